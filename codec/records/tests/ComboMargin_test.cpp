@@ -4,6 +4,7 @@
 #include "TradeRecComboMarginCoders.h"
 
 #include "OptionRowTestKit.h"
+#include "RowLayoutTesting.h"
 
 using namespace optkit;
 namespace R = kr::records;
@@ -11,10 +12,10 @@ namespace R = kr::records;
 namespace {
 
 TEST(ComboMarginRows, EveryLayoutRoundTrips) {
-    CheckRoundTrip<R::LayoutTradeReq140509>(EncodeTradeReq140509, DecodeTradeReq140509, 50901);
-    CheckRoundTrip<R::LayoutTradeAns140509>(EncodeTradeAns140509, DecodeTradeAns140509, 50902);
-    CheckRoundTrip<R::LayoutTradeReq140510>(EncodeTradeReq140510, DecodeTradeReq140510, 51001);
-    CheckRoundTrip<R::LayoutTradeAns140510>(EncodeTradeAns140510, DecodeTradeAns140510, 51002);
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140509>(EncodeTradeReq140509, DecodeTradeReq140509, 50901));
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140509>(EncodeTradeAns140509, DecodeTradeAns140509, 50902));
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140510>(EncodeTradeReq140510, DecodeTradeReq140510, 51001));
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140510>(EncodeTradeAns140510, DecodeTradeAns140510, 51002));
 }
 
 // The order the window sends to combine two legs.

@@ -4,6 +4,7 @@
 #include "TradeRecComboStrategyCoders.h"
 
 #include "OptionRowTestKit.h"
+#include "RowLayoutTesting.h"
 
 using namespace optkit;
 namespace R = kr::records;
@@ -11,11 +12,11 @@ namespace R = kr::records;
 namespace {
 
 TEST(ComboStrategyRows, EveryLayoutRoundTrips) {
-    CheckRoundTrip<R::LayoutTradeReq140511>(EncodeTradeReq140511, DecodeTradeReq140511, 51101);
-    CheckRoundTrip<R::LayoutTradeReq140512>(EncodeTradeReq140512, DecodeTradeReq140512, 51201);
-    CheckRoundTrip<R::LayoutTradeAns140512>(EncodeTradeAns140512, DecodeTradeAns140512, 51202);
-    CheckRoundTrip<R::LayoutTradeReq140513>(EncodeTradeReq140513, DecodeTradeReq140513, 51301);
-    CheckRoundTrip<R::LayoutTradeAns140513>(EncodeTradeAns140513, DecodeTradeAns140513, 51302);
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140511>(EncodeTradeReq140511, DecodeTradeReq140511, 51101));
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140512>(EncodeTradeReq140512, DecodeTradeReq140512, 51201));
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140512>(EncodeTradeAns140512, DecodeTradeAns140512, 51202));
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140513>(EncodeTradeReq140513, DecodeTradeReq140513, 51301));
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140513>(EncodeTradeAns140513, DecodeTradeAns140513, 51302));
 }
 
 std::vector<CKROptionAnsFun0513> Strategies(const std::vector<const char*>& codes) {

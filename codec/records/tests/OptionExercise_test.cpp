@@ -5,6 +5,7 @@
 #include "TradeRecOptionExerciseCoders.h"
 
 #include "OptionRowTestKit.h"
+#include "RowLayoutTesting.h"
 
 using namespace optkit;
 namespace R = kr::records;
@@ -12,14 +13,14 @@ namespace R = kr::records;
 namespace {
 
 TEST(OptionExerciseRows, EveryLayoutRoundTrips) {
-    CheckRoundTrip<R::LayoutTradeReq140500>(EncodeTradeReq140500, DecodeTradeReq140500, 50001);
-    CheckRoundTrip<R::LayoutTradeAns140500>(EncodeTradeAns140500, DecodeTradeAns140500, 50002);
-    CheckRoundTrip<R::LayoutTradeReq140501>(EncodeTradeReq140501, DecodeTradeReq140501, 50101);
-    CheckRoundTrip<R::LayoutTradeReq140503>(EncodeTradeReq140503, DecodeTradeReq140503, 50301);
-    CheckRoundTrip<R::LayoutTradeAns140503>(EncodeTradeAns140503, DecodeTradeAns140503, 50302);
-    CheckRoundTrip<R::LayoutTradeReq140504>(EncodeTradeReq140504, DecodeTradeReq140504, 50401);
-    CheckRoundTrip<R::LayoutTradeAns140504>(EncodeTradeAns140504, DecodeTradeAns140504, 50402);
-    CheckRoundTrip<R::LayoutTradeAns140505>(EncodeTradeAns140505, DecodeTradeAns140505, 50502);
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140500>(EncodeTradeReq140500, DecodeTradeReq140500, 50001));
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140500>(EncodeTradeAns140500, DecodeTradeAns140500, 50002));
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140501>(EncodeTradeReq140501, DecodeTradeReq140501, 50101));
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140503>(EncodeTradeReq140503, DecodeTradeReq140503, 50301));
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140503>(EncodeTradeAns140503, DecodeTradeAns140503, 50302));
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140504>(EncodeTradeReq140504, DecodeTradeReq140504, 50401));
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140504>(EncodeTradeAns140504, DecodeTradeAns140504, 50402));
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140505>(EncodeTradeAns140505, DecodeTradeAns140505, 50502));
 }
 
 std::unique_ptr<CKROptionAnsFun0503> AgreementAtDefaults() {

@@ -5,6 +5,7 @@
 #include "TradeRecOptionExtraCoders.h"
 
 #include "OptionRowTestKit.h"
+#include "RowLayoutTesting.h"
 
 using namespace optkit;
 namespace R = kr::records;
@@ -22,11 +23,11 @@ void PositiveFirstAmount(CKROptionReqFun0508& r, bool first) {
 }
 
 TEST(OptionExtraRows, EveryLayoutRoundTrips) {
-    CheckRoundTrip<R::LayoutTradeAns140506>(EncodeTradeAns140506, DecodeTradeAns140506, 50601);
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140506>(EncodeTradeAns140506, DecodeTradeAns140506, 50601));
     CheckRoundTrip<R::LayoutTradeAns140506Set2>(EncodeTradeAns140506Set2, DecodeTradeAns140506Set2, 50602, 12);
-    CheckRoundTrip<R::LayoutTradeAns140506Set3>(EncodeTradeAns140506Set3, DecodeTradeAns140506Set3, 50603);
-    CheckRoundTrip<R::LayoutTradeReq140507>(EncodeTradeReq140507, DecodeTradeReq140507, 50701);
-    CheckRoundTrip<R::LayoutTradeAns140507>(EncodeTradeAns140507, DecodeTradeAns140507, 50702);
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140506Set3>(EncodeTradeAns140506Set3, DecodeTradeAns140506Set3, 50603));
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140507>(EncodeTradeReq140507, DecodeTradeReq140507, 50701));
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140507>(EncodeTradeAns140507, DecodeTradeAns140507, 50702));
     CheckRoundTrip<R::LayoutTradeReq140508>(EncodeTradeReq140508, DecodeTradeReq140508, 50801, 40, PositiveFirstAmount);
 }
 

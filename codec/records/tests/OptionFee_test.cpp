@@ -4,6 +4,7 @@
 #include "TradeRecOptionFeeCoders.h"
 
 #include "OptionRowTestKit.h"
+#include "RowLayoutTesting.h"
 
 using namespace optkit;
 namespace R = kr::records;
@@ -11,10 +12,10 @@ namespace R = kr::records;
 namespace {
 
 TEST(OptionFeeRows, EveryLayoutRoundTrips) {
-    CheckRoundTrip<R::LayoutTradeReq140514>(EncodeTradeReq140514, DecodeTradeReq140514, 51401);
-    CheckRoundTrip<R::LayoutTradeAns140514>(EncodeTradeAns140514, DecodeTradeAns140514, 51402);
-    CheckRoundTrip<R::LayoutTradeReq140515>(EncodeTradeReq140515, DecodeTradeReq140515, 51501);
-    CheckRoundTrip<R::LayoutTradeAns140515>(EncodeTradeAns140515, DecodeTradeAns140515, 51502);
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140514>(EncodeTradeReq140514, DecodeTradeReq140514, 51401));
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140514>(EncodeTradeAns140514, DecodeTradeAns140514, 51402));
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140515>(EncodeTradeReq140515, DecodeTradeReq140515, 51501));
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140515>(EncodeTradeAns140515, DecodeTradeAns140515, 51502));
 }
 
 TEST(OptionFeeRows, RequestsAsTheWindowsSendThem) {

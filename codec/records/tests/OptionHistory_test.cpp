@@ -4,6 +4,7 @@
 #include "TradeRecOptionHistoryCoders.h"
 
 #include "OptionRowTestKit.h"
+#include "RowLayoutTesting.h"
 
 using namespace optkit;
 namespace R = kr::records;
@@ -11,11 +12,11 @@ namespace R = kr::records;
 namespace {
 
 TEST(OptionHistoryRows, EveryLayoutRoundTrips) {
-    CheckRoundTrip<R::LayoutTradeAns140307>(EncodeTradeAns140307, DecodeTradeAns140307, 30701);
-    CheckRoundTrip<R::LayoutTradeAns140309>(EncodeTradeAns140309, DecodeTradeAns140309, 30901);
-    CheckRoundTrip<R::LayoutTradeAns140308>(EncodeTradeAns140308, DecodeTradeAns140308, 30801);
-    CheckRoundTrip<R::LayoutTradeReq140320>(EncodeTradeReq140320, DecodeTradeReq140320, 32001);
-    CheckRoundTrip<R::LayoutTradeReq140322>(EncodeTradeReq140322, DecodeTradeReq140322, 32201);
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140307>(EncodeTradeAns140307, DecodeTradeAns140307, 30701));
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140309>(EncodeTradeAns140309, DecodeTradeAns140309, 30901));
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140308>(EncodeTradeAns140308, DecodeTradeAns140308, 30801));
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140320>(EncodeTradeReq140320, DecodeTradeReq140320, 32001));
+    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140322>(EncodeTradeReq140322, DecodeTradeReq140322, 32201));
 }
 
 // Start and end dates of a history request, row after row: what each row sends.
