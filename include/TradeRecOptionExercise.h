@@ -10,187 +10,187 @@
 
 // Request of 140500: add an automatic-exercise agreement.
 struct CKROptionReqFun0500 {
-    char    commonBlock[220];       // 0
-    int32_t market;                 // 220
-    char    shareholderAccount[16]; // 224
-    char    seat[32];               // 240
-    char    contractCode[16];       // 272
-    char    batchNo[24];            // 288
-    int32_t tradeType;              // 312 35 call, 36 put
-    int32_t strategyType;           // 316
-    double  strategyValue;          // 320
-    int64_t agreementQty;           // 328
+    char    Common[220];                // 0
+    int32_t nMarket;                    // 220
+    char    szShareholderAccount[16];   // 224
+    char    szSeat[32];                 // 240
+    char    szContractCode[16];         // 272
+    char    szBatchNo[24];              // 288
+    int32_t nTradeType;                 // 312 35 call, 36 put
+    int32_t nStrategyType;              // 316
+    double  dStrategyValue;             // 320
+    int64_t llAgreementQty;             // 328
 };
 static_assert(sizeof(CKROptionReqFun0500) == 336, "CKROptionReqFun0500 size");
-static_assert(offsetof(CKROptionReqFun0500, seat) == 240, "");
-static_assert(offsetof(CKROptionReqFun0500, batchNo) == 288, "");
-static_assert(offsetof(CKROptionReqFun0500, tradeType) == 312, "");
-static_assert(offsetof(CKROptionReqFun0500, strategyValue) == 320, "");
-static_assert(offsetof(CKROptionReqFun0500, agreementQty) == 328, "");
+static_assert(offsetof(CKROptionReqFun0500, szSeat) == 240, "");
+static_assert(offsetof(CKROptionReqFun0500, szBatchNo) == 288, "");
+static_assert(offsetof(CKROptionReqFun0500, nTradeType) == 312, "");
+static_assert(offsetof(CKROptionReqFun0500, dStrategyValue) == 320, "");
+static_assert(offsetof(CKROptionReqFun0500, llAgreementQty) == 328, "");
 
 // Answer of 140500 and 140501.
 struct CKROptionAnsFun0500 {
-    int32_t resultCode;             // 0
-    char    resultMessage[96];      // 4 empty when accepted
-    char    agreementNo[24];        // 100
-    char    text2[24];              // 124
-    int32_t market;                 // 148 12 SH, 11 SZ
-    char    shareholderAccount[16]; // 152
-    char    contractCode[16];       // 168
-    int32_t tradeType;              // 184
-    int32_t strategyType;           // 188
-    double  strategyValue;          // 192
-    int64_t agreementQty;           // 200
+    int32_t nResultCode;                // 0
+    char    szResultMessage[96];        // 4 empty when accepted
+    char    szAgreementNo[24];          // 100
+    char    szText2[24];                // 124
+    int32_t nMarket;                    // 148 12 SH, 11 SZ
+    char    szShareholderAccount[16];   // 152
+    char    szContractCode[16];         // 168
+    int32_t nTradeType;                 // 184
+    int32_t nStrategyType;              // 188
+    double  dStrategyValue;             // 192
+    int64_t llAgreementQty;             // 200
 };
 static_assert(sizeof(CKROptionAnsFun0500) == 208, "CKROptionAnsFun0500 size");
-static_assert(offsetof(CKROptionAnsFun0500, agreementNo) == 100, "");
-static_assert(offsetof(CKROptionAnsFun0500, market) == 148, "");
-static_assert(offsetof(CKROptionAnsFun0500, tradeType) == 184, "");
-static_assert(offsetof(CKROptionAnsFun0500, strategyValue) == 192, "");
-static_assert(offsetof(CKROptionAnsFun0500, agreementQty) == 200, "");
+static_assert(offsetof(CKROptionAnsFun0500, szAgreementNo) == 100, "");
+static_assert(offsetof(CKROptionAnsFun0500, nMarket) == 148, "");
+static_assert(offsetof(CKROptionAnsFun0500, nTradeType) == 184, "");
+static_assert(offsetof(CKROptionAnsFun0500, dStrategyValue) == 192, "");
+static_assert(offsetof(CKROptionAnsFun0500, llAgreementQty) == 200, "");
 
 // Request of 140501 (modify) and 140502 (delete).
 struct CKROptionReqFun0501 {
-    char    commonBlock[220];       // 0
-    int32_t market;                 // 220
-    char    shareholderAccount[16]; // 224
-    char    seat[32];               // 240
-    char    contractCode[16];       // 272
-    char    agreementNo[24];        // 288
-    char    batchNo[24];            // 312
-    int32_t tradeType;              // 336
-    int32_t strategyType;           // 340
-    double  strategyValue;          // 344
-    int64_t agreementQty;           // 352
+    char    Common[220];                // 0
+    int32_t nMarket;                    // 220
+    char    szShareholderAccount[16];   // 224
+    char    szSeat[32];                 // 240
+    char    szContractCode[16];         // 272
+    char    szAgreementNo[24];          // 288
+    char    szBatchNo[24];              // 312
+    int32_t nTradeType;                 // 336
+    int32_t nStrategyType;              // 340
+    double  dStrategyValue;             // 344
+    int64_t llAgreementQty;             // 352
 };
 static_assert(sizeof(CKROptionReqFun0501) == 360, "CKROptionReqFun0501 size");
-static_assert(offsetof(CKROptionReqFun0501, agreementNo) == 288, "");
-static_assert(offsetof(CKROptionReqFun0501, batchNo) == 312, "");
-static_assert(offsetof(CKROptionReqFun0501, tradeType) == 336, "");
-static_assert(offsetof(CKROptionReqFun0501, strategyValue) == 344, "");
-static_assert(offsetof(CKROptionReqFun0501, agreementQty) == 352, "");
+static_assert(offsetof(CKROptionReqFun0501, szAgreementNo) == 288, "");
+static_assert(offsetof(CKROptionReqFun0501, szBatchNo) == 312, "");
+static_assert(offsetof(CKROptionReqFun0501, nTradeType) == 336, "");
+static_assert(offsetof(CKROptionReqFun0501, dStrategyValue) == 344, "");
+static_assert(offsetof(CKROptionReqFun0501, llAgreementQty) == 352, "");
 
 // Request of 140503: list the agreements.
 struct CKROptionReqFun0503 {
-    char    commonBlock[220];       // 0
-    int32_t queryMode;              // 220
-    int32_t market;                 // 224
-    char    shareholderAccount[16]; // 228
-    char    contractCode[16];       // 244
-    char    agreementNo[24];        // 260
-    int32_t strategyType;           // 284
-    char    pagingDirection;        // 288
-    int32_t rowCount;               // 289
-    char    positionString[40];     // 293
+    char    Common[220];                // 0
+    int32_t nQueryMode;                 // 220
+    int32_t nMarket;                    // 224
+    char    szShareholderAccount[16];   // 228
+    char    szContractCode[16];         // 244
+    char    szAgreementNo[24];          // 260
+    int32_t nStrategyType;              // 284
+    char    cPagingDirection;           // 288
+    int32_t nRowCount;                  // 289
+    char    szPositionString[40];       // 293
 };
 static_assert(sizeof(CKROptionReqFun0503) == 333, "CKROptionReqFun0503 size");
-static_assert(offsetof(CKROptionReqFun0503, agreementNo) == 260, "");
-static_assert(offsetof(CKROptionReqFun0503, strategyType) == 284, "");
-static_assert(offsetof(CKROptionReqFun0503, pagingDirection) == 288, "");
-static_assert(offsetof(CKROptionReqFun0503, rowCount) == 289, "");
-static_assert(offsetof(CKROptionReqFun0503, positionString) == 293, "");
+static_assert(offsetof(CKROptionReqFun0503, szAgreementNo) == 260, "");
+static_assert(offsetof(CKROptionReqFun0503, nStrategyType) == 284, "");
+static_assert(offsetof(CKROptionReqFun0503, cPagingDirection) == 288, "");
+static_assert(offsetof(CKROptionReqFun0503, nRowCount) == 289, "");
+static_assert(offsetof(CKROptionReqFun0503, szPositionString) == 293, "");
 
 // Answer of 140503: one row per agreement.
 struct CKROptionAnsFun0503 {
-    char    accountText1[8];        // 0
-    char    accountText2[16];       // 8
-    char    fundAccount[16];        // 24
-    int32_t market;                 // 40
-    char    shareholderAccount[16]; // 44
-    char    seat[32];               // 60
-    char    contractCode[16];       // 92
-    char    contractTradeCode[24];  // 108
-    char    contractName[40];       // 132
-    char    positionString[40];     // 172
-    char    agreementNo[24];        // 212
-    char    text2[24];              // 236
-    char    char1;                  // 260
-    int32_t number1;                // 261
-    int32_t date1;                  // 265
-    int32_t time1;                  // 269
-    int32_t strategyType;           // 273
-    double  strategyValue;          // 277
-    int64_t agreementQty;           // 285
-    int32_t exerciseDate;           // 293
+    char    szAccountText1[8];          // 0
+    char    szAccountText2[16];         // 8
+    char    szFundAccount[16];          // 24
+    int32_t nMarket;                    // 40
+    char    szShareholderAccount[16];   // 44
+    char    szSeat[32];                 // 60
+    char    szContractCode[16];         // 92
+    char    szContractTradeCode[24];    // 108
+    char    szContractName[40];         // 132
+    char    szPositionString[40];       // 172
+    char    szAgreementNo[24];          // 212
+    char    szText2[24];                // 236
+    char    cChar1;                     // 260
+    int32_t nNumber1;                   // 261
+    int32_t nDate1;                     // 265
+    int32_t nTime1;                     // 269
+    int32_t nStrategyType;              // 273
+    double  dStrategyValue;             // 277
+    int64_t llAgreementQty;             // 285
+    int32_t nExerciseDate;              // 293
 };
 static_assert(sizeof(CKROptionAnsFun0503) == 297, "CKROptionAnsFun0503 size");
-static_assert(offsetof(CKROptionAnsFun0503, positionString) == 172, "");
-static_assert(offsetof(CKROptionAnsFun0503, agreementNo) == 212, "");
-static_assert(offsetof(CKROptionAnsFun0503, char1) == 260, "");
-static_assert(offsetof(CKROptionAnsFun0503, date1) == 265, "");
-static_assert(offsetof(CKROptionAnsFun0503, time1) == 269, "");
-static_assert(offsetof(CKROptionAnsFun0503, strategyValue) == 277, "");
-static_assert(offsetof(CKROptionAnsFun0503, agreementQty) == 285, "");
-static_assert(offsetof(CKROptionAnsFun0503, exerciseDate) == 293, "");
+static_assert(offsetof(CKROptionAnsFun0503, szPositionString) == 172, "");
+static_assert(offsetof(CKROptionAnsFun0503, szAgreementNo) == 212, "");
+static_assert(offsetof(CKROptionAnsFun0503, cChar1) == 260, "");
+static_assert(offsetof(CKROptionAnsFun0503, nDate1) == 265, "");
+static_assert(offsetof(CKROptionAnsFun0503, nTime1) == 269, "");
+static_assert(offsetof(CKROptionAnsFun0503, dStrategyValue) == 277, "");
+static_assert(offsetof(CKROptionAnsFun0503, llAgreementQty) == 285, "");
+static_assert(offsetof(CKROptionAnsFun0503, nExerciseDate) == 293, "");
 
 // Request of 140504: quantities that can be moved out of covered positions.
 struct CKROptionReqFun0504 {
-    char    commonBlock[220];       // 0
-    int32_t market;                 // 220
-    int32_t queryMode;              // 224
-    int32_t queryType;              // 228
-    char    shareholderAccount[16]; // 232
-    char    securityCode[24];       // 248
+    char    Common[220];                // 0
+    int32_t nMarket;                    // 220
+    int32_t nQueryMode;                 // 224
+    int32_t nQueryType;                 // 228
+    char    szShareholderAccount[16];   // 232
+    char    szSecurityCode[24];         // 248
 };
 static_assert(sizeof(CKROptionReqFun0504) == 272, "CKROptionReqFun0504 size");
-static_assert(offsetof(CKROptionReqFun0504, market) == 220, "");
-static_assert(offsetof(CKROptionReqFun0504, queryMode) == 224, "");
-static_assert(offsetof(CKROptionReqFun0504, queryType) == 228, "");
-static_assert(offsetof(CKROptionReqFun0504, shareholderAccount) == 232, "");
-static_assert(offsetof(CKROptionReqFun0504, securityCode) == 248, "");
+static_assert(offsetof(CKROptionReqFun0504, nMarket) == 220, "");
+static_assert(offsetof(CKROptionReqFun0504, nQueryMode) == 224, "");
+static_assert(offsetof(CKROptionReqFun0504, nQueryType) == 228, "");
+static_assert(offsetof(CKROptionReqFun0504, szShareholderAccount) == 232, "");
+static_assert(offsetof(CKROptionReqFun0504, szSecurityCode) == 248, "");
 
 // Answer of 140504: one row per security.
 struct CKROptionAnsFun0504 {
-    char    accountText2[16];       // 0
-    char    fundAccount[16];        // 16
-    int32_t market;                 // 32
-    char    shareholderAccount[16]; // 36
-    char    securityCode[24];       // 52
-    char    securityName[24];       // 76
-    int32_t number1;                // 100
-    int64_t transferableQty;        // 104 can be moved out of covered (unlocked)
+    char    szAccountText2[16];         // 0
+    char    szFundAccount[16];          // 16
+    int32_t nMarket;                    // 32
+    char    szShareholderAccount[16];   // 36
+    char    szSecurityCode[24];         // 52
+    char    szSecurityName[24];         // 76
+    int32_t nNumber1;                   // 100
+    int64_t llTransferableQty;          // 104 can be moved out of covered (unlocked)
 };
 static_assert(sizeof(CKROptionAnsFun0504) == 112, "CKROptionAnsFun0504 size");
-static_assert(offsetof(CKROptionAnsFun0504, market) == 32, "");
-static_assert(offsetof(CKROptionAnsFun0504, shareholderAccount) == 36, "");
-static_assert(offsetof(CKROptionAnsFun0504, securityCode) == 52, "");
-static_assert(offsetof(CKROptionAnsFun0504, securityName) == 76, "");
-static_assert(offsetof(CKROptionAnsFun0504, transferableQty) == 104, "");
+static_assert(offsetof(CKROptionAnsFun0504, nMarket) == 32, "");
+static_assert(offsetof(CKROptionAnsFun0504, szShareholderAccount) == 36, "");
+static_assert(offsetof(CKROptionAnsFun0504, szSecurityCode) == 52, "");
+static_assert(offsetof(CKROptionAnsFun0504, szSecurityName) == 76, "");
+static_assert(offsetof(CKROptionAnsFun0504, llTransferableQty) == 104, "");
 
 // Answer of 140505: one row per position of the previous day.
 struct CKROptionAnsFun0505 {
-    char    accountText1[8];        // 0
-    char    accountText2[16];       // 8
-    char    fundAccount[16];        // 24
-    int32_t market;                 // 40
-    char    shareholderAccount[16]; // 44
-    char    contractCode[16];       // 60
-    char    contractTradeCode[24];  // 76
-    char    contractName[40];       // 100
-    char    underlyingCode[24];     // 140
-    char    underlyingName[24];     // 164
-    char    positionString[40];     // 188
-    char    codeChar1;              // 228
-    char    codeChar2;              // 229
-    char    positionSide;           // 230
-    int64_t previousPosition;       // 231
-    int64_t quantity2;              // 239
-    int64_t availableQty;           // 247
-    int64_t totalPosition;          // 255
-    double  amount1;                // 263 4 decimals on a set's first row, 3 after
-    double  amount2;                // 271 likewise
-    int64_t costPrice;              // 279 1/10000 yuan
-    double  amount3;                // 287
-    double  amount4;                // 295
-    double  amount5;                // 303
+    char    szAccountText1[8];          // 0
+    char    szAccountText2[16];         // 8
+    char    szFundAccount[16];          // 24
+    int32_t nMarket;                    // 40
+    char    szShareholderAccount[16];   // 44
+    char    szContractCode[16];         // 60
+    char    szContractTradeCode[24];    // 76
+    char    szContractName[40];         // 100
+    char    szUnderlyingCode[24];       // 140
+    char    szUnderlyingName[24];       // 164
+    char    szPositionString[40];       // 188
+    char    cCodeChar1;                 // 228
+    char    cCodeChar2;                 // 229
+    char    cPositionSide;              // 230
+    int64_t llPreviousPosition;         // 231
+    int64_t llQuantity2;                // 239
+    int64_t llAvailableQty;             // 247
+    int64_t llTotalPosition;            // 255
+    double  dAmount1;                   // 263 4 decimals on a set's first row, 3 after
+    double  dAmount2;                   // 271 likewise
+    int64_t llCostPrice;                // 279 1/10000 yuan
+    double  dAmount3;                   // 287
+    double  dAmount4;                   // 295
+    double  dAmount5;                   // 303
 };
 static_assert(sizeof(CKROptionAnsFun0505) == 311, "CKROptionAnsFun0505 size");
-static_assert(offsetof(CKROptionAnsFun0505, positionSide) == 230, "");
-static_assert(offsetof(CKROptionAnsFun0505, previousPosition) == 231, "");
-static_assert(offsetof(CKROptionAnsFun0505, totalPosition) == 255, "");
-static_assert(offsetof(CKROptionAnsFun0505, amount1) == 263, "");
-static_assert(offsetof(CKROptionAnsFun0505, amount2) == 271, "");
-static_assert(offsetof(CKROptionAnsFun0505, costPrice) == 279, "");
-static_assert(offsetof(CKROptionAnsFun0505, amount5) == 303, "");
+static_assert(offsetof(CKROptionAnsFun0505, cPositionSide) == 230, "");
+static_assert(offsetof(CKROptionAnsFun0505, llPreviousPosition) == 231, "");
+static_assert(offsetof(CKROptionAnsFun0505, llTotalPosition) == 255, "");
+static_assert(offsetof(CKROptionAnsFun0505, dAmount1) == 263, "");
+static_assert(offsetof(CKROptionAnsFun0505, dAmount2) == 271, "");
+static_assert(offsetof(CKROptionAnsFun0505, llCostPrice) == 279, "");
+static_assert(offsetof(CKROptionAnsFun0505, dAmount5) == 303, "");
 
 #pragma pack(pop)

@@ -38,14 +38,14 @@ using LayoutTradeReq140503 = Layout<CKROptionReqFun0503, 19,
 
 // Answer of 140503.
 using LayoutTradeAns140503 = Layout<CKROptionAnsFun0503, 22,
-    Txt<0, 8>, Txt<8, 16>, Txt<24, 16>, I32<40>, Txt<44, 16>,  // 0-4
+    Txt<0, 8>, Txt<8, 16>, Txt<24, 16>, I32<40>, Txt<44, 16>,   // 0-4
     Txt<60, 32>, Txt<92, 16>, Txt<108, 24>, Txt<132, 40>,       // 5-8
     Triple<172>,                                                // 9-11
     Txt<212, 24>, Txt<236, 24>, Chr<260>, I32<261>,             // 12-15
-    I32<265, Delta<20130101>>,                                 // 16 date
-    I32<269, Delta<93000>>,                                 // 17 time
+    I32<265, Delta<20130101>>,                                  // 16 date
+    I32<269, Delta<93000>>,                                     // 17 time
     I32<273>, Dbl<277, 6>, I64<285>,                            // 18-20
-    I32<293, Delta<20130101>>>;                                // 21 exercise date
+    I32<293, Delta<20130101>>>;                                 // 21 exercise date
 
 // Request of 140504: 19 in the field-count word, 14 bits used.
 using LayoutTradeReq140504 = Layout<CKROptionReqFun0504, 19,
@@ -62,7 +62,7 @@ using LayoutTradeAns140504 = Layout<CKROptionAnsFun0504, 12,
 // Answer of 140505: 33 in the field-count word, 27 bits used. The amounts
 // at 263 and 271 go with 4 decimals on a set's first row, 3 after it.
 using LayoutTradeAns140505 = Layout<CKROptionAnsFun0505, 33,
-    Txt<0, 8>, Txt<8, 16>, Txt<24, 16>, I32<40>, Txt<44, 16>,  // 0-4
+    Txt<0, 8>, Txt<8, 16>, Txt<24, 16>, I32<40>, Txt<44, 16>,   // 0-4
     Txt<60, 16>, Txt<76, 24>, Txt<100, 40>,                     // 5-7
     SecCode<140>,                                               // 8-9
     Txt<164, 24>,                                               // 10
@@ -70,7 +70,7 @@ using LayoutTradeAns140505 = Layout<CKROptionAnsFun0505, 33,
     Chr<228>, Chr<229>, Chr<230>,                               // 14-16
     I64<231>, I64<239>, I64<247>, I64<255>,                     // 17-20
     Dbl<263, 4, Dflt<>, 3>, Dbl<271, 4, Dflt<>, 3>,             // 21-22
-    I64<279, Const<80000>>,                                // 23 cost price
+    I64<279, Const<80000>>,                                     // 23 cost price
     Dbl<287, 3>, Dbl<295, 3>, Dbl<303, 3>>;                     // 24-26
 
 }  // namespace records

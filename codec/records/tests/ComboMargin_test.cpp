@@ -21,19 +21,19 @@ TEST(ComboMarginRows, EveryLayoutRoundTrips) {
 // The order the window sends to combine two legs.
 std::unique_ptr<CKROptionReqFun0509> CombineOrder() {
     auto r = ZeroRecord<CKROptionReqFun0509>();
-    SetText(r->commonBlock, 8, "0");
-    SetText(r->commonBlock + 24, 16, "12345678");
-    r->market = 12;
-    OPTKIT_SET_TEXT(r->seat, "S01");
-    OPTKIT_SET_TEXT(r->shareholderAccount, "A123456789");
-    OPTKIT_SET_TEXT(r->strategyCode, "CNSJC");
-    OPTKIT_SET_TEXT(r->legContract[0], "10004001");
-    OPTKIT_SET_TEXT(r->legContract[1], "10004002");
-    r->direction = 'H';
-    r->coveredConversion = '0';
-    r->orderQty = 2;
-    r->char1 = r->char2 = '0';
-    r->legSide[1] = 1;
+    SetText(r->Common, 8, "0");
+    SetText(r->Common + 24, 16, "12345678");
+    r->nMarket = 12;
+    OPTKIT_SET_TEXT(r->szSeat, "S01");
+    OPTKIT_SET_TEXT(r->szShareholderAccount, "A123456789");
+    OPTKIT_SET_TEXT(r->szStrategyCode, "CNSJC");
+    OPTKIT_SET_TEXT(r->szLegContract[0], "10004001");
+    OPTKIT_SET_TEXT(r->szLegContract[1], "10004002");
+    r->cDirection = 'H';
+    r->cCoveredConversion = '0';
+    r->llOrderQty = 2;
+    r->cChar1 = r->cChar2 = '0';
+    r->cLegSide[1] = 1;
     return r;
 }
 
@@ -63,33 +63,33 @@ TEST(ComboMarginRows, OrderRequestFirstRowDefaultsAreZero) {
     auto out = ZeroRecord<CKROptionReqFun0509>();
     std::memset(static_cast<void*>(out.get()), 0x5A, sizeof(*out));
     ASSERT_EQ(0, DecodeRow(DecodeTradeReq140509, *out, nullptr, bare, 28));
-    EXPECT_EQ(0, +out->market);
-    EXPECT_EQ(0, +out->char1);
-    EXPECT_EQ(0, +out->char2);
-    EXPECT_EQ(0, +out->legSide[0]);
-    EXPECT_EQ(0, +out->orderQty);
-    EXPECT_EQ(0, out->strategyCode[0]);
-    EXPECT_EQ(0, out->commonBlock[0]);
+    EXPECT_EQ(0, +out->nMarket);
+    EXPECT_EQ(0, +out->cChar1);
+    EXPECT_EQ(0, +out->cChar2);
+    EXPECT_EQ(0, +out->cLegSide[0]);
+    EXPECT_EQ(0, +out->llOrderQty);
+    EXPECT_EQ(0, out->szStrategyCode[0]);
+    EXPECT_EQ(0, out->Common[0]);
 }
 
 TEST(ComboMarginRows, OrderRequestFromAShorterSender) {
     std::vector<CKROptionReqFun0509> rows(2, *CombineOrder());
     for (auto& r : rows) {
-        OPTKIT_SET_TEXT(r.combinationId, "C0001");
-        r.legSide[0] = r.legSide[3] = 1;
+        OPTKIT_SET_TEXT(r.szCombinationId, "C0001");
+        r.cLegSide[0] = r.cLegSide[3] = 1;
     }
-    rows[1].orderQty = 5;
+    rows[1].llOrderQty = 5;
     const auto back = DecodeSet<CKROptionReqFun0509>(
         DecodeTradeReq140509, EncodeSet<R::LayoutTradeReq140509>(EncodeTradeReq140509, rows), 20);
     for (const auto& r : back) {
-        EXPECT_EQ('H', +r.direction);
-        EXPECT_EQ(0, +r.char1);  // bits 20 and later are not read
-        EXPECT_EQ(0, +r.char2);
-        for (int leg = 0; leg < 4; ++leg) EXPECT_EQ(0, +r.legSide[leg]);
-        EXPECT_EQ(0, r.combinationId[0]);
+        EXPECT_EQ('H', +r.cDirection);
+        EXPECT_EQ(0, +r.cChar1);  // bits 20 and later are not read
+        EXPECT_EQ(0, +r.cChar2);
+        for (int leg = 0; leg < 4; ++leg) EXPECT_EQ(0, +r.cLegSide[leg]);
+        EXPECT_EQ(0, r.szCombinationId[0]);
     }
-    EXPECT_EQ(2, +back[0].orderQty);
-    EXPECT_EQ(5, +back[1].orderQty);
+    EXPECT_EQ(2, +back[0].llOrderQty);
+    EXPECT_EQ(5, +back[1].llOrderQty);
 }
 
 TEST(ComboMarginRows, TypedFieldPresenceRule) {
@@ -102,17 +102,17 @@ TEST(ComboMarginRows, TypedFieldPresenceRule) {
         bool onFirst, onLater;
     };
     const Case cases[] = {
-        {"'0' is sent, on every row", [](CKROptionAnsFun0509& r) { r.direction = '0'; },
-         [](CKROptionAnsFun0509& r) { r.direction = '0'; }, 12, true, true},
+        {"'0' is sent, on every row", [](CKROptionAnsFun0509& r) { r.cDirection = '0'; },
+         [](CKROptionAnsFun0509& r) { r.cDirection = '0'; }, 12, true, true},
         {"NUL is not sent", [](CKROptionAnsFun0509&) {}, [](CKROptionAnsFun0509&) {}, 12, false, false},
-        {"-0.0 is zero", [](CKROptionAnsFun0509& r) { r.amount1 = -0.0; },
-         [](CKROptionAnsFun0509& r) { r.amount1 = 0.0; }, 27, false, false},
-        {"0.0 after a non-zero amount is sent", [](CKROptionAnsFun0509& r) { r.amount1 = 1.25; },
-         [](CKROptionAnsFun0509& r) { r.amount1 = 0.0; }, 27, true, true},
-        {"an empty text after a non-empty one is sent", [](CKROptionAnsFun0509& r) { OPTKIT_SET_TEXT(r.errorText, "x"); },
+        {"-0.0 is zero", [](CKROptionAnsFun0509& r) { r.dAmount1 = -0.0; },
+         [](CKROptionAnsFun0509& r) { r.dAmount1 = 0.0; }, 27, false, false},
+        {"0.0 after a non-zero amount is sent", [](CKROptionAnsFun0509& r) { r.dAmount1 = 1.25; },
+         [](CKROptionAnsFun0509& r) { r.dAmount1 = 0.0; }, 27, true, true},
+        {"an empty text after a non-empty one is sent", [](CKROptionAnsFun0509& r) { OPTKIT_SET_TEXT(r.szErrorText, "x"); },
          [](CKROptionAnsFun0509&) {}, 1, true, true},
-        {"an unchanged number is sent again", [](CKROptionAnsFun0509& r) { r.number7 = -1; },
-         [](CKROptionAnsFun0509& r) { r.number7 = -1; }, 34, true, true},
+        {"an unchanged number is sent again", [](CKROptionAnsFun0509& r) { r.nNumber7 = -1; },
+         [](CKROptionAnsFun0509& r) { r.nNumber7 = -1; }, 34, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,7 +131,7 @@ TEST(ComboMarginRows, TypedFieldPresenceRule) {
 
 TEST(ComboMarginRows, PositionQueryAsTheWindowSendsIt) {
     auto row = ZeroRecord<CKROptionReqFun0510>();
-    SetText(row->commonBlock + 8, 16, "8001");
+    SetText(row->Common + 8, 16, "8001");
     const Coded c = EncodeRow<R::LayoutTradeReq140510>(EncodeTradeReq140510, *row, nullptr);
     EXPECT_EQ(16, c.word);
     EXPECT_EQ(Cat({{0x20, 0x00, 0x80}, Str("8001", 16)}), c.bytes);
@@ -141,20 +141,20 @@ TEST(ComboMarginRows, PositionAnswerLastLegQuantity) {
     std::vector<CKROptionAnsFun0510> rows(2);
     std::memset(static_cast<void*>(rows.data()), 0, sizeof(CKROptionAnsFun0510) * 2);
     for (auto& r : rows) {
-        OPTKIT_SET_TEXT(r.strategyCode, "KS");
-        r.margin = 1234.5;
-        r.legQty[3] = 4;
+        OPTKIT_SET_TEXT(r.szStrategyCode, "KS");
+        r.dMargin = 1234.5;
+        r.llLegQty[3] = 4;
     }
-    rows[1].legQty[3] = 9;
+    rows[1].llLegQty[3] = 9;
     const std::vector<Coded> coded = EncodeSet<R::LayoutTradeAns140510>(EncodeTradeAns140510, rows);
     EXPECT_EQ(27, coded[0].word);
     EXPECT_EQ(0x82, coded[0].bytes[3]);  // bit 26: byte 3 under 0x02
     const auto back = DecodeSet<CKROptionAnsFun0510>(DecodeTradeAns140510, coded, 27);
-    EXPECT_EQ(4, +back[0].legQty[3]);
-    EXPECT_EQ(9, +back[1].legQty[3]);
+    EXPECT_EQ(4, +back[0].llLegQty[3]);
+    EXPECT_EQ(9, +back[1].llLegQty[3]);
     const auto cut = DecodeSet<CKROptionAnsFun0510>(DecodeTradeAns140510, coded, 26);
-    EXPECT_EQ(0, +cut[1].legQty[3]);
-    EXPECT_DOUBLE_EQ(1234.5, +cut[1].margin);
+    EXPECT_EQ(0, +cut[1].llLegQty[3]);
+    EXPECT_DOUBLE_EQ(1234.5, +cut[1].dMargin);
 }
 
 }  // namespace

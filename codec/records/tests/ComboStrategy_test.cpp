@@ -23,11 +23,11 @@ std::vector<CKROptionAnsFun0513> Strategies(const std::vector<const char*>& code
     std::vector<CKROptionAnsFun0513> rows(codes.size());
     std::memset(static_cast<void*>(rows.data()), 0, rows.size() * sizeof(CKROptionAnsFun0513));
     for (size_t i = 0; i < codes.size(); ++i) {
-        OPTKIT_SET_TEXT(rows[i].strategyCode, codes[i]);
-        rows[i].minLegs = 2;
-        rows[i].groups[0].chars[0] = '1';
-        rows[i].groups[3].amount2 = 0.5;
-        rows[i].groups[3].char5 = 'Z';
+        OPTKIT_SET_TEXT(rows[i].szStrategyCode, codes[i]);
+        rows[i].nMinLegs = 2;
+        rows[i].groups[0].cChars[0] = '1';
+        rows[i].groups[3].dAmount2 = 0.5;
+        rows[i].groups[3].cChar5 = 'Z';
     }
     return rows;
 }
@@ -42,26 +42,26 @@ TEST(ComboStrategyRows, StrategyListRepeatsItsFields) {
     EXPECT_EQ(second, coded[1].bytes);
     EXPECT_EQ(coded[0].bytes, coded[1].bytes);
     const auto back = DecodeSet<CKROptionAnsFun0513>(DecodeTradeAns140513, coded, 36);
-    EXPECT_STREQ("KS", back[1].strategyCode);
-    EXPECT_STREQ("CNSJC", back[2].strategyCode);
+    EXPECT_STREQ("KS", back[1].szStrategyCode);
+    EXPECT_STREQ("CNSJC", back[2].szStrategyCode);
     for (size_t i = 0; i < rows.size(); ++i) EXPECT_TRUE(SameBytes(rows[i], back[i])) << i;
 }
 
 TEST(ComboStrategyRows, FullWidthTextsOnLaterRows) {
     std::vector<CKROptionAnsFun0513> rows = Strategies({"KS", "KS"});
     const std::string t63(63, 'q');
-    OPTKIT_SET_TEXT(rows[1].text2, t63);  // 63 characters and the terminator
-    OPTKIT_SET_TEXT(rows[1].strategyCode, std::string(39, 'w'));
+    OPTKIT_SET_TEXT(rows[1].szText2, t63);  // 63 characters and the terminator
+    OPTKIT_SET_TEXT(rows[1].szStrategyCode, std::string(39, 'w'));
     const std::vector<Coded> coded = EncodeSet<R::LayoutTradeAns140513>(EncodeTradeAns140513, rows);
     const auto back = DecodeSet<CKROptionAnsFun0513>(DecodeTradeAns140513, coded, 36);
-    EXPECT_EQ(t63, std::string(back[1].text2));
-    EXPECT_EQ(std::string(39, 'w'), std::string(back[1].strategyCode));
+    EXPECT_EQ(t63, std::string(back[1].szText2));
+    EXPECT_EQ(std::string(39, 'w'), std::string(back[1].szStrategyCode));
     EXPECT_TRUE(SameBytes(rows[1], back[1]));
 }
 
 TEST(ComboStrategyRows, StrategyListRequestAsTheWindowSendsIt) {
     auto row = ZeroRecord<CKROptionReqFun0513>();
-    SetText(row->commonBlock + 40, 32, "branch");
+    SetText(row->Common + 40, 32, "branch");
     const Coded c = EncodeRow<R::LayoutTradeReq140513>(EncodeTradeReq140513, *row, nullptr);
     EXPECT_EQ(14, c.word);
     EXPECT_EQ(Cat({{0x08, 0x80}, Str("branch", 32)}), c.bytes);
@@ -70,20 +70,20 @@ TEST(ComboStrategyRows, StrategyListRequestAsTheWindowSendsIt) {
 TEST(ComboStrategyRows, LastFieldsFollowTheSendersCount) {
     std::vector<CKROptionReqFun0512> req(2);
     std::memset(static_cast<void*>(req.data()), 0, sizeof(CKROptionReqFun0512) * 2);
-    OPTKIT_SET_TEXT(req[0].text3, "last");
-    OPTKIT_SET_TEXT(req[1].text3, "last");
+    OPTKIT_SET_TEXT(req[0].szText3, "last");
+    OPTKIT_SET_TEXT(req[1].szText3, "last");
     const std::vector<Coded> reqCoded = EncodeSet<R::LayoutTradeReq140512>(EncodeTradeReq140512, req);
     EXPECT_EQ(17, reqCoded[0].word);
-    EXPECT_STREQ("last", DecodeSet<CKROptionReqFun0512>(DecodeTradeReq140512, reqCoded, 17)[1].text3);
-    EXPECT_STREQ("", DecodeSet<CKROptionReqFun0512>(DecodeTradeReq140512, reqCoded, 16)[1].text3);
+    EXPECT_STREQ("last", DecodeSet<CKROptionReqFun0512>(DecodeTradeReq140512, reqCoded, 17)[1].szText3);
+    EXPECT_STREQ("", DecodeSet<CKROptionReqFun0512>(DecodeTradeReq140512, reqCoded, 16)[1].szText3);
 
     std::vector<CKROptionAnsFun0512> ans(2);
     std::memset(static_cast<void*>(ans.data()), 0, sizeof(CKROptionAnsFun0512) * 2);
     for (auto& r : ans) {
-        OPTKIT_SET_TEXT(r.text1, "t1");
-        OPTKIT_SET_TEXT(r.text16, "t16");
-        OPTKIT_SET_TEXT(r.text17, "t17");
-        OPTKIT_SET_TEXT(r.text18, std::string(127, 'r'));
+        OPTKIT_SET_TEXT(r.szText1, "t1");
+        OPTKIT_SET_TEXT(r.szText16, "t16");
+        OPTKIT_SET_TEXT(r.szText17, "t17");
+        OPTKIT_SET_TEXT(r.szText18, std::string(127, 'r'));
     }
     const std::vector<Coded> ansCoded = EncodeSet<R::LayoutTradeAns140512>(EncodeTradeAns140512, ans);
     EXPECT_EQ(33, ansCoded[0].word);
@@ -91,10 +91,10 @@ TEST(ComboStrategyRows, LastFieldsFollowTheSendersCount) {
     const auto cut = DecodeSet<CKROptionAnsFun0512>(DecodeTradeAns140512, ansCoded, 30);
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_TRUE(SameBytes(ans[i], full[i]));
-        EXPECT_STREQ("t1", cut[i].text1);
-        EXPECT_STREQ("", cut[i].text16);
-        EXPECT_STREQ("", cut[i].text17);
-        EXPECT_STREQ("", cut[i].text18);
+        EXPECT_STREQ("t1", cut[i].szText1);
+        EXPECT_STREQ("", cut[i].szText16);
+        EXPECT_STREQ("", cut[i].szText17);
+        EXPECT_STREQ("", cut[i].szText18);
     }
 }
 

@@ -25,10 +25,10 @@ TEST(OptionExerciseRows, EveryLayoutRoundTrips) {
 
 std::unique_ptr<CKROptionAnsFun0503> AgreementAtDefaults() {
     auto r = ZeroRecord<CKROptionAnsFun0503>();
-    r->char1 = '0';
-    r->date1 = 20130101;
-    r->time1 = 93000;
-    r->exerciseDate = 20130101;
+    r->cChar1 = '0';
+    r->nDate1 = 20130101;
+    r->nTime1 = 93000;
+    r->nExerciseDate = 20130101;
     return r;
 }
 
@@ -57,21 +57,21 @@ TEST(OptionExerciseRows, AgreementDatesAndTime) {
         {"next month", 20240401, Cat({{0, 0, 0, 0xC0}, I32(75)})},
     };
     auto prev = AgreementAtDefaults();
-    prev->exerciseDate = prevDate;
+    prev->nExerciseDate = prevDate;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto row = AgreementAtDefaults();
         *row = *prev;
-        row->exerciseDate = c.exerciseDate;
+        row->nExerciseDate = c.exerciseDate;
         const Coded coded = EncodeRow<R::LayoutTradeAns140503>(EncodeTradeAns140503, *row, prev.get());
         EXPECT_EQ(c.row, coded.bytes);
         auto back = ZeroRecord<CKROptionAnsFun0503>();
         ASSERT_EQ(0, DecodeRow(DecodeTradeAns140503, *back, prev.get(), coded.bytes, 22));
-        EXPECT_EQ(c.exerciseDate, +back->exerciseDate);
+        EXPECT_EQ(c.exerciseDate, +back->nExerciseDate);
     }
 
     // The time against 09:30:00 on the first row: bit 17 (byte 2 under 0x08).
-    first->time1 = 93001;
+    first->nTime1 = 93001;
     EXPECT_EQ(Cat({{0, 0, 0x08, 0x80}, I32(1)}),
               EncodeRow<R::LayoutTradeAns140503>(EncodeTradeAns140503, *first, nullptr).bytes);
 }
@@ -80,8 +80,8 @@ std::vector<CKROptionAnsFun0505> Positions(int n) {
     std::vector<CKROptionAnsFun0505> rows(static_cast<size_t>(n));
     std::memset(static_cast<void*>(rows.data()), 0, rows.size() * sizeof(CKROptionAnsFun0505));
     for (auto& r : rows) {
-        r.codeChar1 = r.codeChar2 = r.positionSide = '0';
-        r.costPrice = 80000;
+        r.cCodeChar1 = r.cCodeChar2 = r.cPositionSide = '0';
+        r.llCostPrice = 80000;
     }
     return rows;
 }
@@ -94,41 +94,41 @@ TEST(OptionExerciseRows, YesterdaysPositionCostPriceAndDecimals) {
     EXPECT_EQ((Bytes{0, 0, 0, 0, 0x80}), coded[0].bytes);
     EXPECT_EQ((Bytes{0, 0, 0, 0, 0x80}), coded[1].bytes);
 
-    rows[0].costPrice = rows[1].costPrice = 0;
+    rows[0].llCostPrice = rows[1].llCostPrice = 0;
     coded = EncodeSet<R::LayoutTradeAns140505>(EncodeTradeAns140505, rows);
     EXPECT_EQ(Cat({{0, 0, 0, 0x10, 0x80}, I64(-80000)}), coded[0].bytes);
     EXPECT_EQ(Cat({{0, 0, 0, 0x10, 0x80}, I64(-80000)}), coded[1].bytes);
     auto back = DecodeSet<CKROptionAnsFun0505>(DecodeTradeAns140505, coded, 33);
-    EXPECT_EQ(0, +back[1].costPrice);
+    EXPECT_EQ(0, +back[1].llCostPrice);
 
     // Amount 1 (bit 21, byte 3 under 0x40): four decimals on the first row,
     // three on a later row where it changed.
     rows = Positions(2);
-    rows[0].amount1 = 1.23456;
-    rows[1].amount1 = 2.34567;
+    rows[0].dAmount1 = 1.23456;
+    rows[1].dAmount1 = 2.34567;
     coded = EncodeSet<R::LayoutTradeAns140505>(EncodeTradeAns140505, rows);
     EXPECT_EQ(Cat({{0, 0, 0, 0x40, 0x80}, Dbl(1.23456, 4)}), coded[0].bytes);
     EXPECT_EQ(Cat({{0, 0, 0, 0x40, 0x80}, Dbl(2.34567, 3)}), coded[1].bytes);
     back = DecodeSet<CKROptionAnsFun0505>(DecodeTradeAns140505, coded, 33);
-    EXPECT_DOUBLE_EQ(1.2346, +back[0].amount1);
-    EXPECT_DOUBLE_EQ(2.346, +back[1].amount1);
+    EXPECT_DOUBLE_EQ(1.2346, +back[0].dAmount1);
+    EXPECT_DOUBLE_EQ(2.346, +back[1].dAmount1);
 }
 
 TEST(OptionExerciseRows, YesterdaysPositionFromAShorterSender) {
     std::vector<CKROptionAnsFun0505> rows = Positions(2);
     for (auto& r : rows) {
-        r.previousPosition = 10, r.availableQty = 8, r.totalPosition = 12;
-        r.amount1 = 1.5, r.costPrice = 1234, r.amount5 = 9.25;
+        r.llPreviousPosition = 10, r.llAvailableQty = 8, r.llTotalPosition = 12;
+        r.dAmount1 = 1.5, r.llCostPrice = 1234, r.dAmount5 = 9.25;
     }
     const auto back =
         DecodeSet<CKROptionAnsFun0505>(DecodeTradeAns140505, EncodeSet<R::LayoutTradeAns140505>(EncodeTradeAns140505, rows), 20);
     for (const auto& r : back) {
-        EXPECT_EQ(10, +r.previousPosition);
-        EXPECT_EQ(8, +r.availableQty);
-        EXPECT_EQ(0, +r.totalPosition);  // bit 20 and later are not read
-        EXPECT_EQ(0.0, +r.amount1);
-        EXPECT_EQ(0, +r.costPrice);      // 0, not 80000
-        EXPECT_EQ(0.0, +r.amount5);
+        EXPECT_EQ(10, +r.llPreviousPosition);
+        EXPECT_EQ(8, +r.llAvailableQty);
+        EXPECT_EQ(0, +r.llTotalPosition);  // bit 20 and later are not read
+        EXPECT_EQ(0.0, +r.dAmount1);
+        EXPECT_EQ(0, +r.llCostPrice);      // 0, not 80000
+        EXPECT_EQ(0.0, +r.dAmount5);
     }
 }
 
@@ -136,7 +136,7 @@ TEST(OptionExerciseRows, YesterdaysPositionFromAShorterSender) {
 // which the third never carries a field.
 TEST(OptionExerciseRows, TransferableQuantityRequest) {
     auto row = ZeroRecord<CKROptionReqFun0504>();
-    OPTKIT_SET_TEXT(row->securityCode, "600000");
+    OPTKIT_SET_TEXT(row->szSecurityCode, "600000");
     const Coded code = EncodeRow<R::LayoutTradeReq140504>(EncodeTradeReq140504, *row, nullptr);
     EXPECT_EQ(19, code.word);
     EXPECT_EQ(Cat({{0x00, 0x03, 0x80}, Str("n", 3), Str("000", 21)}), code.bytes);
@@ -146,49 +146,49 @@ TEST(OptionExerciseRows, TransferableQuantityRequest) {
     std::vector<CKROptionReqFun0504> rows(2);
     std::memset(static_cast<void*>(rows.data()), 0, sizeof(CKROptionReqFun0504) * 2);
     for (auto& r : rows) {
-        SetText(r.commonBlock, 8, "0");
-        SetText(r.commonBlock + 8, 16, "8001");
-        SetText(r.commonBlock + 24, 16, "12345678");
-        r.market = 12, r.queryMode = 0, r.queryType = 34;
-        OPTKIT_SET_TEXT(r.shareholderAccount, "A123456789");
+        SetText(r.Common, 8, "0");
+        SetText(r.Common + 8, 16, "8001");
+        SetText(r.Common + 24, 16, "12345678");
+        r.nMarket = 12, r.nQueryMode = 0, r.nQueryType = 34;
+        OPTKIT_SET_TEXT(r.szShareholderAccount, "A123456789");
     }
-    OPTKIT_SET_TEXT(rows[1].securityCode, "510300");
+    OPTKIT_SET_TEXT(rows[1].szSecurityCode, "510300");
     const std::vector<Coded> coded = EncodeSet<R::LayoutTradeReq140504>(EncodeTradeReq140504, rows);
     for (const Coded& c : coded) EXPECT_EQ(0x80, c.bytes[2]);
     const auto back = DecodeSet<CKROptionReqFun0504>(DecodeTradeReq140504, coded, 19);
     EXPECT_TRUE(SameBytes(rows[0], back[0]));
     EXPECT_TRUE(SameBytes(rows[1], back[1]));
-    EXPECT_EQ(34, +back[1].queryType);
-    EXPECT_STREQ("510300", back[1].securityCode);
+    EXPECT_EQ(34, +back[1].nQueryType);
+    EXPECT_STREQ("510300", back[1].szSecurityCode);
 }
 
 TEST(OptionExerciseRows, TransferableQuantityAnswerWithItsWiderCount) {
     std::vector<CKROptionAnsFun0504> rows(2);
     std::memset(static_cast<void*>(rows.data()), 0, sizeof(CKROptionAnsFun0504) * 2);
-    OPTKIT_SET_TEXT(rows[0].securityCode, "510050");
-    rows[0].transferableQty = 5000;
+    OPTKIT_SET_TEXT(rows[0].szSecurityCode, "510050");
+    rows[0].llTransferableQty = 5000;
     rows[1] = rows[0];
-    rows[1].transferableQty = 0;
+    rows[1].llTransferableQty = 0;
     const std::vector<Coded> coded = EncodeSet<R::LayoutTradeAns140504>(EncodeTradeAns140504, rows);
     EXPECT_EQ(12, coded[0].word);
     // Bit 8 (byte 1 under 0x20); nothing else after the code on row 1.
     EXPECT_EQ(Cat({{0x06, 0xA0}, Str("l", 3), Str("050", 21), I64(5000)}), coded[0].bytes);
     EXPECT_EQ(Cat({{0x00, 0xA0}, I64(0)}), coded[1].bytes);
     const auto back = DecodeSet<CKROptionAnsFun0504>(DecodeTradeAns140504, coded, 12);
-    EXPECT_EQ(5000, +back[0].transferableQty);
-    EXPECT_EQ(0, +back[1].transferableQty);
-    EXPECT_STREQ("510050", back[1].securityCode);
+    EXPECT_EQ(5000, +back[0].llTransferableQty);
+    EXPECT_EQ(0, +back[1].llTransferableQty);
+    EXPECT_STREQ("510050", back[1].szSecurityCode);
 }
 
 TEST(OptionExerciseRows, ModifyAndDeleteShareOneRequestRow) {
     auto row = ZeroRecord<CKROptionReqFun0501>();
-    row->market = 12;
-    OPTKIT_SET_TEXT(row->contractCode, "10004321");
-    OPTKIT_SET_TEXT(row->agreementNo, "AG0001");
-    row->tradeType = 35;
-    row->strategyType = 1;
-    row->strategyValue = 0.123456;
-    row->agreementQty = 3;
+    row->nMarket = 12;
+    OPTKIT_SET_TEXT(row->szContractCode, "10004321");
+    OPTKIT_SET_TEXT(row->szAgreementNo, "AG0001");
+    row->nTradeType = 35;
+    row->nStrategyType = 1;
+    row->dStrategyValue = 0.123456;
+    row->llAgreementQty = 3;
     const Coded c = EncodeRow<R::LayoutTradeReq140501>(EncodeTradeReq140501, *row, nullptr);
     EXPECT_EQ(18, c.word);
     // Bits 8, 11, 12 in byte 1 (0x20, 0x04, 0x02) and 14-17 in byte 2 (0x78).

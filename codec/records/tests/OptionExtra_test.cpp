@@ -15,10 +15,10 @@ namespace {
 // The 140508 amount is sent on a set's first row only above 0.000005.
 void PositiveFirstAmount(CKROptionReqFun0508& r, bool first) {
     double a;
-    std::memcpy(&a, &r.amount, sizeof a);
+    std::memcpy(&a, &r.dAmount, sizeof a);
     if (first && !(a > 5e-06)) {
         a = 0.0;
-        std::memcpy(&r.amount, &a, sizeof a);
+        std::memcpy(&r.dAmount, &a, sizeof a);
     }
 }
 
@@ -36,21 +36,21 @@ TEST(OptionExtraRows, SetOneNumberAsDifferences) {
     const Bytes sent[] = {Cat({{0x88}, I32(7)}), Cat({{0x88}, I32(3)}), {0x80}, Cat({{0x88}, I32(-6)})};
     std::vector<CKROptionAnsFun0506> rows(4);
     std::memset(static_cast<void*>(rows.data()), 0, sizeof(CKROptionAnsFun0506) * 4);
-    for (int i = 0; i < 4; ++i) rows[static_cast<size_t>(i)].number1 = values[i];
+    for (int i = 0; i < 4; ++i) rows[static_cast<size_t>(i)].nNumber1 = values[i];
     const std::vector<Coded> coded = EncodeSet<R::LayoutTradeAns140506>(EncodeTradeAns140506, rows);
     const auto back = DecodeSet<CKROptionAnsFun0506>(DecodeTradeAns140506, coded, 5);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(5, coded[static_cast<size_t>(i)].word);
         EXPECT_EQ(sent[i], coded[static_cast<size_t>(i)].bytes) << "row " << i;
-        EXPECT_EQ(values[i], +back[static_cast<size_t>(i)].number1) << "row " << i;
+        EXPECT_EQ(values[i], +back[static_cast<size_t>(i)].nNumber1) << "row " << i;
     }
 }
 
 std::unique_ptr<CKROptionAnsFun0506Set3> SetThreeAtDefaults() {
     auto r = ZeroRecord<CKROptionAnsFun0506Set3>();
-    r->market = 12;
-    r->number1 = 5;
-    r->char1 = '0';
+    r->nMarket = 12;
+    r->nNumber1 = 5;
+    r->cChar1 = '0';
     return r;
 }
 
@@ -65,8 +65,8 @@ TEST(OptionExtraRows, SetThreeDefaultsAndBitmap) {
 
     // A market of 0 is sent (bit 3), as 0; the last three numbers sit in the
     // seventh byte under 0x40, 0x20 and 0x10.
-    row->market = 0;
-    row->numbers[7] = 1, row->numbers[8] = 2, row->numbers[9] = 3;
+    row->nMarket = 0;
+    row->nNumbers[7] = 1, row->nNumbers[8] = 2, row->nNumbers[9] = 3;
     c = EncodeRow<R::LayoutTradeAns140506Set3>(EncodeTradeAns140506Set3, *row, nullptr);
     EXPECT_EQ(Cat({{0x08, 0, 0, 0, 0, 0, 0xF0}, I32(0), I32(1), I32(2), I32(3)}), c.bytes);
     ASSERT_EQ(0, DecodeRow(DecodeTradeAns140506Set3, *out, nullptr, c.bytes, 45));
@@ -75,22 +75,22 @@ TEST(OptionExtraRows, SetThreeDefaultsAndBitmap) {
 
 TEST(OptionExtraRows, SetThreeAmountDecimalsAndNegativeFirstRows) {
     std::vector<CKROptionAnsFun0506Set3> rows(2, *SetThreeAtDefaults());
-    rows[0].amount1 = 1.23456;
-    rows[1].amount1 = 2.34567;
+    rows[0].dAmount1 = 1.23456;
+    rows[1].dAmount1 = 2.34567;
     // Bit 18: byte 2 under 0x04.
     std::vector<Coded> coded = EncodeSet<R::LayoutTradeAns140506Set3>(EncodeTradeAns140506Set3, rows);
     EXPECT_EQ(Cat({{0, 0, 0x04, 0, 0, 0, 0x80}, Dbl(1.23456, 3)}), coded[0].bytes);
     EXPECT_EQ(Cat({{0, 0, 0x04, 0, 0, 0, 0x80}, Dbl(2.34567, 4)}), coded[1].bytes);
     auto back = DecodeSet<CKROptionAnsFun0506Set3>(DecodeTradeAns140506Set3, coded, 45);
-    EXPECT_DOUBLE_EQ(1.235, +back[0].amount1);
-    EXPECT_DOUBLE_EQ(2.3457, +back[1].amount1);
+    EXPECT_DOUBLE_EQ(1.235, +back[0].dAmount1);
+    EXPECT_DOUBLE_EQ(2.3457, +back[1].dAmount1);
 
     // Negative amounts, quantities and numbers on a first row arrive intact.
     rows.assign(1, *SetThreeAtDefaults());
-    rows[0].amount2 = -3.5;
-    rows[0].quantity1 = -100;
-    rows[0].amounts[13] = -0.25;
-    rows[0].numbers[0] = -7;
+    rows[0].dAmount2 = -3.5;
+    rows[0].llQuantity1 = -100;
+    rows[0].dAmounts[13] = -0.25;
+    rows[0].nNumbers[0] = -7;
     coded = EncodeSet<R::LayoutTradeAns140506Set3>(EncodeTradeAns140506Set3, rows);
     back = DecodeSet<CKROptionAnsFun0506Set3>(DecodeTradeAns140506Set3, coded, 45);
     EXPECT_TRUE(SameBytes(rows[0], back[0]));
@@ -99,17 +99,17 @@ TEST(OptionExtraRows, SetThreeAmountDecimalsAndNegativeFirstRows) {
 TEST(OptionExtraRows, SetThreeFromAShorterSender) {
     std::vector<CKROptionAnsFun0506Set3> rows(2, *SetThreeAtDefaults());
     for (auto& r : rows) {
-        for (int i = 0; i < 10; ++i) r.numbers[i] = 100 + i;
-        r.amounts[13] = 1.5;  // bit 34, the last one a count of 35 reads
+        for (int i = 0; i < 10; ++i) r.nNumbers[i] = 100 + i;
+        r.dAmounts[13] = 1.5;  // bit 34, the last one a count of 35 reads
     }
     const std::vector<Coded> coded = EncodeSet<R::LayoutTradeAns140506Set3>(EncodeTradeAns140506Set3, rows);
     const auto cut = DecodeSet<CKROptionAnsFun0506Set3>(DecodeTradeAns140506Set3, coded, 35);
     const auto full = DecodeSet<CKROptionAnsFun0506Set3>(DecodeTradeAns140506Set3, coded, 45);
     for (size_t i = 0; i < 2; ++i) {
-        EXPECT_DOUBLE_EQ(1.5, +cut[i].amounts[13]);
+        EXPECT_DOUBLE_EQ(1.5, +cut[i].dAmounts[13]);
         for (int k = 0; k < 10; ++k) {
-            EXPECT_EQ(0, +cut[i].numbers[k]);
-            EXPECT_EQ(100 + k, +full[i].numbers[k]);
+            EXPECT_EQ(0, +cut[i].nNumbers[k]);
+            EXPECT_EQ(100 + k, +full[i].nNumbers[k]);
         }
     }
 }
@@ -118,16 +118,16 @@ TEST(OptionExtraRows, SetThreeFromAShorterSender) {
 TEST(OptionExtraRows, SetTwoLongText) {
     std::vector<CKROptionAnsFun0506Set2> rows(2);
     std::memset(static_cast<void*>(rows.data()), 0, sizeof(CKROptionAnsFun0506Set2) * 2);
-    rows[0].number1 = 1;
-    std::memset(rows[0].longText, 'x', 32767);
-    rows[0].longText[100] = static_cast<char>(0xD6);  // GBK bytes pass as they are
-    rows[0].longText[101] = static_cast<char>(0xD0);
+    rows[0].nNumber1 = 1;
+    std::memset(rows[0].szLongText, 'x', 32767);
+    rows[0].szLongText[100] = static_cast<char>(0xD6);  // GBK bytes pass as they are
+    rows[0].szLongText[101] = static_cast<char>(0xD0);
     rows[1] = rows[0];
     const std::vector<Coded> coded = EncodeSet<R::LayoutTradeAns140506Set2>(EncodeTradeAns140506Set2, rows);
     EXPECT_EQ(2, coded[0].word);
     // Within the room the body coder gives a row: its record size plus 16.
     EXPECT_LE(coded[0].bytes.size(), sizeof(CKROptionAnsFun0506Set2) + 16);
-    EXPECT_EQ(Cat({{0xE0}, I32(1), Str(rows[0].longText, 32768)}), coded[0].bytes);
+    EXPECT_EQ(Cat({{0xE0}, I32(1), Str(rows[0].szLongText, 32768)}), coded[0].bytes);
     EXPECT_EQ((Bytes{0x80}), coded[1].bytes);
     auto back = DecodeSet<CKROptionAnsFun0506Set2>(DecodeTradeAns140506Set2, coded, 2);
     EXPECT_TRUE(SameBytes(rows[0], back[0]));
@@ -136,8 +136,8 @@ TEST(OptionExtraRows, SetTwoLongText) {
     // Absent on a later row, the whole 32768-byte buffer is copied, bytes
     // behind the terminator included.
     auto prev = ZeroRecord<CKROptionAnsFun0506Set2>();
-    std::memcpy(prev->longText, "short", 6);
-    prev->longText[32767] = 'z';
+    std::memcpy(prev->szLongText, "short", 6);
+    prev->szLongText[32767] = 'z';
     auto out = ZeroRecord<CKROptionAnsFun0506Set2>();
     ASSERT_EQ(0, DecodeRow(DecodeTradeAns140506Set2, *out, prev.get(), Bytes{0x80}, 2));
     EXPECT_TRUE(SameBytes(*prev, *out));
@@ -145,27 +145,27 @@ TEST(OptionExtraRows, SetTwoLongText) {
 
 void FillEveryAnswerField(CKROptionAnsFun0507& r) {
     std::memset(static_cast<void*>(&r), 0, sizeof r);
-    OPTKIT_SET_TEXT(r.accountText1, "a");
-    OPTKIT_SET_TEXT(r.accountText2, "b");
-    OPTKIT_SET_TEXT(r.fundAccount, "c");
-    r.market = 12;
-    OPTKIT_SET_TEXT(r.shareholderAccount, "d");
-    OPTKIT_SET_TEXT(r.seat, "e");
-    OPTKIT_SET_TEXT(r.securityCode, "510050");
-    for (char* t : {r.text1, r.text3, r.text5, r.text6, r.text7}) SetText(t, 24, "t24");
-    OPTKIT_SET_TEXT(r.text2, "t16");
-    OPTKIT_SET_TEXT(r.text4, "t40");
-    OPTKIT_SET_TEXT(r.positionString, "p1");
-    SetText(r.positionString + 8, 10, "p2");
-    SetText(r.positionString + 18, 22, "p3");
-    r.char1 = '0', r.char2 = 'A', r.char3 = 1;
-    r.number1 = 1, r.number2 = -2, r.number3 = 3, r.number4 = 4, r.number5 = 5, r.number6 = 6;
-    OPTKIT_SET_TEXT(r.text8, "t32");
-    for (int i = 0; i < 5; ++i) r.quantities[i] = 10 + i;
-    r.amount1 = 1.5, r.amount2 = 2.5, r.amount3 = -3.5, r.amount4 = 4.5;
-    r.quantity6 = 600;
-    for (int i = 0; i < 6; ++i) r.amounts[i] = (i + 1) / 10000.0;
-    OPTKIT_SET_TEXT(r.remark, "remark");
+    OPTKIT_SET_TEXT(r.szAccountText1, "a");
+    OPTKIT_SET_TEXT(r.szAccountText2, "b");
+    OPTKIT_SET_TEXT(r.szFundAccount, "c");
+    r.nMarket = 12;
+    OPTKIT_SET_TEXT(r.szShareholderAccount, "d");
+    OPTKIT_SET_TEXT(r.szSeat, "e");
+    OPTKIT_SET_TEXT(r.szSecurityCode, "510050");
+    for (char* t : {r.szText1, r.szText3, r.szText5, r.szText6, r.szText7}) SetText(t, 24, "t24");
+    OPTKIT_SET_TEXT(r.szText2, "t16");
+    OPTKIT_SET_TEXT(r.szText4, "t40");
+    OPTKIT_SET_TEXT(r.szPositionString, "p1");
+    SetText(r.szPositionString + 8, 10, "p2");
+    SetText(r.szPositionString + 18, 22, "p3");
+    r.cChar1 = '0', r.cChar2 = 'A', r.cChar3 = 1;
+    r.nNumber1 = 1, r.nNumber2 = -2, r.nNumber3 = 3, r.nNumber4 = 4, r.nNumber5 = 5, r.nNumber6 = 6;
+    OPTKIT_SET_TEXT(r.szText8, "t32");
+    for (int i = 0; i < 5; ++i) r.llQuantities[i] = 10 + i;
+    r.dAmount1 = 1.5, r.dAmount2 = 2.5, r.dAmount3 = -3.5, r.dAmount4 = 4.5;
+    r.llQuantity6 = 600;
+    for (int i = 0; i < 6; ++i) r.dAmounts[i] = (i + 1) / 10000.0;
+    OPTKIT_SET_TEXT(r.szRemark, "remark");
 }
 
 TEST(OptionExtraRows, PagedAnswerSendsNonZeroFieldsOnEveryRow) {
@@ -194,31 +194,31 @@ TEST(OptionExtraRows, PagedAnswerSendsNonZeroFieldsOnEveryRow) {
     // A value that drops to zero is sent as zero and replaces the previous one.
     FillEveryAnswerField(rows[0]);
     rows[1] = rows[0];
-    rows[1].quantity6 = 0;
-    rows[1].remark[0] = 0;
+    rows[1].llQuantity6 = 0;
+    rows[1].szRemark[0] = 0;
     coded = EncodeSet<R::LayoutTradeAns140507>(EncodeTradeAns140507, rows);
     EXPECT_TRUE(Bit(coded[1].bytes, 37));
     EXPECT_TRUE(Bit(coded[1].bytes, 44));
     back = DecodeSet<CKROptionAnsFun0507>(DecodeTradeAns140507, coded, 45);
-    EXPECT_EQ(0, +back[1].quantity6);
-    EXPECT_EQ(0, back[1].remark[0]);
+    EXPECT_EQ(0, +back[1].llQuantity6);
+    EXPECT_EQ(0, back[1].szRemark[0]);
 }
 
 TEST(OptionExtraRows, PagedAnswerRestoresTextsUpToTheirTerminator) {
     auto prev = ZeroRecord<CKROptionAnsFun0507>();
     FillEveryAnswerField(*prev);
-    prev->remark[100] = 'G';  // behind the terminator: not part of the text
-    prev->text1[20] = 'G';
+    prev->szRemark[100] = 'G';  // behind the terminator: not part of the text
+    prev->szText1[20] = 'G';
     const Bytes bare = {0, 0, 0, 0, 0, 0, 0x80};
     auto out = ZeroRecord<CKROptionAnsFun0507>();
     ASSERT_EQ(0, DecodeRow(DecodeTradeAns140507, *out, prev.get(), bare, 45));
-    EXPECT_STREQ("remark", out->remark);
-    EXPECT_EQ(0, out->remark[100]);
-    EXPECT_EQ(0, out->text1[20]);
-    EXPECT_EQ(600, +out->quantity6);
-    EXPECT_DOUBLE_EQ(-3.5, +out->amount3);
-    EXPECT_STREQ("510050", out->securityCode);
-    EXPECT_STREQ("p3", out->positionString + 18);
+    EXPECT_STREQ("remark", out->szRemark);
+    EXPECT_EQ(0, out->szRemark[100]);
+    EXPECT_EQ(0, out->szText1[20]);
+    EXPECT_EQ(600, +out->llQuantity6);
+    EXPECT_DOUBLE_EQ(-3.5, +out->dAmount3);
+    EXPECT_STREQ("510050", out->szSecurityCode);
+    EXPECT_STREQ("p3", out->szPositionString + 18);
 
     // The same bitmap on a first row: an all-zero record.
     auto first = ZeroRecord<CKROptionAnsFun0507>();
@@ -228,11 +228,11 @@ TEST(OptionExtraRows, PagedAnswerRestoresTextsUpToTheirTerminator) {
 
 TEST(OptionExtraRows, PagedRequestCarriesItsPositionString) {
     auto row = ZeroRecord<CKROptionReqFun0507>();
-    row->pagingDirection = '1';
-    row->rowCount = 50;
-    SetText(row->positionString, 8, "k1");
-    SetText(row->positionString + 8, 10, "k2");
-    SetText(row->positionString + 18, 22, "k3");
+    row->cPagingDirection = '1';
+    row->nRowCount = 50;
+    SetText(row->szPositionString, 8, "k1");
+    SetText(row->szPositionString + 8, 10, "k2");
+    SetText(row->szPositionString + 18, 22, "k3");
     const Coded c = EncodeRow<R::LayoutTradeReq140507>(EncodeTradeReq140507, *row, nullptr);
     EXPECT_EQ(19, c.word);
     // Bits 14-18: byte 2 under 0x40, 0x20, 0x10, 0x08, 0x04.
@@ -261,25 +261,25 @@ TEST(OptionExtraRows, FundAllocationRequest) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto row = ZeroRecord<CKROptionReqFun0508>();
-        row->direction = c.direction;
-        row->currency = '0';
-        row->amount = c.amount;
+        row->cDirection = c.direction;
+        row->cCurrency = '0';
+        row->dAmount = c.amount;
         const Coded coded = EncodeRow<R::LayoutTradeReq140508>(EncodeTradeReq140508, *row, nullptr);
         EXPECT_EQ(11, coded.word);
         EXPECT_EQ(c.row, coded.bytes);
         auto back = ZeroRecord<CKROptionReqFun0508>();
         ASSERT_EQ(0, DecodeRow(DecodeTradeReq140508, *back, nullptr, coded.bytes, 11));
-        EXPECT_EQ(c.direction, +back->direction);
-        EXPECT_EQ('0', +back->currency);
-        EXPECT_DOUBLE_EQ(c.restored, +back->amount);
+        EXPECT_EQ(c.direction, +back->cDirection);
+        EXPECT_EQ('0', +back->cCurrency);
+        EXPECT_DOUBLE_EQ(c.restored, +back->dAmount);
     }
 
     // After the first row the amount goes whenever it changed, whatever its sign.
     std::vector<CKROptionReqFun0508> rows(3);
     std::memset(static_cast<void*>(rows.data()), 0, sizeof(CKROptionReqFun0508) * 3);
-    rows[0].currency = '1', rows[0].amount = 10.0;
-    rows[1] = rows[0], rows[1].amount = -2.0;
-    rows[2] = rows[1], rows[2].currency = '2';
+    rows[0].cCurrency = '1', rows[0].dAmount = 10.0;
+    rows[1] = rows[0], rows[1].dAmount = -2.0;
+    rows[2] = rows[1], rows[2].cCurrency = '2';
     const std::vector<Coded> coded = EncodeSet<R::LayoutTradeReq140508>(EncodeTradeReq140508, rows);
     EXPECT_EQ(Cat({{0x00, 0x98}, {'1'}, Dbl(10.0, 2)}), coded[0].bytes);
     EXPECT_EQ(Cat({{0x00, 0x88}, Dbl(-2.0, 2)}), coded[1].bytes);

@@ -20,13 +20,13 @@ TEST(OptionFeeRows, EveryLayoutRoundTrips) {
 
 TEST(OptionFeeRows, RequestsAsTheWindowsSendThem) {
     auto fee = ZeroRecord<CKROptionReqFun0514>();
-    SetText(fee->commonBlock + 24, 16, "12345678");
+    SetText(fee->Common + 24, 16, "12345678");
     Coded c = EncodeRow<R::LayoutTradeReq140514>(EncodeTradeReq140514, *fee, nullptr);
     EXPECT_EQ(13, c.word);
     EXPECT_EQ(Cat({{0x10, 0x80}, Str("12345678", 16)}), c.bytes);
 
     auto orders = ZeroRecord<CKROptionReqFun0515>();
-    SetText(orders->commonBlock + 24, 16, "12345678");
+    SetText(orders->Common + 24, 16, "12345678");
     c = EncodeRow<R::LayoutTradeReq140515>(EncodeTradeReq140515, *orders, nullptr);
     EXPECT_EQ(20, c.word);
     EXPECT_EQ(Cat({{0x10, 0x00, 0x80}, Str("12345678", 16)}), c.bytes);
@@ -41,9 +41,9 @@ std::vector<CKROptionAnsFun0514> FeeRows(int n) {
 TEST(OptionFeeRows, FeesAndTheBytesThatAreNotCoded) {
     // Market is bit 3 (byte 0 under 0x08), the buy-to-open fee bit 11 (byte 1 under 0x04).
     std::vector<CKROptionAnsFun0514> rows = FeeRows(3);
-    rows[0].market = rows[1].market = rows[2].market = 12;
-    rows[0].feeBuyOpen = rows[1].feeBuyOpen = 1.6;
-    rows[2].feeBuyOpen = 0.0;
+    rows[0].nMarket = rows[1].nMarket = rows[2].nMarket = 12;
+    rows[0].dFeeBuyOpen = rows[1].dFeeBuyOpen = 1.6;
+    rows[2].dFeeBuyOpen = 0.0;
     std::vector<Coded> coded = EncodeSet<R::LayoutTradeAns140514>(EncodeTradeAns140514, rows);
     EXPECT_EQ(26, coded[0].word);
     const Bytes feeRow = Cat({{0x08, 0x04, 0x00, 0x80}, I32(12), Dbl(1.6, 3)});
@@ -55,8 +55,8 @@ TEST(OptionFeeRows, FeesAndTheBytesThatAreNotCoded) {
     // they come back zero.
     std::vector<CKROptionAnsFun0514> dirty = rows;
     for (auto& r : dirty) {
-        std::memset(r.reserved1, 0xA5, sizeof r.reserved1);
-        std::memset(r.reserved2, 0x5A, sizeof r.reserved2);
+        std::memset(r.bReserved1, 0xA5, sizeof r.bReserved1);
+        std::memset(r.bReserved2, 0x5A, sizeof r.bReserved2);
     }
     const std::vector<Coded> dirtyCoded = EncodeSet<R::LayoutTradeAns140514>(EncodeTradeAns140514, dirty);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(coded[i].bytes, dirtyCoded[i].bytes);
@@ -73,42 +73,42 @@ std::vector<CKROptionAnsFun0515> ComboOrders(int n) {
     std::vector<CKROptionAnsFun0515> rows(static_cast<size_t>(n));
     std::memset(static_cast<void*>(rows.data()), 0, rows.size() * sizeof(CKROptionAnsFun0515));
     for (auto& r : rows) {
-        OPTKIT_SET_TEXT(r.strategyCode, "CNSJC");
-        OPTKIT_SET_TEXT(r.transactionNo, "T0001");
-        OPTKIT_SET_TEXT(r.legs[0].contractCode, "10004001");
-        OPTKIT_SET_TEXT(r.legs[0].shortName, std::string(39, 'n'));  // full width
-        r.direction = 'H';
-        r.orderDate = 20240328;
-        r.orderTime = 93512;
-        r.orderQty = 1;
+        OPTKIT_SET_TEXT(r.szStrategyCode, "CNSJC");
+        OPTKIT_SET_TEXT(r.szTransactionNo, "T0001");
+        OPTKIT_SET_TEXT(r.legs[0].szContractCode, "10004001");
+        OPTKIT_SET_TEXT(r.legs[0].szShortName, std::string(39, 'n'));  // full width
+        r.cDirection = 'H';
+        r.nOrderDate = 20240328;
+        r.nOrderTime = 93512;
+        r.llOrderQty = 1;
     }
     return rows;
 }
 
 TEST(OptionFeeRows, CombinationOrderSides) {
     std::vector<CKROptionAnsFun0515> rows = ComboOrders(3);
-    rows[1].legSide[1] = 1;  // sell on leg 2, rows 2 and 3
-    rows[2].legSide[1] = 1;
+    rows[1].cLegSide[1] = 1;  // sell on leg 2, rows 2 and 3
+    rows[2].cLegSide[1] = 1;
     std::vector<Coded> coded = EncodeSet<R::LayoutTradeAns140515>(EncodeTradeAns140515, rows);
     EXPECT_EQ(45, coded[0].word);
     for (int b = 37; b <= 40; ++b) EXPECT_FALSE(Bit(coded[0].bytes, b)) << b;  // buy sides: byte 0
     EXPECT_TRUE(Bit(coded[1].bytes, 38));
     EXPECT_TRUE(Bit(coded[2].bytes, 38));
     // Back to buy: the change is sent, and read as the byte 0.
-    rows[2].legSide[1] = 0;
+    rows[2].cLegSide[1] = 0;
     coded = EncodeSet<R::LayoutTradeAns140515>(EncodeTradeAns140515, rows);
     EXPECT_TRUE(Bit(coded[2].bytes, 38));
     const auto back = DecodeSet<CKROptionAnsFun0515>(DecodeTradeAns140515, coded, 45);
-    EXPECT_EQ(1, +back[1].legSide[1]);
-    EXPECT_EQ(0, +back[2].legSide[1]);
+    EXPECT_EQ(1, +back[1].cLegSide[1]);
+    EXPECT_EQ(0, +back[2].cLegSide[1]);
     for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(SameBytes(rows[i], back[i])) << i;
 
     // A later row that is its bitmap alone copies the previous row; the full
     // 39-character short name comes with its terminator at the last byte.
     auto copy = ZeroRecord<CKROptionAnsFun0515>();
     ASSERT_EQ(0, DecodeRow(DecodeTradeAns140515, *copy, &back[1], Bytes{0, 0, 0, 0, 0, 0, 0x80}, 45));
-    EXPECT_EQ(std::string(39, 'n'), std::string(copy->legs[0].shortName));
-    EXPECT_EQ(0, copy->legs[0].shortName[39]);
+    EXPECT_EQ(std::string(39, 'n'), std::string(copy->legs[0].szShortName));
+    EXPECT_EQ(0, copy->legs[0].szShortName[39]);
     EXPECT_TRUE(SameBytes(back[1], *copy));
 }
 
@@ -117,29 +117,29 @@ TEST(OptionFeeRows, CombinationOrdersFromShorterSenders) {
     const std::vector<Coded> coded = EncodeSet<R::LayoutTradeAns140515>(EncodeTradeAns140515, rows);
     const auto cut = DecodeSet<CKROptionAnsFun0515>(DecodeTradeAns140515, coded, 41);
     for (const auto& r : cut) {
-        EXPECT_STREQ("T0001", r.transactionNo);
-        EXPECT_EQ(0, +r.orderDate);
-        EXPECT_EQ(0, +r.orderTime);
-        EXPECT_EQ(0, +r.orderQty);
-        EXPECT_EQ(0, r.rejectReason[0]);
+        EXPECT_STREQ("T0001", r.szTransactionNo);
+        EXPECT_EQ(0, +r.nOrderDate);
+        EXPECT_EQ(0, +r.nOrderTime);
+        EXPECT_EQ(0, +r.llOrderQty);
+        EXPECT_EQ(0, r.szRejectReason[0]);
     }
 
     // A request set read with the count 8: the common block alone.
     std::vector<CKROptionReqFun0515> req(2);
     std::memset(static_cast<void*>(req.data()), 0, sizeof(CKROptionReqFun0515) * 2);
     for (auto& r : req) {
-        SetText(r.commonBlock, 8, "0");
-        r.number1 = 7;
-        OPTKIT_SET_TEXT(r.code, "600000");
-        SetText(r.triple + 18, 22, "pos");
+        SetText(r.Common, 8, "0");
+        r.nNumber1 = 7;
+        OPTKIT_SET_TEXT(r.szCode, "600000");
+        SetText(r.szTriple + 18, 22, "pos");
     }
     const auto onlyBlock = DecodeSet<CKROptionReqFun0515>(
         DecodeTradeReq140515, EncodeSet<R::LayoutTradeReq140515>(EncodeTradeReq140515, req), 8);
     for (const auto& r : onlyBlock) {
-        EXPECT_STREQ("0", r.commonBlock);
-        EXPECT_EQ(0, +r.number1);
-        EXPECT_EQ(0, r.code[0]);
-        EXPECT_EQ(0, r.triple[18]);
+        EXPECT_STREQ("0", r.Common);
+        EXPECT_EQ(0, +r.nNumber1);
+        EXPECT_EQ(0, r.szCode[0]);
+        EXPECT_EQ(0, r.szTriple[18]);
     }
 }
 

@@ -41,9 +41,9 @@ TEST(OptionHistoryRows, HistoryRequestDates) {
         SCOPED_TRACE(c.what);
         std::vector<CKROptionReqFun0320> rows(2);
         std::memset(static_cast<void*>(rows.data()), 0, sizeof(CKROptionReqFun0320) * 2);
-        rows[0].queryDirection = rows[1].queryDirection = '0';
-        rows[0].startDate = c.start1, rows[0].endDate = c.end1;
-        rows[1].startDate = c.start2, rows[1].endDate = c.end2;
+        rows[0].cQueryDirection = rows[1].cQueryDirection = '0';
+        rows[0].nStartDate = c.start1, rows[0].nEndDate = c.end1;
+        rows[1].nStartDate = c.start2, rows[1].nEndDate = c.end2;
         const std::vector<Coded> coded = EncodeSet<R::LayoutTradeReq140320>(EncodeTradeReq140320, rows);
         EXPECT_EQ(22, coded[0].word);
         EXPECT_EQ(c.row1, coded[0].bytes);
@@ -60,32 +60,32 @@ TEST(OptionHistoryRows, AbsentDatesOfTheExerciseHistoryRequest) {
     const Bytes bare = {0, 0, 0x80};  // 140322: N = 20, three bitmap bytes
     auto first = ZeroRecord<CKROptionReqFun0322>();
     ASSERT_EQ(0, DecodeRow(DecodeTradeReq140322, *first, nullptr, bare, 20));
-    EXPECT_EQ(20130101, +first->startDate);
-    EXPECT_EQ(20130101, +first->endDate);
-    EXPECT_EQ('0', +first->positionKind);
-    EXPECT_EQ('0', +first->queryDirection);
+    EXPECT_EQ(20130101, +first->nStartDate);
+    EXPECT_EQ(20130101, +first->nEndDate);
+    EXPECT_EQ('0', +first->cPositionKind);
+    EXPECT_EQ('0', +first->cQueryDirection);
 
     auto prev = ZeroRecord<CKROptionReqFun0322>();
-    prev->startDate = 20240105;
-    prev->endDate = 20240131;
+    prev->nStartDate = 20240105;
+    prev->nEndDate = 20240131;
     auto next = ZeroRecord<CKROptionReqFun0322>();
     ASSERT_EQ(0, DecodeRow(DecodeTradeReq140322, *next, prev.get(), bare, 20));
-    EXPECT_EQ(20240105, +next->startDate);
-    EXPECT_EQ(20240105, +next->endDate);  // not the previous row's end date
+    EXPECT_EQ(20240105, +next->nStartDate);
+    EXPECT_EQ(20240105, +next->nEndDate);  // not the previous row's end date
 
     // End date bit 14 present with 4: four days after the restored start.
     const Bytes end4 = Cat({{0, 0, 0xC0}, I32(4)});
     ASSERT_EQ(0, DecodeRow(DecodeTradeReq140322, *next, prev.get(), end4, 20));
-    EXPECT_EQ(20240109, +next->endDate);
+    EXPECT_EQ(20240109, +next->nEndDate);
 }
 
 TEST(OptionHistoryRows, StrikePriceAgainstEightYuanOnEveryRow) {
     std::vector<CKROptionAnsFun0308> rows(3);
     std::memset(static_cast<void*>(rows.data()), 0, sizeof(CKROptionAnsFun0308) * 3);
     for (auto& r : rows) {
-        r.codeChar1 = r.codeChar2 = r.positionSide = '0';
-        r.date = 20130101;
-        r.strikePrice = 80000;
+        r.cCodeChar1 = r.cCodeChar2 = r.cPositionSide = '0';
+        r.nDate = 20130101;
+        r.llStrikePrice = 80000;
     }
     std::vector<Coded> coded = EncodeSet<R::LayoutTradeAns140308>(EncodeTradeAns140308, rows);
     for (const Coded& c : coded) {
@@ -93,17 +93,17 @@ TEST(OptionHistoryRows, StrikePriceAgainstEightYuanOnEveryRow) {
         EXPECT_EQ((Bytes{0, 0, 0, 0x80}), c.bytes);
     }
 
-    rows[0].strikePrice = rows[1].strikePrice = 0;  // sent as -80000 on both rows
-    rows[2].strikePrice = 80001;
+    rows[0].llStrikePrice = rows[1].llStrikePrice = 0;  // sent as -80000 on both rows
+    rows[2].llStrikePrice = 80001;
     coded = EncodeSet<R::LayoutTradeAns140308>(EncodeTradeAns140308, rows);
     // Bit 19: byte 2 under 0x40 >> 5 = 0x02.
     EXPECT_EQ(Cat({{0, 0, 0x02, 0x80}, I64(-80000)}), coded[0].bytes);
     EXPECT_EQ(Cat({{0, 0, 0x02, 0x80}, I64(-80000)}), coded[1].bytes);
     EXPECT_EQ(Cat({{0, 0, 0x02, 0x80}, I64(1)}), coded[2].bytes);
     const auto back = DecodeSet<CKROptionAnsFun0308>(DecodeTradeAns140308, coded, 25);
-    EXPECT_EQ(0, +back[0].strikePrice);
-    EXPECT_EQ(0, +back[1].strikePrice);
-    EXPECT_EQ(80001, +back[2].strikePrice);
+    EXPECT_EQ(0, +back[0].llStrikePrice);
+    EXPECT_EQ(0, +back[1].llStrikePrice);
+    EXPECT_EQ(80001, +back[2].llStrikePrice);
 }
 
 // A sender with fewer fields: what lies past its count stays as zeroed, on
@@ -112,47 +112,47 @@ TEST(OptionHistoryRows, ShortFieldCountsLeaveLaterFieldsZero) {
     std::vector<CKROptionAnsFun0308> rows(2);
     std::memset(static_cast<void*>(rows.data()), 0, sizeof(CKROptionAnsFun0308) * 2);
     for (auto& r : rows) {
-        OPTKIT_SET_TEXT(r.contractCode, "10004321");
-        r.positionSide = '1';
-        r.date = 20240320;
-        r.exerciseQty = 5;
-        r.strikePrice = 30000;
-        r.shortfallAmount = 12.5;
+        OPTKIT_SET_TEXT(r.szContractCode, "10004321");
+        r.cPositionSide = '1';
+        r.nDate = 20240320;
+        r.llExerciseQty = 5;
+        r.llStrikePrice = 30000;
+        r.dShortfallAmount = 12.5;
     }
-    rows[1].exerciseQty = 7;
+    rows[1].llExerciseQty = 7;
     const std::vector<Coded> coded = EncodeSet<R::LayoutTradeAns140308>(EncodeTradeAns140308, rows);
     const auto back = DecodeSet<CKROptionAnsFun0308>(DecodeTradeAns140308, coded, 19);
     for (const auto& r : back) {
-        EXPECT_STREQ("10004321", r.contractCode);
-        EXPECT_EQ('1', +r.positionSide);
-        EXPECT_EQ(20240320, +r.date);
-        EXPECT_EQ(0, +r.strikePrice);  // bit 19 not read: 0, not 80000
-        EXPECT_EQ(0.0, +r.shortfallAmount);
+        EXPECT_STREQ("10004321", r.szContractCode);
+        EXPECT_EQ('1', +r.cPositionSide);
+        EXPECT_EQ(20240320, +r.nDate);
+        EXPECT_EQ(0, +r.llStrikePrice);  // bit 19 not read: 0, not 80000
+        EXPECT_EQ(0.0, +r.dShortfallAmount);
     }
-    EXPECT_EQ(5, +back[0].exerciseQty);
-    EXPECT_EQ(7, +back[1].exerciseQty);
+    EXPECT_EQ(5, +back[0].llExerciseQty);
+    EXPECT_EQ(7, +back[1].llExerciseQty);
 
     // A shortage set sent with the covered-position count 14: quantity 3 stays 0.
     std::vector<CKROptionAnsFun0309> shortage(2);
     std::memset(static_cast<void*>(shortage.data()), 0, sizeof(CKROptionAnsFun0309) * 2);
-    shortage[0].codeChar = shortage[1].codeChar = '0';
-    shortage[0].shortfallQty = 300, shortage[0].quantity3 = 9;
-    shortage[1].shortfallQty = 200, shortage[1].quantity3 = 9;
+    shortage[0].cCodeChar = shortage[1].cCodeChar = '0';
+    shortage[0].llShortfallQty = 300, shortage[0].llQuantity3 = 9;
+    shortage[1].llShortfallQty = 200, shortage[1].llQuantity3 = 9;
     const auto cut = DecodeSet<CKROptionAnsFun0309>(
         DecodeTradeAns140309, EncodeSet<R::LayoutTradeAns140309>(EncodeTradeAns140309, shortage), 14);
-    EXPECT_EQ(300, +cut[0].shortfallQty);
-    EXPECT_EQ(200, +cut[1].shortfallQty);
-    EXPECT_EQ(0, +cut[0].quantity3);
-    EXPECT_EQ(0, +cut[1].quantity3);
+    EXPECT_EQ(300, +cut[0].llShortfallQty);
+    EXPECT_EQ(200, +cut[1].llShortfallQty);
+    EXPECT_EQ(0, +cut[0].llQuantity3);
+    EXPECT_EQ(0, +cut[1].llQuantity3);
 }
 
 TEST(OptionHistoryRows, CoveredPositionQuantities) {
     std::vector<CKROptionAnsFun0307> rows(2);
     std::memset(static_cast<void*>(rows.data()), 0, sizeof(CKROptionAnsFun0307) * 2);
-    rows[0].codeChar = rows[1].codeChar = '0';
-    OPTKIT_SET_TEXT(rows[0].securityCode, "510050");
-    OPTKIT_SET_TEXT(rows[1].securityCode, "510050");
-    rows[1].coveredLockedQty = 10000;  // from 0: present
+    rows[0].cCodeChar = rows[1].cCodeChar = '0';
+    OPTKIT_SET_TEXT(rows[0].szSecurityCode, "510050");
+    OPTKIT_SET_TEXT(rows[1].szSecurityCode, "510050");
+    rows[1].llCoveredLockedQty = 10000;  // from 0: present
     const std::vector<Coded> coded = EncodeSet<R::LayoutTradeAns140307>(EncodeTradeAns140307, rows);
     // First row: only the code, prefix letter 'l' ("510") and the remainder "050".
     EXPECT_EQ(Cat({{0x03, 0x80}, Str("l", 3), Str("050", 21)}), coded[0].bytes);
@@ -160,7 +160,7 @@ TEST(OptionHistoryRows, CoveredPositionQuantities) {
 
     // A later row whose quantity drops back to 0 sends the 0.
     rows[0] = rows[1];
-    rows[1].coveredLockedQty = 0;
+    rows[1].llCoveredLockedQty = 0;
     const std::vector<Coded> drop = EncodeSet<R::LayoutTradeAns140307>(EncodeTradeAns140307, rows);
     EXPECT_EQ(Cat({{0x00, 0x82}, I64(0)}), drop[1].bytes);
 
@@ -168,9 +168,9 @@ TEST(OptionHistoryRows, CoveredPositionQuantities) {
     auto out = ZeroRecord<CKROptionAnsFun0307>();
     std::memset(static_cast<void*>(out.get()), 0, sizeof(*out));
     ASSERT_EQ(0, DecodeRow(DecodeTradeAns140307, *out, nullptr, Bytes{0x00, 0x80}, 14));
-    EXPECT_EQ('0', +out->codeChar);
-    EXPECT_EQ(0, +out->lockableQty);
-    EXPECT_EQ(0, out->securityCode[0]);
+    EXPECT_EQ('0', +out->cCodeChar);
+    EXPECT_EQ(0, +out->llLockableQty);
+    EXPECT_EQ(0, out->szSecurityCode[0]);
 }
 
 }  // namespace
