@@ -16,3 +16,13 @@ extern "C" INT_PTR ModA_RunDialog100(CWnd* pOwner) {
     CDialog dlg(100, pOwner);
     return dlg.DoModal();
 }
+
+BEGIN_MESSAGE_MAP(CModAWnd, CWnd)
+    ON_MESSAGE(WM_USER + 50, OnFifty)
+    ON_MESSAGE(WM_USER + 51, OnFiftyOne)
+END_MESSAGE_MAP()
+
+extern "C" CWnd* ModA_GetMainWnd() {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return AfxGetMainWnd();
+}

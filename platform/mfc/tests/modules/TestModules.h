@@ -45,3 +45,13 @@ extern "C" MODB_API void ModB_GetInfo(TestModuleInfo* info);
 extern "C" MODB_API int ModB_PeekInitCount();
 extern "C" MODB_API int ModB_ExitCount();
 extern "C" MODB_API HWND ModB_CreateDialog100(CWnd* pOwner);
+
+// A window class with a message map in module A: WM_USER+50 answers 50, WM_USER+51 answers 51.
+class MODA_API CModAWnd : public CWnd {
+public:
+    afx_msg LRESULT OnFifty(WPARAM, LPARAM) { return 50; }
+    afx_msg LRESULT OnFiftyOne(WPARAM, LPARAM) { return 51; }
+    DECLARE_MESSAGE_MAP()
+};
+// AfxGetMainWnd() seen from inside module A's state.
+extern "C" MODA_API CWnd* ModA_GetMainWnd();
