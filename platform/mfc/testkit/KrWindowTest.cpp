@@ -135,7 +135,9 @@ bool KrWindowTest::SaveScreenshot(HWND h, const char* path) {
     HDC mem = CreateCompatibleDC(screen);
     HBITMAP bmp = CreateCompatibleBitmap(screen, w, hgt);
     HGDIOBJ old = SelectObject(mem, bmp);
-    if (!PrintWindow(h, mem, 0)) BitBlt(mem, 0, 0, w, hgt, screen, rc.left, rc.top, SRCCOPY);
+    // A visible window is read back from the screen (what people see); a hidden one is asked
+    // to print itself.
+    if (!IsWindowVisible(h) || !BitBlt(mem, 0, 0, w, hgt, screen, rc.left, rc.top, SRCCOPY)) PrintWindow(h, mem, 0);
     SelectObject(mem, old);
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
