@@ -38,8 +38,6 @@ struct TestModuleInfo {
 extern "C" MODA_API void ModA_GetInfo(TestModuleInfo* info);  // enters the module's state
 extern "C" MODA_API int ModA_PeekInitCount();                  // does not
 extern "C" MODA_API int ModA_ExitCount();
-// Runs dialog template 100 of module A modally (the test answers or ends it).
-extern "C" MODA_API INT_PTR ModA_RunDialog100(CWnd* pOwner);
 extern "C" MODA_API HWND ModA_CreateDialog100(CWnd* pOwner);
 extern "C" MODB_API void ModB_GetInfo(TestModuleInfo* info);
 extern "C" MODB_API int ModB_PeekInitCount();
