@@ -53,6 +53,13 @@ void ToolKey(TOOLINFOA& ti, CWnd* pWnd, UINT_PTR nIDTool) {
 }
 }  // namespace
 
+void CToolTipCtrl::UpdateTipText(LPCSTR lpszText, CWnd* pWnd, UINT_PTR nIDTool) {
+    TOOLINFOA ti = {};
+    ToolKey(ti, pWnd, nIDTool);
+    ti.lpszText = const_cast<LPSTR>(lpszText);
+    SendMessage(TTM_UPDATETIPTEXTA, 0, (LPARAM)&ti);
+}
+
 void CToolTipCtrl::DelTool(CWnd* pWnd, UINT_PTR nIDTool) {
     TOOLINFOA ti = {};
     ToolKey(ti, pWnd, nIDTool);

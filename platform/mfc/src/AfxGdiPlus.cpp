@@ -153,22 +153,25 @@ void KrAddRoundRect(GraphicsPath& path, const RectF& r, float radius) {
     path.CloseFigure();
 }
 
-void KrFillRoundRectAA(Graphics& g, const Brush& b, const RectF& r, float radius) {
+namespace {
+// Runs draw on a rounded-rectangle path with anti-aliasing, putting the caller's mode back.
+template <class Draw>
+void OnRoundRectAA(Graphics& g, const RectF& r, float radius, Draw draw) {
     GraphicsPath path;
     KrAddRoundRect(path, r, radius);
     SmoothingMode old = g.GetSmoothingMode();
     g.SetSmoothingMode(SmoothingModeAntiAlias);
-    g.FillPath(&b, &path);
+    draw(path);
     g.SetSmoothingMode(old);
+}
+}  // namespace
+
+void KrFillRoundRectAA(Graphics& g, const Brush& b, const RectF& r, float radius) {
+    OnRoundRectAA(g, r, radius, [&](GraphicsPath& p) { g.FillPath(&b, &p); });
 }
 
 void KrDrawRoundRectAA(Graphics& g, const Pen& p, const RectF& r, float radius) {
-    GraphicsPath path;
-    KrAddRoundRect(path, r, radius);
-    SmoothingMode old = g.GetSmoothingMode();
-    g.SetSmoothingMode(SmoothingModeAntiAlias);
-    g.DrawPath(&p, &path);
-    g.SetSmoothingMode(old);
+    OnRoundRectAA(g, r, radius, [&](GraphicsPath& path) { g.DrawPath(&p, &path); });
 }
 
 void KrDrawTextAA(Graphics& g, const KrWideText& text, LPCSTR lpszFace, float sizePx, int style, const Color& c,
