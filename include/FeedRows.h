@@ -14,13 +14,13 @@
 struct KR_struMarketAnsFrameHead {
     int32_t nHeadSize;         // 205
     int32_t nServiceType;      // 1000000
-    int32_t nFunctionNo;
+    int32_t nFunNo;
     int64_t iPackId;
     int32_t nResult;           // 0 success
     char szErrorText[128];
     int32_t nItemGroups;       // number of record sets, 1 to 5
-    int32_t arrnRowCount[5];
-    int32_t arrnRowSize[5];
+    int32_t nItemCount[5];
+    int32_t nItemSize[5];
     int32_t nDate;             // yyyymmdd
     int32_t nTime;             // HHMMSSmmm
     char cFlag;                // '0' when absent
@@ -493,8 +493,8 @@ static_assert(sizeof(KR_struMarketAnsFrameHead) == 205, "answer frame head");
 static_assert(offsetof(KR_struMarketAnsFrameHead, iPackId) == 12, "");
 static_assert(offsetof(KR_struMarketAnsFrameHead, szErrorText) == 24, "");
 static_assert(offsetof(KR_struMarketAnsFrameHead, nItemGroups) == 152, "");
-static_assert(offsetof(KR_struMarketAnsFrameHead, arrnRowCount) == 156, "");
-static_assert(offsetof(KR_struMarketAnsFrameHead, arrnRowSize) == 176, "");
+static_assert(offsetof(KR_struMarketAnsFrameHead, nItemCount) == 156, "");
+static_assert(offsetof(KR_struMarketAnsFrameHead, nItemSize) == 176, "");
 static_assert(offsetof(KR_struMarketAnsFrameHead, nDate) == 196, "");
 static_assert(offsetof(KR_struMarketAnsFrameHead, cFlag) == 204, "");
 

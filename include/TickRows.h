@@ -12,7 +12,7 @@
 struct KR_struMarketReqHead {
     int32_t nHeadSize;
     int32_t nValue4;
-    int32_t nFunctionNo;
+    int32_t nFunNo;
     int32_t nRecordSize;
     int32_t nRecordCount;
     char cFlag;          // '0' when absent

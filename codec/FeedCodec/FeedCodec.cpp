@@ -1,0 +1,365 @@
+// Frames, heads and body dispatch of the market-data-center codec.
+#include "FeedCodec.h"
+
+#include <cstring>
+
+#include "FeedLayouts.h"
+#include "KrMarketFrame.h"
+
+using namespace krmkt;
+
+namespace {
+
+constexpr size_t kReqHeadBytes = sizeof(KR_struMarketFrameHead);
+constexpr size_t kAnsHeadBytes = sizeof(KR_struMarketAnsFrameHead);
+static_assert(feed::ReqHead::extent == kReqHeadBytes, "request head fields end at 77");
+static_assert(feed::AnsHead::extent == kAnsHeadBytes, "answer head fields end at 205");
+
+// One-int32 rows are read the way DecodeMDCenterIntRow reads them.
+bool DecodeIntSet(const char*& cur, const char* end, char* out, int32_t count, int32_t stride)
+{
+    if (end - cur < 4) return false;
+    int32_t fc;
+    std::memcpy(&fc, cur, 4);
+    cur += 4;
+    const char* prev = nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t len = 0;
+        int pw = GetU32(cur, end, &len);
+        if (pw < 0) return false;
+        cur += pw;
+        if (size_t(end - cur) < len) return false;
+        char* dst = out + size_t(i) * size_t(stride);
+        if (DecodeMDCenterIntRow(cur, int(len), prev, fc, dst) < 0) return false;
+        cur += len;
+        prev = dst;
+    }
+    return true;
+}
+
+template <class Lay>
+constexpr SetCoder Set() { return MakeSet<Lay>(); }
+constexpr SetCoder IntSet() { return {feed::IntRow::worstRow, 4, &EncodeSet<feed::IntRow>, &DecodeIntSet}; }
+
+// ---- request bodies -------------------------------------------------------
+
+constexpr Body kHeadOnly{0, {}};
+constexpr Body kReqLogin{1, {Set<feed::LoginReq>()}};
+constexpr Body kReqFun102{1, {Set<feed::ReqFun102>()}};
+constexpr Body kReqParam{1, {IntSet()}};
+constexpr Body kReqParam2{2, {IntSet(), IntSet()}};
+constexpr Body kReqTick{1, {Set<feed::TickReq>()}};
+constexpr Body kReqRanking{1, {Set<feed::RankingReq>()}};
+constexpr Body kReqFun2000{1, {Set<feed::ReqFun2000>()}};
+constexpr Body kReqCodeParam{2, {Set<feed::CodeListInfo>(), IntSet()}};
+constexpr Body kReqFileStore{3, {Set<feed::FileInfo>(), Set<feed::FileReq>(), Set<feed::FileBlock>()}};
+constexpr Body kReqFun9001{1, {Set<feed::ReqFun9001>()}};
+
+const Body* FindReqBody(int funNo)
+{
+    switch (funNo) {
+    case 2: case 10: case 20: case 101: case 1030: case 1031: case 2002: case 2300: case 2301: case 2302:
+        return &kHeadOnly;
+    case 100: return &kReqLogin;
+    case 102: case 2100: return &kReqFun102;
+    case 1010: case 1011: case 1012: case 1032: case 1101: case 1102: case 1103: case 1104: case 1105:
+    case 2101: case 2102: case 3100: case 3101:
+        return &kReqParam;
+    case 1034: case 1310: return &kReqParam2;
+    case 1200: case 1201: case 1202: case 1203: return &kReqTick;
+    case 1300: case 1301: case 1302: case 1303: return &kReqRanking;
+    case 2000: return &kReqFun2000;
+    case 2200: case 3200: return &kReqCodeParam;
+    case 3102: return &kReqFileStore;
+    case 9001: return &kReqFun9001;
+    default: return nullptr;
+    }
+}
+
+// ---- answer bodies --------------------------------------------------------
+
+constexpr Body kAnsFun2{1, {Set<feed::AnsFun2>()}};
+constexpr Body kAnsFun20{1, {Set<feed::AnsFun20>()}};
+constexpr Body kAnsLogin{1, {Set<feed::LoginAns>()}};
+constexpr Body kAnsCodeList{2, {Set<feed::CodeListInfo>(), Set<feed::SecurityCode>()}};
+constexpr Body kAnsInt{1, {IntSet()}};
+constexpr Body kAnsETF{3, {Set<feed::ETFInfo>(), IntSet(), Set<feed::ETFBasket>()}};
+constexpr Body kAnsBasicInfo{1, {Set<feed::OptionBasicInfo>()}};
+constexpr Body kAnsFileInfo{1, {Set<feed::FileInfo>()}};
+constexpr Body kAnsStockPrice{1, {Set<feed::StockPrice>()}};
+constexpr Body kAnsStockBrief{1, {Set<feed::StockBrief>()}};
+constexpr Body kAnsFuturePrice{1, {Set<feed::FuturePrice>()}};
+constexpr Body kAnsOptionPrice{1, {Set<feed::OptionPrice>()}};
+constexpr Body kAnsOptionIndex{1, {Set<feed::IndexRow>()}};
+constexpr Body kAnsStockTick{1, {Set<feed::StockTick>()}};
+constexpr Body kAnsFutureTick{1, {Set<feed::FutureTick>()}};
+constexpr Body kAnsOptionTick{1, {Set<feed::OptionTick>()}};
+constexpr Body kAnsRanking{2, {IntSet(), Set<feed::IndexRow>()}};
+constexpr Body kAnsStatistics{3, {IntSet(), IntSet(), Set<feed::StatValue>()}};
+constexpr Body kAnsFun2000{1, {Set<feed::AnsFun2000>()}};
+constexpr Body kAnsFun2101{2, {Set<feed::AnsFun2101>(), Set<feed::AnsFun2101Item>()}};
+constexpr Body kAnsFun2102{2, {Set<feed::AnsFun2101>(), Set<feed::DatedBasicInfo>()}};
+constexpr Body kAnsFun2300{1, {Set<feed::AnsFun2300>()}};
+constexpr Body kAnsFun2301{1, {Set<feed::AnsFun2301>()}};
+constexpr Body kAnsFileFetch{3, {Set<feed::FileInfo>(), Set<feed::FileName>(), Set<feed::FileBlock>()}};
+constexpr Body kAnsFileStore{2, {Set<feed::FileVersion>(), Set<feed::FileEntry>()}};
+constexpr Body kAnsClosePrice{2, {IntSet(), Set<feed::ClosePrice>()}};
+
+const Body* FindAnsBody(int funNo)
+{
+    switch (funNo) {
+    case 10: case 101: case 102: case 2002: case 2100: case 2200: case 2302: case 9001:
+        return &kHeadOnly;
+    case 2: return &kAnsFun2;
+    case 20: return &kAnsFun20;
+    case 100: return &kAnsLogin;
+    case 1010: case 1011: case 1012: return &kAnsCodeList;
+    case 1030: return &kAnsInt;
+    case 1031: return &kAnsETF;
+    case 1032: return &kAnsBasicInfo;
+    case 1034: case 3100: return &kAnsFileInfo;
+    case 1101: return &kAnsStockPrice;
+    case 1102: case 1201: return &kAnsStockBrief;
+    case 1103: return &kAnsFuturePrice;
+    case 1104: return &kAnsOptionPrice;
+    case 1105: return &kAnsOptionIndex;
+    case 1200: return &kAnsStockTick;
+    case 1202: return &kAnsFutureTick;
+    case 1203: return &kAnsOptionTick;
+    case 1300: case 1301: case 1302: case 1303: return &kAnsRanking;
+    case 1310: return &kAnsStatistics;
+    case 2000: return &kAnsFun2000;
+    case 2101: return &kAnsFun2101;
+    case 2102: return &kAnsFun2102;
+    case 2300: return &kAnsFun2300;
+    case 2301: return &kAnsFun2301;
+    case 3101: return &kAnsFileFetch;
+    case 3102: return &kAnsFileStore;
+    case 3200: return &kAnsClosePrice;
+    default: return nullptr;
+    }
+}
+
+int Min(int a, int b) { return a < b ? a : b; }
+
+// Size of the decompressed result: head size and the rows of the first
+// min(groups, 5) sets. False for negative counts or sizes or a size above the
+// bound.
+bool ResultSize(int32_t headSize, int32_t groups, const int32_t* count, const int32_t* size, int64_t& total)
+{
+    total = headSize;
+    for (int i = 0; i < Min(groups, 5); ++i) {
+        if (count[i] < 0 || size[i] < 0) return false;
+        total += int64_t(count[i]) * int64_t(size[i]);
+        if (total > KRMD_MAX_FRAME_BYTES) return false;
+    }
+    return total >= 0;
+}
+
+// The common tail of both compressors.
+template <class HeadLay>
+int Compress(char** out, int* outLen, int reserve, const void* head, int32_t U, const Body& body, const SetRows& s)
+{
+    size_t worst;
+    if (!CheckSets(body, s, worst)) return KRMD_ERR_SHORT;
+    for (int k = 0; k < s.n; ++k)
+        if (s.count[k] > 0 && !s.rows[k]) return KRMD_ERR_SHORT;
+    size_t alloc = size_t(reserve) + 8 + HeadLay::worstRow + worst;
+    char* buf = NewBytes(alloc);
+    if (!buf) return KRMD_ERR_NEGATIVE;
+    std::memset(buf, 0, size_t(reserve));
+    char* f = buf + reserve;
+    int32_t fc = int32_t(HeadLay::count);
+    std::memcpy(f, &U, 4);
+    std::memcpy(f + 4, &fc, 4);
+    char* cur = PutHeadRow<HeadLay>(f + 8, head);
+    int pw = 1;
+    for (int k = 0; k < s.n; ++k) cur = body.sets[k].encode(cur, s.rows[k], s.count[k], s.size[k], pw);
+    size_t len = size_t(cur - f);
+    std::memset(cur, 0, alloc - size_t(reserve) - len);
+    *out = buf;
+    *outLen = int(len);
+    return KRMD_OK;
+}
+
+// The common tail of both decompressors, once the head is decoded and U
+// checked: allocates the result and reads the sets.
+int Decompress(char** out, int* outLen, int32_t U, const void* head, size_t headBytes, int32_t headSize,
+               int32_t groups, const int32_t* count, const int32_t* size, const char* cur, const char* end,
+               const Body* (*find)(int), int funNo, bool request, int headPrefixWidth)
+{
+    int64_t need;
+    if (!ResultSize(headSize, groups, count, size, need)) {
+        *outLen = 0;
+        return KRMD_ERR_MALFORMED;
+    }
+    if (U != headSize && need > U) {
+        *outLen = 0;
+        return KRMD_ERR_MALFORMED;
+    }
+    char* buf = NewBytes(size_t(U));
+    if (!buf) {
+        *outLen = 0;
+        return KRMD_ERR_FUNCTION;
+    }
+    std::memset(buf, 0, size_t(U));
+    std::memcpy(buf, head, headBytes);
+    *out = buf;
+    if (need > U) return KRMD_HEAD_ONLY;  // U is the head size: the head alone
+    if (request) {
+        // A frame that ends with a few zero bytes behind the head row holds the head alone.
+        ptrdiff_t rest = end - cur;
+        if (rest <= 8) {
+            bool zero = true;
+            for (ptrdiff_t i = 0; i < rest && i < headPrefixWidth; ++i) zero = zero && cur[i] == 0;
+            if (zero) return KRMD_OK;
+        }
+    }
+    const Body* body = find(funNo);
+    if (!body) return KRMD_UNLISTED;
+    SetRows s{};
+    s.n = Min(body->nsets, groups < 0 ? 0 : groups);
+    size_t off = size_t(headSize);
+    for (int k = 0; k < s.n; ++k) {
+        bool ok = count[k] == 0 || size_t(size[k]) >= body->sets[k].extent;
+        if (ok) ok = body->sets[k].decode(cur, end, buf + off, count[k], size[k]);
+        if (!ok) {
+            delete[] buf;
+            *out = nullptr;
+            *outLen = 0;
+            return KRMD_ERR_MALFORMED;
+        }
+        off += size_t(count[k]) * size_t(size[k]);
+    }
+    return KRMD_OK;
+}
+
+}  // namespace
+
+int DecodeMDCenterIntRow(const char* row, int len, const char* prevRow, int fieldCount, char* outRow)
+{
+    if (fieldCount < 1) return 0;
+    if (len < 0) return -1;
+    size_t bm = BitmapLength(row, size_t(len));
+    int32_t v = 0;
+    if (bm > 0 && (static_cast<unsigned char>(row[0]) & 0x40)) {
+        if (GetI32(row + bm, row + len, &v) < 0) return -1;
+    } else if (prevRow) {
+        std::memcpy(&v, prevRow, 4);
+    }
+    std::memcpy(outRow, &v, 4);
+    return 0;
+}
+
+int FeedBodySets(int funNo, bool answer)
+{
+    const Body* b = answer ? FindAnsBody(funNo) : FindReqBody(funNo);
+    return b ? b->nsets : -1;
+}
+
+extern "C" {
+
+int KRMDCenter_ReqData_Compress(char** out, int* outLen, int reserve, KR_struMarketFrameHead* head, const char* rows)
+{
+    if (!out || !outLen) return KRMD_ERR_SHORT;
+    *out = nullptr;
+    *outLen = 0;
+    if (!head) return KRMD_ERR_SHORT;
+    if (reserve < 0) reserve = 0;
+    int64_t total;
+    if (!ResultSize(head->nHeadSize, head->nItemGroups, head->nItemCount, head->nItemSize, total))
+        return KRMD_ERR_SHORT;
+    const Body* body = FindReqBody(head->nFunNo);
+    if (!body) return KRMD_ERR_FUNCTION;
+    SetRows s{};
+    s.n = Min(body->nsets, head->nItemGroups < 0 ? 0 : head->nItemGroups);
+    size_t off = 0;
+    for (int k = 0; k < s.n; ++k) {
+        s.count[k] = head->nItemCount[k];
+        s.size[k] = head->nItemSize[k];
+        s.rows[k] = rows ? rows + off : nullptr;
+        off += size_t(s.count[k]) * size_t(s.size[k]);
+    }
+    return Compress<feed::ReqHead>(out, outLen, reserve, head, int32_t(total), *body, s);
+}
+
+int KRMDCenter_AnsData_Compress(char** out, int* outLen, int reserve, KR_struMarketAnsFrameHead* head,
+                                const char* rows1, const char* rows2, const char* rows3)
+{
+    if (!out || !outLen) return KRMD_ERR_SHORT;
+    *out = nullptr;
+    *outLen = 0;
+    if (!head) return KRMD_ERR_SHORT;
+    if (reserve < 0) reserve = 0;
+    int64_t total;
+    if (!ResultSize(head->nHeadSize, head->nItemGroups, head->nItemCount, head->nItemSize, total))
+        return KRMD_ERR_SHORT;
+    const Body* body = FindAnsBody(head->nFunNo);
+    if (!body) return KRMD_ERR_FUNCTION;
+    SetRows s{};
+    s.n = Min(body->nsets, head->nItemGroups < 0 ? 0 : head->nItemGroups);
+    const char* rows[3] = {rows1, rows2, rows3};
+    for (int k = 0; k < s.n; ++k) {
+        s.count[k] = head->nItemCount[k];
+        s.size[k] = head->nItemSize[k];
+        s.rows[k] = rows[k];
+    }
+    return Compress<feed::AnsHead>(out, outLen, reserve, head, int32_t(total), *body, s);
+}
+
+int KRMDCenter_ReqData_Decompress(char** out, int* outLen, const char* in, int inLen)
+{
+    if (!out || !outLen) return KRMD_ERR_MALFORMED;
+    *out = nullptr;
+    *outLen = 0;
+    if (!in || inLen < 8) return KRMD_ERR_MALFORMED;
+    int32_t U;
+    std::memcpy(&U, in, 4);
+    *outLen = U;
+    if (U < 0) return KRMD_ERR_NEGATIVE;
+    if (U == 0) return KRMD_OK;
+    KR_struMarketFrameHead head;
+    std::memset(&head, 0, sizeof head);
+    const char* cur;
+    int pw = 1;
+    if (U > KRMD_MAX_FRAME_BYTES || !GetHeadRow<feed::ReqHead>(in, in + inLen, &head, &U, &cur, &pw) ||
+        head.nHeadSize < int32_t(kReqHeadBytes)) {
+        *outLen = 0;
+        return KRMD_ERR_MALFORMED;
+    }
+    if (U < head.nHeadSize) {
+        *outLen = 0;
+        return KRMD_ERR_SHORT;
+    }
+    return Decompress(out, outLen, U, &head, kReqHeadBytes, head.nHeadSize, head.nItemGroups, head.nItemCount,
+                      head.nItemSize, cur, in + inLen, &FindReqBody, head.nFunNo, true, pw);
+}
+
+int KRMDCenter_AnsData_Decompress(char** out, int* outLen, const char* in, int inLen)
+{
+    if (!out || !outLen) return KRMD_ERR_MALFORMED;
+    *out = nullptr;
+    *outLen = 0;
+    if (!in || inLen < 8) return KRMD_ERR_MALFORMED;
+    int32_t U;
+    std::memcpy(&U, in, 4);
+    *outLen = U;
+    if (U < 0) return KRMD_ERR_NEGATIVE;
+    if (U == 0) return KRMD_OK;
+    KR_struMarketAnsFrameHead head;
+    std::memset(&head, 0, sizeof head);
+    const char* cur;
+    if (U > KRMD_MAX_FRAME_BYTES || !GetHeadRow<feed::AnsHead>(in, in + inLen, &head, &U, &cur) ||
+        head.nHeadSize < int32_t(kAnsHeadBytes)) {
+        *outLen = 0;
+        return KRMD_ERR_MALFORMED;
+    }
+    if (U < head.nHeadSize) {
+        *outLen = 0;
+        return KRMD_ERR_SHORT;
+    }
+    return Decompress(out, outLen, U, &head, kAnsHeadBytes, head.nHeadSize, head.nItemGroups, head.nItemCount,
+                      head.nItemSize, cur, in + inLen, &FindAnsBody, head.nFunNo, false, 0);
+}
+
+}  // extern "C"
