@@ -12,26 +12,20 @@ namespace {
 
 constexpr size_t kReqHeadBytes = sizeof(KR_struMarketFrameHead);
 constexpr size_t kAnsHeadBytes = sizeof(KR_struMarketAnsFrameHead);
-static_assert(feed::ReqHead::extent == kReqHeadBytes, "request head fields end at 77");
-static_assert(feed::AnsHead::extent == kAnsHeadBytes, "answer head fields end at 205");
 
 // One-int32 rows are read the way DecodeMDCenterIntRow reads them.
-bool DecodeIntSet(const char*& cur, const char* end, char* out, int32_t count, int32_t stride)
+bool DecodeIntSet(const unsigned char*& cur, const unsigned char* end, unsigned char* out, int32_t count,
+                  int32_t stride)
 {
-    if (end - cur < 4) return false;
     int32_t fc;
-    std::memcpy(&fc, cur, 4);
-    cur += 4;
+    if (!ReadWord(cur, end, &fc)) return false;
     const char* prev = nullptr;
     for (int32_t i = 0; i < count; ++i) {
-        uint32_t len = 0;
-        int pw = GetU32(cur, end, &len);
-        if (pw < 0) return false;
-        cur += pw;
-        if (size_t(end - cur) < len) return false;
-        char* dst = out + size_t(i) * size_t(stride);
-        if (DecodeMDCenterIntRow(cur, int(len), prev, fc, dst) < 0) return false;
-        cur += len;
+        const unsigned char* row;
+        int len;
+        if (!NextPrefixedRow(cur, end, &row, &len)) return false;
+        char* dst = reinterpret_cast<char*>(out) + size_t(i) * size_t(stride);
+        if (DecodeMDCenterIntRow(reinterpret_cast<const char*>(row), len, prev, fc, dst) < 0) return false;
         prev = dst;
     }
     return true;
@@ -39,7 +33,7 @@ bool DecodeIntSet(const char*& cur, const char* end, char* out, int32_t count, i
 
 template <class Lay>
 constexpr SetCoder Set() { return MakeSet<Lay>(); }
-constexpr SetCoder IntSet() { return {feed::IntRow::worstRow, 4, &EncodeSet<feed::IntRow>, &DecodeIntSet}; }
+constexpr SetCoder IntSet() { return {WorstRow<feed::IntRow>(), 4, &EncodeSet<feed::IntRow>, &DecodeIntSet}; }
 
 // ---- request bodies -------------------------------------------------------
 
@@ -90,11 +84,11 @@ constexpr Body kAnsStockPrice{1, {Set<feed::StockPrice>()}};
 constexpr Body kAnsStockBrief{1, {Set<feed::StockBrief>()}};
 constexpr Body kAnsFuturePrice{1, {Set<feed::FuturePrice>()}};
 constexpr Body kAnsOptionPrice{1, {Set<feed::OptionPrice>()}};
-constexpr Body kAnsOptionIndex{1, {Set<feed::IndexRow>()}};
+constexpr Body kAnsOptionIndex{1, {Set<feed::OptionIndex>()}};
 constexpr Body kAnsStockTick{1, {Set<feed::StockTick>()}};
 constexpr Body kAnsFutureTick{1, {Set<feed::FutureTick>()}};
 constexpr Body kAnsOptionTick{1, {Set<feed::OptionTick>()}};
-constexpr Body kAnsRanking{2, {IntSet(), Set<feed::IndexRow>()}};
+constexpr Body kAnsRanking{2, {IntSet(), Set<feed::Ranking>()}};
 constexpr Body kAnsStatistics{3, {IntSet(), IntSet(), Set<feed::StatValue>()}};
 constexpr Body kAnsFun2000{1, {Set<feed::AnsFun2000>()}};
 constexpr Body kAnsFun2101{2, {Set<feed::AnsFun2101>(), Set<feed::AnsFun2101Item>()}};
@@ -162,30 +156,23 @@ int Compress(char** out, int* outLen, int reserve, const void* head, int32_t U, 
 {
     size_t worst;
     if (!CheckSets(body, s, worst)) return KRMD_ERR_SHORT;
-    for (int k = 0; k < s.n; ++k)
-        if (s.count[k] > 0 && !s.rows[k]) return KRMD_ERR_SHORT;
-    size_t alloc = size_t(reserve) + 8 + HeadLay::worstRow + worst;
+    const size_t alloc = size_t(reserve) + WorstHeadFrame<HeadLay>() + worst;
     char* buf = NewBytes(alloc);
     if (!buf) return KRMD_ERR_NEGATIVE;
     std::memset(buf, 0, size_t(reserve));
-    char* f = buf + reserve;
-    int32_t fc = int32_t(HeadLay::count);
-    std::memcpy(f, &U, 4);
-    std::memcpy(f + 4, &fc, 4);
-    char* cur = PutHeadRow<HeadLay>(f + 8, head);
-    int pw = 1;
-    for (int k = 0; k < s.n; ++k) cur = body.sets[k].encode(cur, s.rows[k], s.count[k], s.size[k], pw);
-    size_t len = size_t(cur - f);
-    std::memset(cur, 0, alloc - size_t(reserve) - len);
+    auto* f = reinterpret_cast<unsigned char*>(buf + reserve);
+    const int len = WriteFrame<HeadLay>(f, U, head, body, s);
+    std::memset(f + len, 0, alloc - size_t(reserve) - size_t(len));
     *out = buf;
-    *outLen = int(len);
+    *outLen = len;
     return KRMD_OK;
 }
 
 // The common tail of both decompressors, once the head is decoded and U
 // checked: allocates the result and reads the sets.
 int Decompress(char** out, int* outLen, int32_t U, const void* head, size_t headBytes, int32_t headSize,
-               int32_t groups, const int32_t* count, const int32_t* size, const char* cur, const char* end,
+               int32_t groups, const int32_t* count, const int32_t* size, const unsigned char* cur,
+               const unsigned char* end,
                const Body* (*find)(int), int funNo, bool request, int headPrefixWidth)
 {
     int64_t need;
@@ -221,8 +208,8 @@ int Decompress(char** out, int* outLen, int32_t U, const void* head, size_t head
     s.n = Min(body->nsets, groups < 0 ? 0 : groups);
     size_t off = size_t(headSize);
     for (int k = 0; k < s.n; ++k) {
-        bool ok = count[k] == 0 || size_t(size[k]) >= body->sets[k].extent;
-        if (ok) ok = body->sets[k].decode(cur, end, buf + off, count[k], size[k]);
+        bool ok = count[k] == 0 || size[k] >= body->sets[k].extent;
+        if (ok) ok = body->sets[k].decode(cur, end, reinterpret_cast<unsigned char*>(buf) + off, count[k], size[k]);
         if (!ok) {
             delete[] buf;
             *out = nullptr;
@@ -240,10 +227,10 @@ int DecodeMDCenterIntRow(const char* row, int len, const char* prevRow, int fiel
 {
     if (fieldCount < 1) return 0;
     if (len < 0) return -1;
-    size_t bm = BitmapLength(row, size_t(len));
+    RowReader r = BeginRead(reinterpret_cast<const unsigned char*>(row), len, fieldCount);
     int32_t v = 0;
-    if (bm > 0 && (static_cast<unsigned char>(row[0]) & 0x40)) {
-        if (GetI32(row + bm, row + len, &v) < 0) return -1;
+    if (ReadPresenceBit(r)) {
+        if (PackCore_Quick_Decode_INT32(r.cur, r.end, &v) < 0) return -1;
     } else if (prevRow) {
         std::memcpy(&v, prevRow, 4);
     }
@@ -320,9 +307,10 @@ int KRMDCenter_ReqData_Decompress(char** out, int* outLen, const char* in, int i
     if (U == 0) return KRMD_OK;
     KR_struMarketFrameHead head;
     std::memset(&head, 0, sizeof head);
-    const char* cur;
+    const auto* bin = reinterpret_cast<const unsigned char*>(in);
+    const unsigned char* cur;
     int pw = 1;
-    if (U > KRMD_MAX_FRAME_BYTES || !GetHeadRow<feed::ReqHead>(in, in + inLen, &head, &U, &cur, &pw) ||
+    if (U > KRMD_MAX_FRAME_BYTES || !ReadHead<feed::ReqHead>(bin, bin + inLen, &head, &cur, &pw) ||
         head.nHeadSize < int32_t(kReqHeadBytes)) {
         *outLen = 0;
         return KRMD_ERR_MALFORMED;
@@ -332,7 +320,7 @@ int KRMDCenter_ReqData_Decompress(char** out, int* outLen, const char* in, int i
         return KRMD_ERR_SHORT;
     }
     return Decompress(out, outLen, U, &head, kReqHeadBytes, head.nHeadSize, head.nItemGroups, head.nItemCount,
-                      head.nItemSize, cur, in + inLen, &FindReqBody, head.nFunNo, true, pw);
+                      head.nItemSize, cur, bin + inLen, &FindReqBody, head.nFunNo, true, pw);
 }
 
 int KRMDCenter_AnsData_Decompress(char** out, int* outLen, const char* in, int inLen)
@@ -348,8 +336,10 @@ int KRMDCenter_AnsData_Decompress(char** out, int* outLen, const char* in, int i
     if (U == 0) return KRMD_OK;
     KR_struMarketAnsFrameHead head;
     std::memset(&head, 0, sizeof head);
-    const char* cur;
-    if (U > KRMD_MAX_FRAME_BYTES || !GetHeadRow<feed::AnsHead>(in, in + inLen, &head, &U, &cur) ||
+    const auto* bin = reinterpret_cast<const unsigned char*>(in);
+    const unsigned char* cur;
+    int pw = 1;
+    if (U > KRMD_MAX_FRAME_BYTES || !ReadHead<feed::AnsHead>(bin, bin + inLen, &head, &cur, &pw) ||
         head.nHeadSize < int32_t(kAnsHeadBytes)) {
         *outLen = 0;
         return KRMD_ERR_MALFORMED;
@@ -359,7 +349,7 @@ int KRMDCenter_AnsData_Decompress(char** out, int* outLen, const char* in, int i
         return KRMD_ERR_SHORT;
     }
     return Decompress(out, outLen, U, &head, kAnsHeadBytes, head.nHeadSize, head.nItemGroups, head.nItemCount,
-                      head.nItemSize, cur, in + inLen, &FindAnsBody, head.nFunNo, false, 0);
+                      head.nItemSize, cur, bin + inLen, &FindAnsBody, head.nFunNo, false, 0);
 }
 
 }  // extern "C"
