@@ -136,36 +136,9 @@ const Body* FindAnsBody(int funNo)
 
 int Min(int a, int b) { return a < b ? a : b; }
 
-// Size of the decompressed result: head size and the rows of the first
-// min(groups, 5) sets. False for negative counts or sizes or a size above the
-// bound.
 bool ResultSize(int32_t headSize, int32_t groups, const int32_t* count, const int32_t* size, int64_t& total)
 {
-    total = headSize;
-    for (int i = 0; i < Min(groups, 5); ++i) {
-        if (count[i] < 0 || size[i] < 0) return false;
-        total += int64_t(count[i]) * int64_t(size[i]);
-        if (total > KRMD_MAX_FRAME_BYTES) return false;
-    }
-    return total >= 0;
-}
-
-// The common tail of both compressors.
-template <class HeadLay>
-int Compress(char** out, int* outLen, int reserve, const void* head, int32_t U, const Body& body, const SetRows& s)
-{
-    size_t worst;
-    if (!CheckSets(body, s, worst)) return KRMD_ERR_SHORT;
-    const size_t alloc = size_t(reserve) + WorstHeadFrame<HeadLay>() + worst;
-    char* buf = NewBytes(alloc);
-    if (!buf) return KRMD_ERR_NEGATIVE;
-    std::memset(buf, 0, size_t(reserve));
-    auto* f = reinterpret_cast<unsigned char*>(buf + reserve);
-    const int len = WriteFrame<HeadLay>(f, U, head, body, s);
-    std::memset(f + len, 0, alloc - size_t(reserve) - size_t(len));
-    *out = buf;
-    *outLen = len;
-    return KRMD_OK;
+    return krmkt::ResultSize(headSize, Min(groups < 0 ? 0 : groups, 5), count, size, KRMD_MAX_FRAME_BYTES, total);
 }
 
 // The common tail of both decompressors, once the head is decoded and U
@@ -204,19 +177,12 @@ int Decompress(char** out, int* outLen, int32_t U, const void* head, size_t head
     }
     const Body* body = find(funNo);
     if (!body) return KRMD_UNLISTED;
-    SetRows s{};
-    s.n = Min(body->nsets, groups < 0 ? 0 : groups);
-    size_t off = size_t(headSize);
-    for (int k = 0; k < s.n; ++k) {
-        bool ok = count[k] == 0 || size[k] >= body->sets[k].extent;
-        if (ok) ok = body->sets[k].decode(cur, end, reinterpret_cast<unsigned char*>(buf) + off, count[k], size[k]);
-        if (!ok) {
-            delete[] buf;
-            *out = nullptr;
-            *outLen = 0;
-            return KRMD_ERR_MALFORMED;
-        }
-        off += size_t(count[k]) * size_t(size[k]);
+    const int n = Min(body->nsets, groups < 0 ? 0 : groups);
+    if (!ReadSets(*body, n, count, size, cur, end, reinterpret_cast<unsigned char*>(buf) + headSize)) {
+        delete[] buf;
+        *out = nullptr;
+        *outLen = 0;
+        return KRMD_ERR_MALFORMED;
     }
     return KRMD_OK;
 }
@@ -267,7 +233,7 @@ int KRMDCenter_ReqData_Compress(char** out, int* outLen, int reserve, KR_struMar
         s.rows[k] = rows ? rows + off : nullptr;
         off += size_t(s.count[k]) * size_t(s.size[k]);
     }
-    return Compress<feed::ReqHead>(out, outLen, reserve, head, int32_t(total), *body, s);
+    return CompressFrame<feed::ReqHead>(out, outLen, reserve, head, int32_t(total), *body, s);
 }
 
 int KRMDCenter_AnsData_Compress(char** out, int* outLen, int reserve, KR_struMarketAnsFrameHead* head,
@@ -291,7 +257,7 @@ int KRMDCenter_AnsData_Compress(char** out, int* outLen, int reserve, KR_struMar
         s.size[k] = head->nItemSize[k];
         s.rows[k] = rows[k];
     }
-    return Compress<feed::AnsHead>(out, outLen, reserve, head, int32_t(total), *body, s);
+    return CompressFrame<feed::AnsHead>(out, outLen, reserve, head, int32_t(total), *body, s);
 }
 
 int KRMDCenter_ReqData_Decompress(char** out, int* outLen, const char* in, int inLen)

@@ -97,4 +97,50 @@ bool ReadHead(const unsigned char* in, const unsigned char* end, void* head, con
 // Allocates without throwing.
 inline char* NewBytes(size_t n) { return new (std::nothrow) char[n]; }
 
+// Size of a decompressed result: the head size and count * size of the first
+// `sets` record sets. False for a negative count or size, or a total outside
+// 0..bound.
+inline bool ResultSize(int32_t headSize, int sets, const int32_t* count, const int32_t* size, int64_t bound,
+                       int64_t& total) {
+    total = headSize;
+    for (int i = 0; i < sets; ++i) {
+        if (count[i] < 0 || size[i] < 0) return false;
+        total += int64_t(count[i]) * int64_t(size[i]);
+        if (total > bound) return false;
+    }
+    return total >= 0 && total <= bound;
+}
+
+// Allocates reserve zero bytes and the frame's worst case, and writes the
+// frame. 0 done; -1 no memory; -3 counts, sizes or rows the body cannot code.
+template <class HeadLay>
+int CompressFrame(char** out, int* outLen, int reserve, const void* head, int32_t U, const Body& body,
+                  const SetRows& s) {
+    size_t worst;
+    if (!CheckSets(body, s, worst)) return -3;
+    const size_t alloc = size_t(reserve) + WorstHeadFrame<HeadLay>() + worst;
+    char* buf = NewBytes(alloc);
+    if (buf == nullptr) return -1;
+    std::memset(buf, 0, size_t(reserve));
+    auto* f = reinterpret_cast<unsigned char*>(buf + reserve);
+    const int len = WriteFrame<HeadLay>(f, U, head, body, s);
+    std::memset(f + len, 0, alloc - size_t(reserve) - size_t(len));
+    *out = buf;
+    *outLen = len;
+    return 0;
+}
+
+// Reads the first n sets of a body into out, set after set at their strides.
+// The caller checked that the sets fit in the result. False for a row size
+// below the rows' fields or a frame that ends early or runs past a row.
+inline bool ReadSets(const Body& body, int n, const int32_t* count, const int32_t* size, const unsigned char* cur,
+                     const unsigned char* end, unsigned char* out) {
+    for (int k = 0; k < n; ++k) {
+        if (count[k] > 0 && size[k] < body.sets[k].extent) return false;
+        if (!body.sets[k].decode(cur, end, out, count[k], size[k])) return false;
+        out += size_t(count[k]) * size_t(size[k]);
+    }
+    return true;
+}
+
 }  // namespace krmkt
