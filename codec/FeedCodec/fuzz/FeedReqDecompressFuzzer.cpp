@@ -1,5 +1,6 @@
 // Fuzz target of KRMDCenter_ReqData_Decompress.
-#include "FeedDecompressFuzz.h"
+#include "FeedCodec.h"
+#include "MarketDecompressFuzz.h"
 
 static int Recompress(const char* result, int len, char** out, int* outLen) {
     KR_struMarketFrameHead head;
@@ -9,5 +10,5 @@ static int Recompress(const char* result, int len, char** out, int* outLen) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return feedfuzz::Run(data, size, &KRMDCenter_ReqData_Decompress, &Recompress);
+    return marketfuzz::Run(data, size, &KRMDCenter_ReqData_Decompress, &Recompress);
 }

@@ -1,4 +1,4 @@
-// Shared body of the two FeedCodec fuzz targets: decompress the input; when
+// Shared body of the market codecs' fuzz targets: decompress the input; when
 // it decodes, compress the result again and check that the new frame decodes
 // to the same head and rows (after at most one normalisation of rounded
 // doubles).
@@ -9,9 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "FeedCodec.h"
-
-namespace feedfuzz {
+namespace marketfuzz {
 
 using Decompress = int (*)(char**, int*, const char*, int);
 using Recompress = int (*)(const char* result, int len, char** out, int* outLen);
@@ -47,4 +45,4 @@ inline int Run(const uint8_t* data, size_t size, Decompress dec, Recompress enc)
     return 0;
 }
 
-}  // namespace feedfuzz
+}  // namespace marketfuzz
