@@ -2,7 +2,10 @@
 // frames that must be refused.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -13,6 +16,18 @@
 using namespace krmkt;
 
 namespace {
+
+// With KR_FUZZ_SEEDS set to a folder, the round trips keep their frames there
+// as seeds of the fuzz targets (<folder>/<target>/<name>).
+void KeepSeed(const char* target, const std::string& name, const char* frame, int len) {
+    const char* dir = std::getenv("KR_FUZZ_SEEDS");
+    if (dir == nullptr) return;
+    std::string path = std::string(dir) + "/" + target + "/" + name;
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(frame, 1, size_t(len), f);
+        std::fclose(f);
+    }
+}
 
 struct SetSpec {
     void (*fill)(void* row, int mode, uint64_t& s);
@@ -157,6 +172,8 @@ TEST(FeedRoundTrip, EveryRequestNumber) {
                 ASSERT_EQ(0, KRMDCenter_ReqData_Compress(&f.p, &f.len, 3, &h, rows.data())) << funNo;
                 EXPECT_EQ(0, f.p[0] | f.p[1] | f.p[2]);
                 ASSERT_EQ(0, KRMDCenter_ReqData_Decompress(&r.p, &r.len, f.p + 3, f.len)) << funNo;
+                if (count == 4)
+                    KeepSeed("FeedReqDecompressFuzzer", std::to_string(funNo), f.p + 3, f.len);
                 ASSERT_EQ(int(77 + rows.size()), r.len) << funNo;
                 EXPECT_EQ(0, std::memcmp(r.p, &h, 77)) << funNo;
                 EXPECT_EQ(0, std::memcmp(r.p + 77, rows.data(), rows.size())) << funNo << " count " << count;
@@ -184,6 +201,8 @@ TEST(FeedRoundTrip, EveryAnswerNumber) {
                                                          sets[2].data()))
                     << funNo;
                 ASSERT_EQ(0, KRMDCenter_AnsData_Decompress(&r.p, &r.len, f.p, f.len)) << funNo;
+                if (count == 4 && funNo != 3101)
+                    KeepSeed("FeedAnsDecompressFuzzer", std::to_string(funNo), f.p, f.len);
                 ASSERT_EQ(int(205 + all.size()), r.len) << funNo;
                 EXPECT_EQ(0, std::memcmp(r.p, &h, 205)) << funNo;
                 EXPECT_EQ(0, std::memcmp(r.p + 205, all.data(), all.size())) << funNo << " count " << count;

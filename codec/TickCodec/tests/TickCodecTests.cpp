@@ -2,7 +2,10 @@
 // round trips of every function number and malformed frames.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../TickLayouts.h"
@@ -73,6 +76,18 @@ KR_struMarketAnsFrameHead AnsHead(int funNo, int groups, std::initializer_list<s
         ++i;
     }
     return h;
+}
+
+// With KR_FUZZ_SEEDS set to a folder, the round trips keep their frames there
+// as seeds of the fuzz targets (<folder>/<target>/<name>).
+void KeepSeed(const char* target, int funNo, const char* frame, int len) {
+    const char* dir = std::getenv("KR_FUZZ_SEEDS");
+    if (dir == nullptr) return;
+    std::string path = std::string(dir) + "/" + target + "/" + std::to_string(funNo);
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(frame, 1, size_t(len), f);
+        std::fclose(f);
+    }
 }
 
 template <class L>
@@ -265,6 +280,7 @@ TEST(TickRoundTrip, EveryFunctionNumber) {
             Out f, r;
             ASSERT_EQ(0, KRMarket_ReqData_Compress(&f.p, &f.len, 2, &h, rows.data())) << q.funNo;
             ASSERT_EQ(0, KRMarket_ReqData_Decompress(&r.p, &r.len, f.p + 2, f.len)) << q.funNo;
+            if (count == 5) KeepSeed("TickReqDecompressFuzzer", q.funNo, f.p + 2, f.len);
             ASSERT_EQ(int(41 + rows.size()), r.len);
             EXPECT_EQ(0, std::memcmp(r.p, &h, 41));
             if (!rows.empty()) EXPECT_EQ(0, std::memcmp(r.p + 41, rows.data(), rows.size())) << q.funNo;
@@ -296,6 +312,7 @@ TEST(TickRoundTrip, EveryFunctionNumber) {
             Out f, r;
             ASSERT_EQ(0, KRMarket_AnsData_Compress(&f.p, &f.len, 0, &h, sets[0].data(), sets[1].data())) << a.funNo;
             ASSERT_EQ(0, KRMarket_AnsData_Decompress(&r.p, &r.len, f.p, f.len)) << a.funNo;
+            if (count == 4) KeepSeed("TickAnsDecompressFuzzer", a.funNo, f.p, f.len);
             ASSERT_EQ(int(205 + all.size()), r.len);
             EXPECT_EQ(0, std::memcmp(r.p, &h, 205));
             EXPECT_EQ(0, std::memcmp(r.p + 205, all.data(), all.size())) << a.funNo;
