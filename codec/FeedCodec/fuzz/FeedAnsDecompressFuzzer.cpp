@@ -6,6 +6,7 @@ static int Recompress(const char* result, int len, char** out, int* outLen) {
     KR_struMarketAnsFrameHead head;
     std::memcpy(&head, result, sizeof head);
     if (head.nHeadSize > len) abort();
+    if (FeedBodySets(head.nFunNo, true) < 0) return 1;
     const char* rows[3];
     size_t off = size_t(head.nHeadSize);
     for (int k = 0; k < 3; ++k) {

@@ -6,6 +6,7 @@ static int Recompress(const char* result, int len, char** out, int* outLen) {
     KR_struMarketFrameHead head;
     std::memcpy(&head, result, sizeof head);
     if (head.nHeadSize > len) abort();
+    if (FeedBodySets(head.nFunNo, false) < 0) return 1;
     return KRMDCenter_ReqData_Compress(out, outLen, 0, &head, result + head.nHeadSize);
 }
 
