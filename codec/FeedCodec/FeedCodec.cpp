@@ -220,7 +220,8 @@ int KRMDCenter_ReqData_Compress(char** out, int* outLen, int reserve, KR_struMar
     if (!head) return KRMD_ERR_SHORT;
     if (reserve < 0) reserve = 0;
     int64_t total;
-    if (!ResultSize(head->nHeadSize, head->nItemGroups, head->nItemCount, head->nItemSize, total))
+    if (head->nHeadSize < int32_t(sizeof *head) ||
+        !ResultSize(head->nHeadSize, head->nItemGroups, head->nItemCount, head->nItemSize, total))
         return KRMD_ERR_SHORT;
     const Body* body = FindReqBody(head->nFunNo);
     if (!body) return KRMD_ERR_FUNCTION;
@@ -245,7 +246,8 @@ int KRMDCenter_AnsData_Compress(char** out, int* outLen, int reserve, KR_struMar
     if (!head) return KRMD_ERR_SHORT;
     if (reserve < 0) reserve = 0;
     int64_t total;
-    if (!ResultSize(head->nHeadSize, head->nItemGroups, head->nItemCount, head->nItemSize, total))
+    if (head->nHeadSize < int32_t(sizeof *head) ||
+        !ResultSize(head->nHeadSize, head->nItemGroups, head->nItemCount, head->nItemSize, total))
         return KRMD_ERR_SHORT;
     const Body* body = FindAnsBody(head->nFunNo);
     if (!body) return KRMD_ERR_FUNCTION;

@@ -81,7 +81,8 @@ int CompressMarketReq(char** out, int* outLen, int reserve, const KR_struMarketR
 {
     int64_t U;
     const int32_t count = head.nRecordCount, size = head.nRecordSize;
-    if (!ResultSize(head.nHeadSize, 1, &count, &size, KRMK_MAX_FRAME_BYTES, U)) return KRMK_ERR_HEAD;
+    if (head.nHeadSize < kReqHeadBytes || !ResultSize(head.nHeadSize, 1, &count, &size, KRMK_MAX_FRAME_BYTES, U))
+        return KRMK_ERR_HEAD;
     const Body& body = CompressMarketReqBody(head.nFunNo);
     SetRows s{};
     s.n = body.nsets;
@@ -95,7 +96,7 @@ int CompressMarketAns(char** out, int* outLen, int reserve, const KR_struMarketA
                       const char* rows2)
 {
     int64_t U;
-    if (head.nItemGroups > 5 ||
+    if (head.nHeadSize < kAnsHeadBytes || head.nItemGroups > 5 ||
         !ResultSize(head.nHeadSize, head.nItemGroups < 0 ? 0 : head.nItemGroups, head.nItemCount, head.nItemSize,
                     KRMK_MAX_FRAME_BYTES, U))
         return KRMK_ERR_HEAD;
