@@ -265,59 +265,29 @@ int KRMDCenter_AnsData_Compress(char** out, int* outLen, int reserve, KR_struMar
 int KRMDCenter_ReqData_Decompress(char** out, int* outLen, const char* in, int inLen)
 {
     if (!out || !outLen) return KRMD_ERR_MALFORMED;
-    *out = nullptr;
-    *outLen = 0;
-    if (!in || inLen < 8) return KRMD_ERR_MALFORMED;
-    int32_t U;
-    std::memcpy(&U, in, 4);
-    *outLen = U;
-    if (U < 0) return KRMD_ERR_NEGATIVE;
-    if (U == 0) return KRMD_OK;
     KR_struMarketFrameHead head;
-    std::memset(&head, 0, sizeof head);
-    const auto* bin = reinterpret_cast<const unsigned char*>(in);
-    const unsigned char* cur;
+    const unsigned char* cur = nullptr;
     int pw = 1;
-    if (U > KRMD_MAX_FRAME_BYTES || !ReadHead<feed::ReqHead>(bin, bin + inLen, &head, &cur, &pw) ||
-        head.nHeadSize < int32_t(kReqHeadBytes)) {
-        *outLen = 0;
-        return KRMD_ERR_MALFORMED;
-    }
-    if (U < head.nHeadSize) {
-        *outLen = 0;
-        return KRMD_ERR_SHORT;
-    }
-    return Decompress(out, outLen, U, &head, kReqHeadBytes, head.nHeadSize, head.nItemGroups, head.nItemCount,
-                      head.nItemSize, cur, bin + inLen, &FindReqBody, head.nFunNo, true, pw);
+    const int rc = ReadFrameHead<feed::ReqHead>(in, inLen, int(kReqHeadBytes), KRMD_MAX_FRAME_BYTES, out, outLen,
+                                                head, &cur, &pw);
+    if (rc != 1) return rc;
+    return Decompress(out, outLen, *outLen, &head, kReqHeadBytes, head.nHeadSize, head.nItemGroups,
+                      head.nItemCount, head.nItemSize, cur, reinterpret_cast<const unsigned char*>(in) + inLen,
+                      &FindReqBody, head.nFunNo, true, pw);
 }
 
 int KRMDCenter_AnsData_Decompress(char** out, int* outLen, const char* in, int inLen)
 {
     if (!out || !outLen) return KRMD_ERR_MALFORMED;
-    *out = nullptr;
-    *outLen = 0;
-    if (!in || inLen < 8) return KRMD_ERR_MALFORMED;
-    int32_t U;
-    std::memcpy(&U, in, 4);
-    *outLen = U;
-    if (U < 0) return KRMD_ERR_NEGATIVE;
-    if (U == 0) return KRMD_OK;
     KR_struMarketAnsFrameHead head;
-    std::memset(&head, 0, sizeof head);
-    const auto* bin = reinterpret_cast<const unsigned char*>(in);
-    const unsigned char* cur;
+    const unsigned char* cur = nullptr;
     int pw = 1;
-    if (U > KRMD_MAX_FRAME_BYTES || !ReadHead<feed::AnsHead>(bin, bin + inLen, &head, &cur, &pw) ||
-        head.nHeadSize < int32_t(kAnsHeadBytes)) {
-        *outLen = 0;
-        return KRMD_ERR_MALFORMED;
-    }
-    if (U < head.nHeadSize) {
-        *outLen = 0;
-        return KRMD_ERR_SHORT;
-    }
-    return Decompress(out, outLen, U, &head, kAnsHeadBytes, head.nHeadSize, head.nItemGroups, head.nItemCount,
-                      head.nItemSize, cur, bin + inLen, &FindAnsBody, head.nFunNo, false, 0);
+    const int rc = ReadFrameHead<feed::AnsHead>(in, inLen, int(kAnsHeadBytes), KRMD_MAX_FRAME_BYTES, out, outLen,
+                                                head, &cur, &pw);
+    if (rc != 1) return rc;
+    return Decompress(out, outLen, *outLen, &head, kAnsHeadBytes, head.nHeadSize, head.nItemGroups,
+                      head.nItemCount, head.nItemSize, cur, reinterpret_cast<const unsigned char*>(in) + inLen,
+                      &FindAnsBody, head.nFunNo, false, 0);
 }
 
 }  // extern "C"

@@ -112,33 +112,6 @@ int CompressMarketAns(char** out, int* outLen, int reserve, const KR_struMarketA
     return CompressFrame<tick::AnsHead>(out, outLen, reserve, &head, int32_t(U), body, s);
 }
 
-// Reads U and the head; 1 to go on with the body, else the result to return.
-template <class HeadLay, class Head>
-int DecodeFrameHead(const char* in, int inLen, int headBytes, char** out, int* outLen, Head& head,
-                    const unsigned char** cur)
-{
-    *out = nullptr;
-    *outLen = 0;
-    if (in == nullptr || inLen < 8) return KRMK_ERR_MALFORMED;
-    const int32_t U = GetWord(in);
-    *outLen = U;
-    if (U < 0) return KRMK_ERR_NEGATIVE;
-    if (U == 0) return KRMK_OK;
-    std::memset(&head, 0, sizeof head);
-    const auto* bin = reinterpret_cast<const unsigned char*>(in);
-    int pw;
-    if (U > KRMK_MAX_FRAME_BYTES || !ReadHead<HeadLay>(bin, bin + inLen, &head, cur, &pw) ||
-        head.nHeadSize < headBytes) {
-        *outLen = 0;
-        return KRMK_ERR_MALFORMED;
-    }
-    if (U < head.nHeadSize) {
-        *outLen = 0;
-        return KRMK_ERR_HEAD;
-    }
-    return 1;
-}
-
 // Allocates the result, copies the head and reads the body's first n sets.
 int DecodeFrameBody(char** out, int* outLen, const void* head, int headBytes, int32_t headSize, const Body& body,
                     int n, const int32_t* count, const int32_t* size, int64_t need, const unsigned char* cur,
@@ -169,7 +142,9 @@ int DecompressMarketReq(char** out, int* outLen, const char* in, int inLen)
 {
     KR_struMarketReqHead head;
     const unsigned char* cur = nullptr;
-    const int rc = DecodeFrameHead<tick::ReqHead>(in, inLen, kReqHeadBytes, out, outLen, head, &cur);
+    int pw;
+    const int rc = ReadFrameHead<tick::ReqHead>(in, inLen, kReqHeadBytes, KRMK_MAX_FRAME_BYTES, out, outLen, head,
+                                                &cur, &pw);
     if (rc != 1) return rc;
     const int32_t count = head.nRecordCount, size = head.nRecordSize;
     int64_t need;
@@ -186,7 +161,9 @@ int DecompressMarketAns(char** out, int* outLen, const char* in, int inLen)
 {
     KR_struMarketAnsFrameHead head;
     const unsigned char* cur = nullptr;
-    const int rc = DecodeFrameHead<tick::AnsHead>(in, inLen, kAnsHeadBytes, out, outLen, head, &cur);
+    int pw;
+    const int rc = ReadFrameHead<tick::AnsHead>(in, inLen, kAnsHeadBytes, KRMK_MAX_FRAME_BYTES, out, outLen, head,
+                                                &cur, &pw);
     if (rc != 1) return rc;
     const int groups = head.nItemGroups < 0 ? 0 : head.nItemGroups;
     int64_t need;
