@@ -37,27 +37,28 @@ struct Packet {
 };
 
 // What one side's callbacks saw.
+// Recursive, so that wait predicates may use the helpers below.
 struct Recorder {
-    std::mutex mx;
-    std::condition_variable cv;
+    std::recursive_mutex mx;
+    std::condition_variable_any cv;
     std::vector<Status> statuses;
     std::vector<Packet> packets;
     bool keepPackets = true;
     std::function<void(const Packet&)> onPacket;  // runs on the reader thread, outside the lock
 
     void Clear() {
-        std::lock_guard<std::mutex> lock(mx);
+        std::lock_guard<std::recursive_mutex> lock(mx);
         statuses.clear();
         packets.clear();
         keepPackets = true;
         onPacket = nullptr;
     }
     bool Wait(const std::function<bool()>& ready, int ms = 10000) {
-        std::unique_lock<std::mutex> lock(mx);
+        std::unique_lock<std::recursive_mutex> lock(mx);
         return cv.wait_for(lock, std::chrono::milliseconds(ms), ready);
     }
     std::vector<int> StatusesOf(__int64 conn) {
-        std::lock_guard<std::mutex> lock(mx);
+        std::lock_guard<std::recursive_mutex> lock(mx);
         std::vector<int> out;
         for (const Status& s : statuses)
             if (s.conn == conn) out.push_back(s.status);
@@ -77,12 +78,12 @@ void Record(Recorder& r, __int64 conn, char* data, int len, int service, __int64
              rawSize};
     std::function<void(const Packet&)> hook;
     {
-        std::lock_guard<std::mutex> lock(r.mx);
+        std::lock_guard<std::recursive_mutex> lock(r.mx);
         hook = r.onPacket;
     }
     if (hook) hook(p);
     {
-        std::lock_guard<std::mutex> lock(r.mx);
+        std::lock_guard<std::recursive_mutex> lock(r.mx);
         if (r.keepPackets) r.packets.push_back(std::move(p));
     }
     r.cv.notify_all();
@@ -98,7 +99,7 @@ int ServerRecv(__int64 conn, char* data, int len, int service, __int64 packId, i
 }
 int ClientStatus(_IOCP_CONNECT_STATUS* st, __int64 conn) {
     {
-        std::lock_guard<std::mutex> lock(g_client.mx);
+        std::lock_guard<std::recursive_mutex> lock(g_client.mx);
         g_client.statuses.push_back({conn, st->status, st->errorCode});
     }
     g_client.cv.notify_all();
@@ -106,7 +107,7 @@ int ClientStatus(_IOCP_CONNECT_STATUS* st, __int64 conn) {
 }
 int ServerStatus(_IOCP_CONNECT_STATUS* st, __int64 conn) {
     {
-        std::lock_guard<std::mutex> lock(g_server.mx);
+        std::lock_guard<std::recursive_mutex> lock(g_server.mx);
         g_server.statuses.push_back({conn, st->status, st->errorCode});
     }
     g_server.cv.notify_all();
@@ -158,7 +159,7 @@ protected:
 
     // The server's connection id of the last client that became ready.
     __int64 LastServerConn() {
-        std::lock_guard<std::mutex> lock(g_server.mx);
+        std::lock_guard<std::recursive_mutex> lock(g_server.mx);
         for (auto it = g_server.statuses.rbegin(); it != g_server.statuses.rend(); ++it)
             if (it->status == KR_LINK_READY) return it->conn;
         return 0;
@@ -240,7 +241,7 @@ TEST_F(SocketLinkTest, ManyPacketsBothDirectionsWithoutLossOrReordering) {
     int badRequests = 0;
     CKR_SrvReqDataProcessIOCP* server = &server_;
     {
-        std::lock_guard<std::mutex> lock(g_server.mx);
+        std::lock_guard<std::recursive_mutex> lock(g_server.mx);
         g_server.keepPackets = false;
         g_server.onPacket = [&, server](const Packet& p) {
             int t = -1, seq = -1;
@@ -384,7 +385,10 @@ TEST_F(SocketLinkTest, LostThenReconnectedThenFailed) {
     EXPECT_EQ((std::vector<int>{KR_LINK_CONNECTED, KR_LINK_READY, KR_LINK_LOST, KR_LINK_CONNECTED, KR_LINK_READY}),
               g_client.StatusesOf(id));
     EXPECT_EQ(id, client.OnGetOnlysigns());
-    ASSERT_TRUE(g_server.Wait([&] { return g_server.CountStatus(LastServerConn(), KR_LINK_READY) == 1; }));
+    ASSERT_TRUE(g_server.Wait([&] {
+        return std::count_if(g_server.statuses.begin(), g_server.statuses.end(),
+                             [](const Status& s) { return s.status == KR_LINK_READY; }) == 2;
+    }));
     const __int64 again = LastServerConn();
     EXPECT_GT(client.OnSendData_Ext("after", 5, 5, 0, 0, 1000000), 0);
     ASSERT_TRUE(g_server.Wait([&] { return g_server.packets.size() == 1; }));
@@ -448,7 +452,7 @@ TEST_F(SocketLinkTest, FailuresAreResults) {
 TEST_F(SocketLinkTest, ServerAnswersEachClientOnItsOwnConnection) {
     CKR_SrvReqDataProcessIOCP* server = &server_;
     {
-        std::lock_guard<std::mutex> lock(g_server.mx);
+        std::lock_guard<std::recursive_mutex> lock(g_server.mx);
         g_server.onPacket = [server](const Packet& p) {
             std::string answer = "to " + p.data;
             server->OnSendData_To(p.conn, answer.data(), static_cast<int>(answer.size()), 0, 0, 0, p.service,
