@@ -97,22 +97,16 @@ int ServerRecv(__int64 conn, char* data, int len, int service, __int64 packId, i
     Record(g_server, conn, data, len, service, packId, c, e, d, raw);
     return 0;
 }
-int ClientStatus(_IOCP_CONNECT_STATUS* st, __int64 conn) {
+int RecordStatus(Recorder& r, _IOCP_CONNECT_STATUS* st, __int64 conn) {
     {
-        std::lock_guard<std::recursive_mutex> lock(g_client.mx);
-        g_client.statuses.push_back({conn, st->status, st->errorCode});
+        std::lock_guard<std::recursive_mutex> lock(r.mx);
+        r.statuses.push_back({conn, st->status, st->errorCode});
     }
-    g_client.cv.notify_all();
+    r.cv.notify_all();
     return 0;
 }
-int ServerStatus(_IOCP_CONNECT_STATUS* st, __int64 conn) {
-    {
-        std::lock_guard<std::recursive_mutex> lock(g_server.mx);
-        g_server.statuses.push_back({conn, st->status, st->errorCode});
-    }
-    g_server.cv.notify_all();
-    return 0;
-}
+int ClientStatus(_IOCP_CONNECT_STATUS* st, __int64 conn) { return RecordStatus(g_client, st, conn); }
+int ServerStatus(_IOCP_CONNECT_STATUS* st, __int64 conn) { return RecordStatus(g_server, st, conn); }
 
 SYSTEMTIME g_now;
 void FixedClock(SYSTEMTIME* now) { *now = g_now; }
