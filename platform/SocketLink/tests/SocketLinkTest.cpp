@@ -108,6 +108,17 @@ int RecordStatus(Recorder& r, _IOCP_CONNECT_STATUS* st, __int64 conn) {
 int ClientStatus(_IOCP_CONNECT_STATUS* st, __int64 conn) { return RecordStatus(g_client, st, conn); }
 int ServerStatus(_IOCP_CONNECT_STATUS* st, __int64 conn) { return RecordStatus(g_server, st, conn); }
 
+void ExpectPacket(const Packet& expected, const Packet& p) {
+    EXPECT_EQ(expected.conn, p.conn);
+    EXPECT_EQ(expected.data, p.data);
+    EXPECT_EQ(expected.service, p.service);
+    EXPECT_EQ(expected.packId, p.packId);
+    EXPECT_EQ(expected.compressed, p.compressed);
+    EXPECT_EQ(expected.encrypted, p.encrypted);
+    EXPECT_EQ(expected.keyDate, p.keyDate);
+    EXPECT_EQ(expected.rawSize, p.rawSize);
+}
+
 SYSTEMTIME g_now;
 void FixedClock(SYSTEMTIME* now) { *now = g_now; }
 
@@ -180,33 +191,14 @@ TEST_F(SocketLinkTest, StatusSequenceAndOneRoundTrip) {
     const __int64 packId = client.OnSendData_Ext(request, sizeof request, 77, 1, 0, 2000000);
     ASSERT_GT(packId, 0);
     ASSERT_TRUE(g_server.Wait([&] { return g_server.packets.size() == 1; }));
-    {
-        const Packet& p = g_server.packets[0];
-        EXPECT_EQ(serverConn, p.conn);
-        EXPECT_EQ(std::string(request, sizeof request), p.data);
-        EXPECT_EQ(2000000, p.service);
-        EXPECT_EQ(packId, p.packId);
-        EXPECT_EQ(0, p.compressed);
-        EXPECT_EQ(1, p.encrypted);
-        EXPECT_EQ(20261212, p.keyDate);
-        EXPECT_EQ(77, p.rawSize);
-    }
+    ExpectPacket({serverConn, std::string(request, sizeof request), 2000000, packId, 0, 1, 20261212, 77},
+                 g_server.packets[0]);
 
     // Answer under the request's pack id, with the key date it was built with.
     const char answer[] = "answer";
     EXPECT_EQ(packId, server_.OnSendData_To(serverConn, answer, 6, 1234, 0, 1, 1000000, packId, 20261211));
     ASSERT_TRUE(g_client.Wait([&] { return g_client.packets.size() == 1; }));
-    {
-        const Packet& p = g_client.packets[0];
-        EXPECT_EQ(id, p.conn);
-        EXPECT_EQ("answer", p.data);
-        EXPECT_EQ(1000000, p.service);
-        EXPECT_EQ(packId, p.packId);
-        EXPECT_EQ(1, p.compressed);
-        EXPECT_EQ(0, p.encrypted);
-        EXPECT_EQ(20261211, p.keyDate);
-        EXPECT_EQ(1234, p.rawSize);
-    }
+    ExpectPacket({id, "answer", 1000000, packId, 1, 0, 20261211, 1234}, g_client.packets[0]);
     // A server push without a request gets a fresh pack id.
     const __int64 pushId = server_.OnSendData_To(serverConn, "push", 4, 4, 0, 0, 1000000, 0);
     EXPECT_GT(pushId, packId);
