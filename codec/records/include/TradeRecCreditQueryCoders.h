@@ -11,11 +11,11 @@
 #include "TradeRecCreditQuery.h"
 
 namespace kr {
-namespace rec {
+namespace records {
 
 using namespace kr::row;
 
-using LayoutCreditAns0300 = Layout<CKRCreditAnsFun0300, 11,
+using LayoutTradeAns120300 = Layout<CKRCreditAnsFun0300, 11,
     I32<0>,                                  // 0     nMarket
     SecCode<4>,                              // 1-2   szSecCode
     Txt<28, 24>,                             // 3     szSecName
@@ -25,7 +25,7 @@ using LayoutCreditAns0300 = Layout<CKRCreditAnsFun0300, 11,
     Dbl<104, 4>,                             // 9     dAmount2
     Dbl<112, 4>>;                            // 10    dAmount3
 
-using LayoutCreditAns0302 = Layout<CKRCreditAnsFun0302, 20,
+using LayoutTradeAns120302 = Layout<CKRCreditAnsFun0302, 20,
     Txt<0, 8>,                               // 0     szAccText1
     Txt<8, 16>,                              // 1     szAccText2
     Txt<24, 16>,                             // 2     szAccText3
@@ -47,7 +47,7 @@ using LayoutCreditAns0302 = Layout<CKRCreditAnsFun0302, 20,
     Dbl<153, 3>,                             // 18    dAmount15
     Dbl<161, 3>>;                            // 19    dAmount16
 
-using LayoutCreditReq0303 = Layout<CKRCreditReqFun0303, 22,
+using LayoutTradeReq120303 = Layout<CKRCreditReqFun0303, 22,
     Common<0>,                               // 0-7   Common
     I32<220>,                                // 8     nQueryMode
     I32<224>,                                // 9     nMarket
@@ -61,7 +61,7 @@ using LayoutCreditReq0303 = Layout<CKRCreditReqFun0303, 22,
     I32<302>,                                // 18    nRowCount
     Triple<306>>;                            // 19-21 szPosition
 
-using LayoutCreditAns0303 = Layout<CKRCreditAnsFun0303, 21,
+using LayoutTradeAns120303 = Layout<CKRCreditAnsFun0303, 21,
     Txt<0, 8>,                               // 0     szAccText1
     Txt<8, 16>,                              // 1     szAccText2
     Txt<24, 16>,                             // 2     szAccText3
@@ -81,7 +81,7 @@ using LayoutCreditAns0303 = Layout<CKRCreditAnsFun0303, 21,
     I64<250>,                                // 19    llInteger2
     Dbl<258, 3>>;                            // 20    dAmount2
 
-using LayoutCreditAns0305 = Layout<CKRCreditAnsFun0305, 25,
+using LayoutTradeAns120305 = Layout<CKRCreditAnsFun0305, 25,
     Txt<0, 8>,                               // 0     szAccText1
     Txt<8, 16>,                              // 1     szAccText2
     Txt<24, 16>,                             // 2     szAccText3
@@ -105,7 +105,7 @@ using LayoutCreditAns0305 = Layout<CKRCreditAnsFun0305, 25,
     Chr<237>,                                // 23    cFlag2
     Dbl<238, 4>>;                            // 24    dAmount5
 
-}  // namespace rec
+}  // namespace records
 }  // namespace kr
 
 KR_DECLARE_ROW_CODERS(TradeAns120300);

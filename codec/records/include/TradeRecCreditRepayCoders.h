@@ -11,11 +11,11 @@
 #include "TradeRecCreditRepay.h"
 
 namespace kr {
-namespace rec {
+namespace records {
 
 using namespace kr::row;
 
-using LayoutCreditReq0200 = Layout<CKRCreditReqFun0200, 16,
+using LayoutTradeReq120200 = Layout<CKRCreditReqFun0200, 16,
     Common<0>,                               // 0-7   Common
     I32<220>,                                // 8     nMarket
     Txt<224, 16>,                            // 9     szHolderAccount
@@ -25,7 +25,7 @@ using LayoutCreditReq0200 = Layout<CKRCreditReqFun0200, 16,
     Chr<320>,                                // 14    cRepayMode
     I64<321, Const<100>>>;                   // 15    llQuantity
 
-using LayoutCreditAns0200 = Layout<CKRCreditAnsFun0200, 10,
+using LayoutTradeAns120200 = Layout<CKRCreditAnsFun0200, 10,
     I32<0>,                                  // 0     nResult
     Txt<4, 96>,                              // 1     szResultMsg
     Txt<100, 24>,                            // 2     szOrderNo
@@ -36,7 +36,7 @@ using LayoutCreditAns0200 = Layout<CKRCreditAnsFun0200, 10,
     Chr<192>,                                // 8     cRepayMode
     I64<193, Const<100>>>;                   // 9     llQuantity
 
-using LayoutCreditReq0201 = Layout<CKRCreditReqFun0201, 13,
+using LayoutTradeReq120201 = Layout<CKRCreditReqFun0201, 13,
     Common<0>,                               // 0-7   Common
     Chr<220>,                                // 8     cCurrency
     I32<221>,                                // 9     nMarket
@@ -46,7 +46,7 @@ using LayoutCreditReq0201 = Layout<CKRCreditReqFun0201, 13,
 
 // Decoder only: the answer body coder of 120201 codes these rows itself (with
 // this layout's Encode), field count 8.
-using LayoutCreditAns0201 = Layout<CKRCreditAnsFun0201, 8,
+using LayoutTradeAns120201 = Layout<CKRCreditAnsFun0201, 8,
     I32<0>,                                  // 0     nResult
     Txt<4, 96>,                              // 1     szResultMsg
     Txt<100, 24>,                            // 2     szOrderNo
@@ -56,7 +56,7 @@ using LayoutCreditAns0201 = Layout<CKRCreditAnsFun0201, 8,
     Chr<145>,                                // 6     cRepayMode
     Dbl<146, 3>>;                            // 7     dAmount
 
-using LayoutCreditReq0202 = Layout<CKRCreditReqFun0202, 19,
+using LayoutTradeReq120202 = Layout<CKRCreditReqFun0202, 19,
     Common<0>,                               // 0-7   Common
     I32<220>,                                // 8     nMarket
     Txt<224, 16>,                            // 9     szHolderAccount
@@ -69,7 +69,7 @@ using LayoutCreditReq0202 = Layout<CKRCreditReqFun0202, 19,
     Txt<348, 16>,                            // 17    szCpHolderAccount
     Txt<364, 32>>;                           // 18    szCpSeat
 
-using LayoutCreditAns0202 = Layout<CKRCreditAnsFun0202, 12,
+using LayoutTradeAns120202 = Layout<CKRCreditAnsFun0202, 12,
     I32<0>,                                  // 0     nResult
     Txt<4, 96>,                              // 1     szResultMsg
     Txt<100, 24>,                            // 2     szOrderNo
@@ -82,18 +82,18 @@ using LayoutCreditAns0202 = Layout<CKRCreditAnsFun0202, 12,
     Txt<204, 16>,                            // 10    szCpFundAccount
     Txt<220, 16>>;                           // 11    szCpHolderAccount
 
-using LayoutCreditReq0203 = Layout<CKRCreditReqFun0203, 13,
+using LayoutTradeReq120203 = Layout<CKRCreditReqFun0203, 13,
     Common<0>,                               // 0-7   Common
     I32<220>,                                // 8     nMarket
     Txt<224, 16>,                            // 9     szHolderAccount
     Txt<240, 32>,                            // 10    szSeat
     SecCode<272>>;                           // 11-12 szSecCode
 
-using LayoutCreditReq0204 = Layout<CKRCreditReqFun0204, 9,
+using LayoutTradeReq120204 = Layout<CKRCreditReqFun0204, 9,
     Common<0>,                               // 0-7   Common
     Chr<220>>;                               // 8     cCurrency
 
-}  // namespace rec
+}  // namespace records
 }  // namespace kr
 
 KR_DECLARE_ROW_CODERS(TradeReq120200);

@@ -11,19 +11,19 @@
 #include "TradeRecFutureOrder.h"
 
 namespace kr {
-namespace rec {
+namespace records {
 
 using namespace kr::row;
 
 // Five fields; the encoder stores the field count 6 (one bitmap byte).
-using LayoutFutureReq0100 = Layout<CKRFutureReqFun0100, 6,
+using LayoutTradeReq130100 = Layout<CKRFutureReqFun0100, 6,
     Chr<0>,                                  // 0     cLoginType
     I32<1>,                                  // 1     nMarket
     Txt<5, 8>,                               // 2     szBranchOffice
     Txt<13, 39>,                             // 3     szAccount
     Txt<52, 32>>;                            // 4     szPassword
 
-using LayoutFutureAns0100 = Layout<CKRFutureAnsFun0100, 11,
+using LayoutTradeAns130100 = Layout<CKRFutureAnsFun0100, 11,
     Common<0>,                               // 0-7   Common
     Txt<220, 24>,                            // 8     szAnswerText
     Chr<244>,                                // 9     cFlag
@@ -31,19 +31,19 @@ using LayoutFutureAns0100 = Layout<CKRFutureAnsFun0100, 11,
 
 // Decoder only: the answer body coder of 130100 codes set-3 rows itself (with
 // this layout's Encode), field count 1; the number runs as differences from 100000.
-using LayoutFutureAns0100Set3 = Layout<CKRFutureAnsFun0100Set3, 1,
+using LayoutTradeAns130100Set3 = Layout<CKRFutureAnsFun0100Set3, 1,
     I32<0, Delta<100000>>>;                  // 0     nNumber
 
-using LayoutFutureReq0120 = Layout<CKRFutureReqFun0120, 9,
+using LayoutTradeReq130120 = Layout<CKRFutureReqFun0120, 9,
     Common<0>,                               // 0-7   Common
     I32<220, Delta<20130101>>>;              // 8     nBillDate
 
-using LayoutFutureReq0121 = Layout<CKRFutureReqFun0121, 10,
+using LayoutTradeReq130121 = Layout<CKRFutureReqFun0121, 10,
     Common<0>,                               // 0-7   Common
     I32<220, Delta<20130101>>,               // 8     nDate
     I32<224, Delta<93000>>>;                 // 9     nTime
 
-using LayoutFutureReq0122 = Layout<CKRFutureReqFun0122, 16,
+using LayoutTradeReq130122 = Layout<CKRFutureReqFun0122, 16,
     Common<0>,                               // 0-7   Common
     I32<220>,                                // 8     nQueryMode
     I32<224>,                                // 9     nMarket
@@ -52,7 +52,7 @@ using LayoutFutureReq0122 = Layout<CKRFutureReqFun0122, 16,
     I32<253>,                                // 12    nRowCount
     Triple<257>>;                            // 13-15 szPosition
 
-using LayoutFutureAns0122 = Layout<CKRFutureAnsFun0122, 13,
+using LayoutTradeAns130122 = Layout<CKRFutureAnsFun0122, 13,
     I32<0>,                                  // 0     nInteger1
     Txt<4, 24>,                              // 1     szContractCode
     Txt<28, 40>,                             // 2     szContractName
@@ -65,7 +65,7 @@ using LayoutFutureAns0122 = Layout<CKRFutureAnsFun0122, 13,
     Dbl<137, 3>,                             // 11    dDecimal2
     Dbl<145, 3>>;                            // 12    dDecimal3
 
-using LayoutFutureReq0200 = Layout<CKRFutureReqFun0200, 19,
+using LayoutTradeReq130200 = Layout<CKRFutureReqFun0200, 19,
     Common<0>,                               // 0-7   Common
     I32<220>,                                // 8     nMarket
     Txt<224, 16>,                            // 9     szTradeCode
@@ -79,7 +79,7 @@ using LayoutFutureReq0200 = Layout<CKRFutureReqFun0200, 19,
     I64<330, Const<100>>,                    // 17    llQuantity
     I64<338, Const<80000>>>;                 // 18    llPrice
 
-using LayoutFutureAns0200 = Layout<CKRFutureAnsFun0200, 13,
+using LayoutTradeAns130200 = Layout<CKRFutureAnsFun0200, 13,
     I32<0>,                                  // 0     nInteger1
     Txt<4, 96>,                              // 1     szResultMsg
     Txt<100, 24>,                            // 2     szOrderNo
@@ -94,7 +94,7 @@ using LayoutFutureAns0200 = Layout<CKRFutureAnsFun0200, 13,
     I64<202, Const<100>>,                    // 11    llQuantity
     I64<210, Const<80000>>>;                 // 12    llPrice
 
-using LayoutFutureReq0201 = Layout<CKRFutureReqFun0201, 24,
+using LayoutTradeReq130201 = Layout<CKRFutureReqFun0201, 24,
     Common<0>,                               // 0-7   Common
     I32<220>,                                // 8     nMarket
     Txt<224, 16>,                            // 9     szTradeCode
@@ -113,7 +113,7 @@ using LayoutFutureReq0201 = Layout<CKRFutureReqFun0201, 24,
     I64<394, Const<80000>>,                  // 22    llPrice
     I64<402, Const<100>>>;                   // 23    llFilledQty
 
-using LayoutFutureReq0202 = Layout<CKRFutureReqFun0202, 18,
+using LayoutTradeReq130202 = Layout<CKRFutureReqFun0202, 18,
     Common<0>,                               // 0-7   Common
     I32<220>,                                // 8     nMarket
     Txt<224, 16>,                            // 9     szTradeCode
@@ -126,7 +126,7 @@ using LayoutFutureReq0202 = Layout<CKRFutureReqFun0202, 18,
     I32<326>,                                // 16    nPriceType
     I64<330, Const<80000>>>;                 // 17    llPrice
 
-using LayoutFutureAns0202 = Layout<CKRFutureAnsFun0202, 12,
+using LayoutTradeAns130202 = Layout<CKRFutureAnsFun0202, 12,
     I32<0>,                                  // 0     nInteger1
     Txt<4, 96>,                              // 1     szResultMsg
     I64<100>,                                // 2     llMaxQuantity
@@ -140,7 +140,7 @@ using LayoutFutureAns0202 = Layout<CKRFutureAnsFun0202, 12,
     I32<182>,                                // 10    nPriceType
     I64<186, Const<80000>>>;                 // 11    llPrice
 
-}  // namespace rec
+}  // namespace records
 }  // namespace kr
 
 KR_DECLARE_ROW_CODERS(TradeReq130100);

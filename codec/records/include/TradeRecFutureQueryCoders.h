@@ -11,11 +11,11 @@
 #include "TradeRecFutureQuery.h"
 
 namespace kr {
-namespace rec {
+namespace records {
 
 using namespace kr::row;
 
-using LayoutFutureAns0301 = Layout<CKRFutureAnsFun0301, 14,
+using LayoutTradeAns130301 = Layout<CKRFutureAnsFun0301, 14,
     Txt<0, 8>,                               // 0     szAccText1
     Txt<8, 16>,                              // 1     szAccText2
     Txt<24, 16>,                             // 2     szAccText3
@@ -31,7 +31,7 @@ using LayoutFutureAns0301 = Layout<CKRFutureAnsFun0301, 14,
     Dbl<98, 3>,                              // 12    dFundFigure8
     Dbl<106, 3>>;                            // 13    dFundFigure9
 
-using LayoutFutureReq0302 = Layout<CKRFutureReqFun0302, 17,
+using LayoutTradeReq130302 = Layout<CKRFutureReqFun0302, 17,
     Common<0>,                               // 0-7   Common
     I32<220>,                                // 8     nQueryMode
     I32<224>,                                // 9     nMarket
@@ -41,7 +41,7 @@ using LayoutFutureReq0302 = Layout<CKRFutureReqFun0302, 17,
     I32<269>,                                // 13    nRowCount
     Triple<273>>;                            // 14-16 szPosition
 
-using LayoutFutureAns0302 = Layout<CKRFutureAnsFun0302, 23,
+using LayoutTradeAns130302 = Layout<CKRFutureAnsFun0302, 23,
     Txt<0, 8>,                               // 0     szAccText1
     Txt<8, 16>,                              // 1     szAccText2
     Txt<24, 16>,                             // 2     szAccText3
@@ -64,7 +64,7 @@ using LayoutFutureAns0302 = Layout<CKRFutureAnsFun0302, 23,
     Dbl<234, 3>,                             // 21    dDecimal3
     Dbl<242, 3>>;                            // 22    dDecimal4
 
-using LayoutFutureReq0303 = Layout<CKRFutureReqFun0303, 18,
+using LayoutTradeReq130303 = Layout<CKRFutureReqFun0303, 18,
     Common<0>,                               // 0-7   Common
     I32<220>,                                // 8     nQueryMode
     I32<224>,                                // 9     nMarket
@@ -75,7 +75,7 @@ using LayoutFutureReq0303 = Layout<CKRFutureReqFun0303, 18,
     I32<293>,                                // 14    nRowCount
     Triple<297>>;                            // 15-17 szPosition
 
-using LayoutFutureAns0303 = Layout<CKRFutureAnsFun0303, 28,
+using LayoutTradeAns130303 = Layout<CKRFutureAnsFun0303, 28,
     Txt<0, 8>,                               // 0     szAccText1
     Txt<8, 16>,                              // 1     szAccText2
     Txt<24, 16>,                             // 2     szAccText3
@@ -103,7 +103,7 @@ using LayoutFutureAns0303 = Layout<CKRFutureAnsFun0303, 28,
     I64<320>,                                // 26    llCancelledQty
     Dbl<328, 3>>;                            // 27    dDecimal
 
-using LayoutFutureAns0305 = Layout<CKRFutureAnsFun0305, 29,
+using LayoutTradeAns130305 = Layout<CKRFutureAnsFun0305, 29,
     Txt<0, 8>,                               // 0     szAccText1
     Txt<8, 16>,                              // 1     szAccText2
     Txt<24, 16>,                             // 2     szAccText3
@@ -132,7 +132,7 @@ using LayoutFutureAns0305 = Layout<CKRFutureAnsFun0305, 29,
     I64<344>,                                // 27    llCancelledQty
     Dbl<352, 3>>;                            // 28    dDecimal
 
-}  // namespace rec
+}  // namespace records
 }  // namespace kr
 
 KR_DECLARE_ROW_CODERS(TradeAns130301);

@@ -11,17 +11,17 @@
 #include "TradeRecOptionBank.h"
 
 namespace kr {
-namespace rec {
+namespace records {
 
 using namespace kr::row;
 
-using LayoutOptionReq0400 = Layout<CKROptionReqFun0400, 11,
+using LayoutTradeReq140400 = Layout<CKROptionReqFun0400, 11,
     Common<0>,                               // 0-7   Common
     I32<220>,                                // 8     nQueryMode
     Chr<224>,                                // 9     cCurrency
     Txt<225, 16>>;                           // 10    szBankCode
 
-using LayoutOptionAns0400 = Layout<CKROptionAnsFun0400, 9,
+using LayoutTradeAns140400 = Layout<CKROptionAnsFun0400, 9,
     Txt<0, 8>,                               // 0     szAccText1
     Txt<8, 16>,                              // 1     szAccText2
     Txt<24, 16>,                             // 2     szAccText3
@@ -32,7 +32,7 @@ using LayoutOptionAns0400 = Layout<CKROptionAnsFun0400, 9,
     I32<153>,                                // 7     nBankType
     I32<157>>;                               // 8     nInitDirection
 
-using LayoutOptionReq0402 = Layout<CKROptionReqFun0402, 17,
+using LayoutTradeReq140402 = Layout<CKROptionReqFun0402, 17,
     Common<0>,                               // 0-7   Common
     Txt<220, 16>,                            // 8     szBankCode
     Txt<236, 32>,                            // 9     szBankAccount
@@ -44,7 +44,7 @@ using LayoutOptionReq0402 = Layout<CKROptionReqFun0402, 17,
     Txt<313, 32>,                            // 15    szFundPassword
     Dbl<345, 3>>;                            // 16    dTransferAmount
 
-using LayoutOptionAns0402 = Layout<CKROptionAnsFun0402, 12,
+using LayoutTradeAns140402 = Layout<CKROptionAnsFun0402, 12,
     I32<0>,                                  // 0     nResult
     Txt<4, 96>,                              // 1     szResultMsg
     Txt<100, 24>,                            // 2     szRefNo
@@ -58,7 +58,7 @@ using LayoutOptionAns0402 = Layout<CKROptionAnsFun0402, 12,
     I32<445>,                                // 10    nOperationType
     Dbl<449, 3>>;                            // 11    dTransferAmount
 
-using LayoutOptionReq0403 = Layout<CKROptionReqFun0403, 13,
+using LayoutTradeReq140403 = Layout<CKROptionReqFun0403, 13,
     Common<0>,                               // 0-7   Common
     I32<220>,                                // 8     nQueryMode
     Chr<224>,                                // 9     cCurrency
@@ -66,7 +66,7 @@ using LayoutOptionReq0403 = Layout<CKROptionReqFun0403, 13,
     I32<241>,                                // 11    nInteger1
     I32<245>>;                               // 12    nInteger2
 
-using LayoutOptionAns0403 = Layout<CKROptionAnsFun0403, 17,
+using LayoutTradeAns140403 = Layout<CKROptionAnsFun0403, 17,
     Txt<0, 8>,                               // 0     szAccText1
     Txt<8, 16>,                              // 1     szAccText2
     Txt<24, 16>,                             // 2     szAccText3
@@ -85,7 +85,7 @@ using LayoutOptionAns0403 = Layout<CKROptionAnsFun0403, 17,
     I32<213>,                                // 15    nResult
     Txt<217, 256>>;                          // 16    szRemark
 
-}  // namespace rec
+}  // namespace records
 }  // namespace kr
 
 KR_DECLARE_ROW_CODERS(TradeReq140400);

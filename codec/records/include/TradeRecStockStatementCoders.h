@@ -11,11 +11,11 @@
 #include "TradeRecStockStatement.h"
 
 namespace kr {
-namespace rec {
+namespace records {
 
 using namespace kr::row;
 
-using LayoutStockReq0402 = Layout<CKRStockReqFun0402, 20,
+using LayoutTradeReq110402 = Layout<CKRStockReqFun0402, 20,
     Common<0>,                               // 0-7   Common
     I32<220>,                                // 8     nQueryMode
     I32<224>,                                // 9     nMarket
@@ -27,7 +27,7 @@ using LayoutStockReq0402 = Layout<CKRStockReqFun0402, 20,
     I32<277>,                                // 16    nRowCount
     Triple<281>>;                            // 17-19 szPosition
 
-using LayoutStockAns0402 = Layout<CKRStockAnsFun0402, 29,
+using LayoutTradeAns110402 = Layout<CKRStockAnsFun0402, 29,
     Txt<0, 8>,                               // 0     szAccText1
     Txt<8, 16>,                              // 1     szAccText2
     Txt<24, 16>,                             // 2     szAccText3
@@ -55,7 +55,7 @@ using LayoutStockAns0402 = Layout<CKRStockAnsFun0402, 29,
     Dbl<345, 3>,                             // 27    dAmount2
     I64<353>>;                               // 28    llLargeInt
 
-using LayoutStockAns0403 = Layout<CKRStockAnsFun0403, 35,
+using LayoutTradeAns110403 = Layout<CKRStockAnsFun0403, 35,
     Txt<0, 8>,                               // 0     szAccText1
     Txt<8, 16>,                              // 1     szAccText2
     Txt<24, 16>,                             // 2     szAccText3
@@ -91,7 +91,7 @@ using LayoutStockAns0403 = Layout<CKRStockAnsFun0403, 35,
 
 // Allocation rows: every field non-zero (non-empty) or changed is sent, first-row
 // defaults are 0 (characters the NUL byte), absent texts copy up to their terminator.
-using LayoutStockReq0405 = Layout<CKRStockReqFun0405, 16,
+using LayoutTradeReq110405 = Layout<CKRStockReqFun0405, 16,
     Common<0>,                               // 0-7   Common
     Typed<220, kTypedChar>,                  // 8     cAllocDirection
     Typed<221, kTypedInt32>,                 // 9     nMarket
@@ -102,7 +102,7 @@ using LayoutStockReq0405 = Layout<CKRStockReqFun0405, 16,
     Typed<297, kTypedChar>>;                 // 15    cFlag
 
 // Ten fields; the encoder stores the field count 11 (two bitmap bytes, bit 10 never set).
-using LayoutStockAns0406 = Layout<CKRStockAnsFun0406, 11,
+using LayoutTradeAns110406 = Layout<CKRStockAnsFun0406, 11,
     Typed<0, kTypedChar>,                    // 0     cLeading
     Typed<1, kTypedText, 8>,                 // 1     szText1
     Typed<9, kTypedText, 16>,                // 2     szText2
@@ -114,7 +114,7 @@ using LayoutStockAns0406 = Layout<CKRStockAnsFun0406, 11,
     Typed<66, kTypedDouble, 0, 3>,           // 8     dAmount4
     Typed<74, kTypedDouble, 0, 3>>;          // 9     dAmount5
 
-using LayoutStockReq0407 = Layout<CKRStockReqFun0407, 15,
+using LayoutTradeReq110407 = Layout<CKRStockReqFun0407, 15,
     Common<0>,                               // 0-7   Common
     Typed<220, kTypedInt32>,                 // 8     nInteger
     Typed<224, kTypedChar>,                  // 9     cAllocDirection
@@ -123,7 +123,7 @@ using LayoutStockReq0407 = Layout<CKRStockReqFun0407, 15,
     SecCode<245>,                            // 12-13 szSecCode
     Typed<269, kTypedText, 24>>;             // 14    szText
 
-using LayoutStockAns0407 = Layout<CKRStockAnsFun0407, 21,
+using LayoutTradeAns110407 = Layout<CKRStockAnsFun0407, 21,
     Typed<0, kTypedChar>,                    // 0     cLeading
     Typed<1, kTypedText, 8>,                 // 1     szText1
     Typed<9, kTypedText, 16>,                // 2     szText2
@@ -143,7 +143,7 @@ using LayoutStockAns0407 = Layout<CKRStockAnsFun0407, 21,
     Typed<198, kTypedDouble, 0, 3>,          // 19    dAmount2
     Typed<206, kTypedDouble, 0, 3>>;         // 20    dAmount3
 
-}  // namespace rec
+}  // namespace records
 }  // namespace kr
 
 KR_DECLARE_ROW_CODERS(TradeReq110402);
