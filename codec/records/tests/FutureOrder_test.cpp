@@ -9,13 +9,6 @@ using namespace kr::records;
 
 namespace {
 
-struct LayoutCase {
-    const char* name;
-    std::string (*check)();
-};
-#define KR_LAYOUT_CASE(L, enc, dec) \
-    { #L, [] { return kr::rowtest::CheckLayout<L>(enc, dec); } }
-
 TEST(FutureOrderRows, EveryLayoutRoundTripsAndStaysInsideItsRow) {
     const LayoutCase cases[] = {
         KR_LAYOUT_CASE(LayoutTradeReq130100, EncodeTradeReq130100, DecodeTradeReq130100),

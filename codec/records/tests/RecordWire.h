@@ -94,6 +94,14 @@ bool SameBytes(const R& a, const R& b) {
     return std::memcmp(&a, &b, sizeof(R)) == 0;
 }
 
+// One layout for the generated round-trip tables of RowLayoutTesting.h.
+struct LayoutCase {
+    const char* name;
+    std::string (*check)();
+};
+#define KR_LAYOUT_CASE(L, enc, dec) \
+    { #L, [] { return kr::rowtest::CheckLayout<L>(enc, dec); } }
+
 inline std::string Hex(const WireBytes& b) { return kr::rowtest::Hex(b.data(), static_cast<int>(b.size())); }
 
 }  // namespace rectest
