@@ -3,11 +3,10 @@
 // creation takes the first one registered.
 #include "KrAfx.h"
 
-#include <algorithm>
 #include <mutex>
 #include <vector>
 
-#include "KrPlugin.h"
+#include "HubShared.h"
 #include "KrUnifyHub.h"
 #include "KrWindowHub.h"
 
@@ -38,15 +37,7 @@ bool Find(int group, int wndId, KR_struRegitWnd* out) {
 int KR_RegistUnifyWndInfo(int group, int wndId, int kind, const char* name, const char* caption,
                           HMODULE module, CRuntimeClass* cls, const char* reserved) {
   if (group == 0 || wndId == 0 || !cls) return -1;
-  KR_struRegitWnd r = {};
-  r.group = group;
-  r.wndId = wndId;
-  r.kind = kind;
-  lstrcpynA(r.name, name ? name : "", sizeof(r.name));
-  lstrcpynA(r.caption, caption ? caption : "", sizeof(r.caption));
-  r.module = module;
-  r.cls = cls;
-  r.reserved = reserved;
+  KR_struRegitWnd r = KrHubMakeReg(group, wndId, kind, name, caption, module, cls, reserved);
   std::lock_guard<std::mutex> g(Unify().lock);
   for (KR_struRegitWnd& old : Unify().regs)
     if (old.group == group && old.wndId == wndId && old.module == module) {
@@ -58,15 +49,8 @@ int KR_RegistUnifyWndInfo(int group, int wndId, int kind, const char* name, cons
 }
 
 int KR_GetUnifyRegitWnd(void*& table, int& count) {
-  table = nullptr;
-  count = 0;
   std::lock_guard<std::mutex> g(Unify().lock);
-  if (Unify().regs.empty()) return -1;
-  KR_struRegitWnd* t = new KR_struRegitWnd[Unify().regs.size()];
-  std::copy(Unify().regs.begin(), Unify().regs.end(), t);
-  table = t;
-  count = (int)Unify().regs.size();
-  return 0;
+  return KrHubCopyRegs(Unify().regs, table, count);
 }
 
 int KR_ResetUnifyHub() {
@@ -80,36 +64,16 @@ CWnd* KR_UnifyCreateWnd(int group, int wndId, CWnd* parent, RECT rc) {
   if (!parent || !parent->GetSafeHwnd() || !Find(group, wndId, &reg)) return nullptr;
 
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  HINSTANCE prevRes = AfxGetResourceHandle();
-  if (reg.module) AfxSetResourceHandle(reg.module);
-  struct RestoreRes {
-    HINSTANCE h;
-    ~RestoreRes() { AfxSetResourceHandle(h); }
-  } restore{prevRes};
-
-  CObject* obj = nullptr;
-  try {
-    obj = reg.cls->CreateObject();
-  } catch (CException* e) {
-    e->Delete();
-  } catch (...) {
-  }
-  CDialog* dlg = obj && obj->IsKindOf(RUNTIME_CLASS(CDialog)) ? static_cast<CDialog*>(obj) : nullptr;
-  if (!dlg) {
-    delete obj;
-    return nullptr;
-  }
-  // The variant's own template, else the one its library hands out for the main window.
+  KrHubResourceScope resources(reg.module);
+  CDialog* dlg = KrHubNewDialog(reg.cls);
+  if (!dlg) return nullptr;
+  // The variant's own template, else the one its library hands out for its main window.
   LPCSTR name = dlg->m_lpszTemplateName;
-  if (!name && reg.module) {
-    if (auto regit = KR_GetEntry<KR_PFN_RegitWnd>(reg.module, KR_ENTRY_REGITWND)) {
-      CRuntimeClass* c = nullptr;
-      HMODULE m = nullptr;
-      UINT t = 0;
-      if (regit(&c, &m, &t) == 0 && t) name = MAKEINTRESOURCEA(t);
-    }
-  }
-  if (!name || !::FindResourceA(AfxGetResourceHandle(), name, (LPCSTR)RT_DIALOG)) {
+  CRuntimeClass* c = nullptr;
+  HMODULE m = nullptr;
+  UINT t = 0;
+  if (!name && reg.module && KrHubAskRegitWnd(reg.module, nullptr, &c, &m, &t) && t) name = MAKEINTRESOURCEA(t);
+  if (!KrHubHasTemplate(name)) {
     delete dlg;  // never had a window
     return nullptr;
   }

@@ -14,6 +14,7 @@
 
 #include "LogSink.h"
 #include "KrPath.h"
+#include "HubShared.h"
 #include "KrPlugin.h"
 #include "KrWindowHubHost.h"
 
@@ -266,50 +267,17 @@ int CreateWindowOf(const KR_struRegitWnd& reg, __int64 instance, const RECT& rc)
   CRuntimeClass* cls = reg.cls;
   HMODULE module = reg.module;
   UINT templateId = 0;
-  if (module) {
-    if (auto regit = KR_GetEntry<KR_PFN_RegitWnd>(module, KR_ENTRY_REGITWND)) {
-      CRuntimeClass* c = nullptr;
-      HMODULE m = nullptr;
-      UINT t = 0;
-      int r = -1;
-      try {
-        r = regit(&c, &m, &t);
-      } catch (...) {
-        r = -1;
-      }
-      // It describes the library's window: its template applies when it names this class.
-      if (r == 0 && (!c || c == reg.cls || !reg.cls)) {
-        if (c) cls = c;
-        if (m) module = m;
-        templateId = t;
-      }
-    }
-  }
-  if (!cls) return -4;
+  if (module) KrHubAskRegitWnd(reg.module, reg.cls, &cls, &module, &templateId);
 
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  HINSTANCE prevRes = AfxGetResourceHandle();
-  if (module) AfxSetResourceHandle(module);
-  struct RestoreRes {
-    HINSTANCE h;
-    ~RestoreRes() { AfxSetResourceHandle(h); }
-  } restore{prevRes};
-
-  CObject* obj = nullptr;
-  try {
-    obj = cls->CreateObject();
-  } catch (CException* e) {
-    e->Delete();
-  } catch (...) {
-  }
-  CDialog* dlg = obj && obj->IsKindOf(RUNTIME_CLASS(CDialog)) ? static_cast<CDialog*>(obj) : nullptr;
+  KrHubResourceScope resources(module);
+  CDialog* dlg = KrHubNewDialog(cls);
   if (!dlg) {
-    delete obj;
     KR_AddLogInfo(KR_HUB_LOG_MODULE, kLogError, "窗口对象无法创建:%d,%d", reg.group, reg.wndId);
     return -5;
   }
   LPCSTR name = templateId ? MAKEINTRESOURCEA(templateId) : dlg->m_lpszTemplateName;
-  if (!name || !::FindResourceA(AfxGetResourceHandle(), name, (LPCSTR)RT_DIALOG)) {
+  if (!KrHubHasTemplate(name)) {
     delete dlg;  // never had a window
     KR_AddLogInfo(KR_HUB_LOG_MODULE, kLogError, "窗口模板不存在:%d,%d 模板:%u", reg.group, reg.wndId,
                   templateId);
@@ -350,15 +318,7 @@ void Broadcast(UINT msg, WPARAM wp, LPARAM lp, bool post) {
 int KR_RegistWndInfo(int group, int wndId, int kind, const char* name, const char* caption, HMODULE module,
                      CRuntimeClass* cls, const char* reserved) {
   if (group == 0 || wndId == 0 || !cls) return -1;
-  KR_struRegitWnd r = {};
-  r.group = group;
-  r.wndId = wndId;
-  r.kind = kind;
-  lstrcpynA(r.name, name ? name : "", sizeof(r.name));
-  lstrcpynA(r.caption, caption ? caption : "", sizeof(r.caption));
-  r.module = module;
-  r.cls = cls;
-  r.reserved = reserved;
+  KR_struRegitWnd r = KrHubMakeReg(group, wndId, kind, name, caption, module, cls, reserved);
   std::lock_guard<std::mutex> g(Hub().lock);
   for (KR_struRegitWnd& old : Hub().regs)
     if (old.group == group && old.wndId == wndId) {
@@ -370,6 +330,10 @@ int KR_RegistWndInfo(int group, int wndId, int kind, const char* name, const cha
 }
 
 int KR_Init() {
+  // A second thread waits until the first has loaded everything; a plug-in that calls back in
+  // while it registers finds the loading under way and returns at once.
+  static std::recursive_mutex initLock;
+  std::lock_guard<std::recursive_mutex> once(initLock);
   {
     std::lock_guard<std::mutex> g(Hub().lock);
     if (Hub().loaded || Hub().loading) return 0;
@@ -389,15 +353,8 @@ int KR_Init() {
 }
 
 int KR_GetRegitWnd(void*& table, int& count) {
-  table = nullptr;
-  count = 0;
   std::lock_guard<std::mutex> g(Hub().lock);
-  if (Hub().regs.empty()) return -1;
-  KR_struRegitWnd* t = new KR_struRegitWnd[Hub().regs.size()];
-  std::copy(Hub().regs.begin(), Hub().regs.end(), t);
-  table = t;
-  count = (int)Hub().regs.size();
-  return 0;
+  return KrHubCopyRegs(Hub().regs, table, count);
 }
 
 // ---- open windows -------------------------------------------------------------------------

@@ -34,7 +34,13 @@ typedef void (*HubTestCountsFn)(HubTestCounts* out);
 // itself once its window is gone.
 class CHubTestDlg : public CDialog {
 public:
-  explicit CHubTestDlg(HubTestCounts* counts) : m_counts(counts) {}
+  // templateId 0: the window has no template of its own.
+  explicit CHubTestDlg(HubTestCounts* counts, UINT templateId = 0) : m_counts(counts) {
+    if (templateId) {
+      m_nIDTemplate = templateId;
+      m_lpszTemplateName = MAKEINTRESOURCEA(templateId);
+    }
+  }
 
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
     switch (msg) {

@@ -31,10 +31,7 @@ IMPLEMENT_DYNCREATE(CPlugATradeDlg, CDialog)
 class CPlugAUnityDlg : public CHubTestDlg {
   DECLARE_DYNCREATE(CPlugAUnityDlg)
 public:
-  CPlugAUnityDlg() : CHubTestDlg(&g_counts) {
-    m_nIDTemplate = IDD_PLUGA_UNITY;
-    m_lpszTemplateName = MAKEINTRESOURCEA(IDD_PLUGA_UNITY);
-  }
+  CPlugAUnityDlg() : CHubTestDlg(&g_counts, IDD_PLUGA_UNITY) {}
 };
 IMPLEMENT_DYNCREATE(CPlugAUnityDlg, CDialog)
 

@@ -13,20 +13,14 @@ int g_exitAnswer = 0;
 class CPlugBTrendDlg : public CHubTestDlg {
   DECLARE_DYNCREATE(CPlugBTrendDlg)
 public:
-  CPlugBTrendDlg() : CHubTestDlg(&g_counts) {
-    m_nIDTemplate = IDD_PLUGB_TREND;
-    m_lpszTemplateName = MAKEINTRESOURCEA(IDD_PLUGB_TREND);
-  }
+  CPlugBTrendDlg() : CHubTestDlg(&g_counts, IDD_PLUGB_TREND) {}
 };
 IMPLEMENT_DYNCREATE(CPlugBTrendDlg, CDialog)
 
 class CPlugBPadDlg : public CHubTestDlg {
   DECLARE_DYNCREATE(CPlugBPadDlg)
 public:
-  CPlugBPadDlg() : CHubTestDlg(&g_counts) {
-    m_nIDTemplate = IDD_PLUGB_PAD;
-    m_lpszTemplateName = MAKEINTRESOURCEA(IDD_PLUGB_PAD);
-  }
+  CPlugBPadDlg() : CHubTestDlg(&g_counts, IDD_PLUGB_PAD) {}
 };
 IMPLEMENT_DYNCREATE(CPlugBPadDlg, CDialog)
 
