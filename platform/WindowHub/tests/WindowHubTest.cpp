@@ -187,6 +187,7 @@ TEST_F(WindowHubTest, SingleInstanceWindowIsCreatedOnceThenBroughtForward) {
   EXPECT_EQ(r.top, 150);
   EXPECT_EQ(Query(h, HUBTEST_INIT_COUNT), 1);
   EXPECT_EQ(Query(h, HUBTEST_INIT_INSTANCE), 0);
+  EXPECT_EQ(Query(h, HUBTEST_LISTED_AT_INIT), 1) << "listed before it is told to start";
 
   // Any instance number of a single-instance key reaches its one window.
   ShowWindow(h, SW_HIDE);

@@ -14,6 +14,7 @@ enum HubTestQuery {
   HUBTEST_MARKET_COUNT,     // WM_KR_MARKETUPDATED received
   HUBTEST_MARKET_KIND,      // wParam of the last WM_KR_MARKETUPDATED
   HUBTEST_PASSWORD_COUNT,   // WM_KR_TRADEPASSWORD received
+  HUBTEST_LISTED_AT_INIT,   // 1 when the hub listed this window while it handled WM_KR_WNDINIT
 };
 
 // What a plug-in counts, read by the tests through <Plug>_Counts.
@@ -47,6 +48,7 @@ public:
       case WM_KR_WNDINIT:
         ++m_q[HUBTEST_INIT_COUNT];
         m_q[HUBTEST_INIT_INSTANCE] = (int)wp;
+        m_q[HUBTEST_LISTED_AT_INIT] = ListedByHub();
         return wp != 0;
       case WM_KR_SETTINGCHANGED:
         ++m_q[HUBTEST_SETTING_COUNT];
@@ -74,9 +76,19 @@ public:
 
 protected:
   void PostNcDestroy() override { delete this; }
+  // Asks the hub, as windows do while they start, whether it lists this window.
+  int ListedByHub() const {
+    void* list = nullptr;
+    int count = 0;
+    int found = 0;
+    if (KR_GetWnd(-1, 0, 0, list, count) == 0)
+      for (int i = 0; i < count; ++i) found |= ((KR_struOpenWnd*)list)[i].wnd == this;
+    delete[] (KR_struOpenWnd*)list;
+    return found;
+  }
 
 private:
   HubTestCounts* m_counts;
-  int m_q[8] = {};
+  int m_q[16] = {};
 };
 #endif
