@@ -42,6 +42,25 @@ std::string FreshHome() {
   return home;
 }
 
+// Removes a folder the test made, with everything in it.
+void RemoveTree(const std::string& folder) {
+  WIN32_FIND_DATAA fd;
+  HANDLE f = FindFirstFileA(KrPathJoin(folder, "*").c_str(), &fd);
+  if (f != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = fd.cFileName;
+      if (name == "." || name == "..") continue;
+      std::string path = KrPathJoin(folder, name);
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveTree(path);
+      else
+        DeleteFileA(path.c_str());
+    } while (FindNextFileA(f, &fd));
+    FindClose(f);
+  }
+  RemoveDirectoryA(folder.c_str());
+}
+
 void WriteFile(const std::string& path, const std::string& text) {
   FILE* f = fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr) << path;
@@ -117,6 +136,7 @@ protected:
     KR_ResetUnifyHub();
     KR_SetHubHomeFolder(nullptr);
     KR_SetLogSinkHook(nullptr);
+    RemoveTree(home_);
     KrWindowTest::TearDown();
   }
   std::string home_;
@@ -377,7 +397,7 @@ TEST_F(WindowHubTest, FoldersExistWithoutTrailingSeparator) {
 
 TEST_F(WindowHubTest, FolderThatCannotBeMadeIsAFailure) {
   // A file stands where the home folder would be.
-  std::string file = KrPathJoin(FreshHome(), "blocked");
+  std::string file = KrPathJoin(home_, "blocked");
   WriteFile(file, "x");
   KR_SetHubHomeFolder(file.c_str());
   CString data = "old";
