@@ -38,6 +38,8 @@ LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam) {
         t_wnd.pWndInit = nullptr;
         HWND h = (HWND)wParam;
         p->Attach(h);
+        // The window exists but has seen no message yet: the class's last chance to adjust it.
+        p->PreSubclassWindow();
         WNDPROC old = (WNDPROC)SetWindowLongPtrA(h, GWLP_WNDPROC, (LONG_PTR)&AfxWndProc);
         if (old != &AfxWndProc) p->m_pfnSuper = old;
     }
