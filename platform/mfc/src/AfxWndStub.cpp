@@ -1,0 +1,3 @@
+#include "AfxInternal.h"
+void AfxDeleteTempMaps() {}
+BOOL AfxWalkPreTranslateTree(HWND, MSG*) { return FALSE; }
