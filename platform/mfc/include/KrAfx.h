@@ -2,3 +2,5 @@
 // See KrAfxCore.h for how a module links it (KRAfx + KRAfxModule) and for module start and end.
 #pragma once
 #include "KrAfxCore.h"
+#include "KrAfxGdi.h"
+#include "KrAfxWin.h"

@@ -197,7 +197,7 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(const AFX_MSGMAP* pMap, UIN
     for (; pMap; pMap = pMap->pfnGetBaseMap ? pMap->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* e = pMap->lpEntries; e && e->pfn; ++e) {
             UINT msg = e->pnRegMsg ? *e->pnRegMsg : e->nMessage;
-            if (msg != nMessage) continue;
+            if (msg != nMessage || (e->pnRegMsg && msg == 0)) continue;
             if (e->pnRegMsg) return e;
             if (e->nCode == nCode && nID >= e->nID && nID <= e->nLastID) return e;
         }

@@ -1,18 +1,12 @@
-// Test module A: its dialog template 100.
+// Test module A: window parts of its own.
 #include "TestModules.h"
 
-extern "C" HWND ModA_CreateDialog100(CWnd* pOwner) {
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    CDialog* dlg = new CDialog(100, pOwner);
-    if (!dlg->Create(100, pOwner)) {
-        delete dlg;
-        return nullptr;
-    }
-    return dlg->GetSafeHwnd();
-}
+BEGIN_MESSAGE_MAP(CModAWnd, CWnd)
+    ON_MESSAGE(WM_USER + 50, OnFifty)
+    ON_MESSAGE(WM_USER + 51, OnFiftyOne)
+END_MESSAGE_MAP()
 
-extern "C" INT_PTR ModA_RunDialog100(CWnd* pOwner) {
+extern "C" CWnd* ModA_GetMainWnd() {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    CDialog dlg(100, pOwner);
-    return dlg.DoModal();
+    return AfxGetMainWnd();
 }

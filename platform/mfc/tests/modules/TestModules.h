@@ -38,10 +38,18 @@ struct TestModuleInfo {
 extern "C" MODA_API void ModA_GetInfo(TestModuleInfo* info);  // enters the module's state
 extern "C" MODA_API int ModA_PeekInitCount();                  // does not
 extern "C" MODA_API int ModA_ExitCount();
-// Runs dialog template 100 of module A modally (the test answers or ends it).
-extern "C" MODA_API INT_PTR ModA_RunDialog100(CWnd* pOwner);
 extern "C" MODA_API HWND ModA_CreateDialog100(CWnd* pOwner);
 extern "C" MODB_API void ModB_GetInfo(TestModuleInfo* info);
 extern "C" MODB_API int ModB_PeekInitCount();
 extern "C" MODB_API int ModB_ExitCount();
 extern "C" MODB_API HWND ModB_CreateDialog100(CWnd* pOwner);
+
+// A window class with a message map in module A: WM_USER+50 answers 50, WM_USER+51 answers 51.
+class MODA_API CModAWnd : public CWnd {
+public:
+    afx_msg LRESULT OnFifty(WPARAM, LPARAM) { return 50; }
+    afx_msg LRESULT OnFiftyOne(WPARAM, LPARAM) { return 51; }
+    DECLARE_MESSAGE_MAP()
+};
+// AfxGetMainWnd() seen from inside module A's state.
+extern "C" MODA_API CWnd* ModA_GetMainWnd();

@@ -1,3 +1,0 @@
-#include "AfxInternal.h"
-void AfxDeleteTempMaps() {}
-BOOL AfxWalkPreTranslateTree(HWND, MSG*) { return FALSE; }
