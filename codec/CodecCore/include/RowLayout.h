@@ -104,7 +104,7 @@
 //       I64<336, Const<80000>>>;    // 17  differs from 80000 (every row); value minus 80000
 //   KR_DEFINE_ROW_CODERS(TradeReq110200, Layout0200)
 //
-// Tests: RowLayoutTesting.h runs any Layout through generated tables of rows
+// Tests: kr::rowtest::CheckLayout (RowLayoutTesting.h) runs any Layout through generated tables of rows
 // (defaults, edges, repeats, changes) and checks round trips, worst-case
 // widths, truncation and short field counts.
 #pragma once
