@@ -207,7 +207,9 @@ TEST(StockOrderRows, LoginRequestNeverWritesPastTheRecordSize) {
             EXPECT_EQ('2', V(r.cLoginType));
             EXPECT_EQ(11, V(r.nMarket));
             EXPECT_STREQ("pw", r.szPassword);
-            if (c.written == 152) EXPECT_EQ(3, V(r.nExtNumber));
+            if (c.written == 152) {
+                EXPECT_EQ(3, V(r.nExtNumber));
+            }
         }
         // A later row against a previous row of the same small size.
         std::memset(out, 0xCD, sizeof out);
