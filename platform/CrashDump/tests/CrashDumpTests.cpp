@@ -1,0 +1,107 @@
+#include "CrashDump.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Build(const char* path, const KR_CrashDumpTime& t, int size = 512) {
+    std::vector<char> out(static_cast<size_t>(size), 'x');
+    const int n = KR_BuildCrashDumpPath(path, t, out.data(), size);
+    if (n < 0) return "<too small>";
+    EXPECT_EQ(static_cast<size_t>(n), strlen(out.data()));
+    return std::string(out.data());
+}
+
+const KR_CrashDumpTime kNoon = {2026, 12, 12, 6, 11, 21};
+
+}  // namespace
+
+TEST(CrashDumpName, BuiltFromTheLoweredPathAndTheLocalTime) {
+    struct Case {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"C:\\Apps\\client.exe", "c:\\apps\\client20261212061121.dmp"},
+        {"C:\\APPS\\CLIENT.EXE", "c:\\apps\\client20261212061121.dmp"},
+        {"c:\\a\\plugin.dll.exe", "c:\\a\\plugin20261212061121.dmp20261212061121.dmp"},
+        // Folder names are lowered but never rewritten.
+        {"D:\\Tools.exe\\Lib.dll\\Quorvane.exe", "d:\\tools.exe\\lib.dll\\quorvane20261212061121.dmp"},
+        // Neither ending: the dump never takes the executable's own name.
+        {"c:\\bin\\client", "c:\\bin\\client20261212061121.dmp"},
+        // GBK second bytes that look like 'A'..'Z' or '\\' stay as they are.
+        {"c:\\\xC6\xDA\xC8\xA8\\\xB2\x5C\\X.exe", "c:\\\xC6\xDA\xC8\xA8\\\xB2\x5C\\x20261212061121.dmp"},
+        {"c:\\\x81\x41\\A.EXE", "c:\\\x81\x41\\a20261212061121.dmp"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.expected, Build(c.path, kNoon)) << c.path;
+}
+
+TEST(CrashDumpName, UnknownTimePartsAndSmallBuffers) {
+    const KR_CrashDumpTime unknown = {0, 0, 0, -1, -1, -1};
+    EXPECT_EQ("c:\\p00000000-1-1-1.dmp", Build("c:\\p.exe", unknown));
+    EXPECT_EQ("<too small>", Build("c:\\apps\\client.exe", kNoon, 20));
+    const std::string exact = "c:\\client20261212061121.dmp";
+    EXPECT_EQ(exact, Build("c:\\client.exe", kNoon, static_cast<int>(exact.size()) + 1));
+    EXPECT_EQ("<too small>", Build("c:\\client.exe", kNoon, static_cast<int>(exact.size())));
+}
+
+namespace {
+
+// The child: installs the filter and crashes before the tests run.
+const bool kIsChild = [] {
+    if (strstr(GetCommandLineA(), "--crash-child") == nullptr) return false;
+    KR_InstallCrashDumpFilter();
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+    return true;
+}();
+
+std::vector<std::string> DumpsBeside(const std::string& folder, const std::string& stem) {
+    std::vector<std::string> found;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + stem + "*.dmp").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return found;
+    do {
+        found.push_back(folder + fd.cFileName);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    return found;
+}
+
+}  // namespace
+
+TEST(CrashDumpFilter, ACrashingChildLeavesADumpBesideItsExecutable) {
+    ASSERT_FALSE(kIsChild);
+    char self[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
+    std::string path(self);
+    const size_t slash = path.find_last_of("\\/");
+    const std::string folder = path.substr(0, slash + 1);
+    std::string stem = path.substr(slash + 1);
+    stem = stem.substr(0, stem.rfind('.'));
+    for (char& c : stem) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    for (const std::string& old : DumpsBeside(folder, stem)) DeleteFileA(old.c_str());
+
+    std::string cmd = "\"" + path + "\" --crash-child";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 60000));
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_NE(0u, code);
+
+    const std::vector<std::string> dumps = DumpsBeside(folder, stem);
+    ASSERT_EQ(1u, dumps.size());
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    ASSERT_TRUE(GetFileAttributesExA(dumps[0].c_str(), GetFileExInfoStandard, &info));
+    EXPECT_GT(info.nFileSizeLow, 1000u);
+    const std::string name = dumps[0].substr(folder.size());
+    EXPECT_EQ(stem.size() + 18, name.size()) << name;  // YYYYMMDDhhmmss.dmp
+    for (const std::string& d : dumps) DeleteFileA(d.c_str());
+}
