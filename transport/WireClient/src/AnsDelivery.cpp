@@ -92,8 +92,9 @@ int RecvPackCallback(__int64 connId, char* data, int len, int serviceType, __int
       return r;
     }
   }
-  // The sender's raw size bounds the data behind the cipher padding.
-  const int64_t plain = rawSize > 0 && rawSize < len ? rawSize : len;
+  // The zeros of the cipher padding follow the data; an uncompressed market answer is bounded by the
+  // sender's raw size (the fit check below cuts its rows to it), everything else by what arrived.
+  const int64_t plain = len;
 
   if (serviceType == KR_SERVICE_MANAGE) {
     if (compressed) return -1;
@@ -187,7 +188,7 @@ int RecvPackCallback(__int64 connId, char* data, int len, int serviceType, __int
   if (serviceType == KR_SERVICE_MARKET) {
     std::unique_ptr<char[]> decoded;
     char* frame = data;
-    int64_t avail = plain;
+    int64_t avail = rawSize > 0 && rawSize < len ? rawSize : plain;
     if (compressed) {
       char* out = nullptr;
       int outLen = 0;

@@ -354,8 +354,8 @@ __int64 CKR_ReqDataApi::OnReqData(__KR_ReqHead_Normal* head, const char* body, i
         fh.station[part] = static_cast<unsigned char>(std::atoi(num) & 0xFF);
         if (*p == '.') ++p;
       }
-      std::strncpy(fh.szMac, w.localMac, 15);
-      std::strncpy(fh.szRoute, h.szRoute, 7);
+      std::memcpy(fh.szMac, w.localMac, strnlen(w.localMac, 15));
+      std::memcpy(fh.szRoute, h.szRoute, strnlen(h.szRoute, 7));  // at most 7 characters and the zero
       fh.nReqClass = h.nReqClass;
       fh.nFunNo = h.nFunNo;
       fh.nRecCount = h.nItemCount[0];
