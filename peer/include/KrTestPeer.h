@@ -55,6 +55,9 @@ public:
   // Closes every client connection of one listener (0: of all). The number closed.
   int DropConnections(int server);
   int ClientCount(int server) const;
+  // Waits at most ms until the peer has taken at least n client connections (of all listeners). True
+  // when it has.
+  bool WaitClients(int n, int ms);
   // Sends a market answer of the given kind, with one int row, to every market client under a pack id
   // that no request has (a notice the server sends by itself). The number of clients it reached.
   int PushMarketNotice(int funNo, int value);

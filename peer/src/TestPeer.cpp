@@ -2,7 +2,9 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -31,6 +33,7 @@ struct KR_PeerCore {
   std::atomic<long> requests{0};
   std::atomic<long> inflight{0};
   std::mutex mx;                 // guards clients
+  std::condition_variable clientsChanged;
   std::set<__int64> clients;
   CipherBox cipher;
 };
@@ -395,11 +398,14 @@ int OnPacket(__int64 connId, char* data, int len, int service, __int64 packId, i
 int OnStatus(_IOCP_CONNECT_STATUS* st, __int64 connId) {
   InFlight guard;
   if (!guard.core || !st) return 0;
-  std::lock_guard<std::mutex> lock(guard.core->mx);
-  if (st->status == KR_LINK_CONNECTED || st->status == KR_LINK_READY)
-    guard.core->clients.insert(connId);
-  else
-    guard.core->clients.erase(connId);
+  {
+    std::lock_guard<std::mutex> lock(guard.core->mx);
+    if (st->status == KR_LINK_CONNECTED || st->status == KR_LINK_READY)
+      guard.core->clients.insert(connId);
+    else
+      guard.core->clients.erase(connId);
+  }
+  guard.core->clientsChanged.notify_all();
   return 0;
 }
 
@@ -533,6 +539,12 @@ int CKR_TestPeer::PushMarketNotice(int funNo, int value) {
       ++reached;
   }
   return reached;
+}
+
+bool CKR_TestPeer::WaitClients(int n, int ms) {
+  std::unique_lock<std::mutex> lock(m_core->mx);
+  return m_core->clientsChanged.wait_for(lock, std::chrono::milliseconds(ms),
+                                         [&] { return static_cast<int>(m_core->clients.size()) >= n; });
 }
 
 long CKR_TestPeer::RequestCount() const { return m_core->requests.load(); }

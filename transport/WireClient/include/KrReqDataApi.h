@@ -98,4 +98,6 @@ WIRECLIENT_API void KR_CLTREQDATA_BuildKeyText(int serviceType, int date, char k
 // Sets the fixed text of a service type (tests, and servers that share the process). 0; -1 when the
 // type is not one of the four or the text has the wrong length (16 characters; 14 for 5000000).
 WIRECLIENT_API int KR_CLTREQDATA_SetKeyText(int serviceType, const char* text);
+// Requests of this process still waiting for answers (standing requests included).
+WIRECLIENT_API int KR_CLTREQDATA_GetPendingCount();
 }

@@ -93,6 +93,12 @@ void KR_FindLocalAddresses(KR_WireState& w) {
 extern "C" const char* KR_CLTREQDATA_GetLocalIP() { return KR_Wire().localIP; }
 extern "C" const char* KR_CLTREQDATA_GetLocalMac() { return KR_Wire().localMac; }
 
+extern "C" int KR_CLTREQDATA_GetPendingCount() {
+  KR_WireState& w = KR_Wire();
+  CKRCriticalLock lock(w.csPending);
+  return static_cast<int>(w.pending.size());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Construction and destruction
 // ---------------------------------------------------------------------------------------------
