@@ -67,7 +67,7 @@ TEST(CipherBox, KeyIsTheFirst24BytesZerosIncluded) {
     std::memcpy(keyB, keyA, 24);
     std::memcpy(keyB + 24, "trailing", 8);
     std::memcpy(keyC, keyA, 24);
-    keyC[23] = 1;
+    keyC[23] = 0x40;  // not the parity bit, which DES ignores
 
     char data[64];
     for (int i = 0; i < 64; ++i) data[i] = static_cast<char>(i * 37 + 5);

@@ -191,12 +191,30 @@ bool OpenForWrite(Sink& s, OpenFile& f, int module, int date, size_t need) {
     return false;
 }
 
-void WriteGroup(Sink& s, int module, int date, const std::string& data) {
-    if (s.folder.empty() || data.empty()) return;
+// Writes a run of lines of one module and day, going on in the next part of
+// the day's file whenever the next line would pass the size limit.
+void WriteRun(Sink& s, int module, int date, const std::vector<const std::string*>& lines) {
+    if (s.folder.empty() || lines.empty()) return;
     OpenFile& f = s.files[{module, date}];
-    if (!OpenForWrite(s, f, module, date, data.size())) return;
-    DWORD wrote = 0;
-    if (WriteFile(f.handle, data.data(), static_cast<DWORD>(data.size()), &wrote, nullptr)) f.size += wrote;
+    const uint64_t limit = s.fileLimit.load();
+    std::string chunk;
+    auto flush = [&] {
+        if (chunk.empty()) return;
+        DWORD wrote = 0;
+        if (WriteFile(f.handle, chunk.data(), static_cast<DWORD>(chunk.size()), &wrote, nullptr)) f.size += wrote;
+        chunk.clear();
+    };
+    for (const std::string* line : lines) {
+        if (f.handle != INVALID_HANDLE_VALUE && f.size + chunk.size() > 0 &&
+            f.size + chunk.size() + line->size() > limit) {
+            flush();
+            CloseFile(f);
+            ++f.part;
+        }
+        if (f.handle == INVALID_HANDLE_VALUE && !OpenForWrite(s, f, module, date, line->size())) return;
+        chunk += *line;
+    }
+    flush();
     f.lastUse = GetTickCount64();
 }
 
@@ -218,20 +236,18 @@ std::string DroppedNote(uint64_t dropped) {
     return note;
 }
 
-// Writes a batch, one WriteFile per run of lines of the same file.
+// Writes a batch, run by run of lines that go to the same file.
 void WriteBatch(Sink& s, std::vector<Line>& batch, uint64_t dropped) {
     EnsureFolder(s);
+    std::string note = dropped ? DroppedNote(dropped) : std::string();
     size_t i = 0;
-    bool noted = dropped == 0;
     while (i < batch.size()) {
         const int module = batch[i].module, date = batch[i].date;
-        std::string data;
-        if (!noted) {
-            data = DroppedNote(dropped);
-            noted = true;
-        }
-        while (i < batch.size() && batch[i].module == module && batch[i].date == date) data += batch[i++].text;
-        WriteGroup(s, module, date, data);
+        std::vector<const std::string*> run;
+        if (!note.empty()) run.push_back(&note);
+        while (i < batch.size() && batch[i].module == module && batch[i].date == date) run.push_back(&batch[i++].text);
+        WriteRun(s, module, date, run);
+        note.clear();
     }
     if (s.files.size() > 32) CloseFiles(s, false);
 }

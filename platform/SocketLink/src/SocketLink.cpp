@@ -337,11 +337,16 @@ private:
 
         CKR_SockPackReader reader;
         int lostError = 0;
+        // After a receive that did not fill the buffer the socket is most
+        // likely empty: wait for it first rather than spend a failing receive.
+        bool waitFirst = false;
         while (!closing_) {
+            if (waitFirst) WaitSocket(sock_, false);
             size_t room = 0;
             char* p = reader.Reserve(kReceiveChunk, &room);
             int n = recv(sock_, p, static_cast<int>(std::min<size_t>(room, INT_MAX)), 0);
             if (n > 0) {
+                waitFirst = static_cast<size_t>(n) < room;
                 reader.Commit(static_cast<size_t>(n));
                 KR_SockPackHead h;
                 char* body = nullptr;
@@ -359,7 +364,7 @@ private:
                 lostError = e;
                 break;
             }
-            WaitSocket(sock_, false);
+            waitFirst = true;
         }
         {
             std::lock_guard<std::mutex> lock(sendMx_);

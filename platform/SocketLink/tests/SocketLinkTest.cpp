@@ -37,27 +37,28 @@ struct Packet {
 };
 
 // What one side's callbacks saw.
+// Recursive, so that wait predicates may use the helpers below.
 struct Recorder {
-    std::mutex mx;
-    std::condition_variable cv;
+    std::recursive_mutex mx;
+    std::condition_variable_any cv;
     std::vector<Status> statuses;
     std::vector<Packet> packets;
     bool keepPackets = true;
     std::function<void(const Packet&)> onPacket;  // runs on the reader thread, outside the lock
 
     void Clear() {
-        std::lock_guard<std::mutex> lock(mx);
+        std::lock_guard<std::recursive_mutex> lock(mx);
         statuses.clear();
         packets.clear();
         keepPackets = true;
         onPacket = nullptr;
     }
     bool Wait(const std::function<bool()>& ready, int ms = 10000) {
-        std::unique_lock<std::mutex> lock(mx);
+        std::unique_lock<std::recursive_mutex> lock(mx);
         return cv.wait_for(lock, std::chrono::milliseconds(ms), ready);
     }
     std::vector<int> StatusesOf(__int64 conn) {
-        std::lock_guard<std::mutex> lock(mx);
+        std::lock_guard<std::recursive_mutex> lock(mx);
         std::vector<int> out;
         for (const Status& s : statuses)
             if (s.conn == conn) out.push_back(s.status);
@@ -77,12 +78,12 @@ void Record(Recorder& r, __int64 conn, char* data, int len, int service, __int64
              rawSize};
     std::function<void(const Packet&)> hook;
     {
-        std::lock_guard<std::mutex> lock(r.mx);
+        std::lock_guard<std::recursive_mutex> lock(r.mx);
         hook = r.onPacket;
     }
     if (hook) hook(p);
     {
-        std::lock_guard<std::mutex> lock(r.mx);
+        std::lock_guard<std::recursive_mutex> lock(r.mx);
         if (r.keepPackets) r.packets.push_back(std::move(p));
     }
     r.cv.notify_all();
@@ -96,21 +97,26 @@ int ServerRecv(__int64 conn, char* data, int len, int service, __int64 packId, i
     Record(g_server, conn, data, len, service, packId, c, e, d, raw);
     return 0;
 }
-int ClientStatus(_IOCP_CONNECT_STATUS* st, __int64 conn) {
+int RecordStatus(Recorder& r, _IOCP_CONNECT_STATUS* st, __int64 conn) {
     {
-        std::lock_guard<std::mutex> lock(g_client.mx);
-        g_client.statuses.push_back({conn, st->status, st->errorCode});
+        std::lock_guard<std::recursive_mutex> lock(r.mx);
+        r.statuses.push_back({conn, st->status, st->errorCode});
     }
-    g_client.cv.notify_all();
+    r.cv.notify_all();
     return 0;
 }
-int ServerStatus(_IOCP_CONNECT_STATUS* st, __int64 conn) {
-    {
-        std::lock_guard<std::mutex> lock(g_server.mx);
-        g_server.statuses.push_back({conn, st->status, st->errorCode});
-    }
-    g_server.cv.notify_all();
-    return 0;
+int ClientStatus(_IOCP_CONNECT_STATUS* st, __int64 conn) { return RecordStatus(g_client, st, conn); }
+int ServerStatus(_IOCP_CONNECT_STATUS* st, __int64 conn) { return RecordStatus(g_server, st, conn); }
+
+void ExpectPacket(const Packet& expected, const Packet& p) {
+    EXPECT_EQ(expected.conn, p.conn);
+    EXPECT_EQ(expected.data, p.data);
+    EXPECT_EQ(expected.service, p.service);
+    EXPECT_EQ(expected.packId, p.packId);
+    EXPECT_EQ(expected.compressed, p.compressed);
+    EXPECT_EQ(expected.encrypted, p.encrypted);
+    EXPECT_EQ(expected.keyDate, p.keyDate);
+    EXPECT_EQ(expected.rawSize, p.rawSize);
 }
 
 SYSTEMTIME g_now;
@@ -158,7 +164,7 @@ protected:
 
     // The server's connection id of the last client that became ready.
     __int64 LastServerConn() {
-        std::lock_guard<std::mutex> lock(g_server.mx);
+        std::lock_guard<std::recursive_mutex> lock(g_server.mx);
         for (auto it = g_server.statuses.rbegin(); it != g_server.statuses.rend(); ++it)
             if (it->status == KR_LINK_READY) return it->conn;
         return 0;
@@ -185,33 +191,14 @@ TEST_F(SocketLinkTest, StatusSequenceAndOneRoundTrip) {
     const __int64 packId = client.OnSendData_Ext(request, sizeof request, 77, 1, 0, 2000000);
     ASSERT_GT(packId, 0);
     ASSERT_TRUE(g_server.Wait([&] { return g_server.packets.size() == 1; }));
-    {
-        const Packet& p = g_server.packets[0];
-        EXPECT_EQ(serverConn, p.conn);
-        EXPECT_EQ(std::string(request, sizeof request), p.data);
-        EXPECT_EQ(2000000, p.service);
-        EXPECT_EQ(packId, p.packId);
-        EXPECT_EQ(0, p.compressed);
-        EXPECT_EQ(1, p.encrypted);
-        EXPECT_EQ(20261212, p.keyDate);
-        EXPECT_EQ(77, p.rawSize);
-    }
+    ExpectPacket({serverConn, std::string(request, sizeof request), 2000000, packId, 0, 1, 20261212, 77},
+                 g_server.packets[0]);
 
     // Answer under the request's pack id, with the key date it was built with.
     const char answer[] = "answer";
     EXPECT_EQ(packId, server_.OnSendData_To(serverConn, answer, 6, 1234, 0, 1, 1000000, packId, 20261211));
     ASSERT_TRUE(g_client.Wait([&] { return g_client.packets.size() == 1; }));
-    {
-        const Packet& p = g_client.packets[0];
-        EXPECT_EQ(id, p.conn);
-        EXPECT_EQ("answer", p.data);
-        EXPECT_EQ(1000000, p.service);
-        EXPECT_EQ(packId, p.packId);
-        EXPECT_EQ(1, p.compressed);
-        EXPECT_EQ(0, p.encrypted);
-        EXPECT_EQ(20261211, p.keyDate);
-        EXPECT_EQ(1234, p.rawSize);
-    }
+    ExpectPacket({id, "answer", 1000000, packId, 1, 0, 20261211, 1234}, g_client.packets[0]);
     // A server push without a request gets a fresh pack id.
     const __int64 pushId = server_.OnSendData_To(serverConn, "push", 4, 4, 0, 0, 1000000, 0);
     EXPECT_GT(pushId, packId);
@@ -240,7 +227,7 @@ TEST_F(SocketLinkTest, ManyPacketsBothDirectionsWithoutLossOrReordering) {
     int badRequests = 0;
     CKR_SrvReqDataProcessIOCP* server = &server_;
     {
-        std::lock_guard<std::mutex> lock(g_server.mx);
+        std::lock_guard<std::recursive_mutex> lock(g_server.mx);
         g_server.keepPackets = false;
         g_server.onPacket = [&, server](const Packet& p) {
             int t = -1, seq = -1;
@@ -384,7 +371,10 @@ TEST_F(SocketLinkTest, LostThenReconnectedThenFailed) {
     EXPECT_EQ((std::vector<int>{KR_LINK_CONNECTED, KR_LINK_READY, KR_LINK_LOST, KR_LINK_CONNECTED, KR_LINK_READY}),
               g_client.StatusesOf(id));
     EXPECT_EQ(id, client.OnGetOnlysigns());
-    ASSERT_TRUE(g_server.Wait([&] { return g_server.CountStatus(LastServerConn(), KR_LINK_READY) == 1; }));
+    ASSERT_TRUE(g_server.Wait([&] {
+        return std::count_if(g_server.statuses.begin(), g_server.statuses.end(),
+                             [](const Status& s) { return s.status == KR_LINK_READY; }) == 2;
+    }));
     const __int64 again = LastServerConn();
     EXPECT_GT(client.OnSendData_Ext("after", 5, 5, 0, 0, 1000000), 0);
     ASSERT_TRUE(g_server.Wait([&] { return g_server.packets.size() == 1; }));
@@ -448,7 +438,7 @@ TEST_F(SocketLinkTest, FailuresAreResults) {
 TEST_F(SocketLinkTest, ServerAnswersEachClientOnItsOwnConnection) {
     CKR_SrvReqDataProcessIOCP* server = &server_;
     {
-        std::lock_guard<std::mutex> lock(g_server.mx);
+        std::lock_guard<std::recursive_mutex> lock(g_server.mx);
         g_server.onPacket = [server](const Packet& p) {
             std::string answer = "to " + p.data;
             server->OnSendData_To(p.conn, answer.data(), static_cast<int>(answer.size()), 0, 0, 0, p.service,

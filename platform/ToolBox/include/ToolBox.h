@@ -68,3 +68,11 @@ public:
     int KR_qSort(char* recs, unsigned count, unsigned recSize, char keyType, unsigned keyOffset,
                  unsigned order);
 };
+
+class TOOLBOX_API CKR_CrashDumper {
+public:
+    // Installs the system's crash-dump filter (a minidump named after the
+    // executable and the local time, beside the executable) as the process's
+    // unhandled-exception filter. Result 0.
+    static int Init();
+};

@@ -231,3 +231,19 @@ TEST(CriticalLock, ExcludesOtherThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CrashDumper, InstallsTheSharedFilterFromToolBox) {
+    LPTOP_LEVEL_EXCEPTION_FILTER before = SetUnhandledExceptionFilter(nullptr);
+    EXPECT_EQ(0, CKR_CrashDumper::Init());
+    LPTOP_LEVEL_EXCEPTION_FILTER installed = SetUnhandledExceptionFilter(before);
+    ASSERT_NE(nullptr, installed);
+    // The filter is the copy linked into ToolBox, not one of this program.
+    HMODULE owner = nullptr;
+    ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                   reinterpret_cast<LPCSTR>(installed), &owner));
+    EXPECT_EQ(GetModuleHandleA("ToolBox.dll"), owner);
+}
+
+}  // namespace
