@@ -187,6 +187,38 @@ int Decompress(char** out, int* outLen, int32_t U, const void* head, size_t head
     return KRMD_OK;
 }
 
+// Both compress exports: checks the head, picks the body and writes the frame.
+// rows holds one array per set, or (backToBack) all sets in rows[0].
+template <class HeadLay, class Head>
+int CompressExport(char** out, int* outLen, int reserve, const Head* head, const Body* (*find)(int),
+                   const char* const* rows, bool backToBack)
+{
+    if (!out || !outLen) return KRMD_ERR_SHORT;
+    *out = nullptr;
+    *outLen = 0;
+    if (!head) return KRMD_ERR_SHORT;
+    int64_t total;
+    if (head->nHeadSize < int32_t(sizeof *head) ||
+        !ResultSize(head->nHeadSize, head->nItemGroups, head->nItemCount, head->nItemSize, total))
+        return KRMD_ERR_SHORT;
+    const Body* body = find(head->nFunNo);
+    if (!body) return KRMD_ERR_FUNCTION;
+    SetRows s{};
+    s.n = Min(body->nsets, head->nItemGroups < 0 ? 0 : head->nItemGroups);
+    size_t off = 0;
+    for (int k = 0; k < s.n; ++k) {
+        s.count[k] = head->nItemCount[k];
+        s.size[k] = head->nItemSize[k];
+        if (backToBack) {
+            s.rows[k] = rows[0] ? rows[0] + off : nullptr;
+            off += size_t(s.count[k]) * size_t(s.size[k]);
+        } else {
+            s.rows[k] = rows[k];
+        }
+    }
+    return CompressFrame<HeadLay>(out, outLen, reserve < 0 ? 0 : reserve, head, int32_t(total), *body, s);
+}
+
 }  // namespace
 
 int DecodeMDCenterIntRow(const char* row, int len, const char* prevRow, int fieldCount, char* outRow)
@@ -214,108 +246,43 @@ extern "C" {
 
 int KRMDCenter_ReqData_Compress(char** out, int* outLen, int reserve, KR_struMarketFrameHead* head, const char* rows)
 {
-    if (!out || !outLen) return KRMD_ERR_SHORT;
-    *out = nullptr;
-    *outLen = 0;
-    if (!head) return KRMD_ERR_SHORT;
-    if (reserve < 0) reserve = 0;
-    int64_t total;
-    if (!ResultSize(head->nHeadSize, head->nItemGroups, head->nItemCount, head->nItemSize, total))
-        return KRMD_ERR_SHORT;
-    const Body* body = FindReqBody(head->nFunNo);
-    if (!body) return KRMD_ERR_FUNCTION;
-    SetRows s{};
-    s.n = Min(body->nsets, head->nItemGroups < 0 ? 0 : head->nItemGroups);
-    size_t off = 0;
-    for (int k = 0; k < s.n; ++k) {
-        s.count[k] = head->nItemCount[k];
-        s.size[k] = head->nItemSize[k];
-        s.rows[k] = rows ? rows + off : nullptr;
-        off += size_t(s.count[k]) * size_t(s.size[k]);
-    }
-    return CompressFrame<feed::ReqHead>(out, outLen, reserve, head, int32_t(total), *body, s);
+    const char* sets[3] = {rows, nullptr, nullptr};
+    return CompressExport<feed::ReqHead>(out, outLen, reserve, head, &FindReqBody, sets, true);
 }
 
 int KRMDCenter_AnsData_Compress(char** out, int* outLen, int reserve, KR_struMarketAnsFrameHead* head,
                                 const char* rows1, const char* rows2, const char* rows3)
 {
-    if (!out || !outLen) return KRMD_ERR_SHORT;
-    *out = nullptr;
-    *outLen = 0;
-    if (!head) return KRMD_ERR_SHORT;
-    if (reserve < 0) reserve = 0;
-    int64_t total;
-    if (!ResultSize(head->nHeadSize, head->nItemGroups, head->nItemCount, head->nItemSize, total))
-        return KRMD_ERR_SHORT;
-    const Body* body = FindAnsBody(head->nFunNo);
-    if (!body) return KRMD_ERR_FUNCTION;
-    SetRows s{};
-    s.n = Min(body->nsets, head->nItemGroups < 0 ? 0 : head->nItemGroups);
-    const char* rows[3] = {rows1, rows2, rows3};
-    for (int k = 0; k < s.n; ++k) {
-        s.count[k] = head->nItemCount[k];
-        s.size[k] = head->nItemSize[k];
-        s.rows[k] = rows[k];
-    }
-    return CompressFrame<feed::AnsHead>(out, outLen, reserve, head, int32_t(total), *body, s);
+    const char* sets[3] = {rows1, rows2, rows3};
+    return CompressExport<feed::AnsHead>(out, outLen, reserve, head, &FindAnsBody, sets, false);
 }
 
 int KRMDCenter_ReqData_Decompress(char** out, int* outLen, const char* in, int inLen)
 {
     if (!out || !outLen) return KRMD_ERR_MALFORMED;
-    *out = nullptr;
-    *outLen = 0;
-    if (!in || inLen < 8) return KRMD_ERR_MALFORMED;
-    int32_t U;
-    std::memcpy(&U, in, 4);
-    *outLen = U;
-    if (U < 0) return KRMD_ERR_NEGATIVE;
-    if (U == 0) return KRMD_OK;
     KR_struMarketFrameHead head;
-    std::memset(&head, 0, sizeof head);
-    const auto* bin = reinterpret_cast<const unsigned char*>(in);
-    const unsigned char* cur;
+    const unsigned char* cur = nullptr;
     int pw = 1;
-    if (U > KRMD_MAX_FRAME_BYTES || !ReadHead<feed::ReqHead>(bin, bin + inLen, &head, &cur, &pw) ||
-        head.nHeadSize < int32_t(kReqHeadBytes)) {
-        *outLen = 0;
-        return KRMD_ERR_MALFORMED;
-    }
-    if (U < head.nHeadSize) {
-        *outLen = 0;
-        return KRMD_ERR_SHORT;
-    }
-    return Decompress(out, outLen, U, &head, kReqHeadBytes, head.nHeadSize, head.nItemGroups, head.nItemCount,
-                      head.nItemSize, cur, bin + inLen, &FindReqBody, head.nFunNo, true, pw);
+    const int rc = ReadFrameHead<feed::ReqHead>(in, inLen, int(kReqHeadBytes), KRMD_MAX_FRAME_BYTES, out, outLen,
+                                                head, &cur, &pw);
+    if (rc != 1) return rc;
+    return Decompress(out, outLen, *outLen, &head, kReqHeadBytes, head.nHeadSize, head.nItemGroups,
+                      head.nItemCount, head.nItemSize, cur, reinterpret_cast<const unsigned char*>(in) + inLen,
+                      &FindReqBody, head.nFunNo, true, pw);
 }
 
 int KRMDCenter_AnsData_Decompress(char** out, int* outLen, const char* in, int inLen)
 {
     if (!out || !outLen) return KRMD_ERR_MALFORMED;
-    *out = nullptr;
-    *outLen = 0;
-    if (!in || inLen < 8) return KRMD_ERR_MALFORMED;
-    int32_t U;
-    std::memcpy(&U, in, 4);
-    *outLen = U;
-    if (U < 0) return KRMD_ERR_NEGATIVE;
-    if (U == 0) return KRMD_OK;
     KR_struMarketAnsFrameHead head;
-    std::memset(&head, 0, sizeof head);
-    const auto* bin = reinterpret_cast<const unsigned char*>(in);
-    const unsigned char* cur;
+    const unsigned char* cur = nullptr;
     int pw = 1;
-    if (U > KRMD_MAX_FRAME_BYTES || !ReadHead<feed::AnsHead>(bin, bin + inLen, &head, &cur, &pw) ||
-        head.nHeadSize < int32_t(kAnsHeadBytes)) {
-        *outLen = 0;
-        return KRMD_ERR_MALFORMED;
-    }
-    if (U < head.nHeadSize) {
-        *outLen = 0;
-        return KRMD_ERR_SHORT;
-    }
-    return Decompress(out, outLen, U, &head, kAnsHeadBytes, head.nHeadSize, head.nItemGroups, head.nItemCount,
-                      head.nItemSize, cur, bin + inLen, &FindAnsBody, head.nFunNo, false, 0);
+    const int rc = ReadFrameHead<feed::AnsHead>(in, inLen, int(kAnsHeadBytes), KRMD_MAX_FRAME_BYTES, out, outLen,
+                                                head, &cur, &pw);
+    if (rc != 1) return rc;
+    return Decompress(out, outLen, *outLen, &head, kAnsHeadBytes, head.nHeadSize, head.nItemGroups,
+                      head.nItemCount, head.nItemSize, cur, reinterpret_cast<const unsigned char*>(in) + inLen,
+                      &FindAnsBody, head.nFunNo, false, 0);
 }
 
 }  // extern "C"

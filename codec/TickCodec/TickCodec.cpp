@@ -81,7 +81,8 @@ int CompressMarketReq(char** out, int* outLen, int reserve, const KR_struMarketR
 {
     int64_t U;
     const int32_t count = head.nRecordCount, size = head.nRecordSize;
-    if (!ResultSize(head.nHeadSize, 1, &count, &size, KRMK_MAX_FRAME_BYTES, U)) return KRMK_ERR_HEAD;
+    if (head.nHeadSize < kReqHeadBytes || !ResultSize(head.nHeadSize, 1, &count, &size, KRMK_MAX_FRAME_BYTES, U))
+        return KRMK_ERR_HEAD;
     const Body& body = CompressMarketReqBody(head.nFunNo);
     SetRows s{};
     s.n = body.nsets;
@@ -95,7 +96,7 @@ int CompressMarketAns(char** out, int* outLen, int reserve, const KR_struMarketA
                       const char* rows2)
 {
     int64_t U;
-    if (head.nItemGroups > 5 ||
+    if (head.nHeadSize < kAnsHeadBytes || head.nItemGroups > 5 ||
         !ResultSize(head.nHeadSize, head.nItemGroups < 0 ? 0 : head.nItemGroups, head.nItemCount, head.nItemSize,
                     KRMK_MAX_FRAME_BYTES, U))
         return KRMK_ERR_HEAD;
@@ -109,33 +110,6 @@ int CompressMarketAns(char** out, int* outLen, int reserve, const KR_struMarketA
         s.size[k] = head.nItemSize[k];
     }
     return CompressFrame<tick::AnsHead>(out, outLen, reserve, &head, int32_t(U), body, s);
-}
-
-// Reads U and the head; 1 to go on with the body, else the result to return.
-template <class HeadLay, class Head>
-int DecodeFrameHead(const char* in, int inLen, int headBytes, char** out, int* outLen, Head& head,
-                    const unsigned char** cur)
-{
-    *out = nullptr;
-    *outLen = 0;
-    if (in == nullptr || inLen < 8) return KRMK_ERR_MALFORMED;
-    const int32_t U = GetWord(in);
-    *outLen = U;
-    if (U < 0) return KRMK_ERR_NEGATIVE;
-    if (U == 0) return KRMK_OK;
-    std::memset(&head, 0, sizeof head);
-    const auto* bin = reinterpret_cast<const unsigned char*>(in);
-    int pw;
-    if (U > KRMK_MAX_FRAME_BYTES || !ReadHead<HeadLay>(bin, bin + inLen, &head, cur, &pw) ||
-        head.nHeadSize < headBytes) {
-        *outLen = 0;
-        return KRMK_ERR_MALFORMED;
-    }
-    if (U < head.nHeadSize) {
-        *outLen = 0;
-        return KRMK_ERR_HEAD;
-    }
-    return 1;
 }
 
 // Allocates the result, copies the head and reads the body's first n sets.
@@ -168,7 +142,9 @@ int DecompressMarketReq(char** out, int* outLen, const char* in, int inLen)
 {
     KR_struMarketReqHead head;
     const unsigned char* cur = nullptr;
-    const int rc = DecodeFrameHead<tick::ReqHead>(in, inLen, kReqHeadBytes, out, outLen, head, &cur);
+    int pw;
+    const int rc = ReadFrameHead<tick::ReqHead>(in, inLen, kReqHeadBytes, KRMK_MAX_FRAME_BYTES, out, outLen, head,
+                                                &cur, &pw);
     if (rc != 1) return rc;
     const int32_t count = head.nRecordCount, size = head.nRecordSize;
     int64_t need;
@@ -185,7 +161,9 @@ int DecompressMarketAns(char** out, int* outLen, const char* in, int inLen)
 {
     KR_struMarketAnsFrameHead head;
     const unsigned char* cur = nullptr;
-    const int rc = DecodeFrameHead<tick::AnsHead>(in, inLen, kAnsHeadBytes, out, outLen, head, &cur);
+    int pw;
+    const int rc = ReadFrameHead<tick::AnsHead>(in, inLen, kAnsHeadBytes, KRMK_MAX_FRAME_BYTES, out, outLen, head,
+                                                &cur, &pw);
     if (rc != 1) return rc;
     const int groups = head.nItemGroups < 0 ? 0 : head.nItemGroups;
     int64_t need;

@@ -2,11 +2,12 @@
 // it decodes, compress the result again and check that the new frame decodes
 // to the same head and rows. The first cycle may normalise values (fields past
 // the sender's field count, doubles rounded to 3 decimals), so the check is
-// between the second and third decodes. Doubles whose scaled value exceeds
-// 2^53 drift by an ulp per cycle (their scaled integer is not exact in a
-// double), so a byte may differ by at most 2.
+// between the second and third decodes. A double of 3 decimals beyond about
+// 4.5e12 can drift by an ulp per cycle (value * 1000 is no longer exact), so
+// bytes that lie in such a double may differ by a few ulps.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,26 @@ inline bool Cycle(Decompress dec, Recompress enc, const std::vector<char>& in, s
     return true;
 }
 
+// Whether byte i lies in an 8-byte window that holds, in both results, one
+// large double (beyond 10^12, where 3 decimals reach the last bits of a
+// double) a few ulps apart.
+inline bool InDriftingDouble(const std::vector<char>& a, const std::vector<char>& b, size_t i) {
+    for (size_t k = 0; k < 8 && k <= i; ++k) {
+        const size_t j = i - k;
+        if (j + 8 > a.size()) continue;
+        int64_t x, y;
+        double dx, dy;
+        std::memcpy(&x, &a[j], 8);
+        std::memcpy(&y, &b[j], 8);
+        std::memcpy(&dx, &a[j], 8);
+        std::memcpy(&dy, &b[j], 8);
+        if ((x < 0) != (y < 0) || !(std::fabs(dx) > 1.0e12)) continue;
+        const uint64_t ulps = x > y ? uint64_t(x) - uint64_t(y) : uint64_t(y) - uint64_t(x);
+        if (ulps <= 8) return true;
+    }
+    return false;
+}
+
 inline int Run(const uint8_t* data, size_t size, Decompress dec, Recompress enc) {
     char* out = nullptr;
     int outLen = 0;
@@ -46,10 +67,8 @@ inline int Run(const uint8_t* data, size_t size, Decompress dec, Recompress enc)
     delete[] out;
     if (!Cycle(dec, enc, r1, r2) || !Cycle(dec, enc, r2, r3)) return 0;
     if (r2.size() != r3.size()) abort();
-    for (size_t i = 0; i < r2.size(); ++i) {
-        const int d = int(static_cast<unsigned char>(r2[i])) - int(static_cast<unsigned char>(r3[i]));
-        if (d > 2 || d < -2) abort();
-    }
+    for (size_t i = 0; i < r2.size(); ++i)
+        if (r2[i] != r3[i] && !InDriftingDouble(r2, r3, i)) abort();
     return 0;
 }
 

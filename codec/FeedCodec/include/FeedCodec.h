@@ -31,8 +31,9 @@ extern "C" {
 
 // Compresses a request: rows holds the rows of all record sets back to back.
 // The buffer starts with reserve zero bytes; *outLen excludes them.
-// 0 done; -1 no memory; -2 unlisted function number; -3 counts or sizes that
-// are negative, too large, or row sizes smaller than the rows of the number.
+// 0 done; -1 no memory; -2 unlisted function number; -3 a head size below the
+// head's own bytes, counts or sizes that are negative or too large, row sizes
+// smaller than the rows of the number, or rows missing.
 FEEDCODEC_API int KRMDCenter_ReqData_Compress(char** out, int* outLen, int reserve, KR_struMarketFrameHead* head,
                                               const char* rows);
 

@@ -94,6 +94,34 @@ bool ReadHead(const unsigned char* in, const unsigned char* end, void* head, con
     return true;
 }
 
+// The first steps of both decompressors: reads U and the head row into head.
+// Returns 1 to go on with the body; otherwise the result: 0 for U of 0 (no
+// buffer), -1 U negative, -3 U below the decoded head size, -4 a frame too
+// short for its head, U above bound or a head size below headBytes (its rows
+// would lie over the head). *outLen holds U, or 0 after a failure.
+template <class HeadLay, class Head>
+int ReadFrameHead(const char* in, int inLen, int headBytes, int32_t bound, char** out, int* outLen, Head& head,
+                  const unsigned char** body, int* prefixWidth) {
+    *out = nullptr;
+    *outLen = 0;
+    if (in == nullptr || inLen < 8) return -4;
+    const int32_t U = GetWord(in);
+    *outLen = U;
+    if (U < 0) return -1;
+    if (U == 0) return 0;
+    std::memset(&head, 0, sizeof head);
+    const auto* bin = reinterpret_cast<const unsigned char*>(in);
+    if (U > bound || !ReadHead<HeadLay>(bin, bin + inLen, &head, body, prefixWidth) || head.nHeadSize < headBytes) {
+        *outLen = 0;
+        return -4;
+    }
+    if (U < head.nHeadSize) {
+        *outLen = 0;
+        return -3;
+    }
+    return 1;
+}
+
 // Allocates without throwing.
 inline char* NewBytes(size_t n) { return new (std::nothrow) char[n]; }
 

@@ -356,7 +356,9 @@ TEST(FeedRequest, DecodeMDCenterIntRow) {
         EXPECT_EQ(c.rc, DecodeMDCenterIntRow(reinterpret_cast<const char*>(c.row), c.len,
                                              reinterpret_cast<const char*>(c.prev), c.fc,
                                              reinterpret_cast<char*>(&out)));
-        if (c.rc == 0) EXPECT_EQ(c.expect, out);
+        if (c.rc == 0) {
+            EXPECT_EQ(c.expect, out);
+        }
     }
 }
 

@@ -335,7 +335,9 @@ TEST(FeedMalformed, CountsAndSizesThatDoNotFit) {
         std::vector<char> f = WithHead(s, c.change, int32_t(need < 205 ? 205 + 3 * 216 : need));
         Out r;
         EXPECT_EQ(c.rc, KRMDCenter_AnsData_Decompress(&r.p, &r.len, f.data(), int(f.size()))) << c.what;
-        if (c.rc < 0) EXPECT_EQ(nullptr, r.p) << c.what;
+        if (c.rc < 0) {
+            EXPECT_EQ(nullptr, r.p) << c.what;
+        }
     }
     // The compressor refuses what it cannot code without overrunning the caller's rows.
     KR_struMarketAnsFrameHead h;

@@ -29,8 +29,8 @@ extern "C" {
 
 // Compresses a request: records holds the head's record count rows at the
 // head's record size. A function number without rows gives the head alone.
-// 0 done; -1 no memory; -3 a negative or too large count or size, or a record
-// size smaller than the rows of the number.
+// 0 done; -1 no memory; -3 a head size below 41, a negative or too large count
+// or size, or a record size smaller than the rows of the number.
 TICKCODEC_API int KRMarket_ReqData_Compress(char** out, int* outLen, int reserve, KR_struMarketReqHead* head,
                                             const char* records);
 
@@ -40,7 +40,7 @@ TICKCODEC_API int KRMarket_ReqData_Compress(char** out, int* outLen, int reserve
 TICKCODEC_API int KRMarket_ReqData_Decompress(char** out, int* outLen, const char* in, int inLen);
 
 // Compresses an answer with up to two record sets. Results as for the request;
-// an item-group count above 5 is refused with -3.
+// a head size below 205 or an item-group count above 5 is refused with -3.
 TICKCODEC_API int KRMarket_AnsData_Compress(char** out, int* outLen, int reserve, KR_struMarketAnsFrameHead* head,
                                             const char* rows1, const char* rows2);
 

@@ -283,7 +283,9 @@ TEST(TickRoundTrip, EveryFunctionNumber) {
             if (count == 5) KeepSeed("TickReqDecompressFuzzer", q.funNo, f.p + 2, f.len);
             ASSERT_EQ(int(41 + rows.size()), r.len);
             EXPECT_EQ(0, std::memcmp(r.p, &h, 41));
-            if (!rows.empty()) EXPECT_EQ(0, std::memcmp(r.p + 41, rows.data(), rows.size())) << q.funNo;
+            if (!rows.empty()) {
+                EXPECT_EQ(0, std::memcmp(r.p + 41, rows.data(), rows.size())) << q.funNo;
+            }
         }
     }
     struct Ans {
