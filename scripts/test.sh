@@ -82,9 +82,10 @@ if [ -s build/host/fuzzers.txt ]; then
     work="build/host/fuzz-corpus/$name"
     mkdir -p "$work"
     seeds=()
+    case "$corpus" in /*) ;; ?*) corpus="$root/$corpus" ;; esac
     [ -n "$corpus" ] && [ -d "$corpus" ] && seeds+=("$corpus")
     ( cd build/host && ./bin/"$name" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
-        -artifact_prefix="$root/$log/fuzz/$name-" "$root/$work" "${seeds[@]/#/$root/}" \
+        -artifact_prefix="$root/$log/fuzz/$name-" "$root/$work" "${seeds[@]}" \
         >"$root/$log/fuzz/$name.log" 2>&1 ) &
     pids+=($!)
     names+=("$name")

@@ -5,6 +5,7 @@
 
 #include "RowLayout.h"
 #include "TradeRecOptionExercise.h"
+#include "TradeRecOptionHistoryCoders.h"
 
 namespace kr {
 namespace records {
@@ -62,12 +63,7 @@ using LayoutTradeAns140504 = Layout<CKROptionAnsFun0504, 12,
 // Answer of 140505: 33 in the field-count word, 27 bits used. The amounts
 // at 263 and 271 go with 4 decimals on a set's first row, 3 after it.
 using LayoutTradeAns140505 = Layout<CKROptionAnsFun0505, 33,
-    Txt<0, 8>, Txt<8, 16>, Txt<24, 16>, I32<40>, Txt<44, 16>,   // 0-4
-    Txt<60, 16>, Txt<76, 24>, Txt<100, 40>,                     // 5-7
-    SecCode<140>,                                               // 8-9
-    Txt<164, 24>,                                               // 10
-    Triple<188>,                                                // 11-13
-    Chr<228>, Chr<229>, Chr<230>,                               // 14-16
+    KR_OPTION_POSITION_HEAD,                                    // 0-16
     I64<231>, I64<239>, I64<247>, I64<255>,                     // 17-20
     Dbl<263, 4, Dflt<>, 3>, Dbl<271, 4, Dflt<>, 3>,             // 21-22
     I64<279, Const<80000>>,                                     // 23 cost price

@@ -27,14 +27,18 @@ using LayoutTradeAns140309 = Layout<CKROptionAnsFun0309, 15,
     Triple<108>,                                                // 8-10
     Chr<148>, I64<149>, I64<157>, I64<165>>;                    // 11-14
 
+// Bits 0-16 (offsets 0-230) of the option position rows: account texts,
+// market, shareholder account, contract code, trading code and name,
+// underlying code and name, position string, two code characters and the
+// position side. The exercise-assignment row and yesterday's position row
+// both open with them.
+#define KR_OPTION_POSITION_HEAD                                                                  \
+    Txt<0, 8>, Txt<8, 16>, Txt<24, 16>, I32<40>, Txt<44, 16>, Txt<60, 16>, Txt<76, 24>,        \
+        Txt<100, 40>, SecCode<140>, Txt<164, 24>, Triple<188>, Chr<228>, Chr<229>, Chr<230>
+
 // Answer of 140308 and 140322.
 using LayoutTradeAns140308 = Layout<CKROptionAnsFun0308, 25,
-    Txt<0, 8>, Txt<8, 16>, Txt<24, 16>, I32<40>, Txt<44, 16>,   // 0-4
-    Txt<60, 16>, Txt<76, 24>, Txt<100, 40>,                     // 5-7
-    SecCode<140>,                                               // 8-9
-    Txt<164, 24>,                                               // 10
-    Triple<188>,                                                // 11-13
-    Chr<228>, Chr<229>, Chr<230>,                               // 14-16
+    KR_OPTION_POSITION_HEAD,                                    // 0-16
     I32<231, Delta<20130101>>,                                  // 17 date
     I64<235>,                                                   // 18
     I64<243, Const<80000>>,                                     // 19 strike price
