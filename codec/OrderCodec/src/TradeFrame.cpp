@@ -84,12 +84,6 @@ int ReadHeadRow(const char* frame, int frameLength, int headFields, int32_t* U, 
     return KR_TRADE_OK;
 }
 
-int Fail(char** out, int* length, int result) {
-    *out = nullptr;
-    if (length != nullptr) *length = 0;
-    return result;
-}
-
 }  // namespace
 
 int CompressTradeReq(char** buffer, int* frameLength, int reserve, const KR_struTradeFrameHead* head,

@@ -79,7 +79,9 @@ TEST(TradeAnswer, SetCounts) {
         ASSERT_EQ(0, kit::DecompressAns(frame, &result));
         const size_t room = sets == 0 ? 0 : 32u + (sets >= 2 ? 8 : 0) + (sets >= 3 ? 8 : 0);
         ASSERT_EQ(156u + room, result.size());
-        if (sets > 0) EXPECT_EQ(0, std::memcmp(rows, result.data() + 156, 32));
+        if (sets > 0) {
+            EXPECT_EQ(0, std::memcmp(rows, result.data() + 156, 32));
+        }
         EXPECT_EQ(Bytes(room > 32 ? room - 32 : 0, 0), Bytes(result.begin() + 156 + std::min<size_t>(room, 32),
                                                               result.end()));
     }
