@@ -1,6 +1,7 @@
 // Fuzzes TradeJournal_Head_Decompress and TradeJournal_Data_Decompress with a stream of entries, read in
 // order with the reader's memory of previous heads, records and count words. The entries read must code
-// again, with a fresh writer's memory, to a stream that reads back to the same entries.
+// again, with a fresh writer's memory, to a stream that reads back to entries of the same heads and sizes,
+// and a second pass must give those back byte for byte.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -58,18 +59,12 @@ std::vector<Buf> ReadAll(const Buf& in) {
     return entries;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > (1u << 16)) return 0;
-    const Buf in(data, data + size);
-    const std::vector<Buf> entries = ReadAll(in);
-    if (entries.empty()) return 0;
-
-    // Write them again; only entries with the plain head sizes are written (the writer's heads are records).
+// Writes the entries again with a fresh writer's memory, as far as they have the plain head sizes (the
+// writer's heads are records); *written receives the entries written.
+Buf WriteAll(const std::vector<Buf>& entries, std::vector<Buf>* written) {
     Memory w;
     Buf stream;
-    std::vector<Buf> written;
+    written->clear();
     for (const Buf& e : entries) {
         CTradeJournalInfo journal;
         KR_struTradeFrameHead head;
@@ -91,11 +86,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         w.prevJournal.assign(e.data(), e.data() + sizeof journal);
         w.prevRequest.assign(e.data() + sizeof journal, e.data() + sizeof journal + sizeof head);
         last.first.assign(record, record + recordSize);
-        written.push_back(e);
+        written->push_back(e);
     }
-    const std::vector<Buf> back = ReadAll(stream);
-    if (back.size() != written.size()) abort();
-    for (size_t i = 0; i < back.size(); ++i)
-        if (back[i] != written[i]) abort();
+    return stream;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > (1u << 16)) return 0;
+    const Buf in(data, data + size);
+    const std::vector<Buf> entries = ReadAll(in);
+    if (entries.empty()) return 0;
+
+    // Written again and read back, the entries keep their heads and sizes; the records may change where the
+    // wire cannot carry a decoded value (a double beyond its field's decimals, a first-row amount at or
+    // below its layout's threshold). One more pass must give them back byte for byte.
+    std::vector<Buf> written;
+    const std::vector<Buf> first = ReadAll(WriteAll(entries, &written));
+    if (first.size() != written.size()) abort();
+    const size_t heads = sizeof(CTradeJournalInfo) + sizeof(KR_struTradeFrameHead);
+    for (size_t i = 0; i < first.size(); ++i)
+        if (first[i].size() != written[i].size() || std::memcmp(first[i].data(), written[i].data(), heads) != 0)
+            abort();
+    std::vector<Buf> written2;
+    const std::vector<Buf> second = ReadAll(WriteAll(first, &written2));
+    if (second != first) abort();
     return 0;
 }
