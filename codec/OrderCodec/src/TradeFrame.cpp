@@ -84,10 +84,46 @@ int ReadHeadRow(const char* frame, int frameLength, int headFields, int32_t* U, 
     return KR_TRADE_OK;
 }
 
-int Fail(char** out, int* length, int result) {
-    *out = nullptr;
-    if (length != nullptr) *length = 0;
-    return result;
+// Allocates the frame buffer (the larger of the usual allowance and the worst case of the coding), writes
+// U, the head row and the body, and zeroes the rest of the buffer.
+template <class EncodeHead, class EncodeBody>
+int EmitFrame(char** buffer, int* frameLength, int reserve, int64_t U, int64_t worst, int64_t allowance,
+              EncodeHead encodeHead, EncodeBody encodeBody) {
+    const int64_t bytes = reserve + (worst > allowance ? worst : allowance);
+    if (bytes > 2LL * kMaxResult) return KR_TRADE_E_BAD_HEAD;
+    char* buf = NewFrame(bytes, reserve);
+    if (buf == nullptr) return KR_TRADE_E_ALLOC;
+    int length = 0;
+    unsigned char* cursor = WriteHeadRow(buf, reserve, static_cast<int32_t>(U), length, encodeHead);
+    encodeBody(cursor, length);
+    const int64_t used = reserve + static_cast<int64_t>(length);
+    std::memset(buf + used, 0, static_cast<size_t>(bytes - used));
+    *buffer = buf;
+    *frameLength = length;
+    return KR_TRADE_OK;
+}
+
+// Allocates the U-byte result with the decoded head at 0 and lets the body decoder fill the rows. known:
+// the number has a body decoder or is the one without rows; hasBody: the body decoder is to run.
+template <class DecodeBody>
+int EmitResult(char** result, int* resultLength, int32_t U, const void* head, size_t headBytes, bool headOnly,
+               bool known, bool hasBody, DecodeBody decodeBody) {
+    char* out = new (std::nothrow) char[static_cast<size_t>(U)];
+    if (out == nullptr) return KR_TRADE_E_NOMEM;
+    std::memset(out, 0, static_cast<size_t>(U));
+    std::memcpy(out, head, headBytes);
+    int status = KR_TRADE_OK;
+    if (headOnly) {
+        status = KR_TRADE_HEAD_ONLY;
+    } else if (!known) {
+        status = KR_TRADE_NO_BODY_DECODER;
+    } else if (hasBody && decodeBody(reinterpret_cast<unsigned char*>(out)) != 0) {
+        delete[] out;
+        return KR_TRADE_E_MALFORMED;
+    }
+    *result = out;
+    if (resultLength != nullptr) *resultLength = U;
+    return status;
 }
 
 }  // namespace
@@ -115,22 +151,12 @@ int CompressTradeReq(char** buffer, int* frameLength, int reserve, const KR_stru
     const int32_t counts[1] = {count};
     const int64_t worst = WorstFrame(kTradeReqHeadMaxRow, d != nullptr ? d->compressShape : nullptr, 1, counts);
     const int64_t allowance = U + 16LL * count + 116;
-    const int64_t bytes = reserve + (worst > allowance ? worst : allowance);
-    if (bytes > 2LL * kMaxResult) return KR_TRADE_E_BAD_HEAD;
-    char* buf = NewFrame(bytes, reserve);
-    if (buf == nullptr) return KR_TRADE_E_ALLOC;
-
-    int length = 0;
-    unsigned char* cursor = WriteHeadRow(buf, reserve, static_cast<int32_t>(U), length,
-                                         [head](void* word, int* rowLen, unsigned char** c) {
-                                             EncodeTradeReqHead(word, rowLen, c, head, nullptr);
-                                         });
-    if (d != nullptr) d->compress(cursor, length, *head, records);
-    const int64_t used = reserve + static_cast<int64_t>(length);
-    std::memset(buf + used, 0, static_cast<size_t>(bytes - used));
-    *buffer = buf;
-    *frameLength = length;
-    return KR_TRADE_OK;
+    return EmitFrame(
+        buffer, frameLength, reserve, U, worst, allowance,
+        [head](void* word, int* rowLen, unsigned char** c) { EncodeTradeReqHead(word, rowLen, c, head, nullptr); },
+        [&](unsigned char*& cursor, int& length) {
+            if (d != nullptr) d->compress(cursor, length, *head, records);
+        });
 }
 
 int DecompressTradeReq(const char* frame, int frameLength, char** result, int* resultLength) {
@@ -162,27 +188,10 @@ int DecompressTradeReq(const char* frame, int frameLength, char** result, int* r
         if (d != nullptr && !SetWritable(d->decompressShape->set[0], count, size)) return KR_TRADE_E_MALFORMED;
     }
 
-    char* out = new (std::nothrow) char[static_cast<size_t>(U)];
-    if (out == nullptr) return KR_TRADE_E_NOMEM;
-    std::memset(out, 0, static_cast<size_t>(U));
-    std::memcpy(out, &head, sizeof head);
-    int status = KR_TRADE_OK;
-    if (headOnly) {
-        status = KR_TRADE_HEAD_ONLY;
-    } else if (head.nFunNo != kNoBodyFunction) {
-        if (d == nullptr) {
-            status = KR_TRADE_NO_BODY_DECODER;
-        } else {
-            const unsigned char* end = reinterpret_cast<const unsigned char*>(frame) + frameLength;
-            if (d->decompress(body, end, reinterpret_cast<unsigned char*>(out) + headSize, head) != 0) {
-                delete[] out;
-                return KR_TRADE_E_MALFORMED;
-            }
-        }
-    }
-    *result = out;
-    if (resultLength != nullptr) *resultLength = U;
-    return status;
+    const unsigned char* end = reinterpret_cast<const unsigned char*>(frame) + frameLength;
+    return EmitResult(result, resultLength, U, &head, sizeof head, headOnly,
+                      d != nullptr || head.nFunNo == kNoBodyFunction, d != nullptr,
+                      [&](unsigned char* out) { return d->decompress(body, end, out + headSize, head); });
 }
 
 namespace {
@@ -232,22 +241,12 @@ int CompressTradeAns(char** buffer, int* frameLength, int reserve, const KR_stru
     }
     const int64_t worst = WorstFrame(kTradeAnsHeadMaxRow, d != nullptr ? d->shape : nullptr, sets, counts);
     const int64_t allowance = U + 16 * allRows + 116;
-    const int64_t bytes = reserve + (worst > allowance ? worst : allowance);
-    if (bytes > 2LL * kMaxResult) return KR_TRADE_E_BAD_HEAD;
-    char* buf = NewFrame(bytes, reserve);
-    if (buf == nullptr) return KR_TRADE_E_ALLOC;
-
-    int length = 0;
-    unsigned char* cursor = WriteHeadRow(buf, reserve, static_cast<int32_t>(U), length,
-                                         [head](void* word, int* rowLen, unsigned char** c) {
-                                             EncodeTradeAnsHead(word, rowLen, c, head);
-                                         });
-    if (d != nullptr) d->compress(cursor, length, *head, set1, set2, set3);
-    const int64_t used = reserve + static_cast<int64_t>(length);
-    std::memset(buf + used, 0, static_cast<size_t>(bytes - used));
-    *buffer = buf;
-    *frameLength = length;
-    return KR_TRADE_OK;
+    return EmitFrame(
+        buffer, frameLength, reserve, U, worst, allowance,
+        [head](void* word, int* rowLen, unsigned char** c) { EncodeTradeAnsHead(word, rowLen, c, head); },
+        [&](unsigned char*& cursor, int& length) {
+            if (d != nullptr) d->compress(cursor, length, *head, set1, set2, set3);
+        });
 }
 
 int DecompressTradeAns(const char* frame, int frameLength, char** result, int* resultLength) {
@@ -279,27 +278,10 @@ int DecompressTradeAns(const char* frame, int frameLength, char** result, int* r
             if (!SetWritable(d->shape->set[k], head.rowCount[k], head.rowSize[k])) return KR_TRADE_E_MALFORMED;
     }
 
-    char* out = new (std::nothrow) char[static_cast<size_t>(U)];
-    if (out == nullptr) return KR_TRADE_E_NOMEM;
-    std::memset(out, 0, static_cast<size_t>(U));
-    std::memcpy(out, &head, sizeof head);
-    int status = KR_TRADE_OK;
-    if (headOnly) {
-        status = KR_TRADE_HEAD_ONLY;
-    } else if (head.funcNo != kNoBodyFunction) {
-        if (d == nullptr) {
-            status = KR_TRADE_NO_BODY_DECODER;
-        } else if (head.setCount >= 1) {
-            const unsigned char* end = reinterpret_cast<const unsigned char*>(frame) + frameLength;
-            if (d->decompress(body, end, reinterpret_cast<unsigned char*>(out) + headSize, head) != 0) {
-                delete[] out;
-                return KR_TRADE_E_MALFORMED;
-            }
-        }
-    }
-    *result = out;
-    if (resultLength != nullptr) *resultLength = U;
-    return status;
+    const unsigned char* end = reinterpret_cast<const unsigned char*>(frame) + frameLength;
+    return EmitResult(result, resultLength, U, &head, sizeof head, headOnly,
+                      d != nullptr || head.funcNo == kNoBodyFunction, d != nullptr && head.setCount >= 1,
+                      [&](unsigned char* out) { return d->decompress(body, end, out + headSize, head); });
 }
 
 }  // namespace trade

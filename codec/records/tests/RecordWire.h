@@ -94,13 +94,49 @@ bool SameBytes(const R& a, const R& b) {
     return std::memcmp(&a, &b, sizeof(R)) == 0;
 }
 
-// One layout for the generated round-trip tables of RowLayoutTesting.h.
+// A set in which every field changes from one row to the next, then a row
+// equal to its predecessor, then a row back at the first-row defaults: each
+// must decode to the row that was encoded. Returns "" or the first failure.
+template <class L>
+std::string CheckWholeRowChanges(kr::row::RowEncoderFn enc, kr::row::RowDecoderFn dec) {
+    const size_t size = static_cast<size_t>(L::kRecordSize);
+    uint64_t s = 0x5DEECE66Dull;
+    std::vector<std::vector<unsigned char>> rows(5, std::vector<unsigned char>(size, 0));
+    L::TestFill(rows[0].data(), 1, s);
+    for (int i = 1; i <= 2; ++i) {
+        // Refill until every field differs from the previous row's.
+        for (int f = 0; f < L::kFields; ++f) {
+            const int off = L::kPlacement.off[f], wid = L::kPlacement.wid[f];
+            for (int tries = 0; tries < 64; ++tries) {
+                L::TestFillField(rows[i].data(), f, 1, s);
+                if (std::memcmp(rows[i].data() + off, rows[i - 1].data() + off, static_cast<size_t>(wid)) != 0) break;
+            }
+        }
+    }
+    rows[3] = rows[2];
+    L::TestFill(rows[4].data(), 0, s);
+    std::vector<unsigned char> prevOut;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        std::vector<unsigned char> buf(static_cast<size_t>(L::kMaxEncoded), 0);
+        unsigned char* cur = buf.data();
+        int len = 0;
+        enc(rows[i].data(), i ? rows[i - 1].data() : nullptr, &cur, &len, nullptr);
+        std::vector<unsigned char> wire(buf.begin(), buf.begin() + len), out(size, 0);
+        if (dec(out.data(), i ? prevOut.data() : nullptr, wire.data(), len, L::kFieldCount) != 0 || out != rows[i])
+            return "row " + std::to_string(i) + " did not come back; wire " + kr::rowtest::Hex(wire.data(), len);
+        prevOut = out;
+    }
+    return std::string();
+}
+
+// One layout for the generated round-trip tables of RowLayoutTesting.h and
+// the whole-row changes above.
 struct LayoutCase {
     const char* name;
     std::string (*check)();
 };
 #define KR_LAYOUT_CASE(L, enc, dec) \
-    { #L, [] { return kr::rowtest::CheckLayout<L>(enc, dec); } }
+    { #L, [] { return kr::rowtest::CheckLayout<L>(enc, dec) + rectest::CheckWholeRowChanges<L>(enc, dec); } }
 
 inline std::string Hex(const WireBytes& b) { return kr::rowtest::Hex(b.data(), static_cast<int>(b.size())); }
 

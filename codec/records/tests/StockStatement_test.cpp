@@ -52,8 +52,10 @@ TEST(StockStatementRows, StatementRequestEndDateAgainstStartDate) {
     }
 }
 
-CKRStockAnsFun0403 DefaultNote() {
-    CKRStockAnsFun0403 r = Zero<CKRStockAnsFun0403>();
+// A statement line or delivery note at the defaults and constants of its coding.
+template <class R>
+R DefaultLine() {
+    R r = Zero<R>();
     r.cFlag = '0';
     r.nDate = 20130101;
     r.nTime = 93000;
@@ -64,12 +66,7 @@ CKRStockAnsFun0403 DefaultNote() {
 
 TEST(StockStatementRows, StatementAnswersAgainstDefaultsAndConstants) {
     // A first row at the date, time, quantity and price defaults is the bitmap.
-    CKRStockAnsFun0402 s = Zero<CKRStockAnsFun0402>();
-    s.cFlag = '0';
-    s.nDate = 20130101;
-    s.nTime = 93000;
-    s.llQuantity = s.llQuantity2 = 100;
-    s.llPrice = s.llPrice2 = 80000;
+    const CKRStockAnsFun0402 s = DefaultLine<CKRStockAnsFun0402>();
     int32_t word = 0;
     EXPECT_EQ(Hex(Wire(29).Get()), Hex(Encode(EncodeTradeAns110402, s, nullptr, &word)));
     EXPECT_EQ(29, word);
@@ -82,7 +79,7 @@ TEST(StockStatementRows, StatementAnswersAgainstDefaultsAndConstants) {
 
     // A delivery note after one with other quantities: the constants again, and
     // the second price against this row's price.
-    CKRStockAnsFun0403 a = DefaultNote(), b = DefaultNote();
+    CKRStockAnsFun0403 a = DefaultLine<CKRStockAnsFun0403>(), b = DefaultLine<CKRStockAnsFun0403>();
     a.llQuantity = 700;
     a.llPrice = 12;
     a.llPrice2 = 13;
