@@ -76,6 +76,28 @@ void CopyText(char* dst, const char* src, size_t srcSize) {
   dst[n] = 0;
 }
 
+// The answer head a requester receives, built from a codec's answer head.
+void BuildAnsHead(__KR_AnsHead_Normal& ans, int service, int funNo, int tag, __int64 packId, int result,
+                  const char* text, size_t textSize, int groups, const int* counts, const int* sizes, int date,
+                  int time) {
+  std::memset(&ans, 0, sizeof ans);
+  ans.nHeadSize = 205;
+  ans.nServiceType = service;
+  ans.nFunNo = funNo;
+  ans.cTag = static_cast<char>(tag);
+  int64_t id = packId;
+  std::memcpy(reinterpret_cast<char*>(&ans) + offsetof(__KR_AnsHead_Normal, nPackId), &id, 8);
+  ans.nResult = result;
+  CopyText(ans.szResult, text, textSize);
+  ans.nItemGroups = groups;
+  for (int g = 0; g < 3; ++g) {
+    ans.nItemCount[g] = counts[g];
+    ans.nItemSize[g] = sizes[g];
+  }
+  ans.nDate = date;
+  ans.nTime = time;
+}
+
 }  // namespace
 
 int RecvPackCallback(__int64 connId, char* data, int len, int serviceType, __int64 packId, int compressed,
@@ -165,22 +187,8 @@ int RecvPackCallback(__int64 connId, char* data, int len, int serviceType, __int
       }
     }
     __KR_AnsHead_Normal ans;
-    std::memset(&ans, 0, sizeof ans);
-    ans.nHeadSize = 205;
-    ans.nServiceType = serviceType;
-    ans.nFunNo = th.funcNo;
-    ans.cTag = static_cast<char>(copy.tag);
-    int64_t id = packId;
-    std::memcpy(reinterpret_cast<char*>(&ans) + offsetof(__KR_AnsHead_Normal, nPackId), &id, 8);
-    ans.nResult = th.resultCode;
-    CopyText(ans.szResult, th.resultText, sizeof th.resultText);
-    ans.nItemGroups = th.setCount;
-    for (int g = 0; g < 3; ++g) {
-      ans.nItemCount[g] = th.rowCount[g];
-      ans.nItemSize[g] = th.rowSize[g];
-    }
-    ans.nDate = th.date;
-    ans.nTime = th.time;
+    BuildAnsHead(ans, serviceType, th.funcNo, copy.tag, packId, th.resultCode, th.resultText, sizeof th.resultText,
+                 th.setCount, th.rowCount, th.rowSize, th.date, th.time);
     Deliver(w, connId, copy.wnd, copy.ansMsg, &ans, rows);
     return 0;
   }
@@ -244,22 +252,8 @@ int RecvPackCallback(__int64 connId, char* data, int len, int serviceType, __int
       copy.tag = 0;
     }
     __KR_AnsHead_Normal ans;
-    std::memset(&ans, 0, sizeof ans);
-    ans.nHeadSize = 205;
-    ans.nServiceType = KR_SERVICE_MARKET;
-    ans.nFunNo = mh.nFunNo;
-    ans.cTag = static_cast<char>(copy.tag);
-    int64_t id = packId;
-    std::memcpy(reinterpret_cast<char*>(&ans) + offsetof(__KR_AnsHead_Normal, nPackId), &id, 8);
-    ans.nResult = mh.nResult;
-    CopyText(ans.szResult, mh.szErrorText, sizeof mh.szErrorText);
-    ans.nItemGroups = mh.nItemGroups;
-    for (int g = 0; g < 3; ++g) {
-      ans.nItemCount[g] = mh.nItemCount[g];
-      ans.nItemSize[g] = mh.nItemSize[g];
-    }
-    ans.nDate = mh.nDate;
-    ans.nTime = mh.nTime;
+    BuildAnsHead(ans, KR_SERVICE_MARKET, mh.nFunNo, copy.tag, packId, mh.nResult, mh.szErrorText,
+                 sizeof mh.szErrorText, mh.nItemGroups, mh.nItemCount, mh.nItemSize, mh.nDate, mh.nTime);
     Deliver(w, connId, copy.wnd, copy.ansMsg, &ans, rows);
     return 0;
   }

@@ -27,6 +27,16 @@ int64_t GroupBytes(int count, int size) {
   return static_cast<int64_t>(count) * size;
 }
 
+// The frame the servers take when compression fails: the frame head, then the records as they are, in a
+// zero-filled buffer with slack for the cipher padding.
+char* RawFrame(const void* head, size_t headSize, const char* body, int64_t bytes, int* len) {
+  *len = static_cast<int>(headSize + bytes);
+  char* buf = new char[*len + kSlack]();
+  std::memcpy(buf, head, headSize);
+  if (bytes) std::memcpy(buf + headSize, body, bytes);
+  return buf;
+}
+
 }  // namespace
 
 KR_WireState::KR_WireState() {
@@ -369,12 +379,8 @@ __int64 CKR_ReqDataApi::OnReqData(__KR_ReqHead_Normal* head, const char* body, i
       rawLen = static_cast<int>(sizeof fh + bytes);
       if (KRTrade_ReqData_Compress(&buf, &len, 0, &fh, body) != 0) {
         delete[] buf;
-        buf = nullptr;
         compressed = 0;
-        buf = new char[rawLen + kSlack]();
-        std::memcpy(buf, &fh, sizeof fh);
-        if (bytes) std::memcpy(buf + sizeof fh, body, bytes);
-        len = rawLen;
+        buf = RawFrame(&fh, sizeof fh, body, bytes, &len);
       }
       break;
     }
@@ -384,10 +390,7 @@ __int64 CKR_ReqDataApi::OnReqData(__KR_ReqHead_Normal* head, const char* body, i
       std::memcpy(reinterpret_cast<char*>(head) + offsetof(__KR_ReqHead_Normal, nTime), &time, 4);
       h.nDate = date;
       h.nTime = time;
-      len = static_cast<int>(sizeof h + bytes);
-      buf = new char[len + kSlack]();
-      std::memcpy(buf, &h, sizeof h);
-      if (bytes) std::memcpy(buf + sizeof h, body, bytes);
+      buf = RawFrame(&h, sizeof h, body, bytes, &len);
       rawLen = static_cast<int>(sizeof(KR_struMarketFrameHead) + bytes);  // 77 + records, as the servers expect
       compressed = 0;
       break;
@@ -408,12 +411,8 @@ __int64 CKR_ReqDataApi::OnReqData(__KR_ReqHead_Normal* head, const char* body, i
       rawLen = static_cast<int>(sizeof mh + bytes);
       if (KRMDCenter_ReqData_Compress(&buf, &len, 0, &mh, body) != 0) {
         delete[] buf;
-        buf = nullptr;
         compressed = 0;
-        buf = new char[rawLen + kSlack]();
-        std::memcpy(buf, &mh, sizeof mh);
-        if (bytes) std::memcpy(buf + sizeof mh, body, bytes);
-        len = rawLen;
+        buf = RawFrame(&mh, sizeof mh, body, bytes, &len);
       }
       break;
     }
