@@ -439,6 +439,11 @@ KRAFX_API AFX_MODAL_ANSWERER AfxSetModalAnswerer(AFX_MODAL_ANSWERER pfn);
 // Called when a modal dialog is up (after OnInitDialog), before its loop runs.
 typedef void (*AFX_MODAL_SHOWN_HOOK)(CWnd* pDialog);
 KRAFX_API AFX_MODAL_SHOWN_HOOK AfxSetModalShownHook(AFX_MODAL_SHOWN_HOOK pfn);
+// Called by the window procedure after a window of this library has handled a message (also
+// WM_NCDESTROY, after the window object let go of the handle). Memory that another library hands
+// a window with a posted message is released from here once the window is done with it.
+typedef void (*AFX_WNDPROC_DONE_HOOK)(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
+KRAFX_API AFX_WNDPROC_DONE_HOOK AfxSetWndProcDoneHook(AFX_WNDPROC_DONE_HOOK pfn);
 
 // ---------------------------------------------------------------------------------------------
 // Message-map entries for windows. Handler names are those of the classic library.
