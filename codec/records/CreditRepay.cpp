@@ -12,11 +12,12 @@ KR_DEFINE_ROW_CODERS(TradeAns120202, LayoutTradeAns120202);
 KR_DEFINE_ROW_CODERS(TradeReq120203, LayoutTradeReq120203);
 KR_DEFINE_ROW_CODERS(TradeReq120204, LayoutTradeReq120204);
 
-static_assert(LayoutTradeReq120200::kEncodedBits == 16 && LayoutTradeReq120200::kCoversRecord, "CKRCreditReqFun0200: 16 presence bits cover the record");
-static_assert(LayoutTradeAns120200::kEncodedBits == 10 && LayoutTradeAns120200::kCoversRecord, "CKRCreditAnsFun0200: 10 presence bits cover the record");
-static_assert(LayoutTradeReq120201::kEncodedBits == 13 && LayoutTradeReq120201::kCoversRecord, "CKRCreditReqFun0201: 13 presence bits cover the record");
-static_assert(LayoutTradeAns120201::kEncodedBits == 8 && LayoutTradeAns120201::kCoversRecord, "CKRCreditAnsFun0201: 8 presence bits cover the record");
-static_assert(LayoutTradeReq120202::kEncodedBits == 19 && LayoutTradeReq120202::kCoversRecord, "CKRCreditReqFun0202: 19 presence bits cover the record");
-static_assert(LayoutTradeAns120202::kEncodedBits == 12 && LayoutTradeAns120202::kCoversRecord, "CKRCreditAnsFun0202: 12 presence bits cover the record");
-static_assert(LayoutTradeReq120203::kEncodedBits == 13 && LayoutTradeReq120203::kCoversRecord, "CKRCreditReqFun0203: 13 presence bits cover the record");
-static_assert(LayoutTradeReq120204::kEncodedBits == 9 && LayoutTradeReq120204::kCoversRecord, "CKRCreditReqFun0204: 9 presence bits cover the record");
+// Each layout uses the presence bits of its table and codes every byte of its record.
+static_assert(LayoutTradeReq120200::kEncodedBits == 16 && LayoutTradeReq120200::kCoversRecord, "bits and record");
+static_assert(LayoutTradeAns120200::kEncodedBits == 10 && LayoutTradeAns120200::kCoversRecord, "bits and record");
+static_assert(LayoutTradeReq120201::kEncodedBits == 13 && LayoutTradeReq120201::kCoversRecord, "bits and record");
+static_assert(LayoutTradeAns120201::kEncodedBits == 8 && LayoutTradeAns120201::kCoversRecord, "bits and record");
+static_assert(LayoutTradeReq120202::kEncodedBits == 19 && LayoutTradeReq120202::kCoversRecord, "bits and record");
+static_assert(LayoutTradeAns120202::kEncodedBits == 12 && LayoutTradeAns120202::kCoversRecord, "bits and record");
+static_assert(LayoutTradeReq120203::kEncodedBits == 13 && LayoutTradeReq120203::kCoversRecord, "bits and record");
+static_assert(LayoutTradeReq120204::kEncodedBits == 9 && LayoutTradeReq120204::kCoversRecord, "bits and record");

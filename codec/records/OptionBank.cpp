@@ -10,9 +10,10 @@ KR_DEFINE_ROW_CODERS(TradeAns140402, LayoutTradeAns140402);
 KR_DEFINE_ROW_CODERS(TradeReq140403, LayoutTradeReq140403);
 KR_DEFINE_ROW_CODERS(TradeAns140403, LayoutTradeAns140403);
 
-static_assert(LayoutTradeReq140400::kEncodedBits == 11 && LayoutTradeReq140400::kCoversRecord, "CKROptionReqFun0400: 11 presence bits cover the record");
-static_assert(LayoutTradeAns140400::kEncodedBits == 9 && LayoutTradeAns140400::kCoversRecord, "CKROptionAnsFun0400: 9 presence bits cover the record");
-static_assert(LayoutTradeReq140402::kEncodedBits == 17 && LayoutTradeReq140402::kCoversRecord, "CKROptionReqFun0402: 17 presence bits cover the record");
-static_assert(LayoutTradeAns140402::kEncodedBits == 12 && LayoutTradeAns140402::kCoversRecord, "CKROptionAnsFun0402: 12 presence bits cover the record");
-static_assert(LayoutTradeReq140403::kEncodedBits == 13 && LayoutTradeReq140403::kCoversRecord, "CKROptionReqFun0403: 13 presence bits cover the record");
-static_assert(LayoutTradeAns140403::kEncodedBits == 17 && LayoutTradeAns140403::kCoversRecord, "CKROptionAnsFun0403: 17 presence bits cover the record");
+// Each layout uses the presence bits of its table and codes every byte of its record.
+static_assert(LayoutTradeReq140400::kEncodedBits == 11 && LayoutTradeReq140400::kCoversRecord, "bits and record");
+static_assert(LayoutTradeAns140400::kEncodedBits == 9 && LayoutTradeAns140400::kCoversRecord, "bits and record");
+static_assert(LayoutTradeReq140402::kEncodedBits == 17 && LayoutTradeReq140402::kCoversRecord, "bits and record");
+static_assert(LayoutTradeAns140402::kEncodedBits == 12 && LayoutTradeAns140402::kCoversRecord, "bits and record");
+static_assert(LayoutTradeReq140403::kEncodedBits == 13 && LayoutTradeReq140403::kCoversRecord, "bits and record");
+static_assert(LayoutTradeAns140403::kEncodedBits == 17 && LayoutTradeAns140403::kCoversRecord, "bits and record");

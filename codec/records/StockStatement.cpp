@@ -11,10 +11,11 @@ KR_DEFINE_ROW_CODERS(TradeAns110406, LayoutTradeAns110406);
 KR_DEFINE_ROW_CODERS(TradeReq110407, LayoutTradeReq110407);
 KR_DEFINE_ROW_CODERS(TradeAns110407, LayoutTradeAns110407);
 
-static_assert(LayoutTradeReq110402::kEncodedBits == 20 && LayoutTradeReq110402::kCoversRecord, "CKRStockReqFun0402: 20 presence bits cover the record");
-static_assert(LayoutTradeAns110402::kEncodedBits == 29 && LayoutTradeAns110402::kCoversRecord, "CKRStockAnsFun0402: 29 presence bits cover the record");
-static_assert(LayoutTradeAns110403::kEncodedBits == 35 && LayoutTradeAns110403::kCoversRecord, "CKRStockAnsFun0403: 35 presence bits cover the record");
-static_assert(LayoutTradeReq110405::kEncodedBits == 16 && LayoutTradeReq110405::kCoversRecord, "CKRStockReqFun0405: 16 presence bits cover the record");
-static_assert(LayoutTradeAns110406::kEncodedBits == 10 && LayoutTradeAns110406::kCoversRecord, "CKRStockAnsFun0406: 10 presence bits cover the record");
-static_assert(LayoutTradeReq110407::kEncodedBits == 15 && LayoutTradeReq110407::kCoversRecord, "CKRStockReqFun0407: 15 presence bits cover the record");
-static_assert(LayoutTradeAns110407::kEncodedBits == 21 && LayoutTradeAns110407::kCoversRecord, "CKRStockAnsFun0407: 21 presence bits cover the record");
+// Each layout uses the presence bits of its table and codes every byte of its record.
+static_assert(LayoutTradeReq110402::kEncodedBits == 20 && LayoutTradeReq110402::kCoversRecord, "bits and record");
+static_assert(LayoutTradeAns110402::kEncodedBits == 29 && LayoutTradeAns110402::kCoversRecord, "bits and record");
+static_assert(LayoutTradeAns110403::kEncodedBits == 35 && LayoutTradeAns110403::kCoversRecord, "bits and record");
+static_assert(LayoutTradeReq110405::kEncodedBits == 16 && LayoutTradeReq110405::kCoversRecord, "bits and record");
+static_assert(LayoutTradeAns110406::kEncodedBits == 10 && LayoutTradeAns110406::kCoversRecord, "bits and record");
+static_assert(LayoutTradeReq110407::kEncodedBits == 15 && LayoutTradeReq110407::kCoversRecord, "bits and record");
+static_assert(LayoutTradeAns110407::kEncodedBits == 21 && LayoutTradeAns110407::kCoversRecord, "bits and record");

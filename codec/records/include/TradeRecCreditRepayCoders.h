@@ -15,17 +15,26 @@ namespace records {
 
 using namespace kr::row;
 
-using LayoutTradeReq120200 = Layout<CKRCreditReqFun0200, 16,
+// Bits 0-12 (bytes 0-295), shared by the securities repayment, collateral
+// transfer and securities-loan debt requests.
+template <class Rec, int N, class... Tail>
+using CreditSecurityRequestLayout = Layout<Rec, N,
     Common<0>,                               // 0-7   Common
     I32<220>,                                // 8     nMarket
     Txt<224, 16>,                            // 9     szHolderAccount
     Txt<240, 32>,                            // 10    szSeat
     SecCode<272>,                            // 11-12 szSecCode
+    Tail...>;
+
+using LayoutTradeReq120200 = CreditSecurityRequestLayout<CKRCreditReqFun0200, 16,
     Txt<296, 24>,                            // 13    szBatchNo
     Chr<320>,                                // 14    cRepayMode
     I64<321, Const<100>>>;                   // 15    llQuantity
 
-using LayoutTradeAns120200 = Layout<CKRCreditAnsFun0200, 10,
+// Bits 0-7 (bytes 0-191), shared by the securities repayment and collateral
+// transfer answers.
+template <class Rec, int N, class... Tail>
+using CreditResultLayout = Layout<Rec, N,
     I32<0>,                                  // 0     nResult
     Txt<4, 96>,                              // 1     szResultMsg
     Txt<100, 24>,                            // 2     szOrderNo
@@ -33,6 +42,9 @@ using LayoutTradeAns120200 = Layout<CKRCreditAnsFun0200, 10,
     I32<148>,                                // 4     nMarket
     Txt<152, 16>,                            // 5     szHolderAccount
     SecCode<168>,                            // 6-7   szSecCode
+    Tail...>;
+
+using LayoutTradeAns120200 = CreditResultLayout<CKRCreditAnsFun0200, 10,
     Chr<192>,                                // 8     cRepayMode
     I64<193, Const<100>>>;                   // 9     llQuantity
 
@@ -56,12 +68,7 @@ using LayoutTradeAns120201 = Layout<CKRCreditAnsFun0201, 8,
     Chr<145>,                                // 6     cRepayMode
     Dbl<146, 3>>;                            // 7     dAmount
 
-using LayoutTradeReq120202 = Layout<CKRCreditReqFun0202, 19,
-    Common<0>,                               // 0-7   Common
-    I32<220>,                                // 8     nMarket
-    Txt<224, 16>,                            // 9     szHolderAccount
-    Txt<240, 32>,                            // 10    szSeat
-    SecCode<272>,                            // 11-12 szSecCode
+using LayoutTradeReq120202 = CreditSecurityRequestLayout<CKRCreditReqFun0202, 19,
     Txt<296, 24>,                            // 13    szBatchNo
     I32<320>,                                // 14    nTradeType
     I64<324, Const<100>>,                    // 15    llQuantity
@@ -69,25 +76,13 @@ using LayoutTradeReq120202 = Layout<CKRCreditReqFun0202, 19,
     Txt<348, 16>,                            // 17    szCpHolderAccount
     Txt<364, 32>>;                           // 18    szCpSeat
 
-using LayoutTradeAns120202 = Layout<CKRCreditAnsFun0202, 12,
-    I32<0>,                                  // 0     nResult
-    Txt<4, 96>,                              // 1     szResultMsg
-    Txt<100, 24>,                            // 2     szOrderNo
-    Txt<124, 24>,                            // 3     szBatchNo
-    I32<148>,                                // 4     nMarket
-    Txt<152, 16>,                            // 5     szHolderAccount
-    SecCode<168>,                            // 6-7   szSecCode
+using LayoutTradeAns120202 = CreditResultLayout<CKRCreditAnsFun0202, 12,
     I32<192>,                                // 8     nTradeType
     I64<196, Const<100>>,                    // 9     llQuantity
     Txt<204, 16>,                            // 10    szCpFundAccount
     Txt<220, 16>>;                           // 11    szCpHolderAccount
 
-using LayoutTradeReq120203 = Layout<CKRCreditReqFun0203, 13,
-    Common<0>,                               // 0-7   Common
-    I32<220>,                                // 8     nMarket
-    Txt<224, 16>,                            // 9     szHolderAccount
-    Txt<240, 32>,                            // 10    szSeat
-    SecCode<272>>;                           // 11-12 szSecCode
+using LayoutTradeReq120203 = CreditSecurityRequestLayout<CKRCreditReqFun0203, 13>;
 
 using LayoutTradeReq120204 = Layout<CKRCreditReqFun0204, 9,
     Common<0>,                               // 0-7   Common

@@ -65,7 +65,9 @@ using LayoutTradeAns130122 = Layout<CKRFutureAnsFun0122, 13,
     Dbl<137, 3>,                             // 11    dDecimal2
     Dbl<145, 3>>;                            // 12    dDecimal3
 
-using LayoutTradeReq130200 = Layout<CKRFutureReqFun0200, 19,
+// Bits 0-16 (bytes 0-329), shared by the futures order and maximum-quantity requests.
+template <class Rec, int N, class... Tail>
+using FutureOrderRequestLayout = Layout<Rec, N,
     Common<0>,                               // 0-7   Common
     I32<220>,                                // 8     nMarket
     Txt<224, 16>,                            // 9     szTradeCode
@@ -76,6 +78,9 @@ using LayoutTradeReq130200 = Layout<CKRFutureReqFun0200, 19,
     Chr<324>,                                // 14    cOpenClose
     Chr<325>,                                // 15    cHedgeFlag
     I32<326>,                                // 16    nPriceType
+    Tail...>;
+
+using LayoutTradeReq130200 = FutureOrderRequestLayout<CKRFutureReqFun0200, 19,
     I64<330, Const<100>>,                    // 17    llQuantity
     I64<338, Const<80000>>>;                 // 18    llPrice
 
@@ -113,17 +118,7 @@ using LayoutTradeReq130201 = Layout<CKRFutureReqFun0201, 24,
     I64<394, Const<80000>>,                  // 22    llPrice
     I64<402, Const<100>>>;                   // 23    llFilledQty
 
-using LayoutTradeReq130202 = Layout<CKRFutureReqFun0202, 18,
-    Common<0>,                               // 0-7   Common
-    I32<220>,                                // 8     nMarket
-    Txt<224, 16>,                            // 9     szTradeCode
-    Txt<240, 32>,                            // 10    szSeat
-    Txt<272, 24>,                            // 11    szContract
-    Txt<296, 24>,                            // 12    szBatchNo
-    I32<320>,                                // 13    nTradeType
-    Chr<324>,                                // 14    cOpenClose
-    Chr<325>,                                // 15    cHedgeFlag
-    I32<326>,                                // 16    nPriceType
+using LayoutTradeReq130202 = FutureOrderRequestLayout<CKRFutureReqFun0202, 18,
     I64<330, Const<80000>>>;                 // 17    llPrice
 
 using LayoutTradeAns130202 = Layout<CKRFutureAnsFun0202, 12,

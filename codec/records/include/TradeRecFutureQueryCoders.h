@@ -75,7 +75,9 @@ using LayoutTradeReq130303 = Layout<CKRFutureReqFun0303, 18,
     I32<293>,                                // 14    nRowCount
     Triple<297>>;                            // 15-17 szPosition
 
-using LayoutTradeAns130303 = Layout<CKRFutureAnsFun0303, 28,
+// Bits 0-13 (bytes 0-267), shared by the futures order and fill answers.
+template <class Rec, int N, class... Tail>
+using OrderFillLayout = Layout<Rec, N,
     Txt<0, 8>,                               // 0     szAccText1
     Txt<8, 16>,                              // 1     szAccText2
     Txt<24, 16>,                             // 2     szAccText3
@@ -88,6 +90,9 @@ using LayoutTradeAns130303 = Layout<CKRFutureAnsFun0303, 28,
     Txt<196, 24>,                            // 11    szOrderNo
     Txt<220, 24>,                            // 12    szDeclareNo
     Txt<244, 24>,                            // 13    szBatchNo
+    Tail...>;
+
+using LayoutTradeAns130303 = OrderFillLayout<CKRFutureAnsFun0303, 28,
     Chr<268>,                                // 14    cFlag
     Chr<269>,                                // 15    cOrderStatus
     I32<270>,                                // 16    nTradeType
@@ -103,19 +108,7 @@ using LayoutTradeAns130303 = Layout<CKRFutureAnsFun0303, 28,
     I64<320>,                                // 26    llCancelledQty
     Dbl<328, 3>>;                            // 27    dDecimal
 
-using LayoutTradeAns130305 = Layout<CKRFutureAnsFun0305, 29,
-    Txt<0, 8>,                               // 0     szAccText1
-    Txt<8, 16>,                              // 1     szAccText2
-    Txt<24, 16>,                             // 2     szAccText3
-    I32<40>,                                 // 3     nMarket
-    Txt<44, 16>,                             // 4     szTradeCode
-    Txt<60, 32>,                             // 5     szSeat
-    Txt<92, 24>,                             // 6     szContractCode
-    Txt<116, 40>,                            // 7     szContractName
-    Triple<156>,                             // 8-10  szPosition
-    Txt<196, 24>,                            // 11    szOrderNo
-    Txt<220, 24>,                            // 12    szRefText2
-    Txt<244, 24>,                            // 13    szRefText3
+using LayoutTradeAns130305 = OrderFillLayout<CKRFutureAnsFun0305, 29,
     Txt<268, 24>,                            // 14    szRefText4
     Chr<292>,                                // 15    cFlag
     Chr<293>,                                // 16    cFillStatus

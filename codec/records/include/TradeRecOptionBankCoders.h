@@ -15,11 +15,16 @@ namespace records {
 
 using namespace kr::row;
 
-using LayoutTradeReq140400 = Layout<CKROptionReqFun0400, 11,
+// Bits 0-10 (bytes 0-240), shared by the bank account and transfer history requests.
+template <class Rec, int N, class... Tail>
+using BankQueryLayout = Layout<Rec, N,
     Common<0>,                               // 0-7   Common
     I32<220>,                                // 8     nQueryMode
     Chr<224>,                                // 9     cCurrency
-    Txt<225, 16>>;                           // 10    szBankCode
+    Txt<225, 16>,                            // 10    szBankCode
+    Tail...>;
+
+using LayoutTradeReq140400 = BankQueryLayout<CKROptionReqFun0400, 11>;
 
 using LayoutTradeAns140400 = Layout<CKROptionAnsFun0400, 9,
     Txt<0, 8>,                               // 0     szAccText1
@@ -58,11 +63,7 @@ using LayoutTradeAns140402 = Layout<CKROptionAnsFun0402, 12,
     I32<445>,                                // 10    nOperationType
     Dbl<449, 3>>;                            // 11    dTransferAmount
 
-using LayoutTradeReq140403 = Layout<CKROptionReqFun0403, 13,
-    Common<0>,                               // 0-7   Common
-    I32<220>,                                // 8     nQueryMode
-    Chr<224>,                                // 9     cCurrency
-    Txt<225, 16>,                            // 10    szBankCode
+using LayoutTradeReq140403 = BankQueryLayout<CKROptionReqFun0403, 13,
     I32<241>,                                // 11    nInteger1
     I32<245>>;                               // 12    nInteger2
 

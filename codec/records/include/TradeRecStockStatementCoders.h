@@ -27,7 +27,9 @@ using LayoutTradeReq110402 = Layout<CKRStockReqFun0402, 20,
     I32<277>,                                // 16    nRowCount
     Triple<281>>;                            // 17-19 szPosition
 
-using LayoutTradeAns110402 = Layout<CKRStockAnsFun0402, 29,
+// Bits 0-26 (bytes 0-344), shared by the statement line and the delivery note.
+template <class Rec, int N, class... Tail>
+using StatementLineLayout = Layout<Rec, N,
     Txt<0, 8>,                               // 0     szAccText1
     Txt<8, 16>,                              // 1     szAccText2
     Txt<24, 16>,                             // 2     szAccText3
@@ -52,34 +54,13 @@ using LayoutTradeAns110402 = Layout<CKRStockAnsFun0402, 29,
     I64<321, Const<100>>,                    // 24    llQuantity2
     I64<329, SameRow<313>>,                  // 25    llPrice2
     Dbl<337, 3>,                             // 26    dAmount1
+    Tail...>;
+
+using LayoutTradeAns110402 = StatementLineLayout<CKRStockAnsFun0402, 29,
     Dbl<345, 3>,                             // 27    dAmount2
     I64<353>>;                               // 28    llLargeInt
 
-using LayoutTradeAns110403 = Layout<CKRStockAnsFun0403, 35,
-    Txt<0, 8>,                               // 0     szAccText1
-    Txt<8, 16>,                              // 1     szAccText2
-    Txt<24, 16>,                             // 2     szAccText3
-    I32<40>,                                 // 3     nMarket
-    Txt<44, 16>,                             // 4     szHolderAccount
-    Txt<60, 32>,                             // 5     szText1
-    SecCode<92>,                             // 6-7   szSecCode
-    Txt<116, 24>,                            // 8     szSecName
-    Triple<140>,                             // 9-11  szPosition
-    Txt<180, 24>,                            // 12    szRefText1
-    Txt<204, 24>,                            // 13    szRefText2
-    Txt<228, 24>,                            // 14    szRefText3
-    Chr<252>,                                // 15    cFlag
-    I32<253>,                                // 16    nInteger1
-    I32<257>,                                // 17    nInteger2
-    I32<261>,                                // 18    nInteger3
-    Txt<265, 32>,                            // 19    szText2
-    I32<297, Delta<20130101>>,               // 20    nDate
-    I32<301, Delta<93000>>,                  // 21    nTime
-    I64<305, Const<100>>,                    // 22    llQuantity
-    I64<313, Const<80000>>,                  // 23    llPrice
-    I64<321, Const<100>>,                    // 24    llQuantity2
-    I64<329, SameRow<313>>,                  // 25    llPrice2
-    Dbl<337, 3>,                             // 26    dAmount1
+using LayoutTradeAns110403 = StatementLineLayout<CKRStockAnsFun0403, 35,
     I32<345>,                                // 27    nInteger4
     Dbl<349, 3>,                             // 28    dAmount2
     Dbl<357, 3>,                             // 29    dAmount3

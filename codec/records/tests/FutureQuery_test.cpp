@@ -46,7 +46,8 @@ TEST(FutureQueryRows, FillPricesAgainstTheOrderPriceOfTheSameRow) {
     CKRFutureAnsFun0303 base = OrderRow();
     const Case cases[] = {
         {"order price 80000, fill 500 above", 100, 80000, 100, 80500, true, Wire(28).I64(25, 500).Get()},
-        {"fill at the order price", 3, 123400, 3, 123400, true, Wire(28).I64(22, -97).I64(23, 43400).I64(24, -97).Get()},
+        {"fill at the order price", 3, 123400, 3, 123400, true,
+         Wire(28).I64(22, -97).I64(23, 43400).I64(24, -97).Get()},
         {"identical row at the constants", 100, 80000, 100, 80000, true, Wire(28).Get()},
         {"fill below the order price", 200, 90000, 0, 89990, true,
          Wire(28).I64(22, 100).I64(23, 10000).I64(24, -100).I64(25, -10).Get()},

@@ -65,7 +65,8 @@ WireBytes Encode(kr::row::RowEncoderFn enc, const R& row, const typename Same<R>
 // Decodes one row into a zero-filled record against prev, with the sender's
 // field count.
 template <class R>
-R Decode(kr::row::RowDecoderFn dec, const WireBytes& wire, const typename Same<R>::type* prev, int fieldCount, int* rc = nullptr) {
+R Decode(kr::row::RowDecoderFn dec, const WireBytes& wire, const typename Same<R>::type* prev, int fieldCount,
+         int* rc = nullptr) {
     R out;
     std::memset(&out, 0, sizeof out);
     WireBytes exact(wire);  // exactly the row's bytes: a read past them is caught
