@@ -150,3 +150,5 @@ BENCHMARK(BM_EncodeFirstRows);
 BENCHMARK(BM_EncodeLaterRows);
 BENCHMARK(BM_DecodeFirstRows);
 BENCHMARK(BM_DecodeLaterRows);
+
+BENCHMARK_MAIN();
