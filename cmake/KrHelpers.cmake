@@ -1,0 +1,128 @@
+# Helpers shared by every library's CMakeLists.txt.
+
+if(KR_HOST)
+  set(KR_LIB_TYPE STATIC)
+  add_compile_options(-Wall -Wextra -g)
+  if(KR_SANITIZE)
+    set(KR_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    add_compile_options(${KR_SAN_FLAGS})
+    add_link_options(${KR_SAN_FLAGS})
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      # Coverage for the fuzz targets, in every library they link.
+      add_compile_options(-fsanitize=fuzzer-no-link)
+    endif()
+  endif()
+else()
+  set(KR_LIB_TYPE SHARED)
+  add_compile_options(-Wall -Wextra)
+  # Narrow strings are GBK at run time; sources are UTF-8.
+  add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-finput-charset=UTF-8> $<$<COMPILE_LANGUAGE:C,CXX>:-fexec-charset=GBK>)
+  add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX)
+  # No "lib" prefix on our DLLs: Quorvane loads OrderCodec.dll, not libOrderCodec.dll.
+  set(CMAKE_SHARED_LIBRARY_PREFIX "")
+  set(CMAKE_IMPORT_LIBRARY_PREFIX "")
+  set(CMAKE_STATIC_LIBRARY_PREFIX "")
+  # Every binary uses the shared C++ runtime (libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll):
+  # C++ objects cross library boundaries and runtime globals stay one per process.
+  add_link_options(-Wl,--no-undefined)
+endif()
+
+# The mingw runtime (and the few outside DLLs the system links) beside every binary.
+function(kr_copy_runtime)
+  if(KR_HOST)
+    return()
+  endif()
+  set(dlls
+    /usr/lib/gcc/x86_64-w64-mingw32/12-posix/libstdc++-6.dll
+    /usr/lib/gcc/x86_64-w64-mingw32/12-posix/libgcc_s_seh-1.dll
+    /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll
+    /usr/x86_64-w64-mingw32/bin/libgcrypt-20.dll
+    /usr/x86_64-w64-mingw32/bin/libgpg-error-0.dll
+    /usr/x86_64-w64-mingw32/lib/zlib1.dll)
+  file(MAKE_DIRECTORY ${KR_BIN_DIR})
+  foreach(d ${dlls})
+    if(EXISTS ${d})
+      file(COPY ${d} DESTINATION ${KR_BIN_DIR})
+    endif()
+  endforeach()
+endfunction()
+kr_copy_runtime()
+
+# A library that needs Windows headers: skipped in the host build. Call it first in the CMakeLists.txt.
+macro(kr_windows_only)
+  if(KR_HOST)
+    return()
+  endif()
+endmacro()
+
+# GoogleTest and GoogleMock, built from Debian's sources with the build's own compiler.
+macro(kr_setup_gtest)
+  set(KR_GTEST_SRC /usr/src/googletest)
+  if(NOT EXISTS ${KR_GTEST_SRC}/CMakeLists.txt)
+    message(FATAL_ERROR "GoogleTest sources not found in ${KR_GTEST_SRC}: run scripts/setup.sh")
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  set(_kr_shared ${BUILD_SHARED_LIBS})
+  set(BUILD_SHARED_LIBS OFF)
+  add_subdirectory(${KR_GTEST_SRC} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  set(BUILD_SHARED_LIBS ${_kr_shared})
+  foreach(t gtest gtest_main gmock gmock_main)
+    if(TARGET ${t})
+      target_compile_options(${t} PRIVATE -w)
+    endif()
+  endforeach()
+endmacro()
+
+# kr_add_gtest(<name> SOURCES ... [LIBS ...] [WINDOW] [TIMEOUT seconds])
+# One ctest entry per test binary; under Wine in the Windows build, natively (with sanitizers) on the host.
+function(kr_add_gtest name)
+  cmake_parse_arguments(A "WINDOW" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} gmock gtest_main)
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
+                       ENVIRONMENT "KR_TIMEOUT=${A_TIMEOUT}"
+                       WORKING_DIRECTORY ${KR_BIN_DIR})
+  if(A_WINDOW)
+    set_tests_properties(${name} PROPERTIES LABELS window)
+  endif()
+endfunction()
+
+# kr_add_fuzzer(<name> SOURCES ... [LIBS ...] [CORPUS dir]): host build with clang only.
+# scripts/test.sh runs every fuzzer listed in build/host/fuzzers.txt for a bounded time.
+function(kr_add_fuzzer name)
+  if(NOT KR_HOST OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  if(NOT A_CORPUS)
+    set(A_CORPUS "")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY KR_FUZZERS "${name}|${A_CORPUS}")
+  get_property(all GLOBAL PROPERTY KR_FUZZERS)
+  string(REPLACE ";" "\n" text "${all}")
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzzers.txt "${text}\n")
+endfunction()
+
+# kr_add_benchmark(<name> SOURCES ... [LIBS ...]): host build only; run by hand (build/bench for figures).
+function(kr_add_benchmark name)
+  if(NOT KR_HOST)
+    return()
+  endif()
+  find_package(benchmark QUIET)
+  if(NOT benchmark_FOUND)
+    message(STATUS "Google Benchmark not found: ${name} not built")
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark_main benchmark::benchmark)
+endfunction()

@@ -1,0 +1,174 @@
+// Frame pieces shared by the two market codecs: the frame starts with the raw
+// int32 size U of the decompressed result and the raw int32 field count of the
+// head row, then the head row behind its length prefix, then the record sets
+// that the body coder of the function number writes.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "KrMarketRowCoder.h"
+
+namespace krmkt {
+
+// One record set of a body: its row coder and the numbers the frame needs.
+struct SetCoder {
+    size_t worstRow;
+    int extent;  // bytes of a row that the coded fields reach
+    unsigned char* (*encode)(unsigned char* cur, const char* rows, int32_t count, int32_t stride, int& prefixWidth);
+    bool (*decode)(const unsigned char*& cur, const unsigned char* end, unsigned char* out, int32_t count,
+                   int32_t stride);
+};
+
+template <class Lay>
+constexpr SetCoder MakeSet() {
+    return {WorstRow<Lay>(), Extent<Lay>(), &EncodeSet<Lay>, &DecodeSet<Lay>};
+}
+
+// The body of a function number: nsets 0 is the head alone.
+struct Body {
+    int nsets;
+    SetCoder sets[3];
+};
+
+// The sets a frame carries: where their rows are, how many and how large.
+struct SetRows {
+    const char* rows[5];
+    int32_t count[5];
+    int32_t size[5];
+    int n;  // sets the body writes or reads
+};
+
+// Checks that every count and size is usable and that the row sizes hold the
+// rows' fields; sums the worst-case frame bytes of the sets.
+inline bool CheckSets(const Body& body, const SetRows& s, size_t& worst) {
+    worst = 0;
+    for (int k = 0; k < s.n; ++k) {
+        if (s.count[k] < 0 || s.size[k] < 0) return false;
+        worst += 4;
+        if (s.count[k] == 0) continue;
+        if (s.size[k] < body.sets[k].extent || s.rows[k] == nullptr) return false;
+        worst += size_t(s.count[k]) * body.sets[k].worstRow;
+    }
+    return true;
+}
+
+// Writes the frame: U, the head's field count, the head row behind its prefix
+// and the sets. buf has room for HeadLay's worst row and the sets' worst
+// bytes (CheckSets) behind 8 bytes. Returns the frame length.
+template <class HeadLay>
+int WriteFrame(unsigned char* f, int32_t U, const void* head, const Body& body, const SetRows& s) {
+    PutWord(f, U);
+    unsigned char* slot = f + 8;
+    unsigned char* c = slot + 1;
+    int len = 0;
+    HeadLay::Encode(head, nullptr, &c, &len, f + 4);
+    int pw = FinishPrefixedRow(slot, 1, len);
+    unsigned char* cur = slot + pw + len;
+    int rowPrefix = 1;
+    for (int k = 0; k < s.n; ++k) cur = body.sets[k].encode(cur, s.rows[k], s.count[k], s.size[k], rowPrefix);
+    return static_cast<int>(cur - f);
+}
+
+template <class HeadLay>
+constexpr size_t WorstHeadFrame() {
+    return 8 + WorstRow<HeadLay>();
+}
+
+// Reads U, the head row's field count and the head row into head (zero-filled
+// by the caller). False for a frame too short for them or a malformed row;
+// *body is set behind the head row and *prefixWidth to the head prefix's width.
+template <class HeadLay>
+bool ReadHead(const unsigned char* in, const unsigned char* end, void* head, const unsigned char** body,
+              int* prefixWidth) {
+    if (in == nullptr || end - in < 8) return false;
+    const int32_t fc = GetWord(in + 4);
+    const unsigned char* p = in + 8;
+    const unsigned char* row;
+    int len;
+    if (!NextPrefixedRow(p, end, &row, &len)) return false;
+    if (HeadLay::Decode(head, nullptr, row, len, fc < 0 ? 0 : fc) != 0) return false;
+    *body = p;
+    *prefixWidth = static_cast<int>(row - (in + 8));
+    return true;
+}
+
+// The first steps of both decompressors: reads U and the head row into head.
+// Returns 1 to go on with the body; otherwise the result: 0 for U of 0 (no
+// buffer), -1 U negative, -3 U below the decoded head size, -4 a frame too
+// short for its head, U above bound or a head size below headBytes (its rows
+// would lie over the head). *outLen holds U, or 0 after a failure.
+template <class HeadLay, class Head>
+int ReadFrameHead(const char* in, int inLen, int headBytes, int32_t bound, char** out, int* outLen, Head& head,
+                  const unsigned char** body, int* prefixWidth) {
+    *out = nullptr;
+    *outLen = 0;
+    if (in == nullptr || inLen < 8) return -4;
+    const int32_t U = GetWord(in);
+    *outLen = U;
+    if (U < 0) return -1;
+    if (U == 0) return 0;
+    std::memset(&head, 0, sizeof head);
+    const auto* bin = reinterpret_cast<const unsigned char*>(in);
+    if (U > bound || !ReadHead<HeadLay>(bin, bin + inLen, &head, body, prefixWidth) || head.nHeadSize < headBytes) {
+        *outLen = 0;
+        return -4;
+    }
+    if (U < head.nHeadSize) {
+        *outLen = 0;
+        return -3;
+    }
+    return 1;
+}
+
+// Allocates without throwing.
+inline char* NewBytes(size_t n) { return new (std::nothrow) char[n]; }
+
+// Size of a decompressed result: the head size and count * size of the first
+// `sets` record sets. False for a negative count or size, or a total outside
+// 0..bound.
+inline bool ResultSize(int32_t headSize, int sets, const int32_t* count, const int32_t* size, int64_t bound,
+                       int64_t& total) {
+    total = headSize;
+    for (int i = 0; i < sets; ++i) {
+        if (count[i] < 0 || size[i] < 0) return false;
+        total += int64_t(count[i]) * int64_t(size[i]);
+        if (total > bound) return false;
+    }
+    return total >= 0 && total <= bound;
+}
+
+// Allocates reserve zero bytes and the frame's worst case, and writes the
+// frame. 0 done; -1 no memory; -3 counts, sizes or rows the body cannot code.
+template <class HeadLay>
+int CompressFrame(char** out, int* outLen, int reserve, const void* head, int32_t U, const Body& body,
+                  const SetRows& s) {
+    size_t worst;
+    if (!CheckSets(body, s, worst)) return -3;
+    const size_t alloc = size_t(reserve) + WorstHeadFrame<HeadLay>() + worst;
+    char* buf = NewBytes(alloc);
+    if (buf == nullptr) return -1;
+    std::memset(buf, 0, size_t(reserve));
+    auto* f = reinterpret_cast<unsigned char*>(buf + reserve);
+    const int len = WriteFrame<HeadLay>(f, U, head, body, s);
+    std::memset(f + len, 0, alloc - size_t(reserve) - size_t(len));
+    *out = buf;
+    *outLen = len;
+    return 0;
+}
+
+// Reads the first n sets of a body into out, set after set at their strides.
+// The caller checked that the sets fit in the result. False for a row size
+// below the rows' fields or a frame that ends early or runs past a row.
+inline bool ReadSets(const Body& body, int n, const int32_t* count, const int32_t* size, const unsigned char* cur,
+                     const unsigned char* end, unsigned char* out) {
+    for (int k = 0; k < n; ++k) {
+        if (count[k] > 0 && size[k] < body.sets[k].extent) return false;
+        if (!body.sets[k].decode(cur, end, out, count[k], size[k])) return false;
+        out += size_t(count[k]) * size_t(size[k]);
+    }
+    return true;
+}
+
+}  // namespace krmkt

@@ -1,0 +1,360 @@
+// Tests of the market protocol codec: heads, the row rules of its layouts,
+// round trips of every function number and malformed frames.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../TickLayouts.h"
+#include "KrMarketFrame.h"
+#include "RowLayoutTesting.h"
+#include "TickCodec.h"
+
+using namespace krmkt;
+
+namespace {
+
+using Wire = std::vector<unsigned char>;
+
+struct Out {
+    char* p = nullptr;
+    int len = 0;
+    ~Out() { delete[] p; }
+    const unsigned char* u() const { return reinterpret_cast<const unsigned char*>(p); }
+};
+
+Wire HeadRow(const Out& f, const unsigned char** after = nullptr) {
+    const unsigned char* p = f.u() + 8;
+    const unsigned char* row;
+    int len;
+    EXPECT_TRUE(NextPrefixedRow(p, f.u() + f.len, &row, &len));
+    if (after) *after = p;
+    return Wire(row, row + len);
+}
+
+template <class Lay>
+Wire RowBytes(const void* row, const void* prev) {
+    unsigned char buf[Lay::kMaxEncoded + 8];
+    unsigned char* c = buf;
+    int len = 0;
+    Lay::Encode(row, prev, &c, &len, nullptr);
+    return Wire(buf, buf + len);
+}
+
+bool Bit(const Wire& row, int i) { return (row[i / 7] & (0x40 >> (i % 7))) != 0; }
+
+KR_struMarketReqHead ReqHead(int funNo, int count, int size) {
+    KR_struMarketReqHead h;
+    std::memset(&h, 0, sizeof h);
+    h.nHeadSize = 41;
+    h.nFunNo = funNo;
+    h.nRecordCount = count;
+    h.nRecordSize = size;
+    h.cFlag = '0';
+    h.nDate = 20130101;
+    h.nTime = 93000000;
+    return h;
+}
+
+KR_struMarketAnsFrameHead AnsHead(int funNo, int groups, std::initializer_list<std::pair<int, int>> sets) {
+    KR_struMarketAnsFrameHead h;
+    std::memset(&h, 0, sizeof h);
+    h.nHeadSize = 205;
+    h.nServiceType = 1000000;
+    h.nFunNo = funNo;
+    h.nItemGroups = groups;
+    h.nDate = 20240105;
+    h.nTime = 101010000;
+    h.cFlag = '0';
+    int i = 0;
+    for (auto& s : sets) {
+        h.nItemCount[i] = s.first;
+        h.nItemSize[i] = s.second;
+        ++i;
+    }
+    return h;
+}
+
+// With KR_FUZZ_SEEDS set to a folder, the round trips keep their frames there
+// as seeds of the fuzz targets (<folder>/<target>/<name>).
+void KeepSeed(const char* target, int funNo, const char* frame, int len) {
+    const char* dir = std::getenv("KR_FUZZ_SEEDS");
+    if (dir == nullptr) return;
+    std::string path = std::string(dir) + "/" + target + "/" + std::to_string(funNo);
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(frame, 1, size_t(len), f);
+        std::fclose(f);
+    }
+}
+
+template <class L>
+std::string Check() {
+    return kr::rowtest::CheckLayout<L>(&L::Encode, &L::Decode);
+}
+
+}  // namespace
+
+TEST(TickHead, RequestHeadBitmapAndDefaults) {
+    KR_struMarketReqHead h = ReqHead(20003, 1, 20);
+    h.nDate = 20240105;
+    h.nTime = 100000000;
+    h.nValue37 = 3;
+    KRMK_struReqTextInt row;
+    std::memset(&row, 0, sizeof row);
+    std::strcpy(row.szText, "510050");
+    Out f;
+    ASSERT_EQ(0, KRMarket_ReqData_Compress(&f.p, &f.len, 0, &h, reinterpret_cast<const char*>(&row)));
+    EXPECT_EQ(41 + 20, GetWord(f.p));
+    EXPECT_EQ(10, GetWord(f.p + 4));
+    Wire r = HeadRow(f);
+    EXPECT_EQ(0x80 | 0x40 | 0x20 | 0x10, r[1]);  // date, time, the int at 37
+    EXPECT_TRUE(Bit(r, 0) && Bit(r, 2) && Bit(r, 3));
+    EXPECT_FALSE(Bit(r, 4) || Bit(r, 5) || Bit(r, 6));  // one record, tag '0', no int64
+
+    Out back;
+    ASSERT_EQ(0, KRMarket_ReqData_Decompress(&back.p, &back.len, f.p, f.len));
+    ASSERT_EQ(61, back.len);
+    EXPECT_EQ(0, std::memcmp(back.p, &h, 41));
+    EXPECT_EQ(0, std::memcmp(back.p + 41, &row, 20));
+}
+
+TEST(TickHead, AnswerFunctionNumberAgainst100000) {
+    KR_struMarketAnsFrameHead h = AnsHead(100000, 0, {});
+    Out f;
+    ASSERT_EQ(0, KRMarket_AnsData_Compress(&f.p, &f.len, 0, &h, nullptr, nullptr));
+    EXPECT_FALSE(Bit(HeadRow(f), 2));
+    // The market-data-center head carries the same number.
+    Wire feed = RowBytes<tick::AnsHead>(&h, nullptr);
+    EXPECT_FALSE(Bit(feed, 2));
+    h.nFunNo = 20013;
+    EXPECT_TRUE(Bit(RowBytes<tick::AnsHead>(&h, nullptr), 2));
+}
+
+TEST(TickFrames, HeadAloneCases) {
+    // An answer-only number in a request: the head row alone.
+    KR_struMarketReqHead r = ReqHead(20002, 2, 74);
+    std::vector<char> recs(148, 1);
+    Out f;
+    ASSERT_EQ(0, KRMarket_ReqData_Compress(&f.p, &f.len, 0, &r, recs.data()));
+    const unsigned char* after;
+    HeadRow(f, &after);
+    EXPECT_EQ(f.u() + f.len, after);
+    Out back;
+    ASSERT_EQ(0, KRMarket_ReqData_Decompress(&back.p, &back.len, f.p, f.len));
+    EXPECT_EQ(41 + 148, back.len);
+
+    // An answer with no item group: the head row alone, whatever the number.
+    KR_struMarketAnsFrameHead a = AnsHead(20013, 0, {{3, 4}});
+    Out g;
+    ASSERT_EQ(0, KRMarket_AnsData_Compress(&g.p, &g.len, 0, &a, recs.data(), nullptr));
+    HeadRow(g, &after);
+    EXPECT_EQ(g.u() + g.len, after);
+    EXPECT_EQ(205, GetWord(g.p));
+
+    // U of 0: no buffer.
+    std::vector<char> zero = {0, 0, 0, 0, 10, 0, 0, 0, 0};
+    Out z;
+    EXPECT_EQ(0, KRMarket_ReqData_Decompress(&z.p, &z.len, zero.data(), int(zero.size())));
+    EXPECT_EQ(nullptr, z.p);
+}
+
+TEST(TickRows, Answer20003RelativeLevelsAndDates) {
+    KRMK_struAns20003 a;
+    std::memset(&a, 0, sizeof a);
+    a.nDate = 20130101;
+    a.nTime = 93000000;
+    a.nPrice = 12345;
+    for (auto& p : a.arrnPrice92) p = a.nPrice;
+    a.arrnPrice76[0] = 12000;  // below P: a 32-bit unsigned difference
+    Wire r1 = RowBytes<tick::Ans20003>(&a, nullptr);
+    EXPECT_FALSE(Bit(r1, 1) || Bit(r1, 2));
+    for (int i = 13; i <= 22; ++i) EXPECT_FALSE(Bit(r1, i)) << i;
+    EXPECT_TRUE(Bit(r1, 9));
+    KRMK_struAns20003 b = a;
+    b.nDate = 20240105;
+    b.nTime = 140000000;
+    b.nPrice = 12400;
+    for (auto& p : b.arrnPrice92) p = b.nPrice;
+    KRMK_struAns20003 c = b;
+    Wire r2 = RowBytes<tick::Ans20003>(&b, &a);
+    Wire r3 = RowBytes<tick::Ans20003>(&c, &b);
+    EXPECT_TRUE(Bit(r2, 1) && Bit(r2, 2));
+    EXPECT_FALSE(Bit(r3, 1) || Bit(r3, 2));
+    for (int i = 13; i <= 22; ++i) EXPECT_FALSE(Bit(r2, i) || Bit(r3, i)) << i;
+
+    std::vector<KRMK_struAns20003> out(3);
+    std::memset(out.data(), 0, 3 * sizeof(KRMK_struAns20003));
+    ASSERT_EQ(0, tick::Ans20003::Decode(&out[0], nullptr, r1.data(), int(r1.size()), 114));
+    ASSERT_EQ(0, tick::Ans20003::Decode(&out[1], &out[0], r2.data(), int(r2.size()), 114));
+    ASSERT_EQ(0, tick::Ans20003::Decode(&out[2], &out[1], r3.data(), int(r3.size()), 114));
+    EXPECT_EQ(0, std::memcmp(&out[0], &a, sizeof a));
+    EXPECT_EQ(0, std::memcmp(&out[1], &b, sizeof b));
+    EXPECT_EQ(0, std::memcmp(&out[2], &c, sizeof c));
+    EXPECT_EQ(12000u, +out[0].arrnPrice76[0]);
+}
+
+TEST(TickRows, Answer40004BaseBeforeItsRelatives) {
+    KRMK_struAns40004 a;
+    std::memset(&a, 0, sizeof a);
+    a.nDate = 20240105;
+    std::strcpy(a.szText4, "510050");
+    a.nValue36 = 7;
+    std::strcpy(a.szText40, "x");
+    a.iBase = 1000000;
+    a.iValue72 = 999000;
+    a.iValue80 = 1000000;
+    a.arriValue104[0] = -5;
+    Wire r = RowBytes<tick::Ans40004>(&a, nullptr);
+    EXPECT_TRUE(Bit(r, 4) && Bit(r, 5));
+    EXPECT_FALSE(Bit(r, 6));
+    KRMK_struAns40004 full, four;
+    std::memset(&full, 0, sizeof full);
+    std::memset(&four, 0, sizeof four);
+    ASSERT_EQ(0, tick::Ans40004::Decode(&full, nullptr, r.data(), int(r.size()), 63));
+    EXPECT_EQ(0, std::memcmp(&full, &a, sizeof a));
+    ASSERT_EQ(0, tick::Ans40004::Decode(&four, nullptr, r.data(), int(r.size()), 4));
+    EXPECT_EQ(0, std::memcmp(&four, &a, 72));
+    EXPECT_EQ(0, +four.iBase);
+    EXPECT_EQ(0, +four.iValue72);
+    EXPECT_EQ(0, +four.arriValue104[0]);
+}
+
+TEST(TickLayouts, GeneratedTables) {
+    EXPECT_EQ("", Check<tick::ReqHead>());
+    EXPECT_EQ("", Check<tick::AnsHead>());
+    EXPECT_EQ("", Check<tick::ReqTextInt>());
+    EXPECT_EQ("", Check<tick::ReqTextIntTimes>());
+    EXPECT_EQ("", Check<tick::ReqInt>());
+    EXPECT_EQ("", Check<tick::ReqLongTextInt>());
+    EXPECT_EQ("", Check<tick::Ans20002>());
+    EXPECT_EQ("", Check<tick::Ans20003>());
+    EXPECT_EQ("", Check<tick::Ans20005>());
+    EXPECT_EQ("", Check<tick::Ans20011>());
+    EXPECT_EQ("", Check<tick::Ans20011Set2>());
+    EXPECT_EQ("", Check<tick::Ans20013>());
+    EXPECT_EQ("", Check<tick::Ans21005>());
+    EXPECT_EQ("", Check<tick::Ans21006>());
+    EXPECT_EQ("", Check<tick::Ans40004>());
+}
+
+namespace {
+
+struct SetSpec {
+    void (*fill)(void*, int, uint64_t&);
+    int size;
+};
+template <class L>
+SetSpec Spec() {
+    return {&L::TestFill, int(sizeof(typename L::Record))};
+}
+std::vector<char> Rows(const SetSpec& s, int count, uint64_t& seed) {
+    std::vector<char> rows(size_t(count) * size_t(s.size), 0);
+    for (int i = 0; i < count; ++i) {
+        char* r = rows.data() + size_t(i) * size_t(s.size);
+        if (i % 3 == 1) std::memcpy(r, r - s.size, size_t(s.size));
+        else s.fill(r, i % 3 == 2 ? 0 : 1, seed);
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST(TickRoundTrip, EveryFunctionNumber) {
+    uint64_t seed = 12345;
+    struct Req {
+        int funNo;
+        SetSpec set;
+    } reqs[] = {{20003, Spec<tick::ReqTextInt>()},     {20004, Spec<tick::ReqTextInt>()},
+                {20005, Spec<tick::ReqTextInt>()},     {20011, Spec<tick::ReqTextInt>()},
+                {21005, Spec<tick::ReqTextIntTimes>()}, {21006, Spec<tick::ReqInt>()},
+                {40002, Spec<tick::ReqLongTextInt>()}, {40003, Spec<tick::ReqLongTextInt>()},
+                {40004, Spec<tick::ReqLongTextInt>()}};
+    for (const Req& q : reqs) {
+        for (int count : {0, 1, 5}) {
+            KR_struMarketReqHead h = ReqHead(q.funNo, count, q.set.size);
+            h.iValue21 = -9;
+            std::vector<char> rows = Rows(q.set, count, seed);
+            Out f, r;
+            ASSERT_EQ(0, KRMarket_ReqData_Compress(&f.p, &f.len, 2, &h, rows.data())) << q.funNo;
+            ASSERT_EQ(0, KRMarket_ReqData_Decompress(&r.p, &r.len, f.p + 2, f.len)) << q.funNo;
+            if (count == 5) KeepSeed("TickReqDecompressFuzzer", q.funNo, f.p + 2, f.len);
+            ASSERT_EQ(int(41 + rows.size()), r.len);
+            EXPECT_EQ(0, std::memcmp(r.p, &h, 41));
+            if (!rows.empty()) {
+                EXPECT_EQ(0, std::memcmp(r.p + 41, rows.data(), rows.size())) << q.funNo;
+            }
+        }
+    }
+    struct Ans {
+        int funNo;
+        std::vector<SetSpec> sets;
+    } answers[] = {{20002, {Spec<tick::Ans20002>()}},
+                   {20003, {Spec<tick::Ans20003>()}},
+                   {20004, {Spec<tick::Ans20003>()}},
+                   {20005, {Spec<tick::Ans20005>()}},
+                   {20011, {Spec<tick::Ans20011>(), Spec<tick::Ans20011Set2>()}},
+                   {20012, {Spec<tick::Ans20011>(), Spec<tick::Ans20011Set2>()}},
+                   {20013, {Spec<tick::Ans20013>()}},
+                   {21005, {Spec<tick::Ans21005>(), Spec<tick::Ans20005>()}},
+                   {21006, {Spec<tick::Ans21006>()}},
+                   {40004, {Spec<tick::Ans40004>()}}};
+    for (const Ans& a : answers) {
+        for (int count : {1, 4}) {
+            KR_struMarketAnsFrameHead h = AnsHead(a.funNo, int(a.sets.size()), {});
+            std::vector<char> sets[2], all;
+            for (size_t k = 0; k < a.sets.size(); ++k) {
+                h.nItemCount[k] = count + int(k);
+                h.nItemSize[k] = a.sets[k].size;
+                sets[k] = Rows(a.sets[k], count + int(k), seed);
+                all.insert(all.end(), sets[k].begin(), sets[k].end());
+            }
+            Out f, r;
+            ASSERT_EQ(0, KRMarket_AnsData_Compress(&f.p, &f.len, 0, &h, sets[0].data(), sets[1].data())) << a.funNo;
+            ASSERT_EQ(0, KRMarket_AnsData_Decompress(&r.p, &r.len, f.p, f.len)) << a.funNo;
+            if (count == 4) KeepSeed("TickAnsDecompressFuzzer", a.funNo, f.p, f.len);
+            ASSERT_EQ(int(205 + all.size()), r.len);
+            EXPECT_EQ(0, std::memcmp(r.p, &h, 205));
+            EXPECT_EQ(0, std::memcmp(r.p + 205, all.data(), all.size())) << a.funNo;
+        }
+    }
+}
+
+TEST(TickMalformed, RefusedFrames) {
+    KR_struMarketAnsFrameHead h = AnsHead(20005, 1, {{3, 128}});
+    std::vector<char> rows(3 * 128, 0);
+    uint64_t seed = 5;
+    rows = Rows(Spec<tick::Ans20005>(), 3, seed);
+    Out f;
+    ASSERT_EQ(0, KRMarket_AnsData_Compress(&f.p, &f.len, 0, &h, rows.data(), nullptr));
+    std::vector<char> frame(f.p, f.p + f.len);
+    for (size_t n = 0; n < frame.size(); ++n) {
+        Out r;
+        EXPECT_LT(KRMarket_AnsData_Decompress(&r.p, &r.len, frame.data(), int(n)), 0) << n;
+        EXPECT_EQ(nullptr, r.p);
+    }
+    struct Case {
+        int32_t U;
+        int rc;
+    } sizes[] = {{-1, -1}, {100, -3}, {205 + 200, -4}};
+    for (const Case& c : sizes) {
+        std::vector<char> g = frame;
+        PutWord(g.data(), c.U);
+        Out r;
+        EXPECT_EQ(c.rc, KRMarket_AnsData_Decompress(&r.p, &r.len, g.data(), int(g.size()))) << c.U;
+        EXPECT_EQ(nullptr, r.p);
+    }
+    // Heads the compressors refuse rather than read past the caller's rows.
+    KR_struMarketAnsFrameHead bad = h;
+    bad.nItemGroups = 6;
+    Out g;
+    EXPECT_EQ(-3, KRMarket_AnsData_Compress(&g.p, &g.len, 0, &bad, rows.data(), nullptr));
+    bad = h;
+    bad.nItemSize[0] = 100;
+    EXPECT_EQ(-3, KRMarket_AnsData_Compress(&g.p, &g.len, 0, &bad, rows.data(), nullptr));
+    KR_struMarketReqHead req = ReqHead(21005, -1, 28);
+    EXPECT_EQ(-3, KRMarket_ReqData_Compress(&g.p, &g.len, 0, &req, rows.data()));
+    EXPECT_EQ(nullptr, g.p);
+}

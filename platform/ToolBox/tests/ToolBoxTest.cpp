@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "ToolBox.h"
+
+namespace {
+
+#pragma pack(push, 1)
+struct Rec {
+    int32_t i32;
+    uint32_t u32;
+    int64_t i64;
+    double dbl;
+    int32_t seq;
+    char text[12];
+};
+#pragma pack(pop)
+static_assert(sizeof(Rec) == 40, "record size");
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+std::vector<Rec> Fixture() {
+    // seq          0            1               2     3           4            5
+    const int32_t i32[] = {5, -3, 5, 0, -3, 7};
+    const uint32_t u32[] = {0x80000000u, 1, 1, 0, 0xFFFFFFFFu, 2};
+    const int64_t i64[] = {1LL << 40, -(1LL << 40), 3, 1LL << 40, 0, -1};
+    const double dbl[] = {1.5, kNaN, -2.0, 1.5, 0.0, -0.0};
+    const char* text[] = {"b", "a", "\xD6\xD0", "ab", "", "a"};  // "\xD6\xD0" is GBK for a Chinese character
+    std::vector<Rec> recs(6);
+    for (int i = 0; i < 6; ++i) {
+        std::memset(&recs[i], 0, sizeof(Rec));
+        recs[i].i32 = i32[i];
+        recs[i].u32 = u32[i];
+        recs[i].i64 = i64[i];
+        recs[i].dbl = dbl[i];
+        recs[i].seq = i;
+        std::strcpy(recs[i].text, text[i]);
+    }
+    return recs;
+}
+
+std::vector<int> SeqOrder(const std::vector<Rec>& recs) {
+    std::vector<int> out;
+    for (const Rec& r : recs) out.push_back(r.seq);
+    return out;
+}
+
+struct SortCase {
+    const char* name;
+    char keyType;
+    unsigned offset;
+    unsigned order;
+    std::vector<int> expected;  // seq numbers after the sort; equal keys keep input order
+};
+
+TEST(KRqSort, EveryKeyTypeBothOrdersStable) {
+    const SortCase cases[] = {
+        {"int32 asc", 10, offsetof(Rec, i32), 1, {1, 4, 3, 0, 2, 5}},
+        {"int32 desc", 10, offsetof(Rec, i32), 0, {5, 0, 2, 3, 1, 4}},
+        {"uint32 asc", 12, offsetof(Rec, u32), 1, {3, 1, 2, 5, 0, 4}},
+        {"uint32 desc", 12, offsetof(Rec, u32), 0, {4, 0, 5, 1, 2, 3}},
+        {"int64 asc", 15, offsetof(Rec, i64), 1, {1, 5, 4, 2, 0, 3}},
+        {"int64 desc", 15, offsetof(Rec, i64), 0, {0, 3, 2, 4, 5, 1}},
+        {"double asc", 17, offsetof(Rec, dbl), 1, {2, 4, 5, 0, 3, 1}},
+        {"double desc", 17, offsetof(Rec, dbl), 0, {1, 0, 3, 4, 5, 2}},
+        {"text asc", 14, offsetof(Rec, text), 1, {4, 1, 5, 3, 0, 2}},
+        {"text desc", 14, offsetof(Rec, text), 0, {2, 0, 3, 1, 5, 4}},
+    };
+    for (const SortCase& c : cases) {
+        std::vector<Rec> recs = Fixture();
+        CKRSearchAndSort sorter;
+        EXPECT_EQ(0, sorter.KR_qSort(reinterpret_cast<char*>(recs.data()), 6, sizeof(Rec), c.keyType,
+                                     c.offset, c.order))
+            << c.name;
+        EXPECT_EQ(c.expected, SeqOrder(recs)) << c.name;
+        // Whole records move, not only keys.
+        const std::vector<Rec> original = Fixture();
+        for (const Rec& r : recs) EXPECT_EQ(0, std::memcmp(&r, &original[r.seq], sizeof(Rec))) << c.name;
+    }
+}
+
+TEST(KRqSort, TextKeyStopsAtTerminatorAndRecordEnd) {
+    // Text is the last field: a key that fills it without a terminator is
+    // compared up to the record end, bytes after a terminator do not count.
+    std::vector<Rec> recs = Fixture();
+    recs.resize(4);
+    std::memcpy(recs[0].text, "zzzzzzzzzzzz", 12);
+    std::memcpy(recs[1].text, "a\0x", 3);
+    std::memcpy(recs[2].text, "zzzzzzzzzzzy", 12);
+    std::memcpy(recs[3].text, "a\0y", 3);
+    CKRSearchAndSort sorter;
+    ASSERT_EQ(0, sorter.KR_qSort(reinterpret_cast<char*>(recs.data()), 4, sizeof(Rec), 14,
+                                 offsetof(Rec, text), 1));
+    EXPECT_EQ((std::vector<int>{1, 3, 2, 0}), SeqOrder(recs));
+}
+
+TEST(KRqSort, LargeInputIsSortedAndStable) {
+    // Many equal keys in the layout of a 424-byte fill record keyed at 372.
+    const unsigned size = 424, offset = 372, n = 2000;
+    std::vector<char> buf(size * n, 0);
+    for (unsigned i = 0; i < n; ++i) {
+        int32_t key = static_cast<int32_t>((i * 7919u) % 37);
+        std::memcpy(&buf[i * size + offset], &key, 4);
+        std::memcpy(&buf[i * size], &i, 4);
+    }
+    CKRSearchAndSort sorter;
+    ASSERT_EQ(0, sorter.KR_qSort(buf.data(), n, size, 10, offset, 1));
+    for (unsigned i = 1; i < n; ++i) {
+        int32_t k0, k1;
+        unsigned s0, s1;
+        std::memcpy(&k0, &buf[(i - 1) * size + offset], 4);
+        std::memcpy(&k1, &buf[i * size + offset], 4);
+        std::memcpy(&s0, &buf[(i - 1) * size], 4);
+        std::memcpy(&s1, &buf[i * size], 4);
+        ASSERT_LE(k0, k1) << i;
+        if (k0 == k1) {
+            ASSERT_LT(s0, s1) << i;
+        }
+    }
+}
+
+TEST(KRqSort, BadArgumentsLeaveRecordsAlone) {
+    struct BadCase {
+        const char* name;
+        bool nullRecs;
+        unsigned count, recSize;
+        char keyType;
+        unsigned offset, order;
+    } cases[] = {
+        {"null records", true, 6, sizeof(Rec), 10, 0, 1},
+        {"zero record size", false, 6, 0, 10, 0, 1},
+        {"offset past record", false, 6, sizeof(Rec), 10, sizeof(Rec), 1},
+        {"int64 key crosses record end", false, 6, sizeof(Rec), 15, sizeof(Rec) - 4, 1},
+        {"unknown key type", false, 6, sizeof(Rec), 11, 0, 1},
+        {"unknown order", false, 6, sizeof(Rec), 10, 0, 2},
+    };
+    for (const BadCase& c : cases) {
+        std::vector<Rec> recs = Fixture();
+        CKRSearchAndSort sorter;
+        EXPECT_EQ(-1, sorter.KR_qSort(c.nullRecs ? nullptr : reinterpret_cast<char*>(recs.data()), c.count,
+                                      c.recSize, c.keyType, c.offset, c.order))
+            << c.name;
+        EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5}), SeqOrder(recs)) << c.name;
+    }
+    CKRSearchAndSort sorter;
+    EXPECT_EQ(0, sorter.KR_qSort(nullptr, 0, sizeof(Rec), 10, 0, 1));
+}
+
+SYSTEMTIME g_fixed;
+void FixedClock(SYSTEMTIME* now) { *now = g_fixed; }
+
+TEST(DateMillTime, DateAndTimeComeFromOneReading) {
+    struct {
+        WORD y, mo, d, h, mi, s, ms;
+        int date, time;
+    } cases[] = {
+        {2026, 12, 12, 6, 11, 21, 45, 20261212, 61121045},
+        {2024, 2, 29, 23, 59, 59, 999, 20240229, 235959999},
+        {2025, 1, 1, 0, 0, 0, 0, 20250101, 0},
+        {2025, 7, 3, 9, 30, 0, 0, 20250703, 93000000},
+    };
+    for (const auto& c : cases) {
+        g_fixed = SYSTEMTIME{};
+        g_fixed.wYear = c.y;
+        g_fixed.wMonth = c.mo;
+        g_fixed.wDay = c.d;
+        g_fixed.wHour = c.h;
+        g_fixed.wMinute = c.mi;
+        g_fixed.wSecond = c.s;
+        g_fixed.wMilliseconds = c.ms;
+        KR_ClockHookFun previous = KRComBaseTool_SetClockHook(FixedClock);
+        int date = -1, time = -1;
+        KRComBaseTool_GetDateMillTime(&date, &time);
+        KRComBaseTool_SetClockHook(previous);
+        EXPECT_EQ(c.date, date);
+        EXPECT_EQ(c.time, time);
+    }
+}
+
+TEST(DateMillTime, SystemClockWithoutHook) {
+    ASSERT_EQ(nullptr, KRComBaseTool_SetClockHook(nullptr));
+    SYSTEMTIME before;
+    GetLocalTime(&before);
+    int date = 0, time = -1;
+    KRComBaseTool_GetDateMillTime(&date, &time);
+    KRComBaseTool_GetDateMillTime(nullptr, nullptr);  // null outputs are allowed
+    int expectedDate = before.wYear * 10000 + before.wMonth * 100 + before.wDay;
+    if (before.wHour != 23 || before.wMinute != 59) {
+        EXPECT_EQ(expectedDate, date);
+        int beforeTime = before.wHour * 10000000 + before.wMinute * 100000 + before.wSecond * 1000 +
+                         before.wMilliseconds;
+        EXPECT_GE(time, beforeTime);
+        EXPECT_LT(time, beforeTime + 60000);
+    }
+}
+
+TEST(CriticalLock, ExcludesOtherThreads) {
+    CRITICAL_SECTION cs;
+    InitializeCriticalSection(&cs);
+    volatile long counter = 0;
+    auto work = [&](bool byRef) {
+        for (int i = 0; i < 20000; ++i) {
+            if (byRef) {
+                CKRCriticalLock lock(cs);
+                long v = counter;
+                if ((i & 255) == 0) Sleep(0);
+                counter = v + 1;
+            } else {
+                CKRCriticalLock lock(&cs);
+                long v = counter;
+                if ((i & 255) == 0) Sleep(0);
+                counter = v + 1;
+            }
+        }
+    };
+    std::thread a(work, true), b(work, false), c(work, true);
+    a.join();
+    b.join();
+    c.join();
+    EXPECT_EQ(60000, counter);
+    // The section is free again.
+    EXPECT_TRUE(TryEnterCriticalSection(&cs));
+    LeaveCriticalSection(&cs);
+    DeleteCriticalSection(&cs);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CrashDumper, InstallsTheSharedFilterFromToolBox) {
+    LPTOP_LEVEL_EXCEPTION_FILTER before = SetUnhandledExceptionFilter(nullptr);
+    EXPECT_EQ(0, CKR_CrashDumper::Init());
+    LPTOP_LEVEL_EXCEPTION_FILTER installed = SetUnhandledExceptionFilter(before);
+    ASSERT_NE(nullptr, installed);
+    // The filter is the copy linked into ToolBox, not one of this program.
+    HMODULE owner = nullptr;
+    ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                   reinterpret_cast<LPCSTR>(installed), &owner));
+    EXPECT_EQ(GetModuleHandleA("ToolBox.dll"), owner);
+}
+
+}  // namespace

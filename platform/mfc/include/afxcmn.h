@@ -1,0 +1,3 @@
+// Classic header name: everything is in KrAfx.h.
+#pragma once
+#include "KrAfx.h"

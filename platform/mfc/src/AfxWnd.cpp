@@ -1,0 +1,704 @@
+// CWnd: handle maps, creation and subclassing, message dispatch through the maps, reflection,
+// pre-translation, modal loops, window classes, message boxes and the modal answerer.
+#include "KrAfx.h"
+#include "AfxInternal.h"
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+namespace {
+
+// Permanent map: every attached CWnd, process-wide.
+std::mutex g_wndLock;
+std::unordered_map<HWND, CWnd*>& PermanentMap() {
+    static std::unordered_map<HWND, CWnd*> m;
+    return m;
+}
+
+struct ThreadWndState {
+    std::unordered_map<HWND, CWnd*> tempWnds;
+    MSG lastMsg{};
+    CWnd* pWndInit = nullptr;
+    HHOOK hCbtHook = nullptr;
+    int createDepth = 0;
+};
+thread_local ThreadWndState t_wnd;
+
+std::atomic<AFX_MODAL_ANSWERER> g_answerer{nullptr};
+std::atomic<AFX_MODAL_SHOWN_HOOK> g_shownHook{nullptr};
+
+LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND && t_wnd.pWndInit) {
+        CWnd* p = t_wnd.pWndInit;
+        t_wnd.pWndInit = nullptr;
+        HWND h = (HWND)wParam;
+        p->Attach(h);
+        WNDPROC old = (WNDPROC)SetWindowLongPtrA(h, GWLP_WNDPROC, (LONG_PTR)&AfxWndProc);
+        if (old != &AfxWndProc) p->m_pfnSuper = old;
+    }
+    return CallNextHookEx(t_wnd.hCbtHook, code, wParam, lParam);
+}
+
+}  // namespace
+
+void AfxHookWindowCreate(CWnd* pWnd) {
+    if (!t_wnd.hCbtHook) t_wnd.hCbtHook = SetWindowsHookExA(WH_CBT, CbtProc, nullptr, GetCurrentThreadId());
+    ++t_wnd.createDepth;
+    t_wnd.pWndInit = pWnd;
+}
+
+void AfxUnhookWindowCreate() {
+    t_wnd.pWndInit = nullptr;
+    if (--t_wnd.createDepth <= 0) {
+        t_wnd.createDepth = 0;
+        if (t_wnd.hCbtHook) UnhookWindowsHookEx(t_wnd.hCbtHook);
+        t_wnd.hCbtHook = nullptr;
+    }
+}
+
+const MSG* AfxGetCurrentMessage() { return &t_wnd.lastMsg; }
+
+void AfxDeleteTempWnds() {
+    auto temps = std::move(t_wnd.tempWnds);
+    t_wnd.tempWnds.clear();
+    for (auto& kv : temps) {
+        kv.second->m_hWnd = nullptr;
+        delete kv.second;
+    }
+}
+
+AFX_MODAL_ANSWERER AfxSetModalAnswerer(AFX_MODAL_ANSWERER pfn) { return g_answerer.exchange(pfn); }
+AFX_MODAL_SHOWN_HOOK AfxSetModalShownHook(AFX_MODAL_SHOWN_HOOK pfn) { return g_shownHook.exchange(pfn); }
+
+BOOL AfxAskModalAnswerer(const AFX_MODAL_REQUEST& req, INT_PTR* pResult) {
+    AFX_MODAL_ANSWERER a = g_answerer.load();
+    return a && a(&req, pResult);
+}
+void AfxCallModalShownHook(CWnd* pDlg) {
+    if (AFX_MODAL_SHOWN_HOOK h = g_shownHook.load()) h(pDlg);
+}
+
+// ---------------------------------------------------------------------------------------------
+IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
+
+BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
+    ON_WM_CTLCOLOR()
+    ON_WM_DRAWITEM()
+    ON_WM_MEASUREITEM()
+    ON_WM_HSCROLL()
+    ON_WM_VSCROLL()
+END_MESSAGE_MAP()
+
+CWnd::CWnd() : m_hWnd(nullptr), m_pfnSuper(nullptr), m_nFlags(0), m_nModalResult(0) {}
+
+CWnd::~CWnd() {
+    if (m_hWnd && !(m_nFlags & WF_TEMPORARY) && FromHandlePermanent(m_hWnd) == this) {
+        // A window must not outlive its object: destroy it now (our PostNcDestroy is the base's).
+        HWND h = m_hWnd;
+        ::DestroyWindow(h);
+        if (FromHandlePermanent(h) == this) Detach();
+    }
+}
+
+HWND CWnd::GetSafeHwnd() const { return this ? m_hWnd : nullptr; }
+
+CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
+    if (!hWnd) return nullptr;
+    std::lock_guard<std::mutex> g(g_wndLock);
+    auto it = PermanentMap().find(hWnd);
+    return it == PermanentMap().end() ? nullptr : it->second;
+}
+
+CWnd* CWnd::FromHandle(HWND hWnd) {
+    if (!hWnd) return nullptr;
+    if (CWnd* p = FromHandlePermanent(hWnd)) return p;
+    auto it = t_wnd.tempWnds.find(hWnd);
+    if (it != t_wnd.tempWnds.end()) return it->second;
+    CWnd* p = new CWnd;
+    p->m_hWnd = hWnd;
+    p->m_nFlags |= WF_TEMPORARY;
+    t_wnd.tempWnds[hWnd] = p;
+    return p;
+}
+
+BOOL CWnd::Attach(HWND hWndNew) {
+    if (!hWndNew) return FALSE;
+    std::lock_guard<std::mutex> g(g_wndLock);
+    auto& m = PermanentMap();
+    auto it = m.find(hWndNew);
+    if (it != m.end() && it->second != this) return FALSE;
+    m[hWndNew] = this;
+    m_hWnd = hWndNew;
+    return TRUE;
+}
+
+HWND CWnd::Detach() {
+    HWND h = m_hWnd;
+    if (h) {
+        std::lock_guard<std::mutex> g(g_wndLock);
+        auto& m = PermanentMap();
+        auto it = m.find(h);
+        if (it != m.end() && it->second == this) m.erase(it);
+    }
+    m_hWnd = nullptr;
+    return h;
+}
+
+BOOL CWnd::SubclassWindow(HWND hWnd) {
+    if (!hWnd || !::IsWindow(hWnd) || !Attach(hWnd)) return FALSE;
+    PreSubclassWindow();
+    WNDPROC old = (WNDPROC)SetWindowLongPtrA(hWnd, GWLP_WNDPROC, (LONG_PTR)&AfxWndProc);
+    if (old != &AfxWndProc) m_pfnSuper = old;
+    return TRUE;
+}
+
+BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
+    if (!pParent) return FALSE;
+    HWND h = ::GetDlgItem(pParent->m_hWnd, (int)nID);
+    return h && SubclassWindow(h);
+}
+
+HWND CWnd::UnsubclassWindow() {
+    if (m_pfnSuper && m_hWnd) SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, (LONG_PTR)m_pfnSuper);
+    m_pfnSuper = nullptr;
+    return Detach();
+}
+
+BOOL CWnd::PreCreateWindow(CREATESTRUCTA& cs) {
+    if (!cs.lpszClass)
+        cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_WINDOW + 1));
+    return TRUE;
+}
+void CWnd::PreSubclassWindow() {}
+
+BOOL CWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                  UINT nID, CCreateContext*) {
+    return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+}
+
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                    CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
+    HMENU idOrMenu = (dwStyle & WS_CHILD) ? (HMENU)(UINT_PTR)nID : nullptr;
+    return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
+                    rect.bottom - rect.top, AfxHwnd(pParentWnd), idOrMenu, lpParam);
+}
+
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
+                    int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam) {
+    if (m_hWnd) return FALSE;
+    CREATESTRUCTA cs = {};
+    cs.dwExStyle = dwExStyle;
+    cs.lpszClass = lpszClassName;
+    cs.lpszName = lpszWindowName;
+    cs.style = dwStyle;
+    cs.x = x;
+    cs.y = y;
+    cs.cx = nWidth;
+    cs.cy = nHeight;
+    cs.hwndParent = hWndParent;
+    cs.hMenu = nIDorHMenu;
+    cs.hInstance = AfxGetInstanceHandle();
+    cs.lpCreateParams = lpParam;
+    if (!PreCreateWindow(cs)) {
+        PostNcDestroy();
+        return FALSE;
+    }
+    AfxHookWindowCreate(this);
+    HWND h = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, cs.style, cs.x, cs.y, cs.cx, cs.cy,
+                               cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
+    AfxUnhookWindowCreate();
+    return h != nullptr;
+}
+
+BOOL CWnd::DestroyWindow() {
+    HWND h = m_hWnd;
+    if (!h) return FALSE;
+    bool ours = (WNDPROC)GetWindowLongPtrA(h, GWLP_WNDPROC) == &AfxWndProc;
+    BOOL ok = ::DestroyWindow(h);
+    // A window we only attached (not subclassed) never tells us it went away.
+    if (!ours && FromHandlePermanent(h) == this) Detach();
+    return ok;
+}
+
+void CWnd::PostNcDestroy() {}
+
+LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+    CWnd* p = CWnd::FromHandlePermanent(hWnd);
+    if (!p) return ::DefWindowProcA(hWnd, nMsg, wParam, lParam);
+    MSG saved = t_wnd.lastMsg;
+    t_wnd.lastMsg.hwnd = hWnd;
+    t_wnd.lastMsg.message = nMsg;
+    t_wnd.lastMsg.wParam = wParam;
+    t_wnd.lastMsg.lParam = lParam;
+    LRESULT r = 0;
+    WNDPROC super = p->m_pfnSuper;
+    try {
+        r = p->WindowProc(nMsg, wParam, lParam);
+    } catch (CException* e) {
+        // Never let an exception unwind through the system's dispatcher.
+        e->Delete();
+    } catch (...) {
+    }
+    if (nMsg == WM_NCDESTROY && CWnd::FromHandlePermanent(hWnd) == p) {
+        if (super && (WNDPROC)GetWindowLongPtrA(hWnd, GWLP_WNDPROC) == &AfxWndProc)
+            SetWindowLongPtrA(hWnd, GWLP_WNDPROC, (LONG_PTR)super);
+        p->Detach();
+        p->m_pfnSuper = nullptr;
+        p->PostNcDestroy();  // may delete p
+    }
+    t_wnd.lastMsg = saved;
+    return r;
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT r = 0;
+    if (!OnWndMsg(message, wParam, lParam, &r)) r = DefWindowProc(message, wParam, lParam);
+    return r;
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_pfnSuper) return ::CallWindowProcA(m_pfnSuper, m_hWnd, message, wParam, lParam);
+    return ::DefWindowProcA(m_hWnd, message, wParam, lParam);
+}
+
+LRESULT CWnd::Default() {
+    const MSG& m = t_wnd.lastMsg;
+    return DefWindowProc(m.message, m.wParam, m.lParam);
+}
+
+BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    if (message == WM_COMMAND) {
+        if (!OnCommand(wParam, lParam)) return FALSE;
+        *pResult = 0;
+        return TRUE;
+    }
+    if (message == WM_NOTIFY) {
+        LRESULT r = 0;
+        if (!OnNotify(wParam, lParam, &r)) return FALSE;
+        *pResult = r;
+        return TRUE;
+    }
+    UINT key = (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) ? (UINT)WM_CTLCOLOR : message;
+    const AFX_MSGMAP_ENTRY* e = FindMessageEntry(GetMessageMap(), key, 0, 0);
+    if (!e) return FALSE;
+    AFX_MSGCALL call{message, wParam, lParam, 0, 0, nullptr, 0, TRUE};
+    e->pfn(this, call);
+    *pResult = call.lResult;
+    return TRUE;
+}
+
+static BOOL ReflectToChild(HWND hChild, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    CWnd* c = CWnd::FromHandlePermanent(hChild);
+    if (!c) return FALSE;
+    LRESULT r = 0;
+    BOOL handled = c->OnChildNotify(message, wParam, lParam, &r);
+    if (handled && pResult) *pResult = r;
+    return handled;
+}
+
+BOOL CWnd::ReflectLastMsg(HWND hWndChild, LRESULT* pResult) {
+    const MSG& m = t_wnd.lastMsg;
+    return ReflectToChild(hWndChild, m.message, m.wParam, m.lParam, pResult);
+}
+
+BOOL CWnd::SendChildNotifyLastMsg(LRESULT* pResult) {
+    const MSG& m = t_wnd.lastMsg;
+    LRESULT r = 0;
+    BOOL handled = OnChildNotify(m.message, m.wParam, m.lParam, &r);
+    if (handled && pResult) *pResult = r;
+    return handled;
+}
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+    UINT nID = LOWORD(wParam);
+    HWND hCtl = (HWND)lParam;
+    int nCode = HIWORD(wParam);
+    if (hCtl) {
+        if (ReflectToChild(hCtl, WM_COMMAND, wParam, lParam, nullptr)) return TRUE;
+    } else {
+        nCode = CN_COMMAND;  // a menu item or an accelerator
+    }
+    return OnCmdMsg(nID, nCode, nullptr, nullptr);
+}
+
+BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    NMHDR* hdr = (NMHDR*)lParam;
+    if (!hdr) return FALSE;
+    if (hdr->hwndFrom && ReflectToChild(hdr->hwndFrom, WM_NOTIFY, wParam, lParam, pResult)) return TRUE;
+    const AFX_MSGMAP_ENTRY* e = FindMessageEntry(GetMessageMap(), WM_NOTIFY, hdr->code, (UINT)hdr->idFrom);
+    if (!e) return FALSE;
+    AFX_MSGCALL call{WM_NOTIFY, wParam, lParam, (UINT)hdr->idFrom, hdr->code, hdr, 0, TRUE};
+    e->pfn(this, call);
+    *pResult = call.lResult;
+    return call.bHandled;
+}
+
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    return ReflectChildNotify(message, wParam, lParam, pResult);
+}
+
+BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    const AFX_MSGMAP* map = GetMessageMap();
+    AFX_MSGCALL call{message, wParam, lParam, 0, 0, nullptr, 0, TRUE};
+    switch (message) {
+        case WM_COMMAND: {
+            const AFX_MSGMAP_ENTRY* e = FindMessageEntry(map, WM_REFLECT_BASE + WM_COMMAND, HIWORD(wParam), 0);
+            if (!e) return FALSE;
+            call.nCode = HIWORD(wParam);
+            e->pfn(this, call);
+            if (pResult) *pResult = 0;
+            return call.bHandled;
+        }
+        case WM_NOTIFY: {
+            NMHDR* hdr = (NMHDR*)lParam;
+            const AFX_MSGMAP_ENTRY* e = FindMessageEntry(map, WM_REFLECT_BASE + WM_NOTIFY, hdr->code, 0);
+            if (!e) return FALSE;
+            call.nCode = hdr->code;
+            call.pExtra = hdr;
+            e->pfn(this, call);
+            if (pResult) *pResult = call.lResult;
+            return call.bHandled;
+        }
+        case WM_CTLCOLORMSGBOX:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORDLG:
+        case WM_CTLCOLORSCROLLBAR:
+        case WM_CTLCOLORSTATIC: {
+            const AFX_MSGMAP_ENTRY* e = FindMessageEntry(map, WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0);
+            if (!e) return FALSE;
+            e->pfn(this, call);
+            if (!call.lResult) return FALSE;  // null brush: the parent decides
+            if (pResult) *pResult = call.lResult;
+            return TRUE;
+        }
+        case WM_DRAWITEM:
+        case WM_MEASUREITEM:
+        case WM_COMPAREITEM:
+        case WM_DELETEITEM:
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+        case WM_PARENTNOTIFY: {
+            const AFX_MSGMAP_ENTRY* e = FindMessageEntry(map, WM_REFLECT_BASE + message, 0, 0);
+            if (!e) return FALSE;
+            e->pfn(this, call);
+            if (pResult) *pResult = call.lResult;
+            return TRUE;
+        }
+        default:
+            return FALSE;
+    }
+}
+
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd* pWnd, UINT) {
+    LRESULT r = 0;
+    if (pWnd && ReflectLastMsg(pWnd->m_hWnd, &r)) return (HBRUSH)r;
+    return (HBRUSH)Default();
+}
+
+void CWnd::OnHScroll(UINT, UINT, CScrollBar* pScrollBar) {
+    if (pScrollBar && ReflectLastMsg(AfxHwnd((CWnd*)pScrollBar))) return;
+    Default();
+}
+void CWnd::OnVScroll(UINT, UINT, CScrollBar* pScrollBar) {
+    if (pScrollBar && ReflectLastMsg(AfxHwnd((CWnd*)pScrollBar))) return;
+    Default();
+}
+
+HMENU AfxFindMenuWithItem(HMENU hMenu, UINT nID);
+HMENU AfxGetTrackingMenu();
+
+void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT lpDIS) {
+    if (lpDIS->CtlType == ODT_MENU) {
+        if (CMenu* m = CMenu::FromHandlePermanent((HMENU)lpDIS->hwndItem)) {
+            m->DrawItem(lpDIS);
+            return;
+        }
+    } else if (ReflectLastMsg(lpDIS->hwndItem)) {
+        return;
+    }
+    Default();
+}
+
+void CWnd::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMIS) {
+    if (lpMIS->CtlType == ODT_MENU) {
+        HMENU hFound = AfxFindMenuWithItem(AfxGetTrackingMenu(), lpMIS->itemID);
+        if (!hFound) hFound = AfxFindMenuWithItem(::GetMenu(m_hWnd), lpMIS->itemID);
+        if (CMenu* m = CMenu::FromHandlePermanent(hFound)) {
+            m->MeasureItem(lpMIS);
+            return;
+        }
+    } else if (HWND hChild = ::GetDlgItem(m_hWnd, nIDCtl)) {
+        if (ReflectLastMsg(hChild)) return;
+    }
+    Default();
+}
+
+INT_PTR CWnd::OnToolHitTest(CPoint, TOOLINFOA*) const { return -1; }
+
+BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+
+void CWnd::BeginModalState() { ::EnableWindow(m_hWnd, FALSE); }
+void CWnd::EndModalState() { ::EnableWindow(m_hWnd, TRUE); }
+
+BOOL CWnd::ContinueModal() { return (m_nFlags & WF_CONTINUEMODAL) && m_hWnd && ::IsWindow(m_hWnd); }
+
+void CWnd::EndModalLoop(int nResult) {
+    m_nModalResult = nResult;
+    if (m_nFlags & WF_CONTINUEMODAL) {
+        m_nFlags &= ~WF_CONTINUEMODAL;
+        ::PostMessageA(m_hWnd, WM_NULL, 0, 0);  // wake the loop
+    }
+}
+
+int CWnd::RunModalLoop(DWORD) {
+    m_nFlags |= WF_MODALLOOP;
+    MSG msg;
+    while (ContinueModal()) {
+        BOOL r = ::GetMessageA(&msg, nullptr, 0, 0);
+        if (r == 0) {
+            ::PostQuitMessage((int)msg.wParam);  // leave it for the outer loop
+            break;
+        }
+        if (r == -1) break;
+        if (!AfxPreTranslateMessage(&msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+    }
+    m_nFlags &= ~WF_MODALLOOP;
+    return m_nModalResult;
+}
+
+BOOL AfxWalkPreTranslateTree(HWND hWndStop, MSG* pMsg) {
+    for (HWND h = pMsg->hwnd; h && h != hWndStop;) {
+        CWnd* p = CWnd::FromHandlePermanent(h);
+        if (p && p->PreTranslateMessage(pMsg)) return TRUE;
+        if (!::IsWindow(h) || !(::GetWindowLongA(h, GWL_STYLE) & WS_CHILD)) break;
+        h = ::GetParent(h);
+    }
+    return FALSE;
+}
+
+BOOL AfxPreTranslateMessage(MSG* pMsg) { return AfxWalkPreTranslateTree(nullptr, pMsg); }
+
+BOOL AfxPumpMessage() {
+    MSG msg;
+    if (!::GetMessageA(&msg, nullptr, 0, 0)) {
+        ::PostQuitMessage((int)msg.wParam);
+        return FALSE;
+    }
+    if (!AfxPreTranslateMessage(&msg)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+    }
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------
+CWnd* CWnd::GetTopLevelParent() const {
+    HWND h = m_hWnd;
+    while (h && (::GetWindowLongA(h, GWL_STYLE) & WS_CHILD)) h = ::GetParent(h);
+    return FromHandle(h);
+}
+
+BOOL CWnd::SetWindowPos(const CWnd* pAfter, int x, int y, int cx, int cy, UINT nFlags) {
+    HWND after = nullptr;
+    if (pAfter == &CWnd::wndTop) after = HWND_TOP;
+    else if (pAfter == &CWnd::wndBottom) after = HWND_BOTTOM;
+    else if (pAfter == &CWnd::wndTopMost) after = HWND_TOPMOST;
+    else if (pAfter == &CWnd::wndNoTopMost) after = HWND_NOTOPMOST;
+    else after = AfxHwnd(pAfter);
+    return ::SetWindowPos(m_hWnd, after, x, y, cx, cy, nFlags);
+}
+
+const CWnd CWnd::wndTop;
+const CWnd CWnd::wndBottom;
+const CWnd CWnd::wndTopMost;
+const CWnd CWnd::wndNoTopMost;
+
+void CWnd::CenterWindow(CWnd* pAlternateOwner) {
+    RECT rc, area;
+    ::GetWindowRect(m_hWnd, &rc);
+    HWND hCenter = pAlternateOwner ? pAlternateOwner->m_hWnd : nullptr;
+    DWORD style = GetStyle();
+    if (!hCenter) hCenter = (style & WS_CHILD) ? ::GetParent(m_hWnd) : ::GetWindow(m_hWnd, GW_OWNER);
+    if (style & WS_CHILD) {
+        ::GetClientRect(hCenter, &area);
+        RECT pr = rc;
+        ::MapWindowPoints(nullptr, hCenter, (LPPOINT)&pr, 2);
+        rc = pr;
+    } else if (hCenter && ::IsWindowVisible(hCenter) && !::IsIconic(hCenter)) {
+        ::GetWindowRect(hCenter, &area);
+    } else {
+        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    }
+    int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    int x = (area.left + area.right - w) / 2, y = (area.top + area.bottom - h) / 2;
+    ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int CWnd::ReleaseDC(CDC* pDC) {
+    if (!pDC) return 0;
+    int r = ::ReleaseDC(m_hWnd, pDC->m_hDC);
+    return r;
+}
+
+void CWnd::GetWindowText(CString& s) const {
+    int n = ::GetWindowTextLengthA(m_hWnd);
+    ::GetWindowTextA(m_hWnd, s.GetBuffer(n), n + 1);
+    s.ReleaseBuffer();
+}
+
+int CWnd::GetDlgItemText(int nID, CString& s) const {
+    s.Empty();
+    HWND h = ::GetDlgItem(m_hWnd, nID);
+    if (!h) return 0;
+    int n = ::GetWindowTextLengthA(h);
+    ::GetWindowTextA(h, s.GetBuffer(n), n + 1);
+    s.ReleaseBuffer();
+    return s.GetLength();
+}
+
+int CWnd::GetCheckedRadioButton(int first, int last) const {
+    for (int id = first; id <= last; ++id)
+        if (::IsDlgButtonChecked(m_hWnd, id)) return id;
+    return 0;
+}
+
+BOOL CWnd::ModifyStyle(HWND hWnd, DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
+    DWORD style = (DWORD)::GetWindowLongPtrA(hWnd, GWL_STYLE);
+    DWORD ns = (style & ~dwRemove) | dwAdd;
+    if (ns == style) return FALSE;
+    ::SetWindowLongPtrA(hWnd, GWL_STYLE, ns);
+    if (nFlags) ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
+    return TRUE;
+}
+
+BOOL CWnd::ModifyStyleEx(HWND hWnd, DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
+    DWORD style = (DWORD)::GetWindowLongPtrA(hWnd, GWL_EXSTYLE);
+    DWORD ns = (style & ~dwRemove) | dwAdd;
+    if (ns == style) return FALSE;
+    ::SetWindowLongPtrA(hWnd, GWL_EXSTYLE, ns);
+    if (nFlags) ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
+    return TRUE;
+}
+
+void CWnd::SendMessageToDescendants(UINT m, WPARAM w, LPARAM l, BOOL bDeep) {
+    for (HWND c = ::GetTopWindow(m_hWnd); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        ::SendMessageA(c, m, w, l);
+        if (bDeep && ::GetTopWindow(c)) {
+            CWnd tmp;
+            tmp.m_hWnd = c;
+            tmp.m_nFlags |= WF_TEMPORARY;
+            tmp.SendMessageToDescendants(m, w, l, TRUE);
+            tmp.m_hWnd = nullptr;
+        }
+    }
+}
+
+int CWnd::GetScrollLimit(int nBar) {
+    SCROLLINFO si = {sizeof(si), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+    if (!::GetScrollInfo(m_hWnd, nBar, &si)) return 0;
+    int limit = si.nMax - (si.nPage ? (int)si.nPage - 1 : 0);
+    return limit < si.nMin ? si.nMin : limit;
+}
+
+BOOL CWnd::EnableToolTips(BOOL bEnable) {
+    // One tool-tip window per owner; each child asks its parent for text (TTN_GETDISPINFO).
+    HWND tip = (HWND)::GetPropA(m_hWnd, "KrAfxToolTip");
+    if (!bEnable) {
+        if (tip) ::SendMessageA(tip, TTM_ACTIVATE, FALSE, 0);
+        return TRUE;
+    }
+    if (!tip) {
+        tip = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr, nullptr, nullptr);
+        if (!tip) return FALSE;
+        ::SetPropA(m_hWnd, "KrAfxToolTip", tip);
+    }
+    for (HWND c = ::GetTopWindow(m_hWnd); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        TOOLINFOA ti = {};
+        ti.cbSize = sizeof(ti);
+        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        ti.hwnd = m_hWnd;
+        ti.uId = (UINT_PTR)c;
+        ti.lpszText = LPSTR_TEXTCALLBACKA;
+        ::SendMessageA(tip, TTM_ADDTOOLA, 0, (LPARAM)&ti);
+    }
+    ::SendMessageA(tip, TTM_ACTIVATE, TRUE, 0);
+    return TRUE;
+}
+
+int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {
+    if (!lpszCaption) lpszCaption = AfxGetAppName();
+    AFX_MODAL_REQUEST req = {AFX_MODAL_MESSAGEBOX, lpszCaption, lpszText ? lpszText : "", nType, this, nullptr};
+    INT_PTR answer = 0;
+    if (AfxAskModalAnswerer(req, &answer)) return (int)answer;
+    return ::MessageBoxA(m_hWnd, lpszText, lpszCaption, nType);
+}
+
+int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT) {
+    CWnd* owner = AfxGetMainWnd();
+    HWND h = AfxHwnd(owner);
+    if (h && (!::IsWindowVisible(h) || !::IsWindowEnabled(h))) h = nullptr;
+    if (!h) h = ::GetActiveWindow();
+    LPCSTR caption = AfxGetAppName();
+    AFX_MODAL_REQUEST req = {AFX_MODAL_MESSAGEBOX, caption, lpszText ? lpszText : "", nType, CWnd::FromHandle(h), nullptr};
+    INT_PTR answer = 0;
+    if (AfxAskModalAnswerer(req, &answer)) return (int)answer;
+    return ::MessageBoxA(h, lpszText, caption, nType);
+}
+
+int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
+    CString s;
+    s.LoadString(nIDPrompt);
+    return AfxMessageBox(s, nType, nIDHelp);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window classes
+// ---------------------------------------------------------------------------------------------
+namespace {
+std::mutex g_classLock;
+std::set<std::string>& ClassNames() {
+    static std::set<std::string> s;
+    return s;
+}
+}  // namespace
+
+LPCSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackground, HICON hIcon) {
+    char name[128];
+    _snprintf(name, sizeof(name), "KrAfx:%x:%p:%p:%p", nClassStyle, (void*)hCursor, (void*)hbrBackground, (void*)hIcon);
+    std::lock_guard<std::mutex> g(g_classLock);
+    auto it = ClassNames().find(name);
+    if (it != ClassNames().end()) return it->c_str();
+    WNDCLASSA wc = {};
+    wc.style = nClassStyle | CS_GLOBALCLASS;
+    wc.lpfnWndProc = ::DefWindowProcA;
+    wc.hInstance = reinterpret_cast<HINSTANCE>(&__ImageBase);
+    wc.hCursor = hCursor;
+    wc.hbrBackground = hbrBackground;
+    wc.hIcon = hIcon;
+    wc.lpszClassName = name;
+    WNDCLASSA existing;
+    if (!::GetClassInfoA(wc.hInstance, name, &existing) && !::RegisterClassA(&wc)) AfxThrowResourceException();
+    return ClassNames().insert(name).first->c_str();
+}
+
+BOOL AfxRegisterClass(WNDCLASSA* lpWndClass) {
+    WNDCLASSA existing;
+    if (::GetClassInfoA(lpWndClass->hInstance, lpWndClass->lpszClassName, &existing)) return TRUE;
+    return ::RegisterClassA(lpWndClass) != 0;
+}
+
+void AfxDeleteTempMaps() {
+    AfxDeleteTempWnds();
+    AfxDeleteTempGdi();
+}

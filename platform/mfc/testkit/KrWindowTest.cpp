@@ -1,0 +1,169 @@
+#include "KrWindowTest.h"
+
+#include <gdiplus.h>
+
+KrWindowTest* KrWindowTest::current_ = nullptr;
+
+void KrWindowTest::SetUp() {
+    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_LINK_CLASS | ICC_DATE_CLASSES |
+                                                 ICC_INTERNET_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&icc);
+    current_ = this;
+    prevAnswerer_ = AfxSetModalAnswerer(&KrWindowTest::Answerer);
+    prevShown_ = AfxSetModalShownHook(&KrWindowTest::Shown);
+}
+
+void KrWindowTest::TearDown() {
+    AfxSetModalAnswerer(prevAnswerer_);
+    AfxSetModalShownHook(prevShown_);
+    current_ = nullptr;
+    for (const Answer& a : answers_)
+        ADD_FAILURE() << "scripted answer never used: kind " << a.kind << " caption '" << a.caption << "'";
+    PumpFor(0);
+}
+
+BOOL KrWindowTest::Answerer(const AFX_MODAL_REQUEST* req, INT_PTR* pResult) {
+    KrWindowTest* self = current_;
+    if (!self) return FALSE;
+    ModalRecord rec{req->nKind, req->lpszCaption ? req->lpszCaption : "", req->lpszText ? req->lpszText : "", false, 0};
+    for (size_t i = 0; i < self->answers_.size(); ++i) {
+        const Answer& a = self->answers_[i];
+        if (a.kind == req->nKind && (a.caption.empty() || a.caption == rec.caption)) {
+            *pResult = a.result;
+            rec.answered = true;
+            rec.result = a.result;
+            self->answers_.erase(self->answers_.begin() + (ptrdiff_t)i);
+            self->log_.push_back(rec);
+            return TRUE;
+        }
+    }
+    self->log_.push_back(rec);
+    if (req->nKind >= 0 && req->nKind < 4 && self->allowReal_[req->nKind]) return FALSE;
+    ADD_FAILURE() << "unscripted modal (kind " << req->nKind << ") caption '" << rec.caption << "' text '" << rec.text
+                  << "'";
+    *pResult = req->nKind == AFX_MODAL_MENU ? 0 : IDCANCEL;
+    return TRUE;
+}
+
+void KrWindowTest::Shown(CWnd* pDlg) {
+    if (current_ && current_->shown_) {
+        auto fn = current_->shown_;
+        fn(pDlg);
+    }
+}
+
+void KrWindowTest::AnswerDialog(const char* caption, INT_PTR result) {
+    answers_.push_back({AFX_MODAL_DIALOG, caption ? caption : "", result});
+}
+void KrWindowTest::AnswerMessageBox(const char* caption, int result) {
+    answers_.push_back({AFX_MODAL_MESSAGEBOX, caption ? caption : "", result});
+}
+void KrWindowTest::AnswerMenu(UINT id) { answers_.push_back({AFX_MODAL_MENU, "", (INT_PTR)id}); }
+
+bool KrWindowTest::PumpUntil(const std::function<bool()>& cond, DWORD timeoutMs) {
+    ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage((int)msg.wParam);
+                return cond();
+            }
+            if (!AfxPreTranslateMessage(&msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+            if (cond()) return true;
+        }
+        if (cond()) return true;
+        ULONGLONG now = GetTickCount64();
+        if (now >= end) return false;
+        // Sleep until a message arrives, never spin.
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, (DWORD)std::min<ULONGLONG>(end - now, 50), QS_ALLINPUT);
+    }
+}
+
+void KrWindowTest::PumpFor(DWORD ms) {
+    PumpUntil([] { return false; }, ms);
+}
+
+void KrWindowTest::PostKey(HWND h, UINT vk) {
+    UINT scan = MapVirtualKeyA(vk, MAPVK_VK_TO_VSC);
+    PostMessageA(h, WM_KEYDOWN, vk, 1 | (scan << 16));
+    PostMessageA(h, WM_KEYUP, vk, 1 | (scan << 16) | (1u << 30) | (1u << 31));
+}
+
+void KrWindowTest::TypeText(HWND h, const char* text) {
+    for (const unsigned char* p = (const unsigned char*)text; *p; ++p) PostMessageA(h, WM_CHAR, *p, 1);
+}
+
+static LPARAM ClientPoint(HWND h, int x, int y) {
+    RECT rc;
+    GetClientRect(h, &rc);
+    if (x < 0) x = (rc.left + rc.right) / 2;
+    if (y < 0) y = (rc.top + rc.bottom) / 2;
+    return MAKELPARAM(x, y);
+}
+
+void KrWindowTest::Click(HWND h, int x, int y) {
+    LPARAM pt = ClientPoint(h, x, y);
+    PostMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, pt);
+    PostMessageA(h, WM_LBUTTONUP, 0, pt);
+}
+
+void KrWindowTest::RightClick(HWND h, int x, int y) {
+    LPARAM pt = ClientPoint(h, x, y);
+    PostMessageA(h, WM_RBUTTONDOWN, MK_RBUTTON, pt);
+    PostMessageA(h, WM_RBUTTONUP, 0, pt);
+}
+
+CString KrWindowTest::TextOf(HWND h) {
+    CString s;
+    int n = GetWindowTextLengthA(h);
+    GetWindowTextA(h, s.GetBuffer(n), n + 1);
+    s.ReleaseBuffer();
+    return s;
+}
+
+bool KrWindowTest::SaveScreenshot(HWND h, const char* path) {
+    RECT rc;
+    if (!GetWindowRect(h, &rc)) return false;
+    int w = rc.right - rc.left, hgt = rc.bottom - rc.top;
+    if (w <= 0 || hgt <= 0) return false;
+    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, w, hgt);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    // A visible window is read back from the screen (what people see); a hidden one is asked
+    // to print itself.
+    if (!IsWindowVisible(h) || !BitBlt(mem, 0, 0, w, hgt, screen, rc.left, rc.top, SRCCOPY)) PrintWindow(h, mem, 0);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+
+    bool ok = false;
+    Gdiplus::GdiplusStartupInput in;
+    ULONG_PTR token = 0;
+    if (Gdiplus::GdiplusStartup(&token, &in, nullptr) == Gdiplus::Ok) {
+        UINT num = 0, size = 0;
+        Gdiplus::GetImageEncodersSize(&num, &size);
+        std::vector<BYTE> buf(size ? size : 1);
+        auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
+        Gdiplus::GetImageEncoders(num, size, codecs);
+        for (UINT i = 0; i < num; ++i) {
+            if (wcscmp(codecs[i].MimeType, L"image/png") != 0) continue;
+            wchar_t wpath[MAX_PATH];
+            MultiByteToWideChar(CP_ACP, 0, path, -1, wpath, MAX_PATH);
+            Gdiplus::Bitmap* image = Gdiplus::Bitmap::FromHBITMAP(bmp, nullptr);
+            if (image) {
+                ok = image->Save(wpath, &codecs[i].Clsid, nullptr) == Gdiplus::Ok;
+                delete image;
+            }
+            break;
+        }
+        Gdiplus::GdiplusShutdown(token);
+    }
+    DeleteObject(bmp);
+    return ok;
+}

@@ -1,0 +1,75 @@
+// Window test harness: a GoogleTest fixture for tests that create real windows on the display
+// the runner provides. It pumps messages until a condition holds, answers modal dialogs,
+// message boxes and pop-up menus by caption with scripted results, sends keys and clicks as
+// messages, reads control state and writes PNG screenshots for people to look at.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "KrAfx.h"
+
+class KrWindowTest : public ::testing::Test {
+public:
+    struct ModalRecord {
+        int kind;              // AFX_MODAL_DIALOG, AFX_MODAL_MESSAGEBOX, AFX_MODAL_MENU
+        std::string caption;   // GBK, as the program has it
+        std::string text;
+        bool answered;
+        INT_PTR result;
+    };
+
+    // Pumps this thread's messages (through PreTranslateMessage) until cond() holds or
+    // timeoutMs passes. Returns cond()'s last value.
+    static bool PumpUntil(const std::function<bool()>& cond, DWORD timeoutMs = 5000);
+    static void PumpFor(DWORD ms);
+
+    // Scripted answers, used once each in order of arrival. An empty caption matches any.
+    void AnswerDialog(const char* caption, INT_PTR result);
+    void AnswerMessageBox(const char* caption, int result);
+    void AnswerMenu(UINT id);
+    // Lets modals of this kind run for real when no answer is scripted (default: an
+    // unscripted modal is refused with IDCANCEL/0 and fails the test).
+    void AllowReal(int kind) { allowReal_[kind] = true; }
+    // Runs fn once a real modal dialog is up (after OnInitDialog), before its loop.
+    void OnModalShown(std::function<void(CWnd*)> fn) { shown_ = std::move(fn); }
+    const std::vector<ModalRecord>& ModalLog() const { return log_; }
+
+    // Input, as messages. Keys and clicks are posted so they pass PreTranslateMessage.
+    static void PostKey(HWND h, UINT vk);
+    static void TypeText(HWND h, const char* text);  // WM_CHAR per byte, posted
+    static void Click(HWND h, int x = -1, int y = -1);  // client point, default the centre
+    static void RightClick(HWND h, int x = -1, int y = -1);
+    static void ClickButton(HWND h) { ::SendMessageA(h, BM_CLICK, 0, 0); }
+
+    // Control state.
+    static CString TextOf(HWND h);
+    static int CheckOf(HWND h) { return (int)::SendMessageA(h, BM_GETCHECK, 0, 0); }
+    static bool IsEnabled(HWND h) { return ::IsWindowEnabled(h) != FALSE; }
+    static bool IsVisible(HWND h) { return ::IsWindowVisible(h) != FALSE; }
+
+    // Writes the window's image as PNG. For people to look at; tests never compare pixels.
+    static bool SaveScreenshot(HWND h, const char* path);
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    struct Answer {
+        int kind;
+        std::string caption;
+        INT_PTR result;
+    };
+    static BOOL Answerer(const AFX_MODAL_REQUEST* req, INT_PTR* pResult);
+    static void Shown(CWnd* pDlg);
+    static KrWindowTest* current_;
+    std::vector<Answer> answers_;
+    std::vector<ModalRecord> log_;
+    bool allowReal_[4] = {false, false, false, false};
+    std::function<void(CWnd*)> shown_;
+    AFX_MODAL_ANSWERER prevAnswerer_ = nullptr;
+    AFX_MODAL_SHOWN_HOOK prevShown_ = nullptr;
+};

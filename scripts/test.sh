@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds both presets and runs every test:
+#   - the Windows build (mingw-w64), every test binary under Wine on an Xvfb display of its own;
+#   - the host build of the portable libraries under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   - every libFuzzer target of the host build for a bounded time (KR_FUZZ_SECONDS, default 20).
+# Prints the ctest summaries and a closing "N passed, N failed" line; exits non-zero on any failure.
+set -uo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/.." && pwd)
+cd "$root"
+jobs=${KR_JOBS:-$(nproc)}
+fuzz_seconds=${KR_FUZZ_SECONDS:-20}
+start=$(date +%s)
+
+bash scripts/setup.sh || { echo "test: setup failed" >&2; exit 1; }
+
+mkdir -p build
+log=build/test-logs
+mkdir -p "$log"
+
+step() { echo "== $*"; }
+
+step "configure and build: win"
+{ cmake --preset win >"$log/configure-win.log" 2>&1 && cmake --build build/win -j"$jobs" >"$log/build-win.log" 2>&1; } || {
+  tail -n 60 "$log/configure-win.log" "$log/build-win.log" 2>/dev/null; echo "test: the Windows build failed" >&2; exit 1; }
+step "configure and build: host"
+{ cmake --preset host >"$log/configure-host.log" 2>&1 && cmake --build build/host -j"$jobs" >"$log/build-host.log" 2>&1; } || {
+  tail -n 60 "$log/configure-host.log" "$log/build-host.log" 2>/dev/null; echo "test: the host build failed" >&2; exit 1; }
+
+# One display for the whole run, stopped at the end together with the Wine server bound to it.
+dfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$dfile" </dev/null >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do [ -s "$dfile" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -n1 "$dfile" | tr -d '[:space:]')"
+rm -f "$dfile"
+finish() {
+  WINEPREFIX="$root/build/wineprefix" /usr/lib/wine/wineserver -k >/dev/null 2>&1
+  kill "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+}
+trap finish EXIT
+
+passed=0
+failed=0
+count() {  # adds a ctest log's counts to the totals
+  local line t f
+  line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -n1)
+  [ -n "$line" ] || return 1
+  f=$(echo "$line" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/')
+  t=$(echo "$line" | sed -E 's/.* failed out of ([0-9]+).*/\1/')
+  passed=$((passed + t - f))
+  failed=$((failed + f))
+}
+
+rc=0
+step "tests: win (under Wine, DISPLAY=$DISPLAY)"
+ctest --test-dir build/win -j"$jobs" --output-on-failure >"$log/ctest-win.log" 2>&1 || rc=1
+grep -E -A200 '(tests passed|The following tests FAILED)' "$log/ctest-win.log" | grep -v '^$' | head -n 40
+[ $rc -eq 0 ] || grep -E -B2 -A40 '\*\*\*Failed|\*\*\*Timeout|Exception' "$log/ctest-win.log" | head -n 200
+count "$log/ctest-win.log" || { echo "test: no ctest summary for win" >&2; rc=1; }
+
+step "tests: host (ASan, UBSan)"
+hrc=0
+ctest --test-dir build/host -j"$jobs" --output-on-failure >"$log/ctest-host.log" 2>&1 || hrc=1
+if grep -q 'No tests were found' "$log/ctest-host.log"; then
+  echo "no host tests yet"
+else
+  grep -E -A200 '(tests passed|The following tests FAILED)' "$log/ctest-host.log" | grep -v '^$' | head -n 40
+  [ $hrc -eq 0 ] || { grep -E -B2 -A60 '\*\*\*Failed|\*\*\*Timeout|ERROR: AddressSanitizer|runtime error' "$log/ctest-host.log" | head -n 200; rc=1; }
+  count "$log/ctest-host.log" || { echo "test: no ctest summary for host" >&2; rc=1; }
+fi
+
+step "fuzzing: ${fuzz_seconds} s per target"
+if [ -s build/host/fuzzers.txt ]; then
+  mkdir -p "$log/fuzz"
+  pids=()
+  names=()
+  while IFS='|' read -r name corpus; do
+    [ -n "$name" ] || continue
+    work="build/host/fuzz-corpus/$name"
+    mkdir -p "$work"
+    seeds=()
+    case "$corpus" in /*) ;; ?*) corpus="$root/$corpus" ;; esac
+    [ -n "$corpus" ] && [ -d "$corpus" ] && seeds+=("$corpus")
+    ( cd build/host && ./bin/"$name" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$root/$log/fuzz/$name-" "$root/$work" "${seeds[@]}" \
+        >"$root/$log/fuzz/$name.log" 2>&1 ) &
+    pids+=($!)
+    names+=("$name")
+    # At most $jobs fuzzers at a time.
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 0.5; done
+  done < build/host/fuzzers.txt
+  for i in "${!pids[@]}"; do
+    if wait "${pids[$i]}"; then
+      echo "fuzz ${names[$i]}: ok ($(grep -Eo 'Done [0-9]+ runs' "$log/fuzz/${names[$i]}.log" | tail -n1))"
+      passed=$((passed + 1))
+    else
+      echo "fuzz ${names[$i]}: FAILED"; tail -n 40 "$log/fuzz/${names[$i]}.log"
+      failed=$((failed + 1)); rc=1
+    fi
+  done
+else
+  echo "no fuzz targets yet"
+fi
+
+echo "== done in $(( $(date +%s) - start )) s; logs in $log"
+echo "total: $passed passed, $failed failed"
+exit $rc

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Runs one Windows program under Wine the way this project's tests expect:
+#  - a 64-bit Wine prefix inside the build tree (build/wineprefix), created once and quietly, with
+#    the font substitutes, unmanaged X11 windows, no crash dialog and Wine's own fonts;
+#  - the Chinese locale (ANSI code page 936);
+#  - a persistent wineserver, warmed up once, so each program starts in a fraction of a second;
+#  - an Xvfb display of its own when DISPLAY is not set, shared by later runs (scripts/test.sh brings its
+#    own display and stops it at the end);
+#  - Wine's output written to a file (Wine's daemons inherit pipes) and copied to our stdout at the end;
+#  - the program's exit code returned; a program still running after KR_TIMEOUT seconds is killed.
+# Usage: wine-run.sh program.exe [arguments...]
+set -uo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/.." && pwd)
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+
+export WINEPREFIX=${KR_WINEPREFIX:-$root/build/wineprefix}
+export WINEARCH=win64
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
+export WINEDEBUG=${WINEDEBUG:--all}
+export LC_ALL=zh_CN.UTF-8
+export LANG=zh_CN.UTF-8
+unset WINELOADERNOEXEC
+
+if [ $# -lt 1 ]; then echo "usage: wine-run.sh program.exe [args...]" >&2; exit 2; fi
+
+mkdir -p "$(dirname "$WINEPREFIX")"
+logdir=$(dirname "$WINEPREFIX")/wine-logs
+mkdir -p "$logdir"
+
+kr_prefix_settings() {
+  # Registry settings, written as a UTF-16LE .reg file for regedit.
+  local reg="$WINEPREFIX/kr-settings.reg" face="文泉驿微米黑" f
+  {
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+    printf '[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n"Decorated"="Y"\r\n\r\n'
+    printf '[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]\r\n"ShowCrashDialog"=dword:00000000\r\n\r\n'
+    printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n'
+    for f in "宋体" "SimSun" "新宋体" "NSimSun" "黑体" "SimHei" "微软雅黑" "Microsoft YaHei" "楷体" "KaiTi" \
+             "仿宋" "FangSong" "MS Shell Dlg" "MS Shell Dlg 2"; do
+      printf '"%s"="%s"\r\n' "$f" "$face"
+    done
+    printf '\r\n'
+  } | iconv -f UTF-8 -t UTF-16LE > "$reg.body"
+  printf '\xff\xfe' | cat - "$reg.body" > "$reg"
+  rm -f "$reg.body"
+  "$WINE" regedit /S "$reg" >>"$logdir/prefix.log" 2>&1
+  mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+  cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+}
+
+# A process that exists and is not a zombie.
+kr_alive() {
+  [ -n "$1" ] && [ -r "/proc/$1/stat" ] && ! grep -q '^[0-9]* ([^)]*) Z' "/proc/$1/stat"
+}
+
+# The server's socket: /tmp/.wine-<uid>/ upstream, /tmp/wine-XXXXXX/ in Debian's build.
+kr_server_socket() {
+  local dev ino name f
+  dev=$(stat -c '%d' "$WINEPREFIX") || return 1
+  ino=$(stat -c '%i' "$WINEPREFIX") || return 1
+  name=$(printf 'server-%x-%x' "$dev" "$ino")
+  for f in /tmp/.wine-"$(id -u)"/"$name"/socket /tmp/wine-*/"$name"/socket; do
+    if [ -S "$f" ]; then echo "$f"; return 0; fi
+  done
+  echo "/nonexistent/$name/socket"
+}
+
+# The display comes first: Wine's desktop process binds to the display it was started with.
+state=$(dirname "$WINEPREFIX")
+if [ -z "${DISPLAY:-}" ]; then
+  # A display of our own, shared by the runs on this prefix and kept as long as the server.
+  (
+    flock 8
+    if kr_alive "$(cat "$state/xvfb.pid" 2>/dev/null)"; then exit 0; fi
+    dfile=$(mktemp)
+    setsid Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$dfile" </dev/null >/dev/null 2>&1 8>&- &
+    echo $! > "$state/xvfb.pid"
+    for _ in $(seq 1 100); do [ -s "$dfile" ] && break; sleep 0.05; done
+    echo ":$(head -n1 "$dfile" | tr -d '[:space:]')" > "$state/xvfb.display"
+    rm -f "$dfile"
+  ) 8>"$state/.xvfb.lock"
+  export DISPLAY=$(cat "$state/xvfb.display")
+fi
+
+(
+  flock 9
+  if [ ! -f "$WINEPREFIX/.kr-ready" ]; then
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    "$WINE" wineboot --init >>"$logdir/prefix.log" 2>&1 </dev/null 9>&-
+    "$WINESERVER" -w 9>&-
+    kr_prefix_settings 9>&-
+    "$WINESERVER" -w 9>&-
+    touch "$WINEPREFIX/.kr-ready"
+  fi
+  sock=$(kr_server_socket)
+  # A server started for another display would keep its desktop there: start afresh.
+  if [ -S "$sock" ] && [ "$(cat "$state/server.display" 2>/dev/null)" != "$DISPLAY" ]; then
+    "$WINESERVER" -k >/dev/null 2>&1 9>&-
+    "$WINESERVER" -w >/dev/null 2>&1 9>&-
+  fi
+  if [ ! -S "$sock" ] || ! kr_alive "$(cat "$state/server.pid" 2>/dev/null)"; then
+    setsid "$WINESERVER" -p120 </dev/null >>"$logdir/server.log" 2>&1 9>&- &
+    echo $! > "$state/server.pid"
+    for _ in $(seq 1 50); do sock=$(kr_server_socket); [ -S "$sock" ] && break; sleep 0.1; done
+    "$WINE" cmd /c exit </dev/null >>"$logdir/server.log" 2>&1 9>&-
+    echo "$DISPLAY" > "$state/server.display"
+  fi
+) 9>"$state/.wineprefix.lock"
+
+cleanup() { rm -f "${out:-}"; }
+trap cleanup EXIT
+
+out=$(mktemp "$logdir/run.XXXXXX")
+timeout -k 5 "${KR_TIMEOUT:-600}" "$WINE" "$@" </dev/null >"$out" 2>&1
+rc=$?
+tr -d '\r' <"$out"
+if [ $rc -eq 124 ]; then echo "wine-run: killed after ${KR_TIMEOUT:-600} s: $*" >&2; fi
+exit $rc
