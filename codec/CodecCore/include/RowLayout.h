@@ -38,6 +38,8 @@
 //                     row); value minus that value (X names an earlier field of
 //                     the same type)
 //      Sticky         non-zero (non-empty), or differs from the previous row; value
+//      FirstAbove<N, D>  doubles: differs from the previous row (first row:
+//                     greater than N / D, e.g. FirstAbove<5, 1000000>); value
 //
 //    The decoder restores absent fields by the same rule: the previous decoded
 //    row's value (texts and byte blocks as their whole buffer), or on a first
@@ -140,6 +142,11 @@ struct FirstMinus {};
 template <int X>
 struct SameRow {};
 struct Sticky {};
+// Doubles only: differs from the previous row (first row: greater than
+// Num / Den); value. Lossy by design: a first-row value at or below the
+// threshold (a negative one included) is not sent and decodes as 0.
+template <long long Num, long long Den>
+struct FirstAbove {};
 
 namespace detail {
 
@@ -296,6 +303,19 @@ struct RuleOps<Sticky, T> {
     static T RestoreNext(T d, T, const unsigned char*) { return d; }
     static T AbsentNext(T p, const unsigned char*) { return p; }
 };
+
+template <long long Num, long long Den, class T>
+struct RuleOps<FirstAbove<Num, Den>, T> : RuleOps<Dflt<0>, T> {
+    static_assert(std::is_floating_point<T>::value, "FirstAbove is a rule for doubles");
+    static bool PresentFirst(T v, const unsigned char*) {
+        return v > static_cast<T>(Num) / static_cast<T>(Den);
+    }
+};
+
+template <class Rule>
+struct IsFirstAbove : std::false_type {};
+template <long long Num, long long Den>
+struct IsFirstAbove<FirstAbove<Num, Den>> : std::true_type {};
 
 template <class Rule>
 struct IsSameRow : std::false_type {};
@@ -757,6 +777,8 @@ void Num<T, Off, Rule, D1, D2>::TestFill(unsigned char* row, int mode, uint64_t&
     } else if constexpr (std::is_same<T, double>::value) {
         v = detail::DecimalValue(s, D1 < D2 ? D1 : D2);
         if (v == 0.0) v = 0.0;  // never -0.0: it codes as 0.0
+        // A first row cannot carry what FirstAbove drops.
+        if (detail::IsFirstAbove<Rule>::value && v < 1.0) v = 0.0;
     } else if constexpr (detail::IsSameRow<Rule>::value) {
         v = (detail::NextRandom(s) % 3 == 0) ? Ops::AbsentFirst(row) : detail::EdgeValue<T>(s, 0);
     } else {

@@ -256,7 +256,7 @@ int DecodeSecurityCode(void* code, const void* prev, RowReader& r) {
     if (full != nullptr) {
         std::memcpy(c, full, 3);
     } else if (holder[0] != 0) {
-        std::strncpy(c, holder, 3);
+        for (int i = 0; i < 3; ++i) c[i] = holder[i];  // holder is zero-padded
     }
     return r.error;
 }

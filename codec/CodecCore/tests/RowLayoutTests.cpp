@@ -252,3 +252,33 @@ TEST(RowLayout, GeneratedTablesCatchADecoderThatDisagrees) {
     EXPECT_NE("", kr::rowtest::CheckLayout<example::Layout0200>(example::EncodeTradeReq110200, example::DecodeWrongText));
     EXPECT_NE("", kr::rowtest::CheckLayout<example::Layout0200>(example::EncodeTradeReq110200, example::DecodeWrongRule));
 }
+
+namespace example {
+using AmountLayout = Layout<Bytes<9>, 2, Chr<0, Dflt<0>>, Dbl<1, 2, FirstAbove<5, 1000000>>>;
+KR_DEFINE_ROW_CODERS(AmountRow, AmountLayout);
+}  // namespace example
+
+TEST(RowLayout, AFirstRowAmountIsSentOnlyAboveItsThreshold) {
+    struct Case {
+        double first;
+        bool present;
+    } cases[] = {{0.01, true}, {6e-06, true}, {5e-06, false}, {-3.5, false}, {0.0, false}};
+    for (const Case& c : cases) {
+        unsigned char row[9] = {};
+        std::memcpy(row + 1, &c.first, 8);
+        unsigned char buf[16];
+        unsigned char* cur = buf;
+        int len = 0;
+        example::EncodeAmountRow(row, nullptr, &cur, &len, nullptr);
+        EXPECT_EQ(c.present, (buf[0] & 0x20) != 0) << c.first;
+        // On a later row a change is always sent.
+        unsigned char next[9] = {};
+        const double other = c.first + 1.0;
+        std::memcpy(next + 1, &other, 8);
+        cur = buf;
+        len = 0;
+        example::EncodeAmountRow(row, next, &cur, &len, nullptr);
+        EXPECT_EQ(0x80 | 0x20, buf[0]);
+    }
+    EXPECT_EQ("", kr::rowtest::CheckLayout<example::AmountLayout>(example::EncodeAmountRow, example::DecodeAmountRow));
+}
