@@ -150,5 +150,3 @@ BENCHMARK(BM_EncodeFirstRows);
 BENCHMARK(BM_EncodeLaterRows);
 BENCHMARK(BM_DecodeFirstRows);
 BENCHMARK(BM_DecodeLaterRows);
-
-BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // The request and answer heads of the trade protocol as rows.
 #include "TradeHeadCoder.h"
 
+#include "KrHeads.h"
 #include "RowLayout.h"
 #include "TradeFrames.h"
 
@@ -9,7 +10,7 @@ namespace row {
 
 namespace {
 
-using ReqHead = Layout<Bytes<kTradeReqHeadSize>, kTradeReqHeadFields,
+using ReqHead = Layout<KR_struTradeFrameHead, kTradeReqHeadFields,
                        I32<0, Delta<196>>,          // head size
                        I64<4, Delta<0>>,            // request id
                        I32<12, Delta<20130101>>,    // date
