@@ -4,3 +4,4 @@
 #include "KrAfxCore.h"
 #include "KrAfxGdi.h"
 #include "KrAfxWin.h"
+#include "KrAfxExt.h"

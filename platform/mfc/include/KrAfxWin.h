@@ -439,6 +439,11 @@ KRAFX_API AFX_MODAL_ANSWERER AfxSetModalAnswerer(AFX_MODAL_ANSWERER pfn);
 // Called when a modal dialog is up (after OnInitDialog), before its loop runs.
 typedef void (*AFX_MODAL_SHOWN_HOOK)(CWnd* pDialog);
 KRAFX_API AFX_MODAL_SHOWN_HOOK AfxSetModalShownHook(AFX_MODAL_SHOWN_HOOK pfn);
+// Called by the window procedure after a window of this library has handled a message (also
+// WM_NCDESTROY, after the window object let go of the handle). Memory that another library hands
+// a window with a posted message is released from here once the window is done with it.
+typedef void (*AFX_WNDPROC_DONE_HOOK)(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
+KRAFX_API AFX_WNDPROC_DONE_HOOK AfxSetWndProcDoneHook(AFX_WNDPROC_DONE_HOOK pfn);
 
 // ---------------------------------------------------------------------------------------------
 // Message-map entries for windows. Handler names are those of the classic library.
@@ -578,6 +583,7 @@ public:
     UINT GetButtonStyle() const { return (UINT)GetStyle() & 0xFFFF; }
     void SetButtonStyle(UINT n, BOOL bRedraw = TRUE) { SendMessage(BM_SETSTYLE, n, bRedraw); }
     HBITMAP SetBitmap(HBITMAP h) { return (HBITMAP)SendMessage(BM_SETIMAGE, IMAGE_BITMAP, (LPARAM)h); }
+    HBITMAP GetBitmap() const { return (HBITMAP)::SendMessageA(m_hWnd, BM_GETIMAGE, IMAGE_BITMAP, 0); }
     HICON SetIcon(HICON h) { return (HICON)SendMessage(BM_SETIMAGE, IMAGE_ICON, (LPARAM)h); }
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
@@ -593,6 +599,8 @@ public:
     void GetSel(int& s, int& e) const { ::SendMessageA(m_hWnd, EM_GETSEL, (WPARAM)&s, (LPARAM)&e); }
     void ReplaceSel(LPCSTR s, BOOL bCanUndo = FALSE) { SendMessage(EM_REPLACESEL, bCanUndo, (LPARAM)s); }
     void SetLimitText(UINT n) { SendMessage(EM_LIMITTEXT, n, 0); }
+    UINT GetLimitText() const { return (UINT)::SendMessageA(m_hWnd, EM_GETLIMITTEXT, 0, 0); }
+    char GetPasswordChar() const { return (char)::SendMessageA(m_hWnd, EM_GETPASSWORDCHAR, 0, 0); }
     void LimitText(int n = 0) { SendMessage(EM_LIMITTEXT, n, 0); }
     BOOL SetReadOnly(BOOL b = TRUE) { return (BOOL)SendMessage(EM_SETREADONLY, b, 0); }
     void SetPasswordChar(char ch) { SendMessage(EM_SETPASSWORDCHAR, (BYTE)ch, 0); }
@@ -650,7 +658,8 @@ public:
     BOOL GetDroppedState() const { return (BOOL)::SendMessageA(m_hWnd, CB_GETDROPPEDSTATE, 0, 0); }
     int SetDroppedWidth(UINT w) { return (int)SendMessage(CB_SETDROPPEDWIDTH, w, 0); }
     int SetItemHeight(int i, UINT h) { return (int)SendMessage(CB_SETITEMHEIGHT, i, h); }
-    BOOL LimitText(int n) { return (BOOL)SendMessage(CB_LIMITTEXT, n, 0); }
+    // FALSE only for a list without an edit field.
+    BOOL LimitText(int n) { return SendMessage(CB_LIMITTEXT, n, 0) != CB_ERR; }
     void SetEditSel(int s, int e) { SendMessage(CB_SETEDITSEL, 0, MAKELONG(s, e)); }
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
@@ -689,7 +698,14 @@ public:
     int GetColumnWidth(int i) const { return (int)::SendMessageA(m_hWnd, LVM_GETCOLUMNWIDTH, i, 0); }
     BOOL SetColumnWidth(int i, int w) { return (BOOL)SendMessage(LVM_SETCOLUMNWIDTH, i, MAKELPARAM(w, 0)); }
     int InsertItem(int i, LPCSTR text, int image = -1);
+    int InsertColumn(int i, const LVCOLUMNA* p) { return (int)SendMessage(LVM_INSERTCOLUMNA, i, (LPARAM)p); }
+    BOOL GetColumn(int i, LVCOLUMNA* p) const { return (BOOL)::SendMessageA(m_hWnd, LVM_GETCOLUMNA, i, (LPARAM)p); }
+    BOOL SetColumn(int i, const LVCOLUMNA* p) { return (BOOL)SendMessage(LVM_SETCOLUMNA, i, (LPARAM)p); }
     int InsertItem(LVITEMA* p) { return (int)SendMessage(LVM_INSERTITEMA, 0, (LPARAM)p); }
+    int InsertItem(UINT mask, int i, LPCSTR text, UINT state, UINT stateMask, int image, LPARAM lParam);
+    BOOL GetItem(LVITEMA* p) const { return (BOOL)::SendMessageA(m_hWnd, LVM_GETITEMA, 0, (LPARAM)p); }
+    BOOL SetItem(const LVITEMA* p) { return (BOOL)SendMessage(LVM_SETITEMA, 0, (LPARAM)p); }
+    int GetItemText(int i, int sub, LPSTR buf, int n) const;
     BOOL SetItemText(int i, int sub, LPCSTR text);
     CString GetItemText(int i, int sub) const;
     BOOL SetItemData(int i, DWORD_PTR d);
@@ -702,6 +718,25 @@ public:
     int GetNextItem(int i, int flags) const { return (int)::SendMessageA(m_hWnd, LVM_GETNEXTITEM, i, MAKELPARAM(flags, 0)); }
     UINT GetItemState(int i, UINT mask) const { return (UINT)::SendMessageA(m_hWnd, LVM_GETITEMSTATE, i, mask); }
     BOOL SetItemState(int i, UINT state, UINT mask);
+    BOOL SetItemState(int i, LVITEMA* p) { return (BOOL)SendMessage(LVM_SETITEMSTATE, i, (LPARAM)p); }
+    // Check boxes (LVS_EX_CHECKBOXES): state image 1 unchecked, 2 checked.
+    BOOL GetCheck(int i) const { return ((GetItemState(i, LVIS_STATEIMAGEMASK) >> 12) - 1) > 0; }
+    BOOL SetCheck(int i, BOOL bCheck = TRUE) { return SetItemState(i, INDEXTOSTATEIMAGEMASK(bCheck ? 2 : 1), LVIS_STATEIMAGEMASK); }
+    // Selected rows in index order: POSITION is the row index + 1, null after the last one.
+    POSITION GetFirstSelectedItemPosition() const { return (POSITION)(INT_PTR)(GetNextItem(-1, LVNI_SELECTED) + 1); }
+    int GetNextSelectedItem(POSITION& pos) const {
+        int i = (int)(INT_PTR)pos - 1;
+        pos = (POSITION)(INT_PTR)(GetNextItem(i, LVNI_SELECTED) + 1);
+        return i;
+    }
+    int SetSelectionMark(int i) { return (int)SendMessage(LVM_SETSELECTIONMARK, 0, i); }
+    BOOL Scroll(CSize size) { return (BOOL)SendMessage(LVM_SCROLL, size.cx, size.cy); }
+    BOOL SortItems(PFNLVCOMPARE pfn, DWORD_PTR data) { return (BOOL)SendMessage(LVM_SORTITEMS, data, (LPARAM)pfn); }
+    COLORREF GetBkColor() const { return (COLORREF)::SendMessageA(m_hWnd, LVM_GETBKCOLOR, 0, 0); }
+    COLORREF GetTextColor() const { return (COLORREF)::SendMessageA(m_hWnd, LVM_GETTEXTCOLOR, 0, 0); }
+    COLORREF GetTextBkColor() const { return (COLORREF)::SendMessageA(m_hWnd, LVM_GETTEXTBKCOLOR, 0, 0); }
+    HIMAGELIST GetImageList(int type) const { return (HIMAGELIST)::SendMessageA(m_hWnd, LVM_GETIMAGELIST, type, 0); }
+    BOOL Update(int i) { return (BOOL)SendMessage(LVM_UPDATE, i, 0); }
     int GetSelectionMark() const { return (int)::SendMessageA(m_hWnd, LVM_GETSELECTIONMARK, 0, 0); }
     UINT GetSelectedCount() const { return (UINT)::SendMessageA(m_hWnd, LVM_GETSELECTEDCOUNT, 0, 0); }
     BOOL EnsureVisible(int i, BOOL partial) { return (BOOL)SendMessage(LVM_ENSUREVISIBLE, i, partial); }
@@ -715,6 +750,13 @@ public:
     BOOL SetTextBkColor(COLORREF c) { return (BOOL)SendMessage(LVM_SETTEXTBKCOLOR, 0, c); }
     HIMAGELIST SetImageList(CImageList* p, int type);  // returns the previous list's handle
     int HitTest(LVHITTESTINFO* p) const { return (int)::SendMessageA(m_hWnd, LVM_HITTEST, 0, (LPARAM)p); }
+    int HitTest(CPoint pt, UINT* pFlags = nullptr) const {
+        LVHITTESTINFO h = {};
+        h.pt = pt;
+        int i = HitTest(&h);
+        if (pFlags) *pFlags = h.flags;
+        return i;
+    }
     int SubItemHitTest(LVHITTESTINFO* p) { return (int)SendMessage(LVM_SUBITEMHITTEST, 0, (LPARAM)p); }
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
@@ -724,6 +766,17 @@ class KRAFX_API CTabCtrl : public CWnd {
 public:
     KR_CONTROL_CREATE(WC_TABCONTROLA)
     LONG InsertItem(int i, LPCSTR text);
+    LONG InsertItem(int i, LPCSTR text, int image);
+    LONG InsertItem(int i, TCITEMA* p) { return (LONG)SendMessage(TCM_INSERTITEMA, i, (LPARAM)p); }
+    BOOL GetItem(int i, TCITEMA* p) const { return (BOOL)::SendMessageA(m_hWnd, TCM_GETITEMA, i, (LPARAM)p); }
+    BOOL SetItem(int i, TCITEMA* p) { return (BOOL)SendMessage(TCM_SETITEMA, i, (LPARAM)p); }
+    BOOL DeleteItem(int i) { return TabCtrl_DeleteItem(m_hWnd, i); }
+    void SetCurFocus(int i) { TabCtrl_SetCurFocus(m_hWnd, i); }
+    int GetCurFocus() const { return TabCtrl_GetCurFocus(m_hWnd); }
+    int GetRowCount() const { return TabCtrl_GetRowCount(m_hWnd); }
+    int HitTest(TCHITTESTINFO* p) const { return TabCtrl_HitTest(m_hWnd, p); }
+    CSize SetItemSize(CSize s) { DWORD r = (DWORD)SendMessage(TCM_SETITEMSIZE, 0, MAKELPARAM(s.cx, s.cy)); return CSize(LOWORD(r), HIWORD(r)); }
+    HIMAGELIST SetImageList(CImageList* p) { return TabCtrl_SetImageList(m_hWnd, p ? p->m_hImageList : nullptr); }
     int GetItemCount() const { return TabCtrl_GetItemCount(m_hWnd); }
     int GetCurSel() const { return TabCtrl_GetCurSel(m_hWnd); }
     int SetCurSel(int n) { return TabCtrl_SetCurSel(m_hWnd, n); }
@@ -741,6 +794,13 @@ public:
     int SetPos32(int n) { return (int)SendMessage(UDM_SETPOS32, 0, n); }
     int GetPos32(BOOL* err = nullptr) const { return (int)::SendMessageA(m_hWnd, UDM_GETPOS32, 0, (LPARAM)err); }
     CWnd* SetBuddy(CWnd* p) { return CWnd::FromHandle((HWND)SendMessage(UDM_SETBUDDY, (WPARAM)AfxHwnd(p), 0)); }
+    CWnd* GetBuddy() const { return CWnd::FromHandle((HWND)::SendMessageA(m_hWnd, UDM_GETBUDDY, 0, 0)); }
+    // The whole 32-bit position (kept inside the range by the control).
+    int SetPos(int n) { return SetPos32(n); }
+    int GetPos() const { return GetPos32(); }
+    void GetRange32(int& lo, int& hi) const { ::SendMessageA(m_hWnd, UDM_GETRANGE32, (WPARAM)&lo, (LPARAM)&hi); }
+    int SetBase(int n) { return (int)SendMessage(UDM_SETBASE, n, 0); }
+    BOOL SetAccel(int n, UDACCEL* p) { return (BOOL)SendMessage(UDM_SETACCEL, n, (LPARAM)p); }
 };
 
 class KRAFX_API CProgressCtrl : public CWnd {
@@ -759,6 +819,15 @@ public:
     void SetRange(int lo, int hi, BOOL bRedraw = FALSE) { SendMessage(TBM_SETRANGEMIN, FALSE, lo); SendMessage(TBM_SETRANGEMAX, bRedraw, hi); }
     int GetPos() const { return (int)::SendMessageA(m_hWnd, TBM_GETPOS, 0, 0); }
     void SetPos(int n) { SendMessage(TBM_SETPOS, TRUE, n); }
+    int GetRangeMin() const { return (int)::SendMessageA(m_hWnd, TBM_GETRANGEMIN, 0, 0); }
+    int GetRangeMax() const { return (int)::SendMessageA(m_hWnd, TBM_GETRANGEMAX, 0, 0); }
+    void GetRange(int& lo, int& hi) const { lo = GetRangeMin(); hi = GetRangeMax(); }
+    void SetTicFreq(int n) { SendMessage(TBM_SETTICFREQ, n, 0); }
+    int GetNumTics() const { return (int)::SendMessageA(m_hWnd, TBM_GETNUMTICS, 0, 0); }
+    BOOL SetTic(int n) { return (BOOL)SendMessage(TBM_SETTIC, 0, n); }
+    void ClearTics(BOOL bRedraw = FALSE) { SendMessage(TBM_CLEARTICS, bRedraw, 0); }
+    int SetPageSize(int n) { return (int)SendMessage(TBM_SETPAGESIZE, 0, n); }
+    int SetLineSize(int n) { return (int)SendMessage(TBM_SETLINESIZE, 0, n); }
 };
 
 class KRAFX_API CLinkCtrl : public CWnd {
@@ -767,6 +836,8 @@ public:
     BOOL Create(LPCSTR lpszLinkMarkup, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
         return CWnd::Create("SysLink", lpszLinkMarkup, dwStyle, rect, pParentWnd, nID);
     }
+    BOOL GetItem(LITEM* p) const { return (BOOL)::SendMessageA(m_hWnd, LM_GETITEM, 0, (LPARAM)p); }
+    int GetIdealHeight() const { return (int)::SendMessageA(m_hWnd, LM_GETIDEALHEIGHT, 0, 0); }
 };
 
 class KRAFX_API CToolTipCtrl : public CWnd {
@@ -778,6 +849,12 @@ public:
     void Activate(BOOL b) { SendMessage(TTM_ACTIVATE, b, 0); }
     void RelayEvent(LPMSG p) { SendMessage(TTM_RELAYEVENT, 0, (LPARAM)p); }
     int SetMaxTipWidth(int w) { return (int)SendMessage(TTM_SETMAXTIPWIDTH, 0, w); }
+    int GetToolCount() const { return (int)::SendMessageA(m_hWnd, TTM_GETTOOLCOUNT, 0, 0); }
+    void DelTool(CWnd* pWnd, UINT_PTR nIDTool = 0);
+    void GetText(CString& s, CWnd* pWnd, UINT_PTR nIDTool = 0) const;
+    void SetToolRect(CWnd* pWnd, UINT_PTR nIDTool, LPCRECT r);
+    void SetDelayTime(UINT ms) { SendMessage(TTM_SETDELAYTIME, TTDT_AUTOMATIC, ms); }
+    void Pop() { SendMessage(TTM_POP, 0, 0); }
 };
 
 class KRAFX_API CDateTimeCtrl : public CWnd {
@@ -785,8 +862,13 @@ class KRAFX_API CDateTimeCtrl : public CWnd {
 public:
     KR_CONTROL_CREATE(DATETIMEPICK_CLASSA)
     DWORD GetTime(LPSYSTEMTIME p) const { return DateTime_GetSystemtime(m_hWnd, p); }
-    BOOL SetTime(LPSYSTEMTIME p) { return DateTime_SetSystemtime(m_hWnd, p ? GDT_VALID : GDT_NONE, p); }
+    // Null: no date (DTS_SHOWNONE).
+    BOOL SetTime(const SYSTEMTIME* p) {
+        SYSTEMTIME none = {};
+        return DateTime_SetSystemtime(m_hWnd, p ? GDT_VALID : GDT_NONE, const_cast<SYSTEMTIME*>(p ? p : &none));
+    }
     BOOL SetFormat(LPCSTR f) { return (BOOL)SendMessage(DTM_SETFORMATA, 0, (LPARAM)f); }
+    BOOL SetRange(const SYSTEMTIME* pMin, const SYSTEMTIME* pMax);
 };
 
 class KRAFX_API CIPAddressCtrl : public CWnd {
@@ -796,4 +878,14 @@ public:
     int GetAddress(DWORD& dw) { return (int)SendMessage(IPM_GETADDRESS, 0, (LPARAM)&dw); }
     void SetAddress(DWORD dw) { SendMessage(IPM_SETADDRESS, 0, dw); }
     void ClearAddress() { SendMessage(IPM_CLEARADDRESS, 0, 0); }
+    // The number of fields that are not blank.
+    int GetAddress(BYTE& b0, BYTE& b1, BYTE& b2, BYTE& b3) {
+        DWORD dw = 0;
+        int n = GetAddress(dw);
+        b0 = FIRST_IPADDRESS(dw), b1 = SECOND_IPADDRESS(dw), b2 = THIRD_IPADDRESS(dw), b3 = FOURTH_IPADDRESS(dw);
+        return n;
+    }
+    void SetAddress(BYTE b0, BYTE b1, BYTE b2, BYTE b3) { SetAddress((DWORD)MAKEIPADDRESS(b0, b1, b2, b3)); }
+    BOOL IsBlank() const { return (BOOL)::SendMessageA(m_hWnd, IPM_ISBLANK, 0, 0); }
+    void SetFieldFocus(WORD n) { SendMessage(IPM_SETFOCUS, n, 0); }
 };

@@ -507,18 +507,3 @@ BOOL CToolTipCtrl::AddTool(CWnd* pWnd, LPCSTR lpszText, LPCRECT lpRect, UINT_PTR
     }
     return (BOOL)SendMessage(TTM_ADDTOOLA, 0, (LPARAM)&ti);
 }
-
-void CToolTipCtrl::UpdateTipText(LPCSTR lpszText, CWnd* pWnd, UINT_PTR nIDTool) {
-    TOOLINFOA ti = {};
-    ti.cbSize = sizeof(ti);
-    HWND h = AfxHwnd(pWnd);
-    if (nIDTool) {
-        ti.hwnd = h;
-        ti.uId = nIDTool;
-    } else {
-        ti.hwnd = ::GetParent(h) ? ::GetParent(h) : h;
-        ti.uId = (UINT_PTR)h;
-    }
-    ti.lpszText = const_cast<LPSTR>(lpszText);
-    SendMessage(TTM_UPDATETIPTEXTA, 0, (LPARAM)&ti);
-}

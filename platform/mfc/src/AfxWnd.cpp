@@ -31,6 +31,7 @@ thread_local ThreadWndState t_wnd;
 
 std::atomic<AFX_MODAL_ANSWERER> g_answerer{nullptr};
 std::atomic<AFX_MODAL_SHOWN_HOOK> g_shownHook{nullptr};
+std::atomic<AFX_WNDPROC_DONE_HOOK> g_wndProcDoneHook{nullptr};
 
 LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_CREATEWND && t_wnd.pWndInit) {
@@ -38,6 +39,8 @@ LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam) {
         t_wnd.pWndInit = nullptr;
         HWND h = (HWND)wParam;
         p->Attach(h);
+        // The window exists but has seen no message yet: the class's last chance to adjust it.
+        p->PreSubclassWindow();
         WNDPROC old = (WNDPROC)SetWindowLongPtrA(h, GWLP_WNDPROC, (LONG_PTR)&AfxWndProc);
         if (old != &AfxWndProc) p->m_pfnSuper = old;
     }
@@ -74,6 +77,7 @@ void AfxDeleteTempWnds() {
 
 AFX_MODAL_ANSWERER AfxSetModalAnswerer(AFX_MODAL_ANSWERER pfn) { return g_answerer.exchange(pfn); }
 AFX_MODAL_SHOWN_HOOK AfxSetModalShownHook(AFX_MODAL_SHOWN_HOOK pfn) { return g_shownHook.exchange(pfn); }
+AFX_WNDPROC_DONE_HOOK AfxSetWndProcDoneHook(AFX_WNDPROC_DONE_HOOK pfn) { return g_wndProcDoneHook.exchange(pfn); }
 
 BOOL AfxAskModalAnswerer(const AFX_MODAL_REQUEST& req, INT_PTR* pResult) {
     AFX_MODAL_ANSWERER a = g_answerer.load();
@@ -251,6 +255,7 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) 
         p->m_pfnSuper = nullptr;
         p->PostNcDestroy();  // may delete p
     }
+    if (AFX_WNDPROC_DONE_HOOK h = g_wndProcDoneHook.load()) h(hWnd, nMsg, wParam, lParam);
     t_wnd.lastMsg = saved;
     return r;
 }

@@ -53,6 +53,41 @@ END_MESSAGE_MAP()
 
 class MessageMapTest : public KrWindowTest {};
 
+// PreSubclassWindow runs for windows the class creates, not only for those it subclasses, before the
+// window's first message reaches the class.
+class CPreSubclassProbe : public CWnd {
+public:
+    int preSubclass = 0;
+    int createdAfterPreSubclass = 0;
+    void PreSubclassWindow() override {
+        ++preSubclass;
+        CWnd::PreSubclassWindow();
+    }
+    afx_msg int OnCreate(LPCREATESTRUCTA cs) {
+        createdAfterPreSubclass = preSubclass;
+        return CWnd::OnCreate(cs);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CPreSubclassProbe, CWnd)
+    ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST_F(MessageMapTest, PreSubclassWindowRunsOnCreateAndOnSubclass) {
+    CPreSubclassProbe made;
+    ASSERT_TRUE(made.CreateEx(0, nullptr, "made", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 50), nullptr, 0));
+    EXPECT_EQ(1, made.preSubclass);
+    EXPECT_EQ(1, made.createdAfterPreSubclass);
+
+    HWND raw = ::CreateWindowExA(0, "STATIC", "raw", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(raw, nullptr);
+    CPreSubclassProbe sub;
+    ASSERT_TRUE(sub.SubclassWindow(raw));
+    EXPECT_EQ(1, sub.preSubclass);
+    sub.DestroyWindow();
+    made.DestroyWindow();
+}
+
 TEST_F(MessageMapTest, DerivedFirstThenBasesAcrossModules) {
     CDerivedProbe w;
     ASSERT_TRUE(w.CreateEx(0, nullptr, "probe", WS_OVERLAPPEDWINDOW, CRect(10, 10, 210, 110), nullptr, 0));

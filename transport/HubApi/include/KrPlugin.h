@@ -31,3 +31,9 @@ typedef int (*KR_PFN_Exit)();        // 0
 #define KR_ENTRY_REGITWND "KR_RegitWnd"
 #define KR_ENTRY_BEFOREXIT "KR_BeforExit"
 #define KR_ENTRY_EXIT "KR_Exit"
+
+// An entry point of a loaded library by name, as its type; null when the library lacks it.
+template <typename Fn>
+inline Fn KR_GetEntry(HMODULE module, const char* name) {
+  return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}

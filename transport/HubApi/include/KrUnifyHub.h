@@ -18,3 +18,10 @@ UNIFYHUB_API int KR_RegistUnifyWndInfo(int group, int wndId, int kind, const cha
                                        HMODULE module, CRuntimeClass* cls, const char* reserved);
 // Creates the embeddable window of a key as a child of parent at rc; null when the key is unknown.
 UNIFYHUB_API CWnd* KR_UnifyCreateWnd(int group, int wndId, CWnd* parent, RECT rc);
+
+struct KR_struRegitWnd;
+// new[] copy of every registration, in order (KR_struRegitWnd of KrWindowHub.h); the caller frees
+// it with delete[]. Non-zero and null when there is none.
+UNIFYHUB_API int KR_GetUnifyRegitWnd(void*& table, int& count);
+// Forgets every registration. For tests.
+UNIFYHUB_API int KR_ResetUnifyHub();

@@ -1,0 +1,288 @@
+// The four frame operations of the trade codec.
+#include <cstring>
+#include <new>
+
+#include "OrderCodec.h"
+#include "TradeCodec.h"
+#include "TradeHeadCoder.h"
+
+namespace kr {
+namespace trade {
+
+using namespace kr::row;
+
+namespace {
+
+// Room a frame needs behind the reserve for the head row and the body blocks of the given sets, in the worst
+// case of the coding (every field present at its widest, every prefix 5 bytes).
+int64_t WorstFrame(int headMaxRow, const BodyShape* shape, int sets, const int32_t* counts) {
+    int64_t room = 4 + 4 + PACKCORE_MAX_UINT32 + headMaxRow;
+    for (int k = 0; shape != nullptr && k < sets && k < shape->sets; ++k) {
+        room += 4;
+        if (counts[k] > 0) room += static_cast<int64_t>(counts[k]) * (PACKCORE_MAX_UINT32 + shape->set[k].maxRow);
+    }
+    return room;
+}
+
+// Whether the caller's records of one set can be read by its encoder.
+bool SetReadable(const SetCoder& s, int32_t count, int32_t size, const char* records) {
+    if (count <= 0) return true;
+    if (s.encode == nullptr) return true;  // bare rows: the array is not read
+    return records != nullptr && size >= s.encodeExtent;
+}
+
+// Whether the decoder of one set writes its rows inside their stride of the result.
+bool SetWritable(const SetCoder& s, int32_t count, int32_t size) {
+    if (count <= 0) return true;
+    if (s.decode == nullptr && s.decodeSized == nullptr) return true;  // stepped over
+    return size >= s.decodeExtent;
+}
+
+// Allocates the frame buffer of bytes bytes; zeroes the reserve.
+char* NewFrame(int64_t bytes, int reserve) {
+    char* buf = new (std::nothrow) char[static_cast<size_t>(bytes)];
+    if (buf != nullptr && reserve > 0) std::memset(buf, 0, static_cast<size_t>(reserve));
+    return buf;
+}
+
+// Writes U, the head row (behind its field-count word and prefix) at buf + reserve; returns the cursor.
+template <class EncodeHead>
+unsigned char* WriteHeadRow(char* buf, int reserve, int32_t U, int& frameLength, EncodeHead encodeHead) {
+    unsigned char* base = reinterpret_cast<unsigned char*>(buf + reserve);
+    PutWord(base, U);
+    PutWord(base + 4, 0);
+    unsigned char* slot = base + 8;
+    unsigned char* cursor = slot + 1;
+    int rowLen = 0;
+    encodeHead(base + 4, &rowLen, &cursor);
+    const int width = FinishPrefixedRow(slot, 1, rowLen);
+    frameLength = 8 + width + rowLen;
+    return slot + width + rowLen;
+}
+
+// Reads U and the head row of a frame; the head is decoded into head (zero-filled, headBytes long).
+// Returns 0 with body set behind the head row, or a negative result.
+template <class DecodeHead>
+int ReadHeadRow(const char* frame, int frameLength, int headFields, int32_t* U, const unsigned char** body,
+                DecodeHead decodeHead) {
+    if (frame == nullptr || frameLength < 4) return KR_TRADE_E_MALFORMED;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(frame);
+    const unsigned char* end = p + frameLength;
+    *U = GetWord(p);
+    if (*U < 0) return KR_TRADE_E_NEGATIVE;
+    if (*U == 0) return KR_TRADE_OK;
+    if (*U > kMaxResult) return KR_TRADE_E_MALFORMED;
+    // The head is written at offset 0 of the result: a result smaller than the head's fields cannot hold it.
+    if (*U < headFields) return KR_TRADE_E_SHORT;
+    p += 4;
+    int32_t fieldCount = 0;
+    const unsigned char* row = nullptr;
+    int rowLen = 0;
+    if (!ReadWord(p, end, &fieldCount) || !NextPrefixedRow(p, end, &row, &rowLen)) return KR_TRADE_E_MALFORMED;
+    if (decodeHead(row, rowLen, fieldCount) != 0) return KR_TRADE_E_MALFORMED;
+    *body = p;
+    return KR_TRADE_OK;
+}
+
+// Allocates the frame buffer (the larger of the usual allowance and the worst case of the coding), writes
+// U, the head row and the body, and zeroes the rest of the buffer.
+template <class EncodeHead, class EncodeBody>
+int EmitFrame(char** buffer, int* frameLength, int reserve, int64_t U, int64_t worst, int64_t allowance,
+              EncodeHead encodeHead, EncodeBody encodeBody) {
+    const int64_t bytes = reserve + (worst > allowance ? worst : allowance);
+    if (bytes > 2LL * kMaxResult) return KR_TRADE_E_BAD_HEAD;
+    char* buf = NewFrame(bytes, reserve);
+    if (buf == nullptr) return KR_TRADE_E_ALLOC;
+    int length = 0;
+    unsigned char* cursor = WriteHeadRow(buf, reserve, static_cast<int32_t>(U), length, encodeHead);
+    encodeBody(cursor, length);
+    const int64_t used = reserve + static_cast<int64_t>(length);
+    std::memset(buf + used, 0, static_cast<size_t>(bytes - used));
+    *buffer = buf;
+    *frameLength = length;
+    return KR_TRADE_OK;
+}
+
+// Allocates the U-byte result with the decoded head at 0 and lets the body decoder fill the rows. known:
+// the number has a body decoder or is the one without rows; hasBody: the body decoder is to run.
+template <class DecodeBody>
+int EmitResult(char** result, int* resultLength, int32_t U, const void* head, size_t headBytes, bool headOnly,
+               bool known, bool hasBody, DecodeBody decodeBody) {
+    char* out = new (std::nothrow) char[static_cast<size_t>(U)];
+    if (out == nullptr) return KR_TRADE_E_NOMEM;
+    std::memset(out, 0, static_cast<size_t>(U));
+    std::memcpy(out, head, headBytes);
+    int status = KR_TRADE_OK;
+    if (headOnly) {
+        status = KR_TRADE_HEAD_ONLY;
+    } else if (!known) {
+        status = KR_TRADE_NO_BODY_DECODER;
+    } else if (hasBody && decodeBody(reinterpret_cast<unsigned char*>(out)) != 0) {
+        delete[] out;
+        return KR_TRADE_E_MALFORMED;
+    }
+    *result = out;
+    if (resultLength != nullptr) *resultLength = U;
+    return status;
+}
+
+}  // namespace
+
+int CompressTradeReq(char** buffer, int* frameLength, int reserve, const KR_struTradeFrameHead* head,
+                     const char* records) {
+    if (buffer == nullptr || frameLength == nullptr) return KR_TRADE_E_BAD_HEAD;
+    *buffer = nullptr;
+    *frameLength = 0;
+    if (head == nullptr) return KR_TRADE_E_BAD_HEAD;
+    if (reserve < 0) reserve = 0;
+    const int32_t functionNo = head->nFunNo;
+    const int32_t count = head->nRecCount;
+    const int32_t size = head->nRecSize;
+    const ReqDispatch* d = nullptr;
+    if (functionNo != kNoBodyFunction) {
+        d = FindReqBody(functionNo);
+        if (d == nullptr) return KR_TRADE_E_NO_BODY;
+    }
+    if (count < 0 || size < 0) return KR_TRADE_E_BAD_HEAD;
+    const int64_t U = static_cast<int64_t>(head->nHeadSize) + static_cast<int64_t>(count) * size;
+    if (U < 0 || U > kMaxResult || reserve > kMaxResult) return KR_TRADE_E_BAD_HEAD;
+    if (d != nullptr && !SetReadable(d->compressShape->set[0], count, size, records)) return KR_TRADE_E_BAD_HEAD;
+
+    const int32_t counts[1] = {count};
+    const int64_t worst = WorstFrame(kTradeReqHeadMaxRow, d != nullptr ? d->compressShape : nullptr, 1, counts);
+    const int64_t allowance = U + 16LL * count + 116;
+    return EmitFrame(
+        buffer, frameLength, reserve, U, worst, allowance,
+        [head](void* word, int* rowLen, unsigned char** c) { EncodeTradeReqHead(word, rowLen, c, head, nullptr); },
+        [&](unsigned char*& cursor, int& length) {
+            if (d != nullptr) d->compress(cursor, length, *head, records);
+        });
+}
+
+int DecompressTradeReq(const char* frame, int frameLength, char** result, int* resultLength) {
+    if (result == nullptr) return KR_TRADE_E_MALFORMED;
+    *result = nullptr;
+    if (resultLength != nullptr) *resultLength = 0;
+    KR_struTradeFrameHead head;
+    std::memset(&head, 0, sizeof head);
+    int32_t U = 0;
+    const unsigned char* body = nullptr;
+    const int r = ReadHeadRow(frame, frameLength, kTradeReqHeadSize, &U, &body,
+                              [&head](const unsigned char* row, int rowLen, int fieldCount) {
+                                  return DecodeTradeReqHead(row, rowLen, fieldCount, &head, nullptr);
+                              });
+    if (r != KR_TRADE_OK || U == 0) return r;
+    const int32_t headSize = head.nHeadSize;
+    const int32_t count = head.nRecCount;
+    const int32_t size = head.nRecSize;
+    if (headSize < kTradeReqHeadSize) return KR_TRADE_E_MALFORMED;  // the rows would lie over the head
+    if (U < headSize) return KR_TRADE_E_SHORT;
+    if (count < 0 || size < 0) return KR_TRADE_E_MALFORMED;
+    const int64_t rows = static_cast<int64_t>(count) * size;
+    const bool headOnly = U == headSize && rows > 0;
+    if (!headOnly && static_cast<int64_t>(headSize) + rows > U) return KR_TRADE_E_MALFORMED;
+
+    const ReqDispatch* d = nullptr;
+    if (!headOnly && head.nFunNo != kNoBodyFunction) {
+        d = FindReqBody(head.nFunNo);
+        if (d != nullptr && !SetWritable(d->decompressShape->set[0], count, size)) return KR_TRADE_E_MALFORMED;
+    }
+
+    const unsigned char* end = reinterpret_cast<const unsigned char*>(frame) + frameLength;
+    return EmitResult(result, resultLength, U, &head, sizeof head, headOnly,
+                      d != nullptr || head.nFunNo == kNoBodyFunction, d != nullptr,
+                      [&](unsigned char* out) { return d->decompress(body, end, out + headSize, head); });
+}
+
+namespace {
+
+// Sum of count x size over the sets the head's set count covers; false when one of them is negative.
+bool AnsRows(const KR_struTradeAnsFrameHead& head, int64_t* rows) {
+    *rows = 0;
+    const int sets = head.setCount < 3 ? static_cast<int>(head.setCount) : 3;
+    for (int k = 0; k < sets; ++k) {
+        const int32_t count = head.rowCount[k];
+        const int32_t size = head.rowSize[k];
+        if (count < 0 || size < 0) return false;
+        *rows += static_cast<int64_t>(count) * size;
+    }
+    return true;
+}
+
+}  // namespace
+
+int CompressTradeAns(char** buffer, int* frameLength, int reserve, const KR_struTradeAnsFrameHead* head,
+                     const char* set1, const char* set2, const char* set3) {
+    if (buffer == nullptr || frameLength == nullptr) return KR_TRADE_E_BAD_HEAD;
+    *buffer = nullptr;
+    *frameLength = 0;
+    if (head == nullptr) return KR_TRADE_E_BAD_HEAD;
+    if (reserve < 0) reserve = 0;
+    const int32_t functionNo = head->funcNo;
+    const AnsDispatch* d = nullptr;
+    if (functionNo != kNoBodyFunction) {
+        d = FindAnsBody(functionNo);
+        if (d == nullptr) return KR_TRADE_E_NO_BODY;
+    }
+    int64_t rows = 0;
+    if (!AnsRows(*head, &rows)) return KR_TRADE_E_BAD_HEAD;
+    const int64_t U = static_cast<int64_t>(head->headSize) + rows;
+    if (U < 0 || U > kMaxResult || reserve > kMaxResult) return KR_TRADE_E_BAD_HEAD;
+    const int sets = head->setCount < 3 ? static_cast<int>(head->setCount) : 3;
+    const char* arrays[3] = {set1, set2, set3};
+    int32_t counts[3] = {0, 0, 0};
+    int64_t allRows = 0;
+    for (int k = 0; k < sets; ++k) {
+        counts[k] = head->rowCount[k];
+        allRows += counts[k];
+        if (d != nullptr && k < d->shape->sets &&
+            !SetReadable(d->shape->set[k], counts[k], head->rowSize[k], arrays[k]))
+            return KR_TRADE_E_BAD_HEAD;
+    }
+    const int64_t worst = WorstFrame(kTradeAnsHeadMaxRow, d != nullptr ? d->shape : nullptr, sets, counts);
+    const int64_t allowance = U + 16 * allRows + 116;
+    return EmitFrame(
+        buffer, frameLength, reserve, U, worst, allowance,
+        [head](void* word, int* rowLen, unsigned char** c) { EncodeTradeAnsHead(word, rowLen, c, head); },
+        [&](unsigned char*& cursor, int& length) {
+            if (d != nullptr) d->compress(cursor, length, *head, set1, set2, set3);
+        });
+}
+
+int DecompressTradeAns(const char* frame, int frameLength, char** result, int* resultLength) {
+    if (result == nullptr) return KR_TRADE_E_MALFORMED;
+    *result = nullptr;
+    if (resultLength != nullptr) *resultLength = 0;
+    KR_struTradeAnsFrameHead head;
+    std::memset(&head, 0, sizeof head);
+    int32_t U = 0;
+    const unsigned char* body = nullptr;
+    const int r = ReadHeadRow(frame, frameLength, kTradeAnsHeadSize, &U, &body,
+                              [&head](const unsigned char* row, int rowLen, int fieldCount) {
+                                  return DecodeTradeAnsHead(row, rowLen, &head, fieldCount);
+                              });
+    if (r != KR_TRADE_OK || U == 0) return r;
+    const int32_t headSize = head.headSize;
+    if (headSize < kTradeAnsHeadSize) return KR_TRADE_E_MALFORMED;
+    if (U < headSize) return KR_TRADE_E_SHORT;
+    int64_t rows = 0;
+    if (!AnsRows(head, &rows)) return KR_TRADE_E_MALFORMED;
+    const bool headOnly = U == headSize && rows > 0;
+    if (!headOnly && static_cast<int64_t>(headSize) + rows > U) return KR_TRADE_E_MALFORMED;
+
+    const AnsDispatch* d = nullptr;
+    if (!headOnly && head.funcNo != kNoBodyFunction) {
+        d = FindAnsBody(head.funcNo);
+        const int sets = head.setCount < 3 ? static_cast<int>(head.setCount) : 3;
+        for (int k = 0; d != nullptr && k < sets && k < d->shape->sets; ++k)
+            if (!SetWritable(d->shape->set[k], head.rowCount[k], head.rowSize[k])) return KR_TRADE_E_MALFORMED;
+    }
+
+    const unsigned char* end = reinterpret_cast<const unsigned char*>(frame) + frameLength;
+    return EmitResult(result, resultLength, U, &head, sizeof head, headOnly,
+                      d != nullptr || head.funcNo == kNoBodyFunction, d != nullptr && head.setCount >= 1,
+                      [&](unsigned char* out) { return d->decompress(body, end, out + headSize, head); });
+}
+
+}  // namespace trade
+}  // namespace kr

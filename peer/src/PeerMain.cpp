@@ -1,0 +1,47 @@
+// QuorvanePeer.exe [config.ini]: runs the test peer beside the client until Enter or Ctrl+C.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstdio>
+
+#include "KrTestPeer.h"
+
+namespace {
+HANDLE g_quit = nullptr;
+BOOL WINAPI OnCtrl(DWORD) {
+  SetEvent(g_quit);
+  return TRUE;
+}
+DWORD WINAPI WaitEnter(LPVOID) {
+  std::getchar();
+  SetEvent(g_quit);
+  return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  KR_PeerConfig cfg;
+  KR_PeerDefaultConfig(&cfg);
+  const char* ini = argc > 1 ? argv[1] : ".\\config\\QuorvanePeer.ini";
+  char full[MAX_PATH] = {};
+  GetFullPathNameA(ini, MAX_PATH, full, nullptr);
+  if (KR_PeerLoadConfig(full, &cfg) != 0 && argc > 1) {
+    std::printf("config file not found: %s\n", full);
+    return 2;
+  }
+  CKR_TestPeer peer;
+  int r = peer.Start(cfg);
+  if (r != 0) {
+    std::printf("peer could not listen (%d)\n", r);
+    return 1;
+  }
+  std::printf("market %s:%d\ntrade %s:%d\nbalance %s:%d\n", cfg.address, peer.Port(KR_PEER_MARKET), cfg.address,
+              peer.Port(KR_PEER_TRADE), cfg.address, peer.Port(KR_PEER_BALANCE));
+  std::fflush(stdout);
+  g_quit = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  SetConsoleCtrlHandler(&OnCtrl, TRUE);
+  CloseHandle(CreateThread(nullptr, 0, &WaitEnter, nullptr, 0, nullptr));
+  WaitForSingleObject(g_quit, INFINITE);
+  peer.Stop();
+  return 0;
+}

@@ -1,0 +1,299 @@
+#!/usr/bin/env bash
+# Makes every image of images.list with ImageMagick.
+#   make-theme.sh <bin folder> <resource folder>
+# Theme images go to <bin>/config/Skin/100 and <bin>/config/Skin/101, the files beside the program to
+# <bin>/config/icon, the program's resource images to <resource folder> together with KrThemeRes.rc,
+# a resource script fragment that names them (id PNG "path").
+# The output depends only on this script, images.list and the font: no dates are written into the files.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+bin=${1:?bin folder}
+res=${2:?resource folder}
+list=$here/images.list
+
+command -v convert >/dev/null || { echo "make-theme: ImageMagick's convert is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+FONT=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+[ -f "$FONT" ] || FONT=$(fc-match -f '%{file}' 'WenQuanYi Micro Hei' 2>/dev/null || true)
+[ -n "$FONT" ] && [ -f "$FONT" ] || { echo "make-theme: no CJK font (fonts-wqy-microhei)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Same bytes on every run: no time chunks, no comments.
+STABLE=(-strip -define png:exclude-chunks=date,time,tEXt,zTXt,iTXt)
+
+# ---- palettes. Theme 100: crimson with a pale blue highlight; theme 101: lake blue. The resource
+# images and the files beside the program use the house blue.
+palette() {
+    case $1 in
+    100) DARK='#3F1212' MAIN='#5C1C1C' MID='#8A3030' LIGHT='#B85A5A' PALE='#F6EDED' ACCENT='#C1D2EE' ;;
+    101) DARK='#1E5570' MAIN='#2E7493' MID='#64A4BF' LIGHT='#8EC3D8' PALE='#EEF6FA' ACCENT='#DDEFF6' ;;
+    *)   DARK='#163E63' MAIN='#1F5A8C' MID='#3B7CB6' LIGHT='#6FA4D2' PALE='#EEF3F9' ACCENT='#D6E6F5' ;;
+    esac
+}
+
+# out w h top bottom border radius [text colour] [label] [pointsize]
+rounded() {
+    local out=$1 w=$2 h=$3 top=$4 bot=$5 border=$6 r=$7 tc=${8:-none} label=${9:-} ps=${10:-}
+    local args=()
+    if [ -n "$label" ]; then
+        [ -n "$ps" ] || ps=$(( h * 5 / 11 )); [ "$ps" -gt 16 ] && ps=16
+        args=(-font "$FONT" -pointsize "$ps" -fill "$tc" -stroke none -gravity center -annotate +0+0 "${label//\~/ }")
+    fi
+    convert -size "${w}x${h}" "gradient:${top}-${bot}" \
+        \( -size "${w}x${h}" xc:black -fill white -draw "roundrectangle 0,0,$((w - 1)),$((h - 1)),$r,$r" \) \
+        -alpha off -compose CopyOpacity -composite -compose over \
+        -fill none -stroke "$border" -strokewidth 1 -draw "roundrectangle 0,0,$((w - 1)),$((h - 1)),$r,$r" \
+        "${args[@]}" "PNG32:$out"
+}
+
+# Strip of frames: append the frame files f0..fN-1 of $work/<tag>-i.png into out.
+strip() {
+    local out=$1 tag=$2 n=$3 files=() i
+    for ((i = 0; i < n; i++)); do files+=("$work/$tag-$i.png"); done
+    if [[ $out == *.bmp ]]; then convert "${files[@]}" +append -alpha off -type TrueColor "${STABLE[@]}" "BMP3:$out"
+    else convert "${files[@]}" +append "${STABLE[@]}" "PNG32:$out"; fi
+}
+
+# State colours of a push button: normal, hover, pressed, disabled.
+button_frames() {  # tag w h label primary-look
+    local tag=$1 w=$2 h=$3 label=$4 r=4
+    rounded "$work/$tag-0.png" "$w" "$h" "$LIGHT" "$MAIN" "$DARK" $r white "$label"
+    rounded "$work/$tag-1.png" "$w" "$h" "$LIGHT" "$MID" "$DARK" $r white "$label"
+    rounded "$work/$tag-2.png" "$w" "$h" "$MAIN" "$DARK" "$DARK" $r '#F0F0F0' "$label"
+    rounded "$work/$tag-3.png" "$w" "$h" '#E4E4E4' '#C8C8C8' '#A8A8A8' $r '#8C8C8C' "$label"
+}
+button2_frames() {  # a quieter secondary button: light face, dark text
+    local tag=$1 w=$2 h=$3 label=$4 r=4
+    rounded "$work/$tag-0.png" "$w" "$h" '#FFFFFF' '#E6E6E6' '#9C9C9C' $r '#262626' "$label"
+    rounded "$work/$tag-1.png" "$w" "$h" '#FFFFFF' "$ACCENT" "$MID" $r '#262626' "$label"
+    rounded "$work/$tag-2.png" "$w" "$h" '#D8D8D8' '#F0F0F0' "$DARK" $r '#262626' "$label"
+    rounded "$work/$tag-3.png" "$w" "$h" '#EEEEEE' '#DDDDDD' '#BDBDBD' $r '#9A9A9A' "$label"
+}
+# Bar buttons sit on the dark bar: transparent at rest, a soft glass face under the mouse.
+barbutton_frames() {
+    local tag=$1 w=$2 h=$3 label=$4 ps=15
+    local txt=(-font "$FONT" -pointsize $ps -stroke none -gravity center -fill white -annotate +0+0 "$label")
+    convert -size "${w}x${h}" xc:none "${txt[@]}" "PNG32:$work/$tag-0.png"
+    convert -size "${w}x${h}" xc:none -fill '#FFFFFF38' -stroke '#FFFFFF70' -draw "roundrectangle 0,0,$((w - 1)),$((h - 1)),4,4" \
+        "${txt[@]}" "PNG32:$work/$tag-1.png"
+    convert -size "${w}x${h}" xc:none -fill '#00000040' -stroke '#FFFFFF50' -draw "roundrectangle 0,0,$((w - 1)),$((h - 1)),4,4" \
+        "${txt[@]}" "PNG32:$work/$tag-2.png"
+    convert -size "${w}x${h}" xc:none -font "$FONT" -pointsize $ps -stroke none -gravity center -fill '#FFFFFF70' \
+        -annotate +0+0 "$label" "PNG32:$work/$tag-3.png"
+}
+smallbutton_frames() {
+    local tag=$1 w=$2 h=$3 label=$4
+    rounded "$work/$tag-0.png" "$w" "$h" '#FFFFFF' "$PALE" "$MID" 3 "$DARK" "$label" 11
+    rounded "$work/$tag-1.png" "$w" "$h" '#FFFFFF' "$ACCENT" "$MAIN" 3 "$DARK" "$label" 11
+    rounded "$work/$tag-2.png" "$w" "$h" "$ACCENT" "$LIGHT" "$DARK" 3 "$DARK" "$label" 11
+    rounded "$work/$tag-3.png" "$w" "$h" '#F0F0F0' '#E0E0E0' '#C0C0C0' 3 '#A0A0A0' "$label" 11
+}
+
+# Small white glyphs of the window buttons and the site button, drawn on a transparent face.
+glyph_draw() {  # kind w h colour -> draw arguments in GLYPH
+    local k=$1 w=$2 h=$3 c=$4 cx=$(($2 / 2)) cy=$(($3 / 2))
+    case $k in
+    close) GLYPH=(-stroke "$c" -strokewidth 1.6 -draw "line $((cx - 4)),$((cy - 4)) $((cx + 4)),$((cy + 4))" -draw "line $((cx + 4)),$((cy - 4)) $((cx - 4)),$((cy + 4))") ;;
+    min)   GLYPH=(-stroke "$c" -strokewidth 1.6 -draw "line $((cx - 4)),$((cy + 3)) $((cx + 4)),$((cy + 3))") ;;
+    pin)   GLYPH=(-stroke "$c" -strokewidth 1.4 -fill none -draw "rectangle $((cx - 2)),$((cy - 5)) $((cx + 2)),$((cy + 1))" -draw "line $((cx - 4)),$((cy + 1)) $((cx + 4)),$((cy + 1))" -draw "line $cx,$((cy + 1)) $cx,$((cy + 5))") ;;
+    unpin) GLYPH=(-stroke "$c" -strokewidth 1.4 -fill "$c" -draw "rectangle $((cx - 2)),$((cy - 5)) $((cx + 2)),$((cy + 1))" -draw "line $((cx - 4)),$((cy + 1)) $((cx + 4)),$((cy + 1))" -draw "line $cx,$((cy + 1)) $cx,$((cy + 5))") ;;
+    site)  GLYPH=(-stroke "$c" -strokewidth 1 -fill none -draw "circle $cx,$cy $cx,$((cy - 5))" -draw "ellipse $cx,$cy 2,5 0,360" -draw "line $((cx - 5)),$cy $((cx + 5)),$cy") ;;
+    esac
+}
+glyph_frames() {
+    local tag=$1 w=$2 h=$3 kind=$4 i bg
+    local faces=(none '#FFFFFF40' '#00000050' none) inks=(white white '#F0F0F0' '#FFFFFF66')
+    [ "$kind" = close ] && faces[1]='#E0443ACC' && faces[2]='#B02A22DD'
+    for i in 0 1 2 3; do
+        bg=()
+        [ "${faces[$i]}" != none ] && bg=(-fill "${faces[$i]}" -stroke none -draw "roundrectangle 0,0,$((w - 1)),$((h - 1)),2,2")
+        glyph_draw "$kind" "$w" "$h" "${inks[$i]}"
+        convert -size "${w}x${h}" xc:none "${bg[@]}" "${GLYPH[@]}" "PNG32:$work/$tag-$i.png"
+    done
+}
+
+check_frames() {
+    local tag=$1 w=$2 h=$3 i
+    local fills=('#FFFFFF' '#FFFFFF' '#FFFFFF' '#E6E6E6' '#FFFFFF' '#E6E6E6')
+    local borders=('#8C8C8C' "$MID" '#8C8C8C' '#BDBDBD' "$MID" '#BDBDBD')
+    local ticks=(none none "$MAIN" none "$MID" '#A0A0A0')
+    for i in 0 1 2 3 4 5; do
+        local t=()
+        [ "${ticks[$i]}" != none ] && t=(-stroke "${ticks[$i]}" -strokewidth 2 -fill none -draw "polyline 3,6 5,9 10,3")
+        convert -size "${w}x${h}" xc:none -fill "${fills[$i]}" -stroke "${borders[$i]}" -draw "rectangle 0,0 $((w - 1)),$((h - 1))" \
+            "${t[@]}" "PNG32:$work/$tag-$i.png"
+    done
+}
+
+light_frames() {
+    local tag=$1 w=$2 h=$3 c=$4 i
+    local rings=(none '#FFFFFF' '#404040' none)
+    for i in 0 1 2 3; do
+        local col=$c
+        [ "$i" = 3 ] && col='#BDBDBD'
+        convert -size "${w}x${h}" xc:none -fill "$col" -stroke "${rings[$i]}" -draw "circle 4,4 4,0.5" \
+            -fill '#FFFFFF90' -stroke none -draw "circle 3,3 3,2" "PNG32:$work/$tag-$i.png"
+    done
+}
+
+editbg_frames() {
+    local tag=$1 w=$2 h=$3
+    convert -size "${w}x${h}" xc:none -fill white -stroke '#A8A8A8' -draw "roundrectangle 0,0,$((w - 1)),$((h - 1)),3,3" "PNG32:$work/$tag-0.png"
+    convert -size "${w}x${h}" xc:none -fill white -stroke "$MID" -draw "roundrectangle 0,0,$((w - 1)),$((h - 1)),3,3" "PNG32:$work/$tag-1.png"
+}
+drop_frames() {
+    local tag=$1 w=$2 h=$3 i cx=$(($2 / 2)) cy=$(($3 / 2))
+    local faces=(none "$ACCENT" "$LIGHT" none) inks=('#505050' "$DARK" white '#B0B0B0')
+    for i in 0 1 2 3; do
+        local bg=()
+        [ "${faces[$i]}" != none ] && bg=(-fill "${faces[$i]}" -stroke none -draw "roundrectangle 0,0,$((w - 1)),$((h - 1)),2,2")
+        convert -size "${w}x${h}" xc:none "${bg[@]}" -fill "${inks[$i]}" -stroke none \
+            -draw "polygon $((cx - 4)),$((cy - 2)) $((cx + 4)),$((cy - 2)) $cx,$((cy + 3))" "PNG32:$work/$tag-$i.png"
+    done
+}
+delete_frames() {
+    local tag=$1 w=$2 h=$3 i
+    local faces=('#B4B4B4' '#E0443A' '#A8261E' '#D8D8D8')
+    for i in 0 1 2 3; do
+        convert -size "${w}x${h}" xc:none -fill "${faces[$i]}" -stroke none -draw "circle 7,7 7,0.5" \
+            -stroke white -strokewidth 1.6 -draw "line 4.5,4.5 9.5,9.5" -draw "line 9.5,4.5 4.5,9.5" "PNG32:$work/$tag-$i.png"
+    done
+}
+tabglyph_frames() {
+    local tag=$1 w=$2 h=$3 kind=$4 i
+    local faces=(none '#FFFFFF30' '#00000030' none)
+    for i in 0 1 2 3; do
+        local ink=$DARK bg=()
+        [ "$i" = 3 ] && ink='#B0B0B0'
+        [ "${faces[$i]}" != none ] && bg=(-fill "${faces[$i]}" -stroke none -draw "roundrectangle 1,1,$((w - 2)),$((h - 2)),3,3")
+        if [ "$kind" = picture ]; then
+            convert -size "${w}x${h}" xc:none "${bg[@]}" -fill none -stroke "$ink" -strokewidth 1.4 -draw "rectangle 11,8 29,22" \
+                -fill "$ink" -stroke none -draw "polygon 12,21 18,14 22,18 25,15 28,21" -draw "circle 24,11 24,10" "PNG32:$work/$tag-$i.png"
+        else
+            convert -size "${w}x${h}" xc:none "${bg[@]}" -stroke none -fill '#E0443A' -draw "circle 15,12 15,9" \
+                -fill '#2FB344' -draw "circle 25,12 25,9" -fill '#3B7CB6' -draw "circle 20,20 20,17" "PNG32:$work/$tag-$i.png"
+        fi
+    done
+}
+
+# A flowing backdrop: a gradient with two soft waves. variant picks the colours.
+backdrop() {  # out w h top bottom wave-colour
+    local out=$1 w=$2 h=$3 top=$4 bot=$5 wave=$6
+    convert -size "${w}x${h}" "gradient:${top}-${bot}" -rotate 0 \
+        -fill "$wave" -stroke none \
+        -draw "path 'M 0,$((h * 7 / 10)) C $((w / 3)),$((h * 2 / 10)) $((w * 2 / 3)),$((h * 12 / 10)) $w,$((h * 4 / 10)) L $w,$h L 0,$h Z'" \
+        -draw "path 'M 0,$((h * 9 / 10)) C $((w / 4)),$((h * 5 / 10)) $((w * 3 / 4)),$((h * 11 / 10)) $w,$((h * 6 / 10)) L $w,$h L 0,$h Z'" \
+        "PNG32:$out"
+}
+
+mark() {  # out size colour ink: the house mark, a sail over two waves
+    local out=$1 s=$2 c=$3 ink=$4 k
+    k=$(awk -v s="$s" 'BEGIN { printf "%.3f", s / 64.0 }')
+    convert -size "${s}x${s}" xc:none -fill "$c" -stroke none -draw "roundrectangle 0,0,$((s - 1)),$((s - 1)),$((s / 6)),$((s / 6))" \
+        -fill "$ink" -draw "affine $k,0,0,$k,0,0 polygon 30,10 30,40 14,40" -draw "affine $k,0,0,$k,0,0 polygon 34,14 34,40 48,40" \
+        -fill none -stroke "$ink" -strokewidth "$(awk -v k="$k" 'BEGIN { printf "%.2f", 3 * k }')" \
+        -draw "affine $k,0,0,$k,0,0 path 'M 10,47 C 20,42 28,52 38,47 S 50,44 54,46'" \
+        -draw "affine $k,0,0,$k,0,0 path 'M 10,54 C 20,49 28,59 38,54 S 50,51 54,53'" "PNG32:$out"
+}
+
+make_image() {  # place file fw fh frames recipe arg theme out
+    local place=$1 file=$2 fw=$3 fh=$4 n=$5 recipe=$6 arg=$7 theme=$8 out=$9
+    local W=$((fw * n)) tag=f i
+    palette "$theme"
+    case $recipe in
+    button)      button_frames $tag "$fw" "$fh" "$arg"; strip "$out" $tag 4 ;;
+    button2)     button2_frames $tag "$fw" "$fh" "$arg"; strip "$out" $tag 4 ;;
+    barbutton)   barbutton_frames $tag "$fw" "$fh" "$arg"; strip "$out" $tag 4 ;;
+    smallbutton) smallbutton_frames $tag "$fw" "$fh" "$arg"; strip "$out" $tag 4 ;;
+    glyph)       glyph_frames $tag "$fw" "$fh" "$arg"; strip "$out" $tag 4 ;;
+    check)       check_frames $tag "$fw" "$fh"; strip "$out" $tag 6 ;;
+    light)       light_frames $tag "$fw" "$fh" "$arg"; strip "$out" $tag 4 ;;
+    editbg)      editbg_frames $tag "$fw" "$fh"; strip "$out" $tag 2 ;;
+    drop)        drop_frames $tag "$fw" "$fh"; strip "$out" $tag 4 ;;
+    delete)      delete_frames $tag "$fw" "$fh"; strip "$out" $tag 4 ;;
+    tabglyph)    tabglyph_frames $tag "$fw" "$fh" "$arg"; strip "$out" $tag 4 ;;
+    dot)
+        convert -size "${fw}x${fh}" xc:none -fill "$arg" -stroke '#00000040' -draw "circle 4.5,4.5 4.5,0.5" \
+            -fill '#FFFFFFA0' -stroke none -draw "circle 3.5,3.5 3.5,2.5" "${STABLE[@]}" "PNG32:$out" ;;
+    mark)
+        for i in 0 1 2 3; do
+            local c=$MAIN
+            case $i in 1) c=$MID ;; 2) c=$DARK ;; 3) c='#A8A8A8' ;; esac
+            convert -size "${fw}x${fh}" xc:none \( -size "$(( fh < fw ? fh : fw ))x$(( fh < fw ? fh : fw ))" xc:none \) -delete 1 "PNG32:$work/$tag-$i.png"
+            mark "$work/m.png" "$(( fh < fw ? fh : fw ))" "$c" white
+            convert "$work/$tag-$i.png" "$work/m.png" -gravity center -composite "PNG32:$work/$tag-$i.png"
+        done
+        strip "$out" $tag 4 ;;
+    logo)
+        mark "$work/m.png" "$fh" "$MID" white
+        convert -size "${fw}x${fh}" xc:none "$work/m.png" -gravity west -composite \
+            -font "$FONT" -pointsize 15 -fill white -stroke none -gravity west -annotate "+$((fh + 6))+0" '岚舟衍生品交易台' \
+            "${STABLE[@]}" "PNG32:$out" ;;
+    tab)
+        if [ "$arg" = 1 ]; then rounded "$work/t.png" "$fw" "$fh" '#FFFFFF' "$PALE" "$MID" 3
+        else rounded "$work/t.png" "$fw" "$fh" "$MID" "$MAIN" "$DARK" 3; fi
+        convert "$work/t.png" "${STABLE[@]}" "PNG32:$out" ;;
+    marker)
+        convert -size "${fw}x${fh}" xc:none -fill '#FFFFFF30' -draw "roundrectangle 0,0,$((fw - 1)),$((fh - 1)),3,3" \
+            -fill "$MID" -draw "rectangle 4,$((fh - 3)) $((fw - 5)),$((fh - 1))" "${STABLE[@]}" "PNG32:$out" ;;
+    popup)
+        rounded "$work/p.png" "$fw" "$fh" '#FFFFFF' "$PALE" "$MID" 6
+        convert "$work/p.png" "${STABLE[@]}" "PNG32:$out" ;;
+    separator)
+        convert -size "1x${fh}" 'gradient:#00000000-#00000060' \( -size "1x${fh}" 'gradient:#FFFFFF00-#FFFFFF50' \) +append \
+            "${STABLE[@]}" "PNG32:$out" ;;
+    skinpic|thumb)
+        local tops=('#1F5A8C' '#3A3F47' '#1E6B5A') bots=('#163E63' '#23272D' '#134A3E') waves=('#FFFFFF14' '#FFFFFF10' '#FFFFFF14')
+        if [ "$recipe" = thumb ]; then
+            backdrop "$work/b.png" 1600 71 "${tops[$arg]}" "${bots[$arg]}" "${waves[$arg]}"
+            convert "$work/b.png" -crop 400x71+0+0 +repage -resize "${fw}x${fh}!" "${STABLE[@]}" "PNG32:$out"
+        else
+            backdrop "$work/b.png" "$fw" "$fh" "${tops[$arg]}" "${bots[$arg]}" "${waves[$arg]}"
+            convert "$work/b.png" "${STABLE[@]}" "PNG32:$out"
+        fi ;;
+    bar)
+        if [ "$arg" = 0 ]; then backdrop "$work/b.png" "$fw" "$fh" "$MAIN" "$DARK" '#FFFFFF12'
+        else backdrop "$work/b.png" "$fw" "$fh" "$MID" "$MAIN" '#FFFFFF16'; fi
+        convert "$work/b.png" "${STABLE[@]}" "PNG32:$out" ;;
+    login_bkg)
+        # Dark upper part behind the white labels, light band at the bottom behind the red status line.
+        backdrop "$work/b.png" "$fw" 310 "$MID" "$DARK" '#FFFFFF10'
+        mark "$work/m.png" 44 "$LIGHT" white
+        convert "$work/b.png" -fill '#FFFFFF14' -stroke '#FFFFFF30' -draw "roundrectangle 60,146 530,306 6,6" \
+            "$work/m.png" -geometry +40+40 -composite \
+            -font "$FONT" -fill white -stroke none -pointsize 24 -annotate +96+72 '岚舟衍生品交易台' \
+            -pointsize 13 -fill '#FFFFFFC0' -annotate +98+98 '期权交易客户端' \
+            \( -size "${fw}x$((fh - 310))" "gradient:#FFFFFF-$PALE" \) -append \
+            -fill none -stroke "$DARK" -draw "rectangle 0,0 $((fw - 1)),$((fh - 1))" \
+            "${STABLE[@]}" "PNG32:$out" ;;
+    region)
+        # The login window's shape: black is cut away, so the corners come out rounded.
+        convert -size "${fw}x${fh}" xc:black -fill white -draw "roundrectangle 0,0,$((fw - 1)),$((fh - 1)),6,6" \
+            -alpha off -type TrueColor "${STABLE[@]}" "BMP3:$out" ;;
+    *) echo "make-theme: unknown recipe $recipe for $file" >&2; return 1 ;;
+    esac
+    : "$place$W"
+}
+
+mkdir -p "$bin/config/Skin/100" "$bin/config/Skin/101" "$bin/config/icon" "$res"
+rc=$work/KrThemeRes.rc
+echo "// Made by theme/make-theme.sh: the program's image resources." > "$rc"
+count=0
+while read -r place file fw fh n recipe arg; do
+    case $place in ''|'#'*) continue ;; esac
+    arg=${arg:-}
+    case $place in
+    skin)
+        for t in 100 101; do make_image "$place" "$file" "$fw" "$fh" "$n" "$recipe" "$arg" $t "$bin/config/Skin/$t/$file"; done ;;
+    icon) make_image "$place" "$file" "$fw" "$fh" "$n" "$recipe" "$arg" house "$bin/config/icon/$file" ;;
+    res)
+        make_image "$place" "$file" "$fw" "$fh" "$n" "$recipe" "$arg" house "$res/$file"
+        if [[ $file == *.bmp ]]; then echo "${file%.*} BITMAP \"$res/$file\"" >> "$rc"
+        else echo "${file%.*} PNG \"$res/$file\"" >> "$rc"; fi ;;
+    *) echo "make-theme: unknown place $place" >&2; exit 1 ;;
+    esac
+    count=$((count + 1))
+done < "$list"
+cp "$rc" "$res/KrThemeRes.rc"
+echo "make-theme: $count images"

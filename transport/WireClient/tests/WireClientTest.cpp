@@ -1,0 +1,732 @@
+// The transport against the test peer over loopback sockets, and against a scripted server where the
+// packets themselves are checked.
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <set>
+#include <thread>
+#include <type_traits>
+
+#include "CipherBox.h"
+#include "FeedCodec.h"
+#include "KrAfx.h"
+#include "KrReqDataApi.h"
+#include "KrTestPeer.h"
+#include "OrderCodec.h"
+#include "SocketLink.h"
+#include "ToolBox.h"
+#include "TradeRecService.h"
+#include "TradeRecStockOrder.h"
+#include "TradeRecStockQuery.h"
+#include "WireTestKit.h"
+
+static_assert(!std::is_copy_constructible<CKR_ReqDataApi>::value, "a link is never copied");
+static_assert(!std::is_copy_assignable<CKR_ReqDataApi>::value, "a link is never assigned");
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// A scripted server: records every packet as it arrives and can answer under any pack id.
+// ---------------------------------------------------------------------------------------------
+struct Captured {
+  __int64 connId, packId;
+  int service, compressed, encrypted, keyDate, rawSize;
+  std::string data;
+};
+
+struct Script {
+  std::mutex mx;
+  std::condition_variable cv;
+  std::vector<Captured> packets;
+  CKR_SrvReqDataProcessIOCP server;
+  int port = 0;
+
+  static Script*& Current() {
+    static Script* s = nullptr;
+    return s;
+  }
+  static int OnPacket(__int64 connId, char* data, int len, int service, __int64 packId, int compressed,
+                      int encrypted, int keyDate, int rawSize) {
+    Script* s = Current();
+    if (!s) return 0;
+    {
+      std::lock_guard<std::mutex> lock(s->mx);
+      s->packets.push_back({connId, packId, service, compressed, encrypted, keyDate, rawSize, std::string(data, len)});
+    }
+    s->cv.notify_all();
+    return 0;
+  }
+  Script() {
+    Current() = this;
+    server.KR_SrvSetRecvDataCallBackFun(&Script::OnPacket);
+    CString text;
+    port = server.StartServer(text, "127.0.0.1", 0);
+  }
+  ~Script() {
+    server.StopServer();
+    Current() = nullptr;
+  }
+  bool WaitPackets(size_t n, int ms = 10000) {
+    std::unique_lock<std::mutex> lock(mx);
+    return cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return packets.size() >= n; });
+  }
+  // Sends a raw (uncompressed) market answer: head and one int row, encrypted as the center does.
+  void SendMarket(__int64 connId, __int64 packId, int funNo, int value) {
+    KR_struMarketAnsFrameHead h;
+    std::memset(&h, 0, sizeof h);
+    h.nHeadSize = 205;
+    h.nServiceType = KR_SERVICE_MARKET;
+    h.nFunNo = funNo;
+    h.nItemGroups = 1;
+    h.nItemCount[0] = 1;
+    h.nItemSize[0] = 4;
+    h.cFlag = '0';
+    std::string body(reinterpret_cast<char*>(&h), 205);
+    body.append(reinterpret_cast<char*>(&value), 4);
+    Send(connId, packId, KR_SERVICE_MARKET, body, 1);
+  }
+  void Send(__int64 connId, __int64 packId, int service, std::string body, int encrypted) {
+    int date = 0;
+    KRComBaseTool_GetDateMillTime(&date, nullptr);
+    const int raw = static_cast<int>(body.size());
+    if (encrypted) {
+      body.resize((body.size() + 7) & ~size_t(7), 0);
+      char key[33];
+      KR_CLTREQDATA_BuildKeyText(service, date, key);
+      CipherBox().D3desEncrypt(key, 24, &body[0], &body[0], static_cast<int>(body.size()), 8);
+    }
+    server.OnSendData_To(connId, body.data(), static_cast<int>(body.size()), raw, encrypted, 0, service, packId,
+                         date);
+  }
+};
+
+std::string Decrypt(const Captured& p) {
+  std::string d = p.data;
+  if (p.encrypted) {
+    char key[33];
+    KR_CLTREQDATA_BuildKeyText(p.service, p.keyDate, key);
+    EXPECT_EQ(0, CipherBox().D3desDecrypt(key, 24, &d[0], &d[0], static_cast<int>(d.size()), 8));
+  }
+  return d;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fixture: the peer on free loopback ports, the recorder reset.
+// ---------------------------------------------------------------------------------------------
+class WireClientTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Recorder::Get().Reset();
+    KR_PeerDefaultConfig(&cfg_);
+    ASSERT_EQ(0, peer_.Start(cfg_));
+  }
+  void TearDown() override { peer_.Stop(); }
+
+  // A transport object connected to one of the peer's listeners, ready.
+  std::unique_ptr<CKR_ReqDataApi> Connect(int server) {
+    std::unique_ptr<CKR_ReqDataApi> api(new CKR_ReqDataApi);
+    api->KR_CLTREQDATA_SetRecvDataCallBackFun(&Recorder::OnRecv);
+    api->KR_CltSetConnectStatusCallBackFun(&Recorder::OnStatus);
+    EXPECT_GE(api->OnConnect("127.0.0.1", peer_.Port(server), "", "", 1), 0);
+    CKR_ReqDataApi* raw = api.get();
+    EXPECT_TRUE(Recorder::Get().WaitFor([&] {
+      for (auto& s : Recorder::Get().statuses)
+        if (s.api == raw && s.newState == KR_LINKSTATE_READY) return true;
+      return false;
+    })) << "the link becomes ready";
+    return api;
+  }
+  // Waits for the answer of pack id.
+  bool WaitAnswers(__int64 packId, size_t n, int ms = 10000) {
+    return Recorder::Get().WaitFor(
+        [&] {
+          size_t k = 0;
+          for (auto& a : Recorder::Get().answers) k += a.head.nPackId == packId;
+          return k >= n;
+        },
+        ms);
+  }
+  std::vector<RecordedAnswer> AnswersOf(__int64 packId) {
+    std::vector<RecordedAnswer> r;
+    for (auto& a : Recorder::Get().Answers())
+      if (a.head.nPackId == packId) r.push_back(a);
+    return r;
+  }
+
+  KR_PeerConfig cfg_;
+  CKR_TestPeer peer_;
+};
+
+CKRStockReqFun0100 LoginRow(const char* account, const char* password) {
+  CKRStockReqFun0100 r;
+  std::memset(&r, 0, sizeof r);
+  r.cLoginType = '0';
+  r.nMarket = 1;
+  std::strcpy(r.szBranch, "0001");
+  std::strcpy(r.szAccount, account);
+  std::strcpy(r.szPassword, password);
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+TEST_F(WireClientTest, LoginRoundTripOfEveryServiceType) {
+  auto market = Connect(KR_PEER_MARKET);
+  auto trade = Connect(KR_PEER_TRADE);
+  auto balance = Connect(KR_PEER_BALANCE);
+  HWND wnd = reinterpret_cast<HWND>(0x1234);
+
+  // Market login 100.
+  KRMD_struLoginReq mreq{};
+  std::strcpy(mreq.szClientTag, "KRTX");
+  __KR_ReqHead_Normal mh = MakeHead(KR_SERVICE_MARKET, 100, 1, sizeof mreq, wnd, 1925, 'm');
+  __int64 mid = market->OnReqData(&mh, reinterpret_cast<char*>(&mreq), 1);
+  ASSERT_GT(mid, 0);
+  EXPECT_EQ(mid, mh.nPackId) << "the pack id is written at +77";
+
+  // Trade login 110100.
+  CKRStockReqFun0100 login = LoginRow("10000001", "123456");
+  __KR_ReqHead_Normal th = MakeHead(KR_SERVICE_TRADE, 110100, 1, sizeof login, wnd, 1825, 't');
+  __int64 tid = trade->OnReqData(&th, reinterpret_cast<char*>(&login), 1);
+  ASSERT_GT(tid, 0);
+
+  // Management login 110100: the head itself travels, stamped with the date and time.
+  SYSTEMTIME fixed{};
+  static SYSTEMTIME s_fixed;
+  s_fixed = {2024, 3, 5, 15, 9, 31, 7, 250};
+  KR_ClockHookFun prev = KRComBaseTool_SetClockHook([](SYSTEMTIME* now) { *now = s_fixed; });
+  __KR_ReqHead_Normal gh = MakeHead(KR_SERVICE_MANAGE, 110100, 1, sizeof login, wnd, 1825, 'g');
+  __int64 gid = trade->OnReqData(&gh, reinterpret_cast<char*>(&login), 1);
+  KRComBaseTool_SetClockHook(prev);
+  (void)fixed;
+  ASSERT_GT(gid, 0);
+  EXPECT_EQ(20240315, KR_ReadInt32At(&gh, 85));
+  EXPECT_EQ(93107250, KR_ReadInt32At(&gh, 89));
+
+  // Balancer server list 999999.
+  CKRServiceReqFun9999 sreq{1, 1, 0};
+  __KR_ReqHead_Normal bh = MakeHead(KR_SERVICE_BALANCE, 999999, 1, sizeof sreq, wnd, 1825, 'b');
+  __int64 bid = balance->OnReqData(&bh, reinterpret_cast<char*>(&sreq), 1);
+  ASSERT_GT(bid, 0);
+
+  ASSERT_TRUE(WaitAnswers(mid, 1) && WaitAnswers(tid, 1) && WaitAnswers(gid, 1) && WaitAnswers(bid, 1));
+
+  RecordedAnswer m = AnswersOf(mid).at(0);
+  EXPECT_EQ(wnd, m.wnd);
+  EXPECT_EQ(1925, m.msg);
+  EXPECT_EQ(205, m.head.nHeadSize);
+  EXPECT_EQ(KR_SERVICE_MARKET, m.head.nServiceType);
+  EXPECT_EQ(100, m.head.nFunNo);
+  EXPECT_EQ('m', m.head.cTag);
+  EXPECT_EQ(0, m.head.nResult);
+  ASSERT_EQ(1, m.head.nItemCount[0]);
+  ASSERT_EQ(static_cast<int>(sizeof(KRMD_struLoginAns)), m.head.nItemSize[0]);
+  KRMD_struLoginAns la;
+  std::memcpy(&la, m.rows[0].data(), sizeof la);
+  EXPECT_EQ(3, la.nMarketCount);
+
+  for (__int64 id : {tid, gid}) {
+    RecordedAnswer t = AnswersOf(id).at(0);
+    EXPECT_EQ(1825, t.msg);
+    EXPECT_EQ(110100, t.head.nFunNo);
+    EXPECT_EQ(0, t.head.nResult) << t.head.szResult;
+    EXPECT_EQ(3, t.head.nItemGroups) << "three answer sets";
+    EXPECT_EQ(1, t.head.nItemCount[0]);
+    EXPECT_EQ(2, t.head.nItemCount[1]);
+    EXPECT_EQ(1, t.head.nItemCount[2]);
+    ASSERT_EQ(sizeof(CKRStockAnsFun0100), t.rows[0].size());
+    EXPECT_STREQ("10000001", t.rows[0].data() + 8) << "the account in the common block";
+    ASSERT_EQ(2 * sizeof(CKRStockAnsFun0300), t.rows[1].size());
+    CKRStockAnsFun0300 holder;
+    std::memcpy(&holder, t.rows[1].data() + sizeof holder, sizeof holder);
+    EXPECT_EQ(2, holder.nMarket);
+  }
+  EXPECT_EQ('t', AnswersOf(tid).at(0).head.cTag);
+  EXPECT_EQ(KR_SERVICE_MANAGE, AnswersOf(gid).at(0).head.nServiceType);
+
+  RecordedAnswer b = AnswersOf(bid).at(0);
+  EXPECT_EQ(KR_SERVICE_BALANCE, b.head.nServiceType);
+  ASSERT_EQ(2, b.head.nItemCount[0]);
+  CKRServiceAnsFun9999 e[2];
+  ASSERT_EQ(sizeof e, b.rows[0].size());
+  std::memcpy(e, b.rows[0].data(), sizeof e);
+  EXPECT_EQ(peer_.Port(KR_PEER_TRADE), e[0].nPort);
+  EXPECT_EQ(peer_.Port(KR_PEER_MARKET), e[1].nPort);
+  EXPECT_STREQ("127.0.0.1", e[1].szAddress);
+  EXPECT_EQ(0, KR_CLTREQDATA_GetPendingCount()) << "every answered request left the table";
+}
+
+TEST_F(WireClientTest, ErrorAnswersCarryTheCodeAndText) {
+  auto market = Connect(KR_PEER_MARKET);
+  auto trade = Connect(KR_PEER_TRADE);
+  CKRStockReqFun0100 bad = LoginRow("10000001", "wrong");
+  __KR_ReqHead_Normal th = MakeHead(KR_SERVICE_TRADE, 110100, 1, sizeof bad);
+  __int64 tid = trade->OnReqData(&th, reinterpret_cast<char*>(&bad), 1);
+  CKRServiceReqFun9999 sreq{1, 1, 0};
+  __KR_ReqHead_Normal uh = MakeHead(KR_SERVICE_TRADE, 999999, 1, sizeof sreq);  // the balancer's, not the trade server's
+  __int64 uid = trade->OnReqData(&uh, reinterpret_cast<char*>(&sreq), 1);
+  KRMD_struReqParam p{1};
+  __KR_ReqHead_Normal mh = MakeHead(KR_SERVICE_MARKET, 1104, 1, sizeof p, nullptr, 1925);
+  __int64 mid = market->OnReqData(&mh, reinterpret_cast<char*>(&p), 1);
+  ASSERT_TRUE(WaitAnswers(tid, 1) && WaitAnswers(uid, 1) && WaitAnswers(mid, 1));
+  EXPECT_EQ(KR_PEER_ERR_LOGIN, AnswersOf(tid)[0].head.nResult);
+  EXPECT_STREQ("账号或密码错误", AnswersOf(tid)[0].head.szResult);
+  EXPECT_EQ(KR_PEER_ERR_UNSERVED, AnswersOf(uid)[0].head.nResult);
+  EXPECT_STREQ("暂不支持功能号999999", AnswersOf(uid)[0].head.szResult);
+  EXPECT_EQ(0, AnswersOf(uid)[0].head.nItemCount[0]);
+  EXPECT_EQ(KR_PEER_ERR_UNSERVED, AnswersOf(mid)[0].head.nResult);
+  EXPECT_STREQ("行情服务暂不支持功能号1104", AnswersOf(mid)[0].head.szResult);
+}
+
+TEST_F(WireClientTest, ThreeRowRequestIsAnsweredByThreePacketsAndReleasedAfterTheThird) {
+  auto trade = Connect(KR_PEER_TRADE);
+  CKRStockReqFun0100 rows[3] = {LoginRow("10000001", "123456"), LoginRow("10000002", "123456"),
+                                LoginRow("10000003", "123456")};
+  __KR_ReqHead_Normal h = MakeHead(KR_SERVICE_TRADE, 110100, 3, sizeof rows[0]);
+  __int64 id = trade->OnReqData(&h, reinterpret_cast<char*>(rows), 3);
+  ASSERT_GT(id, 0);
+  ASSERT_TRUE(WaitAnswers(id, 3));
+  auto got = AnswersOf(id);
+  ASSERT_EQ(3u, got.size());
+  std::set<std::string> accounts;
+  for (auto& a : got) accounts.insert(a.rows[0].data() + 8);
+  EXPECT_EQ((std::set<std::string>{"10000001", "10000002", "10000003"}), accounts);
+  EXPECT_EQ(0, KR_CLTREQDATA_GetPendingCount()) << "the record leaves the table with the third answer";
+}
+
+// The packets on the socket, checked at a scripted server.
+TEST(WireClientPackets, FramingEncryptionAndFlagsByServiceType) {
+  Recorder::Get().Reset();
+  Script script;
+  ASSERT_GT(script.port, 0);
+  CKR_ReqDataApi api;
+  api.KR_CLTREQDATA_SetRecvDataCallBackFun(&Recorder::OnRecv);
+  ASSERT_GE(api.OnConnect("127.0.0.1", script.port, "", "", 1), 0);
+
+  CKRServiceReqFun9997 v{1, 2, 3, 4};
+  __KR_ReqHead_Normal trade = MakeHead(KR_SERVICE_TRADE, 999997, 1, sizeof v);
+  std::strcpy(trade.szRoute, "R7");
+  trade.nReqClass = 77;
+  __KR_ReqHead_Normal balance = MakeHead(KR_SERVICE_BALANCE, 999997, 1, sizeof v);
+  __KR_ReqHead_Normal manage = MakeHead(KR_SERVICE_MANAGE, 999997, 1, sizeof v);
+  int raw[3] = {7, 8, 9};
+  __KR_ReqHead_Normal market = MakeHead(KR_SERVICE_MARKET, 2250, 3, 4);  // no body coder: raw frame
+  __KR_ReqHead_Normal other = MakeHead(4000000, 999997, 1, sizeof v);
+
+  ASSERT_GT(api.OnReqData(&trade, reinterpret_cast<char*>(&v), 1), 0);
+  ASSERT_GT(api.OnReqData(&balance, reinterpret_cast<char*>(&v), 1), 0);
+  ASSERT_GT(api.OnReqData(&manage, reinterpret_cast<char*>(&v), 1), 0);
+  ASSERT_GT(api.OnReqData(&market, reinterpret_cast<char*>(raw), 3), 0);
+  EXPECT_EQ(-1, api.OnReqData(&other, reinterpret_cast<char*>(&v), 1)) << "an unknown service type";
+  EXPECT_EQ(0, other.nPackId);
+  ASSERT_TRUE(script.WaitPackets(4));
+
+  struct Case {
+    int service, compressed, encrypted, rawSize;
+  } cases[] = {
+      {KR_SERVICE_TRADE, 1, 1, 72 + 16},
+      {KR_SERVICE_BALANCE, 1, 0, 72 + 16},
+      {KR_SERVICE_MANAGE, 0, 1, 77 + 16},
+      {KR_SERVICE_MARKET, 0, 1, 77 + 12},
+  };
+  std::lock_guard<std::mutex> lock(script.mx);
+  for (size_t i = 0; i < 4; ++i) {
+    const Captured& p = script.packets[i];
+    SCOPED_TRACE(cases[i].service);
+    EXPECT_EQ(cases[i].service, p.service);
+    EXPECT_EQ(cases[i].compressed, p.compressed);
+    EXPECT_EQ(cases[i].encrypted, p.encrypted);
+    EXPECT_EQ(cases[i].rawSize, p.rawSize);
+    if (p.encrypted) {
+      EXPECT_EQ(0u, p.data.size() % 8) << "padded to whole cipher blocks";
+    }
+    std::string d = Decrypt(p);
+    if (p.service == KR_SERVICE_TRADE || p.service == KR_SERVICE_BALANCE) {
+      char* out = nullptr;
+      int outLen = 0;
+      ASSERT_EQ(0, KRTrade_ReqData_Decompress(&out, &outLen, d.data(), static_cast<int>(d.size())));
+      std::unique_ptr<char[]> own(out);
+      KR_struTradeFrameHead fh;
+      std::memcpy(&fh, out, sizeof fh);
+      EXPECT_EQ(999997, fh.nFunNo);
+      EXPECT_EQ(1, fh.nRecCount);
+      EXPECT_EQ(16, fh.nRecSize);
+      if (p.service == KR_SERVICE_TRADE) {
+        EXPECT_STREQ("R7", fh.szRoute);
+        EXPECT_EQ(77, fh.nReqClass);
+      }
+      EXPECT_EQ(std::string(KR_CLTREQDATA_GetLocalMac()), std::string(fh.szMac));
+      EXPECT_EQ(0, std::memcmp(out + fh.nHeadSize, &v, sizeof v));
+    } else if (p.service == KR_SERVICE_MANAGE) {
+      __KR_ReqHead_Normal h;
+      std::memcpy(&h, d.data(), sizeof h);
+      EXPECT_EQ(999997, h.nFunNo);
+      EXPECT_EQ(manage.nDate, h.nDate);
+      EXPECT_EQ(0, std::memcmp(d.data() + 101, &v, sizeof v));
+    } else {
+      KR_struMarketFrameHead mh;
+      std::memcpy(&mh, d.data(), sizeof mh);
+      EXPECT_EQ(77, mh.nHeadSize);
+      EXPECT_EQ(2250, mh.nFunNo);
+      EXPECT_EQ(3, mh.nItemCount[0]);
+      EXPECT_EQ(0, std::memcmp(d.data() + 77, raw, sizeof raw)) << "the raw records follow the frame head";
+    }
+  }
+}
+
+// A balance packet travels without encryption: a wrong balance key does not matter, a wrong trade key does.
+TEST(WireClientPackets, KeyTextsAreSettingsOfTheRightLength) {
+  char key[33];
+  KR_CLTREQDATA_BuildKeyText(KR_SERVICE_TRADE, 20240315, key);
+  EXPECT_EQ(std::string("20240315"), std::string(key + 16, 8));
+  KR_CLTREQDATA_BuildKeyText(KR_SERVICE_BALANCE, 20240315, key);
+  EXPECT_EQ(std::string("202403"), std::string(key + 14, 6)) << "14 characters, then the date";
+  EXPECT_EQ(0, key[24]);
+  KR_CLTREQDATA_BuildKeyText(4000000, 20240315, key);
+  EXPECT_TRUE(std::all_of(key, key + 33, [](char c) { return c == 0; }));
+  EXPECT_EQ(-1, KR_CLTREQDATA_SetKeyText(KR_SERVICE_TRADE, "short"));
+  EXPECT_EQ(-1, KR_CLTREQDATA_SetKeyText(KR_SERVICE_BALANCE, "sixteen chars!!!"));
+  EXPECT_EQ(-1, KR_CLTREQDATA_SetKeyText(4000000, "0123456789abcdef"));
+}
+
+TEST(WireClientPackets, StandingRequestIsReplacedAndUnmatchedNoticesReachWindowZero) {
+  Recorder::Get().Reset();
+  Script script;
+  CKR_ReqDataApi api;
+  api.KR_CLTREQDATA_SetRecvDataCallBackFun(&Recorder::OnRecv);
+  ASSERT_GE(api.OnConnect("127.0.0.1", script.port, "", "", 1), 0);
+  const int before = KR_CLTREQDATA_GetPendingCount();
+  KRMD_struReqParam p{5};
+  HWND wnd = reinterpret_cast<HWND>(0x42);
+  __KR_ReqHead_Normal a = MakeHead(KR_SERVICE_MARKET, 1104, 1, sizeof p, wnd, 1925, 's');
+  a.nReqClass = 2000000;
+  a.nStanding = 1;
+  __KR_ReqHead_Normal b = a;
+  __int64 ida = api.OnReqData(&a, reinterpret_cast<char*>(&p), 1);
+  ASSERT_GT(ida, 0);
+  ASSERT_TRUE(script.WaitPackets(1));
+  __int64 conn = script.packets[0].connId;
+
+  // A standing request keeps every answer under its pack id.
+  script.SendMarket(conn, ida, 1104, 1);
+  script.SendMarket(conn, ida, 1104, 2);
+  ASSERT_TRUE(Recorder::Get().WaitFor([] { return Recorder::Get().answers.size() >= 2; }));
+  EXPECT_EQ(before + 1, KR_CLTREQDATA_GetPendingCount());
+
+  // The second with the same key replaces it: answers under the old id are dropped from now on.
+  __int64 idb = api.OnReqData(&b, reinterpret_cast<char*>(&p), 1);
+  ASSERT_GT(idb, ida);
+  EXPECT_EQ(before + 1, KR_CLTREQDATA_GetPendingCount());
+  script.SendMarket(conn, ida, 1104, 3);       // dropped
+  script.SendMarket(conn, 999999999, 3002, 4);  // no record: still delivered, to window 0
+  script.SendMarket(conn, 999999998, 1101, 5);  // no record: dropped
+  script.SendMarket(conn, idb, 1104, 6);
+  ASSERT_TRUE(Recorder::Get().WaitFor([] { return Recorder::Get().answers.size() >= 4; }));
+  // Answers arrive in order on one connection: once the last is in, nothing else is on its way.
+  auto got = Recorder::Get().Answers();
+  ASSERT_EQ(4u, got.size());
+  auto value = [](const RecordedAnswer& r) { return KR_ReadInt32At(r.rows[0].data(), 0); };
+  EXPECT_EQ(1, value(got[0]));
+  EXPECT_EQ(2, value(got[1]));
+  EXPECT_EQ(4, value(got[2]));
+  EXPECT_EQ(nullptr, got[2].wnd);
+  EXPECT_EQ(0, got[2].msg);
+  EXPECT_EQ(0, got[2].head.cTag);
+  EXPECT_EQ(3002, got[2].head.nFunNo);
+  EXPECT_EQ(6, value(got[3]));
+  EXPECT_EQ(wnd, got[3].wnd);
+  EXPECT_EQ('s', got[3].head.cTag);
+}
+
+TEST(WireClientPackets, BadAnswersAreDroppedAndNeverRead) {
+  Recorder::Get().Reset();
+  Script script;
+  CKR_ReqDataApi api;
+  api.KR_CLTREQDATA_SetRecvDataCallBackFun(&Recorder::OnRecv);
+  ASSERT_GE(api.OnConnect("127.0.0.1", script.port, "", "", 1), 0);
+  CKRServiceReqFun9997 v{};
+  __KR_ReqHead_Normal h = MakeHead(KR_SERVICE_MANAGE, 999997, 1, sizeof v);
+  __int64 id = api.OnReqData(&h, reinterpret_cast<char*>(&v), 1);
+  ASSERT_TRUE(script.WaitPackets(1));
+  __int64 conn = script.packets[0].connId;
+  auto answer = [&](int count, int size, int rowBytes, int first) {
+    __KR_AnsHead_Normal a;
+    std::memset(&a, 0, sizeof a);
+    a.nHeadSize = first;
+    a.nServiceType = KR_SERVICE_MANAGE;
+    a.nFunNo = 999997;
+    a.nPackId = id;
+    a.nItemGroups = 1;
+    a.nItemCount[0] = count;
+    a.nItemSize[0] = size;
+    std::string body(reinterpret_cast<char*>(&a), 205);
+    body.append(rowBytes, 'x');
+    script.Send(conn, 0, KR_SERVICE_MANAGE, body, 1);
+  };
+  answer(1000, 100, 100, 205);  // rows past the packet
+  answer(-1, 100, 100, 205);    // a negative count
+  answer(1, 100, 100, 204);     // not an answer head
+  answer(1, 100, 100, 205);     // good: matched by the pack id inside the head
+  ASSERT_TRUE(Recorder::Get().WaitFor([] { return Recorder::Get().answers.size() >= 1; }));
+  auto got = Recorder::Get().Answers();
+  ASSERT_EQ(1u, got.size()) << "the bad answers before the good one were dropped";
+  EXPECT_EQ(id, got[0].head.nPackId);
+  EXPECT_EQ(std::string(100, 'x'), got[0].rows[0]);
+}
+
+TEST_F(WireClientTest, FailedSendLeavesThePackIdAlone) {
+  __KR_ReqHead_Normal h = MakeHead(KR_SERVICE_TRADE, 999997, 1, sizeof(CKRServiceReqFun9997));
+  h.nPackId = 4242;
+  CKRServiceReqFun9997 v{};
+  CKR_ReqDataApi never;
+  EXPECT_EQ(-1, never.OnReqData(&h, reinterpret_cast<char*>(&v), 1)) << "no connection";
+  EXPECT_EQ(-1, never.OnReqData(nullptr, reinterpret_cast<char*>(&v), 1));
+  EXPECT_EQ(-1, never.OnReqData(&h, nullptr, 1));
+  __KR_ReqHead_Normal neg = h;
+  neg.nItemCount[0] = -3;
+  auto api = Connect(KR_PEER_TRADE);
+  EXPECT_EQ(-1, api->OnReqData(&neg, reinterpret_cast<char*>(&v), 1)) << "a negative count";
+  api->OnClose();
+  EXPECT_EQ(-1, api->OnReqData(&h, reinterpret_cast<char*>(&v), 1)) << "closed";
+  EXPECT_EQ(4242, h.nPackId);
+  EXPECT_EQ(0, KR_CLTREQDATA_GetPendingCount()) << "no record was kept";
+  EXPECT_EQ(-1, api->OnConnect("127.0.0.1", peer_.Port(KR_PEER_TRADE), "", "", 0));
+  EXPECT_EQ(KR_LINKSTATE_NONE, api->GetLinkStates());
+}
+
+TEST_F(WireClientTest, StatusSequenceOnConnectLossAndReconnect) {
+  auto api = Connect(KR_PEER_MARKET);
+  EXPECT_EQ(KR_LINKSTATE_READY, api->GetLinkStates());
+  ASSERT_TRUE(peer_.WaitClients(1, 5000));
+  ASSERT_EQ(1, peer_.DropConnections(KR_PEER_MARKET));
+  // The reconnect thread brings the link back within its 5-second beat.
+  ASSERT_TRUE(Recorder::Get().WaitFor([] { return Recorder::Get().statuses.size() >= 3; }, 15000));
+  auto s = Recorder::Get().Statuses();
+  ASSERT_EQ(3u, s.size());
+  EXPECT_EQ(KR_LINKSTATE_READY, s[0].newState);
+  EXPECT_EQ(KR_LINKSTATE_CONNECTED, s[0].oldState) << "ready after the socket connected";
+  EXPECT_EQ(KR_LINKSTATE_NONE, s[1].newState);
+  EXPECT_EQ(KR_LINKSTATE_READY, s[1].oldState);
+  EXPECT_EQ(KR_LINKSTATE_READY, s[2].newState);
+  EXPECT_EQ(KR_LINKSTATE_FAILED, s[2].oldState) << "after a reconnect the previous state reads 5";
+  EXPECT_EQ(KR_LINKSTATE_READY, api->GetLinkStates());
+}
+
+TEST_F(WireClientTest, StatusCallbackCanRefuseTheReconnect) {
+  auto api = Connect(KR_PEER_MARKET);
+  {
+    Recorder::Get().Reset();
+    Recorder::Get().stopReconnect = 1;
+  }
+  ASSERT_TRUE(peer_.WaitClients(1, 5000));
+  ASSERT_EQ(1, peer_.DropConnections(KR_PEER_MARKET));
+  ASSERT_TRUE(Recorder::Get().WaitFor([] { return Recorder::Get().statuses.size() >= 1; }));
+  EXPECT_EQ(KR_LINKSTATE_NONE, Recorder::Get().Statuses()[0].newState);
+  // Two reconnect beats pass without a new connection.
+  EXPECT_FALSE(Recorder::Get().WaitFor([] { return Recorder::Get().statuses.size() >= 2; }, 11000));
+  EXPECT_EQ(0, peer_.ClientCount(KR_PEER_MARKET));
+}
+
+TEST_F(WireClientTest, PeerKilledAndRestartedLinkComesBackByItself) {
+  auto api = Connect(KR_PEER_TRADE);
+  const int port = peer_.Port(KR_PEER_TRADE);
+  peer_.Stop();
+  // A stopped server closes its clients without a word: the client learns it from the socket.
+  ASSERT_TRUE(Recorder::Get().WaitFor([] {
+    for (auto& s : Recorder::Get().statuses)
+      if (s.newState == KR_LINKSTATE_NONE) return true;
+    return false;
+  }));
+  KR_PeerConfig cfg = cfg_;
+  cfg.tradePort = port;
+  ASSERT_EQ(0, peer_.Start(cfg));
+  ASSERT_TRUE(Recorder::Get().WaitFor(
+      [] {
+        auto& s = Recorder::Get().statuses;
+        return !s.empty() && s.back().newState == KR_LINKSTATE_READY && s.size() >= 3;
+      },
+      20000));
+  CKRStockReqFun0100 login = LoginRow("10000009", "123456");
+  __KR_ReqHead_Normal h = MakeHead(KR_SERVICE_TRADE, 110100, 1, sizeof login);
+  __int64 id = api->OnReqData(&h, reinterpret_cast<char*>(&login), 1);
+  ASSERT_GT(id, 0);
+  ASSERT_TRUE(WaitAnswers(id, 1));
+  EXPECT_EQ(0, AnswersOf(id)[0].head.nResult);
+}
+
+TEST_F(WireClientTest, ThousandRequestsFromEightThreadsAreAnsweredExactlyOnce) {
+  auto market = Connect(KR_PEER_MARKET);
+  auto trade = Connect(KR_PEER_TRADE);
+  std::vector<std::vector<__int64>> ids(8);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 125; ++i) {
+        __int64 id;
+        if ((i + t) % 2) {
+          __KR_ReqHead_Normal h = MakeHead(KR_SERVICE_MARKET, 10, 0, 0, nullptr, 1925);
+          id = market->OnReqData(&h, nullptr, 0);
+        } else {
+          CKRServiceReqFun9997 v{t, i, 0, 0};
+          __KR_ReqHead_Normal h = MakeHead(KR_SERVICE_TRADE, 999997, 1, sizeof v);
+          id = trade->OnReqData(&h, reinterpret_cast<char*>(&v), 1);
+        }
+        ids[t].push_back(id);
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  std::set<__int64> sent;
+  for (auto& v : ids)
+    for (__int64 id : v) {
+      EXPECT_GT(id, 0);
+      sent.insert(id);
+    }
+  ASSERT_EQ(1000u, sent.size());
+  ASSERT_TRUE(Recorder::Get().WaitFor([] { return Recorder::Get().answers.size() >= 1000; }, 60000));
+  std::map<__int64, int> seen;
+  for (auto& a : Recorder::Get().Answers()) ++seen[a.head.nPackId];
+  EXPECT_EQ(1000u, seen.size());
+  for (auto& s : seen) {
+    EXPECT_TRUE(sent.count(s.first));
+    EXPECT_EQ(1, s.second) << s.first;
+  }
+  EXPECT_EQ(0, KR_CLTREQDATA_GetPendingCount());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Measurement, written to the test log: a 1-row trade request through compress, encrypt, send, the
+// peer, the answer, decrypt, decode and delivery; beside a bare SocketLink echo in the same run.
+// ---------------------------------------------------------------------------------------------
+namespace {
+
+struct Echo {
+  static CKR_SrvReqDataProcessIOCP*& Server() {
+    static CKR_SrvReqDataProcessIOCP* s = nullptr;
+    return s;
+  }
+  static int OnServerPacket(__int64 connId, char* data, int len, int service, __int64 packId, int, int, int,
+                            int rawSize) {
+    if (Server()) Server()->OnSendData_To(connId, data, len, rawSize, 0, 0, service, packId);
+    return 0;
+  }
+  static std::mutex& Mx() {
+    static std::mutex m;
+    return m;
+  }
+  static std::condition_variable& Cv() {
+    static std::condition_variable c;
+    return c;
+  }
+  static long& Count() {
+    static long n = 0;
+    return n;
+  }
+  static int OnClientPacket(__int64, char*, int, int, __int64, int, int, int, int) {
+    {
+      std::lock_guard<std::mutex> lock(Mx());
+      ++Count();
+    }
+    Cv().notify_all();
+    return 0;
+  }
+  static bool WaitCount(long n) {
+    std::unique_lock<std::mutex> lock(Mx());
+    return Cv().wait_for(lock, std::chrono::seconds(60), [&] { return Count() >= n; });
+  }
+};
+
+double Micros(LARGE_INTEGER a, LARGE_INTEGER b) {
+  LARGE_INTEGER f;
+  QueryPerformanceFrequency(&f);
+  return (b.QuadPart - a.QuadPart) * 1e6 / f.QuadPart;
+}
+
+struct Figures {
+  double median, p99, perSecond;
+};
+
+Figures Summarise(std::vector<double> rtt, double pipelinedMicros, int pipelined) {
+  std::sort(rtt.begin(), rtt.end());
+  Figures f;
+  f.median = rtt[rtt.size() / 2];
+  f.p99 = rtt[std::min(rtt.size() - 1, rtt.size() * 99 / 100)];
+  f.perSecond = pipelined * 1e6 / pipelinedMicros;
+  return f;
+}
+
+}  // namespace
+
+TEST_F(WireClientTest, MeasurementOfOneRowTradeRequestBesideBareEcho) {
+  const int sequential = 400, pipelined = 2000;
+  auto trade = Connect(KR_PEER_TRADE);
+  CKRServiceReqFun9997 v{1, 2, 3, 4};
+  std::vector<double> rtt;
+  for (int i = 0; i < sequential; ++i) {
+    const size_t before = Recorder::Get().AnswerCount();
+    __KR_ReqHead_Normal h = MakeHead(KR_SERVICE_TRADE, 999997, 1, sizeof v);
+    LARGE_INTEGER a, b;
+    QueryPerformanceCounter(&a);
+    ASSERT_GT(trade->OnReqData(&h, reinterpret_cast<char*>(&v), 1), 0);
+    ASSERT_TRUE(Recorder::Get().WaitFor([&] { return Recorder::Get().answers.size() > before; }));
+    QueryPerformanceCounter(&b);
+    rtt.push_back(Micros(a, b));
+  }
+  size_t base = Recorder::Get().AnswerCount();
+  LARGE_INTEGER a, b;
+  QueryPerformanceCounter(&a);
+  for (int i = 0; i < pipelined; ++i) {
+    __KR_ReqHead_Normal h = MakeHead(KR_SERVICE_TRADE, 999997, 1, sizeof v);
+    ASSERT_GT(trade->OnReqData(&h, reinterpret_cast<char*>(&v), 1), 0);
+  }
+  ASSERT_TRUE(Recorder::Get().WaitFor([&] { return Recorder::Get().answers.size() >= base + pipelined; }, 60000));
+  QueryPerformanceCounter(&b);
+  Figures full = Summarise(rtt, Micros(a, b), pipelined);
+
+  // The bare echo: the same 16 bytes through SocketLink alone.
+  CKR_SrvReqDataProcessIOCP server;
+  Echo::Server() = &server;
+  server.KR_SrvSetRecvDataCallBackFun(&Echo::OnServerPacket);
+  CString text;
+  int port = server.StartServer(text, "127.0.0.1", 0);
+  ASSERT_GT(port, 0);
+  CKR_CltReqDataProcessIOCP client;
+  client.KR_CltSetRecvDataCallBackFun(&Echo::OnClientPacket);
+  ASSERT_EQ(0, client.ConnectServer(text, "127.0.0.1", port));
+  std::vector<double> echo;
+  for (int i = 0; i < sequential; ++i) {
+    const long n = Echo::Count();
+    QueryPerformanceCounter(&a);
+    ASSERT_GT(client.OnSendData_Ext(reinterpret_cast<char*>(&v), sizeof v, sizeof v, 0, 0, KR_SERVICE_TRADE), 0);
+    ASSERT_TRUE(Echo::WaitCount(n + 1));
+    QueryPerformanceCounter(&b);
+    echo.push_back(Micros(a, b));
+  }
+  const long n0 = Echo::Count();
+  QueryPerformanceCounter(&a);
+  for (int i = 0; i < pipelined; ++i)
+    ASSERT_GT(client.OnSendData_Ext(reinterpret_cast<char*>(&v), sizeof v, sizeof v, 0, 0, KR_SERVICE_TRADE), 0);
+  ASSERT_TRUE(Echo::WaitCount(n0 + pipelined));
+  QueryPerformanceCounter(&b);
+  Figures bare = Summarise(echo, Micros(a, b), pipelined);
+  server.StopServer();
+  Echo::Server() = nullptr;
+
+  std::printf("measure: 1-row trade request, full path: median %.0f us, p99 %.0f us, %.0f requests/s pipelined\n",
+              full.median, full.p99, full.perSecond);
+  std::printf("measure: bare SocketLink echo:            median %.0f us, p99 %.0f us, %.0f packets/s pipelined\n",
+              bare.median, bare.p99, bare.perSecond);
+  RecordProperty("full_median_us", static_cast<int>(full.median));
+  RecordProperty("full_p99_us", static_cast<int>(full.p99));
+  RecordProperty("full_per_second", static_cast<int>(full.perSecond));
+  RecordProperty("echo_median_us", static_cast<int>(bare.median));
+  RecordProperty("echo_p99_us", static_cast<int>(bare.p99));
+  RecordProperty("echo_per_second", static_cast<int>(bare.perSecond));
+}
