@@ -150,6 +150,15 @@ TEST(RowLayout, TheOrderRequestExample) {
     Order again = next;
     EXPECT_EQ((std::vector<unsigned char>{0x00, 0x00, 0x80}), Enc(again, &next));
 
+    // Texts equal up to their terminator are equal whatever lies behind it; a
+    // text that becomes empty is sent as the empty text.
+    Order t1 = BaseOrder(), t2 = BaseOrder();
+    std::memcpy(t1.holder, "A1\0X", 4);
+    std::memcpy(t2.holder, "A1\0Y", 4);
+    EXPECT_EQ((std::vector<unsigned char>{0x00, 0x00, 0x80}), Enc(t2, &t1));
+    Order t3 = BaseOrder();
+    EXPECT_EQ((std::vector<unsigned char>{0x00, 0x10, 0x80, 0x00}), Enc(t3, &t1));  // bit 9
+
     // The security code: 600000 first, 600001 next sends only the remainder.
     Order a = BaseOrder(), b = BaseOrder();
     std::strcpy(a.code, "600000");
