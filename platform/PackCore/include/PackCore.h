@@ -14,7 +14,8 @@
 //              halves away from zero. When value is finite and |s| < 2^62 the
 //              varint of (zigzag(s) + 1) is written (at most 10 bytes) and the
 //              reader gives back s / 10^d. Otherwise (NaN, infinities, values too
-//              large for the scale) one 0x00 byte is followed by the 8 IEEE-754
+//              large for the scale, and values with |s| >= 2^50 whose s / 10^d would
+//              not scale back to s, so a decoded value re-encodes unchanged) one 0x00 byte is followed by the 8 IEEE-754
 //              bytes of the value, little-endian: 9 bytes, restored bit for bit.
 //   Char       the byte itself, 1 byte.
 //   String     with maximum length m: the text's bytes up to its terminator but

@@ -63,6 +63,9 @@ const double kPow10[PACKCORE_MAX_DECIMALS + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e
 inline int ClampDecimals(int d) { return d < 0 ? 0 : (d > PACKCORE_MAX_DECIMALS ? PACKCORE_MAX_DECIMALS : d); }
 
 const double kScaleLimit = 4611686018427387904.0;  // 2^62
+// Above this the spacing of doubles near value * 10^d reaches a quarter: the scaled integer may no longer
+// survive a decode and a second encode unchanged, so it is checked.
+const double kScaleExact = 1125899906842624.0;     // 2^50
 
 }  // namespace
 
@@ -75,9 +78,15 @@ int PackCore_Quick_Encode_INT64(unsigned char* dst, int64_t value) { return PutV
 int PackCore_Quick_Encode_UINT32(unsigned char* dst, uint32_t value) { return PutVarint32(dst, value); }
 
 int PackCore_Quick_Encode_Double(unsigned char* dst, double value, int decimals) {
-    const double scaled = std::round(value * kPow10[ClampDecimals(decimals)]);
+    const double pow10 = kPow10[ClampDecimals(decimals)];
+    const double scaled = std::round(value * pow10);
     if (std::isfinite(scaled) && std::fabs(scaled) < kScaleLimit) {
-        return PutVarint64(dst, ZigZag64(static_cast<int64_t>(scaled)) + 1);
+        const int64_t s = static_cast<int64_t>(scaled);
+        // Large values go raw unless the decoded value codes back to the same integer: a row that is
+        // decoded and sent on must not drift by one unit of the last decimal each time.
+        if (std::fabs(scaled) < kScaleExact || std::round((static_cast<double>(s) / pow10) * pow10) == scaled) {
+            return PutVarint64(dst, ZigZag64(s) + 1);
+        }
     }
     dst[0] = 0;
     std::memcpy(dst + 1, &value, 8);

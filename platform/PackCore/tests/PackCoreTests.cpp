@@ -130,6 +130,28 @@ TEST(PackCoreDouble, ValuesOutsideTheScaleTravelBitForBit) {
     EXPECT_EQ(3, PackCore_Quick_Encode_Double(buf, 123.456, 3));
 }
 
+// A value decoded and sent on codes to the same bytes, however large: no drift of the last decimal.
+TEST(PackCoreDouble, DecodedValuesReencodeToTheSameBytes) {
+    struct Case { double value; int decimals; };
+    const Case cases[] = {{4.5e12 + 2 * 0.0137, 3}, {4.5e12 + 0.123, 3}, {-7654321098765.432, 3}, {9.007e12 + 0.001, 3},
+                          {3.3e13 + 0.07, 2},  {1.2e9 + 0.000123, 6},   {8.1e14 + 0.5, 1},
+                          {123456.789, 3},     {-0.125, 2},             {5e11 + 0.0001, 4}};
+    for (const Case& c : cases) {
+        unsigned char first[PACKCORE_MAX_DOUBLE], second[PACKCORE_MAX_DOUBLE];
+        const int n1 = PackCore_Quick_Encode_Double(first, c.value, c.decimals);
+        double back = 0;
+        ASSERT_EQ(n1, PackCore_Quick_Decode_Double(first, first + n1, &back, c.decimals));
+        const int n2 = PackCore_Quick_Encode_Double(second, back, c.decimals);
+        ASSERT_EQ(n1, n2) << c.value;
+        EXPECT_EQ(0, std::memcmp(first, second, n1)) << c.value << " at " << c.decimals;
+        double again = 0;
+        ASSERT_EQ(n2, PackCore_Quick_Decode_Double(second, second + n2, &again, c.decimals));
+        EXPECT_EQ(back, again);
+        // The decoded value keeps the given decimals to within a unit of the last one.
+        EXPECT_NEAR(back, c.value, std::pow(10.0, -c.decimals)) << c.value;
+    }
+}
+
 TEST(PackCoreText, StringsStopAtTheTerminatorOrTheMaximumLength) {
     struct Case {
         const char* text;  // the field's bytes (width maxLen)
