@@ -89,8 +89,8 @@ if [ -s build/host/fuzzers.txt ]; then
         >"$root/$log/fuzz/$name.log" 2>&1 ) &
     pids+=($!)
     names+=("$name")
-    # At most $jobs fuzzers at a time.
-    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 0.5; done
+    # Each fuzzer is one process: up to twice the cores at a time, so the run is one wave.
+    while [ "$(jobs -rp | wc -l)" -ge $((jobs * 2)) ]; do sleep 0.5; done
   done < build/host/fuzzers.txt
   for i in "${!pids[@]}"; do
     if wait "${pids[$i]}"; then
