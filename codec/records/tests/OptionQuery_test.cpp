@@ -4,7 +4,7 @@
 #include "TradeRecOptionQueryCoders.h"
 
 #include "RowLayoutTesting.h"
-#include "TradeRowTestKit.h"
+#include "RowTestKit.h"
 
 using namespace rowkit;
 namespace rec = kr::records;
@@ -67,7 +67,7 @@ TEST(OptionQueryRows, OrderRowsDownTheSet) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Coded coded = EncodeSet(EncodeTradeAns140303, c.rows);
+        const CodedSet coded = EncodeSet(EncodeTradeAns140303, c.rows);
         EXPECT_EQ(33, coded.word);
         ASSERT_EQ(c.coded.size(), coded.rows.size());
         for (size_t i = 0; i < c.coded.size(); ++i) EXPECT_EQ(c.coded[i], coded.rows[i]) << "row " << i;
@@ -84,7 +84,7 @@ TEST(OptionQueryRows, FundRowDecimals) {
     fund.cCurrency = fund.cCode2 = '0';
     fund.dAvailable = 1.23456;
     fund.dRiskDegree1 = 0.123456;
-    const Coded c = EncodeSet(EncodeTradeAns140301, std::vector<CKROptionAnsFun0301>{fund});
+    const CodedSet c = EncodeSet(EncodeTradeAns140301, std::vector<CKROptionAnsFun0301>{fund});
     EXPECT_EQ(17, c.word);
     EXPECT_EQ(Cat({{0x02, 0x00, 0xA0}, Dbl(1.23456, 3), Dbl(0.123456, 6)}), c.rows[0]);
     const auto back = DecodeSet<CKROptionAnsFun0301>(DecodeTradeAns140301, c.rows, 17);
@@ -109,7 +109,7 @@ TEST(OptionQueryRows, PositionCostPriceAgainst80000) {
     a.llCostPrice = 90000;
     auto b = a;
     b.llCostPrice = 80000;
-    const Coded c = EncodeSet(EncodeTradeAns140302, std::vector<CKROptionAnsFun0302>{a, b});
+    const CodedSet c = EncodeSet(EncodeTradeAns140302, std::vector<CKROptionAnsFun0302>{a, b});
     EXPECT_EQ(33, c.word);
     EXPECT_EQ(Cat({{0, 0, 0, 0, 0xC0}, I64(10000)}), c.rows[0]);
     EXPECT_EQ((Bytes{0, 0, 0, 0, 0x80}), c.rows[1]);
@@ -123,7 +123,7 @@ TEST(OptionQueryRows, DecodingShortFieldCountsAndMissingMarks) {
     a.llCancelledQty = 200;
     a.dAmount = 1.5;
     SetText(a.szRemark, "remark");
-    const Coded c = EncodeSet(EncodeTradeAns140303, std::vector<CKROptionAnsFun0303>{a, a});
+    const CodedSet c = EncodeSet(EncodeTradeAns140303, std::vector<CKROptionAnsFun0303>{a, a});
 
     // 30 fields: cancelled quantity, amount and remark keep the zero fill on
     // every row, not copied from the previous row.
@@ -167,7 +167,7 @@ TEST(OptionQueryRows, FullWidthTexts) {
     SetText(a.szTradeCode, "TRADE");
     auto b = a;
     std::memset(b.szContractCode, 'D', 16);
-    const Coded c = EncodeSet(EncodeTradeAns140303, std::vector<CKROptionAnsFun0303>{a, b, b});
+    const CodedSet c = EncodeSet(EncodeTradeAns140303, std::vector<CKROptionAnsFun0303>{a, b, b});
     const auto back = DecodeSet<CKROptionAnsFun0303>(DecodeTradeAns140303, c.rows, 33);
     EXPECT_TRUE(SameBytes(a, back[0]));
     EXPECT_TRUE(SameBytes(b, back[1]));
@@ -189,7 +189,7 @@ TEST(OptionQueryRows, IncrementalFillRequest) {
     std::strcpy(next.szPosition + 18, "tail");
     // N = 20: direction bit 15 (0x20 of the third byte); the triple's bits
     // 17-19 (0x08, 0x04, 0x02).
-    const Coded c = EncodeSet(EncodeTradeReq140303, std::vector<CKROptionReqFun0303>{first, next});
+    const CodedSet c = EncodeSet(EncodeTradeReq140303, std::vector<CKROptionReqFun0303>{first, next});
     EXPECT_EQ(20, c.word);
     EXPECT_EQ((Bytes{0, 0, 0x80}), c.rows[0]);
     EXPECT_EQ(Cat({{0, 0, 0xAE}, Chr('1'), Str("20240105", 8), Str("0000012345", 10), Str("tail", 22)}), c.rows[1]);

@@ -3,7 +3,7 @@
 #include "TradeRecServiceCoders.h"
 
 #include "RowLayoutTesting.h"
-#include "TradeRowTestKit.h"
+#include "RowTestKit.h"
 
 using namespace rowkit;
 namespace rec = kr::records;
@@ -19,7 +19,7 @@ TEST(ServiceRows, EveryLayoutRoundTrips) {
 
 TEST(ServiceRows, RequestRows) {
     const CKRServiceReqFun9997 upgrade = {1, 2, 3, 20240101};
-    Coded c = EncodeSet(EncodeTradeReq999997, std::vector<CKRServiceReqFun9997>{upgrade, upgrade});
+    CodedSet c = EncodeSet(EncodeTradeReq999997, std::vector<CKRServiceReqFun9997>{upgrade, upgrade});
     EXPECT_EQ(4, c.word);
     EXPECT_EQ(Cat({{0xF8}, I32(1), I32(2), I32(3), I32(20240101)}), c.rows[0]);
     EXPECT_EQ((Bytes{0x80}), c.rows[1]);
@@ -61,8 +61,8 @@ TEST(ServiceRows, ConnectionAnswerSameRowValues) {
         row.llValueD = c.d;
         row.llValueE = c.e;
         auto zero = Zero<CKRServiceAnsFun9998>();
-        const Coded first = EncodeSet(EncodeTradeAns999998, std::vector<CKRServiceAnsFun9998>{row});
-        const Coded later = EncodeSet(EncodeTradeAns999998, std::vector<CKRServiceAnsFun9998>{zero, row});
+        const CodedSet first = EncodeSet(EncodeTradeAns999998, std::vector<CKRServiceAnsFun9998>{row});
+        const CodedSet later = EncodeSet(EncodeTradeAns999998, std::vector<CKRServiceAnsFun9998>{zero, row});
         EXPECT_EQ(8, first.word);
         EXPECT_EQ(c.coded, first.rows[0]);
         EXPECT_EQ(c.coded, later.rows[1]);

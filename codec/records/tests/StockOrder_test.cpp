@@ -4,7 +4,7 @@
 #include "TradeRecStockOrderCoders.h"
 
 #include "RowLayoutTesting.h"
-#include "TradeRowTestKit.h"
+#include "RowTestKit.h"
 
 using namespace rowkit;
 namespace rec = kr::records;
@@ -52,8 +52,8 @@ TEST(StockOrderRows, OrderQuantityAndPriceAgainstConstants) {
         auto row = Zero<CKRStockReqFun0200>();
         row.llQuantity = c.quantity;
         row.llPrice = c.price;
-        const Coded first = EncodeSet<CKRStockReqFun0200>(EncodeTradeReq110200, {row});
-        const Coded later = EncodeSet<CKRStockReqFun0200>(EncodeTradeReq110200, {other, row});
+        const CodedSet first = EncodeSet<CKRStockReqFun0200>(EncodeTradeReq110200, {row});
+        const CodedSet later = EncodeSet<CKRStockReqFun0200>(EncodeTradeReq110200, {other, row});
         EXPECT_EQ(18, first.word);
         EXPECT_EQ(c.coded, first.rows[0]);
         EXPECT_EQ(c.coded, later.rows[1]);
@@ -76,7 +76,7 @@ TEST(StockOrderRows, CancelBatchDatesAndTimes) {
         rows[i].llPrice = 80000;
         rows[i].llFilledQuantity = 100;
     }
-    const Coded c = EncodeSet<CKRStockReqFun0201>(EncodeTradeReq110201, rows);
+    const CodedSet c = EncodeSet<CKRStockReqFun0201>(EncodeTradeReq110201, rows);
     EXPECT_EQ(23, c.word);
     EXPECT_EQ(Cat({{0, 0, 0x06, 0x80}, I32(20240105 - 20130101), I32(500)}), c.rows[0]);
     EXPECT_EQ(Cat({{0, 0, 0x02, 0x80}, I32(-500)}), c.rows[1]);
@@ -133,7 +133,7 @@ CKRStockReqFun0100 LoginRow() {
 TEST(StockOrderRows, LoginRequestCodesItsFirst84Bytes) {
     const Bytes expected = Cat({{0xDC}, Chr('1'), Str("0001", 8), Str("12345678", 39), Str("pw", 32)});
     CKRStockReqFun0100 row = LoginRow();
-    Coded c = EncodeSet<CKRStockReqFun0100>(EncodeTradeReq110100, {row});
+    CodedSet c = EncodeSet<CKRStockReqFun0100>(EncodeTradeReq110100, {row});
     EXPECT_EQ(5, c.word);
     EXPECT_EQ(expected, c.rows[0]);
     SetText(row.szExtText1, "ignored");
@@ -231,7 +231,7 @@ TEST(StockOrderRows, FullWidthTextsStayInTheirFields) {
     row.llPrice = 80000;
     auto row2 = row;
     std::memset(row2.szOrderNo, '8', sizeof row2.szOrderNo);
-    const Coded c = EncodeSet<CKRStockAnsFun0200>(EncodeTradeAns110200, {row, row2, row2});
+    const CodedSet c = EncodeSet<CKRStockAnsFun0200>(EncodeTradeAns110200, {row, row2, row2});
     const auto back = DecodeSet<CKRStockAnsFun0200>(DecodeTradeAns110200, c.rows, c.word);
     EXPECT_TRUE(SameBytes(row, back[0]));
     EXPECT_TRUE(SameBytes(row2, back[1]));

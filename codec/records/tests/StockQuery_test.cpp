@@ -4,7 +4,7 @@
 #include "TradeRecStockQueryCoders.h"
 
 #include "RowLayoutTesting.h"
-#include "TradeRowTestKit.h"
+#include "RowTestKit.h"
 
 using namespace rowkit;
 namespace rec = kr::records;
@@ -45,8 +45,8 @@ TEST(StockQueryRows, PositionPrices) {
         auto other = row;
         other.llCostPrice = 1;
         other.llPrice2 = 2;
-        const Coded first = EncodeSet(EncodeTradeAns110302, std::vector<CKRStockAnsFun0302>{row});
-        const Coded later = EncodeSet(EncodeTradeAns110302, std::vector<CKRStockAnsFun0302>{other, row});
+        const CodedSet first = EncodeSet(EncodeTradeAns110302, std::vector<CKRStockAnsFun0302>{row});
+        const CodedSet later = EncodeSet(EncodeTradeAns110302, std::vector<CKRStockAnsFun0302>{other, row});
         EXPECT_EQ(23, first.word);
         EXPECT_EQ(c.coded, first.rows[0]);
         EXPECT_EQ(c.coded, later.rows[1]);
@@ -75,7 +75,7 @@ CKRStockAnsFun0303 OrderRow(int32_t date, int32_t time) {
 // quantity bit 23 (0x10) and average price bit 24 (0x08) of the fourth.
 TEST(StockQueryRows, OrderRowsDownTheSet) {
     const std::vector<CKRStockAnsFun0303> rows = {OrderRow(20130102, 93000), OrderRow(20130102, 93000)};
-    const Coded c = EncodeSet(EncodeTradeAns110303, rows);
+    const CodedSet c = EncodeSet(EncodeTradeAns110303, rows);
     EXPECT_EQ(27, c.word);
     // The first row: account text 3 (bit 2, 0x10), the code's prefix letter and
     // remainder (bits 6-7: 0x01 of the first byte, 0x40 of the second), the
@@ -97,7 +97,7 @@ TEST(StockQueryRows, OrderRowsDownTheSet) {
     fill.nTime = 93000;
     fill.llOrderQty = fill.llFillQty = 100;
     fill.llOrderPrice = fill.llFillPrice = 25000;
-    const Coded f = EncodeSet(EncodeTradeAns110305, std::vector<CKRStockAnsFun0306>{fill});
+    const CodedSet f = EncodeSet(EncodeTradeAns110305, std::vector<CKRStockAnsFun0306>{fill});
     EXPECT_EQ(28, f.word);
     EXPECT_EQ(Cat({{0, 0, 0, 0x90}, I64(25000 - 80000)}), f.rows[0]);
 }
@@ -144,7 +144,7 @@ TEST(StockQueryRows, DecodingAbsentFieldsAndShortFieldCounts) {
     auto fund = Zero<CKRStockAnsFun0301>();
     fund.cCurrency = fund.cFlag = '0';
     fund.dAvailable = 1234.567;
-    const Coded fc = EncodeSet(EncodeTradeAns110301, std::vector<CKRStockAnsFun0301>{fund});
+    const CodedSet fc = EncodeSet(EncodeTradeAns110301, std::vector<CKRStockAnsFun0301>{fund});
     EXPECT_EQ(Cat({{0x02, 0x80}, Dbl(1234.567, 3)}), fc.rows[0]);
     const auto fb = DecodeSet<CKRStockAnsFun0301>(DecodeTradeAns110301, fc.rows, 12);
     EXPECT_EQ('0', fb[0].cCurrency);
@@ -159,7 +159,7 @@ TEST(StockQueryRows, ShareholderSeatEmptied) {
     SetText(a.szSeat, "SEAT01");
     auto b = a;
     SetText(b.szSeat, "");
-    const Coded c = EncodeSet(EncodeTradeAns110300, std::vector<CKRStockAnsFun0300>{a, b, b});
+    const CodedSet c = EncodeSet(EncodeTradeAns110300, std::vector<CKRStockAnsFun0300>{a, b, b});
     EXPECT_EQ(10, c.word);
     EXPECT_EQ(Cat({{0x01, 0x80}, Str("SEAT01", 32)}), c.rows[0]);
     EXPECT_EQ((Bytes{0x01, 0x80, 0x00}), c.rows[1]);
