@@ -11,10 +11,13 @@ namespace R = kr::records;
 namespace {
 
 TEST(ComboMarginRows, EveryLayoutRoundTrips) {
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140509>(EncodeTradeReq140509, DecodeTradeReq140509, 50901));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140509>(EncodeTradeAns140509, DecodeTradeAns140509, 50902));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140510>(EncodeTradeReq140510, DecodeTradeReq140510, 51001));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140510>(EncodeTradeAns140510, DecodeTradeAns140510, 51002));
+    const LayoutCase cases[] = {
+        KR_LAYOUT_CASE(R::LayoutTradeReq140509, EncodeTradeReq140509, DecodeTradeReq140509, 50901),
+        KR_LAYOUT_CASE(R::LayoutTradeAns140509, EncodeTradeAns140509, DecodeTradeAns140509, 50902),
+        KR_LAYOUT_CASE(R::LayoutTradeReq140510, EncodeTradeReq140510, DecodeTradeReq140510, 51001),
+        KR_LAYOUT_CASE(R::LayoutTradeAns140510, EncodeTradeAns140510, DecodeTradeAns140510, 51002),
+    };
+    for (const LayoutCase& c : cases) EXPECT_EQ("", c.check()) << c.name;
 }
 
 // The order the window sends to combine two legs.

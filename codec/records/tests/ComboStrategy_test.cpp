@@ -11,11 +11,14 @@ namespace R = kr::records;
 namespace {
 
 TEST(ComboStrategyRows, EveryLayoutRoundTrips) {
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140511>(EncodeTradeReq140511, DecodeTradeReq140511, 51101));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140512>(EncodeTradeReq140512, DecodeTradeReq140512, 51201));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140512>(EncodeTradeAns140512, DecodeTradeAns140512, 51202));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140513>(EncodeTradeReq140513, DecodeTradeReq140513, 51301));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140513>(EncodeTradeAns140513, DecodeTradeAns140513, 51302));
+    const LayoutCase cases[] = {
+        KR_LAYOUT_CASE(R::LayoutTradeReq140511, EncodeTradeReq140511, DecodeTradeReq140511, 51101),
+        KR_LAYOUT_CASE(R::LayoutTradeReq140512, EncodeTradeReq140512, DecodeTradeReq140512, 51201),
+        KR_LAYOUT_CASE(R::LayoutTradeAns140512, EncodeTradeAns140512, DecodeTradeAns140512, 51202),
+        KR_LAYOUT_CASE(R::LayoutTradeReq140513, EncodeTradeReq140513, DecodeTradeReq140513, 51301),
+        KR_LAYOUT_CASE(R::LayoutTradeAns140513, EncodeTradeAns140513, DecodeTradeAns140513, 51302),
+    };
+    for (const LayoutCase& c : cases) EXPECT_EQ("", c.check()) << c.name;
 }
 
 std::vector<CKROptionAnsFun0513> Strategies(const std::vector<const char*>& codes) {

@@ -12,14 +12,17 @@ namespace R = kr::records;
 namespace {
 
 TEST(OptionExerciseRows, EveryLayoutRoundTrips) {
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140500>(EncodeTradeReq140500, DecodeTradeReq140500, 50001));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140500>(EncodeTradeAns140500, DecodeTradeAns140500, 50002));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140501>(EncodeTradeReq140501, DecodeTradeReq140501, 50101));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140503>(EncodeTradeReq140503, DecodeTradeReq140503, 50301));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140503>(EncodeTradeAns140503, DecodeTradeAns140503, 50302));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140504>(EncodeTradeReq140504, DecodeTradeReq140504, 50401));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140504>(EncodeTradeAns140504, DecodeTradeAns140504, 50402));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140505>(EncodeTradeAns140505, DecodeTradeAns140505, 50502));
+    const LayoutCase cases[] = {
+        KR_LAYOUT_CASE(R::LayoutTradeReq140500, EncodeTradeReq140500, DecodeTradeReq140500, 50001),
+        KR_LAYOUT_CASE(R::LayoutTradeAns140500, EncodeTradeAns140500, DecodeTradeAns140500, 50002),
+        KR_LAYOUT_CASE(R::LayoutTradeReq140501, EncodeTradeReq140501, DecodeTradeReq140501, 50101),
+        KR_LAYOUT_CASE(R::LayoutTradeReq140503, EncodeTradeReq140503, DecodeTradeReq140503, 50301),
+        KR_LAYOUT_CASE(R::LayoutTradeAns140503, EncodeTradeAns140503, DecodeTradeAns140503, 50302),
+        KR_LAYOUT_CASE(R::LayoutTradeReq140504, EncodeTradeReq140504, DecodeTradeReq140504, 50401),
+        KR_LAYOUT_CASE(R::LayoutTradeAns140504, EncodeTradeAns140504, DecodeTradeAns140504, 50402),
+        KR_LAYOUT_CASE(R::LayoutTradeAns140505, EncodeTradeAns140505, DecodeTradeAns140505, 50502),
+    };
+    for (const LayoutCase& c : cases) EXPECT_EQ("", c.check()) << c.name;
 }
 
 CKROptionAnsFun0503 AgreementAtDefaults() {

@@ -22,11 +22,14 @@ void PositiveFirstAmount(CKROptionReqFun0508& r, bool first) {
 }
 
 TEST(OptionExtraRows, EveryLayoutRoundTrips) {
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140506>(EncodeTradeAns140506, DecodeTradeAns140506, 50601));
+    const LayoutCase cases[] = {
+        KR_LAYOUT_CASE(R::LayoutTradeAns140506, EncodeTradeAns140506, DecodeTradeAns140506, 50601),
+        KR_LAYOUT_CASE(R::LayoutTradeAns140506Set3, EncodeTradeAns140506Set3, DecodeTradeAns140506Set3, 50603),
+        KR_LAYOUT_CASE(R::LayoutTradeReq140507, EncodeTradeReq140507, DecodeTradeReq140507, 50701),
+        KR_LAYOUT_CASE(R::LayoutTradeAns140507, EncodeTradeAns140507, DecodeTradeAns140507, 50702),
+    };
+    for (const LayoutCase& c : cases) EXPECT_EQ("", c.check()) << c.name;
     CheckRoundTrip<R::LayoutTradeAns140506Set2>(EncodeTradeAns140506Set2, DecodeTradeAns140506Set2, 50602, 12);
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140506Set3>(EncodeTradeAns140506Set3, DecodeTradeAns140506Set3, 50603));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140507>(EncodeTradeReq140507, DecodeTradeReq140507, 50701));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140507>(EncodeTradeAns140507, DecodeTradeAns140507, 50702));
     CheckRoundTrip<R::LayoutTradeReq140508>(EncodeTradeReq140508, DecodeTradeReq140508, 50801, 40, PositiveFirstAmount);
 }
 

@@ -11,10 +11,13 @@ namespace R = kr::records;
 namespace {
 
 TEST(OptionFeeRows, EveryLayoutRoundTrips) {
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140514>(EncodeTradeReq140514, DecodeTradeReq140514, 51401));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140514>(EncodeTradeAns140514, DecodeTradeAns140514, 51402));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140515>(EncodeTradeReq140515, DecodeTradeReq140515, 51501));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140515>(EncodeTradeAns140515, DecodeTradeAns140515, 51502));
+    const LayoutCase cases[] = {
+        KR_LAYOUT_CASE(R::LayoutTradeReq140514, EncodeTradeReq140514, DecodeTradeReq140514, 51401),
+        KR_LAYOUT_CASE(R::LayoutTradeAns140514, EncodeTradeAns140514, DecodeTradeAns140514, 51402),
+        KR_LAYOUT_CASE(R::LayoutTradeReq140515, EncodeTradeReq140515, DecodeTradeReq140515, 51501),
+        KR_LAYOUT_CASE(R::LayoutTradeAns140515, EncodeTradeAns140515, DecodeTradeAns140515, 51502),
+    };
+    for (const LayoutCase& c : cases) EXPECT_EQ("", c.check()) << c.name;
 }
 
 TEST(OptionFeeRows, RequestsAsTheWindowsSendThem) {

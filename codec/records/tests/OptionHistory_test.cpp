@@ -11,11 +11,14 @@ namespace R = kr::records;
 namespace {
 
 TEST(OptionHistoryRows, EveryLayoutRoundTrips) {
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140307>(EncodeTradeAns140307, DecodeTradeAns140307, 30701));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140309>(EncodeTradeAns140309, DecodeTradeAns140309, 30901));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeAns140308>(EncodeTradeAns140308, DecodeTradeAns140308, 30801));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140320>(EncodeTradeReq140320, DecodeTradeReq140320, 32001));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<R::LayoutTradeReq140322>(EncodeTradeReq140322, DecodeTradeReq140322, 32201));
+    const LayoutCase cases[] = {
+        KR_LAYOUT_CASE(R::LayoutTradeAns140307, EncodeTradeAns140307, DecodeTradeAns140307, 30701),
+        KR_LAYOUT_CASE(R::LayoutTradeAns140309, EncodeTradeAns140309, DecodeTradeAns140309, 30901),
+        KR_LAYOUT_CASE(R::LayoutTradeAns140308, EncodeTradeAns140308, DecodeTradeAns140308, 30801),
+        KR_LAYOUT_CASE(R::LayoutTradeReq140320, EncodeTradeReq140320, DecodeTradeReq140320, 32001),
+        KR_LAYOUT_CASE(R::LayoutTradeReq140322, EncodeTradeReq140322, DecodeTradeReq140322, 32201),
+    };
+    for (const LayoutCase& c : cases) EXPECT_EQ("", c.check()) << c.name;
 }
 
 // Start and end dates of a history request, row after row: what each row sends.

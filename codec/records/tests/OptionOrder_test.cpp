@@ -3,7 +3,6 @@
 // row, contract dates down the set, and short field counts.
 #include "TradeRecOptionOrderCoders.h"
 
-#include "RowLayoutTesting.h"
 #include "RowTestKit.h"
 
 using namespace rowkit;
@@ -12,17 +11,20 @@ namespace rec = kr::records;
 namespace {
 
 TEST(OptionOrderRows, EveryLayoutRoundTrips) {
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq140122>(EncodeTradeReq140122, DecodeTradeReq140122, 1));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns140122>(EncodeTradeAns140122, DecodeTradeAns140122, 2));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq140200>(EncodeTradeReq140200, DecodeTradeReq140200, 3));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns140200>(EncodeTradeAns140200, DecodeTradeAns140200, 4));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq140201>(EncodeTradeReq140201, DecodeTradeReq140201, 5));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq140202>(EncodeTradeReq140202, DecodeTradeReq140202, 6));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns140202>(EncodeTradeAns140202, DecodeTradeAns140202, 7));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq140203>(EncodeTradeReq140203, DecodeTradeReq140203, 8));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns140203>(EncodeTradeAns140203, DecodeTradeAns140203, 9));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq140204>(EncodeTradeReq140204, DecodeTradeReq140204, 10));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns140204>(EncodeTradeAns140204, DecodeTradeAns140204, 11));
+    const LayoutCase cases[] = {
+        KR_LAYOUT_CASE(rec::LayoutTradeReq140122, EncodeTradeReq140122, DecodeTradeReq140122, 1),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns140122, EncodeTradeAns140122, DecodeTradeAns140122, 2),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq140200, EncodeTradeReq140200, DecodeTradeReq140200, 3),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns140200, EncodeTradeAns140200, DecodeTradeAns140200, 4),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq140201, EncodeTradeReq140201, DecodeTradeReq140201, 5),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq140202, EncodeTradeReq140202, DecodeTradeReq140202, 6),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns140202, EncodeTradeAns140202, DecodeTradeAns140202, 7),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq140203, EncodeTradeReq140203, DecodeTradeReq140203, 8),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns140203, EncodeTradeAns140203, DecodeTradeAns140203, 9),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq140204, EncodeTradeReq140204, DecodeTradeReq140204, 10),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns140204, EncodeTradeAns140204, DecodeTradeAns140204, 11),
+    };
+    for (const LayoutCase& c : cases) EXPECT_EQ("", c.check()) << c.name;
 }
 
 CKROptionReqFun0200 BuyOpen(int64_t quantity, int64_t price) {

@@ -3,7 +3,6 @@
 // six-decimal risk degrees, short field counts and full-width texts.
 #include "TradeRecOptionQueryCoders.h"
 
-#include "RowLayoutTesting.h"
 #include "RowTestKit.h"
 
 using namespace rowkit;
@@ -12,12 +11,15 @@ namespace rec = kr::records;
 namespace {
 
 TEST(OptionQueryRows, EveryLayoutRoundTrips) {
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns140301>(EncodeTradeAns140301, DecodeTradeAns140301, 1));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq140302>(EncodeTradeReq140302, DecodeTradeReq140302, 2));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns140302>(EncodeTradeAns140302, DecodeTradeAns140302, 3));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq140303>(EncodeTradeReq140303, DecodeTradeReq140303, 4));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns140303>(EncodeTradeAns140303, DecodeTradeAns140303, 5));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns140305>(EncodeTradeAns140305, DecodeTradeAns140305, 6));
+    const LayoutCase cases[] = {
+        KR_LAYOUT_CASE(rec::LayoutTradeAns140301, EncodeTradeAns140301, DecodeTradeAns140301, 1),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq140302, EncodeTradeReq140302, DecodeTradeReq140302, 2),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns140302, EncodeTradeAns140302, DecodeTradeAns140302, 3),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq140303, EncodeTradeReq140303, DecodeTradeReq140303, 4),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns140303, EncodeTradeAns140303, DecodeTradeAns140303, 5),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns140305, EncodeTradeAns140305, DecodeTradeAns140305, 6),
+    };
+    for (const LayoutCase& c : cases) EXPECT_EQ("", c.check()) << c.name;
 }
 
 CKROptionAnsFun0303 Order(int32_t time, int64_t quantity, int64_t avgPrice) {

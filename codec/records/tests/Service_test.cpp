@@ -2,7 +2,6 @@
 // values B and E follow values A and D of the same row.
 #include "TradeRecServiceCoders.h"
 
-#include "RowLayoutTesting.h"
 #include "RowTestKit.h"
 
 using namespace rowkit;
@@ -11,10 +10,13 @@ namespace rec = kr::records;
 namespace {
 
 TEST(ServiceRows, EveryLayoutRoundTrips) {
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq999997>(EncodeTradeReq999997, DecodeTradeReq999997, 1));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq999998>(EncodeTradeReq999998, DecodeTradeReq999998, 2));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns999998>(EncodeTradeAns999998, DecodeTradeAns999998, 3));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq999999>(EncodeTradeReq999999, DecodeTradeReq999999, 4));
+    const LayoutCase cases[] = {
+        KR_LAYOUT_CASE(rec::LayoutTradeReq999997, EncodeTradeReq999997, DecodeTradeReq999997, 1),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq999998, EncodeTradeReq999998, DecodeTradeReq999998, 2),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns999998, EncodeTradeAns999998, DecodeTradeAns999998, 3),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq999999, EncodeTradeReq999999, DecodeTradeReq999999, 4),
+    };
+    for (const LayoutCase& c : cases) EXPECT_EQ("", c.check()) << c.name;
 }
 
 TEST(ServiceRows, RequestRows) {

@@ -3,7 +3,6 @@
 // times down the set, the login request and its three decoder-only fields.
 #include "TradeRecStockOrderCoders.h"
 
-#include "RowLayoutTesting.h"
 #include "RowTestKit.h"
 
 using namespace rowkit;
@@ -16,16 +15,19 @@ int DecodeLoginFull(void* out, const void* prev, const unsigned char* data, int 
 }
 
 TEST(StockOrderRows, EveryLayoutRoundTrips) {
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq110100>(EncodeTradeReq110100, DecodeLoginFull, 100));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns110100>(EncodeTradeAns110100, DecodeTradeAns110100, 101));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq110101>(EncodeTradeReq110101, DecodeTradeReq110101, 102));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq110102>(EncodeTradeReq110102, DecodeTradeReq110102, 103));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq110103>(EncodeTradeReq110103, DecodeTradeReq110103, 104));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq110200>(EncodeTradeReq110200, DecodeTradeReq110200, 105));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns110200>(EncodeTradeAns110200, DecodeTradeAns110200, 106));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq110201>(EncodeTradeReq110201, DecodeTradeReq110201, 107));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq110202>(EncodeTradeReq110202, DecodeTradeReq110202, 108));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns110202>(EncodeTradeAns110202, DecodeTradeAns110202, 109));
+    const LayoutCase cases[] = {
+        KR_LAYOUT_CASE(rec::LayoutTradeReq110100, EncodeTradeReq110100, DecodeLoginFull, 100),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns110100, EncodeTradeAns110100, DecodeTradeAns110100, 101),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq110101, EncodeTradeReq110101, DecodeTradeReq110101, 102),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq110102, EncodeTradeReq110102, DecodeTradeReq110102, 103),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq110103, EncodeTradeReq110103, DecodeTradeReq110103, 104),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq110200, EncodeTradeReq110200, DecodeTradeReq110200, 105),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns110200, EncodeTradeAns110200, DecodeTradeAns110200, 106),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq110201, EncodeTradeReq110201, DecodeTradeReq110201, 107),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq110202, EncodeTradeReq110202, DecodeTradeReq110202, 108),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns110202, EncodeTradeAns110202, DecodeTradeAns110202, 109),
+    };
+    for (const LayoutCase& c : cases) EXPECT_EQ("", c.check()) << c.name;
 }
 
 // An order row of 110200 (N = 18, three bitmap bytes; quantity bit 16 under

@@ -3,7 +3,6 @@
 // against the first of the same row, dates and times down the set.
 #include "TradeRecStockQueryCoders.h"
 
-#include "RowLayoutTesting.h"
 #include "RowTestKit.h"
 
 using namespace rowkit;
@@ -12,14 +11,17 @@ namespace rec = kr::records;
 namespace {
 
 TEST(StockQueryRows, EveryLayoutRoundTrips) {
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns110300>(EncodeTradeAns110300, DecodeTradeAns110300, 1));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq110301>(EncodeTradeReq110301, DecodeTradeReq110301, 2));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns110301>(EncodeTradeAns110301, DecodeTradeAns110301, 3));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq110302>(EncodeTradeReq110302, DecodeTradeReq110302, 4));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns110302>(EncodeTradeAns110302, DecodeTradeAns110302, 5));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq110303>(EncodeTradeReq110303, DecodeTradeReq110303, 6));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns110303>(EncodeTradeAns110303, DecodeTradeAns110303, 7));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns110305>(EncodeTradeAns110305, DecodeTradeAns110305, 8));
+    const LayoutCase cases[] = {
+        KR_LAYOUT_CASE(rec::LayoutTradeAns110300, EncodeTradeAns110300, DecodeTradeAns110300, 1),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq110301, EncodeTradeReq110301, DecodeTradeReq110301, 2),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns110301, EncodeTradeAns110301, DecodeTradeAns110301, 3),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq110302, EncodeTradeReq110302, DecodeTradeReq110302, 4),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns110302, EncodeTradeAns110302, DecodeTradeAns110302, 5),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq110303, EncodeTradeReq110303, DecodeTradeReq110303, 6),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns110303, EncodeTradeAns110303, DecodeTradeAns110303, 7),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns110305, EncodeTradeAns110305, DecodeTradeAns110305, 8),
+    };
+    for (const LayoutCase& c : cases) EXPECT_EQ("", c.check()) << c.name;
 }
 
 // Position rows (N = 23, four bitmap bytes): cost price bit 17 (0x08) against
