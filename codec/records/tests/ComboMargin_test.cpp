@@ -118,8 +118,7 @@ TEST(ComboMarginRows, TypedFieldPresenceRule) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<CKROptionAnsFun0509> rows(2);
-        std::memset(static_cast<void*>(rows.data()), 0, sizeof(CKROptionAnsFun0509) * 2);
+        std::vector<CKROptionAnsFun0509> rows(2, Zero<CKROptionAnsFun0509>());
         c.first(rows[0]);
         c.later(rows[1]);
         const CodedSet coded = EncodeSet<R::LayoutTradeAns140509>(EncodeTradeAns140509, rows);
@@ -140,8 +139,7 @@ TEST(ComboMarginRows, PositionQueryAsTheWindowSendsIt) {
 }
 
 TEST(ComboMarginRows, PositionAnswerLastLegQuantity) {
-    std::vector<CKROptionAnsFun0510> rows(2);
-    std::memset(static_cast<void*>(rows.data()), 0, sizeof(CKROptionAnsFun0510) * 2);
+    std::vector<CKROptionAnsFun0510> rows(2, Zero<CKROptionAnsFun0510>());
     for (auto& r : rows) {
         SetText(r.szStrategyCode, "KS");
         r.dMargin = 1234.5;

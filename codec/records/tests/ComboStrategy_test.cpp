@@ -22,8 +22,7 @@ TEST(ComboStrategyRows, EveryLayoutRoundTrips) {
 }
 
 std::vector<CKROptionAnsFun0513> Strategies(const std::vector<const char*>& codes) {
-    std::vector<CKROptionAnsFun0513> rows(codes.size());
-    std::memset(static_cast<void*>(rows.data()), 0, rows.size() * sizeof(CKROptionAnsFun0513));
+    std::vector<CKROptionAnsFun0513> rows(codes.size(), Zero<CKROptionAnsFun0513>());
     for (size_t i = 0; i < codes.size(); ++i) {
         SetText(rows[i].szStrategyCode, codes[i]);
         rows[i].nMinLegs = 2;
@@ -70,8 +69,7 @@ TEST(ComboStrategyRows, StrategyListRequestAsTheWindowSendsIt) {
 }
 
 TEST(ComboStrategyRows, LastFieldsFollowTheSendersCount) {
-    std::vector<CKROptionReqFun0512> req(2);
-    std::memset(static_cast<void*>(req.data()), 0, sizeof(CKROptionReqFun0512) * 2);
+    std::vector<CKROptionReqFun0512> req(2, Zero<CKROptionReqFun0512>());
     SetText(req[0].szText3, "last");
     SetText(req[1].szText3, "last");
     const CodedSet reqCoded = EncodeSet<R::LayoutTradeReq140512>(EncodeTradeReq140512, req);
@@ -79,8 +77,7 @@ TEST(ComboStrategyRows, LastFieldsFollowTheSendersCount) {
     EXPECT_STREQ("last", DecodeSet<CKROptionReqFun0512>(DecodeTradeReq140512, reqCoded.rows, 17)[1].szText3);
     EXPECT_STREQ("", DecodeSet<CKROptionReqFun0512>(DecodeTradeReq140512, reqCoded.rows, 16)[1].szText3);
 
-    std::vector<CKROptionAnsFun0512> ans(2);
-    std::memset(static_cast<void*>(ans.data()), 0, sizeof(CKROptionAnsFun0512) * 2);
+    std::vector<CKROptionAnsFun0512> ans(2, Zero<CKROptionAnsFun0512>());
     for (auto& r : ans) {
         SetText(r.szText1, "t1");
         SetText(r.szText16, "t16");

@@ -79,8 +79,7 @@ TEST(OptionExerciseRows, AgreementDatesAndTime) {
 }
 
 std::vector<CKROptionAnsFun0505> Positions(int n) {
-    std::vector<CKROptionAnsFun0505> rows(static_cast<size_t>(n));
-    std::memset(static_cast<void*>(rows.data()), 0, rows.size() * sizeof(CKROptionAnsFun0505));
+    std::vector<CKROptionAnsFun0505> rows(static_cast<size_t>(n), Zero<CKROptionAnsFun0505>());
     for (auto& r : rows) {
         r.cCodeChar1 = r.cCodeChar2 = r.cPositionSide = '0';
         r.llCostPrice = 80000;
@@ -145,8 +144,7 @@ TEST(OptionExerciseRows, TransferableQuantityRequest) {
 
     // The row the covered-lock pane sends, and a second one, read back as the
     // journal reads them.
-    std::vector<CKROptionReqFun0504> rows(2);
-    std::memset(static_cast<void*>(rows.data()), 0, sizeof(CKROptionReqFun0504) * 2);
+    std::vector<CKROptionReqFun0504> rows(2, Zero<CKROptionReqFun0504>());
     for (auto& r : rows) {
         SetText(r.Common, 8, "0");
         SetText(r.Common + 8, 16, "8001");
@@ -165,8 +163,7 @@ TEST(OptionExerciseRows, TransferableQuantityRequest) {
 }
 
 TEST(OptionExerciseRows, TransferableQuantityAnswerWithItsWiderCount) {
-    std::vector<CKROptionAnsFun0504> rows(2);
-    std::memset(static_cast<void*>(rows.data()), 0, sizeof(CKROptionAnsFun0504) * 2);
+    std::vector<CKROptionAnsFun0504> rows(2, Zero<CKROptionAnsFun0504>());
     SetText(rows[0].szSecurityCode, "510050");
     rows[0].llTransferableQty = 5000;
     rows[1] = rows[0];

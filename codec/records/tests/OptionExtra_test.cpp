@@ -36,8 +36,7 @@ TEST(OptionExtraRows, EveryLayoutRoundTrips) {
 TEST(OptionExtraRows, SetOneNumberAsDifferences) {
     const int32_t values[] = {7, 10, 10, 4};
     const Bytes sent[] = {Cat({{0x88}, I32(7)}), Cat({{0x88}, I32(3)}), {0x80}, Cat({{0x88}, I32(-6)})};
-    std::vector<CKROptionAnsFun0506> rows(4);
-    std::memset(static_cast<void*>(rows.data()), 0, sizeof(CKROptionAnsFun0506) * 4);
+    std::vector<CKROptionAnsFun0506> rows(4, Zero<CKROptionAnsFun0506>());
     for (int i = 0; i < 4; ++i) rows[static_cast<size_t>(i)].nNumber1 = values[i];
     const CodedSet coded = EncodeSet<R::LayoutTradeAns140506>(EncodeTradeAns140506, rows);
     const auto back = DecodeSet<CKROptionAnsFun0506>(DecodeTradeAns140506, coded.rows, 5);
@@ -118,8 +117,7 @@ TEST(OptionExtraRows, SetThreeFromAShorterSender) {
 
 // Set 2: one text of up to 32767 characters in a 32772-byte row.
 TEST(OptionExtraRows, SetTwoLongText) {
-    std::vector<CKROptionAnsFun0506Set2> rows(2);
-    std::memset(static_cast<void*>(rows.data()), 0, sizeof(CKROptionAnsFun0506Set2) * 2);
+    std::vector<CKROptionAnsFun0506Set2> rows(2, Zero<CKROptionAnsFun0506Set2>());
     rows[0].nNumber1 = 1;
     std::memset(rows[0].szLongText, 'x', 32767);
     rows[0].szLongText[100] = static_cast<char>(0xD6);  // GBK bytes pass as they are
@@ -277,8 +275,7 @@ TEST(OptionExtraRows, FundAllocationRequest) {
     }
 
     // After the first row the amount goes whenever it changed, whatever its sign.
-    std::vector<CKROptionReqFun0508> rows(3);
-    std::memset(static_cast<void*>(rows.data()), 0, sizeof(CKROptionReqFun0508) * 3);
+    std::vector<CKROptionReqFun0508> rows(3, Zero<CKROptionReqFun0508>());
     rows[0].cCurrency = '1', rows[0].dAmount = 10.0;
     rows[1] = rows[0], rows[1].dAmount = -2.0;
     rows[2] = rows[1], rows[2].cCurrency = '2';

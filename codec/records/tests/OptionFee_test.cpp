@@ -35,8 +35,7 @@ TEST(OptionFeeRows, RequestsAsTheWindowsSendThem) {
 }
 
 std::vector<CKROptionAnsFun0514> FeeRows(int n) {
-    std::vector<CKROptionAnsFun0514> rows(static_cast<size_t>(n));
-    std::memset(static_cast<void*>(rows.data()), 0, rows.size() * sizeof(CKROptionAnsFun0514));
+    std::vector<CKROptionAnsFun0514> rows(static_cast<size_t>(n), Zero<CKROptionAnsFun0514>());
     return rows;
 }
 
@@ -72,8 +71,7 @@ TEST(OptionFeeRows, FeesAndTheBytesThatAreNotCoded) {
 }
 
 std::vector<CKROptionAnsFun0515> ComboOrders(int n) {
-    std::vector<CKROptionAnsFun0515> rows(static_cast<size_t>(n));
-    std::memset(static_cast<void*>(rows.data()), 0, rows.size() * sizeof(CKROptionAnsFun0515));
+    std::vector<CKROptionAnsFun0515> rows(static_cast<size_t>(n), Zero<CKROptionAnsFun0515>());
     for (auto& r : rows) {
         SetText(r.szStrategyCode, "CNSJC");
         SetText(r.szTransactionNo, "T0001");
@@ -127,8 +125,7 @@ TEST(OptionFeeRows, CombinationOrdersFromShorterSenders) {
     }
 
     // A request set read with the count 8: the common block alone.
-    std::vector<CKROptionReqFun0515> req(2);
-    std::memset(static_cast<void*>(req.data()), 0, sizeof(CKROptionReqFun0515) * 2);
+    std::vector<CKROptionReqFun0515> req(2, Zero<CKROptionReqFun0515>());
     for (auto& r : req) {
         SetText(r.Common, 8, "0");
         r.nNumber1 = 7;

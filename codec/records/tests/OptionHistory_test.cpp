@@ -41,8 +41,7 @@ TEST(OptionHistoryRows, HistoryRequestDates) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<CKROptionReqFun0320> rows(2);
-        std::memset(static_cast<void*>(rows.data()), 0, sizeof(CKROptionReqFun0320) * 2);
+        std::vector<CKROptionReqFun0320> rows(2, Zero<CKROptionReqFun0320>());
         rows[0].cQueryDirection = rows[1].cQueryDirection = '0';
         rows[0].nStartDate = c.start1, rows[0].nEndDate = c.end1;
         rows[1].nStartDate = c.start2, rows[1].nEndDate = c.end2;
@@ -82,8 +81,7 @@ TEST(OptionHistoryRows, AbsentDatesOfTheExerciseHistoryRequest) {
 }
 
 TEST(OptionHistoryRows, StrikePriceAgainstEightYuanOnEveryRow) {
-    std::vector<CKROptionAnsFun0308> rows(3);
-    std::memset(static_cast<void*>(rows.data()), 0, sizeof(CKROptionAnsFun0308) * 3);
+    std::vector<CKROptionAnsFun0308> rows(3, Zero<CKROptionAnsFun0308>());
     for (auto& r : rows) {
         r.cCodeChar1 = r.cCodeChar2 = r.cPositionSide = '0';
         r.nDate = 20130101;
@@ -109,8 +107,7 @@ TEST(OptionHistoryRows, StrikePriceAgainstEightYuanOnEveryRow) {
 // A sender with fewer fields: what lies past its count stays as zeroed, on
 // every row, without taking defaults or the previous row's values.
 TEST(OptionHistoryRows, ShortFieldCountsLeaveLaterFieldsZero) {
-    std::vector<CKROptionAnsFun0308> rows(2);
-    std::memset(static_cast<void*>(rows.data()), 0, sizeof(CKROptionAnsFun0308) * 2);
+    std::vector<CKROptionAnsFun0308> rows(2, Zero<CKROptionAnsFun0308>());
     for (auto& r : rows) {
         SetText(r.szContractCode, "10004321");
         r.cPositionSide = '1';
@@ -133,8 +130,7 @@ TEST(OptionHistoryRows, ShortFieldCountsLeaveLaterFieldsZero) {
     EXPECT_EQ(7, +back[1].llExerciseQty);
 
     // A shortage set sent with the covered-position count 14: quantity 3 stays 0.
-    std::vector<CKROptionAnsFun0309> shortage(2);
-    std::memset(static_cast<void*>(shortage.data()), 0, sizeof(CKROptionAnsFun0309) * 2);
+    std::vector<CKROptionAnsFun0309> shortage(2, Zero<CKROptionAnsFun0309>());
     shortage[0].cCodeChar = shortage[1].cCodeChar = '0';
     shortage[0].llShortfallQty = 300, shortage[0].llQuantity3 = 9;
     shortage[1].llShortfallQty = 200, shortage[1].llQuantity3 = 9;
@@ -147,8 +143,7 @@ TEST(OptionHistoryRows, ShortFieldCountsLeaveLaterFieldsZero) {
 }
 
 TEST(OptionHistoryRows, CoveredPositionQuantities) {
-    std::vector<CKROptionAnsFun0307> rows(2);
-    std::memset(static_cast<void*>(rows.data()), 0, sizeof(CKROptionAnsFun0307) * 2);
+    std::vector<CKROptionAnsFun0307> rows(2, Zero<CKROptionAnsFun0307>());
     rows[0].cCodeChar = rows[1].cCodeChar = '0';
     SetText(rows[0].szSecurityCode, "510050");
     SetText(rows[1].szSecurityCode, "510050");
