@@ -3,21 +3,21 @@
 
 #include <cmath>
 
-#include "RecordWire.h"
+#include "RowTestKit.h"
 #include "TradeRecCreditQueryCoders.h"
 
-using namespace rectest;
-using namespace kr::records;
+using namespace rowkit;
+namespace R = kr::records;
 
 namespace {
 
 TEST(CreditQueryRows, EveryLayoutRoundTripsAndStaysInsideItsRow) {
     const LayoutCase cases[] = {
-        KR_LAYOUT_CASE(LayoutTradeAns120300, EncodeTradeAns120300, DecodeTradeAns120300),
-        KR_LAYOUT_CASE(LayoutTradeAns120302, EncodeTradeAns120302, DecodeTradeAns120302),
-        KR_LAYOUT_CASE(LayoutTradeReq120303, EncodeTradeReq120303, DecodeTradeReq120303),
-        KR_LAYOUT_CASE(LayoutTradeAns120303, EncodeTradeAns120303, DecodeTradeAns120303),
-        KR_LAYOUT_CASE(LayoutTradeAns120305, EncodeTradeAns120305, DecodeTradeAns120305),
+        KR_LAYOUT_CASE(R::LayoutTradeAns120300, EncodeTradeAns120300, DecodeTradeAns120300),
+        KR_LAYOUT_CASE(R::LayoutTradeAns120302, EncodeTradeAns120302, DecodeTradeAns120302),
+        KR_LAYOUT_CASE(R::LayoutTradeReq120303, EncodeTradeReq120303, DecodeTradeReq120303),
+        KR_LAYOUT_CASE(R::LayoutTradeAns120303, EncodeTradeAns120303, DecodeTradeAns120303),
+        KR_LAYOUT_CASE(R::LayoutTradeAns120305, EncodeTradeAns120305, DecodeTradeAns120305),
     };
     for (const LayoutCase& c : cases) EXPECT_EQ("", c.check()) << c.name;
 }
@@ -36,7 +36,7 @@ TEST(CreditQueryRows, StatusRequestDates) {
     struct Case {
         const char* name;
         int32_t start0, end0, start1, end1;
-        WireBytes row0, row1;
+        Bytes row0, row1;
     } const cases[] = {
         {"end before start", 20240301, 20240215, 20240301, 20240301,
          Wire(22).I32(15, 20240301 - 20130101).I32(16, -86).Get(), Wire(22).Get()},
@@ -47,7 +47,7 @@ TEST(CreditQueryRows, StatusRequestDates) {
     };
     for (const Case& c : cases) {
         const CKRCreditReqFun0303 a = StatusRequest(c.start0, c.end0), b = StatusRequest(c.start1, c.end1);
-        const WireBytes w0 = Encode(EncodeTradeReq120303, a, nullptr), w1 = Encode(EncodeTradeReq120303, b, &a);
+        const Bytes w0 = EncodeRow(EncodeTradeReq120303, a, nullptr).bytes, w1 = EncodeRow(EncodeTradeReq120303, b, &a).bytes;
         EXPECT_EQ(Hex(c.row0), Hex(w0)) << c.name;
         EXPECT_EQ(Hex(c.row1), Hex(w1)) << c.name;
         const CKRCreditReqFun0303 d0 = Decode<CKRCreditReqFun0303>(DecodeTradeReq120303, w0, nullptr, 22);
@@ -66,7 +66,7 @@ TEST(CreditQueryRows, CollateralPricesAgainstConstantAndSameRow) {
     b.llCostPrice = 80000;
     b.llPrice2 = 80000;
     // Neither price on the second row, whatever the first held.
-    EXPECT_EQ(Hex(Wire(25).Get()), Hex(Encode(EncodeTradeAns120305, b, &a)));
+    EXPECT_EQ(Hex(Wire(25).Get()), Hex(EncodeRow(EncodeTradeAns120305, b, &a).bytes));
 
     // Cost price present as -80000 is 0, and the absent second price follows it.
     const CKRCreditAnsFun0305 z =
@@ -82,7 +82,7 @@ TEST(CreditQueryRows, CollateralPricesAgainstConstantAndSameRow) {
     full.cFlag2 = '1';
     full.dAmount5 = 0.0625;
     const CKRCreditAnsFun0305 cut =
-        Decode<CKRCreditAnsFun0305>(DecodeTradeAns120305, Encode(EncodeTradeAns120305, full, nullptr), nullptr, 20);
+        Decode<CKRCreditAnsFun0305>(DecodeTradeAns120305, EncodeRow(EncodeTradeAns120305, full, nullptr).bytes, nullptr, 20);
     EXPECT_EQ(0.0, +cut.dMarketValue);
     EXPECT_EQ(0.0, +cut.dFloatProfit);
     EXPECT_EQ(0.0, +cut.dAmount4);
@@ -99,7 +99,7 @@ TEST(CreditQueryRows, DoublesEachOnTheirOwnWithTheirDecimals) {
     a.dAmount9 = 5;
     CKRCreditAnsFun0302 b = a;
     b.dAmount9 = 6.5;
-    const WireBytes w = Encode(EncodeTradeAns120302, b, &a);
+    const Bytes w = EncodeRow(EncodeTradeAns120302, b, &a).bytes;
     EXPECT_EQ(Hex(Wire(20).Dbl(12, 6.5, 3).Get()), Hex(w));
     EXPECT_EQ(0x02, w[1]);
 
@@ -109,10 +109,10 @@ TEST(CreditQueryRows, DoublesEachOnTheirOwnWithTheirDecimals) {
     CKRCreditAnsFun0302 c = Zero<CKRCreditAnsFun0302>();
     c.cCurrency = '0';
     c.dAvailable = 0.12346;
-    const double e4 = Decode<CKRCreditAnsFun0300>(DecodeTradeAns120300, Encode(EncodeTradeAns120300, e, nullptr),
+    const double e4 = Decode<CKRCreditAnsFun0300>(DecodeTradeAns120300, EncodeRow(EncodeTradeAns120300, e, nullptr).bytes,
                                                   nullptr, 11)
                           .dAmount1;
-    const double c3 = Decode<CKRCreditAnsFun0302>(DecodeTradeAns120302, Encode(EncodeTradeAns120302, c, nullptr),
+    const double c3 = Decode<CKRCreditAnsFun0302>(DecodeTradeAns120302, EncodeRow(EncodeTradeAns120302, c, nullptr).bytes,
                                                   nullptr, 20)
                           .dAvailable;
     EXPECT_NEAR(0.1235, e4, 1e-12);
@@ -120,8 +120,8 @@ TEST(CreditQueryRows, DoublesEachOnTheirOwnWithTheirDecimals) {
 
     // A later status answer with a bare bitmap copies the whole first row.
     CKRCreditAnsFun0303 s = Zero<CKRCreditAnsFun0303>();
-    Put(s.szAccText3, "F001");
-    Put(s.szSecCode, "600036");
+    SetText(s.szAccText3, "F001");
+    SetText(s.szSecCode, "600036");
     s.cFlag1 = '1';
     s.cFlag2 = '2';
     s.nDate = 20240105;

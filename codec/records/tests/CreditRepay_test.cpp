@@ -1,24 +1,24 @@
 // Credit repayment, collateral transfer and debt query rows.
 #include <gtest/gtest.h>
 
-#include "RecordWire.h"
+#include "RowTestKit.h"
 #include "TradeRecCreditRepayCoders.h"
 
-using namespace rectest;
-using namespace kr::records;
+using namespace rowkit;
+namespace R = kr::records;
 
 namespace {
 
 TEST(CreditRepayRows, EveryLayoutRoundTripsAndStaysInsideItsRow) {
     const LayoutCase cases[] = {
-        KR_LAYOUT_CASE(LayoutTradeReq120200, EncodeTradeReq120200, DecodeTradeReq120200),
-        KR_LAYOUT_CASE(LayoutTradeAns120200, EncodeTradeAns120200, DecodeTradeAns120200),
-        KR_LAYOUT_CASE(LayoutTradeReq120201, EncodeTradeReq120201, DecodeTradeReq120201),
-        KR_LAYOUT_CASE(LayoutTradeAns120201, LayoutTradeAns120201::Encode, DecodeTradeAns120201),
-        KR_LAYOUT_CASE(LayoutTradeReq120202, EncodeTradeReq120202, DecodeTradeReq120202),
-        KR_LAYOUT_CASE(LayoutTradeAns120202, EncodeTradeAns120202, DecodeTradeAns120202),
-        KR_LAYOUT_CASE(LayoutTradeReq120203, EncodeTradeReq120203, DecodeTradeReq120203),
-        KR_LAYOUT_CASE(LayoutTradeReq120204, EncodeTradeReq120204, DecodeTradeReq120204),
+        KR_LAYOUT_CASE(R::LayoutTradeReq120200, EncodeTradeReq120200, DecodeTradeReq120200),
+        KR_LAYOUT_CASE(R::LayoutTradeAns120200, EncodeTradeAns120200, DecodeTradeAns120200),
+        KR_LAYOUT_CASE(R::LayoutTradeReq120201, EncodeTradeReq120201, DecodeTradeReq120201),
+        KR_LAYOUT_CASE(R::LayoutTradeAns120201, R::LayoutTradeAns120201::Encode, DecodeTradeAns120201),
+        KR_LAYOUT_CASE(R::LayoutTradeReq120202, EncodeTradeReq120202, DecodeTradeReq120202),
+        KR_LAYOUT_CASE(R::LayoutTradeAns120202, EncodeTradeAns120202, DecodeTradeAns120202),
+        KR_LAYOUT_CASE(R::LayoutTradeReq120203, EncodeTradeReq120203, DecodeTradeReq120203),
+        KR_LAYOUT_CASE(R::LayoutTradeReq120204, EncodeTradeReq120204, DecodeTradeReq120204),
     };
     for (const LayoutCase& c : cases) EXPECT_EQ("", c.check()) << c.name;
 }
@@ -27,27 +27,27 @@ TEST(CreditRepayRows, EncoderWritesOnlyWhatDiffersFromDefaultsAndConstants) {
     // A repayment request of only its common block, mode '0' and quantity 100
     // writes the common block's fields and nothing else.
     CKRCreditReqFun0200 r = Zero<CKRCreditReqFun0200>();
-    Put(r.Common, "0001");
+    SetText(r.Common, "0001");
     r.cRepayMode = '0';
     r.llQuantity = 100;
-    int32_t word = 0;
-    EXPECT_EQ(Hex(Wire(16).Str(0, "0001", 8).Get()), Hex(Encode(EncodeTradeReq120200, r, nullptr, &word)));
-    EXPECT_EQ(16, word);
+    const Coded c = EncodeRow(EncodeTradeReq120200, r, nullptr);
+    EXPECT_EQ(Hex(Wire(16).Str(0, "0001", 8).Get()), Hex(c.bytes));
+    EXPECT_EQ(16, c.word);
 
     // A zero-filled cash repayment row writes its NUL currency and mode.
     const CKRCreditReqFun0201 cash = Zero<CKRCreditReqFun0201>();
-    EXPECT_EQ(Hex(Wire(13).Chr(8, 0).Chr(11, 0).Get()), Hex(Encode(EncodeTradeReq120201, cash, nullptr)));
+    EXPECT_EQ(Hex(Wire(13).Chr(8, 0).Chr(11, 0).Get()), Hex(EncodeRow(EncodeTradeReq120201, cash, nullptr).bytes));
 
     // A later collateral transfer that changes only the counterpart seat.
     CKRCreditReqFun0202 a = Zero<CKRCreditReqFun0202>();
-    Put(a.Common, "0001");
+    SetText(a.Common, "0001");
     a.nMarket = 1;
-    Put(a.szSecCode, "600000");
+    SetText(a.szSecCode, "600000");
     a.llQuantity = 1000;
-    Put(a.szCpSeat, "12345");
+    SetText(a.szCpSeat, "12345");
     CKRCreditReqFun0202 b = a;
-    Put(b.szCpSeat, "54321");
-    EXPECT_EQ(Hex(Wire(19).I64(15, 900).Str(18, "54321", 32).Get()), Hex(Encode(EncodeTradeReq120202, b, &a)));
+    SetText(b.szCpSeat, "54321");
+    EXPECT_EQ(Hex(Wire(19).I64(15, 900).Str(18, "54321", 32).Get()), Hex(EncodeRow(EncodeTradeReq120202, b, &a).bytes));
 }
 
 // Quantities against 100 on every row: a later 100 after 500 is absent, a 0
@@ -65,14 +65,14 @@ TEST(CreditRepayRows, QuantitiesAgainstOneHundredOnEveryRow) {
         r.llQuantity = c.qty;
         Wire want(12);
         if (c.present) want.I64(9, c.sent);
-        const WireBytes wire = Encode(EncodeTradeAns120202, r, &p);
+        const Bytes wire = EncodeRow(EncodeTradeAns120202, r, &p).bytes;
         EXPECT_EQ(Hex(want.Get()), Hex(wire)) << c.prev << " -> " << c.qty;
         EXPECT_EQ(c.qty, +Decode<CKRCreditAnsFun0202>(DecodeTradeAns120202, wire, &p, 12).llQuantity);
     }
 }
 
 TEST(CreditRepayRows, DecoderRestoresDefaultsAndStopsAtTheFieldCount) {
-    const WireBytes bare = Wire(16).Get();
+    const Bytes bare = Wire(16).Get();
     const CKRCreditReqFun0200 first = Decode<CKRCreditReqFun0200>(DecodeTradeReq120200, bare, nullptr, 16);
     CKRCreditReqFun0200 want = Zero<CKRCreditReqFun0200>();
     want.cRepayMode = '0';
@@ -81,9 +81,9 @@ TEST(CreditRepayRows, DecoderRestoresDefaultsAndStopsAtTheFieldCount) {
 
     // A later bare row copies everything but the quantity, which is 100 again.
     CKRCreditReqFun0200 prev = want;
-    Put(prev.Common, "0001");
+    SetText(prev.Common, "0001");
     prev.nMarket = 2;
-    Put(prev.szSecCode, "000001");
+    SetText(prev.szSecCode, "000001");
     prev.cRepayMode = '1';
     prev.llQuantity = 500;
     CKRCreditReqFun0200 next = Decode<CKRCreditReqFun0200>(DecodeTradeReq120200, bare, &prev, 16);
@@ -99,12 +99,12 @@ TEST(CreditRepayRows, DecoderRestoresDefaultsAndStopsAtTheFieldCount) {
     // 3 also leaves currency and mode NUL.
     CKRCreditAnsFun0201 ans = Zero<CKRCreditAnsFun0201>();
     ans.nResult = 0;
-    Put(ans.szOrderNo, "R1");
+    SetText(ans.szOrderNo, "R1");
     ans.cCurrency = '0';
     ans.nMarket = 1;
     ans.cRepayMode = '0';
     ans.dAmount = 1234.5;
-    const WireBytes w = Encode(LayoutTradeAns120201::Encode, ans, nullptr);
+    const Bytes w = EncodeRow(R::LayoutTradeAns120201::Encode, ans, nullptr).bytes;
     EXPECT_EQ(Hex(Wire(8).Str(2, "R1", 24).I32(4, 1).Dbl(7, 1234.5, 3).Get()), Hex(w));
     const CKRCreditAnsFun0201 full = Decode<CKRCreditAnsFun0201>(DecodeTradeAns120201, w, nullptr, 8);
     EXPECT_TRUE(SameBytes(ans, full));

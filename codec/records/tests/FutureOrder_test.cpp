@@ -1,28 +1,28 @@
 // Futures login, bill, contract, order, cancel and maximum-quantity rows.
 #include <gtest/gtest.h>
 
-#include "RecordWire.h"
+#include "RowTestKit.h"
 #include "TradeRecFutureOrderCoders.h"
 
-using namespace rectest;
-using namespace kr::records;
+using namespace rowkit;
+namespace R = kr::records;
 
 namespace {
 
 TEST(FutureOrderRows, EveryLayoutRoundTripsAndStaysInsideItsRow) {
     const LayoutCase cases[] = {
-        KR_LAYOUT_CASE(LayoutTradeReq130100, EncodeTradeReq130100, DecodeTradeReq130100),
-        KR_LAYOUT_CASE(LayoutTradeAns130100, EncodeTradeAns130100, DecodeTradeAns130100),
-        KR_LAYOUT_CASE(LayoutTradeAns130100Set3, LayoutTradeAns130100Set3::Encode, DecodeTradeAns130100Set3),
-        KR_LAYOUT_CASE(LayoutTradeReq130120, EncodeTradeReq130120, DecodeTradeReq130120),
-        KR_LAYOUT_CASE(LayoutTradeReq130121, EncodeTradeReq130121, DecodeTradeReq130121),
-        KR_LAYOUT_CASE(LayoutTradeReq130122, EncodeTradeReq130122, DecodeTradeReq130122),
-        KR_LAYOUT_CASE(LayoutTradeAns130122, EncodeTradeAns130122, DecodeTradeAns130122),
-        KR_LAYOUT_CASE(LayoutTradeReq130200, EncodeTradeReq130200, DecodeTradeReq130200),
-        KR_LAYOUT_CASE(LayoutTradeAns130200, EncodeTradeAns130200, DecodeTradeAns130200),
-        KR_LAYOUT_CASE(LayoutTradeReq130201, EncodeTradeReq130201, DecodeTradeReq130201),
-        KR_LAYOUT_CASE(LayoutTradeReq130202, EncodeTradeReq130202, DecodeTradeReq130202),
-        KR_LAYOUT_CASE(LayoutTradeAns130202, EncodeTradeAns130202, DecodeTradeAns130202),
+        KR_LAYOUT_CASE(R::LayoutTradeReq130100, EncodeTradeReq130100, DecodeTradeReq130100),
+        KR_LAYOUT_CASE(R::LayoutTradeAns130100, EncodeTradeAns130100, DecodeTradeAns130100),
+        KR_LAYOUT_CASE(R::LayoutTradeAns130100Set3, R::LayoutTradeAns130100Set3::Encode, DecodeTradeAns130100Set3),
+        KR_LAYOUT_CASE(R::LayoutTradeReq130120, EncodeTradeReq130120, DecodeTradeReq130120),
+        KR_LAYOUT_CASE(R::LayoutTradeReq130121, EncodeTradeReq130121, DecodeTradeReq130121),
+        KR_LAYOUT_CASE(R::LayoutTradeReq130122, EncodeTradeReq130122, DecodeTradeReq130122),
+        KR_LAYOUT_CASE(R::LayoutTradeAns130122, EncodeTradeAns130122, DecodeTradeAns130122),
+        KR_LAYOUT_CASE(R::LayoutTradeReq130200, EncodeTradeReq130200, DecodeTradeReq130200),
+        KR_LAYOUT_CASE(R::LayoutTradeAns130200, EncodeTradeAns130200, DecodeTradeAns130200),
+        KR_LAYOUT_CASE(R::LayoutTradeReq130201, EncodeTradeReq130201, DecodeTradeReq130201),
+        KR_LAYOUT_CASE(R::LayoutTradeReq130202, EncodeTradeReq130202, DecodeTradeReq130202),
+        KR_LAYOUT_CASE(R::LayoutTradeAns130202, EncodeTradeAns130202, DecodeTradeAns130202),
     };
     for (const LayoutCase& c : cases) EXPECT_EQ("", c.check()) << c.name;
 }
@@ -33,13 +33,14 @@ TEST(FutureOrderRows, LoginRequestCountWordExceedsItsFields) {
     CKRFutureReqFun0100 row = Zero<CKRFutureReqFun0100>();
     row.cLoginType = '1';
     row.nMarket = 7;
-    Put(row.szBranchOffice, "0101");
-    Put(row.szAccount, "880012345678");
-    Put(row.szPassword, "secret");
-    int32_t word = 0;
-    const WireBytes wire = Encode(EncodeTradeReq130100, row, nullptr, &word);
+    SetText(row.szBranchOffice, "0101");
+    SetText(row.szAccount, "880012345678");
+    SetText(row.szPassword, "secret");
+    const Coded coded = EncodeRow(EncodeTradeReq130100, row, nullptr);
+    const Bytes& wire = coded.bytes;
+    const int32_t word = coded.word;
     EXPECT_EQ(6, word);
-    const WireBytes want = Wire(6)
+    const Bytes want = Wire(6)
                            .Chr(0, '1')
                            .I32(1, 7)
                            .Str(2, "0101", 8)
@@ -59,8 +60,8 @@ TEST(FutureOrderRows, DatesRunDownTheSetAndQuantitiesAgainstConstants) {
     CKRFutureReqFun0120 a = Zero<CKRFutureReqFun0120>(), b = Zero<CKRFutureReqFun0120>();
     a.nBillDate = 20240314;
     b.nBillDate = 20240315;
-    EXPECT_EQ(Hex(Wire(9).I32(8, 20240314 - 20130101).Get()), Hex(Encode(EncodeTradeReq130120, a, nullptr)));
-    EXPECT_EQ(Hex(Wire(9).I32(8, 1).Get()), Hex(Encode(EncodeTradeReq130120, b, &a)));
+    EXPECT_EQ(Hex(Wire(9).I32(8, 20240314 - 20130101).Get()), Hex(EncodeRow(EncodeTradeReq130120, a, nullptr).bytes));
+    EXPECT_EQ(Hex(Wire(9).I32(8, 1).Get()), Hex(EncodeRow(EncodeTradeReq130120, b, &a).bytes));
 
     // An order of quantity 100 at 80000 sends neither.
     CKRFutureReqFun0200 order = Zero<CKRFutureReqFun0200>();
@@ -68,15 +69,15 @@ TEST(FutureOrderRows, DatesRunDownTheSetAndQuantitiesAgainstConstants) {
     order.cHedgeFlag = '0';
     order.llQuantity = 100;
     order.llPrice = 80000;
-    EXPECT_EQ(Hex(Wire(19).Get()), Hex(Encode(EncodeTradeReq130200, order, nullptr)));
+    EXPECT_EQ(Hex(Wire(19).Get()), Hex(EncodeRow(EncodeTradeReq130200, order, nullptr).bytes));
 
     // Two identical cancel rows: the second sends only the quantities and the
     // price that differ from their constants.
     CKRFutureReqFun0201 c = Zero<CKRFutureReqFun0201>();
-    Put(c.Common, "8888");
+    SetText(c.Common, "8888");
     c.nMarket = 3;
-    Put(c.szContract, "IF2406");
-    Put(c.szOrderNo, "A1");
+    SetText(c.szContract, "IF2406");
+    SetText(c.szOrderNo, "A1");
     c.cOpenClose = '1';
     c.cHedgeFlag = '0';
     c.nOrderDate = 20240314;
@@ -84,13 +85,13 @@ TEST(FutureOrderRows, DatesRunDownTheSetAndQuantitiesAgainstConstants) {
     c.llQuantity = 5;
     c.llPrice = 80000;
     c.llFilledQty = 102;
-    EXPECT_EQ(Hex(Wire(24).I64(21, 5 - 100).I64(23, 2).Get()), Hex(Encode(EncodeTradeReq130201, c, &c)));
+    EXPECT_EQ(Hex(Wire(24).I64(21, 5 - 100).I64(23, 2).Get()), Hex(EncodeRow(EncodeTradeReq130201, c, &c).bytes));
 
     // First-row date 20130101 is absent and comes back as 20130101, not 0.
     CKRFutureAnsFun0100 login = Zero<CKRFutureAnsFun0100>();
     login.cFlag = '0';
     login.nDate = 20130101;
-    const WireBytes bare = Encode(EncodeTradeAns130100, login, nullptr);
+    const Bytes bare = EncodeRow(EncodeTradeAns130100, login, nullptr).bytes;
     EXPECT_EQ(Hex(Wire(11).Get()), Hex(bare));
     EXPECT_EQ(20130101, +Decode<CKRFutureAnsFun0100>(DecodeTradeAns130100, bare, nullptr, 11).nDate);
 }
@@ -99,14 +100,13 @@ TEST(FutureOrderRows, DatesRunDownTheSetAndQuantitiesAgainstConstants) {
 // differences down the set; the body coder writes these rows with the layout.
 TEST(FutureOrderRows, LoginAnswerSetThreeNumbers) {
     const int32_t numbers[] = {130100, 130101, 130101};
-    const WireBytes want[] = {Wire(1).I32(0, 30100).Get(), Wire(1).I32(0, 1).Get(), Wire(1).Get()};
+    const Bytes want[] = {Wire(1).I32(0, 30100).Get(), Wire(1).I32(0, 1).Get(), Wire(1).Get()};
     CKRFutureAnsFun0100Set3 rows[3], out[3];
     for (int i = 0; i < 3; ++i) {
         rows[i].nNumber = numbers[i];
-        int32_t word = 0;
-        const WireBytes wire = Encode(LayoutTradeAns130100Set3::Encode, rows[i], i ? &rows[i - 1] : nullptr, &word);
-        EXPECT_EQ(1, word);
-        EXPECT_EQ(Hex(want[i]), Hex(wire)) << "row " << i;
+        const Coded coded = EncodeRow(R::LayoutTradeAns130100Set3::Encode, rows[i], i ? &rows[i - 1] : nullptr);
+        EXPECT_EQ(1, coded.word);
+        EXPECT_EQ(Hex(want[i]), Hex(coded.bytes)) << "row " << i;
         out[i] = Decode<CKRFutureAnsFun0100Set3>(DecodeTradeAns130100Set3, want[i], i ? &out[i - 1] : nullptr, 1);
         EXPECT_EQ(numbers[i], +out[i].nNumber) << "row " << i;
     }
@@ -118,7 +118,7 @@ TEST(FutureOrderRows, LoginAnswerSetThreeNumbers) {
 // Restoration on the decoder side: defaults on a first row, constants again on
 // later rows, and a short field count that leaves zeros instead of defaults.
 TEST(FutureOrderRows, DecoderRestoresDefaultsConstantsAndStopsAtTheCount) {
-    const WireBytes bare = Wire(19).Get();
+    const Bytes bare = Wire(19).Get();
     const CKRFutureReqFun0200 first = Decode<CKRFutureReqFun0200>(DecodeTradeReq130200, bare, nullptr, 19);
     EXPECT_EQ('0', +first.cOpenClose);
     EXPECT_EQ(100, +first.llQuantity);
@@ -128,7 +128,7 @@ TEST(FutureOrderRows, DecoderRestoresDefaultsConstantsAndStopsAtTheCount) {
     prev.llQuantity = 900;
     prev.llPrice = 123456;
     prev.nMarket = 2;
-    Put(prev.szContract, "IF2406");
+    SetText(prev.szContract, "IF2406");
     const CKRFutureReqFun0200 next = Decode<CKRFutureReqFun0200>(DecodeTradeReq130200, bare, &prev, 19);
     EXPECT_EQ(2, +next.nMarket);
     EXPECT_STREQ("IF2406", next.szContract);
@@ -158,10 +158,10 @@ TEST(FutureOrderRows, DecoderRestoresDefaultsConstantsAndStopsAtTheCount) {
     a.cOpenClose = a.cHedgeFlag = '0';
     a.llQuantity = 100;
     a.llPrice = 80000;
-    Put(a.szResultMsg, "rejected");
+    SetText(a.szResultMsg, "rejected");
     b = a;
-    Put(b.szResultMsg, "");
-    const WireBytes wb = Encode(EncodeTradeAns130200, b, &a);
+    SetText(b.szResultMsg, "");
+    const Bytes wb = EncodeRow(EncodeTradeAns130200, b, &a).bytes;
     EXPECT_EQ(Hex(Wire(13).Str(1, "", 96).Get()), Hex(wb));
     EXPECT_STREQ("", Decode<CKRFutureAnsFun0200>(DecodeTradeAns130200, wb, &a, 13).szResultMsg);
 }

@@ -1,32 +1,32 @@
 // Futures fund, position, order and fill query rows.
 #include <gtest/gtest.h>
 
-#include "RecordWire.h"
+#include "RowTestKit.h"
 #include "TradeRecFutureQueryCoders.h"
 
-using namespace rectest;
-using namespace kr::records;
+using namespace rowkit;
+namespace R = kr::records;
 
 namespace {
 
 TEST(FutureQueryRows, EveryLayoutRoundTripsAndStaysInsideItsRow) {
     const LayoutCase cases[] = {
-        KR_LAYOUT_CASE(LayoutTradeAns130301, EncodeTradeAns130301, DecodeTradeAns130301),
-        KR_LAYOUT_CASE(LayoutTradeReq130302, EncodeTradeReq130302, DecodeTradeReq130302),
-        KR_LAYOUT_CASE(LayoutTradeAns130302, EncodeTradeAns130302, DecodeTradeAns130302),
-        KR_LAYOUT_CASE(LayoutTradeReq130303, EncodeTradeReq130303, DecodeTradeReq130303),
-        KR_LAYOUT_CASE(LayoutTradeAns130303, EncodeTradeAns130303, DecodeTradeAns130303),
-        KR_LAYOUT_CASE(LayoutTradeAns130305, EncodeTradeAns130305, DecodeTradeAns130305),
+        KR_LAYOUT_CASE(R::LayoutTradeAns130301, EncodeTradeAns130301, DecodeTradeAns130301),
+        KR_LAYOUT_CASE(R::LayoutTradeReq130302, EncodeTradeReq130302, DecodeTradeReq130302),
+        KR_LAYOUT_CASE(R::LayoutTradeAns130302, EncodeTradeAns130302, DecodeTradeAns130302),
+        KR_LAYOUT_CASE(R::LayoutTradeReq130303, EncodeTradeReq130303, DecodeTradeReq130303),
+        KR_LAYOUT_CASE(R::LayoutTradeAns130303, EncodeTradeAns130303, DecodeTradeAns130303),
+        KR_LAYOUT_CASE(R::LayoutTradeAns130305, EncodeTradeAns130305, DecodeTradeAns130305),
     };
     for (const LayoutCase& c : cases) EXPECT_EQ("", c.check()) << c.name;
 }
 
 CKRFutureAnsFun0303 OrderRow() {
     CKRFutureAnsFun0303 r = Zero<CKRFutureAnsFun0303>();
-    Put(r.szAccText3, "100200300");
+    SetText(r.szAccText3, "100200300");
     r.nMarket = 5;
-    Put(r.szContractCode, "IF2406");
-    Put(r.szOrderNo, "7001");
+    SetText(r.szContractCode, "IF2406");
+    SetText(r.szOrderNo, "7001");
     r.cFlag = r.cOrderStatus = r.cOpenClose = r.cHedgeFlag = '0';
     r.nOrderDate = 20240314;
     r.nOrderTime = 93000;
@@ -41,7 +41,7 @@ TEST(FutureQueryRows, FillPricesAgainstTheOrderPriceOfTheSameRow) {
         const char* name;
         int64_t qty, price, filled, avg;
         bool later;  // coded as a second row equal to the first
-        const WireBytes want;
+        const Bytes want;
     };
     CKRFutureAnsFun0303 base = OrderRow();
     const Case cases[] = {
@@ -58,7 +58,7 @@ TEST(FutureQueryRows, FillPricesAgainstTheOrderPriceOfTheSameRow) {
         r.llOrderPrice = c.price;
         r.llFilledQty = c.filled;
         r.llAvgFillPrice = c.avg;
-        const WireBytes wire = Encode(EncodeTradeAns130303, r, &r);
+        const Bytes wire = EncodeRow(EncodeTradeAns130303, r, &r).bytes;
         EXPECT_EQ(Hex(c.want), Hex(wire)) << c.name;
         const CKRFutureAnsFun0303 back = Decode<CKRFutureAnsFun0303>(DecodeTradeAns130303, wire, &r, 28);
         EXPECT_TRUE(SameBytes(r, back)) << c.name;
@@ -72,9 +72,9 @@ TEST(FutureQueryRows, FillPricesAgainstTheOrderPriceOfTheSameRow) {
     f.nTime = 93000;
     f.llOrderQty = f.llFillQty = 100;
     f.llOrderPrice = f.llFillPrice = 45678;
-    const WireBytes w1 = Encode(EncodeTradeAns130305, f, nullptr);
+    const Bytes w1 = EncodeRow(EncodeTradeAns130305, f, nullptr).bytes;
     EXPECT_EQ(Hex(Wire(29).I64(24, 45678 - 80000).Get()), Hex(w1));
-    EXPECT_EQ(Hex(w1), Hex(Encode(EncodeTradeAns130305, f, &f)));
+    EXPECT_EQ(Hex(w1), Hex(EncodeRow(EncodeTradeAns130305, f, &f).bytes));
     EXPECT_EQ(45678, +Decode<CKRFutureAnsFun0305>(DecodeTradeAns130305, w1, nullptr, 29).llFillPrice);
     // A field count that stops before the fill price leaves it 0.
     EXPECT_EQ(0, +Decode<CKRFutureAnsFun0305>(DecodeTradeAns130305, w1, nullptr, 26).llFillPrice);
@@ -93,7 +93,7 @@ TEST(FutureQueryRows, OrderDatesOfOneDayAreSentOnce) {
     }
     CKRFutureAnsFun0303 out[3];
     for (int i = 0; i < 3; ++i) {
-        const WireBytes wire = Encode(EncodeTradeAns130303, rows[i], i ? &rows[i - 1] : nullptr);
+        const Bytes wire = EncodeRow(EncodeTradeAns130303, rows[i], i ? &rows[i - 1] : nullptr).bytes;
         const CKRFutureAnsFun0303* prev = i ? &out[i - 1] : nullptr;
         out[i] = Decode<CKRFutureAnsFun0303>(DecodeTradeAns130303, wire, prev, 28);
         EXPECT_TRUE(SameBytes(rows[i], out[i])) << "row " << i;
@@ -108,7 +108,7 @@ TEST(FutureQueryRows, OrderDatesOfOneDayAreSentOnce) {
                               .Get()),
                       Hex(wire));
         } else {
-            const WireBytes want = i == 1 ? Wire(28).I32(21, 101500 - 93015).Get() : Wire(28).Get();
+            const Bytes want = i == 1 ? Wire(28).I32(21, 101500 - 93015).Get() : Wire(28).Get();
             EXPECT_EQ(Hex(want), Hex(wire)) << "row " << i;
         }
     }
@@ -119,21 +119,21 @@ TEST(FutureQueryRows, OrderDatesOfOneDayAreSentOnce) {
 TEST(FutureQueryRows, DefaultFirstRowsAreTheBareBitmap) {
     CKRFutureAnsFun0301 fund = Zero<CKRFutureAnsFun0301>();
     fund.cFlag1 = fund.cFlag2 = '0';
-    EXPECT_EQ(Hex(Wire(14).Get()), Hex(Encode(EncodeTradeAns130301, fund, nullptr)));
+    EXPECT_EQ(Hex(Wire(14).Get()), Hex(EncodeRow(EncodeTradeAns130301, fund, nullptr).bytes));
     EXPECT_TRUE(SameBytes(fund, Decode<CKRFutureAnsFun0301>(DecodeTradeAns130301, Wire(14).Get(), nullptr, 14)));
 
     CKRFutureAnsFun0302 pos = Zero<CKRFutureAnsFun0302>();
     pos.cFlag1 = pos.cFlag2 = '0';
-    EXPECT_EQ(Hex(Wire(23).Get()), Hex(Encode(EncodeTradeAns130302, pos, nullptr)));
+    EXPECT_EQ(Hex(Wire(23).Get()), Hex(EncodeRow(EncodeTradeAns130302, pos, nullptr).bytes));
     EXPECT_TRUE(SameBytes(pos, Decode<CKRFutureAnsFun0302>(DecodeTradeAns130302, Wire(23).Get(), nullptr, 23)));
 
     // The one request layout of the four order and fill queries.
     CKRFutureReqFun0303 q = Zero<CKRFutureReqFun0303>();
     q.cDirection = '1';
     q.nRowCount = 50;
-    Put(q.szPosition, "2024");
+    SetText(q.szPosition, "2024");
     EXPECT_EQ(Hex(Wire(18).Chr(13, '1').I32(14, 50).Str(15, "2024", 8).Get()),
-              Hex(Encode(EncodeTradeReq130303, q, nullptr)));
+              Hex(EncodeRow(EncodeTradeReq130303, q, nullptr).bytes));
 }
 
 }  // namespace

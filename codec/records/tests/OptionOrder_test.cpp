@@ -3,8 +3,7 @@
 // row, contract dates down the set, and short field counts.
 #include "TradeRecOptionOrderCoders.h"
 
-#include "RowLayoutTesting.h"
-#include "TradeRowTestKit.h"
+#include "RowTestKit.h"
 
 using namespace rowkit;
 namespace rec = kr::records;
@@ -12,17 +11,20 @@ namespace rec = kr::records;
 namespace {
 
 TEST(OptionOrderRows, EveryLayoutRoundTrips) {
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq140122>(EncodeTradeReq140122, DecodeTradeReq140122, 1));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns140122>(EncodeTradeAns140122, DecodeTradeAns140122, 2));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq140200>(EncodeTradeReq140200, DecodeTradeReq140200, 3));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns140200>(EncodeTradeAns140200, DecodeTradeAns140200, 4));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq140201>(EncodeTradeReq140201, DecodeTradeReq140201, 5));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq140202>(EncodeTradeReq140202, DecodeTradeReq140202, 6));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns140202>(EncodeTradeAns140202, DecodeTradeAns140202, 7));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq140203>(EncodeTradeReq140203, DecodeTradeReq140203, 8));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns140203>(EncodeTradeAns140203, DecodeTradeAns140203, 9));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq140204>(EncodeTradeReq140204, DecodeTradeReq140204, 10));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns140204>(EncodeTradeAns140204, DecodeTradeAns140204, 11));
+    const LayoutCase cases[] = {
+        KR_LAYOUT_CASE(rec::LayoutTradeReq140122, EncodeTradeReq140122, DecodeTradeReq140122, 1),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns140122, EncodeTradeAns140122, DecodeTradeAns140122, 2),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq140200, EncodeTradeReq140200, DecodeTradeReq140200, 3),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns140200, EncodeTradeAns140200, DecodeTradeAns140200, 4),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq140201, EncodeTradeReq140201, DecodeTradeReq140201, 5),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq140202, EncodeTradeReq140202, DecodeTradeReq140202, 6),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns140202, EncodeTradeAns140202, DecodeTradeAns140202, 7),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq140203, EncodeTradeReq140203, DecodeTradeReq140203, 8),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns140203, EncodeTradeAns140203, DecodeTradeAns140203, 9),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq140204, EncodeTradeReq140204, DecodeTradeReq140204, 10),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns140204, EncodeTradeAns140204, DecodeTradeAns140204, 11),
+    };
+    for (const LayoutCase& c : cases) EXPECT_EQ("", c.check()) << c.name;
 }
 
 CKROptionReqFun0200 BuyOpen(int64_t quantity, int64_t price) {
@@ -61,7 +63,7 @@ TEST(OptionOrderRows, SplitOrderRows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<CKROptionReqFun0200> rows = {BuyOpen(30, c.price), BuyOpen(20, c.price)};
-        const Coded coded = EncodeSet(EncodeTradeReq140200, rows);
+        const CodedSet coded = EncodeSet(EncodeTradeReq140200, rows);
         EXPECT_EQ(19, coded.word);
         EXPECT_EQ(c.first, coded.rows[0]);
         EXPECT_EQ(c.second, coded.rows[1]);
@@ -70,7 +72,7 @@ TEST(OptionOrderRows, SplitOrderRows) {
         EXPECT_TRUE(SameBytes(rows[1], back[1]));
     }
     // 100 contracts at 8 yuan on a first row: only the other fields.
-    const Coded plain = EncodeSet(EncodeTradeReq140200, std::vector<CKROptionReqFun0200>{BuyOpen(100, 80000)});
+    const CodedSet plain = EncodeSet(EncodeTradeReq140200, std::vector<CKROptionReqFun0200>{BuyOpen(100, 80000)});
     EXPECT_EQ(Cat({{0x00, 0x25, 0x90}, I32(1), Str("10002345", 16), I32(1), I32(1)}), plain.rows[0]);
 }
 
@@ -112,7 +114,7 @@ TEST(OptionOrderRows, ContractPricesAgainstTheReferencePrice) {
         SCOPED_TRACE(c.what);
         // The same bytes on a later row behind an identical row, except the
         // date, which then follows the previous row.
-        const Coded coded = EncodeSet(EncodeTradeAns140122, std::vector<CKROptionAnsFun0122>{c.row, c.row});
+        const CodedSet coded = EncodeSet(EncodeTradeAns140122, std::vector<CKROptionAnsFun0122>{c.row, c.row});
         EXPECT_EQ(35, coded.word);
         EXPECT_EQ(c.coded, coded.rows[0]);
         Bytes later = c.coded;
@@ -198,7 +200,7 @@ TEST(OptionOrderRows, CoveredTransferRows) {
     unlock.nTradeType = KR_OPT_TRADE_UNLOCK;
     // N = 20: security code bits 12-13 (0x02, 0x01 of the second byte), trade
     // type bit 15 (0x20 of the third), quantity bit 16 (0x10).
-    const Coded c = EncodeSet(EncodeTradeReq140203, std::vector<CKROptionReqFun0203>{lock, unlock});
+    const CodedSet c = EncodeSet(EncodeTradeReq140203, std::vector<CKROptionReqFun0203>{lock, unlock});
     EXPECT_EQ(20, c.word);
     EXPECT_EQ(Cat({{0x00, 0x03, 0xB0}, Str("l", 3), Str("050", 21), I32(33), I64(9900)}), c.rows[0]);
     EXPECT_EQ(Cat({{0x00, 0x00, 0xB0}, I32(34), I64(9900)}), c.rows[1]);

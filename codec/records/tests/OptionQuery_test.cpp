@@ -3,8 +3,7 @@
 // six-decimal risk degrees, short field counts and full-width texts.
 #include "TradeRecOptionQueryCoders.h"
 
-#include "RowLayoutTesting.h"
-#include "TradeRowTestKit.h"
+#include "RowTestKit.h"
 
 using namespace rowkit;
 namespace rec = kr::records;
@@ -12,12 +11,15 @@ namespace rec = kr::records;
 namespace {
 
 TEST(OptionQueryRows, EveryLayoutRoundTrips) {
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns140301>(EncodeTradeAns140301, DecodeTradeAns140301, 1));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq140302>(EncodeTradeReq140302, DecodeTradeReq140302, 2));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns140302>(EncodeTradeAns140302, DecodeTradeAns140302, 3));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq140303>(EncodeTradeReq140303, DecodeTradeReq140303, 4));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns140303>(EncodeTradeAns140303, DecodeTradeAns140303, 5));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns140305>(EncodeTradeAns140305, DecodeTradeAns140305, 6));
+    const LayoutCase cases[] = {
+        KR_LAYOUT_CASE(rec::LayoutTradeAns140301, EncodeTradeAns140301, DecodeTradeAns140301, 1),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq140302, EncodeTradeReq140302, DecodeTradeReq140302, 2),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns140302, EncodeTradeAns140302, DecodeTradeAns140302, 3),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq140303, EncodeTradeReq140303, DecodeTradeReq140303, 4),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns140303, EncodeTradeAns140303, DecodeTradeAns140303, 5),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns140305, EncodeTradeAns140305, DecodeTradeAns140305, 6),
+    };
+    for (const LayoutCase& c : cases) EXPECT_EQ("", c.check()) << c.name;
 }
 
 CKROptionAnsFun0303 Order(int32_t time, int64_t quantity, int64_t avgPrice) {
@@ -67,7 +69,7 @@ TEST(OptionQueryRows, OrderRowsDownTheSet) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Coded coded = EncodeSet(EncodeTradeAns140303, c.rows);
+        const CodedSet coded = EncodeSet(EncodeTradeAns140303, c.rows);
         EXPECT_EQ(33, coded.word);
         ASSERT_EQ(c.coded.size(), coded.rows.size());
         for (size_t i = 0; i < c.coded.size(); ++i) EXPECT_EQ(c.coded[i], coded.rows[i]) << "row " << i;
@@ -84,7 +86,7 @@ TEST(OptionQueryRows, FundRowDecimals) {
     fund.cCurrency = fund.cCode2 = '0';
     fund.dAvailable = 1.23456;
     fund.dRiskDegree1 = 0.123456;
-    const Coded c = EncodeSet(EncodeTradeAns140301, std::vector<CKROptionAnsFun0301>{fund});
+    const CodedSet c = EncodeSet(EncodeTradeAns140301, std::vector<CKROptionAnsFun0301>{fund});
     EXPECT_EQ(17, c.word);
     EXPECT_EQ(Cat({{0x02, 0x00, 0xA0}, Dbl(1.23456, 3), Dbl(0.123456, 6)}), c.rows[0]);
     const auto back = DecodeSet<CKROptionAnsFun0301>(DecodeTradeAns140301, c.rows, 17);
@@ -109,7 +111,7 @@ TEST(OptionQueryRows, PositionCostPriceAgainst80000) {
     a.llCostPrice = 90000;
     auto b = a;
     b.llCostPrice = 80000;
-    const Coded c = EncodeSet(EncodeTradeAns140302, std::vector<CKROptionAnsFun0302>{a, b});
+    const CodedSet c = EncodeSet(EncodeTradeAns140302, std::vector<CKROptionAnsFun0302>{a, b});
     EXPECT_EQ(33, c.word);
     EXPECT_EQ(Cat({{0, 0, 0, 0, 0xC0}, I64(10000)}), c.rows[0]);
     EXPECT_EQ((Bytes{0, 0, 0, 0, 0x80}), c.rows[1]);
@@ -123,7 +125,7 @@ TEST(OptionQueryRows, DecodingShortFieldCountsAndMissingMarks) {
     a.llCancelledQty = 200;
     a.dAmount = 1.5;
     SetText(a.szRemark, "remark");
-    const Coded c = EncodeSet(EncodeTradeAns140303, std::vector<CKROptionAnsFun0303>{a, a});
+    const CodedSet c = EncodeSet(EncodeTradeAns140303, std::vector<CKROptionAnsFun0303>{a, a});
 
     // 30 fields: cancelled quantity, amount and remark keep the zero fill on
     // every row, not copied from the previous row.
@@ -167,7 +169,7 @@ TEST(OptionQueryRows, FullWidthTexts) {
     SetText(a.szTradeCode, "TRADE");
     auto b = a;
     std::memset(b.szContractCode, 'D', 16);
-    const Coded c = EncodeSet(EncodeTradeAns140303, std::vector<CKROptionAnsFun0303>{a, b, b});
+    const CodedSet c = EncodeSet(EncodeTradeAns140303, std::vector<CKROptionAnsFun0303>{a, b, b});
     const auto back = DecodeSet<CKROptionAnsFun0303>(DecodeTradeAns140303, c.rows, 33);
     EXPECT_TRUE(SameBytes(a, back[0]));
     EXPECT_TRUE(SameBytes(b, back[1]));
@@ -189,7 +191,7 @@ TEST(OptionQueryRows, IncrementalFillRequest) {
     std::strcpy(next.szPosition + 18, "tail");
     // N = 20: direction bit 15 (0x20 of the third byte); the triple's bits
     // 17-19 (0x08, 0x04, 0x02).
-    const Coded c = EncodeSet(EncodeTradeReq140303, std::vector<CKROptionReqFun0303>{first, next});
+    const CodedSet c = EncodeSet(EncodeTradeReq140303, std::vector<CKROptionReqFun0303>{first, next});
     EXPECT_EQ(20, c.word);
     EXPECT_EQ((Bytes{0, 0, 0x80}), c.rows[0]);
     EXPECT_EQ(Cat({{0, 0, 0xAE}, Chr('1'), Str("20240105", 8), Str("0000012345", 10), Str("tail", 22)}), c.rows[1]);

@@ -2,8 +2,7 @@
 // values B and E follow values A and D of the same row.
 #include "TradeRecServiceCoders.h"
 
-#include "RowLayoutTesting.h"
-#include "TradeRowTestKit.h"
+#include "RowTestKit.h"
 
 using namespace rowkit;
 namespace rec = kr::records;
@@ -11,15 +10,18 @@ namespace rec = kr::records;
 namespace {
 
 TEST(ServiceRows, EveryLayoutRoundTrips) {
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq999997>(EncodeTradeReq999997, DecodeTradeReq999997, 1));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq999998>(EncodeTradeReq999998, DecodeTradeReq999998, 2));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns999998>(EncodeTradeAns999998, DecodeTradeAns999998, 3));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq999999>(EncodeTradeReq999999, DecodeTradeReq999999, 4));
+    const LayoutCase cases[] = {
+        KR_LAYOUT_CASE(rec::LayoutTradeReq999997, EncodeTradeReq999997, DecodeTradeReq999997, 1),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq999998, EncodeTradeReq999998, DecodeTradeReq999998, 2),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns999998, EncodeTradeAns999998, DecodeTradeAns999998, 3),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq999999, EncodeTradeReq999999, DecodeTradeReq999999, 4),
+    };
+    for (const LayoutCase& c : cases) EXPECT_EQ("", c.check()) << c.name;
 }
 
 TEST(ServiceRows, RequestRows) {
     const CKRServiceReqFun9997 upgrade = {1, 2, 3, 20240101};
-    Coded c = EncodeSet(EncodeTradeReq999997, std::vector<CKRServiceReqFun9997>{upgrade, upgrade});
+    CodedSet c = EncodeSet(EncodeTradeReq999997, std::vector<CKRServiceReqFun9997>{upgrade, upgrade});
     EXPECT_EQ(4, c.word);
     EXPECT_EQ(Cat({{0xF8}, I32(1), I32(2), I32(3), I32(20240101)}), c.rows[0]);
     EXPECT_EQ((Bytes{0x80}), c.rows[1]);
@@ -61,8 +63,8 @@ TEST(ServiceRows, ConnectionAnswerSameRowValues) {
         row.llValueD = c.d;
         row.llValueE = c.e;
         auto zero = Zero<CKRServiceAnsFun9998>();
-        const Coded first = EncodeSet(EncodeTradeAns999998, std::vector<CKRServiceAnsFun9998>{row});
-        const Coded later = EncodeSet(EncodeTradeAns999998, std::vector<CKRServiceAnsFun9998>{zero, row});
+        const CodedSet first = EncodeSet(EncodeTradeAns999998, std::vector<CKRServiceAnsFun9998>{row});
+        const CodedSet later = EncodeSet(EncodeTradeAns999998, std::vector<CKRServiceAnsFun9998>{zero, row});
         EXPECT_EQ(8, first.word);
         EXPECT_EQ(c.coded, first.rows[0]);
         EXPECT_EQ(c.coded, later.rows[1]);

@@ -3,8 +3,7 @@
 // times down the set, the login request and its three decoder-only fields.
 #include "TradeRecStockOrderCoders.h"
 
-#include "RowLayoutTesting.h"
-#include "TradeRowTestKit.h"
+#include "RowTestKit.h"
 
 using namespace rowkit;
 namespace rec = kr::records;
@@ -16,16 +15,19 @@ int DecodeLoginFull(void* out, const void* prev, const unsigned char* data, int 
 }
 
 TEST(StockOrderRows, EveryLayoutRoundTrips) {
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq110100>(EncodeTradeReq110100, DecodeLoginFull, 100));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns110100>(EncodeTradeAns110100, DecodeTradeAns110100, 101));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq110101>(EncodeTradeReq110101, DecodeTradeReq110101, 102));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq110102>(EncodeTradeReq110102, DecodeTradeReq110102, 103));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq110103>(EncodeTradeReq110103, DecodeTradeReq110103, 104));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq110200>(EncodeTradeReq110200, DecodeTradeReq110200, 105));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns110200>(EncodeTradeAns110200, DecodeTradeAns110200, 106));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq110201>(EncodeTradeReq110201, DecodeTradeReq110201, 107));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq110202>(EncodeTradeReq110202, DecodeTradeReq110202, 108));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns110202>(EncodeTradeAns110202, DecodeTradeAns110202, 109));
+    const LayoutCase cases[] = {
+        KR_LAYOUT_CASE(rec::LayoutTradeReq110100, EncodeTradeReq110100, DecodeLoginFull, 100),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns110100, EncodeTradeAns110100, DecodeTradeAns110100, 101),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq110101, EncodeTradeReq110101, DecodeTradeReq110101, 102),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq110102, EncodeTradeReq110102, DecodeTradeReq110102, 103),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq110103, EncodeTradeReq110103, DecodeTradeReq110103, 104),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq110200, EncodeTradeReq110200, DecodeTradeReq110200, 105),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns110200, EncodeTradeAns110200, DecodeTradeAns110200, 106),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq110201, EncodeTradeReq110201, DecodeTradeReq110201, 107),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq110202, EncodeTradeReq110202, DecodeTradeReq110202, 108),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns110202, EncodeTradeAns110202, DecodeTradeAns110202, 109),
+    };
+    for (const LayoutCase& c : cases) EXPECT_EQ("", c.check()) << c.name;
 }
 
 // An order row of 110200 (N = 18, three bitmap bytes; quantity bit 16 under
@@ -52,8 +54,8 @@ TEST(StockOrderRows, OrderQuantityAndPriceAgainstConstants) {
         auto row = Zero<CKRStockReqFun0200>();
         row.llQuantity = c.quantity;
         row.llPrice = c.price;
-        const Coded first = EncodeSet<CKRStockReqFun0200>(EncodeTradeReq110200, {row});
-        const Coded later = EncodeSet<CKRStockReqFun0200>(EncodeTradeReq110200, {other, row});
+        const CodedSet first = EncodeSet<CKRStockReqFun0200>(EncodeTradeReq110200, {row});
+        const CodedSet later = EncodeSet<CKRStockReqFun0200>(EncodeTradeReq110200, {other, row});
         EXPECT_EQ(18, first.word);
         EXPECT_EQ(c.coded, first.rows[0]);
         EXPECT_EQ(c.coded, later.rows[1]);
@@ -76,7 +78,7 @@ TEST(StockOrderRows, CancelBatchDatesAndTimes) {
         rows[i].llPrice = 80000;
         rows[i].llFilledQuantity = 100;
     }
-    const Coded c = EncodeSet<CKRStockReqFun0201>(EncodeTradeReq110201, rows);
+    const CodedSet c = EncodeSet<CKRStockReqFun0201>(EncodeTradeReq110201, rows);
     EXPECT_EQ(23, c.word);
     EXPECT_EQ(Cat({{0, 0, 0x06, 0x80}, I32(20240105 - 20130101), I32(500)}), c.rows[0]);
     EXPECT_EQ(Cat({{0, 0, 0x02, 0x80}, I32(-500)}), c.rows[1]);
@@ -133,7 +135,7 @@ CKRStockReqFun0100 LoginRow() {
 TEST(StockOrderRows, LoginRequestCodesItsFirst84Bytes) {
     const Bytes expected = Cat({{0xDC}, Chr('1'), Str("0001", 8), Str("12345678", 39), Str("pw", 32)});
     CKRStockReqFun0100 row = LoginRow();
-    Coded c = EncodeSet<CKRStockReqFun0100>(EncodeTradeReq110100, {row});
+    CodedSet c = EncodeSet<CKRStockReqFun0100>(EncodeTradeReq110100, {row});
     EXPECT_EQ(5, c.word);
     EXPECT_EQ(expected, c.rows[0]);
     SetText(row.szExtText1, "ignored");
@@ -231,7 +233,7 @@ TEST(StockOrderRows, FullWidthTextsStayInTheirFields) {
     row.llPrice = 80000;
     auto row2 = row;
     std::memset(row2.szOrderNo, '8', sizeof row2.szOrderNo);
-    const Coded c = EncodeSet<CKRStockAnsFun0200>(EncodeTradeAns110200, {row, row2, row2});
+    const CodedSet c = EncodeSet<CKRStockAnsFun0200>(EncodeTradeAns110200, {row, row2, row2});
     const auto back = DecodeSet<CKRStockAnsFun0200>(DecodeTradeAns110200, c.rows, c.word);
     EXPECT_TRUE(SameBytes(row, back[0]));
     EXPECT_TRUE(SameBytes(row2, back[1]));

@@ -3,8 +3,7 @@
 // against the first of the same row, dates and times down the set.
 #include "TradeRecStockQueryCoders.h"
 
-#include "RowLayoutTesting.h"
-#include "TradeRowTestKit.h"
+#include "RowTestKit.h"
 
 using namespace rowkit;
 namespace rec = kr::records;
@@ -12,14 +11,17 @@ namespace rec = kr::records;
 namespace {
 
 TEST(StockQueryRows, EveryLayoutRoundTrips) {
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns110300>(EncodeTradeAns110300, DecodeTradeAns110300, 1));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq110301>(EncodeTradeReq110301, DecodeTradeReq110301, 2));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns110301>(EncodeTradeAns110301, DecodeTradeAns110301, 3));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq110302>(EncodeTradeReq110302, DecodeTradeReq110302, 4));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns110302>(EncodeTradeAns110302, DecodeTradeAns110302, 5));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeReq110303>(EncodeTradeReq110303, DecodeTradeReq110303, 6));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns110303>(EncodeTradeAns110303, DecodeTradeAns110303, 7));
-    EXPECT_EQ("", kr::rowtest::CheckLayout<rec::LayoutTradeAns110305>(EncodeTradeAns110305, DecodeTradeAns110305, 8));
+    const LayoutCase cases[] = {
+        KR_LAYOUT_CASE(rec::LayoutTradeAns110300, EncodeTradeAns110300, DecodeTradeAns110300, 1),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq110301, EncodeTradeReq110301, DecodeTradeReq110301, 2),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns110301, EncodeTradeAns110301, DecodeTradeAns110301, 3),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq110302, EncodeTradeReq110302, DecodeTradeReq110302, 4),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns110302, EncodeTradeAns110302, DecodeTradeAns110302, 5),
+        KR_LAYOUT_CASE(rec::LayoutTradeReq110303, EncodeTradeReq110303, DecodeTradeReq110303, 6),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns110303, EncodeTradeAns110303, DecodeTradeAns110303, 7),
+        KR_LAYOUT_CASE(rec::LayoutTradeAns110305, EncodeTradeAns110305, DecodeTradeAns110305, 8),
+    };
+    for (const LayoutCase& c : cases) EXPECT_EQ("", c.check()) << c.name;
 }
 
 // Position rows (N = 23, four bitmap bytes): cost price bit 17 (0x08) against
@@ -45,8 +47,8 @@ TEST(StockQueryRows, PositionPrices) {
         auto other = row;
         other.llCostPrice = 1;
         other.llPrice2 = 2;
-        const Coded first = EncodeSet(EncodeTradeAns110302, std::vector<CKRStockAnsFun0302>{row});
-        const Coded later = EncodeSet(EncodeTradeAns110302, std::vector<CKRStockAnsFun0302>{other, row});
+        const CodedSet first = EncodeSet(EncodeTradeAns110302, std::vector<CKRStockAnsFun0302>{row});
+        const CodedSet later = EncodeSet(EncodeTradeAns110302, std::vector<CKRStockAnsFun0302>{other, row});
         EXPECT_EQ(23, first.word);
         EXPECT_EQ(c.coded, first.rows[0]);
         EXPECT_EQ(c.coded, later.rows[1]);
@@ -75,7 +77,7 @@ CKRStockAnsFun0303 OrderRow(int32_t date, int32_t time) {
 // quantity bit 23 (0x10) and average price bit 24 (0x08) of the fourth.
 TEST(StockQueryRows, OrderRowsDownTheSet) {
     const std::vector<CKRStockAnsFun0303> rows = {OrderRow(20130102, 93000), OrderRow(20130102, 93000)};
-    const Coded c = EncodeSet(EncodeTradeAns110303, rows);
+    const CodedSet c = EncodeSet(EncodeTradeAns110303, rows);
     EXPECT_EQ(27, c.word);
     // The first row: account text 3 (bit 2, 0x10), the code's prefix letter and
     // remainder (bits 6-7: 0x01 of the first byte, 0x40 of the second), the
@@ -97,7 +99,7 @@ TEST(StockQueryRows, OrderRowsDownTheSet) {
     fill.nTime = 93000;
     fill.llOrderQty = fill.llFillQty = 100;
     fill.llOrderPrice = fill.llFillPrice = 25000;
-    const Coded f = EncodeSet(EncodeTradeAns110305, std::vector<CKRStockAnsFun0306>{fill});
+    const CodedSet f = EncodeSet(EncodeTradeAns110305, std::vector<CKRStockAnsFun0306>{fill});
     EXPECT_EQ(28, f.word);
     EXPECT_EQ(Cat({{0, 0, 0, 0x90}, I64(25000 - 80000)}), f.rows[0]);
 }
@@ -144,7 +146,7 @@ TEST(StockQueryRows, DecodingAbsentFieldsAndShortFieldCounts) {
     auto fund = Zero<CKRStockAnsFun0301>();
     fund.cCurrency = fund.cFlag = '0';
     fund.dAvailable = 1234.567;
-    const Coded fc = EncodeSet(EncodeTradeAns110301, std::vector<CKRStockAnsFun0301>{fund});
+    const CodedSet fc = EncodeSet(EncodeTradeAns110301, std::vector<CKRStockAnsFun0301>{fund});
     EXPECT_EQ(Cat({{0x02, 0x80}, Dbl(1234.567, 3)}), fc.rows[0]);
     const auto fb = DecodeSet<CKRStockAnsFun0301>(DecodeTradeAns110301, fc.rows, 12);
     EXPECT_EQ('0', fb[0].cCurrency);
@@ -159,7 +161,7 @@ TEST(StockQueryRows, ShareholderSeatEmptied) {
     SetText(a.szSeat, "SEAT01");
     auto b = a;
     SetText(b.szSeat, "");
-    const Coded c = EncodeSet(EncodeTradeAns110300, std::vector<CKRStockAnsFun0300>{a, b, b});
+    const CodedSet c = EncodeSet(EncodeTradeAns110300, std::vector<CKRStockAnsFun0300>{a, b, b});
     EXPECT_EQ(10, c.word);
     EXPECT_EQ(Cat({{0x01, 0x80}, Str("SEAT01", 32)}), c.rows[0]);
     EXPECT_EQ((Bytes{0x01, 0x80, 0x00}), c.rows[1]);

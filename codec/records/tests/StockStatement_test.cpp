@@ -1,23 +1,23 @@
 // Stock statement, delivery-note and trading-centre allocation rows.
 #include <gtest/gtest.h>
 
-#include "RecordWire.h"
+#include "RowTestKit.h"
 #include "TradeRecStockStatementCoders.h"
 
-using namespace rectest;
-using namespace kr::records;
+using namespace rowkit;
+namespace R = kr::records;
 
 namespace {
 
 TEST(StockStatementRows, EveryLayoutRoundTripsAndStaysInsideItsRow) {
     const LayoutCase cases[] = {
-        KR_LAYOUT_CASE(LayoutTradeReq110402, EncodeTradeReq110402, DecodeTradeReq110402),
-        KR_LAYOUT_CASE(LayoutTradeAns110402, EncodeTradeAns110402, DecodeTradeAns110402),
-        KR_LAYOUT_CASE(LayoutTradeAns110403, EncodeTradeAns110403, DecodeTradeAns110403),
-        KR_LAYOUT_CASE(LayoutTradeReq110405, EncodeTradeReq110405, DecodeTradeReq110405),
-        KR_LAYOUT_CASE(LayoutTradeAns110406, EncodeTradeAns110406, DecodeTradeAns110406),
-        KR_LAYOUT_CASE(LayoutTradeReq110407, EncodeTradeReq110407, DecodeTradeReq110407),
-        KR_LAYOUT_CASE(LayoutTradeAns110407, EncodeTradeAns110407, DecodeTradeAns110407),
+        KR_LAYOUT_CASE(R::LayoutTradeReq110402, EncodeTradeReq110402, DecodeTradeReq110402),
+        KR_LAYOUT_CASE(R::LayoutTradeAns110402, EncodeTradeAns110402, DecodeTradeAns110402),
+        KR_LAYOUT_CASE(R::LayoutTradeAns110403, EncodeTradeAns110403, DecodeTradeAns110403),
+        KR_LAYOUT_CASE(R::LayoutTradeReq110405, EncodeTradeReq110405, DecodeTradeReq110405),
+        KR_LAYOUT_CASE(R::LayoutTradeAns110406, EncodeTradeAns110406, DecodeTradeAns110406),
+        KR_LAYOUT_CASE(R::LayoutTradeReq110407, EncodeTradeReq110407, DecodeTradeReq110407),
+        KR_LAYOUT_CASE(R::LayoutTradeAns110407, EncodeTradeAns110407, DecodeTradeAns110407),
     };
     for (const LayoutCase& c : cases) EXPECT_EQ("", c.check()) << c.name;
 }
@@ -28,8 +28,8 @@ TEST(StockStatementRows, StatementRequestEndDateAgainstStartDate) {
     struct Case {
         const char* name;
         int32_t start, end;
-        WireBytes first;  // coded as a first row
-        WireBytes later;  // coded after a row starting on 20240101
+        Bytes first;  // coded as a first row
+        Bytes later;  // coded after a row starting on 20240101
     } const cases[] = {
         {"one day", 20240131, 20240131, Wire(20).I32(13, 20240131 - 20130101).Get(), Wire(20).I32(13, 30).Get()},
         {"into the next month", 20240131, 20240201, Wire(20).I32(13, 20240131 - 20130101).I32(14, 70).Get(),
@@ -44,7 +44,7 @@ TEST(StockStatementRows, StatementRequestEndDateAgainstStartDate) {
         r.nEndDate = c.end;
         p = r;
         p.nStartDate = p.nEndDate = 20240101;
-        const WireBytes w1 = Encode(EncodeTradeReq110402, r, nullptr), w2 = Encode(EncodeTradeReq110402, r, &p);
+        const Bytes w1 = EncodeRow(EncodeTradeReq110402, r, nullptr).bytes, w2 = EncodeRow(EncodeTradeReq110402, r, &p).bytes;
         EXPECT_EQ(Hex(c.first), Hex(w1)) << c.name;
         EXPECT_EQ(Hex(c.later), Hex(w2)) << c.name;
         EXPECT_TRUE(SameBytes(r, Decode<CKRStockReqFun0402>(DecodeTradeReq110402, w1, nullptr, 20))) << c.name;
@@ -67,9 +67,9 @@ R DefaultLine() {
 TEST(StockStatementRows, StatementAnswersAgainstDefaultsAndConstants) {
     // A first row at the date, time, quantity and price defaults is the bitmap.
     const CKRStockAnsFun0402 s = DefaultLine<CKRStockAnsFun0402>();
-    int32_t word = 0;
-    EXPECT_EQ(Hex(Wire(29).Get()), Hex(Encode(EncodeTradeAns110402, s, nullptr, &word)));
-    EXPECT_EQ(29, word);
+    const Coded c = EncodeRow(EncodeTradeAns110402, s, nullptr);
+    EXPECT_EQ(Hex(Wire(29).Get()), Hex(c.bytes));
+    EXPECT_EQ(29, c.word);
     EXPECT_TRUE(SameBytes(s, Decode<CKRStockAnsFun0402>(DecodeTradeAns110402, Wire(29).Get(), nullptr, 29)));
     // A count short of the second price leaves it 0, not the price.
     const CKRStockAnsFun0402 cut = Decode<CKRStockAnsFun0402>(DecodeTradeAns110402, Wire(29).Get(), nullptr, 25);
@@ -87,7 +87,7 @@ TEST(StockStatementRows, StatementAnswersAgainstDefaultsAndConstants) {
     b.llPrice2 = 90000;
     b.nInteger4 = 4;
     b.dAmount7 = 0.5;
-    const WireBytes w = Encode(EncodeTradeAns110403, b, &a);
+    const Bytes w = EncodeRow(EncodeTradeAns110403, b, &a).bytes;
     EXPECT_EQ(Hex(Wire(35).I64(23, 10000).I32(27, 4).Dbl(34, 0.5, 3).Get()), Hex(w));
     EXPECT_TRUE(SameBytes(b, Decode<CKRStockAnsFun0403>(DecodeTradeAns110403, w, &a, 35)));
 }
@@ -96,14 +96,14 @@ TEST(StockStatementRows, StatementAnswersAgainstDefaultsAndConstants) {
 // non-zero field sent again on every row.
 TEST(StockStatementRows, AllocationRowsResendNonZeroFields) {
     CKRStockAnsFun0406 f = Zero<CKRStockAnsFun0406>();
-    Put(f.szText3, "F001");
+    SetText(f.szText3, "F001");
     f.cCurrency = '0';
     f.dAvailable = 1500.25;
-    int32_t word = 0;
-    const WireBytes w1 = Encode(EncodeTradeAns110406, f, nullptr, &word);
-    const WireBytes w2 = Encode(EncodeTradeAns110406, f, &f);
-    const WireBytes want = Wire(11).Str(3, "F001", 16).Chr(4, '0').Dbl(5, 1500.25, 3).Get();
-    EXPECT_EQ(11, word);
+    const Coded c1 = EncodeRow(EncodeTradeAns110406, f, nullptr);
+    const Bytes& w1 = c1.bytes;
+    const Bytes w2 = EncodeRow(EncodeTradeAns110406, f, &f).bytes;
+    const Bytes want = Wire(11).Str(3, "F001", 16).Chr(4, '0').Dbl(5, 1500.25, 3).Get();
+    EXPECT_EQ(11, c1.word);
     EXPECT_EQ(0x00, w1[0] & 0x80);  // two bitmap bytes
     EXPECT_EQ(0x80, w1[1] & 0x80);
     EXPECT_EQ(Hex(want), Hex(w1));
@@ -112,10 +112,10 @@ TEST(StockStatementRows, AllocationRowsResendNonZeroFields) {
     // With every field set the two bitmap bytes carry bits 0-9 only.
     CKRStockAnsFun0406 all = f;
     all.cLeading = 'L';
-    Put(all.szText1, "a");
-    Put(all.szText2, "b");
+    SetText(all.szText1, "a");
+    SetText(all.szText2, "b");
     all.dAmount2 = all.dAmount3 = all.dAmount4 = all.dAmount5 = 1;
-    const WireBytes wa = Encode(EncodeTradeAns110406, all, nullptr);
+    const Bytes wa = EncodeRow(EncodeTradeAns110406, all, nullptr).bytes;
     EXPECT_EQ(0x7F, wa[0]);
     EXPECT_EQ(0xF0, wa[1]);
 
@@ -126,8 +126,9 @@ TEST(StockStatementRows, AllocationRowsResendNonZeroFields) {
     r.nMarket = 1;
     r.llQuantity = 300;
     r.cFlag = 'Y';
-    const WireBytes wr = Encode(EncodeTradeReq110405, r, nullptr, &word);
-    EXPECT_EQ(16, word);
+    const Coded cr = EncodeRow(EncodeTradeReq110405, r, nullptr);
+    const Bytes& wr = cr.bytes;
+    EXPECT_EQ(16, cr.word);
     EXPECT_EQ(Hex(Wire(16).I32(9, 1).I64(14, 300).Chr(15, 'Y').Get()), Hex(wr));
     EXPECT_EQ(0x80 | 0x40 | 0x20, +wr[2]);  // bits 14 and 15
     EXPECT_TRUE(SameBytes(r, Decode<CKRStockReqFun0405>(DecodeTradeReq110405, wr, nullptr, 16)));
@@ -135,8 +136,9 @@ TEST(StockStatementRows, AllocationRowsResendNonZeroFields) {
     // The last amount of the transferable-stock answer is bit 20 (byte 2, 0x01).
     CKRStockAnsFun0407 t = Zero<CKRStockAnsFun0407>();
     t.dAmount3 = 2.5;
-    const WireBytes wt = Encode(EncodeTradeAns110407, t, nullptr, &word);
-    EXPECT_EQ(21, word);
+    const Coded ct = EncodeRow(EncodeTradeAns110407, t, nullptr);
+    const Bytes& wt = ct.bytes;
+    EXPECT_EQ(21, ct.word);
     EXPECT_EQ(Hex(Wire(21).Dbl(20, 2.5, 3).Get()), Hex(wt));
     EXPECT_EQ(0x81, wt[2]);
     EXPECT_EQ(2.5, +Decode<CKRStockAnsFun0407>(DecodeTradeAns110407, wt, nullptr, 21).dAmount3);
@@ -151,7 +153,7 @@ TEST(StockStatementRows, AllocationDecoderDefaultsAndCopies) {
     // to its terminator, while a statement text copies its whole buffer.
     CKRStockAnsFun0407 p = Zero<CKRStockAnsFun0407>();
     p.cLeading = 'A';
-    Put(p.szSecName, "ab");
+    SetText(p.szSecName, "ab");
     p.szSecName[5] = 'z';
     p.llTransferableQty = 800;
     p.dAmount1 = 0.0625;
@@ -163,7 +165,7 @@ TEST(StockStatementRows, AllocationDecoderDefaultsAndCopies) {
     EXPECT_EQ(0, n.szSecName[5]);
 
     CKRStockAnsFun0402 sp = Zero<CKRStockAnsFun0402>();
-    Put(sp.szSecName, "ab");
+    SetText(sp.szSecName, "ab");
     sp.szSecName[5] = 'z';
     const CKRStockAnsFun0402 sn = Decode<CKRStockAnsFun0402>(DecodeTradeAns110402, Wire(29).Get(), &sp, 29);
     EXPECT_EQ('z', sn.szSecName[5]);
@@ -171,13 +173,13 @@ TEST(StockStatementRows, AllocationDecoderDefaultsAndCopies) {
     // Two request rows: the second's common block and fields from bit 8 on are
     // read against the first record.
     CKRStockReqFun0407 a = Zero<CKRStockReqFun0407>(), b;
-    Put(a.Common, "0001");
+    SetText(a.Common, "0001");
     a.cAllocDirection = 1;
     a.nMarket = 2;
-    Put(a.szSecCode, "600000");
+    SetText(a.szSecCode, "600000");
     b = a;
     b.cAllocDirection = 0;
-    const WireBytes w = Encode(EncodeTradeReq110407, b, &a);
+    const Bytes w = EncodeRow(EncodeTradeReq110407, b, &a).bytes;
     EXPECT_EQ(Hex(Wire(15).Chr(9, 0).I32(10, 2).Get()), Hex(w));
     EXPECT_TRUE(SameBytes(b, Decode<CKRStockReqFun0407>(DecodeTradeReq110407, w, &a, 15)));
 }
