@@ -11,7 +11,7 @@ cmake --build build/win -j"$(nproc)" >build/run-logs/build.log 2>&1 || { tail -n
 
 bin=build/win/bin
 if [ ! -f "$bin/Quorvane.exe" ]; then
-  echo "Quorvane.exe is not built yet: the program does not exist so far (see README, What the system does not do yet)."
+  echo "Quorvane.exe is not built yet: the program does not exist so far (see README: "What exists, and what the system does not do yet")."
   exit 0
 fi
 if [ -f "$bin/QuorvanePeer.exe" ]; then
