@@ -515,31 +515,45 @@ struct Bin {
     }
 };
 
-// A group coded by one of the shared group coders of RowCore.h.
-template <int Off, int Size, int Bits, int MaxWire, int (*Enc)(const void*, const void*, RowWriter&),
-          int (*Dec)(void*, const void*, RowReader&), void (*Fill)(unsigned char*, int, uint64_t&)>
-struct Group {
+// A group of consecutive fields at Off, coded by Steps: folded into the row
+// coder (detail::FieldSteps) or a call to a shared group coder (detail::CallSteps).
+template <int Off, int Size, int Bits, int MaxWire, class Steps, void (*Fill)(unsigned char*, int, uint64_t&)>
+struct InlineGroup {
     static constexpr int kOffset = Off;
     static constexpr int kWidth = Size;
     static constexpr int kBits = Bits;
     static constexpr int kEncBits = Bits;
     static constexpr int kMaxWire = MaxWire;
-    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) { Enc(row + Off, nullptr, w); }
+    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) { Steps::Enc(row + Off, nullptr, w); }
     static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
-        Enc(row + Off, prev + Off, w);
+        Steps::Enc(row + Off, prev + Off, w);
     }
     static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) {
         if (r.Stop()) return false;
-        Dec(out + Off, nullptr, r);
+        Steps::Dec(out + Off, nullptr, r);
         return r.error == 0;
     }
     static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
         if (r.Stop()) return false;
-        Dec(out + Off, prev + Off, r);
+        Steps::Dec(out + Off, prev + Off, r);
         return r.error == 0;
     }
     static void TestFill(unsigned char* row, int mode, uint64_t& s) { Fill(row + Off, mode, s); }
 };
+
+namespace detail {
+// Steps that call one of the shared group coders of RowCore.h.
+template <int (*EncFn)(const void*, const void*, RowWriter&), int (*DecFn)(void*, const void*, RowReader&)>
+struct CallSteps {
+    static KR_ROW_INLINE void Enc(const unsigned char* g, const unsigned char* p, RowWriter& w) { EncFn(g, p, w); }
+    static KR_ROW_INLINE void Dec(unsigned char* g, const unsigned char* p, RowReader& r) { DecFn(g, p, r); }
+};
+}  // namespace detail
+
+// A group coded by one of the shared group coders of RowCore.h.
+template <int Off, int Size, int Bits, int MaxWire, int (*Enc)(const void*, const void*, RowWriter&),
+          int (*Dec)(void*, const void*, RowReader&), void (*Fill)(unsigned char*, int, uint64_t&)>
+using Group = InlineGroup<Off, Size, Bits, MaxWire, detail::CallSteps<Enc, Dec>, Fill>;
 
 namespace detail {
 void FillCommonBlock(unsigned char* block, int mode, uint64_t& s);
@@ -598,32 +612,6 @@ KR_ROW_INLINE void DecodeSecurityCodeSteps(char* c, const char* p, RowReader& r)
     }
 }
 }  // namespace detail
-
-// A group whose fields are folded into the row coder (Steps: detail::FieldSteps
-// or the like; the same wire as the shared group coder of RowCore.h).
-template <int Off, int Size, int Bits, int MaxWire, class Steps, void (*Fill)(unsigned char*, int, uint64_t&)>
-struct InlineGroup {
-    static constexpr int kOffset = Off;
-    static constexpr int kWidth = Size;
-    static constexpr int kBits = Bits;
-    static constexpr int kEncBits = Bits;
-    static constexpr int kMaxWire = MaxWire;
-    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) { Steps::Enc(row + Off, nullptr, w); }
-    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
-        Steps::Enc(row + Off, prev + Off, w);
-    }
-    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) {
-        if (r.Stop()) return false;
-        Steps::Dec(out + Off, nullptr, r);
-        return r.error == 0;
-    }
-    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
-        if (r.Stop()) return false;
-        Steps::Dec(out + Off, prev + Off, r);
-        return r.error == 0;
-    }
-    static void TestFill(unsigned char* row, int mode, uint64_t& s) { Fill(row + Off, mode, s); }
-};
 
 namespace detail {
 // The security code: encoded by the shared coder, decoded inline.
