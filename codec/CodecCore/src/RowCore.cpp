@@ -190,17 +190,20 @@ const char* SecurityPrefixOfLetter(char letter) {
 int EncodeSecurityCode(const void* code, const void* prev, RowWriter& w) {
     const char* c = static_cast<const char*>(code);
     const char* p = static_cast<const char*>(prev);
-    char form[4] = {0, 0, 0, 0};
-    form[0] = SecurityPrefixLetter(c);
-    if (form[0] == 0) {
-        for (int i = 0; i < 3 && c[i] != 0; ++i) form[i] = c[i];
+    const unsigned char* uc = reinterpret_cast<const unsigned char*>(c);
+    const unsigned char* up = reinterpret_cast<const unsigned char*>(p);
+    // The prefix's form is only worked out when it is sent: a first row with a prefix, a change.
+    const bool prefixPresent = p ? detail::TextsDiffer(uc, up, 3) : c[0] != 0;
+    if (prefixPresent) {
+        char form[4] = {0, 0, 0, 0};
+        form[0] = SecurityPrefixLetter(c);
+        if (form[0] == 0) {
+            for (int i = 0; i < 3 && c[i] != 0; ++i) form[i] = c[i];
+        }
+        Wrote(w, packcore::EncodeStringField(w.cur, form, 3));
     }
-    const bool prefixPresent = p ? std::strncmp(c, p, 3) != 0 : form[0] != 0;
-    if (prefixPresent) Wrote(w, packcore::EncodeStringField(w.cur, form, 3));
     ++w.bit;
-    const bool restPresent = p ? detail::TextsDiffer(reinterpret_cast<const unsigned char*>(c + 3),
-                                                    reinterpret_cast<const unsigned char*>(p + 3), 21)
-                                : c[3] != 0;
+    const bool restPresent = p ? detail::TextsDiffer(uc + 3, up + 3, 21) : c[3] != 0;
     if (restPresent) Wrote(w, packcore::EncodeStringField(w.cur, c + 3, 21));
     ++w.bit;
     return 0;
