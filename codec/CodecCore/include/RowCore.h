@@ -29,6 +29,10 @@
 #include <cstring>
 
 #include "PackCore.h"
+#include "PackCoreInline.h"
+
+// The per-field steps of the row coders are folded into each generated coder.
+#define KR_ROW_INLINE PACKCORE_FORCE_INLINE
 
 namespace kr {
 namespace row {
@@ -90,10 +94,10 @@ inline RowWriter BeginRow(unsigned char* at, int fieldCount) {
     return w;
 }
 
-inline void SetPresenceBit(RowWriter& w, int i) { w.bitmap[i / 7] |= kPresenceMask[i % 7]; }
+KR_ROW_INLINE void SetPresenceBit(RowWriter& w, int i) { w.bitmap[i / 7] |= kPresenceMask[i % 7]; }
 
 // Marks field w.bit present, accounts for the n bytes just written at w.cur.
-inline void Wrote(RowWriter& w, int n) {
+KR_ROW_INLINE void Wrote(RowWriter& w, int n) {
     SetPresenceBit(w, w.bit);
     w.cur += n;
     w.len += n;
@@ -112,13 +116,13 @@ struct RowReader {
     int error = 0;       // 0, or kRowMalformed once a value ran past the row
 
     // The remaining row length.
-    int Remaining() const { return static_cast<int>(end - cur); }
+    KR_ROW_INLINE int Remaining() const { return static_cast<int>(end - cur); }
     // True when the next field must not be read: the sender's field count is
     // reached or the row turned out malformed.
-    bool Stop() const { return error != 0 || field >= fieldCount; }
+    KR_ROW_INLINE bool Stop() const { return error != 0 || field >= fieldCount; }
     // Accounts for a primitive's result: advances on success, records the
     // failure otherwise. Returns whether the value was read.
-    bool Took(int n) {
+    KR_ROW_INLINE bool Took(int n) {
         if (n < 0) {
             error = kRowMalformed;
             return false;
@@ -149,13 +153,13 @@ inline RowReader BeginRead(const unsigned char* row, int length, int fieldCount)
 }
 
 // Whether the field at the current index is present; the index always advances.
-inline bool ReadPresenceBit(int& field, const unsigned char* bitmap, int bitmapLen) {
+KR_ROW_INLINE bool ReadPresenceBit(int& field, const unsigned char* bitmap, int bitmapLen) {
     const int i = field++;
     if (i < 0 || i / 7 >= bitmapLen) return false;
     return (bitmap[i / 7] & kPresenceMask[i % 7]) != 0;
 }
 
-inline bool ReadPresenceBit(RowReader& r) { return ReadPresenceBit(r.field, r.bitmap, r.bitmapLen); }
+KR_ROW_INLINE bool ReadPresenceBit(RowReader& r) { return ReadPresenceBit(r.field, r.bitmap, r.bitmapLen); }
 
 // ---------------------------------------------------------------------------
 // Row length prefixes.

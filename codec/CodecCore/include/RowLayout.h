@@ -117,6 +117,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "PackCoreInline.h"
 #include "RowCore.h"
 
 namespace kr {
@@ -151,19 +152,19 @@ struct FirstAbove {};
 namespace detail {
 
 template <class T>
-inline T Load(const unsigned char* p) {
+KR_ROW_INLINE T Load(const unsigned char* p) {
     T v;
     std::memcpy(&v, p, sizeof(T));
     return v;
 }
 template <class T>
-inline void Store(unsigned char* p, T v) {
+KR_ROW_INLINE void Store(unsigned char* p, T v) {
     std::memcpy(p, &v, sizeof(T));
 }
 
 // Differences in the field's own width, wrapping.
 template <class T>
-inline T Sub(T a, T b) {
+KR_ROW_INLINE T Sub(T a, T b) {
     if constexpr (std::is_integral<T>::value) {
         using U = typename std::make_unsigned<T>::type;
         return static_cast<T>(static_cast<U>(static_cast<U>(a) - static_cast<U>(b)));
@@ -172,7 +173,7 @@ inline T Sub(T a, T b) {
     }
 }
 template <class T>
-inline T Add(T a, T b) {
+KR_ROW_INLINE T Add(T a, T b) {
     if constexpr (std::is_integral<T>::value) {
         using U = typename std::make_unsigned<T>::type;
         return static_cast<T>(static_cast<U>(static_cast<U>(a) + static_cast<U>(b)));
@@ -187,33 +188,33 @@ struct Prim;
 template <>
 struct Prim<int32_t> {
     static constexpr int kMax = PACKCORE_MAX_INT32;
-    static int Put(unsigned char* d, int32_t v, int) { return PackCore_Quick_Encode_INT32(d, v); }
-    static int Get(const unsigned char* s, const unsigned char* e, int32_t* v, int) {
-        return PackCore_Quick_Decode_INT32(s, e, v);
+    static KR_ROW_INLINE int Put(unsigned char* d, int32_t v, int) { return packcore::EncodeInt32(d, v); }
+    static KR_ROW_INLINE int Get(const unsigned char* s, const unsigned char* e, int32_t* v, int) {
+        return packcore::DecodeInt32(s, e, v);
     }
 };
 template <>
 struct Prim<int64_t> {
     static constexpr int kMax = PACKCORE_MAX_INT64;
-    static int Put(unsigned char* d, int64_t v, int) { return PackCore_Quick_Encode_INT64(d, v); }
-    static int Get(const unsigned char* s, const unsigned char* e, int64_t* v, int) {
-        return PackCore_Quick_Decode_INT64(s, e, v);
+    static KR_ROW_INLINE int Put(unsigned char* d, int64_t v, int) { return packcore::EncodeInt64(d, v); }
+    static KR_ROW_INLINE int Get(const unsigned char* s, const unsigned char* e, int64_t* v, int) {
+        return packcore::DecodeInt64(s, e, v);
     }
 };
 template <>
 struct Prim<double> {
     static constexpr int kMax = PACKCORE_MAX_DOUBLE;
-    static int Put(unsigned char* d, double v, int dec) { return PackCore_Quick_Encode_Double(d, v, dec); }
-    static int Get(const unsigned char* s, const unsigned char* e, double* v, int dec) {
-        return PackCore_Quick_Decode_Double(s, e, v, dec);
+    static KR_ROW_INLINE int Put(unsigned char* d, double v, int dec) { return packcore::EncodeDouble(d, v, dec); }
+    static KR_ROW_INLINE int Get(const unsigned char* s, const unsigned char* e, double* v, int dec) {
+        return packcore::DecodeDouble(s, e, v, dec);
     }
 };
 template <>
 struct Prim<char> {
     static constexpr int kMax = PACKCORE_MAX_CHAR;
-    static int Put(unsigned char* d, char v, int) { return PackCore_Quick_Encode_Char(d, v); }
-    static int Get(const unsigned char* s, const unsigned char* e, char* v, int) {
-        return PackCore_Quick_Decode_Char(s, e, v);
+    static KR_ROW_INLINE int Put(unsigned char* d, char v, int) { return packcore::EncodeChar(d, v); }
+    static KR_ROW_INLINE int Get(const unsigned char* s, const unsigned char* e, char* v, int) {
+        return packcore::DecodeChar(s, e, v);
     }
 };
 
@@ -226,88 +227,88 @@ struct RuleOps;
 template <long long C, class T>
 struct RuleOps<Dflt<C>, T> {
     static constexpr T kC = static_cast<T>(C);
-    static bool PresentFirst(T v, const unsigned char*) { return v != kC; }
-    static T SentFirst(T v, const unsigned char*) { return v; }
-    static T RestoreFirst(T d, const unsigned char*) { return d; }
-    static T AbsentFirst(const unsigned char*) { return kC; }
-    static bool PresentNext(T v, T p, const unsigned char*) { return v != p; }
-    static T SentNext(T v, T, const unsigned char*) { return v; }
-    static T RestoreNext(T d, T, const unsigned char*) { return d; }
-    static T AbsentNext(T p, const unsigned char*) { return p; }
+    static KR_ROW_INLINE bool PresentFirst(T v, const unsigned char*) { return v != kC; }
+    static KR_ROW_INLINE T SentFirst(T v, const unsigned char*) { return v; }
+    static KR_ROW_INLINE T RestoreFirst(T d, const unsigned char*) { return d; }
+    static KR_ROW_INLINE T AbsentFirst(const unsigned char*) { return kC; }
+    static KR_ROW_INLINE bool PresentNext(T v, T p, const unsigned char*) { return v != p; }
+    static KR_ROW_INLINE T SentNext(T v, T, const unsigned char*) { return v; }
+    static KR_ROW_INLINE T RestoreNext(T d, T, const unsigned char*) { return d; }
+    static KR_ROW_INLINE T AbsentNext(T p, const unsigned char*) { return p; }
 };
 
 template <long long C, class T>
 struct RuleOps<Delta<C>, T> {
     static_assert(std::is_integral<T>::value, "differences are coded for integer fields only");
     static constexpr T kC = static_cast<T>(C);
-    static bool PresentFirst(T v, const unsigned char*) { return v != kC; }
-    static T SentFirst(T v, const unsigned char*) { return Sub(v, kC); }
-    static T RestoreFirst(T d, const unsigned char*) { return Add(d, kC); }
-    static T AbsentFirst(const unsigned char*) { return kC; }
-    static bool PresentNext(T v, T p, const unsigned char*) { return v != p; }
-    static T SentNext(T v, T p, const unsigned char*) { return Sub(v, p); }
-    static T RestoreNext(T d, T p, const unsigned char*) { return Add(d, p); }
-    static T AbsentNext(T p, const unsigned char*) { return p; }
+    static KR_ROW_INLINE bool PresentFirst(T v, const unsigned char*) { return v != kC; }
+    static KR_ROW_INLINE T SentFirst(T v, const unsigned char*) { return Sub(v, kC); }
+    static KR_ROW_INLINE T RestoreFirst(T d, const unsigned char*) { return Add(d, kC); }
+    static KR_ROW_INLINE T AbsentFirst(const unsigned char*) { return kC; }
+    static KR_ROW_INLINE bool PresentNext(T v, T p, const unsigned char*) { return v != p; }
+    static KR_ROW_INLINE T SentNext(T v, T p, const unsigned char*) { return Sub(v, p); }
+    static KR_ROW_INLINE T RestoreNext(T d, T p, const unsigned char*) { return Add(d, p); }
+    static KR_ROW_INLINE T AbsentNext(T p, const unsigned char*) { return p; }
 };
 
 template <long long C, class T>
 struct RuleOps<Const<C>, T> {
     static_assert(std::is_integral<T>::value, "differences are coded for integer fields only");
     static constexpr T kC = static_cast<T>(C);
-    static bool PresentFirst(T v, const unsigned char*) { return v != kC; }
-    static T SentFirst(T v, const unsigned char*) { return Sub(v, kC); }
-    static T RestoreFirst(T d, const unsigned char*) { return Add(d, kC); }
-    static T AbsentFirst(const unsigned char*) { return kC; }
-    static bool PresentNext(T v, T, const unsigned char*) { return v != kC; }
-    static T SentNext(T v, T, const unsigned char*) { return Sub(v, kC); }
-    static T RestoreNext(T d, T, const unsigned char*) { return Add(d, kC); }
-    static T AbsentNext(T, const unsigned char*) { return kC; }
+    static KR_ROW_INLINE bool PresentFirst(T v, const unsigned char*) { return v != kC; }
+    static KR_ROW_INLINE T SentFirst(T v, const unsigned char*) { return Sub(v, kC); }
+    static KR_ROW_INLINE T RestoreFirst(T d, const unsigned char*) { return Add(d, kC); }
+    static KR_ROW_INLINE T AbsentFirst(const unsigned char*) { return kC; }
+    static KR_ROW_INLINE bool PresentNext(T v, T, const unsigned char*) { return v != kC; }
+    static KR_ROW_INLINE T SentNext(T v, T, const unsigned char*) { return Sub(v, kC); }
+    static KR_ROW_INLINE T RestoreNext(T d, T, const unsigned char*) { return Add(d, kC); }
+    static KR_ROW_INLINE T AbsentNext(T, const unsigned char*) { return kC; }
 };
 
 template <long long C, class T>
 struct RuleOps<FirstMinus<C>, T> {
     static_assert(std::is_integral<T>::value, "differences are coded for integer fields only");
     static constexpr T kC = static_cast<T>(C);
-    static bool PresentFirst(T v, const unsigned char*) { return v != kC; }
-    static T SentFirst(T v, const unsigned char*) { return Sub(v, kC); }
-    static T RestoreFirst(T d, const unsigned char*) { return Add(d, kC); }
-    static T AbsentFirst(const unsigned char*) { return kC; }
-    static bool PresentNext(T v, T p, const unsigned char*) { return v != p; }
-    static T SentNext(T v, T, const unsigned char*) { return v; }
-    static T RestoreNext(T d, T, const unsigned char*) { return d; }
-    static T AbsentNext(T p, const unsigned char*) { return p; }
+    static KR_ROW_INLINE bool PresentFirst(T v, const unsigned char*) { return v != kC; }
+    static KR_ROW_INLINE T SentFirst(T v, const unsigned char*) { return Sub(v, kC); }
+    static KR_ROW_INLINE T RestoreFirst(T d, const unsigned char*) { return Add(d, kC); }
+    static KR_ROW_INLINE T AbsentFirst(const unsigned char*) { return kC; }
+    static KR_ROW_INLINE bool PresentNext(T v, T p, const unsigned char*) { return v != p; }
+    static KR_ROW_INLINE T SentNext(T v, T, const unsigned char*) { return v; }
+    static KR_ROW_INLINE T RestoreNext(T d, T, const unsigned char*) { return d; }
+    static KR_ROW_INLINE T AbsentNext(T p, const unsigned char*) { return p; }
 };
 
 template <int X, class T>
 struct RuleOps<SameRow<X>, T> {
     static_assert(std::is_integral<T>::value, "differences are coded for integer fields only");
-    static T Ref(const unsigned char* row) { return Load<T>(row + X); }
-    static bool PresentFirst(T v, const unsigned char* row) { return v != Ref(row); }
-    static T SentFirst(T v, const unsigned char* row) { return Sub(v, Ref(row)); }
-    static T RestoreFirst(T d, const unsigned char* row) { return Add(d, Ref(row)); }
-    static T AbsentFirst(const unsigned char* row) { return Ref(row); }
-    static bool PresentNext(T v, T, const unsigned char* row) { return v != Ref(row); }
-    static T SentNext(T v, T, const unsigned char* row) { return Sub(v, Ref(row)); }
-    static T RestoreNext(T d, T, const unsigned char* row) { return Add(d, Ref(row)); }
-    static T AbsentNext(T, const unsigned char* row) { return Ref(row); }
+    static KR_ROW_INLINE T Ref(const unsigned char* row) { return Load<T>(row + X); }
+    static KR_ROW_INLINE bool PresentFirst(T v, const unsigned char* row) { return v != Ref(row); }
+    static KR_ROW_INLINE T SentFirst(T v, const unsigned char* row) { return Sub(v, Ref(row)); }
+    static KR_ROW_INLINE T RestoreFirst(T d, const unsigned char* row) { return Add(d, Ref(row)); }
+    static KR_ROW_INLINE T AbsentFirst(const unsigned char* row) { return Ref(row); }
+    static KR_ROW_INLINE bool PresentNext(T v, T, const unsigned char* row) { return v != Ref(row); }
+    static KR_ROW_INLINE T SentNext(T v, T, const unsigned char* row) { return Sub(v, Ref(row)); }
+    static KR_ROW_INLINE T RestoreNext(T d, T, const unsigned char* row) { return Add(d, Ref(row)); }
+    static KR_ROW_INLINE T AbsentNext(T, const unsigned char* row) { return Ref(row); }
 };
 
 template <class T>
 struct RuleOps<Sticky, T> {
-    static bool PresentFirst(T v, const unsigned char*) { return v != T(0); }
-    static T SentFirst(T v, const unsigned char*) { return v; }
-    static T RestoreFirst(T d, const unsigned char*) { return d; }
-    static T AbsentFirst(const unsigned char*) { return T(0); }
-    static bool PresentNext(T v, T p, const unsigned char*) { return v != T(0) || v != p; }
-    static T SentNext(T v, T, const unsigned char*) { return v; }
-    static T RestoreNext(T d, T, const unsigned char*) { return d; }
-    static T AbsentNext(T p, const unsigned char*) { return p; }
+    static KR_ROW_INLINE bool PresentFirst(T v, const unsigned char*) { return v != T(0); }
+    static KR_ROW_INLINE T SentFirst(T v, const unsigned char*) { return v; }
+    static KR_ROW_INLINE T RestoreFirst(T d, const unsigned char*) { return d; }
+    static KR_ROW_INLINE T AbsentFirst(const unsigned char*) { return T(0); }
+    static KR_ROW_INLINE bool PresentNext(T v, T p, const unsigned char*) { return v != T(0) || v != p; }
+    static KR_ROW_INLINE T SentNext(T v, T, const unsigned char*) { return v; }
+    static KR_ROW_INLINE T RestoreNext(T d, T, const unsigned char*) { return d; }
+    static KR_ROW_INLINE T AbsentNext(T p, const unsigned char*) { return p; }
 };
 
 template <long long Num, long long Den, class T>
 struct RuleOps<FirstAbove<Num, Den>, T> : RuleOps<Dflt<0>, T> {
     static_assert(std::is_floating_point<T>::value, "FirstAbove is a rule for doubles");
-    static bool PresentFirst(T v, const unsigned char*) {
+    static KR_ROW_INLINE bool PresentFirst(T v, const unsigned char*) {
         return v > static_cast<T>(Num) / static_cast<T>(Den);
     }
 };
@@ -323,6 +324,24 @@ template <int X>
 struct IsSameRow<SameRow<X>> : std::true_type {
     static constexpr int kRef = X;
 };
+
+// Whether two texts of w readable bytes differ up to their terminator (never
+// past w bytes): strncmp(a, b, w) != 0, eight bytes at a time.
+KR_ROW_INLINE bool TextsDiffer(const unsigned char* a, const unsigned char* b, size_t w) {
+    size_t i = 0;
+    for (; i + 8 <= w; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) break;
+        if (packcore::detail::HasZeroByte(x)) return false;
+    }
+    for (; i < w; ++i) {
+        if (a[i] != b[i]) return true;
+        if (a[i] == 0) return false;
+    }
+    return false;
+}
 
 // A small deterministic generator for the test tables.
 inline uint64_t NextRandom(uint64_t& s) {
@@ -352,18 +371,18 @@ struct Num {
     static constexpr int kEncBits = 1;
     static constexpr int kMaxWire = P::kMax;
 
-    static void EncFirst(const unsigned char* row, RowWriter& w) {
+    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) {
         const T v = detail::Load<T>(row + Off);
         if (Ops::PresentFirst(v, row)) Put(w, Ops::SentFirst(v, row), DecFirstRow);
         ++w.bit;
     }
-    static void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
+    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
         const T v = detail::Load<T>(row + Off);
         const T p = detail::Load<T>(prev + Off);
         if (Ops::PresentNext(v, p, row)) Put(w, Ops::SentNext(v, p, row), DecLaterRows);
         ++w.bit;
     }
-    static bool DecFirst(unsigned char* out, RowReader& r) {
+    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) {
         if (r.Stop()) return false;
         T v;
         if (ReadPresenceBit(r)) {
@@ -376,7 +395,7 @@ struct Num {
         detail::Store<T>(out + Off, v);
         return true;
     }
-    static bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
+    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
         if (r.Stop()) return false;
         const T p = detail::Load<T>(prev + Off);
         T v;
@@ -393,7 +412,7 @@ struct Num {
     static void TestFill(unsigned char* row, int mode, uint64_t& s);
 
   private:
-    static void Put(RowWriter& w, T v, int dec) { Wrote(w, P::Put(w.cur, v, dec)); }
+    static KR_ROW_INLINE void Put(RowWriter& w, T v, int dec) { Wrote(w, P::Put(w.cur, v, dec)); }
 };
 
 
@@ -418,25 +437,24 @@ struct Txt {
     static constexpr int kEncBits = 1;
     static constexpr int kMaxWire = W;
 
-    static void EncFirst(const unsigned char* row, RowWriter& w) {
+    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) {
         const char* v = reinterpret_cast<const char*>(row + Off);
         if (v[0] != 0) Put(w, v);
         ++w.bit;
     }
-    static void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
+    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
         const char* v = reinterpret_cast<const char*>(row + Off);
-        const char* p = reinterpret_cast<const char*>(prev + Off);
-        const bool differs = std::strncmp(v, p, W) != 0;
+        const bool differs = detail::TextsDiffer(row + Off, prev + Off, W);
         if (differs || (std::is_same<Rule, Sticky>::value && v[0] != 0)) Put(w, v);
         ++w.bit;
     }
-    static bool DecFirst(unsigned char* out, RowReader& r) {
+    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) {
         if (r.Stop()) return false;
         if (ReadPresenceBit(r)) return Get(out, r);
         out[Off] = 0;
         return true;
     }
-    static bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
+    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
         if (r.Stop()) return false;
         if (ReadPresenceBit(r)) return Get(out, r);
         std::memcpy(out + Off, prev + Off, W);
@@ -452,9 +470,9 @@ struct Txt {
     }
 
   private:
-    static void Put(RowWriter& w, const char* v) { Wrote(w, PackCore_Quick_Encode_String(w.cur, v, W)); }
-    static bool Get(unsigned char* out, RowReader& r) {
-        return r.Took(PackCore_Quick_Decode_String(r.cur, r.end, reinterpret_cast<char*>(out + Off), W));
+    static KR_ROW_INLINE void Put(RowWriter& w, const char* v) { Wrote(w, packcore::EncodeStringField(w.cur, v, W)); }
+    static KR_ROW_INLINE bool Get(unsigned char* out, RowReader& r) {
+        return r.Took(packcore::DecodeString(r.cur, r.end, reinterpret_cast<char*>(out + Off), W));
     }
 };
 
@@ -468,25 +486,25 @@ struct Bin {
     static constexpr int kEncBits = 1;
     static constexpr int kMaxWire = W;
 
-    static void EncFirst(const unsigned char* row, RowWriter& w) {
+    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) {
         bool present = AlwaysFirst;
         for (int i = 0; i < W && !present; ++i) present = row[Off + i] != 0;
-        if (present) Wrote(w, PackCore_Quick_Encode_BinaryStr(w.cur, row + Off, W));
+        if (present) Wrote(w, packcore::EncodeBinaryStr(w.cur, row + Off, W));
         ++w.bit;
     }
-    static void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
-        if (std::memcmp(row + Off, prev + Off, W) != 0) Wrote(w, PackCore_Quick_Encode_BinaryStr(w.cur, row + Off, W));
+    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
+        if (std::memcmp(row + Off, prev + Off, W) != 0) Wrote(w, packcore::EncodeBinaryStr(w.cur, row + Off, W));
         ++w.bit;
     }
-    static bool DecFirst(unsigned char* out, RowReader& r) {
+    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) {
         if (r.Stop()) return false;
-        if (ReadPresenceBit(r)) return r.Took(PackCore_Quick_Decode_BinaryStr(r.cur, r.end, out + Off, W));
+        if (ReadPresenceBit(r)) return r.Took(packcore::DecodeBinaryStr(r.cur, r.end, out + Off, W));
         std::memset(out + Off, 0, W);
         return true;
     }
-    static bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
+    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
         if (r.Stop()) return false;
-        if (ReadPresenceBit(r)) return r.Took(PackCore_Quick_Decode_BinaryStr(r.cur, r.end, out + Off, W));
+        if (ReadPresenceBit(r)) return r.Took(packcore::DecodeBinaryStr(r.cur, r.end, out + Off, W));
         std::memcpy(out + Off, prev + Off, W);
         return true;
     }
@@ -497,47 +515,124 @@ struct Bin {
     }
 };
 
-// A group coded by one of the shared group coders of RowCore.h.
-template <int Off, int Size, int Bits, int MaxWire, int (*Enc)(const void*, const void*, RowWriter&),
-          int (*Dec)(void*, const void*, RowReader&), void (*Fill)(unsigned char*, int, uint64_t&)>
-struct Group {
+// A group of consecutive fields at Off, coded by Steps: folded into the row
+// coder (detail::FieldSteps) or a call to a shared group coder (detail::CallSteps).
+template <int Off, int Size, int Bits, int MaxWire, class Steps, void (*Fill)(unsigned char*, int, uint64_t&)>
+struct InlineGroup {
     static constexpr int kOffset = Off;
     static constexpr int kWidth = Size;
     static constexpr int kBits = Bits;
     static constexpr int kEncBits = Bits;
     static constexpr int kMaxWire = MaxWire;
-    static void EncFirst(const unsigned char* row, RowWriter& w) { Enc(row + Off, nullptr, w); }
-    static void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
-        Enc(row + Off, prev + Off, w);
+    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) { Steps::Enc(row + Off, nullptr, w); }
+    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
+        Steps::Enc(row + Off, prev + Off, w);
     }
-    static bool DecFirst(unsigned char* out, RowReader& r) {
+    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) {
         if (r.Stop()) return false;
-        Dec(out + Off, nullptr, r);
+        Steps::Dec(out + Off, nullptr, r);
         return r.error == 0;
     }
-    static bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
+    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
         if (r.Stop()) return false;
-        Dec(out + Off, prev + Off, r);
+        Steps::Dec(out + Off, prev + Off, r);
         return r.error == 0;
     }
     static void TestFill(unsigned char* row, int mode, uint64_t& s) { Fill(row + Off, mode, s); }
 };
 
 namespace detail {
+// Steps that call one of the shared group coders of RowCore.h.
+template <int (*EncFn)(const void*, const void*, RowWriter&), int (*DecFn)(void*, const void*, RowReader&)>
+struct CallSteps {
+    static KR_ROW_INLINE void Enc(const unsigned char* g, const unsigned char* p, RowWriter& w) { EncFn(g, p, w); }
+    static KR_ROW_INLINE void Dec(unsigned char* g, const unsigned char* p, RowReader& r) { DecFn(g, p, r); }
+};
+}  // namespace detail
+
+// A group coded by one of the shared group coders of RowCore.h.
+template <int Off, int Size, int Bits, int MaxWire, int (*Enc)(const void*, const void*, RowWriter&),
+          int (*Dec)(void*, const void*, RowReader&), void (*Fill)(unsigned char*, int, uint64_t&)>
+using Group = InlineGroup<Off, Size, Bits, MaxWire, detail::CallSteps<Enc, Dec>, Fill>;
+
+namespace detail {
 void FillCommonBlock(unsigned char* block, int mode, uint64_t& s);
 void FillSecurityCode(unsigned char* code, int mode, uint64_t& s);
 void FillTextTriple(unsigned char* triple, int mode, uint64_t& s);
+
+// Fields coded one after the other inside a group (offsets relative to it).
+template <class... F>
+struct FieldSteps {
+    static KR_ROW_INLINE void Enc(const unsigned char* g, const unsigned char* p, RowWriter& w) {
+        if (p != nullptr) {
+            (F::EncNext(g, p, w), ...);
+        } else {
+            (F::EncFirst(g, w), ...);
+        }
+    }
+    static KR_ROW_INLINE void Dec(unsigned char* g, const unsigned char* p, RowReader& r) {
+        if (p != nullptr) {
+            (void)(F::DecNext(g, p, r) && ...);
+        } else {
+            (void)(F::DecFirst(g, r) && ...);
+        }
+    }
+    static void Fill(unsigned char* g, int mode, uint64_t& s) { (F::TestFill(g, mode, s), ...); }
+};
+
+using CommonBlockSteps =
+    FieldSteps<Txt<0, 8>, Txt<8, 16>, Txt<24, 16>, Txt<40, 32>, Txt<72, 16>, Txt<88, 64>, Bin<152, 64>, I32<216>>;
+using TextTripleSteps = FieldSteps<Txt<0, 8>, Txt<8, 10>, Txt<18, 22>>;
+
+// The security code's two fields (see EncodeSecurityCode / DecodeSecurityCode).
+KR_ROW_INLINE void DecodeSecurityCodeSteps(char* c, const char* p, RowReader& r) {
+    if (r.Stop()) return;
+    char holder[4] = {0, 0, 0, 0};
+    if (ReadPresenceBit(r)) {
+        if (!r.Took(packcore::DecodeString(r.cur, r.end, holder, 3))) return;
+    } else if (p != nullptr) {
+        std::memcpy(c, p, 3);
+    }
+    if (!r.Stop()) {
+        if (ReadPresenceBit(r)) {
+            if (!r.Took(packcore::DecodeString(r.cur, r.end, c + 3, 21))) return;
+        } else if (p != nullptr) {
+            std::memcpy(c + 3, p + 3, 21);
+        } else {
+            c[3] = 0;
+        }
+    }
+    // A prefix that was read is kept even when the sender's field count ends
+    // before the remainder.
+    const char* full = holder[1] == 0 ? SecurityPrefixOfLetter(holder[0]) : nullptr;
+    if (full != nullptr) {
+        std::memcpy(c, full, 3);
+    } else if (holder[0] != 0) {
+        for (int i = 0; i < 3; ++i) c[i] = holder[i];  // holder is zero-padded
+    }
+}
 }  // namespace detail
 
+namespace detail {
+// The security code: encoded by the shared coder, decoded inline.
+struct SecurityCodeSteps {
+    static void Enc(const unsigned char* g, const unsigned char* p, RowWriter& w) { EncodeSecurityCode(g, p, w); }
+    static KR_ROW_INLINE void Dec(unsigned char* g, const unsigned char* p, RowReader& r) {
+        DecodeSecurityCodeSteps(reinterpret_cast<char*>(g), reinterpret_cast<const char*>(p), r);
+    }
+};
+}  // namespace detail
+
+// The common block (eight fields) stays a call: it stands once in a request.
 template <int Off>
 using Common = Group<Off, kCommonBlockSize, kCommonBlockFields, 8 + 16 + 16 + 32 + 16 + 64 + 64 + PACKCORE_MAX_INT32,
                      EncodeCommonBlock, DecodeCommonBlock, detail::FillCommonBlock>;
 template <int Off>
-using SecCode = Group<Off, kSecurityCodeSize, kSecurityCodeFields, 3 + 21, EncodeSecurityCode, DecodeSecurityCode,
-                      detail::FillSecurityCode>;
+using SecCode = InlineGroup<Off, kSecurityCodeSize, kSecurityCodeFields, 3 + 21, detail::SecurityCodeSteps,
+                            detail::FillSecurityCode>;
 template <int Off>
-using Triple = Group<Off, kTextTripleSize, kTextTripleFields, 8 + 10 + 22, EncodeTextTriple, DecodeTextTriple,
-                     detail::FillTextTriple>;
+using Triple = InlineGroup<Off, kTextTripleSize, kTextTripleFields, 8 + 10 + 22, detail::TextTripleSteps,
+                           detail::FillTextTriple>;
 
 // A typed field: present when non-zero (non-empty) or different from the
 // previous row; coded by EncodeTypedField / DecodeTypedField.
@@ -553,17 +648,17 @@ struct Typed {
     static constexpr int kBits = 1;
     static constexpr int kEncBits = 1;
     static constexpr int kMaxWire = TypedFieldMaxWidth(Type, MaxLen);
-    static void EncFirst(const unsigned char* row, RowWriter& w) {
+    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) {
         EncodeTypedField(Type, row + Off, nullptr, MaxLen, Dec, w, nullptr);
     }
-    static void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
+    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
         EncodeTypedField(Type, row + Off, prev + Off, MaxLen, Dec, w, nullptr);
     }
-    static bool DecFirst(unsigned char* out, RowReader& r) {
+    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) {
         if (r.Stop()) return false;
         return DecodeTypedField(Type, out + Off, nullptr, MaxLen, Dec, r, nullptr) == 0;
     }
-    static bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
+    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
         if (r.Stop()) return false;
         return DecodeTypedField(Type, out + Off, prev + Off, MaxLen, Dec, r, nullptr) == 0;
     }
@@ -578,10 +673,10 @@ struct DecodeOnly {
     static constexpr int kBits = F::kBits;
     static constexpr int kEncBits = 0;
     static constexpr int kMaxWire = 0;
-    static void EncFirst(const unsigned char*, RowWriter&) {}
-    static void EncNext(const unsigned char*, const unsigned char*, RowWriter&) {}
-    static bool DecFirst(unsigned char* out, RowReader& r) { return F::DecFirst(out, r); }
-    static bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
+    static KR_ROW_INLINE void EncFirst(const unsigned char*, RowWriter&) {}
+    static KR_ROW_INLINE void EncNext(const unsigned char*, const unsigned char*, RowWriter&) {}
+    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) { return F::DecFirst(out, r); }
+    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
         return F::DecNext(out, prev, r);
     }
     // The encoder never sends it, so a decoded row holds 0 there.

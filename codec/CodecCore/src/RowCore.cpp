@@ -11,7 +11,7 @@ namespace row {
 
 int FinishPrefixedRow(unsigned char* slot, int reserved, int rowLen) {
     unsigned char prefix[PACKCORE_MAX_UINT32];
-    const int width = PackCore_Quick_Encode_UINT32(prefix, static_cast<uint32_t>(rowLen < 0 ? 0 : rowLen));
+    const int width = packcore::EncodeUInt32(prefix, static_cast<uint32_t>(rowLen < 0 ? 0 : rowLen));
     if (width != reserved && rowLen > 0) std::memmove(slot + width, slot + reserved, static_cast<size_t>(rowLen));
     std::memcpy(slot, prefix, static_cast<size_t>(width));
     return width;
@@ -19,7 +19,7 @@ int FinishPrefixedRow(unsigned char* slot, int reserved, int rowLen) {
 
 bool NextPrefixedRow(const unsigned char*& p, const unsigned char* end, const unsigned char** row, int* rowLen) {
     uint32_t len = 0;
-    const int width = PackCore_Quick_Decode_UINT32(p, end, &len);
+    const int width = packcore::DecodeUInt32(p, end, &len);
     if (width <= 0) return false;
     const unsigned char* start = p + width;
     if (len > static_cast<uint32_t>(INT_MAX) || static_cast<uint64_t>(end - start) < len) return false;
@@ -79,11 +79,11 @@ int EncodeTypedField(int type, const void* value, const void* prev, int maxLen, 
     if (present) {
         const unsigned char* v = static_cast<const unsigned char*>(value);
         switch (type) {
-            case kTypedDouble: n = PackCore_Quick_Encode_Double(w.cur, detail::Load<double>(v), decimals); break;
-            case kTypedInt32: n = PackCore_Quick_Encode_INT32(w.cur, detail::Load<int32_t>(v)); break;
-            case kTypedInt64: n = PackCore_Quick_Encode_INT64(w.cur, detail::Load<int64_t>(v)); break;
-            case kTypedChar: n = PackCore_Quick_Encode_Char(w.cur, static_cast<char>(v[0])); break;
-            default: n = PackCore_Quick_Encode_String(w.cur, reinterpret_cast<const char*>(v), maxLen); break;
+            case kTypedDouble: n = packcore::EncodeDouble(w.cur, detail::Load<double>(v), decimals); break;
+            case kTypedInt32: n = packcore::EncodeInt32(w.cur, detail::Load<int32_t>(v)); break;
+            case kTypedInt64: n = packcore::EncodeInt64(w.cur, detail::Load<int64_t>(v)); break;
+            case kTypedChar: n = packcore::EncodeChar(w.cur, static_cast<char>(v[0])); break;
+            default: n = packcore::EncodeString(w.cur, reinterpret_cast<const char*>(v), maxLen); break;
         }
         Wrote(w, n);
     }
@@ -103,24 +103,24 @@ int DecodeTypedField(int type, void* dst, const void* prev, int maxLen, int deci
         switch (type) {
             case kTypedDouble: {
                 double v = 0;
-                n = PackCore_Quick_Decode_Double(r.cur, r.end, &v, decimals);
+                n = packcore::DecodeDouble(r.cur, r.end, &v, decimals);
                 if (n > 0) detail::Store<double>(d, v);
                 break;
             }
             case kTypedInt32: {
                 int32_t v = 0;
-                n = PackCore_Quick_Decode_INT32(r.cur, r.end, &v);
+                n = packcore::DecodeInt32(r.cur, r.end, &v);
                 if (n > 0) detail::Store<int32_t>(d, v);
                 break;
             }
             case kTypedInt64: {
                 int64_t v = 0;
-                n = PackCore_Quick_Decode_INT64(r.cur, r.end, &v);
+                n = packcore::DecodeInt64(r.cur, r.end, &v);
                 if (n > 0) detail::Store<int64_t>(d, v);
                 break;
             }
-            case kTypedChar: n = PackCore_Quick_Decode_Char(r.cur, r.end, reinterpret_cast<char*>(d)); break;
-            default: n = PackCore_Quick_Decode_String(r.cur, r.end, reinterpret_cast<char*>(d), maxLen); break;
+            case kTypedChar: n = packcore::DecodeChar(r.cur, r.end, reinterpret_cast<char*>(d)); break;
+            default: n = packcore::DecodeString(r.cur, r.end, reinterpret_cast<char*>(d), maxLen); break;
         }
         if (!r.Took(n)) return r.error;
         if (bytesRead != nullptr) *bytesRead = n;
@@ -150,55 +150,28 @@ int DecodeTypedField(int type, void* dst, const void* prev, int maxLen, int deci
 
 namespace {
 
-template <class... F>
-struct FieldGroup {
-    static void Enc(const void* group, const void* prev, RowWriter& w) {
-        const unsigned char* g = static_cast<const unsigned char*>(group);
-        if (prev != nullptr) {
-            const unsigned char* p = static_cast<const unsigned char*>(prev);
-            (F::EncNext(g, p, w), ...);
-        } else {
-            (F::EncFirst(g, w), ...);
-        }
-    }
-    static void Dec(void* group, const void* prev, RowReader& r) {
-        unsigned char* g = static_cast<unsigned char*>(group);
-        if (prev != nullptr) {
-            const unsigned char* p = static_cast<const unsigned char*>(prev);
-            (void)(F::DecNext(g, p, r) && ...);
-        } else {
-            (void)(F::DecFirst(g, r) && ...);
-        }
-    }
-    static void Fill(unsigned char* group, int mode, uint64_t& s) { (F::TestFill(group, mode, s), ...); }
-};
-
-using CommonBlockFields =
-    FieldGroup<Txt<0, 8>, Txt<8, 16>, Txt<24, 16>, Txt<40, 32>, Txt<72, 16>, Txt<88, 64>, Bin<152, 64>, I32<216>>;
-using TextTripleFields = FieldGroup<Txt<0, 8>, Txt<8, 10>, Txt<18, 22>>;
-
 const char kSecurityPrefixes[22][4] = {"000", "001", "002", "010", "019", "020", "090", "091", "300", "399", "500",
                                        "510", "519", "600", "601", "603", "738", "751", "799", "900", "990", "999"};
 
 }  // namespace
 
 int EncodeCommonBlock(const void* block, const void* prev, RowWriter& w) {
-    CommonBlockFields::Enc(block, prev, w);
+    detail::CommonBlockSteps::Enc(static_cast<const unsigned char*>(block), static_cast<const unsigned char*>(prev), w);
     return 0;
 }
 
 int DecodeCommonBlock(void* block, const void* prev, RowReader& r) {
-    CommonBlockFields::Dec(block, prev, r);
+    detail::CommonBlockSteps::Dec(static_cast<unsigned char*>(block), static_cast<const unsigned char*>(prev), r);
     return r.error;
 }
 
 int EncodeTextTriple(const void* triple, const void* prev, RowWriter& w) {
-    TextTripleFields::Enc(triple, prev, w);
+    detail::TextTripleSteps::Enc(static_cast<const unsigned char*>(triple), static_cast<const unsigned char*>(prev), w);
     return 0;
 }
 
 int DecodeTextTriple(void* triple, const void* prev, RowReader& r) {
-    TextTripleFields::Dec(triple, prev, r);
+    detail::TextTripleSteps::Dec(static_cast<unsigned char*>(triple), static_cast<const unsigned char*>(prev), r);
     return r.error;
 }
 
@@ -217,47 +190,27 @@ const char* SecurityPrefixOfLetter(char letter) {
 int EncodeSecurityCode(const void* code, const void* prev, RowWriter& w) {
     const char* c = static_cast<const char*>(code);
     const char* p = static_cast<const char*>(prev);
-    char form[4] = {0, 0, 0, 0};
-    form[0] = SecurityPrefixLetter(c);
-    if (form[0] == 0) {
-        for (int i = 0; i < 3 && c[i] != 0; ++i) form[i] = c[i];
+    const unsigned char* uc = reinterpret_cast<const unsigned char*>(c);
+    const unsigned char* up = reinterpret_cast<const unsigned char*>(p);
+    // The prefix's form is only worked out when it is sent: a first row with a prefix, a change.
+    const bool prefixPresent = p ? detail::TextsDiffer(uc, up, 3) : c[0] != 0;
+    if (prefixPresent) {
+        char form[4] = {0, 0, 0, 0};
+        form[0] = SecurityPrefixLetter(c);
+        if (form[0] == 0) {
+            for (int i = 0; i < 3 && c[i] != 0; ++i) form[i] = c[i];
+        }
+        Wrote(w, packcore::EncodeStringField(w.cur, form, 3));
     }
-    const bool prefixPresent = p ? std::strncmp(c, p, 3) != 0 : form[0] != 0;
-    if (prefixPresent) Wrote(w, PackCore_Quick_Encode_String(w.cur, form, 3));
     ++w.bit;
-    const bool restPresent = p ? std::strncmp(c + 3, p + 3, 21) != 0 : c[3] != 0;
-    if (restPresent) Wrote(w, PackCore_Quick_Encode_String(w.cur, c + 3, 21));
+    const bool restPresent = p ? detail::TextsDiffer(uc + 3, up + 3, 21) : c[3] != 0;
+    if (restPresent) Wrote(w, packcore::EncodeStringField(w.cur, c + 3, 21));
     ++w.bit;
     return 0;
 }
 
 int DecodeSecurityCode(void* code, const void* prev, RowReader& r) {
-    char* c = static_cast<char*>(code);
-    const char* p = static_cast<const char*>(prev);
-    if (r.Stop()) return r.error;
-    char holder[4] = {0, 0, 0, 0};
-    if (ReadPresenceBit(r)) {
-        if (!r.Took(PackCore_Quick_Decode_String(r.cur, r.end, holder, 3))) return r.error;
-    } else if (p != nullptr) {
-        std::memcpy(c, p, 3);
-    }
-    if (!r.Stop()) {
-        if (ReadPresenceBit(r)) {
-            if (!r.Took(PackCore_Quick_Decode_String(r.cur, r.end, c + 3, 21))) return r.error;
-        } else if (p != nullptr) {
-            std::memcpy(c + 3, p + 3, 21);
-        } else {
-            c[3] = 0;
-        }
-    }
-    // A prefix that was read is kept even when the sender's field count ends
-    // before the remainder.
-    const char* full = holder[1] == 0 ? SecurityPrefixOfLetter(holder[0]) : nullptr;
-    if (full != nullptr) {
-        std::memcpy(c, full, 3);
-    } else if (holder[0] != 0) {
-        for (int i = 0; i < 3; ++i) c[i] = holder[i];  // holder is zero-padded
-    }
+    detail::DecodeSecurityCodeSteps(static_cast<char*>(code), static_cast<const char*>(prev), r);
     return r.error;
 }
 
@@ -266,9 +219,9 @@ int DecodeSecurityCode(void* code, const void* prev, RowReader& r) {
 
 namespace detail {
 
-void FillCommonBlock(unsigned char* block, int mode, uint64_t& s) { CommonBlockFields::Fill(block, mode, s); }
+void FillCommonBlock(unsigned char* block, int mode, uint64_t& s) { CommonBlockSteps::Fill(block, mode, s); }
 
-void FillTextTriple(unsigned char* triple, int mode, uint64_t& s) { TextTripleFields::Fill(triple, mode, s); }
+void FillTextTriple(unsigned char* triple, int mode, uint64_t& s) { TextTripleSteps::Fill(triple, mode, s); }
 
 void FillSecurityCode(unsigned char* code, int mode, uint64_t& s) {
     std::memset(code, 0, kSecurityCodeSize);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -290,4 +291,41 @@ TEST(RowLayout, AFirstRowAmountIsSentOnlyAboveItsThreshold) {
         EXPECT_EQ(0x80 | 0x20, buf[0]);
     }
     EXPECT_EQ("", kr::rowtest::CheckLayout<example::AmountLayout>(example::EncodeAmountRow, example::DecodeAmountRow));
+}
+
+// A text field is sent on a later row exactly when strncmp over its width tells a difference: bytes behind
+// equal terminators never count, a difference at any place of the eight-byte steps does.
+TEST(RowLayout, TextChangesAreFoundAsStrncmpFindsThem) {
+    struct Case {
+        const char* a;
+        const char* b;
+    } cases[] = {
+        {"", ""},
+        {"600000", "600000"},
+        {"600000", "600001"},
+        {"abcdefgh", "abcdefgh"},
+        {"abcdefgh", "abcdefgX"},
+        {"abcdefghi", "abcdefgh"},
+        {"abcdefghijklmnop", "abcdefghijklmnop"},
+        {"abcdefghijklmnopqrst", "abcdefghijklmnopqrsT"},
+        {"abcdefghijklmnopqrstuvwx", "abcdefghijklmnopqrstuvwx"},  // full width, no terminator
+        {"abcdefghijklmnopqrstuvwx", "abcdefghijklmnopqrstuvwy"},
+        {"ab", "abc"},
+    };
+    for (const Case& c : cases) {
+        for (const bool junkBehind : {false, true}) {
+            unsigned char a[24] = {}, b[24] = {};
+            if (junkBehind) {  // different bytes behind the terminators
+                std::memset(a, 'J', sizeof a);
+                std::memset(b, 'K', sizeof b);
+            }
+            std::memcpy(a, c.a, std::min<size_t>(std::strlen(c.a) + 1, sizeof a));
+            std::memcpy(b, c.b, std::min<size_t>(std::strlen(c.b) + 1, sizeof b));
+            for (const size_t w : {size_t{3}, size_t{8}, size_t{9}, size_t{21}, size_t{24}}) {
+                const bool expected = std::strncmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b),
+                                                   w) != 0;
+                EXPECT_EQ(expected, kr::row::detail::TextsDiffer(a, b, w)) << c.a << " / " << c.b << " w " << w;
+            }
+        }
+    }
 }

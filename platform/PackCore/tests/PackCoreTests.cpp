@@ -159,6 +159,10 @@ TEST(PackCoreText, StringsStopAtTheTerminatorOrTheMaximumLength) {
         int width;
     } cases[] = {
         {"", 8, 1}, {"abc", 8, 4}, {"1234567", 8, 8}, {"12345678", 8, 8}, {"x", 1, 1}, {"", 1, 1},
+        // Texts around the eight-byte steps of the scan and the copy.
+        {"abcdefgh", 16, 9}, {"abcdefghi", 16, 10}, {"abcdefghijklmno", 16, 16}, {"abcdefghijklmnop", 16, 16},
+        {"abcde", 24, 6}, {"abcdefghijklmnopq", 24, 18}, {"abcdefghijklmnopqrstuvwx", 24, 24},
+        {"0123456789012345678901234567890123456789", 64, 41},
     };
     for (const Case& c : cases) {
         std::vector<char> field(static_cast<size_t>(c.maxLen), 0);
@@ -171,13 +175,20 @@ TEST(PackCoreText, StringsStopAtTheTerminatorOrTheMaximumLength) {
                       return PackCore_Quick_Decode_String(b, e, out.data(), c.maxLen);
                   }));
         EXPECT_EQ(0, std::strncmp(field.data(), out.data(), static_cast<size_t>(c.maxLen))) << c.text;
-        if (static_cast<int>(std::strlen(c.text)) < c.maxLen) {
-            EXPECT_EQ(0, out[std::strlen(c.text)]);
+        const int len = static_cast<int>(std::strlen(c.text));
+        if (len < c.maxLen) {
+            EXPECT_EQ(0, out[static_cast<size_t>(len)]);
+        }
+        // Nothing behind the terminator is written.
+        if (len + 1 < c.maxLen) {
+            EXPECT_EQ('Z', out[static_cast<size_t>(len) + 1]) << c.text;
         }
         for (int cut = 0; cut < n; ++cut) {
+            std::vector<char> untouched(static_cast<size_t>(c.maxLen), 'Y');
             EXPECT_EQ(PACKCORE_E_TRUNCATED, DecodeExact(buf.data(), cut, [&](auto* b, auto* e) {
-                          return PackCore_Quick_Decode_String(b, e, out.data(), c.maxLen);
+                          return PackCore_Quick_Decode_String(b, e, untouched.data(), c.maxLen);
                       }));
+            EXPECT_EQ(std::vector<char>(static_cast<size_t>(c.maxLen), 'Y'), untouched) << c.text << " cut " << cut;
         }
     }
     // A full-width text without terminator is read back into exactly its width.
