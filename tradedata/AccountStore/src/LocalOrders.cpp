@@ -71,6 +71,16 @@ std::string DataFolder() {
 
 }  // namespace
 
+namespace {
+// A cache entry made from today's file of the account (no rows when there is none).
+Entry LoadEntry(const std::string& account, int funNo) {
+  Entry e;
+  ReadLocalOrderFile(account.c_str(), funNo, e.rows, e.count);
+  e.capacity = e.count;
+  return e;
+}
+}  // namespace
+
 int KR_LocalOrderRowSize(int funNo) {
   const OrderKind* k = KindOf(funNo);
   return k ? k->rowSize : 0;
@@ -212,12 +222,7 @@ void RecordLocalOrders(int count, int funNo, const char* rows) {
     CKRCriticalLock lock(o.cs);
     auto& cache = CacheOf(k);
     auto it = cache.find(account);
-    if (it == cache.end()) {
-      Entry e;
-      ReadLocalOrderFile(account.c_str(), funNo, e.rows, e.count);
-      e.capacity = e.count;
-      it = cache.emplace(account, std::move(e)).first;
-    }
+    if (it == cache.end()) it = cache.emplace(account, LoadEntry(account, funNo)).first;  // even without rows
     Entry& e = it->second;
     if (e.count >= e.capacity) {
       e.capacity += kGrowRows;
@@ -238,9 +243,7 @@ int GetLocalOrders(int funNo, const char* account, char*& buf, int& count, int b
   auto& cache = CacheOf(k);
   auto it = cache.find(key);
   if (it == cache.end()) {
-    Entry e;
-    ReadLocalOrderFile(key.c_str(), funNo, e.rows, e.count);
-    e.capacity = e.count;
+    Entry e = LoadEntry(key, funNo);
     count = e.count;
     if (e.count > 0) it = cache.emplace(key, std::move(e)).first;
   } else {

@@ -190,6 +190,40 @@ TEST_F(AnswerRoadTest, WindowAnswersAreCutStoredAnnouncedOnceAndFetched) {
   w.DestroyWindow();
 }
 
+TEST_F(AnswerRoadTest, AnswersWhoseCountsDoNotFitKeepNoRows) {
+  CAnswerProbe w;
+  ASSERT_TRUE(w.Create());
+  struct {
+    const char* name;
+    int groups, count, size;
+  } cases[] = {
+      {"no item groups, rows given", 0, 2, 220},
+      {"a negative count", 1, -3, 220},
+      {"a row size of 0", 1, 2, 0},
+      {"a negative row size", 1, 2, -8},
+      {"more groups than there are, none with rows", 9, 0, 220},
+  };
+  __int64 pack = 1500;
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.heads.clear();
+    Crafted a = MakeAnswer(2000000, 150001, ++pack, {{2, 220}});
+    a.head.nItemGroups = c.groups;
+    a.head.nItemCount[0] = c.count;
+    a.head.nItemSize[0] = c.size;
+    ASSERT_EQ(0, Feed(w.m_hWnd, 1825, a));
+    ASSERT_TRUE(PumpUntil([&] { return w.heads.size() == 1; }));
+    __KR_AnsHead_Normal copy = w.heads[0];
+    char* buf = nullptr;
+    int count = 9;
+    ASSERT_EQ(0, GetStoredAnsData(0, &copy, buf, count, 0));
+    EXPECT_EQ(0, count);
+    EXPECT_EQ(nullptr, buf);
+    EXPECT_EQ(0, KR_TradeAnsStoredCount()) << "nothing was left to fetch";
+  }
+  w.DestroyWindow();
+}
+
 TEST_F(AnswerRoadTest, RepeatedPartsAppendOrReplaceByFunction) {
   CAnswerProbe w;
   ASSERT_TRUE(w.Create());
@@ -272,7 +306,7 @@ TEST_F(AnswerRoadTest, WindowlessAnswersGoToTheirServerOrToTheLocalCalculation) 
     // A marker answer behind it on the same queue tells when the dispatch has passed.
     Crafted marker = MakeAnswer(2000000, 999000, ++pack, {{1, 180}});
     ASSERT_EQ(0, Feed(nullptr, 5, marker));
-    ASSERT_TRUE(WaitUntil([&] { auto f = server->Funs(); return !f.empty() && f.back() == 999000; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { auto f = server->Funs(); return f.size() > before && f.back() == 999000; }, 5000));
     std::vector<int> f = server->Funs();
     const bool delivered = f.size() - before == 2;
     EXPECT_EQ(c.delivered, delivered);
@@ -322,19 +356,8 @@ TEST_F(AnswerRoadTest, AnswersOfGoneWindowsAndStaleAnswersAreFreed) {
 // ---------------------------------------------------------------------------------------------
 // Over the test peer
 // ---------------------------------------------------------------------------------------------
-TEST_F(AnswerRoadTest, AStockServerLogsInToThePeerAndGetsItsLinkBackAfterARestart) {
-  CKR_TestPeer peer;
-  KR_PeerConfig cfg;
-  KR_PeerDefaultConfig(&cfg);
-  ASSERT_EQ(0, peer.Start(cfg));
-  CKRZIVeravServerInfo site = Entry("127.0.0.1", peer.Port(KR_PEER_TRADE));
-  const int id = KR_ZIVeravCreateServer(KRZIVERAV_STOCK, &site, 1, 0);
-  ASSERT_GT(id, 0);
-  int state = -1;
-  ASSERT_TRUE(WaitUntil([&] { return KR_ZIVeravGetServerState(id, state) == 1; }, 15000));
-
-  CAnswerProbe w;
-  ASSERT_TRUE(w.Create());
+// Sends the peer's account login (110100) through a server on behalf of a window. The pack id or -1.
+int SendLogin(int id, HWND wnd) {
   CKRStockReqFun0100 login;
   std::memset(&login, 0, sizeof login);
   login.cLoginType = '0';
@@ -349,8 +372,24 @@ TEST_F(AnswerRoadTest, AStockServerLogsInToThePeerAndGetsItsLinkBackAfterARestar
   head.nItemCount[0] = 1;
   head.nItemSize[0] = sizeof login;
   head.nAnsMsg = 1825;
-  KR_SetHeadWnd(head, w.m_hWnd);
-  const int packId = KR_ZIVeravSendReqData(id, reinterpret_cast<char*>(&head), reinterpret_cast<char*>(&login));
+  KR_SetHeadWnd(head, wnd);
+  return KR_ZIVeravSendReqData(id, reinterpret_cast<char*>(&head), reinterpret_cast<char*>(&login));
+}
+
+TEST_F(AnswerRoadTest, AStockServerLogsInToThePeerAndGetsItsLinkBackAfterARestart) {
+  CKR_TestPeer peer;
+  KR_PeerConfig cfg;
+  KR_PeerDefaultConfig(&cfg);
+  ASSERT_EQ(0, peer.Start(cfg));
+  CKRZIVeravServerInfo site = Entry("127.0.0.1", peer.Port(KR_PEER_TRADE));
+  const int id = KR_ZIVeravCreateServer(KRZIVERAV_STOCK, &site, 1, 0);
+  ASSERT_GT(id, 0);
+  int state = -1;
+  ASSERT_TRUE(WaitUntil([&] { return KR_ZIVeravGetServerState(id, state) == 1; }, 15000));
+
+  CAnswerProbe w;
+  ASSERT_TRUE(w.Create());
+  const int packId = SendLogin(id, w.m_hWnd);
   ASSERT_GT(packId, 0);
   ASSERT_TRUE(PumpUntil([&] { return w.heads.size() == 1; }, 15000));
   __KR_AnsHead_Normal ans = w.heads[0];
@@ -398,21 +437,7 @@ TEST_F(AnswerRoadTest, CreateAndEndWhileThePeerDropsLinksNeitherHangsNorLeavesHe
     for (int i = 0; i < 200; ++i) {
       CKRZIVeravServerInfo site = Entry("127.0.0.1", port);
       const int id = KR_ZIVeravCreateServer(KRZIVERAV_STOCK, &site, 1, 0);
-      CKRStockReqFun0100 login;
-      std::memset(&login, 0, sizeof login);
-      std::strcpy(login.szAccount, "10000001");
-      std::strcpy(login.szPassword, "123456");
-      __KR_ReqHead_Normal head;
-      std::memset(&head, 0, sizeof head);
-      head.nHeadSize = 101;
-      head.nServiceType = KR_SERVICE_TRADE;
-      head.nFunNo = 110100;
-      head.nItemGroups = 1;
-      head.nItemCount[0] = 1;
-      head.nItemSize[0] = sizeof login;
-      head.nAnsMsg = 1825;
-      KR_SetHeadWnd(head, wnd);
-      KR_ZIVeravSendReqData(id, reinterpret_cast<char*>(&head), reinterpret_cast<char*>(&login));
+      SendLogin(id, wnd);
       if (i % 7 == 3) peer.DropConnections(KR_PEER_TRADE);
       KR_ZIVeravEndServer(id);
       ++rounds;

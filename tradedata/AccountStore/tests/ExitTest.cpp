@@ -16,8 +16,11 @@ namespace {
 TEST(AccountStoreExit, TheDaysOrdersAreWrittenWhenTheLibraryEnds) {
   char base[MAX_PATH];
   GetTempPathA(MAX_PATH, base);
-  const std::string home = KrPathJoin(base, "kr-exit-" + std::to_string(GetCurrentProcessId()));
-  CreateDirectoryA(home.c_str(), nullptr);
+  std::string home;
+  for (unsigned n = GetTickCount();; ++n) {  // a folder no earlier run has used
+    home = KrPathJoin(base, "kr-exit-" + std::to_string(n));
+    if (CreateDirectoryA(home.c_str(), nullptr)) break;
+  }
   KR_SetHubHomeFolder(home.c_str());
   int state = 0;
   EXPECT_EQ(-1, KR_ZIVeravGetServerState(1, state));  // enters the library: its start runs

@@ -203,7 +203,9 @@ TEST_F(FailoverTest, SendPathSubscribesSendsAndSpeedsUpAfterTrading) {
     __KR_ReqHead_Normal h = Request(c.service, c.funNo, 0x2468);
     EXPECT_EQ(c.result, SendTradeRequest(&server, reinterpret_cast<char*>(&h), nullptr));
     EXPECT_EQ(c.sent ? std::vector<int>{c.funNo} : std::vector<int>{}, link->Sent());
-    if (c.sent) EXPECT_EQ(std::vector<int>{1}, link->SentCounts()) << "the count of item group 0";
+    if (c.sent) {
+      EXPECT_EQ(std::vector<int>{1}, link->SentCounts()) << "the count of item group 0";
+    }
     if (q) {
       EXPECT_EQ(c.subscribed ? std::vector<HWND>{reinterpret_cast<HWND>(0x2468)} : std::vector<HWND>{}, q->Windows());
       EXPECT_TRUE(q->polls.empty()) << "an unbound query only records the window";
@@ -226,6 +228,49 @@ TEST_F(FailoverTest, ABoundQueryPollsAtOnceForANewWindowAndKeepsEachWindowOnce) 
   EXPECT_EQ((std::vector<HWND>{reinterpret_cast<HWND>(0x10), reinterpret_cast<HWND>(0x20), reinterpret_cast<HWND>(0x30)}),
             q->Windows());
   EXPECT_EQ((std::vector<int>{10000, 10000, 10000, 10000}), q->polls);
+}
+
+TEST_F(FailoverTest, AnAnswerOfAKeptQueryComesFromTheQueryOnlyWhileTheServerPollsOthers) {
+  struct AnsQuery : StubQuery {
+    explicit AnsQuery(int f) : StubQuery(f) {}
+    int GetAnsData(__KR_AnsHead_Normal*, int, char*&, int& n, int) override {
+      ++calls;
+      n = 77;
+      return -1;
+    }
+    int calls = 0;
+  };
+  CTradeServeOption server(5, new RecordingLink());
+  AnsQuery* q = new AnsQuery(140303);
+  server.AddQuery(q);
+  struct {
+    const char* name;
+    std::vector<int> autoList;
+    int service, funNo;
+    int result, calls;
+  } cases[] = {
+      {"an empty auto list: the stored answers", {}, 2000000, 140303, -2, 0},
+      {"a list of that number only: the stored answers", {140303}, 2000000, 140303, -2, 0},
+      {"other numbers polled: the query, its result not passed on", {140303, 140306}, 2000000, 140303, 0, 1},
+      {"a number without a query", {140303, 140306}, 2000000, 140301, -2, 0},
+      {"another service type", {140303, 140306}, 3000000, 140303, -2, 0},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    q->calls = 0;
+    server.SetAutoMaintain(c.autoList.empty() ? nullptr : c.autoList.data(), static_cast<int>(c.autoList.size()));
+    __KR_AnsHead_Normal head;
+    std::memset(&head, 0, sizeof head);
+    head.nHeadSize = 205;
+    head.nServiceType = c.service;
+    head.nFunNo = c.funNo;
+    head.nPackId = 0x7FFF0000123LL;  // never stored
+    char* buf = nullptr;
+    int count = 0;
+    EXPECT_EQ(c.result, server.GetAnsData(reinterpret_cast<char*>(&head), 0, buf, count, 0));
+    EXPECT_EQ(c.calls, q->calls);
+    EXPECT_EQ(c.calls ? 77 : 0, count);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

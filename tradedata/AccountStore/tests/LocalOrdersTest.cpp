@@ -27,10 +27,11 @@ void FixedDay(SYSTEMTIME* st) {
 std::string MakeTempFolder() {
   char base[MAX_PATH];
   GetTempPathA(MAX_PATH, base);
-  static int n = 0;
-  std::string folder = KrPathJoin(base, "kr-orders-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++n));
-  CreateDirectoryA(folder.c_str(), nullptr);
-  return folder;
+  // A folder no earlier run has used (process ids come round again).
+  for (unsigned n = GetTickCount();; ++n) {
+    std::string folder = KrPathJoin(base, "kr-orders-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n));
+    if (CreateDirectoryA(folder.c_str(), nullptr)) return folder;
+  }
 }
 
 std::vector<char> ReadAll(const std::string& path) {
