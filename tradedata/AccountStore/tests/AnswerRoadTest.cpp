@@ -2,6 +2,7 @@
 // way over the test peer: a stock server logs in, a window hears of its answer and fetches it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -549,6 +550,55 @@ TEST_F(AnswerRoadTest, DispatchPathSpeedBesideABareQueue) {
               bare * 1e6 / (threads * perThread), road / bare);
   EXPECT_GE(perSecond, 100000.0);
   EXPECT_LE(road, 3.0 * bare);
+}
+
+// A batch held back and then dispatched at once: parts of one answer (same pack id) are joined by a
+// lookup, so twice the batch takes about twice the time.
+class BatchServer : public CTradeServeStock {
+public:
+  explicit BatchServer(int id) : CTradeServeStock(id, new RecordingLink()), done(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+  ~BatchServer() override { CloseHandle(done); }
+  void OnMaintainAnswer(KR_struAnsPack* pack) override {
+    rows += pack->pHead->nItemCount[0];
+    if (++routed == target) SetEvent(done);
+  }
+  std::atomic<long> routed{0}, rows{0};
+  long target = 0;
+  HANDLE done;
+};
+
+double HeldBatchSeconds(BatchServer& server, int envelopes) {
+  server.routed = 0;
+  server.rows = 0;
+  server.target = envelopes / 2;
+  ResetEvent(server.done);
+  Crafted a = MakeAnswer(2000000, 150002, 1, {{1, 64}});  // parts append
+  KR_StopTradeAnsDispatch(5000);
+  for (int i = 0; i < envelopes; ++i) {
+    a.head.nPackId = 1 + i % (envelopes / 2);  // every key twice
+    Feed(nullptr, 5, a);
+  }
+  LARGE_INTEGER f, t0, t1;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t0);
+  EXPECT_EQ(0, StartTradeAnsDispatchThreads());
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(server.done, 60000));
+  QueryPerformanceCounter(&t1);
+  EXPECT_EQ(envelopes, server.rows.load()) << "every part's row kept";
+  return double(t1.QuadPart - t0.QuadPart) / f.QuadPart;
+}
+
+TEST_F(AnswerRoadTest, ABatchTwiceAsLargeMergesInAboutTwiceTheTime) {
+  auto server = std::make_shared<BatchServer>(5);
+  ASSERT_TRUE(KR_RegisterServer(5, server));
+  double half = 1e9, full = 1e9;
+  for (int round = 0; round < 3; ++round) {  // the best of three of each, against the noise of a busy machine
+    half = std::min(half, HeldBatchSeconds(*server, 10000));
+    full = std::min(full, HeldBatchSeconds(*server, 20000));
+  }
+  std::printf("held batch: 10000 envelopes (5000 keys) %.2f ms, 20000 envelopes (10000 keys) %.2f ms, ratio %.2f\n",
+              half * 1e3, full * 1e3, full / half);
+  EXPECT_LE(full, 2.5 * half);
 }
 
 }  // namespace
