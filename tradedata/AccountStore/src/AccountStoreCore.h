@@ -14,6 +14,7 @@
 
 #include "KrAccountStore.h"
 #include "KrHeads.h"
+#include "LocalOrderFile.h"
 
 class CKR_ReqDataApi;
 struct KR_struAnsPack;
@@ -291,23 +292,6 @@ ACCOUNTSTORE_API int KR_SetConnectRetryDelay(int ms);
 // ---------------------------------------------------------------------------------------------
 // Local order files
 // ---------------------------------------------------------------------------------------------
-#pragma pack(push, 1)
-// Head of a local order file.
-struct KR_struLocalTradeHead {
-  int32_t nDate;       // yyyymmdd, the local date when written
-  char zero4[8];
-  int32_t nHeadSize;   // 116
-  char zero16[8];
-  int32_t nCount;      // rows that follow
-  int32_t nRowSize;    // 216 stock, 218 future, 210 option
-  char szMark[84];     // "KRTRADELOCALDATA20150304", zero-filled
-};
-#pragma pack(pop)
-static_assert(sizeof(KR_struLocalTradeHead) == 116, "local order file head is 116 bytes");
-static_assert(offsetof(KR_struLocalTradeHead, nHeadSize) == 12, "");
-static_assert(offsetof(KR_struLocalTradeHead, nCount) == 24, "");
-static_assert(offsetof(KR_struLocalTradeHead, nRowSize) == 28, "");
-static_assert(offsetof(KR_struLocalTradeHead, szMark) == 32, "");
 
 ACCOUNTSTORE_API void RecordLocalOrders(int count, int funNo, const char* rows);
 ACCOUNTSTORE_API int GetLocalOrders(int funNo, const char* account, char*& buf, int& count, int bufLen);

@@ -17,7 +17,7 @@
 namespace {
 
 const int kGrowRows = 50;
-const int kMaxFileRowSize = 4096;
+const long long kMaxFileBytes = 256LL << 20;  // a file beyond this is no order file of one day
 const size_t kMaxAccountText = 64;
 const size_t kHolderText = 16;
 const int kHolderOffset = 152;  // shareholder code of an order answer row
@@ -108,39 +108,30 @@ int ReadLocalOrderFile(const char* account, int funNo, std::vector<char>& rows, 
   HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) return 0;
-  KR_struLocalTradeHead head;
-  DWORD got = 0;
   LARGE_INTEGER size;
-  int result = 1;
-  if (!GetFileSizeEx(f, &size) || !ReadFile(f, &head, sizeof head, &got, nullptr) || got != sizeof head) {
-    KR_AddLogInfo(KR_LOG_ACCOUNTSTORE, 3, "本地委托文件%s不完整,已忽略", path.c_str());
-    result = 0;
-  } else if (head.nHeadSize != static_cast<int32_t>(sizeof head)) {
-    result = 1;  // another head: no rows
-  } else if (head.nDate != Today()) {
-    result = 0;  // another day's orders
-  } else if (head.nCount > 0) {
-    const long long bytes = static_cast<long long>(head.nCount) * head.nRowSize;
-    if (head.nRowSize < 1 || head.nRowSize > kMaxFileRowSize || bytes > size.QuadPart - static_cast<long long>(sizeof head)) {
-      KR_AddLogInfo(KR_LOG_ACCOUNTSTORE, 3, "本地委托文件%s的行数或行长(%d,%d)与文件长度不符,已忽略", path.c_str(),
-                    head.nCount, head.nRowSize);
-      result = 0;
-    } else {
-      std::vector<char> file(static_cast<size_t>(bytes));
-      if (!ReadFile(f, file.data(), static_cast<DWORD>(bytes), &got, nullptr) || got != bytes) {
-        KR_AddLogInfo(KR_LOG_ACCOUNTSTORE, 3, "本地委托文件%s读取失败", path.c_str());
-        result = 0;
-      } else {
-        rows.assign(static_cast<size_t>(head.nCount) * k->rowSize, 0);
-        const int copy = std::min(head.nRowSize, k->rowSize);
-        for (int i = 0; i < head.nCount; ++i)
-          std::memcpy(&rows[static_cast<size_t>(i) * k->rowSize], &file[static_cast<size_t>(i) * head.nRowSize], copy);
-        count = head.nCount;
-      }
-    }
+  std::vector<char> bytes;
+  DWORD got = 0;
+  bool ok = GetFileSizeEx(f, &size) && size.QuadPart >= 0 && size.QuadPart <= kMaxFileBytes;
+  if (ok) {
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    ok = bytes.empty() || (ReadFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) && got == bytes.size());
   }
   CloseHandle(f);
-  return result;
+  if (!ok) {
+    KR_AddLogInfo(KR_LOG_ACCOUNTSTORE, 3, "本地委托文件%s无法读取或过大,已忽略", path.c_str());
+    return 0;
+  }
+  switch (KR_ParseLocalOrderFile(bytes.data(), bytes.size(), Today(), k->rowSize, rows, count)) {
+    case KR_LOCALFILE_ROWS:
+      return 1;
+    case KR_LOCALFILE_OTHERHEAD:
+      return 1;  // another head: read, without rows
+    case KR_LOCALFILE_OTHERDAY:
+      return 0;  // another day's orders
+    default:
+      KR_AddLogInfo(KR_LOG_ACCOUNTSTORE, 3, "本地委托文件%s的头、行数或行长与文件长度不符,已忽略", path.c_str());
+      return 0;
+  }
 }
 
 int WriteLocalOrderFile(int count, const char* account, int funNo, const char* rows) {
@@ -151,26 +142,18 @@ int WriteLocalOrderFile(int count, const char* account, int funNo, const char* r
     KR_AddLogInfo(KR_LOG_ACCOUNTSTORE, 3, "资金账号%.64s不能用作文件名,当日委托未写入文件", account);
     return 0;
   }
-  if (count < 0 || (count > 0 && !rows)) count = 0;
+  const std::vector<char> bytes = KR_BuildLocalOrderFile(Today(), count, k->rowSize, rows);
   const std::string folder = path.substr(0, path.find_last_of('\\'));
   CreateDirectoryA(folder.c_str(), nullptr);
+  // A rewrite truncates: no rows of an earlier, longer file stay behind the new ones.
   HANDLE f = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) {
     KR_AddLogInfo(KR_LOG_ACCOUNTSTORE, 6, "本地委托文件%s无法写入(%lu)", path.c_str(), GetLastError());
     return 0;
   }
-  KR_struLocalTradeHead head;
-  std::memset(&head, 0, sizeof head);
-  head.nDate = Today();
-  head.nHeadSize = sizeof head;
-  head.nCount = count;
-  head.nRowSize = k->rowSize;
-  std::strcpy(head.szMark, "KRTRADELOCALDATA20150304");
   DWORD put = 0;
-  bool ok = WriteFile(f, &head, sizeof head, &put, nullptr) && put == sizeof head;
-  const DWORD bytes = static_cast<DWORD>(count) * k->rowSize;
-  if (ok && bytes) ok = WriteFile(f, rows, bytes, &put, nullptr) && put == bytes;
+  const bool ok = WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) && put == bytes.size();
   CloseHandle(f);
   if (!ok) KR_AddLogInfo(KR_LOG_ACCOUNTSTORE, 6, "本地委托文件%s写入不完整", path.c_str());
   return ok ? 1 : 0;

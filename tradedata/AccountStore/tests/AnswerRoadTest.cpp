@@ -553,52 +553,72 @@ TEST_F(AnswerRoadTest, DispatchPathSpeedBesideABareQueue) {
 }
 
 // A batch held back and then dispatched at once: parts of one answer (same pack id) are joined by a
-// lookup, so twice the batch takes about twice the time.
+// lookup, so a batch whose envelopes pair up costs about what a batch of distinct answers costs (a
+// pairwise search would cost many times more). The dispatch thread is held inside the delivery of a
+// gate answer while the batch is queued behind it, then let go.
 class BatchServer : public CTradeServeStock {
 public:
-  explicit BatchServer(int id) : CTradeServeStock(id, new RecordingLink()), done(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
-  ~BatchServer() override { CloseHandle(done); }
+  explicit BatchServer(int id)
+      : CTradeServeStock(id, new RecordingLink()), done(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+        gated(CreateEventA(nullptr, TRUE, FALSE, nullptr)), open(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+  ~BatchServer() override {
+    SetEvent(open);
+    CloseHandle(done);
+    CloseHandle(gated);
+    CloseHandle(open);
+  }
   void OnMaintainAnswer(KR_struAnsPack* pack) override {
+    if (pack->pHead->nFunNo == 999000) {
+      SetEvent(gated);
+      WaitForSingleObject(open, 60000);
+      return;
+    }
     rows += pack->pHead->nItemCount[0];
     if (++routed == target) SetEvent(done);
   }
   std::atomic<long> routed{0}, rows{0};
   long target = 0;
-  HANDLE done;
+  HANDLE done, gated, open;
 };
 
-double HeldBatchSeconds(BatchServer& server, int envelopes) {
+double HeldBatchSeconds(BatchServer& server, int envelopes, int keys) {
   server.routed = 0;
   server.rows = 0;
-  server.target = envelopes / 2;
+  server.target = keys;
   ResetEvent(server.done);
+  ResetEvent(server.gated);
+  ResetEvent(server.open);
+  Crafted gate = MakeAnswer(2000000, 999000, 1, {{1, 180}});
+  Feed(nullptr, 5, gate);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(server.gated, 10000));
   Crafted a = MakeAnswer(2000000, 150002, 1, {{1, 64}});  // parts append
-  KR_StopTradeAnsDispatch(5000);
   for (int i = 0; i < envelopes; ++i) {
-    a.head.nPackId = 1 + i % (envelopes / 2);  // every key twice
+    a.head.nPackId = 2 + i % keys;
     Feed(nullptr, 5, a);
   }
   LARGE_INTEGER f, t0, t1;
   QueryPerformanceFrequency(&f);
   QueryPerformanceCounter(&t0);
-  EXPECT_EQ(0, StartTradeAnsDispatchThreads());
+  SetEvent(server.open);
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(server.done, 60000));
   QueryPerformanceCounter(&t1);
   EXPECT_EQ(envelopes, server.rows.load()) << "every part's row kept";
   return double(t1.QuadPart - t0.QuadPart) / f.QuadPart;
 }
 
-TEST_F(AnswerRoadTest, ABatchTwiceAsLargeMergesInAboutTwiceTheTime) {
+TEST_F(AnswerRoadTest, ABatchWhosePartsPairUpCostsAboutWhatDistinctAnswersCost) {
   auto server = std::make_shared<BatchServer>(5);
   ASSERT_TRUE(KR_RegisterServer(5, server));
-  double half = 1e9, full = 1e9;
-  for (int round = 0; round < 3; ++round) {  // the best of three of each, against the noise of a busy machine
-    half = std::min(half, HeldBatchSeconds(*server, 10000));
-    full = std::min(full, HeldBatchSeconds(*server, 20000));
+  double half = 1e9, paired = 1e9, distinct = 1e9;
+  for (int round = 0; round < 5; ++round) {  // the best of five of each, against the noise of a busy machine
+    half = std::min(half, HeldBatchSeconds(*server, 10000, 5000));
+    paired = std::min(paired, HeldBatchSeconds(*server, 20000, 10000));
+    distinct = std::min(distinct, HeldBatchSeconds(*server, 20000, 20000));
   }
-  std::printf("held batch: 10000 envelopes (5000 keys) %.2f ms, 20000 envelopes (10000 keys) %.2f ms, ratio %.2f\n",
-              half * 1e3, full * 1e3, full / half);
-  EXPECT_LE(full, 2.5 * half);
+  std::printf("held batch: 10000 envelopes (5000 keys) %.2f ms; 20000 envelopes (10000 keys) %.2f ms, ratio %.2f; "
+              "20000 distinct %.2f ms, paired/distinct %.2f\n",
+              half * 1e3, paired * 1e3, paired / half, distinct * 1e3, paired / distinct);
+  EXPECT_LE(paired, 2.5 * distinct);
 }
 
 }  // namespace
