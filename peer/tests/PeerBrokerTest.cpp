@@ -594,6 +594,47 @@ TEST_F(PeerBrokerTest, EachRefusalAnswersWithItsCodeAndText) {
   EXPECT_EQ(KR_PEER_ERR_NOT_LOGGED, other->One(110200, StockOrder(stock, "600000", 1, 1, 100, ask)).head.nResult);
 }
 
+TEST_F(PeerBrokerTest, EveryQueryAnswersRowsOfItsRecordForItsAccountKind) {
+  auto c = Trade();
+  const std::string stock = c->Block("10000001"), credit = c->Block("10000002"), option = c->Block("10000003"),
+                    future = c->Block("10000004");
+  ASSERT_EQ(0, c->One(110200, StockOrder(stock, "600000", 1, 2, 100, 0)).head.nResult);
+  ASSERT_EQ(0, c->One(110200, StockOrder(credit, "600036", 2, 2, 100, 0)).head.nResult);
+  ASSERT_EQ(0, c->One(140200, OptionOrder(option, "10000001", 1, '0', '0', 2, 1, 0)).head.nResult);
+  ASSERT_EQ(0, c->One(130200, FutureOrder(future, "IH2703", 1, '0', 2, 1, 0)).head.nResult);
+  const struct {
+    const std::string* block;
+    int fun, requestSize, rowSize, rows;
+  } cases[] = {
+      {&stock, 110301, 225, 98, 1},     {&stock, 110302, 313, 237, 2},  {&stock, 110303, 337, 318, 1},
+      {&stock, 110304, 337, 318, 0},    {&stock, 110305, 337, 342, 1},  {&stock, 110306, 337, 342, 1},
+      {&credit, 110301, 225, 98, 1},    {&credit, 120301, 297, 100, 6}, {&credit, 120302, 225, 169, 1},
+      {&credit, 110302, 313, 237, 1},   {&credit, 110306, 337, 342, 1}, {&option, 140301, 225, 138, 1},
+      {&option, 140302, 306, 359, 3},   {&option, 140303, 353, 464, 1}, {&option, 140304, 353, 464, 0},
+      {&option, 140305, 353, 424, 1},   {&option, 140306, 353, 424, 1}, {&option, 140505, 306, 311, 2},
+      {&option, 140122, 314, 285, 144}, {&option, 990000, 353, 464, 1}, {&option, 990001, 353, 424, 1},
+      {&future, 130301, 225, 114, 1},   {&future, 130302, 313, 250, 2}, {&future, 130303, 337, 336, 1},
+      {&future, 130304, 337, 336, 0},   {&future, 130305, 337, 360, 1}, {&future, 130306, 337, 360, 1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.fun);
+    RecordedAnswer a = c->One(k.fun, QueryRow(*k.block, k.requestSize));
+    EXPECT_EQ(0, a.head.nResult) << a.head.szResult;
+    EXPECT_EQ(k.fun, a.head.nFunNo);
+    EXPECT_EQ(k.rows, a.head.nItemCount[0]);
+    if (k.rows) {
+      EXPECT_EQ(k.rowSize, a.head.nItemSize[0]);
+      ASSERT_EQ(static_cast<size_t>(k.rows * k.rowSize), a.rows[0].size());
+      if (k.fun != 120301 && k.fun != 140122) {
+        EXPECT_STREQ(k.block->data() + 24, a.rows[0].data() + 24) << "rows open with the account texts";
+      }
+    }
+  }
+  // A query of another kind's account is refused.
+  EXPECT_EQ(KR_PEER_ERR_REFUSED, c->One(140301, QueryRow(stock, 225)).head.nResult);
+  EXPECT_EQ(KR_PEER_ERR_REFUSED, c->One(120302, QueryRow(stock, 225)).head.nResult);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Fill streams
 // ---------------------------------------------------------------------------------------------
@@ -709,6 +750,23 @@ TEST_F(PeerBrokerTest, WalkStaysWithinLimitsAndBidAskAreOneTickAround) {
     EXPECT_EQ(q.bid, std::max(q.lower, q.last - q.tick));
     EXPECT_EQ(q.ask, std::min(q.upper, q.last + q.tick));
   }
+  // A resting limit order fills at the step whose ask reaches it, at that ask.
+  auto c = Trade();
+  const std::string block = c->Block("10000001");
+  const long long limit = Q("600000").last - 300;
+  ASSERT_EQ(0, c->One(110200, StockOrder(block, "600000", 1, 1, 100, limit)).head.nResult);
+  int steps = 0;
+  while (Books("10000001").orders.at(0).status != KR_ORDER_STATUS_FILLED && steps < 5000) {
+    peer_.Step(1);
+    ++steps;
+    if (Books("10000001").orders.at(0).status != KR_ORDER_STATUS_FILLED) EXPECT_GT(Q("600000").ask, limit);
+  }
+  ASSERT_LT(steps, 5000) << "the walk reaches the limit";
+  auto fills = StockFills(*c, block);
+  ASSERT_EQ(1u, fills.size());
+  EXPECT_LE(fills[0].llFillPrice, limit);
+  EXPECT_EQ(Q("600000").ask, fills[0].llFillPrice);
+
   EXPECT_EQ(-1, peer_.SetPrice("NOPE", 1));
   EXPECT_EQ(0, peer_.SetPrice("600000", 1));
   EXPECT_EQ(Q("600000").lower, Q("600000").last) << "a price below the limit stops at the limit";
