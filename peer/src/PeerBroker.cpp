@@ -35,12 +35,6 @@ bool Opens(const PeerOrder& o) {
   return o.openClose == '0';
 }
 
-void AccountTexts(const PeerAccount& acc, char* t1, char* t2, char* t3) {
-  PeerCopyText(t1, 8, "0001");
-  PeerCopyText(t2, 16, acc.id.c_str());
-  PeerCopyText(t3, 16, acc.id.c_str());
-}
-
 }  // namespace
 
 void PeerCopyText(char* dst, size_t size, const char* src) {
@@ -52,6 +46,23 @@ void PeerError(TradeAnswer& a, int funNo, int code, const char* text) {
   a.funNo = funNo;
   a.result = code;
   PeerCopyText(a.text, sizeof a.text, text);
+}
+
+void PeerBroker::AccountTexts(const PeerAccount& acc, char* t1, char* t2, char* t3) {
+  PeerCopyText(t1, 8, "0001");
+  PeerCopyText(t2, 16, acc.id.c_str());
+  PeerCopyText(t3, 16, acc.id.c_str());
+}
+
+void PeerBroker::OptionTexts(const std::string& code, char* contract, char* trade, char* name, char* under,
+                             char* underName) const {
+  PeerCopyText(contract, 16, code.c_str());
+  const PeerInstrument* s = market.Find(code);
+  if (!s) return;
+  PeerCopyText(trade, 24, s->tradeCode.c_str());
+  PeerCopyText(name, 40, s->name.c_str());
+  PeerCopyText(under, 24, s->underlying.c_str());
+  if (const PeerInstrument* u = market.Find(s->underlying)) PeerCopyText(underName, 24, u->name.c_str());
 }
 
 int PeerBroker::Today() const {
@@ -504,14 +515,7 @@ void PeerBroker::AddFillRecord(PeerAccount& acc, const PeerOrder& o, const PeerF
     AccountTexts(acc, r.szAccText1, r.szAccText2, r.szFundAccount);
     r.nMarket = marketNo;
     PeerCopyText(r.szHolderAccount, sizeof r.szHolderAccount, holder.c_str());
-    PeerCopyText(r.szContractCode, sizeof r.szContractCode, o.code.c_str());
-    if (s) {
-      PeerCopyText(r.szTradeCode, sizeof r.szTradeCode, s->tradeCode.c_str());
-      PeerCopyText(r.szContractName, sizeof r.szContractName, s->name.c_str());
-      PeerCopyText(r.szSecCode, sizeof r.szSecCode, s->underlying.c_str());
-      const PeerInstrument* u = market.Find(s->underlying);
-      if (u) PeerCopyText(r.szUnderlyingName, sizeof r.szUnderlyingName, u->name.c_str());
-    }
+    OptionTexts(o.code, r.szContractCode, r.szTradeCode, r.szContractName, r.szSecCode, r.szUnderlyingName);
     PositionText(r.szPosition, sizeof r.szPosition, seq);
     PeerCopyText(r.szOrderNo, sizeof r.szOrderNo, o.orderNo.c_str());
     PeerCopyText(r.szDeclareNo, sizeof r.szDeclareNo, o.orderNo.c_str());

@@ -88,6 +88,12 @@ class PeerBroker {
   static int PositionNumber(const char* text, size_t size);
   static void PositionText(char* dst, size_t size, int number);
 
+  // An option's contract number, trading code, name, underlying code and underlying name, into the fields
+  // of the option row layouts (16, 24, 40, 24 and 24 bytes).
+  void OptionTexts(const std::string& code, char* contract, char* trade, char* name, char* under,
+                   char* underName) const;
+  static void AccountTexts(const PeerAccount& acc, char* text1, char* text2, char* fundAccount);
+
   int Today() const;
   int NowHms() const;
 

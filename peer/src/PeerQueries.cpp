@@ -22,9 +22,7 @@ const int kStockPosition = 297;   // 110306, 130306
 const int kOptionPosition = 313;  // 140306
 
 void Texts(const PeerAccount& acc, char* t1, char* t2, char* t3) {
-  PeerCopyText(t1, 8, "0001");
-  PeerCopyText(t2, 16, acc.id.c_str());
-  PeerCopyText(t3, 16, acc.id.c_str());
+  PeerBroker::AccountTexts(acc, t1, t2, t3);
 }
 
 // The account of a query; null with the error answer made. kinds: accepted account kinds.
@@ -211,14 +209,7 @@ void ServeOptionHoldings(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer&
     Texts(*acc, r.szAccText1, r.szAccText2, r.szFundAccount);
     r.nMarket = s ? s->market : 12;
     PeerCopyText(r.szHolderAccount, sizeof r.szHolderAccount, c.broker.HolderOf(*acc, r.nMarket).c_str());
-    PeerCopyText(r.szContractCode, sizeof r.szContractCode, p.code.c_str());
-    if (s) {
-      PeerCopyText(r.szTradeCode, sizeof r.szTradeCode, s->tradeCode.c_str());
-      PeerCopyText(r.szContractName, sizeof r.szContractName, s->name.c_str());
-      PeerCopyText(r.szSecCode, sizeof r.szSecCode, s->underlying.c_str());
-      const PeerInstrument* u = c.broker.market.Find(s->underlying);
-      if (u) PeerCopyText(r.szUnderlyingName, sizeof r.szUnderlyingName, u->name.c_str());
-    }
+    c.broker.OptionTexts(p.code, r.szContractCode, r.szTradeCode, r.szContractName, r.szSecCode, r.szUnderlyingName);
     PeerBroker::PositionText(r.szPosition, sizeof r.szPosition, ++n);
     r.cCode1 = '0';
     r.cCode2 = s ? s->callPut : '0';
@@ -254,14 +245,8 @@ void ServeOptionYesterday(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer
     Texts(*acc, r.szAccountText1, r.szAccountText2, r.szFundAccount);
     r.nMarket = s ? s->market : 12;
     PeerCopyText(r.szShareholderAccount, sizeof r.szShareholderAccount, c.broker.HolderOf(*acc, r.nMarket).c_str());
-    PeerCopyText(r.szContractCode, sizeof r.szContractCode, p.code.c_str());
-    if (s) {
-      PeerCopyText(r.szContractTradeCode, sizeof r.szContractTradeCode, s->tradeCode.c_str());
-      PeerCopyText(r.szContractName, sizeof r.szContractName, s->name.c_str());
-      PeerCopyText(r.szUnderlyingCode, sizeof r.szUnderlyingCode, s->underlying.c_str());
-      const PeerInstrument* u = c.broker.market.Find(s->underlying);
-      if (u) PeerCopyText(r.szUnderlyingName, sizeof r.szUnderlyingName, u->name.c_str());
-    }
+    c.broker.OptionTexts(p.code, r.szContractCode, r.szContractTradeCode, r.szContractName, r.szUnderlyingCode,
+                         r.szUnderlyingName);
     PeerBroker::PositionText(r.szPositionString, sizeof r.szPositionString, ++n);
     r.cCodeChar1 = '0';
     r.cCodeChar2 = s ? s->callPut : '0';
@@ -349,14 +334,7 @@ void AddOptionOrder(const PeerBroker& b, const PeerAccount& acc, const PeerOrder
   Texts(acc, r.szAccText1, r.szAccText2, r.szFundAccount);
   r.nMarket = s ? s->market : 12;
   PeerCopyText(r.szHolderAccount, sizeof r.szHolderAccount, b.HolderOf(acc, r.nMarket).c_str());
-  PeerCopyText(r.szContractCode, sizeof r.szContractCode, o.code.c_str());
-  if (s) {
-    PeerCopyText(r.szTradeCode, sizeof r.szTradeCode, s->tradeCode.c_str());
-    PeerCopyText(r.szContractName, sizeof r.szContractName, s->name.c_str());
-    PeerCopyText(r.szSecCode, sizeof r.szSecCode, s->underlying.c_str());
-    const PeerInstrument* u = b.market.Find(s->underlying);
-    if (u) PeerCopyText(r.szUnderlyingName, sizeof r.szUnderlyingName, u->name.c_str());
-  }
+  b.OptionTexts(o.code, r.szContractCode, r.szTradeCode, r.szContractName, r.szSecCode, r.szUnderlyingName);
   PeerBroker::PositionText(r.szPosition, sizeof r.szPosition, o.seq);
   PeerCopyText(r.szOrderNo, sizeof r.szOrderNo, o.orderNo.c_str());
   PeerCopyText(r.szDeclareNo, sizeof r.szDeclareNo, o.orderNo.c_str());

@@ -155,18 +155,11 @@ void ServeChangeText(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) 
 
 // ---- orders ----------------------------------------------------------------------------------------
 
-// The account of an order or cancel row, of one of the kinds given; null with the error answer made.
-PeerAccount* OrderAccount(PeerBroker& b, const PeerTradeRequest& q, const char* block, int k1, int k2, TradeAnswer& a) {
+// The account of an order or cancel row; null with the error answer made.
+PeerAccount* OrderAccount(PeerBroker& b, const PeerTradeRequest& q, const char* block, TradeAnswer& a) {
   int err = 0;
   PeerAccount* acc = b.Session(q.connId, block, 220, &err);
-  if (!acc) {
-    PeerError(a, q.funNo, err, "账号未在本连接登录");
-    return nullptr;
-  }
-  if (acc->kind != k1 && acc->kind != k2) {
-    PeerError(a, q.funNo, KR_PEER_ERR_REFUSED, "账号类型不符");
-    return nullptr;
-  }
+  if (!acc) PeerError(a, q.funNo, err, "账号未在本连接登录");
   return acc;
 }
 
@@ -182,106 +175,86 @@ std::string Text(const char* s, size_t n) {
   return std::string(s, strnlen(s, n));
 }
 
-void ServeStockOrder(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
-  CKRStockReqFun0200 req;
-  if (!q.Read(req, a)) return;
-  PeerBroker& b = c.broker;
-  std::lock_guard<std::mutex> lock(b.mx);
-  PeerAccount* acc = OrderAccount(b, q, req.Common, KR_PEER_STOCK, KR_PEER_CREDIT, a);
-  if (!acc) return;
-  PeerOrder o;
-  o.code = Text(req.szSecCode, sizeof req.szSecCode);
-  o.batchNo = Text(req.szBatchNo, sizeof req.szBatchNo);
-  o.tradeType = req.nTradeType;
-  o.priceType = req.nPriceType;
-  o.quantity = req.llQuantity;
-  o.price = req.llPrice;
-  const char* refusal = b.PlaceOrder(*acc, o);
-  OrderHead(a, q.funNo, refusal);
-  const PeerOrder& placed = acc->orders.back();
-  CKRStockAnsFun0200 row;
-  std::memset(&row, 0, sizeof row);
-  row.nResult = a.result;
-  PeerCopyText(row.szErrText, sizeof row.szErrText, a.text);
-  PeerCopyText(row.szOrderNo, sizeof row.szOrderNo, placed.orderNo.c_str());
-  std::memcpy(row.szBatchNo, req.szBatchNo, sizeof row.szBatchNo);
-  row.nMarket = req.nMarket;
-  std::memcpy(row.szHolderAccount, req.szHolderAccount, sizeof row.szHolderAccount);
-  std::memcpy(row.szSecCode, req.szSecCode, sizeof row.szSecCode);
-  row.nTradeType = req.nTradeType;
-  row.nPriceType = req.nPriceType;
-  row.llQuantity = req.llQuantity;
-  row.llPrice = req.llPrice;
-  PeerAddRow(a, 0, row);
-}
+// What differs between the order rows of the three kinds; the fields they share (batch, trade type, price
+// type, quantity, price, market) have the same names in every request row.
+struct StockOrderKind {
+  typedef CKRStockReqFun0200 Req;
+  typedef CKRStockAnsFun0200 Ans;
+  static bool Accepts(int kind) { return kind == KR_PEER_STOCK || kind == KR_PEER_CREDIT; }
+  static void ToOrder(const Req& r, PeerOrder& o) { o.code = Text(r.szSecCode, sizeof r.szSecCode); }
+  static void Echo(const Req& r, int result, const char* text, Ans& row) {
+    row.nResult = result;
+    PeerCopyText(row.szErrText, sizeof row.szErrText, text);
+    std::memcpy(row.szBatchNo, r.szBatchNo, sizeof row.szBatchNo);
+    std::memcpy(row.szHolderAccount, r.szHolderAccount, sizeof row.szHolderAccount);
+    std::memcpy(row.szSecCode, r.szSecCode, sizeof row.szSecCode);
+  }
+};
 
-void ServeOptionOrder(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
-  CKROptionReqFun0200 req;
-  if (!q.Read(req, a)) return;
-  PeerBroker& b = c.broker;
-  std::lock_guard<std::mutex> lock(b.mx);
-  PeerAccount* acc = OrderAccount(b, q, req.Common, KR_PEER_OPTION, KR_PEER_OPTION, a);
-  if (!acc) return;
-  PeerOrder o;
-  o.code = Text(req.szContractCode, sizeof req.szContractCode);
-  o.batchNo = Text(req.szBatchNo, sizeof req.szBatchNo);
-  o.tradeType = req.nTradeType;
-  o.openClose = req.cOpenClose;
-  o.covered = req.cCovered;
-  o.priceType = req.nPriceType;
-  o.quantity = req.llQuantity;
-  o.price = req.llPrice;
-  const char* refusal = b.PlaceOrder(*acc, o);
-  OrderHead(a, q.funNo, refusal);
-  const PeerOrder& placed = acc->orders.back();
-  CKROptionAnsFun0200 row;
-  std::memset(&row, 0, sizeof row);
-  row.nResult = a.result;
-  PeerCopyText(row.szErrText, sizeof row.szErrText, a.text);
-  PeerCopyText(row.szOrderNo, sizeof row.szOrderNo, placed.orderNo.c_str());
-  std::memcpy(row.szBatchNo, req.szBatchNo, sizeof row.szBatchNo);
-  row.nMarket = req.nMarket;
-  std::memcpy(row.szHolderAccount, req.szHolderAccount, sizeof row.szHolderAccount);
-  std::memcpy(row.szContractCode, req.szContractCode, sizeof row.szContractCode);
-  row.nTradeType = req.nTradeType;
-  row.cOpenClose = req.cOpenClose;
-  row.cCovered = req.cCovered;
-  row.nPriceType = req.nPriceType;
-  row.llQuantity = req.llQuantity;
-  row.llPrice = req.llPrice;
-  PeerAddRow(a, 0, row);
-}
+struct OptionOrderKind {
+  typedef CKROptionReqFun0200 Req;
+  typedef CKROptionAnsFun0200 Ans;
+  static bool Accepts(int kind) { return kind == KR_PEER_OPTION; }
+  static void ToOrder(const Req& r, PeerOrder& o) {
+    o.code = Text(r.szContractCode, sizeof r.szContractCode);
+    o.openClose = r.cOpenClose;
+    o.covered = r.cCovered;
+  }
+  static void Echo(const Req& r, int result, const char* text, Ans& row) {
+    row.nResult = result;
+    PeerCopyText(row.szErrText, sizeof row.szErrText, text);
+    std::memcpy(row.szBatchNo, r.szBatchNo, sizeof row.szBatchNo);
+    std::memcpy(row.szHolderAccount, r.szHolderAccount, sizeof row.szHolderAccount);
+    std::memcpy(row.szContractCode, r.szContractCode, sizeof row.szContractCode);
+    row.cOpenClose = r.cOpenClose;
+    row.cCovered = r.cCovered;
+  }
+};
 
-void ServeFutureOrder(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
-  CKRFutureReqFun0200 req;
+struct FutureOrderKind {
+  typedef CKRFutureReqFun0200 Req;
+  typedef CKRFutureAnsFun0200 Ans;
+  static bool Accepts(int kind) { return kind == KR_PEER_FUTURE; }
+  static void ToOrder(const Req& r, PeerOrder& o) {
+    o.code = Text(r.szContract, sizeof r.szContract);
+    o.openClose = r.cOpenClose;
+  }
+  static void Echo(const Req& r, int result, const char* text, Ans& row) {
+    row.nInteger1 = result;
+    PeerCopyText(row.szResultMsg, sizeof row.szResultMsg, text);
+    std::memcpy(row.szRefText2, r.szBatchNo, sizeof row.szRefText2);
+    std::memcpy(row.szTradeCode, r.szTradeCode, sizeof row.szTradeCode);
+    std::memcpy(row.szContract, r.szContract, sizeof row.szContract);
+    row.cOpenClose = r.cOpenClose;
+    row.cHedgeFlag = r.cHedgeFlag;
+  }
+};
+
+// An order row: placed (or refused and kept as a rejection) and answered with its echo row.
+template <class Kind>
+void ServeOrder(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
+  typename Kind::Req req;
   if (!q.Read(req, a)) return;
   PeerBroker& b = c.broker;
   std::lock_guard<std::mutex> lock(b.mx);
-  PeerAccount* acc = OrderAccount(b, q, req.Common, KR_PEER_FUTURE, KR_PEER_FUTURE, a);
+  PeerAccount* acc = OrderAccount(b, q, req.Common, a);
   if (!acc) return;
+  if (!Kind::Accepts(acc->kind)) return PeerError(a, q.funNo, KR_PEER_ERR_REFUSED, "账号类型不符");
   PeerOrder o;
-  o.code = Text(req.szContract, sizeof req.szContract);
+  Kind::ToOrder(req, o);
   o.batchNo = Text(req.szBatchNo, sizeof req.szBatchNo);
   o.tradeType = req.nTradeType;
-  o.openClose = req.cOpenClose;
   o.priceType = req.nPriceType;
   o.quantity = req.llQuantity;
   o.price = req.llPrice;
   const char* refusal = b.PlaceOrder(*acc, o);
   OrderHead(a, q.funNo, refusal);
-  const PeerOrder& placed = acc->orders.back();
-  CKRFutureAnsFun0200 row;
+  typename Kind::Ans row;
   std::memset(&row, 0, sizeof row);
-  row.nInteger1 = a.result;
-  PeerCopyText(row.szResultMsg, sizeof row.szResultMsg, a.text);
-  PeerCopyText(row.szOrderNo, sizeof row.szOrderNo, placed.orderNo.c_str());
-  std::memcpy(row.szRefText2, req.szBatchNo, sizeof row.szRefText2);
+  Kind::Echo(req, a.result, a.text, row);
+  PeerCopyText(row.szOrderNo, sizeof row.szOrderNo, acc->orders.back().orderNo.c_str());
   row.nMarket = req.nMarket;
-  std::memcpy(row.szTradeCode, req.szTradeCode, sizeof row.szTradeCode);
-  std::memcpy(row.szContract, req.szContract, sizeof row.szContract);
   row.nTradeType = req.nTradeType;
-  row.cOpenClose = req.cOpenClose;
-  row.cHedgeFlag = req.cHedgeFlag;
   row.nPriceType = req.nPriceType;
   row.llQuantity = req.llQuantity;
   row.llPrice = req.llPrice;
@@ -289,14 +262,15 @@ void ServeFutureOrder(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a)
 }
 
 // Cancels of the three kinds: the order number sits at a different place of each request row.
-template <class Req>
-void ServeCancel(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a, int k1, int k2) {
+template <class Kind, class Req>
+void ServeCancel(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
   Req req;
   if (!q.Read(req, a)) return;
   PeerBroker& b = c.broker;
   std::lock_guard<std::mutex> lock(b.mx);
-  PeerAccount* acc = OrderAccount(b, q, req.Common, k1, k2, a);
+  PeerAccount* acc = OrderAccount(b, q, req.Common, a);
   if (!acc) return;
+  if (!Kind::Accepts(acc->kind)) return PeerError(a, q.funNo, KR_PEER_ERR_REFUSED, "账号类型不符");
   PeerOrder* done = nullptr;
   const char* refusal = b.Cancel(*acc, Text(req.szOrderNo, sizeof req.szOrderNo), &done);
   a = TradeAnswer();
@@ -312,24 +286,15 @@ void ServeCancel(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a, int 
   PeerAddRow(a, 0, row);
 }
 
-void ServeStockCancel(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
-  ServeCancel<CKRStockReqFun0201>(c, q, a, KR_PEER_STOCK, KR_PEER_CREDIT);
-}
-void ServeOptionCancel(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
-  ServeCancel<CKROptionReqFun0201>(c, q, a, KR_PEER_OPTION, KR_PEER_OPTION);
-}
-void ServeFutureCancel(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
-  ServeCancel<CKRFutureReqFun0201>(c, q, a, KR_PEER_FUTURE, KR_PEER_FUTURE);
-}
-
 // 120200 repays a securities loan with securities held; 120202 moves securities in (trade type 1) or out.
 void ServeCreditRepay(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
   CKRCreditReqFun0200 req;
   if (!q.Read(req, a)) return;
   PeerBroker& b = c.broker;
   std::lock_guard<std::mutex> lock(b.mx);
-  PeerAccount* acc = OrderAccount(b, q, req.Common, KR_PEER_CREDIT, KR_PEER_CREDIT, a);
+  PeerAccount* acc = OrderAccount(b, q, req.Common, a);
   if (!acc) return;
+  if (acc->kind != KR_PEER_CREDIT) return PeerError(a, q.funNo, KR_PEER_ERR_REFUSED, "账号类型不符");
   PeerPosition* p = b.Position(*acc, Text(req.szSecCode, sizeof req.szSecCode), '0', false);
   const char* refusal = req.llQuantity <= 0                   ? "数量必须大于0"
                         : !p || p->available < req.llQuantity ? "可用股份不足"
@@ -360,8 +325,9 @@ void ServeCreditTransfer(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer&
   if (!q.Read(req, a)) return;
   PeerBroker& b = c.broker;
   std::lock_guard<std::mutex> lock(b.mx);
-  PeerAccount* acc = OrderAccount(b, q, req.Common, KR_PEER_CREDIT, KR_PEER_CREDIT, a);
+  PeerAccount* acc = OrderAccount(b, q, req.Common, a);
   if (!acc) return;
+  if (acc->kind != KR_PEER_CREDIT) return PeerError(a, q.funNo, KR_PEER_ERR_REFUSED, "账号类型不符");
   const std::string code = Text(req.szSecCode, sizeof req.szSecCode);
   const PeerInstrument* s = b.market.Find(code);
   const bool in = req.nTradeType == 1;
@@ -467,12 +433,12 @@ const KR_PeerHandlerEntry kTradeHandlers[] = {
     {110100, KR_PEER_ON_TRADE | KR_PEER_ON_MANAGE, &ServeLogin},
     {130100, KR_PEER_ON_TRADE | KR_PEER_ON_MANAGE, &ServeFutureLogin},
     {110104, KR_PEER_ON_TRADE | KR_PEER_ON_MANAGE, &ServeChangeText},
-    {110200, KR_PEER_ON_TRADE, &ServeStockOrder},
-    {110201, KR_PEER_ON_TRADE, &ServeStockCancel},
-    {140200, KR_PEER_ON_TRADE, &ServeOptionOrder},
-    {140201, KR_PEER_ON_TRADE, &ServeOptionCancel},
-    {130200, KR_PEER_ON_TRADE, &ServeFutureOrder},
-    {130201, KR_PEER_ON_TRADE, &ServeFutureCancel},
+    {110200, KR_PEER_ON_TRADE, &ServeOrder<StockOrderKind>},
+    {110201, KR_PEER_ON_TRADE, &ServeCancel<StockOrderKind, CKRStockReqFun0201>},
+    {140200, KR_PEER_ON_TRADE, &ServeOrder<OptionOrderKind>},
+    {140201, KR_PEER_ON_TRADE, &ServeCancel<OptionOrderKind, CKROptionReqFun0201>},
+    {130200, KR_PEER_ON_TRADE, &ServeOrder<FutureOrderKind>},
+    {130201, KR_PEER_ON_TRADE, &ServeCancel<FutureOrderKind, CKRFutureReqFun0201>},
     {120200, KR_PEER_ON_TRADE, &ServeCreditRepay},
     {120202, KR_PEER_ON_TRADE, &ServeCreditTransfer},
     {999997, KR_PEER_ON_TRADE | KR_PEER_ON_BALANCE, &ServeVersion},
