@@ -354,7 +354,13 @@ void PeerBroker::Fill(PeerAccount& acc, PeerOrder& o, long long f, long long p) 
   } else {
     PeerPosition* pos = Position(acc, o.code, o.posSide, true);
     const long long before = pos->total;
-    pos->frozen -= f;
+    // A closing order holds its whole quantity frozen while it can still be cancelled; each fill takes its
+    // quantity from the available one as well, and the frozen quantity comes back when the order is done.
+    pos->available -= f;
+    if (o.filled + f >= o.quantity) {
+      pos->frozen -= o.quantity;
+      pos->available += o.quantity;
+    }
     pos->total = std::max(0LL, pos->total - f);
     if (acc.kind == KR_PEER_STOCK || acc.kind == KR_PEER_CREDIT) {
       pos->createRedeem = std::min(pos->createRedeem, pos->total);
@@ -427,9 +433,9 @@ void PeerBroker::Release(PeerAccount& acc, PeerOrder& o, long long q) {
     acc.frozen -= back;
     acc.available += back;
   }
-  if (PeerPosition* p = Position(acc, o.code, o.posSide, false)) {
-    p->frozen -= q;
-    p->available += q;
+  if (PeerPosition* p = Position(acc, o.code, o.posSide, false)) {  // the whole order quantity was frozen
+    p->frozen -= o.quantity;
+    p->available += o.quantity;
   }
 }
 

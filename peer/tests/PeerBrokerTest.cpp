@@ -428,6 +428,25 @@ TEST_F(PeerBrokerTest, ScenarioTable) {
              EXPECT_EQ(20000, p.frozen);
            }
        }},
+      {"a partly filled close holds its whole quantity frozen until it is cancelled", "10000003", 0,
+       [](World& w) {
+         RecordedAnswer a = w.Order(140200, OptionOrder(w.block, "10000009", 2, '1', '0', 1, 10, 5000));
+         EXPECT_EQ(0, w.peer.FillPart("10000003", OrderNoOf(a).c_str(), 4));
+         w.answers.push_back(w.c.One(140302, QueryRow(w.block, sizeof(CKROptionReqFun0302), 261)));
+         w.Order(140201, CancelRow<CKROptionReqFun0201>(w.block, OrderNoOf(a)));
+       },
+       [](World& w) {
+         auto during = FindPos(RowsOf<CKROptionAnsFun0302>(w.answers[1]), "10000009", '0');
+         ASSERT_NE(nullptr, during);
+         EXPECT_EQ(6, during->llTotalPosition);
+         EXPECT_EQ(10, during->llQuantity5) << "frozen: the order's quantity";
+         EXPECT_EQ(-4, during->llAvailable) << "10 - 10 frozen - 4 filled";
+         EXPECT_EQ(4, during->llClosedToday);
+         auto after = FindPos(OptionHoldings(w.c, w.block), "10000009", '0');
+         EXPECT_EQ(0, after->llQuantity5);
+         EXPECT_EQ(6, after->llAvailable);
+         EXPECT_EQ(6, after->llTotalPosition);
+       }},
       {"exercise freezes the long and stays", "10000003", 0,
        [](World& w) { w.Order(140200, OptionOrder(w.block, "10000009", 31, '0', '0', 1, 3, 0)); },
        [](World& w) {
@@ -582,13 +601,19 @@ TEST_F(PeerBrokerTest, EachRefusalAnswersWithItsCodeAndText) {
     EXPECT_EQ(k.code, a.head.nResult);
     EXPECT_STREQ(k.text, a.head.szResult);
   }
+  RecordedAnswer filled = c->One(110200, StockOrder(stock, "600000", 1, 2, 100, 0));
+  RecordedAnswer late = c->One(110201, CancelRow<CKRStockReqFun0201>(stock, OrderNoOf(filled)));
+  EXPECT_EQ(KR_PEER_ERR_REFUSED, late.head.nResult);
+  EXPECT_STREQ("委托已成交，不能撤单", late.head.szResult);
+  EXPECT_EQ(KR_PEER_ERR_REFUSED, c->One(110201, CancelRow<CKRStockReqFun0201>(stock, "42")).head.nResult);
+
   // The refusals of a logged-in account are orders of status '9' with a rejection record each.
   auto orders = StockOrders(*c, stock);
-  ASSERT_EQ(5u, orders.size());
-  for (auto& o : orders) EXPECT_EQ(KR_ORDER_STATUS_INVALID, o.cOrderStatus);
+  ASSERT_EQ(6u, orders.size());
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(KR_ORDER_STATUS_INVALID, orders[i].cOrderStatus);
   auto fills = StockFills(*c, stock);
-  ASSERT_EQ(5u, fills.size());
-  for (auto& f : fills) EXPECT_EQ(KR_FILL_STATUS_INVALID, f.cFillStatus);
+  ASSERT_EQ(6u, fills.size());
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(KR_FILL_STATUS_INVALID, fills[i].cFillStatus);
   // Another connection does not carry this connection's logins.
   auto other = Trade();
   EXPECT_EQ(KR_PEER_ERR_NOT_LOGGED, other->One(110200, StockOrder(stock, "600000", 1, 1, 100, ask)).head.nResult);
