@@ -40,6 +40,8 @@ struct InFlight {
   }
 };
 
+void CopyText(char* dst, size_t size, const char* src) { PeerCopyText(dst, size, src); }
+
 // Encrypts (when asked) and sends one answer on the connection it belongs to.
 void SendAnswer(KR_PeerCore& c, __int64 connId, std::vector<char>& body, int rawLen, int encrypted, int compressed,
                 int service, __int64 packId) {
@@ -99,7 +101,7 @@ void MarketError(KR_PeerCore& c, __int64 connId, __int64 packId, int funNo, int 
   head.nFunNo = funNo;
   head.nResult = code;
   head.nItemGroups = 1;
-  PeerCopyText(head.szErrorText, sizeof head.szErrorText, text);
+  CopyText(head.szErrorText, sizeof head.szErrorText, text);
   SendMarketAnswer(c, connId, packId, head, nullptr);
 }
 
@@ -118,7 +120,7 @@ void ServeMarket(KR_PeerCore& c, __int64 connId, __int64 packId, const char* fra
     case 100: {  // login
       KRMD_struLoginAns row;
       std::memset(&row, 0, sizeof row);
-      PeerCopyText(row.szText, sizeof row.szText, "行情登录成功");
+      CopyText(row.szText, sizeof row.szText, "行情登录成功");
       KRComBaseTool_GetDateMillTime(&row.nDate, nullptr);
       row.nMarketCount = 3;
       row.arrnMarketNo[0] = 1;
@@ -157,7 +159,7 @@ void PeerSendTradeAnswer(KR_PeerCore& c, __int64 connId, int service, __int64 pa
     h.nFunNo = a.funNo;
     h.nPackId = packId;
     h.nResult = a.result;
-    PeerCopyText(h.szResult, sizeof h.szResult, a.text);
+    CopyText(h.szResult, sizeof h.szResult, a.text);
     h.nItemGroups = a.setCount;
     for (int g = 0; g < 3; ++g) {
       h.nItemCount[g] = a.counts[g];
@@ -178,7 +180,7 @@ void PeerSendTradeAnswer(KR_PeerCore& c, __int64 connId, int service, __int64 pa
   h.time = time;
   h.funcNo = a.funNo;
   h.resultCode = a.result;
-  PeerCopyText(h.resultText, sizeof h.resultText, a.text);
+  CopyText(h.resultText, sizeof h.resultText, a.text);
   h.setCount = a.setCount;
   for (int g = 0; g < 3; ++g) {
     h.rowCount[g] = a.counts[g];
@@ -391,16 +393,16 @@ int OnStatus(_IOCP_CONNECT_STATUS* st, __int64 connId) {
 
 void SetAccount(KR_PeerAccountConfig& a, const char* id, int kind, double funds, const char* stockPart) {
   std::memset(&a, 0, sizeof a);
-  PeerCopyText(a.account, sizeof a.account, id);
+  CopyText(a.account, sizeof a.account, id);
   a.kind = kind;
   a.funds = funds;
-  PeerCopyText(a.stockPart, sizeof a.stockPart, stockPart);
+  CopyText(a.stockPart, sizeof a.stockPart, stockPart);
 }
 
 void AddHolding(KR_PeerAccountConfig& a, const char* code, char side, long long quantity, long long cost) {
   if (a.holdingCount >= 8) return;
   KR_PeerHoldingConfig& h = a.holdings[a.holdingCount++];
-  PeerCopyText(h.code, sizeof h.code, code);
+  CopyText(h.code, sizeof h.code, code);
   h.side = side;
   h.quantity = quantity;
   h.costPrice = cost;
@@ -440,8 +442,8 @@ bool ParseHoldings(const char* text, KR_PeerAccountConfig& a) {
 
 void KR_PeerDefaultConfig(KR_PeerConfig* cfg) {
   std::memset(cfg, 0, sizeof *cfg);
-  PeerCopyText(cfg->address, sizeof cfg->address, "127.0.0.1");
-  PeerCopyText(cfg->password, sizeof cfg->password, "123456");
+  CopyText(cfg->address, sizeof cfg->address, "127.0.0.1");
+  CopyText(cfg->password, sizeof cfg->password, "123456");
   cfg->newestVersion = 1;
   cfg->seed = 20240101;
   // A stock account, a credit account, an option account whose stock part is 10000013, and a futures
@@ -670,7 +672,7 @@ bool CKR_TestPeer::Quote(const char* code, KR_PeerQuote* q) const {
   const PeerInstrument* s = code ? m_core->broker.market.Find(code) : nullptr;
   if (!s || !q) return false;
   std::memset(q, 0, sizeof *q);
-  PeerCopyText(q->code, sizeof q->code, s->code.c_str());
+  CopyText(q->code, sizeof q->code, s->code.c_str());
   q->kind = s->kind;
   q->market = s->market;
   q->last = s->last;
