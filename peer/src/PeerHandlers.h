@@ -69,7 +69,8 @@ struct KR_PeerHandlerEntry {
   KR_PeerTradeHandler fn;
 };
 
-// Registers a table of handlers when the library loads.
+// Registers a table of handlers when the library loads. One handler per function number and service: a
+// second registration of the same pair is ignored (and said on stderr).
 struct KR_PeerHandlerRegistrar {
   template <size_t n>
   explicit KR_PeerHandlerRegistrar(const KR_PeerHandlerEntry (&entries)[n]) {

@@ -40,7 +40,9 @@ struct InFlight {
   }
 };
 
-void CopyText(char* dst, size_t size, const char* src) { PeerCopyText(dst, size, src); }
+void CopyText(char* dst, size_t size, const char* src) {
+  PeerCopyText(dst, size, src);
+}
 
 // Encrypts (when asked) and sends one answer on the connection it belongs to.
 void SendAnswer(KR_PeerCore& c, __int64 connId, std::vector<char>& body, int rawLen, int encrypted, int compressed,
@@ -501,7 +503,17 @@ int KR_PeerLoadConfig(const char* iniPath, KR_PeerConfig* cfg) {
 void KR_PeerHandlerRegistrar::Add(const KR_PeerHandlerEntry* entries, size_t n) {
   HandlerTable& t = HandlerTable::Get();
   std::lock_guard<std::mutex> lock(t.mx);
-  for (size_t i = 0; i < n; ++i) t.byFunction[entries[i].funNo].push_back(entries[i]);
+  for (size_t i = 0; i < n; ++i) {
+    std::vector<KR_PeerHandlerEntry>& list = t.byFunction[entries[i].funNo];
+    // One handler per function and service: a second one would make the answer depend on load order.
+    bool taken = false;
+    for (const auto& e : list) taken = taken || (e.services & entries[i].services) != 0;
+    if (taken) {
+      std::fprintf(stderr, "peer: a second handler for function %d is ignored\n", entries[i].funNo);
+      continue;
+    }
+    list.push_back(entries[i]);
+  }
 }
 
 KR_PeerTradeHandler KR_PeerFindHandler(int funNo, int service) {
