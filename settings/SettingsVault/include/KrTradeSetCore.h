@@ -39,13 +39,13 @@ enum { KR_TRADESET_MAX_COUNT = 10000, KR_TRADESET_MAX_RECORD = 65536 };
 // Why the reader refused a file; KR_TSREAD_OK when it was taken.
 enum KrTradeSetReadResult {
   KR_TSREAD_OK = 0,
-  KR_TSREAD_EMPTY,          // no bytes at all
-  KR_TSREAD_SHORT_HEAD,     // fewer bytes than the head
-  KR_TSREAD_HEAD_SIZE,      // head size field is not 192
-  KR_TSREAD_MARK,           // another file mark
-  KR_TSREAD_COUNT,          // a record count below 0 or above KR_TRADESET_MAX_COUNT
-  KR_TSREAD_RECORD_SIZE,    // a record size of 0 or less, or above KR_TRADESET_MAX_RECORD
-  KR_TSREAD_PAST_END,       // the sections announced by the head pass the end of the file
+  KR_TSREAD_EMPTY,        // no bytes at all
+  KR_TSREAD_SHORT_HEAD,   // fewer bytes than the head
+  KR_TSREAD_HEAD_SIZE,    // head size field is not 192
+  KR_TSREAD_MARK,         // another file mark
+  KR_TSREAD_COUNT,        // a record count below 0 or above KR_TRADESET_MAX_COUNT
+  KR_TSREAD_RECORD_SIZE,  // a record size of 0 or less, or above KR_TRADESET_MAX_RECORD
+  KR_TSREAD_PAST_END,     // the sections announced by the head pass the end of the file
 };
 // A text for the log line of a refusal.
 const char* KrTradeSetReadText(KrTradeSetReadResult r);

@@ -23,20 +23,27 @@
 // ---- pick lists: a record stores the position in its list, counted from 0 ------------------------
 
 inline constexpr const char* KR_MarketOrderList[] = {"FAK", "FOK"};
-inline constexpr const char* KR_OrderPriceList[] = {"涨停价", "卖5", "卖4", "卖3", "卖2", "卖1", "现价",
+inline constexpr const char* KR_OrderPriceList[] = {"涨停价", "卖5", "卖4", "卖3", "卖2", "卖1",   "现价",
                                                     "买1",    "买2", "买3", "买4", "买5", "跌停价"};
 inline constexpr const char* KR_LadderPriceList[] = {"涨停", "跌停", "卖5", "卖4", "卖3", "卖2", "卖1",
                                                      "现价", "买1",  "买2", "买3", "买4", "买5"};
-inline constexpr const char* KR_HotKeyPriceList[] = {"涨停价", "卖5", "卖4", "卖3", "卖2", "卖1", "最新价",
+inline constexpr const char* KR_HotKeyPriceList[] = {"涨停价", "卖5", "卖4", "卖3", "卖2", "卖1",   "最新价",
                                                      "买1",    "买2", "买3", "买4", "买5", "跌停价"};
 inline constexpr const char* KR_HotKeyOffsetList[] = {"上浮20单位", "上浮10单位", "上浮5单位", "上浮2单位",
                                                       "上浮1单位",  "不浮动",     "下浮1单位", "下浮2单位",
                                                       "下浮5单位",  "下浮10单位", "下浮20单位"};
 inline constexpr const char* KR_RapidPriceList[] = {"涨停", "卖5", "卖4", "卖3", "卖2", "卖1", "现价",
                                                     "买1",  "买2", "买3", "买4", "买5", "跌停"};
-inline constexpr const char* KR_RapidOffsetList[] = {
-    "上浮动20单位", "上浮动10单位", "上浮动5单位", "上浮动2单位", "上浮动1单位", "不浮动",
-    "下浮动1单位",  "下浮动2单位",  "下浮动5单位", "下浮动10单位", "下浮动20单位"};
+inline constexpr const char* KR_RapidOffsetList[] = {"上浮动20单位", "上浮动10单位", "上浮动5单位", "上浮动2单位",
+                                                     "上浮动1单位",  "不浮动",       "下浮动1单位", "下浮动2单位",
+                                                     "下浮动5单位",  "下浮动10单位", "下浮动20单位"};
+
+static_assert(sizeof(KR_MarketOrderList) / sizeof(char*) == 2 && sizeof(KR_OrderPriceList) / sizeof(char*) == 13 &&
+                  sizeof(KR_LadderPriceList) / sizeof(char*) == 13 &&
+                  sizeof(KR_HotKeyPriceList) / sizeof(char*) == 13 &&
+                  sizeof(KR_HotKeyOffsetList) / sizeof(char*) == 11 &&
+                  sizeof(KR_RapidPriceList) / sizeof(char*) == 13 && sizeof(KR_RapidOffsetList) / sizeof(char*) == 11,
+              "pick list lengths");
 
 // ---- codes ------------------------------------------------------------------------------------
 
@@ -76,26 +83,26 @@ enum { KR_MODIFIER_NONE = 0, KR_MODIFIER_SHIFT = 16, KR_MODIFIER_CTRL = 17, KR_M
 
 // Kinds of the risk-control records (KR_struWindContTrade::kind).
 enum {
-  KR_RISK_MARGIN_FLOOR = 0,        // no margin opening below this margin, yuan
-  KR_RISK_SIDE_POSITION = 1,       // one-side position per underlying, contracts
-  KR_RISK_SPECULATIVE = 2,         // speculative positions; switched with kind 1
-  KR_RISK_BOUGHT_FUNDS = 3,        // funds in bought options, yuan
-  KR_RISK_DAY_ORDERS = 4,          // orders of the day
-  KR_RISK_DAY_CANCELS = 5,         // cancels of the day
-  KR_RISK_SINGLE_ORDER = 6,        // contracts of one order
-  KR_RISK_TOTAL_POSITION = 7,      // positions over all contracts
-  KR_RISK_DEEP_OUT_OF_MONEY = 8,   // call and put thresholds in 1/100 %
-  KR_RISK_NEAR_EXPIRY = 9,         // remaining trading days
+  KR_RISK_MARGIN_FLOOR = 0,       // no margin opening below this margin, yuan
+  KR_RISK_SIDE_POSITION = 1,      // one-side position per underlying, contracts
+  KR_RISK_SPECULATIVE = 2,        // speculative positions; switched with kind 1
+  KR_RISK_BOUGHT_FUNDS = 3,       // funds in bought options, yuan
+  KR_RISK_DAY_ORDERS = 4,         // orders of the day
+  KR_RISK_DAY_CANCELS = 5,        // cancels of the day
+  KR_RISK_SINGLE_ORDER = 6,       // contracts of one order
+  KR_RISK_TOTAL_POSITION = 7,     // positions over all contracts
+  KR_RISK_DEEP_OUT_OF_MONEY = 8,  // call and put thresholds in 1/100 %
+  KR_RISK_NEAR_EXPIRY = 9,        // remaining trading days
 };
 
 // Order kinds of the rapid order pad (KR_struQXShortKey::orderKind).
 enum {
-  KR_RAPID_BUY = 1,               // "普通买入"
-  KR_RAPID_SELL = 2,              // "普通卖出"
-  KR_RAPID_MARGIN_BUY = 11,       // "融资买入"
-  KR_RAPID_SHORT_SELL = 12,       // "融劵卖出"
-  KR_RAPID_BUY_TO_RETURN = 13,    // "买劵还劵"
-  KR_RAPID_SELL_TO_REPAY = 14,    // "卖劵还款"
+  KR_RAPID_BUY = 1,             // "普通买入"
+  KR_RAPID_SELL = 2,            // "普通卖出"
+  KR_RAPID_MARGIN_BUY = 11,     // "融资买入"
+  KR_RAPID_SHORT_SELL = 12,     // "融劵卖出"
+  KR_RAPID_BUY_TO_RETURN = 13,  // "买劵还劵"
+  KR_RAPID_SELL_TO_REPAY = 14,  // "卖劵还款"
 };
 
 // Positions of the seven fees of one exchange in KR_struRateParam.
@@ -116,34 +123,34 @@ enum {
 
 // Order defaults of the option trade windows (one record).
 struct KR_struDefaultParam {
-  int confirmOrder;             // confirm before an order is sent
-  int confirmCancel;            // confirm before a cancel is sent
-  int cancelSameBeforeOrder;    // cancel open orders of the same contract and kind before an order
-  int confirmCloseAll;          // confirm before closing all positions
-  int condBuyPriceKind;         // condition order, buy: KR_PRICEKIND_*
-  int condBuyPriceIndex;        // market: KR_MarketOrderList; limit: KR_OrderPriceList
-  int condSellPriceKind;        // condition order, sell
+  int confirmOrder;           // confirm before an order is sent
+  int confirmCancel;          // confirm before a cancel is sent
+  int cancelSameBeforeOrder;  // cancel open orders of the same contract and kind before an order
+  int confirmCloseAll;        // confirm before closing all positions
+  int condBuyPriceKind;       // condition order, buy: KR_PRICEKIND_*
+  int condBuyPriceIndex;      // market: KR_MarketOrderList; limit: KR_OrderPriceList
+  int condSellPriceKind;      // condition order, sell
   int condSellPriceIndex;
-  int quickAmount[4];           // quick order amounts, contracts, 0 ... 999
+  int quickAmount[4];  // quick order amounts, contracts, 0 ... 999
   char reserved[24];
-  int soundOnAccept;            // play a sound when an order is accepted
+  int soundOnAccept;  // play a sound when an order is accepted
   char soundAcceptFile[260];
-  int soundOnFail;              // play a sound when an order fails
+  int soundOnFail;  // play a sound when an order fails
   char soundFailFile[260];
-  int soundOnFill;              // play a sound on a fill
+  int soundOnFill;  // play a sound on a fill
   char soundFillFile[260];
-  int closeCoveredFirst;        // which positions close first: 0 risk, 1 covered
-  int activateOnHover;          // activate the trade window when the mouse enters its trading area
-  int maxOrderAmount;           // largest single order, contracts
-  int autoSplit;                // split an order above maxOrderAmount
+  int closeCoveredFirst;  // which positions close first: 0 risk, 1 covered
+  int activateOnHover;    // activate the trade window when the mouse enters its trading area
+  int maxOrderAmount;     // largest single order, contracts
+  int autoSplit;          // split an order above maxOrderAmount
 };
 
 // A short-cut key of the quick-trade ladder.
 struct KR_struShortCut {
-  int action;                   // KR_LADDER_*
+  int action;  // KR_LADDER_*
   int key;
   char keyName[30];
-  int price;                    // market actions: KR_MarketOrderList; cancels: unused; else KR_LadderPriceList
+  int price;  // market actions: KR_MarketOrderList; cancels: unused; else KR_LadderPriceList
   int reserved1;
   int reserved2;
 };
@@ -151,7 +158,7 @@ struct KR_struShortCut {
 // A risk-control limit; consumers look records up by kind.
 struct KR_struWindContTrade {
   unsigned char enabled;
-  int kind;                     // KR_RISK_*
+  int kind;  // KR_RISK_*
   int64_t value1;
   int value2;
   char reserved[8];
@@ -159,11 +166,11 @@ struct KR_struWindContTrade {
 
 // A key binding of the option hot-key window; the stock hot-key window's bindings share the layout.
 struct KR_struShortCutHotKeyTrd {
-  int action;                   // KR_HOTKEY_*
+  int action;  // KR_HOTKEY_*
   int key;
-  char keyName[30];             // with its modifier prefix: "Alt+", "Shift+" or "Ctrl+"
-  int step;                     // price or amount change per press for actions 14 ... 17
-  int modifier;                 // KR_MODIFIER_*
+  char keyName[30];  // with its modifier prefix: "Alt+", "Shift+" or "Ctrl+"
+  int step;          // price or amount change per press for actions 14 ... 17
+  int modifier;      // KR_MODIFIER_*
   int reserved;
 };
 typedef KR_struShortCutHotKeyTrd KR_struHotKeyStock1;
@@ -174,17 +181,17 @@ struct KR_struParamHotKeyTrd {
   int sellAsCoveredOpen;
   int reserved;
   int allowBothSides;
-  int maxOrderAmount;           // contracts; never 0
+  int maxOrderAmount;  // contracts; never 0
   int autoSplit;
-  int closeCoveredFirst;        // 0 risk positions first, 1 covered first
-  int amountBeforePrice;        // display order
+  int closeCoveredFirst;  // 0 risk positions first, 1 covered first
+  int amountBeforePrice;  // display order
   int sameContractBothSides;
-  int autoAmount;               // 0 off, 1 fixed, 2 largest tradable
-  int fixedAmount;              // 0 ... 999
+  int autoAmount;   // 0 off, 1 fixed, 2 largest tradable
+  int fixedAmount;  // 0 ... 999
   int autoPrice;
-  int autoPriceBase;            // KR_HotKeyPriceList
-  int autoPriceOffset;          // KR_HotKeyOffsetList
-  int firstFocus;               // 0 code, 1 price, 2 amount
+  int autoPriceBase;    // KR_HotKeyPriceList
+  int autoPriceOffset;  // KR_HotKeyOffsetList
+  int firstFocus;       // 0 code, 1 price, 2 amount
   int repeatFocus;
 };
 
@@ -192,16 +199,16 @@ struct KR_struParamHotKeyTrd {
 struct KR_struParamHotKeyStock {
   int confirmOrder;
   int reserved;
-  int maxOrderAmount;           // shares
-  int largestPercent;           // share of the largest tradable amount taken by autoAmount 2
+  int maxOrderAmount;  // shares
+  int largestPercent;  // share of the largest tradable amount taken by autoAmount 2
   int autoSplit;
   int amountBeforePrice;
   int sameSecurityBothSides;
   int autoAmount;
   int fixedAmount;
   int autoPrice;
-  int autoPriceBase;            // KR_HotKeyPriceList
-  int autoPriceOffset;          // KR_HotKeyOffsetList
+  int autoPriceBase;    // KR_HotKeyPriceList
+  int autoPriceOffset;  // KR_HotKeyOffsetList
   int firstFocus;
   int repeatFocus;
 };
@@ -210,18 +217,18 @@ struct KR_struParamHotKeyStock {
 // securities share the layout.
 struct KR_struShortCutCode {
   int key;
-  char keyName[30];             // with its modifier prefix
+  char keyName[30];  // with its modifier prefix
   char code[32];
 };
 typedef KR_struShortCutCode KR_struHotKeyStock;
 
 // An order key of the rapid order pad.
 struct KR_struQXShortKey {
-  int priceOffset;              // KR_RapidOffsetList
-  int bookPrice;                // KR_RapidPriceList
+  int priceOffset;  // KR_RapidOffsetList
+  int bookPrice;    // KR_RapidPriceList
   int key;
   char keyName[30];
-  int orderKind;                // KR_RAPID_*
+  int orderKind;  // KR_RAPID_*
 };
 
 // Option fees, whole yuan per contract, by KR_RATE_*.
@@ -295,32 +302,41 @@ static_assert(offsetof(KR_struTradeSetFileHead, entry) == 4 && offsetof(KR_struT
 
 // ---- exports ----------------------------------------------------------------------------------
 // Getter (buffer, count, bufferBytes): copies the array into the caller's buffer and sets count. A null
-// buffer, or one smaller than count records, is replaced by a new[] array of count + 1 records whose
-// last record is zero (a non-null buffer is freed with delete[] first); a large-enough buffer is reused
+// buffer, or one smaller than count records (or given with negative bytes), is replaced by a new[] array of count + 1
+// records whose last record is zero (a non-null buffer is freed with delete[] first); a large-enough buffer is reused
 // and only count records of it are written. The caller frees the array with delete[]. Returns 0.
 // Setter (records, count): replaces the array by a copy of count records and rewrites the file. Returns
-// 0; -1 when the file could not be written (the change stays for this run), or for a negative count or
-// null records with a positive count (nothing changes then).
+// 0; -1 when the file could not be written (the change stays for this run), or for a count below 0 or
+// above 10000 or null records with a positive count (nothing changes then).
 
-#define KR_TRADESET_ACCESSOR(getter, setter)                                              \
-  KR_EXTERN_C SETTINGSVAULT_API int getter(void*& buffer, int& count, int bufferBytes); \
-  KR_EXTERN_C SETTINGSVAULT_API int setter(void* records, int count);
-
-KR_TRADESET_ACCESSOR(KR_GetDefaultParam, KR_SetDefaultParam)
-KR_TRADESET_ACCESSOR(KR_GetShortCut, KR_SetShortCut)
-KR_TRADESET_ACCESSOR(KR_GetWindContTrade, KR_SetWindContTrade)
-KR_TRADESET_ACCESSOR(KR_GetShortCut_HotKeyTrd, KR_SetShortCut_HotKeyTrd)
-KR_TRADESET_ACCESSOR(KR_GetParam_HotKeyTrd, KR_SetParam_HotKeyTrd)
-KR_TRADESET_ACCESSOR(KR_Get_ShortCutCode, KR_Set_ShortCutCode)
-KR_TRADESET_ACCESSOR(KR_GetParam_MonitorTrd, KR_SetParam_MonitorTrd)
-KR_TRADESET_ACCESSOR(KR_GetParam_ManageTrd, KR_SetParam_ManageTrd)
-KR_TRADESET_ACCESSOR(KR_GetParam_HotKeyStock, KR_SetParam_HotKeyStock)
-KR_TRADESET_ACCESSOR(KR_Get_HotKeyStock, KR_Set_HotKeyStock)
-KR_TRADESET_ACCESSOR(KR_Get_HotKeyStock1, KR_Set_HotKeyStock1)
-KR_TRADESET_ACCESSOR(KR_GetQXShortKey, KR_SetQXShortKey)
-KR_TRADESET_ACCESSOR(KR_GetRateParam, KR_SetRateParam)
-
-#undef KR_TRADESET_ACCESSOR
+extern "C" {
+SETTINGSVAULT_API int KR_GetDefaultParam(void*& buffer, int& count, int bufferBytes);
+SETTINGSVAULT_API int KR_SetDefaultParam(void* records, int count);
+SETTINGSVAULT_API int KR_GetShortCut(void*& buffer, int& count, int bufferBytes);
+SETTINGSVAULT_API int KR_SetShortCut(void* records, int count);
+SETTINGSVAULT_API int KR_GetWindContTrade(void*& buffer, int& count, int bufferBytes);
+SETTINGSVAULT_API int KR_SetWindContTrade(void* records, int count);
+SETTINGSVAULT_API int KR_GetShortCut_HotKeyTrd(void*& buffer, int& count, int bufferBytes);
+SETTINGSVAULT_API int KR_SetShortCut_HotKeyTrd(void* records, int count);
+SETTINGSVAULT_API int KR_GetParam_HotKeyTrd(void*& buffer, int& count, int bufferBytes);
+SETTINGSVAULT_API int KR_SetParam_HotKeyTrd(void* records, int count);
+SETTINGSVAULT_API int KR_Get_ShortCutCode(void*& buffer, int& count, int bufferBytes);
+SETTINGSVAULT_API int KR_Set_ShortCutCode(void* records, int count);
+SETTINGSVAULT_API int KR_GetParam_MonitorTrd(void*& buffer, int& count, int bufferBytes);
+SETTINGSVAULT_API int KR_SetParam_MonitorTrd(void* records, int count);
+SETTINGSVAULT_API int KR_GetParam_ManageTrd(void*& buffer, int& count, int bufferBytes);
+SETTINGSVAULT_API int KR_SetParam_ManageTrd(void* records, int count);
+SETTINGSVAULT_API int KR_GetParam_HotKeyStock(void*& buffer, int& count, int bufferBytes);
+SETTINGSVAULT_API int KR_SetParam_HotKeyStock(void* records, int count);
+SETTINGSVAULT_API int KR_Get_HotKeyStock(void*& buffer, int& count, int bufferBytes);
+SETTINGSVAULT_API int KR_Set_HotKeyStock(void* records, int count);
+SETTINGSVAULT_API int KR_Get_HotKeyStock1(void*& buffer, int& count, int bufferBytes);
+SETTINGSVAULT_API int KR_Set_HotKeyStock1(void* records, int count);
+SETTINGSVAULT_API int KR_GetQXShortKey(void*& buffer, int& count, int bufferBytes);
+SETTINGSVAULT_API int KR_SetQXShortKey(void* records, int count);
+SETTINGSVAULT_API int KR_GetRateParam(void*& buffer, int& count, int bufferBytes);
+SETTINGSVAULT_API int KR_SetRateParam(void* records, int count);
+}
 
 // The log module of the store's lines (KR_AddLogInfo).
 #define KR_SETTINGSVAULT_LOG_MODULE 10001

@@ -6,6 +6,7 @@
 // one in one step, so the file on disk is always either the old or the new one.
 #include "KrAfx.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -52,13 +53,15 @@ std::string ProgramFolder() {
   return cut == std::string::npos ? std::string() : s.substr(0, cut);
 }
 
-bool FileMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+bool FileMissing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
 
 // Reads the file into the table. False when it is missing, unreadable or refused; the reason is logged
 // except for a missing file, and an existing file that was not taken is marked to be kept aside.
 bool ReadFileInto(Vault& v) {
-  HANDLE f = CreateFileA(v.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE f = CreateFileA(v.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (FileMissing(error)) return false;
@@ -72,8 +75,8 @@ bool ReadFileInto(Vault& v) {
   if (ok) {
     bytes.resize(static_cast<size_t>(size.QuadPart));
     DWORD got = 0;
-    ok = bytes.empty() || (ReadFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) &&
-                           got == bytes.size());
+    ok = bytes.empty() ||
+         (ReadFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) && got == bytes.size());
   }
   CloseHandle(f);
   v.keepAside = true;
@@ -142,7 +145,8 @@ int WriteFileFrom(Vault& v) {
     step = "保留原文件";
     std::string aside = v.path + ".bad";
     ok = CopyFileA(v.path.c_str(), aside.c_str(), FALSE) || FileMissing(GetLastError());
-    if (!ok) error = GetLastError();
+    if (!ok)
+      error = GetLastError();
     else if (GetFileAttributesA(aside.c_str()) != INVALID_FILE_ATTRIBUTES)
       KR_AddLogInfo(KR_SETTINGSVAULT_LOG_MODULE, kLogInfo, "不可用的交易设置文件已保留为:%s", aside.c_str());
   }
@@ -153,8 +157,8 @@ int WriteFileFrom(Vault& v) {
   }
   if (!ok) {
     DeleteFileA(temp);
-    KR_AddLogInfo(KR_SETTINGSVAULT_LOG_MODULE, kLogError, "交易设置未保存(%s失败):%s 错误码:%lu", step,
-                  v.path.c_str(), error);
+    KR_AddLogInfo(KR_SETTINGSVAULT_LOG_MODULE, kLogError, "交易设置未保存(%s失败):%s 错误码:%lu", step, v.path.c_str(),
+                  error);
     return -1;
   }
   v.keepAside = false;
@@ -175,8 +179,7 @@ int Set(int entry, const void* records, int count) {
   std::lock_guard<std::mutex> g(v.lock);
   Load(v);
   if (!v.table.Replace(entry, records, count)) {
-    KR_AddLogInfo(KR_SETTINGSVAULT_LOG_MODULE, kLogError, "交易设置第%d组的记录不合法(%d条),未修改", entry + 1,
-                  count);
+    KR_AddLogInfo(KR_SETTINGSVAULT_LOG_MODULE, kLogError, "交易设置第%d组的记录不合法(%d条),未修改", entry + 1, count);
     return -1;
   }
   return WriteFileFrom(v);
@@ -184,9 +187,13 @@ int Set(int entry, const void* records, int count) {
 
 }  // namespace
 
-#define KR_TRADESET_ACCESSOR_BODY(getter, setter, entry)                                               \
-  int getter(void*& buffer, int& count, int bufferBytes) { return Get(entry, buffer, count, bufferBytes); } \
-  int setter(void* records, int count) { return Set(entry, records, count); }
+#define KR_TRADESET_ACCESSOR_BODY(getter, setter, entry)   \
+  int getter(void*& buffer, int& count, int bufferBytes) { \
+    return Get(entry, buffer, count, bufferBytes);         \
+  }                                                        \
+  int setter(void* records, int count) {                   \
+    return Set(entry, records, count);                     \
+  }
 
 KR_TRADESET_ACCESSOR_BODY(KR_GetDefaultParam, KR_SetDefaultParam, KR_TS_DEFAULTPARAM)
 KR_TRADESET_ACCESSOR_BODY(KR_GetShortCut, KR_SetShortCut, KR_TS_SHORTCUT)

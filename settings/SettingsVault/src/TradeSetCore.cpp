@@ -9,30 +9,38 @@
 #include "KrPath.h"
 
 const int kKrTradeSetRecordSize[KR_TRADESET_ARRAYS] = {
-    sizeof(KR_struDefaultParam),      sizeof(KR_struShortCut),        sizeof(KR_struWindContTrade),
-    sizeof(KR_struParamHotKeyTrd),    sizeof(KR_struShortCutHotKeyTrd), sizeof(KR_struParamMonitorTrd),
-    sizeof(KR_struParamManageTrd),    sizeof(KR_struShortCutCode),    sizeof(KR_struParamHotKeyStock),
-    sizeof(KR_struHotKeyStock),       sizeof(KR_struHotKeyStock1),    sizeof(KR_struQXShortKey),
+    sizeof(KR_struDefaultParam),   sizeof(KR_struShortCut),          sizeof(KR_struWindContTrade),
+    sizeof(KR_struParamHotKeyTrd), sizeof(KR_struShortCutHotKeyTrd), sizeof(KR_struParamMonitorTrd),
+    sizeof(KR_struParamManageTrd), sizeof(KR_struShortCutCode),      sizeof(KR_struParamHotKeyStock),
+    sizeof(KR_struHotKeyStock),    sizeof(KR_struHotKeyStock1),      sizeof(KR_struQXShortKey),
     sizeof(KR_struRateParam),
 };
 
 const int kKrTradeSetSectionOrder[KR_TRADESET_ARRAYS] = {
-    KR_TS_DEFAULTPARAM,    KR_TS_SHORTCUT,        KR_TS_WINDCONTTRADE, KR_TS_PARAM_HOTKEYTRD,
-    KR_TS_SHORTCUT_HOTKEYTRD, KR_TS_PARAM_MONITORTRD, KR_TS_PARAM_MANAGETRD, KR_TS_SHORTCUTCODE,
-    KR_TS_HOTKEYSTOCK1,    KR_TS_HOTKEYSTOCK,     KR_TS_PARAM_HOTKEYSTOCK, KR_TS_QXSHORTKEY,
+    KR_TS_DEFAULTPARAM,       KR_TS_SHORTCUT,         KR_TS_WINDCONTTRADE,     KR_TS_PARAM_HOTKEYTRD,
+    KR_TS_SHORTCUT_HOTKEYTRD, KR_TS_PARAM_MONITORTRD, KR_TS_PARAM_MANAGETRD,   KR_TS_SHORTCUTCODE,
+    KR_TS_HOTKEYSTOCK1,       KR_TS_HOTKEYSTOCK,      KR_TS_PARAM_HOTKEYSTOCK, KR_TS_QXSHORTKEY,
     KR_TS_RATEPARAM,
 };
 
 const char* KrTradeSetReadText(KrTradeSetReadResult r) {
   switch (r) {
-    case KR_TSREAD_OK: return "已读取";
-    case KR_TSREAD_EMPTY: return "文件为空";
-    case KR_TSREAD_SHORT_HEAD: return "文件短于文件头";
-    case KR_TSREAD_HEAD_SIZE: return "文件头长度不是192";
-    case KR_TSREAD_MARK: return "文件标识不符";
-    case KR_TSREAD_COUNT: return "记录数不合法";
-    case KR_TSREAD_RECORD_SIZE: return "记录长度不合法";
-    case KR_TSREAD_PAST_END: return "记录超出文件末尾";
+    case KR_TSREAD_OK:
+      return "已读取";
+    case KR_TSREAD_EMPTY:
+      return "文件为空";
+    case KR_TSREAD_SHORT_HEAD:
+      return "文件短于文件头";
+    case KR_TSREAD_HEAD_SIZE:
+      return "文件头长度不是192";
+    case KR_TSREAD_MARK:
+      return "文件标识不符";
+    case KR_TSREAD_COUNT:
+      return "记录数不合法";
+    case KR_TSREAD_RECORD_SIZE:
+      return "记录长度不合法";
+    case KR_TSREAD_PAST_END:
+      return "记录超出文件末尾";
   }
   return "未知原因";
 }
@@ -68,16 +76,11 @@ struct HotKeyDefault {
 
 // The option hot-key window's bindings; the stock window's differ only in the step of amount up.
 const HotKeyDefault kHotKeyDefaults[] = {
-    {KR_HOTKEY_BUY_AREA, kVkF1, "F1", 0, 0},
-    {KR_HOTKEY_SELL_AREA, kVkF1 + 1, "F2", 0, 0},
-    {KR_HOTKEY_ORDER_AREA, kVkF1 + 2, "F3", 0, 0},
-    {KR_HOTKEY_FULL_SCREEN, kVkZ, "Alt+Z", 0, KR_MODIFIER_ALT},
-    {KR_HOTKEY_CANCEL_ALL, kVkDivide, "/", 0, 0},
-    {KR_HOTKEY_FOCUS_DOWN, kVkDown, "↓", 0, 0},
-    {KR_HOTKEY_FOCUS_UP, kVkUp, "↑", 0, 0},
-    {KR_HOTKEY_PRICE_UP, kVkAdd, "+", 1, 0},
-    {KR_HOTKEY_PRICE_DOWN, kVkSubtract, "-", 1, 0},
-    {KR_HOTKEY_AMOUNT_UP, kVkAdd, "+", 1, 0},
+    {KR_HOTKEY_BUY_AREA, kVkF1, "F1", 0, 0},         {KR_HOTKEY_SELL_AREA, kVkF1 + 1, "F2", 0, 0},
+    {KR_HOTKEY_ORDER_AREA, kVkF1 + 2, "F3", 0, 0},   {KR_HOTKEY_FULL_SCREEN, kVkZ, "Alt+Z", 0, KR_MODIFIER_ALT},
+    {KR_HOTKEY_CANCEL_ALL, kVkDivide, "/", 0, 0},    {KR_HOTKEY_FOCUS_DOWN, kVkDown, "↓", 0, 0},
+    {KR_HOTKEY_FOCUS_UP, kVkUp, "↑", 0, 0},          {KR_HOTKEY_PRICE_UP, kVkAdd, "+", 1, 0},
+    {KR_HOTKEY_PRICE_DOWN, kVkSubtract, "-", 1, 0},  {KR_HOTKEY_AMOUNT_UP, kVkAdd, "+", 1, 0},
     {KR_HOTKEY_AMOUNT_DOWN, kVkSubtract, "-", 1, 0},
 };
 
@@ -113,10 +116,18 @@ void CKR_TradeSetTable::FillDefaults(const std::string& folder) {
   static const struct {
     int entry, slots, count;
   } kShape[] = {
-      {KR_TS_DEFAULTPARAM, 1, 1},     {KR_TS_SHORTCUT, 9, 9},           {KR_TS_WINDCONTTRADE, 11, 10},
-      {KR_TS_PARAM_HOTKEYTRD, 1, 1},  {KR_TS_SHORTCUT_HOTKEYTRD, 11, 11}, {KR_TS_PARAM_MONITORTRD, 1, 1},
-      {KR_TS_PARAM_MANAGETRD, 1, 1},  {KR_TS_SHORTCUTCODE, 8, 8},       {KR_TS_PARAM_HOTKEYSTOCK, 1, 1},
-      {KR_TS_HOTKEYSTOCK, 8, 8},      {KR_TS_HOTKEYSTOCK1, 11, 11},     {KR_TS_QXSHORTKEY, 8, 6},
+      {KR_TS_DEFAULTPARAM, 1, 1},
+      {KR_TS_SHORTCUT, 9, 9},
+      {KR_TS_WINDCONTTRADE, 11, 10},
+      {KR_TS_PARAM_HOTKEYTRD, 1, 1},
+      {KR_TS_SHORTCUT_HOTKEYTRD, 11, 11},
+      {KR_TS_PARAM_MONITORTRD, 1, 1},
+      {KR_TS_PARAM_MANAGETRD, 1, 1},
+      {KR_TS_SHORTCUTCODE, 8, 8},
+      {KR_TS_PARAM_HOTKEYSTOCK, 1, 1},
+      {KR_TS_HOTKEYSTOCK, 8, 8},
+      {KR_TS_HOTKEYSTOCK1, 11, 11},
+      {KR_TS_QXSHORTKEY, 8, 6},
       {KR_TS_RATEPARAM, 1, 1},
   };
   for (const auto& s : kShape) Reset(s.entry, s.slots, s.count);
@@ -140,10 +151,14 @@ void CKR_TradeSetTable::FillDefaults(const std::string& folder) {
     const char* name;
     int price;
   } kLadder[] = {
-      {KR_LADDER_BUY, kVkF1, "F1", 6},           {KR_LADDER_SELL, kVkF1 + 2, "F3", 8},
-      {KR_LADDER_MARKET_BUY, kVkF1 + 1, "F2", 0}, {KR_LADDER_MARKET_SELL, kVkF1 + 3, "F4", 0},
-      {KR_LADDER_COVERED_OPEN, 0, "", 0},        {KR_LADDER_COVERED_CLOSE, 0, "", 0},
-      {KR_LADDER_CANCEL_LATEST, 0, "", 0},       {KR_LADDER_CANCEL_ALL, kVkC, "C", 0},
+      {KR_LADDER_BUY, kVkF1, "F1", 6},
+      {KR_LADDER_SELL, kVkF1 + 2, "F3", 8},
+      {KR_LADDER_MARKET_BUY, kVkF1 + 1, "F2", 0},
+      {KR_LADDER_MARKET_SELL, kVkF1 + 3, "F4", 0},
+      {KR_LADDER_COVERED_OPEN, 0, "", 0},
+      {KR_LADDER_COVERED_CLOSE, 0, "", 0},
+      {KR_LADDER_CANCEL_LATEST, 0, "", 0},
+      {KR_LADDER_CANCEL_ALL, kVkC, "C", 0},
       {KR_LADDER_CLOSE_ALL, kVkDelete, "Del键", 1},
   };
   auto* sc = reinterpret_cast<KR_struShortCut*>(m_entry[KR_TS_SHORTCUT].data.get());
@@ -160,9 +175,9 @@ void CKR_TradeSetTable::FillDefaults(const std::string& folder) {
     int64_t value1;
     int value2;
   } kRisk[] = {
-      {KR_RISK_MARGIN_FLOOR, 50000, 0},    {KR_RISK_SIDE_POSITION, 5950, 2950}, {KR_RISK_BOUGHT_FUNDS, 1000000, 0},
-      {KR_RISK_DAY_ORDERS, 10000, 0},      {KR_RISK_DAY_CANCELS, 5000, 0},      {KR_RISK_SINGLE_ORDER, 100, 0},
-      {KR_RISK_TOTAL_POSITION, 19000, 0},  {KR_RISK_DEEP_OUT_OF_MONEY, 500, 500}, {KR_RISK_NEAR_EXPIRY, 5, 0},
+      {KR_RISK_MARGIN_FLOOR, 50000, 0},   {KR_RISK_SIDE_POSITION, 5950, 2950},   {KR_RISK_BOUGHT_FUNDS, 1000000, 0},
+      {KR_RISK_DAY_ORDERS, 10000, 0},     {KR_RISK_DAY_CANCELS, 5000, 0},        {KR_RISK_SINGLE_ORDER, 100, 0},
+      {KR_RISK_TOTAL_POSITION, 19000, 0}, {KR_RISK_DEEP_OUT_OF_MONEY, 500, 500}, {KR_RISK_NEAR_EXPIRY, 5, 0},
       {KR_RISK_SPECULATIVE, 2950, 0},
   };
   auto* wc = reinterpret_cast<KR_struWindContTrade*>(m_entry[KR_TS_WINDCONTTRADE].data.get());

@@ -34,13 +34,18 @@ TEST(TradeSetRecords, SizesMatchTheFileLayout) {
     int entry;
     size_t type;
   } cases[] = {
-      {KR_TS_DEFAULTPARAM, sizeof(KR_struDefaultParam)},     {KR_TS_SHORTCUT, sizeof(KR_struShortCut)},
-      {KR_TS_WINDCONTTRADE, sizeof(KR_struWindContTrade)},   {KR_TS_PARAM_HOTKEYTRD, sizeof(KR_struParamHotKeyTrd)},
+      {KR_TS_DEFAULTPARAM, sizeof(KR_struDefaultParam)},
+      {KR_TS_SHORTCUT, sizeof(KR_struShortCut)},
+      {KR_TS_WINDCONTTRADE, sizeof(KR_struWindContTrade)},
+      {KR_TS_PARAM_HOTKEYTRD, sizeof(KR_struParamHotKeyTrd)},
       {KR_TS_SHORTCUT_HOTKEYTRD, sizeof(KR_struShortCutHotKeyTrd)},
       {KR_TS_PARAM_MONITORTRD, sizeof(KR_struParamMonitorTrd)},
-      {KR_TS_PARAM_MANAGETRD, sizeof(KR_struParamManageTrd)}, {KR_TS_SHORTCUTCODE, sizeof(KR_struShortCutCode)},
-      {KR_TS_PARAM_HOTKEYSTOCK, sizeof(KR_struParamHotKeyStock)}, {KR_TS_HOTKEYSTOCK, sizeof(KR_struHotKeyStock)},
-      {KR_TS_HOTKEYSTOCK1, sizeof(KR_struHotKeyStock1)},     {KR_TS_QXSHORTKEY, sizeof(KR_struQXShortKey)},
+      {KR_TS_PARAM_MANAGETRD, sizeof(KR_struParamManageTrd)},
+      {KR_TS_SHORTCUTCODE, sizeof(KR_struShortCutCode)},
+      {KR_TS_PARAM_HOTKEYSTOCK, sizeof(KR_struParamHotKeyStock)},
+      {KR_TS_HOTKEYSTOCK, sizeof(KR_struHotKeyStock)},
+      {KR_TS_HOTKEYSTOCK1, sizeof(KR_struHotKeyStock1)},
+      {KR_TS_QXSHORTKEY, sizeof(KR_struQXShortKey)},
       {KR_TS_RATEPARAM, sizeof(KR_struRateParam)},
   };
   for (const auto& c : cases) {
@@ -65,20 +70,20 @@ std::vector<Field> DefaultFields(const std::string& folder) {
   fail = folder + "\\config\\Sound\\sb.wav";
   fill = folder + "\\config\\Sound\\cj.wav";
   std::vector<Field> f = {
-      {KR_TS_DEFAULTPARAM, 0, 0, 4, 1, nullptr},   {KR_TS_DEFAULTPARAM, 0, 4, 4, 1, nullptr},
-      {KR_TS_DEFAULTPARAM, 0, 12, 4, 1, nullptr},  {KR_TS_DEFAULTPARAM, 0, 32, 4, 1, nullptr},
-      {KR_TS_DEFAULTPARAM, 0, 36, 4, 2, nullptr},  {KR_TS_DEFAULTPARAM, 0, 40, 4, 5, nullptr},
-      {KR_TS_DEFAULTPARAM, 0, 44, 4, 10, nullptr}, {KR_TS_DEFAULTPARAM, 0, 72, 4, 1, nullptr},
+      {KR_TS_DEFAULTPARAM, 0, 0, 4, 1, nullptr},           {KR_TS_DEFAULTPARAM, 0, 4, 4, 1, nullptr},
+      {KR_TS_DEFAULTPARAM, 0, 12, 4, 1, nullptr},          {KR_TS_DEFAULTPARAM, 0, 32, 4, 1, nullptr},
+      {KR_TS_DEFAULTPARAM, 0, 36, 4, 2, nullptr},          {KR_TS_DEFAULTPARAM, 0, 40, 4, 5, nullptr},
+      {KR_TS_DEFAULTPARAM, 0, 44, 4, 10, nullptr},         {KR_TS_DEFAULTPARAM, 0, 72, 4, 1, nullptr},
       {KR_TS_DEFAULTPARAM, 0, 76, 260, 0, accept.c_str()}, {KR_TS_DEFAULTPARAM, 0, 336, 4, 1, nullptr},
-      {KR_TS_DEFAULTPARAM, 0, 340, 260, 0, fail.c_str()}, {KR_TS_DEFAULTPARAM, 0, 600, 4, 1, nullptr},
-      {KR_TS_DEFAULTPARAM, 0, 604, 260, 0, fill.c_str()}, {KR_TS_DEFAULTPARAM, 0, 872, 4, 10, nullptr},
+      {KR_TS_DEFAULTPARAM, 0, 340, 260, 0, fail.c_str()},  {KR_TS_DEFAULTPARAM, 0, 600, 4, 1, nullptr},
+      {KR_TS_DEFAULTPARAM, 0, 604, 260, 0, fill.c_str()},  {KR_TS_DEFAULTPARAM, 0, 872, 4, 10, nullptr},
   };
   // Ladder short-cuts: action, key, name, price.
   const struct {
     int action, key;
     const char* name;
     int price;
-  } ladder[9] = {{0, 0x70, "F1", 6}, {1, 0x72, "F3", 8}, {2, 0x71, "F2", 0}, {3, 0x73, "F4", 0}, {4, 0, "", 0},
+  } ladder[9] = {{0, 0x70, "F1", 6}, {1, 0x72, "F3", 8}, {2, 0x71, "F2", 0}, {3, 0x73, "F4", 0},   {4, 0, "", 0},
                  {5, 0, "", 0},      {6, 0, "", 0},      {7, 0x43, "C", 0},  {8, 0x2E, "Del键", 1}};
   for (int r = 0; r < 9; ++r) {
     f.push_back({KR_TS_SHORTCUT, r, 0, 4, ladder[r].action, nullptr});
@@ -88,7 +93,7 @@ std::vector<Field> DefaultFields(const std::string& folder) {
   }
   // Risk limits: kind, first value (8 bytes at 5), second value; all switched off.
   const long long risk[10][3] = {{0, 50000, 0}, {1, 5950, 2950}, {3, 1000000, 0}, {4, 10000, 0}, {5, 5000, 0},
-                                 {6, 100, 0},   {7, 19000, 0},   {8, 500, 500},     {9, 5, 0},     {2, 2950, 0}};
+                                 {6, 100, 0},   {7, 19000, 0},   {8, 500, 500},   {9, 5, 0},     {2, 2950, 0}};
   for (int r = 0; r < 10; ++r) {
     f.push_back({KR_TS_WINDCONTTRADE, r, 1, 4, risk[r][0], nullptr});
     f.push_back({KR_TS_WINDCONTTRADE, r, 5, 8, risk[r][1], nullptr});
@@ -99,9 +104,9 @@ std::vector<Field> DefaultFields(const std::string& folder) {
     int action, key;
     const char* name;
     int step, modifier;
-  } hot[11] = {{9, 0x70, "F1", 0, 0},   {10, 0x71, "F2", 0, 0},  {18, 0x72, "F3", 0, 0}, {11, 0x5A, "Alt+Z", 0, 18},
-               {7, 111, "/", 0, 0},     {13, 0x28, "↓", 0, 0},  {12, 0x26, "↑", 0, 0},  {14, 107, "+", 1, 0},
-               {15, 109, "-", 1, 0},    {16, 107, "+", 1, 0},    {17, 109, "-", 1, 0}};
+  } hot[11] = {{9, 0x70, "F1", 0, 0}, {10, 0x71, "F2", 0, 0}, {18, 0x72, "F3", 0, 0}, {11, 0x5A, "Alt+Z", 0, 18},
+               {7, 111, "/", 0, 0},   {13, 0x28, "↓", 0, 0},  {12, 0x26, "↑", 0, 0},  {14, 107, "+", 1, 0},
+               {15, 109, "-", 1, 0},  {16, 107, "+", 1, 0},   {17, 109, "-", 1, 0}};
   for (int entry : {KR_TS_SHORTCUT_HOTKEYTRD, KR_TS_HOTKEYSTOCK1}) {
     for (int r = 0; r < 11; ++r) {
       int step = entry == KR_TS_HOTKEYSTOCK1 && hot[r].action == 16 ? 1000 : hot[r].step;
@@ -113,15 +118,15 @@ std::vector<Field> DefaultFields(const std::string& folder) {
     }
   }
   const std::vector<Field> params = {
-      {KR_TS_PARAM_HOTKEYTRD, 0, 0, 4, 1, nullptr},        {KR_TS_PARAM_HOTKEYTRD, 0, 16, 4, 100, nullptr},
-      {KR_TS_PARAM_HOTKEYTRD, 0, 20, 4, 1, nullptr},       {KR_TS_PARAM_HOTKEYTRD, 0, 32, 4, 1, nullptr},
-      {KR_TS_PARAM_HOTKEYTRD, 0, 44, 4, 1, nullptr},       {KR_TS_PARAM_HOTKEYTRD, 0, 48, 4, 6, nullptr},
-      {KR_TS_PARAM_HOTKEYTRD, 0, 52, 4, 5, nullptr},       {KR_TS_PARAM_HOTKEYSTOCK, 0, 0, 4, 1, nullptr},
+      {KR_TS_PARAM_HOTKEYTRD, 0, 0, 4, 1, nullptr},         {KR_TS_PARAM_HOTKEYTRD, 0, 16, 4, 100, nullptr},
+      {KR_TS_PARAM_HOTKEYTRD, 0, 20, 4, 1, nullptr},        {KR_TS_PARAM_HOTKEYTRD, 0, 32, 4, 1, nullptr},
+      {KR_TS_PARAM_HOTKEYTRD, 0, 44, 4, 1, nullptr},        {KR_TS_PARAM_HOTKEYTRD, 0, 48, 4, 6, nullptr},
+      {KR_TS_PARAM_HOTKEYTRD, 0, 52, 4, 5, nullptr},        {KR_TS_PARAM_HOTKEYSTOCK, 0, 0, 4, 1, nullptr},
       {KR_TS_PARAM_HOTKEYSTOCK, 0, 8, 4, 1000000, nullptr}, {KR_TS_PARAM_HOTKEYSTOCK, 0, 12, 4, 100, nullptr},
-      {KR_TS_PARAM_HOTKEYSTOCK, 0, 16, 4, 1, nullptr},     {KR_TS_PARAM_HOTKEYSTOCK, 0, 24, 4, 1, nullptr},
-      {KR_TS_PARAM_HOTKEYSTOCK, 0, 36, 4, 1, nullptr},     {KR_TS_PARAM_HOTKEYSTOCK, 0, 40, 4, 6, nullptr},
-      {KR_TS_PARAM_HOTKEYSTOCK, 0, 44, 4, 5, nullptr},     {KR_TS_PARAM_MONITORTRD, 0, 12, 1, '0', nullptr},
-      {KR_TS_PARAM_MONITORTRD, 0, 13, 1, '0', nullptr},    {KR_TS_PARAM_MANAGETRD, 0, 12, 1, '0', nullptr},
+      {KR_TS_PARAM_HOTKEYSTOCK, 0, 16, 4, 1, nullptr},      {KR_TS_PARAM_HOTKEYSTOCK, 0, 24, 4, 1, nullptr},
+      {KR_TS_PARAM_HOTKEYSTOCK, 0, 36, 4, 1, nullptr},      {KR_TS_PARAM_HOTKEYSTOCK, 0, 40, 4, 6, nullptr},
+      {KR_TS_PARAM_HOTKEYSTOCK, 0, 44, 4, 5, nullptr},      {KR_TS_PARAM_MONITORTRD, 0, 12, 1, '0', nullptr},
+      {KR_TS_PARAM_MONITORTRD, 0, 13, 1, '0', nullptr},     {KR_TS_PARAM_MANAGETRD, 0, 12, 1, '0', nullptr},
   };
   f.insert(f.end(), params.begin(), params.end());
   // Rapid order keys: offset 5, price 6, F1 ... F6, kinds 1, 2, 11, 12, 13, 14.
@@ -143,8 +148,8 @@ TEST(TradeSetDefaults, EveryFieldOfEveryRecord) {
   t.FillDefaults(folder);
 
   // count, room for records
-  const int shape[13][2] = {{1, 1}, {9, 9}, {10, 11}, {1, 1}, {11, 11}, {1, 1}, {1, 1},
-                            {8, 8}, {1, 1}, {8, 8},   {11, 11}, {6, 8}, {1, 1}};
+  const int shape[13][2] = {{1, 1}, {9, 9}, {10, 11}, {1, 1},   {11, 11}, {1, 1}, {1, 1},
+                            {8, 8}, {1, 1}, {8, 8},   {11, 11}, {6, 8},   {1, 1}};
   std::vector<Bytes> expected(13);
   for (int e = 0; e < 13; ++e) {
     EXPECT_EQ(t.Count(e), shape[e][0]) << "entry " << e;
@@ -157,7 +162,8 @@ TEST(TradeSetDefaults, EveryFieldOfEveryRecord) {
       ASSERT_LT(strlen(f.text), static_cast<size_t>(f.width));
       memcpy(at, f.text, strlen(f.text));
     } else {
-      for (int i = 0; i < f.width; ++i) at[i] = static_cast<unsigned char>(static_cast<unsigned long long>(f.value) >> (8 * i));
+      for (int i = 0; i < f.width; ++i)
+        at[i] = static_cast<unsigned char>(static_cast<unsigned long long>(f.value) >> (8 * i));
     }
   }
   for (int e = 0; e < 13; ++e) {
@@ -237,8 +243,8 @@ TEST(TradeSetReader, RoundTripsWrittenTables) {
 
 TEST(TradeSetReader, StoredRecordSizesAreCutOrZeroExtended) {
   // head entry, stored size, count
-  const int cases[][3] = {{KR_TS_SHORTCUT, 40, 3},       {KR_TS_WINDCONTTRADE, 30, 2}, {KR_TS_HOTKEYSTOCK1, 20, 4},
-                          {KR_TS_HOTKEYSTOCK, 100, 2},   {KR_TS_QXSHORTKEY, 46, 1},    {KR_TS_RATEPARAM, 1, 3},
+  const int cases[][3] = {{KR_TS_SHORTCUT, 40, 3},      {KR_TS_WINDCONTTRADE, 30, 2}, {KR_TS_HOTKEYSTOCK1, 20, 4},
+                          {KR_TS_HOTKEYSTOCK, 100, 2},  {KR_TS_QXSHORTKEY, 46, 1},    {KR_TS_RATEPARAM, 1, 3},
                           {KR_TS_DEFAULTPARAM, 1000, 1}};
   Section s[13];
   for (int e = 0; e < 13; ++e) s[e] = Patterned(e, 0, kSize[e]);
@@ -319,8 +325,13 @@ TEST(TradeSetCopyOut, ReplacesSmallBuffersAndReusesLargeOnes) {
     int allocated, bytes;
     bool reused;
   } cases[] = {
-      {-1, 0, false},       {-1, -8, false},    {-1, 100000, false}, {100, 100, false},
-      {needed - 1, needed - 1, false}, {needed, needed, true}, {needed + 80, needed + 80, true},
+      {-1, 0, false},
+      {-1, -8, false},
+      {-1, 100000, false},
+      {100, 100, false},
+      {needed - 1, needed - 1, false},
+      {needed, needed, true},
+      {needed + 80, needed + 80, true},
       {needed + 80, -1, false},
   };
   for (const auto& c : cases) {
@@ -361,12 +372,10 @@ TEST(TradeSetReplace, GrowsShrinksAndRefusesBadCounts) {
     bool records, accepted, fresh;
     int slots;
   } steps[] = {
-      {12, true, true, true, 13},  // more than the 9 defaults: a new array with a spare record
-      {3, true, true, false, 13},  // fewer: the array is kept
-      {0, false, true, false, 13}, // none
-      {-1, true, false, false, 13},
-      {2, false, false, false, 13},
-      {KR_TRADESET_MAX_COUNT + 1, true, false, false, 13},
+      {12, true, true, true, 13},   // more than the 9 defaults: a new array with a spare record
+      {3, true, true, false, 13},   // fewer: the array is kept
+      {0, false, true, false, 13},  // none
+      {-1, true, false, false, 13}, {2, false, false, false, 13}, {KR_TRADESET_MAX_COUNT + 1, true, false, false, 13},
       {13, true, true, true, 14},  // more than the current count, though it would fit
   };
   CKR_TradeSetTable t;

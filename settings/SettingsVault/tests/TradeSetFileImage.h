@@ -33,7 +33,9 @@ struct Section {
 };
 
 // The byte that fills byte i of record r of head entry e in the test patterns.
-inline unsigned char Pattern(int e, int r, int i) { return static_cast<unsigned char>(e * 17 + r * 5 + i % 7 + 1); }
+inline unsigned char Pattern(int e, int r, int i) {
+  return static_cast<unsigned char>(e * 17 + r * 5 + i % 7 + 1);
+}
 
 // count records of the given size for head entry e, each byte from Pattern.
 inline Section Patterned(int e, int count, int size) {
