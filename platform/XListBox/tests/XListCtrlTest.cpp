@@ -11,6 +11,8 @@
 
 namespace {
 
+const UINT g_drainMsg = RegisterWindowMessageA("XListTestDrain");
+
 struct Heard {
     UINT msg;
     int row, col, id;
@@ -23,6 +25,7 @@ public:
     CHostDlg() : CDialog(IDD_XLIST_HOST) {}
     CXListCtrl list;
     std::vector<Heard> heard;
+    int drained = 0, okOrCancel = 0;
     std::vector<std::string> names = {"委托方式", "价格方式", "快捷键", "备注"};
 
     LRESULT Record(UINT msg, WPARAM w, LPARAM l) {
@@ -34,17 +37,20 @@ public:
     afx_msg LRESULT OnCombo(WPARAM w, LPARAM l) { return Record(WM_XLISTCTRL_COMBO_SELECTION, w, l); }
     afx_msg LRESULT OnEditEnd(WPARAM w, LPARAM l) { return Record(WM_XLISTCTRL_EDIT_END, w, l); }
     afx_msg LRESULT OnCheck(WPARAM w, LPARAM l) { return Record(WM_XLISTCTRL_CHECKBOX_CLICKED, w, l); }
+    afx_msg LRESULT OnDrain(WPARAM, LPARAM) { return ++drained; }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override { DDX_Control(pDX, IDC_XLIST, list); }
-    void OnOK() override {}  // Enter and Escape must reach the cells, never close the host
-    void OnCancel() override {}
+    // Enter and Escape must end the cell's editing, never reach the host.
+    void OnOK() override { ++okOrCancel; }
+    void OnCancel() override { ++okOrCancel; }
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CHostDlg, CDialog)
     ON_REGISTERED_MESSAGE(WM_XLISTCTRL_COMBO_SELECTION, OnCombo)
     ON_REGISTERED_MESSAGE(WM_XLISTCTRL_EDIT_END, OnEditEnd)
     ON_REGISTERED_MESSAGE(WM_XLISTCTRL_CHECKBOX_CLICKED, OnCheck)
+    ON_REGISTERED_MESSAGE(g_drainMsg, OnDrain)
 END_MESSAGE_MAP()
 
 // Rows of the fixture: 0 and 1 enabled, 2 disabled; column 0 check boxes in states 0, 1, 2;
@@ -81,7 +87,7 @@ protected:
             l.SetItemText(r, 3, "说明");
         }
         l.EnableItem(2, FALSE);
-        PumpFor(30);
+        Drain();
         dlg.heard.clear();
     }
     void TearDown() override {
@@ -90,6 +96,14 @@ protected:
     }
 
 public:
+    // Handles everything queued so far, and what that queued in turn (three rounds).
+    void Drain() {
+        for (int round = 0; round < 3; ++round) {
+            int before = dlg.drained;
+            dlg.PostMessage(g_drainMsg);
+            PumpUntil([&] { return dlg.drained > before; }, 2000);
+        }
+    }
     POINT CellCentre(int row, int col) {
         CRect rc;
         dlg.list.GetSubItemRect(row, col, col == 0 ? LVIR_LABEL : LVIR_BOUNDS, rc);
@@ -99,7 +113,7 @@ public:
     void ClickCell(int row, int col) {
         POINT p = CellCentre(row, col);
         Click(dlg.list.m_hWnd, p.x, p.y);
-        PumpUntil([&] { return dlg.list.GetEditor() || dlg.list.GetCombo() || !dlg.heard.empty(); }, 1000);
+        Drain();
     }
     HWND EditorWnd() { return dlg.list.GetEditor() ? dlg.list.GetEditor()->m_hWnd : nullptr; }
     HWND ComboWnd() { return dlg.list.GetCombo() ? dlg.list.GetCombo()->m_hWnd : nullptr; }
@@ -148,6 +162,22 @@ TEST_F(XListTest, CellsByKindTable) {
             PostKey(c, vk);
         };
     };
+    // A choice in the drop-down list: the list box moves the selection and the combo box tells
+    // its parent (the list) that the choice is final.
+    auto comboListChoice = [](int item) {
+        return [item](XListTest* t) {
+            CAdvComboBox* cb = t->dlg.list.GetCombo();
+            ASSERT_NE(nullptr, cb) << "no drop-down opened";
+            cb->SetCurSel(item);
+            t->dlg.list.SendMessage(WM_COMMAND, MAKEWPARAM(cb->GetDlgCtrlID(), CBN_SELENDOK), (LPARAM)cb->m_hWnd);
+        };
+    };
+    auto comboLoseFocus = [](XListTest* t) {
+        ASSERT_NE(nullptr, t->ComboWnd()) << "no drop-down opened";
+        PostKey(t->ComboWnd(), VK_DOWN);
+        t->Drain();
+        ::SetFocus(::GetDlgItem(t->dlg.m_hWnd, IDC_OTHER));
+    };
     const Case cases[] = {
         {"edit Enter keeps", 0, 2, typeAnd("9", VK_RETURN), "F19", WM_XLISTCTRL_EDIT_END, -1, -1},
         {"edit Tab keeps", 1, 2, typeAnd("AB", VK_TAB), "F2AB", WM_XLISTCTRL_EDIT_END, -1, -1},
@@ -156,6 +186,8 @@ TEST_F(XListTest, CellsByKindTable) {
         {"combo choose", 0, 1, comboKeys(2, VK_RETURN), "挂单价", WM_XLISTCTRL_COMBO_SELECTION, -1, 2},
         {"combo choose from second", 1, 1, comboKeys(1, VK_RETURN), "挂单价", WM_XLISTCTRL_COMBO_SELECTION, -1, 2},
         {"combo Escape", 0, 1, comboKeys(1, VK_ESCAPE), "对手价", 0, -1, -1},
+        {"combo chosen in its list", 0, 1, comboListChoice(3), "涨停价", WM_XLISTCTRL_COMBO_SELECTION, -1, 3},
+        {"combo focus lost", 1, 1, comboLoseFocus, "最新价", 0, -1, -1},
         {"check 0 -> 1", 0, 0, nullptr, "", WM_XLISTCTRL_CHECKBOX_CLICKED, 1, -1},
         {"check 1 -> 2", 1, 0, nullptr, "", WM_XLISTCTRL_CHECKBOX_CLICKED, 2, -1},
         {"plain text cell", 0, 3, nullptr, "说明", 0, -1, -1},
@@ -170,7 +202,8 @@ TEST_F(XListTest, CellsByKindTable) {
         ClickCell(c.row, c.col);
         if (c.then) c.then(this);
         Settle(c.msg ? 1 : 0);
-        PumpFor(c.msg ? 0 : 100);  // room for a message that must not come
+        Drain();  // a message that must not come would be here by now
+        EXPECT_EQ(0, dlg.okOrCancel);
         EXPECT_STREQ(c.text, dlg.list.GetItemText(c.row, c.col));
         EXPECT_EQ(-1 == c.check ? -1 : c.check, dlg.list.GetCheckbox(c.row, c.col));
         EXPECT_EQ(nullptr, dlg.list.GetEditor());
@@ -186,7 +219,9 @@ TEST_F(XListTest, CellsByKindTable) {
         EXPECT_EQ(c.col, h.col);
         EXPECT_EQ(IDC_XLIST, h.id);
         EXPECT_EQ(c.text, h.text);  // the cell was rewritten before the dialog heard of it
-        if (c.msg == WM_XLISTCTRL_COMBO_SELECTION) EXPECT_EQ(c.combSel, h.combSel);
+        if (c.msg == WM_XLISTCTRL_COMBO_SELECTION) {
+            EXPECT_EQ(c.combSel, h.combSel);
+        }
         EXPECT_EQ(c.msg != WM_XLISTCTRL_EDIT_END || strcmp(c.name, "edit Escape restores") != 0,
                   dlg.list.GetModified() != FALSE);
     }
@@ -486,14 +521,14 @@ TEST_F(XListTest, Screenshot) {
     ASSERT_NE(nullptr, EditorWnd());
     l.OnUpEditData("Alt+Z");
     l.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE);
-    PumpFor(200);
+    Drain();
     CreateDirectoryA("screenshots", nullptr);
     EXPECT_TRUE(SaveScreenshot(dlg.m_hWnd, "screenshots\\xlistbox-editor.png"));
     PostKey(EditorWnd(), VK_RETURN);
     ASSERT_TRUE(Settle(1));
     l.OnSetCombboxPos(4, 1);
     ASSERT_NE(nullptr, l.GetCombo());
-    PumpFor(200);
+    Drain();
     EXPECT_TRUE(SaveScreenshot(dlg.m_hWnd, "screenshots\\xlistbox-dropdown.png"));
 }
 
