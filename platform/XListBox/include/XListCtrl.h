@@ -2,6 +2,9 @@
 // text, in-place edit cells, drop-down choice cells or check boxes, rows that can be disabled),
 // its header CXHeaderCtrl, the in-place editor CXEdit and the in-place drop-down CAdvComboBox.
 //
+// Rows are owner-drawn: the list's parent must be a window of this class library (a CDialog or
+// CWnd), which hands WM_DRAWITEM and WM_MEASUREITEM back to the list.
+//
 // What the parent hears (sent, in the list's thread): the registered messages below, with
 // wParam = the row and lParam = MAKELONG(column, list control id). A check box in the header
 // reports its click with row -1.
@@ -83,6 +86,7 @@ private:
     int m_row, m_col;
     CString m_initial;
     BOOL m_bEnding;
+    BOOL m_bWindowOwnsObject;  // set once created: the object goes with its window
 };
 
 // The in-place drop-down over one cell: the current text, the item list, the current selection
@@ -104,6 +108,7 @@ protected:
     afx_msg void OnSelEndOk();
     afx_msg void OnLostFocus();
     afx_msg UINT OnGetDlgCode();
+    afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -112,6 +117,7 @@ private:
     CXListCtrl* m_pList;
     int m_row, m_col;
     UINT m_serial;
+    BOOL m_bWindowOwnsObject;
 };
 
 class XLISTBOX_API CXListCtrl : public CListCtrl {
@@ -128,6 +134,7 @@ public:
     int InsertItem(int nItem, LPCSTR lpszText, COLORREF crText, COLORREF crBackground);
     BOOL DeleteItem(int nItem);
     BOOL DeleteAllItems();
+    BOOL DeleteColumn(int nCol);
     int GetColumns() const;
 
     // ---- cells

@@ -158,6 +158,16 @@ BOOL CXListCtrl::DeleteItem(int nItem) {
     return TRUE;
 }
 
+BOOL CXListCtrl::DeleteColumn(int nCol) {
+    CloseEditors();
+    if (!CListCtrl::DeleteColumn(nCol)) return FALSE;
+    for (auto& kv : m_rowStore) {
+        auto& cells = kv.second->cells;
+        if ((size_t)nCol < cells.size()) cells.erase(cells.begin() + nCol);
+    }
+    return TRUE;
+}
+
 BOOL CXListCtrl::DeleteAllItems() {
     CloseEditors();
     BOOL ok = CListCtrl::DeleteAllItems();
@@ -478,6 +488,7 @@ BOOL CXListCtrl::OpenEdit(int nItem, int nSubItem) {
         delete e;
         return FALSE;
     }
+    e->m_bWindowOwnsObject = TRUE;
     m_pEdit = e;
     e->SetFont(GetFont());
     if (nSubItem == m_nPasswordCol) e->SetPasswordChar('*');
@@ -560,6 +571,7 @@ BOOL CXListCtrl::OpenCombo(int nItem, int nSubItem) {
         delete cb;
         return FALSE;
     }
+    cb->m_bWindowOwnsObject = TRUE;
     cb->m_serial = ++m_comboSerial;
     m_pCombo = cb;
     cb->SetFont(GetFont());
@@ -795,11 +807,13 @@ BEGIN_MESSAGE_MAP(CXEdit, CEdit)
 END_MESSAGE_MAP()
 
 CXEdit::CXEdit(CXListCtrl* pList, int row, int col, const CString& initial)
-    : m_pList(pList), m_row(row), m_col(col), m_initial(initial), m_bEnding(FALSE) {}
+    : m_pList(pList), m_row(row), m_col(col), m_initial(initial), m_bEnding(FALSE), m_bWindowOwnsObject(FALSE) {}
 
 CXEdit::~CXEdit() {}
 
-void CXEdit::PostNcDestroy() { delete this; }
+void CXEdit::PostNcDestroy() {
+    if (m_bWindowOwnsObject) delete this;
+}
 
 void CXEdit::EndEdit(BOOL bKeep) {
     if (m_bEnding) return;
@@ -839,7 +853,8 @@ void CXEdit::OnKillFocus(CWnd*) {
 }
 
 void CXEdit::OnDestroy() {
-    if (m_pList && m_pList->m_hWnd) ::SendMessageA(m_pList->m_hWnd, WM_XLISTCTRL_EDITOR_GONE, 0, 0);
+    if (m_pList->m_pEdit == this) m_pList->m_pEdit = nullptr;  // destroyed from outside the list
+    if (m_pList->m_hWnd) ::SendMessageA(m_pList->m_hWnd, WM_XLISTCTRL_EDITOR_GONE, 0, 0);
     Default();
 }
 
@@ -852,12 +867,21 @@ BEGIN_MESSAGE_MAP(CAdvComboBox, CComboBox)
     ON_CONTROL_REFLECT(CBN_SELENDOK, OnSelEndOk)
     ON_CONTROL_REFLECT(CBN_KILLFOCUS, OnLostFocus)
     ON_WM_GETDLGCODE()
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CAdvComboBox::CAdvComboBox(CXListCtrl* pList, int row, int col) : m_pList(pList), m_row(row), m_col(col), m_serial(0) {}
+CAdvComboBox::CAdvComboBox(CXListCtrl* pList, int row, int col)
+    : m_pList(pList), m_row(row), m_col(col), m_serial(0), m_bWindowOwnsObject(FALSE) {}
 CAdvComboBox::~CAdvComboBox() {}
 
-void CAdvComboBox::PostNcDestroy() { delete this; }
+void CAdvComboBox::PostNcDestroy() {
+    if (m_bWindowOwnsObject) delete this;
+}
+
+void CAdvComboBox::OnDestroy() {
+    if (m_pList->m_pCombo == this) m_pList->m_pCombo = nullptr;  // destroyed from outside the list
+    Default();
+}
 
 CString CAdvComboBox::GetCurText() const {
     int sel = GetCurSel();

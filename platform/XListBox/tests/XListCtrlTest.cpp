@@ -248,6 +248,34 @@ TEST_F(XListTest, CheckBoxCyclesAndEditorTellsTheListItWentAway) {
     EXPECT_EQ(1, (int)dlg.list.SendMessage(WM_XLISTCTRL_EDITOR_GONE));
 }
 
+// Cells follow their rows and columns when others are inserted or deleted.
+TEST_F(XListTest, RowsAndColumnsCarryTheirCells) {
+    CXListCtrl& l = dlg.list;
+    l.SetItemData(1, 0x1234);
+    ASSERT_TRUE(l.DeleteItem(0));
+    EXPECT_EQ(1, l.GetCheckbox(0, 0));  // the former row 1
+    EXPECT_EQ((DWORD_PTR)0x1234, l.GetItemData(0));
+    EXPECT_FALSE(l.IsItemEnabled(1));  // the former row 2
+    ASSERT_EQ(0, l.InsertItem(0, "新"));
+    EXPECT_EQ(-1, l.GetCheckbox(0, 0));
+    EXPECT_EQ(1, l.GetCheckbox(1, 0));
+    ASSERT_TRUE(l.DeleteColumn(0));
+    EXPECT_EQ(-1, l.GetCheckbox(1, 0));
+    l.OnSetCombboxPos(1, 0);  // the drop-down moved to column 0
+    ASSERT_NE(nullptr, l.GetCombo());
+    EXPECT_EQ(0, l.GetCombo()->Col());
+    PostKey(ComboWnd(), VK_ESCAPE);
+    ASSERT_TRUE(Settle(0));
+    // An editor destroyed behind the list's back is forgotten.
+    ASSERT_TRUE(l.OpenEdit(1, 1));
+    ::DestroyWindow(EditorWnd());
+    EXPECT_EQ(nullptr, l.GetEditor());
+    EXPECT_FALSE(l.IsEditorAlive());
+    EXPECT_TRUE(l.DeleteAllItems());
+    EXPECT_EQ(-1, l.GetCheckbox(0, 0));
+    EXPECT_EQ(0, l.GetItemCount());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Accessors the pages use while a cell is open.
 // ---------------------------------------------------------------------------------------------
