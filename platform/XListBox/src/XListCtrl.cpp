@@ -403,13 +403,9 @@ BOOL CXListCtrl::EnableToolTips(BOOL bEnable) {
     if (!m_pToolTip) {
         auto tip = std::make_unique<CToolTipCtrl>();
         if (!tip->Create(this, TTS_ALWAYSTIP | TTS_NOPREFIX)) return FALSE;
-        TOOLINFOA ti = {};
-        ti.cbSize = sizeof(ti);
-        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        ti.hwnd = m_hWnd;
-        ti.uId = (UINT_PTR)m_hWnd;
-        ti.lpszText = LPSTR_TEXTCALLBACKA;
-        if (!tip->SendMessage(TTM_ADDTOOLA, 0, (LPARAM)&ti)) return FALSE;
+        // One tool over the whole list; its text is asked for the cell under the mouse.
+        CRect all(0, 0, 0x7FFF, 0x7FFF);
+        if (!tip->AddTool(this, LPSTR_TEXTCALLBACKA, &all, 1)) return FALSE;
         tip->SetMaxTipWidth(400);
         m_pToolTip = std::move(tip);
     }

@@ -316,6 +316,30 @@ TEST_F(XListTest, FocusEditUpEditDataAndComboPosition) {
     ASSERT_TRUE(Settle(2));
     EXPECT_EQ(2, dlg.heard[1].combSel);
     EXPECT_EQ(-1, l.GetCombCurSel());
+
+    // A sorted drop-down shows its items in order, yet positions refer to the list given.
+    CStringArray kinds;
+    for (const char* k : {"FOK", "FAK", "GFD"}) kinds.Add(k);
+    l.SetComboBox(0, 1, 1, &kinds, 7, 0, 1);
+    EXPECT_STREQ("FOK", l.GetItemText(0, 1));
+    l.OnSetCombboxPos(0, 1);
+    ASSERT_NE(nullptr, l.GetCombo());
+    CString first;
+    l.GetCombo()->GetLBText(0, first);
+    EXPECT_STREQ("FAK", first);
+    EXPECT_EQ(0, l.GetCombCurSel());
+    PostKey(ComboWnd(), VK_DOWN);
+    PumpUntil([&] { return l.GetCombCurSel() == 2; }, 1000);
+    EXPECT_EQ(2, l.GetCombCurSel());
+    PostKey(ComboWnd(), VK_ESCAPE);
+    ASSERT_TRUE(Settle(2));
+    EXPECT_STREQ("FOK", l.GetItemText(0, 1));
+    // A drop-down cell that is switched off shows its text and opens nothing.
+    l.SetComboBox(0, 1, 0, &kinds, 7, 2, 0);
+    EXPECT_STREQ("GFD", l.GetItemText(0, 1));
+    ClickCell(0, 1);
+    EXPECT_EQ(0, l.OnSetCombboxPos(0, 1));
+    EXPECT_EQ(nullptr, l.GetCombo());
 }
 
 TEST_F(XListTest, RowHeightFromSetRowHeigt) {
