@@ -132,6 +132,8 @@ public:
     // Colours of every cell of the new row; -1 leaves the list's own colours.
     int InsertItem(int nItem, LPCSTR lpszText);
     int InsertItem(int nItem, LPCSTR lpszText, COLORREF crText, COLORREF crBackground);
+    // Its lParam becomes the row's item data (GetItemData).
+    int InsertItem(LVITEMA* pItem);
     BOOL DeleteItem(int nItem);
     BOOL DeleteAllItems();
     BOOL DeleteColumn(int nCol);
@@ -256,6 +258,7 @@ private:
     friend class CXEdit;
     friend class CAdvComboBox;
     void Prepare();
+    int InsertRow(LVITEMA item, COLORREF crText, COLORREF crBackground);
     BOOL OpenCombo(int nItem, int nSubItem);
     void CloseEditors();
     // Called by the editor and the drop-down when they end.
@@ -265,7 +268,6 @@ private:
     void ClickCell(int nItem, int nSubItem);
 
     std::map<LPARAM, std::unique_ptr<Row>> m_rowStore;  // by the key kept in the item's lParam
-    LPARAM m_nextRowKey;
     UINT m_comboSerial;
     BOOL m_bCreating;
     int m_nOwnHeight;

@@ -28,8 +28,7 @@ BEGIN_MESSAGE_MAP(CXListCtrl, CListCtrl)
 END_MESSAGE_MAP()
 
 CXListCtrl::CXListCtrl()
-    : m_nextRowKey(1),
-      m_comboSerial(0),
+    : m_comboSerial(0),
       m_bCreating(FALSE),
       m_nOwnHeight(0),
       m_bHeightForced(FALSE),
@@ -134,18 +133,31 @@ int CXListCtrl::InsertItem(int nItem, LPCSTR lpszText) {
 }
 
 int CXListCtrl::InsertItem(int nItem, LPCSTR lpszText, COLORREF crText, COLORREF crBackground) {
+    LVITEMA it = {};
+    it.mask = LVIF_TEXT;
+    it.iItem = nItem;
+    it.pszText = const_cast<LPSTR>(lpszText ? lpszText : "");
+    return InsertRow(it, crText, crBackground);
+}
+
+int CXListCtrl::InsertItem(LVITEMA* pItem) {
+    if (!pItem) return -1;
+    return InsertRow(*pItem, (COLORREF)-1, (COLORREF)-1);
+}
+
+int CXListCtrl::InsertRow(LVITEMA item, COLORREF crText, COLORREF crBackground) {
     Prepare();
     auto row = std::make_unique<Row>();
     row->cells.resize((size_t)std::max(GetColumns(), 1));
     for (Cell& c : row->cells) c.crText = crText, c.crBk = crBackground;
-    LPARAM key = m_nextRowKey++;
-    LVITEMA it = {};
-    it.mask = LVIF_TEXT | LVIF_PARAM;
-    it.iItem = nItem;
-    it.pszText = const_cast<LPSTR>(lpszText ? lpszText : "");
-    it.lParam = key;
+    if (item.mask & LVIF_PARAM) row->userData = (DWORD_PTR)item.lParam;
+    // The item's lParam holds the row's key (its address); the caller's value is the row's data.
+    LPARAM key = (LPARAM)row.get();
+    item.mask |= LVIF_PARAM;
+    item.iSubItem = 0;
+    item.lParam = key;
     m_rowStore[key] = std::move(row);
-    int r = CListCtrl::InsertItem(&it);
+    int r = CListCtrl::InsertItem(&item);
     if (r < 0) m_rowStore.erase(key);
     return r;
 }

@@ -271,6 +271,18 @@ TEST_F(XListTest, RowsAndColumnsCarryTheirCells) {
     ::DestroyWindow(EditorWnd());
     EXPECT_EQ(nullptr, l.GetEditor());
     EXPECT_FALSE(l.IsEditorAlive());
+    // A row inserted from an item record gets cells too; its lParam is the row's data.
+    LVITEMA it = {};
+    it.mask = LVIF_TEXT | LVIF_PARAM;
+    it.iItem = 0;
+    it.pszText = const_cast<LPSTR>("外");
+    it.lParam = 77;
+    ASSERT_EQ(0, l.InsertItem(&it));
+    EXPECT_STREQ("外", l.GetItemText(0, 0));
+    EXPECT_EQ((DWORD_PTR)77, l.GetItemData(0));
+    EXPECT_TRUE(l.SetCheckbox(0, 0, 2));
+    EXPECT_EQ(2, l.GetCheckbox(0, 0));
+    EXPECT_EQ((DWORD_PTR)0x1234, l.GetItemData(2));  // the other rows keep theirs
     EXPECT_TRUE(l.DeleteAllItems());
     EXPECT_EQ(-1, l.GetCheckbox(0, 0));
     EXPECT_EQ(0, l.GetItemCount());
