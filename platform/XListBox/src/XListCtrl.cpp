@@ -771,7 +771,7 @@ void CXListCtrl::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
                 boxRc.right = boxRc.left + 17;
                 textRc.left = boxRc.right + 2;
             }
-            DrawCheckbox(pDC, boxRc, c->check, selected ? text : Or(c->crText, listText), bk, enabled);
+            DrawCheckbox(pDC, boxRc, c->check, Or(c->crText, listText), bk, enabled);
             if (s.IsEmpty()) continue;
         }
         if (c && c->kind == KIND_COMBO && c->comboEnabled && enabled && rc.Width() > 24) {

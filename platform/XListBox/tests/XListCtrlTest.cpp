@@ -593,6 +593,11 @@ TEST_F(XListTest, Screenshot) {
     l.OnSetCombboxPos(4, 1);
     ASSERT_NE(nullptr, l.GetCombo());
     Drain();
+    // The dropped list is a pop-up of its own: it is painted before the picture is taken.
+    COMBOBOXINFO info = {};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(::GetComboBoxInfo(ComboWnd(), &info));
+    ::RedrawWindow(info.hwndList, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
     EXPECT_TRUE(SaveScreenshot(dlg.m_hWnd, "screenshots\\xlistbox-dropdown.png"));
 }
 
