@@ -1,4 +1,6 @@
 // CTradeJournalBase: the journal over Win32 files and CipherBox.
+#include "KrAfxCore.h"  // windows.h, after winsock2.h
+
 #include <bcrypt.h>
 
 #include <memory>
@@ -6,7 +8,6 @@
 
 #include "CipherBox.h"
 #include "JournalCore.h"
-#include "KrAfxCore.h"
 #include "TradeJournal.h"
 
 namespace {

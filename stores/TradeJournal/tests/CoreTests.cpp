@@ -121,8 +121,37 @@ TEST(JournalCore, EncryptedEntryRewritesTheTailAsWholeBlocks) {
     ASSERT_EQ(0, OpenWriter(we, true));
     RequestMaker m(2);
     bool sawExample = false;
-    for (int i = 0; i < 400; ++i) {
+    // A mixed stream. Where the tail is 3 bytes long, the next entry is, when one can be found, a variant of
+    // the entry before that codes to 13 bytes (its length measured on a copy of the journal so far).
+    std::vector<Request> written;
+    auto lengthAfter = [&written](Request cand) {
+        Journal t;
+        JournalCore w(t.storage, t.cipher);
+        OpenWriter(w, false);
+        for (Request r : written) w.WriteRecord(&r.info, r.Data());
+        const int32_t at = w.Head().nWritePos;
+        w.WriteRecord(&cand.info, cand.Data());
+        return w.Head().nWritePos - at;
+    };
+    for (int i = 0; i < 400 && !sawExample; ++i) {
         Request q = m.Next(i);
+        if (i >= 20 && we.Head().nWritePos - we.Head().nAlignedPos == 3) {
+            for (int mask = 1; mask < 32; ++mask) {
+                for (int d : {1, 200, 70000}) {
+                    Request v = written.back();
+                    auto* h = reinterpret_cast<KR_struTradeFrameHead*>(v.Data());
+                    int32_t* fields[] = {&v.info.nNumber1, &v.info.nNumber2, &v.info.nNumber3, &h->nTime, &h->nDate};
+                    for (int f = 0; f < 5; ++f)
+                        if (mask & (1 << f)) *fields[f] += d;
+                    if (lengthAfter(v) == 13) {
+                        q = v;
+                        mask = 32;
+                        break;
+                    }
+                }
+            }
+        }
+        written.push_back(q);
         const KR_struJournalFileHead before = we.Head();
         const int32_t plainBefore = wp.Head().nWritePos;
         ASSERT_EQ(0, wp.WriteRecord(&q.info, q.Data()));
@@ -271,6 +300,7 @@ TEST(JournalCore, TornLastWriteLosesOnlyThatEntry) {
             ASSERT_LT(lead, 500);
         }
         int64_t total = -1;
+        int sameTail = 0;  // trailing bytes of the counters block that the entry leaves as they were
         for (int64_t k = 0; total < 0 || k <= total; ++k) {
             SCOPED_TRACE(k);
             Journal s;
@@ -285,17 +315,21 @@ TEST(JournalCore, TornLastWriteLosesOnlyThatEntry) {
             }
             Request last = m.Next(lead);
             const int64_t before = s.storage.written;
+            const KR_struJournalFileHead headBefore = w.Head();
             if (total >= 0) s.storage.writeBudget = k;
             const int rc = w.WriteRecord(&last.info, last.Data());
             if (total < 0) {
                 total = s.storage.written - before;  // first pass: how many bytes the entry writes
+                const char* a = reinterpret_cast<const char*>(&headBefore.nWritePos);
+                const char* b = reinterpret_cast<const char*>(&w.Head().nWritePos);
+                while (sameTail < 20 && a[19 - sameTail] == b[19 - sameTail]) ++sameTail;
                 ASSERT_EQ(0, rc);
                 continue;
             }
             const bool complete = k == total;
-            // The reader has the entry once its counters are down: the last write stores them first, then
-            // clears the 68-byte recovery record behind them.
-            const bool counted = k >= total - 68;
+            // The reader has the entry once the file holds its counters: the last write stores them first,
+            // then clears the 68-byte recovery record behind them.
+            const bool counted = k >= total - 68 - sameTail;
             if (k == total / 2 || k == total - 10)
                 SaveSeed("torn" + std::to_string(c.encrypt) + "-" + std::to_string(c.tail) + "-" + std::to_string(k),
                          s.storage[kPath]);

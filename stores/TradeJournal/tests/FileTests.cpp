@@ -1,7 +1,8 @@
 // CTradeJournalBase over real files: the library's start, journals on disk with GBK paths, conversion read
 // back with CipherBox, and the figures of writing and reading 100,000 entries.
+#include "KrAfxCore.h"  // windows.h, after winsock2.h
+
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <chrono>
 #include <cstdio>
@@ -9,7 +10,6 @@
 
 #include "CipherBox.h"
 #include "JournalTestKit.h"
-#include "KrAfxCore.h"
 #include "TradeJournal.h"
 
 using jkit::Bytes;

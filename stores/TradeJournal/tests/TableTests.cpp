@@ -340,8 +340,12 @@ TEST(TradeJournalTable, PasswordsShowMasked) {
     } cases[] = {{110100, {52}}, {130100, {52}}, {140402, {281, 313}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);
-        char record[400] = {};
+        char record[400];
+        std::memset(record, '1', sizeof record);  // no zero byte for a %c to end the text early
+        std::strcpy(record + 5, "0101");
         std::strcpy(record + 13, "880012345678");
+        std::strcpy(record + 220, "ICBC");
+        std::strcpy(record + 236, "6222020200112233");
         for (int at : c.at) std::strcpy(record + at, "Secret#9173");
         char detail[512];
         ASSERT_EQ(0, TRADEJOURNALBASE_GetReqDetailByID(c.number, record, detail, sizeof detail));
