@@ -15,22 +15,25 @@ namespace {
 using kr::journal::JournalFile;
 using kr::journal::OpenKind;
 
+// Positions are set with SetFilePointerEx rather than an OVERLAPPED offset: under Wine an offset write is a
+// server round trip (about 70 us), a seek and a plain write are not.
 class Win32File : public JournalFile {
 public:
     explicit Win32File(HANDLE h) : h_(h) {}
     ~Win32File() override { CloseHandle(h_); }
     int ReadAt(int64_t offset, void* data, int length) override {
-        OVERLAPPED ov = Place(offset);
+        if (!Seek(offset)) return -1;
         DWORD got = 0;
-        if (!ReadFile(h_, data, static_cast<DWORD>(length), &got, &ov))
-            return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
-        return static_cast<int>(got);
+        const BOOL ok = ReadFile(h_, data, static_cast<DWORD>(length), &got, nullptr);
+        pos_ = ok ? offset + got : -1;
+        return ok ? static_cast<int>(got) : -1;
     }
     int WriteAt(int64_t offset, const void* data, int length) override {
-        OVERLAPPED ov = Place(offset);
+        if (!Seek(offset)) return -1;
         DWORD put = 0;
-        if (!WriteFile(h_, data, static_cast<DWORD>(length), &put, &ov)) return -1;
-        return static_cast<int>(put);
+        const BOOL ok = WriteFile(h_, data, static_cast<DWORD>(length), &put, nullptr);
+        pos_ = ok ? offset + put : -1;
+        return ok ? static_cast<int>(put) : -1;
     }
     int64_t Size() override {
         LARGE_INTEGER n;
@@ -38,14 +41,19 @@ public:
     }
 
 private:
-    static OVERLAPPED Place(int64_t offset) {
-        OVERLAPPED ov;
-        ZeroMemory(&ov, sizeof ov);
-        ov.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
-        ov.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
-        return ov;
+    bool Seek(int64_t offset) {
+        if (offset == pos_) return true;
+        LARGE_INTEGER at;
+        at.QuadPart = offset;
+        if (!SetFilePointerEx(h_, at, nullptr, FILE_BEGIN)) {
+            pos_ = -1;
+            return false;
+        }
+        pos_ = offset;
+        return true;
     }
     HANDLE h_;
+    int64_t pos_ = 0;
 };
 
 class Win32Storage : public kr::journal::JournalStorage {

@@ -118,7 +118,9 @@ public:
 private:
     struct LastData {
         int state = 0;
-        std::vector<char> record;  // zero beyond the record's own size
+        int length = 0;            // the record's own size
+        std::vector<char> record;  // zero beyond length
+        void Keep(const char* data, int size, int room);
     };
     struct Recovery;
 
@@ -143,6 +145,7 @@ private:
 
     // Writer.
     std::vector<char> writeBuffer_;
+    LastData scratch_;  // the record being written, passwords masked
     char tail_[8] = {};  // the unencrypted tail of an encrypted compressed journal (plain bytes)
 
     // Reader.

@@ -215,6 +215,15 @@ int64_t JournalCore::GetFileSize() {
 
 int JournalCore::GetEntrySize() const { return RoundUp8(head_.nLargest + head_.nHeadAllowance); }
 
+// Keeps size bytes of data, zero behind them up to at least room bytes.
+void JournalCore::LastData::Keep(const char* data, int size, int room) {
+    const size_t need = static_cast<size_t>(std::max(size, room));
+    if (record.size() < need) record.resize(need, 0);
+    std::memcpy(record.data(), data, static_cast<size_t>(size));
+    if (length > size) std::memset(record.data() + size, 0, static_cast<size_t>(length - size));
+    length = size;
+}
+
 JournalCore::LastData* JournalCore::GetLastTradeCommand(int functionNo) {
     auto it = last_.find(functionNo);
     return it == last_.end() ? nullptr : &it->second;
@@ -225,6 +234,8 @@ JournalCore::LastData& JournalCore::AddLastTradeCommand(int functionNo) { return
 void JournalCore::ClearLastTradeCommand() {
     for (auto& e : last_) std::fill(e.second.record.begin(), e.second.record.end(), 0);
     last_.clear();
+    std::fill(scratch_.record.begin(), scratch_.record.end(), 0);
+    scratch_.length = 0;
 }
 
 int JournalCore::CommitWrite(const char* data, int length, int32_t dataPos, const KR_struJournalFileHead& next,
@@ -265,10 +276,8 @@ int JournalCore::WriteRecord(CTradeJournalInfo* entryHead, const char* request) 
     const int functionNo = frame.nFunNo;
 
     // The record as journalled: a copy with the passwords masked, zero behind it.
-    const int room = std::max(recSize, kRecordRoom);
-    std::vector<char> record(static_cast<size_t>(room), 0);
-    std::memcpy(record.data(), request + sizeof frame, static_cast<size_t>(recSize));
-    MaskPasswords(functionNo, record.data(), recSize);
+    scratch_.Keep(request + sizeof frame, recSize, kRecordRoom);
+    MaskPasswords(functionNo, scratch_.record.data(), recSize);
 
     const int rawSize = static_cast<int>(sizeof(CTradeJournalInfo) + sizeof frame) + recSize;
     const int need = 8 + recSize + kCodedExtra;
@@ -283,7 +292,7 @@ int JournalCore::WriteRecord(CTradeJournalInfo* entryHead, const char* request) 
     if (TradeJournal_Head_Compress(out, &n1, entryHead, &frame, prev, states) != KR_JOURNAL_OK) return -2;
     LastData* last = GetLastTradeCommand(functionNo);
     int state = last != nullptr ? last->state : 0;
-    if (TradeJournal_Data_Compress(out + n1, &n2, functionNo, record.data(),
+    if (TradeJournal_Data_Compress(out + n1, &n2, functionNo, scratch_.record.data(),
                                    last != nullptr ? last->record.data() : nullptr, &state) != KR_JOURNAL_OK)
         return -2;
 
@@ -318,8 +327,7 @@ int JournalCore::WriteRecord(CTradeJournalInfo* entryHead, const char* request) 
     havePrev_ = true;
     LastData& kept = last != nullptr ? *last : AddLastTradeCommand(functionNo);
     kept.state = state;
-    kept.record.swap(record);
-    std::fill(record.begin(), record.end(), 0);
+    kept.Keep(scratch_.record.data(), recSize, kRecordRoom);
     std::memcpy(tail_, newTail, sizeof tail_);
     SetCounters(head_, CountersOf(next));
     return 0;
@@ -414,9 +422,7 @@ int JournalCore::GetNextRecord(char*& buffer) {
             havePrev_ = true;
             LastData& kept = last != nullptr ? *last : AddLastTradeCommand(frame.nFunNo);
             kept.state = state;
-            const int recSize = produced;
-            kept.record.assign(static_cast<size_t>(std::max({recSize, size, kRecordRoom})), 0);
-            std::memcpy(kept.record.data(), buffer + heads, static_cast<size_t>(recSize));
+            kept.Keep(buffer + heads, produced, std::max(size, kRecordRoom));
             return 0;
         }
         // Not decodable from what the window holds: read on when the file has more.
