@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "CipherBox.h"
+#include "CipherBoxCipher.h"
 #include "JournalCore.h"
 #include "TradeJournal.h"
 
@@ -77,24 +77,11 @@ public:
     }
 };
 
-class CipherBoxCipher : public kr::journal::JournalCipher {
-public:
-    bool Encrypt(const char* key, char* data, int length) override {
-        return box_.D3desEncrypt(key, KR_DES_MODE_3DES, data, data, length, KR_DES_BLOCK) == 0;
-    }
-    bool Decrypt(const char* key, char* data, int length) override {
-        return box_.D3desDecrypt(key, KR_DES_MODE_3DES, data, data, length, KR_DES_BLOCK) == 0;
-    }
-
-private:
-    CipherBox box_;
-};
-
 }  // namespace
 
 struct CTradeJournalBase::Impl {
     Win32Storage storage;
-    CipherBoxCipher cipher;
+    kr::journal::CipherBoxCipher cipher;
     kr::journal::JournalCore core{storage, cipher};
 };
 

@@ -20,7 +20,7 @@
 #include "TradeRecOptionQuery.h"
 #include "TradeRecStockOrder.h"
 #ifdef _WIN32
-#include "CipherBox.h"
+#include "CipherBoxCipher.h"
 #endif
 
 namespace jkit {
@@ -86,18 +86,7 @@ private:
 };
 
 #ifdef _WIN32
-class TestCipher : public kr::journal::JournalCipher {
-public:
-    bool Encrypt(const char* key, char* data, int length) override {
-        return box_.D3desEncrypt(key, KR_DES_MODE_3DES, data, data, length, KR_DES_BLOCK) == 0;
-    }
-    bool Decrypt(const char* key, char* data, int length) override {
-        return box_.D3desDecrypt(key, KR_DES_MODE_3DES, data, data, length, KR_DES_BLOCK) == 0;
-    }
-
-private:
-    CipherBox box_;
-};
+using TestCipher = kr::journal::CipherBoxCipher;
 #else
 // Natively there is no CipherBox: a keyed block transform that, like it, works on whole 8-byte blocks and
 // needs the same key to undo.
