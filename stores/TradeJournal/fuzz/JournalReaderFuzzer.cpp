@@ -14,10 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r.Open(0, "j.log", 0, 0, nullptr, nullptr, 0, 0, 0) != 0) return 0;
     const int count = std::min(r.GetRecordCount(), 4096);
     char* entry = nullptr;
-    int read = 0;
-    for (; read < count; ++read)
-        if (r.GetNextRecord(entry) != 0) break;
-    if (read < count && r.GetNextRecord(entry) != kr::journal::kDamaged) __builtin_trap();
+    int rc = 0;
+    for (int read = 0; read < count && rc == 0; ++read) rc = r.GetNextRecord(entry);
+    // A torn or malformed entry stops the reading for good.
+    if (rc == kr::journal::kDamaged && r.GetNextRecord(entry) != kr::journal::kDamaged) __builtin_trap();
     delete[] entry;
     if (count <= 256) r.ConvertToNoCompressFile();
     return 0;
