@@ -200,6 +200,8 @@ TEST(TradeJournalFile, Figures) {
         const double baseReadUs = us(Clock::now() - t0);
         EXPECT_EQ(n, decoded);
 
+        DeleteFileA(path.c_str());
+        DeleteFileA(basePath.c_str());
         perEntry[round][0] = writeUs / n;
         perEntry[round][1] = readUs / n;
         std::printf("journal %d entries (encrypted, %zu bytes): write %.2f us/entry (baseline %.2f, %.1fx), "
