@@ -178,13 +178,13 @@ struct Field {
     int offset;
 };
 
-std::vector<Field> Fields(const char* spec) {
+std::vector<Field> Fields(const char* list) {
     std::vector<Field> out;
-    while (*spec != 0) {
-        while (*spec == ' ') ++spec;
-        if (*spec == 0) break;
-        Field f{*spec++, 0};
-        while (*spec >= '0' && *spec <= '9') f.offset = f.offset * 10 + (*spec++ - '0');
+    while (*list != 0) {
+        while (*list == ' ') ++list;
+        if (*list == 0) break;
+        Field f{*list++, 0};
+        while (*list >= '0' && *list <= '9') f.offset = f.offset * 10 + (*list++ - '0');
         out.push_back(f);
     }
     return out;

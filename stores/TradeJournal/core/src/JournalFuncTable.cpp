@@ -204,12 +204,12 @@ const Row* Find(int functionNo) {
 }
 
 // The next field of a field list: its type letter and offset; false at the end of the list.
-bool NextField(const char*& spec, char* type, int* offset) {
-    while (*spec == ' ') ++spec;
-    if (*spec == 0) return false;
-    *type = *spec++;
+bool NextField(const char*& list, char* type, int* offset) {
+    while (*list == ' ') ++list;
+    if (*list == 0) return false;
+    *type = *list++;
     int v = 0;
-    while (*spec >= '0' && *spec <= '9') v = v * 10 + (*spec++ - '0');
+    while (*list >= '0' && *list <= '9') v = v * 10 + (*list++ - '0');
     *offset = v;
     return true;
 }
@@ -264,7 +264,7 @@ void AppendField(std::string& out, const char* record, int size, char type, int 
 // The conversions of the formats: %d, %c, %s, %lf and %I64d; "%%" prints one '%'.
 std::string Format(const Detail& d, const char* record, int size) {
     std::string out;
-    const char* spec = d.fields;
+    const char* list = d.fields;
     for (const char* f = d.format; *f != 0; ++f) {
         if (*f != '%') {
             out.push_back(*f);
@@ -279,7 +279,7 @@ std::string Format(const Detail& d, const char* record, int size) {
         if (*f == 0) break;
         char type = 0;
         int offset = 0;
-        if (NextField(spec, &type, &offset)) AppendField(out, record, size, type, offset);
+        if (NextField(list, &type, &offset)) AppendField(out, record, size, type, offset);
     }
     return out;
 }
