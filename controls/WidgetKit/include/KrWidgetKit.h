@@ -3,6 +3,8 @@
 #pragma once
 
 #include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "KrAfx.h"
@@ -168,6 +170,7 @@ protected:
     std::map<UINT, MenuItem> m_menu;
     std::map<int, int> m_editable;
     int m_nEditRow, m_nEditCol;
+    std::set<std::pair<int, int>> m_explicitCells;  // (row, column) showing an edit's own text
     bool m_bEditing;
     CImageList* m_pImages;
     std::map<int, int> m_columnImages;

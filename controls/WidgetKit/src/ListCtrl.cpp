@@ -2,6 +2,7 @@
 // edits, the context menu with its copy command, custom-draw colours and double-buffered painting.
 #include "KrWidgetKit.h"
 
+#include <mbstring.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -206,66 +207,73 @@ void CKR_Com_ListCtrl::NormalFill(const char* pRecords, int nCount) {
         DeleteAllItems();
         m_display.clear();
         m_nRows = 0;
+        m_explicitCells.clear();
         return;
     }
     std::vector<char> fresh(pRecords, pRecords + (size_t)nCount * m_nRecordSize);
     if (m_nSortCol >= 0 && m_bSort && m_nSortState != -1) SortListData(fresh.data(), nCount);
 
+    // The items keep their states and data; their texts come from the shown records on request
+    // (LVN_GETDISPINFO), so a refill touches only the items that come or go, and repaints only the
+    // rows whose bytes changed.
     const int oldItems = GetItemCount();
     const bool reshape = oldItems != nCount;
-    // Redrawing stops only while rows come and go; text updates in place repaint their own rows.
     const int mark = GetSelectionMark();
     const int hpos = GetScrollPos(SB_HORZ), vpos = GetTopIndex();
-    if (reshape) SetRedraw(FALSE);
-    for (int i = oldItems - 1; i >= nCount; --i) DeleteItem(i);
-
-    const std::vector<char> previous = std::move(m_display);
+    std::vector<char> previous = std::move(m_display);
     const int previousRows = m_nRows;
     m_display = std::move(fresh);
     m_nRows = nCount;
-    const int items = std::min(oldItems, nCount);
-    for (int r = 0; r < nCount; ++r) {
-        const bool existing = r < items;
-        const bool same = existing && r < previousRows &&
-                          memcmp(Record(previous, r), Record(m_display, r), (size_t)m_nRecordSize) == 0;
-        if (same) continue;
-        for (int c = 0; c < m_nColumns; ++c) {
-            const KRLISTCTRL_HEAD& h = m_pHeads[c];
-            if (c != 0 && h.nFormat > KR_LISTCELL_OWNER) continue;  // the owner draws these
-            std::string text = KrListFormatCell(h, Record(m_display, r), m_nRecordSize, r);
-            if (!existing && c == 0) {
-                LVITEMA it = {};
-                it.mask = LVIF_TEXT | LVIF_PARAM | (m_bRowImages ? LVIF_IMAGE : 0);
-                it.iItem = r;
-                it.pszText = const_cast<char*>(text.c_str());
-                it.lParam = r;
-                InsertItem(&it);
-                for (const auto& ci : m_columnImages) {
-                    LVITEMA im = {};
-                    im.mask = LVIF_IMAGE;
-                    im.iItem = r;
-                    im.iSubItem = ci.first;
-                    im.iImage = ci.second;
-                    SetItem(&im);
-                }
-                continue;
-            }
-            if (existing && r < previousRows &&
-                KrListFormatCell(h, Record(previous, r), m_nRecordSize, r) == text)
-                continue;  // the text it shows already
-            SetItemText(r, c, text.c_str());
+    auto rowChanged = [&](int r) {
+        return r >= previousRows || memcmp(Record(previous, r), Record(m_display, r), (size_t)m_nRecordSize) != 0;
+    };
+    // Texts an edit put into a cell give way to the record again once the row's bytes change.
+    for (auto it = m_explicitCells.begin(); it != m_explicitCells.end();) {
+        const int r = it->first, c = it->second;
+        if (r >= nCount || r >= oldItems) {
+            it = m_explicitCells.erase(it);
+        } else if (rowChanged(r)) {
+            SetItemText(r, c, LPSTR_TEXTCALLBACKA);
+            it = m_explicitCells.erase(it);
+        } else {
+            ++it;
         }
     }
-    if (reshape) {
-        SetRedraw(TRUE);
-        if (mark > nCount - 1) {
-            SetItemState(nCount - 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-            SetSelectionMark(nCount - 1);
+    if (!reshape) {
+        const int top = GetTopIndex(), last = top + GetCountPerPage();
+        for (int r = top; r <= last && r < nCount; ++r) {
+            CRect rc;
+            if (rowChanged(r) && GetItemRect(r, &rc, LVIR_BOUNDS)) InvalidateRect(rc, FALSE);
         }
-        if (vpos > 0) EnsureVisible(std::min(vpos + GetCountPerPage() - 1, nCount - 1), FALSE);
-        SetScrollPos(SB_HORZ, hpos);
-        Invalidate(FALSE);
+        return;
     }
+    SetRedraw(FALSE);
+    for (int i = oldItems - 1; i >= nCount; --i) DeleteItem(i);
+    for (int r = oldItems; r < nCount; ++r) {
+        LVITEMA it = {};
+        it.mask = LVIF_TEXT | LVIF_PARAM | (m_bRowImages ? LVIF_IMAGE : 0);
+        it.iItem = r;
+        it.pszText = LPSTR_TEXTCALLBACKA;
+        it.lParam = r;
+        InsertItem(&it);
+        for (int c = 1; c < m_nColumns; ++c) SetItemText(r, c, LPSTR_TEXTCALLBACKA);
+        for (const auto& ci : m_columnImages) {
+            LVITEMA im = {};
+            im.mask = LVIF_IMAGE;
+            im.iItem = r;
+            im.iSubItem = ci.first;
+            im.iImage = ci.second;
+            SetItem(&im);
+        }
+    }
+    SetRedraw(TRUE);
+    if (mark > nCount - 1) {
+        SetItemState(nCount - 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        SetSelectionMark(nCount - 1);
+    }
+    if (vpos > 0) EnsureVisible(std::min(vpos + GetCountPerPage() - 1, nCount - 1), FALSE);
+    SetScrollPos(SB_HORZ, hpos);
+    Invalidate(FALSE);
 }
 
 // ---- cells -----------------------------------------------------------------------------------
@@ -307,7 +315,7 @@ void CKR_Com_ListCtrl::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult) {
         std::string text = ShownText(it.iItem, it.iSubItem, focused);
         lstrcpynA(it.pszText, text.c_str(), it.cchTextMax);
     }
-    if (m_bCheckBox && (it.mask & LVIF_STATE)) {
+    if (IsVirtual() && m_bCheckBox && (it.mask & LVIF_STATE)) {
         it.stateMask |= LVIS_STATEIMAGEMASK;
         it.state = (it.state & ~LVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(m_nVirtualCheck);
     }
@@ -329,22 +337,22 @@ void CKR_Com_ListCtrl::OnNMCustomdraw(NMHDR* pNMHDR, LRESULT* pResult) {
     if (cc != m_columnColours.end()) bg = cc->second;
     unsigned long fg = m_crText;
     FillCellBuffer(row, col);
-    std::string raw(m_cell.data(), strnlen(m_cell.data(), m_cell.size()));
     char* text = m_cell.data();
     const int focused = GetNextItem(-1, LVNI_FOCUSED) == row;
+    // The hook's colours hold for the cell; an owner-drawn column's text comes with the cell's
+    // text request (ShownText).
     OnUpDataItemParam(row, col, focused, &m_pHeads[col], text, fg, bg);
     if (!m_cell.empty()) m_cell.back() = 0;
     cd->clrText = fg;
     cd->clrTextBk = bg;
-    if (m_pHeads[col].nFormat > KR_LISTCELL_OWNER && !IsVirtual()) {
-        std::string owner(m_cell.data(), strnlen(m_cell.data(), m_cell.size()));
-        if (owner != raw && GetItemText(row, col) != owner.c_str()) SetItemText(row, col, owner.c_str());
-    }
 }
 
 BOOL CKR_Com_ListCtrl::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CKR_Com_ListCtrl::OnPaint() {
+    // Only what is invalid is painted: the rows outside the update region are not drawn at all.
+    HRGN update = ::CreateRectRgn(0, 0, 0, 0);
+    const int kind = ::GetUpdateRgn(m_hWnd, update, FALSE);
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
@@ -355,22 +363,31 @@ void CKR_Com_ListCtrl::OnPaint() {
         RECT hr;
         if (::IsWindowVisible(hh) && ::GetWindowRect(hh, &hr)) headerH = hr.bottom - hr.top;
     }
-    if (area.IsRectEmpty()) return;
-    // The list paints the invalid part into a bitmap; below the header it goes to the screen at once.
+    if (area.IsRectEmpty()) {
+        ::DeleteObject(update);
+        return;
+    }
+    // The list paints into a bitmap; everything below the header then goes to the screen at once.
     CDC mem;
     mem.CreateCompatibleDC(&dc);
     CBitmap bmp;
     bmp.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
     HGDIOBJ old = ::SelectObject(mem.m_hDC, bmp.m_hObject);
     ::SelectObject(mem.m_hDC, ::GetCurrentObject(dc.m_hDC, OBJ_FONT));
-    mem.IntersectClipRect(area);
-    mem.FillSolidRect(area, m_crBack);
+    if (kind == COMPLEXREGION || kind == SIMPLEREGION)
+        ::SelectClipRgn(mem.m_hDC, update);
+    else
+        mem.IntersectClipRect(area);
+    HBRUSH back = ::CreateSolidBrush(m_crBack);
+    ::FillRect(mem.m_hDC, area, back);
+    ::DeleteObject(back);
     DefWindowProc(WM_PAINT, (WPARAM)mem.m_hDC, 0);
     CRect out = area;
     out.top = std::max<LONG>(out.top, headerH);
     if (!out.IsRectEmpty())
         dc.BitBlt(out.left, out.top, out.Width(), out.Height(), &mem, out.left, out.top, SRCCOPY);
     ::SelectObject(mem.m_hDC, old);
+    ::DeleteObject(update);
 }
 
 // ---- sorting -----------------------------------------------------------------------------------
@@ -703,8 +720,7 @@ LRESULT CKR_Com_ListCtrl::OnEditDone(WPARAM wParam, LPARAM) {
     }
     case KR_LISTCELL_INT64: {
         long long v = _strtoi64(number.c_str(), nullptr, 10);
-        snprintf(buf, sizeof(buf), "%I64d", v);
-        shown = buf;
+        shown = std::to_string(v);
         store(&v, sizeof(v));
         break;
     }
@@ -729,6 +745,7 @@ LRESULT CKR_Com_ListCtrl::OnEditDone(WPARAM wParam, LPARAM) {
     }
     }
     SetItemText(row, col, shown.c_str());
+    if (!IsVirtual()) m_explicitCells.insert({row, col});
     Invalidate(FALSE);
     if (CWnd* parent = GetParent()) parent->PostMessage(WM_KRLIST_EDITEND, (WPARAM)((col << 16) | row), (LPARAM)m_hWnd);
     return 0;
