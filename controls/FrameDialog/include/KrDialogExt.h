@@ -120,6 +120,7 @@ protected:
     void DrawGlyph(CDC* pDC, const CRect& rc, int image);
     void SetPinned(bool pinned, bool redraw);
     void ForgetMinimized();
+    void CloseModeless();
     DECLARE_MESSAGE_MAP()
 };
 

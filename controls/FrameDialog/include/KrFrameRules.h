@@ -120,6 +120,12 @@ inline int KrFrameGlyphImage(int button, bool hovered, bool activeLook, bool zoo
     return row[activeLook ? 2 : 3];
 }
 
+// Messages after whose default handling the frame (and the bar) is painted again.
+inline bool KrFrameRepaintsAfterDefault(UINT message) {
+    return message == WM_MOVE || message == WM_PAINT || message == WM_NOTIFY || message == WM_NCPAINT ||
+           message == WM_NCACTIVATE;
+}
+
 // The minimised bars stand in a row along the bottom of the screen, 220 pixels apart from x = 10.
 const long long KR_FRAME_BAR_FIRST = 10;
 const long long KR_FRAME_BAR_STEP = 220;

@@ -157,13 +157,10 @@ BOOL CKR_DialogExt::OnInitDialog() {
 }
 
 void CKR_DialogExt::OnOK() {
-    if (!m_nModeless) {
+    if (m_nModeless)
+        CloseModeless();
+    else
         CDialogEx::OnOK();
-        return;
-    }
-    KR_OnExitWindow(m_hWnd);
-    UpdateData(TRUE);
-    DestroyWindow();  // deletes this object
 }
 
 void CKR_DialogExt::OnCancel() {
@@ -171,37 +168,29 @@ void CKR_DialogExt::OnCancel() {
         KrFrameReleaseBarSlot(&g_nextBarX);
         g_lastMinimized = nullptr;
     }
-    if (!m_nModeless) {
+    if (m_nModeless)
+        CloseModeless();
+    else
         CDialogEx::OnCancel();
-        return;
-    }
+}
+
+// The hub forgets the window before its data are saved; then the window goes, and this object with it.
+void CKR_DialogExt::CloseModeless() {
     KR_OnExitWindow(m_hWnd);
     UpdateData(TRUE);
-    DestroyWindow();  // deletes this object
+    DestroyWindow();
 }
 
 LRESULT CKR_DialogExt::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT r = CDialogEx::DefWindowProc(message, wParam, lParam);
     if (!m_hWnd || !::IsWindow(m_hWnd)) return r;
-    switch (message) {
-    case WM_MOVE:
-    case WM_PAINT:
-    case WM_NOTIFY:
-    case WM_NCPAINT:
-    case WM_NCACTIVATE: {
+    if (KrFrameRepaintsAfterDefault(message)) {
         CWindowDC dc(this);
         DrawFrame(&dc);
-        break;
-    }
-    case WM_SETTEXT:
-    case WM_SETICON:
+    } else if ((message == WM_SETTEXT || message == WM_SETICON) && HasCaption(m_hWnd)) {
         // The default procedure paints its own caption for these: put ours back over it.
-        if (HasCaption(m_hWnd)) {
-            CWindowDC dc(this);
-            DrawTitleBar(&dc);
-        }
-        break;
-    default: break;
+        CWindowDC dc(this);
+        DrawTitleBar(&dc);
     }
     return r;
 }

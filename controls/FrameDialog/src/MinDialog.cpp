@@ -68,15 +68,7 @@ void CMinDailog::OnGetMinMaxInfo(MINMAXINFO* p) {
 LRESULT CMinDailog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT r = CDialogEx::DefWindowProc(message, wParam, lParam);
     if (!m_hWnd || !::IsWindow(m_hWnd)) return r;
-    switch (message) {
-    case WM_MOVE:
-    case WM_PAINT:
-    case WM_NOTIFY:
-    case WM_NCPAINT:
-    case WM_NCACTIVATE:
-    case WM_SETTEXT: DrawBar(); break;
-    default: break;
-    }
+    if (KrFrameRepaintsAfterDefault(message) || message == WM_SETTEXT) DrawBar();
     return r;
 }
 
