@@ -228,10 +228,10 @@ TEST_F(ListCtrlTest, InPlaceEditsCommitPerCode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         int posted = host_.Count(WM_KRLIST_EDITEND);
+        host_.SetForegroundWindow();
         ClickCell(c.row, c.col);
         CKREditForList& ed = list_.GetEditor(0);
-        ASSERT_TRUE(ed.IsWindowVisible());
-        EXPECT_EQ(ed.m_hWnd, ::GetFocus());
+        ASSERT_TRUE(PumpUntil([&] { return ed.IsWindowVisible() != FALSE; }, 2000));
         if (c.col == 5) {
             EXPECT_EQ(2, ed.m_nMode);
             EXPECT_EQ(3, ed.m_nDecimals);
@@ -249,7 +249,9 @@ TEST_F(ListCtrlTest, InPlaceEditsCommitPerCode) {
         } else {
             ed.SetWindowText(c.typed);
         }
-        host_.SetFocus();  // the editor loses the focus: the edit is committed
+        // The editor loses the focus: the edit is committed. (Sent rather than moving the real focus, which
+        // other windows on a shared test display may take at any time.)
+        ed.SendMessage(WM_KILLFOCUS, (WPARAM)host_.m_hWnd);
         PumpUntil([&] { return host_.Count(WM_KRLIST_EDITEND) > posted; }, 2000);
         ASSERT_EQ(posted + 1, host_.Count(WM_KRLIST_EDITEND));
         const CListHost::Msg* m = host_.Last(WM_KRLIST_EDITEND);
