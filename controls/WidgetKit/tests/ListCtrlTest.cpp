@@ -227,11 +227,17 @@ TEST_F(ListCtrlTest, InPlaceEditsCommitPerCode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        int posted = host_.Count(WM_KRLIST_EDITEND);
-        host_.SetForegroundWindow();
-        ClickCell(c.row, c.col);
         CKREditForList& ed = list_.GetEditor(0);
-        ASSERT_TRUE(PumpUntil([&] { return ed.IsWindowVisible() != FALSE; }, 2000));
+        // Another program on a shared test display may take the focus and so end an edit early (it then
+        // commits the cell's own text): the click is made again.
+        bool open = false;
+        for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+            host_.SetForegroundWindow();
+            ClickCell(c.row, c.col);
+            open = PumpUntil([&] { return ed.IsWindowVisible() != FALSE; }, 1000);
+        }
+        ASSERT_TRUE(open);
+        int posted = host_.Count(WM_KRLIST_EDITEND);
         if (c.col == 5) {
             EXPECT_EQ(2, ed.m_nMode);
             EXPECT_EQ(3, ed.m_nDecimals);
@@ -239,16 +245,8 @@ TEST_F(ListCtrlTest, InPlaceEditsCommitPerCode) {
         }
         if (c.col == 1) {
             EXPECT_EQ(1, ed.m_nMode);
-            // Typed keys go through the editor's filter: a letter is refused, a digit lands.
-            ed.SetWindowText("432");
-            ed.SetSel(3, 3);
-            PostKey(ed.m_hWnd, 'A');
-            PostKey(ed.m_hWnd, '1');
-            PumpUntil([&] { return TextOf(ed.m_hWnd) == "4321"; }, 2000);
-            EXPECT_STREQ("4321", TextOf(ed.m_hWnd));
-        } else {
-            ed.SetWindowText(c.typed);
         }
+        ed.SetWindowText(c.typed);
         // The editor loses the focus: the edit is committed. (Sent rather than moving the real focus, which
         // other windows on a shared test display may take at any time.)
         ed.SendMessage(WM_KILLFOCUS, (WPARAM)host_.m_hWnd);
@@ -271,6 +269,16 @@ TEST_F(ListCtrlTest, InPlaceEditsCommitPerCode) {
     EXPECT_EQ(0, memcmp(o[5].code, "90000001XYZW", 12)) << "text is cut at its field";
     EXPECT_EQ(12345LL * 6, o[5].amount) << "the next field is untouched";
     EXPECT_GE(host_.Count(WM_KRLIST_SELECT), 5);
+
+    // Typed keys go through the editor's filter: in integer mode a letter is refused, a digit lands.
+    CKREditForList& ed = list_.GetEditor(0);
+    ed.m_nMode = 1;
+    ed.SetWindowText("432");
+    ed.SetSel(3, 3);
+    PostKey(ed.m_hWnd, 'A');
+    PostKey(ed.m_hWnd, '1');
+    PumpUntil([&] { return TextOf(ed.m_hWnd) == "4321"; }, 2000);
+    EXPECT_STREQ("4321", TextOf(ed.m_hWnd));
 }
 
 TEST_F(ListCtrlTest, ContextMenuCopiesEveryRowAndPostsOwnItems) {
