@@ -3,7 +3,9 @@
 #   make-theme.sh <bin folder> <resource folder>
 # Theme images go to <bin>/config/Skin/100 and <bin>/config/Skin/101, the files beside the program to
 # <bin>/config/icon, the program's resource images to <resource folder> together with KrThemeRes.rc,
-# a resource script fragment that names them (id PNG "path").
+# a resource script fragment that names them (id PNG "path"). A library's own images (place lib:<Library>)
+# go to <resource folder>/<Library> with their own fragment <resource folder>/<Library>Res.rc, which only
+# that library includes, so its ids never meet the program's.
 # The output depends only on this script, images.list and the font: no dates are written into the files.
 set -euo pipefail
 
@@ -271,6 +273,45 @@ make_image() {  # place file fw fh frames recipe arg theme out
         # The login window's shape: black is cut away, so the corners come out rounded.
         convert -size "${fw}x${fh}" xc:black -fill white -draw "roundrectangle 0,0,$((fw - 1)),$((fh - 1)),6,6" \
             -alpha off -type TrueColor "${STABLE[@]}" "BMP3:$out" ;;
+    title)
+        # arg: active|inactive - left|mid|right. A gradient under a dark top line; the outer pieces
+        # round their top corner into the frame colour.
+        local look=${arg%%-*} part=${arg#*-} top bot line
+        if [ "$look" = active ]; then top='#965252' bot='#864949' line='#000000'
+        else top='#909090' bot='#858585' line='#3C3C3C'; fi
+        convert -size "${fw}x${fh}" "gradient:${top}-${bot}" -fill "$line" -draw "line 0,0 $((fw - 1)),0" "$work/t.png"
+        case $part in
+        left)  convert "$work/t.png" -fill '#0A0A0A' -draw "rectangle 0,0 0,$((fh - 1))" \
+                   -draw "point 1,1 point 1,2 point 2,1" -draw "rectangle 0,0 3,0" "$work/t.png" ;;
+        right) convert "$work/t.png" -fill '#0A0A0A' -draw "rectangle $((fw - 1)),0 $((fw - 1)),$((fh - 1))" \
+                   -draw "point $((fw - 2)),1 point $((fw - 2)),2 point $((fw - 3)),1" -draw "rectangle $((fw - 4)),0 $((fw - 1)),0" "$work/t.png" ;;
+        esac
+        convert "$work/t.png" -alpha off -type TrueColor "${STABLE[@]}" "BMP3:$out" ;;
+    titleglyph)
+        # arg: kind-state-look; kind close|max|restore|min|help|pinned, state normal|hover, look active|inactive.
+        # The glyph sits on the part of the title gradient it is drawn over (rows 7 to 21 of 31).
+        local kind=${arg%%-*} rest=${arg#*-} state look top bot face ink='#F0F0F0'
+        state=${rest%%-*}; look=${rest#*-}
+        if [ "$look" = active ]; then top='#965252' bot='#864949'; face='#B87474'
+        else top='#909090' bot='#858585'; face='#A9A9A9'; fi
+        [ "$kind" = close ] && face='#D8453C'
+        convert -size "${fw}x31" "gradient:${top}-${bot}" -crop "${fw}x${fh}+0+7" +repage "$work/g.png"
+        local bg=() cx=$((fw / 2)) cy=$((fh / 2)) g=()
+        [ "$state" = hover ] && bg=(-fill "$face" -stroke none -draw "roundrectangle 1,0 $((fw - 2)),$((fh - 1)) 2,2")
+        case $kind in
+        close)   g=(-stroke "$ink" -strokewidth 1.5 -draw "line $((cx - 4)),$((cy - 4)) $((cx + 4)),$((cy + 4))" -draw "line $((cx + 4)),$((cy - 4)) $((cx - 4)),$((cy + 4))") ;;
+        max)     g=(-stroke "$ink" -strokewidth 1 -fill none -draw "rectangle $((cx - 4)),$((cy - 4)) $((cx + 4)),$((cy + 4))" -draw "line $((cx - 4)),$((cy - 3)) $((cx + 4)),$((cy - 3))") ;;
+        restore) g=(-stroke "$ink" -strokewidth 1 -fill none -draw "rectangle $((cx - 2)),$((cy - 5)) $((cx + 5)),$((cy + 1))" -fill "${top}" -draw "rectangle $((cx - 5)),$((cy - 2)) $((cx + 2)),$((cy + 5))") ;;
+        min)     g=(-stroke "$ink" -strokewidth 2 -draw "line $((cx - 4)),$((cy + 3)) $((cx + 4)),$((cy + 3))") ;;
+        help)    g=(-stroke "$ink" -strokewidth 1 -fill none -draw "rectangle $((cx - 2)),$((cy - 5)) $((cx + 2)),$((cy + 1))" -draw "line $((cx - 4)),$((cy + 1)) $((cx + 4)),$((cy + 1))" -draw "line $cx,$((cy + 1)) $cx,$((cy + 5))") ;;
+        pinned)  g=(-stroke "$ink" -strokewidth 1 -fill "$ink" -draw "rectangle $((cx - 2)),$((cy - 3)) $((cx + 2)),$((cy + 3))" -draw "line $((cx - 4)),$((cy + 3)) $((cx + 4)),$((cy + 3))" -draw "line $((cx - 6)),$cy $((cx - 2)),$cy") ;;
+        esac
+        convert "$work/g.png" "${bg[@]}" "${g[@]}" -alpha off -type TrueColor "${STABLE[@]}" "BMP3:$out" ;;
+    listmark)
+        # A small orange square with a grey rim on white.
+        convert -size "${fw}x${fh}" xc:white -fill '#F08A24' -stroke '#8C8C8C' -draw "rectangle 1,1 $((fw - 2)),$((fh - 2))" \
+            -stroke none -fill '#FFFFFF' -draw "rectangle 3,$((fh / 2 - 1)) $((fw - 4)),$((fh / 2))" \
+            -alpha off -type TrueColor "${STABLE[@]}" "BMP3:$out" ;;
     *) echo "make-theme: unknown recipe $recipe for $file" >&2; return 1 ;;
     esac
     : "$place$W"
@@ -278,6 +319,7 @@ make_image() {  # place file fw fh frames recipe arg theme out
 
 mkdir -p "$bin/config/Skin/100" "$bin/config/Skin/101" "$bin/config/icon" "$res"
 rc=$work/KrThemeRes.rc
+libs=()
 echo "// Made by theme/make-theme.sh: the program's image resources." > "$rc"
 count=0
 while read -r place file fw fh n recipe arg; do
@@ -291,9 +333,21 @@ while read -r place file fw fh n recipe arg; do
         make_image "$place" "$file" "$fw" "$fh" "$n" "$recipe" "$arg" house "$res/$file"
         if [[ $file == *.bmp ]]; then echo "${file%.*} BITMAP \"$res/$file\"" >> "$rc"
         else echo "${file%.*} PNG \"$res/$file\"" >> "$rc"; fi ;;
+    lib:*)
+        lib=${place#lib:}
+        [[ $lib =~ ^[A-Za-z0-9_]+$ ]] || { echo "make-theme: bad library name $lib" >&2; exit 1; }
+        mkdir -p "$res/$lib"
+        if [ ! -f "$work/${lib}Res.rc" ]; then
+            echo "// Made by theme/make-theme.sh: the image resources of $lib." > "$work/${lib}Res.rc"
+            libs+=("$lib")
+        fi
+        make_image "$place" "$file" "$fw" "$fh" "$n" "$recipe" "$arg" house "$res/$lib/$file"
+        if [[ $file == *.bmp ]]; then echo "${file%.*} BITMAP \"$res/$lib/$file\"" >> "$work/${lib}Res.rc"
+        else echo "${file%.*} PNG \"$res/$lib/$file\"" >> "$work/${lib}Res.rc"; fi ;;
     *) echo "make-theme: unknown place $place" >&2; exit 1 ;;
     esac
     count=$((count + 1))
 done < "$list"
+for lib in "${libs[@]}"; do cp "$work/${lib}Res.rc" "$res/${lib}Res.rc"; done
 cp "$rc" "$res/KrThemeRes.rc"
 echo "make-theme: $count images"

@@ -902,3 +902,9 @@ KRAFX_API BOOL AfxPlaySound(LPCSTR lpszSound, DWORD fdwSound);
 typedef BOOL (*AFX_CLIPBOARD_HOOK)(LPCSTR lpszText);
 KRAFX_API void AfxSetClipboardHook(AFX_CLIPBOARD_HOOK pfn);
 KRAFX_API BOOL AfxSetClipboardText(HWND hWndOwner, LPCSTR lpszText);
+// Opening a document or address with the shell goes through this so tests watch it instead of
+// launching anything. The hook answers TRUE when it took the call; the real call answers TRUE when
+// the shell started something.
+typedef BOOL (*AFX_SHELLOPEN_HOOK)(LPCSTR lpszVerb, LPCSTR lpszFile, int nShowCmd);
+KRAFX_API void AfxSetShellOpenHook(AFX_SHELLOPEN_HOOK pfn);
+KRAFX_API BOOL AfxShellOpen(HWND hWnd, LPCSTR lpszVerb, LPCSTR lpszFile, int nShowCmd);

@@ -3,6 +3,7 @@
 #include "AfxInternal.h"
 
 #include <mmsystem.h>
+#include <shellapi.h>
 #include <process.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -525,6 +526,7 @@ bool g_haveNow = false;
 SYSTEMTIME g_now;
 std::atomic<AFX_SOUND_HOOK> g_soundHook{nullptr};
 std::atomic<AFX_CLIPBOARD_HOOK> g_clipHook{nullptr};
+std::atomic<AFX_SHELLOPEN_HOOK> g_shellHook{nullptr};
 }  // namespace
 
 void AfxSetClockHook(AFX_CLOCK_HOOK pfn) { g_clockHook = pfn; }
@@ -553,6 +555,14 @@ void AfxSetSoundHook(AFX_SOUND_HOOK pfn) { g_soundHook = pfn; }
 BOOL AfxPlaySound(LPCSTR lpszSound, DWORD fdwSound) {
     if (AFX_SOUND_HOOK h = g_soundHook.load()) return h(lpszSound, fdwSound);
     return PlaySoundA(lpszSound, nullptr, fdwSound);
+}
+
+void AfxSetShellOpenHook(AFX_SHELLOPEN_HOOK pfn) { g_shellHook = pfn; }
+BOOL AfxShellOpen(HWND hWnd, LPCSTR lpszVerb, LPCSTR lpszFile, int nShowCmd) {
+    if (!lpszFile) return FALSE;
+    if (AFX_SHELLOPEN_HOOK h = g_shellHook.load()) return h(lpszVerb, lpszFile, nShowCmd);
+    // Above 32 means the shell started something.
+    return (INT_PTR)::ShellExecuteA(hWnd, lpszVerb, lpszFile, nullptr, nullptr, nShowCmd) > 32;
 }
 
 void AfxSetClipboardHook(AFX_CLIPBOARD_HOOK pfn) { g_clipHook = pfn; }

@@ -5,6 +5,8 @@
 
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -352,6 +354,28 @@ TEST(Hooks, ClockCanBeFixed) {
     AfxGetLocalTime(&now);
     EXPECT_EQ(2001, now.wYear);
     AfxSetClockHook(nullptr);
+}
+
+struct ShellCall {
+    std::string verb, file;
+    int show;
+};
+std::vector<ShellCall> g_shellCalls;
+
+TEST(Hooks, ShellOpenGoesThroughTheHook) {
+    g_shellCalls.clear();
+    AfxSetShellOpenHook([](LPCSTR verb, LPCSTR file, int show) -> BOOL {
+        g_shellCalls.push_back({verb ? verb : "", file, show});
+        return show == SW_SHOWNORMAL;
+    });
+    EXPECT_TRUE(AfxShellOpen(nullptr, "open", "https://example.invalid/a", SW_SHOWNORMAL));
+    EXPECT_FALSE(AfxShellOpen(nullptr, "open", "notes.txt", SW_HIDE));
+    EXPECT_FALSE(AfxShellOpen(nullptr, "open", nullptr, SW_SHOWNORMAL)) << "nothing to open reaches no one";
+    AfxSetShellOpenHook(nullptr);
+    ASSERT_EQ(2u, g_shellCalls.size());
+    EXPECT_EQ("open", g_shellCalls[0].verb);
+    EXPECT_EQ("https://example.invalid/a", g_shellCalls[0].file);
+    EXPECT_EQ(SW_HIDE, g_shellCalls[1].show);
 }
 
 TEST(Profile, IniFileAndRegistryRoundTrip) {

@@ -1,0 +1,149 @@
+// FrameDialog: the skinned dialog frame most windows derive from (own title bar with close,
+// maximise, minimise and pin glyphs, a one-pixel frame with resize edges, modal or modeless life,
+// minimising to the main window or to a small bar), and the off-screen drawing context the
+// self-painted controls use.
+#pragma once
+
+#include "KrAfx.h"
+#include "KrExport.h"
+#include "KrFrameRules.h"
+
+#ifdef FRAMEDIALOG_BUILD
+#define FRAMEDIALOG_API KR_DLL_EXPORT
+#else
+#define FRAMEDIALOG_API KR_DLL_IMPORT
+#endif
+
+// Sent to the application's main window when a dialog minimises in integration mode:
+// wParam the dialog's window, lParam its window text (valid only during the call).
+#define WM_KRDLG_MINIMIZE (WM_USER + 24)
+
+// Template of the minimised bar, in FrameDialog's own resources.
+#define IDD_KR_MINDIALOG 175
+
+class CKR_DialogExt;
+
+// The small bar that stands for a minimised dialog at the bottom of the screen.
+class FRAMEDIALOG_API CMinDailog : public CDialogEx {
+public:
+    explicit CMinDailog(CKR_DialogExt* pOwner = nullptr);
+    ~CMinDailog() override;
+
+    CRect m_rcClose;    // client coordinates
+    CRect m_rcRestore;  // client coordinates
+    int m_nHover;       // 0 none, 1 close, 2 restore
+    CKR_DialogExt* m_pOwner;
+
+    // Creates the bar from FrameDialog's template.
+    BOOL CreateBar(CWnd* pParent);
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    void DrawBar();
+
+protected:
+    void PostNcDestroy() override;
+    afx_msg void OnGetMinMaxInfo(MINMAXINFO* p);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnNcLButtonDown(UINT nHitTest, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    afx_msg void OnPaint();
+    DECLARE_MESSAGE_MAP()
+};
+
+class FRAMEDIALOG_API CKR_DialogExt : public CDialogEx {
+    DECLARE_DYNCREATE(CKR_DialogExt)
+public:
+    CKR_DialogExt(UINT nIDTemplate, CWnd* pParent);
+    explicit CKR_DialogExt(CWnd* pParent = nullptr);
+    ~CKR_DialogExt() override;
+
+    // Modeless creation from the template given to the constructor. Creating through the other
+    // Create forms is modeless too: such a window deletes itself when it is destroyed.
+    BOOL Create() override;
+    BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr) override;
+    BOOL Create(LPCSTR lpszTemplateName, CWnd* pParentWnd = nullptr) override;
+    BOOL DestroyWindow() override;
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    void DrawTitleBar(CDC* pDC);
+    // Pins the window on top: 0, or -1 when it is pinned already or has no window.
+    int OnSetWindowTop();
+    void ClickExit();
+    void ClickMax(CPoint point);
+    void ClickMin();
+    void ClickHelp();
+
+    // The handlers, for derived windows to call from their own.
+    afx_msg void OnNcMouseMove(UINT nHitTest, CPoint point);
+    afx_msg void OnNcLButtonDown(UINT nHitTest, CPoint point);
+    afx_msg void OnNcPaint();
+    afx_msg BOOL OnNcActivate(BOOL bActive);
+    afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
+    afx_msg LRESULT OnNcHitTest(CPoint point);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+
+    // Module-wide state, for the program and tests to read.
+    static int GetIntegration();
+    static long long GetNextBarPosition();
+    static CKR_DialogExt* GetLastMinimized();
+    // Reads the integration switch from UserConfig.ini in the configuration folder (default 1).
+    static void ReadIntegration();
+
+    CMinDailog* GetMinBar() const { return m_pMinDlg; }
+    BOOL IsPinned() const { return m_nPinned != 0; }
+    int GetHover() const { return m_nHover; }
+    BOOL IsModeless() const { return m_nModeless != 0; }
+    int GetTitleHeight() const { return m_nTitleHeight; }
+
+    UINT m_nTemplateId;
+    int m_nTitleHeight;
+    int m_nActive;
+    CRect m_rcClose, m_rcMax, m_rcMin, m_rcHelp;  // relative to the window's top-left corner
+    CRect m_rcLastClient;
+    int m_nHover;
+    int m_nPinned;
+    CMinDailog* m_pMinDlg;
+    int m_nModeless;
+    int m_nDrawing;
+
+protected:
+    void PostNcDestroy() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void DrawFrame(CDC* pDC);
+    void DrawGlyph(CDC* pDC, const CRect& rc, int image);
+    void SetPinned(bool pinned, bool redraw);
+    void ForgetMinimized();
+    void CloseModeless();
+    DECLARE_MESSAGE_MAP()
+};
+
+// Off-screen drawing over a paint DC: draw into this object, and its destructor copies the result
+// to the target's clip box in one block. Over a printing DC it draws straight into the target.
+class FRAMEDIALOG_API CKR_MemDC : public CDC {
+public:
+    explicit CKR_MemDC(CDC* pDC);
+    ~CKR_MemDC() override;
+    CKR_MemDC* operator->() { return this; }
+    operator CKR_MemDC*() { return this; }
+    const CRect& GetRect() const { return m_rect; }
+    BOOL IsOffScreen() const { return m_bMemDC; }
+
+private:
+    CBitmap m_bitmap;
+    HGDIOBJ m_oldBitmap;
+    CDC* m_pDC;
+    CRect m_rect;
+    BOOL m_bMemDC;
+    CKR_MemDC(const CKR_MemDC&) = delete;
+    CKR_MemDC& operator=(const CKR_MemDC&) = delete;
+};
+
+// The settings pages' name for the same class.
+typedef CKR_MemDC CBCMemDC;

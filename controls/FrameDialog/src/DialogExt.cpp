@@ -1,0 +1,448 @@
+// The skinned dialog frame: title bar, glyphs, frame, pinning, minimising and the modeless life.
+#include "KrDialogExt.h"
+
+#include <string>
+
+#include "KrPath.h"
+#include "KrWindowHub.h"
+
+namespace {
+
+// Shared by every frame of the process (UI thread only).
+int g_integration = 1;
+long long g_nextBarX = KR_FRAME_BAR_FIRST;
+CKR_DialogExt* g_lastMinimized = nullptr;
+
+const COLORREF kFrameColour = RGB(10, 10, 10);
+
+HINSTANCE OwnModule() { return AfxGetStaticModuleState()->m_hCurrentInstanceHandle; }
+
+void OsVersion(int* major, int* minor) {
+    OSVERSIONINFOA v = {};
+    v.dwOSVersionInfoSize = sizeof(v);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    ::GetVersionExA(&v);
+#pragma GCC diagnostic pop
+    *major = (int)v.dwMajorVersion;
+    *minor = (int)v.dwMinorVersion;
+}
+
+// One of our bitmaps, selected into a memory DC for the blit and released afterwards.
+class OwnBitmap {
+public:
+    OwnBitmap(CDC* target, int id) : bmp_((HBITMAP)::LoadImageA(OwnModule(), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, 0)) {
+        if (!bmp_) return;
+        BITMAP bm = {};
+        ::GetObjectA(bmp_, sizeof(bm), &bm);
+        w_ = bm.bmWidth;
+        h_ = bm.bmHeight;
+        mem_ = ::CreateCompatibleDC(target->m_hDC);
+        old_ = ::SelectObject(mem_, bmp_);
+    }
+    ~OwnBitmap() {
+        if (mem_) {
+            ::SelectObject(mem_, old_);
+            ::DeleteDC(mem_);
+        }
+        if (bmp_) ::DeleteObject(bmp_);
+    }
+    bool ok() const { return mem_ != nullptr; }
+    HDC dc() const { return mem_; }
+    int w() const { return w_; }
+    int h() const { return h_; }
+
+private:
+    HBITMAP bmp_;
+    HDC mem_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    int w_ = 0, h_ = 0;
+};
+
+bool HasCaption(HWND h) { return (::GetWindowLongA(h, GWL_STYLE) & WS_CAPTION) == WS_CAPTION; }
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CKR_DialogExt, CDialogEx)
+
+BEGIN_MESSAGE_MAP(CKR_DialogExt, CDialogEx)
+    ON_WM_NCLBUTTONDOWN()
+    ON_WM_NCMOUSEMOVE()
+    ON_WM_CTLCOLOR()
+    ON_WM_NCPAINT()
+    ON_WM_NCACTIVATE()
+    ON_WM_SIZE()
+    ON_WM_NCCALCSIZE()
+    ON_WM_NCHITTEST()
+END_MESSAGE_MAP()
+
+CKR_DialogExt::CKR_DialogExt(UINT nIDTemplate, CWnd* pParent)
+    : CDialogEx(nIDTemplate, pParent), m_nTemplateId(nIDTemplate), m_nTitleHeight(0), m_nActive(1), m_nHover(0),
+      m_nPinned(0), m_pMinDlg(nullptr), m_nModeless(0), m_nDrawing(0) {
+    ReadIntegration();
+}
+
+CKR_DialogExt::CKR_DialogExt(CWnd*)
+    : m_nTemplateId(0), m_nTitleHeight(0), m_nActive(1), m_nHover(0), m_nPinned(0), m_pMinDlg(nullptr),
+      m_nModeless(0), m_nDrawing(0) {
+    ReadIntegration();
+}
+
+CKR_DialogExt::~CKR_DialogExt() {
+    // Being deleted: a window still standing must not delete this object a second time.
+    m_nModeless = 0;
+    ForgetMinimized();
+    if (m_hWnd && ::IsWindow(m_hWnd)) CDialogEx::DestroyWindow();
+}
+
+void CKR_DialogExt::ReadIntegration() {
+    CString folder;
+    int value = 1;
+    if (KR_OnGetConfigPath(folder) == 0) {
+        std::string path = KrPathJoin(std::string((LPCSTR)folder), "UserConfig.ini");
+        value = (int)::GetPrivateProfileIntA("INTEGRATION", "INTEGRATION", 1, path.c_str());
+    }
+    g_integration = value;
+}
+
+int CKR_DialogExt::GetIntegration() { return g_integration; }
+long long CKR_DialogExt::GetNextBarPosition() { return g_nextBarX; }
+CKR_DialogExt* CKR_DialogExt::GetLastMinimized() { return g_lastMinimized; }
+
+// The bar goes with its dialog's window; a later dialog at the same address never inherits its slot.
+void CKR_DialogExt::ForgetMinimized() {
+    if (g_lastMinimized == this) g_lastMinimized = nullptr;
+    if (CMinDailog* bar = m_pMinDlg) {
+        m_pMinDlg = nullptr;
+        bar->m_pOwner = nullptr;
+        if (bar->m_hWnd)
+            bar->DestroyWindow();  // deletes itself
+        else
+            delete bar;
+    }
+}
+
+BOOL CKR_DialogExt::Create() {
+    m_nModeless = 1;
+    if (!m_pParentWnd) m_pParentWnd = AfxGetMainWnd();
+    return CDialogEx::Create();
+}
+
+BOOL CKR_DialogExt::Create(UINT nIDTemplate, CWnd* pParentWnd) {
+    m_nModeless = 1;
+    m_nTemplateId = nIDTemplate;
+    return CDialogEx::Create(nIDTemplate, pParentWnd);
+}
+
+BOOL CKR_DialogExt::Create(LPCSTR lpszTemplateName, CWnd* pParentWnd) {
+    m_nModeless = 1;
+    if (IS_INTRESOURCE(lpszTemplateName)) m_nTemplateId = (UINT)(UINT_PTR)lpszTemplateName;
+    return CDialogEx::Create(lpszTemplateName, pParentWnd);
+}
+
+BOOL CKR_DialogExt::DestroyWindow() { return CDialogEx::DestroyWindow(); }
+
+void CKR_DialogExt::PostNcDestroy() {
+    ForgetMinimized();
+    CDialogEx::PostNcDestroy();
+    if (m_nModeless) delete this;
+}
+
+void CKR_DialogExt::DoDataExchange(CDataExchange* pDX) { CDialogEx::DoDataExchange(pDX); }
+
+BOOL CKR_DialogExt::OnInitDialog() {
+    CDialogEx::OnInitDialog();
+    ModifyStyle(WS_SYSMENU, 0);
+    return TRUE;
+}
+
+void CKR_DialogExt::OnOK() {
+    if (m_nModeless)
+        CloseModeless();
+    else
+        CDialogEx::OnOK();
+}
+
+void CKR_DialogExt::OnCancel() {
+    if (g_lastMinimized == this) {
+        KrFrameReleaseBarSlot(&g_nextBarX);
+        g_lastMinimized = nullptr;
+    }
+    if (m_nModeless)
+        CloseModeless();
+    else
+        CDialogEx::OnCancel();
+}
+
+// The hub forgets the window before its data are saved; then the window goes, and this object with it.
+void CKR_DialogExt::CloseModeless() {
+    KR_OnExitWindow(m_hWnd);
+    UpdateData(TRUE);
+    DestroyWindow();
+}
+
+LRESULT CKR_DialogExt::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT r = CDialogEx::DefWindowProc(message, wParam, lParam);
+    if (!m_hWnd || !::IsWindow(m_hWnd)) return r;
+    if (KrFrameRepaintsAfterDefault(message)) {
+        CWindowDC dc(this);
+        DrawFrame(&dc);
+    } else if ((message == WM_SETTEXT || message == WM_SETICON) && HasCaption(m_hWnd)) {
+        // The default procedure paints its own caption for these: put ours back over it.
+        CWindowDC dc(this);
+        DrawTitleBar(&dc);
+    }
+    return r;
+}
+
+void CKR_DialogExt::DrawFrame(CDC* pDC) {
+    CRect wr;
+    GetWindowRect(&wr);
+    const int w = wr.Width(), h = wr.Height();
+    pDC->FillSolidRect(0, 0, 1, h, kFrameColour);
+    pDC->FillSolidRect(0, h - 1, w, 1, kFrameColour);
+    pDC->FillSolidRect(w - 1, 0, 1, h, kFrameColour);
+}
+
+void CKR_DialogExt::DrawGlyph(CDC* pDC, const CRect& rc, int image) {
+    OwnBitmap b(pDC, image);
+    if (b.ok()) ::BitBlt(pDC->m_hDC, rc.left, rc.top, b.w(), b.h(), b.dc(), 0, 0, SRCCOPY);
+}
+
+void CKR_DialogExt::DrawTitleBar(CDC* pDC) {
+    if (!pDC || !pDC->m_hDC || !m_hWnd || !::IsWindow(m_hWnd) || !HasCaption(m_hWnd) || m_nDrawing) return;
+    m_nDrawing = 1;
+    int major = 0, minor = 0;
+    OsVersion(&major, &minor);
+    m_nTitleHeight = KrFrameTitleHeight(m_nTitleHeight, major, minor);
+    const int H = m_nTitleHeight;
+    CRect wr;
+    GetWindowRect(&wr);
+    const int W = wr.Width();
+    DrawFrame(pDC);
+
+    const bool activeLook = m_nActive || m_nPinned;
+    {
+        OwnBitmap left(pDC, activeLook ? KR_TITLE_ACTIVE_LEFT : KR_TITLE_INACTIVE_LEFT);
+        OwnBitmap mid(pDC, activeLook ? KR_TITLE_ACTIVE_MID : KR_TITLE_INACTIVE_MID);
+        OwnBitmap right(pDC, activeLook ? KR_TITLE_ACTIVE_RIGHT : KR_TITLE_INACTIVE_RIGHT);
+        HDC dc = pDC->m_hDC;
+        ::SetStretchBltMode(dc, COLORONCOLOR);
+        if (left.ok()) ::StretchBlt(dc, 0, 0, 18, H, left.dc(), 0, 0, left.w(), std::min(H, left.h()), SRCCOPY);
+        if (right.ok()) ::BitBlt(dc, W - right.w(), 0, right.w(), std::min(H, right.h()), right.dc(), 0, 0, SRCCOPY);
+        if (mid.ok()) ::StretchBlt(dc, 2, 0, W - 4, H, mid.dc(), 0, 0, mid.w(), std::min(H, mid.h()), SRCCOPY);
+    }
+
+    const bool helpHidden = m_rcHelp == CRect(-1, -1, -1, -1);
+    const bool zoomed = IsZoomed() != FALSE;
+    KrFrameGlyphLayout g = KrFrameLayoutGlyphs(W, H, ::GetSystemMetrics(SM_CXFRAME), GetStyle(), m_nPinned != 0,
+                                               IsIconic() != FALSE, helpHidden);
+    auto image = [&](int button) {
+        return KrFrameGlyphImage(button, m_nHover == button, activeLook, zoomed, m_nPinned != 0, true);
+    };
+    m_rcClose = g.close;
+    DrawGlyph(pDC, m_rcClose, image(KR_GLYPH_CLOSE));
+    m_rcMax = g.max;
+    if (g.showMax) DrawGlyph(pDC, m_rcMax, image(KR_GLYPH_MAX));
+    m_rcMin = g.min;
+    if (g.showMin) DrawGlyph(pDC, m_rcMin, image(KR_GLYPH_MIN));
+    if (!helpHidden) {
+        m_rcHelp = g.help;
+        if (g.showHelp) DrawGlyph(pDC, m_rcHelp, image(KR_GLYPH_HELP));
+    }
+
+    CString text;
+    GetWindowText(text);
+    CFont font;
+    font.CreateFont(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, "宋体");
+    HGDIOBJ oldFont = font.m_hObject ? pDC->SelectObject(font.m_hObject) : nullptr;
+    int oldMode = pDC->SetBkMode(TRANSPARENT);
+    COLORREF oldColour = pDC->SetTextColor(RGB(240, 240, 240));
+    CRect tr(8, (H - 15) / 2, W - ::GetSystemMetrics(SM_CXFRAME), (H - 15) / 2 + 30);
+    pDC->DrawText(text, tr, 0);
+    pDC->SetTextColor(oldColour);
+    pDC->SetBkMode(oldMode);
+    if (oldFont) pDC->SelectObject(oldFont);
+    m_nDrawing = 0;
+}
+
+void CKR_DialogExt::OnNcPaint() {
+    CWindowDC dc(this);
+    DrawTitleBar(&dc);
+}
+
+BOOL CKR_DialogExt::OnNcActivate(BOOL bActive) {
+    const int active = bActive ? 1 : 0;
+    if (active != m_nActive) {
+        m_nHover = 0;
+        m_nActive = active;
+        CWindowDC dc(this);
+        DrawTitleBar(&dc);
+    }
+    if (active && m_pMinDlg && m_pMinDlg->m_hWnd) m_pMinDlg->ShowWindow(SW_HIDE);
+    return TRUE;
+}
+
+void CKR_DialogExt::OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* p) {
+    if (!HasCaption(m_hWnd)) return;
+    KrFrameWidenClient(&p->rgrc[0], ::GetSystemMetrics(SM_CYFRAME), ::GetSystemMetrics(SM_CYDLGFRAME));
+    int major = 0, minor = 0;
+    OsVersion(&major, &minor);
+    if (bCalcValidRects && p->lppos && !(major == 5 && minor == 2)) {
+        // The height of the caption the window had: its previous client top below its previous top.
+        const int measured = p->rgrc[2].top - p->rgrc[1].top;
+        if (measured > 0) m_nTitleHeight = measured;
+    }
+    Default();
+}
+
+LRESULT CKR_DialogExt::OnNcHitTest(CPoint point) {
+    if (GetExStyle() & WS_EX_DLGMODALFRAME) return Default();
+    CRect wr;
+    GetWindowRect(&wr);
+    int hit = KrFrameHitTest(wr, point);
+    return hit == KR_FRAME_DEFAULT_HIT ? Default() : hit;
+}
+
+void CKR_DialogExt::SetPinned(bool pinned, bool redraw) {
+    m_nPinned = pinned ? 1 : 0;
+    SetWindowPos(pinned ? &wndTopMost : &wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (redraw) {
+        CWindowDC dc(this);
+        DrawTitleBar(&dc);
+    }
+}
+
+void CKR_DialogExt::OnNcLButtonDown(UINT nHitTest, CPoint point) {
+    CRect wr;
+    GetWindowRect(&wr);
+    const CPoint p(point.x - wr.left, point.y - wr.top);
+    const DWORD style = GetStyle();
+    if (m_rcHelp.PtInRect(p)) {
+        bool pin = !m_nPinned;
+        SetPinned(pin, pin);
+        return;
+    }
+    if (m_rcClose.PtInRect(p)) {
+        SendMessage(WM_CLOSE);
+        return;
+    }
+    if (m_rcMin.PtInRect(p) && !m_nPinned && (style & WS_MINIMIZEBOX)) {
+        ClickMin();
+        return;
+    }
+    if (m_rcMax.PtInRect(p) && !m_nPinned && (style & WS_MAXIMIZEBOX)) {
+        ClickMax(point);
+        return;
+    }
+    if (m_nPinned && m_nHover != KR_GLYPH_CLOSE && m_nHover != KR_GLYPH_HELP) return;
+    if (GetExStyle() & WS_EX_DLGMODALFRAME) {
+        Default();
+        return;
+    }
+    UINT cmd = KrFrameSysCommandOf((int)nHitTest);
+    if (cmd)
+        SendMessage(WM_SYSCOMMAND, cmd, MAKELPARAM(point.x, point.y));
+    else
+        Default();
+}
+
+void CKR_DialogExt::OnNcMouseMove(UINT, CPoint point) {
+    m_nHover = KR_GLYPH_NONE;
+    if (m_hWnd && !m_nDrawing && (m_nActive || m_nPinned)) {
+        HDC hdc = ::GetWindowDC(m_hWnd);
+        if (hdc) {
+            CDC* dc = CDC::FromHandle(hdc);
+            CRect wr;
+            GetWindowRect(&wr);
+            const CPoint p(point.x - wr.left, point.y - wr.top);
+            const DWORD style = GetStyle();
+            const bool zoomed = IsZoomed() != FALSE;
+            auto redraw = [&](int button, const CRect& rc) {
+                bool over = rc.PtInRect(p) != FALSE;
+                if (over) m_nHover = button;
+                DrawGlyph(dc, rc, KrFrameGlyphImage(button, over, m_nActive != 0, zoomed, m_nPinned != 0, false));
+            };
+            redraw(KR_GLYPH_CLOSE, m_rcClose);
+            if (!m_nPinned) {
+                if (style & WS_MAXIMIZEBOX) redraw(KR_GLYPH_MAX, m_rcMax);
+                if (style & WS_MINIMIZEBOX) redraw(KR_GLYPH_MIN, m_rcMin);
+            }
+            if (m_rcHelp != CRect(-1, -1, -1, -1)) redraw(KR_GLYPH_HELP, m_rcHelp);
+            ::ReleaseDC(m_hWnd, hdc);
+        }
+    }
+    Default();
+}
+
+void CKR_DialogExt::OnSize(UINT, int, int) {
+    Default();
+    CRect rc;
+    GetClientRect(&rc);
+    if (rc != m_rcLastClient) {
+        m_rcLastClient = rc;
+        Invalidate(TRUE);
+    }
+}
+
+HBRUSH CKR_DialogExt::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+    return CDialogEx::OnCtlColor(pDC, pWnd, nCtlColor);
+}
+
+int CKR_DialogExt::OnSetWindowTop() {
+    if (m_nPinned || !m_hWnd || !::IsWindow(m_hWnd)) return -1;
+    m_nActive = 1;
+    SetPinned(true, true);
+    return 0;
+}
+
+void CKR_DialogExt::ClickExit() { SendMessage(WM_CLOSE); }
+
+void CKR_DialogExt::ClickMax(CPoint point) {
+    if (m_nPinned || !(GetStyle() & WS_MAXIMIZEBOX)) return;
+    SendMessage(WM_SYSCOMMAND, IsZoomed() ? SC_RESTORE : SC_MAXIMIZE, MAKELPARAM(point.x, point.y));
+    RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    Invalidate(TRUE);
+}
+
+void CKR_DialogExt::ClickHelp() { SetPinned(!m_nPinned, false); }
+
+void CKR_DialogExt::ClickMin() {
+    if (m_nPinned || !(GetStyle() & WS_MINIMIZEBOX)) return;
+    if (g_integration == 1) {
+        HWND main = nullptr;
+        {
+            AFX_MANAGE_STATE(AfxGetAppModuleState());
+            main = AfxHwnd(AfxGetMainWnd());
+        }
+        if (!main || main == m_hWnd) return;
+        CString text;
+        GetWindowText(text);
+        ::SendMessageA(main, WM_KRDLG_MINIMIZE, (WPARAM)m_hWnd, (LPARAM)(LPCSTR)text);
+        if (::IsWindow(m_hWnd)) ShowWindow(SW_HIDE);
+        return;
+    }
+    if (m_pMinDlg && m_pMinDlg->m_hWnd) {
+        m_pMinDlg->ShowWindow(SW_SHOW);
+    } else {
+        if (m_pMinDlg) {
+            delete m_pMinDlg;
+            m_pMinDlg = nullptr;
+        }
+        CMinDailog* bar = new CMinDailog(this);
+        if (!bar->CreateBar(GetParent())) {
+            if (!bar->m_hWnd) delete bar;
+            return;
+        }
+        m_pMinDlg = bar;
+        long long x = KrFrameTakeBarSlot(&g_nextBarX, ::GetSystemMetrics(SM_CXFULLSCREEN));
+        bar->SetWindowPos(&wndTop, (int)x, ::GetSystemMetrics(SM_CYFULLSCREEN) - 20, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    }
+    CString text;
+    GetWindowText(text);
+    m_pMinDlg->SetWindowText(text);
+    ShowWindow(SW_HIDE);
+    m_nHover = 0;
+    g_lastMinimized = this;
+}
