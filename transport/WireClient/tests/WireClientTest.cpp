@@ -644,6 +644,19 @@ struct Echo {
   }
 };
 
+// Receive callback of the measured requests: notes when the answer reached it on the reader thread, then
+// records it as every test does.
+std::atomic<LONGLONG>& DeliveredAt() {
+  static std::atomic<LONGLONG> t{0};
+  return t;
+}
+int TimedRecv(HWND wnd, int msg, __KR_AnsHead_Normal* head, char* r0, char* r1, char* r2, char* r3, char* r4) {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  DeliveredAt() = now.QuadPart;
+  return Recorder::OnRecv(wnd, msg, head, r0, r1, r2, r3, r4);
+}
+
 double Micros(LARGE_INTEGER a, LARGE_INTEGER b) {
   LARGE_INTEGER f;
   QueryPerformanceFrequency(&f);
@@ -720,18 +733,24 @@ std::vector<double> PlainPingPong(int trips) {
 TEST_F(WireClientTest, MeasurementOfOneRowTradeRequestBesideBareEcho) {
   const int sequential = 2000, pipelined = 2000;
   auto trade = Connect(KR_PEER_TRADE);
+  trade->KR_CLTREQDATA_SetRecvDataCallBackFun(&TimedRecv);
   CKRServiceReqFun9997 v{1, 2, 3, 4};
-  std::vector<double> rtt;
+  // rtt: from the request call until the answer is in the receive callback (on the connection's reader
+  // thread); woken: until this thread, waiting on the recorder, has it.
+  std::vector<double> rtt, woken;
   for (int i = 0; i < sequential; ++i) {
     const size_t before = Recorder::Get().AnswerCount();
     __KR_ReqHead_Normal h = MakeHead(KR_SERVICE_TRADE, 999997, 1, sizeof v);
-    LARGE_INTEGER a, b;
+    LARGE_INTEGER a, b, d;
     QueryPerformanceCounter(&a);
     ASSERT_GT(trade->OnReqData(&h, reinterpret_cast<char*>(&v), 1), 0);
     ASSERT_TRUE(Recorder::Get().WaitFor([&] { return Recorder::Get().answers.size() > before; }));
     QueryPerformanceCounter(&b);
-    rtt.push_back(Micros(a, b));
+    d.QuadPart = DeliveredAt();
+    rtt.push_back(Micros(a, d));
+    woken.push_back(Micros(a, b));
   }
+  Figures wake = Summarise(woken, 0, 0);
   size_t base = Recorder::Get().AnswerCount();
   LARGE_INTEGER a, b;
   QueryPerformanceCounter(&a);
@@ -778,6 +797,8 @@ TEST_F(WireClientTest, MeasurementOfOneRowTradeRequestBesideBareEcho) {
 
   std::printf("measure: 1-row trade request, full path: median %.0f us, p99 %.0f us, %.0f requests/s pipelined\n",
               full.median, full.p99, full.perSecond);
+  std::printf("measure:   the same, until the waiting thread has it: median %.0f us, p99 %.0f us\n", wake.median,
+              wake.p99);
   std::printf("measure: bare SocketLink echo:            median %.0f us, p99 %.0f us, %.0f packets/s pipelined\n",
               bare.median, bare.p99, bare.perSecond);
   std::printf("measure: plain blocking Winsock ping-pong: median %.0f us, p99 %.0f us (16 bytes)\n", plain.median,
@@ -786,6 +807,8 @@ TEST_F(WireClientTest, MeasurementOfOneRowTradeRequestBesideBareEcho) {
   RecordProperty("full_median_us", static_cast<int>(full.median));
   RecordProperty("full_p99_us", static_cast<int>(full.p99));
   RecordProperty("full_per_second", static_cast<int>(full.perSecond));
+  RecordProperty("full_woken_median_us", static_cast<int>(wake.median));
+  RecordProperty("full_woken_p99_us", static_cast<int>(wake.p99));
   RecordProperty("echo_median_us", static_cast<int>(bare.median));
   RecordProperty("echo_p99_us", static_cast<int>(bare.p99));
   RecordProperty("echo_per_second", static_cast<int>(bare.perSecond));
