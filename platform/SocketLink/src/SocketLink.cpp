@@ -774,26 +774,27 @@ int CKR_SrvReqDataProcessIOCP::GetClientCount() {
 
 // ---- free functions ---------------------------------------------------------
 
+namespace {
+
+// The live connection registered under connId, if any; with take, it also leaves the registry.
+std::shared_ptr<Closable> Registered(int64_t connId, bool take) {
+    std::lock_guard<std::mutex> lock(g_registryMx);
+    auto it = g_registry.find(connId);
+    if (it == g_registry.end()) return nullptr;
+    std::shared_ptr<Closable> c = it->second.lock();
+    if (take) g_registry.erase(it);
+    return c;
+}
+
+}  // namespace
+
 __int64 KR_SockLinkBytesIn(__int64 connId) {
-    std::shared_ptr<Closable> c;
-    {
-        std::lock_guard<std::mutex> lock(g_registryMx);
-        auto it = g_registry.find(connId);
-        if (it == g_registry.end()) return -1;
-        c = it->second.lock();
-    }
+    std::shared_ptr<Closable> c = Registered(connId, false);
     return c ? c->BytesIn() : -1;
 }
 
 int DelIOCP(__int64 connId) {
-    std::shared_ptr<Closable> c;
-    {
-        std::lock_guard<std::mutex> lock(g_registryMx);
-        auto it = g_registry.find(connId);
-        if (it == g_registry.end()) return -1;
-        c = it->second.lock();
-        g_registry.erase(it);
-    }
+    std::shared_ptr<Closable> c = Registered(connId, true);
     if (!c) return -1;
     c->CloseQuiet();
     return 0;
