@@ -647,4 +647,41 @@ TEST_F(SocketLinkTest, PacketSentInManySmallPiecesArrivesWholeAndOnce) {
     }
 }
 
+TEST_F(SocketLinkTest, PeerThatStopsReadingBreaksTheLinkInsteadOfHoldingTheSender) {
+    int rawPort = 0;
+    SOCKET ls = RawListener(&rawPort);
+    CKR_CltReqDataProcessIOCP client;
+    client.KR_CltSetConnectStataCallBackFun(ClientStatus);
+    CString text;
+    ASSERT_EQ(0, client.ConnectServer(text, "127.0.0.1", rawPort));
+    SOCKET peer = accept(ls, nullptr, nullptr);  // never read
+    ASSERT_NE(INVALID_SOCKET, peer);
+    const __int64 id = client.OnGetOnlysigns();
+
+    // Sends until one is refused; the socket buffers fill, then the last send waits out its time-out.
+    std::atomic<__int64> last{1};
+    std::atomic<int> taken{0};
+    std::thread sender([&] {
+        const std::string body(1 << 20, 'x');
+        while (last > 0) {
+            last = client.OnSendData_Ext(body.data(), static_cast<int>(body.size()), 0, 0, 0, 1000000);
+            if (last > 0) ++taken;
+        }
+    });
+    const bool lostReported = g_client.Wait([&] { return g_client.CountStatus(id, KR_LINK_LOST) == 1; }, 60000);
+    if (!lostReported) closesocket(peer);  // frees a sender that would otherwise wait for ever
+    sender.join();
+    ASSERT_TRUE(lostReported);
+    EXPECT_EQ(0, last.load());
+    EXPECT_GT(taken.load(), 0);
+    EXPECT_EQ((std::vector<int>{KR_LINK_CONNECTED, KR_LINK_READY, KR_LINK_LOST}), g_client.StatusesOf(id));
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_client.mx);
+        EXPECT_NE(0, g_client.statuses.back().error);
+    }
+    EXPECT_EQ(0, client.OnSendData_Ext("x", 1, 1, 0, 0, 1000000));
+    closesocket(peer);
+    closesocket(ls);
+}
+
 }  // namespace
