@@ -34,6 +34,8 @@ private:
 // Clock hook for tests: fills *now with the local time to use instead of the
 // system clock. Null restores the system clock.
 typedef void (*KR_ClockHookFun)(SYSTEMTIME* now);
+// Tick hook for tests: the monotonic milliseconds to use instead of GetTickCount64.
+typedef ULONGLONG (*KR_TickHookFun)();
 
 extern "C" {
 // Local date as yyyymmdd and time of day as HHMMSSmmm, both from one reading.
@@ -43,6 +45,13 @@ TOOLBOX_API void KRComBaseTool_GetDateMillTime(int* date, int* time);
 TOOLBOX_API void KRComBaseTool_GetLocalTime(SYSTEMTIME* now);
 // Installs the clock hook; returns the previous one.
 TOOLBOX_API KR_ClockHookFun KRComBaseTool_SetClockHook(KR_ClockHookFun fn);
+
+// Milliseconds of a monotonic clock (GetTickCount64, or the tick hook) for every interval the
+// data layers measure: poll intervals, expiries, time-outs. Never goes back with the system clock.
+TOOLBOX_API ULONGLONG KRComBaseTool_GetTickMs();
+// Installs the tick hook (tests move time on by hand); returns the previous one. Null restores
+// GetTickCount64.
+TOOLBOX_API KR_TickHookFun KRComBaseTool_SetTickHook(KR_TickHookFun fn);
 }
 
 // Key types understood by CKRSearchAndSort::KR_qSort.

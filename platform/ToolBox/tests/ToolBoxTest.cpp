@@ -183,6 +183,25 @@ TEST(DateMillTime, DateAndTimeComeFromOneReading) {
     }
 }
 
+ULONGLONG g_fixedTick;
+ULONGLONG FixedTick() { return g_fixedTick; }
+
+TEST(TickMs, HookReplacesTheSystemTickAndIsRemovedAgain) {
+    ASSERT_EQ(nullptr, KRComBaseTool_SetTickHook(nullptr));
+    const ULONGLONG before = GetTickCount64();
+    const ULONGLONG system = KRComBaseTool_GetTickMs();
+    EXPECT_GE(system, before);
+    EXPECT_LT(system, before + 60000);
+    // Values far from the system's show that the hook, not GetTickCount64, answers.
+    for (ULONGLONG v : {0ULL, 250ULL, 0x7FFFFFFFFFFFULL}) {
+        g_fixedTick = v;
+        KRComBaseTool_SetTickHook(FixedTick);
+        EXPECT_EQ(v, KRComBaseTool_GetTickMs());
+    }
+    EXPECT_EQ(&FixedTick, KRComBaseTool_SetTickHook(nullptr));
+    EXPECT_GE(KRComBaseTool_GetTickMs(), system);
+}
+
 TEST(DateMillTime, SystemClockWithoutHook) {
     ASSERT_EQ(nullptr, KRComBaseTool_SetClockHook(nullptr));
     SYSTEMTIME before;

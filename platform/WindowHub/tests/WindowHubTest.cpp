@@ -2,7 +2,6 @@
 // and activation by key, open-window lists, broadcasts, folders and the exit sequence.
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,25 +12,9 @@
 #include "KrUnifyHub.h"
 #include "KrWindowHubHost.h"
 #include "KrWindowTest.h"
-#include "LogSink.h"
+#include "KrLogCapture.h"
 
 namespace {
-
-std::mutex g_logLock;
-std::vector<std::string> g_log;
-
-void CaptureLog(int module, int, const char* text) {
-  if (module != KR_HUB_LOG_MODULE) return;
-  std::lock_guard<std::mutex> g(g_logLock);
-  g_log.push_back(text);
-}
-
-bool LogMentions(const char* what) {
-  std::lock_guard<std::mutex> g(g_logLock);
-  for (const std::string& s : g_log)
-    if (s.find(what) != std::string::npos) return true;
-  return false;
-}
 
 std::string FreshHome() {
   char tmp[MAX_PATH] = {};
@@ -119,11 +102,7 @@ class WindowHubTest : public KrWindowTest {
 protected:
   void SetUp() override {
     KrWindowTest::SetUp();
-    {
-      std::lock_guard<std::mutex> g(g_logLock);
-      g_log.clear();
-    }
-    KR_SetLogSinkHook(&CaptureLog);
+    KrLogCapture::Start(KR_HUB_LOG_MODULE);
     home_ = FreshHome();
     KR_SetHubHomeFolder(home_.c_str());
     CString config;
@@ -135,7 +114,7 @@ protected:
     KR_ResetHub();
     KR_ResetUnifyHub();
     KR_SetHubHomeFolder(nullptr);
-    KR_SetLogSinkHook(nullptr);
+    KrLogCapture::Stop();
     RemoveTree(home_);
     KrWindowTest::TearDown();
   }
@@ -171,9 +150,9 @@ TEST_F(WindowHubTest, LoadsListedPluginsOnceAndSkipsBrokenOnes) {
   EXPECT_EQ(CountsA().registInit, 1);
   EXPECT_EQ(CountsB().registInit, 1);
 
-  EXPECT_TRUE(LogMentions("KrHubNoSuchPlugin"));
-  EXPECT_TRUE(LogMentions("LogSink"));
-  EXPECT_TRUE(LogMentions("Evil"));
+  EXPECT_TRUE(KrLogCapture::Mentions("KrHubNoSuchPlugin"));
+  EXPECT_TRUE(KrLogCapture::Mentions("LogSink"));
+  EXPECT_TRUE(KrLogCapture::Mentions("Evil"));
   EXPECT_EQ(GetModuleHandleA("KrHubNoSuchPlugin.dll"), nullptr);
 }
 

@@ -24,6 +24,8 @@ extern "C" {
 // Posts msg to wnd with a registered copy of head. TRUE when posted; FALSE (nothing kept) when the head
 // is null or the window does not take the message.
 WIRECLIENT_API BOOL KR_PostAnsHead(HWND wnd, UINT msg, const __KR_AnsHead_Normal* head);
+// The same with the message's lParam given (the trade layer passes the message id again).
+WIRECLIENT_API BOOL KR_PostAnsHeadEx(HWND wnd, UINT msg, const __KR_AnsHead_Normal* head, LPARAM lParam);
 // Frees the copy posted as wParam of (wnd, msg) once the window has handled it, and every copy waiting
 // for wnd when msg is WM_NCDESTROY. Anything not in the registry is left alone. The MFC-like layer's
 // window procedure calls it through its hook; a window procedure of another kind may call it itself.

@@ -38,6 +38,10 @@ const ULONGLONG kSweepMs = 2000;
 }  // namespace
 
 extern "C" BOOL KR_PostAnsHead(HWND wnd, UINT msg, const __KR_AnsHead_Normal* head) {
+  return KR_PostAnsHeadEx(wnd, msg, head, 0);
+}
+
+extern "C" BOOL KR_PostAnsHeadEx(HWND wnd, UINT msg, const __KR_AnsHead_Normal* head, LPARAM lParam) {
   if (!head) return FALSE;
   std::call_once(g_hooked, [] { AfxSetWndProcDoneHook(&OnWndProcDone); });
   char* copy = new char[sizeof(__KR_AnsHead_Normal)];
@@ -55,7 +59,7 @@ extern "C" BOOL KR_PostAnsHead(HWND wnd, UINT msg, const __KR_AnsHead_Normal* he
     }
   }
   if (sweep) KR_SweepPostedAnsHeads();
-  if (!PostMessageA(wnd, msg, reinterpret_cast<WPARAM>(copy), 0)) {
+  if (!PostMessageA(wnd, msg, reinterpret_cast<WPARAM>(copy), lParam)) {
     std::lock_guard<std::mutex> lock(r.mx);
     if (r.heads.erase(copy)) delete[] copy;
     return FALSE;

@@ -16,7 +16,9 @@ class CHeadProbe : public CWnd {
 public:
   std::vector<__KR_AnsHead_Normal> heads;
   std::vector<const void*> params;
-  afx_msg LRESULT OnAnswer(WPARAM w, LPARAM) {
+  std::vector<LPARAM> lparams;
+  afx_msg LRESULT OnAnswer(WPARAM w, LPARAM l) {
+    lparams.push_back(l);
     __KR_AnsHead_Normal h;
     std::memcpy(&h, reinterpret_cast<const void*>(w), sizeof h);
     heads.push_back(h);
@@ -70,6 +72,23 @@ TEST_F(PostedHeadsTest, FreshCopiesAreReleasedAfterDispatchAndMaintainerHeadsAre
   // Releasing what is not in the registry does nothing.
   KR_ReleasePostedAnsHead(w.m_hWnd, 1925, reinterpret_cast<WPARAM>(&owned), 0);
   EXPECT_EQ(1101, owned.nFunNo);
+  w.DestroyWindow();
+}
+
+TEST_F(PostedHeadsTest, TheLParamGivenTravelsAndTheCopyIsReleasedAlike) {
+  CHeadProbe w;
+  ASSERT_TRUE(w.CreateEx(0, nullptr, "heads", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+  const int base = KR_GetPostedAnsHeadCount();
+  __KR_AnsHead_Normal a = Head(110100), b = Head(140200);
+  ASSERT_TRUE(KR_PostAnsHeadEx(w.m_hWnd, 1825, &a, 1825));
+  ASSERT_TRUE(KR_PostAnsHead(w.m_hWnd, 1825, &b));
+  EXPECT_EQ(base + 2, KR_GetPostedAnsHeadCount());
+  ASSERT_TRUE(PumpUntil([&] { return w.heads.size() == 2; }));
+  EXPECT_EQ(110100, w.heads[0].nFunNo);
+  EXPECT_EQ(1825, w.lparams[0]);
+  EXPECT_EQ(0, w.lparams[1]) << "the plain form keeps lParam 0";
+  EXPECT_EQ(base, KR_GetPostedAnsHeadCount());
+  EXPECT_FALSE(KR_PostAnsHeadEx(w.m_hWnd, 1825, nullptr, 1825));
   w.DestroyWindow();
 }
 

@@ -1,0 +1,308 @@
+// The inside of AccountStore: the server base, the query base, the link seam, the registry and the
+// local order cache. The kinds and the tests of the library build on these; other libraries use
+// KrAccountStore.h only.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KrAccountStore.h"
+#include "KrHeads.h"
+#include "LocalOrderFile.h"
+
+class CKR_ReqDataApi;
+struct KR_struAnsPack;
+
+// Log module of the layer (KR_AddLogInfo).
+enum { KR_LOG_ACCOUNTSTORE = 5100 };
+
+// The trade functions after which every query of the server is polled at once.
+ACCOUNTSTORE_API bool KR_IsTradeActionFun(int funNo);
+
+// ---------------------------------------------------------------------------------------------
+// The seam over the transport calls the server makes: connect, send, link state. The real one wraps a
+// CKR_ReqDataApi with the layer's callbacks; tests give a recording double.
+// ---------------------------------------------------------------------------------------------
+class ACCOUNTSTORE_API IKR_TradeLink {
+public:
+  virtual ~IKR_TradeLink() {}
+  // As CKR_ReqDataApi::OnConnect: >= 0 started, negative when no connection could be made.
+  virtual int Connect(const char* address, int port, const char* text1, const char* text2, int nConn) = 0;
+  // As CKR_ReqDataApi::OnReqData: the pack id (> 0, also at +77 of head), else not sent.
+  virtual __int64 Send(__KR_ReqHead_Normal* head, const char* body, int n) = 0;
+  virtual int LinkState() = 0;
+  // What the link-status callback names this link by.
+  virtual const void* Identity() const = 0;
+};
+
+// A link over a new CKR_ReqDataApi whose status and receive callbacks are the layer's.
+ACCOUNTSTORE_API IKR_TradeLink* KR_NewTradeLink();
+
+// ---------------------------------------------------------------------------------------------
+// Login information of an account (rows of the login answer, each array new[]).
+// ---------------------------------------------------------------------------------------------
+struct KR_struTradeLoginInfo {
+  char* pLoginRows;   // 244 bytes each
+  int nLoginCount;
+  char* pHolderRows;  // 119 bytes each
+  int nHolderCount;
+  char* pItems;       // 4 bytes each
+  int nItemCount;
+};
+ACCOUNTSTORE_API void KR_FreeTradeLoginInfo(KR_struTradeLoginInfo*& info);
+
+// The process-wide fast-poll flag: set when an order, cancel or credit action went out.
+ACCOUNTSTORE_API void KR_SetFastPollFlag(int value);
+ACCOUNTSTORE_API int KR_GetFastPollFlag();
+
+// ---------------------------------------------------------------------------------------------
+// Base of the queries a server keeps fresh for one account (one object per function number).
+// ---------------------------------------------------------------------------------------------
+class ACCOUNTSTORE_API CKR_TradeMaintian {
+public:
+  explicit CKR_TradeMaintian(int funNo);
+  virtual ~CKR_TradeMaintian();
+
+  // (Re)builds the request body.
+  virtual void BuildReqBody() = 0;
+  // One polling step: mode 0 from the server's worker, 10000 for a new subscription (which also tells
+  // every subscribed window at the end of the step).
+  virtual void OnPoll(int mode);
+  // An answer of this function number (rows already cut to the local size).
+  virtual void OnAnswer(KR_struAnsPack* pack);
+  // Copy-out for KR_ZIVeravGetAnsData and KR_ZIVeravGetMaintianData.
+  virtual int GetAnsData(__KR_AnsHead_Normal* head, int group, char*& buf, int& n, int bufLen);
+  virtual int GetMaintainData(char*& buf, int& n, int bufLen);
+
+  // Subscribes a window (kept once, ascending); polls at once when the query is bound to a link.
+  void AddWindow(HWND wnd);
+  // Tells every subscribed window that still exists: 1825 with a registered copy of the last answer head.
+  int NotifyWindows();
+  // Gives the query the account's login information and the link (null unbinds).
+  void Bind(KR_struTradeLoginInfo* stockLogin, KR_struTradeLoginInfo* optionLogin, IKR_TradeLink* link);
+
+  int FunNo() const { return m_nFunNo; }
+  int ServerId() const { return m_nServerId; }
+  void SetServerId(int id) { m_nServerId = id; }
+  int PollInterval() const { return m_nPollInterval; }
+  void SetPollInterval(int ms) { m_nPollInterval = ms; }
+  int IntervalStep() const { return m_nIntervalStep; }
+  std::vector<HWND> Windows();
+
+  CKR_TradeMaintian(const CKR_TradeMaintian&) = delete;
+  CKR_TradeMaintian& operator=(const CKR_TradeMaintian&) = delete;
+
+protected:
+  KR_struTradeLoginInfo* m_pStockLogin;
+  KR_struTradeLoginInfo* m_pOptionLogin;
+  IKR_TradeLink* m_pLink;
+  int m_nFunNo;
+  int m_nReqMarker;
+  std::vector<HWND> m_wnds;  // sorted, unique
+  CRITICAL_SECTION m_csWnds;
+  volatile int m_nPollInterval;
+  int m_nIntervalStep;
+  ULONGLONG m_nLastPoll;
+  std::vector<__int64> m_pending;
+  CRITICAL_SECTION m_csPending;
+  ULONGLONG m_nLastSend;
+  __KR_ReqHead_Normal m_reqHead;
+  __KR_AnsHead_Normal m_ansHead;
+  CRITICAL_SECTION m_csRows;
+  int m_nServerId;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Base of every trade server object: one link to one trade server for one account.
+// ---------------------------------------------------------------------------------------------
+class ACCOUNTSTORE_API CKR_ZIVeravServe : public std::enable_shared_from_this<CKR_ZIVeravServe> {
+public:
+  // link: the transport seam, owned (null: a real transport with the layer's callbacks).
+  explicit CKR_ZIVeravServe(int id, IKR_TradeLink* link = nullptr);
+  virtual ~CKR_ZIVeravServe();
+
+  virtual void OnTimerTick();
+  virtual void BindQueries();
+  // 1 to send the request, 0 when it became a subscription.
+  virtual int FilterRequest(char* head, char* body);
+  virtual int OnConnectServer(int kind, CKRZIVeravServerInfo* list, int count, int storeOnly);
+  virtual int SetAutoMaintain(int* funNos, int count);
+  // transport: the identity of the link that changed. -1 when this object moved on by itself.
+  virtual int OnLinkStatus(const void* transport, int newState, int oldState);
+  virtual int FillAccountInfo(CKRZIVeravServerAccountInfo*& out, int index);
+  virtual void OnMaintainAnswer(KR_struAnsPack* pack);
+  virtual int GetAnsData(char* head, int group, char*& buf, int& count, int bufLen);
+  virtual int AskBalancer();
+
+  int ConnectGivenServers(int count, CKRZIVeravServerInfo* list);
+  int HasOtherAutoFunction(int funNo);
+  // A connect made by the layer's link thread that could not even start: counted like a failed link.
+  void OnConnectRefused();
+  // Starts the worker once (above-normal priority). 0, or -1 when the thread could not start.
+  int StartWorker();
+  // Sets the stop flag and joins the worker (at most timeoutMs). True when it has ended.
+  bool StopWorker(int timeoutMs);
+  bool WorkerRunning() const { return m_hWorker != nullptr; }
+
+  // Takes over a query object (replacing one of the same function number).
+  void AddQuery(CKR_TradeMaintian* query);
+  int GetMaintainData(int funNo, char*& buf, int& count, int bufLen);
+  // Sets every query to 250 ms and the fast-poll flag when the server keeps any.
+  void SpeedUpQueries();
+
+  int Id() const { return m_nId; }
+  int Kind() const { return m_nKind; }
+  IKR_TradeLink* Link() { return m_pLink; }
+  CKRZIVeravServerInfo CurrentEntry();
+  int LostLinkCount();
+  std::vector<int> AutoList();
+  std::vector<CKRZIVeravServerInfo> ConfiguredList();
+  // Worker turns that threw (and were logged).
+  long FailedTurns() const { return m_nFailedTurns; }
+
+  CKR_ZIVeravServe(const CKR_ZIVeravServe&) = delete;
+  CKR_ZIVeravServe& operator=(const CKR_ZIVeravServe&) = delete;
+
+  // Connects the link to an entry (current entry := entry) on the caller's thread, never inside a
+  // transport callback. A connect that cannot start is counted and retried or moved on by itself.
+  int ConnectTo(const CKRZIVeravServerInfo& entry, bool withTexts);
+
+protected:
+  int ConnectEntry(const CKRZIVeravServerInfo& entry, bool withTexts);
+  // The failover step after a counted loss; under the link lock. Fills what to do next.
+  int DecideFailover(bool& connect, CKRZIVeravServerInfo& next, bool& askFront);
+
+  int m_nId;
+  IKR_TradeLink* m_pLink;
+  KR_struTradeLoginInfo* m_pLoginInfo;
+  KR_struTradeLoginInfo* m_pOptionLoginInfo;
+  std::map<int, CKR_TradeMaintian*> m_queries;
+  CRITICAL_SECTION m_csServer;  // the query map and the decisions made on it
+  HANDLE m_hWake;
+  HANDLE m_hWorker;
+  volatile LONG m_nStop;
+  ULONGLONG m_nCreated;
+  std::vector<CKRZIVeravServerInfo> m_configured;
+  int m_nKind;
+  std::vector<CKRZIVeravServerInfo> m_given;
+  CKRZIVeravServerInfo m_current;
+  int m_nLostLinks;
+  std::vector<int> m_autoList;
+  CRITICAL_SECTION m_csList;     // the auto-maintained list
+  int m_nSharedLink;             // 1: the link belongs to another server object
+  char m_savedChange[317];
+  CRITICAL_SECTION m_csLink;     // leaf: current entry, lists, lost-link count
+  volatile LONG m_nFailedTurns;
+
+private:
+  static DWORD WINAPI WorkerProc(LPVOID self);
+};
+
+// The kinds: the base with their kind; their behaviour comes with the kinds themselves.
+class ACCOUNTSTORE_API CTradeServeStock : public CKR_ZIVeravServe {
+public:
+  explicit CTradeServeStock(int id, IKR_TradeLink* link = nullptr);
+};
+class ACCOUNTSTORE_API CTradeServeCredit : public CKR_ZIVeravServe {
+public:
+  explicit CTradeServeCredit(int id, IKR_TradeLink* link = nullptr);
+};
+class ACCOUNTSTORE_API CTradeServeOption : public CKR_ZIVeravServe {
+public:
+  explicit CTradeServeOption(int id, IKR_TradeLink* link = nullptr);
+};
+class ACCOUNTSTORE_API CTradeServeBalance : public CKR_ZIVeravServe {
+public:
+  explicit CTradeServeBalance(int id, IKR_TradeLink* link = nullptr);
+};
+
+// The send path behind KR_ZIVeravSendReqData.
+ACCOUNTSTORE_API int SendTradeRequest(CKR_ZIVeravServe* server, char* head, char* body);
+// The link-status callback of every server transport.
+ACCOUNTSTORE_API int OnTradeLinkStatus(CKR_ReqDataApi* api, int newState, int oldState);
+// The same walk for any link identity (doubles included).
+ACCOUNTSTORE_API int KR_AccountStoreLinkStatus(const void* transport, int newState, int oldState);
+
+// ---------------------------------------------------------------------------------------------
+// The answer road of the layer
+// ---------------------------------------------------------------------------------------------
+// The receive callback of every server transport: copy, cut, hand-off, queue. 0, -1 null head, -2 no
+// memory for the head copy.
+ACCOUNTSTORE_API int OnRecvTradeAnswer(HWND wnd, int msg, __KR_AnsHead_Normal* head, char* r0, char* r1, char* r2,
+                                       char* r3, char* r4);
+// The same for answers the local calculation hands back (never handed to it again).
+ACCOUNTSTORE_API int OnRecvCalcAnswer(HWND wnd, int msg, __KR_AnsHead_Normal* head, char* r0, char* r1, char* r2,
+                                      char* r3, char* r4);
+// Starts the five dispatch threads once. 0; -3 when a thread cannot start.
+ACCOUNTSTORE_API int StartTradeAnsDispatchThreads();
+// Stops them (library exit); queued and stored answers are freed.
+ACCOUNTSTORE_API void KR_StopTradeAnsDispatch(int timeoutMs);
+// One group of a stored window answer. 0; -1 group above 4; -2 not stored.
+ACCOUNTSTORE_API int GetStoredAnsData(int group, __KR_AnsHead_Normal* head, char*& buf, int& count, int bufLen);
+// The local calculation's hand-off: (message id, head copy, five arrays) -> 0 when it took the answer.
+typedef int (*KR_CalcHandOffFun)(int msg, char* head, char* r0, char* r1, char* r2, char* r3, char* r4);
+// Sets the hand-off (null: none); returns the previous one.
+ACCOUNTSTORE_API KR_CalcHandOffFun KR_SetCalcHandOff(KR_CalcHandOffFun fn);
+ACCOUNTSTORE_API int KR_TradeAnsStoredCount();
+ACCOUNTSTORE_API int KR_TradeAnsQueuedCount();
+// Drops stored answers not fetched in full within 5 minutes, or whose windows are gone. How many.
+ACCOUNTSTORE_API int KR_PurgeTradeAnsStored();
+// The queue (0..4) of a service type and window.
+ACCOUNTSTORE_API int KR_TradeAnsQueueOf(int serviceType, bool hasWindow);
+
+// ---------------------------------------------------------------------------------------------
+// Registry
+// ---------------------------------------------------------------------------------------------
+typedef std::shared_ptr<CKR_ZIVeravServe> KR_ServeRef;
+
+// A counted reference to a registered server, or null.
+ACCOUNTSTORE_API KR_ServeRef KR_FindServer(int id);
+// Every registered server, ascending id.
+ACCOUNTSTORE_API std::vector<KR_ServeRef> KR_AllServers();
+// Registers an object under an id (tests and the kinds that make companion servers). False when taken.
+ACCOUNTSTORE_API bool KR_RegisterServer(int id, KR_ServeRef server);
+// The next id of the counter.
+ACCOUNTSTORE_API int KR_NextServerId();
+// Ends every server and forgets the lists and the counter (tests; the exit step ends the servers only).
+ACCOUNTSTORE_API void KR_ResetAccountStore();
+// The local calculation switch of a kind (10111/10112 stock, 10113 future, 10114 option).
+ACCOUNTSTORE_API int KR_GetSelfCalcSwitch(int kind);
+ACCOUNTSTORE_API void KR_SetSelfCalcSwitch(int kind, int value);
+// Reads the three switches from the configuration file.
+ACCOUNTSTORE_API void KR_ReadSelfCalcSwitches();
+
+// ---------------------------------------------------------------------------------------------
+// The layer's link thread: connects and balance questions decided inside callbacks run here.
+// ---------------------------------------------------------------------------------------------
+// Runs job on the link thread after delayMs (0: at once). The job owns what it captures.
+ACCOUNTSTORE_API void KR_PostLinkJob(std::function<void()> job, int delayMs = 0);
+// Waits until every job due by now has run (at most timeoutMs). True when it has.
+ACCOUNTSTORE_API bool KR_FlushLinkJobs(int timeoutMs);
+// Stops the link thread; jobs not yet run are dropped.
+ACCOUNTSTORE_API void KR_StopLinkThread(int timeoutMs);
+// How long a refused connect waits before it is tried again (the transport's own pace: 5000 ms).
+ACCOUNTSTORE_API int KR_SetConnectRetryDelay(int ms);
+
+// ---------------------------------------------------------------------------------------------
+// Local order files
+// ---------------------------------------------------------------------------------------------
+
+ACCOUNTSTORE_API void RecordLocalOrders(int count, int funNo, const char* rows);
+ACCOUNTSTORE_API int GetLocalOrders(int funNo, const char* account, char*& buf, int& count, int bufLen);
+ACCOUNTSTORE_API int SaveLocalOrderFiles();
+ACCOUNTSTORE_API std::string FindAccountByHolder(const char* holder);
+// Reads today's file of an account. 1 when read (or its head has another size), 0 otherwise.
+ACCOUNTSTORE_API int ReadLocalOrderFile(const char* account, int funNo, std::vector<char>& rows, int& count);
+ACCOUNTSTORE_API int WriteLocalOrderFile(int count, const char* account, int funNo, const char* rows);
+// The row size of an order kind (216, 218, 210), or 0.
+ACCOUNTSTORE_API int KR_LocalOrderRowSize(int funNo);
+// The path of an account's file; empty when the account text may not go into a path.
+ACCOUNTSTORE_API std::string KR_LocalOrderPath(int funNo, const char* account);
+// Forgets the caches (tests).
+ACCOUNTSTORE_API void KR_ResetLocalOrders();

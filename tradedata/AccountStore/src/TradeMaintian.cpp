@@ -1,0 +1,66 @@
+// The base of the queries a trade server keeps fresh: subscriptions and notices. The polling rules,
+// the answers and the copy-out belong to each query.
+#include "KrAfx.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "AccountStoreCore.h"
+#include "KrPostedHeads.h"
+#include "ToolBox.h"
+
+CKR_TradeMaintian::CKR_TradeMaintian(int funNo)
+    : m_pStockLogin(nullptr), m_pOptionLogin(nullptr), m_pLink(nullptr), m_nFunNo(funNo), m_nReqMarker(0),
+      m_nPollInterval(250), m_nIntervalStep(250), m_nLastPoll(0), m_nLastSend(0), m_nServerId(0) {
+  InitializeCriticalSection(&m_csWnds);
+  InitializeCriticalSection(&m_csPending);
+  InitializeCriticalSection(&m_csRows);
+  std::memset(&m_reqHead, 0, sizeof m_reqHead);
+  std::memset(&m_ansHead, 0, sizeof m_ansHead);
+  m_reqHead.nHeadSize = sizeof m_reqHead;
+  m_ansHead.nHeadSize = sizeof m_ansHead;
+}
+
+CKR_TradeMaintian::~CKR_TradeMaintian() {
+  DeleteCriticalSection(&m_csRows);
+  DeleteCriticalSection(&m_csPending);
+  DeleteCriticalSection(&m_csWnds);
+}
+
+void CKR_TradeMaintian::OnPoll(int) {}
+void CKR_TradeMaintian::OnAnswer(KR_struAnsPack*) {}
+int CKR_TradeMaintian::GetAnsData(__KR_AnsHead_Normal*, int, char*&, int&, int) { return 0; }
+int CKR_TradeMaintian::GetMaintainData(char*&, int&, int) { return 0; }
+
+void CKR_TradeMaintian::Bind(KR_struTradeLoginInfo* stockLogin, KR_struTradeLoginInfo* optionLogin,
+                             IKR_TradeLink* link) {
+  m_pStockLogin = stockLogin;
+  m_pOptionLogin = optionLogin;
+  m_pLink = link;
+  m_nReqMarker = KR_SERVICE_TRADE;
+}
+
+void CKR_TradeMaintian::AddWindow(HWND wnd) {
+  {
+    CKRCriticalLock lock(m_csWnds);
+    auto it = std::lower_bound(m_wnds.begin(), m_wnds.end(), wnd);
+    if (it == m_wnds.end() || *it != wnd) m_wnds.insert(it, wnd);
+  }
+  // Before the query is bound the window is only recorded; it hears of the rows with the next poll.
+  if (m_pLink) OnPoll(10000);
+}
+
+std::vector<HWND> CKR_TradeMaintian::Windows() {
+  CKRCriticalLock lock(m_csWnds);
+  return m_wnds;
+}
+
+int CKR_TradeMaintian::NotifyWindows() {
+  int posted = 0;
+  CKRCriticalLock lock(m_csWnds);
+  for (HWND w : m_wnds) {
+    // Each window gets a registered copy: the query may change its head or end before the window reads.
+    if (IsWindow(w) && KR_PostAnsHead(w, WM_KR_TRADEANSWER_MSG, &m_ansHead)) ++posted;
+  }
+  return posted;
+}
