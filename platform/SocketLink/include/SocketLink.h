@@ -1,9 +1,9 @@
 // SocketLink: TCP connections that carry framed packets (see SockFrame.h).
 // CKR_CltReqDataProcessIOCP is one client connection; CKR_SrvReqDataProcessIOCP
 // accepts many clients and answers each on its own connection. Each connection
-// has its own reader thread; sends go out from the caller's thread without
-// waiting (what the socket does not take at once is queued and written by the
-// connection's writer thread).
+// has its own reader thread, which waits in a blocking receive and calls the
+// packet routine itself; sends are written on the caller's thread, one packet
+// at a time per connection. Nagle's delay is off on every connection.
 #pragma once
 
 #include <winsock2.h>
@@ -62,9 +62,11 @@ public:
     int ConnectServer(CString& outText, const char* address, int port, const char* opt = "", int opt2 = 0,
                       int opt3 = 32);
 
-    // Queues one packet. The packet's key date is keyDate, or today when it is
-    // 0 or less. Result: a new pack id (> 0, unique in the process); 0 when not
-    // connected; -1 for bad arguments; -2 when too much is already waiting.
+    // Sends one packet; returns once the socket has taken it. The packet's key
+    // date is keyDate, or today when it is 0 or less. Result: a new pack id
+    // (> 0, unique in the process); 0 when not connected, or when the send
+    // failed (the link is then lost and reported so; a send the other end does
+    // not take within 10 seconds fails); -1 for bad arguments.
     __int64 OnSendData_Ext(const char* buf, int len, int rawLen, int encrypted, int compressed, int serviceType,
                            int keyDate = 0);
 
@@ -103,8 +105,9 @@ public:
 
     // Sends one packet on the client connection connId. packId: the request's
     // pack id for an answer, or 0 or less for a new one. keyDate as in
-    // OnSendData_Ext. Result: the pack id used; 0 when connId is not a live
-    // client of this server; -1 for bad arguments; -2 when too much is waiting.
+    // OnSendData_Ext, and sent the same way. Result: the pack id used; 0 when
+    // connId is not a live client of this server or the send failed; -1 for
+    // bad arguments.
     __int64 OnSendData_To(__int64 connId, const char* buf, int len, int rawLen, int encrypted, int compressed,
                           int serviceType, __int64 packId, int keyDate = 0);
 
@@ -123,3 +126,7 @@ private:
 // Closes and releases the connection connId (a client connection or a
 // server's client): no status is reported for it. 0, or -1 when unknown.
 SOCKETLINK_API int DelIOCP(__int64 connId);
+
+// Bytes the reader of connection connId has taken from its socket since the
+// socket connected (a client connection or a server's client); -1 when unknown.
+SOCKETLINK_API __int64 KR_SockLinkBytesIn(__int64 connId);

@@ -6,10 +6,8 @@
 #include <atomic>
 #include <climits>
 #include <cstdarg>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,9 +22,10 @@
 namespace {
 
 const int kConnectTimeoutMs = 5000;
-const size_t kMaxPendingBytes = 64u << 20;  // unsent bytes per connection before sends are refused
+// A send the socket cannot take within this time breaks the link: the other end has stopped reading.
+const DWORD kSendTimeoutMs = 10000;
 const int kSocketBuffer = 512 << 10;
-const long kPollMicros = 250000;  // waits re-check the close flag this often
+const long kPollMicros = 250000;  // the accept thread re-checks its stop flag this often
 const DWORD kJoinMs = 2000;
 const size_t kReceiveChunk = 64u << 10;
 
@@ -85,14 +84,18 @@ HANDLE StartThread(std::function<void()> fn, DWORD* threadId) {
     return h;
 }
 
+// A connected socket as every connection uses it: blocking (its reader thread sleeps in recv, sends
+// complete on the caller's thread), Nagle off, large buffers, and a bound on how long a send may wait.
 void Configure(SOCKET s) {
-    u_long nonBlocking = 1;
+    u_long nonBlocking = 0;
     ioctlsocket(s, FIONBIO, &nonBlocking);
     BOOL noDelay = TRUE;
     setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
     int size = kSocketBuffer;
     setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&size), sizeof size);
     setsockopt(s, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&size), sizeof size);
+    DWORD sendTimeout = kSendTimeoutMs;
+    setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&sendTimeout), sizeof sendTimeout);
 }
 
 // Connects with a time-out; the socket comes back configured, or
@@ -118,7 +121,9 @@ SOCKET ConnectTo(const std::string& address, int port, int* err, std::string* te
         *text = Text("创建套接字失败,错误码:%d", *err);
         return INVALID_SOCKET;
     }
-    Configure(s);
+    // Non-blocking only while connecting, so that the connect can time out.
+    u_long nonBlocking = 1;
+    ioctlsocket(s, FIONBIO, &nonBlocking);
     r = connect(s, found->ai_addr, static_cast<int>(found->ai_addrlen));
     freeaddrinfo(found);
     *err = 0;
@@ -150,18 +155,20 @@ SOCKET ConnectTo(const std::string& address, int port, int* err, std::string* te
         closesocket(s);
         return INVALID_SOCKET;
     }
+    Configure(s);
     *text = Text("连接服务器%s:%d成功", address.c_str(), port);
     return s;
 }
 
-bool WaitSocket(SOCKET s, bool forWrite) {
+// Waits at most kPollMicros for a connection to accept on the listener ls.
+bool WaitListener(SOCKET ls) {
     fd_set ready, failed;
     FD_ZERO(&ready);
     FD_ZERO(&failed);
-    FD_SET(s, &ready);
-    FD_SET(s, &failed);
+    FD_SET(ls, &ready);
+    FD_SET(ls, &failed);
     timeval tv = {0, kPollMicros};
-    return select(0, forWrite ? nullptr : &ready, forWrite ? &ready : nullptr, &failed, &tv) > 0;
+    return select(0, &ready, nullptr, &failed, &tv) > 0;
 }
 
 struct Callbacks {
@@ -173,6 +180,7 @@ struct Callbacks {
 struct Closable {
     virtual ~Closable() = default;
     virtual void CloseQuiet() = 0;
+    virtual int64_t BytesIn() = 0;
 };
 
 std::mutex g_registryMx;
@@ -188,9 +196,11 @@ void Unregister(int64_t id) {
     g_registry.erase(id);
 }
 
-// One socket from connect (or accept) to close. Its reader thread reports the
-// statuses and delivers packets; its writer thread, started when the socket
-// first refuses bytes, writes what was queued.
+// One socket from connect (or accept) to close. Its reader thread sleeps in a
+// blocking recv, reports the statuses and hands each packet to the packet
+// routine itself; sends go out on the caller's thread under the send lock.
+// Closing shuts the socket down, which wakes the reader (and a blocked send);
+// the socket handle itself is closed only when nothing uses it any more.
 class Session : public Closable, public std::enable_shared_from_this<Session> {
 public:
     Session(std::shared_ptr<Callbacks> cb, int64_t connId, std::string address, int port, SOCKET s)
@@ -200,7 +210,6 @@ public:
     ~Session() override {
         if (sock_ != INVALID_SOCKET) closesocket(sock_);
         if (reader_) CloseHandle(reader_);
-        if (writer_) CloseHandle(writer_);
     }
 
     int64_t ConnId() const { return connId_; }
@@ -228,41 +237,37 @@ public:
         h.bodyLength = static_cast<uint32_t>(len);
         unsigned char head[KR_SOCKPACK_HEAD_SIZE];
         KR_SockPackEncodeHead(h, head);
-        const size_t total = KR_SOCKPACK_HEAD_SIZE + static_cast<size_t>(len);
 
         std::lock_guard<std::mutex> lock(sendMx_);
-        if (!up_ || dead_) return 0;
-        if (!pending_.empty()) {
-            if (pendingBytes_ + total > kMaxPendingBytes) return -2;
-            std::string packet(reinterpret_cast<char*>(head), KR_SOCKPACK_HEAD_SIZE);
-            packet.append(buf, static_cast<size_t>(len));
-            Queue(std::move(packet));
-            return packId;
-        }
+        SOCKET s = Socket();
+        if (s == INVALID_SOCKET) return 0;
         WSABUF parts[2];
         parts[0].len = KR_SOCKPACK_HEAD_SIZE;
         parts[0].buf = reinterpret_cast<char*>(head);
         parts[1].len = static_cast<ULONG>(len);
         parts[1].buf = const_cast<char*>(buf);
-        DWORD sent = 0;
-        if (WSASend(sock_, parts, 2, &sent, 0, nullptr, nullptr) != 0) {
-            int e = WSAGetLastError();
-            if (e != WSAEWOULDBLOCK) {
-                FailLocked();
+        DWORD count = 2;
+        WSABUF* part = parts;
+        while (count > 0) {
+            DWORD sent = 0;
+            if (WSASend(s, part, count, &sent, 0, nullptr, nullptr) != 0) {
+                Fail(WSAGetLastError());
                 return 0;
             }
-            sent = 0;
-        }
-        if (sent < total) {
-            std::string rest;
-            rest.reserve(total - sent);
-            if (sent < KR_SOCKPACK_HEAD_SIZE) {
-                rest.append(reinterpret_cast<char*>(head) + sent, KR_SOCKPACK_HEAD_SIZE - sent);
-                rest.append(buf, static_cast<size_t>(len));
-            } else {
-                rest.append(buf + (sent - KR_SOCKPACK_HEAD_SIZE), total - sent);
+            if (sent == 0) {
+                Fail(WSAECONNABORTED);
+                return 0;
             }
-            Queue(std::move(rest));
+            // A blocking send takes everything; should one stop short, the rest follows.
+            while (count > 0 && sent >= part->len) {
+                sent -= part->len;
+                ++part;
+                --count;
+            }
+            if (count > 0) {
+                part->buf += sent;
+                part->len -= sent;
+            }
         }
         return packId;
     }
@@ -270,9 +275,10 @@ public:
     // Closes on purpose: nothing more is reported or delivered.
     void CloseQuiet() override {
         closing_ = true;
-        std::lock_guard<std::mutex> lock(sendMx_);
-        FailLocked();
+        Fail(0);
     }
+
+    int64_t BytesIn() override { return bytesIn_.load(); }
 
     // Waits for the reader thread, unless this is the reader thread.
     void Join(DWORD ms) {
@@ -280,24 +286,29 @@ public:
     }
 
 private:
-    void Queue(std::string packet) {
-        pendingBytes_ += packet.size();
-        pending_.push_back(std::move(packet));
-        if (!writer_) {
-            std::shared_ptr<Session> self = shared_from_this();
-            writer_ = StartThread([self] { self->WriterLoop(); }, nullptr);
-            if (!writer_) FailLocked();
-        }
-        writerCv_.notify_one();
+    // The socket while the link is up; INVALID_SOCKET before the connect and after a failure.
+    SOCKET Socket() {
+        std::lock_guard<std::mutex> lock(stateMx_);
+        return up_ && !dead_ ? sock_ : INVALID_SOCKET;
     }
 
-    // With sendMx_ held: the socket is done for; wakes both threads.
-    void FailLocked() {
-        dead_ = true;
-        pending_.clear();
-        pendingBytes_ = 0;
-        if (sock_ != INVALID_SOCKET) shutdown(sock_, SD_BOTH);
-        writerCv_.notify_all();
+    // The socket is done for: shutting it down wakes the reader from its recv
+    // (and a send blocked on another thread); the reader reports the loss.
+    // error: the Winsock error behind it, kept for that report (the first wins).
+    void Fail(int error) {
+        SOCKET s;
+        {
+            std::lock_guard<std::mutex> lock(stateMx_);
+            if (dead_) return;
+            dead_ = true;
+            failError_ = error;
+            s = sock_;
+        }
+        if (s != INVALID_SOCKET) {
+            shutdown(s, SD_BOTH);
+            // A recv already waiting may not notice the shutdown on every system; cancel it.
+            CancelIoEx(reinterpret_cast<HANDLE>(s), nullptr);
+        }
     }
 
     void Report(int status, int error) {
@@ -317,16 +328,17 @@ private:
             int err = 0;
             std::string text;
             SOCKET s = ConnectTo(address_, port_, &err, &text);
-            {
-                std::lock_guard<std::mutex> lock(sendMx_);
-                if (s != INVALID_SOCKET && !dead_) {
+            bool connected = false;
+            if (s != INVALID_SOCKET) {
+                std::lock_guard<std::mutex> lock(stateMx_);
+                if (!dead_) {
                     sock_ = s;
                     up_ = true;
-                } else if (s != INVALID_SOCKET) {
-                    closesocket(s);
+                    connected = true;
                 }
             }
-            if (!up_) {
+            if (!connected) {
+                if (s != INVALID_SOCKET) closesocket(s);
                 Report(KR_LINK_FAILED, err ? err : WSAECONNABORTED);
                 if (onEnd) onEnd();
                 return;
@@ -337,38 +349,29 @@ private:
 
         CKR_SockPackReader reader;
         int lostError = 0;
-        // After a receive that did not fill the buffer the socket is most
-        // likely empty: wait for it first rather than spend a failing receive.
-        bool waitFirst = false;
-        while (!closing_) {
-            if (waitFirst) WaitSocket(sock_, false);
+        for (;;) {
             size_t room = 0;
             char* p = reader.Reserve(kReceiveChunk, &room);
-            int n = recv(sock_, p, static_cast<int>(std::min<size_t>(room, INT_MAX)), 0);
-            if (n > 0) {
-                waitFirst = static_cast<size_t>(n) < room;
-                reader.Commit(static_cast<size_t>(n));
-                KR_SockPackHead h;
-                char* body = nullptr;
-                int r;
-                while ((r = reader.Next(&h, &body)) == 1) Deliver(h, body);
-                if (r < 0) {
-                    lostError = -1;
-                    break;
-                }
-                continue;
-            }
-            if (n == 0) break;
-            int e = WSAGetLastError();
-            if (e != WSAEWOULDBLOCK) {
-                lostError = e;
+            const int n = recv(sock_, p, static_cast<int>(std::min<size_t>(room, INT_MAX)), 0);
+            if (n <= 0) {
+                lostError = n == 0 ? 0 : WSAGetLastError();
                 break;
             }
-            waitFirst = true;
+            bytesIn_ += n;
+            reader.Commit(static_cast<size_t>(n));
+            KR_SockPackHead h;
+            char* body = nullptr;
+            int r;
+            while ((r = reader.Next(&h, &body)) == 1) Deliver(h, body);
+            if (r < 0) {
+                lostError = -1;
+                break;
+            }
         }
+        Fail(lostError);
         {
-            std::lock_guard<std::mutex> lock(sendMx_);
-            FailLocked();
+            std::lock_guard<std::mutex> lock(stateMx_);
+            lostError = failError_;
         }
         Report(KR_LINK_LOST, lostError);
         if (onEnd) onEnd();
@@ -383,54 +386,21 @@ private:
            h.rawLength);
     }
 
-    void WriterLoop() {
-        std::unique_lock<std::mutex> lock(sendMx_);
-        for (;;) {
-            writerCv_.wait(lock, [&] { return dead_ || !pending_.empty(); });
-            if (dead_) return;
-            while (!pending_.empty()) {
-                std::string& front = pending_.front();
-                const size_t left = front.size() - frontOffset_;
-                int n = send(sock_, front.data() + frontOffset_, static_cast<int>(std::min<size_t>(left, INT_MAX)), 0);
-                if (n > 0) {
-                    frontOffset_ += static_cast<size_t>(n);
-                    pendingBytes_ -= static_cast<size_t>(n);
-                    if (frontOffset_ == front.size()) {
-                        pending_.pop_front();
-                        frontOffset_ = 0;
-                    }
-                    continue;
-                }
-                if (WSAGetLastError() != WSAEWOULDBLOCK) FailLocked();
-                break;
-            }
-            if (dead_) return;
-            if (!pending_.empty()) {
-                SOCKET s = sock_;
-                lock.unlock();
-                WaitSocket(s, true);
-                lock.lock();
-            }
-        }
-    }
-
     std::shared_ptr<Callbacks> cb_;
     const int64_t connId_;
     const std::string address_;
     const int port_;
-    SOCKET sock_;
     std::atomic<bool> closing_{false};
+    std::atomic<int64_t> bytesIn_{0};
     HANDLE reader_ = nullptr;
     DWORD readerId_ = 0;
-    HANDLE writer_ = nullptr;
 
-    std::mutex sendMx_;  // guards the fields below and every send on the socket
-    std::condition_variable writerCv_;
+    std::mutex sendMx_;   // one packet at a time on the socket
+    std::mutex stateMx_;  // guards the fields below; never held across a socket call that may wait
+    SOCKET sock_;         // set once (here or by the reader's connect); closed by the destructor
     bool up_;
     bool dead_ = false;
-    std::deque<std::string> pending_;
-    size_t frontOffset_ = 0;
-    size_t pendingBytes_ = 0;
+    int failError_ = 0;
 };
 
 bool ValidPacket(const char* buf, int len, int rawLen) {
@@ -455,6 +425,11 @@ struct ClientState : Closable {
             s = std::move(session);
         }
         if (s) s->CloseQuiet();
+    }
+
+    int64_t BytesIn() override {
+        std::shared_ptr<Session> s = Current();
+        return s ? s->BytesIn() : 0;
     }
 
     std::shared_ptr<Session> Current() {
@@ -604,7 +579,7 @@ struct ServerState : std::enable_shared_from_this<ServerState> {
 
     void AcceptLoop(SOCKET ls) {
         while (!stop) {
-            if (!WaitSocket(ls, false)) continue;
+            if (!WaitListener(ls)) continue;
             sockaddr_in peer = {};
             int len = sizeof peer;
             SOCKET s = accept(ls, reinterpret_cast<sockaddr*>(&peer), &len);
@@ -799,15 +774,27 @@ int CKR_SrvReqDataProcessIOCP::GetClientCount() {
 
 // ---- free functions ---------------------------------------------------------
 
+namespace {
+
+// The live connection registered under connId, if any; with take, it also leaves the registry.
+std::shared_ptr<Closable> Registered(int64_t connId, bool take) {
+    std::lock_guard<std::mutex> lock(g_registryMx);
+    auto it = g_registry.find(connId);
+    if (it == g_registry.end()) return nullptr;
+    std::shared_ptr<Closable> c = it->second.lock();
+    if (take) g_registry.erase(it);
+    return c;
+}
+
+}  // namespace
+
+__int64 KR_SockLinkBytesIn(__int64 connId) {
+    std::shared_ptr<Closable> c = Registered(connId, false);
+    return c ? c->BytesIn() : -1;
+}
+
 int DelIOCP(__int64 connId) {
-    std::shared_ptr<Closable> c;
-    {
-        std::lock_guard<std::mutex> lock(g_registryMx);
-        auto it = g_registry.find(connId);
-        if (it == g_registry.end()) return -1;
-        c = it->second.lock();
-        g_registry.erase(it);
-    }
+    std::shared_ptr<Closable> c = Registered(connId, true);
     if (!c) return -1;
     c->CloseQuiet();
     return 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "KrAfxCore.h"
+#include "SockFrame.h"
 #include "SocketLink.h"
 #include "ToolBox.h"
 
@@ -26,6 +27,7 @@ struct Status {
     __int64 conn;
     int status;
     int error;
+    DWORD thread;  // the thread that reported it: the connection's reader
 };
 
 struct Packet {
@@ -100,7 +102,7 @@ int ServerRecv(__int64 conn, char* data, int len, int service, __int64 packId, i
 int RecordStatus(Recorder& r, _IOCP_CONNECT_STATUS* st, __int64 conn) {
     {
         std::lock_guard<std::recursive_mutex> lock(r.mx);
-        r.statuses.push_back({conn, st->status, st->errorCode});
+        r.statuses.push_back({conn, st->status, st->errorCode, GetCurrentThreadId()});
     }
     r.cv.notify_all();
     return 0;
@@ -467,6 +469,219 @@ TEST_F(SocketLinkTest, ServerAnswersEachClientOnItsOwnConnection) {
     for (int i = 0; i < 200 && server_.GetClientCount() != n - 1; ++i) Sleep(10);
     EXPECT_EQ(n - 1, server_.GetClientCount());
     EXPECT_EQ(0u, g_client.CountStatus(gone, KR_LINK_LOST));
+}
+
+// The time-out a closing side gives its reader thread.
+const DWORD kReaderJoinMs = 2000;
+
+// The reader thread of connection conn, from the thread its ready status came from.
+HANDLE ReaderThread(Recorder& r, __int64 conn) {
+    std::lock_guard<std::recursive_mutex> lock(r.mx);
+    for (const Status& s : r.statuses)
+        if (s.conn == conn && s.status == KR_LINK_READY) return OpenThread(SYNCHRONIZE, FALSE, s.thread);
+    return nullptr;
+}
+
+TEST_F(SocketLinkTest, CloseWhileTheReaderWaitsInReceiveEndsItsThreadAndReportsOnce) {
+    CKR_SrvReqDataProcessIOCP* server = &server_;
+    const std::vector<int> up = {KR_LINK_CONNECTED, KR_LINK_READY};
+    const std::vector<int> lost = {KR_LINK_CONNECTED, KR_LINK_READY, KR_LINK_LOST};
+    enum Closer { kDestroyClient, kDelIOCP, kServerClosesClient, kClientReconnects };
+    const struct {
+        Closer closer;
+        const char* name;
+        std::vector<int> clientStatuses, serverStatuses;  // of the connection that was closed
+    } cases[] = {
+        {kDestroyClient, "client object destroyed", up, lost},
+        {kDelIOCP, "DelIOCP on the client", up, lost},
+        {kServerClosesClient, "server closes the client", lost, up},
+        {kClientReconnects, "client reconnects", {KR_LINK_CONNECTED, KR_LINK_READY, KR_LINK_CONNECTED, KR_LINK_READY},
+         lost},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_client.Clear();
+        g_server.Clear();
+        {
+            std::lock_guard<std::recursive_mutex> lock(g_server.mx);
+            g_server.onPacket = [server](const Packet& p) {
+                server->OnSendData_To(p.conn, p.data.data(), static_cast<int>(p.data.size()), 0, 0, 0, p.service,
+                                      p.packId);
+            };
+        }
+        std::unique_ptr<CKR_CltReqDataProcessIOCP> client(new CKR_CltReqDataProcessIOCP);
+        const __int64 id = Connect(*client);
+        ASSERT_TRUE(g_server.Wait([&] { return LastServerConn() != 0; }));
+        const __int64 serverConn = LastServerConn();
+        // One round trip: afterwards both readers are back waiting in recv.
+        ASSERT_GT(client->OnSendData_Ext("ping", 4, 4, 0, 0, 1000000), 0);
+        ASSERT_TRUE(g_client.Wait([&] { return g_client.packets.size() == 1; }));
+        HANDLE clientReader = ReaderThread(g_client, id);
+        HANDLE serverReader = ReaderThread(g_server, serverConn);
+        ASSERT_TRUE(clientReader && serverReader);
+
+        CString text;
+        switch (c.closer) {
+            case kDestroyClient:
+                client.reset();
+                // The destructor waits for its reader: already gone when it returns.
+                EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(clientReader, 0));
+                break;
+            case kDelIOCP:
+                EXPECT_EQ(0, DelIOCP(id));
+                break;
+            case kServerClosesClient:
+                EXPECT_EQ(0, server_.CloseClient(serverConn));
+                break;
+            case kClientReconnects:
+                EXPECT_EQ(0, client->OnReconnect(text));
+                EXPECT_TRUE(g_client.Wait([&] { return g_client.CountStatus(id, KR_LINK_READY) == 2; }));
+                break;
+        }
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(clientReader, kReaderJoinMs));
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(serverReader, kReaderJoinMs));
+        CloseHandle(clientReader);
+        CloseHandle(serverReader);
+        // Both readers have ended, so nothing more can be reported for these connections.
+        EXPECT_EQ(c.clientStatuses, g_client.StatusesOf(id));
+        EXPECT_EQ(c.serverStatuses, g_server.StatusesOf(serverConn));
+        client.reset();
+        for (int i = 0; i < 200 && server_.GetClientCount() != 0; ++i) Sleep(10);
+        EXPECT_EQ(0, server_.GetClientCount());
+    }
+}
+
+// Waits until the reader of connection conn has taken at least n bytes from its socket.
+bool WaitBytesIn(__int64 conn, __int64 n) {
+    const ULONGLONG until = GetTickCount64() + 10000;
+    while (KR_SockLinkBytesIn(conn) < n) {
+        if (GetTickCount64() > until) return false;
+        Sleep(1);
+    }
+    return true;
+}
+
+std::string WirePacket(const std::string& body, int service, __int64 packId, int keyDate, int rawLength) {
+    KR_SockPackHead h = {};
+    h.marker = KR_SOCKPACK_MARKER;
+    h.version = KR_SOCKPACK_VERSION;
+    h.flags = KR_SOCKPACK_ENCRYPTED;
+    h.serviceType = service;
+    h.packId = packId;
+    h.keyDate = keyDate;
+    h.rawLength = rawLength;
+    h.bodyLength = static_cast<uint32_t>(body.size());
+    std::string out(KR_SOCKPACK_HEAD_SIZE, '\0');
+    KR_SockPackEncodeHead(h, reinterpret_cast<unsigned char*>(&out[0]));
+    return out + body;
+}
+
+TEST_F(SocketLinkTest, PacketSentInManySmallPiecesArrivesWholeAndOnce) {
+    std::string body(300, '\0');
+    for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 + 1);
+    const std::string wire = WirePacket(body, 2000000, 77, 20261212, 555);
+    const std::string next = WirePacket("next", 2000000, 78, 20261212, 4);
+    // Sizes of the pieces, repeated until the packet is out.
+    const struct {
+        const char* name;
+        std::vector<size_t> pieces;
+    } plans[] = {
+        {"byte by byte", {1}},
+        {"head cut inside, then across the body's start", {5, 11, 20, 7, 1000}},
+        {"pieces of 3 and 8", {3, 8}},
+    };
+    for (bool toServer : {false, true}) {
+        for (const auto& plan : plans) {
+            SCOPED_TRACE(std::string(plan.name) + (toServer ? ", to the server" : ", to a client"));
+            g_client.Clear();
+            g_server.Clear();
+            Recorder& rec = toServer ? g_server : g_client;
+            // The raw end: a plain socket that writes the bytes by hand.
+            SOCKET raw = INVALID_SOCKET, ls = INVALID_SOCKET;
+            CKR_CltReqDataProcessIOCP client;
+            __int64 conn = 0;
+            if (toServer) {
+                raw = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+                sockaddr_in a = {};
+                a.sin_family = AF_INET;
+                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                a.sin_port = htons(static_cast<u_short>(port_));
+                ASSERT_EQ(0, connect(raw, reinterpret_cast<sockaddr*>(&a), sizeof a));
+                ASSERT_TRUE(g_server.Wait([&] { return LastServerConn() != 0; }));
+                conn = LastServerConn();
+            } else {
+                int rawPort = 0;
+                ls = RawListener(&rawPort);
+                client.KR_CltSetRecvDataCallBackFun(ClientRecv);
+                client.KR_CltSetConnectStataCallBackFun(ClientStatus);
+                CString text;
+                ASSERT_EQ(0, client.ConnectServer(text, "127.0.0.1", rawPort));
+                raw = accept(ls, nullptr, nullptr);
+                ASSERT_NE(INVALID_SOCKET, raw);
+                conn = client.OnGetOnlysigns();
+            }
+            BOOL one = TRUE;
+            setsockopt(raw, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
+
+            size_t sent = 0;
+            for (size_t k = 0; sent < wire.size(); ++k) {
+                const size_t n = std::min(plan.pieces[k % plan.pieces.size()], wire.size() - sent);
+                ASSERT_EQ(static_cast<int>(n), send(raw, wire.data() + sent, static_cast<int>(n), 0));
+                sent += n;
+                if (sent == wire.size()) break;
+                // The pause: until the reader has taken this piece, and delivered nothing yet.
+                ASSERT_TRUE(WaitBytesIn(conn, static_cast<__int64>(sent))) << "piece ending at " << sent;
+                std::lock_guard<std::recursive_mutex> lock(rec.mx);
+                ASSERT_TRUE(rec.packets.empty()) << "delivered before its last byte, at " << sent;
+            }
+            // A second packet in one piece behind it: once it is in, the first cannot come again.
+            ASSERT_EQ(static_cast<int>(next.size()), send(raw, next.data(), static_cast<int>(next.size()), 0));
+            ASSERT_TRUE(rec.Wait([&] { return rec.packets.size() >= 2; }));
+            ASSERT_EQ(2u, rec.packets.size());
+            ExpectPacket({conn, body, 2000000, 77, 0, 1, 20261212, 555}, rec.packets[0]);
+            ExpectPacket({conn, "next", 2000000, 78, 0, 1, 20261212, 4}, rec.packets[1]);
+            EXPECT_EQ(0u, rec.CountStatus(conn, KR_LINK_LOST));
+            closesocket(raw);
+            if (ls != INVALID_SOCKET) closesocket(ls);
+        }
+    }
+}
+
+TEST_F(SocketLinkTest, PeerThatStopsReadingBreaksTheLinkInsteadOfHoldingTheSender) {
+    int rawPort = 0;
+    SOCKET ls = RawListener(&rawPort);
+    CKR_CltReqDataProcessIOCP client;
+    client.KR_CltSetConnectStataCallBackFun(ClientStatus);
+    CString text;
+    ASSERT_EQ(0, client.ConnectServer(text, "127.0.0.1", rawPort));
+    SOCKET peer = accept(ls, nullptr, nullptr);  // never read
+    ASSERT_NE(INVALID_SOCKET, peer);
+    const __int64 id = client.OnGetOnlysigns();
+
+    // Sends until one is refused; the socket buffers fill, then the last send waits out its time-out.
+    std::atomic<__int64> last{1};
+    std::atomic<int> taken{0};
+    std::thread sender([&] {
+        const std::string body(1 << 20, 'x');
+        while (last > 0) {
+            last = client.OnSendData_Ext(body.data(), static_cast<int>(body.size()), 0, 0, 0, 1000000);
+            if (last > 0) ++taken;
+        }
+    });
+    const bool lostReported = g_client.Wait([&] { return g_client.CountStatus(id, KR_LINK_LOST) == 1; }, 60000);
+    if (!lostReported) closesocket(peer);  // frees a sender that would otherwise wait for ever
+    sender.join();
+    ASSERT_TRUE(lostReported);
+    EXPECT_EQ(0, last.load());
+    EXPECT_GT(taken.load(), 0);
+    EXPECT_EQ((std::vector<int>{KR_LINK_CONNECTED, KR_LINK_READY, KR_LINK_LOST}), g_client.StatusesOf(id));
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_client.mx);
+        EXPECT_NE(0, g_client.statuses.back().error);
+    }
+    EXPECT_EQ(0, client.OnSendData_Ext("x", 1, 1, 0, 0, 1000000));
+    closesocket(peer);
+    closesocket(ls);
 }
 
 }  // namespace

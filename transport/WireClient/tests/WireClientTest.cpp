@@ -603,7 +603,8 @@ TEST_F(WireClientTest, ThousandRequestsFromEightThreadsAreAnsweredExactlyOnce) {
 
 // ---------------------------------------------------------------------------------------------
 // Measurement, written to the test log: a 1-row trade request through compress, encrypt, send, the
-// peer, the answer, decrypt, decode and delivery; beside a bare SocketLink echo in the same run.
+// peer, the answer, decrypt, decode and delivery; beside a bare SocketLink echo and a plain blocking
+// Winsock ping-pong of 16 bytes (the floor of a loopback round trip under this system) in the same run.
 // ---------------------------------------------------------------------------------------------
 namespace {
 
@@ -643,6 +644,19 @@ struct Echo {
   }
 };
 
+// Receive callback of the measured requests: notes when the answer reached it on the reader thread, then
+// records it as every test does.
+std::atomic<LONGLONG>& DeliveredAt() {
+  static std::atomic<LONGLONG> t{0};
+  return t;
+}
+int TimedRecv(HWND wnd, int msg, __KR_AnsHead_Normal* head, char* r0, char* r1, char* r2, char* r3, char* r4) {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  DeliveredAt() = now.QuadPart;
+  return Recorder::OnRecv(wnd, msg, head, r0, r1, r2, r3, r4);
+}
+
 double Micros(LARGE_INTEGER a, LARGE_INTEGER b) {
   LARGE_INTEGER f;
   QueryPerformanceFrequency(&f);
@@ -658,27 +672,85 @@ Figures Summarise(std::vector<double> rtt, double pipelinedMicros, int pipelined
   Figures f;
   f.median = rtt[rtt.size() / 2];
   f.p99 = rtt[std::min(rtt.size() - 1, rtt.size() * 99 / 100)];
-  f.perSecond = pipelined * 1e6 / pipelinedMicros;
+  f.perSecond = pipelined > 0 ? pipelined * 1e6 / pipelinedMicros : 0;
   return f;
+}
+
+bool Exchange(SOCKET s, char* p, int n, bool out) {
+  while (n > 0) {
+    const int k = out ? send(s, p, n, 0) : recv(s, p, n, 0);
+    if (k <= 0) return false;
+    p += k;
+    n -= k;
+  }
+  return true;
+}
+
+// Round trips of 16 bytes over two plain blocking loopback sockets with Nagle off: one thread sends and
+// waits for the echo that a second thread sends back.
+std::vector<double> PlainPingPong(int trips) {
+  std::vector<double> rtt;
+  SOCKET ls = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int len = sizeof a;
+  if (bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(ls, 1) != 0 ||
+      getsockname(ls, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    closesocket(ls);
+    return rtt;
+  }
+  const BOOL one = TRUE;
+  std::thread echo([ls, &one] {
+    SOCKET s = accept(ls, nullptr, nullptr);
+    if (s == INVALID_SOCKET) return;
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
+    char buf[16];
+    while (Exchange(s, buf, sizeof buf, false) && Exchange(s, buf, sizeof buf, true)) {
+    }
+    closesocket(s);
+  });
+  SOCKET c = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    setsockopt(c, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
+    char buf[16] = "ping-pong 16 B.";
+    for (int i = 0; i < trips; ++i) {
+      LARGE_INTEGER t0, t1;
+      QueryPerformanceCounter(&t0);
+      if (!Exchange(c, buf, sizeof buf, true) || !Exchange(c, buf, sizeof buf, false)) break;
+      QueryPerformanceCounter(&t1);
+      rtt.push_back(Micros(t0, t1));
+    }
+  }
+  closesocket(c);
+  echo.join();
+  closesocket(ls);
+  return rtt;
 }
 
 }  // namespace
 
 TEST_F(WireClientTest, MeasurementOfOneRowTradeRequestBesideBareEcho) {
-  const int sequential = 400, pipelined = 2000;
+  const int sequential = 2000, pipelined = 2000;
   auto trade = Connect(KR_PEER_TRADE);
+  trade->KR_CLTREQDATA_SetRecvDataCallBackFun(&TimedRecv);
   CKRServiceReqFun9997 v{1, 2, 3, 4};
-  std::vector<double> rtt;
+  // rtt: from the request call until the answer is in the receive callback (on the connection's reader
+  // thread); woken: until this thread, waiting on the recorder, has it.
+  std::vector<double> rtt, woken;
   for (int i = 0; i < sequential; ++i) {
     const size_t before = Recorder::Get().AnswerCount();
     __KR_ReqHead_Normal h = MakeHead(KR_SERVICE_TRADE, 999997, 1, sizeof v);
-    LARGE_INTEGER a, b;
+    LARGE_INTEGER a, b, d;
     QueryPerformanceCounter(&a);
     ASSERT_GT(trade->OnReqData(&h, reinterpret_cast<char*>(&v), 1), 0);
     ASSERT_TRUE(Recorder::Get().WaitFor([&] { return Recorder::Get().answers.size() > before; }));
     QueryPerformanceCounter(&b);
-    rtt.push_back(Micros(a, b));
+    d.QuadPart = DeliveredAt();
+    rtt.push_back(Micros(a, d));
+    woken.push_back(Micros(a, b));
   }
+  Figures wake = Summarise(woken, 0, 0);
   size_t base = Recorder::Get().AnswerCount();
   LARGE_INTEGER a, b;
   QueryPerformanceCounter(&a);
@@ -719,14 +791,27 @@ TEST_F(WireClientTest, MeasurementOfOneRowTradeRequestBesideBareEcho) {
   server.StopServer();
   Echo::Server() = nullptr;
 
+  std::vector<double> plainRtt = PlainPingPong(sequential);
+  ASSERT_EQ(static_cast<size_t>(sequential), plainRtt.size());
+  Figures plain = Summarise(plainRtt, 0, 0);
+
   std::printf("measure: 1-row trade request, full path: median %.0f us, p99 %.0f us, %.0f requests/s pipelined\n",
               full.median, full.p99, full.perSecond);
+  std::printf("measure:   the same, until the waiting thread has it: median %.0f us, p99 %.0f us\n", wake.median,
+              wake.p99);
   std::printf("measure: bare SocketLink echo:            median %.0f us, p99 %.0f us, %.0f packets/s pipelined\n",
               bare.median, bare.p99, bare.perSecond);
+  std::printf("measure: plain blocking Winsock ping-pong: median %.0f us, p99 %.0f us (16 bytes)\n", plain.median,
+              plain.p99);
+  std::printf("measure: full path / ping-pong median: %.2f\n", full.median / plain.median);
   RecordProperty("full_median_us", static_cast<int>(full.median));
   RecordProperty("full_p99_us", static_cast<int>(full.p99));
   RecordProperty("full_per_second", static_cast<int>(full.perSecond));
+  RecordProperty("full_woken_median_us", static_cast<int>(wake.median));
+  RecordProperty("full_woken_p99_us", static_cast<int>(wake.p99));
   RecordProperty("echo_median_us", static_cast<int>(bare.median));
   RecordProperty("echo_p99_us", static_cast<int>(bare.p99));
   RecordProperty("echo_per_second", static_cast<int>(bare.perSecond));
+  RecordProperty("pingpong_median_us", static_cast<int>(plain.median));
+  RecordProperty("pingpong_p99_us", static_cast<int>(plain.p99));
 }
