@@ -43,6 +43,13 @@ TOOLBOX_API void KRComBaseTool_GetDateMillTime(int* date, int* time);
 TOOLBOX_API void KRComBaseTool_GetLocalTime(SYSTEMTIME* now);
 // Installs the clock hook; returns the previous one.
 TOOLBOX_API KR_ClockHookFun KRComBaseTool_SetClockHook(KR_ClockHookFun fn);
+
+// The monotonic millisecond clock that every interval is measured on: GetTickCount64, or the test
+// hook's reading while one is installed.
+typedef unsigned long long (*KR_TickHookFun)();
+TOOLBOX_API unsigned long long KRComBaseTool_GetTickMs();
+// Installs the tick hook (null restores GetTickCount64); returns the previous one.
+TOOLBOX_API KR_TickHookFun KRComBaseTool_SetTickHook(KR_TickHookFun fn);
 }
 
 // Key types understood by CKRSearchAndSort::KR_qSort.

@@ -247,3 +247,19 @@ TEST(CrashDumper, InstallsTheSharedFilterFromToolBox) {
 }
 
 }  // namespace
+
+namespace {
+unsigned long long g_fakeTick = 0;
+unsigned long long FakeTick() { return g_fakeTick; }
+}  // namespace
+
+TEST(TickMs, FollowsTheHookAndReturnsToTheSystemClock) {
+  const unsigned long long before = KRComBaseTool_GetTickMs();
+  g_fakeTick = 42;
+  EXPECT_EQ(KRComBaseTool_SetTickHook(&FakeTick), nullptr);
+  EXPECT_EQ(KRComBaseTool_GetTickMs(), 42u);
+  g_fakeTick = 300042;
+  EXPECT_EQ(KRComBaseTool_GetTickMs(), 300042u);
+  EXPECT_EQ(KRComBaseTool_SetTickHook(nullptr), &FakeTick);
+  EXPECT_GE(KRComBaseTool_GetTickMs(), before);
+}
