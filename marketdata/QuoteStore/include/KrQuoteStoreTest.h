@@ -32,6 +32,14 @@ QUOTESTORE_API int KR_QuoteStoreTest_PurgeStored();
 // The layer's exit: stops the dispatch threads (bounded), runs every server's exit step and ends every
 // server. TRUE when every thread ended in time. The next KR_RADorivuCreateServer starts afresh.
 QUOTESTORE_API BOOL KR_QuoteStoreTest_Exit();
+// One window-subscription book of the kind the price, index and tick maintainers keep, to drive it
+// alone: subscribe a window's tag to contract numbers (the tag's stored head names funNo), drop a tag,
+// read a watch count, notify (one 1925 per tag, 0: every window) and sweep gone windows.
+QUOTESTORE_API int KR_QuoteStoreTest_BookSubscribe(HWND wnd, char tag, int funNo, const int* numbers, int n);
+QUOTESTORE_API int KR_QuoteStoreTest_BookUnsubscribe(HWND wnd, char tag);
+QUOTESTORE_API int KR_QuoteStoreTest_BookWatchCount(int number);
+QUOTESTORE_API int KR_QuoteStoreTest_BookNotify(HWND wnd);
+QUOTESTORE_API int KR_QuoteStoreTest_BookSweep();
 // Pack ids of the heartbeat requests of a server still waiting for their answers.
 QUOTESTORE_API int KR_QuoteStoreTest_PendingCount(int handle, int kind);
 }

@@ -420,3 +420,29 @@ int KR_QuoteStoreTest_PendingCount(int handle, int kind) {
   CKR_MarketMaintian* m = s ? s->Maintainer(kind) : nullptr;
   return m ? m->PendingCount() : -1;
 }
+
+namespace {
+CKR_SubscriptionBook& TestBook() {
+  static CKR_SubscriptionBook* book = new CKR_SubscriptionBook();
+  return *book;
+}
+int64_t g_testBookCounter = 10000;
+}  // namespace
+
+int KR_QuoteStoreTest_BookSubscribe(HWND wnd, char tag, int funNo, const int* numbers, int n) {
+  __KR_AnsHead_Normal head;
+  std::memset(&head, 0, sizeof head);
+  head.nHeadSize = sizeof head;
+  head.nServiceType = KR_SERVICE_MARKET;
+  head.nFunNo = funNo;
+  head.cTag = tag;
+  return int(TestBook().Subscribe(wnd, tag, head, numbers, n, g_testBookCounter));
+}
+
+int KR_QuoteStoreTest_BookUnsubscribe(HWND wnd, char tag) { return TestBook().Unsubscribe(wnd, tag); }
+
+int KR_QuoteStoreTest_BookWatchCount(int number) { return TestBook().WatchCount(number); }
+
+int KR_QuoteStoreTest_BookNotify(HWND wnd) { return TestBook().NotifyWindows(wnd); }
+
+int KR_QuoteStoreTest_BookSweep() { return TestBook().SweepDeadWindows(); }

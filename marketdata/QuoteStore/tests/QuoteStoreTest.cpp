@@ -98,6 +98,12 @@ protected:
         },
         20000);
   }
+  // A server of the type linked to the peer's one entry, ready. Its handle, or -1.
+  static int Linked(int type) {
+    CKRRADorivuServerInfo e = Entry(port_, "A");
+    const int h = KR_RADorivuCreateServer(type, &e, 1, 0);
+    return h > 0 && WaitReady(h) ? h : -1;
+  }
   // Sends a window request and waits for its 1925. The pack id, or -1.
   int Ask(int handle, CAnswerProbe& w, __KR_ReqHead_Normal h, const char* body = nullptr) {
     const size_t before = w.heads.size();
@@ -225,10 +231,8 @@ TEST_F(QuoteStoreTest, ExportTable) {
 TEST_F(QuoteStoreTest, WindowRequestsComeBackAsStoredAnswers) {
   CAnswerProbe w;
   ASSERT_TRUE(w.CreateEx(0, nullptr, "quotes", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
-  CKRRADorivuServerInfo e = Entry(port_, "A");
-  const int stock = KR_RADorivuCreateServer(KRRADORIVU_STOCK, &e, 1, 0);
+  const int stock = Linked(KRRADORIVU_STOCK);
   ASSERT_GT(stock, 0);
-  ASSERT_TRUE(WaitReady(stock));
 
   // Kinds no stock server maintains reach the peer, which refuses them: one message each, nothing to fetch.
   for (int funNo : {1033, 1012}) {
@@ -313,10 +317,8 @@ TEST_F(QuoteStoreTest, WindowRequestsComeBackAsStoredAnswers) {
 TEST_F(QuoteStoreTest, MarketResetNoticesRaiseTheirCounters) {
   CAnswerProbe w;
   ASSERT_TRUE(w.CreateEx(0, nullptr, "notices", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
-  CKRRADorivuServerInfo e = Entry(port_, "A");
-  const int option = KR_RADorivuCreateServer(KRRADORIVU_OPTION, &e, 1, 0);
+  const int option = Linked(KRRADORIVU_OPTION);
   ASSERT_GT(option, 0);
-  ASSERT_TRUE(WaitReady(option));
   ASSERT_GT(Ask(option, w, Request(1033, w.m_hWnd)), 0);  // the peer now knows this market link
   KR_QuoteWordsView before, after;
   KR_QuoteStoreTest_GetWords(&before);
@@ -385,10 +387,8 @@ TEST_F(QuoteStoreTest, FailoverAcrossEntries) {
 
 TEST_F(QuoteStoreTest, HeartbeatOnTheLayersClock) {
   const unsigned long long t0 = g_now.load();
-  CKRRADorivuServerInfo e = Entry(port_, "A");
-  const int h = KR_RADorivuCreateServer(KRRADORIVU_FUTURE, &e, 1, 0);
+  const int h = Linked(KRRADORIVU_FUTURE);
   ASSERT_GT(h, 0);
-  ASSERT_TRUE(WaitReady(h));
   ASSERT_TRUE(KR_QuoteStoreTest_WaitPasses(h, 3, 10000));
   EXPECT_EQ(KR_PeerMarketRequestCount(10), 0) << "nothing before the start delay";
 
@@ -430,10 +430,8 @@ TEST_F(QuoteStoreTest, HeartbeatOnTheLayersClock) {
 TEST_F(QuoteStoreTest, EndingAServerWhileItsAnswersFlow) {
   CAnswerProbe w;
   ASSERT_TRUE(w.CreateEx(0, nullptr, "ending", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
-  CKRRADorivuServerInfo e = Entry(port_, "A");
-  const int h = KR_RADorivuCreateServer(KRRADORIVU_OPTION, &e, 1, 0);
+  const int h = Linked(KRRADORIVU_OPTION);
   ASSERT_GT(h, 0);
-  ASSERT_TRUE(WaitReady(h));
   KR_PeerMarketScript s;
   std::memset(&s, 0, sizeof s);
   s.parts = 200;
@@ -454,6 +452,45 @@ TEST_F(QuoteStoreTest, EndingAServerWhileItsAnswersFlow) {
   EXPECT_EQ(n, 0);
   w.DestroyWindow();
   // TearDown runs the layer's exit and checks that every thread ended.
+}
+
+TEST_F(QuoteStoreTest, WindowSubscriptions) {
+  CAnswerProbe a, b;
+  ASSERT_TRUE(a.CreateEx(0, nullptr, "a", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+  ASSERT_TRUE(b.CreateEx(0, nullptr, "b", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+  const int n1[] = {100, 200}, n2[] = {200, 300};
+  const int subA = KR_QuoteStoreTest_BookSubscribe(a.m_hWnd, 5, 1104, n1, 2);
+  EXPECT_EQ(KR_QuoteStoreTest_BookSubscribe(a.m_hWnd, 3, 1109, n2, 2), subA) << "one number per window";
+  const int subB = KR_QuoteStoreTest_BookSubscribe(b.m_hWnd, 5, 1104, n2, 2);
+  EXPECT_GT(subA, 10000);
+  EXPECT_GT(subB, subA);
+  struct Watch {
+    int number, count;
+  } watched[] = {{100, 1}, {200, 3}, {300, 2}, {400, 0}};
+  for (const Watch& wc : watched) EXPECT_EQ(KR_QuoteStoreTest_BookWatchCount(wc.number), wc.count) << wc.number;
+
+  // One message per tag, ascending tags, each with the tag's stored head.
+  EXPECT_EQ(KR_QuoteStoreTest_BookNotify(a.m_hWnd), 2);
+  ASSERT_TRUE(PumpUntil([&] { return a.heads.size() == 2; }));
+  EXPECT_EQ(a.heads[0].cTag, 3);
+  EXPECT_EQ(int(a.heads[0].nFunNo), 1109);
+  EXPECT_EQ(a.heads[1].cTag, 5);
+  EXPECT_EQ(KR_QuoteStoreTest_BookNotify(nullptr), 3) << "every window";
+  ASSERT_TRUE(PumpUntil([&] { return a.heads.size() == 4 && b.heads.size() == 1; }));
+
+  KR_QuoteStoreTest_BookUnsubscribe(a.m_hWnd, 3);
+  EXPECT_EQ(KR_QuoteStoreTest_BookWatchCount(300), 1);
+  EXPECT_EQ(KR_QuoteStoreTest_BookWatchCount(200), 2);
+  EXPECT_EQ(KR_QuoteStoreTest_BookNotify(a.m_hWnd), 2) << "the tag's stored head stays";
+
+  b.DestroyWindow();
+  EXPECT_EQ(KR_QuoteStoreTest_BookNotify(nullptr), 2) << "a gone window is told nothing";
+  EXPECT_EQ(KR_QuoteStoreTest_BookSweep(), 1);
+  EXPECT_EQ(KR_QuoteStoreTest_BookWatchCount(300), 0);
+  EXPECT_EQ(KR_QuoteStoreTest_BookWatchCount(200), 1);
+  a.DestroyWindow();
+  EXPECT_EQ(KR_QuoteStoreTest_BookSweep(), 1);
+  EXPECT_EQ(KR_QuoteStoreTest_BookWatchCount(100), 0);
 }
 
 }  // namespace
