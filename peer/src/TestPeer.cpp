@@ -14,6 +14,8 @@
 #include "KrAfx.h"
 #include "KrHeads.h"
 #include "KrReqDataApi.h"
+#include "KrTestPeer.h"
+#include "PeerInternal.h"
 #include "OrderCodec.h"
 #include "PeerCore.h"
 #include "TradeRecOptionQuery.h"
@@ -109,6 +111,7 @@ void MarketError(KR_PeerCore& c, __int64 connId, __int64 packId, int funNo, int 
 
 void ServeMarket(KR_PeerCore& c, __int64 connId, __int64 packId, const char* frame, int len) {
   if (len < static_cast<int>(sizeof(KR_struMarketFrameHead))) return;
+  if (KR_PeerMarketControl(connId, packId, frame, len)) return;
   KR_struMarketFrameHead req;
   std::memcpy(&req, frame, sizeof req);
   KR_struMarketAnsFrameHead head;
@@ -441,6 +444,20 @@ bool ParseHoldings(const char* text, KR_PeerAccountConfig& a) {
 }
 
 }  // namespace
+
+void KR_PeerSendMarket(__int64 connId, __int64 packId, KR_struMarketAnsFrameHead& head, const char* rows) {
+  InFlight guard;
+  if (guard.core) SendMarketAnswer(*guard.core, connId, packId, head, rows);
+}
+
+std::vector<__int64> KR_PeerClients() {
+  InFlight guard;
+  std::vector<__int64> ids;
+  if (!guard.core) return ids;
+  std::lock_guard<std::mutex> lock(guard.core->mx);
+  ids.assign(guard.core->clients.begin(), guard.core->clients.end());
+  return ids;
+}
 
 void KR_PeerDefaultConfig(KR_PeerConfig* cfg) {
   std::memset(cfg, 0, sizeof *cfg);

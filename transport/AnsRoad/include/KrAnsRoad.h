@@ -96,6 +96,8 @@ public:
 
   // Drops stored answers that are too old or whose windows are gone. The number dropped.
   int PurgeStored();
+  // Replaces the policy's age limit of stored answers (0: none).
+  void SetStoredMaxAge(uint64_t ms);
 
   int StoredCount() const;
   int QueuedCount() const;

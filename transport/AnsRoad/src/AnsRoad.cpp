@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <new>
@@ -146,6 +147,7 @@ struct CKR_AnsRoad::State {
   mutable std::mutex storedMx;
   std::map<int64_t, Stored*> stored;
   uint64_t lastPurgeMs = 0;
+  std::atomic<uint64_t> maxAgeMs{0};
 
   uint64_t Now() const {
     if (policy.nowMs) return policy.nowMs();
@@ -187,6 +189,7 @@ void KR_CutAnsRows(const __KR_AnsHead_Normal& received, char* const rows[KR_MAX_
 
 CKR_AnsRoad::CKR_AnsRoad(KR_AnsRoadPolicy policy) : m_state(std::make_shared<State>()) {
   m_state->policy = std::move(policy);
+  m_state->maxAgeMs = m_state->policy.storedMaxAgeMs;
   if (m_state->policy.joinGroups < 1) m_state->policy.joinGroups = 1;
   if (m_state->policy.joinGroups > kGroups) m_state->policy.joinGroups = kGroups;
 }
@@ -317,7 +320,7 @@ void CKR_AnsRoad::State::Run(int q) {
     kept.clear();
     caps.clear();
     batch.clear();
-    if (policy.storedMaxAgeMs || policy.windowAlive) {
+    if (maxAgeMs.load() || policy.windowAlive) {
       uint64_t now = Now();
       bool due;
       {
@@ -417,7 +420,8 @@ int CKR_AnsRoad::State::Purge() {
   {
     std::lock_guard<std::mutex> lock(storedMx);
     for (auto it = stored.begin(); it != stored.end();) {
-      if (policy.storedMaxAgeMs && now - it->second->postedMs >= policy.storedMaxAgeMs) {
+      const uint64_t maxAge = maxAgeMs.load();
+      if (maxAge && now - it->second->postedMs >= maxAge) {
         FreeStored(it->second);
         it = stored.erase(it);
         ++dropped;
@@ -499,6 +503,8 @@ int CKR_AnsRoad::Fetch(const __KR_AnsHead_Normal* head, int group, char*& buf, i
 }
 
 int CKR_AnsRoad::PurgeStored() { return m_state->Purge(); }
+
+void CKR_AnsRoad::SetStoredMaxAge(uint64_t ms) { m_state->maxAgeMs = ms; }
 
 int CKR_AnsRoad::StoredCount() const {
   std::lock_guard<std::mutex> lock(m_state->storedMx);

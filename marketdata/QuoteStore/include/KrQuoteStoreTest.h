@@ -1,0 +1,45 @@
+// Test seams of QuoteStore. Not for program code.
+#pragma once
+
+#include "KrQuoteStore.h"
+
+// The process-wide market words, as read at one moment.
+struct KR_QuoteWordsView {
+  int stockLoginDone, stockLoginCount, stockGeneration;
+  int futureLoginDone, futureGeneration;
+  int optionLoginDone, optionMarketUpdateCount;
+  int stockResetCount, futureResetCount, optionResetCount;
+};
+
+extern "C" {
+// The local address text the login requests carry (found once at start); setting it replaces it.
+QUOTESTORE_API void KR_QuoteStoreTest_SetLocalAddress(const char* text);
+QUOTESTORE_API void KR_QuoteStoreTest_GetLocalAddress(char* buf, int size);
+// The folder the layer's data files live in (default ".\Data").
+QUOTESTORE_API void KR_QuoteStoreTest_SetDataFolder(const char* folder);
+QUOTESTORE_API void KR_QuoteStoreTest_GetDataFolder(char* buf, int size);
+QUOTESTORE_API void KR_QuoteStoreTest_GetWords(KR_QuoteWordsView* out);
+// Runs the layer's link-status routine for a server's own transport, as the transport would. -1 for an
+// unknown handle, else the routine's result.
+QUOTESTORE_API int KR_QuoteStoreTest_LinkStatus(int handle, int newState, int oldState);
+// Waits at most ms until the server's thread has made n more passes. TRUE when it has.
+QUOTESTORE_API BOOL KR_QuoteStoreTest_WaitPasses(int handle, int n, int ms);
+// Stored window answers, and the age after which one not fetched in full is dropped (ms).
+QUOTESTORE_API int KR_QuoteStoreTest_StoredCount();
+QUOTESTORE_API void KR_QuoteStoreTest_SetStoredMaxAge(unsigned ms);
+// Runs the purge of stored answers now. The number dropped.
+QUOTESTORE_API int KR_QuoteStoreTest_PurgeStored();
+// The layer's exit: stops the dispatch threads (bounded), runs every server's exit step and ends every
+// server. TRUE when every thread ended in time. The next KR_RADorivuCreateServer starts afresh.
+QUOTESTORE_API BOOL KR_QuoteStoreTest_Exit();
+// One window-subscription book of the kind the price, index and tick maintainers keep, to drive it
+// alone: subscribe a window's tag to contract numbers (the tag's stored head names funNo), drop a tag,
+// read a watch count, notify (one 1925 per tag, 0: every window) and sweep gone windows.
+QUOTESTORE_API int KR_QuoteStoreTest_BookSubscribe(HWND wnd, char tag, int funNo, const int* numbers, int n);
+QUOTESTORE_API int KR_QuoteStoreTest_BookUnsubscribe(HWND wnd, char tag);
+QUOTESTORE_API int KR_QuoteStoreTest_BookWatchCount(int number);
+QUOTESTORE_API int KR_QuoteStoreTest_BookNotify(HWND wnd);
+QUOTESTORE_API int KR_QuoteStoreTest_BookSweep();
+// Pack ids of the heartbeat requests of a server still waiting for their answers.
+QUOTESTORE_API int KR_QuoteStoreTest_PendingCount(int handle, int kind);
+}

@@ -1,0 +1,298 @@
+// QuoteStore's own classes: server objects, maintainers, the registry and the process-wide words.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <vector>
+
+#include "KrAnsPack.h"
+#include "KrPostedHeads.h"
+#include "KrQuoteStore.h"
+#include "KrReqDataApi.h"
+
+class CKR_MarketMaintian;
+class CKR_RADorivuServe;
+
+// ---------------------------------------------------------------------------------------------
+// Process-wide words and tables
+// ---------------------------------------------------------------------------------------------
+// Market words the maintainers share: login flags and counts, generations, market reset counters.
+struct KR_QuoteWords {
+  std::atomic<int> StockLoginDone{0}, StockLoginCount{0}, StockGeneration{0};
+  std::atomic<int> FutureLoginDone{0}, FutureGeneration{0};
+  std::atomic<int> OptionLoginDone{0}, OptionMarketUpdateCount{0};
+  std::atomic<int> StockMarketResetCount{0}, FutureMarketResetCount{0}, OptionMarketResetCount{0};
+};
+KR_QuoteWords& QS_Words();
+
+// A shared code table (stock, future or option code list), published whole and never changed after.
+struct KR_CodeTable {
+  std::vector<char> rows;
+  int count = 0;
+  int rowSize = 0;
+};
+enum { KR_CODETABLE_STOCK = 0, KR_CODETABLE_FUTURE = 1, KR_CODETABLE_OPTION = 2 };
+std::shared_ptr<const KR_CodeTable> QS_CodeTable(int which);
+void QS_PublishCodeTable(int which, std::shared_ptr<const KR_CodeTable> table);
+
+// The layer's monotonic clock in milliseconds.
+uint64_t QS_Now();
+// The local address text (at most 15 characters, empty when unknown) and the data folder.
+void QS_LocalAddress(char out[16]);
+void QS_DataFolder(char* out, int size);
+
+// Posts a head to a window through the transport's registry of posted heads.
+bool QS_PostHead(HWND wnd, int msg, const __KR_AnsHead_Normal* head);
+
+// ---------------------------------------------------------------------------------------------
+// Registry
+// ---------------------------------------------------------------------------------------------
+typedef std::shared_ptr<CKR_RADorivuServe> KR_ServerRef;
+KR_ServerRef QS_FindServer(int handle);
+// Every registered object, ascending handles.
+std::vector<KR_ServerRef> QS_AllServers();
+
+// ---------------------------------------------------------------------------------------------
+// Maintainer base
+// ---------------------------------------------------------------------------------------------
+class CKR_MarketMaintian {
+public:
+  explicit CKR_MarketMaintian(int kind);
+  virtual ~CKR_MarketMaintian();
+
+  // The slots through which the server object and the exports drive a maintainer.
+  virtual void OnWindowRequest(char* head, char* body, char* a4, char* a5, char* a6, char* a7);
+  virtual void PrepareRequest();
+  virtual void OnPollDue(int reserved);
+  virtual void OnAnswerHead(void* a, void* b);
+  virtual void OnAnswer(KR_struAnsPack* pack);
+  virtual int OnBeforeExit();
+  virtual void ApplyAnswer();
+  virtual void NotifyWindows(HWND wnd);
+  virtual int GetAnsData(char* head, int group, char*& rows, int& count);
+  virtual int GetCodeRecords(void* a, void* b, void* c, void* d);
+  virtual int Unsubscribe(char* head, int reserved);
+  virtual int GetETFInfo(int kind, char*& info, char*& basket, int last, char* code);
+  virtual int GetMaintainData(int kind, char*& rows, int& count, KR_ENUM_TICKDATA tick, int bufferBytes, char* codes,
+                              int codeCount);
+  // The market's login was reset after a reconnect (login maintainers forget their answer).
+  virtual void OnLoginReset();
+
+  // Given by the owning server.
+  void SetOwner(int handle) { m_nOwner = handle; }
+  void Bind(CKR_ReqDataApi* api, int reqClass);
+  // Cuts the maintainer off its transport (the server ends): no request is sent afterwards.
+  void Unbind();
+
+  int Kind() const { return m_nKind; }
+  int PendingCount();
+
+protected:
+  // The request convention: builds the head (service 1000000, function funNo, tag, item groups, the
+  // body's record count and size, answer message = the owner's handle, no window, the request class)
+  // and sends it under the send lock. The pack id, or -1 when nothing was sent.
+  int64_t SendRequest(int funNo, char tag, int itemGroups, const char* body, int count, int size);
+  // Empties the pending requests when the last send is 15000 ms old or more.
+  void DropStaleRequests(uint64_t now);
+  // A poll is due when the poll interval has passed since the last poll and nothing is pending.
+  bool PollDue(uint64_t now);
+  // Records a sent request: pending since now, its pack id pending, last poll = pollStart.
+  void MarkSent(int64_t packId, uint64_t pollStart);
+  // Copies the answer head and removes its pack id from the pending requests. true when it was pending.
+  bool TakeAnswer(const KR_struAnsPack* pack);
+
+  int m_nKind;
+  int m_nReqClass = 0;
+  int m_nOwner = 0;
+  CKR_ReqDataApi* m_pApi = nullptr;  // guarded by m_sendMx
+  std::recursive_mutex m_sendMx;
+  std::mutex m_pendingMx;
+  std::recursive_mutex m_subMx, m_recordsMx, m_counterMx;
+  __KR_ReqHead_Normal m_reqHead;
+  __KR_AnsHead_Normal m_ansHead;
+  int m_nPollInterval = 250;
+  int m_nIdleInterval = 250;
+  uint64_t m_lastPoll;
+  std::list<int64_t> m_pending;
+  uint64_t m_pendingSince;
+  int64_t m_subCounter = 10000;
+  int m_nFetchFlag = 0;
+};
+
+// Stale limit of a pending request.
+enum { KR_PENDING_STALE_MS = 15000 };
+
+// The window subscriptions a maintainer keeps (the price, index, tick and code-list maintainers): per
+// window a subscription number from the maintainer's counter, per tag a list of contract numbers and a
+// stored answer head; a watch count per contract number.
+class CKR_SubscriptionBook {
+public:
+  // Subscribes (or re-subscribes) wnd's tag to the numbers, keeping head as the tag's stored head.
+  // The window's subscription number.
+  int64_t Subscribe(HWND wnd, char tag, const __KR_AnsHead_Normal& head, const int* numbers, int n,
+                    int64_t& counter);
+  // Removes wnd's tag list (its stored head stays) and lowers the watch counts. 0.
+  int Unsubscribe(HWND wnd, char tag);
+  // How many tag lists watch a contract number.
+  int WatchCount(int number) const;
+  // Posts 1925 with each tag's stored head (ascending tags) to wnd, or to every existing window for 0.
+  // The number of messages posted.
+  int NotifyWindows(HWND wnd);
+  // Drops the subscriptions of windows that no longer exist. The number dropped.
+  int SweepDeadWindows();
+  int Count() const;
+
+private:
+  struct Sub {
+    int64_t number = 0;
+    std::map<char, std::vector<int>> lists;
+    std::map<char, __KR_AnsHead_Normal> heads;
+  };
+  void Release(const std::vector<int>& numbers);
+  mutable std::recursive_mutex m_mx;
+  std::map<HWND, Sub> m_subs;
+  std::map<int, int> m_watch;
+};
+
+// Keeps the link alive: function 10 every 30 s once the first has gone out.
+class CMaintianHeartbeat : public CKR_MarketMaintian {
+public:
+  CMaintianHeartbeat();
+  void OnPollDue(int reserved) override;
+  void OnAnswer(KR_struAnsPack* pack) override;
+
+private:
+  int64_t m_lastSent = -1;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Server objects
+// ---------------------------------------------------------------------------------------------
+class CKR_RADorivuServe {
+public:
+  explicit CKR_RADorivuServe(int handle);
+  virtual ~CKR_RADorivuServe();
+
+  virtual void OnTimerTick();
+  virtual int OnBeforeExit();
+  virtual int OnConnectServer(int type, CKRRADorivuServerInfo* list, int count, int keepOnly);
+  virtual int FillAccountInfo(CKRRADorivuServerAccountInfo*& entries, int index);
+  virtual void OnMaintainAnswer(KR_struAnsPack* pack);
+  virtual int OnLinkStatus(CKR_ReqDataApi* api, int newState, int oldState);
+  virtual int OnChangeServer();
+
+  int OfferRequest(char* head, char* body, char* a4, char* a5, char* a6, char* a7);
+  int FetchAnswer(char* head, int group, char*& rows, int& count);
+  int UseServerList(CKRRADorivuServerInfo* list, int count);
+  CKR_MarketMaintian* Maintainer(int kind);
+
+  // Stops and joins the worker thread (bounded), cuts the maintainers off the transport and closes it.
+  // Called once, by the end of the server or the layer's exit.
+  void End();
+
+  int Handle() const { return m_nHandle; }
+  int Type() const { return m_nType; }
+  CKR_ReqDataApi* Api() const { return m_pApi; }
+  // A window's request through the transport; -1 once the server has ended.
+  int64_t Send(__KR_ReqHead_Normal* head, const char* body, int count);
+  int LinkState();
+  CKRRADorivuServerInfo CurrentServer();
+  bool WaitPasses(int n, int ms);
+
+protected:
+  // Starts the worker thread (above-normal priority). 0, or -1.
+  int StartWorker();
+  // Registers a maintainer under its keys (owner handle set); the server owns it.
+  void AddMaintainer(CKR_MarketMaintian* m, std::initializer_list<int> keys);
+  virtual void BindMaintainers();
+  // The kind's login reset after a reconnect (the login flag of its market).
+  virtual void ResetMarketLogin() {}
+  // Opens the transport to an entry. The transport's result.
+  int ConnectTo(const CKRRADorivuServerInfo& e, bool withTexts);
+
+  int m_nHandle;
+  CKR_ReqDataApi* m_pApi;
+  std::shared_timed_mutex m_apiMx;  // window threads using the transport, against End
+  std::map<int, CKR_MarketMaintian*> m_maintainers;
+  std::recursive_mutex m_lock;  // the server lock
+  HANDLE m_hWake = nullptr;
+  HANDLE m_hThread = nullptr;
+  std::atomic<int> m_stop{0};
+  uint64_t m_created;
+  std::vector<CKRRADorivuServerInfo> m_configured;
+  std::vector<CKRRADorivuServerInfo> m_balancer;
+  std::mutex m_infoMx;  // current server, lost links, the deferred move
+  CKRRADorivuServerInfo m_current;
+  int m_nLost = 0;
+  int m_nMoveTo = -1;    // configured entry the worker connects to next
+  bool m_relogin = false;
+  int m_nType = KRRADORIVU_STOCK;
+  std::vector<int> m_polled;
+  bool m_ended = false;
+
+  // Worker passes, for tests.
+  std::mutex m_passMx;
+  std::condition_variable m_passCv;
+  uint64_t m_passes = 0;
+
+private:
+  static DWORD WINAPI ServerThreadProc(LPVOID self);
+  void RunDeferred();
+  int DecideMove();  // with m_infoMx held
+};
+
+// The three market kinds.
+class CMarketServeKind : public CKR_RADorivuServe {
+public:
+  CMarketServeKind(int handle, int ownType) : CKR_RADorivuServe(handle), m_nOwnType(ownType) {}
+  int OnConnectServer(int type, CKRRADorivuServerInfo* list, int count, int keepOnly) override;
+  int FillAccountInfo(CKRRADorivuServerAccountInfo*& entries, int index) override;
+
+protected:
+  // Creates the kind's maintainers in their order and fills the polled kinds.
+  virtual void CreateMaintainers() = 0;
+  int m_nOwnType;
+};
+
+class CMarketServeStock : public CMarketServeKind {
+public:
+  explicit CMarketServeStock(int handle) : CMarketServeKind(handle, KRRADORIVU_STOCK) {}
+
+protected:
+  void CreateMaintainers() override;
+  void ResetMarketLogin() override;
+};
+
+class CMarketServeFuture : public CMarketServeKind {
+public:
+  explicit CMarketServeFuture(int handle) : CMarketServeKind(handle, KRRADORIVU_FUTURE) {}
+
+protected:
+  void CreateMaintainers() override;
+  void ResetMarketLogin() override;
+};
+
+class CMarketServeOption : public CMarketServeKind {
+public:
+  explicit CMarketServeOption(int handle) : CMarketServeKind(handle, KRRADORIVU_OPTION) {}
+
+protected:
+  void CreateMaintainers() override;
+  void ResetMarketLogin() override;
+};
+
+// The receive and link-status routines every server's transport calls.
+int OnMarketAnswerReceived(HWND wnd, int msg, __KR_AnsHead_Normal* head, char* r0, char* r1, char* r2, char* r3,
+                           char* r4);
+int OnMarketLinkStatus(CKR_ReqDataApi* api, int newState, int oldState);
+// Stored window answers.
+int FetchStoredAnswer(const __KR_AnsHead_Normal* head, int group, char*& rows, int& count);

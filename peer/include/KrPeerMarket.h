@@ -1,0 +1,50 @@
+// Test controls of the peer's market-data center: a log of the requests of each function number, muted
+// functions (requests taken and logged, never answered), scripted answers for the next request of a
+// function, and rows pushed to every market client under no request.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include "FeedRows.h"
+#include "KrHeads.h"
+#include "KrTestPeer.h"
+
+// One logged market request: its frame head and the bytes behind it.
+struct KR_PeerMarketRequest {
+  KR_struMarketFrameHead head;
+  __int64 packId;
+  __int64 connId;
+  int bodyLen;
+  char body[256];  // the first bytes of the rows
+};
+
+// A scripted answer: parts sent one after another under the request's pack id, each with up to three
+// item groups of count rows of size bytes (row r of group g filled with the byte 'A' + (r + g) % 26,
+// its first int the row's number across all parts).
+struct KR_PeerMarketScript {
+  int parts;
+  int groups;
+  int counts[3];
+  int sizes[3];
+  int result;
+  char text[128];
+};
+
+extern "C" {
+// Requests of funNo logged since the last reset (every function when funNo is 0).
+PEERCORE_API int KR_PeerMarketRequestCount(int funNo);
+// Waits at most ms until at least n requests of funNo have been logged. TRUE when they have.
+PEERCORE_API BOOL KR_PeerWaitMarketRequests(int funNo, int n, int ms);
+// Copies the index-th logged request of funNo. 0; -1 when there is none.
+PEERCORE_API int KR_PeerGetMarketRequest(int funNo, int index, KR_PeerMarketRequest* out);
+// Forgets the log, the mutes and the scripts.
+PEERCORE_API void KR_PeerResetMarketControls();
+// Mutes (on != 0) or unmutes a function.
+PEERCORE_API void KR_PeerMuteMarket(int funNo, int on);
+// Answers the next request of funNo with the script instead of the peer's own answer.
+PEERCORE_API void KR_PeerScriptMarket(int funNo, const KR_PeerMarketScript* script);
+// Sends rows of funNo (count rows of size bytes, one group) to every market client under pack id 0.
+// The number of clients reached.
+PEERCORE_API int KR_PeerPushMarketRows(int funNo, const char* rows, int count, int size);
+}

@@ -1,0 +1,17 @@
+// What the peer's separate server behaviours use of its core.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <vector>
+
+#include "FeedRows.h"
+
+// Sends one market answer on a client connection (head fields filled but the pack id and the date).
+void KR_PeerSendMarket(__int64 connId, __int64 packId, KR_struMarketAnsFrameHead& head, const char* rows);
+// The client connections of the running peer.
+std::vector<__int64> KR_PeerClients();
+// Called for every decoded market request before the peer's own answer; true when it was handled
+// (answered by a script, or muted).
+bool KR_PeerMarketControl(__int64 connId, __int64 packId, const char* frame, int len);
