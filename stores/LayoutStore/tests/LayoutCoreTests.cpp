@@ -135,7 +135,9 @@ TEST(LayoutTrend, AppendRaisesTheCountAndIndexedReadsFindEveryRecord) {
     for (const Find& f : finds) {
         unsigned char out[52] = {};
         EXPECT_EQ(f.found, lc::TrendFind(three.data(), three.size(), f.index, f.scan, out)) << f.index << "/" << f.scan;
-        if (f.found) EXPECT_EQ(0, std::memcmp(out, three.data() + 12 + 52 * f.index, 52));
+        if (f.found) {
+            EXPECT_EQ(0, std::memcmp(out, three.data() + 12 + 52 * f.index, 52));
+        }
     }
     // A head counting no records finds nothing, whatever follows it.
     Bytes uncounted = Join(Head(12, 0, 52), Trend("a", "1", 0));
@@ -206,7 +208,9 @@ TEST(LayoutRegistry, IdentitySequences) {
         lc::Registry r;
         for (size_t i = 0; i < c.steps.size(); ++i) {
             const Step& s = c.steps[i];
-            if (s.op == kDraw) EXPECT_EQ(s.value, r.NextIdentity()) << "step " << i;
+            if (s.op == kDraw) {
+                EXPECT_EQ(s.value, r.NextIdentity()) << "step " << i;
+            }
             if (s.op == kRaise) r.RaiseIdentity(s.value);
             if (s.op == kGiveBack) r.GiveBackIdentity(s.value);
         }
