@@ -5,11 +5,11 @@
 #include "CrashDump.h"
 
 class CLayoutStoreApp : public CWinApp {
-public:
-    BOOL InitInstance() override {
-        KR_InstallCrashDumpFilter();
-        return CWinApp::InitInstance();
-    }
+ public:
+  BOOL InitInstance() override {
+    KR_InstallCrashDumpFilter();
+    return CWinApp::InitInstance();
+  }
 };
 
 CLayoutStoreApp theApp;

@@ -18,18 +18,18 @@ const int kTrendRecordSize = 52;
 const size_t kMaxRecordBytes = 32u * 1024u * 1024u;
 
 enum ParseResult {
-    kRecords = 0,       // count records (count may be 0 when the head says so)
-    kNoHead,            // fewer than 12 bytes: an empty file
-    kBadHeadSize,       // head size other than 12
-    kBadRecordSize,     // record size 0 or less
-    kNoCount,           // count 0 or less
-    kCut,               // fewer whole records than the head promises: those present
-    kTooLarge,          // the records would need more than kMaxRecordBytes
+  kRecords = 0,    // count records (count may be 0 when the head says so)
+  kNoHead,         // fewer than 12 bytes: an empty file
+  kBadHeadSize,    // head size other than 12
+  kBadRecordSize,  // record size 0 or less
+  kNoCount,        // count 0 or less
+  kCut,            // fewer whole records than the head promises: those present
+  kTooLarge,       // the records would need more than kMaxRecordBytes
 };
 
 struct Records {
-    int count = 0;
-    std::vector<unsigned char> bytes;  // count records of the kind's size, zero-tailed
+  int count = 0;
+  std::vector<unsigned char> bytes;  // count records of the kind's size, zero-tailed
 };
 
 // Reads every record of a file into records of kindSize bytes.
@@ -54,8 +54,8 @@ bool TrendFind(const unsigned char* data, size_t size, int index, int scanLimit,
 
 // The records that stay when the first record matching target (the texts at 0 and 24, each compared up to its
 // NUL within 24 bytes) is dropped; every other record is kept in order. kept receives their count.
-std::vector<unsigned char> TrendDelete(const unsigned char* data, size_t size, const unsigned char* target52,
-                                       int& kept, bool& found);
+std::vector<unsigned char> TrendDelete(const unsigned char* data, size_t size, const unsigned char* target52, int& kept,
+                                       bool& found);
 
 }  // namespace layout
 }  // namespace kr
