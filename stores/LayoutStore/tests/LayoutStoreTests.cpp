@@ -1,0 +1,340 @@
+// CKR_DataSaveEx over real files under Wine (GBK paths), the library's start, and the registries through the
+// exports.
+#include "KrAfxCore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "LayoutFileImage.h"
+#include "LayoutStore.h"
+
+using namespace layout_test;
+
+namespace {
+
+std::string TempFolder(const char* name) {
+  char tmp[MAX_PATH];
+  GetTempPathA(sizeof tmp, tmp);
+  std::string dir = std::string(tmp) + name + std::to_string(GetCurrentProcessId());
+  CreateDirectoryA(dir.c_str(), nullptr);
+  return dir;
+}
+
+Bytes Slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void Spit(const std::string& path, const Bytes& b) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(b.data()), b.size());
+}
+
+bool Exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+template <class T>
+using Getter = int (CKR_DataSaveEx::*)(T*&, int&, CString);
+template <class T>
+using Setter = int (CKR_DataSaveEx::*)(T*, int, CString);
+
+// Writes n patterned records of one kind, checks the file's bytes, reads them back.
+template <class T>
+void RoundTrip(const char* name, Getter<T> get, Setter<T> set, const std::string& dir) {
+  for (int n : {1, 3}) {
+    SCOPED_TRACE(std::string(name) + " x" + std::to_string(n));
+    const std::string path = dir + "\\" + name + std::to_string(n) + ".data";
+    Bytes body = Body(n, sizeof(T));
+    T* records = new T[n];
+    std::memcpy(static_cast<void*>(records), body.data(), body.size());
+    CKR_DataSaveEx store;
+    ASSERT_EQ(0, (store.*set)(records, n, CString(path.c_str())));
+    delete[] records;
+    EXPECT_EQ(Slurp(path), Join(Head(12, n, sizeof(T)), body));
+    T* back = nullptr;
+    int count = -1;
+    ASSERT_EQ(0, (store.*get)(back, count, CString(path.c_str())));
+    ASSERT_EQ(count, n);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(0, std::memcmp(back, body.data(), body.size()));
+    delete[] back;
+  }
+}
+
+}  // namespace
+
+TEST(LayoutStoreFile, StartingTheLibraryInstallsTheCrashFilter) {
+  HMODULE self = GetModuleHandleA("LayoutStore.dll");
+  ASSERT_NE(nullptr, self);
+  int id = 0;
+  GetManageItemSize(id);  // the first call into the library starts it
+  LPTOP_LEVEL_EXCEPTION_FILTER current = SetUnhandledExceptionFilter(nullptr);
+  SetUnhandledExceptionFilter(current);
+  HMODULE owner = nullptr;
+  ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                 reinterpret_cast<LPCSTR>(current), &owner));
+  EXPECT_EQ(self, owner) << "the process's filter is the one LayoutStore installed";
+}
+
+TEST(LayoutStoreFile, EveryKindRoundTripsUnderAGbkFolder) {
+  const std::string dir = TempFolder("窗口设置");
+  CKR_DataSaveEx s;
+  RoundTrip<KR_MarketQuoteSaveData>("行情", &CKR_DataSaveEx::KR_GetMarketQuoteUIData,
+                                    &CKR_DataSaveEx::KR_SetMarketQuoteUIData, dir);
+  RoundTrip<KR_VerifyChoiceSaveData>("verify", &CKR_DataSaveEx::KR_GetVerifyChoiceUIData,
+                                     &CKR_DataSaveEx::KR_SetVerifyChoiceUIData, dir);
+  RoundTrip<KR_CommonTradeSaveData>("common", &CKR_DataSaveEx::KR_GetCommonTradeUIData,
+                                    &CKR_DataSaveEx::KR_SetCommonTradeUIData, dir);
+  RoundTrip<KR_QuicklyTradeSaveData>("极速", &CKR_DataSaveEx::KR_GetQuicklyTradeUIData,
+                                     &CKR_DataSaveEx::KR_SetQuicklyTradeUIData, dir);
+  RoundTrip<KR_SelectOptionSaveData>("select", &CKR_DataSaveEx::KR_GetSelectOptionUIData,
+                                     &CKR_DataSaveEx::KR_SetSelectOptionUIData, dir);
+  RoundTrip<struOneselfOption>("自选", &CKR_DataSaveEx::KR_GetOneSelfOption, &CKR_DataSaveEx::KR_SetOneSelfOption, dir);
+  RoundTrip<KRGRIDCTRL_HEAD>("showset", &CKR_DataSaveEx::KR_GetShowSetData, &CKR_DataSaveEx::KR_SetShowSetData, dir);
+  RoundTrip<KR_SelfHelpStrategySaveData>("strategy", &CKR_DataSaveEx::KR_GetSelfHelpStrategyData,
+                                         &CKR_DataSaveEx::KR_SetSelfHelpStrategyData, dir);
+  RoundTrip<KR_SelfHelpShowSet>("strategyshow", &CKR_DataSaveEx::KR_GetSelfHelpShowSet,
+                                &CKR_DataSaveEx::KR_SetSelfHelpShowSet, dir);
+
+  // Trend records, rewritten and read back whole.
+  const std::string trend = dir + "\\走势.data";
+  Bytes body = Join(Trend("50ETF", "510050", 1), Trend("300ETF", "510300", 2));
+  KR_MarketTrendSaveData two[2];
+  std::memcpy(static_cast<void*>(two), body.data(), body.size());
+  ASSERT_EQ(0, s.KR_SetMarketTrendUIData(two, 2, CString(trend.c_str()), 0));
+  EXPECT_EQ(Slurp(trend), Join(Head(12, 2, 52), body));
+  KR_MarketTrendSaveData* back = new KR_MarketTrendSaveData[1];  // handed in: the read frees it
+  int count = 0;
+  ASSERT_EQ(0, s.KR_GetMarketTrendUIData(back, count, CString(trend.c_str()), -1, 16));
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(0, std::memcmp(back, body.data(), body.size()));
+  delete[] back;
+}
+
+TEST(LayoutStoreFile, MissingEmptyAndShortFiles) {
+  const std::string dir = TempFolder("kr-layout-read");
+  CKR_DataSaveEx s;
+  // A missing file is created empty; the caller's pointer and count stay as they were.
+  const std::string missing = dir + "\\HQUIData.data";
+  DeleteFileA(missing.c_str());
+  KR_MarketQuoteSaveData mine;
+  KR_MarketQuoteSaveData* records = &mine;
+  int count = 7;
+  EXPECT_EQ(0, s.KR_GetMarketQuoteUIData(records, count, CString(missing.c_str())));
+  EXPECT_EQ(records, &mine);
+  EXPECT_EQ(count, 7);
+  ASSERT_TRUE(Exists(missing));
+  EXPECT_TRUE(Slurp(missing).empty());
+  // Read again: no records.
+  EXPECT_EQ(0, s.KR_GetMarketQuoteUIData(records, count, CString(missing.c_str())));
+  EXPECT_EQ(records, nullptr);
+  EXPECT_EQ(count, 0);
+
+  // Records written 20 bytes long load with bytes 20 to 30 zero.
+  const std::string shorter = dir + "\\short.data";
+  Spit(shorter, Join(Head(12, 2, 20), Body(2, 20)));
+  ASSERT_EQ(0, s.KR_GetMarketQuoteUIData(records, count, CString(shorter.c_str())));
+  ASSERT_EQ(count, 2);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(records);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(p[i * 31 + 19], 'z');
+    for (int k = 20; k < 31; ++k) EXPECT_EQ(p[i * 31 + k], 0) << i << ":" << k;
+  }
+  delete[] records;
+
+  // A file promising more records than it holds gives those it holds and stays as it is.
+  const std::string cut = dir + "\\cut.data";
+  const Bytes cutBytes = Join(Head(12, 1000000, 96), Body(2, 96));
+  Spit(cut, cutBytes);
+  KRGRIDCTRL_HEAD* heads = nullptr;
+  ASSERT_EQ(0, s.KR_GetShowSetData(heads, count, CString(cut.c_str())));
+  EXPECT_EQ(count, 2);
+  delete[] heads;
+  EXPECT_EQ(Slurp(cut), cutBytes);
+
+  // Every read refuses an empty path.
+  EXPECT_EQ(-1, s.KR_GetShowSetData(heads, count, CString()));
+  KR_MarketTrendSaveData* trend = nullptr;
+  EXPECT_EQ(-1, s.KR_GetMarketTrendUIData(trend, count, CString(), -1, 16));
+  EXPECT_EQ(-1, s.KR_DelMarketTrendUIData(trend, count, CString()));
+}
+
+TEST(LayoutStoreFile, WritesOfNoRecordsAndFilesThatCannotBeWritten) {
+  const std::string dir = TempFolder("kr-layout-write");
+  CKR_DataSaveEx s;
+  const Bytes old = Join(Head(12, 1, 31), Body(1, 31));
+  struct Case {
+    const char* name;
+    int (*write)(CKR_DataSaveEx&, const CString&);
+    int result;
+    Bytes after;  // empty: the old file stays
+  } cases[] = {
+      {"one-record kind, count 0",
+       [](CKR_DataSaveEx& x, const CString& p) { return x.KR_SetMarketQuoteUIData(nullptr, 0, p); },
+       -1,
+       {}},
+      {"strategy, count -1",
+       [](CKR_DataSaveEx& x, const CString& p) { return x.KR_SetSelfHelpStrategyData(nullptr, -1, p); },
+       -1,
+       {}},
+      {"records promised but none given",
+       [](CKR_DataSaveEx& x, const CString& p) { return x.KR_SetSelectOptionUIData(nullptr, 2, p); },
+       -1,
+       {}},
+      {"trend, count 0",
+       [](CKR_DataSaveEx& x, const CString& p) { return x.KR_SetMarketTrendUIData(nullptr, 0, p, 1); },
+       -1,
+       {}},
+      {"empty column set", [](CKR_DataSaveEx& x, const CString& p) { return x.KR_SetShowSetData(nullptr, 0, p); }, 0,
+       Head(12, 0, 96)},
+      {"empty own option list",
+       [](CKR_DataSaveEx& x, const CString& p) { return x.KR_SetOneSelfOption(nullptr, 0, p); }, 0, Head(12, 0, 48)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + "\\kept.data";
+    Spit(path, old);
+    EXPECT_EQ(c.result, c.write(s, CString(path.c_str())));
+    EXPECT_EQ(Slurp(path), c.after.empty() ? old : c.after);
+    EXPECT_EQ(-1, c.write(s, CString())) << "empty path";
+  }
+  // A file that cannot be created: its folder is missing, or the path names a folder.
+  KR_MarketQuoteSaveData one;
+  KR_MarketTrendSaveData chart;
+  for (const std::string& path : {dir + "\\no-such-folder\\x.data", dir}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(-1, s.KR_SetMarketQuoteUIData(&one, 1, CString(path.c_str())));
+    EXPECT_EQ(-1, s.KR_SetShowSetData(nullptr, 0, CString(path.c_str())));
+    EXPECT_EQ(-1, s.KR_SetMarketTrendUIData(&chart, 1, CString(path.c_str()), 0));
+    EXPECT_EQ(-1, s.KR_SetMarketTrendUIData(&chart, 1, CString(path.c_str()), 1));
+    KR_MarketQuoteSaveData* records = nullptr;
+    int count = 0;
+    EXPECT_EQ(-1, s.KR_GetMarketQuoteUIData(records, count, CString(path.c_str())));
+  }
+  EXPECT_FALSE(Exists(dir + "\\no-such-folder"));
+}
+
+namespace {
+
+KR_MarketTrendSaveData Chart(const std::string& name, const std::string& code, int page) {
+  KR_MarketTrendSaveData r;
+  Bytes b = Trend(name, code, page);
+  std::memcpy(static_cast<void*>(&r), b.data(), 52);
+  return r;
+}
+
+Bytes Charts(int first, int n) {
+  Bytes b;
+  for (int i = first; i < first + n; ++i) b = Join(b, Trend("图" + std::to_string(i), "c" + std::to_string(i), i));
+  return b;
+}
+
+}  // namespace
+
+TEST(LayoutStoreTrend, MergeWritesAndIndexedReads) {
+  const std::string path = TempFolder("kr-layout-trend") + "\\UIData.data";
+  DeleteFileA(path.c_str());
+  CKR_DataSaveEx s;
+  // Merge into a missing file, then into a file with records: the head counts them all.
+  KR_MarketTrendSaveData a = Chart("图0", "c0", 0), b = Chart("图1", "c1", 1), c = Chart("图2", "c2", 2);
+  ASSERT_EQ(0, s.KR_SetMarketTrendUIData(&a, 1, CString(path.c_str()), 1));
+  KR_MarketTrendSaveData bc[2] = {b, c};
+  ASSERT_EQ(0, s.KR_SetMarketTrendUIData(bc, 2, CString(path.c_str()), 1));
+  EXPECT_EQ(Slurp(path), Join(Head(12, 3, 52), Charts(0, 3)));
+
+  struct Read {
+    int index, scan;
+    bool found;
+  } reads[] = {{0, 16, true}, {2, 16, true}, {2, 2, false}, {5, 16, false}};
+  for (const Read& r : reads) {
+    SCOPED_TRACE(std::to_string(r.index) + "/" + std::to_string(r.scan));
+    KR_MarketTrendSaveData keep;
+    KR_MarketTrendSaveData* got = r.found ? new KR_MarketTrendSaveData[1] : &keep;
+    int count = 0;
+    ASSERT_EQ(0, s.KR_GetMarketTrendUIData(got, count, CString(path.c_str()), r.index, r.scan));
+    EXPECT_EQ(count, 3);
+    if (!r.found) {
+      EXPECT_EQ(got, &keep);
+      continue;
+    }
+    EXPECT_EQ(0, std::memcmp(got, Charts(r.index, 1).data(), 52));
+    delete[] got;
+  }
+  KR_MarketTrendSaveData* all = nullptr;
+  int count = 0;
+  ASSERT_EQ(0, s.KR_GetMarketTrendUIData(all, count, CString(path.c_str()), -1, 16));
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(0, std::memcmp(all, Charts(0, 3).data(), 3 * 52));
+  delete[] all;
+}
+
+TEST(LayoutStoreTrend, Deletes) {
+  const std::string path = TempFolder("kr-layout-trend-del") + "\\UIData.data";
+  CKR_DataSaveEx s;
+  struct Case {
+    const char* name;
+    Bytes file;
+    KR_MarketTrendSaveData target;
+    int result;
+    int count;  // the head's count as read
+    Bytes after;
+  } cases[] = {
+      {"the only record", Join(Head(12, 1, 52), Charts(0, 1)), Chart("图0", "c0", 9), 1, 1, {}},
+      {"one of three", Join(Head(12, 3, 52), Charts(0, 3)), Chart("图1", "c1", 0), 0, 3,
+       Join(Head(12, 2, 52), Join(Charts(0, 1), Charts(2, 1)))},
+      {"not in the file", Join(Head(12, 2, 52), Charts(0, 2)), Chart("图1", "c0", 0), 0, 2,
+       Join(Head(12, 2, 52), Charts(0, 2))},
+      {"one of twenty", Join(Head(12, 20, 52), Charts(0, 20)), Chart("图18", "c18", 0), 0, 20,
+       Join(Head(12, 19, 52), Join(Charts(0, 18), Charts(19, 1)))},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Spit(path, c.file);
+    KR_MarketTrendSaveData* target = &c.target;
+    int count = -1;
+    EXPECT_EQ(c.result, s.KR_DelMarketTrendUIData(target, count, CString(path.c_str())));
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(Slurp(path), c.after);
+  }
+  DeleteFileA(path.c_str());
+  KR_MarketTrendSaveData any = Chart("a", "b", 0);
+  KR_MarketTrendSaveData* target = &any;
+  int count = 0;
+  EXPECT_EQ(-1, s.KR_DelMarketTrendUIData(target, count, CString(path.c_str()))) << "missing file";
+  EXPECT_FALSE(Exists(path));
+}
+
+// The exports share one registry for the process: the identity checks work from wherever the counter stands.
+TEST(LayoutStoreRegistry, ExportsShareTheProcessRegistries) {
+  int first = 0, next = 0;
+  GetWndIdentify(first);
+  GetWndIdentify(next);
+  EXPECT_EQ(next, first + 1);
+  SetWndIdentify(next + 5);
+  GetWndIdentify(next);
+  EXPECT_EQ(next, first + 7);
+  RemoveWndIdentify(next);
+  GetWndIdentify(next);
+  EXPECT_EQ(next, first + 7);
+
+  int size = -1;
+  GetManageItemSize(size);
+  const int before = size;
+  AddManageItem(CString("上证50ETF"), CString("10000001"));
+  AddManageItem(CString("上证50ETF"), CString("10000002"));
+  AddManageItem(CString(""), CString("10000003"));
+  RemoveManageItem(CString("上证50ETF"), CString("10000001"));
+  GetManageItemSize(size);
+  EXPECT_EQ(size, before + 1);
+  CStringArray items;
+  items.Add("旧");
+  GetManageItem(CString("沪深300ETF"), items);
+  ASSERT_EQ(items.GetSize(), 1);
+  EXPECT_STREQ(items[0], "旧");
+  GetManageItem(CString("上证50ETF"), items);
+  ASSERT_EQ(items.GetSize(), 1);
+  EXPECT_STREQ(items[0], "10000002");
+}
