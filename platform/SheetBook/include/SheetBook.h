@@ -71,8 +71,9 @@ enum KR_SheetCellKind {
 // One cell: its kind, the value as read and the text it is displayed with.
 struct KR_SheetCell {
   int kind = SHEETCELL_EMPTY;
-  double number = 0;    // numbers; 1/0 for booleans; the error code for errors
-  std::u16string text;  // the displayed text (empty for an empty cell)
+  double number = 0;     // numbers; 1/0 for booleans; the error code for errors
+  std::u16string text;   // the displayed text (empty for an empty cell)
+  bool formula = false;  // the value is a formula's stored result
 };
 
 // A sheet's used range: the first and last row and column (0-based, inclusive) of its

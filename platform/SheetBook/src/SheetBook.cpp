@@ -269,6 +269,7 @@ class BookReader {
         if (!seg.String(false, text)) return SHEETBOOK_E_BAD_RECORD;
         pendingString = false;
         PutText(sheet, pendingKey, text);
+        if (!text.empty()) sheet.cells[pendingKey].formula = true;
         continue;
       }
       int c = Cell(r, sheet, pendingString, pendingKey);
@@ -337,6 +338,7 @@ class BookReader {
     }
     KR_SheetCell& c = sheet.cells[key];
     c.kind = SHEETCELL_TEXT;
+    c.formula = false;
     c.number = 0;
     c.text = text;
   }
@@ -344,6 +346,7 @@ class BookReader {
   void PutNumber(CKR_Sheet::Impl& sheet, uint32_t key, double v, uint16_t xf) {
     KR_SheetCell& c = sheet.cells[key];
     c.kind = SHEETCELL_NUMBER;
+    c.formula = false;
     c.number = v;
     c.text = NumberText(v, Decimals(xf));
   }
@@ -351,6 +354,7 @@ class BookReader {
   static void PutBoolErr(CKR_Sheet::Impl& sheet, uint32_t key, uint8_t value, bool error) {
     KR_SheetCell& c = sheet.cells[key];
     c.kind = error ? SHEETCELL_ERROR : SHEETCELL_BOOLEAN;
+    c.formula = false;
     c.number = value;
     c.text = error ? ErrorValueText(value) : (value ? u"TRUE" : u"FALSE");
   }
@@ -423,11 +427,14 @@ class BookReader {
         } else if (v[0] == 0) {  // the text follows in a STRING record
           pendingString = true;
           pendingKey = key;
+          return SHEETBOOK_OK;
         } else if (v[0] == 1 || v[0] == 2) {
           PutBoolErr(sheet, key, v[2], v[0] == 2);
         } else {
           sheet.cells.erase(key);  // an empty text
+          return SHEETBOOK_OK;
         }
+        sheet.cells[key].formula = true;
         return SHEETBOOK_OK;
       }
       case REC_BOOLERR:

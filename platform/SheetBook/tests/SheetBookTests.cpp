@@ -14,23 +14,6 @@ using namespace sheetbook_test;
 
 namespace {
 
-std::string Utf8(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
 int OpenBytes(CKR_SheetBook& book, const std::vector<uint8_t>& bytes) {
   return book.Open(bytes.data(), bytes.size());
 }
@@ -233,6 +216,7 @@ TEST(SheetBookReader, CellRecordsOfOtherWriters) {
   };
   for (const Want& w : wants) {
     const KR_SheetCell& c = sh->Cell(w.row, w.col);
+    EXPECT_EQ(w.row == 4 && w.col < 4, c.formula) << w.row << "," << w.col;
     EXPECT_EQ(w.kind, c.kind) << w.row << "," << w.col;
     EXPECT_EQ(w.shown, Utf8(c.text)) << w.row << "," << w.col;
   }
