@@ -22,6 +22,9 @@ class Compound {
   Compound(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
 
   int Read(std::vector<uint8_t>& stream) {
+    // A bare BIFF2 to BIFF4 file (no compound file around it) starts with its BOF record.
+    if (m_size >= 4 && m_data[0] == 0x09 && (m_data[1] == 0x00 || m_data[1] == 0x02 || m_data[1] == 0x04))
+      return SHEETBOOK_E_OLD_FORMAT;
     if (m_size < kHeaderBytes)
       return m_size >= 8 && memcmp(m_data, kSignature, 8) == 0 ? SHEETBOOK_E_TRUNCATED : SHEETBOOK_E_NOT_WORKBOOK;
     if (memcmp(m_data, kSignature, 8) != 0) return SHEETBOOK_E_NOT_WORKBOOK;

@@ -8,6 +8,9 @@ using namespace sheetbook;
 
 namespace {
 
+// Sheets are numbered in 16 bits inside a workbook.
+const size_t kMaxSheets = 65535;
+
 struct Record {
   uint16_t type;
   const uint8_t* data;
@@ -195,6 +198,7 @@ class BookReader {
           break;
         case REC_BOUNDSHEET: {
           if (r.length < 8) return SHEETBOOK_E_BAD_RECORD;
+          if (sheets.size() >= kMaxSheets) return SHEETBOOK_E_LIMIT;
           Segments seg;
           seg.Add(r.data + 6, r.length - 6);
           SheetEntry e;

@@ -355,6 +355,11 @@ TEST(SheetBookReader, MalformedInput) {
       {"BIFF5", biff([](BiffBook& b) { b.Version(0x0500); }), SHEETBOOK_E_OLD_FORMAT},
       {"BIFF4", Wrap({0x09, 0x04, 0x06, 0x00, 0, 0, 0x10, 0, 0, 0}), SHEETBOOK_E_OLD_FORMAT},
       {"no BOF", Wrap({0x0A, 0x00, 0x00, 0x00}), SHEETBOOK_E_BAD_RECORD},
+      {"bare BIFF3 file", {0x09, 0x02, 0x06, 0x00, 0, 0, 0x10, 0, 0, 0}, SHEETBOOK_E_OLD_FORMAT},
+      {"more sheets than a workbook numbers", biff([](BiffBook& b) {
+         for (int i = 0; i < 65536; ++i) b.SheetSameAsFirst(u"s");
+       }),
+       SHEETBOOK_E_LIMIT},
   };
   for (Case& c : cases) {
     CKR_SheetBook book;
