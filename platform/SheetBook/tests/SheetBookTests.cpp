@@ -282,6 +282,13 @@ TEST(SheetBookReader, MalformedInput) {
     build(b);
     return Wrap(b.Stream());
   };
+  auto oneSheet = [](void (*fill)(Rec&)) {
+    BiffBook b;
+    Rec s;
+    fill(s);
+    b.Sheet(u"s", s);
+    return Wrap(b.Stream());
+  };
 
   struct Case {
     const char* what;
@@ -317,24 +324,9 @@ TEST(SheetBookReader, MalformedInput) {
          b.Sheet(u"s", s);
        }),
        SHEETBOOK_E_BAD_STRINGS},
-      {"rows beyond the cap", biff([](BiffBook& b) {
-         Rec s;
-         s.Dimensions(0, 65537, 0, 2);
-         b.Sheet(u"s", s);
-       }),
-       SHEETBOOK_E_LIMIT},
-      {"columns beyond the cap", biff([](BiffBook& b) {
-         Rec s;
-         s.Dimensions(0, 10, 0, 257);
-         b.Sheet(u"s", s);
-       }),
-       SHEETBOOK_E_LIMIT},
-      {"cell column beyond the cap", biff([](BiffBook& b) {
-         Rec s;
-         s.Number(0, 256, 0, 1);
-         b.Sheet(u"s", s);
-       }),
-       SHEETBOOK_E_LIMIT},
+      {"rows beyond the cap", oneSheet([](Rec& s) { s.Dimensions(0, 65537, 0, 2); }), SHEETBOOK_E_LIMIT},
+      {"columns beyond the cap", oneSheet([](Rec& s) { s.Dimensions(0, 10, 0, 257); }), SHEETBOOK_E_LIMIT},
+      {"cell column beyond the cap", oneSheet([](Rec& s) { s.Number(0, 256, 0, 1); }), SHEETBOOK_E_LIMIT},
       {"record length past the stream", biff([](BiffBook& b) { b.Raw(0x0042, 2, 5000); }), SHEETBOOK_E_BAD_RECORD},
       {"sheet offset past the stream", biff([](BiffBook& b) { b.SheetAtOffset(u"s", 0x7FFFFFF0); }),
        SHEETBOOK_E_BAD_RECORD},
@@ -345,10 +337,8 @@ TEST(SheetBookReader, MalformedInput) {
          for (int i = 0; i < 8; ++i) b.SheetSameAsFirst(u"again");
        }),
        SHEETBOOK_E_BAD_RECORD},
-      {"MULRK of the wrong length", biff([](BiffBook& b) {
-         Rec s;
+      {"MULRK of the wrong length", oneSheet([](Rec& s) {
          s.Raw(0x00BD, {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 5, 0});
-         b.Sheet(u"s", s);
        }),
        SHEETBOOK_E_BAD_RECORD},
       {"encrypted", biff([](BiffBook& b) { b.Raw(0x002F, 6, 6); }), SHEETBOOK_E_ENCRYPTED},
