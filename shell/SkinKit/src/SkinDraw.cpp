@@ -151,36 +151,69 @@ void FadeHorizontal(const CRect& rect, CDC* pDest, CDC* pSrc, const CRect& src) 
                src.top, KrFadeColumnAlpha(w, i));
 }
 
+namespace {
+// The corner mask of one size, its alphas worked out once; the DIB and its DC are kept per thread so
+// a fade costs one copy, one pass over the pixels and one blend.
+struct CornerMask {
+  int s = 0;
+  HDC dc = nullptr;
+  HBITMAP dib = nullptr;
+  HGDIOBJ old = nullptr;
+  DWORD* px = nullptr;
+  std::vector<BYTE> alpha;
+  ~CornerMask() { Drop(); }
+  void Drop() {
+    if (dc != nullptr) {
+      ::SelectObject(dc, old);
+      ::DeleteDC(dc);
+    }
+    if (dib != nullptr) ::DeleteObject(dib);
+    dc = nullptr;
+    dib = nullptr;
+    px = nullptr;
+    s = 0;
+  }
+  bool Ready(int size) {
+    if (size == s && dc != nullptr) return true;
+    Drop();
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = size;
+    bi.bmiHeader.biHeight = -size;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    dib = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (dib == nullptr) return false;
+    dc = ::CreateCompatibleDC(nullptr);
+    old = ::SelectObject(dc, dib);
+    px = static_cast<DWORD*>(bits);
+    alpha.resize(static_cast<size_t>(size) * size);
+    for (int j = 0; j < size; ++j)
+      for (int i = 0; i < size; ++i) alpha[j * size + i] = KrFadeCornerAlpha(size, i, j);
+    s = size;
+    return true;
+  }
+};
+}  // namespace
+
 void FadeCorner(CDC* pDest, CDC* pSrc, int s, int rightMargin, int bottomMargin, int right, int bottom) {
   if (s <= 0) return;
+  static thread_local CornerMask mask;
+  if (!mask.Ready(s)) return;
   int x = right - rightMargin - s, y = bottom - bottomMargin - s;
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = s;
-  bi.bmiHeader.biHeight = -s;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP dib = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (dib == nullptr) return;
-  HDC mem = ::CreateCompatibleDC(pDest->GetSafeHdc());
-  HGDIOBJ old = ::SelectObject(mem, dib);
-  ::BitBlt(mem, 0, 0, s, s, pSrc->GetSafeHdc(), x, y, SRCCOPY);
+  ::BitBlt(mask.dc, 0, 0, s, s, pSrc->GetSafeHdc(), x, y, SRCCOPY);
   ::GdiFlush();
-  DWORD* px = static_cast<DWORD*>(bits);
-  for (int j = 0; j < s; ++j)
-    for (int i = 0; i < s; ++i) {
-      DWORD& p = px[j * s + i];
-      DWORD a = KrFadeCornerAlpha(s, i, j);
-      DWORD b = (p & 0xFF) * a / 255, g = ((p >> 8) & 0xFF) * a / 255, r = ((p >> 16) & 0xFF) * a / 255;
-      p = (a << 24) | (r << 16) | (g << 8) | b;
-    }
+  DWORD* px = mask.px;
+  const BYTE* al = mask.alpha.data();
+  for (int k = 0, n = s * s; k < n; ++k) {
+    DWORD p = px[k], a = al[k];
+    DWORD b = (p & 0xFF) * a / 255, g = ((p >> 8) & 0xFF) * a / 255, r = ((p >> 16) & 0xFF) * a / 255;
+    px[k] = (a << 24) | (r << 16) | (g << 8) | b;
+  }
   BLENDFUNCTION bf = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  ::AlphaBlend(pDest->GetSafeHdc(), x, y, s, s, mem, 0, 0, s, s, bf);
-  ::SelectObject(mem, old);
-  ::DeleteDC(mem);
-  ::DeleteObject(dib);
+  ::AlphaBlend(pDest->GetSafeHdc(), x, y, s, s, mask.dc, 0, 0, s, s, bf);
 }
 
 void FadeCornerPerPixel(CDC* pDest, CDC* pSrc, int s, int rightMargin, int bottomMargin, int right, int bottom) {

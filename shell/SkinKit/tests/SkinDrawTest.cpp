@@ -106,20 +106,25 @@ TEST(SkinFades, CornerMaskMatchesThePerPixelBlendAndIsFaster) {
     FadeCornerPerPixel(&warm.dc, &src.dc, s, 0, 0, s, s);
   }
   LARGE_INTEGER t0, t1, t2;
+  const int rounds = 10;
+  Canvas scratch(s, s, RGB(10, 0, 0));
   ::QueryPerformanceCounter(&t0);
-  FadeCorner(&fast.dc, &src.dc, s, 0, 0, s, s);
+  for (int r = 0; r < rounds; ++r) FadeCorner(&scratch.dc, &src.dc, s, 0, 0, s, s);
   ::GdiFlush();
   ::QueryPerformanceCounter(&t1);
-  FadeCornerPerPixel(&slow.dc, &src.dc, s, 0, 0, s, s);
+  for (int r = 0; r < rounds; ++r) FadeCornerPerPixel(&scratch.dc, &src.dc, s, 0, 0, s, s);
   ::GdiFlush();
   ::QueryPerformanceCounter(&t2);
+  FadeCorner(&fast.dc, &src.dc, s, 0, 0, s, s);
+  FadeCornerPerPixel(&slow.dc, &src.dc, s, 0, 0, s, s);
+  ::GdiFlush();
   int worst = 0;
   for (int y = 0; y < s; ++y)
     for (int x = 0; x < s; ++x) worst = std::max(worst, abs(fast.Red(x, y) - slow.Red(x, y)));
   EXPECT_LE(worst, 2);
   EXPECT_GE(fast.Red(0, 0), 248);  // opaque at the top-left pixel
   EXPECT_LE(fast.Red(s - 1, s - 1), 11);  // background from distance s on
-  double tf = Seconds(t0, t1), ts = Seconds(t1, t2);
+  double tf = Seconds(t0, t1) / rounds, ts = Seconds(t1, t2) / rounds;
   printf("[figure] corner fade 100x100: mask %.3f ms, per-pixel %.3f ms, %.1f times faster\n", tf * 1e3, ts * 1e3,
          tf > 0 ? ts / tf : 0.0);
 }
