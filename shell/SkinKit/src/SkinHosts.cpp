@@ -24,6 +24,98 @@ void TrackMouse(HWND h, BOOL& tracking) {
   TRACKMOUSEEVENT tme = {sizeof tme, TME_HOVER | TME_LEAVE, h, 1};
   tracking = ::TrackMouseEvent(&tme);
 }
+
+// ---- what every host does with its control lists
+
+using ControlList = std::vector<CControlBase*>;
+using ListOrder = std::initializer_list<const ControlList*>;
+
+// Invalidation as every host answers it: after initialisation, every later visible control over the
+// given rectangle is rebuilt and joins the repainted area.
+LRESULT InvalidateWalk(HWND hWnd, BOOL bInit, ListOrder order, const CRect& rc, BOOL bReset, CControlBase* pControl) {
+  if (pControl == nullptr) return 0;
+  if (bReset) pControl->SetUpdate(FALSE);
+  CRect dirty = rc;
+  if (bInit) {
+    bool after = false;
+    for (const ControlList* v : order)
+      for (CControlBase* c : *v) {
+        if (!after) {
+          after = c == pControl;
+          continue;
+        }
+        CRect meet, r = c->GetRect();
+        if (c->IsVisible() && meet.IntersectRect(&r, &rc)) {
+          dirty.UnionRect(&dirty, &r);
+          c->SetUpdate(FALSE);
+        }
+      }
+  }
+  if (hWnd != nullptr) ::InvalidateRect(hWnd, &dirty, TRUE);
+  return 0;
+}
+
+void ShowAndRepaint(CControlBase* p, BOOL bVisible) {
+  p->SetVisible(bVisible);
+  if (p->GetOwner() != nullptr) p->GetOwner()->InvalidateControl(p->GetRect(), TRUE, p);
+}
+
+void DisableAndRepaint(CControlBase* p, BOOL bDisabled) {
+  if ((p->IsDisabled() != FALSE) == (bDisabled != FALSE)) return;
+  p->SetDisable(bDisabled);
+  if (p->IsVisible() && p->GetOwner() != nullptr) p->GetOwner()->InvalidateControl(p->GetRect(), TRUE, p);
+}
+
+// The hover search of the frame and popup hosts: the hover control keeps the moves while it is hit or
+// the button is down; otherwise every control gets the move and the last hit, responsive one of the
+// first list that has one becomes the hover control.
+void RouteHostMove(HWND hWnd, BOOL& tracking, BOOL buttonDown, CControlBase*& hover, ListOrder order, UINT f,
+                   CPoint pt) {
+  TrackMouse(hWnd, tracking);
+  if (hover != nullptr && (hover->HitTest(pt) || buttonDown)) {
+    if (tracking) {
+      hover->RouteMouseMove(f, pt);
+      return;
+    }
+    if (buttonDown) return;
+  } else if (hover == nullptr && buttonDown) {
+    return;
+  }
+  if (tracking) {
+    CControlBase* found = nullptr;
+    for (const ControlList* v : order) {
+      bool earlier = found != nullptr;
+      for (CControlBase* c : *v) {
+        c->RouteMouseMove(f, pt);
+        if (!earlier && c->HitTest(pt) && c->IsResponsive()) found = c;
+      }
+    }
+    if (found != nullptr) {
+      hover = found;
+      return;
+    }
+  }
+  hover = nullptr;
+}
+
+// A release: the capture goes, a visible hover control gets it and stays hover only while the point
+// is on it; an invisible one is dropped.
+void HostButtonUp(BOOL& capture, BOOL& buttonDown, CControlBase*& hover, UINT f, CPoint pt) {
+  if (capture) {
+    ::ReleaseCapture();
+    capture = FALSE;
+  }
+  buttonDown = FALSE;
+  if (hover == nullptr) return;
+  if (!hover->IsVisible()) {
+    hover = nullptr;
+    return;
+  }
+  CRect r = hover->GetRect();
+  CControlBase* h = hover;
+  h->RouteLButtonUp(f, pt);
+  if (!r.PtInRect(pt) && hover == h) hover = nullptr;
+}
 }  // namespace
 
 // ==== CFrameDlgBase
@@ -113,8 +205,7 @@ CControlBase* CFrameDlgBase::SetControlRect(UINT nId, const CRect& rc) { return 
 
 CControlBase* CFrameDlgBase::SetControlVisible(CControlBase* p, BOOL bVisible) {
   if (p == nullptr) return nullptr;
-  p->SetVisible(bVisible);
-  if (p->GetOwner() != nullptr) p->GetOwner()->InvalidateControl(p->GetRect(), TRUE, p);
+  ShowAndRepaint(p, bVisible);
   HoverRecheck();
   return p;
 }
@@ -124,10 +215,7 @@ CControlBase* CFrameDlgBase::SetControlVisible(UINT nId, BOOL bVisible) {
 
 CControlBase* CFrameDlgBase::SetControlDisable(CControlBase* p, BOOL bDisabled) {
   if (p == nullptr) return nullptr;
-  if ((p->IsDisabled() != FALSE) != (bDisabled != FALSE)) {
-    p->SetDisable(bDisabled);
-    if (p->IsVisible() && p->GetOwner() != nullptr) p->GetOwner()->InvalidateControl(p->GetRect(), TRUE, p);
-  }
+  DisableAndRepaint(p, bDisabled);
   HoverRecheck();
   return p;
 }
@@ -212,26 +300,7 @@ LRESULT CFrameDlgBase::OnMessage(UINT nId, UINT nCode, WPARAM wParam, LPARAM lPa
 }
 
 LRESULT CFrameDlgBase::InvalidateControl(const CRect& rc, BOOL bResetCache, CControlBase* pControl) {
-  if (pControl == nullptr) return 0;
-  if (bResetCache) pControl->SetUpdate(FALSE);
-  CRect dirty = rc;
-  if (m_bInit) {
-    bool after = false;
-    for (auto* v : {&m_vecBack, &m_vecExtra, &m_vecUser, &m_vecSys})
-      for (CControlBase* c : *v) {
-        if (!after) {
-          after = c == pControl;
-          continue;
-        }
-        CRect meet, r = c->GetRect();
-        if (c->IsVisible() && meet.IntersectRect(&r, &rc)) {
-          dirty.UnionRect(&dirty, &r);
-          c->SetUpdate(FALSE);
-        }
-      }
-  }
-  if (m_hWnd != nullptr) ::InvalidateRect(m_hWnd, &dirty, TRUE);
-  return 0;
+  return InvalidateWalk(m_hWnd, m_bInit, {&m_vecBack, &m_vecExtra, &m_vecUser, &m_vecSys}, rc, bResetCache, pControl);
 }
 
 void CFrameDlgBase::OnTimerEx(UINT nTimerId) {
@@ -493,33 +562,7 @@ void CFrameDlgBase::OnLButtonUp(UINT f, CPoint pt) { LButtonUp(f, pt); }
 void CFrameDlgBase::OnLButtonDblClk(UINT f, CPoint pt) { LButtonDblClk(f, pt); }
 
 void CFrameDlgBase::MouseMove(UINT f, CPoint pt) {
-  TrackMouse(m_hWnd, m_bTracking);
-  if (m_pHover != nullptr && (m_pHover->HitTest(pt) || m_bButtonDown)) {
-    if (m_bTracking) {
-      m_pHover->RouteMouseMove(f, pt);
-      return;
-    }
-    if (m_bButtonDown) return;
-  } else if (m_pHover == nullptr && m_bButtonDown) {
-    return;
-  }
-  if (m_bTracking) {
-    CControlBase* found = nullptr;
-    for (CControlBase* c : m_vecSys) {
-      c->RouteMouseMove(f, pt);
-      if (c->HitTest(pt) && c->IsResponsive()) found = c;
-    }
-    bool sysFound = found != nullptr;
-    for (CControlBase* c : m_vecUser) {
-      c->RouteMouseMove(f, pt);
-      if (!sysFound && c->HitTest(pt) && c->IsResponsive()) found = c;
-    }
-    if (found != nullptr) {
-      m_pHover = found;
-      return;
-    }
-  }
-  m_pHover = nullptr;
+  RouteHostMove(m_hWnd, m_bTracking, m_bButtonDown, m_pHover, {&m_vecSys, &m_vecUser}, f, pt);
 }
 
 void CFrameDlgBase::MouseLeave() {
@@ -549,21 +592,7 @@ void CFrameDlgBase::LButtonDown(UINT f, CPoint pt) {
 }
 
 void CFrameDlgBase::LButtonUp(UINT f, CPoint pt) {
-  if (m_bCapture) {
-    ::ReleaseCapture();
-    m_bCapture = FALSE;
-  }
-  m_bButtonDown = FALSE;
-  if (m_pHover != nullptr) {
-    if (m_pHover->IsVisible()) {
-      CRect r = m_pHover->GetRect();
-      CControlBase* h = m_pHover;
-      h->RouteLButtonUp(f, pt);
-      if (!r.PtInRect(pt) && m_pHover == h) m_pHover = nullptr;
-    } else {
-      m_pHover = nullptr;
-    }
-  }
+  HostButtonUp(m_bCapture, m_bButtonDown, m_pHover, f, pt);
   Default();
 }
 
@@ -793,8 +822,7 @@ CControlBase* CDlgPopup::SetControlRect(UINT nId, const CRect& rc) { return SetC
 
 CControlBase* CDlgPopup::SetControlVisible(CControlBase* p, BOOL bVisible) {
   if (p == nullptr) return nullptr;
-  p->SetVisible(bVisible);
-  if (p->GetOwner() != nullptr) p->GetOwner()->InvalidateControl(p->GetRect(), TRUE, p);
+  ShowAndRepaint(p, bVisible);
   HoverRecheck();
   return p;
 }
@@ -804,10 +832,7 @@ CControlBase* CDlgPopup::SetControlVisible(UINT nId, BOOL bVisible) {
 
 CControlBase* CDlgPopup::SetControlDisable(CControlBase* p, BOOL bDisabled) {
   if (p == nullptr) return nullptr;
-  if ((p->IsDisabled() != FALSE) != (bDisabled != FALSE)) {
-    p->SetDisable(bDisabled);
-    if (p->IsVisible() && p->GetOwner() != nullptr) p->GetOwner()->InvalidateControl(p->GetRect(), TRUE, p);
-  }
+  DisableAndRepaint(p, bDisabled);
   HoverRecheck();
   return p;
 }
@@ -821,25 +846,7 @@ LRESULT CDlgPopup::OnMessage(UINT nId, UINT nCode, WPARAM wParam, LPARAM lParam)
 }
 
 LRESULT CDlgPopup::InvalidateControl(const CRect& rc, BOOL bResetCache, CControlBase* pControl) {
-  if (pControl == nullptr) return 0;
-  if (bResetCache) pControl->SetUpdate(FALSE);
-  CRect dirty = rc;
-  if (m_bCreated) {
-    bool after = false;
-    for (CControlBase* c : m_vecControls) {
-      if (!after) {
-        after = c == pControl;
-        continue;
-      }
-      CRect meet, r = c->GetRect();
-      if (c->IsVisible() && meet.IntersectRect(&r, &rc)) {
-        dirty.UnionRect(&dirty, &r);
-        c->SetUpdate(FALSE);
-      }
-    }
-  }
-  if (m_hWnd != nullptr) ::InvalidateRect(m_hWnd, &dirty, TRUE);
-  return 0;
+  return InvalidateWalk(m_hWnd, m_bCreated, {&m_vecControls}, rc, bResetCache, pControl);
 }
 
 void CDlgPopup::OnTimerEx(UINT nTimerId) {
@@ -942,28 +949,7 @@ BOOL CDlgPopup::OnNcActivate(BOOL bActive) {
 }
 
 void CDlgPopup::OnMouseMove(UINT f, CPoint pt) {
-  TrackMouse(m_hWnd, m_bTracking);
-  if (m_pHover != nullptr && (m_pHover->HitTest(pt) || m_bButtonDown)) {
-    if (m_bTracking) {
-      m_pHover->RouteMouseMove(f, pt);
-      return;
-    }
-    if (m_bButtonDown) return;
-  } else if (m_pHover == nullptr && m_bButtonDown) {
-    return;
-  }
-  if (m_bTracking) {
-    CControlBase* found = nullptr;
-    for (CControlBase* c : m_vecControls) {
-      c->RouteMouseMove(f, pt);
-      if (c->HitTest(pt) && c->IsResponsive()) found = c;
-    }
-    if (found != nullptr) {
-      m_pHover = found;
-      return;
-    }
-  }
-  m_pHover = nullptr;
+  RouteHostMove(m_hWnd, m_bTracking, m_bButtonDown, m_pHover, {&m_vecControls}, f, pt);
 }
 
 void CDlgPopup::OnMouseLeave() {
@@ -1000,21 +986,7 @@ void CDlgPopup::OnLButtonDown(UINT f, CPoint pt) {
 }
 
 void CDlgPopup::OnLButtonUp(UINT f, CPoint pt) {
-  if (m_bCapture) {
-    ::ReleaseCapture();
-    m_bCapture = FALSE;
-  }
-  m_bButtonDown = FALSE;
-  if (m_pHover != nullptr) {
-    if (m_pHover->IsVisible()) {
-      CRect r = m_pHover->GetRect();
-      CControlBase* h = m_pHover;
-      h->RouteLButtonUp(f, pt);
-      if (!r.PtInRect(pt) && m_pHover == h) m_pHover = nullptr;
-    } else {
-      m_pHover = nullptr;
-    }
-  }
+  HostButtonUp(m_bCapture, m_bButtonDown, m_pHover, f, pt);
   Default();
 }
 
