@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A head of zero-byte records makes as many zeroed records as it counts (up to the million bound)
   // from no bytes at all; that cost is the bound's, and a few thousand show the same paths.
   KR_struDataFileHead head = {};
-  memcpy(&head, data, size < sizeof head ? size : sizeof head);
+  if (size > 0) memcpy(&head, data, size < sizeof head ? size : sizeof head);
   if (head.nRecordSize == 0 && head.nCount > 4096) return 0;
   static const int32_t kinds[] = {sizeof(KR_struWndLayout), sizeof(KR_struQuickWnd), sizeof(KR_struLoginAccount),
                                   sizeof(KR_struSiteRecord)};

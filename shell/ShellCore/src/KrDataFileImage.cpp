@@ -7,7 +7,7 @@ namespace {
 KR_struDataFileHead ReadHead(const uint8_t* data, size_t len) {
   KR_struDataFileHead head;
   memset(&head, 0, sizeof head);
-  memcpy(&head, data, len < sizeof head ? len : sizeof head);
+  if (data != nullptr && len > 0) memcpy(&head, data, len < sizeof head ? len : sizeof head);
   return head;
 }
 
