@@ -258,6 +258,10 @@ make_image() {  # place file fw fh frames recipe arg theme out
         if [ "$arg" = 0 ]; then backdrop "$work/b.png" "$fw" "$fh" "$MAIN" "$DARK" '#FFFFFF12'
         else backdrop "$work/b.png" "$fw" "$fh" "$MID" "$MAIN" '#FFFFFF16'; fi
         convert "$work/b.png" "${STABLE[@]}" "PNG32:$out" ;;
+    appicon)
+        # The program's icon: the house mark on the main colour. The resource step also makes it an .ico.
+        mark "$work/m.png" "$fw" "$MAIN" white
+        convert "$work/m.png" "${STABLE[@]}" "PNG32:$out" ;;
     login_bkg)
         # Dark upper part behind the white labels, light band at the bottom behind the red status line.
         backdrop "$work/b.png" "$fw" 310 "$MID" "$DARK" '#FFFFFF10'
@@ -332,7 +336,11 @@ while read -r place file fw fh n recipe arg; do
     res)
         make_image "$place" "$file" "$fw" "$fh" "$n" "$recipe" "$arg" house "$res/$file"
         if [[ $file == *.bmp ]]; then echo "${file%.*} BITMAP \"$res/$file\"" >> "$rc"
-        else echo "${file%.*} PNG \"$res/$file\"" >> "$rc"; fi ;;
+        else echo "${file%.*} PNG \"$res/$file\"" >> "$rc"; fi
+        if [ "$recipe" = appicon ]; then
+            convert "$res/$file" -define icon:auto-resize=32,16 "$res/${file%.*}.ico"
+            echo "${file%.*} ICON \"$res/${file%.*}.ico\"" >> "$rc"
+        fi ;;
     lib:*)
         lib=${place#lib:}
         [[ $lib =~ ^[A-Za-z0-9_]+$ ]] || { echo "make-theme: bad library name $lib" >&2; exit 1; }

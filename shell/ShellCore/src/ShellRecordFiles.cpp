@@ -1,0 +1,162 @@
+// Readers and writers of the .data record files: one lock per kind in this module, the quick-window
+// copy of the list last written in this process.
+#include "KrShellFiles.h"
+
+#include <string.h>
+
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum Kind { LAYOUT, QUICK, ACCOUNT, MARKETSITE, TRADESITE, KINDS };
+
+std::mutex& KindLock(Kind k) {
+  static std::mutex locks[KINDS];
+  return locks[k];
+}
+
+// The quick-window list last written in this process, and the file it was written to.
+struct QuickCopy {
+  bool valid = false;
+  std::string path;
+  std::vector<KR_struQuickWnd> list;
+};
+QuickCopy& Quick() {
+  static QuickCopy copy;
+  return copy;
+}
+
+bool WriteAll(HANDLE h, const void* data, size_t len) {
+  const char* p = static_cast<const char*>(data);
+  while (len > 0) {
+    DWORD chunk = len > 0x10000000 ? 0x10000000 : static_cast<DWORD>(len);
+    DWORD done = 0;
+    if (!::WriteFile(h, p, chunk, &done, nullptr) || done != chunk) return false;
+    p += done;
+    len -= done;
+  }
+  return true;
+}
+
+// The bytes go to "<path>.tmp" first, then replace the file.
+int WriteImage(const std::vector<uint8_t>& bytes, LPCSTR path) {
+  std::string tmp = std::string(path) + ".tmp";
+  HANDLE h = ::CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return KR_DATAFILE_NOFILE;
+  bool ok = WriteAll(h, bytes.data(), bytes.size()) && ::FlushFileBuffers(h);
+  ::CloseHandle(h);
+  if (ok) ok = ::MoveFileExA(tmp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+  if (!ok) {
+    ::DeleteFileA(tmp.c_str());
+    return KR_DATAFILE_NOFILE;
+  }
+  return KR_DATAFILE_OK;
+}
+
+template <typename T>
+int WriteKind(Kind kind, int count, const T* records, LPCSTR path) {
+  std::lock_guard<std::mutex> lock(KindLock(kind));
+  if (count < 0) return KR_DATAFILE_OK;
+  if (path == nullptr || *path == 0) return KR_DATAFILE_NOPATH;
+  try {
+    if (records == nullptr) count = 0;
+    int rc = WriteImage(KrDataFileBuild(count, records, sizeof(T)), path);
+    if (rc == KR_DATAFILE_OK && kind == QUICK) {
+      QuickCopy& q = Quick();
+      q.list.assign(reinterpret_cast<const KR_struQuickWnd*>(records),
+                    reinterpret_cast<const KR_struQuickWnd*>(records) + count);
+      q.path = path;
+      q.valid = true;
+    }
+    return rc;
+  } catch (...) {
+    return KR_DATAFILE_BROKEN;
+  }
+}
+
+int ReadImage(LPCSTR path, int32_t kindSize, std::vector<uint8_t>& records, int32_t& count) {
+  HANDLE h = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return KR_DATAFILE_NOFILE;
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(h, &size)) size.QuadPart = 0;
+  std::vector<uint8_t> bytes(sizeof(KR_struDataFileHead));
+  DWORD got = 0;
+  if (!::ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) got = 0;
+  size_t want = KrDataFileBytesWanted(bytes.data(), got, static_cast<uint64_t>(size.QuadPart), kindSize);
+  if (want > got) {
+    bytes.resize(want);
+    size_t at = got;
+    while (at < want) {
+      DWORD chunk = want - at > 0x10000000 ? 0x10000000 : static_cast<DWORD>(want - at);
+      DWORD n = 0;
+      if (!::ReadFile(h, bytes.data() + at, chunk, &n, nullptr) || n == 0) break;
+      at += n;
+    }
+    bytes.resize(at);
+  } else {
+    bytes.resize(got);
+  }
+  ::CloseHandle(h);
+  return KrDataFileParse(bytes.data(), bytes.size(), kindSize, records, count);
+}
+
+template <typename T>
+int ReadKind(Kind kind, T*& list, int& count, LPCSTR path) {
+  std::lock_guard<std::mutex> lock(KindLock(kind));
+  if (kind == QUICK && path != nullptr) {
+    QuickCopy& q = Quick();
+    if (q.valid && lstrcmpiA(q.path.c_str(), path) == 0) {
+      count = static_cast<int>(q.list.size());
+      list = nullptr;
+      if (count > 0) {
+        T* copy = new (std::nothrow) T[count];
+        if (copy == nullptr) {
+          count = 0;
+          return KR_DATAFILE_BROKEN;
+        }
+        memcpy(copy, q.list.data(), count * sizeof(T));
+        list = copy;
+      }
+      return KR_DATAFILE_OK;
+    }
+  }
+  if (path == nullptr || *path == 0) return KR_DATAFILE_NOPATH;
+  try {
+    std::vector<uint8_t> records;
+    int32_t n = 0;
+    int rc = ReadImage(path, sizeof(T), records, n);
+    if (rc == KR_DATAFILE_NOFILE) return rc;
+    count = n;
+    list = nullptr;
+    if (rc != KR_DATAFILE_OK) {
+      count = 0;
+      return rc;
+    }
+    if (n > 0) {
+      list = new T[n];
+      memcpy(list, records.data(), records.size());
+    }
+    return KR_DATAFILE_OK;
+  } catch (...) {
+    count = 0;
+    list = nullptr;
+    return KR_DATAFILE_BROKEN;
+  }
+}
+
+}  // namespace
+
+int WriteLayoutFile(int count, const KR_struWndLayout* records, LPCSTR path) { return WriteKind(LAYOUT, count, records, path); }
+int ReadLayoutFile(KR_struWndLayout*& list, int& count, LPCSTR path) { return ReadKind(LAYOUT, list, count, path); }
+int WriteQuickWndFile(int count, const KR_struQuickWnd* records, LPCSTR path) { return WriteKind(QUICK, count, records, path); }
+int ReadQuickWndFile(KR_struQuickWnd*& list, int& count, LPCSTR path) { return ReadKind(QUICK, list, count, path); }
+int WriteAccountFile(int count, const KR_struLoginAccount* records, LPCSTR path) { return WriteKind(ACCOUNT, count, records, path); }
+int ReadAccountFile(KR_struLoginAccount*& list, int& count, LPCSTR path) { return ReadKind(ACCOUNT, list, count, path); }
+int WriteMarketSiteFile(int count, const KR_struSiteRecord* records, LPCSTR path) { return WriteKind(MARKETSITE, count, records, path); }
+int ReadMarketSiteFile(KR_struSiteRecord*& list, int& count, LPCSTR path) { return ReadKind(MARKETSITE, list, count, path); }
+int WriteTradeSiteFile(int count, const KR_struSiteRecord* records, LPCSTR path) { return WriteKind(TRADESITE, count, records, path); }
+int ReadTradeSiteFile(KR_struSiteRecord*& list, int& count, LPCSTR path) { return ReadKind(TRADESITE, list, count, path); }
