@@ -70,6 +70,12 @@ public:
     __int64 OnSendData_Ext(const char* buf, int len, int rawLen, int encrypted, int compressed, int serviceType,
                            int keyDate = 0);
 
+    // As OnSendData_Ext, under a pack id taken before from KR_SockLinkNewPackId, so that a caller can file the
+    // request under its id before the packet leaves and keep no lock of its own across the send. Result: packId
+    // when sent; 0 and -1 as OnSendData_Ext (also -1 for a packId of 0 or less).
+    __int64 OnSendData_Id(__int64 packId, const char* buf, int len, int rawLen, int encrypted, int compressed,
+                          int serviceType, int keyDate = 0);
+
     // The connection id: > 0 from construction until DelIOCP.
     __int64 OnGetOnlysigns();
 
@@ -130,3 +136,6 @@ SOCKETLINK_API int DelIOCP(__int64 connId);
 // Bytes the reader of connection connId has taken from its socket since the
 // socket connected (a client connection or a server's client); -1 when unknown.
 SOCKETLINK_API __int64 KR_SockLinkBytesIn(__int64 connId);
+
+// A new pack id (> 0, unique in the process), for OnSendData_Id.
+SOCKETLINK_API __int64 KR_SockLinkNewPackId();

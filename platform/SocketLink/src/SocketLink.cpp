@@ -528,6 +528,16 @@ __int64 CKR_CltReqDataProcessIOCP::OnSendData_Ext(const char* buf, int len, int 
     return s->Send(NewPackId(), buf, len, rawLen, encrypted, compressed, serviceType, keyDate);
 }
 
+__int64 CKR_CltReqDataProcessIOCP::OnSendData_Id(__int64 packId, const char* buf, int len, int rawLen,
+                                                 int encrypted, int compressed, int serviceType, int keyDate) {
+    if (packId <= 0 || !ValidPacket(buf, len, rawLen)) return -1;
+    std::shared_ptr<Session> s = m_core->state->Current();
+    if (!s) return 0;
+    return s->Send(packId, buf, len, rawLen, encrypted, compressed, serviceType, keyDate);
+}
+
+__int64 KR_SockLinkNewPackId() { return NewPackId(); }
+
 __int64 CKR_CltReqDataProcessIOCP::OnGetOnlysigns() {
     ClientState& st = *m_core->state;
     std::lock_guard<std::mutex> lock(st.mx);

@@ -453,37 +453,47 @@ __int64 CKR_ReqDataApi::OnReqData(__KR_ReqHead_Normal* head, const char* body, i
   rec->standing = h.nStanding;
   rec->reqClass = h.nReqClass;
 
-  __int64 r = -1;
+  // The request is filed under its pack id before the packet leaves, so that an answer arriving at once on the
+  // reader thread finds its record; the pending lock is not held across the send, which may wait for the socket
+  // while that same reader needs the lock to deliver answers.
+  const int64_t id = KR_SockLinkNewPackId();
+  rec->packId = id;
   {
-    // Held from the choice of the connection until the record is entered, so that an answer arriving at
-    // once on another thread finds its record.
     CKRCriticalLock lock(w.csPending);
-    EnterCriticalSection(&m_csSend);
-    if (m_nConnCount > 0) {
-      CKR_CltReqDataProcessIOCP* c = m_ppConn[m_nCurConn < m_nConnCount ? m_nCurConn : 0];
-      r = c->OnSendData_Ext(buf, len, rawLen, encrypted, compressed, service, date);
-    }
-    LeaveCriticalSection(&m_csSend);
+    w.pending[id] = rec;
+  }
+  __int64 r = -1;
+  EnterCriticalSection(&m_csSend);
+  if (m_nConnCount > 0) {
+    CKR_CltReqDataProcessIOCP* c = m_ppConn[m_nCurConn < m_nConnCount ? m_nCurConn : 0];
+    r = c->OnSendData_Id(id, buf, len, rawLen, encrypted, compressed, service, date);
+  }
+  LeaveCriticalSection(&m_csSend);
+  {
+    CKRCriticalLock lock(w.csPending);
     if (r > 0) {
-      if (rec->standing == 1) {
+      std::memcpy(reinterpret_cast<char*>(head) + offsetof(__KR_ReqHead_Normal, nPackId), &id, 8);
+      if (h.nStanding == 1) {
+        // A standing request replaces the one of the same requester, message, tag, function and class.
         for (auto it = w.pending.begin(); it != w.pending.end(); ++it) {
           KR_PendingRecord* o = it->second;
-          if (o->standing == 1 && o->wnd == rec->wnd && o->ansMsg == rec->ansMsg && o->tag == rec->tag &&
-              o->funNo == rec->funNo && o->reqClass == rec->reqClass) {
+          if (it->first != id && o->standing == 1 && o->wnd == static_cast<HWND>(LongToHandle(h.nWnd)) &&
+              o->ansMsg == h.nAnsMsg && o->tag == h.cTag && o->funNo == h.nFunNo && o->reqClass == h.nReqClass) {
             delete o;
             w.pending.erase(it);
             break;
           }
         }
       }
-      int64_t id = r;
-      std::memcpy(reinterpret_cast<char*>(head) + offsetof(__KR_ReqHead_Normal, nPackId), &id, 8);
-      rec->packId = id;
-      w.pending[id] = rec;
-      rec = nullptr;
+    } else {
+      // Not sent: the record goes again, unless something already took it.
+      auto it = w.pending.find(id);
+      if (it != w.pending.end() && it->second == rec) {
+        delete rec;
+        w.pending.erase(it);
+      }
     }
   }
-  delete rec;
   delete[] buf;
   return r;
 }

@@ -60,8 +60,11 @@ struct Script {
       s->packets.push_back({connId, packId, service, compressed, encrypted, keyDate, rawSize, std::string(data, len)});
     }
     s->cv.notify_all();
+    // Answers at once from the server's own reader, so that a client that stops reading stops this reader too.
+    if (s->answerRows > 0) s->SendMarketRows(connId, packId, 1999, s->answerRows);
     return 0;
   }
+  int answerRows = 0;
   Script() {
     Current() = this;
     server.KR_SrvSetRecvDataCallBackFun(&Script::OnPacket);
@@ -75,6 +78,21 @@ struct Script {
   bool WaitPackets(size_t n, int ms = 10000) {
     std::unique_lock<std::mutex> lock(mx);
     return cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return packets.size() >= n; });
+  }
+  // Sends a raw market answer of n int rows holding 0..n-1, encrypted as the center does.
+  void SendMarketRows(__int64 connId, __int64 packId, int funNo, int n) {
+    KR_struMarketAnsFrameHead h;
+    std::memset(&h, 0, sizeof h);
+    h.nHeadSize = 205;
+    h.nServiceType = KR_SERVICE_MARKET;
+    h.nFunNo = funNo;
+    h.nItemGroups = 1;
+    h.nItemCount[0] = n;
+    h.nItemSize[0] = 4;
+    h.cFlag = '0';
+    std::string body(reinterpret_cast<char*>(&h), 205);
+    for (int i = 0; i < n; ++i) body.append(reinterpret_cast<char*>(&i), 4);
+    Send(connId, packId, KR_SERVICE_MARKET, body, 1);
   }
   // Sends a raw (uncompressed) market answer: head and one int row, encrypted as the center does.
   void SendMarket(__int64 connId, __int64 packId, int funNo, int value) {
@@ -441,6 +459,40 @@ TEST(WireClientPackets, StandingRequestIsReplacedAndUnmatchedNoticesReachWindowZ
   EXPECT_EQ(6, value(got[3]));
   EXPECT_EQ(wnd, got[3].wnd);
   EXPECT_EQ('s', got[3].head.cTag);
+}
+
+TEST(WireClientPackets, LargeRequestsAndLargeAnswersCrossingDoNotStallTheLink) {
+  // Each 256 KiB request is answered at once with 200 KB from the server's reader. The requests go out while
+  // the answers come in: the client's reader must keep delivering while a send waits for the socket, or both
+  // ends stop reading and the link breaks on the send time-out.
+  Recorder::Get().Reset();
+  Script script;
+  script.answerRows = 50000;
+  CKR_ReqDataApi api;
+  api.KR_CLTREQDATA_SetRecvDataCallBackFun(&Recorder::OnRecv);
+  api.KR_CltSetConnectStatusCallBackFun(&Recorder::OnStatus);
+  ASSERT_GE(api.OnConnect("127.0.0.1", script.port, "", "", 1), 0);
+  ASSERT_TRUE(Recorder::Get().WaitFor([&] { return api.GetLinkStates() == KR_LINKSTATE_READY; }));
+  const int kRequests = 40;
+  std::vector<char> body(256 << 10, 'r');
+  HWND wnd = reinterpret_cast<HWND>(0x43);
+  std::vector<__int64> ids;
+  for (int i = 0; i < kRequests; ++i) {
+    __KR_ReqHead_Normal h = MakeHead(KR_SERVICE_MARKET, 1999, 1, static_cast<int>(body.size()), wnd, 1925, 'L');
+    const __int64 id = api.OnReqData(&h, body.data(), 1);
+    ASSERT_GT(id, 0) << "request " << i;
+    ids.push_back(id);
+  }
+  ASSERT_TRUE(Recorder::Get().WaitFor([&] { return Recorder::Get().answers.size() >= size_t(kRequests); }, 30000))
+      << Recorder::Get().answers.size() << " answers";
+  auto got = Recorder::Get().Answers();
+  for (int i = 0; i < kRequests; ++i) {
+    EXPECT_EQ(ids[i], got[i].head.nPackId);
+    ASSERT_EQ(50000u * 4, got[i].rows[0].size());
+    EXPECT_EQ(49999, KR_ReadInt32At(got[i].rows[0].data(), 49999 * 4));
+  }
+  EXPECT_EQ(KR_LINKSTATE_READY, api.GetLinkStates()) << "the link was never lost";
+  api.OnClose();
 }
 
 TEST(WireClientPackets, BadAnswersAreDroppedAndNeverRead) {
