@@ -194,7 +194,9 @@ TEST_F(TradePipeTest, TheLoginGoesThroughThePipeAndItsPartsAreFetchedOnce) {
     const size_t need = static_cast<size_t>(count) * rowSize[part];
     EXPECT_EQ(need, static_cast<size_t>(ans.nItemCount[part]) * ans.nItemSize[part]);
     EXPECT_GE(_msize(buf), need);
-    if (held < need) EXPECT_NE(before, buf);
+    if (held < need) {
+      EXPECT_NE(before, buf);
+    }
   }
   EXPECT_STREQ("10000001", buf + 24);
   // Fetched in full: the stored answer is gone.
@@ -391,7 +393,9 @@ class TradePipeDropTest : public TradePipeTest {
       o.result = ans.nResult;
       EXPECT_TRUE(ans.nResult == 0 || ans.nResult == KR_ANSRESULT_LINKLOST || ans.nResult == KR_PEER_ERR_NOT_LOGGED)
           << ans.nResult << " " << ans.szResult;
-      if (ans.nResult == KR_ANSRESULT_LINKLOST) EXPECT_STREQ("连接中断,请求结果未知,请查询当日委托", ans.szResult);
+      if (ans.nResult == KR_ANSRESULT_LINKLOST) {
+        EXPECT_STREQ("连接中断,请求结果未知,请查询当日委托", ans.szResult);
+      }
       o.executed = ans.nResult == 0 || (ans.nResult == KR_ANSRESULT_LINKLOST && point != KR_PEER_DROP_BEFORE);
       EXPECT_EQ(before + 1, m_peer.CountOf(110200));
     } else {
@@ -437,9 +441,12 @@ TEST_F(TradePipeDropTest, EachDropPointAndASendWhileDownGiveOneAnswerOrANotSent)
     SCOPED_TRACE(points[i]);
     Outcome o = OrderWithDrop(i, points[i]);
     ASSERT_GT(o.sent, 0);
-    if (points[i] == KR_PEER_DROP_BEFORE || points[i] == KR_PEER_DROP_AFTER_EXEC)
+    if (points[i] == KR_PEER_DROP_BEFORE || points[i] == KR_PEER_DROP_AFTER_EXEC) {
       EXPECT_EQ(KR_ANSRESULT_LINKLOST, o.result);
-    if (points[i] == KR_PEER_DROP_AFTER_ANSWER || points[i] == 0) EXPECT_EQ(0, o.result);
+    }
+    if (points[i] == KR_PEER_DROP_AFTER_ANSWER || points[i] == 0) {
+      EXPECT_EQ(0, o.result);
+    }
     outcomes.push_back(o);
   }
   // The link is cut under the layer; an order sent before it is back is refused at once or answered once.
