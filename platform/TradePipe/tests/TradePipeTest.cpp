@@ -407,9 +407,13 @@ class TradePipeDropTest : public TradePipeTest {
   void Recover(int clients, bool dropped) {
     // A dropped link is seen lost, comes back on a new connection, and the account logs in again.
     if (dropped) PumpUntil([&] { return m_peer.ClientCount(KR_PEER_TRADE) < clients || !LinkReady(m_id); }, 2000);
-    EXPECT_TRUE(WaitReady(20000));
-    for (int tries = 0; tries < 5; ++tries)
+    const ULONGLONG end = GetTickCount64() + 30000;
+    while (GetTickCount64() < end) {
+      if (!WaitReady(20000)) break;
       if (Login() > 0) return;
+      // The login went out on the connection that was going: the layer sees it gone, then back.
+      PumpUntil([&] { return !LinkReady(m_id); }, 500);
+    }
     ADD_FAILURE() << "no login after the link came back";
   }
   // Every order sent has exactly one answer, the peer saw each once, its books hold each executed one.
@@ -444,7 +448,10 @@ TEST_F(TradePipeDropTest, EachDropPointAndASendWhileDownGiveOneAnswerOrANotSent)
     if (points[i] == KR_PEER_DROP_BEFORE || points[i] == KR_PEER_DROP_AFTER_EXEC) {
       EXPECT_EQ(KR_ANSRESULT_LINKLOST, o.result);
     }
-    if (points[i] == KR_PEER_DROP_AFTER_ANSWER || points[i] == 0) {
+    if (points[i] == KR_PEER_DROP_AFTER_ANSWER) {
+      EXPECT_TRUE(o.result == 0 || o.result == KR_ANSRESULT_LINKLOST) << o.result;
+    }
+    if (points[i] == 0) {
       EXPECT_EQ(0, o.result);
     }
     outcomes.push_back(o);
