@@ -73,12 +73,6 @@ bool FindSent(__int64 packId, SentRequest& out) {
   return true;
 }
 
-void ForgetSent(__int64 packId) {
-  PipeState& p = Pipe();
-  std::lock_guard<std::mutex> lock(p.mx);
-  p.sent.erase(packId);
-}
-
 // What may be written into the caller's buffer: its claim, but never more than a buffer of ours holds.
 int UsableBytes(const char* buf, int bytesHeld) {
   if (!buf || bytesHeld <= 0) return 0;
@@ -182,8 +176,8 @@ extern "C" int KR_GetAns(int funNo, int server, char*& buffer, int& count, int b
   if (packId != 0 && FindSent(packId, sent)) {
     // One of ours: its own stored answer, looked up under the number it was sent with.
     head.nFunNo = sent.funNo;
+    // Not yet come, or fetched in full already: -2 either way; the pack id stays ours until it ages out.
     r = KR_ZIVeravGetAnsData(sent.server, reinterpret_cast<char*>(&head), part, work, n, usable);
-    if (r == -2) ForgetSent(packId);
   } else {
     r = KR_ZIVeravGetMaintianData(server, funNo, work, n, usable);
     if (r != 0 && packId != 0) {
