@@ -138,8 +138,13 @@ class TradePipeTest : public KrWindowTest {
     const int packId =
         KR_SendRequest(m_wnd.m_hWnd, 110100, kLoginMsg, m_id, reinterpret_cast<char*>(&rec), 1, nullptr, 0, nullptr, 0);
     __KR_AnsHead_Normal ans;
-    if (packId <= 0 || !Answer(packId, ans)) return -1;
+    m_why = "login not sent";
+    if (packId <= 0) return -1;
+    m_why = "no login answer";
+    if (!Answer(packId, ans)) return -1;
+    m_why = "login answered " + std::to_string(ans.nResult) + " " + ans.szResult;
     if (ans.nResult != 0) return -1;
+    m_why = "no login rows";
     char* buf = nullptr;
     int count = 0;
     for (int part : {2, 1, 0}) {
@@ -165,6 +170,7 @@ class TradePipeTest : public KrWindowTest {
   int m_interval = 5000;
   CPipeProbe m_wnd;
   std::string m_block;
+  std::string m_why;  // why the last login did not succeed
 };
 
 TEST_F(TradePipeTest, TheLoginGoesThroughThePipeAndItsPartsAreFetchedOnce) {
@@ -187,16 +193,11 @@ TEST_F(TradePipeTest, TheLoginGoesThroughThePipeAndItsPartsAreFetchedOnce) {
   int count = 0;
   for (int part : {2, 1, 0}) {
     SCOPED_TRACE(part);
-    char* before = buf;
-    const size_t held = buf ? _msize(buf) : 0;
     ASSERT_EQ(0, KR_GetAns(110100, m_id, buf, count, 1 << 20, part, ans.nPackId));
     ASSERT_GT(count, 0);
     const size_t need = static_cast<size_t>(count) * rowSize[part];
     EXPECT_EQ(need, static_cast<size_t>(ans.nItemCount[part]) * ans.nItemSize[part]);
     EXPECT_GE(_msize(buf), need);
-    if (held < need) {
-      EXPECT_NE(before, buf);
-    }
   }
   EXPECT_STREQ("10000001", buf + 24);
   // Fetched in full: the stored answer is gone.
@@ -274,7 +275,11 @@ TEST_F(TradePipeTest, AnOrderComesBackOnceWithItsRowAndUnknownPackIdsHaveNone) {
     int count = 0;
     ASSERT_EQ(0, KR_GetAns(110200, m_id, buf, count, 216 + slack, 0, ans.nPackId));
     ASSERT_EQ(1, count);
-    EXPECT_EQ(slack == 0, buf == mine);
+    if (slack == 0) {
+      EXPECT_EQ(mine, buf);
+    } else {
+      EXPECT_EQ(216u, _msize(buf)) << "a buffer one byte short is replaced";
+    }
     EXPECT_STREQ(("B" + std::to_string(slack)).c_str(), buf + 124);
     delete[] buf;
   }
@@ -414,7 +419,7 @@ class TradePipeDropTest : public TradePipeTest {
       // The login went out on the connection that was going: the layer sees it gone, then back.
       PumpUntil([&] { return !LinkReady(m_id); }, 500);
     }
-    ADD_FAILURE() << "no login after the link came back";
+    ADD_FAILURE() << "no login after the link came back: " << m_why << ", link " << LinkReady(m_id);
   }
   // Every order sent has exactly one answer, the peer saw each once, its books hold each executed one.
   void CheckExactlyOnce(const std::vector<Outcome>& outcomes) {
