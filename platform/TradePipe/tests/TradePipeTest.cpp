@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "AccountStoreCore.h"
 #include "KrAccountStore.h"
 #include "KrAfx.h"
 #include "KrHeads.h"
@@ -372,6 +373,55 @@ TEST_F(TradePipeTest, AForcedReQueryReachesThePaneAsTheOrdersQueryAndFetchesItsO
   buf = nullptr;
   EXPECT_EQ(-1, KR_GetAns(140303, m_id, buf, count, 0, 0, ans.nPackId)) << "fetched once";
   EXPECT_EQ(2, m_peer.CountOf(110100) + m_peer.CountOf(990000));
+}
+
+// A query the server keeps: two fixed rows of the option orders query.
+class KeptQuery : public CKR_TradeMaintian {
+ public:
+  KeptQuery() : CKR_TradeMaintian(140303) {}
+  void BuildReqBody() override {}
+  int GetMaintainData(char*& buf, int& n, int bufLen) override {
+    const int bytes = 2 * 464;
+    if (bufLen < bytes) {
+      delete[] buf;
+      buf = new char[bytes];
+    }
+    std::memset(buf, 'k', bytes);
+    n = 2;
+    return 0;
+  }
+};
+
+TEST_F(TradePipeTest, AFunctionTheServerKeepsSubscribesTheWindowAndItsRowsComeWithoutAPackIdOfOurs) {
+  ASSERT_GT(Login(), 0);
+  KR_ServeRef server = KR_FindServer(m_id);
+  ASSERT_TRUE(server != nullptr);
+  KeptQuery* kept = new KeptQuery();
+  server->AddQuery(kept);
+  CKROptionReqFun0303 query;
+  std::memset(&query, 0, sizeof query);
+  std::memcpy(query.Common, m_block.data(), sizeof query.Common);
+  int one[1] = {1}, size[1] = {353};
+  EXPECT_EQ(1,
+            KR_SendRequest(m_wnd.m_hWnd, 140303, kTradeMsg, m_id, reinterpret_cast<char*>(&query), 1, one, 1, size, 1));
+  EXPECT_EQ(0, m_peer.CountOf(140303)) << "subscribed, not sent";
+  ASSERT_EQ(1u, kept->Windows().size());
+  EXPECT_EQ(m_wnd.m_hWnd, kept->Windows()[0]);
+
+  // Pack id 0, and the pack id of a change notice's head that the pipe never sent: the kept rows.
+  for (long long packId : {0LL, 0x7FFF0002LL}) {
+    SCOPED_TRACE(packId);
+    char* buf = nullptr;
+    int count = 0;
+    ASSERT_EQ(0, KR_GetAns(140303, m_id, buf, count, 0, 0, packId));
+    EXPECT_EQ(2, count);
+    EXPECT_EQ('k', buf[2 * 464 - 1]);
+    delete[] buf;
+  }
+  char* buf = nullptr;
+  int count = 5;
+  EXPECT_EQ(-1, KR_GetAns(140306, m_id, buf, count, 0, 0, 0)) << "no query kept for it";
+  EXPECT_EQ(0, count);
 }
 
 // One order under a drop point: the outcome every order must have, whatever happened to the link.
