@@ -70,7 +70,23 @@ void DeliverOwn(KR_struAnsPack* pack) {
   if (KR_ServeRef s = KR_FindServer(pack->nMsg)) s->OnMaintainAnswer(pack);
 }
 
+// The panes know the forced re-queries of all orders and all fills by the numbers of the orders and fills
+// queries: the window's copy carries those; the stored answer keeps the number received.
+int PaneFunNo(int funNo) {
+  switch (funNo) {
+    case 990000: return 140303;
+    case 990001: return 140306;
+    default: return funNo;
+  }
+}
+
 bool Post(KR_AnsWnd wnd, int msg, const __KR_AnsHead_Normal* head) {
+  if (head && PaneFunNo(head->nFunNo) != head->nFunNo) {
+    __KR_AnsHead_Normal copy;
+    std::memcpy(&copy, head, sizeof copy);
+    copy.nFunNo = PaneFunNo(head->nFunNo);
+    return KR_PostAnsHeadEx(wnd, static_cast<UINT>(msg), &copy, msg) != FALSE;
+  }
   return KR_PostAnsHeadEx(wnd, static_cast<UINT>(msg), head, msg) != FALSE;
 }
 
@@ -148,6 +164,11 @@ int CKR_ZIVeravServe::GetAnsData(char* head, int group, char*& buf, int& count, 
   if (!head) return -2;
   __KR_AnsHead_Normal* h = reinterpret_cast<__KR_AnsHead_Normal*>(head);
   const int funNo = KR_ReadInt32At(head, 8);
+  // A window's own answer is served under its pack id first: a forced re-query names the orders query's
+  // number and must find its own rows, and an answer to a function that also has a query is never left
+  // unfetched.
+  const int stored = GetStoredAnsData(group, h, buf, count, bufLen);
+  if (stored != -2) return stored;
   {
     CKRCriticalLock lock(m_csServer);
     if (KR_ReadInt32At(head, 4) == KR_SERVICE_TRADE && !m_queries.empty()) {
@@ -158,7 +179,7 @@ int CKR_ZIVeravServe::GetAnsData(char* head, int group, char*& buf, int& count, 
       }
     }
   }
-  return GetStoredAnsData(group, h, buf, count, bufLen);
+  return -2;
 }
 
 int KR_TradeAnsQueueOf(int serviceType, bool hasWindow) { return Road().QueueOf(serviceType, hasWindow); }

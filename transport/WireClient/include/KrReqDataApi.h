@@ -20,6 +20,10 @@ class CString;
 class CKR_ReqDataApi;
 class CKR_CltReqDataProcessIOCP;
 
+// Result code of the answer the transport itself gives a request whose connection was lost, replaced or
+// closed before its answer came: the outcome is unknown (the request may or may not have been executed).
+enum { KR_ANSRESULT_LINKLOST = -3102001 };
+
 // Link states read with GetLinkStates and reported to the status callback.
 enum {
   KR_LINKSTATE_NONE = 0,       // not connected, or lost
@@ -100,4 +104,7 @@ WIRECLIENT_API void KR_CLTREQDATA_BuildKeyText(int serviceType, int date, char k
 WIRECLIENT_API int KR_CLTREQDATA_SetKeyText(int serviceType, const char* text);
 // Requests of this process still waiting for answers (standing requests included).
 WIRECLIENT_API int KR_CLTREQDATA_GetPendingCount();
+// Sets how long the reconnect thread waits between its rounds (ms, at least 10; default 5000) and returns the
+// previous value (tests).
+WIRECLIENT_API int KR_CLTREQDATA_SetReconnectInterval(int ms);
 }

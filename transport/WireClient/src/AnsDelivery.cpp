@@ -2,8 +2,10 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "FeedCodec.h"
 #include "KrAfx.h"
@@ -12,6 +14,8 @@
 #include "SocketLink.h"
 #include "ToolBox.h"
 #include "WireState.h"
+
+volatile LONG g_krReconnectIntervalMs = 5000;
 
 namespace {
 
@@ -264,14 +268,13 @@ namespace {
 void QueueLocked(KR_WireState& w, __int64 connId, CKR_ReqDataApi* owner) {
   if (w.reconnectQueue.find(connId) == w.reconnectQueue.end()) w.reconnectQueue[connId] = owner;
 }
-}  // namespace
 
-int LinkStatusCallback(_IOCP_CONNECT_STATUS* st, __int64 connId) {
-  if (!st) return 0;
-  KR_WireState& w = KR_Wire();
-  CKRCriticalLock lock(w.csObject);
+// The status change of one connection, under the object lock. A lost connection names its owner and the
+// owner's receive callback in lostOwner and lostRecv.
+void ChangeLinkStatusLocked(KR_WireState& w, _IOCP_CONNECT_STATUS* st, __int64 connId, CKR_ReqDataApi*& lostOwner,
+                            KR_CltRecvDataCallBack& lostRecv) {
   CKR_ReqDataApi* owner = FindOwnerLocked(w, connId);
-  if (!owner) return 0;
+  if (!owner) return;
   volatile LONG& state = A::LinkState(owner);
   const int previous = state;
   KR_CltConnectStatusCallBack fn = A::StatusFn(owner);
@@ -282,6 +285,8 @@ int LinkStatusCallback(_IOCP_CONNECT_STATUS* st, __int64 connId) {
       if (fn && (previous == KR_LINKSTATE_READY || previous == KR_LINKSTATE_CONNECTED))
         r = fn(owner, KR_LINKSTATE_NONE, previous);
       if (r == 0) QueueLocked(w, connId, owner);
+      lostOwner = owner;
+      lostRecv = A::RecvFn(owner);
       break;
     }
     case KR_LINK_CONNECTED:
@@ -304,14 +309,59 @@ int LinkStatusCallback(_IOCP_CONNECT_STATUS* st, __int64 connId) {
     default:
       break;
   }
+}
+}  // namespace
+
+int LinkStatusCallback(_IOCP_CONNECT_STATUS* st, __int64 connId) {
+  if (!st) return 0;
+  KR_WireState& w = KR_Wire();
+  CKR_ReqDataApi* lostOwner = nullptr;
+  KR_CltRecvDataCallBack lostRecv = nullptr;
+  {
+    CKRCriticalLock lock(w.csObject);
+    ChangeLinkStatusLocked(w, st, connId, lostOwner, lostRecv);
+  }
+  // The requests that went out on the lost connection learn their fate once, outside the object lock.
+  if (lostOwner) KR_AnswerLostRequests(lostOwner, std::vector<__int64>(1, connId), lostRecv);
   return 0;
+}
+
+void KR_AnswerLostRequests(CKR_ReqDataApi* owner, const std::vector<__int64>& connIds, KR_CltRecvDataCallBack fn) {
+  if (connIds.empty()) return;
+  KR_WireState& w = KR_Wire();
+  std::vector<KR_PendingRecord> answered;
+  {
+    CKRCriticalLock lock(w.csPending);
+    for (auto it = w.pending.begin(); it != w.pending.end();) {
+      KR_PendingRecord* rec = it->second;
+      if (rec->owner != owner || std::find(connIds.begin(), connIds.end(), rec->connId) == connIds.end()) {
+        ++it;
+        continue;
+      }
+      if (rec->wnd && rec->standing != 1) answered.push_back(*rec);
+      delete rec;
+      it = w.pending.erase(it);
+    }
+  }
+  if (!fn) return;
+  for (const KR_PendingRecord& rec : answered) {
+    int date = 0, time = 0;
+    KRComBaseTool_GetDateMillTime(&date, &time);
+    static const char kText[] = "连接中断,请求结果未知,请查询当日委托";
+    const int none[3] = {0, 0, 0};
+    __KR_AnsHead_Normal ans;
+    BuildAnsHead(ans, rec.service, rec.funNo, rec.tag, rec.packId, KR_ANSRESULT_LINKLOST, kText, sizeof kText, 0,
+                 none, none, date, time);
+    KR_AddLogInfo(KR_LOG_WIRECLIENT, 3, "连接中断, 请求%d(包%I64d)结果未知", rec.funNo, static_cast<__int64>(rec.packId));
+    fn(rec.wnd, rec.ansMsg, &ans, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
 }
 
 DWORD WINAPI ReconnectThreadProc(LPVOID param) {
   KR_WireState& w = KR_Wire();
   HANDLE wake = static_cast<HANDLE>(param);
   while (!w.stop) {
-    if (WaitForSingleObject(wake, 5000) != WAIT_TIMEOUT) break;
+    if (WaitForSingleObject(wake, static_cast<DWORD>(g_krReconnectIntervalMs)) != WAIT_TIMEOUT) break;
     CKRCriticalLock lock(w.csObject);
     if (!w.connectRan) continue;
     for (auto& e : w.reconnectQueue) {

@@ -103,6 +103,10 @@ void KR_FindLocalAddresses(KR_WireState& w) {
 extern "C" const char* KR_CLTREQDATA_GetLocalIP() { return KR_Wire().localIP; }
 extern "C" const char* KR_CLTREQDATA_GetLocalMac() { return KR_Wire().localMac; }
 
+extern "C" int KR_CLTREQDATA_SetReconnectInterval(int ms) {
+  return static_cast<int>(InterlockedExchange(&g_krReconnectIntervalMs, ms < 10 ? 10 : ms));
+}
+
 extern "C" int KR_CLTREQDATA_GetPendingCount() {
   KR_WireState& w = KR_Wire();
   CKRCriticalLock lock(w.csPending);
@@ -143,6 +147,11 @@ namespace {
 void FreeConnections(CKR_CltReqDataProcessIOCP** conns, int count) {
   for (int i = 0; i < count; ++i) delete conns[i];
   delete[] conns;
+}
+std::vector<__int64> ConnIds(CKR_CltReqDataProcessIOCP** conns, int count) {
+  std::vector<__int64> ids;
+  for (int i = 0; i < count; ++i) ids.push_back(conns[i]->OnGetOnlysigns());
+  return ids;
 }
 }  // namespace
 
@@ -193,11 +202,13 @@ int CKR_ReqDataApi::OnConnect(const char* address, int port, const char*, const 
   if (nConn <= 0) return -1;
   CKR_CltReqDataProcessIOCP** old = nullptr;
   int oldCount = 0;
+  std::vector<__int64> oldIds;
   CKR_CltReqDataProcessIOCP** failed = nullptr;
   int failedCount = 0;
   int result = -1;
   {
     CKRCriticalLock lock(w.csObject);
+    oldIds = ConnIds(m_ppConn, m_nConnCount);
     DestroyConnectionsLocked(old, oldCount);
     CKR_CltReqDataProcessIOCP** conns = new CKR_CltReqDataProcessIOCP*[nConn];
     for (int i = 0; i < nConn; ++i) conns[i] = new CKR_CltReqDataProcessIOCP();
@@ -230,6 +241,7 @@ int CKR_ReqDataApi::OnConnect(const char* address, int port, const char*, const 
       }
     }
   }
+  KR_AnswerLostRequests(this, oldIds, m_pfnRecv);
   FreeConnections(old, oldCount);
   FreeConnections(failed, failedCount);
   return result;
@@ -241,10 +253,12 @@ int CKR_ReqDataApi::OnConnect(const KR_struConnect* servers, int n) {
   if (n < 1 || !servers) return -1;
   CKR_CltReqDataProcessIOCP** old = nullptr;
   int oldCount = 0;
+  std::vector<__int64> oldIds;
   CKR_CltReqDataProcessIOCP** failed = nullptr;
   int failedCount = 0;
   {
     CKRCriticalLock lock(w.csObject);
+    oldIds = ConnIds(m_ppConn, m_nConnCount);
     DestroyConnectionsLocked(old, oldCount);
     delete[] m_pServers;
     m_pServers = new KR_struConnect[n];
@@ -275,6 +289,7 @@ int CKR_ReqDataApi::OnConnect(const KR_struConnect* servers, int n) {
       InterlockedCompareExchange(&m_nLinkState, KR_LINKSTATE_CONNECTED, KR_LINKSTATE_NONE);
     }
   }
+  KR_AnswerLostRequests(this, oldIds, m_pfnRecv);
   FreeConnections(old, oldCount);
   FreeConnections(failed, failedCount);
   return 0;
@@ -284,10 +299,13 @@ int CKR_ReqDataApi::OnClose() {
   KR_WireState& w = KR_Wire();
   CKR_CltReqDataProcessIOCP** old = nullptr;
   int oldCount = 0;
+  std::vector<__int64> oldIds;
   {
     CKRCriticalLock lock(w.csObject);
+    oldIds = ConnIds(m_ppConn, m_nConnCount);
     DestroyConnectionsLocked(old, oldCount);
   }
+  KR_AnswerLostRequests(this, oldIds, m_pfnRecv);
   FreeConnections(old, oldCount);
   return 1;
 }
@@ -452,23 +470,31 @@ __int64 CKR_ReqDataApi::OnReqData(__KR_ReqHead_Normal* head, const char* body, i
   rec->tag = h.cTag;
   rec->standing = h.nStanding;
   rec->reqClass = h.nReqClass;
+  rec->connId = 0;
+  rec->service = service;
 
-  // The request is filed under its pack id before the packet leaves, so that an answer arriving at once on the
-  // reader thread finds its record; the pending lock is not held across the send, which may wait for the socket
-  // while that same reader needs the lock to deliver answers.
+  // The request is filed under its pack id and connection before the packet leaves, so that an answer arriving
+  // at once on the reader thread finds its record and a link lost during the send answers it; the pending lock is
+  // not held across the send, which may wait for the socket while that same reader needs the lock to deliver.
   const int64_t id = KR_SockLinkNewPackId();
   rec->packId = id;
-  {
-    CKRCriticalLock lock(w.csPending);
-    w.pending[id] = rec;
-  }
   __int64 r = -1;
   EnterCriticalSection(&m_csSend);
-  if (m_nConnCount > 0) {
-    CKR_CltReqDataProcessIOCP* c = m_ppConn[m_nCurConn < m_nConnCount ? m_nCurConn : 0];
+  CKR_CltReqDataProcessIOCP* c = m_nConnCount > 0 ? m_ppConn[m_nCurConn < m_nConnCount ? m_nCurConn : 0] : nullptr;
+  if (c) {
+    rec->connId = c->OnGetOnlysigns();
+    {
+      CKRCriticalLock lock(w.csPending);
+      w.pending[id] = rec;
+    }
     r = c->OnSendData_Id(id, buf, len, rawLen, encrypted, compressed, service, date);
   }
   LeaveCriticalSection(&m_csSend);
+  if (!c) {
+    delete rec;
+    delete[] buf;
+    return r;
+  }
   {
     CKRCriticalLock lock(w.csPending);
     if (r > 0) {

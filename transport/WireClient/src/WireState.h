@@ -27,6 +27,8 @@ struct KR_PendingRecord {
   int tag;
   int standing;
   int reqClass;
+  __int64 connId;  // the connection it went out on
+  int service;
 };
 
 struct KR_WireState {
@@ -65,6 +67,13 @@ int RecvPackCallback(__int64 connId, char* data, int len, int serviceType, __int
                      int encrypted, int keyDate, int rawSize);
 int LinkStatusCallback(struct _IOCP_CONNECT_STATUS* st, __int64 connId);
 DWORD WINAPI ReconnectThreadProc(LPVOID);
+
+// Answers once, through fn, every request of owner still pending on one of the connections that names a
+// requester window and is not standing (result KR_ANSRESULT_LINKLOST); forgets the other records of those
+// connections. Called without csObject and csPending held.
+void KR_AnswerLostRequests(CKR_ReqDataApi* owner, const std::vector<__int64>& connIds, KR_CltRecvDataCallBack fn);
+// How long the reconnect thread waits between its rounds (ms).
+extern volatile LONG g_krReconnectIntervalMs;
 
 // Starts the reconnect thread when none is recorded (under csObject).
 void KR_StartReconnectThreadLocked(KR_WireState& w);

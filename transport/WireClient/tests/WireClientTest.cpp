@@ -551,6 +551,57 @@ TEST_F(WireClientTest, FailedSendLeavesThePackIdAlone) {
   EXPECT_EQ(KR_LINKSTATE_NONE, api->GetLinkStates());
 }
 
+// A request still pending when its connection goes (lost, replaced by a new connect, closed) is answered
+// once by the transport with the lost-link code when it names a window and is not standing; the others
+// are forgotten. No second answer can follow: the record is gone.
+TEST_F(WireClientTest, RequestsPendingOnAConnectionThatGoesAreAnsweredOnceAsUnknown) {
+  enum { kLost, kReplaced, kClosed };
+  for (int how : {kLost, kReplaced, kClosed}) {
+    SCOPED_TRACE(how);
+    Recorder::Get().Reset();
+    peer_.Mute(999997);
+    auto api = Connect(KR_PEER_TRADE);
+    const long before = peer_.CountOf(999997);
+    CKRServiceReqFun9997 v{};
+    __KR_ReqHead_Normal windowed = MakeHead(KR_SERVICE_TRADE, 999997, 1, sizeof v);
+    windowed.nAnsMsg = 1825;
+    windowed.nWnd = 0x1234;
+    windowed.cTag = 'T';
+    __KR_ReqHead_Normal own = windowed;
+    own.nWnd = 0;
+    __KR_ReqHead_Normal standing = windowed;
+    standing.nStanding = 1;
+    ASSERT_GT(api->OnReqData(&windowed, reinterpret_cast<char*>(&v), 1), 0);
+    ASSERT_GT(api->OnReqData(&own, reinterpret_cast<char*>(&v), 1), 0);
+    ASSERT_GT(api->OnReqData(&standing, reinterpret_cast<char*>(&v), 1), 0);
+    ASSERT_TRUE(peer_.WaitCount(999997, before + 3, 10000));
+    EXPECT_EQ(3, KR_CLTREQDATA_GetPendingCount());
+    if (how == kLost) {
+      ASSERT_EQ(1, peer_.DropConnections(KR_PEER_TRADE));
+    }
+    if (how == kReplaced) {
+      ASSERT_GE(api->OnConnect("127.0.0.1", peer_.Port(KR_PEER_TRADE), "", "", 1), 0);
+    }
+    if (how == kClosed) api->OnClose();
+    ASSERT_TRUE(WaitAnswers(windowed.nPackId, 1));
+    EXPECT_TRUE(Recorder::Get().WaitFor([] { return KR_CLTREQDATA_GetPendingCount() == 0; }));
+    auto a = AnswersOf(windowed.nPackId);
+    ASSERT_EQ(1u, a.size());
+    EXPECT_EQ(reinterpret_cast<HWND>(0x1234), a[0].wnd);
+    EXPECT_EQ(1825, a[0].msg);
+    EXPECT_EQ(999997, a[0].head.nFunNo);
+    EXPECT_EQ('T', a[0].head.cTag);
+    EXPECT_EQ(KR_SERVICE_TRADE, a[0].head.nServiceType);
+    EXPECT_EQ(KR_ANSRESULT_LINKLOST, a[0].head.nResult);
+    EXPECT_STREQ("连接中断,请求结果未知,请查询当日委托", a[0].head.szResult);
+    EXPECT_EQ(0, a[0].head.nItemCount[0]);
+    EXPECT_TRUE(AnswersOf(own.nPackId).empty());
+    EXPECT_TRUE(AnswersOf(standing.nPackId).empty());
+    EXPECT_EQ(1u, Recorder::Get().Answers().size());
+    peer_.Mute(999997, false);
+  }
+}
+
 TEST_F(WireClientTest, StatusSequenceOnConnectLossAndReconnect) {
   auto api = Connect(KR_PEER_MARKET);
   EXPECT_EQ(KR_LINKSTATE_READY, api->GetLinkStates());
