@@ -1,12 +1,19 @@
 // The test peer: local servers that speak the system's wire protocols through its own codecs, packet
-// framing and encryption, on loopback ports. This slice serves the market-data center (service type
-// 1000000: login 100, heartbeat 10), a trade server (2000000 and 3000000: login 110100, version check
-// 999997) and a balancer (5000000: server list 999999, version check 999997); every other request gets
-// an error answer (result code and text).
+// framing and encryption, on loopback ports. It serves the market-data center (service type 1000000), the
+// trade servers (2000000 and the management form 3000000) and a balancer (5000000).
+//
+// Behind the trade servers sits a small deterministic broker: accounts of four kinds (stock, credit,
+// option with a stock part, futures) with funds and positions, orders matched on the peer's own market
+// model (a seeded random walk that tests advance with Step), fills, cancels and queries. Every request the
+// peer does not serve gets an error answer (result code and text). Requests are dispatched through a table
+// of handlers by function number (PeerHandlers.h), so that a new server behaviour is a new handler file.
 #pragma once
 
 #include <winsock2.h>
 #include <windows.h>
+
+#include <string>
+#include <vector>
 
 #include "KrExport.h"
 
@@ -19,33 +26,115 @@
 // Which listener.
 enum KR_PEER_SERVER { KR_PEER_MARKET = 1, KR_PEER_TRADE = 2, KR_PEER_BALANCE = 3 };
 
-// Result code and text of a request the peer does not serve, and of a refused login.
-enum { KR_PEER_ERR_UNSERVED = -9001, KR_PEER_ERR_LOGIN = -9002 };
-
-struct KR_PeerConfig {
-  char address[64];   // listening address, "127.0.0.1"
-  int marketPort;     // 0: a free port
-  int tradePort;
-  int balancePort;
-  char password[32];  // the password every account logs in with
-  int newestVersion;  // what 999997 answers
+// Result codes of the peer's error answers (the text says what was wrong).
+enum {
+  KR_PEER_ERR_UNSERVED = -9001,    // a function the peer does not serve
+  KR_PEER_ERR_LOGIN = -9002,       // login refused
+  KR_PEER_ERR_REFUSED = -9003,     // an order, cancel or transfer refused by the books
+  KR_PEER_ERR_NOT_LOGGED = -9004,  // the account of the request did not log in on this connection
+  KR_PEER_ERR_MALFORMED = -9005,   // the request rows are short, missing or inconsistent
 };
 
-// Defaults: loopback, free ports, password "123456", version 1.
+// Account kinds.
+enum KR_PEER_ACCOUNT_KIND { KR_PEER_STOCK = 1, KR_PEER_CREDIT = 2, KR_PEER_OPTION = 3, KR_PEER_FUTURE = 4 };
+
+// Where a connection is dropped for a function (DropAt).
+enum KR_PEER_DROP_POINT {
+  KR_PEER_DROP_NONE = 0,
+  KR_PEER_DROP_BEFORE = 1,        // before the request is executed
+  KR_PEER_DROP_AFTER_EXEC = 2,    // executed, never answered
+  KR_PEER_DROP_AFTER_ANSWER = 3,  // executed and answered
+};
+
+// One position of yesterday in the config. side: '0' long (stocks, option rights, futures long), '1' short
+// (option obligations, futures short), '2' covered short.
+struct KR_PeerHoldingConfig {
+  char code[24];
+  char side;
+  long long quantity;
+  long long costPrice;  // 1/10000 yuan
+};
+
+struct KR_PeerAccountConfig {
+  char account[16];
+  int kind;            // KR_PEER_ACCOUNT_KIND
+  char password[32];   // empty: the config's common password
+  double funds;        // available funds in yuan
+  char stockPart[16];  // option accounts: the stock account served on the option login as its stock part
+  int holdingCount;
+  KR_PeerHoldingConfig holdings[8];
+};
+
+struct KR_PeerConfig {
+  char address[64];  // listening address, "127.0.0.1"
+  int marketPort;    // 0: a free port
+  int tradePort;
+  int balancePort;
+  char password[32];  // the password of every account without one of its own
+  int newestVersion;  // what 999997 answers
+  unsigned int seed;  // seed of the market's random walk
+  int accountCount;
+  KR_PeerAccountConfig accounts[8];
+};
+
+// Defaults: loopback, free ports, password "123456", version 1, seed 20240101 and five accounts:
+// 10000001 stock, 10000002 credit, 10000003 option (stock part 10000013), 10000013 stock, 10000004 futures.
 PEERCORE_API void KR_PeerDefaultConfig(KR_PeerConfig* cfg);
-// Reads section "Peer" of an ini file (Address, MarketPort, TradePort, BalancePort, Password,
-// NewestVersion) over the defaults. 0; -2 when the file does not exist.
+// Reads an ini file over the defaults. Section "Peer": Address, MarketPort, TradePort, BalancePort,
+// Password, NewestVersion, Seed, Accounts (the number of account sections). Sections "Account1".. :
+// Account, Kind (stock, credit, option, future), Password, Funds, StockPart, Holdings
+// ("code:side:quantity:cost" separated by ';', cost in 1/10000 yuan). When Accounts is given, the account
+// sections replace the built-in accounts. 0; -2 when the file does not exist; -3 when an account section is
+// malformed (cfg keeps the defaults).
 PEERCORE_API int KR_PeerLoadConfig(const char* iniPath, KR_PeerConfig* cfg);
+
+// One instrument of the market model, as tests read it.
+struct KR_PeerQuote {
+  char code[24];
+  int kind;  // 1 stock or fund, 2 option, 3 futures
+  int market;
+  long long last, bid, ask, upper, lower, prevClose, tick;  // 1/10000 yuan
+};
+
+// An account's books, for assertions.
+struct KR_PeerPositionInfo {
+  std::string code;
+  char side;  // '0' long, '1' short, '2' covered
+  long long total, available, frozen, yesterday, openedToday, closedToday, createRedeem;
+  long long costPrice;  // 1/10000 yuan
+};
+struct KR_PeerOrderInfo {
+  std::string orderNo, code;
+  char status;  // the order status characters of the order rows
+  int tradeType;
+  char openClose, covered;
+  long long quantity, price, filled, cancelled;
+};
+struct KR_PeerBooks {
+  int kind = 0;
+  double available = 0, frozen = 0, margin = 0;
+  std::vector<KR_PeerPositionInfo> positions;
+  std::vector<KR_PeerOrderInfo> orders;
+  int fillRecords = 0;  // records of the account's fill stream (normal, cancel and rejection)
+};
+
+// One row of the balancer's answer (SetBalanceRows).
+struct KR_PeerBalanceRow {
+  int serverKind;  // 10001..10004 trade kinds, 20001..20003 market kinds
+  char address[64];
+  int port;
+};
 
 struct KR_PeerCore;
 
 class PEERCORE_API CKR_TestPeer {
-public:
+ public:
   CKR_TestPeer();
   ~CKR_TestPeer();  // Stop
 
-  // Starts the three listeners. 0; negative when one could not listen (nothing is left running).
-  // Only one peer runs in a process at a time: -3 when another is running.
+  // Starts the three listeners and builds the market and the accounts from the config. 0; negative when
+  // one could not listen (nothing is left running). Only one peer runs in a process at a time: -3 when
+  // another is running.
   int Start(const KR_PeerConfig& cfg);
   // Closes every listener and connection, as if the process had been killed.
   void Stop();
@@ -64,9 +153,46 @@ public:
   // Requests handled so far (every packet that decoded).
   long RequestCount() const;
 
+  // ---- the market model -------------------------------------------------------------------------
+  // Advances the random walk by n steps; resting limit orders that the new prices cross fill.
+  void Step(int n);
+  // Sets an instrument's last price (kept within its limits); crossing orders fill. 0; -1 unknown code.
+  int SetPrice(const char* code, long long last);
+  bool Quote(const char* code, KR_PeerQuote* quote) const;
+  // Starts a new trading day: today's positions become yesterday's, closing prices become the previous
+  // closes, open orders lapse, the fill streams start again.
+  void NewDay();
+
+  // ---- request commands ---------------------------------------------------------------------------
+  // Refuses the next login (of any account when account is null or empty, else of that account only).
+  void RefuseNextLogin(const char* account = nullptr);
+  // The next request of a function is answered with this result code and text, without being executed.
+  void FailNext(int funNo, int code, const char* text);
+  // A muted function is counted and never answered nor executed.
+  void Mute(int funNo, bool muted = true);
+  // The next request of a function drops its connection at the given point (KR_PEER_DROP_*).
+  void DropAt(int funNo, int point);
+  // Holds the answers of a function until Release; Release sends them in order and stops holding. The
+  // number of answers sent.
+  void Hold(int funNo);
+  int Release(int funNo);
+  // Requests of a function received so far (muted, failed and dropped ones included).
+  long CountOf(int funNo) const;
+  // Waits at most ms until CountOf(funNo) >= n.
+  bool WaitCount(int funNo, long n, int ms);
+  // Fills part of an open order at its own price (the order price; the ask or bid for a market order).
+  // 0; -1 unknown account or order; -2 quantity not above 0 or above what is still open.
+  int FillPart(const char* account, const char* orderNo, long long quantity);
+  // Replaces the balancer's rows (n < 0: back to the built-in rows) and sets the error it answers with
+  // (code 0: none).
+  void SetBalanceRows(const KR_PeerBalanceRow* rows, int n);
+  void SetBalanceError(int code, const char* text);
+  // Copies an account's books. False for an unknown account.
+  bool ReadBooks(const char* account, KR_PeerBooks* books) const;
+
   CKR_TestPeer(const CKR_TestPeer&) = delete;
   CKR_TestPeer& operator=(const CKR_TestPeer&) = delete;
 
-private:
+ private:
   KR_PeerCore* m_core;
 };

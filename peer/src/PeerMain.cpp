@@ -1,4 +1,5 @@
-// QuorvanePeer.exe [config.ini]: runs the test peer beside the client until Enter or Ctrl+C.
+// QuorvanePeer.exe [config.ini]: runs the test peer beside the client until Enter or Ctrl+C; the market
+// moves one step every 500 ms.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -25,8 +26,9 @@ int main(int argc, char** argv) {
   const char* ini = argc > 1 ? argv[1] : ".\\config\\QuorvanePeer.ini";
   char full[MAX_PATH] = {};
   GetFullPathNameA(ini, MAX_PATH, full, nullptr);
-  if (KR_PeerLoadConfig(full, &cfg) != 0 && argc > 1) {
-    std::printf("config file not found: %s\n", full);
+  const int loaded = KR_PeerLoadConfig(full, &cfg);
+  if (loaded == -3 || (loaded != 0 && argc > 1)) {
+    std::printf(loaded == -3 ? "bad account section in %s\n" : "config file not found: %s\n", full);
     return 2;
   }
   CKR_TestPeer peer;
@@ -41,7 +43,7 @@ int main(int argc, char** argv) {
   g_quit = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(&OnCtrl, TRUE);
   CloseHandle(CreateThread(nullptr, 0, &WaitEnter, nullptr, 0, nullptr));
-  WaitForSingleObject(g_quit, INFINITE);
+  while (WaitForSingleObject(g_quit, 500) == WAIT_TIMEOUT) peer.Step(1);
   peer.Stop();
   return 0;
 }

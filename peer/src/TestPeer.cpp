@@ -3,40 +3,21 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <vector>
 
-#include "CipherBox.h"
 #include "FeedCodec.h"
 #include "KrAfx.h"
 #include "KrHeads.h"
 #include "KrReqDataApi.h"
-#include "KrTestPeer.h"
 #include "OrderCodec.h"
-#include "SocketLink.h"
+#include "PeerCore.h"
+#include "TradeRecOptionQuery.h"
 #include "ToolBox.h"
-#include "TradeRecService.h"
-#include "TradeRecStockOrder.h"
-#include "TradeRecStockQuery.h"
-
-struct KR_PeerCore {
-  KR_PeerConfig cfg{};
-  CKR_SrvReqDataProcessIOCP servers[3];  // market, trade, balance
-  int ports[3] = {0, 0, 0};
-  bool running = false;
-  std::atomic<long> requests{0};
-  std::atomic<long> inflight{0};
-  std::mutex mx;                 // guards clients
-  std::condition_variable clientsChanged;
-  std::set<__int64> clients;
-  CipherBox cipher;
-};
 
 namespace {
 
@@ -60,7 +41,7 @@ struct InFlight {
 };
 
 void CopyText(char* dst, size_t size, const char* src) {
-  std::snprintf(dst, size, "%s", src);
+  PeerCopyText(dst, size, src);
 }
 
 // Encrypts (when asked) and sends one answer on the connection it belongs to.
@@ -98,7 +79,8 @@ void SendMarketAnswer(KR_PeerCore& c, __int64 connId, __int64 packId, KR_struMar
   const int rawLen = static_cast<int>(205 + rowBytes);
   const char* sets[3] = {rows, nullptr, nullptr};
   for (int g = 1; g < 3; ++g)
-    sets[g] = sets[g - 1] ? sets[g - 1] + static_cast<int64_t>(head.nItemCount[g - 1]) * head.nItemSize[g - 1] : nullptr;
+    sets[g] =
+        sets[g - 1] ? sets[g - 1] + static_cast<int64_t>(head.nItemCount[g - 1]) * head.nItemSize[g - 1] : nullptr;
   char* out = nullptr;
   int outLen = 0;
   std::vector<char> body;
@@ -163,18 +145,9 @@ void ServeMarket(KR_PeerCore& c, __int64 connId, __int64 packId, const char* fra
 // ---------------------------------------------------------------------------------------------
 // Trade server and balancer
 // ---------------------------------------------------------------------------------------------
-// One trade answer: up to three sets.
-struct TradeAnswer {
-  int funNo = 0;
-  int result = 0;
-  char text[96] = {};
-  int setCount = 0;
-  int counts[3] = {0, 0, 0};
-  int sizes[3] = {0, 0, 0};
-  std::vector<char> rows[3];
-};
+}  // namespace
 
-void SendTradeAnswer(KR_PeerCore& c, __int64 connId, int service, __int64 packId, TradeAnswer& a) {
+void PeerSendTradeAnswer(KR_PeerCore& c, __int64 connId, int service, __int64 packId, TradeAnswer& a) {
   int date = 0, time = 0;
   KRComBaseTool_GetDateMillTime(&date, &time);
   const int encrypted = service == KR_SERVICE_BALANCE ? 0 : 1;
@@ -230,125 +203,124 @@ void SendTradeAnswer(KR_PeerCore& c, __int64 connId, int service, __int64 packId
   SendAnswer(c, connId, body, static_cast<int>(raw.size()), encrypted, compressed, service, packId);
 }
 
-void TradeError(TradeAnswer& a, int funNo, int code, const char* text) {
-  a = TradeAnswer();
-  a.funNo = funNo;
-  a.result = code;
-  a.setCount = 0;
-  CopyText(a.text, sizeof a.text, text);
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Dispatch of trade, management and balancer requests, under the tests' commands
+// ---------------------------------------------------------------------------------------------
+struct HandlerTable {
+  std::mutex mx;
+  std::map<int, std::vector<KR_PeerHandlerEntry>> byFunction;
+  static HandlerTable& Get() {
+    static HandlerTable t;
+    return t;
+  }
+};
+
+int ServiceBit(int service) {
+  switch (service) {
+    case KR_SERVICE_TRADE:
+      return KR_PEER_ON_TRADE;
+    case KR_SERVICE_MANAGE:
+      return KR_PEER_ON_MANAGE;
+    case KR_SERVICE_BALANCE:
+      return KR_PEER_ON_BALANCE;
+    default:
+      return 0;
+  }
 }
 
-template <class T>
-void AddRow(TradeAnswer& a, int set, const T& row) {
-  a.sizes[set] = sizeof(T);
-  ++a.counts[set];
-  const char* p = reinterpret_cast<const char*>(&row);
-  a.rows[set].insert(a.rows[set].end(), p, p + sizeof(T));
-  if (a.setCount < set + 1) a.setCount = set + 1;
+void CloseConnection(KR_PeerCore& c, __int64 connId) {
+  for (auto& s : c.servers)
+    if (s.CloseClient(connId) == 0) break;
+  {
+    std::lock_guard<std::mutex> lock(c.mx);
+    c.clients.erase(connId);
+  }
+  std::lock_guard<std::mutex> lock(c.broker.mx);
+  c.broker.sessions.erase(connId);
 }
 
-// Login of one account row: the account block, two shareholder accounts and a third set of one bare row.
-void Login(KR_PeerCore& c, const char* rec, int recSize, TradeAnswer& a) {
-  a = TradeAnswer();
-  a.funNo = 110100;
-  if (recSize < static_cast<int>(offsetof(CKRStockReqFun0100, szExtText1))) {
-    TradeError(a, 110100, KR_PEER_ERR_LOGIN, "登录请求不完整");
-    return;
+// The commands that apply to this request of funNo (the one-shot ones are used up).
+PeerFunctionCommands TakeCommands(KR_PeerCore& c, int funNo) {
+  PeerFunctionCommands now;
+  {
+    std::lock_guard<std::mutex> lock(c.cmdMx);
+    PeerFunctionCommands& f = c.commands[funNo];
+    ++f.count;
+    now = f;
+    if (!f.muted) {
+      f.failNext = false;
+      f.dropAt = KR_PEER_DROP_NONE;
+    }
   }
-  CKRStockReqFun0100 req;
-  std::memset(&req, 0, sizeof req);
-  std::memcpy(&req, rec, std::min<int>(recSize, sizeof req));
-  req.szAccount[sizeof req.szAccount - 1] = 0;
-  req.szPassword[sizeof req.szPassword - 1] = 0;
-  const bool ok = req.szAccount[0] && std::strcmp(req.szPassword, c.cfg.password) == 0;
-  SecureZeroMemory(&req.szPassword, sizeof req.szPassword);
-  if (!ok) {
-    TradeError(a, 110100, KR_PEER_ERR_LOGIN, "账号或密码错误");
-    return;
-  }
-  CopyText(a.text, sizeof a.text, "登录成功");
-  CKRStockAnsFun0100 acc;
-  std::memset(&acc, 0, sizeof acc);
-  CopyText(acc.Common, 8, req.szBranch);
-  CopyText(acc.Common + 8, 16, req.szAccount);
-  CopyText(acc.Common + 24, 16, req.szAccount);
-  CopyText(acc.szAnsText, sizeof acc.szAnsText, "欢迎");
-  AddRow(a, 0, acc);
-  for (int market = 1; market <= 2; ++market) {
-    CKRStockAnsFun0300 holder;
-    std::memset(&holder, 0, sizeof holder);
-    CopyText(holder.szAccText2, sizeof holder.szAccText2, req.szAccount);
-    CopyText(holder.szAccText3, sizeof holder.szAccText3, req.szAccount);
-    holder.nMarket = market;
-    std::snprintf(holder.szHolderAccount, sizeof holder.szHolderAccount, "%c%09d", market == 1 ? 'A' : '0', market);
-    holder.cFlag1 = '1';
-    AddRow(a, 1, holder);
-  }
-  struct Bare {
-    char bytes[16];
-  } bare{};
-  AddRow(a, 2, bare);
+  c.counted.notify_all();
+  return now;
 }
 
 void Serve(KR_PeerCore& c, __int64 connId, int service, __int64 packId, int funNo, int count, int size,
            const char* recs) {
-  TradeAnswer a;
+  const PeerFunctionCommands cmd = TakeCommands(c, funNo);
+  if (cmd.muted) return;
+  if (cmd.dropAt == KR_PEER_DROP_BEFORE) return CloseConnection(c, connId);
+  KR_PeerTradeHandler handler = KR_PeerFindHandler(funNo, service);
   // A request of several rows is answered row by row, one packet each.
-  const int rows = std::max(count, 1);
-  for (int i = 0; i < rows; ++i) {
-    const char* rec = count > 0 && size > 0 ? recs + static_cast<int64_t>(i) * size : nullptr;
-    if (funNo == 110100 && service != KR_SERVICE_BALANCE) {
-      Login(c, rec, rec ? size : 0, a);
-    } else if (funNo == 999997 && service != KR_SERVICE_MANAGE) {
-      a = TradeAnswer();
-      a.funNo = funNo;
-      CKRServiceAnsFun9997 v;
-      std::memset(&v, 0, sizeof v);
-      v.nNewestVersion = c.cfg.newestVersion;
-      CopyText(v.szText, sizeof v.szText, "当前版本");
-      AddRow(a, 0, v);
-    } else if (funNo == 999999 && service == KR_SERVICE_BALANCE) {
-      a = TradeAnswer();
-      a.funNo = funNo;
-      const struct {
-        int cls, kind, port;
-      } list[] = {{1, 10004, c.ports[1]}, {2, 20003, c.ports[0]}};
-      for (const auto& s : list) {
-        CKRServiceAnsFun9999 e;
-        std::memset(&e, 0, sizeof e);
-        e.nServerClass = s.cls;
-        e.nServerKind = s.kind;
-        e.cCode = '1';
-        CopyText(e.szAddress, sizeof e.szAddress, c.cfg.address);
-        e.nPort = s.port;
-        AddRow(a, 0, e);
-      }
+  std::vector<TradeAnswer> answers(std::max(count, 1));
+  for (size_t i = 0; i < answers.size(); ++i) {
+    TradeAnswer& a = answers[i];
+    a.funNo = funNo;
+    const PeerTradeRequest req{connId, service, funNo,
+                               count > 0 && size > 0 ? recs + static_cast<int64_t>(i) * size : nullptr, size};
+    if (cmd.failNext) {
+      PeerError(a, funNo, cmd.failCode, cmd.failText.c_str());
+    } else if (handler) {
+      handler(c, req, a);
     } else {
       char text[96];
       std::snprintf(text, sizeof text, "暂不支持功能号%d", funNo);
-      TradeError(a, funNo, KR_PEER_ERR_UNSERVED, text);
+      PeerError(a, funNo, KR_PEER_ERR_UNSERVED, text);
     }
-    SendTradeAnswer(c, connId, service, packId, a);
   }
+  if (cmd.dropAt == KR_PEER_DROP_AFTER_EXEC) return CloseConnection(c, connId);
+  for (auto& a : answers) {
+    {
+      std::lock_guard<std::mutex> lock(c.cmdMx);
+      if (c.commands[funNo].held) {
+        c.held.push_back({funNo, PeerHeldAnswer{connId, service, packId, a}});
+        continue;
+      }
+    }
+    PeerSendTradeAnswer(c, connId, service, packId, a);
+  }
+  if (cmd.dropAt == KR_PEER_DROP_AFTER_ANSWER) CloseConnection(c, connId);
+}
+
+// A request whose head does not match its rows: an error answer under its pack id, so that the client
+// never waits for it.
+void Malformed(KR_PeerCore& c, __int64 connId, int service, __int64 packId, int funNo) {
+  TradeAnswer a;
+  PeerError(a, funNo, KR_PEER_ERR_MALFORMED, "请求格式错误");
+  PeerSendTradeAnswer(c, connId, service, packId, a);
 }
 
 void ServeTrade(KR_PeerCore& c, __int64 connId, int service, __int64 packId, const char* frame, int len) {
-  if (len < static_cast<int>(sizeof(KR_struTradeFrameHead))) return;
+  if (len < static_cast<int>(sizeof(KR_struTradeFrameHead))) return Malformed(c, connId, service, packId, 0);
   KR_struTradeFrameHead h;
   std::memcpy(&h, frame, sizeof h);
-  if (h.nHeadSize < static_cast<int>(sizeof h) || h.nRecCount < 0 || h.nRecSize < 0) return;
   const int64_t bytes = static_cast<int64_t>(h.nRecCount) * h.nRecSize;
-  if (h.nHeadSize + bytes > len) return;
+  if (h.nHeadSize < static_cast<int>(sizeof h) || h.nHeadSize > len || h.nRecCount < 0 || h.nRecSize < 0 ||
+      h.nHeadSize + bytes > len)
+    return Malformed(c, connId, service, packId, h.nFunNo);
   Serve(c, connId, service, packId, h.nFunNo, h.nRecCount, h.nRecSize, frame + h.nHeadSize);
 }
 
 void ServeManage(KR_PeerCore& c, __int64 connId, __int64 packId, const char* data, int len) {
-  if (len < static_cast<int>(sizeof(__KR_ReqHead_Normal))) return;
+  if (len < static_cast<int>(sizeof(__KR_ReqHead_Normal))) return Malformed(c, connId, KR_SERVICE_MANAGE, packId, 0);
   __KR_ReqHead_Normal h;
   std::memcpy(&h, data, sizeof h);
-  if (h.nItemCount[0] < 0 || h.nItemSize[0] < 0) return;
   const int64_t bytes = static_cast<int64_t>(h.nItemCount[0]) * h.nItemSize[0];
-  if (static_cast<int64_t>(sizeof h) + bytes > len) return;
+  if (h.nItemCount[0] < 0 || h.nItemSize[0] < 0 || static_cast<int64_t>(sizeof h) + bytes > len)
+    return Malformed(c, connId, KR_SERVICE_MANAGE, packId, h.nFunNo);
   Serve(c, connId, KR_SERVICE_MANAGE, packId, h.nFunNo, h.nItemCount[0], h.nItemSize[0], data + sizeof h);
 }
 
@@ -361,7 +333,10 @@ int OnPacket(__int64 connId, char* data, int len, int service, __int64 packId, i
     char key[33];
     KR_CLTREQDATA_BuildKeyText(service, keyDate, key);
     int r = c.cipher.D3desDecrypt(key, KR_DES_MODE_3DES, data, data, len, KR_DES_BLOCK);
-    if (r != 0) return r;
+    if (r != 0) {
+      if (service != KR_SERVICE_MARKET) Malformed(c, connId, service, packId, 0);
+      return r;
+    }
   }
   std::unique_ptr<char[]> decoded;
   const char* frame = data;
@@ -373,7 +348,11 @@ int OnPacket(__int64 connId, char* data, int len, int service, __int64 packId, i
     int r = service == KR_SERVICE_MARKET ? KRMDCenter_ReqData_Decompress(&out, &outLen, data, len)
                                          : KRTrade_ReqData_Decompress(&out, &outLen, data, len);
     decoded.reset(out);
-    if (r != 0 || !out) return r ? r : -1;
+    if (service == KR_SERVICE_MARKET && (r != 0 || !out)) return r ? r : -1;
+    if (r < 0 || !out) {
+      if (service != KR_SERVICE_MARKET) Malformed(c, connId, service, packId, 0);
+      return r < 0 ? r : -1;
+    }
     frame = out;
     frameLen = outLen;
   }
@@ -405,8 +384,60 @@ int OnStatus(_IOCP_CONNECT_STATUS* st, __int64 connId) {
     else
       guard.core->clients.erase(connId);
   }
+  if (st->status != KR_LINK_CONNECTED && st->status != KR_LINK_READY) {
+    // The accounts that logged in on a lost connection are logged out with it.
+    std::lock_guard<std::mutex> lock(guard.core->broker.mx);
+    guard.core->broker.sessions.erase(connId);
+  }
   guard.core->clientsChanged.notify_all();
   return 0;
+}
+
+void SetAccount(KR_PeerAccountConfig& a, const char* id, int kind, double funds, const char* stockPart) {
+  std::memset(&a, 0, sizeof a);
+  CopyText(a.account, sizeof a.account, id);
+  a.kind = kind;
+  a.funds = funds;
+  CopyText(a.stockPart, sizeof a.stockPart, stockPart);
+}
+
+void AddHolding(KR_PeerAccountConfig& a, const char* code, char side, long long quantity, long long cost) {
+  if (a.holdingCount >= 8) return;
+  KR_PeerHoldingConfig& h = a.holdings[a.holdingCount++];
+  CopyText(h.code, sizeof h.code, code);
+  h.side = side;
+  h.quantity = quantity;
+  h.costPrice = cost;
+}
+
+int KindOf(const char* text) {
+  static const struct {
+    const char* name;
+    int kind;
+  } kinds[] = {
+      {"stock", KR_PEER_STOCK}, {"credit", KR_PEER_CREDIT}, {"option", KR_PEER_OPTION}, {"future", KR_PEER_FUTURE}};
+  for (const auto& k : kinds)
+    if (_stricmp(text, k.name) == 0) return k.kind;
+  return 0;
+}
+
+// "code:side:quantity:cost;..." into the holdings of a. False on a malformed entry.
+bool ParseHoldings(const char* text, KR_PeerAccountConfig& a) {
+  const char* p = text;
+  while (*p) {
+    const char* end = std::strchr(p, ';');
+    const std::string item(p, end ? end - p : std::strlen(p));
+    p = end ? end + 1 : p + item.size();
+    if (item.empty()) continue;
+    char code[24] = {};
+    char side = 0;
+    long long quantity = 0, cost = 0;
+    if (std::sscanf(item.c_str(), "%23[^:]:%c:%lld:%lld", code, &side, &quantity, &cost) != 4) return false;
+    if (side != '0' && side != '1' && side != '2') return false;
+    if (quantity <= 0 || cost < 0 || a.holdingCount >= 8) return false;
+    AddHolding(a, code, side, quantity, cost);
+  }
+  return true;
 }
 
 }  // namespace
@@ -416,6 +447,23 @@ void KR_PeerDefaultConfig(KR_PeerConfig* cfg) {
   CopyText(cfg->address, sizeof cfg->address, "127.0.0.1");
   CopyText(cfg->password, sizeof cfg->password, "123456");
   cfg->newestVersion = 1;
+  cfg->seed = 20240101;
+  // A stock account, a credit account, an option account whose stock part is 10000013, and a futures
+  // account, each with yesterday's positions.
+  KR_PeerAccountConfig* a = cfg->accounts;
+  SetAccount(a[0], "10000001", KR_PEER_STOCK, 1000000.0, "");
+  AddHolding(a[0], "600000", '0', 20000, 95000);
+  AddHolding(a[0], "510050", '0', 50000, 24500);
+  SetAccount(a[1], "10000002", KR_PEER_CREDIT, 500000.0, "");
+  AddHolding(a[1], "600036", '0', 10000, 290000);
+  SetAccount(a[2], "10000003", KR_PEER_OPTION, 800000.0, "10000013");
+  AddHolding(a[2], "10000009", '0', 10, 1000);  // 50ETF call, first expiry, middle strike
+  AddHolding(a[2], "10000012", '1', 5, 700);    // 50ETF put, first expiry, strike above
+  SetAccount(a[3], "10000013", KR_PEER_STOCK, 200000.0, "");
+  AddHolding(a[3], "510050", '0', 100000, 24000);
+  SetAccount(a[4], "10000004", KR_PEER_FUTURE, 2000000.0, "");
+  AddHolding(a[4], "IF2703", '0', 2, 39800000);
+  cfg->accountCount = 5;
 }
 
 int KR_PeerLoadConfig(const char* iniPath, KR_PeerConfig* cfg) {
@@ -426,7 +474,56 @@ int KR_PeerLoadConfig(const char* iniPath, KR_PeerConfig* cfg) {
   cfg->balancePort = GetPrivateProfileIntA("Peer", "BalancePort", cfg->balancePort, iniPath);
   GetPrivateProfileStringA("Peer", "Password", cfg->password, cfg->password, sizeof cfg->password, iniPath);
   cfg->newestVersion = GetPrivateProfileIntA("Peer", "NewestVersion", cfg->newestVersion, iniPath);
+  cfg->seed = static_cast<unsigned int>(GetPrivateProfileIntA("Peer", "Seed", static_cast<int>(cfg->seed), iniPath));
+  const int n = GetPrivateProfileIntA("Peer", "Accounts", -1, iniPath);
+  if (n < 0) return 0;
+  if (n > 8) return -3;
+  KR_PeerAccountConfig accounts[8];
+  for (int i = 0; i < n; ++i) {
+    char section[32], kind[16], holdings[1024];
+    std::snprintf(section, sizeof section, "Account%d", i + 1);
+    KR_PeerAccountConfig& a = accounts[i];
+    std::memset(&a, 0, sizeof a);
+    GetPrivateProfileStringA(section, "Account", "", a.account, sizeof a.account, iniPath);
+    GetPrivateProfileStringA(section, "Kind", "", kind, sizeof kind, iniPath);
+    GetPrivateProfileStringA(section, "Password", "", a.password, sizeof a.password, iniPath);
+    GetPrivateProfileStringA(section, "StockPart", "", a.stockPart, sizeof a.stockPart, iniPath);
+    char funds[32];
+    GetPrivateProfileStringA(section, "Funds", "0", funds, sizeof funds, iniPath);
+    a.funds = std::atof(funds);
+    a.kind = KindOf(kind);
+    GetPrivateProfileStringA(section, "Holdings", "", holdings, sizeof holdings, iniPath);
+    if (!a.account[0] || !a.kind || a.funds < 0 || !ParseHoldings(holdings, a)) return -3;
+  }
+  std::memcpy(cfg->accounts, accounts, sizeof(KR_PeerAccountConfig) * n);
+  cfg->accountCount = n;
   return 0;
+}
+
+void KR_PeerHandlerRegistrar::Add(const KR_PeerHandlerEntry* entries, size_t n) {
+  HandlerTable& t = HandlerTable::Get();
+  std::lock_guard<std::mutex> lock(t.mx);
+  for (size_t i = 0; i < n; ++i) {
+    std::vector<KR_PeerHandlerEntry>& list = t.byFunction[entries[i].funNo];
+    // One handler per function and service: a second one would make the answer depend on load order.
+    bool taken = false;
+    for (const auto& e : list) taken = taken || (e.services & entries[i].services) != 0;
+    if (taken) {
+      std::fprintf(stderr, "peer: a second handler for function %d is ignored\n", entries[i].funNo);
+      continue;
+    }
+    list.push_back(entries[i]);
+  }
+}
+
+KR_PeerTradeHandler KR_PeerFindHandler(int funNo, int service) {
+  HandlerTable& t = HandlerTable::Get();
+  std::lock_guard<std::mutex> lock(t.mx);
+  auto it = t.byFunction.find(funNo);
+  if (it == t.byFunction.end()) return nullptr;
+  for (const auto& e : it->second)
+    if (e.services & ServiceBit(service)) return e.fn;
+  return nullptr;
 }
 
 CKR_TestPeer::CKR_TestPeer() : m_core(new KR_PeerCore) {
@@ -446,6 +543,19 @@ int CKR_TestPeer::Start(const KR_PeerConfig& cfg) {
   KR_PeerCore* expected = nullptr;
   if (!g_peer.compare_exchange_strong(expected, m_core)) return -3;
   m_core->cfg = cfg;
+  {
+    std::lock_guard<std::mutex> lock(m_core->broker.mx);
+    m_core->broker.Build(cfg);
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_core->cmdMx);
+    m_core->commands.clear();
+    m_core->held.clear();
+    m_core->customBalance = false;
+    m_core->balanceRows.clear();
+    m_core->balanceError = 0;
+    m_core->balanceErrorText.clear();
+  }
   const int wanted[3] = {cfg.marketPort, cfg.tradePort, cfg.balancePort};
   for (int i = 0; i < 3; ++i) {
     CString text;
@@ -474,7 +584,9 @@ void CKR_TestPeer::Stop() {
   m_core->running = false;
 }
 
-bool CKR_TestPeer::IsRunning() const { return m_core->running; }
+bool CKR_TestPeer::IsRunning() const {
+  return m_core->running;
+}
 
 int CKR_TestPeer::Port(int server) const {
   return server >= KR_PEER_MARKET && server <= KR_PEER_BALANCE ? m_core->ports[server - 1] : 0;
@@ -535,8 +647,7 @@ int CKR_TestPeer::PushMarketNotice(int funNo, int value) {
     char key[33];
     KR_CLTREQDATA_BuildKeyText(KR_SERVICE_MARKET, date, key);
     m_core->cipher.D3desEncrypt(key, KR_DES_MODE_3DES, body.data(), body.data(), len, KR_DES_BLOCK);
-    if (m_core->servers[0].OnSendData_To(id, body.data(), len, rawLen, 1, 0, KR_SERVICE_MARKET, 0, date) > 0)
-      ++reached;
+    if (m_core->servers[0].OnSendData_To(id, body.data(), len, rawLen, 1, 0, KR_SERVICE_MARKET, 0, date) > 0) ++reached;
   }
   return reached;
 }
@@ -547,4 +658,149 @@ bool CKR_TestPeer::WaitClients(int n, int ms) {
                                          [&] { return static_cast<int>(m_core->clients.size()) >= n; });
 }
 
-long CKR_TestPeer::RequestCount() const { return m_core->requests.load(); }
+long CKR_TestPeer::RequestCount() const {
+  return m_core->requests.load();
+}
+
+// ---- the market model ---------------------------------------------------------------------------------
+
+void CKR_TestPeer::Step(int n) {
+  std::lock_guard<std::mutex> lock(m_core->broker.mx);
+  for (int i = 0; i < n; ++i) {
+    m_core->broker.market.Step(1);
+    m_core->broker.MatchResting();
+  }
+}
+
+int CKR_TestPeer::SetPrice(const char* code, long long last) {
+  std::lock_guard<std::mutex> lock(m_core->broker.mx);
+  if (!code || !m_core->broker.market.SetPrice(code, last)) return -1;
+  m_core->broker.MatchResting();
+  return 0;
+}
+
+bool CKR_TestPeer::Quote(const char* code, KR_PeerQuote* q) const {
+  std::lock_guard<std::mutex> lock(m_core->broker.mx);
+  const PeerInstrument* s = code ? m_core->broker.market.Find(code) : nullptr;
+  if (!s || !q) return false;
+  std::memset(q, 0, sizeof *q);
+  CopyText(q->code, sizeof q->code, s->code.c_str());
+  q->kind = s->kind;
+  q->market = s->market;
+  q->last = s->last;
+  q->bid = s->Bid();
+  q->ask = s->Ask();
+  q->upper = s->upper;
+  q->lower = s->lower;
+  q->prevClose = s->prevClose;
+  q->tick = s->tick;
+  return true;
+}
+
+void CKR_TestPeer::NewDay() {
+  std::lock_guard<std::mutex> lock(m_core->broker.mx);
+  m_core->broker.NewDay();
+}
+
+// ---- request commands ---------------------------------------------------------------------------------
+
+void CKR_TestPeer::RefuseNextLogin(const char* account) {
+  std::lock_guard<std::mutex> lock(m_core->broker.mx);
+  if (account && account[0])
+    m_core->broker.refuseAccounts.insert(account);
+  else
+    m_core->broker.refuseAny = true;
+}
+
+void CKR_TestPeer::FailNext(int funNo, int code, const char* text) {
+  std::lock_guard<std::mutex> lock(m_core->cmdMx);
+  PeerFunctionCommands& f = m_core->commands[funNo];
+  f.failNext = true;
+  f.failCode = code;
+  f.failText = text ? text : "";
+}
+
+void CKR_TestPeer::Mute(int funNo, bool muted) {
+  std::lock_guard<std::mutex> lock(m_core->cmdMx);
+  m_core->commands[funNo].muted = muted;
+}
+
+void CKR_TestPeer::DropAt(int funNo, int point) {
+  std::lock_guard<std::mutex> lock(m_core->cmdMx);
+  m_core->commands[funNo].dropAt = point;
+}
+
+void CKR_TestPeer::Hold(int funNo) {
+  std::lock_guard<std::mutex> lock(m_core->cmdMx);
+  m_core->commands[funNo].held = true;
+}
+
+int CKR_TestPeer::Release(int funNo) {
+  std::vector<PeerHeldAnswer> out;
+  {
+    std::lock_guard<std::mutex> lock(m_core->cmdMx);
+    m_core->commands[funNo].held = false;
+    std::deque<std::pair<int, PeerHeldAnswer>> keep;
+    for (auto& h : m_core->held) {
+      if (h.first == funNo)
+        out.push_back(h.second);
+      else
+        keep.push_back(h);
+    }
+    m_core->held.swap(keep);
+  }
+  for (auto& h : out) PeerSendTradeAnswer(*m_core, h.connId, h.service, h.packId, h.answer);
+  return static_cast<int>(out.size());
+}
+
+long CKR_TestPeer::CountOf(int funNo) const {
+  std::lock_guard<std::mutex> lock(m_core->cmdMx);
+  auto it = m_core->commands.find(funNo);
+  return it == m_core->commands.end() ? 0 : it->second.count;
+}
+
+bool CKR_TestPeer::WaitCount(int funNo, long n, int ms) {
+  std::unique_lock<std::mutex> lock(m_core->cmdMx);
+  return m_core->counted.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+    auto it = m_core->commands.find(funNo);
+    return it != m_core->commands.end() && it->second.count >= n;
+  });
+}
+
+int CKR_TestPeer::FillPart(const char* account, const char* orderNo, long long quantity) {
+  PeerBroker& b = m_core->broker;
+  std::lock_guard<std::mutex> lock(b.mx);
+  PeerAccount* acc = account ? b.Find(account) : nullptr;
+  if (!acc || !orderNo) return -1;
+  auto it = acc->orderIndex.find(orderNo);
+  if (it == acc->orderIndex.end()) return -1;
+  PeerOrder& o = acc->orders[it->second];
+  const bool open = o.status == KR_ORDER_STATUS_REPORTED || o.status == KR_ORDER_STATUS_PART_FILLED;
+  const bool trades = o.tradeType == 1 || o.tradeType == 2;
+  if (!open || !trades || quantity <= 0 || quantity > o.quantity - o.filled) return -2;
+  const PeerInstrument* s = b.market.Find(o.code);
+  const long long price = o.market ? (o.tradeType == 1 ? s->Ask() : s->Bid()) : o.price;
+  b.Fill(*acc, o, quantity, price);
+  return 0;
+}
+
+void CKR_TestPeer::SetBalanceRows(const KR_PeerBalanceRow* rows, int n) {
+  std::lock_guard<std::mutex> lock(m_core->cmdMx);
+  m_core->customBalance = n >= 0;
+  m_core->balanceRows.assign(rows, rows + std::max(n, 0));
+}
+
+void CKR_TestPeer::SetBalanceError(int code, const char* text) {
+  std::lock_guard<std::mutex> lock(m_core->cmdMx);
+  m_core->balanceError = code;
+  m_core->balanceErrorText = text ? text : "";
+}
+
+bool CKR_TestPeer::ReadBooks(const char* account, KR_PeerBooks* books) const {
+  PeerBroker& b = m_core->broker;
+  std::lock_guard<std::mutex> lock(b.mx);
+  PeerAccount* acc = account ? b.Find(account) : nullptr;
+  if (!acc || !books) return false;
+  PeerReadBooks(*acc, books);
+  return true;
+}

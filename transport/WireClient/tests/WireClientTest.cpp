@@ -551,7 +551,7 @@ TEST_F(WireClientTest, PeerKilledAndRestartedLinkComesBackByItself) {
         return !s.empty() && s.back().newState == KR_LINKSTATE_READY && s.size() >= 3;
       },
       20000));
-  CKRStockReqFun0100 login = LoginRow("10000009", "123456");
+  CKRStockReqFun0100 login = LoginRow("10000001", "123456");
   __KR_ReqHead_Normal h = MakeHead(KR_SERVICE_TRADE, 110100, 1, sizeof login);
   __int64 id = api->OnReqData(&h, reinterpret_cast<char*>(&login), 1);
   ASSERT_GT(id, 0);

@@ -1,0 +1,109 @@
+// The peer's broker: accounts with funds and positions, the orders of the day matched on the market
+// model, and one fill stream per account. Every member is guarded by mx; the handlers and the commands
+// of CKR_TestPeer take it.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "KrTestPeer.h"
+#include "PeerMarket.h"
+
+struct PeerPosition {
+  std::string code;
+  char side = '0';  // '0' long, '1' short, '2' covered short
+  long long total = 0, available = 0, frozen = 0, yesterday = 0, openedToday = 0, closedToday = 0;
+  long long createRedeem = 0;  // stocks: creatable or redeemable quantity
+  double avgCost = 0;          // 1/10000 yuan
+  long long costPrice = 0;
+  double margin = 0;  // yuan held as margin by this position
+};
+
+struct PeerOrder {
+  std::string orderNo, code, batchNo;
+  int tradeType = 0;
+  char openClose = '0', covered = '0';
+  int priceType = 0;
+  long long quantity = 0, price = 0, filled = 0, cancelled = 0;
+  double avgPrice = 0, amount = 0;
+  char status = '2';
+  int date = 0, time = 0, seq = 0;
+  long long freezePrice = 0;  // the price funds were frozen at
+  double marginEach = 0;      // margin frozen per unit of quantity (short options, futures)
+  char posSide = 0;           // the position the order opens, closes or freezes (0: none)
+  bool market = false;        // a market order
+  bool resting = false;       // waits for the price to cross
+};
+
+struct PeerAccount {
+  std::string id, password, stockPart, text40;
+  int kind = KR_PEER_STOCK;
+  bool isStockPart = false;  // the stock part of an option account
+  double available = 0, frozen = 0, margin = 0;
+  std::vector<PeerPosition> positions;
+  std::vector<PeerPosition> yesterday;  // as the day started
+  std::vector<PeerOrder> orders;
+  std::map<std::string, size_t> orderIndex;
+  std::vector<std::string> fills;  // encoded fill rows of the account's kind, in stream order
+};
+
+// What a fill record carries, whatever the row layout.
+struct PeerFillEvent {
+  char fillStatus;  // '0' normal, '1' cancel, '2' rejection
+  long long quantity, price, cancelled;
+};
+
+class PeerBroker {
+ public:
+  std::mutex mx;
+  CKR_PeerMarket market;
+  std::vector<PeerAccount> accounts;
+  std::map<std::string, size_t> byId;
+  std::map<__int64, std::set<std::string>> sessions;  // accounts logged in per connection
+  int nextOrder = 1, nextFill = 1;
+  bool refuseAny = false;
+  std::set<std::string> refuseAccounts;
+
+  // Everything below expects mx held.
+  void Build(const KR_PeerConfig& cfg);
+  PeerAccount* Find(const std::string& id);
+  // The account named by a request's account block, when it logged in on the connection.
+  PeerAccount* Session(__int64 connId, const char* block, int blockSize, int* error);
+  PeerPosition* Position(PeerAccount& acc, const std::string& code, char side, bool create);
+  std::string HolderOf(const PeerAccount& acc, int market) const;
+
+  // Orders. Returns 0 with the order appended, or a refusal text (the order is kept as a rejection).
+  const char* PlaceOrder(PeerAccount& acc, PeerOrder& o);
+  const char* Cancel(PeerAccount& acc, const std::string& orderNo, PeerOrder** cancelled);
+  void Fill(PeerAccount& acc, PeerOrder& o, long long quantity, long long price);
+  void MatchResting();
+  void NewDay();
+
+  // Appends a record to the account's fill stream.
+  void AddFillRecord(PeerAccount& acc, const PeerOrder& o, const PeerFillEvent& e);
+  // The number behind a position string (0 for an empty or foreign one).
+  static int PositionNumber(const char* text, size_t size);
+  static void PositionText(char* dst, size_t size, int number);
+
+  // An option's contract number, trading code, name, underlying code and underlying name, into the fields
+  // of the option row layouts (16, 24, 40, 24 and 24 bytes).
+  void OptionTexts(const std::string& code, char* contract, char* trade, char* name, char* under,
+                   char* underName) const;
+  static void AccountTexts(const PeerAccount& acc, char* text1, char* text2, char* fundAccount);
+
+  int Today() const;
+  int NowHms() const;
+
+ private:
+  double Value(const PeerInstrument& s, long long quantity, long long price) const;
+  double OptionMargin(const PeerInstrument& s) const;
+  const char* Check(PeerAccount& acc, PeerOrder& o, const PeerInstrument* s);
+  void Release(PeerAccount& acc, PeerOrder& o, long long quantity);
+  std::vector<std::pair<size_t, size_t>> m_resting;  // (account, order) of limit orders waiting
+};
+
+// Copies an account's books for tests.
+void PeerReadBooks(const PeerAccount& acc, KR_PeerBooks* books);

@@ -1,0 +1,66 @@
+// The state of a running peer, shared by its servers, handlers and commands.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CipherBox.h"
+#include "KrTestPeer.h"
+#include "PeerBroker.h"
+#include "PeerHandlers.h"
+#include "SocketLink.h"
+
+// What the tests asked of one function number.
+struct PeerFunctionCommands {
+  long count = 0;
+  bool muted = false;
+  bool failNext = false;
+  int failCode = 0;
+  std::string failText;
+  int dropAt = KR_PEER_DROP_NONE;
+  bool held = false;
+};
+
+// An answer kept back while its function is held.
+struct PeerHeldAnswer {
+  __int64 connId;
+  int service;
+  __int64 packId;
+  TradeAnswer answer;
+};
+
+struct KR_PeerCore {
+  KR_PeerConfig cfg{};
+  CKR_SrvReqDataProcessIOCP servers[3];  // market, trade, balance
+  int ports[3] = {0, 0, 0};
+  bool running = false;
+  std::atomic<long> requests{0};
+  std::atomic<long> inflight{0};
+  std::mutex mx;  // guards clients
+  std::condition_variable clientsChanged;
+  std::set<__int64> clients;
+  CipherBox cipher;
+
+  PeerBroker broker;  // its own lock
+
+  std::mutex cmdMx;  // guards the commands, the held answers and the balancer settings
+  std::condition_variable counted;
+  std::map<int, PeerFunctionCommands> commands;
+  std::deque<std::pair<int, PeerHeldAnswer>> held;  // (function, answer) in arrival order
+  bool customBalance = false;
+  std::vector<KR_PeerBalanceRow> balanceRows;
+  int balanceError = 0;
+  std::string balanceErrorText;
+};
+
+// Sends a trade, management or balancer answer on its connection.
+void PeerSendTradeAnswer(KR_PeerCore& c, __int64 connId, int service, __int64 packId, TradeAnswer& a);

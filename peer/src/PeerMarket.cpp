@@ -1,0 +1,143 @@
+// The peer's market model.
+#include "PeerMarket.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+long long RoundToTick(long long v, long long tick) {
+  return (v + tick / 2) / tick * tick;
+}
+
+PeerInstrument Stock(const char* code, const char* name, int market, long long close, long long tick, bool t0) {
+  PeerInstrument s;
+  s.code = code;
+  s.name = name;
+  s.market = market;
+  s.prevClose = s.last = close;
+  s.tick = tick;
+  s.t0 = t0;
+  return s;
+}
+
+}  // namespace
+
+void CKR_PeerMarket::SetLimits(PeerInstrument& s) {
+  if (s.kind == KR_INSTR_OPTION) {
+    s.upper = s.prevClose + 5000;  // half a yuan above the close
+    s.lower = s.tick;
+  } else {
+    s.upper = RoundToTick(s.prevClose * 11 / 10, s.tick);
+    s.lower = std::max(s.tick, RoundToTick(s.prevClose * 9 / 10, s.tick));
+  }
+  s.last = std::min(std::max(s.last, s.lower), s.upper);
+}
+
+void CKR_PeerMarket::Build(unsigned int seed) {
+  m_items.clear();
+  m_index.clear();
+  m_state = 0x9E3779B97F4A7C15ull ^ seed;
+  // Funds and stocks. 511880 trades T+0.
+  m_items.push_back(Stock("510050", "50ETF", 1, 25000, 10, false));
+  m_items.push_back(Stock("510300", "300ETF", 1, 40000, 10, false));
+  m_items.push_back(Stock("600000", "浦发银行", 1, 100000, 100, false));
+  m_items.push_back(Stock("600036", "招商银行", 1, 300000, 100, false));
+  m_items.push_back(Stock("000001", "平安银行", 2, 120000, 100, false));
+  m_items.push_back(Stock("511880", "银华日利", 1, 1000000, 10, true));
+  // Futures.
+  const struct {
+    const char* code;
+    const char* name;
+    long long close;
+  } futures[] = {{"IF2703", "沪深300指数2703", 40000000}, {"IH2703", "上证50指数2703", 26000000}};
+  for (const auto& f : futures) {
+    PeerInstrument s = Stock(f.code, f.name, 5, f.close, 2000, true);
+    s.kind = KR_INSTR_FUTURE;
+    s.unit = 300;
+    m_items.push_back(s);
+  }
+  // Option chains: four expiries by nine strikes around the underlying's close, calls and puts.
+  static const int kExpiry[4] = {20270127, 20270224, 20270324, 20270623};
+  static const char* kMonth[4] = {"1月", "2月", "3月", "6月"};
+  const struct {
+    const char* code;
+    const char* shortName;
+    long long close, step;
+  } under[] = {{"510050", "50ETF", 25000, 500}, {"510300", "300ETF", 40000, 1000}};
+  int number = 10000001;
+  for (const auto& u : under) {
+    for (int e = 0; e < 4; ++e) {
+      for (int k = 0; k < 9; ++k) {
+        const long long strike = u.close + (k - 4) * u.step;
+        for (int cp = 0; cp < 2; ++cp) {
+          PeerInstrument s;
+          s.kind = KR_INSTR_OPTION;
+          s.code = std::to_string(number++);
+          s.market = 12;
+          s.underlying = u.code;
+          s.callPut = cp == 0 ? '0' : '1';
+          s.expireDate = kExpiry[e];
+          s.strike = strike;
+          s.unit = 10000;
+          s.tick = 1;
+          char text[64];
+          std::snprintf(text, sizeof text, "%s%c%04dM%05lld", u.code, cp == 0 ? 'C' : 'P', kExpiry[e] / 100 % 10000,
+                        strike / 10);
+          s.tradeCode = text;
+          std::snprintf(text, sizeof text, "%s%s%s%lld", u.shortName, cp == 0 ? "购" : "沽", kMonth[e], strike / 10);
+          s.name = text;
+          const long long intrinsic = std::max(0LL, cp == 0 ? u.close - strike : strike - u.close);
+          s.prevClose = s.last = intrinsic + 300 + 200 * e;
+          m_items.push_back(s);
+        }
+      }
+    }
+  }
+  for (auto& s : m_items) SetLimits(s);
+  for (size_t i = 0; i < m_items.size(); ++i) m_index[m_items[i].code] = i;
+}
+
+uint64_t CKR_PeerMarket::Next() {
+  // splitmix64: a small generator whose sequence depends on the seed alone.
+  uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+void CKR_PeerMarket::Step(int n) {
+  for (int i = 0; i < n; ++i) {
+    for (auto& s : m_items) {
+      const long long move = static_cast<long long>(Next() % 5) - 2;
+      s.last = std::min(std::max(s.last + move * s.tick, s.lower), s.upper);
+    }
+  }
+}
+
+bool CKR_PeerMarket::SetPrice(const std::string& code, long long last) {
+  auto it = m_index.find(code);
+  if (it == m_index.end()) return false;
+  PeerInstrument& s = m_items[it->second];
+  s.last = std::min(std::max(last, s.lower), s.upper);
+  return true;
+}
+
+void CKR_PeerMarket::NewDay() {
+  for (auto& s : m_items) {
+    s.prevClose = s.last;
+    SetLimits(s);
+  }
+}
+
+const PeerInstrument* CKR_PeerMarket::Find(const std::string& code) const {
+  auto it = m_index.find(code);
+  return it == m_index.end() ? nullptr : &m_items[it->second];
+}
+
+std::vector<const PeerInstrument*> CKR_PeerMarket::Options() const {
+  std::vector<const PeerInstrument*> r;
+  for (const auto& s : m_items)
+    if (s.kind == KR_INSTR_OPTION) r.push_back(&s);
+  return r;
+}

@@ -1,0 +1,57 @@
+// The peer's market: one deterministic model every server of the peer reads. Two ETF underlyings with
+// option chains of four expiries by nine strikes, a handful of stocks (one on the T+0 list) and two
+// futures; prices in 1/10000 yuan move by a seeded random walk, one tick at a time.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+enum { KR_INSTR_STOCK = 1, KR_INSTR_OPTION = 2, KR_INSTR_FUTURE = 3 };
+
+struct PeerInstrument {
+  std::string code;  // security, option contract number or futures contract
+  std::string name;
+  int kind = KR_INSTR_STOCK;
+  int market = 1;   // trade market code: 1 Shanghai, 2 Shenzhen, 12 Shanghai options, 5 futures
+  bool t0 = false;  // bought today, sellable today
+  // Options.
+  std::string tradeCode;   // contract trading code
+  std::string underlying;  // underlying security code
+  char callPut = '0';
+  int expireDate = 0;
+  long long strike = 0;
+  int unit = 1;  // units per contract (options 10000, futures multiplier)
+  // Prices.
+  long long tick = 100;
+  long long prevClose = 0, last = 0, upper = 0, lower = 0;
+
+  long long Bid() const { return last - tick >= lower ? last - tick : lower; }
+  long long Ask() const { return last + tick <= upper ? last + tick : upper; }
+};
+
+class CKR_PeerMarket {
+ public:
+  // Builds the instruments and seeds the walk.
+  void Build(unsigned int seed);
+  // n steps of the walk: every instrument, in a fixed order, moves by -2..+2 ticks within its limits.
+  void Step(int n);
+  // Sets the last price within the limits. False for an unknown code.
+  bool SetPrice(const std::string& code, long long last);
+  // Closing prices become the previous closes; limits follow them.
+  void NewDay();
+
+  const PeerInstrument* Find(const std::string& code) const;
+  const std::vector<PeerInstrument>& Instruments() const { return m_items; }
+  // The option contracts in chain order (underlying, expiry, strike, call before put).
+  std::vector<const PeerInstrument*> Options() const;
+
+ private:
+  uint64_t Next();
+  static void SetLimits(PeerInstrument& s);
+
+  std::vector<PeerInstrument> m_items;
+  std::map<std::string, size_t> m_index;
+  uint64_t m_state = 0;
+};
