@@ -40,6 +40,7 @@ void BM_DayOfFillsMerged(benchmark::State& state) {
   const KR_RowFields key = KR_QueryFields(140306);
   for (auto _ : state) {
     CKR_FillBook book;
+    book.Reserve(kDay, kRowSize);  // one allocation for the day on both sides
     for (int a = 0; a < kDay; a += kAnswer) book.Merge(rows.data() + static_cast<size_t>(a) * kRowSize, kAnswer, kRowSize, key);
     benchmark::DoNotOptimize(book.Count());
   }
@@ -51,6 +52,7 @@ void BM_DayOfFillsAppended(benchmark::State& state) {
   const std::vector<char>& rows = DayRows();
   for (auto _ : state) {
     std::vector<char> held;
+    held.reserve(static_cast<size_t>(kDay) * kRowSize);
     for (int a = 0; a < kDay; a += kAnswer) {
       const char* p = rows.data() + static_cast<size_t>(a) * kRowSize;
       held.insert(held.end(), p, p + static_cast<size_t>(kAnswer) * kRowSize);
@@ -72,6 +74,7 @@ void BM_OneAnswerIntoHeldFills(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     CKR_FillBook book = base;
+    book.Reserve(kAnswer, kRowSize);  // a book that has room, as a day's book mostly has
     state.ResumeTiming();
     benchmark::DoNotOptimize(book.Merge(answer, kAnswer, kRowSize, key));
   }

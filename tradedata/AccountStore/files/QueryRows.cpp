@@ -118,6 +118,40 @@ uint64_t KR_RowHashOn(const char* row, const KR_RowFields& f) {
   return h;
 }
 
+void CKR_RowIndex::Clear() {
+  m_hashes.clear();
+  m_rows.clear();
+  m_mask = 0;
+  m_used = 0;
+}
+
+void CKR_RowIndex::Reserve(size_t rows) {
+  size_t slots = 16;
+  while (slots < rows * 2) slots <<= 1;
+  if (slots <= m_rows.size()) return;
+  std::vector<uint64_t> hashes(slots);
+  std::vector<int> index(slots, -1);
+  hashes.swap(m_hashes);
+  index.swap(m_rows);
+  m_mask = slots - 1;
+  for (size_t i = 0; i < index.size(); ++i) {
+    if (index[i] < 0) continue;
+    size_t pos = Slot(hashes[i]);
+    while (m_rows[pos] >= 0) pos = (pos + 1) & m_mask;
+    m_hashes[pos] = hashes[i];
+    m_rows[pos] = index[i];
+  }
+}
+
+void CKR_RowIndex::Add(uint64_t hash, int row) {
+  if ((m_used + 1) * 2 > m_rows.size()) Reserve(m_used + 1 > 8 ? (m_used + 1) * 2 : 8);
+  size_t pos = Slot(hash);
+  while (m_rows[pos] >= 0) pos = (pos + 1) & m_mask;
+  m_hashes[pos] = hash;
+  m_rows[pos] = row;
+  ++m_used;
+}
+
 bool CKR_RowSnapshot::Changed(const char* rows, int count, int rowSize, const KR_RowFields& f) {
   if (count < 0 || rowSize <= 0 || (count > 0 && !rows)) count = 0;
   const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(rowSize > 0 ? rowSize : 0);
@@ -128,17 +162,14 @@ bool CKR_RowSnapshot::Changed(const char* rows, int count, int rowSize, const KR
     return false;
   } else {
     // Every snapshot row needs a current row equal to it on the fields (any one, not one each).
-    std::vector<std::pair<uint64_t, int>> idx(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) idx[i] = {KR_RowHashOn(rows + static_cast<size_t>(i) * rowSize, f), i};
-    std::sort(idx.begin(), idx.end());
+    CKR_RowIndex index;
+    index.Reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) index.Add(KR_RowHashOn(rows + static_cast<size_t>(i) * rowSize, f), i);
     for (int s = 0; s < count && !changed; ++s) {
       const char* old = m_rows.data() + static_cast<size_t>(s) * rowSize;
-      const uint64_t h = KR_RowHashOn(old, f);
-      auto it = std::lower_bound(idx.begin(), idx.end(), std::make_pair(h, -1));
-      bool found = false;
-      for (; it != idx.end() && it->first == h && !found; ++it)
-        found = KR_RowsEqualOn(old, rows + static_cast<size_t>(it->second) * rowSize, f);
-      if (!found) changed = true;
+      changed = !index.Find(KR_RowHashOn(old, f), [&](int i) {
+        return KR_RowsEqualOn(old, rows + static_cast<size_t>(i) * rowSize, f);
+      });
     }
     if (!changed) return false;
   }
@@ -154,32 +185,35 @@ int CKR_FillBook::Merge(const char* rows, int count, int rowSize, const KR_RowFi
     m_rowSize = rowSize;
   }
   const int held = m_count;  // rows of this answer are not compared with each other
-  int appended = 0;
   std::vector<uint64_t> hashes;
   hashes.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     const char* r = rows + static_cast<size_t>(i) * rowSize;
     const uint64_t h = KR_RowHashOn(r, key);
-    bool dup = false;
-    auto range = m_index.equal_range(h);
-    for (auto it = range.first; it != range.second && !dup; ++it)
-      dup = it->second < held && KR_RowsEqualOn(r, m_rows.data() + static_cast<size_t>(it->second) * rowSize, key);
+    const bool dup = m_index.Find(h, [&](int k) {
+      return KR_RowsEqualOn(r, m_rows.data() + static_cast<size_t>(k) * rowSize, key);
+    });
     if (dup) continue;
     const size_t at = m_rows.size();
     if (m_rows.capacity() < at + rowSize) m_rows.reserve(std::max(at + rowSize, 2 * m_rows.capacity()));
-    m_rows.resize(at + rowSize);
-    std::memcpy(m_rows.data() + at, r, static_cast<size_t>(rowSize));
+    m_rows.insert(m_rows.end(), r, r + rowSize);
     hashes.push_back(h);
-    ++appended;
   }
-  for (int i = 0; i < appended; ++i) m_index.emplace(hashes[i], held + i);
+  const int appended = static_cast<int>(hashes.size());
+  for (int i = 0; i < appended; ++i) m_index.Add(hashes[i], held + i);
   m_count = held + appended;
   return appended;
 }
 
+void CKR_FillBook::Reserve(int rows, int rowSize) {
+  if (rows <= 0 || rowSize <= 0) return;
+  m_rows.reserve(m_rows.size() + static_cast<size_t>(rows) * rowSize);
+  m_index.Reserve(static_cast<size_t>(m_count + rows));
+}
+
 void CKR_FillBook::Clear() {
   m_rows.clear();
-  m_index.clear();
+  m_index.Clear();
   m_count = 0;
 }
 

@@ -8,8 +8,32 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
+
+// An index of row numbers by the hash of their compared fields (open addressing: no allocation per
+// row). Finding a row still compares the fields themselves.
+class CKR_RowIndex {
+public:
+  void Clear();
+  void Reserve(size_t rows);
+  void Add(uint64_t hash, int row);
+  // Calls match(row) for each row added under hash until it returns true. True when one did.
+  template <class Match>
+  bool Find(uint64_t hash, Match match) const {
+    if (m_rows.empty()) return false;
+    for (size_t pos = Slot(hash);; pos = (pos + 1) & m_mask) {
+      if (m_rows[pos] < 0) return false;
+      if (m_hashes[pos] == hash && match(m_rows[pos])) return true;
+    }
+  }
+
+private:
+  size_t Slot(uint64_t hash) const { return static_cast<size_t>(hash ^ (hash >> 29)) & m_mask; }
+  std::vector<uint64_t> m_hashes;
+  std::vector<int> m_rows;  // -1: empty slot
+  size_t m_mask = 0;
+  size_t m_used = 0;
+};
 
 enum KR_RowFieldKind {
   KR_ROWFIELD_TEXT,    // NUL-terminated text within size bytes
@@ -68,10 +92,12 @@ public:
   int Count() const { return m_count; }
   const char* Rows() const { return m_rows.empty() ? nullptr : m_rows.data(); }
   int RowSize() const { return m_rowSize; }
+  // Makes room for more rows without moving the held ones on the next merges.
+  void Reserve(int rows, int rowSize);
 
 private:
   std::vector<char> m_rows;
   int m_count = 0;
   int m_rowSize = 0;
-  std::unordered_multimap<uint64_t, int> m_index;  // key hash -> row index
+  CKR_RowIndex m_index;  // duplicate keys of the held rows
 };
