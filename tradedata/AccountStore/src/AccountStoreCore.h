@@ -247,6 +247,10 @@ protected:
   static void KeepGroup(KR_struTradeLoginInfo*& info, int group, const char* rows, int count);
   // The 110104 text update in one login row set.
   void ApplyChangeText(KR_struTradeLoginInfo* info);
+  // Rows of the login answer fetched: the account's rows kept; group 0 with rows logs the server in.
+  void KeepLogin(int group, const char* buf, int count);
+  // Binds the queries, starts the worker and marks the server logged in.
+  void LoggedInNow();
 
   __KR_ReqHead_Normal m_loginHead;
   char m_loginBody[152];

@@ -25,18 +25,8 @@ const int kChangeBody = 317;
 
 const int kRowSizes[3] = {kLoginRow, kHolderRow, kItemSize};
 
-int KindIndex(int kind) {
-  switch (kind) {
-    case KRZIVERAV_STOCK: return 0;
-    case KRZIVERAV_CREDIT: return 1;
-    case KRZIVERAV_FUTURE: return 2;
-    case KRZIVERAV_OPTION: return 3;
-    default: return -1;
-  }
-}
-
 bool InLibraryAutoList(int kind, int funNo) {
-  const int k = KindIndex(kind);
+  const int k = KR_KindIndex(kind);
   if (k < 0) return false;
   KR_AccountState& s = KR_Account();
   CKRCriticalLock lock(s.csAuto);
@@ -190,6 +180,20 @@ void CTradeServeAccount::KeepGroup(KR_struTradeLoginInfo*& info, int group, cons
   *n = *p ? count : 0;
 }
 
+void CTradeServeAccount::LoggedInNow() {
+  BindQueries();
+  StartWorker();
+  m_nLoggedIn = 1;
+}
+
+void CTradeServeAccount::KeepLogin(int group, const char* buf, int count) {
+  {
+    CKRCriticalLock lock(m_csServer);
+    KeepGroup(m_pLoginInfo, group, buf, count);
+  }
+  if (group == 0 && count > 0) LoggedInNow();
+}
+
 void CTradeServeAccount::ApplyChangeText(KR_struTradeLoginInfo* info) {
   if (!info || !info->pLoginRows) return;
   const char* account = m_savedChange + 24;
@@ -249,15 +253,7 @@ int CTradeServeStock::GetAnsData(char* head, int group, char*& buf, int& count, 
   if (!head || r != 0) return r;
   const int funNo = KR_ReadInt32At(head, 8);
   if (funNo == kLoginFun) {
-    {
-      CKRCriticalLock lock(m_csServer);
-      KeepGroup(m_pLoginInfo, group, buf, count);
-    }
-    if (group == 0 && count > 0) {
-      BindQueries();
-      StartWorker();
-      m_nLoggedIn = 1;
-    }
+    KeepLogin(group, buf, count);
   } else if (funNo == kChangeFun && KR_ReadInt32At(head, 21) == 0) {
     CKRCriticalLock lock(m_csServer);
     ApplyChangeText(m_pLoginInfo);
@@ -283,16 +279,7 @@ int CTradeServeCredit::OnLinkStatus(const void* transport, int newState, int old
 
 int CTradeServeCredit::GetAnsData(char* head, int group, char*& buf, int& count, int bufLen) {
   const int r = FetchAns(head, group, buf, count, bufLen);
-  if (!head || r != 0 || KR_ReadInt32At(head, 8) != kLoginFun) return r;
-  {
-    CKRCriticalLock lock(m_csServer);
-    KeepGroup(m_pLoginInfo, group, buf, count);
-  }
-  if (group == 0 && count > 0) {
-    BindQueries();
-    StartWorker();
-    m_nLoggedIn = 1;
-  }
+  if (head && r == 0 && KR_ReadInt32At(head, 8) == kLoginFun) KeepLogin(group, buf, count);
   return r;
 }
 
@@ -348,11 +335,7 @@ int CTradeServeOption::GetAnsData(char* head, int group, char*& buf, int& count,
         KeepGroup(m_pLoginInfo, 1, rows.data(), static_cast<int>(rows.size() / kHolderRow));
       }
     }
-    if (bind) {
-      BindQueries();
-      StartWorker();
-      m_nLoggedIn = 1;
-    }
+    if (bind) LoggedInNow();
     MakeCompanion();
   }
   if ((funNo == kLoginFun || funNo == kChangeFun) && KR_ReadInt32At(head, 21) == 0 && buf && count > 0 &&

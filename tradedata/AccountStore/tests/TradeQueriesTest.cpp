@@ -607,6 +607,18 @@ void Fetch(S* s, int funNo, int group) {
   delete[] buf;
 }
 
+// A window's request of one row through the send path.
+int SendRow(CKR_ZIVeravServe* server, int funNo, std::vector<char>& row) {
+  __KR_ReqHead_Normal head = {};
+  head.nHeadSize = 101;
+  head.nServiceType = KR_SERVICE_TRADE;
+  head.nFunNo = funNo;
+  head.nItemGroups = 1;
+  head.nItemCount[0] = 1;
+  head.nItemSize[0] = static_cast<int>(row.size());
+  return SendTradeRequest(server, reinterpret_cast<char*>(&head), row.data());
+}
+
 TEST_F(TradeQueriesTest, AnOptionLoginWithAStockPartMakesOneCompanionOnItsLink) {
   KRComBaseTool_SetTickHook(prevTick_);  // the workers poll on the real clock here
   for (bool flagged : {true, false}) {
@@ -682,14 +694,7 @@ TEST_F(TradeQueriesTest, AChangedLoginTextReachesTheAccountList) {
   std::vector<char> change(317, 0);
   std::strcpy(change.data() + 24, "10000001");
   std::strcpy(change.data() + 220, "新的名称");
-  __KR_ReqHead_Normal head = {};
-  head.nHeadSize = 101;
-  head.nServiceType = KR_SERVICE_TRADE;
-  head.nFunNo = 110104;
-  head.nItemGroups = 1;
-  head.nItemCount[0] = 1;
-  head.nItemSize[0] = 317;
-  SendTradeRequest(stock.get(), reinterpret_cast<char*>(&head), change.data());
+  SendRow(stock.get(), 110104, change);
   stock->result = -1;
   Fetch(stock.get(), 110104, 0);
   CKRZIVeravServerAccountInfo* info = nullptr;
@@ -746,14 +751,7 @@ TEST_F(TradeQueriesTest, TheLoginIsSentAgainAfterAReconnectByTheKindsRule) {
     ASSERT_EQ(0, s->OnConnectServer(c.kind, &site, 1, 1));
     std::vector<char> body(160, 0);
     std::strcpy(body.data() + 8, "1");
-    __KR_ReqHead_Normal head = {};
-    head.nHeadSize = 101;
-    head.nServiceType = KR_SERVICE_TRADE;
-    head.nFunNo = 110100;
-    head.nItemGroups = 1;
-    head.nItemCount[0] = 1;
-    head.nItemSize[0] = 160;
-    SendTradeRequest(s.get(), reinterpret_cast<char*>(&head), body.data());
+    SendRow(s.get(), 110100, body);
     if (c.loggedIn) Fetch(s.get(), 110100, 0);
     EXPECT_EQ(c.loggedIn, s->LoggedIn());
     s->OnLinkStatus(link->Identity(), KR_LINKSTATE_READY, c.oldState);
