@@ -67,9 +67,15 @@ int CKR_TradeMaintian::NotifyWindows() {
   int posted = 0;
   InterlockedIncrement(&m_nNotices);
   CKRCriticalLock lock(m_csWnds);
-  for (HWND w : m_wnds) {
+  for (auto it = m_wnds.begin(); it != m_wnds.end();) {
+    // A handle that is no window any more goes: Windows hands the number out again to another window.
+    if (!IsWindow(*it)) {
+      it = m_wnds.erase(it);
+      continue;
+    }
     // Each window gets a registered copy: the query may change its head or end before the window reads.
-    if (IsWindow(w) && KR_PostAnsHead(w, WM_KR_TRADEANSWER_MSG, &m_ansHead)) ++posted;
+    if (KR_PostAnsHead(*it, WM_KR_TRADEANSWER_MSG, &m_ansHead)) ++posted;
+    ++it;
   }
   return posted;
 }

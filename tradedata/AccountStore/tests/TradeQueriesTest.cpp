@@ -186,8 +186,8 @@ TEST_F(TradeQueriesTest, PendingRequestsSubscriptionsAndTheClock) {
   orders->AddWindow(reinterpret_cast<HWND>(0x1234));
   orders->AddWindow(reinterpret_cast<HWND>(0x1234));
   EXPECT_EQ(sent + 2, link_.Sent().size());
-  EXPECT_EQ(1u, orders->Windows().size()) << "one window, once";
   EXPECT_EQ(2, orders->Notices()) << "each subscription tells the windows";
+  EXPECT_TRUE(orders->Windows().empty()) << "a handle that is no window is dropped when told";
   auto cancels = Make(140304);
   ASSERT_TRUE(Poll(cancels.get()));
   cancels->AddWindow(reinterpret_cast<HWND>(0x1234));
