@@ -193,6 +193,16 @@ TEST_F(TradeQueriesTest, PendingRequestsSubscriptionsAndTheClock) {
   cancels->AddWindow(reinterpret_cast<HWND>(0x1234));
   EXPECT_EQ(sent + 3, link_.Sent().size());
 
+  // Settle: asked again while no rows came, due or not; once rows are held only when due.
+  auto settle = Make(110301);
+  ASSERT_TRUE(Poll(settle.get()));
+  Answer refused(110301, PackId(settle.get()), -3, 0, 98);
+  settle->OnAnswer(&refused.pack);
+  EXPECT_TRUE(Poll(settle.get())) << "no rows yet";
+  Answer rows(110301, PackId(settle.get()), 0, 1, 98);
+  settle->OnAnswer(&rows.pack);
+  EXPECT_FALSE(Poll(settle.get()));
+
   // A send the transport refuses changes nothing; the next poll tries again.
   auto funds = Make(110301);
   link_.sendResult = -1;
@@ -246,6 +256,38 @@ TEST_F(TradeQueriesTest, EveryTradeActionBringsEveryQueryOfTheServerTo250) {
     const bool action = funNo != 140100;
     for (int f : {140306, 140304, 140302, 140303, 140301, 140122}) EXPECT_EQ(action ? 250 : 9999, server->Query(f)->PollInterval());
     EXPECT_EQ(action ? 1 : 0, KR_GetFastPollFlag());
+  }
+}
+
+TEST_F(TradeQueriesTest, EachKindMakesItsQueries) {
+  struct Case {
+    int kind;
+    int selfCalc;
+    std::vector<int> funs;
+  } cases[] = {
+      {KRZIVERAV_STOCK, 0, {110301, 110302, 110303, 110304, 110306}},
+      {KRZIVERAV_CREDIT, 0, {110301, 110302, 110303, 110304, 110306, 120301, 120302}},
+      {KRZIVERAV_OPTION, 0, {140122, 140301, 140302, 140303, 140304, 140306}},
+      {KRZIVERAV_OPTION, 1, {140122, 140301, 140302, 140303, 140304, 140306, 140505}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " " << c.selfCalc);
+    KR_SetSelfCalcSwitch(c.kind, c.selfCalc);
+    std::shared_ptr<CKR_ZIVeravServe> s;
+    if (c.kind == KRZIVERAV_STOCK) s = std::make_shared<CTradeServeStock>(1, new RecordingLink());
+    if (c.kind == KRZIVERAV_CREDIT) s = std::make_shared<CTradeServeCredit>(1, new RecordingLink());
+    if (c.kind == KRZIVERAV_OPTION) s = std::make_shared<CTradeServeOption>(1, new RecordingLink());
+    CKRZIVeravServerInfo site = Entry("127.0.0.1", 1);
+    EXPECT_EQ(-1, s->OnConnectServer(c.kind, nullptr, 0, 0)) << "no list to connect to";
+    ASSERT_EQ(0, s->OnConnectServer(c.kind, &site, 1, 1));
+    std::vector<int> made;
+    for (int f = 110000; f < 150000; ++f)
+      if (s->Query(f)) made.push_back(f);
+    EXPECT_EQ(c.funs, made);
+    const std::vector<int> own = c.kind == KRZIVERAV_STOCK ? std::vector<int>{110306, 110304, 110302, 110303, 110301}
+                                                           : std::vector<int>{};
+    EXPECT_EQ(own, s->AutoList()) << "only the stock kind keeps a list of its own";
+    KR_SetSelfCalcSwitch(c.kind, 0);
   }
 }
 
