@@ -94,6 +94,8 @@ public:
   void SetPollInterval(int ms) { m_nPollInterval = ms; }
   int IntervalStep() const { return m_nIntervalStep; }
   std::vector<HWND> Windows();
+  // How many times the query announced a change (whether or not a window was there to hear it).
+  long Notices() const { return m_nNotices; }
 
   CKR_TradeMaintian(const CKR_TradeMaintian&) = delete;
   CKR_TradeMaintian& operator=(const CKR_TradeMaintian&) = delete;
@@ -116,6 +118,8 @@ protected:
   __KR_AnsHead_Normal m_ansHead;
   CRITICAL_SECTION m_csRows;
   int m_nServerId;
+  char m_accountBlock[220];  // the first 220 bytes of the login row, copied when bound
+  volatile long m_nNotices = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -155,6 +159,12 @@ public:
   int GetMaintainData(int funNo, char*& buf, int& count, int bufLen);
   // Sets every query to 250 ms and the fast-poll flag when the server keeps any.
   void SpeedUpQueries();
+  // The link as a counted reference, for a companion server that shares it.
+  std::shared_ptr<IKR_TradeLink> ShareLink();
+  // Uses another server's link (this object then never ends it alone).
+  void UseSharedLink(std::shared_ptr<IKR_TradeLink> link, const CKRZIVeravServerInfo& entry);
+  bool SharesLink() const { return m_nSharedLink != 0; }
+  CKR_TradeMaintian* Query(int funNo);
 
   int Id() const { return m_nId; }
   int Kind() const { return m_nKind; }
@@ -196,6 +206,7 @@ protected:
   std::vector<int> m_autoList;
   CRITICAL_SECTION m_csList;     // the auto-maintained list
   int m_nSharedLink;             // 1: the link belongs to another server object
+  std::shared_ptr<IKR_TradeLink> m_linkRef;  // set once the link is shared: the last holder ends it
   char m_savedChange[317];
   CRITICAL_SECTION m_csLink;     // leaf: current entry, lists, lost-link count
   volatile LONG m_nFailedTurns;
@@ -204,18 +215,79 @@ private:
   static DWORD WINAPI WorkerProc(LPVOID self);
 };
 
-// The kinds: the base with their kind; their behaviour comes with the kinds themselves.
-class ACCOUNTSTORE_API CTradeServeStock : public CKR_ZIVeravServe {
+// What the three account kinds share: the saved login, the logged-in flag and the login again after a
+// reconnect.
+class ACCOUNTSTORE_API CTradeServeAccount : public CKR_ZIVeravServe {
+public:
+  CTradeServeAccount(int id, IKR_TradeLink* link);
+  ~CTradeServeAccount() override;
+  int FilterRequest(char* head, char* body) override;
+  int OnConnectServer(int kind, CKRZIVeravServerInfo* list, int count, int storeOnly) override;
+  int FillAccountInfo(CKRZIVeravServerAccountInfo*& out, int index) override;
+  void BindQueries() override;
+  bool LoggedIn() const { return m_nLoggedIn != 0; }
+  // A copy of the login information rows the queries use (tests and the companion).
+  KR_struTradeLoginInfo* LoginInfo() { return m_pLoginInfo; }
+  KR_struTradeLoginInfo* OptionLoginInfo() { return m_pOptionLoginInfo; }
+  // Takes over login information (the previous one is freed).
+  void TakeLoginInfo(KR_struTradeLoginInfo* info);
+
+protected:
+  // The fetch of an answer's rows the kinds build on (the base's; tests serve crafted answers).
+  virtual int FetchAns(char* head, int group, char*& buf, int& count, int bufLen) {
+    return CKR_ZIVeravServe::GetAnsData(head, group, buf, count, bufLen);
+  }
+  // Function numbers of the kind's queries, in creation order.
+  virtual std::vector<int> QueryFuns() = 0;
+  // The kind's own auto-maintained list set on connect (empty: none).
+  virtual std::vector<int> OwnAutoList() { return {}; }
+  // Sends the saved login again when the link came back and the rule of the kind says so.
+  void ReloginIf(const void* transport, int newState, bool oldStateOk);
+  // Keeps the fetched rows of a login answer's group in info.
+  static void KeepGroup(KR_struTradeLoginInfo*& info, int group, const char* rows, int count);
+  // The 110104 text update in one login row set.
+  void ApplyChangeText(KR_struTradeLoginInfo* info);
+  // Rows of the login answer fetched: the account's rows kept; group 0 with rows logs the server in.
+  void KeepLogin(int group, const char* buf, int count);
+  // Binds the queries, starts the worker and marks the server logged in.
+  void LoggedInNow();
+
+  __KR_ReqHead_Normal m_loginHead;
+  char m_loginBody[152];
+  volatile int m_nLoggedIn;
+};
+
+class ACCOUNTSTORE_API CTradeServeStock : public CTradeServeAccount {
 public:
   explicit CTradeServeStock(int id, IKR_TradeLink* link = nullptr);
+  int OnLinkStatus(const void* transport, int newState, int oldState) override;
+  int GetAnsData(char* head, int group, char*& buf, int& count, int bufLen) override;
+protected:
+  std::vector<int> QueryFuns() override;
+  std::vector<int> OwnAutoList() override;
 };
-class ACCOUNTSTORE_API CTradeServeCredit : public CKR_ZIVeravServe {
+class ACCOUNTSTORE_API CTradeServeCredit : public CTradeServeAccount {
 public:
   explicit CTradeServeCredit(int id, IKR_TradeLink* link = nullptr);
+  int OnLinkStatus(const void* transport, int newState, int oldState) override;
+  int GetAnsData(char* head, int group, char*& buf, int& count, int bufLen) override;
+protected:
+  std::vector<int> QueryFuns() override;
 };
-class ACCOUNTSTORE_API CTradeServeOption : public CKR_ZIVeravServe {
+class ACCOUNTSTORE_API CTradeServeOption : public CTradeServeAccount {
 public:
   explicit CTradeServeOption(int id, IKR_TradeLink* link = nullptr);
+  int OnLinkStatus(const void* transport, int newState, int oldState) override;
+  int GetAnsData(char* head, int group, char*& buf, int& count, int bufLen) override;
+  int SetAutoMaintain(int* funNos, int count) override;
+  void BindQueries() override;
+  // The id of the companion stock server made for the account's stock part, 0 when none.
+  int CompanionId() const { return m_nCompanion; }
+protected:
+  std::vector<int> QueryFuns() override;
+  // Makes the companion from the stock login information, or hands that to the companion made before.
+  void MakeCompanion();
+  int m_nCompanion;
 };
 class ACCOUNTSTORE_API CTradeServeBalance : public CKR_ZIVeravServe {
 public:

@@ -24,6 +24,8 @@ struct KR_AccountState {
 };
 
 KR_AccountState& KR_Account();
+// The index of a kind in the per-kind lists (10111, 10112, 10113, 10114), or -1.
+int KR_KindIndex(int kind);
 
 // Starts the answer dispatch threads once (the first server creation does).
 void KR_StartTradeAnsDispatch();

@@ -23,9 +23,7 @@ KR_AccountState::KR_AccountState() {
   InitializeCriticalSection(&csAuto);
 }
 
-namespace {
-
-int KindIndex(int kind) {
+int KR_KindIndex(int kind) {
   switch (kind) {
     case KRZIVERAV_STOCK: return 0;
     case KRZIVERAV_CREDIT: return 1;
@@ -34,6 +32,8 @@ int KindIndex(int kind) {
     default: return -1;
   }
 }
+
+namespace {
 
 KR_ServeRef MakeServer(int kind, int id) {
   switch (kind) {
@@ -180,7 +180,7 @@ extern "C" int KR_ZIVeravCreateServer(int kind, CKRZIVeravServerInfo* list, int 
       // Only kept: the server connects when its front hands it a list.
       if (server->OnConnectServer(kind, list, count, 1) == -1) failed = true;
       CKRCriticalLock lock(s.csRegistry);
-      s.kindServers[KindIndex(kind)].push_back(id);
+      s.kindServers[KR_KindIndex(kind)].push_back(id);
     }
     return failed ? -1 : result;
   }
@@ -193,7 +193,7 @@ extern "C" int KR_ZIVeravCreateServer(int kind, CKRZIVeravServerInfo* list, int 
   if (server->OnConnectServer(kind, list, count, 0) == -1) result = -1;
   {
     CKRCriticalLock lock(s.csRegistry);
-    s.kindServers[KindIndex(kind)].push_back(id);
+    s.kindServers[KR_KindIndex(kind)].push_back(id);
   }
   return result;
 }
@@ -268,7 +268,7 @@ extern "C" int KR_ZIVeravGetMaintianData(int id, int funNo, char*& buf, int& cou
 
 extern "C" int KR_ZIVeravSetAutoMaintian(int kind, int* funNos, int count) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  const int k = KindIndex(kind);
+  const int k = KR_KindIndex(kind);
   if (k < 0) return -1;
   std::vector<int> work;
   if (funNos && count > 0) work.assign(funNos, funNos + count);
@@ -293,7 +293,7 @@ extern "C" int KR_ZIVeravSetAutoMaintian(int kind, int* funNos, int count) {
 
 extern "C" int KR_ZIVeravGetMaintianFunID(int kind, int*& funNos, int& count) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  const int k = KindIndex(kind);
+  const int k = KR_KindIndex(kind);
   if (k < 0) return -1;
   KR_AccountState& s = KR_Account();
   CKRCriticalLock lock(s.csAuto);

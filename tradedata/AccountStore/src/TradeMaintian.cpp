@@ -19,6 +19,10 @@ CKR_TradeMaintian::CKR_TradeMaintian(int funNo)
   std::memset(&m_ansHead, 0, sizeof m_ansHead);
   m_reqHead.nHeadSize = sizeof m_reqHead;
   m_ansHead.nHeadSize = sizeof m_ansHead;
+  // A window told before the first answer still reads which query it is.
+  m_ansHead.nServiceType = KR_SERVICE_TRADE;
+  m_ansHead.nFunNo = funNo;
+  std::memset(m_accountBlock, 0, sizeof m_accountBlock);
 }
 
 CKR_TradeMaintian::~CKR_TradeMaintian() {
@@ -38,6 +42,10 @@ void CKR_TradeMaintian::Bind(KR_struTradeLoginInfo* stockLogin, KR_struTradeLogi
   m_pOptionLogin = optionLogin;
   m_pLink = link;
   m_nReqMarker = KR_SERVICE_TRADE;
+  const KR_struTradeLoginInfo* login = optionLogin ? optionLogin : stockLogin;
+  std::memset(m_accountBlock, 0, sizeof m_accountBlock);
+  if (login && login->pLoginRows && login->nLoginCount > 0)
+    std::memcpy(m_accountBlock, login->pLoginRows, sizeof m_accountBlock);
 }
 
 void CKR_TradeMaintian::AddWindow(HWND wnd) {
@@ -57,10 +65,17 @@ std::vector<HWND> CKR_TradeMaintian::Windows() {
 
 int CKR_TradeMaintian::NotifyWindows() {
   int posted = 0;
+  InterlockedIncrement(&m_nNotices);
   CKRCriticalLock lock(m_csWnds);
-  for (HWND w : m_wnds) {
+  for (auto it = m_wnds.begin(); it != m_wnds.end();) {
+    // A handle that is no window any more goes: Windows hands the number out again to another window.
+    if (!IsWindow(*it)) {
+      it = m_wnds.erase(it);
+      continue;
+    }
     // Each window gets a registered copy: the query may change its head or end before the window reads.
-    if (IsWindow(w) && KR_PostAnsHead(w, WM_KR_TRADEANSWER_MSG, &m_ansHead)) ++posted;
+    if (KR_PostAnsHead(*it, WM_KR_TRADEANSWER_MSG, &m_ansHead)) ++posted;
+    ++it;
   }
   return posted;
 }

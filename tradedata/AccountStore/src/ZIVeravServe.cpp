@@ -102,7 +102,8 @@ CKR_ZIVeravServe::~CKR_ZIVeravServe() {
   m_queries.clear();
   KR_FreeTradeLoginInfo(m_pLoginInfo);
   KR_FreeTradeLoginInfo(m_pOptionLoginInfo);
-  if (!m_nSharedLink) delete m_pLink;
+  if (m_linkRef) m_linkRef.reset();  // a shared link ends with its last holder
+  else if (!m_nSharedLink) delete m_pLink;
   m_pLink = nullptr;
   if (m_hWake) CloseHandle(m_hWake);
   DeleteCriticalSection(&m_csLink);
@@ -225,6 +226,29 @@ void CKR_ZIVeravServe::AddQuery(CKR_TradeMaintian* query) {
   CKR_TradeMaintian*& slot = m_queries[query->FunNo()];
   if (slot && slot != query) delete slot;
   slot = query;
+}
+
+std::shared_ptr<IKR_TradeLink> CKR_ZIVeravServe::ShareLink() {
+  CKRCriticalLock lock(m_csServer);
+  if (!m_linkRef && m_pLink && !m_nSharedLink) m_linkRef.reset(m_pLink);
+  return m_linkRef;
+}
+
+void CKR_ZIVeravServe::UseSharedLink(std::shared_ptr<IKR_TradeLink> link, const CKRZIVeravServerInfo& entry) {
+  CKRCriticalLock lock(m_csServer);
+  if (m_linkRef) m_linkRef.reset();
+  else if (!m_nSharedLink && m_pLink != link.get()) delete m_pLink;
+  m_linkRef = std::move(link);
+  m_pLink = m_linkRef.get();
+  m_nSharedLink = 1;
+  CKRCriticalLock linkLock(m_csLink);
+  m_current = entry;
+}
+
+CKR_TradeMaintian* CKR_ZIVeravServe::Query(int funNo) {
+  CKRCriticalLock lock(m_csServer);
+  auto it = m_queries.find(funNo);
+  return it == m_queries.end() ? nullptr : it->second;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -434,16 +458,4 @@ int CKR_ZIVeravServe::AskBalancer() { return 0; }
 
 int CKR_ZIVeravServe::FillAccountInfo(CKRZIVeravServerAccountInfo*&, int) { return -1; }
 
-// ---------------------------------------------------------------------------------------------
-// Kinds
-// ---------------------------------------------------------------------------------------------
-CTradeServeStock::CTradeServeStock(int id, IKR_TradeLink* link) : CKR_ZIVeravServe(id, link) {
-  m_nKind = KRZIVERAV_STOCK;
-}
-CTradeServeCredit::CTradeServeCredit(int id, IKR_TradeLink* link) : CKR_ZIVeravServe(id, link) {
-  m_nKind = KRZIVERAV_CREDIT;
-}
-CTradeServeOption::CTradeServeOption(int id, IKR_TradeLink* link) : CKR_ZIVeravServe(id, link) {
-  m_nKind = KRZIVERAV_OPTION;
-}
 CTradeServeBalance::CTradeServeBalance(int id, IKR_TradeLink* link) : CKR_ZIVeravServe(id, link) {}

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "AccountTestKit.h"
+#include "AnswerProbe.h"
 #include "AnswerPolicy.h"
 #include "KrAfx.h"
 #include "KrAnsPack.h"
@@ -21,24 +22,6 @@
 
 namespace {
 
-// A window that copies the answer heads it receives, as window code does.
-class CAnswerProbe : public CWnd {
-public:
-  std::vector<__KR_AnsHead_Normal> heads;
-  std::vector<LPARAM> lparams;
-  afx_msg LRESULT OnAnswer(WPARAM w, LPARAM l) {
-    __KR_AnsHead_Normal h;
-    std::memcpy(&h, reinterpret_cast<const void*>(w), sizeof h);
-    heads.push_back(h);
-    lparams.push_back(l);
-    return 0;
-  }
-  bool Create() { return CreateEx(0, nullptr, "answers", WS_OVERLAPPEDWINDOW, CRect(0, 0, 80, 60), nullptr, 0) != FALSE; }
-  DECLARE_MESSAGE_MAP()
-};
-BEGIN_MESSAGE_MAP(CAnswerProbe, CWnd)
-  ON_MESSAGE(1825, OnAnswer)
-END_MESSAGE_MAP()
 
 // A server that records the window-less answers routed to it.
 class RouteServer : public CTradeServeStock {

@@ -186,6 +186,8 @@ TEST_F(FailoverTest, SendPathSubscribesSendsAndSpeedsUpAfterTrading) {
       {"a cancel that is sent speeds up", 2000000, 140201, 0x10000000B, true, 11, true, false, true},
       {"an order of a server without queries", 2000000, 110200, 5, false, 5, true, false, false},
   };
+  int kept[] = {140303};  // the option windows keep the orders fresh
+  KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, kept, 1);
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     KR_SetFastPollFlag(0);
@@ -217,6 +219,8 @@ TEST_F(FailoverTest, SendPathSubscribesSendsAndSpeedsUpAfterTrading) {
 }
 
 TEST_F(FailoverTest, ABoundQueryPollsAtOnceForANewWindowAndKeepsEachWindowOnce) {
+  int kept[] = {140303};  // the option windows keep the orders fresh
+  KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, kept, 1);
   CTradeServeOption server(5, new RecordingLink());
   StubQuery* q = new StubQuery(140303);
   server.AddQuery(q);
@@ -240,7 +244,8 @@ TEST_F(FailoverTest, AnAnswerOfAKeptQueryComesFromTheQueryOnlyWhileTheServerPoll
     }
     int calls = 0;
   };
-  CTradeServeOption server(5, new RecordingLink());
+  // A stock server: the option kind always adds yesterday's holdings to its list.
+  CTradeServeStock server(5, new RecordingLink());
   AnsQuery* q = new AnsQuery(140303);
   server.AddQuery(q);
   struct {
@@ -271,6 +276,9 @@ TEST_F(FailoverTest, AnAnswerOfAKeptQueryComesFromTheQueryOnlyWhileTheServerPoll
     EXPECT_EQ(c.calls, q->calls);
     EXPECT_EQ(c.calls ? 77 : 0, count);
   }
+  CTradeServeOption option(6, new RecordingLink());
+  option.SetAutoMaintain(nullptr, 0);
+  EXPECT_EQ(std::vector<int>{140505}, option.AutoList());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -282,7 +290,7 @@ ULONGLONG FakeTick() { return g_tick; }
 TEST_F(FailoverTest, TheTickPollsTheAutoListInOrderAfterTheFirst250Ms) {
   g_tick = 100000;
   KR_TickHookFun previous = KRComBaseTool_SetTickHook(FakeTick);
-  CTradeServeOption server(5, new RecordingLink());
+  CTradeServeStock server(5, new RecordingLink());  // a list of its own, nothing added by the kind
   std::vector<int> order;
   struct OrderQuery : StubQuery {
     OrderQuery(int f, std::vector<int>* o) : StubQuery(f), out(o) {}

@@ -1,0 +1,244 @@
+// The account kinds over the test peer: an option account and a stock account log in through the
+// exports, keep their queries fresh, tell a subscribed window of every order and fill, log in again by
+// themselves after the peer dropped the link, and the option account's stock part polls as a server of
+// its own over the option server's link.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AccountTestKit.h"
+#include "AnswerProbe.h"
+#include "KrTestPeer.h"
+#include "KrWindowTest.h"
+#include "TradeRecOptionOrder.h"
+#include "TradeRecOptionQuery.h"
+#include "TradeRecStockOrder.h"
+#include "TradeRecStockQuery.h"
+
+namespace {
+
+class KindsPeerTest : public KrWindowTest {
+protected:
+  void SetUp() override {
+    KrWindowTest::SetUp();
+    KR_ResetAccountStore();
+    StartTradeAnsDispatchThreads();
+    KR_PeerConfig cfg;
+    KR_PeerDefaultConfig(&cfg);
+    ASSERT_EQ(0, peer.Start(cfg));
+    ASSERT_TRUE(w.Create());
+  }
+  void TearDown() override {
+    KR_ResetAccountStore();
+    w.DestroyWindow();
+    KR_PurgeTradeAnsStored();  // answers stored for the window (orders, logins) go with it
+    EXPECT_EQ(0, KR_TradeAnsStoredCount());
+    peer.Stop();
+    KrWindowTest::TearDown();
+  }
+
+  // Sends a request of the window through a server: the head, and one row when given.
+  int Send(int id, int funNo, const void* row = nullptr, int size = 0) {
+    __KR_ReqHead_Normal head;
+    std::memset(&head, 0, sizeof head);
+    head.nHeadSize = 101;
+    head.nServiceType = KR_SERVICE_TRADE;
+    head.nFunNo = funNo;
+    head.nItemGroups = 1;
+    head.nItemCount[0] = row ? 1 : 0;
+    head.nItemSize[0] = size;
+    head.nAnsMsg = 1825;
+    KR_SetHeadWnd(head, w.m_hWnd);
+    return KR_ZIVeravSendReqData(id, reinterpret_cast<char*>(&head), static_cast<char*>(const_cast<void*>(row)));
+  }
+
+  // Creates a server of the kind on the peer, logs the account in and fetches the login answer as the
+  // login window does. The server id.
+  int LogIn(int kind, const char* account) {
+    CKRZIVeravServerInfo site = Entry("127.0.0.1", peer.Port(KR_PEER_TRADE));
+    const int id = KR_ZIVeravCreateServer(kind, &site, 1, 0);
+    int state = -1;
+    if (id <= 0 || !WaitUntil([&] { return KR_ZIVeravGetServerState(id, state) == 1; }, 15000)) return -1;
+    CKRStockReqFun0100 login;
+    std::memset(&login, 0, sizeof login);
+    login.cLoginType = '0';
+    std::strcpy(login.szAccount, account);
+    std::strcpy(login.szPassword, "123456");
+    const size_t before = w.heads.size();
+    if (Send(id, 110100, &login, sizeof login) <= 0) return -1;
+    if (!PumpUntil([&] { return w.CountOf(110100) > 0 && w.heads.size() > before; }, 15000)) return -1;
+    __KR_AnsHead_Normal ans = w.heads.back();
+    if (ans.nResult != 0) return -1;
+    char* buf = nullptr;
+    int count = 0;
+    for (int g = 0; g < 3; ++g) KR_ZIVeravGetAnsData(id, reinterpret_cast<char*>(&ans), g, buf, count, 0);
+    delete[] buf;
+    return id;
+  }
+
+  // How many rows a server keeps for a function (copied out as a window does).
+  int RowCount(int id, int funNo) {
+    char* buf = nullptr;
+    int n = 0;
+    if (KR_ZIVeravGetMaintianData(id, funNo, buf, n, 0) != 0) n = 0;
+    delete[] buf;
+    return n;
+  }
+  // A 64-bit field of row 0.
+  long long Field64(int id, int funNo, int offset) {
+    char* buf = nullptr;
+    int n = 0;
+    long long v = -1;
+    if (KR_ZIVeravGetMaintianData(id, funNo, buf, n, 0) == 0 && n > 0) std::memcpy(&v, buf + offset, 8);
+    delete[] buf;
+    return v;
+  }
+  std::string LoginBlock(int id) {
+    CKRZIVeravServerAccountInfo* info = nullptr;
+    int count = 0;
+    std::string block;
+    if (KR_ZIVeravGetServerAccoutInfo(info, count, id) == 0 && info[0].nLoginCount > 0)
+      block.assign(info[0].pLoginRows, 220);
+    if (info) {
+      delete[] info[0].pLoginRows;
+      delete[] info[0].pHolderRows;
+      delete[] reinterpret_cast<char*>(info[0].pItems);
+    }
+    delete[] info;
+    return block;
+  }
+  std::string FirstOrderNo(const char* account) {
+    KR_PeerBooks books;
+    if (!peer.ReadBooks(account, &books) || books.orders.empty()) return std::string();
+    return books.orders[0].orderNo;
+  }
+
+  CKR_TestPeer peer;
+  CAnswerProbe w;
+};
+
+TEST_F(KindsPeerTest, AnOptionAccountTellsItsWindowOfOrdersAndFillsAndItsStockPartPollsOverItsLink) {
+  const int id = LogIn(KRZIVERAV_OPTION, "10000003");
+  ASSERT_GT(id, 0);
+  int funs[] = {140303, 140306, 140304, 140302, 140301};
+  EXPECT_EQ(0, KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, funs, 5));
+
+  // The stock part became a server of its own, listed with the stock kind and its own rows.
+  CKRZIVeravServerAccountInfo* info = nullptr;
+  int count = 0;
+  ASSERT_EQ(0, KR_ZIVeravGetServerAccoutInfo(info, count, 0));
+  ASSERT_EQ(2, count);
+  EXPECT_EQ(KRZIVERAV_OPTION, info[0].nKind);
+  EXPECT_EQ(KRZIVERAV_STOCK, info[1].nKind);
+  ASSERT_EQ(1, info[1].nLoginCount);
+  EXPECT_EQ(std::string("10000013"), std::string(info[1].pLoginRows + 24));
+  EXPECT_EQ(2, info[1].nHolderCount);
+  const int stockId = info[1].nServerId;
+  for (int i = 0; i < count; ++i) {
+    delete[] info[i].pLoginRows;
+    delete[] info[i].pHolderRows;
+    delete[] reinterpret_cast<char*>(info[i].pItems);
+  }
+  delete[] info;
+
+  // A window asking for orders and fills is subscribed, not answered, and hears of the rows at once.
+  EXPECT_EQ(0, Send(id, 140303));
+  EXPECT_EQ(0, Send(id, 140306));
+  ASSERT_TRUE(PumpUntil([&] { return w.CountOf(140303) > 0 && w.CountOf(140306) > 0; }, 10000));
+  EXPECT_EQ(0, RowCount(id, 140303));
+  // The option queries poll by themselves; the contracts are in.
+  EXPECT_TRUE(peer.WaitCount(140302, 1, 10000));
+  EXPECT_TRUE(peer.WaitCount(140301, 1, 10000));
+  EXPECT_TRUE(peer.WaitCount(140122, 1, 10000));
+
+  // An order through the server: the orders are asked again within 250 ms (not after 15 s) and the
+  // window hears of the new row.
+  const std::string block = LoginBlock(id);
+  ASSERT_EQ(220u, block.size());
+  CKROptionReqFun0200 order;
+  std::memset(&order, 0, sizeof order);
+  std::memcpy(order.Common, block.data(), 220);
+  order.nMarket = 12;
+  std::strcpy(order.szContractCode, "10000009");
+  order.nTradeType = 1;
+  order.cOpenClose = '0';
+  order.cCovered = '0';
+  order.nPriceType = 1;
+  order.llQuantity = 10;
+  KR_PeerQuote quote;
+  ASSERT_TRUE(peer.Quote("10000009", &quote));
+  order.llPrice = quote.lower;  // rests in the book until the test fills it
+  const int noticesBefore = w.CountOf(140303);
+  ASSERT_GT(Send(id, 140200, &order, sizeof order), 0);
+  ASSERT_TRUE(PumpUntil([&] { return RowCount(id, 140303) == 1 && w.CountOf(140303) > noticesBefore; }, 5000));
+
+  // A fill on the peer reaches the fill rows and the order row, and the window hears of both.
+  const std::string orderNo = FirstOrderNo("10000003");
+  ASSERT_FALSE(orderNo.empty());
+  const int fillNotices = w.CountOf(140306);
+  const int orderNotices = w.CountOf(140303);
+  ASSERT_EQ(0, peer.FillPart("10000003", orderNo.c_str(), 4));
+  ASSERT_TRUE(PumpUntil([&] { return RowCount(id, 140306) >= 1 && w.CountOf(140306) > fillNotices; }, 5000));
+  EXPECT_EQ(4, Field64(id, 140306, offsetof(CKROptionAnsFun0306, llFilledQty)));
+  ASSERT_TRUE(PumpUntil([&] { return Field64(id, 140303, offsetof(CKROptionAnsFun0303, llFilledQty)) == 4; }, 20000));
+  EXPECT_GT(w.CountOf(140303), orderNotices);
+
+  // The stock part polls its five queries over the option server's one connection.
+  for (int f : {110306, 110304, 110302, 110303, 110301}) EXPECT_TRUE(peer.WaitCount(f, 1, 10000)) << f;
+  EXPECT_TRUE(WaitUntil([&] { return RowCount(stockId, 110301) > 0; }, 10000));
+  EXPECT_EQ(1, peer.ClientCount(KR_PEER_TRADE));
+
+  // The peer drops the link: the option server logs in again by itself and the queries go on.
+  const long logins = peer.CountOf(110100);
+  ASSERT_GE(peer.DropConnections(KR_PEER_TRADE), 1);
+  ASSERT_TRUE(peer.WaitCount(110100, logins + 1, 30000));
+  const long fills = peer.CountOf(140306);
+  const long stockFills = peer.CountOf(110306);
+  EXPECT_TRUE(peer.WaitCount(140306, fills + 4, 10000));
+  EXPECT_TRUE(peer.WaitCount(110306, stockFills + 4, 10000));
+  ASSERT_EQ(0, peer.FillPart("10000003", orderNo.c_str(), 2));
+  EXPECT_TRUE(PumpUntil([&] { return RowCount(id, 140306) >= 2; }, 10000)) << "fills after the reconnect arrive";
+}
+
+TEST_F(KindsPeerTest, AStockAccountPollsItsQueriesAndTellsItsWindowOfOrdersAndFills) {
+  int funs[] = {110303, 110306};
+  KR_ZIVeravSetAutoMaintian(KRZIVERAV_STOCK, funs, 2);
+  const int id = LogIn(KRZIVERAV_STOCK, "10000001");
+  ASSERT_GT(id, 0);
+  for (int f : {110306, 110304, 110302, 110303, 110301}) EXPECT_TRUE(peer.WaitCount(f, 1, 10000)) << f;
+  // The holdings are asked less and less often.
+  KR_ServeRef server = KR_FindServer(id);
+  ASSERT_NE(nullptr, server);
+  ASSERT_NE(nullptr, server->Query(110302));
+  EXPECT_TRUE(WaitUntil([&] { return server->Query(110302)->PollInterval() >= 1000; }, 10000));
+  EXPECT_TRUE(WaitUntil([&] { return RowCount(id, 110301) > 0 && RowCount(id, 110302) > 0; }, 10000));
+
+  EXPECT_EQ(0, Send(id, 110303));
+  EXPECT_EQ(0, Send(id, 110306));
+  ASSERT_TRUE(PumpUntil([&] { return w.CountOf(110303) > 0 && w.CountOf(110306) > 0; }, 10000));
+  const std::string block = LoginBlock(id);
+  ASSERT_EQ(220u, block.size());
+  CKRStockReqFun0200 order;
+  std::memset(&order, 0, sizeof order);
+  std::memcpy(order.Common, block.data(), 220);
+  order.nMarket = 1;
+  std::strcpy(order.szSecCode, "600000");
+  std::strcpy(order.szBatchNo, "B1");
+  order.nTradeType = 1;
+  order.nPriceType = 1;
+  order.llQuantity = 1000;
+  order.llPrice = 95000;
+  const int noticesBefore = w.CountOf(110303);
+  ASSERT_GT(Send(id, 110200, &order, sizeof order), 0);
+  ASSERT_TRUE(PumpUntil([&] { return RowCount(id, 110303) == 1 && w.CountOf(110303) > noticesBefore; }, 5000));
+  const std::string orderNo = FirstOrderNo("10000001");
+  ASSERT_FALSE(orderNo.empty());
+  const int fillNotices = w.CountOf(110306);
+  ASSERT_EQ(0, peer.FillPart("10000001", orderNo.c_str(), 300));
+  ASSERT_TRUE(PumpUntil([&] { return RowCount(id, 110306) >= 1 && w.CountOf(110306) > fillNotices; }, 5000));
+  EXPECT_EQ(300, Field64(id, 110306, offsetof(CKRStockAnsFun0306, llFillQty)));
+}
+
+}  // namespace
