@@ -122,17 +122,11 @@ int DecodeFrameBody(char** out, int* outLen, const void* head, int headBytes, in
         *outLen = 0;
         return KRMK_ERR_MALFORMED;
     }
-    char* buf = NewBytes(size_t(U));
+    bool noMemory = false;
+    char* buf = DecodeResult(U, head, size_t(headBytes), headSize, body, n, count, size, cur, end, &noMemory);
     if (buf == nullptr) {
         *outLen = 0;
-        return KRMK_ERR_MEMORY;
-    }
-    std::memset(buf, 0, size_t(U));
-    std::memcpy(buf, head, size_t(headBytes));
-    if (!ReadSets(body, n, count, size, cur, end, reinterpret_cast<unsigned char*>(buf) + headSize)) {
-        delete[] buf;
-        *outLen = 0;
-        return KRMK_ERR_MALFORMED;
+        return noMemory ? KRMK_ERR_MEMORY : KRMK_ERR_MALFORMED;
     }
     *out = buf;
     return KRMK_OK;

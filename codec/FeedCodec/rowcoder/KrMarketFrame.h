@@ -139,6 +139,8 @@ inline bool ResultSize(int32_t headSize, int sets, const int32_t* count, const i
     return total >= 0 && total <= bound;
 }
 
+constexpr size_t kFrameSlack = 8;
+
 // Allocates reserve zero bytes and the frame's worst case, and writes the
 // frame. 0 done; -1 no memory; -3 counts, sizes or rows the body cannot code.
 template <class HeadLay>
@@ -152,7 +154,9 @@ int CompressFrame(char** out, int* outLen, int reserve, const void* head, int32_
     std::memset(buf, 0, size_t(reserve));
     auto* f = reinterpret_cast<unsigned char*>(buf + reserve);
     const int len = WriteFrame<HeadLay>(f, U, head, body, s);
-    std::memset(f + len, 0, alloc - size_t(reserve) - size_t(len));
+    // A few zero bytes behind the frame, not the whole worst-case room.
+    const size_t rest = alloc - size_t(reserve) - size_t(len);
+    std::memset(f + len, 0, rest < kFrameSlack ? rest : kFrameSlack);
     *out = buf;
     *outLen = len;
     return 0;
@@ -160,15 +164,41 @@ int CompressFrame(char** out, int* outLen, int reserve, const void* head, int32_
 
 // Reads the first n sets of a body into out, set after set at their strides.
 // The caller checked that the sets fit in the result. False for a row size
-// below the rows' fields or a frame that ends early or runs past a row.
+// below the rows' fields or a frame that ends early or runs past a row. The
+// sets' rows are cleared as they are decoded; *filled receives the bytes of
+// out that the sets take.
 inline bool ReadSets(const Body& body, int n, const int32_t* count, const int32_t* size, const unsigned char* cur,
-                     const unsigned char* end, unsigned char* out) {
+                     const unsigned char* end, unsigned char* out, size_t* filled = nullptr) {
+    unsigned char* start = out;
     for (int k = 0; k < n; ++k) {
         if (count[k] > 0 && size[k] < body.sets[k].extent) return false;
         if (!body.sets[k].decode(cur, end, out, count[k], size[k])) return false;
-        out += size_t(count[k]) * size_t(size[k]);
+        out += size_t(count[k] > 0 ? count[k] : 0) * size_t(size[k]);
     }
+    if (filled != nullptr) *filled = size_t(out - start);
     return true;
+}
+
+// The U-byte result of a frame: the head's bytes, the first n sets read behind
+// the head size, and every other byte zero. Null for a malformed body.
+inline char* DecodeResult(int32_t U, const void* head, size_t headBytes, int32_t headSize, const Body& body, int n,
+                          const int32_t* count, const int32_t* size, const unsigned char* cur,
+                          const unsigned char* end, bool* noMemory) {
+    *noMemory = false;
+    char* buf = NewBytes(size_t(U));
+    if (buf == nullptr) {
+        *noMemory = true;
+        return nullptr;
+    }
+    std::memset(buf, 0, size_t(headSize));
+    std::memcpy(buf, head, headBytes);
+    size_t filled = 0;
+    if (!ReadSets(body, n, count, size, cur, end, reinterpret_cast<unsigned char*>(buf) + headSize, &filled)) {
+        delete[] buf;
+        return nullptr;
+    }
+    std::memset(buf + size_t(headSize) + filled, 0, size_t(U) - size_t(headSize) - filled);
+    return buf;
 }
 
 }  // namespace krmkt

@@ -41,9 +41,9 @@ struct BodyShape {
 };
 
 // The body coders. Compress: writes the body at cursor, advances it and adds every byte to frameLength;
-// returns 0. Decompress: reads the body from [body, end) into dest (the result from the head size on,
-// zero-filled, sized by the frame reader for the head's counts and sizes); returns 0, or -1 when a row or a
-// field-count word runs past end or a row is malformed.
+// returns 0. Decompress: reads the body from [body, end) into dest (the result from the head size on, sized
+// by the frame reader for the head's counts and sizes) and leaves every byte of it that no row fills zero;
+// returns 0, or -1 when a row or a field-count word runs past end or a row is malformed.
 using ReqBodyEncoder = int (*)(unsigned char*& cursor, int& frameLength, const KR_struTradeFrameHead& head,
                                const char* records);
 using ReqBodyDecoder = int (*)(const unsigned char* body, const unsigned char* end, unsigned char* dest,
