@@ -26,7 +26,7 @@ bool DecodeIntSet(const unsigned char*& cur, const unsigned char* end, unsigned 
 
 template <class Lay>
 constexpr SetCoder Set() { return MakeSet<Lay>(); }
-constexpr SetCoder IntSet() { return {WorstRow<feed::IntRow>(), 4, &EncodeSet<feed::IntRow>, &DecodeIntSet}; }
+constexpr SetCoder IntSet() { return {WorstRow<feed::IntRow>(), 4, &EncodeSet<feed::IntRow>, &DecodeIntSet, 4}; }
 
 // ---- request bodies -------------------------------------------------------
 
@@ -160,6 +160,11 @@ int Decompress(char** out, int* outLen, int32_t U, const void* head, size_t head
             for (ptrdiff_t i = 0; i < rest && i < headPrefixWidth; ++i) zero = zero && cur[i] == 0;
             headAlone = zero;
         }
+    }
+    if (U != headSize &&
+        !Fillable(U, headSize, find(funNo), Min(groups < 0 ? 0 : groups, 5), count, size, end - cur)) {
+        *outLen = 0;
+        return KRMD_ERR_MALFORMED;
     }
     const Body* body = headAlone ? nullptr : find(funNo);
     if (headAlone || !body) {

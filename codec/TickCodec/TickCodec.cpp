@@ -147,6 +147,11 @@ int DecompressMarketReq(char** out, int* outLen, const char* in, int inLen)
         return KRMK_ERR_MALFORMED;
     }
     const Body& body = DecompressMarketReqBody(head.nFunNo);
+    if (!Fillable(*outLen, head.nHeadSize, &body, 1, &count, &size,
+                  reinterpret_cast<const unsigned char*>(in) + inLen - cur)) {
+        *outLen = 0;
+        return KRMK_ERR_MALFORMED;
+    }
     return DecodeFrameBody(out, outLen, &head, kReqHeadBytes, head.nHeadSize, body, body.nsets, &count, &size, need,
                            cur, reinterpret_cast<const unsigned char*>(in) + inLen);
 }
@@ -168,6 +173,11 @@ int DecompressMarketAns(char** out, int* outLen, const char* in, int inLen)
     }
     const Body& body = DecompressMarketAnsBody(head.nFunNo);
     const int n = body.nsets < groups ? body.nsets : groups;
+    if (!Fillable(*outLen, head.nHeadSize, &body, groups, head.nItemCount, head.nItemSize,
+                  reinterpret_cast<const unsigned char*>(in) + inLen - cur)) {
+        *outLen = 0;
+        return KRMK_ERR_MALFORMED;
+    }
     return DecodeFrameBody(out, outLen, &head, kAnsHeadBytes, head.nHeadSize, body, n, head.nItemCount,
                            head.nItemSize, need, cur, reinterpret_cast<const unsigned char*>(in) + inLen);
 }

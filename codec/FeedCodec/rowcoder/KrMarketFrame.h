@@ -19,11 +19,12 @@ struct SetCoder {
     unsigned char* (*encode)(unsigned char* cur, const char* rows, int32_t count, int32_t stride, int& prefixWidth);
     bool (*decode)(const unsigned char*& cur, const unsigned char* end, unsigned char* out, int32_t count,
                    int32_t stride);
+    int recordSize;  // bytes of the record the decoder fills
 };
 
 template <class Lay>
 constexpr SetCoder MakeSet() {
-    return {WorstRow<Lay>(), Extent<Lay>(), &EncodeSet<Lay>, &DecodeSet<Lay>};
+    return {WorstRow<Lay>(), Extent<Lay>(), &EncodeSet<Lay>, &DecodeSet<Lay>, Lay::kRecordSize};
 }
 
 // The body of a function number: nsets 0 is the head alone.
@@ -120,6 +121,35 @@ int ReadFrameHead(const char* in, int inLen, int headBytes, int32_t bound, char*
         return -3;
     }
     return 1;
+}
+
+// Zero bytes that the rows of a number without a body may take in a result.
+constexpr int64_t kUncheckedRows = 64 * 1024;
+
+// Whether U is no more than a frame can fill: the head size and, per group,
+// at most one row for each byte left behind the head row (a coded row takes
+// at least its one-byte prefix), each row as large as the set's decoder fills
+// (as the head says for a group the body does not read; a group the body
+// does not carry on the wire is never sent, so its rows, zero, are taken as
+// announced). Checked before the result is allocated, so that a short frame
+// cannot have a large result made.
+inline bool Fillable(int32_t U, int32_t headSize, const Body* body, int groups, const int32_t* count,
+                     const int32_t* size, int64_t left) {
+    int64_t total = headSize;
+    for (int k = 0; k < groups; ++k) {
+        const bool carried = body == nullptr || k < body->nsets;
+        const int64_t rows = !carried || count[k] < left ? count[k] : left;
+        int64_t bytes = size[k];
+        if (body != nullptr && k < body->nsets) {
+            const int64_t filled = body->sets[k].recordSize > body->sets[k].extent ? body->sets[k].recordSize
+                                                                                    : body->sets[k].extent;
+            if (bytes > filled) bytes = filled;
+        }
+        if (rows > 0 && bytes > 0) total += rows * bytes;
+    }
+    // Without a body the rows are not read: up to kUncheckedRows zero bytes.
+    if (body == nullptr && total < headSize + kUncheckedRows) total = headSize + kUncheckedRows;
+    return U <= total;
 }
 
 // Allocates without throwing.

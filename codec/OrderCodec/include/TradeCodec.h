@@ -32,6 +32,8 @@ struct SetCoder {
     int decodeExtent;  // bytes of each record the decoder writes
     int maxRow;        // worst-case width of one row, bitmap included
     int bareFields;    // field count of the bare rows (encode null)
+    int recordSize;    // bytes of the record the decoder fills; 0: as large as the head says (no decoder, or
+                       // one that takes the record size)
 };
 
 // A body: one set for requests, up to three for answers.

@@ -132,14 +132,14 @@ namespace inl = kr::trade;
 // A set coded by a family's record coder pair.
 #define KR_REC(S)                                                                                      \
     (SetCoder{&Encode##S, &Decode##S, nullptr, Extent<rec::Layout##S>(), Extent<rec::Layout##S>(), \
-              rec::Layout##S::kMaxEncoded, 0})
+              rec::Layout##S::kMaxEncoded, 0, rec::Layout##S::kRecordSize})
 // A set coded by the body coder itself.
 #define KR_INL(S)                                                                                              \
     (SetCoder{&EncodeInline##S, &DecodeInline##S, nullptr, Extent<inl::Inline##S>(), Extent<inl::Inline##S>(), \
-              inl::Inline##S::kMaxEncoded, 0})
+              inl::Inline##S::kMaxEncoded, 0, inl::Inline##S::kRecordSize})
 // Encoder and decoder from different places, over the same field list.
 #define KR_MIX(ENC, ENCL, DEC, DECL) \
-    (SetCoder{&ENC, &DEC, nullptr, Extent<ENCL>(), Extent<DECL>(), ENCL::kMaxEncoded, 0})
+    (SetCoder{&ENC, &DEC, nullptr, Extent<ENCL>(), Extent<DECL>(), ENCL::kMaxEncoded, 0, DECL::kRecordSize})
 
 #define KR_REQ_COMPRESS(N, SETC)                                                          \
     static const BodyShape kReqEnc##N = {1, {SETC}};                                      \
@@ -173,9 +173,9 @@ namespace inl = kr::trade;
 // The login: five fields written here; the family's decoder also knows three further fields of the record
 // and restores them only when the field-count word announces them.
 KR_REQ_COMPRESS(110100, (SetCoder{&EncodeInlineReq110100, nullptr, nullptr, Extent<inl::InlineReq110100>(), 0,
-                                  inl::InlineReq110100::kMaxEncoded, 0}))
+                                  inl::InlineReq110100::kMaxEncoded, 0, 0}))
 KR_REQ_DECOMPRESS(110100, (SetCoder{nullptr, nullptr, &DecodeTradeReq110100, 0, rec::kLoginReqCodedSize,
-                                    rec::LayoutTradeReq110100::kMaxEncoded, 0}))
+                                    rec::LayoutTradeReq110100::kMaxEncoded, 0, 0}))
 KR_REQ_BODY(110101, KR_INL(Req110101))
 KR_REQ_BODY(110102, KR_INL(Req110102))
 KR_REQ_BODY(110103, KR_INL(Req110103))
@@ -246,7 +246,7 @@ KR_REQ_BODY(999999, KR_INL(Req999999))
 // The login: the account block, the shareholder accounts in the layout of 110300, and a third set of bare
 // rows (field-count word 10, no field) whose array is never read.
 KR_ANS_BODY_SHAPE(110100, (BodyShape{3, {KR_REC(TradeAns110100), KR_REC(TradeAns110300),
-                                         SetCoder{nullptr, nullptr, nullptr, 0, 0, kr::row::BitmapBytes(10), 10}}}))
+                                         SetCoder{nullptr, nullptr, nullptr, 0, 0, kr::row::BitmapBytes(10), 10, 0}}}))
 KR_ANS_BODY(110101, KR_INL(Ans110101))
 KR_ANS_BODY(110102, KR_INL(Ans110102))
 KR_ANS_BODY(110103, KR_INL(Ans110103))
@@ -414,7 +414,7 @@ struct NumberList {
 const JournalCoder kJournalTable[] = {
     JournalCoder{110100, SetCoder{&EncodeTradeReq110100, nullptr, &DecodeTradeReq110100,
                                   Extent<rec::LayoutTradeReq110100Coded>(), rec::kLoginReqCodedSize,
-                                  rec::LayoutTradeReq110100Coded::kMaxEncoded, 0}},
+                                  rec::LayoutTradeReq110100Coded::kMaxEncoded, 0, 0}},
     KR_JNL(110101, 110101), KR_JNL(110102, 110102), KR_JNL(110103, 110103), KR_JNL(110200, 110200),
     KR_JNL(110201, 110201), KR_JNL(110202, 110202), KR_JNL(110300, 110103), KR_JNL(110301, 110301),
     KR_JNL(110302, 110302), KR_JNL(110303, 110303), KR_JNL(110304, 110303), KR_JNL(110305, 110303),

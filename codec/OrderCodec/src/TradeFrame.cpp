@@ -39,6 +39,26 @@ bool SetWritable(const SetCoder& s, int32_t count, int32_t size) {
     return size >= s.decodeExtent;
 }
 
+// The most a frame can fill behind its head: per record set at most one row for each byte left behind the
+// head row (a coded row takes at least its one-byte prefix), each row as large as the set's decoder fills
+// (as the head says where the number has no decoder for the set, or its decoder takes any size). A set that
+// the number's body does not carry on the wire is never sent, so its rows (zero) are taken as announced.
+int64_t FillableRows(int sets, const int32_t* counts, const int32_t* sizes, const BodyShape* shape, int64_t left) {
+    int64_t total = 0;
+    for (int k = 0; k < sets; ++k) {
+        const bool carried = shape == nullptr || k < shape->sets;
+        const int64_t rows = !carried || counts[k] < left ? counts[k] : left;
+        int64_t size = sizes[k];
+        if (shape != nullptr && k < shape->sets) {
+            const SetCoder& s = shape->set[k];
+            const int64_t filled = s.recordSize > s.decodeExtent ? s.recordSize : s.decodeExtent;
+            if (s.recordSize > 0 && size > filled) size = filled;
+        }
+        if (rows > 0 && size > 0) total += rows * size;
+    }
+    return total;
+}
+
 // Allocates the frame buffer of bytes bytes; zeroes the reserve.
 char* NewFrame(int64_t bytes, int reserve) {
     char* buf = new (std::nothrow) char[static_cast<size_t>(bytes)];
@@ -86,6 +106,7 @@ int ReadHeadRow(const char* frame, int frameLength, int headFields, int32_t* U, 
 }
 
 constexpr int64_t kFrameSlack = 8;
+constexpr int64_t kUncheckedRows = 64 * 1024;
 
 // Allocates the frame buffer (the larger of the usual allowance and the worst case of the coding), writes
 // U, the head row and the body, and zeroes a few bytes behind the frame.
@@ -205,6 +226,9 @@ struct ReqFrame {
     static bool Writable(const Dispatch& d, const Head& h) {
         return SetWritable(d.decompressShape->set[0], h.nRecCount, h.nRecSize);
     }
+    static int64_t Fillable(const Dispatch* d, const Head& h, int64_t left) {
+        return FillableRows(1, &h.nRecCount, &h.nRecSize, d != nullptr ? d->decompressShape : nullptr, left);
+    }
     static bool HasBody(const Dispatch*, const Head&) { return true; }
 };
 
@@ -226,6 +250,10 @@ struct AnsFrame {
         return true;
     }
     static bool HasBody(const Dispatch*, const Head& h) { return h.setCount >= 1; }
+    static int64_t Fillable(const Dispatch* d, const Head& h, int64_t left) {
+        const int sets = h.setCount < 3 ? static_cast<int>(h.setCount) : 3;
+        return FillableRows(sets, h.rowCount, h.rowSize, d != nullptr ? d->shape : nullptr, left);
+    }
 };
 
 // Reads U and the head, checks the head's sizes against U, picks the body decoder and lets it fill the
@@ -259,7 +287,15 @@ int DecompressFrame(const char* frame, int frameLength, char** result, int* resu
         if (d != nullptr && !F::Writable(*d, head)) return KR_TRADE_E_MALFORMED;
     }
 
+    // Checked before anything is allocated: a size the rows of this frame cannot fill is not believed. The
+    // number without rows never sends them (its rows are zero as announced); the rows of a number without
+    // a body decoder are not read, so its result may take up to kUncheckedRows zero bytes behind the head.
     const unsigned char* end = reinterpret_cast<const unsigned char*>(frame) + frameLength;
+    if (!headOnly && functionNo != kNoBodyFunction) {
+        int64_t fillable = F::Fillable(d, head, end - body);
+        if (d == nullptr && fillable < kUncheckedRows) fillable = kUncheckedRows;
+        if (U > static_cast<int64_t>(headSize) + fillable) return KR_TRADE_E_MALFORMED;
+    }
     return EmitResult(result, resultLength, U, &head, sizeof head, headSize, headSize + rows, headOnly,
                       d != nullptr || functionNo == kNoBodyFunction, d != nullptr && F::HasBody(d, head),
                       [&](unsigned char* out) { return d->decompress(body, end, out + headSize, head); });

@@ -123,7 +123,7 @@ int JournalHeadDecompress(char** output, int* produced, const char** input, void
     const int64_t journalSize = journal.nHeadSize;
     const int64_t requestSize = request.nHeadSize;
     if (journalSize < static_cast<int64_t>(sizeof journal) || requestSize < kTradeReqHeadSize ||
-        journalSize + requestSize > outputCapacity)
+        journalSize + requestSize > outputCapacity || journalSize + requestSize > KR_JOURNAL_MAX_HEADS)
         return KR_JOURNAL_E_MALFORMED;
     char* o = *output;
     std::memset(o, 0, static_cast<size_t>(journalSize + requestSize));
@@ -153,6 +153,10 @@ int JournalDataDecompress(char** output, int* produced, const KR_struTradeFrameH
     int32_t word = *countWord;
     const JournalCoder* j = FindJournalCoder(functionNo);
     if (j != nullptr && size < j->coder.decodeExtent) return KR_JOURNAL_E_MALFORMED;
+    // A record larger than what its coder fills is not believed.
+    if (j != nullptr && j->coder.recordSize > 0 &&
+        size > (j->coder.recordSize > j->coder.decodeExtent ? j->coder.recordSize : j->coder.decodeExtent))
+        return KR_JOURNAL_E_MALFORMED;
     if (!TakeEntryRow(p, end, &word, *output, prevRecord,
                       [j, size](void* out, const void* prev, const unsigned char* row, int rowLen, int fieldCount) {
                           if (j == nullptr) return 0;
