@@ -84,7 +84,7 @@ if [ -s build/host/fuzzers.txt ]; then
     seeds=()
     case "$corpus" in /*) ;; ?*) corpus="$root/$corpus" ;; esac
     [ -n "$corpus" ] && [ -d "$corpus" ] && seeds+=("$corpus")
-    ( cd build/host && ./bin/"$name" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+    ( cd build/host && ./bin/"$name" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$root/$log/fuzz/$name-" "$root/$work" "${seeds[@]}" \
         >"$root/$log/fuzz/$name.log" 2>&1 ) &
     pids+=($!)
@@ -94,7 +94,8 @@ if [ -s build/host/fuzzers.txt ]; then
   done < build/host/fuzzers.txt
   for i in "${!pids[@]}"; do
     if wait "${pids[$i]}"; then
-      echo "fuzz ${names[$i]}: ok ($(grep -Eo 'Done [0-9]+ runs' "$log/fuzz/${names[$i]}.log" | tail -n1))"
+      rate=$(grep -Eo 'stat::average_exec_per_sec: *[0-9]+' "$log/fuzz/${names[$i]}.log" | grep -Eo '[0-9]+$' | tail -n1)
+      echo "fuzz ${names[$i]}: ok ($(grep -Eo 'Done [0-9]+ runs' "$log/fuzz/${names[$i]}.log" | tail -n1), ${rate:-?} exec/s)"
       passed=$((passed + 1))
     else
       echo "fuzz ${names[$i]}: FAILED"; tail -n 40 "$log/fuzz/${names[$i]}.log"

@@ -17,23 +17,16 @@ constexpr size_t kAnsHeadBytes = sizeof(KR_struMarketAnsFrameHead);
 bool DecodeIntSet(const unsigned char*& cur, const unsigned char* end, unsigned char* out, int32_t count,
                   int32_t stride)
 {
-    int32_t fc;
-    if (!ReadWord(cur, end, &fc)) return false;
-    const char* prev = nullptr;
-    for (int32_t i = 0; i < count; ++i) {
-        const unsigned char* row;
-        int len;
-        if (!NextPrefixedRow(cur, end, &row, &len)) return false;
-        char* dst = reinterpret_cast<char*>(out) + size_t(i) * size_t(stride);
-        if (DecodeMDCenterIntRow(reinterpret_cast<const char*>(row), len, prev, fc, dst) < 0) return false;
-        prev = dst;
-    }
-    return true;
+    return TakeSet(cur, end, out, count, size_t(stride),
+                   Cleared([](void* dst, const void* prev, const unsigned char* row, int len, int fc) {
+                       return DecodeMDCenterIntRow(reinterpret_cast<const char*>(row), len,
+                                                   static_cast<const char*>(prev), fc, static_cast<char*>(dst));
+                   }, size_t(stride)));
 }
 
 template <class Lay>
 constexpr SetCoder Set() { return MakeSet<Lay>(); }
-constexpr SetCoder IntSet() { return {WorstRow<feed::IntRow>(), 4, &EncodeSet<feed::IntRow>, &DecodeIntSet}; }
+constexpr SetCoder IntSet() { return {WorstRow<feed::IntRow>(), 4, &EncodeSet<feed::IntRow>, &DecodeIntSet, 4}; }
 
 // ---- request bodies -------------------------------------------------------
 
@@ -157,33 +150,43 @@ int Decompress(char** out, int* outLen, int32_t U, const void* head, size_t head
         *outLen = 0;
         return KRMD_ERR_MALFORMED;
     }
-    char* buf = NewBytes(size_t(U));
-    if (!buf) {
-        *outLen = 0;
-        return KRMD_ERR_FUNCTION;
-    }
-    std::memset(buf, 0, size_t(U));
-    std::memcpy(buf, head, headBytes);
-    *out = buf;
-    if (need > U) return KRMD_HEAD_ONLY;  // U is the head size: the head alone
-    if (request) {
-        // A frame that ends with a few zero bytes behind the head row holds the head alone.
+    // The head alone: U is the head size, or a request frame that ends with a
+    // few zero bytes behind its head row.
+    bool headAlone = need > U;
+    if (!headAlone && request) {
         ptrdiff_t rest = end - cur;
         if (rest <= 8) {
             bool zero = true;
             for (ptrdiff_t i = 0; i < rest && i < headPrefixWidth; ++i) zero = zero && cur[i] == 0;
-            if (zero) return KRMD_OK;
+            headAlone = zero;
         }
     }
-    const Body* body = find(funNo);
-    if (!body) return KRMD_UNLISTED;
-    const int n = Min(body->nsets, groups < 0 ? 0 : groups);
-    if (!ReadSets(*body, n, count, size, cur, end, reinterpret_cast<unsigned char*>(buf) + headSize)) {
-        delete[] buf;
-        *out = nullptr;
+    if (U != headSize &&
+        !Fillable(U, headSize, find(funNo), Min(groups < 0 ? 0 : groups, 5), count, size, end - cur)) {
         *outLen = 0;
         return KRMD_ERR_MALFORMED;
     }
+    const Body* body = headAlone ? nullptr : find(funNo);
+    if (headAlone || !body) {
+        char* buf = NewBytes(size_t(U));
+        if (!buf) {
+            *outLen = 0;
+            return KRMD_ERR_FUNCTION;
+        }
+        std::memset(buf, 0, size_t(U));
+        std::memcpy(buf, head, headBytes);
+        *out = buf;
+        if (!headAlone) return KRMD_UNLISTED;
+        return need > U ? KRMD_HEAD_ONLY : KRMD_OK;
+    }
+    bool noMemory = false;
+    char* buf = DecodeResult(U, head, headBytes, headSize, *body, Min(body->nsets, groups < 0 ? 0 : groups), count,
+                             size, cur, end, &noMemory);
+    if (!buf) {
+        *outLen = 0;
+        return noMemory ? KRMD_ERR_FUNCTION : KRMD_ERR_MALFORMED;
+    }
+    *out = buf;
     return KRMD_OK;
 }
 
@@ -228,7 +231,7 @@ int DecodeMDCenterIntRow(const char* row, int len, const char* prevRow, int fiel
     RowReader r = BeginRead(reinterpret_cast<const unsigned char*>(row), len, fieldCount);
     int32_t v = 0;
     if (ReadPresenceBit(r)) {
-        if (PackCore_Quick_Decode_INT32(r.cur, r.end, &v) < 0) return -1;
+        if (packcore::DecodeInt32(r.cur, r.end, &v) < 0) return -1;
     } else if (prevRow) {
         std::memcpy(&v, prevRow, 4);
     }

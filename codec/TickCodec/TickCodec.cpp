@@ -122,17 +122,11 @@ int DecodeFrameBody(char** out, int* outLen, const void* head, int headBytes, in
         *outLen = 0;
         return KRMK_ERR_MALFORMED;
     }
-    char* buf = NewBytes(size_t(U));
+    bool noMemory = false;
+    char* buf = DecodeResult(U, head, size_t(headBytes), headSize, body, n, count, size, cur, end, &noMemory);
     if (buf == nullptr) {
         *outLen = 0;
-        return KRMK_ERR_MEMORY;
-    }
-    std::memset(buf, 0, size_t(U));
-    std::memcpy(buf, head, size_t(headBytes));
-    if (!ReadSets(body, n, count, size, cur, end, reinterpret_cast<unsigned char*>(buf) + headSize)) {
-        delete[] buf;
-        *outLen = 0;
-        return KRMK_ERR_MALFORMED;
+        return noMemory ? KRMK_ERR_MEMORY : KRMK_ERR_MALFORMED;
     }
     *out = buf;
     return KRMK_OK;
@@ -153,6 +147,11 @@ int DecompressMarketReq(char** out, int* outLen, const char* in, int inLen)
         return KRMK_ERR_MALFORMED;
     }
     const Body& body = DecompressMarketReqBody(head.nFunNo);
+    if (!Fillable(*outLen, head.nHeadSize, &body, 1, &count, &size,
+                  reinterpret_cast<const unsigned char*>(in) + inLen - cur)) {
+        *outLen = 0;
+        return KRMK_ERR_MALFORMED;
+    }
     return DecodeFrameBody(out, outLen, &head, kReqHeadBytes, head.nHeadSize, body, body.nsets, &count, &size, need,
                            cur, reinterpret_cast<const unsigned char*>(in) + inLen);
 }
@@ -174,6 +173,11 @@ int DecompressMarketAns(char** out, int* outLen, const char* in, int inLen)
     }
     const Body& body = DecompressMarketAnsBody(head.nFunNo);
     const int n = body.nsets < groups ? body.nsets : groups;
+    if (!Fillable(*outLen, head.nHeadSize, &body, groups, head.nItemCount, head.nItemSize,
+                  reinterpret_cast<const unsigned char*>(in) + inLen - cur)) {
+        *outLen = 0;
+        return KRMK_ERR_MALFORMED;
+    }
     return DecodeFrameBody(out, outLen, &head, kAnsHeadBytes, head.nHeadSize, body, n, head.nItemCount,
                            head.nItemSize, need, cur, reinterpret_cast<const unsigned char*>(in) + inLen);
 }

@@ -113,9 +113,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 #include "PackCoreInline.h"
 #include "RowCore.h"
@@ -351,6 +353,56 @@ inline uint64_t NextRandom(uint64_t& s) {
     return s;
 }
 
+// Presence bits at a position known when the layout is compiled (B >= 0), or at the running index of the
+// row state (B < 0, the general path that also honours the sender's field count). The layouts take the
+// first for a row whose bitmap and field count cover every field, with the bitmap bytes copied to bm once.
+template <int B>
+KR_ROW_INLINE void MarkWritten(RowWriter& w, int n) {
+    if constexpr (B < 0) {
+        Wrote(w, n);
+    } else {
+        w.bitmap[B / 7] |= kPresenceMask[B % 7];
+        w.cur += n;
+        w.len += n;
+    }
+}
+template <int B>
+KR_ROW_INLINE void MarkPresent(RowWriter& w) {
+    if constexpr (B < 0) {
+        SetPresenceBit(w, w.bit);
+    } else {
+        w.bitmap[B / 7] |= kPresenceMask[B % 7];
+    }
+}
+template <int B>
+KR_ROW_INLINE void EndField(RowWriter& w) {
+    if constexpr (B < 0) ++w.bit;
+}
+template <int B>
+KR_ROW_INLINE bool Stopped(const RowReader& r) {
+    if constexpr (B < 0) {
+        return r.Stop();
+    } else {
+        (void)r;
+        return false;
+    }
+}
+template <int B>
+KR_ROW_INLINE bool Present(RowReader& r, const unsigned char* bm) {
+    if constexpr (B < 0) {
+        (void)bm;
+        return ReadPresenceBit(r);
+    } else {
+        (void)r;
+        return (bm[B / 7] & kPresenceMask[B % 7]) != 0;
+    }
+}
+// Bit k of a descriptor whose first bit is B.
+template <int B, int k>
+constexpr int BitOf() {
+    return B < 0 ? -1 : B + k;
+}
+
 }  // namespace detail
 
 // ---------------------------------------------------------------------------
@@ -371,21 +423,27 @@ struct Num {
     static constexpr int kEncBits = 1;
     static constexpr int kMaxWire = P::kMax;
 
-    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) {
+    static constexpr bool kFixedBits = true;
+
+    template <int B = -1>
+    static KR_ROW_INLINE void EncFirstAt(const unsigned char* row, RowWriter& w) {
         const T v = detail::Load<T>(row + Off);
-        if (Ops::PresentFirst(v, row)) Put(w, Ops::SentFirst(v, row), DecFirstRow);
-        ++w.bit;
+        if (Ops::PresentFirst(v, row)) detail::MarkWritten<B>(w, P::Put(w.cur, Ops::SentFirst(v, row), DecFirstRow));
+        detail::EndField<B>(w);
     }
-    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
+    template <int B = -1>
+    static KR_ROW_INLINE void EncNextAt(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
         const T v = detail::Load<T>(row + Off);
         const T p = detail::Load<T>(prev + Off);
-        if (Ops::PresentNext(v, p, row)) Put(w, Ops::SentNext(v, p, row), DecLaterRows);
-        ++w.bit;
+        if (Ops::PresentNext(v, p, row))
+            detail::MarkWritten<B>(w, P::Put(w.cur, Ops::SentNext(v, p, row), DecLaterRows));
+        detail::EndField<B>(w);
     }
-    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) {
-        if (r.Stop()) return false;
+    template <int B = -1>
+    static KR_ROW_INLINE bool DecFirstAt(unsigned char* out, RowReader& r, const unsigned char* bm) {
+        if (detail::Stopped<B>(r)) return false;
         T v;
-        if (ReadPresenceBit(r)) {
+        if (detail::Present<B>(r, bm)) {
             T d{};
             if (!r.Took(P::Get(r.cur, r.end, &d, DecFirstRow))) return false;
             v = Ops::RestoreFirst(d, out);
@@ -395,11 +453,13 @@ struct Num {
         detail::Store<T>(out + Off, v);
         return true;
     }
-    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
-        if (r.Stop()) return false;
+    template <int B = -1>
+    static KR_ROW_INLINE bool DecNextAt(unsigned char* out, const unsigned char* prev, RowReader& r,
+                                        const unsigned char* bm) {
+        if (detail::Stopped<B>(r)) return false;
         const T p = detail::Load<T>(prev + Off);
         T v;
-        if (ReadPresenceBit(r)) {
+        if (detail::Present<B>(r, bm)) {
             T d{};
             if (!r.Took(P::Get(r.cur, r.end, &d, DecLaterRows))) return false;
             v = Ops::RestoreNext(d, p, out);
@@ -409,10 +469,15 @@ struct Num {
         detail::Store<T>(out + Off, v);
         return true;
     }
+    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) { EncFirstAt<-1>(row, w); }
+    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
+        EncNextAt<-1>(row, prev, w);
+    }
+    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) { return DecFirstAt<-1>(out, r, nullptr); }
+    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
+        return DecNextAt<-1>(out, prev, r, nullptr);
+    }
     static void TestFill(unsigned char* row, int mode, uint64_t& s);
-
-  private:
-    static KR_ROW_INLINE void Put(RowWriter& w, T v, int dec) { Wrote(w, P::Put(w.cur, v, dec)); }
 };
 
 
@@ -437,28 +502,43 @@ struct Txt {
     static constexpr int kEncBits = 1;
     static constexpr int kMaxWire = W;
 
-    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) {
+    static constexpr bool kFixedBits = true;
+
+    template <int B = -1>
+    static KR_ROW_INLINE void EncFirstAt(const unsigned char* row, RowWriter& w) {
         const char* v = reinterpret_cast<const char*>(row + Off);
-        if (v[0] != 0) Put(w, v);
-        ++w.bit;
+        if (v[0] != 0) Put<B>(w, v);
+        detail::EndField<B>(w);
     }
-    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
+    template <int B = -1>
+    static KR_ROW_INLINE void EncNextAt(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
         const char* v = reinterpret_cast<const char*>(row + Off);
         const bool differs = detail::TextsDiffer(row + Off, prev + Off, W);
-        if (differs || (std::is_same<Rule, Sticky>::value && v[0] != 0)) Put(w, v);
-        ++w.bit;
+        if (differs || (std::is_same<Rule, Sticky>::value && v[0] != 0)) Put<B>(w, v);
+        detail::EndField<B>(w);
     }
-    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) {
-        if (r.Stop()) return false;
-        if (ReadPresenceBit(r)) return Get(out, r);
+    template <int B = -1>
+    static KR_ROW_INLINE bool DecFirstAt(unsigned char* out, RowReader& r, const unsigned char* bm) {
+        if (detail::Stopped<B>(r)) return false;
+        if (detail::Present<B>(r, bm)) return Get(out, r);
         out[Off] = 0;
         return true;
     }
-    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
-        if (r.Stop()) return false;
-        if (ReadPresenceBit(r)) return Get(out, r);
+    template <int B = -1>
+    static KR_ROW_INLINE bool DecNextAt(unsigned char* out, const unsigned char* prev, RowReader& r,
+                                        const unsigned char* bm) {
+        if (detail::Stopped<B>(r)) return false;
+        if (detail::Present<B>(r, bm)) return Get(out, r);
         std::memcpy(out + Off, prev + Off, W);
         return true;
+    }
+    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) { EncFirstAt<-1>(row, w); }
+    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
+        EncNextAt<-1>(row, prev, w);
+    }
+    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) { return DecFirstAt<-1>(out, r, nullptr); }
+    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
+        return DecNextAt<-1>(out, prev, r, nullptr);
     }
     static void TestFill(unsigned char* row, int mode, uint64_t& s) {
         std::memset(row + Off, 0, W);
@@ -470,7 +550,10 @@ struct Txt {
     }
 
   private:
-    static KR_ROW_INLINE void Put(RowWriter& w, const char* v) { Wrote(w, packcore::EncodeStringField(w.cur, v, W)); }
+    template <int B>
+    static KR_ROW_INLINE void Put(RowWriter& w, const char* v) {
+        detail::MarkWritten<B>(w, packcore::EncodeStringField(w.cur, v, W));
+    }
     static KR_ROW_INLINE bool Get(unsigned char* out, RowReader& r) {
         return r.Took(packcore::DecodeString(r.cur, r.end, reinterpret_cast<char*>(out + Off), W));
     }
@@ -486,27 +569,43 @@ struct Bin {
     static constexpr int kEncBits = 1;
     static constexpr int kMaxWire = W;
 
-    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) {
+    static constexpr bool kFixedBits = true;
+
+    template <int B = -1>
+    static KR_ROW_INLINE void EncFirstAt(const unsigned char* row, RowWriter& w) {
         bool present = AlwaysFirst;
         for (int i = 0; i < W && !present; ++i) present = row[Off + i] != 0;
-        if (present) Wrote(w, packcore::EncodeBinaryStr(w.cur, row + Off, W));
-        ++w.bit;
+        if (present) detail::MarkWritten<B>(w, packcore::EncodeBinaryStr(w.cur, row + Off, W));
+        detail::EndField<B>(w);
     }
-    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
-        if (std::memcmp(row + Off, prev + Off, W) != 0) Wrote(w, packcore::EncodeBinaryStr(w.cur, row + Off, W));
-        ++w.bit;
+    template <int B = -1>
+    static KR_ROW_INLINE void EncNextAt(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
+        if (std::memcmp(row + Off, prev + Off, W) != 0)
+            detail::MarkWritten<B>(w, packcore::EncodeBinaryStr(w.cur, row + Off, W));
+        detail::EndField<B>(w);
     }
-    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) {
-        if (r.Stop()) return false;
-        if (ReadPresenceBit(r)) return r.Took(packcore::DecodeBinaryStr(r.cur, r.end, out + Off, W));
+    template <int B = -1>
+    static KR_ROW_INLINE bool DecFirstAt(unsigned char* out, RowReader& r, const unsigned char* bm) {
+        if (detail::Stopped<B>(r)) return false;
+        if (detail::Present<B>(r, bm)) return r.Took(packcore::DecodeBinaryStr(r.cur, r.end, out + Off, W));
         std::memset(out + Off, 0, W);
         return true;
     }
-    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
-        if (r.Stop()) return false;
-        if (ReadPresenceBit(r)) return r.Took(packcore::DecodeBinaryStr(r.cur, r.end, out + Off, W));
+    template <int B = -1>
+    static KR_ROW_INLINE bool DecNextAt(unsigned char* out, const unsigned char* prev, RowReader& r,
+                                        const unsigned char* bm) {
+        if (detail::Stopped<B>(r)) return false;
+        if (detail::Present<B>(r, bm)) return r.Took(packcore::DecodeBinaryStr(r.cur, r.end, out + Off, W));
         std::memcpy(out + Off, prev + Off, W);
         return true;
+    }
+    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) { EncFirstAt<-1>(row, w); }
+    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
+        EncNextAt<-1>(row, prev, w);
+    }
+    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) { return DecFirstAt<-1>(out, r, nullptr); }
+    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
+        return DecNextAt<-1>(out, prev, r, nullptr);
     }
     static void TestFill(unsigned char* row, int mode, uint64_t& s) {
         std::memset(row + Off, 0, W);
@@ -702,6 +801,60 @@ constexpr bool PlacedInOrder(const Placement<n>& p, int size) {
     }
     return true;
 }
+// The first bit of each field, from the bits of the fields before it.
+template <size_t n>
+constexpr std::array<int, n> BitStarts(std::array<int, n> bits) {
+    int at = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const int b = bits[i];
+        bits[i] = at;
+        at += b;
+    }
+    return bits;
+}
+
+template <class F, class = void>
+struct HasFixedBits : std::false_type {};
+template <class F>
+struct HasFixedBits<F, std::void_t<decltype(F::kFixedBits)>> : std::bool_constant<F::kFixedBits> {};
+
+// A field at its compile-time bits: EB the encoder's first bit, DB the decoder's. Descriptors without
+// compile-time steps run their general steps with the running index set to their first bit.
+template <class F, int EB, int DB, bool = HasFixedBits<F>::value>
+struct AtBits {
+    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) {
+        w.bit = EB;
+        F::EncFirst(row, w);
+    }
+    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
+        w.bit = EB;
+        F::EncNext(row, prev, w);
+    }
+    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r, const unsigned char*) {
+        r.field = DB;
+        return F::DecFirst(out, r);
+    }
+    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r,
+                                      const unsigned char*) {
+        r.field = DB;
+        return F::DecNext(out, prev, r);
+    }
+};
+template <class F, int EB, int DB>
+struct AtBits<F, EB, DB, true> {
+    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) { F::template EncFirstAt<EB>(row, w); }
+    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
+        F::template EncNextAt<EB>(row, prev, w);
+    }
+    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r, const unsigned char* bm) {
+        return F::template DecFirstAt<DB>(out, r, bm);
+    }
+    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r,
+                                      const unsigned char* bm) {
+        return F::template DecNextAt<DB>(out, prev, r, bm);
+    }
+};
+
 template <int n>
 constexpr bool Covers(const Placement<n>& p, int size) {
     if (n == 0) return size == 0;
@@ -732,17 +885,37 @@ struct Layout {
     static_assert(detail::PlacedInOrder(kPlacement, kRecordSize),
                   "fields must lie inside the record, in increasing and non-overlapping order");
 
+    static constexpr std::array<int, sizeof...(F)> kEncStart = detail::BitStarts<sizeof...(F)>({F::kEncBits...});
+    static constexpr std::array<int, sizeof...(F)> kDecStart = detail::BitStarts<sizeof...(F)>({F::kBits...});
+    // Bitmap bytes that hold every bit the decoder reads.
+    static constexpr int kDecodedBitmapBytes = BitmapBytes(kDecodedBits);
+
+    // Every field at its compile-time bits.
+    template <size_t... I>
+    static KR_ROW_INLINE void EncodeFields(const unsigned char* r, const unsigned char* p, RowWriter& w,
+                                           std::index_sequence<I...>) {
+        if (p != nullptr) {
+            (detail::AtBits<F, kEncStart[I], kDecStart[I]>::EncNext(r, p, w), ...);
+        } else {
+            (detail::AtBits<F, kEncStart[I], kDecStart[I]>::EncFirst(r, w), ...);
+        }
+    }
+    template <size_t... I>
+    static KR_ROW_INLINE void DecodeFields(unsigned char* o, const unsigned char* p, RowReader& r,
+                                           const unsigned char* bm, std::index_sequence<I...>) {
+        if (p != nullptr) {
+            (void)(detail::AtBits<F, kEncStart[I], kDecStart[I]>::DecNext(o, p, r, bm) && ...);
+        } else {
+            (void)(detail::AtBits<F, kEncStart[I], kDecStart[I]>::DecFirst(o, r, bm) && ...);
+        }
+    }
+
     static int Encode(const void* row, const void* prev, unsigned char** cursor, int* byteCount,
                       void* fieldCountWord) {
         if (fieldCountWord != nullptr) PutWord(fieldCountWord, N);
         RowWriter w = BeginRow(*cursor, N);
-        const unsigned char* r = static_cast<const unsigned char*>(row);
-        if (prev != nullptr) {
-            const unsigned char* p = static_cast<const unsigned char*>(prev);
-            (F::EncNext(r, p, w), ...);
-        } else {
-            (F::EncFirst(r, w), ...);
-        }
+        EncodeFields(static_cast<const unsigned char*>(row), static_cast<const unsigned char*>(prev), w,
+                     std::index_sequence_for<F...>());
         *cursor = w.cur;
         if (byteCount != nullptr) *byteCount += w.len;
         return 0;
@@ -751,8 +924,14 @@ struct Layout {
     static int Decode(void* out, const void* prev, const unsigned char* data, int length, int fieldCount) {
         RowReader r = BeginRead(data, length, fieldCount);
         unsigned char* o = static_cast<unsigned char*>(out);
-        if (prev != nullptr) {
-            const unsigned char* p = static_cast<const unsigned char*>(prev);
+        const unsigned char* p = static_cast<const unsigned char*>(prev);
+        if (fieldCount >= kDecodedBits && r.bitmapLen >= kDecodedBitmapBytes) {
+            // Every field is read and every presence bit is in the bitmap: the bits are tested at their
+            // compile-time places in a copy of the bitmap bytes, read once.
+            unsigned char bm[kDecodedBitmapBytes > 0 ? kDecodedBitmapBytes : 1];
+            std::memcpy(bm, r.bitmap, static_cast<size_t>(kDecodedBitmapBytes));
+            DecodeFields(o, p, r, bm, std::index_sequence_for<F...>());
+        } else if (p != nullptr) {
             (void)(F::DecNext(o, p, r) && ...);
         } else {
             (void)(F::DecFirst(o, r) && ...);

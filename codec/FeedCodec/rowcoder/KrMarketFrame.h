@@ -19,11 +19,12 @@ struct SetCoder {
     unsigned char* (*encode)(unsigned char* cur, const char* rows, int32_t count, int32_t stride, int& prefixWidth);
     bool (*decode)(const unsigned char*& cur, const unsigned char* end, unsigned char* out, int32_t count,
                    int32_t stride);
+    int recordSize;  // bytes of the record the decoder fills
 };
 
 template <class Lay>
 constexpr SetCoder MakeSet() {
-    return {WorstRow<Lay>(), Extent<Lay>(), &EncodeSet<Lay>, &DecodeSet<Lay>};
+    return {WorstRow<Lay>(), Extent<Lay>(), &EncodeSet<Lay>, &DecodeSet<Lay>, Lay::kRecordSize};
 }
 
 // The body of a function number: nsets 0 is the head alone.
@@ -122,6 +123,35 @@ int ReadFrameHead(const char* in, int inLen, int headBytes, int32_t bound, char*
     return 1;
 }
 
+// Zero bytes that the rows of a number without a body may take in a result.
+constexpr int64_t kUncheckedRows = 64 * 1024;
+
+// Whether U is no more than a frame can fill: the head size and, per group,
+// at most one row for each byte left behind the head row (a coded row takes
+// at least its one-byte prefix), each row as large as the set's decoder fills
+// (as the head says for a group the body does not read; a group the body
+// does not carry on the wire is never sent, so its rows, zero, are taken as
+// announced). Checked before the result is allocated, so that a short frame
+// cannot have a large result made.
+inline bool Fillable(int32_t U, int32_t headSize, const Body* body, int groups, const int32_t* count,
+                     const int32_t* size, int64_t left) {
+    int64_t total = headSize;
+    for (int k = 0; k < groups; ++k) {
+        const bool carried = body == nullptr || k < body->nsets;
+        const int64_t rows = !carried || count[k] < left ? count[k] : left;
+        int64_t bytes = size[k];
+        if (body != nullptr && k < body->nsets) {
+            const int64_t filled = body->sets[k].recordSize > body->sets[k].extent ? body->sets[k].recordSize
+                                                                                    : body->sets[k].extent;
+            if (bytes > filled) bytes = filled;
+        }
+        if (rows > 0 && bytes > 0) total += rows * bytes;
+    }
+    // Without a body the rows are not read: up to kUncheckedRows zero bytes.
+    if (body == nullptr && total < headSize + kUncheckedRows) total = headSize + kUncheckedRows;
+    return U <= total;
+}
+
 // Allocates without throwing.
 inline char* NewBytes(size_t n) { return new (std::nothrow) char[n]; }
 
@@ -139,6 +169,8 @@ inline bool ResultSize(int32_t headSize, int sets, const int32_t* count, const i
     return total >= 0 && total <= bound;
 }
 
+constexpr size_t kFrameSlack = 8;
+
 // Allocates reserve zero bytes and the frame's worst case, and writes the
 // frame. 0 done; -1 no memory; -3 counts, sizes or rows the body cannot code.
 template <class HeadLay>
@@ -152,7 +184,9 @@ int CompressFrame(char** out, int* outLen, int reserve, const void* head, int32_
     std::memset(buf, 0, size_t(reserve));
     auto* f = reinterpret_cast<unsigned char*>(buf + reserve);
     const int len = WriteFrame<HeadLay>(f, U, head, body, s);
-    std::memset(f + len, 0, alloc - size_t(reserve) - size_t(len));
+    // A few zero bytes behind the frame, not the whole worst-case room.
+    const size_t rest = alloc - size_t(reserve) - size_t(len);
+    std::memset(f + len, 0, rest < kFrameSlack ? rest : kFrameSlack);
     *out = buf;
     *outLen = len;
     return 0;
@@ -160,15 +194,41 @@ int CompressFrame(char** out, int* outLen, int reserve, const void* head, int32_
 
 // Reads the first n sets of a body into out, set after set at their strides.
 // The caller checked that the sets fit in the result. False for a row size
-// below the rows' fields or a frame that ends early or runs past a row.
+// below the rows' fields or a frame that ends early or runs past a row. The
+// sets' rows are cleared as they are decoded; *filled receives the bytes of
+// out that the sets take.
 inline bool ReadSets(const Body& body, int n, const int32_t* count, const int32_t* size, const unsigned char* cur,
-                     const unsigned char* end, unsigned char* out) {
+                     const unsigned char* end, unsigned char* out, size_t* filled = nullptr) {
+    unsigned char* start = out;
     for (int k = 0; k < n; ++k) {
         if (count[k] > 0 && size[k] < body.sets[k].extent) return false;
         if (!body.sets[k].decode(cur, end, out, count[k], size[k])) return false;
-        out += size_t(count[k]) * size_t(size[k]);
+        out += size_t(count[k] > 0 ? count[k] : 0) * size_t(size[k]);
     }
+    if (filled != nullptr) *filled = size_t(out - start);
     return true;
+}
+
+// The U-byte result of a frame: the head's bytes, the first n sets read behind
+// the head size, and every other byte zero. Null for a malformed body.
+inline char* DecodeResult(int32_t U, const void* head, size_t headBytes, int32_t headSize, const Body& body, int n,
+                          const int32_t* count, const int32_t* size, const unsigned char* cur,
+                          const unsigned char* end, bool* noMemory) {
+    *noMemory = false;
+    char* buf = NewBytes(size_t(U));
+    if (buf == nullptr) {
+        *noMemory = true;
+        return nullptr;
+    }
+    std::memset(buf, 0, size_t(headSize));
+    std::memcpy(buf, head, headBytes);
+    size_t filled = 0;
+    if (!ReadSets(body, n, count, size, cur, end, reinterpret_cast<unsigned char*>(buf) + headSize, &filled)) {
+        delete[] buf;
+        return nullptr;
+    }
+    std::memset(buf + size_t(headSize) + filled, 0, size_t(U) - size_t(headSize) - filled);
+    return buf;
 }
 
 }  // namespace krmkt

@@ -36,7 +36,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
+#include "RecordSet.h"
 #include "RowLayout.h"
 
 namespace kr {
@@ -47,9 +49,9 @@ namespace detail {
 template <>
 struct Prim<uint32_t> {
     static constexpr int kMax = PACKCORE_MAX_UINT32;
-    static int Put(unsigned char* d, uint32_t v, int) { return PackCore_Quick_Encode_UINT32(d, v); }
-    static int Get(const unsigned char* s, const unsigned char* e, uint32_t* v, int) {
-        return PackCore_Quick_Decode_UINT32(s, e, v);
+    static KR_ROW_INLINE int Put(unsigned char* d, uint32_t v, int) { return packcore::EncodeUInt32(d, v); }
+    static KR_ROW_INLINE int Get(const unsigned char* s, const unsigned char* e, uint32_t* v, int) {
+        return packcore::DecodeUInt32(s, e, v);
     }
 };
 
@@ -92,45 +94,78 @@ struct Ladder {
     static constexpr int kMaxWire = N * PACKCORE_MAX_UINT32;
 
     using L = detail::Prim<uint32_t>;
-    static uint32_t At(const unsigned char* row, int off) { return detail::Load<uint32_t>(row + off); }
+    static KR_ROW_INLINE uint32_t At(const unsigned char* row, int off) { return detail::Load<uint32_t>(row + off); }
     // Prediction of level k of row, from the levels of row before it.
     template <bool First>
-    static uint32_t Predict(const unsigned char* row, const unsigned char* prev, int k) {
+    static KR_ROW_INLINE uint32_t Predict(const unsigned char* row, const unsigned char* prev, int k) {
         const uint32_t x = At(row, X);
         if (k == 0) return First ? x : x + (At(prev, Off) - At(prev, X));
         if (k == 1) return 2u * At(row, Off) - x;
         return 2u * At(row, Off + 4 * (k - 1)) - At(row, Off + 4 * (k - 2));
     }
-    template <bool First>
-    static void Enc(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
-        const uint32_t x = At(row, X);
-        for (int k = 0; k < N; ++k) {
-            const uint32_t v = At(row, Off + 4 * k);
-            if (v != Predict<First>(row, prev, k)) Wrote(w, L::Put(w.cur, v - x, 0));
-            ++w.bit;
-        }
+    static constexpr bool kFixedBits = true;
+
+    // Level k, its bit B + k (or the running index).
+    template <bool First, int B, int k>
+    static KR_ROW_INLINE void EncLevel(const unsigned char* row, const unsigned char* prev, RowWriter& w,
+                                       uint32_t x) {
+        const uint32_t v = At(row, Off + 4 * k);
+        if (v != Predict<First>(row, prev, k)) detail::MarkWritten<detail::BitOf<B, k>()>(w, L::Put(w.cur, v - x, 0));
+        detail::EndField<B>(w);
     }
-    template <bool First>
-    static bool Dec(unsigned char* out, const unsigned char* prev, RowReader& r) {
-        const uint32_t x = At(out, X);
-        for (int k = 0; k < N; ++k) {
-            if (r.Stop()) return false;
-            uint32_t v;
-            if (ReadPresenceBit(r)) {
-                uint32_t d = 0;
-                if (!r.Took(L::Get(r.cur, r.end, &d, 0))) return false;
-                v = x + d;
-            } else {
-                v = Predict<First>(out, prev, k);
-            }
-            detail::Store<uint32_t>(out + Off + 4 * k, v);
+    template <bool First, int B, int k>
+    static KR_ROW_INLINE bool DecLevel(unsigned char* out, const unsigned char* prev, RowReader& r,
+                                       const unsigned char* bm, uint32_t x) {
+        if (detail::Stopped<B>(r)) return false;
+        uint32_t v;
+        if (detail::Present<detail::BitOf<B, k>()>(r, bm)) {
+            uint32_t d = 0;
+            if (!r.Took(L::Get(r.cur, r.end, &d, 0))) return false;
+            v = x + d;
+        } else {
+            v = Predict<First>(out, prev, k);
         }
+        detail::Store<uint32_t>(out + Off + 4 * k, v);
         return true;
     }
-    static void EncFirst(const unsigned char* row, RowWriter& w) { Enc<true>(row, nullptr, w); }
-    static void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) { Enc<false>(row, prev, w); }
-    static bool DecFirst(unsigned char* out, RowReader& r) { return Dec<true>(out, nullptr, r); }
-    static bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) { return Dec<false>(out, prev, r); }
+    template <bool First, int B, int... k>
+    static KR_ROW_INLINE void Enc(const unsigned char* row, const unsigned char* prev, RowWriter& w,
+                                  std::integer_sequence<int, k...>) {
+        const uint32_t x = At(row, X);
+        (EncLevel<First, B, k>(row, prev, w, x), ...);
+    }
+    template <bool First, int B, int... k>
+    static KR_ROW_INLINE bool Dec(unsigned char* out, const unsigned char* prev, RowReader& r,
+                                  const unsigned char* bm, std::integer_sequence<int, k...>) {
+        const uint32_t x = At(out, X);
+        return (DecLevel<First, B, k>(out, prev, r, bm, x) && ...);
+    }
+    using Levels = std::make_integer_sequence<int, N>;
+    template <int B = -1>
+    static KR_ROW_INLINE void EncFirstAt(const unsigned char* row, RowWriter& w) {
+        Enc<true, B>(row, nullptr, w, Levels());
+    }
+    template <int B = -1>
+    static KR_ROW_INLINE void EncNextAt(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
+        Enc<false, B>(row, prev, w, Levels());
+    }
+    template <int B = -1>
+    static KR_ROW_INLINE bool DecFirstAt(unsigned char* out, RowReader& r, const unsigned char* bm) {
+        return Dec<true, B>(out, nullptr, r, bm, Levels());
+    }
+    template <int B = -1>
+    static KR_ROW_INLINE bool DecNextAt(unsigned char* out, const unsigned char* prev, RowReader& r,
+                                        const unsigned char* bm) {
+        return Dec<false, B>(out, prev, r, bm, Levels());
+    }
+    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) { EncFirstAt<-1>(row, w); }
+    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
+        EncNextAt<-1>(row, prev, w);
+    }
+    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) { return DecFirstAt<-1>(out, r, nullptr); }
+    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
+        return DecNextAt<-1>(out, prev, r, nullptr);
+    }
     static void TestFill(unsigned char* row, int mode, uint64_t& s) {
         for (int k = 0; k < N; ++k)
             detail::Store<uint32_t>(row + Off + 4 * k, mode == 0 ? 0u : uint32_t(detail::NextRandom(s) % 5 ? 10000u + 10u * k : 0u));
@@ -144,17 +179,36 @@ struct Flag {
     static constexpr int kBits = 1;
     static constexpr int kEncBits = 1;
     static constexpr int kMaxWire = 0;
-    static void EncFirst(const unsigned char* row, RowWriter& w) {
-        if (row[Off] != 0) SetPresenceBit(w, w.bit);
-        ++w.bit;
+    static constexpr bool kFixedBits = true;
+
+    template <int B = -1>
+    static KR_ROW_INLINE void EncFirstAt(const unsigned char* row, RowWriter& w) {
+        if (row[Off] != 0) detail::MarkPresent<B>(w);
+        detail::EndField<B>(w);
     }
-    static void EncNext(const unsigned char* row, const unsigned char*, RowWriter& w) { EncFirst(row, w); }
-    static bool DecFirst(unsigned char* out, RowReader& r) {
-        if (r.Stop()) return false;
-        out[Off] = ReadPresenceBit(r) ? 1 : 0;
+    template <int B = -1>
+    static KR_ROW_INLINE void EncNextAt(const unsigned char* row, const unsigned char*, RowWriter& w) {
+        EncFirstAt<B>(row, w);
+    }
+    template <int B = -1>
+    static KR_ROW_INLINE bool DecFirstAt(unsigned char* out, RowReader& r, const unsigned char* bm) {
+        if (detail::Stopped<B>(r)) return false;
+        out[Off] = detail::Present<B>(r, bm) ? 1 : 0;
         return true;
     }
-    static bool DecNext(unsigned char* out, const unsigned char*, RowReader& r) { return DecFirst(out, r); }
+    template <int B = -1>
+    static KR_ROW_INLINE bool DecNextAt(unsigned char* out, const unsigned char*, RowReader& r,
+                                        const unsigned char* bm) {
+        return DecFirstAt<B>(out, r, bm);
+    }
+    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) { EncFirstAt<-1>(row, w); }
+    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
+        EncNextAt<-1>(row, prev, w);
+    }
+    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) { return DecFirstAt<-1>(out, r, nullptr); }
+    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
+        return DecNextAt<-1>(out, prev, r, nullptr);
+    }
     static void TestFill(unsigned char* row, int mode, uint64_t& s) {
         row[Off] = mode == 0 ? 0 : static_cast<unsigned char>(detail::NextRandom(s) & 1);
     }
@@ -168,33 +222,33 @@ struct Block {
     static constexpr int kEncBits = 1;
     static constexpr int kMaxWire = PACKCORE_MAX_UINT32 + kBlockBytes;
 
-    static int Length(const unsigned char* row) {
+    static KR_ROW_INLINE int Length(const unsigned char* row) {
         const int32_t n = detail::Load<int32_t>(row + LenOff);
         return n < 0 ? 0 : (n > kBlockBytes ? kBlockBytes : n);
     }
-    static void EncFirst(const unsigned char* row, RowWriter& w) {
+    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) {
         const int n = Length(row);
-        const int pw = PackCore_Quick_Encode_UINT32(w.cur, static_cast<uint32_t>(n));
-        Wrote(w, pw + PackCore_Quick_Encode_BinaryStr(w.cur + pw, row + Off, n));
+        const int pw = packcore::EncodeUInt32(w.cur, static_cast<uint32_t>(n));
+        Wrote(w, pw + packcore::EncodeBinaryStr(w.cur + pw, row + Off, n));
         ++w.bit;
     }
-    static void EncNext(const unsigned char* row, const unsigned char*, RowWriter& w) { EncFirst(row, w); }
-    static bool DecFirst(unsigned char* out, RowReader& r) {
+    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char*, RowWriter& w) { EncFirst(row, w); }
+    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) {
         if (r.Stop()) return false;
         if (!ReadPresenceBit(r)) {
             std::memset(out + Off, 0, kBlockBytes);
             return true;
         }
         uint32_t n = 0;
-        if (!r.Took(PackCore_Quick_Decode_UINT32(r.cur, r.end, &n))) return false;
+        if (!r.Took(packcore::DecodeUInt32(r.cur, r.end, &n))) return false;
         if (n > static_cast<uint32_t>(kBlockBytes) || n > static_cast<uint32_t>(r.Remaining())) {
             r.error = kRowMalformed;
             return false;
         }
         std::memset(out + Off + n, 0, kBlockBytes - n);
-        return r.Took(PackCore_Quick_Decode_BinaryStr(r.cur, r.end, out + Off, static_cast<int>(n)));
+        return r.Took(packcore::DecodeBinaryStr(r.cur, r.end, out + Off, static_cast<int>(n)));
     }
-    static bool DecNext(unsigned char* out, const unsigned char*, RowReader& r) { return DecFirst(out, r); }
+    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char*, RowReader& r) { return DecFirst(out, r); }
     static void TestFill(unsigned char* row, int mode, uint64_t& s) {
         const int n = mode == 0 ? 0 : static_cast<int>(detail::NextRandom(s) % 64);
         std::memset(row + Off, 0, kBlockBytes);
@@ -213,23 +267,53 @@ struct Status {
     static constexpr int kEncBits = 9;
     static constexpr int kMaxWire = 8 * PACKCORE_MAX_CHAR + detail::Prim<T>::kMax;
 
-    static void EncFirst(const unsigned char* row, RowWriter& w) {
-        for (int i = 0; i < 8; ++i) Chars::EncFirst(row + Off + i, w);
-        Tail::EncFirst(row + Off, w);
+    static constexpr bool kFixedBits = true;
+    using Eight = std::make_integer_sequence<int, 8>;
+
+    template <int B, int... i>
+    static KR_ROW_INLINE void EncChars(const unsigned char* row, const unsigned char* prev, RowWriter& w,
+                                       std::integer_sequence<int, i...>) {
+        if (prev != nullptr) {
+            (Chars::template EncNextAt<detail::BitOf<B, i>()>(row + Off + i, prev + Off + i, w), ...);
+        } else {
+            (Chars::template EncFirstAt<detail::BitOf<B, i>()>(row + Off + i, w), ...);
+        }
     }
-    static void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
-        for (int i = 0; i < 8; ++i) Chars::EncNext(row + Off + i, prev + Off + i, w);
-        Tail::EncNext(row + Off, prev + Off, w);
+    template <int B, int... i>
+    static KR_ROW_INLINE bool DecChars(unsigned char* out, const unsigned char* prev, RowReader& r,
+                                       const unsigned char* bm, std::integer_sequence<int, i...>) {
+        if (prev != nullptr)
+            return (Chars::template DecNextAt<detail::BitOf<B, i>()>(out + Off + i, prev + Off + i, r, bm) && ...);
+        return (Chars::template DecFirstAt<detail::BitOf<B, i>()>(out + Off + i, r, bm) && ...);
     }
-    static bool DecFirst(unsigned char* out, RowReader& r) {
-        for (int i = 0; i < 8; ++i)
-            if (!Chars::DecFirst(out + Off + i, r)) return false;
-        return Tail::DecFirst(out + Off, r);
+    template <int B = -1>
+    static KR_ROW_INLINE void EncFirstAt(const unsigned char* row, RowWriter& w) {
+        EncChars<B>(row, nullptr, w, Eight());
+        Tail::template EncFirstAt<detail::BitOf<B, 8>()>(row + Off, w);
     }
-    static bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
-        for (int i = 0; i < 8; ++i)
-            if (!Chars::DecNext(out + Off + i, prev + Off + i, r)) return false;
-        return Tail::DecNext(out + Off, prev + Off, r);
+    template <int B = -1>
+    static KR_ROW_INLINE void EncNextAt(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
+        EncChars<B>(row, prev, w, Eight());
+        Tail::template EncNextAt<detail::BitOf<B, 8>()>(row + Off, prev + Off, w);
+    }
+    template <int B = -1>
+    static KR_ROW_INLINE bool DecFirstAt(unsigned char* out, RowReader& r, const unsigned char* bm) {
+        return DecChars<B>(out, nullptr, r, bm, Eight()) &&
+               Tail::template DecFirstAt<detail::BitOf<B, 8>()>(out + Off, r, bm);
+    }
+    template <int B = -1>
+    static KR_ROW_INLINE bool DecNextAt(unsigned char* out, const unsigned char* prev, RowReader& r,
+                                        const unsigned char* bm) {
+        return DecChars<B>(out, prev, r, bm, Eight()) &&
+               Tail::template DecNextAt<detail::BitOf<B, 8>()>(out + Off, prev + Off, r, bm);
+    }
+    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) { EncFirstAt<-1>(row, w); }
+    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
+        EncNextAt<-1>(row, prev, w);
+    }
+    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) { return DecFirstAt<-1>(out, r, nullptr); }
+    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
+        return DecNextAt<-1>(out, prev, r, nullptr);
     }
     static void TestFill(unsigned char* row, int mode, uint64_t& s) {
         for (int i = 0; i < 8; ++i) row[Off + i] = mode == 0 ? 0 : static_cast<unsigned char>(detail::NextRandom(s));
@@ -243,12 +327,12 @@ struct Ordered {
     static constexpr int kBits = (0 + ... + F::kBits);
     static constexpr int kEncBits = (0 + ... + F::kEncBits);
     static constexpr int kMaxWire = (0 + ... + F::kMaxWire);
-    static void EncFirst(const unsigned char* row, RowWriter& w) { (F::EncFirst(row, w), ...); }
-    static void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
+    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) { (F::EncFirst(row, w), ...); }
+    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
         (F::EncNext(row, prev, w), ...);
     }
-    static bool DecFirst(unsigned char* out, RowReader& r) { return (F::DecFirst(out, r) && ...); }
-    static bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
+    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) { return (F::DecFirst(out, r) && ...); }
+    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
         return (F::DecNext(out, prev, r) && ...);
     }
     static void TestFill(unsigned char* row, int mode, uint64_t& s) { (F::TestFill(row, mode, s), ...); }
@@ -270,45 +354,21 @@ constexpr size_t WorstRow() {
 // Record sets: a raw int32 field-count word (0 while the set has no row), then
 // each row behind its length prefix, coded against the row before it.
 
-// Writes count rows taken at stride bytes from rows. prefixWidth carries the
-// width of the last prefix (a row's prefix slot starts at that width). The
-// buffer must hold 4 + count * WorstRow<Lay>() bytes at cur.
+// Writes a set of count rows taken at stride bytes from rows. prefixWidth
+// carries the width of the last prefix (a row's prefix slot starts at that
+// width). The buffer must hold 4 + count * WorstRow<Lay>() bytes at cur.
 template <class Lay>
 unsigned char* EncodeSet(unsigned char* cur, const char* rows, int32_t count, int32_t stride, int& prefixWidth) {
-    unsigned char* word = cur;
-    PutWord(word, 0);
-    cur += 4;
-    const char* prev = nullptr;
-    for (int32_t i = 0; i < count; ++i) {
-        const char* row = rows + size_t(i) * size_t(stride);
-        unsigned char* slot = cur;
-        unsigned char* c = slot + prefixWidth;
-        int len = 0;
-        Lay::Encode(row, prev, &c, &len, word);
-        prefixWidth = FinishPrefixedRow(slot, prefixWidth, len);
-        cur = slot + prefixWidth + len;
-        prev = row;
-    }
-    return cur;
+    return PutSet(cur, rows, count, size_t(stride), prefixWidth, LayoutRows<Lay>());
 }
 
-// Reads a set of count rows into out at stride bytes (stride >= Extent).
-// False when the frame ends early or a row runs past its prefix.
+// Reads a set of count rows into out at stride bytes (stride >= Extent), each
+// row cleared before it is decoded. False when the frame ends early or a row
+// runs past its prefix.
 template <class Lay>
 bool DecodeSet(const unsigned char*& cur, const unsigned char* end, unsigned char* out, int32_t count,
                int32_t stride) {
-    int32_t fc;
-    if (!ReadWord(cur, end, &fc)) return false;
-    const unsigned char* prev = nullptr;
-    for (int32_t i = 0; i < count; ++i) {
-        const unsigned char* row;
-        int len;
-        if (!NextPrefixedRow(cur, end, &row, &len)) return false;
-        unsigned char* dst = out + size_t(i) * size_t(stride);
-        if (Lay::Decode(dst, prev, row, len, fc) != 0) return false;
-        prev = dst;
-    }
-    return true;
+    return TakeSet(cur, end, out, count, size_t(stride), Cleared(LayoutRows<Lay>(), size_t(stride)));
 }
 
 }  // namespace krmkt

@@ -654,3 +654,36 @@ TEST(FeedAnswer, BlockLengthsAreBoundedByTheBlockAndTheRow) {
     past.resize(past.size() + 9, 1);
     EXPECT_EQ(kRowMalformed, feed::FileBlock::Decode(back.get(), nullptr, past.data(), int(past.size()), 2));
 }
+
+// ---------------------------------------------------------------------------
+// Announced sizes
+
+TEST(FeedMalformed, FramesThatAnnounceMoreThanTheirRowsAreRefused) {
+    const int rec = int(sizeof(KRMD_struOptionPrice));
+    // A 1104 answer head and `rows` empty rows behind it (every field absent).
+    auto frame = [](int32_t U, int count, int size, int rows) {
+        std::vector<char> f = RawFrame<feed::AnsHead>(AnsHead(1104, 1, {{count, size}}), U, 20);
+        const char word[4] = {46, 0, 0, 0};
+        f.insert(f.end(), word, word + 4);
+        f.insert(f.end(), size_t(rows), 0);
+        return f;
+    };
+    struct Case {
+        const char* what;
+        std::vector<char> frame;
+        int rc;
+        int outLen;
+    } cases[] = {
+        {"rows as announced", frame(205 + 2 * rec, 2, rec, 2), 0, 205 + 2 * rec},
+        {"U above the rows", frame(205 + 2 * rec + 64, 2, rec, 2), -4, 0},
+        {"count beyond the frame's bytes", frame(205 + 100000 * rec, 100000, rec, 2), -4, 0},
+        {"row size beyond what the decoder fills", frame(205 + 2 * 1000000, 2, 1000000, 2), -4, 0},
+        {"U of the head alone", frame(205, 100000, rec, 0), 1, 205},
+    };
+    for (const Case& c : cases) {
+        Frame r;
+        EXPECT_EQ(c.rc, KRMDCenter_AnsData_Decompress(&r.p, &r.len, c.frame.data(), int(c.frame.size()))) << c.what;
+        EXPECT_EQ(c.outLen, r.len) << c.what;
+        EXPECT_EQ(c.outLen != 0, r.p != nullptr) << c.what;
+    }
+}

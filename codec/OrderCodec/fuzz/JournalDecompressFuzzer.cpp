@@ -28,27 +28,32 @@ struct Memory {
 
 constexpr int kCapacity = 1 << 17;
 
-// Reads entries until the input ends or an entry fails.
+// Reads entries until the input ends or an entry fails. Each entry's buffer is sized from its heads: the
+// heads are read into room for the largest heads an entry may have, the record into room for the record
+// size its request head gives.
 std::vector<Buf> ReadAll(const Buf& in) {
     std::vector<Buf> entries;
     Memory m;
     const char* p = in.data();
     const char* end = in.data() + in.size();
     while (p < end && entries.size() < 64) {
-        Buf entry(kCapacity, 0);
+        Buf entry(KR_JOURNAL_MAX_HEADS);
         char* out = entry.data();
         int produced = 0;
         if (TradeJournal_Head_Decompress(&out, &produced, &p, m.Prev(), m.words, static_cast<int>(end - p),
-                                         kCapacity) != 0)
+                                         KR_JOURNAL_MAX_HEADS) != 0)
             break;
         const int heads = produced;
         KR_struTradeFrameHead head;
         std::memcpy(&head, entry.data() + heads - static_cast<int>(sizeof head), sizeof head);
+        if (head.nRecSize < 0 || head.nRecSize > kCapacity - heads) break;
+        entry.resize(static_cast<size_t>(heads + head.nRecSize));
+        out = entry.data() + heads;
         auto& last = m.last[head.nFunNo];
         // The previous record must hold the bytes the decoder compares with.
         if (!last.first.empty() && static_cast<int>(last.first.size()) < head.nRecSize) break;
         if (TradeJournal_Data_Decompress(&out, &produced, &head, &p, last.first.empty() ? nullptr : last.first.data(),
-                                         &last.second, static_cast<int>(end - p), kCapacity - heads) != 0)
+                                         &last.second, static_cast<int>(end - p), head.nRecSize) != 0)
             break;
         m.prevJournal.assign(entry.data(), entry.data() + sizeof(CTradeJournalInfo));
         m.prevRequest.assign(entry.data() + heads - sizeof head, entry.data() + heads);

@@ -32,6 +32,8 @@ struct SetCoder {
     int decodeExtent;  // bytes of each record the decoder writes
     int maxRow;        // worst-case width of one row, bitmap included
     int bareFields;    // field count of the bare rows (encode null)
+    int recordSize;    // bytes of the record the decoder fills; 0: as large as the head says (no decoder, or
+                       // one that takes the record size)
 };
 
 // A body: one set for requests, up to three for answers.
@@ -41,9 +43,9 @@ struct BodyShape {
 };
 
 // The body coders. Compress: writes the body at cursor, advances it and adds every byte to frameLength;
-// returns 0. Decompress: reads the body from [body, end) into dest (the result from the head size on,
-// zero-filled, sized by the frame reader for the head's counts and sizes); returns 0, or -1 when a row or a
-// field-count word runs past end or a row is malformed.
+// returns 0. Decompress: reads the body from [body, end) into dest (the result from the head size on, sized
+// by the frame reader for the head's counts and sizes) and leaves every byte of it that no row fills zero;
+// returns 0, or -1 when a row or a field-count word runs past end or a row is malformed.
 using ReqBodyEncoder = int (*)(unsigned char*& cursor, int& frameLength, const KR_struTradeFrameHead& head,
                                const char* records);
 using ReqBodyDecoder = int (*)(const unsigned char* body, const unsigned char* end, unsigned char* dest,

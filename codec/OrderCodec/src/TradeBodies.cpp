@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "RecordSet.h"
 #include "TradeCodec.h"
 #include "TradeInlineCoders.h"
 #include "TradeRecComboMarginCoders.h"
@@ -40,66 +41,47 @@ constexpr int Extent() {
     return L::kFields == 0 ? 0 : L::kPlacement.off[L::kFields - 1] + L::kPlacement.wid[L::kFields - 1];
 }
 
-// Writes count rows of one set behind its field-count word at word. W is the width of the prefix written
-// last in this body (1 before the first row).
-void WriteRows(const SetCoder& s, unsigned char* word, unsigned char*& p, int& frameLength, const char* records,
-               int count, int size, int& W) {
-    const char* prev = nullptr;
-    for (int i = 0; i < count; ++i) {
-        const char* rec = records != nullptr ? records + static_cast<ptrdiff_t>(i) * size : nullptr;
-        unsigned char* slot = p;
-        unsigned char* c = slot + W;
-        int rowLen = 0;
-        if (s.encode != nullptr) {
-            s.encode(rec, prev, &c, &rowLen, word);
-        } else {
-            PutWord(word, s.bareFields);
-            RowWriter w = BeginRow(c, s.bareFields);
-            rowLen = w.len;
-        }
-        const int width = FinishPrefixedRow(slot, W, rowLen);
-        p = slot + width + rowLen;
-        frameLength += width + rowLen;
-        W = width;
-        prev = rec;
+// Codes one row of a set: by the set's encoder, or as a bare bitmap whose array is not read.
+struct SetRowCoder {
+    const SetCoder& s;
+    int size;
+    int operator()(const void* rec, const void* prev, unsigned char** c, int* rowLen, void* word) const {
+        if (s.encode != nullptr) return s.encode(rec, prev, c, rowLen, word);
+        PutWord(word, s.bareFields);
+        *rowLen = BeginRow(*c, s.bareFields).len;
+        *c += *rowLen;
+        return 0;
     }
+    int operator()(void* out, const void* prev, const unsigned char* row, int rowLen, int fieldCount) const {
+        if (s.decodeSized != nullptr) return s.decodeSized(out, prev, row, rowLen, fieldCount, size);
+        if (s.decode != nullptr) return s.decode(out, prev, row, rowLen, fieldCount);
+        return 0;
+    }
+};
+
+// Writes one set (its field-count word and count rows) at p. W is the width of the prefix written last in
+// this body (1 before the first row).
+void WriteSet(const SetCoder& s, unsigned char*& p, int& frameLength, const char* records, int count, int size,
+              int& W) {
+    unsigned char* start = p;
+    p = PutSet(p, s.encode != nullptr ? records : nullptr, count > 0 ? count : 0, static_cast<size_t>(size), W,
+               SetRowCoder{s, size});
+    frameLength += static_cast<int>(p - start);
 }
 
-// Reads one set: its field-count word and count rows into dest at a stride of size.
-bool ReadRows(const SetCoder& s, const unsigned char*& p, const unsigned char* end, unsigned char* dest, int count,
-              int size) {
-    int32_t fieldCount = 0;
-    if (!ReadWord(p, end, &fieldCount)) return false;
-    const unsigned char* prev = nullptr;
-    for (int i = 0; i < count; ++i) {
-        const unsigned char* row = nullptr;
-        int rowLen = 0;
-        if (!NextPrefixedRow(p, end, &row, &rowLen)) return false;
-        unsigned char* out = dest + static_cast<ptrdiff_t>(i) * size;
-        int r = 0;
-        if (s.decodeSized != nullptr) {
-            r = s.decodeSized(out, prev, row, rowLen, fieldCount, size);
-        } else if (s.decode != nullptr) {
-            r = s.decode(out, prev, row, rowLen, fieldCount);
-        }
-        if (r < 0) return false;
-        prev = out;
-    }
-    return true;
+// Reads one set: its field-count word and count rows into dest at a stride of size, each row cleared before
+// it is decoded.
+bool ReadSet(const SetCoder& s, const unsigned char*& p, const unsigned char* end, unsigned char* dest, int count,
+             int size) {
+    return TakeSet(p, end, dest, count, static_cast<size_t>(size), Cleared(SetRowCoder{s, size}, static_cast<size_t>(size)));
 }
 
 }  // namespace
 
 int CompressReqBody(const BodyShape& shape, unsigned char*& cursor, int& frameLength,
                     const KR_struTradeFrameHead& head, const char* records) {
-    unsigned char* word = cursor;
-    PutWord(word, 0);
-    unsigned char* p = cursor + 4;
-    frameLength += 4;
     int W = 1;
-    const int count = head.nRecCount;
-    if (count > 0) WriteRows(shape.set[0], word, p, frameLength, records, count, head.nRecSize, W);
-    cursor = p;
+    WriteSet(shape.set[0], cursor, frameLength, records, head.nRecCount, head.nRecSize, W);
     return 0;
 }
 
@@ -108,35 +90,31 @@ int DecompressReqBody(const BodyShape& shape, const unsigned char* body, const u
     const int count = head.nRecCount;
     if (count <= 0) return 0;
     const unsigned char* p = body;
-    return ReadRows(shape.set[0], p, end, dest, count, head.nRecSize) ? 0 : -1;
+    return ReadSet(shape.set[0], p, end, dest, count, head.nRecSize) ? 0 : -1;
 }
 
 int CompressAnsBody(const BodyShape& shape, unsigned char*& cursor, int& frameLength,
                     const KR_struTradeAnsFrameHead& head, const char* set1, const char* set2, const char* set3) {
     const char* arrays[3] = {set1, set2, set3};
-    unsigned char* p = cursor;
     int W = 1;
     const int sets = std::min(static_cast<int>(head.setCount), shape.sets);
-    for (int k = 0; k < sets; ++k) {
-        unsigned char* word = p;
-        PutWord(word, 0);
-        p += 4;
-        frameLength += 4;
-        const int count = head.rowCount[k];
-        if (count > 0) WriteRows(shape.set[k], word, p, frameLength, arrays[k], count, head.rowSize[k], W);
-    }
-    cursor = p;
+    for (int k = 0; k < sets; ++k) WriteSet(shape.set[k], cursor, frameLength, arrays[k], head.rowCount[k], head.rowSize[k], W);
     return 0;
 }
 
 int DecompressAnsBody(const BodyShape& shape, const unsigned char* body, const unsigned char* end,
                       unsigned char* dest, const KR_struTradeAnsFrameHead& head) {
     const unsigned char* p = body;
-    const int sets = std::min(static_cast<int>(head.setCount), shape.sets);
-    for (int k = 0; k < sets; ++k) {
+    const int announced = std::min(static_cast<int>(head.setCount), 3);
+    const int sets = std::min(announced, shape.sets);
+    for (int k = 0; k < announced; ++k) {
         const int count = head.rowCount[k] > 0 ? head.rowCount[k] : 0;
         const int size = head.rowSize[k];
-        if (!ReadRows(shape.set[k], p, end, dest, count, size)) return -1;
+        if (k >= sets) {
+            std::memset(dest, 0, static_cast<size_t>(count) * static_cast<size_t>(size));  // not on the wire
+        } else if (!ReadSet(shape.set[k], p, end, dest, count, size)) {
+            return -1;
+        }
         dest += static_cast<ptrdiff_t>(count) * size;
     }
     return 0;
@@ -154,14 +132,14 @@ namespace inl = kr::trade;
 // A set coded by a family's record coder pair.
 #define KR_REC(S)                                                                                      \
     (SetCoder{&Encode##S, &Decode##S, nullptr, Extent<rec::Layout##S>(), Extent<rec::Layout##S>(), \
-              rec::Layout##S::kMaxEncoded, 0})
+              rec::Layout##S::kMaxEncoded, 0, rec::Layout##S::kRecordSize})
 // A set coded by the body coder itself.
 #define KR_INL(S)                                                                                              \
     (SetCoder{&EncodeInline##S, &DecodeInline##S, nullptr, Extent<inl::Inline##S>(), Extent<inl::Inline##S>(), \
-              inl::Inline##S::kMaxEncoded, 0})
+              inl::Inline##S::kMaxEncoded, 0, inl::Inline##S::kRecordSize})
 // Encoder and decoder from different places, over the same field list.
 #define KR_MIX(ENC, ENCL, DEC, DECL) \
-    (SetCoder{&ENC, &DEC, nullptr, Extent<ENCL>(), Extent<DECL>(), ENCL::kMaxEncoded, 0})
+    (SetCoder{&ENC, &DEC, nullptr, Extent<ENCL>(), Extent<DECL>(), ENCL::kMaxEncoded, 0, DECL::kRecordSize})
 
 #define KR_REQ_COMPRESS(N, SETC)                                                          \
     static const BodyShape kReqEnc##N = {1, {SETC}};                                      \
@@ -195,9 +173,9 @@ namespace inl = kr::trade;
 // The login: five fields written here; the family's decoder also knows three further fields of the record
 // and restores them only when the field-count word announces them.
 KR_REQ_COMPRESS(110100, (SetCoder{&EncodeInlineReq110100, nullptr, nullptr, Extent<inl::InlineReq110100>(), 0,
-                                  inl::InlineReq110100::kMaxEncoded, 0}))
+                                  inl::InlineReq110100::kMaxEncoded, 0, 0}))
 KR_REQ_DECOMPRESS(110100, (SetCoder{nullptr, nullptr, &DecodeTradeReq110100, 0, rec::kLoginReqCodedSize,
-                                    rec::LayoutTradeReq110100::kMaxEncoded, 0}))
+                                    rec::LayoutTradeReq110100::kMaxEncoded, 0, 0}))
 KR_REQ_BODY(110101, KR_INL(Req110101))
 KR_REQ_BODY(110102, KR_INL(Req110102))
 KR_REQ_BODY(110103, KR_INL(Req110103))
@@ -268,7 +246,7 @@ KR_REQ_BODY(999999, KR_INL(Req999999))
 // The login: the account block, the shareholder accounts in the layout of 110300, and a third set of bare
 // rows (field-count word 10, no field) whose array is never read.
 KR_ANS_BODY_SHAPE(110100, (BodyShape{3, {KR_REC(TradeAns110100), KR_REC(TradeAns110300),
-                                         SetCoder{nullptr, nullptr, nullptr, 0, 0, kr::row::BitmapBytes(10), 10}}}))
+                                         SetCoder{nullptr, nullptr, nullptr, 0, 0, kr::row::BitmapBytes(10), 10, 0}}}))
 KR_ANS_BODY(110101, KR_INL(Ans110101))
 KR_ANS_BODY(110102, KR_INL(Ans110102))
 KR_ANS_BODY(110103, KR_INL(Ans110103))
@@ -436,7 +414,7 @@ struct NumberList {
 const JournalCoder kJournalTable[] = {
     JournalCoder{110100, SetCoder{&EncodeTradeReq110100, nullptr, &DecodeTradeReq110100,
                                   Extent<rec::LayoutTradeReq110100Coded>(), rec::kLoginReqCodedSize,
-                                  rec::LayoutTradeReq110100Coded::kMaxEncoded, 0}},
+                                  rec::LayoutTradeReq110100Coded::kMaxEncoded, 0, 0}},
     KR_JNL(110101, 110101), KR_JNL(110102, 110102), KR_JNL(110103, 110103), KR_JNL(110200, 110200),
     KR_JNL(110201, 110201), KR_JNL(110202, 110202), KR_JNL(110300, 110103), KR_JNL(110301, 110301),
     KR_JNL(110302, 110302), KR_JNL(110303, 110303), KR_JNL(110304, 110303), KR_JNL(110305, 110303),

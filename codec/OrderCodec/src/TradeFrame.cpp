@@ -1,4 +1,5 @@
 // The four frame operations of the trade codec.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -36,6 +37,26 @@ bool SetWritable(const SetCoder& s, int32_t count, int32_t size) {
     if (count <= 0) return true;
     if (s.decode == nullptr && s.decodeSized == nullptr) return true;  // stepped over
     return size >= s.decodeExtent;
+}
+
+// The most a frame can fill behind its head: per record set at most one row for each byte left behind the
+// head row (a coded row takes at least its one-byte prefix), each row as large as the set's decoder fills
+// (as the head says where the number has no decoder for the set, or its decoder takes any size). A set that
+// the number's body does not carry on the wire is never sent, so its rows (zero) are taken as announced.
+int64_t FillableRows(int sets, const int32_t* counts, const int32_t* sizes, const BodyShape* shape, int64_t left) {
+    int64_t total = 0;
+    for (int k = 0; k < sets; ++k) {
+        const bool carried = shape == nullptr || k < shape->sets;
+        const int64_t rows = !carried || counts[k] < left ? counts[k] : left;
+        int64_t size = sizes[k];
+        if (shape != nullptr && k < shape->sets) {
+            const SetCoder& s = shape->set[k];
+            const int64_t filled = s.recordSize > s.decodeExtent ? s.recordSize : s.decodeExtent;
+            if (s.recordSize > 0 && size > filled) size = filled;
+        }
+        if (rows > 0 && size > 0) total += rows * size;
+    }
+    return total;
 }
 
 // Allocates the frame buffer of bytes bytes; zeroes the reserve.
@@ -84,8 +105,11 @@ int ReadHeadRow(const char* frame, int frameLength, int headFields, int32_t* U, 
     return KR_TRADE_OK;
 }
 
+constexpr int64_t kFrameSlack = 8;
+constexpr int64_t kUncheckedRows = 64 * 1024;
+
 // Allocates the frame buffer (the larger of the usual allowance and the worst case of the coding), writes
-// U, the head row and the body, and zeroes the rest of the buffer.
+// U, the head row and the body, and zeroes a few bytes behind the frame.
 template <class EncodeHead, class EncodeBody>
 int EmitFrame(char** buffer, int* frameLength, int reserve, int64_t U, int64_t worst, int64_t allowance,
               EncodeHead encodeHead, EncodeBody encodeBody) {
@@ -96,8 +120,9 @@ int EmitFrame(char** buffer, int* frameLength, int reserve, int64_t U, int64_t w
     int length = 0;
     unsigned char* cursor = WriteHeadRow(buf, reserve, static_cast<int32_t>(U), length, encodeHead);
     encodeBody(cursor, length);
+    // A few zero bytes behind the frame, not the whole worst-case room.
     const int64_t used = reserve + static_cast<int64_t>(length);
-    std::memset(buf + used, 0, static_cast<size_t>(bytes - used));
+    std::memset(buf + used, 0, static_cast<size_t>(std::min<int64_t>(bytes - used, kFrameSlack)));
     *buffer = buf;
     *frameLength = length;
     return KR_TRADE_OK;
@@ -106,11 +131,18 @@ int EmitFrame(char** buffer, int* frameLength, int reserve, int64_t U, int64_t w
 // Allocates the U-byte result with the decoded head at 0 and lets the body decoder fill the rows. known:
 // the number has a body decoder or is the one without rows; hasBody: the body decoder is to run.
 template <class DecodeBody>
-int EmitResult(char** result, int* resultLength, int32_t U, const void* head, size_t headBytes, bool headOnly,
-               bool known, bool hasBody, DecodeBody decodeBody) {
+int EmitResult(char** result, int* resultLength, int32_t U, const void* head, size_t headBytes, int32_t headSize,
+               int64_t bodyEnd, bool headOnly, bool known, bool hasBody, DecodeBody decodeBody) {
     char* out = new (std::nothrow) char[static_cast<size_t>(U)];
     if (out == nullptr) return KR_TRADE_E_NOMEM;
-    std::memset(out, 0, static_cast<size_t>(U));
+    // A body decoder leaves no byte of its rows [headSize, bodyEnd) unwritten: only the rest is cleared.
+    const bool bodyFills = !headOnly && known && hasBody;
+    if (bodyFills) {
+        std::memset(out, 0, static_cast<size_t>(headSize));
+        std::memset(out + bodyEnd, 0, static_cast<size_t>(U - bodyEnd));
+    } else {
+        std::memset(out, 0, static_cast<size_t>(U));
+    }
     std::memcpy(out, head, headBytes);
     int status = KR_TRADE_OK;
     if (headOnly) {
@@ -159,41 +191,6 @@ int CompressTradeReq(char** buffer, int* frameLength, int reserve, const KR_stru
         });
 }
 
-int DecompressTradeReq(const char* frame, int frameLength, char** result, int* resultLength) {
-    if (result == nullptr) return KR_TRADE_E_MALFORMED;
-    *result = nullptr;
-    if (resultLength != nullptr) *resultLength = 0;
-    KR_struTradeFrameHead head;
-    std::memset(&head, 0, sizeof head);
-    int32_t U = 0;
-    const unsigned char* body = nullptr;
-    const int r = ReadHeadRow(frame, frameLength, kTradeReqHeadSize, &U, &body,
-                              [&head](const unsigned char* row, int rowLen, int fieldCount) {
-                                  return DecodeTradeReqHead(row, rowLen, fieldCount, &head, nullptr);
-                              });
-    if (r != KR_TRADE_OK || U == 0) return r;
-    const int32_t headSize = head.nHeadSize;
-    const int32_t count = head.nRecCount;
-    const int32_t size = head.nRecSize;
-    if (headSize < kTradeReqHeadSize) return KR_TRADE_E_MALFORMED;  // the rows would lie over the head
-    if (U < headSize) return KR_TRADE_E_SHORT;
-    if (count < 0 || size < 0) return KR_TRADE_E_MALFORMED;
-    const int64_t rows = static_cast<int64_t>(count) * size;
-    const bool headOnly = U == headSize && rows > 0;
-    if (!headOnly && static_cast<int64_t>(headSize) + rows > U) return KR_TRADE_E_MALFORMED;
-
-    const ReqDispatch* d = nullptr;
-    if (!headOnly && head.nFunNo != kNoBodyFunction) {
-        d = FindReqBody(head.nFunNo);
-        if (d != nullptr && !SetWritable(d->decompressShape->set[0], count, size)) return KR_TRADE_E_MALFORMED;
-    }
-
-    const unsigned char* end = reinterpret_cast<const unsigned char*>(frame) + frameLength;
-    return EmitResult(result, resultLength, U, &head, sizeof head, headOnly,
-                      d != nullptr || head.nFunNo == kNoBodyFunction, d != nullptr,
-                      [&](unsigned char* out) { return d->decompress(body, end, out + headSize, head); });
-}
-
 namespace {
 
 // Sum of count x size over the sets the head's set count covers; false when one of them is negative.
@@ -207,6 +204,101 @@ bool AnsRows(const KR_struTradeAnsFrameHead& head, int64_t* rows) {
         *rows += static_cast<int64_t>(count) * size;
     }
     return true;
+}
+
+// What the two decompressors differ in: the head, its decoder, the record sets it announces and the body
+// coder of its function number.
+struct ReqFrame {
+    using Head = KR_struTradeFrameHead;
+    using Dispatch = ReqDispatch;
+    static constexpr int kHeadFields = kTradeReqHeadSize;
+    static int DecodeHead(const unsigned char* row, int rowLen, int fieldCount, Head* head) {
+        return DecodeTradeReqHead(row, rowLen, fieldCount, head, nullptr);
+    }
+    static int32_t HeadSize(const Head& h) { return h.nHeadSize; }
+    static int32_t FunctionNo(const Head& h) { return h.nFunNo; }
+    static bool Rows(const Head& h, int64_t* rows) {
+        if (h.nRecCount < 0 || h.nRecSize < 0) return false;
+        *rows = static_cast<int64_t>(h.nRecCount) * h.nRecSize;
+        return true;
+    }
+    static const Dispatch* Find(int functionNo) { return FindReqBody(functionNo); }
+    static bool Writable(const Dispatch& d, const Head& h) {
+        return SetWritable(d.decompressShape->set[0], h.nRecCount, h.nRecSize);
+    }
+    static int64_t Fillable(const Dispatch* d, const Head& h, int64_t left) {
+        return FillableRows(1, &h.nRecCount, &h.nRecSize, d != nullptr ? d->decompressShape : nullptr, left);
+    }
+    static bool HasBody(const Dispatch*, const Head&) { return true; }
+};
+
+struct AnsFrame {
+    using Head = KR_struTradeAnsFrameHead;
+    using Dispatch = AnsDispatch;
+    static constexpr int kHeadFields = kTradeAnsHeadSize;
+    static int DecodeHead(const unsigned char* row, int rowLen, int fieldCount, Head* head) {
+        return DecodeTradeAnsHead(row, rowLen, head, fieldCount);
+    }
+    static int32_t HeadSize(const Head& h) { return h.headSize; }
+    static int32_t FunctionNo(const Head& h) { return h.funcNo; }
+    static bool Rows(const Head& h, int64_t* rows) { return AnsRows(h, rows); }
+    static const Dispatch* Find(int functionNo) { return FindAnsBody(functionNo); }
+    static bool Writable(const Dispatch& d, const Head& h) {
+        const int sets = h.setCount < 3 ? static_cast<int>(h.setCount) : 3;
+        for (int k = 0; k < sets && k < d.shape->sets; ++k)
+            if (!SetWritable(d.shape->set[k], h.rowCount[k], h.rowSize[k])) return false;
+        return true;
+    }
+    static bool HasBody(const Dispatch*, const Head& h) { return h.setCount >= 1; }
+    static int64_t Fillable(const Dispatch* d, const Head& h, int64_t left) {
+        const int sets = h.setCount < 3 ? static_cast<int>(h.setCount) : 3;
+        return FillableRows(sets, h.rowCount, h.rowSize, d != nullptr ? d->shape : nullptr, left);
+    }
+};
+
+// Reads U and the head, checks the head's sizes against U, picks the body decoder and lets it fill the
+// result.
+template <class F>
+int DecompressFrame(const char* frame, int frameLength, char** result, int* resultLength) {
+    if (result == nullptr) return KR_TRADE_E_MALFORMED;
+    *result = nullptr;
+    if (resultLength != nullptr) *resultLength = 0;
+    typename F::Head head;
+    std::memset(&head, 0, sizeof head);
+    int32_t U = 0;
+    const unsigned char* body = nullptr;
+    const int r = ReadHeadRow(frame, frameLength, F::kHeadFields, &U, &body,
+                              [&head](const unsigned char* row, int rowLen, int fieldCount) {
+                                  return F::DecodeHead(row, rowLen, fieldCount, &head);
+                              });
+    if (r != KR_TRADE_OK || U == 0) return r;
+    const int32_t headSize = F::HeadSize(head);
+    if (headSize < F::kHeadFields) return KR_TRADE_E_MALFORMED;  // the rows would lie over the head
+    if (U < headSize) return KR_TRADE_E_SHORT;
+    int64_t rows = 0;
+    if (!F::Rows(head, &rows)) return KR_TRADE_E_MALFORMED;
+    const bool headOnly = U == headSize && rows > 0;
+    if (!headOnly && static_cast<int64_t>(headSize) + rows > U) return KR_TRADE_E_MALFORMED;
+
+    const int32_t functionNo = F::FunctionNo(head);
+    const typename F::Dispatch* d = nullptr;
+    if (!headOnly && functionNo != kNoBodyFunction) {
+        d = F::Find(functionNo);
+        if (d != nullptr && !F::Writable(*d, head)) return KR_TRADE_E_MALFORMED;
+    }
+
+    // Checked before anything is allocated: a size the rows of this frame cannot fill is not believed. The
+    // number without rows never sends them (its rows are zero as announced); the rows of a number without
+    // a body decoder are not read, so its result may take up to kUncheckedRows zero bytes behind the head.
+    const unsigned char* end = reinterpret_cast<const unsigned char*>(frame) + frameLength;
+    if (!headOnly && functionNo != kNoBodyFunction) {
+        int64_t fillable = F::Fillable(d, head, end - body);
+        if (d == nullptr && fillable < kUncheckedRows) fillable = kUncheckedRows;
+        if (U > static_cast<int64_t>(headSize) + fillable) return KR_TRADE_E_MALFORMED;
+    }
+    return EmitResult(result, resultLength, U, &head, sizeof head, headSize, headSize + rows, headOnly,
+                      d != nullptr || functionNo == kNoBodyFunction, d != nullptr && F::HasBody(d, head),
+                      [&](unsigned char* out) { return d->decompress(body, end, out + headSize, head); });
 }
 
 }  // namespace
@@ -249,39 +341,12 @@ int CompressTradeAns(char** buffer, int* frameLength, int reserve, const KR_stru
         });
 }
 
+int DecompressTradeReq(const char* frame, int frameLength, char** result, int* resultLength) {
+    return DecompressFrame<ReqFrame>(frame, frameLength, result, resultLength);
+}
+
 int DecompressTradeAns(const char* frame, int frameLength, char** result, int* resultLength) {
-    if (result == nullptr) return KR_TRADE_E_MALFORMED;
-    *result = nullptr;
-    if (resultLength != nullptr) *resultLength = 0;
-    KR_struTradeAnsFrameHead head;
-    std::memset(&head, 0, sizeof head);
-    int32_t U = 0;
-    const unsigned char* body = nullptr;
-    const int r = ReadHeadRow(frame, frameLength, kTradeAnsHeadSize, &U, &body,
-                              [&head](const unsigned char* row, int rowLen, int fieldCount) {
-                                  return DecodeTradeAnsHead(row, rowLen, &head, fieldCount);
-                              });
-    if (r != KR_TRADE_OK || U == 0) return r;
-    const int32_t headSize = head.headSize;
-    if (headSize < kTradeAnsHeadSize) return KR_TRADE_E_MALFORMED;
-    if (U < headSize) return KR_TRADE_E_SHORT;
-    int64_t rows = 0;
-    if (!AnsRows(head, &rows)) return KR_TRADE_E_MALFORMED;
-    const bool headOnly = U == headSize && rows > 0;
-    if (!headOnly && static_cast<int64_t>(headSize) + rows > U) return KR_TRADE_E_MALFORMED;
-
-    const AnsDispatch* d = nullptr;
-    if (!headOnly && head.funcNo != kNoBodyFunction) {
-        d = FindAnsBody(head.funcNo);
-        const int sets = head.setCount < 3 ? static_cast<int>(head.setCount) : 3;
-        for (int k = 0; d != nullptr && k < sets && k < d->shape->sets; ++k)
-            if (!SetWritable(d->shape->set[k], head.rowCount[k], head.rowSize[k])) return KR_TRADE_E_MALFORMED;
-    }
-
-    const unsigned char* end = reinterpret_cast<const unsigned char*>(frame) + frameLength;
-    return EmitResult(result, resultLength, U, &head, sizeof head, headOnly,
-                      d != nullptr || head.funcNo == kNoBodyFunction, d != nullptr && head.setCount >= 1,
-                      [&](unsigned char* out) { return d->decompress(body, end, out + headSize, head); });
+    return DecompressFrame<AnsFrame>(frame, frameLength, result, resultLength);
 }
 
 }  // namespace trade

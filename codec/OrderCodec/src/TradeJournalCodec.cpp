@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "OrderCodec.h"
+#include "RecordSet.h"
 #include "TradeCodec.h"
 #include "TradeHeadCoder.h"
 
@@ -31,32 +32,31 @@ static_assert(JournalHeadLayout::kFieldCount == kJournalHeadFields, "journal hea
 
 namespace {
 
-// Codes one row behind a one-byte prefix slot at p; a field-count word in front of it when *countWord is 0.
+// Codes one row behind a one-byte prefix slot at p, against the caller's previous row; a field-count word in
+// front of it when *countWord is 0.
 template <class EncodeRow>
-void PutEntryRow(unsigned char*& p, int& length, int* countWord, EncodeRow encodeRow) {
-    unsigned char* word = nullptr;
+void PutEntryRow(unsigned char*& p, int& length, int* countWord, const void* record, const void* prev,
+                 EncodeRow&& encodeRow) {
+    int32_t scratch = 0;
+    void* word = &scratch;
+    unsigned char* start = p;
     if (*countWord == 0) {
         word = p;
-        PutWord(word, 0);
-        p += 4;
-        length += 4;
+        p = PutSetWord(p);
     }
-    int32_t scratch = 0;
-    unsigned char* slot = p;
-    unsigned char* c = slot + 1;
-    int rowLen = 0;
-    encodeRow(word != nullptr ? static_cast<void*>(word) : static_cast<void*>(&scratch), &c, &rowLen);
-    const int width = FinishPrefixedRow(slot, 1, rowLen);
-    p = slot + width + rowLen;
-    length += width + rowLen;
-    if (word != nullptr) *countWord = GetWord(word);
+    int prefixWidth = 1;
+    p = PutRows(p, word, static_cast<const char*>(record), 1, 0, prev, prefixWidth, encodeRow);
+    length += static_cast<int>(p - start);
+    if (word != &scratch) *countWord = GetWord(word);
 }
 
-// Reads the field-count word (when the caller has none yet) and the next row.
-bool TakeEntryRow(const unsigned char*& p, const unsigned char* end, int32_t* countWord, const unsigned char** row,
-                  int* rowLen) {
+// Reads the field-count word (when the caller has none yet) and the next row into out, against the caller's
+// previous row.
+template <class DecodeRow>
+bool TakeEntryRow(const unsigned char*& p, const unsigned char* end, int32_t* countWord, void* out,
+                  const void* prev, DecodeRow&& decodeRow) {
     if (*countWord == 0 && !ReadWord(p, end, countWord)) return false;
-    return NextPrefixedRow(p, end, row, rowLen);
+    return TakeRows(p, end, *countWord, static_cast<unsigned char*>(out), 1, 0, prev, decodeRow);
 }
 
 }  // namespace
@@ -70,12 +70,11 @@ int JournalHeadCompress(char* output, int* length, CTradeJournalInfo* journalHea
     const void* prevRequest = prevHeads != nullptr ? prevHeads[1] : nullptr;
     unsigned char* p = reinterpret_cast<unsigned char*>(output);
     int len = 0;
-    PutEntryRow(p, len, &countWords[0], [&](void* word, unsigned char** c, int* rowLen) {
-        JournalHeadLayout::Encode(journalHead, prevJournal, c, rowLen, word);
-    });
-    PutEntryRow(p, len, &countWords[1], [&](void* word, unsigned char** c, int* rowLen) {
-        EncodeTradeReqHead(word, rowLen, c, requestHead, prevRequest);
-    });
+    PutEntryRow(p, len, &countWords[0], journalHead, prevJournal, LayoutRows<JournalHeadLayout>());
+    PutEntryRow(p, len, &countWords[1], requestHead, prevRequest,
+                [](const void* head, const void* prev, unsigned char** c, int* rowLen, void* word) {
+                    return EncodeTradeReqHead(word, rowLen, c, head, prev);
+                });
     *length = len;
     return KR_JOURNAL_OK;
 }
@@ -87,9 +86,10 @@ int JournalDataCompress(char* output, int* length, int functionNo, const char* r
     if (j != nullptr && record == nullptr) return KR_JOURNAL_E_ARGS;
     unsigned char* p = reinterpret_cast<unsigned char*>(output);
     int len = 0;
-    PutEntryRow(p, len, countWord, [&](void* word, unsigned char** c, int* rowLen) {
-        if (j != nullptr) j->coder.encode(record, prevRecord, c, rowLen, word);
-    });
+    PutEntryRow(p, len, countWord, record, prevRecord,
+                [j](const void* rec, const void* prev, unsigned char** c, int* rowLen, void* word) {
+                    return j != nullptr ? j->coder.encode(rec, prev, c, rowLen, word) : 0;
+                });
     *length = len;
     return KR_JOURNAL_OK;
 }
@@ -106,25 +106,24 @@ int JournalHeadDecompress(char** output, int* produced, const char** input, void
     const unsigned char* p = reinterpret_cast<const unsigned char*>(*input);
     const unsigned char* end = p + inputLength;
     int32_t words[2] = {countWords[0], countWords[1]};
-    const unsigned char* row = nullptr;
-    int rowLen = 0;
 
     CTradeJournalInfo journal;
     std::memset(&journal, 0, sizeof journal);
-    if (!TakeEntryRow(p, end, &words[0], &row, &rowLen) ||
-        JournalHeadLayout::Decode(&journal, prevJournal, row, rowLen, words[0]) != 0)
+    if (!TakeEntryRow(p, end, &words[0], &journal, prevJournal, LayoutRows<JournalHeadLayout>()))
         return KR_JOURNAL_E_MALFORMED;
     KR_struTradeFrameHead request;
     std::memset(&request, 0, sizeof request);
-    if (!TakeEntryRow(p, end, &words[1], &row, &rowLen) ||
-        DecodeTradeReqHead(row, rowLen, words[1], &request, prevRequest) != 0)
+    if (!TakeEntryRow(p, end, &words[1], &request, prevRequest,
+                      [](void* out, const void* prev, const unsigned char* row, int rowLen, int fieldCount) {
+                          return DecodeTradeReqHead(row, rowLen, fieldCount, out, prev) != 0 ? -1 : 0;
+                      }))
         return KR_JOURNAL_E_MALFORMED;
 
     // Each head takes the bytes its own size says, never fewer than its fields.
     const int64_t journalSize = journal.nHeadSize;
     const int64_t requestSize = request.nHeadSize;
     if (journalSize < static_cast<int64_t>(sizeof journal) || requestSize < kTradeReqHeadSize ||
-        journalSize + requestSize > outputCapacity)
+        journalSize + requestSize > outputCapacity || journalSize + requestSize > KR_JOURNAL_MAX_HEADS)
         return KR_JOURNAL_E_MALFORMED;
     char* o = *output;
     std::memset(o, 0, static_cast<size_t>(journalSize + requestSize));
@@ -152,18 +151,22 @@ int JournalDataDecompress(char** output, int* produced, const KR_struTradeFrameH
     const unsigned char* p = reinterpret_cast<const unsigned char*>(*input);
     const unsigned char* end = p + inputLength;
     int32_t word = *countWord;
-    const unsigned char* row = nullptr;
-    int rowLen = 0;
-    if (!TakeEntryRow(p, end, &word, &row, &rowLen)) return KR_JOURNAL_E_MALFORMED;
-
     const JournalCoder* j = FindJournalCoder(functionNo);
-    if (j != nullptr) {
-        const SetCoder& s = j->coder;
-        if (size < s.decodeExtent) return KR_JOURNAL_E_MALFORMED;
-        const int r = s.decodeSized != nullptr ? s.decodeSized(*output, prevRecord, row, rowLen, word, size)
-                                               : s.decode(*output, prevRecord, row, rowLen, word);
-        if (r != 0) return KR_JOURNAL_E_MALFORMED;
-    }
+    if (j != nullptr && size < j->coder.decodeExtent) return KR_JOURNAL_E_MALFORMED;
+    // A record larger than what its coder fills is not believed.
+    if (j != nullptr && j->coder.recordSize > 0 &&
+        size > (j->coder.recordSize > j->coder.decodeExtent ? j->coder.recordSize : j->coder.decodeExtent))
+        return KR_JOURNAL_E_MALFORMED;
+    if (!TakeEntryRow(p, end, &word, *output, prevRecord,
+                      [j, size](void* out, const void* prev, const unsigned char* row, int rowLen, int fieldCount) {
+                          if (j == nullptr) return 0;
+                          const SetCoder& s = j->coder;
+                          const int r = s.decodeSized != nullptr
+                                            ? s.decodeSized(out, prev, row, rowLen, fieldCount, size)
+                                            : s.decode(out, prev, row, rowLen, fieldCount);
+                          return r != 0 ? -1 : 0;
+                      }))
+        return KR_JOURNAL_E_MALFORMED;
     *countWord = word;
     *input = reinterpret_cast<const char*>(p);
     *produced = size;

@@ -26,19 +26,23 @@ struct Rows {
   char* p[3] = {nullptr, nullptr, nullptr};
 };
 
-// Lays the groups out from offset within avail bytes. False (and a log line) when a count or size is
-// negative or the groups run past the data: such an answer is never read.
-bool LayOutRows(char* data, int64_t avail, int64_t offset, const int* counts, const int* sizes, Rows& rows,
-                int service, int funNo) {
+// Lays the groups out from offset within avail bytes. A negative count or size makes the answer unreadable
+// (false and a log line). A group that runs past the data makes it unreadable too, or with cutToFit is cut to
+// the whole rows that fit (its count in counts is changed).
+bool LayOutRows(char* data, int64_t avail, int64_t offset, int* counts, const int* sizes, Rows& rows, int service,
+                int funNo, bool cutToFit) {
   for (int g = 0; g < 3; ++g) {
     if (counts[g] < 0 || sizes[g] < 0) {
       KR_AddLogInfo(KR_LOG_WIRECLIENT, 1, "应答%d/%d第%d组行数%d或行长%d无效, 丢弃", service, funNo, g, counts[g],
                     sizes[g]);
       return false;
     }
+    const int64_t room = avail - offset;
+    if (cutToFit && sizes[g] > 0 && room < static_cast<int64_t>(counts[g]) * sizes[g])
+      counts[g] = static_cast<int>(room / sizes[g]);
     const int64_t bytes = static_cast<int64_t>(counts[g]) * sizes[g];
     if (bytes <= 0) continue;
-    if (offset + bytes > avail) {
+    if (bytes > room) {
       KR_AddLogInfo(KR_LOG_WIRECLIENT, 1, "应答%d/%d第%d组%d行超出数据(%I64d > %I64d), 丢弃", service, funNo, g,
                     counts[g], offset + bytes, avail);
       return false;
@@ -47,6 +51,24 @@ bool LayOutRows(char* data, int64_t avail, int64_t offset, const int* counts, co
     offset += bytes;
   }
   return true;
+}
+
+// A compressed answer is decompressed by its codec: frame and avail then describe the result, which decoded
+// keeps. Returns the codec's result (0 when the answer was not compressed); a failure is logged.
+int Unpack(int (*decompress)(char**, int*, const char*, int), const char* what, char* data, int64_t plain,
+           int compressed, std::unique_ptr<char[]>& decoded, char*& frame, int64_t& avail) {
+  if (!compressed) return 0;
+  char* out = nullptr;
+  int outLen = 0;
+  const int r = decompress(&out, &outLen, data, static_cast<int>(plain));
+  decoded.reset(out);
+  if (r != 0) {
+    KR_AddLogInfo(KR_LOG_WIRECLIENT, 1, "%s应答解压失败(%d), 长度%I64d", what, r, plain);
+    return r;
+  }
+  frame = out;
+  avail = outLen;
+  return 0;
 }
 
 // Under the object lock: the first object with connections, one of which is connId.
@@ -134,7 +156,7 @@ int RecvPackCallback(__int64 connId, char* data, int len, int serviceType, __int
     std::memcpy(&id, data + offsetof(__KR_AnsHead_Normal, nPackId), 8);
     Rows rows;
     if (!LayOutRows(data, plain, sizeof(__KR_AnsHead_Normal), counts, sizes, rows, serviceType,
-                    KR_ReadInt32At(data, 8)))
+                    KR_ReadInt32At(data, 8), false))
       return -1;
     std::unique_ptr<KR_PendingRecord> rec;
     {
@@ -152,24 +174,14 @@ int RecvPackCallback(__int64 connId, char* data, int len, int serviceType, __int
     std::unique_ptr<char[]> decoded;
     char* frame = data;
     int64_t avail = plain;
-    if (compressed) {
-      char* out = nullptr;
-      int outLen = 0;
-      int r = KRTrade_AnsData_Decompress(&out, &outLen, data, static_cast<int>(plain));
-      decoded.reset(out);
-      if (r != 0) {
-        KR_AddLogInfo(KR_LOG_WIRECLIENT, 1, "交易应答解压失败(%d), 长度%I64d", r, plain);
-        return r;
-      }
-      frame = out;
-      avail = outLen;
-    }
+    if (int r = Unpack(&KRTrade_AnsData_Decompress, "交易", data, plain, compressed, decoded, frame, avail)) return r;
     if (!frame || avail < static_cast<int64_t>(sizeof(KR_struTradeAnsFrameHead))) return -1;
     KR_struTradeAnsFrameHead th;
     std::memcpy(&th, frame, sizeof th);
     if (th.headSize < static_cast<int>(sizeof th) || th.headSize > avail) return -1;
     Rows rows;
-    if (!LayOutRows(frame, avail, th.headSize, th.rowCount, th.rowSize, rows, serviceType, th.funcNo)) return -1;
+    if (!LayOutRows(frame, avail, th.headSize, th.rowCount, th.rowSize, rows, serviceType, th.funcNo, false))
+      return -1;
 
     std::unique_ptr<KR_PendingRecord> taken;
     KR_PendingRecord copy;
@@ -201,40 +213,15 @@ int RecvPackCallback(__int64 connId, char* data, int len, int serviceType, __int
     std::unique_ptr<char[]> decoded;
     char* frame = data;
     int64_t avail = rawSize > 0 && rawSize < len ? rawSize : plain;
-    if (compressed) {
-      char* out = nullptr;
-      int outLen = 0;
-      int r = KRMDCenter_AnsData_Decompress(&out, &outLen, data, static_cast<int>(plain));
-      decoded.reset(out);
-      if (r != 0) {
-        KR_AddLogInfo(KR_LOG_WIRECLIENT, 1, "行情应答解压失败(%d), 长度%I64d", r, plain);
-        return r;
-      }
-      frame = out;
-      avail = outLen;
-    }
+    if (int r = Unpack(&KRMDCenter_AnsData_Decompress, "行情", data, plain, compressed, decoded, frame, avail)) return r;
     if (!frame || avail < static_cast<int64_t>(sizeof(KR_struMarketAnsFrameHead))) return -1;
     KR_struMarketAnsFrameHead mh;
     std::memcpy(&mh, frame, sizeof mh);
     if (mh.nHeadSize != 205) return -1;
     // Fit check: a group that announces more rows than the data holds is cut to the whole rows that fit.
     Rows rows;
-    int64_t offset = mh.nHeadSize;
-    for (int g = 0; g < 3; ++g) {
-      if (mh.nItemCount[g] < 0 || mh.nItemSize[g] < 0) {
-        KR_AddLogInfo(KR_LOG_WIRECLIENT, 1, "行情应答%d第%d组行数%d或行长%d无效, 丢弃", mh.nFunNo, g,
-                      mh.nItemCount[g], mh.nItemSize[g]);
-        return -1;
-      }
-      const int64_t room = avail - offset;
-      if (mh.nItemSize[g] > 0 && room < static_cast<int64_t>(mh.nItemCount[g]) * mh.nItemSize[g])
-        mh.nItemCount[g] = static_cast<int>(room / mh.nItemSize[g]);
-      const int64_t bytes = static_cast<int64_t>(mh.nItemCount[g]) * mh.nItemSize[g];
-      if (bytes > 0) {
-        rows.p[g] = frame + offset;
-        offset += bytes;
-      }
-    }
+    if (!LayOutRows(frame, avail, mh.nHeadSize, mh.nItemCount, mh.nItemSize, rows, serviceType, mh.nFunNo, true))
+      return -1;
     bool found = false;
     KR_PendingRecord copy{};
     {
