@@ -75,10 +75,12 @@ macro(kr_setup_gtest)
   endforeach()
 endmacro()
 
-# kr_add_gtest(<name> SOURCES ... [LIBS ...] [WINDOW] [TIMEOUT seconds])
+# kr_add_gtest(<name> SOURCES ... [LIBS ...] [WINDOW] [FOCUS] [TIMEOUT seconds])
 # One ctest entry per test binary; under Wine in the Windows build, natively (with sanitizers) on the host.
+# FOCUS: the test moves the keyboard focus or activates windows on the shared display, so no two such tests
+# run at once (another test's window would take the focus in the middle of an edit).
 function(kr_add_gtest name)
-  cmake_parse_arguments(A "WINDOW" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "WINDOW;FOCUS" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} gmock gtest_main)
   if(NOT A_TIMEOUT)
@@ -88,8 +90,11 @@ function(kr_add_gtest name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
                        ENVIRONMENT "KR_TIMEOUT=${A_TIMEOUT}"
                        WORKING_DIRECTORY ${KR_BIN_DIR})
-  if(A_WINDOW)
+  if(A_WINDOW OR A_FOCUS)
     set_tests_properties(${name} PROPERTIES LABELS window)
+  endif()
+  if(A_FOCUS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK kr_display_focus)
   endif()
 endfunction()
 
