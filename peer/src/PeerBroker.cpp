@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "PeerHandlers.h"
+#include "PeerRows.h"
 #include "ToolBox.h"
 #include "TradeRecFutureQuery.h"
 #include "TradeRecOptionQuery.h"
@@ -512,20 +513,13 @@ void PeerBroker::AddFillRecord(PeerAccount& acc, const PeerOrder& o, const PeerF
   const int seq = static_cast<int>(acc.fills.size()) + 1;
   const std::string fillNo = std::to_string(500000 + nextFill++);
   const int marketNo = s ? s->market : 0;
-  const std::string holder = HolderOf(acc, marketNo);
   const int date = Today(), time = NowHms();
   std::string row;
   if (acc.kind == KR_PEER_OPTION) {
     CKROptionAnsFun0306 r;
     std::memset(&r, 0, sizeof r);
-    AccountTexts(acc, r.szAccText1, r.szAccText2, r.szFundAccount);
-    r.nMarket = marketNo;
-    PeerCopyText(r.szHolderAccount, sizeof r.szHolderAccount, holder.c_str());
-    OptionTexts(o.code, r.szContractCode, r.szTradeCode, r.szContractName, r.szSecCode, r.szUnderlyingName);
-    PositionText(r.szPosition, sizeof r.szPosition, seq);
-    PeerCopyText(r.szOrderNo, sizeof r.szOrderNo, o.orderNo.c_str());
-    PeerCopyText(r.szDeclareNo, sizeof r.szDeclareNo, o.orderNo.c_str());
-    PeerCopyText(r.szBatchNo, sizeof r.szBatchNo, o.batchNo.c_str());
+    PeerOptionHead(*this, acc, o.code, marketNo, seq, r);
+    PeerOrderTexts(o, r, r.szDeclareNo, r.szBatchNo);
     PeerCopyText(r.szFillNo, sizeof r.szFillNo, fillNo.c_str());
     r.cCode = '0';
     r.cFillStatus = e.fillStatus;
@@ -535,8 +529,6 @@ void PeerBroker::AddFillRecord(PeerAccount& acc, const PeerOrder& o, const PeerF
     r.nPriceType = o.priceType;
     r.nFillDate = date;
     r.nFillTime = time;
-    r.llOrderQty = o.quantity;
-    r.llOrderPrice = o.price;
     r.llFilledQty = e.quantity;
     r.llAvgPrice = e.price;
     r.llCancelledQty = e.cancelled;
@@ -545,15 +537,8 @@ void PeerBroker::AddFillRecord(PeerAccount& acc, const PeerOrder& o, const PeerF
   } else if (acc.kind == KR_PEER_FUTURE) {
     CKRFutureAnsFun0305 r;
     std::memset(&r, 0, sizeof r);
-    AccountTexts(acc, r.szAccText1, r.szAccText2, r.szAccText3);
-    r.nMarket = marketNo;
-    PeerCopyText(r.szTradeCode, sizeof r.szTradeCode, holder.c_str());
-    PeerCopyText(r.szContractCode, sizeof r.szContractCode, o.code.c_str());
-    if (s) PeerCopyText(r.szContractName, sizeof r.szContractName, s->name.c_str());
-    PositionText(r.szPosition, sizeof r.szPosition, seq);
-    PeerCopyText(r.szOrderNo, sizeof r.szOrderNo, o.orderNo.c_str());
-    PeerCopyText(r.szRefText2, sizeof r.szRefText2, o.orderNo.c_str());
-    PeerCopyText(r.szRefText3, sizeof r.szRefText3, o.batchNo.c_str());
+    PeerFutureHead(*this, acc, o.code, s, marketNo, seq, r);
+    PeerOrderTexts(o, r, r.szRefText2, r.szRefText3);
     PeerCopyText(r.szRefText4, sizeof r.szRefText4, fillNo.c_str());
     r.cFlag = '0';
     r.cFillStatus = e.fillStatus;
@@ -563,8 +548,6 @@ void PeerBroker::AddFillRecord(PeerAccount& acc, const PeerOrder& o, const PeerF
     r.nPriceType = o.priceType;
     r.nDate = date;
     r.nTime = time;
-    r.llOrderQty = o.quantity;
-    r.llOrderPrice = o.price;
     r.llFillQty = e.quantity;
     r.llFillPrice = e.price;
     r.llCancelledQty = e.cancelled;
@@ -573,15 +556,8 @@ void PeerBroker::AddFillRecord(PeerAccount& acc, const PeerOrder& o, const PeerF
   } else {
     CKRStockAnsFun0306 r;
     std::memset(&r, 0, sizeof r);
-    AccountTexts(acc, r.szAccText1, r.szAccText2, r.szAccText3);
-    r.nMarket = marketNo;
-    PeerCopyText(r.szHolderAccount, sizeof r.szHolderAccount, holder.c_str());
-    PeerCopyText(r.szSecCode, sizeof r.szSecCode, o.code.c_str());
-    if (s) PeerCopyText(r.szSecName, sizeof r.szSecName, s->name.c_str());
-    PositionText(r.szPosition, sizeof r.szPosition, seq);
-    PeerCopyText(r.szOrderNo, sizeof r.szOrderNo, o.orderNo.c_str());
-    PeerCopyText(r.szText2, sizeof r.szText2, o.orderNo.c_str());
-    PeerCopyText(r.szText3, sizeof r.szText3, o.batchNo.c_str());
+    PeerStockHead(*this, acc, o.code, s, marketNo, seq, r);
+    PeerOrderTexts(o, r, r.szText2, r.szText3);
     PeerCopyText(r.szText4, sizeof r.szText4, fillNo.c_str());
     r.cFlag = '0';
     r.cFillStatus = e.fillStatus;
@@ -589,8 +565,6 @@ void PeerBroker::AddFillRecord(PeerAccount& acc, const PeerOrder& o, const PeerF
     r.nInteger = o.priceType;
     r.nDate = date;
     r.nTime = time;
-    r.llOrderQty = o.quantity;
-    r.llOrderPrice = o.price;
     r.llFillQty = e.quantity;
     r.llFillPrice = e.price;
     r.llCancelledQty = e.cancelled;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "PeerCore.h"
+#include "PeerRows.h"
 #include "TradeInline.h"
 #include "TradeRecCreditQuery.h"
 #include "TradeRecFutureQuery.h"
@@ -175,12 +176,7 @@ void ServeStockHoldings(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& 
     const PeerInstrument* s = c.broker.market.Find(p.code);
     CKRStockAnsFun0302 r;
     std::memset(&r, 0, sizeof r);
-    Texts(*acc, r.szAccText1, r.szAccText2, r.szAccText3);
-    r.nMarket = s ? s->market : 0;
-    PeerCopyText(r.szHolderAccount, sizeof r.szHolderAccount, c.broker.HolderOf(*acc, r.nMarket).c_str());
-    PeerCopyText(r.szSecCode, sizeof r.szSecCode, p.code.c_str());
-    if (s) PeerCopyText(r.szSecName, sizeof r.szSecName, s->name.c_str());
-    PeerBroker::PositionText(r.szPosition, sizeof r.szPosition, ++n);
+    PeerStockHead(c.broker, *acc, p.code, s, s ? s->market : 0, ++n, r);
     r.cFlag = '0';
     r.llShareBalance = p.total;
     r.llSellable = p.available;
@@ -206,11 +202,7 @@ void ServeOptionHoldings(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer&
     const PeerInstrument* s = c.broker.market.Find(p.code);
     CKROptionAnsFun0302 r;
     std::memset(&r, 0, sizeof r);
-    Texts(*acc, r.szAccText1, r.szAccText2, r.szFundAccount);
-    r.nMarket = s ? s->market : 12;
-    PeerCopyText(r.szHolderAccount, sizeof r.szHolderAccount, c.broker.HolderOf(*acc, r.nMarket).c_str());
-    c.broker.OptionTexts(p.code, r.szContractCode, r.szTradeCode, r.szContractName, r.szSecCode, r.szUnderlyingName);
-    PeerBroker::PositionText(r.szPosition, sizeof r.szPosition, ++n);
+    PeerOptionHead(c.broker, *acc, p.code, s ? s->market : 12, ++n, r);
     r.cCode1 = '0';
     r.cCode2 = s ? s->callPut : '0';
     r.cPositionSide = p.side;
@@ -272,12 +264,7 @@ void ServeFutureHoldings(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer&
     const PeerInstrument* s = c.broker.market.Find(p.code);
     CKRFutureAnsFun0302 r;
     std::memset(&r, 0, sizeof r);
-    Texts(*acc, r.szAccText1, r.szAccText2, r.szAccText3);
-    r.nMarket = s ? s->market : 5;
-    PeerCopyText(r.szTradeCode, sizeof r.szTradeCode, c.broker.HolderOf(*acc, r.nMarket).c_str());
-    PeerCopyText(r.szContractCode, sizeof r.szContractCode, p.code.c_str());
-    if (s) PeerCopyText(r.szContractName, sizeof r.szContractName, s->name.c_str());
-    PeerBroker::PositionText(r.szPosition, sizeof r.szPosition, ++n);
+    PeerFutureHead(c.broker, *acc, p.code, s, s ? s->market : 5, ++n, r);
     r.cFlag1 = '0';
     r.cFlag2 = p.side;
     r.llLong1 = p.total;
@@ -303,23 +290,14 @@ void AddStockOrder(const PeerBroker& b, const PeerAccount& acc, const PeerOrder&
   const PeerInstrument* s = b.market.Find(o.code);
   CKRStockAnsFun0303 r;
   std::memset(&r, 0, sizeof r);
-  Texts(acc, r.szAccText1, r.szAccText2, r.szAccText3);
-  r.nMarket = s ? s->market : 0;
-  PeerCopyText(r.szHolderAccount, sizeof r.szHolderAccount, b.HolderOf(acc, r.nMarket).c_str());
-  PeerCopyText(r.szSecCode, sizeof r.szSecCode, o.code.c_str());
-  if (s) PeerCopyText(r.szSecName, sizeof r.szSecName, s->name.c_str());
-  PeerBroker::PositionText(r.szPosition, sizeof r.szPosition, o.seq);
-  PeerCopyText(r.szOrderNo, sizeof r.szOrderNo, o.orderNo.c_str());
-  PeerCopyText(r.szText2, sizeof r.szText2, o.orderNo.c_str());
-  PeerCopyText(r.szText3, sizeof r.szText3, o.batchNo.c_str());
+  PeerStockHead(b, acc, o.code, s, s ? s->market : 0, o.seq, r);
+  PeerOrderTexts(o, r, r.szText2, r.szText3);
   r.cFlag = '0';
   r.cOrderStatus = o.status;
   r.nKind = o.tradeType;
   r.nInteger = o.priceType;
   r.nDate = o.date;
   r.nTime = o.time;
-  r.llOrderQty = o.quantity;
-  r.llOrderPrice = o.price;
   r.llFilledQty = o.filled;
   r.llAvgPrice = static_cast<long long>(o.avgPrice);
   r.llCancelledQty = o.cancelled;
@@ -331,14 +309,8 @@ void AddOptionOrder(const PeerBroker& b, const PeerAccount& acc, const PeerOrder
   const PeerInstrument* s = b.market.Find(o.code);
   CKROptionAnsFun0303 r;
   std::memset(&r, 0, sizeof r);
-  Texts(acc, r.szAccText1, r.szAccText2, r.szFundAccount);
-  r.nMarket = s ? s->market : 12;
-  PeerCopyText(r.szHolderAccount, sizeof r.szHolderAccount, b.HolderOf(acc, r.nMarket).c_str());
-  b.OptionTexts(o.code, r.szContractCode, r.szTradeCode, r.szContractName, r.szSecCode, r.szUnderlyingName);
-  PeerBroker::PositionText(r.szPosition, sizeof r.szPosition, o.seq);
-  PeerCopyText(r.szOrderNo, sizeof r.szOrderNo, o.orderNo.c_str());
-  PeerCopyText(r.szDeclareNo, sizeof r.szDeclareNo, o.orderNo.c_str());
-  PeerCopyText(r.szBatchNo, sizeof r.szBatchNo, o.batchNo.c_str());
+  PeerOptionHead(b, acc, o.code, s ? s->market : 12, o.seq, r);
+  PeerOrderTexts(o, r, r.szDeclareNo, r.szBatchNo);
   r.cCode = '0';
   r.cOrderStatus = o.status;
   r.nTradeType = o.tradeType;
@@ -347,8 +319,6 @@ void AddOptionOrder(const PeerBroker& b, const PeerAccount& acc, const PeerOrder
   r.nPriceType = o.priceType;
   r.nOrderDate = o.date;
   r.nOrderTime = o.time;
-  r.llOrderQty = o.quantity;
-  r.llOrderPrice = o.price;
   r.llFilledQty = o.filled;
   r.llAvgPrice = static_cast<long long>(o.avgPrice);
   r.llCancelledQty = o.cancelled;
@@ -360,15 +330,8 @@ void AddFutureOrder(const PeerBroker& b, const PeerAccount& acc, const PeerOrder
   const PeerInstrument* s = b.market.Find(o.code);
   CKRFutureAnsFun0303 r;
   std::memset(&r, 0, sizeof r);
-  Texts(acc, r.szAccText1, r.szAccText2, r.szAccText3);
-  r.nMarket = s ? s->market : 5;
-  PeerCopyText(r.szTradeCode, sizeof r.szTradeCode, b.HolderOf(acc, r.nMarket).c_str());
-  PeerCopyText(r.szContractCode, sizeof r.szContractCode, o.code.c_str());
-  if (s) PeerCopyText(r.szContractName, sizeof r.szContractName, s->name.c_str());
-  PeerBroker::PositionText(r.szPosition, sizeof r.szPosition, o.seq);
-  PeerCopyText(r.szOrderNo, sizeof r.szOrderNo, o.orderNo.c_str());
-  PeerCopyText(r.szDeclareNo, sizeof r.szDeclareNo, o.orderNo.c_str());
-  PeerCopyText(r.szBatchNo, sizeof r.szBatchNo, o.batchNo.c_str());
+  PeerFutureHead(b, acc, o.code, s, s ? s->market : 5, o.seq, r);
+  PeerOrderTexts(o, r, r.szDeclareNo, r.szBatchNo);
   r.cFlag = '0';
   r.cOrderStatus = o.status;
   r.nTradeType = o.tradeType;
@@ -377,8 +340,6 @@ void AddFutureOrder(const PeerBroker& b, const PeerAccount& acc, const PeerOrder
   r.nPriceType = o.priceType;
   r.nOrderDate = o.date;
   r.nOrderTime = o.time;
-  r.llOrderQty = o.quantity;
-  r.llOrderPrice = o.price;
   r.llFilledQty = o.filled;
   r.llAvgFillPrice = static_cast<long long>(o.avgPrice);
   r.llCancelledQty = o.cancelled;

@@ -175,6 +175,16 @@ std::string Text(const char* s, size_t n) {
   return std::string(s, strnlen(s, n));
 }
 
+// The part of an order's echo row that stock and option orders share: the result, its text, the batch and
+// the holder account as the request gave them.
+template <class Req, class Ans>
+void EchoHead(const Req& r, int result, const char* text, Ans& row) {
+  row.nResult = result;
+  PeerCopyText(row.szErrText, sizeof row.szErrText, text);
+  std::memcpy(row.szBatchNo, r.szBatchNo, sizeof row.szBatchNo);
+  std::memcpy(row.szHolderAccount, r.szHolderAccount, sizeof row.szHolderAccount);
+}
+
 // What differs between the order rows of the three kinds; the fields they share (batch, trade type, price
 // type, quantity, price, market) have the same names in every request row.
 struct StockOrderKind {
@@ -183,10 +193,7 @@ struct StockOrderKind {
   static bool Accepts(int kind) { return kind == KR_PEER_STOCK || kind == KR_PEER_CREDIT; }
   static void ToOrder(const Req& r, PeerOrder& o) { o.code = Text(r.szSecCode, sizeof r.szSecCode); }
   static void Echo(const Req& r, int result, const char* text, Ans& row) {
-    row.nResult = result;
-    PeerCopyText(row.szErrText, sizeof row.szErrText, text);
-    std::memcpy(row.szBatchNo, r.szBatchNo, sizeof row.szBatchNo);
-    std::memcpy(row.szHolderAccount, r.szHolderAccount, sizeof row.szHolderAccount);
+    EchoHead(r, result, text, row);
     std::memcpy(row.szSecCode, r.szSecCode, sizeof row.szSecCode);
   }
 };
@@ -201,10 +208,7 @@ struct OptionOrderKind {
     o.covered = r.cCovered;
   }
   static void Echo(const Req& r, int result, const char* text, Ans& row) {
-    row.nResult = result;
-    PeerCopyText(row.szErrText, sizeof row.szErrText, text);
-    std::memcpy(row.szBatchNo, r.szBatchNo, sizeof row.szBatchNo);
-    std::memcpy(row.szHolderAccount, r.szHolderAccount, sizeof row.szHolderAccount);
+    EchoHead(r, result, text, row);
     std::memcpy(row.szContractCode, r.szContractCode, sizeof row.szContractCode);
     row.cOpenClose = r.cOpenClose;
     row.cCovered = r.cCovered;
