@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "KrTempFiles.h"
 #include "LayoutFileImage.h"
 #include "LayoutStore.h"
 
@@ -15,18 +16,8 @@ using namespace layout_test;
 
 namespace {
 
-std::string TempFolder(const char* name) {
-  char tmp[MAX_PATH];
-  GetTempPathA(sizeof tmp, tmp);
-  std::string dir = std::string(tmp) + name + std::to_string(GetCurrentProcessId());
-  CreateDirectoryA(dir.c_str(), nullptr);
-  return dir;
-}
-
-Bytes Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
+using krtest::TempFolder;
+constexpr auto Slurp = &krtest::Slurp<Bytes>;
 
 void Spit(const std::string& path, const Bytes& b) {
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(b.data()), b.size());

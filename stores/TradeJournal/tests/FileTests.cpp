@@ -10,6 +10,7 @@
 
 #include "CipherBox.h"
 #include "JournalTestKit.h"
+#include "KrTempFiles.h"
 #include "TradeJournal.h"
 
 using jkit::Bytes;
@@ -18,18 +19,8 @@ using jkit::RequestMaker;
 
 namespace {
 
-std::string TempFolder(const char* name) {
-    char tmp[MAX_PATH];
-    GetTempPathA(sizeof tmp, tmp);
-    std::string dir = std::string(tmp) + name + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(dir.c_str(), nullptr);
-    return dir;
-}
-
-Bytes Slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
+using krtest::TempFolder;
+constexpr auto Slurp = &krtest::Slurp<Bytes>;
 
 char kKey[] = "QRV-journal-key-24bytes!";
 
