@@ -290,6 +290,19 @@ void ServeCancel(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
   PeerAddRow(a, 0, row);
 }
 
+// The echo row of a credit request: the result, a new order number, and what the request named.
+template <class Req, class Ans>
+void CreditEcho(PeerBroker& b, const Req& req, const TradeAnswer& a, Ans& row) {
+  row.nResult = a.result;
+  PeerCopyText(row.szResultMsg, sizeof row.szResultMsg, a.text);
+  PeerCopyText(row.szOrderNo, sizeof row.szOrderNo, std::to_string(100000 + b.nextOrder++).c_str());
+  std::memcpy(row.szBatchNo, req.szBatchNo, sizeof row.szBatchNo);
+  row.nMarket = req.nMarket;
+  std::memcpy(row.szHolderAccount, req.szHolderAccount, sizeof row.szHolderAccount);
+  std::memcpy(row.szSecCode, req.szSecCode, sizeof row.szSecCode);
+  row.llQuantity = req.llQuantity;
+}
+
 // 120200 repays a securities loan with securities held; 120202 moves securities in (trade type 1) or out.
 void ServeCreditRepay(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
   CKRCreditReqFun0200 req;
@@ -312,15 +325,8 @@ void ServeCreditRepay(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a)
   if (!refusal) PeerCopyText(a.text, sizeof a.text, "还券成功");
   CKRCreditAnsFun0200 row;
   std::memset(&row, 0, sizeof row);
-  row.nResult = a.result;
-  PeerCopyText(row.szResultMsg, sizeof row.szResultMsg, a.text);
-  PeerCopyText(row.szOrderNo, sizeof row.szOrderNo, std::to_string(100000 + b.nextOrder++).c_str());
-  std::memcpy(row.szBatchNo, req.szBatchNo, sizeof row.szBatchNo);
-  row.nMarket = req.nMarket;
-  std::memcpy(row.szHolderAccount, req.szHolderAccount, sizeof row.szHolderAccount);
-  std::memcpy(row.szSecCode, req.szSecCode, sizeof row.szSecCode);
+  CreditEcho(b, req, a, row);
   row.cRepayMode = req.cRepayMode;
-  row.llQuantity = req.llQuantity;
   PeerAddRow(a, 0, row);
 }
 
@@ -351,15 +357,8 @@ void ServeCreditTransfer(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer&
   if (!refusal) PeerCopyText(a.text, sizeof a.text, "划转成功");
   CKRCreditAnsFun0202 row;
   std::memset(&row, 0, sizeof row);
-  row.nResult = a.result;
-  PeerCopyText(row.szResultMsg, sizeof row.szResultMsg, a.text);
-  PeerCopyText(row.szOrderNo, sizeof row.szOrderNo, std::to_string(100000 + b.nextOrder++).c_str());
-  std::memcpy(row.szBatchNo, req.szBatchNo, sizeof row.szBatchNo);
-  row.nMarket = req.nMarket;
-  std::memcpy(row.szHolderAccount, req.szHolderAccount, sizeof row.szHolderAccount);
-  std::memcpy(row.szSecCode, req.szSecCode, sizeof row.szSecCode);
+  CreditEcho(b, req, a, row);
   row.nTradeType = req.nTradeType;
-  row.llQuantity = req.llQuantity;
   std::memcpy(row.szCpFundAccount, req.szCpFundAccount, sizeof row.szCpFundAccount);
   std::memcpy(row.szCpHolderAccount, req.szCpHolderAccount, sizeof row.szCpHolderAccount);
   PeerAddRow(a, 0, row);
