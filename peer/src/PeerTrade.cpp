@@ -66,19 +66,28 @@ PeerAccount* CheckLogin(PeerBroker& b, const char* account, const char* password
   return acc;
 }
 
-void ServeLogin(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
-  CKRStockReqFun0100 req;
-  if (!q.Read(req, a, offsetof(CKRStockReqFun0100, szExtText1))) return;
+// The account a login request names, checked under the broker's lock; the password is wiped from the
+// request either way. On success the answer starts over as the login's own, empty but for its text.
+template <class Req>
+PeerAccount* LoginAccount(PeerBroker& b, const PeerTradeRequest& q, bool future, Req& req, TradeAnswer& a) {
   req.szAccount[sizeof req.szAccount - 1] = 0;
   req.szPassword[sizeof req.szPassword - 1] = 0;
-  PeerBroker& b = c.broker;
-  std::lock_guard<std::mutex> lock(b.mx);
-  PeerAccount* acc = CheckLogin(b, req.szAccount, req.szPassword, q.funNo, false, a);
+  PeerAccount* acc = CheckLogin(b, req.szAccount, req.szPassword, q.funNo, future, a);
   SecureZeroMemory(req.szPassword, sizeof req.szPassword);
-  if (!acc) return;
+  if (!acc) return nullptr;
   a = TradeAnswer();
   a.funNo = q.funNo;
   PeerCopyText(a.text, sizeof a.text, "登录成功");
+  return acc;
+}
+
+void ServeLogin(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
+  CKRStockReqFun0100 req;
+  if (!q.Read(req, a, offsetof(CKRStockReqFun0100, szExtText1))) return;
+  PeerBroker& b = c.broker;
+  std::lock_guard<std::mutex> lock(b.mx);
+  PeerAccount* acc = LoginAccount(b, q, false, req, a);
+  if (!acc) return;
   std::set<std::string>& session = b.sessions[q.connId];
   session.insert(acc->id);
   CKRStockAnsFun0100 row;
@@ -110,16 +119,10 @@ void ServeLogin(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
 void ServeFutureLogin(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
   CKRFutureReqFun0100 req;
   if (!q.Read(req, a)) return;
-  req.szAccount[sizeof req.szAccount - 1] = 0;
-  req.szPassword[sizeof req.szPassword - 1] = 0;
   PeerBroker& b = c.broker;
   std::lock_guard<std::mutex> lock(b.mx);
-  PeerAccount* acc = CheckLogin(b, req.szAccount, req.szPassword, q.funNo, true, a);
-  SecureZeroMemory(req.szPassword, sizeof req.szPassword);
+  PeerAccount* acc = LoginAccount(b, q, true, req, a);
   if (!acc) return;
-  a = TradeAnswer();
-  a.funNo = q.funNo;
-  PeerCopyText(a.text, sizeof a.text, "登录成功");
   b.sessions[q.connId].insert(acc->id);
   CKRFutureAnsFun0100 row;
   std::memset(&row, 0, sizeof row);
