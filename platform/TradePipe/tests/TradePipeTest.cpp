@@ -398,9 +398,9 @@ TEST_F(TradePipeTest, AFunctionTheServerKeepsSubscribesTheWindowAndItsRowsComeWi
   ASSERT_TRUE(server != nullptr);
   KeptQuery* kept = new KeptQuery();
   server->AddQuery(kept);
-  // The option windows keep the orders fresh: the kind subscribes windows only to the functions so listed.
+  // The kind subscribes windows only to the functions listed for it.
   int keptFuns[] = {140303};
-  KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, keptFuns, 1);
+  KR_ZIVeravSetAutoMaintian(KRZIVERAV_STOCK, keptFuns, 1);
   CKROptionReqFun0303 query;
   std::memset(&query, 0, sizeof query);
   std::memcpy(query.Common, m_block.data(), sizeof query.Common);
@@ -425,7 +425,7 @@ TEST_F(TradePipeTest, AFunctionTheServerKeepsSubscribesTheWindowAndItsRowsComeWi
   int count = 5;
   EXPECT_EQ(-1, KR_GetAns(140306, m_id, buf, count, 0, 0, 0)) << "no query kept for it";
   EXPECT_EQ(0, count);
-  KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, nullptr, 0);
+  KR_ZIVeravSetAutoMaintian(KRZIVERAV_STOCK, nullptr, 0);
 }
 
 // One order under a drop point: the outcome every order must have, whatever happened to the link.

@@ -79,35 +79,30 @@ struct Script {
     std::unique_lock<std::mutex> lock(mx);
     return cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return packets.size() >= n; });
   }
-  // Sends a raw market answer of n int rows holding 0..n-1, encrypted as the center does.
-  void SendMarketRows(__int64 connId, __int64 packId, int funNo, int n) {
+  // Sends a raw (uncompressed) market answer of int rows, encrypted as the center does.
+  void SendMarketInts(__int64 connId, __int64 packId, int funNo, const std::vector<int>& values) {
     KR_struMarketAnsFrameHead h;
     std::memset(&h, 0, sizeof h);
     h.nHeadSize = 205;
     h.nServiceType = KR_SERVICE_MARKET;
     h.nFunNo = funNo;
     h.nItemGroups = 1;
-    h.nItemCount[0] = n;
+    h.nItemCount[0] = static_cast<int>(values.size());
     h.nItemSize[0] = 4;
     h.cFlag = '0';
     std::string body(reinterpret_cast<char*>(&h), 205);
-    for (int i = 0; i < n; ++i) body.append(reinterpret_cast<char*>(&i), 4);
+    body.append(reinterpret_cast<const char*>(values.data()), values.size() * 4);
     Send(connId, packId, KR_SERVICE_MARKET, body, 1);
   }
-  // Sends a raw (uncompressed) market answer: head and one int row, encrypted as the center does.
+  // One int row holding value.
   void SendMarket(__int64 connId, __int64 packId, int funNo, int value) {
-    KR_struMarketAnsFrameHead h;
-    std::memset(&h, 0, sizeof h);
-    h.nHeadSize = 205;
-    h.nServiceType = KR_SERVICE_MARKET;
-    h.nFunNo = funNo;
-    h.nItemGroups = 1;
-    h.nItemCount[0] = 1;
-    h.nItemSize[0] = 4;
-    h.cFlag = '0';
-    std::string body(reinterpret_cast<char*>(&h), 205);
-    body.append(reinterpret_cast<char*>(&value), 4);
-    Send(connId, packId, KR_SERVICE_MARKET, body, 1);
+    SendMarketInts(connId, packId, funNo, std::vector<int>(1, value));
+  }
+  // n int rows holding 0..n-1.
+  void SendMarketRows(__int64 connId, __int64 packId, int funNo, int n) {
+    std::vector<int> values(n);
+    for (int i = 0; i < n; ++i) values[i] = i;
+    SendMarketInts(connId, packId, funNo, values);
   }
   void Send(__int64 connId, __int64 packId, int service, std::string body, int encrypted) {
     int date = 0;
