@@ -6,6 +6,7 @@ if(KR_HOST)
   if(KR_SANITIZE)
     set(KR_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_compile_options(${KR_SAN_FLAGS})
+    add_compile_definitions(KR_PLAIN_INLINE)
     add_link_options(${KR_SAN_FLAGS})
     if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
       # Coverage for the fuzz targets, in every library they link.

@@ -16,7 +16,11 @@
 
 #include "PackCore.h"
 
-#if defined(__GNUC__) || defined(__clang__)
+// The sanitizer build leaves inlining to the compiler: forced inlining of every field step multiplies the
+// instrumented code of the large record coders and their compile time many times over.
+#if defined(KR_PLAIN_INLINE)
+#define PACKCORE_FORCE_INLINE inline
+#elif defined(__GNUC__) || defined(__clang__)
 #define PACKCORE_FORCE_INLINE inline __attribute__((always_inline))
 #elif defined(_MSC_VER)
 #define PACKCORE_FORCE_INLINE __forceinline
