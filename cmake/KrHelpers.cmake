@@ -1,5 +1,9 @@
 # Helpers shared by every library's CMakeLists.txt.
 
+# Where theme/ writes the program's image resources; set here, before any library folder is read, so that a
+# library read before theme/ finds it on the first configure of a fresh tree too.
+set(KR_THEME_RES_DIR ${CMAKE_BINARY_DIR}/theme/res)
+
 if(KR_HOST)
   set(KR_LIB_TYPE STATIC)
   add_compile_options(-Wall -Wextra -g)
