@@ -16,10 +16,10 @@
 
 namespace {
 
-// A spec with its compared fields (fills: their duplicate key).
-KR_QuerySpec KR_WithFields(KR_QuerySpec spec) {
-  spec.compared = KR_QueryFields(spec.funNo);
-  return spec;
+// A query description with its compared fields (fills: their duplicate key).
+KR_QueryDesc KR_WithFields(KR_QueryDesc desc) {
+  desc.compared = KR_QueryFields(desc.funNo);
+  return desc;
 }
 
 const int kAccountBlock = 220;
@@ -31,20 +31,20 @@ const int kSubscribeMode = 10000;
 
 // function, request row, answer row, rule, start, after a send, local calculation kind, looks at the
 // fast-poll flag, pending pack id required, an answer without rows keeps the rows
-const KR_QuerySpec kOptionFills = {140306, 353, 424, KR_POLL_FAST, 250, 0, 0, false, true, false};
-const KR_QuerySpec kOptionCancel = {140304, 353, 464, KR_POLL_FIXED, 250, 0, 0, true, true, false};
-const KR_QuerySpec kOptionOrders = {140303, 353, 464, KR_POLL_FORCED, 250, 15000, 0, false, true, false};
-const KR_QuerySpec kOptionContracts = {140122, 314, 285, KR_POLL_ONCE, 250, 0, 0, true, true, false};
-const KR_QuerySpec kOptionHisHold = {140505, 306, 311, KR_POLL_ONCE, 250, 15000, 0, true, true, false};
-const KR_QuerySpec kOptionHold = {140302, 306, 359, KR_POLL_GROWING, 3000, 0, KRZIVERAV_OPTION, true, false, false};
-const KR_QuerySpec kOptionFunds = {140301, 225, 138, KR_POLL_SETTLE, 250, 5000, 0, false, false, true};
-const KR_QuerySpec kStockFills = {110306, 337, 342, KR_POLL_FAST, 250, 0, 0, false, true, false};
-const KR_QuerySpec kStockCancel = {110304, 337, 318, KR_POLL_FIXED, 250, 0, 0, true, true, false};
-const KR_QuerySpec kStockOrders = {110303, 337, 318, KR_POLL_FORCED, 15000, 15000, KRZIVERAV_STOCK, false, false, false};
-const KR_QuerySpec kStockHold = {110302, 313, 237, KR_POLL_GROWING, 250, 0, KRZIVERAV_STOCK, true, false, false};
-const KR_QuerySpec kStockFunds = {110301, 225, 98, KR_POLL_SETTLE, 5000, 5000, 0, false, true, false};
-const KR_QuerySpec kLoan = {120301, 297, 100, KR_POLL_FIXED, 250, 10000, 0, true, true, false};
-const KR_QuerySpec kCredit = {120302, 225, 169, KR_POLL_SETTLE, 6000, 15000, 0, false, true, false};
+const KR_QueryDesc kOptionFills = {140306, 353, 424, KR_POLL_FAST, 250, 0, 0, false, true, false};
+const KR_QueryDesc kOptionCancel = {140304, 353, 464, KR_POLL_FIXED, 250, 0, 0, true, true, false};
+const KR_QueryDesc kOptionOrders = {140303, 353, 464, KR_POLL_FORCED, 250, 15000, 0, false, true, false};
+const KR_QueryDesc kOptionContracts = {140122, 314, 285, KR_POLL_ONCE, 250, 0, 0, true, true, false};
+const KR_QueryDesc kOptionHisHold = {140505, 306, 311, KR_POLL_ONCE, 250, 15000, 0, true, true, false};
+const KR_QueryDesc kOptionHold = {140302, 306, 359, KR_POLL_GROWING, 3000, 0, KRZIVERAV_OPTION, true, false, false};
+const KR_QueryDesc kOptionFunds = {140301, 225, 138, KR_POLL_SETTLE, 250, 5000, 0, false, false, true};
+const KR_QueryDesc kStockFills = {110306, 337, 342, KR_POLL_FAST, 250, 0, 0, false, true, false};
+const KR_QueryDesc kStockCancel = {110304, 337, 318, KR_POLL_FIXED, 250, 0, 0, true, true, false};
+const KR_QueryDesc kStockOrders = {110303, 337, 318, KR_POLL_FORCED, 15000, 15000, KRZIVERAV_STOCK, false, false, false};
+const KR_QueryDesc kStockHold = {110302, 313, 237, KR_POLL_GROWING, 250, 0, KRZIVERAV_STOCK, true, false, false};
+const KR_QueryDesc kStockFunds = {110301, 225, 98, KR_POLL_SETTLE, 5000, 5000, 0, false, true, false};
+const KR_QueryDesc kLoan = {120301, 297, 100, KR_POLL_FIXED, 250, 10000, 0, true, true, false};
+const KR_QueryDesc kCredit = {120302, 225, 169, KR_POLL_SETTLE, 6000, 15000, 0, false, true, false};
 
 // ---- the contract table -------------------------------------------------------------------------
 std::mutex& TableLock() {
@@ -117,10 +117,10 @@ void FillContractNames(char* rows, int count, bool orUnderlyingEmpty) {
 // ---------------------------------------------------------------------------------------------
 // The shared body
 // ---------------------------------------------------------------------------------------------
-CKR_DCTMQuery::CKR_DCTMQuery(const KR_QuerySpec& spec)
-    : CKR_TradeMaintian(spec.funNo), m_spec(KR_WithFields(spec)), m_body(static_cast<size_t>(spec.reqRowSize)), m_nCount(0),
+CKR_DCTMQuery::CKR_DCTMQuery(const KR_QueryDesc& desc)
+    : CKR_TradeMaintian(desc.funNo), m_desc(KR_WithFields(desc)), m_body(static_cast<size_t>(desc.reqRowSize)), m_nCount(0),
       m_bHasRows(false), m_nLastSendResult(-1) {
-  m_nPollInterval = spec.startMs;
+  m_nPollInterval = desc.startMs;
 }
 
 CKR_DCTMQuery::~CKR_DCTMQuery() {}
@@ -162,17 +162,17 @@ int CKR_DCTMQuery::RowCount() {
 void CKR_DCTMQuery::OnPoll(int mode) {
   const ULONGLONG now = KRComBaseTool_GetTickMs();
   DropStalePending(now);
-  if (m_spec.rule == KR_POLL_FAST) {
+  if (m_desc.rule == KR_POLL_FAST) {
     m_nPollInterval = kFastMs;
     KR_SetFastPollFlag(0);
-  } else if (m_spec.seesFastFlag && KR_GetFastPollFlag()) {
+  } else if (m_desc.seesFastFlag && KR_GetFastPollFlag()) {
     m_nPollInterval = kFastMs;
   }
   bool send = false;
   if (m_pLink) {
     const bool due = Due(now);
     const bool pending = HasPending();
-    switch (m_spec.rule) {
+    switch (m_desc.rule) {
       case KR_POLL_SETTLE: {
         bool empty;
         {
@@ -197,7 +197,7 @@ void CKR_DCTMQuery::OnPoll(int mode) {
     m_reqHead.nFunNo = m_nFunNo;
     m_reqHead.nItemGroups = 1;
     m_reqHead.nItemCount[0] = 1;
-    m_reqHead.nItemSize[0] = m_spec.reqRowSize;
+    m_reqHead.nItemSize[0] = m_desc.reqRowSize;
     m_reqHead.nAnsMsg = m_nServerId;
     m_reqHead.nWnd = 0;
     m_reqHead.nPackId = 0;
@@ -219,16 +219,16 @@ void CKR_DCTMQuery::OnPoll(int mode) {
 }
 
 void CKR_DCTMQuery::AfterSend() {
-  const bool selfCalc = m_spec.selfCalcKind && KR_GetSelfCalcSwitch(m_spec.selfCalcKind);
-  switch (m_spec.rule) {
+  const bool selfCalc = m_desc.selfCalcKind && KR_GetSelfCalcSwitch(m_desc.selfCalcKind);
+  switch (m_desc.rule) {
     case KR_POLL_GROWING:
       if (selfCalc) m_nPollInterval = kSelfCalcMs;
       else if (m_nPollInterval < kGrowingTopMs) m_nPollInterval = m_nPollInterval + m_nIntervalStep;
       break;
-    case KR_POLL_FORCED: m_nPollInterval = selfCalc ? kSelfCalcMs : m_spec.afterSendMs; break;
+    case KR_POLL_FORCED: m_nPollInterval = selfCalc ? kSelfCalcMs : m_desc.afterSendMs; break;
     case KR_POLL_FAST: m_nPollInterval = kFastMs; break;
     default:
-      if (m_spec.afterSendMs > 0) m_nPollInterval = m_spec.afterSendMs;
+      if (m_desc.afterSendMs > 0) m_nPollInterval = m_desc.afterSendMs;
       break;
   }
 }
@@ -247,15 +247,15 @@ void CKR_DCTMQuery::OnAnswer(KR_struAnsPack* pack) {
   if (!pack || !pack->pHead) return;
   const __KR_AnsHead_Normal* head = pack->pHead;
   const bool wasPending = AcceptHead(head);
-  if (m_spec.pendingRequired && !wasPending) return;
+  if (m_desc.pendingRequired && !wasPending) return;
   // An error answer keeps the rows: a transient server error does not empty a window.
   if (head->nResult != 0) return;
   int n = head->nItemCount[0];
   const char* in = pack->pItems[0];
   if (n < 0 || !in) n = 0;
-  if (m_spec.needsRows && n < 1) return;
+  if (m_desc.needsRows && n < 1) return;
   const int inSize = head->nItemSize[0];
-  const int rowSize = m_spec.rowSize;
+  const int rowSize = m_desc.rowSize;
   const size_t copy = static_cast<size_t>(std::max(0, std::min(inSize, rowSize)));
   CKRCriticalLock lock(m_csRows);
   m_rows.assign(static_cast<size_t>(n) * rowSize, 0);
@@ -264,7 +264,7 @@ void CKR_DCTMQuery::OnAnswer(KR_struAnsPack* pack) {
   m_nCount = n;
   m_bHasRows = true;
   BeforeChangeTest(m_rows.empty() ? nullptr : m_rows.data(), n);
-  if (m_spec.compared.count && m_snapshot.Changed(m_rows.data(), n, rowSize, m_spec.compared)) NotifyWindows();
+  if (m_desc.compared.count && m_snapshot.Changed(m_rows.data(), n, rowSize, m_desc.compared)) NotifyWindows();
 }
 
 void CKR_DCTMQuery::CopyOut(const char* rows, int count, int rowSize, char*& buf, int bufLen, bool clearReused) {
@@ -283,7 +283,7 @@ int CKR_DCTMQuery::GetAnsData(__KR_AnsHead_Normal* head, int, char*& buf, int& n
   CKRCriticalLock lock(m_csRows);
   if (m_nCount <= 0) return -1;
   n = m_nCount;
-  CopyOut(m_rows.data(), m_nCount, m_spec.rowSize, buf, bufLen, true);
+  CopyOut(m_rows.data(), m_nCount, m_desc.rowSize, buf, bufLen, true);
   return 0;
 }
 
@@ -294,7 +294,7 @@ int CKR_DCTMQuery::GetMaintainData(char*& buf, int& n, int bufLen) {
     return -1;
   }
   n = m_nCount;
-  CopyOut(m_rows.data(), m_nCount, m_spec.rowSize, buf, bufLen, true);
+  CopyOut(m_rows.data(), m_nCount, m_desc.rowSize, buf, bufLen, true);
   return 0;
 }
 
@@ -309,9 +309,9 @@ unsigned short Today() {
 }
 }  // namespace
 
-CKR_DCTMFillQuery::CKR_DCTMFillQuery(const KR_QuerySpec& spec, int dirAt, int posReqAt, int posAnsAt,
+CKR_DCTMFillQuery::CKR_DCTMFillQuery(const KR_QueryDesc& desc, int dirAt, int posReqAt, int posAnsAt,
                                      bool keepOnLocal, const KR_RowFields& key)
-    : CKR_DCTMQuery(spec), m_dirAt(dirAt), m_posReqAt(posReqAt), m_posAnsAt(posAnsAt), m_keepOnLocal(keepOnLocal),
+    : CKR_DCTMQuery(desc), m_dirAt(dirAt), m_posReqAt(posReqAt), m_posAnsAt(posAnsAt), m_keepOnLocal(keepOnLocal),
       m_key(key), m_day(Today()) {
   std::memset(m_position, 0, sizeof m_position);
 }
@@ -336,8 +336,8 @@ void CKR_DCTMFillQuery::OnAnswer(KR_struAnsPack* pack) {
   if (!AcceptHead(head)) return;
   const int n = head->nItemCount[0];
   const char* in = pack->pItems[0];
-  if (n <= 0 || !in || head->nItemSize[0] != m_spec.rowSize) return;
-  const int rowSize = m_spec.rowSize;
+  if (n <= 0 || !in || head->nItemSize[0] != m_desc.rowSize) return;
+  const int rowSize = m_desc.rowSize;
   const char* lastPos = in + static_cast<size_t>(n - 1) * rowSize + m_posAnsAt;
   const bool local = std::strncmp(lastPos, KR_LOCAL_FILL_POSITION_PREFIX, 5) == 0;
   if (!local) {
@@ -364,7 +364,7 @@ int CKR_DCTMFillQuery::GetAnsData(__KR_AnsHead_Normal* head, int, char*& buf, in
   CKRCriticalLock lock(m_csRows);
   if (m_book.Count() <= 0) return -1;
   n = m_book.Count();
-  CopyOut(m_book.Rows(), n, m_spec.rowSize, buf, bufLen, true);
+  CopyOut(m_book.Rows(), n, m_desc.rowSize, buf, bufLen, true);
   return 0;
 }
 
@@ -375,7 +375,7 @@ int CKR_DCTMFillQuery::GetMaintainData(char*& buf, int& n, int bufLen) {
     return -1;
   }
   n = m_book.Count();
-  CopyOut(m_book.Rows(), n, m_spec.rowSize, buf, bufLen, true);
+  CopyOut(m_book.Rows(), n, m_desc.rowSize, buf, bufLen, true);
   return 0;
 }
 
@@ -417,12 +417,12 @@ void CKR_DCTMOptionHisHold::OnAnswer(KR_struAnsPack* pack) {
   if (head->nResult != 0) return;
   int n = head->nItemCount[0];
   if (n < 0 || !pack->pItems[0]) n = 0;
-  const size_t copy = static_cast<size_t>(std::max(0, std::min<int>(head->nItemSize[0], m_spec.rowSize)));
+  const size_t copy = static_cast<size_t>(std::max(0, std::min<int>(head->nItemSize[0], m_desc.rowSize)));
   CKRCriticalLock lock(m_csRows);
   m_bAnswered = true;
-  m_rows.assign(static_cast<size_t>(n) * m_spec.rowSize, 0);
+  m_rows.assign(static_cast<size_t>(n) * m_desc.rowSize, 0);
   for (int i = 0; i < n && copy; ++i)
-    std::memcpy(m_rows.data() + static_cast<size_t>(i) * m_spec.rowSize,
+    std::memcpy(m_rows.data() + static_cast<size_t>(i) * m_desc.rowSize,
                 pack->pItems[0] + static_cast<size_t>(i) * head->nItemSize[0], copy);
   m_nCount = n;
   m_bHasRows = true;
@@ -432,7 +432,7 @@ int CKR_DCTMOptionHisHold::GetAnsData(__KR_AnsHead_Normal* head, int, char*& buf
   if (head) std::memcpy(head, &m_ansHead, sizeof m_ansHead);
   CKRCriticalLock lock(m_csRows);
   n = m_nCount;
-  if (m_nCount > 0) CopyOut(m_rows.data(), m_nCount, m_spec.rowSize, buf, bufLen, false);
+  if (m_nCount > 0) CopyOut(m_rows.data(), m_nCount, m_desc.rowSize, buf, bufLen, false);
   else if (buf && bufLen > 0) std::memset(buf, 0, static_cast<size_t>(bufLen));
   return 0;
 }
@@ -440,7 +440,7 @@ int CKR_DCTMOptionHisHold::GetAnsData(__KR_AnsHead_Normal* head, int, char*& buf
 int CKR_DCTMOptionHisHold::GetMaintainData(char*& buf, int& n, int bufLen) {
   CKRCriticalLock lock(m_csRows);
   n = m_nCount;
-  if (m_nCount > 0) CopyOut(m_rows.data(), m_nCount, m_spec.rowSize, buf, bufLen, false);
+  if (m_nCount > 0) CopyOut(m_rows.data(), m_nCount, m_desc.rowSize, buf, bufLen, false);
   return 0;
 }
 
@@ -452,9 +452,9 @@ void CKR_DCTMOptionContract::OnAnswer(KR_struAnsPack* pack) {
   if (!pack || !pack->pHead || !AcceptHead(pack->pHead)) return;
   const __KR_AnsHead_Normal* head = pack->pHead;
   const int n = head->nItemCount[0];
-  if (n <= 0 || !pack->pItems[0] || head->nItemSize[0] != m_spec.rowSize) return;
+  if (n <= 0 || !pack->pItems[0] || head->nItemSize[0] != m_desc.rowSize) return;
   CKRCriticalLock lock(m_csRows);
-  for (int i = 0; i < n; ++i) KR_ContractTablePut(pack->pItems[0] + static_cast<size_t>(i) * m_spec.rowSize);
+  for (int i = 0; i < n; ++i) KR_ContractTablePut(pack->pItems[0] + static_cast<size_t>(i) * m_desc.rowSize);
 }
 
 namespace {
@@ -472,14 +472,14 @@ std::vector<char> TableRows(int& n) {
 int CKR_DCTMOptionContract::GetAnsData(__KR_AnsHead_Normal* head, int, char*& buf, int& n, int bufLen) {
   if (head) std::memcpy(head, &m_ansHead, sizeof m_ansHead);
   std::vector<char> rows = TableRows(n);
-  if (n > 0) CopyOut(rows.data(), n, m_spec.rowSize, buf, bufLen, false);
+  if (n > 0) CopyOut(rows.data(), n, m_desc.rowSize, buf, bufLen, false);
   else if (buf && bufLen > 0) std::memset(buf, 0, static_cast<size_t>(bufLen));
   return 0;
 }
 
 int CKR_DCTMOptionContract::GetMaintainData(char*& buf, int& n, int bufLen) {
   std::vector<char> rows = TableRows(n);
-  if (n > 0) CopyOut(rows.data(), n, m_spec.rowSize, buf, bufLen, false);
+  if (n > 0) CopyOut(rows.data(), n, m_desc.rowSize, buf, bufLen, false);
   return 0;
 }
 

@@ -20,7 +20,7 @@ enum KR_PollRule {
   KR_POLL_ONCE,     // as fixed, only until the data set is there
 };
 
-struct KR_QuerySpec {
+struct KR_QueryDesc {
   int funNo;
   int reqRowSize;
   int rowSize;           // local row size of the answer
@@ -37,7 +37,7 @@ struct KR_QuerySpec {
 // The shared body: request row, poll rules, pending bookkeeping, replacing answers, change test, copy-out.
 class ACCOUNTSTORE_API CKR_DCTMQuery : public CKR_TradeMaintian {
 public:
-  explicit CKR_DCTMQuery(const KR_QuerySpec& spec);
+  explicit CKR_DCTMQuery(const KR_QueryDesc& desc);
   ~CKR_DCTMQuery() override;
 
   void BuildReqBody() override;
@@ -54,7 +54,7 @@ public:
   int RowCount();
   const std::vector<char>& ReqBody() const { return m_body; }
   const __KR_ReqHead_Normal& ReqHead() const { return m_reqHead; }
-  const KR_QuerySpec& Spec() const { return m_spec; }
+  const KR_QueryDesc& Desc() const { return m_desc; }
 
 protected:
   // Fields of the request row behind the account block.
@@ -70,7 +70,7 @@ protected:
   // Copies rows out by the copy-out rules (zeroing a reused buffer when clearReused).
   static void CopyOut(const char* rows, int count, int rowSize, char*& buf, int bufLen, bool clearReused);
 
-  KR_QuerySpec m_spec;
+  KR_QueryDesc m_desc;
   std::vector<char> m_body;  // one request row
   std::vector<char> m_rows;  // count x row size
   int m_nCount;
@@ -83,7 +83,7 @@ protected:
 // Fills after a position string (option 140306 and stock 110306): appended, duplicates dropped.
 class ACCOUNTSTORE_API CKR_DCTMFillQuery : public CKR_DCTMQuery {
 public:
-  CKR_DCTMFillQuery(const KR_QuerySpec& spec, int dirAt, int posReqAt, int posAnsAt, bool keepOnLocal,
+  CKR_DCTMFillQuery(const KR_QueryDesc& desc, int dirAt, int posReqAt, int posAnsAt, bool keepOnLocal,
                     const KR_RowFields& key);
   void OnAnswer(KR_struAnsPack* pack) override;
   int GetAnsData(__KR_AnsHead_Normal* head, int group, char*& buf, int& n, int bufLen) override;

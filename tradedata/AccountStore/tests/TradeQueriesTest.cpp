@@ -144,7 +144,7 @@ TEST_F(TradeQueriesTest, EachQueryPollsByItsRule) {
       ASSERT_TRUE(Poll(q.get()));
       EXPECT_EQ(c.after[i], q->PollInterval());
       // A good answer with one row clears the pending request.
-      Answer a(c.funNo, PackId(q.get()), 0, 1, q->Spec().rowSize);
+      Answer a(c.funNo, PackId(q.get()), 0, 1, q->Desc().rowSize);
       q->OnAnswer(&a.pack);
       EXPECT_EQ(0, q->PendingCount());
     }
@@ -223,7 +223,7 @@ TEST_F(TradeQueriesTest, TheFastPollFlagPerQuery) {
     SCOPED_TRACE(c.funNo);
     auto q = Make(c.funNo);
     ASSERT_TRUE(Poll(q.get()));
-    Answer a(c.funNo, PackId(q.get()), 0, 1, q->Spec().rowSize);
+    Answer a(c.funNo, PackId(q.get()), 0, 1, q->Desc().rowSize);
     q->OnAnswer(&a.pack);
     q->SetPollInterval(9999);
     KR_SetFastPollFlag(1);
@@ -430,7 +430,7 @@ TEST_F(TradeQueriesTest, ReplacedRowsByPendingIdAndResultCode) {
   for (const AnswerCase& c : cases) {
     SCOPED_TRACE(c.funNo);
     auto q = Make(c.funNo);
-    const int size = q->Spec().rowSize;
+    const int size = q->Desc().rowSize;
     ASSERT_TRUE(Poll(q.get()));
     Answer stray(c.funNo, 12345, 0, 3, size, std::vector<char>(3 * size, 1));
     q->OnAnswer(&stray.pack);
@@ -470,7 +470,7 @@ TEST_F(TradeQueriesTest, ChangeTestsLookAtTheirFields) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.funNo << " at " << c.offset);
     auto q = Make(c.funNo);
-    const int size = q->Spec().rowSize;
+    const int size = q->Desc().rowSize;
     std::vector<char> rows(static_cast<size_t>(size), 0);
     ASSERT_TRUE(Poll(q.get()));
     Answer a(c.funNo, PackId(q.get()), 0, 1, size, rows);
