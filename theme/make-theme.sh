@@ -242,6 +242,13 @@ make_image() {  # place file fw fh frames recipe arg theme out
     popup)
         rounded "$work/p.png" "$fw" "$fh" '#FFFFFF' "$PALE" "$MID" 6
         convert "$work/p.png" "${STABLE[@]}" "PNG32:$out" ;;
+    chooser)
+        # A light face with a tab strip along the top and a well under the grids.
+        rounded "$work/p.png" "$fw" "$fh" '#FFFFFF' "$PALE" "$MID" 6
+        convert "$work/p.png" -fill "$ACCENT" -stroke none -draw "roundrectangle 2,2 $((fw - 3)),39 5,5" \
+            -fill none -stroke "$LIGHT" -draw "line 2,39 $((fw - 3)),39" \
+            -fill '#FFFFFF' -stroke "$LIGHT" -draw "rectangle 6,42 $((fw - 7)),$((fh - 5))" \
+            "${STABLE[@]}" "PNG32:$out" ;;
     separator)
         convert -size "1x${fh}" 'gradient:#00000000-#00000060' \( -size "1x${fh}" 'gradient:#FFFFFF00-#FFFFFF50' \) +append \
             "${STABLE[@]}" "PNG32:$out" ;;
