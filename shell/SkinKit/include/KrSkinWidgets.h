@@ -120,9 +120,18 @@ protected:
   UINT m_nNotifyMsg;
   BOOL m_bKeepOpen;
 
+  // The composed 32-bit pixels (top-down rows of the client width) while DrawImageLayer runs, else null.
+  DWORD* ComposedPixels() const { return m_pComposing; }
+
 private:
+  struct Surface;
   BOOL m_bSelfDelete;  // the window was made: the object goes with it
   int m_nComposed;
+  // The two composition surfaces, kept while the window keeps its size: a hover change recomposes
+  // without allocating and touching fresh pixel memory.
+  Surface* m_pFace;
+  Surface* m_pText;
+  DWORD* m_pComposing;
 };
 
 // The server tip beside a status light: up to three lines (name, address, port); empty lines let the
@@ -200,6 +209,7 @@ private:
   void Notify(WPARAM code, int index);
 
   Gdiplus::Image* m_pButtonImage;
+  std::vector<DWORD> m_buttonPixels;  // the strip as premultiplied pixels, for the composition
   int m_nButtonW, m_nButtonH;
   CRect m_rcButton;
   int m_nButtonState;

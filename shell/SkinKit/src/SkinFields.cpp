@@ -516,8 +516,11 @@ void CStaticText::Draw(CDC& dc, const CRect&) {
     auto run = [&](const CString& s, int at, Gdiplus::ARGB clr) {
       if (s.IsEmpty()) return;
       CSize sz = TextSize(*cf.font, fmt, s);
+      // The box reaches the control's right edge: a box of the measured width would clip the last glyph.
       DrawCaption(g, s, *cf.font, fmt,
-                  Gdiplus::RectF((Gdiplus::REAL)at, (Gdiplus::REAL)y, (Gdiplus::REAL)sz.cx, (Gdiplus::REAL)sz.cy), clr);
+                  Gdiplus::RectF((Gdiplus::REAL)at, (Gdiplus::REAL)y, (Gdiplus::REAL)std::max((int)sz.cx, w - at),
+                                 (Gdiplus::REAL)sz.cy),
+                  clr);
     };
     CString parts[3];
     if (!KrSplitHighlight(m_strTitle, m_strHighlight, m_nHighlightStart, parts)) {

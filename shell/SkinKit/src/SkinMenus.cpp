@@ -113,6 +113,12 @@ BOOL CMenuItem::OnLButtonUp(UINT, CPoint pt) {
 void CMenuItem::Draw(CDC& dc, const CRect&) {
   if (m_rc.IsRectEmpty()) return;
   RebuildStrip(dc, m_bCheckItem ? 6 : 4, [&](Gdiplus::Graphics& g, int i, int x0, int w, int h) {
+    if (m_nId == static_cast<UINT>(-1)) {
+      // A separator is its one-pixel line.
+      Gdiplus::SolidBrush line{Gdiplus::Color(Gdiplus::Color::MakeARGB(254, 200, 200, 200))};
+      g.FillRectangle(&line, x0, 0, w, h);
+      return;
+    }
     bool lit = i == 1 || i == 4 || (i == 2 && !m_bCheckItem);
     if (lit) {
       Gdiplus::SolidBrush face{Gdiplus::Color(Gdiplus::Color::MakeARGB(254, 71, 156, 235))};
@@ -132,8 +138,8 @@ void CMenuItem::Draw(CDC& dc, const CRect&) {
                         : lit  ? Gdiplus::Color::MakeARGB(255, 255, 255, 255)
                                : Gdiplus::Color::MakeARGB(254, 56, 56, 56);
     DrawCaption(g, m_strTitle, *cf.font, fmt,
-                Gdiplus::RectF((Gdiplus::REAL)(x0 + m_nLeftMargin + x), (Gdiplus::REAL)y, (Gdiplus::REAL)text.cx,
-                               (Gdiplus::REAL)text.cy),
+                Gdiplus::RectF((Gdiplus::REAL)(x0 + m_nLeftMargin + x), (Gdiplus::REAL)y,
+                               (Gdiplus::REAL)(w - m_nLeftMargin - x), (Gdiplus::REAL)text.cy),
                 clr);
   });
   BlitFrame(dc, m_nState);
@@ -153,7 +159,10 @@ void CMenuEx::SetMenuWidth(int nWidth) {
 
 BOOL CMenuEx::ShowAt(int nWidth, CWnd* pParent, UINT nNotifyMsg, int nCentreX, int nTop) {
   CRect rc(nCentreX - nWidth / 2, nTop, nCentreX + nWidth / 2, nTop + nWidth);
-  return Create(pParent, rc, nNotifyMsg, 0, 1, 30);
+  BOOL failed = Create(pParent, rc, nNotifyMsg, 0, 1, 30);
+  // Shown and active, so that a click elsewhere deactivates and closes it.
+  if (!failed) ShowWindow(SW_SHOW);
+  return failed;
 }
 
 int CMenuEx::AddMenuItem(const CString& strText, UINT nId, int nImageResId, int nInsertIndex, BOOL bCheckItem) {

@@ -7,6 +7,8 @@
 
 // ---- pure rules
 
+// Text on the colour-keyed layer is drawn without smoothing: smoothed edges would mix with the magenta
+// key and come out as coloured fringes. The 12-pixel faces are crisp bitmaps at this size anyway.
 namespace {
 const DWORD kMagenta = 0x00FF00FF;  // RGB(255, 0, 255) as blue, green, red bytes
 const DWORD kLiftedBlack = 0x000001;  // (1, 0, 0) in byte order
@@ -16,33 +18,6 @@ void MakeFont(CFont& f, int height, int weight, BYTE charset, BYTE quality, BYTE
                pitch, "宋体");
 }
 
-// A 32-bit top-down DIB section selected into its own memory DC.
-struct PixelDC {
-  HDC dc = nullptr;
-  HBITMAP bmp = nullptr;
-  HGDIOBJ old = nullptr;
-  DWORD* bits = nullptr;
-  PixelDC(HDC ref, int w, int h) {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* p = nullptr;
-    bmp = ::CreateDIBSection(ref, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
-    bits = static_cast<DWORD*>(p);
-    dc = ::CreateCompatibleDC(ref);
-    old = ::SelectObject(dc, bmp);
-  }
-  ~PixelDC() {
-    ::SelectObject(dc, old);
-    ::DeleteDC(dc);
-    ::DeleteObject(bmp);
-  }
-  PixelDC(const PixelDC&) = delete;
-  PixelDC& operator=(const PixelDC&) = delete;
-};
 }  // namespace
 
 void KrPopupTextPass(DWORD* px, size_t n) {
@@ -113,6 +88,35 @@ int KrLoginListLayout(int nRows, int nHover, int nWidth, int nButtonW, int nButt
 
 // ---- CWndPopup
 
+// A 32-bit top-down DIB section selected into its own memory DC.
+struct CWndPopup::Surface {
+  HDC dc = nullptr;
+  HBITMAP bmp = nullptr;
+  HGDIOBJ old = nullptr;
+  DWORD* bits = nullptr;
+  int w = 0, h = 0;
+  Surface(HDC ref, int cx, int cy) : w(cx), h(cy) {
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = cx;
+    bi.bmiHeader.biHeight = -cy;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* p = nullptr;
+    bmp = ::CreateDIBSection(ref, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+    bits = static_cast<DWORD*>(p);
+    dc = ::CreateCompatibleDC(ref);
+    old = ::SelectObject(dc, bmp);
+  }
+  ~Surface() {
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    if (bmp != nullptr) ::DeleteObject(bmp);
+  }
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+};
+
 BEGIN_MESSAGE_MAP(CWndPopup, CWnd)
   ON_WM_CREATE()
   ON_WM_NCCALCSIZE()
@@ -129,11 +133,16 @@ END_MESSAGE_MAP()
 
 CWndPopup::CWndPopup()
     : m_bTracking(FALSE), m_bButtonDown(FALSE), m_bCaptured(FALSE), m_pBkImage(nullptr), m_nBkW(0), m_nBkH(0),
-      m_nX(0), m_nY(0), m_nNotifyMsg(0), m_bKeepOpen(FALSE), m_bSelfDelete(FALSE), m_nComposed(0) {
+      m_nX(0), m_nY(0), m_nNotifyMsg(0), m_bKeepOpen(FALSE), m_bSelfDelete(FALSE), m_nComposed(0),
+      m_pFace(nullptr), m_pText(nullptr), m_pComposing(nullptr) {
   MakeFont(m_font, 12, 0, DEFAULT_CHARSET, DEFAULT_QUALITY, FF_SWISS);
 }
 
-CWndPopup::~CWndPopup() { delete m_pBkImage; }
+CWndPopup::~CWndPopup() {
+  delete m_pFace;
+  delete m_pText;
+  delete m_pBkImage;
+}
 
 int CWndPopup::Create(const CRect& rc, UINT nNotifyMsg, CWnd* pParent) {
   LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, (LPCSTR)IDC_ARROW), nullptr, nullptr);
@@ -178,13 +187,21 @@ void CWndPopup::DrawWindow() {
   CRect rc;
   GetClientRect(&rc);
   int w = std::max(1, (int)rc.Width()), h = std::max(1, (int)rc.Height());
-  HDC screen = ::GetDC(nullptr);
-  PixelDC a(screen, w, h), b(screen, w, h);
-  ::ReleaseDC(nullptr, screen);
+  if (m_pFace == nullptr || m_pFace->w != w || m_pFace->h != h) {
+    delete m_pFace;
+    delete m_pText;
+    HDC screen = ::GetDC(nullptr);
+    m_pFace = new Surface(screen, w, h);
+    m_pText = new Surface(screen, w, h);
+    ::ReleaseDC(nullptr, screen);
+  }
+  Surface& a = *m_pFace;
+  Surface& b = *m_pText;
   if (a.bits == nullptr || b.bits == nullptr) return;
   const size_t n = (size_t)w * h;
   ::SetBkMode(a.dc, TRANSPARENT);
   if (m_pBkImage != nullptr) {
+    std::fill(a.bits, a.bits + n, 0u);  // the picture's transparent parts stay transparent
     Gdiplus::Graphics g(a.dc);
     DrawNineGrid(g, m_pBkImage, 32, rc, 0, 0, m_nBkW, m_nBkH);
   } else {
@@ -204,7 +221,9 @@ void CWndPopup::DrawWindow() {
   {
     CDC dcImage;
     dcImage.Attach(a.dc);
+    m_pComposing = a.bits;
     DrawImageLayer(dcImage, rc);
+    m_pComposing = nullptr;
     dcImage.Detach();
   }
   ::GdiFlush();
@@ -285,7 +304,7 @@ void CWndPopup::OnClose() {
 
 CSerInfoTip::CSerInfoTip()
     : m_strSummary("服务器"), m_strName("服务器名称"), m_strAddress("服务器地址"), m_strPort("服务器端口") {
-  MakeFont(m_tipFont, 12, 0, GB2312_CHARSET, DEFAULT_QUALITY, FF_SWISS);
+  MakeFont(m_tipFont, 12, 0, GB2312_CHARSET, NONANTIALIASED_QUALITY, FF_SWISS);
   m_bKeepOpen = TRUE;
 }
 
@@ -315,7 +334,7 @@ void CSerInfoTip::DrawLines(CDC& dc, int x, int y, BOOL bTransparent) {
 CLoginList::CLoginList()
     : m_pButtonImage(nullptr), m_nButtonW(0), m_nButtonH(0), m_nButtonState(0), m_nHover(-1), m_nWidth(120),
       m_nHeight(44) {
-  MakeFont(m_rowFont, 12, FW_NORMAL, DEFAULT_CHARSET, PROOF_QUALITY, VARIABLE_PITCH);
+  MakeFont(m_rowFont, 12, FW_NORMAL, DEFAULT_CHARSET, NONANTIALIASED_QUALITY, VARIABLE_PITCH);
 }
 
 CLoginList::~CLoginList() {
@@ -342,6 +361,19 @@ BOOL CLoginList::LoadButtonImage() {
   if (!LoadImageFromResource(158, "PNG", m_pButtonImage)) return FALSE;
   m_nButtonW = static_cast<int>(m_pButtonImage->GetWidth()) / 4;
   m_nButtonH = static_cast<int>(m_pButtonImage->GetHeight());
+  // The strip once as premultiplied pixels: each composition blends a frame without GDI+.
+  m_buttonPixels.clear();
+  Gdiplus::Bitmap* strip = static_cast<Gdiplus::Bitmap*>(m_pButtonImage);
+  Gdiplus::Rect all(0, 0, m_nButtonW * 4, m_nButtonH);
+  Gdiplus::BitmapData data;
+  if (m_pButtonImage->GetType() == Gdiplus::ImageTypeBitmap &&
+      strip->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data) == Gdiplus::Ok) {
+    m_buttonPixels.resize((size_t)all.Width * all.Height);
+    for (int y = 0; y < all.Height; ++y)
+      memcpy(&m_buttonPixels[(size_t)y * all.Width], static_cast<BYTE*>(data.Scan0) + (size_t)y * data.Stride,
+             (size_t)all.Width * 4);
+    strip->UnlockBits(&data);
+  }
   return TRUE;
 }
 
@@ -424,8 +456,20 @@ void CLoginList::DrawTextLayer(CDC& dc, const CRect&) {
   dc.SelectObject(oldFont);
 }
 
-void CLoginList::DrawImageLayer(CDC& dc, const CRect&) {
+void CLoginList::DrawImageLayer(CDC& dc, const CRect& rc) {
   if (m_pButtonImage == nullptr || m_nHover < 0 || m_rcButton.IsRectEmpty()) return;
+  DWORD* px = ComposedPixels();
+  if (px != nullptr && !m_buttonPixels.empty()) {
+    CRect meet;
+    meet.IntersectRect(&m_rcButton, &rc);
+    const int stripW = m_nButtonW * 4;
+    for (int y = meet.top; y < meet.bottom; ++y) {
+      const DWORD* src = &m_buttonPixels[(size_t)(y - m_rcButton.top) * stripW + m_nButtonState * m_nButtonW +
+                                         (meet.left - m_rcButton.left)];
+      KrPopupBlendOver(px + (size_t)y * rc.Width() + meet.left, src, meet.Width());
+    }
+    return;
+  }
   Gdiplus::Graphics g(dc.GetSafeHdc());
   g.DrawImage(m_pButtonImage, Gdiplus::Rect(m_rcButton.left, m_rcButton.top, m_nButtonW, m_nButtonH),
               m_nButtonState * m_nButtonW, 0, m_nButtonW, m_nButtonH, Gdiplus::UnitPixel);

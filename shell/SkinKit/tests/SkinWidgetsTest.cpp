@@ -244,7 +244,7 @@ public:
     m_vecControls.push_back(pictures);
     const int aligns[][2] = {{0, 0}, {4, 0}, {2, 0}, {0, 1}, {4, 1}, {2, 1}, {0, 8}, {4, 8}, {2, 8}};
     for (int i = 0; i < 9; ++i) {
-      CRect r(225 + (i % 3) * 70, 70 + (i / 3) * 50, 285 + (i % 3) * 70, 110 + (i / 3) * 50);
+      CRect r(225 + (i % 3) * 70, 70 + (i / 3) * 50, 291 + (i % 3) * 70, 116 + (i / 3) * 50);
       CPicture* frame = new CPicture(m_hWnd, this, 100 + i, r);
       frame->SetImage(141);
       frame->SetDrawMode(3, 6);
@@ -277,7 +277,7 @@ TEST_F(SkinWidgets, GalleryScreenshot) {
   RecordingWnd parent;
   ASSERT_TRUE(parent.Make({KR_WM_POPUP_DESTROYED}));
   Gallery* g = new Gallery;
-  ASSERT_EQ(g->Create(&parent, CRect(40, 40, 480, 290), WM_USER + 60, 0, 1, 4), 0);
+  ASSERT_EQ(g->Create(&parent, CRect(40, 40, 480, 300), WM_USER + 60, 0, 1, 4), 0);
   HWND h = g->m_hWnd;
   ::ShowWindow(h, SW_SHOWNOACTIVATE);
   CSelectBox* colours = static_cast<CSelectBox*>(g->GetControl(1));
@@ -290,8 +290,10 @@ TEST_F(SkinWidgets, GalleryScreenshot) {
   pictures->RouteLButtonDown(0, CPoint(240, 30));
   pictures->RouteMouseMove(0, CPoint(400, 30));
   ::UpdateWindow(h);
-  EXPECT_EQ(static_cast<CPicture*>(g->GetControl(208))->ImageOffset(), CPoint(28, 8));
-  EXPECT_EQ(static_cast<CPicture*>(g->GetControl(204))->ImageOffset(), CPoint(14, 4));
+  // A 32 x 32 picture in 66 x 46 boxes: right-bottom, centre-centre, left-top.
+  EXPECT_EQ(static_cast<CPicture*>(g->GetControl(208))->ImageOffset(), CPoint(34, 14));
+  EXPECT_EQ(static_cast<CPicture*>(g->GetControl(204))->ImageOffset(), CPoint(17, 7));
+  EXPECT_EQ(static_cast<CPicture*>(g->GetControl(200))->ImageOffset(), CPoint(0, 0));
   EXPECT_TRUE(SaveScreenshot(h, Shot("SkinWidgetsGallery.png").c_str()));
   g->DestroyWindow();
   EXPECT_EQ(parent.Count(KR_WM_POPUP_DESTROYED, 0), 1);
@@ -437,7 +439,13 @@ TEST_F(SkinWidgets, MenuSizesItselfAndReportsAClick) {
   EXPECT_EQ(wr.Width(), m->GetMenuWidth());
   EXPECT_EQ(wr.Height(), 2 + 4 * 20 + 4 + 2);
   // The menu as the login shows it, the second entry under the mouse.
-  m->Item(1)->RouteMouseMove(0, m->Item(1)->GetRect().CenterPoint());
+  CPoint over = m->Item(1)->GetRect().CenterPoint();
+  POINT s = over;
+  ::ClientToScreen(h, &s);
+  ::SetCursorPos(s.x, s.y);
+  ::SendMessageA(h, WM_MOUSEMOVE, 0, MAKELPARAM(over.x, over.y));
+  EXPECT_EQ(m->Item(1)->GetState(), 1);
+  EXPECT_EQ(m->Item(0)->GetState(), 0);
   ::UpdateWindow(h);
   EXPECT_TRUE(SaveScreenshot(h, Shot("SkinMenu.png").c_str()));
 
