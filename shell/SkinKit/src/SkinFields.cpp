@@ -511,8 +511,8 @@ void CStaticText::Draw(CDC& dc, const CRect&) {
     Gdiplus::StringFormat fmt;
     MakeFormat(fmt);
     CSize text = TextSize(*cf.font, fmt, m_strTitle);
-    int x = m_nHAlign == 1 ? (w - offset - text.cx) / 2 : m_nHAlign == 2 ? w - offset - text.cx : 0;
-    int y = m_nVAlign == 4 ? (h - text.cy) / 2 : m_nVAlign == 8 ? h - text.cy : 0;
+    int x, y;
+    kr_skin::AlignIn(m_nHAlign, m_nVAlign, w - offset, h, text, x, y);
     auto run = [&](const CString& s, int at, Gdiplus::ARGB clr) {
       if (s.IsEmpty()) return;
       CSize sz = TextSize(*cf.font, fmt, s);

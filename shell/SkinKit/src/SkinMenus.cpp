@@ -132,8 +132,8 @@ void CMenuItem::Draw(CDC& dc, const CRect&) {
     Gdiplus::StringFormat fmt;
     MakeFormat(fmt);
     CSize text = TextSize(*cf.font, fmt, m_strTitle);
-    int x = m_nHAlign == 1 ? (w - m_nLeftMargin - text.cx) / 2 : m_nHAlign == 2 ? w - m_nLeftMargin - text.cx : 0;
-    int y = m_nVAlign == 4 ? (h - text.cy) / 2 : m_nVAlign == 8 ? h - text.cy : 0;
+    int x, y;
+    kr_skin::AlignIn(m_nHAlign, m_nVAlign, w - m_nLeftMargin, h, text, x, y);
     Gdiplus::ARGB clr = i == 3 ? Gdiplus::Color::MakeARGB(254, 128, 128, 128)
                         : lit  ? Gdiplus::Color::MakeARGB(255, 255, 255, 255)
                                : Gdiplus::Color::MakeARGB(254, 56, 56, 56);

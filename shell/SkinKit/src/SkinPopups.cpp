@@ -96,15 +96,7 @@ struct CWndPopup::Surface {
   DWORD* bits = nullptr;
   int w = 0, h = 0;
   Surface(HDC ref, int cx, int cy) : w(cx), h(cy) {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = cx;
-    bi.bmiHeader.biHeight = -cy;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* p = nullptr;
-    bmp = ::CreateDIBSection(ref, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
-    bits = static_cast<DWORD*>(p);
+    bmp = CreateDib32(cx, cy, bits);
     dc = ::CreateCompatibleDC(ref);
     old = ::SelectObject(dc, bmp);
   }
@@ -230,16 +222,7 @@ void CWndPopup::DrawWindow() {
   // GDI leaves alpha 0 where it paints: the face is opaque wherever it has colour.
   KrPopupFinishPass(a.bits, n, TRUE);
 
-  ::SetWindowLongA(m_hWnd, GWL_EXSTYLE, ::GetWindowLongA(m_hWnd, GWL_EXSTYLE) | WS_EX_LAYERED);
-  CRect wr;
-  GetWindowRect(&wr);
-  POINT dst = {wr.left, wr.top}, src = {0, 0};
-  SIZE size = {w, h};
-  BLENDFUNCTION bf = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  if (m_pBkImage != nullptr)
-    ::UpdateLayeredWindow(m_hWnd, nullptr, &dst, &size, a.dc, &src, 0, &bf, ULW_ALPHA);
-  else
-    ::UpdateLayeredWindow(m_hWnd, nullptr, &dst, &size, a.dc, &src, RGB(0, 0, 0), &bf, ULW_COLORKEY);
+  ShowLayered(m_hWnd, a.dc, w, h, m_pBkImage != nullptr);
 }
 
 CPoint CWndPopup::CursorInClient() const {

@@ -50,6 +50,13 @@ inline BOOL LoadStrip(UINT nResId, LPCSTR lpszType, int nFrames, Gdiplus::Image*
   return TRUE;
 }
 
+// A caption's offsets in a room of w x h: horizontal 1 centre, 2 right, else left; vertical 4 centre,
+// 8 bottom, else top.
+inline void AlignIn(int hAlign, int vAlign, int w, int h, const CSize& text, int& x, int& y) {
+  x = hAlign == 1 ? (w - text.cx) / 2 : hAlign == 2 ? w - text.cx : 0;
+  y = vAlign == 4 ? (h - text.cy) / 2 : vAlign == 8 ? h - text.cy : 0;
+}
+
 }  // namespace kr_skin
 
 template <typename F>

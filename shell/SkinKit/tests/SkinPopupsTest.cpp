@@ -262,22 +262,16 @@ TEST_F(SkinPopups, LoginListCompositionCostPerHoverChange) {
   const int rounds = 60;
   std::vector<double> compose, plain;
   int before = list->ComposeCount();
+  // Interleaved, so that both see the same load: one hover change, then one plain update of the same
+  // size (a memory DC filled and handed to the layered window).
+  HDC screen = ::GetDC(nullptr);
   for (int i = 0; i < rounds; ++i) {
     int row = i % 2 == 0 ? 1 : 3;
     CPoint pt = list->GetRowRect(row).CenterPoint();
-    LARGE_INTEGER a, b;
+    LARGE_INTEGER a, b, c;
     ::QueryPerformanceCounter(&a);
     ::SendMessageA(h, WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
     ::QueryPerformanceCounter(&b);
-    compose.push_back(Ms(a, b));
-  }
-  EXPECT_EQ(list->ComposeCount() - before, rounds);  // one composition per hover change
-
-  // The plain update of the same size: a memory DC filled and handed to the layered window.
-  HDC screen = ::GetDC(nullptr);
-  for (int i = 0; i < rounds; ++i) {
-    LARGE_INTEGER a, b;
-    ::QueryPerformanceCounter(&a);
     HDC mem = ::CreateCompatibleDC(screen);
     HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, hgt);
     HGDIOBJ old = ::SelectObject(mem, bmp);
@@ -289,10 +283,12 @@ TEST_F(SkinPopups, LoginListCompositionCostPerHoverChange) {
     ::SelectObject(mem, old);
     ::DeleteObject(bmp);
     ::DeleteDC(mem);
-    ::QueryPerformanceCounter(&b);
-    plain.push_back(Ms(a, b));
+    ::QueryPerformanceCounter(&c);
+    compose.push_back(Ms(a, b));
+    plain.push_back(Ms(b, c));
   }
   ::ReleaseDC(nullptr, screen);
+  EXPECT_EQ(list->ComposeCount() - before, rounds);  // one composition per hover change
   std::sort(compose.begin(), compose.end());
   std::sort(plain.begin(), plain.end());
   double mc = compose[rounds / 2], mp = plain[rounds / 2];
