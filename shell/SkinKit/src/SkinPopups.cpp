@@ -127,7 +127,7 @@ CWndPopup::CWndPopup()
     : m_bTracking(FALSE), m_bButtonDown(FALSE), m_bCaptured(FALSE), m_pBkImage(nullptr), m_nBkW(0), m_nBkH(0),
       m_nX(0), m_nY(0), m_nNotifyMsg(0), m_bKeepOpen(FALSE), m_bSelfDelete(FALSE), m_nComposed(0),
       m_pFace(nullptr), m_pText(nullptr), m_pComposing(nullptr) {
-  MakeFont(m_font, 12, 0, DEFAULT_CHARSET, DEFAULT_QUALITY, FF_SWISS);
+  MakeFont(m_font, 12, 0, DEFAULT_CHARSET, NONANTIALIASED_QUALITY, FF_SWISS);
 }
 
 CWndPopup::~CWndPopup() {

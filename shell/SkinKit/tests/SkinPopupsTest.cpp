@@ -33,7 +33,9 @@ protected:
   void InitContent() override { ++inits; }
   void DrawTextLayer(CDC& dc, const CRect& rc) override {
     dc.SetBkMode(TRANSPARENT);
+    CFont* old = dc.SelectObject(&m_font);
     ::TextOutA(dc.GetSafeHdc(), rc.left + 10, rc.top + 10, "黑色文字", 8);
+    dc.SelectObject(old);
   }
 };
 

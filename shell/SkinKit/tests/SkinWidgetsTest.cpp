@@ -496,6 +496,33 @@ TEST_F(SkinWidgets, MenuFreesARecordItCouldNotPost) {
   ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(h); }));
 }
 
+TEST_F(SkinWidgets, MenuCheckItemStartsEnabledAndTicksOnRelease) {
+  Owner owner;
+  CMenuItem item(nullptr, &owner, 3201, CRect(2, 2, 118, 22), "显示网格", 5, TRUE);
+  EXPECT_FALSE(item.IsDisabled());
+  const CPoint in(50, 10), out(50, 100);
+  item.RouteMouseMove(0, in);
+  EXPECT_EQ(item.GetState(), 1);
+  item.RouteLButtonDown(0, in);
+  EXPECT_EQ(owner.Reports(), "c1w0");
+  EXPECT_EQ(owner.lastL, 1);  // the check-item flag
+  item.RouteLButtonUp(0, in);
+  EXPECT_EQ(owner.Reports(), "");  // a check item reports only its press
+  EXPECT_TRUE(item.IsTicked());
+  item.RouteMouseMove(0, in);
+  EXPECT_EQ(item.GetState(), 4);
+  item.RouteLButtonDown(0, in);
+  EXPECT_EQ(owner.Reports(), "c1w1");  // ticked when pressed
+  item.RouteLButtonUp(0, in);
+  EXPECT_FALSE(item.IsTicked());
+  item.RouteMouseMove(0, out);
+  EXPECT_EQ(item.GetState(), 0);
+  item.SetDisable(TRUE);
+  EXPECT_EQ(item.GetState(), 3);
+  item.RouteLButtonDown(0, in);
+  EXPECT_EQ(owner.Reports(), "");
+}
+
 // ---- skin chooser
 
 TEST_F(SkinWidgets, ChooserSwitchesPagesAndReports) {
