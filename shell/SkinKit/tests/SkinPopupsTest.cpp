@@ -66,9 +66,11 @@ TEST_F(SkinPopups, DeactivationClosesOnceAndKeepOpenStays) {
   EXPECT_EQ(p->ComposeCount(), 1);
   EXPECT_TRUE(::IsWindowVisible(h));
   EXPECT_TRUE(::GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_LAYERED);
-  CRect wr;
+  CRect wr, cr;
   ::GetWindowRect(h, &wr);
   EXPECT_EQ(wr, CRect(100, 100, 260, 160));
+  ::GetClientRect(h, &cr);
+  EXPECT_EQ(cr, CRect(0, 0, 160, 60));  // no frame: the client area is the whole window
   EXPECT_EQ(::SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(101, 101)), HTCLIENT);
   EXPECT_TRUE(SaveScreenshot(h, Shot("SkinLayeredPopup.png").c_str()));
   // Two deactivations in a row: one close, one report.
@@ -250,6 +252,24 @@ TEST_F(SkinPopups, LoginListSizesHoversAndReports) {
   ::GetWindowRect(h, &wr);
   EXPECT_EQ(wr.Height(), 44);
   ::DestroyWindow(h);
+  parent.DestroyWindow();
+}
+
+TEST_F(SkinPopups, LoginListClosedByItsOwnerDuringARowReport) {
+  // The login fills its field from the chosen row and closes the list while the report is sent.
+  RecordingWnd parent;
+  CLoginList* list = nullptr;
+  HWND h = nullptr;
+  CString chosen;
+  parent.onMessage = [&](const RecordingWnd::Got& g) {
+    if (g.msg == KR_WM_LOGIN_LIST && g.w == 1 && list->GetItemText((int)g.l, chosen)) ::DestroyWindow(h);
+  };
+  ASSERT_TRUE(parent.Make({KR_WM_LOGIN_LIST}));
+  list = MakeList(parent, 2);
+  h = list->m_hWnd;
+  Press(h, list->GetRowRect(0).CenterPoint());
+  EXPECT_FALSE(::IsWindow(h));
+  EXPECT_STREQ((LPCSTR)chosen, "10000001");
   parent.DestroyWindow();
 }
 
