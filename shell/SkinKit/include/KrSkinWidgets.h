@@ -68,7 +68,7 @@ BOOL KrSplitHighlight(const CString& title, const CString& highlight, int nStart
 // A borderless top-most popup composed off-screen and shown as a layered window; it closes when it loses
 // activation and deletes itself once its window is gone. Subclasses supply the content hooks.
 class CWndPopup : public CWnd {
-public:
+ public:
   CWndPopup();
   ~CWndPopup() override;
 
@@ -86,7 +86,7 @@ public:
   UINT NotifyMessage() const { return m_nNotifyMsg; }
   int ComposeCount() const { return m_nComposed; }
 
-protected:
+ protected:
   virtual void DrawTextLayer(CDC& dc, const CRect& rc) { (void)dc, (void)rc; }
   virtual void DrawImageLayer(CDC& dc, const CRect& rc) { (void)dc, (void)rc; }
   virtual void InitContent() {}
@@ -123,7 +123,7 @@ protected:
   // The composed 32-bit pixels (top-down rows of the client width) while DrawImageLayer runs, else null.
   DWORD* ComposedPixels() const { return m_pComposing; }
 
-private:
+ private:
   struct Surface;
   BOOL m_bSelfDelete;  // the window was made: the object goes with it
   int m_nComposed;
@@ -137,7 +137,7 @@ private:
 // The server tip beside a status light: up to three lines (name, address, port); empty lines let the
 // following ones move up. It never reacts to the mouse and stays open until its owner hides it.
 class CSerInfoTip : public CWndPopup {
-public:
+ public:
   CSerInfoTip();
   ~CSerInfoTip() override;
 
@@ -146,21 +146,21 @@ public:
   CString m_strAddress;
   CString m_strPort;
 
-protected:
+ protected:
   void DrawTextLayer(CDC& dc, const CRect& rc) override;
   void DrawImageLayer(CDC& dc, const CRect& rc) override;
   BOOL OnPopupMouseMove(int, int) override { return FALSE; }
   BOOL OnPopupLButtonDown(int, int) override { return FALSE; }
   BOOL OnPopupLButtonUp(int, int) override { return FALSE; }
 
-private:
+ private:
   void DrawLines(CDC& dc, int x, int y, BOOL bTransparent);
   CFont m_tipFont;
 };
 
 // The account drop-down list under the login's account field.
 class CLoginList : public CWndPopup {
-public:
+ public:
   CLoginList();
   ~CLoginList() override;
 
@@ -179,7 +179,7 @@ public:
   CRect GetRowRect(int i) const { return m_rows[i].rc; }
   CRect GetButtonRect() const { return m_rcButton; }
 
-protected:
+ protected:
   void InitContent() override;
   void DrawTextLayer(CDC& dc, const CRect& rc) override;
   void DrawImageLayer(CDC& dc, const CRect& rc) override;
@@ -187,7 +187,7 @@ protected:
   BOOL OnPopupLButtonDown(int x, int y) override;
   BOOL OnPopupLButtonUp(int x, int y) override;
 
-private:
+ private:
   struct Row {
     CString title, text;
     int nImageResId;
@@ -226,7 +226,7 @@ private:
 // A text field drawn from images that opens a real edit control over its text area while the user
 // edits; optionally a password field (asterisks shown, the real text kept apart and wiped when dropped).
 class CEditEx : public CControlBaseFont {
-public:
+ public:
   CEditEx(HWND hWnd, CMessageInterface* pOwner, UINT nId, const CString& strText, BOOL bPassword, BOOL bVisible,
           BOOL bDisabled, const CRect& rc);
   ~CEditEx() override;
@@ -260,7 +260,7 @@ public:
 
   int m_nMaxLen;  // -1: no limit; set by the owner
 
-private:
+ private:
   BOOL ChangedSince(int nOldState, int nOldHover);
   void ReportAndEdit(UINT nCode, BOOL bOnButton);
   static void Wipe(CString& s);
@@ -282,9 +282,9 @@ private:
 
 // One entry of the skin menu: plain or check item, drawn from the frame cache.
 class CMenuItem : public CControlBaseFont {
-public:
-  CMenuItem(HWND hWnd, CMessageInterface* pOwner, UINT nId, const CRect& rc, const CString& strText,
-            int nLeftMargin, BOOL bCheckItem, BOOL bVisible = TRUE, BOOL bDisabled = FALSE);
+ public:
+  CMenuItem(HWND hWnd, CMessageInterface* pOwner, UINT nId, const CRect& rc, const CString& strText, int nLeftMargin,
+            BOOL bCheckItem, BOOL bVisible = TRUE, BOOL bDisabled = FALSE);
   ~CMenuItem() override;
   BOOL SetImage(UINT nResId, LPCSTR lpszType = "PNG");
   int GetState() const { return m_nState; }
@@ -297,7 +297,7 @@ public:
   BOOL OnLButtonDown(UINT, CPoint) override;
   BOOL OnLButtonUp(UINT, CPoint) override;
 
-private:
+ private:
   Gdiplus::Image* m_pImage;
   int m_nImageW, m_nImageH;
   int m_nState;
@@ -321,7 +321,7 @@ struct KR_MenuSelection {
 
 // The drop-down menu of skin items.
 class CMenuEx : public CDlgPopup {
-public:
+ public:
   CMenuEx(LPCSTR lpszFont, int nFontSize, int nFontStyle);
   void SetMenuWidth(int nWidth);
   BOOL ShowAt(int nWidth, CWnd* pParent, UINT nNotifyMsg, int nCentreX, int nTop);
@@ -335,7 +335,7 @@ public:
   void InitUI(const CRect&) override {}
   LRESULT OnControlMessage(UINT nId, UINT nCode, WPARAM wParam, LPARAM lParam) override;
 
-private:
+ private:
   void Layout();
   CString m_strFont;
   int m_nFontSize;
@@ -355,7 +355,7 @@ struct KR_SelectRecord {
 
 // A grid of colour swatches or small pictures; the user picks one cell.
 class CSelectBox : public CControlBase {
-public:
+ public:
   CSelectBox(HWND hWnd, CMessageInterface* pOwner, UINT nId, const CRect& rc, int nColumns, int nRows,
              BOOL bPictureMode, Gdiplus::ARGB clrGrid, Gdiplus::ARGB clrHover, Gdiplus::ARGB clrSelect);
   ~CSelectBox() override;
@@ -373,7 +373,7 @@ public:
   BOOL OnMouseMove(UINT, CPoint) override;
   BOOL OnLButtonDown(UINT, CPoint) override;
 
-private:
+ private:
   CRect CellSquare(const KrSelectGrid& g, int c, int r) const;
   BOOL m_bPictureMode;
   std::vector<Gdiplus::Image*> m_images;
@@ -387,7 +387,7 @@ private:
 
 // A PNG placed by alignment (mode 0) or stretched as a nine-grid (mode 3).
 class CPicture : public CControlBase {
-public:
+ public:
   CPicture(HWND hWnd, CMessageInterface* pOwner, UINT nId, const CRect& rc);
   ~CPicture() override;
   BOOL SetImage(UINT nResId, LPCSTR lpszType = "PNG");
@@ -400,7 +400,7 @@ public:
 
   void Draw(CDC& dc, const CRect& rcUpdate) override;
 
-private:
+ private:
   Gdiplus::Image* m_pImage;
   int m_nImageW, m_nImageH;
   int m_nVAlign;
@@ -411,7 +411,7 @@ private:
 
 // A label drawn with GDI+: an optional icon before the text and one run of the text in a second colour.
 class CStaticText : public CControlBaseFont {
-public:
+ public:
   CStaticText(HWND hWnd, CMessageInterface* pOwner, UINT nId, const CRect& rc, const CString& strText,
               Gdiplus::ARGB clrText, LPCSTR lpszFont = "宋体", int nFontSize = 12, int nFontStyle = 0,
               BOOL bVisible = TRUE);
@@ -432,13 +432,13 @@ public:
 // ---- skin chooser
 
 class CDlgSkin : public CDlgPopup {
-public:
+ public:
   CDlgSkin() : m_bPicturePage(TRUE) {}
   BOOL IsPicturePage() const { return m_bPicturePage; }
 
   void InitUI(const CRect& rcClient) override;
   LRESULT OnControlMessage(UINT nId, UINT nCode, WPARAM wParam, LPARAM lParam) override;
 
-private:
+ private:
   BOOL m_bPicturePage;
 };

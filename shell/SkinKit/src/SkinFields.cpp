@@ -51,7 +51,9 @@ const Gdiplus::ARGB kPalette[KR_SKIN_PALETTE_SIZE] = {
 #undef KR_SWATCH
 }  // namespace
 
-const Gdiplus::ARGB* KrSkinPalette() { return kPalette; }
+const Gdiplus::ARGB* KrSkinPalette() {
+  return kPalette;
+}
 
 BOOL KrSplitHighlight(const CString& title, const CString& highlight, int nStart, CString parts[3]) {
   if (highlight.IsEmpty() || nStart < 0 || nStart > title.GetLength()) return FALSE;
@@ -65,11 +67,21 @@ BOOL KrSplitHighlight(const CString& title, const CString& highlight, int nStart
 
 // ---- CEditEx
 
-CEditEx::CEditEx(HWND hWnd, CMessageInterface* pOwner, UINT nId, const CString& strText, BOOL bPassword,
-                 BOOL bVisible, BOOL bDisabled, const CRect& rc)
-    : CControlBaseFont(hWnd, pOwner, nId, rc, strText, bVisible, bDisabled, TRUE, "宋体", 12, 0), m_nMaxLen(-1),
-      m_pBkImage(nullptr), m_pButtonImage(nullptr), m_nBkW(0), m_nBkH(0), m_nButtonW(0), m_nButtonH(0),
-      m_bPassword(bPassword), m_bDropped(FALSE), m_bPressed(FALSE), m_nButtonState(bDisabled ? 3 : 0), m_nHover(0),
+CEditEx::CEditEx(HWND hWnd, CMessageInterface* pOwner, UINT nId, const CString& strText, BOOL bPassword, BOOL bVisible,
+                 BOOL bDisabled, const CRect& rc)
+    : CControlBaseFont(hWnd, pOwner, nId, rc, strText, bVisible, bDisabled, TRUE, "宋体", 12, 0),
+      m_nMaxLen(-1),
+      m_pBkImage(nullptr),
+      m_pButtonImage(nullptr),
+      m_nBkW(0),
+      m_nBkH(0),
+      m_nButtonW(0),
+      m_nButtonH(0),
+      m_bPassword(bPassword),
+      m_bDropped(FALSE),
+      m_bPressed(FALSE),
+      m_nButtonState(bDisabled ? 3 : 0),
+      m_nHover(0),
       m_pEdit(nullptr) {
   m_editFont.CreateFont(12, 0, 0, 0, 0, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                         DEFAULT_QUALITY, FF_SWISS, "宋体");
@@ -117,7 +129,9 @@ void CEditEx::SetRect(const CRect& rc) {
   m_rcText = KrEditTextRect(rc, m_nButtonW);
 }
 
-CRect CEditEx::GetButtonRect() const { return KrEditButtonRect(m_rc, m_nButtonW, m_nButtonH); }
+CRect CEditEx::GetButtonRect() const {
+  return KrEditButtonRect(m_rc, m_nButtonW, m_nButtonH);
+}
 
 CString CEditEx::GetText() const {
   if (m_pEdit != nullptr) {
@@ -168,8 +182,10 @@ void CEditEx::BeginEdit(UINT nId, BOOL bEditable) {
     Wipe(m_strTitle);
     m_strTitle = CString('*', m_strRealText.GetLength());
   }
-  if (!bEditable || m_bDisabled) m_pEdit->SetReadOnly(TRUE);
-  else if (m_nMaxLen >= 0) m_pEdit->SetLimitText(static_cast<UINT>(m_nMaxLen));
+  if (!bEditable || m_bDisabled)
+    m_pEdit->SetReadOnly(TRUE);
+  else if (m_nMaxLen >= 0)
+    m_pEdit->SetLimitText(static_cast<UINT>(m_nMaxLen));
   m_pEdit->SetSel(0, -1);
   m_pEdit->SetFocus();
 }
@@ -295,8 +311,7 @@ void CEditEx::Draw(CDC& dc, const CRect&) {
   COLORREF oldColour = dc.SetTextColor(RGB(0, 28, 48));
   CFont* oldFont = dc.SelectObject(&m_editFont);
   CRect t(m_rcText.left, m_rcText.top + 2, m_rcText.right, m_rcText.bottom - 2);
-  ::DrawTextA(dc.GetSafeHdc(), m_strTitle, m_strTitle.GetLength(), &t,
-              DT_SINGLELINE | DT_VCENTER | DT_WORD_ELLIPSIS);
+  ::DrawTextA(dc.GetSafeHdc(), m_strTitle, m_strTitle.GetLength(), &t, DT_SINGLELINE | DT_VCENTER | DT_WORD_ELLIPSIS);
   dc.SelectObject(oldFont);
   dc.SetTextColor(oldColour);
   dc.SetBkMode(oldMode);
@@ -306,15 +321,25 @@ void CEditEx::Draw(CDC& dc, const CRect&) {
 
 CSelectBox::CSelectBox(HWND hWnd, CMessageInterface* pOwner, UINT nId, const CRect& rc, int nColumns, int nRows,
                        BOOL bPictureMode, Gdiplus::ARGB clrGrid, Gdiplus::ARGB clrHover, Gdiplus::ARGB clrSelect)
-    : CControlBase(hWnd, pOwner, nId, rc, TRUE, FALSE, TRUE), m_bPictureMode(bPictureMode), m_nColumns(nColumns),
-      m_nRows(nRows), m_clrGrid(clrGrid), m_clrHover(clrHover), m_clrSelect(clrSelect), m_nHoverCol(-1),
-      m_nHoverRow(-1), m_nSelCol(-1), m_nSelRow(-1) {}
+    : CControlBase(hWnd, pOwner, nId, rc, TRUE, FALSE, TRUE),
+      m_bPictureMode(bPictureMode),
+      m_nColumns(nColumns),
+      m_nRows(nRows),
+      m_clrGrid(clrGrid),
+      m_clrHover(clrHover),
+      m_clrSelect(clrSelect),
+      m_nHoverCol(-1),
+      m_nHoverRow(-1),
+      m_nSelCol(-1),
+      m_nSelRow(-1) {}
 
 CSelectBox::~CSelectBox() {
   for (Gdiplus::Image* p : m_images) delete p;
 }
 
-KrSelectGrid CSelectBox::Grid() const { return KrSelectGridOf(m_rc.Width(), m_rc.Height(), m_nColumns, m_nRows); }
+KrSelectGrid CSelectBox::Grid() const {
+  return KrSelectGridOf(m_rc.Width(), m_rc.Height(), m_nColumns, m_nRows);
+}
 
 BOOL CSelectBox::AddImage(UINT nResId, LPCSTR lpszType) {
   if (static_cast<int>(m_images.size()) >= m_nRows * m_nColumns) return FALSE;
@@ -422,10 +447,18 @@ BOOL CSelectBox::OnLButtonDown(UINT, CPoint pt) {
 // ---- CPicture
 
 CPicture::CPicture(HWND hWnd, CMessageInterface* pOwner, UINT nId, const CRect& rc)
-    : CControlBase(hWnd, pOwner, nId, rc, TRUE, FALSE, FALSE), m_pImage(nullptr), m_nImageW(0), m_nImageH(0),
-      m_nVAlign(1), m_nHAlign(4), m_nDrawMode(0), m_nCorner(0) {}
+    : CControlBase(hWnd, pOwner, nId, rc, TRUE, FALSE, FALSE),
+      m_pImage(nullptr),
+      m_nImageW(0),
+      m_nImageH(0),
+      m_nVAlign(1),
+      m_nHAlign(4),
+      m_nDrawMode(0),
+      m_nCorner(0) {}
 
-CPicture::~CPicture() { delete m_pImage; }
+CPicture::~CPicture() {
+  delete m_pImage;
+}
 
 BOOL CPicture::SetImage(UINT nResId, LPCSTR lpszType) {
   delete m_pImage;
@@ -479,13 +512,19 @@ void CPicture::Draw(CDC& dc, const CRect&) {
 CStaticText::CStaticText(HWND hWnd, CMessageInterface* pOwner, UINT nId, const CRect& rc, const CString& strText,
                          Gdiplus::ARGB clrText, LPCSTR lpszFont, int nFontSize, int nFontStyle, BOOL bVisible)
     : CControlBaseFont(hWnd, pOwner, nId, rc, strText, bVisible, FALSE, FALSE, lpszFont, nFontSize, nFontStyle),
-      m_pIcon(nullptr), m_nIconW(0), m_nIconH(0), m_bFillBk(0),
+      m_pIcon(nullptr),
+      m_nIconW(0),
+      m_nIconH(0),
+      m_bFillBk(0),
       m_clrFill(Gdiplus::Color::MakeARGB(255, 0, 128, 0)),
-      m_clrHighlight(Gdiplus::Color::MakeARGB(255, 237, 128, 27)), m_nHighlightStart(0) {
+      m_clrHighlight(Gdiplus::Color::MakeARGB(255, 237, 128, 27)),
+      m_nHighlightStart(0) {
   m_clrText = clrText;
 }
 
-CStaticText::~CStaticText() { delete m_pIcon; }
+CStaticText::~CStaticText() {
+  delete m_pIcon;
+}
 
 BOOL CStaticText::SetIcon(UINT nResId, LPCSTR lpszType) {
   BOOL ok = LoadStrip(nResId, lpszType, 1, m_pIcon, m_nIconW, m_nIconH);

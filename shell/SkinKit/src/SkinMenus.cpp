@@ -39,20 +39,32 @@ std::atomic<int> g_selectionsAlive{0};
 KR_MenuSelection::KR_MenuSelection(int id, BYTE check, BYTE ticked) : nId(id), bCheckItem(check), bTicked(ticked) {
   ++g_selectionsAlive;
 }
-KR_MenuSelection::~KR_MenuSelection() { --g_selectionsAlive; }
-int KR_MenuSelection::Alive() { return g_selectionsAlive.load(); }
+KR_MenuSelection::~KR_MenuSelection() {
+  --g_selectionsAlive;
+}
+int KR_MenuSelection::Alive() {
+  return g_selectionsAlive.load();
+}
 
 // ---- CMenuItem
 
 CMenuItem::CMenuItem(HWND hWnd, CMessageInterface* pOwner, UINT nId, const CRect& rc, const CString& strText,
                      int nLeftMargin, BOOL bCheckItem, BOOL bVisible, BOOL bDisabled)
-    : CControlBaseFont(hWnd, pOwner, nId, rc, strText, bVisible, bDisabled, TRUE, "宋体", 12, 0), m_pImage(nullptr),
-      m_nImageW(0), m_nImageH(0), m_nState(bDisabled ? 3 : 0), m_bTicked(FALSE), m_bDown(FALSE),
-      m_bCheckItem(bCheckItem), m_nLeftMargin(nLeftMargin) {
+    : CControlBaseFont(hWnd, pOwner, nId, rc, strText, bVisible, bDisabled, TRUE, "宋体", 12, 0),
+      m_pImage(nullptr),
+      m_nImageW(0),
+      m_nImageH(0),
+      m_nState(bDisabled ? 3 : 0),
+      m_bTicked(FALSE),
+      m_bDown(FALSE),
+      m_bCheckItem(bCheckItem),
+      m_nLeftMargin(nLeftMargin) {
   m_nVAlign = 4;
 }
 
-CMenuItem::~CMenuItem() { delete m_pImage; }
+CMenuItem::~CMenuItem() {
+  delete m_pImage;
+}
 
 BOOL CMenuItem::SetImage(UINT nResId, LPCSTR lpszType) {
   BOOL ok = LoadStrip(nResId, lpszType, m_bCheckItem ? 6 : 4, m_pImage, m_nImageW, m_nImageH);
@@ -70,8 +82,10 @@ void CMenuItem::SetDisable(BOOL b) {
 BOOL CMenuItem::OnMouseMove(UINT, CPoint pt) {
   if (m_bDisabled || m_bDown) return FALSE;
   int old = m_nState;
-  if (m_rc.PtInRect(pt)) m_nState = m_bCheckItem && m_bTicked ? 4 : 1;
-  else m_nState = m_bCheckItem && m_bTicked ? 2 : 0;
+  if (m_rc.PtInRect(pt))
+    m_nState = m_bCheckItem && m_bTicked ? 4 : 1;
+  else
+    m_nState = m_bCheckItem && m_bTicked ? 2 : 0;
   if (m_nState == old) return FALSE;
   Redraw(FALSE);
   return TRUE;
@@ -125,7 +139,8 @@ void CMenuItem::Draw(CDC& dc, const CRect&) {
       g.FillRectangle(&face, x0, 0, w, h);
     }
     if (m_pImage != nullptr)
-      g.DrawImage(m_pImage, Gdiplus::Rect(x0 + (m_nLeftMargin - m_nImageW) / 2, (h - m_nImageH) / 2, m_nImageW, m_nImageH),
+      g.DrawImage(m_pImage,
+                  Gdiplus::Rect(x0 + (m_nLeftMargin - m_nImageW) / 2, (h - m_nImageH) / 2, m_nImageW, m_nImageH),
                   i * m_nImageW, 0, m_nImageW, m_nImageH, Gdiplus::UnitPixel);
     if (m_strTitle.IsEmpty()) return;
     CaptionFont cf(m_strFont, m_nFontSize, m_nFontStyle);
@@ -148,8 +163,13 @@ void CMenuItem::Draw(CDC& dc, const CRect&) {
 // ---- CMenuEx
 
 CMenuEx::CMenuEx(LPCSTR lpszFont, int nFontSize, int nFontStyle)
-    : m_strFont(lpszFont), m_nFontSize(nFontSize), m_nFontStyle(nFontStyle), m_nLeftMargin(5), m_nItemHeight(20),
-      m_nWidth(120), m_nHeight(4) {}
+    : m_strFont(lpszFont),
+      m_nFontSize(nFontSize),
+      m_nFontStyle(nFontStyle),
+      m_nLeftMargin(5),
+      m_nItemHeight(20),
+      m_nWidth(120),
+      m_nHeight(4) {}
 
 void CMenuEx::SetMenuWidth(int nWidth) {
   m_nLeftMargin = 5;
@@ -190,8 +210,10 @@ void CMenuEx::Layout() {
   std::vector<CRect> rects;
   m_nHeight = KrMenuLayout(ids, m_nWidth, m_nLeftMargin, m_nItemHeight, rects);
   for (size_t i = 0; i < rects.size(); ++i) {
-    if (m_hWnd != nullptr) SetControlRect(m_vecControls[i], rects[i]);
-    else m_vecControls[i]->SetRect(rects[i]);
+    if (m_hWnd != nullptr)
+      SetControlRect(m_vecControls[i], rects[i]);
+    else
+      m_vecControls[i]->SetRect(rects[i]);
   }
   if (m_hWnd == nullptr) return;
   ::SetWindowPos(m_hWnd, nullptr, 0, 0, m_nWidth, m_nHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -223,16 +245,15 @@ void CDlgSkin::InitUI(const CRect& rcClient) {
   CImageButton* colourTab = new CImageButton(m_hWnd, this, 2803, CRect(43, 7, 83, 37));
   colourTab->SetImage(143, "PNG");
   m_vecControls.push_back(colourTab);
-  CSelectBox* colours = new CSelectBox(m_hWnd, this, 2811, CRect(9, 45, 214, 172), 12, 7, FALSE,
-                                       Gdiplus::Color::MakeARGB(254, 0, 0, 0), Gdiplus::Color::MakeARGB(128, 0, 0, 0),
-                                       Gdiplus::Color::MakeARGB(254, 255, 255, 255));
+  CSelectBox* colours =
+      new CSelectBox(m_hWnd, this, 2811, CRect(9, 45, 214, 172), 12, 7, FALSE, Gdiplus::Color::MakeARGB(254, 0, 0, 0),
+                     Gdiplus::Color::MakeARGB(128, 0, 0, 0), Gdiplus::Color::MakeARGB(254, 255, 255, 255));
   colours->SetVisible(FALSE);
   colours->LoadPalette();
   m_vecControls.push_back(colours);
-  CSelectBox* pictures = new CSelectBox(m_hWnd, this, 2812, CRect(9, 45, 214, 172), 3, 1, TRUE,
-                                        Gdiplus::Color::MakeARGB(254, 255, 255, 255),
-                                        Gdiplus::Color::MakeARGB(128, 0, 0, 0),
-                                        Gdiplus::Color::MakeARGB(254, 56, 158, 221));
+  CSelectBox* pictures = new CSelectBox(
+      m_hWnd, this, 2812, CRect(9, 45, 214, 172), 3, 1, TRUE, Gdiplus::Color::MakeARGB(254, 255, 255, 255),
+      Gdiplus::Color::MakeARGB(128, 0, 0, 0), Gdiplus::Color::MakeARGB(254, 56, 158, 221));
   for (UINT id : {137u, 138u, 139u}) pictures->AddImage(id, "PNG");
   m_vecControls.push_back(pictures);
 }

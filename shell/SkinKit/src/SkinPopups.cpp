@@ -10,7 +10,7 @@
 // Text on the colour-keyed layer is drawn without smoothing: smoothed edges would mix with the magenta
 // key and come out as coloured fringes. The 12-pixel faces are crisp bitmaps at this size anyway.
 namespace {
-const DWORD kMagenta = 0x00FF00FF;  // RGB(255, 0, 255) as blue, green, red bytes
+const DWORD kMagenta = 0x00FF00FF;    // RGB(255, 0, 255) as blue, green, red bytes
 const DWORD kLiftedBlack = 0x000001;  // (1, 0, 0) in byte order
 
 void MakeFont(CFont& f, int height, int weight, BYTE charset, BYTE quality, BYTE pitch) {
@@ -23,8 +23,10 @@ void MakeFont(CFont& f, int height, int weight, BYTE charset, BYTE quality, BYTE
 void KrPopupTextPass(DWORD* px, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     DWORD rgb = px[i] & 0xFFFFFF;
-    if (rgb == kMagenta) px[i] &= 0xFF000000;
-    else px[i] = 0xFF000000 | (rgb == 0 ? kLiftedBlack : rgb);
+    if (rgb == kMagenta)
+      px[i] &= 0xFF000000;
+    else
+      px[i] = 0xFF000000 | (rgb == 0 ? kLiftedBlack : rgb);
   }
 }
 
@@ -66,7 +68,9 @@ void KrTipRows(const CString lines[3], int rows[3]) {
   for (int i = 0; i < 3; ++i) rows[i] = lines[i].IsEmpty() ? -1 : next++;
 }
 
-CRect KrTipRowRect(int x, int y, int row) { return CRect(x + 5, y + 14 + 18 * row, x + 225, y + 32 + 18 * row); }
+CRect KrTipRowRect(int x, int y, int row) {
+  return CRect(x + 5, y + 14 + 18 * row, x + 225, y + 32 + 18 * row);
+}
 
 int KrLoginListLayout(int nRows, int nHover, int nWidth, int nButtonW, int nButtonH, std::vector<CRect>& rows,
                       CRect& button) {
@@ -110,23 +114,35 @@ struct CWndPopup::Surface {
 };
 
 BEGIN_MESSAGE_MAP(CWndPopup, CWnd)
-  ON_WM_CREATE()
-  ON_WM_NCCALCSIZE()
-  ON_WM_NCHITTEST()
-  ON_WM_ERASEBKGND()
-  ON_WM_MOUSEMOVE()
-  ON_WM_MOUSEHOVER()
-  ON_WM_MOUSELEAVE()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONUP()
-  ON_WM_NCACTIVATE()
-  ON_WM_CLOSE()
+ON_WM_CREATE()
+ON_WM_NCCALCSIZE()
+ON_WM_NCHITTEST()
+ON_WM_ERASEBKGND()
+ON_WM_MOUSEMOVE()
+ON_WM_MOUSEHOVER()
+ON_WM_MOUSELEAVE()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_NCACTIVATE()
+ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
 CWndPopup::CWndPopup()
-    : m_bTracking(FALSE), m_bButtonDown(FALSE), m_bCaptured(FALSE), m_pBkImage(nullptr), m_nBkW(0), m_nBkH(0),
-      m_nX(0), m_nY(0), m_nNotifyMsg(0), m_bKeepOpen(FALSE), m_bSelfDelete(FALSE), m_nComposed(0),
-      m_pFace(nullptr), m_pText(nullptr), m_pComposing(nullptr) {
+    : m_bTracking(FALSE),
+      m_bButtonDown(FALSE),
+      m_bCaptured(FALSE),
+      m_pBkImage(nullptr),
+      m_nBkW(0),
+      m_nBkH(0),
+      m_nX(0),
+      m_nY(0),
+      m_nNotifyMsg(0),
+      m_bKeepOpen(FALSE),
+      m_bSelfDelete(FALSE),
+      m_nComposed(0),
+      m_pFace(nullptr),
+      m_pText(nullptr),
+      m_pComposing(nullptr) {
   MakeFont(m_font, 12, 0, DEFAULT_CHARSET, NONANTIALIASED_QUALITY, FF_SWISS);
 }
 
@@ -256,8 +272,10 @@ void CWndPopup::OnLButtonDown(UINT, CPoint pt) {
   m_bButtonDown = TRUE;
   ::SetCapture(m_hWnd);
   m_bCaptured = TRUE;
-  if (OnPopupLButtonDown(pt.x, pt.y)) DrawWindow();
-  else Default();
+  if (OnPopupLButtonDown(pt.x, pt.y))
+    DrawWindow();
+  else
+    Default();
 }
 
 void CWndPopup::OnLButtonUp(UINT, CPoint pt) {
@@ -293,8 +311,12 @@ CSerInfoTip::CSerInfoTip()
 
 CSerInfoTip::~CSerInfoTip() {}
 
-void CSerInfoTip::DrawTextLayer(CDC& dc, const CRect& rc) { DrawLines(dc, rc.left, rc.top, TRUE); }
-void CSerInfoTip::DrawImageLayer(CDC& dc, const CRect& rc) { DrawLines(dc, rc.left, rc.top, FALSE); }
+void CSerInfoTip::DrawTextLayer(CDC& dc, const CRect& rc) {
+  DrawLines(dc, rc.left, rc.top, TRUE);
+}
+void CSerInfoTip::DrawImageLayer(CDC& dc, const CRect& rc) {
+  DrawLines(dc, rc.left, rc.top, FALSE);
+}
 
 void CSerInfoTip::DrawLines(CDC& dc, int x, int y, BOOL bTransparent) {
   if (bTransparent) dc.SetBkMode(TRANSPARENT);
@@ -315,7 +337,12 @@ void CSerInfoTip::DrawLines(CDC& dc, int x, int y, BOOL bTransparent) {
 // ---- CLoginList
 
 CLoginList::CLoginList()
-    : m_pButtonImage(nullptr), m_nButtonW(0), m_nButtonH(0), m_nButtonState(0), m_nHover(-1), m_nWidth(120),
+    : m_pButtonImage(nullptr),
+      m_nButtonW(0),
+      m_nButtonH(0),
+      m_nButtonState(0),
+      m_nHover(-1),
+      m_nWidth(120),
       m_nHeight(44) {
   MakeFont(m_rowFont, 12, FW_NORMAL, DEFAULT_CHARSET, NONANTIALIASED_QUALITY, VARIABLE_PITCH);
 }
@@ -401,8 +428,8 @@ BOOL CLoginList::DeleteItem(int nIndex) {
 
 void CLoginList::Layout() {
   std::vector<CRect> rects;
-  m_nHeight = KrLoginListLayout(static_cast<int>(m_rows.size()), m_nHover, m_nWidth, m_nButtonW, m_nButtonH, rects,
-                                m_rcButton);
+  m_nHeight =
+      KrLoginListLayout(static_cast<int>(m_rows.size()), m_nHover, m_nWidth, m_nButtonW, m_nButtonH, rects, m_rcButton);
   for (size_t i = 0; i < m_rows.size(); ++i) m_rows[i].rc = rects[i];
   if (m_hWnd == nullptr) return;
   CRect wr;

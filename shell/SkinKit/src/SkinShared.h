@@ -33,8 +33,8 @@ inline void MakeFormat(Gdiplus::StringFormat& fmt) {
   fmt.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
 }
 
-inline void DrawCaption(Gdiplus::Graphics& g, const CString& text, Gdiplus::Font& font, const Gdiplus::StringFormat& fmt,
-                        const Gdiplus::RectF& box, Gdiplus::ARGB colour) {
+inline void DrawCaption(Gdiplus::Graphics& g, const CString& text, Gdiplus::Font& font,
+                        const Gdiplus::StringFormat& fmt, const Gdiplus::RectF& box, Gdiplus::ARGB colour) {
   KrWideText wide(text);
   Gdiplus::SolidBrush brush{Gdiplus::Color(colour)};
   g.DrawString(wide, wide.Length(), &font, box, &fmt, &brush);
@@ -64,8 +64,7 @@ void CControlBase::RebuildStrip(CDC& dc, int nFrames, F paint) {
   if (m_bUpdate) return;
   int w = m_rc.Width(), h = m_rc.Height();
   PrepareMemDC(dc, nFrames * w, h);
-  for (int i = 0; i < nFrames; ++i)
-    ::BitBlt(m_hCacheDC, i * w, 0, w, h, dc.GetSafeHdc(), m_rc.left, m_rc.top, SRCCOPY);
+  for (int i = 0; i < nFrames; ++i) ::BitBlt(m_hCacheDC, i * w, 0, w, h, dc.GetSafeHdc(), m_rc.left, m_rc.top, SRCCOPY);
   Gdiplus::Graphics g(m_hCacheDC);
   g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
   for (int i = 0; i < nFrames; ++i) paint(g, i, i * w, w, h);

@@ -19,17 +19,17 @@ using skin_test::RecordingWnd;
 using skin_test::Shot;
 
 class SkinPopups : public KrWindowTest {
-protected:
+ protected:
   KrGdipScope gdip;
 };
 
 bool g_gone = false;
 class TestWndPopup : public CWndPopup {
-public:
+ public:
   int inits = 0;
   ~TestWndPopup() override { g_gone = true; }
 
-protected:
+ protected:
   void InitContent() override { ++inits; }
   void DrawTextLayer(CDC& dc, const CRect& rc) override {
     dc.SetBkMode(TRANSPARENT);
@@ -314,9 +314,10 @@ TEST_F(SkinPopups, LoginListCompositionCostPerHoverChange) {
   std::sort(compose.begin(), compose.end());
   std::sort(plain.begin(), plain.end());
   double mc = compose[rounds / 2], mp = plain[rounds / 2];
-  printf("[figures] account list of 5 rows (%dx%d), per hover change: composition median %.3f ms (p90 %.3f), "
-         "plain fill + UpdateLayeredWindow median %.3f ms (p90 %.3f), difference %.3f ms (target <= 2 ms)\n",
-         w, hgt, mc, compose[rounds * 9 / 10], mp, plain[rounds * 9 / 10], mc - mp);
+  printf(
+      "[figures] account list of 5 rows (%dx%d), per hover change: composition median %.3f ms (p90 %.3f), "
+      "plain fill + UpdateLayeredWindow median %.3f ms (p90 %.3f), difference %.3f ms (target <= 2 ms)\n",
+      w, hgt, mc, compose[rounds * 9 / 10], mp, plain[rounds * 9 / 10], mc - mp);
   ::DestroyWindow(h);
   parent.DestroyWindow();
 }

@@ -36,7 +36,7 @@ inline double Ms(LARGE_INTEGER a, LARGE_INTEGER b) {
 // A hidden top-level window that logs every message of the given numbers (message, wParam, lParam);
 // onMessage may look at the lParam while the message is handled.
 class RecordingWnd : public CWnd {
-public:
+ public:
   struct Got {
     UINT msg;
     WPARAM w;

@@ -77,8 +77,8 @@ TEST(SkinWidgetRules, TipEmptyLinesMoveTheFollowingUp) {
     const char* port;
     int rows[3];
   } cases[] = {
-      {"n", "a", "p", {0, 1, 2}},  {"", "a", "p", {-1, 0, 1}}, {"n", "", "p", {0, -1, 1}},
-      {"", "", "p", {-1, -1, 0}},  {"", "", "", {-1, -1, -1}}, {"n", "a", "", {0, 1, -1}},
+      {"n", "a", "p", {0, 1, 2}}, {"", "a", "p", {-1, 0, 1}}, {"n", "", "p", {0, -1, 1}},
+      {"", "", "p", {-1, -1, 0}}, {"", "", "", {-1, -1, -1}}, {"n", "a", "", {0, 1, -1}},
   };
   for (const auto& c : cases) {
     const CString lines[3] = {c.name, c.address, c.port};
@@ -131,9 +131,7 @@ TEST(SkinWidgetRules, MenuLayoutAndWidth) {
   EXPECT_EQ(rects[1], CRect(9, 23, 111, 24));
   EXPECT_EQ(rects[2], CRect(2, 26, 118, 46));
   EXPECT_EQ(KrMenuLayout({}, 120, 5, 20, rects), 4);
-  const struct {
-    int width, text, out;
-  } widths[] = {{120, 111, 120}, {120, 112, 121}, {120, 40, 120}, {200, 300, 309}};
+  const struct { int width, text, out; } widths[] = {{120, 111, 120}, {120, 112, 121}, {120, 40, 120}, {200, 300, 309}};
   for (const auto& w : widths) EXPECT_EQ(KrMenuWidthFor(w.width, 5, w.text), w.out) << w.text;
 }
 

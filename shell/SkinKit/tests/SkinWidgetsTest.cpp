@@ -16,7 +16,7 @@ using skin_test::RecordingWnd;
 using skin_test::Shot;
 
 class SkinWidgets : public KrWindowTest {
-protected:
+ protected:
   KrGdipScope gdip;
 };
 
@@ -231,14 +231,14 @@ TEST_F(SkinWidgets, SelectBoxEmptyPictureCellsCanBeSelected) {
 // ---- a gallery host: select boxes, pictures in each alignment and labels, for the screenshot
 
 class Gallery : public CDlgPopup {
-public:
+ public:
   void InitUI(const CRect&) override {
-    CSelectBox* colours = new CSelectBox(m_hWnd, this, 1, CRect(10, 10, 215, 137), 12, 7, FALSE, 0xFE000000,
-                                         0x80000000, 0xFEFFFFFF);
+    CSelectBox* colours =
+        new CSelectBox(m_hWnd, this, 1, CRect(10, 10, 215, 137), 12, 7, FALSE, 0xFE000000, 0x80000000, 0xFEFFFFFF);
     colours->LoadPalette();
     m_vecControls.push_back(colours);
-    CSelectBox* pictures = new CSelectBox(m_hWnd, this, 2, CRect(225, 10, 430, 60), 3, 1, TRUE, 0xFEFFFFFF,
-                                          0x80000000, 0xFE389EDD);
+    CSelectBox* pictures =
+        new CSelectBox(m_hWnd, this, 2, CRect(225, 10, 430, 60), 3, 1, TRUE, 0xFEFFFFFF, 0x80000000, 0xFE389EDD);
     pictures->AddImage(137);
     pictures->AddImage(138);
     m_vecControls.push_back(pictures);
@@ -303,7 +303,7 @@ TEST_F(SkinWidgets, GalleryScreenshot) {
 // ---- edit fields on the login host
 
 class FieldsLogin : public CLoginDlgBase {
-public:
+ public:
   void InitUI(const CRect&) override {
     const char* captions[] = {"营业部", "账  号", "密  码", "验证码"};
     for (int i = 0; i < 4; ++i) {
@@ -323,8 +323,8 @@ public:
                   {2904, "8K2Q", FALSE, TRUE, TRUE}};
     for (int i = 0; i < 4; ++i) {
       CRect r(165, 160 + i * 36, 420, 186 + i * 36);
-      CEditEx* e = new CEditEx(m_hWnd, this, fields[i].id, fields[i].text, fields[i].password, TRUE,
-                               fields[i].disabled, r);
+      CEditEx* e =
+          new CEditEx(m_hWnd, this, fields[i].id, fields[i].text, fields[i].password, TRUE, fields[i].disabled, r);
       e->SetBkImage("PNG");
       if (fields[i].button) e->SetButtonImage("PNG");
       e->SetRect(r);
