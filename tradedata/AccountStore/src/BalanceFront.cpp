@@ -14,6 +14,7 @@
 #include "KrAnsPack.h"
 #include "KrReqDataApi.h"
 #include "LogSink.h"
+#include "SiteRows.h"
 #include "ToolBox.h"
 
 namespace {
@@ -22,16 +23,11 @@ const ULONGLONG kQuietMs = 5000;      // nothing is asked this soon after constr
 const ULONGLONG kAnswerWaitMs = 10000;  // a request unanswered this long counts as failed
 const int kFailuresBeforeFallback = 3;
 const int kBalanceFun = 999999;
-const int kBalanceRowSize = 145;
-
-// A balance answer row: 1 at 0 for a row that offers a server, the server class at 4, the address at 9,
-// the port at 137.
-const int kRowOffers = 0;
-const int kRowClass = 4;
-const int kRowAddress = 9;
-const int kRowPort = 137;
+const int kBalanceRowSize = KR_BALANCE_ROW_SIZE;
 
 }  // namespace
+
+static_assert(sizeof(KR_struSpeedSite) == sizeof(CKRZIVeravServerInfo), "a balanced site is a server entry");
 
 CTradeServeBalance::CTradeServeBalance(int id, IKR_TradeLink* link)
     : CKR_ZIVeravServe(id, link), m_nRows(0), m_nRequestTime(0), m_nPending(0), m_nFailures(0), m_nAsking(1),
@@ -207,17 +203,10 @@ void CTradeServeBalance::OnMaintainAnswer(KR_struAnsPack* pack) {
 }
 
 std::vector<CKRZIVeravServerInfo> CTradeServeBalance::UsableServers() {
-  std::vector<CKRZIVeravServerInfo> list;
-  const int cls = ServerClassOf(m_nKind);
-  for (int i = 0; i < m_nRows; ++i) {
-    const char* row = &m_rows[static_cast<size_t>(i) * kBalanceRowSize];
-    if (KR_ReadInt32At(row, kRowOffers) != 1 || KR_ReadInt32At(row, kRowClass) != cls) continue;
-    CKRZIVeravServerInfo e;
-    std::memset(&e, 0, sizeof e);
-    std::memcpy(e.szAddress, row + kRowAddress, sizeof e.szAddress);
-    e.nPort = KR_ReadInt32At(row, kRowPort);
-    list.push_back(e);
-  }
+  const std::vector<KR_struSpeedSite> sites =
+      KR_BalanceSites(m_rows.data(), m_nRows, KR_BALANCE_ROW_SIZE, ServerClassOf(m_nKind));
+  std::vector<CKRZIVeravServerInfo> list(sites.size());
+  if (!sites.empty()) std::memcpy(list.data(), sites.data(), sites.size() * sizeof sites[0]);
   return list;
 }
 

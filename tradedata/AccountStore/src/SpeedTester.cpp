@@ -20,6 +20,7 @@
 #include "KrPostedHeads.h"
 #include "KrReqDataApi.h"
 #include "KrSpeedResult.h"
+#include "SiteRows.h"
 #include "LogSink.h"
 #include "ToolBox.h"
 
@@ -29,13 +30,10 @@ namespace {
 
 const int kProbeFun = 999998;
 const int kResultFun = 41000;
-const int kProbeRowSize = 144;
 const ULONGLONG kProbeTimeoutMs = 15000;
 const ULONGLONG kFirstTurnMs = 250;
 
-const char kTextGood[] = "良好";
-const char kTextAverage[] = "一般";
-const char kTextPoor[] = "较差";
+// What the posted heads say of the link.
 const char kTextTimeout[] = "连接超时";
 const char kTextFailed[] = "连接失败";
 const char kTextLinked[] = "连接正常";
@@ -196,7 +194,7 @@ int CTradeServerSpeed::TestServers(CKRZIVeravServerInfo* list, int count, const 
       CKRCriticalLock lock(m_csTester);
       auto it = m_entries.find(e->index);
       if (it != m_entries.end() && it->second == e && !e->finished) {
-        e->Finish(KR_SPEED_FAILED, kTextFailed, kTextFailed);
+        e->Finish(KR_SPEED_FAILED, KR_SpeedGradeText(KR_SPEED_FAILED), kTextFailed);
         FinishSite(*e, posts);
       }
       PostResults(posts);
@@ -243,7 +241,7 @@ int CTradeServerSpeed::OnLinkStatus(const void* transport, int newState, int) {
     std::shared_ptr<KR_SpeedEntry> e = FindByLink(transport);
     if (e && (newState == KR_LINKSTATE_NONE || newState == KR_LINKSTATE_FAILED) && !e->finished) {
       std::vector<KR_SpeedEntry*> posts;
-      e->Finish(KR_SPEED_FAILED, kTextFailed, kTextFailed);
+      e->Finish(KR_SPEED_FAILED, KR_SpeedGradeText(KR_SPEED_FAILED), kTextFailed);
       FinishSite(*e, posts);
       PostResults(posts);
     } else if (e && newState == KR_LINKSTATE_READY && !e->sent) {
@@ -320,18 +318,10 @@ void CTradeServerSpeed::OnMaintainAnswer(KR_struAnsPack* pack) {
                                              : static_cast<char>(e.index) == h.cTag && e.link;
     if (!ours) continue;
     e.ansHead.nPackId = h.nPackId;
-    int half = 0;
-    const char* row = pack->pItems[0];
-    if (h.nItemCount[0] > 0 && row && h.nItemSize[0] >= kProbeRowSize) {
-      e.result.nConnNumber = std::max(KR_ReadInt32At(row, 0) - 1, 0);
-      for (int k = 0; k < 10; ++k) e.result.arrnValues[k] = KR_ReadInt32At(row, 4 + 4 * k);
-      std::memcpy(e.result.szText, row + 48, sizeof e.result.szText);
-      half = now > e.sendTime ? static_cast<int>((now - e.sendTime) / 2) : 0;
-    }
-    e.result.nHalfTime = half;
-    const int grade = half < 200 ? KR_SPEED_GOOD : (half <= 500 ? KR_SPEED_AVERAGE : KR_SPEED_POOR);
-    e.Finish(grade, grade == KR_SPEED_GOOD ? kTextGood : (grade == KR_SPEED_AVERAGE ? kTextAverage : kTextPoor),
-             kTextLinked);
+    const ULONGLONG half = now > e.sendTime ? (now - e.sendTime) / 2 : 0;
+    KR_GradeSpeedResult(e.result, h.nItemCount[0] > 0 ? pack->pItems[0] : nullptr, h.nItemSize[0],
+                        static_cast<int>(std::min<ULONGLONG>(half, 0x7FFFFFFF)));
+    e.Finish(e.result.nGrade, KR_SpeedGradeText(e.result.nGrade), kTextLinked);
     std::vector<KR_SpeedEntry*> posts;
     FinishSite(e, posts);
     PostResults(posts);
@@ -347,7 +337,7 @@ void CTradeServerSpeed::OnTimerTick() {
   for (auto& it : m_entries) {
     KR_SpeedEntry& e = *it.second;
     if (!e.sent || e.finished || now < e.sendTime || now - e.sendTime <= kProbeTimeoutMs) continue;
-    e.Finish(KR_SPEED_TIMEOUT, kTextTimeout, kTextTimeout);
+    e.Finish(KR_SPEED_TIMEOUT, KR_SpeedGradeText(KR_SPEED_TIMEOUT), kTextTimeout);
     FinishSite(e, posts);
   }
   PostResults(posts);

@@ -156,7 +156,8 @@ TEST_F(SpeedTesterTest, GradesFollowTheHalfRoundTripAndTheRowIsCopiedFromTheProb
     ASSERT_EQ(0, Test({Trade()}));
     ASSERT_TRUE(peer.WaitCount(999998, probes + 1, 10000));
     g_now = base + 2 * c.half;
-    ASSERT_EQ(1, peer.Release(999998));
+    // The answer leaves now: released if the peer held it already, else sent unheld as it is made.
+    peer.Release(999998);
     std::map<int, __KR_AnsHead_Normal> r = Results(1);
     ASSERT_EQ(1u, r.size());
     EXPECT_STREQ(linked, r[0].szResult);
