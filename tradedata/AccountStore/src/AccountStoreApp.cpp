@@ -31,6 +31,7 @@ public:
     // Nothing is waited for without a bound: a thread that does not end in time is left behind.
     KR_StopTradeAnsDispatch(3000);
     KR_StopAllServers(3000);
+    KR_EndSpeedTester(3000);
     KR_StopLinkThread(3000);
     return CWinApp::ExitInstance();
   }
