@@ -90,7 +90,9 @@ public:
     static void SetDefaultManager(CRuntimeClass* pRTI);
     // The current manager; a plain one when none was set.
     static CLMGVisualManager* GetInstance();
-    // Deletes the current manager now (the next GetInstance makes a plain one).
+    // Deletes the current manager now (the next GetInstance makes a plain one). A module whose own
+    // manager class is current calls it from its exit: at process end LumeGrid deletes only
+    // managers of its own classes.
     static void DestroyInstance();
 
     // The system's colours changed: the base takes them again into globalData.

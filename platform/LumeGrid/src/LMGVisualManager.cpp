@@ -17,8 +17,19 @@ struct LmgGlobals {
     std::unique_ptr<CLMGGlobalData> data;
     CLMGVisualManager* manager = nullptr;
     ~LmgGlobals() {
-        delete manager;
+        // At process end a manager of another module's class is left alone: that module has been
+        // let go already, and its destructor may need what went with it. Modules that care call
+        // DestroyInstance from their own exit.
+        if (manager && IsOwnClass(manager->GetRuntimeClass())) delete manager;
         manager = nullptr;
+    }
+    static bool IsOwnClass(CRuntimeClass* c) {
+        CRuntimeClass* own[] = {RUNTIME_CLASS(CLMGVisualManager), RUNTIME_CLASS(CLMGVisualManagerXP),
+                                RUNTIME_CLASS(CLMGVisualManager2003), RUNTIME_CLASS(CLMGVisualManagerVS2005),
+                                RUNTIME_CLASS(CLMGVisualManagerVS2008), RUNTIME_CLASS(CLMGVisualManagerVS2010)};
+        for (CRuntimeClass* o : own)
+            if (o == c) return true;
+        return false;
     }
 };
 LmgGlobals& Globals() {

@@ -53,7 +53,7 @@ TEST(LmgRegCodec, MalformedValuesReadAsMissingAndLeaveTheOutputAlone) {
         {"short count", Bytes({1, 0, 0}), false, false},
         {"count beyond the values", Bytes({3, 0, 0, 0, 1, 0, 0, 0}), false, false},
         {"values beyond the count", Bytes({0, 0, 0, 0, 1, 0, 0, 0}), false, false},
-        {"ragged tail", Bytes({1, 0, 0, 0, 1, 0, 0, 0, 9}), false, false},
+        {"ragged tail", Bytes({1, 0, 0, 0, 1, 0, 0, 0, 9, 9}), false, false},
         {"huge count", Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}), false, false},
         {"text longer than the value", Bytes({1, 0, 0, 0, 9, 0, 0, 0, 'a', 'b'}), false, false},
         {"text length past the end", Bytes({1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}), true, false},
