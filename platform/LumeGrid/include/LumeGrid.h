@@ -391,3 +391,5 @@ public:
 private:
     CLMGRegistry* m_pRegistry;
 };
+
+#include "LMGGridCtrl.h"

@@ -399,6 +399,8 @@ void CLMGScrollBar::Paint(CDC* pDC) {
     CBitmap bmp;
     bmp.CreateCompatibleBitmap(pDC, std::max(1, rc.Width()), std::max(1, rc.Height()));
     CBitmap* old = mem.SelectObject(&bmp);
+    // What a manager leaves undrawn (around a thumb drawn inside the bar) shows the face colour.
+    mem.FillSolidRect(&rc, globalData.clrBtnFace);
     CRect first, second, track, thumb;
     GetParts(first, second, track, thumb);
     BOOL horz = IsHorizontal();
@@ -417,6 +419,8 @@ void CLMGScrollBar::Paint(CDC* pDC) {
                                       m_nPressedPart == partFirstTrack, TRUE, disabled);
         vm->OnScrollBarFillBackground(&mem, this, after, horz, m_nHotPart == partSecondTrack,
                                       m_nPressedPart == partSecondTrack, FALSE, disabled);
+        // The track shows under the thumb too, where a thumb drawn inside the bar leaves it bare.
+        vm->OnScrollBarFillBackground(&mem, this, thumb, horz, FALSE, FALSE, TRUE, disabled);
         vm->OnScrollBarDrawThumb(&mem, this, thumb, horz, m_nHotPart == partThumb, m_nPressedPart == partThumb, disabled);
     } else {
         vm->OnScrollBarFillBackground(&mem, this, track, horz, FALSE, FALSE, TRUE, disabled);
