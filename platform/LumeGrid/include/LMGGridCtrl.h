@@ -288,7 +288,11 @@ protected:
     int FrozenWidth() const;
     void UpdateScrollBars();
     void DrawRows(CDC* pDC, const CRect& rcUpdate);
-    void DrawRow(CDC* pDC, int nRow, CLMGGridRow* pRow, const CRect& rcRow);
+    void DrawRow(CDC* pDC, int nRow, CLMGGridRow* pRow, const CRect& rcRow, const CRect& rcData);
+    // Left edges of all columns (INT_MIN when hidden), as ColumnLeft gives them one by one.
+    void ColumnLefts(std::vector<int>& lefts) const;
+    // A cell's rectangle now, from the row's place and the column.
+    CRect GetCellRect(int nRow, int nColumn) const;
     void DrawCell(CDC* pDC, CLMGGridItem* pItem, const CRect& rcCell, int nRow, int nColumn, BOOL bSelected,
                   COLORREF clrBack, COLORREF clrText);
     COLORREF RowBackColor(int nRow, BOOL bSelected) const;
@@ -341,6 +345,7 @@ protected:
     int m_nVirtualRows;
     CLMGGridRow* m_pVirtualRow;   // GetVirtualRow's row
     std::vector<CLMGGridItem*> m_paintItems;  // one per column, for painting virtual cells
+    std::vector<int> m_paintLefts;            // column left edges of the paint in progress
     mutable CLMGScrollBar m_wndScrollVert;
     mutable CLMGScrollBar m_wndScrollHorz;
     HFONT m_hFont;

@@ -7,7 +7,9 @@
 
 namespace {
 
-const UINT kEditEndMsg = WM_USER + 0x4C47;  // the in-place editor is done (wParam: keep the text)
+// The in-place editor is done: wParam keeps the text, lParam names the editor (a late notice of an
+// editor that is gone ends nothing).
+const UINT kEditEndMsg = WM_USER + 0x4C47;
 const UINT kScrollVertId = 0xE8FE, kScrollHorzId = 0xE8FF;
 
 COLORREF Pick(COLORREF a, COLORREF fallback) { return a == CLR_DEFAULT ? fallback : a; }
@@ -67,12 +69,12 @@ protected:
                 return DLGC_WANTALLKEYS;
             case WM_KEYDOWN:
                 if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
-                    ::PostMessageA(::GetParent(m_hWnd), kEditEndMsg, wParam == VK_RETURN, 0);
+                    ::PostMessageA(::GetParent(m_hWnd), kEditEndMsg, wParam == VK_RETURN, (LPARAM)m_hWnd);
                     return 0;
                 }
                 break;
             case WM_KILLFOCUS:
-                ::PostMessageA(::GetParent(m_hWnd), kEditEndMsg, TRUE, 0);
+                ::PostMessageA(::GetParent(m_hWnd), kEditEndMsg, TRUE, (LPARAM)m_hWnd);
                 break;
             default:
                 break;
@@ -712,6 +714,27 @@ int CLMGGridCtrl::ScrollableWidth() const {
     return w;
 }
 
+void CLMGGridCtrl::ColumnLefts(std::vector<int>& lefts) const {
+    lefts.assign(m_columns.size(), INT_MIN);
+    CRect d = GetDataRect();
+    int frozenX = d.left, scrollX = d.left + FrozenWidth() - m_nHorzScroll;
+    for (int i = 0; i < (int)m_order.size(); ++i) {
+        int c = m_order[(size_t)i];
+        const Column& col = m_columns[(size_t)c];
+        if (!col.visible) continue;
+        int& x = i < m_nFrozen ? frozenX : scrollX;
+        lefts[(size_t)c] = x;
+        x += col.width;
+    }
+}
+
+CRect CLMGGridCtrl::GetCellRect(int nRow, int nColumn) const {
+    int left = ColumnLeft(nColumn);
+    if (left == INT_MIN) return CRect();
+    CRect r = GetRowRect(nRow);
+    return CRect(left, r.top, left + m_columns[(size_t)nColumn].width, r.bottom);
+}
+
 int CLMGGridCtrl::ColumnLeft(int nColumn) const {
     CRect d = GetDataRect();
     int frozenX = d.left, scrollX = d.left + FrozenWidth() - m_nHorzScroll;
@@ -941,7 +964,14 @@ BOOL CLMGGridCtrl::EditItem(CLMGGridRow* pRow, LPPOINT lptClick) {
 
 BOOL CLMGGridCtrl::OnBeginInplaceEdit(CLMGGridItem* pItem) {
     EndInplaceEdit(FALSE);
-    CRect rc = pItem->GetRect();
+    CLMGGridRow* row = pItem->GetParentRow();
+    if (!row) return FALSE;
+    int pos = m_bVirtual ? row->GetRowId() : (int)(std::find(m_rows.begin(), m_rows.end(), row) - m_rows.begin());
+    if (pos < 0 || pos >= GetTotalRowCount()) return FALSE;
+    EnsureVisible(pos);
+    CRect rc = GetCellRect(pos, pItem->GetColumnId());
+    CRect d = GetDataRect();
+    rc.IntersectRect(&rc, &d);
     if (rc.IsRectEmpty()) return FALSE;
     CLMGInplaceEdit* e = new CLMGInplaceEdit;
     if (!e->Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, rc, this, 0xE8FD)) {
@@ -987,7 +1017,8 @@ void CLMGGridCtrl::EndInplaceEdit(BOOL bSave) {
     e->DestroyWindow();  // deletes itself
 }
 
-LRESULT CLMGGridCtrl::OnEditEnd(WPARAM wParam, LPARAM) {
+LRESULT CLMGGridCtrl::OnEditEnd(WPARAM wParam, LPARAM lParam) {
+    if (!m_pInplaceEdit || (HWND)lParam != m_pInplaceEdit->m_hWnd) return 0;
     EndInplaceEdit(wParam != 0);
     return 0;
 }
@@ -1015,21 +1046,21 @@ void CLMGGridCtrl::DrawCell(CDC* pDC, CLMGGridItem* pItem, const CRect& rc, int 
     (void)nRow;
 }
 
-void CLMGGridCtrl::DrawRow(CDC* pDC, int nRow, CLMGGridRow* pRow, const CRect& rcRow) {
+void CLMGGridCtrl::DrawRow(CDC* pDC, int nRow, CLMGGridRow* pRow, const CRect& rcRow, const CRect& d) {
     BOOL sel = nRow == m_nCurRow;
     COLORREF back = RowBackColor(nRow, sel);
     COLORREF text = sel ? Pick(m_colors.m_SelColors.m_clrText, globalData.clrTextHilite)
                         : Pick(m_colors.m_clrText, globalData.clrWindowText);
-    CRect d = GetDataRect();
     int frozenRight = d.left + FrozenWidth();
     pDC->FillSolidRect(d.left, rcRow.top, d.Width(), rcRow.Height(), back);
     pDC->FillSolidRect(d.left, rcRow.bottom - 1, d.Width(), 1, Pick(m_colors.m_clrHorzLine, RGB(222, 222, 222)));
     // Scrolled columns first, clipped at the frozen ones; then the frozen columns.
-    for (int pass = 0; pass < 2; ++pass) {
-        int saved = pDC->SaveDC();
-        if (pass == 0)
+    // Without frozen columns one pass does, clipped by the data area alone.
+    for (int pass = 0; pass < (m_nFrozen > 0 ? 2 : 1); ++pass) {
+        int saved = m_nFrozen > 0 ? pDC->SaveDC() : 0;
+        if (m_nFrozen > 0 && pass == 0)
             pDC->IntersectClipRect(frozenRight, rcRow.top, d.right, rcRow.bottom);
-        else
+        else if (m_nFrozen > 0)
             pDC->IntersectClipRect(d.left, rcRow.top, frozenRight, rcRow.bottom);
         for (int i = 0; i < (int)m_order.size(); ++i) {
             bool frozen = i < m_nFrozen;
@@ -1037,7 +1068,7 @@ void CLMGGridCtrl::DrawRow(CDC* pDC, int nRow, CLMGGridRow* pRow, const CRect& r
             int c = m_order[(size_t)i];
             const Column& col = m_columns[(size_t)c];
             if (!col.visible || !col.width) continue;
-            int left = ColumnLeft(c);
+            int left = m_paintLefts[(size_t)c];
             CRect cell(left, rcRow.top, left + col.width, rcRow.bottom);
             if (cell.right <= (frozen ? d.left : frozenRight) || cell.left >= d.right) continue;
             CLMGGridItem* item = nullptr;
@@ -1075,7 +1106,7 @@ void CLMGGridCtrl::DrawRow(CDC* pDC, int nRow, CLMGGridRow* pRow, const CRect& r
             }
             if (item) DrawCell(pDC, item, cell, nRow, c, sel, back, text);
         }
-        pDC->RestoreDC(saved);
+        if (saved) pDC->RestoreDC(saved);
     }
 }
 
@@ -1084,6 +1115,7 @@ void CLMGGridCtrl::DrawRows(CDC* pDC, const CRect& rcUpdate) {
     int total = GetTotalRowCount();
     int saved = pDC->SaveDC();
     pDC->IntersectClipRect(d.left, d.top, d.right, d.bottom);
+    ColumnLefts(m_paintLefts);
     int bottom = d.top;
     for (int i = m_nTopRow; i < total; ++i) {
         CRect r = GetRowRect(i);
@@ -1091,13 +1123,13 @@ void CLMGGridCtrl::DrawRows(CDC* pDC, const CRect& rcUpdate) {
         bottom = r.bottom;
         CRect meet;
         if (!meet.IntersectRect(&r, &rcUpdate)) continue;  // only rows that meet the update region
-        DrawRow(pDC, i, m_bVirtual ? nullptr : m_rows[(size_t)i], r);
+        DrawRow(pDC, i, m_bVirtual ? nullptr : m_rows[(size_t)i], r, d);
     }
     // Column lines down the rows, one stroke per column.
     COLORREF v = Pick(m_colors.m_clrVertLine, RGB(222, 222, 222));
     int frozenRight = d.left + FrozenWidth();
     for (int c : m_order) {
-        int left = ColumnLeft(c);
+        int left = m_paintLefts[(size_t)c];
         if (left == INT_MIN) continue;
         int x = left + m_columns[(size_t)c].width - 1;
         if (x < (IsColumnFrozen(c) ? d.left : frozenRight) || x >= d.right) continue;

@@ -174,6 +174,45 @@ TEST_F(LumeGridCtrlTest, ColumnsRowsItemsHitTestAndSelection) {
     EXPECT_EQ(grid.GetRow(2), grid.GetCurSel());
 }
 
+TEST_F(LumeGridCtrlTest, EditableItemsAreEditedInPlace) {
+    AddColumns();
+    AddRow("600036", "招商银行", COleVariant(300, VT_INT), 35.2);
+    grid.AdjustLayout();
+    CLMGGridItem* qty = grid.GetRow(0)->GetItem(2);
+    CLMGGridItem* name = grid.GetRow(0)->GetItem(1);
+    qty->AllowEdit(TRUE);
+    auto editor = [&] { return ::GetDlgItem(grid.m_hWnd, 0xE8FD); };
+    auto edit = [&](CLMGGridItem* item, const char* text, UINT key) {
+        CPoint p = CellCentre(0, item->GetColumnId());
+        grid.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        HWND e = editor();
+        if (!e) return false;
+        ::SetWindowTextA(e, text);
+        ::SendMessageA(e, WM_KEYDOWN, key, 0);
+        return PumpUntil([&] { return editor() == nullptr; });
+    };
+    struct Case {
+        const char* text;
+        UINT key;
+        const char* after;
+        int changes;
+    } cases[] = {
+        {"450", VK_RETURN, "450", 1},   // kept, as the item's own type
+        {"abc", VK_RETURN, "450", 1},   // not a number: the value stays
+        {"999", VK_ESCAPE, "450", 1},   // dropped
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(edit(qty, c.text, c.key)) << c.text;
+        EXPECT_STREQ(c.after, qty->GetLabel().GetString()) << c.text;
+        EXPECT_EQ((VARTYPE)VT_INT, qty->GetValue().vt) << c.text;
+        EXPECT_EQ(c.changes, grid.log.itemChanged) << c.text;
+    }
+    // Not editable, or read-only: no editor.
+    EXPECT_FALSE(edit(name, "x", VK_RETURN));
+    qty->SetReadOnly(TRUE);
+    EXPECT_FALSE(edit(qty, "1", VK_RETURN));
+}
+
 TEST_F(LumeGridCtrlTest, CheckItemsToggleOnAClickUnlessReadOnly) {
     grid.InsertColumn(0, "选择", 40);
     grid.InsertColumn(1, "代码", 80);
@@ -304,6 +343,16 @@ TEST_F(LumeGridCtrlTest, VirtualModeAsksOnlyForShownCellsAndUsesTheirColours) {
         EXPECT_LT(g_calls, 13 * 20);
     }
     EXPECT_GT(grid.GetTopRow(), 0);
+    int top = grid.GetTopRow();
+    grid.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-WHEEL_DELTA), 0);
+    EXPECT_EQ(top + 3, grid.GetTopRow());
+    grid.SendMessage(WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(99999, grid.GetCurSelIndex());
+    EXPECT_EQ(100000 - grid.GetPageRows(), grid.GetTopRow());
+    grid.SendMessage(WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(0, grid.GetTopRow());
+    grid.SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+    grid.UpdateWindow();
     EXPECT_EQ(RGB(255, 0, 0), grid.colours[0]);          // the callback's text colour
     EXPECT_EQ(globalData.clrWindowText, grid.colours[1]);  // the grid's own where it set none
 
