@@ -95,7 +95,7 @@ void CLMGButton::PreSubclassWindow() {
         default: m_nKind = kindNative; return;  // radio buttons, group boxes: the system's
     }
     // A window that already exists (a dialog's control) may already be ticked.
-    if (IsCheckBox()) m_nCheck = (int)::CallWindowProcA(m_pfnSuper ? m_pfnSuper : ::DefWindowProcA, m_hWnd, BM_GETCHECK, 0, 0);
+    if (IsCheckBox()) m_nCheck = (int)::SendMessageA(m_hWnd, BM_GETCHECK, 0, 0) & 3;
     ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, (LONG_PTR)((style & ~(DWORD)BS_TYPEMASK) | BS_OWNERDRAW));
 }
 

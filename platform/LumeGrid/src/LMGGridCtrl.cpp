@@ -822,46 +822,41 @@ void CLMGGridCtrl::OnSize(UINT, int, int) {
     AdjustLayout();
 }
 
-void CLMGGridCtrl::OnVScroll(UINT nSBCode, UINT, CScrollBar*) {
-    int page = GetPageRows(), top = m_nTopRow;
+namespace {
+
+// Where a scroll code takes a position (the line-up and line-down codes equal the left and right
+// ones); INT_MIN for codes that move nothing.
+int ScrollTarget(UINT nSBCode, int cur, int line, int page, int end, CScrollBar& bar) {
     switch (nSBCode) {
-        case SB_LINEUP: --top; break;
-        case SB_LINEDOWN: ++top; break;
-        case SB_PAGEUP: top -= page; break;
-        case SB_PAGEDOWN: top += page; break;
-        case SB_TOP: top = 0; break;
-        case SB_BOTTOM: top = GetTotalRowCount(); break;
+        case SB_LINEUP: return cur - line;
+        case SB_LINEDOWN: return cur + line;
+        case SB_PAGEUP: return cur - page;
+        case SB_PAGEDOWN: return cur + page;
+        case SB_TOP: return 0;
+        case SB_BOTTOM: return end;
         case SB_THUMBTRACK:
         case SB_THUMBPOSITION: {
             SCROLLINFO si = {};
-            m_wndScrollVert.GetScrollInfo(&si, SIF_TRACKPOS);
-            top = si.nTrackPos;
-            break;
+            bar.GetScrollInfo(&si, SIF_TRACKPOS);
+            return si.nTrackPos;
         }
-        default: return;
+        default: return INT_MIN;
     }
+}
+
+}  // namespace
+
+void CLMGGridCtrl::OnVScroll(UINT nSBCode, UINT, CScrollBar*) {
+    int top = ScrollTarget(nSBCode, m_nTopRow, 1, GetPageRows(), GetTotalRowCount(), m_wndScrollVert);
+    if (top == INT_MIN) return;
     EndInplaceEdit(TRUE);
     ScrollTo(top, m_nHorzScroll);
 }
 
 void CLMGGridCtrl::OnHScroll(UINT nSBCode, UINT, CScrollBar*) {
-    int page = std::max(1, GetDataRect().Width() - FrozenWidth()), x = m_nHorzScroll;
-    switch (nSBCode) {
-        case SB_LINELEFT: x -= 20; break;
-        case SB_LINERIGHT: x += 20; break;
-        case SB_PAGELEFT: x -= page; break;
-        case SB_PAGERIGHT: x += page; break;
-        case SB_LEFT: x = 0; break;
-        case SB_RIGHT: x = ScrollableWidth(); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-            SCROLLINFO si = {};
-            m_wndScrollHorz.GetScrollInfo(&si, SIF_TRACKPOS);
-            x = si.nTrackPos;
-            break;
-        }
-        default: return;
-    }
+    int page = std::max(1, GetDataRect().Width() - FrozenWidth());
+    int x = ScrollTarget(nSBCode, m_nHorzScroll, 20, page, ScrollableWidth(), m_wndScrollHorz);
+    if (x == INT_MIN) return;
     EndInplaceEdit(TRUE);
     ScrollTo(m_nTopRow, x);
 }

@@ -3,6 +3,7 @@
 #include "KrWindowTest.h"
 #include "LumeGrid.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -60,6 +61,15 @@ public:
         CLMGGridCtrl::OnItemChanged(pItem, nRow, nColumn);
     }
 };
+
+// Columns "列0", "列1", ... of one width.
+void AddNumberedColumns(CLMGGridCtrl& g, int n, int width) {
+    for (int c = 0; c < n; ++c) {
+        CString t;
+        t.Format("列%d", c);
+        g.InsertColumn(c, t, width);
+    }
+}
 
 class LumeGridCtrlTest : public KrWindowTest {
 protected:
@@ -326,11 +336,7 @@ int ShownCells(CLMGGridCtrl& g) {
 
 TEST_F(LumeGridCtrlTest, VirtualModeAsksOnlyForShownCellsAndUsesTheirColours) {
     grid.colourItems = true;
-    for (int c = 0; c < 13; ++c) {
-        CString t;
-        t.Format("列%d", c);
-        grid.InsertColumn(c, t, 70);
-    }
+    AddNumberedColumns(grid, 13, 70);
     grid.EnableVirtualMode(FillCell, 0);
     grid.SetVirtualRows(100000);
     EXPECT_EQ(100000, grid.GetTotalRowCount());
@@ -374,11 +380,7 @@ TEST_F(LumeGridCtrlTest, VirtualModeAsksOnlyForShownCellsAndUsesTheirColours) {
 }
 
 TEST_F(LumeGridCtrlTest, FrozenColumnsStayWhenTheGridScrollsSideways) {
-    for (int c = 0; c < 8; ++c) {
-        CString t;
-        t.Format("列%d", c);
-        grid.InsertColumn(c, t, 120);
-    }
+    AddNumberedColumns(grid, 8, 120);
     grid.EnableRowHeader(TRUE, (DWORD)-1, 30);
     grid.FreezeColumns(2);
     for (int i = 0; i < 3; ++i) grid.AddRow(grid.CreateRow(8), FALSE);
@@ -511,11 +513,7 @@ TEST_F(LumeGridCtrlTest, Screenshots) {
 
     CTestGrid v;
     ASSERT_TRUE(v.Create(WS_VISIBLE | WS_BORDER, CRect(10, 330, 700, 640), &host, 2346));
-    for (int c = 0; c < 13; ++c) {
-        CString t;
-        t.Format("列%d", c);
-        v.InsertColumn(c, t, 70);
-    }
+    AddNumberedColumns(v, 13, 70);
     v.EnableRowHeader(TRUE, (DWORD)-1, 50);
     v.EnableLineNumbers(TRUE);
     v.EnableVirtualMode(FillCell, 0);
@@ -561,11 +559,7 @@ double MsPer(const std::function<void()>& fn, int n) {
 }
 
 TEST_F(LumeGridCtrlTest, RepaintOfAVirtualGridBesidePlainGdi) {
-    for (int c = 0; c < 13; ++c) {
-        CString t;
-        t.Format("列%d", c);
-        grid.InsertColumn(c, t, 70);
-    }
+    AddNumberedColumns(grid, 13, 70);
     grid.EnableVirtualMode(FillCell, 0);
     grid.SetVirtualRows(100000);
     int sb = ::GetSystemMetrics(SM_CXVSCROLL);
@@ -576,22 +570,29 @@ TEST_F(LumeGridCtrlTest, RepaintOfAVirtualGridBesidePlainGdi) {
                                nullptr));
     plain.ShowWindow(SW_HIDE);
     grid.UpdateWindow();
-    const int n = 30;
+    // Best of five batches each, the two kinds taking turns, so a busy machine weighs on both alike.
+    const int n = 10;
+    double gridMs = 1e9, pageMs = 1e9, plainMs = 1e9;
     g_calls = 0;
-    double gridMs = MsPer([&] { grid.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }, n);
-    EXPECT_EQ(n * 40 * 13, g_calls);  // only the shown cells, every time
-    double pageMs = MsPer(
-        [&] {
-            grid.SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
-            grid.UpdateWindow();
-        },
-        n);
-    grid.ShowWindow(SW_HIDE);
-    plain.ShowWindow(SW_SHOW);
-    double plainMs = MsPer([&] { plain.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }, n);
+    for (int round = 0; round < 5; ++round) {
+        grid.ShowWindow(SW_SHOW);
+        plain.ShowWindow(SW_HIDE);
+        gridMs = std::min(gridMs, MsPer([&] { grid.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }, n));
+        EXPECT_EQ((round + 1) * n * 40 * 13, g_calls);  // only the shown cells, every time
+        pageMs = std::min(pageMs, MsPer(
+                                      [&] {
+                                          grid.SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+                                          grid.UpdateWindow();
+                                      },
+                                      n));
+        g_calls = (round + 1) * n * 40 * 13;
+        grid.ShowWindow(SW_HIDE);
+        plain.ShowWindow(SW_SHOW);
+        plainMs = std::min(plainMs, MsPer([&] { plain.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }, n));
+    }
     std::printf("virtual grid 40 x 13 full repaint: %.3f ms; page scroll: %.3f ms; plain GDI repaint: %.3f ms; "
-                "ratio %.2f\n",
-                gridMs, pageMs, plainMs, plainMs > 0 ? gridMs / plainMs : 0.0);
+                "ratio %.2f (best of 5 x %d each)\n",
+                gridMs, pageMs, plainMs, plainMs > 0 ? gridMs / plainMs : 0.0, n);
     plain.DestroyWindow();
 }
 

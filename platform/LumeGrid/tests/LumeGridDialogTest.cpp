@@ -458,6 +458,7 @@ TEST_F(LumeGridDialogTest, AnsweringCtlColorMakesNoGdiObject) {
     EXPECT_EQ((HBRUSH)globalData.brDlgBack.m_hObject, seen[0]);
     EXPECT_EQ((HBRUSH)globalData.brWindow.m_hObject, seen[1]);
     EXPECT_EQ(before, after);
+    // Wine's count is always 0: there the shared handles above are what shows no brush is made.
     std::printf("GDI objects of the process around 2,000 WM_CTLCOLOR answers: %lu before, %lu after\n",
                 (unsigned long)before, (unsigned long)after);
 }
