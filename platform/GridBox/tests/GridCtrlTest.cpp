@@ -2,6 +2,7 @@
 // run-time class, virtual mode over 100,000 rows, selection modes and header sorting by posted
 // clicks and keys, the in-place editor's round trip, the title tip, and what each paint draws.
 #include "GridCtrl.h"
+#include "GridTestRes.h"
 #include "KrWindowTest.h"
 
 #include <algorithm>
@@ -865,6 +866,102 @@ TEST_F(GridTest, Screenshot) {
     EXPECT_TRUE(grid.GetTitleTip().IsShown());
     EXPECT_TRUE(::IsWindow(ed));
     EXPECT_TRUE(SaveScreenshot(host.m_hWnd, "GridBoxTest-grid.png"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grids from dialog templates, and grids that never show scroll bars
+// ---------------------------------------------------------------------------------------------
+class CGridDlg : public CDialog {
+public:
+    CGridDlg() : CDialog(IDD_GRID_HOST) {}
+    CGridCtrl grid;
+    int okOrCancel = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override { DDX_Control(pDX, IDC_GRID, grid); }
+    void OnOK() override { ++okOrCancel; }
+    void OnCancel() override { ++okOrCancel; }
+};
+
+TEST_F(GridTest, TemplateControlIsSubclassedAndWorks) {
+    CGridDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_GRID_HOST));
+    dlg.SetWindowPos(nullptr, 900, 460, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.ShowWindow(SW_SHOW);
+    CGridCtrl& g = dlg.grid;
+    ASSERT_NE(nullptr, g.m_hWnd);
+    char cls[64] = {};
+    ::GetClassNameA(g.m_hWnd, cls, sizeof(cls));
+    EXPECT_STREQ(GRIDCTRL_CLASSNAME, cls);
+    g.SetRowCount(30);
+    g.SetColumnCount(4);
+    g.SetFixedRowCount(1);
+    g.SetItemText(3, 1, "甲");
+    // Clicks and keys reach the grid's own map; Enter in the editor stays with the grid.
+    CRect rc;
+    ASSERT_TRUE(g.GetCellRect(3, 1, &rc));
+    CPoint p = rc.CenterPoint();
+    g.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    g.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    g.PostMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    Drain();
+    HWND ed = ::FindWindowExA(g.m_hWnd, nullptr, "Edit", nullptr);
+    ASSERT_NE(nullptr, ed);
+    TypeText(ed, "B2");
+    PostKey(ed, VK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(ed); }));
+    Drain();
+    EXPECT_STREQ("甲B2", g.GetItemText(3, 1));
+    EXPECT_EQ(0, dlg.okOrCancel);
+    PostKey(g.m_hWnd, VK_DOWN);
+    Drain();
+    EXPECT_EQ(CCellID(4, 1), g.GetFocusCell());
+    // The scroll bar came with the rows.
+    EXPECT_TRUE(g.GetStyle() & WS_VSCROLL);
+    dlg.DestroyWindow();
+}
+
+// Like the board, the ladder and the code list: the grid strips its scroll bars whenever its frame is
+// computed. Scrolling by program and by keys still works, and setting the bars does not loop.
+class CBarlessGrid : public CTestGrid {
+public:
+    int ncCalcs = 0;
+    afx_msg void OnNcCalcSize(BOOL bCalc, NCCALCSIZE_PARAMS* p) {
+        ++ncCalcs;
+        ModifyStyle(WS_HSCROLL | WS_VSCROLL, 0);
+        CGridCtrl::OnNcCalcSize(bCalc, p);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CBarlessGrid, CTestGrid)
+    ON_WM_NCCALCSIZE()
+END_MESSAGE_MAP()
+
+TEST_F(GridTest, GridWithoutScrollBarsStillScrolls) {
+    CBarlessGrid g;
+    ASSERT_TRUE(g.Create(CRect(0, 0, 0, 0), &host, kGridId + 1));
+    g.MoveWindow(0, 0, 300, 200);
+    g.SetRowCount(600);
+    g.SetColumnCount(9);
+    g.SetFixedRowCount(1);
+    for (int r = 0; r < 600; ++r) g.SetRowHeight(r, 20);
+    Drain();
+    int before = g.ncCalcs;
+    g.EnsureVisible(300, 4);
+    g.Invalidate(FALSE);
+    g.UpdateWindow();
+    Drain();
+    EXPECT_LT(g.ncCalcs - before, 20);
+    EXPECT_FALSE(g.GetStyle() & (WS_VSCROLL | WS_HSCROLL));
+    CRect rc, client;
+    g.GetClientRect(&client);
+    EXPECT_EQ(300, client.Width());
+    ASSERT_TRUE(g.GetCellRect(300, 4, &rc));
+    EXPECT_LE(rc.bottom, client.bottom);
+    // The position of a row is the sum of the heights above it.
+    g.SetScrollPos32(SB_VERT, 20 * 250);
+    EXPECT_EQ(251, g.GetTopleftNonFixedCell().row);
+    g.DestroyWindow();
 }
 
 }  // namespace
