@@ -425,7 +425,7 @@ public:
     BOOL IsValid(const CCellID& cell) const { return IsValid(cell.row, cell.col); }
     BOOL IsValid(const CCellRange& range) const;
     BOOL IsCellFixed(int nRow, int nCol) const { return nRow < m_nFixedRows || nCol < m_nFixedCols; }
-    BOOL IsCellEditable(int nRow, int nCol) const;
+    virtual BOOL IsCellEditable(int nRow, int nCol) const;
     BOOL IsCellEditable(const CCellID& cell) const { return IsCellEditable(cell.row, cell.col); }
     BOOL IsCellVisible(int nRow, int nCol);
     BOOL IsCellVisible(const CCellID& cell) { return IsCellVisible(cell.row, cell.col); }
@@ -526,6 +526,9 @@ public:
     virtual BOOL ValidateEdit(int nRow, int nCol, LPCSTR str);
     virtual CGridCellBase* CreateCell(int nRow, int nCol);
     virtual void DestroyCell(int nRow, int nCol);
+    // Called for every cell a paint draws, just before its Draw (in virtual mode after the display
+    // request): a derived grid may give the cell its text and look here.
+    virtual void OnPrepareCellDraw(int nRow, int nCol, CGridCellBase* pCell);
 
     void PreSubclassWindow() override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;

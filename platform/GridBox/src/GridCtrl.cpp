@@ -929,10 +929,14 @@ CFont* CGridCtrl::GetCachedFont(const LOGFONTA* plf) {
 }
 
 BOOL CGridCtrl::RedrawCell(int nRow, int nCol, CDC*) {
-    RECT rc;
+    RECT rc, client;
     if (!m_hWnd || !GetCellRect(nRow, nCol, &rc)) return FALSE;
     ++rc.right;
     ++rc.bottom;
+    // A cell below or right of the view is drawn when it comes into view; asking the window
+    // system to invalidate nothing costs a round trip under Wine.
+    ::GetClientRect(m_hWnd, &client);
+    if (rc.top >= client.bottom || rc.left >= client.right) return TRUE;
     ::InvalidateRect(m_hWnd, &rc, FALSE);
     return TRUE;
 }
@@ -1317,6 +1321,8 @@ void CGridCtrl::ResetPaintStats() {
 
 void CGridCtrl::OnDraw(CDC*) {}
 
+void CGridCtrl::OnPrepareCellDraw(int, int, CGridCellBase*) {}
+
 void CGridCtrl::DrawGrid(CDC* pDC, const CRect& paint, HRGN hUpdate) {
     HDC hdc = pDC->m_hDC;
     // The background shows only right of the last column and below the last row.
@@ -1385,6 +1391,7 @@ void CGridCtrl::DrawCell(CDC* pDC, int nRow, int nCol, CRect rect) {
         pCell = GetCell(nRow, nCol);
     }
     if (!pCell) return;
+    OnPrepareCellDraw(nRow, nCol, pCell);
     CRect rc = rect;
     // Without lines the cell fills their pixels too.
     if (!(m_nGridLines & GVL_VERT)) ++rc.right;

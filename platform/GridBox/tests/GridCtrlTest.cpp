@@ -2,8 +2,8 @@
 // run-time class, virtual mode over 100,000 rows, selection modes and header sorting by posted
 // clicks and keys, the in-place editor's round trip, the title tip, and what each paint draws.
 #include "GridCtrl.h"
+#include "GridTestHost.h"
 #include "GridTestRes.h"
-#include "KrWindowTest.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,42 +13,6 @@
 #include <vector>
 
 namespace {
-
-const UINT kGridId = 4301;
-const UINT g_drainMsg = RegisterWindowMessageA("GridBoxTestDrain");
-
-struct Heard {
-    UINT code;
-    int row, col;
-    std::string text;
-    LPARAM key;
-};
-
-// The window that owns the grid: records what the grid tells it.
-class CHostWnd : public CWnd {
-public:
-    std::vector<Heard> heard;
-    int drained = 0;
-    LRESULT beginAnswer = 0;
-
-    afx_msg void OnEndEdit(NMHDR* p, LRESULT* r) {
-        GV_DISPINFO* di = (GV_DISPINFO*)p;
-        heard.push_back({p->code, di->item.row, di->item.col, (LPCSTR)di->item.strText, di->item.lParam});
-        *r = 0;
-    }
-    afx_msg void OnBeginEdit(NMHDR* p, LRESULT* r) {
-        NM_GRIDVIEW* nm = (NM_GRIDVIEW*)p;
-        heard.push_back({p->code, nm->iRow, nm->iColumn, "", 0});
-        *r = beginAnswer;
-    }
-    afx_msg LRESULT OnDrain(WPARAM, LPARAM) { return ++drained; }
-    DECLARE_MESSAGE_MAP()
-};
-BEGIN_MESSAGE_MAP(CHostWnd, CWnd)
-    ON_NOTIFY(GVN_ENDLABELEDIT, kGridId, OnEndEdit)
-    ON_NOTIFY(GVN_BEGINLABELEDIT, kGridId, OnBeginEdit)
-    ON_REGISTERED_MESSAGE(g_drainMsg, OnDrain)
-END_MESSAGE_MAP()
 
 // A grid as the windows derive it: answers its own display requests and hears ended edits.
 class CTestGrid : public CGridCtrl {
@@ -124,39 +88,23 @@ public:
 };
 IMPLEMENT_DYNCREATE(CQtyCell, CGridCell)
 
-class GridTest : public KrWindowTest {
+class GridTest : public GridHostTest {
 public:
-    CHostWnd host;
     CTestGrid grid;
 
     void SetUp() override {
-        KrWindowTest::SetUp();
-        LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, (LPCSTR)IDC_ARROW),
-                                         (HBRUSH)(COLOR_WINDOW + 1));
-        ASSERT_TRUE(host.CreateEx(0, cls, "网格控件", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 860, 420,
-                                  700, 500, nullptr, nullptr));
+        GridHostTest::SetUp();
         // An empty creation rectangle, then a move: the usual way windows place their grids.
         ASSERT_TRUE(grid.Create(CRect(0, 0, 0, 0), &host, kGridId));
-        // Off the corner where most window tests put theirs, and away from the pointer's start.
-        host.SetForegroundWindow();
     }
     void TearDown() override {
         if (grid.m_hWnd) grid.DestroyWindow();
-        if (host.m_hWnd) host.DestroyWindow();
-        KrWindowTest::TearDown();
+        GridHostTest::TearDown();
     }
 
     void Place(int w, int h) {
         grid.MoveWindow(0, 0, w, h);
         Drain();
-    }
-    // Handles everything queued so far, and what that queued in turn.
-    void Drain() {
-        for (int round = 0; round < 3; ++round) {
-            int before = host.drained;
-            host.PostMessage(g_drainMsg);
-            PumpUntil([&] { return host.drained > before; }, 2000);
-        }
     }
     void Paint() {
         grid.UpdateWindow();
@@ -167,12 +115,7 @@ public:
         EXPECT_TRUE(grid.GetCellRect(row, col, &rc)) << row << "," << col;
         return rc.CenterPoint();
     }
-    void ClickCell(int row, int col, UINT flags = 0) {
-        CPoint p = Centre(row, col);
-        grid.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON | flags, MAKELPARAM(p.x, p.y));
-        grid.PostMessage(WM_LBUTTONUP, flags, MAKELPARAM(p.x, p.y));
-        Drain();
-    }
+    void ClickCell(int row, int col, UINT flags = 0) { ClickAt(grid.m_hWnd, Centre(row, col), flags); }
     void DoubleClickCell(int row, int col) {
         CPoint p = Centre(row, col);
         grid.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));

@@ -1,0 +1,41 @@
+// The window that owns the grids of the window tests, and the fixture that makes it.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "GridCtrl.h"
+#include "KrWindowTest.h"
+
+const UINT kGridId = 4301;
+
+struct Heard {
+    UINT code;
+    int row, col;
+    std::string text;
+    LPARAM key;
+};
+
+// Records what the grid tells its parent; answers the begin-edit notification with beginAnswer.
+class CHostWnd : public CWnd {
+public:
+    std::vector<Heard> heard;
+    int drained = 0;
+    LRESULT beginAnswer = 0;
+
+    afx_msg void OnEndEdit(NMHDR* p, LRESULT* r);
+    afx_msg void OnBeginEdit(NMHDR* p, LRESULT* r);
+    afx_msg LRESULT OnDrain(WPARAM, LPARAM);
+    DECLARE_MESSAGE_MAP()
+};
+
+class GridHostTest : public KrWindowTest {
+public:
+    CHostWnd host;
+    // Handles everything queued so far, and what that queued in turn.
+    void Drain();
+    void ClickAt(HWND h, CPoint p, UINT flags = 0);
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
