@@ -287,12 +287,7 @@ TEST_F(RecordGridTest, EditableColumnsAndMouseAwareCells) {
     Paint();
 
     auto dbl = [&](int row, int col) {
-        CPoint p = Centre(row, col);
-        grid.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-        grid.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-        grid.PostMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-        grid.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-        Drain();
+        DoubleClickAt(grid.m_hWnd, Centre(row, col));
         return ::FindWindowExA(grid.m_hWnd, nullptr, "Edit", nullptr);
     };
     EXPECT_EQ(nullptr, dbl(2, 0));  // not an editable column

@@ -116,14 +116,7 @@ public:
         return rc.CenterPoint();
     }
     void ClickCell(int row, int col, UINT flags = 0) { ClickAt(grid.m_hWnd, Centre(row, col), flags); }
-    void DoubleClickCell(int row, int col) {
-        CPoint p = Centre(row, col);
-        grid.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-        grid.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-        grid.PostMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-        grid.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-        Drain();
-    }
+    void DoubleClickCell(int row, int col) { DoubleClickAt(grid.m_hWnd, Centre(row, col)); }
     void Key(UINT vk) {
         PostKey(grid.m_hWnd, vk);
         Drain();
@@ -843,11 +836,7 @@ TEST_F(GridTest, TemplateControlIsSubclassedAndWorks) {
     // Clicks and keys reach the grid's own map; Enter in the editor stays with the grid.
     CRect rc;
     ASSERT_TRUE(g.GetCellRect(3, 1, &rc));
-    CPoint p = rc.CenterPoint();
-    g.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-    g.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-    g.PostMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-    Drain();
+    DoubleClickAt(g.m_hWnd, rc.CenterPoint());
     HWND ed = ::FindWindowExA(g.m_hWnd, nullptr, "Edit", nullptr);
     ASSERT_NE(nullptr, ed);
     TypeText(ed, "B2");

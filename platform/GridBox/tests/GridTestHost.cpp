@@ -50,3 +50,12 @@ void GridHostTest::ClickAt(HWND h, CPoint p, UINT flags) {
     ::PostMessageA(h, WM_LBUTTONUP, flags, MAKELPARAM(p.x, p.y));
     Drain();
 }
+
+void GridHostTest::DoubleClickAt(HWND h, CPoint p) {
+    LPARAM lp = MAKELPARAM(p.x, p.y);
+    ::PostMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, lp);
+    ::PostMessageA(h, WM_LBUTTONUP, 0, lp);
+    ::PostMessageA(h, WM_LBUTTONDBLCLK, MK_LBUTTON, lp);
+    ::PostMessageA(h, WM_LBUTTONUP, 0, lp);
+    Drain();
+}

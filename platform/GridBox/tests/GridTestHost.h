@@ -34,6 +34,8 @@ public:
     // Handles everything queued so far, and what that queued in turn.
     void Drain();
     void ClickAt(HWND h, CPoint p, UINT flags = 0);
+    // Press, release, double click, release - what a double click delivers.
+    void DoubleClickAt(HWND h, CPoint p);
 
 protected:
     void SetUp() override;
