@@ -134,3 +134,58 @@ protected:
     BOOL m_bHeadsChanged;      // the next data rebuild every cell
     LOGFONTA m_lfUpdate;       // the font a subclass hands back lives here between calls
 };
+
+// ---------------------------------------------------------------------------------------------
+// The T-board grid: calls on the left (laid out right to left from the middle), the middle columns,
+// puts on the right, every row one record read by all three head sets.
+// ---------------------------------------------------------------------------------------------
+// Posted to the parent. Row: 1 for the first data row, 0 for the heading; side: non-zero on the call
+// half, 0 elsewhere.
+#define WM_KR_TGRID_CLICK (WM_USER + 400)     // wParam row, lParam side
+#define WM_KR_TGRID_DBLCLK (WM_USER + 410)    // wParam row, lParam side
+#define WM_KR_TGRID_BUTTONUP (WM_USER + 420)  // the press's row and side, after a release anywhere
+#define WM_KR_TGRID_UPPOINT (WM_USER + 430)   // lParam: POINT* of the release in the parent's client
+                                              // coordinates, valid until the next release
+// The context menu's items post these (they are also the items' command ids).
+#define WM_KR_TGRID_COPY (WM_USER + 31476)     // "复制"
+#define WM_KR_TGRID_REFRESH (WM_USER + 31477)  // "刷新"
+#define WM_KR_TGRID_COLUMNS (WM_USER + 31478)  // "列设置"
+
+class CKR_TGridCtrl;
+
+class GRIDBOX_API CKR_Com_TWnd : public CWnd {
+    DECLARE_DYNCREATE(CKR_Com_TWnd)
+public:
+    CKR_Com_TWnd();
+    ~CKR_Com_TWnd() override;
+
+    // Element 0 of each side's heads stands next to the middle; the heads are copied. -1 when a count or
+    // the row size is not above 0 (the middle may be empty).
+    int SetTypeHeadInfo(KRGRIDCTRL_HEAD* pLeft, int nLeft, KRGRIDCTRL_HEAD* pMiddle, int nMiddle,
+                        KRGRIDCTRL_HEAD* pRight, int nRight, int nRowSize);
+    int SetGridCtrlData(char* pRows, int nCount);  // copied
+    int GetGridCtrlData(char*& pRows, int& nCount);
+    // Titles and cells as tab-separated lines on the clipboard. 0 done, -1 nothing to copy or refused.
+    int CopyData();
+    // Back to the first row and column, the scroll bars set again.
+    void ResetScrollBars();
+    // Marks the selected row again (after new rows).
+    void RefleshSelectRow();
+    int GetSelectRow() const { return m_nSelectRow; }
+    CKR_GridCtrlExt* GetGrid() const;
+    int GetLeftCount() const { return m_nLeft; }
+    int GetMiddleCount() const { return m_nMiddle; }
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCTA lpcs);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    DECLARE_MESSAGE_MAP()
+
+    friend class CKR_TGridCtrl;
+    CKR_TGridCtrl* m_pGrid;
+    int m_nLeft, m_nMiddle, m_nRight, m_nRowSize;
+    int m_nSelectRow;
+    CPoint m_ptRelease;
+};

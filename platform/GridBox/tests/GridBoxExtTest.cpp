@@ -451,3 +451,166 @@ TEST_F(RecordGridTest, Screenshot) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The T-board grid
+// ---------------------------------------------------------------------------------------------
+namespace {
+
+const int kTRow = 657;
+const int kCallCode = 16, kCallLast = 72, kCallVol = 280, kStrike = 308, kPutCode = 365, kPutLast = 421,
+          kPutVol = 629;
+
+std::string g_clipboard;
+BOOL CatchClipboard(LPCSTR text) {
+    g_clipboard = text ? text : "";
+    return TRUE;
+}
+
+class TGridTest : public GridHostTest {
+public:
+    CKR_Com_TWnd board;
+    std::vector<char> rows;
+
+    void SetUp() override {
+        GridHostTest::SetUp();
+        host.pointMsg = WM_KR_TGRID_UPPOINT;
+        ASSERT_TRUE(board.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(6, 4, 676, 300), &host, 111000));
+        KRGRIDCTRL_HEAD call[] = {Head("合约", 31006, kCallCode, 24, 0, 90, 2), Head("最新", 31009, kCallLast, 8, 4, 70, 3),
+                                  Head("成交量", 31007, kCallVol, 8, 0, 70, 3)};
+        KRGRIDCTRL_HEAD middle[] = {Head("C <行权价> P", 31009, kStrike, 8, 4, 110, 1)};
+        KRGRIDCTRL_HEAD put[] = {Head("合约", 31006, kPutCode, 24, 0, 90, 2), Head("最新", 31009, kPutLast, 8, 4, 70, 3),
+                                 Head("成交量", 31007, kPutVol, 8, 0, 70, 3)};
+        ASSERT_EQ(0, board.SetTypeHeadInfo(call, 3, middle, 1, put, 3, kTRow));
+        // Nine strikes.
+        rows.assign((size_t)9 * kTRow, 0);
+        for (int i = 0; i < 9; ++i) {
+            char* r = rows.data() + (size_t)i * kTRow;
+            int64_t strike = 22000 + i * 500, callLast = 3000 - i * 300 + 20, putLast = 200 + i * 280, vol = 1000 + i;
+            std::snprintf(r + kCallCode, 24, "510050C%d", 2200 + i * 50);
+            std::snprintf(r + kPutCode, 24, "510050P%d", 2200 + i * 50);
+            std::memcpy(r + kCallLast, &callLast, 8);
+            std::memcpy(r + kPutLast, &putLast, 8);
+            std::memcpy(r + kCallVol, &vol, 8);
+            vol += 100;
+            std::memcpy(r + kPutVol, &vol, 8);
+            std::memcpy(r + kStrike, &strike, 8);
+        }
+        ASSERT_EQ(0, board.SetGridCtrlData(rows.data(), 9));
+        rows[kCallCode] = 'X';  // the board holds its own copy
+        Drain();
+    }
+    void TearDown() override {
+        AfxSetClipboardHook(nullptr);
+        if (board.m_hWnd) board.DestroyWindow();
+        GridHostTest::TearDown();
+    }
+    CPoint Centre(int row, int col) {
+        CRect rc;
+        EXPECT_TRUE(board.GetGrid()->GetCellRect(row, col, &rc));
+        return rc.CenterPoint();
+    }
+    HWND GridWnd() { return board.GetGrid()->m_hWnd; }
+};
+
+TEST_F(TGridTest, HalvesAreMirroredAroundTheMiddle) {
+    CKR_GridCtrlExt* g = board.GetGrid();
+    ASSERT_EQ(7, g->GetColumnCount());
+    ASSERT_EQ(10, g->GetRowCount());
+    const char* heads[] = {"成交量", "最新", "合约", "C <行权价> P", "合约", "最新", "成交量"};
+    for (int c = 0; c < 7; ++c) EXPECT_STREQ(heads[c], g->GetItemText(0, c)) << c;
+    const char* row3[] = {"1002", "0.2420", "510050C2300", "2.3000", "510050P2300", "0.0760", "1102"};
+    for (int c = 0; c < 7; ++c) EXPECT_STREQ(row3[c], g->GetItemText(3, c)) << c;
+    char* p = nullptr;
+    int n = 0;
+    board.GetGridCtrlData(p, n);
+    ASSERT_EQ(9, n);
+    EXPECT_EQ('5', p[kCallCode]);
+}
+
+TEST_F(TGridTest, ClicksAndReleasesGoToTheParent) {
+    struct Case {
+        int row, col;
+        LPARAM side;
+    } cases[] = {{2, 1, 1}, {5, 5, 0}, {9, 3, 0}, {1, 0, 1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.col);
+        host.posted.clear();
+        CPoint p = Centre(k.row, k.col);
+        ClickAt(GridWnd(), p);
+        ASSERT_EQ(3u, host.posted.size());
+        EXPECT_EQ((UINT)WM_KR_TGRID_CLICK, host.posted[0].msg);
+        EXPECT_EQ((WPARAM)k.row, host.posted[0].w);
+        EXPECT_EQ(k.side, host.posted[0].l);
+        EXPECT_EQ((UINT)WM_KR_TGRID_UPPOINT, host.posted[1].msg);
+        CPoint inHost = p;
+        ::MapWindowPoints(GridWnd(), host.m_hWnd, &inHost, 1);
+        EXPECT_EQ(inHost.x, host.posted[1].pt.x);
+        EXPECT_EQ(inHost.y, host.posted[1].pt.y);
+        EXPECT_EQ((UINT)WM_KR_TGRID_BUTTONUP, host.posted[2].msg);
+        EXPECT_EQ((WPARAM)k.row, host.posted[2].w);
+        EXPECT_EQ(k.side, host.posted[2].l);
+        EXPECT_EQ(k.row, board.GetSelectRow());
+    }
+    // A release outside the board (a drag out) still reports the press's row and side.
+    host.posted.clear();
+    CPoint down = Centre(4, 2);
+    board.GetGrid()->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down.x, down.y));
+    board.GetGrid()->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(700, 360));
+    Drain();
+    ASSERT_EQ(3u, host.posted.size());
+    EXPECT_EQ((WPARAM)4, host.posted[2].w);
+    EXPECT_EQ(1, host.posted[2].l);
+    CPoint out(700, 360);
+    ::MapWindowPoints(GridWnd(), host.m_hWnd, &out, 1);
+    EXPECT_EQ(out.x, host.posted[1].pt.x);
+    // A double click.
+    host.posted.clear();
+    DoubleClickAt(GridWnd(), Centre(6, 4));
+    ASSERT_FALSE(host.posted.empty());
+    auto dbl = std::find_if(host.posted.begin(), host.posted.end(),
+                            [](const Posted& m) { return m.msg == (UINT)WM_KR_TGRID_DBLCLK; });
+    ASSERT_NE(host.posted.end(), dbl);
+    EXPECT_EQ((WPARAM)6, dbl->w);
+    EXPECT_EQ(0, dbl->l);
+}
+
+TEST_F(TGridTest, ContextMenuItemsPostTheirMessages) {
+    const UINT items[] = {WM_KR_TGRID_COPY, WM_KR_TGRID_REFRESH, WM_KR_TGRID_COLUMNS};
+    for (UINT id : items) {
+        host.posted.clear();
+        AnswerMenu(id);
+        CPoint p = Centre(3, 1);
+        board.GetGrid()->PostMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
+        board.GetGrid()->PostMessage(WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+        Drain();
+        ASSERT_EQ(1u, host.posted.size());
+        EXPECT_EQ(id, host.posted[0].msg);
+    }
+    ASSERT_FALSE(ModalLog().empty());
+    EXPECT_EQ("复制|刷新|列设置", ModalLog().back().text);
+}
+
+TEST_F(TGridTest, CopyDataPutsTabSeparatedLinesOnTheClipboard) {
+    AfxSetClipboardHook(&CatchClipboard);
+    KRGRIDCTRL_HEAD call[] = {Head("最新", 31009, kCallLast, 8, 4, 70, 3)};
+    KRGRIDCTRL_HEAD middle[] = {Head("行权价", 31009, kStrike, 8, 3, 90, 1)};
+    KRGRIDCTRL_HEAD put[] = {Head("最新", 31009, kPutLast, 8, 4, 70, 3)};
+    ASSERT_EQ(0, board.SetTypeHeadInfo(call, 1, middle, 1, put, 1, kTRow));
+    std::vector<char> two(rows.begin(), rows.begin() + 2 * kTRow);
+    ASSERT_EQ(0, board.SetGridCtrlData(two.data(), 2));
+    ASSERT_EQ(0, board.CopyData());
+    EXPECT_EQ("最新\t行权价\t最新\r\n0.3020\t2.200\t0.0200\r\n0.2720\t2.250\t0.0480\r\n", g_clipboard);
+    EXPECT_EQ(-1, board.SetTypeHeadInfo(call, 1, middle, 1, put, 1, 0));
+}
+
+TEST_F(TGridTest, Screenshot) {
+    host.MoveWindow(880, 440, 700, 300);
+    board.MoveWindow(0, 0, 684, 262);
+    ClickAt(GridWnd(), Centre(5, 1));
+    board.RefleshSelectRow();
+    Drain();
+    EXPECT_TRUE(SaveScreenshot(host.m_hWnd, "GridBoxTest-tboard.png"));
+}
+
+}  // namespace

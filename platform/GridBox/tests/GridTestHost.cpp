@@ -22,6 +22,15 @@ void CHostWnd::OnBeginEdit(NMHDR* p, LRESULT* r) {
 
 LRESULT CHostWnd::OnDrain(WPARAM, LPARAM) { return ++drained; }
 
+LRESULT CHostWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message >= WM_USER && message < WM_USER + 0x8000) {
+        POINT pt = {-1, -1};
+        if (message == pointMsg && lParam) pt = *(const POINT*)lParam;
+        posted.push_back({message, wParam, lParam, pt});
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
 void GridHostTest::SetUp() {
     KrWindowTest::SetUp();
     LPCSTR cls =

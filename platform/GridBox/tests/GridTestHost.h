@@ -15,10 +15,22 @@ struct Heard {
     LPARAM key;
 };
 
+// A message a grid posted to its parent; pt is *(POINT*)lParam read when it arrived, for the one that
+// carries a point.
+struct Posted {
+    UINT msg;
+    WPARAM w;
+    LPARAM l;
+    POINT pt;
+};
+
 // Records what the grid tells its parent; answers the begin-edit notification with beginAnswer.
 class CHostWnd : public CWnd {
 public:
     std::vector<Heard> heard;
+    std::vector<Posted> posted;  // messages from WM_USER to WM_USER + 0x7FFF
+    UINT pointMsg = 0;           // the message whose lParam points at a POINT
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     int drained = 0;
     LRESULT beginAnswer = 0;
 
