@@ -4,7 +4,9 @@
 // restyle any cell through OnUpdateItem and tells it of edits and header clicks. Cells of
 // CKR_GridCtrlItem hear the mouse with their row and column.
 //
-// Row 0 is the header row (the heads' titles); grid row 1 + i shows record i.
+// Row 0 is the header row (the heads' titles); grid row 1 + i shows record i. A record grid takes each
+// cell's text and look from its records and OnUpdateItem at every paint: colours set on its cells by other
+// means do not last.
 #pragma once
 #include "GridCtrl.h"
 #include "KrLayoutRecords.h"
