@@ -943,22 +943,30 @@ BOOL CGridCtrl::RedrawCell(int nRow, int nCol, CDC*) {
 
 BOOL CGridCtrl::RedrawRow(int nRow) {
     if (!m_hWnd || nRow < 0 || nRow >= m_nRows) return FALSE;
-    RECT rc, client;
+    FlushScrollBars();
+    int y = RowTop(nRow);
+    if (nRow >= m_nFixedRows) {
+        y -= m_nVScrollPos;
+        if (y < GetFixedRowHeight()) return FALSE;  // scrolled away above
+    }
+    RECT client;
     ::GetClientRect(m_hWnd, &client);
-    POINT o;
-    if (!GetCellOrigin(nRow, m_nCols > 0 ? 0 : -1, &o)) return FALSE;
-    rc = {client.left, o.y, client.right, o.y + GetRowHeight(nRow)};
+    RECT rc = {client.left, y, client.right, y + GetRowHeight(nRow)};
     ::InvalidateRect(m_hWnd, &rc, FALSE);
     return TRUE;
 }
 
 BOOL CGridCtrl::RedrawColumn(int nCol) {
     if (!m_hWnd || nCol < 0 || nCol >= m_nCols) return FALSE;
-    RECT rc, client;
+    FlushScrollBars();
+    int x = ColLeft(nCol);
+    if (nCol >= m_nFixedCols) {
+        x -= m_nHScrollPos;
+        if (x < GetFixedColumnWidth()) return FALSE;  // scrolled away to the left
+    }
+    RECT client;
     ::GetClientRect(m_hWnd, &client);
-    POINT o;
-    if (!GetCellOrigin(m_nRows > 0 ? 0 : -1, nCol, &o)) return FALSE;
-    rc = {o.x, client.top, o.x + GetColumnWidth(nCol), client.bottom};
+    RECT rc = {x, client.top, x + GetColumnWidth(nCol), client.bottom};
     ::InvalidateRect(m_hWnd, &rc, FALSE);
     return TRUE;
 }

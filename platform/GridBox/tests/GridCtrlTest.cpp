@@ -713,8 +713,23 @@ TEST_F(GridTest, RedrawCellRepaintsExactlyThoseCells) {
     std::set<CCellID> drawn(grid.GetLastPaintedCells().begin(), grid.GetLastPaintedCells().end());
     EXPECT_EQ(std::set<CCellID>(std::begin(ten), std::end(ten)), drawn);
     // A cell scrolled out of view has no rectangle to redraw.
-    grid.EnsureVisible(39, 1);
+    grid.EnsureVisible(39, 7);
     EXPECT_FALSE(grid.RedrawCell(1, 1));
+    EXPECT_FALSE(grid.RedrawRow(1));
+    Paint();
+    // Scrolled both ways, a row and a column redraw their cells in view, fixed ones included.
+    grid.ResetPaintStats();
+    CCellRange vis = grid.GetVisibleNonFixedCellRange();
+    ASSERT_TRUE(grid.RedrawRow(39));
+    ASSERT_TRUE(grid.RedrawColumn(0));
+    Paint();
+    std::set<CCellID> rowAndColumn(grid.GetLastPaintedCells().begin(), grid.GetLastPaintedCells().end());
+    std::set<CCellID> expected;
+    for (int c = 0; c < 1; ++c) expected.insert(CCellID(39, c));
+    for (int c = vis.GetMinCol(); c <= vis.GetMaxCol(); ++c) expected.insert(CCellID(39, c));
+    expected.insert(CCellID(0, 0));
+    for (int r = vis.GetMinRow(); r <= vis.GetMaxRow(); ++r) expected.insert(CCellID(r, 0));
+    EXPECT_EQ(expected, rowAndColumn);
 }
 
 TEST_F(GridTest, PaintFigures) {
