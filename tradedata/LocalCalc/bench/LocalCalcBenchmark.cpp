@@ -1,0 +1,140 @@
+// A day of fills through each calculator: 5,000 fills arriving in answers of 50, beside the same
+// answers through a calculator whose duplicate test is off; and one answer into a calculator that
+// already holds 500 and 5,000 fills.
+#include <benchmark/benchmark.h>
+
+#include "CalcRows.h"
+
+using namespace calc_rows;
+
+namespace {
+
+const int kDay = 5000;
+const int kAnswer = 50;
+const int kOrders = 200;  // a day's orders; the fills are spread over them
+
+KR_CalcEnv QuietEnv() {
+  Recorder r;
+  KR_CalcEnv env = r.env;
+  env.handBack = [](int, const __KR_AnsHead_Normal& head, const char* rows, int) {
+    benchmark::DoNotOptimize(head.nItemCount[0]);
+    benchmark::DoNotOptimize(rows);
+  };
+  env.t0 = nullptr;
+  return env;
+}
+
+std::vector<KR_CalcItem> OptionAnswers(int fills) {
+  std::vector<KR_CalcItem> out;
+  for (int a = 0; a < fills; a += kAnswer) {
+    std::vector<CKROptionAnsFun0306> rows;
+    for (int i = a; i < a + kAnswer; ++i) {
+      char contract[16], fill[24];
+      std::snprintf(contract, sizeof contract, "%d", 10000001 + i % 144);
+      std::snprintf(fill, sizeof fill, "F%d", 100000 + i);
+      rows.push_back(OptFill(contract, 1 + i % 2, '0', 1 + i % 3, 1000 + i % 50, fill, 93000000 + i * 10));
+    }
+    out.push_back(Answer(140306, 1, rows));
+  }
+  return out;
+}
+
+std::vector<KR_CalcItem> StockAnswers(int fills) {
+  std::vector<KR_CalcItem> out;
+  for (int a = 0; a < fills; a += kAnswer) {
+    std::vector<CKRStockAnsFun0306> rows;
+    for (int i = a; i < a + kAnswer; ++i) {
+      char code[8], order[24], fill[24];
+      std::snprintf(code, sizeof code, "6%05d", i % kOrders);
+      std::snprintf(order, sizeof order, "O%d", i % kOrders);
+      std::snprintf(fill, sizeof fill, "F%d", 100000 + i);
+      rows.push_back(StkFill(code, 1, 100, 1000 + i % 7, order, fill, 1, 1000000));
+    }
+    out.push_back(Answer(110306, 1, rows));
+  }
+  return out;
+}
+
+template <class Calc>
+Calc StartedCalc(bool dedupe, const KR_CalcEnv& env);
+
+template <>
+CKR_OptionPosCalc StartedCalc<CKR_OptionPosCalc>(bool dedupe, const KR_CalcEnv& env) {
+  CKR_OptionPosCalc c(dedupe);
+  std::vector<CKROptionAnsFun0505> y;
+  for (int i = 0; i < 144; ++i) {
+    char contract[16];
+    std::snprintf(contract, sizeof contract, "%d", 10000001 + i);
+    y.push_back(Yesterday(contract, '0', 100, 1000));
+  }
+  c.Process(Answer(140505, 1, y), env);
+  c.Process(Answer<CKROptionAnsFun0306>(140306, 1, {}), env);
+  return c;
+}
+
+template <>
+CKR_StockCalc StartedCalc<CKR_StockCalc>(bool dedupe, const KR_CalcEnv& env) {
+  CKR_StockCalc c(dedupe);
+  std::vector<CKRStockAnsFun0302> holds;
+  std::vector<CKRStockAnsFun0303> orders;
+  for (int i = 0; i < kOrders; ++i) {
+    char code[8], order[24];
+    std::snprintf(code, sizeof code, "6%05d", i);
+    std::snprintf(order, sizeof order, "O%d", i);
+    holds.push_back(Hold(code, 1000, 1000));
+    orders.push_back(StkOrder(code, 1, 1000000, order));
+  }
+  c.Process(Answer(110302, 1, holds), env);
+  c.Process(Answer(110303, 1, orders), env);
+  c.Process(Answer<CKRStockAnsFun0306>(110306, 1, {}), env);
+  return c;
+}
+
+template <class Calc>
+void Day(benchmark::State& state, const std::vector<KR_CalcItem>& answers, bool dedupe) {
+  const KR_CalcEnv env = QuietEnv();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Calc c = StartedCalc<Calc>(dedupe, env);
+    state.ResumeTiming();
+    for (const KR_CalcItem& a : answers) c.Process(a, env);
+    benchmark::DoNotOptimize(c.StoredFills());
+  }
+  state.SetItemsProcessed(state.iterations() * kDay);
+}
+
+void BM_OptionDay(benchmark::State& s) { Day<CKR_OptionPosCalc>(s, OptionAnswers(kDay), true); }
+void BM_OptionDayNoDedupe(benchmark::State& s) { Day<CKR_OptionPosCalc>(s, OptionAnswers(kDay), false); }
+void BM_StockDay(benchmark::State& s) { Day<CKR_StockCalc>(s, StockAnswers(kDay), true); }
+void BM_StockDayNoDedupe(benchmark::State& s) { Day<CKR_StockCalc>(s, StockAnswers(kDay), false); }
+BENCHMARK(BM_OptionDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptionDayNoDedupe)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StockDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StockDayNoDedupe)->Unit(benchmark::kMillisecond);
+
+// One answer of 50 new fills into a calculator already holding range(0) fills.
+template <class Calc>
+void OneAnswer(benchmark::State& state, std::vector<KR_CalcItem> (*make)(int)) {
+  const int held = static_cast<int>(state.range(0));
+  const KR_CalcEnv env = QuietEnv();
+  const std::vector<KR_CalcItem> answers = make(held + kAnswer);
+  Calc base = StartedCalc<Calc>(true, env);
+  for (size_t i = 0; i + 1 < answers.size(); ++i) base.Process(answers[i], env);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Calc c = base;
+    state.ResumeTiming();
+    c.Process(answers.back(), env);
+    benchmark::DoNotOptimize(c.StoredFills());
+  }
+  state.SetItemsProcessed(state.iterations() * kAnswer);
+}
+
+void BM_OptionAnswerAt(benchmark::State& s) { OneAnswer<CKR_OptionPosCalc>(s, &OptionAnswers); }
+void BM_StockAnswerAt(benchmark::State& s) { OneAnswer<CKR_StockCalc>(s, &StockAnswers); }
+BENCHMARK(BM_OptionAnswerAt)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StockAnswerAt)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+
