@@ -3,6 +3,8 @@
 // already holds 500 and 5,000 fills.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "CalcRows.h"
 
 using namespace calc_rows;
@@ -112,29 +114,36 @@ BENCHMARK(BM_OptionDayNoDedupe)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StockDay)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StockDayNoDedupe)->Unit(benchmark::kMillisecond);
 
-// One answer of 50 new fills into a calculator already holding range(0) fills.
+// Answers of 50 new fills into a calculator already holding range(0) fills: the time per answer over
+// the next ten answers (the calculator is built up again, untimed, for every iteration, so that its
+// arrays grow as they do over a day). The machines are shared: the minimum is the figure to read.
+const int kTimedAnswers = 10;
+
 template <class Calc>
-void OneAnswer(benchmark::State& state, std::vector<KR_CalcItem> (*make)(int)) {
+void AnswersAt(benchmark::State& state, std::vector<KR_CalcItem> (*make)(int)) {
   const int held = static_cast<int>(state.range(0));
   const KR_CalcEnv env = QuietEnv();
-  const std::vector<KR_CalcItem> answers = make(held + kAnswer);
-  Calc base = StartedCalc<Calc>(true, env);
-  for (size_t i = 0; i + 1 < answers.size(); ++i) base.Process(answers[i], env);
+  const std::vector<KR_CalcItem> answers = make(held + kTimedAnswers * kAnswer);
+  const size_t first = static_cast<size_t>(held / kAnswer);
   for (auto _ : state) {
-    state.PauseTiming();
-    Calc c = base;
-    state.ResumeTiming();
-    c.Process(answers.back(), env);
+    Calc c = StartedCalc<Calc>(true, env);
+    for (size_t i = 0; i < first; ++i) c.Process(answers[i], env);
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t i = first; i < answers.size(); ++i) c.Process(answers[i], env);
+    const auto end = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(c.StoredFills());
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count() / kTimedAnswers);
   }
   state.SetItemsProcessed(state.iterations() * kAnswer);
 }
 
-void BM_OptionAnswerAt(benchmark::State& s) { OneAnswer<CKR_OptionPosCalc>(s, &OptionAnswers); }
-void BM_StockAnswerAt(benchmark::State& s) { OneAnswer<CKR_StockCalc>(s, &StockAnswers); }
-BENCHMARK(BM_OptionAnswerAt)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StockAnswerAt)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+void BM_OptionAnswerAt(benchmark::State& s) { AnswersAt<CKR_OptionPosCalc>(s, &OptionAnswers); }
+void BM_StockAnswerAt(benchmark::State& s) { AnswersAt<CKR_StockCalc>(s, &StockAnswers); }
+BENCHMARK(BM_OptionAnswerAt)->Arg(500)->Arg(5000)->Iterations(20)->Repetitions(5)->UseManualTime()
+    ->ComputeStatistics("min", Min)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StockAnswerAt)->Arg(500)->Arg(5000)->Iterations(20)->Repetitions(5)->UseManualTime()
+    ->ComputeStatistics("min", Min)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-

@@ -258,7 +258,7 @@ void CKR_OptionPosCalc::ApplyFills(std::vector<CKROptionAnsFun0306>& rows, const
 }
 
 // sign +1 freezes what the pending closing orders of the list hold, -1 releases it again. Every
-// pending order of a position counts, each with what is still open of it.
+// pending order of a position counts, each with its whole quantity while it can be cancelled.
 void CKR_OptionPosCalc::ApplyOrders(const std::vector<CKROptionAnsFun0304>& orders, int sign) {
   for (const CKROptionAnsFun0304& o : orders) {
     const char type = FreezingType(o);
@@ -270,9 +270,8 @@ void CKR_OptionPosCalc::ApplyOrders(const std::vector<CKROptionAnsFun0304>& orde
         break;
       }
     if (!p) continue;
-    const int64_t open = o.llOrderQty - o.llFilledQty;
-    p->row.llQuantity5 += sign * open;  // frozen
-    p->row.llAvailable -= sign * open;
+    p->row.llQuantity5 += sign * o.llOrderQty;  // frozen
+    p->row.llAvailable -= sign * o.llOrderQty;
     if (sign > 0 && Empty(p->row.szContractName)) CopyArr(p->row.szContractName, o.szContractName);
   }
 }

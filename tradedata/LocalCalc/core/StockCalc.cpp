@@ -316,16 +316,15 @@ void CKR_StockCalc::OrdersFromFills(const std::vector<CKRStockAnsFun0306>& rows)
   }
 }
 
-// Pending sells hold what is still open of them: the held list is taken out, the new one put in.
+// Pending sells hold their whole quantity: the held list is taken out, the new one put in.
 void CKR_StockCalc::HoldsFromCancel(const std::vector<CKRStockAnsFun0304>& rows) {
   auto apply = [&](const std::vector<CKRStockAnsFun0304>& list, int sign) {
     for (const CKRStockAnsFun0304& o : list) {
       if (!Freezes(o)) continue;
       for (CKRStockAnsFun0302& h : m_holds) {
         if (!TextEq(h.szSecCode, o.szSecCode, sizeof h.szSecCode)) continue;
-        const int64_t open = o.llOrderQty - o.llFilledQty;
-        h.llFrozen += sign * open;
-        h.llSellable -= sign * open;
+        h.llFrozen += sign * o.llOrderQty;
+        h.llSellable -= sign * o.llOrderQty;
         break;
       }
     }

@@ -113,14 +113,20 @@ TEST(OptionCalc, WorkedExamples) {
          d.Orders({OptOrder(kC, 2, '1', 5)});
        },
        10, 5, 5, 0, 0, 1000},
-      {"partly filled close holds what is still open",
+      {"partly filled close holds its whole quantity while pending",
        [](OptionDay& d) {
          d.Yesterday({Yesterday(kC, '0', 10, 1000)});
          d.Orders({OptOrder(kC, 2, '1', 5)});
          d.Fills({OptFill(kC, 2, '1', 2, 1100, "F1")});
          d.Orders({OptOrder(kC, 2, '1', 5, '7', 2)});
        },
-       8, 5, 3, 0, 2, 1000},
+       8, 3, 5, 0, 2, 1000},
+      {"two pending closes of one position both hold",
+       [](OptionDay& d) {
+         d.Yesterday({Yesterday(kC, '0', 10, 1000)});
+         d.Orders({OptOrder(kC, 2, '1', 3), OptOrder(kC, 2, '1', 4, '7', 1, 93000100)});
+       },
+       10, 3, 7, 0, 0, 1000},
       {"fills before yesterday's holdings (two answers)",
        [](OptionDay& d) {
          d.Fills({OptFill(kC, 1, '0', 4, 1200, "F1")});

@@ -155,7 +155,7 @@ TEST(StockCalc, OrdersMadeFromFillsAndFromTheCancellableList) {
   EXPECT_EQ(3u, d.calc.Orders().size());  // O1 sell was known; O2 and the O1 buy are new
 }
 
-TEST(StockCalc, CancellableSellsFreezeWhatIsStillOpen) {
+TEST(StockCalc, CancellableSellsFreezeTheirQuantity) {
   StockDay d;
   d.Holdings({Hold("600000", 1000, 1000)});
   d.Orders({});
@@ -166,9 +166,9 @@ TEST(StockCalc, CancellableSellsFreezeWhatIsStillOpen) {
   const size_t backs = d.rec.backs.size();
   d.Cancels({StkOrder("600000", 1, 200, "O2"), StkOrder("600000", 2, 300, "O1")});  // same list
   EXPECT_EQ(backs, d.rec.backs.size());
-  d.Cancels({StkOrder("600000", 2, 300, "O1", '7', 100)});
-  EXPECT_EQ(200, +d.Hold("600000")->llFrozen);
-  EXPECT_EQ(800, +d.Hold("600000")->llSellable);
+  d.Cancels({StkOrder("600000", 2, 300, "O1", '7', 100), StkOrder("600000", 2, 50, "O3")});
+  EXPECT_EQ(350, +d.Hold("600000")->llFrozen);
+  EXPECT_EQ(650, +d.Hold("600000")->llSellable);
   d.Cancels({});
   EXPECT_EQ(0, +d.Hold("600000")->llFrozen);
   EXPECT_EQ(1000, +d.Hold("600000")->llSellable);
