@@ -78,7 +78,10 @@ void CopyText(char* dst, size_t dstSize, const std::string& s) {
 KR_T0List KR_ParseT0List(const char* text, size_t size) {
   KR_T0List list;
   if (!text) return list;
-  std::string t(text, std::min(size, static_cast<size_t>(KR_T0_MAX_BYTES)));
+  // The text ends at its first zero byte, as a text read into a string does.
+  const size_t n = std::min(size, static_cast<size_t>(KR_T0_MAX_BYTES));
+  const void* zero = std::memchr(text, 0, n);
+  std::string t(text, zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : n);
   for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const size_t brace = t.find('{');
   if (brace == std::string::npos) return list;

@@ -36,6 +36,7 @@ TEST(T0List, Lines) {
       {"lines without a field and a short code", "{\r\n   \r\n\t\r\nsh5118\r\n}\r\n", "5118/sh "},
       {"a name after one space stays in the field", "{\r\nsh511880 货币\r\n}\r\n", "511880/sh "},
       {"empty file", "", ""},
+      {"the text ends at a zero byte", std::string("{\r\nsh511880\r\nsh51", 17) + '\0' + "1990\r\n}\r\n", "511880/sh "},
   };
   for (const Case& c : cases) EXPECT_EQ(c.entries, Entries(c.text)) << c.name;
 }
