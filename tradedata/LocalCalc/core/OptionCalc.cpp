@@ -2,7 +2,13 @@
 // the account's holdings, handed back as a holdings answer.
 #include <cmath>
 
+#include "CalcRowUtil.h"
 #include "LocalCalcCore.h"
+
+using kr_calc::CopyArr;
+using kr_calc::Row;
+using kr_calc::SameRows;
+using kr_calc::TextEq;
 
 namespace {
 
@@ -14,30 +20,7 @@ const KR_RowField kOrderFields[] = {{92, 16, KR_ROWFIELD_TEXT},  {334, 0, KR_ROW
                                     {348, 0, KR_ROWFIELD_INT32}, {352, 0, KR_ROWFIELD_INT64},
                                     {368, 0, KR_ROWFIELD_INT64}, {360, 0, KR_ROWFIELD_INT64}};
 
-const char* Row(const void* p) { return static_cast<const char*>(p); }
-
-bool TextEq(const char* a, const char* b, size_t n) { return std::strncmp(a, b, n) == 0; }
 bool Empty(const char* s) { return s[0] == 0; }
-
-template <size_t N, size_t M>
-void CopyArr(char (&dst)[N], const char (&src)[M]) {
-  static_assert(N <= M, "source at least as long");
-  std::memcpy(dst, src, N);
-}
-
-// True when the two lists hold the same rows on the fields (same count, every held row found).
-template <class R>
-bool SameRows(const std::vector<R>& held, const std::vector<R>& rows, const KR_RowFields& f) {
-  if (held.size() != rows.size()) return false;
-  CKR_RowIndex index;
-  index.Reserve(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) index.Add(KR_RowHashOn(Row(&rows[i]), f), static_cast<int>(i));
-  for (const R& h : held) {
-    const bool found = index.Find(KR_RowHashOn(Row(&h), f), [&](int i) { return KR_RowsEqualOn(Row(&h), Row(&rows[i]), f); });
-    if (!found) return false;
-  }
-  return true;
-}
 
 // The type a pending closing order holds quantity of, or 0 when the order freezes nothing.
 char FreezingType(const CKROptionAnsFun0304& o) {

@@ -2,7 +2,13 @@
 // orders and new fills update the orders of the day and the holdings, handed back as answers.
 #include <algorithm>
 
+#include "CalcRowUtil.h"
 #include "LocalCalcCore.h"
+
+using kr_calc::CopyArr;
+using kr_calc::Row;
+using kr_calc::SameRows;
+using kr_calc::TextEq;
 
 namespace {
 
@@ -21,15 +27,6 @@ const KR_RowField kCancelFields[] = {{92, 24, KR_ROWFIELD_TEXT},  {254, 0, KR_RO
 // rows but the direction: 254 of an order).
 const KR_RowField kOrderKey[] = {{92, 24, KR_ROWFIELD_TEXT}, {254, 0, KR_ROWFIELD_INT32}, {180, 24, KR_ROWFIELD_TEXT}};
 
-const char* Row(const void* p) { return static_cast<const char*>(p); }
-bool TextEq(const char* a, const char* b, size_t n) { return std::strncmp(a, b, n) == 0; }
-
-template <size_t N, size_t M>
-void CopyArr(char (&dst)[N], const char (&src)[M]) {
-  static_assert(N <= M, "source at least as long");
-  std::memcpy(dst, src, N);
-}
-
 uint64_t OrderKeyHash(const char* code, int direction, const char* orderNo) {
   CKRStockAnsFun0303 probe;
   std::memset(&probe, 0, sizeof probe);
@@ -41,18 +38,6 @@ uint64_t OrderKeyHash(const char* code, int direction, const char* orderNo) {
 
 bool Freezes(const CKRStockAnsFun0304& o) {
   return (o.cOrderStatus == '2' || o.cOrderStatus == '7') && o.nKind == 2;
-}
-
-template <class R>
-bool SameRows(const std::vector<R>& held, const std::vector<R>& rows, const KR_RowFields& f) {
-  if (held.size() != rows.size()) return false;
-  CKR_RowIndex index;
-  index.Reserve(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) index.Add(KR_RowHashOn(Row(&rows[i]), f), static_cast<int>(i));
-  for (const R& h : held)
-    if (!index.Find(KR_RowHashOn(Row(&h), f), [&](int i) { return KR_RowsEqualOn(Row(&h), Row(&rows[i]), f); }))
-      return false;
-  return true;
 }
 
 bool Starts(const char* code, const char* prefix) { return std::strncmp(code, prefix, std::strlen(prefix)) == 0; }

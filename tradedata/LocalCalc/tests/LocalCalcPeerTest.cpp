@@ -9,12 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "AccountTestKit.h"
-#include "AnswerProbe.h"
+#include "AccountPeerFixture.h"
 #include "KrLocalCalc.h"
 #include "KrReqDataApi.h"
-#include "KrTestPeer.h"
-#include "KrWindowTest.h"
 #include "TradeRecOptionOrder.h"
 #include "TradeRecOptionQuery.h"
 #include "TradeRecStockOrder.h"
@@ -34,7 +31,7 @@ public:
   bool Ok() const { return ok_; }
 
   // Sends one row and waits for its answer: the rows of group 0 (empty on failure).
-  std::string Call(int funNo, const void* row, int size, int rowSize) {
+  std::string Call(int funNo, const void* row, int size) {
     __KR_ReqHead_Normal h;
     std::memset(&h, 0, sizeof h);
     h.nHeadSize = 101;
@@ -55,7 +52,6 @@ public:
         }
       return false;
     }, 10000);
-    (void)rowSize;
     return rows;
   }
   // Logs in; the account block of the login answer.
@@ -65,7 +61,7 @@ public:
     login.cLoginType = '0';
     std::strcpy(login.szAccount, account);
     std::strcpy(login.szPassword, "123456");
-    const std::string rows = Call(110100, &login, sizeof login, 0);
+    const std::string rows = Call(110100, &login, sizeof login);
     return rows.size() >= 220 ? rows.substr(0, 220) : std::string();
   }
 
@@ -98,74 +94,13 @@ std::vector<R> RowsOf(const std::string& bytes) {
   return v;
 }
 
-class LocalCalcPeerTest : public KrWindowTest {
+class LocalCalcPeerTest : public AccountPeerTest {
 protected:
-  void SetUp() override {
-    KrWindowTest::SetUp();
-    KR_ResetAccountStore();
-    StartTradeAnsDispatchThreads();
-    KR_PeerConfig cfg;
-    KR_PeerDefaultConfig(&cfg);
-    ASSERT_EQ(0, peer.Start(cfg));
-    ASSERT_TRUE(w.Create());
-  }
   void TearDown() override {
-    KR_ResetAccountStore();
+    AccountPeerTest::TearDown();
     for (int k : {KRZIVERAV_STOCK, KRZIVERAV_OPTION}) KR_SetSelfCalcSwitch(k, 0);
-    w.DestroyWindow();
-    KR_PurgeTradeAnsStored();
-    peer.Stop();
-    KrWindowTest::TearDown();
   }
 
-  int Send(int id, int funNo, const void* row = nullptr, int size = 0) {
-    __KR_ReqHead_Normal head;
-    std::memset(&head, 0, sizeof head);
-    head.nHeadSize = 101;
-    head.nServiceType = KR_SERVICE_TRADE;
-    head.nFunNo = funNo;
-    head.nItemGroups = 1;
-    head.nItemCount[0] = row ? 1 : 0;
-    head.nItemSize[0] = size;
-    head.nAnsMsg = 1825;
-    KR_SetHeadWnd(head, w.m_hWnd);
-    return KR_ZIVeravSendReqData(id, reinterpret_cast<char*>(&head), static_cast<char*>(const_cast<void*>(row)));
-  }
-  int LogIn(int kind, const char* account) {
-    CKRZIVeravServerInfo site = Entry("127.0.0.1", peer.Port(KR_PEER_TRADE));
-    const int id = KR_ZIVeravCreateServer(kind, &site, 1, 0);
-    int state = -1;
-    if (id <= 0 || !WaitUntil([&] { return KR_ZIVeravGetServerState(id, state) == 1; }, 15000)) return -1;
-    CKRStockReqFun0100 login;
-    std::memset(&login, 0, sizeof login);
-    login.cLoginType = '0';
-    std::strcpy(login.szAccount, account);
-    std::strcpy(login.szPassword, "123456");
-    const size_t before = w.heads.size();
-    if (Send(id, 110100, &login, sizeof login) <= 0) return -1;
-    if (!PumpUntil([&] { return w.CountOf(110100) > 0 && w.heads.size() > before; }, 15000)) return -1;
-    __KR_AnsHead_Normal ans = w.heads.back();
-    if (ans.nResult != 0) return -1;
-    char* buf = nullptr;
-    int count = 0;
-    for (int g = 0; g < 3; ++g) KR_ZIVeravGetAnsData(id, reinterpret_cast<char*>(&ans), g, buf, count, 0);
-    delete[] buf;
-    return id;
-  }
-  std::string LoginBlock(int id) {
-    CKRZIVeravServerAccountInfo* info = nullptr;
-    int count = 0;
-    std::string block;
-    if (KR_ZIVeravGetServerAccoutInfo(info, count, id) == 0 && info[0].nLoginCount > 0)
-      block.assign(info[0].pLoginRows, 220);
-    if (info) {
-      delete[] info[0].pLoginRows;
-      delete[] info[0].pHolderRows;
-      delete[] reinterpret_cast<char*>(info[0].pItems);
-    }
-    delete[] info;
-    return block;
-  }
   // The rows a window reads of a kept query.
   template <class R>
   std::vector<R> WindowRows(int id, int funNo) {
@@ -196,9 +131,6 @@ protected:
              KR_LocalCalcQueued(1) == 0 && KR_LocalCalcQueued(2) == 0;
     }, 10000);
   }
-
-  CKR_TestPeer peer;
-  CAnswerProbe w;
 };
 
 std::string OptionKey(const CKROptionAnsFun0302& r) { return std::string(r.szContractCode) + "/" + r.cPositionSide; }
@@ -279,7 +211,7 @@ TEST_F(LocalCalcPeerTest, OptionHoldingsOfAScriptedDayMatchThePeer) {
   std::memset(&q, 0, sizeof q);
   std::memcpy(q.Common, other.data(), 220);
   q.cDirection = '0';
-  const std::string want = OptionView(RowsOf<CKROptionAnsFun0302>(link.Call(140302, &q, sizeof q, 359)));
+  const std::string want = OptionView(RowsOf<CKROptionAnsFun0302>(link.Call(140302, &q, sizeof q)));
   ASSERT_EQ(3u, static_cast<size_t>(std::count(want.begin(), want.end(), '\n'))) << want;
   std::string got;
   EXPECT_TRUE(WaitUntil([&] { return (got = OptionView(WindowRows<CKROptionAnsFun0302>(id, 140302))) == want; }, 20000));
@@ -332,7 +264,7 @@ TEST_F(LocalCalcPeerTest, StockHoldingsOfAScriptedDayMatchThePeer) {
   std::memset(&q, 0, sizeof q);
   std::memcpy(q.Common, other.data(), 220);
   q.cDirection = '0';
-  const std::string want = StockView(RowsOf<CKRStockAnsFun0302>(link.Call(110302, &q, sizeof q, 237)));
+  const std::string want = StockView(RowsOf<CKRStockAnsFun0302>(link.Call(110302, &q, sizeof q)));
   ASSERT_EQ(3u, static_cast<size_t>(std::count(want.begin(), want.end(), '\n'))) << want;
   std::string got;
   EXPECT_TRUE(WaitUntil([&] { return (got = StockView(WindowRows<CKRStockAnsFun0302>(id, 110302))) == want; }, 20000));
