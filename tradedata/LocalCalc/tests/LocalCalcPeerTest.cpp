@@ -1,5 +1,5 @@
 // Local calculation over the test peer: with it switched on for the account kind, after a scripted
-// trading day the holdings a subscribed window reads from the trade data layer equal the peer's own
+// trading day the holdings a window reads from the trade data layer equal the peer's own
 // holdings rows, asked on a second link of their own.
 #include <gtest/gtest.h>
 
@@ -96,6 +96,11 @@ std::vector<R> RowsOf(const std::string& bytes) {
 
 class LocalCalcPeerTest : public AccountPeerTest {
 protected:
+  void SetUp() override {
+    AccountPeerTest::SetUp();
+    // The layer reads its switches from the configuration when it starts: start it before they are set.
+    ASSERT_TRUE(AfxInitModule(GetModuleHandleA("AccountStore.dll")));
+  }
   void TearDown() override {
     AccountPeerTest::TearDown();
     for (int k : {KRZIVERAV_STOCK, KRZIVERAV_OPTION}) KR_SetSelfCalcSwitch(k, 0);
@@ -168,7 +173,6 @@ TEST_F(LocalCalcPeerTest, OptionHoldingsOfAScriptedDayMatchThePeer) {
   ASSERT_GT(id, 0);
   int funs[] = {140303, 140306, 140304, 140302, 140301};
   ASSERT_EQ(0, KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, funs, 5));
-  EXPECT_EQ(0, Send(id, 140302));  // the window subscribes to the holdings
   ASSERT_TRUE(peer.WaitCount(140505, 1, 10000));
   // Yesterday's holdings are in: the window reads the two positions the day started with.
   ASSERT_TRUE(WaitUntil([&] { return WindowRows<CKROptionAnsFun0302>(id, 140302).size() == 2; }, 15000));
@@ -224,9 +228,9 @@ TEST_F(LocalCalcPeerTest, StockHoldingsOfAScriptedDayMatchThePeer) {
   KR_ZIVeravSetAutoMaintian(KRZIVERAV_STOCK, funs, 2);
   const int id = LogIn(KRZIVERAV_STOCK, "10000001");
   ASSERT_GT(id, 0);
-  EXPECT_EQ(0, Send(id, 110302));
   // The bases: the first answers of the four queries are in the calculator.
-  for (int f : {110302, 110303, 110304, 110306}) ASSERT_TRUE(peer.WaitCount(f, 2, 15000)) << f;
+  for (int f : {110302, 110303}) ASSERT_TRUE(peer.WaitCount(f, 1, 15000)) << f;
+  for (int f : {110304, 110306}) ASSERT_TRUE(peer.WaitCount(f, 2, 15000)) << f;
   ASSERT_TRUE(CalcSettled());
   ASSERT_TRUE(WaitUntil([&] { return WindowRows<CKRStockAnsFun0302>(id, 110302).size() == 2; }, 10000));
 
