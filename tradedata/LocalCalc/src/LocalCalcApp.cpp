@@ -171,8 +171,8 @@ unsigned __stdcall WorkerMain(void* arg) {
   Worker& w = *static_cast<Worker*>(arg);
   while (WaitForSingleObject(w.stop, kPassMs) == WAIT_TIMEOUT) {
     if (g_hold.load()) continue;
+    ++w.passes;  // counted as it begins: what it hands back comes after
     RunPass(w);
-    ++w.passes;
   }
   return 0;
 }

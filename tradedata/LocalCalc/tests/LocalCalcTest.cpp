@@ -1,13 +1,17 @@
 // The library as the trade data layer uses it: what OnSetCalcData takes, a worker pass run on the test
 // thread, what is handed back through the registered routine, and the workers' cadence.
+#include "KrAfx.h"
+
 #include <gtest/gtest.h>
 
-#include <windows.h>
-
+#include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "CalcRows.h"
 #include "KrLocalCalc.h"
+#include "KrPath.h"
+#include "KrWindowHub.h"
 
 using namespace calc_rows;
 
@@ -56,10 +60,24 @@ int Hand(int funNo, int msg, const std::vector<R>& rows) {
 
 class LocalCalcTest : public ::testing::Test {
 protected:
+  // The T+0 list the library reads once, when the routine is first registered.
+  static std::string T0File() {
+    CString folder;
+    if (KR_OnGetConfigPath(folder) != 0) return std::string();
+    return KrPathJoin(std::string(static_cast<LPCSTR>(folder)), "T+0code.txt");
+  }
   static void SetUpTestSuite() {
     g_backEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    const std::string t0 = T0File();
+    ASSERT_FALSE(t0.empty());
+    FILE* f = std::fopen(t0.c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    std::fputs("begin\r\n{\r\nSH511880   货币ETF\r\n}\r\nend\r\n", f);
+    std::fclose(f);
     KR_LocalCalcHoldWorkers(1);
     ASSERT_EQ(0, KR_CLTREQDATA_SetCalcDataCallBackFun(&Receive));
+    std::remove(t0.c_str());
+    ASSERT_EQ(0, KR_CLTREQDATA_SetCalcDataCallBackFun(&Receive));  // a second registration keeps the list
   }
   void SetUp() override {
     KR_LocalCalcHoldWorkers(1);
@@ -118,6 +136,25 @@ TEST_F(LocalCalcTest, StockHoldingsAndOrdersAreTakenOnceTheirBaseIsHeld) {
   std::memcpy(&h, backs[1].rows.data(), sizeof h);
   EXPECT_EQ(300, +h.llFrozen);
   EXPECT_EQ(700, +h.llSellable);
+}
+
+TEST_F(LocalCalcTest, BuysOfCodesOnTheT0ListAreSellableAtOnce) {
+  const int msg = 250;
+  Hand(110302, msg, std::vector<CKRStockAnsFun0302>{Hold("511880", 1000, 500), Hold("600000", 1000, 500)});
+  Hand(110303, msg, std::vector<CKRStockAnsFun0303>{});
+  Hand(110306, msg, std::vector<CKRStockAnsFun0306>{});
+  Hand(110306, msg, std::vector<CKRStockAnsFun0306>{StkFill("511880", 1, 100, 1000, "O1", "F1"),
+                                                    StkFill("600000", 1, 100, 1000, "O2", "F2")});
+  KR_LocalCalcRunPass(KR_CALC_STOCK);
+  const std::vector<Back> backs = TakeBacks();
+  ASSERT_EQ(2u, backs.size());
+  ASSERT_EQ(2u * 237u, backs[1].rows.size());
+  CKRStockAnsFun0302 h[2];
+  std::memcpy(h, backs[1].rows.data(), sizeof h);
+  EXPECT_EQ(1100, +h[0].llHolding);
+  EXPECT_EQ(600, +h[0].llSellable);  // on the list
+  EXPECT_EQ(1100, +h[1].llHolding);
+  EXPECT_EQ(500, +h[1].llSellable);
 }
 
 TEST_F(LocalCalcTest, OptionHoldingsGoBackAfterYesterdayWithTheServerHead) {
