@@ -105,10 +105,18 @@ void Day(benchmark::State& state, const std::vector<KR_CalcItem>& answers, bool 
   state.SetItemsProcessed(state.iterations() * kDay);
 }
 
-void BM_OptionDay(benchmark::State& s) { Day<CKR_OptionPosCalc>(s, OptionAnswers(kDay), true); }
-void BM_OptionDayNoDedupe(benchmark::State& s) { Day<CKR_OptionPosCalc>(s, OptionAnswers(kDay), false); }
-void BM_StockDay(benchmark::State& s) { Day<CKR_StockCalc>(s, StockAnswers(kDay), true); }
-void BM_StockDayNoDedupe(benchmark::State& s) { Day<CKR_StockCalc>(s, StockAnswers(kDay), false); }
+void BM_OptionDay(benchmark::State& s) {
+  Day<CKR_OptionPosCalc>(s, OptionAnswers(kDay), true);
+}
+void BM_OptionDayNoDedupe(benchmark::State& s) {
+  Day<CKR_OptionPosCalc>(s, OptionAnswers(kDay), false);
+}
+void BM_StockDay(benchmark::State& s) {
+  Day<CKR_StockCalc>(s, StockAnswers(kDay), true);
+}
+void BM_StockDayNoDedupe(benchmark::State& s) {
+  Day<CKR_StockCalc>(s, StockAnswers(kDay), false);
+}
 BENCHMARK(BM_OptionDay)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptionDayNoDedupe)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StockDay)->Unit(benchmark::kMillisecond);
@@ -137,13 +145,33 @@ void AnswersAt(benchmark::State& state, std::vector<KR_CalcItem> (*make)(int)) {
   state.SetItemsProcessed(state.iterations() * kAnswer);
 }
 
-double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double Min(const std::vector<double>& v) {
+  return *std::min_element(v.begin(), v.end());
+}
 
-void BM_OptionAnswerAt(benchmark::State& s) { AnswersAt<CKR_OptionPosCalc>(s, &OptionAnswers); }
-void BM_StockAnswerAt(benchmark::State& s) { AnswersAt<CKR_StockCalc>(s, &StockAnswers); }
-BENCHMARK(BM_OptionAnswerAt)->Arg(500)->Arg(5000)->Iterations(20)->Repetitions(5)->UseManualTime()
-    ->ComputeStatistics("min", Min)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StockAnswerAt)->Arg(500)->Arg(5000)->Iterations(20)->Repetitions(5)->UseManualTime()
-    ->ComputeStatistics("min", Min)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+void BM_OptionAnswerAt(benchmark::State& s) {
+  AnswersAt<CKR_OptionPosCalc>(s, &OptionAnswers);
+}
+void BM_StockAnswerAt(benchmark::State& s) {
+  AnswersAt<CKR_StockCalc>(s, &StockAnswers);
+}
+BENCHMARK(BM_OptionAnswerAt)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Iterations(20)
+    ->Repetitions(5)
+    ->UseManualTime()
+    ->ComputeStatistics("min", Min)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StockAnswerAt)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Iterations(20)
+    ->Repetitions(5)
+    ->UseManualTime()
+    ->ComputeStatistics("min", Min)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,9 +5,15 @@
 
 KR_CalcWorker KR_CalcWorkerOf(int funNo) {
   switch (funNo) {
-    case 110302: case 110303: case 110304: case 110306:
+    case 110302:
+    case 110303:
+    case 110304:
+    case 110306:
       return KR_CALC_STOCK;
-    case 140302: case 140304: case 140306: case 140505:
+    case 140302:
+    case 140304:
+    case 140306:
+    case 140505:
       return KR_CALC_OPTION;
     default:
       return KR_CALC_NONE;
@@ -16,10 +22,14 @@ KR_CalcWorker KR_CalcWorkerOf(int funNo) {
 
 int KR_CalcTakeResult(int funNo, bool holdBase, bool orderBase) {
   switch (funNo) {
-    case 110302: return holdBase ? 0 : -1;
-    case 110303: return orderBase ? 0 : -1;
-    case 140302: return 0;  // option holdings are always the library's own
-    default: return -1;
+    case 110302:
+      return holdBase ? 0 : -1;
+    case 110303:
+      return orderBase ? 0 : -1;
+    case 140302:
+      return 0;  // option holdings are always the library's own
+    default:
+      return -1;
   }
 }
 
@@ -42,11 +52,16 @@ KR_CalcItem KR_CalcItem::Copy(int msg, const __KR_AnsHead_Normal* head, char* co
 
 int KR_OptionCodeMarketIndex(int tradeMarket) {
   switch (tradeMarket) {
-    case 1: return 0;
-    case 2: return 1;
-    case 12: return 6;
-    case 11: return 7;
-    default: return -1;
+    case 1:
+      return 0;
+    case 2:
+      return 1;
+    case 12:
+      return 6;
+    case 11:
+      return 7;
+    default:
+      return -1;
   }
 }
 
@@ -55,7 +70,9 @@ int KR_OptionCodeMarketIndex(int tradeMarket) {
 // ---------------------------------------------------------------------------------------------
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // The first field of a line (the line carries a TAB at its end): it ends where three spaces in a row
 // begin or at a TAB.

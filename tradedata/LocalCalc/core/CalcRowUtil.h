@@ -8,8 +8,12 @@
 
 namespace kr_calc {
 
-inline const char* Row(const void* p) { return static_cast<const char*>(p); }
-inline bool TextEq(const char* a, const char* b, size_t n) { return std::strncmp(a, b, n) == 0; }
+inline const char* Row(const void* p) {
+  return static_cast<const char*>(p);
+}
+inline bool TextEq(const char* a, const char* b, size_t n) {
+  return std::strncmp(a, b, n) == 0;
+}
 
 // Copies the first N bytes of a text field into a field of N bytes.
 template <size_t N, size_t M>

@@ -33,13 +33,13 @@ int KR_CalcTakeResult(int funNo, bool holdBase, bool orderBase);
 
 // Row sizes of the answers the calculators read and hand back.
 enum {
-  KR_CALC_OPT_HOLD = sizeof(CKROptionAnsFun0302),     // 359
-  KR_CALC_OPT_ORDER = sizeof(CKROptionAnsFun0304),    // 464
-  KR_CALC_OPT_FILL = sizeof(CKROptionAnsFun0306),     // 424
-  KR_CALC_OPT_YEST = sizeof(CKROptionAnsFun0505),     // 311
-  KR_CALC_STK_HOLD = sizeof(CKRStockAnsFun0302),      // 237
-  KR_CALC_STK_ORDER = sizeof(CKRStockAnsFun0303),     // 318
-  KR_CALC_STK_FILL = sizeof(CKRStockAnsFun0306),      // 342
+  KR_CALC_OPT_HOLD = sizeof(CKROptionAnsFun0302),   // 359
+  KR_CALC_OPT_ORDER = sizeof(CKROptionAnsFun0304),  // 464
+  KR_CALC_OPT_FILL = sizeof(CKROptionAnsFun0306),   // 424
+  KR_CALC_OPT_YEST = sizeof(CKROptionAnsFun0505),   // 311
+  KR_CALC_STK_HOLD = sizeof(CKRStockAnsFun0302),    // 237
+  KR_CALC_STK_ORDER = sizeof(CKRStockAnsFun0303),   // 318
+  KR_CALC_STK_FILL = sizeof(CKRStockAnsFun0306),    // 342
 };
 
 // One queued answer: the answer message id, a copy of the head and copies of its row groups.
@@ -120,7 +120,7 @@ double KR_OptionAverageCost(int64_t oldTotal, double oldAverage, int64_t price, 
 int64_t KR_CostPriceOf(double average);
 
 class CKR_OptionPosCalc {
-public:
+ public:
   // dedupe false: the fill gate keeps every row (for measuring what the gate costs).
   explicit CKR_OptionPosCalc(bool dedupe = true) : m_dedupe(dedupe) {}
   void Process(const KR_CalcItem& item, const KR_CalcEnv& env);
@@ -135,7 +135,7 @@ public:
   int StoredOrders() const { return static_cast<int>(m_cancel.size()); }
   bool YesterdayReceived() const { return !m_yesterdayPending; }
 
-private:
+ private:
   void Rebuild(const KR_CalcEnv& env);
   void ApplyFills(std::vector<CKROptionAnsFun0306>& rows, const KR_CalcEnv& env);
   void ApplyOrders(const std::vector<CKROptionAnsFun0304>& orders, int sign);
@@ -175,7 +175,7 @@ bool KR_ApplyStockFill(CKRStockAnsFun0302* hold, const CKRStockAnsFun0306& fill,
                        CKRStockAnsFun0302* made);
 
 class CKR_StockCalc {
-public:
+ public:
   explicit CKR_StockCalc(bool dedupe = true) : m_dedupe(dedupe) {}
   void Process(const KR_CalcItem& item, const KR_CalcEnv& env);
 
@@ -185,7 +185,7 @@ public:
   const std::vector<CKRStockAnsFun0302>& Holdings() const { return m_holds; }
   int StoredFills() const { return static_cast<int>(m_fills.size()); }
 
-private:
+ private:
   void OrdersFromCancel(const std::vector<CKRStockAnsFun0304>& rows);
   void OrdersFromFills(const std::vector<CKRStockAnsFun0306>& rows);
   void HoldsFromCancel(const std::vector<CKRStockAnsFun0304>& rows);

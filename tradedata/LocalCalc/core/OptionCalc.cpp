@@ -20,7 +20,9 @@ const KR_RowField kOrderFields[] = {{92, 16, KR_ROWFIELD_TEXT},  {334, 0, KR_ROW
                                     {348, 0, KR_ROWFIELD_INT32}, {352, 0, KR_ROWFIELD_INT64},
                                     {368, 0, KR_ROWFIELD_INT64}, {360, 0, KR_ROWFIELD_INT64}};
 
-bool Empty(const char* s) { return s[0] == 0; }
+bool Empty(const char* s) {
+  return s[0] == 0;
+}
 
 // The type a pending closing order holds quantity of, or 0 when the order freezes nothing.
 char FreezingType(const CKROptionAnsFun0304& o) {
@@ -43,7 +45,9 @@ double KR_OptionAverageCost(int64_t oldTotal, double oldAverage, int64_t price, 
          static_cast<double>(newTotal);
 }
 
-int64_t KR_CostPriceOf(double average) { return static_cast<int64_t>(average + 0.5); }
+int64_t KR_CostPriceOf(double average) {
+  return static_cast<int64_t>(average + 0.5);
+}
 
 CKR_OptionPosCalc::Position* CKR_OptionPosCalc::Find(const char* contract, int market, char type) {
   for (Position& p : m_pos)
@@ -102,7 +106,8 @@ void CKR_OptionPosCalc::Process(const KR_CalcItem& item, const KR_CalcEnv& env) 
       m_firstFills = false;
       if (fresh.empty() && !first) return;
       if (env.sortByInt32 && fresh.size() > 1)
-        env.sortByInt32(reinterpret_cast<char*>(fresh.data()), static_cast<unsigned>(fresh.size()), KR_CALC_OPT_FILL, 372);
+        env.sortByInt32(reinterpret_cast<char*>(fresh.data()), static_cast<unsigned>(fresh.size()), KR_CALC_OPT_FILL,
+                        372);
       // Every new fill is held once, also before yesterday's holdings are here (the replay needs it).
       for (const CKROptionAnsFun0306& r : fresh) {
         if (m_dedupe) m_fillIndex.Add(KR_RowHashOn(Row(&r), key), static_cast<int>(m_fills.size()));
@@ -125,7 +130,8 @@ void CKR_OptionPosCalc::Process(const KR_CalcItem& item, const KR_CalcEnv& env) 
       if (!m_fills.empty()) {
         std::vector<CKROptionAnsFun0306> replay = m_fills;
         if (env.sortByInt32 && replay.size() > 1)
-          env.sortByInt32(reinterpret_cast<char*>(replay.data()), static_cast<unsigned>(replay.size()), KR_CALC_OPT_FILL, 372);
+          env.sortByInt32(reinterpret_cast<char*>(replay.data()), static_cast<unsigned>(replay.size()),
+                          KR_CALC_OPT_FILL, 372);
         ApplyFills(replay, env);
       }
       HandBack(env);

@@ -19,10 +19,9 @@ const KR_RowField kFillKey[] = {{92, 24, KR_ROWFIELD_TEXT},
                                 {252, 24, KR_ROWFIELD_TEXT},
                                 {277, 0, KR_ROWFIELD_BYTE}};
 // A cancellable list is unchanged when every held row has a new row equal on these.
-const KR_RowField kCancelFields[] = {{92, 24, KR_ROWFIELD_TEXT},  {254, 0, KR_ROWFIELD_INT32},
-                                     {266, 0, KR_ROWFIELD_INT32}, {270, 0, KR_ROWFIELD_INT64},
-                                     {278, 0, KR_ROWFIELD_INT64}, {286, 0, KR_ROWFIELD_INT64},
-                                     {294, 0, KR_ROWFIELD_INT64}};
+const KR_RowField kCancelFields[] = {
+    {92, 24, KR_ROWFIELD_TEXT},  {254, 0, KR_ROWFIELD_INT32}, {266, 0, KR_ROWFIELD_INT32}, {270, 0, KR_ROWFIELD_INT64},
+    {278, 0, KR_ROWFIELD_INT64}, {286, 0, KR_ROWFIELD_INT64}, {294, 0, KR_ROWFIELD_INT64}};
 // One order of the day: security code, direction and order number (same places in order and fill
 // rows but the direction: 254 of an order).
 const KR_RowField kOrderKey[] = {{92, 24, KR_ROWFIELD_TEXT}, {254, 0, KR_ROWFIELD_INT32}, {180, 24, KR_ROWFIELD_TEXT}};
@@ -40,7 +39,9 @@ bool Freezes(const CKRStockAnsFun0304& o) {
   return (o.cOrderStatus == '2' || o.cOrderStatus == '7') && o.nKind == 2;
 }
 
-bool Starts(const char* code, const char* prefix) { return std::strncmp(code, prefix, std::strlen(prefix)) == 0; }
+bool Starts(const char* code, const char* prefix) {
+  return std::strncmp(code, prefix, std::strlen(prefix)) == 0;
+}
 
 }  // namespace
 
@@ -62,10 +63,14 @@ KR_EtfClass KR_StockEtfClass(const CKRStockAnsFun0306& f, const CKRStockAnsFun03
     return any;
   };
   if (!look(others, otherCount)) look(stored, storedCount);
-  if (Starts(f.szSecCode, "51")) c.cls = c.x ? 4 : 2;
-  else if (Starts(f.szSecCode, "159")) c.cls = c.x ? 3 : 1;
-  else if (c.s || c.r) c.cls = f.nMarket == 2 ? (c.x ? 8 : 6) : (c.x ? 7 : 5);
-  else c.cls = 0;
+  if (Starts(f.szSecCode, "51"))
+    c.cls = c.x ? 4 : 2;
+  else if (Starts(f.szSecCode, "159"))
+    c.cls = c.x ? 3 : 1;
+  else if (c.s || c.r)
+    c.cls = f.nMarket == 2 ? (c.x ? 8 : 6) : (c.x ? 7 : 5);
+  else
+    c.cls = 0;
   return c;
 }
 
@@ -79,14 +84,20 @@ bool KR_ApplyStockFill(CKRStockAnsFun0302* h, const CKRStockAnsFun0306& fill, co
       case 0:
         if (dir == 1) q = b = f, a = t0 ? f : 0;
         break;
-      case 1: case 2: case 4:
-        if (dir == 3) q = a = f;
-        else if (dir == 1) q = b = f, a = t0 ? f : 0;
+      case 1:
+      case 2:
+      case 4:
+        if (dir == 3)
+          q = a = f;
+        else if (dir == 1)
+          q = b = f, a = t0 ? f : 0;
         break;
       case 3:
         if (dir == 1) q = f, a = t0 ? f : 0;
         break;
-      case 5: case 6: case 8:
+      case 5:
+      case 6:
+      case 8:
         if (c.r) q = a = f;
         break;
       default:
@@ -111,31 +122,64 @@ bool KR_ApplyStockFill(CKRStockAnsFun0302* h, const CKRStockAnsFun0306& fill, co
   int64_t Q = h->llHolding, A = h->llSellable, B = h->llCreateRedeem, Z = h->llFrozen;  // the row is packed
   const int64_t freeQ = std::max<int64_t>(Q - A, 0);
   const int64_t take = std::max<int64_t>(f - freeQ, 0);
-  auto buy = [&] { Q += f; B += f; if (t0) A += f; };
-  auto sell = [&] { Q -= f; A -= f; B = std::min(B, Q); };
-  auto redeem = [&] { Q -= f; B -= f; A -= take; };
+  auto buy = [&] {
+    Q += f;
+    B += f;
+    if (t0) A += f;
+  };
+  auto sell = [&] {
+    Q -= f;
+    A -= f;
+    B = std::min(B, Q);
+  };
+  auto redeem = [&] {
+    Q -= f;
+    B -= f;
+    A -= take;
+  };
   switch (c.cls) {
     case 0:
-      if (dir == 1) buy();
-      else if (dir == 2) sell();
+      if (dir == 1)
+        buy();
+      else if (dir == 2)
+        sell();
       break;
-    case 1: case 2: case 4:
-      if (dir == 1) buy();
-      else if (dir == 2) sell();
-      else if (dir == 3) Q += f, A += f;
-      else if (dir == 4) redeem();
+    case 1:
+    case 2:
+    case 4:
+      if (dir == 1)
+        buy();
+      else if (dir == 2)
+        sell();
+      else if (dir == 3)
+        Q += f, A += f;
+      else if (dir == 4)
+        redeem();
       break;
     case 3:
-      if (dir == 1) { Q += f; if (t0) A += f; }
-      else if (dir == 2) { Q -= f; A -= f; B -= Q; }
-      else if (dir == 4) redeem();
+      if (dir == 1) {
+        Q += f;
+        if (t0) A += f;
+      } else if (dir == 2) {
+        Q -= f;
+        A -= f;
+        B -= Q;
+      } else if (dir == 4)
+        redeem();
       break;
-    case 5: case 6: case 8:
-      if (c.s) redeem();
-      else if (c.r) Q += f, A += f;
+    case 5:
+    case 6:
+    case 8:
+      if (c.s)
+        redeem();
+      else if (c.r)
+        Q += f, A += f;
       break;
     case 7:
-      if (c.s && !c.r) { redeem(); Z += f; }
+      if (c.s && !c.r) {
+        redeem();
+        Z += f;
+      }
       break;
     default:
       break;
@@ -254,15 +298,18 @@ void CKR_StockCalc::OrdersFromFills(const std::vector<CKRStockAnsFun0306>& rows)
       o.llFilledQty += f.llFillQty;
       // A record with only a cancelled quantity leaves nothing to average: the price stays.
       if (o.llFilledQty != 0)
-        o.llAvgPrice = static_cast<int64_t>(
-            (static_cast<double>(o.llAvgPrice) * static_cast<double>(oldFilled) +
-             static_cast<double>(f.llFillPrice) * static_cast<double>(f.llFillQty)) /
-            static_cast<double>(o.llFilledQty));
+        o.llAvgPrice = static_cast<int64_t>((static_cast<double>(o.llAvgPrice) * static_cast<double>(oldFilled) +
+                                             static_cast<double>(f.llFillPrice) * static_cast<double>(f.llFillQty)) /
+                                            static_cast<double>(o.llFilledQty));
       o.llCancelledQty += f.llCancelledQty;
-      if (o.llCancelledQty > 0 && o.llFilledQty > 0) o.cOrderStatus = '5';
-      else if (o.llCancelledQty > 0 && o.llFilledQty == 0) o.cOrderStatus = '6';
-      else if (o.llCancelledQty <= 0 && o.llFilledQty >= o.llOrderQty) o.cOrderStatus = '8';
-      else if (o.llCancelledQty <= 0 && o.llFilledQty > 0) o.cOrderStatus = '7';
+      if (o.llCancelledQty > 0 && o.llFilledQty > 0)
+        o.cOrderStatus = '5';
+      else if (o.llCancelledQty > 0 && o.llFilledQty == 0)
+        o.cOrderStatus = '6';
+      else if (o.llCancelledQty <= 0 && o.llFilledQty >= o.llOrderQty)
+        o.cOrderStatus = '8';
+      else if (o.llCancelledQty <= 0 && o.llFilledQty > 0)
+        o.cOrderStatus = '7';
       continue;
     }
     CKRStockAnsFun0303 o;
@@ -282,10 +329,17 @@ void CKR_StockCalc::OrdersFromFills(const std::vector<CKRStockAnsFun0306>& rows)
     o.cFlag = f.cFlag;
     const bool part = f.llFillQty < f.llOrderQty;
     switch (f.cFillStatus) {
-      case '0': o.cOrderStatus = part ? '7' : '8'; break;
-      case '1': o.cOrderStatus = part ? '5' : '6'; break;
-      case '2': o.cOrderStatus = '9'; break;
-      default: break;
+      case '0':
+        o.cOrderStatus = part ? '7' : '8';
+        break;
+      case '1':
+        o.cOrderStatus = part ? '5' : '6';
+        break;
+      case '2':
+        o.cOrderStatus = '9';
+        break;
+      default:
+        break;
     }
     o.nKind = f.nKind;
     o.nInteger = f.nInteger;
@@ -355,5 +409,9 @@ void HandBackRows(const KR_CalcEnv& env, const std::vector<R>& rows, __KR_AnsHea
 
 }  // namespace
 
-void CKR_StockCalc::HandBackOrders(const KR_CalcEnv& env) { HandBackRows(env, m_orders, m_orderHead, m_orderMsg, 110303); }
-void CKR_StockCalc::HandBackHolds(const KR_CalcEnv& env) { HandBackRows(env, m_holds, m_holdHead, m_holdMsg, 110302); }
+void CKR_StockCalc::HandBackOrders(const KR_CalcEnv& env) {
+  HandBackRows(env, m_orders, m_orderHead, m_orderMsg, 110303);
+}
+void CKR_StockCalc::HandBackHolds(const KR_CalcEnv& env) {
+  HandBackRows(env, m_holds, m_holdHead, m_holdMsg, 110302);
+}

@@ -24,8 +24,7 @@ LOCALCALC_API int KR_CLTREQDATA_SetCalcDataCallBackFun(KR_CalcDataCallBackFun fn
 // Queues a copy of an answer for the local calculation. 0: the library hands back its own version and
 // the caller must not deliver the answer; -1: the caller delivers it as usual (and for a null head or a
 // function the library does not calculate, nothing is queued).
-LOCALCALC_API int OnSetCalcData(int msg, __KR_AnsHead_Normal* head, char* r1, char* r2, char* r3, char* r4,
-                                char* r5);
+LOCALCALC_API int OnSetCalcData(int msg, __KR_AnsHead_Normal* head, char* r1, char* r2, char* r3, char* r4, char* r5);
 
 // For tests: while held, the workers leave their queues alone (they still wake every 500 ms).
 LOCALCALC_API void KR_LocalCalcHoldWorkers(int hold);

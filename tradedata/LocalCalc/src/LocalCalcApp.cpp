@@ -217,7 +217,7 @@ void LoadT0List(KR_T0List& list) {
 }  // namespace
 
 class CLocalCalcApp : public CWinApp {
-public:
+ public:
   int ExitInstance() override {
     Library& lib = Lib();
     std::lock_guard<std::mutex> start(lib.startLock);
@@ -260,7 +260,9 @@ int OnSetCalcData(int msg, __KR_AnsHead_Normal* head, char* r1, char* r2, char* 
   return KR_CalcTakeResult(funNo, base.hold, base.order);
 }
 
-void KR_LocalCalcHoldWorkers(int hold) { g_hold.store(hold != 0); }
+void KR_LocalCalcHoldWorkers(int hold) {
+  g_hold.store(hold != 0);
+}
 
 int KR_LocalCalcRunPass(int worker) {
   Worker* w = WorkerOf(worker);
