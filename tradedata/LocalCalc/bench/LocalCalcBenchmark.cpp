@@ -26,35 +26,35 @@ KR_CalcEnv QuietEnv() {
   return env;
 }
 
-std::vector<KR_CalcItem> OptionAnswers(int fills) {
+// A day's fills cut into answers of 50; row(i) makes fill i.
+template <class R, class Make>
+std::vector<KR_CalcItem> Answers(int funNo, int fills, Make row) {
   std::vector<KR_CalcItem> out;
   for (int a = 0; a < fills; a += kAnswer) {
-    std::vector<CKROptionAnsFun0306> rows;
-    for (int i = a; i < a + kAnswer; ++i) {
-      char contract[16], fill[24];
-      std::snprintf(contract, sizeof contract, "%d", 10000001 + i % 144);
-      std::snprintf(fill, sizeof fill, "F%d", 100000 + i);
-      rows.push_back(OptFill(contract, 1 + i % 2, '0', 1 + i % 3, 1000 + i % 50, fill, 93000000 + i * 10));
-    }
-    out.push_back(Answer(140306, 1, rows));
+    std::vector<R> rows;
+    for (int i = a; i < a + kAnswer; ++i) rows.push_back(row(i));
+    out.push_back(Answer(funNo, 1, rows));
   }
   return out;
 }
 
+std::vector<KR_CalcItem> OptionAnswers(int fills) {
+  return Answers<CKROptionAnsFun0306>(140306, fills, [](int i) {
+    char contract[16], fill[24];
+    std::snprintf(contract, sizeof contract, "%d", 10000001 + i % 144);
+    std::snprintf(fill, sizeof fill, "F%d", 100000 + i);
+    return OptFill(contract, 1 + i % 2, '0', 1 + i % 3, 1000 + i % 50, fill, 93000000 + i * 10);
+  });
+}
+
 std::vector<KR_CalcItem> StockAnswers(int fills) {
-  std::vector<KR_CalcItem> out;
-  for (int a = 0; a < fills; a += kAnswer) {
-    std::vector<CKRStockAnsFun0306> rows;
-    for (int i = a; i < a + kAnswer; ++i) {
-      char code[8], order[24], fill[24];
-      std::snprintf(code, sizeof code, "6%05d", i % kOrders);
-      std::snprintf(order, sizeof order, "O%d", i % kOrders);
-      std::snprintf(fill, sizeof fill, "F%d", 100000 + i);
-      rows.push_back(StkFill(code, 1, 100, 1000 + i % 7, order, fill, 1, 1000000));
-    }
-    out.push_back(Answer(110306, 1, rows));
-  }
-  return out;
+  return Answers<CKRStockAnsFun0306>(110306, fills, [](int i) {
+    char code[8], order[24], fill[24];
+    std::snprintf(code, sizeof code, "6%05d", i % kOrders);
+    std::snprintf(order, sizeof order, "O%d", i % kOrders);
+    std::snprintf(fill, sizeof fill, "F%d", 100000 + i);
+    return StkFill(code, 1, 100, 1000 + i % 7, order, fill, 1, 1000000);
+  });
 }
 
 template <class Calc>
@@ -158,8 +158,8 @@ void BM_StockAnswerAt(benchmark::State& s) {
 BENCHMARK(BM_OptionAnswerAt)
     ->Arg(500)
     ->Arg(5000)
-    ->Iterations(20)
-    ->Repetitions(5)
+    ->Iterations(3)
+    ->Repetitions(30)
     ->UseManualTime()
     ->ComputeStatistics("min", Min)
     ->ReportAggregatesOnly(true)
@@ -167,8 +167,8 @@ BENCHMARK(BM_OptionAnswerAt)
 BENCHMARK(BM_StockAnswerAt)
     ->Arg(500)
     ->Arg(5000)
-    ->Iterations(20)
-    ->Repetitions(5)
+    ->Iterations(3)
+    ->Repetitions(30)
     ->UseManualTime()
     ->ComputeStatistics("min", Min)
     ->ReportAggregatesOnly(true)
