@@ -11,8 +11,6 @@
 #include <cstddef>
 #include <cstring>
 #include <deque>
-#include <iterator>
-#include <map>
 #include <mutex>
 #include <unordered_map>
 
@@ -41,7 +39,8 @@ struct SentRequest {
 
 struct PipeState {
   std::mutex mx;
-  std::map<__int64, SentRequest> sent;
+  std::unordered_map<__int64, SentRequest> sent;
+  std::deque<__int64> sentOrder;  // the pack ids in the order they were sent: the oldest go first
   std::unordered_map<const char*, __int64> bufferBytes;
   std::deque<const char*> bufferOrder;
 };
@@ -51,9 +50,16 @@ PipeState& Pipe() {
   return *s;
 }
 
+// Forgets the requests sent longer ago than the layer keeps their answers; only the oldest are looked at.
 void ForgetOldLocked(PipeState& p, ULONGLONG now) {
-  for (auto it = p.sent.begin(); it != p.sent.end();)
-    it = now - it->second.at > kSentKeptMs ? p.sent.erase(it) : std::next(it);
+  while (!p.sentOrder.empty()) {
+    auto it = p.sent.find(p.sentOrder.front());
+    if (it != p.sent.end()) {
+      if (now < it->second.at || now - it->second.at <= kSentKeptMs) return;
+      p.sent.erase(it);
+    }
+    p.sentOrder.pop_front();
+  }
 }
 
 void RememberSent(__int64 packId, int server, int funNo) {
@@ -61,7 +67,12 @@ void RememberSent(__int64 packId, int server, int funNo) {
   const ULONGLONG now = KRComBaseTool_GetTickMs();
   std::lock_guard<std::mutex> lock(p.mx);
   ForgetOldLocked(p, now);
-  p.sent[packId] = SentRequest{server, funNo, now};
+  auto ins = p.sent.emplace(packId, SentRequest{server, funNo, now});
+  if (!ins.second) {
+    ins.first->second = SentRequest{server, funNo, now};
+    return;  // already listed by its first send; aged out from there
+  }
+  p.sentOrder.push_back(packId);
 }
 
 bool FindSent(__int64 packId, SentRequest& out) {
@@ -130,8 +141,8 @@ bool FillGroups(__KR_ReqHead_Normal& head, int funNo, int count, const int* coun
 
 extern "C" int KR_SendRequest(HWND notify, int funNo, UINT answerMsg, int server, char* rows, int count, int* counts,
                               int nCounts, int* sizes, int nSizes) {
-  int state = 0;
-  if (!rows || count <= 0 || server <= 0 || KR_ZIVeravGetServerState(server, state) < 0) {
+  // An unknown server is refused by the layer's send below.
+  if (!rows || count <= 0 || server <= 0) {
     KR_AddLogInfo(KR_LOG_TRADEPIPE, 3, "请求%d未发送: 服务器%d或记录无效", funNo, server);
     return -1;
   }

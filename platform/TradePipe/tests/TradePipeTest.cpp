@@ -26,8 +26,10 @@
 #include "KrTestPeer.h"
 #include "KrTradePipe.h"
 #include "KrWindowTest.h"
+#include "ToolBox.h"
 #include "TradeRecOptionOrder.h"
 #include "TradeRecOptionQuery.h"
+#include "TradeInline.h"
 #include "TradeRecStockOrder.h"
 
 namespace {
@@ -43,6 +45,13 @@ class CPipeProbe : public CWnd {
   afx_msg LRESULT OnTrade(WPARAM w, LPARAM) { return Keep(w, kTradeMsg); }
   afx_msg LRESULT OnLogin(WPARAM w, LPARAM) { return Keep(w, kLoginMsg); }
   bool Create() { return CreateEx(0, nullptr, "pipe", WS_OVERLAPPEDWINDOW, CRect(0, 0, 80, 60), nullptr, 0) != FALSE; }
+  // Logins answered with success (the ones sent through the pipe and the layer's own after a reconnect).
+  int Logins() const {
+    int n = 0;
+    for (size_t i = 0; i < heads.size(); ++i)
+      n += msgs[i] == kLoginMsg && heads[i].nFunNo == 110100 && heads[i].nResult == 0 ? 1 : 0;
+    return n;
+  }
   // Answers received for a pack id.
   std::vector<__KR_AnsHead_Normal> For(__int64 packId) const {
     std::vector<__KR_AnsHead_Normal> v;
@@ -102,6 +111,22 @@ CKRStockReqFun0200 StockOrder(const std::string& block, const std::string& batch
   return r;
 }
 
+// An option order at the market on contract 10000001: buy to open, or sell to close.
+CKROptionReqFun0200 OptionOrder(const std::string& block, const std::string& batch, bool close = false) {
+  CKROptionReqFun0200 r;
+  std::memset(&r, 0, sizeof r);
+  std::memcpy(r.Common, block.data(), sizeof r.Common);
+  r.nMarket = 12;
+  std::strcpy(r.szContractCode, "10000001");
+  std::strncpy(r.szBatchNo, batch.c_str(), sizeof r.szBatchNo - 1);
+  r.nTradeType = close ? 2 : 1;
+  r.cOpenClose = close ? '1' : '0';
+  r.cCovered = '0';
+  r.nPriceType = 2;  // at the market: executed at once
+  r.llQuantity = 1;
+  return r;
+}
+
 class TradePipeTest : public KrWindowTest {
  protected:
   void SetUp() override {
@@ -110,14 +135,20 @@ class TradePipeTest : public KrWindowTest {
     KR_PeerConfig cfg;
     KR_PeerDefaultConfig(&cfg);
     ASSERT_EQ(0, m_peer.Start(cfg));
+    UseKind(KRZIVERAV_STOCK);
+    ASSERT_TRUE(m_wnd.Create());
+  }
+  // Ends the test's server and makes one of the kind in its place, linked to the peer.
+  void UseKind(int kind) {
+    if (m_id > 0) KR_ZIVeravEndServer(m_id);
     CKRZIVeravServerInfo site = Site(m_peer.Port(KR_PEER_TRADE));
-    m_id = KR_ZIVeravCreateServer(KRZIVERAV_STOCK, &site, 1, 0);
+    m_id = KR_ZIVeravCreateServer(kind, &site, 1, 0);
     ASSERT_GT(m_id, 0);
     ASSERT_TRUE(WaitReady(15000));
-    ASSERT_TRUE(m_wnd.Create());
   }
   void TearDown() override {
     if (m_id > 0) KR_ZIVeravEndServer(m_id);
+    KR_ResetAccountStore();  // the option account's stock part is a server of its own
     m_peer.Stop();
     if (m_wnd.m_hWnd) m_wnd.DestroyWindow();
     KR_CLTREQDATA_SetReconnectInterval(m_interval);
@@ -174,9 +205,36 @@ class TradePipeTest : public KrWindowTest {
   std::string m_why;  // why the last login did not succeed
 };
 
+// The rows the layer lists for the server's account: login rows, holder rows, items.
+struct AccountRows {
+  int logins = 0, holders = 0, items = 0;
+  std::string firstLogin;  // the first login row
+};
+AccountRows ListedRows(int id) {
+  AccountRows a;
+  CKRZIVeravServerAccountInfo* info = nullptr;
+  int count = 0;
+  if (KR_ZIVeravGetServerAccoutInfo(info, count, id) == 0 && count == 1) {
+    a.logins = info[0].nLoginCount;
+    a.holders = info[0].nHolderCount;
+    a.items = info[0].nItemCount;
+    if (a.logins > 0) a.firstLogin.assign(info[0].pLoginRows, 244);
+  }
+  for (int i = 0; info && i < count; ++i) {
+    delete[] info[i].pLoginRows;
+    delete[] info[i].pHolderRows;
+    delete[] reinterpret_cast<char*>(info[i].pItems);
+  }
+  delete[] info;
+  return a;
+}
+
 TEST_F(TradePipeTest, TheLoginGoesThroughThePipeAndItsPartsAreFetchedOnce) {
   CKRStockReqFun0100 rec = LoginRecord("10000001");
   ASSERT_EQ(152u, sizeof rec);
+  KR_PurgeTradeAnsStored();  // answers left for the windows of earlier tests
+  const int storedBefore = KR_TradeAnsStoredCount();
+  EXPECT_EQ(0, ListedRows(m_id).logins) << "nothing listed before the login";
   const int packId =
       KR_SendRequest(m_wnd.m_hWnd, 110100, kLoginMsg, m_id, reinterpret_cast<char*>(&rec), 1, nullptr, 0, nullptr, 0);
   ASSERT_GT(packId, 0);
@@ -201,10 +259,57 @@ TEST_F(TradePipeTest, TheLoginGoesThroughThePipeAndItsPartsAreFetchedOnce) {
     EXPECT_GE(_msize(buf), need);
   }
   EXPECT_STREQ("10000001", buf + 24);
+  // The layer keeps what the login dialog fetched: the account's rows are listed for the server.
+  const AccountRows listed = ListedRows(m_id);
+  EXPECT_EQ(ans.nItemCount[0], listed.logins);
+  EXPECT_EQ(ans.nItemCount[1], listed.holders);
+  EXPECT_EQ(ans.nItemCount[2], listed.items);
+  ASSERT_EQ(244u, listed.firstLogin.size());
+  EXPECT_STREQ("10000001", listed.firstLogin.c_str() + 24);
   // Fetched in full: the stored answer is gone.
+  EXPECT_EQ(storedBefore, KR_TradeAnsStoredCount());
   EXPECT_EQ(-1, KR_GetAns(110100, m_id, buf, count, 0, 0, ans.nPackId));
   EXPECT_EQ(0, count);
   delete[] buf;
+}
+
+// The layer keeps a changed account text only when the server's answer says the change went through:
+// the result code is the stored answer's, not the one of the head the window fetches with.
+TEST_F(TradePipeTest, AChangedAccountTextIsKeptOnlyWhenTheAnswerSaysItWentThrough) {
+  ASSERT_GT(Login(), 0);
+  const std::string before = ListedRows(m_id).firstLogin.substr(40, 32);
+  struct Case {
+    const char* name;
+    int failCode;  // 0: the peer carries the change out
+    const char* text;
+    bool kept;
+  } cases[] = {{"refused", -3001, "T-REFUSED", false}, {"done", 0, "T-DONE", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.failCode) m_peer.FailNext(110104, c.failCode, "不能修改");
+    CKRStockReqFun0104 req;
+    std::memset(&req, 0, sizeof req);
+    std::memcpy(req.Common, m_block.data(), sizeof req.Common);
+    std::strcpy(req.szText1, c.text);
+    req.cFlag = 1;
+    int one[1] = {1}, size[1] = {sizeof req};
+    const int sent =
+        KR_SendRequest(m_wnd.m_hWnd, 110104, kTradeMsg, m_id, reinterpret_cast<char*>(&req), 1, one, 1, size, 1);
+    ASSERT_GT(sent, 0);
+    __KR_AnsHead_Normal ans;
+    ASSERT_TRUE(Answer(sent, ans));
+    EXPECT_EQ(c.failCode, ans.nResult) << ans.szResult;
+    char* buf = nullptr;
+    int count = 0;
+    KR_GetAns(110104, m_id, buf, count, 0, 0, sent);
+    delete[] buf;
+    const std::string text = ListedRows(m_id).firstLogin.substr(40, 32);
+    if (c.kept) {
+      EXPECT_STREQ(c.text, text.c_str());
+    } else {
+      EXPECT_EQ(before, text);
+    }
+  }
 }
 
 TEST_F(TradePipeTest, EveryArrayShapeIsSentOnceAndInvalidOnesAreNotSent) {
@@ -328,51 +433,94 @@ TEST_F(TradePipeTest, ACallerOnAWorkerHoldingALockTheWindowThreadWaitsForReturns
   EXPECT_TRUE(Answer(result.load(), ans));
 }
 
-TEST_F(TradePipeTest, AForcedReQueryReachesThePaneAsTheOrdersQueryAndFetchesItsOwnRows) {
-  ASSERT_GT(Login("10000003"), 0);
-  CKROptionReqFun0200 order;
-  std::memset(&order, 0, sizeof order);
-  std::memcpy(order.Common, m_block.data(), sizeof order.Common);
-  order.nMarket = 12;
-  std::strcpy(order.szContractCode, "10000001");
-  std::strcpy(order.szBatchNo, "OPT1");
-  order.nTradeType = 1;
-  order.cOpenClose = '0';
-  order.cCovered = '0';
-  order.nPriceType = 2;
-  order.llQuantity = 1;
-  int orderSize[1] = {sizeof order}, one[1] = {1};
-  const int sent =
-      KR_SendRequest(m_wnd.m_hWnd, 140200, kTradeMsg, m_id, reinterpret_cast<char*>(&order), 1, one, 1, orderSize, 1);
-  ASSERT_GT(sent, 0);
-  __KR_AnsHead_Normal ans;
-  ASSERT_TRUE(Answer(sent, ans));
-  ASSERT_EQ(0, ans.nResult) << ans.szResult;
+// The clock the layer's queries poll by, held still while a test needs their rows to stay as they are.
+std::atomic<ULONGLONG> g_heldTick(0);
+ULONGLONG HeldTick() {
+  return g_heldTick.load();
+}
 
+// The batch numbers of option order rows.
+std::vector<std::string> Batches(const char* rows, int count) {
+  std::vector<std::string> v;
+  for (int i = 0; rows && i < count; ++i) {
+    const CKROptionAnsFun0303* r = reinterpret_cast<const CKROptionAnsFun0303*>(rows + i * sizeof(CKROptionAnsFun0303));
+    v.emplace_back(r->szBatchNo, strnlen(r->szBatchNo, sizeof r->szBatchNo));
+  }
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+TEST_F(TradePipeTest, AForcedReQueryReachesThePaneAsTheOrdersQueryAndFetchesItsOwnRows) {
+  ASSERT_NO_FATAL_FAILURE(UseKind(KRZIVERAV_OPTION));
+  ASSERT_GT(Login("10000003"), 0);
+  int kept[] = {140303};
+  KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, kept, 1);
+  auto order = [&](const char* batch) {
+    CKROptionReqFun0200 r = OptionOrder(m_block, batch);
+    int size[1] = {sizeof r}, one[1] = {1};
+    const int sent =
+        KR_SendRequest(m_wnd.m_hWnd, 140200, kTradeMsg, m_id, reinterpret_cast<char*>(&r), 1, one, 1, size, 1);
+    __KR_AnsHead_Normal ans;
+    return sent > 0 && Answer(sent, ans) && ans.nResult == 0;
+  };
   CKROptionReqFun0303 query;
   std::memset(&query, 0, sizeof query);
   std::memcpy(query.Common, m_block.data(), sizeof query.Common);
   ASSERT_EQ(353u, sizeof query);
-  int querySize[1] = {353};
+  int one[1] = {1}, querySize[1] = {353};
+  auto keptRows = [&] {
+    char* buf = nullptr;
+    int count = 0;
+    std::vector<std::string> v;
+    if (KR_GetAns(140303, m_id, buf, count, 0, 0, 0) == 0) v = Batches(buf, count);
+    delete[] buf;
+    return v;
+  };
+  ASSERT_TRUE(order("OPT1"));
+
+  // The queries' clock stands still from here: the pane's subscription asks once at once, then nothing is
+  // due until the clock moves again.
+  g_heldTick = KRComBaseTool_GetTickMs();
+  KR_TickHookFun previous = KRComBaseTool_SetTickHook(&HeldTick);
+  EXPECT_EQ(1, KR_SendRequest(m_wnd.m_hWnd, 140303, kTradeMsg, m_id, reinterpret_cast<char*>(&query), 1, one, 1,
+                              querySize, 1));
+  EXPECT_TRUE(PumpUntil([&] { return keptRows() == std::vector<std::string>{"OPT1"}; }, 10000));
+  const long polls = m_peer.CountOf(140303);
+  const bool second = order("OPT2");
+
   const int forced =
       KR_SendRequest(m_wnd.m_hWnd, 990000, kTradeMsg, m_id, reinterpret_cast<char*>(&query), 1, one, 1, querySize, 1);
-  ASSERT_GT(forced, 0);
-  ASSERT_TRUE(Answer(forced, ans));
+  __KR_AnsHead_Normal ans;
+  const bool answered = forced > 0 && Answer(forced, ans);
+  const std::vector<std::string> keptWhileHeld = keptRows();
+  const long pollsWhileHeld = m_peer.CountOf(140303);
+  KRComBaseTool_SetTickHook(previous);
+  ASSERT_TRUE(second);
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(polls, pollsWhileHeld) << "the kept query did not ask while its clock stood still";
+  EXPECT_EQ(std::vector<std::string>{"OPT1"}, keptWhileHeld) << "the kept rows do not have the new order yet";
+
+  EXPECT_EQ(1u, m_wnd.For(forced).size());
   EXPECT_EQ(140303, ans.nFunNo) << "the pane knows it by the orders query";
   ASSERT_EQ(0, ans.nResult) << ans.szResult;
-  ASSERT_EQ(1, ans.nItemCount[0]);
+  ASSERT_EQ(2, ans.nItemCount[0]);
+  ASSERT_EQ(static_cast<int>(sizeof(CKROptionAnsFun0303)), ans.nItemSize[0]);
+  // The pane fetches by the number it knows and the pack id: the forced answer's own rows, with the order
+  // the kept rows lack.
   char* buf = nullptr;
   int count = 0;
   ASSERT_EQ(0, KR_GetAns(140303, m_id, buf, count, 0, 0, ans.nPackId));
-  ASSERT_EQ(1, count);
-  ASSERT_EQ(static_cast<int>(sizeof(CKROptionAnsFun0303)), ans.nItemSize[0]);
+  ASSERT_EQ(2, count);
+  EXPECT_EQ((std::vector<std::string>{"OPT1", "OPT2"}), Batches(buf, count));
   const CKROptionAnsFun0303* row = reinterpret_cast<const CKROptionAnsFun0303*>(buf);
   EXPECT_STREQ("10000001", row->szContractCode);
-  EXPECT_STREQ("OPT1", row->szBatchNo);
   delete[] buf;
   buf = nullptr;
   EXPECT_EQ(-1, KR_GetAns(140303, m_id, buf, count, 0, 0, ans.nPackId)) << "fetched once";
-  EXPECT_EQ(2, m_peer.CountOf(110100) + m_peer.CountOf(990000));
+  EXPECT_EQ(1, m_peer.CountOf(990000));
+  // With the clock going again the kept query catches up.
+  EXPECT_TRUE(PumpUntil([&] { return keptRows() == std::vector<std::string>{"OPT1", "OPT2"}; }, 10000));
+  KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, nullptr, 0);
 }
 
 // A query the server keeps: two fixed rows of the option orders query.
@@ -439,10 +587,11 @@ struct Outcome {
 class TradePipeDropTest : public TradePipeTest {
  protected:
   // Sends one order with the drop point (0: none) and waits for its answer when it was sent. When the link
-  // went, waits for it to come back and logs in again (the server's session is per connection).
+  // went, waits until the layer has logged the account in again by itself on the connection that came
+  // back (the server's session is per connection); the test never sends that login.
   Outcome OrderWithDrop(int n, int point) {
     Outcome o;
-    const int clients = m_peer.ClientCount(KR_PEER_TRADE);
+    const int logins = m_wnd.Logins();
     const long before = m_peer.CountOf(110200);
     if (point) m_peer.DropAt(110200, point);
     o.sent = SendOrder("X" + std::to_string(n));
@@ -450,8 +599,11 @@ class TradePipeDropTest : public TradePipeTest {
       __KR_AnsHead_Normal ans;
       EXPECT_TRUE(Answer(o.sent, ans)) << n;
       o.result = ans.nResult;
-      EXPECT_TRUE(ans.nResult == 0 || ans.nResult == KR_ANSRESULT_LINKLOST || ans.nResult == KR_PEER_ERR_NOT_LOGGED)
-          << ans.nResult << " " << ans.szResult;
+      if (point == 0) {
+        EXPECT_EQ(0, ans.nResult) << "an order on a link the layer logged in again goes through: " << ans.szResult;
+      } else {
+        EXPECT_TRUE(ans.nResult == 0 || ans.nResult == KR_ANSRESULT_LINKLOST) << ans.nResult << " " << ans.szResult;
+      }
       if (ans.nResult == KR_ANSRESULT_LINKLOST) {
         EXPECT_STREQ("连接中断,请求结果未知,请查询当日委托", ans.szResult);
       }
@@ -460,20 +612,15 @@ class TradePipeDropTest : public TradePipeTest {
     } else {
       EXPECT_EQ(before, m_peer.CountOf(110200)) << "refused at once, never sent";
     }
-    if (point || o.result == KR_PEER_ERR_NOT_LOGGED || o.sent <= 0) Recover(clients, point != 0);
+    if (point) AwaitRelogin(logins);
     return o;
   }
-  void Recover(int clients, bool dropped) {
-    // A dropped link is seen lost, comes back on a new connection, and the account logs in again.
-    if (dropped) PumpUntil([&] { return m_peer.ClientCount(KR_PEER_TRADE) < clients || !LinkReady(m_id); }, 2000);
-    const ULONGLONG end = GetTickCount64() + 30000;
-    while (GetTickCount64() < end) {
-      if (!WaitReady(20000)) break;
-      if (Login() > 0) return;
-      // The login went out on the connection that was going: the layer sees it gone, then back.
-      PumpUntil([&] { return !LinkReady(m_id); }, 500);
+  // Waits until the layer's own login after a reconnect (counted from logins) was answered.
+  void AwaitRelogin(int logins) {
+    if (!PumpUntil([&] { return m_wnd.Logins() > logins; }, 30000)) {
+      ADD_FAILURE() << "the layer did not log in again; link " << LinkReady(m_id) << ", logins sent "
+                    << m_peer.CountOf(110100);
     }
-    ADD_FAILURE() << "no login after the link came back: " << m_why << ", link " << LinkReady(m_id);
   }
   // Every order sent has exactly one answer, the peer saw each once, its books hold each executed one.
   void CheckExactlyOnce(const std::vector<Outcome>& outcomes) {
@@ -519,7 +666,7 @@ TEST_F(TradePipeDropTest, EachDropPointAndASendWhileDownGiveOneAnswerOrANotSent)
   // The transport's slower beat leaves the link down for a while; should it come back before the send,
   // the order goes out on a connection the account has not logged in on and is answered once all the same.
   KR_CLTREQDATA_SetReconnectInterval(1000);
-  const int clients = m_peer.ClientCount(KR_PEER_TRADE);
+  const int logins = m_wnd.Logins();
   ASSERT_GT(m_peer.DropConnections(KR_PEER_TRADE), 0);
   PumpUntil([&] { return !LinkReady(m_id); }, 10000);
   const long before = m_peer.CountOf(110200);
@@ -535,7 +682,11 @@ TEST_F(TradePipeDropTest, EachDropPointAndASendWhileDownGiveOneAnswerOrANotSent)
   }
   outcomes.push_back(down);
   KR_CLTREQDATA_SetReconnectInterval(100);
-  Recover(clients, false);
+  AwaitRelogin(logins);
+  // Orders after the layer's login go through again.
+  Outcome after = OrderWithDrop(9, 0);
+  EXPECT_EQ(0, after.result);
+  outcomes.push_back(after);
   CheckExactlyOnce(outcomes);
 }
 
@@ -579,9 +730,11 @@ double Percentile(std::vector<double> v, double p) {
   return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1))];
 }
 
+// The option account: its server keeps no query by default, so nothing but the orders shares the link.
 TEST_F(TradePipeTest, OrderRoundTripThroughThePipeBesideTheBareTransport) {
   const int kOrders = 2000;
-  ASSERT_GT(Login(), 0);
+  ASSERT_NO_FATAL_FAILURE(UseKind(KRZIVERAV_OPTION));
+  ASSERT_GT(Login("10000003"), 0);
   g_bareAnswered = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   CKR_ReqDataApi bare;
   bare.KR_CLTREQDATA_SetRecvDataCallBackFun(&BareReceive);
@@ -599,34 +752,40 @@ TEST_F(TradePipeTest, OrderRoundTripThroughThePipeBesideTheBareTransport) {
     if (bare.OnReqData(&head, static_cast<const char*>(body), 1) <= 0) return false;
     return WaitForSingleObject(g_bareAnswered, 15000) == WAIT_OBJECT_0;
   };
-  CKRStockReqFun0100 login = LoginRecord("10000001");
+  CKRStockReqFun0100 login = LoginRecord("10000003");
   ASSERT_TRUE(bareOne(110100, &login, 84));
   ASSERT_EQ(0, g_bareResult);
 
   std::vector<double> pipe, wire;
   char* buf = nullptr;
   int count = 0, held = 0;
+  int executed = 0;
+  int one[1] = {1}, size[1] = {sizeof(CKROptionReqFun0200)};
   for (int i = 0; i < kOrders; ++i) {
-    CKRStockReqFun0200 order = StockOrder(m_block, "P" + std::to_string(i));
+    // Each side opens and closes in turn, so the account never runs out of funds or positions.
+    CKROptionReqFun0200 order = OptionOrder(m_block, "P" + std::to_string(i), i % 2 == 1);
     LARGE_INTEGER t0, t1;
     QueryPerformanceCounter(&t0);
-    ASSERT_TRUE(bareOne(110200, &order, sizeof order)) << i;
+    ASSERT_TRUE(bareOne(140200, &order, sizeof order)) << i;
     QueryPerformanceCounter(&t1);
     wire.push_back(Micros(t0, t1));
+    ASSERT_EQ(0, g_bareResult) << i;
 
     QueryPerformanceCounter(&t0);
-    const int packId = KR_SendRequest(m_wnd.m_hWnd, 110200, kTradeMsg, m_id, reinterpret_cast<char*>(&order), 1,
-                                      nullptr, 0, nullptr, 0);
+    const int packId =
+        KR_SendRequest(m_wnd.m_hWnd, 140200, kTradeMsg, m_id, reinterpret_cast<char*>(&order), 1, one, 1, size, 1);
     ASSERT_GT(packId, 0) << i;
     ASSERT_TRUE(PumpUntil([&] { return !m_wnd.heads.empty() && m_wnd.heads.back().nPackId == packId; }, 15000)) << i;
-    ASSERT_EQ(0, KR_GetAns(110200, m_id, buf, count, held, 0, packId)) << i;
+    ASSERT_EQ(0, KR_GetAns(140200, m_id, buf, count, held, 0, packId)) << i;
     QueryPerformanceCounter(&t1);
-    held = count * 216;
+    held = count * m_wnd.heads.back().nItemSize[0];
+    executed += m_wnd.heads.back().nResult == 0 ? 1 : 0;
     pipe.push_back(Micros(t0, t1));
   }
   delete[] buf;
   CloseHandle(g_bareAnswered);
-  EXPECT_EQ(2 * kOrders, m_peer.CountOf(110200));
+  EXPECT_EQ(2 * kOrders, m_peer.CountOf(140200));
+  EXPECT_EQ(kOrders, executed);
   const double pipe50 = Percentile(pipe, 0.5), pipe99 = Percentile(pipe, 0.99);
   const double wire50 = Percentile(wire, 0.5), wire99 = Percentile(wire, 0.99);
   std::printf(
@@ -636,6 +795,7 @@ TEST_F(TradePipeTest, OrderRoundTripThroughThePipeBesideTheBareTransport) {
   RecordProperty("pipe_p50_us", static_cast<int>(pipe50));
   RecordProperty("pipe_p99_us", static_cast<int>(pipe99));
   RecordProperty("wire_p50_us", static_cast<int>(wire50));
+  RecordProperty("wire_p99_us", static_cast<int>(wire99));
 }
 
 }  // namespace

@@ -148,6 +148,9 @@ public:
   virtual void OnMaintainAnswer(KR_struAnsPack* pack);
   virtual int GetAnsData(char* head, int group, char*& buf, int& count, int bufLen);
   virtual int AskBalancer();
+  // As GetAnsData; answered receives the head of the answer the rows came from: a stored answer's own
+  // head, the query's last head, else the caller's.
+  int ServeAnsData(char* head, int group, char*& buf, int& count, int bufLen, __KR_AnsHead_Normal& answered);
 
   int ConnectGivenServers(int count, CKRZIVeravServerInfo* list);
   int HasOtherAutoFunction(int funNo);
@@ -238,9 +241,10 @@ public:
   void TakeLoginInfo(KR_struTradeLoginInfo* info);
 
 protected:
-  // The fetch of an answer's rows the kinds build on (the base's; tests serve crafted answers).
-  virtual int FetchAns(char* head, int group, char*& buf, int& count, int bufLen) {
-    return CKR_ZIVeravServe::GetAnsData(head, group, buf, count, bufLen);
+  // The fetch of an answer's rows the kinds build on (the base's; tests serve crafted answers). The
+  // bookkeeping reads the function number and result code from answered, never from the caller's head.
+  virtual int FetchAns(char* head, int group, char*& buf, int& count, int bufLen, __KR_AnsHead_Normal& answered) {
+    return ServeAnsData(head, group, buf, count, bufLen, answered);
   }
   // Function numbers of the kind's queries, in creation order.
   virtual std::vector<int> QueryFuns() = 0;
@@ -417,8 +421,10 @@ ACCOUNTSTORE_API int OnRecvCalcAnswer(HWND wnd, int msg, __KR_AnsHead_Normal* he
 ACCOUNTSTORE_API int StartTradeAnsDispatchThreads();
 // Stops them (library exit); queued and stored answers are freed.
 ACCOUNTSTORE_API void KR_StopTradeAnsDispatch(int timeoutMs);
-// One group of a stored window answer. 0; -1 group above 4; -2 not stored.
-ACCOUNTSTORE_API int GetStoredAnsData(int group, __KR_AnsHead_Normal* head, char*& buf, int& count, int bufLen);
+// One group of a stored window answer. 0; -1 group above 4; -2 not stored. answered, when given, receives
+// the stored answer's own head.
+ACCOUNTSTORE_API int GetStoredAnsData(int group, __KR_AnsHead_Normal* head, char*& buf, int& count, int bufLen,
+                                      __KR_AnsHead_Normal* answered = nullptr);
 // The local calculation's hand-off: (message id, head copy, five arrays) -> 0 when it took the answer.
 typedef int (*KR_CalcHandOffFun)(int msg, char* head, char* r0, char* r1, char* r2, char* r3, char* r4);
 // Sets the hand-off (null: none); returns the previous one.

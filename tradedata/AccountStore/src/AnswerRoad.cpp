@@ -106,6 +106,8 @@ KR_AnsRoadPolicy TradePolicy() {
   p.windowAlive = [](KR_AnsWnd wnd) { return IsWindow(wnd) != FALSE; };
   p.nowMs = [] { return static_cast<uint64_t>(KRComBaseTool_GetTickMs()); };
   p.storedMaxAgeMs = kStoredMaxAgeMs;
+  // A window waits for its answer: an idle road stores and posts it on the transport's reader thread.
+  p.windowAnswersOnReceiver = true;
   return p;
 }
 
@@ -134,10 +136,11 @@ int OnRecvCalcAnswer(HWND wnd, int msg, __KR_AnsHead_Normal* head, char* r0, cha
   return Road().Receive(wnd, msg, head, rows, false);
 }
 
-int GetStoredAnsData(int group, __KR_AnsHead_Normal* head, char*& buf, int& count, int bufLen) {
+int GetStoredAnsData(int group, __KR_AnsHead_Normal* head, char*& buf, int& count, int bufLen,
+                     __KR_AnsHead_Normal* answered) {
   count = 0;
   if (!head) return -2;
-  return Road().Fetch(head, group, buf, count, bufLen);
+  return Road().Fetch(head, group, buf, count, bufLen, answered);
 }
 
 KR_CalcHandOffFun KR_SetCalcHandOff(KR_CalcHandOffFun fn) {
@@ -162,13 +165,20 @@ void CKR_ZIVeravServe::OnMaintainAnswer(KR_struAnsPack* pack) {
 }
 
 int CKR_ZIVeravServe::GetAnsData(char* head, int group, char*& buf, int& count, int bufLen) {
+  __KR_AnsHead_Normal answered;
+  return ServeAnsData(head, group, buf, count, bufLen, answered);
+}
+
+int CKR_ZIVeravServe::ServeAnsData(char* head, int group, char*& buf, int& count, int bufLen,
+                                   __KR_AnsHead_Normal& answered) {
   if (!head) return -2;
   __KR_AnsHead_Normal* h = reinterpret_cast<__KR_AnsHead_Normal*>(head);
+  std::memcpy(&answered, head, sizeof answered);
   const int funNo = KR_ReadInt32At(head, 8);
   // A window's own answer is served under its pack id first: a forced re-query names the orders query's
   // number and must find its own rows, and an answer to a function that also has a query is never left
   // unfetched.
-  const int stored = GetStoredAnsData(group, h, buf, count, bufLen);
+  const int stored = GetStoredAnsData(group, h, buf, count, bufLen, &answered);
   if (stored != -2) return stored;
   {
     CKRCriticalLock lock(m_csServer);
@@ -176,6 +186,7 @@ int CKR_ZIVeravServe::GetAnsData(char* head, int group, char*& buf, int& count, 
       auto it = m_queries.find(funNo);
       if (it != m_queries.end() && HasOtherAutoFunction(funNo) == 1) {
         it->second->GetAnsData(h, group, buf, count, bufLen);
+        std::memcpy(&answered, head, sizeof answered);  // the query's head, copied into the caller's
         return 0;
       }
     }

@@ -226,13 +226,18 @@ extern "C" int KR_ZIVeravGetServerState(int id, int& state) {
 extern "C" int KR_ZIVeravGetServerAccoutInfo(CKRZIVeravServerAccountInfo*& out, int& count, int id) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (id == 0) {
-    std::vector<KR_ServeRef> all = KR_AllServers();
-    count = static_cast<int>(all.size());
+    // Filled under the registry lock, as the link-status walk is: the caller may be the transport's reader
+    // thread (an order answer handed on there), which must never end a server by holding its last reference.
+    KR_AccountState& s = KR_Account();
+    CKRCriticalLock lock(s.csRegistry);
+    count = static_cast<int>(s.servers.size());
     delete[] out;
-    out = new CKRZIVeravServerAccountInfo[all.size()]();
-    for (size_t i = 0; i < all.size(); ++i) {
-      out[i].nServerId = all[i]->Id();
-      all[i]->FillAccountInfo(out, static_cast<int>(i));
+    out = new CKRZIVeravServerAccountInfo[s.servers.size()]();
+    int i = 0;
+    for (auto& e : s.servers) {
+      out[i].nServerId = e.first;
+      e.second->FillAccountInfo(out, i);
+      ++i;
     }
     return 0;
   }

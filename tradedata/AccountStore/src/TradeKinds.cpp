@@ -249,12 +249,13 @@ int CTradeServeStock::OnLinkStatus(const void* transport, int newState, int oldS
 }
 
 int CTradeServeStock::GetAnsData(char* head, int group, char*& buf, int& count, int bufLen) {
-  const int r = FetchAns(head, group, buf, count, bufLen);
+  __KR_AnsHead_Normal answered;
+  const int r = FetchAns(head, group, buf, count, bufLen, answered);
   if (!head || r != 0) return r;
-  const int funNo = KR_ReadInt32At(head, 8);
+  const int funNo = answered.nFunNo;
   if (funNo == kLoginFun) {
     KeepLogin(group, buf, count);
-  } else if (funNo == kChangeFun && KR_ReadInt32At(head, 21) == 0) {
+  } else if (funNo == kChangeFun && answered.nResult == 0) {
     CKRCriticalLock lock(m_csServer);
     ApplyChangeText(m_pLoginInfo);
   }
@@ -278,8 +279,9 @@ int CTradeServeCredit::OnLinkStatus(const void* transport, int newState, int old
 }
 
 int CTradeServeCredit::GetAnsData(char* head, int group, char*& buf, int& count, int bufLen) {
-  const int r = FetchAns(head, group, buf, count, bufLen);
-  if (head && r == 0 && KR_ReadInt32At(head, 8) == kLoginFun) KeepLogin(group, buf, count);
+  __KR_AnsHead_Normal answered;
+  const int r = FetchAns(head, group, buf, count, bufLen, answered);
+  if (head && r == 0 && answered.nFunNo == kLoginFun) KeepLogin(group, buf, count);
   return r;
 }
 
@@ -317,9 +319,10 @@ int CTradeServeOption::OnLinkStatus(const void* transport, int newState, int old
 }
 
 int CTradeServeOption::GetAnsData(char* head, int group, char*& buf, int& count, int bufLen) {
-  const int r = FetchAns(head, group, buf, count, bufLen);
+  __KR_AnsHead_Normal answered;
+  const int r = FetchAns(head, group, buf, count, bufLen, answered);
   if (!head || r != 0) return r;
-  const int funNo = KR_ReadInt32At(head, 8);
+  const int funNo = answered.nFunNo;
   if (funNo == kLoginFun) {
     bool bind = false;
     {
@@ -338,8 +341,8 @@ int CTradeServeOption::GetAnsData(char* head, int group, char*& buf, int& count,
     if (bind) LoggedInNow();
     MakeCompanion();
   }
-  if ((funNo == kLoginFun || funNo == kChangeFun) && KR_ReadInt32At(head, 21) == 0 && buf && count > 0 &&
-      buf[0] == 2 && KR_ReadInt32At(buf, 1) == 0) {
+  if ((funNo == kLoginFun || funNo == kChangeFun) && answered.nResult == 0 && buf && count > 0 && buf[0] == 2 &&
+      KR_ReadInt32At(buf, 1) == 0) {
     CKRCriticalLock lock(m_csServer);
     ApplyChangeText(m_pOptionLoginInfo);
     ApplyChangeText(m_pLoginInfo);

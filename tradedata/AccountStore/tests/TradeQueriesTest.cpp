@@ -613,9 +613,10 @@ public:
   int result = 0;
 
 protected:
-  int FetchAns(char* head, int group, char*& buf, int& count, int) override {
+  int FetchAns(char* head, int group, char*& buf, int& count, int, __KR_AnsHead_Normal& answered) override {
     if (group < 0 || group > 2) return -1;
-    std::memcpy(head + 21, &result, 4);
+    std::memcpy(&answered, head, sizeof answered);
+    answered.nResult = result;
     delete[] buf;
     buf = new char[groups[group].size() + 10]();
     std::memcpy(buf, groups[group].data(), groups[group].size());

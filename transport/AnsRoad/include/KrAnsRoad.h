@@ -61,6 +61,11 @@ struct KR_AnsRoadPolicy {
   std::function<uint64_t()> nowMs;
   uint64_t storedMaxAgeMs = 0;
   uint64_t purgeEveryMs = 1000;
+  // A window answer that finds its queue empty and idle is stored and announced by the receiving thread
+  // itself (onRetained and post then run there), saving the hand-off to the dispatch thread; an answer
+  // that finds its queue busy waits its turn there, so each queue still hands its answers on one at a
+  // time and in arrival order. Only while the threads run.
+  bool windowAnswersOnReceiver = false;
 };
 
 // Cuts the rows of a received answer into pack (whose head copy is already made): for each group with
@@ -92,7 +97,9 @@ public:
   // group fetched; the record goes when every group has been fetched. buf is reallocated (array new)
   // when bufLen is smaller than the rows; with a null buf and a large enough bufLen nothing is copied.
   // count = rows copied (0 whenever nothing was). 0; -1 group outside 0 to 4; -2 no such answer.
-  int Fetch(const __KR_AnsHead_Normal* head, int group, char*& buf, int& count, int bufLen);
+  // answered, when given, receives the stored answer's own head (its function number and result code).
+  int Fetch(const __KR_AnsHead_Normal* head, int group, char*& buf, int& count, int bufLen,
+            __KR_AnsHead_Normal* answered = nullptr);
 
   // Drops stored answers that are too old or whose windows are gone. The number dropped.
   int PurgeStored();

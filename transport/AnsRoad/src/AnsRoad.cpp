@@ -112,6 +112,7 @@ struct Queue {
   std::condition_variable cv;
   std::vector<KR_struAnsPack*> list;
   bool stop = false;
+  bool busy = false;  // a batch is being handed on (by the dispatch thread or a receiving thread)
   bool ended = true;
   std::condition_variable endedCv;
   std::thread thread;
@@ -143,6 +144,7 @@ struct CKR_AnsRoad::State {
   Queue queues[kQueues];
   std::mutex runMx;  // Start and Stop
   bool running = false;
+  std::atomic<bool> live{false};  // running, for the receiving threads
 
   mutable std::mutex storedMx;
   std::map<int64_t, Stored*> stored;
@@ -163,6 +165,8 @@ struct CKR_AnsRoad::State {
   }
 
   void Run(int q);
+  // Joins, routes and frees one batch, then purges when due.
+  void HandOn(std::vector<KR_struAnsPack*>& batch, std::vector<KR_struAnsPack*>& kept, std::vector<int64_t>& caps);
   void Join(std::vector<KR_struAnsPack*>& batch, std::vector<KR_struAnsPack*>& kept, std::vector<int64_t>& caps);
   void Store(KR_struAnsPack* p, int64_t* caps);
   int Purge();
@@ -205,6 +209,7 @@ int CKR_AnsRoad::Start() {
     {
       std::lock_guard<std::mutex> lock(qu.mx);
       qu.stop = false;
+      qu.busy = false;
       qu.ended = false;
     }
     try {
@@ -220,6 +225,7 @@ int CKR_AnsRoad::Start() {
     }
   }
   s.running = true;
+  s.live = true;
   return 0;
 }
 
@@ -227,6 +233,7 @@ bool CKR_AnsRoad::Stop(unsigned timeoutMs) {
   State& s = *m_state;
   std::lock_guard<std::mutex> run(s.runMx);
   bool allEnded = true;
+  s.live = false;
   if (s.running) {
     for (Queue& qu : s.queues) {
       std::lock_guard<std::mutex> lock(qu.mx);
@@ -289,9 +296,26 @@ int CKR_AnsRoad::Receive(KR_AnsWnd wnd, int msg, const __KR_AnsHead_Normal* head
     return 0;
   }
   Queue& qu = s.queues[s.QueueOf(service, wnd != nullptr)];
-  std::lock_guard<std::mutex> lock(qu.mx);
-  qu.list.push_back(p);
-  if (qu.list.size() == 1) qu.cv.notify_one();  // a longer list has its wake-up pending already
+  {
+    std::lock_guard<std::mutex> lock(qu.mx);
+    const bool here = s.policy.windowAnswersOnReceiver && wnd && s.live && !qu.stop && !qu.busy && qu.list.empty();
+    if (!here) {
+      qu.list.push_back(p);
+      if (qu.list.size() == 1) qu.cv.notify_one();  // a longer list has its wake-up pending already
+      return 0;
+    }
+    qu.busy = true;
+  }
+  std::vector<KR_struAnsPack*> batch(1, p), kept;
+  std::vector<int64_t> caps;
+  s.HandOn(batch, kept, caps);
+  bool more;
+  {
+    std::lock_guard<std::mutex> lock(qu.mx);
+    qu.busy = false;
+    more = !qu.list.empty();
+  }
+  if (more) qu.cv.notify_one();  // what came meanwhile waited for this one
   return 0;
 }
 
@@ -302,38 +326,46 @@ void CKR_AnsRoad::State::Run(int q) {
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(qu.mx);
-      qu.cv.wait(lock, [&] { return qu.stop || !qu.list.empty(); });
+      qu.cv.wait(lock, [&] { return qu.stop || (!qu.list.empty() && !qu.busy); });
       if (qu.stop) break;
       batch.swap(qu.list);
+      qu.busy = true;
     }
-    Join(batch, kept, caps);
-    for (size_t i = 0; i < kept.size(); ++i) {
-      KR_struAnsPack* p = kept[i];
-      if (policy.onRetained) policy.onRetained(p);
-      if (!p->hWnd) {
-        if (policy.deliverOwn) policy.deliverOwn(p);
-      } else {
-        Store(p, &caps[i * kGroups]);
-      }
-      DeletePack(p);
-    }
-    kept.clear();
-    caps.clear();
-    batch.clear();
-    if (maxAgeMs.load() || policy.windowAlive) {
-      uint64_t now = Now();
-      bool due;
-      {
-        std::lock_guard<std::mutex> lock(storedMx);
-        due = !stored.empty() && now - lastPurgeMs >= policy.purgeEveryMs;
-        if (due) lastPurgeMs = now;
-      }
-      if (due) Purge();
-    }
+    HandOn(batch, kept, caps);
+    std::lock_guard<std::mutex> lock(qu.mx);
+    qu.busy = false;
   }
   std::lock_guard<std::mutex> lock(qu.mx);
   qu.ended = true;
   qu.endedCv.notify_all();
+}
+
+void CKR_AnsRoad::State::HandOn(std::vector<KR_struAnsPack*>& batch, std::vector<KR_struAnsPack*>& kept,
+                                std::vector<int64_t>& caps) {
+  Join(batch, kept, caps);
+  for (size_t i = 0; i < kept.size(); ++i) {
+    KR_struAnsPack* p = kept[i];
+    if (policy.onRetained) policy.onRetained(p);
+    if (!p->hWnd) {
+      if (policy.deliverOwn) policy.deliverOwn(p);
+    } else {
+      Store(p, &caps[i * kGroups]);
+    }
+    DeletePack(p);
+  }
+  kept.clear();
+  caps.clear();
+  batch.clear();
+  if (maxAgeMs.load() || policy.windowAlive) {
+    uint64_t now = Now();
+    bool due;
+    {
+      std::lock_guard<std::mutex> lock(storedMx);
+      due = !stored.empty() && now - lastPurgeMs >= policy.purgeEveryMs;
+      if (due) lastPurgeMs = now;
+    }
+    if (due) Purge();
+  }
 }
 
 // Joins the parts of one answer within a batch; kept receives the envelopes to deliver in arrival order,
@@ -467,7 +499,8 @@ void CKR_AnsRoad::State::FreeAll() {
   for (auto& e : left) FreeStored(e.second);
 }
 
-int CKR_AnsRoad::Fetch(const __KR_AnsHead_Normal* head, int group, char*& buf, int& count, int bufLen) {
+int CKR_AnsRoad::Fetch(const __KR_AnsHead_Normal* head, int group, char*& buf, int& count, int bufLen,
+                       __KR_AnsHead_Normal* answered) {
   if (group < 0 || group >= kGroups) return -1;
   count = 0;
   if (!head) return -2;
@@ -479,6 +512,7 @@ int CKR_AnsRoad::Fetch(const __KR_AnsHead_Normal* head, int group, char*& buf, i
     auto it = s.stored.find(packId);
     if (it == s.stored.end()) return -2;
     Stored* rec = it->second;
+    if (answered) std::memcpy(answered, rec->head, sizeof *answered);
     const int64_t len = GroupBytes(rec->head, group);
     if (len > 0 && rec->items[group]) {
       if (int64_t(bufLen) < len) {

@@ -315,10 +315,17 @@ TEST(AnsRoadTest, StoredAnswersAreFetchedGroupByGroup) {
   EXPECT_EQ(buf, nullptr);
 
   // With a null buffer that claims to be big enough nothing is copied, yet the group counts as fetched.
+  // The fetch is by pack id alone: the stored answer's own head says what it answers and how it went.
   __KR_AnsHead_Normal other = probe.head;
+  other.nFunNo = 0;
+  other.nResult = 77;
+  __KR_AnsHead_Normal answered = {};
   buf = nullptr;
-  EXPECT_EQ(road.Fetch(&other, 0, buf, count, 1 << 20), 0);
+  EXPECT_EQ(road.Fetch(&other, 0, buf, count, 1 << 20, &answered), 0);
   EXPECT_EQ(count, 0);
+  EXPECT_EQ(int(answered.nFunNo), int(probe.head.nFunNo));
+  EXPECT_EQ(int(answered.nResult), int(probe.head.nResult));
+  EXPECT_EQ(int64_t(answered.nPackId), int64_t(probe.head.nPackId));
   EXPECT_EQ(road.StoredCount(), 0);
 }
 
@@ -357,6 +364,90 @@ TEST(AnsRoadTest, WindowLessAnswersTakeOverAndFailedPosts) {
   // The post is reported before the record is dropped: ask until it has gone (bounded).
   for (int i = 0; i < 100000 && road.StoredCount() != 0; ++i) std::this_thread::yield();
   EXPECT_EQ(road.StoredCount(), 0);
+}
+
+// With window answers handed on by the receiving thread: an idle queue posts at once on the caller's
+// thread; answers that come while it is busy wait their turn and go out in order from the dispatch thread;
+// window-less answers always go through the dispatch thread.
+TEST(AnsRoadTest, WindowAnswersOnTheReceivingThreadKeepTheirOrder) {
+  Sink sink;
+  KR_AnsRoadPolicy pol = TradeLike(sink);
+  pol.windowAnswersOnReceiver = true;
+  std::mutex gateMx;
+  std::condition_variable gateCv;
+  bool open = false, held = false;
+  std::vector<std::thread::id> postThreads;
+  std::thread::id ownThread;
+  pol.post = [&](KR_AnsWnd w, int m, const __KR_AnsHead_Normal* h) {
+    {
+      std::unique_lock<std::mutex> l(gateMx);
+      postThreads.push_back(std::this_thread::get_id());
+      if (int64_t(h->nPackId) == 2) {  // the second answer keeps its queue busy until the gate opens
+        held = true;
+        gateCv.notify_all();
+        gateCv.wait(l, [&] { return open; });
+      }
+    }
+    sink.Post(w, m, h);
+    return true;
+  };
+  pol.deliverOwn = [&](KR_struAnsPack* pk) {
+    {
+      std::lock_guard<std::mutex> l(gateMx);
+      ownThread = std::this_thread::get_id();
+    }
+    sink.Own(pk);
+  };
+  CKR_AnsRoad road(pol);
+
+  // Before the threads run nothing is handed on, on any thread.
+  Answer early(kTrade, 140200, 1);
+  early.Group(0, 1, 16);
+  ASSERT_EQ(road.Receive(Wnd(7), 1825, &early.head, early.Rows()), 0);
+  EXPECT_TRUE(sink.posts.empty());
+  ASSERT_EQ(road.Start(), 0);
+  ASSERT_TRUE(sink.WaitFor(1));
+  {
+    std::lock_guard<std::mutex> l(gateMx);
+    ASSERT_EQ(postThreads.size(), 1u);
+    EXPECT_NE(postThreads[0], std::this_thread::get_id()) << "a queued answer goes out from the dispatch thread";
+  }
+
+  Answer second(kTrade, 140200, 2);
+  second.Group(0, 1, 16);
+  std::thread receiver([&] { road.Receive(Wnd(7), 1825, &second.head, second.Rows()); });
+  {
+    std::unique_lock<std::mutex> l(gateMx);
+    ASSERT_TRUE(gateCv.wait_for(l, std::chrono::seconds(20), [&] { return held; }));
+    EXPECT_EQ(postThreads.back(), receiver.get_id()) << "an idle queue: posted by the receiving thread";
+  }
+  // While the queue is busy: later answers wait, window-less ones go their own way.
+  std::vector<Answer> later;
+  for (int64_t id : {3, 4, 5}) later.emplace_back(kTrade, 140200, id);
+  for (Answer& a : later) {
+    a.Group(0, 1, 16);
+    ASSERT_EQ(road.Receive(Wnd(7), 1825, &a.head, a.Rows()), 0);
+  }
+  Answer own(kTrade, 140302, 9);
+  own.Group(0, 1, 16);
+  ASSERT_EQ(road.Receive(nullptr, 17, &own.head, own.Rows()), 0);
+  ASSERT_TRUE(sink.WaitFor(2));
+  {
+    std::lock_guard<std::mutex> l(gateMx);
+    EXPECT_NE(ownThread, std::this_thread::get_id());
+    EXPECT_EQ(postThreads.size(), 2u) << "nothing overtakes the busy answer";
+    open = true;
+    gateCv.notify_all();
+  }
+  receiver.join();
+  ASSERT_TRUE(sink.WaitFor(6));
+  std::lock_guard<std::mutex> l(sink.mx);
+  ASSERT_EQ(sink.posts.size(), 5u);
+  for (size_t i = 0; i < sink.posts.size(); ++i) EXPECT_EQ(int64_t(sink.posts[i].nPackId), int64_t(i + 1));
+  std::lock_guard<std::mutex> g(gateMx);
+  for (size_t i = 2; i < postThreads.size(); ++i) {
+    EXPECT_NE(postThreads[i], std::this_thread::get_id());
+  }
 }
 
 TEST(AnsRoadTest, PurgesOldAnswersAndAnswersOfGoneWindows) {
