@@ -19,6 +19,7 @@
 // One instance per process (the kit's entries are plain functions); Install() also forgets everything.
 #pragma once
 
+#include <winsock2.h>
 #include <windows.h>
 
 #include <cstdint>
