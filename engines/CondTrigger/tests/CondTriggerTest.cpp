@@ -366,22 +366,26 @@ TEST_F(CondTriggerTest, TriggerIsInclusiveForBothKindsAndNeedsALastPrice) {
 }
 
 TEST_F(CondTriggerTest, SeveralReachedInOnePassAndCodesWithoutDataNeverFire) {
+  std::vector<KRMD_struOptionCode> codes;
+  for (int i = 0; i < 9; ++i) codes.push_back(CodeRow(Code(i)));  // Code(8) is listed but has no snapshot
+  fakes.SetMarketRows(kMarket, 1012, codes.data(), 9, 76);
   Cycle();
   KR_struCondTrigger conds[] = {Cond(Code(1), 1, 4000), Cond(Code(2), 1, 6000), Cond(Code(3), 2, 5500),
-                                Cond("99999999", 1, 1)};
-  engine->SetConditions(conds, 4);
+                                Cond("99999999", 1, 1), Cond(Code(8), 1, 0)};
+  engine->SetConditions(conds, 5);
   engine->ScanTriggers();
   ASSERT_EQ(2u, fakes.PipeSendCount());
   EXPECT_EQ(Code(1), std::string(RowOf(fakes.PipeSends()[0]).szContractCode));
   EXPECT_EQ(Code(3), std::string(RowOf(fakes.PipeSends()[1]).szContractCode));
   const auto t = engine->Table();
-  ASSERT_EQ(2u, t.size());
+  ASSERT_EQ(3u, t.size());
   EXPECT_EQ(Code(2), std::string(t[0].rec.szOptionCode));
   EXPECT_EQ("99999999", std::string(t[1].rec.szOptionCode));
-  // The code-list-less code is not subscribed and never gets a snapshot.
+  EXPECT_EQ(Code(8), std::string(t[2].rec.szOptionCode));
+  // The code-list-less code is not subscribed; neither it nor the code without a snapshot fires.
   for (int i = 0; i < 20; ++i) Cycle();
   EXPECT_EQ(2u, fakes.PipeSendCount());
-  EXPECT_EQ(2u, engine->Table().size());
+  EXPECT_EQ(3u, engine->Table().size());
   const auto reqs = fakes.MarketRequests();
   ASSERT_FALSE(reqs.empty());
   for (const auto& r : reqs)

@@ -146,6 +146,8 @@ class CKR_EngineFakes {
   };
 
   bool Enter(KR_FakeCall call, int& failResult);  // counts; true when the call is to fail
+  bool KnownMarket(int handle) const;
+  bool KnownTrade(int id) const;
 
   static int MarketServers(CKRRADorivuServerAccountInfo*& entries, int& count, int handle);
   static int MarketState(int handle, int& state);

@@ -8,6 +8,34 @@
 #include "KrHeads.h"
 #include "KrPostedHeads.h"
 
+namespace {
+
+// A request as it was passed: the head and the rows of its first group.
+CKR_EngineFakes::Request RecordOf(int server, const char* head, const char* body) {
+  __KR_ReqHead_Normal h;
+  std::memcpy(&h, head, sizeof h);
+  CKR_EngineFakes::Request r;
+  r.server = server;
+  r.head.assign(head, head + sizeof h);
+  const long long bytes = static_cast<long long>(h.nItemCount[0]) * h.nItemSize[0];
+  if (body && bytes > 0 && bytes < (1 << 26)) r.body.assign(body, body + bytes);
+  return r;
+}
+
+}  // namespace
+
+bool CKR_EngineFakes::KnownMarket(int handle) const {
+  for (const auto& s : marketServers_)
+    if (s.nHandle == handle) return true;
+  return false;
+}
+
+bool CKR_EngineFakes::KnownTrade(int id) const {
+  for (const auto& s : tradeServers_)
+    if (s.id == id) return true;
+  return false;
+}
+
 CKR_EngineFakes::CKR_EngineFakes() : sendEvent_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
 
 CKR_EngineFakes& CKR_EngineFakes::Get() {
@@ -260,18 +288,8 @@ int CKR_EngineFakes::MarketSend(int handle, char* head, char* body, char*, char*
   std::lock_guard<std::mutex> g(f.mx_);
   int fail = 0;
   if (f.Enter(KR_FAKE_MARKET_SEND, fail)) return fail;
-  if (!head) return -1;
-  bool known = false;
-  for (const auto& s : f.marketServers_) known = known || s.nHandle == handle;
-  if (!known) return -1;
-  __KR_ReqHead_Normal h;
-  std::memcpy(&h, head, sizeof h);
-  Request r;
-  r.server = handle;
-  r.head.assign(head, head + sizeof h);
-  const long long bytes = static_cast<long long>(h.nItemCount[0]) * h.nItemSize[0];
-  if (body && bytes > 0 && bytes < (1 << 26)) r.body.assign(body, body + bytes);
-  f.marketRequests_.push_back(std::move(r));
+  if (!head || !f.KnownMarket(handle)) return -1;
+  f.marketRequests_.push_back(RecordOf(handle, head, body));
   return 0;  // taken by a maintainer
 }
 
@@ -280,10 +298,7 @@ int CKR_EngineFakes::MarketAnswer(int handle, char* head, int group, char*& rows
   std::lock_guard<std::mutex> g(f.mx_);
   int fail = 0;
   if (f.Enter(KR_FAKE_MARKET_ANSWER, fail)) return fail;
-  if (!head || group < 0 || group > 4) return -1;
-  bool known = false;
-  for (const auto& s : f.marketServers_) known = known || s.nHandle == handle;
-  if (!known) return -1;
+  if (!head || group < 0 || group > 4 || !f.KnownMarket(handle)) return -1;
   __KR_AnsHead_Normal h;
   std::memcpy(&h, head, sizeof h);
   auto it = f.marketAnswers_.find(h.nPackId);
@@ -376,18 +391,8 @@ int CKR_EngineFakes::TradeSend(int id, char* head, char* body) {
   std::lock_guard<std::mutex> g(f.mx_);
   int fail = 0;
   if (f.Enter(KR_FAKE_TRADE_SEND, fail)) return fail;
-  if (!head) return -1;
-  bool known = false;
-  for (const auto& s : f.tradeServers_) known = known || s.id == id;
-  if (!known) return -1;
-  __KR_ReqHead_Normal h;
-  std::memcpy(&h, head, sizeof h);
-  Request r;
-  r.server = id;
-  r.head.assign(head, head + sizeof h);
-  const long long bytes = static_cast<long long>(h.nItemCount[0]) * h.nItemSize[0];
-  if (body && bytes > 0 && bytes < (1 << 26)) r.body.assign(body, body + bytes);
-  f.tradeRequests_.push_back(std::move(r));
+  if (!head || !f.KnownTrade(id)) return -1;
+  f.tradeRequests_.push_back(RecordOf(id, head, body));
   const int64_t packId = f.nextPackId_++;
   std::memcpy(head + offsetof(__KR_ReqHead_Normal, nPackId), &packId, sizeof packId);
   return static_cast<int>(packId);
@@ -398,10 +403,7 @@ int CKR_EngineFakes::TradeAnswer(int id, char* head, int group, char*& buf, int&
   std::lock_guard<std::mutex> g(f.mx_);
   int fail = 0;
   if (f.Enter(KR_FAKE_TRADE_ANSWER, fail)) return fail;
-  if (!head || group < 0 || group > 4) return -1;
-  bool known = false;
-  for (const auto& s : f.tradeServers_) known = known || s.id == id;
-  if (!known) return -1;
+  if (!head || group < 0 || group > 4 || !f.KnownTrade(id)) return -1;
   __KR_AnsHead_Normal h;
   std::memcpy(&h, head, sizeof h);
   auto it = f.pipeAnswers_.find(h.nPackId);
@@ -448,9 +450,7 @@ int CKR_EngineFakes::PipeSendFn(HWND notify, int funNo, UINT answerMsg, int serv
   } else if (std::find(f.droppedLinks_.begin(), f.droppedLinks_.end(), server) != f.droppedLinks_.end()) {
     s.result = -1;
   } else {
-    bool known = false;
-    for (const auto& t : f.tradeServers_) known = known || t.id == server;
-    s.result = known ? static_cast<int>(f.nextPackId_++) : -1;
+    s.result = f.KnownTrade(server) ? static_cast<int>(f.nextPackId_++) : -1;
   }
   // Row size: the one of the 140200 order rows unless the caller gives group sizes.
   int rowSize = funNo == 140200 ? 338 : funNo == 140201 ? 402 : funNo == 110200 ? 344 : funNo == 110201 ? 408 : 0;
