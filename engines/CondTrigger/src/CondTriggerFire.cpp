@@ -441,7 +441,8 @@ void CKR_CondTriggerEngine::LogOrderAnswers(const char* rows, int count) {
     const char* market = a.nMarket == 11 ? "SZ" : "SH";
     const char* type = TradeTypeText(a.nTradeType, a.cOpenClose == '0' ? '0' : '1', a.cCovered);
     const long long q = a.llQuantity;
-    if (err[0])
+    // A row's own result decides: servers put their message text in the row whether it went or not.
+    if (a.nResult != 0)
       KR_AddLogInfo(0, 7, "委托失败,合约编码:%s,市场:%s,%s ", code, market, err);
     else if (a.nPriceType == 1)
       KR_AddLogInfo(0, 7, "委托成功，合同号:%s %s,合约编码:%s,市场:%s,数量:%I64d,价格:%.4f元 ", orderNo, type, code, market, q,
@@ -467,7 +468,7 @@ void CKR_CondTriggerEngine::OnTradeAnswer(const __KR_AnsHead_Normal& head) {
   if (KR_Kit().GetAns(140200, server, m_pAnswers, m_nAnswers, m_nAnswers * kAnswerSize, 0, packId) != 0) m_nAnswers = 0;
   bool rowError = false;
   for (int i = 0; i < m_nAnswers && m_pAnswers; ++i)
-    rowError = rowError || reinterpret_cast<const CKROptionAnsFun0200*>(m_pAnswers + static_cast<size_t>(i) * kAnswerSize)->szErrText[0];
+    rowError = rowError || reinterpret_cast<const CKROptionAnsFun0200*>(m_pAnswers + static_cast<size_t>(i) * kAnswerSize)->nResult != 0;
   if (head.nResult == 0) {
     LogOrderAnswers(m_pAnswers, m_nAnswers);
     if (order) order->state = rowError ? KR_CONDSTATE_FAILED : KR_CONDSTATE_ANSWERED;

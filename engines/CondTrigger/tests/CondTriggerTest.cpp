@@ -721,7 +721,8 @@ TEST_F(CondTriggerTest, OrderReferencesHoldNoZeroByteAndCountWithoutAMac) {
 
 CKROptionAnsFun0200 AnswerRow(const char* err, int priceType, int market = 12) {
   CKROptionAnsFun0200 a = {};
-  if (err) std::strcpy(a.szErrText, err);
+  a.nResult = err ? -1 : 0;
+  std::strcpy(a.szErrText, err ? err : "委托成功");  // servers put a text in accepted rows too
   std::strcpy(a.szOrderNo, "HT01");
   a.nMarket = market;
   std::strcpy(a.szContractCode, "10000001");
