@@ -57,6 +57,7 @@ class CondTriggerPeerTest : public KrWindowTest {
  protected:
   void SetUp() override {
     KrWindowTest::SetUp();
+    interval_ = KR_CLTREQDATA_SetReconnectInterval(100);
     KR_PeerConfig cfg;
     KR_PeerDefaultConfig(&cfg);
     ASSERT_EQ(0, peer_.Start(cfg));
@@ -78,6 +79,7 @@ class CondTriggerPeerTest : public KrWindowTest {
     if (id_ > 0) KR_ZIVeravEndServer(id_);
     peer_.Stop();
     if (probe_.m_hWnd) probe_.DestroyWindow();
+    KR_CLTREQDATA_SetReconnectInterval(interval_);
     KrWindowTest::TearDown();
   }
   // The login as the login dialog makes it: through the pipe, its parts fetched so the layer keeps them.
@@ -110,8 +112,40 @@ class CondTriggerPeerTest : public KrWindowTest {
     CKR_EngineFakes::Get().SetMarketRows(kMarket, 1104, &s, 1, sizeof s);
   }
 
+  // The engine's trade side on the real layers, its market side and settings on the fakes (a buy at the
+  // first ask level, limit).
+  void Bind() {
+    g_lines.clear();
+    KR_SetLogSinkHook(KeepLine);
+    CKR_EngineFakes& f = CKR_EngineFakes::Get();
+    f.Install();
+    // Trade side: the real layers.
+    KR_EngineCalls c = KR_Kit();
+    c.ZIVeravGetServerAccoutInfo = KR_ZIVeravGetServerAccoutInfo;
+    c.ZIVeravGetServerState = KR_ZIVeravGetServerState;
+    c.ZIVeravSendReqData = KR_ZIVeravSendReqData;
+    c.ZIVeravGetAnsData = KR_ZIVeravGetAnsData;
+    c.ZIVeravGetMaintianData = KR_ZIVeravGetMaintianData;
+    c.SendRequest = KR_SendRequest;
+    c.GetAns = KR_GetAns;
+    KR_BindEngineKit(c);
+    // Market side and settings: the fakes. A buy at the first ask level (limit).
+    f.AddMarketServer(kMarket, KRRADORIVU_OPTION);
+    KRMD_struOptionCode code = {};
+    std::strcpy(code.szOptionCode, kOption);
+    code.nMarket = 6;  // the market code 12 of the peer's option shareholder row
+    f.SetMarketRows(kMarket, 1012, &code, 1, sizeof code);
+    f.SetMarketRows(kMarket, 1032, nullptr, 0, 220);
+    KR_struDefaultParam p = {};
+    p.condBuyPriceKind = 1;
+    p.condBuyPriceIndex = 5;  // "卖1"
+    f.SetDefaultParams(&p, 1);
+    MirrorPrice();
+  }
+
   CKR_TestPeer peer_;
   int id_ = -1;
+  int interval_ = 5000;
   long long ask_ = 0;
   CLoginProbe probe_;
   std::unique_ptr<CKR_CondTriggerEngine> engine_;
@@ -119,33 +153,7 @@ class CondTriggerPeerTest : public KrWindowTest {
 
 TEST_F(CondTriggerPeerTest, APriceSetAcrossTheTriggerSendsThePeerExactlyOneOrder) {
   ASSERT_TRUE(Login());
-  g_lines.clear();
-  KR_SetLogSinkHook(KeepLine);
-  CKR_EngineFakes& f = CKR_EngineFakes::Get();
-  f.Install();
-  // Trade side: the real layers.
-  KR_EngineCalls c = KR_Kit();
-  c.ZIVeravGetServerAccoutInfo = KR_ZIVeravGetServerAccoutInfo;
-  c.ZIVeravGetServerState = KR_ZIVeravGetServerState;
-  c.ZIVeravSendReqData = KR_ZIVeravSendReqData;
-  c.ZIVeravGetAnsData = KR_ZIVeravGetAnsData;
-  c.ZIVeravGetMaintianData = KR_ZIVeravGetMaintianData;
-  c.SendRequest = KR_SendRequest;
-  c.GetAns = KR_GetAns;
-  KR_BindEngineKit(c);
-  // Market side and settings: the fakes. A buy at the first ask level (limit).
-  f.AddMarketServer(kMarket, KRRADORIVU_OPTION);
-  KRMD_struOptionCode code = {};
-  std::strcpy(code.szOptionCode, kOption);
-  code.nMarket = 6;  // the market code 12 of the peer's option shareholder row
-  f.SetMarketRows(kMarket, 1012, &code, 1, sizeof code);
-  f.SetMarketRows(kMarket, 1032, nullptr, 0, 220);
-  KR_struDefaultParam p = {};
-  p.condBuyPriceKind = 1;
-  p.condBuyPriceIndex = 5;  // "卖1"
-  f.SetDefaultParams(&p, 1);
-  MirrorPrice();
-
+  Bind();
   engine_.reset(new CKR_CondTriggerEngine());
   ASSERT_TRUE(engine_->StartEngine(false));
   engine_->RunCycle();
@@ -181,6 +189,52 @@ TEST_F(CondTriggerPeerTest, APriceSetAcrossTheTriggerSendsThePeerExactlyOneOrder
   EXPECT_EQ('0', books.orders[0].openClose);
   EXPECT_EQ(2, books.orders[0].quantity);
   EXPECT_EQ(ask_, books.orders[0].price) << "a limit order at the first ask level of the price that fired it";
+  EXPECT_TRUE(engine_->Table().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CondTriggerPeerTest, ALinkLostAfterTheOrderWentGivesNoSecondOrderAfterTheReconnect) {
+  ASSERT_TRUE(Login());
+  Bind();
+  engine_.reset(new CKR_CondTriggerEngine());
+  ASSERT_TRUE(engine_->StartEngine(false));
+  engine_->RunCycle();
+  ASSERT_EQ(id_, engine_->TradeServerId());
+  // The peer executes the order and drops the link before it answers.
+  peer_.DropAt(140200, KR_PEER_DROP_AFTER_EXEC);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(kOption, &q));
+  KR_struCondTrigger cond = {};
+  cond.nKind = KR_COND_BUY;
+  cond.nTwoWay = 1;
+  std::strcpy(cond.szOptionCode, kOption);
+  cond.llQuantity = 1;
+  cond.llTriggerPrice = q.last;  // reached at once
+  ASSERT_EQ(1, engine_->SetConditions(&cond, 1));
+  engine_->RunCycle();
+  ASSERT_TRUE(peer_.WaitCount(140200, 1, 15000));
+  // One answer comes: the transport's lost-link answer; the order is reported failed, never resent.
+  ASSERT_TRUE(PumpUntil([&] { return !engine_->Orders().empty() && engine_->Orders()[0].state != KR_CONDSTATE_SENT; },
+                        15000));
+  EXPECT_EQ(KR_CONDSTATE_FAILED, engine_->Orders()[0].state);
+  ASSERT_TRUE(PumpUntil([&] {
+    int state = -1;
+    return KR_ZIVeravGetServerState(id_, state) == 1;
+  }, 15000)) << "the link comes back";
+  for (int i = 0; i < 6; ++i) {
+    engine_->RunCycle();
+    PumpFor(20);
+  }
+  EXPECT_EQ(1, peer_.CountOf(140200));
+  int failures = 0;
+  for (const std::string& l : g_lines) failures += l.find("委托失败") != std::string::npos;
+  EXPECT_EQ(1, failures) << "reported once:\n" << Lines();
+  KR_PeerBooks books;
+  ASSERT_TRUE(peer_.ReadBooks("10000003", &books));
+  EXPECT_EQ(1u, books.orders.size()) << "executed once";
   EXPECT_TRUE(engine_->Table().empty());
 }
 
