@@ -23,16 +23,16 @@ enum { KR_COND_BUY = 1, KR_COND_SELL = 2 };
 #pragma pack(push, 1)
 // One condition (the titles are those of the query window's columns).
 struct KR_struCondTrigger {
-  int32_t nTime;                // "时间": hhmmss local when it entered the table (set by the library)
-  int32_t nKind;                // "类别": 1 buy, reached at or above the trigger; 2 sell, at or below
-  int32_t nTwoWay;              // "允许双向": 1 opens directly; otherwise opposite holdings are closed first
-  int32_t nCovered;             // "备兑标志": 1 covered
-  char szContractName[40];      // "品种名称": for log lines
-  char szOptionCode[16];        // "合约编码": the key of the condition
-  char szTradeCode[24];         // "合约代码": carried along
-  int64_t llQuantity;           // "委托数量": contracts
-  int64_t llTriggerPrice;       // "触发价格": x 10000
-  int32_t nReserved;            // callers leave it 0
+  int32_t nTime;            // "时间": hhmmss local when it entered the table (set by the library)
+  int32_t nKind;            // "类别": 1 buy, reached at or above the trigger; 2 sell, at or below
+  int32_t nTwoWay;          // "允许双向": 1 opens directly; otherwise opposite holdings are closed first
+  int32_t nCovered;         // "备兑标志": 1 covered
+  char szContractName[40];  // "品种名称": for log lines
+  char szOptionCode[16];    // "合约编码": the key of the condition
+  char szTradeCode[24];     // "合约代码": carried along
+  int64_t llQuantity;       // "委托数量": contracts
+  int64_t llTriggerPrice;   // "触发价格": x 10000
+  int32_t nReserved;        // callers leave it 0
 };
 #pragma pack(pop)
 

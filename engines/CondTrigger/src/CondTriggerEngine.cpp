@@ -21,9 +21,13 @@ const UINT kMarketAnswerMsg = WM_USER + 901;
 const UINT kTradeAnswerMsg = WM_USER + 801;
 const UINT kWaitIdleMsg = WM_USER + 28977;
 
-std::string CodeKey(const char* code) { return std::string(code, strnlen(code, 16)); }
+std::string CodeKey(const char* code) {
+  return std::string(code, strnlen(code, 16));
+}
 
-bool SameCode(const char* a, const char* b) { return std::strncmp(a, b, 16) == 0; }
+bool SameCode(const char* a, const char* b) {
+  return std::strncmp(a, b, 16) == 0;
+}
 
 // hhmmss of local time, from one clock reading.
 int LocalHhmmss() {
@@ -49,8 +53,12 @@ CKRVirtureWnd::~CKRVirtureWnd() {
   if (GetSafeHwnd()) DestroyWindow();
 }
 
-void CKRVirtureWnd::BeginModalState() { EnableWindow(FALSE); }
-void CKRVirtureWnd::EndModalState() { EnableWindow(TRUE); }
+void CKRVirtureWnd::BeginModalState() {
+  EnableWindow(FALSE);
+}
+void CKRVirtureWnd::EndModalState() {
+  EnableWindow(TRUE);
+}
 
 LRESULT CKRVirtureWnd::OnMsgMarketAnswer(WPARAM wParam, LPARAM) {
   if (!wParam) return 1;
@@ -80,9 +88,9 @@ LRESULT CKRVirtureWnd::OnMsgWaitIdle(WPARAM, LPARAM) {
 }
 
 BEGIN_MESSAGE_MAP(CKRVirtureWnd, CWnd)
-  ON_MESSAGE(kMarketAnswerMsg, OnMsgMarketAnswer)
-  ON_MESSAGE(kTradeAnswerMsg, OnMsgTradeAnswer)
-  ON_MESSAGE(kWaitIdleMsg, OnMsgWaitIdle)
+ON_MESSAGE(kMarketAnswerMsg, OnMsgMarketAnswer)
+ON_MESSAGE(kTradeAnswerMsg, OnMsgTradeAnswer)
+ON_MESSAGE(kWaitIdleMsg, OnMsgWaitIdle)
 END_MESSAGE_MAP()
 
 // ---- construction and lifecycle -------------------------------------------------------------------
@@ -246,8 +254,8 @@ void CKR_CondTriggerEngine::CheckFills() {
   // Only a count the layer gave counts: a failed copy (no server yet) is not a first count.
   if (KR_Kit().ZIVeravGetMaintianData(m_nTradeServer, 140306, m_pFills, m_nFills, m_nFills * kFillSize) != 0) return;
   if (m_nFills != m_nLastFillCount) {
-    if (m_nLastFillCount != -1) PlayParamSound(offsetof(KR_struDefaultParam, soundOnFill),
-                                               offsetof(KR_struDefaultParam, soundFillFile));
+    if (m_nLastFillCount != -1)
+      PlayParamSound(offsetof(KR_struDefaultParam, soundOnFill), offsetof(KR_struDefaultParam, soundFillFile));
     m_nLastFillCount = m_nFills;
   }
 }

@@ -118,8 +118,8 @@ class CKR_CondTriggerEngine {
   void IndexBasicInfo();
   const KRMD_struOptionSnapshot* SnapshotOf(const char* code) const;
   void FireCondition(KR_CondEntry& c, int marketType, __int64 unit, int fourDecimals, const char* basic);
-  void SplitByHoldings(KR_CondEntry& c, int marketType, int buyType, __int64 buyPrice, int sellType,
-                       __int64 sellPrice, int closePriority, int decimals);
+  void SplitByHoldings(KR_CondEntry& c, int marketType, int buyType, __int64 buyPrice, int sellType, __int64 sellPrice,
+                       int closePriority, int decimals);
   bool SendRow(KR_CondEntry& c, char* row, int decimals);
   void LogOrderRow(const KR_CondEntry& c, const char* row, int decimals);
   void LogOrderAnswers(const char* rows, int count);

@@ -28,7 +28,9 @@ const int kHolderSize = static_cast<int>(sizeof(CKRStockAnsFun0300));
 const UINT kTradeAnswerMsg = WM_USER + 801;
 const size_t kOrdersKept = 4096;
 
-std::string CodeKey(const char* code) { return std::string(code, strnlen(code, 16)); }
+std::string CodeKey(const char* code) {
+  return std::string(code, strnlen(code, 16));
+}
 
 // Trade type text of a row's direction, open/close and covered characters.
 const char* TradeTypeText(int direction, char openClose, char covered) {
@@ -76,12 +78,11 @@ void Key16(const char* code, char* out) {
 const KRMD_struOptionSnapshot* CKR_CondTriggerEngine::SnapshotOf(const char* code) const {
   SnapKey k;
   Key16(code, k.code);
-  auto it = std::lower_bound(m_snapIndex.begin(), m_snapIndex.end(), k, [](const SnapKey& a, const SnapKey& b) {
-    return std::memcmp(a.code, b.code, 16) < 0;
-  });
+  auto it = std::lower_bound(m_snapIndex.begin(), m_snapIndex.end(), k,
+                             [](const SnapKey& a, const SnapKey& b) { return std::memcmp(a.code, b.code, 16) < 0; });
   if (it == m_snapIndex.end() || std::memcmp(it->code, k.code, 16) != 0) return nullptr;
-  return reinterpret_cast<const KRMD_struOptionSnapshot*>(m_pSnapshots +
-                                                          static_cast<size_t>(it->index) * sizeof(KRMD_struOptionSnapshot));
+  return reinterpret_cast<const KRMD_struOptionSnapshot*>(m_pSnapshots + static_cast<size_t>(it->index) *
+                                                                             sizeof(KRMD_struOptionSnapshot));
 }
 
 __int64 CKR_CondTriggerEngine::PriceByKind(const char* code, int kind) {
@@ -155,8 +156,8 @@ void CKR_CondTriggerEngine::ScanTriggers() {
     }
     char code16[17] = {};
     std::memcpy(code16, c.rec.szOptionCode, 16);
-    KR_AddLogInfo(0, 2, fourDecimals ? "条件单触发 期权编码:%s 触发价格:%.4f" : "条件单触发 期权编码:%s 触发价格:%.3f", code16,
-                  static_cast<double>(c.rec.llTriggerPrice) / 10000.0);
+    KR_AddLogInfo(0, 2, fourDecimals ? "条件单触发 期权编码:%s 触发价格:%.4f" : "条件单触发 期权编码:%s 触发价格:%.3f",
+                  code16, static_cast<double>(c.rec.llTriggerPrice) / 10000.0);
     // The condition leaves the table before anything is sent: nothing can reach it again.
     KR_CondEntry fired = c;
     fired.state = KR_CONDSTATE_FIRING;
@@ -192,9 +193,9 @@ void CKR_CondTriggerEngine::FireCondition(KR_CondEntry& c, int marketType, __int
   char blank[kBasicSize] = {};
   if (!basic) std::memcpy(blank, c.rec.szOptionCode, 16);
   std::memset(m_szRiskMsg, 0, sizeof m_szRiskMsg);
-  const int risk = KR_Kit().JudgeRiskControl(basic ? const_cast<char*>(basic) : blank,
-                                             static_cast<int>(c.rec.llQuantity), c.rec.nKind, m_szRiskMsg,
-                                             m_nRiskMsgSize, unit, 0);
+  const int risk =
+      KR_Kit().JudgeRiskControl(basic ? const_cast<char*>(basic) : blank, static_cast<int>(c.rec.llQuantity),
+                                c.rec.nKind, m_szRiskMsg, m_nRiskMsgSize, unit, 0);
   const bool coveredSell = c.rec.nKind == KR_COND_SELL && c.rec.nCovered == 1;
   const bool riskOk = risk > 0 || risk == -8 || (risk == -2 && coveredSell);
   if (!riskOk) {
@@ -254,7 +255,8 @@ void CKR_CondTriggerEngine::SplitByHoldings(KR_CondEntry& c, int marketType, int
                                             int sellType, __int64 sellPrice, int closePriority, int decimals) {
   CKRCriticalLock lock(m_csOrder);
   // A copy that fails leaves no rows from an earlier copy behind.
-  if (KR_Kit().ZIVeravGetMaintianData(m_nTradeServer, 140302, m_pHoldings, m_nHoldings, m_nHoldings * kHoldingSize) != 0)
+  if (KR_Kit().ZIVeravGetMaintianData(m_nTradeServer, 140302, m_pHoldings, m_nHoldings, m_nHoldings * kHoldingSize) !=
+      0)
     m_nHoldings = 0;
   const __int64 q = c.rec.llQuantity;
   std::vector<PlannedRow> rows;
@@ -265,7 +267,8 @@ void CKR_CondTriggerEngine::SplitByHoldings(KR_CondEntry& c, int marketType, int
     } else {
       __int64 s = 0, r = 0;
       for (int i = 0; i < m_nHoldings; ++i) {
-        const CKROptionAnsFun0302* h = reinterpret_cast<const CKROptionAnsFun0302*>(m_pHoldings + static_cast<size_t>(i) * kHoldingSize);
+        const CKROptionAnsFun0302* h =
+            reinterpret_cast<const CKROptionAnsFun0302*>(m_pHoldings + static_cast<size_t>(i) * kHoldingSize);
         if (std::strncmp(h->szContractCode, c.rec.szOptionCode, 16) != 0) continue;
         if (h->cPositionSide == '1') s += h->llAvailable;
         if (h->cPositionSide == '2') r += h->llAvailable;
@@ -287,8 +290,10 @@ void CKR_CondTriggerEngine::SplitByHoldings(KR_CondEntry& c, int marketType, int
     } else {
       __int64 l = 0;
       for (int i = 0; i < m_nHoldings; ++i) {
-        const CKROptionAnsFun0302* h = reinterpret_cast<const CKROptionAnsFun0302*>(m_pHoldings + static_cast<size_t>(i) * kHoldingSize);
-        if (std::strncmp(h->szContractCode, c.rec.szOptionCode, 16) == 0 && h->cPositionSide == '0') l += h->llAvailable;
+        const CKROptionAnsFun0302* h =
+            reinterpret_cast<const CKROptionAnsFun0302*>(m_pHoldings + static_cast<size_t>(i) * kHoldingSize);
+        if (std::strncmp(h->szContractCode, c.rec.szOptionCode, 16) == 0 && h->cPositionSide == '0')
+          l += h->llAvailable;
       }
       if (l > 0) rows.push_back({2, '1', '0', sellType, sellPrice, q < l ? q : l});
       if (q > (l > 0 ? l : 0)) rows.push_back({2, '0', openCovered, sellType, sellPrice, q - (l > 0 ? l : 0)});
@@ -352,7 +357,8 @@ int CKR_CondTriggerEngine::FindShareholderRow(int marketCode) {
   if (m_nTradeAccount < 0 || m_nTradeAccount >= m_nTradeAccounts || !m_pTradeAccounts) return -1;
   const CKRZIVeravServerAccountInfo& a = m_pTradeAccounts[m_nTradeAccount];
   for (int i = 0; i < a.nHolderCount && a.pHolderRows; ++i) {
-    const CKRStockAnsFun0300* h = reinterpret_cast<const CKRStockAnsFun0300*>(a.pHolderRows + static_cast<size_t>(i) * kHolderSize);
+    const CKRStockAnsFun0300* h =
+        reinterpret_cast<const CKRStockAnsFun0300*>(a.pHolderRows + static_cast<size_t>(i) * kHolderSize);
     if (h->nMarket == marketCode) return m_nHolderRow = i;
   }
   return -1;
@@ -370,7 +376,8 @@ bool CKR_CondTriggerEngine::FillAccountFields(char* row) {
   std::memcpy(row, a.pLoginRows, 220);
   const int h = FindShareholderRow(market);
   if (h < 0) return false;
-  const CKRStockAnsFun0300* s = reinterpret_cast<const CKRStockAnsFun0300*>(a.pHolderRows + static_cast<size_t>(h) * kHolderSize);
+  const CKRStockAnsFun0300* s =
+      reinterpret_cast<const CKRStockAnsFun0300*>(a.pHolderRows + static_cast<size_t>(h) * kHolderSize);
   std::memcpy(o.szHolderAccount, s->szHolderAccount, 16);
   std::memcpy(o.szSeat, s->szSeat, 32);
   std::memcpy(row + 0, s->szAccText1, 8);
@@ -400,11 +407,13 @@ std::string CKR_CondTriggerEngine::MakeOrderReference() {
   // Every time byte is kept in 1..255, so the reference never ends early at a zero.
   SYSTEMTIME t;
   KRComBaseTool_GetLocalTime(&t);
-  const unsigned char bytes[7] = {
-      static_cast<unsigned char>(t.wYear % 2010 % 255 + 1), static_cast<unsigned char>(t.wMonth + 1),
-      static_cast<unsigned char>(t.wDay + 1),               static_cast<unsigned char>(t.wHour + 1),
-      static_cast<unsigned char>(t.wMinute + 1),            static_cast<unsigned char>(t.wSecond + 1),
-      static_cast<unsigned char>(t.wMilliseconds % 255 + 1)};
+  const unsigned char bytes[7] = {static_cast<unsigned char>(t.wYear % 2010 % 255 + 1),
+                                  static_cast<unsigned char>(t.wMonth + 1),
+                                  static_cast<unsigned char>(t.wDay + 1),
+                                  static_cast<unsigned char>(t.wHour + 1),
+                                  static_cast<unsigned char>(t.wMinute + 1),
+                                  static_cast<unsigned char>(t.wSecond + 1),
+                                  static_cast<unsigned char>(t.wMilliseconds % 255 + 1)};
   std::memcpy(m_szOrderRef + 4, bytes, sizeof bytes);
   return std::string(m_szOrderRef, 11);
 }
@@ -445,12 +454,14 @@ void CKR_CondTriggerEngine::LogOrderAnswers(const char* rows, int count) {
     if (a.nResult != 0)
       KR_AddLogInfo(0, 7, "委托失败,合约编码:%s,市场:%s,%s ", code, market, err);
     else if (a.nPriceType == 1)
-      KR_AddLogInfo(0, 7, "委托成功，合同号:%s %s,合约编码:%s,市场:%s,数量:%I64d,价格:%.4f元 ", orderNo, type, code, market, q,
-                    static_cast<double>(a.llPrice) / 10000.0);
+      KR_AddLogInfo(0, 7, "委托成功，合同号:%s %s,合约编码:%s,市场:%s,数量:%I64d,价格:%.4f元 ", orderNo, type, code,
+                    market, q, static_cast<double>(a.llPrice) / 10000.0);
     else if (a.nPriceType == 4)
-      KR_AddLogInfo(0, 7, "委托成功,合同号:%s %s ,合约编码:%s,市场:%s,数量:%I64d,价格:FAK ", orderNo, type, code, market, q);
+      KR_AddLogInfo(0, 7, "委托成功,合同号:%s %s ,合约编码:%s,市场:%s,数量:%I64d,价格:FAK ", orderNo, type, code,
+                    market, q);
     else if (a.nPriceType == 6)
-      KR_AddLogInfo(0, 7, "委托成功,合同号:%s %s ,合约编码:%s,市场:%s,数量:%I64d,价格:FOK", orderNo, type, code, market, q);
+      KR_AddLogInfo(0, 7, "委托成功,合同号:%s %s ,合约编码:%s,市场:%s,数量:%I64d,价格:FOK", orderNo, type, code, market,
+                    q);
   }
 }
 
@@ -468,19 +479,23 @@ void CKR_CondTriggerEngine::OnTradeAnswer(const __KR_AnsHead_Normal& head) {
   if (KR_Kit().GetAns(140200, server, m_pAnswers, m_nAnswers, m_nAnswers * kAnswerSize, 0, packId) != 0) m_nAnswers = 0;
   bool rowError = false;
   for (int i = 0; i < m_nAnswers && m_pAnswers; ++i)
-    rowError = rowError || reinterpret_cast<const CKROptionAnsFun0200*>(m_pAnswers + static_cast<size_t>(i) * kAnswerSize)->nResult != 0;
+    rowError =
+        rowError ||
+        reinterpret_cast<const CKROptionAnsFun0200*>(m_pAnswers + static_cast<size_t>(i) * kAnswerSize)->nResult != 0;
   if (head.nResult == 0) {
     LogOrderAnswers(m_pAnswers, m_nAnswers);
     if (order) order->state = rowError ? KR_CONDSTATE_FAILED : KR_CONDSTATE_ANSWERED;
-    PlayParamSound(rowError ? offsetof(KR_struDefaultParam, soundOnFail) : offsetof(KR_struDefaultParam, soundOnAccept),
-                   rowError ? offsetof(KR_struDefaultParam, soundFailFile) : offsetof(KR_struDefaultParam, soundAcceptFile));
+    PlayParamSound(
+        rowError ? offsetof(KR_struDefaultParam, soundOnFail) : offsetof(KR_struDefaultParam, soundOnAccept),
+        rowError ? offsetof(KR_struDefaultParam, soundFailFile) : offsetof(KR_struDefaultParam, soundAcceptFile));
     return;
   }
   // An error answer is logged once: by its rows' texts, or by the head's text when no row has one.
   if (order) order->state = KR_CONDSTATE_FAILED;
   bool logged = false;
   for (int i = 0; i < m_nAnswers && m_pAnswers; ++i) {
-    const CKROptionAnsFun0200* a = reinterpret_cast<const CKROptionAnsFun0200*>(m_pAnswers + static_cast<size_t>(i) * kAnswerSize);
+    const CKROptionAnsFun0200* a =
+        reinterpret_cast<const CKROptionAnsFun0200*>(m_pAnswers + static_cast<size_t>(i) * kAnswerSize);
     if (!a->szErrText[0]) continue;
     char code[17] = {}, err[97] = {};
     std::memcpy(code, a->szContractCode, 16);

@@ -27,7 +27,9 @@ namespace {
 const int kMarket = 7;
 
 std::vector<std::string> g_lines;
-void KeepLine(int, int, const char* text) { g_lines.push_back(text); }
+void KeepLine(int, int, const char* text) {
+  g_lines.push_back(text);
+}
 std::string Lines() {
   std::string all;
   for (const std::string& l : g_lines) all += l + "\n";
@@ -50,7 +52,7 @@ class CLoginProbe : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CLoginProbe, CWnd)
-  ON_MESSAGE(1038, OnAnswer)
+ON_MESSAGE(1038, OnAnswer)
 END_MESSAGE_MAP()
 
 class CondTriggerPeerTest : public KrWindowTest {
@@ -66,10 +68,12 @@ class CondTriggerPeerTest : public KrWindowTest {
     site.nPort = peer_.Port(KR_PEER_TRADE);
     id_ = KR_ZIVeravCreateServer(KRZIVERAV_OPTION, &site, 1, 0);
     ASSERT_GT(id_, 0);
-    ASSERT_TRUE(PumpUntil([&] {
-      int state = -1;
-      return KR_ZIVeravGetServerState(id_, state) == 1;
-    }, 15000));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          int state = -1;
+          return KR_ZIVeravGetServerState(id_, state) == 1;
+        },
+        15000));
     ASSERT_TRUE(probe_.Create());
   }
   void TearDown() override {
@@ -88,8 +92,8 @@ class CondTriggerPeerTest : public KrWindowTest {
     rec.cLoginType = '0';
     std::strcpy(rec.szAccount, "10000003");
     std::strcpy(rec.szPassword, "123456");
-    const int packId = KR_SendRequest(probe_.m_hWnd, 110100, 1038, id_, reinterpret_cast<char*>(&rec), 1, nullptr, 0,
-                                      nullptr, 0);
+    const int packId =
+        KR_SendRequest(probe_.m_hWnd, 110100, 1038, id_, reinterpret_cast<char*>(&rec), 1, nullptr, 0, nullptr, 0);
     if (packId <= 0 || !PumpUntil([&] { return !probe_.heads.empty(); }, 15000)) return false;
     if (probe_.heads[0].nResult != 0) return false;
     char* buf = nullptr;
@@ -217,13 +221,16 @@ TEST_F(CondTriggerPeerTest, ALinkLostAfterTheOrderWentGivesNoSecondOrderAfterThe
   engine_->RunCycle();
   ASSERT_TRUE(peer_.WaitCount(140200, 1, 15000));
   // One answer comes: the transport's lost-link answer; the order is reported failed, never resent.
-  ASSERT_TRUE(PumpUntil([&] { return !engine_->Orders().empty() && engine_->Orders()[0].state != KR_CONDSTATE_SENT; },
-                        15000));
+  ASSERT_TRUE(
+      PumpUntil([&] { return !engine_->Orders().empty() && engine_->Orders()[0].state != KR_CONDSTATE_SENT; }, 15000));
   EXPECT_EQ(KR_CONDSTATE_FAILED, engine_->Orders()[0].state);
-  ASSERT_TRUE(PumpUntil([&] {
-    int state = -1;
-    return KR_ZIVeravGetServerState(id_, state) == 1;
-  }, 15000)) << "the link comes back";
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        int state = -1;
+        return KR_ZIVeravGetServerState(id_, state) == 1;
+      },
+      15000))
+      << "the link comes back";
   for (int i = 0; i < 6; ++i) {
     engine_->RunCycle();
     PumpFor(20);

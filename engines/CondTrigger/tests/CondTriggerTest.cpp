@@ -51,10 +51,13 @@ void CaptureLog(int, int level, const char* text) {
 }
 BOOL CaptureSound(LPCSTR sound, DWORD flags) {
   std::lock_guard<std::mutex> g(g_logMx);
-  g_sounds.push_back(std::string(sound) + ((flags & (SND_FILENAME | SND_ASYNC)) == (SND_FILENAME | SND_ASYNC) ? "" : "!flags"));
+  g_sounds.push_back(std::string(sound) +
+                     ((flags & (SND_FILENAME | SND_ASYNC)) == (SND_FILENAME | SND_ASYNC) ? "" : "!flags"));
   return TRUE;
 }
-void FixedClock(SYSTEMTIME* now) { *now = g_now; }
+void FixedClock(SYSTEMTIME* now) {
+  *now = g_now;
+}
 DWORD MacSource(void* buffer, ULONG* size) {
   if (g_mac.empty()) return ERROR_NO_DATA;
   if (*size < sizeof(IP_ADAPTER_INFO)) {
@@ -81,7 +84,9 @@ std::vector<std::string> Sounds() {
 
 // ---- records --------------------------------------------------------------------------------------
 
-std::string Code(int i) { return std::to_string(10000000 + i); }
+std::string Code(int i) {
+  return std::to_string(10000000 + i);
+}
 
 KRMD_struOptionCode CodeRow(const std::string& code, int market = 6) {
   KRMD_struOptionCode r = {};
@@ -256,11 +261,11 @@ class CondTriggerTest : public KrWindowTest {
 
 TEST_F(CondTriggerTest, TableReplacesCancelsAndCopiesOutAsOneTableOfCases) {
   struct Step {
-    char op;        // 'a' add, 'c' cancel, 'x' cancel all
-    int code;       // index of the code
+    char op;   // 'a' add, 'c' cancel, 'x' cancel all
+    int code;  // index of the code
     int kind;
     int64_t trigger;
-    int64_t qty;    // add: quantity; cancel: the expected result
+    int64_t qty;  // add: quantity; cancel: the expected result
     int twoWay;
   };
   struct Case {
@@ -347,9 +352,9 @@ TEST_F(CondTriggerTest, TriggerIsInclusiveForBothKindsAndNeedsALastPrice) {
     bool fires;
   };
   const std::vector<Case> cases = {
-      {1, 5000, 5000, true}, {1, 5000, 4999, false}, {1, 5000, 5001, true},
-      {2, 5000, 5000, true}, {2, 5000, 5001, false}, {2, 5000, 4999, true},
-      {1, 0, 0, false},      {2, 9000, 0, false},    {3, 5000, 5000, false}, {0, 0, 5000, false},
+      {1, 5000, 5000, true},  {1, 5000, 4999, false}, {1, 5000, 5001, true}, {2, 5000, 5000, true},
+      {2, 5000, 5001, false}, {2, 5000, 4999, true},  {1, 0, 0, false},      {2, 9000, 0, false},
+      {3, 5000, 5000, false}, {0, 0, 5000, false},
   };
   Cycle();  // servers, code list, basic information
   size_t sent = 0;
@@ -448,9 +453,9 @@ TEST_F(CondTriggerTest, EveryPriceKindAndTheMarketChoices) {
     int64_t wantPrice;
   };
   const std::vector<Case> cases = {
-      {1, 0, 1, 9999}, {1, 1, 1, 5500}, {1, 2, 1, 5400}, {1, 3, 1, 5300}, {1, 4, 1, 5200}, {1, 5, 1, 5100},
-      {1, 6, 1, 5000}, {1, 7, 1, 4900}, {1, 8, 1, 4800}, {1, 9, 1, 4700}, {1, 10, 1, 4600}, {1, 11, 1, 4500},
-      {1, 12, 1, 1111}, {1, 13, 1, 4444}, {0, 0, 4, 0},  {0, 1, 6, 0},    {0, 5, 6, 0},
+      {1, 0, 1, 9999},  {1, 1, 1, 5500},  {1, 2, 1, 5400}, {1, 3, 1, 5300}, {1, 4, 1, 5200},  {1, 5, 1, 5100},
+      {1, 6, 1, 5000},  {1, 7, 1, 4900},  {1, 8, 1, 4800}, {1, 9, 1, 4700}, {1, 10, 1, 4600}, {1, 11, 1, 4500},
+      {1, 12, 1, 1111}, {1, 13, 1, 4444}, {0, 0, 4, 0},    {0, 1, 6, 0},    {0, 5, 6, 0},
   };
   Cycle();
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -504,7 +509,7 @@ TEST_F(CondTriggerTest, RiskCheckResultsAndWhatItIsGiven) {
     bool goes;
   };
   const std::vector<Case> cases = {
-      {1, 1, 0, true},   {7, 2, 0, true},   {-8, 1, 0, true},  {0, 1, 0, false}, {-2, 2, 1, true},
+      {1, 1, 0, true},   {7, 2, 0, true},   {-8, 1, 0, true},  {0, 1, 0, false},  {-2, 2, 1, true},
       {-2, 2, 0, false}, {-2, 1, 1, false}, {-1, 1, 0, false}, {-3, 2, 1, false},
   };
   Cycle();
@@ -580,13 +585,32 @@ TEST_F(CondTriggerTest, SplitByHoldingsRowsInOrderWithEveryField) {
   const std::vector<CKROptionAnsFun0302> shorts = {Holding(c1, '1', 1), Holding(c1, '2', 4), Holding(Code(2), '1', 50),
                                                    Holding(c1, '1', 2), Holding(c1, '0', 6)};
   const std::vector<Case> cases = {
-      {"buy 10, 3 short and 4 covered, close short first", 1, 0, 0, 0, 10, shorts,
+      {"buy 10, 3 short and 4 covered, close short first",
+       1,
+       0,
+       0,
+       0,
+       10,
+       shorts,
        {{1, '1', '0', 3}, {1, '1', '1', 4}, {1, '0', '0', 3}}},
       {"buy 10, close covered first", 1, 0, 0, 1, 10, shorts, {{1, '1', '1', 4}, {1, '1', '0', 3}, {1, '0', '0', 3}}},
       {"buy 2 with 5 short", 1, 0, 0, 0, 2, {Holding(c1, '1', 5)}, {{1, '1', '0', 2}}},
-      {"buy 2 with 5 short and 4 covered, covered first", 1, 0, 0, 1, 2, {Holding(c1, '1', 5), Holding(c1, '2', 4)},
+      {"buy 2 with 5 short and 4 covered, covered first",
+       1,
+       0,
+       0,
+       1,
+       2,
+       {Holding(c1, '1', 5), Holding(c1, '2', 4)},
        {{1, '1', '1', 2}}},
-      {"buy 5, 3 short held, covered first", 1, 0, 0, 1, 5, {Holding(c1, '1', 3)}, {{1, '1', '0', 3}, {1, '0', '0', 2}}},
+      {"buy 5, 3 short held, covered first",
+       1,
+       0,
+       0,
+       1,
+       5,
+       {Holding(c1, '1', 3)},
+       {{1, '1', '0', 3}, {1, '0', '0', 2}}},
       {"sell 10 with 6 long, covered", 2, 0, 1, 0, 10, {Holding(c1, '0', 6)}, {{2, '1', '0', 6}, {2, '0', '1', 4}}},
       {"sell 10 with 6 long, not covered", 2, 0, 0, 0, 10, {Holding(c1, '0', 6)}, {{2, '1', '0', 6}, {2, '0', '0', 4}}},
       {"sell 4 with 6 long", 2, 0, 0, 0, 4, {Holding(c1, '0', 6), Holding(c1, '1', 9)}, {{2, '1', '0', 4}}},
@@ -596,7 +620,13 @@ TEST_F(CondTriggerTest, SplitByHoldingsRowsInOrderWithEveryField) {
       {"two-way opens the whole quantity whatever is held", 1, 1, 0, 0, 10, shorts, {{1, '0', '0', 10}}},
       {"two-way covered sell opens covered", 2, 1, 1, 0, 10, {Holding(c1, '0', 6)}, {{2, '0', '1', 10}}},
       {"two-way covered buy opens ordinary", 1, 1, 1, 0, 3, {}, {{1, '0', '0', 3}}},
-      {"two-way with another covered value splits", 2, 1, 7, 0, 10, {Holding(c1, '0', 6)},
+      {"two-way with another covered value splits",
+       2,
+       1,
+       7,
+       0,
+       10,
+       {Holding(c1, '0', 6)},
        {{2, '1', '0', 6}, {2, '0', '0', 4}}},
   };
   Cycle();
@@ -691,7 +721,7 @@ TEST_F(CondTriggerTest, AccountFieldsForEachMarketType) {
 
 TEST_F(CondTriggerTest, OrderReferencesHoldNoZeroByteAndCountWithoutAMac) {
   const SYSTEMTIME times[] = {
-      {2026, 1, 4, 1, 0, 0, 0, 0},      // midnight, second 0, millisecond 0
+      {2026, 1, 4, 1, 0, 0, 0, 0},  // midnight, second 0, millisecond 0
       {2026, 12, 4, 31, 23, 59, 59, 255},
       {2010, 6, 0, 15, 12, 0, 0, 254},
       {2265, 2, 0, 28, 8, 0, 30, 510},
@@ -744,8 +774,14 @@ TEST_F(CondTriggerTest, AnswersAreLoggedPerPriceTypeWithTheirSounds) {
     const char* sound;
   };
   const std::vector<Case> cases = {
-      {0, {AnswerRow(nullptr, 1)}, "委托成功，合同号:HT01 买开,合约编码:10000001,市场:SH,数量:3,价格:0.5000元 ", "ok.wav"},
-      {0, {AnswerRow(nullptr, 4, 11)}, "委托成功,合同号:HT01 买开 ,合约编码:10000001,市场:SZ,数量:3,价格:FAK ", "ok.wav"},
+      {0,
+       {AnswerRow(nullptr, 1)},
+       "委托成功，合同号:HT01 买开,合约编码:10000001,市场:SH,数量:3,价格:0.5000元 ",
+       "ok.wav"},
+      {0,
+       {AnswerRow(nullptr, 4, 11)},
+       "委托成功,合同号:HT01 买开 ,合约编码:10000001,市场:SZ,数量:3,价格:FAK ",
+       "ok.wav"},
       {0, {AnswerRow(nullptr, 6)}, "委托成功,合同号:HT01 买开 ,合约编码:10000001,市场:SH,数量:3,价格:FOK", "ok.wav"},
       {0, {AnswerRow("资金不足", 1)}, "委托失败,合约编码:10000001,市场:SH,资金不足 ", "fail.wav"},
       {-1, {AnswerRow("合约停牌", 1)}, "委托失败,合约编码:10000001,合约停牌 ", "fail.wav"},
@@ -945,8 +981,8 @@ TEST_F(CondTriggerTest, OnePassOverAThousandConditions) {
   char* buf = nullptr;
   int count = 0;
   char* keys = reinterpret_cast<char*>(codes.data());
-  const double copy = timeIt(
-      [&] { KR_Kit().RADorivuGetMaintianData(kMarket, 1104, buf, count, count * 292, keys, n, 0); }, rounds);
+  const double copy =
+      timeIt([&] { KR_Kit().RADorivuGetMaintianData(kMarket, 1104, buf, count, count * 292, keys, n, 0); }, rounds);
   EXPECT_EQ(n, count);
   delete[] buf;
   // 10 reached per pass (sends faked): lower 10 triggers, then run one pass.
@@ -959,9 +995,10 @@ TEST_F(CondTriggerTest, OnePassOverAThousandConditions) {
   }
   reached /= 10;
   EXPECT_EQ(100u, fakes.PipeSendCount());
-  std::printf("[ perf ] one trigger pass, 1000 conditions on 1000 codes: none reached %.3f ms, 10 reached %.3f ms; "
-              "the bare copy of the 1000 snapshot rows by code %.3f ms\n",
-              none, reached, copy);
+  std::printf(
+      "[ perf ] one trigger pass, 1000 conditions on 1000 codes: none reached %.3f ms, 10 reached %.3f ms; "
+      "the bare copy of the 1000 snapshot rows by code %.3f ms\n",
+      none, reached, copy);
   EXPECT_LT(none, 50.0) << "far above the 2 ms aim";
 }
 

@@ -28,8 +28,8 @@
 // The pre-order risk check of the order windows: the contract's 220-byte basic-information record, the
 // order quantity (low 32 bits), the side (1 buy, 2 sell), a zeroed message buffer and its size, the
 // contract unit, 0. Above 0: acceptable. Otherwise the buffer holds the reason.
-typedef int (*KR_JudgeRiskControlFun)(char* const basicInfo, int quantity, int side, char* message,
-                                      int messageSize, __int64 unit, __int64 reserved);
+typedef int (*KR_JudgeRiskControlFun)(char* const basicInfo, int quantity, int side, char* message, int messageSize,
+                                      __int64 unit, __int64 reserved);
 
 struct KR_EngineCalls {
   // QuoteStore
@@ -72,4 +72,3 @@ int KR_KitCopyRows(char*& buffer, int& count, int heldBytes, const void* rows, i
 // Frees an array of trade server records with the login rows, shareholder rows and items each one owns
 // (as KR_ZIVeravGetServerAccoutInfo hands them out); sets entries to null and count to 0.
 void KR_KitFreeTradeAccounts(CKRZIVeravServerAccountInfo*& entries, int& count);
-

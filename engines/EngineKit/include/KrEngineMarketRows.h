@@ -12,10 +12,10 @@
 // Option code list (kind 1012); a whole record is also the code key of option kinds' requests and
 // maintained reads (only the first 16 characters identify the option).
 struct KRMD_struOptionCode {
-  char szOptionCode[16];    // the short contract code
-  char szTradeCode[24];     // the trading code (key of the basic information)
+  char szOptionCode[16];  // the short contract code
+  char szTradeCode[24];   // the trading code (key of the basic information)
   char szContractName[32];
-  int32_t nMarket;          // market type of the market data layer
+  int32_t nMarket;  // market type of the market data layer
 };
 
 // Option snapshot (kind 1104) as the layer keeps it.
@@ -23,7 +23,7 @@ struct KRMD_struOptionSnapshot {
   char szOptionCode[16];
   char szTradeCode[24];
   char szContractName[32];
-  int32_t nExchange;        // 7 selects the second phase-code table
+  int32_t nExchange;  // 7 selects the second phase-code table
   int32_t nDecimals;
   char reserved80[4];
   int64_t llOpenInterest;

@@ -5,20 +5,48 @@
 
 namespace {
 
-int NoMarketServers(CKRRADorivuServerAccountInfo*&, int&, int) { return -1; }
-int NoMarketState(int, int&) { return -1; }
-int NoMarketSend(int, char*, char*, char*, char*, char*, char*) { return -1; }
-int NoMarketAnswer(int, char*, int, char*&, int&) { return -1; }
-int NoMarketRows(int, int, char*&, int&, int, char*, int, KR_ENUM_TICKDATA) { return -1; }
-int NoEtfInfo(int, char*, char*&, char*&, int) { return -1; }
-int NoTradeServers(CKRZIVeravServerAccountInfo*&, int&, int) { return -1; }
-int NoTradeState(int, int&) { return -1; }
-int NoTradeSend(int, char*, char*) { return -1; }
-int NoTradeAnswer(int, char*, int, char*&, int&, int) { return -1; }
-int NoTradeRows(int, int, char*&, int&, int) { return -1; }
-int NoDefaultParam(void*&, int&, int) { return -1; }
-int NoPipeSend(HWND, int, UINT, int, char*, int, int*, int, int*, int) { return -1; }
-int NoPipeAnswer(int, int, char*&, int&, int, int, __int64) { return -1; }
+int NoMarketServers(CKRRADorivuServerAccountInfo*&, int&, int) {
+  return -1;
+}
+int NoMarketState(int, int&) {
+  return -1;
+}
+int NoMarketSend(int, char*, char*, char*, char*, char*, char*) {
+  return -1;
+}
+int NoMarketAnswer(int, char*, int, char*&, int&) {
+  return -1;
+}
+int NoMarketRows(int, int, char*&, int&, int, char*, int, KR_ENUM_TICKDATA) {
+  return -1;
+}
+int NoEtfInfo(int, char*, char*&, char*&, int) {
+  return -1;
+}
+int NoTradeServers(CKRZIVeravServerAccountInfo*&, int&, int) {
+  return -1;
+}
+int NoTradeState(int, int&) {
+  return -1;
+}
+int NoTradeSend(int, char*, char*) {
+  return -1;
+}
+int NoTradeAnswer(int, char*, int, char*&, int&, int) {
+  return -1;
+}
+int NoTradeRows(int, int, char*&, int&, int) {
+  return -1;
+}
+int NoDefaultParam(void*&, int&, int) {
+  return -1;
+}
+int NoPipeSend(HWND, int, UINT, int, char*, int, int*, int, int*, int) {
+  return -1;
+}
+int NoPipeAnswer(int, int, char*&, int&, int, int, __int64) {
+  return -1;
+}
 int NoRiskGate(char* const, int, int, char* message, int messageSize, __int64, __int64) {
   static const char kText[] = "风控检查不可用,禁止委托下单!";
   if (message && messageSize > 0) {
@@ -61,7 +89,9 @@ KR_EngineCalls KR_UnboundEngineCalls() {
   return c;
 }
 
-KR_EngineCalls& KR_Kit() { return Table(); }
+KR_EngineCalls& KR_Kit() {
+  return Table();
+}
 
 void KR_BindEngineKit(const KR_EngineCalls& calls) {
   KR_EngineCalls t = KR_UnboundEngineCalls();

@@ -31,7 +31,7 @@ class CAnswerSink : public CWnd {
 };
 
 BEGIN_MESSAGE_MAP(CAnswerSink, CWnd)
-  ON_MESSAGE(1825, OnAnswer)
+ON_MESSAGE(1825, OnAnswer)
 END_MESSAGE_MAP()
 
 class EngineKitTest : public KrWindowTest {

@@ -25,7 +25,9 @@ void Format(const IP_ADAPTER_INFO* a, char* out) {
                 a->Address[4], a->Address[5]);
 }
 
-bool IsSet(const char* text) { return text[0] && std::strcmp(text, "0.0.0.0") != 0; }
+bool IsSet(const char* text) {
+  return text[0] && std::strcmp(text, "0.0.0.0") != 0;
+}
 
 }  // namespace
 

@@ -163,8 +163,7 @@ class CKR_EngineFakes {
   static int DefaultParam(void*& buffer, int& count, int bufferBytes);
   static int PipeSendFn(HWND notify, int funNo, UINT answerMsg, int server, char* rows, int count, int* counts,
                         int nCounts, int* sizes, int nSizes);
-  static int PipeAnswerFn(int funNo, int server, char*& buffer, int& count, int bytesHeld, int part,
-                          __int64 packId);
+  static int PipeAnswerFn(int funNo, int server, char*& buffer, int& count, int bytesHeld, int part, __int64 packId);
   static int Risk(char* const basicInfo, int quantity, int side, char* message, int messageSize, __int64 unit,
                   __int64 reserved);
 

@@ -205,7 +205,8 @@ bool CKR_EngineFakes::AnswerPipe(int64_t packId, int result, const char* text, c
     a.result = result;
     a.groups[0].count = rows ? count : 0;
     a.groups[0].size = recSize;
-    if (rows) a.groups[0].bytes.assign(static_cast<const char*>(rows), static_cast<const char*>(rows) + count * recSize);
+    if (rows)
+      a.groups[0].bytes.assign(static_cast<const char*>(rows), static_cast<const char*>(rows) + count * recSize);
   }
   head.nHeadSize = sizeof head;
   head.nServiceType = KR_SERVICE_TRADE;
@@ -325,7 +326,8 @@ int CKR_EngineFakes::MarketRows(int handle, int kind, char*& rows, int& count, i
   auto text = [&](const char* p) { return std::string(p, strnlen(p, static_cast<size_t>(k.len))); };
   std::unordered_map<std::string, int>& index = r.index;
   if (!r.indexed) {
-    for (int j = r.count - 1; j >= 0; --j) index[text(r.bytes.data() + static_cast<size_t>(j) * r.size + k.recOffset)] = j;
+    for (int j = r.count - 1; j >= 0; --j)
+      index[text(r.bytes.data() + static_cast<size_t>(j) * r.size + k.recOffset)] = j;
     r.indexed = true;
   }
   std::vector<char> picked;
@@ -478,8 +480,8 @@ int CKR_EngineFakes::PipeAnswerFn(int, int, char*& buffer, int& count, int bytes
   return KR_KitCopyRows(buffer, count, bytesHeld, r.bytes.data(), r.count, r.size);
 }
 
-int CKR_EngineFakes::Risk(char* const basicInfo, int quantity, int side, char* message, int messageSize,
-                          __int64 unit, __int64 reserved) {
+int CKR_EngineFakes::Risk(char* const basicInfo, int quantity, int side, char* message, int messageSize, __int64 unit,
+                          __int64 reserved) {
   CKR_EngineFakes& f = Get();
   std::lock_guard<std::mutex> g(f.mx_);
   int fail = 0;
