@@ -240,8 +240,16 @@ make_image() {  # place file fw fh frames recipe arg theme out
         convert -size "${fw}x${fh}" xc:none -fill '#FFFFFF30' -draw "roundrectangle 0,0,$((fw - 1)),$((fh - 1)),3,3" \
             -fill "$MID" -draw "rectangle 4,$((fh - 3)) $((fw - 5)),$((fh - 1))" "${STABLE[@]}" "PNG32:$out" ;;
     popup)
-        rounded "$work/p.png" "$fw" "$fh" '#FFFFFF' "$PALE" "$MID" 6
+        # A dark face: the server tip writes light grey text on it.
+        rounded "$work/p.png" "$fw" "$fh" "$MAIN" "$DARK" "$LIGHT" 6
         convert "$work/p.png" "${STABLE[@]}" "PNG32:$out" ;;
+    chooser)
+        # A light face with a tab strip along the top and a well under the grids.
+        rounded "$work/p.png" "$fw" "$fh" '#FFFFFF' "$PALE" "$MID" 6
+        convert "$work/p.png" -fill "$ACCENT" -stroke none -draw "roundrectangle 2,2 $((fw - 3)),39 5,5" \
+            -fill none -stroke "$LIGHT" -draw "line 2,39 $((fw - 3)),39" \
+            -fill '#FFFFFF' -stroke "$LIGHT" -draw "rectangle 6,42 $((fw - 7)),$((fh - 5))" \
+            "${STABLE[@]}" "PNG32:$out" ;;
     separator)
         convert -size "1x${fh}" 'gradient:#00000000-#00000060' \( -size "1x${fh}" 'gradient:#FFFFFF00-#FFFFFF50' \) +append \
             "${STABLE[@]}" "PNG32:$out" ;;

@@ -5,3 +5,4 @@
 #include "KrAfxGdi.h"
 #include "KrAfxWin.h"
 #include "KrAfxExt.h"
+#include "KrAfxView.h"

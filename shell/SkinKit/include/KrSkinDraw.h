@@ -39,6 +39,14 @@ BOOL LoadBitmapFromFile(LPCSTR lpszPath, CBitmap& bitmap, CSize& size);
 // The mean of the bitmap's blue, green and red values; FALSE when its pixels cannot be read.
 BOOL AverageColour(COLORREF& colour, CDC* pDC, CBitmap& bitmap, const CSize& size);
 
+// A top-down 32-bit DIB section of w x h (bytes blue, green, red, alpha) and its pixels; null when the
+// system refused.
+HBITMAP CreateDib32(int w, int h, DWORD*& bits);
+
+// Makes the window layered and shows w x h pixels of dc at its place: per-pixel alpha, or with black
+// as the transparent colour key.
+void ShowLayered(HWND hWnd, HDC dc, int w, int h, BOOL bPerPixelAlpha);
+
 // ---- drawing
 
 // The extent of a caption in the font, rounded by KrRoundTextSize.

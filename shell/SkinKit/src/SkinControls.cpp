@@ -2,6 +2,12 @@
 #include <string.h>
 
 #include "KrSkinKit.h"
+#include "SkinShared.h"
+
+using kr_skin::CaptionFont;
+using kr_skin::DrawCaption;
+using kr_skin::LoadStrip;
+using kr_skin::MakeFormat;
 
 // ---- CControlBase
 
@@ -111,18 +117,6 @@ void CControlBase::BlitFrame(CDC& dc, int nFrame) {
            SRCCOPY);
 }
 
-template <typename F>
-void CControlBase::RebuildStrip(CDC& dc, int nFrames, F paint) {
-  if (m_bUpdate) return;
-  int w = m_rc.Width(), h = m_rc.Height();
-  PrepareMemDC(dc, nFrames * w, h);
-  for (int i = 0; i < nFrames; ++i)
-    ::BitBlt(m_hCacheDC, i * w, 0, w, h, dc.GetSafeHdc(), m_rc.left, m_rc.top, SRCCOPY);
-  Gdiplus::Graphics g(m_hCacheDC);
-  g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-  for (int i = 0; i < nFrames; ++i) paint(g, i, i * w, w, h);
-}
-
 // ---- CControlBaseFont
 
 CControlBaseFont::CControlBaseFont(HWND hWnd, CMessageInterface* pOwner, UINT nId, const CRect& rc,
@@ -154,26 +148,6 @@ void CControlBaseFont::SetTitleRedraw(const CString& s) {
   if (m_bVisible) Redraw(TRUE);
 }
 
-namespace {
-struct CaptionFont {
-  Gdiplus::FontFamily* family;
-  Gdiplus::Font* font;
-  CaptionFont(const CString& face, int size, int style) {
-    KrWideText wface(face);
-    family = new Gdiplus::FontFamily(wface);
-    if (family->GetLastStatus() != Gdiplus::Ok) {
-      delete family;
-      family = Gdiplus::FontFamily::GenericSansSerif()->Clone();
-    }
-    font = new Gdiplus::Font(family, static_cast<Gdiplus::REAL>(size), style, Gdiplus::UnitPixel);
-  }
-  ~CaptionFont() {
-    delete font;
-    delete family;
-  }
-};
-}  // namespace
-
 void CControlBaseFont::CaptionOffsets(Gdiplus::Font& font, Gdiplus::StringFormat& fmt, int w, int h, int lead,
                                       int& x, int& y, CSize& text) const {
   text = TextSize(font, fmt, m_strTitle);
@@ -181,34 +155,6 @@ void CControlBaseFont::CaptionOffsets(Gdiplus::Font& font, Gdiplus::StringFormat
   x = m_nHAlign == 1 ? room / 2 : m_nHAlign == 2 ? room : 0;
   y = m_nVAlign == 4 ? (h - text.cy) / 2 : m_nVAlign == 8 ? h - text.cy : 0;
 }
-
-// ---- shared pieces of the buttons
-
-namespace {
-
-void MakeFormat(Gdiplus::StringFormat& fmt) {
-  fmt.SetAlignment(Gdiplus::StringAlignmentNear);
-  fmt.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
-}
-
-void DrawText(Gdiplus::Graphics& g, const CString& text, Gdiplus::Font& font, const Gdiplus::StringFormat& fmt,
-              const Gdiplus::RectF& box, Gdiplus::ARGB colour) {
-  KrWideText wide(text);
-  Gdiplus::SolidBrush brush{Gdiplus::Color(colour)};
-  g.DrawString(wide, wide.Length(), &font, box, &fmt, &brush);
-}
-
-// Loads a state strip of nFrames frames from the resources into *pp (the old image deleted first).
-BOOL LoadStrip(UINT nResId, LPCSTR lpszType, int nFrames, Gdiplus::Image*& pImage, int& frameW, int& frameH) {
-  delete pImage;
-  pImage = nullptr;
-  if (!LoadImageFromResource(nResId, lpszType, pImage)) return FALSE;
-  frameW = static_cast<int>(pImage->GetWidth()) / nFrames;
-  frameH = static_cast<int>(pImage->GetHeight());
-  return TRUE;
-}
-
-}  // namespace
 
 // ---- CButtonEx
 
@@ -301,7 +247,7 @@ void CButtonEx::Draw(CDC& dc, const CRect&) {
     CSize text;
     CaptionOffsets(*cf.font, fmt, w, h, 0, x, y, text);
     int d = i == 2 ? 1 : 0;
-    DrawText(g, m_strTitle, *cf.font, fmt,
+    DrawCaption(g, m_strTitle, *cf.font, fmt,
              Gdiplus::RectF((Gdiplus::REAL)(x0 + x + d), (Gdiplus::REAL)(y + d), (Gdiplus::REAL)(w - x),
                             (Gdiplus::REAL)text.cy),
              i == 3 ? m_clrDisabledText : m_clrText);
@@ -403,7 +349,7 @@ void CCheckButton::Draw(CDC& dc, const CRect&) {
     CSize text;
     CaptionOffsets(*cf.font, fmt, w, h, m_nFrameW, x, y, text);
     y += 2;
-    DrawText(g, m_strTitle, *cf.font, fmt,
+    DrawCaption(g, m_strTitle, *cf.font, fmt,
              Gdiplus::RectF((Gdiplus::REAL)(x0 + m_nFrameW + x + 3), (Gdiplus::REAL)y,
                             (Gdiplus::REAL)(w - m_nFrameW - x - 3), (Gdiplus::REAL)text.cy),
              i == 3 ? m_clrDisabledText : m_clrText);

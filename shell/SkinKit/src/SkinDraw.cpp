@@ -151,6 +151,31 @@ void FadeHorizontal(const CRect& rect, CDC* pDest, CDC* pSrc, const CRect& src) 
                src.top, KrFadeColumnAlpha(w, i));
 }
 
+HBITMAP CreateDib32(int w, int h, DWORD*& bits) {
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* p = nullptr;
+  HBITMAP dib = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+  bits = dib != nullptr ? static_cast<DWORD*>(p) : nullptr;
+  return dib;
+}
+
+void ShowLayered(HWND hWnd, HDC dc, int w, int h, BOOL bPerPixelAlpha) {
+  ::SetWindowLongA(hWnd, GWL_EXSTYLE, ::GetWindowLongA(hWnd, GWL_EXSTYLE) | WS_EX_LAYERED);
+  RECT wr;
+  ::GetWindowRect(hWnd, &wr);
+  POINT dst = {wr.left, wr.top}, src = {0, 0};
+  SIZE size = {w, h};
+  BLENDFUNCTION bf = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  if (bPerPixelAlpha) ::UpdateLayeredWindow(hWnd, nullptr, &dst, &size, dc, &src, 0, &bf, ULW_ALPHA);
+  else ::UpdateLayeredWindow(hWnd, nullptr, &dst, &size, dc, &src, RGB(0, 0, 0), nullptr, ULW_COLORKEY);
+}
+
 namespace {
 // The corner mask of one size, its alphas worked out once; the DIB and its DC are kept per thread so
 // a fade costs one copy, one pass over the pixels and one blend.
@@ -176,19 +201,12 @@ struct CornerMask {
   bool Ready(int size) {
     if (size == s && dc != nullptr) return true;
     Drop();
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = size;
-    bi.bmiHeader.biHeight = -size;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    dib = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    DWORD* bits = nullptr;
+    dib = CreateDib32(size, size, bits);
     if (dib == nullptr) return false;
     dc = ::CreateCompatibleDC(nullptr);
     old = ::SelectObject(dc, dib);
-    px = static_cast<DWORD*>(bits);
+    px = bits;
     alpha.resize(static_cast<size_t>(size) * size);
     for (int j = 0; j < size; ++j)
       for (int i = 0; i < size; ++i) alpha[j * size + i] = KrFadeCornerAlpha(size, i, j);

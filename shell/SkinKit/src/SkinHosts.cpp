@@ -879,14 +879,8 @@ void CDlgPopup::OnPaint() {
   CRect rc;
   GetClientRect(&rc);
   int w = std::max(1, (int)rc.Width()), h = std::max(1, (int)rc.Height());
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP dib = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  DWORD* bits = nullptr;
+  HBITMAP dib = CreateDib32(w, h, bits);
   CDC mem;
   mem.Attach(::CreateCompatibleDC(pdc.GetSafeHdc()));
   HGDIOBJ old = ::SelectObject(mem.GetSafeHdc(), dib);
@@ -908,19 +902,10 @@ void CDlgPopup::OnPaint() {
   ::GdiFlush();
   // GDI leaves alpha 0 where it paints: those pixels are opaque, except where a background image
   // gave them its own alpha. Without an image black is the transparent colour.
-  DWORD* px = static_cast<DWORD*>(bits);
+  DWORD* px = bits;
   for (int i = 0; px != nullptr && i < w * h; ++i)
     if ((px[i] >> 24) == 0 && (m_pBkImage == nullptr || (px[i] & 0xFFFFFF) != 0)) px[i] |= 0xFF000000;
-  ::SetWindowLongA(m_hWnd, GWL_EXSTYLE, ::GetWindowLongA(m_hWnd, GWL_EXSTYLE) | WS_EX_LAYERED);
-  CRect wr;
-  GetWindowRect(&wr);
-  POINT dst = {wr.left, wr.top}, src = {0, 0};
-  SIZE size = {w, h};
-  BLENDFUNCTION bf = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  if (m_pBkImage != nullptr)
-    ::UpdateLayeredWindow(m_hWnd, nullptr, &dst, &size, mem.GetSafeHdc(), &src, 0, &bf, ULW_ALPHA);
-  else
-    ::UpdateLayeredWindow(m_hWnd, nullptr, &dst, &size, mem.GetSafeHdc(), &src, RGB(0, 0, 0), nullptr, ULW_COLORKEY);
+  ShowLayered(m_hWnd, mem.GetSafeHdc(), w, h, m_pBkImage != nullptr);
   ::SelectObject(mem.GetSafeHdc(), old);
   ::DeleteObject(dib);
   mem.DeleteDC();

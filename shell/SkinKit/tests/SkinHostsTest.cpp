@@ -10,27 +10,13 @@
 #include "KrPath.h"
 #include "KrSkinHosts.h"
 #include "KrWindowTest.h"
+#include "SkinTestUtil.h"
 
 namespace {
 
-std::string BinFolder() {
-  char exe[MAX_PATH];
-  DWORD n = ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  std::string s(exe, n);
-  return s.substr(0, s.find_last_of('\\'));
-}
-
-std::string Shot(const char* name) {
-  std::string dir = KrPathJoin(BinFolder(), "screenshots");
-  ::CreateDirectoryA(dir.c_str(), nullptr);
-  return KrPathJoin(dir, name);
-}
-
-double Ms(LARGE_INTEGER a, LARGE_INTEGER b) {
-  LARGE_INTEGER f;
-  ::QueryPerformanceFrequency(&f);
-  return double(b.QuadPart - a.QuadPart) * 1000.0 / f.QuadPart;
-}
+using skin_test::BinFolder;
+using skin_test::Ms;
+using skin_test::Shot;
 
 // A frame host with a row of push buttons, a check box and an image button.
 class TestFrame : public CFrameDlgBase {

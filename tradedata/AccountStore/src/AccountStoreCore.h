@@ -43,6 +43,11 @@ public:
 
 // A link over a new CKR_ReqDataApi whose status and receive callbacks are the layer's.
 ACCOUNTSTORE_API IKR_TradeLink* KR_NewTradeLink();
+typedef int (*KR_TradeLinkStatusFun)(CKR_ReqDataApi* api, int newState, int oldState);
+typedef int (*KR_TradeLinkRecvFun)(HWND wnd, int msg, __KR_AnsHead_Normal* head, char* r0, char* r1, char* r2,
+                                   char* r3, char* r4);
+// The same with callbacks of the caller's choice.
+ACCOUNTSTORE_API IKR_TradeLink* KR_NewTradeLinkWith(KR_TradeLinkStatusFun status, KR_TradeLinkRecvFun recv);
 
 // ---------------------------------------------------------------------------------------------
 // Login information of an account (rows of the login answer, each array new[]).
@@ -289,10 +294,107 @@ protected:
   void MakeCompanion();
   int m_nCompanion;
 };
+// The balance front: registered under 20000 + the trade server's id, it asks a balance server which
+// trade servers to use and hands them to its trade server; after three failures the trade server
+// connects to its own configured list and the front stops asking until the failover asks it again.
 class ACCOUNTSTORE_API CTradeServeBalance : public CKR_ZIVeravServe {
 public:
   explicit CTradeServeBalance(int id, IKR_TradeLink* link = nullptr);
+  void OnTimerTick() override;
+  void BindQueries() override {}
+  int OnConnectServer(int kind, CKRZIVeravServerInfo* list, int count, int storeOnly) override;
+  int OnLinkStatus(const void* transport, int newState, int oldState) override;
+  int FillAccountInfo(CKRZIVeravServerAccountInfo*& out, int index) override;
+  void OnMaintainAnswer(KR_struAnsPack* pack) override;
+  int AskBalancer() override;
+  // Sends a balance request when one is due (no transport call under the server lock).
+  void RequestServers();
+  // Hands the held rows, or after three failures the trade server's own list, to the trade server.
+  void ApplyServers();
+
+  // The balancer's class of a trade kind (10001..10004), 0 for anything else.
+  static int ServerClassOf(int kind);
+  int Failures();
+  int HeldRows();
+  bool Asking();
+  bool Pending();
+
+private:
+  // Connects to the first balance entry; a connect that cannot start counts and is tried again.
+  int ConnectBalancer();
+  std::vector<CKRZIVeravServerInfo> UsableServers();  // under the server lock
+
+  std::vector<char> m_rows;  // the last answer's rows, 145 bytes each
+  int m_nRows;
+  ULONGLONG m_nRequestTime;
+  int m_nPending;
+  int m_nFailures;
+  int m_nAsking;
+  unsigned m_nRequestSeq;
 };
+
+// ---------------------------------------------------------------------------------------------
+// The site speed tester: one per process, outside the registry.
+// ---------------------------------------------------------------------------------------------
+struct KR_SpeedEntry;
+
+class ACCOUNTSTORE_API CTradeServerSpeed : public CKR_ZIVeravServe {
+public:
+  CTradeServerSpeed();
+  ~CTradeServerSpeed() override;
+  // Starts a test of the list for the window of the caller's head (its message at +69). The entries of
+  // an earlier test go with their links. 0; -1 for a null list, a count of 0 or a null head.
+  virtual int TestServers(CKRZIVeravServerInfo* list, int count, const char* head);
+  int OnLinkStatus(const void* transport, int newState, int oldState) override;
+  void OnMaintainAnswer(KR_struAnsPack* pack) override;
+  void OnTimerTick() override;
+  // The result row of the entry the posted head names (index byte, pack id); closes its link. -1.
+  int GetAnsData(char* head, int group, char*& buf, int& count, int bufLen) override;
+  int FillAccountInfo(CKRZIVeravServerAccountInfo*&, int) override { return 0; }
+  // Sends the probe over the link named (once, on its ready link).
+  void SendProbe(const void* transport);
+  // Closes every entry's link and forgets the entries (library exit).
+  void EndEntries();
+
+  int EntryCount();
+  int OpenLinks();
+  // Results posted so far (by every test), and link changes the tester was told of.
+  long Posted() const { return m_nPosted; }
+  long StatusCalls() const { return m_nStatusCalls; }
+
+  static const int kMaxEntries = 128;
+
+protected:
+  // A link of its own for a site: a transport whose callbacks are the tester's.
+  virtual IKR_TradeLink* NewSiteLink();
+
+private:
+  typedef std::map<__int64, std::shared_ptr<KR_SpeedEntry>> EntryMap;
+  std::shared_ptr<KR_SpeedEntry> FindByLink(const void* transport);  // under the tester lock
+  // Finishes an entry and every repeat of its site still waiting; the heads to post go into posts.
+  void FinishSite(KR_SpeedEntry& e, std::vector<KR_SpeedEntry*>& posts);
+  void PostResults(const std::vector<KR_SpeedEntry*>& posts);
+
+  EntryMap m_entries;
+  CRITICAL_SECTION m_csTester;
+  int m_nProbeFun;
+  int m_nStarted;
+  volatile LONG m_nPosted;
+  volatile LONG m_nStatusCalls;
+};
+
+// The tester, null until the first test.
+ACCOUNTSTORE_API std::shared_ptr<CTradeServerSpeed> KR_SpeedTester();
+// Creates it on first use.
+ACCOUNTSTORE_API std::shared_ptr<CTradeServerSpeed> KR_MakeSpeedTester();
+// Ends it (library exit): worker stopped, links closed.
+ACCOUNTSTORE_API void KR_EndSpeedTester(int timeoutMs);
+// The receive callback of the tester's links: probe answers go to the tester, never to the queues.
+// 0; -1 null head; -2 no memory for the head copy.
+ACCOUNTSTORE_API int OnRecvSpeedAnswer(HWND wnd, int msg, __KR_AnsHead_Normal* head, char* r0, char* r1, char* r2,
+                                       char* r3, char* r4);
+// The link-status callback of the tester's links: -1 null transport, 0 no tester, else the tester's.
+ACCOUNTSTORE_API int OnSpeedLinkStatus(CKR_ReqDataApi* api, int newState, int oldState);
 
 // The send path behind KR_ZIVeravSendReqData.
 ACCOUNTSTORE_API int SendTradeRequest(CKR_ZIVeravServe* server, char* head, char* body);

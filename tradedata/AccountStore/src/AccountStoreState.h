@@ -27,6 +27,10 @@ KR_AccountState& KR_Account();
 // The index of a kind in the per-kind lists (10111, 10112, 10113, 10114), or -1.
 int KR_KindIndex(int kind);
 
+// The trade layer's local row sizes of a function number (the answer road's table).
+struct KR_AnsRowSizes;
+KR_AnsRowSizes KR_TradeAnsRowSizes(int funNo);
+
 // Starts the answer dispatch threads once (the first server creation does).
 void KR_StartTradeAnsDispatch();
 // Stops every registered server's worker (library exit).

@@ -17,6 +17,14 @@
 #include "LogSink.h"
 #include "ToolBox.h"
 
+KR_AnsRowSizes KR_TradeAnsRowSizes(int funNo) {
+  KR_AnsRowSizes r;
+  const KR_TradeRowSizes* t = KR_FindTradeRowSizes(funNo);
+  r.found = t != nullptr;
+  for (int g = 0; g < KR_MAX_ITEM_GROUPS; ++g) r.size[g] = t ? t->sizes[g] : 0;
+  return r;
+}
+
 namespace {
 
 const uint64_t kStoredMaxAgeMs = 300000;  // a window answer not fetched in full within 5 minutes goes
@@ -24,13 +32,6 @@ const uint64_t kStoredMaxAgeMs = 300000;  // a window answer not fetched in full
 std::mutex g_calcLock;
 KR_CalcHandOffFun g_calc = nullptr;
 
-KR_AnsRowSizes TradeRowSizes(int funNo) {
-  KR_AnsRowSizes r;
-  const KR_TradeRowSizes* t = KR_FindTradeRowSizes(funNo);
-  r.found = t != nullptr;
-  for (int g = 0; g < KR_MAX_ITEM_GROUPS; ++g) r.size[g] = t ? t->sizes[g] : 0;
-  return r;
-}
 
 // Function numbers whose window-less answers the local calculation takes first, per account kind.
 bool CalcTakes(int funNo) {
@@ -95,7 +96,7 @@ KR_AnsRoadPolicy TradePolicy() {
   p.firstPairTypes = {KR_SERVICE_TRADE, KR_SERVICE_BALANCE};
   p.secondPairTypes = {KR_SERVICE_MARKET};
   p.cutTypes = {KR_SERVICE_TRADE, KR_SERVICE_BALANCE};
-  p.rowSizes = &TradeRowSizes;
+  p.rowSizes = &KR_TradeAnsRowSizes;
   p.appends = [](int funNo) { return AppendsRepeatedAnswers(funNo) == 1; };
   p.joinGroups = 1;
   p.takeOver = &TakeOver;

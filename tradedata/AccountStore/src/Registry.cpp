@@ -255,8 +255,11 @@ extern "C" int KR_ZIVeravSendReqData(int id, char* head, char* body) {
 extern "C" int KR_ZIVeravGetAnsData(int id, char* head, int group, char*& buf, int& count, int bufLen) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   KR_ServeRef ref = KR_FindServer(id);
-  if (!ref) return -1;
-  return ref->GetAnsData(head, group, buf, count, bufLen);
+  const int result = ref ? ref->GetAnsData(head, group, buf, count, bufLen) : -1;
+  // A speed result is fetched with any id and recognised by its count; the result stays the id's.
+  if (head && KR_ReadInt32At(head, 8) == 41000)
+    if (std::shared_ptr<CTradeServerSpeed> tester = KR_SpeedTester()) tester->GetAnsData(head, group, buf, count, bufLen);
+  return result;
 }
 
 extern "C" int KR_ZIVeravGetMaintianData(int id, int funNo, char*& buf, int& count, int bufLen) {
@@ -307,11 +310,8 @@ extern "C" int KR_ZIVeravGetMaintianFunID(int kind, int*& funNos, int& count) {
 
 extern "C" int KR_ZIVeravSpeedServer(CKRZIVeravServerInfo* list, int count, char* head) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  (void)head;
-  if (!list || count <= 0) return -1;
-  // The site speed test comes with the balance front; until then the call says it did nothing.
-  KR_AddLogInfo(KR_LOG_ACCOUNTSTORE, 3, "交易站点测速尚未提供");
-  return -1;
+  if (!list || count <= 0 || !head) return -1;
+  return KR_MakeSpeedTester()->TestServers(list, count, head) == 0 ? 0 : -1;
 }
 
 extern "C" int KR_ZIVeravGetLocalData(int funNo, char* account, char*& buf, int& count, int bufLen) {

@@ -23,12 +23,12 @@ bool SameEntry(const CKRZIVeravServerInfo& a, const CKRZIVeravServerInfo& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// The real link: a CKR_ReqDataApi whose callbacks are the layer's.
+// The real link: a CKR_ReqDataApi with the given callbacks (the layer's, or the speed tester's).
 class CKR_TradeLinkImpl : public IKR_TradeLink {
 public:
-  CKR_TradeLinkImpl() {
-    m_api.KR_CltSetConnectStatusCallBackFun(&OnTradeLinkStatus);
-    m_api.KR_CLTREQDATA_SetRecvDataCallBackFun(&OnRecvTradeAnswer);
+  CKR_TradeLinkImpl(KR_TradeLinkStatusFun status, KR_TradeLinkRecvFun recv) {
+    m_api.KR_CltSetConnectStatusCallBackFun(status);
+    m_api.KR_CLTREQDATA_SetRecvDataCallBackFun(recv);
   }
   int Connect(const char* address, int port, const char* text1, const char* text2, int nConn) override {
     return m_api.OnConnect(address, port, text1, text2, nConn);
@@ -51,7 +51,11 @@ void EntryText(char (&out)[21], const char (&in)[20]) {
 
 }  // namespace
 
-IKR_TradeLink* KR_NewTradeLink() { return new CKR_TradeLinkImpl(); }
+IKR_TradeLink* KR_NewTradeLink() { return new CKR_TradeLinkImpl(&OnTradeLinkStatus, &OnRecvTradeAnswer); }
+
+IKR_TradeLink* KR_NewTradeLinkWith(KR_TradeLinkStatusFun status, KR_TradeLinkRecvFun recv) {
+  return new CKR_TradeLinkImpl(status, recv);
+}
 
 bool KR_IsTradeActionFun(int funNo) {
   switch (funNo) {
@@ -457,5 +461,3 @@ void CKR_ZIVeravServe::OnConnectRefused() {
 int CKR_ZIVeravServe::AskBalancer() { return 0; }
 
 int CKR_ZIVeravServe::FillAccountInfo(CKRZIVeravServerAccountInfo*&, int) { return -1; }
-
-CTradeServeBalance::CTradeServeBalance(int id, IKR_TradeLink* link) : CKR_ZIVeravServe(id, link) {}

@@ -35,10 +35,13 @@ public:
     cv_.notify_all();
     return refusedPorts.count(port) ? -1 : 0;
   }
-  __int64 Send(__KR_ReqHead_Normal* head, const char*, int n) override {
+  __int64 Send(__KR_ReqHead_Normal* head, const char* body, int n) override {
     std::lock_guard<std::mutex> lock(mx_);
     sentFunNos_.push_back(head->nFunNo);
     sentCounts_.push_back(n);
+    lastHead_ = *head;
+    const long long bytes = static_cast<long long>(head->nItemCount[0]) * head->nItemSize[0];
+    lastBody_.assign(body && bytes > 0 ? body : "", body && bytes > 0 ? body + bytes : "");
     if (sendResult > 0) head->nPackId = sendResult;
     return sendResult;
   }
@@ -62,6 +65,15 @@ public:
     std::lock_guard<std::mutex> lock(mx_);
     return sentCounts_;
   }
+  // The head and the rows of group 0 of the last request sent.
+  __KR_ReqHead_Normal LastHead() {
+    std::lock_guard<std::mutex> lock(mx_);
+    return lastHead_;
+  }
+  std::string LastBody() {
+    std::lock_guard<std::mutex> lock(mx_);
+    return lastBody_;
+  }
   bool WaitConnects(size_t n, int ms) {
     std::unique_lock<std::mutex> lock(mx_);
     return cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return connects_.size() >= n; });
@@ -73,6 +85,8 @@ private:
   std::vector<RecordedConnect> connects_;
   std::vector<int> sentFunNos_;
   std::vector<int> sentCounts_;
+  __KR_ReqHead_Normal lastHead_ = {};
+  std::string lastBody_;
 };
 
 inline CKRZIVeravServerInfo Entry(const char* address, int port, int role = 0) {

@@ -31,12 +31,19 @@ TEST(AccountStoreExit, TheDaysOrdersAreWrittenWhenTheLibraryEnds) {
   const std::string path = KrPathJoin(home, "Data", "optiondata", "ACC7.data");
   ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str())) << "nothing is written before the exit";
 
+  // A speed test in progress: the tester goes with the library.
+  __KR_ReqHead_Normal head = {};
+  CKRZIVeravServerInfo closed = Entry("127.0.0.1", ClosedPort());
+  ASSERT_EQ(0, KR_ZIVeravSpeedServer(&closed, 1, reinterpret_cast<char*>(&head)));
+  ASSERT_NE(nullptr, KR_SpeedTester());
+
   HMODULE lib = GetModuleHandleA("AccountStore.dll");
   ASSERT_NE(nullptr, lib);
   AfxTermModule(lib);
   std::ifstream f(path, std::ios::binary | std::ios::ate);
   ASSERT_TRUE(f.good());
   EXPECT_EQ(116 + 210, static_cast<int>(f.tellg()));
+  EXPECT_EQ(nullptr, KR_SpeedTester());
   KR_SetHubHomeFolder(nullptr);
 }
 

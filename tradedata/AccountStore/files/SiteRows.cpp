@@ -1,0 +1,59 @@
+#include "SiteRows.h"
+
+#include <cstring>
+
+namespace {
+
+int ReadInt(const char* p) {
+  int v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+}  // namespace
+
+std::vector<KR_struSpeedSite> KR_BalanceSites(const char* rows, int count, int rowSize, int serverClass) {
+  std::vector<KR_struSpeedSite> sites;
+  if (!rows || count <= 0 || rowSize < KR_BALANCE_ROW_SIZE) return sites;
+  for (int i = 0; i < count; ++i) {
+    const char* row = rows + static_cast<size_t>(i) * static_cast<size_t>(rowSize);
+    if (ReadInt(row) != 1 || ReadInt(row + 4) != serverClass) continue;
+    KR_struSpeedSite s;
+    std::memset(&s, 0, sizeof s);
+    std::memcpy(s.szAddress, row + 9, sizeof s.szAddress);
+    s.nPort = ReadInt(row + 137);
+    sites.push_back(s);
+  }
+  return sites;
+}
+
+int KR_SpeedGrade(int halfMs) {
+  if (halfMs < 200) return KR_SPEED_GOOD;
+  return halfMs <= 500 ? KR_SPEED_AVERAGE : KR_SPEED_POOR;
+}
+
+const char* KR_SpeedGradeText(int grade) {
+  switch (grade) {
+    case KR_SPEED_FAILED: return "连接失败";
+    case KR_SPEED_TIMEOUT: return "连接超时";
+    case KR_SPEED_GOOD: return "良好";
+    case KR_SPEED_AVERAGE: return "一般";
+    case KR_SPEED_POOR: return "较差";
+    default: return "";
+  }
+}
+
+void KR_GradeSpeedResult(KR_struSpeedResult& result, const char* row, int rowSize, int halfMs) {
+  int half = 0;
+  if (row && rowSize >= KR_PROBE_ROW_SIZE) {
+    const int first = ReadInt(row);
+    result.nConnNumber = first > 1 ? first - 1 : 0;
+    for (int k = 0; k < 10; ++k) result.arrnValues[k] = ReadInt(row + 4 + 4 * k);
+    std::memcpy(result.szText, row + 48, sizeof result.szText);
+    half = halfMs > 0 ? halfMs : 0;
+  }
+  result.nHalfTime = half;
+  result.nGrade = KR_SpeedGrade(half);
+  const char* text = KR_SpeedGradeText(result.nGrade);
+  std::memcpy(result.szText, text, std::strlen(text) + 1);
+}

@@ -1,0 +1,60 @@
+// The balancer's server rows as bytes: which rows offer a site of a class, at the row size received.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "SiteRows.h"
+
+namespace {
+
+// Rows of rowSize bytes: (offers, class, address, port) each.
+struct Row {
+  int offers, cls;
+  const char* address;
+  int port;
+};
+std::vector<char> Rows(const std::vector<Row>& rows, int rowSize) {
+  std::vector<char> out(rows.size() * rowSize, 0);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    char* p = out.data() + i * rowSize;
+    std::memcpy(p, &rows[i].offers, 4);
+    std::memcpy(p + 4, &rows[i].cls, 4);
+    std::strncpy(p + 9, rows[i].address, 127);
+    std::memcpy(p + 137, &rows[i].port, 4);
+  }
+  return out;
+}
+
+TEST(SiteRows, OnlyOfferingRowsOfTheClassGiveSitesAtAnyRowSizeFromTheLocalOne) {
+  const std::vector<Row> rows = {{1, 10004, "10.0.0.1", 81},
+                                 {0, 10004, "10.0.0.2", 82},
+                                 {1, 10001, "10.0.0.3", 83},
+                                 {1, 10004, "a-name-of-more-than-twenty", 84}};
+  struct {
+    const char* name;
+    int rowSize;
+    std::vector<int> ports;
+  } cases[] = {
+      {"the local size", 145, {81, 84}},
+      {"longer rows of a newer server", 160, {81, 84}},
+      {"rows too short to hold a port", 144, {}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<char> bytes = Rows(rows, c.rowSize);
+    std::vector<KR_struSpeedSite> sites = KR_BalanceSites(bytes.data(), 4, c.rowSize, 10004);
+    std::vector<int> ports;
+    for (auto& s : sites) ports.push_back(s.nPort);
+    EXPECT_EQ(c.ports, ports);
+    if (sites.size() == 2) {
+      EXPECT_STREQ("10.0.0.1", sites[0].szAddress);
+      EXPECT_EQ(0, std::memcmp("a-name-of-more-than-", sites[1].szAddress, 20)) << "the first 20 characters";
+      EXPECT_EQ(0, sites[0].nRole);
+    }
+  }
+  EXPECT_TRUE(KR_BalanceSites(nullptr, 4, 145, 10004).empty());
+}
+
+}  // namespace
