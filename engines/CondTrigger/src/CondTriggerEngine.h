@@ -172,8 +172,10 @@ class CKR_CondTriggerEngine {
   std::unordered_map<std::string, int> m_codeIndex;
   std::unordered_map<std::string, int> m_basicIndex;
   struct SnapKey {
-    char code[16];  // zero-filled after the code's end
+    uint64_t hi, lo;  // the code's 16 characters (zero-filled after its end) as two big-endian numbers
     int index;
+    bool operator<(const SnapKey& o) const { return hi < o.hi || (hi == o.hi && lo < o.lo); }
+    bool SameCode(const SnapKey& o) const { return hi == o.hi && lo == o.lo; }
   };
   std::vector<SnapKey> m_snapIndex;  // the pass's copy sorted by code, rebuilt once per pass
   std::deque<KR_CondOrder> m_orders;

@@ -67,20 +67,24 @@ struct PlannedRow {
 // ---- prices ----------------------------------------------------------------------------------------
 
 namespace {
-// The first 16 characters of a code, zero-filled after its end.
-void Key16(const char* code, char* out) {
-  const size_t n = strnlen(code, 16);
-  std::memcpy(out, code, n);
-  std::memset(out + n, 0, 16 - n);
+// The first 16 characters of a code, zero-filled after its end, as numbers that order as the texts do.
+template <class Key>
+void Key16(const char* code, Key& k) {
+  char text[16] = {};
+  std::memcpy(text, code, strnlen(code, 16));
+  uint64_t hi, lo;
+  std::memcpy(&hi, text, 8);
+  std::memcpy(&lo, text + 8, 8);
+  k.hi = __builtin_bswap64(hi);
+  k.lo = __builtin_bswap64(lo);
 }
 }  // namespace
 
 const KRMD_struOptionSnapshot* CKR_CondTriggerEngine::SnapshotOf(const char* code) const {
   SnapKey k;
-  Key16(code, k.code);
-  auto it = std::lower_bound(m_snapIndex.begin(), m_snapIndex.end(), k,
-                             [](const SnapKey& a, const SnapKey& b) { return std::memcmp(a.code, b.code, 16) < 0; });
-  if (it == m_snapIndex.end() || std::memcmp(it->code, k.code, 16) != 0) return nullptr;
+  Key16(code, k);
+  auto it = std::lower_bound(m_snapIndex.begin(), m_snapIndex.end(), k);
+  if (it == m_snapIndex.end() || !it->SameCode(k)) return nullptr;
   return reinterpret_cast<const KRMD_struOptionSnapshot*>(m_pSnapshots + static_cast<size_t>(it->index) *
                                                                              sizeof(KRMD_struOptionSnapshot));
 }
@@ -118,13 +122,12 @@ void CKR_CondTriggerEngine::ScanTriggers() {
   m_snapIndex.clear();
   for (int i = 0; i < m_nSnapshots && m_pSnapshots; ++i) {
     SnapKey k;
-    Key16(m_pSnapshots + static_cast<size_t>(i) * sizeof(KRMD_struOptionSnapshot), k.code);
+    Key16(m_pSnapshots + static_cast<size_t>(i) * sizeof(KRMD_struOptionSnapshot), k);
     k.index = i;
     m_snapIndex.push_back(k);
   }
   // Stable: of several snapshots of one code the first one found in the copy is used.
-  std::stable_sort(m_snapIndex.begin(), m_snapIndex.end(),
-                   [](const SnapKey& a, const SnapKey& b) { return std::memcmp(a.code, b.code, 16) < 0; });
+  std::stable_sort(m_snapIndex.begin(), m_snapIndex.end());
 
   size_t i = 0;
   while (i < m_table.size()) {

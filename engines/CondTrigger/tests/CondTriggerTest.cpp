@@ -976,6 +976,18 @@ TEST_F(CondTriggerTest, OnePassOverAThousandConditions) {
   const int rounds = 50;
   engine->ScanTriggers();  // warm: the first keyed read makes the fake layer's index
   const double none = timeIt([&] { engine->ScanTriggers(); }, rounds);
+  // The same on this thread's processor time: a loaded machine takes the processor away in mid-pass.
+  auto cpuMs = [] {
+    FILETIME c, e, k, u;
+    GetThreadTimes(GetCurrentThread(), &c, &e, &k, &u);
+    return ((static_cast<ULONGLONG>(k.dwHighDateTime) << 32 | k.dwLowDateTime) +
+            (static_cast<ULONGLONG>(u.dwHighDateTime) << 32 | u.dwLowDateTime)) /
+           10000.0;
+  };
+  const int cpuRounds = 400;
+  const double cpu0 = cpuMs();
+  for (int i = 0; i < cpuRounds; ++i) engine->ScanTriggers();
+  const double noneCpu = (cpuMs() - cpu0) / cpuRounds;
   EXPECT_EQ(static_cast<size_t>(n), engine->Table().size());
   // The bare copy of the same snapshot rows through the kit, for comparison.
   char* buf = nullptr;
@@ -996,9 +1008,9 @@ TEST_F(CondTriggerTest, OnePassOverAThousandConditions) {
   reached /= 10;
   EXPECT_EQ(100u, fakes.PipeSendCount());
   std::printf(
-      "[ perf ] one trigger pass, 1000 conditions on 1000 codes: none reached %.3f ms, 10 reached %.3f ms; "
-      "the bare copy of the 1000 snapshot rows by code %.3f ms\n",
-      none, reached, copy);
+      "[ perf ] one trigger pass, 1000 conditions on 1000 codes: none reached %.3f ms (%.3f ms of processor time), "
+      "10 reached %.3f ms; the bare copy of the 1000 snapshot rows by code %.3f ms\n",
+      none, noneCpu, reached, copy);
   EXPECT_LT(none, 50.0) << "far above the 2 ms aim";
 }
 

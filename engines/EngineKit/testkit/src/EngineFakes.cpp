@@ -330,17 +330,23 @@ int CKR_EngineFakes::MarketRows(int handle, int kind, char*& rows, int& count, i
       index[text(r.bytes.data() + static_cast<size_t>(j) * r.size + k.recOffset)] = j;
     r.indexed = true;
   }
-  std::vector<char> picked;
-  picked.reserve(static_cast<size_t>(codeCount) * r.size);
-  int n = 0;
+  std::vector<int> picked;  // rows in key order, copied once into the caller's buffer
+  picked.reserve(static_cast<size_t>(codeCount));
   for (int i = 0; i < codeCount; ++i) {
-    auto it = index.find(text(codes + static_cast<size_t>(i) * keySize + k.keyOffset));
-    if (it == index.end()) continue;
-    const char* row = r.bytes.data() + static_cast<size_t>(it->second) * r.size;
-    picked.insert(picked.end(), row, row + r.size);
-    ++n;
+    auto found = index.find(text(codes + static_cast<size_t>(i) * keySize + k.keyOffset));
+    if (found != index.end()) picked.push_back(found->second);
   }
-  return KR_KitCopyRows(rows, count, bufferBytes, picked.data(), n, r.size);
+  const int n = static_cast<int>(picked.size());
+  const long long bytes = static_cast<long long>(n) * r.size;
+  if (n > 0 && (!rows || bufferBytes < bytes)) {
+    delete[] rows;
+    rows = new char[static_cast<size_t>(bytes)];
+  }
+  for (int i = 0; i < n; ++i)
+    std::memcpy(rows + static_cast<size_t>(i) * r.size, r.bytes.data() + static_cast<size_t>(picked[i]) * r.size,
+                static_cast<size_t>(r.size));
+  count = n;
+  return 0;
 }
 
 int CKR_EngineFakes::TradeServers(CKRZIVeravServerAccountInfo*& out, int& count, int id) {
