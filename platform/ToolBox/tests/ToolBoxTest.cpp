@@ -266,3 +266,90 @@ TEST(CrashDumper, InstallsTheSharedFilterFromToolBox) {
 }
 
 }  // namespace
+
+// ---- the adapter walk behind the MAC text -------------------------------------------------------
+
+#include <iphlpapi.h>
+
+#include "KrAdapterMac.h"
+
+namespace {
+
+struct FakeAdapter {
+  const char* ip;
+  const char* mask;
+  const char* gateway;
+  unsigned char last;  // last address byte
+};
+std::vector<FakeAdapter> g_adapters;
+int g_sourceCalls = 0;
+
+DWORD FakeSource(void* buffer, ULONG* size) {
+  ++g_sourceCalls;
+  const ULONG need = static_cast<ULONG>(g_adapters.size() * sizeof(IP_ADAPTER_INFO));
+  if (*size < need) {
+    *size = need;
+    return ERROR_BUFFER_OVERFLOW;
+  }
+  if (g_adapters.empty()) return ERROR_NO_DATA;
+  IP_ADAPTER_INFO* a = static_cast<IP_ADAPTER_INFO*>(buffer);
+  std::memset(a, 0, need);
+  for (size_t i = 0; i < g_adapters.size(); ++i) {
+    const unsigned char addr[6] = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, g_adapters[i].last};
+    std::memcpy(a[i].Address, addr, 6);
+    a[i].AddressLength = 6;
+    std::strcpy(a[i].IpAddressList.IpAddress.String, g_adapters[i].ip);
+    std::strcpy(a[i].IpAddressList.IpMask.String, g_adapters[i].mask);
+    std::strcpy(a[i].GatewayList.IpAddress.String, g_adapters[i].gateway);
+    a[i].Next = i + 1 < g_adapters.size() ? &a[i + 1] : nullptr;
+  }
+  return NO_ERROR;
+}
+
+}  // namespace
+
+TEST(AdapterMac, MatchedAddressFirstThenTheFirstRoutedAdapter) {
+  struct Case {
+    std::vector<FakeAdapter> adapters;
+    const char* matchIp;
+    const char* want;
+  };
+  const std::vector<Case> cases = {
+      // the matching adapter wins over an earlier routed one
+      {{{"10.0.0.5", "255.0.0.0", "10.0.0.1", 0x01}, {"127.0.0.1", "255.0.0.0", "", 0x02}}, "127.0.0.1",
+       "001A2B3C4D02"},
+      // no match: the first adapter with mask and gateway set and not 0.0.0.0
+      {{{"10.0.0.5", "0.0.0.0", "10.0.0.1", 0x01}, {"10.0.0.6", "255.0.0.0", "0.0.0.0", 0x02},
+        {"10.0.0.7", "255.0.0.0", "10.0.0.1", 0x03}, {"10.0.0.8", "255.0.0.0", "10.0.0.1", 0x04}},
+       "127.0.0.1", "001A2B3C4D03"},
+      // empty match text: only the routed rule
+      {{{"127.0.0.1", "255.0.0.0", "", 0xff}, {"10.0.0.8", "255.0.0.0", "10.0.0.1", 0xab}}, "", "001A2B3C4DAB"},
+      // nothing fits, and no adapter at all
+      {{{"10.0.0.5", "", "", 0x01}}, "127.0.0.1", ""},
+      {{}, "127.0.0.1", ""},
+  };
+  KR_AdapterSourceFun prev = KRComBaseTool_SetAdapterSource(FakeSource);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    g_adapters = cases[i].adapters;
+    char mac[16] = "garbage";
+    const int n = KRComBaseTool_GetAdapterMac(cases[i].matchIp, mac, sizeof mac);
+    EXPECT_STREQ(cases[i].want, mac) << "case " << i;
+    EXPECT_EQ(static_cast<int>(std::strlen(cases[i].want)), n) << "case " << i;
+  }
+  KRComBaseTool_SetAdapterSource(prev);
+}
+
+TEST(AdapterMac, ALongListIsAskedForAgainWithTheSizeItNeeds) {
+  KR_AdapterSourceFun prev = KRComBaseTool_SetAdapterSource(FakeSource);
+  g_adapters.assign(14, FakeAdapter{"10.1.1.1", "", "", 0x10});
+  g_adapters.back() = FakeAdapter{"127.0.0.1", "255.0.0.0", "", 0x77};
+  g_sourceCalls = 0;
+  char mac[13];
+  EXPECT_EQ(12, KRComBaseTool_GetAdapterMac("127.0.0.1", mac, sizeof mac));
+  EXPECT_STREQ("001A2B3C4D77", mac);
+  EXPECT_EQ(2, g_sourceCalls);
+  char shortBuf[5];
+  EXPECT_EQ(4, KRComBaseTool_GetAdapterMac("127.0.0.1", shortBuf, sizeof shortBuf));
+  EXPECT_STREQ("001A", shortBuf);
+  KRComBaseTool_SetAdapterSource(prev);
+}

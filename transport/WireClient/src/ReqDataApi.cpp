@@ -13,6 +13,7 @@
 #include "OrderCodec.h"
 #include "SocketLink.h"
 #include "ToolBox.h"
+#include "KrAdapterMac.h"
 #include "WireState.h"
 
 namespace {
@@ -66,36 +67,7 @@ void KR_FindLocalAddresses(KR_WireState& w) {
     }
   }
   char mac[16] = {};
-  ULONG size = 6480;
-  std::vector<char> buf(size);
-  DWORD r = GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buf.data()), &size);
-  if (r == ERROR_BUFFER_OVERFLOW) {
-    size = (size / 648 + 1) * 648;
-    buf.assign(size, 0);
-    r = GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buf.data()), &size);
-  }
-  if (r == NO_ERROR) {
-    auto format = [](const IP_ADAPTER_INFO* a, char* out) {
-      std::snprintf(out, 13, "%02X%02X%02X%02X%02X%02X", a->Address[0], a->Address[1], a->Address[2],
-                    a->Address[3], a->Address[4], a->Address[5]);
-    };
-    char fallback[16] = {};
-    bool matched = false;
-    for (const IP_ADAPTER_INFO* a = reinterpret_cast<IP_ADAPTER_INFO*>(buf.data()); a; a = a->Next) {
-      const char* addr = a->IpAddressList.IpAddress.String;
-      const char* mask = a->IpAddressList.IpMask.String;
-      const char* gw = a->GatewayList.IpAddress.String;
-      if (ip[0] && std::strcmp(addr, ip) == 0) {
-        format(a, mac);
-        matched = true;
-        break;
-      }
-      if (!fallback[0] && mask[0] && gw[0] && std::strcmp(mask, "0.0.0.0") != 0 &&
-          std::strcmp(gw, "0.0.0.0") != 0)
-        format(a, fallback);
-    }
-    if (!matched) std::memcpy(mac, fallback, sizeof mac);
-  }
+  KRComBaseTool_GetAdapterMac(ip, mac, sizeof mac);
   std::memcpy(w.localIP, ip, sizeof w.localIP);
   std::memcpy(w.localMac, mac, sizeof w.localMac);
 }

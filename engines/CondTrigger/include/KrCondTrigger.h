@@ -1,0 +1,66 @@
+// CondTrigger: the condition orders of the option windows. A condition says: when the last price of
+// this option reaches this trigger price, buy (or sell) this quantity. The quick-trade ladder adds
+// conditions, the trade-query window lists and cancels them; the library keeps them in one process-wide
+// table in memory, checks them every 500 ms against the option snapshots the market data layer keeps,
+// and sends the order of a reached condition through the trade pipe, once: a reached condition leaves
+// the table in the pass that reached it, whatever becomes of its order.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "KrExport.h"
+
+#ifdef CONDTRIGGER_BUILD
+#define CONDTRIGGER_API KR_DLL_EXPORT
+#else
+#define CONDTRIGGER_API KR_DLL_IMPORT
+#endif
+
+// Kinds of a condition.
+enum { KR_COND_BUY = 1, KR_COND_SELL = 2 };
+
+#pragma pack(push, 1)
+// One condition (the titles are those of the query window's columns).
+struct KR_struCondTrigger {
+  int32_t nTime;            // "时间": hhmmss local when it entered the table (set by the library)
+  int32_t nKind;            // "类别": 1 buy, reached at or above the trigger; 2 sell, at or below
+  int32_t nTwoWay;          // "允许双向": 1 opens directly; otherwise opposite holdings are closed first
+  int32_t nCovered;         // "备兑标志": 1 covered
+  char szContractName[40];  // "品种名称": for log lines
+  char szOptionCode[16];    // "合约编码": the key of the condition
+  char szTradeCode[24];     // "合约代码": carried along
+  int64_t llQuantity;       // "委托数量": contracts
+  int64_t llTriggerPrice;   // "触发价格": x 10000
+  int32_t nReserved;        // callers leave it 0
+};
+#pragma pack(pop)
+
+static_assert(sizeof(KR_struCondTrigger) == 116, "a condition is 116 bytes");
+static_assert(offsetof(KR_struCondTrigger, nKind) == 4, "");
+static_assert(offsetof(KR_struCondTrigger, nTwoWay) == 8, "");
+static_assert(offsetof(KR_struCondTrigger, nCovered) == 12, "");
+static_assert(offsetof(KR_struCondTrigger, szContractName) == 16, "");
+static_assert(offsetof(KR_struCondTrigger, szOptionCode) == 56, "");
+static_assert(offsetof(KR_struCondTrigger, szTradeCode) == 72, "");
+static_assert(offsetof(KR_struCondTrigger, llQuantity) == 96, "");
+static_assert(offsetof(KR_struCondTrigger, llTriggerPrice) == 104, "");
+static_assert(offsetof(KR_struCondTrigger, nReserved) == 112, "");
+
+extern "C" {
+// Starts the engine (a second call while it runs does nothing). 0.
+CONDTRIGGER_API int KR_SetCondTriggerRun();
+// Stops the engine and discards its conditions. 0.
+CONDTRIGGER_API int KR_ExitCondTriggerRun();
+// Stamps the time of each of the caller's records, then adds each one, replacing the first equal
+// condition (same code, kind, two-way flag, covered flag and trigger price). The number added; -1 when
+// the engine is not running or the arguments are bad.
+CONDTRIGGER_API int KR_SetCondTrigger(KR_struCondTrigger* records, int count);
+// Copies the table into the caller's new[] buffer: reused when count > 0, capacityBytes == count * 116
+// and capacityBytes holds the table; else replaced. An empty table frees the buffer (null, count 0). 0.
+CONDTRIGGER_API int KR_GetCondTrigger(KR_struCondTrigger*& records, int& count, int capacityBytes);
+// Removes the first condition with that code, kind and trigger price. 0, or -1 when none was found.
+CONDTRIGGER_API int KR_CondTriggerCancel(char* const code, int kind, __int64 triggerPrice);
+// Empties the table. 0.
+CONDTRIGGER_API int KR_CondTriggerCancelAll();
+}

@@ -1,0 +1,103 @@
+// The CondTrigger DLL: its application object and the six exports over the process-wide engine.
+#include "KrAfx.h"
+
+#include "CondTriggerEngine.h"
+#include "KrEngineKitLayers.h"
+#include "ToolBox.h"
+
+namespace {
+const DWORD kStopTimeoutMs = 5000;
+}
+
+// Its start is deferred (never under the loader lock): the first export that enters the module, or the
+// program's start of pending modules, runs InitInstance on the user-interface thread, which then owns
+// the hidden answer window.
+class CCondTriggerApp : public CWinApp {
+ public:
+  BOOL InitInstance() override {
+    CWinApp::InitInstance();
+    CKR_CrashDumper::Init();
+    KR_BindEngineKitToLayers();
+    KrCondTrigger_Start(true);
+    return TRUE;
+  }
+  int ExitInstance() override {
+    KrCondTrigger_Stop(kStopTimeoutMs);
+    return CWinApp::ExitInstance();
+  }
+};
+
+CCondTriggerApp theApp;
+
+extern "C" CONDTRIGGER_API int KR_SetCondTriggerRun() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  return KrCondTrigger_Start(true) == 0 ? 0 : -1;
+}
+
+extern "C" CONDTRIGGER_API int KR_ExitCondTriggerRun() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  KrCondTrigger_Stop(kStopTimeoutMs);
+  return 0;
+}
+
+namespace {
+struct SetArgs {
+  KR_struCondTrigger* records;
+  int count;
+};
+struct GetArgs {
+  KR_struCondTrigger** records;
+  int* count;
+  int capacity;
+};
+struct CancelArgs {
+  const char* code;
+  int kind;
+  __int64 price;
+};
+}  // namespace
+
+extern "C" CONDTRIGGER_API int KR_SetCondTrigger(KR_struCondTrigger* records, int count) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  SetArgs a{records, count};
+  return KrCondTrigger_With(
+      [](CKR_CondTriggerEngine& e, void* p) {
+        SetArgs* s = static_cast<SetArgs*>(p);
+        return e.SetConditions(s->records, s->count);
+      },
+      &a, -1);
+}
+
+extern "C" CONDTRIGGER_API int KR_GetCondTrigger(KR_struCondTrigger*& records, int& count, int capacityBytes) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  GetArgs a{&records, &count, capacityBytes};
+  const int r = KrCondTrigger_With(
+      [](CKR_CondTriggerEngine& e, void* p) {
+        GetArgs* g = static_cast<GetArgs*>(p);
+        return e.GetConditions(*g->records, *g->count, g->capacity);
+      },
+      &a, 1);
+  if (r == 1) {  // no engine: an empty table
+    delete[] reinterpret_cast<char*>(records);
+    records = nullptr;
+    count = 0;
+    return 0;
+  }
+  return r;
+}
+
+extern "C" CONDTRIGGER_API int KR_CondTriggerCancel(char* const code, int kind, __int64 triggerPrice) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CancelArgs a{code, kind, triggerPrice};
+  return KrCondTrigger_With(
+      [](CKR_CondTriggerEngine& e, void* p) {
+        CancelArgs* c = static_cast<CancelArgs*>(p);
+        return e.Cancel(c->code, c->kind, c->price);
+      },
+      &a, -1);
+}
+
+extern "C" CONDTRIGGER_API int KR_CondTriggerCancelAll() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  return KrCondTrigger_With([](CKR_CondTriggerEngine& e, void*) { return e.CancelAll(); }, nullptr, 0);
+}
