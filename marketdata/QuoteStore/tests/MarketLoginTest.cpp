@@ -2,6 +2,7 @@
 // words each login moves, the error paths, the lists asked for after each login or reset and handed out
 // as code records, the window hub told of renewed lists, the login again after the link came back, and
 // readers of a shared code table while answers replace it.
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -168,7 +169,7 @@ TEST_F(QuoteLoginTest, EachKindLogsInAndMovesItsWords) {
       ASSERT_GE(req.bodyLen, 56);
       KRMD_struLoginReq want;
       std::memset(&want, 0, sizeof want);
-      std::strncpy(want.szLocalAddr, a.sent, sizeof want.szLocalAddr);
+      std::memcpy(want.szLocalAddr, a.sent, std::min(std::strlen(a.sent), sizeof want.szLocalAddr));
       std::strcpy(want.szClientTag, "KRTX");
       EXPECT_EQ(std::string(req.body, 56), std::string(reinterpret_cast<const char*>(&want), 56));
       ASSERT_TRUE(KR_QuoteStoreTest_WaitPasses(h, 2, 10000));
