@@ -52,16 +52,6 @@ KRMD_struSecurityCode CodeRow(const PeerInstrument& s, const std::string& name) 
   return r;
 }
 
-void Refuse(__int64 connId, __int64 packId, int funNo, int code, const char* text) {
-  KR_struMarketAnsFrameHead head;
-  std::memset(&head, 0, sizeof head);
-  head.nFunNo = funNo;
-  head.nResult = code;
-  head.nItemGroups = 1;
-  Text(head.szErrorText, sizeof head.szErrorText, text);
-  KR_PeerSendMarket(connId, packId, head, nullptr);
-}
-
 }  // namespace
 
 bool PeerServeMarketCodes(KR_PeerCore& c, __int64 connId, __int64 packId, const char* frame, int len) {
@@ -95,7 +85,7 @@ bool PeerServeMarketCodes(KR_PeerCore& c, __int64 connId, __int64 packId, const 
     return true;
   }
   if (params.empty()) {
-    Refuse(connId, packId, funNo, KR_PEER_ERR_MALFORMED, "请求没有列出市场");
+    PeerMarketError(c, connId, packId, funNo, KR_PEER_ERR_MALFORMED, "请求没有列出市场");
     return true;
   }
   if (funNo == 102) {

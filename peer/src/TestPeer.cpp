@@ -133,10 +133,15 @@ void ServeMarket(KR_PeerCore& c, __int64 connId, __int64 packId, const char* fra
   }
 }
 
+}  // namespace
+
+void PeerMarketError(KR_PeerCore& c, __int64 connId, __int64 packId, int funNo, int code, const char* text) {
+  MarketError(c, connId, packId, funNo, code, text);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Trade server and balancer
 // ---------------------------------------------------------------------------------------------
-}  // namespace
 
 void PeerSendTradeAnswer(KR_PeerCore& c, __int64 connId, int service, __int64 packId, TradeAnswer& a) {
   int date = 0, time = 0;

@@ -39,7 +39,8 @@ void CKR_CodeListMaintian::OnWindowRequest(char* head, char*, char*, char*, char
   if (!head) return;
   __KR_ReqHead_Normal h;
   std::memcpy(&h, head, sizeof h);
-  if (h.nFunNo != m_shape.kind || !WindowWantsPoll(h)) return;
+  if (h.nFunNo != m_shape.kind || h.nItemCount[0] != m_shape.windowCount) return;
+  if (m_shape.windowOnlyWhenEmpty && !TableEmpty(QS_CodeTable(m_shape.table))) return;
   std::lock_guard<std::recursive_mutex> lock(m_subMx);
   OnPollDue(0);
 }
@@ -47,12 +48,12 @@ void CKR_CodeListMaintian::OnWindowRequest(char* head, char*, char*, char*, char
 void CKR_CodeListMaintian::PrepareRequest() { m_body.assign(m_shape.markets.begin(), m_shape.markets.end()); }
 
 void CKR_CodeListMaintian::OnPollDue(int) {
-  if (!LoginDone()) return;
+  if (!*m_shape.loginDone) return;
   const uint64_t now = QS_Now();
   DropStaleRequests(now);
   {
     std::lock_guard<std::recursive_mutex> rec(m_recordsMx);
-    const int counter = ReloadCounter();
+    const int counter = *m_shape.reload;
     if (m_nFetchFlag < counter) {
       m_nFetchFlag = counter;
       m_heldCount = 0;  // asked for again; the shared table stays until the new list arrives
@@ -68,7 +69,7 @@ void CKR_CodeListMaintian::OnPollDue(int) {
                            int(m_body.size()), int(sizeof(int32_t)), m_shape.standing);
   if (m_lastSent < 0) return;
   MarkSent(m_lastSent, now);
-  SetPollInterval(NextInterval(PollInterval()));
+  SetPollInterval(std::min(std::max(PollInterval() + 500, m_shape.minInterval), kMaxInterval));
 }
 
 void CKR_CodeListMaintian::OnAnswer(KR_struAnsPack* pack) {
@@ -96,69 +97,48 @@ void CKR_CodeListMaintian::OnAnswer(KR_struAnsPack* pack) {
     QS_PublishCodeTable(m_shape.table, table);
   }
   const bool tellHub = QS_Words().OptionMarketUpdateCount > 1 && table->Count() > 0;
-  if (table->Count() > 0) OnListArrived(table->Count());
+  if (table->Count() > 0 && m_shape.raisesUpdateCount) ++QS_Words().OptionMarketUpdateCount;
   if (tellHub) QS_UpdateMarket(m_shape.kind);
 }
 
 int CKR_CodeListMaintian::GetMaintainData(int, char*& rows, int& count, KR_ENUM_TICKDATA, int, char*, int) {
   std::lock_guard<std::recursive_mutex> rec(m_recordsMx);
-  return CopyOut(rows, count);
+  switch (m_shape.from) {
+    case KR_FROM_HELD:
+      if (!m_held || m_heldCount <= 0) return NothingHeld(rows, count);
+      HandOut(*m_held, m_shape.recordSize, rows, count);
+      return 0;
+    case KR_FROM_HELD_SHARED:
+      if (TableEmpty(QS_CodeTable(m_shape.table)) || !m_held) return NothingHeld(rows, count);
+      count = m_heldCount;  // 0 between a new login and its list
+      if (count > 0) HandOut(*m_held, m_shape.recordSize, rows, count);
+      return 0;
+    default: {
+      std::shared_ptr<const CKR_CodeTable> shared = QS_CodeTable(m_shape.table);
+      if (TableEmpty(shared)) return NothingHeld(rows, count);
+      HandOut(*shared, m_shape.recordSize, rows, count);
+      return 0;
+    }
+  }
 }
 
-// ---- stock ------------------------------------------------------------------------------------
+// The stock list: markets 0 and 1, asked for again after each stock login; a window's request without
+// records makes it poll.
 CMaintianStockCodeList::CMaintianStockCodeList()
-    : CKR_CodeListMaintian({1010, KR_CODETABLE_STOCK, 10, 60, {0, 1}, 1}) {}
+    : CKR_CodeListMaintian({1010, KR_CODETABLE_STOCK, 10, 60, {0, 1}, 1, &QS_Words().StockLoginDone,
+                            &QS_Words().StockLoginCount, 0, false, 0, KR_FROM_HELD_SHARED, false}) {}
 
-bool CMaintianStockCodeList::LoginDone() { return QS_Words().StockLoginDone != 0; }
-int CMaintianStockCodeList::ReloadCounter() { return QS_Words().StockLoginCount; }
-bool CMaintianStockCodeList::WindowWantsPoll(const __KR_ReqHead_Normal& h) { return h.nItemCount[0] == 0; }
-int CMaintianStockCodeList::NextInterval(int interval) { return std::min(interval + 500, kMaxInterval); }
-
-int CMaintianStockCodeList::CopyOut(char*& rows, int& count) {
-  if (TableEmpty(QS_CodeTable(KR_CODETABLE_STOCK)) || !m_held) return NothingHeld(rows, count);
-  count = m_heldCount;  // 0 between a new login and its list
-  if (count > 0) HandOut(*m_held, m_shape.recordSize, rows, count);
-  return 0;
-}
-
-// ---- future -----------------------------------------------------------------------------------
+// The future list: markets 2 to 5, asked for again after each future login; a window's request with item
+// count 2 makes it poll while no future list is shared.
 CMaintianFutureCodeList::CMaintianFutureCodeList()
-    : CKR_CodeListMaintian({1011, KR_CODETABLE_FUTURE, 30, 60, {2, 3, 4, 5}, 0}) {}
+    : CKR_CodeListMaintian({1011, KR_CODETABLE_FUTURE, 30, 60, {2, 3, 4, 5}, 0, &QS_Words().FutureLoginDone,
+                            &QS_Words().FutureGeneration, 2, true, 5000, KR_FROM_HELD, false}) {}
 
-bool CMaintianFutureCodeList::LoginDone() { return QS_Words().FutureLoginDone != 0; }
-int CMaintianFutureCodeList::ReloadCounter() { return QS_Words().FutureGeneration; }
-bool CMaintianFutureCodeList::WindowWantsPoll(const __KR_ReqHead_Normal& h) {
-  return h.nItemCount[0] == 2 && TableEmpty(QS_CodeTable(KR_CODETABLE_FUTURE));
-}
-int CMaintianFutureCodeList::NextInterval(int interval) {
-  return std::min(std::max(interval + 500, 5000), kMaxInterval);
-}
-
-int CMaintianFutureCodeList::CopyOut(char*& rows, int& count) {
-  if (!m_held || m_heldCount <= 0) return NothingHeld(rows, count);
-  HandOut(*m_held, m_shape.recordSize, rows, count);
-  return 0;
-}
-
-// ---- option -----------------------------------------------------------------------------------
+// The option list: markets 6 and 7, asked for again after each option market reset; a window's request
+// with item count 4 makes it poll.
 CMaintianOptionCodeList::CMaintianOptionCodeList()
-    : CKR_CodeListMaintian({1012, KR_CODETABLE_OPTION, 20, 76, {6, 7}, 0}) {}
-
-bool CMaintianOptionCodeList::LoginDone() { return QS_Words().OptionLoginDone != 0; }
-int CMaintianOptionCodeList::ReloadCounter() { return QS_Words().OptionMarketResetCount; }
-bool CMaintianOptionCodeList::WindowWantsPoll(const __KR_ReqHead_Normal& h) { return h.nItemCount[0] == 4; }
-int CMaintianOptionCodeList::NextInterval(int interval) {
-  return std::min(std::max(interval + 500, 5000), kMaxInterval);
-}
-
-int CMaintianOptionCodeList::CopyOut(char*& rows, int& count) {
-  std::shared_ptr<const CKR_CodeTable> shared = QS_CodeTable(KR_CODETABLE_OPTION);
-  if (TableEmpty(shared)) return NothingHeld(rows, count);
-  HandOut(*shared, m_shape.recordSize, rows, count);
-  return 0;
-}
-
-void CMaintianOptionCodeList::OnListArrived(int) { ++QS_Words().OptionMarketUpdateCount; }
+    : CKR_CodeListMaintian({1012, KR_CODETABLE_OPTION, 20, 76, {6, 7}, 0, &QS_Words().OptionLoginDone,
+                            &QS_Words().OptionMarketResetCount, 4, false, 5000, KR_FROM_SHARED, true}) {}
 
 // ---- close prices -----------------------------------------------------------------------------
 int CMaintianStockClosePrc::GetMaintainData(int, char*&, int& count, KR_ENUM_TICKDATA, int, char*, int) {

@@ -274,27 +274,29 @@ public:
                       int codeCount) override;
 
 protected:
+  // Where the records handed out come from.
+  enum HandOutFrom {
+    KR_FROM_HELD,         // the held list (nothing while it is empty)
+    KR_FROM_HELD_SHARED,  // the held list, once a shared table exists (count 0 between a login and its list)
+    KR_FROM_SHARED,       // the shared table
+  };
+  // What sets the three lists apart.
   struct Shape {
-    int kind;              // 1010, 1011, 1012
-    int table;             // KR_CODETABLE_*
+    int kind;             // 1010, 1011, 1012
+    int table;            // KR_CODETABLE_*
     char tag;
-    int recordSize;        // 60 or 76
+    int recordSize;       // 60 or 76
     std::vector<int> markets;
-    int standing;          // the request's standing mark
+    int standing;         // the request's standing mark
+    std::atomic<int>* loginDone;
+    std::atomic<int>* reload;  // whose move makes the list be fetched again
+    int windowCount;           // the item count a window's request carries to make the list poll
+    bool windowOnlyWhenEmpty;  // ... and only while the shared table is empty
+    int minInterval;           // the interval after a send is at least this
+    HandOutFrom from;
+    bool raisesUpdateCount;    // a list with rows raises OptionMarketUpdateCount
   };
   explicit CKR_CodeListMaintian(const Shape& shape);
-  // The market is logged in.
-  virtual bool LoginDone() = 0;
-  // The counter whose move makes the list be fetched again.
-  virtual int ReloadCounter() = 0;
-  // Whether a window's request (its head) makes the maintainer poll now.
-  virtual bool WindowWantsPoll(const __KR_ReqHead_Normal& head) = 0;
-  // The interval after a send.
-  virtual int NextInterval(int interval) = 0;
-  // Copies out the records; the common convention of each list.
-  virtual int CopyOut(char*& rows, int& count) = 0;
-  // A list with rows arrived (after the hub gate was read).
-  virtual void OnListArrived(int) {}
 
   Shape m_shape;
   std::vector<int32_t> m_body;
@@ -307,38 +309,16 @@ protected:
 class CMaintianStockCodeList : public CKR_CodeListMaintian {
 public:
   CMaintianStockCodeList();
-
-protected:
-  bool LoginDone() override;
-  int ReloadCounter() override;
-  bool WindowWantsPoll(const __KR_ReqHead_Normal& head) override;
-  int NextInterval(int interval) override;
-  int CopyOut(char*& rows, int& count) override;
 };
 
 class CMaintianFutureCodeList : public CKR_CodeListMaintian {
 public:
   CMaintianFutureCodeList();
-
-protected:
-  bool LoginDone() override;
-  int ReloadCounter() override;
-  bool WindowWantsPoll(const __KR_ReqHead_Normal& head) override;
-  int NextInterval(int interval) override;
-  int CopyOut(char*& rows, int& count) override;
 };
 
 class CMaintianOptionCodeList : public CKR_CodeListMaintian {
 public:
   CMaintianOptionCodeList();
-
-protected:
-  bool LoginDone() override;
-  int ReloadCounter() override;
-  bool WindowWantsPoll(const __KR_ReqHead_Normal& head) override;
-  int NextInterval(int interval) override;
-  int CopyOut(char*& rows, int& count) override;
-  void OnListArrived(int count) override;
 };
 
 // Close prices (3200): registered and polled with the stock server's maintainers; no request is made, so

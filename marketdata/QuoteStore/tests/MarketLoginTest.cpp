@@ -225,11 +225,7 @@ TEST_F(QuoteLoginTest, RefusedSelectionsRowlessAnswersAndOversizedMarketCounts) 
     ASSERT_GT(h, 0);
 
     // A login answer without rows: the login request goes again when due.
-    KR_PeerMarketScript none;
-    std::memset(&none, 0, sizeof none);
-    none.parts = 1;
-    none.groups = 1;
-    none.sizes[0] = 276;
+    const KR_PeerMarketScript none = OnePart(0, 276);
     KR_PeerScriptMarket(100, &none);
     g_now += 250;
     ASSERT_TRUE(KR_PeerWaitMarketRequests(100, 1, 20000));
@@ -240,12 +236,7 @@ TEST_F(QuoteLoginTest, RefusedSelectionsRowlessAnswersAndOversizedMarketCounts) 
     ASSERT_TRUE(PumpUntil([&] { return KR_QuoteStoreTest_PendingCount(h, 100) == 0; }, 20000));
 
     // A refused selection leaves the market logged out; the selection goes again when due.
-    KR_PeerMarketScript refused;
-    std::memset(&refused, 0, sizeof refused);
-    refused.parts = 1;
-    refused.groups = 1;
-    refused.result = -7;
-    std::strcpy(refused.text, "市场暂停");
+    const KR_PeerMarketScript refused = OnePart(0, 0, -7, "市场暂停");
     KR_PeerScriptMarket(102, &refused);
     const KR_QuoteWordsView before = Words();
     g_now += 750;
@@ -268,12 +259,7 @@ TEST_F(QuoteLoginTest, RefusedSelectionsRowlessAnswersAndOversizedMarketCounts) 
   KR_QuoteStoreTest_ResetWords();
   const int h = Linked(KRRADORIVU_FUTURE);
   ASSERT_GT(h, 0);
-  KR_PeerMarketScript wide;
-  std::memset(&wide, 0, sizeof wide);
-  wide.parts = 1;
-  wide.groups = 1;
-  wide.counts[0] = 1;
-  wide.sizes[0] = 276;  // every byte after the first int is 'A': the count reads 0x41414141
+  const KR_PeerMarketScript wide = OnePart(1, 276);  // every byte after the first int is 'A': 0x41414141
   KR_PeerScriptMarket(100, &wide);
   g_now += 250;
   ASSERT_TRUE(KR_PeerWaitMarketRequests(100, 1, 20000));

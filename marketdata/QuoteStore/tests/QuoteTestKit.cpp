@@ -1,6 +1,8 @@
 // The market data layer's test kit.
 #include "QuoteTestKit.h"
 
+#include <cstdio>
+
 std::atomic<unsigned long long> g_now{5000000};
 
 namespace {
@@ -40,6 +42,18 @@ __KR_ReqHead_Normal Request(int funNo, HWND wnd, char tag) {
   h.nAnsMsg = 1925;
   KR_SetHeadWnd(h, wnd);
   return h;
+}
+
+KR_PeerMarketScript OnePart(int count, int size, int result, const char* text) {
+  KR_PeerMarketScript s;
+  std::memset(&s, 0, sizeof s);
+  s.parts = 1;
+  s.groups = 1;
+  s.counts[0] = count;
+  s.sizes[0] = size;
+  s.result = result;
+  std::snprintf(s.text, sizeof s.text, "%s", text);
+  return s;
 }
 
 CKR_TestPeer* QuoteStoreTest::peer_ = nullptr;

@@ -33,6 +33,8 @@ public:
 CKRRADorivuServerInfo Entry(int port, const char* text, int kind = KR_SERVERENTRY_DATA);
 std::string EntryText(const CKRRADorivuServerInfo& e);
 __KR_ReqHead_Normal Request(int funNo, HWND wnd, char tag = 7);
+// A scripted answer of one part and one item group: count rows of size bytes, with the result code.
+KR_PeerMarketScript OnePart(int count, int size, int result = 0, const char* text = "");
 
 class QuoteStoreTest : public KrWindowTest {
 public:
