@@ -2,6 +2,7 @@
 // keep matching while a writer replaces the table under them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -16,9 +17,9 @@ KRMD_struSecurityCode Code(int32_t number, const char* first, const char* securi
   KRMD_struSecurityCode r;
   std::memset(&r, 0, sizeof r);
   r.nContractNo = number;
-  std::strncpy(r.szCode, first, sizeof r.szCode);
-  std::strncpy(r.szSecurityCode, security, sizeof r.szSecurityCode);
-  std::strncpy(r.szName, name, sizeof r.szName);
+  std::memcpy(r.szCode, first, std::min(std::strlen(first), sizeof r.szCode));
+  std::memcpy(r.szSecurityCode, security, std::min(std::strlen(security), sizeof r.szSecurityCode));
+  std::memcpy(r.szName, name, std::min(std::strlen(name), sizeof r.szName));
   return r;
 }
 
@@ -53,7 +54,9 @@ TEST(CodeTableTest, IndexesAndCompactRecords) {
   for (const Find& f : finds) {
     SCOPED_TRACE(f.security);
     EXPECT_EQ(t->FindNumber(f.byNumber), f.want);
-    if (f.want != 1) EXPECT_EQ(t->FindCode(f.code), f.want);
+    if (f.want != 1) {
+      EXPECT_EQ(t->FindCode(f.code), f.want);
+    }
     EXPECT_EQ(t->FindSecurityCode(f.security), f.want);
   }
 

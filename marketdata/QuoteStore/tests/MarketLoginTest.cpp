@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "KrCodeTable.h"
+#include "KrMarketCodes.h"
 #include "QuoteTestKit.h"
 
 namespace {
