@@ -1,6 +1,6 @@
 // Test controls of the peer's market-data center: a log of the requests of each function number, muted
 // functions (requests taken and logged, never answered), scripted answers for the next request of a
-// function, and rows pushed to every market client under no request.
+// function, rows pushed to every market client under no request, and renewed code lists.
 #pragma once
 
 #include <winsock2.h>
@@ -47,4 +47,7 @@ PEERCORE_API void KR_PeerScriptMarket(int funNo, const KR_PeerMarketScript* scri
 // Sends rows of funNo (count rows of size bytes, one group) to every market client under pack id 0.
 // The number of clients reached.
 PEERCORE_API int KR_PeerPushMarketRows(int funNo, const char* rows, int count, int size);
+// Renews the code lists of the running peer: from now on the first row of every list (1010 to 1012)
+// carries a new name ("name#n"). n, the number of renewals since the peer started; -1 without a peer.
+PEERCORE_API int KR_PeerRenewMarketCodes();
 }

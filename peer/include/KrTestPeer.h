@@ -75,17 +75,24 @@ struct KR_PeerConfig {
   unsigned int seed;  // seed of the market's random walk
   int accountCount;
   KR_PeerAccountConfig accounts[8];
+  // The market-data center: the trading date its login answer gives (yyyymmdd; 0: today), the option
+  // underlyings ("code:name:close:step:market;...", prices in 1/10000 yuan, market 6 or 7; empty: 510050
+  // on 6 and 510300 on 7) and the strikes of each expiry (0: nine).
+  int tradingDate;
+  char underlyings[256];
+  int strikes;
 };
 
 // Defaults: loopback, free ports, password "123456", version 1, seed 20240101 and five accounts:
 // 10000001 stock, 10000002 credit, 10000003 option (stock part 10000013), 10000013 stock, 10000004 futures.
 PEERCORE_API void KR_PeerDefaultConfig(KR_PeerConfig* cfg);
 // Reads an ini file over the defaults. Section "Peer": Address, MarketPort, TradePort, BalancePort,
-// Password, NewestVersion, Seed, Accounts (the number of account sections). Sections "Account1".. :
+// Password, NewestVersion, Seed, TradingDate, Underlyings, Strikes, Accounts (the number of account
+// sections). Sections "Account1".. :
 // Account, Kind (stock, credit, option, future), Password, Funds, StockPart, Holdings
 // ("code:side:quantity:cost" separated by ';', cost in 1/10000 yuan). When Accounts is given, the account
 // sections replace the built-in accounts. 0; -2 when the file does not exist; -3 when an account section is
-// malformed (cfg keeps the defaults).
+// malformed (cfg keeps the defaults); -4 when Underlyings is malformed (the defaults stay).
 PEERCORE_API int KR_PeerLoadConfig(const char* iniPath, KR_PeerConfig* cfg);
 
 // One instrument of the market model, as tests read it.

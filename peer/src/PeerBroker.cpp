@@ -94,7 +94,9 @@ int PeerBroker::PositionNumber(const char* text, size_t size) {
 }
 
 void PeerBroker::Build(const KR_PeerConfig& cfg) {
-  market.Build(cfg.seed);
+  std::vector<PeerUnderlying> under;
+  if (cfg.underlyings[0]) CKR_PeerMarket::ParseUnderlyings(cfg.underlyings, &under);
+  market.Build(cfg.seed, under, cfg.strikes);
   accounts.clear();
   byId.clear();
   sessions.clear();

@@ -64,3 +64,9 @@ struct KR_PeerCore {
 
 // Sends a trade, management or balancer answer on its connection.
 void PeerSendTradeAnswer(KR_PeerCore& c, __int64 connId, int service, __int64 packId, TradeAnswer& a);
+
+// Answers a market request with an error (result code and text, no rows).
+void PeerMarketError(KR_PeerCore& c, __int64 connId, __int64 packId, int funNo, int code, const char* text);
+// Answers the market login (100), the market selection (102) and the code lists (1010 to 1012) from the
+// market model. False for any other function.
+bool PeerServeMarketCodes(KR_PeerCore& c, __int64 connId, __int64 packId, const char* frame, int len);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -18,6 +20,8 @@ PeerInstrument Stock(const char* code, const char* name, int market, long long c
   s.prevClose = s.last = close;
   s.tick = tick;
   s.t0 = t0;
+  s.mdMarket = market == 2 ? 0 : 1;  // Shenzhen securities are market 0
+  s.contractNo = std::atoi(code) * 100 + s.mdMarket;
   return s;
 }
 
@@ -34,9 +38,39 @@ void CKR_PeerMarket::SetLimits(PeerInstrument& s) {
   s.last = std::min(std::max(s.last, s.lower), s.upper);
 }
 
-void CKR_PeerMarket::Build(unsigned int seed) {
+bool CKR_PeerMarket::ParseUnderlyings(const char* text, std::vector<PeerUnderlying>* out) {
+  std::vector<PeerUnderlying> list;
+  const std::string all = text ? text : "";
+  size_t at = 0;
+  while (at < all.size()) {
+    size_t end = all.find(';', at);
+    if (end == std::string::npos) end = all.size();
+    const std::string part = all.substr(at, end - at);
+    at = end + 1;
+    if (part.empty()) continue;
+    char code[16] = {}, name[16] = {};
+    long long close = 0, step = 0;
+    int market = 0;
+    if (std::sscanf(part.c_str(), "%15[^:]:%15[^:]:%lld:%lld:%d", code, name, &close, &step, &market) != 5 ||
+        close <= 0 || step <= 0 || (market != 6 && market != 7) || std::strlen(code) != 6)
+      return false;
+    PeerUnderlying u;
+    u.code = code;
+    u.shortName = name;
+    u.close = close;
+    u.step = step;
+    u.mdMarket = market;
+    list.push_back(u);
+  }
+  if (list.empty()) return false;
+  if (out) *out = list;
+  return true;
+}
+
+void CKR_PeerMarket::Build(unsigned int seed, const std::vector<PeerUnderlying>& underlyings, int strikes) {
   m_items.clear();
   m_index.clear();
+  m_codeRevision = 0;
   m_state = 0x9E3779B97F4A7C15ull ^ seed;
   // Funds and stocks. 511880 trades T+0.
   m_items.push_back(Stock("510050", "50ETF", 1, 25000, 10, false));
@@ -45,47 +79,54 @@ void CKR_PeerMarket::Build(unsigned int seed) {
   m_items.push_back(Stock("600036", "招商银行", 1, 300000, 100, false));
   m_items.push_back(Stock("000001", "平安银行", 2, 120000, 100, false));
   m_items.push_back(Stock("511880", "银华日利", 1, 1000000, 10, true));
-  // Futures.
+  // Futures, market 2: contract numbers of their own range.
   const struct {
     const char* code;
     const char* name;
     long long close;
   } futures[] = {{"IF2703", "沪深300指数2703", 40000000}, {"IH2703", "上证50指数2703", 26000000}};
+  int futureNo = 0;
   for (const auto& f : futures) {
     PeerInstrument s = Stock(f.code, f.name, 5, f.close, 2000, true);
     s.kind = KR_INSTR_FUTURE;
     s.unit = 300;
+    s.mdMarket = 2;
+    s.contractNo = (900001 + futureNo++) * 100 + s.mdMarket;
     m_items.push_back(s);
   }
-  // Option chains: four expiries by nine strikes around the underlying's close, calls and puts.
+  // Option chains: four expiries by the strikes around each underlying's close, calls and puts. The
+  // last put of the first chain is an adjusted contract (letter 'A').
   static const int kExpiry[4] = {20270127, 20270224, 20270324, 20270623};
   static const char* kMonth[4] = {"1月", "2月", "3月", "6月"};
-  const struct {
-    const char* code;
-    const char* shortName;
-    long long close, step;
-  } under[] = {{"510050", "50ETF", 25000, 500}, {"510300", "300ETF", 40000, 1000}};
+  std::vector<PeerUnderlying> under = underlyings;
+  if (under.empty()) ParseUnderlyings("510050:50ETF:25000:500:6;510300:300ETF:40000:1000:7", &under);
+  const int nStrikes = strikes >= 1 ? strikes : 9;
   int number = 10000001;
-  for (const auto& u : under) {
+  for (size_t ui = 0; ui < under.size(); ++ui) {
+    const PeerUnderlying& u = under[ui];
     for (int e = 0; e < 4; ++e) {
-      for (int k = 0; k < 9; ++k) {
-        const long long strike = u.close + (k - 4) * u.step;
+      for (int k = 0; k < nStrikes; ++k) {
+        const long long strike = std::max(u.step, u.close + (k - nStrikes / 2) * u.step);
         for (int cp = 0; cp < 2; ++cp) {
           PeerInstrument s;
           s.kind = KR_INSTR_OPTION;
           s.code = std::to_string(number++);
           s.market = 12;
+          s.mdMarket = u.mdMarket;
+          s.contractNo = std::atoi(s.code.c_str()) * 100 + u.mdMarket;
           s.underlying = u.code;
           s.callPut = cp == 0 ? '0' : '1';
           s.expireDate = kExpiry[e];
           s.strike = strike;
           s.unit = 10000;
           s.tick = 1;
+          const bool adjusted = ui == 0 && e == 3 && k == nStrikes - 1 && cp == 1;
           char text[64];
-          std::snprintf(text, sizeof text, "%s%c%04dM%05lld", u.code, cp == 0 ? 'C' : 'P', kExpiry[e] / 100 % 10000,
-                        strike / 10);
+          std::snprintf(text, sizeof text, "%s%c%04d%c%05lld", u.code.c_str(), cp == 0 ? 'C' : 'P',
+                        kExpiry[e] / 100 % 10000, adjusted ? 'A' : 'M', strike / 10);
           s.tradeCode = text;
-          std::snprintf(text, sizeof text, "%s%s%s%lld", u.shortName, cp == 0 ? "购" : "沽", kMonth[e], strike / 10);
+          std::snprintf(text, sizeof text, "%s%s%s%lld%s", u.shortName.c_str(), cp == 0 ? "购" : "沽", kMonth[e],
+                        strike / 10, adjusted ? "A" : "");
           s.name = text;
           const long long intrinsic = std::max(0LL, cp == 0 ? u.close - strike : strike - u.close);
           s.prevClose = s.last = intrinsic + 300 + 200 * e;
@@ -94,6 +135,11 @@ void CKR_PeerMarket::Build(unsigned int seed) {
       }
     }
   }
+  // An index quoted in the compact form (after the chains: the options keep their numbers' walk).
+  PeerInstrument index = Stock("000300", "沪深300", 1, 40000000, 100, false);
+  index.kind = KR_INSTR_INDEX;
+  index.snapshotType = 1;
+  m_items.push_back(index);
   for (auto& s : m_items) SetLimits(s);
   for (size_t i = 0; i < m_items.size(); ++i) m_index[m_items[i].code] = i;
 }

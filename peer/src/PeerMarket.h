@@ -1,6 +1,9 @@
-// The peer's market: one deterministic model every server of the peer reads. Two ETF underlyings with
-// option chains of four expiries by nine strikes, a handful of stocks (one on the T+0 list) and two
-// futures; prices in 1/10000 yuan move by a seeded random walk, one tick at a time.
+// The peer's market: one deterministic model every server of the peer reads. ETF underlyings (two by
+// default) with option chains of four expiries by nine strikes (both configurable), a handful of stocks
+// (one on the T+0 list), an index and futures; prices in 1/10000 yuan move by a seeded random walk, one
+// tick at a time. Every instrument also has its market-data identity: the market number of the market-data
+// center (0 Shenzhen and 1 Shanghai securities, 2 futures, 6 and 7 options), its contract number (the
+// code's number times 100 plus that market) and its code texts.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +11,14 @@
 #include <string>
 #include <vector>
 
-enum { KR_INSTR_STOCK = 1, KR_INSTR_OPTION = 2, KR_INSTR_FUTURE = 3 };
+enum { KR_INSTR_STOCK = 1, KR_INSTR_OPTION = 2, KR_INSTR_FUTURE = 3, KR_INSTR_INDEX = 4 };
+
+// One underlying of the option chains.
+struct PeerUnderlying {
+  std::string code, shortName;
+  long long close = 0, step = 0;  // 1/10000 yuan: its price and the distance between strikes
+  int mdMarket = 6;               // the options' market number
+};
 
 struct PeerInstrument {
   std::string code;  // security, option contract number or futures contract
@@ -27,14 +37,25 @@ struct PeerInstrument {
   long long tick = 100;
   long long prevClose = 0, last = 0, upper = 0, lower = 0;
 
+  // Market-data identity.
+  int mdMarket = 1;
+  int contractNo = 0;
+  int snapshotType = 0;  // 1: an index quoted in the compact form
+
   long long Bid() const { return last - tick >= lower ? last - tick : lower; }
   long long Ask() const { return last + tick <= upper ? last + tick : upper; }
 };
 
 class CKR_PeerMarket {
  public:
-  // Builds the instruments and seeds the walk.
-  void Build(unsigned int seed);
+  // Builds the instruments and seeds the walk. Without underlyings the two default ones; strikes below 1
+  // mean nine.
+  void Build(unsigned int seed, const std::vector<PeerUnderlying>& underlyings = {}, int strikes = 0);
+  // Parses "code:name:close:step:market;..." (prices in 1/10000 yuan). False when a part is malformed.
+  static bool ParseUnderlyings(const char* text, std::vector<PeerUnderlying>* out);
+  // The code lists change: the first row of every list gets a new name. The number of renewals so far.
+  int RenewCodes() { return ++m_codeRevision; }
+  int CodeRevision() const { return m_codeRevision; }
   // n steps of the walk: every instrument, in a fixed order, moves by -2..+2 ticks within its limits.
   void Step(int n);
   // Sets the last price within the limits. False for an unknown code.
@@ -54,4 +75,5 @@ class CKR_PeerMarket {
   std::vector<PeerInstrument> m_items;
   std::map<std::string, size_t> m_index;
   uint64_t m_state = 0;
+  int m_codeRevision = 0;
 };

@@ -15,6 +15,7 @@
 #include "KrHeads.h"
 #include "KrReqDataApi.h"
 #include "KrTestPeer.h"
+#include "KrPeerMarket.h"
 #include "PeerInternal.h"
 #include "OrderCodec.h"
 #include "PeerCore.h"
@@ -118,24 +119,11 @@ void ServeMarket(KR_PeerCore& c, __int64 connId, __int64 packId, const char* fra
   std::memset(&head, 0, sizeof head);
   head.nFunNo = req.nFunNo;
   head.nItemGroups = 1;
+  if (PeerServeMarketCodes(c, connId, packId, frame, len)) return;
   switch (req.nFunNo) {
     case 10:  // heartbeat: the head alone
       SendMarketAnswer(c, connId, packId, head, nullptr);
       return;
-    case 100: {  // login
-      KRMD_struLoginAns row;
-      std::memset(&row, 0, sizeof row);
-      CopyText(row.szText, sizeof row.szText, "行情登录成功");
-      KRComBaseTool_GetDateMillTime(&row.nDate, nullptr);
-      row.nMarketCount = 3;
-      row.arrnMarketNo[0] = 1;
-      row.arrnMarketNo[1] = 2;
-      row.arrnMarketNo[2] = 3;
-      head.nItemCount[0] = 1;
-      head.nItemSize[0] = sizeof row;
-      SendMarketAnswer(c, connId, packId, head, reinterpret_cast<const char*>(&row));
-      return;
-    }
     default: {
       char text[128];
       std::snprintf(text, sizeof text, "行情服务暂不支持功能号%d", req.nFunNo);
@@ -145,10 +133,15 @@ void ServeMarket(KR_PeerCore& c, __int64 connId, __int64 packId, const char* fra
   }
 }
 
+}  // namespace
+
+void PeerMarketError(KR_PeerCore& c, __int64 connId, __int64 packId, int funNo, int code, const char* text) {
+  MarketError(c, connId, packId, funNo, code, text);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Trade server and balancer
 // ---------------------------------------------------------------------------------------------
-}  // namespace
 
 void PeerSendTradeAnswer(KR_PeerCore& c, __int64 connId, int service, __int64 packId, TradeAnswer& a) {
   int date = 0, time = 0;
@@ -445,6 +438,13 @@ bool ParseHoldings(const char* text, KR_PeerAccountConfig& a) {
 
 }  // namespace
 
+int KR_PeerRenewMarketCodes() {
+  InFlight guard;
+  if (!guard.core) return -1;
+  std::lock_guard<std::mutex> lock(guard.core->broker.mx);
+  return guard.core->broker.market.RenewCodes();
+}
+
 void KR_PeerSendMarket(__int64 connId, __int64 packId, KR_struMarketAnsFrameHead& head, const char* rows) {
   InFlight guard;
   if (guard.core) SendMarketAnswer(*guard.core, connId, packId, head, rows);
@@ -492,6 +492,14 @@ int KR_PeerLoadConfig(const char* iniPath, KR_PeerConfig* cfg) {
   GetPrivateProfileStringA("Peer", "Password", cfg->password, cfg->password, sizeof cfg->password, iniPath);
   cfg->newestVersion = GetPrivateProfileIntA("Peer", "NewestVersion", cfg->newestVersion, iniPath);
   cfg->seed = static_cast<unsigned int>(GetPrivateProfileIntA("Peer", "Seed", static_cast<int>(cfg->seed), iniPath));
+  cfg->tradingDate = GetPrivateProfileIntA("Peer", "TradingDate", cfg->tradingDate, iniPath);
+  cfg->strikes = std::min(std::max(static_cast<int>(GetPrivateProfileIntA("Peer", "Strikes", cfg->strikes, iniPath)), 0), 99);
+  char underlyings[sizeof cfg->underlyings];
+  GetPrivateProfileStringA("Peer", "Underlyings", cfg->underlyings, underlyings, sizeof underlyings, iniPath);
+  if (underlyings[0]) {
+    if (!CKR_PeerMarket::ParseUnderlyings(underlyings, nullptr)) return -4;
+    CopyText(cfg->underlyings, sizeof cfg->underlyings, underlyings);
+  }
   const int n = GetPrivateProfileIntA("Peer", "Accounts", -1, iniPath);
   if (n < 0) return 0;
   if (n > 8) return -3;

@@ -11,6 +11,9 @@ struct KR_QuoteWordsView {
   int stockResetCount, futureResetCount, optionResetCount;
 };
 
+// Hears every call the layer makes to the window hub's KR_OnUpdateMarket (after the call).
+typedef void (*KR_UpdateMarketHook)(int kind);
+
 extern "C" {
 // The local address text the login requests carry (found once at start); setting it replaces it.
 QUOTESTORE_API void KR_QuoteStoreTest_SetLocalAddress(const char* text);
@@ -19,6 +22,11 @@ QUOTESTORE_API void KR_QuoteStoreTest_GetLocalAddress(char* buf, int size);
 QUOTESTORE_API void KR_QuoteStoreTest_SetDataFolder(const char* folder);
 QUOTESTORE_API void KR_QuoteStoreTest_GetDataFolder(char* buf, int size);
 QUOTESTORE_API void KR_QuoteStoreTest_GetWords(KR_QuoteWordsView* out);
+// Every market word back to 0, as at load (no server may be running).
+QUOTESTORE_API void KR_QuoteStoreTest_ResetWords();
+// Holds (on != 0) or resumes the polls of a server's own thread; window requests still reach its
+// maintainers. FALSE for an unknown handle.
+QUOTESTORE_API BOOL KR_QuoteStoreTest_HoldPolls(int handle, int on);
 // Runs the layer's link-status routine for a server's own transport, as the transport would. -1 for an
 // unknown handle, else the routine's result.
 QUOTESTORE_API int KR_QuoteStoreTest_LinkStatus(int handle, int newState, int oldState);
@@ -40,6 +48,12 @@ QUOTESTORE_API int KR_QuoteStoreTest_BookUnsubscribe(HWND wnd, char tag);
 QUOTESTORE_API int KR_QuoteStoreTest_BookWatchCount(int number);
 QUOTESTORE_API int KR_QuoteStoreTest_BookNotify(HWND wnd);
 QUOTESTORE_API int KR_QuoteStoreTest_BookSweep();
-// Pack ids of the heartbeat requests of a server still waiting for their answers.
+QUOTESTORE_API void KR_QuoteStoreTest_SetUpdateMarketHook(KR_UpdateMarketHook hook);
+// The poll interval (ms) of a server's maintainer of the kind; -1 when there is none.
+QUOTESTORE_API int KR_QuoteStoreTest_PollInterval(int handle, int kind);
+// Matches a security code in a shared code table (0 stock, 1 future, 2 option) as the layer's maintainers
+// do: the table's row count, with the row's contract number; -1 when there is no table or no such code.
+QUOTESTORE_API int KR_QuoteStoreTest_FindCode(int which, const char* securityCode, int* contractNo);
+// Pack ids of a server's maintainer of the kind still waiting for their answers.
 QUOTESTORE_API int KR_QuoteStoreTest_PendingCount(int handle, int kind);
 }

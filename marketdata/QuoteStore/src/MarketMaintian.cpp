@@ -49,7 +49,18 @@ int CKR_MarketMaintian::PendingCount() {
   return int(m_pending.size());
 }
 
-int64_t CKR_MarketMaintian::SendRequest(int funNo, char tag, int itemGroups, const char* body, int count, int size) {
+int CKR_MarketMaintian::PollInterval() {
+  std::lock_guard<std::mutex> lock(m_pendingMx);
+  return m_nPollInterval;
+}
+
+bool CKR_MarketMaintian::LinkReady() {
+  std::lock_guard<std::recursive_mutex> lock(m_sendMx);
+  return m_pApi && m_pApi->GetLinkStates() == KR_LINKSTATE_READY;
+}
+
+int64_t CKR_MarketMaintian::SendRequest(int funNo, char tag, int itemGroups, const char* body, int count, int size,
+                                        int standing) {
   std::lock_guard<std::recursive_mutex> lock(m_sendMx);
   if (!m_pApi) return -1;
   std::memset(&m_reqHead, 0, sizeof m_reqHead);
@@ -64,6 +75,7 @@ int64_t CKR_MarketMaintian::SendRequest(int funNo, char tag, int itemGroups, con
   m_reqHead.nWnd = 0;
   m_reqHead.nPackId = 0;
   m_reqHead.nReqClass = m_nReqClass;
+  m_reqHead.nStanding = standing;
   const int64_t id = m_pApi->OnReqData(&m_reqHead, body, count);
   return id > 0 ? id : -1;
 }

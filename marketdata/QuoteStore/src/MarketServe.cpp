@@ -174,7 +174,7 @@ CKRRADorivuServerInfo CKR_RADorivuServe::CurrentServer() {
 }
 
 void CKR_RADorivuServe::OnTimerTick() {
-  if (QS_Now() - m_created < kStartDelayMs) return;
+  if (QS_Now() - m_created < kStartDelayMs || m_holdPolls) return;
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   if (!m_pApi) return;
   if (m_nType != KRRADORIVU_STOCK && m_nType != KRRADORIVU_FUTURE && m_nType != KRRADORIVU_OPTION) return;
@@ -346,19 +346,26 @@ int CMarketServeKind::FillAccountInfo(CKRRADorivuServerAccountInfo*& entries, in
   return 0;
 }
 
-// The maintainer tables of the kinds grow as the maintainers are built; the polled kinds are complete,
-// and a polled kind without a maintainer is skipped.
+// The maintainer tables of the kinds, in creation order and with their keys in order; they grow as the
+// maintainers are built. The polled kinds are complete; a polled kind without a maintainer is skipped.
 void CMarketServeStock::CreateMaintainers() {
+  AddMaintainer(new CMaintianStockLogin(), {100});
+  AddMaintainer(new CMaintianStockCodeList(), {1010});
+  AddMaintainer(new CMaintianStockClosePrc(), {3200});
   AddMaintainer(new CMaintianHeartbeat(), {10});
   m_polled = {100, 1101, 1102, 1106, 1107, 1010, 1200, 1201, 3200, 1031, 1030, 10};
 }
 
 void CMarketServeFuture::CreateMaintainers() {
+  AddMaintainer(new CMaintianFutureLogin(), {100});
+  AddMaintainer(new CMaintianFutureCodeList(), {1011});
   AddMaintainer(new CMaintianHeartbeat(), {10});
   m_polled = {100, 1103, 1108, 1011, 1202, 10};
 }
 
 void CMarketServeOption::CreateMaintainers() {
+  AddMaintainer(new CMaintianOptionLogin(), {100});
+  AddMaintainer(new CMaintianOptionCodeList(), {1012});
   AddMaintainer(new CMaintianHeartbeat(), {10});
   m_polled = {100, 1104, 1109, 1012, 1032, 1203, 1303, 1105, 10, 3100, 3101, 3102};
   for (int k = 30000; k <= 30011; ++k) m_polled.push_back(k);

@@ -11,6 +11,7 @@
 #include "KrAfx.h"
 #include "KrQuoteCore.h"
 #include "KrQuoteStoreTest.h"
+#include "KrWindowHub.h"
 #include "QuoteStoreInternal.h"
 #include "ToolBox.h"
 
@@ -33,8 +34,8 @@ Registry& Reg() {
 
 struct Globals {
   KR_QuoteWords words;
-  std::mutex tablesMx;
-  std::shared_ptr<const KR_CodeTable> tables[3];
+  CKR_CodeTableHolder tables[3];
+  std::atomic<KR_UpdateMarketHook> updateHook{nullptr};
   std::mutex textMx;
   char localAddress[16] = {};
   bool addressLooked = false;
@@ -114,8 +115,12 @@ bool LayerExit() {
   for (auto& e : all) e.second->OnBeforeExit();
   for (auto& e : all) e.second->End();
   all.clear();
-  std::lock_guard<std::mutex> lock(G().tablesMx);
-  G().tables[KR_CODETABLE_OPTION].reset();
+  // No market is logged in any more; the counters keep growing across starts.
+  KR_QuoteWords& w = G().words;
+  w.StockLoginDone = 0;
+  w.FutureLoginDone = 0;
+  w.OptionLoginDone = 0;
+  QS_ResetCodeTables();
   return joined;
 }
 
@@ -125,11 +130,7 @@ public:
   BOOL InitInstance() override {
     CKR_CrashDumper::Init();
     CWinApp::InitInstance();
-    {
-      std::lock_guard<std::mutex> lock(G().tablesMx);
-      G().tables[KR_CODETABLE_STOCK].reset();
-      G().tables[KR_CODETABLE_OPTION].reset();
-    }
+    QS_ResetCodeTables();
     FindLocalAddress();
     return TRUE;
   }
@@ -167,16 +168,23 @@ void Unregister(int handle) {
 // ---------------------------------------------------------------------------------------------
 KR_QuoteWords& QS_Words() { return G().words; }
 
-std::shared_ptr<const KR_CodeTable> QS_CodeTable(int which) {
+std::shared_ptr<const CKR_CodeTable> QS_CodeTable(int which) {
   if (which < 0 || which > 2) return nullptr;
-  std::lock_guard<std::mutex> lock(G().tablesMx);
-  return G().tables[which];
+  return G().tables[which].Get();
 }
 
-void QS_PublishCodeTable(int which, std::shared_ptr<const KR_CodeTable> table) {
+void QS_PublishCodeTable(int which, std::shared_ptr<const CKR_CodeTable> table) {
   if (which < 0 || which > 2) return;
-  std::lock_guard<std::mutex> lock(G().tablesMx);
-  G().tables[which] = std::move(table);
+  G().tables[which].Publish(std::move(table));
+}
+
+void QS_ResetCodeTables() {
+  for (CKR_CodeTableHolder& t : G().tables) t.Reset();
+}
+
+void QS_UpdateMarket(int kind) {
+  KR_OnUpdateMarket(kind);
+  if (KR_UpdateMarketHook hook = G().updateHook.load()) hook(kind);
 }
 
 uint64_t QS_Now() { return KRComBaseTool_GetTickMs(); }
@@ -396,6 +404,21 @@ void KR_QuoteStoreTest_GetWords(KR_QuoteWordsView* out) {
   out->optionResetCount = w.OptionMarketResetCount;
 }
 
+void KR_QuoteStoreTest_ResetWords() {
+  KR_QuoteWords& w = QS_Words();
+  for (std::atomic<int>* word : {&w.StockLoginDone, &w.StockLoginCount, &w.StockGeneration, &w.FutureLoginDone,
+                                 &w.FutureGeneration, &w.OptionLoginDone, &w.OptionMarketUpdateCount,
+                                 &w.StockMarketResetCount, &w.FutureMarketResetCount, &w.OptionMarketResetCount})
+    *word = 0;
+}
+
+BOOL KR_QuoteStoreTest_HoldPolls(int handle, int on) {
+  KR_ServerRef s = QS_FindServer(handle);
+  if (!s) return FALSE;
+  s->HoldPolls(on != 0);
+  return TRUE;
+}
+
 int KR_QuoteStoreTest_LinkStatus(int handle, int newState, int oldState) {
   KR_ServerRef s = QS_FindServer(handle);
   if (!s || !s->Api()) return -1;
@@ -414,6 +437,22 @@ void KR_QuoteStoreTest_SetStoredMaxAge(unsigned ms) { Road().SetStoredMaxAge(ms)
 int KR_QuoteStoreTest_PurgeStored() { return Road().PurgeStored(); }
 
 BOOL KR_QuoteStoreTest_Exit() { return LayerExit() ? TRUE : FALSE; }
+
+void KR_QuoteStoreTest_SetUpdateMarketHook(KR_UpdateMarketHook hook) { G().updateHook = hook; }
+
+int KR_QuoteStoreTest_PollInterval(int handle, int kind) {
+  KR_ServerRef s = QS_FindServer(handle);
+  CKR_MarketMaintian* m = s ? s->Maintainer(kind) : nullptr;
+  return m ? m->PollInterval() : -1;
+}
+
+int KR_QuoteStoreTest_FindCode(int which, const char* securityCode, int* contractNo) {
+  std::shared_ptr<const CKR_CodeTable> t = QS_CodeTable(which);
+  if (!t) return -1;
+  const int i = t->FindSecurityCode(securityCode);
+  if (i >= 0 && contractNo) std::memcpy(contractNo, t->Row(i), sizeof(int));
+  return i < 0 ? -1 : t->Count();
+}
 
 int KR_QuoteStoreTest_PendingCount(int handle, int kind) {
   KR_ServerRef s = QS_FindServer(handle);

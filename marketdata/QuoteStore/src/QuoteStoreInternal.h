@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "KrAnsPack.h"
+#include "KrCodeTable.h"
 #include "KrPostedHeads.h"
 #include "KrQuoteStore.h"
 #include "KrReqDataApi.h"
@@ -34,15 +35,15 @@ struct KR_QuoteWords {
 };
 KR_QuoteWords& QS_Words();
 
-// A shared code table (stock, future or option code list), published whole and never changed after.
-struct KR_CodeTable {
-  std::vector<char> rows;
-  int count = 0;
-  int rowSize = 0;
-};
+// The shared code tables (stock, future and option code lists), each published whole as a snapshot that
+// its readers keep while a newer one replaces it (StockCodeTable, the future table, OptionCodeTable).
 enum { KR_CODETABLE_STOCK = 0, KR_CODETABLE_FUTURE = 1, KR_CODETABLE_OPTION = 2 };
-std::shared_ptr<const KR_CodeTable> QS_CodeTable(int which);
-void QS_PublishCodeTable(int which, std::shared_ptr<const KR_CodeTable> table);
+std::shared_ptr<const CKR_CodeTable> QS_CodeTable(int which);
+void QS_PublishCodeTable(int which, std::shared_ptr<const CKR_CodeTable> table);
+void QS_ResetCodeTables();
+
+// Tells the window hub that a maintained list of the kind changed. Called with no lock of the layer held.
+void QS_UpdateMarket(int kind);
 
 // The layer's monotonic clock in milliseconds.
 uint64_t QS_Now();
@@ -95,16 +96,25 @@ public:
 
   int Kind() const { return m_nKind; }
   int PendingCount();
+  int PollInterval();
 
 protected:
   // The request convention: builds the head (service 1000000, function funNo, tag, item groups, the
   // body's record count and size, answer message = the owner's handle, no window, the request class)
   // and sends it under the send lock. The pack id, or -1 when nothing was sent.
-  int64_t SendRequest(int funNo, char tag, int itemGroups, const char* body, int count, int size);
+  // standing 1 marks a request whose answer may come in several parts.
+  int64_t SendRequest(int funNo, char tag, int itemGroups, const char* body, int count, int size, int standing = 0);
+  // The transport's link is ready (state 1).
+  bool LinkReady();
   // Empties the pending requests when the last send is 15000 ms old or more.
   void DropStaleRequests(uint64_t now);
   // A poll is due when the poll interval has passed since the last poll and nothing is pending.
   bool PollDue(uint64_t now);
+  // Sets the poll interval (the poll reads it under the pending lock).
+  void SetPollInterval(int ms) {
+    std::lock_guard<std::mutex> lock(m_pendingMx);
+    m_nPollInterval = ms;
+  }
   // Records a sent request: pending since now, its pack id pending, last poll = pollStart.
   void MarkSent(int64_t packId, uint64_t pollStart);
   // Copies the answer head and removes its pack id from the pending requests. true when it was pending.
@@ -119,7 +129,7 @@ protected:
   std::recursive_mutex m_subMx, m_recordsMx, m_counterMx;
   __KR_ReqHead_Normal m_reqHead;
   __KR_AnsHead_Normal m_ansHead;
-  int m_nPollInterval = 250;
+  int m_nPollInterval = 250;  // guarded by m_pendingMx once the server runs
   int m_nIdleInterval = 250;
   uint64_t m_lastPoll;
   std::list<int64_t> m_pending;
@@ -175,6 +185,152 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
+// Market logins: function 100 (the client's address and tag), then 102 (the markets the login answer
+// offered). A login completes on a 102 answered with result 0; the maintainer then moves its market's
+// words and stops polling until the server resets it after a reconnect.
+// ---------------------------------------------------------------------------------------------
+class CKR_MarketLogin : public CKR_MarketMaintian {
+public:
+  void PrepareRequest() override;
+  void OnPollDue(int reserved) override;
+  void OnAnswer(KR_struAnsPack* pack) override;
+  int GetAnsData(char* head, int group, char*& rows, int& count) override;
+  int GetCodeRecords(void*, void*, void*, void*) override { return -1; }
+  int Unsubscribe(char*, int) override { return -1; }
+  void OnLoginReset() override;
+  // The login request: one row with the local address text (the client tag when empty) and the tag.
+  virtual void BuildLoginRequest();
+  // The market selection: one row per market of the first login answer row (at most 32).
+  virtual void BuildMarketRequest();
+
+  bool LoggedIn() const { return m_loggedIn != 0; }
+  // The trading date of the held login answer (yyyymmdd), 0 without one.
+  int TradingDate();
+
+protected:
+  CKR_MarketLogin(char tag, bool dropPendingOnRows);
+  // The login completed: the market's words move.
+  virtual void OnLoginComplete() = 0;
+  virtual const char* MarketName() const = 0;
+
+private:
+  char m_tag;
+  bool m_dropPendingOnRows;
+  int m_nReqFun = 100;  // the request the next poll sends: 100 or 102; under m_sendMx
+  int64_t m_lastSent = -1;
+  std::vector<KRMD_struLoginReq> m_loginBody;
+  std::vector<KRMD_struReqFun102> m_marketBody;
+  std::vector<KRMD_struLoginAns> m_loginAns;  // under m_recordsMx
+  std::atomic<int> m_loggedIn{0};
+};
+
+typedef KRMD_struLoginReq KR_struMarketLogin;
+typedef KRMD_struLoginAns KR_struMarketLoginAns;
+typedef KRMD_struReqFun102 KR_struMarketSelect;
+
+class CMaintianStockLogin : public CKR_MarketLogin {
+public:
+  CMaintianStockLogin() : CKR_MarketLogin(10, false) {}
+  // The names the stock server's share gives the two builders.
+  void BuildLoginBody() { BuildLoginRequest(); }
+  void BuildMarketSelect() { BuildMarketRequest(); }
+
+protected:
+  void OnLoginComplete() override;
+  const char* MarketName() const override { return "股票"; }
+};
+
+class CMaintianFutureLogin : public CKR_MarketLogin {
+public:
+  CMaintianFutureLogin() : CKR_MarketLogin(30, true) {}
+
+protected:
+  void OnLoginComplete() override;
+  const char* MarketName() const override { return "期货"; }
+};
+
+class CMaintianOptionLogin : public CKR_MarketLogin {
+public:
+  CMaintianOptionLogin() : CKR_MarketLogin(20, true) {}
+
+protected:
+  void OnLoginComplete() override;
+  const char* MarketName() const override { return "期权"; }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Code lists: each market's list of securities (1010 stock, 1011 future, 1012 option), asked for once
+// per login (or market reset), published as the market's shared code table and handed to windows as
+// compact code records.
+// ---------------------------------------------------------------------------------------------
+class CKR_CodeListMaintian : public CKR_MarketMaintian {
+public:
+  void OnWindowRequest(char* head, char* body, char* a4, char* a5, char* a6, char* a7) override;
+  void PrepareRequest() override;
+  void OnPollDue(int reserved) override;
+  void OnAnswer(KR_struAnsPack* pack) override;
+  int GetAnsData(char*, int, char*&, int&) override { return -1; }
+  int GetMaintainData(int kind, char*& rows, int& count, KR_ENUM_TICKDATA tick, int bufferBytes, char* codes,
+                      int codeCount) override;
+
+protected:
+  // Where the records handed out come from.
+  enum HandOutFrom {
+    KR_FROM_HELD,         // the held list (nothing while it is empty)
+    KR_FROM_HELD_SHARED,  // the held list, once a shared table exists (count 0 between a login and its list)
+    KR_FROM_SHARED,       // the shared table
+  };
+  // What sets the three lists apart.
+  struct Shape {
+    int kind;             // 1010, 1011, 1012
+    int table;            // KR_CODETABLE_*
+    char tag;
+    int recordSize;       // 60 or 76
+    std::vector<int> markets;
+    int standing;         // the request's standing mark
+    std::atomic<int>* loginDone;
+    std::atomic<int>* reload;  // whose move makes the list be fetched again
+    int windowCount;           // the item count a window's request carries to make the list poll
+    bool windowOnlyWhenEmpty;  // ... and only while the shared table is empty
+    int minInterval;           // the interval after a send is at least this
+    HandOutFrom from;
+    bool raisesUpdateCount;    // a list with rows raises OptionMarketUpdateCount
+  };
+  explicit CKR_CodeListMaintian(const Shape& shape);
+
+  Shape m_shape;
+  std::vector<int32_t> m_body;
+  int64_t m_lastSent = -1;
+  std::shared_ptr<const CKR_CodeTable> m_held;  // under m_recordsMx
+  int m_heldCount = 0;                          // 0 after a reload until the next list
+  std::vector<char> m_firstSet;                 // set 1 of the last answer
+};
+
+class CMaintianStockCodeList : public CKR_CodeListMaintian {
+public:
+  CMaintianStockCodeList();
+};
+
+class CMaintianFutureCodeList : public CKR_CodeListMaintian {
+public:
+  CMaintianFutureCodeList();
+};
+
+class CMaintianOptionCodeList : public CKR_CodeListMaintian {
+public:
+  CMaintianOptionCodeList();
+};
+
+// Close prices (3200): registered and polled with the stock server's maintainers; no request is made, so
+// it hands out nothing (count 0, result 0).
+class CMaintianStockClosePrc : public CKR_MarketMaintian {
+public:
+  CMaintianStockClosePrc() : CKR_MarketMaintian(3200) {}
+  int GetMaintainData(int kind, char*& rows, int& count, KR_ENUM_TICKDATA tick, int bufferBytes, char* codes,
+                      int codeCount) override;
+};
+
+// ---------------------------------------------------------------------------------------------
 // Server objects
 // ---------------------------------------------------------------------------------------------
 class CKR_RADorivuServe {
@@ -207,6 +363,8 @@ public:
   int LinkState();
   CKRRADorivuServerInfo CurrentServer();
   bool WaitPasses(int n, int ms);
+  // Tests: the server's own thread makes its passes without polling the maintainers.
+  void HoldPolls(bool on) { m_holdPolls = on; }
 
 protected:
   // Starts the worker thread (above-normal priority). 0, or -1.
@@ -227,6 +385,7 @@ protected:
   HANDLE m_hWake = nullptr;
   HANDLE m_hThread = nullptr;
   std::atomic<int> m_stop{0};
+  std::atomic<bool> m_holdPolls{false};
   uint64_t m_created;
   std::vector<CKRRADorivuServerInfo> m_configured;
   std::vector<CKRRADorivuServerInfo> m_balancer;

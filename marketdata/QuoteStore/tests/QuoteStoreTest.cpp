@@ -1,138 +1,9 @@
 // The market data layer against the test peer's market-data center over loopback: the export table,
 // window requests answered through stored answers and 1925 to real windows, market notices, failover
 // across server entries, the heartbeat on the layer's clock, and ending servers while answers flow.
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstring>
-#include <string>
-#include <vector>
-
-#include "KrAfx.h"
-#include "KrPeerMarket.h"
-#include "KrPostedHeads.h"
-#include "KrQuoteStore.h"
-#include "KrQuoteStoreTest.h"
-#include "KrTestPeer.h"
-#include "KrWindowTest.h"
-#include "ToolBox.h"
+#include "QuoteTestKit.h"
 
 namespace {
-
-// The layer's clock stands still unless a test moves it.
-std::atomic<unsigned long long> g_now{5000000};
-unsigned long long FakeTick() { return g_now.load(); }
-
-// A market window: copies every answer head it is told of, as window code does.
-class CAnswerProbe : public CWnd {
-public:
-  std::vector<__KR_AnsHead_Normal> heads;
-  afx_msg LRESULT OnAnswer(WPARAM w, LPARAM) {
-    __KR_AnsHead_Normal h;
-    std::memcpy(&h, reinterpret_cast<const void*>(w), sizeof h);
-    heads.push_back(h);
-    return 0;
-  }
-  DECLARE_MESSAGE_MAP()
-};
-BEGIN_MESSAGE_MAP(CAnswerProbe, CWnd)
-  ON_MESSAGE(1925, OnAnswer)
-END_MESSAGE_MAP()
-
-CKRRADorivuServerInfo Entry(int port, const char* text, int kind = KR_SERVERENTRY_DATA) {
-  CKRRADorivuServerInfo e;
-  std::memset(&e, 0, sizeof e);
-  std::strcpy(e.szAddress, "127.0.0.1");
-  e.nPort = port;
-  std::strcpy(e.szText1, text);
-  e.nKind = kind;
-  return e;
-}
-
-std::string EntryText(const CKRRADorivuServerInfo& e) { return std::string(e.szText1); }
-
-__KR_ReqHead_Normal Request(int funNo, HWND wnd, char tag = 7) {
-  __KR_ReqHead_Normal h;
-  std::memset(&h, 0, sizeof h);
-  h.nHeadSize = 101;
-  h.nServiceType = KR_SERVICE_MARKET;
-  h.nFunNo = funNo;
-  h.cTag = tag;
-  h.nItemGroups = 1;
-  h.nAnsMsg = 1925;
-  KR_SetHeadWnd(h, wnd);
-  return h;
-}
-
-class QuoteStoreTest : public KrWindowTest {
-public:
-  static void SetUpTestSuite() {
-    KRComBaseTool_SetTickHook(&FakeTick);
-    KR_PeerConfig cfg;
-    KR_PeerDefaultConfig(&cfg);
-    peer_ = new CKR_TestPeer();
-    ASSERT_EQ(peer_->Start(cfg), 0);
-    port_ = peer_->Port(KR_PEER_MARKET);
-  }
-  static void TearDownTestSuite() {
-    KR_QuoteStoreTest_Exit();
-    delete peer_;
-    peer_ = nullptr;
-    KRComBaseTool_SetTickHook(nullptr);
-  }
-
-protected:
-  void SetUp() override {
-    KrWindowTest::SetUp();
-    KR_PeerResetMarketControls();
-  }
-  void TearDown() override {
-    EXPECT_TRUE(KR_QuoteStoreTest_Exit()) << "every dispatch thread ended in time";
-    KrWindowTest::TearDown();
-  }
-  static bool WaitReady(int handle) {
-    return PumpUntil(
-        [&] {
-          int state = -1;
-          return KR_RADorivuGetServerState(handle, state) == 1;
-        },
-        20000);
-  }
-  // A server of the type linked to the peer's one entry, ready. Its handle, or -1.
-  static int Linked(int type) {
-    CKRRADorivuServerInfo e = Entry(port_, "A");
-    const int h = KR_RADorivuCreateServer(type, &e, 1, 0);
-    return h > 0 && WaitReady(h) ? h : -1;
-  }
-  // Sends a window request and waits for its 1925. The pack id, or -1.
-  int Ask(int handle, CAnswerProbe& w, __KR_ReqHead_Normal h, const char* body = nullptr) {
-    const size_t before = w.heads.size();
-    int id = KR_RADorivuSendReqData(handle, reinterpret_cast<char*>(&h), const_cast<char*>(body), nullptr, nullptr,
-                                    nullptr, nullptr);
-    if (id <= 0) return -1;
-    if (!PumpUntil([&] { return w.heads.size() > before; }, 20000)) return -1;
-    return id;
-  }
-  static std::string Fetch(int handle, const __KR_AnsHead_Normal& h, int group, int* result, int* rows = nullptr) {
-    char* buf = nullptr;
-    int count = -1;
-    __KR_AnsHead_Normal copy = h;
-    *result = KR_RADorivuGetAnsData(handle, reinterpret_cast<char*>(&copy), group, buf, count);
-    if (rows) *rows = count;
-    std::string out;
-    if (buf && count > 0) out.assign(buf, size_t(count) * size_t(int(h.nItemSize[group])));
-    if (!buf) {
-      EXPECT_EQ(count, 0) << "no rows, no count";
-    }
-    delete[] buf;
-    return out;
-  }
-
-  static CKR_TestPeer* peer_;
-  static int port_;
-};
-CKR_TestPeer* QuoteStoreTest::peer_ = nullptr;
-int QuoteStoreTest::port_ = 0;
 
 TEST_F(QuoteStoreTest, ExportTable) {
   int state = 7;
@@ -235,7 +106,7 @@ TEST_F(QuoteStoreTest, WindowRequestsComeBackAsStoredAnswers) {
   ASSERT_GT(stock, 0);
 
   // Kinds no stock server maintains reach the peer, which refuses them: one message each, nothing to fetch.
-  for (int funNo : {1033, 1012}) {
+  for (int funNo : {1033, 1034}) {
     SCOPED_TRACE(funNo);
     const int base = KR_GetPostedAnsHeadCount();
     const int id = Ask(stock, w, Request(funNo, w.m_hWnd));

@@ -241,7 +241,7 @@ TEST_F(WireClientTest, LoginRoundTripOfEveryServiceType) {
   ASSERT_EQ(static_cast<int>(sizeof(KRMD_struLoginAns)), m.head.nItemSize[0]);
   KRMD_struLoginAns la;
   std::memcpy(&la, m.rows[0].data(), sizeof la);
-  EXPECT_EQ(3, la.nMarketCount);
+  EXPECT_EQ(5, la.nMarketCount) << "securities 0 and 1, futures 2, options 6 and 7";
 
   for (__int64 id : {tid, gid}) {
     RecordedAnswer t = AnswersOf(id).at(0);

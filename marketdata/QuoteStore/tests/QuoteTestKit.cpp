@@ -1,0 +1,128 @@
+// The market data layer's test kit.
+#include "QuoteTestKit.h"
+
+#include <cstdio>
+
+std::atomic<unsigned long long> g_now{5000000};
+
+namespace {
+unsigned long long FakeTick() { return g_now.load(); }
+}  // namespace
+
+LRESULT CAnswerProbe::OnAnswer(WPARAM w, LPARAM) {
+  __KR_AnsHead_Normal h;
+  std::memcpy(&h, reinterpret_cast<const void*>(w), sizeof h);
+  heads.push_back(h);
+  return 0;
+}
+BEGIN_MESSAGE_MAP(CAnswerProbe, CWnd)
+  ON_MESSAGE(1925, OnAnswer)
+END_MESSAGE_MAP()
+
+CKRRADorivuServerInfo Entry(int port, const char* text, int kind) {
+  CKRRADorivuServerInfo e;
+  std::memset(&e, 0, sizeof e);
+  std::strcpy(e.szAddress, "127.0.0.1");
+  e.nPort = port;
+  std::strcpy(e.szText1, text);
+  e.nKind = kind;
+  return e;
+}
+
+std::string EntryText(const CKRRADorivuServerInfo& e) { return std::string(e.szText1); }
+
+__KR_ReqHead_Normal Request(int funNo, HWND wnd, char tag) {
+  __KR_ReqHead_Normal h;
+  std::memset(&h, 0, sizeof h);
+  h.nHeadSize = 101;
+  h.nServiceType = KR_SERVICE_MARKET;
+  h.nFunNo = funNo;
+  h.cTag = tag;
+  h.nItemGroups = 1;
+  h.nAnsMsg = 1925;
+  KR_SetHeadWnd(h, wnd);
+  return h;
+}
+
+KR_PeerMarketScript OnePart(int count, int size, int result, const char* text) {
+  KR_PeerMarketScript s;
+  std::memset(&s, 0, sizeof s);
+  s.parts = 1;
+  s.groups = 1;
+  s.counts[0] = count;
+  s.sizes[0] = size;
+  s.result = result;
+  std::snprintf(s.text, sizeof s.text, "%s", text);
+  return s;
+}
+
+CKR_TestPeer* QuoteStoreTest::peer_ = nullptr;
+int QuoteStoreTest::port_ = 0;
+
+void QuoteStoreTest::SetUpTestSuite() {
+  KRComBaseTool_SetTickHook(&FakeTick);
+  KR_PeerConfig cfg;
+  KR_PeerDefaultConfig(&cfg);
+  cfg.tradingDate = kPeerTradingDate;
+  peer_ = new CKR_TestPeer();
+  ASSERT_EQ(peer_->Start(cfg), 0);
+  port_ = peer_->Port(KR_PEER_MARKET);
+}
+
+void QuoteStoreTest::TearDownTestSuite() {
+  KR_QuoteStoreTest_Exit();
+  delete peer_;
+  peer_ = nullptr;
+  KRComBaseTool_SetTickHook(nullptr);
+}
+
+void QuoteStoreTest::SetUp() {
+  KrWindowTest::SetUp();
+  KR_PeerResetMarketControls();
+  KR_QuoteStoreTest_ResetWords();  // every test starts as from a fresh load
+}
+
+void QuoteStoreTest::TearDown() {
+  EXPECT_TRUE(KR_QuoteStoreTest_Exit()) << "every dispatch thread ended in time";
+  KR_QuoteStoreTest_SetUpdateMarketHook(nullptr);
+  KrWindowTest::TearDown();
+}
+
+bool QuoteStoreTest::WaitReady(int handle) {
+  return PumpUntil(
+      [&] {
+        int state = -1;
+        return KR_RADorivuGetServerState(handle, state) == 1;
+      },
+      20000);
+}
+
+int QuoteStoreTest::Linked(int type) {
+  CKRRADorivuServerInfo e = Entry(port_, "A");
+  const int h = KR_RADorivuCreateServer(type, &e, 1, 0);
+  return h > 0 && WaitReady(h) ? h : -1;
+}
+
+int QuoteStoreTest::Ask(int handle, CAnswerProbe& w, __KR_ReqHead_Normal h, const char* body) {
+  const size_t before = w.heads.size();
+  int id = KR_RADorivuSendReqData(handle, reinterpret_cast<char*>(&h), const_cast<char*>(body), nullptr, nullptr,
+                                  nullptr, nullptr);
+  if (id <= 0) return -1;
+  if (!PumpUntil([&] { return w.heads.size() > before; }, 20000)) return -1;
+  return id;
+}
+
+std::string QuoteStoreTest::Fetch(int handle, const __KR_AnsHead_Normal& h, int group, int* result, int* rows) {
+  char* buf = nullptr;
+  int count = -1;
+  __KR_AnsHead_Normal copy = h;
+  *result = KR_RADorivuGetAnsData(handle, reinterpret_cast<char*>(&copy), group, buf, count);
+  if (rows) *rows = count;
+  std::string out;
+  if (buf && count > 0) out.assign(buf, size_t(count) * size_t(int(h.nItemSize[group])));
+  if (!buf) {
+    EXPECT_EQ(count, 0) << "no rows, no count";
+  }
+  delete[] buf;
+  return out;
+}

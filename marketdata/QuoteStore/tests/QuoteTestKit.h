@@ -1,0 +1,59 @@
+// The market data layer's test kit: the test peer on free ports, the layer's clock standing still
+// unless a test moves it, a market window that copies the answer heads it is told of, and the fixture
+// every QuoteStore test derives from.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KrAfx.h"
+#include "KrPeerMarket.h"
+#include "KrPostedHeads.h"
+#include "KrQuoteStore.h"
+#include "KrQuoteStoreTest.h"
+#include "KrTestPeer.h"
+#include "KrWindowTest.h"
+#include "ToolBox.h"
+
+// The layer's clock stands still unless a test moves it.
+extern std::atomic<unsigned long long> g_now;
+
+// A market window: copies every answer head it is told of, as window code does.
+class CAnswerProbe : public CWnd {
+public:
+  std::vector<__KR_AnsHead_Normal> heads;
+  afx_msg LRESULT OnAnswer(WPARAM w, LPARAM);
+  DECLARE_MESSAGE_MAP()
+};
+
+CKRRADorivuServerInfo Entry(int port, const char* text, int kind = KR_SERVERENTRY_DATA);
+std::string EntryText(const CKRRADorivuServerInfo& e);
+__KR_ReqHead_Normal Request(int funNo, HWND wnd, char tag = 7);
+// A scripted answer of one part and one item group: count rows of size bytes, with the result code.
+KR_PeerMarketScript OnePart(int count, int size, int result = 0, const char* text = "");
+
+class QuoteStoreTest : public KrWindowTest {
+public:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  static bool WaitReady(int handle);
+  // A server of the type linked to the peer's one entry, ready. Its handle, or -1.
+  static int Linked(int type);
+  // Sends a window request and waits for its 1925. The pack id, or -1.
+  int Ask(int handle, CAnswerProbe& w, __KR_ReqHead_Normal h, const char* body = nullptr);
+  static std::string Fetch(int handle, const __KR_AnsHead_Normal& h, int group, int* result, int* rows = nullptr);
+
+  static CKR_TestPeer* peer_;
+  static int port_;
+};
+
+// The trading date the peer's login answers give.
+enum { kPeerTradingDate = 20270115 };

@@ -1,0 +1,82 @@
+// The peer's instrument universe: the default chains, configured underlyings and strikes (enough for a
+// board of 400 options and more), the index, and the ini keys that choose them.
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "KrTestPeer.h"
+
+namespace {
+
+bool Has(const CKR_TestPeer& peer, const std::string& code, int* kind = nullptr) {
+  KR_PeerQuote q;
+  if (!peer.Quote(code.c_str(), &q)) return false;
+  if (kind) *kind = q.kind;
+  return true;
+}
+
+std::string Ini(const char* body) {
+  char dir[MAX_PATH];
+  GetTempPathA(sizeof dir, dir);
+  const std::string path = std::string(dir) + "kr_peer_market_test.ini";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fputs(body, f);
+  std::fclose(f);
+  return path;
+}
+
+TEST(PeerMarketTest, ChainsFollowTheConfiguredUnderlyingsAndStrikes) {
+  struct Case {
+    const char* underlyings;
+    int strikes;
+    int options;  // contracts 10000001 .. 10000000 + options
+  } cases[] = {
+      {"", 0, 144},
+      {"510050:50ETF:25000:500:6;510300:300ETF:40000:1000:7;159919:300ETF:40000:1000:7", 17, 3 * 4 * 17 * 2},
+      {"510500:500ETF:60000:1000:6", 3, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.underlyings);
+    KR_PeerConfig cfg;
+    KR_PeerDefaultConfig(&cfg);
+    std::snprintf(cfg.underlyings, sizeof cfg.underlyings, "%s", c.underlyings);
+    cfg.strikes = c.strikes;
+    CKR_TestPeer peer;
+    ASSERT_EQ(peer.Start(cfg), 0);
+    int kind = 0;
+    EXPECT_TRUE(Has(peer, std::to_string(10000000 + c.options), &kind));
+    EXPECT_EQ(kind, 2);
+    EXPECT_FALSE(Has(peer, std::to_string(10000001 + c.options)));
+    EXPECT_TRUE(Has(peer, "000300", &kind)) << "the index";
+    EXPECT_EQ(kind, 4);
+    EXPECT_TRUE(Has(peer, "IF2703", &kind));
+    EXPECT_EQ(kind, 3);
+  }
+}
+
+TEST(PeerMarketTest, IniKeysOfTheMarket) {
+  KR_PeerConfig cfg;
+  KR_PeerDefaultConfig(&cfg);
+  ASSERT_EQ(KR_PeerLoadConfig(Ini("[Peer]\r\nTradingDate=20270301\r\nStrikes=11\r\n"
+                                  "Underlyings=510050:50ETF:25000:500:6\r\n").c_str(),
+                              &cfg),
+            0);
+  EXPECT_EQ(cfg.tradingDate, 20270301);
+  EXPECT_EQ(cfg.strikes, 11);
+  EXPECT_STREQ(cfg.underlyings, "510050:50ETF:25000:500:6");
+  const char* bad[] = {"510050:50ETF:25000:500:8", "510050:50ETF:0:500:6", "51005:50ETF:25000:500:6",
+                       "510050:50ETF:25000:6", ";"};
+  for (const char* u : bad) {
+    SCOPED_TRACE(u);
+    KR_PeerConfig d;
+    KR_PeerDefaultConfig(&d);
+    EXPECT_EQ(KR_PeerLoadConfig(Ini((std::string("[Peer]\r\nUnderlyings=") + u + "\r\n").c_str()).c_str(), &d), -4);
+    EXPECT_STREQ(d.underlyings, "") << "the defaults stay";
+  }
+}
+
+}  // namespace
