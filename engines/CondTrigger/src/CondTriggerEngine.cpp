@@ -13,7 +13,7 @@
 
 namespace {
 
-const int kCodeSize = static_cast<int>(sizeof(KRMD_struOptionCode));
+const int kCodeSize = static_cast<int>(sizeof(CKRDCM_struOptionMarketCode));
 const int kSnapshotSize = static_cast<int>(sizeof(KRMD_struOptionSnapshot));
 const int kBasicSize = 220;
 const int kFillSize = 424;

@@ -135,7 +135,7 @@ class CondTriggerPeerTest : public KrWindowTest {
     KR_BindEngineKit(c);
     // Market side and settings: the fakes. A buy at the first ask level (limit).
     f.AddMarketServer(kMarket, KRRADORIVU_OPTION);
-    KRMD_struOptionCode code = {};
+    CKRDCM_struOptionMarketCode code = {};
     std::strcpy(code.szOptionCode, kOption);
     code.nMarket = 6;  // the market code 12 of the peer's option shareholder row
     f.SetMarketRows(kMarket, 1012, &code, 1, sizeof code);

@@ -88,11 +88,11 @@ std::string Code(int i) {
   return std::to_string(10000000 + i);
 }
 
-KRMD_struOptionCode CodeRow(const std::string& code, int market = 6) {
-  KRMD_struOptionCode r = {};
+CKRDCM_struOptionMarketCode CodeRow(const std::string& code, int market = 6) {
+  CKRDCM_struOptionMarketCode r = {};
   std::strncpy(r.szOptionCode, code.c_str(), 16);
   std::snprintf(r.szTradeCode, sizeof r.szTradeCode, "T%s", code.c_str());
-  std::snprintf(r.szContractName, sizeof r.szContractName, "N%s", code.c_str());
+  std::snprintf(r.szName, sizeof r.szName, "N%s", code.c_str());
   r.nMarket = market;
   return r;
 }
@@ -224,7 +224,7 @@ class CondTriggerTest : public KrWindowTest {
     fakes.AddMarketServer(kMarket, KRRADORIVU_OPTION);
     fakes.AddTradeServer(1, KRZIVERAV_STOCK, LoginRows(), HolderRows({1, 2}));
     fakes.AddTradeServer(kTrade, KRZIVERAV_OPTION, LoginRows(), HolderRows(holderMarkets));
-    std::vector<KRMD_struOptionCode> codes;
+    std::vector<CKRDCM_struOptionMarketCode> codes;
     std::vector<KRMD_struOptionBasicInfo> basics;
     for (int i = 0; i < n; ++i) {
       codes.push_back(CodeRow(Code(i)));
@@ -371,7 +371,7 @@ TEST_F(CondTriggerTest, TriggerIsInclusiveForBothKindsAndNeedsALastPrice) {
 }
 
 TEST_F(CondTriggerTest, SeveralReachedInOnePassAndCodesWithoutDataNeverFire) {
-  std::vector<KRMD_struOptionCode> codes;
+  std::vector<CKRDCM_struOptionMarketCode> codes;
   for (int i = 0; i < 9; ++i) codes.push_back(CodeRow(Code(i)));  // Code(8) is listed but has no snapshot
   fakes.SetMarketRows(kMarket, 1012, codes.data(), 9, 76);
   Cycle();
@@ -421,7 +421,7 @@ TEST_F(CondTriggerTest, SubscriptionRequestHeadAndBodyAndTheSeventhCycleRetry) {
   EXPECT_EQ(93005, h.nTime);
   EXPECT_EQ(2000000, h.nReqClass);
   ASSERT_EQ(2u * 76, reqs[0].body.size());
-  KRMD_struOptionCode want = CodeRow(Code(4));
+  CKRDCM_struOptionMarketCode want = CodeRow(Code(4));
   EXPECT_EQ(0, std::memcmp(&want, reqs[0].body.data(), 76));
   // Complete now: no further refresh.
   for (int i = 0; i < 10; ++i) Cycle();
@@ -680,7 +680,7 @@ TEST_F(CondTriggerTest, SplitByHoldingsRowsInOrderWithEveryField) {
 
 TEST_F(CondTriggerTest, AccountFieldsForEachMarketType) {
   const int codes[] = {1, 2, 100, 101, 102, 103, 12, 11};
-  std::vector<KRMD_struOptionCode> list;
+  std::vector<CKRDCM_struOptionMarketCode> list;
   std::vector<KRMD_struOptionSnapshot> snaps;
   for (int t = 0; t <= 8; ++t) {
     list.push_back(CodeRow(Code(t), t));
@@ -947,7 +947,7 @@ TEST_F(CondTriggerTest, OnePassOverAThousandConditions) {
   fakes.Install();
   fakes.AddMarketServer(kMarket, KRRADORIVU_OPTION);
   fakes.AddTradeServer(kTrade, KRZIVERAV_OPTION, LoginRows(), HolderRows({12}));
-  std::vector<KRMD_struOptionCode> codes;
+  std::vector<CKRDCM_struOptionMarketCode> codes;
   std::vector<KRMD_struOptionSnapshot> snaps;
   std::vector<KRMD_struOptionBasicInfo> basics;
   for (int i = 0; i < n; ++i) {

@@ -7,17 +7,10 @@
 #include <stdint.h>
 
 #include "FeedRows.h"  // KRMD_struOptionBasicInfo (kind 1032) and the wire rows
+#include "KrMarketCodes.h"  // CKRDCM_struOptionMarketCode (kind 1012): a whole record is also the code key
+                            // of option kinds' requests and maintained reads (its first 16 characters)
 
 #pragma pack(push, 1)
-// Option code list (kind 1012); a whole record is also the code key of option kinds' requests and
-// maintained reads (only the first 16 characters identify the option).
-struct KRMD_struOptionCode {
-  char szOptionCode[16];  // the short contract code
-  char szTradeCode[24];   // the trading code (key of the basic information)
-  char szContractName[32];
-  int32_t nMarket;  // market type of the market data layer
-};
-
 // Option snapshot (kind 1104) as the layer keeps it.
 struct KRMD_struOptionSnapshot {
   char szOptionCode[16];
@@ -45,8 +38,6 @@ struct KRMD_struOptionSnapshot {
 };
 #pragma pack(pop)
 
-static_assert(sizeof(KRMD_struOptionCode) == 76, "option code record is 76 bytes");
-static_assert(offsetof(KRMD_struOptionCode, nMarket) == 72, "");
 static_assert(sizeof(KRMD_struOptionSnapshot) == 292, "option snapshot is 292 bytes");
 static_assert(offsetof(KRMD_struOptionSnapshot, nExchange) == 72, "");
 static_assert(offsetof(KRMD_struOptionSnapshot, llOpenInterest) == 84, "");
