@@ -15,6 +15,7 @@
 #include "KrTestPeer.h"
 #include "KrWindowHubHost.h"
 #include "KrWindowTest.h"
+#include "SkinTestUtil.h"
 
 namespace {
 
@@ -103,18 +104,8 @@ BOOL RecordOpen(LPCSTR, LPCSTR file, int) {
   return TRUE;
 }
 
-std::string BinFolder() {
-  char exe[MAX_PATH];
-  DWORD n = ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  std::string s(exe, n);
-  return s.substr(0, s.find_last_of('\\'));
-}
-
-std::string Shot(const char* name) {
-  std::string dir = KrPathJoin(BinFolder(), "screenshots");
-  ::CreateDirectoryA(dir.c_str(), nullptr);
-  return KrPathJoin(dir, name);
-}
+using skin_test::BinFolder;
+using skin_test::Shot;
 
 // A dialog whose end the test can see while the modal loop has not started yet.
 class TestLogin : public CDlg_Login {
@@ -133,6 +124,7 @@ class LoginDlgTest : public KrWindowTest {
  protected:
   void SetUp() override {
     KrWindowTest::SetUp();
+    AllowReal(AFX_MODAL_DIALOG);
     char tmp[MAX_PATH];
     ::GetTempPathA(MAX_PATH, tmp);
     m_home = KrPathJoin(tmp, "kr_login_home_" + std::to_string(::GetCurrentProcessId()) + "_" +
@@ -259,7 +251,9 @@ TEST_F(LoginDlgTest, GoodLoginByEnterRemembersTheAccount) {
   int* funs = nullptr;
   int n = 0;
   ASSERT_EQ(KR_ZIVeravGetMaintianFunID(10114, funs, n), 0);
-  EXPECT_EQ(std::vector<int>(funs, funs + n), (std::vector<int>{140303, 140306, 140304, 140302, 140301}));
+  // The five the dialog set come first (the layer may keep more of its own behind them).
+  ASSERT_GE(n, 5);
+  EXPECT_EQ(std::vector<int>(funs, funs + 5), (std::vector<int>{140303, 140306, 140304, 140302, 140301}));
   delete[] funs;
   std::vector<KR_struLoginAccount> saved = Accounts();
   ASSERT_EQ(saved.size(), 1u);

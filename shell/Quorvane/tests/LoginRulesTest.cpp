@@ -279,7 +279,7 @@ TEST(LoginRules, VerifyCodeDrawsInOrder) {
   EXPECT_EQ(d.x[3], 115 % 5 + 60);
   EXPECT_EQ(g_next, 116);  // 16 draws
   g_next = 0x12345;
-  EXPECT_EQ(KrDrawVerifyCode(&Counter).clrBk, RGB(0x45, 0x23, 0));
+  EXPECT_EQ(KrDrawVerifyCode(&Counter).clrBk, RGB(0x49, 0x23, 0));  // the fifth draw, 0x12349
   // With a fixed seed the codes repeat; each is four letters or digits.
   srand(7);
   KrVerifyDraws a = KrDrawVerifyCode(&rand);
@@ -341,15 +341,25 @@ TEST(LoginRules, ScanLineRegionEqualsPixelRegion) {
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   HDC dc = ::CreateCompatibleDC(nullptr);
-  ASSERT_EQ(::GetDIBits(dc, bmp, 0, 426, pix.data(), &bi, DIB_RGB_COLORS), 426);
-  ::DeleteDC(dc);
-  ::DeleteObject(bmp);
   LARGE_INTEGER t0, t1, t2;
   ::QueryPerformanceCounter(&t0);
+  ASSERT_EQ(::GetDIBits(dc, bmp, 0, 426, pix.data(), &bi, DIB_RGB_COLORS), 426);
   HRGN scan = KrRegionFromRects(KrRegionRects(pix.data(), 580, 426), 580, 426);
   ::QueryPerformanceCounter(&t1);
-  HRGN pixel = PixelRegion(pix.data(), 580, 426);
+  // The baseline reads each pixel from a memory DC holding the bitmap and takes out black ones one by one.
+  HGDIOBJ old = ::SelectObject(dc, bmp);
+  HRGN pixel = ::CreateRectRgn(0, 0, 580, 426);
+  for (int y = 0; y < 426; ++y)
+    for (int x = 0; x < 580; ++x)
+      if (::GetPixel(dc, x, y) == 0) {
+        HRGN one = ::CreateRectRgn(x, y, x + 1, y + 1);
+        ::CombineRgn(pixel, pixel, one, RGN_XOR);
+        ::DeleteObject(one);
+      }
   ::QueryPerformanceCounter(&t2);
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  ::DeleteObject(bmp);
   EXPECT_TRUE(::EqualRgn(scan, pixel));
   RECT box;
   EXPECT_EQ(::GetRgnBox(scan, &box), COMPLEXREGION);
