@@ -2,6 +2,8 @@
 // lists' popup commands (copy to the clipboard, every other command to the parent).
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
 #include <string>
 #include <vector>
 
@@ -100,6 +102,14 @@ TEST(TabRects, NaturalShrinkAndEqual) {
   EXPECT_EQ(KrTabPageArea(client, KR_TAB_BOTTOM).bottom, 82);
 }
 
+// config\\icon\\ beside the test program, with its trailing separator.
+std::string IconFolder() {
+  char exe[MAX_PATH];
+  DWORD n = ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string s(exe, n);
+  return s.substr(0, s.find_last_of('\\')) + "\\config\\icon\\";
+}
+
 std::vector<std::string> g_clip;
 BOOL KeepClip(LPCSTR text) {
   g_clip.push_back(text);
@@ -179,6 +189,28 @@ TEST_F(ShellWidgetsWindows, TabStripActivatesNotifiesAndKeepsItsImages) {
     tab.UpdateWindow();
   }
   EXPECT_EQ(CCoolTabCtrl::ImageLoads(), loads + 2);  // both images once, kept
+  // Figures: a paint with the kept images beside a paint that first reads both files, as reading them at
+  // every paint would.
+  std::string folder = IconFolder();
+  const int kPaints = 40;
+  LARGE_INTEGER f, t0, t1, t2;
+  ::QueryPerformanceFrequency(&f);
+  ::QueryPerformanceCounter(&t0);
+  for (int i = 0; i < kPaints; ++i) {
+    tab.Invalidate();
+    tab.UpdateWindow();
+  }
+  ::QueryPerformanceCounter(&t1);
+  for (int i = 0; i < kPaints; ++i) {
+    Gdiplus::Image a(KrWideText((folder + "imag_cx.png").c_str())), b(KrWideText((folder + "imag_cx2.png").c_str()));
+    EXPECT_EQ(a.GetLastStatus(), Gdiplus::Ok);
+    tab.Invalidate();
+    tab.UpdateWindow();
+  }
+  ::QueryPerformanceCounter(&t2);
+  printf("[ figures  ] tab strip paint: kept images %.3f ms, reading both PNGs per paint %.3f ms\n",
+         (t1.QuadPart - t0.QuadPart) * 1000.0 / f.QuadPart / kPaints,
+         (t2.QuadPart - t1.QuadPart) * 1000.0 / f.QuadPart / kPaints);
   MSG msg;
   while (::PeekMessageA(&msg, host.m_hWnd, KR_WM_TAB_CLICKED, KR_WM_TAB_CLICKED, PM_REMOVE)) {
   }
