@@ -115,14 +115,16 @@ void CDlg_Login::InitUI(const CRect& rcClient) {
   m_bSecurity = atoi(ini.GetString("SYSTEM", "Security")) != 0;
   m_bWideForm = m_bOnlyLogin || m_bMarketFrame;
 
+  // The captions reach the fields' left edge (150): four bold characters need more than 70 pixels in the
+  // fonts that stand in for 宋体.
   struct Label {
     CRect rc;
     const char* text;
     BOOL shown;
-  } labels[] = {{CRect(75, 161, 145, 184), "营 业 部", m_bSecurity},
-                {CRect(75, 199, 145, 222), "交易类型", TRUE},
-                {CRect(75, 237, 145, 260), "账    号", TRUE},
-                {CRect(75, 275, 145, 298), "交易密码", TRUE}};
+  } labels[] = {{CRect(75, 161, 150, 184), "营 业 部", m_bSecurity},
+                {CRect(75, 199, 150, 222), "交易类型", TRUE},
+                {CRect(75, 237, 150, 260), "账    号", TRUE},
+                {CRect(75, 275, 150, 298), "交易密码", TRUE}};
   for (const Label& l : labels) {
     CStaticText* t = new CStaticText(m_hWnd, this, (UINT)-1, l.rc, l.text, kWhite, "宋体", 14, 1, l.shown);
     t->SetVAlign(4);
