@@ -491,8 +491,7 @@ int KR_PeerLoadConfig(const char* iniPath, KR_PeerConfig* cfg) {
   cfg->balancePort = GetPrivateProfileIntA("Peer", "BalancePort", cfg->balancePort, iniPath);
   GetPrivateProfileStringA("Peer", "Password", cfg->password, cfg->password, sizeof cfg->password, iniPath);
   cfg->newestVersion = GetPrivateProfileIntA("Peer", "NewestVersion", cfg->newestVersion, iniPath);
-  GetPrivateProfileStringA("Peer", "DownloadUrl", cfg->downloadUrl, cfg->downloadUrl, sizeof cfg->downloadUrl,
-                           iniPath);
+  GetPrivateProfileStringA("Peer", "DownloadUrl", cfg->downloadUrl, cfg->downloadUrl, sizeof cfg->downloadUrl, iniPath);
   cfg->seed = static_cast<unsigned int>(GetPrivateProfileIntA("Peer", "Seed", static_cast<int>(cfg->seed), iniPath));
   const int n = GetPrivateProfileIntA("Peer", "Accounts", -1, iniPath);
   if (n < 0) return 0;

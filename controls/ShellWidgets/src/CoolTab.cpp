@@ -115,14 +115,15 @@ CCoolTabCtrl::~CCoolTabCtrl() {
   delete m_pImages[1];
 }
 
-int CCoolTabCtrl::ImageLoads() { return g_imageLoads; }
+int CCoolTabCtrl::ImageLoads() {
+  return g_imageLoads;
+}
 
 BOOL CCoolTabCtrl::Create(const RECT& rc, CWnd* pParent) {
   m_nStyle = KR_TAB_TOP;
   CString cls = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_ARROW),
                                     static_cast<HBRUSH>(::GetStockObject(LTGRAY_BRUSH)));
-  return CWnd::Create(cls, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rc, pParent,
-                      KR_TAB_CTRL_ID);
+  return CWnd::Create(cls, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rc, pParent, KR_TAB_CTRL_ID);
 }
 
 int CCoolTabCtrl::OnCreate(LPCREATESTRUCTA cs) {

@@ -28,19 +28,32 @@ TEST(NumEditRules, TypingTable) {
     unsigned char ch;
     BOOL accepted;
   } cases[] = {
-      {FALSE, FALSE, "", 0, 0, '0', FALSE},     {FALSE, FALSE, "1", 1, 1, '0', TRUE},
-      {FALSE, FALSE, "12", 2, 2, 'a', FALSE},   {FALSE, FALSE, "12", 2, 2, 8, TRUE},
-      {FALSE, FALSE, "12", 2, 2, '.', FALSE},   {FALSE, FALSE, "", 0, 0, 0xA3, FALSE},
-      {TRUE, FALSE, "1234", 4, 4, '5', FALSE},  {TRUE, FALSE, "123", 3, 3, '4', TRUE},
-      {TRUE, FALSE, "1234.567", 8, 8, '8', FALSE}, {TRUE, FALSE, "1234.56", 7, 7, '7', TRUE},
-      {TRUE, FALSE, "1.5", 3, 3, '.', FALSE},   {TRUE, FALSE, "15", 2, 2, '.', TRUE},
-      {TRUE, FALSE, "", 0, 0, '-', FALSE},      {TRUE, TRUE, "", 0, 0, '-', TRUE},
-      {TRUE, TRUE, "12", 1, 1, '-', FALSE},     {TRUE, FALSE, "1234.5", 2, 2, '9', FALSE},
-      {TRUE, FALSE, "123.5", 2, 2, '9', TRUE},  {TRUE, FALSE, "", 0, 0, 0xA1, FALSE},
+      {FALSE, FALSE, "", 0, 0, '0', FALSE},
+      {FALSE, FALSE, "1", 1, 1, '0', TRUE},
+      {FALSE, FALSE, "12", 2, 2, 'a', FALSE},
+      {FALSE, FALSE, "12", 2, 2, 8, TRUE},
+      {FALSE, FALSE, "12", 2, 2, '.', FALSE},
+      {FALSE, FALSE, "", 0, 0, 0xA3, FALSE},
+      {TRUE, FALSE, "1234", 4, 4, '5', FALSE},
+      {TRUE, FALSE, "123", 3, 3, '4', TRUE},
+      {TRUE, FALSE, "1234.567", 8, 8, '8', FALSE},
+      {TRUE, FALSE, "1234.56", 7, 7, '7', TRUE},
+      {TRUE, FALSE, "1.5", 3, 3, '.', FALSE},
+      {TRUE, FALSE, "15", 2, 2, '.', TRUE},
+      {TRUE, FALSE, "", 0, 0, '-', FALSE},
+      {TRUE, TRUE, "", 0, 0, '-', TRUE},
+      {TRUE, TRUE, "12", 1, 1, '-', FALSE},
+      {TRUE, FALSE, "1234.5", 2, 2, '9', FALSE},
+      {TRUE, FALSE, "123.5", 2, 2, '9', TRUE},
+      {TRUE, FALSE, "", 0, 0, 0xA1, FALSE},
       // Over a selection: the text before it decides.
-      {TRUE, FALSE, "1234", 0, 4, '9', TRUE},   {TRUE, FALSE, "1234", 4, 4, '9', FALSE},
-      {TRUE, FALSE, "1234.567", 6, 8, '9', FALSE}, {TRUE, FALSE, "123.567", 5, 7, '9', TRUE}, {TRUE, FALSE, "1234.567", 8, 8, '9', FALSE},
-      {TRUE, FALSE, "12.345", 6, 6, '9', FALSE}, {TRUE, FALSE, "12.345x", 6, 7, '9', FALSE},
+      {TRUE, FALSE, "1234", 0, 4, '9', TRUE},
+      {TRUE, FALSE, "1234", 4, 4, '9', FALSE},
+      {TRUE, FALSE, "1234.567", 6, 8, '9', FALSE},
+      {TRUE, FALSE, "123.567", 5, 7, '9', TRUE},
+      {TRUE, FALSE, "1234.567", 8, 8, '9', FALSE},
+      {TRUE, FALSE, "12.345", 6, 6, '9', FALSE},
+      {TRUE, FALSE, "12.345x", 6, 7, '9', FALSE},
       {TRUE, FALSE, "1234", 4, 4, '.', TRUE},
   };
   for (const Case& c : cases)
@@ -61,9 +74,9 @@ TEST(NumEditRules, GroupAndTidyTable) {
     const char* in;
     BOOL negative;
     const char* out;
-  } tidy[] = {{"007.500", FALSE, "7.5"}, {"12.", FALSE, "12"},  {".5", FALSE, "0.5"}, {"0000", FALSE, "0"},
-              {"-", TRUE, "0"},         {"-", FALSE, "-"},     {"", FALSE, ""},      {"0.000", FALSE, "0"},
-              {"100", FALSE, "100"},    {"-1.50", TRUE, "-1.5"}};
+  } tidy[] = {{"007.500", FALSE, "7.5"}, {"12.", FALSE, "12"},   {".5", FALSE, "0.5"}, {"0000", FALSE, "0"},
+              {"-", TRUE, "0"},          {"-", FALSE, "-"},      {"", FALSE, ""},      {"0.000", FALSE, "0"},
+              {"100", FALSE, "100"},     {"-1.50", TRUE, "-1.5"}};
   for (auto t : tidy) EXPECT_EQ(KrNumEditTidy(t.in, t.negative), t.out) << t.in;
 }
 

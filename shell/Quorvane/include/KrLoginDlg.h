@@ -130,6 +130,7 @@ class CDlg_Login : public CLoginDlgBase {
   CEditEx* Edit(UINT nId) const { return static_cast<CEditEx*>(GetControl(nId)); }
   CString ThemeFile(LPCSTR name) const;
   void ShowSiteDialog();
+  void ReadSiteFiles(std::vector<KR_struSiteRecord>& market, std::vector<KR_struSiteRecord>& trade) const;
   void ReloadServerConfig();
 
   CKR_LoginLinks* m_links;
@@ -173,7 +174,7 @@ class CDlg_Login : public CLoginDlgBase {
   CKRServiceAnsFun9997 m_version;
   BOOL m_bVersionSent;
   int m_nVersionAnswers;  // upgrade rows read
-  UINT m_nWaitTimer;  // the waiting animation's CTimerEx id, 0: none
+  UINT m_nWaitTimer;      // the waiting animation's CTimerEx id, 0: none
   BOOL m_bPending;
 
   // Verification code.

@@ -23,8 +23,8 @@ class CKR_LoginLinks {
   virtual int MarketSpeed(CKRRADorivuServerInfo* list, int count, char* head);
   virtual int MarketSpeedRows(char* head, char*& rows, int& count);
   // Trade pipe.
-  virtual int Send(HWND notify, int funNo, UINT answerMsg, int server, char* rows, int count, int* counts,
-                   int nCounts, int* sizes, int nSizes);
+  virtual int Send(HWND notify, int funNo, UINT answerMsg, int server, char* rows, int count, int* counts, int nCounts,
+                   int* sizes, int nSizes);
   virtual int GetAns(int funNo, int server, char*& buffer, int& count, int bytesHeld, int part, __int64 packId);
   // Window hub.
   virtual int SetLoginAccount(const char* account);

@@ -17,8 +17,8 @@
 // ---- input check
 
 struct KrLoginInput {
-  BOOL bSecurity;     // branch field shown and checked
-  BOOL bVerifyCode;   // verification code compared
+  BOOL bSecurity;    // branch field shown and checked
+  BOOL bVerifyCode;  // verification code compared
   CString strBranch;
   CString strAccount;
   CString strPassword;
@@ -74,9 +74,9 @@ std::vector<CKRRADorivuServerInfo> KrMarketTableFromIni(CKR_IniFile& ini, int se
 
 // How a table's texts and kind are taken from the entries.
 enum KrTableMode {
-  KR_TABLE_SITENAME,       // first text := site name, kind := the list's kind
-  KR_TABLE_NAME,           // first text := name, kind := the list's kind
-  KR_TABLE_SITENAME_NOKIND // first text := site name, kind 0
+  KR_TABLE_SITENAME,        // first text := site name, kind := the list's kind
+  KR_TABLE_NAME,            // first text := name, kind := the list's kind
+  KR_TABLE_SITENAME_NOKIND  // first text := site name, kind 0
 };
 std::vector<CKRZIVeravServerInfo> KrTradeTable(const KrSiteList& list, KrTableMode mode);
 // Market table from entries: first text := name (bSiteName FALSE) or site name, kind := entry kind.
@@ -104,7 +104,7 @@ char KrVerifyCodeChar(int r);
 // Every draw of one picture, in the order the generator is asked.
 struct KrVerifyDraws {
   char code[5];
-  COLORREF clrBk;    // the raw value used as a colour
+  COLORREF clrBk;  // the raw value used as a colour
   COLORREF clrText;
   int x[4], y[4];
 };

@@ -195,7 +195,9 @@ void CDlg_Login::InitUI(const CRect& rcClient) {
   }
 }
 
-CString CDlg_Login::StatusText() const { return ControlText(2911); }
+CString CDlg_Login::StatusText() const {
+  return ControlText(2911);
+}
 
 CString CDlg_Login::ControlText(UINT nId) const {
   CControlBase* c = GetControl(nId);
@@ -562,8 +564,8 @@ void CDlg_Login::CenterTopMost() {
 }
 
 void CDlg_Login::SetWindowRegionFromBitmap() {
-  HBITMAP bmp = static_cast<HBITMAP>(
-      ::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(KR_IDB_LOGIN_REGION), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  HBITMAP bmp = static_cast<HBITMAP>(::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(KR_IDB_LOGIN_REGION),
+                                                  IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   if (bmp == nullptr) {
     ::MessageBoxA(m_hWnd, "加载位图失败！", "", MB_OK);
     return;
@@ -643,8 +645,8 @@ void CDlg_Login::RenderVerifyCode() {
   HBITMAP shown = ::CreateDIBitmap(dc, &bi.bmiHeader, CBM_INIT, pixels.data(), &bi, DIB_RGB_COLORS);
   ::ReleaseDC(m_hWnd, dc);
   if (m_picture.m_hWnd != nullptr) {
-    HBITMAP old = reinterpret_cast<HBITMAP>(
-        m_picture.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(shown)));
+    HBITMAP old =
+        reinterpret_cast<HBITMAP>(m_picture.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(shown)));
     if (old != nullptr && old != shown) ::DeleteObject(old);
   }
   m_strCode = CString(d.code);

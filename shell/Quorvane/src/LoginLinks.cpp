@@ -7,8 +7,12 @@
 int CKR_LoginLinks::TradeCreate(int kind, CKRZIVeravServerInfo* list, int count, int preferred) {
   return KR_ZIVeravCreateServer(kind, list, count, preferred);
 }
-int CKR_LoginLinks::TradeEnd(int id) { return KR_ZIVeravEndServer(id); }
-int CKR_LoginLinks::TradeState(int id, int& state) { return KR_ZIVeravGetServerState(id, state); }
+int CKR_LoginLinks::TradeEnd(int id) {
+  return KR_ZIVeravEndServer(id);
+}
+int CKR_LoginLinks::TradeState(int id, int& state) {
+  return KR_ZIVeravGetServerState(id, state);
+}
 int CKR_LoginLinks::TradeAccounts(CKRZIVeravServerAccountInfo*& list, int& count) {
   return KR_ZIVeravGetServerAccoutInfo(list, count, 0);
 }
@@ -34,12 +38,15 @@ int CKR_LoginLinks::Send(HWND notify, int funNo, UINT answerMsg, int server, cha
                          int nCounts, int* sizes, int nSizes) {
   return KR_SendRequest(notify, funNo, answerMsg, server, rows, count, counts, nCounts, sizes, nSizes);
 }
-int CKR_LoginLinks::GetAns(int funNo, int server, char*& buffer, int& count, int bytesHeld, int part,
-                           __int64 packId) {
+int CKR_LoginLinks::GetAns(int funNo, int server, char*& buffer, int& count, int bytesHeld, int part, __int64 packId) {
   return KR_GetAns(funNo, server, buffer, count, bytesHeld, part, packId);
 }
-int CKR_LoginLinks::SetLoginAccount(const char* account) { return KR_OnSetLoginAccInfo(account); }
-int CKR_LoginLinks::HubInit() { return KR_Init(); }
+int CKR_LoginLinks::SetLoginAccount(const char* account) {
+  return KR_OnSetLoginAccInfo(account);
+}
+int CKR_LoginLinks::HubInit() {
+  return KR_Init();
+}
 
 CKR_LoginLinks* CKR_LoginLinks::Default() {
   static CKR_LoginLinks links;

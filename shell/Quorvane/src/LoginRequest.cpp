@@ -16,8 +16,8 @@ void CDlg_Login::SendLoginReq() {
     return;
   }
   LockInputs(TRUE);
-  m_links->Send(m_hWnd, 110100, KR_WM_LOGIN_ANSWER, id, reinterpret_cast<char*>(&m_loginRec), 1, nullptr, 0,
-                nullptr, 0);
+  m_links->Send(m_hWnd, 110100, KR_WM_LOGIN_ANSWER, id, reinterpret_cast<char*>(&m_loginRec), 1, nullptr, 0, nullptr,
+                0);
   // The pipe has its own copy now: no password stays in the dialog.
   WipeSecrets();
   SetStatus("");

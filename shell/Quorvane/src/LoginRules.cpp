@@ -24,7 +24,9 @@ void CopyText(char* dst, size_t size, const char* src, size_t n) {
   dst[len] = '\0';
 }
 
-BOOL IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+BOOL IsAlnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 }  // namespace
 
@@ -77,10 +79,17 @@ void KrFillLoginRecord(const KrLoginInput& in, char cAccType, int nAccTypeCode, 
 
 BOOL KrAccountKindOf(int nTypeCode, CString& text, char& cType) {
   switch (nTypeCode) {
-    case 48: text = "资金账号", cType = '0'; return TRUE;
-    case 1: text = "深圳A股股东", cType = '2'; return TRUE;
-    case 2: text = "上海A股股东", cType = '2'; return TRUE;
-    default: return FALSE;
+    case 48:
+      text = "资金账号", cType = '0';
+      return TRUE;
+    case 1:
+      text = "深圳A股股东", cType = '2';
+      return TRUE;
+    case 2:
+      text = "上海A股股东", cType = '2';
+      return TRUE;
+    default:
+      return FALSE;
   }
 }
 
@@ -102,7 +111,9 @@ std::vector<KR_struLoginAccount> KrMergeAccounts(std::vector<KR_struLoginAccount
     out.push_back(remembered[i]);
     from.push_back(i);
   }
-  auto sameAccount = [&](const KR_struLoginAccount& r) { return strncmp(r.szAccount, account, sizeof r.szAccount) == 0; };
+  auto sameAccount = [&](const KR_struLoginAccount& r) {
+    return strncmp(r.szAccount, account, sizeof r.szAccount) == 0;
+  };
   if (bSave) {
     for (size_t k = 0; k < out.size(); ++k)
       if (sameAccount(out[k]) && out[k].nTradeKind == nTradeKind) {

@@ -31,7 +31,20 @@ std::vector<KR_struSiteRecord> ReadRecords(int (*reader)(KR_struSiteRecord*&, in
 }
 }  // namespace
 
-int CDlg_Login::CreationThreadsRunning() { return g_creationThreads.load(); }
+int CDlg_Login::CreationThreadsRunning() {
+  return g_creationThreads.load();
+}
+
+// MarketSite.data, and the four trade site files joined in the order stock, credit, future, option.
+void CDlg_Login::ReadSiteFiles(std::vector<KR_struSiteRecord>& market, std::vector<KR_struSiteRecord>& trade) const {
+  market = ReadRecords(&ReadMarketSiteFile, m_strMarketSitePath);
+  trade.clear();
+  for (LPCSTR f : {"TradeSiteNormal.data", "TradeSiteCredit.data", "TradeSiteFuture.data", "TradeSiteOption.data"}) {
+    std::vector<KR_struSiteRecord> part =
+        ReadRecords(&ReadTradeSiteFile, KrPathJoin((LPCSTR)m_strConfigPath, f).c_str());
+    trade.insert(trade.end(), part.begin(), part.end());
+  }
+}
 
 void CDlg_Login::SetLinkImage(LPCSTR name) {
   if (m_strLinkImage == name) return;
@@ -46,13 +59,8 @@ void CDlg_Login::BuildSiteLists() {
   if (m_strIniPath.IsEmpty()) return;
   CKR_IniFile ini(m_strIniPath);
   if (m_nSetSite != 0) {
-    std::vector<KR_struSiteRecord> market = ReadRecords(&ReadMarketSiteFile, m_strMarketSitePath);
-    std::vector<KR_struSiteRecord> trade;
-    for (LPCSTR f : {"TradeSiteNormal.data", "TradeSiteCredit.data", "TradeSiteFuture.data", "TradeSiteOption.data"}) {
-      std::vector<KR_struSiteRecord> part =
-          ReadRecords(&ReadTradeSiteFile, KrPathJoin((LPCSTR)m_strConfigPath, f).c_str());
-      trade.insert(trade.end(), part.begin(), part.end());
-    }
+    std::vector<KR_struSiteRecord> market, trade;
+    ReadSiteFiles(market, trade);
     m_siteLists.clear();
     for (LPCSTR s : kKrTradeSections)
       KrReadTradeSiteIni(ini, s, trade.empty() ? nullptr : trade.data(), (int)trade.size(), m_siteLists);
@@ -299,12 +307,8 @@ void CDlg_Login::ShowSiteDialog() {
 void CDlg_Login::ReloadServerConfig() {
   if (m_nSetSite == 0 || m_strIniPath.IsEmpty()) return;
   CKR_IniFile ini(m_strIniPath);
-  std::vector<KR_struSiteRecord> market = ReadRecords(&ReadMarketSiteFile, m_strMarketSitePath);
-  std::vector<KR_struSiteRecord> trade;
-  for (LPCSTR f : {"TradeSiteNormal.data", "TradeSiteCredit.data", "TradeSiteFuture.data", "TradeSiteOption.data"}) {
-    std::vector<KR_struSiteRecord> part = ReadRecords(&ReadTradeSiteFile, KrPathJoin((LPCSTR)m_strConfigPath, f).c_str());
-    trade.insert(trade.end(), part.begin(), part.end());
-  }
+  std::vector<KR_struSiteRecord> market, trade;
+  ReadSiteFiles(market, trade);
   std::vector<KrSiteList> kept;
   for (KrSiteList& l : m_siteLists)
     if (l.nKind != m_nTradeKind) kept.push_back(std::move(l));

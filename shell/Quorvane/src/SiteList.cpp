@@ -17,12 +17,18 @@ KR_SiteListKinds& KrSiteListKinds() {
 
 const char* KrSpeedGradeText(int grade) {
   switch (grade) {
-    case -1: return "连接失败";
-    case 0: return "超时";
-    case 1: return "良好";
-    case 2: return "一般";
-    case 3: return "差";
-    default: return "";
+    case -1:
+      return "连接失败";
+    case 0:
+      return "超时";
+    case 1:
+      return "良好";
+    case 2:
+      return "一般";
+    case 3:
+      return "差";
+    default:
+      return "";
   }
 }
 
@@ -87,7 +93,9 @@ ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
 ON_COMMAND_RANGE(KR_LIST_CMD_FIRST, KR_LIST_CMD_LAST, OnPopupCommand)
 END_MESSAGE_MAP()
 
-int CKR_ListTypeEx::ServerListFetches() { return g_fetches.load(); }
+int CKR_ListTypeEx::ServerListFetches() {
+  return g_fetches.load();
+}
 
 void CKR_ListTypeEx::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult) {
   // A paint pass starts: the server list is fetched again at its first connected-mark cell.
@@ -95,10 +103,12 @@ void CKR_ListTypeEx::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult) {
   CKR_Com_ListCtrl::OnNMCustomdraw(pNMHDR, pResult);
 }
 
-void CKR_ListTypeEx::OnPopupCommand(UINT nId) { KrRouteListCommand(this, nId); }
+void CKR_ListTypeEx::OnPopupCommand(UINT nId) {
+  KrRouteListCommand(this, nId);
+}
 
-int CKR_ListTypeEx::OnUpDataVirtualItemParam(int nRow, int, int, KRLISTCTRL_HEAD* pHead, char*& pText,
-                                             unsigned long&, unsigned long&) {
+int CKR_ListTypeEx::OnUpDataVirtualItemParam(int nRow, int, int, KRLISTCTRL_HEAD* pHead, char*& pText, unsigned long&,
+                                             unsigned long&) {
   if (nRow < 0) return -1;
   if (pHead == nullptr || pText == nullptr) return 0;
   int value = 0;

@@ -179,9 +179,9 @@ class LoginDlgTest : public KrWindowTest {
     std::string text = "[SYSTEM]\n" + system + "\n";
     const char* names[] = {"TradeServerOne", "TradeServerTwo", "TradeServerThree", "TradeServerFour"};
     for (size_t i = 0; i < trades.size(); ++i)
-      text += std::string("[") + names[i] + "]\nType=" + trades[i].first + "\nIP=127.0.0.1\nPort=" +
-              std::to_string(trades[i].second) + "\nName=" + (trades[i].first == "Option" ? "期权交易" : "普通交易") +
-              "\n";
+      text += std::string("[") + names[i] + "]\nType=" + trades[i].first +
+              "\nIP=127.0.0.1\nPort=" + std::to_string(trades[i].second) +
+              "\nName=" + (trades[i].first == "Option" ? "期权交易" : "普通交易") + "\n";
     if (marketPort > 0) text += "[MarketServerOption]\nIP=127.0.0.1\nPort=" + std::to_string(marketPort) + "\n";
     text += extra;
     FILE* f = fopen(KrPathJoin(m_config, "UserConfig.ini").c_str(), "wb");

@@ -259,7 +259,9 @@ TEST(LoginRules, SpeedHeadSwapAndKeptQueries) {
 }
 
 int g_next;
-int Counter() { return g_next++; }
+int Counter() {
+  return g_next++;
+}
 
 TEST(LoginRules, VerifyCodeDrawsInOrder) {
   struct {
@@ -269,9 +271,9 @@ TEST(LoginRules, VerifyCodeDrawsInOrder) {
   for (auto c : chars) EXPECT_EQ(KrVerifyCodeChar(c.r), c.c);
   g_next = 100;
   KrVerifyDraws d = KrDrawVerifyCode(&Counter);
-  EXPECT_STREQ(d.code, "cdef");                  // 100..103 mod 62 = 38..41
-  EXPECT_EQ(d.clrBk, RGB(104, 0, 0));            // the raw value as a colour
-  EXPECT_EQ(d.clrText, RGB(107, 106, 105));      // blue, green, red drawn in this order
+  EXPECT_STREQ(d.code, "cdef");              // 100..103 mod 62 = 38..41
+  EXPECT_EQ(d.clrBk, RGB(104, 0, 0));        // the raw value as a colour
+  EXPECT_EQ(d.clrText, RGB(107, 106, 105));  // blue, green, red drawn in this order
   EXPECT_EQ(d.y[0], 108 % 5);
   EXPECT_EQ(d.x[0], 109 % 5);
   EXPECT_EQ(d.y[1], 110 % 5);
@@ -383,9 +385,12 @@ TEST(LoginRules, UpgradeOffer) {
   struct {
     const char* address;
     BOOL web;
-  } addresses[] = {{"https://dl.example.com/setup.exe", TRUE}, {"HTTP://dl.example.com/", TRUE},
-                   {"file:///C:/Windows/notepad.exe", FALSE}, {"\\\\server\\share\\setup.exe", FALSE},
-                   {"C:\\Windows\\notepad.exe", FALSE},       {"httpx://a", FALSE},
+  } addresses[] = {{"https://dl.example.com/setup.exe", TRUE},
+                   {"HTTP://dl.example.com/", TRUE},
+                   {"file:///C:/Windows/notepad.exe", FALSE},
+                   {"\\\\server\\share\\setup.exe", FALSE},
+                   {"C:\\Windows\\notepad.exe", FALSE},
+                   {"httpx://a", FALSE},
                    {"", FALSE}};
   for (auto a : addresses) EXPECT_EQ(KrIsWebAddress(a.address), a.web) << a.address;
 }

@@ -18,8 +18,8 @@ TEST(SiteListTexts, GradeAndLink) {
   struct {
     int v;
     const char *grade, *link;
-  } cases[] = {{-2, "", ""}, {-1, "连接失败", ""}, {0, "超时", "未连接"}, {1, "良好", "已连接"},
-               {2, "一般", ""}, {3, "差", ""},      {5, "", "未连接"},     {7, "", ""}};
+  } cases[] = {{-2, "", ""},    {-1, "连接失败", ""}, {0, "超时", "未连接"}, {1, "良好", "已连接"},
+               {2, "一般", ""}, {3, "差", ""},        {5, "", "未连接"},     {7, "", ""}};
   for (auto c : cases) {
     EXPECT_STREQ(KrSpeedGradeText(c.v), c.grade) << c.v;
     EXPECT_STREQ(KrLinkStateText(c.v), c.link) << c.v;
@@ -103,9 +103,10 @@ TEST_F(SiteListTest, CellsMarksCommandsAndFetches) {
   EXPECT_EQ(perPass, 1);
   for (int i = 0; i < 20; ++i) KrIsConnectedEntry(KrConnectedServers(TRUE, 10111), reinterpret_cast<char*>(&rows[i]));
   ::QueryPerformanceCounter(&t2);
-  printf("[ figures  ] site list repaint of 20 rows: %.3f ms with %d server-list fetch; 20 per-cell fetches alone "
-         "%.3f ms\n",
-         (t1.QuadPart - t0.QuadPart) * 1000.0 / f.QuadPart, perPass, (t2.QuadPart - t1.QuadPart) * 1000.0 / f.QuadPart);
+  printf(
+      "[ figures  ] site list repaint of 20 rows: %.3f ms with %d server-list fetch; 20 per-cell fetches alone "
+      "%.3f ms\n",
+      (t1.QuadPart - t0.QuadPart) * 1000.0 / f.QuadPart, perPass, (t2.QuadPart - t1.QuadPart) * 1000.0 / f.QuadPart);
 
   // Popup commands: 32500 copies (tab after every cell), 32501 goes to the parent.
   AfxSetClipboardHook(&KeepCopy);
