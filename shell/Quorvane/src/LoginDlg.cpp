@@ -227,6 +227,7 @@ void CDlg_Login::OnDestroy() {
   if (m_bPending && m_nWaitTimer != 0) KillTimerEx(m_nWaitTimer);
   m_bPending = FALSE;
   WipeSecrets();
+  if (CEditEx* pwd = Edit(2905)) pwd->SetText("");
   // The picture control does not free its image: the last code's bitmap goes with the dialog.
   if (m_picture.m_hWnd != nullptr) {
     HGDIOBJ old = reinterpret_cast<HGDIOBJ>(m_picture.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, 0));

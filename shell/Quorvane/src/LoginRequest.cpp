@@ -13,13 +13,15 @@ void CDlg_Login::SendLoginReq() {
   if (r == -1 || id == -1 || !m_bReady || state != 1) {
     SetStatus("请确认网络是否连接!");
     LockInputs(FALSE);
+    WipeSecrets();
     return;
   }
   LockInputs(TRUE);
   m_links->Send(m_hWnd, 110100, KR_WM_LOGIN_ANSWER, id, reinterpret_cast<char*>(&m_loginRec), 1, nullptr, 0, nullptr,
                 0);
-  // The pipe has its own copy now: no password stays in the dialog.
+  // The pipe has its own copy now: no password stays in the dialog, nor in its field.
   WipeSecrets();
+  if (CEditEx* pwd = Edit(2905)) pwd->SetText("");
   SetStatus("");
   m_bPending = TRUE;
   SetTimerWindow(m_hWnd);

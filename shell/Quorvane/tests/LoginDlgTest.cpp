@@ -276,6 +276,7 @@ TEST_F(LoginDlgTest, WrongPasswordThenRetry) {
     dlg.Type(2905, "999999");
     dlg.OnControlMessage(2907, KR_SKIN_CLICKED, 0, 0);
     EXPECT_TRUE(dlg.Disabled(2907));
+    EXPECT_EQ(dlg.ControlText(2905), "");  // the field forgets the password once it is sent
     EXPECT_TRUE(PumpUntil([&] { return dlg.StatusText() == "账号或密码错误"; }, 15000)) << (LPCSTR)dlg.StatusText();
     EXPECT_FALSE(dlg.Disabled(2907));
     EXPECT_FALSE(dlg.Disabled(2904));
