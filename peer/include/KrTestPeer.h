@@ -81,14 +81,15 @@ struct KR_PeerConfig {
   int tradingDate;
   char underlyings[256];
   int strikes;
+  char downloadUrl[1024];  // the download address 999997 answers with (empty by default)
 };
 
 // Defaults: loopback, free ports, password "123456", version 1, seed 20240101 and five accounts:
 // 10000001 stock, 10000002 credit, 10000003 option (stock part 10000013), 10000013 stock, 10000004 futures.
 PEERCORE_API void KR_PeerDefaultConfig(KR_PeerConfig* cfg);
 // Reads an ini file over the defaults. Section "Peer": Address, MarketPort, TradePort, BalancePort,
-// Password, NewestVersion, Seed, TradingDate, Underlyings, Strikes, Accounts (the number of account
-// sections). Sections "Account1".. :
+// Password, NewestVersion, DownloadUrl, Seed, TradingDate, Underlyings, Strikes, Accounts (the number of
+// account sections). Sections "Account1".. :
 // Account, Kind (stock, credit, option, future), Password, Funds, StockPart, Holdings
 // ("code:side:quantity:cost" separated by ';', cost in 1/10000 yuan). When Accounts is given, the account
 // sections replace the built-in accounts. 0; -2 when the file does not exist; -3 when an account section is

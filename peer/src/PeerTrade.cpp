@@ -374,6 +374,7 @@ void ServeVersion(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
   CKRServiceAnsFun9997 v;
   std::memset(&v, 0, sizeof v);
   v.nNewestVersion = c.cfg.newestVersion;
+  PeerCopyText(v.szDownloadUrl, sizeof v.szDownloadUrl, c.cfg.downloadUrl);
   PeerCopyText(v.szText, sizeof v.szText, "当前版本");
   PeerAddRow(a, 0, v);
 }

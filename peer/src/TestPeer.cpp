@@ -491,6 +491,7 @@ int KR_PeerLoadConfig(const char* iniPath, KR_PeerConfig* cfg) {
   cfg->balancePort = GetPrivateProfileIntA("Peer", "BalancePort", cfg->balancePort, iniPath);
   GetPrivateProfileStringA("Peer", "Password", cfg->password, cfg->password, sizeof cfg->password, iniPath);
   cfg->newestVersion = GetPrivateProfileIntA("Peer", "NewestVersion", cfg->newestVersion, iniPath);
+  GetPrivateProfileStringA("Peer", "DownloadUrl", cfg->downloadUrl, cfg->downloadUrl, sizeof cfg->downloadUrl, iniPath);
   cfg->seed = static_cast<unsigned int>(GetPrivateProfileIntA("Peer", "Seed", static_cast<int>(cfg->seed), iniPath));
   cfg->tradingDate = GetPrivateProfileIntA("Peer", "TradingDate", cfg->tradingDate, iniPath);
   cfg->strikes = std::min(std::max(static_cast<int>(GetPrivateProfileIntA("Peer", "Strikes", cfg->strikes, iniPath)), 0), 99);

@@ -1,0 +1,140 @@
+// The shell's small widgets that windows of other libraries link instead of compiling copies: the numeric
+// edit, the transparent red label and the record lists' popup commands (32500 copies a list to the
+// clipboard as tab-separated text, any other command of 32500..32600 goes to the list's parent). The
+// typing and tidy rules of the numeric edit are pure functions.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "KrAfx.h"
+#include "KrGdiPlus.h"
+#include "KrExport.h"
+
+#ifdef SHELLWIDGETS_BUILD
+#define SHELLWIDGETS_API KR_DLL_EXPORT
+#else
+#define SHELLWIDGETS_API KR_DLL_IMPORT
+#endif
+
+// ---- numeric edit rules
+
+struct KrNumEditRules {
+  BOOL bDecimal = FALSE;   // FALSE: digits only
+  int nIntDigits = 4;      // most characters before the point (decimal mode)
+  int nDecDigits = 3;      // most digits after the point
+  BOOL bGrouping = FALSE;  // "," every three digits when the focus leaves (integer mode)
+  BOOL bNegative = FALSE;  // a leading "-" may be typed (decimal mode)
+};
+// Whether a typed character passes, for the text and selection it is typed into.
+SHELLWIDGETS_API BOOL KrNumEditAccepts(const std::string& text, int selStart, int selEnd, unsigned char ch,
+                                       const KrNumEditRules& rules);
+// The prefix test for typing a digit over a selection: FALSE refuses.
+SHELLWIDGETS_API BOOL KrNumEditPrefixOk(const std::string& prefix, const KrNumEditRules& rules);
+// The grouping of integer mode when the focus leaves: commas and leading zeros removed, then regrouped.
+SHELLWIDGETS_API std::string KrNumEditGroup(const std::string& text);
+// The tidy rule when the focus leaves: no leading zeros ("0" when nothing else), no trailing zeros after a
+// point, no point at the end, "0" before a leading point; a lone "-" becomes "0" when negatives are allowed.
+SHELLWIDGETS_API std::string KrNumEditTidy(const std::string& text, BOOL bNegative);
+
+// An edit that takes numbers only, under the digit limits, and tidies the number when it loses the focus.
+// The owner sets the public members after construction.
+class SHELLWIDGETS_API CNumEdit : public CEdit {
+ public:
+  CNumEdit();
+  BOOL m_bDecimal;
+  int m_nIntDigits;
+  int m_nDecDigits;
+  BOOL m_bGrouping;
+  BOOL m_bNegative;
+  KrNumEditRules Rules() const;
+
+ protected:
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnKillFocus(CWnd* pNewWnd);
+  DECLARE_MESSAGE_MAP()
+};
+
+// A static text drawn in red on a transparent background; a new text first clears the old one from the
+// parent.
+class SHELLWIDGETS_API CStaticEx : public CStatic {
+ protected:
+  afx_msg HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
+  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  DECLARE_MESSAGE_MAP()
+};
+
+// ---- tab strip
+
+enum : UINT { KR_TAB_TOP = 1, KR_TAB_BOTTOM = 2, KR_TAB_EQUAL = 4, KR_TAB_SLIDE = 8 };
+enum : UINT { KR_WM_TAB_CLICKED = WM_USER + 687, KR_TAB_CTRL_ID = 32000 };
+// The tab rectangles of a row (left, right, top, bottom in client pixels) for the tabs' natural widths.
+SHELLWIDGETS_API std::vector<RECT> KrTabRects(const std::vector<int>& naturalWidths, const RECT& row, UINT nStyle);
+// The row the tabs sit in, from the client rectangle; the page area below or above it.
+SHELLWIDGETS_API RECT KrTabRow(const RECT& client, UINT nStyle);
+SHELLWIDGETS_API RECT KrTabPageArea(const RECT& client, UINT nStyle);
+
+// A row of tabs that shows the page window of the active one; tabs at the top are drawn from two images
+// beside the program (config\icon\imag_cx.png, imag_cx2.png), read once and kept.
+class SHELLWIDGETS_API CCoolTabCtrl : public CWnd {
+  DECLARE_DYNCREATE(CCoolTabCtrl)
+
+ public:
+  struct Item {
+    CWnd* pPage;
+    BOOL bCallerOwns;
+    CString strCaption;
+    HICON hIcon;
+    RECT rc;
+  };
+  CCoolTabCtrl();
+  ~CCoolTabCtrl() override;
+  BOOL Create(const RECT& rc, CWnd* pParent);
+  Item* AddPage(CWnd* pPage, LPCSTR lpszCaption);
+  void SetActivePage(int nIndex);
+  void Relayout();
+  int GetActiveIndex() const { return m_nActive; }
+  int GetPageCount() const { return static_cast<int>(m_items.size()); }
+  const Item* GetItem(int i) const { return m_items[i]; }
+  void SetStyle(UINT n) { m_nStyle = n; }
+  UINT GetStyle() const { return m_nStyle; }
+  void SetBorder(int n) { m_nBorder = n; }
+  // Times the tab images were read from their files (tests).
+  static int ImageLoads();
+
+ protected:
+  void CalcItemRects();
+  void DrawPageItem(CDC& dc, Item* p, BOOL bActive, int nIndex);
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  afx_msg int OnCreate(LPCREATESTRUCTA cs);
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint pt);
+  afx_msg void OnSizing(UINT nSide, LPRECT rc);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnTimer(UINT_PTR nId);
+  DECLARE_MESSAGE_MAP()
+
+  Gdiplus::Image* TabImage(BOOL bActive);
+
+  CFont m_font;
+  Gdiplus::Image* m_pImages[2];
+  BOOL m_bImagesRead;
+  int m_nActive;
+  UINT m_nStyle;
+  int m_nBorder;
+  std::vector<Item*> m_items;
+};
+
+// ---- record lists' popup commands
+
+enum : UINT { KR_LIST_CMD_COPY = 32500, KR_LIST_CMD_FIRST = 32500, KR_LIST_CMD_LAST = 32600 };
+// The copied text: the titles, then each row's shown texts, every one followed by a tab, each line "\r\n".
+SHELLWIDGETS_API std::string KrListCopyLines(const std::vector<std::string>& titles,
+                                             const std::vector<std::vector<std::string>>& rows);
+// Copies a report list's columns and shown rows to the clipboard (AfxSetClipboardText). FALSE when it has
+// no columns or no rows (the clipboard is left alone) or the clipboard refused.
+SHELLWIDGETS_API BOOL KrCopyListToClipboard(CListCtrl* pList);
+// A popup command of a record list: 32500 copies, any other id is posted (0, 0) to the list's parent, or to
+// the thread's queue when the list has none.
+SHELLWIDGETS_API void KrRouteListCommand(CListCtrl* pList, UINT nId);

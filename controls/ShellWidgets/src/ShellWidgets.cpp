@@ -1,0 +1,184 @@
+// The numeric edit, the transparent label and the record lists' popup commands.
+#include "KrShellWidgets.h"
+
+#include "KrListRules.h"
+
+// ---- rules
+
+BOOL KrNumEditPrefixOk(const std::string& prefix, const KrNumEditRules& r) {
+  size_t first = prefix.find('.');
+  if (first != std::string::npos) {
+    size_t last = prefix.rfind('.');
+    if (static_cast<int>(prefix.size() - last - 1) >= r.nDecDigits) return FALSE;
+    if (static_cast<int>(first) >= r.nIntDigits) return FALSE;
+    return TRUE;
+  }
+  return static_cast<int>(prefix.size()) < r.nIntDigits;
+}
+
+BOOL KrNumEditAccepts(const std::string& text, int selStart, int selEnd, unsigned char ch, const KrNumEditRules& r) {
+  if (ch >= 0xA1 && ch <= 0xA4) return FALSE;
+  const BOOL digit = ch >= '0' && ch <= '9';
+  if (!digit) {
+    if (ch == 8) return TRUE;
+    if (!r.bDecimal) return FALSE;
+    if (ch == '.') return text.find('.') == std::string::npos;
+    if (ch == '-') return r.bNegative && selStart == 0;
+    return FALSE;
+  }
+  if (!r.bDecimal) return !(ch == '0' && text.empty());
+  if (selStart == selEnd) {
+    size_t point = text.find('.');
+    if (point == std::string::npos) return static_cast<int>(text.size()) < r.nIntDigits;
+    if (static_cast<int>(point) >= selStart) return static_cast<int>(point) < r.nIntDigits;
+    size_t last = text.rfind('.');
+    return static_cast<int>(text.size() - last - 1) < r.nDecDigits;
+  }
+  std::string prefix = text.substr(0, static_cast<size_t>(selStart < 0 ? 0 : selStart));
+  return prefix.empty() || KrNumEditPrefixOk(prefix, r);
+}
+
+std::string KrNumEditGroup(const std::string& text) {
+  std::string plain;
+  for (char c : text)
+    if (c != ',') plain += c;
+  size_t zeros = 0;
+  while (zeros < plain.size() && plain[zeros] == '0') ++zeros;
+  return KrGroupThousands(plain.substr(zeros));
+}
+
+std::string KrNumEditTidy(const std::string& text, BOOL bNegative) {
+  std::string s = text;
+  if (!s.empty()) {
+    size_t zeros = 0;
+    while (zeros < s.size() && s[zeros] == '0') ++zeros;
+    s = s.substr(zeros);
+    if (s.empty()) {
+      s = "0";
+    } else if (s.find('.') != std::string::npos) {
+      while (!s.empty() && s.back() == '0') s.pop_back();
+      if (!s.empty() && s.back() == '.') s.pop_back();
+      if (!s.empty() && s[0] == '.') s = "0" + s;
+      if (s.empty()) s = "0";
+    }
+  }
+  if (bNegative && s == "-") s = "0";
+  return s;
+}
+
+// ---- CNumEdit
+
+BEGIN_MESSAGE_MAP(CNumEdit, CEdit)
+ON_WM_CHAR()
+ON_WM_KILLFOCUS()
+END_MESSAGE_MAP()
+
+CNumEdit::CNumEdit() : m_bDecimal(FALSE), m_nIntDigits(4), m_nDecDigits(3), m_bGrouping(FALSE), m_bNegative(FALSE) {}
+
+KrNumEditRules CNumEdit::Rules() const {
+  KrNumEditRules r;
+  r.bDecimal = m_bDecimal;
+  r.nIntDigits = m_nIntDigits;
+  r.nDecDigits = m_nDecDigits;
+  r.bGrouping = m_bGrouping;
+  r.bNegative = m_bNegative;
+  return r;
+}
+
+void CNumEdit::OnChar(UINT nChar, UINT, UINT) {
+  CString text;
+  GetWindowText(text);
+  int start = 0, end = 0;
+  GetSel(start, end);
+  if (KrNumEditAccepts(std::string((LPCSTR)text), start, end, static_cast<unsigned char>(nChar), Rules())) Default();
+}
+
+void CNumEdit::OnKillFocus(CWnd*) {
+  CString text;
+  if (m_bGrouping && !m_bDecimal) {
+    GetWindowText(text);
+    SetWindowText(KrNumEditGroup(std::string((LPCSTR)text)).c_str());
+  }
+  Default();
+  GetWindowText(text);
+  std::string tidy = KrNumEditTidy(std::string((LPCSTR)text), m_bNegative);
+  SendMessage(EM_SETSEL, 0, -1);
+  SendMessage(EM_SCROLLCARET, 0, 0);
+  SendMessage(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(tidy.c_str()));
+}
+
+// ---- CStaticEx
+
+BEGIN_MESSAGE_MAP(CStaticEx, CStatic)
+ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
+HBRUSH CStaticEx::CtlColor(CDC* pDC, UINT) {
+  pDC->SetBkMode(TRANSPARENT);
+  pDC->SetTextColor(RGB(255, 0, 0));
+  return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+}
+
+LRESULT CStaticEx::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SETTEXT && m_hWnd != nullptr) {
+    HWND parent = ::GetParent(m_hWnd);
+    if (parent != nullptr) {
+      RECT rc;
+      ::GetWindowRect(m_hWnd, &rc);
+      ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rc), 2);
+      ::InvalidateRect(parent, &rc, TRUE);
+    }
+  }
+  return CStatic::DefWindowProc(message, wParam, lParam);
+}
+
+// ---- list commands
+
+std::string KrListCopyLines(const std::vector<std::string>& titles, const std::vector<std::vector<std::string>>& rows) {
+  std::string s;
+  for (const std::string& t : titles) s += t + "\t";
+  s += "\r\n";
+  for (const auto& row : rows) {
+    for (const std::string& c : row) s += c + "\t";
+    s += "\r\n";
+  }
+  return s;
+}
+
+BOOL KrCopyListToClipboard(CListCtrl* pList) {
+  if (pList == nullptr || pList->m_hWnd == nullptr) return FALSE;
+  CHeaderCtrl* header = pList->GetHeaderCtrl();
+  int columns = header != nullptr ? header->GetItemCount() : 0;
+  int count = pList->GetItemCount();
+  if (columns <= 0 || count <= 0) return FALSE;
+  std::vector<std::string> titles;
+  for (int c = 0; c < columns; ++c) {
+    char buf[256] = {0};
+    LVCOLUMNA col;
+    memset(&col, 0, sizeof col);
+    col.mask = LVCF_TEXT;
+    col.pszText = buf;
+    col.cchTextMax = sizeof buf;
+    pList->SendMessage(LVM_GETCOLUMNA, c, reinterpret_cast<LPARAM>(&col));
+    titles.push_back(buf);
+  }
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 0; r < count; ++r) {
+    std::vector<std::string> row;
+    for (int c = 0; c < columns; ++c) row.push_back(std::string((LPCSTR)pList->GetItemText(r, c)));
+    rows.push_back(row);
+  }
+  return AfxSetClipboardText(pList->m_hWnd, KrListCopyLines(titles, rows).c_str());
+}
+
+void KrRouteListCommand(CListCtrl* pList, UINT nId) {
+  if (nId == KR_LIST_CMD_COPY) {
+    KrCopyListToClipboard(pList);
+    return;
+  }
+  HWND parent = pList != nullptr && pList->m_hWnd != nullptr ? ::GetParent(pList->m_hWnd) : nullptr;
+  if (parent != nullptr)
+    ::PostMessageA(parent, nId, 0, 0);
+  else
+    ::PostThreadMessageA(::GetCurrentThreadId(), nId, 0, 0);
+}

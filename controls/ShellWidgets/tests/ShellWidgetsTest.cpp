@@ -1,0 +1,244 @@
+// The numeric edit's typing and tidy rules by table, the edit itself driven by messages, and the record
+// lists' popup commands (copy to the clipboard, every other command to the parent).
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "KrShellWidgets.h"
+#include "KrWindowTest.h"
+
+namespace {
+
+KrNumEditRules Rules(BOOL decimal, BOOL negative = FALSE, BOOL grouping = FALSE) {
+  KrNumEditRules r;
+  r.bDecimal = decimal;
+  r.bNegative = negative;
+  r.bGrouping = grouping;
+  return r;
+}
+
+TEST(NumEditRules, TypingTable) {
+  struct Case {
+    BOOL decimal, negative;
+    const char* text;
+    int selStart, selEnd;
+    unsigned char ch;
+    BOOL accepted;
+  } cases[] = {
+      {FALSE, FALSE, "", 0, 0, '0', FALSE},
+      {FALSE, FALSE, "1", 1, 1, '0', TRUE},
+      {FALSE, FALSE, "12", 2, 2, 'a', FALSE},
+      {FALSE, FALSE, "12", 2, 2, 8, TRUE},
+      {FALSE, FALSE, "12", 2, 2, '.', FALSE},
+      {FALSE, FALSE, "", 0, 0, 0xA3, FALSE},
+      {TRUE, FALSE, "1234", 4, 4, '5', FALSE},
+      {TRUE, FALSE, "123", 3, 3, '4', TRUE},
+      {TRUE, FALSE, "1234.567", 8, 8, '8', FALSE},
+      {TRUE, FALSE, "1234.56", 7, 7, '7', TRUE},
+      {TRUE, FALSE, "1.5", 3, 3, '.', FALSE},
+      {TRUE, FALSE, "15", 2, 2, '.', TRUE},
+      {TRUE, FALSE, "", 0, 0, '-', FALSE},
+      {TRUE, TRUE, "", 0, 0, '-', TRUE},
+      {TRUE, TRUE, "12", 1, 1, '-', FALSE},
+      {TRUE, FALSE, "1234.5", 2, 2, '9', FALSE},
+      {TRUE, FALSE, "123.5", 2, 2, '9', TRUE},
+      {TRUE, FALSE, "", 0, 0, 0xA1, FALSE},
+      // Over a selection: the text before it decides.
+      {TRUE, FALSE, "1234", 0, 4, '9', TRUE},
+      {TRUE, FALSE, "1234", 4, 4, '9', FALSE},
+      {TRUE, FALSE, "1234.567", 6, 8, '9', FALSE},
+      {TRUE, FALSE, "123.567", 5, 7, '9', TRUE},
+      {TRUE, FALSE, "1234.567", 8, 8, '9', FALSE},
+      {TRUE, FALSE, "12.345", 6, 6, '9', FALSE},
+      {TRUE, FALSE, "12.345x", 6, 7, '9', FALSE},
+      {TRUE, FALSE, "1234", 4, 4, '.', TRUE},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(KrNumEditAccepts(c.text, c.selStart, c.selEnd, c.ch, Rules(c.decimal, c.negative)), c.accepted)
+        << c.text << " sel " << c.selStart << "-" << c.selEnd << " '" << c.ch << "'";
+  EXPECT_FALSE(KrNumEditPrefixOk("12345", Rules(TRUE)));
+  EXPECT_FALSE(KrNumEditPrefixOk("1234.", Rules(TRUE)));  // the point at the integer-digit limit
+  EXPECT_TRUE(KrNumEditPrefixOk("123.", Rules(TRUE)));
+}
+
+TEST(NumEditRules, GroupAndTidyTable) {
+  struct {
+    const char* in;
+    const char* out;
+  } groups[] = {{"0001234567", "1,234,567"}, {"000", ""}, {"1,2,3,4", "1,234"}, {"999", "999"}};
+  for (auto g : groups) EXPECT_EQ(KrNumEditGroup(g.in), g.out) << g.in;
+  struct {
+    const char* in;
+    BOOL negative;
+    const char* out;
+  } tidy[] = {{"007.500", FALSE, "7.5"}, {"12.", FALSE, "12"},   {".5", FALSE, "0.5"}, {"0000", FALSE, "0"},
+              {"-", TRUE, "0"},          {"-", FALSE, "-"},      {"", FALSE, ""},      {"0.000", FALSE, "0"},
+              {"100", FALSE, "100"},     {"-1.50", TRUE, "-1.5"}};
+  for (auto t : tidy) EXPECT_EQ(KrNumEditTidy(t.in, t.negative), t.out) << t.in;
+}
+
+TEST(TabRects, NaturalShrinkAndEqual) {
+  RECT row = {10, 0, 110, 18};
+  struct Case {
+    std::vector<int> widths;
+    UINT style;
+    std::vector<std::pair<int, int>> lr;  // left, right of each tab
+  } cases[] = {
+      // Natural widths that fit: [x, x + w - 1], the first at the row's left + 1.
+      {{30, 40}, KR_TAB_TOP, {{11, 40}, {41, 80}}},
+      // Too wide (30 + 50 + 60 > 100): share 33, [x, x + min(w, share)], the next one pixel further.
+      {{30, 50, 60}, KR_TAB_TOP, {{10, 40}, {41, 74}, {75, 108}}},
+      // Equal widths: 100 / 3 each, no shrink pass.
+      {{30, 50, 60}, KR_TAB_TOP | KR_TAB_EQUAL, {{11, 43}, {44, 76}, {77, 109}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<RECT> r = KrTabRects(c.widths, row, c.style);
+    ASSERT_EQ(r.size(), c.lr.size());
+    for (size_t i = 0; i < r.size(); ++i) {
+      EXPECT_EQ(r[i].left, c.lr[i].first) << i;
+      EXPECT_EQ(r[i].right, c.lr[i].second) << i;
+      EXPECT_EQ(r[i].top, 0);
+      EXPECT_EQ(r[i].bottom, 18);
+    }
+  }
+  EXPECT_TRUE(KrTabRects({}, row, KR_TAB_TOP).empty());
+  RECT client = {0, 0, 200, 100};
+  RECT bottom = KrTabRow(client, KR_TAB_BOTTOM | KR_TAB_TOP);  // bit 2 wins
+  EXPECT_EQ(bottom.left, 6);
+  EXPECT_EQ(bottom.right, 194);
+  EXPECT_EQ(bottom.top, 82);
+  EXPECT_EQ(bottom.bottom, 99);
+  EXPECT_EQ(KrTabPageArea(client, KR_TAB_TOP).top, 20);
+  EXPECT_EQ(KrTabPageArea(client, KR_TAB_BOTTOM).bottom, 82);
+}
+
+// config\\icon\\ beside the test program, with its trailing separator.
+std::string IconFolder() {
+  char exe[MAX_PATH];
+  DWORD n = ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string s(exe, n);
+  return s.substr(0, s.find_last_of('\\')) + "\\config\\icon\\";
+}
+
+std::vector<std::string> g_clip;
+BOOL KeepClip(LPCSTR text) {
+  g_clip.push_back(text);
+  return TRUE;
+}
+
+class ShellWidgetsWindows : public KrWindowTest {};
+
+TEST_F(ShellWidgetsWindows, NumEditTypesAndTidies) {
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr, nullptr, nullptr));
+  CNumEdit edit;
+  edit.m_bDecimal = TRUE;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(5, 5, 150, 25), &host, 100));
+  CEdit other;
+  ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE, CRect(5, 40, 150, 60), &host, 101));
+  edit.SetFocus();
+  TypeText(edit.m_hWnd, "0a07.5.0-09");
+  PumpUntil([&] { return TextOf(edit.m_hWnd) == "007.500"; }, 3000);
+  EXPECT_STREQ((LPCSTR)TextOf(edit.m_hWnd), "007.500");  // letters, a second point, a minus, a fourth decimal refused
+  other.SetFocus();
+
+  EXPECT_STREQ((LPCSTR)TextOf(edit.m_hWnd), "7.5");
+  host.DestroyWindow();
+}
+
+TEST_F(ShellWidgetsWindows, ListCommandsCopyAndRoute) {
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr));
+  CListCtrl list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &host, 200));
+  AfxSetClipboardHook(&KeepClip);
+  g_clip.clear();
+  list.InsertColumn(0, "站点", LVCFMT_LEFT, 80);
+  list.InsertColumn(1, "地址", LVCFMT_LEFT, 80);
+  EXPECT_FALSE(KrCopyListToClipboard(&list));  // columns but no rows: nothing copied
+  EXPECT_TRUE(g_clip.empty());
+  list.InsertItem(0, "上海");
+  list.SetItemText(0, 1, "10.0.0.1");
+  list.InsertItem(1, "深圳");
+  KrRouteListCommand(&list, KR_LIST_CMD_COPY);
+  ASSERT_EQ(g_clip.size(), 1u);
+  EXPECT_EQ(g_clip[0], "站点\t地址\t\r\n上海\t10.0.0.1\t\r\n深圳\t\t\r\n");
+  AfxSetClipboardHook(nullptr);
+  MSG msg;
+  KrRouteListCommand(&list, 32510);
+  EXPECT_TRUE(::PeekMessageA(&msg, host.m_hWnd, 32510, 32510, PM_REMOVE));
+  host.DestroyWindow();
+}
+
+TEST_F(ShellWidgetsWindows, TabStripActivatesNotifiesAndKeepsItsImages) {
+  KrGdipScope gdip;
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr));
+  CCoolTabCtrl tab;
+  ASSERT_TRUE(tab.Create(CRect(0, 0, 300, 200), &host));
+  EXPECT_EQ(tab.GetStyle(), (UINT)KR_TAB_TOP);
+  CStatic pages[3];
+  const char* captions[] = {"交易站点", "行情站点", "期权行情"};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(pages[i].Create(captions[i], WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &tab, 300 + i));
+    tab.AddPage(&pages[i], captions[i]);
+    EXPECT_FALSE(IsVisible(pages[i].m_hWnd));
+  }
+  tab.SetActivePage(0);
+  tab.Relayout();
+  EXPECT_TRUE(IsVisible(pages[0].m_hWnd));
+  CRect pr;
+  pages[0].GetWindowRect(&pr);
+  tab.ScreenToClient(&pr);
+  EXPECT_EQ(pr, CRect(0, 20, 300, 200));
+  const RECT r1 = tab.GetItem(1)->rc;
+  EXPECT_EQ(r1.left, tab.GetItem(0)->rc.right + 1);
+  int loads = CCoolTabCtrl::ImageLoads();
+  for (int i = 0; i < 3; ++i) {
+    tab.Invalidate();
+    tab.UpdateWindow();
+  }
+  EXPECT_EQ(CCoolTabCtrl::ImageLoads(), loads + 2);  // both images once, kept
+  // Figures: a paint with the kept images beside a paint that first reads both files, as reading them at
+  // every paint would.
+  std::string folder = IconFolder();
+  const int kPaints = 40;
+  LARGE_INTEGER f, t0, t1, t2;
+  ::QueryPerformanceFrequency(&f);
+  ::QueryPerformanceCounter(&t0);
+  for (int i = 0; i < kPaints; ++i) {
+    tab.Invalidate();
+    tab.UpdateWindow();
+  }
+  ::QueryPerformanceCounter(&t1);
+  for (int i = 0; i < kPaints; ++i) {
+    Gdiplus::Image a(KrWideText((folder + "imag_cx.png").c_str())), b(KrWideText((folder + "imag_cx2.png").c_str()));
+    EXPECT_EQ(a.GetLastStatus(), Gdiplus::Ok);
+    tab.Invalidate();
+    tab.UpdateWindow();
+  }
+  ::QueryPerformanceCounter(&t2);
+  printf("[ figures  ] tab strip paint: kept images %.3f ms, reading both PNGs per paint %.3f ms\n",
+         (t1.QuadPart - t0.QuadPart) * 1000.0 / f.QuadPart / kPaints,
+         (t2.QuadPart - t1.QuadPart) * 1000.0 / f.QuadPart / kPaints);
+  MSG msg;
+  while (::PeekMessageA(&msg, host.m_hWnd, KR_WM_TAB_CLICKED, KR_WM_TAB_CLICKED, PM_REMOVE)) {
+  }
+  for (int click = 0; click < 2; ++click) {  // the second click hits the tab already active
+    ::SendMessageA(tab.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r1.left + 2, r1.top + 5));
+    ASSERT_TRUE(::PeekMessageA(&msg, host.m_hWnd, KR_WM_TAB_CLICKED, KR_WM_TAB_CLICKED, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 1u);
+  }
+  EXPECT_EQ(tab.GetActiveIndex(), 1);
+  EXPECT_FALSE(IsVisible(pages[0].m_hWnd));
+  EXPECT_TRUE(IsVisible(pages[1].m_hWnd));
+  tab.SetActivePage(7);  // no such tab: the page goes, the index stays
+  EXPECT_FALSE(IsVisible(pages[1].m_hWnd));
+  EXPECT_EQ(tab.GetActiveIndex(), 1);
+  host.DestroyWindow();
+}
+
+}  // namespace
