@@ -19,6 +19,7 @@ BEGIN_MESSAGE_MAP(CKR_TickTrend, CWnd)
 END_MESSAGE_MAP()
 
 namespace {
+const int kTimeBox = 66;
 Gdiplus::Color GpColor(COLORREF c) { return Gdiplus::Color(255, GetRValue(c), GetGValue(c), GetBValue(c)); }
 }  // namespace
 
@@ -269,11 +270,12 @@ void CKR_TickTrend::DrawMouseMove(CDC* pDC) {
         sprintf(buf, "%lld", (long long)(m_iVolTop * (m_rcFrame.bottom - y) / m_rcVolume.Height()));
         Text(pDC, buf, right, DT_LEFT | DT_VCENTER);
     }
-    CRect tb(x - 49, m_rcFrame.bottom + 2, x + 1, m_rcFrame.bottom + 19);
+    // Wide enough for "HH:MM:SS" in the 16-pixel font.
+    CRect tb(x - kTimeBox, m_rcFrame.bottom + 2, x + 1, m_rcFrame.bottom + 19);
     pDC->FillSolidRect(&tb, RGB(0, 0, 255));
-    HLine(pDC, x - 49, x, m_rcFrame.bottom + 2);
-    HLine(pDC, x - 49, x, m_rcFrame.bottom + 20);
-    VLine(pDC, x - 49, m_rcFrame.bottom + 2, m_rcFrame.bottom + 20);
+    HLine(pDC, x - kTimeBox, x, m_rcFrame.bottom + 2);
+    HLine(pDC, x - kTimeBox, x, m_rcFrame.bottom + 20);
+    VLine(pDC, x - kTimeBox, m_rcFrame.bottom + 2, m_rcFrame.bottom + 20);
     VLine(pDC, x, m_rcFrame.bottom + 2, m_rcFrame.bottom + 20);
     const double w = PerTrade();
     const int n = m_series.Size(), start = VisibleStart(n, m_nShown);
@@ -284,7 +286,7 @@ void CKR_TickTrend::DrawMouseMove(CDC* pDC) {
     else if (n > 0)
         t = m_series.time[n - 1];
     sprintf(buf, "%0.2d:%0.2d:%0.2d", t / 10000, t / 100 % 100, t % 100);
-    Text(pDC, buf, tb, DT_LEFT | DT_VCENTER);
+    Text(pDC, buf, tb, DT_CENTER | DT_VCENTER);
     pDC->RestoreDC(saved);
 }
 
@@ -295,7 +297,7 @@ void CKR_TickTrend::CursorRects(std::vector<CRect>& out) const {
     out.push_back(CRect(m_rcFrame.left, y - 1, m_rcFrame.right, y + 1));
     out.push_back(CRect(m_rcFrame.right, y, m_rcClient.right, y + 22));
     out.push_back(CRect(m_rcClient.left, y - 1, m_rcFrame.left, y + 22));
-    out.push_back(CRect(x - 50, m_rcFrame.bottom + 1, x + 2, m_rcFrame.bottom + 21));
+    out.push_back(CRect(x - kTimeBox - 1, m_rcFrame.bottom + 1, x + 2, m_rcFrame.bottom + 21));
 }
 
 void CKR_TickTrend::InvalidateCursor() {

@@ -10,9 +10,13 @@
 
 namespace {
 
-std::string Shot(const char* name) {
+// Writes the window's picture under the build tree's screenshots folder. Wine shows what a window
+// painted when its thread next waits for messages, so the picture is taken after a short pump.
+bool Shot(HWND h, const char* name) {
     CreateDirectoryA("..\\screenshots", nullptr);
-    return std::string("..\\screenshots\\") + name;
+    ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    KrWindowTest::PumpFor(80);
+    return KrWindowTest::SaveScreenshot(h, (std::string("..\\screenshots\\") + name).c_str());
 }
 
 // The trend window stand-in: records what its pieces post to it.
@@ -123,7 +127,7 @@ std::vector<KRMD_struStockMinute> UnderlyingDay() {
 }
 
 // n trades spread over the day.
-std::vector<CKRMD_struOptionTickData> Ticks(int n, int from = 0) {
+std::vector<CKRMD_struOptionTickData> Ticks(int n, int from = 0, int span = 14400) {
     std::vector<CKRMD_struOptionTickData> v(n);
     Walk w;
     w.s = 99 + from;
@@ -133,8 +137,9 @@ std::vector<CKRMD_struOptionTickData> Ticks(int n, int from = 0) {
         CKRMD_struOptionTickData& r = v[i];
         memset(&r, 0, sizeof r);
         strcpy(r.szTradeCode, kCode);
-        const int k = from + i;  // 20000 trades over 14400 seconds
-        const int sec = 9 * 3600 + 30 * 60 + k * 14400 / 20000 + (k * 14400 / 20000 >= 7200 ? 5400 : 0);
+        const int k = from + i;  // 20000 trades over span seconds of trading
+        const int at = (int)((int64_t)k * span / 20000);
+        const int sec = 9 * 3600 + 30 * 60 + at + (at >= 7200 ? 5400 : 0);
         r.nTime = (sec / 3600 * 10000 + sec / 60 % 60 * 100 + sec % 60) * 1000;
         price = std::max(500, price + w.Next(3));
         r.nLastPrice = price;
@@ -294,16 +299,16 @@ TEST_F(TrendScopeTest, ChartsOfAFullDayInEveryMode) {
     CPoint in(c.FrameRect().left + c.FrameRect().Width() / 3, c.PriceRect().top + 40);
     c.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(in.x, in.y));
     Paint(host_);
-    EXPECT_TRUE(SaveScreenshot(host_.m_hWnd, Shot("TrendScope-option-chart.png").c_str()));
+    EXPECT_TRUE(Shot(host_.m_hWnd, "TrendScope-option-chart.png"));
     CPoint vol(c.FrameRect().left + c.FrameRect().Width() / 2, c.VolumeRect().top + 20);
     c.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(vol.x, vol.y));
     Paint(host_);
-    EXPECT_TRUE(SaveScreenshot(c.m_hWnd, Shot("TrendScope-option-chart-volume-cursor.png").c_str()));
+    EXPECT_TRUE(Shot(c.m_hWnd, "TrendScope-option-chart-volume-cursor.png"));
     // Nine-screen mode: a small chart with the name in the title.
     c.SetIsNineScreen(1);
     page_.MoveWindow(0, 0, 420, 240);
     Paint(page_);
-    EXPECT_TRUE(SaveScreenshot(page_.m_hWnd, Shot("TrendScope-option-chart-nine.png").c_str()));
+    EXPECT_TRUE(Shot(page_.m_hWnd, "TrendScope-option-chart-nine.png"));
     c.SetIsNineScreen(0);
     outer_.Relayout();
     // The underlying chart in both modes, through its tab.
@@ -318,13 +323,13 @@ TEST_F(TrendScopeTest, ChartsOfAFullDayInEveryMode) {
     EXPECT_EQ(240, b.UnderDay().lastSlot);
     EXPECT_NEAR(2.94, b.UnderRefPrice(), 1e-12) << "the snapshot's reference without an offset";
     Paint(host_);
-    EXPECT_TRUE(SaveScreenshot(page_.m_hWnd, Shot("TrendScope-underlying-mode0.png").c_str()));
+    EXPECT_TRUE(Shot(page_.m_hWnd, "TrendScope-underlying-mode0.png"));
     const int top0 = b.FrameRect().top;
     b.SetShowMode(1);
     EXPECT_EQ(52, b.FrameRect().top);
     b.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(b.FrameRect().left + 300, b.UpperRect().top + 60));
     Paint(host_);
-    EXPECT_TRUE(SaveScreenshot(page_.m_hWnd, Shot("TrendScope-underlying-mode1.png").c_str()));
+    EXPECT_TRUE(Shot(page_.m_hWnd, "TrendScope-underlying-mode1.png"));
     b.SetShowMode(0);
     EXPECT_EQ(top0, b.FrameRect().top);
     // The tick view through the outer strip.
@@ -334,11 +339,20 @@ TEST_F(TrendScopeTest, ChartsOfAFullDayInEveryMode) {
     EXPECT_TRUE(tick_.IsWindowVisible());
     tick_.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(tick_.FrameRect().left + 500, tick_.FrameRect().top + 100));
     Paint(host_);
-    EXPECT_TRUE(SaveScreenshot(host_.m_hWnd, Shot("TrendScope-tick-view.png").c_str()));
+    EXPECT_TRUE(Shot(host_.m_hWnd, "TrendScope-tick-view.png"));
     tick_.SendMessage(WM_KR_TICKZOOM, 0, VK_DOWN);
     tick_.SendMessage(WM_KR_TICKZOOM, 0, VK_DOWN);
     Paint(host_);
-    EXPECT_TRUE(SaveScreenshot(tick_.m_hWnd, Shot("TrendScope-tick-view-zoom50.png").c_str()));
+    EXPECT_TRUE(Shot(tick_.m_hWnd, "TrendScope-tick-view-zoom50.png"));
+    // One trade every ten seconds, 400 shown: time marks every ten minutes.
+    tick_.SendMessage(WM_KR_TICKZOOM, 0, VK_UP);
+    tick_.SendMessage(WM_KR_TICKZOOM, 0, VK_UP);
+    tick_.SendMessage(WM_KR_TICKZOOM, 0, VK_UP);
+    tick_.CleanData();
+    std::vector<CKRMD_struOptionTickData> sparse = Ticks(400, 0, 200000);
+    tick_.SetTickData(sparse.data(), (int)sparse.size());
+    EXPECT_EQ(400, tick_.Shown());
+    EXPECT_TRUE(Shot(tick_.m_hWnd, "TrendScope-tick-view-marks.png"));
 }
 
 TEST_F(TrendScopeTest, ClicksReachTheTrendWindowAndTabsReportTheirPage) {
@@ -420,7 +434,7 @@ TEST_F(TrendScopeTest, PanelsShowTheQuoteAndIndicators) {
     EXPECT_EQ(22, book_.Quote().change);
     EXPECT_EQ(CString("连续交易"), book_.StateText());
     Paint(host_);
-    EXPECT_TRUE(SaveScreenshot(book_.m_hWnd, Shot("TrendScope-order-book.png").c_str()));
+    EXPECT_TRUE(Shot(book_.m_hWnd, "TrendScope-order-book.png"));
     // Stock mode ignores option snapshots and shows lots.
     book_.SetStockMode(1);
     book_.ClearQuote();
@@ -449,7 +463,7 @@ TEST_F(TrendScopeTest, PanelsShowTheQuoteAndIndicators) {
     EXPECT_EQ(29160u, book_.AskPrice(1));
     EXPECT_EQ(CString("—"), book_.StateText());
     Paint(host_);
-    EXPECT_TRUE(SaveScreenshot(book_.m_hWnd, Shot("TrendScope-order-book-stock.png").c_str()));
+    EXPECT_TRUE(Shot(book_.m_hWnd, "TrendScope-order-book-stock.png"));
     // The indicator page.
     const CRect r = right_.GetItem(1)->rect;
     Click(right_.m_hWnd, r.CenterPoint().x, r.CenterPoint().y);
@@ -468,7 +482,7 @@ TEST_F(TrendScopeTest, PanelsShowTheQuoteAndIndicators) {
     ind_.m_block.dHigh = 0.0880;
     ind_.m_block.dLow = 0.0822;
     Paint(host_);
-    EXPECT_TRUE(SaveScreenshot(right_.m_hWnd, Shot("TrendScope-indicators.png").c_str()));
+    EXPECT_TRUE(Shot(right_.m_hWnd, "TrendScope-indicators.png"));
     ind_.ClearData();
     EXPECT_EQ(2, ind_.m_block.nMoneyness);
     EXPECT_EQ(0, ind_.m_block.iVolume);
@@ -564,11 +578,11 @@ TEST_F(TrendScopeTest, ImageButtonFramesAndDoubleClick) {
     b.SendMessage(WM_MOUSEHOVER, 0, MAKELPARAM(5, 5));
     b.UpdateWindow();
     EXPECT_EQ(1, b.FrameShown());
-    EXPECT_TRUE(SaveScreenshot(parent.m_hWnd, Shot("TrendScope-button-hover.png").c_str()));
+    EXPECT_TRUE(Shot(parent.m_hWnd, "TrendScope-button-hover.png"));
     b.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     b.UpdateWindow();
     EXPECT_EQ(2, b.FrameShown());
-    EXPECT_TRUE(SaveScreenshot(parent.m_hWnd, Shot("TrendScope-button-pressed.png").c_str()));
+    EXPECT_TRUE(Shot(parent.m_hWnd, "TrendScope-button-pressed.png"));
     b.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     b.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
     b.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
@@ -578,7 +592,7 @@ TEST_F(TrendScopeTest, ImageButtonFramesAndDoubleClick) {
     b.UpdateWindow();
     EXPECT_EQ(0, b.IsHovered());
     EXPECT_EQ(0, b.FrameShown());
-    EXPECT_TRUE(SaveScreenshot(parent.m_hWnd, Shot("TrendScope-button-normal.png").c_str()));
+    EXPECT_TRUE(Shot(parent.m_hWnd, "TrendScope-button-normal.png"));
     // A missing image leaves the button without size.
     EXPECT_FALSE(b.LoadImageFrom("config\\icon\\NoSuchImage.png"));
     b.GetWindowRect(&r);
