@@ -1,4 +1,6 @@
 // The option's intraday chart.
+#include <algorithm>
+
 #include "TrendDraw.h"
 
 using namespace krtrend;
@@ -194,13 +196,17 @@ void CKR_TrendChart::DrawYCoordinate(CDC* pDC) {
     {
         CKR_DCFontGuard f(Font("Arial", 15, RGB(255, 255, 85), 400), pDC);
         char buf[32];
+        const std::vector<int> shown = LabelRows(vrows, m_nRowHeight, 0);
         for (int n = vrows; n >= 1 && m_nVolumeRows > 0; --n) {
+            if (!std::binary_search(shown.begin(), shown.end(), vrows - n)) continue;
             const int y = m_rcVolume.top + (vrows - n) * m_nRowHeight;
             sprintf(buf, "%lld", (long long)(n * m_iVolStep));
             Text(pDC, buf, CRect(m_rcClient.left, y - 10, m_rcVolume.left - 5, y + 10), DT_RIGHT | DT_VCENTER);
         }
         m_oiAxis = OpenInterestAxis(oiLo, oiHi, vrows);
+        const std::vector<int> oiShown = LabelRows(m_oiAxis.rows, m_nRowHeight, 0);
         for (int j = 0; j <= m_oiAxis.rows && m_nVolumeRows > 0; ++j) {
+            if (!std::binary_search(oiShown.begin(), oiShown.end(), j)) continue;
             const int y = m_rcVolume.top + j * m_nRowHeight;
             sprintf(buf, "%lld", (long long)((m_oiAxis.rows - j) * m_oiAxis.step + oiLo));
             Text(pDC, buf, CRect(m_rcFrame.right + 5, y - 10, m_rcClient.right, y + 10), DT_LEFT | DT_VCENTER);

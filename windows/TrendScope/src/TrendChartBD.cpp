@@ -1,5 +1,7 @@
 // The underlying's intraday chart: the option above its underlying (mode 0) or the underlying with its
 // volume (mode 1).
+#include <algorithm>
+
 #include "TrendDraw.h"
 
 using namespace krtrend;
@@ -298,7 +300,9 @@ void CKR_TrendChart_BD::DrawBDVolumeCoordinate(CDC* pDC) {
     m_iVolTop = rows * m_iVolStep;
     CKR_DCFontGuard f(Font("Arial", 15, RGB(255, 255, 85), 400), pDC);
     char buf[32];
+    const std::vector<int> shown = LabelRows(rows, m_nRowHeight, 0);
     for (int n = rows; n >= 1 && m_nVolRows > 0; --n) {
+        if (!std::binary_search(shown.begin(), shown.end(), rows - n)) continue;
         const int y = m_rcVolume.top + (rows - n) * m_nRowHeight;
         sprintf(buf, "%lld", (long long)(n * m_iVolStep));
         Text(pDC, buf, CRect(m_rcClient.left, y - 10, m_rcVolume.left - 5, y + 10), DT_RIGHT | DT_VCENTER);

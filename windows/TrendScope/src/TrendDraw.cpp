@@ -1,6 +1,8 @@
 // Drawing helpers shared by the chart windows of this library.
 #include "TrendDraw.h"
 
+#include <algorithm>
+
 using namespace krtrend;
 
 CKR_DCFontGuard::CKR_DCFontGuard(KR_FontDesc desc, CDC* pDC) : m_pDC(pDC), m_hFont(nullptr), m_hOld(nullptr) {
@@ -71,13 +73,21 @@ void TimeAxis(CDC* pDC, const CRect& frame, double w) {
              DT_CENTER | DT_VCENTER);
 }
 
+std::vector<int> LabelRows(int rows, int rowHeight, int mid) {
+    // Rows closer than a label's height keep every k-th label counted from the middle (the reference) row,
+    // so a small chart (nine charts on a screen) never prints labels over each other.
+    const int step = rowHeight >= 16 ? 1 : (16 + rowHeight - 1) / std::max(1, rowHeight);
+    std::vector<int> out;
+    for (int i = 0; i <= rows; ++i)
+        if ((i - mid) % step == 0) out.push_back(i);
+    return out;
+}
+
 void PriceLabelsAt(CDC* pDC, const std::vector<AxisLabel>& labels, const CRect& client, const CRect& area,
                    int rowHeight) {
-    LOGFONTA lf;
-    memset(&lf, 0, sizeof lf);
     CKR_DCFontGuard f(Font("Arial", 15, RGB(255, 255, 255), 0), pDC);
-    for (size_t i = 0; i < labels.size(); ++i) {
-        const int y = area.top + (int)i * rowHeight;
+    for (int i : LabelRows((int)labels.size() - 1, rowHeight, ((int)labels.size() - 1) / 2)) {
+        const int y = area.top + i * rowHeight;
         pDC->SetTextColor(labels[i].colour);
         Text(pDC, labels[i].left, CRect(client.left, y - 10, area.left - 5, y + 10), DT_RIGHT | DT_VCENTER);
         Text(pDC, labels[i].right, CRect(area.right + 5, y - 10, client.right, y + 10), DT_LEFT | DT_VCENTER);

@@ -38,6 +38,8 @@ void MakeGridPens(CPen& grid, CPen& bold, CPen& dot);
 // The minute charts' shared pieces: hour lines, time axis and price labels.
 void HourLines(CDC* pDC, const CRect& frame, double w, const CRect& area, CPen& dot, CPen& grid);
 void TimeAxis(CDC* pDC, const CRect& frame, double w);
+// Rows 0..rows that get a label when rows are rowHeight apart (all of them from 16 pixels on).
+std::vector<int> LabelRows(int rows, int rowHeight, int mid);
 void PriceLabelsAt(CDC* pDC, const std::vector<krtrend::AxisLabel>& labels, const CRect& client, const CRect& area,
                    int rowHeight);
 // A price series of the minute slots mapped into area by axis.
