@@ -110,8 +110,10 @@ void CKR_TickTrend::OnWindowPosChanged(WINDOWPOS* wp) {
 BOOL CKR_TickTrend::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CKR_TickTrend::OnPaint() {
+    UpdateClip clip(m_hWnd);
     CPaintDC dc(this);
     CKR_MemDC mem(&dc);
+    clip.Apply(mem);
     CDC* pDC = &mem;
     pDC->SetBkMode(TRANSPARENT);
     pDC->FillSolidRect(&m_rcClient, RGB(0, 0, 0));

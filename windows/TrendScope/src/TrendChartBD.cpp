@@ -158,8 +158,10 @@ void CKR_TrendChart_BD::OnWindowPosChanged(WINDOWPOS* wp) {
 BOOL CKR_TrendChart_BD::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CKR_TrendChart_BD::OnPaint() {
+    UpdateClip clip(m_hWnd);
     CPaintDC dc(this);
     CKR_MemDC mem(&dc);
+    clip.Apply(mem);
     CDC* pDC = &mem;
     pDC->SetBkMode(TRANSPARENT);
     pDC->FillSolidRect(&m_rcClient, RGB(0, 0, 0));

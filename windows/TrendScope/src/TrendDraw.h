@@ -57,4 +57,30 @@ void TitleValues(CDC* pDC, double p, double ref, int precision, const CRect& pri
 // The invalidated strips of a cursor at x, y.
 void CursorStrips(const KR_ChartCursor& cur, const CRect& client, const CRect& frame, std::vector<CRect>& out);
 
+// Keeps a paint inside the window's update region: read before BeginPaint, applied to the memory DC.
+// The memory DC covers the update region's bounding box, which for a cursor move spans the chart, while
+// the region itself is a few strips.
+class UpdateClip {
+public:
+    explicit UpdateClip(HWND h) : m_rgn(::CreateRectRgn(0, 0, 0, 0)) {
+        if (::GetUpdateRgn(h, m_rgn, FALSE) != COMPLEXREGION) {
+            ::DeleteObject(m_rgn);
+            m_rgn = nullptr;
+        }
+    }
+    ~UpdateClip() {
+        if (m_rgn) ::DeleteObject(m_rgn);
+    }
+    void Apply(CKR_MemDC& mem) {
+        if (!m_rgn || !mem.IsOffScreen()) return;
+        ::OffsetRgn(m_rgn, -mem.GetRect().left, -mem.GetRect().top);
+        ::SelectClipRgn(mem.m_hDC, m_rgn);
+    }
+    UpdateClip(const UpdateClip&) = delete;
+    UpdateClip& operator=(const UpdateClip&) = delete;
+
+private:
+    HRGN m_rgn;
+};
+
 }  // namespace krdraw

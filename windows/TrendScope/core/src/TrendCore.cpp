@@ -8,6 +8,10 @@
 namespace krtrend {
 
 namespace {
+// Differences and sums of counters from the wire wrap rather than overflow on absurd rows.
+int64_t Diff(int64_t a, int64_t b) { return (int64_t)((uint64_t)a - (uint64_t)b); }
+int64_t Sum(int64_t a, int64_t b) { return (int64_t)((uint64_t)a + (uint64_t)b); }
+int64_t Mul(int64_t a, int64_t b) { return (int64_t)((uint64_t)a * (uint64_t)b); }
 std::string Fmt(const char* fmt, double v) {
     char buf[64];
     snprintf(buf, sizeof buf, fmt, v);
@@ -31,13 +35,15 @@ std::string Fixed(double v, int decimals) {
 // ---- minute slots ----------------------------------------------------------------------------------
 
 int MinuteSlot(int t) {
+    // A malformed time (minutes of 60 or more) stays inside its hour's slots.
+    auto in = [](int slot, int hi) { return slot < hi ? slot : hi; };
     if (t < 93000000) return -1;
-    if (t < 100000000) return 1 + (t - 93000000) / 100000;
-    if (t < 110000000) return 31 + (t - 100000000) / 100000;
-    if (t < 113000000) return 91 + (t - 110000000) / 100000;
+    if (t < 100000000) return in(1 + (t - 93000000) / 100000, 30);
+    if (t < 110000000) return in(31 + (t - 100000000) / 100000, 90);
+    if (t < 113000000) return in(91 + (t - 110000000) / 100000, 120);
     if (t < 130000000) return 121;
-    if (t < 140000000) return 121 + (t - 130000000) / 100000;
-    if (t < 150000000) return 181 + (t - 140000000) / 100000;
+    if (t < 140000000) return in(121 + (t - 130000000) / 100000, 180);
+    if (t < 150000000) return in(181 + (t - 140000000) / 100000, 240);
     return 240;
 }
 
@@ -88,7 +94,7 @@ void BuildMinuteDay(const MinuteRow* rows, int n, double refPrice, int64_t refOp
     if (d.openInterest[0] == 0) d.openInterest[0] = refOpenInterest;
     for (int j = 1; j <= d.lastSlot; ++j) {
         if (d.cumVolume[j] == 0) d.cumVolume[j] = d.cumVolume[j - 1];
-        d.minuteVolume[j] = d.cumVolume[j] - d.cumVolume[j - 1];
+        d.minuteVolume[j] = Diff(d.cumVolume[j], d.cumVolume[j - 1]);
         if (d.openInterest[j] == 0) d.openInterest[j] = d.openInterest[j - 1];
         if (NearZero(d.price[j])) d.price[j] = d.price[j - 1];
         if (d.cumAmount[j] < 0.000001) d.cumAmount[j] = d.cumAmount[j - 1];
@@ -205,7 +211,7 @@ std::vector<AxisLabel> PriceLabels(const PriceAxis& axis, int rows, int precisio
 
 int64_t VolumeStep(int64_t greatest, int rows) {
     if (rows <= 0) rows = 1;
-    int64_t s = greatest / rows + 1;
+    int64_t s = Sum(greatest / rows, 1);
     return s < 1 ? 1 : s;
 }
 
@@ -213,10 +219,10 @@ IntAxis OpenInterestAxis(int64_t lowest, int64_t highest, int volumeRows) {
     IntAxis a;
     a.rows = volumeRows > 3 ? volumeRows - 2 : volumeRows;
     if (a.rows <= 0) a.rows = 1;
-    a.step = (highest - lowest) / a.rows + 1;
+    a.step = Sum(Diff(highest, lowest) / a.rows, 1);
     if (a.step < 1) a.step = 1;
     a.bottom = lowest;
-    a.top = lowest + a.rows * a.step;
+    a.top = Sum(lowest, Mul(a.rows, a.step));
     return a;
 }
 
@@ -307,7 +313,7 @@ void TickSeries::Append(const TickRow* rows, int n) {
     }
     for (size_t j = from; j < cumVolume.size(); ++j) {
         if (cumVolume[j] == 0) cumVolume[j] = cumVolume[j - 1];
-        volume.push_back(cumVolume[j] - cumVolume[j - 1]);
+        volume.push_back(Diff(cumVolume[j], cumVolume[j - 1]));
     }
 }
 
@@ -445,7 +451,7 @@ std::vector<QuoteRow> QuoteRows(const QuoteValues& q) {
     rows.push_back({"总量", volume, "金额", amount});
     if (!q.stockMode)
         rows.push_back({"持仓", IntCell(q.openInterest, kYellow), "仓差",
-                        IntCell(q.openInterest - q.refOpenInterest, kWhite)});
+                        IntCell(Diff(q.openInterest, q.refOpenInterest), kWhite)});
     rows.push_back({"涨停", PriceCell(q.upper, n, kRed), "跌停", PriceCell(q.lower, n, kGreen)});
     rows.push_back({"委买", IntCell(q.bidTotal, kYellow), "委卖", IntCell(q.askTotal, kYellow)});
     return rows;
