@@ -90,7 +90,6 @@ public:
 
 protected:
     void Layout();
-    void InvalidateCursor();
     void ShowValues(CDC* pDC);
 
     CRect m_rcClient, m_rcFrame, m_rcPrice, m_rcVolume, m_rcVolBand, m_rcVolBox[4], m_rcTitle, m_rcTitleBox[4];
@@ -166,7 +165,6 @@ public:
     void CursorRects(std::vector<CRect>& out) const;
 
 protected:
-    void InvalidateCursor();
     void DrawCursor(CDC* pDC, const krtrend::PriceAxis& axis, const CRect& area, int precision);
 
     CRect m_rcClient, m_rcFrame, m_rcOptPrice, m_rcTitle, m_rcTitleBox[4];
@@ -230,7 +228,6 @@ public:
     void CursorRects(std::vector<CRect>& out) const;
 
 protected:
-    void InvalidateCursor();
     double PerTrade() const { return m_rcFrame.Width() > 0 ? m_rcFrame.Width() / (double)m_nShown : 0; }
 
     CPen m_penGrid, m_penBold, m_penDot;

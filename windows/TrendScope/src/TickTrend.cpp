@@ -293,40 +293,16 @@ void CKR_TickTrend::DrawMouseMove(CDC* pDC) {
 }
 
 void CKR_TickTrend::CursorRects(std::vector<CRect>& out) const {
-    if (m_cur.x < 0 || m_cur.y < 0) return;
-    const int x = m_cur.x, y = m_cur.y;
-    out.push_back(CRect(x - 1, m_rcFrame.top, x + 1, m_rcFrame.bottom));
-    out.push_back(CRect(m_rcFrame.left, y - 1, m_rcFrame.right, y + 1));
-    out.push_back(CRect(m_rcFrame.right, y, m_rcClient.right, y + 22));
-    out.push_back(CRect(m_rcClient.left, y - 1, m_rcFrame.left, y + 22));
-    out.push_back(CRect(x - kTimeBox - 1, m_rcFrame.bottom + 1, x + 2, m_rcFrame.bottom + 21));
-}
-
-void CKR_TickTrend::InvalidateCursor() {
-    std::vector<CRect> rects;
-    CursorRects(rects);
-    for (const CRect& r : rects) InvalidateRect(&r, FALSE);
+    CursorStrips(m_cur, m_rcClient, m_rcFrame, out, kTimeBox);
 }
 
 void CKR_TickTrend::OnMouseMove(UINT nFlags, CPoint pt) {
-    if (!m_cur.tracking) m_cur.tracking = TrackLeave(m_hWnd, 500);
-    InvalidateCursor();
-    if (m_rcFrame.PtInRect(pt)) {
-        m_cur.x = pt.x;
-        m_cur.y = pt.y;
-        m_cur.inFrame = 1;
-        m_cur.inVolume = m_rcVolume.PtInRect(pt);
-        InvalidateCursor();
-    } else {
-        m_cur.inFrame = 0;
-    }
+    CursorMove(this, m_cur, pt, m_rcFrame, CRect(), m_rcVolume, [this](std::vector<CRect>& v) { CursorRects(v); });
     CWnd::OnMouseMove(nFlags, pt);
 }
 
 void CKR_TickTrend::OnMouseLeave() {
-    m_cur.tracking = 0;
-    m_cur.inFrame = m_cur.inVolume = 0;
-    InvalidateCursor();
+    CursorLeave(this, m_cur, [this](std::vector<CRect>& v) { CursorRects(v); });
     CWnd::OnMouseLeave();
 }
 

@@ -322,34 +322,15 @@ void CKR_TrendChart::CursorRects(std::vector<CRect>& out) const {
     out.push_back(m_rcTitleBox[3]);
 }
 
-void CKR_TrendChart::InvalidateCursor() {
-    std::vector<CRect> rects;
-    CursorRects(rects);
-    for (const CRect& r : rects) InvalidateRect(&r, FALSE);
-}
-
 void CKR_TrendChart::OnMouseMove(UINT nFlags, CPoint pt) {
-    if (!m_cur.tracking) m_cur.tracking = TrackLeave(m_hWnd, 500);
-    InvalidateCursor();
-    if (m_rcFrame.PtInRect(pt)) {
-        m_cur.x = pt.x;
-        m_cur.y = pt.y;
-        m_cur.inFrame = 1;
-        m_cur.inPrice = m_rcPrice.PtInRect(pt);
-        m_cur.inVolume = m_rcVolData.PtInRect(pt);
-        InvalidateCursor();
-    } else {
-        m_cur.inFrame = m_cur.inPrice = m_cur.inVolume = 0;
-    }
+    CursorMove(this, m_cur, pt, m_rcFrame, m_rcPrice, m_rcVolData, [this](std::vector<CRect>& v) { CursorRects(v); });
     CWnd::OnMouseMove(nFlags, pt);
 }
 
 void CKR_TrendChart::OnMouseHover(UINT, CPoint) {}
 
 void CKR_TrendChart::OnMouseLeave() {
-    m_cur.tracking = 0;
-    m_cur.inFrame = m_cur.inPrice = m_cur.inVolume = 0;
-    InvalidateCursor();
+    CursorLeave(this, m_cur, [this](std::vector<CRect>& v) { CursorRects(v); });
     CWnd::OnMouseLeave();
 }
 

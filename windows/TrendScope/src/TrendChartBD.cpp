@@ -386,31 +386,13 @@ void CKR_TrendChart_BD::CursorRects(std::vector<CRect>& out) const {
     out.push_back(m_rcVolBox[1]);
 }
 
-void CKR_TrendChart_BD::InvalidateCursor() {
-    std::vector<CRect> rects;
-    CursorRects(rects);
-    for (const CRect& r : rects) InvalidateRect(&r, FALSE);
-}
-
 void CKR_TrendChart_BD::OnMouseMove(UINT nFlags, CPoint pt) {
-    if (!m_cur.tracking) m_cur.tracking = TrackLeave(m_hWnd, 500);
-    InvalidateCursor();
-    if (m_rcFrame.PtInRect(pt)) {
-        m_cur.x = pt.x;
-        m_cur.y = pt.y;
-        m_cur.inFrame = 1;
-        m_cur.inPrice = m_rcOptPrice.PtInRect(pt);
-        InvalidateCursor();
-    } else {
-        m_cur.inFrame = m_cur.inPrice = 0;
-    }
+    CursorMove(this, m_cur, pt, m_rcFrame, m_rcOptPrice, CRect(), [this](std::vector<CRect>& v) { CursorRects(v); });
     CWnd::OnMouseMove(nFlags, pt);
 }
 
 void CKR_TrendChart_BD::OnMouseLeave() {
-    m_cur.tracking = 0;
-    m_cur.inFrame = m_cur.inPrice = 0;
-    InvalidateCursor();
+    CursorLeave(this, m_cur, [this](std::vector<CRect>& v) { CursorRects(v); });
     CWnd::OnMouseLeave();
 }
 

@@ -50,6 +50,36 @@ BOOL TrackLeave(HWND h, DWORD hoverMs) {
     return ::TrackMouseEvent(&t);
 }
 
+namespace {
+void InvalidateRects(CWnd* pWnd, const CursorRectsFn& rects) {
+    std::vector<CRect> list;
+    rects(list);
+    for (const CRect& r : list) pWnd->InvalidateRect(&r, FALSE);
+}
+}  // namespace
+
+void CursorMove(CWnd* pWnd, KR_ChartCursor& cur, CPoint pt, const CRect& frame, const CRect& price,
+                const CRect& volume, const CursorRectsFn& rects) {
+    if (!cur.tracking) cur.tracking = TrackLeave(pWnd->m_hWnd, 500);
+    InvalidateRects(pWnd, rects);
+    if (frame.PtInRect(pt)) {
+        cur.x = pt.x;
+        cur.y = pt.y;
+        cur.inFrame = 1;
+        cur.inPrice = price.PtInRect(pt);
+        cur.inVolume = volume.PtInRect(pt);
+        InvalidateRects(pWnd, rects);
+    } else {
+        cur.inFrame = cur.inPrice = cur.inVolume = 0;
+    }
+}
+
+void CursorLeave(CWnd* pWnd, KR_ChartCursor& cur, const CursorRectsFn& rects) {
+    cur.tracking = 0;
+    cur.inFrame = cur.inPrice = cur.inVolume = 0;
+    InvalidateRects(pWnd, rects);
+}
+
 void MakeGridPens(CPen& grid, CPen& bold, CPen& dot) {
     if (!grid.GetSafeHandle()) grid.CreatePen(PS_SOLID, 1, RGB(128, 0, 0));
     if (!bold.GetSafeHandle()) bold.CreatePen(PS_SOLID, 2, RGB(128, 0, 0));
@@ -169,13 +199,14 @@ int MinuteCursor(CDC* pDC, const KR_ChartCursor& cur, const CRect& client, const
     return slot;
 }
 
-void CursorStrips(const KR_ChartCursor& cur, const CRect& client, const CRect& frame, std::vector<CRect>& out) {
+void CursorStrips(const KR_ChartCursor& cur, const CRect& client, const CRect& frame, std::vector<CRect>& out,
+                  int timeBox) {
     if (cur.x < 0 || cur.y < 0) return;
     out.push_back(CRect(cur.x - 1, frame.top, cur.x + 1, frame.bottom));
     out.push_back(CRect(frame.left, cur.y - 1, frame.right, cur.y + 1));
     out.push_back(CRect(frame.right, cur.y, client.right, cur.y + 22));
     out.push_back(CRect(client.left, cur.y - 1, frame.left, cur.y + 22));
-    out.push_back(CRect(cur.x - 50, frame.bottom + 1, cur.x + 2, frame.bottom + 21));
+    out.push_back(CRect(cur.x - timeBox - 1, frame.bottom + 1, cur.x + 2, frame.bottom + 21));
 }
 
 }  // namespace krdraw

@@ -1,5 +1,6 @@
 // Drawing helpers shared by the chart windows of this library.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ void PolyRuns(CDC* pDC, const std::vector<POINT>& pts);
 void PostUp(CWnd* pWnd, int levels, UINT msg);
 // Requests leave and hover notification.
 BOOL TrackLeave(HWND h, DWORD hoverMs);
+// The charts' cursor: on a move the strips of the old and the new position are invalidated (rects
+// lists them for the current state); price and volume are the areas that set the two flags.
+using CursorRectsFn = std::function<void(std::vector<CRect>&)>;
+void CursorMove(CWnd* pWnd, KR_ChartCursor& cur, CPoint pt, const CRect& frame, const CRect& price,
+                const CRect& volume, const CursorRectsFn& rects);
+void CursorLeave(CWnd* pWnd, KR_ChartCursor& cur, const CursorRectsFn& rects);
 // Pens of the chart grids.
 void MakeGridPens(CPen& grid, CPen& bold, CPen& dot);
 
@@ -55,7 +62,9 @@ inline double SlotPrice(const krtrend::MinuteDay& d, int slot) { return slot <= 
 // Title value pair ("价" and "%") in the two boxes, bottom-aligned.
 void TitleValues(CDC* pDC, double p, double ref, int precision, const CRect& priceBox, const CRect& pctBox);
 // The invalidated strips of a cursor at x, y.
-void CursorStrips(const KR_ChartCursor& cur, const CRect& client, const CRect& frame, std::vector<CRect>& out);
+// timeBox: how far the time box reaches left of the cursor.
+void CursorStrips(const KR_ChartCursor& cur, const CRect& client, const CRect& frame, std::vector<CRect>& out,
+                  int timeBox = 49);
 
 // Keeps a paint inside the window's update region: read before BeginPaint, applied to the memory DC.
 // The memory DC covers the update region's bounding box, which for a cursor move spans the chart, while
