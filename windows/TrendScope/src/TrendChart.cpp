@@ -231,25 +231,14 @@ void CKR_TrendChart::DrawTradePrice(CDC* pDC) {
 void CKR_TrendChart::DrawAverageTrent(CDC* pDC) {
     if (!pDC || m_nPriceRows < 2) return;
     const int saved = pDC->SaveDC();
-    double avg[kSlots];
-    for (int i = 0; i <= m_day.lastSlot; ++i) avg[i] = AveragePrice(m_day, i, m_iUnit);
-    MinuteLine(pDC, avg, m_day.lastSlot, m_rcFrame, m_dPerMinute, m_rcPrice, m_axis, RGB(255, 255, 85));
+    AverageLine(pDC, m_day, m_iUnit, m_rcFrame, m_dPerMinute, m_rcPrice, m_axis, RGB(255, 255, 85));
     pDC->RestoreDC(saved);
 }
 
 void CKR_TrendChart::DrawTradeVolume(CDC* pDC) {
     if (!pDC || m_nPriceRows < 2 || m_iVolTop <= 0) return;
     const int saved = pDC->SaveDC();
-    CPen pen(PS_SOLID, 1, RGB(255, 255, 85));
-    pDC->SelectObject(&pen);
-    const int vh = m_rcVolume.Height();
-    for (int i = 0; i <= m_day.lastSlot; ++i) {
-        if (!m_day.minuteVolume[i]) continue;
-        double h = (double)m_day.minuteVolume[i] * vh / m_iVolTop;
-        if (h < 1) h = 1;
-        const int x = (int)((i + 1) * m_dPerMinute - 0.5 * m_dPerMinute + m_rcFrame.left);
-        VLine(pDC, x, (int)(m_rcVolume.bottom - h), m_rcVolume.bottom);
-    }
+    MinuteBars(pDC, m_day.minuteVolume, m_day.lastSlot, m_rcFrame, m_dPerMinute, m_rcVolume, m_iVolTop);
     pDC->RestoreDC(saved);
 }
 

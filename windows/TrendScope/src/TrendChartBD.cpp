@@ -270,9 +270,7 @@ void CKR_TrendChart_BD::DrawTradePrice(CDC* pDC) {
 void CKR_TrendChart_BD::DrawAverageTrent(CDC* pDC) {
     if (!pDC || m_nOptRows < 2) return;
     const int saved = pDC->SaveDC();
-    double avg[kSlots];
-    for (int i = 0; i <= m_opt.lastSlot; ++i) avg[i] = AveragePrice(m_opt, i, m_iUnit);
-    MinuteLine(pDC, avg, m_opt.lastSlot, m_rcFrame, m_dPerMinute, m_rcOptPrice, m_optAxis, RGB(255, 255, 0));
+    AverageLine(pDC, m_opt, m_iUnit, m_rcFrame, m_dPerMinute, m_rcOptPrice, m_optAxis, RGB(255, 255, 0));
     pDC->RestoreDC(saved);
 }
 
@@ -286,9 +284,7 @@ void CKR_TrendChart_BD::DrawBDTradePrice(CDC* pDC) {
 void CKR_TrendChart_BD::DrawBDAverageTrent(CDC* pDC) {
     if (!pDC || m_nUndRows < 2) return;
     const int saved = pDC->SaveDC();
-    double avg[kSlots];
-    for (int i = 0; i <= m_und.lastSlot; ++i) avg[i] = AveragePrice(m_und, i, 1);
-    MinuteLine(pDC, avg, m_und.lastSlot, m_rcFrame, m_dPerMinute, m_rcUndPrice, m_undAxis, RGB(255, 255, 0));
+    AverageLine(pDC, m_und, 1, m_rcFrame, m_dPerMinute, m_rcUndPrice, m_undAxis, RGB(255, 255, 0));
     pDC->RestoreDC(saved);
 }
 
@@ -316,15 +312,7 @@ void CKR_TrendChart_BD::DrawBDVolumeCoordinate(CDC* pDC) {
 void CKR_TrendChart_BD::DrawBDTradeVolume(CDC* pDC) {
     if (!pDC || m_nUndRows < 2 || m_iVolTop <= 0) return;
     const int saved = pDC->SaveDC();
-    CPen pen(PS_SOLID, 1, RGB(255, 255, 85));
-    pDC->SelectObject(&pen);
-    for (int i = 0; i <= m_und.lastSlot; ++i) {
-        if (!m_und.minuteVolume[i]) continue;
-        double h = (double)m_und.minuteVolume[i] * m_rcVolume.Height() / m_iVolTop;
-        if (h < 1) h = 1;
-        const int x = (int)((i + 1) * m_dPerMinute - 0.5 * m_dPerMinute + m_rcFrame.left);
-        VLine(pDC, x, (int)(m_rcVolume.bottom - h), m_rcVolume.bottom);
-    }
+    MinuteBars(pDC, m_und.minuteVolume, m_und.lastSlot, m_rcFrame, m_dPerMinute, m_rcVolume, m_iVolTop);
     pDC->RestoreDC(saved);
 }
 

@@ -141,6 +141,27 @@ void MinuteLine(CDC* pDC, const double* v, int last, const CRect& frame, double 
     pDC->SelectObject(old);
 }
 
+void AverageLine(CDC* pDC, const MinuteDay& day, int64_t unit, const CRect& frame, double w, const CRect& area,
+                 const PriceAxis& axis, COLORREF colour) {
+    double avg[kSlots];
+    for (int i = 0; i <= day.lastSlot; ++i) avg[i] = AveragePrice(day, i, unit);
+    MinuteLine(pDC, avg, day.lastSlot, frame, w, area, axis, colour);
+}
+
+void MinuteBars(CDC* pDC, const int64_t* volume, int last, const CRect& frame, double w, const CRect& area, int64_t top) {
+    if (top <= 0) return;
+    CPen pen(PS_SOLID, 1, RGB(255, 255, 85));
+    CPen* old = pDC->SelectObject(&pen);
+    for (int i = 0; i <= last; ++i) {
+        if (!volume[i]) continue;
+        double h = (double)volume[i] * area.Height() / top;
+        if (h < 1) h = 1;
+        const int x = (int)((i + 1) * w - 0.5 * w + frame.left);
+        VLine(pDC, x, (int)(area.bottom - h), area.bottom);
+    }
+    pDC->SelectObject(old);
+}
+
 void PriceRows(CDC* pDC, const CRect& area, int rows, int rowHeight, CPen& grid, CPen& bold, bool boldBottom) {
     for (int b = 0; b < rows; ++b) {
         pDC->SelectObject(((b == 0 && boldBottom) || b == rows / 2) ? &bold : &grid);

@@ -52,6 +52,11 @@ void PriceLabelsAt(CDC* pDC, const std::vector<krtrend::AxisLabel>& labels, cons
 // A price series of the minute slots mapped into area by axis.
 void MinuteLine(CDC* pDC, const double* values, int last, const CRect& frame, double w, const CRect& area,
                 const krtrend::PriceAxis& axis, COLORREF colour);
+// The average-price line of a day (amount / volume / unit, the price where either is 0).
+void AverageLine(CDC* pDC, const krtrend::MinuteDay& day, int64_t unit, const CRect& frame, double w,
+                 const CRect& area, const krtrend::PriceAxis& axis, COLORREF colour);
+// Per-minute volume bars up from the area's bottom, at least one pixel high.
+void MinuteBars(CDC* pDC, const int64_t* volume, int last, const CRect& frame, double w, const CRect& area, int64_t top);
 // Price rows of a grid from the bottom upward, bold for row 0 (when boldBottom) and the middle row.
 void PriceRows(CDC* pDC, const CRect& area, int rows, int rowHeight, CPen& grid, CPen& bold, bool boldBottom);
 // Cross-hair, value boxes and time box of a minute chart; returns the cursor slot.
