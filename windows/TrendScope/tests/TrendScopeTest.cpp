@@ -34,7 +34,8 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_KR_TRENDCLICK || message == WM_KR_SHOWCONTRACT || message == WM_KR_TABCLICK) {
+        if (message == WM_KR_TRENDCLICK || message == WM_KR_SHOWCONTRACT || message == WM_KR_TABCLICK ||
+            message == WM_NOTIFY) {
             MSG m = {m_hWnd, message, wParam, lParam, 0, {0, 0}};
             posted.push_back(m);
             return 0;
@@ -385,6 +386,12 @@ TEST_F(TrendScopeTest, ClicksReachTheTrendWindowAndTabsReportTheirPage) {
         EXPECT_TRUE(t.strip->GetItem(t.index)->pWnd->IsWindowVisible());
         EXPECT_FALSE(t.strip->GetItem(1 - t.index)->pWnd->IsWindowVisible());
     }
+    // Notifications of a page go on to the strip's parent unchanged.
+    NMHDR nm = {tick_.m_hWnd, 20010, 4242};
+    EXPECT_EQ(0, outer_.SendMessage(WM_NOTIFY, 20010, (LPARAM)&nm));
+    ASSERT_TRUE(host_.Last(WM_NOTIFY));
+    EXPECT_EQ((LPARAM)&nm, host_.Last(WM_NOTIFY)->lParam);
+    EXPECT_EQ(20010u, host_.Last(WM_NOTIFY)->wParam);
     // A click beside every tab changes nothing; an index beyond the last only hides the page.
     const size_t before = host_.posted.size();
     outer_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 10));
