@@ -51,33 +51,55 @@ BOOL TrackLeave(HWND h, DWORD hoverMs) {
 }
 
 namespace {
-void InvalidateRects(CWnd* pWnd, const CursorRectsFn& rects) {
-  std::vector<CRect> list;
-  rects(list);
-  for (const CRect& r : list) pWnd->InvalidateRect(&r, FALSE);
+// One invalidation for all the strips: every call is a trip to the window server.
+void InvalidateList(CWnd* pWnd, const std::vector<CRect>& list) {
+  if (list.empty()) return;
+  std::vector<char> buf(sizeof(RGNDATAHEADER) + list.size() * sizeof(RECT));
+  RGNDATA* d = reinterpret_cast<RGNDATA*>(buf.data());
+  d->rdh.dwSize = sizeof(RGNDATAHEADER);
+  d->rdh.iType = RDH_RECTANGLES;
+  d->rdh.nCount = 0;
+  d->rdh.nRgnSize = 0;
+  SetRectEmpty(&d->rdh.rcBound);
+  RECT* out = reinterpret_cast<RECT*>(d->Buffer);
+  for (const CRect& r : list) {
+    if (r.IsRectEmpty()) continue;
+    out[d->rdh.nCount++] = r;
+    UnionRect(&d->rdh.rcBound, &d->rdh.rcBound, &r);
+  }
+  if (!d->rdh.nCount) return;
+  HRGN rgn = ::ExtCreateRegion(nullptr, (DWORD)buf.size(), d);
+  if (rgn) {
+    ::InvalidateRgn(pWnd->m_hWnd, rgn, FALSE);
+    ::DeleteObject(rgn);
+  }
 }
 }  // namespace
 
 void CursorMove(CWnd* pWnd, KR_ChartCursor& cur, CPoint pt, const CRect& frame, const CRect& price, const CRect& volume,
                 const CursorRectsFn& rects) {
   if (!cur.tracking) cur.tracking = TrackLeave(pWnd->m_hWnd, 500);
-  InvalidateRects(pWnd, rects);
+  std::vector<CRect> list;
+  rects(list);
   if (frame.PtInRect(pt)) {
     cur.x = pt.x;
     cur.y = pt.y;
     cur.inFrame = 1;
     cur.inPrice = price.PtInRect(pt);
     cur.inVolume = volume.PtInRect(pt);
-    InvalidateRects(pWnd, rects);
+    rects(list);
   } else {
     cur.inFrame = cur.inPrice = cur.inVolume = 0;
   }
+  InvalidateList(pWnd, list);
 }
 
 void CursorLeave(CWnd* pWnd, KR_ChartCursor& cur, const CursorRectsFn& rects) {
   cur.tracking = 0;
   cur.inFrame = cur.inPrice = cur.inVolume = 0;
-  InvalidateRects(pWnd, rects);
+  std::vector<CRect> list;
+  rects(list);
+  InvalidateList(pWnd, list);
 }
 
 void MakeGridPens(CPen& grid, CPen& bold, CPen& dot) {
