@@ -1,0 +1,142 @@
+// Market rows the windows read from the market data layer: option ticks as windows receive them, the
+// underlying's minute rows and the option and stock snapshots. Packed; fields that no reader names are
+// kept as reserved bytes so the sizes and offsets hold.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#pragma pack(push, 1)
+
+// Option tick (kind 1203), 148 bytes.
+struct CKRMD_struOptionTickData {
+  char szCode[16];
+  char szTradeCode[24];
+  char szName[32];
+  int32_t nMarket;
+  int32_t nTime;  // HHMMSSmmm
+  int64_t iOpenInterest;
+  int64_t iTotalVolume;  // cumulative, contracts
+  double dTotalAmount;   // cumulative
+  uint32_t nRefPrice;    // x10000
+  uint32_t nOpenPrice;   // x10000, 0 until opened
+  uint32_t arrnValue112[5];
+  uint32_t nLastPrice;  // x10000
+  uint32_t nValue136;
+  char szText140[4];
+  int32_t nValue144;
+};
+
+// Underlying minute row (kind 1200), 128 bytes.
+struct KRMD_struStockMinute {
+  char szCode[24];
+  char szName[32];
+  int32_t nMarket;
+  int32_t nTime;  // HHMMSSmmm
+  int32_t nValue64;
+  uint32_t nRefPrice;
+  uint32_t nOpenPrice;
+  uint32_t nHighPrice;
+  uint32_t nLowPrice;
+  uint32_t nLastPrice;
+  int64_t iTotalVolume;  // cumulative, shares
+  double dTotalAmount;
+  char reserved104[24];
+};
+
+// Option snapshot (kind 1104), 292 bytes. Side 1 holds the bids, side 2 the asks.
+struct KRMD_struOptionSnapshot {
+  char szCode[16];
+  char szTradeCode[24];
+  char szName[32];
+  int32_t nExchange;
+  int32_t nPrecision;
+  int32_t nValue80;
+  int64_t iOpenInterest;
+  int64_t iTotalVolume;
+  double dTotalAmount;
+  uint32_t nRefPrice;
+  uint32_t nOpenPrice;
+  uint32_t arrnValue116[3];
+  uint32_t nHighPrice;
+  uint32_t nLowPrice;
+  uint32_t nLastPrice;
+  uint32_t arrnSide1Price[5];
+  int64_t arriSide1Volume[5];
+  uint32_t arrnSide2Price[5];
+  int64_t arriSide2Volume[5];
+  uint32_t nSettlePrice;
+  char arrcPhase[4];
+  char reserved268[24];
+};
+
+// Stock or fund snapshot (kind 1101), 324 bytes.
+struct KRMD_struStockSnapshot {
+  char szCode[24];
+  char szName[32];
+  int32_t nMarket;
+  int32_t nPrecision;
+  int32_t nValue64;
+  char cPhase;
+  char reserved69[3];
+  uint32_t nPreClose;
+  uint32_t nOpenPrice;
+  uint32_t nHighPrice;
+  uint32_t nLowPrice;
+  uint32_t nLastPrice;
+  uint32_t arrnAskPrice[10];
+  uint32_t arrnAskVolume[10];
+  uint32_t arrnBidPrice[10];
+  uint32_t arrnBidVolume[10];
+  uint32_t nValue252;
+  int64_t iTotalVolume;
+  double dTotalAmount;
+  char reserved272[24];
+  int32_t nFundValue;
+  int32_t nValue300;
+  uint32_t nUpperLimit;
+  uint32_t nLowerLimit;
+  char reserved312[12];
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(CKRMD_struOptionTickData) == 148, "");
+static_assert(offsetof(CKRMD_struOptionTickData, nTime) == 76, "");
+static_assert(offsetof(CKRMD_struOptionTickData, iOpenInterest) == 80, "");
+static_assert(offsetof(CKRMD_struOptionTickData, iTotalVolume) == 88, "");
+static_assert(offsetof(CKRMD_struOptionTickData, dTotalAmount) == 96, "");
+static_assert(offsetof(CKRMD_struOptionTickData, nRefPrice) == 104, "");
+static_assert(offsetof(CKRMD_struOptionTickData, nOpenPrice) == 108, "");
+static_assert(offsetof(CKRMD_struOptionTickData, nLastPrice) == 132, "");
+static_assert(sizeof(KRMD_struStockMinute) == 128, "");
+static_assert(offsetof(KRMD_struStockMinute, nTime) == 60, "");
+static_assert(offsetof(KRMD_struStockMinute, nRefPrice) == 68, "");
+static_assert(offsetof(KRMD_struStockMinute, nOpenPrice) == 72, "");
+static_assert(offsetof(KRMD_struStockMinute, nLastPrice) == 84, "");
+static_assert(offsetof(KRMD_struStockMinute, iTotalVolume) == 88, "");
+static_assert(offsetof(KRMD_struStockMinute, dTotalAmount) == 96, "");
+static_assert(sizeof(KRMD_struOptionSnapshot) == 292, "");
+static_assert(offsetof(KRMD_struOptionSnapshot, nPrecision) == 76, "");
+static_assert(offsetof(KRMD_struOptionSnapshot, iOpenInterest) == 84, "");
+static_assert(offsetof(KRMD_struOptionSnapshot, iTotalVolume) == 92, "");
+static_assert(offsetof(KRMD_struOptionSnapshot, dTotalAmount) == 100, "");
+static_assert(offsetof(KRMD_struOptionSnapshot, nRefPrice) == 108, "");
+static_assert(offsetof(KRMD_struOptionSnapshot, nHighPrice) == 128, "");
+static_assert(offsetof(KRMD_struOptionSnapshot, nLastPrice) == 136, "");
+static_assert(offsetof(KRMD_struOptionSnapshot, arriSide1Volume) == 160, "");
+static_assert(offsetof(KRMD_struOptionSnapshot, arrnSide2Price) == 200, "");
+static_assert(offsetof(KRMD_struOptionSnapshot, arriSide2Volume) == 220, "");
+static_assert(offsetof(KRMD_struOptionSnapshot, nSettlePrice) == 260, "");
+static_assert(offsetof(KRMD_struOptionSnapshot, arrcPhase) == 264, "");
+static_assert(sizeof(KRMD_struStockSnapshot) == 324, "");
+static_assert(offsetof(KRMD_struStockSnapshot, nPrecision) == 60, "");
+static_assert(offsetof(KRMD_struStockSnapshot, cPhase) == 68, "");
+static_assert(offsetof(KRMD_struStockSnapshot, nPreClose) == 72, "");
+static_assert(offsetof(KRMD_struStockSnapshot, nLastPrice) == 88, "");
+static_assert(offsetof(KRMD_struStockSnapshot, arrnAskVolume) == 132, "");
+static_assert(offsetof(KRMD_struStockSnapshot, arrnBidPrice) == 172, "");
+static_assert(offsetof(KRMD_struStockSnapshot, arrnBidVolume) == 212, "");
+static_assert(offsetof(KRMD_struStockSnapshot, iTotalVolume) == 256, "");
+static_assert(offsetof(KRMD_struStockSnapshot, dTotalAmount) == 264, "");
+static_assert(offsetof(KRMD_struStockSnapshot, nFundValue) == 296, "");
+static_assert(offsetof(KRMD_struStockSnapshot, nUpperLimit) == 304, "");
