@@ -100,9 +100,9 @@ __int64 CKR_CondTriggerEngine::PriceByKind(const char* code, int kind) {
         reinterpret_cast<const KRMD_struOptionBasicInfo*>(m_pBasic + static_cast<size_t>(it->second) * kBasicSize);
     return static_cast<__int64>(kind == 0 ? b->nHighLimitPrice : b->nLowLimitPrice);
   }
-  if (kind >= 1 && kind <= 5) return static_cast<__int64>(s->nSide1Price[5 - kind]);
+  if (kind >= 1 && kind <= 5) return static_cast<__int64>(s->arrnSide1Price[5 - kind]);
   if (kind == 6) return static_cast<__int64>(s->nLastPrice);
-  if (kind >= 7 && kind <= 11) return static_cast<__int64>(s->nSide2Price[kind - 7]);
+  if (kind >= 7 && kind <= 11) return static_cast<__int64>(s->arrnSide2Price[kind - 7]);
   return static_cast<__int64>(s->nRefPrice);
 }
 

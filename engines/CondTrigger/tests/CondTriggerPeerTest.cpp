@@ -108,11 +108,11 @@ class CondTriggerPeerTest : public KrWindowTest {
     KR_PeerQuote q = {};
     ASSERT_TRUE(peer_.Quote(kOption, &q));
     KRMD_struOptionSnapshot s = {};
-    std::strcpy(s.szOptionCode, kOption);
+    std::strcpy(s.szCode, kOption);
     s.nLastPrice = static_cast<uint32_t>(q.last);
-    s.nSide1Price[0] = static_cast<uint32_t>(q.ask);
+    s.arrnSide1Price[0] = static_cast<uint32_t>(q.ask);
     ask_ = q.ask;
-    s.nSide2Price[0] = static_cast<uint32_t>(q.bid);
+    s.arrnSide2Price[0] = static_cast<uint32_t>(q.bid);
     CKR_EngineFakes::Get().SetMarketRows(kMarket, 1104, &s, 1, sizeof s);
   }
 

@@ -99,12 +99,12 @@ CKRDCM_struOptionMarketCode CodeRow(const std::string& code, int market = 6) {
 
 KRMD_struOptionSnapshot Snap(const std::string& code, uint32_t last) {
   KRMD_struOptionSnapshot s = {};
-  std::strncpy(s.szOptionCode, code.c_str(), 16);
+  std::strncpy(s.szCode, code.c_str(), 16);
   s.nLastPrice = last;
   s.nRefPrice = 4444;
   for (int i = 0; i < 5; ++i) {
-    s.nSide1Price[i] = 5100 + 100 * i;  // levels 1..5: 5100 .. 5500
-    s.nSide2Price[i] = 4900 - 100 * i;  // levels 1..5: 4900 .. 4500
+    s.arrnSide1Price[i] = 5100 + 100 * i;  // levels 1..5: 5100 .. 5500
+    s.arrnSide2Price[i] = 4900 - 100 * i;  // levels 1..5: 4900 .. 4500
   }
   return s;
 }
@@ -478,7 +478,7 @@ TEST_F(CondTriggerTest, ZeroLimitPriceAndMissingSettingsSendNothingAndLeaveTheTa
   Cycle();
   // An empty book level gives a limit price of 0; a market order at price 0 still goes.
   KRMD_struOptionSnapshot s = Snap(Code(1), 5000);
-  s.nSide1Price[0] = 0;
+  s.arrnSide1Price[0] = 0;
   SetSnaps({s});
   SetParams(Params(1, 5, 0, 0));  // buy at level 1 of the first side: 0
   Add(Cond(Code(1), 1, 5000));
