@@ -1,0 +1,72 @@
+// The market records windows name instruments with and read maintained data in: the stock code record
+// (code lists, kind 1010, and the request row of the stock price maintainer), the option code record (kind
+// 1012) and the stock snapshot record handed to callers (kind 1101). Packed, sizes and offsets exact.
+//
+// KR_MarketCalls: the three market data layer calls the shared controls make, as one table of function
+// pointers. A control starts with the layer's own exports; a test hands it its own table.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#pragma pack(push, 1)
+struct CKRDCM_struStockMarketCode {
+  char szCode[24];
+  char szName[32];
+  int32_t nMarket;
+};
+
+struct CKRDCM_struOptionMarketCode {
+  char szCode[16];
+  char szTradeCode[24];
+  char szName[32];
+  int32_t nMarket;  // instrument number modulo 100
+};
+
+struct CKRDCM_struStockMarketData {
+  char szCode[24];
+  char szName[32];
+  int32_t nMarket;
+  int32_t nDecimals;          // 3 when not positive
+  int32_t nTime;              // HHMMSSmmm
+  int32_t nReserved68;
+  int32_t nPreClose;          // prices in 1/10000 yuan
+  int32_t nDayPrice[3];
+  int32_t nLastPrice;
+  int32_t nAskPrice[10];
+  int32_t nAskVolume[10];     // shares
+  int32_t nBidPrice[10];
+  int32_t nBidVolume[10];
+  int32_t nReserved252;
+  int64_t nVolume;            // the day's volume in shares
+  double dAmount;
+  unsigned char rest[52];     // price limits at 304 and 308, and more the board does not read
+};
+#pragma pack(pop)
+
+static_assert(sizeof(CKRDCM_struStockMarketCode) == 60, "stock code record");
+static_assert(offsetof(CKRDCM_struStockMarketCode, nMarket) == 56, "");
+static_assert(sizeof(CKRDCM_struOptionMarketCode) == 76, "option code record");
+static_assert(offsetof(CKRDCM_struOptionMarketCode, szTradeCode) == 16, "");
+static_assert(offsetof(CKRDCM_struOptionMarketCode, szName) == 40, "");
+static_assert(offsetof(CKRDCM_struOptionMarketCode, nMarket) == 72, "");
+static_assert(sizeof(CKRDCM_struStockMarketData) == 324, "stock snapshot record");
+static_assert(offsetof(CKRDCM_struStockMarketData, nDecimals) == 60, "");
+static_assert(offsetof(CKRDCM_struStockMarketData, nTime) == 64, "");
+static_assert(offsetof(CKRDCM_struStockMarketData, nPreClose) == 72, "");
+static_assert(offsetof(CKRDCM_struStockMarketData, nLastPrice) == 88, "");
+static_assert(offsetof(CKRDCM_struStockMarketData, nAskPrice) == 92, "");
+static_assert(offsetof(CKRDCM_struStockMarketData, nAskVolume) == 132, "");
+static_assert(offsetof(CKRDCM_struStockMarketData, nBidPrice) == 172, "");
+static_assert(offsetof(CKRDCM_struStockMarketData, nBidVolume) == 212, "");
+static_assert(offsetof(CKRDCM_struStockMarketData, nVolume) == 256, "");
+static_assert(offsetof(CKRDCM_struStockMarketData, dAmount) == 264, "");
+
+struct CKRRADorivuServerAccountInfo;
+
+struct KR_MarketCalls {
+  int (*GetServerAccoutInfo)(CKRRADorivuServerAccountInfo*& entries, int& count, int handle);
+  int (*GetMaintianData)(int handle, int kind, char*& rows, int& count, int bufferBytes, char* codes,
+                         int codeCount, int tick);
+  int (*SendReqData)(int handle, char* head, char* body, char* a4, char* a5, char* a6, char* a7);
+};
