@@ -80,6 +80,7 @@ protected:
   DECLARE_MESSAGE_MAP()
 
   void Pick(int row);
+  void KeyDownToParent(UINT vk);
   CKR_DropDownWnd* DropParent() const;
 
   int m_nPickRow;

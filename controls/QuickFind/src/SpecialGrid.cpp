@@ -163,36 +163,30 @@ BOOL CKR_SpecialGridCtrl::PreTranslateMessage(MSG* pMsg) {
   return CKR_GridCtrlExt::PreTranslateMessage(pMsg);
 }
 
+// The pop-up hands the focus back to its edit on these keys.
+void CKR_SpecialGridCtrl::KeyDownToParent(UINT vk) {
+  CWnd* parent = GetParent();
+  if (!parent) return;
+  MSG m;
+  memset(&m, 0, sizeof m);
+  m.hwnd = parent->m_hWnd;
+  m.message = WM_KEYDOWN;
+  m.wParam = vk;
+  parent->PreTranslateMessage(&m);
+}
+
 void CKR_SpecialGridCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (nChar == VK_UP || nChar == VK_DOWN) {
     MoveHighLight(nChar == VK_UP ? -1 : 1);
     return;
   }
-  if (nChar == VK_BACK) {
-    if (CWnd* parent = GetParent()) {
-      MSG m;
-      memset(&m, 0, sizeof m);
-      m.hwnd = parent->m_hWnd;
-      m.message = WM_KEYDOWN;
-      m.wParam = VK_BACK;
-      parent->PreTranslateMessage(&m);
-    }
-  }
+  if (nChar == VK_BACK) KeyDownToParent(VK_BACK);
   CKR_GridCtrlExt::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
 void CKR_SpecialGridCtrl::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
   // Enter was picked when it passed PreTranslateMessage; picking again here would tell the edit twice.
-  if (nChar == VK_ESCAPE) {
-    if (CWnd* parent = GetParent()) {
-      MSG m;
-      memset(&m, 0, sizeof m);
-      m.hwnd = parent->m_hWnd;
-      m.message = WM_KEYDOWN;
-      m.wParam = VK_ESCAPE;
-      parent->PreTranslateMessage(&m);
-    }
-  }
+  if (nChar == VK_ESCAPE) KeyDownToParent(VK_ESCAPE);
   CKR_GridCtrlExt::OnKeyUp(nChar, nRepCnt, nFlags);
 }
 

@@ -7,26 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "CodeRows.h"
 #include "KrQuickFind.h"
 
 namespace {
-
-CKRDCM_struOptionMarketCode Option(const char* code, const char* name, int market) {
-  CKRDCM_struOptionMarketCode o = {};
-  strncpy(o.szCode, code, sizeof o.szCode);
-  snprintf(o.szTradeCode, sizeof o.szTradeCode, "%sC2703M02500", code);
-  strncpy(o.szName, name, sizeof o.szName - 1);
-  o.nMarket = market;
-  return o;
-}
-
-CKRDCM_struStockMarketCode Stock(const char* code, const char* name, int market) {
-  CKRDCM_struStockMarketCode s = {};
-  strncpy(s.szCode, code, sizeof s.szCode - 1);
-  strncpy(s.szName, name, sizeof s.szName - 1);
-  s.nMarket = market;
-  return s;
-}
 
 struct Tables {
   std::vector<CKRDCM_struOptionMarketCode> options = {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CodeRows.h"
 #include "KrQuickFind.h"
 #include "KrQuoteStore.h"
 #include "KrWindowTest.h"
@@ -49,23 +50,6 @@ struct FakeTables {
   static int Send(int, char*, char*, char*, char*, char*, char*) { return -1; }
 };
 FakeTables* FakeTables::me = nullptr;
-
-CKRDCM_struOptionMarketCode Option(const char* code, const char* name) {
-  CKRDCM_struOptionMarketCode o = {};
-  strncpy(o.szCode, code, sizeof o.szCode);
-  strncpy(o.szTradeCode, "510050C2703M02500", sizeof o.szTradeCode - 1);
-  strncpy(o.szName, name, sizeof o.szName - 1);
-  o.nMarket = 1;
-  return o;
-}
-
-CKRDCM_struStockMarketCode Stock(const char* code, const char* name, int market) {
-  CKRDCM_struStockMarketCode s = {};
-  strncpy(s.szCode, code, sizeof s.szCode - 1);
-  strncpy(s.szName, name, sizeof s.szName - 1);
-  s.nMarket = market;
-  return s;
-}
 
 struct Pick {
   std::string code;
