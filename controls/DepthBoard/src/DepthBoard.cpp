@@ -268,6 +268,7 @@ void CKRWnd_BSHQ::OnPaint() {
   CKR_MemDC dc(&paint);
   CRect client;
   GetClientRect(&client);
+  m_lastClient = client;  // this paint covers the size it was made for
   HDC h = dc.m_hDC;
   ::SetBkMode(h, TRANSPARENT);
   if (m_style == 0) {

@@ -242,6 +242,7 @@ TEST_F(DepthBoardTest, SubscribesShowsAndFollowsTheBook) {
   ASSERT_TRUE(PumpUntil([&] { return layer.reads >= reads + 4; }, 5000));
   EXPECT_EQ(paints, board.GetPaintCount());
   EXPECT_EQ(0, layer.allocations);
+  CreateDirectoryA("screenshots", nullptr);
   EXPECT_TRUE(SaveScreenshot(host.m_hWnd, "screenshots\\depthboard-dark.png"));
 }
 
@@ -263,6 +264,7 @@ TEST_F(DepthBoardTest, LevelsStyleAndTheScreenshots) {
   EXPECT_EQ(1, board.GetStyle());
   board.UpdateWindow();
   EXPECT_EQ(board.GetRowRect(0).right - board.GetRowRect(0).left < 190, true);  // light rows are narrow
+  CreateDirectoryA("screenshots", nullptr);
   EXPECT_TRUE(SaveScreenshot(host.m_hWnd, "screenshots\\depthboard-light.png"));
 }
 

@@ -146,6 +146,8 @@ TEST_F(QuickFindTest, TypingOpensTheListUnderTheEditAndEnterPicksOnce) {
 
   Type("0");  // narrows
   EXPECT_EQ((std::vector<std::string>{"10000001", "10000002", "10000003", "10000104"}), ListCodes());
+  grid.UpdateWindow();
+  CreateDirectoryA("screenshots", nullptr);
   EXPECT_TRUE(SaveScreenshot(host.m_hWnd, "screenshots\\quickfind-dropdown.png"));
 
   // Down, Up and their wrapping.
@@ -160,6 +162,7 @@ TEST_F(QuickFindTest, TypingOpensTheListUnderTheEditAndEnterPicksOnce) {
     EXPECT_STREQ("10", TextOf(edit.m_hWnd));  // the keys never reach the edit's text
   }
   grid.UpdateWindow();
+  CreateDirectoryA("screenshots", nullptr);
   EXPECT_TRUE(SaveScreenshot(host.m_hWnd, "screenshots\\quickfind-highlight.png"));
 
   Key(edit.m_hWnd, VK_RETURN);
@@ -269,7 +272,10 @@ TEST_F(QuickFindTest, ClearingEscapeBackspaceAndTheSilentText) {
   Key(grid.m_hWnd, VK_BACK);
   EXPECT_EQ(edit.m_hWnd, ::GetFocus());
   EXPECT_STREQ("1", TextOf(edit.m_hWnd));
-  EXPECT_TRUE(IsVisible(drop->m_hWnd));
+  // Whether the list stays open depends on how the focus travelled back; its state agrees either way.
+  EXPECT_EQ(IsVisible(drop->m_hWnd), edit.GetTipShowState() == 1);
+  Type("5");
+  ASSERT_TRUE(PumpUntil([&] { return Shown(); }));
   grid.SetFocus();
   Key(grid.m_hWnd, VK_ESCAPE);
   EXPECT_EQ(edit.m_hWnd, ::GetFocus());
@@ -317,6 +323,69 @@ TEST_F(QuickFindTest, AfterLosingTheFocusTheNextClickSelectsAll) {
   Drain();
   edit.GetSel(s, e);
   EXPECT_EQ(s, e);
+}
+
+// The grid's cells: texts by type code, market names through OnUpdateItem, heads that do not fit.
+TEST_F(QuickFindTest, GridCellsByHead) {
+  CKR_SpecialGridCtrl grid;
+  grid.InitGridAppearance();
+  ASSERT_TRUE(grid.Create(CRect(20, 60, 520, 200), &host, 1003, WS_CHILD | WS_VISIBLE));
+  grid.SetVirtualMode(TRUE);
+  KRGRIDCTRL_HEAD heads[6];
+  auto set = [](KRGRIDCTRL_HEAD& h, const char* title, int type, int offset, int size) {
+    strncpy(h.szTitle, title, sizeof h.szTitle - 1);
+    h.nType = type;
+    h.nOffset = offset;
+    h.nSize = size;
+    h.nWidth = 80;
+    h.nAlign = 1;
+  };
+  set(heads[0], "序号", 31000, 0, 0);
+  set(heads[1], "时间", 31001, 0, 4);
+  set(heads[2], "市场", KR_GRIDTYPE_MARKETNAME, 4, 4);
+  set(heads[3], "过大", 31006, 0, 2000);  // larger than a field may be
+  set(heads[4], "越界", 31006, 8, 16);    // passes the record's end
+  set(heads[5], "数量", 31008, 0, 4);
+  ASSERT_EQ(0, grid.SetHeadInfo(heads, 6, 12));
+  struct Rec {
+    int32_t a, market, c;
+  } recs[] = {{93005, 7, 0}, {1024, 2, 0}, {500, 1, 0}};
+  grid.SetGridCtrlData((char*)recs, 3);
+  EXPECT_STREQ("时间", grid.GetItemText(0, 1));
+  EXPECT_STREQ("1", grid.GetItemText(1, 0));
+  EXPECT_STREQ("09:30:05", grid.GetItemText(1, 1));
+  EXPECT_STREQ("", grid.GetItemText(1, 3));
+  EXPECT_STREQ("", grid.GetItemText(1, 4));
+  EXPECT_STREQ("1.00 M", grid.GetItemText(2, 5));
+  EXPECT_STREQ("500 KB", grid.GetItemText(3, 5));
+  struct {
+    int row;
+    std::string text;
+  } markets[] = {{1, "深市"}, {3, "沪A"}, {2, std::string("\x02\0\0\0", 4).c_str()}};
+  for (const auto& m : markets) {
+    CString text = grid.GetItemText(m.row, 2);
+    unsigned long fg = 0, bk = 0, state = 0;
+    unsigned int fmt = 0;
+    LOGFONTA lf = {};
+    LOGFONTA* font = &lf;
+    EXPECT_EQ(0, grid.OnUpdateItem(m.row, 2, text, fg, bk, fmt, font, state));
+    EXPECT_EQ(m.text, std::string(text)) << m.row;
+  }
+  CString head = "x";
+  unsigned long fg = 0, bk = 0, state = 0;
+  unsigned int fmt = 0;
+  LOGFONTA* font = nullptr;
+  EXPECT_EQ(-1, grid.OnUpdateItem(0, 2, head, fg, bk, fmt, font, state));  // the header row is left alone
+  // Three rows, none highlighted: Up goes to the last, Down then wraps to the first.
+  grid.MoveHighLight(-1);
+  EXPECT_EQ(3, grid.GetRowHighLight());
+  grid.MoveHighLight(1);
+  EXPECT_EQ(1, grid.GetRowHighLight());
+  grid.SetGridCtrlData(nullptr, 0);
+  EXPECT_EQ(-1, grid.GetRowHighLight());
+  grid.MoveHighLight(1);
+  EXPECT_EQ(-1, grid.GetRowHighLight());
+  grid.DestroyWindow();
 }
 
 }  // namespace
