@@ -105,6 +105,9 @@ public:
   int GetRowCount() const { return m_nRows; }
   int GetOptionCount() const { return m_nOptions; }
   int GetStockCount() const { return m_nStocks; }
+  // The option and stock market servers found; -1 until found.
+  long long GetOptionHandle() const { return m_nOptionHandle; }
+  long long GetStockHandle() const { return m_nStockHandle; }
   // Runs the filter alone, as a keystroke does.
   int FilterCodes(const char* text);
 
