@@ -27,20 +27,20 @@ struct CKRDCM_struStockMarketData {
   char szCode[24];
   char szName[32];
   int32_t nMarket;
-  int32_t nDecimals;          // 3 when not positive
-  int32_t nTime;              // HHMMSSmmm
+  int32_t nDecimals;  // 3 when not positive
+  int32_t nTime;      // HHMMSSmmm
   int32_t nReserved68;
-  int32_t nPreClose;          // prices in 1/10000 yuan
+  int32_t nPreClose;  // prices in 1/10000 yuan
   int32_t nDayPrice[3];
   int32_t nLastPrice;
   int32_t nAskPrice[10];
-  int32_t nAskVolume[10];     // shares
+  int32_t nAskVolume[10];  // shares
   int32_t nBidPrice[10];
   int32_t nBidVolume[10];
   int32_t nReserved252;
-  int64_t nVolume;            // the day's volume in shares
+  int64_t nVolume;  // the day's volume in shares
   double dAmount;
-  unsigned char rest[52];     // price limits at 304 and 308, and more the board does not read
+  unsigned char rest[52];  // price limits at 304 and 308, and more the board does not read
 };
 #pragma pack(pop)
 
@@ -66,7 +66,7 @@ struct CKRRADorivuServerAccountInfo;
 
 struct KR_MarketCalls {
   int (*GetServerAccoutInfo)(CKRRADorivuServerAccountInfo*& entries, int& count, int handle);
-  int (*GetMaintianData)(int handle, int kind, char*& rows, int& count, int bufferBytes, char* codes,
-                         int codeCount, int tick);
+  int (*GetMaintianData)(int handle, int kind, char*& rows, int& count, int bufferBytes, char* codes, int codeCount,
+                         int tick);
   int (*SendReqData)(int handle, char* head, char* body, char* a4, char* a5, char* a6, char* a7);
 };

@@ -23,8 +23,8 @@
 #define WM_KR_MARKETANSWER (WM_USER + 901)
 
 enum {
-  KR_BOARD_ROWS = 21,        // rows of the book
-  KR_BOARD_LASTROW = 10,     // the latest-price row
+  KR_BOARD_ROWS = 21,     // rows of the book
+  KR_BOARD_LASTROW = 10,  // the latest-price row
   KR_BOARD_PRICEKIND_LAST = 1002,
 };
 
@@ -63,7 +63,7 @@ DEPTHBOARD_API const KR_BoardPalette& KR_BoardPaletteOf(int style);
 DEPTHBOARD_API void KR_DepthBoardSetMarketCalls(const KR_MarketCalls* calls);
 
 class DEPTHBOARD_API CKRWnd_BSHQ : public CWnd {
-public:
+ public:
   CKRWnd_BSHQ();
   ~CKRWnd_BSHQ() override;
 
@@ -86,7 +86,7 @@ public:
   CRect GetRowRect(int index) const;
   long GetPaintCount() const { return m_paints; }
 
-protected:
+ protected:
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnTimer(UINT_PTR id);

@@ -21,8 +21,8 @@ KR_MarketCalls g_calls = kLayerCalls;
 const char* const kAskLabels[10] = {"卖①", "卖②", "卖③", "卖④", "卖⑤", "卖⑥", "卖⑦", "卖⑧", "卖⑨", "卖⑩"};
 const char* const kBidLabels[10] = {"买①", "买②", "买③", "买④", "买⑤", "买⑥", "买⑦", "买⑧", "买⑨", "买⑩"};
 
-const KR_BoardPalette kDark = {RGB(0, 0, 0),       RGB(239, 239, 239), RGB(39, 11, 11),  RGB(167, 10, 10),
-                               RGB(50, 133, 13),   RGB(184, 179, 179), RGB(210, 163, 7), RGB(0, 71, 125)};
+const KR_BoardPalette kDark = {RGB(0, 0, 0),     RGB(239, 239, 239), RGB(39, 11, 11),  RGB(167, 10, 10),
+                               RGB(50, 133, 13), RGB(184, 179, 179), RGB(210, 163, 7), RGB(0, 71, 125)};
 const KR_BoardPalette kLight = {RGB(255, 255, 255), RGB(0, 0, 0),       RGB(192, 192, 192), RGB(200, 0, 0),
                                 RGB(0, 128, 0),     RGB(128, 128, 128), RGB(221, 121, 3),   RGB(128, 128, 128)};
 
@@ -95,27 +95,45 @@ void KR_BoardTimeText(char* out, size_t cap, int32_t t) {
   snprintf(out, cap, "%2d:%02d:%02d.%03d", t / 10000000, t / 100000 % 100, t / 1000 - t / 100000 * 100, t % 1000);
 }
 
-const KR_BoardPalette& KR_BoardPaletteOf(int style) { return style == 1 ? kLight : kDark; }
+const KR_BoardPalette& KR_BoardPaletteOf(int style) {
+  return style == 1 ? kLight : kDark;
+}
 
-void KR_DepthBoardSetMarketCalls(const KR_MarketCalls* calls) { g_calls = calls ? *calls : kLayerCalls; }
+void KR_DepthBoardSetMarketCalls(const KR_MarketCalls* calls) {
+  g_calls = calls ? *calls : kLayerCalls;
+}
 
 // ---------------------------------------------------------------------------------------------
 // The window
 // ---------------------------------------------------------------------------------------------
 BEGIN_MESSAGE_MAP(CKRWnd_BSHQ, CWnd)
-  ON_WM_PAINT()
-  ON_WM_ERASEBKGND()
-  ON_WM_TIMER()
-  ON_WM_MOUSEMOVE()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONDBLCLK()
-  ON_MESSAGE(WM_KR_MARKETANSWER, OnMarketAnswer)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_TIMER()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
+ON_MESSAGE(WM_KR_MARKETANSWER, OnMarketAnswer)
 END_MESSAGE_MAP()
 
 CKRWnd_BSHQ::CKRWnd_BSHQ()
-    : m_snap(), m_prev(), m_codeRec(), m_code(), m_market(-1), m_handle(0), m_handleFixed(false),
-      m_notify(nullptr), m_notifyMsg((UINT)-1), m_rows(), m_hover(-1), m_levels(10), m_style(0), m_pal(kDark),
-      m_readBuf(nullptr), m_readBytes(0), m_paints(0) {
+    : m_snap(),
+      m_prev(),
+      m_codeRec(),
+      m_code(),
+      m_market(-1),
+      m_handle(0),
+      m_handleFixed(false),
+      m_notify(nullptr),
+      m_notifyMsg((UINT)-1),
+      m_rows(),
+      m_hover(-1),
+      m_levels(10),
+      m_style(0),
+      m_pal(kDark),
+      m_readBuf(nullptr),
+      m_readBytes(0),
+      m_paints(0) {
   m_font.CreateFont(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                     CLIP_DEFAULT_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, "Tahoma");
   // One record's room: the layer copies into it and replaces it only when a read needs more.
@@ -260,7 +278,9 @@ void CKRWnd_BSHQ::OnTimer(UINT_PTR id) {
   Default();
 }
 
-BOOL CKRWnd_BSHQ::OnEraseBkgnd(CDC*) { return TRUE; }
+BOOL CKRWnd_BSHQ::OnEraseBkgnd(CDC*) {
+  return TRUE;
+}
 
 void CKRWnd_BSHQ::OnPaint() {
   CPaintDC paint(this);
@@ -272,8 +292,8 @@ void CKRWnd_BSHQ::OnPaint() {
   HDC h = dc.m_hDC;
   ::SetBkMode(h, TRANSPARENT);
   if (m_style == 0) {
-    CRect top(client.left, client.top, client.right, client.bottom - 22), foot(client.left, client.bottom - 22,
-                                                                              client.right, client.bottom);
+    CRect top(client.left, client.top, client.right, client.bottom - 22),
+        foot(client.left, client.bottom - 22, client.right, client.bottom);
     dc.FillSolidRect(&top, m_pal.back);
     dc.FillSolidRect(&foot, RGB(21, 22, 21));
   } else {

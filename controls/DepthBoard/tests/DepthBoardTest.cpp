@@ -144,7 +144,7 @@ FakeLayer* FakeLayer::me = nullptr;
 const UINT kPickMsg = WM_USER + 555;
 
 class CPickHost : public CWnd {
-public:
+ public:
   struct Pick {
     UINT msg;
     WPARAM w;
@@ -158,7 +158,7 @@ public:
 };
 
 class DepthBoardTest : public KrWindowTest {
-protected:
+ protected:
   FakeLayer layer;
   CPickHost host;
   CKRWnd_BSHQ board;
@@ -277,8 +277,11 @@ TEST_F(DepthBoardTest, ClicksPostTheRowsPriceKind) {
     int row;
     UINT msg;
     LPARAM kind;
-  } cases[] = {{9, WM_LBUTTONDOWN, 0}, {10, WM_LBUTTONDOWN, 1002}, {11, WM_LBUTTONDOWN, 10},
-               {0, WM_LBUTTONDBLCLK, 9}, {20, WM_LBUTTONDBLCLK, 19}};
+  } cases[] = {{9, WM_LBUTTONDOWN, 0},
+               {10, WM_LBUTTONDOWN, 1002},
+               {11, WM_LBUTTONDOWN, 10},
+               {0, WM_LBUTTONDBLCLK, 9},
+               {20, WM_LBUTTONDBLCLK, 19}};
   for (const auto& c : cases) {
     host.picks.clear();
     ClickRow(c.row, c.msg);
@@ -313,7 +316,8 @@ TEST_F(DepthBoardTest, WithoutServerHandleNothingIsSentOrRead) {
   Announce();
   // A second board with a handle ticks beside it: once it read twice, the first had its ticks too.
   CKRWnd_BSHQ other;
-  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(220, 10, 400, 300), &host, 101));
+  ASSERT_TRUE(
+      other.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(220, 10, 400, 300), &host, 101));
   other.SetStockCode((char*)"600000", 1, host.m_hWnd, kPickMsg, layer.handle);
   ASSERT_EQ(1u, layer.heads.size());
   ASSERT_TRUE(PumpUntil([&] { return layer.reads >= 3; }));

@@ -52,7 +52,7 @@ class CKR_SmartSearchEdit;
 // a wrapping row highlight on the arrow keys, picks posted to its parent.
 class QUICKFIND_API CKR_SpecialGridCtrl : public CKR_GridCtrlExt {
   DECLARE_DYNCREATE(CKR_SpecialGridCtrl)
-public:
+ public:
   CKR_SpecialGridCtrl();
   ~CKR_SpecialGridCtrl() override;
 
@@ -68,7 +68,7 @@ public:
   int OnUpdateNormalItemParam(int nRow, int nCol, KRGRIDCTRL_HEAD* pHead, char*& pText, unsigned long& crText,
                               unsigned long& crBack, unsigned int& nFormat, LOGFONTA*& pFont) override;
 
-protected:
+ protected:
   afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
   afx_msg void OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnKillFocus(CWnd* pNewWnd);
@@ -88,7 +88,7 @@ protected:
 
 // The pop-up list; reached through its edit.
 class QUICKFIND_API CKR_DropDownWnd : public CWnd {
-public:
+ public:
   explicit CKR_DropDownWnd(int kind);
   ~CKR_DropDownWnd() override;
 
@@ -111,7 +111,7 @@ public:
   // Runs the filter alone, as a keystroke does.
   int FilterCodes(const char* text);
 
-protected:
+ protected:
   afx_msg int OnCreate(LPCREATESTRUCTA lpcs);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnPaint();
@@ -142,7 +142,7 @@ protected:
 
 class QUICKFIND_API CKR_SmartSearchEdit : public CEdit {
   DECLARE_DYNAMIC(CKR_SmartSearchEdit)
-public:
+ public:
   CKR_SmartSearchEdit();
   ~CKR_SmartSearchEdit() override;
 
@@ -170,7 +170,7 @@ public:
   afx_msg int OnCreate(LPCREATESTRUCTA lpcs);
   afx_msg void OnWindowPosChanged(WINDOWPOS* lpwndpos);
 
-protected:
+ protected:
   afx_msg void OnMoving(UINT fwSide, LPRECT pRect);
   DECLARE_MESSAGE_MAP()
 

@@ -31,22 +31,36 @@ void SetHead(KRGRIDCTRL_HEAD& h, const char* title, int type, int offset, int si
 
 }  // namespace
 
-void KR_QuickFindSetMarketCalls(const KR_MarketCalls* calls) { g_calls = calls ? *calls : kLayerCalls; }
+void KR_QuickFindSetMarketCalls(const KR_MarketCalls* calls) {
+  g_calls = calls ? *calls : kLayerCalls;
+}
 
 BEGIN_MESSAGE_MAP(CKR_DropDownWnd, CWnd)
-  ON_WM_CREATE()
-  ON_WM_SIZE()
-  ON_WM_PAINT()
-  ON_WM_ERASEBKGND()
-  ON_MESSAGE(WM_KRDROP_PICK, OnDropPick)
-  ON_WM_TIMER()
-  ON_WM_LBUTTONDOWN()
+ON_WM_CREATE()
+ON_WM_SIZE()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_MESSAGE(WM_KRDROP_PICK, OnDropPick)
+ON_WM_TIMER()
+ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
 CKR_DropDownWnd::CKR_DropDownWnd(int kind)
-    : m_nHeads(0), m_pOwner(nullptr), m_bCreated(0), m_pOptions(nullptr), m_nOptions(0), m_pStocks(nullptr),
-      m_nStocks(0), m_pRows(nullptr), m_nRows(0), m_nCapacity(0), m_pServers(nullptr), m_nServers(0),
-      m_nOptionHandle(-1), m_nStockHandle(-1), m_nKind(kind) {
+    : m_nHeads(0),
+      m_pOwner(nullptr),
+      m_bCreated(0),
+      m_pOptions(nullptr),
+      m_nOptions(0),
+      m_pStocks(nullptr),
+      m_nStocks(0),
+      m_pRows(nullptr),
+      m_nRows(0),
+      m_nCapacity(0),
+      m_pServers(nullptr),
+      m_nServers(0),
+      m_nOptionHandle(-1),
+      m_nStockHandle(-1),
+      m_nKind(kind) {
   m_grid.InitGridAppearance();
   HINSTANCE inst = AfxGetInstanceHandle();
   WNDCLASSA wc;
@@ -74,8 +88,8 @@ CKR_DropDownWnd::~CKR_DropDownWnd() {
 int CKR_DropDownWnd::CreateDropDown(CWnd* pOwner) {
   if (m_bCreated) return 1;
   m_pOwner = dynamic_cast<CKR_SmartSearchEdit*>(pOwner);
-  if (CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClassName, "", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
-               CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr))
+  if (CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClassName, "", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+               CW_USEDEFAULT, nullptr, nullptr))
     m_bCreated = 1;
   return m_bCreated;
 }
@@ -104,7 +118,9 @@ void CKR_DropDownWnd::OnSize(UINT nType, int cx, int cy) {
   if (m_grid.m_hWnd) m_grid.MoveWindow(0, 0, cx, cy);
 }
 
-BOOL CKR_DropDownWnd::OnEraseBkgnd(CDC*) { return TRUE; }
+BOOL CKR_DropDownWnd::OnEraseBkgnd(CDC*) {
+  return TRUE;
+}
 
 void CKR_DropDownWnd::OnPaint() {
   CPaintDC paint(this);
@@ -161,8 +177,8 @@ int CKR_DropDownWnd::FilterCodes(const char* text) {
 void CKR_DropDownWnd::ShowDropDown(RECT rcScreen, CWnd* pOwner, const char* text) {
   if (!m_hWnd && pOwner) CreateDropDown(pOwner);
   if (!m_hWnd || ::IsRectEmpty(&rcScreen) || !::GetFocus() || !text) return;
-  SetWindowPos(&wndTopMost, rcScreen.left, rcScreen.top, rcScreen.right - rcScreen.left,
-               rcScreen.bottom - rcScreen.top, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  SetWindowPos(&wndTopMost, rcScreen.left, rcScreen.top, rcScreen.right - rcScreen.left, rcScreen.bottom - rcScreen.top,
+               SWP_NOACTIVATE | SWP_SHOWWINDOW);
   FilterCodes(text);
   if (m_grid.m_hWnd) {
     if (m_nRows > 0)
@@ -202,7 +218,9 @@ LRESULT CKR_DropDownWnd::OnDropPick(WPARAM wParam, LPARAM) {
   return TRUE;
 }
 
-void CKR_DropDownWnd::OnLButtonDown(UINT, CPoint) { Default(); }
+void CKR_DropDownWnd::OnLButtonDown(UINT, CPoint) {
+  Default();
+}
 
 BOOL CKR_DropDownWnd::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message != WM_KEYDOWN) return CWnd::PreTranslateMessage(pMsg);

@@ -48,8 +48,7 @@ int KR_FilterCodes(const char* text, int kind, const CKRDCM_struOptionMarketCode
   count = 0;
   if ((kind & KR_SEARCH_OPTION) && options && optionCount > 0) {
     int matches = 0;
-    for (int i = 0; i < optionCount; ++i)
-      matches += BeginsWith(options[i].szCode, sizeof options[i].szCode, text, len);
+    for (int i = 0; i < optionCount; ++i) matches += BeginsWith(options[i].szCode, sizeof options[i].szCode, text, len);
     if (matches > 0) {
       Grow(rows, capacity, matches, 0);
       memset(rows, 0, (size_t)capacity * sizeof *rows);
@@ -72,10 +71,15 @@ int KR_FilterCodes(const char* text, int kind, const CKRDCM_struOptionMarketCode
 
 const char* KR_MarketName(int market) {
   switch (market) {
-    case 0: return "深A";
-    case 1: return "沪A";
-    case 6: return "沪市";
-    case 7: return "深市";
-    default: return nullptr;
+    case 0:
+      return "深A";
+    case 1:
+      return "沪A";
+    case 6:
+      return "沪市";
+    case 7:
+      return "深市";
+    default:
+      return nullptr;
   }
 }

@@ -12,27 +12,37 @@ const int kDropWidth = 265, kDropHeight = 197, kDropExtra = 200;
 IMPLEMENT_DYNAMIC(CKR_SmartSearchEdit, CEdit)
 
 BEGIN_MESSAGE_MAP(CKR_SmartSearchEdit, CEdit)
-  ON_CONTROL_REFLECT_EX(EN_CHANGE, OnEditChanged)
-  ON_WM_KILLFOCUS()
-  ON_WM_WINDOWPOSCHANGED()
-  ON_WM_CREATE()
-  ON_WM_MOVING()
+ON_CONTROL_REFLECT_EX(EN_CHANGE, OnEditChanged)
+ON_WM_KILLFOCUS()
+ON_WM_WINDOWPOSCHANGED()
+ON_WM_CREATE()
+ON_WM_MOVING()
 END_MESSAGE_MAP()
 
 CKR_SmartSearchEdit::CKR_SmartSearchEdit()
     : m_nShown(0), m_pDrop(nullptr), m_rcDrop(), m_nMarketType(0), m_nChange(0) {}
 
-CKR_SmartSearchEdit::~CKR_SmartSearchEdit() { delete m_pDrop; }
+CKR_SmartSearchEdit::~CKR_SmartSearchEdit() {
+  delete m_pDrop;
+}
 
-int CKR_SmartSearchEdit::GetSelectAllOnClick() { return g_selectAllOnClick; }
+int CKR_SmartSearchEdit::GetSelectAllOnClick() {
+  return g_selectAllOnClick;
+}
 
 BOOL CKR_SmartSearchEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
   return CEdit::Create(dwStyle, rect, pParentWnd, nID);
 }
 
-int CKR_SmartSearchEdit::OnCreate(LPCREATESTRUCTA lpcs) { return CEdit::OnCreate(lpcs) == -1 ? -1 : 0; }
-void CKR_SmartSearchEdit::OnWindowPosChanged(WINDOWPOS* p) { CEdit::OnWindowPosChanged(p); }
-void CKR_SmartSearchEdit::OnMoving(UINT fwSide, LPRECT pRect) { CEdit::OnMoving(fwSide, pRect); }
+int CKR_SmartSearchEdit::OnCreate(LPCREATESTRUCTA lpcs) {
+  return CEdit::OnCreate(lpcs) == -1 ? -1 : 0;
+}
+void CKR_SmartSearchEdit::OnWindowPosChanged(WINDOWPOS* p) {
+  CEdit::OnWindowPosChanged(p);
+}
+void CKR_SmartSearchEdit::OnMoving(UINT fwSide, LPRECT pRect) {
+  CEdit::OnMoving(fwSide, pRect);
+}
 
 int CKR_SmartSearchEdit::OnCreate_Drop(int kind) {
   if (m_pDrop) return 0;  // once per edit

@@ -20,14 +20,14 @@ void MakeFont(LOGFONTA& lf, const char* face, int height) {
 IMPLEMENT_DYNCREATE(CKR_SpecialGridCtrl, CKR_GridCtrlExt)
 
 BEGIN_MESSAGE_MAP(CKR_SpecialGridCtrl, CKR_GridCtrlExt)
-  ON_WM_NCCALCSIZE()
-  ON_NOTIFY_REFLECT(GVN_GETDISPINFO, OnGetDispInfo)
-  ON_WM_KILLFOCUS()
-  ON_WM_LBUTTONDBLCLK()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_KEYDOWN()
-  ON_WM_CHAR()
-  ON_WM_KEYUP()
+ON_WM_NCCALCSIZE()
+ON_NOTIFY_REFLECT(GVN_GETDISPINFO, OnGetDispInfo)
+ON_WM_KILLFOCUS()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_LBUTTONDOWN()
+ON_WM_KEYDOWN()
+ON_WM_CHAR()
+ON_WM_KEYUP()
 END_MESSAGE_MAP()
 
 CKR_SpecialGridCtrl::CKR_SpecialGridCtrl() : m_nPickRow(-1) {}
@@ -105,8 +105,7 @@ void CKR_SpecialGridCtrl::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult) {
 }
 
 int CKR_SpecialGridCtrl::OnUpdateItem(int nRow, int nCol, CString& strText, unsigned long& crText,
-                                      unsigned long& crBack, unsigned int& nFormat, LOGFONTA*& pFont,
-                                      unsigned long&) {
+                                      unsigned long& crBack, unsigned int& nFormat, LOGFONTA*& pFont, unsigned long&) {
   if (nRow < GetFixedRowCount() || GetRecordCount() <= 0 || nCol >= GetHeadCount()) return -1;
   const char* rec = GetRecord(nRow);
   if (!rec) return -1;
@@ -190,7 +189,9 @@ void CKR_SpecialGridCtrl::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
   CKR_GridCtrlExt::OnKeyUp(nChar, nRepCnt, nFlags);
 }
 
-void CKR_SpecialGridCtrl::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) { CKR_GridCtrlExt::OnChar(nChar, nRepCnt, nFlags); }
+void CKR_SpecialGridCtrl::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  CKR_GridCtrlExt::OnChar(nChar, nRepCnt, nFlags);
+}
 
 void CKR_SpecialGridCtrl::OnKillFocus(CWnd* pNewWnd) {
   CKR_GridCtrlExt::OnKillFocus(pNewWnd);
@@ -213,4 +214,6 @@ void CKR_SpecialGridCtrl::OnLButtonDblClk(UINT nFlags, CPoint point) {
   CKR_GridCtrlExt::OnLButtonDblClk(nFlags, point);
 }
 
-void CKR_SpecialGridCtrl::OnLButtonDown(UINT nFlags, CPoint point) { CKR_GridCtrlExt::OnLButtonDown(nFlags, point); }
+void CKR_SpecialGridCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
+  CKR_GridCtrlExt::OnLButtonDown(nFlags, point);
+}

@@ -6,7 +6,9 @@
 #include "KrMarketCodes.h"
 
 // Copies text into a field of n bytes, filling it whole when the text is that long.
-inline void Put(char* field, size_t n, const char* text) { memcpy(field, text, strnlen(text, n)); }
+inline void Put(char* field, size_t n, const char* text) {
+  memcpy(field, text, strnlen(text, n));
+}
 
 inline CKRDCM_struOptionMarketCode Option(const char* code, const char* name, int market = 1) {
   CKRDCM_struOptionMarketCode o = {};

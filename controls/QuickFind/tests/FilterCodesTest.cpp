@@ -62,8 +62,8 @@ TEST(FilterCodes, EmptyTextKeepsRowsAndTheArrayGrowsOnlyWhenItMust) {
   CKRDCM_struOptionMarketCode* rows = nullptr;
   int count = 0, capacity = 0;
   auto run = [&](const char* text) {
-    return KR_FilterCodes(text, 3, t.options.data(), (int)t.options.size(), t.stocks.data(), (int)t.stocks.size(),
-                          rows, count, capacity);
+    return KR_FilterCodes(text, 3, t.options.data(), (int)t.options.size(), t.stocks.data(), (int)t.stocks.size(), rows,
+                          count, capacity);
   };
   EXPECT_EQ(1, run("600036"));
   EXPECT_EQ(1, capacity);
@@ -137,7 +137,7 @@ TEST(FilterCodes, CostPerKeystroke) {
     stocks.push_back(Stock(code, "浦发银行", i % 2));
   }
   const char* texts[] = {"1", "10", "100", "1000", "10000", "100001", "1000012", "10000123",
-                         "6", "60", "600", "6000", "60001", "600011", "9", "0"};
+                         "6", "60", "600", "6000", "60001", "600011", "9",       "0"};
   const int kTexts = sizeof texts / sizeof texts[0];
   CKRDCM_struOptionMarketCode* rows = nullptr;
   int count = 0, capacity = 0;
@@ -148,8 +148,8 @@ TEST(FilterCodes, CostPerKeystroke) {
   for (int round = 0; round < 7; ++round) {
     QueryPerformanceCounter(&a);
     for (const char* t : texts)
-      sink += KR_FilterCodes(t, 3, options.data(), (int)options.size(), stocks.data(), (int)stocks.size(), rows,
-                             count, capacity);
+      sink += KR_FilterCodes(t, 3, options.data(), (int)options.size(), stocks.data(), (int)stocks.size(), rows, count,
+                             capacity);
     QueryPerformanceCounter(&b);
     best = std::min(best, (b.QuadPart - a.QuadPart) * 1000.0 / f.QuadPart / kTexts);
     QueryPerformanceCounter(&a);
@@ -161,9 +161,10 @@ TEST(FilterCodes, CostPerKeystroke) {
     QueryPerformanceCounter(&b);
     bestScan = std::min(bestScan, (b.QuadPart - a.QuadPart) * 1000.0 / f.QuadPart / kTexts);
   }
-  printf("FilterCodes: %.4f ms per keystroke (10000 options, 5000 stocks; best of 7 rounds of %d texts); "
-         "bare prefix scan %.4f ms; checksum %lld\n",
-         best, kTexts, bestScan, sink);
+  printf(
+      "FilterCodes: %.4f ms per keystroke (10000 options, 5000 stocks; best of 7 rounds of %d texts); "
+      "bare prefix scan %.4f ms; checksum %lld\n",
+      best, kTexts, bestScan, sink);
   EXPECT_EQ(5000, KR_FilterCodes("1", 2, options.data(), (int)options.size(), nullptr, 0, rows, count, capacity));
   EXPECT_LT(best, 1.0);
   delete[] rows;

@@ -17,7 +17,7 @@
 namespace {
 
 class LayerWiringTest : public KrWindowTest {
-public:
+ public:
   static void SetUpTestSuite() {
     KR_PeerConfig cfg;
     KR_PeerDefaultConfig(&cfg);
@@ -30,7 +30,7 @@ public:
     peer_ = nullptr;
   }
 
-protected:
+ protected:
   static int Linked(int type) {
     CKRRADorivuServerInfo e;
     std::memset(&e, 0, sizeof e);

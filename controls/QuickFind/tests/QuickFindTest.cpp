@@ -57,7 +57,7 @@ struct Pick {
 };
 
 class CSearchHost : public CWnd {
-public:
+ public:
   std::vector<Pick> picks;
   LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
     if (m == WM_KRSEARCH_PICK) picks.push_back({w ? (const char*)w : "", l});
@@ -66,7 +66,7 @@ public:
 };
 
 class QuickFindTest : public KrWindowTest {
-protected:
+ protected:
   FakeTables tables;
   CSearchHost host;
   CKR_SmartSearchEdit edit;
@@ -77,8 +77,8 @@ protected:
     KrWindowTest::SetUp();
     tables.options = {Option("10000001", "50ETF购3月2500"), Option("10000002", "50ETF购3月2550"),
                       Option("10000003", "50ETF沽3月2500"), Option("10000104", "50ETF购6月2500")};
-    tables.stocks = {Stock("600000", "浦发银行", 1), Stock("159915", "创业板ETF", 0),
-                     Stock("600036", "招商银行", 1), Stock("000001", "平安银行", 0)};
+    tables.stocks = {Stock("600000", "浦发银行", 1), Stock("159915", "创业板ETF", 0), Stock("600036", "招商银行", 1),
+                     Stock("000001", "平安银行", 0)};
     FakeTables::me = &tables;
     static const KR_MarketCalls calls = {&FakeTables::Servers, &FakeTables::Read, &FakeTables::Send};
     KR_QuickFindSetMarketCalls(&calls);
@@ -112,7 +112,9 @@ protected:
     ASSERT_TRUE(PumpUntil([&] { return std::string(TextOf(edit.m_hWnd)) == want; })) << text;
   }
   // Handles everything queued now, and what that queued in turn.
-  static void Drain() { PumpUntil([] { return false; }, 0); }
+  static void Drain() {
+    PumpUntil([] { return false; }, 0);
+  }
   void Key(HWND h, UINT vk) {
     PostKey(h, vk);
     Drain();
@@ -154,8 +156,8 @@ TEST_F(QuickFindTest, TypingOpensTheListUnderTheEditAndEnterPicksOnce) {
   struct {
     UINT vk;
     int row;
-  } moves[] = {{VK_DOWN, 1}, {VK_UP, 4}, {VK_DOWN, 1}, {VK_DOWN, 2}, {VK_UP, 1}, {VK_UP, 4}, {VK_UP, 3}, {VK_DOWN, 4},
-               {VK_DOWN, 1}, {VK_DOWN, 2}};
+  } moves[] = {{VK_DOWN, 1}, {VK_UP, 4}, {VK_DOWN, 1}, {VK_DOWN, 2}, {VK_UP, 1},
+               {VK_UP, 4},   {VK_UP, 3}, {VK_DOWN, 4}, {VK_DOWN, 1}, {VK_DOWN, 2}};
   for (const auto& m : moves) {
     Key(edit.m_hWnd, m.vk);
     EXPECT_EQ(m.row, grid.GetRowHighLight()) << m.vk;
