@@ -291,6 +291,15 @@ TEST_F(DepthBoardTest, ClicksPostTheRowsPriceKind) {
     EXPECT_EQ(c.kind, host.picks[0].l) << c.row;
   }
 
+  // Hover follows the mouse over the rows and leaves with it.
+  long paints = board.GetPaintCount();
+  CRect r12 = board.GetRowRect(12);
+  board.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(r12.CenterPoint().x, r12.CenterPoint().y));
+  EXPECT_EQ(12, board.GetHoverRow());
+  EXPECT_GT(board.GetPaintCount(), paints);  // painted at once
+  board.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+  EXPECT_EQ(-1, board.GetHoverRow());
+
   // The same code and market again: only the notify target changes.
   size_t sent = layer.heads.size();
   board.SetStockCode((char*)"600000XY", 1, host.m_hWnd, kPickMsg + 1, layer.handle);
