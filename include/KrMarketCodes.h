@@ -1,6 +1,9 @@
 // The code records of the market data layer's code lists as windows get them through
-// KR_RADorivuGetMaintianData (1010 stock, 1011 future, 1012 option), and the names of the code rows the
-// layer keeps. Packed; sizes and offsets asserted.
+// KR_RADorivuGetMaintianData (1010 stock, 1011 future, 1012 option), the stock snapshot record handed to
+// callers (kind 1101), and the names of the code rows the layer keeps. Packed; sizes and offsets asserted.
+//
+// KR_MarketCalls: the three market data layer calls the shared controls make, as one table of function
+// pointers. A control starts with the layer's own exports; a test hands it its own table.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +27,26 @@ struct CKRDCM_struOptionMarketCode {
   char szName[32];
   int32_t nMarket;
 };
+// The stock snapshot as callers get it (kind 1101).
+struct CKRDCM_struStockMarketData {
+  char szCode[24];
+  char szName[32];
+  int32_t nMarket;
+  int32_t nDecimals;  // 3 when not positive
+  int32_t nTime;      // HHMMSSmmm
+  int32_t nReserved68;
+  int32_t nPreClose;  // prices in 1/10000 yuan
+  int32_t nDayPrice[3];
+  int32_t nLastPrice;
+  int32_t nAskPrice[10];
+  int32_t nAskVolume[10];  // shares
+  int32_t nBidPrice[10];
+  int32_t nBidVolume[10];
+  int32_t nReserved252;
+  int64_t nVolume;  // the day's volume in shares
+  double dAmount;
+  unsigned char rest[52];  // price limits at 304 and 308, and more the board does not read
+};
 #pragma pack(pop)
 static_assert(sizeof(CKRDCM_struStockMarketCode) == 60, "stock code record is 60 bytes");
 static_assert(offsetof(CKRDCM_struStockMarketCode, szName) == 24, "");
@@ -32,6 +55,17 @@ static_assert(sizeof(CKRDCM_struOptionMarketCode) == 76, "option code record is 
 static_assert(offsetof(CKRDCM_struOptionMarketCode, szTradeCode) == 16, "");
 static_assert(offsetof(CKRDCM_struOptionMarketCode, szName) == 40, "");
 static_assert(offsetof(CKRDCM_struOptionMarketCode, nMarket) == 72, "");
+static_assert(sizeof(CKRDCM_struStockMarketData) == 324, "stock snapshot record");
+static_assert(offsetof(CKRDCM_struStockMarketData, nDecimals) == 60, "");
+static_assert(offsetof(CKRDCM_struStockMarketData, nTime) == 64, "");
+static_assert(offsetof(CKRDCM_struStockMarketData, nPreClose) == 72, "");
+static_assert(offsetof(CKRDCM_struStockMarketData, nLastPrice) == 88, "");
+static_assert(offsetof(CKRDCM_struStockMarketData, nAskPrice) == 92, "");
+static_assert(offsetof(CKRDCM_struStockMarketData, nAskVolume) == 132, "");
+static_assert(offsetof(CKRDCM_struStockMarketData, nBidPrice) == 172, "");
+static_assert(offsetof(CKRDCM_struStockMarketData, nBidVolume) == 212, "");
+static_assert(offsetof(CKRDCM_struStockMarketData, nVolume) == 256, "");
+static_assert(offsetof(CKRDCM_struStockMarketData, dAmount) == 264, "");
 
 // One instrument of a code list as the layer keeps it. Its int at 4 is, for stocks, the snapshot type
 // (1: compact snapshots).
@@ -39,3 +73,11 @@ typedef KRMD_struSecurityCode KR_struStockCode;
 typedef KRMD_struSecurityCode KR_struOptionCode;
 enum { KR_CODE_ROW_SIZE = int(sizeof(KRMD_struSecurityCode)) };
 
+struct CKRRADorivuServerAccountInfo;
+
+struct KR_MarketCalls {
+  int (*GetServerAccoutInfo)(CKRRADorivuServerAccountInfo*& entries, int& count, int handle);
+  int (*GetMaintianData)(int handle, int kind, char*& rows, int& count, int bufferBytes, char* codes, int codeCount,
+                         int tick);
+  int (*SendReqData)(int handle, char* head, char* body, char* a4, char* a5, char* a6, char* a7);
+};

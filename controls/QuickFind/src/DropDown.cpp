@@ -1,0 +1,258 @@
+// QuickFind: the pop-up list CKR_DropDownWnd. See KrQuickFind.h.
+#include <string.h>
+
+#include "KrDialogExt.h"
+#include "KrQuickFind.h"
+#include "KrQuoteStore.h"
+
+namespace {
+
+const char kClassName[] = "ZSTRATEGYTIP11";
+const UINT kGridId = 20001;
+const UINT_PTR kLoadTimer = 1000;
+const int kRowSize = (int)sizeof(CKRDCM_struOptionMarketCode);
+
+const KR_MarketCalls kLayerCalls = {&KR_RADorivuGetServerAccoutInfo, &KR_RADorivuGetMaintianData,
+                                    &KR_RADorivuSendReqData};
+KR_MarketCalls g_calls = kLayerCalls;
+
+void SetHead(KRGRIDCTRL_HEAD& h, const char* title, int type, int offset, int size, int width, int align) {
+  h = KRGRIDCTRL_HEAD();
+  strncpy(h.szTitle, title, sizeof h.szTitle - 1);
+  h.nType = type;
+  h.nOffset = offset;
+  h.nSize = size;
+  h.nDecimals = 0;
+  h.nWidth = width;
+  h.nId = 0;
+  h.nShow = 1;
+  h.nAlign = align;
+}
+
+}  // namespace
+
+void KR_QuickFindSetMarketCalls(const KR_MarketCalls* calls) {
+  g_calls = calls ? *calls : kLayerCalls;
+}
+
+BEGIN_MESSAGE_MAP(CKR_DropDownWnd, CWnd)
+ON_WM_CREATE()
+ON_WM_SIZE()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_MESSAGE(WM_KRDROP_PICK, OnDropPick)
+ON_WM_TIMER()
+ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+CKR_DropDownWnd::CKR_DropDownWnd(int kind)
+    : m_nHeads(0),
+      m_pOwner(nullptr),
+      m_bCreated(0),
+      m_pOptions(nullptr),
+      m_nOptions(0),
+      m_pStocks(nullptr),
+      m_nStocks(0),
+      m_pRows(nullptr),
+      m_nRows(0),
+      m_nCapacity(0),
+      m_pServers(nullptr),
+      m_nServers(0),
+      m_nOptionHandle(-1),
+      m_nStockHandle(-1),
+      m_nKind(kind) {
+  m_grid.InitGridAppearance();
+  HINSTANCE inst = AfxGetInstanceHandle();
+  WNDCLASSA wc;
+  if (!::GetClassInfoA(inst, kClassName, &wc)) {
+    memset(&wc, 0, sizeof wc);
+    wc.style = CS_SAVEBITS;
+    wc.lpfnWndProc = ::DefWindowProcA;
+    wc.hInstance = inst;
+    wc.hCursor = ::LoadCursorA(nullptr, (LPCSTR)IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)(COLOR_INFOBK + 1);
+    wc.lpszClassName = kClassName;
+    AfxRegisterClass(&wc);
+  }
+}
+
+CKR_DropDownWnd::~CKR_DropDownWnd() {
+  if (m_grid.m_hWnd) m_grid.DestroyWindow();
+  if (m_hWnd) DestroyWindow();
+  delete[] m_pOptions;
+  delete[] m_pRows;
+  delete[] m_pStocks;
+  delete[] m_pServers;
+}
+
+int CKR_DropDownWnd::CreateDropDown(CWnd* pOwner) {
+  if (m_bCreated) return 1;
+  m_pOwner = dynamic_cast<CKR_SmartSearchEdit*>(pOwner);
+  if (CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClassName, "", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+               CW_USEDEFAULT, nullptr, nullptr))
+    m_bCreated = 1;
+  return m_bCreated;
+}
+
+BOOL CKR_DropDownWnd::DestroyWindow() {
+  m_bCreated = 0;
+  return CWnd::DestroyWindow();
+}
+
+int CKR_DropDownWnd::OnCreate(LPCREATESTRUCTA lpcs) {
+  if (CWnd::OnCreate(lpcs) == -1) return -1;
+  ModifyStyle(0, WS_CLIPCHILDREN);
+  if (!m_grid.Create(CRect(0, 0, 0, 0), this, kGridId, WS_CHILD | WS_VISIBLE)) return -1;
+  m_grid.SetVirtualMode(TRUE);
+  SetHead(m_heads[0], "代码", 31006, 0, 16, 80, 5);
+  SetHead(m_heads[1], "名称", 31006, 40, 32, 140, 5);
+  SetHead(m_heads[2], "市场", KR_GRIDTYPE_MARKETNAME, 72, 4, 50, 1);
+  m_nHeads = 3;
+  m_grid.SetHeadInfo(m_heads, m_nHeads, kRowSize);
+  SetTimer(kLoadTimer, 500);
+  return 0;
+}
+
+void CKR_DropDownWnd::OnSize(UINT nType, int cx, int cy) {
+  CWnd::OnSize(nType, cx, cy);
+  if (m_grid.m_hWnd) m_grid.MoveWindow(0, 0, cx, cy);
+}
+
+BOOL CKR_DropDownWnd::OnEraseBkgnd(CDC*) {
+  return TRUE;
+}
+
+void CKR_DropDownWnd::OnPaint() {
+  CPaintDC paint(this);
+  CKR_MemDC dc(&paint);
+  CRect rc;
+  GetClientRect(&rc);
+  ::SetBkMode(dc.m_hDC, TRANSPARENT);
+  dc.FillSolidRect(&rc, RGB(0, 0, 0));
+}
+
+void CKR_DropDownWnd::LoadTables() {
+  if ((m_nOptionHandle == -1 || m_nStockHandle == -1) && !m_pServers) {
+    CKRRADorivuServerAccountInfo* entries = nullptr;
+    int count = 0;
+    if (g_calls.GetServerAccoutInfo(entries, count, 0) != -1 && entries && count > 0) {
+      m_pServers = entries;
+      m_nServers = count;
+      for (int i = 0; i < count; ++i) {
+        if (entries[i].nType == KRRADORIVU_OPTION) m_nOptionHandle = entries[i].nHandle;
+        if (entries[i].nType == KRRADORIVU_STOCK) m_nStockHandle = entries[i].nHandle;
+      }
+    } else {
+      delete[] entries;
+    }
+  }
+  if (m_nOptions <= 0 && m_nOptionHandle >= 0) {
+    char* rows = (char*)m_pOptions;
+    int count = 0;
+    int r = g_calls.GetMaintianData((int)m_nOptionHandle, 1012, rows, count, 0, nullptr, 0, 0);
+    m_pOptions = (CKRDCM_struOptionMarketCode*)rows;
+    m_nOptions = r == 0 && rows ? count : 0;
+  }
+  if (m_nStocks <= 0 && m_nStockHandle >= 0) {
+    char* rows = (char*)m_pStocks;
+    int count = 0;
+    int r = g_calls.GetMaintianData((int)m_nStockHandle, 1010, rows, count, 0, nullptr, 0, 0);
+    m_pStocks = (CKRDCM_struStockMarketCode*)rows;
+    m_nStocks = r == 0 && rows ? count : 0;
+  }
+}
+
+void CKR_DropDownWnd::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent == kLoadTimer) {
+    LoadTables();
+    if (m_nOptions > 0 && m_nStocks > 0) KillTimer(kLoadTimer);
+  }
+  Default();
+}
+
+int CKR_DropDownWnd::FilterCodes(const char* text) {
+  return KR_FilterCodes(text, m_nKind, m_pOptions, m_nOptions, m_pStocks, m_nStocks, m_pRows, m_nRows, m_nCapacity);
+}
+
+void CKR_DropDownWnd::ShowDropDown(RECT rcScreen, CWnd* pOwner, const char* text) {
+  if (!m_hWnd && pOwner) CreateDropDown(pOwner);
+  if (!m_hWnd || ::IsRectEmpty(&rcScreen) || !::GetFocus() || !text) return;
+  SetWindowPos(&wndTopMost, rcScreen.left, rcScreen.top, rcScreen.right - rcScreen.left, rcScreen.bottom - rcScreen.top,
+               SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  FilterCodes(text);
+  if (m_grid.m_hWnd) {
+    if (m_nRows > 0)
+      m_grid.SetGridCtrlData((char*)m_pRows, m_nRows);
+    else
+      m_grid.SetGridCtrlData(nullptr, 0);
+  }
+}
+
+void CKR_DropDownWnd::HideDropDown() {
+  if (!m_hWnd) return;
+  if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+  m_grid.SetRowHighLight(-1);
+  ShowWindow(SW_HIDE);
+}
+
+LRESULT CKR_DropDownWnd::OnDropPick(WPARAM wParam, LPARAM) {
+  int row = (int)wParam;
+  // A pick of a list already closed (the same key's later messages) does nothing more.
+  if (m_pOwner && m_pRows && row >= 1 && row <= m_nRows && IsWindowVisible()) {
+    const CKRDCM_struOptionMarketCode& r = m_pRows[row - 1];
+    char code[sizeof r.szOptionCode + 1] = {}, name[sizeof r.szName + 1] = {};
+    memcpy(code, r.szOptionCode, sizeof r.szOptionCode);
+    memcpy(name, r.szName, sizeof r.szName);
+    CKR_SmartSearchEdit* edit = m_pOwner;
+    HideDropDown();
+    edit->SetFocus();
+    edit->SetName(name);
+    edit->SetMarketType(r.nMarket);
+    edit->SetIsMsgChangeEdit(1);
+    edit->SetWindowText(code);
+    edit->SetIsMsgChangeEdit(0);
+    edit->SetTipShowState(0);
+    edit->SetSel(0, -1);
+  }
+  HideDropDown();
+  return TRUE;
+}
+
+void CKR_DropDownWnd::OnLButtonDown(UINT, CPoint) {
+  Default();
+}
+
+BOOL CKR_DropDownWnd::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message != WM_KEYDOWN) return CWnd::PreTranslateMessage(pMsg);
+  switch (pMsg->wParam) {
+    case VK_UP:
+    case VK_DOWN:
+      m_grid.PreTranslateMessage(pMsg);
+      if (IsWindowVisible()) {
+        pMsg->message = 0;
+        pMsg->wParam = 0;
+        pMsg->lParam = 0;
+        return TRUE;
+      }
+      break;
+    case VK_RETURN:
+      SendMessage(WM_KRDROP_PICK, (WPARAM)m_grid.GetRowHighLight());
+      break;
+    case VK_ESCAPE:
+      if (m_pOwner) {
+        m_pOwner->SetFocus();
+        m_pOwner->SetTipShowState(0);
+        HideDropDown();
+        return TRUE;
+      }
+      break;
+    case VK_BACK:
+      if (m_pOwner) {
+        m_pOwner->SetFocus();
+        m_pOwner->PreTranslateMessage(pMsg);
+        return TRUE;
+      }
+      break;
+  }
+  return CWnd::PreTranslateMessage(pMsg);
+}

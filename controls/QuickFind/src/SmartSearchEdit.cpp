@@ -1,0 +1,195 @@
+// QuickFind: the code-search edit CKR_SmartSearchEdit. See KrQuickFind.h.
+#include <string.h>
+
+#include "KrQuickFind.h"
+
+namespace {
+// Set when any search edit loses the focus; the next left click into one of them only selects all.
+int g_selectAllOnClick = 0;
+const int kDropWidth = 265, kDropHeight = 197, kDropExtra = 200;
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CKR_SmartSearchEdit, CEdit)
+
+BEGIN_MESSAGE_MAP(CKR_SmartSearchEdit, CEdit)
+ON_CONTROL_REFLECT_EX(EN_CHANGE, OnEditChanged)
+ON_WM_KILLFOCUS()
+ON_WM_WINDOWPOSCHANGED()
+ON_WM_CREATE()
+ON_WM_MOVING()
+END_MESSAGE_MAP()
+
+CKR_SmartSearchEdit::CKR_SmartSearchEdit()
+    : m_nShown(0), m_pDrop(nullptr), m_rcDrop(), m_nMarketType(0), m_nChange(0) {}
+
+CKR_SmartSearchEdit::~CKR_SmartSearchEdit() {
+  delete m_pDrop;
+}
+
+int CKR_SmartSearchEdit::GetSelectAllOnClick() {
+  return g_selectAllOnClick;
+}
+
+BOOL CKR_SmartSearchEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CEdit::Create(dwStyle, rect, pParentWnd, nID);
+}
+
+int CKR_SmartSearchEdit::OnCreate(LPCREATESTRUCTA lpcs) {
+  return CEdit::OnCreate(lpcs) == -1 ? -1 : 0;
+}
+void CKR_SmartSearchEdit::OnWindowPosChanged(WINDOWPOS* p) {
+  CEdit::OnWindowPosChanged(p);
+}
+void CKR_SmartSearchEdit::OnMoving(UINT fwSide, LPRECT pRect) {
+  CEdit::OnMoving(fwSide, pRect);
+}
+
+int CKR_SmartSearchEdit::OnCreate_Drop(int kind) {
+  if (m_pDrop) return 0;  // once per edit
+  m_pDrop = new CKR_DropDownWnd(kind);
+  m_pDrop->CreateDropDown(this);
+  return 0;
+}
+
+void CKR_SmartSearchEdit::SetEditText(CString text, int change) {
+  m_nChange = change;
+  SetWindowText(text);
+}
+
+void CKR_SmartSearchEdit::Notify(const CString& code, int market) {
+  CWnd* parent = GetParent();
+  if (parent) parent->SendMessage(WM_KRSEARCH_PICK, (WPARAM)(LPCSTR)code, (LPARAM)market);
+}
+
+void CKR_SmartSearchEdit::PlaceDrop(int right) {
+  CRect rc;
+  GetWindowRect(&rc);
+  m_rcDrop.left = rc.left;
+  m_rcDrop.top = rc.bottom;
+  m_rcDrop.right = right;
+  m_rcDrop.bottom = rc.bottom + kDropHeight;
+  m_pDrop->ShowDropDown(m_rcDrop, this, m_strText);
+}
+
+BOOL CKR_SmartSearchEdit::OnEditChanged() {
+  if (m_nChange == -1) {
+    m_nChange = 0;
+    return TRUE;
+  }
+  GetWindowText(m_strText);
+  int len = m_strText.GetLength();
+  if (m_pDrop && len == 6 && (m_pDrop->GetKind() & KR_SEARCH_STOCK)) {
+    Notify(m_strText, m_nMarketType);
+    return FALSE;
+  }
+  if (len != 0 && len != 8) {
+    if (m_pDrop) {
+      CRect rc;
+      GetWindowRect(&rc);
+      PlaceDrop(rc.left + kDropWidth);
+    }
+    m_nShown = 1;
+    return FALSE;
+  }
+  if (m_nShown) {
+    if (m_pDrop) m_pDrop->HideDropDown();
+    m_nShown = 0;
+  }
+  if (len == 0) return FALSE;
+  if (m_nChange != 0) {
+    Notify(m_strText, m_nMarketType);
+    return FALSE;
+  }
+  if (m_pDrop) {
+    SetTipWndShow();
+    if (m_pDrop->GetGrid().GetRowCount() <= 2) {
+      // Without a matching code the market is unknown: -1.
+      int market = m_pDrop->GetRowCount() > 0 ? m_pDrop->GetRows()[0].nMarket : -1;
+      CString text = m_strText;
+      Notify(text, market);
+      SetTipWndHide();
+      m_nMarketType = 0;
+    }
+  }
+  return FALSE;
+}
+
+void CKR_SmartSearchEdit::SetTipWndShow() {
+  if (m_nShown) return;
+  if (m_pDrop) {
+    CRect rc;
+    GetWindowRect(&rc);
+    PlaceDrop(rc.right + kDropExtra);
+  }
+  m_nShown = 1;
+}
+
+void CKR_SmartSearchEdit::SetTipWndHide() {
+  if (!m_nShown) return;
+  if (m_pDrop) m_pDrop->HideDropDown();
+  m_nShown = 0;
+  SetFocus();
+  int end = m_strText.GetLength();
+  SetSel(end, end);
+  SetSel(0, -1);
+}
+
+BOOL CKR_SmartSearchEdit::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_LBUTTONDBLCLK && m_nShown) {
+    if (m_pDrop) SetTipWndHide();
+    m_nShown = 0;
+    SetFocus();
+    SetSel(0, -1);
+    return TRUE;
+  }
+  if (pMsg->message == WM_KEYDOWN) {
+    switch (pMsg->wParam) {
+      case VK_RETURN:
+        if (m_nShown && m_pDrop) {
+          m_pDrop->PreTranslateMessage(pMsg);
+          m_nShown = 0;
+          SetFocus();
+          return TRUE;
+        }
+        SetFocus();
+        return CEdit::PreTranslateMessage(pMsg);
+      case VK_ESCAPE:
+        if (m_nShown) {
+          SetTipWndHide();
+          m_nShown = 0;
+          SetFocus();
+          int end = m_strText.GetLength();
+          SetSel(end, end);
+        }
+        return CEdit::PreTranslateMessage(pMsg);
+      case VK_UP:
+      case VK_DOWN:
+        if (m_nShown && m_pDrop) m_pDrop->PreTranslateMessage(pMsg);
+        return CEdit::PreTranslateMessage(pMsg);
+    }
+  }
+  if (pMsg->message == WM_LBUTTONDOWN && g_selectAllOnClick) {
+    SetFocus();
+    SetSel(0, -1);
+    g_selectAllOnClick = 0;
+    return TRUE;
+  }
+  return CEdit::PreTranslateMessage(pMsg);
+}
+
+void CKR_SmartSearchEdit::OnKillFocus(CWnd* pNewWnd) {
+  CEdit::OnKillFocus(pNewWnd);
+  g_selectAllOnClick = 1;
+  if (!m_pDrop || !m_nShown) return;
+  HWND to = pNewWnd ? pNewWnd->m_hWnd : nullptr;
+  if (to && (to == m_pDrop->GetGrid().m_hWnd || to == m_pDrop->m_hWnd)) return;
+  POINT pt;
+  ::GetCursorPos(&pt);
+  if (::PtInRect(&m_rcDrop, pt)) {
+    m_pDrop->SetFocus();  // the user is clicking into the list
+    return;
+  }
+  // The focus went elsewhere: close the list and leave the focus where the user put it.
+  m_pDrop->HideDropDown();
+  m_nShown = 0;
+}

@@ -1,0 +1,219 @@
+// QuickFind: the code list grid CKR_SpecialGridCtrl. See KrQuickFind.h.
+#include <string.h>
+
+#include "GridFormat.h"
+#include "KrQuickFind.h"
+
+namespace {
+const COLORREF kGridBack = RGB(239, 239, 239);
+const COLORREF kHeadBack = RGB(192, 190, 191);
+
+void MakeFont(LOGFONTA& lf, const char* face, int height) {
+  memset(&lf, 0, sizeof lf);
+  lf.lfHeight = height;
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  strncpy(lf.lfFaceName, face, sizeof lf.lfFaceName - 1);
+}
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CKR_SpecialGridCtrl, CKR_GridCtrlExt)
+
+BEGIN_MESSAGE_MAP(CKR_SpecialGridCtrl, CKR_GridCtrlExt)
+ON_WM_NCCALCSIZE()
+ON_NOTIFY_REFLECT(GVN_GETDISPINFO, OnGetDispInfo)
+ON_WM_KILLFOCUS()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_LBUTTONDOWN()
+ON_WM_KEYDOWN()
+ON_WM_CHAR()
+ON_WM_KEYUP()
+END_MESSAGE_MAP()
+
+CKR_SpecialGridCtrl::CKR_SpecialGridCtrl() : m_nPickRow(-1) {}
+CKR_SpecialGridCtrl::~CKR_SpecialGridCtrl() {}
+
+void CKR_SpecialGridCtrl::InitGridAppearance() {
+  SetGridBkColor(kGridBack);
+  SetGridLineColor(kGridBack);
+  EnableSelection(TRUE);
+  SetSingleRowSelection(TRUE);
+  LOGFONTA lf;
+  if (CGridDefaultCell* fixed = GetDefaultCell(TRUE, FALSE)) {
+    fixed->SetBackClr(kHeadBack);
+    fixed->SetTextClr(RGB(0, 0, 0));
+    MakeFont(lf, "宋体", 14);
+    fixed->SetFont(&lf);
+  }
+  if (CGridDefaultCell* normal = GetDefaultCell(FALSE, FALSE)) {
+    normal->SetBackClr(kGridBack);
+    normal->SetTextClr(RGB(0, 0, 0));
+    normal->SetFormat(DT_CENTER);
+    MakeFont(lf, "Arial", 16);
+    normal->SetFont(&lf);
+  }
+}
+
+void CKR_SpecialGridCtrl::PreSubclassWindow() {
+  CKR_GridCtrlExt::PreSubclassWindow();
+  if (m_hWnd) ModifyStyleEx(WS_EX_CLIENTEDGE, 0);
+}
+
+CKR_DropDownWnd* CKR_SpecialGridCtrl::DropParent() const {
+  CWnd* p = GetParent();
+  return p ? dynamic_cast<CKR_DropDownWnd*>(p) : nullptr;
+}
+
+void CKR_SpecialGridCtrl::OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp) {
+  ModifyStyle(WS_HSCROLL | WS_VSCROLL, 0);
+  CKR_GridCtrlExt::OnNcCalcSize(bCalcValidRects, lpncsp);
+}
+
+void CKR_SpecialGridCtrl::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult) {
+  GV_DISPINFO* di = (GV_DISPINFO*)pNMHDR;
+  if (!(di->item.mask & GVIF_TEXT)) return;
+  int row = di->item.row, col = di->item.col;
+  if (row < GetFixedRowCount()) {
+    if (col >= GetHeadCount()) return;
+    const KRGRIDCTRL_HEAD& h = GetHeads()[col];
+    char title[sizeof h.szTitle + 1] = {};
+    memcpy(title, h.szTitle, sizeof h.szTitle);
+    di->item.strText = title;
+    di->item.nFormat = (UINT)h.nShow;
+    di->item.crBkClr = kHeadBack;
+    di->item.crFgClr = RGB(0, 0, 0);
+    di->item.nMargin = 0;
+    MakeFont(di->item.lfFont, "宋体", 14);
+    *pResult = 0;
+    return;
+  }
+  if (GetRecordCount() <= 0) return;
+  const char* rec = GetRecord(row);
+  if (rec && col < GetHeadCount()) {
+    char text[kr::grid::KR_GRID_TEXT_CAP];
+    kr::grid::FormatCell(GetHeads()[col], rec, GetRecordSize(), row, text, sizeof text);
+    di->item.strText = text;
+  } else {
+    di->item.strText = "";
+  }
+  di->item.nFormat = DT_CENTER;
+  di->item.crFgClr = RGB(0, 0, 0);
+  di->item.nMargin = 0;
+  di->item.crBkClr = kGridBack;
+  MakeFont(di->item.lfFont, "Arial", 16);
+  *pResult = 0;
+}
+
+int CKR_SpecialGridCtrl::OnUpdateItem(int nRow, int nCol, CString& strText, unsigned long& crText,
+                                      unsigned long& crBack, unsigned int& nFormat, LOGFONTA*& pFont, unsigned long&) {
+  if (nRow < GetFixedRowCount() || GetRecordCount() <= 0 || nCol >= GetHeadCount()) return -1;
+  const char* rec = GetRecord(nRow);
+  if (!rec) return -1;
+  KRGRIDCTRL_HEAD head = GetHeads()[nCol];
+  char field[kr::grid::KR_GRID_FIELD_MAX + 1];
+  // A head whose field does not lie inside the record gives an empty cell.
+  if (!kr::grid::CopyField(head, rec, GetRecordSize(), field)) return -1;
+  char* p = field;
+  OnUpdateNormalItemParam(nRow, nCol, &head, p, crText, crBack, nFormat, pFont);
+  if (head.nType > 31010 && strText != field) strText = field;
+  return 0;
+}
+
+int CKR_SpecialGridCtrl::OnUpdateNormalItemParam(int, int, KRGRIDCTRL_HEAD* pHead, char*& pText, unsigned long&,
+                                                 unsigned long&, unsigned int&, LOGFONTA*&) {
+  char* records = nullptr;
+  int count = 0;
+  GetGridData(records, count);
+  if (!records || count < 1) return -1;
+  if (pHead && pText && pHead->nType == KR_GRIDTYPE_MARKETNAME) {
+    int market;
+    memcpy(&market, pText, sizeof market);
+    if (const char* name = KR_MarketName(market)) strcpy(pText, name);
+  }
+  return 0;
+}
+
+void CKR_SpecialGridCtrl::MoveHighLight(int step) {
+  int fixed = GetFixedRowCount(), rows = GetRowCount(), cur = GetRowHighLight();
+  if (rows <= fixed) return;
+  int next;
+  if (step < 0)
+    next = cur < fixed ? rows - 1 : (cur - 1 < fixed ? rows - 1 : cur - 1);
+  else
+    next = cur < fixed ? fixed : (cur + 1 <= rows - fixed ? cur + 1 : fixed);
+  SetRowHighLight(next);
+  if (IsValid(GetTopleftNonFixedCell())) EnsureVisible(next, 0);
+}
+
+void CKR_SpecialGridCtrl::Pick(int row) {
+  CWnd* parent = GetParent();
+  if (!parent) return;
+  m_nPickRow = row;
+  parent->PostMessage(WM_KRDROP_PICK, (WPARAM)row, 0);
+}
+
+BOOL CKR_SpecialGridCtrl::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_UP || pMsg->wParam == VK_DOWN)) {
+    MoveHighLight(pMsg->wParam == VK_UP ? -1 : 1);
+    return TRUE;
+  }
+  if ((pMsg->message == WM_KEYUP || pMsg->message == WM_CHAR) && pMsg->wParam == VK_RETURN && pMsg->hwnd == m_hWnd)
+    Pick(GetRowHighLight());
+  return CKR_GridCtrlExt::PreTranslateMessage(pMsg);
+}
+
+// The pop-up hands the focus back to its edit on these keys.
+void CKR_SpecialGridCtrl::KeyDownToParent(UINT vk) {
+  CWnd* parent = GetParent();
+  if (!parent) return;
+  MSG m;
+  memset(&m, 0, sizeof m);
+  m.hwnd = parent->m_hWnd;
+  m.message = WM_KEYDOWN;
+  m.wParam = vk;
+  parent->PreTranslateMessage(&m);
+}
+
+void CKR_SpecialGridCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (nChar == VK_UP || nChar == VK_DOWN) {
+    MoveHighLight(nChar == VK_UP ? -1 : 1);
+    return;
+  }
+  if (nChar == VK_BACK) KeyDownToParent(VK_BACK);
+  CKR_GridCtrlExt::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CKR_SpecialGridCtrl::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  // Enter was picked when it passed PreTranslateMessage; picking again here would tell the edit twice.
+  if (nChar == VK_ESCAPE) KeyDownToParent(VK_ESCAPE);
+  CKR_GridCtrlExt::OnKeyUp(nChar, nRepCnt, nFlags);
+}
+
+void CKR_SpecialGridCtrl::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  CKR_GridCtrlExt::OnChar(nChar, nRepCnt, nFlags);
+}
+
+void CKR_SpecialGridCtrl::OnKillFocus(CWnd* pNewWnd) {
+  CKR_GridCtrlExt::OnKillFocus(pNewWnd);
+  CKR_DropDownWnd* drop = DropParent();
+  if (!drop) return;
+  CKR_SmartSearchEdit* edit = drop->GetOwnerEdit();
+  HWND to = pNewWnd ? pNewWnd->m_hWnd : nullptr;
+  if (edit && to == edit->m_hWnd) return;
+  if (to == drop->m_hWnd) return;  // the pop-up itself passes it on
+  drop->HideDropDown();
+  if (edit) edit->SetTipShowState(0);
+}
+
+void CKR_SpecialGridCtrl::OnLButtonDblClk(UINT nFlags, CPoint point) {
+  CCellID cell = GetCellFromPt(point);
+  if (IsValid(cell) && cell.row >= GetFixedRowCount() && GetParent()) {
+    Pick(cell.row);
+    return;
+  }
+  CKR_GridCtrlExt::OnLButtonDblClk(nFlags, point);
+}
+
+void CKR_SpecialGridCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
+  CKR_GridCtrlExt::OnLButtonDown(nFlags, point);
+}

@@ -1,0 +1,79 @@
+// The search edit over the market data layer's own exports and the test peer. The layer does not serve
+// the code lists yet (no maintainer of kinds 1010 and 1012: its read answers -1 and takes the buffer
+// away), so the list opens empty and the pop-up goes on asking.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "KrQuickFind.h"
+#include "KrQuoteStore.h"
+#include "KrQuoteStoreTest.h"
+#include "KrTestPeer.h"
+#include "KrWindowTest.h"
+
+namespace {
+
+class LayerWiringTest : public KrWindowTest {
+ public:
+  static void SetUpTestSuite() {
+    KR_PeerConfig cfg;
+    KR_PeerDefaultConfig(&cfg);
+    peer_ = new CKR_TestPeer();
+    ASSERT_EQ(0, peer_->Start(cfg));
+  }
+  static void TearDownTestSuite() {
+    KR_QuoteStoreTest_Exit();
+    delete peer_;
+    peer_ = nullptr;
+  }
+
+ protected:
+  static int Linked(int type) {
+    CKRRADorivuServerInfo e;
+    std::memset(&e, 0, sizeof e);
+    std::strcpy(e.szAddress, "127.0.0.1");
+    e.nPort = peer_->Port(KR_PEER_MARKET);
+    e.nKind = KR_SERVERENTRY_DATA;
+    const int h = KR_RADorivuCreateServer(type, &e, 1, 0);
+    bool ready = h > 0 && PumpUntil(
+                              [&] {
+                                int state = -1;
+                                return KR_RADorivuGetServerState(h, state) == 1;
+                              },
+                              20000);
+    return ready ? h : -1;
+  }
+  static CKR_TestPeer* peer_;
+};
+CKR_TestPeer* LayerWiringTest::peer_ = nullptr;
+
+TEST_F(LayerWiringTest, SearchListOpensOverTheLayersServers) {
+  const int stock = Linked(KRRADORIVU_STOCK);
+  const int option = Linked(KRRADORIVU_OPTION);
+  ASSERT_GT(stock, 0);
+  ASSERT_GT(option, 0);
+  LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS);
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, cls, "代码查找", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 560, 360, nullptr, nullptr));
+  CKR_SmartSearchEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(20, 20, 160, 44), &host, 1001));
+  edit.OnCreate_Drop(KR_SEARCH_BOTH);
+  host.SetForegroundWindow();
+  edit.SetFocus();
+  TypeText(edit.m_hWnd, "6");
+  ASSERT_TRUE(PumpUntil([&] { return edit.GetTipShowState() == 1 && IsVisible(edit.GetDropDown()->m_hWnd); }));
+  EXPECT_EQ(0, edit.GetDropDown()->GetRowCount());  // the code lists are not served yet: an empty list
+  // The pop-up found the layer's servers by their market types and keeps asking for the lists.
+  CKR_DropDownWnd* drop = edit.GetDropDown();
+  ASSERT_TRUE(PumpUntil([&] { return drop->GetOptionHandle() == option && drop->GetStockHandle() == stock; }));
+  EXPECT_EQ(0, drop->GetOptionCount());
+  EXPECT_EQ(0, drop->GetStockCount());
+  host.DestroyWindow();
+  EXPECT_EQ(0, KR_RADorivuEndServer(stock));
+  EXPECT_EQ(0, KR_RADorivuEndServer(option));
+}
+
+}  // namespace

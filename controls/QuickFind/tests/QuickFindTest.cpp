@@ -1,0 +1,393 @@
+// QuickFind: the search edit of kind 3 in a window, over code tables served by a small fake of the market
+// data layer (two servers, the option code list 1012 and the stock code list 1010). Keys and characters are
+// posted so they pass the message loop's filters as the user's would.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CodeRows.h"
+#include "KrQuickFind.h"
+#include "KrQuoteStore.h"
+#include "KrWindowTest.h"
+
+namespace {
+
+struct FakeTables {
+  std::vector<CKRDCM_struOptionMarketCode> options;
+  std::vector<CKRDCM_struStockMarketCode> stocks;
+  int serverCalls = 0;
+  static FakeTables* me;
+
+  static int Servers(CKRRADorivuServerAccountInfo*& entries, int& count, int handle) {
+    ++me->serverCalls;
+    if (handle != 0) return -1;
+    count = 2;
+    entries = new CKRRADorivuServerAccountInfo[2];
+    entries[0] = {1, KRRADORIVU_STOCK};
+    entries[1] = {2, KRRADORIVU_OPTION};
+    return 0;
+  }
+  template <class T>
+  static int CopyOut(const std::vector<T>& table, char*& rows, int& count) {
+    if (table.empty()) {
+      delete[] rows;
+      rows = nullptr;
+      count = 0;
+      return -1;
+    }
+    delete[] rows;
+    count = (int)table.size();
+    rows = new char[table.size() * sizeof(T) + 10]();
+    memcpy(rows, table.data(), table.size() * sizeof(T));
+    return 0;
+  }
+  static int Read(int handle, int kind, char*& rows, int& count, int, char*, int, int) {
+    if (handle == 2 && kind == 1012) return CopyOut(me->options, rows, count);
+    if (handle == 1 && kind == 1010) return CopyOut(me->stocks, rows, count);
+    return -1;
+  }
+  static int Send(int, char*, char*, char*, char*, char*, char*) { return -1; }
+};
+FakeTables* FakeTables::me = nullptr;
+
+struct Pick {
+  std::string code;
+  LPARAM market;
+};
+
+class CSearchHost : public CWnd {
+ public:
+  std::vector<Pick> picks;
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m == WM_KRSEARCH_PICK) picks.push_back({w ? (const char*)w : "", l});
+    return CWnd::WindowProc(m, w, l);
+  }
+};
+
+class QuickFindTest : public KrWindowTest {
+ protected:
+  FakeTables tables;
+  CSearchHost host;
+  CKR_SmartSearchEdit edit;
+  CButton other;
+  CKR_DropDownWnd* drop = nullptr;
+
+  void SetUp() override {
+    KrWindowTest::SetUp();
+    tables.options = {Option("10000001", "50ETF购3月2500"), Option("10000002", "50ETF购3月2550"),
+                      Option("10000003", "50ETF沽3月2500"), Option("10000104", "50ETF购6月2500")};
+    tables.stocks = {Stock("600000", "浦发银行", 1), Stock("159915", "创业板ETF", 0), Stock("600036", "招商银行", 1),
+                     Stock("000001", "平安银行", 0)};
+    FakeTables::me = &tables;
+    static const KR_MarketCalls calls = {&FakeTables::Servers, &FakeTables::Read, &FakeTables::Send};
+    KR_QuickFindSetMarketCalls(&calls);
+    LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, (LPCSTR)IDC_ARROW), (HBRUSH)(COLOR_WINDOW + 1));
+    ASSERT_TRUE(host.CreateEx(0, cls, "代码查找", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 40, 40, 560, 360,
+                              nullptr, nullptr));
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(20, 20, 160, 44), &host, 1001));
+    ASSERT_TRUE(other.Create("确定", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(300, 20, 380, 44), &host, 1002));
+    EXPECT_EQ(0, edit.OnCreate_Drop(KR_SEARCH_BOTH));
+    drop = edit.GetDropDown();
+    ASSERT_TRUE(drop && drop->m_hWnd);
+    EXPECT_FALSE(IsVisible(drop->m_hWnd));
+    host.SetForegroundWindow();
+    edit.SetFocus();
+    // The pop-up loads both tables on its timer.
+    ASSERT_TRUE(PumpUntil([&] { return drop->GetOptionCount() == 4 && drop->GetStockCount() == 4; }));
+  }
+  void TearDown() override {
+    host.DestroyWindow();
+    KR_QuickFindSetMarketCalls(nullptr);
+    KrWindowTest::TearDown();
+  }
+  bool Shown() { return IsVisible(drop->m_hWnd) && edit.GetTipShowState() == 1; }
+  void Clear() {
+    edit.SetEditText("", -1);
+    edit.SetFocus();
+  }
+  void Type(const char* text) {
+    TypeText(edit.m_hWnd, text);
+    std::string want = std::string(TextOf(edit.m_hWnd)) + text;
+    ASSERT_TRUE(PumpUntil([&] { return std::string(TextOf(edit.m_hWnd)) == want; })) << text;
+  }
+  // Handles everything queued now, and what that queued in turn.
+  static void Drain() {
+    PumpUntil([] { return false; }, 0);
+  }
+  void Key(HWND h, UINT vk) {
+    PostKey(h, vk);
+    Drain();
+  }
+  std::vector<std::string> ListCodes() {
+    std::vector<std::string> out;
+    for (int i = 0; i < drop->GetRowCount(); ++i) out.push_back(std::string(drop->GetRows()[i].szOptionCode, 8).c_str());
+    return out;
+  }
+};
+
+TEST_F(QuickFindTest, TypingOpensTheListUnderTheEditAndEnterPicksOnce) {
+  Type("1");
+  ASSERT_TRUE(PumpUntil([&] { return Shown(); }));
+  CRect er, dr;
+  edit.GetWindowRect(&er);
+  drop->GetWindowRect(&dr);
+  EXPECT_EQ(er.left, dr.left);
+  EXPECT_EQ(er.bottom, dr.top);
+  EXPECT_EQ(265, dr.Width());
+  EXPECT_EQ(197, dr.Height());
+  EXPECT_EQ((std::vector<std::string>{"10000001", "10000002", "10000003", "10000104", "159915"}), ListCodes());
+  CKR_SpecialGridCtrl& grid = drop->GetGrid();
+  EXPECT_EQ(6, grid.GetRowCount());
+  // Cells: the code, the name, the market's name.
+  grid.UpdateWindow();
+  EXPECT_STREQ("10000002", grid.GetItemText(2, 0));
+  EXPECT_STREQ("创业板ETF", grid.GetItemText(5, 1));
+  EXPECT_STREQ("代码", grid.GetItemText(0, 0));
+  EXPECT_TRUE(host.picks.empty());
+
+  Type("0");  // narrows
+  EXPECT_EQ((std::vector<std::string>{"10000001", "10000002", "10000003", "10000104"}), ListCodes());
+  grid.UpdateWindow();
+  CreateDirectoryA("screenshots", nullptr);
+  EXPECT_TRUE(SaveScreenshot(host.m_hWnd, "screenshots\\quickfind-dropdown.png"));
+
+  // Down, Up and their wrapping.
+  struct {
+    UINT vk;
+    int row;
+  } moves[] = {{VK_DOWN, 1}, {VK_UP, 4}, {VK_DOWN, 1}, {VK_DOWN, 2}, {VK_UP, 1},
+               {VK_UP, 4},   {VK_UP, 3}, {VK_DOWN, 4}, {VK_DOWN, 1}, {VK_DOWN, 2}};
+  for (const auto& m : moves) {
+    Key(edit.m_hWnd, m.vk);
+    EXPECT_EQ(m.row, grid.GetRowHighLight()) << m.vk;
+    EXPECT_STREQ("10", TextOf(edit.m_hWnd));  // the keys never reach the edit's text
+  }
+  grid.UpdateWindow();
+  CreateDirectoryA("screenshots", nullptr);
+  EXPECT_TRUE(SaveScreenshot(host.m_hWnd, "screenshots\\quickfind-highlight.png"));
+
+  Key(edit.m_hWnd, VK_RETURN);
+  ASSERT_EQ(1u, host.picks.size());
+  EXPECT_EQ("10000002", host.picks[0].code);
+  EXPECT_EQ(1, host.picks[0].market);
+  EXPECT_STREQ("10000002", TextOf(edit.m_hWnd));
+  EXPECT_STREQ("50ETF购3月2550", edit.GetName());
+  EXPECT_EQ(1, edit.GetMarketType());
+  EXPECT_FALSE(IsVisible(drop->m_hWnd));
+  EXPECT_EQ(0, edit.GetTipShowState());
+  int s = -1, e = -1;
+  edit.GetSel(s, e);
+  EXPECT_EQ(0, s);
+  EXPECT_EQ(8, e);
+  EXPECT_EQ(edit.m_hWnd, ::GetFocus());
+  Drain();
+  EXPECT_EQ(1u, host.picks.size());  // the key's later messages pick nothing more
+}
+
+TEST_F(QuickFindTest, DoubleClickPicksARow) {
+  Type("6");
+  ASSERT_TRUE(PumpUntil([&] { return Shown(); }));
+  EXPECT_EQ((std::vector<std::string>{"600000", "600036"}), ListCodes());
+  CKR_SpecialGridCtrl& grid = drop->GetGrid();
+  grid.UpdateWindow();
+  // The header row does not pick.
+  CRect head;
+  grid.GetCellRect(0, 0, &head);
+  LPARAM hp = MAKELPARAM(head.CenterPoint().x, head.CenterPoint().y);
+  ::PostMessageA(grid.m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, hp);
+  Drain();
+  EXPECT_TRUE(host.picks.empty());
+  CRect cell;
+  ASSERT_TRUE(grid.GetCellRect(2, 1, &cell));
+  LPARAM lp = MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y);
+  ::PostMessageA(grid.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, lp);
+  ::PostMessageA(grid.m_hWnd, WM_LBUTTONUP, 0, lp);
+  ::PostMessageA(grid.m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, lp);
+  ::PostMessageA(grid.m_hWnd, WM_LBUTTONUP, 0, lp);
+  ASSERT_TRUE(PumpUntil([&] { return !host.picks.empty() && !IsVisible(drop->m_hWnd); }));
+  // A six-character stock code tells the parent as it is written.
+  ASSERT_EQ(1u, host.picks.size());
+  EXPECT_EQ("600036", host.picks[0].code);
+  EXPECT_EQ(1, host.picks[0].market);
+  EXPECT_STREQ("600036", TextOf(edit.m_hWnd));
+  EXPECT_STREQ("招商银行", edit.GetName());
+  EXPECT_EQ(edit.m_hWnd, ::GetFocus());
+}
+
+TEST_F(QuickFindTest, CompletedCodesTellTheParentAtOnce) {
+  // The sixth character of a stock code, with the market of the last pick.
+  edit.SetMarketType(1);
+  Type("60003");
+  ASSERT_TRUE(PumpUntil([&] { return Shown(); }));
+  EXPECT_TRUE(host.picks.empty());
+  Type("6");
+  ASSERT_EQ(1u, host.picks.size());
+  EXPECT_EQ("600036", host.picks[0].code);
+  EXPECT_EQ(1, host.picks[0].market);
+
+  // An eight-character option code with one match: told with that code's market, the list closes.
+  Clear();
+  host.picks.clear();
+  edit.SetMarketType(5);
+  Type("1000010");  // the sixth character already tells (a stock list is searched too)
+  ASSERT_TRUE(PumpUntil([&] { return Shown(); }));
+  Type("4");
+  ASSERT_EQ(2u, host.picks.size());
+  EXPECT_EQ("100001", host.picks[0].code);
+  EXPECT_EQ("10000104", host.picks[1].code);
+  EXPECT_EQ(1, host.picks[1].market);
+  EXPECT_FALSE(IsVisible(drop->m_hWnd));
+  EXPECT_EQ(0, edit.GetTipShowState());
+  EXPECT_EQ(0, edit.GetMarketType());
+  int s = -1, e = -1;
+  edit.GetSel(s, e);
+  EXPECT_EQ(0, s);
+  EXPECT_EQ(8, e);
+
+  // Eight characters with no matching code: told with market -1.
+  Clear();
+  host.picks.clear();
+  edit.SetEditText("1000099", -1);
+  edit.SetSel(7, 7);
+  Type("9");
+  ASSERT_EQ(1u, host.picks.size());
+  EXPECT_EQ("10000999", host.picks[0].code);
+  EXPECT_EQ(-1, host.picks[0].market);
+}
+
+TEST_F(QuickFindTest, ClearingEscapeBackspaceAndTheSilentText) {
+  Type("15");
+  ASSERT_TRUE(PumpUntil([&] { return Shown(); }));
+  // Clearing hides the list and tells nobody.
+  edit.SetWindowText("");
+  EXPECT_FALSE(IsVisible(drop->m_hWnd));
+  EXPECT_EQ(0, edit.GetTipShowState());
+  EXPECT_TRUE(host.picks.empty());
+
+  // From the list, Backspace gives the focus back without deleting; Escape closes the list.
+  Type("1");
+  ASSERT_TRUE(PumpUntil([&] { return Shown(); }));
+  CKR_SpecialGridCtrl& grid = drop->GetGrid();
+  grid.SetFocus();
+  EXPECT_TRUE(Shown());  // the focus went into the list: it stays open
+  Key(grid.m_hWnd, VK_BACK);
+  EXPECT_EQ(edit.m_hWnd, ::GetFocus());
+  EXPECT_STREQ("1", TextOf(edit.m_hWnd));
+  // Whether the list stays open depends on how the focus travelled back; its state agrees either way.
+  EXPECT_EQ(IsVisible(drop->m_hWnd), edit.GetTipShowState() == 1);
+  Type("5");
+  ASSERT_TRUE(PumpUntil([&] { return Shown(); }));
+  grid.SetFocus();
+  Key(grid.m_hWnd, VK_ESCAPE);
+  EXPECT_EQ(edit.m_hWnd, ::GetFocus());
+  EXPECT_FALSE(IsVisible(drop->m_hWnd));
+  EXPECT_EQ(0, edit.GetTipShowState());
+  EXPECT_TRUE(host.picks.empty());
+  // Escape in the edit closes an open list too.
+  Type("0");
+  ASSERT_TRUE(PumpUntil([&] { return Shown(); }));
+  Key(edit.m_hWnd, VK_ESCAPE);
+  EXPECT_FALSE(IsVisible(drop->m_hWnd));
+  EXPECT_EQ(edit.m_hWnd, ::GetFocus());
+
+  // The owner's silent text: no search, no notice; the next change is an ordinary one again.
+  host.picks.clear();
+  edit.SetEditText("600000", -1);
+  EXPECT_STREQ("600000", TextOf(edit.m_hWnd));
+  EXPECT_EQ(0, edit.GetIsMsgChangeEdit());
+  EXPECT_FALSE(IsVisible(drop->m_hWnd));
+  EXPECT_TRUE(host.picks.empty());
+  edit.SetEditText("600036", 0);
+  ASSERT_EQ(1u, host.picks.size());
+}
+
+TEST_F(QuickFindTest, AfterLosingTheFocusTheNextClickSelectsAll) {
+  Type("60");
+  ASSERT_TRUE(PumpUntil([&] { return Shown(); }));
+  other.SetFocus();  // the focus leaves for another control: the list closes, the focus stays there
+  EXPECT_FALSE(IsVisible(drop->m_hWnd));
+  EXPECT_EQ(0, edit.GetTipShowState());
+  EXPECT_EQ(other.m_hWnd, ::GetFocus());
+  EXPECT_EQ(1, CKR_SmartSearchEdit::GetSelectAllOnClick());
+  edit.SetSel(1, 1);
+  Click(edit.m_hWnd, 5, 5);
+  ASSERT_TRUE(PumpUntil([&] { return CKR_SmartSearchEdit::GetSelectAllOnClick() == 0; }));
+  Drain();
+  EXPECT_EQ(edit.m_hWnd, ::GetFocus());
+  int s = -1, e = -1;
+  edit.GetSel(s, e);
+  EXPECT_EQ(0, s);
+  EXPECT_EQ(2, e);
+  EXPECT_FALSE(IsVisible(drop->m_hWnd));
+  // The next click is an ordinary one.
+  Click(edit.m_hWnd, 5, 5);
+  Drain();
+  edit.GetSel(s, e);
+  EXPECT_EQ(s, e);
+}
+
+// The grid's cells: texts by type code, market names through OnUpdateItem, heads that do not fit.
+TEST_F(QuickFindTest, GridCellsByHead) {
+  CKR_SpecialGridCtrl grid;
+  grid.InitGridAppearance();
+  ASSERT_TRUE(grid.Create(CRect(20, 60, 520, 200), &host, 1003, WS_CHILD | WS_VISIBLE));
+  grid.SetVirtualMode(TRUE);
+  KRGRIDCTRL_HEAD heads[6];
+  auto set = [](KRGRIDCTRL_HEAD& h, const char* title, int type, int offset, int size) {
+    strncpy(h.szTitle, title, sizeof h.szTitle - 1);
+    h.nType = type;
+    h.nOffset = offset;
+    h.nSize = size;
+    h.nWidth = 80;
+    h.nAlign = 1;
+  };
+  set(heads[0], "序号", 31000, 0, 0);
+  set(heads[1], "时间", 31001, 0, 4);
+  set(heads[2], "市场", KR_GRIDTYPE_MARKETNAME, 4, 4);
+  set(heads[3], "过大", 31006, 0, 2000);  // larger than a field may be
+  set(heads[4], "越界", 31006, 8, 16);    // passes the record's end
+  set(heads[5], "数量", 31008, 0, 4);
+  ASSERT_EQ(0, grid.SetHeadInfo(heads, 6, 12));
+  struct Rec {
+    int32_t a, market, c;
+  } recs[] = {{93005, 7, 0}, {1024, 2, 0}, {500, 1, 0}};
+  grid.SetGridCtrlData((char*)recs, 3);
+  EXPECT_STREQ("时间", grid.GetItemText(0, 1));
+  EXPECT_STREQ("1", grid.GetItemText(1, 0));
+  EXPECT_STREQ("09:30:05", grid.GetItemText(1, 1));
+  EXPECT_STREQ("", grid.GetItemText(1, 3));
+  EXPECT_STREQ("", grid.GetItemText(1, 4));
+  EXPECT_STREQ("1.00 M", grid.GetItemText(2, 5));
+  EXPECT_STREQ("500 KB", grid.GetItemText(3, 5));
+  struct {
+    int row;
+    std::string text;
+  } markets[] = {{1, "深市"}, {3, "沪A"}, {2, std::string("\x02\0\0\0", 4).c_str()}};
+  for (const auto& m : markets) {
+    CString text = grid.GetItemText(m.row, 2);
+    unsigned long fg = 0, bk = 0, state = 0;
+    unsigned int fmt = 0;
+    LOGFONTA lf = {};
+    LOGFONTA* font = &lf;
+    EXPECT_EQ(0, grid.OnUpdateItem(m.row, 2, text, fg, bk, fmt, font, state));
+    EXPECT_EQ(m.text, std::string(text)) << m.row;
+  }
+  CString head = "x";
+  unsigned long fg = 0, bk = 0, state = 0;
+  unsigned int fmt = 0;
+  LOGFONTA* font = nullptr;
+  EXPECT_EQ(-1, grid.OnUpdateItem(0, 2, head, fg, bk, fmt, font, state));  // the header row is left alone
+  // Three rows, none highlighted: Up goes to the last, Down then wraps to the first.
+  grid.MoveHighLight(-1);
+  EXPECT_EQ(3, grid.GetRowHighLight());
+  grid.MoveHighLight(1);
+  EXPECT_EQ(1, grid.GetRowHighLight());
+  grid.SetGridCtrlData(nullptr, 0);
+  EXPECT_EQ(-1, grid.GetRowHighLight());
+  grid.MoveHighLight(1);
+  EXPECT_EQ(-1, grid.GetRowHighLight());
+  grid.DestroyWindow();
+}
+
+}  // namespace
