@@ -769,8 +769,8 @@ TEST_F(GridTest, PaintFigures) {
     EXPECT_GT(fullCells, 200);
     EXPECT_EQ(10, partCells);
     std::printf("[figures] grid 1000x12: full visible refresh %.3f ms (%d cells, %.1f us/cell); "
-                "10-cell RedrawCell update %.3f ms (%d cells); targets 3 ms and 0.3 ms\n",
-                full, fullCells, full * 1000.0 / std::max(1, fullCells), part, partCells);
+                "10-cell RedrawCell update %.3f ms (%d cells, %.1f%% of the full refresh); targets 3 ms and 0.3 ms\n",
+                full, fullCells, full * 1000.0 / std::max(1, fullCells), part, partCells, part * 100.0 / full);
 }
 
 TEST_F(GridTest, Screenshot) {
