@@ -83,8 +83,8 @@ CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols)
       m_bHiddenRowUnhide(TRUE), m_nSortColumn(-1), m_nGridLines(GVL_BOTH),
       m_crGridBkColour(::GetSysColor(COLOR_3DFACE)), m_crGridLineColour(RGB(192, 192, 192)),
       m_bTrackingLeave(FALSE), m_bRowPosDirty(true), m_bColPosDirty(true), m_pVirtualCell(nullptr),
-      m_pVirtualEditCell(nullptr), m_hLinePen(nullptr), m_hPaintRgn(nullptr), m_hBufferDC(nullptr), m_hBufferBmp(nullptr),
-      m_hBufferOld(nullptr), m_stats{0, 0, 0.0}, m_bInResetScroll(FALSE), m_bScrollDirty(FALSE) {
+      m_pVirtualEditCell(nullptr), m_hLinePen(nullptr), m_hPaintRgn(nullptr), m_hBufferDC(nullptr),
+      m_hBufferBmp(nullptr), m_hBufferOld(nullptr), m_stats{0, 0, 0.0}, m_bInResetScroll(FALSE), m_bScrollDirty(FALSE) {
     RegisterWindowClass();
     CGridDefaultCell* fixed[] = {&m_cellFixedColDef, &m_cellFixedRowDef, &m_cellFixedRowColDef};
     for (CGridDefaultCell* p : fixed) {

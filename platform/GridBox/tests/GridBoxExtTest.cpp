@@ -424,8 +424,8 @@ TEST_F(RecordGridTest, ChangedBytesRepaintOnlyTheirCells) {
                 "%.1f%% of the full refresh); "
                 "at 10 calls/s of ~200 changed rows: %d paints/s, p99 paint %.3f ms, %.2f ms a call (%.2f ms CPU), "
                 "UI thread %.1f%% of one core; targets: update < full/10, p99 < 5 ms, < 10%%\n",
-                full, fullCells, update10, updateCells, update10 * 100.0 / full, paints.empty() ? 0 : 10, p99, cycleMs, cpuPerCall,
-                cpuPerCall * 10.0 / 1000.0 * 100.0);
+                full, fullCells, update10, updateCells, update10 * 100.0 / full, paints.empty() ? 0 : 10, p99, cycleMs,
+                cpuPerCall, cpuPerCall * 10.0 / 1000.0 * 100.0);
     EXPECT_GT(fullCells, 200);
     EXPECT_EQ(10, updateCells);
 }
