@@ -618,6 +618,8 @@ private:
     CGridCellBase* EditingCell(int nRow, int nCol);
     BOOL EnsureBuffer(int cx, int cy);
     void FreeBuffer();
+    void LoadPaintRegion(const CRect& paint, HRGN hUpdate);
+    bool InPaintRegion(int left, int top, int right, int bottom) const;
 
     mutable std::vector<int> m_rowPos, m_colPos;  // prefix sums: m_rowPos[r] = top of row r
     mutable bool m_bRowPosDirty, m_bColPosDirty;
@@ -629,6 +631,9 @@ private:
     };
     std::vector<CachedFont> m_fontCache;
     HPEN m_hLinePen;
+    HRGN m_hPaintRgn;                // the region of the paint in progress, kept from paint to paint
+    std::vector<RECT> m_paintRects;  // its rectangles, client coordinates
+    std::vector<char> m_rgnBuffer;
     HDC m_hBufferDC;
     HBITMAP m_hBufferBmp, m_hBufferOld;
     CSize m_bufferSize;

@@ -83,8 +83,8 @@ CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols)
       m_bHiddenRowUnhide(TRUE), m_nSortColumn(-1), m_nGridLines(GVL_BOTH),
       m_crGridBkColour(::GetSysColor(COLOR_3DFACE)), m_crGridLineColour(RGB(192, 192, 192)),
       m_bTrackingLeave(FALSE), m_bRowPosDirty(true), m_bColPosDirty(true), m_pVirtualCell(nullptr),
-      m_pVirtualEditCell(nullptr), m_hLinePen(nullptr), m_hBufferDC(nullptr), m_hBufferBmp(nullptr),
-      m_hBufferOld(nullptr), m_stats{0, 0, 0.0}, m_bInResetScroll(FALSE), m_bScrollDirty(FALSE) {
+      m_pVirtualEditCell(nullptr), m_hLinePen(nullptr), m_hPaintRgn(nullptr), m_hBufferDC(nullptr),
+      m_hBufferBmp(nullptr), m_hBufferOld(nullptr), m_stats{0, 0, 0.0}, m_bInResetScroll(FALSE), m_bScrollDirty(FALSE) {
     RegisterWindowClass();
     CGridDefaultCell* fixed[] = {&m_cellFixedColDef, &m_cellFixedRowDef, &m_cellFixedRowColDef};
     for (CGridDefaultCell* p : fixed) {
@@ -112,6 +112,7 @@ CGridCtrl::~CGridCtrl() {
     delete m_pVirtualEditCell;
     for (CachedFont& f : m_fontCache) delete f.pFont;
     if (m_hLinePen) ::DeleteObject(m_hLinePen);
+    if (m_hPaintRgn) ::DeleteObject(m_hPaintRgn);
     FreeBuffer();
 }
 
@@ -1295,8 +1296,6 @@ BOOL CGridCtrl::OnEraseBkgnd(CDC*) { return TRUE; }
 void CGridCtrl::OnPaint() {
     FlushScrollBars();
     double t0 = NowMs();
-    HRGN hUpdate = ::CreateRectRgn(0, 0, 0, 0);
-    int kind = ::GetUpdateRgn(m_hWnd, hUpdate, FALSE);
     PAINTSTRUCT ps;
     HDC hdc = ::BeginPaint(m_hWnd, &ps);
     RECT client;
@@ -1305,18 +1304,28 @@ void CGridCtrl::OnPaint() {
     paint &= client;
     m_lastPainted.clear();
     if (!paint.IsRectEmpty() && hdc) {
+        // The paint DC is clipped to the part to draw; its region is read back from the DC itself, which
+        // costs no further trip to the window manager. The region kept from paint to paint saves making one.
+        if (!m_hPaintRgn) m_hPaintRgn = ::CreateRectRgn(0, 0, 0, 0);
+        HRGN hUpdate = nullptr;
+        if (m_hPaintRgn && ::GetRandomRgn(hdc, m_hPaintRgn, SYSRGN) == 1) {
+            POINT origin = {0, 0};
+            ::ClientToScreen(m_hWnd, &origin);
+            ::OffsetRgn(m_hPaintRgn, -origin.x, -origin.y);
+            hUpdate = m_hPaintRgn;
+        }
         HDC target = hdc;
         if (m_bDoubleBuffer && EnsureBuffer(client.right, client.bottom)) target = m_hBufferDC;
         CDC dc;
         dc.Attach(target);
-        DrawGrid(&dc, paint, kind == COMPLEXREGION || kind == SIMPLEREGION ? hUpdate : nullptr);
+        DrawGrid(&dc, paint, hUpdate);
         OnDraw(&dc);
         dc.Detach();
+        // The buffer mirrors the window, so only what was drawn goes over: the paint DC clips the copy.
         if (target != hdc)
             ::BitBlt(hdc, paint.left, paint.top, paint.Width(), paint.Height(), target, paint.left, paint.top, SRCCOPY);
     }
     ::EndPaint(m_hWnd, &ps);
-    ::DeleteObject(hUpdate);
     ++m_stats.nPaints;
     m_stats.nCellsDrawn = (int)m_lastPainted.size();
     m_stats.dLastPaintMs = NowMs() - t0;
@@ -1333,6 +1342,7 @@ void CGridCtrl::OnPrepareCellDraw(int, int, CGridCellBase*) {}
 
 void CGridCtrl::DrawGrid(CDC* pDC, const CRect& paint, HRGN hUpdate) {
     HDC hdc = pDC->m_hDC;
+    LoadPaintRegion(paint, hUpdate);
     // The background shows only right of the last column and below the last row.
     ::SetBkColor(hdc, m_crGridBkColour);
     RECT client;
@@ -1373,8 +1383,7 @@ void CGridCtrl::DrawGrid(CDC* pDC, const CRect& paint, HRGN hUpdate) {
         for (size_t j = 0; j < cols.size(); ++j) {
             int c = cols[j], x = xs[j], w = GetColumnWidth(c);
             if (w <= 0 || x >= paint.right || x + w <= paint.left) continue;
-            RECT whole = {x, y, x + w, y + h};
-            if (hUpdate && !::RectInRegion(hUpdate, &whole)) continue;
+            if (!InPaintRegion(x, y, x + w, y + h)) continue;
             DrawCell(pDC, r, c, CRect(x, y, x + w - 1, y + h - 1));
         }
     }
@@ -1388,6 +1397,32 @@ void CGridCtrl::DrawGrid(CDC* pDC, const CRect& paint, HRGN hUpdate) {
         m_linePts.clear();
     }
     if (::GetCurrentObject(hdc, OBJ_FONT) != hOwnFont) ::SelectObject(hdc, hOwnFont);
+}
+
+// The rectangles of the region to draw, read once a paint: testing each cell in view against them here
+// is far cheaper than asking GDI about every cell.
+void CGridCtrl::LoadPaintRegion(const CRect& paint, HRGN hUpdate) {
+    m_paintRects.clear();
+    DWORD need = hUpdate ? ::GetRegionData(hUpdate, 0, nullptr) : 0;
+    if (need >= sizeof(RGNDATAHEADER)) {
+        m_rgnBuffer.resize(need);
+        RGNDATA* data = reinterpret_cast<RGNDATA*>(m_rgnBuffer.data());
+        if (::GetRegionData(hUpdate, need, data) == need) {
+            const RECT* rc = reinterpret_cast<const RECT*>(data->Buffer);
+            for (DWORD i = 0; i < data->rdh.nCount; ++i)
+                if (rc[i].left < paint.right && rc[i].right > paint.left && rc[i].top < paint.bottom &&
+                    rc[i].bottom > paint.top)
+                    m_paintRects.push_back(rc[i]);
+            return;
+        }
+    }
+    m_paintRects.push_back(RECT{paint.left, paint.top, paint.right, paint.bottom});
+}
+
+bool CGridCtrl::InPaintRegion(int left, int top, int right, int bottom) const {
+    for (const RECT& rc : m_paintRects)
+        if (rc.left < right && rc.right > left && rc.top < bottom && rc.bottom > top) return true;
+    return false;
 }
 
 void CGridCtrl::DrawCell(CDC* pDC, int nRow, int nCol, CRect rect) {

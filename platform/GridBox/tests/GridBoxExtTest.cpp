@@ -406,23 +406,28 @@ TEST_F(RecordGridTest, ChangedBytesRepaintOnlyTheirCells) {
         return (double)(y.QuadPart - x.QuadPart) / 10000.0;
     };
     double cpuPerCall = (ms(k0, k1) + ms(u0, u1)) / kCalls;
-    for (int i = 0; i < 10; ++i) {
-        data[(size_t)(i * 2) * kCols + 3] += 1;
-        if (i == 9) {
-            grid.ResetPaintStats();
-            give();
-            grid.UpdateWindow();
-            update10 = grid.GetPaintStats().dLastPaintMs;
-        }
+    // The 10-cell update is taken the way the full refresh is, the least of ten, so that both stand
+    // equally against the load of the machine.
+    int updateCells = 0;
+    for (int round = 0; round < 10; ++round) {
+        for (int i = 0; i < 10; ++i) data[(size_t)(i * 2) * kCols + (size_t)(i + round) % kCols] += 1;
+        grid.ResetPaintStats();
+        give();
+        grid.UpdateWindow();
+        if (grid.GetPaintStats().nPaints != 1) continue;
+        if (grid.GetPaintStats().dLastPaintMs < update10) update10 = grid.GetPaintStats().dLastPaintMs;
+        updateCells = grid.GetPaintStats().nCellsDrawn;
     }
     std::sort(paints.begin(), paints.end());
     double p99 = paints.empty() ? 0 : paints[std::min(paints.size() - 1, (size_t)(paints.size() * 0.99))];
-    std::printf("[figures] record grid 1000x12: full refresh %.3f ms (%d cells); 10-cell update %.3f ms; "
+    std::printf("[figures] record grid 1000x12: full refresh %.3f ms (%d cells); 10-cell update %.3f ms (%d cells, "
+                "%.1f%% of the full refresh); "
                 "at 10 calls/s of ~200 changed rows: %d paints/s, p99 paint %.3f ms, %.2f ms a call (%.2f ms CPU), "
                 "UI thread %.1f%% of one core; targets: update < full/10, p99 < 5 ms, < 10%%\n",
-                full, fullCells, update10, paints.empty() ? 0 : 10, p99, cycleMs, cpuPerCall,
-                cpuPerCall * 10.0 / 1000.0 * 100.0);
+                full, fullCells, update10, updateCells, update10 * 100.0 / full, paints.empty() ? 0 : 10, p99, cycleMs,
+                cpuPerCall, cpuPerCall * 10.0 / 1000.0 * 100.0);
     EXPECT_GT(fullCells, 200);
+    EXPECT_EQ(10, updateCells);
 }
 
 TEST_F(RecordGridTest, VirtualModeFormatsThroughTheDisplayRequest) {

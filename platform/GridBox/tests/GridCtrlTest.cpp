@@ -766,11 +766,31 @@ TEST_F(GridTest, PaintFigures) {
             for (int i = 0; i < 10; ++i) grid.RedrawCell(1 + i * 2, 1 + i);
         },
         partCells);
+    // The floor under every paint: the window manager's own BeginPaint and EndPaint around the same ten
+    // cells with nothing drawn, timed on the grid's window the same way.
+    double bare = 1e9;
+    LARGE_INTEGER freq;
+    ::QueryPerformanceFrequency(&freq);
+    for (int i = 0; i < 15; ++i) {
+        for (int k = 0; k < 10; ++k) {
+            CRect rc;
+            ASSERT_TRUE(grid.GetCellRect(1 + k * 2, 1 + k, &rc));
+            ::InvalidateRect(grid.m_hWnd, &rc, FALSE);
+        }
+        LARGE_INTEGER a, b;
+        ::QueryPerformanceCounter(&a);
+        PAINTSTRUCT ps;
+        ::BeginPaint(grid.m_hWnd, &ps);
+        ::EndPaint(grid.m_hWnd, &ps);
+        ::QueryPerformanceCounter(&b);
+        bare = std::min(bare, (double)(b.QuadPart - a.QuadPart) * 1000.0 / (double)freq.QuadPart);
+    }
     EXPECT_GT(fullCells, 200);
     EXPECT_EQ(10, partCells);
     std::printf("[figures] grid 1000x12: full visible refresh %.3f ms (%d cells, %.1f us/cell); "
-                "10-cell RedrawCell update %.3f ms (%d cells); targets 3 ms and 0.3 ms\n",
-                full, fullCells, full * 1000.0 / std::max(1, fullCells), part, partCells);
+                "10-cell RedrawCell update %.3f ms (%d cells, %.1f%% of the full refresh), of which BeginPaint and "
+                "EndPaint alone %.3f ms; targets 3 ms and 0.3 ms\n",
+                full, fullCells, full * 1000.0 / std::max(1, fullCells), part, partCells, part * 100.0 / full, bare);
 }
 
 TEST_F(GridTest, Screenshot) {
