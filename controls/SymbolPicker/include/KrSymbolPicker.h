@@ -95,6 +95,7 @@ protected:
     afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
     afx_msg void OnComboSelChange();
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     int BoardCellAt(CPoint point, int& row, int& col);
     DECLARE_MESSAGE_MAP()
 };

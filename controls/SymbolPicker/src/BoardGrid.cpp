@@ -19,14 +19,16 @@ static void FillGradient(HDC hdc, const CRect& outer, const CRect& inner, bool c
     Graphics g(hdc);
     if (chosen) {
         Pen black(Color(255, 0, 0, 0), 1), white(Color(255, 255, 255, 255), 1), grey(Color(255, 90, 90, 90), 1);
-        g.DrawLine(&black, outer.left, outer.top, outer.right - 1, outer.top);
-        g.DrawLine(&black, outer.left, outer.top, outer.left, outer.bottom - 1);
-        g.DrawLine(&white, outer.right - 1, outer.top, outer.right - 1, outer.bottom - 1);
-        g.DrawLine(&white, outer.left, outer.bottom - 1, outer.right - 1, outer.bottom - 1);
-        g.DrawLine(&grey, inner.right - 1, inner.top, inner.right - 1, inner.bottom - 1);
-        g.DrawLine(&grey, inner.left, inner.bottom - 1, inner.right - 1, inner.bottom - 1);
+        const INT l = outer.left, t = outer.top, r = outer.right - 1, b = outer.bottom - 1;
+        const INT ir = inner.right - 1, ib = inner.bottom - 1, il = inner.left, it = inner.top;
+        g.DrawLine(&black, l, t, r, t);
+        g.DrawLine(&black, l, t, l, b);
+        g.DrawLine(&white, r, t, r, b);
+        g.DrawLine(&white, l, b, r, b);
+        g.DrawLine(&grey, ir, it, ir, ib);
+        g.DrawLine(&grey, il, ib, ir, ib);
     }
-    Rect r(inner.left, inner.top, inner.Width(), inner.Height());
+    Rect r((INT)inner.left, (INT)inner.top, inner.Width(), inner.Height());
     LinearGradientBrush brush(r, chosen ? Color(255, 0, 64, 128) : Color(255, 255, 255, 255),
                               chosen ? Color(255, 0, 0, 128) : Color(255, 100, 100, 255), 90.0f);
     g.FillRectangle(&brush, r);
@@ -101,7 +103,6 @@ BEGIN_MESSAGE_MAP(CKR_VerifyChoiceGridCtrl, CKR_GridCtrl)
     ON_WM_MOUSEMOVE()
     ON_WM_RBUTTONUP()
     ON_WM_NCCALCSIZE()
-    ON_CBN_SELCHANGE(KR_BOARD_COMBO_ID, OnComboSelChange)
 END_MESSAGE_MAP()
 
 CKR_VerifyChoiceGridCtrl::CKR_VerifyChoiceGridCtrl() {
@@ -174,6 +175,15 @@ void CKR_VerifyChoiceGridCtrl::OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PAR
     (void)bCalcValidRects;
     (void)lpncsp;
     Default();
+}
+
+BOOL CKR_VerifyChoiceGridCtrl::OnCommand(WPARAM wParam, LPARAM lParam) {
+    // The combo's id does not fit the 16 bits a WM_COMMAND carries: it is known by its window.
+    if (m_combo.m_hWnd && (HWND)lParam == m_combo.m_hWnd) {
+        if (HIWORD(wParam) == CBN_SELCHANGE) OnComboSelChange();
+        return TRUE;
+    }
+    return CKR_GridCtrl::OnCommand(wParam, lParam);
 }
 
 void CKR_VerifyChoiceGridCtrl::OnComboSelChange() {

@@ -1,9 +1,10 @@
 // The library's application object and its plug-in entry point. The MFC-like layer runs InitInstance
 // after loading, never under the loader lock: the crash-dump filter goes first, then the counted GDI+
 // start-up that the board's gradients need; GDI+ is stopped again in ExitInstance.
+#include "KrSymbolPicker.h"  // windows.h, after winsock2.h
+
 #include "CrashDump.h"
 #include "KrGdiPlus.h"
-#include "KrSymbolPicker.h"
 #include "KrPlugin.h"
 #include "KrWindowHub.h"
 #include "KrVerifyChoice.h"

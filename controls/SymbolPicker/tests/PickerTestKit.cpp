@@ -2,20 +2,24 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 bool FakeMarket::serverUp = false, FakeMarket::listUp = false;
 int FakeMarket::listCalls = 0;
 std::vector<KRMD_struOptionBasicInfo> FakeMarket::list;
+
+// A text into a zeroed field, cut to the field's width.
+static void Put(char* field, size_t width, const char* text) { memcpy(field, text, std::min(width, strlen(text))); }
 
 KRMD_struOptionBasicInfo FakeMarket::Record(const char* underlying, const char* code, uint32_t strike,
                                             const char* name) {
     KRMD_struOptionBasicInfo r;
     memset(&r, 0, sizeof r);
-    strncpy(r.szOptionCode, "10000001", sizeof r.szOptionCode);
-    strncpy(r.szTradeCode, code, sizeof r.szTradeCode);
-    strncpy(r.szContractName, name, sizeof r.szContractName - 1);
-    strncpy(r.szUnderlyingName, underlying, sizeof r.szUnderlyingName);
-    strncpy(r.szUnderlyingType, "EBS", sizeof r.szUnderlyingType);
-    r.szUnderlyingType[0] = 'A';  // "ABS": three decimals in both variants
+    Put(r.szOptionCode, sizeof r.szOptionCode, "10000001");
+    Put(r.szTradeCode, sizeof r.szTradeCode, code);
+    Put(r.szContractName, sizeof r.szContractName, name);
+    Put(r.szUnderlyingName, sizeof r.szUnderlyingName, underlying);
+    Put(r.szUnderlyingType, sizeof r.szUnderlyingType, "ABS");  // three decimals in both variants
     r.cCallOrPut = code[6];
     memcpy(&r.nExercisePrice, &strike, sizeof strike);
     return r;

@@ -97,10 +97,10 @@ TEST_F(VerifyChoiceTest, ChoosesOpensCascadesTracksAndKeepsItsUnderlying) {
     std::pair<int, int> a = wnd->CellOfCode("510050C2704M02500"), b = wnd->CellOfCode("510050P2709M02800");
     ASSERT_GE(a.first, 1);
     ClickCell(grid, a.first, a.second);
-    EXPECT_EQ(KR_BOARD_STATE_CHOSEN, grid.GetItemState(a.first, a.second) & KR_BOARD_STATE_CHOSEN);
+    EXPECT_EQ((UINT)KR_BOARD_STATE_CHOSEN, grid.GetItemState(a.first, a.second) & KR_BOARD_STATE_CHOSEN);
     ClickCell(grid, b.first, b.second);
     EXPECT_EQ(0u, grid.GetItemState(a.first, a.second) & KR_BOARD_STATE_CHOSEN);
-    EXPECT_EQ(KR_BOARD_STATE_CHOSEN, grid.GetItemState(b.first, b.second) & KR_BOARD_STATE_CHOSEN);
+    EXPECT_EQ((UINT)KR_BOARD_STATE_CHOSEN, grid.GetItemState(b.first, b.second) & KR_BOARD_STATE_CHOSEN);
     EXPECT_EQ(b, std::make_pair(wnd->GetChosenRow(), wnd->GetChosenCol()));
 
     // Double clicks open quick-trade windows at the cascade point, which moves on and wraps.

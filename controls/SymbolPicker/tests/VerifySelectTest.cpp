@@ -38,8 +38,10 @@ TEST_F(VerifySelectTest, FillsByItsTimerKeepsOpenOnKeysAndBlackCellsAndReturnsTh
         EXPECT_EQ(CString("50ETF"), name);
         EXPECT_EQ(2, grid->GetCombo().GetCount());
         const char* heads[] = {"2709", "2706", "2704", "2703", "", "2703", "2704", "2706", "2709"};
-        for (int c = 0; c < 9; ++c)
-            if (c != 4) EXPECT_EQ(CString(heads[c]), grid->GetItemText(0, c)) << c;
+        for (int c = 0; c < 9; ++c) {
+            if (c == 4) continue;
+            EXPECT_EQ(CString(heads[c]), grid->GetItemText(0, c)) << c;
+        }
         EXPECT_EQ(11, grid->GetRowCount());
         EXPECT_EQ(CString("2.200"), grid->GetItemText(1, 4));
         EXPECT_EQ(CString("3.000"), grid->GetItemText(10, 4));
@@ -99,7 +101,7 @@ TEST_F(VerifySelectTest, TheAdjustedCallIsPickedByItsOwnRowAndTheTitleBarCloseEn
     }
     {
         CKR_Com_VerifySelect dlg(IDD_PICKER_TEST, nullptr);
-        OnModalShown([&](CWnd* w) { w->PostMessage(WM_CLOSE); });
+        OnModalShown([&](CWnd*) { dlg.ClickExit(); });  // the title bar's close button
         EXPECT_EQ(100, dlg.DoModal());
         EXPECT_TRUE(dlg.m_strContractCode.IsEmpty());
     }

@@ -4,6 +4,15 @@
 
 namespace {
 
+MSG KeyDown(HWND h, UINT vk, LPARAM flags) {
+    MSG m = {};
+    m.hwnd = h;
+    m.message = WM_KEYDOWN;
+    m.wParam = vk;
+    m.lParam = flags;
+    return m;
+}
+
 class GridComboTest : public KrWindowTest {
 protected:
     void SetUp() override {
@@ -43,17 +52,17 @@ TEST_F(GridComboTest, ComboEmptiesEveryKeyDownButItsPassKeys) {
         bool passes;
     } cases[] = {{VK_TAB, true}, {VK_ESCAPE, true}, {VK_DOWN, false}, {'A', false}, {VK_RETURN, false}};
     for (const Case& c : cases) {
-        MSG m = {combo.m_hWnd, WM_KEYDOWN, c.vk, 0x001e0001};
+        MSG m = KeyDown(combo.m_hWnd, c.vk, 0x001e0001);
         combo.PreTranslateMessage(&m);
         EXPECT_EQ(c.passes ? c.vk : 0u, (UINT)m.wParam) << c.vk;
         EXPECT_EQ(c.passes ? 0x001e0001 : 0, (LONG)m.lParam) << c.vk;
     }
     // Another edition's own set.
     combo.SetPassKeys({VK_RETURN});
-    MSG m = {combo.m_hWnd, WM_KEYDOWN, VK_RETURN, 1};
+    MSG m = KeyDown(combo.m_hWnd, VK_RETURN, 1);
     combo.PreTranslateMessage(&m);
     EXPECT_EQ((WPARAM)VK_RETURN, m.wParam);
-    m = {combo.m_hWnd, WM_KEYDOWN, VK_TAB, 1};
+    m = KeyDown(combo.m_hWnd, VK_TAB, 1);
     combo.PreTranslateMessage(&m);
     EXPECT_EQ(0u, m.wParam);
     combo.SetPassKeys({VK_TAB, VK_ESCAPE});
