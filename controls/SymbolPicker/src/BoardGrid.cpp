@@ -75,7 +75,7 @@ BOOL CKR_VerifyChoiceItemCell::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BO
     ::SetTextColor(hdc, text);
     CFont* font = GetFontObject();
     HGDIOBJ oldFont = font ? ::SelectObject(hdc, font->GetSafeHandle()) : nullptr;
-    CRect textRect;
+    CRect textRect = rect;
     GetTextRect(&textRect);
     textRect.right += 1;
     textRect.bottom += 1;

@@ -92,6 +92,7 @@ TEST_F(VerifyChoiceTest, ChoosesOpensCascadesTracksAndKeepsItsUnderlying) {
     EXPECT_EQ(20270315L, wnd->GetToday());
     ASSERT_TRUE(PumpUntil([&] { return grid.GetRowCount() == 11; }, 5000));
     EXPECT_EQ(CString("2.450A"), grid.GetItemText(RowOfStrike(grid, "2.450A"), 4));
+    EXPECT_EQ(CString("50ETF"), TextOf(grid.GetCombo().m_hWnd));
 
     // A click marks a contract; a second contract takes the mark.
     std::pair<int, int> a = wnd->CellOfCode("510050C2704M02500"), b = wnd->CellOfCode("510050P2709M02800");
