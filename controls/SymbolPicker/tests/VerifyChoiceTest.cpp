@@ -143,6 +143,16 @@ TEST_F(VerifyChoiceTest, ChoosesOpensCascadesTracksAndKeepsItsUnderlying) {
     EXPECT_TRUE(KrLogCapture::Mentions("期权交易代码[510050C2712M09900]在基本信息中无法找到与之对应的相关信息"));
     EXPECT_FALSE(KrLogCapture::Mentions("510300C2703M03600"));
     EXPECT_TRUE(SaveScreenshot(wnd->m_hWnd, ShotPath("SymbolPicker-chooser.png").c_str()));
+    // Only the marked cells in view are painted with GDI+ gradients; the others with plain GDI.
+    int marked = 0;
+    CCellRange view = grid.GetVisibleNonFixedCellRange();
+    for (int r = view.GetMinRow(); r <= view.GetMaxRow(); ++r)
+        for (int c = 0; c < grid.GetColumnCount(); ++c)
+            marked += (grid.GetItemState(r, c) & (KR_BOARD_STATE_CHOSEN | KR_BOARD_STATE_OPEN)) != 0;
+    EXPECT_EQ(4, marked) << "one chosen, three open";
+    long before = CKR_VerifyChoiceItemCell::GetGradientCount();
+    grid.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(marked, CKR_VerifyChoiceItemCell::GetGradientCount() - before);
 
     // A double click on an open contract brings its own window forward instead of opening another.
     ::SetForegroundWindow(g_shown[2].wnd);
