@@ -82,6 +82,12 @@ public:
                       krboard::Variant v);
     // The window size that fits the board: columns + scroll bar + border wide; rows (at most 200) high.
     CSize BoardWindowSize(int extraHeight, int extraWidth = 0);
+    // The board over the owner's whole window below its 28-pixel title bar.
+    void FitUnderTitle(CWnd* owner);
+    // The owner's tracking limits: a fixed width and at most the height of every row.
+    void LimitTracking(MINMAXINFO* lpMMI);
+    // Empties a key-down of Enter or Escape (key code and flags 0) so neither closes the board's window.
+    static void EmptyEnterEscape(MSG* pMsg);
 
     CKRComboBox m_combo;
     CFont m_comboFont;

@@ -63,6 +63,9 @@ protected:
     krboard::Rec FindContract(int row, int col, const std::vector<krboard::Rec>& records);
     bool ShowUnderlying(const krboard::Underlying& u, const char* fn);
     void Unchoose();
+    // The checks both quick-trade reports share (with their log lines): true when the report is for a
+    // contract of the shown underlying; cell is its board cell, or (-1, -1).
+    bool ReportedCell(const char* fn, WPARAM underlying, LPARAM code, bool quit, std::pair<int, int>& cell);
     long TodayNow();
 
     CKR_VerifyChoiceGridCtrl m_grid;

@@ -326,3 +326,27 @@ CSize CKR_VerifyChoiceGridCtrl::BoardWindowSize(int extraHeight, int extraWidth)
     int edge = ::GetSystemMetrics(SM_CXVSCROLL) + ::GetSystemMetrics(SM_CXBORDER);
     return CSize(SumColumnWidths() + edge + extraWidth, edge + std::min(SumRowHeights(), 200) + extraHeight);
 }
+
+void CKR_VerifyChoiceGridCtrl::FitUnderTitle(CWnd* owner) {
+    if (!m_hWnd || !owner) return;
+    CRect rc;
+    owner->GetWindowRect(&rc);
+    owner->ScreenToClient(&rc);
+    MoveWindow(rc.left, rc.top + 28, rc.right, rc.bottom + 2);
+}
+
+void CKR_VerifyChoiceGridCtrl::LimitTracking(MINMAXINFO* lpMMI) {
+    if (!m_hWnd) return;
+    CSize most = BoardWindowSize(13, 3);
+    int edge = ::GetSystemMetrics(SM_CXVSCROLL) + ::GetSystemMetrics(SM_CXBORDER);
+    lpMMI->ptMinTrackSize.x = most.cx;
+    lpMMI->ptMaxTrackSize.x = most.cx;
+    lpMMI->ptMaxTrackSize.y = SumRowHeights() + edge + 13;
+}
+
+void CKR_VerifyChoiceGridCtrl::EmptyEnterEscape(MSG* pMsg) {
+    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) {
+        pMsg->wParam = 0;
+        pMsg->lParam = 0;
+    }
+}

@@ -386,32 +386,45 @@ LRESULT CKR_VerifyChoice::OnCellDbClick(WPARAM wRow, LPARAM lCol) {
 
 static const char* TextArg(WPARAM p) { return p ? (const char*)p : ""; }
 
-LRESULT CKR_VerifyChoice::OnQuicklyTradeStart(WPARAM underlying, LPARAM code) {
-    static const char* fn = "CKR_VerifyChoice::OnQuicklyTradeStart";
+bool CKR_VerifyChoice::ReportedCell(const char* fn, WPARAM underlying, LPARAM code, bool quit,
+                                    std::pair<int, int>& cell) {
+    cell = {-1, -1};
     if (!m_grid.m_hWnd) {
         VC_LOG(fn, "列表控件句柄为NULL");
-        return 0;
+        return false;
     }
-    if (!StrikesMatchRows(fn)) return 0;
+    if (!StrikesMatchRows(fn)) return false;
     std::string name = TextArg(underlying), trade = TextArg((WPARAM)code);
     if (name.empty() || trade.empty()) {
         VC_LOG(fn, "标的代码或者期权合约代码为NULL");
-        return 0;
+        return false;
+    }
+    if (quit) {
+        // The window is gone whatever is shown: forget it and give its managed item back.
+        m_openWindows.erase(trade);
+        RemoveManageItem(name.c_str(), trade.c_str());
     }
     CString shown;
     m_grid.GetCurUnderlying(shown);
     if (shown.IsEmpty()) {
-        VC_LOG(fn, "获取标的下拉框为NULL");
-        return 0;
+        VC_LOG(fn, "%s", quit ? "获取标的下拉框的值为NULL" : "获取标的下拉框为NULL");
+        return false;
     }
-    if (name != (LPCSTR)shown || !krboard::FindUnderlying(m_groups, name)) return 0;
-    std::pair<int, int> cell = CellOfCode(trade.c_str());
+    const krboard::Underlying* u = krboard::FindUnderlying(m_groups, name);
+    if (name != (LPCSTR)shown || !u) return false;
     bool known = false;
-    for (Rec r : krboard::FindUnderlying(m_groups, name)->records) known = known || krboard::TradeCode(r) == trade;
+    for (Rec r : u->records) known = known || krboard::TradeCode(r) == trade;
     if (!known) {
         VC_LOG(fn, "期权交易代码[%s]在基本信息中无法找到与之对应的相关信息", trade.c_str());
-        return 0;
+        return false;
     }
+    cell = CellOfCode(trade.c_str());
+    return true;
+}
+
+LRESULT CKR_VerifyChoice::OnQuicklyTradeStart(WPARAM underlying, LPARAM code) {
+    std::pair<int, int> cell;
+    if (!ReportedCell("CKR_VerifyChoice::OnQuicklyTradeStart", underlying, code, false, cell)) return 0;
     if (cell.first >= 0) {
         if (cell.first == m_nChosenRow && cell.second == m_nChosenCol) m_nChosenRow = m_nChosenCol = -1;
         m_grid.SetItemState(cell.first, cell.second, KR_BOARD_STATE_OPEN);
@@ -421,34 +434,8 @@ LRESULT CKR_VerifyChoice::OnQuicklyTradeStart(WPARAM underlying, LPARAM code) {
 }
 
 LRESULT CKR_VerifyChoice::OnQuicklyTradeQuit(WPARAM underlying, LPARAM code) {
-    static const char* fn = "CKR_VerifyChoice::OnQuicklyTradeQuit";
-    if (!m_grid.m_hWnd) {
-        VC_LOG(fn, "列表控件句柄为NULL");
-        return 0;
-    }
-    if (!StrikesMatchRows(fn)) return 0;
-    std::string name = TextArg(underlying), trade = TextArg((WPARAM)code);
-    if (name.empty() || trade.empty()) {
-        VC_LOG(fn, "标的代码或者期权合约代码为NULL");
-        return 0;
-    }
-    // The window is gone whatever is shown: forget it and give its managed item back.
-    m_openWindows.erase(trade);
-    RemoveManageItem(name.c_str(), trade.c_str());
-    CString shown;
-    m_grid.GetCurUnderlying(shown);
-    if (shown.IsEmpty()) {
-        VC_LOG(fn, "获取标的下拉框的值为NULL");
-        return 0;
-    }
-    if (name != (LPCSTR)shown || !krboard::FindUnderlying(m_groups, name)) return 0;
-    bool known = false;
-    for (Rec r : krboard::FindUnderlying(m_groups, name)->records) known = known || krboard::TradeCode(r) == trade;
-    if (!known) {
-        VC_LOG(fn, "期权交易代码[%s]在基本信息中无法找到与之对应的相关信息", trade.c_str());
-        return 0;
-    }
-    std::pair<int, int> cell = CellOfCode(trade.c_str());
+    std::pair<int, int> cell;
+    if (!ReportedCell("CKR_VerifyChoice::OnQuicklyTradeQuit", underlying, code, true, cell)) return 0;
     if (cell.first >= 0) {
         UINT state = m_grid.GetItemState(cell.first, cell.second);
         if (state & KR_BOARD_STATE_OPEN) {
@@ -462,21 +449,11 @@ LRESULT CKR_VerifyChoice::OnQuicklyTradeQuit(WPARAM underlying, LPARAM code) {
 
 void CKR_VerifyChoice::OnSize(UINT nType, int cx, int cy) {
     CKR_DialogExt::OnSize(nType, cx, cy);
-    if (!m_grid.m_hWnd) return;
-    CRect rc;
-    GetWindowRect(&rc);
-    ScreenToClient(&rc);
-    m_grid.MoveWindow(rc.left, rc.top + 28, rc.right, rc.bottom + 2);
+    m_grid.FitUnderTitle(this);
 }
 
 void CKR_VerifyChoice::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
-    if (m_grid.m_hWnd) {
-        CSize most = m_grid.BoardWindowSize(13, 3);
-        int edge = ::GetSystemMetrics(SM_CXVSCROLL) + ::GetSystemMetrics(SM_CXBORDER);
-        lpMMI->ptMinTrackSize.x = most.cx;
-        lpMMI->ptMaxTrackSize.x = most.cx;
-        lpMMI->ptMaxTrackSize.y = m_grid.SumRowHeights() + edge + 13;
-    }
+    m_grid.LimitTracking(lpMMI);
     Default();
 }
 
@@ -490,10 +467,7 @@ void CKR_VerifyChoice::OnDestroy() {
 }
 
 BOOL CKR_VerifyChoice::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) {
-        pMsg->wParam = 0;
-        pMsg->lParam = 0;
-    }
+    CKR_VerifyChoiceGridCtrl::EmptyEnterEscape(pMsg);
     return CKR_DialogExt::PreTranslateMessage(pMsg);
 }
 

@@ -202,29 +202,16 @@ LRESULT CKR_Com_VerifySelect::OnCellClick(WPARAM wRow, LPARAM lColumn) {
 
 void CKR_Com_VerifySelect::OnSize(UINT nType, int cx, int cy) {
     CKR_DialogExt::OnSize(nType, cx, cy);
-    if (!m_pGrid || !m_pGrid->m_hWnd) return;
-    CRect rc;
-    GetWindowRect(&rc);
-    ScreenToClient(&rc);
-    m_pGrid->MoveWindow(rc.left, rc.top + 28, rc.right, rc.bottom + 2);
+    if (m_pGrid) m_pGrid->FitUnderTitle(this);
 }
 
 void CKR_Com_VerifySelect::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
-    if (m_pGrid && m_pGrid->m_hWnd) {
-        CSize most = m_pGrid->BoardWindowSize(13, 3);
-        int edge = ::GetSystemMetrics(SM_CXVSCROLL) + ::GetSystemMetrics(SM_CXBORDER);
-        lpMMI->ptMinTrackSize.x = most.cx;
-        lpMMI->ptMaxTrackSize.x = most.cx;
-        lpMMI->ptMaxTrackSize.y = m_pGrid->SumRowHeights() + edge + 13;
-    }
+    if (m_pGrid) m_pGrid->LimitTracking(lpMMI);
     Default();
 }
 
 BOOL CKR_Com_VerifySelect::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) {
-        pMsg->wParam = 0;
-        pMsg->lParam = 0;
-    }
+    CKR_VerifyChoiceGridCtrl::EmptyEnterEscape(pMsg);
     return CKR_DialogExt::PreTranslateMessage(pMsg);
 }
 
