@@ -4,6 +4,6 @@
 
 template <class TimeStruct>
 inline void KrTimeInfoFrom(const TimeStruct& st, long& date, long& time) {
-    date = (long)st.wYear * 10000L + (long)st.wMonth * 100L + (long)st.wDay;
-    time = (long)st.wHour * 10000L + (long)st.wMinute * 100L + (long)st.wSecond;
+  date = (long)st.wYear * 10000L + (long)st.wMonth * 100L + (long)st.wDay;
+  time = (long)st.wHour * 10000L + (long)st.wMinute * 100L + (long)st.wSecond;
 }

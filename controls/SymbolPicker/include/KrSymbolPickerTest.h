@@ -5,9 +5,9 @@
 
 // The two market data calls the board makes; by default QuoteStore's exports.
 struct KR_PickerMarketApi {
-    int (*GetServerAccoutInfo)(CKRRADorivuServerAccountInfo*& entries, int& count, int handle);
-    int (*GetMaintianData)(int handle, int kind, char*& rows, int& count, int bufferBytes, char* codes,
-                           int codeCount, KR_ENUM_TICKDATA tick);
+  int (*GetServerAccoutInfo)(CKRRADorivuServerAccountInfo*& entries, int& count, int handle);
+  int (*GetMaintianData)(int handle, int kind, char*& rows, int& count, int bufferBytes, char* codes, int codeCount,
+                         KR_ENUM_TICKDATA tick);
 };
 
 extern "C" {

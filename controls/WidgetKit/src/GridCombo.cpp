@@ -10,11 +10,13 @@ CKR_GridCtrl::CKR_GridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols)
 
 CKR_GridCtrl::~CKR_GridCtrl() {}
 
-void CKR_GridCtrl::ResetSelection() { m_SelectedCellMap.clear(); }
+void CKR_GridCtrl::ResetSelection() {
+  m_SelectedCellMap.clear();
+}
 
 void CKR_GridCtrl::InitDefaultCells(int value) {
-    for (CGridDefaultCell* cell : {&m_cellDefault, &m_cellFixedColDef, &m_cellFixedRowDef, &m_cellFixedRowColDef})
-        cell->SetHeight(value);
+  for (CGridDefaultCell* cell : {&m_cellDefault, &m_cellFixedColDef, &m_cellFixedRowDef, &m_cellFixedRowColDef})
+    cell->SetHeight(value);
 }
 
 BEGIN_MESSAGE_MAP(CKRComboBox, CComboBox)
@@ -25,9 +27,9 @@ CKRComboBox::CKRComboBox() : m_passKeys{VK_TAB, VK_ESCAPE} {}
 CKRComboBox::~CKRComboBox() {}
 
 BOOL CKRComboBox::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg->message == WM_KEYDOWN && !m_passKeys.count((UINT)pMsg->wParam)) {
-        pMsg->wParam = 0;
-        pMsg->lParam = 0;
-    }
-    return CComboBox::PreTranslateMessage(pMsg);
+  if (pMsg->message == WM_KEYDOWN && !m_passKeys.count((UINT)pMsg->wParam)) {
+    pMsg->wParam = 0;
+    pMsg->lParam = 0;
+  }
+  return CComboBox::PreTranslateMessage(pMsg);
 }

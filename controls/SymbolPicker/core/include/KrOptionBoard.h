@@ -16,9 +16,9 @@
 #pragma pack(push, 1)
 // One strike row of the board.
 struct KR_struExercisePrice {
-    char szExercisePrice[40];  // strike text, zero-terminated
-    char cContractFlag;        // trade code character 11: 'M' standard, another letter adjusted
-    int nRepeat;               // 1 marks a later duplicate while the list is reduced
+  char szExercisePrice[40];  // strike text, zero-terminated
+  char cContractFlag;        // trade code character 11: 'M' standard, another letter adjusted
+  int nRepeat;               // 1 marks a later duplicate while the list is reduced
 };
 #pragma pack(pop)
 
@@ -37,9 +37,15 @@ typedef const KRMD_struOptionBasicInfo* Rec;
 
 // A text field up to its first zero byte, never past its width.
 std::string FieldText(const char* field, int width);
-inline std::string TradeCode(Rec r) { return FieldText(r->szTradeCode, sizeof r->szTradeCode); }
-inline std::string ContractName(Rec r) { return FieldText(r->szContractName, sizeof r->szContractName); }
-inline std::string UnderlyingName(Rec r) { return FieldText(r->szUnderlyingName, sizeof r->szUnderlyingName); }
+inline std::string TradeCode(Rec r) {
+  return FieldText(r->szTradeCode, sizeof r->szTradeCode);
+}
+inline std::string ContractName(Rec r) {
+  return FieldText(r->szContractName, sizeof r->szContractName);
+}
+inline std::string UnderlyingName(Rec r) {
+  return FieldText(r->szUnderlyingName, sizeof r->szUnderlyingName);
+}
 // True when the trade code carries side, month and contract letter.
 bool HasBoardCode(Rec r);
 // Trade code characters 7 to 10 (YYMM), character 11 and character 6 == 'C'.
@@ -59,8 +65,8 @@ void SortStrings(std::vector<std::string>& items, int ascending);
 
 // The records of one underlying, in list order.
 struct Underlying {
-    std::string name;
-    std::vector<Rec> records;
+  std::string name;
+  std::vector<Rec> records;
 };
 // Groups records by underlying name in first-seen order. Records whose trade code is too short are left
 // out and counted in *skipped. Empty names are left out when skipEmpty is set.
