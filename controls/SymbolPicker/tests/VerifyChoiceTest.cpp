@@ -55,10 +55,7 @@ class VerifyChoiceTest : public PickerTest {
     home_ = KrPathJoin(tmp, "KrPickerTest_" + std::to_string(GetCurrentProcessId()));
     CreateDirectoryA(home_.c_str(), nullptr);
     CreateDirectoryA(KrPathJoin(home_, "config").c_str(), nullptr);
-    FILE* f = fopen(KrPathJoin(home_, "config\\UserConfig.ini").c_str(), "wb");
-    ASSERT_NE(nullptr, f);
-    fputs("[QuicklyTradeAmount]\r\nAmount=3\r\n", f);
-    fclose(f);
+    WriteIni("Amount=3");
     DeleteFileA(KrPathJoin(home_, "Data\\VerifyChoiceWnd\\UIData.data").c_str());
     KR_SetHubHomeFolder(home_.c_str());
     g_now = {2027, 3, 0, 15, 10, 30, 0, 0};
@@ -76,6 +73,22 @@ class VerifyChoiceTest : public PickerTest {
     KRComBaseTool_SetClockHook(nullptr);
     KR_SetHubHomeFolder(nullptr);
     PickerTest::TearDown();
+  }
+  void WriteIni(const char* line) {
+    FILE* f = fopen(KrPathJoin(home_, "config\\UserConfig.ini").c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    fprintf(f, "[QuicklyTradeAmount]\r\n%s\r\n", line);
+    fclose(f);
+  }
+  void Close(CKR_VerifyChoice* wnd) {
+    wnd->SendMessage(WM_CLOSE);
+    EXPECT_TRUE(PumpUntil(
+        [] {
+          CObject* o = nullptr;
+          KR_GetWnd(0, 20000, 20001, o);
+          return o == nullptr;
+        },
+        3000));
   }
   CKR_VerifyChoice* Open() {
     EXPECT_EQ(0, KR_ActivaWnd(0, 20000, 20001, RECT{420, 60, 0, 0}));
@@ -188,20 +201,32 @@ TEST_F(VerifyChoiceTest, ChoosesOpensCascadesTracksAndKeepsItsUnderlying) {
   // The underlying shown at closing is chosen again on reopening.
   PickUnderlying(grid, "300ETF");
   EXPECT_EQ(CString("3.600"), grid.GetItemText(1, 4));
-  wnd->SendMessage(WM_CLOSE);
-  ASSERT_TRUE(PumpUntil(
-      [] {
-        CObject* o = nullptr;
-        KR_GetWnd(0, 20000, 20001, o);
-        return o == nullptr;
-      },
-      3000));
+  Close(wnd);
   CKR_VerifyChoice* again = Open();
   ASSERT_NE(nullptr, again);
   CString name;
   again->GetGrid().GetCurUnderlying(name);
   EXPECT_EQ(CString("300ETF"), name);
   EXPECT_EQ(CString("3.600"), again->GetGrid().GetItemText(1, 4));
+}
+
+TEST_F(VerifyChoiceTest, TheQuickTradeLimitComesFromUserConfigAndShortTradeCodesAreLoggedAndSkipped) {
+  struct Case {
+    const char* line;
+    int limit;
+  } cases[] = {{"Amount=5", 5}, {"Amount=0", 10}, {"Amount=-2", 10}, {"Other=4", 10}};
+  std::vector<KRMD_struOptionBasicInfo> list = FakeMarket::Chain();
+  list.push_back(FakeMarket::Record("50ETF", "510050C27", 23000, "残缺代码"));
+  FakeMarket::Install(list, true, true);
+  for (const Case& c : cases) {
+    WriteIni(c.line);
+    CKR_VerifyChoice* wnd = Open();
+    ASSERT_NE(nullptr, wnd);
+    EXPECT_EQ(c.limit, wnd->GetQuickTradeLimit()) << c.line;
+    EXPECT_EQ(11, wnd->GetGrid().GetRowCount()) << "the short code adds no strike row";
+    Close(wnd);
+  }
+  EXPECT_TRUE(KrLogCapture::Mentions("期权交易代码[510050C27]"));
 }
 
 }  // namespace
