@@ -39,6 +39,27 @@
 #define KR_BOARD_BACK_CONTRACT RGB(0, 100, 200)
 #define KR_BOARD_BACK_HEADER RGB(19, 151, 193)
 
+// The market data a board reads: the server entries, the option market's handle and the option basic
+// information list (kind 1032), each replaced by the next fetch and freed with the holder.
+struct KrOptionSource {
+  KrOptionSource() = default;
+  KrOptionSource(const KrOptionSource&) = delete;
+  KrOptionSource& operator=(const KrOptionSource&) = delete;
+  ~KrOptionSource();
+  // Looks for the option market server; true when found.
+  bool FindServer();
+  // Fetches the list from the option market server; true when records came.
+  bool LoadList();
+  // One pass of a load timer: finds the server when none is known, fetches the list while none is held.
+  // True when the list just came; `complete` tells whether server and list are both held.
+  bool TimerPass(bool& complete);
+  CKRRADorivuServerAccountInfo* servers = nullptr;
+  int serverCount = 0;
+  int optionHandle = -1;
+  KRMD_struOptionBasicInfo* basic = nullptr;
+  int basicCount = 0;
+};
+
 // One board cell: dark plain cells, a sunken gradient for the chosen contract and a raised one for a
 // contract whose quick-trade window is open (GDI+ is used for those two only).
 class SYMBOLPICKER_API CKR_VerifyChoiceItemCell : public CGridCell {
@@ -156,11 +177,7 @@ class SYMBOLPICKER_API CKR_Com_VerifySelect : public CKR_DialogExt {
   void ShowStrikes(const std::vector<krboard::Rec>& records);
 
   CKR_VerifyChoiceGridCtrl* m_pGrid;
-  CKRRADorivuServerAccountInfo* m_pServers;
-  int m_nServers;
-  int m_nOptionHandle;
-  KRMD_struOptionBasicInfo* m_pBasic;
-  int m_nBasic;
+  KrOptionSource m_source;
   std::vector<KRMD_struOptionBasicInfo> m_copies;  // the records the groups point into
   std::vector<krboard::Underlying> m_groups;       // by underlying, first-seen order
   std::vector<KR_struExercisePrice> m_strikes;

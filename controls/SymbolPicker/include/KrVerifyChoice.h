@@ -57,7 +57,6 @@ class SYMBOLPICKER_API CKR_VerifyChoice : public CKR_DialogExt {
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
-  bool LoadList();
   bool CurrentRecords(std::vector<krboard::Rec>& records, const char* fn, const char* emptyText);
   bool StrikesMatchRows(const char* fn);
   krboard::Rec FindContract(int row, int col, const std::vector<krboard::Rec>& records);
@@ -73,11 +72,7 @@ class SYMBOLPICKER_API CKR_VerifyChoice : public CKR_DialogExt {
   std::vector<KRMD_struOptionBasicInfo> m_copies;
   std::vector<krboard::Underlying> m_groups;
   std::vector<KR_struExercisePrice> m_strikes;
-  CKRRADorivuServerAccountInfo* m_pServers;
-  int m_nServers;
-  int m_nOptionHandle;
-  KRMD_struOptionBasicInfo* m_pBasic;
-  int m_nBasic;
+  KrOptionSource m_source;
   int m_nShownRows;
   int m_nQuickLimit;
   CString m_strStatePath;

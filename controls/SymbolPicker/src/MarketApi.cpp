@@ -64,3 +64,25 @@ int KrPickerLoadBasicList(int handle, KRMD_struOptionBasicInfo*& list, int& coun
   delete[] rows;
   return 0;
 }
+
+KrOptionSource::~KrOptionSource() {
+  delete[] servers;
+  delete[](char*) basic;
+}
+
+bool KrOptionSource::FindServer() {
+  optionHandle = KrPickerFindOptionServer(servers, serverCount);
+  return optionHandle >= 0;
+}
+
+bool KrOptionSource::LoadList() {
+  return optionHandle >= 0 && KrPickerLoadBasicList(optionHandle, basic, basicCount) != 0;
+}
+
+bool KrOptionSource::TimerPass(bool& complete) {
+  bool loaded = false;
+  if (optionHandle < 0) FindServer();
+  if (optionHandle >= 0 && !basic) loaded = LoadList();
+  complete = optionHandle >= 0 && basic != nullptr;
+  return loaded;
+}

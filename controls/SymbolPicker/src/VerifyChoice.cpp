@@ -49,11 +49,6 @@ CKR_VerifyChoice::CKR_VerifyChoice()
     : CKR_DialogExt(IDD_KR_VERIFYCHOICE, nullptr),
       m_nChosenRow(-1),
       m_nChosenCol(-1),
-      m_pServers(nullptr),
-      m_nServers(0),
-      m_nOptionHandle(-1),
-      m_pBasic(nullptr),
-      m_nBasic(0),
       m_nShownRows(-1),
       m_nQuickLimit(10),
       m_pSaved(nullptr),
@@ -61,8 +56,6 @@ CKR_VerifyChoice::CKR_VerifyChoice()
       m_nToday(0) {}
 
 CKR_VerifyChoice::~CKR_VerifyChoice() {
-  delete[] m_pServers;
-  delete[](char*) m_pBasic;
   delete[] m_pSaved;
 }
 
@@ -94,15 +87,10 @@ BOOL CKR_VerifyChoice::OnInitDialog() {
     int amount = (int)::GetPrivateProfileIntA("QuicklyTradeAmount", "Amount", 0, ini.c_str());
     if (amount > 0) m_nQuickLimit = amount;
   }
-  if (LoadList()) FilterData();
+  if (m_source.FindServer() && m_source.LoadList()) FilterData();
   SetTimer(KR_VERIFYCHOICE_LOADTIMER, 500, nullptr);
   SetTimer(KR_VERIFYCHOICE_DAYTIMER, 600000, nullptr);
   return TRUE;
-}
-
-bool CKR_VerifyChoice::LoadList() {
-  if (m_nOptionHandle < 0) m_nOptionHandle = KrPickerFindOptionServer(m_pServers, m_nServers);
-  return KrPickerLoadBasicList(m_nOptionHandle, m_pBasic, m_nBasic) != 0;
 }
 
 void CKR_VerifyChoice::InitUIData() {
@@ -125,17 +113,15 @@ void CKR_VerifyChoice::InitUIData() {
 
 void CKR_VerifyChoice::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == KR_VERIFYCHOICE_LOADTIMER && IsWindowVisible()) {
-    bool loaded = false;
-    if (m_nOptionHandle < 0) m_nOptionHandle = KrPickerFindOptionServer(m_pServers, m_nServers);
-    if (m_nOptionHandle >= 0 && !m_pBasic) loaded = KrPickerLoadBasicList(m_nOptionHandle, m_pBasic, m_nBasic);
-    if (loaded) FilterData();
-    if (m_nOptionHandle >= 0 && m_pBasic) KillTimer(KR_VERIFYCHOICE_LOADTIMER);
+    bool complete = false;
+    if (m_source.TimerPass(complete)) FilterData();
+    if (complete) KillTimer(KR_VERIFYCHOICE_LOADTIMER);
   } else if (nIDEvent == KR_VERIFYCHOICE_DAYTIMER && IsWindowVisible()) {
     long today = TodayNow();
     if (today != m_nToday) {
       SetTimer(KR_VERIFYCHOICE_LOADTIMER, 500, nullptr);
       m_nToday = today;
-      if (KrPickerLoadBasicList(m_nOptionHandle, m_pBasic, m_nBasic)) FilterData();
+      if (m_source.LoadList()) FilterData();
     }
   }
   Default();
@@ -143,10 +129,10 @@ void CKR_VerifyChoice::OnTimer(UINT_PTR nIDEvent) {
 
 void CKR_VerifyChoice::FilterData() {
   static const char* fn = "CKR_VerifyChoice::FilterData";
-  if (!m_pBasic || m_nBasic <= 0 || !m_grid.m_hWnd) return;
+  if (!m_source.basic || m_source.basicCount <= 0 || !m_grid.m_hWnd) return;
   CString keep;
   m_grid.GetCurUnderlying(keep);
-  m_copies.assign(m_pBasic, m_pBasic + m_nBasic);
+  m_copies.assign(m_source.basic, m_source.basic + m_source.basicCount);
   int skipped = 0;
   m_groups = krboard::GroupByUnderlying(m_copies.data(), (int)m_copies.size(), false, &skipped);
   for (int i = 0; skipped > 0 && i < (int)m_copies.size(); ++i)

@@ -27,22 +27,11 @@ ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
 CKR_Com_VerifySelect::CKR_Com_VerifySelect(UINT nIDTemplate, CWnd* pParent)
-    : CKR_DialogExt(nIDTemplate, pParent),
-      m_pGrid(nullptr),
-      m_pServers(nullptr),
-      m_nServers(0),
-      m_nOptionHandle(-1),
-      m_pBasic(nullptr),
-      m_nBasic(0),
-      m_nShownRows(-1),
-      m_nPosX(-1),
-      m_nPosY(-1) {}
+    : CKR_DialogExt(nIDTemplate, pParent), m_pGrid(nullptr), m_nShownRows(-1), m_nPosX(-1), m_nPosY(-1) {}
 
 CKR_Com_VerifySelect::CKR_Com_VerifySelect() : CKR_Com_VerifySelect(0, nullptr) {}
 
 CKR_Com_VerifySelect::~CKR_Com_VerifySelect() {
-  delete[] m_pServers;
-  delete[](char*) m_pBasic;
   if (m_pGrid && m_pGrid->m_hWnd) m_pGrid->DestroyWindow();
   delete m_pGrid;
 }
@@ -71,22 +60,18 @@ BOOL CKR_Com_VerifySelect::OnInitDialog() {
 }
 
 int CKR_Com_VerifySelect::GetMarketAccountInfo() {
-  m_nOptionHandle = KrPickerFindOptionServer(m_pServers, m_nServers);
-  return m_nOptionHandle >= 0 ? 1 : 0;
+  return m_source.FindServer() ? 1 : 0;
 }
 
 int CKR_Com_VerifySelect::GetOptionBasicListInfo() {
-  if (m_nOptionHandle < 0) return 0;
-  return KrPickerLoadBasicList(m_nOptionHandle, m_pBasic, m_nBasic);
+  return m_source.LoadList() ? 1 : 0;
 }
 
 void CKR_Com_VerifySelect::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == KR_VERIFYSELECT_TIMER && IsWindowVisible()) {
-    bool loaded = false;
-    if (m_nOptionHandle < 0) GetMarketAccountInfo();
-    if (m_nOptionHandle >= 0 && !m_pBasic) loaded = GetOptionBasicListInfo() != 0;
-    if (loaded) FilterData();
-    if (m_nOptionHandle >= 0 && m_pBasic) KillTimer(KR_VERIFYSELECT_TIMER);
+    bool complete = false;
+    if (m_source.TimerPass(complete)) FilterData();
+    if (complete) KillTimer(KR_VERIFYSELECT_TIMER);
   }
   Default();
 }
@@ -131,8 +116,8 @@ void CKR_Com_VerifySelect::ShowStrikes(const std::vector<Rec>& records) {
 }
 
 void CKR_Com_VerifySelect::FilterData() {
-  if (!m_pBasic || m_nBasic <= 0 || !m_pGrid || !m_pGrid->m_hWnd) return;
-  m_copies.assign(m_pBasic, m_pBasic + m_nBasic);
+  if (!m_source.basic || m_source.basicCount <= 0 || !m_pGrid || !m_pGrid->m_hWnd) return;
+  m_copies.assign(m_source.basic, m_source.basic + m_source.basicCount);
   m_groups = krboard::GroupByUnderlying(m_copies.data(), (int)m_copies.size(), true);
   CStringArray names;
   for (const krboard::Underlying& u : m_groups) names.Add(u.name.c_str());
