@@ -1,0 +1,3 @@
+#pragma once
+#define IDD_PICKER_TEST 23001
+#define IDD_QUICKTRADE_STANDIN 23002
