@@ -1,30 +1,15 @@
 #include "MarketApi.h"
 
-// QuoteStore's two exports, found in the loaded library on first use (the program loads the market data
-// layer before any window opens). Without them both calls fail and the board stays empty.
-static int NoServers(CKRRADorivuServerAccountInfo*&, int& count, int) {
-  count = 0;
-  return -1;
-}
-static int NoData(int, int, char*&, int&, int, char*, int, KR_ENUM_TICKDATA) {
-  return -1;
-}
+#include "KrQuoteStore.h"
 
+// QuoteStore's two exports unless a test replaced them.
 static KR_PickerMarketApi QuoteStoreApi() {
-  KR_PickerMarketApi api = {NoServers, NoData};
-  HMODULE h = ::GetModuleHandleA("QuoteStore.dll");
-  if (!h) h = ::LoadLibraryA("QuoteStore.dll");
-  if (!h) return api;
-  typedef int (*ServersFn)(CKRRADorivuServerAccountInfo*&, int&, int);
-  typedef int (*DataFn)(int, int, char*&, int&, int, char*, int, KR_ENUM_TICKDATA);
-  // The exports are C++ functions with C linkage; their names are undecorated on x64.
-  if (FARPROC f = ::GetProcAddress(h, "KR_RADorivuGetServerAccoutInfo")) api.GetServerAccoutInfo = (ServersFn)(void*)f;
-  if (FARPROC f = ::GetProcAddress(h, "KR_RADorivuGetMaintianData")) api.GetMaintianData = (DataFn)(void*)f;
+  KR_PickerMarketApi api = {&KR_RADorivuGetServerAccoutInfo, &KR_RADorivuGetMaintianData};
   return api;
 }
 
 static bool g_replaced = false;
-static KR_PickerMarketApi g_api = {NoServers, NoData};
+static KR_PickerMarketApi g_api = QuoteStoreApi();
 
 extern "C" void KR_SymbolPickerTest_SetMarketApi(const KR_PickerMarketApi* api) {
   g_replaced = api != nullptr;
