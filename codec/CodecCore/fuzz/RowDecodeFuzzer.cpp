@@ -12,6 +12,7 @@
 
 #include "RowCore.h"
 #include "RowLayout.h"
+#include "RowSetFuzzing.h"
 #include "TradeHeadCoder.h"
 
 using namespace kr::row;
@@ -28,14 +29,6 @@ static_assert(AllKinds::kCoversRecord, "fuzz layout covers its record");
 using Doubles = Layout<Bytes<40>, 5, Dbl<0, 2>, Dbl<8, 3, Sticky>, Dbl<16, 4, Dflt<>, 3>, Dbl<24, 6>,
                        Typed<32, kTypedDouble, 0, 4>>;
 
-struct Target {
-    int size;
-    int fieldCount;
-    bool lossless;
-    RowEncoderFn enc;
-    RowDecoderFn dec;
-};
-
 int EncReqHead(const void* row, const void* prev, unsigned char** cur, int* len, void* word) {
     return EncodeTradeReqHead(word, len, cur, row, prev);
 }
@@ -49,47 +42,15 @@ int DecAnsHead(void* out, const void*, const unsigned char* data, int length, in
     return DecodeTradeAnsHead(data, length, out, fc);
 }
 
-const Target kTargets[] = {
-    {kTradeReqHeadSize, kTradeReqHeadFields, true, EncReqHead, DecReqHead},
-    {kTradeAnsHeadSize, kTradeAnsHeadFields, true, EncAnsHead, DecAnsHead},
-    {AllKinds::kRecordSize, AllKinds::kFieldCount, true, AllKinds::Encode, AllKinds::Decode},
-    {Doubles::kRecordSize, Doubles::kFieldCount, false, Doubles::Encode, Doubles::Decode},
+const fuzzing::RowTarget kTargets[] = {
+    {kTradeReqHeadSize, kTradeReqHeadFields, 1024, true, EncReqHead, DecReqHead},
+    {kTradeAnsHeadSize, kTradeAnsHeadFields, 1024, true, EncAnsHead, DecAnsHead},
+    {AllKinds::kRecordSize, AllKinds::kFieldCount, 1024, true, AllKinds::Encode, AllKinds::Decode},
+    {Doubles::kRecordSize, Doubles::kFieldCount, 1024, false, Doubles::Encode, Doubles::Decode},
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2) return 0;
-    const Target& t = kTargets[data[0] % (sizeof(kTargets) / sizeof(kTargets[0]))];
-    const bool chain = (data[0] & 0x80) != 0;  // the request head against a previous head
-    const int fc = data[1] % 40;
-    std::vector<unsigned char> in(data + 2, data + size);
-    const unsigned char* p = in.data();
-    const unsigned char* end = in.data() + in.size();
-
-    std::vector<unsigned char> prev(static_cast<size_t>(t.size), 0), cur(static_cast<size_t>(t.size), 0);
-    bool first = true;
-    const unsigned char* row = nullptr;
-    int rowLen = 0;
-    while (NextPrefixedRow(p, end, &row, &rowLen)) {
-        std::vector<unsigned char> exact(row, row + rowLen);
-        std::fill(cur.begin(), cur.end(), 0);
-        const void* pv = (first && !chain) ? nullptr : prev.data();
-        const int rc = t.dec(cur.data(), pv, exact.data(), rowLen, fc);
-        if (rc != 0 && rc != kRowMalformed) std::abort();
-        if (rc == 0 && t.lossless && fc >= t.fieldCount) {
-            std::vector<unsigned char> buf(1024, 0);
-            unsigned char* w = buf.data();
-            int len = 0;
-            t.enc(cur.data(), pv, &w, &len, nullptr);
-            if (len > static_cast<int>(buf.size()) || w - buf.data() != len) std::abort();
-            std::vector<unsigned char> again(static_cast<size_t>(t.size), 0);
-            std::vector<unsigned char> wire(buf.begin(), buf.begin() + len);
-            if (t.dec(again.data(), pv, wire.data(), len, t.fieldCount) != 0) std::abort();
-            if (std::memcmp(again.data(), cur.data(), static_cast<size_t>(t.size)) != 0) std::abort();
-        }
-        prev.swap(cur);
-        first = false;
-    }
-    return 0;
+    return fuzzing::RunRowSet(data, size, kTargets, sizeof(kTargets) / sizeof(kTargets[0]), 40, true);
 }

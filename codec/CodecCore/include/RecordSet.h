@@ -65,11 +65,15 @@ template <class DecodeRow>
 KR_ROW_INLINE bool TakeRows(const unsigned char*& p, const unsigned char* end, int32_t fieldCount,
                             unsigned char* dest, int count, size_t stride, const void* prev, DecodeRow&& decode) {
     for (int i = 0; i < count; ++i) {
+        const unsigned char* const at = p;
         const unsigned char* row = nullptr;
         int rowLen = 0;
         if (!NextPrefixedRow(p, end, &row, &rowLen)) return false;
         unsigned char* out = dest + static_cast<size_t>(i) * stride;
-        if (decode(out, prev, row, rowLen, fieldCount) < 0) return false;
+        if (decode(out, prev, row, rowLen, fieldCount) < 0) {
+            p = at;
+            return false;
+        }
         prev = out;
     }
     return true;

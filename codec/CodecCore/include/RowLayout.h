@@ -403,6 +403,22 @@ constexpr int BitOf() {
     return B < 0 ? -1 : B + k;
 }
 
+// The plain entry points of a field descriptor F: its coders at bit position
+// -1 (the bit found at run time). F inherits them from here.
+template <class F>
+struct PlainEntries {
+    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) { F::template EncFirstAt<-1>(row, w); }
+    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
+        F::template EncNextAt<-1>(row, prev, w);
+    }
+    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) {
+        return F::template DecFirstAt<-1>(out, r, nullptr);
+    }
+    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
+        return F::template DecNextAt<-1>(out, prev, r, nullptr);
+    }
+};
+
 }  // namespace detail
 
 // ---------------------------------------------------------------------------
@@ -414,7 +430,7 @@ constexpr int BitOf() {
 // Test fill modes: 0 the first-row default (absent on a first row), 1 an edge
 // or random value.
 template <class T, int Off, class Rule, int DecFirstRow = 0, int DecLaterRows = DecFirstRow>
-struct Num {
+struct Num : detail::PlainEntries<Num<T, Off, Rule, DecFirstRow, DecLaterRows>> {
     using Ops = detail::RuleOps<Rule, T>;
     using P = detail::Prim<T>;
     static constexpr int kOffset = Off;
@@ -469,14 +485,6 @@ struct Num {
         detail::Store<T>(out + Off, v);
         return true;
     }
-    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) { EncFirstAt<-1>(row, w); }
-    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
-        EncNextAt<-1>(row, prev, w);
-    }
-    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) { return DecFirstAt<-1>(out, r, nullptr); }
-    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
-        return DecNextAt<-1>(out, prev, r, nullptr);
-    }
     static void TestFill(unsigned char* row, int mode, uint64_t& s);
 };
 
@@ -493,7 +501,7 @@ using Chr = Num<char, Off, Rule>;
 // A zero-terminated text of W bytes, compared up to its terminator (never past
 // W bytes). Rules: Dflt<> (first row: non-empty) or Sticky.
 template <int Off, int W, class Rule = Dflt<>>
-struct Txt {
+struct Txt : detail::PlainEntries<Txt<Off, W, Rule>> {
     static_assert(std::is_same<Rule, Dflt<>>::value || std::is_same<Rule, Sticky>::value,
                   "a text is coded with Dflt<> or Sticky");
     static constexpr int kOffset = Off;
@@ -532,14 +540,6 @@ struct Txt {
         std::memcpy(out + Off, prev + Off, W);
         return true;
     }
-    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) { EncFirstAt<-1>(row, w); }
-    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
-        EncNextAt<-1>(row, prev, w);
-    }
-    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) { return DecFirstAt<-1>(out, r, nullptr); }
-    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
-        return DecNextAt<-1>(out, prev, r, nullptr);
-    }
     static void TestFill(unsigned char* row, int mode, uint64_t& s) {
         std::memset(row + Off, 0, W);
         if (mode == 0) return;
@@ -562,7 +562,7 @@ struct Txt {
 // W raw bytes, present when any byte differs (first row: any byte non-zero, or
 // always when AlwaysFirst).
 template <int Off, int W, bool AlwaysFirst = false>
-struct Bin {
+struct Bin : detail::PlainEntries<Bin<Off, W, AlwaysFirst>> {
     static constexpr int kOffset = Off;
     static constexpr int kWidth = W;
     static constexpr int kBits = 1;
@@ -598,14 +598,6 @@ struct Bin {
         if (detail::Present<B>(r, bm)) return r.Took(packcore::DecodeBinaryStr(r.cur, r.end, out + Off, W));
         std::memcpy(out + Off, prev + Off, W);
         return true;
-    }
-    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) { EncFirstAt<-1>(row, w); }
-    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
-        EncNextAt<-1>(row, prev, w);
-    }
-    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) { return DecFirstAt<-1>(out, r, nullptr); }
-    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
-        return DecNextAt<-1>(out, prev, r, nullptr);
     }
     static void TestFill(unsigned char* row, int mode, uint64_t& s) {
         std::memset(row + Off, 0, W);

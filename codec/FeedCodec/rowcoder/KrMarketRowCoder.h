@@ -85,7 +85,7 @@ template <int Off, int X>
 using RelI64 = I64<Off, SameRow<X>>;
 
 template <int Off, int X, int N>
-struct Ladder {
+struct Ladder : detail::PlainEntries<Ladder<Off, X, N>> {
     static_assert(N >= 1, "a ladder has at least one level");
     static constexpr int kOffset = Off;
     static constexpr int kWidth = 4 * N;
@@ -158,14 +158,6 @@ struct Ladder {
                                         const unsigned char* bm) {
         return Dec<false, B>(out, prev, r, bm, Levels());
     }
-    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) { EncFirstAt<-1>(row, w); }
-    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
-        EncNextAt<-1>(row, prev, w);
-    }
-    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) { return DecFirstAt<-1>(out, r, nullptr); }
-    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
-        return DecNextAt<-1>(out, prev, r, nullptr);
-    }
     static void TestFill(unsigned char* row, int mode, uint64_t& s) {
         for (int k = 0; k < N; ++k)
             detail::Store<uint32_t>(row + Off + 4 * k, mode == 0 ? 0u : uint32_t(detail::NextRandom(s) % 5 ? 10000u + 10u * k : 0u));
@@ -173,7 +165,7 @@ struct Ladder {
 };
 
 template <int Off>
-struct Flag {
+struct Flag : detail::PlainEntries<Flag<Off>> {
     static constexpr int kOffset = Off;
     static constexpr int kWidth = 1;
     static constexpr int kBits = 1;
@@ -200,14 +192,6 @@ struct Flag {
     static KR_ROW_INLINE bool DecNextAt(unsigned char* out, const unsigned char*, RowReader& r,
                                         const unsigned char* bm) {
         return DecFirstAt<B>(out, r, bm);
-    }
-    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) { EncFirstAt<-1>(row, w); }
-    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
-        EncNextAt<-1>(row, prev, w);
-    }
-    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) { return DecFirstAt<-1>(out, r, nullptr); }
-    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
-        return DecNextAt<-1>(out, prev, r, nullptr);
     }
     static void TestFill(unsigned char* row, int mode, uint64_t& s) {
         row[Off] = mode == 0 ? 0 : static_cast<unsigned char>(detail::NextRandom(s) & 1);
@@ -258,7 +242,7 @@ struct Block {
 };
 
 template <int Off, class T>
-struct Status {
+struct Status : detail::PlainEntries<Status<Off, T>> {
     using Chars = Chr0<0>;
     using Tail = Num<T, 4, Dflt<>>;
     static constexpr int kOffset = Off;
@@ -306,14 +290,6 @@ struct Status {
                                         const unsigned char* bm) {
         return DecChars<B>(out, prev, r, bm, Eight()) &&
                Tail::template DecNextAt<detail::BitOf<B, 8>()>(out + Off, prev + Off, r, bm);
-    }
-    static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) { EncFirstAt<-1>(row, w); }
-    static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
-        EncNextAt<-1>(row, prev, w);
-    }
-    static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) { return DecFirstAt<-1>(out, r, nullptr); }
-    static KR_ROW_INLINE bool DecNext(unsigned char* out, const unsigned char* prev, RowReader& r) {
-        return DecNextAt<-1>(out, prev, r, nullptr);
     }
     static void TestFill(unsigned char* row, int mode, uint64_t& s) {
         for (int i = 0; i < 8; ++i) row[Off + i] = mode == 0 ? 0 : static_cast<unsigned char>(detail::NextRandom(s));

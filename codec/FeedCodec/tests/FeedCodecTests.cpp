@@ -9,30 +9,12 @@
 #include "../FeedLayouts.h"
 #include "FeedCodec.h"
 #include "KrMarketFrame.h"
+#include "MarketTestKit.h"
 
 using namespace krmkt;
+using namespace krmkt::testkit;
 
 namespace {
-
-using Wire = std::vector<unsigned char>;
-
-struct Frame {
-    char* p = nullptr;
-    int len = 0;
-    ~Frame() { delete[] p; }
-    const unsigned char* u() const { return reinterpret_cast<const unsigned char*>(p); }
-};
-
-Wire Int32Code(int32_t v) {
-    unsigned char b[8];
-    int n = PackCore_Quick_Encode_INT32(b, v);
-    return Wire(b, b + n);
-}
-Wire UInt32Code(uint32_t v) {
-    unsigned char b[8];
-    int n = PackCore_Quick_Encode_UINT32(b, v);
-    return Wire(b, b + n);
-}
 
 KR_struMarketFrameHead ReqHead(int funNo, int groups, std::initializer_list<std::pair<int, int>> sets) {
     KR_struMarketFrameHead h;
@@ -53,50 +35,6 @@ KR_struMarketFrameHead ReqHead(int funNo, int groups, std::initializer_list<std:
     return h;
 }
 
-KR_struMarketAnsFrameHead AnsHead(int funNo, int groups, std::initializer_list<std::pair<int, int>> sets) {
-    KR_struMarketAnsFrameHead h;
-    std::memset(&h, 0, sizeof h);
-    h.nHeadSize = 205;
-    h.nServiceType = 1000000;
-    h.nFunNo = funNo;
-    h.nItemGroups = groups;
-    h.nDate = 20240105;
-    h.nTime = 145959000;
-    h.cFlag = '0';
-    int i = 0;
-    for (auto& s : sets) {
-        h.nItemCount[i] = s.first;
-        h.nItemSize[i] = s.second;
-        ++i;
-    }
-    return h;
-}
-
-// The head row of a frame: its bytes after the prefix at 8.
-Wire HeadRow(const Frame& f, const unsigned char** after = nullptr) {
-    const unsigned char* p = f.u() + 8;
-    const unsigned char* row;
-    int len;
-    EXPECT_TRUE(NextPrefixedRow(p, f.u() + f.len, &row, &len));
-    if (after) *after = p;
-    return Wire(row, row + len);
-}
-
-// Rows of one set starting at p: the field-count word, then each row's bytes.
-std::vector<Wire> SetRowsAt(const unsigned char*& p, const unsigned char* end, int count, int32_t* fc = nullptr) {
-    int32_t word = 0;
-    EXPECT_TRUE(ReadWord(p, end, &word));
-    if (fc) *fc = word;
-    std::vector<Wire> rows;
-    for (int i = 0; i < count; ++i) {
-        const unsigned char* row;
-        int len;
-        EXPECT_TRUE(NextPrefixedRow(p, end, &row, &len));
-        rows.emplace_back(row, row + len);
-    }
-    return rows;
-}
-
 // A frame written straight from a head layout (for heads the exports refuse).
 template <class HeadLay, class H>
 std::vector<char> RawFrame(const H& head, int32_t U, int headFields) {
@@ -108,16 +46,6 @@ std::vector<char> RawFrame(const H& head, int32_t U, int headFields) {
     return std::vector<char>(buf.begin(), buf.begin() + len);
 }
 
-template <class Lay>
-Wire RowBytes(const void* row, const void* prev) {
-    unsigned char buf[Lay::kMaxEncoded + 8];
-    unsigned char* c = buf;
-    int len = 0;
-    Lay::Encode(row, prev, &c, &len, nullptr);
-    return Wire(buf, buf + len);
-}
-
-bool Bit(const Wire& row, int i) { return (row[i / 7] & (0x40 >> (i % 7))) != 0; }
 
 }  // namespace
 

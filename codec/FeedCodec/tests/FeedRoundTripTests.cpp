@@ -12,22 +12,12 @@
 #include "../FeedLayouts.h"
 #include "FeedCodec.h"
 #include "KrMarketFrame.h"
+#include "MarketTestKit.h"
 
 using namespace krmkt;
+using namespace krmkt::testkit;
 
 namespace {
-
-// With KR_FUZZ_SEEDS set to a folder, the round trips keep their frames there
-// as seeds of the fuzz targets (<folder>/<target>/<name>).
-void KeepSeed(const char* target, const std::string& name, const char* frame, int len) {
-    const char* dir = std::getenv("KR_FUZZ_SEEDS");
-    if (dir == nullptr) return;
-    std::string path = std::string(dir) + "/" + target + "/" + name;
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(frame, 1, size_t(len), f);
-        std::fclose(f);
-    }
-}
 
 struct SetSpec {
     void (*fill)(void* row, int mode, uint64_t& s);
@@ -119,12 +109,6 @@ const std::vector<BodyCase>& AnswerBodies() {
     return cases;
 }
 
-struct Out {
-    char* p = nullptr;
-    int len = 0;
-    ~Out() { delete[] p; }
-};
-
 KR_struMarketAnsFrameHead AnswerHead(int funNo, const std::vector<SetSpec>& sets, const int* counts) {
     KR_struMarketAnsFrameHead h;
     std::memset(&h, 0, sizeof h);
@@ -168,7 +152,7 @@ TEST(FeedRoundTrip, EveryRequestNumber) {
                     std::vector<char> set = MakeRows(c.sets[k], count, seed);
                     rows.insert(rows.end(), set.begin(), set.end());
                 }
-                Out f, r;
+                Frame f, r;
                 ASSERT_EQ(0, KRMDCenter_ReqData_Compress(&f.p, &f.len, 3, &h, rows.data())) << funNo;
                 EXPECT_EQ(0, f.p[0] | f.p[1] | f.p[2]);
                 ASSERT_EQ(0, KRMDCenter_ReqData_Decompress(&r.p, &r.len, f.p + 3, f.len)) << funNo;
@@ -196,7 +180,7 @@ TEST(FeedRoundTrip, EveryAnswerNumber) {
                     all.insert(all.end(), sets.back().begin(), sets.back().end());
                 }
                 while (sets.size() < 3) sets.emplace_back();
-                Out f, r;
+                Frame f, r;
                 ASSERT_EQ(0, KRMDCenter_AnsData_Compress(&f.p, &f.len, 0, &h, sets[0].data(), sets[1].data(),
                                                          sets[2].data()))
                     << funNo;
@@ -225,7 +209,7 @@ Sample AnswerSample(int funNo) {
     const int counts[3] = {3, 0, 0};
     KR_struMarketAnsFrameHead h = AnswerHead(funNo, body->sets, counts);
     std::vector<char> rows = MakeRows(body->sets[0], 3, seed);
-    Out f;
+    Frame f;
     EXPECT_EQ(0, KRMDCenter_AnsData_Compress(&f.p, &f.len, 0, &h, rows.data(), nullptr, nullptr));
     Sample s;
     s.frame.assign(f.p, f.p + f.len);
@@ -239,7 +223,7 @@ Sample AnswerSample(int funNo) {
 
 // The answer head of a frame, re-coded with changes, in front of the same sets.
 std::vector<char> WithHead(const Sample& s, void (*change)(KR_struMarketAnsFrameHead&), int32_t U) {
-    Out r;
+    Frame r;
     EXPECT_EQ(0, KRMDCenter_AnsData_Decompress(&r.p, &r.len, s.frame.data(), int(s.frame.size())));
     KR_struMarketAnsFrameHead h;
     std::memcpy(&h, r.p, sizeof h);
@@ -263,7 +247,7 @@ TEST(FeedMalformed, SizeWord) {
     for (const Case& c : cases) {
         std::vector<char> f = s.frame;
         PutWord(f.data(), c.U);
-        Out r;
+        Frame r;
         EXPECT_EQ(c.rc, KRMDCenter_AnsData_Decompress(&r.p, &r.len, f.data(), int(f.size()))) << c.U;
         EXPECT_EQ(nullptr, r.p) << c.U;
         EXPECT_EQ(c.outLen, r.len) << c.U;
@@ -271,7 +255,7 @@ TEST(FeedMalformed, SizeWord) {
     // U equal to the head size while rows are announced: the head alone.
     std::vector<char> f = s.frame;
     PutWord(f.data(), 205);
-    Out r;
+    Frame r;
     EXPECT_EQ(1, KRMDCenter_AnsData_Decompress(&r.p, &r.len, f.data(), int(f.size())));
     ASSERT_NE(nullptr, r.p);
     EXPECT_EQ(205, r.len);
@@ -282,7 +266,7 @@ TEST(FeedMalformed, TruncatedFramesAreRefused) {
     for (int funNo : {1104, 3101}) {
         Sample s = AnswerSample(funNo);
         for (size_t n = 0; n < s.frame.size(); ++n) {
-            Out r;
+            Frame r;
             const int rc = KRMDCenter_AnsData_Decompress(&r.p, &r.len, s.frame.data(), int(n));
             EXPECT_LT(rc, 0) << funNo << " at " << n;
             EXPECT_EQ(nullptr, r.p);
@@ -297,10 +281,10 @@ TEST(FeedMalformed, TruncatedFramesAreRefused) {
     h.nItemCount[0] = 2;
     h.nItemSize[0] = 12;
     KRMD_struTickReq rows[2] = {{1, 93500000, 0}, {2, 94000000, 5}};
-    Out f;
+    Frame f;
     ASSERT_EQ(0, KRMDCenter_ReqData_Compress(&f.p, &f.len, 0, &h, reinterpret_cast<const char*>(rows)));
     for (int n = 0; n < f.len; ++n) {
-        Out r;
+        Frame r;
         const int rc = KRMDCenter_ReqData_Decompress(&r.p, &r.len, f.p, n);
         EXPECT_LE(rc, 0) << n;
         if (rc == 0) {
@@ -325,7 +309,7 @@ TEST(FeedMalformed, CountsAndSizesThatDoNotFit) {
         {"groups above five", [](KR_struMarketAnsFrameHead& h) { h.nItemGroups = 9; }, 0},
     };
     for (const Case& c : cases) {
-        Out r0;
+        Frame r0;
         ASSERT_EQ(0, KRMDCenter_AnsData_Decompress(&r0.p, &r0.len, s.frame.data(), int(s.frame.size())));
         KR_struMarketAnsFrameHead h;
         std::memcpy(&h, r0.p, sizeof h);
@@ -333,7 +317,7 @@ TEST(FeedMalformed, CountsAndSizesThatDoNotFit) {
         int64_t need = h.nHeadSize;
         for (int k = 0; k < 5 && k < h.nItemGroups; ++k) need += int64_t(h.nItemCount[k]) * h.nItemSize[k];
         std::vector<char> f = WithHead(s, c.change, int32_t(need < 205 ? 205 + 3 * 216 : need));
-        Out r;
+        Frame r;
         EXPECT_EQ(c.rc, KRMDCenter_AnsData_Decompress(&r.p, &r.len, f.data(), int(f.size()))) << c.what;
         if (c.rc < 0) {
             EXPECT_EQ(nullptr, r.p) << c.what;
@@ -348,7 +332,7 @@ TEST(FeedMalformed, CountsAndSizesThatDoNotFit) {
     h.nItemCount[0] = 2;
     h.nItemSize[0] = 100;
     std::vector<char> rows(1000);
-    Out f;
+    Frame f;
     EXPECT_EQ(-3, KRMDCenter_AnsData_Compress(&f.p, &f.len, 0, &h, rows.data(), nullptr, nullptr));
     h.nItemSize[0] = 216;
     EXPECT_EQ(-3, KRMDCenter_AnsData_Compress(&f.p, &f.len, 0, &h, nullptr, nullptr, nullptr));
@@ -363,19 +347,19 @@ TEST(FeedMalformed, CountsAndSizesThatDoNotFit) {
 
 TEST(FeedMalformed, SenderFieldCountsAboveAndBelowTheReader) {
     Sample s = AnswerSample(1105);
-    Out full;
+    Frame full;
     ASSERT_EQ(0, KRMDCenter_AnsData_Decompress(&full.p, &full.len, s.frame.data(), int(s.frame.size())));
     ASSERT_EQ(3, GetWord(s.frame.data() + s.rowsAt));
 
     std::vector<char> more = s.frame;
     PutWord(more.data() + s.rowsAt, 12);  // a newer sender: fields the reader does not know
-    Out r;
+    Frame r;
     ASSERT_EQ(0, KRMDCenter_AnsData_Decompress(&r.p, &r.len, more.data(), int(more.size())));
     EXPECT_EQ(0, std::memcmp(r.p, full.p, size_t(r.len)));
 
     std::vector<char> fewer = s.frame;
     PutWord(fewer.data() + s.rowsAt, 1);  // an older sender: the contract number only
-    Out q;
+    Frame q;
     ASSERT_EQ(0, KRMDCenter_AnsData_Decompress(&q.p, &q.len, fewer.data(), int(fewer.size())));
     for (int i = 0; i < 3; ++i) {
         const char* a = full.p + 205 + 16 * i;

@@ -10,41 +10,19 @@
 
 #include "../TickLayouts.h"
 #include "KrMarketFrame.h"
+#include "MarketTestKit.h"
 #include "RowLayoutTesting.h"
 #include "TickCodec.h"
 
 using namespace krmkt;
+using namespace krmkt::testkit;
+
+// The tick service's answers in these tests are stamped 10:10:10.
+static KR_struMarketAnsFrameHead TickAnsHead(int funNo, int groups, std::initializer_list<std::pair<int, int>> sets) {
+    return AnsHead(funNo, groups, sets, 101010000);
+}
 
 namespace {
-
-using Wire = std::vector<unsigned char>;
-
-struct Out {
-    char* p = nullptr;
-    int len = 0;
-    ~Out() { delete[] p; }
-    const unsigned char* u() const { return reinterpret_cast<const unsigned char*>(p); }
-};
-
-Wire HeadRow(const Out& f, const unsigned char** after = nullptr) {
-    const unsigned char* p = f.u() + 8;
-    const unsigned char* row;
-    int len;
-    EXPECT_TRUE(NextPrefixedRow(p, f.u() + f.len, &row, &len));
-    if (after) *after = p;
-    return Wire(row, row + len);
-}
-
-template <class Lay>
-Wire RowBytes(const void* row, const void* prev) {
-    unsigned char buf[Lay::kMaxEncoded + 8];
-    unsigned char* c = buf;
-    int len = 0;
-    Lay::Encode(row, prev, &c, &len, nullptr);
-    return Wire(buf, buf + len);
-}
-
-bool Bit(const Wire& row, int i) { return (row[i / 7] & (0x40 >> (i % 7))) != 0; }
 
 KR_struMarketReqHead ReqHead(int funNo, int count, int size) {
     KR_struMarketReqHead h;
@@ -57,37 +35,6 @@ KR_struMarketReqHead ReqHead(int funNo, int count, int size) {
     h.nDate = 20130101;
     h.nTime = 93000000;
     return h;
-}
-
-KR_struMarketAnsFrameHead AnsHead(int funNo, int groups, std::initializer_list<std::pair<int, int>> sets) {
-    KR_struMarketAnsFrameHead h;
-    std::memset(&h, 0, sizeof h);
-    h.nHeadSize = 205;
-    h.nServiceType = 1000000;
-    h.nFunNo = funNo;
-    h.nItemGroups = groups;
-    h.nDate = 20240105;
-    h.nTime = 101010000;
-    h.cFlag = '0';
-    int i = 0;
-    for (auto& s : sets) {
-        h.nItemCount[i] = s.first;
-        h.nItemSize[i] = s.second;
-        ++i;
-    }
-    return h;
-}
-
-// With KR_FUZZ_SEEDS set to a folder, the round trips keep their frames there
-// as seeds of the fuzz targets (<folder>/<target>/<name>).
-void KeepSeed(const char* target, int funNo, const char* frame, int len) {
-    const char* dir = std::getenv("KR_FUZZ_SEEDS");
-    if (dir == nullptr) return;
-    std::string path = std::string(dir) + "/" + target + "/" + std::to_string(funNo);
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(frame, 1, size_t(len), f);
-        std::fclose(f);
-    }
 }
 
 template <class L>
@@ -105,7 +52,7 @@ TEST(TickHead, RequestHeadBitmapAndDefaults) {
     KRMK_struReqTextInt row;
     std::memset(&row, 0, sizeof row);
     std::strcpy(row.szText, "510050");
-    Out f;
+    Frame f;
     ASSERT_EQ(0, KRMarket_ReqData_Compress(&f.p, &f.len, 0, &h, reinterpret_cast<const char*>(&row)));
     EXPECT_EQ(41 + 20, GetWord(f.p));
     EXPECT_EQ(10, GetWord(f.p + 4));
@@ -114,7 +61,7 @@ TEST(TickHead, RequestHeadBitmapAndDefaults) {
     EXPECT_TRUE(Bit(r, 0) && Bit(r, 2) && Bit(r, 3));
     EXPECT_FALSE(Bit(r, 4) || Bit(r, 5) || Bit(r, 6));  // one record, tag '0', no int64
 
-    Out back;
+    Frame back;
     ASSERT_EQ(0, KRMarket_ReqData_Decompress(&back.p, &back.len, f.p, f.len));
     ASSERT_EQ(61, back.len);
     EXPECT_EQ(0, std::memcmp(back.p, &h, 41));
@@ -122,8 +69,8 @@ TEST(TickHead, RequestHeadBitmapAndDefaults) {
 }
 
 TEST(TickHead, AnswerFunctionNumberAgainst100000) {
-    KR_struMarketAnsFrameHead h = AnsHead(100000, 0, {});
-    Out f;
+    KR_struMarketAnsFrameHead h = TickAnsHead(100000, 0, {});
+    Frame f;
     ASSERT_EQ(0, KRMarket_AnsData_Compress(&f.p, &f.len, 0, &h, nullptr, nullptr));
     EXPECT_FALSE(Bit(HeadRow(f), 2));
     // The market-data-center head carries the same number.
@@ -137,18 +84,18 @@ TEST(TickFrames, HeadAloneCases) {
     // An answer-only number in a request: the head row alone.
     KR_struMarketReqHead r = ReqHead(20002, 2, 74);
     std::vector<char> recs(148, 1);
-    Out f;
+    Frame f;
     ASSERT_EQ(0, KRMarket_ReqData_Compress(&f.p, &f.len, 0, &r, recs.data()));
     const unsigned char* after;
     HeadRow(f, &after);
     EXPECT_EQ(f.u() + f.len, after);
-    Out back;
+    Frame back;
     ASSERT_EQ(0, KRMarket_ReqData_Decompress(&back.p, &back.len, f.p, f.len));
     EXPECT_EQ(41 + 148, back.len);
 
     // An answer with no item group: the head row alone, whatever the number.
-    KR_struMarketAnsFrameHead a = AnsHead(20013, 0, {{3, 4}});
-    Out g;
+    KR_struMarketAnsFrameHead a = TickAnsHead(20013, 0, {{3, 4}});
+    Frame g;
     ASSERT_EQ(0, KRMarket_AnsData_Compress(&g.p, &g.len, 0, &a, recs.data(), nullptr));
     HeadRow(g, &after);
     EXPECT_EQ(g.u() + g.len, after);
@@ -156,7 +103,7 @@ TEST(TickFrames, HeadAloneCases) {
 
     // U of 0: no buffer.
     std::vector<char> zero = {0, 0, 0, 0, 10, 0, 0, 0, 0};
-    Out z;
+    Frame z;
     EXPECT_EQ(0, KRMarket_ReqData_Decompress(&z.p, &z.len, zero.data(), int(zero.size())));
     EXPECT_EQ(nullptr, z.p);
 }
@@ -277,10 +224,10 @@ TEST(TickRoundTrip, EveryFunctionNumber) {
             KR_struMarketReqHead h = ReqHead(q.funNo, count, q.set.size);
             h.iValue21 = -9;
             std::vector<char> rows = Rows(q.set, count, seed);
-            Out f, r;
+            Frame f, r;
             ASSERT_EQ(0, KRMarket_ReqData_Compress(&f.p, &f.len, 2, &h, rows.data())) << q.funNo;
             ASSERT_EQ(0, KRMarket_ReqData_Decompress(&r.p, &r.len, f.p + 2, f.len)) << q.funNo;
-            if (count == 5) KeepSeed("TickReqDecompressFuzzer", q.funNo, f.p + 2, f.len);
+            if (count == 5) KeepSeed("TickReqDecompressFuzzer", std::to_string(q.funNo), f.p + 2, f.len);
             ASSERT_EQ(int(41 + rows.size()), r.len);
             EXPECT_EQ(0, std::memcmp(r.p, &h, 41));
             if (!rows.empty()) {
@@ -303,7 +250,7 @@ TEST(TickRoundTrip, EveryFunctionNumber) {
                    {40004, {Spec<tick::Ans40004>()}}};
     for (const Ans& a : answers) {
         for (int count : {1, 4}) {
-            KR_struMarketAnsFrameHead h = AnsHead(a.funNo, int(a.sets.size()), {});
+            KR_struMarketAnsFrameHead h = TickAnsHead(a.funNo, int(a.sets.size()), {});
             std::vector<char> sets[2], all;
             for (size_t k = 0; k < a.sets.size(); ++k) {
                 h.nItemCount[k] = count + int(k);
@@ -311,10 +258,10 @@ TEST(TickRoundTrip, EveryFunctionNumber) {
                 sets[k] = Rows(a.sets[k], count + int(k), seed);
                 all.insert(all.end(), sets[k].begin(), sets[k].end());
             }
-            Out f, r;
+            Frame f, r;
             ASSERT_EQ(0, KRMarket_AnsData_Compress(&f.p, &f.len, 0, &h, sets[0].data(), sets[1].data())) << a.funNo;
             ASSERT_EQ(0, KRMarket_AnsData_Decompress(&r.p, &r.len, f.p, f.len)) << a.funNo;
-            if (count == 4) KeepSeed("TickAnsDecompressFuzzer", a.funNo, f.p, f.len);
+            if (count == 4) KeepSeed("TickAnsDecompressFuzzer", std::to_string(a.funNo), f.p, f.len);
             ASSERT_EQ(int(205 + all.size()), r.len);
             EXPECT_EQ(0, std::memcmp(r.p, &h, 205));
             EXPECT_EQ(0, std::memcmp(r.p + 205, all.data(), all.size())) << a.funNo;
@@ -323,15 +270,15 @@ TEST(TickRoundTrip, EveryFunctionNumber) {
 }
 
 TEST(TickMalformed, RefusedFrames) {
-    KR_struMarketAnsFrameHead h = AnsHead(20005, 1, {{3, 128}});
+    KR_struMarketAnsFrameHead h = TickAnsHead(20005, 1, {{3, 128}});
     std::vector<char> rows(3 * 128, 0);
     uint64_t seed = 5;
     rows = Rows(Spec<tick::Ans20005>(), 3, seed);
-    Out f;
+    Frame f;
     ASSERT_EQ(0, KRMarket_AnsData_Compress(&f.p, &f.len, 0, &h, rows.data(), nullptr));
     std::vector<char> frame(f.p, f.p + f.len);
     for (size_t n = 0; n < frame.size(); ++n) {
-        Out r;
+        Frame r;
         EXPECT_LT(KRMarket_AnsData_Decompress(&r.p, &r.len, frame.data(), int(n)), 0) << n;
         EXPECT_EQ(nullptr, r.p);
     }
@@ -342,14 +289,14 @@ TEST(TickMalformed, RefusedFrames) {
     for (const Case& c : sizes) {
         std::vector<char> g = frame;
         PutWord(g.data(), c.U);
-        Out r;
+        Frame r;
         EXPECT_EQ(c.rc, KRMarket_AnsData_Decompress(&r.p, &r.len, g.data(), int(g.size()))) << c.U;
         EXPECT_EQ(nullptr, r.p);
     }
     // Heads the compressors refuse rather than read past the caller's rows.
     KR_struMarketAnsFrameHead bad = h;
     bad.nItemGroups = 6;
-    Out g;
+    Frame g;
     EXPECT_EQ(-3, KRMarket_AnsData_Compress(&g.p, &g.len, 0, &bad, rows.data(), nullptr));
     bad = h;
     bad.nItemSize[0] = 100;

@@ -8,10 +8,8 @@
 // without doubles (which keep only their decimals) every decoded row must
 // code back to bytes that decode to the same row.
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <vector>
 
+#include "RowSetFuzzing.h"
 #include "TradeRecComboMarginCoders.h"
 #include "TradeRecComboStrategyCoders.h"
 #include "TradeRecOptionExerciseCoders.h"
@@ -20,22 +18,15 @@
 #include "TradeRecOptionHistoryCoders.h"
 
 using namespace kr::records;
+using kr::row::fuzzing::RowTarget;
+using kr::row::fuzzing::RunRowSet;
 
 namespace {
-
-struct Target {
-    int size;
-    int fieldCount;
-    int maxEncoded;
-    bool lossless;
-    RowEncoderFn enc;
-    RowDecoderFn dec;
-};
 
 #define KR_TARGET(L, lossless, name) \
     { L::kRecordSize, L::kFieldCount, L::kMaxEncoded, lossless, Encode##name, Decode##name }
 
-const Target kTargets[] = {
+const RowTarget kTargets[] = {
     KR_TARGET(LayoutTradeAns140307, true, TradeAns140307),
     KR_TARGET(LayoutTradeAns140309, true, TradeAns140309),
     KR_TARGET(LayoutTradeAns140308, false, TradeAns140308),
@@ -75,36 +66,5 @@ const Target kTargets[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2) return 0;
-    const Target& t = kTargets[data[0] % (sizeof(kTargets) / sizeof(kTargets[0]))];
-    const int fc = data[1] % 56;
-    std::vector<unsigned char> in(data + 2, data + size);
-    const unsigned char* p = in.data();
-    const unsigned char* end = in.data() + in.size();
-
-    std::vector<unsigned char> prev(static_cast<size_t>(t.size), 0), cur(static_cast<size_t>(t.size), 0);
-    bool first = true;
-    const unsigned char* row = nullptr;
-    int rowLen = 0;
-    while (NextPrefixedRow(p, end, &row, &rowLen)) {
-        std::vector<unsigned char> exact(row, row + rowLen);
-        std::fill(cur.begin(), cur.end(), 0);
-        const void* pv = first ? nullptr : prev.data();
-        const int rc = t.dec(cur.data(), pv, exact.data(), rowLen, fc);
-        if (rc != 0 && rc != kRowMalformed) std::abort();
-        if (rc == 0 && t.lossless && fc >= t.fieldCount) {
-            std::vector<unsigned char> buf(static_cast<size_t>(t.maxEncoded), 0);
-            unsigned char* w = buf.data();
-            int len = 0;
-            t.enc(cur.data(), pv, &w, &len, nullptr);
-            if (len > t.maxEncoded || w - buf.data() != len) std::abort();
-            std::vector<unsigned char> wire(buf.begin(), buf.begin() + len);
-            std::vector<unsigned char> again(static_cast<size_t>(t.size), 0);
-            if (t.dec(again.data(), pv, wire.data(), len, t.fieldCount) != 0) std::abort();
-            if (std::memcmp(again.data(), cur.data(), static_cast<size_t>(t.size)) != 0) std::abort();
-        }
-        prev.swap(cur);
-        first = false;
-    }
-    return 0;
+    return RunRowSet(data, size, kTargets, sizeof(kTargets) / sizeof(kTargets[0]), 56);
 }
