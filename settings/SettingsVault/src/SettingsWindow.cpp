@@ -61,6 +61,7 @@ HBRUSH CKR_Tip_Dlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
 }
 
 void KrShowSettingsTip(CWnd* parent, LPCSTR title, LPCSTR message) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());  // the template is this library's
   CKR_Tip_Dlg dlg(parent);
   dlg.SetTipTitle(title);
   dlg.SetTipText(message);
@@ -252,6 +253,7 @@ std::vector<T> ReadArray(int (*getter)(void*&, int&, int)) {
 }  // namespace
 
 BOOL CDialog_SysSet::OnInitDialog() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());  // the pages' templates are this library's
   CKR_DialogExt::OnInitDialog();
 
   auto dp = ReadArray<KR_struDefaultParam>(KR_GetDefaultParam);
