@@ -196,7 +196,7 @@ TEST_F(SettingsWindowTest, TabsFollowTheRegisteredWindows) {
     RegisterStandIns(c.hotkey, c.stock);
     CDialog_SysSet* d = Open();
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(::GetWindowTextA(d->m_hWnd, nullptr, 0) >= 0, true);
+    EXPECT_EQ(TextOf(d->m_hWnd), "交易设置");
     EXPECT_EQ(Tabs(d), c.tabs);
     EXPECT_EQ(TabCtrl_GetCurSel(::GetDlgItem(d->m_hWnd, 14034)), c.opening);
     EXPECT_EQ(IsVisible(d->m_risk.m_hWnd), c.opening == 0);
@@ -504,4 +504,33 @@ TEST_F(SettingsWindowTest, ConfirmWritesEverySetterAndTellsTheHub) {
   EXPECT_EQ(stock[0].maxOrderAmount, 5000);
   EXPECT_EQ(stock[0].autoAmount, 2);
   EXPECT_EQ(stock[0].largestPercent, 60);
+}
+
+TEST_F(SettingsWindowTest, NumberFieldsFilterAndTidy) {
+  RegisterStandIns(false, false);
+  CDialog_SysSet* d = Open();
+  ASSERT_NE(d, nullptr);
+  HWND perUnderlying = ::GetDlgItem(d->m_risk.m_hWnd, 14031);
+  HWND call = ::GetDlgItem(d->m_risk.m_hWnd, 14018);
+  ::SetWindowTextA(perUnderlying, "1234567");
+  ::SetFocus(perUnderlying);
+  ::SendMessageA(perUnderlying, EM_SETSEL, 7, 7);
+  TypeText(perUnderlying, "8");
+  PumpFor(100);
+  ASSERT_EQ(tips_.size(), 1u);
+  EXPECT_EQ(tips_[0].title, "交易设置");
+  EXPECT_EQ(tips_[0].text, "输入的数值范围限定为[0-9999999]");
+  EXPECT_EQ(TextOf(perUnderlying), "1234567");
+
+  // Two decimals at most; a leading point gets its zero when the field is left.
+  ::SetWindowTextA(call, ".5");
+  ::SetFocus(call);
+  ::SendMessageA(call, EM_SETSEL, 2, 2);
+  TypeText(call, "27");
+  PumpFor(100);
+  EXPECT_EQ(TextOf(call), ".52");
+  ::SetFocus(perUnderlying);
+  PumpFor(50);
+  EXPECT_EQ(TextOf(call), "0.52");
+  EXPECT_EQ(tips_.size(), 1u);
 }
