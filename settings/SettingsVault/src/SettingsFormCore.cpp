@@ -108,6 +108,19 @@ bool NameWithModifier(int vk, const KrKeyMods& mods, KrCapture* out) {
   return true;
 }
 
+// A key with its modifier on an action row or a code list's key column: refused when another record
+// holds the same name, or when the name is a digit alone.
+template <typename Record>
+KrCapture CaptureNamedKey(int vk, const KrKeyMods& mods, int row, const Record* records, int count) {
+  KrCapture c;
+  if (!NameWithModifier(vk, mods, &c)) return c;
+  for (int i = 0; i < count; ++i)
+    if (i != row && FieldText(records[i].keyName, sizeof records[i].keyName) == c.name)
+      return Tip(kHotKeyTitle, kKrTipDuplicate);
+  if (StartsWithDigit(c.name)) return Tip(kHotKeyTitle, kKrTipNoDigitAlone);
+  return c;
+}
+
 }  // namespace
 
 // ---- key names --------------------------------------------------------------------------------
@@ -231,13 +244,7 @@ KrCapture KrCaptureLadder(int vk, bool editOpen, bool shiftDown, int row, const 
 KrCapture KrCaptureAction(int vk, const KrKeyMods& mods, bool editOpen, int row,
                           const KR_struShortCutHotKeyTrd* records, int count) {
   if (!editOpen) return NotCaptured(vk);
-  KrCapture c;
-  if (!NameWithModifier(vk, mods, &c)) return c;
-  for (int i = 0; i < count; ++i)
-    if (i != row && FieldText(records[i].keyName, sizeof records[i].keyName) == c.name)
-      return Tip(kHotKeyTitle, kKrTipDuplicate);
-  if (StartsWithDigit(c.name)) return Tip(kHotKeyTitle, kKrTipNoDigitAlone);
-  return c;
+  return CaptureNamedKey(vk, mods, row, records, count);
 }
 
 KrCapture KrCaptureFineTune(int vk, bool shiftDown, bool editOpen, int row, int col, int* action) {
@@ -265,13 +272,7 @@ KrCapture KrCaptureCode(int vk, const KrKeyMods& mods, bool editOpen, int row, i
                         const KR_struShortCutCode* records, int count) {
   if (!editOpen) return NotCaptured(vk);
   if (col == 0) return Outcome(KR_CAPTURE_PASS);
-  KrCapture c;
-  if (!NameWithModifier(vk, mods, &c)) return c;
-  for (int i = 0; i < count; ++i)
-    if (i != row && FieldText(records[i].keyName, sizeof records[i].keyName) == c.name)
-      return Tip(kHotKeyTitle, kKrTipDuplicate);
-  if (StartsWithDigit(c.name)) return Tip(kHotKeyTitle, kKrTipNoDigitAlone);
-  return c;
+  return CaptureNamedKey(vk, mods, row, records, count);
 }
 
 KrCapture KrCaptureRapid(int vk, bool editOpen, int row, const KR_struQXShortKey* records, int count) {

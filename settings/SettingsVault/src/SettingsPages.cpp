@@ -717,37 +717,13 @@ CDlgHotkey1Trade::CDlgHotkey1Trade() : CKR_ParamPageBase(IDD_HOTKEY1TRADE, kOpti
 
 void CDlgHotkey1Trade::SetParam(const KR_struParamHotKeyTrd& p) {
   m_param = p;
-  m_v.sameBoth = p.sameContractBothSides;
-  m_v.autoAmount = p.autoAmount;
-  m_v.fixedAmount = p.fixedAmount;
-  m_v.autoPrice = p.autoPrice;
-  m_v.base = p.autoPriceBase;
-  m_v.offset = p.autoPriceOffset;
-  m_v.firstFocus = p.firstFocus;
-  m_v.repeatFocus = p.repeatFocus;
+  ValuesFrom(p, p.sameContractBothSides, 0);
 }
 
 void CDlgHotkey1Trade::Save() {
   StoreValues();
   m_param.sameContractBothSides = m_v.sameBoth;
-  if (IsDlgButtonChecked(m_ids.autoAmount)) {
-    if (m_v.autoAmount == 1) {
-      m_param.autoAmount = 1;
-      m_param.fixedAmount = m_v.fixedAmount;
-    } else if (m_v.autoAmount == 2) {
-      m_param.autoAmount = 2;
-    }
-  } else {
-    m_param.autoAmount = 0;
-    m_param.fixedAmount = 0;
-  }
-  m_param.autoPrice = m_v.autoPrice;
-  m_param.firstFocus = m_v.firstFocus;
-  m_param.repeatFocus = m_v.repeatFocus;
-  if (m_v.autoPrice) {
-    m_param.autoPriceBase = m_v.base;
-    m_param.autoPriceOffset = m_v.offset;
-  }
+  ValuesInto(m_param, nullptr);
 }
 
 CDlgHotkeyStock1::CDlgHotkeyStock1() : CKR_ParamPageBase(IDD_HOTKEYSTOCK1, kStockIds, true) {
@@ -756,39 +732,15 @@ CDlgHotkeyStock1::CDlgHotkeyStock1() : CKR_ParamPageBase(IDD_HOTKEYSTOCK1, kStoc
 
 void CDlgHotkeyStock1::SetParam(const KR_struParamHotKeyStock& p) {
   m_param = p;
-  m_v.sameBoth = p.sameSecurityBothSides;
-  m_v.autoAmount = p.autoAmount;
-  m_v.fixedAmount = p.fixedAmount;
-  m_v.percent = p.largestPercent;
-  m_v.autoPrice = p.autoPrice;
-  m_v.base = p.autoPriceBase;
-  m_v.offset = p.autoPriceOffset;
-  m_v.firstFocus = p.firstFocus;
-  m_v.repeatFocus = p.repeatFocus;
+  ValuesFrom(p, p.sameSecurityBothSides, p.largestPercent);
 }
 
 void CDlgHotkeyStock1::Save() {
   StoreValues();
   m_param.sameSecurityBothSides = m_v.sameBoth;
-  if (IsDlgButtonChecked(m_ids.autoAmount)) {
-    if (m_v.autoAmount == 1) {
-      m_param.autoAmount = 1;
-      m_param.fixedAmount = m_v.fixedAmount;
-    } else if (m_v.autoAmount == 2) {
-      m_param.autoAmount = 2;
-      m_param.largestPercent = m_v.percent;
-    }
-  } else {
-    m_param.autoAmount = 0;
-    m_param.fixedAmount = 0;
-  }
-  m_param.autoPrice = m_v.autoPrice;
-  m_param.firstFocus = m_v.firstFocus;
-  m_param.repeatFocus = m_v.repeatFocus;
-  if (m_v.autoPrice) {
-    m_param.autoPriceBase = m_v.base;
-    m_param.autoPriceOffset = m_v.offset;
-  }
+  int percent = m_param.largestPercent;
+  ValuesInto(m_param, &percent);
+  m_param.largestPercent = percent;
 }
 
 // ---- rapid-order page ---------------------------------------------------------------------------

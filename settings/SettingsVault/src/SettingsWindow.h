@@ -237,6 +237,44 @@ class CKR_ParamPageBase : public CDialogEx {
   void LoadValues();   // members -> controls
   void StoreValues();  // controls -> members (as the save step writes them)
 
+  // The fields both parameter records share by name.
+  template <typename P>
+  void ValuesFrom(const P& p, int sameBoth, int percent) {
+    m_v.sameBoth = sameBoth;
+    m_v.autoAmount = p.autoAmount;
+    m_v.fixedAmount = p.fixedAmount;
+    m_v.percent = percent;
+    m_v.autoPrice = p.autoPrice;
+    m_v.base = p.autoPriceBase;
+    m_v.offset = p.autoPriceOffset;
+    m_v.firstFocus = p.firstFocus;
+    m_v.repeatFocus = p.repeatFocus;
+  }
+  // The save step: the box off writes 0 and amount 0; on, the chosen radio writes its kind (fixed: the
+  // amount, largest: the percentage when the record has one); no radio leaves both.
+  template <typename P>
+  void ValuesInto(P& p, int* percent) {
+    if (IsDlgButtonChecked(m_ids.autoAmount)) {
+      if (m_v.autoAmount == 1) {
+        p.autoAmount = 1;
+        p.fixedAmount = m_v.fixedAmount;
+      } else if (m_v.autoAmount == 2) {
+        p.autoAmount = 2;
+        if (percent) *percent = m_v.percent;
+      }
+    } else {
+      p.autoAmount = 0;
+      p.fixedAmount = 0;
+    }
+    p.autoPrice = m_v.autoPrice;
+    p.firstFocus = m_v.firstFocus;
+    p.repeatFocus = m_v.repeatFocus;
+    if (m_v.autoPrice) {
+      p.autoPriceBase = m_v.base;
+      p.autoPriceOffset = m_v.offset;
+    }
+  }
+
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
