@@ -141,9 +141,17 @@ class SettingsWindowTest : public KrWindowTest {
     return -1;
   }
 
+  // Pumps until every posted message of this thread was handled.
+  static void Drain() {
+    PumpUntil([] { return HIWORD(::GetQueueStatus(QS_POSTMESSAGE | QS_INPUT)) == 0; }, 3000);
+  }
+
+  // Presses "确定" and pumps until the confirm has shown something or closed the window.
   void Confirm(CDialog_SysSet* d) {
+    size_t tips = tips_.size(), modals = ModalLog().size();
     ::PostMessageA(d->m_hWnd, WM_COMMAND, MAKEWPARAM(14020, BN_CLICKED), (LPARAM)::GetDlgItem(d->m_hWnd, 14020));
-    PumpFor(150);
+    PumpUntil([&] { return tips_.size() > tips || ModalLog().size() > modals || !IsOpen(); }, 3000);
+    Drain();
   }
 
   // Opens the key cell and presses vk into its editor.
@@ -153,7 +161,7 @@ class SettingsWindowTest : public KrWindowTest {
     ASSERT_NE(edit, nullptr);
     ::SetFocus(edit->m_hWnd);
     PostKey(edit->m_hWnd, vk);
-    PumpFor(120);
+    Drain();
   }
 
   static void SetMods(bool shift, bool ctrl, bool alt) {
@@ -225,7 +233,7 @@ TEST_F(SettingsWindowTest, TabsFollowTheRegisteredWindows) {
     int i = TabIndex(d, g.tab);
     ASSERT_GE(i, 0) << g.tab;
     SelectTab(d, i);
-    PumpFor(80);
+    Drain();
     for (CWnd* w : all) {
       bool want = std::find(g.shown.begin(), g.shown.end(), w) != g.shown.end();
       EXPECT_EQ(IsVisible(w->m_hWnd), want) << g.tab;
@@ -248,7 +256,7 @@ TEST_F(SettingsWindowTest, ContainersScrollByThreePixels) {
   CDialog_SysSet* d = Open();
   ASSERT_NE(d, nullptr);
   SelectTab(d, TabIndex(d, "极速交易"));
-  PumpFor(50);
+  Drain();
   CKR_PageContainer& c = d->m_topSpeed;
   auto topOf = [&](CWnd& w) {
     CRect r;
@@ -270,7 +278,7 @@ TEST_F(SettingsWindowTest, ContainersScrollByThreePixels) {
   };
   for (const Step& s : steps) {
     ::PostMessageA(c.m_hWnd, s.msg, s.wp, 0);
-    PumpFor(40);
+    Drain();
     EXPECT_EQ(c.GetScrollPos(SB_VERT), s.pos) << s.msg << "/" << s.wp;
     EXPECT_EQ(topOf(d->m_order), top0 - 3 * s.pos) << s.msg << "/" << s.wp;
   }
@@ -285,7 +293,7 @@ TEST_F(SettingsWindowTest, KeysAreCapturedInListCells) {
   CDialog_SysSet* d = Open();
   ASSERT_NE(d, nullptr);
   SelectTab(d, TabIndex(d, "极速交易"));
-  PumpFor(50);
+  Drain();
   SetMods(false, false, false);
 
   // Ladder: "撤销全部" (row 7) takes X; F1 in "卖出" (row 1) is "买入"'s already.
@@ -306,7 +314,7 @@ TEST_F(SettingsWindowTest, KeysAreCapturedInListCells) {
 
   // Option hot-key page: Alt+Z with the modifier, Shift+8 as "*".
   SelectTab(d, TabIndex(d, "热键交易"));
-  PumpFor(50);
+  Drain();
   CXListCtrl& actions = d->m_hotkey.m_actions;
   SetMods(false, false, true);
   PressInCell(actions, 0, 1, 'Q');
@@ -321,7 +329,7 @@ TEST_F(SettingsWindowTest, KeysAreCapturedInListCells) {
 
   // Rapid-order page: F7 binds, a digit alone is refused.
   SelectTab(d, TabIndex(d, "交易下单"));
-  PumpFor(50);
+  Drain();
   tips_.clear();
   PressInCell(d->m_rapid.m_list, 2, 3, VK_F7);
   EXPECT_EQ(d->m_rapid.Records()[2].key, VK_F7);
@@ -362,7 +370,7 @@ TEST_F(SettingsWindowTest, EmptyRiskFieldsStopOrReturn) {
     EXPECT_EQ(KR_GetTradeSetWriteCount(), writes);
     // "取消" closes without writing.
     ::SendMessageA(d->m_hWnd, WM_COMMAND, IDCANCEL, 0);
-    PumpFor(50);
+    Drain();
     EXPECT_FALSE(IsOpen());
     EXPECT_EQ(KR_GetTradeSetWriteCount(), writes);
   }
@@ -516,7 +524,7 @@ TEST_F(SettingsWindowTest, NumberFieldsFilterAndTidy) {
   ::SetFocus(perUnderlying);
   ::SendMessageA(perUnderlying, EM_SETSEL, 7, 7);
   TypeText(perUnderlying, "8");
-  PumpFor(100);
+  Drain();
   ASSERT_EQ(tips_.size(), 1u);
   EXPECT_EQ(tips_[0].title, "交易设置");
   EXPECT_EQ(tips_[0].text, "输入的数值范围限定为[0-9999999]");
@@ -527,10 +535,10 @@ TEST_F(SettingsWindowTest, NumberFieldsFilterAndTidy) {
   ::SetFocus(call);
   ::SendMessageA(call, EM_SETSEL, 2, 2);
   TypeText(call, "27");
-  PumpFor(100);
+  Drain();
   EXPECT_EQ(TextOf(call), ".52");
   ::SetFocus(perUnderlying);
-  PumpFor(50);
+  Drain();
   EXPECT_EQ(TextOf(call), "0.52");
   EXPECT_EQ(tips_.size(), 1u);
 }
