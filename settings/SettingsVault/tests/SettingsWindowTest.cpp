@@ -8,6 +8,8 @@
 #include "KrWindowTest.h"  // winsock2.h before windows.h
 
 #include "KrPath.h"
+#include "KrQuoteStore.h"
+#include "KrTestPeer.h"
 #include "KrSettingsVaultHost.h"
 #include "KrWindowHubHost.h"
 #include "SettingsWindowTestRes.h"
@@ -420,7 +422,7 @@ TEST_F(SettingsWindowTest, ConfirmRefusals) {
   EXPECT_EQ(KR_GetTradeSetWriteCount(), writes);
 
   // With the option hot-key window registered, a common contract is checked against the market: with
-  // no option market server the check fails and empties the row; the window stays open.
+  // no option market server the check fails at once (the row keeps its code); the window stays open.
   RegisterStandIns(true, false);
   d = Open();
   ASSERT_NE(d, nullptr);
@@ -432,11 +434,50 @@ TEST_F(SettingsWindowTest, ConfirmRefusals) {
   Confirm(d);
   ASSERT_FALSE(ModalLog().empty());
   EXPECT_EQ(ModalLog().back().text, "请输入正确的合约编码");
-  EXPECT_EQ(d->m_hotkey1.m_list.GetItemText(0, 0), "");
-  EXPECT_STREQ(d->m_hotkey1.Codes()[0].code, "");
+  EXPECT_EQ(d->m_hotkey1.m_list.GetItemText(0, 0), "10000001");
+  EXPECT_STREQ(d->m_hotkey1.Codes()[0].code, "10000001");
   EXPECT_EQ(KR_GetTradeSetWriteCount(), writes);
   EXPECT_TRUE(IsOpen());
   EXPECT_EQ(g_settingChanged, 0);
+}
+
+TEST_F(SettingsWindowTest, CommonContractsAgainstTheOptionMarket) {
+  KR_PeerConfig cfg;
+  KR_PeerDefaultConfig(&cfg);
+  CKR_TestPeer peer;
+  ASSERT_EQ(peer.Start(cfg), 0);
+  CKRRADorivuServerInfo entry;
+  memset(&entry, 0, sizeof entry);
+  strcpy(entry.szAddress, "127.0.0.1");
+  entry.nPort = peer.Port(KR_PEER_MARKET);
+  strcpy(entry.szText1, "A");
+  int option = KR_RADorivuCreateServer(KRRADORIVU_OPTION, &entry, 1, 0);
+  ASSERT_GT(option, 0);
+
+  RegisterStandIns(true, false);
+  int writes = KR_GetTradeSetWriteCount();
+  CDialog_SysSet* d = Open();
+  ASSERT_NE(d, nullptr);
+  // Row 0 names a contract the market's code list does not hold; row 1 has a code but no key.
+  d->m_hotkey1.m_list.SetItemText(0, 0, "99999999");
+  d->m_hotkey1.m_list.SetItemText(0, 1, "F8");
+  strcpy(d->m_hotkey1.Codes()[0].keyName, "F8");
+  d->m_hotkey1.m_list.SetItemText(1, 0, "");
+  AnswerMessageBox("提示", IDOK);
+  Confirm(d);
+  ASSERT_FALSE(ModalLog().empty());
+  EXPECT_EQ(ModalLog().back().text, "请输入正确的合约编码");
+  EXPECT_EQ(d->m_hotkey1.m_list.GetItemText(0, 0), "");
+  EXPECT_EQ(d->m_hotkey1.m_list.GetItemText(0, 1), "");
+  EXPECT_STREQ(d->m_hotkey1.Codes()[0].code, "");
+  EXPECT_STREQ(d->m_hotkey1.Codes()[0].keyName, "");
+  EXPECT_EQ(KR_GetTradeSetWriteCount(), writes);
+
+  // With no contract filled in, the check passes and the confirm saves.
+  Confirm(d);
+  EXPECT_FALSE(IsOpen());
+  EXPECT_EQ(KR_GetTradeSetWriteCount(), writes + 11);
+  EXPECT_EQ(KR_RADorivuEndServer(option), 0);
 }
 
 TEST_F(SettingsWindowTest, ConfirmWritesEverySetterAndTellsTheHub) {
