@@ -240,6 +240,16 @@ TEST_F(SettingsWindowTest, TabsFollowTheRegisteredWindows) {
       bool want = std::find(g.shown.begin(), g.shown.end(), w) != g.shown.end();
       EXPECT_EQ(IsVisible(w->m_hWnd), want) << g.tab;
     }
+    if (std::string(g.tab) == "费率设置")
+      for (int id : {14096, 14097, 14098, 14016, 14099, 14017, 14018, 14020, 14100, 14101, 14023, 14021, 14024, 14102}) {
+        HWND e = ::GetDlgItem(d->m_rate.m_hWnd, id);
+        EXPECT_TRUE(e && IsVisible(e)) << id;
+        EXPECT_EQ(TextOf(e), "0") << id;
+        RECT r;
+        ::GetWindowRect(e, &r);
+        POINT c = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        EXPECT_EQ(::WindowFromPoint(c), e) << id;  // nothing of the window lies over it
+      }
     std::string name = "SettingsWindow_tab" + std::to_string(++shot) + ".png";
     EXPECT_TRUE(SaveScreenshot(d->m_hWnd, ScreenshotPath(name.c_str()).c_str()));
   }
