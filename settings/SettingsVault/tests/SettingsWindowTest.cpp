@@ -250,8 +250,18 @@ TEST_F(SettingsWindowTest, TabsFollowTheRegisteredWindows) {
         POINT c = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         EXPECT_EQ(::WindowFromPoint(c), e) << id;  // nothing of the window lies over it
       }
-    std::string name = "SettingsWindow_tab" + std::to_string(++shot) + ".png";
-    EXPECT_TRUE(SaveScreenshot(d->m_hWnd, ScreenshotPath(name.c_str()).c_str()));
+    std::string name = "SettingsWindow_tab" + std::to_string(++shot);
+    EXPECT_TRUE(SaveScreenshot(d->m_hWnd, ScreenshotPath((name + ".png").c_str()).c_str()));
+    if (g.shown.size() == 3) {
+      // The lower page of a container, scrolled into view, and back.
+      CRect rc;
+      g.shown[0]->GetClientRect(&rc);
+      ::PostMessageA(g.shown[0]->m_hWnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, rc.bottom / 3 - 4), 0);
+      Drain();
+      EXPECT_TRUE(SaveScreenshot(d->m_hWnd, ScreenshotPath((name + "_lower.png").c_str()).c_str()));
+      ::PostMessageA(g.shown[0]->m_hWnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+      Drain();
+    }
   }
   // The pages sit under the tab strip, 6 pixels in, 65 pixels shorter than the client area.
   CRect client, page;
