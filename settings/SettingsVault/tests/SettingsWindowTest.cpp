@@ -603,3 +603,51 @@ TEST_F(SettingsWindowTest, NumberFieldsFilterAndTidy) {
   EXPECT_EQ(TextOf(call), "0.52");
   EXPECT_EQ(tips_.size(), 1u);
 }
+
+TEST_F(SettingsWindowTest, FineTuneStepAndAmountSpin) {
+  RegisterStandIns(true, false);
+  CDialog_SysSet* d = Open();
+  ASSERT_NE(d, nullptr);
+  SelectTab(d, TabIndex(d, "热键交易"));
+  Drain();
+
+  // The step typed into "委托数量" becomes the step of actions 16 and 17.
+  CXListCtrl& fine = d->m_hotkey.m_fine;
+  ASSERT_TRUE(fine.OpenEdit(1, 1));
+  ASSERT_NE(fine.GetEditor(), nullptr);
+  ::SetFocus(fine.GetEditor()->m_hWnd);
+  ::SetWindowTextA(fine.GetEditor()->m_hWnd, "5");
+  PostKey(fine.GetEditor()->m_hWnd, VK_RETURN);
+  Drain();
+  EXPECT_EQ(fine.GetItemText(1, 1), "5");
+  int stepsSeen = 0;
+  for (const KR_struShortCutHotKeyTrd& r : d->m_hotkey.Records()) {
+    if (r.action == KR_HOTKEY_AMOUNT_UP || r.action == KR_HOTKEY_AMOUNT_DOWN) {
+      EXPECT_EQ(r.step, 5);
+      ++stepsSeen;
+    }
+    if (r.action == KR_HOTKEY_PRICE_UP) {
+      EXPECT_EQ(r.step, 1);
+    }
+  }
+  EXPECT_EQ(stepsSeen, 2);
+
+  // The fixed-amount spin keeps 0 ... 999; an empty field becomes 1.
+  HWND page = d->m_hotkey1.m_hWnd;
+  HWND spin = ::GetDlgItem(page, 14060);
+  struct Case {
+    const char* before;
+    int delta;
+    const char* after;
+  } cases[] = {{"999", -1, "999"}, {"998", -1, "999"}, {"0", 1, "0"}, {"5", 1, "4"}, {"", -1, "1"}};
+  for (const Case& c : cases) {
+    ::SetDlgItemTextA(page, 14064, c.before);
+    NMUPDOWN ud = {};
+    ud.hdr.hwndFrom = spin;
+    ud.hdr.idFrom = 14060;
+    ud.hdr.code = UDN_DELTAPOS;
+    ud.iDelta = c.delta;
+    ::SendMessageA(page, WM_NOTIFY, 14060, (LPARAM)&ud);
+    EXPECT_EQ(TextOf(::GetDlgItem(page, 14064)), c.after) << c.before << " " << c.delta;
+  }
+}
