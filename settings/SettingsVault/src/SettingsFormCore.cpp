@@ -23,36 +23,62 @@ const char kKeyOff[] = "关闭";
 // Names both the ladder and the hot-key tables share; null for keys named by their character.
 const char* CommonName(int vk) {
   switch (vk) {
-    case 13: return "回车键";
-    case 33: return "PGUP";
-    case 34: return "PGDN";
-    case 35: return "END键";
-    case 36: return "HOME键";
-    case 37: return "←";
-    case 38: return "↑";
-    case 39: return "→";
-    case 40: return "↓";
-    case 45: return "Insert键";
-    case 46: return "Del键";
-    case 106: return "*";
-    case 107: return "+";
-    case 109: case 189: return "-";
-    case 111: case 191: return "/";
-    default: return nullptr;
+    case 13:
+      return "回车键";
+    case 33:
+      return "PGUP";
+    case 34:
+      return "PGDN";
+    case 35:
+      return "END键";
+    case 36:
+      return "HOME键";
+    case 37:
+      return "←";
+    case 38:
+      return "↑";
+    case 39:
+      return "→";
+    case 40:
+      return "↓";
+    case 45:
+      return "Insert键";
+    case 46:
+      return "Del键";
+    case 106:
+      return "*";
+    case 107:
+      return "+";
+    case 109:
+    case 189:
+      return "-";
+    case 111:
+    case 191:
+      return "/";
+    default:
+      return nullptr;
   }
 }
 
-std::string FKeyName(int vk) { return "F" + std::to_string(vk - 111); }
+std::string FKeyName(int vk) {
+  return "F" + std::to_string(vk - 111);
+}
 
-bool IsTopDigit(int vk) { return vk >= 48 && vk <= 57; }
-bool IsPadDigit(int vk) { return vk >= 96 && vk <= 105; }
+bool IsTopDigit(int vk) {
+  return vk >= 48 && vk <= 57;
+}
+bool IsPadDigit(int vk) {
+  return vk >= 96 && vk <= 105;
+}
 
 std::string CharName(int vk) {
   if (vk <= 0 || vk > 255) return std::string();
   return std::string(1, (char)vk);
 }
 
-bool StartsWithDigit(const std::string& s) { return !s.empty() && s[0] >= '0' && s[0] <= '9'; }
+bool StartsWithDigit(const std::string& s) {
+  return !s.empty() && s[0] >= '0' && s[0] <= '9';
+}
 
 std::string FieldText(const char* p, size_t width) {
   size_t n = 0;
@@ -149,34 +175,57 @@ std::string KrRapidKeyName(int vk) {
 
 const char* KrActionName(int action) {
   switch (action) {
-    case 0: return "买入";
-    case 1: return "卖出";
-    case 2: return "市价买入";
-    case 3: return "市价卖出";
-    case 4: return "备兑开仓";
-    case 5: return "备兑平仓";
-    case 6: return "撤最新单";
-    case 7: return "撤销全部";
-    case 8: return "平仓全部";
-    case 9: return "切换到买入交易区";
-    case 10: return "切换到卖出交易区";
-    case 11: return "全屏/半屏";
-    case 12: return "焦点上移";
-    case 13: return "焦点下移";
-    case 18: return "切换到可撤单区";
-    default: return "";
+    case 0:
+      return "买入";
+    case 1:
+      return "卖出";
+    case 2:
+      return "市价买入";
+    case 3:
+      return "市价卖出";
+    case 4:
+      return "备兑开仓";
+    case 5:
+      return "备兑平仓";
+    case 6:
+      return "撤最新单";
+    case 7:
+      return "撤销全部";
+    case 8:
+      return "平仓全部";
+    case 9:
+      return "切换到买入交易区";
+    case 10:
+      return "切换到卖出交易区";
+    case 11:
+      return "全屏/半屏";
+    case 12:
+      return "焦点上移";
+    case 13:
+      return "焦点下移";
+    case 18:
+      return "切换到可撤单区";
+    default:
+      return "";
   }
 }
 
 const char* KrRapidKindName(int kind) {
   switch (kind) {
-    case KR_RAPID_BUY: return "普通买入";
-    case KR_RAPID_SELL: return "普通卖出";
-    case KR_RAPID_MARGIN_BUY: return "融资买入";
-    case KR_RAPID_SHORT_SELL: return "融劵卖出";
-    case KR_RAPID_BUY_TO_RETURN: return "买劵还劵";
-    case KR_RAPID_SELL_TO_REPAY: return "卖劵还款";
-    default: return "";
+    case KR_RAPID_BUY:
+      return "普通买入";
+    case KR_RAPID_SELL:
+      return "普通卖出";
+    case KR_RAPID_MARGIN_BUY:
+      return "融资买入";
+    case KR_RAPID_SHORT_SELL:
+      return "融劵卖出";
+    case KR_RAPID_BUY_TO_RETURN:
+      return "买劵还劵";
+    case KR_RAPID_SELL_TO_REPAY:
+      return "卖劵还款";
+    default:
+      return "";
   }
 }
 
@@ -193,11 +242,16 @@ bool KrInHotKeySet(int vk) {
 
 int KrNormaliseKey(int vk) {
   switch (vk) {
-    case 187: return 107;
-    case 189: return 109;
-    case 191: return 111;
-    case 56: return 106;
-    default: return vk;
+    case 187:
+      return 107;
+    case 189:
+      return 109;
+    case 191:
+      return 111;
+    case 56:
+      return 106;
+    default:
+      return vk;
   }
 }
 
@@ -291,8 +345,7 @@ KrCapture KrCaptureRapid(int vk, bool editOpen, int row, const KR_struQXShortKey
 
 // ---- numeric edit -----------------------------------------------------------------------------
 
-KrEditVerdict KrEditCharRule(const std::string& text, int selStart, int selEnd, unsigned ch,
-                             const KrEditLimits& lim) {
+KrEditVerdict KrEditCharRule(const std::string& text, int selStart, int selEnd, unsigned ch, const KrEditLimits& lim) {
   if (ch < '0' || ch > '9') {
     if (ch == 8) return KR_EDIT_ACCEPT;
     if (lim.limited && ch == '.' && text.find('.') == std::string::npos) return KR_EDIT_ACCEPT;
@@ -315,8 +368,7 @@ KrEditVerdict KrEditCharRule(const std::string& text, int selStart, int selEnd, 
   std::string before = text.substr(0, (size_t)selStart);
   if (before.empty()) return KR_EDIT_ACCEPT;
   size_t dot = before.find('.');
-  if (dot != std::string::npos &&
-      ((int)(before.size() - dot - 1) >= lim.decDigits || (int)dot >= lim.intDigits))
+  if (dot != std::string::npos && ((int)(before.size() - dot - 1) >= lim.decDigits || (int)dot >= lim.intDigits))
     return KR_EDIT_REFUSE;
   return KR_EDIT_ACCEPT;
 }
@@ -344,21 +396,48 @@ void KrRiskFromRecords(const KR_struWindContTrade* records, int count, KrRiskFie
     int on = r.enabled ? 1 : 0;
     int low = (int)(uint32_t)(uint64_t)r.value1;
     switch (r.kind) {
-      case KR_RISK_MARGIN_FLOOR: f.marginOn = on; f.margin = r.value1; break;
-      case KR_RISK_SIDE_POSITION: f.positionOn = on; f.perUnderlying = low; break;
-      case KR_RISK_SPECULATIVE: f.positionOn = on; f.speculative = low; break;
-      case KR_RISK_BOUGHT_FUNDS: f.fundOn = on; f.fund = r.value1; break;
-      case KR_RISK_DAY_ORDERS: f.ordersOn = on; f.orders = low; break;
-      case KR_RISK_DAY_CANCELS: f.cancelsOn = on; f.cancels = low; break;
-      case KR_RISK_SINGLE_ORDER: f.singleOn = on; f.single = low; break;
-      case KR_RISK_TOTAL_POSITION: f.allOn = on; f.all = low; break;
+      case KR_RISK_MARGIN_FLOOR:
+        f.marginOn = on;
+        f.margin = r.value1;
+        break;
+      case KR_RISK_SIDE_POSITION:
+        f.positionOn = on;
+        f.perUnderlying = low;
+        break;
+      case KR_RISK_SPECULATIVE:
+        f.positionOn = on;
+        f.speculative = low;
+        break;
+      case KR_RISK_BOUGHT_FUNDS:
+        f.fundOn = on;
+        f.fund = r.value1;
+        break;
+      case KR_RISK_DAY_ORDERS:
+        f.ordersOn = on;
+        f.orders = low;
+        break;
+      case KR_RISK_DAY_CANCELS:
+        f.cancelsOn = on;
+        f.cancels = low;
+        break;
+      case KR_RISK_SINGLE_ORDER:
+        f.singleOn = on;
+        f.single = low;
+        break;
+      case KR_RISK_TOTAL_POSITION:
+        f.allOn = on;
+        f.all = low;
+        break;
       case KR_RISK_DEEP_OUT_OF_MONEY:
         f.otmOn = on;
         f.call = (double)r.value1 / 100.0;
         f.put = (double)r.value2 / 100.0;
         break;
-      case KR_RISK_NEAR_EXPIRY: f.days = low; break;
-      default: break;
+      case KR_RISK_NEAR_EXPIRY:
+        f.days = low;
+        break;
+      default:
+        break;
     }
   }
 }
@@ -371,22 +450,41 @@ void KrRiskToRecords(const KrRiskFields& f, KR_struWindContTrade* records, int c
       r.value1 = v;
     };
     switch (r.kind) {
-      case KR_RISK_MARGIN_FLOOR: put(f.marginOn, f.margin); break;
-      case KR_RISK_SIDE_POSITION: put(f.positionOn, f.perUnderlying); break;
-      case KR_RISK_SPECULATIVE: put(f.positionOn, f.speculative); break;
-      case KR_RISK_BOUGHT_FUNDS: put(f.fundOn, f.fund); break;
-      case KR_RISK_DAY_ORDERS: put(f.ordersOn, f.orders); break;
-      case KR_RISK_DAY_CANCELS: put(f.cancelsOn, f.cancels); break;
-      case KR_RISK_SINGLE_ORDER: put(f.singleOn, f.single); break;
-      case KR_RISK_TOTAL_POSITION: put(f.allOn, f.all); break;
+      case KR_RISK_MARGIN_FLOOR:
+        put(f.marginOn, f.margin);
+        break;
+      case KR_RISK_SIDE_POSITION:
+        put(f.positionOn, f.perUnderlying);
+        break;
+      case KR_RISK_SPECULATIVE:
+        put(f.positionOn, f.speculative);
+        break;
+      case KR_RISK_BOUGHT_FUNDS:
+        put(f.fundOn, f.fund);
+        break;
+      case KR_RISK_DAY_ORDERS:
+        put(f.ordersOn, f.orders);
+        break;
+      case KR_RISK_DAY_CANCELS:
+        put(f.cancelsOn, f.cancels);
+        break;
+      case KR_RISK_SINGLE_ORDER:
+        put(f.singleOn, f.single);
+        break;
+      case KR_RISK_TOTAL_POSITION:
+        put(f.allOn, f.all);
+        break;
       case KR_RISK_DEEP_OUT_OF_MONEY:
         // The field holds two decimals at most: the nearest integer, so 0.29 stays 29.
         r.enabled = f.otmOn ? 1 : 0;
         r.value1 = (int64_t)llround(f.call * 100.0);
         r.value2 = (int)lround(f.put * 100.0);
         break;
-      case KR_RISK_NEAR_EXPIRY: r.value1 = f.days; break;
-      default: break;
+      case KR_RISK_NEAR_EXPIRY:
+        r.value1 = f.days;
+        break;
+      default:
+        break;
     }
   }
 }

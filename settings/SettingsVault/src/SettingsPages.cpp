@@ -23,7 +23,9 @@ std::string FieldText(const char (&field)[N]) {
   return std::string(field, n);
 }
 
-CString KeyText(int key, const char* name) { return key <= 0 ? CString("关闭") : CString(name); }
+CString KeyText(int key, const char* name) {
+  return key <= 0 ? CString("关闭") : CString(name);
+}
 
 CString IntText(long long v) {
   CString s;
@@ -72,13 +74,18 @@ bool ApplyCapture(CWnd* page, CXListCtrl& list, int row, int col, const KrCaptur
       KrShowSettingsTip(page, c.tipTitle, c.tipText);
       list.SetFocus();
       return true;
-    case KR_CAPTURE_PASS: return false;
-    case KR_CAPTURE_DEFAULT: return false;
-    default: return true;
+    case KR_CAPTURE_PASS:
+      return false;
+    case KR_CAPTURE_DEFAULT:
+      return false;
+    default:
+      return true;
   }
 }
 
-bool IsKeyDown(const MSG* m) { return m->message == WM_KEYDOWN || m->message == WM_SYSKEYDOWN; }
+bool IsKeyDown(const MSG* m) {
+  return m->message == WM_KEYDOWN || m->message == WM_SYSKEYDOWN;
+}
 
 }  // namespace
 
@@ -94,10 +101,10 @@ const struct {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDialog_WindControl, CDialogEx)
-  ON_WM_SIZE()
-  ON_WM_VSCROLL()
-  ON_WM_MOUSEWHEEL()
-  ON_WM_LBUTTONDOWN()
+ON_WM_SIZE()
+ON_WM_VSCROLL()
+ON_WM_MOUSEWHEEL()
+ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
 CDialog_WindControl::CDialog_WindControl() : CDialogEx(IDD_WINDCONTROL), m_nScrollPos(0) {}
@@ -133,18 +140,30 @@ void CDialog_WindControl::DoDataExchange(CDataExchange* pDX) {
 
 CString CDialog_WindControl::StoredText(int id) const {
   switch (id) {
-    case 14030: return IntText(m_f.margin);
-    case 14031: return IntText(m_f.perUnderlying);
-    case 14037: return IntText(m_f.speculative);
-    case 14032: return IntText(m_f.fund);
-    case 14033: return IntText(m_f.orders);
-    case 14016: return IntText(m_f.cancels);
-    case 14017: return IntText(m_f.single);
-    case 14036: return IntText(m_f.all);
-    case 14018: return CString(KrPercentText(m_f.call).c_str());
-    case 14019: return CString(KrPercentText(m_f.put).c_str());
-    case 14020: return IntText(m_f.days);
-    default: return CString();
+    case 14030:
+      return IntText(m_f.margin);
+    case 14031:
+      return IntText(m_f.perUnderlying);
+    case 14037:
+      return IntText(m_f.speculative);
+    case 14032:
+      return IntText(m_f.fund);
+    case 14033:
+      return IntText(m_f.orders);
+    case 14016:
+      return IntText(m_f.cancels);
+    case 14017:
+      return IntText(m_f.single);
+    case 14036:
+      return IntText(m_f.all);
+    case 14018:
+      return CString(KrPercentText(m_f.call).c_str());
+    case 14019:
+      return CString(KrPercentText(m_f.put).c_str());
+    case 14020:
+      return IntText(m_f.days);
+    default:
+      return CString();
   }
 }
 
@@ -152,7 +171,8 @@ BOOL CDialog_WindControl::OnInitDialog() {
   CDialogEx::OnInitDialog();
   KrRiskFromRecords(m_records.data(), (int)m_records.size(), m_f);
   UpdateData(FALSE);
-  for (int i = 0; i < 11; ++i) m_edits[i].SetLimits(kRiskEdits[i].limited, kRiskEdits[i].intDigits, kRiskEdits[i].decDigits);
+  for (int i = 0; i < 11; ++i)
+    m_edits[i].SetLimits(kRiskEdits[i].limited, kRiskEdits[i].intDigits, kRiskEdits[i].decDigits);
   return TRUE;
 }
 
@@ -161,7 +181,9 @@ void CDialog_WindControl::Save() {
   KrRiskToRecords(m_f, m_records.data(), (int)m_records.size());
 }
 
-BOOL CDialog_WindControl::PreTranslateMessage(MSG* pMsg) { return CDialogEx::PreTranslateMessage(pMsg); }
+BOOL CDialog_WindControl::PreTranslateMessage(MSG* pMsg) {
+  return CDialogEx::PreTranslateMessage(pMsg);
+}
 
 void CDialog_WindControl::OnSize(UINT nType, int cx, int cy) {
   CDialogEx::OnSize(nType, cx, cy);
@@ -178,14 +200,18 @@ void CDialog_WindControl::OnSize(UINT nType, int cx, int cy) {
   if (was > 0) ScrollWindow(0, was * 3);
 }
 
-void CDialog_WindControl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*) { KrScrollBy(this, nSBCode, nPos, 5); }
+void CDialog_WindControl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*) {
+  KrScrollBy(this, nSBCode, nPos, 5);
+}
 
 BOOL CDialog_WindControl::OnMouseWheel(UINT, short zDelta, CPoint) {
   KrScrollBy(this, zDelta > 0 ? SB_LINEUP : SB_LINEDOWN, 0, 5);
   return TRUE;
 }
 
-void CDialog_WindControl::OnLButtonDown(UINT, CPoint) { SetFocus(); }
+void CDialog_WindControl::OnLButtonDown(UINT, CPoint) {
+  SetFocus();
+}
 
 // ---- order settings page ------------------------------------------------------------------------
 
@@ -196,20 +222,22 @@ const int kSoundEdit[3] = {14019, 14022, 14025};
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDialog_TradeSet, CDialogEx)
-  ON_BN_CLICKED(14004, OnModeRadio)
-  ON_BN_CLICKED(14006, OnModeRadio)
-  ON_BN_CLICKED(14008, OnModeRadio)
-  ON_BN_CLICKED(14010, OnModeRadio)
-  ON_BN_CLICKED(14020, OnBrowse0)
-  ON_BN_CLICKED(14023, OnBrowse1)
-  ON_BN_CLICKED(14026, OnBrowse2)
-  ON_BN_CLICKED(14021, OnListen0)
-  ON_BN_CLICKED(14024, OnListen1)
-  ON_BN_CLICKED(14027, OnListen2)
-  ON_WM_LBUTTONDOWN()
+ON_BN_CLICKED(14004, OnModeRadio)
+ON_BN_CLICKED(14006, OnModeRadio)
+ON_BN_CLICKED(14008, OnModeRadio)
+ON_BN_CLICKED(14010, OnModeRadio)
+ON_BN_CLICKED(14020, OnBrowse0)
+ON_BN_CLICKED(14023, OnBrowse1)
+ON_BN_CLICKED(14026, OnBrowse2)
+ON_BN_CLICKED(14021, OnListen0)
+ON_BN_CLICKED(14024, OnListen1)
+ON_BN_CLICKED(14027, OnListen2)
+ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
-CDialog_TradeSet::CDialog_TradeSet() : CDialogEx(IDD_TRADESET) { memset(&m_record, 0, sizeof m_record); }
+CDialog_TradeSet::CDialog_TradeSet() : CDialogEx(IDD_TRADESET) {
+  memset(&m_record, 0, sizeof m_record);
+}
 CDialog_TradeSet::~CDialog_TradeSet() {}
 
 void CDialog_TradeSet::DoDataExchange(CDataExchange* pDX) {
@@ -258,10 +286,14 @@ BOOL CDialog_TradeSet::OnInitDialog() {
   FillCombo(m_sellMarket, KR_MarketOrderList, 2, 0);
   FillCombo(m_buyLimit, KR_OrderPriceList, 13, 2);
   FillCombo(m_sellLimit, KR_OrderPriceList, 13, 12);
-  if (m_form.buyMode == KR_PRICEKIND_LIMIT) m_buyLimit.SetCurSel(m_form.buyChoice);
-  else m_buyMarket.SetCurSel(m_form.buyChoice);
-  if (m_form.sellMode == KR_PRICEKIND_LIMIT) m_sellLimit.SetCurSel(m_form.sellChoice);
-  else m_sellMarket.SetCurSel(m_form.sellChoice);
+  if (m_form.buyMode == KR_PRICEKIND_LIMIT)
+    m_buyLimit.SetCurSel(m_form.buyChoice);
+  else
+    m_buyMarket.SetCurSel(m_form.buyChoice);
+  if (m_form.sellMode == KR_PRICEKIND_LIMIT)
+    m_sellLimit.SetCurSel(m_form.sellChoice);
+  else
+    m_sellMarket.SetCurSel(m_form.sellChoice);
   UpdateData(FALSE);
   UpdateModes();
   for (CEditEx& e : m_quick) e.SetLimits(1, 3, 0);
@@ -312,13 +344,15 @@ bool CDialog_TradeSet::Save() {
   return true;
 }
 
-void CDialog_TradeSet::OnLButtonDown(UINT, CPoint) { SetFocus(); }
+void CDialog_TradeSet::OnLButtonDown(UINT, CPoint) {
+  SetFocus();
+}
 
 // ---- ladder short-cut page ----------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CDialog_ShortCut, CDialogEx)
-  ON_REGISTERED_MESSAGE(WM_XLISTCTRL_COMBO_SELECTION, OnComboSelection)
-  ON_REGISTERED_MESSAGE(WM_XLISTCTRL_EDIT_END, OnEditEnd)
+ON_REGISTERED_MESSAGE(WM_XLISTCTRL_COMBO_SELECTION, OnComboSelection)
+ON_REGISTERED_MESSAGE(WM_XLISTCTRL_EDIT_END, OnEditEnd)
 END_MESSAGE_MAP()
 
 CDialog_ShortCut::CDialog_ShortCut() : CDialogEx(IDD_SHORTCUT) {}
@@ -390,7 +424,7 @@ BOOL CDialog_ShortCut::PreTranslateMessage(MSG* pMsg) {
 // ---- hot-key pages ------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CKR_HotkeyPageBase, CDialogEx)
-  ON_REGISTERED_MESSAGE(WM_XLISTCTRL_EDIT_END, OnEditEnd)
+ON_REGISTERED_MESSAGE(WM_XLISTCTRL_EDIT_END, OnEditEnd)
 END_MESSAGE_MAP()
 
 CKR_HotkeyPageBase::CKR_HotkeyPageBase(UINT nIDTemplate, int actionListId, int fineListId, int)
@@ -555,12 +589,17 @@ void CDlgHotkeyStock::Save() {
 // ---- lower hot-key pages ------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CKR_ParamPageBase, CDialogEx)
-  ON_NOTIFY(UDN_DELTAPOS, 14060, OnSpin)
-  ON_NOTIFY(UDN_DELTAPOS, 14094, OnSpin)
+ON_NOTIFY(UDN_DELTAPOS, 14060, OnSpin)
+ON_NOTIFY(UDN_DELTAPOS, 14094, OnSpin)
 END_MESSAGE_MAP()
 
 CKR_ParamPageBase::CKR_ParamPageBase(UINT nIDTemplate, const KrParamPageIds& ids, bool stock)
-    : CDialogEx(nIDTemplate), m_ids(ids), m_stock(stock), m_optionServer(-1), m_stockServer(-1), m_serversAsked(false) {}
+    : CDialogEx(nIDTemplate),
+      m_ids(ids),
+      m_stock(stock),
+      m_optionServer(-1),
+      m_stockServer(-1),
+      m_serversAsked(false) {}
 
 CKR_ParamPageBase::~CKR_ParamPageBase() {}
 
@@ -705,10 +744,24 @@ bool CKR_ParamPageBase::CheckCodes() {
 }
 
 namespace {
-const KrParamPageIds kOptionIds = {14061, 14046, 14062, 14063, 14064, 14060, 0, 14047, 14058, 14059,
-                                   {14048, 14065, 14066}, {14052, 14050, 14051}, 14067, "合约编码", 22};
-const KrParamPageIds kStockIds = {14076, 14077, 14079, 14081, 14080, 14094, 14103, 14078, 14083, 14084,
-                                  {14085, 14086, 14087}, {14088, 14089, 14090}, 14091, "证券代码", 10};
+const KrParamPageIds kOptionIds = {
+    14061, 14046,      14062, 14063, 14064, 14060, 0, 14047, 14058, 14059, {14048, 14065, 14066}, {14052, 14050, 14051},
+    14067, "合约编码", 22};
+const KrParamPageIds kStockIds = {14076,
+                                  14077,
+                                  14079,
+                                  14081,
+                                  14080,
+                                  14094,
+                                  14103,
+                                  14078,
+                                  14083,
+                                  14084,
+                                  {14085, 14086, 14087},
+                                  {14088, 14089, 14090},
+                                  14091,
+                                  "证券代码",
+                                  10};
 }  // namespace
 
 CDlgHotkey1Trade::CDlgHotkey1Trade() : CKR_ParamPageBase(IDD_HOTKEY1TRADE, kOptionIds, false) {
@@ -746,8 +799,8 @@ void CDlgHotkeyStock1::Save() {
 // ---- rapid-order page ---------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CCQXradeSet, CDialogEx)
-  ON_REGISTERED_MESSAGE(WM_XLISTCTRL_COMBO_SELECTION, OnComboSelection)
-  ON_REGISTERED_MESSAGE(WM_XLISTCTRL_EDIT_END, OnEditEnd)
+ON_REGISTERED_MESSAGE(WM_XLISTCTRL_COMBO_SELECTION, OnComboSelection)
+ON_REGISTERED_MESSAGE(WM_XLISTCTRL_EDIT_END, OnEditEnd)
 END_MESSAGE_MAP()
 
 CCQXradeSet::CCQXradeSet() : CDialogEx(IDD_QXTRADESET) {}
@@ -831,7 +884,9 @@ void CRateDlg::Save() {
   if (m_records.empty()) return;
   for (int i = 0; i < 14; ++i) {
     int v = KrParseIntField(TextOf(this, kRateIds[i]));
-    if (i < 7) m_records[0].shanghai[i] = v;
-    else m_records[0].shenzhen[i - 7] = v;
+    if (i < 7)
+      m_records[0].shanghai[i] = v;
+    else
+      m_records[0].shenzhen[i - 7] = v;
   }
 }

@@ -24,4 +24,6 @@ KR_PLUGIN_EXPORT int KR_RegistInit() {
   return 0;
 }
 
-KR_PLUGIN_EXPORT int KR_Exit() { return 0; }
+KR_PLUGIN_EXPORT int KR_Exit() {
+  return 0;
+}

@@ -8,8 +8,8 @@
 // ---- tip dialog ---------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CKR_Tip_Dlg, CKR_DialogExt)
-  ON_WM_PAINT()
-  ON_WM_CTLCOLOR()
+ON_WM_PAINT()
+ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 CKR_Tip_Dlg::CKR_Tip_Dlg(CWnd* pParent)
@@ -24,8 +24,8 @@ void CKR_Tip_Dlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CKR_Tip_Dlg::OnInitDialog() {
   CKR_DialogExt::OnInitDialog();
-  m_font.CreateFont(13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_ROMAN, "宋体");
+  m_font.CreateFont(13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    DEFAULT_QUALITY, FF_ROMAN, "宋体");
   m_brBack.CreateSolidBrush(m_crBack);
   SetWindowText(m_strTitle);
   m_text.SetFont(&m_font);
@@ -71,8 +71,8 @@ void KrShowSettingsTip(CWnd* parent, LPCSTR title, LPCSTR message) {
 // ---- number field -------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CEditEx, CEdit)
-  ON_WM_CHAR()
-  ON_WM_KILLFOCUS()
+ON_WM_CHAR()
+ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
 
 CEditEx::CEditEx() : m_nLimited(0), m_nIntDigits(4), m_nDecDigits(3) {}
@@ -91,8 +91,7 @@ void CEditEx::OnChar(UINT nChar, UINT, UINT) {
     Default();
     return;
   }
-  if (v == KR_EDIT_REFUSE_TIP)
-    KrShowSettingsTip(GetParent(), kKrEditTipTitle, KrEditRangeTip(m_nIntDigits).c_str());
+  if (v == KR_EDIT_REFUSE_TIP) KrShowSettingsTip(GetParent(), kKrEditTipTitle, KrEditRangeTip(m_nIntDigits).c_str());
 }
 
 void CEditEx::OnKillFocus(CWnd*) {
@@ -136,13 +135,24 @@ int KrScrollBy(CWnd* wnd, UINT code, UINT thumbPos, int pageUnits) {
   int pos = wnd->GetScrollPos(SB_VERT);
   int next = pos;
   switch (code) {
-    case SB_LINEUP: next = pos - 1; break;
-    case SB_LINEDOWN: next = pos + 1; break;
-    case SB_PAGEUP: next = pos - pageUnits; break;
-    case SB_PAGEDOWN: next = pos + pageUnits; break;
+    case SB_LINEUP:
+      next = pos - 1;
+      break;
+    case SB_LINEDOWN:
+      next = pos + 1;
+      break;
+    case SB_PAGEUP:
+      next = pos - pageUnits;
+      break;
+    case SB_PAGEDOWN:
+      next = pos + pageUnits;
+      break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: next = (int)thumbPos; break;
-    default: return 0;
+    case SB_THUMBPOSITION:
+      next = (int)thumbPos;
+      break;
+    default:
+      return 0;
   }
   if (next < lo) next = lo;
   if (next > hi) next = hi;
@@ -154,30 +164,36 @@ int KrScrollBy(CWnd* wnd, UINT code, UINT thumbPos, int pageUnits) {
 }
 
 BEGIN_MESSAGE_MAP(CKR_PageContainer, CDialogEx)
-  ON_WM_LBUTTONDOWN()
-  ON_WM_MOUSEWHEEL()
-  ON_WM_VSCROLL()
-  ON_WM_WINDOWPOSCHANGED()
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEWHEEL()
+ON_WM_VSCROLL()
+ON_WM_WINDOWPOSCHANGED()
 END_MESSAGE_MAP()
 
 CKR_PageContainer::CKR_PageContainer(UINT nIDTemplate, bool ladder, bool focusOnClick)
     : CDialogEx(nIDTemplate), m_pTop(nullptr), m_pBottom(nullptr), m_ladder(ladder), m_focusOnClick(focusOnClick) {}
 
-BOOL CKR_PageContainer::OnInitDialog() { return CDialogEx::OnInitDialog(); }
+BOOL CKR_PageContainer::OnInitDialog() {
+  return CDialogEx::OnInitDialog();
+}
 
 BOOL CKR_PageContainer::PreTranslateMessage(MSG* pMsg) {
   if (m_focusOnClick && pMsg->message == WM_LBUTTONDOWN) SetFocus();
   return CDialogEx::PreTranslateMessage(pMsg);
 }
 
-void CKR_PageContainer::OnLButtonDown(UINT, CPoint) { SetFocus(); }
+void CKR_PageContainer::OnLButtonDown(UINT, CPoint) {
+  SetFocus();
+}
 
 BOOL CKR_PageContainer::OnMouseWheel(UINT, short zDelta, CPoint) {
   KrScrollBy(this, zDelta > 0 ? SB_LINEUP : SB_LINEDOWN, 0, 10);
   return TRUE;
 }
 
-void CKR_PageContainer::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*) { KrScrollBy(this, nSBCode, nPos, 10); }
+void CKR_PageContainer::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*) {
+  KrScrollBy(this, nSBCode, nPos, 10);
+}
 
 void CKR_PageContainer::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
   CDialogEx::OnWindowPosChanged(lpwndpos);
@@ -190,8 +206,7 @@ void CKR_PageContainer::LayoutPages() {
   GetClientRect(&rc);
   if (m_ladder) {
     if (m_pTop && m_pTop->m_hWnd) m_pTop->MoveWindow(rc.left, rc.top, rc.right, rc.bottom);
-    if (m_pBottom && m_pBottom->m_hWnd)
-      m_pBottom->MoveWindow(rc.left, rc.bottom + 4, rc.right, 2 * rc.bottom - rc.top);
+    if (m_pBottom && m_pBottom->m_hWnd) m_pBottom->MoveWindow(rc.left, rc.bottom + 4, rc.right, 2 * rc.bottom - rc.top);
   } else {
     if (m_pTop && m_pTop->m_hWnd) m_pTop->MoveWindow(rc.left, rc.top, rc.right, rc.bottom - 10);
     if (m_pBottom && m_pBottom->m_hWnd)
@@ -204,13 +219,13 @@ void CKR_PageContainer::LayoutPages() {
 IMPLEMENT_DYNCREATE(CDialog_SysSet, CKR_DialogExt)
 
 BEGIN_MESSAGE_MAP(CDialog_SysSet, CKR_DialogExt)
-  ON_BN_CLICKED(14020, OnConfirm)
-  ON_BN_CLICKED(IDOK, OnConfirm)
-  ON_NOTIFY(TCN_SELCHANGE, 14034, OnSelchangeTab)
-  ON_WM_WINDOWPOSCHANGED()
-  ON_WM_DESTROY()
-  ON_MESSAGE(WM_KR_SETTINGCHANGED, OnSettingChanged)
-  ON_WM_HELPINFO()
+ON_BN_CLICKED(14020, OnConfirm)
+ON_BN_CLICKED(IDOK, OnConfirm)
+ON_NOTIFY(TCN_SELCHANGE, 14034, OnSelchangeTab)
+ON_WM_WINDOWPOSCHANGED()
+ON_WM_DESTROY()
+ON_MESSAGE(WM_KR_SETTINGCHANGED, OnSettingChanged)
+ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 CDialog_SysSet::CDialog_SysSet()
@@ -221,7 +236,9 @@ CDialog_SysSet::CDialog_SysSet()
       m_pRegTable(nullptr),
       m_nRegCount(0) {}
 
-CDialog_SysSet::~CDialog_SysSet() { delete[] m_pRegTable; }
+CDialog_SysSet::~CDialog_SysSet() {
+  delete[] m_pRegTable;
+}
 
 void CDialog_SysSet::DoDataExchange(CDataExchange* pDX) {
   CKR_DialogExt::DoDataExchange(pDX);
@@ -292,12 +309,18 @@ BOOL CDialog_SysSet::OnInitDialog() {
     UINT id;
     CWnd* parent;
   } pages[] = {
-      {&m_topSpeed, IDD_TOPSPEED, this},       {&m_order, IDD_TRADESET, &m_topSpeed},
-      {&m_risk, IDD_WINDCONTROL, this},        {&m_ladder, IDD_SHORTCUT, &m_topSpeed},
-      {&m_hotkeySpeed, IDD_HOTKEYSPEED, this}, {&m_hotkey, IDD_HOTKEYTRADE, &m_hotkeySpeed},
-      {&m_hotkey1, IDD_HOTKEY1TRADE, &m_hotkeySpeed}, {&m_stockDlg, IDD_STOCKDLG, this},
-      {&m_stock, IDD_HOTKEYSTOCK, &m_stockDlg}, {&m_stock1, IDD_HOTKEYSTOCK1, &m_stockDlg},
-      {&m_rapid, IDD_QXTRADESET, this},        {&m_rate, IDD_RATE, this},
+      {&m_topSpeed, IDD_TOPSPEED, this},
+      {&m_order, IDD_TRADESET, &m_topSpeed},
+      {&m_risk, IDD_WINDCONTROL, this},
+      {&m_ladder, IDD_SHORTCUT, &m_topSpeed},
+      {&m_hotkeySpeed, IDD_HOTKEYSPEED, this},
+      {&m_hotkey, IDD_HOTKEYTRADE, &m_hotkeySpeed},
+      {&m_hotkey1, IDD_HOTKEY1TRADE, &m_hotkeySpeed},
+      {&m_stockDlg, IDD_STOCKDLG, this},
+      {&m_stock, IDD_HOTKEYSTOCK, &m_stockDlg},
+      {&m_stock1, IDD_HOTKEYSTOCK1, &m_stockDlg},
+      {&m_rapid, IDD_QXTRADESET, this},
+      {&m_rate, IDD_RATE, this},
   };
   for (const Page& p : pages) {
     if (!p.dlg->Create(p.id, p.parent)) return TRUE;
@@ -346,8 +369,8 @@ void CDialog_SysSet::OnDestroy() {
 }
 
 void CDialog_SysSet::HideAllPages() {
-  CWnd* all[] = {&m_risk, &m_rapid, &m_rate, &m_topSpeed, &m_order, &m_ladder, &m_hotkeySpeed,
-                 &m_hotkey, &m_hotkey1, &m_stockDlg, &m_stock, &m_stock1};
+  CWnd* all[] = {&m_risk,        &m_rapid,  &m_rate,    &m_topSpeed, &m_order, &m_ladder,
+                 &m_hotkeySpeed, &m_hotkey, &m_hotkey1, &m_stockDlg, &m_stock, &m_stock1};
   for (CWnd* w : all)
     if (w->m_hWnd) w->ShowWindow(SW_HIDE);
 }
@@ -355,12 +378,18 @@ void CDialog_SysSet::HideAllPages() {
 void CDialog_SysSet::ShowGroup(const CString& tab) {
   HideAllPages();
   std::vector<CWnd*> show;
-  if (tab == "风控设置") show = {&m_risk};
-  else if (tab == "交易下单") show = {&m_rapid};
-  else if (tab == "费率设置") show = {&m_rate};
-  else if (tab == "热键交易(股票)") show = {&m_stockDlg, &m_stock, &m_stock1};
-  else if (tab == "极速交易") show = {&m_topSpeed, &m_order, &m_ladder};
-  else if (tab == "热键交易") show = {&m_hotkeySpeed, &m_hotkey, &m_hotkey1};
+  if (tab == "风控设置")
+    show = {&m_risk};
+  else if (tab == "交易下单")
+    show = {&m_rapid};
+  else if (tab == "费率设置")
+    show = {&m_rate};
+  else if (tab == "热键交易(股票)")
+    show = {&m_stockDlg, &m_stock, &m_stock1};
+  else if (tab == "极速交易")
+    show = {&m_topSpeed, &m_order, &m_ladder};
+  else if (tab == "热键交易")
+    show = {&m_hotkeySpeed, &m_hotkey, &m_hotkey1};
   for (CWnd* w : show)
     if (w->m_hWnd) w->ShowWindow(SW_SHOW);
 }

@@ -209,8 +209,7 @@ class CDlgHotkeyStock : public CKR_HotkeyPageBase {
 
 // The lower option and stock pages: automatic amount and price, focus rules, common contracts.
 struct KrParamPageIds {
-  int sameBoth, autoAmount, fixedRadio, largestRadio, fixedEdit, spin, percentEdit, autoPrice, baseCombo,
-      offsetCombo;
+  int sameBoth, autoAmount, fixedRadio, largestRadio, fixedEdit, spin, percentEdit, autoPrice, baseCombo, offsetCombo;
   int firstFocus[3], repeatFocus[3];
   int list;
   const char* codeTitle;
@@ -230,8 +229,8 @@ class CKR_ParamPageBase : public CDialogEx {
 
   // The parameter fields the lower page edits, at their places in the record.
   struct Values {
-    int sameBoth = 0, autoAmount = 0, fixedAmount = 0, percent = 0, autoPrice = 0, base = 6, offset = 5,
-        firstFocus = 0, repeatFocus = 0;
+    int sameBoth = 0, autoAmount = 0, fixedAmount = 0, percent = 0, autoPrice = 0, base = 6, offset = 5, firstFocus = 0,
+        repeatFocus = 0;
   };
   Values m_v;
   void LoadValues();   // members -> controls

@@ -36,14 +36,18 @@ TEST(SettingsKeyNames, TablesPerCode) {
     const char* hot;
     const char* rapid;
   } cases[] = {
-      {13, "回车键", "回车键", ""},  {33, "PGUP", "PGUP", ""},     {34, "PGDN", "PGDN", ""},
-      {35, "END键", "END键", ""},    {36, "HOME键", "HOME键", ""}, {37, "←", "←", ""},
-      {40, "↓", "↓", ""},            {45, "Insert键", "Insert键", ""}, {46, "Del键", "Del键", ""},
-      {56, "*", "8", "8"},           {106, "*", "*", ""},          {107, "+", "+", ""},
-      {187, "+", "=", ""},           {109, "-", "-", ""},          {189, "-", "-", ""},
-      {111, "/", "/", ""},           {191, "/", "/", ""},          {112, "F1", "F1", "F1"},
-      {123, "F12", "F12", "F12"},    {67, "C", "C", ""},           {48, "0", "0", "0"},
-      {96, "`", "0", "0"},           {105, "i", "9", "9"},         {220, "\xDC", "\\", ""},
+      {13, "回车键", "回车键", ""}, {33, "PGUP", "PGUP", ""},
+      {34, "PGDN", "PGDN", ""},     {35, "END键", "END键", ""},
+      {36, "HOME键", "HOME键", ""}, {37, "←", "←", ""},
+      {40, "↓", "↓", ""},           {45, "Insert键", "Insert键", ""},
+      {46, "Del键", "Del键", ""},   {56, "*", "8", "8"},
+      {106, "*", "*", ""},          {107, "+", "+", ""},
+      {187, "+", "=", ""},          {109, "-", "-", ""},
+      {189, "-", "-", ""},          {111, "/", "/", ""},
+      {191, "/", "/", ""},          {112, "F1", "F1", "F1"},
+      {123, "F12", "F12", "F12"},   {67, "C", "C", ""},
+      {48, "0", "0", "0"},          {96, "`", "0", "0"},
+      {105, "i", "9", "9"},         {220, "\xDC", "\\", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KrLadderKeyName(c.vk), c.ladder) << c.vk;
@@ -69,8 +73,10 @@ TEST(SettingsKeyNames, SetsNormalisationAndModifiers) {
     KrKeyMods m;
     const char* prefix;
     int code;
-  } mods[] = {{Mods(false, false, false), "", 0},      {Mods(true, false, false), "Shift+", 16},
-              {Mods(false, true, false), "Ctrl+", 17}, {Mods(true, true, true), "Alt+", 18},
+  } mods[] = {{Mods(false, false, false), "", 0},
+              {Mods(true, false, false), "Shift+", 16},
+              {Mods(false, true, false), "Ctrl+", 17},
+              {Mods(true, true, true), "Alt+", 18},
               {Mods(true, true, false), "Shift+", 16}};
   for (auto& m : mods) {
     int code = -5;
@@ -126,8 +132,8 @@ TEST(SettingsCapture, LadderRow) {
 }
 
 TEST(SettingsCapture, ActionRowAndCodeList) {
-  std::vector<KR_struShortCutHotKeyTrd> rows = {HotRow(0, 112, "F1"), HotRow(1, 113, "F2"),
-                                                HotRow(14, 107, "+"), HotRow(15, 109, "-")};
+  std::vector<KR_struShortCutHotKeyTrd> rows = {HotRow(0, 112, "F1"), HotRow(1, 113, "F2"), HotRow(14, 107, "+"),
+                                                HotRow(15, 109, "-")};
   struct Case {
     int vk;
     KrKeyMods mods;
@@ -214,9 +220,9 @@ TEST(SettingsCapture, FineTuneList) {
 TEST(SettingsCapture, RapidRow) {
   CKR_TradeSetTable t;
   t.FillDefaults("C:\\q");
-  std::vector<KR_struQXShortKey> rows((const KR_struQXShortKey*)t.Records(KR_TS_QXSHORTKEY),
-                                      (const KR_struQXShortKey*)t.Records(KR_TS_QXSHORTKEY) +
-                                          t.Count(KR_TS_QXSHORTKEY));
+  std::vector<KR_struQXShortKey> rows(
+      (const KR_struQXShortKey*)t.Records(KR_TS_QXSHORTKEY),
+      (const KR_struQXShortKey*)t.Records(KR_TS_QXSHORTKEY) + t.Count(KR_TS_QXSHORTKEY));
   ASSERT_EQ(rows.size(), 6u);
   KrCapture f7 = KrCaptureRapid(118, true, 2, rows.data(), 6);
   EXPECT_EQ(f7.outcome, KR_CAPTURE_STORE);
@@ -270,8 +276,8 @@ TEST(SettingsEdit, CharacterRule) {
       {"1234567", 0, 7, '8', seven, KR_EDIT_ACCEPT},  // all selected: replaced
       {"5.25", 3, 4, '9', two, KR_EDIT_ACCEPT},       // "5.2" before: one decimal so far
       {"5.25", 4, 4, '9', two, KR_EDIT_REFUSE},
-      {"1234.5", 5, 6, '9', two, KR_EDIT_REFUSE},     // the point stands at the integer limit
-      {"12.55", 4, 5, '1', two, KR_EDIT_ACCEPT},      // "12.5" before the selection: one decimal
+      {"1234.5", 5, 6, '9', two, KR_EDIT_REFUSE},  // the point stands at the integer limit
+      {"12.55", 4, 5, '1', two, KR_EDIT_ACCEPT},   // "12.5" before the selection: one decimal
   };
   for (const Case& c : cases)
     EXPECT_EQ(KrEditCharRule(c.text, c.s, c.e, (unsigned char)c.ch, c.lim), c.v)
@@ -281,8 +287,8 @@ TEST(SettingsEdit, CharacterRule) {
 }
 
 TEST(SettingsEdit, FocusLoss) {
-  const char* cases[][2] = {{"", ""},     {"5.", "5"},     {".5", "0.5"}, {"007", "7"},   {"000", "0"},
-                            {"0", "0"},   {"0.50", "0.50"}, {"10", "10"}, {"00.25", "0.25"}, {"3.", "3"}};
+  const char* cases[][2] = {{"", ""},   {"5.", "5"},      {".5", "0.5"}, {"007", "7"},      {"000", "0"},
+                            {"0", "0"}, {"0.50", "0.50"}, {"10", "10"},  {"00.25", "0.25"}, {"3.", "3"}};
   for (auto& c : cases) EXPECT_EQ(KrEditFocusLoss(c[0]), c[1]) << c[0];
 }
 
@@ -318,11 +324,26 @@ TEST(SettingsRisk, RecordsToFieldsAndBack) {
   for (const KR_struWindContTrade& r : recs) {
     switch (r.kind) {
       case KR_RISK_SIDE_POSITION:
-      case KR_RISK_SPECULATIVE: EXPECT_EQ((int64_t)r.enabled, 1); ++seen; break;
-      case KR_RISK_DEEP_OUT_OF_MONEY: EXPECT_EQ((int64_t)r.value1, 29); EXPECT_EQ((int64_t)r.value2, 350); ++seen; break;
-      case KR_RISK_MARGIN_FLOOR: EXPECT_EQ((int64_t)r.value1, 6000000000LL); EXPECT_EQ((int64_t)r.enabled, 0); ++seen; break;
-      case KR_RISK_NEAR_EXPIRY: EXPECT_EQ((int64_t)r.value1, 7); ++seen; break;
-      default: break;
+      case KR_RISK_SPECULATIVE:
+        EXPECT_EQ((int64_t)r.enabled, 1);
+        ++seen;
+        break;
+      case KR_RISK_DEEP_OUT_OF_MONEY:
+        EXPECT_EQ((int64_t)r.value1, 29);
+        EXPECT_EQ((int64_t)r.value2, 350);
+        ++seen;
+        break;
+      case KR_RISK_MARGIN_FLOOR:
+        EXPECT_EQ((int64_t)r.value1, 6000000000LL);
+        EXPECT_EQ((int64_t)r.enabled, 0);
+        ++seen;
+        break;
+      case KR_RISK_NEAR_EXPIRY:
+        EXPECT_EQ((int64_t)r.value1, 7);
+        ++seen;
+        break;
+      default:
+        break;
     }
   }
   EXPECT_EQ(seen, 5);
@@ -352,8 +373,8 @@ TEST(SettingsOrder, RecordAndSoundPaths) {
   struct {
     const char* path;
     bool ok;
-  } paths[] = {{"", true},          {"C:\\a\\b.wav", true}, {"X.WAV", true},  {"a.Wav", true},
-               {".wav", false},     {"b.mp3", false},       {"x.wa", false},  {"wav", false}};
+  } paths[] = {{"", true},      {"C:\\a\\b.wav", true}, {"X.WAV", true}, {"a.Wav", true},
+               {".wav", false}, {"b.mp3", false},       {"x.wa", false}, {"wav", false}};
   for (auto& p : paths) EXPECT_EQ(KrSoundPathAccepted(p.path), p.ok) << p.path;
   EXPECT_STREQ(kKrSoundTipText, "音频文件格式不对，只支持wav的音频文件!");
 
@@ -376,8 +397,8 @@ TEST(SettingsOrder, RecordAndSoundPaths) {
   f.soundPath[0] = "C:\\s\\ok.mp3";
   KR_struDefaultParam out = r;
   EXPECT_FALSE(KrOrderFormToRecord(f, out));
-  EXPECT_EQ(out.quickAmount[0], 7);        // written before the check
-  EXPECT_EQ(out.closeCoveredFirst, 0);     // not written after a refused path
+  EXPECT_EQ(out.quickAmount[0], 7);     // written before the check
+  EXPECT_EQ(out.closeCoveredFirst, 0);  // not written after a refused path
   EXPECT_STREQ(out.soundAcceptFile, "");
 
   f.soundPath[0] = std::string(300, 'a') + ".wav";

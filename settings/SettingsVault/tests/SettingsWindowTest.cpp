@@ -49,7 +49,7 @@ std::vector<T> Stored(int (*getter)(void*&, int&, int)) {
   int count = 0;
   std::vector<T> out;
   if (getter(buffer, count, 0) == 0 && buffer) out.assign((T*)buffer, (T*)buffer + count);
-  delete[] (char*)buffer;
+  delete[](char*) buffer;
   return out;
 }
 
@@ -92,11 +92,11 @@ class SettingsWindowTest : public KrWindowTest {
     KR_RegistWndInfo(30000, 30001, 1, "极速交易", "极速交易", GetModuleHandleA(nullptr), RUNTIME_CLASS(CStandInDlg),
                      nullptr);
     if (hotkey)
-      KR_RegistWndInfo(30000, 30002, 1, "热键交易", "热键交易", GetModuleHandleA(nullptr),
-                       RUNTIME_CLASS(CStandInDlg), nullptr);
+      KR_RegistWndInfo(30000, 30002, 1, "热键交易", "热键交易", GetModuleHandleA(nullptr), RUNTIME_CLASS(CStandInDlg),
+                       nullptr);
     if (stock)
-      KR_RegistWndInfo(30000, 30003, 1, "股票热键", "股票热键", GetModuleHandleA(nullptr),
-                       RUNTIME_CLASS(CStandInDlg), nullptr);
+      KR_RegistWndInfo(30000, 30003, 1, "股票热键", "股票热键", GetModuleHandleA(nullptr), RUNTIME_CLASS(CStandInDlg),
+                       nullptr);
   }
 
   CDialog_SysSet* Open() {
@@ -227,9 +227,8 @@ TEST_F(SettingsWindowTest, TabsFollowTheRegisteredWindows) {
       {"极速交易", {&d->m_topSpeed, &d->m_order, &d->m_ladder}},
       {"热键交易", {&d->m_hotkeySpeed, &d->m_hotkey, &d->m_hotkey1}},
   };
-  std::vector<CWnd*> all = {&d->m_risk,  &d->m_rapid,  &d->m_rate,        &d->m_stockDlg,
-                            &d->m_stock, &d->m_stock1, &d->m_topSpeed,    &d->m_order,
-                            &d->m_ladder, &d->m_hotkeySpeed, &d->m_hotkey, &d->m_hotkey1};
+  std::vector<CWnd*> all = {&d->m_risk,     &d->m_rapid, &d->m_rate,   &d->m_stockDlg,    &d->m_stock,  &d->m_stock1,
+                            &d->m_topSpeed, &d->m_order, &d->m_ladder, &d->m_hotkeySpeed, &d->m_hotkey, &d->m_hotkey1};
   int shot = 0;
   for (const Group& g : groups) {
     int i = TabIndex(d, g.tab);
@@ -241,7 +240,8 @@ TEST_F(SettingsWindowTest, TabsFollowTheRegisteredWindows) {
       EXPECT_EQ(IsVisible(w->m_hWnd), want) << g.tab;
     }
     if (std::string(g.tab) == "费率设置")
-      for (int id : {14096, 14097, 14098, 14016, 14099, 14017, 14018, 14020, 14100, 14101, 14023, 14021, 14024, 14102}) {
+      for (int id :
+           {14096, 14097, 14098, 14016, 14099, 14017, 14018, 14020, 14100, 14101, 14023, 14021, 14024, 14102}) {
         HWND e = ::GetDlgItem(d->m_rate.m_hWnd, id);
         EXPECT_TRUE(e && IsVisible(e)) << id;
         EXPECT_EQ(TextOf(e), "0") << id;
@@ -293,10 +293,14 @@ TEST_F(SettingsWindowTest, ContainersScrollByThreePixels) {
     WPARAM wp;
     int pos;
   } steps[] = {
-      {WM_VSCROLL, SB_LINEDOWN, 1},        {WM_VSCROLL, SB_PAGEDOWN, 11},
-      {WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)-120), 12}, {WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 11},
-      {WM_VSCROLL, SB_LINEUP, 10},         {WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 4), 4},
-      {WM_VSCROLL, SB_PAGEUP, 0},          {WM_VSCROLL, SB_LINEUP, 0},
+      {WM_VSCROLL, SB_LINEDOWN, 1},
+      {WM_VSCROLL, SB_PAGEDOWN, 11},
+      {WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)-120), 12},
+      {WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 11},
+      {WM_VSCROLL, SB_LINEUP, 10},
+      {WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 4), 4},
+      {WM_VSCROLL, SB_PAGEUP, 0},
+      {WM_VSCROLL, SB_LINEUP, 0},
   };
   for (const Step& s : steps) {
     ::PostMessageA(c.m_hWnd, s.msg, s.wp, 0);
