@@ -427,7 +427,7 @@ BEGIN_MESSAGE_MAP(CKR_HotkeyPageBase, CDialogEx)
 ON_REGISTERED_MESSAGE(WM_XLISTCTRL_EDIT_END, OnEditEnd)
 END_MESSAGE_MAP()
 
-CKR_HotkeyPageBase::CKR_HotkeyPageBase(UINT nIDTemplate, int actionListId, int fineListId, int)
+CKR_HotkeyPageBase::CKR_HotkeyPageBase(UINT nIDTemplate, int actionListId, int fineListId)
     : CDialogEx(nIDTemplate), m_actionListId(actionListId), m_fineListId(fineListId) {}
 
 void CKR_HotkeyPageBase::DoDataExchange(CDataExchange* pDX) {
@@ -524,7 +524,7 @@ BOOL CKR_HotkeyPageBase::PreTranslateMessage(MSG* pMsg) {
   return c.outcome == KR_CAPTURE_PASS ? CDialogEx::PreTranslateMessage(pMsg) : TRUE;
 }
 
-CDlgHotkeyTrade::CDlgHotkeyTrade() : CKR_HotkeyPageBase(IDD_HOTKEYTRADE, 14024, 14023, 1) {
+CDlgHotkeyTrade::CDlgHotkeyTrade() : CKR_HotkeyPageBase(IDD_HOTKEYTRADE, 14024, 14023) {
   memset(&m_param, 0, sizeof m_param);
 }
 CDlgHotkeyTrade::~CDlgHotkeyTrade() {}
@@ -558,7 +558,7 @@ void CDlgHotkeyTrade::Save() {
   m_param.closeCoveredFirst = IsDlgButtonChecked(14045) ? 1 : 0;
 }
 
-CDlgHotkeyStock::CDlgHotkeyStock() : CKR_HotkeyPageBase(IDD_HOTKEYSTOCK, 14068, 14069, 1000) {
+CDlgHotkeyStock::CDlgHotkeyStock() : CKR_HotkeyPageBase(IDD_HOTKEYSTOCK, 14068, 14069) {
   memset(&m_param, 0, sizeof m_param);
 }
 CDlgHotkeyStock::~CDlgHotkeyStock() {}

@@ -159,7 +159,7 @@ class CDialog_ShortCut : public CDialogEx {
 // The option and stock hot-key pages share their lists and key handling.
 class CKR_HotkeyPageBase : public CDialogEx {
  public:
-  CKR_HotkeyPageBase(UINT nIDTemplate, int actionListId, int fineListId, int stepDefault);
+  CKR_HotkeyPageBase(UINT nIDTemplate, int actionListId, int fineListId);
   std::vector<KR_struShortCutHotKeyTrd>& Records() { return m_records; }
   void SetRecords(const KR_struShortCutHotKeyTrd* records, int count) { m_records.assign(records, records + count); }
   CXListCtrl m_actions;
