@@ -1,0 +1,16 @@
+// Templates of the settings window and its pages.
+#pragma once
+#define IDD_SYSSET 14003
+#define IDD_TIP 14004
+#define IDD_WINDCONTROL 14000
+#define IDD_SHORTCUT 14001
+#define IDD_TRADESET 14002
+#define IDD_QXTRADESET 14012
+#define IDD_RATE 14013
+#define IDD_HOTKEYTRADE 14036
+#define IDD_HOTKEY1TRADE 14064
+#define IDD_HOTKEYSTOCK 14066
+#define IDD_HOTKEYSTOCK1 14067
+#define IDD_TOPSPEED 14063
+#define IDD_HOTKEYSPEED 14065
+#define IDD_STOCKDLG 14010

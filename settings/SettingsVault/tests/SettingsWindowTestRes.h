@@ -1,0 +1,2 @@
+#pragma once
+#define IDD_STANDIN 9301
