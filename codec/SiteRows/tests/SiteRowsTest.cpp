@@ -57,4 +57,41 @@ TEST(SiteRows, OnlyOfferingRowsOfTheClassGiveSitesAtAnyRowSizeFromTheLocalOne) {
   EXPECT_TRUE(KR_BalanceSites(nullptr, 4, 145, 10004).empty());
 }
 
+TEST(SiteRows, MarketRowsOfTheSubtypeWithAUsableAddressAndPortGiveServers) {
+  struct {
+    Row row;
+    bool used;
+  } cases[] = {
+      {{2, 20003, "10.0.0.1", 81}, true},
+      {{2, 20003, "quote-1.example_a", 65535}, true},
+      {{2, 20003, "a-name-of-19-chars.", 82}, true},
+      {{2, 20003, "a-name-of-20-chars.x", 83}, false},  // no end within the field
+      {{2, 20001, "10.0.0.1", 84}, false},               // another market kind
+      {{1, 20003, "10.0.0.1", 85}, false},               // a trade row
+      {{2, 20003, "", 86}, false},
+      {{2, 20003, "10.0.0.1;rm", 87}, false},
+      {{2, 20003, "10.0.0.1", 0}, false},
+      {{2, 20003, "10.0.0.1", 65536}, false},
+      {{2, 20003, "10.0.0.1", -5}, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.row.address) + ":" + std::to_string(c.row.port));
+    std::vector<char> bytes = Rows({c.row}, 145);
+    std::vector<KR_struSpeedSite> sites = KR_MarketBalanceSites(bytes.data(), 1, 145, 20003);
+    ASSERT_EQ(c.used ? 1u : 0u, sites.size());
+    if (c.used) {
+      EXPECT_STREQ(c.row.address, sites[0].szAddress);
+      EXPECT_EQ(c.row.port, sites[0].nPort);
+      EXPECT_EQ(0, sites[0].nRole);
+    }
+  }
+  // Order kept, unusable rows skipped between usable ones.
+  std::vector<char> bytes = Rows({{2, 20003, "10.0.0.1", 1}, {2, 20003, "", 2}, {2, 20003, "10.0.0.3", 3}}, 150);
+  std::vector<KR_struSpeedSite> sites = KR_MarketBalanceSites(bytes.data(), 3, 150, 20003);
+  ASSERT_EQ(2u, sites.size());
+  EXPECT_EQ(1, sites[0].nPort);
+  EXPECT_EQ(3, sites[1].nPort);
+  EXPECT_TRUE(KR_MarketBalanceSites(bytes.data(), 3, 144, 20003).empty());
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-// Rows of the trade site tools as plain bytes: the balancer's server rows and the speed probe's answer
+// Rows of the site tools of both data layers as plain bytes: the balancer's server rows and the speed probe's answer
 // row. Portable (no Windows header), so that they are tested with the sanitizers and fuzzed.
 #pragma once
 
@@ -13,6 +13,12 @@ enum { KR_BALANCE_ROW_SIZE = 145, KR_PROBE_ROW_SIZE = 144 };
 // the 20 characters at 9 as the address and the int at 137 as the port (every other field zero). Rows
 // of fewer than 145 bytes offer nothing.
 std::vector<KR_struSpeedSite> KR_BalanceSites(const char* rows, int count, int rowSize, int serverClass);
+
+// The market data servers of a balance answer for a market kind: rows with 2 (market) at 0 and the
+// kind's subtype at 4, in their order. A row is used only when its address is 1..19 characters of a
+// dotted address or host name (letters, digits, '.', '-', '_') ended by a zero within its 20 bytes and
+// its port is 1..65535; any other row is skipped, as if it named another kind.
+std::vector<KR_struSpeedSite> KR_MarketBalanceSites(const char* rows, int count, int rowSize, int subtype);
 
 // The grade of a half round trip: 1 below 200 ms, 2 from 200 to 500 ms, 3 above.
 int KR_SpeedGrade(int halfMs);
