@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "KrHeads.h"
 #include "KrSpeedResult.h"
 
 // Size of a balance answer row (function 999999) and of a probe answer row (999998).
@@ -19,6 +20,14 @@ std::vector<KR_struSpeedSite> KR_BalanceSites(const char* rows, int count, int r
 // dotted address or host name (letters, digits, '.', '-', '_') ended by a zero within its 20 bytes and
 // its port is 1..65535; any other row is skipped, as if it named another kind.
 std::vector<KR_struSpeedSite> KR_MarketBalanceSites(const char* rows, int count, int rowSize, int subtype);
+
+// The question to a balancer (service 5000000, function 999999): the head, with the tag and the answer
+// message given, one item of 12 bytes, a standing request; and the body {13, server type, subtype}.
+struct KR_BalanceRequest {
+  __KR_ReqHead_Normal head;
+  int32_t body[3];
+};
+KR_BalanceRequest KR_MakeBalanceRequest(char tag, int ansMsg, int serverType, int subtype);
 
 // The grade of a half round trip: 1 below 200 ms, 2 from 200 to 500 ms, 3 above.
 int KR_SpeedGrade(int halfMs);

@@ -60,6 +60,24 @@ std::vector<KR_struSpeedSite> KR_MarketBalanceSites(const char* rows, int count,
   return sites;
 }
 
+KR_BalanceRequest KR_MakeBalanceRequest(char tag, int ansMsg, int serverType, int subtype) {
+  KR_BalanceRequest r;
+  std::memset(&r, 0, sizeof r);
+  r.head.nHeadSize = sizeof r.head;
+  r.head.nServiceType = KR_SERVICE_BALANCE;
+  r.head.nFunNo = 999999;
+  r.head.cTag = tag;
+  r.head.nItemGroups = 1;
+  r.head.nItemCount[0] = 1;
+  r.head.nItemSize[0] = sizeof r.body;
+  r.head.nAnsMsg = ansMsg;
+  r.head.nStanding = 1;
+  r.body[0] = 13;
+  r.body[1] = serverType;
+  r.body[2] = subtype;
+  return r;
+}
+
 int KR_SpeedGrade(int halfMs) {
   if (halfMs < 200) return KR_SPEED_GOOD;
   return halfMs <= 500 ? KR_SPEED_AVERAGE : KR_SPEED_POOR;

@@ -95,3 +95,32 @@ TEST(SiteRows, MarketRowsOfTheSubtypeWithAUsableAddressAndPortGiveServers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SiteRows, TheBalancerQuestionAsTheBytesOfItsHeadAndBody) {
+  const KR_BalanceRequest r = KR_MakeBalanceRequest(1, 20003, 2, 20003);
+  const char* h = reinterpret_cast<const char*>(&r.head);
+  auto at = [&](int offset) {
+    int32_t v;
+    std::memcpy(&v, h + offset, 4);
+    return v;
+  };
+  EXPECT_EQ(101, at(0));
+  EXPECT_EQ(5000000, at(4));
+  EXPECT_EQ(999999, at(8));
+  EXPECT_EQ(1, h[12]);
+  EXPECT_EQ(1, at(13)) << "item groups";
+  EXPECT_EQ(1, at(17)) << "one item";
+  EXPECT_EQ(12, at(37)) << "of 12 bytes";
+  EXPECT_EQ(20003, at(69)) << "answer message";
+  EXPECT_EQ(0, at(73)) << "no window";
+  EXPECT_EQ(0, at(93));
+  EXPECT_EQ(1, at(97)) << "standing";
+  for (int offset : {21, 25, 29, 33, 41, 57, 61, 65, 77, 81, 85, 89}) EXPECT_EQ(0, at(offset)) << offset;
+  EXPECT_EQ(13, r.body[0]);
+  EXPECT_EQ(2, r.body[1]);
+  EXPECT_EQ(20003, r.body[2]);
+}
+
+}  // namespace

@@ -78,8 +78,7 @@ void CMarketServeBalance::OnTimerTick() {
 void CMarketServeBalance::RequestServers() {
   const uint64_t now = QS_Now();
   if (now < m_created || now - m_created < kQuietMs) return;
-  __KR_ReqHead_Normal head;
-  int32_t body[3] = {13, 2, SubtypeOf(m_nType)};
+  KR_BalanceRequest req = KR_MakeBalanceRequest(1, m_nHandle, 2, SubtypeOf(m_nType));
   unsigned seq;
   {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
@@ -96,22 +95,12 @@ void CMarketServeBalance::RequestServers() {
     if (m_nFailures > kFailuresToFallBack) return;
     m_nRows = 0;
     m_rows.clear();
-    std::memset(&head, 0, sizeof head);
-    head.nHeadSize = sizeof head;
-    head.nServiceType = KR_SERVICE_BALANCE;
-    head.nFunNo = kBalanceFun;
-    head.cTag = 1;
-    head.nItemGroups = 1;
-    head.nItemCount[0] = 1;
-    head.nItemSize[0] = sizeof body;
-    head.nAnsMsg = m_nHandle;
-    head.nStanding = 1;
     // Pending before the packet leaves: the answer may be handled before the send returns.
     m_nPending = 1;
     m_requestTime = now;
     seq = ++m_seq;
   }
-  if (Send(&head, reinterpret_cast<const char*>(body), 1) > 0) return;
+  if (Send(&req.head, reinterpret_cast<const char*>(req.body), 1) > 0) return;
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   if (m_seq == seq && m_nPending) {
     m_nPending = 0;
