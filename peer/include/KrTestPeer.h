@@ -195,6 +195,8 @@ class PEERCORE_API CKR_TestPeer {
   // (code 0: none).
   void SetBalanceRows(const KR_PeerBalanceRow* rows, int n);
   void SetBalanceError(int code, const char* text);
+  // The body of the last balancer request (mode, server type, subtype). False before the first.
+  bool LastBalanceRequest(int body[3]) const;
   // Copies an account's books. False for an unknown account.
   bool ReadBooks(const char* account, KR_PeerBooks* books) const;
 

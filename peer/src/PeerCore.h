@@ -60,6 +60,8 @@ struct KR_PeerCore {
   std::vector<KR_PeerBalanceRow> balanceRows;
   int balanceError = 0;
   std::string balanceErrorText;
+  bool balanceAsked = false;
+  int lastBalanceRequest[3] = {0, 0, 0};
 };
 
 // Sends a trade, management or balancer answer on its connection.

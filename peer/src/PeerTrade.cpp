@@ -393,7 +393,8 @@ void ServeProbe(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
   PeerAddRow(a, 0, r);
 }
 
-// 999999: the servers of the class asked for (10001-10004 trade, 20001-20003 market).
+// 999999: the servers of the class asked for (10001-10004 trade, 20001-20003 market; a market request,
+// server type 2, is answered with rows of type 2).
 void ServeServerList(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
   CKRServiceReqFun9999 req;
   if (!q.Read(req, a)) return;
@@ -401,6 +402,10 @@ void ServeServerList(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) 
   bool custom = false;
   {
     std::lock_guard<std::mutex> lock(c.cmdMx);
+    c.balanceAsked = true;
+    c.lastBalanceRequest[0] = req.nMode;
+    c.lastBalanceRequest[1] = req.nServerType;
+    c.lastBalanceRequest[2] = req.nServerSubType;
     if (c.balanceError != 0) return PeerError(a, q.funNo, c.balanceError, c.balanceErrorText.c_str());
     custom = c.customBalance;
     if (custom) rows = c.balanceRows;
@@ -410,7 +415,14 @@ void ServeServerList(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) 
     const int kind = req.nServerSubType;
     KR_PeerBalanceRow r{};
     PeerCopyText(r.address, sizeof r.address, c.cfg.address);
-    if (kind >= 10001 && kind <= 10004) {
+    if (req.nServerType == 2) {
+      // The market port serves every market kind: one row per kind, the one asked for among them.
+      for (int k = 20001; k <= 20003; ++k) {
+        r.serverKind = k;
+        r.port = c.ports[0];
+        rows.push_back(r);
+      }
+    } else if (kind >= 10001 && kind <= 10004) {
       r.serverKind = kind;
       r.port = c.ports[1];
       rows.push_back(r);
@@ -427,7 +439,8 @@ void ServeServerList(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) 
   for (const auto& r : rows) {
     CKRServiceAnsFun9999 e;
     std::memset(&e, 0, sizeof e);
-    e.nServerClass = 1;  // 1: the row offers a server
+    // Trade requests: 1, the row offers a server; market requests (type 2): the server type asked for.
+    e.nServerClass = req.nServerType == 2 ? 2 : 1;
     e.nServerKind = r.serverKind;
     e.cCode = '1';
     PeerCopyText(e.szAddress, sizeof e.szAddress, r.address);

@@ -816,6 +816,13 @@ void CKR_TestPeer::SetBalanceRows(const KR_PeerBalanceRow* rows, int n) {
   m_core->balanceRows.assign(rows, rows + std::max(n, 0));
 }
 
+bool CKR_TestPeer::LastBalanceRequest(int body[3]) const {
+  std::lock_guard<std::mutex> lock(m_core->cmdMx);
+  if (!m_core->balanceAsked) return false;
+  for (int i = 0; i < 3; ++i) body[i] = m_core->lastBalanceRequest[i];
+  return true;
+}
+
 void CKR_TestPeer::SetBalanceError(int code, const char* text) {
   std::lock_guard<std::mutex> lock(m_core->cmdMx);
   m_core->balanceError = code;

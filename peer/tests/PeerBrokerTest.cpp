@@ -888,6 +888,22 @@ TEST_F(PeerBrokerTest, BalancerProbeAndContracts) {
     EXPECT_EQ(k.cls, rows[0].nServerKind);
     EXPECT_EQ(k.port, rows[0].nPort);
   }
+  // A market request (server type 2): rows of type 2, one per market kind, all on the market port.
+  {
+    CKRServiceReqFun9999 r{13, 2, 20003};
+    auto rows = RowsOf<CKRServiceAnsFun9999>(balance.Call(999999, Bytes(r), 1, sizeof r, KR_SERVICE_BALANCE).at(0));
+    ASSERT_EQ(3u, rows.size());
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(2, rows[i].nServerClass);
+      EXPECT_EQ(20001 + i, rows[i].nServerKind);
+      EXPECT_EQ(peer_.Port(KR_PEER_MARKET), rows[i].nPort);
+    }
+    int body[3] = {};
+    ASSERT_TRUE(peer_.LastBalanceRequest(body));
+    EXPECT_EQ(13, body[0]);
+    EXPECT_EQ(2, body[1]);
+    EXPECT_EQ(20003, body[2]);
+  }
   KR_PeerBalanceRow custom{10002, "127.0.0.2", 4321};
   peer_.SetBalanceRows(&custom, 1);
   auto rows = RowsOf<CKRServiceAnsFun9999>(list(10001));

@@ -56,4 +56,10 @@ QUOTESTORE_API int KR_QuoteStoreTest_PollInterval(int handle, int kind);
 QUOTESTORE_API int KR_QuoteStoreTest_FindCode(int which, const char* securityCode, int* contractNo);
 // Pack ids of a server's maintainer of the kind still waiting for their answers.
 QUOTESTORE_API int KR_QuoteStoreTest_PendingCount(int handle, int kind);
+// A balancer companion's state: rows held, failures counted, a request pending, still asking. FALSE when
+// the handle is not a companion.
+struct KR_QuoteBalanceView {
+  int rows, failures, pending, asking;
+};
+QUOTESTORE_API BOOL KR_QuoteStoreTest_BalanceState(int handle, KR_QuoteBalanceView* out);
 }

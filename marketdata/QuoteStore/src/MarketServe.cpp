@@ -122,8 +122,16 @@ void CKR_RADorivuServe::RunDeferred() {
     int moveTo;
     bool relogin;
     CKRRADorivuServerInfo target;
+    CKRRADorivuServerInfo given;
+    int givenKind;
     {
       std::lock_guard<std::mutex> lock(m_infoMx);
+      givenKind = m_nGiven;
+      m_nGiven = 0;
+      if (givenKind == 1 && !m_balancer.empty()) given = m_balancer[0];
+      else if (givenKind == 2 && !m_configured.empty()) given = m_configured[0];
+      else givenKind = 0;
+      if (givenKind) m_nLost = 0;
       moveTo = m_nMoveTo;
       relogin = m_relogin;
       m_nMoveTo = -1;
@@ -134,6 +142,13 @@ void CKR_RADorivuServe::RunDeferred() {
     if (relogin) {
       std::lock_guard<std::recursive_mutex> lock(m_lock);
       ResetMarketLogin();
+    }
+    if (givenKind) {
+      KR_AddLogInfo(KR_LOG_QUOTESTORE, 0, "行情服务对象%d连接%s服务器%s:%d", m_nHandle,
+                    givenKind == 1 ? "均衡服务器给出的" : "自身站点的", Text(given.szAddress, sizeof given.szAddress).c_str(),
+                    int(given.nPort));
+      ConnectTo(given, true);
+      continue;
     }
     if (moveTo < 0) return;
     KR_AddLogInfo(KR_LOG_QUOTESTORE, 0, "行情服务对象%d切换到服务器%s:%d", m_nHandle,
@@ -203,17 +218,26 @@ int CKR_RADorivuServe::FillAccountInfo(CKRRADorivuServerAccountInfo*& entries, i
   return 0;
 }
 
+// The balancer's list (or, without one, the configured entry 0): recorded here, connected by the worker,
+// so that no connect runs on the caller's thread (a dispatch thread or a link callback).
 int CKR_RADorivuServe::UseServerList(CKRRADorivuServerInfo* list, int count) {
+  std::lock_guard<std::mutex> lock(m_infoMx);
   if (list && count > 0) {
-    {
-      std::lock_guard<std::mutex> lock(m_infoMx);
-      m_balancer.assign(list, list + count);
-    }
-    ConnectTo(list[0], true);
+    m_balancer.assign(list, list + count);
+    m_nGiven = 1;
   } else if (!m_configured.empty()) {
-    ConnectTo(m_configured[0], true);
+    m_nGiven = 2;
+  } else {
+    return 0;
   }
+  m_nMoveTo = -1;
+  if (m_hWake) SetEvent(m_hWake);
   return 0;
+}
+
+bool CKR_RADorivuServe::HasConfigured() {
+  std::lock_guard<std::mutex> lock(m_infoMx);
+  return !m_configured.empty();
 }
 
 int CKR_RADorivuServe::OnChangeServer() { return 0; }

@@ -253,11 +253,34 @@ int FetchStoredAnswer(const __KR_AnsHead_Normal* head, int group, char*& rows, i
 // ---------------------------------------------------------------------------------------------
 int KR_RADorivuCreateServer(KRRADORIVU_TYPE type, CKRRADorivuServerInfo* list, int count, int preferred) {
   if (!list || count <= 0 || !ValidType(type)) return -1;
-  for (int i = 0; i < count; ++i)
-    if (list[i].nKind == KR_SERVERENTRY_BALANCER) return -1;  // balancers are served by a later companion
+  std::vector<CKRRADorivuServerInfo> data, balancers;
+  for (int i = 0; i < count; ++i) {
+    if (list[i].nKind == KR_SERVERENTRY_DATA) data.push_back(list[i]);
+    else if (list[i].nKind == KR_SERVERENTRY_BALANCER) balancers.push_back(list[i]);
+  }
   Road().Start();
-  if (preferred > 0 && preferred < count) std::swap(list[0], list[preferred]);
   Registry& r = Reg();
+  if (!balancers.empty()) {
+    // The companion asks the balancer; the typed server keeps its data servers and waits to be told.
+    int handle;
+    std::shared_ptr<CMarketServeBalance> companion;
+    KR_ServerRef server;
+    {
+      std::lock_guard<std::mutex> lock(r.mx);
+      handle = ++r.counter;
+      companion = std::make_shared<CMarketServeBalance>(handle + kCompanionBase);
+      r.servers[handle + kCompanionBase] = companion;
+    }
+    companion->OnConnectServer(type, balancers.data(), int(balancers.size()), 1);
+    {
+      std::lock_guard<std::mutex> lock(r.mx);
+      server = NewTyped(type, handle);
+      r.servers[handle] = server;
+    }
+    if (server->OnConnectServer(type, data.empty() ? nullptr : data.data(), int(data.size()), 1) == -1) return -1;
+    return handle;
+  }
+  if (preferred > 0 && preferred < count) std::swap(list[0], list[preferred]);
   KR_ServerRef server;
   int handle;
   {
@@ -458,6 +481,14 @@ int KR_QuoteStoreTest_PendingCount(int handle, int kind) {
   KR_ServerRef s = QS_FindServer(handle);
   CKR_MarketMaintian* m = s ? s->Maintainer(kind) : nullptr;
   return m ? m->PendingCount() : -1;
+}
+
+BOOL KR_QuoteStoreTest_BalanceState(int handle, KR_QuoteBalanceView* out) {
+  std::shared_ptr<CMarketServeBalance> c = std::dynamic_pointer_cast<CMarketServeBalance>(QS_FindServer(handle));
+  if (!c || !out) return FALSE;
+  const CMarketServeBalance::State s = c->Snapshot();
+  *out = KR_QuoteBalanceView{s.rows, s.failures, s.pending, s.asking};
+  return TRUE;
 }
 
 namespace {

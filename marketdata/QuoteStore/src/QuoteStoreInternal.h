@@ -363,6 +363,7 @@ public:
   int LinkState();
   CKRRADorivuServerInfo CurrentServer();
   bool WaitPasses(int n, int ms);
+  bool HasConfigured();
   // Tests: the server's own thread makes its passes without polling the maintainers.
   void HoldPolls(bool on) { m_holdPolls = on; }
 
@@ -393,6 +394,7 @@ protected:
   CKRRADorivuServerInfo m_current;
   int m_nLost = 0;
   int m_nMoveTo = -1;    // configured entry the worker connects to next
+  int m_nGiven = 0;      // the worker connects to: 1 the balancer-given entry 0, 2 the configured entry 0
   bool m_relogin = false;
   int m_nType = KRRADORIVU_STOCK;
   std::vector<int> m_polled;
@@ -447,6 +449,42 @@ public:
 protected:
   void CreateMaintainers() override;
   void ResetMarketLogin() override;
+};
+
+// The balancer companion of a typed server whose site list names balancers (handle: the typed server's
+// + 20000). It asks the balancer for the data servers of its market kind and hands them to the typed
+// server, or sends the typed server to its own entry 0 after three failures. Its state is changed only
+// under its server lock, and the typed server is called only without that lock.
+class CMarketServeBalance : public CKR_RADorivuServe {
+public:
+  explicit CMarketServeBalance(int handle) : CKR_RADorivuServe(handle) {}
+  void OnTimerTick() override;
+  int OnConnectServer(int type, CKRRADorivuServerInfo* list, int count, int keepOnly) override;
+  void OnMaintainAnswer(KR_struAnsPack* pack) override;
+  int OnLinkStatus(CKR_ReqDataApi* api, int newState, int oldState) override;
+  // The typed server's failover asks again.
+  int OnChangeServer() override { return AskBalancer(); }
+  int AskBalancer();
+  // Sends the request when one is due.
+  void RequestServers();
+  // Gives the typed server its servers, or its fallback.
+  void ApplyServers();
+
+  // The market subtype asked for: 20001 stock, 20002 future, 20003 option, 0 otherwise.
+  static int SubtypeOf(int type);
+  struct State {
+    int rows, failures, pending, asking;
+  };
+  State Snapshot();
+
+private:
+  std::vector<char> m_rows;  // the last good answer's rows, 145 bytes each
+  int m_nRows = 0;
+  uint64_t m_requestTime = 0;
+  int m_nPending = 0;
+  int m_nFailures = 0;
+  int m_nAsking = 1;
+  unsigned m_seq = 0;
 };
 
 // The receive and link-status routines every server's transport calls.

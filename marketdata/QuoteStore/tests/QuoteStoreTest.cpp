@@ -9,7 +9,6 @@ TEST_F(QuoteStoreTest, ExportTable) {
   int state = 7;
   EXPECT_EQ(KR_RADorivuGetServerState(9999, state), -1);
   CKRRADorivuServerInfo one = Entry(port_, "A");
-  CKRRADorivuServerInfo withBalancer[2] = {Entry(port_, "A"), Entry(port_, "B", KR_SERVERENTRY_BALANCER)};
   struct Bad {
     const char* what;
     int type;
@@ -19,7 +18,6 @@ TEST_F(QuoteStoreTest, ExportTable) {
       {"null list", KRRADORIVU_STOCK, nullptr, 1},
       {"count 0", KRRADORIVU_STOCK, &one, 0},
       {"unknown type", 10214, &one, 1},
-      {"balancer entries", KRRADORIVU_OPTION, withBalancer, 2},
   };
   for (const Bad& b : bad) EXPECT_EQ(KR_RADorivuCreateServer(b.type, b.list, b.count, 0), -1) << b.what;
 

@@ -134,8 +134,7 @@ void CTradeServeBalance::RequestServers() {
   if (!m_pLink) return;
   const ULONGLONG now = KRComBaseTool_GetTickMs();
   if (now < m_nCreated || now - m_nCreated < kQuietMs) return;
-  __KR_ReqHead_Normal head;
-  int32_t body[3] = {13, 1, ServerClassOf(m_nKind)};
+  KR_BalanceRequest req = KR_MakeBalanceRequest(2, m_nId, 1, ServerClassOf(m_nKind));
   unsigned seq;
   {
     CKRCriticalLock lock(m_csServer);
@@ -148,22 +147,12 @@ void CTradeServeBalance::RequestServers() {
       KR_AddLogInfo(KR_LOG_ACCOUNTSTORE, 3, "均衡服务器%d未在10秒内应答", m_nId);
     }
     if (m_nFailures >= kFailuresBeforeFallback) return;  // the trade server falls back to its own list
-    std::memset(&head, 0, sizeof head);
-    head.nHeadSize = sizeof head;
-    head.nServiceType = KR_SERVICE_BALANCE;
-    head.nFunNo = kBalanceFun;
-    head.cTag = 2;
-    head.nItemGroups = 1;
-    head.nItemCount[0] = 1;
-    head.nItemSize[0] = sizeof body;
-    head.nAnsMsg = m_nId;
-    head.nStanding = 1;
     // Pending before the packet leaves: the answer may be handled before the send returns.
     m_nPending = 1;
     m_nRequestTime = now;
     seq = ++m_nRequestSeq;
   }
-  const __int64 r = m_pLink->Send(&head, reinterpret_cast<const char*>(body), 1);
+  const __int64 r = m_pLink->Send(&req.head, reinterpret_cast<const char*>(req.body), 1);
   if (r > 0) return;
   CKRCriticalLock lock(m_csServer);
   if (m_nRequestSeq == seq && m_nPending) {

@@ -21,6 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const KR_struSpeedSite& s : sites)
       if (s.nRole != 0 || s.szName1[0] != 0) __builtin_trap();
   }
+  for (int subtype : {20001, 20003}) {
+    const std::vector<KR_struSpeedSite> sites = KR_MarketBalanceSites(rows, count, rowSize, subtype);
+    if (sites.size() > static_cast<size_t>(count)) __builtin_trap();
+    for (const KR_struSpeedSite& s : sites)
+      if (s.nPort < 1 || s.nPort > 65535 || s.szAddress[0] == 0 || strnlen(s.szAddress, 20) > 19) __builtin_trap();
+  }
   KR_struSpeedResult r;
   std::memset(&r, 0, sizeof r);
   int half = 0;

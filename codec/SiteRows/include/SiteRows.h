@@ -1,9 +1,10 @@
-// Rows of the trade site tools as plain bytes: the balancer's server rows and the speed probe's answer
+// Rows of the site tools of both data layers as plain bytes: the balancer's server rows and the speed probe's answer
 // row. Portable (no Windows header), so that they are tested with the sanitizers and fuzzed.
 #pragma once
 
 #include <vector>
 
+#include "KrHeads.h"
 #include "KrSpeedResult.h"
 
 // Size of a balance answer row (function 999999) and of a probe answer row (999998).
@@ -13,6 +14,20 @@ enum { KR_BALANCE_ROW_SIZE = 145, KR_PROBE_ROW_SIZE = 144 };
 // the 20 characters at 9 as the address and the int at 137 as the port (every other field zero). Rows
 // of fewer than 145 bytes offer nothing.
 std::vector<KR_struSpeedSite> KR_BalanceSites(const char* rows, int count, int rowSize, int serverClass);
+
+// The market data servers of a balance answer for a market kind: rows with 2 (market) at 0 and the
+// kind's subtype at 4, in their order. A row is used only when its address is 1..19 characters of a
+// dotted address or host name (letters, digits, '.', '-', '_') ended by a zero within its 20 bytes and
+// its port is 1..65535; any other row is skipped, as if it named another kind.
+std::vector<KR_struSpeedSite> KR_MarketBalanceSites(const char* rows, int count, int rowSize, int subtype);
+
+// The question to a balancer (service 5000000, function 999999): the head, with the tag and the answer
+// message given, one item of 12 bytes, a standing request; and the body {13, server type, subtype}.
+struct KR_BalanceRequest {
+  __KR_ReqHead_Normal head;
+  int32_t body[3];
+};
+KR_BalanceRequest KR_MakeBalanceRequest(char tag, int ansMsg, int serverType, int subtype);
 
 // The grade of a half round trip: 1 below 200 ms, 2 from 200 to 500 ms, 3 above.
 int KR_SpeedGrade(int halfMs);

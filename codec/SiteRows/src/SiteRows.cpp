@@ -27,6 +27,57 @@ std::vector<KR_struSpeedSite> KR_BalanceSites(const char* rows, int count, int r
   return sites;
 }
 
+namespace {
+
+bool UsableAddress(const char* p) {
+  size_t n = 0;
+  while (n < 20 && p[n] != 0) {
+    const char c = p[n];
+    const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+                    c == '-' || c == '_';
+    if (!ok) return false;
+    ++n;
+  }
+  return n > 0 && n < 20;
+}
+
+}  // namespace
+
+std::vector<KR_struSpeedSite> KR_MarketBalanceSites(const char* rows, int count, int rowSize, int subtype) {
+  std::vector<KR_struSpeedSite> sites;
+  if (!rows || count <= 0 || rowSize < KR_BALANCE_ROW_SIZE) return sites;
+  for (int i = 0; i < count; ++i) {
+    const char* row = rows + static_cast<size_t>(i) * static_cast<size_t>(rowSize);
+    if (ReadInt(row) != 2 || ReadInt(row + 4) != subtype) continue;
+    const int port = ReadInt(row + 137);
+    if (port < 1 || port > 65535 || !UsableAddress(row + 9)) continue;
+    KR_struSpeedSite s;
+    std::memset(&s, 0, sizeof s);
+    std::memcpy(s.szAddress, row + 9, sizeof s.szAddress);
+    s.nPort = port;
+    sites.push_back(s);
+  }
+  return sites;
+}
+
+KR_BalanceRequest KR_MakeBalanceRequest(char tag, int ansMsg, int serverType, int subtype) {
+  KR_BalanceRequest r;
+  std::memset(&r, 0, sizeof r);
+  r.head.nHeadSize = sizeof r.head;
+  r.head.nServiceType = KR_SERVICE_BALANCE;
+  r.head.nFunNo = 999999;
+  r.head.cTag = tag;
+  r.head.nItemGroups = 1;
+  r.head.nItemCount[0] = 1;
+  r.head.nItemSize[0] = sizeof r.body;
+  r.head.nAnsMsg = ansMsg;
+  r.head.nStanding = 1;
+  r.body[0] = 13;
+  r.body[1] = serverType;
+  r.body[2] = subtype;
+  return r;
+}
+
 int KR_SpeedGrade(int halfMs) {
   if (halfMs < 200) return KR_SPEED_GOOD;
   return halfMs <= 500 ? KR_SPEED_AVERAGE : KR_SPEED_POOR;

@@ -1,0 +1,207 @@
+// The balancer companion over the peer's balancer: the request it makes, the server it hands the typed
+// server, the fallback after failures (silence, error answers, rows of other kinds, lost links), and the
+// question the typed server's failover asks again. The peer's trade port stands in for a second server:
+// the typed server's own entry names it, so that where the typed server went is seen by its port.
+#include "QuoteTestKit.h"
+
+namespace {
+
+class MarketBalanceTest : public QuoteStoreTest {
+protected:
+  void SetUp() override {
+    QuoteStoreTest::SetUp();
+    peer_->SetBalanceRows(nullptr, -1);
+    peer_->SetBalanceError(0, nullptr);
+    peer_->Mute(999999, false);
+    tradePort_ = peer_->Port(KR_PEER_TRADE);
+  }
+  void TearDown() override {
+    QuoteStoreTest::TearDown();
+    peer_->SetBalanceRows(nullptr, -1);
+    peer_->SetBalanceError(0, nullptr);
+    peer_->Mute(999999, false);
+  }
+  // An option server whose own entry is the trade port, behind the peer's balancer. Its handle.
+  int CreateBehindBalancer() {
+    CKRRADorivuServerInfo list[2] = {Entry(tradePort_, "own"),
+                                     Entry(peer_->Port(KR_PEER_BALANCE), "balancer", KR_SERVERENTRY_BALANCER)};
+    const int h = KR_RADorivuCreateServer(KRRADORIVU_OPTION, list, 2, 0);
+    if (h <= 0) return -1;
+    int state = -1;
+    if (!PumpUntil([&] { return KR_RADorivuGetServerState(h + 20000, state) == 1; }, 20000)) return -1;
+    return h;
+  }
+  static KR_QuoteBalanceView State(int h) {
+    KR_QuoteBalanceView v{-1, -1, -1, -1};
+    EXPECT_TRUE(KR_QuoteStoreTest_BalanceState(h + 20000, &v));
+    return v;
+  }
+  static int LinkedPort(int h) {
+    CKRRADorivuServerInfo e;
+    return KR_RADorivuGetLinkServer(h, e) == 0 ? e.nPort : -1;
+  }
+  bool WaitLinkedTo(int h, int port) {
+    return PumpUntil(
+        [&] {
+          int state = -1;
+          return LinkedPort(h) == port && KR_RADorivuGetServerState(h, state) == 1;
+        },
+        20000);
+  }
+  // Lets the companion's worker make a few passes at the current clock.
+  static void Passes(int h, int n = 3) { ASSERT_TRUE(KR_QuoteStoreTest_WaitPasses(h + 20000, n, 10000)); }
+
+  int tradePort_ = 0;
+};
+
+TEST_F(MarketBalanceTest, TheRowOfTheKindsSubtypeLinksTheTypedServerAfterTheQuietFiveSeconds) {
+  KR_PeerBalanceRow rows[2] = {{20001, "127.0.0.1", tradePort_}, {20003, "127.0.0.1", port_}};
+  peer_->SetBalanceRows(rows, 2);
+  const long asked = peer_->CountOf(999999);
+  const int marketClients = peer_->ClientCount(KR_PEER_MARKET);
+  const int h = CreateBehindBalancer();
+  ASSERT_GT(h, 0);
+  int state = -1;
+  EXPECT_EQ(KR_RADorivuGetServerState(h, state), 0) << "the typed server waits for the balancer";
+
+  g_now += 4999;
+  Passes(h);
+  EXPECT_EQ(peer_->CountOf(999999), asked) << "nothing is asked within 5 s, not even on a ready link";
+
+  g_now += 1;
+  ASSERT_TRUE(WaitLinkedTo(h, port_)) << "the address and port of the option row";
+  EXPECT_EQ(peer_->ClientCount(KR_PEER_MARKET), marketClients + 1);
+  EXPECT_EQ(peer_->CountOf(999999), asked + 1);
+  int body[3] = {};
+  ASSERT_TRUE(peer_->LastBalanceRequest(body));
+  EXPECT_EQ(body[0], 13);
+  EXPECT_EQ(body[1], 2) << "a market server is asked for";
+  EXPECT_EQ(body[2], 20003) << "of the option market";
+  KR_QuoteBalanceView v = State(h);
+  EXPECT_EQ(v.rows, 2) << "the answer reached the companion by its handle";
+  EXPECT_EQ(v.failures, 0);
+  EXPECT_EQ(v.pending, 0);
+  g_now += 30000;
+  Passes(h);
+  EXPECT_EQ(peer_->CountOf(999999), asked + 1) << "rows held: no further request";
+
+  CKRRADorivuServerAccountInfo* info = nullptr;
+  int count = 0;
+  ASSERT_EQ(KR_RADorivuGetServerAccoutInfo(info, count, 0), 0);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(info[0].nHandle, h);
+  EXPECT_EQ(info[0].nType, KRRADORIVU_OPTION);
+  EXPECT_EQ(info[1].nHandle, 0) << "the companion's entry stays zero";
+  EXPECT_EQ(info[1].nType, 0);
+  delete[] info;
+
+  // The peer's own rows for a market request: one per market kind, all on its market port.
+  KR_RADorivuEndServer(h);
+  KR_RADorivuEndServer(h + 20000);
+  peer_->SetBalanceRows(nullptr, -1);
+  CKRRADorivuServerInfo list[2] = {Entry(tradePort_, "own"),
+                                   Entry(peer_->Port(KR_PEER_BALANCE), "balancer", KR_SERVERENTRY_BALANCER)};
+  const int stock = KR_RADorivuCreateServer(KRRADORIVU_STOCK, list, 2, 0);
+  ASSERT_GT(stock, 0);
+  g_now += 5000;
+  ASSERT_TRUE(WaitLinkedTo(stock, port_));
+  ASSERT_TRUE(peer_->LastBalanceRequest(body));
+  EXPECT_EQ(body[2], 20001);
+}
+
+TEST_F(MarketBalanceTest, ABalancerThatGivesNothingSendsTheTypedServerToItsOwnEntryAndFallsSilent) {
+  struct Case {
+    const char* name;
+    void (*arrange)(CKR_TestPeer&, int marketPort);
+    bool answers;  // else silent: each request waits its 10 s
+  } cases[] = {
+      {"silent", [](CKR_TestPeer& p, int) { p.Mute(999999); }, false},
+      {"error answers", [](CKR_TestPeer& p, int) { p.SetBalanceError(-7, "均衡服务忙"); }, true},
+      {"rows of other kinds and unusable rows",
+       [](CKR_TestPeer& p, int port) {
+         KR_PeerBalanceRow rows[3] = {{20001, "127.0.0.1", port}, {20003, "", port}, {20003, "127.0.0.1", 0}};
+         p.SetBalanceRows(rows, 3);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(KR_QuoteStoreTest_Exit());
+    c.arrange(*peer_, port_);
+    const long before = peer_->CountOf(999999);
+    const int h = CreateBehindBalancer();
+    ASSERT_GT(h, 0);
+    g_now += 5000;
+    ASSERT_TRUE(peer_->WaitCount(999999, before + 1, 10000));
+    if (!c.answers) {
+      // Requests at 0, 10, 20 and 30 s; the third failure (at 30 s) sends the typed server home.
+      for (int k = 1; k <= 3; ++k) {
+        g_now += 9999;
+        Passes(h);
+        EXPECT_EQ(peer_->CountOf(999999), before + k) << "still waiting within 10 s";
+        EXPECT_EQ(State(h).failures, k - 1);
+        g_now += 1;
+        ASSERT_TRUE(peer_->WaitCount(999999, before + k + 1, 10000));
+      }
+      ASSERT_TRUE(WaitLinkedTo(h, tradePort_)) << "its own entry 0";
+      EXPECT_EQ(State(h).failures, 3);
+      g_now += 10000;  // the fourth request fails: nothing more is asked
+    }
+    ASSERT_TRUE(WaitLinkedTo(h, tradePort_)) << "its own entry 0";
+    ASSERT_TRUE(PumpUntil([&] { return State(h).failures == 4; }, 10000));
+    g_now += 60000;
+    Passes(h, 5);
+    EXPECT_EQ(peer_->CountOf(999999), before + 4);
+    KR_QuoteBalanceView v = State(h);
+    EXPECT_EQ(v.asking, 0);
+    EXPECT_EQ(v.rows, 0);
+    EXPECT_EQ(LinkedPort(h), tradePort_);
+    peer_->Mute(999999, false);
+    peer_->SetBalanceError(0, nullptr);
+    peer_->SetBalanceRows(nullptr, -1);
+  }
+}
+
+TEST_F(MarketBalanceTest, LostBalancerLinksCountAsFailures) {
+  peer_->Mute(999999);
+  const int h = CreateBehindBalancer();
+  ASSERT_GT(h, 0);
+  g_now += 5000;
+  ASSERT_TRUE(PumpUntil([&] { return State(h).pending == 1; }, 10000));
+  ASSERT_TRUE(KR_QuoteStoreTest_HoldPolls(h + 20000, 1));  // the companion's own passes wait
+  for (int k = 1; k <= 3; ++k) {
+    KR_QuoteStoreTest_LinkStatus(h + 20000, 0, 1);
+    KR_QuoteBalanceView v = State(h);
+    EXPECT_EQ(v.failures, k);
+    EXPECT_EQ(v.pending, 0) << "the request went with the link";
+  }
+  KR_QuoteStoreTest_LinkStatus(h + 20000, 0, 1);
+  EXPECT_EQ(State(h).failures, 3) << "losses count up to the fallback only";
+  EXPECT_EQ(State(h).asking, 1);
+  ASSERT_TRUE(KR_QuoteStoreTest_HoldPolls(h + 20000, 0));
+  ASSERT_TRUE(WaitLinkedTo(h, tradePort_));
+  EXPECT_EQ(State(h).asking, 0);
+}
+
+TEST_F(MarketBalanceTest, TheTypedServersFailoverAsksAgainAndMovesToTheNewlyGivenServer) {
+  KR_PeerBalanceRow first = {20003, "127.0.0.1", port_};
+  peer_->SetBalanceRows(&first, 1);
+  const int h = CreateBehindBalancer();
+  ASSERT_GT(h, 0);
+  const long before = peer_->CountOf(999999);
+  g_now += 5000;
+  ASSERT_TRUE(WaitLinkedTo(h, port_));
+  EXPECT_EQ(peer_->CountOf(999999), before + 1);
+
+  KR_PeerBalanceRow second = {20003, "127.0.0.1", tradePort_};
+  peer_->SetBalanceRows(&second, 1);
+  for (int k = 0; k < 2; ++k) KR_QuoteStoreTest_LinkStatus(h, 0, 1);
+  Passes(h);
+  EXPECT_EQ(peer_->CountOf(999999), before + 1) << "two losses: the balancer is not asked yet";
+  KR_QuoteStoreTest_LinkStatus(h, 0, 1);
+  ASSERT_TRUE(peer_->WaitCount(999999, before + 2, 10000)) << "the third loss on a given server asks again";
+  ASSERT_TRUE(WaitLinkedTo(h, tradePort_)) << "the newly given server";
+  EXPECT_EQ(State(h).failures, 0);
+}
+
+}  // namespace
