@@ -19,6 +19,7 @@ enum : UINT {
   KR_IDD_MAINFRAME = 102,
   KR_IDD_EXIT = 110,
   KR_IDD_CONFIRM = 111,
+  KR_IDD_MARKETFRAME = 213,
   KR_IDI_PROGRAM = 128,
   KR_MAIN_STATUS_TIMER = 3002,
   KR_MAIN_STATUS_MS = 5000,
@@ -133,7 +134,7 @@ class CQuorvaneDlg : public CFrameDlgBase {
   void ReadUserConfig();
   void LoadWindowTables();
   void RestoreSavedWindows();
-  CRect GetWndRect(int nWndId, __int64 nInstance) const;
+  virtual CRect GetWndRect(int nWndId, __int64 nInstance) const;
   void SaveLayout(LPCSTR path);
   void RestoreDefaultLayout();
   void LoadTemplate(LPCSTR path);
@@ -141,8 +142,8 @@ class CQuorvaneDlg : public CFrameDlgBase {
   void OpenTemplate();
 
   // Commands.
-  void ExecCommand(int nId);
-  void ShowToolMenu(UINT nButton, const CRect& rcButton);
+  virtual void ExecCommand(int nId);
+  virtual void ShowToolMenu(UINT nButton, const CRect& rcButton);
   int CheckStockAccountLogin();
   // The items the last tool menu was built with: (command id, text), a separator as (0, "").
   const std::vector<std::pair<int, std::string>>& LastMenu() const { return m_lastMenu; }
@@ -174,9 +175,17 @@ class CQuorvaneDlg : public CFrameDlgBase {
   int ThemeIndex() const { return m_nTheme; }
 
  protected:
+  CQuorvaneDlg(int nFrameWidth, UINT nTemplate);
   // What the market-only frame changes.
   virtual BOOL ReadsSavedLayout() const { return TRUE; }
+  virtual void OpenStartWindow();
+  virtual BOOL ShowsQueryButton() const { return TRUE; }
+  // Fills the menu of a tool button (window items and fixed items).
+  virtual void FillToolMenu(CMenu& menu, UINT nButton);
   virtual void AppendFixedToolItems(CMenu& menu);
+  virtual LRESULT OnExitRequest(WPARAM, LPARAM);
+  // The window command's part after the id was found in a window range.
+  virtual void OpenWindowCommand(int group, int nCmd);
 
   BOOL PreTranslateMessage(MSG* pMsg) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -184,7 +193,6 @@ class CQuorvaneDlg : public CFrameDlgBase {
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint pt);
   afx_msg LRESULT OnMenuClosed(WPARAM, LPARAM);
-  afx_msg LRESULT OnExitRequest(WPARAM, LPARAM);
   afx_msg LRESULT OnExitConfirmed(WPARAM wParam, LPARAM);
   DECLARE_MESSAGE_MAP()
 
@@ -216,6 +224,28 @@ class CQuorvaneDlg : public CFrameDlgBase {
   std::vector<std::pair<int, std::string>> m_lastMenu;
 };
 
+// The market-only frame after a cancelled login: the same bar without the saved layout, the query
+// button or trade windows; its trade button's one item opens the login, which ends this frame for the
+// full one. Its exit flag is 1 once the user confirmed its exit.
+class CQuorvaneDlgMarket : public CQuorvaneDlg {
+ public:
+  explicit CQuorvaneDlgMarket(int nFrameWidth);
+  int GetExitFlag() const { return m_nExitFlag; }
+  CRect GetWndRect(int nWndId, __int64 nInstance) const override;
+
+ protected:
+  BOOL ReadsSavedLayout() const override { return FALSE; }
+  void OpenStartWindow() override;
+  BOOL ShowsQueryButton() const override { return FALSE; }
+  void FillToolMenu(CMenu& menu, UINT nButton) override;
+  LRESULT OnExitRequest(WPARAM, LPARAM) override;
+  LRESULT OnMarketExitConfirmed(WPARAM wParam, LPARAM lParam);
+  void OpenWindowCommand(int group, int nCmd) override;
+  DECLARE_MESSAGE_MAP()
+  BYTE m_bNoSavedLayout;
+  int m_nExitFlag;
+};
+
 // What the start-up routine builds and asks; tests replace parts of it.
 class CKR_StartupParts {
  public:
@@ -223,9 +253,12 @@ class CKR_StartupParts {
   virtual LPCSTR MutexName() { return "Quorvane"; }
   virtual CDlg_Login* MakeLogin();
   virtual CQuorvaneDlg* MakeFrame(int width) { return new CQuorvaneDlg(width); }
+  virtual CQuorvaneDlgMarket* MakeMarketFrame(int width) { return new CQuorvaneDlgMarket(width); }
   // The primary monitor's work area; FALSE leaves the fallback.
   virtual BOOL WorkArea(RECT& rc) { return ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &rc, 0); }
   static CKR_StartupParts* Default();
+  // The parts of the run under way (the default outside a run).
+  static CKR_StartupParts* Current();
 };
 
 // The program's whole run: single instance, process set-up, login, frames. Returns the exit code.

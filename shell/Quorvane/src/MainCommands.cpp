@@ -58,6 +58,14 @@ void CQuorvaneDlg::ShowToolMenu(UINT nButton, const CRect& rcButton) {
   CMenu menu;
   menu.CreatePopupMenu();
   m_lastMenu.clear();
+  FillToolMenu(menu, nButton);
+  menu.TrackPopupMenu(nButton == KR_BAR_TOOL ? 0 : TPM_RIGHTBUTTON, pt.x, pt.y, this);
+  menu.DestroyMenu();
+  // The plain popup menu tells nobody that it closed: the frame tells itself.
+  PostMessage(WM_KRMENU_CLOSED, 0, 0);
+}
+
+void CQuorvaneDlg::FillToolMenu(CMenu& menu, UINT nButton) {
   const int group = GroupOfButton(nButton);
   if (group != 0) {
     int id = FirstCommandOfButton(nButton);
@@ -76,10 +84,6 @@ void CQuorvaneDlg::ShowToolMenu(UINT nButton, const CRect& rcButton) {
     AppendMenuItem(menu, KR_CMD_CONTACT, "联系我们");
     AppendMenuItem(menu, KR_CMD_ABOUT, "关于");
   }
-  menu.TrackPopupMenu(nButton == KR_BAR_TOOL ? 0 : TPM_RIGHTBUTTON, pt.x, pt.y, this);
-  menu.DestroyMenu();
-  // The plain popup menu tells nobody that it closed: the frame tells itself.
-  PostMessage(WM_KRMENU_CLOSED, 0, 0);
 }
 
 void CQuorvaneDlg::OnLButtonDown(UINT nFlags, CPoint pt) {
@@ -126,10 +130,7 @@ BOOL CQuorvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 void CQuorvaneDlg::ExecCommand(int nId) {
   for (const WindowRange& r : kRanges)
     if (nId >= r.first && nId <= r.last) {
-      const int wndId = m_cmdMap.Lookup(nId);
-      CRect rc = GetWndRect(wndId, 0);
-      if (r.group == 40000 && wndId == 40008 && CheckStockAccountLogin() == 0) return;
-      KR_ActivaWnd(0, r.group, wndId, rc);
+      OpenWindowCommand(r.group, nId);
       return;
     }
   switch (nId) {
@@ -156,6 +157,13 @@ void CQuorvaneDlg::ExecCommand(int nId) {
     }
     default: break;
   }
+}
+
+void CQuorvaneDlg::OpenWindowCommand(int group, int nCmd) {
+  const int wndId = m_cmdMap.Lookup(nCmd);
+  CRect rc = GetWndRect(wndId, 0);
+  if (group == 40000 && wndId == 40008 && CheckStockAccountLogin() == 0) return;
+  KR_ActivaWnd(0, group, wndId, rc);
 }
 
 int CQuorvaneDlg::CheckStockAccountLogin() {

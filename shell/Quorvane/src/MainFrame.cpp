@@ -29,8 +29,10 @@ BEGIN_MESSAGE_MAP(CQuorvaneDlg, CFrameDlgBase)
   ON_MESSAGE(WM_KR_EXITCONFIRM, OnExitConfirmed)
 END_MESSAGE_MAP()
 
-CQuorvaneDlg::CQuorvaneDlg(int nFrameWidth)
-    : CFrameDlgBase(nFrameWidth, KR_IDD_MAINFRAME),
+CQuorvaneDlg::CQuorvaneDlg(int nFrameWidth) : CQuorvaneDlg(nFrameWidth, KR_IDD_MAINFRAME) {}
+
+CQuorvaneDlg::CQuorvaneDlg(int nFrameWidth, UINT nTemplate)
+    : CFrameDlgBase(nFrameWidth, nTemplate),
       m_quick(6),
       m_nQuickCount(0),
       m_nFirstRun(0),
@@ -134,7 +136,7 @@ void CQuorvaneDlg::LayoutToolbar() {
     return false;
   };
   place(KR_BAR_TOOL);
-  if (registered(50000)) place(KR_BAR_QUERY);
+  if (ShowsQueryButton() && registered(50000)) place(KR_BAR_QUERY);
   if (registered(30000)) place(KR_BAR_MARKET);
   if (registered(40000)) place(KR_BAR_TRADE);
 }
@@ -188,9 +190,7 @@ void CQuorvaneDlg::RestoreSavedWindows() {
     if ((reg->group == 50000 && reg->wndId == 50004) || (reg->group == 40000 && reg->wndId == 40008)) continue;
     KR_ActivaWnd(rec.nInstance, reg->group, reg->wndId, GetWndRect(rec.nWndId, rec.nInstance));
   }
-  const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
-  const int left = (sw - 750) / 2, top = (sh - 300) / 2;
-  KR_ActivaWnd(0, 50000, 50004, CRect(left, top, sw - left, sh - top));
+  OpenStartWindow();
   if (m_nStickTip != 0) {
     for (const KR_struOpenWnd& w : OpenWindows())
       if (w.reg.group == 50000 && w.reg.wndId == 50004) {
@@ -199,6 +199,13 @@ void CQuorvaneDlg::RestoreSavedWindows() {
         break;
       }
   }
+}
+
+// The risk notice, centred at 750 x 300.
+void CQuorvaneDlg::OpenStartWindow() {
+  const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
+  const int left = (sw - 750) / 2, top = (sh - 300) / 2;
+  KR_ActivaWnd(0, 50000, 50004, CRect(left, top, sw - left, sh - top));
 }
 
 CRect CQuorvaneDlg::GetWndRect(int nWndId, __int64 nInstance) const {

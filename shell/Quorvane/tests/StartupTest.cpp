@@ -40,7 +40,7 @@ class TestParts : public CKR_StartupParts {
   bool areaFails = false;
   bool brokenLogin = false;
   int logins = 0;
-  std::vector<int> widths;
+  std::vector<int> widths, marketWidths;
   CQuorvaneDlg* frame = nullptr;
   LPCSTR MutexName() override { return mutex.c_str(); }
   CDlg_Login* MakeLogin() override {
@@ -51,6 +51,10 @@ class TestParts : public CKR_StartupParts {
     widths.push_back(width);
     frame = CKR_StartupParts::MakeFrame(width);
     return frame;
+  }
+  CQuorvaneDlgMarket* MakeMarketFrame(int width) override {
+    marketWidths.push_back(width);
+    return CKR_StartupParts::MakeMarketFrame(width);
   }
   BOOL WorkArea(RECT& rc) override {
     if (areaFails) return FALSE;
@@ -314,6 +318,78 @@ TEST_F(StartupTest, FallbackWidthAndRectangleRule) {
   EXPECT_EQ(KrRunStartup(&parts), 0);
   EXPECT_EQ(parts.widths, std::vector<int>{1025});
   EXPECT_EQ(::GetFileAttributesA(UIData().c_str()), INVALID_FILE_ATTRIBUTES);  // not saved
+}
+
+// A cancelled login runs the market-only frame: no saved layout, the quote board over the work area,
+// no query button, no 10003 in the tool menu, the trade button's one item opens the login. A refusing
+// hub keeps it; its confirmed exit ends the run, its login leads to the full frame.
+TEST_F(StartupTest, CancelledLoginRunsTheMarketOnlyFrame) {
+  StartPeerAndConfig();
+  KR_struWndLayout saved[1] = {{30000, 30002, 1, 10, 80, 300, 200, 0}};
+  ::CreateDirectoryA(KrPathJoin(m_home, "Data", "UIPos").c_str(), nullptr);
+  ASSERT_EQ(WriteLayoutFile(1, saved, UIData().c_str()), 0);
+  for (int logInFromFrame = 0; logInFromFrame < 2; ++logInFromFrame) {
+    TestParts parts;
+    int logins = 0, fullFrames = 0, exits = 0;
+    OnModalShown([&](CWnd* w) {
+      if (CDlg_Login* login = dynamic_cast<CDlg_Login*>(w)) {
+        if (logins++ == 0) {
+          ASSERT_TRUE(PumpUntil([&] { return login->IsReady() != FALSE; }, 20000));
+          login->OnControlMessage(2908, KR_SKIN_CLICKED, 0, 0);  // cancel
+        } else {
+          LogIn(login);
+        }
+      } else if (CQuorvaneDlgMarket* m = dynamic_cast<CQuorvaneDlgMarket*>(w)) {
+        EXPECT_TRUE(m->SavedLayout().empty());
+        EXPECT_FALSE(IsOpen(30000, 30002));
+        EXPECT_FALSE(IsOpen(50000, 50004));
+        ASSERT_TRUE(IsOpen(30000, 30001));
+        CObject* board = nullptr;
+        KR_GetWnd(-1, 30000, 30001, board);
+        CRect br;
+        static_cast<CWnd*>(board)->GetWindowRect(&br);
+        EXPECT_EQ(br, CRect(0, 70, m->WorkArea().cx, m->WorkArea().cy));
+        EXPECT_FALSE(m->GetControl(KR_BAR_QUERY)->IsVisible());
+        EXPECT_TRUE(m->GetControl(KR_BAR_MARKET)->IsVisible());
+        EXPECT_TRUE(m->GetControl(KR_BAR_TRADE)->IsVisible());
+        AnswerMenu(0);
+        m->ShowToolMenu(KR_BAR_TOOL, m->GetControl(KR_BAR_TOOL)->GetRect());
+        ASSERT_FALSE(m->LastMenu().empty());
+        EXPECT_EQ(m->LastMenu()[0], std::make_pair(21011, std::string("期权计算器")));
+        EXPECT_EQ(m->LastMenu()[1].first, KR_CMD_OPENTEMPLATE);  // no 10003
+        AnswerMenu(0);
+        m->ShowToolMenu(KR_BAR_TRADE, m->GetControl(KR_BAR_TRADE)->GetRect());
+        ASSERT_EQ(m->LastMenu().size(), 1u);
+        EXPECT_EQ(m->LastMenu()[0], std::make_pair(24001, std::string("进入期权交易")));
+        if (logInFromFrame == 0) {
+          m->RedrawWindow();
+          PumpFor(100);
+          EXPECT_TRUE(SaveScreenshot(m->m_hWnd, Shot("MainFrameMarketOnly.png").c_str()));
+          SetBeforExit(-1);
+          m->SendMessage(WM_CLOSE);
+          EXPECT_EQ(exits, 0);
+          SetBeforExit(0);
+          m->PostMessage(WM_CLOSE);
+        } else {
+          m->PostMessage(WM_COMMAND, 24001, 0);
+        }
+      } else if (CQuorvaneDlg* f = dynamic_cast<CQuorvaneDlg*>(w)) {
+        ++fullFrames;
+        f->PostMessage(WM_KR_EXITCONFIRM, 1, 0);
+      } else if (dynamic_cast<CKR_Exit_Dlg*>(w) != nullptr) {
+        ++exits;
+        w->SendMessage(WM_COMMAND, MAKEWPARAM(1008, BN_CLICKED), (LPARAM)::GetDlgItem(w->m_hWnd, 1008));
+      }
+    });
+    EXPECT_EQ(KrRunStartup(&parts), 0);
+    EXPECT_EQ(parts.marketWidths, std::vector<int>{1001});
+    EXPECT_EQ(fullFrames, logInFromFrame);
+    EXPECT_EQ(exits, 1 - logInFromFrame);
+    EXPECT_EQ(logins, 1 + logInFromFrame);
+    EndServers();
+    KR_ResetHub();
+    ASSERT_EQ(KR_SetHubHomeFolder(m_home.c_str()), 0);
+  }
 }
 
 TEST(MainFrameTexts, StateAndLabelTables) {
