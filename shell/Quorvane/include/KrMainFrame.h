@@ -20,6 +20,9 @@ enum : UINT {
   KR_IDD_EXIT = 110,
   KR_IDD_CONFIRM = 111,
   KR_IDD_MARKETFRAME = 213,
+  KR_IDD_LINK = 107,
+  KR_IDD_VERSION = 112,
+  KR_IDB_LINKPICTURE = 210,
   KR_IDI_PROGRAM = 128,
   KR_MAIN_STATUS_TIMER = 3002,
   KR_MAIN_STATUS_MS = 5000,
@@ -116,6 +119,59 @@ class CKR_Exit_Dlg : public CKR_DialogExt {
   DECLARE_MESSAGE_MAP()
   CKR_Com_Label m_label;
   HWND m_hNotify;
+};
+
+// A logo drawn from the first frame of a PNG state strip on an owner-drawn button.
+class CKR_LogoButton : public CButton {
+ public:
+  CKR_LogoButton() : m_pImage(nullptr) {}
+  ~CKR_LogoButton() override;
+  BOOL LoadFile(LPCSTR path);
+  void DrawItem(LPDRAWITEMSTRUCT dis) override;
+
+ private:
+  Gdiplus::Image* m_pImage;
+};
+
+// "%d.%d." of the file's version resource (its two most significant parts); empty without one.
+CString KrFileVersionText(LPCSTR path);
+// "版本：行情 <file><market>    交易 <file><trade>".
+CString KrVersionLine(const CString& fileVersion, const CString& marketVer, const CString& tradeVer);
+
+// The about box: the product, a notice line and the version line.
+class CKR_Version_Dlg : public CKR_DialogExt {
+ public:
+  CKR_Version_Dlg();
+  void SetVersionTexts(const CString& trade, const CString& market) { m_strTrade = trade, m_strMarket = market; }
+  CString BuildVersionText() const;
+  BOOL OnInitDialog() override;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg BOOL OnHelpInfo(HELPINFO*) { return TRUE; }
+  DECLARE_MESSAGE_MAP()
+  CKR_Com_Label m_version;
+  CKR_LogoButton m_logo;
+  CFont m_font;
+  CString m_strTrade, m_strMarket;
+};
+
+// The contact dialog: the company's name, postcode, telephone, fax and address, and a picture.
+class CKR_Link_Dlg : public CKR_DialogExt {
+ public:
+  CKR_Link_Dlg();
+  BOOL OnInitDialog() override;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg BOOL OnHelpInfo(HELPINFO*) { return TRUE; }
+  afx_msg void OnPaint();
+  DECLARE_MESSAGE_MAP()
+  CKR_Com_Label m_values[4];
+  CKR_LogoButton m_logo;
+  CFont m_nameFont, m_captionFont;
 };
 
 // The main frame after a good login.

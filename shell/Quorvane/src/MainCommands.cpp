@@ -148,6 +148,17 @@ void CQuorvaneDlg::ExecCommand(int nId) {
       m_nTheme = nId == KR_CMD_THEME0 ? 0 : 1;
       LoadBarImages();
       break;
+    case KR_CMD_CONTACT: {
+      CKR_Link_Dlg dlg;
+      dlg.DoModal();
+      break;
+    }
+    case KR_CMD_ABOUT: {
+      CKR_Version_Dlg dlg;
+      dlg.SetVersionTexts(m_strTradeVer, m_strMarketVer);
+      dlg.DoModal();
+      break;
+    }
     case KR_CMD_HELPFILE: AfxShellOpen(nullptr, "open", m_strHelpPath, SW_SHOWNORMAL); break;
     case KR_CMD_UPDATE: {
       std::string folder = (LPCSTR)m_strProgramFolder;

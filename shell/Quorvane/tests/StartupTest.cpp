@@ -21,6 +21,12 @@
 
 namespace {
 
+std::vector<std::string> g_opened;
+BOOL RecordOpen(LPCSTR, LPCSTR file, int) {
+  g_opened.push_back(file);
+  return TRUE;
+}
+
 using skin_test::BinFolder;
 using skin_test::Shot;
 
@@ -390,6 +396,107 @@ TEST_F(StartupTest, CancelledLoginRunsTheMarketOnlyFrame) {
     KR_ResetHub();
     ASSERT_EQ(KR_SetHubHomeFolder(m_home.c_str()), 0);
   }
+}
+
+// The frame's commands: the menus of the tool and help buttons, the help file and the update program
+// through the shell-open hook, saving the layout, restoring the default layout after the question,
+// and the stock trade window opened for the logged-in stock part of the option account.
+TEST_F(StartupTest, CommandsOfTheFrame) {
+  StartPeerAndConfig();
+  KR_struWndLayout defaults[1] = {{30000, 30002, 1, 40, 90, 300, 200, 0}};
+  ASSERT_EQ(WriteLayoutFile(1, defaults, KrPathJoin(m_config, "Init_UIData.data").c_str()), 0);
+  g_opened.clear();
+  AfxSetShellOpenHook(&RecordOpen);
+  TestParts parts;
+  std::vector<INT_PTR> confirmAnswers = {IDCANCEL, IDOK};
+  std::vector<std::string> confirmTexts;
+  OnModalShown([&](CWnd* w) {
+    if (CDlg_Login* login = dynamic_cast<CDlg_Login*>(w)) {
+      LogIn(login);
+    } else if (CKR_Confirm_Dlg* box = dynamic_cast<CKR_Confirm_Dlg*>(w)) {
+      confirmTexts.push_back((LPCSTR)TextOf(::GetDlgItem(w->m_hWnd, 1014)));
+      if (confirmTexts.size() == 1) {
+        EXPECT_EQ(TextOf(w->m_hWnd), "确认");
+        EXPECT_TRUE(IsVisible(::GetDlgItem(w->m_hWnd, IDCANCEL)));
+        EXPECT_TRUE(SaveScreenshot(w->m_hWnd, Shot("MainFrameConfirm.png").c_str()));
+      }
+      INT_PTR answer = IDCANCEL;
+      if (!confirmAnswers.empty()) answer = confirmAnswers.front(), confirmAnswers.erase(confirmAnswers.begin());
+      box->SendMessage(WM_COMMAND, answer, 0);
+    } else if (CKR_Version_Dlg* about = dynamic_cast<CKR_Version_Dlg*>(w)) {
+      EXPECT_EQ(TextOf(w->m_hWnd), "岚舟衍生品交易台");
+      // The test program's own version resource (1.0.0.1) and the texts of UserConfig.ini.
+      EXPECT_EQ(TextOf(::GetDlgItem(w->m_hWnd, 1022)), "版本：行情 1.0.M1    交易 1.0.T1");
+      EXPECT_TRUE(SaveScreenshot(w->m_hWnd, Shot("MainFrameAbout.png").c_str()));
+      about->SendMessage(WM_COMMAND, IDOK, 0);
+    } else if (dynamic_cast<CKR_Link_Dlg*>(w) != nullptr) {
+      EXPECT_EQ(TextOf(w->m_hWnd), "联系我们");
+      EXPECT_TRUE(SaveScreenshot(w->m_hWnd, Shot("MainFrameContact.png").c_str()));
+      w->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    } else if (CQuorvaneDlg* f = dynamic_cast<CQuorvaneDlg*>(w)) {
+      AnswerMenu(0);
+      f->ShowToolMenu(KR_BAR_TOOL, f->GetControl(KR_BAR_TOOL)->GetRect());
+      std::vector<int> ids;
+      for (const auto& item : f->LastMenu()) ids.push_back(item.first);
+      EXPECT_EQ(ids, (std::vector<int>{21011, 21012, 21007, 21002, 21006, 21003}));
+      AnswerMenu(0);
+      f->ShowToolMenu(KR_BAR_HELP, f->GetControl(KR_BAR_HELP)->GetRect());
+      ids.clear();
+      for (const auto& item : f->LastMenu()) ids.push_back(item.first);
+      EXPECT_EQ(ids, (std::vector<int>{26001, 0, 26002, 26003}));
+      // Shell-opened names are the program folder's fixed ones.
+      f->ExecCommand(KR_CMD_HELPFILE);
+      f->ExecCommand(KR_CMD_UPDATE);
+      ASSERT_EQ(g_opened.size(), 2u);
+      EXPECT_EQ(g_opened[0], KrPathJoin(BinFolder(), "岚舟衍生品交易台操作手册.chm"));
+      EXPECT_EQ(g_opened[1], KrPathJoin(BinFolder(), "Update.EXE"));
+      // Saving writes the open windows (the default layout's window and the risk notice).
+      f->ExecCommand(KR_CMD_SAVELAYOUT);
+      std::vector<int> saved;
+      for (const KR_struWndLayout& r : Layout(UIData())) saved.push_back(r.nWndId);
+      std::sort(saved.begin(), saved.end());
+      EXPECT_EQ(saved, (std::vector<int>{30002, 50004}));
+      // The default layout: refused, nothing changes; accepted, the windows it does not list close
+      // and its own window is moved to its place.
+      CObject* moved = nullptr;
+      KR_GetWnd(-1, 30000, 30002, moved);
+      ASSERT_NE(moved, nullptr);
+      ::SetWindowPos(static_cast<CWnd*>(moved)->m_hWnd, nullptr, 200, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      f->ExecCommand(KR_CMD_DEFAULTLAYOUT);
+      EXPECT_TRUE(IsOpen(50000, 50004));
+      f->ExecCommand(KR_CMD_DEFAULTLAYOUT);
+      EXPECT_TRUE(PumpUntil([] { return !IsOpen(50000, 50004); }));
+      CRect mr;
+      static_cast<CWnd*>(moved)->GetWindowRect(&mr);
+      EXPECT_EQ(mr.TopLeft(), CPoint(40, 90));
+      // The stock trade window needs a connected, logged-in stock account: the option account's
+      // stock part, logged in on the option server's link, is one.
+      AnswerMenu(0);
+      f->ShowToolMenu(KR_BAR_TRADE, f->GetControl(KR_BAR_TRADE)->GetRect());
+      int stockCmd = 0;
+      for (const auto& item : f->LastMenu())
+        if (item.second == "股票交易") stockCmd = item.first;
+      ASSERT_NE(stockCmd, 0);
+      EXPECT_EQ(f->CommandWindow(stockCmd), 40008);
+      EXPECT_EQ(f->CheckStockAccountLogin(), 1);
+      f->ExecCommand(stockCmd);
+      EXPECT_TRUE(PumpUntil([] { return IsOpen(40000, 40008); }));
+      f->ExecCommand(KR_CMD_ABOUT);
+      f->ExecCommand(KR_CMD_CONTACT);
+      f->PostMessage(WM_KR_EXITCONFIRM, 1, 0);
+    }
+  });
+  EXPECT_EQ(KrRunStartup(&parts), 0);
+  AfxSetShellOpenHook(nullptr);
+  ASSERT_EQ(confirmTexts.size(), 2u);  // the two questions of the default layout, no tip
+  EXPECT_EQ(confirmTexts[0], "是否恢复默认界面，当前界面将不保留，恢复默认的初始界面。");
+}
+
+TEST(MainFrameTexts, VersionLine) {
+  EXPECT_EQ(KrVersionLine("2.1.", "0.3", "0.7"), "版本：行情 2.1.0.3    交易 2.1.0.7");
+  EXPECT_EQ(KrVersionLine("2.1.", "", ""), "版本：行情 2.1.    交易 2.1.");
+  EXPECT_EQ(KrVersionLine("", "", ""), "版本：行情     交易 ");
+  EXPECT_EQ(KrFileVersionText("Z:\\no\\such\\file.exe"), "");
 }
 
 TEST(MainFrameTexts, StateAndLabelTables) {
