@@ -232,6 +232,9 @@ class CQuorvaneDlg : public CFrameDlgBase {
 
  protected:
   CQuorvaneDlg(int nFrameWidth, UINT nTemplate);
+  // The rectangle of the saved record of a window (cut to the work area on a first run), or
+  // (0, 70, 0, 0) without one.
+  CRect SavedRect(int nWndId, __int64 nInstance) const;
   // What the market-only frame changes.
   virtual BOOL ReadsSavedLayout() const { return TRUE; }
   virtual void OpenStartWindow();

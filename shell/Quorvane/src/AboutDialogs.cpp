@@ -169,7 +169,7 @@ BOOL CKR_Link_Dlg::OnInitDialog() {
     GetDlgItem(1028 + i)->SetFont(&m_captionFont);
     SetDlgItemText(1028 + i, captions[i]);
   }
-  const char* values[] = {"100000", "010-00000000", "010-00000000", "示例市示例区示例路1号"};
+  const char* values[] = {"100000", "010-00000000", "010-00000000", "示例市示例路1号"};
   for (int i = 0; i < 4; ++i) StyleLabel(m_values[i], false, 20, values[i]);
   return TRUE;
 }

@@ -208,17 +208,21 @@ void CQuorvaneDlg::OpenStartWindow() {
   KR_ActivaWnd(0, 50000, 50004, CRect(left, top, sw - left, sh - top));
 }
 
-CRect CQuorvaneDlg::GetWndRect(int nWndId, __int64 nInstance) const {
-  CRect rc(0, 70, 0, 0);
+CRect CQuorvaneDlg::SavedRect(int nWndId, __int64 nInstance) const {
   for (const KR_struWndLayout& r : m_saved)
     if (r.nWndId == nWndId && (nInstance == 0 || r.nInstance == nInstance)) {
-      rc = CRect(r.nLeft, r.nTop, r.nLeft + r.nWidth, r.nTop + r.nHeight);
+      CRect rc(r.nLeft, r.nTop, r.nLeft + r.nWidth, r.nTop + r.nHeight);
       if (m_nFirstRun == 1) {
         if (rc.right > m_nWorkW) rc.right = m_nWorkW;
         if (rc.bottom > m_nWorkH) rc.bottom = m_nWorkH;
       }
-      break;
+      return rc;
     }
+  return CRect(0, 70, 0, 0);
+}
+
+CRect CQuorvaneDlg::GetWndRect(int nWndId, __int64 nInstance) const {
+  CRect rc = SavedRect(nWndId, nInstance);
   if (nWndId == 50004) rc = CRect(270, 171, 0, 0);
   if (nWndId == 40002) rc = CRect(0, 70, m_nWorkW, m_nWorkH);
   if (nWndId == 40006 || nWndId == 50006 || nWndId == 50001 || nWndId == 40007) {

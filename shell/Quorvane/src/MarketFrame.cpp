@@ -16,16 +16,7 @@ CQuorvaneDlgMarket::CQuorvaneDlgMarket(int nFrameWidth)
 void CQuorvaneDlgMarket::OpenStartWindow() { KR_ActivaWnd(0, 30000, 30001, CRect(0, 70, m_nWorkW, m_nWorkH)); }
 
 CRect CQuorvaneDlgMarket::GetWndRect(int nWndId, __int64 nInstance) const {
-  CRect rc(0, 70, 0, 0);
-  for (const KR_struWndLayout& r : m_saved)
-    if (r.nWndId == nWndId && (nInstance == 0 || r.nInstance == nInstance)) {
-      rc = CRect(r.nLeft, r.nTop, r.nLeft + r.nWidth, r.nTop + r.nHeight);
-      if (m_nFirstRun == 1) {
-        if (rc.right > m_nWorkW) rc.right = m_nWorkW;
-        if (rc.bottom > m_nWorkH) rc.bottom = m_nWorkH;
-      }
-      break;
-    }
+  CRect rc = SavedRect(nWndId, nInstance);
   if (nWndId == 30001 || nWndId == 40002) rc = CRect(0, 70, m_nWorkW, m_nWorkH);
   if (nWndId == 50004) rc = CRect(270, 171, 0, 0);
   return rc;

@@ -17,15 +17,10 @@
 #include "KrWindowHubHost.h"
 #include "KrWindowTest.h"
 #include "ShellTestPlug.h"
+#include "ShellTestUtil.h"
 #include "SkinTestUtil.h"
 
 namespace {
-
-std::vector<std::string> g_opened;
-BOOL RecordOpen(LPCSTR, LPCSTR file, int) {
-  g_opened.push_back(file);
-  return TRUE;
-}
 
 using skin_test::BinFolder;
 using skin_test::Shot;
@@ -111,17 +106,7 @@ class StartupTest : public KrWindowTest {
   }
   void EndServers() {
     EXPECT_TRUE(PumpUntil([] { return CDlg_Login::CreationThreadsRunning() == 0; }, 20000));
-    CKRZIVeravServerAccountInfo* infos = nullptr;
-    int count = 0;
-    if (KR_ZIVeravGetServerAccoutInfo(infos, count, 0) == 0 && infos != nullptr)
-      for (int i = 0; i < count; ++i) KR_ZIVeravEndServer(infos[i].nServerId);
-    delete[] infos;
-    CKRRADorivuServerAccountInfo* m = nullptr;
-    count = 0;
-    if (KR_RADorivuGetServerAccoutInfo(m, count, 0) == 0 && m != nullptr)
-      for (int i = 0; i < count; ++i)
-        if (m[i].nHandle > 0) KR_RADorivuEndServer(m[i].nHandle);
-    delete[] m;
+    shell_test::EndAllServers();
   }
   void StartPeerAndConfig() {
     ASSERT_EQ(m_peer.Start(m_cfg), 0);
@@ -405,8 +390,8 @@ TEST_F(StartupTest, CommandsOfTheFrame) {
   StartPeerAndConfig();
   KR_struWndLayout defaults[1] = {{30000, 30002, 1, 40, 90, 300, 200, 0}};
   ASSERT_EQ(WriteLayoutFile(1, defaults, KrPathJoin(m_config, "Init_UIData.data").c_str()), 0);
-  g_opened.clear();
-  AfxSetShellOpenHook(&RecordOpen);
+  shell_test::Opened().clear();
+  AfxSetShellOpenHook(&shell_test::RecordOpen);
   TestParts parts;
   std::vector<INT_PTR> confirmAnswers = {IDCANCEL, IDOK};
   std::vector<std::string> confirmTexts;
@@ -447,9 +432,9 @@ TEST_F(StartupTest, CommandsOfTheFrame) {
       // Shell-opened names are the program folder's fixed ones.
       f->ExecCommand(KR_CMD_HELPFILE);
       f->ExecCommand(KR_CMD_UPDATE);
-      ASSERT_EQ(g_opened.size(), 2u);
-      EXPECT_EQ(g_opened[0], KrPathJoin(BinFolder(), "岚舟衍生品交易台操作手册.chm"));
-      EXPECT_EQ(g_opened[1], KrPathJoin(BinFolder(), "Update.EXE"));
+      ASSERT_EQ(shell_test::Opened().size(), 2u);
+      EXPECT_EQ(shell_test::Opened()[0], KrPathJoin(BinFolder(), "岚舟衍生品交易台操作手册.chm"));
+      EXPECT_EQ(shell_test::Opened()[1], KrPathJoin(BinFolder(), "Update.EXE"));
       // Saving writes the open windows (the default layout's window and the risk notice).
       f->ExecCommand(KR_CMD_SAVELAYOUT);
       std::vector<int> saved;
