@@ -20,7 +20,7 @@ class CQuorvaneApp : public CWinApp {
 };
 
 BEGIN_MESSAGE_MAP(CQuorvaneApp, CWinApp)
-  ON_COMMAND(ID_HELP, OnHelp)
+ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
 CQuorvaneApp theApp;

@@ -51,7 +51,9 @@ void StyleLabel(CKR_Com_Label& label, bool bold, int size, const CString& text) 
 
 // ---- logo
 
-CKR_LogoButton::~CKR_LogoButton() { delete m_pImage; }
+CKR_LogoButton::~CKR_LogoButton() {
+  delete m_pImage;
+}
 
 BOOL CKR_LogoButton::LoadFile(LPCSTR path) {
   delete m_pImage;
@@ -78,8 +80,9 @@ void CKR_LogoButton::DrawItem(LPDRAWITEMSTRUCT dis) {
   if (m_pImage == nullptr) return;
   const int fw = static_cast<int>(m_pImage->GetWidth()) / 4, fh = static_cast<int>(m_pImage->GetHeight());
   Gdiplus::Graphics g(dis->hDC);
-  g.DrawImage(m_pImage, Gdiplus::Rect(rc.left, rc.top, fw < rc.Width() ? fw : rc.Width(), fh < rc.Height() ? fh : rc.Height()),
-              0, 0, fw, fh, Gdiplus::UnitPixel);
+  g.DrawImage(m_pImage,
+              Gdiplus::Rect(rc.left, rc.top, fw < rc.Width() ? fw : rc.Width(), fh < rc.Height() ? fh : rc.Height()), 0,
+              0, fw, fh, Gdiplus::UnitPixel);
 }
 
 // ---- version line
@@ -105,8 +108,8 @@ CString KrVersionLine(const CString& fileVersion, const CString& marketVer, cons
 // ---- about box
 
 BEGIN_MESSAGE_MAP(CKR_Version_Dlg, CKR_DialogExt)
-  ON_WM_CTLCOLOR()
-  ON_WM_HELPINFO()
+ON_WM_CTLCOLOR()
+ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 CKR_Version_Dlg::CKR_Version_Dlg() : CKR_DialogExt(KR_IDD_VERSION, nullptr) {}
@@ -144,9 +147,9 @@ HBRUSH CKR_Version_Dlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
 // ---- contact dialog
 
 BEGIN_MESSAGE_MAP(CKR_Link_Dlg, CKR_DialogExt)
-  ON_WM_CTLCOLOR()
-  ON_WM_HELPINFO()
-  ON_WM_PAINT()
+ON_WM_CTLCOLOR()
+ON_WM_HELPINFO()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CKR_Link_Dlg::CKR_Link_Dlg() : CKR_DialogExt(KR_IDD_LINK, nullptr) {}

@@ -21,8 +21,8 @@ HBRUSH g_exitBrush = nullptr;
 // ---- confirmation box
 
 BEGIN_MESSAGE_MAP(CKR_Confirm_Dlg, CKR_DialogExt)
-  ON_WM_CTLCOLOR()
-  ON_WM_HELPINFO()
+ON_WM_CTLCOLOR()
+ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 CKR_Confirm_Dlg::CKR_Confirm_Dlg()
@@ -56,10 +56,10 @@ HBRUSH CKR_Confirm_Dlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
 // ---- exit dialog
 
 BEGIN_MESSAGE_MAP(CKR_Exit_Dlg, CKR_DialogExt)
-  ON_WM_CTLCOLOR()
-  ON_WM_HELPINFO()
-  ON_BN_CLICKED(1008, OnOkButton)
-  ON_BN_CLICKED(1010, OnCancelButton)
+ON_WM_CTLCOLOR()
+ON_WM_HELPINFO()
+ON_BN_CLICKED(1008, OnOkButton)
+ON_BN_CLICKED(1010, OnCancelButton)
 END_MESSAGE_MAP()
 
 CKR_Exit_Dlg::CKR_Exit_Dlg() : CKR_DialogExt(KR_IDD_EXIT, nullptr), m_nSaveLayout(1), m_hNotify(nullptr) {}
@@ -87,7 +87,9 @@ BOOL CKR_Exit_Dlg::OnInitDialog() {
 }
 
 // Enter reaches the default button (Cancel); OK is only the button itself.
-void CKR_Exit_Dlg::OnOK() { OnCancelButton(); }
+void CKR_Exit_Dlg::OnOK() {
+  OnCancelButton();
+}
 
 void CKR_Exit_Dlg::OnOkButton() {
   UpdateData(TRUE);
@@ -95,7 +97,9 @@ void CKR_Exit_Dlg::OnOkButton() {
   EndDialog(IDOK);
 }
 
-void CKR_Exit_Dlg::OnCancelButton() { EndDialog(IDCANCEL); }
+void CKR_Exit_Dlg::OnCancelButton() {
+  EndDialog(IDCANCEL);
+}
 
 HBRUSH CKR_Exit_Dlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   CKR_DialogExt::OnCtlColor(pDC, pWnd, nCtlColor);

@@ -15,12 +15,18 @@ const WindowRange kRanges[] = {
 
 int GroupOfButton(UINT id) {
   switch (id) {
-    case 2001: return 10000;
-    case 2002: return 20000;
-    case 2003: return 30000;
-    case 2004: return 40000;
-    case 2005: return 50000;
-    default: return 0;
+    case 2001:
+      return 10000;
+    case 2002:
+      return 20000;
+    case 2003:
+      return 30000;
+    case 2004:
+      return 40000;
+    case 2005:
+      return 50000;
+    default:
+      return 0;
   }
 }
 
@@ -134,14 +140,24 @@ void CQuorvaneDlg::ExecCommand(int nId) {
       return;
     }
   switch (nId) {
-    case KR_CMD_SAVELAYOUT: SaveLayout(""); break;
-    case KR_CMD_DEFAULTLAYOUT: RestoreDefaultLayout(); break;
-    case KR_CMD_EXIT: OnExitRequest(0, 0); break;
+    case KR_CMD_SAVELAYOUT:
+      SaveLayout("");
+      break;
+    case KR_CMD_DEFAULTLAYOUT:
+      RestoreDefaultLayout();
+      break;
+    case KR_CMD_EXIT:
+      OnExitRequest(0, 0);
+      break;
     case KR_CMD_MULTILOGIN:
       if (m_nMultiLogin != 0) KrRunMultiLogin();
       break;
-    case KR_CMD_SAVETEMPLATE: SaveTemplateAs(); break;
-    case KR_CMD_OPENTEMPLATE: OpenTemplate(); break;
+    case KR_CMD_SAVETEMPLATE:
+      SaveTemplateAs();
+      break;
+    case KR_CMD_OPENTEMPLATE:
+      OpenTemplate();
+      break;
     case KR_CMD_THEME0:
     case KR_CMD_THEME1:
       KR_OnSetThemeFilePath(nId == KR_CMD_THEME0 ? 100 : 101);
@@ -159,14 +175,17 @@ void CQuorvaneDlg::ExecCommand(int nId) {
       dlg.DoModal();
       break;
     }
-    case KR_CMD_HELPFILE: AfxShellOpen(nullptr, "open", m_strHelpPath, SW_SHOWNORMAL); break;
+    case KR_CMD_HELPFILE:
+      AfxShellOpen(nullptr, "open", m_strHelpPath, SW_SHOWNORMAL);
+      break;
     case KR_CMD_UPDATE: {
       std::string folder = (LPCSTR)m_strProgramFolder;
       if (!folder.empty() && folder.back() == '\\') folder.pop_back();
       AfxShellOpen(nullptr, "open", KrPathJoin(folder, "Update.EXE").c_str(), SW_SHOWNORMAL);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -204,7 +223,8 @@ int CQuorvaneDlg::CheckStockAccountLogin() {
       int state = 0;
       int rc = KR_ZIVeravGetServerState(list[i].nServerId, state);
       // A connection that carries a logged-in account is never ended here.
-      if (rc != -1 && state == 1 && list[i].nLoginCount != 0) answer = 1;
+      if (rc != -1 && state == 1 && list[i].nLoginCount != 0)
+        answer = 1;
       else if (rc != -1 && state != 1 && list[i].nServerId != 0 && list[i].nLoginCount == 0)
         KR_ZIVeravEndServer(list[i].nServerId);
       break;

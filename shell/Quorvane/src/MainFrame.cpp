@@ -21,12 +21,12 @@ int TradeKindOf(const CString& type) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CQuorvaneDlg, CFrameDlgBase)
-  ON_WM_QUERYDRAGICON()
-  ON_WM_TIMER()
-  ON_WM_LBUTTONDOWN()
-  ON_MESSAGE(WM_KRMENU_CLOSED, OnMenuClosed)
-  ON_MESSAGE(WM_KR_EXITREQUEST, OnExitRequest)
-  ON_MESSAGE(WM_KR_EXITCONFIRM, OnExitConfirmed)
+ON_WM_QUERYDRAGICON()
+ON_WM_TIMER()
+ON_WM_LBUTTONDOWN()
+ON_MESSAGE(WM_KRMENU_CLOSED, OnMenuClosed)
+ON_MESSAGE(WM_KR_EXITREQUEST, OnExitRequest)
+ON_MESSAGE(WM_KR_EXITCONFIRM, OnExitConfirmed)
 END_MESSAGE_MAP()
 
 CQuorvaneDlg::CQuorvaneDlg(int nFrameWidth) : CQuorvaneDlg(nFrameWidth, KR_IDD_MAINFRAME) {}
@@ -65,7 +65,8 @@ CQuorvaneDlg::CQuorvaneDlg(int nFrameWidth, UINT nTemplate)
     m_strQuickPath = KrPathJoin(data, "KeyWnd", "KeyWnd.data").c_str();
     m_strLayoutPath = KrPathJoin(data, "UIPos", "UIData.data").c_str();
   }
-  if (!m_strConfigFolder.IsEmpty()) m_strLogoPath = KrPathJoin((LPCSTR)m_strConfigFolder, "icon", "MainLogo.png").c_str();
+  if (!m_strConfigFolder.IsEmpty())
+    m_strLogoPath = KrPathJoin((LPCSTR)m_strConfigFolder, "icon", "MainLogo.png").c_str();
   SetTitle("衍生品交易台");
 }
 
@@ -345,4 +346,6 @@ void CQuorvaneDlg::OpenTemplate() {
   if (!first.IsEmpty()) LoadTemplate(first);
 }
 
-BOOL CQuorvaneDlg::PreTranslateMessage(MSG* pMsg) { return CFrameDlgBase::PreTranslateMessage(pMsg); }
+BOOL CQuorvaneDlg::PreTranslateMessage(MSG* pMsg) {
+  return CFrameDlgBase::PreTranslateMessage(pMsg);
+}

@@ -16,8 +16,9 @@ struct KindInfo {
   const char* label;
 };
 const KindInfo kKinds[] = {
-    {10111, true, 1, "现货", "普通交易："},  {10112, true, 1, "信用", "信用交易："},  {10113, true, 2, "期货", "期货交易："},
-    {10114, true, 3, "期权", "期权交易："},  {10211, false, 1, "现货", "现货行情："}, {10212, false, 2, "期货", "期货行情："},
+    {10111, true, 1, "现货", "普通交易："},  {10112, true, 1, "信用", "信用交易："},
+    {10113, true, 2, "期货", "期货交易："},  {10114, true, 3, "期权", "期权交易："},
+    {10211, false, 1, "现货", "现货行情："}, {10212, false, 2, "期货", "期货行情："},
     {10213, false, 3, "期权", "期权行情："},
 };
 
@@ -60,16 +61,24 @@ int StateOf(const Listed& s, bool trade, int& state) {
 
 CString KrConnStateText(int code) {
   switch (code) {
-    case 0: return "已连接";
-    case -1: return "已断开";
-    case 1: return "连接中";
-    default: return "";
+    case 0:
+      return "已连接";
+    case -1:
+      return "已断开";
+    case 1:
+      return "连接中";
+    default:
+      return "";
   }
 }
 
 CString KrWatchdogStateText(int state) {
-  static const char* const texts[] = {"尚未连接.",         "已连接.",           "已登录.",
-                                      "接收代码完成.",     "正在接收数据...",   "连接断开,正在重连.",
+  static const char* const texts[] = {"尚未连接.",
+                                      "已连接.",
+                                      "已登录.",
+                                      "接收代码完成.",
+                                      "正在接收数据...",
+                                      "连接断开,正在重连.",
                                       "网络失败,正在重连,请检查网络情况."};
   return state >= 0 && state <= 6 ? texts[state] : "";
 }

@@ -3,7 +3,7 @@
 #include "KrMainFrame.h"
 
 BEGIN_MESSAGE_MAP(CQuorvaneDlgMarket, CQuorvaneDlg)
-  ON_MESSAGE(WM_KR_EXITCONFIRM, OnMarketExitConfirmed)
+ON_MESSAGE(WM_KR_EXITCONFIRM, OnMarketExitConfirmed)
 END_MESSAGE_MAP()
 
 CQuorvaneDlgMarket::CQuorvaneDlgMarket(int nFrameWidth)
@@ -13,7 +13,9 @@ CQuorvaneDlgMarket::CQuorvaneDlgMarket(int nFrameWidth)
 }
 
 // The option quote board over the work area.
-void CQuorvaneDlgMarket::OpenStartWindow() { KR_ActivaWnd(0, 30000, 30001, CRect(0, 70, m_nWorkW, m_nWorkH)); }
+void CQuorvaneDlgMarket::OpenStartWindow() {
+  KR_ActivaWnd(0, 30000, 30001, CRect(0, 70, m_nWorkW, m_nWorkH));
+}
 
 CRect CQuorvaneDlgMarket::GetWndRect(int nWndId, __int64 nInstance) const {
   CRect rc = SavedRect(nWndId, nInstance);

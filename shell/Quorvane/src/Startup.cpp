@@ -9,9 +9,13 @@ namespace {
 CKR_StartupParts* g_current = nullptr;
 }  // namespace
 
-CDlg_Login* CKR_StartupParts::MakeLogin() { return new CDlg_Login(); }
+CDlg_Login* CKR_StartupParts::MakeLogin() {
+  return new CDlg_Login();
+}
 
-CKR_StartupParts* CKR_StartupParts::Current() { return g_current != nullptr ? g_current : Default(); }
+CKR_StartupParts* CKR_StartupParts::Current() {
+  return g_current != nullptr ? g_current : Default();
+}
 
 CKR_StartupParts* CKR_StartupParts::Default() {
   static CKR_StartupParts parts;

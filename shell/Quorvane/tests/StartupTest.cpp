@@ -112,7 +112,8 @@ class StartupTest : public KrWindowTest {
     ASSERT_EQ(m_peer.Start(m_cfg), 0);
     WriteFile(KrPathJoin(m_config, "UserConfig.ini"),
               "[SYSTEM]\nSetSite=0\n[TradeServerOne]\nType=Option\nIP=127.0.0.1\nPort=" +
-                  std::to_string(m_peer.Port(KR_PEER_TRADE)) + "\nName=期权交易\n[MarketServerOption]\nIP=127.0.0.1\nPort=" +
+                  std::to_string(m_peer.Port(KR_PEER_TRADE)) +
+                  "\nName=期权交易\n[MarketServerOption]\nIP=127.0.0.1\nPort=" +
                   std::to_string(m_peer.Port(KR_PEER_MARKET)) + "\n[VERSION]\nTradeVer=T1\nMarketVer=M1\n");
   }
   // Logs the option account in once the dialog is connected.
@@ -124,7 +125,8 @@ class StartupTest : public KrWindowTest {
   }
   static ShellPlugCounts PlugCounts() {
     ShellPlugCounts c = {-1, -1};
-    auto fn = reinterpret_cast<ShellPlugCountsFn>(::GetProcAddress(::GetModuleHandleA(SHELLPLUG_DLL), "ShellPlug_Counts"));
+    auto fn =
+        reinterpret_cast<ShellPlugCountsFn>(::GetProcAddress(::GetModuleHandleA(SHELLPLUG_DLL), "ShellPlug_Counts"));
     if (fn != nullptr) fn(&c);
     return c;
   }
@@ -191,7 +193,10 @@ TEST_F(StartupTest, GoodLoginOpensTheFrameAndTheExitSavesTheLayout) {
       const struct {
         UINT id;
         int left;
-      } slots[] = {{KR_BAR_TOOL, W - 279}, {KR_BAR_QUERY, W - 362}, {KR_BAR_MARKET, W - 445}, {KR_BAR_TRADE, W - 528},
+      } slots[] = {{KR_BAR_TOOL, W - 279},
+                   {KR_BAR_QUERY, W - 362},
+                   {KR_BAR_MARKET, W - 445},
+                   {KR_BAR_TRADE, W - 528},
                    {KR_BAR_HELP, W - 196}};
       for (const auto& s : slots) {
         ASSERT_NE(f->GetControl(s.id), nullptr);
@@ -299,8 +304,10 @@ TEST_F(StartupTest, FallbackWidthAndRectangleRule) {
       const struct {
         int id;
         CRect rc;
-      } cases[] = {{50004, CRect(270, 171, 0, 0)},         {40002, CRect(0, 70, work.cx, work.cy)},
-                   {40006, CRect(l, t, sw - l, sh - t)},    {50001, CRect(l, t, sw - l, sh - t)},
+      } cases[] = {{50004, CRect(270, 171, 0, 0)},
+                   {40002, CRect(0, 70, work.cx, work.cy)},
+                   {40006, CRect(l, t, sw - l, sh - t)},
+                   {50001, CRect(l, t, sw - l, sh - t)},
                    {10003, CRect(0, 70, 0, 0)}};
       for (const auto& c : cases) EXPECT_EQ(f->GetWndRect(c.id, 0), c.rc) << c.id;
       f->PostMessage(WM_KR_EXITCONFIRM, 1, 0);  // confirmed without saving
@@ -477,6 +484,48 @@ TEST_F(StartupTest, CommandsOfTheFrame) {
   EXPECT_EQ(confirmTexts[0], "是否恢复默认界面，当前界面将不保留，恢复默认的初始界面。");
 }
 
+// The lights and the watchdog follow the servers: with the peer gone, both sides show the grey light
+// and the watchdog names every server with its state, one line each.
+TEST_F(StartupTest, LightsAndWatchdogFollowTheServers) {
+  StartPeerAndConfig();
+  TestParts parts;
+  OnModalShown([&](CWnd* w) {
+    if (CDlg_Login* login = dynamic_cast<CDlg_Login*>(w)) {
+      LogIn(login);
+    } else if (CQuorvaneDlg* f = dynamic_cast<CQuorvaneDlg*>(w)) {
+      CString text;
+      EXPECT_TRUE(PumpUntil(
+          [&] {
+            f->OnStatusTimer();
+            return f->GetControl(KR_LIGHT_MARKET_GOOD)->IsVisible() && f->WatchdogText(text) && text.IsEmpty();
+          },
+          15000));
+      EXPECT_EQ(KrAllServersGood(), 1);
+      m_peer.Stop();
+      EXPECT_TRUE(PumpUntil(
+          [&] {
+            f->OnStatusTimer();
+            return f->GetControl(KR_LIGHT_TRADE_NONE)->IsVisible() && f->GetControl(KR_LIGHT_MARKET_NONE)->IsVisible();
+          },
+          20000));
+      for (UINT id : {KR_LIGHT_TRADE_GOOD, KR_LIGHT_TRADE_SOME, KR_LIGHT_MARKET_GOOD, KR_LIGHT_MARKET_SOME})
+        EXPECT_FALSE(f->GetControl(id)->IsVisible()) << id;
+      EXPECT_EQ(KrAllServersGood(), 0);
+      EXPECT_EQ(f->SlotState(2), -1);
+      ASSERT_TRUE(f->WatchdogText(text));
+      // Market lines first, then trade lines, joined by one line feed.
+      std::string t = (LPCSTR)text;
+      size_t market = t.find("期权行情："), trade = t.find("期权交易：");
+      EXPECT_EQ(market, 0u) << t;
+      ASSERT_NE(trade, std::string::npos) << t;
+      EXPECT_EQ(t[trade - 1], '\n') << t;
+      EXPECT_EQ(t.find("已连接."), std::string::npos) << t;
+      f->PostMessage(WM_KR_EXITCONFIRM, 1, 0);
+    }
+  });
+  EXPECT_EQ(KrRunStartup(&parts), 0);
+}
+
 TEST(MainFrameTexts, VersionLine) {
   EXPECT_EQ(KrVersionLine("2.1.", "0.3", "0.7"), "版本：行情 2.1.0.3    交易 2.1.0.7");
   EXPECT_EQ(KrVersionLine("2.1.", "", ""), "版本：行情 2.1.    交易 2.1.");
@@ -489,8 +538,12 @@ TEST(MainFrameTexts, StateAndLabelTables) {
     int code;
     const char* conn;
     const char* watchdog;
-  } states[] = {{0, "已连接", "尚未连接."}, {-1, "已断开", ""}, {1, "连接中", "已连接."}, {5, "", "连接断开,正在重连."},
-                {6, "", "网络失败,正在重连,请检查网络情况."}, {7, "", ""}};
+  } states[] = {{0, "已连接", "尚未连接."},
+                {-1, "已断开", ""},
+                {1, "连接中", "已连接."},
+                {5, "", "连接断开,正在重连."},
+                {6, "", "网络失败,正在重连,请检查网络情况."},
+                {7, "", ""}};
   for (const auto& s : states) {
     EXPECT_EQ(KrConnStateText(s.code), s.conn) << s.code;
     EXPECT_EQ(KrWatchdogStateText(s.code), s.watchdog) << s.code;

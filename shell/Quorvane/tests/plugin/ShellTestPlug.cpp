@@ -59,5 +59,9 @@ KR_PLUGIN_EXPORT int KR_Exit() {
   return 0;
 }
 
-extern "C" __declspec(dllexport) void ShellPlug_SetBeforExit(int answer) { g_beforExitAnswer = answer; }
-extern "C" __declspec(dllexport) void ShellPlug_Counts(ShellPlugCounts* out) { *out = g_counts; }
+extern "C" __declspec(dllexport) void ShellPlug_SetBeforExit(int answer) {
+  g_beforExitAnswer = answer;
+}
+extern "C" __declspec(dllexport) void ShellPlug_Counts(ShellPlugCounts* out) {
+  *out = g_counts;
+}
