@@ -105,10 +105,10 @@ int KrAllServersGood() {
   return ok;
 }
 
-CString CQuorvaneDlg::ServerSlotText(int nSlotState, LPCSTR prefix, BOOL bTrade) {
-  std::vector<Listed> market, trade;
-  MarketServers(market);
-  TradeServers(trade);
+namespace {
+
+// The slot text over a side's server list, fetched once by the caller for all its slots.
+CString SlotTextOf(const std::vector<Listed>& servers, int nSlotState, LPCSTR prefix, BOOL bTrade) {
   int wanted = 0;
   if (bTrade) {
     for (const KindInfo& k : kKinds)
@@ -117,7 +117,7 @@ CString CQuorvaneDlg::ServerSlotText(int nSlotState, LPCSTR prefix, BOOL bTrade)
     wanted = strcmp(prefix, "期货") == 0 ? 10212 : strcmp(prefix, "期权") == 0 ? 10213 : 10211;
   }
   int handle = 0;
-  for (const Listed& s : bTrade ? trade : market)
+  for (const Listed& s : servers)
     if (s.kind == wanted) handle = s.handle;
   if (handle == 0) return "";
   char address[21] = {};
@@ -136,6 +136,17 @@ CString CQuorvaneDlg::ServerSlotText(int nSlotState, LPCSTR prefix, BOOL bTrade)
   CString where;
   where.Format("：%s:%d", address, port);
   return CString(prefix) + (bTrade ? "交易" : "行情") + KrConnStateText(nSlotState) + where;
+}
+
+}  // namespace
+
+CString CQuorvaneDlg::ServerSlotText(int nSlotState, LPCSTR prefix, BOOL bTrade) {
+  std::vector<Listed> servers;
+  if (bTrade)
+    TradeServers(servers);
+  else
+    MarketServers(servers);
+  return SlotTextOf(servers, nSlotState, prefix, bTrade);
 }
 
 void CQuorvaneDlg::ShowLights(UINT first, int listed, int notConnected) {
@@ -160,7 +171,7 @@ void CQuorvaneDlg::RefreshMarketServers() {
     const int slotState = state == 1 ? 0 : -1;
     bad += slotState != 0;
     m_nSlotState[k->slot - 1] = slotState;
-    m_strSlot[k->slot - 1] = ServerSlotText(slotState, k->prefix, FALSE);
+    m_strSlot[k->slot - 1] = SlotTextOf(servers, slotState, k->prefix, FALSE);
   }
   ShowLights(KR_LIGHT_MARKET_GOOD, static_cast<int>(servers.size()), bad);
 }
@@ -178,7 +189,7 @@ void CQuorvaneDlg::RefreshTradeServers() {
     const int slotState = state == 1 ? 0 : -1;
     bad += slotState != 0;
     m_nSlotState[k->slot - 1] = slotState;
-    m_strSlot[k->slot - 1] = ServerSlotText(slotState, k->prefix, TRUE);
+    m_strSlot[k->slot - 1] = SlotTextOf(servers, slotState, k->prefix, TRUE);
   }
   ShowLights(KR_LIGHT_TRADE_GOOD, static_cast<int>(servers.size()), bad);
 }

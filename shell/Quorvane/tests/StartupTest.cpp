@@ -501,6 +501,12 @@ TEST_F(StartupTest, LightsAndWatchdogFollowTheServers) {
           },
           15000));
       EXPECT_EQ(KrAllServersGood(), 1);
+      // One status pass (both lists fetched once, a state and a link per server), for the log.
+      LARGE_INTEGER a, b;
+      ::QueryPerformanceCounter(&a);
+      for (int i = 0; i < 20; ++i) f->OnStatusTimer();
+      ::QueryPerformanceCounter(&b);
+      printf("one status pass (lights, slot texts, watchdog): %.3f ms\n", skin_test::Ms(a, b) / 20);
       m_peer.Stop();
       EXPECT_TRUE(PumpUntil(
           [&] {
