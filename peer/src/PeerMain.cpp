@@ -14,7 +14,8 @@ BOOL WINAPI OnCtrl(DWORD) {
   return TRUE;
 }
 DWORD WINAPI WaitEnter(LPVOID) {
-  std::getchar();
+  // Enter ends the run; input that is closed from the start (a runner's /dev/null) does not.
+  if (std::getchar() == EOF) return 0;
   SetEvent(g_quit);
   return 0;
 }

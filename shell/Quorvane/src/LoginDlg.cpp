@@ -259,10 +259,9 @@ LRESULT CDlg_Login::OnControlMessage(UINT nId, UINT nCode, WPARAM wParam, LPARAM
       break;
     case 2908:
       if (nCode == KR_SKIN_CLICKED) {
-        if (m_bCancelExit) {
-          WipeSecrets();
-          ::ExitProcess(0);
-        }
+        // With CancelExit the cancel button ends the run as the close button does; the run leaves
+        // through the end of the start-up routine, so the libraries' exit steps still run.
+        if (m_bCancelExit) m_nExitFlag = 1;
         EndDialog(2);
       }
       break;

@@ -15,6 +15,7 @@
 #include "KrTestPeer.h"
 #include "KrWindowHubHost.h"
 #include "KrWindowTest.h"
+#include "ShellTestUtil.h"
 #include "SkinTestUtil.h"
 
 namespace {
@@ -98,12 +99,6 @@ class RecordingLinks : public CKR_LoginLinks {
   }
 };
 
-std::vector<std::string> g_opened;
-BOOL RecordOpen(LPCSTR, LPCSTR file, int) {
-  g_opened.push_back(file);
-  return TRUE;
-}
-
 using skin_test::BinFolder;
 using skin_test::Shot;
 
@@ -142,8 +137,8 @@ class LoginDlgTest : public KrWindowTest {
                   FALSE);
     ASSERT_EQ(KR_SetHubHomeFolder(m_home.c_str()), 0);
     KR_PeerDefaultConfig(&m_cfg);
-    g_opened.clear();
-    AfxSetShellOpenHook(&RecordOpen);
+    shell_test::Opened().clear();
+    AfxSetShellOpenHook(&shell_test::RecordOpen);
   }
   void TearDown() override {
     EndServers();
@@ -159,17 +154,7 @@ class LoginDlgTest : public KrWindowTest {
   // Ends every server the dialogs made, once their creation threads are done.
   void EndServers() {
     WaitThreads();
-    CKRZIVeravServerAccountInfo* infos = nullptr;
-    int count = 0;
-    if (KR_ZIVeravGetServerAccoutInfo(infos, count, 0) == 0 && infos != nullptr)
-      for (int i = 0; i < count; ++i) KR_ZIVeravEndServer(infos[i].nServerId);
-    delete[] infos;
-    CKRRADorivuServerAccountInfo* m = nullptr;
-    count = 0;
-    if (KR_RADorivuGetServerAccoutInfo(m, count, 0) == 0 && m != nullptr)
-      for (int i = 0; i < count; ++i)
-        if (m[i].nHandle > 0) KR_RADorivuEndServer(m[i].nHandle);
-    delete[] m;
+    shell_test::EndAllServers();
   }
   void StartPeer() { ASSERT_EQ(m_peer.Start(m_cfg), 0); }
   int TradePort() const { return m_peer.Port(KR_PEER_TRADE); }
@@ -380,7 +365,7 @@ TEST_F(LoginDlgTest, VersionOfferOnlyForWebAddresses) {
     strcpy(m_cfg.downloadUrl, c.url);
     StartPeer();
     WriteConfig("SetSite=0", {{"Option", TradePort()}, {"Normal", TradePort()}}, 0, "[VERSION]\nVerPro=3\n");
-    g_opened.clear();
+    shell_test::Opened().clear();
     if (c.prompt) AnswerMessageBox("提示", IDOK);
     RecordingLinks links;
     TestTimers timers;
@@ -401,11 +386,11 @@ TEST_F(LoginDlgTest, VersionOfferOnlyForWebAddresses) {
     EXPECT_EQ(links.Count(999997), 1) << c.url;
     EXPECT_EQ(m_peer.CountOf(999997), 1) << c.url;
     if (c.prompt) {
-      ASSERT_EQ(g_opened.size(), 1u);
-      EXPECT_EQ(g_opened[0], c.url);
+      ASSERT_EQ(shell_test::Opened().size(), 1u);
+      EXPECT_EQ(shell_test::Opened()[0], c.url);
       EXPECT_EQ(dlg.LocalVersion(), 4);
     } else {
-      EXPECT_TRUE(g_opened.empty()) << c.url;
+      EXPECT_TRUE(shell_test::Opened().empty()) << c.url;
       EXPECT_EQ(dlg.LocalVersion(), 3);
     }
     EndServers();

@@ -1,0 +1,324 @@
+// The main frame: the skinned bar across the top of the screen that opens the plug-in windows through
+// the window hub, keeps their layout, serves the tool menus and commands, watches the servers and ends
+// through the exit sequence. Its dialogs (exit, confirmation) and the start-up routine of the program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "KrDialogExt.h"
+#include "KrShellFiles.h"
+#include "KrSkinHosts.h"
+#include "KrSkinWidgets.h"
+#include "KrWidgetKit.h"
+#include "KrWindowHub.h"
+
+class CDlg_Login;
+
+enum : UINT {
+  KR_IDD_MAINFRAME = 102,
+  KR_IDD_EXIT = 110,
+  KR_IDD_CONFIRM = 111,
+  KR_IDD_MARKETFRAME = 213,
+  KR_IDD_LINK = 107,
+  KR_IDD_VERSION = 112,
+  KR_IDB_LINKPICTURE = 210,
+  KR_IDI_PROGRAM = 128,
+  KR_MAIN_STATUS_TIMER = 3002,
+  KR_MAIN_STATUS_MS = 5000,
+  WM_KRSKINPICTURE = WM_USER + 2,
+  WM_KR_QUICKWNDCHANGED = WM_USER + 3,
+  WM_KR_EXITCONFIRM = WM_USER + 4,
+  WM_KRMENU_CLOSED = WM_USER + 21,
+  WM_KR_RISKTIP = WM_USER + 262,
+  WM_KR_EXITREQUEST = WM_USER + 900,
+};
+
+// Bar controls.
+enum : UINT {
+  KR_BAR_TOOL = 2001,
+  KR_BAR_MARKET = 2003,
+  KR_BAR_TRADE = 2004,
+  KR_BAR_QUERY = 2005,
+  KR_BAR_HELP = 2006,
+  KR_LIGHT_TRADE_GOOD = 2063,
+  KR_LIGHT_TRADE_SOME = 2064,
+  KR_LIGHT_TRADE_NONE = 2065,
+  KR_LIGHT_MARKET_GOOD = 2066,
+  KR_LIGHT_MARKET_SOME = 2067,
+  KR_LIGHT_MARKET_NONE = 2068,
+};
+
+// Fixed commands of the frame.
+enum : int {
+  KR_CMD_QUICKWND = 21001,
+  KR_CMD_SAVELAYOUT = 21002,
+  KR_CMD_DEFAULTLAYOUT = 21003,
+  KR_CMD_EXIT = 21004,
+  KR_CMD_MULTILOGIN = 21005,
+  KR_CMD_SAVETEMPLATE = 21006,
+  KR_CMD_OPENTEMPLATE = 21007,
+  KR_CMD_THEME0 = 21008,
+  KR_CMD_THEME1 = 21009,
+  KR_CMD_HELPFILE = 26001,
+  KR_CMD_CONTACT = 26002,
+  KR_CMD_ABOUT = 26003,
+  KR_CMD_UPDATE = 26004,
+};
+
+// The link state texts of the watchdog and the slot texts of the lights.
+CString KrConnStateText(int code);
+CString KrWatchdogStateText(int state);
+// The watchdog's label of a server kind (trade 10111-10114, market 10211-10213); empty for others.
+CString KrWatchdogLabel(int kind);
+// 1 when every market and trade server the data layers list reports state 1.
+int KrAllServersGood();
+
+// The multi-account login lives in its own library, looked up when first asked for; -1 when the
+// library or its entry is not there.
+int KrRunMultiLogin();
+
+// The confirmation box: message and caption, each set only when the new text is not empty. With the
+// caption "提示" it shows a single "是" button in the place of "否".
+class CKR_Confirm_Dlg : public CKR_DialogExt {
+ public:
+  CKR_Confirm_Dlg();
+  void SetMessage(LPCSTR s) {
+    if (s != nullptr && *s) m_strMessage = s;
+  }
+  void SetCaption(LPCSTR s) {
+    if (s != nullptr && *s) m_strCaption = s;
+  }
+  const CString& Message() const { return m_strMessage; }
+  const CString& Caption() const { return m_strCaption; }
+  BOOL OnInitDialog() override;
+
+ protected:
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg BOOL OnHelpInfo(HELPINFO*) { return TRUE; }
+  DECLARE_MESSAGE_MAP()
+  CString m_strMessage, m_strCaption;
+};
+
+// The exit dialog: OK posts WM_KR_EXITCONFIRM to the notify window (wParam 0 save the layout first,
+// 1 do not), Cancel posts nothing.
+class CKR_Exit_Dlg : public CKR_DialogExt {
+ public:
+  CKR_Exit_Dlg();
+  void SetNotifyWnd(HWND h) { m_hNotify = h; }
+  BOOL OnInitDialog() override;
+  int m_nSaveLayout;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  void OnOK() override;
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg void OnOkButton();
+  afx_msg void OnCancelButton();
+  afx_msg BOOL OnHelpInfo(HELPINFO*) { return TRUE; }
+  DECLARE_MESSAGE_MAP()
+  CKR_Com_Label m_label;
+  HWND m_hNotify;
+};
+
+// A logo drawn from the first frame of a PNG state strip on an owner-drawn button.
+class CKR_LogoButton : public CButton {
+ public:
+  CKR_LogoButton() : m_pImage(nullptr) {}
+  ~CKR_LogoButton() override;
+  BOOL LoadFile(LPCSTR path);
+  void DrawItem(LPDRAWITEMSTRUCT dis) override;
+
+ private:
+  Gdiplus::Image* m_pImage;
+};
+
+// "%d.%d." of the file's version resource (its two most significant parts); empty without one.
+CString KrFileVersionText(LPCSTR path);
+// "版本：行情 <file><market>    交易 <file><trade>".
+CString KrVersionLine(const CString& fileVersion, const CString& marketVer, const CString& tradeVer);
+
+// The about box: the product, a notice line and the version line.
+class CKR_Version_Dlg : public CKR_DialogExt {
+ public:
+  CKR_Version_Dlg();
+  void SetVersionTexts(const CString& trade, const CString& market) { m_strTrade = trade, m_strMarket = market; }
+  CString BuildVersionText() const;
+  BOOL OnInitDialog() override;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg BOOL OnHelpInfo(HELPINFO*) { return TRUE; }
+  DECLARE_MESSAGE_MAP()
+  CKR_Com_Label m_version;
+  CKR_LogoButton m_logo;
+  CFont m_font;
+  CString m_strTrade, m_strMarket;
+};
+
+// The contact dialog: the company's name, postcode, telephone, fax and address, and a picture.
+class CKR_Link_Dlg : public CKR_DialogExt {
+ public:
+  CKR_Link_Dlg();
+  BOOL OnInitDialog() override;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg BOOL OnHelpInfo(HELPINFO*) { return TRUE; }
+  afx_msg void OnPaint();
+  DECLARE_MESSAGE_MAP()
+  CKR_Com_Label m_values[4];
+  CKR_LogoButton m_logo;
+  CFont m_nameFont, m_captionFont;
+};
+
+// The main frame after a good login.
+class CQuorvaneDlg : public CFrameDlgBase {
+ public:
+  explicit CQuorvaneDlg(int nFrameWidth);
+  ~CQuorvaneDlg() override;
+
+  BOOL OnInitDialog() override;
+  void InitUI(const CRect& rcClient) override;
+  void OnSizeUI(const CRect&) override {}
+  LRESULT OnControlMessage(UINT nId, UINT nCode, WPARAM wParam, LPARAM lParam) override;
+
+  // Layout.
+  void LayoutToolbar();
+  void ReadUserConfig();
+  void LoadWindowTables();
+  void RestoreSavedWindows();
+  virtual CRect GetWndRect(int nWndId, __int64 nInstance) const;
+  void SaveLayout(LPCSTR path);
+  void RestoreDefaultLayout();
+  void LoadTemplate(LPCSTR path);
+  void SaveTemplateAs();
+  void OpenTemplate();
+
+  // Commands.
+  virtual void ExecCommand(int nId);
+  virtual void ShowToolMenu(UINT nButton, const CRect& rcButton);
+  int CheckStockAccountLogin();
+  // The items the last tool menu was built with: (command id, text), a separator as (0, "").
+  const std::vector<std::pair<int, std::string>>& LastMenu() const { return m_lastMenu; }
+  int CommandWindow(int nCmd) { return m_cmdMap.Lookup(nCmd); }
+
+  // Status.
+  void RefreshMarketServers();
+  void RefreshTradeServers();
+  CString ServerSlotText(int nSlotState, LPCSTR prefix, BOOL bTrade);
+  // The watchdog's text of the current pass; FALSE when a data layer could not be asked.
+  BOOL WatchdogText(CString& text);
+  void CheckConnections();
+  void LoadBarImages();
+  const CString& SlotText(int i) const { return m_strSlot[i]; }
+  int SlotState(int i) const { return m_nSlotState[i]; }
+  void OnStatusTimer();
+
+  // Paths and what was read at start (for the dialogs and the tests).
+  const CString& LayoutPath() const { return m_strLayoutPath; }
+  const CString& DefaultLayoutPath() const { return m_strDefaultLayoutPath; }
+  const CString& HelpPath() const { return m_strHelpPath; }
+  const CString& ProgramFolder() const { return m_strProgramFolder; }
+  int FirstRun() const { return m_nFirstRun; }
+  int MultiLoginEnabled() const { return m_nMultiLogin; }
+  const std::vector<KR_struWndLayout>& SavedLayout() const { return m_saved; }
+  const std::vector<KR_struWndLayout>& DefaultLayout() const { return m_default; }
+  const std::vector<KR_struRegitWnd>& Registered() const { return m_regs; }
+  CSize WorkArea() const { return CSize(m_nWorkW, m_nWorkH); }
+  int ThemeIndex() const { return m_nTheme; }
+
+ protected:
+  CQuorvaneDlg(int nFrameWidth, UINT nTemplate);
+  // The rectangle of the saved record of a window (cut to the work area on a first run), or
+  // (0, 70, 0, 0) without one.
+  CRect SavedRect(int nWndId, __int64 nInstance) const;
+  // What the market-only frame changes.
+  virtual BOOL ReadsSavedLayout() const { return TRUE; }
+  virtual void OpenStartWindow();
+  virtual BOOL ShowsQueryButton() const { return TRUE; }
+  // Fills the menu of a tool button (window items and fixed items).
+  virtual void FillToolMenu(CMenu& menu, UINT nButton);
+  virtual void AppendFixedToolItems(CMenu& menu);
+  virtual LRESULT OnExitRequest(WPARAM, LPARAM);
+  // The window command's part after the id was found in a window range.
+  virtual void OpenWindowCommand(int group, int nCmd);
+
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  afx_msg HCURSOR OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(m_hIcon); }
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint pt);
+  afx_msg LRESULT OnMenuClosed(WPARAM, LPARAM);
+  afx_msg LRESULT OnExitConfirmed(WPARAM wParam, LPARAM);
+  DECLARE_MESSAGE_MAP()
+
+  void AddButton(UINT nId, const CRect& rc, LPCSTR image, BOOL bVisible);
+  void AddLight(UINT nId, const CRect& rc, UINT nRes);
+  void ShowLights(UINT first, int listed, int notConnected);
+  void AppendMenuItem(CMenu& menu, int id, LPCSTR text);
+  void AppendSeparator(CMenu& menu);
+  std::vector<KR_struOpenWnd> OpenWindows();
+
+  CString m_strConfigFolder, m_strDataFolder, m_strThemeFolder, m_strProgramFolder;
+  CString m_strUserConfig, m_strDefaultLayoutPath, m_strDefaultQuickPath, m_strLogoPath, m_strHelpPath;
+  CString m_strQuickPath, m_strLayoutPath;
+  std::vector<KR_struRegitWnd> m_regs;
+  std::vector<KR_struQuickWnd> m_quick;
+  int m_nQuickCount;
+  std::vector<KR_struWndLayout> m_saved, m_default;
+  int m_nFirstRun;
+  int m_menuOpen[6];
+  int m_nNextCmd;
+  CKR_LockedIntMap m_cmdMap;
+  int m_nTimerBusy;
+  CString m_strSlot[3];
+  int m_nSlotState[3];
+  int m_nMultiLogin, m_nStickTip;
+  CString m_strTradeVer, m_strMarketVer;
+  int m_nWorkW, m_nWorkH;
+  int m_nTheme;
+  std::vector<std::pair<int, std::string>> m_lastMenu;
+};
+
+// The market-only frame after a cancelled login: the same bar without the saved layout, the query
+// button or trade windows; its trade button's one item opens the login, which ends this frame for the
+// full one. Its exit flag is 1 once the user confirmed its exit.
+class CQuorvaneDlgMarket : public CQuorvaneDlg {
+ public:
+  explicit CQuorvaneDlgMarket(int nFrameWidth);
+  int GetExitFlag() const { return m_nExitFlag; }
+  CRect GetWndRect(int nWndId, __int64 nInstance) const override;
+
+ protected:
+  BOOL ReadsSavedLayout() const override { return FALSE; }
+  void OpenStartWindow() override;
+  BOOL ShowsQueryButton() const override { return FALSE; }
+  void FillToolMenu(CMenu& menu, UINT nButton) override;
+  LRESULT OnExitRequest(WPARAM, LPARAM) override;
+  LRESULT OnMarketExitConfirmed(WPARAM wParam, LPARAM lParam);
+  void OpenWindowCommand(int group, int nCmd) override;
+  DECLARE_MESSAGE_MAP()
+  BYTE m_bNoSavedLayout;
+  int m_nExitFlag;
+};
+
+// What the start-up routine builds and asks; tests replace parts of it.
+class CKR_StartupParts {
+ public:
+  virtual ~CKR_StartupParts() {}
+  virtual LPCSTR MutexName() { return "Quorvane"; }
+  virtual CDlg_Login* MakeLogin();
+  virtual CQuorvaneDlg* MakeFrame(int width) { return new CQuorvaneDlg(width); }
+  virtual CQuorvaneDlgMarket* MakeMarketFrame(int width) { return new CQuorvaneDlgMarket(width); }
+  // The primary monitor's work area; FALSE leaves the fallback.
+  virtual BOOL WorkArea(RECT& rc) { return ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &rc, 0); }
+  static CKR_StartupParts* Default();
+  // The parts of the run under way (the default outside a run).
+  static CKR_StartupParts* Current();
+};
+
+// The program's whole run: single instance, process set-up, login, frames. Returns the exit code.
+int KrRunStartup(CKR_StartupParts* parts = nullptr);

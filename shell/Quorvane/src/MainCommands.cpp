@@ -1,0 +1,262 @@
+// The main frame's tool menus, commands and control messages, and its exit sequence.
+#include <string.h>
+
+#include "KrAccountStore.h"
+#include "KrMainFrame.h"
+#include "KrPath.h"
+
+namespace {
+
+struct WindowRange {
+  int first, last, group;
+};
+const WindowRange kRanges[] = {
+    {21011, 22000, 10000}, {22001, 23000, 20000}, {23001, 24000, 30000}, {24001, 25000, 40000}, {25001, 26000, 50000}};
+
+int GroupOfButton(UINT id) {
+  switch (id) {
+    case 2001:
+      return 10000;
+    case 2002:
+      return 20000;
+    case 2003:
+      return 30000;
+    case 2004:
+      return 40000;
+    case 2005:
+      return 50000;
+    default:
+      return 0;
+  }
+}
+
+int FirstCommandOfButton(UINT id) {
+  if (id == 2001) return 21011;
+  return id >= 2002 && id <= 2005 ? 22001 + static_cast<int>(id - 2002) * 1000 : 0;
+}
+
+}  // namespace
+
+void CQuorvaneDlg::AppendMenuItem(CMenu& menu, int id, LPCSTR text) {
+  menu.AppendMenu(MF_STRING, id, text);
+  m_lastMenu.emplace_back(id, text);
+}
+
+void CQuorvaneDlg::AppendSeparator(CMenu& menu) {
+  menu.AppendMenu(MF_SEPARATOR, 0, static_cast<LPCSTR>(nullptr));
+  m_lastMenu.emplace_back(0, "");
+}
+
+void CQuorvaneDlg::AppendFixedToolItems(CMenu& menu) {
+  if (m_nMultiLogin != 0) {
+    AppendMenuItem(menu, KR_CMD_MULTILOGIN, "多账户登录");
+    AppendSeparator(menu);
+  }
+  AppendMenuItem(menu, KR_CMD_OPENTEMPLATE, "读取模板");
+  AppendMenuItem(menu, KR_CMD_SAVELAYOUT, "保存界面");
+  AppendMenuItem(menu, KR_CMD_SAVETEMPLATE, "另存模板");
+  AppendMenuItem(menu, KR_CMD_DEFAULTLAYOUT, "恢复默认界面");
+}
+
+void CQuorvaneDlg::ShowToolMenu(UINT nButton, const CRect& rcButton) {
+  CPoint pt(rcButton.left, rcButton.bottom);
+  ClientToScreen(&pt);
+  CMenu menu;
+  menu.CreatePopupMenu();
+  m_lastMenu.clear();
+  FillToolMenu(menu, nButton);
+  menu.TrackPopupMenu(nButton == KR_BAR_TOOL ? 0 : TPM_RIGHTBUTTON, pt.x, pt.y, this);
+  menu.DestroyMenu();
+  // The plain popup menu tells nobody that it closed: the frame tells itself.
+  PostMessage(WM_KRMENU_CLOSED, 0, 0);
+}
+
+void CQuorvaneDlg::FillToolMenu(CMenu& menu, UINT nButton) {
+  const int group = GroupOfButton(nButton);
+  if (group != 0) {
+    int id = FirstCommandOfButton(nButton);
+    for (const KR_struRegitWnd& r : m_regs) {
+      if (r.group != group) continue;
+      AppendMenuItem(menu, id, r.caption);
+      m_cmdMap.InsertIfAbsent(id, r.wndId);
+      ++id;
+    }
+    m_nNextCmd = id;
+  }
+  if (nButton == KR_BAR_TOOL) AppendFixedToolItems(menu);
+  if (nButton == KR_BAR_HELP) {
+    AppendMenuItem(menu, KR_CMD_HELPFILE, "操作手册");
+    AppendSeparator(menu);
+    AppendMenuItem(menu, KR_CMD_CONTACT, "联系我们");
+    AppendMenuItem(menu, KR_CMD_ABOUT, "关于");
+  }
+}
+
+void CQuorvaneDlg::OnLButtonDown(UINT nFlags, CPoint pt) {
+  for (UINT id = 2001; id <= 2006; ++id) {
+    CControlBase* c = GetControl(id);
+    if (c == nullptr || !c->IsVisible() || !c->GetRect().PtInRect(pt)) continue;
+    SetControlDisable(c, TRUE);
+    ShowToolMenu(id, c->GetRect());
+  }
+  CFrameDlgBase::OnLButtonDown(nFlags, pt);
+}
+
+LRESULT CQuorvaneDlg::OnMenuClosed(WPARAM, LPARAM) {
+  for (UINT id = 2001; id <= 2006; ++id) {
+    m_menuOpen[id - 2001] = 0;
+    CControlBase* c = GetControl(id);
+    if (c != nullptr && c->IsDisabled()) SetControlDisable(c, FALSE);
+  }
+  return 1;
+}
+
+LRESULT CQuorvaneDlg::OnControlMessage(UINT nId, UINT nCode, WPARAM, LPARAM) {
+  if (nId >= 2001 && nId <= 2006 && nCode == KR_SKIN_CLICKED) {
+    CControlBase* c = GetControl(nId);
+    if (m_menuOpen[nId - 2001] == 0) {
+      m_menuOpen[nId - 2001] = 1;
+      if (c != nullptr) {
+        SetControlDisable(c, TRUE);
+        ShowToolMenu(nId, c->GetRect());
+      }
+    } else {
+      m_menuOpen[nId - 2001] = 0;
+      if (c != nullptr) SetControlDisable(c, FALSE);
+    }
+  }
+  return 0;
+}
+
+BOOL CQuorvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  ExecCommand(static_cast<int>(LOWORD(wParam)));
+  return CFrameDlgBase::OnCommand(wParam, lParam);
+}
+
+void CQuorvaneDlg::ExecCommand(int nId) {
+  for (const WindowRange& r : kRanges)
+    if (nId >= r.first && nId <= r.last) {
+      OpenWindowCommand(r.group, nId);
+      return;
+    }
+  switch (nId) {
+    case KR_CMD_SAVELAYOUT:
+      SaveLayout("");
+      break;
+    case KR_CMD_DEFAULTLAYOUT:
+      RestoreDefaultLayout();
+      break;
+    case KR_CMD_EXIT:
+      OnExitRequest(0, 0);
+      break;
+    case KR_CMD_MULTILOGIN:
+      if (m_nMultiLogin != 0) KrRunMultiLogin();
+      break;
+    case KR_CMD_SAVETEMPLATE:
+      SaveTemplateAs();
+      break;
+    case KR_CMD_OPENTEMPLATE:
+      OpenTemplate();
+      break;
+    case KR_CMD_THEME0:
+    case KR_CMD_THEME1:
+      KR_OnSetThemeFilePath(nId == KR_CMD_THEME0 ? 100 : 101);
+      m_nTheme = nId == KR_CMD_THEME0 ? 0 : 1;
+      LoadBarImages();
+      break;
+    case KR_CMD_CONTACT: {
+      CKR_Link_Dlg dlg;
+      dlg.DoModal();
+      break;
+    }
+    case KR_CMD_ABOUT: {
+      CKR_Version_Dlg dlg;
+      dlg.SetVersionTexts(m_strTradeVer, m_strMarketVer);
+      dlg.DoModal();
+      break;
+    }
+    case KR_CMD_HELPFILE:
+      AfxShellOpen(nullptr, "open", m_strHelpPath, SW_SHOWNORMAL);
+      break;
+    case KR_CMD_UPDATE: {
+      std::string folder = (LPCSTR)m_strProgramFolder;
+      if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+      AfxShellOpen(nullptr, "open", KrPathJoin(folder, "Update.EXE").c_str(), SW_SHOWNORMAL);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CQuorvaneDlg::OpenWindowCommand(int group, int nCmd) {
+  const int wndId = m_cmdMap.Lookup(nCmd);
+  CRect rc = GetWndRect(wndId, 0);
+  if (group == 40000 && wndId == 40008 && CheckStockAccountLogin() == 0) return;
+  KR_ActivaWnd(0, group, wndId, rc);
+}
+
+int CQuorvaneDlg::CheckStockAccountLogin() {
+  CKRZIVeravServerAccountInfo* list = nullptr;
+  int n = 0;
+  if (KR_ZIVeravGetServerAccoutInfo(list, n, 0) == -1) return 0;
+  int logged = 0;
+  for (int i = 0; i < n; ++i)
+    if (list[i].nKind == 10111) {
+      logged = list[i].nLoginCount != 0 ? 1 : 0;
+      break;
+    }
+  delete[] list;
+  list = nullptr;
+  if (logged == 0) {
+    CKR_Confirm_Dlg tip;  // the operation tip is not built yet: the confirmation box asks instead
+    tip.SetMessage("账户未登录，请先登录股票账户");
+    tip.SetCaption("提示");
+    if (tip.DoModal() != IDOK) return 0;
+    KrRunMultiLogin();
+  }
+  n = 0;
+  if (KR_ZIVeravGetServerAccoutInfo(list, n, 0) == -1) return 0;
+  int answer = 0;
+  for (int i = 0; i < n; ++i)
+    if (list[i].nKind == 10111) {
+      int state = 0;
+      int rc = KR_ZIVeravGetServerState(list[i].nServerId, state);
+      // A connection that carries a logged-in account is never ended here.
+      if (rc != -1 && state == 1 && list[i].nLoginCount != 0)
+        answer = 1;
+      else if (rc != -1 && state != 1 && list[i].nServerId != 0 && list[i].nLoginCount == 0)
+        KR_ZIVeravEndServer(list[i].nServerId);
+      break;
+    }
+  delete[] list;
+  return answer;
+}
+
+// ---- exit
+
+LRESULT CQuorvaneDlg::OnExitRequest(WPARAM, LPARAM) {
+  if (KR_BeforExitSystem() == -1) return 1;
+  CKR_Exit_Dlg dlg;
+  dlg.SetNotifyWnd(m_hWnd);
+  dlg.DoModal();
+  return 1;
+}
+
+LRESULT CQuorvaneDlg::OnExitConfirmed(WPARAM wParam, LPARAM) {
+  if (wParam == 0) SaveLayout("");
+  KR_ExitSystem();
+  EndDialog(IDOK);
+  return 1;
+}
+
+// ---- the multi-account login's library
+
+int KrRunMultiLogin() {
+  typedef int (*MultiLoginFn)();
+  static MultiLoginFn fn = [] {
+    HMODULE h = ::LoadLibraryA("LoginBatch.dll");
+    return h != nullptr ? reinterpret_cast<MultiLoginFn>(::GetProcAddress(h, "KR_Multi_Login")) : nullptr;
+  }();
+  return fn != nullptr ? fn() : -1;
+}

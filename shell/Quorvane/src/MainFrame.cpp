@@ -1,0 +1,351 @@
+// The main frame: construction, the bar, the registered windows and their layout.
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include "KrMainFrame.h"
+#include "KrPath.h"
+
+namespace {
+
+const char* const kTradeSections[] = {"TradeServerOne", "TradeServerTwo", "TradeServerThree", "TradeServerFour"};
+
+int TradeKindOf(const CString& type) {
+  if (type == "Normal") return 10111;
+  if (type == "Credit") return 10112;
+  if (type == "Future") return 10113;
+  if (type == "Option") return 10114;
+  return 0;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CQuorvaneDlg, CFrameDlgBase)
+ON_WM_QUERYDRAGICON()
+ON_WM_TIMER()
+ON_WM_LBUTTONDOWN()
+ON_MESSAGE(WM_KRMENU_CLOSED, OnMenuClosed)
+ON_MESSAGE(WM_KR_EXITREQUEST, OnExitRequest)
+ON_MESSAGE(WM_KR_EXITCONFIRM, OnExitConfirmed)
+END_MESSAGE_MAP()
+
+CQuorvaneDlg::CQuorvaneDlg(int nFrameWidth) : CQuorvaneDlg(nFrameWidth, KR_IDD_MAINFRAME) {}
+
+CQuorvaneDlg::CQuorvaneDlg(int nFrameWidth, UINT nTemplate)
+    : CFrameDlgBase(nFrameWidth, nTemplate),
+      m_quick(6),
+      m_nQuickCount(0),
+      m_nFirstRun(0),
+      m_menuOpen(),
+      m_nNextCmd(0),
+      m_nTimerBusy(0),
+      m_nSlotState(),
+      m_nMultiLogin(0),
+      m_nStickTip(0),
+      m_nWorkW(0),
+      m_nWorkH(0),
+      m_nTheme(0) {
+  m_hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(KR_IDI_PROGRAM));
+  if (KR_OnGetConfigPath(m_strConfigFolder) == 0) {
+    m_strDefaultLayoutPath = KrPathJoin((LPCSTR)m_strConfigFolder, "Init_UIData.data").c_str();
+    m_strDefaultQuickPath = KrPathJoin((LPCSTR)m_strConfigFolder, "Init_KeyWnd.data").c_str();
+    m_strUserConfig = KrPathJoin((LPCSTR)m_strConfigFolder, "UserConfig.ini").c_str();
+  }
+  char exe[MAX_PATH] = {};
+  DWORD n = ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string program(exe, n);
+  m_strProgramFolder = program.substr(0, program.find_last_of('\\') + 1).c_str();
+  m_strHelpPath = KrPathJoin((LPCSTR)m_strProgramFolder, "岚舟衍生品交易台操作手册.chm").c_str();
+  KR_OnGetThemeFilePath(m_strThemeFolder);
+  if (KR_OnGetDataFilePath(m_strDataFolder) == 0) {
+    std::string data = (LPCSTR)m_strDataFolder;
+    ::CreateDirectoryA(data.c_str(), nullptr);
+    ::CreateDirectoryA(KrPathJoin(data, "KeyWnd").c_str(), nullptr);
+    ::CreateDirectoryA(KrPathJoin(data, "UIPos").c_str(), nullptr);
+    m_strQuickPath = KrPathJoin(data, "KeyWnd", "KeyWnd.data").c_str();
+    m_strLayoutPath = KrPathJoin(data, "UIPos", "UIData.data").c_str();
+  }
+  if (!m_strConfigFolder.IsEmpty())
+    m_strLogoPath = KrPathJoin((LPCSTR)m_strConfigFolder, "icon", "MainLogo.png").c_str();
+  SetTitle("衍生品交易台");
+}
+
+CQuorvaneDlg::~CQuorvaneDlg() {}
+
+BOOL CQuorvaneDlg::OnInitDialog() {
+  srand(static_cast<unsigned>(time(nullptr)));
+  CFrameDlgBase::OnInitDialog();
+  SetIcon(m_hIcon, TRUE);
+  SetIcon(m_hIcon, FALSE);
+  CRect work(0, 0, 1024, 768);
+  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  m_nWorkW = work.Width();
+  m_nWorkH = work.Height();
+  SetTimer(KR_MAIN_STATUS_TIMER, KR_MAIN_STATUS_MS, nullptr);
+  ReadUserConfig();
+  LoadWindowTables();
+  LayoutToolbar();
+  SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  SetExitRequestWnd(m_hWnd);
+  return TRUE;
+}
+
+void CQuorvaneDlg::AddButton(UINT nId, const CRect& rc, LPCSTR image, BOOL bVisible) {
+  CButtonEx* b = new CButtonEx(m_hWnd, this, nId, rc, "", bVisible);
+  b->SetImageFile(KrPathJoin((LPCSTR)m_strThemeFolder, image).c_str());
+  b->SetFont("微软雅黑", 15, 0);
+  m_vecUser.push_back(b);
+}
+
+void CQuorvaneDlg::AddLight(UINT nId, const CRect& rc, UINT nRes) {
+  CButtonEx* b = new CButtonEx(m_hWnd, this, nId, rc, "", TRUE);
+  b->SetImage(nRes, "PNG");
+  m_vecUser.push_back(b);
+}
+
+void CQuorvaneDlg::InitUI(const CRect& rcClient) {
+  const int W = rcClient.Width();
+  AddButton(KR_BAR_HELP, CRect(W - 196, 29, W - 115, 59), "Main_BarHelp.png", TRUE);
+  AddButton(KR_BAR_QUERY, CRect(W - 277, 29, W - 196, 59), "Main_BarQuery.png", FALSE);
+  AddButton(KR_BAR_TRADE, CRect(W - 358, 29, W - 277, 59), "Main_BarTrade.png", FALSE);
+  AddButton(KR_BAR_MARKET, CRect(W - 439, 29, W - 358, 59), "Main_BarMarket.png", FALSE);
+  AddButton(KR_BAR_TOOL, CRect(W - 520, 29, W - 439, 59), "Main_BarTool.png", TRUE);
+  LoadSkinFromFile(KrPathJoin((LPCSTR)m_strThemeFolder, "Main_SKIN_PIC_0.png").c_str());
+  for (int i = 0; i < 3; ++i) AddLight(KR_LIGHT_TRADE_GOOD + i, CRect(W - 73, 40, W - 64, 49), 201 + i);
+  for (int i = 0; i < 3; ++i) AddLight(KR_LIGHT_MARKET_GOOD + i, CRect(W - 47, 40, W - 38, 49), 204 + i);
+  CPicture* logo = new CPicture(m_hWnd, this, 0, CRect(5, 15, 5 + 179, 15 + 35));
+  BOOL loaded = m_strLogoPath.IsEmpty() ? logo->SetImage(180, "PNG") : logo->SetImageFile(m_strLogoPath);
+  CSize sz = loaded ? logo->ImageSize() : CSize(179, 35);
+  logo->SetRect(CRect(5, 15, 5 + sz.cx, 15 + (sz.cy < 46 ? sz.cy : 46)));
+  logo->SetDisable(TRUE);
+  m_vecUser.push_back(logo);
+}
+
+void CQuorvaneDlg::LayoutToolbar() {
+  CRect rc;
+  GetClientRect(&rc);
+  const int W = rc.Width();
+  int slot = 0;
+  auto place = [&](UINT id) {
+    const int left = W - 279 - 83 * slot++;
+    SetControlRect(id, CRect(left, 29, left + 81, 59));
+    SetControlVisible(id, TRUE);
+  };
+  auto registered = [&](int group) {
+    for (const KR_struRegitWnd& r : m_regs)
+      if (r.group == group) return true;
+    return false;
+  };
+  place(KR_BAR_TOOL);
+  if (ShowsQueryButton() && registered(50000)) place(KR_BAR_QUERY);
+  if (registered(30000)) place(KR_BAR_MARKET);
+  if (registered(40000)) place(KR_BAR_TRADE);
+}
+
+void CQuorvaneDlg::ReadUserConfig() {
+  if (m_strUserConfig.IsEmpty()) return;
+  CKR_IniFile ini(m_strUserConfig);
+  m_strTradeVer = ini.GetString("VERSION", "TradeVer");
+  m_strMarketVer = ini.GetString("VERSION", "MarketVer");
+  m_nMultiLogin = atoi(ini.GetString("SYSTEM", "Multilogin"));
+  m_nStickTip = atoi(ini.GetString("SYSTEM", "StickTip"));
+}
+
+void CQuorvaneDlg::LoadWindowTables() {
+  void* table = nullptr;
+  int count = 0;
+  KR_GetRegitWnd(table, count);
+  KR_struRegitWnd* regs = static_cast<KR_struRegitWnd*>(table);
+  if (regs != nullptr) m_regs.assign(regs, regs + count);
+  delete[] regs;
+
+  auto read = [](std::vector<KR_struWndLayout>& into, LPCSTR path) {
+    KR_struWndLayout* list = nullptr;
+    int n = 0;
+    int rc = ReadLayoutFile(list, n, path);
+    if (list != nullptr) into.assign(list, list + n);
+    delete[] list;
+    return rc;
+  };
+  int rc = 0;
+  if (ReadsSavedLayout() && !m_strLayoutPath.IsEmpty()) rc = read(m_saved, m_strLayoutPath);
+  if (ReadsSavedLayout() && m_saved.empty() && rc == -2 && !m_strDefaultLayoutPath.IsEmpty()) {
+    read(m_saved, m_strDefaultLayoutPath);
+    m_nFirstRun = 1;
+  }
+  if (!m_strDefaultLayoutPath.IsEmpty()) read(m_default, m_strDefaultLayoutPath);
+  RefreshMarketServers();
+  RefreshTradeServers();
+  RestoreSavedWindows();
+}
+
+void CQuorvaneDlg::RestoreSavedWindows() {
+  for (const KR_struWndLayout& rec : m_saved) {
+    const KR_struRegitWnd* reg = nullptr;
+    for (const KR_struRegitWnd& r : m_regs)
+      if (r.wndId == rec.nWndId) {
+        reg = &r;
+        break;
+      }
+    if (reg == nullptr) continue;
+    if ((reg->group == 50000 && reg->wndId == 50004) || (reg->group == 40000 && reg->wndId == 40008)) continue;
+    KR_ActivaWnd(rec.nInstance, reg->group, reg->wndId, GetWndRect(rec.nWndId, rec.nInstance));
+  }
+  OpenStartWindow();
+  if (m_nStickTip != 0) {
+    for (const KR_struOpenWnd& w : OpenWindows())
+      if (w.reg.group == 50000 && w.reg.wndId == 50004) {
+        CKR_DialogExt* dlg = dynamic_cast<CKR_DialogExt*>(w.wnd);
+        if (dlg != nullptr) dlg->OnSetWindowTop();
+        break;
+      }
+  }
+}
+
+// The risk notice, centred at 750 x 300.
+void CQuorvaneDlg::OpenStartWindow() {
+  const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
+  const int left = (sw - 750) / 2, top = (sh - 300) / 2;
+  KR_ActivaWnd(0, 50000, 50004, CRect(left, top, sw - left, sh - top));
+}
+
+CRect CQuorvaneDlg::SavedRect(int nWndId, __int64 nInstance) const {
+  for (const KR_struWndLayout& r : m_saved)
+    if (r.nWndId == nWndId && (nInstance == 0 || r.nInstance == nInstance)) {
+      CRect rc(r.nLeft, r.nTop, r.nLeft + r.nWidth, r.nTop + r.nHeight);
+      if (m_nFirstRun == 1) {
+        if (rc.right > m_nWorkW) rc.right = m_nWorkW;
+        if (rc.bottom > m_nWorkH) rc.bottom = m_nWorkH;
+      }
+      return rc;
+    }
+  return CRect(0, 70, 0, 0);
+}
+
+CRect CQuorvaneDlg::GetWndRect(int nWndId, __int64 nInstance) const {
+  CRect rc = SavedRect(nWndId, nInstance);
+  if (nWndId == 50004) rc = CRect(270, 171, 0, 0);
+  if (nWndId == 40002) rc = CRect(0, 70, m_nWorkW, m_nWorkH);
+  if (nWndId == 40006 || nWndId == 50006 || nWndId == 50001 || nWndId == 40007) {
+    const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
+    const int left = (sw - 750) / 2, top = (sh - 350) / 2;
+    rc = CRect(left, top, sw - left, sh - top);
+  }
+  return rc;
+}
+
+std::vector<KR_struOpenWnd> CQuorvaneDlg::OpenWindows() {
+  void* list = nullptr;
+  int n = 0;
+  KR_GetWnd(-1, 0, 0, list, n);
+  KR_struOpenWnd* open = static_cast<KR_struOpenWnd*>(list);
+  std::vector<KR_struOpenWnd> v;
+  if (open != nullptr && n > 0) v.assign(open, open + n);
+  delete[] open;
+  return v;
+}
+
+void CQuorvaneDlg::SaveLayout(LPCSTR path) {
+  std::vector<KR_struWndLayout> recs;
+  for (const KR_struOpenWnd& w : OpenWindows()) {
+    if (w.wnd == nullptr || !::IsWindow(w.wnd->GetSafeHwnd())) continue;
+    CRect rc;
+    ::GetWindowRect(w.wnd->GetSafeHwnd(), &rc);
+    KR_struWndLayout r = {};
+    r.nGroup = w.reg.group;
+    r.nWndId = w.reg.wndId;
+    r.nKind = w.reg.kind;
+    r.nLeft = rc.left;
+    r.nTop = rc.top;
+    r.nWidth = rc.Width();
+    r.nHeight = rc.Height();
+    r.nInstance = w.instance;
+    recs.push_back(r);
+  }
+  LPCSTR target = (path == nullptr || *path == '\0') ? (LPCSTR)m_strLayoutPath : path;
+  WriteLayoutFile(static_cast<int>(recs.size()), recs.empty() ? nullptr : recs.data(), target);
+}
+
+void CQuorvaneDlg::RestoreDefaultLayout() {
+  CKR_Confirm_Dlg confirm;
+  if (confirm.DoModal() == IDCANCEL || m_default.empty()) return;
+  std::vector<KR_struOpenWnd> open = OpenWindows();
+  for (KR_struWndLayout& rec : m_default) {
+    bool fitted = false;
+    for (const KR_struOpenWnd& w : open) {
+      if (w.reg.wndId != rec.nWndId || w.wnd == nullptr) continue;
+      if (!fitted && rec.nGroup != 0) {
+        if (rec.nLeft + rec.nWidth > m_nWorkW) rec.nWidth = m_nWorkW - rec.nLeft;
+        if (rec.nTop + rec.nHeight > m_nWorkH) rec.nHeight = m_nWorkH - rec.nTop;
+        ::SetWindowPos(w.wnd->GetSafeHwnd(), nullptr, rec.nLeft, rec.nTop, rec.nWidth, rec.nHeight, 0);
+        fitted = true;
+      } else if (fitted) {
+        ::SendMessageA(w.wnd->GetSafeHwnd(), WM_CLOSE, 0, 0);
+      }
+    }
+    if (!fitted) {
+      CRect rc(rec.nLeft, rec.nTop, rec.nLeft + rec.nWidth, rec.nTop + rec.nHeight);
+      if (rc.right > m_nWorkW) rc.right = m_nWorkW;
+      if (rc.bottom > m_nWorkH) rc.bottom = m_nWorkH;
+      KR_ActivaWnd(0, rec.nGroup, rec.nWndId, rc);
+    }
+  }
+  for (const KR_struOpenWnd& w : open) {
+    if (w.wnd == nullptr) continue;
+    bool listed = false;
+    for (const KR_struWndLayout& rec : m_default) listed = listed || rec.nWndId == w.reg.wndId;
+    if (!listed && ::IsWindow(w.wnd->GetSafeHwnd())) ::SendMessageA(w.wnd->GetSafeHwnd(), WM_CLOSE, 0, 0);
+  }
+}
+
+void CQuorvaneDlg::LoadTemplate(LPCSTR path) {
+  if (path == nullptr || *path == '\0') return;
+  std::vector<KR_struWndLayout> tpl;
+  KR_struWndLayout* list = nullptr;
+  int n = 0;
+  ReadLayoutFile(list, n, path);
+  if (list != nullptr) tpl.assign(list, list + n);
+  delete[] list;
+  if (tpl.empty()) return;
+  std::vector<KR_struOpenWnd> open = OpenWindows();
+  for (const KR_struWndLayout& rec : tpl) {
+    bool moved = false;
+    for (const KR_struOpenWnd& w : open) {
+      if (w.reg.wndId != rec.nWndId || w.wnd == nullptr || !::IsWindow(w.wnd->GetSafeHwnd())) continue;
+      if (!moved) {
+        ::SetWindowPos(w.wnd->GetSafeHwnd(), nullptr, rec.nLeft, rec.nTop, 0, 0, SWP_NOSIZE);
+        moved = true;
+      } else {
+        ::SendMessageA(w.wnd->GetSafeHwnd(), WM_CLOSE, 0, 0);
+      }
+    }
+    if (!moved)
+      KR_ActivaWnd(0, rec.nGroup, rec.nWndId,
+                   CRect(rec.nLeft, rec.nTop, rec.nLeft + rec.nWidth, rec.nTop + rec.nHeight));
+  }
+  for (const KR_struOpenWnd& w : open) {
+    if (w.wnd == nullptr) continue;
+    bool listed = false;
+    for (const KR_struWndLayout& rec : tpl) listed = listed || rec.nWndId == w.reg.wndId;
+    if (!listed && ::IsWindow(w.wnd->GetSafeHwnd())) ::SendMessageA(w.wnd->GetSafeHwnd(), WM_CLOSE, 0, 0);
+  }
+}
+
+void CQuorvaneDlg::SaveTemplateAs() {
+  CFileDialog dlg(FALSE, "DATA", "TempletOne.data", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                  "Data Files(*.data)|*.DATA||", this);
+  if (dlg.DoModal() == IDOK) SaveLayout(dlg.GetPathName());
+}
+
+void CQuorvaneDlg::OpenTemplate() {
+  CFileDialog dlg(TRUE, "*", "*.data", OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                  "All Files(*.data)|*.DATA||", this);
+  if (dlg.DoModal() != IDOK) return;
+  POSITION pos = dlg.GetStartPosition();
+  CString first = pos != nullptr ? dlg.GetNextPathName(pos) : CString();
+  if (!first.IsEmpty()) LoadTemplate(first);
+}
+
+BOOL CQuorvaneDlg::PreTranslateMessage(MSG* pMsg) {
+  return CFrameDlgBase::PreTranslateMessage(pMsg);
+}

@@ -1,0 +1,251 @@
+// The main frame's server watch: the two status lights, the slot texts and the watchdog's text.
+#include <string.h>
+
+#include "KrAccountStore.h"
+#include "KrMainFrame.h"
+#include "KrPath.h"
+#include "KrQuoteStore.h"
+
+namespace {
+
+struct KindInfo {
+  int kind;
+  bool trade;
+  int slot;  // 1..3
+  const char* prefix;
+  const char* label;
+};
+const KindInfo kKinds[] = {
+    {10111, true, 1, "现货", "普通交易："},  {10112, true, 1, "信用", "信用交易："},
+    {10113, true, 2, "期货", "期货交易："},  {10114, true, 3, "期权", "期权交易："},
+    {10211, false, 1, "现货", "现货行情："}, {10212, false, 2, "期货", "期货行情："},
+    {10213, false, 3, "期权", "期权行情："},
+};
+
+const KindInfo* KindOf(int kind) {
+  for (const KindInfo& k : kKinds)
+    if (k.kind == kind) return &k;
+  return nullptr;
+}
+
+// One server of either layer: handle and kind.
+struct Listed {
+  int handle;
+  int kind;
+};
+
+// The market layer's servers; FALSE when the layer could not list them.
+BOOL MarketServers(std::vector<Listed>& out) {
+  CKRRADorivuServerAccountInfo* list = nullptr;
+  int n = 0;
+  if (KR_RADorivuGetServerAccoutInfo(list, n, 0) == -1) return FALSE;
+  for (int i = 0; list != nullptr && i < n; ++i) out.push_back({list[i].nHandle, list[i].nType});
+  if (list != nullptr && n != 0) delete[] list;
+  return TRUE;
+}
+
+BOOL TradeServers(std::vector<Listed>& out) {
+  CKRZIVeravServerAccountInfo* list = nullptr;
+  int n = 0;
+  if (KR_ZIVeravGetServerAccoutInfo(list, n, 0) == -1) return FALSE;
+  for (int i = 0; list != nullptr && i < n; ++i) out.push_back({list[i].nServerId, list[i].nKind});
+  if (list != nullptr && n != 0) delete[] list;
+  return TRUE;
+}
+
+int StateOf(const Listed& s, bool trade, int& state) {
+  return trade ? KR_ZIVeravGetServerState(s.handle, state) : KR_RADorivuGetServerState(s.handle, state);
+}
+
+}  // namespace
+
+CString KrConnStateText(int code) {
+  switch (code) {
+    case 0:
+      return "已连接";
+    case -1:
+      return "已断开";
+    case 1:
+      return "连接中";
+    default:
+      return "";
+  }
+}
+
+CString KrWatchdogStateText(int state) {
+  static const char* const texts[] = {"尚未连接.",
+                                      "已连接.",
+                                      "已登录.",
+                                      "接收代码完成.",
+                                      "正在接收数据...",
+                                      "连接断开,正在重连.",
+                                      "网络失败,正在重连,请检查网络情况."};
+  return state >= 0 && state <= 6 ? texts[state] : "";
+}
+
+CString KrWatchdogLabel(int kind) {
+  const KindInfo* k = KindOf(kind);
+  return k != nullptr ? k->label : "";
+}
+
+int KrAllServersGood() {
+  int ok = 1;
+  for (int side = 0; side < 2; ++side) {
+    std::vector<Listed> servers;
+    if (!(side == 0 ? MarketServers(servers) : TradeServers(servers))) continue;
+    for (const Listed& s : servers) {
+      int state = 0;
+      if (StateOf(s, side == 1, state) == -1) break;
+      if (state != 1) {
+        ok = 0;
+        break;
+      }
+    }
+  }
+  return ok;
+}
+
+namespace {
+
+// The slot text over a side's server list, fetched once by the caller for all its slots.
+CString SlotTextOf(const std::vector<Listed>& servers, int nSlotState, LPCSTR prefix, BOOL bTrade) {
+  int wanted = 0;
+  if (bTrade) {
+    for (const KindInfo& k : kKinds)
+      if (k.trade && strcmp(k.prefix, prefix) == 0) wanted = k.kind;
+  } else {
+    wanted = strcmp(prefix, "期货") == 0 ? 10212 : strcmp(prefix, "期权") == 0 ? 10213 : 10211;
+  }
+  int handle = 0;
+  for (const Listed& s : servers)
+    if (s.kind == wanted) handle = s.handle;
+  if (handle == 0) return "";
+  char address[21] = {};
+  int port = 0;
+  if (bTrade) {
+    CKRZIVeravServerInfo info = {};
+    KR_ZIVeravGetLinkServer(handle, info);
+    memcpy(address, info.szAddress, 20);
+    port = info.nPort;
+  } else {
+    CKRRADorivuServerInfo info = {};
+    KR_RADorivuGetLinkServer(handle, info);
+    memcpy(address, info.szAddress, 20);
+    port = info.nPort;
+  }
+  CString where;
+  where.Format("：%s:%d", address, port);
+  return CString(prefix) + (bTrade ? "交易" : "行情") + KrConnStateText(nSlotState) + where;
+}
+
+}  // namespace
+
+CString CQuorvaneDlg::ServerSlotText(int nSlotState, LPCSTR prefix, BOOL bTrade) {
+  std::vector<Listed> servers;
+  if (bTrade)
+    TradeServers(servers);
+  else
+    MarketServers(servers);
+  return SlotTextOf(servers, nSlotState, prefix, bTrade);
+}
+
+void CQuorvaneDlg::ShowLights(UINT first, int listed, int notConnected) {
+  UINT shown = 0;
+  if (listed > 0) shown = notConnected == listed ? first + 2 : notConnected > 0 ? first + 1 : first;
+  for (UINT id = first; id < first + 3; ++id) {
+    CControlBase* c = GetControl(id);
+    if (c != nullptr && c->IsVisible() != (id == shown)) SetControlVisible(c, id == shown);
+  }
+}
+
+void CQuorvaneDlg::RefreshMarketServers() {
+  for (int i = 0; i < 3; ++i) m_strSlot[i].Empty(), m_nSlotState[i] = 0;
+  std::vector<Listed> servers;
+  if (!MarketServers(servers)) return;
+  int bad = 0;
+  for (const Listed& s : servers) {
+    const KindInfo* k = KindOf(s.kind);
+    if (k == nullptr || k->trade) continue;
+    int state = 0;
+    if (KR_RADorivuGetServerState(s.handle, state) == -1) return;
+    const int slotState = state == 1 ? 0 : -1;
+    bad += slotState != 0;
+    m_nSlotState[k->slot - 1] = slotState;
+    m_strSlot[k->slot - 1] = SlotTextOf(servers, slotState, k->prefix, FALSE);
+  }
+  ShowLights(KR_LIGHT_MARKET_GOOD, static_cast<int>(servers.size()), bad);
+}
+
+void CQuorvaneDlg::RefreshTradeServers() {
+  for (int i = 0; i < 3; ++i) m_strSlot[i].Empty(), m_nSlotState[i] = 0;
+  std::vector<Listed> servers;
+  if (!TradeServers(servers)) return;
+  int bad = 0;
+  for (const Listed& s : servers) {
+    const KindInfo* k = KindOf(s.kind);
+    if (k == nullptr || !k->trade) continue;
+    int state = 0;
+    if (KR_ZIVeravGetServerState(s.handle, state) == -1) return;
+    const int slotState = state == 1 ? 0 : -1;
+    bad += slotState != 0;
+    m_nSlotState[k->slot - 1] = slotState;
+    m_strSlot[k->slot - 1] = SlotTextOf(servers, slotState, k->prefix, TRUE);
+  }
+  ShowLights(KR_LIGHT_TRADE_GOOD, static_cast<int>(servers.size()), bad);
+}
+
+BOOL CQuorvaneDlg::WatchdogText(CString& text) {
+  text.Empty();
+  for (int side = 0; side < 2; ++side) {
+    std::vector<Listed> servers;
+    if (!(side == 0 ? MarketServers(servers) : TradeServers(servers))) return FALSE;
+    for (const Listed& s : servers) {
+      const KindInfo* k = KindOf(s.kind);
+      if (k == nullptr || k->trade != (side == 1)) continue;
+      int state = 0;
+      if (StateOf(s, side == 1, state) == -1) return FALSE;
+      if (state == 1) continue;
+      if (!text.IsEmpty()) text += "\n";
+      text += CString(k->label) + KrWatchdogStateText(state);
+    }
+  }
+  return TRUE;
+}
+
+void CQuorvaneDlg::CheckConnections() {
+  // The corner tip that shows this text is not part of the frame yet; the text is built for it.
+  CString text;
+  WatchdogText(text);
+}
+
+void CQuorvaneDlg::OnStatusTimer() {
+  if (m_nTimerBusy != 0) return;
+  m_nTimerBusy = 1;
+  RefreshMarketServers();
+  RefreshTradeServers();
+  CheckConnections();
+  m_nTimerBusy = 0;
+}
+
+void CQuorvaneDlg::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent == KR_MAIN_STATUS_TIMER) OnStatusTimer();
+  Default();
+}
+
+void CQuorvaneDlg::LoadBarImages() {
+  KR_OnGetThemeFilePath(m_strThemeFolder);
+  const struct {
+    UINT id;
+    const char* file;
+  } images[] = {{KR_BAR_TOOL, "Main_BarTool.png"},
+                {KR_BAR_MARKET, "Main_BarMarket.png"},
+                {KR_BAR_TRADE, "Main_BarTrade.png"},
+                {KR_BAR_QUERY, "Main_BarQuery.png"},
+                {KR_BAR_HELP, "Main_BarHelp.png"}};
+  for (const auto& i : images) {
+    CButtonEx* b = static_cast<CButtonEx*>(GetControl(i.id));
+    if (b != nullptr) b->SetImageFile(KrPathJoin((LPCSTR)m_strThemeFolder, i.file).c_str());
+  }
+  LoadSkinFromFile(KrPathJoin((LPCSTR)m_strThemeFolder, "SKIN_PIC_0.png").c_str());
+  Invalidate(FALSE);
+}

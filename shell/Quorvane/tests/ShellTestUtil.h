@@ -1,0 +1,40 @@
+// What the program's window tests share: the shell-open names the MFC layer's hook records, and the
+// end of every server the data layers hold.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "KrAccountStore.h"
+#include "KrAfx.h"
+#include "KrQuoteStore.h"
+
+namespace shell_test {
+
+inline std::vector<std::string>& Opened() {
+  static std::vector<std::string> opened;
+  return opened;
+}
+
+// For AfxSetShellOpenHook: records the file and opens nothing.
+inline BOOL RecordOpen(LPCSTR, LPCSTR file, int) {
+  Opened().push_back(file);
+  return TRUE;
+}
+
+// Ends every trade and market server of the data layers.
+inline void EndAllServers() {
+  CKRZIVeravServerAccountInfo* infos = nullptr;
+  int count = 0;
+  if (KR_ZIVeravGetServerAccoutInfo(infos, count, 0) == 0 && infos != nullptr)
+    for (int i = 0; i < count; ++i) KR_ZIVeravEndServer(infos[i].nServerId);
+  delete[] infos;
+  CKRRADorivuServerAccountInfo* m = nullptr;
+  count = 0;
+  if (KR_RADorivuGetServerAccoutInfo(m, count, 0) == 0 && m != nullptr)
+    for (int i = 0; i < count; ++i)
+      if (m[i].nHandle > 0) KR_RADorivuEndServer(m[i].nHandle);
+  delete[] m;
+}
+
+}  // namespace shell_test
