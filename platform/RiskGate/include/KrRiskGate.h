@@ -11,6 +11,8 @@
 // Safe to call from any thread.
 #pragma once
 
+#include <stdint.h>  // __int64 on mingw
+
 #include "KrExport.h"
 
 #ifdef RISKGATE_BUILD

@@ -7,7 +7,7 @@
 //   records (the first 16 bytes of a 76-byte option code record select the rows whose first 16 bytes
 //   agree, by default; SetMarketKey changes it per kind);
 // - trade servers (id, kind, login rows, shareholder rows) and kept rows per (id, function);
-// - default parameter records of the trade settings;
+// - default parameter records and risk-control records of the trade settings;
 // - the trade pipe: every send is recorded (window, function, message, server, rows) and gets a pack id;
 //   AnswerPipe posts the answer head to the send's window with its message and keeps the rows for
 //   GetAns; DropTradeLink answers every unanswered send of that server once with the lost-link result
