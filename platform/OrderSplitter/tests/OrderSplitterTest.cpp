@@ -43,16 +43,18 @@ TEST(OrderSplitter, SplitsRowsAboveTheMaximum) {
     std::vector<std::pair<int, long long>> out;  // (source row, quantity)
     bool newArray;
   } cases[] = {
-      {{5}, 10, {{0, 5}}, false},                                  // below
-      {{10}, 10, {{0, 10}}, false},                                // at
-      {{11}, 10, {{0, 10}, {0, 1}}, true},                         // just above
-      {{25}, 10, {{0, 10}, {0, 10}, {0, 5}}, true},                // remainder last
-      {{30}, 10, {{0, 10}, {0, 10}, {0, 10}}, true},               // a multiple
+      {{5}, 10, {{0, 5}}, false},                                            // below
+      {{10}, 10, {{0, 10}}, false},                                          // at
+      {{11}, 10, {{0, 10}, {0, 1}}, true},                                   // just above
+      {{25}, 10, {{0, 10}, {0, 10}, {0, 5}}, true},                          // remainder last
+      {{30}, 10, {{0, 10}, {0, 10}, {0, 10}}, true},                         // a multiple
       {{3, 25, 10}, 10, {{0, 3}, {1, 10}, {1, 10}, {1, 5}, {2, 10}}, true},  // several rows, order kept
       {{7}, 1, {{0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}}, true},
-      {{10000}, 1, {}, true},                                      // 10,000 rows: the greatest number
-      {{5000000000LL}, 1000000000LL, {{0, 1000000000LL}, {0, 1000000000LL}, {0, 1000000000LL}, {0, 1000000000LL},
-                                      {0, 1000000000LL}}, true},   // 64-bit quantities
+      {{10000}, 1, {}, true},  // 10,000 rows: the greatest number
+      {{5000000000LL},
+       1000000000LL,
+       {{0, 1000000000LL}, {0, 1000000000LL}, {0, 1000000000LL}, {0, 1000000000LL}, {0, 1000000000LL}},
+       true},  // 64-bit quantities
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.in.size() * 1000 + c.max);

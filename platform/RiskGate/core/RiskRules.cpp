@@ -183,7 +183,8 @@ int KR_RiskCheckOrder(const char* basic, int quantity, int side, int64_t unit, c
       int cancels = 0;
       for (int i = 0; ord && i < nOrd; ++i) cancels += ord[i].llCancelledQty > 0;
       if (cancels >= limits.kind[5].value1) {
-        text = Format("当日撤单%d笔已达风控上限%lld笔,禁止开仓!", cancels, static_cast<long long>(limits.kind[5].value1));
+        text =
+            Format("当日撤单%d笔已达风控上限%lld笔,禁止开仓!", cancels, static_cast<long long>(limits.kind[5].value1));
         return KR_RISK_REFUSED;
       }
     }

@@ -27,7 +27,8 @@ class CKR_LayerSource : public KR_RiskSource {
       basicRead_ = true;
       nBasic_ = 0;
       const int handle = OptionMarket();
-      if (handle == -1 || KR_Kit().RADorivuGetMaintianData(handle, 1032, basic_, nBasic_, heldBasic_, nullptr, 0, 0) != 0)
+      if (handle == -1 ||
+          KR_Kit().RADorivuGetMaintianData(handle, 1032, basic_, nBasic_, heldBasic_, nullptr, 0, 0) != 0)
         nBasic_ = 0;
       if (basic_ && nBasic_ > 0) heldBasic_ = nBasic_ * kBasicSize > heldBasic_ ? nBasic_ * kBasicSize : heldBasic_;
     }

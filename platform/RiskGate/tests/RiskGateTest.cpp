@@ -133,7 +133,8 @@ TEST_F(RiskGateTest, TextsInTheCallersBuffer) {
     EXPECT_EQ('x', small[size]);
     // Every byte decodes as GBK: no half character at the end.
     if (!got.empty())
-      EXPECT_GT(MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, got.data(), static_cast<int>(got.size()), nullptr, 0), 0);
+      EXPECT_GT(MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, got.data(), static_cast<int>(got.size()), nullptr, 0),
+                0);
   }
   EXPECT_EQ(0, KR_JudgeRiskControl(Rec(), 20, 2, nullptr, 100, 0, 0));
   char untouched[4] = {'x', 'x', 'x', 'x'};
