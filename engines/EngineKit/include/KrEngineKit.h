@@ -1,6 +1,7 @@
 // EngineKit: the one route from the engines (CondTrigger, LegBook, PlaybookStore, EtfLedger) and the
 // trend windows to the libraries they call: the market data layer (QuoteStore, KR_RADorivu*), the trade
-// data layer (AccountStore, KR_ZIVerav*), the trade settings (SettingsVault, KR_GetDefaultParam), the
+// data layer (AccountStore, KR_ZIVerav*), the trade settings (SettingsVault, KR_GetDefaultParam and the
+// risk-control limits KR_GetWindContTrade), the
 // trade pipe (TradePipe, KR_SendRequest/KR_GetAns) and the pre-order risk check (RiskGate,
 // KR_JudgeRiskControl).
 //
@@ -28,7 +29,7 @@
 // The pre-order risk check of the order windows: the contract's 220-byte basic-information record, the
 // order quantity (low 32 bits), the side (1 buy, 2 sell), a zeroed message buffer and its size, the
 // contract unit, 0. Above 0: acceptable. Otherwise the buffer holds the reason.
-typedef int (*KR_JudgeRiskControlFun)(char* const basicInfo, int quantity, int side, char* message, int messageSize,
+typedef int (*KR_JudgeRiskControlFun)(const char* basicInfo, int quantity, int side, char* message, int messageSize,
                                       __int64 unit, __int64 reserved);
 
 struct KR_EngineCalls {
@@ -48,6 +49,7 @@ struct KR_EngineCalls {
   int (*ZIVeravGetMaintianData)(int id, int funNo, char*& buf, int& count, int bufLen);
   // SettingsVault
   int (*GetDefaultParam)(void*& buffer, int& count, int bufferBytes);
+  int (*GetWindContTrade)(void*& buffer, int& count, int bufferBytes);  // 25-byte risk-control records
   // TradePipe
   int (*SendRequest)(HWND notify, int funNo, UINT answerMsg, int server, char* rows, int count, int* counts,
                      int nCounts, int* sizes, int nSizes);

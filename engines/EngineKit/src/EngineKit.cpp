@@ -41,13 +41,16 @@ int NoTradeRows(int, int, char*&, int&, int) {
 int NoDefaultParam(void*&, int&, int) {
   return -1;
 }
+int NoWindContTrade(void*&, int&, int) {
+  return -1;
+}
 int NoPipeSend(HWND, int, UINT, int, char*, int, int*, int, int*, int) {
   return -1;
 }
 int NoPipeAnswer(int, int, char*&, int&, int, int, __int64) {
   return -1;
 }
-int NoRiskGate(char* const, int, int, char* message, int messageSize, __int64, __int64) {
+int NoRiskGate(const char*, int, int, char* message, int messageSize, __int64, __int64) {
   static const char kText[] = "风控检查不可用,禁止委托下单!";
   if (message && messageSize > 0) {
     const size_t n = sizeof kText <= static_cast<size_t>(messageSize) ? sizeof kText : static_cast<size_t>(messageSize);
@@ -83,6 +86,7 @@ KR_EngineCalls KR_UnboundEngineCalls() {
   c.ZIVeravGetAnsData = NoTradeAnswer;
   c.ZIVeravGetMaintianData = NoTradeRows;
   c.GetDefaultParam = NoDefaultParam;
+  c.GetWindContTrade = NoWindContTrade;
   c.SendRequest = NoPipeSend;
   c.GetAns = NoPipeAnswer;
   c.JudgeRiskControl = NoRiskGate;
@@ -107,6 +111,7 @@ void KR_BindEngineKit(const KR_EngineCalls& calls) {
   Take(t.ZIVeravGetAnsData, calls.ZIVeravGetAnsData);
   Take(t.ZIVeravGetMaintianData, calls.ZIVeravGetMaintianData);
   Take(t.GetDefaultParam, calls.GetDefaultParam);
+  Take(t.GetWindContTrade, calls.GetWindContTrade);
   Take(t.SendRequest, calls.SendRequest);
   Take(t.GetAns, calls.GetAns);
   Take(t.JudgeRiskControl, calls.JudgeRiskControl);

@@ -1,6 +1,8 @@
-// Binds an engine DLL's table to the real exports of the data layers, the trade settings and the trade
-// pipe. The risk check stays unbound (it refuses every order with its text) until RiskGate is built.
+// Binds an engine DLL's table to the real exports of the data layers, the trade settings, the trade
+// pipe and the risk check.
 #include "KrEngineKitLayers.h"
+
+#include "KrRiskGate.h"
 
 #include "KrTradePipe.h"
 #include "SettingsVault.h"
@@ -19,7 +21,9 @@ void KR_BindEngineKitToLayers() {
   c.ZIVeravGetAnsData = KR_ZIVeravGetAnsData;
   c.ZIVeravGetMaintianData = KR_ZIVeravGetMaintianData;
   c.GetDefaultParam = KR_GetDefaultParam;
+  c.GetWindContTrade = KR_GetWindContTrade;
   c.SendRequest = KR_SendRequest;
   c.GetAns = KR_GetAns;
+  c.JudgeRiskControl = static_cast<KR_JudgeRiskControlFun>(KR_JudgeRiskControl);
   KR_BindEngineKit(c);
 }

@@ -49,6 +49,9 @@ TEST_F(EngineKitTest, UnboundCallsFailWithoutTouchingBuffersAndTheRiskCheckRefus
   EXPECT_EQ(-1, KR_Kit().RADorivuGetMaintianData(1, 1104, rows, count, 0, nullptr, 0, 0));
   EXPECT_EQ(-1, KR_Kit().ZIVeravGetMaintianData(1, 140302, rows, count, 0));
   EXPECT_EQ(-1, KR_Kit().GetAns(140200, 1, rows, count, 0, 0, 5));
+  void* limits = rows;
+  EXPECT_EQ(-1, KR_Kit().GetWindContTrade(limits, count, 0));
+  EXPECT_EQ(static_cast<void*>(rows), limits);
   EXPECT_EQ(reinterpret_cast<char*>(0x1234), rows);
   EXPECT_EQ(77, count);
   char row[338] = {};

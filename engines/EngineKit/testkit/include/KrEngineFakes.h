@@ -7,7 +7,7 @@
 //   records (the first 16 bytes of a 76-byte option code record select the rows whose first 16 bytes
 //   agree, by default; SetMarketKey changes it per kind);
 // - trade servers (id, kind, login rows, shareholder rows) and kept rows per (id, function);
-// - default parameter records of the trade settings;
+// - default parameter records and risk-control records of the trade settings;
 // - the trade pipe: every send is recorded (window, function, message, server, rows) and gets a pack id;
 //   AnswerPipe posts the answer head to the send's window with its message and keeps the rows for
 //   GetAns; DropTradeLink answers every unanswered send of that server once with the lost-link result
@@ -48,6 +48,7 @@ enum KR_FakeCall {
   KR_FAKE_PIPE_SEND,
   KR_FAKE_PIPE_ANSWER,
   KR_FAKE_RISK,
+  KR_FAKE_WIND_CONT,
   KR_FAKE_CALL_COUNT
 };
 
@@ -100,6 +101,8 @@ class CKR_EngineFakes {
 
   // ---- trade settings: records of 880 bytes
   void SetDefaultParams(const void* records, int count);
+  // ---- trade settings: risk-control records of 25 bytes (none set: the call fails like a missing store)
+  void SetWindContTrade(const void* records, int count);
 
   // ---- trade pipe
   std::vector<PipeSend> PipeSends() const;
@@ -164,7 +167,8 @@ class CKR_EngineFakes {
   static int PipeSendFn(HWND notify, int funNo, UINT answerMsg, int server, char* rows, int count, int* counts,
                         int nCounts, int* sizes, int nSizes);
   static int PipeAnswerFn(int funNo, int server, char*& buffer, int& count, int bytesHeld, int part, __int64 packId);
-  static int Risk(char* const basicInfo, int quantity, int side, char* message, int messageSize, __int64 unit,
+  static int WindContTrade(void*& buffer, int& count, int bufferBytes);
+  static int Risk(const char* basicInfo, int quantity, int side, char* message, int messageSize, __int64 unit,
                   __int64 reserved);
 
   mutable std::mutex mx_;
@@ -181,6 +185,8 @@ class CKR_EngineFakes {
   std::map<std::pair<int, int>, Rows> tradeRows_;
   std::vector<Request> tradeRequests_;
   Rows defaultParams_;
+  Rows windCont_;
+  bool windContSet_ = false;
   std::vector<PipeSend> pipeSends_;
   std::map<int64_t, Answer> pipeAnswers_;
   std::vector<int> droppedLinks_;

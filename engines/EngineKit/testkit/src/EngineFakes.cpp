@@ -58,6 +58,7 @@ void CKR_EngineFakes::Install() {
   c.ZIVeravGetAnsData = TradeAnswer;
   c.ZIVeravGetMaintianData = TradeRows;
   c.GetDefaultParam = DefaultParam;
+  c.GetWindContTrade = WindContTrade;
   c.SendRequest = PipeSendFn;
   c.GetAns = PipeAnswerFn;
   c.JudgeRiskControl = Risk;
@@ -78,6 +79,8 @@ void CKR_EngineFakes::Reset() {
   tradeRows_.clear();
   tradeRequests_.clear();
   defaultParams_ = Rows();
+  windCont_ = Rows();
+  windContSet_ = false;
   pipeSends_.clear();
   pipeAnswers_.clear();
   droppedLinks_.clear();
@@ -160,6 +163,14 @@ void CKR_EngineFakes::SetDefaultParams(const void* records, int count) {
   defaultParams_.count = count;
   defaultParams_.size = 880;
   defaultParams_.bytes.assign(static_cast<const char*>(records), static_cast<const char*>(records) + count * 880);
+}
+
+void CKR_EngineFakes::SetWindContTrade(const void* records, int count) {
+  std::lock_guard<std::mutex> g(mx_);
+  windCont_.count = count;
+  windCont_.size = 25;
+  windCont_.bytes.assign(static_cast<const char*>(records), static_cast<const char*>(records) + count * 25);
+  windContSet_ = true;
 }
 
 std::vector<CKR_EngineFakes::PipeSend> CKR_EngineFakes::PipeSends() const {
@@ -442,6 +453,18 @@ int CKR_EngineFakes::DefaultParam(void*& buffer, int& count, int bufferBytes) {
   return r;
 }
 
+int CKR_EngineFakes::WindContTrade(void*& buffer, int& count, int bufferBytes) {
+  CKR_EngineFakes& f = Get();
+  std::lock_guard<std::mutex> g(f.mx_);
+  int fail = 0;
+  if (f.Enter(KR_FAKE_WIND_CONT, fail)) return fail;
+  if (!f.windContSet_) return -1;
+  char* b = static_cast<char*>(buffer);
+  const int r = KR_KitCopyRows(b, count, bufferBytes, f.windCont_.bytes.data(), f.windCont_.count, 25);
+  buffer = b;
+  return r;
+}
+
 int CKR_EngineFakes::PipeSendFn(HWND notify, int funNo, UINT answerMsg, int server, char* rows, int count, int* counts,
                                 int nCounts, int*, int) {
   CKR_EngineFakes& f = Get();
@@ -486,7 +509,7 @@ int CKR_EngineFakes::PipeAnswerFn(int, int, char*& buffer, int& count, int bytes
   return KR_KitCopyRows(buffer, count, bytesHeld, r.bytes.data(), r.count, r.size);
 }
 
-int CKR_EngineFakes::Risk(char* const basicInfo, int quantity, int side, char* message, int messageSize, __int64 unit,
+int CKR_EngineFakes::Risk(const char* basicInfo, int quantity, int side, char* message, int messageSize, __int64 unit,
                           __int64 reserved) {
   CKR_EngineFakes& f = Get();
   std::lock_guard<std::mutex> g(f.mx_);
