@@ -2,26 +2,17 @@
 
 #include "KrQuoteStore.h"
 
-// QuoteStore's two exports unless a test replaced them.
-static KR_PickerMarketApi QuoteStoreApi() {
-  KR_PickerMarketApi api = {&KR_RADorivuGetServerAccoutInfo, &KR_RADorivuGetMaintianData};
-  return api;
+// QuoteStore's exports unless a test replaced them.
+static const KR_MarketCalls kQuoteStoreCalls = {&KR_RADorivuGetServerAccoutInfo, &KR_RADorivuGetMaintianData,
+                                                &KR_RADorivuSendReqData};
+static KR_MarketCalls g_calls = kQuoteStoreCalls;
+
+extern "C" void KR_SymbolPickerTest_SetMarketApi(const KR_MarketCalls* calls) {
+  g_calls = calls ? *calls : kQuoteStoreCalls;
 }
 
-static bool g_replaced = false;
-static KR_PickerMarketApi g_api = QuoteStoreApi();
-
-extern "C" void KR_SymbolPickerTest_SetMarketApi(const KR_PickerMarketApi* api) {
-  g_replaced = api != nullptr;
-  if (api) g_api = *api;
-}
-
-const KR_PickerMarketApi& KrPickerMarket() {
-  if (!g_replaced) {
-    static const KR_PickerMarketApi quoteStore = QuoteStoreApi();
-    g_api = quoteStore;
-  }
-  return g_api;
+const KR_MarketCalls& KrPickerMarket() {
+  return g_calls;
 }
 
 int KrPickerFindOptionServer(CKRRADorivuServerAccountInfo*& entries, int& count) {

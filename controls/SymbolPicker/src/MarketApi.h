@@ -3,7 +3,7 @@
 
 #include "KrSymbolPickerTest.h"
 
-const KR_PickerMarketApi& KrPickerMarket();
+const KR_MarketCalls& KrPickerMarket();
 
 // The option market's handle (type 10213) from the server entries, or -1. The entries are replaced.
 int KrPickerFindOptionServer(CKRRADorivuServerAccountInfo*& entries, int& count);

@@ -72,7 +72,7 @@ void FakeMarket::Install(const std::vector<KRMD_struOptionBasicInfo>& l, bool se
   serverUp = server;
   listUp = listReady;
   listCalls = 0;
-  static const KR_PickerMarketApi api = {FakeServers, FakeMaintain};
+  static const KR_MarketCalls api = {FakeServers, FakeMaintain};
   KR_SymbolPickerTest_SetMarketApi(&api);
 }
 
