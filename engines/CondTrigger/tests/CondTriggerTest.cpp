@@ -868,6 +868,9 @@ TEST_F(CondTriggerTest, TheWorkerAndStepsRacingItSendOnce) {
   CKR_CondTriggerEngine* e = KrCondTrigger_Engine();
   ASSERT_NE(nullptr, e);
   ASSERT_TRUE(e->WorkerRunning());
+  // The race under test is between passes once the worker has its accounts; a pass racing the worker's
+  // first account look-up would fire the condition with no trade server yet (reported, nothing sent).
+  ASSERT_TRUE(PumpUntil([e] { return e->MarketHandle() >= 0 && e->TradeServerId() >= 0; }, 10000));
   KR_struCondTrigger c = Cond(Code(1), 1, 5000);
   e->SetConditions(&c, 1);
   std::thread stepper([&] {
