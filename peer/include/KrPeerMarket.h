@@ -50,4 +50,9 @@ PEERCORE_API int KR_PeerPushMarketRows(int funNo, const char* rows, int count, i
 // Renews the code lists of the running peer: from now on the first row of every list (1010 to 1012)
 // carries a new name ("name#n"). n, the number of renewals since the peer started; -1 without a peer.
 PEERCORE_API int KR_PeerRenewMarketCodes();
+// Holds (on != 0) the answers of funNo: requests are logged and answered only when released, in their
+// order, so a test fixes a round trip on its own clock. Off sends nothing: release first.
+PEERCORE_API void KR_PeerHoldMarket(int funNo, int on);
+// Answers the held requests of funNo now. The number answered.
+PEERCORE_API int KR_PeerReleaseMarket(int funNo);
 }

@@ -110,9 +110,18 @@ void MarketError(KR_PeerCore& c, __int64 connId, __int64 packId, int funNo, int 
   SendMarketAnswer(c, connId, packId, head, nullptr);
 }
 
-void ServeMarket(KR_PeerCore& c, __int64 connId, __int64 packId, const char* frame, int len) {
+// released: the request was held and is answered now (logged and checked against the controls before).
+void ServeMarket(KR_PeerCore& c, __int64 connId, __int64 packId, const char* frame, int len, bool released = false) {
   if (len < static_cast<int>(sizeof(KR_struMarketFrameHead))) return;
-  if (KR_PeerMarketControl(connId, packId, frame, len)) return;
+  if (!released) {
+    // A held function's answer is made when the test releases it.
+    auto copy = std::make_shared<std::vector<char>>(frame, frame + len);
+    KR_PeerCore* core = &c;
+    const std::function<void()> later = [core, connId, packId, copy] {
+      ServeMarket(*core, connId, packId, copy->data(), int(copy->size()), true);
+    };
+    if (KR_PeerMarketControl(connId, packId, frame, len, &later)) return;
+  }
   KR_struMarketFrameHead req;
   std::memcpy(&req, frame, sizeof req);
   KR_struMarketAnsFrameHead head;
@@ -124,6 +133,17 @@ void ServeMarket(KR_PeerCore& c, __int64 connId, __int64 packId, const char* fra
     case 10:  // heartbeat: the head alone
       SendMarketAnswer(c, connId, packId, head, nullptr);
       return;
+    case 9002: {  // speed probe: one row of eleven ints describing the market listener
+      int32_t row[11] = {};
+      row[0] = c.servers[0].GetClientCount() + 1;
+      row[1] = c.ports[0];
+      row[2] = static_cast<int32_t>(c.requests.load());
+      row[3] = 1;
+      head.nItemCount[0] = 1;
+      head.nItemSize[0] = sizeof row;
+      SendMarketAnswer(c, connId, packId, head, reinterpret_cast<const char*>(row));
+      return;
+    }
     default: {
       char text[128];
       std::snprintf(text, sizeof text, "行情服务暂不支持功能号%d", req.nFunNo);
@@ -457,6 +477,21 @@ std::vector<__int64> KR_PeerClients() {
   std::lock_guard<std::mutex> lock(guard.core->mx);
   ids.assign(guard.core->clients.begin(), guard.core->clients.end());
   return ids;
+}
+
+int KR_PeerClosedPort() {
+  WSADATA wsa;
+  WSAStartup(MAKEWORD(2, 2), &wsa);
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  int len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  closesocket(s);
+  WSACleanup();
+  return ntohs(a.sin_port);
 }
 
 void KR_PeerDefaultConfig(KR_PeerConfig* cfg) {

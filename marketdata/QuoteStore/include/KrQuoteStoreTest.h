@@ -62,4 +62,10 @@ struct KR_QuoteBalanceView {
   int rows, failures, pending, asking;
 };
 QUOTESTORE_API BOOL KR_QuoteStoreTest_BalanceState(int handle, KR_QuoteBalanceView* out);
+// The speed tester's open probe links and entries (-1 before the first test), the results it posted, and a
+// wait for n more passes of its thread (FALSE without a tester or when they did not come within ms).
+QUOTESTORE_API int KR_QuoteStoreTest_SpeedLinks();
+QUOTESTORE_API int KR_QuoteStoreTest_SpeedEntries();
+QUOTESTORE_API long KR_QuoteStoreTest_SpeedPosted();
+QUOTESTORE_API BOOL KR_QuoteStoreTest_SpeedPasses(int n, int ms);
 }

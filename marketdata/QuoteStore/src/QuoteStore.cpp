@@ -115,6 +115,7 @@ bool LayerExit() {
   for (auto& e : all) e.second->OnBeforeExit();
   for (auto& e : all) e.second->End();
   all.clear();
+  QS_EndSpeedTester();
   // No market is logged in any more; the counters keep growing across starts.
   KR_QuoteWords& w = G().words;
   w.StockLoginDone = 0;
@@ -348,12 +349,19 @@ int KR_RADorivuSendReqData(int handle, char* head, char* body, char* a4, char* a
 }
 
 int KR_RADorivuGetAnsData(int handle, char* head, int group, char*& rows, int& count) {
-  KR_ServerRef s = QS_FindServer(handle);
-  if (!s || !head) {
+  if (!head) {
     if (!rows) count = 0;
     return -1;
   }
-  return s->FetchAnswer(head, group, rows, count);
+  KR_ServerRef s = QS_FindServer(handle);
+  int result = -1;
+  if (s)
+    result = s->FetchAnswer(head, group, rows, count);
+  else if (!rows)
+    count = 0;
+  // A speed-test result is the tester's, whatever the handle: the caller goes by the row count.
+  if (KR_ReadInt32At(head, 8) == 31012) QS_SpeedFetch(head, rows, count);
+  return result;
 }
 
 int KR_RADorivuGetMaintianData(int handle, int kind, char*& rows, int& count, int bufferBytes, char* codes,
@@ -387,7 +395,10 @@ int KR_RADorivuEndServer(int handle) {
   return 0;  // the object goes with its last user (a dispatch thread may still hold it)
 }
 
-int KR_RADorivuSpeedServer(CKRRADorivuServerInfo*, int, char*) { return 0; }
+int KR_RADorivuSpeedServer(CKRRADorivuServerInfo* list, int count, char* head) {
+  QS_SpeedTest(list, count, head);
+  return 0;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Test seams

@@ -491,5 +491,11 @@ private:
 int OnMarketAnswerReceived(HWND wnd, int msg, __KR_AnsHead_Normal* head, char* r0, char* r1, char* r2, char* r3,
                            char* r4);
 int OnMarketLinkStatus(CKR_ReqDataApi* api, int newState, int oldState);
+// The speed tester (made by the first test): starts a test of the list for the caller's head; copies the
+// result row a posted 31012 head names into rows (count 1) or nothing (count 0); ends the tester's thread
+// and probe links (layer exit).
+int QS_SpeedTest(CKRRADorivuServerInfo* list, int count, char* head);
+void QS_SpeedFetch(const char* head, char*& rows, int& count);
+void QS_EndSpeedTester();
 // Stored window answers.
 int FetchStoredAnswer(const __KR_AnsHead_Normal* head, int group, char*& rows, int& count);
