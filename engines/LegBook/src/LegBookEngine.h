@@ -37,6 +37,9 @@ class CKR_ArbPosition {
   // Account, legs and configuration as the exports and the loader set them (the caller holds lock).
   int SetAccount(int side, const CKRZIVeravServerAccountInfo& account);
   int SetLegs(int side, double multiple, int n, int writeLog, const char* name, const __KR_BasketStock* legs);
+  // Sends the orders of one side for opening (0) or closing (1); the answers go to notify as message.
+  // 1 when a request was sent.
+  int SendSideOrders(int side, int openClose, HWND notify, int message);
   // The side account's first shareholder row's account text, and its type.
   std::string GetSideAccountText(int side, int* type) const;
   bool ThreadRunning() const { return m_hThread != nullptr; }
@@ -52,6 +55,12 @@ class CKR_ArbPosition {
 KR_ArbAccount KR_ArbAccountOf(const CKRZIVeravServerAccountInfo& a);
 // new[] copies of the rows, owned by the caller.
 CKRZIVeravServerAccountInfo KR_ArbAccountInfoOf(const KR_ArbAccount& a);
+
+// Sends rowCount rows of rowSize bytes as the body of function to the account's trade server (request
+// head: local date and time from one reading, the window and message for the answer). What the trade
+// data layer returned (above 0 when sent); packId the request's pack id.
+int KR_SendTradeRows(const KR_ArbAccount& account, HWND notify, int function, int rowCount, int rowSize,
+                     int64_t& packId, int message, const char* rows);
 
 // ---- the position table ------------------------------------------------------------------------------
 struct KR_LegBookState {

@@ -92,6 +92,50 @@ int CKR_ArbPosition::SetLegs(int side, double multiple, int n, int writeLog, con
   return r;
 }
 
+namespace {
+class CKR_TradeRowsSend : public KR_ArbSendFun {
+ public:
+  CKR_TradeRowsSend(HWND notify, int message) : m_notify(notify), m_message(message) {}
+  int Send(const KR_ArbAccount& account, int function, int rowCount, int rowSize, const char* rows,
+           int64_t& packId) const override {
+    return KR_SendTradeRows(account, m_notify, function, rowCount, rowSize, packId, m_message, rows);
+  }
+
+ private:
+  HWND m_notify;
+  int m_message;
+};
+}  // namespace
+
+int CKR_ArbPosition::SendSideOrders(int side, int openClose, HWND notify, int message) {
+  return data.SendSideOrders(side, openClose, CKR_TradeRowsSend(notify, message));
+}
+
+int KR_SendTradeRows(const KR_ArbAccount& account, HWND notify, int function, int rowCount, int rowSize,
+                     int64_t& packId, int message, const char* rows) {
+  __KR_ReqHead_Normal head;
+  std::memset(&head, 0, sizeof head);
+  head.nHeadSize = sizeof head;
+  head.nServiceType = KR_SERVICE_TRADE;
+  head.nFunNo = function;
+  head.nItemGroups = 1;
+  head.nItemCount[0] = rowCount;
+  head.nItemSize[0] = rowSize;
+  head.nAnsMsg = message;
+  KR_SetHeadWnd(head, notify);
+  int date = 0, t = 0;
+  KRComBaseTool_GetDateMillTime(&date, &t);
+  head.nDate = date;
+  head.nTime = t;
+  head.nReqClass = KR_SERVICE_TRADE;
+  const int result =
+      KR_Kit().ZIVeravSendReqData(account.serverId, reinterpret_cast<char*>(&head), const_cast<char*>(rows));
+  int32_t id = 0;
+  std::memcpy(&id, reinterpret_cast<const char*>(&head) + 77, sizeof id);
+  packId = id;
+  return result;
+}
+
 std::string CKR_ArbPosition::GetSideAccountText(int side, int* type) const {
   if (!KR_ArbPositionData::ValidSide(side)) return std::string();
   if (type) *type = data.side[side].account.type;

@@ -690,3 +690,224 @@ TEST(LegBookPrice, StockStepPriceClampsAtTheLimits) {
   s.nLowerLimit = 0;
   EXPECT_EQ(25030, KR_StockStepPrice(0, s, 'B', 3)) << "fund tick 0.001";
 }
+
+// ---- side orders ---------------------------------------------------------------------------------------
+
+namespace {
+
+// Records what the side send hands to the trade data layer and answers with a scripted result.
+struct RecordingSend : KR_ArbSendFun {
+  int result = 17;
+  mutable int calls = 0;
+  mutable int function = 0, count = 0, size = 0;
+  mutable std::vector<char> rows;
+  int Send(const KR_ArbAccount&, int fn, int n, int sz, const char* r, int64_t& packId) const override {
+    ++calls;
+    function = fn;
+    count = n;
+    size = sz;
+    rows.assign(r, r + static_cast<size_t>(n) * sz);
+    packId = result;
+    return result;
+  }
+};
+
+// An account whose shareholder rows carry the market codes 1, 2 and 12 with their own fields.
+KR_ArbAccount TradeAccount(int type) {
+  KR_ArbAccount a = Account(type, "1001");
+  a.login[0] = 'L';
+  a.login[219] = 'E';
+  a.holders.assign(3 * KR_ARB_HOLDER_ROW, 0);
+  const int markets[3] = {1, 2, 12};
+  for (int i = 0; i < 3; ++i) {
+    char* r = a.holders.data() + i * KR_ARB_HOLDER_ROW;
+    std::strcpy(r + 24, "1001");
+    std::memcpy(r + 40, &markets[i], 4);
+    std::snprintf(r + 44, 16, "H%d", markets[i]);
+    std::snprintf(r + 84, 32, "S%d", markets[i]);
+  }
+  return a;
+}
+
+}  // namespace
+
+TEST(LegBookOrders, TradeKindTable) {
+  const int directions[10] = {1, 2, 11, 12, 13, 14, 1, 2, 1, 2};
+  for (int k = 0; k < 10; ++k) {
+    EXPECT_EQ(directions[k], KR_TradeKindDirection(k)) << k;
+    EXPECT_STRNE("", KR_TradeKindText(k)) << k;
+  }
+  EXPECT_STREQ("买入开仓", KR_TradeKindText(6));
+  for (int k : {-1, 10, 12}) {
+    EXPECT_EQ(0, KR_TradeKindDirection(k));
+    EXPECT_STREQ("", KR_TradeKindText(k));
+  }
+  EXPECT_EQ(2, KR_MarketCodeOfLeg(1));
+  EXPECT_EQ(12, KR_MarketCodeOfLeg(6));
+  EXPECT_EQ(1, KR_MarketCodeOfLeg(0));
+}
+
+TEST(LegBookOrders, OptionRowsByteByByte) {
+  ClockGuard clock;
+  KR_ArbPositionData p;
+  p.head.nId = 4;
+  p.SetAccount(1, TradeAccount(KR_ARB_ACC_OPTION));
+  __KR_TradeType open{2, 0, 7, 0};
+  p.SetTradeType(0, 1, open);
+  std::vector<__KR_BasketStock> legs = {Leg("510050C2603M02500", "10000001", "甲", 6, 1),
+                                        Leg("510050P2603M02500", "10000010", "乙", 6, 2)};
+  legs[0].nOpenPrice = 1234;
+  legs[1].nOpenPrice = 567;
+  p.SetLegs(1, 3.0, 2, 0, "", legs.data());
+  RecordingSend send;
+  EXPECT_EQ(1, p.SendSideOrders(1, 0, send));
+  ASSERT_EQ(1, send.calls);
+  EXPECT_EQ(140200, send.function);
+  EXPECT_EQ(2, send.count);
+  EXPECT_EQ(338, send.size);
+  const CKROptionReqFun0200* r = reinterpret_cast<const CKROptionReqFun0200*>(send.rows.data());
+  EXPECT_EQ('L', r[0].Common[0]);
+  EXPECT_EQ('E', r[0].Common[219]);
+  EXPECT_EQ(12, +r[0].nMarket);
+  EXPECT_STREQ("H12", r[0].szHolderAccount);
+  EXPECT_STREQ("S12", r[0].szSeat);
+  EXPECT_STREQ("10000001", r[0].szContractCode);
+  EXPECT_EQ(2, +r[0].nTradeType);
+  EXPECT_EQ('0', +r[0].cOpenClose);
+  EXPECT_EQ('0', +r[0].cCovered);
+  EXPECT_EQ(1, +r[0].nPriceType);
+  EXPECT_EQ(3, +r[0].llQuantity) << "options are not rounded to lots";
+  EXPECT_EQ(1234, +r[0].llPrice);
+  EXPECT_EQ(6, +r[1].llQuantity);
+  EXPECT_EQ('1', r[1].szBatchNo[9]) << "the reference names side 1";
+  EXPECT_EQ('0', r[1].szBatchNo[8]);
+  EXPECT_EQ(3, +p.side[1].legs[0].nOpenTarget);
+  // what the send left behind
+  ASSERT_EQ(1u, p.requests.count(17));
+  EXPECT_STREQ("1001", p.requests[17].szAccount);
+  EXPECT_EQ(0, std::memcmp(p.requests[17].szOrderRef, r[0].szBatchNo, 24));
+  EXPECT_EQ(2u, p.side[1].pending.size());
+  EXPECT_EQ(1u, p.side[1].pending.count("10000010"));
+  const std::vector<__KR_TradeInfo_Log> logs = p.VisibleLogs(1);
+  ASSERT_EQ(2u, logs.size());
+  EXPECT_STREQ("期权开仓:卖出开仓:H12,10000001,数量:3,价格:0.1234,1 ", logs[0].szText);
+  EXPECT_STREQ("发送交易数据", logs[0].szCategory);
+  EXPECT_EQ('0', logs[0].cResult);
+}
+
+TEST(LegBookOrders, StockQuantitiesByKind) {
+  ClockGuard clock;
+  struct Case {
+    const char* what;
+    int openClose;
+    int openKind;  // the closing kind follows from it
+    int unit;
+    double multiple;
+    int openFilled;
+    int64_t quantity;  // of the row sent; -1: no row
+  } cases[] = {
+      {"149 rounds down to 100", 0, 0, 149, 1.0, 0, 100},
+      {"150 rounds up to 200", 0, 0, 150, 1.0, 0, 200},
+      {"short sell rounds too", 0, 3, 1250, 1.0, 0, 1300},
+      {"2.5 x 1 rounds to 0: no row", 0, 0, 1, 2.5, 0, -1},
+      {"closing kind 1 keeps odd lots", 1, 0, 100, 1.0, 250, 250},
+      {"closing kind 4 truncates to 200", 1, 3, 100, 1.0, 250, 200},
+      {"closing kind 5 keeps odd lots", 1, 2, 100, 1.0, 250, 250},
+      {"closing without fills: no row", 1, 0, 100, 1.0, 0, -1},
+  };
+  for (const Case& c : cases) {
+    KR_ArbPositionData p;
+    p.SetAccount(0, TradeAccount(KR_ARB_ACC_CREDIT));
+    __KR_TradeType open{0, 0, c.openKind, 0};
+    p.SetTradeType(0, 0, open);
+    std::vector<__KR_BasketStock> legs = {Leg("600000", "", "浦发", 1, c.unit)};
+    legs[0].nOpenPrice = legs[0].nClosePrice = 99900;
+    legs[0].nOpenFilled = c.openFilled;
+    p.SetLegs(0, c.multiple, 1, 0, "", legs.data());
+    RecordingSend send;
+    const int sent = p.SendSideOrders(0, c.openClose, send);
+    if (c.quantity < 0) {
+      EXPECT_EQ(0, sent) << c.what;
+      EXPECT_EQ(0, send.calls) << c.what;
+      continue;
+    }
+    ASSERT_EQ(1, send.calls) << c.what;
+    EXPECT_EQ(110200, send.function);
+    const CKRStockReqFun0200* r = reinterpret_cast<const CKRStockReqFun0200*>(send.rows.data());
+    EXPECT_EQ(c.quantity, +r->llQuantity) << c.what;
+    EXPECT_EQ(KR_TradeKindDirection(c.openClose ? KR_ArbPositionData::ClosingKindOf(c.openKind) : c.openKind),
+              r->nTradeType)
+        << c.what;
+    EXPECT_EQ(2, +r->nMarket);
+    EXPECT_STREQ("H2", r->szHolderAccount);
+    EXPECT_STREQ("600000", r->szSecCode);
+  }
+}
+
+TEST(LegBookOrders, RefusalsAndLegsThatCannotBeSent) {
+  ClockGuard clock;
+  KR_ArbPositionData p;
+  KR_ArbAccount a = TradeAccount(KR_ARB_ACC_STOCK);
+  a.holders.resize(KR_ARB_HOLDER_ROW);  // market code 1 only
+  p.SetAccount(0, a);
+  __KR_TradeType open{0, 0, 0, 0};
+  p.SetTradeType(0, 0, open);
+  std::vector<__KR_BasketStock> legs = {Leg("000001", "", "平安", 0, 100), Leg("600000", "", "浦发", 1, 100),
+                                        Leg("000002", "", "万科", 0, 100), Leg("000002", "", "万科", 0, 100)};
+  for (auto& l : legs) l.nOpenPrice = l.nClosePrice = 1000, l.nOpenFilled = 100;
+  legs[0].nState = 3;
+  p.SetLegs(0, 1.0, 4, 0, "", legs.data());
+  RecordingSend send;
+  send.result = 9;
+  EXPECT_EQ(1, p.SendSideOrders(0, 0, send));
+  EXPECT_EQ(3, send.count) << "suspended legs still open; the leg without a shareholder row is left out";
+  EXPECT_EQ(2u, p.side[0].pending.size()) << "two rows of one code keep one trace";
+  std::vector<__KR_TradeInfo_Log> logs = p.VisibleLogs(0);
+  ASSERT_EQ(4u, logs.size());
+  EXPECT_STREQ("品种:600000未找到对应市场的交易账号,无法委托", logs[0].szText);
+  EXPECT_EQ('1', logs[0].cResult);
+
+  // closing: the suspended leg gets its row refused
+  p.side[0].logs.clear();
+  send.result = 10;
+  EXPECT_EQ(1, p.SendSideOrders(0, 1, send));
+  EXPECT_EQ(2, send.count);
+  logs = p.VisibleLogs(0);
+  EXPECT_STREQ("品种:000001停牌,无法委托", logs[0].szText);
+
+  // a refused send records nothing
+  p.side[0].logs.clear();
+  p.side[0].pending.clear();
+  const size_t marks = p.requests.size();
+  send.result = -1;
+  EXPECT_EQ(0, p.SendSideOrders(0, 0, send));
+  EXPECT_EQ(marks, p.requests.size());
+  EXPECT_TRUE(p.side[0].pending.empty());
+  for (const auto& l : p.VisibleLogs(0)) EXPECT_NE('0', l.cResult);
+
+  // a closing kind without a direction sends nothing and logs nothing
+  __KR_TradeType credit{0, 0, 4, 0};  // closing kind -1
+  p.SetTradeType(0, 0, credit);
+  p.side[0].logs.clear();
+  const int calls = send.calls;
+  EXPECT_EQ(0, p.SendSideOrders(0, 1, send));
+  EXPECT_EQ(calls, send.calls);
+  EXPECT_TRUE(p.side[0].logs.empty());
+
+  // no usable row at all: one log row
+  p.side[0].legs.clear();
+  __KR_TradeType buy{0, 0, 0, 0};
+  p.SetTradeType(0, 0, buy);
+  EXPECT_EQ(0, p.SendSideOrders(0, 0, send));
+  ASSERT_EQ(1u, p.side[0].logs.size());
+  EXPECT_STREQ("没有委托数据.", p.side[0].logs[0].szText);
+  EXPECT_EQ('1', p.side[0].logs[0].cResult);
+
+  // a leg without a price: no row, a failure row
+  std::vector<__KR_BasketStock> free = {Leg("000001", "", "平安", 0, 100)};
+  p.SetLegs(0, 1.0, 1, 0, "", free.data());
+  p.side[0].logs.clear();
+  EXPECT_EQ(0, p.SendSideOrders(0, 0, send));
+  ASSERT_EQ(2u, p.side[0].logs.size());
+  EXPECT_EQ('1', p.side[0].logs[0].cResult);
+}

@@ -734,3 +734,84 @@ TEST_F(LegBookTest, LegLookupCostAgainstBareCopies) {
               "one indexed copy per pass %.2f ms (%.1f bare copies)\n",
               kLegs, kRows, bare, perCall, perPass, bare > 0 ? perPass / bare : 0.0);
 }
+
+// ---- side orders through the trade data layer ------------------------------------------------------------
+
+TEST_F(LegBookTest, SideOrdersGoToTheSideAccountsServer) {
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  std::vector<char> holders(KR_ARB_HOLDER_ROW, 0);
+  std::strcpy(holders.data() + 24, "1001");
+  const int market = 12;
+  std::memcpy(holders.data() + 40, &market, 4);
+  f.AddTradeServer(kOptionServer, KR_ARB_ACC_OPTION, LoginRow("1001"), holders);
+  Init();
+  const __int64 id = Create();
+  AccountRec live(kOptionServer, KR_ARB_ACC_OPTION, "1001");
+  live.holders = holders;
+  live.info.pHolderRows = live.holders.data();
+  live.info.nHolderCount = 1;
+  ASSERT_EQ(0, OnSetTradeAcc(id, KR_COMBPOS_FIRST, &live.info));
+  __KR_TradeType type{2, 0, 6, 14};
+  OnSetTradeType(id, KR_COMBPOS_FIRST, KR_OPENCLOSE_OPEN, &type);
+  __KR_BasketStock leg{};
+  std::strcpy(leg.szCode, "510050C2600000001");
+  std::strcpy(leg.szOptionCode, "10000001");
+  leg.nMarket = 6;
+  leg.nUnitQty = 2;
+  leg.nOpenPrice = 1500;
+  OnSetTradeComb(id, KR_COMBPOS_FIRST, 1.0, nullptr, &leg, 1);
+  CKR_ArbPosition* p = Position(id);
+  const HWND wnd = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1234));
+  __int64 packIdSent = 0;
+  CKROptionAnsFun0200 answer{};
+  {
+    CKRCriticalLock g(p->lock);
+    EXPECT_EQ(1, p->SendSideOrders(0, 0, wnd, 2001));
+  }
+  const auto reqs = f.TradeRequests();
+  ASSERT_EQ(1u, reqs.size());
+  EXPECT_EQ(kOptionServer, reqs[0].server);
+  __KR_ReqHead_Normal h;
+  std::memcpy(&h, reqs[0].head.data(), sizeof h);
+  EXPECT_EQ(101, +h.nHeadSize);
+  EXPECT_EQ(2000000, +h.nServiceType);
+  EXPECT_EQ(140200, +h.nFunNo);
+  EXPECT_EQ(1, +h.nItemCount[0]);
+  EXPECT_EQ(338, +h.nItemSize[0]);
+  EXPECT_EQ(2001, +h.nAnsMsg);
+  EXPECT_EQ(0x1234, +h.nWnd);
+  EXPECT_EQ(2000000, +h.nReqClass);
+  int today = 0;
+  KRComBaseTool_GetDateMillTime(&today, nullptr);
+  EXPECT_EQ(today, +h.nDate);
+  ASSERT_EQ(338u, reqs[0].body.size());
+  CKROptionReqFun0200 row;
+  std::memcpy(&row, reqs[0].body.data(), sizeof row);
+  EXPECT_EQ(2, +row.llQuantity);
+  EXPECT_EQ(1500, +row.llPrice);
+  {
+    CKRCriticalLock g(p->lock);
+    ASSERT_EQ(1u, p->data.requests.size());
+    const __int64 packId = p->data.requests.begin()->first;
+    EXPECT_GT(packId, 0);
+    // the answer of that request finds the position
+    CKROptionAnsFun0200 ans{};
+    std::memcpy(ans.szBatchNo, row.szBatchNo, 24);
+    std::strcpy(ans.szContractCode, "10000001");
+    std::strcpy(ans.szOrderNo, "C5");
+    packIdSent = packId;
+    ans.nResult = 0;
+    answer = ans;
+  }
+  EXPECT_EQ(0, OnSetTradeCombData(packIdSent, nullptr, &answer, 1));
+  {
+    CKRCriticalLock g(p->lock);
+    ASSERT_EQ(1u, p->data.side[0].pending.size());
+    EXPECT_STREQ("C5", p->data.side[0].pending.begin()->second.szContract);
+  }
+  // a refused send records nothing
+  f.FailNext(KR_FAKE_TRADE_SEND, -1);
+  CKRCriticalLock g(p->lock);
+  EXPECT_EQ(0, p->SendSideOrders(0, 0, wnd, 2001));
+  EXPECT_EQ(1u, p->data.requests.size());
+}

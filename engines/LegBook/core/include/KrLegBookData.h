@@ -69,6 +69,14 @@ enum KR_ArbRows {
   KR_ARBROWS_OPTION_FILLS,
 };
 
+// The send routine of the order engine: rows of a function to the side account's trade server. Returns
+// what the trade data layer returned (above 0 when sent) and the request's pack id.
+struct KR_ArbSendFun {
+  virtual ~KR_ArbSendFun() = default;
+  virtual int Send(const KR_ArbAccount& account, int function, int rowCount, int rowSize, const char* rows,
+                   int64_t& packId) const = 0;
+};
+
 class KR_ArbPositionData {
  public:
   __KR_ArbPositionHead head{};
@@ -104,6 +112,13 @@ class KR_ArbPositionData {
   // Registers a pending-order trace under its code (one per code: a second is not kept).
   bool AddPending(int s, const __KR_OrderTrace& trace);
 
+  // Sends the orders of one side for opening (0) or closing (1) in one request: one row per leg, the
+  // targets written into the legs, a request mark, one pending trace and one log row per row sent. A leg
+  // without a shareholder row of its market, a suspended stock leg when closing, or a row of quantity 0
+  // or a price at or below 0 gets a failure log row and no row. Nothing is recorded when the send is
+  // refused. 1 when a request was sent, 0 otherwise.
+  int SendSideOrders(int s, int openClose, const KR_ArbSendFun& send);
+
  private:
   bool GuardAccount(int s, const char* rowAccount, bool option) const;
   void Settle(int s, const char* code, size_t codeLen, const char* contract, bool cancelSettles);
@@ -118,6 +133,20 @@ void KR_MakeOrderRef(char* buffer24, char kind, int side);
 enum KR_TraceVariant { KR_TRACE_STOCK_ORDER, KR_TRACE_OPTION_ORDER, KR_TRACE_STOCK_CANCEL, KR_TRACE_OPTION_CANCEL };
 void KR_MakeOrderTrace(__KR_OrderTrace& trace, KR_TraceVariant variant, const char* row, const char* orderRef,
                        char kind = '0');
+
+// ---- order rows -------------------------------------------------------------------------------------
+// Trade kinds 0-9: the order direction (1 buy, 2 sell, 11-14 the credit kinds) and the text; 0 and ""
+// for any other kind.
+int KR_TradeKindDirection(int kind);
+const char* KR_TradeKindText(int kind);
+// A leg's market kind to the order row's market code: 1 -> 2, 6 -> 12, else 1.
+int KR_MarketCodeOfLeg(int marketKind);
+// Fill a zeroed row from the leg ('0' opening target and price, else closing) and the account (login row
+// part, the shareholder row of the leg's market). 0; -1 for a missing argument or no shareholder row.
+int KR_FillStockOrderRow(CKRStockReqFun0200* row, char openClose, const __KR_BasketStock* leg,
+                         const KR_ArbAccount* account);
+int KR_FillOptionOrderRow(CKROptionReqFun0200* row, char openClose, const __KR_BasketStock* leg,
+                          const KR_ArbAccount* account);
 
 // ---- the position file ----------------------------------------------------------------------------
 // What a file holds, in the shape the reader hands to a fresh position.
