@@ -73,3 +73,6 @@ LEGBOOK_API int OnSetTradeCombData(CKROptionAnsFun0304* rows, int count, char* a
 LEGBOOK_API int OnSetTradeCombData(CKRStockAnsFun0303* rows, int count);
 LEGBOOK_API int OnSetTradeCombData(CKRStockAnsFun0306* rows, int count);
 LEGBOOK_API int OnSetTradeCombData(CKRStockAnsFun0304* rows, int count, char* account);
+
+// ---- monitoring (no lock): 0 when the condition of param holds for the first legs, else -1
+LEGBOOK_API int OnGetPolicyMonitor(__KR_BasketStock* legs, int count, KR_PolicyMonitorParam* param);

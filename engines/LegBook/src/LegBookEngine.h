@@ -56,6 +56,11 @@ KR_ArbAccount KR_ArbAccountOf(const CKRZIVeravServerAccountInfo& a);
 // new[] copies of the rows, owned by the caller.
 CKRZIVeravServerAccountInfo KR_ArbAccountInfoOf(const KR_ArbAccount& a);
 
+// A zeroed request head of one row group with the date and time of one clock reading (time hhmmssmmm,
+// or hhmmss with secondsOnly) and 2000000 in the class field.
+__KR_ReqHead_Normal KR_ArbRequestHead(int service, int function, int rowCount, int rowSize, int message, HWND wnd,
+                                      bool secondsOnly);
+
 // Sends rowCount rows of rowSize bytes as the body of function to the account's trade server (request
 // head: local date and time from one reading, the window and message for the answer). What the trade
 // data layer returned (above 0 when sent); packId the request's pack id.

@@ -27,21 +27,8 @@ void CopyText(char* field, const char* src, size_t max) {
 
 // One market request through the kit: head of the kind with n rows of size bytes.
 int SendMarket(__int64 handle, int kind, const std::vector<char>& rows, int n, int size) {
-  __KR_ReqHead_Normal head;
-  std::memset(&head, 0, sizeof head);
-  head.nHeadSize = sizeof head;
-  head.nServiceType = kMarketService;
-  head.nFunNo = kind;
-  head.nItemGroups = 1;
-  head.nItemCount[0] = n;
-  head.nItemSize[0] = size;
-  head.nAnsMsg = kMarketAnswerMsg;
-  head.nWnd = 0;
-  int date = 0, t = 0;
-  KRComBaseTool_GetDateMillTime(&date, &t);
-  head.nDate = date;
-  head.nTime = t / 1000;
-  head.nReqClass = 2000000;
+  __KR_ReqHead_Normal head =
+      KR_ArbRequestHead(kMarketService, kind, n, size, kMarketAnswerMsg, nullptr, true);
   return KR_Kit().RADorivuSendReqData(static_cast<int>(handle), reinterpret_cast<char*>(&head),
                                       const_cast<char*>(rows.data()), nullptr, nullptr, nullptr, nullptr);
 }

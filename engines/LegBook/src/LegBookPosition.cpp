@@ -111,23 +111,29 @@ int CKR_ArbPosition::SendSideOrders(int side, int openClose, HWND notify, int me
   return data.SendSideOrders(side, openClose, CKR_TradeRowsSend(notify, message));
 }
 
-int KR_SendTradeRows(const KR_ArbAccount& account, HWND notify, int function, int rowCount, int rowSize,
-                     int64_t& packId, int message, const char* rows) {
+__KR_ReqHead_Normal KR_ArbRequestHead(int service, int function, int rowCount, int rowSize, int message, HWND wnd,
+                                      bool secondsOnly) {
   __KR_ReqHead_Normal head;
   std::memset(&head, 0, sizeof head);
   head.nHeadSize = sizeof head;
-  head.nServiceType = KR_SERVICE_TRADE;
+  head.nServiceType = service;
   head.nFunNo = function;
   head.nItemGroups = 1;
   head.nItemCount[0] = rowCount;
   head.nItemSize[0] = rowSize;
   head.nAnsMsg = message;
-  KR_SetHeadWnd(head, notify);
+  KR_SetHeadWnd(head, wnd);
   int date = 0, t = 0;
   KRComBaseTool_GetDateMillTime(&date, &t);
   head.nDate = date;
-  head.nTime = t;
+  head.nTime = secondsOnly ? t / 1000 : t;
   head.nReqClass = KR_SERVICE_TRADE;
+  return head;
+}
+
+int KR_SendTradeRows(const KR_ArbAccount& account, HWND notify, int function, int rowCount, int rowSize,
+                     int64_t& packId, int message, const char* rows) {
+  __KR_ReqHead_Normal head = KR_ArbRequestHead(KR_SERVICE_TRADE, function, rowCount, rowSize, message, notify, false);
   const int result =
       KR_Kit().ZIVeravSendReqData(account.serverId, reinterpret_cast<char*>(&head), const_cast<char*>(rows));
   int32_t id = 0;

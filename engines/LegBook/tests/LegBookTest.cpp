@@ -613,6 +613,7 @@ TEST_F(LegBookTest, ExportsFeedSavesAndDeletesRunTogether) {
   KR_SetLogSinkHook(nullptr);
   const int kOps = 300;
   std::atomic<int> created(0), deleted(0), done(0);
+  std::atomic<bool> creatorDone(false);
   HANDLE finished = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   auto finish = [&] {
     if (++done == 4) SetEvent(finished);
@@ -631,15 +632,18 @@ TEST_F(LegBookTest, ExportsFeedSavesAndDeletesRunTogether) {
       OnSetTradeType(id, KR_COMBPOS_FIRST, KR_OPENCLOSE_OPEN, &type);
       OnSetTradeComb(id, KR_COMBPOS_FIRST, 1.0, nullptr, &leg, 1);
     }
+    creatorDone = true;
     finish();
   });
   std::thread deleter([&] {
-    for (int i = 0; i < kOps; ++i) {
+    // deletes the middle position whenever there are three, until the creator is done
+    for (int i = 0; i < 100 * kOps && !creatorDone.load(); ++i) {
       __KR_ArbPositionHead* heads = nullptr;
       int n = 0;
       OnGetArbPosit(heads, n);
       if (n > 2 && OnDelArb(&heads[n / 2]) == 0) ++deleted;
       delete[] heads;
+      if (n <= 2) std::this_thread::yield();
     }
     finish();
   });
@@ -814,4 +818,96 @@ TEST_F(LegBookTest, SideOrdersGoToTheSideAccountsServer) {
   CKRCriticalLock g(p->lock);
   EXPECT_EQ(0, p->SendSideOrders(0, 0, wnd, 2001));
   EXPECT_EQ(1u, p->data.requests.size());
+}
+
+// ---- the monitor condition -----------------------------------------------------------------------------------
+
+TEST_F(LegBookTest, MonitorConditionsOverKindsAndComparisons) {
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  f.AddMarketServer(kOptionMarket, 10213);
+  f.AddMarketServer(kStockMarket, 10211);
+  CKRDCM_struOptionMarketCode codes[2] = {CodeRow(1), CodeRow(2)};
+  codes[0].nMarket = 11;
+  KRMD_struOptionBasicInfo basics[2] = {BasicRow(1), BasicRow(2)};
+  std::strcpy(basics[0].szUnderlyingCode, "510050");
+  basics[0].cCallOrPut = 'P';
+  basics[0].nExercisePrice = 23000;
+  std::strcpy(basics[1].szUnderlyingCode, "510050");
+  basics[1].cCallOrPut = 'C';
+  basics[1].nExercisePrice = 25000;
+  f.SetMarketRows(kOptionMarket, 1012, codes, 2, sizeof codes[0]);
+  f.SetMarketRows(kOptionMarket, 1032, basics, 2, sizeof basics[0]);
+  KRMD_struStockSnapshot under{};
+  std::strcpy(under.szCode, "510050");
+  under.nLastPrice = 22500;
+  under.nPreClose = 22000;
+  f.SetMarketRows(kStockMarket, 1101, &under, 1, sizeof under);
+  KRMD_struOptionSnapshot snaps[2] = {};
+  std::memcpy(snaps[0].szCode, codes[0].szOptionCode, 16);
+  snaps[0].nLastPrice = 1500;
+  std::memcpy(snaps[1].szCode, codes[1].szOptionCode, 16);
+  snaps[1].nLastPrice = 1000;
+  f.SetMarketRows(kOptionMarket, 1104, snaps, 2, sizeof snaps[0]);
+
+  __KR_BasketStock legs[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    std::memcpy(legs[i].szCode, codes[i].szTradeCode, 24);
+    std::memcpy(legs[i].szOptionCode, codes[i].szOptionCode, 16);
+    legs[i].nMarket = 6;
+  }
+  struct Case {
+    int kind;
+    const char* compare;
+    double threshold;
+    int expected;
+  } cases[] = {
+      {0, ">", 0.04, 0},                      // put: 2.3000 - 2.2500 = 0.0500
+      {0, "<", 0.04, -1},
+      {0, "\xA1\xDD", 0.05, 0},               // at least
+      {0, "\xA1\xDC", 0.0499, -1},            // at most
+      {0, "\xA1\xDC", 0.05, 0},
+      {1, "=", 2.25, 0},
+      {1, "=", 2.2501, -1},
+      {1, ">", 2.2499, 0},
+      {2, "=", 0.05, 0},                      // 0.1500 - 0.1000
+      {2, "<", 0.05, -1},
+      {2, "!=", 0.05, -1},                    // not one of the five
+      {2, "", 0.0, -1},
+      {7, ">", -1.0, 0},                      // another kind: 0 against the threshold
+  };
+  for (const Case& c : cases) {
+    KR_PolicyMonitorParam p{};
+    p.nQuantityKind = c.kind;
+    std::memcpy(p.szCompare, c.compare, std::strlen(c.compare) + 1);
+    p.dThreshold = c.threshold;
+    EXPECT_EQ(c.expected, OnGetPolicyMonitor(legs, 2, &p)) << c.kind << " " << c.compare << " " << c.threshold;
+  }
+  KR_PolicyMonitorParam spread{};
+  spread.nQuantityKind = 2;
+  std::strcpy(spread.szCompare, ">");
+  spread.dThreshold = 0.01;
+  EXPECT_EQ(-1, OnGetPolicyMonitor(legs, 1, &spread)) << "a spread needs two legs";
+  EXPECT_EQ(-1, OnGetPolicyMonitor(legs, 2, nullptr));
+  EXPECT_EQ(-1, OnGetPolicyMonitor(nullptr, 2, &spread));
+  snaps[1].nLastPrice = 0;
+  snaps[1].nRefPrice = 999;
+  f.SetMarketRows(kOptionMarket, 1104, snaps, 2, sizeof snaps[0]);
+  spread.dThreshold = 0.05;
+  std::strcpy(spread.szCompare, "=");
+  EXPECT_EQ(-1, OnGetPolicyMonitor(legs, 2, &spread)) << "501 is not 0.0500";
+  f.SetMarketRows(kOptionMarket, 1104, snaps, 1, sizeof snaps[0]);
+  std::strcpy(spread.szCompare, ">");
+  EXPECT_EQ(-1, OnGetPolicyMonitor(legs, 2, &spread)) << "no snapshot of the second leg";
+  // no trade yet in the underlying: its previous close
+  under.nLastPrice = 0;
+  f.SetMarketRows(kStockMarket, 1101, &under, 1, sizeof under);
+  KR_PolicyMonitorParam last{};
+  last.nQuantityKind = 1;
+  std::strcpy(last.szCompare, "=");
+  last.dThreshold = 2.2;
+  EXPECT_EQ(0, OnGetPolicyMonitor(legs, 2, &last));
+  // no market servers: no market data
+  f.Install();
+  KR_ResetMarketServerHandles();
+  EXPECT_EQ(-1, OnGetPolicyMonitor(legs, 2, &last));
 }

@@ -55,26 +55,32 @@ int KR_MarketCodeOfLeg(int marketKind) {
   return marketKind == 1 ? 2 : (marketKind == 6 ? 12 : 1);
 }
 
-int KR_FillStockOrderRow(CKRStockReqFun0200* row, char openClose, const __KR_BasketStock* leg,
-                         const KR_ArbAccount* account) {
-  if (!row || !leg || !account) return -1;
+namespace {
+
+// Quantity, price, price type and code from the leg ('0' opening, else closing), then the account part.
+template <class Row>
+int FillOrderRow(Row* row, char* codeField, const char* code, char openClose, const __KR_BasketStock* leg,
+                 const KR_ArbAccount* account) {
   const bool open = openClose == '0';
   row->llQuantity = open ? leg->nOpenTarget : leg->nCloseTarget;
   row->llPrice = open ? leg->nOpenPrice : leg->nClosePrice;
   row->nPriceType = 1;
-  std::memcpy(row->szSecCode, leg->szCode, strnlen(leg->szCode, 16));
+  std::memcpy(codeField, code, strnlen(code, 16));
   return FillAccountPart(reinterpret_cast<char*>(row), leg->nMarket, *account) ? 0 : -1;
+}
+
+}  // namespace
+
+int KR_FillStockOrderRow(CKRStockReqFun0200* row, char openClose, const __KR_BasketStock* leg,
+                         const KR_ArbAccount* account) {
+  if (!row || !leg || !account) return -1;
+  return FillOrderRow(row, row->szSecCode, leg->szCode, openClose, leg, account);
 }
 
 int KR_FillOptionOrderRow(CKROptionReqFun0200* row, char openClose, const __KR_BasketStock* leg,
                           const KR_ArbAccount* account) {
   if (!row || !leg || !account) return -1;
-  const bool open = openClose == '0';
-  row->llQuantity = open ? leg->nOpenTarget : leg->nCloseTarget;
-  row->llPrice = open ? leg->nOpenPrice : leg->nClosePrice;
-  row->nPriceType = 1;
-  std::memcpy(row->szContractCode, leg->szOptionCode, strnlen(leg->szOptionCode, 16));
-  return FillAccountPart(reinterpret_cast<char*>(row), leg->nMarket, *account) ? 0 : -1;
+  return FillOrderRow(row, row->szContractCode, leg->szOptionCode, openClose, leg, account);
 }
 
 int KR_ArbPositionData::SendSideOrders(int s, int openClose, const KR_ArbSendFun& send) {
