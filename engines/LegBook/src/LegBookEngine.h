@@ -14,6 +14,7 @@
 #include <atomic>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -40,6 +41,10 @@ class CKR_ArbPosition {
   // Sends the orders of one side for opening (0) or closing (1); the answers go to notify as message.
   // 1 when a request was sent.
   int SendSideOrders(int side, int openClose, HWND notify, int message);
+  // One fill pass of the position's thread (also a test's single step): the fill accounting under the
+  // position lock, then, when the status asks for it, all positions saved (table lock, then each
+  // position's lock). 0, or -1 when neither side has legs.
+  int RunFillPass();
   // The side account's first shareholder row's account text, and its type.
   std::string GetSideAccountText(int side, int* type) const;
   bool ThreadRunning() const { return m_hThread != nullptr; }
@@ -123,7 +128,7 @@ class CKR_LegLookup {
     char* rows = nullptr;
     int count = 0;
     bool loaded = false;
-    std::unordered_map<std::string, int> byTrade, byOption;
+    std::unordered_map<std::string_view, int> byTrade, byOption;  // keys point into rows
   };
   const char* Find(List& list, int kind, int size, const char* code);
   bool indexed_;

@@ -21,6 +21,10 @@ std::string Key(const char* p, size_t n) {
   return std::string(p, strnlen(p, n));
 }
 
+std::string_view View(const char* p, size_t n) {
+  return std::string_view(p, strnlen(p, n));
+}
+
 void CopyText(char* field, const char* src, size_t max) {
   std::memcpy(field, src, strnlen(src, max));
 }
@@ -89,10 +93,14 @@ const char* CKR_LegLookup::Find(List& list, int kind, int size, const char* code
     if (KR_Kit().RADorivuGetMaintianData(static_cast<int>(g_optionHandle.load()), kind, list.rows, count, 0, nullptr,
                                          0, KR_ENUM_TICKDATA(0)) == 0) {
       list.count = count;
+      if (indexed_) {
+        list.byOption.reserve(static_cast<size_t>(count));
+        list.byTrade.reserve(static_cast<size_t>(count));
+      }
       for (int i = indexed_ ? count - 1 : -1; i >= 0; --i) {  // backwards, so the first record of a code wins
         const char* r = list.rows + static_cast<size_t>(i) * size;
-        list.byOption[Key(r, 16)] = i;
-        list.byTrade[Key(r + 16, 24)] = i;
+        list.byOption[View(r, 16)] = i;
+        list.byTrade[View(r + 16, 24)] = i;
       }
     }
   }
@@ -104,9 +112,9 @@ const char* CKR_LegLookup::Find(List& list, int kind, int size, const char* code
     return nullptr;
   }
   int best = -1;
-  auto t = list.byTrade.find(Key(code, 24));
+  auto t = list.byTrade.find(View(code, 24));
   if (t != list.byTrade.end()) best = t->second;
-  auto o = list.byOption.find(Key(code, 16));
+  auto o = list.byOption.find(View(code, 16));
   if (o != list.byOption.end() && (best < 0 || o->second < best)) best = o->second;
   return best < 0 ? nullptr : list.rows + static_cast<size_t>(best) * size;
 }

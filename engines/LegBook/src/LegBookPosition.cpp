@@ -69,13 +69,39 @@ CKR_ArbPosition::~CKR_ArbPosition() {
   DeleteCriticalSection(&lock);
 }
 
-// The position's thread lives as long as the position; the order engine's passes run on its cycle.
+// The position's thread: every 500 ms a step of a ten-step cycle; while side 0 has a trade account the
+// fill accounting runs at steps 0 and 7.
 DWORD WINAPI CKR_ArbPosition::PositionThreadProc(LPVOID param) {
   CKR_ArbPosition* p = static_cast<CKR_ArbPosition*>(param);
+  int counter = 0;
   while (InterlockedCompareExchange(&p->m_nStop, 0, 0) == 0) {
     if (WaitForSingleObject(p->m_hStop, kPassMs) == WAIT_OBJECT_0) break;
+    if (counter > 9) counter = 0;
+    int serverId = 0;
+    {
+      CKRCriticalLock g(p->lock);
+      serverId = p->data.side[0].account.serverId;
+    }
+    if (serverId > 0 && counter % 7 == 0) p->RunFillPass();
+    ++counter;
   }
   return 0;
+}
+
+int CKR_ArbPosition::RunFillPass() {
+  bool save = false;
+  int r = 0;
+  std::string dir;
+  {
+    CKRCriticalLock g(lock);
+    r = data.UpdateFills(&save);
+    dir = dataDir;
+  }
+  if (save && !dir.empty()) {
+    CKRCriticalLock t(KR_LegBook().table);
+    KR_SaveAllArb(dir);
+  }
+  return r;
 }
 
 int CKR_ArbPosition::SetAccount(int side, const CKRZIVeravServerAccountInfo& account) {

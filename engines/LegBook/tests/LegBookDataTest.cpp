@@ -911,3 +911,132 @@ TEST(LegBookOrders, RefusalsAndLegsThatCannotBeSent) {
   ASSERT_EQ(2u, p.side[0].logs.size());
   EXPECT_EQ('1', p.side[0].logs[0].cResult);
 }
+
+// ---- fill accounting and status advance ------------------------------------------------------------------
+
+namespace {
+
+CKROptionAnsFun0306 OptionTrade(const char* code, int direction, char kind, int64_t qty, int64_t price) {
+  CKROptionAnsFun0306 r = OptFill("1001", code, "A1", 20260105, kind, 0);
+  r.nTradeType = direction;
+  r.llFilledQty = qty;
+  r.llAvgPrice = price;
+  return r;
+}
+
+CKRStockAnsFun0306 StockTrade(const char* code, int direction, int64_t qty, int64_t price) {
+  CKRStockAnsFun0306 r = StockFill("2002", code, "S1", 20260105, '0');
+  r.nKind = direction;
+  r.llFillQty = qty;
+  r.llFillPrice = price;
+  return r;
+}
+
+// Side 0: one option leg (opening kind 6 buys, closing 9 sells), target 2; side 1 (when it has legs):
+// one stock leg (opening kind 0 buys, closing 1 sells), target 100.
+KR_ArbPositionData FillPosition(bool side1Legs) {
+  KR_ArbPositionData p = TwoSided();
+  __KR_TradeType o0{2, 0, 6, 0}, o1{2, 0, 0, 0};
+  p.SetTradeType(0, 0, o0);
+  p.SetTradeType(0, 1, o1);
+  std::vector<__KR_BasketStock> l0 = {Leg("510050C2603M02500", "10000001", "甲", 6, 1)};
+  l0[0].nOpenTarget = 2;
+  l0[0].nCloseTarget = 2;
+  p.SetLegs(0, 2.0, 1, 0, "", l0.data());
+  if (side1Legs) {
+    std::vector<__KR_BasketStock> l1 = {Leg("510050", "", "50ETF", 1, 100)};
+    l1[0].nOpenTarget = 100;
+    l1[0].nCloseTarget = 100;
+    p.SetLegs(1, 1.0, 1, 0, "", l1.data());
+  }
+  return p;
+}
+
+}  // namespace
+
+TEST(LegBookFills, AverageOfTheRightDirectionAndKind) {
+  KR_ArbPositionData p = FillPosition(false);
+  p.head.nStatus = 1;
+  p.side[0].legs[0].nOpenTarget = 600;
+  p.side[0].optFills = {OptionTrade("10000001", 1, '0', 300, 1200), OptionTrade("10000001", 1, '0', 200, 1250),
+                        OptionTrade("10000001", 2, '0', 50, 9999),  // the other direction
+                        OptionTrade("10000001", 1, '1', 70, 9999),  // a withdrawal
+                        OptionTrade("10000002", 1, '0', 80, 9999)};  // another leg
+  bool save = true;
+  EXPECT_EQ(0, p.UpdateFills(&save));
+  EXPECT_EQ(500, +p.side[0].legs[0].nOpenFilled);
+  EXPECT_EQ(1220, +p.side[0].legs[0].nOpenAvgPrice);
+  EXPECT_EQ(1, +p.head.nStatus) << "500 of 600: not complete";
+  EXPECT_FALSE(save);
+  // progress: done 500 x 0.1220 = 61; remaining 100 at the reference price 0.1300 = 13
+  p.side[0].legs[0].nPrevPrice = 1300;
+  p.UpdateFills(&save);
+  const double progress = p.head.dOpenProgress;
+  EXPECT_NEAR(61.0 / 74.0 * 100, progress, 1e-9);
+  // no prices at all: progress 0
+  p.side[0].optFills.clear();
+  p.side[0].legs[0].nPrevPrice = 0;
+  p.UpdateFills(&save);
+  const double none = p.head.dOpenProgress;
+  EXPECT_EQ(0.0, none);
+  KR_ArbPositionData empty;
+  EXPECT_EQ(-1, empty.UpdateFills(&save)) << "no legs";
+}
+
+TEST(LegBookFills, TargetsAtStatusZeroAndEight) {
+  KR_ArbPositionData p = FillPosition(true);
+  p.side[1].legs[0].nUnitQty = 150;
+  bool save = false;
+  p.UpdateFills(&save);
+  EXPECT_EQ(2, +p.side[0].legs[0].nOpenTarget) << "option: per-unit x multiple";
+  EXPECT_EQ(200, +p.side[1].legs[0].nOpenTarget) << "stock: per-unit rounded up to lots";
+  p.head.nStatus = 8;
+  p.side[0].legs[0].nOpenFilled = 3;
+  p.side[1].legs[0].nOpenFilled = 250;
+  p.UpdateFills(&save);
+  EXPECT_EQ(3, +p.side[0].legs[0].nCloseTarget);
+  EXPECT_EQ(250, +p.side[1].legs[0].nCloseTarget) << "closing kind 1 keeps odd lots";
+  __KR_TradeType margin{2, 0, 3, 0};  // short sell: closing kind 4 rounds
+  p.SetTradeType(0, 1, margin);
+  p.UpdateFills(&save);
+  EXPECT_EQ(300, +p.side[1].legs[0].nCloseTarget);
+}
+
+TEST(LegBookFills, StatusAdvancesAsSidesComplete) {
+  struct Case {
+    const char* what;
+    bool side1Legs;
+    int status;
+    bool fill0, fill1;     // the side's fills reach its target
+    int after1, after2;    // status after one and after two passes
+    bool save1;
+  } cases[] = {
+      {"3, no side-1 legs, side 0 filled", false, 3, true, false, 8, 8, true},
+      {"1, no side-1 legs: 1 -> 4 -> 3, then 3 -> 5 -> 8", false, 1, true, false, 3, 8, false},
+      {"3, side 0 filled only", true, 3, true, false, 5, 5, false},
+      {"3, both filled", true, 3, true, true, 8, 8, true},
+      {"3, side 1 filled only", true, 3, false, true, 7, 7, false},
+      {"7, side 0 filled", true, 7, true, true, 8, 8, true},
+      {"2, side 1 filled", true, 2, false, true, 6, 6, true},
+      {"1, side 0 filled", true, 1, true, false, 4, 4, true},
+      {"3, nothing filled", true, 3, false, false, 3, 3, false},
+      {"11, both closed", true, 11, true, true, 16, 16, true},
+      {"11, side 1 closed", true, 11, false, true, 15, 15, false},
+      {"9, side 0 closed", true, 9, true, false, 12, 12, true},
+      {"10, side 1 closed", true, 10, false, true, 14, 14, true},
+      {"13, side 1 closed", true, 13, true, true, 16, 16, true},
+  };
+  for (const Case& c : cases) {
+    KR_ArbPositionData p = FillPosition(c.side1Legs);
+    p.head.nStatus = c.status;
+    const bool closing = c.status > 8;
+    if (c.fill0) p.side[0].optFills = {OptionTrade("10000001", closing ? 2 : 1, '0', 2, 1000)};
+    if (c.fill1) p.side[1].stockFills = {StockTrade("510050", closing ? 2 : 1, 100, 25000)};
+    bool save = false;
+    ASSERT_EQ(0, p.UpdateFills(&save)) << c.what;
+    EXPECT_EQ(c.after1, +p.head.nStatus) << c.what;
+    EXPECT_EQ(c.save1, save) << c.what;
+    p.UpdateFills(&save);
+    EXPECT_EQ(c.after2, +p.head.nStatus) << c.what;
+  }
+}

@@ -698,8 +698,10 @@ TEST_F(LegBookTest, LegLookupCostAgainstBareCopies) {
   auto ms = [](std::chrono::steady_clock::time_point a) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
   };
-  auto t0 = std::chrono::steady_clock::now();
-  {
+  // each figure is the best of five runs (other work shares the machine)
+  double bare = 1e9;
+  for (int run = 0; run < 5; ++run) {
+    const auto t = std::chrono::steady_clock::now();
     char* rows = nullptr;
     int n = 0;
     KR_Kit().RADorivuGetMaintianData(kOptionMarket, 1012, rows, n, 0, nullptr, 0, 0);
@@ -707,8 +709,9 @@ TEST_F(LegBookTest, LegLookupCostAgainstBareCopies) {
     rows = nullptr;
     KR_Kit().RADorivuGetMaintianData(kOptionMarket, 1032, rows, n, 0, nullptr, 0, 0);
     delete[] rows;
+    bare = std::min(bare, ms(t));
   }
-  const double bare = ms(t0);
+  auto t0 = std::chrono::steady_clock::now();
   t0 = std::chrono::steady_clock::now();
   int found = 0;
   for (int i = 0; i < kLegs; ++i) {
@@ -721,9 +724,10 @@ TEST_F(LegBookTest, LegLookupCostAgainstBareCopies) {
   }
   const double perCall = ms(t0);
   EXPECT_EQ(kLegs, found);
-  t0 = std::chrono::steady_clock::now();
-  found = 0;
-  {
+  double perPass = 1e9;
+  for (int run = 0; run < 5; ++run) {
+    t0 = std::chrono::steady_clock::now();
+    found = 0;
     CKR_LegLookup lookup;
     for (int i = 0; i < kLegs; ++i) {
       const CKRDCM_struOptionMarketCode key = CodeRow(i * 12);
@@ -731,8 +735,8 @@ TEST_F(LegBookTest, LegLookupCostAgainstBareCopies) {
       const KRMD_struOptionBasicInfo* b = c ? lookup.FindBasic(c->szOptionCode) : nullptr;
       found += b && b->nHighLimitPrice == static_cast<uint32_t>(10000 + i * 12);
     }
+    perPass = std::min(perPass, ms(t0));
   }
-  const double perPass = ms(t0);
   EXPECT_EQ(kLegs, found);
   std::printf("leg lookups (%d legs, lists of %d rows): bare copy of both lists %.2f ms; copy per lookup %.1f ms; "
               "one indexed copy per pass %.2f ms (%.1f bare copies)\n",
@@ -910,4 +914,43 @@ TEST_F(LegBookTest, MonitorConditionsOverKindsAndComparisons) {
   f.Install();
   KR_ResetMarketServerHandles();
   EXPECT_EQ(-1, OnGetPolicyMonitor(legs, 2, &last));
+}
+
+// ---- the fill pass of the position's thread -------------------------------------------------------------
+
+TEST_F(LegBookTest, FillPassAdvancesAndSavesAllPositions) {
+  Init();
+  const __int64 other = Create();
+  const __int64 id = Create();
+  CKR_ArbPosition* p = Position(id);
+  {
+    CKRCriticalLock g(p->lock);
+    p->data.SetAccount(0, ArbAccount(KR_ARB_ACC_OPTION, "1001"));
+    __KR_TradeType open{2, 0, 6, 0};
+    p->data.SetTradeType(0, 0, open);
+    __KR_BasketStock leg{};
+    std::strcpy(leg.szCode, "510050C2600000001");
+    std::strcpy(leg.szOptionCode, "10000001");
+    leg.nMarket = 6;
+    leg.nUnitQty = 1;
+    leg.nOpenTarget = 2;
+    p->data.SetLegs(0, 2.0, 1, 0, "", &leg);
+    p->data.head.nStatus = 3;
+    CKROptionAnsFun0306 fill{};
+    std::strcpy(fill.szContractCode, "10000001");
+    fill.cFillStatus = '0';
+    fill.nTradeType = 1;
+    fill.llFilledQty = 2;
+    fill.llAvgPrice = 1000;
+    p->data.side[0].optFills.push_back(fill);
+  }
+  EXPECT_TRUE(FilesIn(dir_).empty());
+  EXPECT_EQ(0, p->RunFillPass());
+  {
+    CKRCriticalLock g(p->lock);
+    EXPECT_EQ(8, +p->data.head.nStatus);
+  }
+  EXPECT_EQ(2u, FilesIn(dir_).size()) << "reaching 8 saves every position";
+  CKR_ArbPosition* q = Position(other);
+  EXPECT_EQ(-1, q->RunFillPass()) << "a position without legs";
 }

@@ -119,6 +119,12 @@ class KR_ArbPositionData {
   // refused. 1 when a request was sent, 0 otherwise.
   int SendSideOrders(int s, int openClose, const KR_ArbSendFun& send);
 
+  // The fill accounting of a pass: targets recomputed at status 0 and 8, the legs' filled quantities and
+  // average prices from the side's fill rows, the floating profit sum, the progress and the status
+  // advance. save is set when the new status asks for all positions to be saved. 0, or -1 when neither
+  // side has legs. (The valuation from market data runs before it, outside this part.)
+  int UpdateFills(bool* save);
+
  private:
   bool GuardAccount(int s, const char* rowAccount, bool option) const;
   void Settle(int s, const char* code, size_t codeLen, const char* contract, bool cancelSettles);
