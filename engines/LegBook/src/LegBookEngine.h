@@ -41,6 +41,10 @@ class CKR_ArbPosition {
   // Sends the orders of one side for opening (0) or closing (1); the answers go to notify as message.
   // 1 when a request was sent.
   int SendSideOrders(int side, int openClose, HWND notify, int message);
+  // The legs' values from market data (names, codes, prices, states, order prices, floating profit),
+  // the reference legs at status 0 and the first option legs' indicators. The caller holds lock (which
+  // keeps two refreshes of one position apart). 0.
+  int RefreshValues();
   // One fill pass of the position's thread (also a test's single step): the fill accounting under the
   // position lock, then, when the status asks for it, all positions saved (table lock, then each
   // position's lock). 0, or -1 when neither side has legs.

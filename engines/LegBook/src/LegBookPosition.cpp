@@ -94,6 +94,7 @@ int CKR_ArbPosition::RunFillPass() {
   std::string dir;
   {
     CKRCriticalLock g(lock);
+    if (data.head.nStatus != 0) RefreshValues();
     r = data.UpdateFills(&save);
     dir = dataDir;
   }
@@ -114,6 +115,12 @@ int CKR_ArbPosition::SetLegs(int side, double multiple, int n, int writeLog, con
   if (r == 0 && legs && n > 0) {
     KR_SubscribeLegQuotes(legs, n);
     KR_SubscribeLegIndicators(legs, n);
+  }
+  if (r == 0) {
+    RefreshValues();
+    char* sideName = side == 0 ? data.head.szName0 : data.head.szName1;
+    const auto& stored = data.side[side].legs;
+    if (!sideName[0] && !stored.empty()) std::memcpy(sideName, stored[0].szName, strnlen(stored[0].szName, 60));
   }
   return r;
 }
@@ -300,6 +307,7 @@ int KR_LoadArbDirectory(const std::string& directory) {
     {
       CKRCriticalLock g(p->lock);
       KR_ArbApplyImage(p->data, image);
+      p->RefreshValues();
       p->dataDir = directory;
       for (int s = 0; s < 2; ++s)
         if (!p->data.side[s].legs.empty()) {

@@ -747,6 +747,11 @@ TEST_F(LegBookTest, LegLookupCostAgainstBareCopies) {
 
 TEST_F(LegBookTest, SideOrdersGoToTheSideAccountsServer) {
   CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  MarketLists(5);  // the order price comes from the option's snapshot: last 0.1500
+  KRMD_struOptionSnapshot snap{};
+  std::strcpy(snap.szCode, "10000001");
+  snap.nLastPrice = 1500;
+  f.SetMarketRows(kOptionMarket, 1104, &snap, 1, sizeof snap);
   std::vector<char> holders(KR_ARB_HOLDER_ROW, 0);
   std::strcpy(holders.data() + 24, "1001");
   const int market = 12;
@@ -766,7 +771,6 @@ TEST_F(LegBookTest, SideOrdersGoToTheSideAccountsServer) {
   std::strcpy(leg.szOptionCode, "10000001");
   leg.nMarket = 6;
   leg.nUnitQty = 2;
-  leg.nOpenPrice = 1500;
   OnSetTradeComb(id, KR_COMBPOS_FIRST, 1.0, nullptr, &leg, 1);
   CKR_ArbPosition* p = Position(id);
   const HWND wnd = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1234));
@@ -953,4 +957,98 @@ TEST_F(LegBookTest, FillPassAdvancesAndSavesAllPositions) {
   EXPECT_EQ(2u, FilesIn(dir_).size()) << "reaching 8 saves every position";
   CKR_ArbPosition* q = Position(other);
   EXPECT_EQ(-1, q->RunFillPass()) << "a position without legs";
+}
+
+// ---- values from market data -----------------------------------------------------------------------------
+
+TEST_F(LegBookTest, ValuesFromMarketData) {
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  MarketLists(5);
+  KRMD_struOptionBasicInfo basics[5];
+  for (int i = 0; i < 5; ++i) basics[i] = BasicRow(i), basics[i].iContractUnit = 10000;
+  f.SetMarketRows(kOptionMarket, 1032, basics, 5, sizeof basics[0]);
+  KRMD_struOptionSnapshot snap{};
+  std::strcpy(snap.szCode, "10000001");
+  std::strcpy(snap.szName, "50购");
+  snap.nLastPrice = 2200;
+  snap.nRefPrice = 2100;
+  f.SetMarketRows(kOptionMarket, 1104, &snap, 1, sizeof snap);
+  KRMD_struStockSnapshot stocks[2] = {};
+  std::strcpy(stocks[0].szCode, "600000");
+  stocks[0].nLastPrice = 110000;
+  stocks[0].nUpperLimit = 110000;
+  stocks[0].arrnBidVolume[0] = 500;  // at the upper limit with no sellers
+  std::strcpy(stocks[1].szCode, "600036");  // suspended: no price, no quotes
+  f.SetMarketRows(kStockMarket, 1101, stocks, 2, sizeof stocks[0]);
+  char indicator[92] = {};  // the fakes hand out one record per key
+  std::strcpy(indicator + 20, "10000001");
+  const int type = 604;
+  const int64_t value = -1234;
+  std::memcpy(indicator + 80, &type, 4);
+  std::memcpy(indicator + 84, &value, 8);
+  f.SetMarketRows(kOptionMarket, 1105, indicator, 1, 92);
+  f.SetMarketKey(1105, 20, 0, 16);
+
+  CKR_ArbPosition p(0);
+  CKRCriticalLock g(p.lock);
+  __KR_BasketStock option{};
+  std::strcpy(option.szCode, "510050C2600000001");
+  option.nMarket = 6;
+  option.nOpenFilled = 10;
+  option.nOpenAvgPrice = 2000;
+  option.nCloseFilled = 4;
+  option.nCloseAvgPrice = 2500;
+  __KR_BasketStock stock[2] = {};
+  std::strcpy(stock[0].szCode, "600000");
+  std::strcpy(stock[1].szCode, "600036");
+  for (auto& s : stock) s.nMarket = 1;
+  __KR_TradeType buy{2, 0, 6, 0}, sell{8, 1, 7, 0}, stockBuy{0, 2, 0, 0};
+  p.data.SetTradeType(0, 0, buy);
+  p.data.SetTradeType(0, 1, stockBuy);
+  p.data.SetLegs(0, 1.0, 1, 0, "", &option);
+  p.data.SetLegs(1, 1.0, 2, 0, "", stock);
+  p.data.head.nStatus = 8;
+  ASSERT_EQ(0, p.RefreshValues());
+  const __KR_BasketStock& o = p.data.side[0].legs[0];
+  EXPECT_STREQ("10000001", o.szOptionCode) << "filled from the snapshot";
+  EXPECT_STREQ("50购", o.szName);
+  EXPECT_EQ(2200, +o.nLastPrice);
+  EXPECT_EQ(2100, +o.nPrevPrice);
+  const double profit = o.dFloatProfit;
+  EXPECT_DOUBLE_EQ(3200.0, profit) << "buy side: 10000 x (4 x 500 + 6 x 200) / 10000";
+  EXPECT_EQ(10001, +o.nClosePrice) << "closing prices are refreshed until closing starts (kind 0: upper limit)";
+  EXPECT_EQ(0, +o.nOpenPrice) << "opening prices are not refreshed once opened";
+  EXPECT_EQ(1, +p.data.side[1].legs[0].nState);
+  EXPECT_EQ(3, +p.data.side[1].legs[1].nState);
+  const double delta = p.data.head.dIndicators[0], vega = p.data.head.dIndicators[6];
+  EXPECT_DOUBLE_EQ(0.0, delta);
+  EXPECT_DOUBLE_EQ(-0.1234, vega) << "604 of side 0 is the seventh value";
+
+  p.data.SetTradeType(0, 0, sell);
+  ASSERT_EQ(0, p.RefreshValues());
+  const double sold = p.data.side[0].legs[0].dFloatProfit;
+  EXPECT_DOUBLE_EQ(-3200.0, sold) << "the same leg on a sell side";
+
+  // status 5: no opening price of either side is refreshed, closing prices of both are
+  p.data.head.nStatus = 5;
+  p.data.side[0].legs[0].nOpenPrice = 7;
+  p.data.side[1].legs[0].nOpenPrice = 7;
+  p.data.side[1].legs[0].nClosePrice = 7;
+  ASSERT_EQ(0, p.RefreshValues());
+  EXPECT_EQ(7, +p.data.side[0].legs[0].nOpenPrice);
+  EXPECT_EQ(7, +p.data.side[1].legs[0].nOpenPrice);
+  EXPECT_EQ(110000, +p.data.side[1].legs[0].nClosePrice) << "bid 1 missing: the last price";
+  // status 0: opening prices from the trade type (stock: ask 1 missing, last price, 2 ticks up, held at the limit)
+  p.data.head.nStatus = 0;
+  ASSERT_EQ(0, p.RefreshValues());
+  EXPECT_EQ(110000, +p.data.side[1].legs[0].nOpenPrice);
+  EXPECT_EQ(2200 + 1, +p.data.side[0].legs[0].nOpenPrice) << "kind 8 falls back to the last price, 1 step of 0.0001";
+  // status 16: legs untouched, indicators still refreshed
+  p.data.head.nStatus = 16;
+  p.data.side[0].legs[0].nLastPrice = 1;
+  p.data.head.dIndicators[6] = 0;
+  ASSERT_EQ(0, p.RefreshValues());
+  EXPECT_EQ(1, +p.data.side[0].legs[0].nLastPrice);
+  const double again = p.data.head.dIndicators[6];
+  EXPECT_DOUBLE_EQ(-0.1234, again);
 }
