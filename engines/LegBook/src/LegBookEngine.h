@@ -115,7 +115,8 @@ void KR_ResetMarketServerHandles();  // tests: both back to -1
 // code, for every leg of one pass or one export call.
 class CKR_LegLookup {
  public:
-  // indexed false: each lookup scans the copy (a single lookup needs no index).
+  // Each list is copied once, on its first lookup. The first lookups scan the copy; from the ninth on
+  // (with indexed) the copy is indexed by both codes. indexed false: always a scan.
   explicit CKR_LegLookup(bool indexed = true) : indexed_(indexed) {}
   ~CKR_LegLookup();
   CKR_LegLookup(const CKR_LegLookup&) = delete;
@@ -132,6 +133,8 @@ class CKR_LegLookup {
     char* rows = nullptr;
     int count = 0;
     bool loaded = false;
+    int finds = 0;        // lookups so far: the index is built from the ninth on
+    bool indexBuilt = false;
     std::unordered_map<std::string_view, int> byTrade, byOption;  // keys point into rows
   };
   const char* Find(List& list, int kind, int size, const char* code);

@@ -91,20 +91,20 @@ const char* CKR_LegLookup::Find(List& list, int kind, int size, const char* code
     list.loaded = true;
     int count = 0;
     if (KR_Kit().RADorivuGetMaintianData(static_cast<int>(g_optionHandle.load()), kind, list.rows, count, 0, nullptr,
-                                         0, KR_ENUM_TICKDATA(0)) == 0) {
+                                         0, KR_ENUM_TICKDATA(0)) == 0)
       list.count = count;
-      if (indexed_) {
-        list.byOption.reserve(static_cast<size_t>(count));
-        list.byTrade.reserve(static_cast<size_t>(count));
-      }
-      for (int i = indexed_ ? count - 1 : -1; i >= 0; --i) {  // backwards, so the first record of a code wins
-        const char* r = list.rows + static_cast<size_t>(i) * size;
-        list.byOption[View(r, 16)] = i;
-        list.byTrade[View(r + 16, 24)] = i;
-      }
+  }
+  if (indexed_ && !list.indexBuilt && ++list.finds > 8) {
+    list.indexBuilt = true;
+    list.byOption.reserve(static_cast<size_t>(list.count));
+    list.byTrade.reserve(static_cast<size_t>(list.count));
+    for (int i = list.count - 1; i >= 0; --i) {  // backwards, so the first record of a code wins
+      const char* r = list.rows + static_cast<size_t>(i) * size;
+      list.byOption[View(r, 16)] = i;
+      list.byTrade[View(r + 16, 24)] = i;
     }
   }
-  if (!indexed_) {
+  if (!list.indexBuilt) {
     for (int i = 0; i < list.count; ++i) {
       const char* r = list.rows + static_cast<size_t>(i) * size;
       if (std::strncmp(r + 16, code, 24) == 0 || std::strncmp(r, code, 16) == 0) return r;

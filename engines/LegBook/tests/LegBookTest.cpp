@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -1051,4 +1052,76 @@ TEST_F(LegBookTest, ValuesFromMarketData) {
   EXPECT_EQ(1, +p.data.side[0].legs[0].nLastPrice);
   const double again = p.data.head.dIndicators[6];
   EXPECT_DOUBLE_EQ(-0.1234, again);
+}
+
+TEST_F(LegBookTest, ValuationAndMonitorCostAgainstBareCopies) {
+  const int kRows = 5000, kPositions = 50, kMonitorCalls = 1000;
+  MarketLists(kRows);
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  std::vector<KRMD_struOptionSnapshot> snaps(kRows);
+  for (int i = 0; i < kRows; ++i) {
+    const CKRDCM_struOptionMarketCode c = CodeRow(i);
+    std::memcpy(snaps[i].szCode, c.szOptionCode, 16);
+    snaps[i].nLastPrice = static_cast<uint32_t>(1000 + i);
+  }
+  f.SetMarketRows(kOptionMarket, 1104, snaps.data(), kRows, sizeof snaps[0]);
+  KR_LoadMarketServerHandles();
+  auto ms = [](std::chrono::steady_clock::time_point a) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
+  };
+  double bare = 1e9;
+  for (int run = 0; run < 5; ++run) {
+    const auto t = std::chrono::steady_clock::now();
+    char* rows = nullptr;
+    int n = 0;
+    KR_Kit().RADorivuGetMaintianData(kOptionMarket, 1012, rows, n, 0, nullptr, 0, 0);
+    delete[] rows;
+    rows = nullptr;
+    KR_Kit().RADorivuGetMaintianData(kOptionMarket, 1032, rows, n, 0, nullptr, 0, 0);
+    delete[] rows;
+    bare = std::min(bare, ms(t));
+  }
+  std::vector<std::unique_ptr<CKR_ArbPosition>> positions;
+  for (int i = 0; i < kPositions; ++i) {
+    positions.emplace_back(new CKR_ArbPosition(0));
+    __KR_BasketStock legs[4] = {};
+    for (int k = 0; k < 4; ++k) {
+      const CKRDCM_struOptionMarketCode c = CodeRow((i * 4 + k) * 20);
+      std::memcpy(legs[k].szCode, c.szTradeCode, 24);
+      legs[k].nMarket = 6;
+      legs[k].nUnitQty = 1;
+    }
+    __KR_TradeType buy{2, 0, 6, 0};
+    positions.back()->data.SetTradeType(0, 0, buy);
+    positions.back()->data.SetLegs(0, 1.0, 4, 0, "", legs);
+    positions.back()->data.head.nStatus = 3;
+  }
+  auto t0 = std::chrono::steady_clock::now();
+  for (auto& p : positions) {
+    CKRCriticalLock g(p->lock);
+    p->RefreshValues();
+  }
+  const double pass = ms(t0);
+  EXPECT_EQ(1000 + 20, +positions[0]->data.side[0].legs[1].nLastPrice);
+  __KR_BasketStock pair[2] = {};
+  for (int k = 0; k < 2; ++k) {
+    const CKRDCM_struOptionMarketCode c = CodeRow(k * 7);
+    std::memcpy(pair[k].szCode, c.szTradeCode, 24);
+    std::memcpy(pair[k].szOptionCode, c.szOptionCode, 16);
+    pair[k].nMarket = 6;
+  }
+  KR_PolicyMonitorParam spread{};
+  spread.nQuantityKind = 2;
+  std::strcpy(spread.szCompare, "<");
+  spread.dThreshold = 0;
+  t0 = std::chrono::steady_clock::now();
+  int holds = 0;
+  for (int i = 0; i < kMonitorCalls; ++i) holds += OnGetPolicyMonitor(pair, 2, &spread) == 0;
+  const double monitor = ms(t0);
+  EXPECT_EQ(kMonitorCalls, holds) << "0.1000 - 0.1007 < 0";
+  std::printf("valuation: bare copy of both lists (%d rows) %.2f ms; one pass over %d positions of 4 option legs "
+              "%.1f ms (%.2f ms, %.1f bare copies per position); %d monitor calls %.1f ms (%.2f ms, %.1f bare "
+              "copies per call)\n",
+              kRows, bare, kPositions, pass, pass / kPositions, pass / kPositions / bare, kMonitorCalls, monitor,
+              monitor / kMonitorCalls, monitor / kMonitorCalls / bare);
 }
