@@ -32,8 +32,7 @@ class CLegBookApp : public CWinApp {
   }
   int ExitInstance() override {
     if (KR_LegBook().initDone.load()) OnExitData();
-    if (!KR_StopFeedWorker(kStopTimeoutMs))
-      KR_AddLogInfo(0, 6, "组合持仓数据线程未在%lu毫秒内结束", kStopTimeoutMs);
+    if (!KR_StopFeedWorker(kStopTimeoutMs)) KR_AddLogInfo(0, 6, "组合持仓数据线程未在%lu毫秒内结束", kStopTimeoutMs);
     return CWinApp::ExitInstance();
   }
 };

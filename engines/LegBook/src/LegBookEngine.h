@@ -82,8 +82,8 @@ struct KR_LegBookState {
   ~KR_LegBookState();
   CRITICAL_SECTION table;
   CRITICAL_SECTION feed;
-  std::map<__int64, CKR_ArbPosition*> positions;   // under table
-  std::map<__int64, KR_ArbAccount> registry;       // under feed
+  std::map<__int64, CKR_ArbPosition*> positions;  // under table
+  std::map<__int64, KR_ArbAccount> registry;      // under feed
   std::string dataDir;
   std::string positionDir;
   std::atomic<__int64> nextId;
@@ -133,7 +133,7 @@ class CKR_LegLookup {
     char* rows = nullptr;
     int count = 0;
     bool loaded = false;
-    int finds = 0;        // lookups so far: the index is built from the ninth on
+    int finds = 0;  // lookups so far: the index is built from the ninth on
     bool indexBuilt = false;
     std::unordered_map<std::string_view, int> byTrade, byOption;  // keys point into rows
   };

@@ -31,8 +31,7 @@ void CopyText(char* field, const char* src, size_t max) {
 
 // One market request through the kit: head of the kind with n rows of size bytes.
 int SendMarket(__int64 handle, int kind, const std::vector<char>& rows, int n, int size) {
-  __KR_ReqHead_Normal head =
-      KR_ArbRequestHead(kMarketService, kind, n, size, kMarketAnswerMsg, nullptr, true);
+  __KR_ReqHead_Normal head = KR_ArbRequestHead(kMarketService, kind, n, size, kMarketAnswerMsg, nullptr, true);
   return KR_Kit().RADorivuSendReqData(static_cast<int>(handle), reinterpret_cast<char*>(&head),
                                       const_cast<char*>(rows.data()), nullptr, nullptr, nullptr, nullptr);
 }
@@ -90,8 +89,8 @@ const char* CKR_LegLookup::Find(List& list, int kind, int size, const char* code
   if (!list.loaded) {
     list.loaded = true;
     int count = 0;
-    if (KR_Kit().RADorivuGetMaintianData(static_cast<int>(g_optionHandle.load()), kind, list.rows, count, 0, nullptr,
-                                         0, KR_ENUM_TICKDATA(0)) == 0)
+    if (KR_Kit().RADorivuGetMaintianData(static_cast<int>(g_optionHandle.load()), kind, list.rows, count, 0, nullptr, 0,
+                                         KR_ENUM_TICKDATA(0)) == 0)
       list.count = count;
   }
   if (indexed_ && !list.indexBuilt && ++list.finds > 8) {

@@ -87,8 +87,8 @@ int CKR_ArbPosition::RefreshValues() {
         FillEmpty(leg.szOptionCode, sizeof leg.szOptionCode, snap.szCode, 16);
         if (!snap.szTradeCode[0]) std::memcpy(snap.szTradeCode, leg.szCode, 24);
         leg.nLastPrice = static_cast<int>(snap.nLastPrice);
-        leg.nPrevPrice = snap.nRefPrice > 0 ? static_cast<int>(snap.nRefPrice)
-                                            : (basic ? static_cast<int>(basic->nRefPrice) : 0);
+        leg.nPrevPrice =
+            snap.nRefPrice > 0 ? static_cast<int>(snap.nRefPrice) : (basic ? static_cast<int>(basic->nRefPrice) : 0);
         leg.nState = 0;
         if (openPrice) leg.nOpenPrice = KR_OptionPriceByKind(side.open.nPriceKind, snap, side.open.nStepCode, &lookup);
         if (closePrice)

@@ -78,7 +78,8 @@ CKROptionAnsFun0306 OptFill(const char* acc, const char* code, const char* contr
   return r;
 }
 
-CKRStockAnsFun0303 StockOrder(const char* acc, const char* code, const char* contract, int date, int time, char status) {
+CKRStockAnsFun0303 StockOrder(const char* acc, const char* code, const char* contract, int date, int time,
+                              char status) {
   CKRStockAnsFun0303 r;
   std::memset(&r, 0, sizeof r);
   Put(r.szAccText3, acc);
@@ -189,11 +190,11 @@ TEST(LegBookFile, EmptyPositionIs628BytesWithTheHeadAsLaidOut) {
   ASSERT_EQ(628u, b.size());
   // offset -> value of every size field and of the counts of an empty position
   const std::pair<int, int> fields[] = {
-      {0, 264},   {4, 292},   {8, 16},    {12, 0},    {16, 244},  {20, 0},    {24, 119},  {28, 0},    {32, 4},
-      {36, 0},    {40, 244},  {44, 0},    {48, 119},  {52, 0},    {56, 4},    {60, 0},    {64, 0},    {68, 268},
-      {72, 0},    {76, 0},    {80, 344},  {84, 0},    {88, 318},  {92, 0},    {96, 342},  {100, 0},   {104, 318},
-      {108, 0},   {112, 342}, {116, 0},   {120, 0},   {124, 464}, {128, 424}, {132, 0},   {136, 0},   {140, 464},
-      {144, 424}, {148, 0},   {152, 220}, {156, 0},   {160, 220}, {164, 0},   {168, 216}, {172, 0},   {176, 216}};
+      {0, 264},   {4, 292},   {8, 16},    {12, 0},   {16, 244},  {20, 0},    {24, 119},  {28, 0},  {32, 4},
+      {36, 0},    {40, 244},  {44, 0},    {48, 119}, {52, 0},    {56, 4},    {60, 0},    {64, 0},  {68, 268},
+      {72, 0},    {76, 0},    {80, 344},  {84, 0},   {88, 318},  {92, 0},    {96, 342},  {100, 0}, {104, 318},
+      {108, 0},   {112, 342}, {116, 0},   {120, 0},  {124, 464}, {128, 424}, {132, 0},   {136, 0}, {140, 464},
+      {144, 424}, {148, 0},   {152, 220}, {156, 0},  {160, 220}, {164, 0},   {168, 216}, {172, 0}, {176, 216}};
   for (const auto& f : fields) EXPECT_EQ(f.second, IntAt(b, static_cast<size_t>(f.first))) << "offset " << f.first;
   EXPECT_STREQ("KROptDataFile20140418", b.data() + 180);
   for (size_t i = 180 + 21; i < 264; ++i) EXPECT_EQ(0, b[i]);
@@ -635,10 +636,10 @@ TEST(LegBookPrice, OptionPriceByKindAndStep) {
     bool basic;
     int price;
   } cases[] = {
-      {0, 0, true, 2000},  {1, 0, true, 100},   {0, 0, false, 0},    {2, 0, true, 1000}, {3, 0, true, 1050},
-      {4, 0, true, 1040},  {5, 0, true, 1010},  {6, 0, true, 1010},  {7, 0, true, 1010}, {8, 0, true, 950},
-      {9, 0, true, 980},   {10, 0, true, 980},  {12, 0, true, 990},  {13, 0, true, 950}, {2, 4, true, 1010},
-      {2, -5, true, 980},  {2, 3, true, 1005},  {2, 9, true, 1000},  {1, -5, true, 80},
+      {0, 0, true, 2000}, {1, 0, true, 100},  {0, 0, false, 0},   {2, 0, true, 1000}, {3, 0, true, 1050},
+      {4, 0, true, 1040}, {5, 0, true, 1010}, {6, 0, true, 1010}, {7, 0, true, 1010}, {8, 0, true, 950},
+      {9, 0, true, 980},  {10, 0, true, 980}, {12, 0, true, 990}, {13, 0, true, 950}, {2, 4, true, 1010},
+      {2, -5, true, 980}, {2, 3, true, 1005}, {2, 9, true, 1000}, {1, -5, true, 80},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.price, KR_OptionPriceFrom(c.kind, s, c.basic ? &b : nullptr, c.step))
@@ -675,8 +676,8 @@ TEST(LegBookPrice, StockStepPriceClampsAtTheLimits) {
     int steps;
     int price;
   } cases[] = {
-      {0, 'B', 0, 99900}, {0, 'B', 2, 100000}, {1, 'B', -1, 99700}, {1, 'S', 1, 99700},
-      {1, 'S', -3, 100000}, {2, 'B', 1, 0},   {0, 'B', -200, 90000},
+      {0, 'B', 0, 99900},   {0, 'B', 2, 100000}, {1, 'B', -1, 99700},   {1, 'S', 1, 99700},
+      {1, 'S', -3, 100000}, {2, 'B', 1, 0},      {0, 'B', -200, 90000},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.price, KR_StockStepPrice(c.selector, s, c.dir, c.steps)) << c.selector << c.dir << c.steps;
@@ -959,8 +960,8 @@ TEST(LegBookFills, AverageOfTheRightDirectionAndKind) {
   p.head.nStatus = 1;
   p.side[0].legs[0].nOpenTarget = 600;
   p.side[0].optFills = {OptionTrade("10000001", 1, '0', 300, 1200), OptionTrade("10000001", 1, '0', 200, 1250),
-                        OptionTrade("10000001", 2, '0', 50, 9999),  // the other direction
-                        OptionTrade("10000001", 1, '1', 70, 9999),  // a withdrawal
+                        OptionTrade("10000001", 2, '0', 50, 9999),   // the other direction
+                        OptionTrade("10000001", 1, '1', 70, 9999),   // a withdrawal
                         OptionTrade("10000002", 1, '0', 80, 9999)};  // another leg
   bool save = true;
   EXPECT_EQ(0, p.UpdateFills(&save));
@@ -1007,8 +1008,8 @@ TEST(LegBookFills, StatusAdvancesAsSidesComplete) {
     const char* what;
     bool side1Legs;
     int status;
-    bool fill0, fill1;     // the side's fills reach its target
-    int after1, after2;    // status after one and after two passes
+    bool fill0, fill1;   // the side's fills reach its target
+    int after1, after2;  // status after one and after two passes
     bool save1;
   } cases[] = {
       {"3, no side-1 legs, side 0 filled", false, 3, true, false, 8, 8, true},

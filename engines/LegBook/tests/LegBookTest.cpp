@@ -402,7 +402,10 @@ TEST_F(LegBookTest, AnswersReachThePositionThatSentTheRequest) {
   }
   CKROptionAnsFun0200 row{};
   row.nResult = 0;
-  std::memcpy(row.szBatchNo, "KR\x1a\x01\x05\x0a\x1f\x06" "01", 10);
+  std::memcpy(row.szBatchNo,
+              "KR\x1a\x01\x05\x0a\x1f\x06"
+              "01",
+              10);
   std::strcpy(row.szContractCode, "10000001");
   std::strcpy(row.szOrderNo, "C9");
   __KR_AnsHead_Normal head{};
@@ -690,17 +693,15 @@ TEST_F(LegBookTest, ExportsFeedSavesAndDeletesRunTogether) {
   std::printf("concurrency run: %d created, %d deleted, %d left\n", created.load(), deleted.load(), n);
 }
 
-// ---- cost of leg lookups -------------------------------------------------------------------------------------
+namespace {
 
-TEST_F(LegBookTest, LegLookupCostAgainstBareCopies) {
-  const int kRows = 5000, kLegs = 400;
-  MarketLists(kRows);
-  KR_LoadMarketServerHandles();
-  auto ms = [](std::chrono::steady_clock::time_point a) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
-  };
-  // each figure is the best of five runs (other work shares the machine)
-  double bare = 1e9;
+double MsSince(std::chrono::steady_clock::time_point a) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
+}
+
+// The best of five bare copies of the code list and the basic information (other work shares the machine).
+double BareCopyMs() {
+  double best = 1e9;
   for (int run = 0; run < 5; ++run) {
     const auto t = std::chrono::steady_clock::now();
     char* rows = nullptr;
@@ -710,10 +711,21 @@ TEST_F(LegBookTest, LegLookupCostAgainstBareCopies) {
     rows = nullptr;
     KR_Kit().RADorivuGetMaintianData(kOptionMarket, 1032, rows, n, 0, nullptr, 0, 0);
     delete[] rows;
-    bare = std::min(bare, ms(t));
+    best = std::min(best, MsSince(t));
   }
+  return best;
+}
+
+}  // namespace
+
+// ---- cost of leg lookups -------------------------------------------------------------------------------------
+
+TEST_F(LegBookTest, LegLookupCostAgainstBareCopies) {
+  const int kRows = 5000, kLegs = 400;
+  MarketLists(kRows);
+  KR_LoadMarketServerHandles();
+  const double bare = BareCopyMs();
   auto t0 = std::chrono::steady_clock::now();
-  t0 = std::chrono::steady_clock::now();
   int found = 0;
   for (int i = 0; i < kLegs; ++i) {
     CKRDCM_struOptionMarketCode c;
@@ -723,7 +735,7 @@ TEST_F(LegBookTest, LegLookupCostAgainstBareCopies) {
     KR_FindOptionBasicInfo(c.szOptionCode, &b);
     found += b.nHighLimitPrice == static_cast<uint32_t>(10000 + i * 12);
   }
-  const double perCall = ms(t0);
+  const double perCall = MsSince(t0);
   EXPECT_EQ(kLegs, found);
   double perPass = 1e9;
   for (int run = 0; run < 5; ++run) {
@@ -736,12 +748,13 @@ TEST_F(LegBookTest, LegLookupCostAgainstBareCopies) {
       const KRMD_struOptionBasicInfo* b = c ? lookup.FindBasic(c->szOptionCode) : nullptr;
       found += b && b->nHighLimitPrice == static_cast<uint32_t>(10000 + i * 12);
     }
-    perPass = std::min(perPass, ms(t0));
+    perPass = std::min(perPass, MsSince(t0));
   }
   EXPECT_EQ(kLegs, found);
-  std::printf("leg lookups (%d legs, lists of %d rows): bare copy of both lists %.2f ms; copy per lookup %.1f ms; "
-              "one indexed copy per pass %.2f ms (%.1f bare copies)\n",
-              kLegs, kRows, bare, perCall, perPass, bare > 0 ? perPass / bare : 0.0);
+  std::printf(
+      "leg lookups (%d legs, lists of %d rows): bare copy of both lists %.2f ms; copy per lookup %.1f ms; "
+      "one indexed copy per pass %.2f ms (%.1f bare copies)\n",
+      kLegs, kRows, bare, perCall, perPass, bare > 0 ? perPass / bare : 0.0);
 }
 
 // ---- side orders through the trade data layer ------------------------------------------------------------
@@ -870,19 +883,19 @@ TEST_F(LegBookTest, MonitorConditionsOverKindsAndComparisons) {
     double threshold;
     int expected;
   } cases[] = {
-      {0, ">", 0.04, 0},                      // put: 2.3000 - 2.2500 = 0.0500
+      {0, ">", 0.04, 0},  // put: 2.3000 - 2.2500 = 0.0500
       {0, "<", 0.04, -1},
-      {0, "\xA1\xDD", 0.05, 0},               // at least
-      {0, "\xA1\xDC", 0.0499, -1},            // at most
+      {0, "\xA1\xDD", 0.05, 0},     // at least
+      {0, "\xA1\xDC", 0.0499, -1},  // at most
       {0, "\xA1\xDC", 0.05, 0},
       {1, "=", 2.25, 0},
       {1, "=", 2.2501, -1},
       {1, ">", 2.2499, 0},
-      {2, "=", 0.05, 0},                      // 0.1500 - 0.1000
+      {2, "=", 0.05, 0},  // 0.1500 - 0.1000
       {2, "<", 0.05, -1},
-      {2, "!=", 0.05, -1},                    // not one of the five
+      {2, "!=", 0.05, -1},  // not one of the five
       {2, "", 0.0, -1},
-      {7, ">", -1.0, 0},                      // another kind: 0 against the threshold
+      {7, ">", -1.0, 0},  // another kind: 0 against the threshold
   };
   for (const Case& c : cases) {
     KR_PolicyMonitorParam p{};
@@ -978,7 +991,7 @@ TEST_F(LegBookTest, ValuesFromMarketData) {
   std::strcpy(stocks[0].szCode, "600000");
   stocks[0].nLastPrice = 110000;
   stocks[0].nUpperLimit = 110000;
-  stocks[0].arrnBidVolume[0] = 500;  // at the upper limit with no sellers
+  stocks[0].arrnBidVolume[0] = 500;         // at the upper limit with no sellers
   std::strcpy(stocks[1].szCode, "600036");  // suspended: no price, no quotes
   f.SetMarketRows(kStockMarket, 1101, stocks, 2, sizeof stocks[0]);
   char indicator[92] = {};  // the fakes hand out one record per key
@@ -1066,21 +1079,7 @@ TEST_F(LegBookTest, ValuationAndMonitorCostAgainstBareCopies) {
   }
   f.SetMarketRows(kOptionMarket, 1104, snaps.data(), kRows, sizeof snaps[0]);
   KR_LoadMarketServerHandles();
-  auto ms = [](std::chrono::steady_clock::time_point a) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
-  };
-  double bare = 1e9;
-  for (int run = 0; run < 5; ++run) {
-    const auto t = std::chrono::steady_clock::now();
-    char* rows = nullptr;
-    int n = 0;
-    KR_Kit().RADorivuGetMaintianData(kOptionMarket, 1012, rows, n, 0, nullptr, 0, 0);
-    delete[] rows;
-    rows = nullptr;
-    KR_Kit().RADorivuGetMaintianData(kOptionMarket, 1032, rows, n, 0, nullptr, 0, 0);
-    delete[] rows;
-    bare = std::min(bare, ms(t));
-  }
+  const double bare = BareCopyMs();
   std::vector<std::unique_ptr<CKR_ArbPosition>> positions;
   for (int i = 0; i < kPositions; ++i) {
     positions.emplace_back(new CKR_ArbPosition(0));
@@ -1101,7 +1100,7 @@ TEST_F(LegBookTest, ValuationAndMonitorCostAgainstBareCopies) {
     CKRCriticalLock g(p->lock);
     p->RefreshValues();
   }
-  const double pass = ms(t0);
+  const double pass = MsSince(t0);
   EXPECT_EQ(1000 + 20, +positions[0]->data.side[0].legs[1].nLastPrice);
   __KR_BasketStock pair[2] = {};
   for (int k = 0; k < 2; ++k) {
@@ -1117,11 +1116,12 @@ TEST_F(LegBookTest, ValuationAndMonitorCostAgainstBareCopies) {
   t0 = std::chrono::steady_clock::now();
   int holds = 0;
   for (int i = 0; i < kMonitorCalls; ++i) holds += OnGetPolicyMonitor(pair, 2, &spread) == 0;
-  const double monitor = ms(t0);
+  const double monitor = MsSince(t0);
   EXPECT_EQ(kMonitorCalls, holds) << "0.1000 - 0.1007 < 0";
-  std::printf("valuation: bare copy of both lists (%d rows) %.2f ms; one pass over %d positions of 4 option legs "
-              "%.1f ms (%.2f ms, %.1f bare copies per position); %d monitor calls %.1f ms (%.2f ms, %.1f bare "
-              "copies per call)\n",
-              kRows, bare, kPositions, pass, pass / kPositions, pass / kPositions / bare, kMonitorCalls, monitor,
-              monitor / kMonitorCalls, monitor / kMonitorCalls / bare);
+  std::printf(
+      "valuation: bare copy of both lists (%d rows) %.2f ms; one pass over %d positions of 4 option legs "
+      "%.1f ms (%.2f ms, %.1f bare copies per position); %d monitor calls %.1f ms (%.2f ms, %.1f bare "
+      "copies per call)\n",
+      kRows, bare, kPositions, pass, pass / kPositions, pass / kPositions / bare, kMonitorCalls, monitor,
+      monitor / kMonitorCalls, monitor / kMonitorCalls / bare);
 }

@@ -26,9 +26,9 @@ void KR_ArbNow(int* date, int* timeMs);
 // A side's trade account: the trade data layer's server record, deep-copied by value.
 struct KR_ArbAccount {
   int serverId = 0;
-  int type = 0;                // KRZIVERAV_TYPE
-  std::vector<char> login;     // 244-byte login rows
-  std::vector<char> holders;   // 119-byte shareholder rows
+  int type = 0;               // KRZIVERAV_TYPE
+  std::vector<char> login;    // 244-byte login rows
+  std::vector<char> holders;  // 119-byte shareholder rows
   std::vector<int32_t> items;
   int LoginCount() const { return static_cast<int>(login.size() / KR_ARB_LOGIN_ROW); }
   int HolderCount() const { return static_cast<int>(holders.size() / KR_ARB_HOLDER_ROW); }

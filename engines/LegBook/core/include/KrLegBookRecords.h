@@ -34,19 +34,19 @@ enum {
 #pragma pack(push, 1)
 
 struct __KR_ArbPositionHead {
-  int64_t nId;            // from the library's id counter
-  int64_t nReference;     // the caller's reference given to OnCreateArb
-  int32_t nCreateDate;    // yyyymmdd, local
-  int32_t nCreateTime;    // hhmmss
+  int64_t nId;          // from the library's id counter
+  int64_t nReference;   // the caller's reference given to OnCreateArb
+  int32_t nCreateDate;  // yyyymmdd, local
+  int32_t nCreateTime;  // hhmmss
   int32_t nOpenDate;
   int32_t nOpenTime;
   int32_t nCloseDate;
   int32_t nCloseTime;
-  int32_t nStatus;        // PRJSTATUS
-  double dOpenProgress;   // per cent
+  int32_t nStatus;       // PRJSTATUS
+  double dOpenProgress;  // per cent
   double dCloseProgress;
   double dFloatProfit;
-  char szName0[64];       // at most 60 characters
+  char szName0[64];  // at most 60 characters
   double dMultiple0;
   char szName1[64];
   double dMultiple1;
@@ -57,12 +57,12 @@ struct __KR_BasketStock {
   char szCode[32];        // option: trading code (its first six characters are the underlying's code)
   char szOptionCode[16];  // option: exchange code of the contract
   char szName[64];
-  int32_t nMarket;        // 6 option; 0 and 1 the stock markets
-  int32_t nUnitQty;       // quantity per unit of the multiple
+  int32_t nMarket;   // 6 option; 0 and 1 the stock markets
+  int32_t nUnitQty;  // quantity per unit of the multiple
   char reserved120[16];
   int32_t nLastPrice;
   int32_t nPrevPrice;
-  int32_t nState;         // stock legs: 0 normal, 1 upper limit, 2 lower limit, 3 suspended
+  int32_t nState;  // stock legs: 0 normal, 1 upper limit, 2 lower limit, 3 suspended
   int32_t nOpenTarget;
   int32_t nOpenFilled;
   int32_t nOpenPrice;
@@ -80,10 +80,10 @@ struct __KR_BasketStock {
 };
 
 struct __KR_TradeType {
-  int32_t nPriceKind;   // 0-12
-  int32_t nStepCode;    // -5..5
-  int32_t nTradeKind;   // 0-9
-  int32_t nChaseKind;   // 14 market FAK, 13 market FOK, else a price kind
+  int32_t nPriceKind;  // 0-12
+  int32_t nStepCode;   // -5..5
+  int32_t nTradeKind;  // 0-9
+  int32_t nChaseKind;  // 14 market FAK, 13 market FOK, else a price kind
 };
 
 struct __KR_Unfinish {
@@ -100,10 +100,10 @@ struct __KR_Unfinish {
 
 struct __KR_TradeInfo_Log {
   int64_t nId;
-  int32_t nHidden;        // non-zero: memory only (setting rows)
-  int32_t nDate;          // yyyymmdd
-  int32_t nTime;          // hhmmssmmm
-  char cResult;           // '0' normal, '1' failure
+  int32_t nHidden;  // non-zero: memory only (setting rows)
+  int32_t nDate;    // yyyymmdd
+  int32_t nTime;    // hhmmssmmm
+  char cResult;     // '0' normal, '1' failure
   char reserved21[3];
   char szText[256];
   char szCategory[64];
@@ -142,14 +142,14 @@ struct __KR_RequestMark {
 
 // One row sent whose fate is still open, keyed by the row's code.
 struct __KR_OrderTrace {
-  char cKind;             // '0' order, '1' cancel, '2' chase re-order
+  char cKind;  // '0' order, '1' cancel, '2' chase re-order
   char szCode[40];
   char szOrderRef[24];
   char szContract[24];
   char reserved89[3];
   int32_t nZero;
-  int32_t nSeconds;       // local seconds since midnight when made
-  int32_t nLife;          // 150
+  int32_t nSeconds;  // local seconds since midnight when made
+  int32_t nLife;     // 150
 };
 
 // The head of a position file: record counts and sizes, then the format text.

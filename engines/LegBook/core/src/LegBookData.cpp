@@ -90,8 +90,8 @@ int KR_ArbPositionData::SetAccount(int s, const KR_ArbAccount& account) {
   d.fillRowsSeen = 0;
   const std::string login = account.LoginText();
   char text[256];
-  std::snprintf(text, sizeof text, "设置交易账号：%s:%s%s,交易账号个数:%d", AccountTypeName(account.type), login.c_str(),
-                account.LoginCount() > 0 ? " " : "", account.LoginCount());
+  std::snprintf(text, sizeof text, "设置交易账号：%s:%s%s,交易账号个数:%d", AccountTypeName(account.type),
+                login.c_str(), account.LoginCount() > 0 ? " " : "", account.LoginCount());
   AddLog(s, 1, text, "交易账号", '0');
   return 0;
 }

@@ -38,7 +38,8 @@ class Reader {
     if (count < 0 || storedSize < 0) return Fail(what, "negative count or size");
     if (count == 0) return true;
     if (storedSize == 0) return Fail(what, "rows of size 0");
-    const unsigned long long need = static_cast<unsigned long long>(count) * static_cast<unsigned long long>(storedSize);
+    const unsigned long long need =
+        static_cast<unsigned long long>(count) * static_cast<unsigned long long>(storedSize);
     if (pos > size_ || need > size_ - pos) return Fail(what, "block runs past the end of the file");
     out.assign(static_cast<size_t>(count) * known, 0);
     const size_t take = static_cast<size_t>(storedSize) < known ? static_cast<size_t>(storedSize) : known;

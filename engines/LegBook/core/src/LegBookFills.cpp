@@ -60,8 +60,7 @@ int KR_ArbPositionData::UpdateFills(bool* save) {
         leg.nOpenTarget = NoLotRounding(d, d.open.nTradeKind) ? static_cast<int>(leg.nUnitQty * multiple[s])
                                                               : RoundUpToLots(leg.nUnitQty);
       if (st0 == KR_PRJ_OPENED && leg.nOpenFilled > 0)
-        leg.nCloseTarget =
-            NoLotRounding(d, d.close.nTradeKind) ? leg.nOpenFilled : RoundUpToLots(leg.nOpenFilled);
+        leg.nCloseTarget = NoLotRounding(d, d.close.nTradeKind) ? leg.nOpenFilled : RoundUpToLots(leg.nOpenFilled);
     }
   }
   if (!HasLegs(side[0]) && !HasLegs(side[1])) return -1;

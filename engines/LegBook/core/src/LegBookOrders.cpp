@@ -13,8 +13,8 @@ struct KindRow {
 };
 
 const KindRow kKinds[10] = {
-    {1, "普通买入"},  {2, "普通卖出"},  {11, "融资买入"}, {12, "融券卖出"}, {13, "买券还券"},
-    {14, "卖钱还款"}, {1, "买入开仓"},  {2, "卖出开仓"},  {1, "买入平仓"},  {2, "卖出平仓"},
+    {1, "普通买入"},  {2, "普通卖出"}, {11, "融资买入"}, {12, "融券卖出"}, {13, "买券还券"},
+    {14, "卖钱还款"}, {1, "买入开仓"}, {2, "卖出开仓"},  {1, "买入平仓"},  {2, "卖出平仓"},
 };
 
 // The shareholder row of the account whose market code (int at byte 40) is `market`, or null.
@@ -94,7 +94,8 @@ int KR_ArbPositionData::SendSideOrders(int s, int openClose, const KR_ArbSendFun
   KR_MakeOrderRef(ref, '0', s);
   const bool option = d.IsOption();
   const int function = option ? 140200 : 110200;
-  const int size = option ? static_cast<int>(sizeof(CKROptionReqFun0200)) : static_cast<int>(sizeof(CKRStockReqFun0200));
+  const int size =
+      option ? static_cast<int>(sizeof(CKROptionReqFun0200)) : static_cast<int>(sizeof(CKRStockReqFun0200));
   if (direction == 0) return 0;
 
   const double multiple = s == 0 ? head.dMultiple0 : head.dMultiple1;
@@ -120,8 +121,9 @@ int KR_ArbPositionData::SendSideOrders(int s, int openClose, const KR_ArbSendFun
     }
     std::vector<char> row(static_cast<size_t>(size), 0);
     const char oc = closing ? '1' : '0';
-    const int filled = option ? KR_FillOptionOrderRow(reinterpret_cast<CKROptionReqFun0200*>(row.data()), oc, &leg, &d.account)
-                              : KR_FillStockOrderRow(reinterpret_cast<CKRStockReqFun0200*>(row.data()), oc, &leg, &d.account);
+    const int filled =
+        option ? KR_FillOptionOrderRow(reinterpret_cast<CKROptionReqFun0200*>(row.data()), oc, &leg, &d.account)
+               : KR_FillStockOrderRow(reinterpret_cast<CKRStockReqFun0200*>(row.data()), oc, &leg, &d.account);
     if (filled != 0) {
       std::snprintf(text, sizeof text, "品种:%.32s未找到对应市场的交易账号,无法委托", leg.szCode);
       AddLog(s, 0, text, "交易数据", '1');
