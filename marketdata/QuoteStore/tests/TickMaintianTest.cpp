@@ -5,8 +5,10 @@
 // time a window takes to read ten codes of 30,000 ticks on a notice.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
+#include "KrMarketCodes.h"
 #include "KrPath.h"
 #include "KrTickStore.h"
 #include "QuoteTestKit.h"
@@ -104,8 +106,8 @@ KRMD_struSecurityCode OptionCodeRow(const char* record76) {
   KRMD_struSecurityCode c;
   std::memset(&c, 0, sizeof c);
   const CKRDCM_struOptionMarketCode* r = reinterpret_cast<const CKRDCM_struOptionMarketCode*>(record76);
-  c.nContractNo = std::atoi(r->szCode) * 100 + r->nMarket;
-  std::memcpy(c.szCode, r->szCode, sizeof c.szCode);
+  c.nContractNo = std::atoi(r->szOptionCode) * 100 + r->nMarket;
+  std::memcpy(c.szCode, r->szOptionCode, sizeof c.szCode);
   std::memcpy(c.szSecurityCode, r->szTradeCode, sizeof c.szSecurityCode);
   std::memcpy(c.szName, r->szName, sizeof c.szName);
   return c;
@@ -211,7 +213,9 @@ TEST_F(QuoteTickTest, OptionTicksFromFilePushesAndBackToFile) {
   const char* rec = records.data();  // the first contract of the first chain
   const KRMD_struSecurityCode code = OptionCodeRow(rec);
   const std::string path = KrPathJoin(folder_, "Option", KR_TickFileName(KR_TICK_MARKET_OPTION, code) + ".tick");
-  const std::vector<int32_t> early = {92000000, 92003000, 92006000};
+  // 200 ticks 3 s apart from 09:00:00: more than the day will bring, so the rewrite at exit is shorter.
+  std::vector<int32_t> early;
+  for (int i = 0; i < 200; ++i) early.push_back(90000000 + (i * 3 / 60) * 100000 + (i * 3 % 60) * 1000);
   WriteBytes(path, TickFile(code, KR_TICK_SLOT, OptionTicks(code.nContractNo, early), kPeerTradingDate));
 
   CAnswerProbe w1, w2;
@@ -228,18 +232,20 @@ TEST_F(QuoteTickTest, OptionTicksFromFilePushesAndBackToFile) {
   EXPECT_EQ(w1.heads[0].nFunNo, 1203);
   Fetched f = FetchTicks(h, w1.heads[0], 148, 76);
   EXPECT_EQ(f.result, 0);
-  EXPECT_EQ(f.times, (std::vector<int32_t>{92000000}));
+  ASSERT_EQ(f.times.size(), 10u);
+  EXPECT_EQ(f.times.front(), 90000000);
+  EXPECT_EQ(f.times.back(), 90900000);
   // Asked for from the last held tick, at one a minute, as a standing request of its own.
   ASSERT_TRUE(KR_PeerWaitMarketRequests(1203, before + 1, 20000));
   int reqClass = 0;
   KRMD_struTickReq row = TickRequest(1203, before, &reqClass);
   EXPECT_EQ(row.nContractNo, code.nContractNo);
-  EXPECT_EQ(row.nFromTime, 92006000);
+  EXPECT_EQ(row.nFromTime, 90957000);
   EXPECT_EQ(row.nPeriod, 60);
   EXPECT_EQ(reqClass, 20);
   // The peer's opening tick follows: a notice, two minutes now.
-  ASSERT_TRUE(PumpUntil([&] { return KR_QuoteStoreTest_TickCount(h, 1203, code.nContractNo) >= 4; }, 20000));
-  ASSERT_TRUE(PumpUntil([&] { return FetchTicks(h, w1.heads.back(), 148, 76).times.size() == 2; }, 20000));
+  ASSERT_TRUE(PumpUntil([&] { return KR_QuoteStoreTest_TickCount(h, 1203, code.nContractNo) >= 201; }, 20000));
+  ASSERT_TRUE(PumpUntil([&] { return FetchTicks(h, w1.heads.back(), 148, 76).times.size() == 11; }, 20000));
 
   // A second window asks for every tick: the code is asked for again at period 0, both windows are told.
   const KR_struOptionTickQuery all = OptionQuery(rec, 0, KR_TICKDATA_ALL);
@@ -285,6 +291,7 @@ TEST_F(QuoteTickTest, OptionTicksFromFilePushesAndBackToFile) {
   w2.DestroyWindow();
   ASSERT_TRUE(KR_QuoteStoreTest_Exit());
   const std::vector<char> file = ReadBytes(path);
+  EXPECT_EQ(file.size(), 116 + 181 + size_t(held) * 76) << "the longer file is cut to the new ticks";
   CKR_TickStore back;
   ASSERT_EQ(KR_ParseTickFile(file.data(), file.size(), KR_TICK_MARKET_OPTION, kPeerTradingDate, back), 1);
   EXPECT_EQ(back.code.nContractNo, code.nContractNo);
