@@ -50,4 +50,8 @@ PEERCORE_API int KR_PeerPushMarketRows(int funNo, const char* rows, int count, i
 // Renews the code lists of the running peer: from now on the first row of every list (1010 to 1012)
 // carries a new name ("name#n"). n, the number of renewals since the peer started; -1 without a peer.
 PEERCORE_API int KR_PeerRenewMarketCodes();
+// The day's ticks of a contract number in the peer's history: their number, and the time of the last
+// (0 without one).
+PEERCORE_API int KR_PeerTickCount(int contractNo);
+PEERCORE_API int KR_PeerLastTickTime(int contractNo);
 }

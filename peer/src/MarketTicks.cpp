@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "KrHeads.h"
+#include "KrPeerMarket.h"
 #include "PeerCore.h"
 #include "PeerInternal.h"
 
@@ -294,4 +295,18 @@ bool PeerServeMarketTicks(KR_PeerCore& c, __int64 connId, __int64 packId, const 
   }
   SendAll(out);
   return true;
+}
+
+int KR_PeerTickCount(int contractNo) {
+  TickBook& b = Book();
+  std::lock_guard<std::mutex> lock(b.mx);
+  auto h = b.history.find(contractNo);
+  return h == b.history.end() ? 0 : int(h->second.times.size());
+}
+
+int KR_PeerLastTickTime(int contractNo) {
+  TickBook& b = Book();
+  std::lock_guard<std::mutex> lock(b.mx);
+  auto h = b.history.find(contractNo);
+  return h == b.history.end() || h->second.times.empty() ? 0 : h->second.times.back();
 }

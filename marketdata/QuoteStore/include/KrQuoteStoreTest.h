@@ -65,4 +65,6 @@ QUOTESTORE_API BOOL KR_QuoteStoreTest_BalanceState(int handle, KR_QuoteBalanceVi
 // The ticks a server's tick maintainer of the kind (1200 to 1203) holds for a contract number; -1 when it
 // has no store for it or there is no such maintainer.
 QUOTESTORE_API int KR_QuoteStoreTest_TickCount(int handle, int kind, int contractNo);
+// The time of the last of those ticks; 0 without one.
+QUOTESTORE_API int KR_QuoteStoreTest_TickLast(int handle, int kind, int contractNo);
 }

@@ -64,7 +64,7 @@ int ReadTickFile(int market, const char* name, const char* folder, CKR_TickStore
     if (need == 0 || uint64_t(size.QuadPart) < need) {
       KR_AddLogInfo(KR_LOG_QUOTESTORE, 1, "分笔文件%s不完整或头部不对,不读", path.c_str());
     } else if (head.nDate == date && need <= 0x7fffffff) {
-      std::vector<char> bytes(size_t(need));
+      std::vector<char> bytes(static_cast<size_t>(need));
       std::memcpy(bytes.data(), &head, sizeof head);
       if (ReadAll(f, bytes.data() + sizeof head, DWORD(need - sizeof head))) {
         CKR_TickStore* s = store ? store : new CKR_TickStore(KR_TICK_SLOT);

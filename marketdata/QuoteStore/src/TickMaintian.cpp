@@ -43,9 +43,10 @@ CKR_TickStore* CKR_TickMaintian::StoreOf(int code) {
   return c != m_compact.end() ? c->second.get() : nullptr;
 }
 
-int CKR_TickMaintian::HeldCount(int code) {
+int CKR_TickMaintian::HeldCount(int code, int32_t* last) {
   std::lock_guard<std::recursive_mutex> lock(m_tickMx);
   CKR_TickStore* s = StoreOf(code);
+  if (last) *last = s ? s->LastTime() : 0;
   return s ? s->Count() : -1;
 }
 
@@ -497,4 +498,12 @@ int KR_QuoteStoreTest_TickCount(int handle, int kind, int contractNo) {
   KR_ServerRef s = QS_FindServer(handle);
   CKR_TickMaintian* m = s ? dynamic_cast<CKR_TickMaintian*>(s->Maintainer(kind)) : nullptr;
   return m ? m->HeldCount(contractNo) : -1;
+}
+
+int KR_QuoteStoreTest_TickLast(int handle, int kind, int contractNo) {
+  KR_ServerRef s = QS_FindServer(handle);
+  CKR_TickMaintian* m = s ? dynamic_cast<CKR_TickMaintian*>(s->Maintainer(kind)) : nullptr;
+  int32_t last = 0;
+  if (m) m->HeldCount(contractNo, &last);
+  return last;
 }

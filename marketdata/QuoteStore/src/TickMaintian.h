@@ -34,8 +34,8 @@ public:
   int GetMaintainData(int kind, char*& rows, int& count, KR_ENUM_TICKDATA tick, int bufferBytes, char* codes,
                       int codeCount) override;
 
-  // Tests: a code's held ticks (full store, else compact), -1 without a store.
-  int HeldCount(int code);
+  // Tests: a code's held ticks (full store, else compact) and the last one's time; -1 without a store.
+  int HeldCount(int code, int32_t* last = nullptr);
 
 protected:
   // What sets the three maintainers apart.

@@ -143,6 +143,16 @@ Fetched FetchTicks(int handle, const __KR_AnsHead_Normal& head, int recordSize, 
   return f;
 }
 
+// Waits until the maintainer holds the peer's last tick of the code (every push so far has arrived).
+bool CaughtUp(int handle, int kind, int contract) {
+  return KrWindowTest::PumpUntil(
+      [&] {
+        const int n = KR_QuoteStoreTest_TickCount(handle, kind, contract);
+        return n > 0 && KR_QuoteStoreTest_TickLast(handle, kind, contract) == KR_PeerLastTickTime(contract);
+      },
+      20000);
+}
+
 bool Rising(const std::vector<int32_t>& t) {
   for (size_t i = 1; i < t.size(); ++i)
     if (t[i] <= t[i - 1]) return false;
@@ -254,17 +264,13 @@ TEST_F(QuoteTickTest, OptionTicksFromFilePushesAndBackToFile) {
   ASSERT_TRUE(KR_PeerWaitMarketRequests(1203, before + 2, 20000));
   row = TickRequest(1203, before + 1);
   EXPECT_EQ(row.nPeriod, kPeriodAll);
-  peer_->Step(12);
+  ASSERT_TRUE(CaughtUp(h, 1203, code.nContractNo));
   const size_t n1 = w1.heads.size(), n2 = w2.heads.size();
-  peer_->Step(8);
+  peer_->Step(20);
+  ASSERT_TRUE(CaughtUp(h, 1203, code.nContractNo));
   ASSERT_TRUE(PumpUntil([&] { return w1.heads.size() > n1 && w2.heads.size() > n2; }, 20000));
-  // Both windows get every tick now, in time order, the same ones.
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        return FetchTicks(h, w2.heads.back(), 148, 76).times.size() ==
-               size_t(KR_QuoteStoreTest_TickCount(h, 1203, code.nContractNo));
-      },
-      20000));
+  // Both windows get every tick of the day now, in time order, the same ones.
+  EXPECT_EQ(KR_QuoteStoreTest_TickCount(h, 1203, code.nContractNo), KR_PeerTickCount(code.nContractNo));
   const Fetched a = FetchTicks(h, w1.heads.back(), 148, 76), b = FetchTicks(h, w2.heads.back(), 148, 76);
   EXPECT_EQ(a.times, b.times);
   EXPECT_TRUE(Rising(b.times));
@@ -321,21 +327,23 @@ TEST_F(QuoteTickTest, MarketResetEmptiesOptionStores) {
   const int contract = OptionCodeRow(rec).nContractNo;
   CAnswerProbe w;
   ASSERT_TRUE(w.CreateEx(0, nullptr, "reset", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+  // The day's ticks so far come in the first answer; nothing else is on its way before the next step.
+  peer_->Step(6);
   const KR_struOptionTickQuery all = OptionQuery(rec, 0, KR_TICKDATA_ALL);
   ASSERT_GT(Watch(h, 1203, w.GetSafeHwnd(), 1, &all, 1, sizeof all), 0);
-  peer_->Step(6);
-  ASSERT_TRUE(PumpUntil([&] { return KR_QuoteStoreTest_TickCount(h, 1203, contract) >= 2; }, 20000));
+  ASSERT_TRUE(CaughtUp(h, 1203, contract));
   const size_t told = w.heads.size();
   KR_PeerMuteMarket(1012, 1);  // the option list is not fetched again: nothing asks before the next step
   const int32_t reset[3] = {6, 0, 0};
   ASSERT_GE(KR_PeerPushMarketRows(3002, reinterpret_cast<const char*>(reset), 1, 12), 1);
   ASSERT_TRUE(PumpUntil([&] { return KR_QuoteStoreTest_TickCount(h, 1203, contract) == 0; }, 20000));
   ASSERT_TRUE(PumpUntil([&] { return w.heads.size() > told; }, 20000)) << "the window is told";
-  EXPECT_EQ(FetchTicks(h, w.heads.back(), 148, 76).result, -1);
+  EXPECT_TRUE(FetchTicks(h, w.heads.back(), 148, 76).times.empty()) << "nothing to hand out";
   peer_->Step(10);
   ASSERT_TRUE(PumpUntil([&] { return KR_QuoteStoreTest_TickCount(h, 1203, contract) > 0; }, 20000));
+  ASSERT_TRUE(CaughtUp(h, 1203, contract));
   const Fetched f = FetchTicks(h, w.heads.back(), 148, 76);
-  EXPECT_EQ(f.result, 0);
+  EXPECT_EQ(int(f.times.size()), KR_QuoteStoreTest_TickCount(h, 1203, contract));
   EXPECT_TRUE(Rising(f.times));
 }
 
@@ -380,15 +388,13 @@ TEST_F(QuoteTickTest, StockIndexAndFutureTicks) {
   EXPECT_EQ(TickRequest(1202, KR_PeerMarketRequestCount(1202) - 1, &cls).nContractNo, fut);
   EXPECT_EQ(cls, 30);
   peer_->Step(10);
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        return KR_QuoteStoreTest_TickCount(stock, 1200, shares) >= 2 &&
-               KR_QuoteStoreTest_TickCount(stock, 1200, index) >= 2 &&
-               KR_QuoteStoreTest_TickCount(future, 1202, fut) >= 2;
-      },
-      20000));
-  ASSERT_FALSE(w.heads.empty());
-  ASSERT_FALSE(wf.heads.empty());
+  ASSERT_TRUE(CaughtUp(stock, 1200, shares));
+  ASSERT_TRUE(CaughtUp(stock, 1200, index));
+  ASSERT_TRUE(CaughtUp(future, 1202, fut));
+  EXPECT_EQ(KR_QuoteStoreTest_TickCount(stock, 1200, shares), KR_PeerTickCount(shares));
+  EXPECT_EQ(KR_QuoteStoreTest_TickCount(stock, 1200, index), KR_PeerTickCount(index));
+  EXPECT_EQ(KR_QuoteStoreTest_TickCount(future, 1202, fut), KR_PeerTickCount(fut));
+  ASSERT_TRUE(PumpUntil([&] { return !w.heads.empty() && !wf.heads.empty(); }, 20000));
   // Group 1 lists both codes: 128-byte rows, the index's without the fields a compact tick lacks.
   char* rows = nullptr;
   int count = 0;
