@@ -332,6 +332,12 @@ TEST_F(QuoteTickTest, MarketResetEmptiesOptionStores) {
   const KR_struOptionTickQuery all = OptionQuery(rec, 0, KR_TICKDATA_ALL);
   ASSERT_GT(Watch(h, 1203, w.GetSafeHwnd(), 1, &all, 1, sizeof all), 0);
   ASSERT_TRUE(CaughtUp(h, 1203, contract));
+  // A second group of the window gets a new pack id: the first group's head hands out nothing any more.
+  ASSERT_FALSE(FetchTicks(h, w.heads.back(), 148, 76).times.empty());
+  const __KR_AnsHead_Normal first = w.heads.back();
+  ASSERT_GT(Watch(h, 1203, w.GetSafeHwnd(), 2, &all, 1, sizeof all), first.nPackId);
+  EXPECT_TRUE(FetchTicks(h, first, 148, 76).times.empty());
+  ASSERT_TRUE(PumpUntil([&] { return w.heads.back().nPackId != first.nPackId; }, 20000));
   const size_t told = w.heads.size();
   KR_PeerMuteMarket(1012, 1);  // the option list is not fetched again: nothing asks before the next step
   const int32_t reset[3] = {6, 0, 0};
@@ -426,11 +432,30 @@ TEST_F(QuoteTickTest, StockIndexAndFutureTicks) {
             0);
   EXPECT_EQ(p, mine);
   EXPECT_EQ(count, expected);
+  // A buffer too small for them is replaced (and freed) by one that holds them.
+  char* small = new char[128];
+  p = small;
+  count = 0;
+  ASSERT_EQ(KR_RADorivuGetMaintianData(stock, 1200, p, count, 128, reinterpret_cast<char*>(q), 2, KR_TICKDATA_ALL), 0);
+  EXPECT_NE(p, small);
+  EXPECT_EQ(count, expected);
+  delete[] p;
   // Future rows.
   const Fetched f = FetchTicks(future, wf.heads.back(), 132, 60);
   EXPECT_EQ(f.result, 0);
   EXPECT_EQ(int(f.times.size()), KR_QuoteStoreTest_TickCount(future, 1202, fut));
   EXPECT_TRUE(Rising(f.times));
+
+  // A reset of the stock markets empties the stock stores; the compact ones keep their ticks.
+  const int indexHeld = KR_QuoteStoreTest_TickCount(stock, 1200, index);
+  const int32_t reset[3] = {1, 0, 0};
+  ASSERT_GE(KR_PeerPushMarketRows(3002, reinterpret_cast<const char*>(reset), 1, 12), 1);
+  ASSERT_TRUE(PumpUntil([&] { return KR_QuoteStoreTest_TickCount(stock, 1200, shares) == 0; }, 20000));
+  EXPECT_EQ(KR_QuoteStoreTest_TickCount(stock, 1200, index), indexHeld);
+  peer_->Step(10);
+  ASSERT_TRUE(CaughtUp(stock, 1200, shares));
+  ASSERT_TRUE(CaughtUp(future, 1202, fut));
+  const int futureHeld = KR_QuoteStoreTest_TickCount(future, 1202, fut);
 
   ASSERT_TRUE(KR_QuoteStoreTest_Exit());
   const int stockTicks = int(ReadBytes(KrPathJoin(folder_, "stock", "sh600000.tick")).size());
@@ -440,7 +465,7 @@ TEST_F(QuoteTickTest, StockIndexAndFutureTicks) {
   const std::vector<char> ff = ReadBytes(KrPathJoin(folder_, "future", "shIF2703.tick"));
   CKR_TickStore back;
   ASSERT_EQ(KR_ParseTickFile(ff.data(), ff.size(), KR_TICK_MARKET_FUTURE, kPeerTradingDate, back), 1);
-  EXPECT_EQ(back.Count(), int(f.times.size()));
+  EXPECT_EQ(back.Count(), futureHeld);
 }
 
 // Ten codes of 30,000 ticks each, read by one window on a notice: the time it takes, printed.
