@@ -66,13 +66,18 @@ int SecondOfDay(int32_t t) {
 
 int FunOf(const PeerInstrument& s) {
   switch (s.kind) {
-    case KR_INSTR_OPTION: return 1203;
-    case KR_INSTR_FUTURE: return 1202;
-    default: return s.snapshotType == 1 ? 1201 : 1200;
+    case KR_INSTR_OPTION:
+      return 1203;
+    case KR_INSTR_FUTURE:
+      return 1202;
+    default:
+      return s.snapshotType == 1 ? 1201 : 1200;
   }
 }
 
-int SlotOf(int funNo) { return funNo == 1200 ? 72 : funNo == 1201 ? 44 : 76; }
+int SlotOf(int funNo) {
+  return funNo == 1200 ? 72 : funNo == 1201 ? 44 : 76;
+}
 
 // The instrument's tick at the clock's time into its history.
 void AddTick(History& h, const PeerInstrument& s, int32_t time) {
@@ -86,8 +91,8 @@ void AddTick(History& h, const PeerInstrument& s, int32_t time) {
   h.amount += double(qty) * double(s.last) / 10000.0 * (s.kind == KR_INSTR_OPTION ? s.unit : 1);
   std::vector<char> row(size_t(h.slot), 0);
   char* r = row.data();
-  const uint32_t ref = uint32_t(s.prevClose), open = uint32_t(h.open), high = uint32_t(h.high),
-                 low = uint32_t(h.low), last = uint32_t(s.last);
+  const uint32_t ref = uint32_t(s.prevClose), open = uint32_t(h.open), high = uint32_t(h.high), low = uint32_t(h.low),
+                 last = uint32_t(s.last);
   switch (h.funNo) {
     case 1203: {
       KRMD_struOptionTick t;
@@ -258,8 +263,7 @@ bool PeerServeMarketTicks(KR_PeerCore& c, __int64 connId, __int64 packId, const 
   const int funNo = req.nFunNo;
   if (funNo < 1200 || funNo > 1203) return false;
   const int64_t size = req.nItemGroups >= 1 ? req.nItemSize[0] : 0;
-  if (req.nItemCount[0] < 1 || size < int64_t(sizeof(KRMD_struTickReq)) ||
-      int64_t(sizeof req) + size > int64_t(len)) {
+  if (req.nItemCount[0] < 1 || size < int64_t(sizeof(KRMD_struTickReq)) || int64_t(sizeof req) + size > int64_t(len)) {
     PeerMarketError(c, connId, packId, funNo, KR_PEER_ERR_MALFORMED, "分笔请求没有代码");
     return true;
   }

@@ -90,14 +90,22 @@ void Fill(benchmark::State& state, int total, int per) {
     benchmark::DoNotOptimize(s);
   }
   state.counters["moved_per_store_byte"] = ratio;
-  state.counters["per_push"] = benchmark::Counter(double(total / per), benchmark::Counter::kIsIterationInvariantRate |
-                                                                            benchmark::Counter::kInvert);
+  state.counters["per_push"] = benchmark::Counter(
+      double(total / per), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_Store_30000_OneTickPushes(benchmark::State& s) { Fill<CKR_TickStore>(s, 30000, 1); }
-void BM_Baseline_30000_OneTickPushes(benchmark::State& s) { Fill<BaselineStore>(s, 30000, 1); }
-void BM_Store_3000_TenTickPushes(benchmark::State& s) { Fill<CKR_TickStore>(s, 30000, 10); }
-void BM_Baseline_3000_TenTickPushes(benchmark::State& s) { Fill<BaselineStore>(s, 30000, 10); }
+void BM_Store_30000_OneTickPushes(benchmark::State& s) {
+  Fill<CKR_TickStore>(s, 30000, 1);
+}
+void BM_Baseline_30000_OneTickPushes(benchmark::State& s) {
+  Fill<BaselineStore>(s, 30000, 1);
+}
+void BM_Store_3000_TenTickPushes(benchmark::State& s) {
+  Fill<CKR_TickStore>(s, 30000, 10);
+}
+void BM_Baseline_3000_TenTickPushes(benchmark::State& s) {
+  Fill<BaselineStore>(s, 30000, 10);
+}
 BENCHMARK(BM_Store_30000_OneTickPushes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_30000_OneTickPushes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Store_3000_TenTickPushes)->Unit(benchmark::kMillisecond);
@@ -127,8 +135,12 @@ void MergeAt(benchmark::State& state) {
     }
   }
 }
-void BM_Store_MergeAt(benchmark::State& s) { MergeAt<CKR_TickStore>(s); }
-void BM_Baseline_MergeAt(benchmark::State& s) { MergeAt<BaselineStore>(s); }
+void BM_Store_MergeAt(benchmark::State& s) {
+  MergeAt<CKR_TickStore>(s);
+}
+void BM_Baseline_MergeAt(benchmark::State& s) {
+  MergeAt<BaselineStore>(s);
+}
 BENCHMARK(BM_Store_MergeAt)->Arg(1000)->Arg(10000)->Arg(30000);
 BENCHMARK(BM_Baseline_MergeAt)->Arg(1000)->Arg(10000)->Arg(30000);
 

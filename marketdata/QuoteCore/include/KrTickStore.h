@@ -20,15 +20,15 @@ enum { KR_TICK_SLOT = 76, KR_STOCK_TICK_SLOT = 72, KR_COMPACT_TICK_SLOT = 44 };
 #pragma pack(push, 1)
 // Head of a tick file, 116 bytes; the file goes on with one 181-byte code row and the ticks.
 struct KR_struTickFileHead {
-  int32_t nDate;              // trading date, yyyymmdd
+  int32_t nDate;  // trading date, yyyymmdd
   int32_t nZero;
-  int32_t nCollectedPeriod;   // the period the ticks were collected with
-  int32_t nHeadSize;          // 116
-  int32_t nCodeCount;         // 1
-  int32_t nCodeSize;          // 181
+  int32_t nCollectedPeriod;  // the period the ticks were collected with
+  int32_t nHeadSize;         // 116
+  int32_t nCodeCount;        // 1
+  int32_t nCodeSize;         // 181
   int32_t nTickCount;
-  int32_t nTickSize;          // 76 options and futures, 72 stocks, 44 compact ticks
-  char szMagic[84];           // "KRTICKDATA20140613"
+  int32_t nTickSize;  // 76 options and futures, 72 stocks, 44 compact ticks
+  char szMagic[84];   // "KRTICKDATA20140613"
 };
 #pragma pack(pop)
 static_assert(sizeof(KR_struTickFileHead) == 116, "");
@@ -55,7 +55,7 @@ enum KR_TickMergeRule {
 // grows geometrically, finds its merge point by binary search and copies only the kept ticks when it
 // grows, so filling it with a day of pushes costs time and memory linear in its ticks.
 class CKR_TickStore {
-public:
+ public:
   explicit CKR_TickStore(int slotSize = KR_TICK_SLOT);
   CKR_TickStore(const CKR_TickStore&) = delete;
   CKR_TickStore& operator=(const CKR_TickStore&) = delete;
@@ -90,7 +90,7 @@ public:
   uint64_t BytesMoved() const { return m_moved; }
   int Capacity() const { return m_capacity; }
 
-private:
+ private:
   // Room for n slots, keeping the first keep slots.
   void Reserve(int n, int keep);
   int m_slot;

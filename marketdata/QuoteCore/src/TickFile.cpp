@@ -15,10 +15,14 @@ std::string KR_TickFileName(int market, const KRMD_struSecurityCode& code) {
 
 const char* KR_TickFileFolder(int market) {
   switch (market) {
-    case KR_TICK_MARKET_OPTION: return "Option";
-    case KR_TICK_MARKET_STOCK: return "stock";
-    case KR_TICK_MARKET_FUTURE: return "future";
-    default: return nullptr;
+    case KR_TICK_MARKET_OPTION:
+      return "Option";
+    case KR_TICK_MARKET_STOCK:
+      return "stock";
+    case KR_TICK_MARKET_FUTURE:
+      return "future";
+    default:
+      return nullptr;
   }
 }
 

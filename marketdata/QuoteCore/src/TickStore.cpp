@@ -36,7 +36,9 @@ CKR_TickStore::CKR_TickStore(int slotSize) : m_slot(slotSize > 0 ? slotSize : KR
   std::memset(&code, 0, sizeof code);
 }
 
-int32_t CKR_TickStore::Time(int i) const { return TimeOf(Row(i)); }
+int32_t CKR_TickStore::Time(int i) const {
+  return TimeOf(Row(i));
+}
 
 void CKR_TickStore::Reserve(int n, int keep) {
   if (m_rows && n <= m_capacity) return;
@@ -64,7 +66,9 @@ void CKR_TickStore::Assign(const char* rows, int n, int slotSize) {
   m_count = n;
 }
 
-void CKR_TickStore::CutTo(int n) { m_count = std::max(0, std::min(n, m_count)); }
+void CKR_TickStore::CutTo(int n) {
+  m_count = std::max(0, std::min(n, m_count));
+}
 
 void CKR_TickStore::Release() {
   m_rows.reset();
@@ -124,8 +128,8 @@ int CKR_TickStore::Merge(const char* rows, int n, KR_TickMergeRule rule, bool* s
       at = Time(q - 1) == first ? q - 1 : q;
     } else {
       const int p = KR_TickLowerBound(*this, first);
-      if (p == 0) return 0;                             // no held tick older than the push
-      if (p < m_count && Time(p) == first) return 0;    // the push starts on a held tick
+      if (p == 0) return 0;                           // no held tick older than the push
+      if (p < m_count && Time(p) == first) return 0;  // the push starts on a held tick
       at = p;
     }
   }
@@ -150,8 +154,10 @@ KR_TickPickRule KR_PickForPeriod(int period) {
     case 10:
     case 15:
     case 30:
-    case 60: return {KR_PICK_FIRST_PER_PERIOD, period, 0};
-    default: return {KR_PICK_ALL, 0, 0};
+    case 60:
+      return {KR_PICK_FIRST_PER_PERIOD, period, 0};
+    default:
+      return {KR_PICK_ALL, 0, 0};
   }
 }
 
@@ -214,7 +220,8 @@ void KR_PickTicks(const CKR_TickStore& s, int32_t since, const KR_TickPickRule& 
       }
       return;
     }
-    default: return;
+    default:
+      return;
   }
 }
 

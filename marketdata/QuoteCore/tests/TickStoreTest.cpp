@@ -388,14 +388,10 @@ TEST(TickStoreTest, TickFileRecordSizesAndLies) {
     std::vector<char> bytes;
   };
   std::vector<Lie> lies = {
-      {"tick count beyond the bytes", make(76, 4)},
-      {"huge tick count", make(76, 1000001)},
-      {"negative tick count", make(76, -1)},
-      {"record size 0", make(0, 3)},
-      {"record size above 4096", make(4097, 3)},
-      {"negative code size", make(76, 3, -5)},
-      {"truncated in the ticks", make(76, 3)},
-      {"truncated in the head", make(76, 3)},
+      {"tick count beyond the bytes", make(76, 4)}, {"huge tick count", make(76, 1000001)},
+      {"negative tick count", make(76, -1)},        {"record size 0", make(0, 3)},
+      {"record size above 4096", make(4097, 3)},    {"negative code size", make(76, 3, -5)},
+      {"truncated in the ticks", make(76, 3)},      {"truncated in the head", make(76, 3)},
   };
   lies[6].bytes.resize(lies[6].bytes.size() - 1);
   lies[7].bytes.resize(100);
@@ -437,10 +433,10 @@ TEST(TickStoreTest, FileNamesAndTheWritersSkipRule) {
     bool skips;
   };
   const Skip skips[] = {
-      {KR_TICK_MARKET_OPTION, 60, 5, true},   {KR_TICK_MARKET_OPTION, 60, -1, false},
-      {KR_TICK_MARKET_OPTION, 60, 0, false},  {KR_TICK_MARKET_FUTURE, 60, 5, true},
-      {KR_TICK_MARKET_FUTURE, 5, 60, false},  {KR_TICK_MARKET_STOCK, 60, 0, true},
-      {KR_TICK_MARKET_STOCK, 60, -1, false},  {KR_TICK_MARKET_STOCK, 0, 0, false},
+      {KR_TICK_MARKET_OPTION, 60, 5, true},  {KR_TICK_MARKET_OPTION, 60, -1, false},
+      {KR_TICK_MARKET_OPTION, 60, 0, false}, {KR_TICK_MARKET_FUTURE, 60, 5, true},
+      {KR_TICK_MARKET_FUTURE, 5, 60, false}, {KR_TICK_MARKET_STOCK, 60, 0, true},
+      {KR_TICK_MARKET_STOCK, 60, -1, false}, {KR_TICK_MARKET_STOCK, 0, 0, false},
   };
   for (const Skip& s : skips)
     EXPECT_EQ(KR_TickFileSkipsWrite(s.market, s.period, s.collected), s.skips)

@@ -216,8 +216,8 @@ void CMaintianHeartbeat::OnAnswer(KR_struAnsPack* pack) { TakeAnswer(pack); }
 // ---------------------------------------------------------------------------------------------
 // Window subscriptions: what the tick maintainers add
 // ---------------------------------------------------------------------------------------------
-int64_t CKR_SubscriptionBook::SubscribeNumbered(HWND wnd, char tag, __KR_AnsHead_Normal head, const int* numbers,
-                                                int n, int64_t& counter, bool renew) {
+int64_t CKR_SubscriptionBook::SubscribeNumbered(HWND wnd, char tag, __KR_AnsHead_Normal head, const int* numbers, int n,
+                                                int64_t& counter, bool renew) {
   std::lock_guard<std::recursive_mutex> lock(m_mx);
   auto ins = m_subs.emplace(wnd, Sub());
   Sub& s = ins.first->second;

@@ -94,8 +94,8 @@ int WriteTickFile(CKR_TickStore* store, const char* folder, int market, int date
   std::vector<char> bytes;
   KR_BuildTickFile(*store, date, bytes);
   const std::string path = KrPathJoin(dir, name + ".tick");
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
+  HANDLE f =
+      CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) {
     KR_AddLogInfo(KR_LOG_QUOTESTORE, 1, "分笔文件%s无法写入", path.c_str());
     return 0;

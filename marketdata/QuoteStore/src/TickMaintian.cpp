@@ -15,7 +15,9 @@ enum { KR_LOG_QUOTESTORE = 4101 };
 // A window request lists at most this many codes.
 const int kMaxQueryRows = 4096;
 
-std::string Text(const char* p, size_t width) { return std::string(p, std::find(p, p + width, '\0')); }
+std::string Text(const char* p, size_t width) {
+  return std::string(p, std::find(p, p + width, '\0'));
+}
 
 int32_t IntAt(const char* p, int offset) {
   int32_t v;
@@ -248,8 +250,9 @@ void CKR_TickMaintian::OnAnswer(KR_struAnsPack* pack) {
   const int n = h.nItemGroups >= 1 && pack->pItems[0] ? int(h.nItemCount[0]) : 0;
   if (n <= 0) return;
   const bool compact = h.nFunNo == 1201;
-  const int slot = compact ? KR_COMPACT_TICK_SLOT
-                           : m_shape.market == KR_TICK_MARKET_STOCK ? KR_STOCK_TICK_SLOT : KR_TICK_SLOT;
+  const int slot = compact                                  ? KR_COMPACT_TICK_SLOT
+                   : m_shape.market == KR_TICK_MARKET_STOCK ? KR_STOCK_TICK_SLOT
+                                                            : KR_TICK_SLOT;
   if (h.nItemSize[0] != slot) {
     KR_AddLogInfo(KR_LOG_QUOTESTORE, 1, "分笔%d应答的行长%d不对,已丢弃", int(h.nFunNo), int(h.nItemSize[0]));
     return;
@@ -323,8 +326,8 @@ int CKR_TickMaintian::GetAnsData(char* head, int, char*& rows, int& count) {
   return 0;
 }
 
-int CKR_TickMaintian::GetMaintainData(int, char*& rows, int& count, KR_ENUM_TICKDATA tick, int bufferBytes,
-                                      char* codes, int codeCount) {
+int CKR_TickMaintian::GetMaintainData(int, char*& rows, int& count, KR_ENUM_TICKDATA tick, int bufferBytes, char* codes,
+                                      int codeCount) {
   std::shared_ptr<const CKR_CodeTable> table = QS_CodeTable(m_shape.table);
   if (!codes || codeCount <= 0 || !table || table->Count() <= 0) return -1;
   count = 0;
@@ -468,8 +471,7 @@ CMaintianStockTick::CMaintianStockTick()
     : CKR_TickMaintian({1200, KR_CODETABLE_STOCK, KR_TICK_MARKET_STOCK, KRRADORIVU_STOCK, 10,
                         int(sizeof(KR_struStockTickQuery)), int(offsetof(KR_struStockTickQuery, nFromTime)),
                         int(sizeof(KR_struStockTickData)), false, true, false, INT_MIN, KR_MERGE_OVERWRITE_EQUAL,
-                        &QS_Words().StockLoginDone, &QS_Words().StockLoginCount,
-                        &QS_Words().StockMarketResetCount}) {}
+                        &QS_Words().StockLoginDone, &QS_Words().StockLoginCount, &QS_Words().StockMarketResetCount}) {}
 
 int CMaintianStockTick::Match(const CKR_CodeTable& table, const char* query) const {
   const std::string code = Text(query, sizeof(KR_struStockTickQuery::szCode));

@@ -23,7 +23,7 @@ int ReadTickFile(int market, const char* name, const char* folder, CKR_TickStore
 int WriteTickFile(CKR_TickStore* store, const char* folder, int market, int date);
 
 class CKR_TickMaintian : public CKR_MarketMaintian {
-public:
+ public:
   void OnWindowRequest(char* head, char* body, char* a4, char* a5, char* a6, char* a7) override;
   void PrepareRequest() override;
   void OnPollDue(int force) override;
@@ -37,7 +37,7 @@ public:
   // Tests: a code's held ticks (full store, else compact) and the last one's time; -1 without a store.
   int HeldCount(int code, int32_t* last = nullptr);
 
-protected:
+ protected:
   // What sets the three maintainers apart.
   struct Shape {
     int kind;               // 1202, 1203, 1200
@@ -68,7 +68,7 @@ protected:
   // The rule of GetMaintainData's tick selection.
   virtual KR_TickPickRule MaintainPick(int selection) const = 0;
 
-private:
+ private:
   struct Requested {
     int code, from, period;
   };
@@ -96,10 +96,10 @@ private:
 };
 
 class CMaintianFutureTick : public CKR_TickMaintian {
-public:
+ public:
   CMaintianFutureTick();
 
-protected:
+ protected:
   int Match(const CKR_CodeTable& table, const char* query) const override;
   int PeriodOf(const char* query) const override;
   void Convert(const KRMD_struSecurityCode* code, const char* tick, bool compact, char* out) const override;
@@ -107,10 +107,10 @@ protected:
 };
 
 class CMaintianOptionTick : public CKR_TickMaintian {
-public:
+ public:
   CMaintianOptionTick();
 
-protected:
+ protected:
   int Match(const CKR_CodeTable& table, const char* query) const override;
   int PeriodOf(const char* query) const override;
   void Convert(const KRMD_struSecurityCode* code, const char* tick, bool compact, char* out) const override;
@@ -118,10 +118,10 @@ protected:
 };
 
 class CMaintianStockTick : public CKR_TickMaintian {
-public:
+ public:
   CMaintianStockTick();
 
-protected:
+ protected:
   int Match(const CKR_CodeTable& table, const char* query) const override;
   int PeriodOf(const char* query) const override;
   void Convert(const KRMD_struSecurityCode* code, const char* tick, bool compact, char* out) const override;

@@ -25,8 +25,9 @@ KR_QuoteWordsView Words() {
 
 bool LoginDone(int type) {
   const KR_QuoteWordsView w = Words();
-  return (type == KRRADORIVU_STOCK ? w.stockLoginDone : type == KRRADORIVU_FUTURE ? w.futureLoginDone
-                                                                                    : w.optionLoginDone) == 1;
+  return (type == KRRADORIVU_STOCK    ? w.stockLoginDone
+          : type == KRRADORIVU_FUTURE ? w.futureLoginDone
+                                      : w.optionLoginDone) == 1;
 }
 
 // The code records of a list (1010 to 1012), 60 or 76 bytes each.
@@ -160,7 +161,7 @@ bool Rising(const std::vector<int32_t>& t) {
 }
 
 class QuoteTickTest : public QuoteStoreTest {
-protected:
+ protected:
   void SetUp() override {
     QuoteStoreTest::SetUp();
     folder_ = Folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -515,8 +516,9 @@ TEST_F(QuoteTickTest, TenCodesOfThirtyThousandTicksOnANotice) {
     maintainMs += std::chrono::duration<double, std::milli>(c - b).count();
   }
   delete[] buf;
-  std::printf("[ figures ] 10 codes x %d ticks: files read on first watch %.1f ms; per notice "
-              "KR_RADorivuGetAnsData %.1f ms, KR_RADorivuGetMaintianData (buffer kept) %.1f ms\n",
-              kTicks, loadMs, fetchMs / rounds, maintainMs / rounds);
+  std::printf(
+      "[ figures ] 10 codes x %d ticks: files read on first watch %.1f ms; per notice "
+      "KR_RADorivuGetAnsData %.1f ms, KR_RADorivuGetMaintianData (buffer kept) %.1f ms\n",
+      kTicks, loadMs, fetchMs / rounds, maintainMs / rounds);
   EXPECT_LT(fetchMs / rounds, 2000.0);
 }
