@@ -1,9 +1,9 @@
-// Tick histories of the peer's market and the standing tick requests (1200 stocks, 1201 compact index
-// ticks, 1202 futures, 1203 options). The day starts with an opening tick of every instrument at 09:30:00;
-// each step of the walk moves the simulated clock by 3 s and adds a tick to every instrument whose price
-// moved. A tick request is answered with the ticks after its since time, sampled by its interval (the first
-// tick of each interval; 0 takes every tick), and then with each new tick as it happens, under the
-// request's own pack id, until the client asks again for that code.
+// Tick histories of the peer's market and the standing tick requests (1200 stocks, 1201 compact index ticks, 1202
+// futures, 1203 options). The day starts with an opening tick of every instrument at 09:30:00; each step of the walk
+// moves the simulated clock by 3 s and adds a tick to every instrument whose price moved, until 15:00:00 (6,600
+// steps); later steps add none until a new day. A tick request is answered with the ticks after its since time,
+// sampled by its interval (the first tick of each interval; 0 takes every tick), and then with each new tick as it
+// happens, under the request's own pack id, until the client asks again for that code.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -23,7 +23,7 @@ namespace {
 
 const int kOpenMs = (9 * 3600 + 30 * 60) * 1000;
 const int kStepMs = 3000;
-const int kLastMs = 24 * 3600 * 1000 - 1;
+const int kCloseMs = 15 * 3600 * 1000;  // the day's last tick; later steps add none
 
 struct History {
   int funNo = 1200;  // the function whose rows it holds
@@ -226,7 +226,8 @@ void PeerTicksOpenDay(KR_PeerCore& c, bool keepStanding) {
 void PeerTicksRecordStep(KR_PeerCore& c) {
   TickBook& b = Book();
   std::lock_guard<std::mutex> lock(b.mx);
-  b.clockMs = b.clockMs + kStepMs <= kLastMs ? b.clockMs + kStepMs : std::min(b.clockMs + 1, kLastMs);
+  if (b.clockMs + kStepMs > kCloseMs) return;  // closed: the histories stay as they are until a new day
+  b.clockMs += kStepMs;
   const int32_t now = TimeOfDay(b.clockMs);
   for (const PeerInstrument& s : c.broker.market.Instruments()) {
     auto it = b.history.find(s.contractNo);
