@@ -55,4 +55,8 @@ PEERCORE_API int KR_PeerRenewMarketCodes();
 PEERCORE_API void KR_PeerHoldMarket(int funNo, int on);
 // Answers the held requests of funNo now. The number answered.
 PEERCORE_API int KR_PeerReleaseMarket(int funNo);
+// The day's ticks of a contract number in the peer's history: their number, and the time of the last
+// (0 without one).
+PEERCORE_API int KR_PeerTickCount(int contractNo);
+PEERCORE_API int KR_PeerLastTickTime(int contractNo);
 }

@@ -72,3 +72,12 @@ void PeerMarketError(KR_PeerCore& c, __int64 connId, __int64 packId, int funNo, 
 // Answers the market login (100), the market selection (102) and the code lists (1010 to 1012) from the
 // market model. False for any other function.
 bool PeerServeMarketCodes(KR_PeerCore& c, __int64 connId, __int64 packId, const char* frame, int len);
+
+// Tick histories: a new day's opening ticks (standing tick requests kept or forgotten; the caller holds
+// the broker's lock), the tick of each moved instrument after a step of the walk (the same lock), the new
+// ticks pushed to the standing requests (no lock held), and the answer to a tick request (1200 to 1203;
+// false for any other function).
+void PeerTicksOpenDay(KR_PeerCore& c, bool keepStanding);
+void PeerTicksRecordStep(KR_PeerCore& c);
+void PeerTicksPushNew();
+bool PeerServeMarketTicks(KR_PeerCore& c, __int64 connId, __int64 packId, const char* frame, int len);

@@ -129,6 +129,7 @@ void ServeMarket(KR_PeerCore& c, __int64 connId, __int64 packId, const char* fra
   head.nFunNo = req.nFunNo;
   head.nItemGroups = 1;
   if (PeerServeMarketCodes(c, connId, packId, frame, len)) return;
+  if (PeerServeMarketTicks(c, connId, packId, frame, len)) return;
   switch (req.nFunNo) {
     case 10:  // heartbeat: the head alone
       SendMarketAnswer(c, connId, packId, head, nullptr);
@@ -607,6 +608,7 @@ int CKR_TestPeer::Start(const KR_PeerConfig& cfg) {
   {
     std::lock_guard<std::mutex> lock(m_core->broker.mx);
     m_core->broker.Build(cfg);
+    PeerTicksOpenDay(*m_core, false);
   }
   {
     std::lock_guard<std::mutex> lock(m_core->cmdMx);
@@ -726,11 +728,15 @@ long CKR_TestPeer::RequestCount() const {
 // ---- the market model ---------------------------------------------------------------------------------
 
 void CKR_TestPeer::Step(int n) {
-  std::lock_guard<std::mutex> lock(m_core->broker.mx);
-  for (int i = 0; i < n; ++i) {
-    m_core->broker.market.Step(1);
-    m_core->broker.MatchResting();
+  {
+    std::lock_guard<std::mutex> lock(m_core->broker.mx);
+    for (int i = 0; i < n; ++i) {
+      m_core->broker.market.Step(1);
+      PeerTicksRecordStep(*m_core);
+      m_core->broker.MatchResting();
+    }
   }
+  PeerTicksPushNew();
 }
 
 int CKR_TestPeer::SetPrice(const char* code, long long last) {
@@ -761,6 +767,7 @@ bool CKR_TestPeer::Quote(const char* code, KR_PeerQuote* q) const {
 void CKR_TestPeer::NewDay() {
   std::lock_guard<std::mutex> lock(m_core->broker.mx);
   m_core->broker.NewDay();
+  PeerTicksOpenDay(*m_core, true);
 }
 
 // ---- request commands ---------------------------------------------------------------------------------

@@ -18,7 +18,7 @@ extern "C" {
 // The local address text the login requests carry (found once at start); setting it replaces it.
 QUOTESTORE_API void KR_QuoteStoreTest_SetLocalAddress(const char* text);
 QUOTESTORE_API void KR_QuoteStoreTest_GetLocalAddress(char* buf, int size);
-// The folder the layer's data files live in (default ".\Data").
+// The folder the layer's data files live in (null or empty: the hub's data folder, the default).
 QUOTESTORE_API void KR_QuoteStoreTest_SetDataFolder(const char* folder);
 QUOTESTORE_API void KR_QuoteStoreTest_GetDataFolder(char* buf, int size);
 QUOTESTORE_API void KR_QuoteStoreTest_GetWords(KR_QuoteWordsView* out);
@@ -68,4 +68,9 @@ QUOTESTORE_API int KR_QuoteStoreTest_SpeedLinks();
 QUOTESTORE_API int KR_QuoteStoreTest_SpeedEntries();
 QUOTESTORE_API long KR_QuoteStoreTest_SpeedPosted();
 QUOTESTORE_API BOOL KR_QuoteStoreTest_SpeedPasses(int n, int ms);
+// The ticks a server's tick maintainer of the kind (1200 to 1203) holds for a contract number; -1 when it
+// has no store for it or there is no such maintainer.
+QUOTESTORE_API int KR_QuoteStoreTest_TickCount(int handle, int kind, int contractNo);
+// The time of the last of those ticks; 0 without one.
+QUOTESTORE_API int KR_QuoteStoreTest_TickLast(int handle, int kind, int contractNo);
 }

@@ -9,6 +9,7 @@
 
 #include "LogSink.h"
 #include "QuoteStoreInternal.h"
+#include "TickMaintian.h"
 
 namespace {
 
@@ -377,6 +378,7 @@ void CMarketServeStock::CreateMaintainers() {
   AddMaintainer(new CMaintianStockCodeList(), {1010});
   AddMaintainer(new CMaintianStockClosePrc(), {3200});
   AddMaintainer(new CMaintianHeartbeat(), {10});
+  AddMaintainer(new CMaintianStockTick(), {1200, 1201});
   m_polled = {100, 1101, 1102, 1106, 1107, 1010, 1200, 1201, 3200, 1031, 1030, 10};
 }
 
@@ -384,6 +386,7 @@ void CMarketServeFuture::CreateMaintainers() {
   AddMaintainer(new CMaintianFutureLogin(), {100});
   AddMaintainer(new CMaintianFutureCodeList(), {1011});
   AddMaintainer(new CMaintianHeartbeat(), {10});
+  AddMaintainer(new CMaintianFutureTick(), {1202});
   m_polled = {100, 1103, 1108, 1011, 1202, 10};
 }
 
@@ -391,6 +394,7 @@ void CMarketServeOption::CreateMaintainers() {
   AddMaintainer(new CMaintianOptionLogin(), {100});
   AddMaintainer(new CMaintianOptionCodeList(), {1012});
   AddMaintainer(new CMaintianHeartbeat(), {10});
+  AddMaintainer(new CMaintianOptionTick(), {1203});
   m_polled = {100, 1104, 1109, 1012, 1032, 1203, 1303, 1105, 10, 3100, 3101, 3102};
   for (int k = 30000; k <= 30011; ++k) m_polled.push_back(k);
   m_polled.push_back(1310);

@@ -39,7 +39,7 @@ struct Globals {
   std::mutex textMx;
   char localAddress[16] = {};
   bool addressLooked = false;
-  char dataFolder[MAX_PATH] = ".\\Data";
+  char dataFolder[MAX_PATH] = "";  // empty: the hub's data folder
 };
 
 Globals& G() {
@@ -199,8 +199,14 @@ void QS_LocalAddress(char out[16]) {
 
 void QS_DataFolder(char* out, int size) {
   if (!out || size <= 0) return;
-  std::lock_guard<std::mutex> lock(G().textMx);
-  std::snprintf(out, size_t(size), "%s", G().dataFolder);
+  {
+    std::lock_guard<std::mutex> lock(G().textMx);
+    std::snprintf(out, size_t(size), "%s", G().dataFolder);
+  }
+  if (out[0]) return;
+  // The hub's data folder (<program folder>\Data), unless a test set one.
+  CString folder;
+  if (KR_OnGetDataFilePath(folder) == 0) std::snprintf(out, size_t(size), "%s", static_cast<LPCSTR>(folder));
 }
 
 bool QS_PostHead(HWND wnd, int msg, const __KR_AnsHead_Normal* head) {
@@ -418,7 +424,7 @@ void KR_QuoteStoreTest_GetLocalAddress(char* buf, int size) {
 
 void KR_QuoteStoreTest_SetDataFolder(const char* folder) {
   std::lock_guard<std::mutex> lock(G().textMx);
-  std::snprintf(G().dataFolder, sizeof G().dataFolder, "%s", folder ? folder : ".\\Data");
+  std::snprintf(G().dataFolder, sizeof G().dataFolder, "%s", folder ? folder : "");
 }
 
 void KR_QuoteStoreTest_GetDataFolder(char* buf, int size) { QS_DataFolder(buf, size); }

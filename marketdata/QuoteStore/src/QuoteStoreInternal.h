@@ -160,6 +160,16 @@ public:
   // Drops the subscriptions of windows that no longer exist. The number dropped.
   int SweepDeadWindows();
   int Count() const;
+  // As Subscribe, with the window's number written into the stored head as its pack id; renew gives the
+  // window a new number from the counter on every call (the heads of its other tags keep theirs).
+  int64_t SubscribeNumbered(HWND wnd, char tag, __KR_AnsHead_Normal head, const int* numbers, int n, int64_t& counter,
+                            bool renew);
+  // The tag's list of the first window (ascending handles) whose number it is and that exists or is 0.
+  bool FindList(int64_t number, char tag, std::vector<int>& out) const;
+  // Posts the stored head of every tag whose list holds the number to each existing window. The posts.
+  int NotifyNumber(int number);
+  // The numbers with a watch count above 0, ascending.
+  std::vector<int> Watched() const;
 
 private:
   struct Sub {
