@@ -196,7 +196,7 @@ TEST(PlaybookCurve, CatalogueStrategies) {
       SCOPED_TRACE(i);
       const KR_struPolicyPoint& p = pts[i];
       EXPECT_EQ(c.id, +p.iPolicyId);
-      if (i > 0) EXPECT_LT(+pts[i - 1].dPrice, +p.dPrice + 1e-9) << "ascending prices";
+      if (i > 0) { EXPECT_LT(+pts[i - 1].dPrice, +p.dPrice + 1e-9) << "ascending prices"; }
       const bool isAnchor = i == c.anchor;
       bool isBe = false, isStrike = false;
       for (int b : c.breakEvens) isBe |= b == i;
@@ -215,23 +215,25 @@ TEST(PlaybookCurve, CatalogueStrategies) {
         EXPECT_EQ(0, +p.cSide);
       } else {
         EXPECT_EQ(0, +p.cMark);
-        if (pair)
+        if (pair) {
           EXPECT_EQ(0, +p.cSide);
-        else
-          EXPECT_EQ(p.dProfit > 0 ? 1 : 0xFF, static_cast<unsigned char>(p.cSide)) << p.dProfit;
+        } else {
+          EXPECT_EQ(p.dProfit > 0 ? 1 : 0xFF, static_cast<unsigned char>(p.cSide)) << +p.dProfit;
+        }
       }
-      if (isAnchor && (c.id == 7 || c.id == 8 || c.id == 6))
+      if (isAnchor && (c.id == 7 || c.id == 8 || c.id == 6)) {
         EXPECT_NEAR((c.id == 6 ? 1 : -1) *
                         (c.a.premium / 10000.0 * c.a.unit + c.b.premium / 10000.0 * c.b.unit),
                     p.dProfit, 1e-6);
-      else if (!isBe)  // a break-even is K -+ premiums, exact only when the units agree
+      } else if (!isBe) {  // a break-even is K -+ premiums, exact only when the units agree
         EXPECT_NEAR(ExpectedProfit(c.id, c.a, c.b, p.dPrice), p.dProfit, 1e-6) << "at " << +p.dPrice;
+      }
     }
     for (size_t k = 0; k + 1 < c.xs.size(); k += 2)
       EXPECT_NEAR(c.xs[k + 1], pts[int(c.xs[k])].dPrice, 1e-6) << "index " << c.xs[k];
     int bes = 0;
     for (const KR_struPolicyPoint& p : pts) bes += p.cSide == 1 && p.dProfit == 0 && p.cMark == 0;
-    if (!c.breakEvens.empty()) EXPECT_EQ(int(c.breakEvens.size()), bes);
+    if (!c.breakEvens.empty()) { EXPECT_EQ(int(c.breakEvens.size()), bes); }
   }
 }
 
@@ -385,7 +387,7 @@ TEST(PlaybookCandidates, PairsAndSingles) {
       EXPECT_EQ(std::string("1000") + c.rows[i].first.substr(4), r.arrLeg[0].szOptionCode);
       EXPECT_EQ(10000, +r.arrLeg[0].iUnit);
       EXPECT_EQ(std::atoi(c.rows[i].first.c_str() + 1) * 10, +r.arrLeg[0].nStrike);
-      if (!c.rows[i].second.empty()) EXPECT_EQ(std::atoi(c.rows[i].second.c_str() + 1) * 10, +r.arrLeg[1].nStrike);
+      if (!c.rows[i].second.empty()) { EXPECT_EQ(std::atoi(c.rows[i].second.c_str() + 1) * 10, +r.arrLeg[1].nStrike); }
       EXPECT_EQ(std::string("510050"), std::string(r.szUnderlyingCode, 6));
       EXPECT_EQ(0, std::memcmp("UNDERLYING-TEXT-", r.szUnderlyingName, 16));
       EXPECT_STREQ("EBS", r.szPriceMark);
@@ -424,7 +426,7 @@ TEST(PlaybookCandidates, StatusAndOrder) {
       EXPECT_STREQ(c.rows[i].first.c_str(), out[i].arrLeg[0].szTradeCode);
       EXPECT_STREQ(c.rows[i].second.c_str(), out[i].arrLeg[1].szTradeCode);
     }
-    if (std::string(c.what) == "other underlying") EXPECT_EQ(7, +out[0].nMarketType);
+    if (std::string(c.what) == "other underlying") { EXPECT_EQ(7, +out[0].nMarketType); }
   }
 }
 

@@ -279,8 +279,8 @@ TEST_F(PlaybookStoreTest, CatalogueCurveIdsSnapshotsAndBuffers) {
     EXPECT_EQ(c.result, KrPlaybook_GetPolicyData(c.id, recs.data(), 6, pts, count, c.capacity));
     EXPECT_EQ(c.count, count);
     EXPECT_EQ(c.reused, pts == held);
-    if (c.count <= 0) EXPECT_EQ(0x5A, static_cast<unsigned char>(pts[0])) << "points untouched";
-    if (c.count == 21) EXPECT_EQ(1, Points(pts)[0].iPolicyId);
+    if (c.count <= 0) { EXPECT_EQ(0x5A, static_cast<unsigned char>(pts[0])) << "points untouched"; }
+    if (c.count == 21) { EXPECT_EQ(1, +Points(pts)[0].iPolicyId); }
     delete[] pts;
   }
   // Null records: -1, nothing touched.
