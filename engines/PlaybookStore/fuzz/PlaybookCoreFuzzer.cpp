@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (n < 0 || n > nBasic) __builtin_trap();
 
   const KRMD_struOptionSnapshot snap = Take<KRMD_struOptionSnapshot>(p, left);
-  const auto ind = Take<KR_struPolicyIndicator>(p, left);
+  const auto ind = Take<KRMD_struOptionIndicator>(p, left);
   for (int i = 0; i < n; ++i) {
     krpb::RiskLeg l1, l2;
     l1.basicUnit = Take<int64_t>(p, left);

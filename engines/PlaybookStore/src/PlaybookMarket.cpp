@@ -10,7 +10,7 @@ namespace {
 const int kBasicSize = sizeof(KRMD_struOptionBasicInfo);
 const int kCodeSize = sizeof(CKRDCM_struOptionMarketCode);
 const int kSnapshotSize = sizeof(KRMD_struOptionSnapshot);
-const int kIndicatorSize = sizeof(KR_struPolicyIndicator);
+const int kIndicatorSize = sizeof(KRMD_struOptionIndicator);
 static_assert(kCodeSize == 76, "");
 static_assert(kSnapshotSize == 292, "");
 
@@ -150,6 +150,6 @@ void CKR_PlaybookMarket::FillRowGreeks(KR_struPolicyCode& row) {
       continue;
     }
     if (count * kIndicatorSize > m_nRowBytes) m_nRowBytes = count * kIndicatorSize;
-    krpb::TakeGreeks(reinterpret_cast<const KR_struPolicyIndicator*>(m_pRows), count, leg, row);
+    krpb::TakeGreeks(reinterpret_cast<const KRMD_struOptionIndicator*>(m_pRows), count, leg, row);
   }
 }

@@ -521,7 +521,7 @@ TEST(PlaybookValues, PricesAndGreeks) {
   krpb::CopyLegPrices(s, leg);
   EXPECT_EQ(1005, +leg.nLastPrice);
 
-  std::vector<KR_struPolicyIndicator> rows(7);
+  std::vector<KRMD_struOptionIndicator> rows(7);
   const int ids[] = {601, 602, 603, 604, 605, 608, 600};
   for (int i = 0; i < 7; ++i) {
     rows[i].nIndicatorId = ids[i];

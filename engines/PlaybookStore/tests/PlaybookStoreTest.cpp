@@ -72,7 +72,7 @@ class PlaybookStoreTest : public ::testing::Test {
     std::vector<KRMD_struOptionBasicInfo> basics;
     std::vector<CKRDCM_struOptionMarketCode> codes;
     std::vector<KRMD_struOptionSnapshot> snaps;
-    std::vector<KR_struPolicyIndicator> ind;
+    std::vector<KRMD_struOptionIndicator> ind;
     for (size_t i = 0; i < chain.size(); ++i) {
       const Contract& c = chain[i];
       basics.push_back(BasicOf(c));
@@ -95,7 +95,7 @@ class PlaybookStoreTest : public ::testing::Test {
         snaps.push_back(s);
       }
       for (int g = 0; g < 5; ++g) {  // delta 0.5 (calls) or -0.5 (puts) plus i/100; the others g/10 + i/100
-        KR_struPolicyIndicator r;
+        KRMD_struOptionIndicator r;
         std::memset(&r, 0, sizeof r);
         std::snprintf(r.szCode, sizeof r.szCode, "%s", c.option);
         r.nIndicatorId = 601 + g;

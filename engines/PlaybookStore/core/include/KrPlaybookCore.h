@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "FeedRows.h"     // KRMD_struOptionBasicInfo (kind 1032)
-#include "KrQuoteRows.h"  // KRMD_struOptionSnapshot (kind 1104)
+#include "KrQuoteRows.h"  // KRMD_struOptionSnapshot (kind 1104), KRMD_struOptionIndicator (kind 1105)
 
 #pragma pack(push, 1)
 
@@ -63,15 +63,6 @@ struct KR_struPolicyCode {
   double arrdGreeks[10];  // [2 * greek + leg]: delta, theta, gamma, vega, rho
 };
 
-// Indicator row of an option (kind 1105, 92 bytes), as the market data layer keeps it.
-struct KR_struPolicyIndicator {
-  char reserved0[20];
-  char szCode[24];
-  char reserved44[36];
-  int32_t nIndicatorId;  // 601 delta, 602 theta, 603 gamma, 604 vega, 605 rho, ...
-  int64_t iValue;        // x 10000
-};
-
 #pragma pack(pop)
 
 static_assert(sizeof(KR_struPolicyInfo) == 606, "");
@@ -116,10 +107,6 @@ static_assert(offsetof(KR_struPolicyCode, szUnderlyingCode) == 366, "");
 static_assert(offsetof(KR_struPolicyCode, szUnderlyingName) == 374, "");
 static_assert(offsetof(KR_struPolicyCode, szPriceMark) == 390, "");
 static_assert(offsetof(KR_struPolicyCode, arrdGreeks) == 394, "");
-static_assert(sizeof(KR_struPolicyIndicator) == 92, "");
-static_assert(offsetof(KR_struPolicyIndicator, szCode) == 20, "");
-static_assert(offsetof(KR_struPolicyIndicator, nIndicatorId) == 80, "");
-static_assert(offsetof(KR_struPolicyIndicator, iValue) == 84, "");
 
 // The combo builder's leg record: 105 bytes, read by offset (the other bytes are the builder's).
 enum {
@@ -216,6 +203,6 @@ void ComputeRiskValues(int64_t id, const RiskLeg& leg1, const RiskLeg& leg2, KR_
 // not positive; both book sides, levels 1 to 5).
 void CopyLegPrices(const KRMD_struOptionSnapshot& snap, KR_struPolicyCodeLeg& leg);
 // Takes the Greeks of leg (0 or 1) from n indicator rows into row (ids 601 to 605; others ignored).
-void TakeGreeks(const KR_struPolicyIndicator* rows, int n, int leg, KR_struPolicyCode& row);
+void TakeGreeks(const KRMD_struOptionIndicator* rows, int n, int leg, KR_struPolicyCode& row);
 
 }  // namespace krpb

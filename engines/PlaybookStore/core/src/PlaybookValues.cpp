@@ -152,7 +152,7 @@ void CopyLegPrices(const KRMD_struOptionSnapshot& snap, KR_struPolicyCodeLeg& le
   }
 }
 
-void TakeGreeks(const KR_struPolicyIndicator* rows, int n, int leg, KR_struPolicyCode& row) {
+void TakeGreeks(const KRMD_struOptionIndicator* rows, int n, int leg, KR_struPolicyCode& row) {
   if (!rows || n <= 0 || leg < 0 || leg > 1) return;
   for (int i = 0; i < n; ++i) {
     const int greek = rows[i].nIndicatorId - 601;
