@@ -57,24 +57,54 @@ CKR_PlaybookMarket::~CKR_PlaybookMarket() {
   delete[] m_pRows;
 }
 
+namespace {
+
+// The trading code at 16 of a list row (both kinds), up to its zero, at most 24 characters.
+size_t CodeLength(const char* code) {
+  return strnlen(code, 24);
+}
+uint32_t Hash(const char* code, size_t n) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(code[i])) * 16777619u;
+  return h;
+}
+
+}  // namespace
+
 const char* CKR_PlaybookMarket::Find(List& list, int kind, int recSize, const char* tradeCode) {
   if (!HasServer() || !tradeCode) return nullptr;
   if (!list.loaded) {
+    // The whole list once per call, indexed by trading code.
     list.loaded = true;
+    list.recSize = recSize;
     if (KR_Kit().RADorivuGetMaintianData(m_nHandle, kind, list.rows, list.count, 0, nullptr, 0, 0) != 0 ||
         !list.rows || list.count < 0) {
       list.rows = nullptr;
       list.count = 0;
     }
-    list.byTradeCode.reserve(static_cast<size_t>(list.count));
+    size_t size = 16;
+    while (size < static_cast<size_t>(list.count) * 2) size *= 2;
+    list.slots.assign(size, 0);
     for (int i = 0; i < list.count; ++i) {
-      const char* rec = list.rows + static_cast<size_t>(i) * recSize;
-      list.byTradeCode.emplace(Key(rec + 16, 24), i);  // the trading code is at 16 in both kinds
+      const char* code = list.rows + static_cast<size_t>(i) * recSize + 16;
+      const size_t n = CodeLength(code);
+      for (size_t s = Hash(code, n) & (size - 1);; s = (s + 1) & (size - 1)) {
+        if (list.slots[s] == 0) {
+          list.slots[s] = i + 1;
+          break;
+        }
+        const char* other = list.rows + static_cast<size_t>(list.slots[s] - 1) * recSize + 16;
+        if (CodeLength(other) == n && std::memcmp(other, code, n) == 0) break;  // the first row stays
+      }
     }
   }
-  const auto it = list.byTradeCode.find(Key(tradeCode, 24));
-  if (it == list.byTradeCode.end()) return nullptr;
-  return list.rows + static_cast<size_t>(it->second) * recSize;
+  const size_t n = CodeLength(tradeCode);
+  const size_t mask = list.slots.size() - 1;
+  for (size_t s = Hash(tradeCode, n) & mask; list.slots[s] != 0; s = (s + 1) & mask) {
+    const char* row = list.rows + static_cast<size_t>(list.slots[s] - 1) * recSize;
+    if (CodeLength(row + 16) == n && std::memcmp(row + 16, tradeCode, n) == 0) return row;
+  }
+  return nullptr;
 }
 
 bool CKR_PlaybookMarket::GetBasicInfoByTradeCode(const char* tradeCode, KRMD_struOptionBasicInfo& out) {

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "KrEngineKit.h"
 #include "KrMarketCodes.h"
@@ -43,8 +44,9 @@ class CKR_PlaybookMarket {
   struct List {
     char* rows = nullptr;
     int count = 0;
+    int recSize = 0;
     bool loaded = false;
-    std::unordered_map<std::string, int> byTradeCode;  // first row of each trading code
+    std::vector<int> slots;  // open addressing by trading code: row + 1, 0 empty; the first row of a code wins
   };
   const char* Find(List& list, int kind, int recSize, const char* tradeCode);
 
