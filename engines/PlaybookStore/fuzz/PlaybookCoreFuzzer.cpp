@@ -76,8 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     quantities.push_back(static_cast<int>(r.quantity));
   }
   std::vector<KR_struPolicyPoint> points(krpb::FreeCurveCapacity(static_cast<int>(strikes.size())));
-  const int count = krpb::FreeLegCurve(legs.data(), static_cast<int>(legs.size()), strikes.data(),
-                                       static_cast<int>(strikes.size()), points.data(), static_cast<int>(points.size()));
+  const int count =
+      krpb::FreeLegCurve(legs.data(), static_cast<int>(legs.size()), strikes.data(), static_cast<int>(strikes.size()),
+                         points.data(), static_cast<int>(points.size()));
   if (count < 0 || count > static_cast<int>(points.size())) __builtin_trap();
   const int d = krpb::CommonLegDivisor(static_cast<int>(quantities.size()), quantities.data());
   if (d < 1) __builtin_trap();

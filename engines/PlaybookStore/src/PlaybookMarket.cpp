@@ -77,8 +77,8 @@ const char* CKR_PlaybookMarket::Find(List& list, int kind, int recSize, const ch
     // The whole list once per call, indexed by trading code.
     list.loaded = true;
     list.recSize = recSize;
-    if (KR_Kit().RADorivuGetMaintianData(m_nHandle, kind, list.rows, list.count, 0, nullptr, 0, 0) != 0 ||
-        !list.rows || list.count < 0) {
+    if (KR_Kit().RADorivuGetMaintianData(m_nHandle, kind, list.rows, list.count, 0, nullptr, 0, 0) != 0 || !list.rows ||
+        list.count < 0) {
       list.rows = nullptr;
       list.count = 0;
     }
@@ -140,8 +140,8 @@ bool CKR_PlaybookMarket::GetSnapshotOfContract(const KRMD_struOptionBasicInfo& b
   }
   if (m_missing.count(id)) return false;
   int count = 0;
-  if (KR_Kit().RADorivuGetMaintianData(m_nHandle, 1104, m_pRows, count, m_nRowBytes, reinterpret_cast<char*>(&key),
-                                       1, 0) != 0 ||
+  if (KR_Kit().RADorivuGetMaintianData(m_nHandle, 1104, m_pRows, count, m_nRowBytes, reinterpret_cast<char*>(&key), 1,
+                                       0) != 0 ||
       !m_pRows || count <= 0) {
     if (!m_pRows) m_nRowBytes = 0;
     m_missing[id] = true;
@@ -173,8 +173,8 @@ void CKR_PlaybookMarket::FillRowGreeks(KR_struPolicyCode& row) {
     CKRDCM_struOptionMarketCode key;
     if (!GetCodeRowByTradeCode(code, key)) continue;
     int count = 0;
-    if (KR_Kit().RADorivuGetMaintianData(m_nHandle, 1105, m_pRows, count, m_nRowBytes, reinterpret_cast<char*>(&key),
-                                         1, 0) != 0 ||
+    if (KR_Kit().RADorivuGetMaintianData(m_nHandle, 1105, m_pRows, count, m_nRowBytes, reinterpret_cast<char*>(&key), 1,
+                                         0) != 0 ||
         !m_pRows || count <= 0) {
       if (!m_pRows) m_nRowBytes = 0;
       continue;

@@ -130,9 +130,9 @@ int KrPlaybook_BuildFreeLegCurve(const char* legs, int legCount, char*& points, 
   std::vector<int64_t> strikes(nContracts);
   for (int i = 0; i < nContracts; ++i) {
     uint32_t k;
-    std::memcpy(&k, contracts.data() + static_cast<size_t>(i) * kBasicSize + offsetof(KRMD_struOptionBasicInfo,
-                                                                                      nExercisePrice),
-                sizeof k);
+    std::memcpy(
+        &k, contracts.data() + static_cast<size_t>(i) * kBasicSize + offsetof(KRMD_struOptionBasicInfo, nExercisePrice),
+        sizeof k);
     strikes[i] = k;
   }
   std::vector<int64_t> distinct(strikes);
@@ -185,8 +185,7 @@ int KrPlaybook_GetPolicyCodeTable(__int64 id, char* records, int recordCount, ch
   char* fresh = nullptr;
   if (!Room(fresh, static_cast<size_t>(recordCount) * kRowSize, false)) return -1;
   KR_struPolicyCode* r = reinterpret_cast<KR_struPolicyCode*>(fresh);
-  const int n =
-      krpb::BuildCandidates(id, reinterpret_cast<const KRMD_struOptionBasicInfo*>(records), recordCount, r);
+  const int n = krpb::BuildCandidates(id, reinterpret_cast<const KRMD_struOptionBasicInfo*>(records), recordCount, r);
   CKR_PlaybookMarket market;
   for (int i = 0; i < n; ++i) KrPlaybook_ComputePolicyRisk(market, r[i], id);
   delete[] rows;

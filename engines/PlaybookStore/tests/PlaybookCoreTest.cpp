@@ -85,9 +85,18 @@ TEST(PlaybookCatalogue, IdsAndSharedRules) {
     bool in;
     char side;
   };
-  const IdCase ids[] = {{0, false, 0},  {1, true, 'B'}, {2, true, 'S'}, {3, true, 'B'},
-                        {4, true, 'S'}, {5, true, 'S'}, {6, true, 'S'}, {7, true, 'B'},
-                        {8, true, 'B'}, {9, true, 0},   {10, false, 0}, {-1, false, 0},
+  const IdCase ids[] = {{0, false, 0},
+                        {1, true, 'B'},
+                        {2, true, 'S'},
+                        {3, true, 'B'},
+                        {4, true, 'S'},
+                        {5, true, 'S'},
+                        {6, true, 'S'},
+                        {7, true, 'B'},
+                        {8, true, 'B'},
+                        {9, true, 0},
+                        {10, false, 0},
+                        {-1, false, 0},
                         {(int64_t(1) << 32) | 1, false, 0}};
   for (const IdCase& c : ids) {
     EXPECT_EQ(c.in, krpb::InCatalogue(c.id)) << c.id;
@@ -108,8 +117,8 @@ TEST(PlaybookCatalogue, IdsAndSharedRules) {
     uint32_t bid1, ask1, last, fallback, want;
   };
   const PremiumCase premiums[] = {
-      {'B', 100, 200, 300, 400, 200}, {'S', 100, 200, 300, 400, 100}, {'B', 100, 0, 300, 400, 300},
-      {'S', 0, 200, 300, 400, 300},   {'B', 100, 0, 0, 400, 400},     {'S', 0, 200, 0, 0, 0},
+      {'B', 100, 200, 300, 400, 200},       {'S', 100, 200, 300, 400, 100}, {'B', 100, 0, 300, 400, 300},
+      {'S', 0, 200, 300, 400, 300},         {'B', 100, 0, 0, 400, 400},     {'S', 0, 200, 0, 0, 0},
       {'S', 0xFFFFFFF0u, 200, 0, 400, 400},  // a "negative" price is not positive
   };
   for (const PremiumCase& c : premiums) {
@@ -150,7 +159,7 @@ struct CurveCase {
   const char* what;
   int64_t id;
   krpb::CurveLeg a, b;
-  int anchor;       // index of the anchor
+  int anchor;  // index of the anchor
   double anchorX;
   std::vector<int> specials;  // indices of the strike points of a pair (mark 1)
   std::vector<int> breakEvens;
@@ -161,29 +170,74 @@ TEST(PlaybookCurve, CatalogueStrategies) {
   const int64_t u = 10000;
   const CurveCase cases[] = {
       // Strike 2.5, premium 0.05: step 0.03; flat 2.26 .. 2.47, anchor 2.5, 2.53, break-even 2.55, 2.56 .. 2.83.
-      {"bought call", 1, {25000, 500, u}, {}, 8, 25000, {}, {10},
+      {"bought call",
+       1,
+       {25000, 500, u},
+       {},
+       8,
+       25000,
+       {},
+       {10},
        {0, 22600, 7, 24700, 9, 25300, 10, 25500, 11, 25600, 20, 28300}},
-      {"sold put", 2, {25000, 500, u}, {}, 12, 25000, {}, {10},
+      {"sold put",
+       2,
+       {25000, 500, u},
+       {},
+       12,
+       25000,
+       {},
+       {10},
        {0, 21700, 9, 24400, 10, 24500, 11, 24700, 13, 25300, 20, 27400}},
       {"bought put", 3, {25000, 500, u}, {}, 12, 25000, {}, {10}, {0, 21700, 10, 24500, 20, 27400}},
       {"sold call", 4, {25000, 500, u}, {}, 8, 25000, {}, {10}, {0, 22600, 10, 25500, 20, 28300}},
       // A break-even on a grid value replaces it: still 12 sloped points.
-      {"break-even on the grid", 1, {25000, 600, u}, {}, 8, 25000, {}, {10},
+      {"break-even on the grid",
+       1,
+       {25000, 600, u},
+       {},
+       8,
+       25000,
+       {},
+       {10},
        {9, 25300, 10, 25600, 11, 25900, 20, 28600}},
       // 1.2 x 0.3 > 0.12 x 2.5: the step is 2 x premium / 10 = 0.06.
       {"large premium", 4, {25000, 3000, u}, {}, 8, 25000, {}, {13}, {0, 20200, 9, 25600, 13, 28000, 20, 32200}},
       // Premium above 5/12 of the strike: the walk goes below 0.
       {"deep put", 3, {25000, 12000, u}, {}, 12, 25000, {}, {7}, {7, 13000, 0, -3800, 20, 44200}},
-      {"sold straddle", 5, {25000, 400, u}, {25000, 300, u}, 10, 25000, {}, {9, 11},
+      {"sold straddle",
+       5,
+       {25000, 400, u},
+       {25000, 300, u},
+       10,
+       25000,
+       {},
+       {9, 11},
        {0, 17575, 8, 24175, 9, 24300, 11, 25700, 12, 25825, 20, 32425}},
       {"bought straddle", 7, {25000, 400, u}, {25000, 300, u}, 10, 25000, {}, {9, 11}, {8, 24175, 12, 25825}},
-      {"sold strangle", 6, {26000, 200, u}, {25000, 300, u}, 10, 25500, {8, 12}, {6, 14},
-       {9, 25050, 8, 25000, 7, 24600, 6, 24500, 5, 24150, 0, 21900, 11, 25950, 12, 26000, 13, 26400, 14, 26500,
-        15, 26850, 20, 29100}},
+      {"sold strangle", 6, {26000, 200, u}, {25000, 300, u}, 10, 25500, {8, 12}, {6, 14}, {9,  25050, 8,  25000,
+                                                                                           7,  24600, 6,  24500,
+                                                                                           5,  24150, 0,  21900,
+                                                                                           11, 25950, 12, 26000,
+                                                                                           13, 26400, 14, 26500,
+                                                                                           15, 26850, 20, 29100}},
       // The walk passes the put strike and the lower break-even in one step: both points, then the grid value.
-      {"bought strangle, cheap", 8, {26000, 20, u}, {25000, 30, u}, 10, 25500, {7, 13}, {6, 14},
+      {"bought strangle, cheap",
+       8,
+       {26000, 20, u},
+       {25000, 30, u},
+       10,
+       25500,
+       {7, 13},
+       {6, 14},
        {8, 25005, 7, 25000, 6, 24950, 5, 24757.5, 12, 25995, 13, 26000, 14, 26050, 15, 26242.5}},
-      {"bought strangle, units differ", 8, {26000, 500, 10000}, {24000, 700, 10200}, 10, 25000, {8, 12}, {6, 14},
+      {"bought strangle, units differ",
+       8,
+       {26000, 500, 10000},
+       {24000, 700, 10200},
+       10,
+       25000,
+       {8, 12},
+       {6, 14},
        {9, 24010, 8, 24000, 7, 23020, 6, 22800, 5, 22030, 12, 26000, 13, 26980, 14, 27200, 15, 27970}},
   };
   for (const CurveCase& c : cases) {
@@ -196,7 +250,9 @@ TEST(PlaybookCurve, CatalogueStrategies) {
       SCOPED_TRACE(i);
       const KR_struPolicyPoint& p = pts[i];
       EXPECT_EQ(c.id, +p.iPolicyId);
-      if (i > 0) { EXPECT_LT(+pts[i - 1].dPrice, +p.dPrice + 1e-9) << "ascending prices"; }
+      if (i > 0) {
+        EXPECT_LT(+pts[i - 1].dPrice, +p.dPrice + 1e-9) << "ascending prices";
+      }
       const bool isAnchor = i == c.anchor;
       bool isBe = false, isStrike = false;
       for (int b : c.breakEvens) isBe |= b == i;
@@ -222,8 +278,7 @@ TEST(PlaybookCurve, CatalogueStrategies) {
         }
       }
       if (isAnchor && (c.id == 7 || c.id == 8 || c.id == 6)) {
-        EXPECT_NEAR((c.id == 6 ? 1 : -1) *
-                        (c.a.premium / 10000.0 * c.a.unit + c.b.premium / 10000.0 * c.b.unit),
+        EXPECT_NEAR((c.id == 6 ? 1 : -1) * (c.a.premium / 10000.0 * c.a.unit + c.b.premium / 10000.0 * c.b.unit),
                     p.dProfit, 1e-6);
       } else if (!isBe) {  // a break-even is K -+ premiums, exact only when the units agree
         EXPECT_NEAR(ExpectedProfit(c.id, c.a, c.b, p.dPrice), p.dProfit, 1e-6) << "at " << +p.dPrice;
@@ -233,7 +288,9 @@ TEST(PlaybookCurve, CatalogueStrategies) {
       EXPECT_NEAR(c.xs[k + 1], pts[int(c.xs[k])].dPrice, 1e-6) << "index " << c.xs[k];
     int bes = 0;
     for (const KR_struPolicyPoint& p : pts) bes += p.cSide == 1 && p.dProfit == 0 && p.cMark == 0;
-    if (!c.breakEvens.empty()) { EXPECT_EQ(int(c.breakEvens.size()), bes); }
+    if (!c.breakEvens.empty()) {
+      EXPECT_EQ(int(c.breakEvens.size()), bes);
+    }
   }
 }
 
@@ -266,8 +323,12 @@ TEST(PlaybookFreeCurve, Table) {
   const Case cases[] = {
       // One bought call at 2.5, premium 0.02: the right end moves to the break-even 2.52.
       {"bought call", {{'C', 'B', 25000, 200, 1}}, {{2.495 + e, -0.02, 0}, {2.5 + e, -0.02, 1}, {2.52 + e, 0, 0}}},
-      {"bought put, left end", {{'P', 'B', 25000, 200, 2}}, {{2.48 + e, 0, 0}, {2.5 + e, -0.04, 1}, {2.505 + e, -0.04, 0}}},
-      {"sold call, right end", {{'C', 'S', 25000, 200, 1}}, {{2.495 + e, 0.02, 0}, {2.5 + e, 0.02, 1}, {2.52 + e, 0, 0}}},
+      {"bought put, left end",
+       {{'P', 'B', 25000, 200, 2}},
+       {{2.48 + e, 0, 0}, {2.5 + e, -0.04, 1}, {2.505 + e, -0.04, 0}}},
+      {"sold call, right end",
+       {{'C', 'S', 25000, 200, 1}},
+       {{2.495 + e, 0.02, 0}, {2.5 + e, 0.02, 1}, {2.52 + e, 0, 0}}},
       {"sold put, left end", {{'P', 'S', 25000, 200, 1}}, {{2.48 + e, 0, 0}, {2.5 + e, 0.02, 1}, {2.505 + e, 0.02, 0}}},
       // Bull call spread: break-even 2.52 interpolated between 2.5 and 2.6; both ends flat.
       {"call spread",
@@ -286,8 +347,8 @@ TEST(PlaybookFreeCurve, Table) {
     std::vector<int64_t> strikes;
     for (const L& l : c.legs) strikes.push_back(l.strike);
     std::vector<KR_struPolicyPoint> out(krpb::FreeCurveCapacity(int(strikes.size())));
-    const int n = krpb::FreeLegCurve(c.legs.data(), int(c.legs.size()), strikes.data(), int(strikes.size()),
-                                     out.data(), int(out.size()));
+    const int n = krpb::FreeLegCurve(c.legs.data(), int(c.legs.size()), strikes.data(), int(strikes.size()), out.data(),
+                                     int(out.size()));
     ASSERT_EQ(int(c.want.size()), n);
     for (int i = 0; i < n; ++i) {
       SCOPED_TRACE(i);
@@ -308,9 +369,9 @@ TEST(PlaybookFreeCurve, LegPayoff) {
   };
   // Strike 2.5, premium 0.1.
   const Case cases[] = {
-      {'C', 'B', 27000, 0.1},  {'C', 'B', 25000, -0.1}, {'C', 'B', 20000, -0.1}, {'C', 'S', 27000, -0.1},
-      {'C', 'S', 24000, 0.1},  {'P', 'B', 22000, 0.2},  {'P', 'B', 25000, -0.1}, {'P', 'S', 22000, -0.2},
-      {'P', 'S', 26000, 0.1},  {'P', 'X', 22000, 0.0},  {0, 'B', 22000, 0.0},
+      {'C', 'B', 27000, 0.1}, {'C', 'B', 25000, -0.1}, {'C', 'B', 20000, -0.1}, {'C', 'S', 27000, -0.1},
+      {'C', 'S', 24000, 0.1}, {'P', 'B', 22000, 0.2},  {'P', 'B', 25000, -0.1}, {'P', 'S', 22000, -0.2},
+      {'P', 'S', 26000, 0.1}, {'P', 'X', 22000, 0.0},  {0, 'B', 22000, 0.0},
   };
   for (const Case& c : cases) {
     const krpb::FreeLeg leg = {c.kind, c.side, 25000, 1000, 1};
@@ -324,9 +385,21 @@ TEST(PlaybookFreeCurve, CommonLegDivisor) {
     int want;
   };
   const Case cases[] = {
-      {{2, 4}, 1},  {{3, 6}, 1},   {{4, 6}, 2},         {{4, 8}, 2},        {{6, 12, 18}, 3},
-      {{12}, 6},    {{5}, 1},      {{2, 2}, 1},         {{9, 9}, 3},        {{1, 7}, 1},
-      {{0, 4}, 1},  {{-4, 8}, 1},  {{2147483646}, 1073741823}, {{2147483647}, 1}, {{}, 1},
+      {{2, 4}, 1},
+      {{3, 6}, 1},
+      {{4, 6}, 2},
+      {{4, 8}, 2},
+      {{6, 12, 18}, 3},
+      {{12}, 6},
+      {{5}, 1},
+      {{2, 2}, 1},
+      {{9, 9}, 3},
+      {{1, 7}, 1},
+      {{0, 4}, 1},
+      {{-4, 8}, 1},
+      {{2147483646}, 1073741823},
+      {{2147483647}, 1},
+      {{}, 1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.want, krpb::CommonLegDivisor(int(c.q.size()), c.q.data())) << ::testing::PrintToString(c.q);
@@ -353,9 +426,9 @@ KRMD_struOptionBasicInfo Basic(const char* trade, char cp, uint32_t strike, char
 
 TEST(PlaybookCandidates, PairsAndSingles) {
   // Calls 2.4, 2.5, 2.6 and puts 2.5, 2.6, in this order.
-  const std::vector<KRMD_struOptionBasicInfo> table = {
-      Basic("C2400", 'C', 24000), Basic("C2500", 'C', 25000), Basic("C2600", 'C', 26000),
-      Basic("P2500", 'P', 25000), Basic("P2600", 'P', 26000)};
+  const std::vector<KRMD_struOptionBasicInfo> table = {Basic("C2400", 'C', 24000), Basic("C2500", 'C', 25000),
+                                                       Basic("C2600", 'C', 26000), Basic("P2500", 'P', 25000),
+                                                       Basic("P2600", 'P', 26000)};
   struct Case {
     int64_t id;
     std::vector<std::pair<std::string, std::string>> rows;  // leg 1, leg 2 trading codes
@@ -387,7 +460,9 @@ TEST(PlaybookCandidates, PairsAndSingles) {
       EXPECT_EQ(std::string("1000") + c.rows[i].first.substr(4), r.arrLeg[0].szOptionCode);
       EXPECT_EQ(10000, +r.arrLeg[0].iUnit);
       EXPECT_EQ(std::atoi(c.rows[i].first.c_str() + 1) * 10, +r.arrLeg[0].nStrike);
-      if (!c.rows[i].second.empty()) { EXPECT_EQ(std::atoi(c.rows[i].second.c_str() + 1) * 10, +r.arrLeg[1].nStrike); }
+      if (!c.rows[i].second.empty()) {
+        EXPECT_EQ(std::atoi(c.rows[i].second.c_str() + 1) * 10, +r.arrLeg[1].nStrike);
+      }
       EXPECT_EQ(std::string("510050"), std::string(r.szUnderlyingCode, 6));
       EXPECT_EQ(0, std::memcmp("UNDERLYING-TEXT-", r.szUnderlyingName, 16));
       EXPECT_STREQ("EBS", r.szPriceMark);
@@ -406,12 +481,14 @@ TEST(PlaybookCandidates, StatusAndOrder) {
   };
   const Case cases[] = {
       // A put that may not be offered is no partner either: the call pairs with the next put.
-      {"blocked partner", 5,
+      {"blocked partner",
+       5,
        {Basic("C2500", 'C', 25000), Basic("P2500", 'P', 25000, '1'), Basic("P2501", 'P', 25000)},
        {{"C2500", "P2501"}}},
       {"blocked single", 1, {Basic("C2500", 'C', 25000, '1'), Basic("C2600", 'C', 26000, 0)}, {}},
       // A put before its call still gives the call as leg 1; each contract starts at most one row.
-      {"put first", 6,
+      {"put first",
+       6,
        {Basic("P2400", 'P', 24000), Basic("C2500", 'C', 25000), Basic("C2600", 'C', 26000)},
        {{"C2500", "P2400"}}},
       {"same kinds never pair", 7, {Basic("C2500", 'C', 25000), Basic("C2501", 'C', 25000)}, {}},
@@ -426,7 +503,9 @@ TEST(PlaybookCandidates, StatusAndOrder) {
       EXPECT_STREQ(c.rows[i].first.c_str(), out[i].arrLeg[0].szTradeCode);
       EXPECT_STREQ(c.rows[i].second.c_str(), out[i].arrLeg[1].szTradeCode);
     }
-    if (std::string(c.what) == "other underlying") { EXPECT_EQ(7, +out[0].nMarketType); }
+    if (std::string(c.what) == "other underlying") {
+      EXPECT_EQ(7, +out[0].nMarketType);
+    }
   }
 }
 
@@ -440,16 +519,11 @@ TEST(PlaybookValues, PerStrategy) {
   // Strikes 2.5 (leg 1) and 2.4 (leg 2); premiums 0.1 and 0.05; row units 10000; basic units 10100 (an
   // adjusted contract) and 10000; margins 3000 and 2500; two combinations.
   const Case cases[] = {
-      {1, 2020, kKeep, U, 2000, kKeep, kKeep},
-      {2, kKeep, 6000, 2000, 48000, kKeep, kKeep},
-      {3, 2020, kKeep, 48000, 2000, kKeep, kKeep},
-      {4, kKeep, 6000, 2000, U, kKeep, kKeep},
-      {5, kKeep, 11000, 3000, U, 26500, 23500},
-      {6, kKeep, 11000, 3000, U, 26500, 22500},
-      {7, 3020, kKeep, U, 3000, 26500, 23500},
-      {8, 3020, kKeep, U, 3000, 26500, 22500},
-      {9, kKeep, kKeep, kKeep, kKeep, kKeep, kKeep},
-      {0, kKeep, kKeep, kKeep, kKeep, kKeep, kKeep},
+      {1, 2020, kKeep, U, 2000, kKeep, kKeep},       {2, kKeep, 6000, 2000, 48000, kKeep, kKeep},
+      {3, 2020, kKeep, 48000, 2000, kKeep, kKeep},   {4, kKeep, 6000, 2000, U, kKeep, kKeep},
+      {5, kKeep, 11000, 3000, U, 26500, 23500},      {6, kKeep, 11000, 3000, U, 26500, 22500},
+      {7, 3020, kKeep, U, 3000, 26500, 23500},       {8, 3020, kKeep, U, 3000, 26500, 22500},
+      {9, kKeep, kKeep, kKeep, kKeep, kKeep, kKeep}, {0, kKeep, kKeep, kKeep, kKeep, kKeep, kKeep},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -459,8 +533,7 @@ TEST(PlaybookValues, PerStrategy) {
     row.arrLeg[1].iUnit = 10000;
     row.arrLeg[1].nStrike = 24000;
     row.iQuantity = 2;
-    row.dPremiumValue = row.dMargin = row.dMaxProfit = row.dMaxLoss = row.dUpperBreakEven = row.dLowerBreakEven =
-        kKeep;
+    row.dPremiumValue = row.dMargin = row.dMaxProfit = row.dMaxLoss = row.dUpperBreakEven = row.dLowerBreakEven = kKeep;
     const krpb::RiskLeg l1 = {10100, 3000, 1000}, l2 = {10000, 2500, 500};
     krpb::ComputeRiskValues(c.id, l1, l2, row);
     EXPECT_NEAR(c.premiumValue, row.dPremiumValue, 1e-6);

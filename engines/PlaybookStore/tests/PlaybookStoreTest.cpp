@@ -161,8 +161,8 @@ TEST_F(PlaybookStoreTest, CatalogueBufferRule) {
     bool haveBuffer, reused;
     int result;
   };
-  const Case cases[] = {{bytes, true, true, 0},      {bytes - 1, true, false, 0}, {bytes + 100, true, true, 0},
-                        {0, false, false, 0},        {bytes, false, false, 0},    {-1, true, true, -1}};
+  const Case cases[] = {{bytes, true, true, 0}, {bytes - 1, true, false, 0}, {bytes + 100, true, true, 0},
+                        {0, false, false, 0},   {bytes, false, false, 0},    {-1, true, true, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.capacity);
     char* held = c.haveBuffer ? new char[bytes + 100] : nullptr;
@@ -279,8 +279,12 @@ TEST_F(PlaybookStoreTest, CatalogueCurveIdsSnapshotsAndBuffers) {
     EXPECT_EQ(c.result, KrPlaybook_GetPolicyData(c.id, recs.data(), 6, pts, count, c.capacity));
     EXPECT_EQ(c.count, count);
     EXPECT_EQ(c.reused, pts == held);
-    if (c.count <= 0) { EXPECT_EQ(0x5A, static_cast<unsigned char>(pts[0])) << "points untouched"; }
-    if (c.count == 21) { EXPECT_EQ(1, +Points(pts)[0].iPolicyId); }
+    if (c.count <= 0) {
+      EXPECT_EQ(0x5A, static_cast<unsigned char>(pts[0])) << "points untouched";
+    }
+    if (c.count == 21) {
+      EXPECT_EQ(1, +Points(pts)[0].iPolicyId);
+    }
     delete[] pts;
   }
   // Null records: -1, nothing touched.

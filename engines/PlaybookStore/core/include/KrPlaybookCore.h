@@ -35,7 +35,7 @@ struct KR_struPolicyPoint {
 
 // One leg of a candidate row (153 bytes).
 struct KR_struPolicyCodeLeg {
-  char szName[36];        // 24 used
+  char szName[36];  // 24 used
   char szTradeCode[24];
   char szOptionCode[36];  // 16 used
   int32_t nLastPrice;     // the reference price when the last price is not positive
@@ -157,8 +157,8 @@ int CatalogueCurve(int64_t id, const CurveLeg& single, const CurveLeg& put, KR_s
 // ---- free-leg curves
 
 struct FreeLeg {
-  char kind = 0;  // 'C' or 'P' (anything else pays nothing)
-  char side = 0;  // 'B' or 'S'
+  char kind = 0;         // 'C' or 'P' (anything else pays nothing)
+  char side = 0;         // 'B' or 'S'
   int64_t strike = 0;    // x 10000
   int64_t premium = 0;   // x 10000
   int64_t quantity = 0;  // the leg's quantity
@@ -174,7 +174,9 @@ LegRecord ReadLegRecord(const char* record);
 // Profit of one unit of the leg at expiry for the underlying price x (x 10000), in price units.
 double LegPayoffAtExpiry(int64_t x, const FreeLeg& leg);
 // Most points a free-leg curve over n distinct strikes writes.
-inline int FreeCurveCapacity(int strikes) { return 2 * (strikes + 4); }
+inline int FreeCurveCapacity(int strikes) {
+  return 2 * (strikes + 4);
+}
 // The curve of n legs over the strikes of their contracts (any order, duplicates allowed): one point per
 // grid price (the distinct strikes, padded by 0.005 at both ends), break-evens interpolated between sign
 // changes, ends stretched to zero. Writes at most `capacity` points (FreeCurveCapacity(distinct strikes)

@@ -7,15 +7,19 @@ namespace krpb {
 namespace {
 
 // The texts as GBK bytes (this file builds natively too, where literals stay UTF-8).
-const char kBuyCall[] = "\xbf\xb4\xd5\xc7(\xc2\xf2""call)";                      // 看涨(买call)
-const char kSellPut[] = "\xb2\xbb\xb5\xf8(\xc2\xf4put)";                         // 不跌(卖put)
-const char kBuyPut[] = "\xbf\xb4\xb5\xf8(\xc2\xf2put)";                          // 看跌(买put)
-const char kSellCall[] = "\xb2\xbb\xd5\xc7(\xc2\xf4""call)";                     // 不涨(卖call)
-const char kSellStraddle[] = "\xc5\xcc\xd5\xfb(\xc2\xed\xb0\xb0\xca\xbd(S))";    // 盘整(马鞍式(S))
-const char kSellStrangle[] = "\xc5\xcc\xd5\xfb(\xc0\xd5\xca\xf8\xca\xbd(S))";    // 盘整(勒束式(S))
-const char kBuyStraddle[] = "\xcd\xbb\xc6\xc6(\xc2\xed\xb0\xb0\xca\xbd(B))";     // 突破(马鞍式(B))
-const char kBuyStrangle[] = "\xcd\xbb\xc6\xc6(\xc0\xd5\xca\xf8\xca\xbd(B))";     // 突破(勒束式(B))
-const char kParity[] = "\xc2\xf2\xc2\xf4\xc8\xa8\xcc\xd7\xc0\xfb";                // 买卖权套利
+const char kBuyCall[] =
+    "\xbf\xb4\xd5\xc7(\xc2\xf2"
+    "call)";                                              // 看涨(买call)
+const char kSellPut[] = "\xb2\xbb\xb5\xf8(\xc2\xf4put)";  // 不跌(卖put)
+const char kBuyPut[] = "\xbf\xb4\xb5\xf8(\xc2\xf2put)";   // 看跌(买put)
+const char kSellCall[] =
+    "\xb2\xbb\xd5\xc7(\xc2\xf4"
+    "call)";                                                                   // 不涨(卖call)
+const char kSellStraddle[] = "\xc5\xcc\xd5\xfb(\xc2\xed\xb0\xb0\xca\xbd(S))";  // 盘整(马鞍式(S))
+const char kSellStrangle[] = "\xc5\xcc\xd5\xfb(\xc0\xd5\xca\xf8\xca\xbd(S))";  // 盘整(勒束式(S))
+const char kBuyStraddle[] = "\xcd\xbb\xc6\xc6(\xc2\xed\xb0\xb0\xca\xbd(B))";   // 突破(马鞍式(B))
+const char kBuyStrangle[] = "\xcd\xbb\xc6\xc6(\xc0\xd5\xca\xf8\xca\xbd(B))";   // 突破(勒束式(B))
+const char kParity[] = "\xc2\xf2\xc2\xf4\xc8\xa8\xcc\xd7\xc0\xfb";             // 买卖权套利
 // 后市看涨交易策略 / 后市看跌交易策略
 const char kBullish[] = "\xba\xf3\xca\xd0\xbf\xb4\xd5\xc7\xbd\xbb\xd2\xd7\xb2\xdf\xc2\xd4";
 const char kBearish[] = "\xba\xf3\xca\xd0\xbf\xb4\xb5\xf8\xbd\xbb\xd2\xd7\xb2\xdf\xc2\xd4";
@@ -33,9 +37,12 @@ const char kRangeOut[] =
 const char kArbitrage[] =
     "\xcc\xd7\xc0\xfb\xb2\xdf\xc2\xd4\xa3\xac\xc6\xda\xc8\xa8\r\n  "
     "\xb5\xbd\xc6\xda\xd0\xd0\xc8\xa8\xa3\xac\xbb\xf1\xb5\xc3\xcc\xd7\xc0\xfb\xca\xd5\xd2\xe6";
-const char kLimitedUnlimited[] = "\xb7\xe7\xcf\xd5\xd3\xd0\xcf\xde\xa3\xac\xca\xd5\xd2\xe6\xce\xde\xcf\xde";  // 风险有限，收益无限
-const char kLimitedLimited[] = "\xb7\xe7\xcf\xd5\xd3\xd0\xcf\xde\xa3\xac\xca\xd5\xd2\xe6\xd3\xd0\xcf\xde";    // 风险有限，收益有限
-const char kUnlimitedLimited[] = "\xb7\xe7\xcf\xd5\xce\xde\xcf\xde\xa3\xac\xca\xd5\xd2\xe6\xd3\xd0\xcf\xde";  // 风险无限，收益有限
+const char kLimitedUnlimited[] =
+    "\xb7\xe7\xcf\xd5\xd3\xd0\xcf\xde\xa3\xac\xca\xd5\xd2\xe6\xce\xde\xcf\xde";  // 风险有限，收益无限
+const char kLimitedLimited[] =
+    "\xb7\xe7\xcf\xd5\xd3\xd0\xcf\xde\xa3\xac\xca\xd5\xd2\xe6\xd3\xd0\xcf\xde";  // 风险有限，收益有限
+const char kUnlimitedLimited[] =
+    "\xb7\xe7\xcf\xd5\xce\xde\xcf\xde\xa3\xac\xca\xd5\xd2\xe6\xd3\xd0\xcf\xde";  // 风险无限，收益有限
 
 struct Entry {
   const char* name;
@@ -43,10 +50,14 @@ struct Entry {
   const char* risk;
 };
 const Entry kEntries[KR_POLICY_COUNT] = {
-    {kBuyCall, kBullish, kLimitedUnlimited},        {kSellPut, kBullish, kLimitedLimited},
-    {kBuyPut, kBearish, kLimitedLimited},           {kSellCall, kBearish, kUnlimitedLimited},
-    {kSellStraddle, kRangeIn, kUnlimitedLimited},   {kSellStrangle, kRangeIn, kUnlimitedLimited},
-    {kBuyStraddle, kRangeOut, kLimitedUnlimited},   {kBuyStrangle, kRangeOut, kLimitedUnlimited},
+    {kBuyCall, kBullish, kLimitedUnlimited},
+    {kSellPut, kBullish, kLimitedLimited},
+    {kBuyPut, kBearish, kLimitedLimited},
+    {kSellCall, kBearish, kUnlimitedLimited},
+    {kSellStraddle, kRangeIn, kUnlimitedLimited},
+    {kSellStrangle, kRangeIn, kUnlimitedLimited},
+    {kBuyStraddle, kRangeOut, kLimitedUnlimited},
+    {kBuyStrangle, kRangeOut, kLimitedUnlimited},
     {kParity, kArbitrage, ""},
 };
 
