@@ -98,6 +98,15 @@ struct KRMD_struStockSnapshot {
   char reserved312[12];
 };
 
+// Option indicator row (kind 1105), 92 bytes; several rows per option, one per indicator.
+struct KRMD_struOptionIndicator {
+  char reserved0[20];
+  char szCode[24];  // the option code
+  char reserved44[36];
+  int32_t nIndicatorId;  // 601 delta, 602 theta, 603 gamma, 604 vega, 605 rho, 608 implied volatility, ...
+  int64_t iValue;        // x 10000
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(CKRMD_struOptionTickData) == 148, "");
@@ -195,3 +204,7 @@ static_assert(sizeof(KR_struOptionTickQuery) == 88, "");
 static_assert(offsetof(KR_struOptionTickQuery, nFromTime) == 80, "");
 static_assert(sizeof(KR_struStockTickQuery) == 72, "");
 static_assert(offsetof(KR_struStockTickQuery, nFromTime) == 64, "");
+static_assert(sizeof(KRMD_struOptionIndicator) == 92, "");
+static_assert(offsetof(KRMD_struOptionIndicator, szCode) == 20, "");
+static_assert(offsetof(KRMD_struOptionIndicator, nIndicatorId) == 80, "");
+static_assert(offsetof(KRMD_struOptionIndicator, iValue) == 84, "");
