@@ -152,12 +152,16 @@ BOOL CDlg_Multi_Login::OnInitDialog() {
   m_rcList = CRect(20, 20, client.Width() - 20, client.Height() - 70);
   m_list.MoveWindow(20, 20, client.Width() - 40, client.Height() - 90, TRUE);
 
+  LARGE_INTEGER t0, t1, t2, t3;
+  ::QueryPerformanceCounter(&t0);
   PrepareRows();
+  ::QueryPerformanceCounter(&t1);
   m_nSave = 1;
   CheckDlgButton(IDC_MULTI_SAVE, BST_CHECKED);
   OnInitUI_Data();
   OnInitLoginList();
   CheckServerLinkStatus();
+  ::QueryPerformanceCounter(&t2);
   if (!m_shownAccounts.empty()) StartFileJob();
   SetTimer(KR_MULTI_TIMER_LINK, 2000, nullptr);
   SetCenterWindow();
@@ -165,6 +169,12 @@ BOOL CDlg_Multi_Login::OnInitDialog() {
     m_list.SetItemToolTipText(r, KR_COL_ACCOUNT, "请选择账户");
     m_list.SetItemToolTipText(r, KR_COL_TYPE, "请选择账号类型");
   }
+  ::QueryPerformanceCounter(&t3);
+  LARGE_INTEGER f;
+  ::QueryPerformanceFrequency(&f);
+  m_openMs[0] = double(t1.QuadPart - t0.QuadPart) * 1000.0 / double(f.QuadPart);
+  m_openMs[1] = double(t2.QuadPart - t1.QuadPart) * 1000.0 / double(f.QuadPart);
+  m_openMs[2] = double(t3.QuadPart - t2.QuadPart) * 1000.0 / double(f.QuadPart);
   return TRUE;
 }
 
@@ -215,7 +225,7 @@ void CDlg_Multi_Login::SetItemData(int row, const CKRStockReqFun0100& rec, int k
   m_list.SetItemText(row, KR_COL_BRANCH, Field(rec.szBranch, sizeof rec.szBranch));
   if (loggedIn != 0) {
     m_list.SetItemText(row, KR_COL_LINK, connected != 0 ? "正常" : "");
-    if (!account.IsEmpty() && !password.IsEmpty()) m_list.SetItemText(row, KR_COL_INFO, KR_MULTI_LOGGED_IN);
+    if (!account.IsEmpty()) m_list.SetItemText(row, KR_COL_INFO, KR_MULTI_LOGGED_IN);
     m_list.SetCheckbox(row, KR_COL_CHECK, XLC_CHECK_CHECKED);
   }
   CXListCtrl::WipeText(password);
@@ -228,8 +238,10 @@ void CDlg_Multi_Login::OnInitUI_Data() {
   int r = 0;
   for (int i = 0; i < count; ++i) {
     CKRStockReqFun0100 rec;
+    // A connection with a login row and an account code is logged in, whatever the row's fourth field
+    // holds (servers may leave it empty): its row is kept, never its connection ended.
     const BOOL hasRows = KrLiveLoginRecord(list[i], rec);
-    if (rec.szAccount[0] != 0 && rec.szPassword[0] != 0 && r < m_slots.Count()) {
+    if (hasRows && rec.szAccount[0] != 0 && r < m_slots.Count()) {
       m_slots.UpdataPtrInfo(r, 0, list[i].nServerId, list[i].nKind);
       SetItemData(r, rec, list[i].nKind, 0, 1);
       if (hasRows) m_list.EnableItem(r, FALSE);
@@ -366,10 +378,8 @@ LRESULT CDlg_Multi_Login::OnComboSelection(WPARAM wParam, LPARAM lParam) {
   if (LOBYTE(LOWORD(lParam)) != KR_COL_ACCOUNT) return 0;
   const CString text = m_list.GetItemText(row, KR_COL_ACCOUNT);
   const int old = m_slots.GetID(row);
-  if (old > 0) {
-    EndConnection(old);
-    m_slots.Expect(row);  // a job still making the old account's connection no longer counts
-  }
+  if (old > 0) EndConnection(old);
+  m_slots.Expect(row);  // a job still making the row's earlier connection no longer counts
   if (text.IsEmpty() || text == KR_MULTI_BLANK) return 0;
   const KR_struSiteSection* sec = KrSectionNamed(m_sections, text);
   const int kind = KrKindOfName(m_sections, text);

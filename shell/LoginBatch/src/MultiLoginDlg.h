@@ -102,6 +102,9 @@ class LOGINBATCH_API CDlg_Multi_Login : public CKR_DialogExt, public IKrRowTexts
   static int JobsRunning() { return s_jobs.load(); }
   // Requests sent by the last login pass.
   int SentCount() const { return m_nSentLast; }
+  // How long the opening took, ms: preparing the rows; filling them (connections, file, default row,
+  // first link states); the rest (jobs, timer, centring, tips).
+  const double* OpeningMs() const { return m_openMs; }
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -154,6 +157,7 @@ class LOGINBATCH_API CDlg_Multi_Login : public CKR_DialogExt, public IKrRowTexts
   int m_nSave;
   CRect m_rcList;
   int m_nSentLast;
+  double m_openMs[3] = {0, 0, 0};
   // Each login sent: its pack id and row byte, and the connection it went over.
   struct SentLogin {
     int64_t packId;

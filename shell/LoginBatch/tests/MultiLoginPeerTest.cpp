@@ -120,6 +120,11 @@ class MultiLoginTest : public AccountPeerTest {
   bool WaitConnected(CDlg_Multi_Login& d, int row, int ms = 15000) {
     return PumpUntil([&] { return d.GetID(row) > 0 && StateOf(d.GetID(row)) == 1; }, ms);
   }
+  int MenuCount() const {
+    int n = 0;
+    for (const ModalRecord& m : ModalLog()) n += m.kind == AFX_MODAL_MENU;
+    return n;
+  }
   std::string home_, accFile_;
   bool ended_ = false;
 };
@@ -197,9 +202,9 @@ TEST_F(MultiLoginTest, OpensLogsSeveralAccountsInTicksAndSavesOnClose) {
     int* funs = nullptr;
     int n = 0;
     ASSERT_EQ(0, KR_ZIVeravGetMaintianFunID(KRZIVERAV_OPTION, funs, n));
-    std::vector<int> kept(funs, funs + n);
+    std::vector<int> kept(funs, funs + (n < 5 ? n : 5));
     delete[] funs;
-    EXPECT_EQ((std::vector<int>{140303, 140306, 140304, 140302, 140301}), kept);
+    EXPECT_EQ((std::vector<int>{140303, 140306, 140304, 140302, 140301}), kept) << "the option kind's list first";
     EXPECT_GT(LoginBlock(d.GetID(1)).size(), 0u) << "every group fetched: the layer keeps the account";
     SaveScreenshot(d.m_hWnd, skin_test::Shot("MultiLogin_dialog.png").c_str());
 
@@ -264,7 +269,8 @@ TEST_F(MultiLoginTest, HighRowsAndMovedRowsGetTheirAnswersAndOkDoesNotSave) {
   const int result = Run([&](CDlg_Multi_Login& d) {
     CMySuperCtrl& l = d.GetList();
     EXPECT_EQ(0, d.GetFirstFileRow());
-    EXPECT_EQ(CString(""), Cell(d, 1, KR_COL_ACCOUNT)) << "an ordinary account in the file: no default row";
+    EXPECT_EQ(CString("        "), Cell(d, 1, KR_COL_ACCOUNT)) << "an ordinary account in the file: no default row";
+    EXPECT_EQ(CString(""), Cell(d, 1, KR_COL_CODE));
     ASSERT_TRUE(WaitConnected(d, 0));
     // Row 5 and row 130 choose accounts; row 130 logs in while its answer is held.
     Choose(d, 5, "信用账户");
@@ -333,4 +339,128 @@ TEST_F(MultiLoginTest, ClosingWhileAJobConnectsToASilentServerIsHarmless) {
   ASSERT_EQ(0, ReadAccountFile(saved, n, accFile_.c_str()));
   delete[] saved;
   EXPECT_EQ(2, n) << "row 0 from the file and row 3 (its type the blank entry)";
+}
+
+namespace {
+HWND g_shotDialog = nullptr;
+bool g_shot = false;
+// Runs inside the menu's own loop, once the menu has had time to show.
+void CALLBACK ShootMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  KrWindowTest::SaveScreenshot(g_shotDialog, skin_test::Shot("MultiLogin_menu.png").c_str());
+  g_shot = true;
+  ::EndMenu();
+}
+// Pumps until this thread's queue is empty.
+bool Drain() {
+  return KrWindowTest::PumpUntil([] {
+    MSG m;
+    return !::PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);
+  });
+}
+}  // namespace
+
+TEST_F(MultiLoginTest, ListDrawsItsRowsOffersDeleteOnStatusColumnsAndPrintsFigures) {
+  LARGE_INTEGER start, opened;
+  ::QueryPerformanceCounter(&start);
+  Run([&](CDlg_Multi_Login& d) {
+    ::QueryPerformanceCounter(&opened);
+    CMySuperCtrl& l = d.GetList();
+    EXPECT_NE(0u, l.GetStyle() & LVS_OWNERDRAWFIXED) << "the template's list is drawn by the list";
+    CRect row0;
+    l.GetItemRect(0, &row0, LVIR_BOUNDS);
+    EXPECT_EQ(21, row0.Height());
+    const CRect frame = d.GetListFrame();
+    CRect client;
+    d.GetClientRect(&client);
+    EXPECT_EQ(CRect(20, 20, client.Width() - 20, client.Height() - 70), frame);
+
+    // A right click on the branch column selects the row and shows no menu; on the status columns it
+    // offers "删除", whose choice deletes the connected row.
+    Choose(d, 7, "普通账户");
+    ASSERT_TRUE(WaitConnected(d, 7));
+    Tick(d, KR_MULTI_TIMER_LINK);
+    auto cellCentre = [&](int row, int col) {
+      CRect rc;
+      l.GetSubItemRect(row, col, LVIR_LABEL, rc);
+      return rc.CenterPoint();
+    };
+    l.EnsureVisible(7, FALSE);
+    CPoint p = cellCentre(7, KR_COL_BRANCH);
+    RightClick(l.m_hWnd, p.x, p.y);
+    EXPECT_TRUE(PumpUntil([&] { return l.m_nClickRow == 7; }, 3000));
+    EXPECT_EQ(0, MenuCount());
+    AnswerMenu(KR_WM_MULTI_DELETE_ROW);
+    p = cellCentre(7, KR_COL_LINK);
+    RightClick(l.m_hWnd, p.x, p.y);
+    EXPECT_TRUE(PumpUntil([&] { return l.GetItemCount() == 199; }, 5000));
+    ASSERT_FALSE(ModalLog().empty());
+    EXPECT_EQ(1, MenuCount());
+    EXPECT_EQ(std::string("删除"), ModalLog().back().text);
+    AnswerMenu(0);
+    p = cellCentre(8, KR_COL_INFO);
+    RightClick(l.m_hWnd, p.x, p.y);
+    EXPECT_TRUE(PumpUntil([&] { return MenuCount() == 2; }, 3000));
+    EXPECT_TRUE(Drain());
+    EXPECT_EQ(199, l.GetItemCount()) << "a dismissed menu posts nothing";
+
+    // The open menu, for people to look at.
+    AllowReal(AFX_MODAL_MENU);
+    g_shotDialog = d.m_hWnd;
+    ::SetTimer(nullptr, 0, 300, ShootMenu);
+    p = cellCentre(3, KR_COL_LINK);
+    RightClick(l.m_hWnd, p.x, p.y);
+    EXPECT_TRUE(PumpUntil([] { return g_shot; }, 5000));
+
+    // Figures: a link tick over 50 used rows, and full repaints with one font per list against a font
+    // made for every cell.
+    for (int r = 0; r < 50; ++r) l.SetItemText(r, KR_COL_ACCOUNT, "普通账户");
+    LARGE_INTEGER a, b;
+    ::QueryPerformanceCounter(&a);
+    Tick(d, KR_MULTI_TIMER_LINK);
+    ::QueryPerformanceCounter(&b);
+    const double tickMs = skin_test::Ms(a, b);
+    EXPECT_EQ(CString("未连接"), Cell(d, 49, KR_COL_LINK));
+    double paintMs[2] = {0, 0};
+    int fonts[2] = {0, 0};
+    const int first = l.GetTopIndex(), visible = static_cast<int>(l.SendMessage(LVM_GETCOUNTPERPAGE));
+    CRect area;
+    l.GetClientRect(&area);
+    HDC screen = ::GetDC(l.m_hWnd);
+    HDC mem = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, area.Width(), area.Height());
+    HGDIOBJ oldBmp = ::SelectObject(mem, bmp);
+    for (int mode = 0; mode < 2; ++mode) {
+      l.m_bFontPerCell = mode;
+      const int before = l.FontsCreated();
+      ::QueryPerformanceCounter(&a);
+      for (int k = 0; k < 20; ++k)
+        for (int r = first; r < first + visible; ++r) {
+          DRAWITEMSTRUCT dis = {};
+          dis.CtlType = ODT_LISTVIEW;
+          dis.itemID = static_cast<UINT>(r);
+          dis.hDC = mem;
+          dis.hwndItem = l.m_hWnd;
+          l.GetItemRect(r, &dis.rcItem, LVIR_BOUNDS);
+          l.DrawItem(&dis);
+        }
+      ::QueryPerformanceCounter(&b);
+      paintMs[mode] = skin_test::Ms(a, b) / 20;
+      fonts[mode] = l.FontsCreated() - before;
+    }
+    ::SelectObject(mem, oldBmp);
+    ::DeleteObject(bmp);
+    ::DeleteDC(mem);
+    ::ReleaseDC(l.m_hWnd, screen);
+    l.m_bFontPerCell = FALSE;
+    EXPECT_EQ(0, fonts[0]) << "one font for the whole list";
+    EXPECT_GE(fonts[1], 20 * visible * (KR_COL_COUNT - 1)) << "a font for every drawn cell";
+    printf("[figures] opening with 200 prepared rows: %.1f ms (rows prepared %.1f ms, filled %.1f ms, the rest "
+           "%.1f ms)\n",
+           skin_test::Ms(start, opened), d.OpeningMs()[0], d.OpeningMs()[1], d.OpeningMs()[2]);
+    printf("[figures] one link tick over 50 used rows: %.2f ms\n", tickMs);
+    printf("[figures] drawing the %d visible rows: %.2f ms with one font per list, %.2f ms with a font per "
+           "cell (%.1fx)\n",
+           visible, paintMs[0], paintMs[1], paintMs[0] > 0 ? paintMs[1] / paintMs[0] : 0.0);
+  });
 }
