@@ -364,8 +364,9 @@ BOOL CXListCtrl::CellRect(int nItem, int nSubItem, CRect& rc) const {
 }
 
 void CXListCtrl::InvalidateCell(int nItem, int nSubItem) {
+    // A list that is not shown (not yet, or with its updates locked) is drawn whole when it shows.
     CRect rc;
-    if (m_hWnd && CellRect(nItem, nSubItem, rc)) InvalidateRect(&rc, FALSE);
+    if (m_hWnd && ::IsWindowVisible(m_hWnd) && CellRect(nItem, nSubItem, rc)) InvalidateRect(&rc, FALSE);
 }
 
 LRESULT CXListCtrl::NotifyParent(UINT nMsg, int nItem, int nSubItem) {

@@ -198,9 +198,8 @@ void CDlg_Multi_Login::PrepareRows() {
   m_list.DeleteAllItems();
   for (int r = 0; r < KR_MULTI_ROWS; ++r) {
     const COLORREF bk = r % 2 == 0 ? RGB(255, 255, 255) : kOdd;
-    m_list.InsertItem(r, "", kText, bk);
+    m_list.InsertItem(r, "", kText, bk);  // every cell empty, in the row's colours
     m_list.SetCheckbox(r, KR_COL_CHECK, XLC_CHECK_INITIAL);
-    for (int c = KR_COL_ACCOUNT; c <= KR_COL_INFO; ++c) m_list.SetItemText(r, c, "", kText, bk);
     m_list.SetComboBox(r, KR_COL_ACCOUNT, TRUE, &nameList, 5, 0, FALSE);
     m_list.SetComboBox(r, KR_COL_TYPE, TRUE, &typeList, 4, 0, FALSE);
     m_list.SetEdit(r, KR_COL_CODE);
