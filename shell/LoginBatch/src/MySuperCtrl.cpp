@@ -40,8 +40,11 @@ HFONT CMySuperCtrl::CellFont() {
 void CMySuperCtrl::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   const int row = static_cast<int>(lpDIS->itemID);
   HDC dc = lpDIS->hDC;
-  Row* r = GetRow(row);
+  // The row's own data is read once: every query of the list is a window message.
+  const Row* r = GetRow(row);
   const BOOL selected = (lpDIS->itemState & ODS_SELECTED) != 0;
+  const BOOL enabled = r == nullptr || r->enabled;
+  const int check = r != nullptr && !r->cells.empty() && r->cells[0].kind == KIND_CHECK ? r->cells[0].check : -1;
   const COLORREF rowBk = row % 2 == 0 ? RGB(255, 255, 255) : kOdd;
   if (!m_bFontPerCell && m_hFont == nullptr) m_hFont = CellFont();
   // The text's vertical place is measured once with the standard GUI font.
@@ -51,6 +54,8 @@ void CMySuperCtrl::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   ::SelectObject(dc, old);
   const int oldMode = ::SetBkMode(dc, TRANSPARENT);
   const int columns = GetColumns();
+  CRect label(0, 0, 0, 0);
+  if (selected && r != nullptr) GetItemRect(row, &label, LVIR_LABEL);
   for (int c = 0; c < columns; ++c) {
     CRect rc;
     if (!GetSubItemRect(row, c, LVIR_LABEL, rc)) continue;
@@ -62,10 +67,7 @@ void CMySuperCtrl::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
     ::FillRect(dc, &fill, b);
     ::DeleteObject(b);
     if (selected && c > 0) {
-      if (!r) break;
-      CRect label;
-      GetItemRect(row, &label, LVIR_LABEL);
-      const int check = GetCheckbox(row, 0);
+      if (r == nullptr) break;
       CRect frame = check == XLC_CHECK_INITIAL ? CRect(14, label.top, 15, label.bottom)
                                                : CRect(label.left, label.top + 18, label.right, label.bottom);
       HBRUSH fb = ::CreateSolidBrush(kSelected);
@@ -75,14 +77,11 @@ void CMySuperCtrl::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
     CRect textRc = rc;
     textRc.OffsetRect(0, (rc.Height() - tm.tmHeight) / 2);
     textRc.left += 5;
-    COLORREF text = kText, bk;
-    if (r && GetItemColors(row, c, text, bk)) {
-      if (text == static_cast<COLORREF>(-1)) text = kText;
-    } else {
-      text = kText;
-    }
+    COLORREF text = kText;
+    if (r != nullptr && static_cast<size_t>(c) < r->cells.size() && r->cells[c].crText != static_cast<COLORREF>(-1))
+      text = r->cells[c].crText;
     if (c == KR_COL_INFO) text = shown == KR_MULTI_LOGGED_IN ? kText : RGB(255, 0, 0);
-    if (r && !IsItemEnabled(row)) text = ::GetSysColor(COLOR_GRAYTEXT);
+    if (!enabled) text = ::GetSysColor(COLOR_GRAYTEXT);
     ::SetTextColor(dc, text);
     HFONT font = m_bFontPerCell ? CellFont() : m_hFont;
     HGDIOBJ oldFont = ::SelectObject(dc, font);
@@ -90,12 +89,11 @@ void CMySuperCtrl::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
     ::SelectObject(dc, oldFont);
     if (m_bFontPerCell) ::DeleteObject(font);
     if (c == 0) {
-      if (!r) break;
-      const int check = GetCheckbox(row, 0);
+      if (r == nullptr) break;
       if (check >= 0) {
         CRect box(rc.left + 12, rc.top, rc.left + 13, rc.bottom);
-        DrawCheckbox(CDC::FromHandle(dc), box, check, kText,
-                     selected && ::GetFocus() == m_hWnd ? kSelected : rowBk, IsItemEnabled(row));
+        const BOOL focused = selected && ::GetFocus() == m_hWnd;
+        DrawCheckbox(CDC::FromHandle(dc), box, check, kText, focused ? kSelected : rowBk, enabled);
       }
     }
   }
