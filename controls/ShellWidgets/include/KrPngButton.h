@@ -37,7 +37,7 @@ class PNGBUTTON_API PngButton : public CButton {
   BOOL m_bHover;     // the mouse rests over the button
   int m_nImageWidth, m_nImageHeight, m_nFrameWidth;
   Gdiplus::Bitmap* m_pImage;
-  RECT m_rcButton;   // in the parent's client coordinates, set when the image is loaded
+  RECT m_rcButton;  // in the parent's client coordinates, set when the image is loaded
   CString m_strCaption;
   // The login variant's text: one centred caption (layout -1, bold: large bold face) or three texts
   // (layout 1: small texts at the left; any other: at the right).

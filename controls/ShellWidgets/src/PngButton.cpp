@@ -50,7 +50,9 @@ PngButton::PngButton()
       m_bMainVariant(FALSE),
       m_nLastFrame(-1) {}
 
-PngButton::~PngButton() { delete m_pImage; }
+PngButton::~PngButton() {
+  delete m_pImage;
+}
 
 void PngButton::LoadImage() {
   m_bMainVariant = FALSE;
@@ -92,8 +94,8 @@ void PngButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   HDC dc = lpDIS->hDC;
   {
     Gdiplus::Graphics g(dc);
-    g.DrawImage(m_pImage, Gdiplus::Rect(0, 0, m_nFrameWidth, m_nImageHeight), frame * m_nFrameWidth, 0,
-                m_nFrameWidth, m_nImageHeight, Gdiplus::UnitPixel);
+    g.DrawImage(m_pImage, Gdiplus::Rect(0, 0, m_nFrameWidth, m_nImageHeight), frame * m_nFrameWidth, 0, m_nFrameWidth,
+                m_nImageHeight, Gdiplus::UnitPixel);
   }
   if (m_bMainVariant)
     DrawMainText(dc);
@@ -130,8 +132,8 @@ void PngButton::DrawLoginText(HDC dc) {
       ::DrawTextA(dc, m_strTop, m_strTop.GetLength(), &top, DT_RIGHT);
       ::DrawTextA(dc, m_strBottom, m_strBottom.GetLength(), &bottom, DT_RIGHT | DT_BOTTOM);
     }
-    HFONT font = ::CreateFontA(17, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                               CLIP_DEFAULT_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, "Arial");
+    HFONT font = ::CreateFontA(17, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                               PROOF_QUALITY, VARIABLE_PITCH, "Arial");
     HGDIOBJ oldFont = font != nullptr ? ::SelectObject(dc, font) : nullptr;
     RECT middle = {0, (m_nImageHeight - 20) / 2, m_nFrameWidth, m_nImageHeight};
     ::DrawTextA(dc, m_strMiddle, m_strMiddle.GetLength(), &middle, DT_CENTER);

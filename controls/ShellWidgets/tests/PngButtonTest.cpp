@@ -97,7 +97,8 @@ TEST_F(PngButtonTest, FramesFollowTheMouseAndGreyWins) {
     UINT msg;
     BOOL pressed;
     int frame;
-  } steps[] = {{WM_MOUSEMOVE, FALSE, 0}, {WM_MOUSEHOVER, FALSE, 1}, {0, TRUE, 2}, {0, FALSE, 1}, {WM_MOUSELEAVE, FALSE, 0}};
+  } steps[] = {
+      {WM_MOUSEMOVE, FALSE, 0}, {WM_MOUSEHOVER, FALSE, 1}, {0, TRUE, 2}, {0, FALSE, 1}, {WM_MOUSELEAVE, FALSE, 0}};
   for (const Step& s : steps) {
     if (s.msg) b.SendMessage(s.msg, 0, MAKELPARAM(5, 5));
     b.SendMessage(BM_SETSTATE, s.pressed, 0);

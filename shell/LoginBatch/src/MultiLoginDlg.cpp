@@ -50,7 +50,8 @@ UINT ConnJobProc(LPVOID param) {
 void ReleaseInfo(CKRZIVeravServerAccountInfo*& list, int count) {
   if (list == nullptr) return;
   for (int i = 0; i < count; ++i) {
-    if (list[i].pLoginRows != nullptr) SecureZeroMemory(list[i].pLoginRows, static_cast<size_t>(list[i].nLoginCount) * 244);
+    if (list[i].pLoginRows != nullptr)
+      SecureZeroMemory(list[i].pLoginRows, static_cast<size_t>(list[i].nLoginCount) * 244);
     delete[] list[i].pLoginRows;
     delete[] list[i].pHolderRows;
     delete[] reinterpret_cast<char*>(list[i].pItems);
@@ -122,9 +123,13 @@ void CDlg_Multi_Login::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_MULTI_LOGIN, m_btnLogin);
 }
 
-int CDlg_Multi_Login::Rows() const { return m_list.m_hWnd ? m_list.GetItemCount() : 0; }
+int CDlg_Multi_Login::Rows() const {
+  return m_list.m_hWnd ? m_list.GetItemCount() : 0;
+}
 
-CString CDlg_Multi_Login::Text(int row, int col) const { return m_list.GetItemText(row, col); }
+CString CDlg_Multi_Login::Text(int row, int col) const {
+  return m_list.GetItemText(row, col);
+}
 
 BOOL CDlg_Multi_Login::OnInitDialog() {
   CKR_DialogExt::OnInitDialog();
@@ -139,7 +144,7 @@ BOOL CDlg_Multi_Login::OnInitDialog() {
   struct Column {
     const char* title;
     int weight;
-  } const columns[KR_COL_COUNT] = {{"  ", 3},    {"账户", 7},  {"账号类型", 7}, {"账号代码", 10}, {"密码", 8},
+  } const columns[KR_COL_COUNT] = {{"  ", 3},     {"账户", 7},     {"账号类型", 7},  {"账号代码", 10}, {"密码", 8},
                                    {"营业部", 6}, {"连接状态", 6}, {"登录信息", 19}, {" ", 0}};
   for (int c = 0; c < KR_COL_COUNT; ++c)
     m_list.InsertColumn(c, columns[c].title, LVCFMT_CENTER, columns[c].weight * base / 64);
@@ -178,7 +183,9 @@ BOOL CDlg_Multi_Login::OnInitDialog() {
   return TRUE;
 }
 
-void CDlg_Multi_Login::OnSize(CRect) { SetCenterWindow(); }
+void CDlg_Multi_Login::OnSize(CRect) {
+  SetCenterWindow();
+}
 
 void CDlg_Multi_Login::OnInitINI() {
   if (m_strIniPath.IsEmpty()) return;
@@ -432,11 +439,17 @@ void CDlg_Multi_Login::SetCheckAll(BOOL checked) {
     if (GetItemFullData(r, 0)) m_list.SetCheckbox(r, KR_COL_CHECK, checked ? XLC_CHECK_CHECKED : XLC_CHECK_CLEARED);
 }
 
-void CDlg_Multi_Login::OnBnClickedCheckAll() { SetCheckAll(IsDlgButtonChecked(IDC_MULTI_CHECKALL) != 0); }
+void CDlg_Multi_Login::OnBnClickedCheckAll() {
+  SetCheckAll(IsDlgButtonChecked(IDC_MULTI_CHECKALL) != 0);
+}
 
-void CDlg_Multi_Login::OnBnClickedCheckSave() { m_nSave = IsDlgButtonChecked(IDC_MULTI_SAVE) != 0 ? 1 : 0; }
+void CDlg_Multi_Login::OnBnClickedCheckSave() {
+  m_nSave = IsDlgButtonChecked(IDC_MULTI_SAVE) != 0 ? 1 : 0;
+}
 
-void CDlg_Multi_Login::OnBnClickedButtonLogin() { MultiLoginReq(); }
+void CDlg_Multi_Login::OnBnClickedButtonLogin() {
+  MultiLoginReq();
+}
 
 void CDlg_Multi_Login::MultiLoginReq() {
   m_nSentLast = 0;
@@ -580,7 +593,10 @@ void CDlg_Multi_Login::SaveAccInfo() {
   WriteAccountFile(static_cast<int>(records.size()), records.empty() ? nullptr : records.data(), m_strAccPath);
 }
 
-void CDlg_Multi_Login::EndDialogWork() { KillTimer(KR_MULTI_TIMER_LINK); KillTimer(KR_MULTI_TIMER_UNLOCK); }
+void CDlg_Multi_Login::EndDialogWork() {
+  KillTimer(KR_MULTI_TIMER_LINK);
+  KillTimer(KR_MULTI_TIMER_UNLOCK);
+}
 
 void CDlg_Multi_Login::OnClose() {
   SaveAccInfo();

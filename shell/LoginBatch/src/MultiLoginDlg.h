@@ -14,9 +14,9 @@
 
 // Messages of the dialog.
 enum : UINT {
-  KR_WM_MULTI_LOGIN_ANS = WM_USER + 100,   // a login answer (wParam: the answer head)
-  KR_WM_MULTI_CONN_MADE = WM_USER + 101,   // a connection job made a connection (wParam ticket, lParam id)
-  KR_WM_MULTI_DELETE_ROW = 33502,          // the list's "删除" (wParam: the row)
+  KR_WM_MULTI_LOGIN_ANS = WM_USER + 100,  // a login answer (wParam: the answer head)
+  KR_WM_MULTI_CONN_MADE = WM_USER + 101,  // a connection job made a connection (wParam ticket, lParam id)
+  KR_WM_MULTI_DELETE_ROW = 33502,         // the list's "删除" (wParam: the row)
   KR_MULTI_MENU_FIRST = 33500,
   KR_MULTI_MENU_LAST = 33600,
 };
@@ -36,8 +36,8 @@ class LOGINBATCH_API CMySuperCtrl : public CXListCtrl {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnMsgMenuRespond(UINT id);
 
-  int m_nClickRow;     // row of the last right click, -1 when it hit none
-  int m_nFontHeight;   // the cell font
+  int m_nClickRow;    // row of the last right click, -1 when it hit none
+  int m_nFontHeight;  // the cell font
   int m_nFontWidth;
   // For measuring only: a font made for every cell, as a list without its own font would.
   BOOL m_bFontPerCell;

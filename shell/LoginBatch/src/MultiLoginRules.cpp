@@ -21,7 +21,9 @@ const KindName kKinds[] = {{"Normal", 10111}, {"Credit", 10112}, {"Future", 1011
 const char* const kSections[] = {"TradeServerOne", "TradeServerTwo", "TradeServerThree", "TradeServerFour"};
 const int kMaxBackups = 100;
 
-bool IsTradeKind(int kind) { return kind >= 10111 && kind <= 10114; }
+bool IsTradeKind(int kind) {
+  return kind >= 10111 && kind <= 10114;
+}
 
 void FillEntry(KR_struSiteEntry& e, char marker, int kind, const CString& address, int port) {
   KrCopyField(e.szAddress, sizeof e.szAddress, address);
@@ -52,7 +54,9 @@ int JudgeAccType(const CString& name) {
   return -1;
 }
 
-int JudgeAccVaild(const CString& name) { return JudgeAccType(name) == -1 ? -1 : 0; }
+int JudgeAccVaild(const CString& name) {
+  return JudgeAccType(name) == -1 ? -1 : 0;
+}
 
 std::vector<KR_struSiteRecord> KrReadMultiLoginSites(const CString& tradeSitePath, const CString& configFolder) {
   std::vector<KR_struSiteRecord> out;
@@ -130,7 +134,9 @@ KrSiteSections KrBuildSiteSections(CKR_IniFile& ini, const std::vector<KR_struSi
   return sections;
 }
 
-static bool HasMain(const KR_struSiteSection& s) { return !s.entries.empty() && s.entries[0].cMarker == '0'; }
+static bool HasMain(const KR_struSiteSection& s) {
+  return !s.entries.empty() && s.entries[0].cMarker == '0';
+}
 
 static CString MainName(const KR_struSiteSection& s) {
   char name[sizeof s.entries[0].szName + 1] = {0};

@@ -63,8 +63,18 @@ class IKrRowTexts {
   virtual int Rows() const = 0;
   virtual CString Text(int row, int col) const = 0;
 };
-enum { KR_COL_CHECK = 0, KR_COL_ACCOUNT, KR_COL_TYPE, KR_COL_CODE, KR_COL_PASSWORD, KR_COL_BRANCH,
-       KR_COL_LINK, KR_COL_INFO, KR_COL_SPARE, KR_COL_COUNT };
+enum {
+  KR_COL_CHECK = 0,
+  KR_COL_ACCOUNT,
+  KR_COL_TYPE,
+  KR_COL_CODE,
+  KR_COL_PASSWORD,
+  KR_COL_BRANCH,
+  KR_COL_LINK,
+  KR_COL_INFO,
+  KR_COL_SPARE,
+  KR_COL_COUNT
+};
 extern const char* const KR_MULTI_LOGGED_IN;  // "登录成功"
 BOOL KrRowUsed(const IKrRowTexts& rows, int row);
 // forSave: without the password and login-text tests.

@@ -16,8 +16,7 @@ ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CMySuperCtrl::CMySuperCtrl()
-    : m_nClickRow(-1), m_nFontHeight(12), m_nFontWidth(0), m_bFontPerCell(FALSE), m_hFont(nullptr),
-      m_nFontsCreated(0) {
+    : m_nClickRow(-1), m_nFontHeight(12), m_nFontWidth(0), m_bFontPerCell(FALSE), m_hFont(nullptr), m_nFontsCreated(0) {
   SetPasswordColumn(KR_COL_PASSWORD);
 }
 
@@ -100,9 +99,13 @@ void CMySuperCtrl::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   ::SetBkMode(dc, oldMode);
 }
 
-int CMySuperCtrl::GetEditLimit(int, int nSubItem) { return KrMultiEditLimit(nSubItem); }
+int CMySuperCtrl::GetEditLimit(int, int nSubItem) {
+  return KrMultiEditLimit(nSubItem);
+}
 
-BOOL CMySuperCtrl::IsEditCharAllowed(int, int nSubItem, UINT nChar) { return KrMultiEditChar(nSubItem, nChar); }
+BOOL CMySuperCtrl::IsEditCharAllowed(int, int nSubItem, UINT nChar) {
+  return KrMultiEditChar(nSubItem, nChar);
+}
 
 void CMySuperCtrl::OnRButtonDown(UINT nFlags, CPoint point) {
   CXListCtrl::OnLButtonDown(nFlags, point);

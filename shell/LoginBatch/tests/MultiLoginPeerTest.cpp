@@ -76,10 +76,16 @@ class MultiLoginTest : public AccountPeerTest {
   // Ordinary, option and credit accounts on the peer's trade port; "慢速账户" on a port that never answers.
   void WriteConfig(int port, int slowPort = 0) {
     std::string p = std::to_string(port);
-    std::string text = "[SYSTEM]\nSetSite=0\n"
-                       "[TradeServerOne]\nType=Normal\nIP=127.0.0.1\nPort=" + p + "\nName=普通账户\n"
-                       "[TradeServerTwo]\nType=Option\nIP=127.0.0.1\nPort=" + p + "\nName=期权账户\n"
-                       "[TradeServerThree]\nType=Credit\nIP=127.0.0.1\nPort=" + p + "\nName=信用账户\n";
+    std::string text =
+        "[SYSTEM]\nSetSite=0\n"
+        "[TradeServerOne]\nType=Normal\nIP=127.0.0.1\nPort=" +
+        p +
+        "\nName=普通账户\n"
+        "[TradeServerTwo]\nType=Option\nIP=127.0.0.1\nPort=" +
+        p +
+        "\nName=期权账户\n"
+        "[TradeServerThree]\nType=Credit\nIP=127.0.0.1\nPort=" +
+        p + "\nName=信用账户\n";
     if (slowPort > 0)
       text += "[TradeServerFour]\nType=Normal\nIP=127.0.0.1\nPort=" + std::to_string(slowPort) + "\nName=慢速账户\n";
     FILE* f = fopen(KrPathJoin(home_, "config", "UserConfig.ini").c_str(), "wb");
@@ -455,12 +461,14 @@ TEST_F(MultiLoginTest, ListDrawsItsRowsOffersDeleteOnStatusColumnsAndPrintsFigur
     l.m_bFontPerCell = FALSE;
     EXPECT_EQ(0, fonts[0]) << "one font for the whole list";
     EXPECT_GE(fonts[1], 20 * visible * (KR_COL_COUNT - 1)) << "a font for every drawn cell";
-    printf("[figures] opening with 200 prepared rows: %.1f ms (rows prepared %.1f ms, filled %.1f ms, the rest "
-           "%.1f ms)\n",
-           skin_test::Ms(start, opened), d.OpeningMs()[0], d.OpeningMs()[1], d.OpeningMs()[2]);
+    printf(
+        "[figures] opening with 200 prepared rows: %.1f ms (rows prepared %.1f ms, filled %.1f ms, the rest "
+        "%.1f ms)\n",
+        skin_test::Ms(start, opened), d.OpeningMs()[0], d.OpeningMs()[1], d.OpeningMs()[2]);
     printf("[figures] one link tick over 50 used rows: %.2f ms\n", tickMs);
-    printf("[figures] drawing the %d visible rows: %.2f ms with one font per list, %.2f ms with a font per "
-           "cell (%.1fx)\n",
-           visible, paintMs[0], paintMs[1], paintMs[0] > 0 ? paintMs[1] / paintMs[0] : 0.0);
+    printf(
+        "[figures] drawing the %d visible rows: %.2f ms with one font per list, %.2f ms with a font per "
+        "cell (%.1fx)\n",
+        visible, paintMs[0], paintMs[1], paintMs[0] > 0 ? paintMs[1] / paintMs[0] : 0.0);
   });
 }

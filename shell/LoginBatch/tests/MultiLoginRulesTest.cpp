@@ -44,7 +44,9 @@ class IniFixture : public ::testing::Test {
   std::string dir_, path_;
 };
 
-std::string Addr(const KR_struSiteEntry& e) { return std::string(e.szAddress, strnlen(e.szAddress, 20)); }
+std::string Addr(const KR_struSiteEntry& e) {
+  return std::string(e.szAddress, strnlen(e.szAddress, 20));
+}
 
 KR_struSiteRecord Site(const char* address, int port, int kind, const char* name) {
   KR_struSiteRecord r;
@@ -188,7 +190,8 @@ TEST(MultiLoginRules, KindNamesAndAccountTypes) {
     const char* text;
     char type;
     int market;
-  } types[] = {{"资金账号", '0', 48}, {"深圳A股股东", '2', 1}, {"上海A股股东", '2', 2}, {"        ", '2', 2}, {"", '2', 2}};
+  } types[] = {
+      {"资金账号", '0', 48}, {"深圳A股股东", '2', 1}, {"上海A股股东", '2', 2}, {"        ", '2', 2}, {"", '2', 2}};
   KrLoginKind kind;
   for (const TypeCase& t : types) {
     TinyLoginInfo(t.text, kind);
@@ -199,13 +202,13 @@ TEST(MultiLoginRules, KindNamesAndAccountTypes) {
 
 TEST(MultiLoginRules, RowTests) {
   TableRows r;
-  r.Add("普通账户", "资金账号", "1001", "123456");               // 0 complete, valid
-  r.Add("        ", "资金账号", "1002", "123456");               // 1 placeholder: not used
-  r.Add("普通账户", "资金账号", "1003", "");                     // 2 complete for saving only
-  r.Add("普通账户", "资金账号", "1004", "1", "", "登录成功");    // 3 logged in: not complete
-  r.Add("普通账户", "", "1005", "1");                            // 4 no type
-  r.Add("期权账户", "资金账号", "1006", "1");                    // 5 duplicate code with 6
-  r.Add("期权账户", "资金账号", "1006", "2");                    // 6
+  r.Add("普通账户", "资金账号", "1001", "123456");             // 0 complete, valid
+  r.Add("        ", "资金账号", "1002", "123456");             // 1 placeholder: not used
+  r.Add("普通账户", "资金账号", "1003", "");                   // 2 complete for saving only
+  r.Add("普通账户", "资金账号", "1004", "1", "", "登录成功");  // 3 logged in: not complete
+  r.Add("普通账户", "", "1005", "1");                          // 4 no type
+  r.Add("期权账户", "资金账号", "1006", "1");                  // 5 duplicate code with 6
+  r.Add("期权账户", "资金账号", "1006", "2");                  // 6
   struct Case {
     int used, complete, save, valid;
   } want[] = {{1, 1, 1, 1}, {0, 0, 0, 0}, {1, 0, 1, 0}, {1, 0, 1, 0}, {1, 0, 0, 0}, {1, 1, 1, 0}, {1, 1, 1, 0}};
@@ -294,7 +297,7 @@ TEST(MultiLoginRules, LinkStateTexts) {
   struct Case {
     int state;
     const char *col6, *col7;
-  } cases[] = {{0, "未连接", "未登录"}, {5, "未连接", "未登录"}, {1, "已连接", "登录成功"},
+  } cases[] = {{0, "未连接", "未登录"},      {5, "未连接", "未登录"},      {1, "已连接", "登录成功"},
                {2, "正在连接...", "未登录"}, {6, "正在连接...", "未登录"}, {-1, "正在连接...", "未登录"}};
   for (const Case& c : cases) {
     CString col6, col7 = "登录成功";
@@ -310,8 +313,8 @@ TEST(MultiLoginRules, LoginRequestHeadAndRow) {
   KrLoginKind kind;
   kind.cType = '2';
   kind.nMarket = 1;
-  KrBuildLoginReq(200, kind, CString(std::string(45, 'C').c_str()), "12345678901234567890123456789012345",
-                  "0123456789", reinterpret_cast<HWND>(0x1234), 20270315, 93005, head, req);
+  KrBuildLoginReq(200, kind, CString(std::string(45, 'C').c_str()), "12345678901234567890123456789012345", "0123456789",
+                  reinterpret_cast<HWND>(0x1234), 20270315, 93005, head, req);
   EXPECT_EQ(101, head.nHeadSize);
   EXPECT_EQ(2000000, head.nServiceType);
   EXPECT_EQ(110100, head.nFunNo);
@@ -416,18 +419,19 @@ TEST(MultiLoginRules, CentresByClientSizeInTheWorkArea) {
 }
 
 static SYSTEMTIME g_now;
-static void FixedClock(SYSTEMTIME* now) { *now = g_now; }
+static void FixedClock(SYSTEMTIME* now) {
+  *now = g_now;
+}
 
 TEST(MultiLoginRules, TimeInfoIsLocalDateAndTimeOfOneReading) {
   struct Case {
     SYSTEMTIME at;
     long date, time;
-  } cases[] = {{{2015, 12, 4, 3, 17, 5, 9, 0}, 20151203, 170509},   // after 16:00 UTC the hour stays below 24
-               {{2015, 12, 4, 3, 7, 5, 9, 0}, 20151203, 70509},
-               {{2026, 12, 4, 31, 23, 59, 59, 999}, 20261231, 235959},
-               {{2027, 1, 5, 1, 0, 0, 0, 0}, 20270101, 0},
-               {{2027, 2, 0, 28, 23, 59, 59, 0}, 20270228, 235959},
-               {{2027, 3, 1, 1, 0, 0, 1, 0}, 20270301, 1}};
+  } cases[] = {
+      {{2015, 12, 4, 3, 17, 5, 9, 0}, 20151203, 170509},  // after 16:00 UTC the hour stays below 24
+      {{2015, 12, 4, 3, 7, 5, 9, 0}, 20151203, 70509},   {{2026, 12, 4, 31, 23, 59, 59, 999}, 20261231, 235959},
+      {{2027, 1, 5, 1, 0, 0, 0, 0}, 20270101, 0},        {{2027, 2, 0, 28, 23, 59, 59, 0}, 20270228, 235959},
+      {{2027, 3, 1, 1, 0, 0, 1, 0}, 20270301, 1}};
   KR_ClockHookFun prev = KRComBaseTool_SetClockHook(FixedClock);
   for (const Case& c : cases) {
     g_now = c.at;
