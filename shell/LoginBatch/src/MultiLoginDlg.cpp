@@ -25,6 +25,7 @@ const char* const kNormalSection = "普通账户";
 // What a connection job works on: its own copy of the server list, and where to report the id.
 struct ConnJob {
   HWND dialog;
+  std::atomic<int>* running;  // the count of jobs still at work
   struct Item {
     unsigned ticket;
     int kind;
@@ -44,7 +45,20 @@ UINT ConnJobProc(LPVOID param) {
                                           static_cast<int>(it.servers.size()), -1);
     ::PostMessageA(job->dialog, KR_WM_MULTI_CONN_MADE, it.ticket, id);
   }
+  std::atomic<int>* running = job->running;
+  job.reset();
+  --*running;
   return 0;
+}
+
+// Runs the job on its own worker thread, which owns it from then on.
+void LaunchJob(std::unique_ptr<ConnJob> job, std::atomic<int>* running) {
+  job->running = running;
+  ++*running;
+  if (AfxBeginThread(ConnJobProc, job.get(), THREAD_PRIORITY_ABOVE_NORMAL) != nullptr)
+    job.release();
+  else
+    --*running;
 }
 
 void ReleaseInfo(CKRZIVeravServerAccountInfo*& list, int count) {
@@ -317,18 +331,7 @@ void CDlg_Multi_Login::StartRowJob(int row, int kind) {
   it.oldId = m_slots.GetID(row);
   it.servers = m_servers;
   job->items.push_back(std::move(it));
-  ++s_jobs;
-  struct Runner {
-    static UINT Run(LPVOID p) {
-      UINT r = ConnJobProc(p);
-      --s_jobs;
-      return r;
-    }
-  };
-  if (AfxBeginThread(&Runner::Run, job.get(), THREAD_PRIORITY_ABOVE_NORMAL) != nullptr)
-    job.release();
-  else
-    --s_jobs;
+  LaunchJob(std::move(job), &s_jobs);
 }
 
 void CDlg_Multi_Login::StartFileJob() {
@@ -348,18 +351,7 @@ void CDlg_Multi_Login::StartFileJob() {
     job->items.push_back(std::move(it));
   }
   if (job->items.empty()) return;
-  ++s_jobs;
-  struct Runner {
-    static UINT Run(LPVOID p) {
-      UINT r = ConnJobProc(p);
-      --s_jobs;
-      return r;
-    }
-  };
-  if (AfxBeginThread(&Runner::Run, job.get(), THREAD_PRIORITY_ABOVE_NORMAL) != nullptr)
-    job.release();
-  else
-    --s_jobs;
+  LaunchJob(std::move(job), &s_jobs);
 }
 
 LRESULT CDlg_Multi_Login::OnConnMade(WPARAM wParam, LPARAM lParam) {

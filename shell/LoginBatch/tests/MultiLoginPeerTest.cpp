@@ -310,6 +310,28 @@ TEST_F(MultiLoginTest, HighRowsAndMovedRowsGetTheirAnswersAndOkDoesNotSave) {
     EXPECT_EQ(1, d.SendMessage(KR_WM_MULTI_DELETE_ROW, 150, 0));
     EXPECT_EQ(199, l.GetItemCount());
     Tick(d, KR_MULTI_TIMER_UNLOCK);
+    // "全选" sets and clears the complete rows only; a cleared row is not sent.
+    for (const auto& cell : std::vector<std::pair<int, const char*>>{
+             {KR_COL_ACCOUNT, "普通账户"}, {KR_COL_TYPE, "资金账号"}, {KR_COL_CODE, "55"}, {KR_COL_PASSWORD, "1"}})
+      l.SetItemText(10, cell.first, cell.second);
+    const HWND all = d.GetDlgItem(IDC_MULTI_CHECKALL)->m_hWnd;
+    struct Want {
+      int row10, row0, row129;
+    } const wants[] = {{XLC_CHECK_CHECKED, XLC_CHECK_INITIAL, XLC_CHECK_CHECKED},
+                       {XLC_CHECK_CLEARED, XLC_CHECK_INITIAL, XLC_CHECK_CHECKED}};
+    for (const Want& w : wants) {
+      ClickButton(all);
+      EXPECT_EQ(w.row10, l.GetCheckbox(10, 0));
+      EXPECT_EQ(w.row0, l.GetCheckbox(0, 0));
+      EXPECT_EQ(w.row129, l.GetCheckbox(129, 0));
+    }
+    const long sent = peer.CountOf(110100);
+    Press(d);
+    EXPECT_EQ(0, d.SentCount());
+    EXPECT_EQ(sent, peer.CountOf(110100));
+    // The save box follows its clicks.
+    ClickButton(d.GetDlgItem(IDC_MULTI_SAVE)->m_hWnd);
+    EXPECT_EQ(0, d.GetSaveFlag());
     ended_ = true;
     d.PostMessage(WM_COMMAND, IDOK, 0);
   });
