@@ -50,4 +50,10 @@ PEERCORE_API int KR_PeerPushMarketRows(int funNo, const char* rows, int count, i
 // Renews the code lists of the running peer: from now on the first row of every list (1010 to 1012)
 // carries a new name ("name#n"). n, the number of renewals since the peer started; -1 without a peer.
 PEERCORE_API int KR_PeerRenewMarketCodes();
+// Publishes a new ETF list: the version (1030) grows by one and every ETF's cash figures and basket
+// quantities change. shape: KR_PEER_ETF_WHOLE, or a malformed list for tests (the last ETF's record counts
+// two basket rows more than are sent; or no basket rows at all). The new version. Forgotten with the
+// market controls' reset.
+enum { KR_PEER_ETF_WHOLE = 0, KR_PEER_ETF_COUNT_PAST_ROWS = 1, KR_PEER_ETF_NO_BASKETS = 2 };
+PEERCORE_API int KR_PeerPublishEtfList(int shape);
 }

@@ -130,6 +130,7 @@ void KR_PeerResetMarketControls() {
   c.muted.clear();
   c.scripts.clear();
   c.marketConns.clear();
+  PeerResetEtfList();
 }
 
 void KR_PeerMuteMarket(int funNo, int on) {

@@ -72,3 +72,6 @@ void PeerMarketError(KR_PeerCore& c, __int64 connId, __int64 packId, int funNo, 
 // Answers the market login (100), the market selection (102) and the code lists (1010 to 1012) from the
 // market model. False for any other function.
 bool PeerServeMarketCodes(KR_PeerCore& c, __int64 connId, __int64 packId, const char* frame, int len);
+// Answers the ETF list version (1030) and list (1031), the option basic information (1032) and the option
+// statistics (1310) from the market model. False for any other function.
+bool PeerServeMarketInfo(KR_PeerCore& c, __int64 connId, __int64 packId, const char* frame, int len);

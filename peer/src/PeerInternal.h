@@ -15,3 +15,5 @@ std::vector<__int64> KR_PeerClients();
 // Called for every decoded market request before the peer's own answer; true when it was handled
 // (answered by a script, or muted).
 bool KR_PeerMarketControl(__int64 connId, __int64 packId, const char* frame, int len);
+// The ETF list back to its first version (with the market controls' reset).
+void PeerResetEtfList();
