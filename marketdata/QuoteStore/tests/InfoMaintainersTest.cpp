@@ -3,6 +3,7 @@
 // own request passed on with contract numbers; the ETF list (1030, 1031) polled, fetched when its version
 // grows, handed out and renewed; the option statistics (1310) sent at once for a window and told to every
 // statistics window.
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -31,7 +32,7 @@ KR_QuoteWordsView Words() {
 CKRDCM_struOptionMarketCode Code(const char* code) {
   CKRDCM_struOptionMarketCode c;
   std::memset(&c, 0, sizeof c);
-  std::strncpy(c.szOptionCode, code, sizeof c.szOptionCode);
+  std::memcpy(c.szOptionCode, code, std::min(std::strlen(code), sizeof c.szOptionCode));
   return c;
 }
 
@@ -76,6 +77,11 @@ Basic BasicOf(int handle, const std::vector<CKRDCM_struOptionMarketCode>& codes 
 }
 
 std::string Text(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
+
+// Every notice posted has been handled and its registered copy released.
+bool Drained() {
+  return KrWindowTest::PumpUntil([] { return KR_GetPostedAnsHeadCount() == 0; }, 20000);
+}
 
 class InfoMaintainersTest : public QuoteStoreTest {
 protected:
@@ -236,6 +242,7 @@ TEST_F(InfoMaintainersTest, AWindowsRequestGoesOutWithTheContractNumbersOfItsKno
   EXPECT_EQ(Send(option, big, small), 0);
   ASSERT_TRUE(KR_QuoteStoreTest_WaitPasses(option, 3, 10000));
   EXPECT_EQ(KR_PeerMarketRequestCount(1032), sent);
+  EXPECT_TRUE(Drained());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -409,6 +416,7 @@ TEST_F(InfoMaintainersTest, WindowsGetTheListWithBasketsAndItsRenewals) {
     for (size_t i = 2; i < list.baskets.size(); ++i) q.push_back(int(list.baskets[i].nQuantity));
     EXPECT_EQ(q, r.basket300);
   }
+  EXPECT_TRUE(Drained());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -494,13 +502,6 @@ TEST_F(InfoMaintainersTest, StatisticsGoOutAtOnceAndEveryStatisticsWindowIsTold)
   EXPECT_EQ(p, mine);
   EXPECT_EQ(count, 9);
 
-  // A window repeating its request keeps one stored head.
-  for (int i = 0; i < 30; ++i) {
-    h = StatRequest(a.GetSafeHwnd(), 4, 5);
-    ASSERT_EQ(Send(option, h, codes.data(), items), 0);
-  }
-  EXPECT_EQ(KR_QuoteStoreTest_InfoHeads(option, 1310), 2);
-
   // An answer whose groups disagree in length: as many rows as the fewer of ids and values.
   KR_PeerMarketScript bad = OnePart(2, 4);
   bad.groups = 3;
@@ -508,19 +509,32 @@ TEST_F(InfoMaintainersTest, StatisticsGoOutAtOnceAndEveryStatisticsWindowIsTold)
   bad.sizes[1] = 4;
   bad.counts[2] = 3;
   bad.sizes[2] = 8;
+  ASSERT_TRUE(Drained()) << "every earlier answer told";
   KR_PeerScriptMarket(1310, &bad);
-  const size_t beforeBad = b.heads.size();
+  const size_t beforeBad = b.heads.size(), beforeBadA = a.heads.size();
   hb = StatRequest(b.GetSafeHwnd(), 1, 1);
   ASSERT_EQ(Send(option, hb, one.data(), &item0), 0);
-  ASSERT_TRUE(PumpUntil([&] { return b.heads.size() > beforeBad && int(b.heads.back().nItemCount[0]) == 3; }, 20000));
+  ASSERT_TRUE(PumpUntil([&] { return b.heads.size() > beforeBad && a.heads.size() > beforeBadA; }, 20000));
+  EXPECT_EQ(int(b.heads.back().nItemCount[0]), 3) << "the number of values";
+  EXPECT_EQ(int(a.heads.back().nItemCount[0]), 3);
   bytes = Fetch(option, b.heads.back(), 0, &result, &n);
   EXPECT_EQ(n, 3);
+
+  // A window repeating its request keeps one stored head.
+  const size_t toldB = b.heads.size();
+  for (int i = 0; i < 30; ++i) {
+    h = StatRequest(a.GetSafeHwnd(), 4, 5);
+    ASSERT_EQ(Send(option, h, codes.data(), items), 0);
+  }
+  EXPECT_EQ(KR_QuoteStoreTest_InfoHeads(option, 1310), 2);
+  ASSERT_TRUE(PumpUntil([&] { return b.heads.size() >= toldB + 30; }, 20000)) << "b is told of every answer";
 
   // Too many item ids: refused, nothing sent.
   const int sent = KR_PeerMarketRequestCount(1310);
   __KR_ReqHead_Normal big = StatRequest(b.GetSafeHwnd(), 1, 10001);
   ASSERT_EQ(Send(option, big, one.data(), &item0), 0);
   EXPECT_EQ(KR_PeerMarketRequestCount(1310), sent);
+  EXPECT_TRUE(Drained());
 }
 
 }  // namespace
