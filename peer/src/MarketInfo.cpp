@@ -203,12 +203,23 @@ int64_t Statistic(int id, const std::vector<const PeerInstrument*>& set) {
   int64_t v = 0;
   for (const PeerInstrument* s : set) {
     switch (id) {
-      case 0: ++v; break;
-      case 1: v += s->callPut == '0'; break;
-      case 2: v += s->callPut != '0'; break;
-      case 3: v += s->last; break;
-      case 4: v += s->strike; break;
-      default: break;
+      case 0:
+        ++v;
+        break;
+      case 1:
+        v += s->callPut == '0';
+        break;
+      case 2:
+        v += s->callPut != '0';
+        break;
+      case 3:
+        v += s->last;
+        break;
+      case 4:
+        v += s->strike;
+        break;
+      default:
+        break;
     }
   }
   return v;
@@ -251,10 +262,17 @@ bool PeerServeMarketInfo(KR_PeerCore& c, __int64 connId, __int64 packId, const c
   std::memcpy(&req, frame, sizeof req);
   switch (req.nFunNo) {
     case 1030:
-    case 1031: ServeEtf(c, connId, packId, req.nFunNo); return true;
-    case 1032: ServeBasicInfo(c, connId, packId, req, frame, len); return true;
-    case 1310: ServeStatistics(c, connId, packId, req, frame, len); return true;
-    default: return false;
+    case 1031:
+      ServeEtf(c, connId, packId, req.nFunNo);
+      return true;
+    case 1032:
+      ServeBasicInfo(c, connId, packId, req, frame, len);
+      return true;
+    case 1310:
+      ServeStatistics(c, connId, packId, req, frame, len);
+      return true;
+    default:
+      return false;
   }
 }
 

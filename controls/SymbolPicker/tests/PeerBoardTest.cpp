@@ -21,7 +21,7 @@ int CountedAccountInfo(CKRRADorivuServerAccountInfo*& entries, int& count, int h
 const KR_MarketCalls kCounted = {&CountedAccountInfo, &KR_RADorivuGetMaintianData, &KR_RADorivuSendReqData};
 
 class PeerBoardTest : public PickerTest {
-public:
+ public:
   static void SetUpTestSuite() {
     KR_PeerConfig cfg;
     KR_PeerDefaultConfig(&cfg);
@@ -34,7 +34,7 @@ public:
     peer_ = nullptr;
   }
 
-protected:
+ protected:
   static int CreateOptionServer() {
     CKRRADorivuServerInfo e;
     memset(&e, 0, sizeof e);

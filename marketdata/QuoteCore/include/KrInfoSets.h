@@ -43,7 +43,7 @@ KR_EtfCut KR_CutEtfAnswer(const char* records, int nRecords, int recordSize, con
 
 // The ETFs held, by code in code order. An answer replaces the entries it carries; the others stay.
 class CKR_EtfBook {
-public:
+ public:
   // The number of ETFs the cut replaced or added.
   int Apply(KR_EtfCut&& cut);
   int Count() const { return int(m_etfs.size()); }
@@ -55,7 +55,7 @@ public:
   // rows; null when no ETF is held.
   char* NewBaskets() const;
 
-private:
+ private:
   std::map<std::string, KR_EtfEntry> m_etfs;
 };
 
@@ -63,7 +63,7 @@ private:
 // Option basic information
 // ---------------------------------------------------------------------------------------------
 class CKR_BasicInfoSet {
-public:
+ public:
   // Takes n rows of rowSize bytes (brought to 220 bytes); a null array or n below 0 gives no rows.
   void Assign(const char* rows, int n, int rowSize = int(sizeof(KRMD_struOptionBasicInfo)));
   void Clear();
@@ -75,7 +75,7 @@ public:
   // to the number of records or slots; null when n is 0.
   char* NewHandOut(const char* codes, int codeCount, int& n) const;
 
-private:
+ private:
   std::vector<KRMD_struOptionBasicInfo> m_rows;
   std::unordered_map<std::string, int> m_byCode;
 };

@@ -13,11 +13,15 @@ void CopyRow(void* dst, size_t size, const char* rows, int r, int rowSize) {
   std::memcpy(dst, rows + size_t(r) * size_t(rowSize), std::min(size, size_t(rowSize)));
 }
 
-int RowCount(const char* p, int n, int size) { return p && n > 0 && size > 0 ? n : 0; }
+int RowCount(const char* p, int n, int size) {
+  return p && n > 0 && size > 0 ? n : 0;
+}
 
 }  // namespace
 
-std::string KR_FixedText(const char* p, size_t n) { return p ? std::string(p, strnlen(p, n)) : std::string(); }
+std::string KR_FixedText(const char* p, size_t n) {
+  return p ? std::string(p, strnlen(p, n)) : std::string();
+}
 
 // ---------------------------------------------------------------------------------------------
 // ETF list
@@ -35,7 +39,8 @@ KR_EtfCut KR_CutEtfAnswer(const char* records, int nRecords, int recordSize, con
     const int have = std::min(want, nBaskets - next);
     if (have < want) ++cut.shortRecords;
     e.basket.resize(size_t(have));
-    for (int b = 0; b < have; ++b) CopyRow(&e.basket[size_t(b)], sizeof(KRMD_struETFBasket), baskets, next + b, basketSize);
+    for (int b = 0; b < have; ++b)
+      CopyRow(&e.basket[size_t(b)], sizeof(KRMD_struETFBasket), baskets, next + b, basketSize);
     next += have;
     e.info.nBasketCount = have;  // readers take the record's count as the number of rows it owns
     cut.etfs.emplace_back(KR_FixedText(e.info.szETFCode, sizeof e.info.szETFCode), std::move(e));

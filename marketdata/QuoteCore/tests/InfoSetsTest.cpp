@@ -63,7 +63,8 @@ TEST(EtfListTest, EachRecordOwnsTheNextRowsItsCountSays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<KRMD_struETFInfo> recs;
-    for (size_t i = 0; i < c.counts.size(); ++i) recs.push_back(Etf(("51000" + std::to_string(i)).c_str(), c.counts[i]));
+    for (size_t i = 0; i < c.counts.size(); ++i)
+      recs.push_back(Etf(("51000" + std::to_string(i)).c_str(), c.counts[i]));
     KR_EtfCut cut = Cut(recs, Parts(1, c.rows));
     ASSERT_EQ(cut.etfs.size(), c.want.size());
     EXPECT_EQ(cut.shortRecords, c.shortRecords);

@@ -90,15 +90,14 @@ void CMaintianETFList::OnAnswer(KR_struAnsPack* pack) {
     return;
   }
   if (h.nFunNo != 1031) return;
-  if (h.nResult != 0)
-    KR_AddLogInfo(KR_LOG_QUOTESTORE, 1, "ETF清单应答失败(%d): %.127s", int(h.nResult), h.szResult);
+  if (h.nResult != 0) KR_AddLogInfo(KR_LOG_QUOTESTORE, 1, "ETF清单应答失败(%d): %.127s", int(h.nResult), h.szResult);
   {
     std::lock_guard<std::recursive_mutex> rec(m_recordsMx);
     const int groups = h.nItemGroups;
     const bool recs = groups >= 1 && pack->pItems[0], baskets = groups >= 3 && pack->pItems[2];
-    m_received = KR_CutEtfAnswer(recs ? pack->pItems[0] : nullptr, recs ? int(h.nItemCount[0]) : 0, h.nItemSize[0],
-                                 baskets ? pack->pItems[2] : nullptr, baskets ? int(h.nItemCount[2]) : 0,
-                                 h.nItemSize[2]);
+    m_received =
+        KR_CutEtfAnswer(recs ? pack->pItems[0] : nullptr, recs ? int(h.nItemCount[0]) : 0, h.nItemSize[0],
+                        baskets ? pack->pItems[2] : nullptr, baskets ? int(h.nItemCount[2]) : 0, h.nItemSize[2]);
     ApplyAnswer();
     if (h.nResult == 0 && m_askedVersion > m_version) m_version = m_askedVersion;
   }

@@ -7,7 +7,7 @@
 
 // The basic information of every option contract, fetched again whenever the option generation grows.
 class CMaintianOptionBasicInfo : public CKR_MarketMaintian {
-public:
+ public:
   CMaintianOptionBasicInfo();
   void OnWindowRequest(char* head, char* body, char* a4, char* a5, char* a6, char* a7) override;
   void OnPollDue(int reserved) override;
@@ -17,7 +17,7 @@ public:
   int GetMaintainData(int kind, char*& rows, int& count, KR_ENUM_TICKDATA tick, int bufferBytes, char* codes,
                       int codeCount) override;
 
-private:
+ private:
   CKR_BasicInfoSet m_set;  // under m_recordsMx
   int64_t m_lastSent = -1;
 };
@@ -25,7 +25,7 @@ private:
 // The stock server's ETF list: version polls, the full list when the version grows, one made-up answer
 // head per window.
 class CMaintianETFList : public CKR_MarketMaintian {
-public:
+ public:
   CMaintianETFList();
   void OnWindowRequest(char* head, char* body, char* a4, char* a5, char* a6, char* a7) override;
   void OnPollDue(int force) override;
@@ -45,7 +45,7 @@ public:
   // A copy of the head kept for a window. false when none is kept.
   bool StoredHead(HWND wnd, __KR_AnsHead_Normal* out);
 
-private:
+ private:
   std::map<HWND, __KR_AnsHead_Normal> m_windows;  // under m_subMx: the latest made-up head of each window
   CKR_EtfBook m_book;                             // under m_recordsMx
   KR_EtfCut m_received;                           // the last 1031 answer, under m_recordsMx
@@ -57,7 +57,7 @@ private:
 // The option statistics of the market statistics window: each window's request converted and sent at
 // once, the last answer handed to every statistics window.
 class CMaintianOptionDataStati : public CKR_MarketMaintian {
-public:
+ public:
   CMaintianOptionDataStati() : CKR_MarketMaintian(1310) {}
   void OnWindowRequest(char* head, char* body, char* a4, char* a5, char* a6, char* a7) override;
   void OnAnswerHead(void* head, void* ignored) override;
@@ -71,7 +71,7 @@ public:
   // A copy of the head kept for a window. false when none is kept.
   bool StoredHead(HWND wnd, __KR_AnsHead_Normal* out);
 
-private:
+ private:
   std::map<HWND, __KR_AnsHead_Normal> m_heads;  // under m_subMx: the stored head of each window's latest request
   KR_StatAnswer m_last;                         // under m_recordsMx
 };

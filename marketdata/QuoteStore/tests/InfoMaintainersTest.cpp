@@ -65,9 +65,10 @@ struct Basic {
 Basic BasicOf(int handle, const std::vector<CKRDCM_struOptionMarketCode>& codes = {}) {
   Basic b;
   char* rows = nullptr;
-  b.result = KR_RADorivuGetMaintianData(handle, 1032, rows, b.count, 0,
-                                        codes.empty() ? nullptr : const_cast<char*>(reinterpret_cast<const char*>(codes.data())),
-                                        int(codes.size()), KR_TICKDATA_ALL);
+  b.result = KR_RADorivuGetMaintianData(
+      handle, 1032, rows, b.count, 0,
+      codes.empty() ? nullptr : const_cast<char*>(reinterpret_cast<const char*>(codes.data())), int(codes.size()),
+      KR_TICKDATA_ALL);
   if (rows && b.count > 0) {
     b.rows.resize(size_t(b.count));
     std::memcpy(b.rows.data(), rows, size_t(b.count) * sizeof(KRMD_struOptionBasicInfo));
@@ -76,7 +77,9 @@ Basic BasicOf(int handle, const std::vector<CKRDCM_struOptionMarketCode>& codes 
   return b;
 }
 
-std::string Text(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
+std::string Text(const char* p, size_t n) {
+  return std::string(p, strnlen(p, n));
+}
 
 // Every notice posted has been handled and its registered copy released.
 bool Drained() {
@@ -84,7 +87,7 @@ bool Drained() {
 }
 
 class InfoMaintainersTest : public QuoteStoreTest {
-protected:
+ protected:
   void SetUp() override {
     QuoteStoreTest::SetUp();
     std::lock_guard<std::mutex> lock(g_hubMx);
@@ -261,10 +264,12 @@ EtfHandOut EtfOf(int handle, const __KR_AnsHead_Normal& notice) {
     int count = -1;
     EXPECT_EQ(KR_RADorivuGetAnsData(handle, reinterpret_cast<char*>(&h), group, rows, count), 0);
     if (rows && count > 0) {
-      if (group == 0) out.records.assign(reinterpret_cast<KRMD_struETFInfo*>(rows),
-                                         reinterpret_cast<KRMD_struETFInfo*>(rows) + count);
-      else out.baskets.assign(reinterpret_cast<KRMD_struETFBasket*>(rows),
-                              reinterpret_cast<KRMD_struETFBasket*>(rows) + count);
+      if (group == 0)
+        out.records.assign(reinterpret_cast<KRMD_struETFInfo*>(rows),
+                           reinterpret_cast<KRMD_struETFInfo*>(rows) + count);
+      else
+        out.baskets.assign(reinterpret_cast<KRMD_struETFBasket*>(rows),
+                           reinterpret_cast<KRMD_struETFBasket*>(rows) + count);
     }
     if (!rows) {
       EXPECT_EQ(count, 0);
@@ -315,8 +320,8 @@ TEST_F(InfoMaintainersTest, EtfListPollsItsVersionAndFetchesTheListWhenItGrows) 
     ASSERT_TRUE(KR_QuoteStoreTest_WaitPasses(stock, 3, 10000));
     ASSERT_TRUE(PumpUntil(
         [&] {
-          return KR_PeerMarketRequestCount(1030) == s.versionPolls && KR_PeerMarketRequestCount(1031) == s.listFetches &&
-                 KR_QuoteStoreTest_EtfVersion(stock) == s.version;
+          return KR_PeerMarketRequestCount(1030) == s.versionPolls &&
+                 KR_PeerMarketRequestCount(1031) == s.listFetches && KR_QuoteStoreTest_EtfVersion(stock) == s.version;
         },
         20000));
     EXPECT_EQ(KR_QuoteStoreTest_PollInterval(stock, 1031), s.interval);
@@ -352,8 +357,7 @@ TEST_F(InfoMaintainersTest, WindowsGetTheListWithBasketsAndItsRenewals) {
   ASSERT_EQ(list.records.size(), 2u);
   EXPECT_EQ(Text(list.records[0].szETFCode, 24), "510050");
   EXPECT_EQ(Text(list.records[1].szETFCode, 24), "510300");
-  EXPECT_EQ(BasketCodes(list.baskets),
-            (std::vector<std::string>{"600000", "600036", "600000", "600036", "000001"}))
+  EXPECT_EQ(BasketCodes(list.baskets), (std::vector<std::string>{"600000", "600036", "600000", "600036", "000001"}))
       << "baskets ETF by ETF in code order";
 
   // Asked after: told at once, with the ETF count; a second request of a window replaces its first.
