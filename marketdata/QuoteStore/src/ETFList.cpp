@@ -27,25 +27,22 @@ void CMaintianETFList::OnWindowRequest(char* head, char*, char*, char*, char*, c
     std::lock_guard<std::recursive_mutex> rec(m_recordsMx);
     held = m_book.Count();
   }
+  int64_t id;
   {
-    std::lock_guard<std::recursive_mutex> lock(m_subMx);
-    int64_t id;
-    {
-      std::lock_guard<std::recursive_mutex> counter(m_counterMx);
-      id = ++m_subCounter;
-    }
-    h.nPackId = id;
-    std::memcpy(head, &h, sizeof h);
-    __KR_AnsHead_Normal a;
-    std::memset(&a, 0, sizeof a);
-    a.nHeadSize = sizeof a;
-    a.nServiceType = h.nServiceType;
-    a.nFunNo = h.nFunNo;
-    a.cTag = h.cTag;
-    a.nPackId = id;
-    a.nItemCount[0] = held;
-    m_windows[wnd] = a;  // a window's earlier head goes: only its latest request is answered
+    std::lock_guard<std::recursive_mutex> counter(m_counterMx);
+    id = ++m_subCounter;
   }
+  h.nPackId = id;
+  std::memcpy(head, &h, sizeof h);
+  __KR_AnsHead_Normal a;
+  std::memset(&a, 0, sizeof a);
+  a.nHeadSize = sizeof a;
+  a.nServiceType = h.nServiceType;
+  a.nFunNo = h.nFunNo;
+  a.cTag = h.cTag;
+  a.nPackId = id;
+  a.nItemCount[0] = held;
+  m_windows.Set(wnd, a);  // a window's earlier head goes: only its latest request is answered
   if (held > 0)
     NotifyWindows(wnd);
   else
@@ -119,20 +116,7 @@ void CMaintianETFList::ApplyAnswer() {
 }
 
 void CMaintianETFList::NotifyWindows(HWND wnd) {
-  std::vector<std::pair<HWND, __KR_AnsHead_Normal>> posts;
-  {
-    std::lock_guard<std::recursive_mutex> lock(m_subMx);
-    for (auto it = m_windows.begin(); it != m_windows.end();) {
-      if (!IsWindow(it->first)) {
-        it = m_windows.erase(it);  // a window that is gone is told nothing and forgotten
-        continue;
-      }
-      if (!wnd || it->first == wnd) posts.emplace_back(it->first, it->second);
-      ++it;
-    }
-  }
-  // Registered copies: nothing posted points into this maintainer.
-  for (auto& p : posts) QS_PostHead(p.first, WM_KR_MARKETANSWER_MSG, &p.second);
+  m_windows.Notify(wnd);
 }
 
 int CMaintianETFList::GetAnsData(char* head, int group, char*& rows, int& count) {
@@ -177,17 +161,4 @@ int CMaintianETFList::GetMaintainData(int, char*&, int& count, KR_ENUM_TICKDATA,
 int CMaintianETFList::ListVersion() {
   std::lock_guard<std::recursive_mutex> rec(m_recordsMx);
   return m_version;
-}
-
-int CMaintianETFList::HeadCount() {
-  std::lock_guard<std::recursive_mutex> lock(m_subMx);
-  return int(m_windows.size());
-}
-
-bool CMaintianETFList::StoredHead(HWND wnd, __KR_AnsHead_Normal* out) {
-  std::lock_guard<std::recursive_mutex> lock(m_subMx);
-  auto it = m_windows.find(wnd);
-  if (it == m_windows.end()) return false;
-  if (out) *out = it->second;
-  return true;
 }

@@ -2,8 +2,27 @@
 // the ETF list with its baskets (1030, 1031) and the option statistics (1310).
 #pragma once
 
+#include <functional>
+
 #include "KrInfoSets.h"
 #include "QuoteStoreInternal.h"
+
+// The latest answer head of each window a maintainer tells of its answers. Notices are posted as
+// registered copies, so nothing posted points in here; a window that is gone is dropped when it would be
+// told. The map never grows with repeated requests of one window.
+class CKR_LatestHeads {
+ public:
+  void Set(HWND wnd, const __KR_AnsHead_Normal& head);
+  // Posts 1925 with the kept head of wnd, or of every window for 0; edit runs on each head first.
+  void Notify(HWND wnd, const std::function<void(__KR_AnsHead_Normal&)>& edit = nullptr);
+  int Count();
+  // A copy of wnd's head. false when none is kept.
+  bool Find(HWND wnd, __KR_AnsHead_Normal* out);
+
+ private:
+  std::mutex m_mx;
+  std::map<HWND, __KR_AnsHead_Normal> m_heads;
+};
 
 // The basic information of every option contract, fetched again whenever the option generation grows.
 class CMaintianOptionBasicInfo : public CKR_MarketMaintian {
@@ -41,16 +60,14 @@ class CMaintianETFList : public CKR_MarketMaintian {
 
   int ListVersion();
   // Windows whose latest answer head is kept.
-  int HeadCount();
-  // A copy of the head kept for a window. false when none is kept.
-  bool StoredHead(HWND wnd, __KR_AnsHead_Normal* out);
+  CKR_LatestHeads& Heads() { return m_windows; }
 
  private:
-  std::map<HWND, __KR_AnsHead_Normal> m_windows;  // under m_subMx: the latest made-up head of each window
-  CKR_EtfBook m_book;                             // under m_recordsMx
-  KR_EtfCut m_received;                           // the last 1031 answer, under m_recordsMx
-  int m_version = 0;                              // under m_recordsMx: the version of the list held
-  int m_askedVersion = 0;                         // under m_recordsMx: the version last asked for
+  CKR_LatestHeads m_windows;  // the latest made-up head of each window
+  CKR_EtfBook m_book;         // under m_recordsMx
+  KR_EtfCut m_received;       // the last 1031 answer, under m_recordsMx
+  int m_version = 0;          // under m_recordsMx: the version of the list held
+  int m_askedVersion = 0;     // under m_recordsMx: the version last asked for
   int64_t m_lastSent = -1;
 };
 
@@ -67,11 +84,9 @@ class CMaintianOptionDataStati : public CKR_MarketMaintian {
   int Unsubscribe(char*, int) override { return -1; }
   int GetMaintainData(int, char*&, int&, KR_ENUM_TICKDATA, int, char*, int) override { return -1; }
 
-  int HeadCount();
-  // A copy of the head kept for a window. false when none is kept.
-  bool StoredHead(HWND wnd, __KR_AnsHead_Normal* out);
+  CKR_LatestHeads& Heads() { return m_heads; }
 
  private:
-  std::map<HWND, __KR_AnsHead_Normal> m_heads;  // under m_subMx: the stored head of each window's latest request
-  KR_StatAnswer m_last;                         // under m_recordsMx
+  CKR_LatestHeads m_heads;  // the stored head of each window's latest request
+  KR_StatAnswer m_last;     // under m_recordsMx
 };

@@ -5,8 +5,8 @@
 int KR_QuoteStoreTest_InfoHeads(int handle, int kind) {
   KR_ServerRef s = QS_FindServer(handle);
   CKR_MarketMaintian* m = s ? s->Maintainer(kind) : nullptr;
-  if (CMaintianETFList* etf = dynamic_cast<CMaintianETFList*>(m)) return etf->HeadCount();
-  if (CMaintianOptionDataStati* st = dynamic_cast<CMaintianOptionDataStati*>(m)) return st->HeadCount();
+  if (CMaintianETFList* etf = dynamic_cast<CMaintianETFList*>(m)) return etf->Heads().Count();
+  if (CMaintianOptionDataStati* st = dynamic_cast<CMaintianOptionDataStati*>(m)) return st->Heads().Count();
   return -1;
 }
 
@@ -19,8 +19,8 @@ int KR_QuoteStoreTest_EtfVersion(int handle) {
 BOOL KR_QuoteStoreTest_InfoHead(int handle, int kind, HWND wnd, __KR_AnsHead_Normal* out) {
   KR_ServerRef s = QS_FindServer(handle);
   CKR_MarketMaintian* m = s ? s->Maintainer(kind) : nullptr;
-  if (CMaintianETFList* etf = dynamic_cast<CMaintianETFList*>(m)) return etf->StoredHead(wnd, out) ? TRUE : FALSE;
+  if (CMaintianETFList* etf = dynamic_cast<CMaintianETFList*>(m)) return etf->Heads().Find(wnd, out) ? TRUE : FALSE;
   if (CMaintianOptionDataStati* st = dynamic_cast<CMaintianOptionDataStati*>(m))
-    return st->StoredHead(wnd, out) ? TRUE : FALSE;
+    return st->Heads().Find(wnd, out) ? TRUE : FALSE;
   return FALSE;
 }

@@ -54,8 +54,7 @@ void CMaintianOptionDataStati::OnWindowRequest(char* head, char* body0, char* bo
   a.nItemGroups = 1;
   a.nItemCount[0] = k * items;
   a.nItemSize[0] = int(sizeof(KR_struStatRow));
-  std::lock_guard<std::recursive_mutex> lock(m_subMx);
-  m_heads[wnd] = a;  // the window's earlier head goes: only its latest request is read again
+  m_heads.Set(wnd, a);  // the window's earlier head goes: only its latest request is read again
 }
 
 void CMaintianOptionDataStati::OnAnswerHead(void* head, void*) {
@@ -86,23 +85,7 @@ void CMaintianOptionDataStati::NotifyWindows(HWND wnd) {
     std::lock_guard<std::recursive_mutex> rec(m_recordsMx);
     values = int(m_last.values.size());
   }
-  std::vector<std::pair<HWND, __KR_AnsHead_Normal>> posts;
-  {
-    std::lock_guard<std::recursive_mutex> lock(m_subMx);
-    for (auto it = m_heads.begin(); it != m_heads.end();) {
-      if (!IsWindow(it->first)) {
-        it = m_heads.erase(it);  // a window that is gone is told nothing and forgotten
-        continue;
-      }
-      if (!wnd || it->first == wnd) {
-        it->second.nItemCount[0] = values;
-        posts.emplace_back(it->first, it->second);
-      }
-      ++it;
-    }
-  }
-  // Registered copies: nothing posted points into this maintainer.
-  for (auto& p : posts) QS_PostHead(p.first, WM_KR_MARKETANSWER_MSG, &p.second);
+  m_heads.Notify(wnd, [&](__KR_AnsHead_Normal& h) { h.nItemCount[0] = values; });
 }
 
 int CMaintianOptionDataStati::GetAnsData(char* head, int group, char*& rows, int& count) {
@@ -124,13 +107,40 @@ int CMaintianOptionDataStati::GetAnsData(char* head, int group, char*& rows, int
   return -1;
 }
 
-int CMaintianOptionDataStati::HeadCount() {
-  std::lock_guard<std::recursive_mutex> lock(m_subMx);
+// ---------------------------------------------------------------------------------------------
+// The latest head of each window
+// ---------------------------------------------------------------------------------------------
+void CKR_LatestHeads::Set(HWND wnd, const __KR_AnsHead_Normal& head) {
+  std::lock_guard<std::mutex> lock(m_mx);
+  m_heads[wnd] = head;
+}
+
+void CKR_LatestHeads::Notify(HWND wnd, const std::function<void(__KR_AnsHead_Normal&)>& edit) {
+  std::vector<std::pair<HWND, __KR_AnsHead_Normal>> posts;
+  {
+    std::lock_guard<std::mutex> lock(m_mx);
+    for (auto it = m_heads.begin(); it != m_heads.end();) {
+      if (!IsWindow(it->first)) {
+        it = m_heads.erase(it);  // a window that is gone is told nothing and forgotten
+        continue;
+      }
+      if (!wnd || it->first == wnd) {
+        if (edit) edit(it->second);
+        posts.emplace_back(it->first, it->second);
+      }
+      ++it;
+    }
+  }
+  for (auto& p : posts) QS_PostHead(p.first, WM_KR_MARKETANSWER_MSG, &p.second);
+}
+
+int CKR_LatestHeads::Count() {
+  std::lock_guard<std::mutex> lock(m_mx);
   return int(m_heads.size());
 }
 
-bool CMaintianOptionDataStati::StoredHead(HWND wnd, __KR_AnsHead_Normal* out) {
-  std::lock_guard<std::recursive_mutex> lock(m_subMx);
+bool CKR_LatestHeads::Find(HWND wnd, __KR_AnsHead_Normal* out) {
+  std::lock_guard<std::mutex> lock(m_mx);
   auto it = m_heads.find(wnd);
   if (it == m_heads.end()) return false;
   if (out) *out = it->second;

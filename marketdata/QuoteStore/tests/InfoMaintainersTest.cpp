@@ -12,17 +12,6 @@
 
 namespace {
 
-std::mutex g_hubMx;
-std::map<int, int> g_hubCalls;
-void CountHubCall(int kind) {
-  std::lock_guard<std::mutex> lock(g_hubMx);
-  ++g_hubCalls[kind];
-}
-int HubCalls(int kind) {
-  std::lock_guard<std::mutex> lock(g_hubMx);
-  return g_hubCalls[kind];
-}
-
 KR_QuoteWordsView Words() {
   KR_QuoteWordsView w;
   KR_QuoteStoreTest_GetWords(&w);
@@ -90,8 +79,7 @@ class InfoMaintainersTest : public QuoteStoreTest {
  protected:
   void SetUp() override {
     QuoteStoreTest::SetUp();
-    std::lock_guard<std::mutex> lock(g_hubMx);
-    g_hubCalls.clear();
+    ResetHubCalls();
   }
   // Moves the layer's clock by the login's interval until the market's login flag is up.
   static bool LogIn(int handle, int type) {
