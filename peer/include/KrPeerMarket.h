@@ -59,4 +59,10 @@ PEERCORE_API int KR_PeerReleaseMarket(int funNo);
 // (0 without one).
 PEERCORE_API int KR_PeerTickCount(int contractNo);
 PEERCORE_API int KR_PeerLastTickTime(int contractNo);
+// Publishes a new ETF list: the version (1030) grows by one and every ETF's cash figures and basket
+// quantities change. shape: KR_PEER_ETF_WHOLE, or a malformed list for tests (the last ETF's record counts
+// two basket rows more than are sent; or no basket rows at all). The new version. Forgotten with the
+// market controls' reset.
+enum { KR_PEER_ETF_WHOLE = 0, KR_PEER_ETF_COUNT_PAST_ROWS = 1, KR_PEER_ETF_NO_BASKETS = 2 };
+PEERCORE_API int KR_PeerPublishEtfList(int shape);
 }

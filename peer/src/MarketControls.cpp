@@ -141,6 +141,7 @@ void KR_PeerResetMarketControls() {
   c.marketConns.clear();
   c.held.clear();
   c.kept.clear();
+  PeerResetEtfList();
 }
 
 void KR_PeerHoldMarket(int funNo, int on) {

@@ -81,3 +81,6 @@ void PeerTicksOpenDay(KR_PeerCore& c, bool keepStanding);
 void PeerTicksRecordStep(KR_PeerCore& c);
 void PeerTicksPushNew();
 bool PeerServeMarketTicks(KR_PeerCore& c, __int64 connId, __int64 packId, const char* frame, int len);
+// Answers the ETF list version (1030) and list (1031), the option basic information (1032) and the option
+// statistics (1310) from the market model. False for any other function.
+bool PeerServeMarketInfo(KR_PeerCore& c, __int64 connId, __int64 packId, const char* frame, int len);

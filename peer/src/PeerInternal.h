@@ -17,3 +17,5 @@ std::vector<__int64> KR_PeerClients();
 // (answered by a script, muted, or held: then later, the answer to make, is kept for the release).
 bool KR_PeerMarketControl(__int64 connId, __int64 packId, const char* frame, int len,
                           const std::function<void()>* later = nullptr);
+// The ETF list back to its first version (with the market controls' reset).
+void PeerResetEtfList();

@@ -130,6 +130,7 @@ void ServeMarket(KR_PeerCore& c, __int64 connId, __int64 packId, const char* fra
   head.nItemGroups = 1;
   if (PeerServeMarketCodes(c, connId, packId, frame, len)) return;
   if (PeerServeMarketTicks(c, connId, packId, frame, len)) return;
+  if (PeerServeMarketInfo(c, connId, packId, frame, len)) return;
   switch (req.nFunNo) {
     case 10:  // heartbeat: the head alone
       SendMarketAnswer(c, connId, packId, head, nullptr);

@@ -74,3 +74,13 @@ QUOTESTORE_API int KR_QuoteStoreTest_TickCount(int handle, int kind, int contrac
 // The time of the last of those ticks; 0 without one.
 QUOTESTORE_API int KR_QuoteStoreTest_TickLast(int handle, int kind, int contractNo);
 }
+
+extern "C" {
+// The windows whose latest answer head a server's ETF list (kind 1031) or option statistics (1310)
+// maintainer keeps; -1 when it has no such maintainer.
+QUOTESTORE_API int KR_QuoteStoreTest_InfoHeads(int handle, int kind);
+// The ETF list version a stock server holds; -1 without an ETF list maintainer.
+QUOTESTORE_API int KR_QuoteStoreTest_EtfVersion(int handle);
+// A copy of the answer head such a maintainer keeps for a window. FALSE when it keeps none.
+QUOTESTORE_API BOOL KR_QuoteStoreTest_InfoHead(int handle, int kind, HWND wnd, __KR_AnsHead_Normal* out);
+}

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 
+#include "InfoMaintainers.h"
 #include "LogSink.h"
 #include "QuoteStoreInternal.h"
 #include "TickMaintian.h"
@@ -377,6 +378,7 @@ void CMarketServeStock::CreateMaintainers() {
   AddMaintainer(new CMaintianStockLogin(), {100});
   AddMaintainer(new CMaintianStockCodeList(), {1010});
   AddMaintainer(new CMaintianStockClosePrc(), {3200});
+  AddMaintainer(new CMaintianETFList(), {1031, 1030});
   AddMaintainer(new CMaintianHeartbeat(), {10});
   AddMaintainer(new CMaintianStockTick(), {1200, 1201});
   m_polled = {100, 1101, 1102, 1106, 1107, 1010, 1200, 1201, 3200, 1031, 1030, 10};
@@ -393,8 +395,10 @@ void CMarketServeFuture::CreateMaintainers() {
 void CMarketServeOption::CreateMaintainers() {
   AddMaintainer(new CMaintianOptionLogin(), {100});
   AddMaintainer(new CMaintianOptionCodeList(), {1012});
+  AddMaintainer(new CMaintianOptionBasicInfo(), {1032});
   AddMaintainer(new CMaintianHeartbeat(), {10});
   AddMaintainer(new CMaintianOptionTick(), {1203});
+  AddMaintainer(new CMaintianOptionDataStati(), {1310});
   m_polled = {100, 1104, 1109, 1012, 1032, 1203, 1303, 1105, 10, 3100, 3101, 3102};
   for (int k = 30000; k <= 30011; ++k) m_polled.push_back(k);
   m_polled.push_back(1310);
