@@ -1,0 +1,557 @@
+// The position object: construction, file names, copy-outs, setters, the operation log, the position
+// file and the worker thread.
+#include <cstdio>
+#include <cstring>
+
+#include "EtfLedgerCore.h"
+#include "LogSink.h"
+#include "ToolBox.h"
+
+namespace {
+
+const char kOpCategory[] = "操作信息";
+
+// R: reuse the caller's array when it holds the rows; count = stored count.
+template <class T>
+int CopyReuse(CRITICAL_SECTION& cs, const std::vector<T>& src, T*& rows, int& count, void (*fresh)(T*, int) = nullptr) {
+  CKRCriticalLock lock(cs);
+  const int n = static_cast<int>(src.size());
+  if (n > count || (!rows && n > 0)) {
+    delete[] rows;
+    rows = new (std::nothrow) T[n > 0 ? n : 1]();
+    if (rows && fresh) fresh(rows, n);
+  }
+  count = n;
+  if (rows && n > 0) std::memcpy(rows, src.data(), sizeof(T) * n);
+  if (!rows) count = 0;
+  return 0;
+}
+
+// A: the caller's array is always replaced.
+template <class T>
+int CopyAlways(CRITICAL_SECTION& cs, const std::vector<T>& src, T*& rows, int& count) {
+  CKRCriticalLock lock(cs);
+  delete[] rows;
+  rows = nullptr;
+  count = 0;
+  if (src.empty()) return 0;
+  rows = new (std::nothrow) T[src.size()];
+  if (!rows) return 0;
+  std::memcpy(rows, src.data(), sizeof(T) * src.size());
+  count = static_cast<int>(src.size());
+  return 0;
+}
+
+void FreshBasket(__KR_ETFBasketStock* rows, int n) {
+  for (int i = 0; i < n; ++i) rows[i].nQuoteState = 4;
+}
+
+std::string Format(const char* fmt, ...) {
+  char buf[512];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  return buf;
+}
+
+__KR_ETFTradeLog MakeRow(int64_t id, int type, const char* category, const char* text, char result) {
+  __KR_ETFTradeLog r{};
+  r.llPosID = id;
+  r.nType = type;
+  r.cResult = result;
+  KrEtfCopyText(r.szCategory, sizeof r.szCategory, category);
+  KrEtfCopyText(r.szText, sizeof r.szText, text);
+  return r;
+}
+
+}  // namespace
+
+void KrEtfNow(int& date, int& time) {
+  KRComBaseTool_GetDateMillTime(&date, &time);
+}
+
+CKRETFPosBase::CKRETFPosBase(int isNew) {
+  for (CRITICAL_SECTION& cs : m_locks) InitializeCriticalSection(&cs);
+  if (isNew == 1) {
+    KrEtfNow(m_info.nCreateDate, m_info.nCreateTime);
+    m_info.llPosID = KrEtfTakeId();
+    m_info.nProgress = 0;
+    m_info.nUnits = 1;
+    m_info.nKind = 100;
+  }
+}
+
+CKRETFPosBase::~CKRETFPosBase() {
+  StopPositionThread();
+  DiscardLog();
+  m_quoteTag = 0;
+  m_sentPacks.clear();
+  if (m_hLogFile != INVALID_HANDLE_VALUE) CloseHandle(m_hLogFile);
+  for (CRITICAL_SECTION& cs : m_locks) DeleteCriticalSection(&cs);
+}
+
+// ---- stage rules of the base ------------------------------------------------------------------------
+int CKRETFPosBase::GetStage() { return 0; }
+int CKRETFPosBase::SetStage(int) { return 0; }
+bool CKRETFPosBase::CanOrderBasket(int) { return true; }
+bool CKRETFPosBase::CanOrderEtf(int) { return true; }
+bool CKRETFPosBase::CanExchange(int) { return true; }
+bool CKRETFPosBase::IsBasketFixed() { return true; }
+bool CKRETFPosBase::IsSellFromUnits() { return true; }
+bool CKRETFPosBase::IsSelfTradeStep() { return true; }
+bool CKRETFPosBase::IsLegDone() { return true; }
+int CKRETFPosBase::UndoExchange() { return 0; }
+int CKRETFPosBase::GetTradeSides(int&, int&, int&, int&) { return 0; }
+int CKRETFPosBase::GetCaption(std::string&) { return 0; }
+int CKRETFPosBase::PostNotify(INT_PTR code) {
+  delete[] reinterpret_cast<char*>(code);  // nobody to tell
+  return 0;
+}
+int CKRETFPosBase::RunCycle() { return 0; }
+
+// ---- file names -------------------------------------------------------------------------------------
+int CKRETFPosBase::MakeFileNames(const char* folder, const char* extension) {
+  if (!folder) return -1;
+  std::snprintf(m_szDataPath, sizeof m_szDataPath, "%s\\%lld_%08d_%09d.%s", folder,
+                static_cast<long long>(m_info.llPosID), m_info.nCreateDate, m_info.nCreateTime,
+                extension ? extension : "");
+  std::snprintf(m_szLogPath, sizeof m_szLogPath, "%s\\ETFLog\\%lld_%08d_%09d.log", folder,
+                static_cast<long long>(m_info.llPosID), m_info.nCreateDate, m_info.nCreateTime);
+  return 0;
+}
+
+// ---- copy-outs --------------------------------------------------------------------------------------
+int CKRETFPosBase::GetBasketInfo(__KR_ETFBasketStock*& rows, int& count) {
+  return CopyReuse(Lock(KR_ETFLOCK_BASKET), m_basket, rows, count, FreshBasket);
+}
+int CKRETFPosBase::GetHold(CKRStockAnsFun0302*& rows, int& count) {
+  return CopyReuse(Lock(KR_ETFLOCK_HOLD), m_hold, rows, count);
+}
+int CKRETFPosBase::GetEntrust(CKRStockAnsFun0303*& rows, int& count) {
+  return CopyReuse(Lock(KR_ETFLOCK_ENTRUST), m_entrust, rows, count);
+}
+int CKRETFPosBase::GetRevocEntrust(CKRStockAnsFun0304*& rows, int& count) {
+  return CopyReuse(Lock(KR_ETFLOCK_REVOC), m_revoc, rows, count);
+}
+int CKRETFPosBase::GetBusiness(CKRStockAnsFun0306*& rows, int& count) {
+  return CopyReuse(Lock(KR_ETFLOCK_BUSINESS), m_business, rows, count);
+}
+int CKRETFPosBase::GetUnfinish(__KR_ETFUnfinish*& rows, int& count) {
+  return CopyReuse(Lock(KR_ETFLOCK_UNFINISH), m_unfinish, rows, count);
+}
+int CKRETFPosBase::GetTradeLog(__KR_ETFTradeLog*& rows, int& count, int newestFirst) {
+  CopyReuse(Lock(KR_ETFLOCK_TRADELOG), m_tradeLog, rows, count);
+  if (newestFirst == 1 && rows)
+    for (int i = 0, j = count - 1; i < j; ++i, --j) std::swap(rows[i], rows[j]);
+  return 0;
+}
+int CKRETFPosBase::GetTradeSum(__KR_ETFTradeSum*& rows, int& count) {
+  return CopyAlways(Lock(KR_ETFLOCK_TRADESUM), m_tradeSum, rows, count);
+}
+int CKRETFPosBase::CopySentEntrust(__KR_ETFSentEntrust*& rows, int& count) {
+  return CopyAlways(Lock(KR_ETFLOCK_SENT), m_sent, rows, count);
+}
+int CKRETFPosBase::CopyPlans(KrEtfPlan*& rows, int& count) {
+  CKRCriticalLock lock(Lock(KR_ETFLOCK_PLAN));
+  delete[] rows;
+  rows = nullptr;
+  count = 0;
+  if (m_plans.empty()) return 0;
+  rows = new (std::nothrow) KrEtfPlan[m_plans.size()];
+  if (!rows) return 0;
+  for (size_t i = 0; i < m_plans.size(); ++i) rows[i] = m_plans[i];  // each copy owns its pieces
+  count = static_cast<int>(m_plans.size());
+  return 0;
+}
+int CKRETFPosBase::BusinessCount() {
+  CKRCriticalLock lock(Lock(KR_ETFLOCK_BUSINESS));
+  return static_cast<int>(m_business.size());
+}
+int CKRETFPosBase::TradeLogCount() {
+  CKRCriticalLock lock(Lock(KR_ETFLOCK_TRADELOG));
+  return static_cast<int>(m_tradeLog.size());
+}
+
+// ---- settings ---------------------------------------------------------------------------------------
+int CKRETFPosBase::LogCreate(int kind) {
+  m_info.nKind = kind == 0 ? 0 : 1;
+  __KR_ETFTradeLog* rows = new (std::nothrow) __KR_ETFTradeLog[3]();
+  if (!rows) return 0;
+  int n = 0;
+  const int d = m_info.nCreateDate, t = m_info.nCreateTime;
+  AddLogRow(rows, n, 3, 1, kOpCategory, kind == 0 ? "新建溢价套利头寸" : "新建折价套利头寸", '0');
+  AddLogRow(rows, n, 3, 2, kOpCategory,
+            Format("头寸ID是%lld，创建日期是%04d-%02d-%02d，创建时间是%02d:%02d:%02d.%03d",
+                   static_cast<long long>(m_info.llPosID), d / 10000, d / 100 % 100, d % 100, t / 10000000,
+                   t / 100000 % 100, t / 1000 % 100, t % 1000)
+                .c_str(),
+            '0');
+  AddLogRow(rows, n, 3, 2, kOpCategory,
+            Format("单位份数是%d，%s使用库存，涨跌停%s委托", m_info.nUnits, m_info.nUseStore == 1 ? "" : "不",
+                   m_info.nUpDown == 1 ? "" : "不")
+                .c_str(),
+            '0');
+  AddLogRows(rows, n);
+  return 0;
+}
+
+int CKRETFPosBase::SetUnit(int units) {
+  if (units == m_info.nUnits) return 0;
+  m_info.nUnits = units;
+  m_info.dCashDiff = units * m_dCashDiffUnit;
+  m_info.dMustCash = units * m_dMustCashUnit;
+  AddLog(2, kOpCategory, Format("设置单位份数为%d", units).c_str(), '0');
+  return 0;
+}
+
+int CKRETFPosBase::SetUseStoreFlag(int flag) {
+  if (flag == m_info.nUseStore) return 0;
+  m_info.nUseStore = flag;
+  AddLog(2, kOpCategory, flag == 1 ? "设置为使用库存" : "设置为不使用库存", '0');
+  return 0;
+}
+
+int CKRETFPosBase::SetUpDownFlag(int flag) {
+  if (flag == m_info.nUpDown) return 0;
+  m_info.nUpDown = flag;
+  AddLog(2, kOpCategory, flag == 1 ? "设置为涨跌停委托" : "设置为涨跌停不委托", '0');
+  return 0;
+}
+
+int CKRETFPosBase::SetETFTradeType(const __KR_ETFTradeType* s) {
+  if (!s) return -1;
+  if (s->nPriceType == m_tradeType.nPriceType && s->nFloat == m_tradeType.nFloat) return 0;
+  m_tradeType = *s;
+  AddLog(2, kOpCategory,
+         Format("设置价格类型是%s，浮动类型是%s", KrEtfPriceTypeText(s->nPriceType), KrEtfFloatText(s->nFloat)).c_str(),
+         '0');
+  return 0;
+}
+
+int CKRETFPosBase::SetAccount(int tradeHandle, const char* block, const char* holders, int count) {
+  if (tradeHandle == 0 || !block) return -1;
+  if (block[KR_ETF_ACCOUNT_ID_AT] == 0) return -2;
+  if (count > KR_ETF_MAX_HOLDERS) return -3;
+  std::memcpy(m_login.szAccount, block, KR_ETF_ACCOUNT_BYTES);
+  if (holders && count > 0) std::memcpy(m_login.szHolders, holders, static_cast<size_t>(count) * KR_ETF_HOLDER_BYTES);
+  m_login.nHolderCount = count > 0 ? count : 0;
+  m_login.nTradeHandle = tradeHandle;
+  return 0;
+}
+
+int CKRETFPosBase::SetETFInfo(const char* etf, const char* basketRows, const char* name) {
+  if (GetStage() != 0) return -1;
+  if (!etf) {
+    if (m_info.szEtfCode[0] == 0) return 0;
+    AddLog(1, kOpCategory, "设置ETF代码为空", '0');
+    CKRCriticalLock lock(Lock(KR_ETFLOCK_BASKET));
+    std::memset(m_info.szEtfCode, 0, sizeof m_info.szEtfCode);
+    std::memset(m_info.szEtfName, 0, sizeof m_info.szEtfName);
+    std::memset(m_info.szExCode, 0, sizeof m_info.szExCode);
+    m_info.dCashDiff = m_info.dMustCash = 0;
+    m_info.nMarket = 0;
+    m_info.nMinUnit = 0;
+    m_tradeInfo = __KR_ETFPosTradeInfo();
+    m_basket.clear();
+    m_nCrossMarket = 0;
+    m_info.nProgress = 0;
+    return 0;
+  }
+  char code[24] = {};
+  KrEtfCopyText(code, sizeof code, etf + KR_ETFINFO_CODE_AT);
+  if (std::strcmp(code, m_info.szEtfCode) == 0) return 0;
+  int market, minUnit, count;
+  double cashDiff;
+  std::memcpy(&market, etf + KR_ETFINFO_MARKET_AT, 4);
+  std::memcpy(&minUnit, etf + KR_ETFINFO_MINUNIT_AT, 4);
+  std::memcpy(&cashDiff, etf + KR_ETFINFO_CASHDIFF_AT, 8);
+  std::memcpy(&count, etf + KR_ETFINFO_COUNT_AT, 4);
+  if (count < 0 || (count > 0 && !basketRows)) count = 0;
+  std::memcpy(m_info.szEtfCode, code, sizeof code);
+  KrEtfCopyText(m_info.szEtfName, sizeof m_info.szEtfName, name);
+  KrEtfCopyText(m_info.szExCode, sizeof m_info.szExCode, etf + KR_ETFINFO_EXCODE_AT);
+  m_info.nMarket = market;
+  m_info.nMinUnit = minUnit;
+  m_dCashDiffUnit = cashDiff;
+  m_dMustCashUnit = 0;
+  m_tradeInfo = __KR_ETFPosTradeInfo();
+  std::memcpy(m_tradeInfo.szEtfCode, code, sizeof code);
+
+  std::vector<__KR_ETFBasketStock> basket(static_cast<size_t>(count));
+  int cross = 0;
+  for (int i = 0; i < count; ++i) {
+    const char* src = basketRows + static_cast<size_t>(i) * KR_ETFBASKET_ROW_BYTES;
+    __KR_ETFBasketStock& r = basket[i];
+    r.nQuoteState = 4;
+    KrEtfCopyText(r.szCode, sizeof r.szCode, src);
+    KrEtfCopyText(r.szName, sizeof r.szName, src + 24);
+    int qty;
+    std::memcpy(&qty, src + 56, 4);
+    r.llUnitQty = qty;
+    r.cSubFlag = src[60];
+    std::memcpy(&r.dAmount2, src + 61, 8);
+    std::memcpy(&r.dCashAmount, src + 69, 8);
+    r.nMarket = market;
+    if (r.szCode[0] == '0' || r.szCode[0] == '3') r.nMarket = 1;
+    if (r.szCode[0] == '6') r.nMarket = 2;
+    if (r.cSubFlag == '2' || r.cSubFlag == '4') m_dMustCashUnit += r.dCashAmount;
+    if (r.nMarket != market) cross = 1;
+  }
+  m_info.dCashDiff = m_info.nUnits * m_dCashDiffUnit;
+  m_info.dMustCash = m_info.nUnits * m_dMustCashUnit;
+
+  __KR_ETFTradeLog* rows = new (std::nothrow) __KR_ETFTradeLog[2]();
+  if (rows) {
+    int n = 0;
+    AddLogRow(rows, n, 2, 1, kOpCategory,
+              Format("设置ETF代码为%s，申赎代码是%s，名称是%s，市场是%d", m_info.szEtfCode, m_info.szExCode,
+                     m_info.szEtfName, market)
+                  .c_str(),
+              '0');
+    AddLogRow(rows, n, 2, 2, kOpCategory,
+              Format("成分股数量是%d，最小申赎单位是%d，预估现金差额是%.2lf", count, minUnit, cashDiff).c_str(), '0');
+    AddLogRows(rows, n);
+  }
+  {
+    CKRCriticalLock lock(Lock(KR_ETFLOCK_BASKET));
+    m_basket.swap(basket);
+    m_nCrossMarket = cross;
+  }
+  m_info.nProgress = 10000;
+  return 0;
+}
+
+int CKRETFPosBase::SetUnTradeFlag(int row, int flag) {
+  {
+    CKRCriticalLock lock(Lock(KR_ETFLOCK_BASKET));
+    if (row < 0 || row >= static_cast<int>(m_basket.size())) return -1;
+  }
+  if (IsBasketFixed()) return 0;
+  char code[24];
+  {
+    CKRCriticalLock lock(Lock(KR_ETFLOCK_BASKET));
+    if (row >= static_cast<int>(m_basket.size())) return -1;
+    if (m_basket[row].nUnTrade == flag) return 0;
+    m_basket[row].nUnTrade = flag;
+    std::memcpy(code, m_basket[row].szCode, sizeof code);
+  }
+  AddLog(2, kOpCategory, Format("设置为%s，证券代码是%s", flag == 1 ? "不交易" : "交易", code).c_str(), '0');
+  return 0;
+}
+
+int CKRETFPosBase::SetUnTradeFlags(const __KR_ETFBasketStock* rows, int count) {
+  CKRCriticalLock lock(Lock(KR_ETFLOCK_BASKET));
+  const int n = rows ? (count < static_cast<int>(m_basket.size()) ? count : static_cast<int>(m_basket.size())) : 0;
+  for (int i = 0; i < n; ++i) m_basket[i].nUnTrade = rows[i].nUnTrade;
+  return 0;
+}
+
+int CKRETFPosBase::SetHold(const CKRStockAnsFun0302* rows, int count) {
+  CKRCriticalLock lock(Lock(KR_ETFLOCK_HOLD));
+  if (!rows || count <= 0)
+    m_hold.clear();
+  else
+    m_hold.assign(rows, rows + count);
+  return 0;
+}
+
+// ---- operation log ----------------------------------------------------------------------------------
+int CKRETFPosBase::AddLogRow(__KR_ETFTradeLog* rows, int& count, int capacity, int type, const char* category,
+                             const char* text, char result) {
+  if (!rows) return -1;
+  if (count >= capacity) return -2;
+  rows[count] = MakeRow(m_info.llPosID, type, category, text, result);
+  ++count;
+  return 0;
+}
+
+int CKRETFPosBase::AddLog(int type, const char* category, const char* text, char result) {
+  __KR_ETFTradeLog* row = new (std::nothrow) __KR_ETFTradeLog[1];
+  if (!row) return -1;
+  row[0] = MakeRow(m_info.llPosID, type, category, text, result);
+  CKRCriticalLock logLock(Lock(KR_ETFLOCK_TRADELOG));
+  KrEtfNow(row[0].nDate, row[0].nTime);
+  if (type == 1) m_tradeLog.push_back(row[0]);
+  CKRCriticalLock queueLock(Lock(KR_ETFLOCK_LOGQUEUE));
+  m_logQueue.emplace_back(row, 1);
+  return 0;
+}
+
+int CKRETFPosBase::AddLogRows(__KR_ETFTradeLog* rows, int count) {
+  if (!rows) return -1;
+  if (count <= 0) {
+    delete[] rows;
+    return -1;
+  }
+  CKRCriticalLock logLock(Lock(KR_ETFLOCK_TRADELOG));
+  int date, time;
+  KrEtfNow(date, time);  // one stamp for the whole batch
+  for (int i = 0; i < count; ++i) {
+    rows[i].nDate = date;
+    rows[i].nTime = time;
+    if (rows[i].nType == 1) m_tradeLog.push_back(rows[i]);
+  }
+  CKRCriticalLock queueLock(Lock(KR_ETFLOCK_LOGQUEUE));
+  m_logQueue.emplace_back(rows, count);
+  return 0;
+}
+
+int CKRETFPosBase::FlushLog() {
+  if (m_info.llPosID >= 0 && m_hLogFile == INVALID_HANDLE_VALUE) {
+    m_hLogFile = CreateFileA(m_szLogPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (m_hLogFile == INVALID_HANDLE_VALUE) return -1;
+    SetFilePointer(m_hLogFile, 0, nullptr, FILE_END);
+  }
+  std::deque<std::pair<__KR_ETFTradeLog*, int>> batches;
+  {
+    CKRCriticalLock lock(Lock(KR_ETFLOCK_LOGQUEUE));
+    batches.swap(m_logQueue);
+  }
+  std::string text;
+  for (auto& b : batches) {
+    for (int i = 0; i < b.second; ++i) text += KrEtfLogLine(b.first[i]);
+    delete[] b.first;
+  }
+  if (!text.empty() && m_hLogFile != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    WriteFile(m_hLogFile, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  }
+  return 0;
+}
+
+int CKRETFPosBase::DiscardLog() {
+  CKRCriticalLock lock(Lock(KR_ETFLOCK_LOGQUEUE));
+  for (auto& b : m_logQueue) delete[] b.first;
+  m_logQueue.clear();
+  return 0;
+}
+
+// ---- position file ----------------------------------------------------------------------------------
+int CKRETFPosBase::SavePosition() {
+  CKRCriticalLock fileLock(Lock(KR_ETFLOCK_FILE));
+  KrEtfPositionImage im;
+  {
+    CKRCriticalLock lock(Lock(KR_ETFLOCK_BASKET));
+    im.basket = m_basket;
+  }
+  {
+    CKRCriticalLock lock(Lock(KR_ETFLOCK_ENTRUST));
+    im.orders = m_entrust;
+  }
+  {
+    CKRCriticalLock lock(Lock(KR_ETFLOCK_BUSINESS));
+    im.fills = m_business;
+  }
+  {
+    CKRCriticalLock lock(Lock(KR_ETFLOCK_TRADELOG));
+    im.logs = m_tradeLog;
+  }
+  {
+    CKRCriticalLock lock(Lock(KR_ETFLOCK_SENT));
+    im.sent = m_sent;
+  }
+  {
+    CKRCriticalLock lock(Lock(KR_ETFLOCK_PLAN));
+    im.plans.reserve(m_plans.size());
+    for (const KrEtfPlan& p : m_plans) im.plans.push_back(p.rec);
+  }
+  {
+    CKRCriticalLock lock(Lock(KR_ETFLOCK_TRADESUM));
+    im.sums = m_tradeSum;
+  }
+  im.info = m_info;
+  im.tradeInfo = m_tradeInfo;
+  std::memcpy(im.account, m_login.szAccount, sizeof im.account);
+  im.tradeType = m_tradeType;
+  im.exchange = m_exchange;
+  im.sumFlag = m_nSumFlag;
+  const int sentCount = static_cast<int>(im.sent.size());
+
+  const std::vector<uint8_t> bytes = KrEtfWritePositionBytes(im);
+  // The new file is written beside the old one and takes its place whole: a write cut short leaves
+  // the last saved file as it was.
+  const std::string tmp = std::string(m_szDataPath) + ".tmp";
+  HANDLE h = CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return -1;
+  DWORD written = 0;
+  const BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                  written == bytes.size() && FlushFileBuffers(h);
+  CloseHandle(h);
+  if (!ok || !MoveFileExA(tmp.c_str(), m_szDataPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileA(tmp.c_str());
+    return -1;
+  }
+  m_nSavedSent = sentCount;
+  return 0;
+}
+
+void CKRETFPosBase::TakeImage(const KrEtfPositionImage& im) {
+  m_info = im.info;
+  m_tradeInfo = im.tradeInfo;
+  std::memcpy(m_login.szAccount, im.account, sizeof im.account);
+  m_tradeType = im.tradeType;
+  m_basket = im.basket;
+  m_entrust = im.orders;
+  m_business = im.fills;
+  m_tradeLog = im.logs;
+  m_sent = im.sent;
+  m_plans.clear();
+  for (const __KR_ETFStockPlan& p : im.plans) {
+    KrEtfPlan plan;
+    plan.rec = p;
+    m_plans.push_back(plan);
+  }
+  m_exchange = im.exchange;
+  m_tradeSum = im.sums;
+  m_nSumFlag = im.sumFlag;
+  m_nSavedSent = static_cast<int>(m_sent.size());
+  m_nCrossMarket = KrEtfCrossMarket(m_info, m_basket.data(), static_cast<int>(m_basket.size()));
+}
+
+// ---- worker -----------------------------------------------------------------------------------------
+int CKRETFPosBase::StepWait() {
+  if (m_hStepEvent) WaitForSingleObject(m_hStepEvent, m_dwStepWait);
+  m_nSteps.fetch_add(1);
+  return 0;
+}
+
+DWORD WINAPI CKRETFPosBase::WorkerProc(void* self) {
+  CKRETFPosBase* p = static_cast<CKRETFPosBase*>(self);
+  while (InterlockedCompareExchange(&p->m_nStop, 0, 0) == 0) {
+    p->RunCycle();
+    p->m_nCycles.fetch_add(1);
+  }
+  return 0;
+}
+
+int CKRETFPosBase::StartPositionThread() {
+  if (m_hThread) return 0;
+  InterlockedExchange(&m_nStop, 0);
+  if (!m_hStepEvent) m_hStepEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (!m_hStepEvent) return -2;
+  ResetEvent(m_hStepEvent);
+  m_hThread = CreateThread(nullptr, 0, WorkerProc, this, 0, nullptr);
+  return m_hThread ? 0 : -3;
+}
+
+int CKRETFPosBase::StopPositionThread() {
+  InterlockedExchange(&m_nStop, 1);
+  if (m_hStepEvent) SetEvent(m_hStepEvent);
+  int result = 0;
+  if (m_hThread) {
+    if (WaitForSingleObject(m_hThread, 10000) != WAIT_OBJECT_0) {
+      KR_AddLogInfo(0, 6, "函数名:%s 代码行号:%d 错误日志:头寸%lld的线程未在10秒内结束", "StopPositionThread",
+                    __LINE__, static_cast<long long>(m_info.llPosID));
+      result = -1;
+    }
+    CloseHandle(m_hThread);
+    m_hThread = nullptr;
+  }
+  if (m_hStepEvent) {
+    CloseHandle(m_hStepEvent);
+    m_hStepEvent = nullptr;
+  }
+  return result;
+}
