@@ -13,8 +13,8 @@ namespace {
 const size_t kMaxFileBytes = 256u << 20;  // far beyond any position; a larger file is not one of ours
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
+  HANDLE h =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER size;
   bool ok = GetFileSizeEx(h, &size) && size.QuadPart >= 0 && static_cast<uint64_t>(size.QuadPart) <= kMaxFileBytes;
@@ -33,9 +33,13 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 
 }  // namespace
 
-CKRETFFamily::CKRETFFamily(int selfHelp) : m_nSelfHelp(selfHelp) { InitializeCriticalSection(&m_cs); }
+CKRETFFamily::CKRETFFamily(int selfHelp) : m_nSelfHelp(selfHelp) {
+  InitializeCriticalSection(&m_cs);
+}
 
-CKRETFFamily::~CKRETFFamily() { DeleteCriticalSection(&m_cs); }
+CKRETFFamily::~CKRETFFamily() {
+  DeleteCriticalSection(&m_cs);
+}
 
 CKRETFFamily& CKRETFFamily::Arbitrage() {
   static CKRETFFamily* f = new CKRETFFamily(0);  // lives as long as the process
@@ -96,15 +100,20 @@ int CKRETFFamily::Exit() {
 }
 
 int CKRETFFamily::LoadFiles() {
+  // The names first: loading saves renamed duplicates into the same folder.
+  std::vector<std::string> names;
   WIN32_FIND_DATAA fd;
   const std::string ext = std::string(".") + Extension();
   HANDLE f = FindFirstFileA((m_dir + "\\*" + ext).c_str(), &fd);
   if (f == INVALID_HANDLE_VALUE) return 0;
-  int loaded = 0;
   do {
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     const std::string name = fd.cFileName;
-    if (!EndsWith(name, ext)) continue;
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && EndsWith(name, ext)) names.push_back(name);
+  } while (FindNextFileA(f, &fd));
+  FindClose(f);
+
+  int loaded = 0;
+  for (const std::string& name : names) {
     const std::string path = m_dir + "\\" + name;
     std::vector<uint8_t> bytes;
     KrEtfPositionImage im;
@@ -118,8 +127,7 @@ int CKRETFFamily::LoadFiles() {
                     __LINE__, path.c_str(), r, aside.c_str());
       continue;
     }
-    const int savedStage = im.info.nStage;
-    p->m_info.nStage = savedStage;
+    p->m_info.nStage = im.info.nStage;
     KrEtfResetAfterRead(im, p->GetStage() == 7);
     p->TakeImage(im);
     const bool taken = m_registry.count(p->m_info.llPosID) > 0;
@@ -131,8 +139,7 @@ int CKRETFFamily::LoadFiles() {
     p->StartPositionThread();
     m_registry[id] = p;
     ++loaded;
-  } while (FindNextFileA(f, &fd));
-  FindClose(f);
+  }
   return loaded;
 }
 

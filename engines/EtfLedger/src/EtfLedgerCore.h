@@ -54,7 +54,7 @@ struct KrEtfRowsSnap {
   int64_t version = 0;
   int recSize = 0;
   int count = 0;
-  std::vector<char> bytes;
+  std::unique_ptr<char[]> rows;  // count x recSize bytes; the feed's own array, taken over
 };
 typedef std::shared_ptr<const KrEtfRowsSnap> KrEtfRowsPtr;
 
@@ -115,8 +115,8 @@ class CKRETFPosBase {
   int SetHold(const CKRStockAnsFun0302* rows, int count);
 
   // ---- operation log
-  int AddLogRow(__KR_ETFTradeLog* rows, int& count, int capacity, int type, const char* category,
-                const char* text, char result);
+  int AddLogRow(__KR_ETFTradeLog* rows, int& count, int capacity, int type, const char* category, const char* text,
+                char result);
   int AddLog(int type, const char* category, const char* text, char result);
   int AddLogRows(__KR_ETFTradeLog* rows, int count);  // takes the new[] array
   int FlushLog();
@@ -174,7 +174,7 @@ class CKRETFPosBase {
   std::atomic<long> m_nCycles{0};  // cycles completed by the worker
   std::atomic<long> m_nSteps{0};   // steps completed by the worker
 
- int StepWait();  // the pause after a step; ends at once while the position is stopping
+  int StepWait();  // the pause after a step; ends at once while the position is stopping
 
  protected:
   CRITICAL_SECTION& Lock(int which) { return m_locks[which]; }
@@ -237,8 +237,8 @@ int MakeBatchReference(char* buffer, char kind);
 void KrEtfResetBatchCounter();  // tests: back to its starting value 1
 // Sends a trade request through the trade data layer (a 101-byte head over the rows); the pack id the
 // send wrote into the head goes to packId. -1 when the send failed, else 0.
-int SendTradeRequest(int handle, UINT message, int function, int count, int rowSize, HWND window,
-                     const char* rows, int64_t& packId);
+int SendTradeRequest(int handle, UINT message, int function, int count, int rowSize, HWND window, const char* rows,
+                     int64_t& packId);
 
 // The login account store: one entry per account text (byte 24 of the 220-byte block).
 int AddLoginAccount(const char* block, int tradeHandle, const char* holders, int count);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "EtfLedgerCore.h"
+#include "ToolBox.h"
 
 namespace {
 
@@ -59,13 +60,17 @@ bool CKRETFPosManage::IsSellFromUnits() {
   const int s = m_info.nStage;
   return m_info.nKind == 1 && (s == 0 || s == 2 || (s == 4 && m_info.nProgress < 10000));
 }
-bool CKRETFPosManage::IsSelfTradeStep() { return false; }
+bool CKRETFPosManage::IsSelfTradeStep() {
+  return false;
+}
 bool CKRETFPosManage::IsLegDone() {
   return m_info.nProgress == 10000 && (m_info.nStage == 5 || m_info.nStage == 6);
 }
 int CKRETFPosManage::UndoExchange() {
-  if (m_info.nStage == 3) m_info.nStage = 1;
-  else if (m_info.nStage == 4) m_info.nStage = 2;
+  if (m_info.nStage == 3)
+    m_info.nStage = 1;
+  else if (m_info.nStage == 4)
+    m_info.nStage = 2;
   m_info.nKind = 100;
   return 0;
 }
@@ -106,11 +111,21 @@ int CKRETFSP1Manage::SetStage(int step) {
   }
   return 0;
 }
-bool CKRETFSP1Manage::CanOrderBasket(int) { return m_info.nStage == 8; }
-bool CKRETFSP1Manage::CanOrderEtf(int) { return m_info.nStage == 8; }
-bool CKRETFSP1Manage::CanExchange(int) { return m_info.nStage == 8; }
-bool CKRETFSP1Manage::IsBasketFixed() { return m_info.nStage != 8; }
-bool CKRETFSP1Manage::IsSellFromUnits() { return m_info.nStage == 8; }
+bool CKRETFSP1Manage::CanOrderBasket(int) {
+  return m_info.nStage == 8;
+}
+bool CKRETFSP1Manage::CanOrderEtf(int) {
+  return m_info.nStage == 8;
+}
+bool CKRETFSP1Manage::CanExchange(int) {
+  return m_info.nStage == 8;
+}
+bool CKRETFSP1Manage::IsBasketFixed() {
+  return m_info.nStage != 8;
+}
+bool CKRETFSP1Manage::IsSellFromUnits() {
+  return m_info.nStage == 8;
+}
 bool CKRETFSP1Manage::IsSelfTradeStep() {
   const int s = m_info.nStage;
   return s == 9 || s == 10 || s == 13 || s == 14;

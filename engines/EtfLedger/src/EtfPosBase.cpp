@@ -92,23 +92,49 @@ CKRETFPosBase::~CKRETFPosBase() {
 }
 
 // ---- stage rules of the base ------------------------------------------------------------------------
-int CKRETFPosBase::GetStage() { return 0; }
-int CKRETFPosBase::SetStage(int) { return 0; }
-bool CKRETFPosBase::CanOrderBasket(int) { return true; }
-bool CKRETFPosBase::CanOrderEtf(int) { return true; }
-bool CKRETFPosBase::CanExchange(int) { return true; }
-bool CKRETFPosBase::IsBasketFixed() { return true; }
-bool CKRETFPosBase::IsSellFromUnits() { return true; }
-bool CKRETFPosBase::IsSelfTradeStep() { return true; }
-bool CKRETFPosBase::IsLegDone() { return true; }
-int CKRETFPosBase::UndoExchange() { return 0; }
-int CKRETFPosBase::GetTradeSides(int&, int&, int&, int&) { return 0; }
-int CKRETFPosBase::GetCaption(std::string&) { return 0; }
+int CKRETFPosBase::GetStage() {
+  return 0;
+}
+int CKRETFPosBase::SetStage(int) {
+  return 0;
+}
+bool CKRETFPosBase::CanOrderBasket(int) {
+  return true;
+}
+bool CKRETFPosBase::CanOrderEtf(int) {
+  return true;
+}
+bool CKRETFPosBase::CanExchange(int) {
+  return true;
+}
+bool CKRETFPosBase::IsBasketFixed() {
+  return true;
+}
+bool CKRETFPosBase::IsSellFromUnits() {
+  return true;
+}
+bool CKRETFPosBase::IsSelfTradeStep() {
+  return true;
+}
+bool CKRETFPosBase::IsLegDone() {
+  return true;
+}
+int CKRETFPosBase::UndoExchange() {
+  return 0;
+}
+int CKRETFPosBase::GetTradeSides(int&, int&, int&, int&) {
+  return 0;
+}
+int CKRETFPosBase::GetCaption(std::string&) {
+  return 0;
+}
 int CKRETFPosBase::PostNotify(INT_PTR code) {
   delete[] reinterpret_cast<char*>(code);  // nobody to tell
   return 0;
 }
-int CKRETFPosBase::RunCycle() { return 0; }
+int CKRETFPosBase::RunCycle() {
+  return 0;
+}
 
 // ---- file names -------------------------------------------------------------------------------------
 int CKRETFPosBase::MakeFileNames(const char* folder, const char* extension) {
@@ -512,8 +538,8 @@ void CKRETFPosBase::TakeImage(const KrEtfPositionImage& im) {
 
 // ---- worker -----------------------------------------------------------------------------------------
 int CKRETFPosBase::StepWait() {
-  if (m_hStepEvent) WaitForSingleObject(m_hStepEvent, m_dwStepWait);
   m_nSteps.fetch_add(1);
+  if (m_hStepEvent) WaitForSingleObject(m_hStepEvent, m_dwStepWait);
   return 0;
 }
 
@@ -542,8 +568,8 @@ int CKRETFPosBase::StopPositionThread() {
   int result = 0;
   if (m_hThread) {
     if (WaitForSingleObject(m_hThread, 10000) != WAIT_OBJECT_0) {
-      KR_AddLogInfo(0, 6, "函数名:%s 代码行号:%d 错误日志:头寸%lld的线程未在10秒内结束", "StopPositionThread",
-                    __LINE__, static_cast<long long>(m_info.llPosID));
+      KR_AddLogInfo(0, 6, "函数名:%s 代码行号:%d 错误日志:头寸%lld的线程未在10秒内结束", "StopPositionThread", __LINE__,
+                    static_cast<long long>(m_info.llPosID));
       result = -1;
     }
     CloseHandle(m_hThread);

@@ -46,11 +46,12 @@ Store& Stores(int i) {
   return s[i];
 }
 
-void Publish(Store& s, const std::string& account, const char* rows, int count, int recSize) {
+// Takes over `rows` (a new[] array, or null).
+void Publish(Store& s, const std::string& account, char* rows, int count, int recSize) {
   auto snap = std::make_shared<KrEtfRowsSnap>();
   snap->recSize = recSize;
-  snap->count = count > 0 ? count : 0;
-  if (snap->count) snap->bytes.assign(rows, rows + static_cast<size_t>(snap->count) * recSize);
+  snap->count = rows && count > 0 ? count : 0;
+  snap->rows.reset(rows);
   std::lock_guard<std::mutex> lock(s.mx);
   KrEtfRowsPtr& slot = account.empty() ? s.one : s.byAccount[account];
   snap->version = slot ? slot->version + 1 : 1;
@@ -74,19 +75,15 @@ const int kFeedSizes[3] = {sizeof(CKRStockAnsFun0302), sizeof(CKRStockAnsFun0304
 DWORD WINAPI FeedProc(void* arg) {
   const int i = static_cast<int>(reinterpret_cast<INT_PTR>(arg));
   HANDLE stop = TheFeeds().stop;
-  int lastDate = 0, lastTime = 0;
+  // Passes at most every 500 ms, measured on the monotonic clock.
+  ULONGLONG last = 0;
   bool first = true;
   for (;;) {
-    int date, time;
-    KrEtfNow(date, time);
-    // A later day, or a time before the last pass (the clock went back), counts as passed.
-    const bool due = first || date != lastDate || KrEtfDiffMillis(lastTime, time) >= 500 ||
-                     KrEtfDiffMillis(lastTime, time) < 0;
+    const ULONGLONG now = KRComBaseTool_GetTickMs();
     DWORD pause = 50;
-    if (due) {
+    if (first || now - last >= 500) {
       first = false;
-      lastDate = date;
-      lastTime = time;
+      last = now;
       pause = KrEtfFeedPass(i) > 0 ? 20 : 50;
     }
     if (WaitForSingleObject(stop, pause) == WAIT_OBJECT_0) break;
@@ -124,7 +121,9 @@ int MakeBatchReference(char* buffer, char kind) {
                              st.wMinute, st.wSecond, st.wMilliseconds, st.wDayOfWeek};
   return KrEtfFillBatchReference(buffer, t, Batch().Next(), kind);
 }
-void KrEtfResetBatchCounter() { Batch().Reset(1); }
+void KrEtfResetBatchCounter() {
+  Batch().Reset(1);
+}
 
 int SendTradeRequest(int handle, UINT message, int function, int count, int rowSize, HWND window, const char* rows,
                      int64_t& packId) {
@@ -200,7 +199,13 @@ KrEtfRowsPtr KrEtfGetEntrustStore() {
 
 int KrEtfSetEntrust(const CKRStockAnsFun0303* rows, int count) {
   if (count < 0 || (count > 0 && !rows)) return -1;  // the store keeps its rows
-  Publish(Stores(2), std::string(), reinterpret_cast<const char*>(rows), count, sizeof(CKRStockAnsFun0303));
+  char* copy = nullptr;
+  if (count > 0) {
+    copy = new (std::nothrow) char[static_cast<size_t>(count) * sizeof(CKRStockAnsFun0303)];
+    if (!copy) return -1;  // the store keeps its rows
+    std::memcpy(copy, rows, static_cast<size_t>(count) * sizeof(CKRStockAnsFun0303));
+  }
+  Publish(Stores(2), std::string(), copy, count, sizeof(CKRStockAnsFun0303));
   return 0;
 }
 
@@ -238,7 +243,8 @@ int KrEtfFeedPass(int i) {
         CKRETFFamily::Arbitrage().ForEachOpen(give);
         CKRETFFamily::SelfHelp().ForEachOpen(give);
       } else {
-        Publish(Stores(i - 1), account, rows, count, kFeedSizes[i]);
+        Publish(Stores(i - 1), account, rows, count, kFeedSizes[i]);  // the store takes the array
+        rows = nullptr;
       }
     }
     delete[] rows;

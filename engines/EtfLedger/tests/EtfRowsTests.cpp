@@ -20,7 +20,9 @@ T Zero() {
   return t;
 }
 
-void Put(char* field, size_t width, const char* text) { KrEtfCopyText(field, width, text); }
+void Put(char* field, size_t width, const char* text) {
+  KrEtfCopyText(field, width, text);
+}
 
 TEST(EtfBatchReference, BytesFollowTheClockAndTheCounterWrapsAfter200) {
   const KrEtfClockParts t = {2026, 12, 14, 9, 30, 15, 123, 1};
@@ -35,8 +37,8 @@ TEST(EtfBatchReference, BytesFollowTheClockAndTheCounterWrapsAfter200) {
   EXPECT_EQ(200, seen[198]);
   EXPECT_EQ(1, seen[199]);
   EXPECT_EQ(2, seen[200]);
-  const unsigned char want[24] = {'K', 'R', 'E', 'T', 'F', 21, 27, 12, 14, 10, 31, 16, 2, 24, 2, 2, '2',
-                                  0,   0,   0,   0,   0,   0,  0};
+  const unsigned char want[24] = {'K', 'R', 'E', 'T', 'F', 21, 27, 12, 14, 10, 31, 16,
+                                  2,   24,  2,   2,   '2', 0,  0,  0,  0,  0,  0,  0};
   ASSERT_EQ(0, KrEtfFillBatchReference(ref, t, 2, '2'));
   EXPECT_EQ(0, std::memcmp(want, ref, 24));
   EXPECT_EQ(17u, std::strlen(ref));
@@ -53,8 +55,8 @@ TEST(EtfKeys, TextsCompareByLengthFirstThenUnsignedBytes) {
     const char* b;
     int sign;
   } cases[] = {
-      {"600000", "60000", 1}, {"10", "9", 1},         {"510050", "510050", 0},
-      {"A", "B", -1},         {"\xB0\xA1", "AB", 1},  {"", "0", -1},
+      {"600000", "60000", 1}, {"10", "9", 1},        {"510050", "510050", 0},
+      {"A", "B", -1},         {"\xB0\xA1", "AB", 1}, {"", "0", -1},
   };
   for (const Case& c : cases) {
     const int r = KrEtfCompareText(c.a, c.b);
@@ -66,8 +68,8 @@ TEST(EtfDiffMillis, AcrossSecondsHoursAndTheDay) {
   struct Case {
     int from, to, want;
   } cases[] = {
-      {93015123, 93015124, 1},         {93059999, 93100000, 1},        {95959000, 100001000, 2000},
-      {235959000, 1000, -86398000},    {100000000, 95959500, -500},    {0, 235959999, 86399999},
+      {93015123, 93015124, 1},      {93059999, 93100000, 1},     {95959000, 100001000, 2000},
+      {235959000, 1000, -86398000}, {100000000, 95959500, -500}, {0, 235959999, 86399999},
   };
   for (const Case& c : cases) EXPECT_EQ(c.want, KrEtfDiffMillis(c.from, c.to)) << c.from << " -> " << c.to;
 }
@@ -95,10 +97,14 @@ void FillKey(char* row, const KrEtfKeySpec& spec, int i) {
 
 TEST(EtfSort, EverySetSortsAndEveryKeyIsFound) {
   const SortCase cases[] = {
-      {"snapshot", 324, &kKrEtfKeySnapshot},        {"holding", 237, &kKrEtfKeyHolding},
-      {"plan", 168, &kKrEtfKeyPlan},                {"sent", 224, &kKrEtfKeySentOrder},
-      {"order", 318, &kKrEtfKeyOrderRow},           {"orderByCode", 318, &kKrEtfKeyOrderRowCode},
-      {"fill", 342, &kKrEtfKeyFillRow},             {"fillByCode", 342, &kKrEtfKeyFillRowCode},
+      {"snapshot", 324, &kKrEtfKeySnapshot},
+      {"holding", 237, &kKrEtfKeyHolding},
+      {"plan", 168, &kKrEtfKeyPlan},
+      {"sent", 224, &kKrEtfKeySentOrder},
+      {"order", 318, &kKrEtfKeyOrderRow},
+      {"orderByCode", 318, &kKrEtfKeyOrderRowCode},
+      {"fill", 342, &kKrEtfKeyFillRow},
+      {"fillByCode", 342, &kKrEtfKeyFillRowCode},
       {"fillByOrder", 342, &kKrEtfKeyFillRowOrder},
   };
   std::mt19937 rng(7);
@@ -247,9 +253,15 @@ TEST(EtfTexts, PriceSettingTextsAndLogLines) {
     int value;
     const char* price;
     const char* ticks;
-  } cases[] = {{0, "自动盘口", "不浮动"}, {3, "最新价", "上浮3个单位"}, {4, "卖十价", "上浮4个单位"},
-               {13, "卖一价", ""},        {14, "买一价", ""},          {23, "买十价", ""},
-               {24, "", ""},              {-1, "", "下浮1个单位"},     {-20, "", "下浮20个单位"}};
+  } cases[] = {{0, "自动盘口", "不浮动"},
+               {3, "最新价", "上浮3个单位"},
+               {4, "卖十价", "上浮4个单位"},
+               {13, "卖一价", ""},
+               {14, "买一价", ""},
+               {23, "买十价", ""},
+               {24, "", ""},
+               {-1, "", "下浮1个单位"},
+               {-20, "", "下浮20个单位"}};
   for (const Case& c : cases) {
     EXPECT_STREQ(c.price, KrEtfPriceTypeText(c.value)) << c.value;
     EXPECT_STREQ(c.ticks, KrEtfFloatText(c.value)) << c.value;
@@ -320,8 +332,8 @@ KrEtfPositionImage FullImage() {
 
 // Offsets of the blocks of a file written from FullImage.
 std::vector<size_t> BlockEnds(const KrEtfPositionImage& im) {
-  const size_t counts[12] = {1, 1, 1, 1, im.basket.size(), im.orders.size(), im.fills.size(), im.logs.size(),
-                             im.sent.size(), im.plans.size(), 1, im.sums.size()};
+  size_t counts[KR_ETF_FILE_BLOCKS];
+  KrEtfBlockCounts(im, counts);
   std::vector<size_t> ends;
   size_t at = KR_ETF_FILE_HEAD_BYTES;
   for (int b = 0; b < 12; ++b) {
@@ -348,14 +360,14 @@ TEST(EtfPositionFile, AFileCutInsideEachBlockGivesThatBlocksCode) {
   const KrEtfPositionImage im = FullImage();
   const std::vector<uint8_t> bytes = KrEtfWritePositionBytes(im);
   const std::vector<size_t> ends = BlockEnds(im);
-  const int codes[12] = {KR_ETFFILE_INFO,   KR_ETFFILE_INFO,   KR_ETFFILE_INFO, KR_ETFFILE_TRADETYPE,
-                         KR_ETFFILE_BASKET, KR_ETFFILE_ORDERS, KR_ETFFILE_FILLS, KR_ETFFILE_LOGS,
+  const int codes[12] = {KR_ETFFILE_INFO,   KR_ETFFILE_INFO,   KR_ETFFILE_INFO,     KR_ETFFILE_TRADETYPE,
+                         KR_ETFFILE_BASKET, KR_ETFFILE_ORDERS, KR_ETFFILE_FILLS,    KR_ETFFILE_LOGS,
                          KR_ETFFILE_SENT,   KR_ETFFILE_PLANS,  KR_ETFFILE_EXCHANGE, KR_ETFFILE_SUMS};
   for (int b = 0; b < 12; ++b) {
     // One byte short of the block's end, and (a torn write) exactly at the end of the block before.
     KrEtfPositionImage out;
     EXPECT_EQ(codes[b], KrEtfReadPositionBytes(bytes.data(), ends[b] - 1, out)) << "block " << b + 1;
-    const size_t before = b == 0 ? KR_ETF_FILE_HEAD_BYTES : ends[b - 1];
+    const size_t before = b == 0 ? static_cast<size_t>(KR_ETF_FILE_HEAD_BYTES) : ends[b - 1];
     EXPECT_EQ(codes[b], KrEtfReadPositionBytes(bytes.data(), before, out)) << "torn before block " << b + 1;
   }
   KrEtfPositionImage out;

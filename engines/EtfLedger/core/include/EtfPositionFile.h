@@ -12,17 +12,17 @@
 #include "KrEtfRecords.h"
 
 enum { KR_ETF_FILE_HEAD_BYTES = 172, KR_ETF_FILE_BLOCKS = 12 };
-extern const char kKrEtfFileHeadText[];       // "KRETFPositonDataFile2013"
+extern const char kKrEtfFileHeadText[];  // "KRETFPositonDataFile2013"
 extern const int kKrEtfBlockSizes[KR_ETF_FILE_BLOCKS];
 
 // Result codes of the reader.
 enum {
   KR_ETFFILE_OK = 0,
-  KR_ETFFILE_NOHEAD = -1,      // fewer than 4 bytes, or head size <= 4
-  KR_ETFFILE_SHORTHEAD = -2,   // the rest of the head is cut
+  KR_ETFFILE_NOHEAD = -1,     // fewer than 4 bytes, or head size <= 4
+  KR_ETFFILE_SHORTHEAD = -2,  // the rest of the head is cut
   KR_ETFFILE_HEADTEXT = -3,
-  KR_ETFFILE_VERSION = -4,     // the int at 4 below 1
-  KR_ETFFILE_INFO = -6,        // blocks 1 to 3 cut
+  KR_ETFFILE_VERSION = -4,  // the int at 4 below 1
+  KR_ETFFILE_INFO = -6,     // blocks 1 to 3 cut
   KR_ETFFILE_TRADETYPE = -7,
   KR_ETFFILE_BASKET = -9,
   KR_ETFFILE_ORDERS = -11,
@@ -31,8 +31,8 @@ enum {
   KR_ETFFILE_SENT = -17,
   KR_ETFFILE_PLANS = -19,
   KR_ETFFILE_EXCHANGE = -20,
-  KR_ETFFILE_SUMS = -19,       // the trade summary rows share the plans' code
-  KR_ETFFILE_LAYOUT = -21,     // a count or a record size that differs from the table
+  KR_ETFFILE_SUMS = -19,    // the trade summary rows share the plans' code
+  KR_ETFFILE_LAYOUT = -21,  // a count or a record size that differs from the table
 };
 
 struct KrEtfPositionImage {
@@ -54,6 +54,8 @@ struct KrEtfPositionImage {
 // Reads a position file. On failure `out` may hold the blocks read before the failure.
 int KrEtfReadPositionBytes(const uint8_t* data, size_t size, KrEtfPositionImage& out);
 std::vector<uint8_t> KrEtfWritePositionBytes(const KrEtfPositionImage& image);
+// The record count of each block of the image's file.
+void KrEtfBlockCounts(const KrEtfPositionImage& image, size_t counts[KR_ETF_FILE_BLOCKS]);
 
 // The resets after reading: basket rows lose their quotes, holdings and order figures (quote state 3,
 // 4 when the position is complete; price types and float ticks kept); plan records lose their pieces

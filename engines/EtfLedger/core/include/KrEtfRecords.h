@@ -16,33 +16,33 @@
 #pragma pack(push, 1)
 
 struct __KR_ETFPosInfo {
-  int64_t llPosID;        //   0
-  int32_t nCreateDate;    //   8
-  int32_t nCreateTime;    //  12
-  int32_t nLeg1Date;      //  16  first leg sent (basket buy or ETF buy)
-  int32_t nLeg1Time;      //  20
-  int32_t nExDate;        //  24  creation or redemption sent
-  int32_t nExTime;        //  28
-  int32_t nLeg2Date;      //  32  second leg sent
-  int32_t nLeg2Time;      //  36
-  int32_t nDoneDate;      //  40  complete
-  int32_t nDoneTime;      //  44
-  int32_t nUnits;         //  48  creation units
-  int32_t nUseStore;      //  52  1: held constituents are used
-  int32_t nUpDown;        //  56  1: constituents at a limit price are still ordered
-  char szEtfCode[24];     //  60
-  char szEtfName[24];     //  84
-  char szExCode[24];      // 108  creation/redemption code
-  int32_t nMarket;        // 132  1 Shenzhen, 2 Shanghai
-  int32_t nKind;          // 136  0 premium, 1 discount, 100 not chosen
-  int32_t nStage;         // 140
-  int32_t nProgress;      // 144  1/10000
-  double dProfit;         // 148
-  int64_t llBuyValue;     // 156
-  int64_t llSellValue;    // 164
-  double dCashDiff;       // 172  units x cash difference per unit
-  double dMustCash;       // 180  units x must-substitute cash per unit
-  int32_t nMinUnit;       // 188
+  int64_t llPosID;      //   0
+  int32_t nCreateDate;  //   8
+  int32_t nCreateTime;  //  12
+  int32_t nLeg1Date;    //  16  first leg sent (basket buy or ETF buy)
+  int32_t nLeg1Time;    //  20
+  int32_t nExDate;      //  24  creation or redemption sent
+  int32_t nExTime;      //  28
+  int32_t nLeg2Date;    //  32  second leg sent
+  int32_t nLeg2Time;    //  36
+  int32_t nDoneDate;    //  40  complete
+  int32_t nDoneTime;    //  44
+  int32_t nUnits;       //  48  creation units
+  int32_t nUseStore;    //  52  1: held constituents are used
+  int32_t nUpDown;      //  56  1: constituents at a limit price are still ordered
+  char szEtfCode[24];   //  60
+  char szEtfName[24];   //  84
+  char szExCode[24];    // 108  creation/redemption code
+  int32_t nMarket;      // 132  1 Shenzhen, 2 Shanghai
+  int32_t nKind;        // 136  0 premium, 1 discount, 100 not chosen
+  int32_t nStage;       // 140
+  int32_t nProgress;    // 144  1/10000
+  double dProfit;       // 148
+  int64_t llBuyValue;   // 156
+  int64_t llSellValue;  // 164
+  double dCashDiff;     // 172  units x cash difference per unit
+  double dMustCash;     // 180  units x must-substitute cash per unit
+  int32_t nMinUnit;     // 188
 };
 
 struct __KR_ETFPosTradeInfo {
@@ -69,59 +69,59 @@ struct __KR_ETFTradeType {
 };
 
 struct __KR_ETFBasketStock {
-  char szCode[24];          //   0
-  char szName[24];          //  24
-  int32_t nMarket;          //  48
-  int32_t nUnTrade;         //  52  1: left out of basket orders
-  int64_t llUnitQty;        //  56  per creation unit
-  int32_t nQuoteState;      //  64  0 normal, 1 limit up, 2 limit down, 3 suspended, 4 no quote
-  int64_t llLast;           //  68
-  int64_t llPreClose;       //  76
-  double dChange;           //  84
-  int64_t llHeld;           //  92
-  int64_t llAvail;          // 100
-  int64_t llCreatable;      // 108
-  char cSubFlag;            // 116  '0'/'1' tradeable, '2'/'4' cash, '3'/'5' refund or top-up
-  double dAmount2;          // 117
-  double dCashAmount;       // 125
-  int64_t llBuyQty;         // 133
-  int64_t llBuyPrice;       // 141
-  int32_t nBuyPercent;      // 149
-  int32_t nBuyPriceType;    // 153
-  int32_t nBuyFloat;        // 157
-  int64_t llSellQty;        // 161
-  int64_t llSellPrice;      // 169
-  int32_t nSellPercent;     // 177
-  int32_t nSellPriceType;   // 181
-  int32_t nSellFloat;       // 185
-  char szReserved[64];      // 189
+  char szCode[24];         //   0
+  char szName[24];         //  24
+  int32_t nMarket;         //  48
+  int32_t nUnTrade;        //  52  1: left out of basket orders
+  int64_t llUnitQty;       //  56  per creation unit
+  int32_t nQuoteState;     //  64  0 normal, 1 limit up, 2 limit down, 3 suspended, 4 no quote
+  int64_t llLast;          //  68
+  int64_t llPreClose;      //  76
+  double dChange;          //  84
+  int64_t llHeld;          //  92
+  int64_t llAvail;         // 100
+  int64_t llCreatable;     // 108
+  char cSubFlag;           // 116  '0'/'1' tradeable, '2'/'4' cash, '3'/'5' refund or top-up
+  double dAmount2;         // 117
+  double dCashAmount;      // 125
+  int64_t llBuyQty;        // 133
+  int64_t llBuyPrice;      // 141
+  int32_t nBuyPercent;     // 149
+  int32_t nBuyPriceType;   // 153
+  int32_t nBuyFloat;       // 157
+  int64_t llSellQty;       // 161
+  int64_t llSellPrice;     // 169
+  int32_t nSellPercent;    // 177
+  int32_t nSellPriceType;  // 181
+  int32_t nSellFloat;      // 185
+  char szReserved[64];     // 189
 };
 
 struct __KR_ETFStockPlan {
-  char szCode[24];            //   0
-  char szName[24];            //  24
-  int32_t nMarket;            //  48
-  int32_t nSide;              //  52  1 buy, 2 sell
-  int64_t llOrderQty;         //  56
-  int64_t llFilledQty;        //  64
-  int64_t llRemainQty;        //  72
-  int32_t nIdle;              //  80
-  int32_t nPad1;              //  84
-  int64_t llPrice;            //  88
-  double dAmount;             //  96
-  int32_t nState;             // 104
-  int32_t nPad2;              // 108
-  int64_t llPackID;           // 112
-  int32_t nPiecesExpected;    // 120
-  int32_t nPieceSlot;         // 124  the piece array in the original layout; never read
-  int32_t nPiecesFilled;      // 128
-  int32_t nPieceCapacity;     // 132
+  char szCode[24];              //   0
+  char szName[24];              //  24
+  int32_t nMarket;              //  48
+  int32_t nSide;                //  52  1 buy, 2 sell
+  int64_t llOrderQty;           //  56
+  int64_t llFilledQty;          //  64
+  int64_t llRemainQty;          //  72
+  int32_t nIdle;                //  80
+  int32_t nPad1;                //  84
+  int64_t llPrice;              //  88
+  double dAmount;               //  96
+  int32_t nState;               // 104
+  int32_t nPad2;                // 108
+  int64_t llPackID;             // 112
+  int32_t nPiecesExpected;      // 120
+  int32_t nPieceSlot;           // 124  the piece array in the original layout; never read
+  int32_t nPiecesFilled;        // 128
+  int32_t nPieceCapacity;       // 132
   __KR_ETFTradeType tradeType;  // 136  for the resend
-  int32_t hWnd;               // 148  HandleToLong
-  int32_t nMsg;               // 152
-  int32_t nSendDate;          // 156
-  int32_t nSendTime;          // 160
-  int32_t nReserved;          // 164
+  int32_t hWnd;                 // 148  HandleToLong
+  int32_t nMsg;                 // 152
+  int32_t nSendDate;            // 156
+  int32_t nSendTime;            // 160
+  int32_t nReserved;            // 164
 };
 
 struct __KR_ETFPlanPiece {
@@ -135,37 +135,37 @@ struct __KR_ETFPlanPiece {
 };
 
 struct __KR_ETFSentEntrust {
-  int32_t nDate;            // 0  answer arrived
-  int32_t nTime;            // 4
-  CKRStockAnsFun0200 ans;   // 8
+  int32_t nDate;           // 0  answer arrived
+  int32_t nTime;           // 4
+  CKRStockAnsFun0200 ans;  // 8
 };
 
 struct __KR_ETFSentPack {
-  int64_t llPackID;       //  0
-  char szAccount[16];     //  8
-  char szBatchRef[24];    // 24
-  int32_t nKind;          // 48
-  char szEtfCode[24];     // 52
-  char szExCode[24];      // 76
+  int64_t llPackID;     //  0
+  char szAccount[16];   //  8
+  char szBatchRef[24];  // 24
+  int32_t nKind;        // 48
+  char szEtfCode[24];   // 52
+  char szExCode[24];    // 76
 };
 
 struct __KR_ETFExchange {
-  char szEtfCode[24];    //   0
-  char szEtfName[24];    //  24
-  char szExCode[24];     //  48
-  int32_t nDate;         //  72
-  int32_t nMarket;       //  76
-  int32_t nKind;         //  80  3 creation, 4 redemption, 5/6 cross-market
-  int32_t nResult;       //  84
-  char szContract[24];   //  88
-  int64_t llQty;         // 112
-  int32_t nProgress;     // 120
-  int32_t nReserved1;    // 124
-  int64_t llPackID;      // 128
-  int32_t nAnswered;     // 136
-  int32_t hWnd;          // 140  HandleToLong
-  int32_t nMsg;          // 144
-  int32_t nReserved2;    // 148
+  char szEtfCode[24];   //   0
+  char szEtfName[24];   //  24
+  char szExCode[24];    //  48
+  int32_t nDate;        //  72
+  int32_t nMarket;      //  76
+  int32_t nKind;        //  80  3 creation, 4 redemption, 5/6 cross-market
+  int32_t nResult;      //  84
+  char szContract[24];  //  88
+  int64_t llQty;        // 112
+  int32_t nProgress;    // 120
+  int32_t nReserved1;   // 124
+  int64_t llPackID;     // 128
+  int32_t nAnswered;    // 136
+  int32_t hWnd;         // 140  HandleToLong
+  int32_t nMsg;         // 144
+  int32_t nReserved2;   // 148
 };
 
 struct __KR_ETFTradeSum {
@@ -196,13 +196,13 @@ struct __KR_ETFUnfinish {
 };
 
 struct __KR_ETFTradeLog {
-  int64_t llPosID;     //   0
-  int32_t nDate;       //   8
-  int32_t nTime;       //  12
-  int32_t nType;       //  16  1 kept in the trade log too, 2 file only
-  char cResult;        //  20  '0' success
-  char szCategory[32]; //  21
-  char szText[128];    //  53
+  int64_t llPosID;      //   0
+  int32_t nDate;        //   8
+  int32_t nTime;        //  12
+  int32_t nType;        //  16  1 kept in the trade log too, 2 file only
+  char cResult;         //  20  '0' success
+  char szCategory[32];  //  21
+  char szText[128];     //  53
 };
 
 #pragma pack(pop)

@@ -98,23 +98,29 @@ int KrEtfReadPositionBytes(const uint8_t* data, size_t size, KrEtfPositionImage&
   return KR_ETFFILE_OK;
 }
 
+void KrEtfBlockCounts(const KrEtfPositionImage& im, size_t counts[KR_ETF_FILE_BLOCKS]) {
+  const size_t c[KR_ETF_FILE_BLOCKS] = {1,
+                                        1,
+                                        1,
+                                        1,
+                                        im.basket.size(),
+                                        im.orders.size(),
+                                        im.fills.size(),
+                                        im.logs.size(),
+                                        im.sent.size(),
+                                        im.plans.size(),
+                                        1,
+                                        im.sums.size()};
+  std::memcpy(counts, c, sizeof c);
+}
+
 std::vector<uint8_t> KrEtfWritePositionBytes(const KrEtfPositionImage& im) {
   std::vector<uint8_t> out(KR_ETF_FILE_HEAD_BYTES, 0);
   PutI32(out, 0, KR_ETF_FILE_HEAD_BYTES);
   PutI32(out, 4, 1);
   std::memcpy(out.data() + 8, kKrEtfFileHeadText, sizeof kKrEtfFileHeadText);
-  const size_t counts[KR_ETF_FILE_BLOCKS] = {1,
-                                             1,
-                                             1,
-                                             1,
-                                             im.basket.size(),
-                                             im.orders.size(),
-                                             im.fills.size(),
-                                             im.logs.size(),
-                                             im.sent.size(),
-                                             im.plans.size(),
-                                             1,
-                                             im.sums.size()};
+  size_t counts[KR_ETF_FILE_BLOCKS];
+  KrEtfBlockCounts(im, counts);
   for (int b = 0; b < KR_ETF_FILE_BLOCKS; ++b) {
     PutI32(out, 72 + 8 * b, static_cast<int32_t>(counts[b]));
     PutI32(out, 76 + 8 * b, kKrEtfBlockSizes[b]);
@@ -141,9 +147,9 @@ void KrEtfResetAfterRead(KrEtfPositionImage& im, bool complete) {
   for (__KR_ETFBasketStock& r : im.basket) {
     r.nQuoteState = complete ? 4 : 3;
     char* b = reinterpret_cast<char*>(&r);
-    std::memset(b + 68, 0, 116 - 68);   // last, previous close, change, the three holdings quantities
-    std::memset(b + 133, 0, 153 - 133); // buy quantity, price, percent
-    std::memset(b + 161, 0, 181 - 161); // sell quantity, price, percent
+    std::memset(b + 68, 0, 116 - 68);    // last, previous close, change, the three holdings quantities
+    std::memset(b + 133, 0, 153 - 133);  // buy quantity, price, percent
+    std::memset(b + 161, 0, 181 - 161);  // sell quantity, price, percent
   }
   for (__KR_ETFStockPlan& p : im.plans) {
     p.nPiecesExpected = 0;

@@ -53,8 +53,10 @@ KrEtfKey TextsKey(int i0, const char* t0, const char* t1, const char* t2) {
   return k;
 }
 
-const char* const kAsks[10] = {"卖十价", "卖九价", "卖八价", "卖七价", "卖六价", "卖五价", "卖四价", "卖三价", "卖二价", "卖一价"};
-const char* const kBids[10] = {"买一价", "买二价", "买三价", "买四价", "买五价", "买六价", "买七价", "买八价", "买九价", "买十价"};
+const char* const kAsks[10] = {"卖十价", "卖九价", "卖八价", "卖七价", "卖六价",
+                               "卖五价", "卖四价", "卖三价", "卖二价", "卖一价"};
+const char* const kBids[10] = {"买一价", "买二价", "买三价", "买四价", "买五价",
+                               "买六价", "买七价", "买八价", "买九价", "买十价"};
 
 }  // namespace
 
@@ -80,10 +82,9 @@ int KrEtfFillBatchReference(char* buffer, const KrEtfClockParts& t, uint8_t coun
   if (!buffer) return -1;
   std::memset(buffer, 0, 24);
   std::memcpy(buffer, "KRETF", 5);
-  const int bytes[10] = {t.year / 100 + 1,       t.year % 100 + 1,        t.month,
-                         t.day,                  t.hour + 1,              t.minute + 1,
-                         t.second + 1,           t.millis / 100 + 1,      t.millis % 100 + 1,
-                         t.weekday + 1};
+  const int bytes[10] = {t.year / 100 + 1,   t.year % 100 + 1, t.month,      t.day,
+                         t.hour + 1,         t.minute + 1,     t.second + 1, t.millis / 100 + 1,
+                         t.millis % 100 + 1, t.weekday + 1};
   for (int i = 0; i < 10; ++i) {
     int v = bytes[i];
     if (v < 1) v = 1;  // a reference keeps every byte: no zero inside it
@@ -179,8 +180,7 @@ KrEtfKey DateKey(int date, const char* t1, const char* t2) {
 }
 }  // namespace
 
-int KrEtfFindSentOrder(const __KR_ETFSentEntrust* r, int date, const char* contract, const char* code, int lo,
-                       int hi) {
+int KrEtfFindSentOrder(const __KR_ETFSentEntrust* r, int date, const char* contract, const char* code, int lo, int hi) {
   return KrEtfFindRow(r, sizeof *r, DateKey(date, contract, code), lo, hi, kKrEtfKeySentOrder);
 }
 int KrEtfFindOrderRow(const CKRStockAnsFun0303* r, int date, const char* contract, const char* code, int lo, int hi) {
@@ -256,11 +256,16 @@ int KrEtfMergeFillsByOrder(CKRStockAnsFun0306* rows, int& count) {
 
 const char* KrEtfPriceTypeText(int t) {
   switch (t) {
-    case 0: return "自动盘口";
-    case 1: return "涨停价";
-    case 2: return "跌停价";
-    case 3: return "最新价";
-    default: break;
+    case 0:
+      return "自动盘口";
+    case 1:
+      return "涨停价";
+    case 2:
+      return "跌停价";
+    case 3:
+      return "最新价";
+    default:
+      break;
   }
   if (t >= 4 && t <= 13) return kAsks[t - 4];
   if (t >= 14 && t <= 23) return kBids[t - 14];
@@ -269,22 +274,38 @@ const char* KrEtfPriceTypeText(int t) {
 
 const char* KrEtfFloatText(int v) {
   switch (v) {
-    case 0: return "不浮动";
-    case 1: return "上浮1个单位";
-    case 2: return "上浮2个单位";
-    case 3: return "上浮3个单位";
-    case 4: return "上浮4个单位";
-    case 5: return "上浮5个单位";
-    case 10: return "上浮10个单位";
-    case 20: return "上浮20个单位";
-    case -1: return "下浮1个单位";
-    case -2: return "下浮2个单位";
-    case -3: return "下浮3个单位";
-    case -4: return "下浮4个单位";
-    case -5: return "下浮5个单位";
-    case -10: return "下浮10个单位";
-    case -20: return "下浮20个单位";
-    default: return "";
+    case 0:
+      return "不浮动";
+    case 1:
+      return "上浮1个单位";
+    case 2:
+      return "上浮2个单位";
+    case 3:
+      return "上浮3个单位";
+    case 4:
+      return "上浮4个单位";
+    case 5:
+      return "上浮5个单位";
+    case 10:
+      return "上浮10个单位";
+    case 20:
+      return "上浮20个单位";
+    case -1:
+      return "下浮1个单位";
+    case -2:
+      return "下浮2个单位";
+    case -3:
+      return "下浮3个单位";
+    case -4:
+      return "下浮4个单位";
+    case -5:
+      return "下浮5个单位";
+    case -10:
+      return "下浮10个单位";
+    case -20:
+      return "下浮20个单位";
+    default:
+      return "";
   }
 }
 

@@ -1,0 +1,844 @@
+// The ETF positions against the engine kit's fakes: copy-outs, setters and the operation log, the
+// stage rules of both classes, the families' registries, exports and files, the position worker, the
+// feeds and their per-account stores.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "EtfLedgerCore.h"
+#include "KrEngineFakes.h"
+#include "KrWindowTest.h"
+#include "ToolBox.h"
+
+namespace {
+
+SYSTEMTIME g_now;
+void FixedClock(SYSTEMTIME* now) {
+  *now = g_now;
+}
+
+template <class T>
+T Zero() {
+  T t;
+  std::memset(&t, 0, sizeof t);
+  return t;
+}
+
+std::vector<char> Account(const char* id) {
+  std::vector<char> a(KR_ETF_ACCOUNT_BYTES, 0);
+  std::memcpy(a.data() + 24, id, std::strlen(id));
+  std::memcpy(a.data(), "ACCOUNTBLOCK", 12);
+  return a;
+}
+
+// An ETF record and its basket rows as the market data layer hands them out.
+struct EtfInfo {
+  std::vector<char> rec = std::vector<char>(KR_ETFINFO_BYTES, 0);
+  std::vector<char> rows;
+  EtfInfo(const char* code, const char* exCode, int market, int minUnit, double cashDiff,
+          std::vector<std::pair<const char*, char>> basket) {
+    std::memcpy(&rec[KR_ETFINFO_CODE_AT], code, std::strlen(code));
+    std::memcpy(&rec[KR_ETFINFO_MARKET_AT], &market, 4);
+    std::memcpy(&rec[KR_ETFINFO_EXCODE_AT], exCode, std::strlen(exCode));
+    std::memcpy(&rec[KR_ETFINFO_MINUNIT_AT], &minUnit, 4);
+    std::memcpy(&rec[KR_ETFINFO_CASHDIFF_AT], &cashDiff, 8);
+    const int n = static_cast<int>(basket.size());
+    std::memcpy(&rec[KR_ETFINFO_COUNT_AT], &n, 4);
+    rows.assign(static_cast<size_t>(n) * KR_ETFBASKET_ROW_BYTES, 0);
+    for (int i = 0; i < n; ++i) {
+      char* r = &rows[static_cast<size_t>(i) * KR_ETFBASKET_ROW_BYTES];
+      std::memcpy(r, basket[i].first, std::strlen(basket[i].first));
+      std::memcpy(r + 24, "成分", 4);
+      const int qty = 100 * (i + 1);
+      std::memcpy(r + 56, &qty, 4);
+      r[60] = basket[i].second;
+      const double amount = 1000.0 * (i + 1);
+      std::memcpy(r + 69, &amount, 8);
+    }
+  }
+};
+
+EtfInfo Sample50() {
+  return EtfInfo("510050", "510051", 2, 900000, 1234.5,
+                 {{"600000", '1'}, {"000001", '2'}, {"601318", '4'}, {"600036", '0'}});
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool Exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+int Lines(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+std::string TempDir(const char* name) {
+  char base[MAX_PATH];
+  GetTempPathA(MAX_PATH, base);
+  char dir[MAX_PATH];
+  std::snprintf(dir, sizeof dir, "%setf_%s_%lu", base, name, GetCurrentProcessId());
+  return dir;
+}
+
+void RemoveTree(const std::string& dir) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = fd.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string path = dir + "\\" + name;
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveTree(path);
+      else
+        DeleteFileA(path.c_str());
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryA(dir.c_str());
+}
+
+std::vector<std::string> FilesIn(const std::string& dir, const char* pattern) {
+  std::vector<std::string> out;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir + "\\" + pattern).c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return out;
+  do out.push_back(fd.cFileName);
+  while (FindNextFileA(h, &fd));
+  FindClose(h);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class EtfLedgerTest : public KrWindowTest {
+ protected:
+  CKR_EngineFakes& fakes = CKR_EngineFakes::Get();
+  std::string dir;
+
+  void SetUp() override {
+    KrWindowTest::SetUp();
+    fakes.Install();
+    g_now = SYSTEMTIME{2026, 12, 1, 14, 9, 30, 15, 123};
+    KRComBaseTool_SetClockHook(FixedClock);
+    KrEtfResetIds(1);
+    KrEtfClearLoginAccounts();
+    KrEtfClearStores();
+    dir = TempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    RemoveTree(dir);
+  }
+  void TearDown() override {
+    CKRETFFamily::Arbitrage().Exit();
+    CKRETFFamily::SelfHelp().Exit();
+    RemoveTree(dir);
+    KRComBaseTool_SetClockHook(nullptr);
+    KrWindowTest::TearDown();
+  }
+
+  // A position without a worker, its files under dir.
+  void Files(CKRETFPosBase& p) {
+    CreateDirectoryA(dir.c_str(), nullptr);
+    CreateDirectoryA((dir + "\\ETFLog").c_str(), nullptr);
+    ASSERT_EQ(0, p.MakeFileNames(dir.c_str(), "data"));
+  }
+  std::string LogText(CKRETFPosBase& p) {
+    p.FlushLog();
+    return ReadAll(p.m_szLogPath);
+  }
+};
+
+// ---- copy-outs ----------------------------------------------------------------------------------------
+
+TEST_F(EtfLedgerTest, CopyOutsReuseOrReplaceTheCallersArrayAndCountTheStoredRows) {
+  CKRETFPosManage p(1);
+  Files(p);
+  EtfInfo e = Sample50();
+  ASSERT_EQ(0, p.SetETFInfo(e.rec.data(), e.rows.data(), "上证50ETF"));
+
+  // R: a caller array that holds the rows is reused; a smaller one is replaced; no rows leaves it be.
+  __KR_ETFBasketStock* rows = new __KR_ETFBasketStock[6]();
+  __KR_ETFBasketStock* held = rows;
+  int count = 6;
+  ASSERT_EQ(0, p.GetBasketInfo(rows, count));
+  EXPECT_EQ(held, rows);
+  EXPECT_EQ(4, count);
+  EXPECT_STREQ("601318", rows[2].szCode);
+  count = 2;  // too small: replaced by an array of the stored rows
+  ASSERT_EQ(0, p.GetBasketInfo(rows, count));
+  EXPECT_EQ(4, count);
+  EXPECT_STREQ("600036", rows[3].szCode);
+  EXPECT_EQ(4, +rows[3].nQuoteState);
+  delete[] rows;
+  CKRStockAnsFun0306* fills = nullptr;
+  count = 9;
+  ASSERT_EQ(0, p.GetBusiness(fills, count));
+  EXPECT_EQ(nullptr, fills);
+  EXPECT_EQ(0, count);
+
+  // The trade log newest first when asked; stored order otherwise.
+  p.AddLog(1, "操作信息", "第一", '0');
+  p.AddLog(2, "操作信息", "只进文件", '0');
+  p.AddLog(1, "操作信息", "第三", '1');
+  __KR_ETFTradeLog* logs = nullptr;
+  count = 0;
+  ASSERT_EQ(0, p.GetTradeLog(logs, count, 1));
+  ASSERT_EQ(3, count);  // the ETF's type-1 row, then the two above
+  EXPECT_STREQ("第三", logs[0].szText);
+  EXPECT_STREQ("第一", logs[1].szText);
+  ASSERT_EQ(0, p.GetTradeLog(logs, count, 0));
+  EXPECT_STREQ("第三", logs[2].szText);
+  delete[] logs;
+
+  // A: always a new array; plan copies own their pieces.
+  KrEtfPlan plan;
+  std::strcpy(plan.rec.szCode, "600000");
+  plan.pieces.resize(3);
+  plan.pieces[1].nResult = 5;
+  p.m_plans.push_back(plan);
+  KrEtfPlan* plans = nullptr;
+  ASSERT_EQ(0, p.CopyPlans(plans, count));
+  ASSERT_EQ(1, count);
+  ASSERT_EQ(3u, plans[0].pieces.size());
+  EXPECT_NE(p.m_plans[0].pieces.data(), plans[0].pieces.data());
+  plans[0].pieces[1].nResult = 9;
+  EXPECT_EQ(5, +p.m_plans[0].pieces[1].nResult);
+  delete[] plans;
+  __KR_ETFSentEntrust* sent = new __KR_ETFSentEntrust[4]();
+  count = 4;
+  ASSERT_EQ(0, p.CopySentEntrust(sent, count));
+  EXPECT_EQ(nullptr, sent);
+  EXPECT_EQ(0, count);
+}
+
+// ---- setters and the operation log --------------------------------------------------------------------
+
+TEST_F(EtfLedgerTest, SettersChangeLogAndRefuseAsTheirRulesSay) {
+  CKRETFPosManage p(1);
+  Files(p);
+  p.LogCreate(0);
+  EtfInfo e = Sample50();
+  ASSERT_EQ(0, p.SetETFInfo(e.rec.data(), e.rows.data(), "上证50ETF"));
+  int lines = Lines(LogText(p));
+  int kept = p.TradeLogCount();
+  const __KR_ETFTradeType t1 = {13, 2, 0}, t1third = {13, 2, 99}, t2 = {99, 7, 0};
+  struct Step {
+    const char* what;
+    std::function<int()> call;
+    int result;
+    int newLines;
+    const char* lastText;
+  } steps[] = {
+      {"same units", [&] { return p.SetUnit(1); }, 0, 0, nullptr},
+      {"units 3", [&] { return p.SetUnit(3); }, 0, 1, "设置单位份数为3"},
+      {"use store", [&] { return p.SetUseStoreFlag(1); }, 0, 1, "设置为使用库存"},
+      {"use store again", [&] { return p.SetUseStoreFlag(1); }, 0, 0, nullptr},
+      {"no use store", [&] { return p.SetUseStoreFlag(0); }, 0, 1, "设置为不使用库存"},
+      {"limit orders", [&] { return p.SetUpDownFlag(1); }, 0, 1, "设置为涨跌停委托"},
+      {"price setting", [&] { return p.SetETFTradeType(&t1); }, 0, 1, "设置价格类型是卖一价，浮动类型是上浮2个单位"},
+      {"third value only", [&] { return p.SetETFTradeType(&t1third); }, 0, 0, nullptr},
+      {"values outside the table", [&] { return p.SetETFTradeType(&t2); }, 0, 1, "设置价格类型是，浮动类型是"},
+      {"null price setting", [&] { return p.SetETFTradeType(nullptr); }, -1, 0, nullptr},
+      {"row out of the basket", [&] { return p.SetUnTradeFlag(4, 1); }, -1, 0, nullptr},
+      {"row 1 not traded", [&] { return p.SetUnTradeFlag(1, 1); }, 0, 1, "设置为不交易，证券代码是000001"},
+      {"row 1 again", [&] { return p.SetUnTradeFlag(1, 1); }, 0, 0, nullptr},
+      {"same ETF", [&] { return p.SetETFInfo(e.rec.data(), e.rows.data(), "x"); }, 0, 0, nullptr},
+      {"account without handle", [&] { return p.SetAccount(0, Account("A").data(), nullptr, 0); }, -1, 0, nullptr},
+      {"account without id", [&] { return p.SetAccount(5, Account("").data(), nullptr, 0); }, -2, 0, nullptr},
+      {"eleven holder rows", [&] { return p.SetAccount(5, Account("A").data(), nullptr, 11); }, -3, 0, nullptr},
+      {"account", [&] { return p.SetAccount(5, Account("A").data(), nullptr, 0); }, 0, 0, nullptr},
+  };
+  for (Step& s : steps) {
+    EXPECT_EQ(s.result, s.call()) << s.what;
+    const std::string text = LogText(p);
+    EXPECT_EQ(lines + s.newLines, Lines(text)) << s.what;
+    if (s.lastText) {
+      const std::string tail = std::string("\t") + s.lastText + "\r\n";
+      EXPECT_EQ(tail, text.substr(text.size() - tail.size())) << s.what;
+    }
+    lines = Lines(text);
+    EXPECT_EQ(kept, p.TradeLogCount()) << s.what << ": type-2 rows stay out of the trade log";
+  }
+  EXPECT_EQ(3, p.m_info.nUnits);
+  EXPECT_DOUBLE_EQ(3 * 1234.5, p.m_info.dCashDiff);
+  EXPECT_DOUBLE_EQ(3 * (2000.0 + 3000.0), p.m_info.dMustCash);  // rows flagged '2' and '4'
+  EXPECT_EQ(5, p.m_login.nTradeHandle);
+
+  // Past its first stage the basket of a premium position is fixed and its ETF stays.
+  p.SetStage(1);
+  EXPECT_EQ(0, p.SetUnTradeFlag(2, 1));
+  EXPECT_EQ(0, p.m_basket[2].nUnTrade);
+  EXPECT_EQ(-1, p.SetETFInfo(nullptr, nullptr, nullptr));
+  EXPECT_EQ(0, p.SetUnit(4));  // still accepted
+  p.SetStage(0);
+  EXPECT_EQ(0, p.SetETFInfo(nullptr, nullptr, nullptr));
+  EXPECT_EQ(0u, p.m_basket.size());
+  EXPECT_STREQ("", p.m_info.szEtfCode);
+  EXPECT_EQ(0, p.m_info.nProgress);
+  const int cleared = Lines(LogText(p));
+  EXPECT_EQ(0, p.SetETFInfo(nullptr, nullptr, nullptr));  // nothing to clear: nothing logged
+  EXPECT_EQ(cleared, Lines(LogText(p)));
+}
+
+TEST_F(EtfLedgerTest, CreationAndEtfRowsShareOneStampPerBatchAndTheFileLineFormat) {
+  CKRETFPosManage p(1);
+  Files(p);
+  EXPECT_EQ(100, p.m_info.nKind);
+  EXPECT_EQ(1, p.m_info.nUnits);
+  EXPECT_EQ(93015123, p.m_info.nCreateTime);
+  p.LogCreate(1);
+  EXPECT_EQ(1, p.m_info.nKind);
+  g_now.wMilliseconds = 456;
+  EtfInfo e = Sample50();
+  ASSERT_EQ(0, p.SetETFInfo(e.rec.data(), e.rows.data(), "上证50ETF"));
+  EXPECT_EQ(1, p.m_nCrossMarket);  // 000001 is a Shenzhen code in a Shanghai fund
+  EXPECT_EQ(10000, p.m_info.nProgress);
+  const std::string text = LogText(p);
+  const std::string want =
+      "2026-12-14\t09:30:15.123\t操作信息\t成功\t新建折价套利头寸\r\n"
+      "2026-12-14\t09:30:15.123\t操作信息\t成功\t头寸ID是1，创建日期是2026-12-14，创建时间是09:30:15.123\r\n"
+      "2026-12-14\t09:30:15.123\t操作信息\t成功\t单位份数是1，不使用库存，涨跌停不委托\r\n"
+      "2026-12-14\t09:30:15.456\t操作信息\t成功\t设置ETF代码为510050，申赎代码是510051，名称是上证50ETF，市场是2\r\n"
+      "2026-12-14\t09:30:15.456\t操作信息\t成功\t成分股数量是4，最小申赎单位是900000，预估现金差额是1234.50\r\n";
+  EXPECT_EQ(want, text);
+  EXPECT_EQ(2, p.TradeLogCount());
+  // A second flush appends only what came since.
+  p.AddLog(1, "委托信息", "再来一行", '1');
+  EXPECT_EQ(want + "2026-12-14\t09:30:15.456\t委托信息\t失败\t再来一行\r\n", LogText(p));
+  // Batch rows: a full batch refuses more, a null batch is refused.
+  __KR_ETFTradeLog rows[2];
+  int n = 0;
+  EXPECT_EQ(0, p.AddLogRow(rows, n, 2, 1, "a", "b", '0'));
+  EXPECT_EQ(0, p.AddLogRow(rows, n, 2, 1, "a", "b", '0'));
+  EXPECT_EQ(-2, p.AddLogRow(rows, n, 2, 1, "a", "b", '0'));
+  EXPECT_EQ(-1, p.AddLogRow(nullptr, n, 2, 1, "a", "b", '0'));
+  EXPECT_EQ(-1, p.AddLogRows(nullptr, 1));
+  EXPECT_EQ(-1, p.AddLogRows(new __KR_ETFTradeLog[1], 0));
+}
+
+// ---- stage rules --------------------------------------------------------------------------------------
+
+TEST_F(EtfLedgerTest, StageRulesOfBothClasses) {
+  // Per case: the stored stage, kind and progress, then GetStage and the rule flags in the order
+  // basket 0/1, ETF 0/1, exchange 0/1, fixed, sell from units, self trade step, leg done.
+  struct Case {
+    int self, stage, kind, progress, getStage;
+    const char* flags;
+  } cases[] = {
+      {0, 0, 0, 0, 0, "1001000000"},      {0, 0, 1, 0, 0, "1001000100"},     {0, 1, 0, 0, 1, "0000101000"},
+      {0, 2, 1, 0, 2, "0000010100"},      {0, 3, 0, 0, 3, "0010001000"},     {0, 4, 1, 0, 4, "0100000100"},
+      {0, 4, 1, 10000, 4, "0100000000"},  {0, 5, 0, 10000, 5, "0000001001"}, {0, 6, 1, 10000, 6, "0000001001"},
+      {0, 6, 1, 0, 6, "0000001000"},      {0, 7, 1, 10000, 7, "0000001000"}, {0, 100, 0, 0, 0, "0000001000"},
+      {0, 0, 100, 0, 0, "1001000000"},    {1, 8, 100, 0, 0, "1111110100"},   {1, 9, 0, 10000, 1, "0000001011"},
+      {1, 11, 0, 0, 3, "0000001000"},     {1, 13, 1, 0, 5, "0000001010"},    {1, 14, 1, 10000, 6, "0000001011"},
+      {1, 15, 1, 10000, 7, "0000001000"}, {1, 21, 1, 0, 7, "0000001000"},    {1, 22, 1, 0, 0, "0000001000"},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<CKRETFPosBase> p(c.self ? static_cast<CKRETFPosBase*>(new CKRETFSP1Manage(0))
+                                            : static_cast<CKRETFPosBase*>(new CKRETFPosManage(0)));
+    p->m_info.nStage = c.stage;
+    p->m_info.nKind = c.kind;
+    p->m_info.nProgress = c.progress;
+    const bool got[10] = {p->CanOrderBasket(0), p->CanOrderBasket(1), p->CanOrderEtf(0),  p->CanOrderEtf(1),
+                          p->CanExchange(0),    p->CanExchange(1),    p->IsBasketFixed(), p->IsSellFromUnits(),
+                          p->IsSelfTradeStep(), p->IsLegDone()};
+    std::string flags;
+    for (bool g : got) flags += g ? '1' : '0';
+    EXPECT_EQ(c.getStage, p->GetStage()) << c.self << "/" << c.stage;
+    EXPECT_EQ(c.flags, flags) << c.self << "/" << c.stage << "/" << c.kind;
+  }
+  // SetStage, UndoExchange, the sides and the captions.
+  struct Move {
+    int self, from, step, to;
+  } moves[] = {{0, 0, 3, 3},   {0, 3, 8, 3},  {0, 3, -1, 3},  {1, 8, 0, 8},   {1, 8, 6, 14}, {1, 8, 7, 15},
+               {1, 12, 7, 19}, {1, 9, 7, 16}, {1, 14, 7, 21}, {1, 16, 7, 15}, {1, 9, 8, 9}};
+  for (const Move& m : moves) {
+    std::unique_ptr<CKRETFPosBase> p(m.self ? static_cast<CKRETFPosBase*>(new CKRETFSP1Manage(0))
+                                            : static_cast<CKRETFPosBase*>(new CKRETFPosManage(0)));
+    p->m_info.nStage = m.from;
+    p->SetStage(m.step);
+    EXPECT_EQ(m.to, p->m_info.nStage) << m.self << ": " << m.from << " + " << m.step;
+  }
+  CKRETFPosManage a(0);
+  CKRETFSP1Manage s(0);
+  int bb, bs, eb, es;
+  a.m_info.nKind = 0;
+  a.GetTradeSides(bb, bs, eb, es);
+  EXPECT_EQ("1001", std::to_string(bb) + std::to_string(bs) + std::to_string(eb) + std::to_string(es));
+  a.m_info.nKind = 1;
+  a.GetTradeSides(bb, bs, eb, es);
+  EXPECT_EQ("0110", std::to_string(bb) + std::to_string(bs) + std::to_string(eb) + std::to_string(es));
+  a.m_info.nKind = 100;
+  a.GetTradeSides(bb, bs, eb, es);
+  EXPECT_EQ("0000", std::to_string(bb) + std::to_string(bs) + std::to_string(eb) + std::to_string(es));
+  s.GetTradeSides(bb, bs, eb, es);
+  EXPECT_EQ("1111", std::to_string(bb) + std::to_string(bs) + std::to_string(eb) + std::to_string(es));
+  std::string caption = "old";
+  a.GetCaption(caption);
+  EXPECT_EQ("", caption);
+  a.m_info.nKind = 0;
+  a.GetCaption(caption);
+  EXPECT_EQ("新建溢价套利头寸", caption);
+  s.GetCaption(caption);
+  EXPECT_EQ("新建自助套利头寸", caption);
+  a.m_info.nStage = 4;
+  a.m_info.nKind = 1;
+  a.UndoExchange();
+  EXPECT_EQ(2, a.m_info.nStage);
+  EXPECT_EQ(100, a.m_info.nKind);
+  s.m_info.nStage = 12;
+  s.m_info.nKind = 0;
+  s.UndoExchange();
+  EXPECT_EQ(8, s.m_info.nStage);
+  EXPECT_EQ(100, s.m_info.nKind);
+}
+
+// ---- families: registries and exports -----------------------------------------------------------------
+
+TEST_F(EtfLedgerTest, CreateAtTheLimitShowsItsBoxAndTheOtherFamilyGoesOn) {
+  CKRETFFamily& arb = CKRETFFamily::Arbitrage();
+  CKRETFFamily& self = CKRETFFamily::SelfHelp();
+  ASSERT_EQ(0, arb.Init(dir.c_str()));
+  ASSERT_EQ(0, self.Init(dir.c_str()));
+  __KR_ETFPosInfo* info = nullptr;
+  EXPECT_EQ(-1, arb.Create(2, info));
+  EXPECT_EQ(nullptr, info);
+  for (int i = 0; i < 30; ++i) ASSERT_EQ(0, arb.Create(i % 2, info)) << i;
+  EXPECT_EQ(30, info->llPosID);
+  EXPECT_EQ(1, info->nKind);
+  AnswerMessageBox("", IDOK);
+  EXPECT_EQ(-2, arb.Create(0, info));
+  ASSERT_EQ(1u, ModalLog().size());
+  EXPECT_EQ("头寸数量上限为 30 ，无法新建！", ModalLog()[0].text);
+  EXPECT_TRUE(ModalLog()[0].answered);
+  for (int i = 0; i < 30; ++i) ASSERT_EQ(0, self.Create(0, info)) << i;
+  EXPECT_EQ(60, info->llPosID);
+  EXPECT_EQ(8, info->nStage);
+  EXPECT_EQ(100, info->nKind);
+  delete info;
+  __KR_ETFPosInfo* list = new __KR_ETFPosInfo[1];
+  int count = 0;
+  ASSERT_EQ(0, arb.GetAllPosInfo(list, count));
+  ASSERT_EQ(30, count);
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(i + 1, list[i].llPosID);
+  ASSERT_EQ(0, arb.DeleteAll());
+  ASSERT_EQ(0, arb.GetAllPosInfo(list, count));
+  EXPECT_EQ(nullptr, list);
+  EXPECT_EQ(0, count);
+}
+
+TEST_F(EtfLedgerTest, ExportResultCodes) {
+  CKRETFFamily& arb = CKRETFFamily::Arbitrage();
+  ASSERT_EQ(0, arb.Init(dir.c_str()));
+  __KR_ETFPosInfo* info = nullptr;
+  ASSERT_EQ(0, arb.Create(0, info));
+  const int64_t id = info->llPosID, unknown = 77;
+  delete info;
+  EtfInfo e = Sample50();
+  const __KR_ETFTradeType tt = {3, 1, 0};
+  __KR_ETFTradeType out;
+  __KR_ETFBasketStock* rows = nullptr;
+  int count = 0, n = 0;
+  std::vector<char> acc = Account("A1");
+  std::vector<char> none = Account("");
+  EtfInfo empty("510300", "510301", 2, 900000, 0, {});
+  struct Case {
+    const char* what;
+    std::function<int()> call;
+    int want;
+  } cases[] = {
+      {"trade type, null out", [&] { return arb.GetETFTradeType(id, nullptr); }, -1},
+      {"trade type, unknown id", [&] { return arb.GetETFTradeType(unknown, &out); }, -2},
+      {"pos info, unknown id", [&] { return arb.GetPosInfo(unknown, nullptr); }, -1},
+      {"basket, unknown id", [&] { return arb.GetBasketInfo(unknown, rows, count); }, -1},
+      {"fill count, unknown id", [&] { return arb.GetBusinessCount(unknown, &n); }, -1},
+      {"units below 1", [&] { return arb.SetUnit(id, 0); }, -1},
+      {"units, unknown id", [&] { return arb.SetUnit(unknown, 2); }, -2},
+      {"ETF without rows", [&] { return arb.SetETFInfo(id, e.rec.data(), nullptr, "n"); }, -1},
+      {"ETF without name", [&] { return arb.SetETFInfo(id, e.rec.data(), e.rows.data(), nullptr); }, -1},
+      {"ETF of no constituents", [&] { return arb.SetETFInfo(id, empty.rec.data(), e.rows.data(), "n"); }, -1},
+      {"ETF, unknown id", [&] { return arb.SetETFInfo(unknown, e.rec.data(), e.rows.data(), "n"); }, -2},
+      {"ETF", [&] { return arb.SetETFInfo(id, e.rec.data(), e.rows.data(), "上证50ETF"); }, 0},
+      {"price setting null", [&] { return arb.SetETFTradeType(id, nullptr); }, -3},
+      {"price setting", [&] { return arb.SetETFTradeType(id, &tt); }, 0},
+      {"row flag out of range", [&] { return arb.SetUnTradeFlag(id, 9, 1); }, -3},
+      {"account null", [&] { return arb.SetAccount(id, nullptr); }, -1},
+      {"account not logged in", [&] { return arb.SetAccount(id, acc.data()); }, -3},
+      {"login without handle", [&] { return arb.SetLoginAccInfo(0, acc.data(), nullptr, 0); }, -1},
+      {"login without account", [&] { return arb.SetLoginAccInfo(3, nullptr, nullptr, 0); }, -1},
+      {"login of an empty id", [&] { return arb.SetLoginAccInfo(3, none.data(), nullptr, 0); }, -2},
+      {"login of 11 holder rows", [&] { return arb.SetLoginAccInfo(3, acc.data(), nullptr, 11); }, -3},
+      {"delete null", [&] { return arb.Delete(nullptr); }, -1},
+      {"delete unknown", [&] { return arb.Delete(&unknown); }, -2},
+      {"entrust store, null rows", [&] { return KrEtfSetEntrust(nullptr, 3); }, -1},
+      {"entrust store, negative count", [&] { return KrEtfSetEntrust(nullptr, -1); }, -1},
+  };
+  for (Case& c : cases) EXPECT_EQ(c.want, c.call()) << c.what;
+  ASSERT_EQ(0, arb.GetETFTradeType(id, &out));
+  EXPECT_EQ(3, out.nPriceType);
+  ASSERT_EQ(0, arb.GetBasketInfo(id, rows, count));
+  EXPECT_EQ(4, count);
+  delete[] rows;
+  // The 11-holder login stored nothing: the account is still unknown.
+  EXPECT_EQ(-3, arb.SetAccount(id, acc.data()));
+  EXPECT_FALSE(KrEtfGetEntrustStore());
+}
+
+TEST_F(EtfLedgerTest, LoginKeepsItsAccountsPositionsAndSavesTheOthersAway) {
+  CKRETFFamily& arb = CKRETFFamily::Arbitrage();
+  ASSERT_EQ(0, arb.Init(dir.c_str()));
+  __KR_ETFPosInfo* info = nullptr;
+  std::vector<char> a = Account("A1"), b = Account("B2");
+  ASSERT_EQ(0, arb.Create(0, info));
+  const int64_t idA = info->llPosID;
+  ASSERT_EQ(0, arb.Create(1, info));
+  const int64_t idB = info->llPosID;
+  delete info;
+  ASSERT_EQ(0, arb.SetLoginAccInfo(11, a.data(), nullptr, 0));  // an empty position is dropped too
+  ASSERT_EQ(0, arb.SetLoginAccInfo(11, a.data(), nullptr, 0));
+  __KR_ETFPosInfo got;
+  EXPECT_EQ(-1, arb.GetPosInfo(idA, &got));
+  ASSERT_EQ(2u, FilesIn(dir, "*.data").size());  // both saved on their way out
+  ASSERT_EQ(0, arb.Exit());
+  ASSERT_EQ(0, arb.Init(dir.c_str()));
+  ASSERT_EQ(0, arb.GetPosInfo(idA, &got));
+  ASSERT_EQ(0, arb.SetAccount(idA, a.data()));
+  ASSERT_EQ(0, arb.SetAccount(idB, a.data()));
+  // Logging A in again keeps A's positions and gives them the new handle and shareholder rows.
+  std::vector<char> holders(2 * KR_ETF_HOLDER_BYTES, 'h');
+  ASSERT_EQ(0, arb.SetLoginAccInfo(21, a.data(), holders.data(), 2));
+  for (int64_t id : {idA, idB})
+    EXPECT_EQ(0, arb.WithPosition(id, [](CKRETFPosBase& p) {
+      return p.m_login.nTradeHandle == 21 && p.m_login.nHolderCount == 2 ? 0 : 1;
+    }));
+  __KR_ETFLoginAcc stored;
+  ASSERT_EQ(0, FindLoginAccount(a.data(), stored));
+  EXPECT_EQ(21, stored.nTradeHandle);
+  EXPECT_EQ(2, stored.nHolderCount);
+  // B's login saves A's positions away (with A's account in their files) and drops them.
+  ASSERT_EQ(0, arb.SetLoginAccInfo(12, b.data(), nullptr, 0));
+  EXPECT_EQ(-1, arb.GetPosInfo(idA, &got));
+  EXPECT_EQ(-1, arb.GetPosInfo(idB, &got));
+  ASSERT_EQ(0, arb.Exit());
+  ASSERT_EQ(0, arb.Init(dir.c_str()));
+  EXPECT_EQ(
+      0, arb.WithPosition(idB, [](CKRETFPosBase& p) { return KrEtfAccountText(p.m_login.szAccount) == "A1" ? 0 : 1; }));
+}
+
+// ---- files --------------------------------------------------------------------------------------------
+
+TEST_F(EtfLedgerTest, PositionsOfBothFamiliesSurviveSaveKillAndReload) {
+  CKRETFFamily& arb = CKRETFFamily::Arbitrage();
+  CKRETFFamily& self = CKRETFFamily::SelfHelp();
+  ASSERT_EQ(0, arb.Init(dir.c_str()));
+  ASSERT_EQ(0, self.Init(dir.c_str()));
+  __KR_ETFPosInfo* info = nullptr;
+  ASSERT_EQ(0, arb.Create(0, info));
+  const int64_t idA = info->llPosID;
+  ASSERT_EQ(0, self.Create(0, info));
+  const int64_t idS = info->llPosID;
+  delete info;
+  EtfInfo e = Sample50();
+  ASSERT_EQ(0, arb.SetETFInfo(idA, e.rec.data(), e.rows.data(), "上证50ETF"));
+  ASSERT_EQ(0, arb.SetUnit(idA, 5));
+  ASSERT_EQ(0, arb.SetUnTradeFlag(idA, 3, 1));
+  ASSERT_EQ(0, self.SetUnit(idS, 2));
+  // Rows of every block the file keeps.
+  arb.WithPosition(idA, [](CKRETFPosBase& p) {
+    CKRCriticalLock entrust(p.m_locks[KR_ETFLOCK_ENTRUST]);
+    CKRCriticalLock business(p.m_locks[KR_ETFLOCK_BUSINESS]);
+    CKRCriticalLock plans(p.m_locks[KR_ETFLOCK_PLAN]);
+    CKRCriticalLock sums(p.m_locks[KR_ETFLOCK_TRADESUM]);
+    p.m_entrust.assign(3, Zero<CKRStockAnsFun0303>());
+    p.m_business.assign(2, Zero<CKRStockAnsFun0306>());
+    p.m_business[1].llFillQty = 700;
+    KrEtfPlan plan;
+    plan.rec.llOrderQty = 300;
+    plan.rec.nState = 7;
+    plan.pieces.resize(2);
+    p.m_plans.assign(2, plan);
+    p.m_exchange.llQty = 4500000;
+    p.m_tradeSum.assign(5, Zero<__KR_ETFTradeSum>());
+    p.m_nSumFlag = 1;
+    CKRCriticalLock lock(p.m_locks[KR_ETFLOCK_SENT]);
+    p.m_sent.assign(2, Zero<__KR_ETFSentEntrust>());  // last: the worker saves once it sees them
+    return 0;
+  });
+  // The worker saves once the sent orders differ from the last save.
+  ASSERT_TRUE(PumpUntil([&] { return FilesIn(dir, "*.data").size() == 1; }, 5000));
+  ASSERT_EQ(0, arb.Exit());
+  ASSERT_EQ(0, self.Exit());
+  const std::vector<std::string> saved = FilesIn(dir, "*.data");
+  ASSERT_EQ(1u, saved.size());
+  EXPECT_EQ("1_20261214_093015123.data", saved[0]);
+  ASSERT_EQ(1u, FilesIn(dir, "*.dat1").size());
+  const std::string path = dir + "\\" + saved[0];
+  const std::string good = ReadAll(path);
+  // Killed in the middle of a later save: a torn temp file beside the last committed file.
+  {
+    std::ofstream torn(path + ".tmp", std::ios::binary);
+    torn.write(good.data(), static_cast<std::streamsize>(good.size() / 2));
+  }
+  ASSERT_EQ(0, arb.Init(dir.c_str()));
+  ASSERT_EQ(0, self.Init(dir.c_str()));
+  __KR_ETFPosInfo got;
+  ASSERT_EQ(0, arb.GetPosInfo(idA, &got));
+  EXPECT_EQ(5, got.nUnits);
+  EXPECT_STREQ("510050", got.szEtfCode);
+  EXPECT_DOUBLE_EQ(5 * 1234.5, got.dCashDiff);
+  __KR_ETFBasketStock* rows = nullptr;
+  int count = 0;
+  ASSERT_EQ(0, arb.GetBasketInfo(idA, rows, count));
+  ASSERT_EQ(4, count);
+  EXPECT_EQ(1, +rows[3].nUnTrade);
+  EXPECT_EQ(3, +rows[0].nQuoteState);
+  delete[] rows;
+  CKRStockAnsFun0306* fills = nullptr;
+  ASSERT_EQ(0, arb.GetBusiness(idA, fills, count));
+  ASSERT_EQ(2, count);
+  EXPECT_EQ(700, +fills[1].llFillQty);
+  delete[] fills;
+  int logs = 0;
+  ASSERT_EQ(0, arb.GetTradeLogCount(idA, &logs));
+  EXPECT_EQ(2, logs);
+  arb.WithPosition(idA, [](CKRETFPosBase& p) {
+    EXPECT_EQ(2u, p.m_plans.size());
+    EXPECT_TRUE(p.m_plans[0].pieces.empty());
+    EXPECT_EQ(2, p.m_plans[0].rec.nState);
+    EXPECT_EQ(300, +p.m_plans[0].rec.llRemainQty);
+    EXPECT_EQ(4500000, +p.m_exchange.llQty);
+    EXPECT_EQ(5u, p.m_tradeSum.size());
+    EXPECT_EQ(1, p.m_nSumFlag);
+    EXPECT_EQ(1, p.m_nCrossMarket);
+    return 0;
+  });
+  ASSERT_EQ(0, self.GetPosInfo(idS, &got));
+  EXPECT_EQ(2, got.nUnits);
+  EXPECT_EQ(8, got.nStage);
+  // Ids go on after the loaded ones; delete removes the file but keeps the log.
+  info = nullptr;
+  ASSERT_EQ(0, arb.Create(1, info));
+  EXPECT_EQ(3, info->llPosID);
+  delete info;
+  const int64_t del = idA;
+  ASSERT_EQ(0, arb.Delete(&del));
+  EXPECT_FALSE(Exists(path));
+  EXPECT_FALSE(FilesIn(dir + "\\ETFLog", "1_*.log").empty());
+}
+
+TEST_F(EtfLedgerTest, LoadingSetsBadFilesAsideGivesDuplicatesNewIdsAndMovesTheCounter) {
+  CreateDirectoryA(dir.c_str(), nullptr);
+  auto write = [&](const char* name, int64_t id, int units) {
+    KrEtfPositionImage im;
+    im.info.llPosID = id;
+    im.info.nUnits = units;
+    im.info.nCreateDate = 20261214;
+    im.info.nCreateTime = 93000000 + units;
+    const std::vector<uint8_t> b = KrEtfWritePositionBytes(im);
+    std::ofstream f(dir + "\\" + name, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  };
+  write("5_a.data", 5, 1);
+  write("9_a.data", 9, 2);
+  write("9_b.data", 9, 3);
+  {
+    std::ofstream bad(dir + "\\7_bad.data", std::ios::binary);
+    bad << "not a position file at all";
+  }
+  CKRETFFamily& arb = CKRETFFamily::Arbitrage();
+  ASSERT_EQ(0, arb.Init(dir.c_str()));
+  __KR_ETFPosInfo* list = nullptr;
+  int count = 0;
+  ASSERT_EQ(0, arb.GetAllPosInfo(list, count));
+  ASSERT_EQ(3, count);
+  EXPECT_EQ(5, list[0].llPosID);
+  EXPECT_EQ(9, list[1].llPosID);
+  EXPECT_EQ(10, list[2].llPosID);  // the second file of id 9, whichever came second
+  EXPECT_EQ(5, list[1].nUnits + list[2].nUnits);
+  const int movedUnits = list[2].nUnits;
+  delete[] list;
+  EXPECT_TRUE(Exists(dir + "\\7_bad.data.bad"));
+  EXPECT_FALSE(Exists(dir + "\\7_bad.data"));
+  // The renamed duplicate is kept under its new id only.
+  EXPECT_EQ(3u, FilesIn(dir, "*.data").size());
+  EXPECT_TRUE(Exists(dir + "\\10_20261214_09300000" + std::to_string(movedUnits) + ".data"));
+  __KR_ETFPosInfo* info = nullptr;
+  ASSERT_EQ(0, arb.Create(0, info));
+  EXPECT_EQ(11, info->llPosID);
+  delete info;
+}
+
+// ---- threads and feeds --------------------------------------------------------------------------------
+
+TEST_F(EtfLedgerTest, APositionStoppedMidCycleFinishesItWithoutPauses) {
+  CKRETFPosManage p(1);
+  Files(p);
+  p.m_dwStepWait = 5000;
+  ASSERT_EQ(0, p.StartPositionThread());
+  ASSERT_TRUE(PumpUntil([&] { return p.m_nSteps.load() >= 1; }, 8000));
+  const ULONGLONG t0 = GetTickCount64();
+  ASSERT_EQ(0, p.StopPositionThread());
+  EXPECT_LT(GetTickCount64() - t0, 2000u);
+  EXPECT_EQ(1, p.m_nCycles.load());
+  EXPECT_EQ(13, p.m_nSteps.load());
+  // A cycle run by hand (no worker): no pauses, the log reaches its file.
+  p.AddLog(1, "操作信息", "手动", '0');
+  const ULONGLONG t1 = GetTickCount64();
+  p.RunCycle();
+  EXPECT_LT(GetTickCount64() - t1, 1000u);
+  EXPECT_NE(std::string::npos, ReadAll(p.m_szLogPath).find("手动"));
+}
+
+std::vector<CKRStockAnsFun0302> Holdings(const char* code, int64_t qty) {
+  CKRStockAnsFun0302 h = Zero<CKRStockAnsFun0302>();
+  KrEtfCopyText(h.szSecCode, 24, code);
+  h.llHolding = qty;
+  return {h};
+}
+
+int64_t HeldQty(CKRETFFamily& fam, int64_t id) {
+  CKRStockAnsFun0302* rows = nullptr;
+  int count = 0;
+  int64_t q = -1;
+  if (fam.GetHold(id, rows, count) == 0 && count == 1) q = rows[0].llHolding;
+  delete[] rows;
+  return q;
+}
+
+TEST_F(EtfLedgerTest, FeedsKeepEachAccountsRowsAndOutliveTheFirstFamilysExit) {
+  std::vector<char> a = Account("A1"), b = Account("B2");
+  fakes.AddTradeServer(1, KRZIVERAV_STOCK, {}, {});
+  fakes.AddTradeServer(2, KRZIVERAV_STOCK, {}, {});
+  auto hold = [&](int server, const char* code, int64_t qty) {
+    const auto rows = Holdings(code, qty);
+    fakes.SetTradeRows(server, 110302, rows.data(), 1, sizeof rows[0]);
+  };
+  hold(1, "510050", 100);
+  hold(2, "510300", 200);
+  CKRETFFamily& arb = CKRETFFamily::Arbitrage();
+  CKRETFFamily& self = CKRETFFamily::SelfHelp();
+  ASSERT_EQ(0, arb.Init(dir.c_str()));
+  ASSERT_EQ(0, self.Init(dir.c_str()));
+  __KR_ETFPosInfo* info = nullptr;
+  ASSERT_EQ(0, arb.Create(0, info));
+  const int64_t idA = info->llPosID;
+  ASSERT_EQ(0, self.Create(0, info));
+  const int64_t idB = info->llPosID;
+  delete info;
+  ASSERT_EQ(0, AddLoginAccount(a.data(), 1, nullptr, 0));
+  ASSERT_EQ(0, AddLoginAccount(b.data(), 2, nullptr, 0));
+  ASSERT_EQ(0, arb.SetAccount(idA, a.data()));
+  ASSERT_EQ(0, self.SetAccount(idB, b.data()));
+  ASSERT_TRUE(PumpUntil([&] { return HeldQty(arb, idA) == 100 && HeldQty(self, idB) == 200; }, 5000));
+  // The stores of the other two feeds, per account.
+  std::vector<CKRStockAnsFun0306> fillsA(3, Zero<CKRStockAnsFun0306>()), fillsB(1, Zero<CKRStockAnsFun0306>());
+  fakes.SetTradeRows(1, 110306, fillsA.data(), 3, sizeof fillsA[0]);
+  fakes.SetTradeRows(2, 110306, fillsB.data(), 1, sizeof fillsB[0]);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        KrEtfRowsPtr sa = KrEtfGetStoreRows(KR_ETFSTORE_BUSINESS, "A1");
+        KrEtfRowsPtr sb = KrEtfGetStoreRows(KR_ETFSTORE_BUSINESS, "B2");
+        return sa && sb && sa->count == 3 && sb->count == 1;
+      },
+      5000));
+  // The arbitrage family ends; the self-help family is still fed.
+  ASSERT_EQ(0, arb.Exit());
+  EXPECT_TRUE(KrEtfFeedsRunning());
+  hold(2, "510300", 250);
+  ASSERT_TRUE(PumpUntil([&] { return HeldQty(self, idB) == 250; }, 5000));
+  ASSERT_EQ(0, self.Exit());
+  EXPECT_FALSE(KrEtfFeedsRunning());
+}
+
+TEST_F(EtfLedgerTest, AFailedFetchKeepsTheStoreAndNoAccountFetchesNothing) {
+  EXPECT_EQ(0, KrEtfFeedPass(1));
+  EXPECT_EQ(0, fakes.CallCount(KR_FAKE_TRADE_ROWS));
+  std::vector<char> a = Account("A1");
+  fakes.AddTradeServer(4, KRZIVERAV_STOCK, {}, {});
+  std::vector<CKRStockAnsFun0304> rows(2, Zero<CKRStockAnsFun0304>());
+  fakes.SetTradeRows(4, 110304, rows.data(), 2, sizeof rows[0]);
+  ASSERT_EQ(0, AddLoginAccount(a.data(), 4, nullptr, 0));
+  ASSERT_EQ(1, KrEtfFeedPass(1));
+  const KrEtfRowsPtr first = KrEtfGetStoreRows(KR_ETFSTORE_REVOC, "A1");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(2, first->count);
+  EXPECT_EQ(1, first->version);
+  fakes.FailNext(KR_FAKE_TRADE_ROWS, -1, 1);
+  EXPECT_EQ(0, KrEtfFeedPass(1));
+  EXPECT_EQ(first, KrEtfGetStoreRows(KR_ETFSTORE_REVOC, "A1"));
+  ASSERT_EQ(1, KrEtfFeedPass(1));
+  EXPECT_EQ(2, KrEtfGetStoreRows(KR_ETFSTORE_REVOC, "A1")->version);
+  EXPECT_FALSE(KrEtfGetStoreRows(KR_ETFSTORE_REVOC, "B2"));
+}
+
+// ---- cost of the shared stores, and a large sort on a worker's stack -----------------------------------
+
+TEST_F(EtfLedgerTest, SixtyReadersShareOneSnapshotOfAFiftyThousandRowStore) {
+  const int n = 50000;
+  std::vector<CKRStockAnsFun0306> rows(n, Zero<CKRStockAnsFun0306>());
+  fakes.AddTradeServer(3, KRZIVERAV_STOCK, {}, {});
+  fakes.SetTradeRows(3, 110306, rows.data(), n, sizeof rows[0]);
+  std::vector<char> a = Account("A1");
+  ASSERT_EQ(0, AddLoginAccount(a.data(), 3, nullptr, 0));
+  LARGE_INTEGER f, t0, t1, t2, t3;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t0);
+  ASSERT_EQ(1, KrEtfFeedPass(2));
+  QueryPerformanceCounter(&t1);
+  std::vector<KrEtfRowsPtr> readers;
+  for (int i = 0; i < 60; ++i) readers.push_back(KrEtfGetStoreRows(KR_ETFSTORE_BUSINESS, "A1"));
+  QueryPerformanceCounter(&t2);
+  const char* stored = readers[0]->rows.get();
+  std::vector<char> copy(stored, stored + static_cast<size_t>(n) * sizeof(CKRStockAnsFun0306));
+  QueryPerformanceCounter(&t3);
+  for (const KrEtfRowsPtr& r : readers) ASSERT_EQ(readers[0].get(), r.get());  // shared, never copied
+  EXPECT_EQ(n, readers[0]->count);
+  EXPECT_EQ(static_cast<size_t>(n) * sizeof(CKRStockAnsFun0306), copy.size());
+  auto us = [&](LARGE_INTEGER a, LARGE_INTEGER b) { return (b.QuadPart - a.QuadPart) * 1e6 / f.QuadPart; };
+  std::printf(
+      "[figures] one fill feed pass of %d rows: %.0f us; 60 readers take the snapshot: %.1f us; "
+      "one bare copy of the store: %.0f us\n",
+      n, us(t0, t1), us(t1, t2), us(t2, t3));
+}
+
+DWORD WINAPI SortOnWorker(void* arg) {
+  auto* rows = static_cast<std::vector<CKRStockAnsFun0306>*>(arg);
+  KrEtfSortFillRowsByOrder(rows->data(), static_cast<int>(rows->size()));
+  return 0;
+}
+
+TEST_F(EtfLedgerTest, AHundredThousandRowSortRunsOnAWorkersDefaultStack) {
+  const int n = 100000;
+  std::vector<CKRStockAnsFun0306> rows(n, Zero<CKRStockAnsFun0306>());
+  std::vector<int> order(n);
+  for (int i = 0; i < n; ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(11));
+  for (int i = 0; i < n; ++i) {
+    rows[i].nDate = 20261214;
+    char no[24];
+    std::snprintf(no, sizeof no, "%d", order[i]);
+    KrEtfCopyText(rows[i].szOrderNo, 24, no);
+  }
+  HANDLE h = CreateThread(nullptr, 0, SortOnWorker, &rows, 0, nullptr);
+  ASSERT_NE(nullptr, h);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(h, 60000));
+  CloseHandle(h);
+  for (int i = 0; i < n; ++i) {
+    char no[24];
+    std::snprintf(no, sizeof no, "%d", i);
+    ASSERT_STREQ(no, rows[i].szOrderNo) << i;  // shorter numbers first, then by their digits
+  }
+}
+
+}  // namespace
