@@ -14,6 +14,7 @@
 
 #include "EtfLedgerCore.h"
 #include "KrEngineFakes.h"
+#include "KrHeads.h"
 #include "KrWindowTest.h"
 #include "ToolBox.h"
 
@@ -635,6 +636,9 @@ TEST_F(EtfLedgerTest, PositionsOfBothFamiliesSurviveSaveKillAndReload) {
   ASSERT_EQ(0, arb.Delete(&del));
   EXPECT_FALSE(Exists(path));
   EXPECT_FALSE(FilesIn(dir + "\\ETFLog", "1_*.log").empty());
+  ASSERT_EQ(0, self.DeleteAll());
+  EXPECT_TRUE(FilesIn(dir, "*.dat1").empty());
+  EXPECT_EQ(-1, self.GetPosInfo(idS, &got));
 }
 
 TEST_F(EtfLedgerTest, LoadingSetsBadFilesAsideGivesDuplicatesNewIdsAndMovesTheCounter) {
@@ -780,6 +784,95 @@ TEST_F(EtfLedgerTest, AFailedFetchKeepsTheStoreAndNoAccountFetchesNothing) {
   ASSERT_EQ(1, KrEtfFeedPass(1));
   EXPECT_EQ(2, KrEtfGetStoreRows(KR_ETFSTORE_REVOC, "A1")->version);
   EXPECT_FALSE(KrEtfGetStoreRows(KR_ETFSTORE_REVOC, "B2"));
+}
+
+// ---- requests and notifications ----------------------------------------------------------------------
+
+TEST_F(EtfLedgerTest, TradeRequestsCarryTheirHeadAndBatchReferencesTheClock) {
+  fakes.AddTradeServer(6, KRZIVERAV_STOCK, {}, {});
+  CKRStockReqFun0200 rows[2] = {};
+  rows[1].llQuantity = 1000000;
+  int64_t packId = -5;
+  HWND wnd = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1234));
+  ASSERT_EQ(0, SendTradeRequest(6, WM_USER + 801, 110200, 2, sizeof rows[0], wnd, reinterpret_cast<const char*>(rows),
+                                packId));
+  EXPECT_EQ(1, packId);
+  const auto sent = fakes.TradeRequests();
+  ASSERT_EQ(1u, sent.size());
+  __KR_ReqHead_Normal head;
+  ASSERT_EQ(sizeof head, sent[0].head.size());
+  std::memcpy(&head, sent[0].head.data(), sizeof head);
+  EXPECT_EQ(101, head.nHeadSize);
+  EXPECT_EQ(2000000, head.nServiceType);
+  EXPECT_EQ(110200, head.nFunNo);
+  EXPECT_EQ(1, head.nItemGroups);
+  EXPECT_EQ(2, head.nItemCount[0]);
+  EXPECT_EQ(344, head.nItemSize[0]);
+  EXPECT_EQ(WM_USER + 801, head.nAnsMsg);
+  EXPECT_EQ(0x1234, head.nWnd);
+  EXPECT_EQ(20261214, head.nDate);
+  EXPECT_EQ(93015123, head.nTime);
+  EXPECT_EQ(1000000, head.nReqClass);
+  ASSERT_EQ(2u * 344, sent[0].body.size());
+  EXPECT_EQ(0, std::memcmp(rows, sent[0].body.data(), sent[0].body.size()));
+  packId = -5;
+  EXPECT_EQ(-1, SendTradeRequest(99, 0, 110200, 1, 344, nullptr, reinterpret_cast<const char*>(rows), packId));
+  EXPECT_EQ(-5, packId);
+
+  // 2026-12-14 09:30:15.123, a Monday: the reference's bytes, the counter running on from 1.
+  KrEtfResetBatchCounter();
+  char ref[24];
+  ASSERT_EQ(0, MakeBatchReference(ref, '3'));
+  const unsigned char want[17] = {'K', 'R', 'E', 'T', 'F', 21, 27, 12, 14, 10, 31, 16, 2, 24, 2, 2, '3'};
+  EXPECT_EQ(0, std::memcmp(want, ref, 17));
+  EXPECT_EQ(0, ref[17]);
+  ASSERT_EQ(0, MakeBatchReference(ref, '0'));
+  EXPECT_EQ(3, ref[15]);
+  EXPECT_EQ(-1, MakeBatchReference(nullptr, '0'));
+}
+
+std::vector<std::string> g_notes;
+LRESULT CALLBACK NoteProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_USER + 77) {
+    char* text = reinterpret_cast<char*>(wp);
+    g_notes.push_back(text);
+    delete[] text;  // the receiver frees the text
+    return 0;
+  }
+  return DefWindowProcA(h, msg, wp, lp);
+}
+
+char* NewText(const char* t) {
+  char* p = new char[std::strlen(t) + 1];
+  std::strcpy(p, t);
+  return p;
+}
+
+TEST_F(EtfLedgerTest, NotificationsReachTheirFamilysWindowOnly) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = NoteProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "EtfNoteTestWnd";
+  RegisterClassA(&wc);
+  HWND wnd = CreateWindowExA(0, "EtfNoteTestWnd", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(nullptr, wnd);
+  g_notes.clear();
+  CKRETFFamily& arb = CKRETFFamily::Arbitrage();
+  CKRETFFamily& self = CKRETFFamily::SelfHelp();
+  arb.SetMainHwnd(wnd, WM_USER + 77);
+  self.SetMainHwnd(nullptr, 0);
+  CKRETFPosManage a(0);
+  CKRETFSP1Manage s(0);
+  a.m_pFamily = &arb;
+  s.m_pFamily = &self;
+  EXPECT_EQ(0, a.PostNotify(reinterpret_cast<INT_PTR>(NewText("申购成功"))));
+  EXPECT_EQ(0, s.PostNotify(reinterpret_cast<INT_PTR>(NewText("无人接收"))));  // freed by the position
+  ASSERT_TRUE(PumpUntil([] { return !g_notes.empty(); }, 3000));
+  PumpFor(50);
+  ASSERT_EQ(1u, g_notes.size());
+  EXPECT_EQ("申购成功", g_notes[0]);
+  arb.SetMainHwnd(nullptr, 0);
+  DestroyWindow(wnd);
 }
 
 // ---- cost of the shared stores, and a large sort on a worker's stack -----------------------------------
