@@ -344,3 +344,12 @@ int CKRETFFamily::SetUseStoreFlag(int64_t id, int flag) {
 int CKRETFFamily::SetUpDownFlag(int64_t id, int flag) {
   return WithPosition(id, [&](CKRETFPosBase& p) { return IdCode(p.SetUpDownFlag(flag)); });
 }
+
+int CKRETFFamily::SetMarketServerID(int quoteServer) {
+  if (quoteServer == 0) return -1;
+  KrEtfSetQuoteServer(quoteServer);
+  CKRCriticalLock lock(m_cs);
+  for (auto& kv : m_registry)
+    if (kv.second) kv.second->SubscribeQuotes();
+  return 0;
+}

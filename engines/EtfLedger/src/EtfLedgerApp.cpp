@@ -6,11 +6,6 @@
 #include "KrEtfLedger.h"
 #include "ToolBox.h"
 
-namespace {
-int g_quoteServer = 0;
-int g_sellLot = 0;
-}  // namespace
-
 // Its start is deferred (never under the loader lock); its end runs both families' Exit, which joins
 // every thread with a time-out.
 class CKR_ETFPosManagementApp : public CWinApp {
@@ -19,6 +14,7 @@ class CKR_ETFPosManagementApp : public CWinApp {
     CWinApp::InitInstance();
     CKR_CrashDumper::Init();
     KR_BindEngineKitToLayers();
+    KrEtfClearQuoteTags();
     return TRUE;
   }
   int ExitInstance() override {
@@ -53,7 +49,7 @@ CKR_ETFPosManagementApp theApp;
   int P##SetInfo(int selector, int* value) {                                  \
     KR_ETF_ENTER;                                                             \
     if (!value) return -1;                                                    \
-    if (selector == 1) g_sellLot = *value;                                    \
+    if (selector == 1) KrEtfSetSellLot(*value);                               \
     return 0;                                                                 \
   }                                                                           \
   int P##GetInfo() {                                                          \
@@ -151,9 +147,7 @@ KR_ETF_FAMILY_BODIES(KR_ETFBASESP1_, CKRETFFamily::SelfHelp())
 
 int KR_ETFBASEPOS_SetMarketServerID(int quoteServer) {
   KR_ETF_ENTER;
-  if (quoteServer == 0) return -1;
-  g_quoteServer = quoteServer;
-  return 0;
+  return CKRETFFamily::Arbitrage().SetMarketServerID(quoteServer);
 }
 int KR_ETFBASEPOS_Create(int kind, __KR_ETFPosInfo*& info) {
   KR_ETF_ENTER;

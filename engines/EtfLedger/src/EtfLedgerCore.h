@@ -122,6 +122,10 @@ class CKRETFPosBase {
   int FlushLog();
   int DiscardLog();
 
+  // ---- quotes: asks the quote server to keep the snapshots of the basket and the ETF (one request
+  // under the position's tag). -1 without a quote server, -2 without basket rows, else 0.
+  int SubscribeQuotes();
+
   // ---- file
   int SavePosition();  // temp file, then rename over the position file; 0, or -1 when nothing was saved
   void TakeImage(const KrEtfPositionImage& image);  // a position read from its file
@@ -262,6 +266,16 @@ bool KrEtfFeedsRunning();
 // Returns the number of accounts fetched.
 int KrEtfFeedPass(int i);
 
+// The quote server handle (0: none) and the sell lot setting, library-wide.
+void KrEtfSetQuoteServer(int handle);
+int KrEtfQuoteServer();
+void KrEtfSetSellLot(int value);
+int KrEtfSellLot();
+// Quote tags 1..70 from one table: the first free entry; -1 when all are taken. FreeQuoteTag(0) is a no-op.
+int AllocQuoteTag();
+void FreeQuoteTag(int tag);
+void KrEtfClearQuoteTags();  // tests, and the library's start
+
 // ---- families -------------------------------------------------------------------------------------
 
 class CKRETFFamily {
@@ -302,6 +316,8 @@ class CKRETFFamily {
   int SetUnit(int64_t id, int units);
   int SetUseStoreFlag(int64_t id, int flag);
   int SetUpDownFlag(int64_t id, int flag);
+  // Keeps the quote server handle and subscribes the quotes of every position of the family.
+  int SetMarketServerID(int quoteServer);
 
   // Runs fn on every position of the family whose stage is not complete, under the registry lock.
   template <class Fn>

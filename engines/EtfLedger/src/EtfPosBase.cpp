@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "EtfLedgerCore.h"
+#include "KrEngineKit.h"
+#include "KrHeads.h"
 #include "LogSink.h"
 #include "ToolBox.h"
 
@@ -85,6 +87,7 @@ CKRETFPosBase::CKRETFPosBase(int isNew) {
 CKRETFPosBase::~CKRETFPosBase() {
   StopPositionThread();
   DiscardLog();
+  FreeQuoteTag(m_quoteTag);
   m_quoteTag = 0;
   m_sentPacks.clear();
   if (m_hLogFile != INVALID_HANDLE_VALUE) CloseHandle(m_hLogFile);
@@ -344,6 +347,7 @@ int CKRETFPosBase::SetETFInfo(const char* etf, const char* basketRows, const cha
     m_basket.swap(basket);
     m_nCrossMarket = cross;
   }
+  SubscribeQuotes();
   m_info.nProgress = 10000;
   return 0;
 }
@@ -451,6 +455,41 @@ int CKRETFPosBase::DiscardLog() {
   CKRCriticalLock lock(Lock(KR_ETFLOCK_LOGQUEUE));
   for (auto& b : m_logQueue) delete[] b.first;
   m_logQueue.clear();
+  return 0;
+}
+
+// ---- quotes ---------------------------------------------------------------------------------------------
+int CKRETFPosBase::SubscribeQuotes() {
+  const int server = KrEtfQuoteServer();
+  if (server == 0) return -1;
+  std::vector<char> codes;
+  {
+    CKRCriticalLock lock(Lock(KR_ETFLOCK_BASKET));
+    if (m_basket.empty()) return -2;
+    codes.assign((m_basket.size() + 1) * 60, 0);
+    for (size_t i = 0; i <= m_basket.size(); ++i) {
+      char* row = &codes[i * 60];
+      const bool etf = i == m_basket.size();
+      KrEtfCopyText(row, 24, etf ? m_info.szEtfCode : m_basket[i].szCode);
+      const int32_t market = etf ? m_info.nMarket : m_basket[i].nMarket;
+      std::memcpy(row + 56, &market, 4);
+    }
+  }
+  if (m_quoteTag == 0) {
+    const int tag = AllocQuoteTag();
+    if (tag > 0) m_quoteTag = static_cast<unsigned char>(tag);  // all 70 taken: sent with tag 0
+  }
+  __KR_ReqHead_Normal head{};
+  head.nHeadSize = sizeof head;
+  head.nServiceType = 1000000;
+  head.nFunNo = 1101;
+  head.cTag = static_cast<char>(m_quoteTag);
+  head.nItemGroups = 1;
+  head.nItemCount[0] = static_cast<int32_t>(codes.size() / 60);
+  head.nItemSize[0] = 60;
+  KrEtfNow(head.nDate, head.nTime);
+  KR_Kit().RADorivuSendReqData(server, reinterpret_cast<char*>(&head), codes.data(), nullptr, nullptr, nullptr,
+                               nullptr);
   return 0;
 }
 

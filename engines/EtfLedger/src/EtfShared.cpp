@@ -91,7 +91,56 @@ DWORD WINAPI FeedProc(void* arg) {
   return 0;
 }
 
+struct Quotes {
+  std::mutex mx;
+  bool used[70] = {};
+  volatile LONG server = 0;
+  volatile LONG sellLot = 1;
+};
+Quotes& TheQuotes() {
+  static Quotes* q = new Quotes();
+  return *q;
+}
+
 }  // namespace
+
+void KrEtfSetQuoteServer(int handle) {
+  InterlockedExchange(&TheQuotes().server, handle);
+}
+int KrEtfQuoteServer() {
+  return InterlockedCompareExchange(&TheQuotes().server, 0, 0);
+}
+void KrEtfSetSellLot(int value) {
+  InterlockedExchange(&TheQuotes().sellLot, value);
+}
+int KrEtfSellLot() {
+  return InterlockedCompareExchange(&TheQuotes().sellLot, 0, 0);
+}
+
+int AllocQuoteTag() {
+  Quotes& q = TheQuotes();
+  std::lock_guard<std::mutex> lock(q.mx);
+  for (int i = 0; i < 70; ++i) {
+    if (!q.used[i]) {
+      q.used[i] = true;
+      return i + 1;
+    }
+  }
+  return -1;
+}
+
+void FreeQuoteTag(int tag) {
+  if (tag < 1 || tag > 70) return;
+  Quotes& q = TheQuotes();
+  std::lock_guard<std::mutex> lock(q.mx);
+  q.used[tag - 1] = false;
+}
+
+void KrEtfClearQuoteTags() {
+  Quotes& q = TheQuotes();
+  std::lock_guard<std::mutex> lock(q.mx);
+  for (bool& u : q.used) u = false;
+}
 
 // ---- ids ----------------------------------------------------------------------------------------------
 int64_t KrEtfTakeId() {

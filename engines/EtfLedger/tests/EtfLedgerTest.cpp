@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -137,12 +138,15 @@ class EtfLedgerTest : public KrWindowTest {
     KrEtfResetIds(1);
     KrEtfClearLoginAccounts();
     KrEtfClearStores();
+    KrEtfSetQuoteServer(0);
+    KrEtfClearQuoteTags();
     dir = TempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     RemoveTree(dir);
   }
   void TearDown() override {
     CKRETFFamily::Arbitrage().Exit();
     CKRETFFamily::SelfHelp().Exit();
+    KrEtfSetQuoteServer(0);
     RemoveTree(dir);
     KRComBaseTool_SetClockHook(nullptr);
     KrWindowTest::TearDown();
@@ -873,6 +877,84 @@ TEST_F(EtfLedgerTest, NotificationsReachTheirFamilysWindowOnly) {
   EXPECT_EQ("申购成功", g_notes[0]);
   arb.SetMainHwnd(nullptr, 0);
   DestroyWindow(wnd);
+}
+
+// ---- quote subscriptions -----------------------------------------------------------------------------
+
+TEST_F(EtfLedgerTest, QuoteSubscriptionsNameTheBasketAndTheEtfUnderThePositionsTag) {
+  CKRETFFamily& arb = CKRETFFamily::Arbitrage();
+  ASSERT_EQ(0, arb.Init(dir.c_str()));
+  __KR_ETFPosInfo* info = nullptr;
+  ASSERT_EQ(0, arb.Create(0, info));
+  const int64_t id1 = info->llPosID;
+  ASSERT_EQ(0, arb.Create(1, info));
+  const int64_t id2 = info->llPosID;
+  delete info;
+  EtfInfo e = Sample50();
+  ASSERT_EQ(0, arb.SetETFInfo(id1, e.rec.data(), e.rows.data(), "上证50ETF"));  // no quote server yet
+  EXPECT_EQ(-1, arb.WithPosition(id1, [](CKRETFPosBase& p) { return p.SubscribeQuotes(); }));
+  fakes.AddMarketServer(9, KRRADORIVU_STOCK);
+  EXPECT_EQ(-1, arb.SetMarketServerID(0));
+  EXPECT_TRUE(fakes.MarketRequests().empty());
+  ASSERT_EQ(0, arb.SetMarketServerID(9));
+  EXPECT_EQ(-2, arb.WithPosition(id2, [](CKRETFPosBase& p) { return p.SubscribeQuotes(); }));  // no basket
+  auto requests = fakes.MarketRequests();
+  ASSERT_EQ(1u, requests.size());  // the position without a basket sent nothing
+  __KR_ReqHead_Normal head;
+  std::memcpy(&head, requests[0].head.data(), sizeof head);
+  EXPECT_EQ(9, requests[0].server);
+  EXPECT_EQ(101, head.nHeadSize);
+  EXPECT_EQ(1000000, head.nServiceType);
+  EXPECT_EQ(1101, head.nFunNo);
+  EXPECT_EQ(1, head.cTag);
+  EXPECT_EQ(1, head.nItemGroups);
+  EXPECT_EQ(5, head.nItemCount[0]);
+  EXPECT_EQ(60, head.nItemSize[0]);
+  EXPECT_EQ(0, head.nAnsMsg);
+  EXPECT_EQ(0, head.nWnd);
+  EXPECT_EQ(20261214, head.nDate);
+  ASSERT_EQ(5u * 60, requests[0].body.size());
+  const char* rows = requests[0].body.data();
+  const char* codes[5] = {"600000", "000001", "601318", "600036", "510050"};
+  const int markets[5] = {2, 1, 2, 2, 2};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_STREQ(codes[i], rows + i * 60) << i;
+    int market;
+    std::memcpy(&market, rows + i * 60 + 56, 4);
+    EXPECT_EQ(markets[i], market) << i;
+  }
+  // A new ETF subscribes at once, under the position's own tag.
+  EtfInfo e300("510300", "510301", 2, 900000, 0, {{"600519", '1'}});
+  ASSERT_EQ(0, arb.SetETFInfo(id2, e300.rec.data(), e300.rows.data(), "沪深300ETF"));
+  requests = fakes.MarketRequests();
+  ASSERT_EQ(2u, requests.size());
+  std::memcpy(&head, requests[1].head.data(), sizeof head);
+  EXPECT_EQ(2, head.cTag);
+  EXPECT_EQ(2, head.nItemCount[0]);
+  EXPECT_STREQ("510300", requests[1].body.data() + 60);
+}
+
+TEST_F(EtfLedgerTest, SeventyQuoteTagsAndTheSeventyFirstPositionSendsTagZero) {
+  fakes.AddMarketServer(9, KRRADORIVU_STOCK);
+  KrEtfSetQuoteServer(9);
+  std::vector<std::unique_ptr<CKRETFPosManage>> positions;
+  for (int i = 0; i < 71; ++i) {
+    positions.emplace_back(new CKRETFPosManage(0));
+    positions.back()->m_basket.assign(1, Zero<__KR_ETFBasketStock>());
+    ASSERT_EQ(0, positions.back()->SubscribeQuotes());
+  }
+  for (int i = 0; i < 70; ++i) EXPECT_EQ(i + 1, positions[i]->m_quoteTag);
+  EXPECT_EQ(0, positions[70]->m_quoteTag);
+  __KR_ReqHead_Normal head;
+  std::memcpy(&head, fakes.MarketRequests().back().head.data(), sizeof head);
+  EXPECT_EQ(0, head.cTag);
+  positions[4].reset();  // its tag is free again
+  CKRETFPosManage next(0);
+  next.m_basket.assign(1, Zero<__KR_ETFBasketStock>());
+  ASSERT_EQ(0, next.SubscribeQuotes());
+  EXPECT_EQ(5, next.m_quoteTag);
+  ASSERT_EQ(0, next.SubscribeQuotes());  // a position keeps its tag
+  EXPECT_EQ(5, next.m_quoteTag);
 }
 
 // ---- cost of the shared stores, and a large sort on a worker's stack -----------------------------------
