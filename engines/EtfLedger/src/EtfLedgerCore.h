@@ -125,6 +125,10 @@ class CKRETFPosBase {
   // ---- quotes: asks the quote server to keep the snapshots of the basket and the ETF (one request
   // under the position's tag). -1 without a quote server, -2 without basket rows, else 0.
   int SubscribeQuotes();
+  // Revalues the basket and the ETF from the maintained snapshots and the holdings: the rows' quotes,
+  // holdings and order figures and the trade estimate. forOrder 1 (before a basket order) also freezes
+  // the rows' order figures; later passes leave them. Nothing without a quote server or once complete.
+  int RecalcBasket(int forOrder);
 
   // ---- file
   int SavePosition();  // temp file, then rename over the position file; 0, or -1 when nothing was saved
@@ -182,6 +186,8 @@ class CKRETFPosBase {
 
  protected:
   CRITICAL_SECTION& Lock(int which) { return m_locks[which]; }
+  // The 60-byte code rows of the basket (in basket order) and then of the ETF.
+  std::vector<char> QuoteCodes();
 
  private:
   static DWORD WINAPI WorkerProc(void* self);

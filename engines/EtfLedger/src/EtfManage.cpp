@@ -11,12 +11,13 @@ bool Post(CKRETFFamily* fam, INT_PTR code) {
   return PostMessageA(fam->m_hMainWnd, static_cast<UINT>(fam->m_nMainMsg), static_cast<WPARAM>(code), 0) != FALSE;
 }
 
-// The 13 steps of the cycle, each followed by its pause. The upkeep steps of the order flows (the
-// refresh of order, cancellable and fill rows, the valuation, the piece settling, cancel expiry,
-// progress, resend, creation check, trade summary and completion) take their slots 1 to 11 as they
-// are built; the log and the file steps are 12 and 13.
+// The 13 steps of the cycle, each followed by its pause. The valuation is step 4 and the log and the
+// file steps are 12 and 13; the upkeep steps of the order flows (the refresh of order, cancellable and
+// fill rows, the piece settling, cancel expiry, progress, resend, creation check, trade summary and
+// completion) take their slots 1 to 3 and 5 to 11 as they are built.
 int Cycle(CKRETFPosBase& p, int (*pause)(CKRETFPosBase&)) {
   for (int step = 1; step <= 13; ++step) {
+    if (step == 4) p.RecalcBasket(0);
     if (step == 12) p.FlushLog();
     if (step == 13) {
       int sent;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "EtfLedgerCore.h"
+#include "EtfOrderPrice.h"
 #include "KrEngineKit.h"
 #include "KrHeads.h"
 #include "LogSink.h"
@@ -231,6 +232,7 @@ int CKRETFPosBase::SetUnit(int units) {
   m_info.dCashDiff = units * m_dCashDiffUnit;
   m_info.dMustCash = units * m_dMustCashUnit;
   AddLog(2, kOpCategory, Format("设置单位份数为%d", units).c_str(), '0');
+  RecalcBasket(0);
   return 0;
 }
 
@@ -238,6 +240,7 @@ int CKRETFPosBase::SetUseStoreFlag(int flag) {
   if (flag == m_info.nUseStore) return 0;
   m_info.nUseStore = flag;
   AddLog(2, kOpCategory, flag == 1 ? "设置为使用库存" : "设置为不使用库存", '0');
+  RecalcBasket(0);
   return 0;
 }
 
@@ -255,6 +258,7 @@ int CKRETFPosBase::SetETFTradeType(const __KR_ETFTradeType* s) {
   AddLog(2, kOpCategory,
          Format("设置价格类型是%s，浮动类型是%s", KrEtfPriceTypeText(s->nPriceType), KrEtfFloatText(s->nFloat)).c_str(),
          '0');
+  RecalcBasket(0);
   return 0;
 }
 
@@ -367,6 +371,7 @@ int CKRETFPosBase::SetUnTradeFlag(int row, int flag) {
     std::memcpy(code, m_basket[row].szCode, sizeof code);
   }
   AddLog(2, kOpCategory, Format("设置为%s，证券代码是%s", flag == 1 ? "不交易" : "交易", code).c_str(), '0');
+  RecalcBasket(0);
   return 0;
 }
 
@@ -459,22 +464,26 @@ int CKRETFPosBase::DiscardLog() {
 }
 
 // ---- quotes ---------------------------------------------------------------------------------------------
+std::vector<char> CKRETFPosBase::QuoteCodes() {
+  std::vector<char> codes;
+  CKRCriticalLock lock(Lock(KR_ETFLOCK_BASKET));
+  if (m_basket.empty()) return codes;
+  codes.assign((m_basket.size() + 1) * 60, 0);
+  for (size_t i = 0; i <= m_basket.size(); ++i) {
+    char* row = &codes[i * 60];
+    const bool etf = i == m_basket.size();
+    KrEtfCopyText(row, 24, etf ? m_info.szEtfCode : m_basket[i].szCode);
+    const int32_t market = etf ? m_info.nMarket : m_basket[i].nMarket;
+    std::memcpy(row + 56, &market, 4);
+  }
+  return codes;
+}
+
 int CKRETFPosBase::SubscribeQuotes() {
   const int server = KrEtfQuoteServer();
   if (server == 0) return -1;
-  std::vector<char> codes;
-  {
-    CKRCriticalLock lock(Lock(KR_ETFLOCK_BASKET));
-    if (m_basket.empty()) return -2;
-    codes.assign((m_basket.size() + 1) * 60, 0);
-    for (size_t i = 0; i <= m_basket.size(); ++i) {
-      char* row = &codes[i * 60];
-      const bool etf = i == m_basket.size();
-      KrEtfCopyText(row, 24, etf ? m_info.szEtfCode : m_basket[i].szCode);
-      const int32_t market = etf ? m_info.nMarket : m_basket[i].nMarket;
-      std::memcpy(row + 56, &market, 4);
-    }
-  }
+  std::vector<char> codes = QuoteCodes();
+  if (codes.empty()) return -2;
   if (m_quoteTag == 0) {
     const int tag = AllocQuoteTag();
     if (tag > 0) m_quoteTag = static_cast<unsigned char>(tag);  // all 70 taken: sent with tag 0
@@ -490,6 +499,201 @@ int CKRETFPosBase::SubscribeQuotes() {
   KrEtfNow(head.nDate, head.nTime);
   KR_Kit().RADorivuSendReqData(server, reinterpret_cast<char*>(&head), codes.data(), nullptr, nullptr, nullptr,
                                nullptr);
+  return 0;
+}
+
+namespace {
+
+struct Snapshots {
+  char* rows = nullptr;
+  int count = 0;
+  ~Snapshots() { delete[] rows; }
+  const KRMD_struStockSnapshot* Find(const char* code) const {
+    const auto* s = reinterpret_cast<const KRMD_struStockSnapshot*>(rows);
+    KrEtfKey k{};
+    KrEtfCopyText(k.texts[0], sizeof k.texts[0], code);
+    const int i = KrEtfFindRow(rows, sizeof *s, k, 0, count - 1, kKrEtfKeySnapshot);
+    return i < 0 ? nullptr : s + i;
+  }
+};
+
+int64_t LastOrClose(const KRMD_struStockSnapshot& s) {
+  return s.nLastPrice ? s.nLastPrice : s.nPreClose;
+}
+
+double BookValue(int64_t quantity, const KRMD_struStockSnapshot& s, int direction) {
+  static const __KR_ETFTradeType kBook = {0, 0, 0};
+  int64_t price;
+  int percent;
+  double amount;
+  KrEtfCalcOrderPrice(quantity, price, percent, amount, s, kBook, direction);
+  return amount;
+}
+
+}  // namespace
+
+int CKRETFPosBase::RecalcBasket(int forOrder) {
+  const int server = KrEtfQuoteServer();
+  if (server == 0 || GetStage() == 7) return 0;
+  __KR_ETFPosInfo info;
+  __KR_ETFPosTradeInfo trade;
+  __KR_ETFTradeType setting;
+  std::vector<__KR_ETFBasketStock> basket;
+  {
+    CKRCriticalLock lock(Lock(KR_ETFLOCK_BASKET));
+    info = m_info;
+    trade = m_tradeInfo;
+    setting = m_tradeType;
+    basket = m_basket;
+  }
+  if (basket.empty()) return 0;
+  std::vector<char> codes = QuoteCodes();
+  if (codes.empty()) return 0;
+  Snapshots snaps;
+  if (KR_Kit().RADorivuGetMaintianData(server, 1101, snaps.rows, snaps.count, 0, codes.data(),
+                                       static_cast<int>(codes.size() / 60), static_cast<KR_ENUM_TICKDATA>(0)) != 0 ||
+      snaps.count <= 0)
+    return 0;
+  KrEtfSortRows(snaps.rows, sizeof(KRMD_struStockSnapshot), 0, snaps.count - 1, kKrEtfKeySnapshot);
+  std::vector<CKRStockAnsFun0302> hold;
+  {
+    CKRCriticalLock lock(Lock(KR_ETFLOCK_HOLD));
+    hold = m_hold;
+  }
+  if (hold.size() > 1) KrEtfSortHoldings(hold.data(), 0, static_cast<int>(hold.size()) - 1);
+  auto held = [&](const char* code) -> const CKRStockAnsFun0302* {
+    const int i = hold.empty() ? -1 : KrEtfFindHolding(hold.data(), code, 0, static_cast<int>(hold.size()) - 1);
+    return i < 0 ? nullptr : &hold[i];
+  };
+
+  int basketBuy = 0, basketSell = 0, etfBuy = 0, etfSell = 0;
+  GetTradeSides(basketBuy, basketSell, etfBuy, etfSell);
+  const __KR_ETFPosTradeInfo previous = trade;
+  trade.dBasketValue = 0;
+  trade.llBasketBuy = trade.llBasketSell = 0;
+  trade.nUpLimit = trade.nDownLimit = trade.nNoQuote = 0;
+  const int64_t units = info.nUnits;
+  const int sellLot = KrEtfSellLot();
+  const bool figures = forOrder == 1 || !m_nOrderFrozen;
+  const bool fromUnits = IsSellFromUnits();
+  double buyTotal = 0, sellTotal = 0;
+  for (__KR_ETFBasketStock& r : basket) {
+    const int64_t required = units * r.llUnitQty;
+    const CKRStockAnsFun0302* h = held(r.szCode);
+    r.llHeld = h ? h->llHolding : 0;
+    r.llAvail = h ? h->llSellable : 0;
+    r.llCreatable = h ? h->llCreateRedeem : 0;
+    const KRMD_struStockSnapshot* s = snaps.Find(r.szCode);
+    if (!s) {
+      r.nQuoteState = KR_ETFQUOTE_NONE;
+      r.llLast = 0;
+      ++trade.nNoQuote;
+      continue;
+    }
+    r.nQuoteState = KrEtfGetQuoteState(*s);
+    if (r.nQuoteState == KR_ETFQUOTE_LIMITUP) ++trade.nUpLimit;
+    if (r.nQuoteState == KR_ETFQUOTE_LIMITDOWN) ++trade.nDownLimit;
+    if (r.nQuoteState == KR_ETFQUOTE_SUSPENDED) ++trade.nNoQuote;
+    const char flag = r.cSubFlag;
+    if (flag == '2' || flag == '4') continue;
+    if (flag != '0' && flag != '1') {
+      buyTotal += units * r.dCashAmount * 10000;
+      sellTotal += units * r.dCashAmount * 10000;
+      continue;
+    }
+    const bool traded =
+        r.nUnTrade != 1 && r.nQuoteState != KR_ETFQUOTE_SUSPENDED && r.nQuoteState != KR_ETFQUOTE_NONE &&
+        !(info.nUpDown == 0 && (r.nQuoteState == KR_ETFQUOTE_LIMITUP || r.nQuoteState == KR_ETFQUOTE_LIMITDOWN));
+    int64_t buyQty = 0, sellQty = 0, stockUsed = required, sellExcess = required;
+    if (traded) {
+      buyQty = KrEtfBuyQuantity(required, r.llCreatable, info.nUseStore == 1);
+      stockUsed = required - buyQty;
+      sellQty = KrEtfSellQuantity(required, r.llAvail, sellLot);
+      sellExcess = sellQty == r.llAvail && required > r.llAvail ? required - r.llAvail : 0;
+    }
+    const int64_t px = LastOrClose(*s);
+    r.llLast = s->nLastPrice;
+    r.llPreClose = s->nPreClose;
+    trade.dBasketValue += px / 10000.0 * static_cast<double>(r.llUnitQty) * static_cast<double>(units);
+    if (s->nPreClose) {
+      r.dChange = s->nLastPrice ? (static_cast<double>(s->nLastPrice) - s->nPreClose) * 100.0 / s->nPreClose : 0;
+    }
+    if (figures) {
+      double amount;
+      r.llBuyQty = buyQty;
+      KrEtfCalcOrderPrice(buyQty, r.llBuyPrice, r.nBuyPercent, amount, *s, setting, 1);
+      r.nBuyPriceType = setting.nPriceType;
+      r.nBuyFloat = setting.nFloat;
+      r.llSellQty = sellQty;
+      KrEtfCalcOrderPrice(sellQty, r.llSellPrice, r.nSellPercent, amount, *s, setting, 2);
+      r.nSellPriceType = setting.nPriceType;
+      r.nSellFloat = setting.nFloat;
+    }
+    int64_t valuedSell = sellQty;
+    if (fromUnits) {
+      valuedSell = required;
+      sellExcess = 0;
+    }
+    buyTotal += BookValue(buyQty, *s, 1) + static_cast<double>(stockUsed) * px;
+    sellTotal += BookValue(valuedSell, *s, 2) + static_cast<double>(sellExcess) * px;
+  }
+
+  const int64_t shares = units * info.nMinUnit;
+  const double cash = 10000.0 * info.dCashDiff + 10000.0 * info.dMustCash;
+  if (basketBuy) trade.llBasketBuy = KrEtfPerShare(buyTotal + cash, shares, previous.llBasketBuy);
+  if (basketSell) trade.llBasketSell = KrEtfPerShare(sellTotal + cash, shares, previous.llBasketSell);
+
+  const CKRStockAnsFun0302* etfHeld = held(info.szEtfCode);
+  trade.llEtfAvail = etfHeld ? etfHeld->llSellable : 0;
+  trade.llEtfCreatable = etfHeld ? etfHeld->llCreateRedeem : 0;
+  const int64_t etfBuyQty = etfBuy ? KrEtfBuyQuantity(shares, trade.llEtfCreatable, info.nUseStore == 1) : 0;
+  const int64_t etfUsed = etfBuy ? shares - etfBuyQty : 0;
+  const int64_t etfSellQty = etfSell ? shares : 0;
+  const KRMD_struStockSnapshot* es = snaps.Find(info.szEtfCode);
+  if (es) {
+    trade.llEtfLast = es->nLastPrice;
+    trade.nRefValue = es->nFundValue;
+    trade.llEtfBuy = KrEtfPerShare(static_cast<double>(etfUsed) * LastOrClose(*es) + BookValue(etfBuyQty, *es, 1),
+                                   shares, previous.llEtfBuy);
+    trade.llEtfSell = KrEtfPerShare(BookValue(etfSellQty, *es, 2), shares, previous.llEtfSell);
+  } else {
+    trade.llEtfLast = 0;
+    trade.nRefValue = 0;
+    trade.llEtfBuy = trade.llEtfSell = 0;
+  }
+
+  // A setter that ran meanwhile wins: nothing is written over its change.
+  CKRCriticalLock lock(Lock(KR_ETFLOCK_BASKET));
+  if (std::strcmp(m_info.szEtfCode, info.szEtfCode) != 0 || m_info.nUnits != info.nUnits ||
+      m_info.nUseStore != info.nUseStore || m_tradeType.nPriceType != setting.nPriceType ||
+      m_tradeType.nFloat != setting.nFloat || m_basket.size() != basket.size())
+    return 0;
+  std::memcpy(trade.szEtfCode, m_tradeInfo.szEtfCode, sizeof trade.szEtfCode);
+  m_tradeInfo = trade;
+  for (size_t i = 0; i < basket.size(); ++i) {
+    __KR_ETFBasketStock& to = m_basket[i];
+    const __KR_ETFBasketStock& from = basket[i];
+    to.nQuoteState = from.nQuoteState;
+    to.llLast = from.llLast;
+    to.llPreClose = from.llPreClose;
+    to.dChange = from.dChange;
+    to.llHeld = from.llHeld;
+    to.llAvail = from.llAvail;
+    to.llCreatable = from.llCreatable;
+    if (figures) {
+      to.llBuyQty = from.llBuyQty;
+      to.llBuyPrice = from.llBuyPrice;
+      to.nBuyPercent = from.nBuyPercent;
+      to.nBuyPriceType = from.nBuyPriceType;
+      to.nBuyFloat = from.nBuyFloat;
+      to.llSellQty = from.llSellQty;
+      to.llSellPrice = from.llSellPrice;
+      to.nSellPercent = from.nSellPercent;
+      to.nSellPriceType = from.nSellPriceType;
+      to.nSellFloat = from.nSellFloat;
+    }
+  }
+  if (forOrder == 1) m_nOrderFrozen = 1;
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "EtfLedgerCore.h"
+#include "EtfOrderPrice.h"
 #include "KrEngineFakes.h"
 #include "KrHeads.h"
 #include "KrWindowTest.h"
@@ -955,6 +956,140 @@ TEST_F(EtfLedgerTest, SeventyQuoteTagsAndTheSeventyFirstPositionSendsTagZero) {
   EXPECT_EQ(5, next.m_quoteTag);
   ASSERT_EQ(0, next.SubscribeQuotes());  // a position keeps its tag
   EXPECT_EQ(5, next.m_quoteTag);
+}
+
+// ---- basket valuation ---------------------------------------------------------------------------------
+
+KRMD_struStockSnapshot Quote(const char* code, uint32_t last, uint32_t pre, uint32_t ask, uint32_t askVol, uint32_t bid,
+                             uint32_t bidVol) {
+  KRMD_struStockSnapshot s = Zero<KRMD_struStockSnapshot>();
+  KrEtfCopyText(s.szCode, 24, code);
+  s.nPrecision = 3;
+  s.nLastPrice = last;
+  s.nPreClose = pre;
+  s.arrnAskPrice[0] = ask;
+  s.arrnAskVolume[0] = askVol;
+  s.arrnBidPrice[0] = bid;
+  s.arrnBidVolume[0] = bidVol;
+  s.nUpperLimit = pre * 11 / 10;
+  s.nLowerLimit = pre * 9 / 10;
+  return s;
+}
+
+class EtfValuationTest : public EtfLedgerTest {
+ protected:
+  std::vector<KRMD_struStockSnapshot> quotes;
+  void SetQuotes() { fakes.SetMarketRows(9, 1101, quotes.data(), static_cast<int>(quotes.size()), 324); }
+  void SetUp() override {
+    EtfLedgerTest::SetUp();
+    fakes.AddMarketServer(9, KRRADORIVU_STOCK);
+    quotes = {Quote("600000", 100000, 99000, 100000, 1000, 99900, 1000),
+              Quote("600036", 200000, 200000, 200100, 1000, 200000, 1000),
+              Quote("000001", 50000, 50000, 50010, 1000, 50000, 1000),
+              Quote("601318", 110000, 100000, 0, 0, 109900, 1000),  // at its limit up, nothing offered
+              Quote("601988", 30000, 30000, 30010, 1000, 30000, 1000),
+              Quote("510050", 120000, 120000, 120100, 5000, 120000, 5000)};
+    quotes.back().nFundValue = 119950;
+    SetQuotes();
+  }
+  // Units 1, 1,000 ETF shares per unit, no cash difference; 000001 must be paid in cash (3,000 a unit),
+  // 601988 is a refund row (6,000 a unit), 600519 has no quote.
+  EtfInfo Basket() {
+    return EtfInfo(
+        "510050", "510051", 2, 1000, 0,
+        {{"600000", '1'}, {"600036", '1'}, {"000001", '2'}, {"601318", '1'}, {"600519", '1'}, {"601988", '3'}});
+  }
+};
+
+TEST_F(EtfValuationTest, BasketAndEtfValuedPerShareForBothKinds) {
+  CKRETFPosManage p(1);
+  Files(p);
+  p.LogCreate(0);
+  EtfInfo e = Basket();
+  ASSERT_EQ(0, p.SetETFInfo(e.rec.data(), e.rows.data(), "上证50ETF"));
+  const auto etfHold = Holdings("510050", 0);
+  std::vector<CKRStockAnsFun0302> hold = etfHold;
+  hold[0].llSellable = 3000;
+  hold[0].llCreateRedeem = 2000;
+  p.SetHold(hold.data(), 1);
+  EXPECT_EQ(0, p.RecalcBasket(0));  // no quote server: nothing
+  EXPECT_EQ(0, +p.m_tradeInfo.llEtfLast);
+  KrEtfSetQuoteServer(9);
+  ASSERT_EQ(0, p.RecalcBasket(0));
+  const __KR_ETFPosTradeInfo& t = p.m_tradeInfo;
+  EXPECT_STREQ("510050", t.szEtfCode);
+  EXPECT_DOUBLE_EQ(9400.0, t.dBasketValue);  // 10 x 100 + 20 x 200 + 11 x 400
+  // Buys: 600000 and 600036 from the book, 601318 (not ordered at its limit) at its last price, the
+  // refund row's cash, the must-substitute cash: (10,000,000 + 40,020,000 + 44,000,000 + 60,000,000 +
+  // 30,000,000) / 1,000 shares.
+  EXPECT_EQ(184020, +t.llBasketBuy);
+  EXPECT_EQ(0, +t.llBasketSell);  // not a side of a premium position
+  EXPECT_EQ(120000, +t.llEtfSell);
+  EXPECT_EQ(0, +t.llEtfBuy);
+  EXPECT_EQ(120000, +t.llEtfLast);
+  EXPECT_EQ(119950, +t.nRefValue);
+  EXPECT_EQ(3000, +t.llEtfAvail);
+  EXPECT_EQ(2000, +t.llEtfCreatable);
+  EXPECT_EQ(1, +t.nUpLimit);
+  EXPECT_EQ(0, +t.nDownLimit);
+  EXPECT_EQ(1, +t.nNoQuote);
+  const __KR_ETFBasketStock& r0 = p.m_basket[0];
+  EXPECT_EQ(0, +r0.nQuoteState);
+  EXPECT_NEAR(1000.0 / 990.0, +r0.dChange, 1e-9);
+  EXPECT_EQ(100, +r0.llBuyQty);
+  EXPECT_EQ(100000, +r0.llBuyPrice);
+  EXPECT_EQ(10000, +r0.nBuyPercent);
+  EXPECT_EQ(0, +r0.llSellQty);  // nothing held to sell
+  EXPECT_EQ(1, +p.m_basket[3].nQuoteState);
+  EXPECT_EQ(0, +p.m_basket[3].llBuyQty);
+  EXPECT_EQ(4, +p.m_basket[4].nQuoteState);
+
+  // A discount position values the sell side from its units and buys the ETF from the book.
+  p.m_info.nKind = 1;
+  ASSERT_EQ(0, p.RecalcBasket(0));
+  // (99,900 x 100 + 200,000 x 200 + 109,900 x 400 + 60,000,000 + 30,000,000) / 1,000
+  EXPECT_EQ(183950, +p.m_tradeInfo.llBasketSell);
+  EXPECT_EQ(0, +p.m_tradeInfo.llBasketBuy);
+  EXPECT_EQ(120100, +p.m_tradeInfo.llEtfBuy);
+  // With held stock used, the ETF holding covers 2,000 of the 1,000 shares: nothing bought, the shares
+  // valued at the last price.
+  ASSERT_EQ(0, p.SetUseStoreFlag(1));
+  EXPECT_EQ(120000, +p.m_tradeInfo.llEtfBuy);
+  // Complete: no more valuation.
+  p.m_info.nStage = 7;
+  quotes.back().nLastPrice = 130000;
+  SetQuotes();
+  ASSERT_EQ(0, p.RecalcBasket(0));
+  EXPECT_EQ(120000, +p.m_tradeInfo.llEtfLast);
+}
+
+TEST_F(EtfValuationTest, OrderFiguresFreezeAfterAnOrderWhileQuotesGoOn) {
+  KrEtfSetQuoteServer(9);
+  CKRETFPosManage p(1);
+  Files(p);
+  p.LogCreate(0);
+  EtfInfo e = Basket();
+  ASSERT_EQ(0, p.SetETFInfo(e.rec.data(), e.rows.data(), "上证50ETF"));
+  const __KR_ETFTradeType best = {13, 1, 0};
+  ASSERT_EQ(0, p.SetETFTradeType(&best));  // valued again at once
+  EXPECT_EQ(100010, +p.m_basket[0].llBuyPrice);
+  EXPECT_EQ(13, +p.m_basket[0].nBuyPriceType);
+  ASSERT_EQ(0, p.RecalcBasket(1));
+  EXPECT_EQ(1, p.m_nOrderFrozen);
+  quotes[0].nLastPrice = 100500;
+  quotes[0].arrnAskPrice[0] = 100600;
+  SetQuotes();
+  ASSERT_EQ(0, p.RecalcBasket(0));
+  EXPECT_EQ(100500, +p.m_basket[0].llLast);      // quotes follow
+  EXPECT_EQ(100010, +p.m_basket[0].llBuyPrice);  // order figures stay
+  ASSERT_EQ(0, p.RecalcBasket(1));
+  EXPECT_EQ(100610, +p.m_basket[0].llBuyPrice);
+  // Units change: valued again with twice the quantities, the frozen order figures kept.
+  const double before = p.m_tradeInfo.dBasketValue;
+  ASSERT_EQ(0, p.SetUnit(2));
+  EXPECT_DOUBLE_EQ(2 * before, +p.m_tradeInfo.dBasketValue);
+  EXPECT_EQ(100, +p.m_basket[0].llBuyQty);
+  EXPECT_EQ(100610, +p.m_basket[0].llBuyPrice);
 }
 
 // ---- cost of the shared stores, and a large sort on a worker's stack -----------------------------------
