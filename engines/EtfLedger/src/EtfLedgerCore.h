@@ -129,6 +129,18 @@ class CKRETFPosBase {
   // holdings and order figures and the trade estimate. forOrder 1 (before a basket order) also freezes
   // the rows' order figures; later passes leave them. Nothing without a quote server or once complete.
   int RecalcBasket(int forOrder);
+  // The quantity, price and quote state of one order of a single code (code, market, direction 1 buy /
+  // 2 sell and wanted quantity of the request row), with the code's available and creation-usable
+  // holdings. -1 without a setting or a result, -2 (result untouched) without a quote server or a
+  // snapshot answer, else 0.
+  struct OrderFigures {
+    int64_t quantity;
+    int64_t price;
+    int quoteState;
+    int64_t available;
+    int64_t creatable;
+  };
+  int CalcEtfOrder(const __KR_ETFTradeType* setting, const CKRStockReqFun0200& request, OrderFigures* result);
 
   // ---- file
   int SavePosition();  // temp file, then rename over the position file; 0, or -1 when nothing was saved

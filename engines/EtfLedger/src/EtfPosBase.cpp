@@ -697,6 +697,49 @@ int CKRETFPosBase::RecalcBasket(int forOrder) {
   return 0;
 }
 
+int CKRETFPosBase::CalcEtfOrder(const __KR_ETFTradeType* setting, const CKRStockReqFun0200& request,
+                                OrderFigures* result) {
+  if (!setting || !result) return -1;
+  const int server = KrEtfQuoteServer();
+  if (server == 0) return -2;
+  char code[60] = {};
+  KrEtfCopyText(code, 24, request.szSecCode);
+  std::memcpy(code + 56, &request.nMarket, 4);
+  Snapshots snaps;
+  if (KR_Kit().RADorivuGetMaintianData(server, 1101, snaps.rows, snaps.count, 0, code, 1,
+                                       static_cast<KR_ENUM_TICKDATA>(0)) != 0 ||
+      snaps.count <= 0)
+    return -2;
+  std::vector<CKRStockAnsFun0302> hold;
+  {
+    CKRCriticalLock lock(Lock(KR_ETFLOCK_HOLD));
+    hold = m_hold;
+  }
+  OrderFigures out{};
+  if (!hold.empty()) {
+    KrEtfSortHoldings(hold.data(), 0, static_cast<int>(hold.size()) - 1);
+    const int i = KrEtfFindHolding(hold.data(), code, 0, static_cast<int>(hold.size()) - 1);
+    if (i >= 0) {
+      out.available = hold[i].llSellable;
+      out.creatable = hold[i].llCreateRedeem;
+    }
+  }
+  out.quantity = request.llQuantity;
+  if (request.nTradeType == 1) out.quantity = KrEtfBuyQuantity(out.quantity, out.creatable, m_info.nUseStore == 1);
+  if (request.nTradeType == 2) out.quantity = KrEtfSellQuantity(out.quantity, out.available, KrEtfSellLot());
+  const KRMD_struStockSnapshot* s = snaps.Find(code);
+  if (!s) {
+    out.quoteState = KR_ETFQUOTE_NONE;
+  } else {
+    int percent;
+    double amount;
+    KrEtfCalcOrderPrice(out.quantity, out.price, percent, amount, *s, *setting, request.nTradeType);
+    out.quoteState = KrEtfGetQuoteState(*s);
+  }
+  *result = out;
+  return 0;
+}
+
 // ---- position file ----------------------------------------------------------------------------------
 int CKRETFPosBase::SavePosition() {
   CKRCriticalLock fileLock(Lock(KR_ETFLOCK_FILE));

@@ -140,6 +140,7 @@ class EtfLedgerTest : public KrWindowTest {
     KrEtfClearLoginAccounts();
     KrEtfClearStores();
     KrEtfSetQuoteServer(0);
+    KrEtfSetSellLot(1);
     KrEtfClearQuoteTags();
     dir = TempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     RemoveTree(dir);
@@ -1090,6 +1091,44 @@ TEST_F(EtfValuationTest, OrderFiguresFreezeAfterAnOrderWhileQuotesGoOn) {
   EXPECT_DOUBLE_EQ(2 * before, +p.m_tradeInfo.dBasketValue);
   EXPECT_EQ(100, +p.m_basket[0].llBuyQty);
   EXPECT_EQ(100610, +p.m_basket[0].llBuyPrice);
+}
+
+TEST_F(EtfValuationTest, OneCodesOrderTakesHeldStockAndTheSellLotIntoAccount) {
+  CKRETFPosManage p(1);
+  CKRETFPosBase::OrderFigures out{};
+  const __KR_ETFTradeType best = {13, 0, 0};
+  CKRStockReqFun0200 req = Zero<CKRStockReqFun0200>();
+  KrEtfCopyText(req.szSecCode, 24, "600000");
+  req.nMarket = 2;
+  EXPECT_EQ(-1, p.CalcEtfOrder(nullptr, req, &out));
+  EXPECT_EQ(-2, p.CalcEtfOrder(&best, req, &out));  // no quote server
+  KrEtfSetQuoteServer(9);
+  std::vector<CKRStockAnsFun0302> hold = Holdings("600000", 1000);
+  hold[0].llSellable = 1000;
+  hold[0].llCreateRedeem = 800;
+  p.SetHold(hold.data(), 1);
+  struct Case {
+    int dir, useStore, lot;
+    int64_t wanted, qty;
+  } cases[] = {{2, 0, 2, 350, 400},  {2, 0, 2, 950, 1000},  {2, 0, 1, 350, 350}, {2, 0, 1, 5000, 1000},
+               {1, 1, 1, 1500, 700}, {1, 0, 1, 1500, 1500}, {1, 1, 1, 500, 0}};
+  for (const Case& c : cases) {
+    p.m_info.nUseStore = c.useStore;
+    KrEtfSetSellLot(c.lot);
+    req.nTradeType = c.dir;
+    req.llQuantity = c.wanted;
+    ASSERT_EQ(0, p.CalcEtfOrder(&best, req, &out));
+    EXPECT_EQ(c.qty, out.quantity) << c.dir << "/" << c.wanted;
+    EXPECT_EQ(1000, out.available);
+    EXPECT_EQ(800, out.creatable);
+    EXPECT_EQ(0, out.quoteState);
+    EXPECT_EQ(c.qty ? 100000 : 0, out.price);  // the best ask
+  }
+  KrEtfSetSellLot(1);
+  KrEtfCopyText(req.szSecCode, 24, "600519");  // not quoted
+  out.quantity = -7;
+  EXPECT_EQ(-2, p.CalcEtfOrder(&best, req, &out));
+  EXPECT_EQ(-7, out.quantity);
 }
 
 // ---- cost of the shared stores, and a large sort on a worker's stack -----------------------------------
