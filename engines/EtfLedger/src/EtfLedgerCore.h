@@ -113,6 +113,13 @@ class CKRETFPosBase {
   int SetUnTradeFlag(int row, int flag);
   int SetUnTradeFlags(const __KR_ETFBasketStock* rows, int count);
   int SetHold(const CKRStockAnsFun0302* rows, int count);
+  // Worker steps: the position's own order, cancellable and fill rows, recognised by its sent-order
+  // records among the shared stores' rows (the order rows from the host's store, the others from the
+  // position's account's stores). Nothing while frozen or while neither the store nor the sent orders
+  // changed.
+  int RefreshEntrust();
+  int RefreshRevocEntrust();
+  int RefreshBusiness();
 
   // ---- operation log
   int AddLogRow(__KR_ETFTradeLog* rows, int& count, int capacity, int type, const char* category, const char* text,

@@ -391,6 +391,128 @@ int CKRETFPosBase::SetHold(const CKRStockAnsFun0302* rows, int count) {
   return 0;
 }
 
+// ---- own rows from the shared stores --------------------------------------------------------------------
+namespace {
+
+// The sent-order records, sorted by their key (date, contract number, code).
+std::vector<__KR_ETFSentEntrust> SortedSent(CRITICAL_SECTION& cs, const std::vector<__KR_ETFSentEntrust>& sent) {
+  std::vector<__KR_ETFSentEntrust> copy;
+  {
+    CKRCriticalLock lock(cs);
+    copy = sent;
+  }
+  if (copy.size() > 1) KrEtfSortSentOrders(copy.data(), 0, static_cast<int>(copy.size()) - 1);
+  return copy;
+}
+
+// True when the row's order key (read by `spec`: an int and two texts) names a sent-order record.
+bool IsSent(const void* row, const KrEtfKeySpec& spec, const std::vector<__KR_ETFSentEntrust>& sent) {
+  if (sent.empty()) return false;
+  return KrEtfFindRow(sent.data(), sizeof sent[0], KrEtfKeyOf(row, spec), 0, static_cast<int>(sent.size()) - 1,
+                      kKrEtfKeySentOrder) >= 0;
+}
+
+}  // namespace
+
+int CKRETFPosBase::RefreshEntrust() {
+  if (m_nFrozen) return 0;
+  const KrEtfRowsPtr store = KrEtfGetEntrustStore();
+  const std::vector<__KR_ETFSentEntrust> sent = SortedSent(Lock(KR_ETFLOCK_SENT), m_sent);
+  const int64_t stamp = store ? store->version : 0;
+  if (stamp == m_llEntrustStamp && static_cast<int>(sent.size()) == m_nEntrustSent) return 0;
+  if (!store || store->count == 0) return 0;
+  m_llEntrustStamp = stamp;
+  std::vector<CKRStockAnsFun0303> own;
+  {
+    CKRCriticalLock lock(Lock(KR_ETFLOCK_ENTRUST));
+    own = m_entrust;
+  }
+  const int before = static_cast<int>(own.size());
+  const auto* rows = reinterpret_cast<const CKRStockAnsFun0303*>(store->rows.get());
+  bool appended = false;
+  for (int i = 0; i < store->count; ++i) {
+    const KrEtfKey key = KrEtfKeyOf(&rows[i], kKrEtfKeyOrderRow);
+    const int at = before > 0 ? KrEtfFindRow(own.data(), sizeof own[0], key, 0, before - 1, kKrEtfKeyOrderRow) : -1;
+    if (at >= 0) {
+      own[at] = rows[i];
+    } else if (IsSent(&rows[i], kKrEtfKeyOrderRow, sent)) {
+      own.push_back(rows[i]);
+      appended = true;
+    }
+  }
+  if (appended) KrEtfSortOrderRows(own.data(), 0, static_cast<int>(own.size()) - 1);
+  m_nEntrustSeen = store->count;
+  m_nEntrustSent = static_cast<int>(sent.size());
+  CKRCriticalLock lock(Lock(KR_ETFLOCK_ENTRUST));
+  m_entrust.swap(own);
+  return 0;
+}
+
+int CKRETFPosBase::RefreshRevocEntrust() {
+  if (m_nFrozen) return 0;
+  const KrEtfRowsPtr store = KrEtfGetStoreRows(KR_ETFSTORE_REVOC, KrEtfAccountText(m_login.szAccount));
+  const std::vector<__KR_ETFSentEntrust> sent = SortedSent(Lock(KR_ETFLOCK_SENT), m_sent);
+  const int64_t stamp = store ? store->version : 0;
+  if (stamp == m_llRevocStamp && static_cast<int>(sent.size()) == m_nRevocSent) return 0;
+  if (!store || store->count == 0) {
+    CKRCriticalLock lock(Lock(KR_ETFLOCK_REVOC));
+    m_revoc.clear();
+    return 0;
+  }
+  m_llRevocStamp = stamp;
+  std::vector<CKRStockAnsFun0304> own;
+  const auto* rows = reinterpret_cast<const CKRStockAnsFun0304*>(store->rows.get());
+  for (int i = 0; i < store->count; ++i)
+    if (IsSent(&rows[i], kKrEtfKeyOrderRow, sent)) own.push_back(rows[i]);
+  m_nRevocSent = static_cast<int>(sent.size());
+  CKRCriticalLock lock(Lock(KR_ETFLOCK_REVOC));
+  m_revoc.swap(own);
+  return 0;
+}
+
+int CKRETFPosBase::RefreshBusiness() {
+  if (m_nFrozen) return 0;
+  const KrEtfRowsPtr store = KrEtfGetStoreRows(KR_ETFSTORE_BUSINESS, KrEtfAccountText(m_login.szAccount));
+  const std::vector<__KR_ETFSentEntrust> sent = SortedSent(Lock(KR_ETFLOCK_SENT), m_sent);
+  const int64_t stamp = store ? store->version : 0;
+  const int count = store ? store->count : 0;
+  const bool sentChanged = static_cast<int>(sent.size()) != m_nBusinessSent;
+  if (!sentChanged && (stamp == m_llBusinessStamp || count == m_nBusinessSeen)) return 0;
+  if (!store || count == 0) return 0;
+  m_llBusinessStamp = stamp;
+  // A list shorter than the rows examined started over (a new day, a reconnect): examined from its start.
+  if (count < m_nBusinessSeen) m_nBusinessSeen = 0;
+  std::vector<CKRStockAnsFun0306> own;
+  {
+    CKRCriticalLock lock(Lock(KR_ETFLOCK_BUSINESS));
+    own = m_business;
+  }
+  const int before = static_cast<int>(own.size());
+  const auto* rows = reinterpret_cast<const CKRStockAnsFun0306*>(store->rows.get());
+  // New sent orders: the rows examined before are looked at again, for fills that came before their
+  // order's record. Rows looked at again always pass the duplicate test.
+  const int from = sentChanged ? 0 : m_nBusinessSeen;
+  bool appended = false;
+  for (int i = from; i < count; ++i) {
+    if (!IsSent(&rows[i], kKrEtfKeyFillRowOrder, sent)) continue;
+    if ((!m_nBusinessPastEnd || i < m_nBusinessSeen) && before > 0 &&
+        KrEtfFindRow(own.data(), sizeof own[0], KrEtfKeyOf(&rows[i], kKrEtfKeyFillRow), 0, before - 1,
+                     kKrEtfKeyFillRow) >= 0)
+      continue;
+    own.push_back(rows[i]);
+    appended = true;
+  }
+  if (appended) KrEtfSortFillRows(own.data(), 0, static_cast<int>(own.size()) - 1);
+  if (own.empty() ||
+      KrEtfCompareKey(&rows[count - 1], KrEtfKeyOf(&own.back(), kKrEtfKeyFillRow), kKrEtfKeyFillRow) >= 0)
+    m_nBusinessPastEnd = 1;
+  m_nBusinessSeen = count;
+  m_nBusinessSent = static_cast<int>(sent.size());
+  CKRCriticalLock lock(Lock(KR_ETFLOCK_BUSINESS));
+  m_business.swap(own);
+  return 0;
+}
+
 // ---- operation log ----------------------------------------------------------------------------------
 int CKRETFPosBase::AddLogRow(__KR_ETFTradeLog* rows, int& count, int capacity, int type, const char* category,
                              const char* text, char result) {

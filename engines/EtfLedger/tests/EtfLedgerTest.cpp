@@ -1131,6 +1131,120 @@ TEST_F(EtfValuationTest, OneCodesOrderTakesHeldStockAndTheSellLotIntoAccount) {
   EXPECT_EQ(-7, out.quantity);
 }
 
+// ---- own rows from the shared stores ----------------------------------------------------------------
+
+__KR_ETFSentEntrust SentOrder(const char* contract, const char* code) {
+  __KR_ETFSentEntrust e = Zero<__KR_ETFSentEntrust>();
+  e.nDate = 20261214;
+  KrEtfCopyText(e.ans.szOrderNo, 24, contract);
+  KrEtfCopyText(e.ans.szSecCode, 24, code);
+  return e;
+}
+
+CKRStockAnsFun0303 OrderRow(const char* contract, const char* code, int64_t filled) {
+  CKRStockAnsFun0303 r = Zero<CKRStockAnsFun0303>();
+  r.nDate = 20261214;
+  KrEtfCopyText(r.szOrderNo, 24, contract);
+  KrEtfCopyText(r.szSecCode, 24, code);
+  r.llFilledQty = filled;
+  return r;
+}
+
+CKRStockAnsFun0306 FillRow(const char* contract, const char* code, const char* fillNo) {
+  CKRStockAnsFun0306 r = Zero<CKRStockAnsFun0306>();
+  r.nDate = 20261214;
+  KrEtfCopyText(r.szOrderNo, 24, contract);
+  KrEtfCopyText(r.szSecCode, 24, code);
+  KrEtfCopyText(r.szPosition, 24, fillNo);  // the fill number
+  return r;
+}
+
+std::string Contracts(const std::vector<CKRStockAnsFun0306>& rows) {
+  std::string s;
+  for (const auto& r : rows) s += std::string(r.szPosition) + ":" + r.szOrderNo + " ";
+  return s;
+}
+
+TEST_F(EtfLedgerTest, OwnOrderAndCancellableRowsAreThoseOfTheSentOrders) {
+  CKRETFPosManage p(1);
+  std::vector<char> acc = Account("A1");
+  ASSERT_EQ(0, p.SetAccount(5, acc.data(), nullptr, 0));
+  p.m_sent = {SentOrder("C2", "600036"), SentOrder("C1", "600000")};
+  std::vector<CKRStockAnsFun0303> shared = {OrderRow("C1", "600000", 0), OrderRow("C9", "600000", 0),
+                                            OrderRow("C2", "600036", 0)};
+  ASSERT_EQ(0, KrEtfSetEntrust(shared.data(), 3));
+  ASSERT_EQ(0, p.RefreshEntrust());
+  ASSERT_EQ(2u, p.m_entrust.size());
+  EXPECT_STREQ("C1", p.m_entrust[0].szOrderNo);
+  EXPECT_STREQ("C2", p.m_entrust[1].szOrderNo);
+  // Nothing changed: nothing done (rows taken away by hand stay away).
+  p.m_entrust.pop_back();
+  ASSERT_EQ(0, p.RefreshEntrust());
+  EXPECT_EQ(1u, p.m_entrust.size());
+  // A new list replaces the own rows of its orders.
+  shared[0].llFilledQty = 300;
+  ASSERT_EQ(0, KrEtfSetEntrust(shared.data(), 3));
+  ASSERT_EQ(0, p.RefreshEntrust());
+  ASSERT_EQ(2u, p.m_entrust.size());
+  EXPECT_EQ(300, +p.m_entrust[0].llFilledQty);
+  // Frozen: the rows stay as they are.
+  p.m_nFrozen = 1;
+  shared[0].llFilledQty = 500;
+  ASSERT_EQ(0, KrEtfSetEntrust(shared.data(), 3));
+  ASSERT_EQ(0, p.RefreshEntrust());
+  EXPECT_EQ(300, +p.m_entrust[0].llFilledQty);
+  p.m_nFrozen = 0;
+
+  // Cancellable rows come from the account's store and are rebuilt each time.
+  fakes.AddTradeServer(5, KRZIVERAV_STOCK, {}, {});
+  ASSERT_EQ(0, AddLoginAccount(acc.data(), 5, nullptr, 0));
+  fakes.SetTradeRows(5, 110304, shared.data(), 3, sizeof shared[0]);
+  ASSERT_EQ(1, KrEtfFeedPass(1));
+  ASSERT_EQ(0, p.RefreshRevocEntrust());
+  ASSERT_EQ(2u, p.m_revoc.size());
+  EXPECT_STREQ("C1", p.m_revoc[0].szOrderNo);
+  fakes.SetTradeRows(5, 110304, shared.data(), 0, sizeof shared[0]);
+  ASSERT_EQ(1, KrEtfFeedPass(1));
+  ASSERT_EQ(0, p.RefreshRevocEntrust());
+  EXPECT_TRUE(p.m_revoc.empty());
+}
+
+TEST_F(EtfLedgerTest, OwnFillsComeLateOrAfterAStartOverWithoutDuplicates) {
+  CKRETFPosManage p(1);
+  std::vector<char> acc = Account("A1");
+  ASSERT_EQ(0, p.SetAccount(5, acc.data(), nullptr, 0));
+  fakes.AddTradeServer(5, KRZIVERAV_STOCK, {}, {});
+  ASSERT_EQ(0, AddLoginAccount(acc.data(), 5, nullptr, 0));
+  auto publish = [&](const std::vector<CKRStockAnsFun0306>& rows) {
+    fakes.SetTradeRows(5, 110306, rows.data(), static_cast<int>(rows.size()), sizeof(CKRStockAnsFun0306));
+    ASSERT_EQ(1, KrEtfFeedPass(2));
+  };
+  p.m_sent = {SentOrder("C1", "600000")};
+  std::vector<CKRStockAnsFun0306> fills = {FillRow("C1", "600000", "11"), FillRow("C9", "600000", "12"),
+                                           FillRow("C2", "600036", "13")};
+  publish(fills);
+  ASSERT_EQ(0, p.RefreshBusiness());
+  EXPECT_EQ("11:C1 ", Contracts(p.m_business));
+  // The order C2 is recorded after its fill came: the fill is collected now, nothing twice.
+  p.m_sent.push_back(SentOrder("C2", "600036"));
+  ASSERT_EQ(0, p.RefreshBusiness());
+  EXPECT_EQ("11:C1 13:C2 ", Contracts(p.m_business));
+  // New rows behind the examined ones.
+  fills.push_back(FillRow("C1", "600000", "14"));
+  publish(fills);
+  ASSERT_EQ(0, p.RefreshBusiness());
+  EXPECT_EQ("11:C1 13:C2 14:C1 ", Contracts(p.m_business));
+  // The list starts over shorter: examined from its first row.
+  publish({FillRow("C2", "600036", "15")});
+  ASSERT_EQ(0, p.RefreshBusiness());
+  EXPECT_EQ("11:C1 13:C2 14:C1 15:C2 ", Contracts(p.m_business));
+  // Another order recorded: the examined rows again, nothing twice.
+  p.m_sent.push_back(SentOrder("C3", "600000"));
+  ASSERT_EQ(0, p.RefreshBusiness());
+  EXPECT_EQ(4u, p.m_business.size());
+  EXPECT_EQ(1, p.m_nBusinessPastEnd);
+}
+
 // ---- cost of the shared stores, and a large sort on a worker's stack -----------------------------------
 
 TEST_F(EtfLedgerTest, SixtyReadersShareOneSnapshotOfAFiftyThousandRowStore) {
