@@ -120,6 +120,11 @@ class CKRETFPosBase {
   int RefreshEntrust();
   int RefreshRevocEntrust();
   int RefreshBusiness();
+  // Worker step in stages 1, 2, 5 and 6: the plan records' filled and remaining quantities from the
+  // position's fills, the progress by value and the unfinished rows. -1 without a quote server.
+  int UpdateProgress();
+  // The unfinished rows: one per plan record not yet filled, in plan order.
+  int SetUnfinish(const KrEtfPlan* plans, int count);
 
   // ---- operation log
   int AddLogRow(__KR_ETFTradeLog* rows, int& count, int capacity, int type, const char* category, const char* text,

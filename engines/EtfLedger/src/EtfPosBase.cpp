@@ -1,5 +1,6 @@
 // The position object: construction, file names, copy-outs, setters, the operation log, the position
 // file and the worker thread.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,13 @@
 namespace {
 
 const char kOpCategory[] = "操作信息";
+
+const char* Code(const CKRStockAnsFun0304& r) {
+  return r.szSecCode;
+}
+const char* Code(const char* code) {
+  return code;
+}
 
 // R: reuse the caller's array when it holds the rows; count = stored count.
 template <class T>
@@ -510,6 +518,98 @@ int CKRETFPosBase::RefreshBusiness() {
   m_nBusinessSent = static_cast<int>(sent.size());
   CKRCriticalLock lock(Lock(KR_ETFLOCK_BUSINESS));
   m_business.swap(own);
+  return 0;
+}
+
+// ---- progress -------------------------------------------------------------------------------------------
+int CKRETFPosBase::SetUnfinish(const KrEtfPlan* plans, int count) {
+  std::vector<__KR_ETFUnfinish> rows;
+  for (int i = 0; plans && i < count; ++i) {
+    const __KR_ETFStockPlan& p = plans[i].rec;
+    if (p.llFilledQty >= p.llOrderQty) continue;
+    __KR_ETFUnfinish u{};
+    std::memcpy(u.szCode, p.szCode, sizeof u.szCode);
+    std::memcpy(u.szName, p.szName, sizeof u.szName);
+    u.nMarket = p.nMarket;
+    u.nSide = p.nSide;
+    u.llOrderQty = p.llOrderQty;
+    u.llFilledQty = p.llFilledQty;
+    u.llRemainQty = p.llRemainQty;
+    u.nIdle = p.nIdle;
+    rows.push_back(u);
+  }
+  CKRCriticalLock lock(Lock(KR_ETFLOCK_UNFINISH));
+  m_unfinish.swap(rows);
+  return 0;
+}
+
+int CKRETFPosBase::UpdateProgress() {
+  if (KrEtfQuoteServer() == 0) return -1;
+  const int stage = GetStage();
+  if (stage != 1 && stage != 2 && stage != 5 && stage != 6) return 0;
+  KrEtfPlan* plans = nullptr;
+  int count = 0;
+  CopyPlans(plans, count);
+  if (count == 0) {
+    m_info.nProgress = 10000;
+    SetUnfinish(nullptr, 0);
+    delete[] plans;
+    return 0;
+  }
+  std::vector<CKRStockAnsFun0306> fills;
+  {
+    CKRCriticalLock lock(Lock(KR_ETFLOCK_BUSINESS));
+    fills = m_business;
+  }
+  int merged = static_cast<int>(fills.size());
+  if (merged > 0) {
+    KrEtfMergeFillsByCode(fills.data(), merged);
+    KrEtfSortFillRowsByCode(fills.data(), 0, merged - 1);
+  }
+  std::vector<CKRStockAnsFun0304> revoc;
+  {
+    CKRCriticalLock lock(Lock(KR_ETFLOCK_REVOC));
+    revoc = m_revoc;
+  }
+  // Several cancellable orders may share a code: only whether one exists matters.
+  std::sort(revoc.begin(), revoc.end(), [](const CKRStockAnsFun0304& a, const CKRStockAnsFun0304& b) {
+    return KrEtfCompareText(a.szSecCode, b.szSecCode) < 0;
+  });
+  auto working = [&](const char* code) {
+    return std::binary_search(revoc.begin(), revoc.end(), code,
+                              [](const auto& x, const auto& y) { return KrEtfCompareText(Code(x), Code(y)) < 0; });
+  };
+  double total = 0, remaining = 0;
+  for (int i = 0; i < count; ++i) {
+    __KR_ETFStockPlan& p = plans[i].rec;
+    const int at = merged > 0 ? KrEtfFindFillRowByCode(fills.data(), p.szCode, p.nSide, 0, merged - 1) : -1;
+    if (at >= 0 && fills[at].cFillStatus == '0') {
+      p.llFilledQty = fills[at].llFillQty;
+      p.llRemainQty = p.llOrderQty > p.llFilledQty ? p.llOrderQty - p.llFilledQty : 0;
+    }
+    p.nIdle = 1;
+    total += p.dAmount;
+    remaining += static_cast<double>(p.llRemainQty) * static_cast<double>(p.llPrice) / 10000.0;
+    if (p.llFilledQty < p.llOrderQty && working(p.szCode)) p.nIdle = 0;
+  }
+  int progress = 0;
+  if (total > 0) {
+    progress = static_cast<int>(10000.0 * (total - remaining) / total);
+    if (remaining > 0 && progress >= 10000) progress = 9999;
+  }
+  {
+    CKRCriticalLock lock(Lock(KR_ETFLOCK_PLAN));
+    if (GetStage() == stage && static_cast<int>(m_plans.size()) == count) {
+      m_info.nProgress = progress;
+      for (int i = 0; i < count; ++i) {
+        m_plans[i].rec.llFilledQty = plans[i].rec.llFilledQty;
+        m_plans[i].rec.llRemainQty = plans[i].rec.llRemainQty;
+        m_plans[i].rec.nIdle = plans[i].rec.nIdle;
+      }
+    }
+  }
+  SetUnfinish(plans, count);
+  delete[] plans;
   return 0;
 }
 

@@ -1245,6 +1245,77 @@ TEST_F(EtfLedgerTest, OwnFillsComeLateOrAfterAStartOverWithoutDuplicates) {
   EXPECT_EQ(1, p.m_nBusinessPastEnd);
 }
 
+KrEtfPlan Plan(const char* code, int side, int64_t order, int64_t price) {
+  KrEtfPlan p;
+  KrEtfCopyText(p.rec.szCode, 24, code);
+  p.rec.nSide = side;
+  p.rec.llOrderQty = order;
+  p.rec.llRemainQty = order;
+  p.rec.llPrice = price;
+  p.rec.dAmount = static_cast<double>(price) * order / 10000.0;
+  return p;
+}
+
+CKRStockAnsFun0306 Fill(const char* code, int side, char status, int64_t qty) {
+  CKRStockAnsFun0306 r = Zero<CKRStockAnsFun0306>();
+  KrEtfCopyText(r.szSecCode, 24, code);
+  r.nKind = side;
+  r.cFillStatus = status;
+  r.llFillQty = qty;
+  return r;
+}
+
+TEST_F(EtfLedgerTest, ProgressByValueIdleFlagsAndUnfinishedRows) {
+  CKRETFPosManage p(1);
+  p.m_info.nStage = 1;
+  EXPECT_EQ(-1, p.UpdateProgress());  // no quote server
+  KrEtfSetQuoteServer(9);
+  ASSERT_EQ(0, p.UpdateProgress());
+  EXPECT_EQ(10000, p.m_info.nProgress);  // nothing planned
+  p.m_plans = {Plan("600000", 1, 1000, 100000), Plan("600036", 1, 500, 200000), Plan("601318", 1, 100, 500000)};
+  p.m_business = {Fill("600000", 1, '0', 400), Fill("600036", 1, '0', 499), Fill("600000", 1, '0', 600),
+                  Fill("600036", 1, '1', 1), Fill("601318", 2, '0', 100)};  // a withdrawal; another side
+  CKRStockAnsFun0304 working = Zero<CKRStockAnsFun0304>();
+  KrEtfCopyText(working.szSecCode, 24, "600036");
+  p.m_revoc = {working};
+  ASSERT_EQ(0, p.UpdateProgress());
+  // Total 10,000 + 10,000 + 5,000; left 1 x 20 + 100 x 50 = 5,020.
+  EXPECT_EQ(static_cast<int>(10000.0 * (25000 - 5020) / 25000), p.m_info.nProgress);
+  EXPECT_EQ(1000, +p.m_plans[0].rec.llFilledQty);
+  EXPECT_EQ(0, +p.m_plans[0].rec.llRemainQty);
+  EXPECT_EQ(1, +p.m_plans[1].rec.llRemainQty);
+  EXPECT_EQ(0, +p.m_plans[1].rec.nIdle);  // a cancellable order of its code is still working
+  EXPECT_EQ(1, +p.m_plans[2].rec.nIdle);
+  ASSERT_EQ(2u, p.m_unfinish.size());
+  EXPECT_STREQ("600036", p.m_unfinish[0].szCode);
+  EXPECT_EQ(499, +p.m_unfinish[0].llFilledQty);
+  EXPECT_STREQ("601318", p.m_unfinish[1].szCode);
+  // Only the last share of 600036 left, then none.
+  p.m_business.push_back(Fill("601318", 1, '0', 100));
+  ASSERT_EQ(0, p.UpdateProgress());
+  EXPECT_EQ(9992, p.m_info.nProgress);  // 20 of 25,000 left
+  EXPECT_EQ(1u, p.m_unfinish.size());
+  p.m_business.push_back(Fill("600036", 1, '0', 1));
+  ASSERT_EQ(0, p.UpdateProgress());
+  EXPECT_EQ(10000, p.m_info.nProgress);
+  EXPECT_TRUE(p.m_unfinish.empty());
+  // 99.99 % of the value filled shows 9999, not 10000.
+  p.m_info.nStage = 6;
+  p.m_plans = {Plan("510050", 2, 10000, 100000)};
+  p.m_business = {Fill("510050", 2, '0', 9999)};
+  ASSERT_EQ(0, p.UpdateProgress());
+  EXPECT_EQ(9999, p.m_info.nProgress);
+  // Outside the stages of a leg nothing moves; a plan of no value gives 0.
+  p.m_info.nStage = 3;
+  p.m_info.nProgress = 1234;
+  ASSERT_EQ(0, p.UpdateProgress());
+  EXPECT_EQ(1234, p.m_info.nProgress);
+  p.m_info.nStage = 5;
+  p.m_plans = {Plan("600000", 2, 100, 0)};
+  ASSERT_EQ(0, p.UpdateProgress());
+  EXPECT_EQ(0, p.m_info.nProgress);
+}
+
 // ---- cost of the shared stores, and a large sort on a worker's stack -----------------------------------
 
 TEST_F(EtfLedgerTest, SixtyReadersShareOneSnapshotOfAFiftyThousandRowStore) {
