@@ -125,6 +125,13 @@ class CKRETFPosBase {
   int UpdateProgress();
   // The unfinished rows: one per plan record not yet filled, in plan order.
   int SetUnfinish(const KrEtfPlan* plans, int count);
+  // Worker step while the trade-summary flag is set: both sides valued from the fills and the current
+  // prices, per ETF share, and the profit. last 1: the final pass (clears the flag). -1 without a quote
+  // server.
+  int UpdateTradeSum(int last);
+  // Worker step: a finished last leg completes the position; ten minutes after completion, or on a later
+  // day, its rows freeze.
+  int CheckFinished();
 
   // ---- operation log
   int AddLogRow(__KR_ETFTradeLog* rows, int& count, int capacity, int type, const char* category, const char* text,

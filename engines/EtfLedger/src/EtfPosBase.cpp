@@ -962,6 +962,110 @@ int CKRETFPosBase::CalcEtfOrder(const __KR_ETFTradeType* setting, const CKRStock
   return 0;
 }
 
+// ---- trade summary and completion -----------------------------------------------------------------------
+int CKRETFPosBase::UpdateTradeSum(int last) {
+  const int server = KrEtfQuoteServer();
+  if (server == 0) return -1;
+  if (m_nSumFlag == 0) return 0;
+  if (last == 1) m_nSumFlag = 0;
+  std::vector<CKRStockAnsFun0306> fills;
+  {
+    CKRCriticalLock lock(Lock(KR_ETFLOCK_BUSINESS));
+    fills = m_business;
+  }
+  if (fills.empty()) return 0;
+  CKRCriticalLock lock(Lock(KR_ETFLOCK_TRADESUM));
+  if (m_tradeSum.empty()) return 0;
+  std::vector<char> codes;
+  for (const __KR_ETFTradeSum& r : m_tradeSum) {
+    if (!r.szCode[0] || (r.llOrdered == 0 && r.llRemaining == 0)) continue;
+    codes.resize(codes.size() + 60, 0);
+    char* row = &codes[codes.size() - 60];
+    KrEtfCopyText(row, 24, r.szCode);
+    std::memcpy(row + 56, &r.nMarket, 4);
+  }
+  Snapshots snaps;
+  if (!codes.empty() &&
+      KR_Kit().RADorivuGetMaintianData(server, 1101, snaps.rows, snaps.count, 0, codes.data(),
+                                       static_cast<int>(codes.size() / 60), static_cast<KR_ENUM_TICKDATA>(0)) == 0 &&
+      snaps.count > 0) {
+    KrEtfSortRows(snaps.rows, sizeof(KRMD_struStockSnapshot), 0, snaps.count - 1, kKrEtfKeySnapshot);
+    for (__KR_ETFTradeSum& r : m_tradeSum) {
+      if (!r.szCode[0] || (r.llOrdered == 0 && r.llRemaining == 0)) continue;
+      const KRMD_struStockSnapshot* q = snaps.Find(r.szCode);
+      if (q && q->nLastPrice > 0)
+        r.llPrice = q->nLastPrice;
+      else if (q && q->nPreClose > 0)
+        r.llPrice = q->nPreClose;
+    }
+  }
+  std::vector<double> values(m_tradeSum.size(), 0);
+  for (size_t i = 0; i < m_tradeSum.size(); ++i) {
+    __KR_ETFTradeSum& r = m_tradeSum[i];
+    if (!r.szCode[0]) continue;
+    if (r.llUnfilled > 0) {
+      r.dFilledAmount = 0;
+      r.llFilled = 0;
+      r.llUnfilled = r.llOrdered;
+      for (const CKRStockAnsFun0306& f : fills) {
+        if (f.nKind != r.nSide || f.cFillStatus != '0' || f.llFillQty <= 0 ||
+            KrEtfCompareText(f.szSecCode, r.szCode) != 0)
+          continue;
+        if (r.llUnfilled > f.llFillQty) {
+          r.dFilledAmount += f.llFillPrice / 10000.0 * static_cast<double>(f.llFillQty);
+          r.llFilled += f.llFillQty;
+          r.llUnfilled -= f.llFillQty;
+        } else {
+          r.dFilledAmount += f.llFillPrice / 10000.0 * static_cast<double>(r.llUnfilled);
+          r.llFilled += f.llFillQty;
+          r.llUnfilled = 0;
+          break;
+        }
+      }
+    }
+    values[i] = r.dFilledAmount + static_cast<double>(r.llRemaining + r.llUnfilled) * (r.llPrice / 10000.0);
+  }
+  double a = m_tradeSum[0].dCash, b = 0;
+  for (size_t i = 0; i + 1 < m_tradeSum.size(); ++i)
+    if (m_tradeSum[i].szCode[0]) a += values[i] + m_tradeSum[i].dSubst;
+  if (m_tradeSum.back().szCode[0]) b = values.back();
+  const int64_t shares = static_cast<int64_t>(m_info.nUnits) * m_info.nMinUnit;
+  auto perShare = [&](double v, int64_t previous) { return KrEtfPerShare(v * 10000.0, shares, previous); };
+  if (m_tradeSum[0].nSide == 1) {
+    m_info.llBuyValue = perShare(a, m_info.llBuyValue);
+    if (b > 0) {
+      m_info.llSellValue = perShare(b, m_info.llSellValue);
+      m_info.dProfit = b - a;
+    }
+  } else {
+    m_info.llBuyValue = perShare(b, m_info.llBuyValue);
+    if (a > 0) {
+      m_info.llSellValue = perShare(a, m_info.llSellValue);
+      m_info.dProfit = a - b;
+    }
+  }
+  return 0;
+}
+
+int CKRETFPosBase::CheckFinished() {
+  int date, time;
+  KrEtfNow(date, time);
+  if (GetStage() == 7) {
+    if (!m_nFrozen && (date > m_info.nDoneDate || KrEtfDiffMillis(m_info.nDoneTime, time) > 600000)) m_nFrozen = 1;
+    return 0;
+  }
+  if (!IsLegDone()) return 0;
+  m_info.nDoneDate = date;
+  m_info.nDoneTime = time;
+  SetStage(7);
+  {
+    CKRCriticalLock lock(Lock(KR_ETFLOCK_UNFINISH));
+    std::vector<__KR_ETFUnfinish>().swap(m_unfinish);
+  }
+  UpdateTradeSum(1);
+  return 0;
+}
+
 // ---- position file ----------------------------------------------------------------------------------
 int CKRETFPosBase::SavePosition() {
   CKRCriticalLock fileLock(Lock(KR_ETFLOCK_FILE));

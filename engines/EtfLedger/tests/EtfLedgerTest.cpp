@@ -1316,6 +1316,103 @@ TEST_F(EtfLedgerTest, ProgressByValueIdleFlagsAndUnfinishedRows) {
   EXPECT_EQ(0, p.m_info.nProgress);
 }
 
+__KR_ETFTradeSum SumRow(const char* code, int market, int side, int64_t ordered, int64_t remaining) {
+  __KR_ETFTradeSum r = Zero<__KR_ETFTradeSum>();
+  KrEtfCopyText(r.szCode, 24, code);
+  r.nMarket = market;
+  r.nSide = side;
+  r.llOrdered = ordered;
+  r.llUnfilled = ordered;
+  r.llRemaining = remaining;
+  return r;
+}
+
+CKRStockAnsFun0306 PricedFill(const char* code, int side, char status, int64_t qty, int64_t price) {
+  CKRStockAnsFun0306 f = Fill(code, side, status, qty);
+  f.llFillPrice = price;
+  return f;
+}
+
+TEST_F(EtfValuationTest, TradeSummaryValuesBothSidesFromFillsAndPrices) {
+  CKRETFPosManage p(1);
+  p.m_info.nUnits = 1;
+  p.m_info.nMinUnit = 1000;
+  p.m_nSumFlag = 1;
+  p.m_tradeSum = {SumRow("600000", 2, 1, 100, 0), SumRow("600036", 2, 1, 200, 50), SumRow("000001", 1, 1, 0, 0),
+                  SumRow("", 0, 1, 70, 0), SumRow("510050", 2, 2, 1000, 0)};
+  p.m_tradeSum[0].dCash = 500;
+  p.m_tradeSum[2].dSubst = 3000;
+  EXPECT_EQ(-1, p.UpdateTradeSum(0));  // no quote server
+  KrEtfSetQuoteServer(9);
+  ASSERT_EQ(0, p.UpdateTradeSum(0));  // no fills: nothing recomputed
+  EXPECT_EQ(0, +p.m_info.llBuyValue);
+  p.m_business = {PricedFill("600000", 1, '0', 60, 100000), PricedFill("600000", 1, '1', 60, 90000),
+                  PricedFill("600000", 1, '0', 60, 101000), PricedFill("600036", 1, '0', 200, 200000),
+                  PricedFill("600036", 2, '0', 5, 1)};
+  ASSERT_EQ(0, p.UpdateTradeSum(0));
+  // 600000: 10 x 60 + 10.1 x 40 (the last fill counted whole in the quantity only); 600036: 20 x 200
+  // and 50 still to buy at 20; the cash row 3,000 and the cash difference 500; the row without a code
+  // left out: 9,504 per 1,000 shares.
+  EXPECT_EQ(95040, +p.m_info.llBuyValue);
+  EXPECT_EQ(120, +p.m_tradeSum[0].llFilled);
+  EXPECT_EQ(0, +p.m_tradeSum[0].llUnfilled);
+  EXPECT_DOUBLE_EQ(1004.0, +p.m_tradeSum[0].dFilledAmount);
+  EXPECT_EQ(200000, +p.m_tradeSum[1].llPrice);
+  // The ETF row, nothing of it filled yet, is valued at its market price: the selling side and the profit.
+  EXPECT_EQ(120000, +p.m_info.llSellValue);
+  EXPECT_DOUBLE_EQ(12000.0 - 9504.0, +p.m_info.dProfit);
+  // The final pass clears the flag; later passes change nothing.
+  p.m_business.push_back(PricedFill("510050", 2, '0', 1000, 121000));
+  ASSERT_EQ(0, p.UpdateTradeSum(1));
+  EXPECT_EQ(121000, +p.m_info.llSellValue);
+  EXPECT_DOUBLE_EQ(12100.0 - 9504.0, +p.m_info.dProfit);
+  EXPECT_EQ(0, p.m_nSumFlag);
+  p.m_business.back().llFillPrice = 130000;
+  p.m_tradeSum.back().llUnfilled = 1000;
+  ASSERT_EQ(0, p.UpdateTradeSum(0));
+  EXPECT_EQ(121000, +p.m_info.llSellValue);
+  // A selling side without value (an ETF without quote) leaves its figure and the profit as they were.
+  p.m_nSumFlag = 1;
+  p.m_tradeSum.back() = SumRow("510999", 2, 2, 1000, 0);
+  p.m_tradeSum[1].llRemaining = 100;
+  ASSERT_EQ(0, p.UpdateTradeSum(0));
+  EXPECT_EQ(105040, +p.m_info.llBuyValue);  // 50 more to buy at 20
+  EXPECT_EQ(121000, +p.m_info.llSellValue);
+  EXPECT_DOUBLE_EQ(12100.0 - 9504.0, +p.m_info.dProfit);
+}
+
+TEST_F(EtfValuationTest, ALegDoneCompletesThePositionAndItsRowsFreezeTenMinutesLater) {
+  KrEtfSetQuoteServer(9);
+  CKRETFPosManage p(1);
+  p.m_info.nKind = 0;
+  p.m_info.nStage = 5;
+  p.m_info.nProgress = 9999;
+  p.m_unfinish.resize(1);
+  ASSERT_EQ(0, p.CheckFinished());
+  EXPECT_EQ(5, p.m_info.nStage);
+  p.m_info.nProgress = 10000;
+  p.m_nSumFlag = 1;
+  ASSERT_EQ(0, p.CheckFinished());
+  EXPECT_EQ(7, p.m_info.nStage);
+  EXPECT_EQ(20261214, p.m_info.nDoneDate);
+  EXPECT_EQ(93015123, p.m_info.nDoneTime);
+  EXPECT_TRUE(p.m_unfinish.empty());
+  EXPECT_EQ(0, p.m_nSumFlag);  // the final summary pass ran
+  struct Later {
+    WORD day, hour, minute, second;
+    int frozen;
+  } laters[] = {{14, 9, 40, 15, 0}, {14, 9, 40, 16, 1}, {15, 0, 0, 1, 1}};
+  for (const Later& l : laters) {
+    p.m_nFrozen = 0;
+    g_now.wDay = l.day;
+    g_now.wHour = l.hour;
+    g_now.wMinute = l.minute;
+    g_now.wSecond = l.second;
+    ASSERT_EQ(0, p.CheckFinished());
+    EXPECT_EQ(l.frozen, p.m_nFrozen) << l.day << " " << l.hour << ":" << l.minute << ":" << l.second;
+  }
+}
+
 // ---- cost of the shared stores, and a large sort on a worker's stack -----------------------------------
 
 TEST_F(EtfLedgerTest, SixtyReadersShareOneSnapshotOfAFiftyThousandRowStore) {
