@@ -167,3 +167,46 @@ bool KrWindowTest::SaveScreenshot(HWND h, const char* path) {
     DeleteObject(bmp);
     return ok;
 }
+
+std::string KrWindowTest::FreshTempFolder(const std::string& name, const std::vector<std::string>& subfolders) {
+    char tmp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, tmp);
+    std::string path(tmp);
+    if (!path.empty() && path.back() != '\\') path += '\\';
+    path += name;
+    RemoveFolder(path);
+    ::CreateDirectoryA(path.c_str(), nullptr);
+    for (const std::string& sub : subfolders) {
+        std::string at = path;
+        size_t from = 0;
+        // Each level of a nested name ("config\\Skin") is made in turn.
+        while (from <= sub.size()) {
+            const size_t cut = sub.find('\\', from);
+            at = path + "\\" + sub.substr(0, cut == std::string::npos ? sub.size() : cut);
+            ::CreateDirectoryA(at.c_str(), nullptr);
+            if (cut == std::string::npos) break;
+            from = cut + 1;
+        }
+    }
+    return path;
+}
+
+void KrWindowTest::RemoveFolder(const std::string& path) {
+    WIN32_FIND_DATAA d;
+    HANDLE h = ::FindFirstFileA((path + "\\*").c_str(), &d);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string n = d.cFileName;
+            if (n == "." || n == "..") continue;
+            const std::string full = path + "\\" + n;
+            if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveFolder(full);
+            else {
+                ::SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+                ::DeleteFileA(full.c_str());
+            }
+        } while (::FindNextFileA(h, &d));
+        ::FindClose(h);
+    }
+    ::RemoveDirectoryA(path.c_str());
+}

@@ -54,13 +54,8 @@ class MultiLoginTest : public AccountPeerTest {
   void SetUp() override {
     AccountPeerTest::SetUp();
     AllowReal(AFX_MODAL_DIALOG);
-    char tmp[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, tmp);
-    home_ = KrPathJoin(tmp, "kr_multi_home_" + std::to_string(::GetCurrentProcessId()) + "_" +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    ::CreateDirectoryA(home_.c_str(), nullptr);
-    ::CreateDirectoryA(KrPathJoin(home_, "config").c_str(), nullptr);
-    ::CreateDirectoryA(KrPathJoin(home_, "Data").c_str(), nullptr);
+    home_ = FreshTempFolder(std::string("kr_multi_home_") + ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                            {"config", "Data"});
     accFile_ = KrPathJoin(home_, "Data", "MultiAccount.data");
     ASSERT_EQ(0, KR_SetHubHomeFolder(home_.c_str()));
     WriteConfig(peer.Port(KR_PEER_TRADE));

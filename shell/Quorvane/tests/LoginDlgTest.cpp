@@ -120,17 +120,10 @@ class LoginDlgTest : public KrWindowTest {
   void SetUp() override {
     KrWindowTest::SetUp();
     AllowReal(AFX_MODAL_DIALOG);
-    char tmp[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, tmp);
-    m_home = KrPathJoin(tmp, "kr_login_home_" + std::to_string(::GetCurrentProcessId()) + "_" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_home = FreshTempFolder(std::string("kr_login_home_") + ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                             {"config\\Skin\\100", "Data"});
     m_config = KrPathJoin(m_home, "config");
-    ::CreateDirectoryA(m_home.c_str(), nullptr);
-    ::CreateDirectoryA(m_config.c_str(), nullptr);
-    ::CreateDirectoryA(KrPathJoin(m_home, "Data").c_str(), nullptr);
     std::string skin = KrPathJoin(m_config, "Skin");
-    ::CreateDirectoryA(skin.c_str(), nullptr);
-    ::CreateDirectoryA(KrPathJoin(skin, "100").c_str(), nullptr);
     for (const char* f : {"Login_Bkg.png", "Login_In.png", "Login_In2.png", "Login_Cancel.png", "LoginSite.png",
                           "Login_Status.png", "Login_Status_Red.png", "Login_Status_Yel.png"})
       ::CopyFileA(KrPathJoin(BinFolder(), "config", "Skin", "100", f).c_str(), KrPathJoin(skin, "100", f).c_str(),
@@ -146,6 +139,7 @@ class LoginDlgTest : public KrWindowTest {
     AfxSetShellOpenHook(nullptr);
     KR_ResetHub();
     KR_SetHubHomeFolder(nullptr);
+    RemoveFolder(m_home);
     KrWindowTest::TearDown();
   }
   static void WaitThreads() {

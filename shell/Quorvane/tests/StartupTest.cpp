@@ -69,14 +69,9 @@ class StartupTest : public KrWindowTest {
   void SetUp() override {
     KrWindowTest::SetUp();
     AllowReal(AFX_MODAL_DIALOG);
-    char tmp[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, tmp);
-    m_home = KrPathJoin(tmp, "kr_frame_home_" + std::to_string(::GetCurrentProcessId()) + "_" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_home = FreshTempFolder(std::string("kr_frame_home_") + ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                             {"Data", "config\\Skin\\100", "config\\icon"});
     m_config = KrPathJoin(m_home, "config");
-    for (const std::string& d : {m_home, m_config, KrPathJoin(m_home, "Data"), KrPathJoin(m_config, "Skin"),
-                                 KrPathJoin(m_config, "Skin", "100"), KrPathJoin(m_config, "icon")})
-      ::CreateDirectoryA(d.c_str(), nullptr);
     CopyFolder(KrPathJoin(BinFolder(), "config", "Skin", "100"), KrPathJoin(m_config, "Skin", "100"));
     CopyFolder(KrPathJoin(BinFolder(), "config", "icon"), KrPathJoin(m_config, "icon"));
     WriteFile(KrPathJoin(m_config, "PlugIns.txt"), SHELLPLUG_NAME "\n");

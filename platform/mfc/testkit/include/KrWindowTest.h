@@ -53,6 +53,12 @@ public:
     // Writes the window's image as PNG. For people to look at; tests never compare pixels.
     static bool SaveScreenshot(HWND h, const char* path);
 
+    // A folder of the given name under the temporary folder, emptied of what an earlier run left there
+    // (Wine reuses process ids, so a name made of one is not new), with the named subfolders. Its path.
+    static std::string FreshTempFolder(const std::string& name, const std::vector<std::string>& subfolders = {});
+    // Removes a folder and everything below it; errors are ignored.
+    static void RemoveFolder(const std::string& path);
+
 protected:
     void SetUp() override;
     void TearDown() override;
