@@ -120,6 +120,7 @@ void ServeMarket(KR_PeerCore& c, __int64 connId, __int64 packId, const char* fra
   head.nFunNo = req.nFunNo;
   head.nItemGroups = 1;
   if (PeerServeMarketCodes(c, connId, packId, frame, len)) return;
+  if (PeerServeMarketPrices(c, connId, packId, frame, len)) return;
   switch (req.nFunNo) {
     case 10:  // heartbeat: the head alone
       SendMarketAnswer(c, connId, packId, head, nullptr);
@@ -691,11 +692,14 @@ long CKR_TestPeer::RequestCount() const {
 // ---- the market model ---------------------------------------------------------------------------------
 
 void CKR_TestPeer::Step(int n) {
-  std::lock_guard<std::mutex> lock(m_core->broker.mx);
-  for (int i = 0; i < n; ++i) {
-    m_core->broker.market.Step(1);
-    m_core->broker.MatchResting();
+  {
+    std::lock_guard<std::mutex> lock(m_core->broker.mx);
+    for (int i = 0; i < n; ++i) {
+      m_core->broker.market.Step(1);
+      m_core->broker.MatchResting();
+    }
   }
+  PeerPushMarketStep(*m_core, n);
 }
 
 int CKR_TestPeer::SetPrice(const char* code, long long last) {

@@ -185,8 +185,8 @@ TEST(PriceCoreTest, StockRecordsFromFullAndCompactRows) {
   const CKRDCM_struStockMarketData* s = reinterpret_cast<const CKRDCM_struStockMarketData*>(rec);
   EXPECT_EQ(93001000, s->nTime);
   EXPECT_EQ(100000, s->nPreClose);
-  EXPECT_EQ(101000, s->nDayPrice[0]);
-  EXPECT_EQ(99000, s->nDayPrice[2]);
+  EXPECT_EQ(101000, s->nOpenPrice);
+  EXPECT_EQ(99000, s->nLowPrice);
   EXPECT_EQ(100500, s->nLastPrice);
   EXPECT_EQ(777, s->nVolume);
   EXPECT_EQ(1.5e6, s->dAmount);

@@ -9,6 +9,7 @@
 
 #include "LogSink.h"
 #include "QuoteStoreInternal.h"
+#include "PriceFamily.h"
 
 namespace {
 
@@ -376,6 +377,8 @@ void CMarketServeStock::CreateMaintainers() {
   AddMaintainer(new CMaintianStockLogin(), {100});
   AddMaintainer(new CMaintianStockCodeList(), {1010});
   AddMaintainer(new CMaintianStockClosePrc(), {3200});
+  AddMaintainer(new CMaintianStockPrc(), {1101, 1102});
+  AddMaintainer(new CMaintianStockPrc_NV(), {1106, 1107});
   AddMaintainer(new CMaintianHeartbeat(), {10});
   m_polled = {100, 1101, 1102, 1106, 1107, 1010, 1200, 1201, 3200, 1031, 1030, 10};
 }
@@ -383,6 +386,8 @@ void CMarketServeStock::CreateMaintainers() {
 void CMarketServeFuture::CreateMaintainers() {
   AddMaintainer(new CMaintianFutureLogin(), {100});
   AddMaintainer(new CMaintianFutureCodeList(), {1011});
+  AddMaintainer(new CMaintianFuturePrc(), {1103});
+  AddMaintainer(new CMaintianFuturePrc_NV(), {1108});
   AddMaintainer(new CMaintianHeartbeat(), {10});
   m_polled = {100, 1103, 1108, 1011, 1202, 10};
 }
@@ -390,6 +395,10 @@ void CMarketServeFuture::CreateMaintainers() {
 void CMarketServeOption::CreateMaintainers() {
   AddMaintainer(new CMaintianOptionLogin(), {100});
   AddMaintainer(new CMaintianOptionCodeList(), {1012});
+  AddMaintainer(new CMaintianOptionPrc(), {1104});
+  AddMaintainer(new CMaintianOptionPrc_NV(), {1109});
+  AddMaintainer(new CMaintianOptionIndex(), {1105});
+  AddMaintainer(new CMaintianOptionRanking(), {1303});
   AddMaintainer(new CMaintianHeartbeat(), {10});
   m_polled = {100, 1104, 1109, 1012, 1032, 1203, 1303, 1105, 10, 3100, 3101, 3102};
   for (int k = 30000; k <= 30011; ++k) m_polled.push_back(k);

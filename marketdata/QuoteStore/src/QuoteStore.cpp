@@ -13,6 +13,7 @@
 #include "KrQuoteStoreTest.h"
 #include "KrWindowHub.h"
 #include "QuoteStoreInternal.h"
+#include "PriceFamily.h"
 #include "ToolBox.h"
 
 namespace {
@@ -106,6 +107,7 @@ void FindLocalAddress() {
 // dispatch thread ended in time.
 bool LayerExit() {
   const bool joined = Road().Stop(5000);
+  QS_StopPacer();
   std::map<int, KR_ServerRef> all;
   {
     Registry& r = Reg();
@@ -516,3 +518,9 @@ int KR_QuoteStoreTest_BookWatchCount(int number) { return TestBook().WatchCount(
 int KR_QuoteStoreTest_BookNotify(HWND wnd) { return TestBook().NotifyWindows(wnd); }
 
 int KR_QuoteStoreTest_BookSweep() { return TestBook().SweepDeadWindows(); }
+
+long long KR_QuoteStoreTest_RankingPending(int handle, int tag) {
+  KR_ServerRef s = QS_FindServer(handle);
+  CMaintianOptionRanking* m = s ? dynamic_cast<CMaintianOptionRanking*>(s->Maintainer(1303)) : nullptr;
+  return m ? m->PendingOf(tag) : -1;
+}
