@@ -104,7 +104,8 @@ protected:
       return count > 0;
     });
     delete[] rows;
-    return held ? h : -1;
+    // The polls catch up with the login and the list before a test's windows ask.
+    return held && KR_QuoteStoreTest_WaitPasses(h, 3, 10000) ? h : -1;
   }
   // A window's subscription request: the head as the layer stamped it (its pack id).
   static __KR_ReqHead_Normal Subscribe(int h, HWND wnd, int funNo, char tag, const void* records, int n, int size) {
@@ -343,10 +344,11 @@ TEST_F(PriceFamilyTest, IndicatorsByFieldAndTheSharedIndicatorStore) {
   // their indicator ids; values as the peer derives them from the price.
   const CKRDCM_struOptionMarketCode Z = codes.at(2);
   Subscribe(h, a.m_hWnd, 1105, 3, &Z, 1, 76);
-  ASSERT_TRUE(PumpUntil([&] { return Maintained(h, 1105, &X, 1, 92).size() == 14; }, 20000));
+  ASSERT_TRUE(PumpUntil([&] { return Maintained(h, 1105, &X, 1, 92).size() >= 14; }, 20000));
   const int expectIds[14] = {601, 602, 603, 604, 605, 606, 607, 608, 609, 610, 616, 617, 618, 619};
+  // X's own records (the store's come after them in KR_RADorivuGetMaintianData).
   auto check = [&](const std::vector<std::string>& recs) {
-    ASSERT_EQ(14u, recs.size());
+    ASSERT_GE(recs.size(), 14u);
     const long long last = Last(X.szOptionCode);
     for (int f = 0; f < 14; ++f) {
       EXPECT_EQ(expectIds[f], IntAt(recs[size_t(f)], 80)) << f;
@@ -358,7 +360,9 @@ TEST_F(PriceFamilyTest, IndicatorsByFieldAndTheSharedIndicatorStore) {
   };
   check(Maintained(h, 1105, &X, 1, 92));
   ASSERT_TRUE(PumpUntil([&] { return !b.heads.empty(); }, 20000)) << "every window is told of the answer";
-  EXPECT_EQ(28u, Told(h, b.heads.back(), 92).size()) << "b's tag: X's and Y's fields";
+  const auto told = Told(h, b.heads.back(), 92);
+  EXPECT_EQ(28u, told.size()) << "b's tag: X's and Y's fields";
+  check(std::vector<std::string>(told.begin(), told.begin() + std::min<size_t>(14, told.size())));
   // A later push replaces the values without more records.
   StepUntilMoved(X.szOptionCode);
   ASSERT_TRUE(PumpUntil(
@@ -369,13 +373,18 @@ TEST_F(PriceFamilyTest, IndicatorsByFieldAndTheSharedIndicatorStore) {
       20000));
   check(Maintained(h, 1105, &X, 1, 92));
 
-  // The ranking's indicator values (field 11) are added whole to the records of their contract.
+  // The ranking's indicator values (field 11) are added whole to the records of their contract, once.
   const KRMD_struRankingReq all = {3, 1, 1, int32_t(codes.size())};
   Subscribe(h, a.m_hWnd, 1303, 0, &all, 1, 16);
-  ASSERT_TRUE(PumpUntil([&] { return Maintained(h, 1105, &X, 1, 92).size() == 15; }, 20000));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        const auto r = Maintained(h, 1105, &X, 1, 92);
+        return r.size() == 15 && Int64At(r[14], 84) == Int64At(r[11], 84);
+      },
+      20000));
   const auto recs = Maintained(h, 1105, &X, 1, 92);
   EXPECT_EQ(11, IntAt(recs[14], 80)) << "the store's record keeps its field id";
-  EXPECT_EQ(Int64At(recs[11], 84), Int64At(recs[14], 84)) << "field 11's value as the peer derives it";
+  EXPECT_EQ(std::string(X.szOptionCode), recs[14].c_str() + 4);
   a.DestroyWindow();
   b.DestroyWindow();
 }
@@ -473,8 +482,8 @@ TEST_F(PriceFamilyTest, StockFullAndCompactBothSourcesAndTheCacheReset) {
   Subscribe(h, a.m_hWnd, 1101, 3, want, 3, 60);
   ASSERT_TRUE(KR_PeerWaitMarketRequests(1101, 1, 20000));
   ASSERT_TRUE(KR_PeerWaitMarketRequests(1102, compactBefore + 1, 20000));
-  EXPECT_EQ((std::vector<int>{100, 60000001}), Ints(LastRequest(1101)));
-  EXPECT_EQ(std::vector<int>{30000001}, Ints(LastRequest(1102)));
+  EXPECT_EQ((std::vector<int>{100, 60000001}), Ints(LastRequest(1101))) << "000001 and 600000";
+  EXPECT_EQ(std::vector<int>{30001}, Ints(LastRequest(1102))) << "the index 000300";
   ASSERT_TRUE(PumpUntil(
       [&] { return !a.heads.empty() && Told(h, a.heads.back(), 324).size() == 3; }, 20000));
   ASSERT_TRUE(PumpUntil([&] { return Told(h, a.heads.back(), 324).size() == 3; }, 20000));
