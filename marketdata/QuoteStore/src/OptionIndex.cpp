@@ -33,15 +33,6 @@ void CMaintianOptionIndex::OnAnswerHead(void* head, void*) {
   NotifyWindows(nullptr);
 }
 
-namespace {
-void HandOutNew(const std::vector<char>& records, char*& rows, int& count) {
-  count = int(records.size() / KR_OPTION_INDEX_RECORD);
-  delete[] rows;
-  rows = new char[records.size() + 10]();
-  std::memcpy(rows, records.data(), records.size());
-}
-}  // namespace
-
 int CMaintianOptionIndex::GetAnsData(char* head, int, char*& rows, int& count) {
   if (!head) return -1;
   std::lock_guard<std::recursive_mutex> lock(m_recordsMx);
@@ -58,7 +49,7 @@ int CMaintianOptionIndex::GetAnsData(char* head, int, char*& rows, int& count) {
     });
   }
   if (records.empty()) return -1;
-  HandOutNew(records, rows, count);
+  QS_HandOut(records.data(), records.size(), KR_OPTION_INDEX_RECORD, rows, count);
   return 0;
 }
 
@@ -100,6 +91,6 @@ int CMaintianOptionIndex::GetMaintainData(int, char*& rows, int& count, KR_ENUM_
     });
   }
   if (records.empty()) return -1;
-  HandOutNew(records, rows, count);
+  QS_HandOut(records.data(), records.size(), KR_OPTION_INDEX_RECORD, rows, count);
   return 0;
 }

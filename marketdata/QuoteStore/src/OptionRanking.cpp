@@ -156,15 +156,6 @@ void CMaintianOptionRanking::AppendPage(const std::vector<int32_t>& list, std::v
   }
 }
 
-namespace {
-void HandOutPage(const std::vector<CKRDCM_struOptionMarketCode>& page, char*& rows, int& count) {
-  count = int(page.size());
-  delete[] rows;
-  rows = new char[page.size() * sizeof page[0] + 10]();
-  std::memcpy(rows, page.data(), page.size() * sizeof page[0]);
-}
-}  // namespace
-
 int CMaintianOptionRanking::GetAnsData(char* head, int, char*& rows, int& count) {
   if (!head) return -1;
   __KR_AnsHead_Normal h;
@@ -185,7 +176,7 @@ int CMaintianOptionRanking::GetAnsData(char* head, int, char*& rows, int& count)
   std::vector<CKRDCM_struOptionMarketCode> page;
   AppendPage(kept->second, page);
   if (page.empty()) return -1;
-  HandOutPage(page, rows, count);
+  QS_HandOut(reinterpret_cast<const char*>(page.data()), page.size() * sizeof page[0], int(sizeof page[0]), rows, count);
   return 0;
 }
 
@@ -210,7 +201,7 @@ int CMaintianOptionRanking::GetMaintainData(int, char*& rows, int& count, KR_ENU
     }
   }
   if (page.empty()) return -1;
-  HandOutPage(page, rows, count);
+  QS_HandOut(reinterpret_cast<const char*>(page.data()), page.size() * sizeof page[0], int(sizeof page[0]), rows, count);
   return 0;
 }
 

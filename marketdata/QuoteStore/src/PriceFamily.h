@@ -21,6 +21,12 @@ unsigned QS_NoticePacing();
 // Stops the pacer's thread (the layer's exit); pending notices are dropped.
 void QS_StopPacer();
 
+// Hands records out as the layer's reads do: count = bytes / recordSize; the caller's array is reused when
+// reuse is allowed and it holds them (bufferBytes, unsigned), else it is freed and rows becomes a new
+// zero-filled array of the records and 10 bytes more.
+void QS_HandOut(const char* records, size_t bytes, int recordSize, char*& rows, int& count, bool reuse = false,
+                int bufferBytes = 0);
+
 // The subscription side every watching maintainer shares: window requests matched against the market's code
 // table, the watched set, the standing request after each generation advance or watched-set change.
 class CKR_WatchMaintian : public CKR_MarketMaintian {

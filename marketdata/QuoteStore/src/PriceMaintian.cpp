@@ -17,19 +17,17 @@ __KR_AnsHead_Normal NoticeHead(int kind, char tag, int matched) {
   return h;
 }
 
-// Hands records out: rows (freed when given) becomes a new zero-filled array of count records + 10 bytes,
-// or the caller's array is reused when reuse is allowed and it holds them.
-void HandOut(const std::vector<char>& records, int recordSize, char*& rows, int& count, bool reuse, int bufferBytes) {
-  count = int(records.size() / size_t(recordSize));
-  const size_t bytes = records.size();
+}  // namespace
+
+void QS_HandOut(const char* records, size_t bytes, int recordSize, char*& rows, int& count, bool reuse,
+                int bufferBytes) {
+  count = int(bytes / size_t(recordSize));
   if (!(reuse && rows && unsigned(bufferBytes) >= bytes)) {
     delete[] rows;
     rows = new char[bytes + 10]();
   }
-  std::memcpy(rows, records.data(), bytes);
+  std::memcpy(rows, records, bytes);
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // The subscription book's reads for the watching maintainers
@@ -250,7 +248,7 @@ int CKR_PriceMaintian::GetAnsData(char* head, int, char*& rows, int& count) {
                code.szSecurityCode, code.szName, KR_CodeMarket(c), KR_CodeRowDecimals(code), row);
   }
   if (records.empty()) return -1;
-  HandOut(records, m_prices.recordSize, rows, count, false, 0);
+  QS_HandOut(records.data(), records.size(), m_prices.recordSize, rows, count);
   return 0;
 }
 
@@ -288,7 +286,7 @@ int CKR_PriceMaintian::GetMaintainData(int, char*& rows, int& count, KR_ENUM_TIC
     }
   }
   if (records.empty()) return -1;
-  HandOut(records, m_prices.recordSize, rows, count, m_prices.reuseBuffer, bufferBytes);
+  QS_HandOut(records.data(), records.size(), m_prices.recordSize, rows, count, m_prices.reuseBuffer, bufferBytes);
   return 0;
 }
 

@@ -65,10 +65,7 @@ int CKR_StockPriceMaintian::GetAnsData(char* head, int, char*& rows, int& count)
     if (Known(c, row) && MakeRecord(&records[n * size], row, market)) ++n;
   }
   if (n == 0) return -1;
-  count = int(n);
-  delete[] rows;
-  rows = new char[n * size + 10]();
-  std::memcpy(rows, records.data(), n * size);
+  QS_HandOut(records.data(), n * size, m_recordSize, rows, count);
   return 0;
 }
 
@@ -88,11 +85,6 @@ int CKR_StockPriceMaintian::GetMaintainData(int, char*& rows, int& count, KR_ENU
     if (MakeRecord(&records[n * size], row, KR_CodeMarket(row.nContractNo))) ++n;
   }
   if (n == 0) return -1;
-  count = int(n);
-  if (m_second || !rows || unsigned(bufferBytes) < n * size) {
-    delete[] rows;
-    rows = new char[n * size + 10]();
-  }
-  std::memcpy(rows, records.data(), n * size);
+  QS_HandOut(records.data(), n * size, m_recordSize, rows, count, !m_second, bufferBytes);  // the second source never reuses
   return 0;
 }
