@@ -31,7 +31,7 @@ struct Standing {
 struct Prices {
   std::mutex mx;
   std::map<std::tuple<__int64, int, int, int>, Standing> standing;  // (connection, function, tag, class)
-  std::map<int, long long> pushed;  // contract number -> the last price pushed
+  std::map<int, long long> pushed;                                  // contract number -> the last price pushed
   long long steps = 0;
   int alone = 0;  // each contract in a frame of its own
   int stamp = 0;  // the step number in the 1104 rows' int at 212
@@ -42,7 +42,9 @@ Prices& P() {
   return *p;
 }
 
-bool Served(int funNo) { return (funNo >= 1101 && funNo <= 1109) || funNo == 1303; }
+bool Served(int funNo) {
+  return (funNo >= 1101 && funNo <= 1109) || funNo == 1303;
+}
 
 // The session time of a step count: 09:30:00.000 plus a fixed time per step (HHMMSSmmm).
 int SessionTime(long long steps) {
@@ -51,7 +53,9 @@ int SessionTime(long long steps) {
   return int(ms / 3600000 * 10000000 + ms / 60000 % 60 * 100000 + ms % 60000);
 }
 
-long long Volume(const PeerInstrument& s, long long steps) { return steps * (s.contractNo % 7 + 1) * 10; }
+long long Volume(const PeerInstrument& s, long long steps) {
+  return steps * (s.contractNo % 7 + 1) * 10;
+}
 
 void Put(std::vector<char>& out, const void* p, size_t n) {
   out.insert(out.end(), static_cast<const char*>(p), static_cast<const char*>(p) + n);
@@ -173,16 +177,26 @@ int64_t IndicatorValue(const PeerInstrument& s, int field) {
 
 int RowSize(int funNo) {
   switch (funNo) {
-    case 1101: return 264;
-    case 1102: return 44;
-    case 1103: return 220;
-    case 1104: return 216;
-    case 1105: return 16;
-    case 1106: return 272;
-    case 1107: return 52;
-    case 1108: return 228;
-    case 1109: return 204;
-    default: return 0;
+    case 1101:
+      return 264;
+    case 1102:
+      return 44;
+    case 1103:
+      return 220;
+    case 1104:
+      return 216;
+    case 1105:
+      return 16;
+    case 1106:
+      return 272;
+    case 1107:
+      return 52;
+    case 1108:
+      return 228;
+    case 1109:
+      return 204;
+    default:
+      return 0;
   }
 }
 

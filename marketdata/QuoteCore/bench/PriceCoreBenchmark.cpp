@@ -71,11 +71,11 @@ void BM_BoardReadIndexed(benchmark::State& state) {
       if (at < 0) continue;
       const int32_t c = b.table->Row(at)->nContractNo;
       if (const char* row = b.prices.Find(c))
-        KR_MakeOptionPrice(&priceOut[size_t(n++) * 292], 292, o.szOptionCode, o.szTradeCode, o.szName, c % 100, 0,
-                           row, 216);
+        KR_MakeOptionPrice(&priceOut[size_t(n++) * 292], 292, o.szOptionCode, o.szTradeCode, o.szName, c % 100, 0, row,
+                           216);
       b.indexes.ForContract(c, [&](int32_t f, int64_t v) {
-        KR_MakeIndicator(&indOut[size_t(m++) * 92], o.szOptionCode, o.szTradeCode, o.szName, c % 100,
-                         KR_IndicatorId(f), v);
+        KR_MakeIndicator(&indOut[size_t(m++) * 92], o.szOptionCode, o.szTradeCode, o.szName, c % 100, KR_IndicatorId(f),
+                         v);
       });
     }
     benchmark::DoNotOptimize(priceOut.data());

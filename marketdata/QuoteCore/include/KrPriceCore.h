@@ -75,7 +75,7 @@ void KR_MakeIndicator(char* out, const char* code16, const char* second24, const
 // ---------------------------------------------------------------------------------------------
 // The latest wire row of each contract (price maintainers; the stock maintainers keep one per form).
 class CKR_RowStore {
-public:
+ public:
   explicit CKR_RowStore(int rowSize) : m_size(rowSize) {}
   int RowSize() const { return m_size; }
   // Merges count rows of size bytes (the first int each row's contract number); rows of another size
@@ -88,7 +88,7 @@ public:
   // Calls fn on every stored row.
   void ForEach(const std::function<void(char*)>& fn);
 
-private:
+ private:
   int m_size;
   std::unordered_map<int32_t, std::vector<char>> m_rows;
 };
@@ -96,14 +96,14 @@ private:
 // The latest indicator row (16 bytes: contract, field id, value) of each (contract, field), in ascending
 // (contract, field) order.
 class CKR_IndicatorRows {
-public:
+ public:
   // Merges count 16-byte rows; -1 for another size. The number merged.
   int Merge(const char* rows, int count, int size);
   // Calls fn(fieldId, value) for each row of the contract, ascending field ids.
   void ForContract(int32_t contractNo, const std::function<void(int32_t, int64_t)>& fn) const;
   int Count() const { return int(m_rows.size()); }
 
-private:
+ private:
   std::map<std::pair<int32_t, int32_t>, int64_t> m_rows;
 };
 
@@ -111,7 +111,7 @@ private:
 // The shared option stores the ranking fills and the price and index maintainers read
 // ---------------------------------------------------------------------------------------------
 class CKR_OptionPriceStore {
-public:
+ public:
   // Copies the contract's 292-byte record into out. false when there is none.
   bool Get(int32_t contractNo, char* out) const;
   // Writes one ranking value into the contract's record, making the record from the code row first.
@@ -119,20 +119,20 @@ public:
   int Count() const;
   void Clear();
 
-private:
+ private:
   mutable std::shared_timed_mutex m_mx;
   std::unordered_map<int32_t, std::array<char, KR_OPTION_PRICE_RECORD>> m_records;
 };
 
 class CKR_OptionIndexStore {
-public:
+ public:
   // Calls fn on the contract's 92-byte records, ascending field ids, under the read lock.
   void ForContract(int32_t contractNo, const std::function<void(const char*)>& fn) const;
   void Apply(const KRMD_struSecurityCode& row, int32_t fieldId, int64_t value);
   int Count() const;
   void Clear();
 
-private:
+ private:
   mutable std::shared_timed_mutex m_mx;
   std::map<std::pair<int32_t, int32_t>, std::array<char, KR_OPTION_INDEX_RECORD>> m_records;
 };

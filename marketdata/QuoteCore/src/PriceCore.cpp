@@ -21,7 +21,9 @@ bool SameText(const char* a, size_t an, const char* b, size_t bn) {
 }
 
 // A zero-terminated copy of a text field, for the table's index look-ups.
-std::string Text(const char* p, size_t n) { return std::string(p, TextLen(p, n)); }
+std::string Text(const char* p, size_t n) {
+  return std::string(p, TextLen(p, n));
+}
 
 void CopyText(char* dst, size_t dstSize, const char* src, size_t srcSize) {
   std::memcpy(dst, src, std::min(dstSize, TextLen(src, srcSize)));
@@ -33,7 +35,9 @@ int32_t Int32At(const char* p) {
   return v;
 }
 
-void PutInt32(char* p, int32_t v) { std::memcpy(p, &v, sizeof v); }
+void PutInt32(char* p, int32_t v) {
+  std::memcpy(p, &v, sizeof v);
+}
 
 bool PassesOption(const KRMD_struSecurityCode& row, KR_MatchRule rule, const CKRDCM_struOptionMarketCode& rec) {
   const bool code = SameText(rec.szOptionCode, sizeof rec.szOptionCode, row.szCode, sizeof row.szCode);
@@ -128,12 +132,14 @@ void KR_MakeStockRecord(char* out, bool second, const KRMD_struSecurityCode& row
 }
 
 void KR_ResetStockFull(char* row) {
-  std::memset(row + 12, 0, 228 - 12);   // previous close to the 64-bit field at 220
+  std::memset(row + 12, 0, 228 - 12);  // previous close to the 64-bit field at 220
   std::memset(row + 236, 0, 4);
-  std::memset(row + 244, 0, 8);         // price limits
+  std::memset(row + 244, 0, 8);  // price limits
 }
 
-void KR_ResetStockCompact(char* row, bool second) { std::memset(row + 8, 0, size_t(second ? 44 : 36)); }
+void KR_ResetStockCompact(char* row, bool second) {
+  std::memset(row + 8, 0, size_t(second ? 44 : 36));
+}
 
 int32_t KR_IndicatorId(int32_t f) {
   if (f >= 0 && f <= 9) return f + 601;
@@ -288,9 +294,9 @@ int KR_ApplyRankingValue(char* record, int32_t fieldId, int64_t value, int mode)
     int32_t id;
     int offset, width;  // width 4: the low 32 bits; 8: int64; 0: the value as a double
   };
-  static const Field kFields[] = {{3, 136, 4},  {4, 108, 4},  {5, 112, 4},  {6, 260, 4},  {7, 128, 4},
-                                  {8, 132, 4},  {9, 140, 4},  {10, 200, 4}, {12, 160, 8}, {13, 220, 8},
-                                  {16, 92, 8},  {18, 84, 8},  {19, 100, 0}};
+  static const Field kFields[] = {{3, 136, 4}, {4, 108, 4}, {5, 112, 4},  {6, 260, 4},  {7, 128, 4},
+                                  {8, 132, 4}, {9, 140, 4}, {10, 200, 4}, {12, 160, 8}, {13, 220, 8},
+                                  {16, 92, 8}, {18, 84, 8}, {19, 100, 0}};
   for (const Field& f : kFields) {
     if (f.id != fieldId) continue;
     if (f.width == 4) {

@@ -55,7 +55,8 @@ int64_t Int64At(const char* p, int at) {
 int LinearMatch(const CKR_CodeTable& t, KR_MatchRule rule, const char* rec) {
   for (int i = 0; i < t.Count(); ++i) {
     const KRMD_struSecurityCode& r = *t.Row(i);
-    const std::string rowCode(r.szCode, strnlen(r.szCode, 16)), rowSecond(r.szSecurityCode, strnlen(r.szSecurityCode, 24));
+    const std::string rowCode(r.szCode, strnlen(r.szCode, 16)),
+        rowSecond(r.szSecurityCode, strnlen(r.szSecurityCode, 24));
     if (rule == KR_MATCH_FUTURE || rule == KR_MATCH_STOCK) {
       if (std::string(rec, strnlen(rec, 24)) == rowSecond) return i;
       continue;
@@ -70,10 +71,9 @@ int LinearMatch(const CKR_CodeTable& t, KR_MatchRule rule, const char* rec) {
 
 TEST(PriceCoreTest, MatchingRulesAgreeWithTheLinearWalk) {
   // Row 1 and row 2 share a code; row 3 shares row 0's second code; markets differ.
-  auto t = Table({Code(1000000106, "10000001", "510050C2701M02500", "a"),
-                  Code(1000000207, "10000002", "510050P2701M02500", "b"),
-                  Code(1000000306, "10000002", "510050C2701M02600", "c"),
-                  Code(1000000407, "10000004", "510050C2701M02500", "d")});
+  auto t = Table(
+      {Code(1000000106, "10000001", "510050C2701M02500", "a"), Code(1000000207, "10000002", "510050P2701M02500", "b"),
+       Code(1000000306, "10000002", "510050C2701M02600", "c"), Code(1000000407, "10000004", "510050C2701M02500", "d")});
   struct Case {
     const char *code, *second;
     int market;
@@ -81,9 +81,9 @@ TEST(PriceCoreTest, MatchingRulesAgreeWithTheLinearWalk) {
     int expect;
   } cases[] = {
       {"10000001", "", 6, KR_MATCH_EITHER, 0},
-      {"10000001", "", 7, KR_MATCH_EITHER, -1},   // market differs
-      {"", "510050C2701M02500", 7, KR_MATCH_EITHER, 3},  // the first row with the second code fails its market
-      {"10000002", "x", 6, KR_MATCH_EITHER, 2},   // the first row with the code fails its market
+      {"10000001", "", 7, KR_MATCH_EITHER, -1},                // market differs
+      {"", "510050C2701M02500", 7, KR_MATCH_EITHER, 3},        // the first row with the second code fails its market
+      {"10000002", "x", 6, KR_MATCH_EITHER, 2},                // the first row with the code fails its market
       {"10000002", "510050C2701M02600", 6, KR_MATCH_BOTH, 2},  // both codes: the later row with the code
       {"10000002", "510050C2701M02500", 6, KR_MATCH_BOTH, -1},
       {"10000004", "510050C2701M02500", 99, KR_MATCH_BOTH, 3},  // the market is not compared
@@ -229,9 +229,9 @@ TEST(PriceCoreTest, RankingValuesByFieldId) {
   struct Case {
     int field;
     int offset, width;  // width 0: nothing written; 9: a double
-  } cases[] = {{3, 136, 4}, {4, 108, 4}, {5, 112, 4}, {6, 260, 4}, {7, 128, 4}, {8, 132, 4}, {9, 140, 4},
-               {10, 200, 4}, {12, 160, 8}, {13, 220, 8}, {16, 92, 8}, {18, 84, 8}, {19, 100, 9},
-               {0, 0, 0}, {1, 0, 0}, {20, 0, 0}, {2, 0, 0}};
+  } cases[] = {{3, 136, 4},  {4, 108, 4},  {5, 112, 4},  {6, 260, 4},  {7, 128, 4}, {8, 132, 4},
+               {9, 140, 4},  {10, 200, 4}, {12, 160, 8}, {13, 220, 8}, {16, 92, 8}, {18, 84, 8},
+               {19, 100, 9}, {0, 0, 0},    {1, 0, 0},    {20, 0, 0},   {2, 0, 0}};
   const int64_t v = 0x123456789LL;
   for (const Case& c : cases) {
     char rec[292] = {};
@@ -258,8 +258,8 @@ TEST(PriceCoreTest, RankingMergeFillsBothSharedStores) {
   auto t = Table({Code(1000000106, "10000001", "510050C2701M02500", "50ETF购")});
   CKR_OptionPriceStore prices;
   CKR_OptionIndexStore indexes;
-  KRMD_struRanking rows[] = {{1000000106, 3, 1500}, {1000000106, 19, 7}, {1000000106, 11, 33},
-                             {555, 3, 1}, {1000000106, 0, 99}};
+  KRMD_struRanking rows[] = {
+      {1000000106, 3, 1500}, {1000000106, 19, 7}, {1000000106, 11, 33}, {555, 3, 1}, {1000000106, 0, 99}};
   EXPECT_EQ(-1, KR_MergeRankingValues(*t, nullptr, 1, 16, prices, indexes));
   EXPECT_EQ(0, KR_MergeRankingValues(*t, reinterpret_cast<const char*>(rows), 5, 16, prices, indexes));
   EXPECT_EQ(1, prices.Count()) << "the unknown contract is left out";
@@ -295,7 +295,7 @@ TEST(PriceCoreTest, SharedStoresWrittenWhileReadersRead) {
     for (int round = 1; round <= 40; ++round) {
       rows.clear();
       for (const auto& c : codes) {
-        rows.push_back({c.nContractNo, 7, round});   // high and low move together
+        rows.push_back({c.nContractNo, 7, round});  // high and low move together
         rows.push_back({c.nContractNo, 8, round});
         rows.push_back({c.nContractNo, 2, round});
       }

@@ -123,4 +123,6 @@ void QS_StopPacer() {
   if (t.joinable()) t.join();
 }
 
-void KR_QuoteStoreTest_SetNoticePacing(unsigned ms) { QS_SetNoticePacing(ms); }
+void KR_QuoteStoreTest_SetNoticePacing(unsigned ms) {
+  QS_SetNoticePacing(ms);
+}

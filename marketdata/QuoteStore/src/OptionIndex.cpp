@@ -44,8 +44,8 @@ int CMaintianOptionIndex::GetAnsData(char* head, int, char*& rows, int& count) {
     if (!Known(c, code)) continue;
     m_rows.ForContract(c, [&](int32_t field, int64_t value) {
       records.resize(records.size() + KR_OPTION_INDEX_RECORD);
-      KR_MakeIndicator(&records[records.size() - KR_OPTION_INDEX_RECORD], code.szCode, code.szSecurityCode,
-                       code.szName, KR_CodeMarket(c), KR_IndicatorId(field), value);
+      KR_MakeIndicator(&records[records.size() - KR_OPTION_INDEX_RECORD], code.szCode, code.szSecurityCode, code.szName,
+                       KR_CodeMarket(c), KR_IndicatorId(field), value);
     });
   }
   if (records.empty()) return -1;

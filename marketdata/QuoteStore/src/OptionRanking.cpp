@@ -139,7 +139,8 @@ void CMaintianOptionRanking::NotifyWindows(HWND wnd) {
     if (IsWindow(p.first)) QS_PaceNotice(p.first, p.second);
 }
 
-void CMaintianOptionRanking::AppendPage(const std::vector<int32_t>& list, std::vector<CKRDCM_struOptionMarketCode>& out) {
+void CMaintianOptionRanking::AppendPage(const std::vector<int32_t>& list,
+                                        std::vector<CKRDCM_struOptionMarketCode>& out) {
   std::shared_ptr<const CKR_CodeTable> table = QS_CodeTable(KR_CODETABLE_OPTION);
   if (!table) return;
   for (int32_t c : list) {
@@ -176,7 +177,8 @@ int CMaintianOptionRanking::GetAnsData(char* head, int, char*& rows, int& count)
   std::vector<CKRDCM_struOptionMarketCode> page;
   AppendPage(kept->second, page);
   if (page.empty()) return -1;
-  QS_HandOut(reinterpret_cast<const char*>(page.data()), page.size() * sizeof page[0], int(sizeof page[0]), rows, count);
+  QS_HandOut(reinterpret_cast<const char*>(page.data()), page.size() * sizeof page[0], int(sizeof page[0]), rows,
+             count);
   return 0;
 }
 
@@ -201,7 +203,8 @@ int CMaintianOptionRanking::GetMaintainData(int, char*& rows, int& count, KR_ENU
     }
   }
   if (page.empty()) return -1;
-  QS_HandOut(reinterpret_cast<const char*>(page.data()), page.size() * sizeof page[0], int(sizeof page[0]), rows, count);
+  QS_HandOut(reinterpret_cast<const char*>(page.data()), page.size() * sizeof page[0], int(sizeof page[0]), rows,
+             count);
   return 0;
 }
 

@@ -30,13 +30,13 @@ void QS_HandOut(const char* records, size_t bytes, int recordSize, char*& rows, 
 // The subscription side every watching maintainer shares: window requests matched against the market's code
 // table, the watched set, the standing request after each generation advance or watched-set change.
 class CKR_WatchMaintian : public CKR_MarketMaintian {
-public:
+ public:
   struct Shape {
     int kind;
-    int table;                  // KR_CODETABLE_*
-    KR_MatchRule requestRule;   // window requests
-    int codeRecordSize;         // 76 option, 60 underlying or stock records
-    char tag;                   // the tag of the standing request
+    int table;                 // KR_CODETABLE_*
+    KR_MatchRule requestRule;  // window requests
+    int codeRecordSize;        // 76 option, 60 underlying or stock records
+    char tag;                  // the tag of the standing request
     std::atomic<int>* loginDone;
     std::atomic<int>* generation;  // each advance sends the watched list again
     std::atomic<int>* resetCount;  // a market reset zeroes the stored rows first (null: none)
@@ -52,7 +52,7 @@ public:
   // Tests: the contracts of the last standing request.
   std::vector<int32_t> RequestCodes();
 
-protected:
+ protected:
   explicit CKR_WatchMaintian(const Shape& shape);
   // Merges count rows of size bytes of an answer of function funNo (under the records lock).
   virtual void MergeRows(int funNo, const char* rows, int count, int size) = 0;
@@ -80,74 +80,74 @@ protected:
 
 // Option and future prices (1104, 1109, 1103, 1108).
 class CKR_PriceMaintian : public CKR_WatchMaintian {
-public:
+ public:
   struct Prices {
     int wireSize;
     int recordSize;
-    bool future;          // future records (code 24 at 0), the future rule everywhere
-    bool storeMerge;      // the shared option price store's newer values are merged
-    bool storeFallback;   // a contract without own row gets the store's record whole
-    bool reuseBuffer;     // the caller's array is reused when large enough
+    bool future;         // future records (code 24 at 0), the future rule everywhere
+    bool storeMerge;     // the shared option price store's newer values are merged
+    bool storeFallback;  // a contract without own row gets the store's record whole
+    bool reuseBuffer;    // the caller's array is reused when large enough
   };
   int GetAnsData(char* head, int group, char*& rows, int& count) override;
   int GetMaintainData(int kind, char*& rows, int& count, KR_ENUM_TICKDATA tick, int bufferBytes, char* codes,
                       int codeCount) override;
 
-protected:
+ protected:
   CKR_PriceMaintian(const Shape& shape, const Prices& prices);
   void MergeRows(int funNo, const char* rows, int count, int size) override;
   void ResetRows() override;
   // One record of contract c from its stored row into out; code texts from the given record or code row.
-  void MakeRecord(char* out, const char* code, const char* second, const char* name, int32_t market,
-                  int32_t decimals, const char* row);
+  void MakeRecord(char* out, const char* code, const char* second, const char* name, int32_t market, int32_t decimals,
+                  const char* row);
 
   Prices m_prices;
   CKR_RowStore m_rows;  // under m_recordsMx
 };
 
 class CMaintianOptionPrc : public CKR_PriceMaintian {
-public:
+ public:
   CMaintianOptionPrc();
 };
 class CMaintianOptionPrc_NV : public CKR_PriceMaintian {
-public:
+ public:
   CMaintianOptionPrc_NV();
 };
 class CMaintianFuturePrc : public CKR_PriceMaintian {
-public:
+ public:
   CMaintianFuturePrc();
 };
 class CMaintianFuturePrc_NV : public CKR_PriceMaintian {
-public:
+ public:
   CMaintianFuturePrc_NV();
 };
 
 // Option indicators (1105): one value per contract and field id, handed out as 92-byte records.
 class CMaintianOptionIndex : public CKR_WatchMaintian {
-public:
+ public:
   CMaintianOptionIndex();
   void OnAnswerHead(void* head, void* reserved) override;
   int GetAnsData(char* head, int group, char*& rows, int& count) override;
   int GetMaintainData(int kind, char*& rows, int& count, KR_ENUM_TICKDATA tick, int bufferBytes, char* codes,
                       int codeCount) override;
 
-protected:
+ protected:
   void MergeRows(int funNo, const char* rows, int count, int size) override;
   bool NoticeWhenUnchanged() override;
 
-private:
-  CKR_IndicatorRows m_rows;    // under m_recordsMx
-  std::vector<char> m_last;    // the last answer's rows
+ private:
+  CKR_IndicatorRows m_rows;  // under m_recordsMx
+  std::vector<char> m_last;  // the last answer's rows
 };
 
 // Stock prices (1101/1102 full and compact, 1106/1107 the second source).
 class CKR_StockPriceMaintian : public CKR_WatchMaintian {
-public:
+ public:
   int GetAnsData(char* head, int group, char*& rows, int& count) override;
   int GetMaintainData(int kind, char*& rows, int& count, KR_ENUM_TICKDATA tick, int bufferBytes, char* codes,
                       int codeCount) override;
 
-protected:
+ protected:
   explicit CKR_StockPriceMaintian(bool second);
   void MergeRows(int funNo, const char* rows, int count, int size) override;
   void ResetRows() override;
@@ -162,17 +162,17 @@ protected:
 };
 
 class CMaintianStockPrc : public CKR_StockPriceMaintian {
-public:
+ public:
   CMaintianStockPrc() : CKR_StockPriceMaintian(false) {}
 };
 class CMaintianStockPrc_NV : public CKR_StockPriceMaintian {
-public:
+ public:
   CMaintianStockPrc_NV() : CKR_StockPriceMaintian(true) {}
 };
 
 // The option ranking (1303): standing queries per tag, the ranked pages, and the shared option stores.
 class CMaintianOptionRanking : public CKR_MarketMaintian {
-public:
+ public:
   CMaintianOptionRanking();
   void OnWindowRequest(char* head, char* body, char* a4, char* a5, char* a6, char* a7) override;
   void PrepareRequest() override;
@@ -193,7 +193,7 @@ public:
   // Tests: the pending pack id of a tag (0 without one).
   int64_t PendingOf(int tag);
 
-private:
+ private:
   struct Sub {
     int64_t packId = 0;
     std::set<int> tags;
@@ -202,11 +202,11 @@ private:
   // Appends the page of a kept list as 76-byte code records (under m_recordsMx).
   void AppendPage(const std::vector<int32_t>& list, std::vector<CKRDCM_struOptionMarketCode>& out);
 
-  std::map<HWND, Sub> m_subs;                          // under m_subMx
-  std::map<int, KRMD_struRankingReq> m_queries;        // under m_subMx and m_sendMx
+  std::map<HWND, Sub> m_subs;                                    // under m_subMx
+  std::map<int, KRMD_struRankingReq> m_queries;                  // under m_subMx and m_sendMx
   std::vector<std::pair<int, KRMD_struRankingReq>> m_queryRows;  // under m_sendMx
-  std::map<int, int64_t> m_pendingIds;                 // under m_sendMx
-  std::vector<int32_t> m_lastRank;                     // under m_recordsMx
-  std::map<int, std::vector<int32_t>> m_kept;          // under m_recordsMx
+  std::map<int, int64_t> m_pendingIds;                           // under m_sendMx
+  std::vector<int32_t> m_lastRank;                               // under m_recordsMx
+  std::map<int, std::vector<int32_t>> m_kept;                    // under m_recordsMx
   int m_seenReady = 0;
 };

@@ -149,8 +149,8 @@ std::vector<int32_t> CKR_WatchMaintian::RequestCodes() {
 
 void CKR_WatchMaintian::SendWatched() {
   if (m_reqCodes.empty()) return;  // nothing watched: the last standing request stays
-  SendRequest(m_shape.kind, m_shape.tag, 1, reinterpret_cast<const char*>(m_reqCodes.data()), int(m_reqCodes.size()),
-              4, 1);
+  SendRequest(m_shape.kind, m_shape.tag, 1, reinterpret_cast<const char*>(m_reqCodes.data()), int(m_reqCodes.size()), 4,
+              1);
 }
 
 void CKR_WatchMaintian::OnPollDue(int force) {
@@ -215,7 +215,9 @@ int CKR_WatchMaintian::Unsubscribe(char* head, int) {
 CKR_PriceMaintian::CKR_PriceMaintian(const Shape& shape, const Prices& prices)
     : CKR_WatchMaintian(shape), m_prices(prices), m_rows(prices.wireSize) {}
 
-void CKR_PriceMaintian::MergeRows(int, const char* rows, int count, int size) { m_rows.Merge(rows, count, size); }
+void CKR_PriceMaintian::MergeRows(int, const char* rows, int count, int size) {
+  m_rows.Merge(rows, count, size);
+}
 
 void CKR_PriceMaintian::ResetRows() {
   const int size = m_prices.wireSize;
@@ -291,7 +293,9 @@ int CKR_PriceMaintian::GetMaintainData(int, char*& rows, int& count, KR_ENUM_TIC
 }
 
 namespace {
-KR_QuoteWords& W() { return QS_Words(); }
+KR_QuoteWords& W() {
+  return QS_Words();
+}
 }  // namespace
 
 CMaintianOptionPrc::CMaintianOptionPrc()
@@ -305,11 +309,11 @@ CMaintianOptionPrc_NV::CMaintianOptionPrc_NV()
                         {204, 280, false, true, false, false}) {}
 
 CMaintianFuturePrc::CMaintianFuturePrc()
-    : CKR_PriceMaintian({1103, KR_CODETABLE_FUTURE, KR_MATCH_FUTURE, 60, 30, &W().FutureLoginDone,
-                         &W().FutureGeneration, nullptr},
-                        {220, 280, true, false, false, false}) {}
+    : CKR_PriceMaintian(
+          {1103, KR_CODETABLE_FUTURE, KR_MATCH_FUTURE, 60, 30, &W().FutureLoginDone, &W().FutureGeneration, nullptr},
+          {220, 280, true, false, false, false}) {}
 
 CMaintianFuturePrc_NV::CMaintianFuturePrc_NV()
-    : CKR_PriceMaintian({1108, KR_CODETABLE_FUTURE, KR_MATCH_FUTURE, 60, 30, &W().FutureLoginDone,
-                         &W().FutureGeneration, nullptr},
-                        {228, 288, true, false, false, false}) {}
+    : CKR_PriceMaintian(
+          {1108, KR_CODETABLE_FUTURE, KR_MATCH_FUTURE, 60, 30, &W().FutureLoginDone, &W().FutureGeneration, nullptr},
+          {228, 288, true, false, false, false}) {}

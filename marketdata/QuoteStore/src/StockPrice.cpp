@@ -85,6 +85,7 @@ int CKR_StockPriceMaintian::GetMaintainData(int, char*& rows, int& count, KR_ENU
     if (MakeRecord(&records[n * size], row, KR_CodeMarket(row.nContractNo))) ++n;
   }
   if (n == 0) return -1;
-  QS_HandOut(records.data(), n * size, m_recordSize, rows, count, !m_second, bufferBytes);  // the second source never reuses
+  QS_HandOut(records.data(), n * size, m_recordSize, rows, count, !m_second,
+             bufferBytes);  // the second source never reuses
   return 0;
 }

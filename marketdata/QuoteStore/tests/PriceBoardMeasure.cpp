@@ -46,7 +46,7 @@ struct Shared {
 Shared g;
 
 class CBoardProbe : public CWnd {
-public:
+ public:
   long notices1104 = 0, notices1105 = 0, floorMsgs = 0;
   int seen = 0;  // the newest step read
   char* prices = nullptr;
@@ -95,8 +95,8 @@ public:
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CBoardProbe, CWnd)
-  ON_MESSAGE(1925, OnNotice)
-  ON_MESSAGE(kFloorMsg, OnFloor)
+ON_MESSAGE(1925, OnNotice)
+ON_MESSAGE(kFloorMsg, OnFloor)
 END_MESSAGE_MAP()
 
 double ThreadCpuMs() {
@@ -113,7 +113,7 @@ double Percentile(std::vector<double> v, double p) {
 }
 
 class PriceBoardMeasure : public KrWindowTest {
-public:
+ public:
   static void SetUpTestSuite() {
     KR_PeerConfig cfg;
     KR_PeerDefaultConfig(&cfg);
@@ -132,7 +132,7 @@ public:
     peer_ = nullptr;
   }
 
-protected:
+ protected:
   struct Figures {
     double perWindowPerSecond, p50, p99, cpuPerSecond;
     double drained;  // messages handled after the market stopped, per window
@@ -194,9 +194,10 @@ protected:
     return f;
   }
   static void Print(const char* name, const Figures& f) {
-    std::printf("[board] %-28s messages/s/window %7.1f  push-to-screen p50 %6.1f ms p99 %6.1f ms  UI CPU %6.1f ms/s"
-                "  drained %.1f\n",
-                name, f.perWindowPerSecond, f.p50, f.p99, f.cpuPerSecond, f.drained);
+    std::printf(
+        "[board] %-28s messages/s/window %7.1f  push-to-screen p50 %6.1f ms p99 %6.1f ms  UI CPU %6.1f ms/s"
+        "  drained %.1f\n",
+        name, f.perWindowPerSecond, f.p50, f.p99, f.cpuPerSecond, f.drained);
     std::fflush(stdout);
   }
   static CKR_TestPeer* peer_;
@@ -216,8 +217,9 @@ TEST_F(PriceBoardMeasure, FiveBoardsOf408Options) {
         char* rows = nullptr;
         int count = 0;
         KR_RADorivuGetMaintianData(g.handle, 1012, rows, count, 0, nullptr, 0, KR_TICKDATA_ALL);
-        if (count == 408) g.codes.assign(reinterpret_cast<CKRDCM_struOptionMarketCode*>(rows),
-                                         reinterpret_cast<CKRDCM_struOptionMarketCode*>(rows) + count);
+        if (count == 408)
+          g.codes.assign(reinterpret_cast<CKRDCM_struOptionMarketCode*>(rows),
+                         reinterpret_cast<CKRDCM_struOptionMarketCode*>(rows) + count);
         delete[] rows;
         return count == 408;
       },
@@ -239,12 +241,12 @@ TEST_F(PriceBoardMeasure, FiveBoardsOf408Options) {
       q.nItemSize[0] = 76;
       q.nAnsMsg = 1925;
       KR_SetHeadWnd(q, boards[i].m_hWnd);
-      ASSERT_EQ(0, KR_RADorivuSendReqData(g.handle, reinterpret_cast<char*>(&q), reinterpret_cast<char*>(g.codes.data()),
-                                          nullptr, nullptr, nullptr, nullptr));
+      ASSERT_EQ(0, KR_RADorivuSendReqData(g.handle, reinterpret_cast<char*>(&q),
+                                          reinterpret_cast<char*>(g.codes.data()), nullptr, nullptr, nullptr, nullptr));
     }
   }
-  ASSERT_TRUE(PumpUntil([&] { return boards[kWindows - 1].notices1104 > 0 && boards[kWindows - 1].notices1105 > 0; },
-                        20000));
+  ASSERT_TRUE(
+      PumpUntil([&] { return boards[kWindows - 1].notices1104 > 0 && boards[kWindows - 1].notices1105 > 0; }, 20000));
 
   KR_QuoteStoreTest_SetNoticePacing(50);
   const Figures paced = Run(boards, 3000, false);

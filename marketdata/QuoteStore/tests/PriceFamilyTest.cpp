@@ -71,7 +71,7 @@ int32_t ContractOf(const Rec& r, const char* code) {
 }  // namespace
 
 class PriceFamilyTest : public QuoteStoreTest {
-protected:
+ protected:
   void SetUp() override {
     QuoteStoreTest::SetUp();
     KR_QuoteStoreTest_SetNoticePacing(0);  // one notice per push
@@ -149,7 +149,8 @@ TEST_F(PriceFamilyTest, OptionSubscriptionsFollowTheWindowsAndTheMarket) {
   const auto codes = CodeList<CKRDCM_struOptionMarketCode>(h, 1012);
   ASSERT_GE(codes.size(), 3u);
   const CKRDCM_struOptionMarketCode X = codes[0], Y = codes[1], Z = codes[2];
-  const int32_t cX = ContractOf(X, X.szOptionCode), cY = ContractOf(Y, Y.szOptionCode), cZ = ContractOf(Z, Z.szOptionCode);
+  const int32_t cX = ContractOf(X, X.szOptionCode), cY = ContractOf(Y, Y.szOptionCode),
+                cZ = ContractOf(Z, Z.szOptionCode);
   CAnswerProbe a, b;
   ASSERT_TRUE(a.CreateEx(0, nullptr, "a", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
   ASSERT_TRUE(b.CreateEx(0, nullptr, "b", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
@@ -270,8 +271,8 @@ TEST_F(PriceFamilyTest, MatchingStoreFallbackAndTheCallersArray) {
     char* rows = new char[2 * 292 + 10];
     char* const given = rows;
     int count = 0;
-    ASSERT_EQ(0, KR_RADorivuGetMaintianData(h, 1104, rows, count, bytes, const_cast<char*>(
-                                                reinterpret_cast<const char*>(xy)), 2, KR_TICKDATA_ALL));
+    ASSERT_EQ(0, KR_RADorivuGetMaintianData(h, 1104, rows, count, bytes,
+                                            const_cast<char*>(reinterpret_cast<const char*>(xy)), 2, KR_TICKDATA_ALL));
     EXPECT_EQ(2, count);
     EXPECT_EQ(bytes == 2 * 292, rows == given) << bytes;
     delete[] rows;
@@ -316,8 +317,8 @@ TEST_F(PriceFamilyTest, MarketResetZeroesAndResendsAndReloginsResend) {
   ASSERT_TRUE(WaitReady(h));
   ASSERT_TRUE(Drive(h, [&] { return KR_PeerMarketRequestCount(1104) > sent; }));
   EXPECT_EQ(std::vector<int>{cX}, Ints(LastRequest(1104)));
-  ASSERT_TRUE(PumpUntil([&] { return IntAt(Maintained(h, 1104, &X, 1, 292).at(0), 136) == Last(X.szOptionCode); },
-                        20000));
+  ASSERT_TRUE(
+      PumpUntil([&] { return IntAt(Maintained(h, 1104, &X, 1, 292).at(0), 136) == Last(X.szOptionCode); }, 20000));
   a.DestroyWindow();
 }
 
@@ -398,9 +399,10 @@ TEST_F(PriceFamilyTest, RankingPagesPendingIdsAndSupersededAnswers) {
   auto ranking = [&](bool descending) {
     std::vector<std::pair<long long, size_t>> v;
     for (size_t i = 0; i < codes.size(); ++i) v.emplace_back(Last(codes[i].szOptionCode), i);
-    std::stable_sort(v.begin(), v.end(), [&](const std::pair<long long, size_t>& a, const std::pair<long long, size_t>& b) {
-      return descending ? a.first > b.first : a.first < b.first;
-    });
+    std::stable_sort(v.begin(), v.end(),
+                     [&](const std::pair<long long, size_t>& a, const std::pair<long long, size_t>& b) {
+                       return descending ? a.first > b.first : a.first < b.first;
+                     });
     std::vector<std::string> page;
     for (int i = 0; i < 5; ++i) page.push_back(codes[v[size_t(i)].second].szOptionCode);
     return page;
@@ -484,8 +486,7 @@ TEST_F(PriceFamilyTest, StockFullAndCompactBothSourcesAndTheCacheReset) {
   ASSERT_TRUE(KR_PeerWaitMarketRequests(1102, compactBefore + 1, 20000));
   EXPECT_EQ((std::vector<int>{100, 60000001}), Ints(LastRequest(1101))) << "000001 and 600000";
   EXPECT_EQ(std::vector<int>{30001}, Ints(LastRequest(1102))) << "the index 000300";
-  ASSERT_TRUE(PumpUntil(
-      [&] { return !a.heads.empty() && Told(h, a.heads.back(), 324).size() == 3; }, 20000));
+  ASSERT_TRUE(PumpUntil([&] { return !a.heads.empty() && Told(h, a.heads.back(), 324).size() == 3; }, 20000));
   ASSERT_TRUE(PumpUntil([&] { return Told(h, a.heads.back(), 324).size() == 3; }, 20000));
   auto recs = Told(h, a.heads.back(), 324);
   const auto* full = reinterpret_cast<const CKRDCM_struStockMarketData*>(recs[0].data());
