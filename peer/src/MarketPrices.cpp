@@ -24,14 +24,14 @@ enum { kSessionStart = 93000000, kStepMs = 500 };
 
 struct Standing {
   __int64 packId;
-  std::vector<int> contracts;  // prices and indicators
-  KRMD_struRankingReq query;   // the ranking
+  std::vector<int> contracts;     // prices and indicators
+  KRMD_struRankingReq query;      // the ranking
+  std::map<int, long long> sent;  // contract number -> the price its last rows carried
 };
 
 struct Prices {
   std::mutex mx;
   std::map<std::tuple<__int64, int, int, int>, Standing> standing;  // (connection, function, tag, class)
-  std::map<int, long long> pushed;                                  // contract number -> the last price pushed
   long long steps = 0;
   int alone = 0;  // each contract in a frame of its own
   int stamp = 0;  // the step number in the 1104 rows' int at 212
@@ -244,16 +244,18 @@ void SendRanking(__int64 conn, __int64 packId, const KRMD_struRankingReq& q,
   KR_PeerSendMarket(conn, packId, head, rows.empty() ? nullptr : rows.data());
 }
 
-// The rows of a standing request's contracts (all of them, or those in moved), in frames as the push
-// mode says.
-void SendContracts(__int64 conn, __int64 packId, int funNo, const std::vector<int>& contracts,
-                   const std::map<int, const PeerInstrument*>& byNumber, const std::set<int>* moved, long long steps,
-                   int alone, int stamp) {
+// The rows of a standing request's contracts: all of them (movedOnly false) or those whose price moved since
+// the request's last rows, in frames as the push mode says.
+void SendContracts(__int64 conn, Standing& st, int funNo, const std::map<int, const PeerInstrument*>& byNumber,
+                   bool movedOnly, long long steps, int alone, int stamp) {
   std::vector<char> rows;
-  for (int c : contracts) {
+  for (int c : st.contracts) {
     auto it = byNumber.find(c);
-    if (it == byNumber.end() || (moved && !moved->count(c))) continue;
+    if (it == byNumber.end()) continue;
     const PeerInstrument& s = *it->second;
+    auto sent = st.sent.find(c);
+    if (movedOnly && sent != st.sent.end() && sent->second == s.last) continue;
+    st.sent[c] = s.last;
     if (funNo == 1105) {
       for (int f = 0; f < 14; ++f) {
         const KRMD_struOptionIndex r = {s.contractNo, f, IndicatorValue(s, f)};
@@ -263,11 +265,11 @@ void SendContracts(__int64 conn, __int64 packId, int funNo, const std::vector<in
       PriceRow(funNo, s, steps, stamp, rows);
     }
     if (alone) {
-      SendRows(conn, packId, funNo, rows);
+      SendRows(conn, st.packId, funNo, rows);
       rows.clear();
     }
   }
-  if (!rows.empty() || (!moved && !alone)) SendRows(conn, packId, funNo, rows);
+  if (!rows.empty() || (!movedOnly && !alone)) SendRows(conn, st.packId, funNo, rows);
 }
 
 std::map<int, const PeerInstrument*> ByNumber(const CKR_PeerMarket& m) {
@@ -311,14 +313,14 @@ bool PeerServeMarketPrices(KR_PeerCore& c, __int64 connId, __int64 packId, const
   }
   Prices& p = P();
   std::lock_guard<std::mutex> plock(p.mx);
-  p.standing[std::make_tuple(connId, req.nFunNo, int(req.cTag), req.nReqClass)] = st;
+  Standing& kept = p.standing[std::make_tuple(connId, req.nFunNo, int(req.cTag), req.nReqClass)];
+  kept = st;
   // The current rows at once.
   std::lock_guard<std::mutex> lock(c.broker.mx);
-  if (req.nFunNo == 1303) {
-    SendRanking(connId, packId, st.query, c.broker.market.Options());
-  } else {
-    SendContracts(connId, packId, req.nFunNo, st.contracts, ByNumber(c.broker.market), nullptr, p.steps, 0, p.stamp);
-  }
+  if (req.nFunNo == 1303)
+    SendRanking(connId, packId, kept.query, c.broker.market.Options());
+  else
+    SendContracts(connId, kept, req.nFunNo, ByNumber(c.broker.market), false, p.steps, 0, p.stamp);
   return true;
 }
 
@@ -330,25 +332,22 @@ void PeerPushMarketStep(KR_PeerCore& c, int steps) {
   const std::set<__int64> alive(clients.begin(), clients.end());
   std::lock_guard<std::mutex> lock(c.broker.mx);
   const auto byNumber = ByNumber(c.broker.market);
-  std::set<int> moved;
-  for (const auto& e : byNumber) {
-    auto it = p.pushed.find(e.first);
-    if (it == p.pushed.end() || it->second != e.second->last) moved.insert(e.first);
-    p.pushed[e.first] = e.second->last;
-  }
   const std::vector<const PeerInstrument*> options = c.broker.market.Options();
-  for (auto it = p.standing.begin(); it != p.standing.end();) {
-    const __int64 conn = std::get<0>(it->first);
-    if (!alive.count(conn)) {
-      it = p.standing.erase(it);  // its connection is gone
-      continue;
+  // The rankings first, then the prices and indicators.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (auto it = p.standing.begin(); it != p.standing.end();) {
+      const __int64 conn = std::get<0>(it->first);
+      if (!alive.count(conn)) {
+        it = p.standing.erase(it);  // its connection is gone
+        continue;
+      }
+      const int funNo = std::get<1>(it->first);
+      if (funNo == 1303 && pass == 0)
+        SendRanking(conn, it->second.packId, it->second.query, options);  // the tag comes back with the pack id
+      else if (funNo != 1303 && pass == 1)
+        SendContracts(conn, it->second, funNo, byNumber, true, p.steps, p.alone, p.stamp);
+      ++it;
     }
-    const int funNo = std::get<1>(it->first);
-    if (funNo == 1303)
-      SendRanking(conn, it->second.packId, it->second.query, options);  // the tag comes back with the pack id
-    else
-      SendContracts(conn, it->second.packId, funNo, it->second.contracts, byNumber, &moved, p.steps, p.alone, p.stamp);
-    ++it;
   }
 }
 

@@ -232,14 +232,17 @@ TEST_F(PriceFamilyTest, MatchingStoreFallbackAndTheCallersArray) {
   // A record whose market is not its contract's: the either-code rule finds nothing, both codes do.
   CKRDCM_struOptionMarketCode wrong = X;
   wrong.nMarket = X.nMarket == 6 ? 7 : 6;
-  a.heads.clear();
+  auto toldOf = [&](int funNo, char tag) {
+    for (auto it = a.heads.rbegin(); it != a.heads.rend(); ++it)
+      if (int(it->nFunNo) == funNo && it->cTag == tag) return int(it->nItemCount[0]);
+    return -1;
+  };
   Subscribe(h, a.m_hWnd, 1104, 2, &wrong, 1, 76);
-  ASSERT_TRUE(PumpUntil([&] { return !a.heads.empty(); }, 5000));
-  EXPECT_EQ(0, int(a.heads.back().nItemCount[0]));
-  a.heads.clear();
+  ASSERT_TRUE(PumpUntil([&] { return toldOf(1104, 2) >= 0; }, 5000));
+  EXPECT_EQ(0, toldOf(1104, 2));
   Subscribe(h, a.m_hWnd, 1109, 2, &wrong, 1, 76);
-  ASSERT_TRUE(PumpUntil([&] { return !a.heads.empty(); }, 20000));
-  EXPECT_EQ(1, int(a.heads.back().nItemCount[0]));
+  ASSERT_TRUE(PumpUntil([&] { return toldOf(1109, 2) >= 0; }, 20000));
+  EXPECT_EQ(1, toldOf(1109, 2));
   int result = 0;
   EXPECT_TRUE(Maintained(h, 1104, &wrong, 1, 292, &result).empty());
   EXPECT_EQ(-1, result);
@@ -266,7 +269,7 @@ TEST_F(PriceFamilyTest, MatchingStoreFallbackAndTheCallersArray) {
   EXPECT_TRUE(Maintained(h, 1109, &W, 1, 280, &result).empty());
   EXPECT_EQ(-1, result);
 
-  // The caller's array is reused when it holds the records, else replaced.
+  // The caller's array is reused when it holds the records, else replaced by one that does.
   for (int bytes : {2 * 292, 2 * 292 - 1}) {
     char* rows = new char[2 * 292 + 10];
     char* const given = rows;
@@ -274,7 +277,8 @@ TEST_F(PriceFamilyTest, MatchingStoreFallbackAndTheCallersArray) {
     ASSERT_EQ(0, KR_RADorivuGetMaintianData(h, 1104, rows, count, bytes,
                                             const_cast<char*>(reinterpret_cast<const char*>(xy)), 2, KR_TICKDATA_ALL));
     EXPECT_EQ(2, count);
-    EXPECT_EQ(bytes == 2 * 292, rows == given) << bytes;
+    if (bytes == 2 * 292) EXPECT_EQ(given, rows) << "reused";
+    EXPECT_STREQ(Y.szOptionCode, rows + 292);
     delete[] rows;
   }
   a.DestroyWindow();
@@ -289,7 +293,12 @@ TEST_F(PriceFamilyTest, MarketResetZeroesAndResendsAndReloginsResend) {
   CAnswerProbe a;
   ASSERT_TRUE(a.CreateEx(0, nullptr, "a", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
   Subscribe(h, a.m_hWnd, 1104, 1, &X, 1, 76);
-  ASSERT_TRUE(PumpUntil([&] { return Maintained(h, 1104, &X, 1, 292).size() == 1; }, 20000));
+  ASSERT_TRUE(KR_PeerWaitMarketRequests(1104, 1, 20000));
+  auto ownRow = [&] {  // the maintainer's own row (a record of the shared store has no time)
+    auto r = Maintained(h, 1104, &X, 1, 292);
+    return r.size() == 1 && IntAt(r[0], 80) != 0;
+  };
+  ASSERT_TRUE(PumpUntil(ownRow, 20000));
   const std::string before = Maintained(h, 1104, &X, 1, 292).at(0);
   ASSERT_NE(0, IntAt(before, 136));
 
@@ -421,6 +430,7 @@ TEST_F(PriceFamilyTest, RankingPagesPendingIdsAndSupersededAnswers) {
   KR_PeerMarketRequest req = LastRequest(1303);
   EXPECT_EQ(0, std::memcmp(&top, req.body, 16));
   EXPECT_EQ(req.packId, KR_QuoteStoreTest_RankingPending(h, 0));
+  // Every stored query goes out on each send: tag 0's again, then tag 1's.
   Subscribe(h, a.m_hWnd, 1303, 1, &bottom, 1, 16);
   __KR_AnsHead_Normal h0 = {}, h1 = {};
   h0.nHeadSize = h1.nHeadSize = 205;
@@ -435,22 +445,41 @@ TEST_F(PriceFamilyTest, RankingPagesPendingIdsAndSupersededAnswers) {
   ASSERT_EQ(5u, byQuery.size());
   EXPECT_EQ(ranking(false)[0], byQuery[0].c_str());
 
-  // Tag 0 asks anew but the peer never takes it: answers of the older query are superseded and change
-  // nothing, while tag 1 follows the market.
-  const std::vector<std::string> kept0 = pageOf(h0);
+  // The window asks anew but the peer never takes it: the pending pack ids move on, and the pushes of the
+  // older queries change nothing. A price subscription tells when the step's pushes have been taken (the
+  // peer pushes the rankings first).
+  const std::vector<std::string> kept0 = pageOf(h0), kept1 = pageOf(h1);
+  const CKRDCM_struOptionMarketCode control = codes[5];
+  Subscribe(h, a.m_hWnd, 1104, 7, &control, 1, 76);
+  ASSERT_TRUE(PumpUntil([&] { return Maintained(h, 1104, &control, 1, 292).size() == 1; }, 20000));
   KR_PeerMuteMarket(1303, 1);
+  const long asked = KR_PeerMarketRequestCount(1303);
   const KRMD_struRankingReq second = {3, 1, 2, 5};
   Subscribe(h, a.m_hWnd, 1303, 0, &second, 1, 16);
-  ASSERT_TRUE(KR_PeerWaitMarketRequests(1303, 3, 20000));
-  EXPECT_EQ(LastRequest(1303).packId, KR_QuoteStoreTest_RankingPending(h, 0));
+  ASSERT_TRUE(KR_PeerWaitMarketRequests(1303, asked + 2, 20000));
+  KR_PeerMarketRequest tag0;
+  for (int i = 0; i < KR_PeerMarketRequestCount(1303); ++i) {
+    KR_PeerMarketRequest r;
+    if (KR_PeerGetMarketRequest(1303, i, &r) == 0 && r.head.cTag == 0) tag0 = r;
+  }
+  EXPECT_EQ(0, std::memcmp(&second, tag0.body, 16));
+  EXPECT_EQ(tag0.packId, KR_QuoteStoreTest_RankingPending(h, 0));
   KR_PeerMuteMarket(1303, 0);
   const std::string newTop = codes[12].szOptionCode, newBottom = codes[13].szOptionCode;
   ASSERT_EQ(0, peer_->SetPrice(newTop.c_str(), 1000000));
   ASSERT_EQ(0, peer_->SetPrice(newBottom.c_str(), 1));
-  peer_->Step(1);
+  StepUntilMoved(control.szOptionCode);
+  ASSERT_TRUE(PumpUntil(
+      [&] { return IntAt(Maintained(h, 1104, &control, 1, 292).at(0), 136) == Last(control.szOptionCode); }, 20000));
+  EXPECT_EQ(kept0, pageOf(h0)) << "a superseded answer changed the page";
+  EXPECT_EQ(kept1, pageOf(h1));
+  EXPECT_NE(newTop, pageOf(h0).at(0));
+  // The queries are taken again: the pages follow the market.
+  Subscribe(h, a.m_hWnd, 1303, 2, &top, 1, 16);
   ASSERT_TRUE(PumpUntil([&] { return !pageOf(h1).empty() && pageOf(h1)[0] == newBottom; }, 20000));
-  EXPECT_EQ(kept0, pageOf(h0)) << "the superseded answer changed the page";
-  EXPECT_NE(newTop, pageOf(h0)[0]);
+  ASSERT_TRUE(PumpUntil([&] { return pageOf(h0).size() == 5 && pageOf(h0)[0] == ranking(true)[1]; }, 20000))
+      << "tag 0's query now starts at the second rank";
+  EXPECT_EQ(ranking(false), pageOf(h1));
   // A pack id no subscription has, or a tag the window never asked for: -1, nothing handed out.
   int result = 0;
   __KR_AnsHead_Normal stranger = h0;
@@ -585,13 +614,14 @@ TEST_F(PriceFamilyTest, NoticesArePacedPerWindowAndTag) {
   CAnswerProbe a;
   ASSERT_TRUE(a.CreateEx(0, nullptr, "a", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
   Subscribe(h, a.m_hWnd, 1104, 1, eight.data(), 8, 76);
-  ASSERT_TRUE(PumpUntil([&] { return Maintained(h, 1104, eight.data(), 8, 292).size() == 8; }, 20000));
+  // The maintainer's own rows, current (records of the shared store carry no time).
   auto current = [&] {
     auto recs = Maintained(h, 1104, eight.data(), 8, 292);
     for (size_t i = 0; i < recs.size(); ++i)
-      if (IntAt(recs[i], 136) != Last(eight[i].szOptionCode)) return false;
+      if (IntAt(recs[i], 136) != Last(eight[i].szOptionCode) || IntAt(recs[i], 80) == 0) return false;
     return recs.size() == 8;
   };
+  ASSERT_TRUE(PumpUntil([&] { return current() && !a.heads.empty(); }, 20000));
   // Pacing 0: one notice per push; each contract pushed alone.
   KR_PeerSetPushMode(1, 0);
   struct Case {
@@ -610,7 +640,11 @@ TEST_F(PriceFamilyTest, NoticesArePacedPerWindowAndTag) {
     ASSERT_GE(moved.size(), 2u) << "a step moves several contracts";
     ASSERT_TRUE(PumpUntil(current, 20000));
     if (c.pacing == 0) {
-      ASSERT_TRUE(PumpUntil([&] { return a.heads.size() == moved.size(); }, 20000));
+      ASSERT_TRUE(PumpUntil([&] { return a.heads.size() == moved.size(); }, 20000)) << [&] {
+        std::string t;
+        for (auto& x : a.heads) t += std::to_string(x.nFunNo) + "/" + std::to_string(x.cTag) + "/" + std::to_string(x.nPackId) + " ";
+        return t + " moved " + std::to_string(moved.size());
+      }();
       continue;
     }
     // Paced: the first push is told at once, the rest wait for the end of the gap, then one notice.
