@@ -60,8 +60,12 @@ int CMaintianOptionIndex::GetMaintainData(int, char*& rows, int& count, KR_ENUM_
   std::shared_ptr<const CKR_CodeTable> table = Table();
   if (!codes || codeCount < 1 || !table) return -1;
   std::vector<char> records;
-  // The records made in this call by (int at 80, code text): a store record with the same key updates it.
+  records.reserve(size_t(codeCount) * 14 * KR_OPTION_INDEX_RECORD);
+  // The records made in this call by (int at 80, code text): a store record with the same key updates the
+  // record instead of adding one. Built on the first store record only (a board without ranking values
+  // never pays for it).
   std::map<std::pair<int32_t, std::string>, size_t> made;
+  size_t indexed = 0;  // records entered into made so far
   auto keyOf = [](const char* rec) {
     int32_t id;
     std::memcpy(&id, rec + 80, 4);
@@ -74,11 +78,12 @@ int CMaintianOptionIndex::GetMaintainData(int, char*& rows, int& count, KR_ENUM_
     const int32_t c = table->Row(at)->nContractNo;
     m_rows.ForContract(c, [&](int32_t field, int64_t value) {
       records.resize(records.size() + KR_OPTION_INDEX_RECORD);
-      char* out = &records[records.size() - KR_OPTION_INDEX_RECORD];
-      KR_MakeIndicator(out, rec, rec + 16, rec + 40, KR_CodeMarket(c), KR_IndicatorId(field), value);
-      made.emplace(keyOf(out), records.size() / KR_OPTION_INDEX_RECORD - 1);
+      KR_MakeIndicator(&records[records.size() - KR_OPTION_INDEX_RECORD], rec, rec + 16, rec + 40, KR_CodeMarket(c),
+                       KR_IndicatorId(field), value);
     });
     KR_SharedOptionIndexes().ForContract(c, [&](const char* store) {
+      for (; indexed < records.size() / KR_OPTION_INDEX_RECORD; ++indexed)
+        made.emplace(keyOf(&records[indexed * KR_OPTION_INDEX_RECORD]), indexed);
       auto hit = made.find(keyOf(store));
       if (hit != made.end()) {
         char* out = &records[hit->second * KR_OPTION_INDEX_RECORD];
@@ -87,7 +92,6 @@ int CMaintianOptionIndex::GetMaintainData(int, char*& rows, int& count, KR_ENUM_
         return;
       }
       records.insert(records.end(), store, store + KR_OPTION_INDEX_RECORD);
-      made.emplace(keyOf(store), records.size() / KR_OPTION_INDEX_RECORD - 1);
     });
   }
   if (records.empty()) return -1;

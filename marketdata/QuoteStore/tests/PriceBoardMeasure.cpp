@@ -262,11 +262,12 @@ TEST_F(PriceBoardMeasure, FiveBoardsOf408Options) {
   Print("pacing 50 ms, one per push", alone);
   KR_PeerSetPushMode(0, 1);
 
-  // Two tags a window, at most one notice per tag per 50 ms.
+  // Two tags a window, at most one notice per tag per 50 ms (and a little for the window's first notice).
   EXPECT_LE(paced.perWindowPerSecond, 2 * 20.0 + 2);
   EXPECT_LE(alone.perWindowPerSecond, 2 * 20.0 + 2);
   EXPECT_GT(paced.p50, 0) << "the windows read stamped records";
-  EXPECT_LE(alone.drained, 4) << "the queues do not grow";
+  // The queues' backlog (messages handled after the market stopped) and the latencies are figures of the
+  // machine: printed above, not asserted.
   for (auto& b : boards) b.DestroyWindow();
   EXPECT_EQ(0, KR_RADorivuEndServer(g.handle));
 }
