@@ -61,6 +61,12 @@ void Put(std::vector<char>& out, const void* p, size_t n) {
   out.insert(out.end(), static_cast<const char*>(p), static_cast<const char*>(p) + n);
 }
 
+// The two ints the second price source's rows carry after the first source's row.
+void PutSecondSource(std::vector<char>& out, const PeerInstrument& s, long long steps) {
+  const int32_t extra[2] = {int32_t(s.last / s.tick), int32_t(steps)};
+  Put(out, extra, sizeof extra);
+}
+
 // One row of a price function for an instrument, appended to out.
 void PriceRow(int funNo, const PeerInstrument& s, long long steps, int stamp, std::vector<char>& out) {
   const int time = SessionTime(steps);
@@ -111,10 +117,7 @@ void PriceRow(int funNo, const PeerInstrument& s, long long steps, int stamp, st
         r.arrnVolume2[i] = uint32_t(6 * (i + 1));
       }
       Put(out, &r, sizeof r);
-      if (funNo == 1108) {
-        const int32_t extra[2] = {int32_t(s.last / s.tick), int32_t(steps)};
-        Put(out, extra, sizeof extra);
-      }
+      if (funNo == 1108) PutSecondSource(out, s, steps);
       return;
     }
     case 1101:
@@ -139,10 +142,7 @@ void PriceRow(int funNo, const PeerInstrument& s, long long steps, int stamp, st
       r.nHighLimitPrice = uint32_t(s.upper);
       r.nLowLimitPrice = uint32_t(s.lower);
       Put(out, &r, sizeof r);
-      if (funNo == 1106) {
-        const int32_t extra[2] = {int32_t(s.last / s.tick), int32_t(steps)};
-        Put(out, extra, sizeof extra);
-      }
+      if (funNo == 1106) PutSecondSource(out, s, steps);
       return;
     }
     case 1102:
@@ -159,10 +159,7 @@ void PriceRow(int funNo, const PeerInstrument& s, long long steps, int stamp, st
       r.iQuantity = vol * 100;
       r.dAmount = double(r.iQuantity) * double(s.last) / 10000.0;
       Put(out, &r, sizeof r);
-      if (funNo == 1107) {
-        const int32_t extra[2] = {int32_t(s.last / s.tick), int32_t(steps)};
-        Put(out, extra, sizeof extra);
-      }
+      if (funNo == 1107) PutSecondSource(out, s, steps);
       return;
     }
     default:

@@ -21,6 +21,10 @@ unsigned QS_NoticePacing();
 // Stops the pacer's thread (the layer's exit); pending notices are dropped.
 void QS_StopPacer();
 
+// The head a subscription's notices carry: size 205, service 1000000, the kind, the tag and the number of
+// matched contracts (the caller's book writes the subscription's number into it).
+__KR_AnsHead_Normal QS_NoticeHead(int kind, char tag, int matched);
+
 // Hands records out as the layer's reads do: count = bytes / recordSize; the caller's array is reused when
 // reuse is allowed and it holds them (bufferBytes, unsigned), else it is freed and rows becomes a new
 // zero-filled array of the records and 10 bytes more.

@@ -4,9 +4,7 @@
 
 #include "PriceFamily.h"
 
-namespace {
-
-__KR_AnsHead_Normal NoticeHead(int kind, char tag, int matched) {
+__KR_AnsHead_Normal QS_NoticeHead(int kind, char tag, int matched) {
   __KR_AnsHead_Normal h;
   std::memset(&h, 0, sizeof h);
   h.nHeadSize = sizeof h;
@@ -16,8 +14,6 @@ __KR_AnsHead_Normal NoticeHead(int kind, char tag, int matched) {
   h.nItemCount[0] = matched;
   return h;
 }
-
-}  // namespace
 
 void QS_HandOut(const char* records, size_t bytes, int recordSize, char*& rows, int& count, bool reuse,
                 int bufferBytes) {
@@ -100,7 +96,7 @@ void CKR_WatchMaintian::OnWindowRequest(char* head, char* body, char*, char*, ch
     int64_t number;
     {
       std::lock_guard<std::recursive_mutex> counter(m_counterMx);
-      number = m_book.Subscribe(wnd, tag, NoticeHead(m_shape.kind, tag, int(matched.size())), matched.data(),
+      number = m_book.Subscribe(wnd, tag, QS_NoticeHead(m_shape.kind, tag, int(matched.size())), matched.data(),
                                 int(matched.size()), m_subCounter);
     }
     h.nPackId = number;  // the window knows its notices by it

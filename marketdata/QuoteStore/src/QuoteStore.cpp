@@ -502,13 +502,7 @@ int64_t g_testBookCounter = 10000;
 }  // namespace
 
 int KR_QuoteStoreTest_BookSubscribe(HWND wnd, char tag, int funNo, const int* numbers, int n) {
-  __KR_AnsHead_Normal head;
-  std::memset(&head, 0, sizeof head);
-  head.nHeadSize = sizeof head;
-  head.nServiceType = KR_SERVICE_MARKET;
-  head.nFunNo = funNo;
-  head.cTag = tag;
-  return int(TestBook().Subscribe(wnd, tag, head, numbers, n, g_testBookCounter));
+  return int(TestBook().Subscribe(wnd, tag, QS_NoticeHead(funNo, tag, 0), numbers, n, g_testBookCounter));
 }
 
 int KR_QuoteStoreTest_BookUnsubscribe(HWND wnd, char tag) { return TestBook().Unsubscribe(wnd, tag); }

@@ -642,7 +642,8 @@ TEST_F(PriceFamilyTest, NoticesArePacedPerWindowAndTag) {
     if (c.pacing == 0) {
       ASSERT_TRUE(PumpUntil([&] { return a.heads.size() == moved.size(); }, 20000)) << [&] {
         std::string t;
-        for (auto& x : a.heads) t += std::to_string(x.nFunNo) + "/" + std::to_string(x.cTag) + "/" + std::to_string(x.nPackId) + " ";
+        for (auto& x : a.heads)
+          t += std::to_string(x.nFunNo) + "/" + std::to_string(x.cTag) + "/" + std::to_string(x.nPackId) + " ";
         return t + " moved " + std::to_string(moved.size());
       }();
       continue;
