@@ -7,6 +7,9 @@
 
 #include "KrMarketCodes.h"  // the stock snapshot record (CKRDCM_struStockMarketData)
 
+// The stock snapshot's older name: one record, CKRDCM_struStockMarketData.
+typedef CKRDCM_struStockMarketData KRMD_struStockSnapshot;
+
 #pragma pack(push, 1)
 
 // Option tick (kind 1203), 148 bytes.

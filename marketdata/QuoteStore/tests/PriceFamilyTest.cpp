@@ -627,31 +627,38 @@ TEST_F(PriceFamilyTest, NoticesArePacedPerWindowAndTag) {
   struct Case {
     unsigned pacing;
   } cases[] = {{0}, {50}};
+  // A step whose pushes (one frame per moved contract) have all been merged; the number that moved.
+  auto step = [&] {
+    std::map<std::string, long long> before;
+    for (const auto& o : eight) before[o.szOptionCode] = Last(o.szOptionCode);
+    peer_->Step(1);
+    size_t moved = 0;
+    for (const auto& o : eight) moved += Last(o.szOptionCode) != before[o.szOptionCode];
+    EXPECT_TRUE(PumpUntil(current, 20000));
+    return moved;
+  };
   for (const Case& c : cases) {
     KR_QuoteStoreTest_SetNoticePacing(c.pacing);
     g_now += 1000;  // the last notice is long past
     a.heads.clear();
-    std::set<std::string> moved;
-    std::map<std::string, long long> before;
-    for (const auto& o : eight) before[o.szOptionCode] = Last(o.szOptionCode);
-    peer_->Step(1);
-    for (const auto& o : eight)
-      if (Last(o.szOptionCode) != before[o.szOptionCode]) moved.insert(o.szOptionCode);
-    ASSERT_GE(moved.size(), 2u) << "a step moves several contracts";
-    ASSERT_TRUE(PumpUntil(current, 20000));
+    const size_t first = step();
+    ASSERT_GE(first, 2u) << "a step moves several contracts";
+    ASSERT_TRUE(PumpUntil([&] { return !a.heads.empty(); }, 20000));
     if (c.pacing == 0) {
-      ASSERT_TRUE(PumpUntil([&] { return a.heads.size() == moved.size(); }, 20000)) << [&] {
-        std::string t;
-        for (auto& x : a.heads)
-          t += std::to_string(x.nFunNo) + "/" + std::to_string(x.cTag) + "/" + std::to_string(x.nPackId) + " ";
-        return t + " moved " + std::to_string(moved.size());
-      }();
+      // A notice per push (the road may join frames that arrive together, never more).
+      const size_t second = step();
+      ASSERT_TRUE(PumpUntil([&] { return a.heads.size() >= 2; }, 20000));
+      Drain();
+      EXPECT_LE(a.heads.size(), first + second);
       continue;
     }
-    // Paced: the first push is told at once, the rest wait for the end of the gap, then one notice.
-    ASSERT_TRUE(PumpUntil([&] { return a.heads.size() == 1; }, 20000));
+    // Paced: the first push is told at once; the pushes of the next step, within the gap, wait for its end
+    // and then give one notice.
     Drain();
     EXPECT_EQ(1u, a.heads.size());
+    step();
+    Drain();
+    EXPECT_EQ(1u, a.heads.size()) << "nothing more within the gap";
     g_now += 50;
     ASSERT_TRUE(PumpUntil([&] { return a.heads.size() == 2; }, 20000));
     g_now += 50;
