@@ -74,6 +74,15 @@ struct KRMD_struOptionSnapshot {
   char reserved268[24];
 };
 
+// Option indicator row (kind 1105), 92 bytes; several rows per option, one per indicator.
+struct KRMD_struOptionIndicator {
+  char reserved0[20];
+  char szCode[24];  // the option code
+  char reserved44[36];
+  int32_t nIndicatorId;  // 601 delta, 602 theta, 603 gamma, 604 vega, 605 rho, 608 implied volatility, ...
+  int64_t iValue;        // x 10000
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(CKRMD_struOptionTickData) == 148, "");
@@ -104,3 +113,61 @@ static_assert(offsetof(KRMD_struOptionSnapshot, arrnSide2Price) == 200, "");
 static_assert(offsetof(KRMD_struOptionSnapshot, arriSide2Volume) == 220, "");
 static_assert(offsetof(KRMD_struOptionSnapshot, nSettlePrice) == 260, "");
 static_assert(offsetof(KRMD_struOptionSnapshot, arrcPhase) == 264, "");
+// Ticks as the market data layer hands them out, and the rows by which windows name the codes whose ticks
+// they watch (kinds 1200 to 1203).
+#pragma pack(push, 1)
+
+// Stock tick (kinds 1200 and 1201), 128 bytes: the minute row's layout.
+typedef KRMD_struStockMinute KR_struStockTickData;
+
+// Future tick (kind 1202), 132 bytes: bytes 4 to 75 of the server's 76-byte tick from offset 60.
+struct CKRMD_struFutureTickData {
+  char szCode[24];
+  char szName[32];
+  int32_t nExchange;  // contract number modulo 100
+  int32_t nTime;      // HHMMSSmmm
+  char arrTick[68];   // the rest of the server's tick, as it came
+};
+
+// A window names a future (kind 1202), 72 bytes.
+struct KR_struFutureTickQuery {
+  char szCode[64];    // the code's security code text
+  int32_t nFromTime;  // ticks after this time are wanted
+  int32_t nSelector;  // 0..6: every tick, 5 s, 10 s, 15 s, every tick, one a minute, 300 s
+};
+
+// A window names an option (kind 1203), 88 bytes; the first 76 bytes are the option's code record.
+struct KR_struOptionTickQuery {
+  char szCode[16];
+  char szTradeCode[24];
+  char szName[32];
+  int32_t nMarket;
+  int32_t nReserved;
+  int32_t nFromTime;
+  int32_t nMode;  // KR_ENUM_TICKDATA
+};
+
+// A window names a stock (kind 1200), 72 bytes; the first 60 bytes are the stock's code record.
+struct KR_struStockTickQuery {
+  char szCode[24];
+  char szName[32];
+  int32_t nMarket;
+  int32_t nReserved;
+  int32_t nFromTime;
+  int32_t nMode;  // KR_ENUM_TICKDATA
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(CKRMD_struFutureTickData) == 132, "");
+static_assert(offsetof(CKRMD_struFutureTickData, nTime) == 60, "");
+static_assert(sizeof(KR_struFutureTickQuery) == 72, "");
+static_assert(offsetof(KR_struFutureTickQuery, nFromTime) == 64, "");
+static_assert(sizeof(KR_struOptionTickQuery) == 88, "");
+static_assert(offsetof(KR_struOptionTickQuery, nFromTime) == 80, "");
+static_assert(sizeof(KR_struStockTickQuery) == 72, "");
+static_assert(offsetof(KR_struStockTickQuery, nFromTime) == 64, "");
+static_assert(sizeof(KRMD_struOptionIndicator) == 92, "");
+static_assert(offsetof(KRMD_struOptionIndicator, szCode) == 20, "");
+static_assert(offsetof(KRMD_struOptionIndicator, nIndicatorId) == 80, "");
+static_assert(offsetof(KRMD_struOptionIndicator, iValue) == 84, "");

@@ -57,4 +57,19 @@ PEERCORE_API void KR_PeerSetPushMode(int alone, int stamp);
 PEERCORE_API int KR_PeerStandingCount(int funNo);
 // Steps of the market since the process started (the session clock: 09:30:00.000 plus 500 ms a step).
 PEERCORE_API long long KR_PeerSessionSteps();
+// Holds (on != 0) the answers of funNo: requests are logged and answered only when released, in their
+// order, so a test fixes a round trip on its own clock. Off sends nothing: release first.
+PEERCORE_API void KR_PeerHoldMarket(int funNo, int on);
+// Answers the held requests of funNo now. The number answered.
+PEERCORE_API int KR_PeerReleaseMarket(int funNo);
+// The day's ticks of a contract number in the peer's history: their number, and the time of the last
+// (0 without one).
+PEERCORE_API int KR_PeerTickCount(int contractNo);
+PEERCORE_API int KR_PeerLastTickTime(int contractNo);
+// Publishes a new ETF list: the version (1030) grows by one and every ETF's cash figures and basket
+// quantities change. shape: KR_PEER_ETF_WHOLE, or a malformed list for tests (the last ETF's record counts
+// two basket rows more than are sent; or no basket rows at all). The new version. Forgotten with the
+// market controls' reset.
+enum { KR_PEER_ETF_WHOLE = 0, KR_PEER_ETF_COUNT_PAST_ROWS = 1, KR_PEER_ETF_NO_BASKETS = 2 };
+PEERCORE_API int KR_PeerPublishEtfList(int shape);
 }

@@ -87,6 +87,8 @@ struct KR_PeerConfig {
 // Defaults: loopback, free ports, password "123456", version 1, seed 20240101 and five accounts:
 // 10000001 stock, 10000002 credit, 10000003 option (stock part 10000013), 10000013 stock, 10000004 futures.
 PEERCORE_API void KR_PeerDefaultConfig(KR_PeerConfig* cfg);
+// A loopback port nothing listens on (taken from the system, then released): a site that refuses.
+PEERCORE_API int KR_PeerClosedPort();
 // Reads an ini file over the defaults. Section "Peer": Address, MarketPort, TradePort, BalancePort,
 // Password, NewestVersion, DownloadUrl, Seed, TradingDate, Underlyings, Strikes, Accounts (the number of
 // account sections). Sections "Account1".. :

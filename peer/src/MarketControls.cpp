@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -23,6 +24,8 @@ struct Controls {
   std::set<int> muted;
   std::map<int, KR_PeerMarketScript> scripts;
   std::set<__int64> marketConns;  // connections that sent market requests
+  std::set<int> held;
+  std::vector<std::pair<int, std::function<void()>>> kept;  // answers of held functions, in order
 };
 
 Controls& C() {
@@ -67,7 +70,8 @@ void SendScript(__int64 connId, __int64 packId, int funNo, const KR_PeerMarketSc
 
 }  // namespace
 
-bool KR_PeerMarketControl(__int64 connId, __int64 packId, const char* frame, int len) {
+bool KR_PeerMarketControl(__int64 connId, __int64 packId, const char* frame, int len,
+                          const std::function<void()>* later) {
   if (len < int(sizeof(KR_struMarketFrameHead))) return false;
   KR_PeerMarketRequest r;
   std::memset(&r, 0, sizeof r);
@@ -85,6 +89,11 @@ bool KR_PeerMarketControl(__int64 connId, __int64 packId, const char* frame, int
     c.log.push_back(r);
     c.marketConns.insert(connId);
     muted = c.muted.count(funNo) != 0;
+    // Kept under the lock of the log: a test that saw the request logged can release its answer.
+    if (!muted && later && *later && c.held.count(funNo)) {
+      c.kept.emplace_back(funNo, *later);
+      muted = true;
+    }
     auto it = c.scripts.find(funNo);
     if (!muted && it != c.scripts.end()) {
       script = it->second;
@@ -130,6 +139,36 @@ void KR_PeerResetMarketControls() {
   c.muted.clear();
   c.scripts.clear();
   c.marketConns.clear();
+  c.held.clear();
+  c.kept.clear();
+  PeerResetEtfList();
+}
+
+void KR_PeerHoldMarket(int funNo, int on) {
+  Controls& c = C();
+  std::lock_guard<std::mutex> lock(c.mx);
+  if (on)
+    c.held.insert(funNo);
+  else
+    c.held.erase(funNo);
+}
+
+int KR_PeerReleaseMarket(int funNo) {
+  std::vector<std::function<void()>> out;
+  {
+    Controls& c = C();
+    std::lock_guard<std::mutex> lock(c.mx);
+    std::vector<std::pair<int, std::function<void()>>> keep;
+    for (auto& k : c.kept) {
+      if (k.first == funNo)
+        out.push_back(std::move(k.second));
+      else
+        keep.push_back(std::move(k));
+    }
+    c.kept.swap(keep);
+  }
+  for (auto& f : out) f();
+  return int(out.size());
 }
 
 void KR_PeerMuteMarket(int funNo, int on) {

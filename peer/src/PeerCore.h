@@ -77,3 +77,15 @@ bool PeerServeMarketCodes(KR_PeerCore& c, __int64 connId, __int64 packId, const 
 bool PeerServeMarketPrices(KR_PeerCore& c, __int64 connId, __int64 packId, const char* frame, int len);
 // After steps of the model: pushes the rows of the contracts that moved to every standing request.
 void PeerPushMarketStep(KR_PeerCore& c, int steps);
+
+// Tick histories: a new day's opening ticks (standing tick requests kept or forgotten; the caller holds
+// the broker's lock), the tick of each moved instrument after a step of the walk (the same lock), the new
+// ticks pushed to the standing requests (no lock held), and the answer to a tick request (1200 to 1203;
+// false for any other function).
+void PeerTicksOpenDay(KR_PeerCore& c, bool keepStanding);
+void PeerTicksRecordStep(KR_PeerCore& c);
+void PeerTicksPushNew();
+bool PeerServeMarketTicks(KR_PeerCore& c, __int64 connId, __int64 packId, const char* frame, int len);
+// Answers the ETF list version (1030) and list (1031), the option basic information (1032) and the option
+// statistics (1310) from the market model. False for any other function.
+bool PeerServeMarketInfo(KR_PeerCore& c, __int64 connId, __int64 packId, const char* frame, int len);

@@ -4,6 +4,7 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <functional>
 #include <vector>
 
 #include "FeedRows.h"
@@ -13,5 +14,8 @@ void KR_PeerSendMarket(__int64 connId, __int64 packId, KR_struMarketAnsFrameHead
 // The client connections of the running peer.
 std::vector<__int64> KR_PeerClients();
 // Called for every decoded market request before the peer's own answer; true when it was handled
-// (answered by a script, or muted).
-bool KR_PeerMarketControl(__int64 connId, __int64 packId, const char* frame, int len);
+// (answered by a script, muted, or held: then later, the answer to make, is kept for the release).
+bool KR_PeerMarketControl(__int64 connId, __int64 packId, const char* frame, int len,
+                          const std::function<void()>* later = nullptr);
+// The ETF list back to its first version (with the market controls' reset).
+void PeerResetEtfList();

@@ -110,9 +110,18 @@ void MarketError(KR_PeerCore& c, __int64 connId, __int64 packId, int funNo, int 
   SendMarketAnswer(c, connId, packId, head, nullptr);
 }
 
-void ServeMarket(KR_PeerCore& c, __int64 connId, __int64 packId, const char* frame, int len) {
+// released: the request was held and is answered now (logged and checked against the controls before).
+void ServeMarket(KR_PeerCore& c, __int64 connId, __int64 packId, const char* frame, int len, bool released = false) {
   if (len < static_cast<int>(sizeof(KR_struMarketFrameHead))) return;
-  if (KR_PeerMarketControl(connId, packId, frame, len)) return;
+  if (!released) {
+    // A held function's answer is made when the test releases it.
+    auto copy = std::make_shared<std::vector<char>>(frame, frame + len);
+    KR_PeerCore* core = &c;
+    const std::function<void()> later = [core, connId, packId, copy] {
+      ServeMarket(*core, connId, packId, copy->data(), int(copy->size()), true);
+    };
+    if (KR_PeerMarketControl(connId, packId, frame, len, &later)) return;
+  }
   KR_struMarketFrameHead req;
   std::memcpy(&req, frame, sizeof req);
   KR_struMarketAnsFrameHead head;
@@ -120,11 +129,24 @@ void ServeMarket(KR_PeerCore& c, __int64 connId, __int64 packId, const char* fra
   head.nFunNo = req.nFunNo;
   head.nItemGroups = 1;
   if (PeerServeMarketCodes(c, connId, packId, frame, len)) return;
+  if (PeerServeMarketTicks(c, connId, packId, frame, len)) return;
+  if (PeerServeMarketInfo(c, connId, packId, frame, len)) return;
   if (PeerServeMarketPrices(c, connId, packId, frame, len)) return;
   switch (req.nFunNo) {
     case 10:  // heartbeat: the head alone
       SendMarketAnswer(c, connId, packId, head, nullptr);
       return;
+    case 9002: {  // speed probe: one row of eleven ints describing the market listener
+      int32_t row[11] = {};
+      row[0] = c.servers[0].GetClientCount() + 1;
+      row[1] = c.ports[0];
+      row[2] = static_cast<int32_t>(c.requests.load());
+      row[3] = 1;
+      head.nItemCount[0] = 1;
+      head.nItemSize[0] = sizeof row;
+      SendMarketAnswer(c, connId, packId, head, reinterpret_cast<const char*>(row));
+      return;
+    }
     default: {
       char text[128];
       std::snprintf(text, sizeof text, "行情服务暂不支持功能号%d", req.nFunNo);
@@ -460,6 +482,21 @@ std::vector<__int64> KR_PeerClients() {
   return ids;
 }
 
+int KR_PeerClosedPort() {
+  WSADATA wsa;
+  WSAStartup(MAKEWORD(2, 2), &wsa);
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  int len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  closesocket(s);
+  WSACleanup();
+  return ntohs(a.sin_port);
+}
+
 void KR_PeerDefaultConfig(KR_PeerConfig* cfg) {
   std::memset(cfg, 0, sizeof *cfg);
   CopyText(cfg->address, sizeof cfg->address, "127.0.0.1");
@@ -573,6 +610,7 @@ int CKR_TestPeer::Start(const KR_PeerConfig& cfg) {
   {
     std::lock_guard<std::mutex> lock(m_core->broker.mx);
     m_core->broker.Build(cfg);
+    PeerTicksOpenDay(*m_core, false);
   }
   {
     std::lock_guard<std::mutex> lock(m_core->cmdMx);
@@ -696,9 +734,11 @@ void CKR_TestPeer::Step(int n) {
     std::lock_guard<std::mutex> lock(m_core->broker.mx);
     for (int i = 0; i < n; ++i) {
       m_core->broker.market.Step(1);
+      PeerTicksRecordStep(*m_core);
       m_core->broker.MatchResting();
     }
   }
+  PeerTicksPushNew();
   PeerPushMarketStep(*m_core, n);
 }
 
@@ -730,6 +770,7 @@ bool CKR_TestPeer::Quote(const char* code, KR_PeerQuote* q) const {
 void CKR_TestPeer::NewDay() {
   std::lock_guard<std::mutex> lock(m_core->broker.mx);
   m_core->broker.NewDay();
+  PeerTicksOpenDay(*m_core, true);
 }
 
 // ---- request commands ---------------------------------------------------------------------------------

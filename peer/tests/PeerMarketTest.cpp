@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "KrPeerMarket.h"
 #include "KrTestPeer.h"
 
 namespace {
@@ -80,3 +81,46 @@ TEST(PeerMarketTest, IniKeysOfTheMarket) {
 }
 
 }  // namespace
+
+// Tick histories: an opening tick of every instrument at 09:30:00, one more 3 s later for each step that
+// moved it, and a new day that starts them again.
+TEST(PeerMarketTest, TickHistoriesFollowTheWalk) {
+  KR_PeerConfig cfg;
+  KR_PeerDefaultConfig(&cfg);
+  CKR_TestPeer peer;
+  ASSERT_EQ(peer.Start(cfg), 0);
+  struct Watched {
+    const char* code;
+    int contract;
+  } watched[] = {{"600000", 60000001}, {"000001", 100}, {"10000001", 1000000106}, {"000300", 30001}};
+  for (const Watched& w : watched) {
+    EXPECT_EQ(KR_PeerTickCount(w.contract), 1) << w.code;
+    EXPECT_EQ(KR_PeerLastTickTime(w.contract), 93000000) << w.code;
+  }
+  int moves[4] = {0, 0, 0, 0};
+  for (int step = 1; step <= 30; ++step) {
+    long long before[4];
+    for (int i = 0; i < 4; ++i) {
+      KR_PeerQuote q;
+      ASSERT_TRUE(peer.Quote(watched[i].code, &q));
+      before[i] = q.last;
+    }
+    peer.Step(1);
+    for (int i = 0; i < 4; ++i) {
+      KR_PeerQuote q;
+      ASSERT_TRUE(peer.Quote(watched[i].code, &q));
+      const bool moved = q.last != before[i];
+      moves[i] += moved ? 1 : 0;
+      EXPECT_EQ(KR_PeerTickCount(watched[i].contract), 1 + moves[i]) << watched[i].code << " step " << step;
+      if (moved)
+        EXPECT_EQ(KR_PeerLastTickTime(watched[i].contract),
+                  93000000 + (step * 3 / 60) * 100000 + (step * 3 % 60) * 1000);
+    }
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_GT(moves[i], 10) << "the walk moves most steps";
+  peer.NewDay();
+  for (const Watched& w : watched) {
+    EXPECT_EQ(KR_PeerTickCount(w.contract), 1) << w.code;
+    EXPECT_EQ(KR_PeerLastTickTime(w.contract), 93000000) << w.code;
+  }
+}

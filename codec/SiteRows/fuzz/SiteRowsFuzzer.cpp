@@ -36,5 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (std::strcmp(r.szText, KR_SpeedGradeText(r.nGrade)) != 0) __builtin_trap();
   for (char c : r.reserved)
     if (c) __builtin_trap();
+  KR_struSpeedResult m;
+  std::memset(&m, 0, sizeof m);
+  KR_GradeSpeedFields(m, bytes >= static_cast<size_t>(rowSize) ? rows : nullptr, rowSize, half);
+  if (m.nGrade < KR_SPEED_GOOD || m.nGrade > KR_SPEED_POOR || m.nHalfTime < 0 || m.nConnNumber < 0) __builtin_trap();
+  if (std::strcmp(m.szText, KR_SpeedGradeText(m.nGrade)) != 0) __builtin_trap();
   return 0;
 }

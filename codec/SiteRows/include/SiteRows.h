@@ -38,3 +38,7 @@ const char* KR_SpeedGradeText(int grade);
 // least 0), the ten ints at 4..40 and the row's 96-character text are copied and the half round trip
 // counts; without one the half round trip is 0. The grade text then goes over the start of the text.
 void KR_GradeSpeedResult(KR_struSpeedResult& result, const char* row, int rowSize, int halfMs);
+// Grades a result row from a market probe answer (9002). With a row of at least one int: the first int
+// minus 1 (at least 0) and as many of the ten ints at 4..40 as the row holds are copied and the half round
+// trip counts; without one the half round trip is 0. The row carries no text: the grade text is written.
+void KR_GradeSpeedFields(KR_struSpeedResult& result, const char* row, int rowSize, int halfMs);

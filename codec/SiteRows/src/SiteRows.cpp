@@ -108,3 +108,17 @@ void KR_GradeSpeedResult(KR_struSpeedResult& result, const char* row, int rowSiz
   const char* text = KR_SpeedGradeText(result.nGrade);
   std::memcpy(result.szText, text, std::strlen(text) + 1);
 }
+
+void KR_GradeSpeedFields(KR_struSpeedResult& result, const char* row, int rowSize, int halfMs) {
+  int half = 0;
+  if (row && rowSize >= 4) {
+    const int first = ReadInt(row);
+    result.nConnNumber = first > 1 ? first - 1 : 0;
+    for (int k = 0; k < 10 && 4 + 4 * (k + 1) <= rowSize; ++k) result.arrnValues[k] = ReadInt(row + 4 + 4 * k);
+    half = halfMs > 0 ? halfMs : 0;
+  }
+  result.nHalfTime = half;
+  result.nGrade = KR_SpeedGrade(half);
+  const char* text = KR_SpeedGradeText(result.nGrade);
+  std::memcpy(result.szText, text, std::strlen(text) + 1);
+}

@@ -123,4 +123,52 @@ TEST(SiteRows, TheBalancerQuestionAsTheBytesOfItsHeadAndBody) {
   EXPECT_EQ(20003, r.body[2]);
 }
 
+TEST(SiteRows, AMarketProbeRowGivesItsFieldsAndTheHalfRoundTripItsGrade) {
+  // A row of eleven ints: the first is the connection count plus one, then ten values.
+  std::vector<char> row(44);
+  for (int k = 0; k < 11; ++k) {
+    const int v = k == 0 ? 7 : 100 + k;
+    std::memcpy(row.data() + 4 * k, &v, 4);
+  }
+  struct {
+    const char* name;
+    int rowSize;  // 0: no row
+    int half;
+    int grade;
+    const char* text;
+    int conn;
+    int lastValue;  // arrnValues[9]
+  } cases[] = {
+      {"199 ms is good", 44, 199, KR_SPEED_GOOD, "良好", 6, 110},
+      {"200 ms is average", 44, 200, KR_SPEED_AVERAGE, "一般", 6, 110},
+      {"500 ms is average", 44, 500, KR_SPEED_AVERAGE, "一般", 6, 110},
+      {"501 ms is poor", 44, 501, KR_SPEED_POOR, "较差", 6, 110},
+      {"no row: no fields, no round trip, good", 0, 900, KR_SPEED_GOOD, "良好", 0, 0},
+      {"a short row gives the fields it holds", 12, 300, KR_SPEED_AVERAGE, "一般", 6, 0},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KR_struSpeedResult r;
+    std::memset(&r, 0, sizeof r);
+    std::memcpy(r.szText, "an older text that is longer", 29);
+    KR_GradeSpeedFields(r, c.rowSize ? row.data() : nullptr, c.rowSize, c.half);
+    EXPECT_EQ(c.grade, r.nGrade);
+    EXPECT_STREQ(c.text, r.szText);
+    EXPECT_EQ(c.rowSize ? c.half : 0, r.nHalfTime);
+    EXPECT_EQ(c.conn, r.nConnNumber);
+    EXPECT_EQ(c.lastValue, r.arrnValues[9]);
+    if (c.rowSize == 12) {
+      EXPECT_EQ(101, r.arrnValues[0]);
+      EXPECT_EQ(102, r.arrnValues[1]);
+      EXPECT_EQ(0, r.arrnValues[2]) << "nothing read past the row";
+    }
+  }
+  // A first int of 0 or 1 gives a connection count of 0, never below.
+  const int zero = 0;
+  KR_struSpeedResult r;
+  std::memset(&r, 0, sizeof r);
+  KR_GradeSpeedFields(r, reinterpret_cast<const char*>(&zero), 4, 10);
+  EXPECT_EQ(0, r.nConnNumber);
+}
+
 }  // namespace

@@ -227,7 +227,5 @@ void CKR_Com_VerifySelect::OnRButtonUp(UINT, CPoint) {
 }
 
 void CKR_Com_VerifySelect::GetTime(long& date, long& time) {
-  SYSTEMTIME st;
-  KRComBaseTool_GetLocalTime(&st);
-  KrTimeInfoFrom(st, date, time);
+  KR_GetTimeInfo(date, time);
 }

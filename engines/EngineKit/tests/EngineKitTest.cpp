@@ -126,6 +126,23 @@ TEST_F(EngineKitTest, FakesHandOutRowsByKeyAndKeepTheLayersContract) {
   EXPECT_EQ(4, f.CallCount(KR_FAKE_MARKET_ROWS));
   delete[] buf;
 
+  // A key gives every row it holds, in row order (indicator rows: several per option, named at 20).
+  char ind[4][92] = {};
+  const char* names[4] = {"10000001", "10000002", "10000001", "10000001"};
+  for (int i = 0; i < 4; ++i) {
+    std::strcpy(ind[i] + 20, names[i]);
+    ind[i][80] = static_cast<char>(i);
+  }
+  f.SetMarketRows(4, 1105, ind, 4, 92);
+  f.SetMarketKey(1105, 20, 0, 16);
+  buf = nullptr;
+  ASSERT_EQ(0, KR_Kit().RADorivuGetMaintianData(4, 1105, buf, count, 0, keys[1], 1, 0));
+  ASSERT_EQ(3, count);
+  EXPECT_EQ(0, buf[80]);
+  EXPECT_EQ(2, buf[92 + 80]);
+  EXPECT_EQ(3, buf[184 + 80]);
+  delete[] buf;
+
   // Trade servers come with their own copies of login and shareholder rows.
   f.AddTradeServer(3, 10114, std::vector<char>(244, 'L'), std::vector<char>(2 * 119, 'H'));
   CKRZIVeravServerAccountInfo* acc = nullptr;

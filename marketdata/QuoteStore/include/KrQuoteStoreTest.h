@@ -18,7 +18,7 @@ extern "C" {
 // The local address text the login requests carry (found once at start); setting it replaces it.
 QUOTESTORE_API void KR_QuoteStoreTest_SetLocalAddress(const char* text);
 QUOTESTORE_API void KR_QuoteStoreTest_GetLocalAddress(char* buf, int size);
-// The folder the layer's data files live in (default ".\Data").
+// The folder the layer's data files live in (null or empty: the hub's data folder, the default).
 QUOTESTORE_API void KR_QuoteStoreTest_SetDataFolder(const char* folder);
 QUOTESTORE_API void KR_QuoteStoreTest_GetDataFolder(char* buf, int size);
 QUOTESTORE_API void KR_QuoteStoreTest_GetWords(KR_QuoteWordsView* out);
@@ -67,4 +67,25 @@ QUOTESTORE_API void KR_QuoteStoreTest_SetNoticePacing(unsigned ms);
 // The pack id the option ranking of an option server waits for on a tag; 0 without one, -1 without the
 // maintainer.
 QUOTESTORE_API long long KR_QuoteStoreTest_RankingPending(int handle, int tag);
+// The speed tester's open probe links and entries (-1 before the first test), the results it posted, and a
+// wait for n more passes of its thread (FALSE without a tester or when they did not come within ms).
+QUOTESTORE_API int KR_QuoteStoreTest_SpeedLinks();
+QUOTESTORE_API int KR_QuoteStoreTest_SpeedEntries();
+QUOTESTORE_API long KR_QuoteStoreTest_SpeedPosted();
+QUOTESTORE_API BOOL KR_QuoteStoreTest_SpeedPasses(int n, int ms);
+// The ticks a server's tick maintainer of the kind (1200 to 1203) holds for a contract number; -1 when it
+// has no store for it or there is no such maintainer.
+QUOTESTORE_API int KR_QuoteStoreTest_TickCount(int handle, int kind, int contractNo);
+// The time of the last of those ticks; 0 without one.
+QUOTESTORE_API int KR_QuoteStoreTest_TickLast(int handle, int kind, int contractNo);
+}
+
+extern "C" {
+// The windows whose latest answer head a server's ETF list (kind 1031) or option statistics (1310)
+// maintainer keeps; -1 when it has no such maintainer.
+QUOTESTORE_API int KR_QuoteStoreTest_InfoHeads(int handle, int kind);
+// The ETF list version a stock server holds; -1 without an ETF list maintainer.
+QUOTESTORE_API int KR_QuoteStoreTest_EtfVersion(int handle);
+// A copy of the answer head such a maintainer keeps for a window. FALSE when it keeps none.
+QUOTESTORE_API BOOL KR_QuoteStoreTest_InfoHead(int handle, int kind, HWND wnd, __KR_AnsHead_Normal* out);
 }

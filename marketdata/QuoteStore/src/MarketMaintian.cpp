@@ -213,3 +213,62 @@ void CMaintianHeartbeat::OnPollDue(int) {
 }
 
 void CMaintianHeartbeat::OnAnswer(KR_struAnsPack* pack) { TakeAnswer(pack); }
+
+// ---------------------------------------------------------------------------------------------
+// Window subscriptions: what the tick maintainers add
+// ---------------------------------------------------------------------------------------------
+int64_t CKR_SubscriptionBook::SubscribeNumbered(HWND wnd, char tag, __KR_AnsHead_Normal head, const int* numbers, int n,
+                                                int64_t& counter, bool renew) {
+  std::lock_guard<std::recursive_mutex> lock(m_mx);
+  auto ins = m_subs.emplace(wnd, Sub());
+  Sub& s = ins.first->second;
+  if (ins.second || renew) s.number = ++counter;
+  head.nPackId = s.number;
+  Subscribe(wnd, tag, head, numbers, n, counter);
+  return s.number;
+}
+
+bool CKR_SubscriptionBook::FindList(int64_t number, char tag, std::vector<int>& out) const {
+  std::vector<std::pair<HWND, std::vector<int>>> found;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_mx);
+    for (auto& e : m_subs) {
+      if (e.second.number != number) continue;
+      auto l = e.second.lists.find(tag);
+      if (l != e.second.lists.end()) found.emplace_back(e.first, l->second);
+    }
+  }
+  for (auto& f : found) {
+    if (f.first && !IsWindow(f.first)) continue;
+    out = f.second;
+    return true;
+  }
+  return false;
+}
+
+int CKR_SubscriptionBook::NotifyNumber(int number) {
+  std::vector<std::pair<HWND, __KR_AnsHead_Normal>> posts;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_mx);
+    for (auto& e : m_subs) {
+      if (!e.first) continue;
+      for (auto& l : e.second.lists) {
+        if (std::find(l.second.begin(), l.second.end(), number) == l.second.end()) continue;
+        auto h = e.second.heads.find(l.first);
+        if (h != e.second.heads.end()) posts.emplace_back(e.first, h->second);
+      }
+    }
+  }
+  int posted = 0;
+  for (auto& p : posts)
+    if (IsWindow(p.first) && QS_PostHead(p.first, WM_KR_MARKETANSWER_MSG, &p.second)) ++posted;
+  return posted;
+}
+
+std::vector<int> CKR_SubscriptionBook::Watched() const {
+  std::lock_guard<std::recursive_mutex> lock(m_mx);
+  std::vector<int> out;
+  for (auto& w : m_watch)
+    if (w.second > 0) out.push_back(w.first);
+  return out;
+}

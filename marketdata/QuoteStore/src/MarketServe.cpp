@@ -7,9 +7,11 @@
 #include <cstring>
 #include <exception>
 
+#include "InfoMaintainers.h"
 #include "LogSink.h"
 #include "QuoteStoreInternal.h"
 #include "PriceFamily.h"
+#include "TickMaintian.h"
 
 namespace {
 
@@ -379,7 +381,9 @@ void CMarketServeStock::CreateMaintainers() {
   AddMaintainer(new CMaintianStockClosePrc(), {3200});
   AddMaintainer(new CMaintianStockPrc(), {1101, 1102});
   AddMaintainer(new CMaintianStockPrc_NV(), {1106, 1107});
+  AddMaintainer(new CMaintianETFList(), {1031, 1030});
   AddMaintainer(new CMaintianHeartbeat(), {10});
+  AddMaintainer(new CMaintianStockTick(), {1200, 1201});
   m_polled = {100, 1101, 1102, 1106, 1107, 1010, 1200, 1201, 3200, 1031, 1030, 10};
 }
 
@@ -389,6 +393,7 @@ void CMarketServeFuture::CreateMaintainers() {
   AddMaintainer(new CMaintianFuturePrc(), {1103});
   AddMaintainer(new CMaintianFuturePrc_NV(), {1108});
   AddMaintainer(new CMaintianHeartbeat(), {10});
+  AddMaintainer(new CMaintianFutureTick(), {1202});
   m_polled = {100, 1103, 1108, 1011, 1202, 10};
 }
 
@@ -399,7 +404,10 @@ void CMarketServeOption::CreateMaintainers() {
   AddMaintainer(new CMaintianOptionPrc_NV(), {1109});
   AddMaintainer(new CMaintianOptionIndex(), {1105});
   AddMaintainer(new CMaintianOptionRanking(), {1303});
+  AddMaintainer(new CMaintianOptionBasicInfo(), {1032});
   AddMaintainer(new CMaintianHeartbeat(), {10});
+  AddMaintainer(new CMaintianOptionTick(), {1203});
+  AddMaintainer(new CMaintianOptionDataStati(), {1310});
   m_polled = {100, 1104, 1109, 1012, 1032, 1203, 1303, 1105, 10, 3100, 3101, 3102};
   for (int k = 30000; k <= 30011; ++k) m_polled.push_back(k);
   m_polled.push_back(1310);

@@ -40,7 +40,7 @@ struct Globals {
   std::mutex textMx;
   char localAddress[16] = {};
   bool addressLooked = false;
-  char dataFolder[MAX_PATH] = ".\\Data";
+  char dataFolder[MAX_PATH] = "";  // empty: the hub's data folder
 };
 
 Globals& G() {
@@ -117,6 +117,7 @@ bool LayerExit() {
   for (auto& e : all) e.second->OnBeforeExit();
   for (auto& e : all) e.second->End();
   all.clear();
+  QS_EndSpeedTester();
   // No market is logged in any more; the counters keep growing across starts.
   KR_QuoteWords& w = G().words;
   w.StockLoginDone = 0;
@@ -200,8 +201,14 @@ void QS_LocalAddress(char out[16]) {
 
 void QS_DataFolder(char* out, int size) {
   if (!out || size <= 0) return;
-  std::lock_guard<std::mutex> lock(G().textMx);
-  std::snprintf(out, size_t(size), "%s", G().dataFolder);
+  {
+    std::lock_guard<std::mutex> lock(G().textMx);
+    std::snprintf(out, size_t(size), "%s", G().dataFolder);
+  }
+  if (out[0]) return;
+  // The hub's data folder (<program folder>\Data), unless a test set one.
+  CString folder;
+  if (KR_OnGetDataFilePath(folder) == 0) std::snprintf(out, size_t(size), "%s", static_cast<LPCSTR>(folder));
 }
 
 bool QS_PostHead(HWND wnd, int msg, const __KR_AnsHead_Normal* head) {
@@ -350,12 +357,19 @@ int KR_RADorivuSendReqData(int handle, char* head, char* body, char* a4, char* a
 }
 
 int KR_RADorivuGetAnsData(int handle, char* head, int group, char*& rows, int& count) {
-  KR_ServerRef s = QS_FindServer(handle);
-  if (!s || !head) {
+  if (!head) {
     if (!rows) count = 0;
     return -1;
   }
-  return s->FetchAnswer(head, group, rows, count);
+  KR_ServerRef s = QS_FindServer(handle);
+  int result = -1;
+  if (s)
+    result = s->FetchAnswer(head, group, rows, count);
+  else if (!rows)
+    count = 0;
+  // A speed-test result is the tester's, whatever the handle: the caller goes by the row count.
+  if (KR_ReadInt32At(head, 8) == 31012) QS_SpeedFetch(head, rows, count);
+  return result;
 }
 
 int KR_RADorivuGetMaintianData(int handle, int kind, char*& rows, int& count, int bufferBytes, char* codes,
@@ -389,7 +403,10 @@ int KR_RADorivuEndServer(int handle) {
   return 0;  // the object goes with its last user (a dispatch thread may still hold it)
 }
 
-int KR_RADorivuSpeedServer(CKRRADorivuServerInfo*, int, char*) { return 0; }
+int KR_RADorivuSpeedServer(CKRRADorivuServerInfo* list, int count, char* head) {
+  QS_SpeedTest(list, count, head);
+  return 0;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Test seams
@@ -409,7 +426,7 @@ void KR_QuoteStoreTest_GetLocalAddress(char* buf, int size) {
 
 void KR_QuoteStoreTest_SetDataFolder(const char* folder) {
   std::lock_guard<std::mutex> lock(G().textMx);
-  std::snprintf(G().dataFolder, sizeof G().dataFolder, "%s", folder ? folder : ".\\Data");
+  std::snprintf(G().dataFolder, sizeof G().dataFolder, "%s", folder ? folder : "");
 }
 
 void KR_QuoteStoreTest_GetDataFolder(char* buf, int size) { QS_DataFolder(buf, size); }

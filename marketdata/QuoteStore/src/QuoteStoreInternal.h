@@ -166,6 +166,16 @@ public:
   bool TagList(int64_t number, char tag, std::vector<int>& out) const;
   // The stored heads of wnd's tags (every window's for 0; ascending windows and tags).
   std::vector<std::pair<HWND, __KR_AnsHead_Normal>> Heads(HWND wnd) const;
+  // As Subscribe, with the window's number written into the stored head as its pack id; renew gives the
+  // window a new number from the counter on every call (the heads of its other tags keep theirs).
+  int64_t SubscribeNumbered(HWND wnd, char tag, __KR_AnsHead_Normal head, const int* numbers, int n, int64_t& counter,
+                            bool renew);
+  // The tag's list of the first window (ascending handles) whose number it is and that exists or is 0.
+  bool FindList(int64_t number, char tag, std::vector<int>& out) const;
+  // Posts the stored head of every tag whose list holds the number to each existing window. The posts.
+  int NotifyNumber(int number);
+  // The numbers with a watch count above 0, ascending.
+  std::vector<int> Watched() const;
 
 private:
   struct Sub {
@@ -497,5 +507,11 @@ private:
 int OnMarketAnswerReceived(HWND wnd, int msg, __KR_AnsHead_Normal* head, char* r0, char* r1, char* r2, char* r3,
                            char* r4);
 int OnMarketLinkStatus(CKR_ReqDataApi* api, int newState, int oldState);
+// The speed tester (made by the first test): starts a test of the list for the caller's head; copies the
+// result row a posted 31012 head names into rows (count 1) or nothing (count 0); ends the tester's thread
+// and probe links (layer exit).
+int QS_SpeedTest(CKRRADorivuServerInfo* list, int count, char* head);
+void QS_SpeedFetch(const char* head, char*& rows, int& count);
+void QS_EndSpeedTester();
 // Stored window answers.
 int FetchStoredAnswer(const __KR_AnsHead_Normal* head, int group, char*& rows, int& count);

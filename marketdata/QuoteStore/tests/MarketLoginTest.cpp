@@ -95,24 +95,12 @@ Handed HandOut(int handle, int kind, int recordSize) {
   return h;
 }
 
-std::mutex g_hubMx;
-std::map<int, int> g_hubCalls;
-void CountHubCall(int kind) {
-  std::lock_guard<std::mutex> lock(g_hubMx);
-  ++g_hubCalls[kind];
-}
-int HubCalls(int kind) {
-  std::lock_guard<std::mutex> lock(g_hubMx);
-  return g_hubCalls[kind];
-}
-
 class QuoteLoginTest : public QuoteStoreTest {
 protected:
   void SetUp() override {
     QuoteStoreTest::SetUp();
     KR_QuoteStoreTest_SetLocalAddress("10.1.2.3");
-    std::lock_guard<std::mutex> lock(g_hubMx);
-    g_hubCalls.clear();
+    ResetHubCalls();
   }
   // Moves the layer's clock by the login's interval, lets the server poll and waits until its request
   // was answered. Until the market's login flag is up; false when it never comes.

@@ -2,6 +2,8 @@
 #include "QuoteTestKit.h"
 
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 std::atomic<unsigned long long> g_now{5000000};
 
@@ -125,4 +127,24 @@ std::string QuoteStoreTest::Fetch(int handle, const __KR_AnsHead_Normal& h, int 
   }
   delete[] buf;
   return out;
+}
+
+namespace {
+std::mutex g_hubMx;
+std::map<int, int> g_hubCalls;
+}  // namespace
+
+void CountHubCall(int kind) {
+  std::lock_guard<std::mutex> lock(g_hubMx);
+  ++g_hubCalls[kind];
+}
+
+int HubCalls(int kind) {
+  std::lock_guard<std::mutex> lock(g_hubMx);
+  return g_hubCalls[kind];
+}
+
+void ResetHubCalls() {
+  std::lock_guard<std::mutex> lock(g_hubMx);
+  g_hubCalls.clear();
 }

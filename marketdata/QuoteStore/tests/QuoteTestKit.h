@@ -55,5 +55,11 @@ protected:
   static int port_;
 };
 
+// Counts the layer's calls to the window hub's KR_OnUpdateMarket by kind; installed with
+// KR_QuoteStoreTest_SetUpdateMarketHook(&CountHubCall).
+void CountHubCall(int kind);
+int HubCalls(int kind);
+void ResetHubCalls();
+
 // The trading date the peer's login answers give.
 enum { kPeerTradingDate = 20270115 };

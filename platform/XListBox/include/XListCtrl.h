@@ -198,7 +198,11 @@ public:
 
     // ---- switches and hooks for lists that need their own rules
     // A column whose cells show one '*' per byte and keep the real text for GetItemText (-1: none).
+    // The real texts follow their rows when a row is deleted; they are wiped when replaced, deleted
+    // or released.
     void SetPasswordColumn(int nCol) { m_nPasswordCol = nCol; }
+    // Overwrites a text's bytes before emptying it.
+    static void WipeText(CString& s);
     int GetPasswordColumn() const { return m_nPasswordCol; }
     // Longest text the editor of a cell takes (0: no limit).
     virtual int GetEditLimit(int nItem, int nSubItem);
@@ -266,6 +270,7 @@ private:
     void ComboEnded(CAdvComboBox* pCombo, BOOL bChosen);
     BOOL CellRect(int nItem, int nSubItem, CRect& rc) const;
     void ClickCell(int nItem, int nSubItem);
+    void WipePasswords();
 
     std::map<LPARAM, std::unique_ptr<Row>> m_rowStore;  // by the key kept in the item's lParam
     UINT m_comboSerial;

@@ -44,6 +44,7 @@ CXListCtrl::CXListCtrl()
 
 CXListCtrl::~CXListCtrl() {
     if (m_hWnd) DestroyWindow();
+    WipePasswords();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -86,10 +87,7 @@ void CXListCtrl::OnDestroy() {
     // The object may be given a new window: it starts afresh (its switches stay).
     m_pToolTip.reset();
     m_rowStore.clear();
-    {
-        std::lock_guard<std::mutex> g(m_passwordLock);
-        m_passwords.clear();
-    }
+    WipePasswords();
     m_bPrepared = m_bModified = m_bHeightForced = FALSE;
     m_nOwnHeight = 0;
     m_tipItem = m_tipSubItem = -1;
@@ -167,7 +165,32 @@ BOOL CXListCtrl::DeleteItem(int nItem) {
     LPARAM key = (LPARAM)CListCtrl::GetItemData(nItem);
     if (!CListCtrl::DeleteItem(nItem)) return FALSE;
     m_rowStore.erase(key);
+    // The real texts of the password column follow their rows: the deleted row's is wiped, the rows
+    // below keep their own under their new numbers.
+    std::lock_guard<std::mutex> g(m_passwordLock);
+    std::map<int, CString> moved;
+    for (auto& kv : m_passwords) {
+        if (kv.first < nItem) moved[kv.first] = kv.second;
+        else if (kv.first > nItem) moved[kv.first - 1] = kv.second;
+        WipeText(kv.second);
+    }
+    m_passwords.swap(moved);
     return TRUE;
+}
+
+void CXListCtrl::WipeText(CString& s) {
+    int n = s.GetLength();
+    if (n > 0) {
+        SecureZeroMemory(s.GetBuffer(n), (size_t)n);
+        s.ReleaseBuffer(0);
+    }
+    s.Empty();
+}
+
+void CXListCtrl::WipePasswords() {
+    std::lock_guard<std::mutex> g(m_passwordLock);
+    for (auto& kv : m_passwords) WipeText(kv.second);
+    m_passwords.clear();
 }
 
 BOOL CXListCtrl::DeleteColumn(int nCol) {
@@ -220,7 +243,9 @@ BOOL CXListCtrl::SetItemText(int nItem, int nSubItem, LPCSTR lpszText) {
     if (nSubItem == m_nPasswordCol && nItem >= 0) {
         {
             std::lock_guard<std::mutex> g(m_passwordLock);
-            m_passwords[nItem] = text;
+            CString& kept = m_passwords[nItem];
+            if (kept != text) WipeText(kept);
+            kept = text;
         }
         text = CString('*', text.GetLength());
     }
@@ -339,8 +364,9 @@ BOOL CXListCtrl::CellRect(int nItem, int nSubItem, CRect& rc) const {
 }
 
 void CXListCtrl::InvalidateCell(int nItem, int nSubItem) {
+    // A list that is not shown (not yet, or with its updates locked) is drawn whole when it shows.
     CRect rc;
-    if (m_hWnd && CellRect(nItem, nSubItem, rc)) InvalidateRect(&rc, FALSE);
+    if (m_hWnd && ::IsWindowVisible(m_hWnd) && CellRect(nItem, nSubItem, rc)) InvalidateRect(&rc, FALSE);
 }
 
 LRESULT CXListCtrl::NotifyParent(UINT nMsg, int nItem, int nSubItem) {

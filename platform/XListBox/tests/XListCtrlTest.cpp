@@ -422,6 +422,17 @@ TEST_F(XListTest, PasswordColumnShowsStarsAndKeepsTheText) {
     PostKey(EditorWnd(), VK_ESCAPE);
     ASSERT_TRUE(Settle(1));
     EXPECT_STREQ("123456", l.GetItemText(1, 3));
+    // Deleting a row: the rows below keep their own texts under their new numbers.
+    int rows = l.GetItemCount();
+    ASSERT_GE(rows, 3);
+    l.SetItemText(2, 3, "777");
+    ASSERT_TRUE(l.DeleteItem(1));
+    EXPECT_STREQ("密码", l.GetItemText(0, 3));
+    EXPECT_STREQ("777", l.GetItemText(1, 3));
+    EXPECT_STREQ("***", l.CListCtrl::GetItemText(1, 3));
+    if (rows > 3) EXPECT_STREQ("", l.GetItemText(2, 3));
+    ASSERT_TRUE(l.DeleteItem(0));
+    EXPECT_STREQ("777", l.GetItemText(0, 3));
 }
 
 // Editor rules a list sets for itself: longest text and accepted characters.

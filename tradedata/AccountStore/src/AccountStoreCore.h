@@ -14,6 +14,7 @@
 
 #include "KrAccountStore.h"
 #include "KrHeads.h"
+#include "KrSpeedBook.h"
 #include "LocalOrderFile.h"
 
 class CKR_ReqDataApi;
@@ -340,8 +341,6 @@ private:
 // ---------------------------------------------------------------------------------------------
 // The site speed tester: one per process, outside the registry.
 // ---------------------------------------------------------------------------------------------
-struct KR_SpeedEntry;
-
 class ACCOUNTSTORE_API CTradeServerSpeed : public CKR_ZIVeravServe {
 public:
   CTradeServerSpeed();
@@ -356,35 +355,21 @@ public:
   int GetAnsData(char* head, int group, char*& buf, int& count, int bufLen) override;
   int FillAccountInfo(CKRZIVeravServerAccountInfo*&, int) override { return 0; }
   // Sends the probe over the link named (once, on its ready link).
-  void SendProbe(const void* transport);
+  void SendProbe(const void* transport) { m_book.SendProbe(transport); }
   // Closes every entry's link and forgets the entries (library exit).
-  void EndEntries();
+  void EndEntries() { m_book.EndEntries(); }
 
-  int EntryCount();
-  int OpenLinks();
+  int EntryCount() { return m_book.EntryCount(); }
+  int OpenLinks() { return m_book.OpenLinks(); }
   // Results posted so far (by every test), and link changes the tester was told of.
-  long Posted() const { return m_nPosted; }
-  long StatusCalls() const { return m_nStatusCalls; }
+  long Posted() const { return m_book.Posted(); }
+  long StatusCalls() const { return m_book.StatusCalls(); }
 
-  static const int kMaxEntries = 128;
-
-protected:
-  // A link of its own for a site: a transport whose callbacks are the tester's.
-  virtual IKR_TradeLink* NewSiteLink();
+  static const int kMaxEntries = CKR_SpeedBook::kMaxEntries;
 
 private:
-  typedef std::map<__int64, std::shared_ptr<KR_SpeedEntry>> EntryMap;
-  std::shared_ptr<KR_SpeedEntry> FindByLink(const void* transport);  // under the tester lock
-  // Finishes an entry and every repeat of its site still waiting; the heads to post go into posts.
-  void FinishSite(KR_SpeedEntry& e, std::vector<KR_SpeedEntry*>& posts);
-  void PostResults(const std::vector<KR_SpeedEntry*>& posts);
-
-  EntryMap m_entries;
-  CRITICAL_SECTION m_csTester;
-  int m_nProbeFun;
+  CKR_SpeedBook m_book;
   int m_nStarted;
-  volatile LONG m_nPosted;
-  volatile LONG m_nStatusCalls;
 };
 
 // The tester, null until the first test.

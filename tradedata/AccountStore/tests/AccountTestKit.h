@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AccountStoreCore.h"
+#include "KrTestPeer.h"
 
 struct RecordedConnect {
   std::string address;
@@ -99,20 +100,8 @@ inline CKRZIVeravServerInfo Entry(const char* address, int port, int role = 0) {
   return e;
 }
 
-// A loopback port nothing listens on (taken from the system, then released).
-inline int ClosedPort() {
-  WSADATA wsa;
-  WSAStartup(MAKEWORD(2, 2), &wsa);
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  int len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  closesocket(s);
-  return ntohs(a.sin_port);
-}
+// A loopback port nothing listens on.
+inline int ClosedPort() { return KR_PeerClosedPort(); }
 
 // Checks pred every few milliseconds until it holds or ms have passed. True when it held.
 inline bool WaitUntil(const std::function<bool()>& pred, int ms) {

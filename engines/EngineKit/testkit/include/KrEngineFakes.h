@@ -5,7 +5,7 @@
 // What the fakes hold and do:
 // - market servers (handle, type) and maintained rows per (handle, kind), handed out whole or by key
 //   records (the first 16 bytes of a 76-byte option code record select the rows whose first 16 bytes
-//   agree, by default; SetMarketKey changes it per kind);
+//   agree, by default; SetMarketKey changes it per kind; a key gives all of its rows);
 // - trade servers (id, kind, login rows, shareholder rows) and kept rows per (id, function);
 // - default parameter records and risk-control records of the trade settings;
 // - the trade pipe: every send is recorded (window, function, message, server, rows) and gets a pack id;
@@ -133,7 +133,7 @@ class CKR_EngineFakes {
     std::vector<char> bytes;
     int count = 0;
     int size = 0;
-    std::unordered_map<std::string, int> index;  // key text -> first row; built on first keyed read
+    std::unordered_map<std::string, std::vector<int>> index;  // key text -> its rows; built on first keyed read
     bool indexed = false;
   };
   struct Key {

@@ -333,19 +333,20 @@ int CKR_EngineFakes::MarketRows(int handle, int kind, char*& rows, int& count, i
   if (!codes || codeCount <= 0) return KR_KitCopyRows(rows, count, bufferBytes, r.bytes.data(), r.count, r.size);
   const auto k = f.marketKeys_.count(kind) ? f.marketKeys_[kind] : Key();
   const int keySize = kind == 1101 ? 60 : 76;
-  // The rows are indexed by their key text once (the first row of a key wins), as a layer would.
+  // The rows are indexed by their key text once, as a layer would; a key gives every row it holds (one
+  // snapshot per option, several indicator rows per option), in row order.
   auto text = [&](const char* p) { return std::string(p, strnlen(p, static_cast<size_t>(k.len))); };
-  std::unordered_map<std::string, int>& index = r.index;
+  std::unordered_map<std::string, std::vector<int>>& index = r.index;
   if (!r.indexed) {
-    for (int j = r.count - 1; j >= 0; --j)
-      index[text(r.bytes.data() + static_cast<size_t>(j) * r.size + k.recOffset)] = j;
+    for (int j = 0; j < r.count; ++j)
+      index[text(r.bytes.data() + static_cast<size_t>(j) * r.size + k.recOffset)].push_back(j);
     r.indexed = true;
   }
   std::vector<int> picked;  // rows in key order, copied once into the caller's buffer
   picked.reserve(static_cast<size_t>(codeCount));
   for (int i = 0; i < codeCount; ++i) {
     auto found = index.find(text(codes + static_cast<size_t>(i) * keySize + k.keyOffset));
-    if (found != index.end()) picked.push_back(found->second);
+    if (found != index.end()) picked.insert(picked.end(), found->second.begin(), found->second.end());
   }
   const int n = static_cast<int>(picked.size());
   const long long bytes = static_cast<long long>(n) * r.size;

@@ -1,0 +1,193 @@
+// The owner-drawn PNG button: frame choice, mouse tracking, a double click as a second press, and the
+// two ways of drawing its text.
+#include "KrPngButton.h"
+
+#include <string>
+
+#include "KrPath.h"
+
+namespace {
+
+std::string ProgramFolder() {
+  char exe[MAX_PATH] = {0};
+  DWORD n = ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string s(exe, n < MAX_PATH ? n : 0);
+  size_t cut = s.find_last_of("\\/");
+  return cut == std::string::npos ? std::string() : s.substr(0, cut);
+}
+
+Gdiplus::Bitmap* LoadOwned(const WCHAR* path) {
+  char narrow[MAX_PATH * 2] = {0};
+  if (path == nullptr ||
+      ::WideCharToMultiByte(CP_ACP, 0, path, -1, narrow, static_cast<int>(sizeof narrow), nullptr, nullptr) <= 0)
+    return nullptr;
+  return KrLoadImageFile(narrow);
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(PngButton, CButton)
+ON_WM_MOUSEMOVE()
+ON_MESSAGE(WM_MOUSEHOVER, OnMouseHover)
+ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+PngButton::PngButton()
+    : m_bGrey(FALSE),
+      m_bTracking(FALSE),
+      m_bHover(FALSE),
+      m_nImageWidth(0),
+      m_nImageHeight(0),
+      m_nFrameWidth(0),
+      m_pImage(nullptr),
+      m_rcButton{0, 0, 0, 0},
+      m_crText(RGB(0, 0, 0)),
+      m_bBold(FALSE),
+      m_nLayout(-1),
+      m_bMainVariant(FALSE),
+      m_nLastFrame(-1) {}
+
+PngButton::~PngButton() {
+  delete m_pImage;
+}
+
+void PngButton::LoadImage() {
+  m_bMainVariant = FALSE;
+  Adopt(KrLoadImageFile(KrPathJoin(ProgramFolder(), KR_PNGBUTTON_LOGIN_IMAGE).c_str()));
+}
+
+void PngButton::LoadImageFile(const wchar_t* path) {
+  m_bMainVariant = TRUE;
+  Adopt(LoadOwned(path));
+}
+
+// Takes the image (null: none, nothing drawn) and sizes the button to one frame.
+void PngButton::Adopt(Gdiplus::Bitmap* image) {
+  delete m_pImage;
+  m_pImage = image;
+  m_nImageWidth = image != nullptr ? static_cast<int>(image->GetWidth()) : 0;
+  m_nImageHeight = image != nullptr ? static_cast<int>(image->GetHeight()) : 0;
+  m_nFrameWidth = m_nImageWidth / 4;
+  if (m_hWnd == nullptr) return;
+  CRect rc;
+  GetWindowRect(&rc);
+  if (CWnd* parent = GetParent()) parent->ScreenToClient(&rc);
+  rc.right = rc.left + m_nFrameWidth;
+  rc.bottom = rc.top + m_nImageHeight;
+  m_rcButton = rc;
+  MoveWindow(&rc, TRUE);
+}
+
+int PngButton::FrameFor(UINT itemState) const {
+  if (m_bGrey) return 3;
+  if (itemState & ODS_SELECTED) return 2;
+  return m_bHover ? 1 : 0;
+}
+
+void PngButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
+  const int frame = FrameFor(lpDIS->itemState);
+  m_nLastFrame = frame;
+  if (m_pImage == nullptr || m_nFrameWidth <= 0 || m_nImageHeight <= 0) return;
+  HDC dc = lpDIS->hDC;
+  {
+    Gdiplus::Graphics g(dc);
+    g.DrawImage(m_pImage, Gdiplus::Rect(0, 0, m_nFrameWidth, m_nImageHeight), frame * m_nFrameWidth, 0, m_nFrameWidth,
+                m_nImageHeight, Gdiplus::UnitPixel);
+  }
+  if (m_bMainVariant)
+    DrawMainText(dc);
+  else
+    DrawLoginText(dc);
+}
+
+void PngButton::DrawLoginText(HDC dc) {
+  const int oldMode = ::SetBkMode(dc, TRANSPARENT);
+  const COLORREF oldColour = ::SetTextColor(dc, m_crText);
+  if (m_nLayout == -1) {
+    HFONT font = nullptr;
+    HGDIOBJ oldFont = nullptr;
+    int textHeight = 12;
+    if (m_bBold) {
+      font = ::CreateFontA(20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           PROOF_QUALITY, VARIABLE_PITCH, "宋体");
+      if (font != nullptr) oldFont = ::SelectObject(dc, font);
+      textHeight = 20;
+    }
+    RECT rc = {0, (m_nImageHeight - textHeight) / 2, m_nFrameWidth, m_nImageHeight};
+    ::DrawTextA(dc, m_strCaption, m_strCaption.GetLength(), &rc, DT_CENTER);
+    if (oldFont != nullptr) ::SelectObject(dc, oldFont);
+    if (font != nullptr) ::DeleteObject(font);
+  } else {
+    if (m_nLayout == 1) {
+      RECT top = {5, 2, m_nFrameWidth, 15};
+      RECT bottom = {5, m_nImageHeight - 15, m_nFrameWidth, m_nImageHeight};
+      ::DrawTextA(dc, m_strTop, m_strTop.GetLength(), &top, DT_LEFT);
+      ::DrawTextA(dc, m_strBottom, m_strBottom.GetLength(), &bottom, DT_BOTTOM);
+    } else {
+      RECT top = {0, 2, m_nFrameWidth - 5, 15};
+      RECT bottom = {0, m_nImageHeight - 15, m_nFrameWidth - 5, m_nImageHeight};
+      ::DrawTextA(dc, m_strTop, m_strTop.GetLength(), &top, DT_RIGHT);
+      ::DrawTextA(dc, m_strBottom, m_strBottom.GetLength(), &bottom, DT_RIGHT | DT_BOTTOM);
+    }
+    HFONT font = ::CreateFontA(17, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                               PROOF_QUALITY, VARIABLE_PITCH, "Arial");
+    HGDIOBJ oldFont = font != nullptr ? ::SelectObject(dc, font) : nullptr;
+    RECT middle = {0, (m_nImageHeight - 20) / 2, m_nFrameWidth, m_nImageHeight};
+    ::DrawTextA(dc, m_strMiddle, m_strMiddle.GetLength(), &middle, DT_CENTER);
+    if (oldFont != nullptr) ::SelectObject(dc, oldFont);
+    if (font != nullptr) ::DeleteObject(font);
+  }
+  ::SetTextColor(dc, oldColour);
+  ::SetBkMode(dc, oldMode);
+}
+
+void PngButton::DrawMainText(HDC dc) {
+  const int oldMode = ::SetBkMode(dc, TRANSPARENT);
+  RECT rc = {0, (m_nImageHeight - 12) / 2, m_nFrameWidth, m_nImageHeight};
+  ::DrawTextA(dc, m_strCaption, m_strCaption.GetLength(), &rc, DT_CENTER);
+  ::SetBkMode(dc, oldMode);
+}
+
+void PngButton::OnMouseMove(UINT, CPoint) {
+  if (!m_bTracking) {
+    TRACKMOUSEEVENT tme = {};
+    tme.cbSize = sizeof tme;
+    tme.dwFlags = TME_HOVER | TME_LEAVE;
+    tme.hwndTrack = m_hWnd;
+    tme.dwHoverTime = 1;
+    m_bTracking = ::TrackMouseEvent(&tme);
+  }
+  Default();
+}
+
+LRESULT PngButton::OnMouseHover(WPARAM, LPARAM) {
+  m_bHover = TRUE;
+  Invalidate(TRUE);
+  return 0;
+}
+
+LRESULT PngButton::OnMouseLeave(WPARAM, LPARAM) {
+  m_bTracking = FALSE;
+  m_bHover = FALSE;
+  Invalidate(TRUE);
+  return 0;
+}
+
+void PngButton::OnLButtonDown(UINT, CPoint) {
+  Invalidate(TRUE);
+  Default();
+}
+
+void PngButton::OnLButtonUp(UINT, CPoint) {
+  Invalidate(TRUE);
+  Default();
+}
+
+// A fast second click is a second press, not a double click.
+LRESULT PngButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
+  return CButton::DefWindowProc(message, wParam, lParam);
+}

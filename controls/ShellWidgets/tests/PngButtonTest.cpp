@@ -1,0 +1,164 @@
+// The PNG button: its size from the image, the frame per mouse state, grey over everything, a double
+// click as two presses, a missing image, and the login button's four states on screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "KrPath.h"
+#include "KrPngButton.h"
+#include "KrWindowTest.h"
+
+namespace {
+
+std::string BinFolder() {
+  char exe[MAX_PATH];
+  DWORD n = ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string s(exe, n);
+  return s.substr(0, s.find_last_of('\\'));
+}
+
+// A w x h PNG of four coloured frames, in the temporary folder.
+std::wstring MakeStrip(int w, int h) {
+  Gdiplus::Bitmap bmp(w, h, PixelFormat32bppARGB);
+  {
+    Gdiplus::Graphics g(&bmp);
+    const Gdiplus::Color colours[] = {Gdiplus::Color(255, 200, 0, 0), Gdiplus::Color(255, 0, 200, 0),
+                                      Gdiplus::Color(255, 0, 0, 200), Gdiplus::Color(255, 128, 128, 128)};
+    for (int i = 0; i < 4; ++i) {
+      Gdiplus::SolidBrush b(colours[i]);
+      g.FillRectangle(&b, i * (w / 4), 0, w / 4, h);
+    }
+  }
+  UINT n = 0, size = 0;
+  Gdiplus::GetImageEncodersSize(&n, &size);
+  std::vector<char> buf(size);
+  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
+  Gdiplus::GetImageEncoders(n, size, codecs);
+  CLSID png = {};
+  for (UINT i = 0; i < n; ++i)
+    if (wcscmp(codecs[i].MimeType, L"image/png") == 0) png = codecs[i].Clsid;
+  wchar_t tmp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, tmp);
+  std::wstring path = std::wstring(tmp) + L"kr_pngbutton_" + std::to_wstring(::GetCurrentProcessId()) + L".png";
+  bmp.Save(path.c_str(), &png, nullptr);
+  return path;
+}
+
+// A parent that counts the clicks of its buttons.
+class ClickParent : public CWnd {
+ public:
+  int clicks = 0;
+  BOOL Make() {
+    return CreateEx(0, nullptr, "png parent", WS_POPUP | WS_VISIBLE, 50, 50, 300, 80, nullptr, nullptr, nullptr);
+  }
+  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+    if (msg == WM_COMMAND && HIWORD(w) == BN_CLICKED) ++clicks;
+    return CWnd::WindowProc(msg, w, l);
+  }
+};
+
+class PngButtonTest : public KrWindowTest {
+ protected:
+  void SetUp() override {
+    KrWindowTest::SetUp();
+    ASSERT_TRUE(gdip_.Ok());
+    ASSERT_TRUE(parent_.Make());
+  }
+  void TearDown() override {
+    parent_.DestroyWindow();
+    KrWindowTest::TearDown();
+  }
+  void Make(PngButton& b, UINT id, int x) {
+    ASSERT_TRUE(b.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(x, 5, x + 58, 25), &parent_, id));
+  }
+  static int Drawn(PngButton& b) {
+    b.Invalidate(TRUE);
+    b.UpdateWindow();
+    return b.GetLastFrame();
+  }
+  KrGdipScope gdip_;
+  ClickParent parent_;
+};
+
+}  // namespace
+
+TEST_F(PngButtonTest, FramesFollowTheMouseAndGreyWins) {
+  const std::wstring file = MakeStrip(88, 22);
+  PngButton b;
+  Make(b, 77, 10);
+  b.LoadImageFile(file.c_str());
+  CRect rc;
+  b.GetWindowRect(&rc);
+  EXPECT_EQ(22, rc.Width());
+  EXPECT_EQ(22, rc.Height());
+  EXPECT_EQ(22, b.m_nFrameWidth);
+  struct Step {
+    UINT msg;
+    BOOL pressed;
+    int frame;
+  } steps[] = {
+      {WM_MOUSEMOVE, FALSE, 0}, {WM_MOUSEHOVER, FALSE, 1}, {0, TRUE, 2}, {0, FALSE, 1}, {WM_MOUSELEAVE, FALSE, 0}};
+  for (const Step& s : steps) {
+    if (s.msg) b.SendMessage(s.msg, 0, MAKELPARAM(5, 5));
+    b.SendMessage(BM_SETSTATE, s.pressed, 0);
+    EXPECT_EQ(s.frame, Drawn(b)) << s.msg << " " << s.pressed;
+  }
+  EXPECT_FALSE(b.m_bTracking) << "leaving ends the tracking";
+  b.m_bGrey = TRUE;
+  b.SendMessage(WM_MOUSEHOVER, 0, 0);
+  EXPECT_EQ(3, Drawn(b));
+  b.SendMessage(BM_SETSTATE, TRUE, 0);
+  EXPECT_EQ(3, Drawn(b));
+  b.SendMessage(BM_SETSTATE, FALSE, 0);
+  ::DeleteFileW(file.c_str());
+}
+
+TEST_F(PngButtonTest, DoubleClickIsTwoPresses) {
+  const std::wstring file = MakeStrip(88, 22);
+  PngButton b;
+  Make(b, 78, 10);
+  b.LoadImageFile(file.c_str());
+  const LPARAM at = MAKELPARAM(5, 5);
+  b.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  b.PostMessage(WM_LBUTTONUP, 0, at);
+  b.PostMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  b.PostMessage(WM_LBUTTONUP, 0, at);
+  EXPECT_TRUE(PumpUntil([&] { return parent_.clicks >= 2; }, 3000));
+  EXPECT_EQ(2, parent_.clicks);
+  ::DeleteFileW(file.c_str());
+}
+
+TEST_F(PngButtonTest, MissingImageGivesAnEmptyButton) {
+  PngButton b;
+  Make(b, 79, 10);
+  b.LoadImageFile(L"Z:\\no\\such\\image.png");
+  CRect rc;
+  b.GetWindowRect(&rc);
+  EXPECT_EQ(0, rc.Width());
+  EXPECT_EQ(0, rc.Height());
+  EXPECT_EQ(nullptr, b.m_pImage);
+  DRAWITEMSTRUCT dis = {};
+  dis.hDC = nullptr;  // nothing may be drawn, so the DC is never touched
+  b.DrawItem(&dis);
+  EXPECT_EQ(0, b.GetLastFrame());
+}
+
+TEST_F(PngButtonTest, LoginButtonInItsFourStates) {
+  PngButton b[4];
+  for (int i = 0; i < 4; ++i) {
+    Make(b[i], 80 + i, 5 + i * 72);
+    b[i].LoadImage();
+  }
+  CRect rc;
+  b[0].GetWindowRect(&rc);
+  EXPECT_GT(rc.Width(), 0) << "the login image lies beside the program";
+  b[1].SendMessage(WM_MOUSEHOVER, 0, 0);
+  b[2].SendMessage(BM_SETSTATE, TRUE, 0);
+  b[3].m_bGrey = TRUE;
+  const int want[] = {0, 1, 2, 3};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(want[i], Drawn(b[i]));
+  std::string dir = KrPathJoin(BinFolder(), "screenshots");
+  ::CreateDirectoryA(dir.c_str(), nullptr);
+  EXPECT_TRUE(SaveScreenshot(parent_.m_hWnd, KrPathJoin(dir, "MultiLogin_button_states.png").c_str()));
+}

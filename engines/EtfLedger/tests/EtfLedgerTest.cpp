@@ -1,0 +1,1475 @@
+// The ETF positions against the engine kit's fakes: copy-outs, setters and the operation log, the
+// stage rules of both classes, the families' registries, exports and files, the position worker, the
+// feeds and their per-account stores.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "EtfLedgerCore.h"
+#include "EtfOrderPrice.h"
+#include "KrEngineFakes.h"
+#include "KrHeads.h"
+#include "KrWindowTest.h"
+#include "ToolBox.h"
+
+namespace {
+
+SYSTEMTIME g_now;
+void FixedClock(SYSTEMTIME* now) {
+  *now = g_now;
+}
+
+template <class T>
+T Zero() {
+  T t;
+  std::memset(&t, 0, sizeof t);
+  return t;
+}
+
+std::vector<char> Account(const char* id) {
+  std::vector<char> a(KR_ETF_ACCOUNT_BYTES, 0);
+  std::memcpy(a.data() + 24, id, std::strlen(id));
+  std::memcpy(a.data(), "ACCOUNTBLOCK", 12);
+  return a;
+}
+
+// An ETF record and its basket rows as the market data layer hands them out.
+struct EtfInfo {
+  std::vector<char> rec = std::vector<char>(KR_ETFINFO_BYTES, 0);
+  std::vector<char> rows;
+  EtfInfo(const char* code, const char* exCode, int market, int minUnit, double cashDiff,
+          std::vector<std::pair<const char*, char>> basket) {
+    std::memcpy(&rec[KR_ETFINFO_CODE_AT], code, std::strlen(code));
+    std::memcpy(&rec[KR_ETFINFO_MARKET_AT], &market, 4);
+    std::memcpy(&rec[KR_ETFINFO_EXCODE_AT], exCode, std::strlen(exCode));
+    std::memcpy(&rec[KR_ETFINFO_MINUNIT_AT], &minUnit, 4);
+    std::memcpy(&rec[KR_ETFINFO_CASHDIFF_AT], &cashDiff, 8);
+    const int n = static_cast<int>(basket.size());
+    std::memcpy(&rec[KR_ETFINFO_COUNT_AT], &n, 4);
+    rows.assign(static_cast<size_t>(n) * KR_ETFBASKET_ROW_BYTES, 0);
+    for (int i = 0; i < n; ++i) {
+      char* r = &rows[static_cast<size_t>(i) * KR_ETFBASKET_ROW_BYTES];
+      std::memcpy(r, basket[i].first, std::strlen(basket[i].first));
+      std::memcpy(r + 24, "成分", 4);
+      const int qty = 100 * (i + 1);
+      std::memcpy(r + 56, &qty, 4);
+      r[60] = basket[i].second;
+      const double amount = 1000.0 * (i + 1);
+      std::memcpy(r + 69, &amount, 8);
+    }
+  }
+};
+
+EtfInfo Sample50() {
+  return EtfInfo("510050", "510051", 2, 900000, 1234.5,
+                 {{"600000", '1'}, {"000001", '2'}, {"601318", '4'}, {"600036", '0'}});
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool Exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+int Lines(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+std::string TempDir(const char* name) {
+  char base[MAX_PATH];
+  GetTempPathA(MAX_PATH, base);
+  char dir[MAX_PATH];
+  std::snprintf(dir, sizeof dir, "%setf_%s_%lu", base, name, GetCurrentProcessId());
+  return dir;
+}
+
+void RemoveTree(const std::string& dir) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = fd.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string path = dir + "\\" + name;
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveTree(path);
+      else
+        DeleteFileA(path.c_str());
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryA(dir.c_str());
+}
+
+std::vector<std::string> FilesIn(const std::string& dir, const char* pattern) {
+  std::vector<std::string> out;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir + "\\" + pattern).c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return out;
+  do out.push_back(fd.cFileName);
+  while (FindNextFileA(h, &fd));
+  FindClose(h);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class EtfLedgerTest : public KrWindowTest {
+ protected:
+  CKR_EngineFakes& fakes = CKR_EngineFakes::Get();
+  std::string dir;
+
+  void SetUp() override {
+    KrWindowTest::SetUp();
+    fakes.Install();
+    g_now = SYSTEMTIME{2026, 12, 1, 14, 9, 30, 15, 123};
+    KRComBaseTool_SetClockHook(FixedClock);
+    KrEtfResetIds(1);
+    KrEtfClearLoginAccounts();
+    KrEtfClearStores();
+    KrEtfSetQuoteServer(0);
+    KrEtfSetSellLot(1);
+    KrEtfClearQuoteTags();
+    dir = TempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    RemoveTree(dir);
+  }
+  void TearDown() override {
+    CKRETFFamily::Arbitrage().Exit();
+    CKRETFFamily::SelfHelp().Exit();
+    KrEtfSetQuoteServer(0);
+    RemoveTree(dir);
+    KRComBaseTool_SetClockHook(nullptr);
+    KrWindowTest::TearDown();
+  }
+
+  // A position without a worker, its files under dir.
+  void Files(CKRETFPosBase& p) {
+    CreateDirectoryA(dir.c_str(), nullptr);
+    CreateDirectoryA((dir + "\\ETFLog").c_str(), nullptr);
+    ASSERT_EQ(0, p.MakeFileNames(dir.c_str(), "data"));
+  }
+  std::string LogText(CKRETFPosBase& p) {
+    p.FlushLog();
+    return ReadAll(p.m_szLogPath);
+  }
+};
+
+// ---- copy-outs ----------------------------------------------------------------------------------------
+
+TEST_F(EtfLedgerTest, CopyOutsReuseOrReplaceTheCallersArrayAndCountTheStoredRows) {
+  CKRETFPosManage p(1);
+  Files(p);
+  EtfInfo e = Sample50();
+  ASSERT_EQ(0, p.SetETFInfo(e.rec.data(), e.rows.data(), "上证50ETF"));
+
+  // R: a caller array that holds the rows is reused; a smaller one is replaced; no rows leaves it be.
+  __KR_ETFBasketStock* rows = new __KR_ETFBasketStock[6]();
+  __KR_ETFBasketStock* held = rows;
+  int count = 6;
+  ASSERT_EQ(0, p.GetBasketInfo(rows, count));
+  EXPECT_EQ(held, rows);
+  EXPECT_EQ(4, count);
+  EXPECT_STREQ("601318", rows[2].szCode);
+  count = 2;  // too small: replaced by an array of the stored rows
+  ASSERT_EQ(0, p.GetBasketInfo(rows, count));
+  EXPECT_EQ(4, count);
+  EXPECT_STREQ("600036", rows[3].szCode);
+  EXPECT_EQ(4, +rows[3].nQuoteState);
+  delete[] rows;
+  CKRStockAnsFun0306* fills = nullptr;
+  count = 9;
+  ASSERT_EQ(0, p.GetBusiness(fills, count));
+  EXPECT_EQ(nullptr, fills);
+  EXPECT_EQ(0, count);
+
+  // The trade log newest first when asked; stored order otherwise.
+  p.AddLog(1, "操作信息", "第一", '0');
+  p.AddLog(2, "操作信息", "只进文件", '0');
+  p.AddLog(1, "操作信息", "第三", '1');
+  __KR_ETFTradeLog* logs = nullptr;
+  count = 0;
+  ASSERT_EQ(0, p.GetTradeLog(logs, count, 1));
+  ASSERT_EQ(3, count);  // the ETF's type-1 row, then the two above
+  EXPECT_STREQ("第三", logs[0].szText);
+  EXPECT_STREQ("第一", logs[1].szText);
+  ASSERT_EQ(0, p.GetTradeLog(logs, count, 0));
+  EXPECT_STREQ("第三", logs[2].szText);
+  delete[] logs;
+
+  // A: always a new array; plan copies own their pieces.
+  KrEtfPlan plan;
+  std::strcpy(plan.rec.szCode, "600000");
+  plan.pieces.resize(3);
+  plan.pieces[1].nResult = 5;
+  p.m_plans.push_back(plan);
+  KrEtfPlan* plans = nullptr;
+  ASSERT_EQ(0, p.CopyPlans(plans, count));
+  ASSERT_EQ(1, count);
+  ASSERT_EQ(3u, plans[0].pieces.size());
+  EXPECT_NE(p.m_plans[0].pieces.data(), plans[0].pieces.data());
+  plans[0].pieces[1].nResult = 9;
+  EXPECT_EQ(5, +p.m_plans[0].pieces[1].nResult);
+  delete[] plans;
+  __KR_ETFSentEntrust* sent = new __KR_ETFSentEntrust[4]();
+  count = 4;
+  ASSERT_EQ(0, p.CopySentEntrust(sent, count));
+  EXPECT_EQ(nullptr, sent);
+  EXPECT_EQ(0, count);
+}
+
+// ---- setters and the operation log --------------------------------------------------------------------
+
+TEST_F(EtfLedgerTest, SettersChangeLogAndRefuseAsTheirRulesSay) {
+  CKRETFPosManage p(1);
+  Files(p);
+  p.LogCreate(0);
+  EtfInfo e = Sample50();
+  ASSERT_EQ(0, p.SetETFInfo(e.rec.data(), e.rows.data(), "上证50ETF"));
+  int lines = Lines(LogText(p));
+  int kept = p.TradeLogCount();
+  const __KR_ETFTradeType t1 = {13, 2, 0}, t1third = {13, 2, 99}, t2 = {99, 7, 0};
+  struct Step {
+    const char* what;
+    std::function<int()> call;
+    int result;
+    int newLines;
+    const char* lastText;
+  } steps[] = {
+      {"same units", [&] { return p.SetUnit(1); }, 0, 0, nullptr},
+      {"units 3", [&] { return p.SetUnit(3); }, 0, 1, "设置单位份数为3"},
+      {"use store", [&] { return p.SetUseStoreFlag(1); }, 0, 1, "设置为使用库存"},
+      {"use store again", [&] { return p.SetUseStoreFlag(1); }, 0, 0, nullptr},
+      {"no use store", [&] { return p.SetUseStoreFlag(0); }, 0, 1, "设置为不使用库存"},
+      {"limit orders", [&] { return p.SetUpDownFlag(1); }, 0, 1, "设置为涨跌停委托"},
+      {"price setting", [&] { return p.SetETFTradeType(&t1); }, 0, 1, "设置价格类型是卖一价，浮动类型是上浮2个单位"},
+      {"third value only", [&] { return p.SetETFTradeType(&t1third); }, 0, 0, nullptr},
+      {"values outside the table", [&] { return p.SetETFTradeType(&t2); }, 0, 1, "设置价格类型是，浮动类型是"},
+      {"null price setting", [&] { return p.SetETFTradeType(nullptr); }, -1, 0, nullptr},
+      {"row out of the basket", [&] { return p.SetUnTradeFlag(4, 1); }, -1, 0, nullptr},
+      {"row 1 not traded", [&] { return p.SetUnTradeFlag(1, 1); }, 0, 1, "设置为不交易，证券代码是000001"},
+      {"row 1 again", [&] { return p.SetUnTradeFlag(1, 1); }, 0, 0, nullptr},
+      {"same ETF", [&] { return p.SetETFInfo(e.rec.data(), e.rows.data(), "x"); }, 0, 0, nullptr},
+      {"account without handle", [&] { return p.SetAccount(0, Account("A").data(), nullptr, 0); }, -1, 0, nullptr},
+      {"account without id", [&] { return p.SetAccount(5, Account("").data(), nullptr, 0); }, -2, 0, nullptr},
+      {"eleven holder rows", [&] { return p.SetAccount(5, Account("A").data(), nullptr, 11); }, -3, 0, nullptr},
+      {"account", [&] { return p.SetAccount(5, Account("A").data(), nullptr, 0); }, 0, 0, nullptr},
+  };
+  for (Step& s : steps) {
+    EXPECT_EQ(s.result, s.call()) << s.what;
+    const std::string text = LogText(p);
+    EXPECT_EQ(lines + s.newLines, Lines(text)) << s.what;
+    if (s.lastText) {
+      const std::string tail = std::string("\t") + s.lastText + "\r\n";
+      EXPECT_EQ(tail, text.substr(text.size() - tail.size())) << s.what;
+    }
+    lines = Lines(text);
+    EXPECT_EQ(kept, p.TradeLogCount()) << s.what << ": type-2 rows stay out of the trade log";
+  }
+  EXPECT_EQ(3, p.m_info.nUnits);
+  EXPECT_DOUBLE_EQ(3 * 1234.5, p.m_info.dCashDiff);
+  EXPECT_DOUBLE_EQ(3 * (2000.0 + 3000.0), p.m_info.dMustCash);  // rows flagged '2' and '4'
+  EXPECT_EQ(5, p.m_login.nTradeHandle);
+
+  // Past its first stage the basket of a premium position is fixed and its ETF stays.
+  p.SetStage(1);
+  EXPECT_EQ(0, p.SetUnTradeFlag(2, 1));
+  EXPECT_EQ(0, p.m_basket[2].nUnTrade);
+  EXPECT_EQ(-1, p.SetETFInfo(nullptr, nullptr, nullptr));
+  EXPECT_EQ(0, p.SetUnit(4));  // still accepted
+  p.SetStage(0);
+  EXPECT_EQ(0, p.SetETFInfo(nullptr, nullptr, nullptr));
+  EXPECT_EQ(0u, p.m_basket.size());
+  EXPECT_STREQ("", p.m_info.szEtfCode);
+  EXPECT_EQ(0, p.m_info.nProgress);
+  const int cleared = Lines(LogText(p));
+  EXPECT_EQ(0, p.SetETFInfo(nullptr, nullptr, nullptr));  // nothing to clear: nothing logged
+  EXPECT_EQ(cleared, Lines(LogText(p)));
+}
+
+TEST_F(EtfLedgerTest, CreationAndEtfRowsShareOneStampPerBatchAndTheFileLineFormat) {
+  CKRETFPosManage p(1);
+  Files(p);
+  EXPECT_EQ(100, p.m_info.nKind);
+  EXPECT_EQ(1, p.m_info.nUnits);
+  EXPECT_EQ(93015123, p.m_info.nCreateTime);
+  p.LogCreate(1);
+  EXPECT_EQ(1, p.m_info.nKind);
+  g_now.wMilliseconds = 456;
+  EtfInfo e = Sample50();
+  ASSERT_EQ(0, p.SetETFInfo(e.rec.data(), e.rows.data(), "上证50ETF"));
+  EXPECT_EQ(1, p.m_nCrossMarket);  // 000001 is a Shenzhen code in a Shanghai fund
+  EXPECT_EQ(10000, p.m_info.nProgress);
+  const std::string text = LogText(p);
+  const std::string want =
+      "2026-12-14\t09:30:15.123\t操作信息\t成功\t新建折价套利头寸\r\n"
+      "2026-12-14\t09:30:15.123\t操作信息\t成功\t头寸ID是1，创建日期是2026-12-14，创建时间是09:30:15.123\r\n"
+      "2026-12-14\t09:30:15.123\t操作信息\t成功\t单位份数是1，不使用库存，涨跌停不委托\r\n"
+      "2026-12-14\t09:30:15.456\t操作信息\t成功\t设置ETF代码为510050，申赎代码是510051，名称是上证50ETF，市场是2\r\n"
+      "2026-12-14\t09:30:15.456\t操作信息\t成功\t成分股数量是4，最小申赎单位是900000，预估现金差额是1234.50\r\n";
+  EXPECT_EQ(want, text);
+  EXPECT_EQ(2, p.TradeLogCount());
+  // A second flush appends only what came since.
+  p.AddLog(1, "委托信息", "再来一行", '1');
+  EXPECT_EQ(want + "2026-12-14\t09:30:15.456\t委托信息\t失败\t再来一行\r\n", LogText(p));
+  // Batch rows: a full batch refuses more, a null batch is refused.
+  __KR_ETFTradeLog rows[2];
+  int n = 0;
+  EXPECT_EQ(0, p.AddLogRow(rows, n, 2, 1, "a", "b", '0'));
+  EXPECT_EQ(0, p.AddLogRow(rows, n, 2, 1, "a", "b", '0'));
+  EXPECT_EQ(-2, p.AddLogRow(rows, n, 2, 1, "a", "b", '0'));
+  EXPECT_EQ(-1, p.AddLogRow(nullptr, n, 2, 1, "a", "b", '0'));
+  EXPECT_EQ(-1, p.AddLogRows(nullptr, 1));
+  EXPECT_EQ(-1, p.AddLogRows(new __KR_ETFTradeLog[1], 0));
+}
+
+// ---- stage rules --------------------------------------------------------------------------------------
+
+TEST_F(EtfLedgerTest, StageRulesOfBothClasses) {
+  // Per case: the stored stage, kind and progress, then GetStage and the rule flags in the order
+  // basket 0/1, ETF 0/1, exchange 0/1, fixed, sell from units, self trade step, leg done.
+  struct Case {
+    int self, stage, kind, progress, getStage;
+    const char* flags;
+  } cases[] = {
+      {0, 0, 0, 0, 0, "1001000000"},      {0, 0, 1, 0, 0, "1001000100"},     {0, 1, 0, 0, 1, "0000101000"},
+      {0, 2, 1, 0, 2, "0000010100"},      {0, 3, 0, 0, 3, "0010001000"},     {0, 4, 1, 0, 4, "0100000100"},
+      {0, 4, 1, 10000, 4, "0100000000"},  {0, 5, 0, 10000, 5, "0000001001"}, {0, 6, 1, 10000, 6, "0000001001"},
+      {0, 6, 1, 0, 6, "0000001000"},      {0, 7, 1, 10000, 7, "0000001000"}, {0, 100, 0, 0, 0, "0000001000"},
+      {0, 0, 100, 0, 0, "1001000000"},    {1, 8, 100, 0, 0, "1111110100"},   {1, 9, 0, 10000, 1, "0000001011"},
+      {1, 11, 0, 0, 3, "0000001000"},     {1, 13, 1, 0, 5, "0000001010"},    {1, 14, 1, 10000, 6, "0000001011"},
+      {1, 15, 1, 10000, 7, "0000001000"}, {1, 21, 1, 0, 7, "0000001000"},    {1, 22, 1, 0, 0, "0000001000"},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<CKRETFPosBase> p(c.self ? static_cast<CKRETFPosBase*>(new CKRETFSP1Manage(0))
+                                            : static_cast<CKRETFPosBase*>(new CKRETFPosManage(0)));
+    p->m_info.nStage = c.stage;
+    p->m_info.nKind = c.kind;
+    p->m_info.nProgress = c.progress;
+    const bool got[10] = {p->CanOrderBasket(0), p->CanOrderBasket(1), p->CanOrderEtf(0),  p->CanOrderEtf(1),
+                          p->CanExchange(0),    p->CanExchange(1),    p->IsBasketFixed(), p->IsSellFromUnits(),
+                          p->IsSelfTradeStep(), p->IsLegDone()};
+    std::string flags;
+    for (bool g : got) flags += g ? '1' : '0';
+    EXPECT_EQ(c.getStage, p->GetStage()) << c.self << "/" << c.stage;
+    EXPECT_EQ(c.flags, flags) << c.self << "/" << c.stage << "/" << c.kind;
+  }
+  // SetStage, UndoExchange, the sides and the captions.
+  struct Move {
+    int self, from, step, to;
+  } moves[] = {{0, 0, 3, 3},   {0, 3, 8, 3},  {0, 3, -1, 3},  {1, 8, 0, 8},   {1, 8, 6, 14}, {1, 8, 7, 15},
+               {1, 12, 7, 19}, {1, 9, 7, 16}, {1, 14, 7, 21}, {1, 16, 7, 15}, {1, 9, 8, 9}};
+  for (const Move& m : moves) {
+    std::unique_ptr<CKRETFPosBase> p(m.self ? static_cast<CKRETFPosBase*>(new CKRETFSP1Manage(0))
+                                            : static_cast<CKRETFPosBase*>(new CKRETFPosManage(0)));
+    p->m_info.nStage = m.from;
+    p->SetStage(m.step);
+    EXPECT_EQ(m.to, p->m_info.nStage) << m.self << ": " << m.from << " + " << m.step;
+  }
+  CKRETFPosManage a(0);
+  CKRETFSP1Manage s(0);
+  int bb, bs, eb, es;
+  a.m_info.nKind = 0;
+  a.GetTradeSides(bb, bs, eb, es);
+  EXPECT_EQ("1001", std::to_string(bb) + std::to_string(bs) + std::to_string(eb) + std::to_string(es));
+  a.m_info.nKind = 1;
+  a.GetTradeSides(bb, bs, eb, es);
+  EXPECT_EQ("0110", std::to_string(bb) + std::to_string(bs) + std::to_string(eb) + std::to_string(es));
+  a.m_info.nKind = 100;
+  a.GetTradeSides(bb, bs, eb, es);
+  EXPECT_EQ("0000", std::to_string(bb) + std::to_string(bs) + std::to_string(eb) + std::to_string(es));
+  s.GetTradeSides(bb, bs, eb, es);
+  EXPECT_EQ("1111", std::to_string(bb) + std::to_string(bs) + std::to_string(eb) + std::to_string(es));
+  std::string caption = "old";
+  a.GetCaption(caption);
+  EXPECT_EQ("", caption);
+  a.m_info.nKind = 0;
+  a.GetCaption(caption);
+  EXPECT_EQ("新建溢价套利头寸", caption);
+  s.GetCaption(caption);
+  EXPECT_EQ("新建自助套利头寸", caption);
+  a.m_info.nStage = 4;
+  a.m_info.nKind = 1;
+  a.UndoExchange();
+  EXPECT_EQ(2, a.m_info.nStage);
+  EXPECT_EQ(100, a.m_info.nKind);
+  s.m_info.nStage = 12;
+  s.m_info.nKind = 0;
+  s.UndoExchange();
+  EXPECT_EQ(8, s.m_info.nStage);
+  EXPECT_EQ(100, s.m_info.nKind);
+}
+
+// ---- families: registries and exports -----------------------------------------------------------------
+
+TEST_F(EtfLedgerTest, CreateAtTheLimitShowsItsBoxAndTheOtherFamilyGoesOn) {
+  CKRETFFamily& arb = CKRETFFamily::Arbitrage();
+  CKRETFFamily& self = CKRETFFamily::SelfHelp();
+  ASSERT_EQ(0, arb.Init(dir.c_str()));
+  ASSERT_EQ(0, self.Init(dir.c_str()));
+  __KR_ETFPosInfo* info = nullptr;
+  EXPECT_EQ(-1, arb.Create(2, info));
+  EXPECT_EQ(nullptr, info);
+  for (int i = 0; i < 30; ++i) ASSERT_EQ(0, arb.Create(i % 2, info)) << i;
+  EXPECT_EQ(30, info->llPosID);
+  EXPECT_EQ(1, info->nKind);
+  AnswerMessageBox("", IDOK);
+  EXPECT_EQ(-2, arb.Create(0, info));
+  ASSERT_EQ(1u, ModalLog().size());
+  EXPECT_EQ("头寸数量上限为 30 ，无法新建！", ModalLog()[0].text);
+  EXPECT_TRUE(ModalLog()[0].answered);
+  for (int i = 0; i < 30; ++i) ASSERT_EQ(0, self.Create(0, info)) << i;
+  EXPECT_EQ(60, info->llPosID);
+  EXPECT_EQ(8, info->nStage);
+  EXPECT_EQ(100, info->nKind);
+  delete info;
+  __KR_ETFPosInfo* list = new __KR_ETFPosInfo[1];
+  int count = 0;
+  ASSERT_EQ(0, arb.GetAllPosInfo(list, count));
+  ASSERT_EQ(30, count);
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(i + 1, list[i].llPosID);
+  ASSERT_EQ(0, arb.DeleteAll());
+  ASSERT_EQ(0, arb.GetAllPosInfo(list, count));
+  EXPECT_EQ(nullptr, list);
+  EXPECT_EQ(0, count);
+}
+
+TEST_F(EtfLedgerTest, ExportResultCodes) {
+  CKRETFFamily& arb = CKRETFFamily::Arbitrage();
+  ASSERT_EQ(0, arb.Init(dir.c_str()));
+  __KR_ETFPosInfo* info = nullptr;
+  ASSERT_EQ(0, arb.Create(0, info));
+  const int64_t id = info->llPosID, unknown = 77;
+  delete info;
+  EtfInfo e = Sample50();
+  const __KR_ETFTradeType tt = {3, 1, 0};
+  __KR_ETFTradeType out;
+  __KR_ETFBasketStock* rows = nullptr;
+  int count = 0, n = 0;
+  std::vector<char> acc = Account("A1");
+  std::vector<char> none = Account("");
+  EtfInfo empty("510300", "510301", 2, 900000, 0, {});
+  struct Case {
+    const char* what;
+    std::function<int()> call;
+    int want;
+  } cases[] = {
+      {"trade type, null out", [&] { return arb.GetETFTradeType(id, nullptr); }, -1},
+      {"trade type, unknown id", [&] { return arb.GetETFTradeType(unknown, &out); }, -2},
+      {"pos info, unknown id", [&] { return arb.GetPosInfo(unknown, nullptr); }, -1},
+      {"basket, unknown id", [&] { return arb.GetBasketInfo(unknown, rows, count); }, -1},
+      {"fill count, unknown id", [&] { return arb.GetBusinessCount(unknown, &n); }, -1},
+      {"units below 1", [&] { return arb.SetUnit(id, 0); }, -1},
+      {"units, unknown id", [&] { return arb.SetUnit(unknown, 2); }, -2},
+      {"ETF without rows", [&] { return arb.SetETFInfo(id, e.rec.data(), nullptr, "n"); }, -1},
+      {"ETF without name", [&] { return arb.SetETFInfo(id, e.rec.data(), e.rows.data(), nullptr); }, -1},
+      {"ETF of no constituents", [&] { return arb.SetETFInfo(id, empty.rec.data(), e.rows.data(), "n"); }, -1},
+      {"ETF, unknown id", [&] { return arb.SetETFInfo(unknown, e.rec.data(), e.rows.data(), "n"); }, -2},
+      {"ETF", [&] { return arb.SetETFInfo(id, e.rec.data(), e.rows.data(), "上证50ETF"); }, 0},
+      {"price setting null", [&] { return arb.SetETFTradeType(id, nullptr); }, -3},
+      {"price setting", [&] { return arb.SetETFTradeType(id, &tt); }, 0},
+      {"row flag out of range", [&] { return arb.SetUnTradeFlag(id, 9, 1); }, -3},
+      {"account null", [&] { return arb.SetAccount(id, nullptr); }, -1},
+      {"account not logged in", [&] { return arb.SetAccount(id, acc.data()); }, -3},
+      {"login without handle", [&] { return arb.SetLoginAccInfo(0, acc.data(), nullptr, 0); }, -1},
+      {"login without account", [&] { return arb.SetLoginAccInfo(3, nullptr, nullptr, 0); }, -1},
+      {"login of an empty id", [&] { return arb.SetLoginAccInfo(3, none.data(), nullptr, 0); }, -2},
+      {"login of 11 holder rows", [&] { return arb.SetLoginAccInfo(3, acc.data(), nullptr, 11); }, -3},
+      {"delete null", [&] { return arb.Delete(nullptr); }, -1},
+      {"delete unknown", [&] { return arb.Delete(&unknown); }, -2},
+      {"entrust store, null rows", [&] { return KrEtfSetEntrust(nullptr, 3); }, -1},
+      {"entrust store, negative count", [&] { return KrEtfSetEntrust(nullptr, -1); }, -1},
+  };
+  for (Case& c : cases) EXPECT_EQ(c.want, c.call()) << c.what;
+  ASSERT_EQ(0, arb.GetETFTradeType(id, &out));
+  EXPECT_EQ(3, out.nPriceType);
+  ASSERT_EQ(0, arb.GetBasketInfo(id, rows, count));
+  EXPECT_EQ(4, count);
+  delete[] rows;
+  // The 11-holder login stored nothing: the account is still unknown.
+  EXPECT_EQ(-3, arb.SetAccount(id, acc.data()));
+  EXPECT_FALSE(KrEtfGetEntrustStore());
+}
+
+TEST_F(EtfLedgerTest, LoginKeepsItsAccountsPositionsAndSavesTheOthersAway) {
+  CKRETFFamily& arb = CKRETFFamily::Arbitrage();
+  ASSERT_EQ(0, arb.Init(dir.c_str()));
+  __KR_ETFPosInfo* info = nullptr;
+  std::vector<char> a = Account("A1"), b = Account("B2");
+  ASSERT_EQ(0, arb.Create(0, info));
+  const int64_t idA = info->llPosID;
+  ASSERT_EQ(0, arb.Create(1, info));
+  const int64_t idB = info->llPosID;
+  delete info;
+  ASSERT_EQ(0, arb.SetLoginAccInfo(11, a.data(), nullptr, 0));  // an empty position is dropped too
+  ASSERT_EQ(0, arb.SetLoginAccInfo(11, a.data(), nullptr, 0));
+  __KR_ETFPosInfo got;
+  EXPECT_EQ(-1, arb.GetPosInfo(idA, &got));
+  ASSERT_EQ(2u, FilesIn(dir, "*.data").size());  // both saved on their way out
+  ASSERT_EQ(0, arb.Exit());
+  ASSERT_EQ(0, arb.Init(dir.c_str()));
+  ASSERT_EQ(0, arb.GetPosInfo(idA, &got));
+  ASSERT_EQ(0, arb.SetAccount(idA, a.data()));
+  ASSERT_EQ(0, arb.SetAccount(idB, a.data()));
+  // Logging A in again keeps A's positions and gives them the new handle and shareholder rows.
+  std::vector<char> holders(2 * KR_ETF_HOLDER_BYTES, 'h');
+  ASSERT_EQ(0, arb.SetLoginAccInfo(21, a.data(), holders.data(), 2));
+  for (int64_t id : {idA, idB})
+    EXPECT_EQ(0, arb.WithPosition(id, [](CKRETFPosBase& p) {
+      return p.m_login.nTradeHandle == 21 && p.m_login.nHolderCount == 2 ? 0 : 1;
+    }));
+  __KR_ETFLoginAcc stored;
+  ASSERT_EQ(0, FindLoginAccount(a.data(), stored));
+  EXPECT_EQ(21, stored.nTradeHandle);
+  EXPECT_EQ(2, stored.nHolderCount);
+  // B's login saves A's positions away (with A's account in their files) and drops them.
+  ASSERT_EQ(0, arb.SetLoginAccInfo(12, b.data(), nullptr, 0));
+  EXPECT_EQ(-1, arb.GetPosInfo(idA, &got));
+  EXPECT_EQ(-1, arb.GetPosInfo(idB, &got));
+  ASSERT_EQ(0, arb.Exit());
+  ASSERT_EQ(0, arb.Init(dir.c_str()));
+  EXPECT_EQ(
+      0, arb.WithPosition(idB, [](CKRETFPosBase& p) { return KrEtfAccountText(p.m_login.szAccount) == "A1" ? 0 : 1; }));
+}
+
+// ---- files --------------------------------------------------------------------------------------------
+
+TEST_F(EtfLedgerTest, PositionsOfBothFamiliesSurviveSaveKillAndReload) {
+  CKRETFFamily& arb = CKRETFFamily::Arbitrage();
+  CKRETFFamily& self = CKRETFFamily::SelfHelp();
+  ASSERT_EQ(0, arb.Init(dir.c_str()));
+  ASSERT_EQ(0, self.Init(dir.c_str()));
+  __KR_ETFPosInfo* info = nullptr;
+  ASSERT_EQ(0, arb.Create(0, info));
+  const int64_t idA = info->llPosID;
+  ASSERT_EQ(0, self.Create(0, info));
+  const int64_t idS = info->llPosID;
+  delete info;
+  EtfInfo e = Sample50();
+  ASSERT_EQ(0, arb.SetETFInfo(idA, e.rec.data(), e.rows.data(), "上证50ETF"));
+  ASSERT_EQ(0, arb.SetUnit(idA, 5));
+  ASSERT_EQ(0, arb.SetUnTradeFlag(idA, 3, 1));
+  ASSERT_EQ(0, self.SetUnit(idS, 2));
+  // Rows of every block the file keeps.
+  arb.WithPosition(idA, [](CKRETFPosBase& p) {
+    CKRCriticalLock entrust(p.m_locks[KR_ETFLOCK_ENTRUST]);
+    CKRCriticalLock business(p.m_locks[KR_ETFLOCK_BUSINESS]);
+    CKRCriticalLock plans(p.m_locks[KR_ETFLOCK_PLAN]);
+    CKRCriticalLock sums(p.m_locks[KR_ETFLOCK_TRADESUM]);
+    p.m_entrust.assign(3, Zero<CKRStockAnsFun0303>());
+    p.m_business.assign(2, Zero<CKRStockAnsFun0306>());
+    p.m_business[1].llFillQty = 700;
+    KrEtfPlan plan;
+    plan.rec.llOrderQty = 300;
+    plan.rec.nState = 7;
+    plan.pieces.resize(2);
+    p.m_plans.assign(2, plan);
+    p.m_exchange.llQty = 4500000;
+    p.m_tradeSum.assign(5, Zero<__KR_ETFTradeSum>());
+    p.m_nSumFlag = 1;
+    CKRCriticalLock lock(p.m_locks[KR_ETFLOCK_SENT]);
+    p.m_sent.assign(2, Zero<__KR_ETFSentEntrust>());  // last: the worker saves once it sees them
+    return 0;
+  });
+  // The worker saves once the sent orders differ from the last save.
+  ASSERT_TRUE(PumpUntil([&] { return FilesIn(dir, "*.data").size() == 1; }, 5000));
+  ASSERT_EQ(0, arb.Exit());
+  ASSERT_EQ(0, self.Exit());
+  const std::vector<std::string> saved = FilesIn(dir, "*.data");
+  ASSERT_EQ(1u, saved.size());
+  EXPECT_EQ("1_20261214_093015123.data", saved[0]);
+  ASSERT_EQ(1u, FilesIn(dir, "*.dat1").size());
+  const std::string path = dir + "\\" + saved[0];
+  const std::string good = ReadAll(path);
+  // Killed in the middle of a later save: a torn temp file beside the last committed file.
+  {
+    std::ofstream torn(path + ".tmp", std::ios::binary);
+    torn.write(good.data(), static_cast<std::streamsize>(good.size() / 2));
+  }
+  ASSERT_EQ(0, arb.Init(dir.c_str()));
+  ASSERT_EQ(0, self.Init(dir.c_str()));
+  __KR_ETFPosInfo got;
+  ASSERT_EQ(0, arb.GetPosInfo(idA, &got));
+  EXPECT_EQ(5, got.nUnits);
+  EXPECT_STREQ("510050", got.szEtfCode);
+  EXPECT_DOUBLE_EQ(5 * 1234.5, got.dCashDiff);
+  __KR_ETFBasketStock* rows = nullptr;
+  int count = 0;
+  ASSERT_EQ(0, arb.GetBasketInfo(idA, rows, count));
+  ASSERT_EQ(4, count);
+  EXPECT_EQ(1, +rows[3].nUnTrade);
+  EXPECT_EQ(3, +rows[0].nQuoteState);
+  delete[] rows;
+  CKRStockAnsFun0306* fills = nullptr;
+  ASSERT_EQ(0, arb.GetBusiness(idA, fills, count));
+  ASSERT_EQ(2, count);
+  EXPECT_EQ(700, +fills[1].llFillQty);
+  delete[] fills;
+  int logs = 0;
+  ASSERT_EQ(0, arb.GetTradeLogCount(idA, &logs));
+  EXPECT_EQ(2, logs);
+  arb.WithPosition(idA, [](CKRETFPosBase& p) {
+    EXPECT_EQ(2u, p.m_plans.size());
+    EXPECT_TRUE(p.m_plans[0].pieces.empty());
+    EXPECT_EQ(2, p.m_plans[0].rec.nState);
+    EXPECT_EQ(300, +p.m_plans[0].rec.llRemainQty);
+    EXPECT_EQ(4500000, +p.m_exchange.llQty);
+    EXPECT_EQ(5u, p.m_tradeSum.size());
+    EXPECT_EQ(1, p.m_nSumFlag);
+    EXPECT_EQ(1, p.m_nCrossMarket);
+    return 0;
+  });
+  ASSERT_EQ(0, self.GetPosInfo(idS, &got));
+  EXPECT_EQ(2, got.nUnits);
+  EXPECT_EQ(8, got.nStage);
+  // Ids go on after the loaded ones; delete removes the file but keeps the log.
+  info = nullptr;
+  ASSERT_EQ(0, arb.Create(1, info));
+  EXPECT_EQ(3, info->llPosID);
+  delete info;
+  const int64_t del = idA;
+  ASSERT_EQ(0, arb.Delete(&del));
+  EXPECT_FALSE(Exists(path));
+  EXPECT_FALSE(FilesIn(dir + "\\ETFLog", "1_*.log").empty());
+  ASSERT_EQ(0, self.DeleteAll());
+  EXPECT_TRUE(FilesIn(dir, "*.dat1").empty());
+  EXPECT_EQ(-1, self.GetPosInfo(idS, &got));
+}
+
+TEST_F(EtfLedgerTest, LoadingSetsBadFilesAsideGivesDuplicatesNewIdsAndMovesTheCounter) {
+  CreateDirectoryA(dir.c_str(), nullptr);
+  auto write = [&](const char* name, int64_t id, int units) {
+    KrEtfPositionImage im;
+    im.info.llPosID = id;
+    im.info.nUnits = units;
+    im.info.nCreateDate = 20261214;
+    im.info.nCreateTime = 93000000 + units;
+    const std::vector<uint8_t> b = KrEtfWritePositionBytes(im);
+    std::ofstream f(dir + "\\" + name, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  };
+  write("5_a.data", 5, 1);
+  write("9_a.data", 9, 2);
+  write("9_b.data", 9, 3);
+  {
+    std::ofstream bad(dir + "\\7_bad.data", std::ios::binary);
+    bad << "not a position file at all";
+  }
+  CKRETFFamily& arb = CKRETFFamily::Arbitrage();
+  ASSERT_EQ(0, arb.Init(dir.c_str()));
+  __KR_ETFPosInfo* list = nullptr;
+  int count = 0;
+  ASSERT_EQ(0, arb.GetAllPosInfo(list, count));
+  ASSERT_EQ(3, count);
+  EXPECT_EQ(5, list[0].llPosID);
+  EXPECT_EQ(9, list[1].llPosID);
+  EXPECT_EQ(10, list[2].llPosID);  // the second file of id 9, whichever came second
+  EXPECT_EQ(5, list[1].nUnits + list[2].nUnits);
+  const int movedUnits = list[2].nUnits;
+  delete[] list;
+  EXPECT_TRUE(Exists(dir + "\\7_bad.data.bad"));
+  EXPECT_FALSE(Exists(dir + "\\7_bad.data"));
+  // The renamed duplicate is kept under its new id only.
+  EXPECT_EQ(3u, FilesIn(dir, "*.data").size());
+  EXPECT_TRUE(Exists(dir + "\\10_20261214_09300000" + std::to_string(movedUnits) + ".data"));
+  __KR_ETFPosInfo* info = nullptr;
+  ASSERT_EQ(0, arb.Create(0, info));
+  EXPECT_EQ(11, info->llPosID);
+  delete info;
+}
+
+// ---- threads and feeds --------------------------------------------------------------------------------
+
+TEST_F(EtfLedgerTest, APositionStoppedMidCycleFinishesItWithoutPauses) {
+  CKRETFPosManage p(1);
+  Files(p);
+  p.m_dwStepWait = 5000;
+  ASSERT_EQ(0, p.StartPositionThread());
+  ASSERT_TRUE(PumpUntil([&] { return p.m_nSteps.load() >= 1; }, 8000));
+  const ULONGLONG t0 = GetTickCount64();
+  ASSERT_EQ(0, p.StopPositionThread());
+  EXPECT_LT(GetTickCount64() - t0, 2000u);
+  EXPECT_EQ(1, p.m_nCycles.load());
+  EXPECT_EQ(13, p.m_nSteps.load());
+  // A cycle run by hand (no worker): no pauses, the log reaches its file.
+  p.AddLog(1, "操作信息", "手动", '0');
+  const ULONGLONG t1 = GetTickCount64();
+  p.RunCycle();
+  EXPECT_LT(GetTickCount64() - t1, 1000u);
+  EXPECT_NE(std::string::npos, ReadAll(p.m_szLogPath).find("手动"));
+}
+
+std::vector<CKRStockAnsFun0302> Holdings(const char* code, int64_t qty) {
+  CKRStockAnsFun0302 h = Zero<CKRStockAnsFun0302>();
+  KrEtfCopyText(h.szSecCode, 24, code);
+  h.llHolding = qty;
+  return {h};
+}
+
+int64_t HeldQty(CKRETFFamily& fam, int64_t id) {
+  CKRStockAnsFun0302* rows = nullptr;
+  int count = 0;
+  int64_t q = -1;
+  if (fam.GetHold(id, rows, count) == 0 && count == 1) q = rows[0].llHolding;
+  delete[] rows;
+  return q;
+}
+
+TEST_F(EtfLedgerTest, FeedsKeepEachAccountsRowsAndOutliveTheFirstFamilysExit) {
+  std::vector<char> a = Account("A1"), b = Account("B2");
+  fakes.AddTradeServer(1, KRZIVERAV_STOCK, {}, {});
+  fakes.AddTradeServer(2, KRZIVERAV_STOCK, {}, {});
+  auto hold = [&](int server, const char* code, int64_t qty) {
+    const auto rows = Holdings(code, qty);
+    fakes.SetTradeRows(server, 110302, rows.data(), 1, sizeof rows[0]);
+  };
+  hold(1, "510050", 100);
+  hold(2, "510300", 200);
+  CKRETFFamily& arb = CKRETFFamily::Arbitrage();
+  CKRETFFamily& self = CKRETFFamily::SelfHelp();
+  ASSERT_EQ(0, arb.Init(dir.c_str()));
+  ASSERT_EQ(0, self.Init(dir.c_str()));
+  __KR_ETFPosInfo* info = nullptr;
+  ASSERT_EQ(0, arb.Create(0, info));
+  const int64_t idA = info->llPosID;
+  ASSERT_EQ(0, self.Create(0, info));
+  const int64_t idB = info->llPosID;
+  delete info;
+  ASSERT_EQ(0, AddLoginAccount(a.data(), 1, nullptr, 0));
+  ASSERT_EQ(0, AddLoginAccount(b.data(), 2, nullptr, 0));
+  ASSERT_EQ(0, arb.SetAccount(idA, a.data()));
+  ASSERT_EQ(0, self.SetAccount(idB, b.data()));
+  ASSERT_TRUE(PumpUntil([&] { return HeldQty(arb, idA) == 100 && HeldQty(self, idB) == 200; }, 5000));
+  // The stores of the other two feeds, per account.
+  std::vector<CKRStockAnsFun0306> fillsA(3, Zero<CKRStockAnsFun0306>()), fillsB(1, Zero<CKRStockAnsFun0306>());
+  fakes.SetTradeRows(1, 110306, fillsA.data(), 3, sizeof fillsA[0]);
+  fakes.SetTradeRows(2, 110306, fillsB.data(), 1, sizeof fillsB[0]);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        KrEtfRowsPtr sa = KrEtfGetStoreRows(KR_ETFSTORE_BUSINESS, "A1");
+        KrEtfRowsPtr sb = KrEtfGetStoreRows(KR_ETFSTORE_BUSINESS, "B2");
+        return sa && sb && sa->count == 3 && sb->count == 1;
+      },
+      5000));
+  // The arbitrage family ends; the self-help family is still fed.
+  ASSERT_EQ(0, arb.Exit());
+  EXPECT_TRUE(KrEtfFeedsRunning());
+  hold(2, "510300", 250);
+  ASSERT_TRUE(PumpUntil([&] { return HeldQty(self, idB) == 250; }, 5000));
+  ASSERT_EQ(0, self.Exit());
+  EXPECT_FALSE(KrEtfFeedsRunning());
+}
+
+TEST_F(EtfLedgerTest, AFailedFetchKeepsTheStoreAndNoAccountFetchesNothing) {
+  EXPECT_EQ(0, KrEtfFeedPass(1));
+  EXPECT_EQ(0, fakes.CallCount(KR_FAKE_TRADE_ROWS));
+  std::vector<char> a = Account("A1");
+  fakes.AddTradeServer(4, KRZIVERAV_STOCK, {}, {});
+  std::vector<CKRStockAnsFun0304> rows(2, Zero<CKRStockAnsFun0304>());
+  fakes.SetTradeRows(4, 110304, rows.data(), 2, sizeof rows[0]);
+  ASSERT_EQ(0, AddLoginAccount(a.data(), 4, nullptr, 0));
+  ASSERT_EQ(1, KrEtfFeedPass(1));
+  const KrEtfRowsPtr first = KrEtfGetStoreRows(KR_ETFSTORE_REVOC, "A1");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(2, first->count);
+  EXPECT_EQ(1, first->version);
+  fakes.FailNext(KR_FAKE_TRADE_ROWS, -1, 1);
+  EXPECT_EQ(0, KrEtfFeedPass(1));
+  EXPECT_EQ(first, KrEtfGetStoreRows(KR_ETFSTORE_REVOC, "A1"));
+  ASSERT_EQ(1, KrEtfFeedPass(1));
+  EXPECT_EQ(2, KrEtfGetStoreRows(KR_ETFSTORE_REVOC, "A1")->version);
+  EXPECT_FALSE(KrEtfGetStoreRows(KR_ETFSTORE_REVOC, "B2"));
+}
+
+// ---- requests and notifications ----------------------------------------------------------------------
+
+TEST_F(EtfLedgerTest, TradeRequestsCarryTheirHeadAndBatchReferencesTheClock) {
+  fakes.AddTradeServer(6, KRZIVERAV_STOCK, {}, {});
+  CKRStockReqFun0200 rows[2] = {};
+  rows[1].llQuantity = 1000000;
+  int64_t packId = -5;
+  HWND wnd = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1234));
+  ASSERT_EQ(0, SendTradeRequest(6, WM_USER + 801, 110200, 2, sizeof rows[0], wnd, reinterpret_cast<const char*>(rows),
+                                packId));
+  EXPECT_EQ(1, packId);
+  const auto sent = fakes.TradeRequests();
+  ASSERT_EQ(1u, sent.size());
+  __KR_ReqHead_Normal head;
+  ASSERT_EQ(sizeof head, sent[0].head.size());
+  std::memcpy(&head, sent[0].head.data(), sizeof head);
+  EXPECT_EQ(101, head.nHeadSize);
+  EXPECT_EQ(2000000, head.nServiceType);
+  EXPECT_EQ(110200, head.nFunNo);
+  EXPECT_EQ(1, head.nItemGroups);
+  EXPECT_EQ(2, head.nItemCount[0]);
+  EXPECT_EQ(344, head.nItemSize[0]);
+  EXPECT_EQ(WM_USER + 801, head.nAnsMsg);
+  EXPECT_EQ(0x1234, head.nWnd);
+  EXPECT_EQ(20261214, head.nDate);
+  EXPECT_EQ(93015123, head.nTime);
+  EXPECT_EQ(1000000, head.nReqClass);
+  ASSERT_EQ(2u * 344, sent[0].body.size());
+  EXPECT_EQ(0, std::memcmp(rows, sent[0].body.data(), sent[0].body.size()));
+  packId = -5;
+  EXPECT_EQ(-1, SendTradeRequest(99, 0, 110200, 1, 344, nullptr, reinterpret_cast<const char*>(rows), packId));
+  EXPECT_EQ(-5, packId);
+
+  // 2026-12-14 09:30:15.123, a Monday: the reference's bytes, the counter running on from 1.
+  KrEtfResetBatchCounter();
+  char ref[24];
+  ASSERT_EQ(0, MakeBatchReference(ref, '3'));
+  const unsigned char want[17] = {'K', 'R', 'E', 'T', 'F', 21, 27, 12, 14, 10, 31, 16, 2, 24, 2, 2, '3'};
+  EXPECT_EQ(0, std::memcmp(want, ref, 17));
+  EXPECT_EQ(0, ref[17]);
+  ASSERT_EQ(0, MakeBatchReference(ref, '0'));
+  EXPECT_EQ(3, ref[15]);
+  EXPECT_EQ(-1, MakeBatchReference(nullptr, '0'));
+}
+
+std::vector<std::string> g_notes;
+LRESULT CALLBACK NoteProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_USER + 77) {
+    char* text = reinterpret_cast<char*>(wp);
+    g_notes.push_back(text);
+    delete[] text;  // the receiver frees the text
+    return 0;
+  }
+  return DefWindowProcA(h, msg, wp, lp);
+}
+
+char* NewText(const char* t) {
+  char* p = new char[std::strlen(t) + 1];
+  std::strcpy(p, t);
+  return p;
+}
+
+TEST_F(EtfLedgerTest, NotificationsReachTheirFamilysWindowOnly) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = NoteProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "EtfNoteTestWnd";
+  RegisterClassA(&wc);
+  HWND wnd = CreateWindowExA(0, "EtfNoteTestWnd", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(nullptr, wnd);
+  g_notes.clear();
+  CKRETFFamily& arb = CKRETFFamily::Arbitrage();
+  CKRETFFamily& self = CKRETFFamily::SelfHelp();
+  arb.SetMainHwnd(wnd, WM_USER + 77);
+  self.SetMainHwnd(nullptr, 0);
+  CKRETFPosManage a(0);
+  CKRETFSP1Manage s(0);
+  a.m_pFamily = &arb;
+  s.m_pFamily = &self;
+  EXPECT_EQ(0, a.PostNotify(reinterpret_cast<INT_PTR>(NewText("申购成功"))));
+  EXPECT_EQ(0, s.PostNotify(reinterpret_cast<INT_PTR>(NewText("无人接收"))));  // freed by the position
+  ASSERT_TRUE(PumpUntil([] { return !g_notes.empty(); }, 3000));
+  PumpFor(50);
+  ASSERT_EQ(1u, g_notes.size());
+  EXPECT_EQ("申购成功", g_notes[0]);
+  arb.SetMainHwnd(nullptr, 0);
+  DestroyWindow(wnd);
+}
+
+// ---- quote subscriptions -----------------------------------------------------------------------------
+
+TEST_F(EtfLedgerTest, QuoteSubscriptionsNameTheBasketAndTheEtfUnderThePositionsTag) {
+  CKRETFFamily& arb = CKRETFFamily::Arbitrage();
+  ASSERT_EQ(0, arb.Init(dir.c_str()));
+  __KR_ETFPosInfo* info = nullptr;
+  ASSERT_EQ(0, arb.Create(0, info));
+  const int64_t id1 = info->llPosID;
+  ASSERT_EQ(0, arb.Create(1, info));
+  const int64_t id2 = info->llPosID;
+  delete info;
+  EtfInfo e = Sample50();
+  ASSERT_EQ(0, arb.SetETFInfo(id1, e.rec.data(), e.rows.data(), "上证50ETF"));  // no quote server yet
+  EXPECT_EQ(-1, arb.WithPosition(id1, [](CKRETFPosBase& p) { return p.SubscribeQuotes(); }));
+  fakes.AddMarketServer(9, KRRADORIVU_STOCK);
+  EXPECT_EQ(-1, arb.SetMarketServerID(0));
+  EXPECT_TRUE(fakes.MarketRequests().empty());
+  ASSERT_EQ(0, arb.SetMarketServerID(9));
+  EXPECT_EQ(-2, arb.WithPosition(id2, [](CKRETFPosBase& p) { return p.SubscribeQuotes(); }));  // no basket
+  auto requests = fakes.MarketRequests();
+  ASSERT_EQ(1u, requests.size());  // the position without a basket sent nothing
+  __KR_ReqHead_Normal head;
+  std::memcpy(&head, requests[0].head.data(), sizeof head);
+  EXPECT_EQ(9, requests[0].server);
+  EXPECT_EQ(101, head.nHeadSize);
+  EXPECT_EQ(1000000, head.nServiceType);
+  EXPECT_EQ(1101, head.nFunNo);
+  EXPECT_EQ(1, head.cTag);
+  EXPECT_EQ(1, head.nItemGroups);
+  EXPECT_EQ(5, head.nItemCount[0]);
+  EXPECT_EQ(60, head.nItemSize[0]);
+  EXPECT_EQ(0, head.nAnsMsg);
+  EXPECT_EQ(0, head.nWnd);
+  EXPECT_EQ(20261214, head.nDate);
+  ASSERT_EQ(5u * 60, requests[0].body.size());
+  const char* rows = requests[0].body.data();
+  const char* codes[5] = {"600000", "000001", "601318", "600036", "510050"};
+  const int markets[5] = {2, 1, 2, 2, 2};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_STREQ(codes[i], rows + i * 60) << i;
+    int market;
+    std::memcpy(&market, rows + i * 60 + 56, 4);
+    EXPECT_EQ(markets[i], market) << i;
+  }
+  // A new ETF subscribes at once, under the position's own tag.
+  EtfInfo e300("510300", "510301", 2, 900000, 0, {{"600519", '1'}});
+  ASSERT_EQ(0, arb.SetETFInfo(id2, e300.rec.data(), e300.rows.data(), "沪深300ETF"));
+  requests = fakes.MarketRequests();
+  ASSERT_EQ(2u, requests.size());
+  std::memcpy(&head, requests[1].head.data(), sizeof head);
+  EXPECT_EQ(2, head.cTag);
+  EXPECT_EQ(2, head.nItemCount[0]);
+  EXPECT_STREQ("510300", requests[1].body.data() + 60);
+}
+
+TEST_F(EtfLedgerTest, SeventyQuoteTagsAndTheSeventyFirstPositionSendsTagZero) {
+  fakes.AddMarketServer(9, KRRADORIVU_STOCK);
+  KrEtfSetQuoteServer(9);
+  std::vector<std::unique_ptr<CKRETFPosManage>> positions;
+  for (int i = 0; i < 71; ++i) {
+    positions.emplace_back(new CKRETFPosManage(0));
+    positions.back()->m_basket.assign(1, Zero<__KR_ETFBasketStock>());
+    ASSERT_EQ(0, positions.back()->SubscribeQuotes());
+  }
+  for (int i = 0; i < 70; ++i) EXPECT_EQ(i + 1, positions[i]->m_quoteTag);
+  EXPECT_EQ(0, positions[70]->m_quoteTag);
+  __KR_ReqHead_Normal head;
+  std::memcpy(&head, fakes.MarketRequests().back().head.data(), sizeof head);
+  EXPECT_EQ(0, head.cTag);
+  positions[4].reset();  // its tag is free again
+  CKRETFPosManage next(0);
+  next.m_basket.assign(1, Zero<__KR_ETFBasketStock>());
+  ASSERT_EQ(0, next.SubscribeQuotes());
+  EXPECT_EQ(5, next.m_quoteTag);
+  ASSERT_EQ(0, next.SubscribeQuotes());  // a position keeps its tag
+  EXPECT_EQ(5, next.m_quoteTag);
+}
+
+// ---- basket valuation ---------------------------------------------------------------------------------
+
+KRMD_struStockSnapshot Quote(const char* code, uint32_t last, uint32_t pre, uint32_t ask, uint32_t askVol, uint32_t bid,
+                             uint32_t bidVol) {
+  KRMD_struStockSnapshot s = Zero<KRMD_struStockSnapshot>();
+  KrEtfCopyText(s.szCode, 24, code);
+  s.nPrecision = 3;
+  s.nLastPrice = last;
+  s.nPreClose = pre;
+  s.arrnAskPrice[0] = ask;
+  s.arrnAskVolume[0] = askVol;
+  s.arrnBidPrice[0] = bid;
+  s.arrnBidVolume[0] = bidVol;
+  s.nUpperLimit = pre * 11 / 10;
+  s.nLowerLimit = pre * 9 / 10;
+  return s;
+}
+
+class EtfValuationTest : public EtfLedgerTest {
+ protected:
+  std::vector<KRMD_struStockSnapshot> quotes;
+  void SetQuotes() { fakes.SetMarketRows(9, 1101, quotes.data(), static_cast<int>(quotes.size()), 324); }
+  void SetUp() override {
+    EtfLedgerTest::SetUp();
+    fakes.AddMarketServer(9, KRRADORIVU_STOCK);
+    quotes = {Quote("600000", 100000, 99000, 100000, 1000, 99900, 1000),
+              Quote("600036", 200000, 200000, 200100, 1000, 200000, 1000),
+              Quote("000001", 50000, 50000, 50010, 1000, 50000, 1000),
+              Quote("601318", 110000, 100000, 0, 0, 109900, 1000),  // at its limit up, nothing offered
+              Quote("601988", 30000, 30000, 30010, 1000, 30000, 1000),
+              Quote("510050", 120000, 120000, 120100, 5000, 120000, 5000)};
+    quotes.back().nFundValue = 119950;
+    SetQuotes();
+  }
+  // Units 1, 1,000 ETF shares per unit, no cash difference; 000001 must be paid in cash (3,000 a unit),
+  // 601988 is a refund row (6,000 a unit), 600519 has no quote.
+  EtfInfo Basket() {
+    return EtfInfo(
+        "510050", "510051", 2, 1000, 0,
+        {{"600000", '1'}, {"600036", '1'}, {"000001", '2'}, {"601318", '1'}, {"600519", '1'}, {"601988", '3'}});
+  }
+};
+
+TEST_F(EtfValuationTest, BasketAndEtfValuedPerShareForBothKinds) {
+  CKRETFPosManage p(1);
+  Files(p);
+  p.LogCreate(0);
+  EtfInfo e = Basket();
+  ASSERT_EQ(0, p.SetETFInfo(e.rec.data(), e.rows.data(), "上证50ETF"));
+  const auto etfHold = Holdings("510050", 0);
+  std::vector<CKRStockAnsFun0302> hold = etfHold;
+  hold[0].llSellable = 3000;
+  hold[0].llCreateRedeem = 2000;
+  p.SetHold(hold.data(), 1);
+  EXPECT_EQ(0, p.RecalcBasket(0));  // no quote server: nothing
+  EXPECT_EQ(0, +p.m_tradeInfo.llEtfLast);
+  KrEtfSetQuoteServer(9);
+  ASSERT_EQ(0, p.RecalcBasket(0));
+  const __KR_ETFPosTradeInfo& t = p.m_tradeInfo;
+  EXPECT_STREQ("510050", t.szEtfCode);
+  EXPECT_DOUBLE_EQ(9400.0, t.dBasketValue);  // 10 x 100 + 20 x 200 + 11 x 400
+  // Buys: 600000 and 600036 from the book, 601318 (not ordered at its limit) at its last price, the
+  // refund row's cash, the must-substitute cash: (10,000,000 + 40,020,000 + 44,000,000 + 60,000,000 +
+  // 30,000,000) / 1,000 shares.
+  EXPECT_EQ(184020, +t.llBasketBuy);
+  EXPECT_EQ(0, +t.llBasketSell);  // not a side of a premium position
+  EXPECT_EQ(120000, +t.llEtfSell);
+  EXPECT_EQ(0, +t.llEtfBuy);
+  EXPECT_EQ(120000, +t.llEtfLast);
+  EXPECT_EQ(119950, +t.nRefValue);
+  EXPECT_EQ(3000, +t.llEtfAvail);
+  EXPECT_EQ(2000, +t.llEtfCreatable);
+  EXPECT_EQ(1, +t.nUpLimit);
+  EXPECT_EQ(0, +t.nDownLimit);
+  EXPECT_EQ(1, +t.nNoQuote);
+  const __KR_ETFBasketStock& r0 = p.m_basket[0];
+  EXPECT_EQ(0, +r0.nQuoteState);
+  EXPECT_NEAR(1000.0 / 990.0, +r0.dChange, 1e-9);
+  EXPECT_EQ(100, +r0.llBuyQty);
+  EXPECT_EQ(100000, +r0.llBuyPrice);
+  EXPECT_EQ(10000, +r0.nBuyPercent);
+  EXPECT_EQ(0, +r0.llSellQty);  // nothing held to sell
+  EXPECT_EQ(1, +p.m_basket[3].nQuoteState);
+  EXPECT_EQ(0, +p.m_basket[3].llBuyQty);
+  EXPECT_EQ(4, +p.m_basket[4].nQuoteState);
+
+  // A discount position values the sell side from its units and buys the ETF from the book.
+  p.m_info.nKind = 1;
+  ASSERT_EQ(0, p.RecalcBasket(0));
+  // (99,900 x 100 + 200,000 x 200 + 109,900 x 400 + 60,000,000 + 30,000,000) / 1,000
+  EXPECT_EQ(183950, +p.m_tradeInfo.llBasketSell);
+  EXPECT_EQ(0, +p.m_tradeInfo.llBasketBuy);
+  EXPECT_EQ(120100, +p.m_tradeInfo.llEtfBuy);
+  // With held stock used, the ETF holding covers 2,000 of the 1,000 shares: nothing bought, the shares
+  // valued at the last price.
+  ASSERT_EQ(0, p.SetUseStoreFlag(1));
+  EXPECT_EQ(120000, +p.m_tradeInfo.llEtfBuy);
+  // Complete: no more valuation.
+  p.m_info.nStage = 7;
+  quotes.back().nLastPrice = 130000;
+  SetQuotes();
+  ASSERT_EQ(0, p.RecalcBasket(0));
+  EXPECT_EQ(120000, +p.m_tradeInfo.llEtfLast);
+}
+
+TEST_F(EtfValuationTest, OrderFiguresFreezeAfterAnOrderWhileQuotesGoOn) {
+  KrEtfSetQuoteServer(9);
+  CKRETFPosManage p(1);
+  Files(p);
+  p.LogCreate(0);
+  EtfInfo e = Basket();
+  ASSERT_EQ(0, p.SetETFInfo(e.rec.data(), e.rows.data(), "上证50ETF"));
+  const __KR_ETFTradeType best = {13, 1, 0};
+  ASSERT_EQ(0, p.SetETFTradeType(&best));  // valued again at once
+  EXPECT_EQ(100010, +p.m_basket[0].llBuyPrice);
+  EXPECT_EQ(13, +p.m_basket[0].nBuyPriceType);
+  ASSERT_EQ(0, p.RecalcBasket(1));
+  EXPECT_EQ(1, p.m_nOrderFrozen);
+  quotes[0].nLastPrice = 100500;
+  quotes[0].arrnAskPrice[0] = 100600;
+  SetQuotes();
+  ASSERT_EQ(0, p.RecalcBasket(0));
+  EXPECT_EQ(100500, +p.m_basket[0].llLast);      // quotes follow
+  EXPECT_EQ(100010, +p.m_basket[0].llBuyPrice);  // order figures stay
+  ASSERT_EQ(0, p.RecalcBasket(1));
+  EXPECT_EQ(100610, +p.m_basket[0].llBuyPrice);
+  // Units change: valued again with twice the quantities, the frozen order figures kept.
+  const double before = p.m_tradeInfo.dBasketValue;
+  ASSERT_EQ(0, p.SetUnit(2));
+  EXPECT_DOUBLE_EQ(2 * before, +p.m_tradeInfo.dBasketValue);
+  EXPECT_EQ(100, +p.m_basket[0].llBuyQty);
+  EXPECT_EQ(100610, +p.m_basket[0].llBuyPrice);
+}
+
+TEST_F(EtfValuationTest, OneCodesOrderTakesHeldStockAndTheSellLotIntoAccount) {
+  CKRETFPosManage p(1);
+  CKRETFPosBase::OrderFigures out{};
+  const __KR_ETFTradeType best = {13, 0, 0};
+  CKRStockReqFun0200 req = Zero<CKRStockReqFun0200>();
+  KrEtfCopyText(req.szSecCode, 24, "600000");
+  req.nMarket = 2;
+  EXPECT_EQ(-1, p.CalcEtfOrder(nullptr, req, &out));
+  EXPECT_EQ(-2, p.CalcEtfOrder(&best, req, &out));  // no quote server
+  KrEtfSetQuoteServer(9);
+  std::vector<CKRStockAnsFun0302> hold = Holdings("600000", 1000);
+  hold[0].llSellable = 1000;
+  hold[0].llCreateRedeem = 800;
+  p.SetHold(hold.data(), 1);
+  struct Case {
+    int dir, useStore, lot;
+    int64_t wanted, qty;
+  } cases[] = {{2, 0, 2, 350, 400},  {2, 0, 2, 950, 1000},  {2, 0, 1, 350, 350}, {2, 0, 1, 5000, 1000},
+               {1, 1, 1, 1500, 700}, {1, 0, 1, 1500, 1500}, {1, 1, 1, 500, 0}};
+  for (const Case& c : cases) {
+    p.m_info.nUseStore = c.useStore;
+    KrEtfSetSellLot(c.lot);
+    req.nTradeType = c.dir;
+    req.llQuantity = c.wanted;
+    ASSERT_EQ(0, p.CalcEtfOrder(&best, req, &out));
+    EXPECT_EQ(c.qty, out.quantity) << c.dir << "/" << c.wanted;
+    EXPECT_EQ(1000, out.available);
+    EXPECT_EQ(800, out.creatable);
+    EXPECT_EQ(0, out.quoteState);
+    EXPECT_EQ(c.qty ? 100000 : 0, out.price);  // the best ask
+  }
+  KrEtfSetSellLot(1);
+  KrEtfCopyText(req.szSecCode, 24, "600519");  // not quoted
+  out.quantity = -7;
+  EXPECT_EQ(-2, p.CalcEtfOrder(&best, req, &out));
+  EXPECT_EQ(-7, out.quantity);
+}
+
+// ---- own rows from the shared stores ----------------------------------------------------------------
+
+__KR_ETFSentEntrust SentOrder(const char* contract, const char* code) {
+  __KR_ETFSentEntrust e = Zero<__KR_ETFSentEntrust>();
+  e.nDate = 20261214;
+  KrEtfCopyText(e.ans.szOrderNo, 24, contract);
+  KrEtfCopyText(e.ans.szSecCode, 24, code);
+  return e;
+}
+
+CKRStockAnsFun0303 OrderRow(const char* contract, const char* code, int64_t filled) {
+  CKRStockAnsFun0303 r = Zero<CKRStockAnsFun0303>();
+  r.nDate = 20261214;
+  KrEtfCopyText(r.szOrderNo, 24, contract);
+  KrEtfCopyText(r.szSecCode, 24, code);
+  r.llFilledQty = filled;
+  return r;
+}
+
+CKRStockAnsFun0306 FillRow(const char* contract, const char* code, const char* fillNo) {
+  CKRStockAnsFun0306 r = Zero<CKRStockAnsFun0306>();
+  r.nDate = 20261214;
+  KrEtfCopyText(r.szOrderNo, 24, contract);
+  KrEtfCopyText(r.szSecCode, 24, code);
+  KrEtfCopyText(r.szPosition, 24, fillNo);  // the fill number
+  return r;
+}
+
+std::string Contracts(const std::vector<CKRStockAnsFun0306>& rows) {
+  std::string s;
+  for (const auto& r : rows) s += std::string(r.szPosition) + ":" + r.szOrderNo + " ";
+  return s;
+}
+
+TEST_F(EtfLedgerTest, OwnOrderAndCancellableRowsAreThoseOfTheSentOrders) {
+  CKRETFPosManage p(1);
+  std::vector<char> acc = Account("A1");
+  ASSERT_EQ(0, p.SetAccount(5, acc.data(), nullptr, 0));
+  p.m_sent = {SentOrder("C2", "600036"), SentOrder("C1", "600000")};
+  std::vector<CKRStockAnsFun0303> shared = {OrderRow("C1", "600000", 0), OrderRow("C9", "600000", 0),
+                                            OrderRow("C2", "600036", 0)};
+  ASSERT_EQ(0, KrEtfSetEntrust(shared.data(), 3));
+  ASSERT_EQ(0, p.RefreshEntrust());
+  ASSERT_EQ(2u, p.m_entrust.size());
+  EXPECT_STREQ("C1", p.m_entrust[0].szOrderNo);
+  EXPECT_STREQ("C2", p.m_entrust[1].szOrderNo);
+  // Nothing changed: nothing done (rows taken away by hand stay away).
+  p.m_entrust.pop_back();
+  ASSERT_EQ(0, p.RefreshEntrust());
+  EXPECT_EQ(1u, p.m_entrust.size());
+  // A new list replaces the own rows of its orders.
+  shared[0].llFilledQty = 300;
+  ASSERT_EQ(0, KrEtfSetEntrust(shared.data(), 3));
+  ASSERT_EQ(0, p.RefreshEntrust());
+  ASSERT_EQ(2u, p.m_entrust.size());
+  EXPECT_EQ(300, +p.m_entrust[0].llFilledQty);
+  // Frozen: the rows stay as they are.
+  p.m_nFrozen = 1;
+  shared[0].llFilledQty = 500;
+  ASSERT_EQ(0, KrEtfSetEntrust(shared.data(), 3));
+  ASSERT_EQ(0, p.RefreshEntrust());
+  EXPECT_EQ(300, +p.m_entrust[0].llFilledQty);
+  p.m_nFrozen = 0;
+
+  // Cancellable rows come from the account's store and are rebuilt each time.
+  fakes.AddTradeServer(5, KRZIVERAV_STOCK, {}, {});
+  ASSERT_EQ(0, AddLoginAccount(acc.data(), 5, nullptr, 0));
+  fakes.SetTradeRows(5, 110304, shared.data(), 3, sizeof shared[0]);
+  ASSERT_EQ(1, KrEtfFeedPass(1));
+  ASSERT_EQ(0, p.RefreshRevocEntrust());
+  ASSERT_EQ(2u, p.m_revoc.size());
+  EXPECT_STREQ("C1", p.m_revoc[0].szOrderNo);
+  fakes.SetTradeRows(5, 110304, shared.data(), 0, sizeof shared[0]);
+  ASSERT_EQ(1, KrEtfFeedPass(1));
+  ASSERT_EQ(0, p.RefreshRevocEntrust());
+  EXPECT_TRUE(p.m_revoc.empty());
+}
+
+TEST_F(EtfLedgerTest, OwnFillsComeLateOrAfterAStartOverWithoutDuplicates) {
+  CKRETFPosManage p(1);
+  std::vector<char> acc = Account("A1");
+  ASSERT_EQ(0, p.SetAccount(5, acc.data(), nullptr, 0));
+  fakes.AddTradeServer(5, KRZIVERAV_STOCK, {}, {});
+  ASSERT_EQ(0, AddLoginAccount(acc.data(), 5, nullptr, 0));
+  auto publish = [&](const std::vector<CKRStockAnsFun0306>& rows) {
+    fakes.SetTradeRows(5, 110306, rows.data(), static_cast<int>(rows.size()), sizeof(CKRStockAnsFun0306));
+    ASSERT_EQ(1, KrEtfFeedPass(2));
+  };
+  p.m_sent = {SentOrder("C1", "600000")};
+  std::vector<CKRStockAnsFun0306> fills = {FillRow("C1", "600000", "11"), FillRow("C9", "600000", "12"),
+                                           FillRow("C2", "600036", "13")};
+  publish(fills);
+  ASSERT_EQ(0, p.RefreshBusiness());
+  EXPECT_EQ("11:C1 ", Contracts(p.m_business));
+  // The order C2 is recorded after its fill came: the fill is collected now, nothing twice.
+  p.m_sent.push_back(SentOrder("C2", "600036"));
+  ASSERT_EQ(0, p.RefreshBusiness());
+  EXPECT_EQ("11:C1 13:C2 ", Contracts(p.m_business));
+  // New rows behind the examined ones.
+  fills.push_back(FillRow("C1", "600000", "14"));
+  publish(fills);
+  ASSERT_EQ(0, p.RefreshBusiness());
+  EXPECT_EQ("11:C1 13:C2 14:C1 ", Contracts(p.m_business));
+  // The list starts over shorter: examined from its first row.
+  publish({FillRow("C2", "600036", "15")});
+  ASSERT_EQ(0, p.RefreshBusiness());
+  EXPECT_EQ("11:C1 13:C2 14:C1 15:C2 ", Contracts(p.m_business));
+  // Another order recorded: the examined rows again, nothing twice.
+  p.m_sent.push_back(SentOrder("C3", "600000"));
+  ASSERT_EQ(0, p.RefreshBusiness());
+  EXPECT_EQ(4u, p.m_business.size());
+  EXPECT_EQ(1, p.m_nBusinessPastEnd);
+}
+
+KrEtfPlan Plan(const char* code, int side, int64_t order, int64_t price) {
+  KrEtfPlan p;
+  KrEtfCopyText(p.rec.szCode, 24, code);
+  p.rec.nSide = side;
+  p.rec.llOrderQty = order;
+  p.rec.llRemainQty = order;
+  p.rec.llPrice = price;
+  p.rec.dAmount = static_cast<double>(price) * order / 10000.0;
+  return p;
+}
+
+CKRStockAnsFun0306 Fill(const char* code, int side, char status, int64_t qty) {
+  CKRStockAnsFun0306 r = Zero<CKRStockAnsFun0306>();
+  KrEtfCopyText(r.szSecCode, 24, code);
+  r.nKind = side;
+  r.cFillStatus = status;
+  r.llFillQty = qty;
+  return r;
+}
+
+TEST_F(EtfLedgerTest, ProgressByValueIdleFlagsAndUnfinishedRows) {
+  CKRETFPosManage p(1);
+  p.m_info.nStage = 1;
+  EXPECT_EQ(-1, p.UpdateProgress());  // no quote server
+  KrEtfSetQuoteServer(9);
+  ASSERT_EQ(0, p.UpdateProgress());
+  EXPECT_EQ(10000, p.m_info.nProgress);  // nothing planned
+  p.m_plans = {Plan("600000", 1, 1000, 100000), Plan("600036", 1, 500, 200000), Plan("601318", 1, 100, 500000)};
+  p.m_business = {Fill("600000", 1, '0', 400), Fill("600036", 1, '0', 499), Fill("600000", 1, '0', 600),
+                  Fill("600036", 1, '1', 1), Fill("601318", 2, '0', 100)};  // a withdrawal; another side
+  CKRStockAnsFun0304 working = Zero<CKRStockAnsFun0304>();
+  KrEtfCopyText(working.szSecCode, 24, "600036");
+  p.m_revoc = {working};
+  ASSERT_EQ(0, p.UpdateProgress());
+  // Total 10,000 + 10,000 + 5,000; left 1 x 20 + 100 x 50 = 5,020.
+  EXPECT_EQ(static_cast<int>(10000.0 * (25000 - 5020) / 25000), p.m_info.nProgress);
+  EXPECT_EQ(1000, +p.m_plans[0].rec.llFilledQty);
+  EXPECT_EQ(0, +p.m_plans[0].rec.llRemainQty);
+  EXPECT_EQ(1, +p.m_plans[1].rec.llRemainQty);
+  EXPECT_EQ(0, +p.m_plans[1].rec.nIdle);  // a cancellable order of its code is still working
+  EXPECT_EQ(1, +p.m_plans[2].rec.nIdle);
+  ASSERT_EQ(2u, p.m_unfinish.size());
+  EXPECT_STREQ("600036", p.m_unfinish[0].szCode);
+  EXPECT_EQ(499, +p.m_unfinish[0].llFilledQty);
+  EXPECT_STREQ("601318", p.m_unfinish[1].szCode);
+  // Only the last share of 600036 left, then none.
+  p.m_business.push_back(Fill("601318", 1, '0', 100));
+  ASSERT_EQ(0, p.UpdateProgress());
+  EXPECT_EQ(9992, p.m_info.nProgress);  // 20 of 25,000 left
+  EXPECT_EQ(1u, p.m_unfinish.size());
+  p.m_business.push_back(Fill("600036", 1, '0', 1));
+  ASSERT_EQ(0, p.UpdateProgress());
+  EXPECT_EQ(10000, p.m_info.nProgress);
+  EXPECT_TRUE(p.m_unfinish.empty());
+  // 99.99 % of the value filled shows 9999, not 10000.
+  p.m_info.nStage = 6;
+  p.m_plans = {Plan("510050", 2, 10000, 100000)};
+  p.m_business = {Fill("510050", 2, '0', 9999)};
+  ASSERT_EQ(0, p.UpdateProgress());
+  EXPECT_EQ(9999, p.m_info.nProgress);
+  // Outside the stages of a leg nothing moves; a plan of no value gives 0.
+  p.m_info.nStage = 3;
+  p.m_info.nProgress = 1234;
+  ASSERT_EQ(0, p.UpdateProgress());
+  EXPECT_EQ(1234, p.m_info.nProgress);
+  p.m_info.nStage = 5;
+  p.m_plans = {Plan("600000", 2, 100, 0)};
+  ASSERT_EQ(0, p.UpdateProgress());
+  EXPECT_EQ(0, p.m_info.nProgress);
+}
+
+__KR_ETFTradeSum SumRow(const char* code, int market, int side, int64_t ordered, int64_t remaining) {
+  __KR_ETFTradeSum r = Zero<__KR_ETFTradeSum>();
+  KrEtfCopyText(r.szCode, 24, code);
+  r.nMarket = market;
+  r.nSide = side;
+  r.llOrdered = ordered;
+  r.llUnfilled = ordered;
+  r.llRemaining = remaining;
+  return r;
+}
+
+CKRStockAnsFun0306 PricedFill(const char* code, int side, char status, int64_t qty, int64_t price) {
+  CKRStockAnsFun0306 f = Fill(code, side, status, qty);
+  f.llFillPrice = price;
+  return f;
+}
+
+TEST_F(EtfValuationTest, TradeSummaryValuesBothSidesFromFillsAndPrices) {
+  CKRETFPosManage p(1);
+  p.m_info.nUnits = 1;
+  p.m_info.nMinUnit = 1000;
+  p.m_nSumFlag = 1;
+  p.m_tradeSum = {SumRow("600000", 2, 1, 100, 0), SumRow("600036", 2, 1, 200, 50), SumRow("000001", 1, 1, 0, 0),
+                  SumRow("", 0, 1, 70, 0), SumRow("510050", 2, 2, 1000, 0)};
+  p.m_tradeSum[0].dCash = 500;
+  p.m_tradeSum[2].dSubst = 3000;
+  EXPECT_EQ(-1, p.UpdateTradeSum(0));  // no quote server
+  KrEtfSetQuoteServer(9);
+  ASSERT_EQ(0, p.UpdateTradeSum(0));  // no fills: nothing recomputed
+  EXPECT_EQ(0, +p.m_info.llBuyValue);
+  p.m_business = {PricedFill("600000", 1, '0', 60, 100000), PricedFill("600000", 1, '1', 60, 90000),
+                  PricedFill("600000", 1, '0', 60, 101000), PricedFill("600036", 1, '0', 200, 200000),
+                  PricedFill("600036", 2, '0', 5, 1)};
+  ASSERT_EQ(0, p.UpdateTradeSum(0));
+  // 600000: 10 x 60 + 10.1 x 40 (the last fill counted whole in the quantity only); 600036: 20 x 200
+  // and 50 still to buy at 20; the cash row 3,000 and the cash difference 500; the row without a code
+  // left out: 9,504 per 1,000 shares.
+  EXPECT_EQ(95040, +p.m_info.llBuyValue);
+  EXPECT_EQ(120, +p.m_tradeSum[0].llFilled);
+  EXPECT_EQ(0, +p.m_tradeSum[0].llUnfilled);
+  EXPECT_DOUBLE_EQ(1004.0, +p.m_tradeSum[0].dFilledAmount);
+  EXPECT_EQ(200000, +p.m_tradeSum[1].llPrice);
+  // The ETF row, nothing of it filled yet, is valued at its market price: the selling side and the profit.
+  EXPECT_EQ(120000, +p.m_info.llSellValue);
+  EXPECT_DOUBLE_EQ(12000.0 - 9504.0, +p.m_info.dProfit);
+  // The final pass clears the flag; later passes change nothing.
+  p.m_business.push_back(PricedFill("510050", 2, '0', 1000, 121000));
+  ASSERT_EQ(0, p.UpdateTradeSum(1));
+  EXPECT_EQ(121000, +p.m_info.llSellValue);
+  EXPECT_DOUBLE_EQ(12100.0 - 9504.0, +p.m_info.dProfit);
+  EXPECT_EQ(0, p.m_nSumFlag);
+  p.m_business.back().llFillPrice = 130000;
+  p.m_tradeSum.back().llUnfilled = 1000;
+  ASSERT_EQ(0, p.UpdateTradeSum(0));
+  EXPECT_EQ(121000, +p.m_info.llSellValue);
+  // A selling side without value (an ETF without quote) leaves its figure and the profit as they were.
+  p.m_nSumFlag = 1;
+  p.m_tradeSum.back() = SumRow("510999", 2, 2, 1000, 0);
+  p.m_tradeSum[1].llRemaining = 100;
+  ASSERT_EQ(0, p.UpdateTradeSum(0));
+  EXPECT_EQ(105040, +p.m_info.llBuyValue);  // 50 more to buy at 20
+  EXPECT_EQ(121000, +p.m_info.llSellValue);
+  EXPECT_DOUBLE_EQ(12100.0 - 9504.0, +p.m_info.dProfit);
+}
+
+TEST_F(EtfValuationTest, ALegDoneCompletesThePositionAndItsRowsFreezeTenMinutesLater) {
+  KrEtfSetQuoteServer(9);
+  CKRETFPosManage p(1);
+  p.m_info.nKind = 0;
+  p.m_info.nStage = 5;
+  p.m_info.nProgress = 9999;
+  p.m_unfinish.resize(1);
+  ASSERT_EQ(0, p.CheckFinished());
+  EXPECT_EQ(5, p.m_info.nStage);
+  p.m_info.nProgress = 10000;
+  p.m_nSumFlag = 1;
+  ASSERT_EQ(0, p.CheckFinished());
+  EXPECT_EQ(7, p.m_info.nStage);
+  EXPECT_EQ(20261214, p.m_info.nDoneDate);
+  EXPECT_EQ(93015123, p.m_info.nDoneTime);
+  EXPECT_TRUE(p.m_unfinish.empty());
+  EXPECT_EQ(0, p.m_nSumFlag);  // the final summary pass ran
+  struct Later {
+    WORD day, hour, minute, second;
+    int frozen;
+  } laters[] = {{14, 9, 40, 15, 0}, {14, 9, 40, 16, 1}, {15, 0, 0, 1, 1}};
+  for (const Later& l : laters) {
+    p.m_nFrozen = 0;
+    g_now.wDay = l.day;
+    g_now.wHour = l.hour;
+    g_now.wMinute = l.minute;
+    g_now.wSecond = l.second;
+    ASSERT_EQ(0, p.CheckFinished());
+    EXPECT_EQ(l.frozen, p.m_nFrozen) << l.day << " " << l.hour << ":" << l.minute << ":" << l.second;
+  }
+}
+
+// ---- cost of the shared stores, and a large sort on a worker's stack -----------------------------------
+
+TEST_F(EtfLedgerTest, SixtyReadersShareOneSnapshotOfAFiftyThousandRowStore) {
+  const int n = 50000;
+  std::vector<CKRStockAnsFun0306> rows(n, Zero<CKRStockAnsFun0306>());
+  fakes.AddTradeServer(3, KRZIVERAV_STOCK, {}, {});
+  fakes.SetTradeRows(3, 110306, rows.data(), n, sizeof rows[0]);
+  std::vector<char> a = Account("A1");
+  ASSERT_EQ(0, AddLoginAccount(a.data(), 3, nullptr, 0));
+  LARGE_INTEGER f, t0, t1, t2, t3;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t0);
+  ASSERT_EQ(1, KrEtfFeedPass(2));
+  QueryPerformanceCounter(&t1);
+  std::vector<KrEtfRowsPtr> readers;
+  for (int i = 0; i < 60; ++i) readers.push_back(KrEtfGetStoreRows(KR_ETFSTORE_BUSINESS, "A1"));
+  QueryPerformanceCounter(&t2);
+  const char* stored = readers[0]->rows.get();
+  std::vector<char> copy(stored, stored + static_cast<size_t>(n) * sizeof(CKRStockAnsFun0306));
+  QueryPerformanceCounter(&t3);
+  for (const KrEtfRowsPtr& r : readers) ASSERT_EQ(readers[0].get(), r.get());  // shared, never copied
+  EXPECT_EQ(n, readers[0]->count);
+  EXPECT_EQ(static_cast<size_t>(n) * sizeof(CKRStockAnsFun0306), copy.size());
+  auto us = [&](LARGE_INTEGER a, LARGE_INTEGER b) { return (b.QuadPart - a.QuadPart) * 1e6 / f.QuadPart; };
+  std::printf(
+      "[figures] one fill feed pass of %d rows: %.0f us; 60 readers take the snapshot: %.1f us; "
+      "one bare copy of the store: %.0f us\n",
+      n, us(t0, t1), us(t1, t2), us(t2, t3));
+}
+
+DWORD WINAPI SortOnWorker(void* arg) {
+  auto* rows = static_cast<std::vector<CKRStockAnsFun0306>*>(arg);
+  KrEtfSortFillRowsByOrder(rows->data(), static_cast<int>(rows->size()));
+  return 0;
+}
+
+TEST_F(EtfLedgerTest, AHundredThousandRowSortRunsOnAWorkersDefaultStack) {
+  const int n = 100000;
+  std::vector<CKRStockAnsFun0306> rows(n, Zero<CKRStockAnsFun0306>());
+  std::vector<int> order(n);
+  for (int i = 0; i < n; ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(11));
+  for (int i = 0; i < n; ++i) {
+    rows[i].nDate = 20261214;
+    char no[24];
+    std::snprintf(no, sizeof no, "%d", order[i]);
+    KrEtfCopyText(rows[i].szOrderNo, 24, no);
+  }
+  HANDLE h = CreateThread(nullptr, 0, SortOnWorker, &rows, 0, nullptr);
+  ASSERT_NE(nullptr, h);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(h, 60000));
+  CloseHandle(h);
+  for (int i = 0; i < n; ++i) {
+    char no[24];
+    std::snprintf(no, sizeof no, "%d", i);
+    ASSERT_STREQ(no, rows[i].szOrderNo) << i;  // shorter numbers first, then by their digits
+  }
+}
+
+}  // namespace

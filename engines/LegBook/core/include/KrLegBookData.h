@@ -1,0 +1,197 @@
+// The portable part of LegBook: a position's data (head, two sides with their accounts, trade types,
+// legs, logs, kept trade rows and answers, pending orders, the request map), the operations on it that
+// need no outside library (accounts, trade types, legs, logs, unfinished legs, the row bookkeeping of
+// the position's own orders and answers), the position file's bytes (writer and bounded reader) and the
+// two order price rules. No locks here: the Windows part holds the position lock around every call.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "KrLegBookRecords.h"
+#include "KrQuoteRows.h"
+#include "FeedRows.h"
+
+// ---- the clock of the model: local date yyyymmdd and time hhmmssmmm from one reading ----------------
+typedef void (*KR_ArbClockFun)(int* date, int* timeMs);
+// Installs the clock the model stamps its rows with; null restores the C library's local time.
+// Returns the previous one.
+KR_ArbClockFun KR_ArbSetClock(KR_ArbClockFun fn);
+void KR_ArbNow(int* date, int* timeMs);
+
+// A side's trade account: the trade data layer's server record, deep-copied by value.
+struct KR_ArbAccount {
+  int serverId = 0;
+  int type = 0;               // KRZIVERAV_TYPE
+  std::vector<char> login;    // 244-byte login rows
+  std::vector<char> holders;  // 119-byte shareholder rows
+  std::vector<int32_t> items;
+  int LoginCount() const { return static_cast<int>(login.size() / KR_ARB_LOGIN_ROW); }
+  int HolderCount() const { return static_cast<int>(holders.size() / KR_ARB_HOLDER_ROW); }
+  // The account number of the first login row (16 characters at byte 24), "" without one.
+  std::string LoginText() const;
+  // The account number of the first shareholder row (16 characters at byte 24), "" without one.
+  std::string HolderText() const;
+};
+
+struct KR_ArbSide {
+  KR_ArbAccount account;
+  __KR_TradeType open{};
+  __KR_TradeType close{};
+  std::vector<__KR_BasketStock> legs;
+  std::vector<__KR_TradeInfo_Log> logs;
+  __KR_BasketStock refLeg{};
+  int fillRowsSeen = 0;
+  std::vector<CKRStockAnsFun0303> stockOrders;
+  std::vector<CKRStockAnsFun0304> stockCancellables;
+  std::vector<CKRStockAnsFun0306> stockFills;
+  std::vector<CKROptionAnsFun0303> optOrders;
+  std::vector<CKROptionAnsFun0304> optCancellables;
+  std::vector<CKROptionAnsFun0306> optFills;
+  std::vector<__KR_StockAnsKeep> stockAnsKeeps;
+  std::vector<__KR_OptionAnsKeep> optAnsKeeps;
+  std::vector<__KR_StockCancelKeep> stockCancelKeeps;
+  std::map<std::string, __KR_OrderTrace> pending;  // code of the row sent -> its trace
+  bool IsOption() const { return account.type == KR_ARB_ACC_OPTION; }
+};
+
+// Which kept rows a merge takes.
+enum KR_ArbRows {
+  KR_ARBROWS_STOCK_ORDERS,
+  KR_ARBROWS_STOCK_CANCELLABLES,
+  KR_ARBROWS_STOCK_FILLS,
+  KR_ARBROWS_OPTION_ORDERS,
+  KR_ARBROWS_OPTION_CANCELLABLES,
+  KR_ARBROWS_OPTION_FILLS,
+};
+
+// The send routine of the order engine: rows of a function to the side account's trade server. Returns
+// what the trade data layer returned (above 0 when sent) and the request's pack id.
+struct KR_ArbSendFun {
+  virtual ~KR_ArbSendFun() = default;
+  virtual int Send(const KR_ArbAccount& account, int function, int rowCount, int rowSize, const char* rows,
+                   int64_t& packId) const = 0;
+};
+
+class KR_ArbPositionData {
+ public:
+  __KR_ArbPositionHead head{};
+  KR_ArbSide side[2];
+  std::map<int64_t, __KR_RequestMark> requests;  // pack id -> the request
+  int stockFillBusy = 0;
+
+  static bool ValidSide(int s) { return s == 0 || s == 1; }
+
+  // Deep copy of the account, fill rows seen reset, a hidden "交易账号" log row. -1 for a bad side.
+  int SetAccount(int s, const KR_ArbAccount& account);
+  // which 0 opening, 1 closing; the closing trade kind is then derived from the opening one.
+  int SetTradeType(int which, int s, const __KR_TradeType& type);
+  // Name, multiple and legs of a side; a hidden "设置样本" row when writeLog is 1. (Subscribing the
+  // legs' market data is the caller's.)
+  int SetLegs(int s, double multiple, int n, int writeLog, const char* name, const __KR_BasketStock* legs);
+  void AddLog(int s, int hidden, const char* text, const char* category, char status);
+  std::vector<__KR_TradeInfo_Log> VisibleLogs(int s) const;
+  std::vector<__KR_Unfinish> ListUnfinished(int s) const;
+  static int ClosingKindOf(int openingKind);
+
+  // ---- bookkeeping of the position's own rows; loading 1 for rows fed at run time, 0 from the file.
+  int MergeOptionOrders(int s, const CKROptionAnsFun0303* rows, int n, int loading);
+  int MergeOptionCancellables(int s, const CKROptionAnsFun0304* rows, int n);
+  int MergeOptionFills(int s, const CKROptionAnsFun0306* rows, int n, int loading);
+  int MergeStockOrders(int s, const CKRStockAnsFun0303* rows, int n, int loading);
+  int MergeStockCancellables(int s, const CKRStockAnsFun0304* rows, int n);
+  int MergeStockFills(int s, const CKRStockAnsFun0306* rows, int n, int loading);
+  // Answers of this position's option order requests (140200) and stock cancel requests (110201).
+  void OnOptionOrderAnswers(const CKROptionAnsFun0200* rows, const char* headErrorText, int headResult, int n);
+  void OnStockCancelAnswers(const CKRStockAnsFun0201* rows, int n);
+
+  // Registers a pending-order trace under its code (one per code: a second is not kept).
+  bool AddPending(int s, const __KR_OrderTrace& trace);
+
+  // Sends the orders of one side for opening (0) or closing (1) in one request: one row per leg, the
+  // targets written into the legs, a request mark, one pending trace and one log row per row sent. A leg
+  // without a shareholder row of its market, a suspended stock leg when closing, or a row of quantity 0
+  // or a price at or below 0 gets a failure log row and no row. Nothing is recorded when the send is
+  // refused. 1 when a request was sent, 0 otherwise.
+  int SendSideOrders(int s, int openClose, const KR_ArbSendFun& send);
+
+  // The fill accounting of a pass: targets recomputed at status 0 and 8, the legs' filled quantities and
+  // average prices from the side's fill rows, the floating profit sum, the progress and the status
+  // advance. save is set when the new status asks for all positions to be saved. 0, or -1 when neither
+  // side has legs. (The valuation from market data runs before it, outside this part.)
+  int UpdateFills(bool* save);
+
+ private:
+  bool GuardAccount(int s, const char* rowAccount, bool option) const;
+  void Settle(int s, const char* code, size_t codeLen, const char* contract, bool cancelSettles);
+};
+
+// ---- the order reference and the pending trace ----------------------------------------------------
+// "KR", year % 100, month, day, hour + 1, minute + 1, second + 1 as byte values, the kind character and
+// the side ('0'/'1'), zero-filled to 24 bytes; local time from one reading.
+void KR_MakeOrderRef(char* buffer24, char kind, int side);
+// The four variants of a trace: row is a stock (344) or option (338) order row, or a stock (408) or
+// option (402) cancel row.
+enum KR_TraceVariant { KR_TRACE_STOCK_ORDER, KR_TRACE_OPTION_ORDER, KR_TRACE_STOCK_CANCEL, KR_TRACE_OPTION_CANCEL };
+void KR_MakeOrderTrace(__KR_OrderTrace& trace, KR_TraceVariant variant, const char* row, const char* orderRef,
+                       char kind = '0');
+
+// ---- order rows -------------------------------------------------------------------------------------
+// Trade kinds 0-9: the order direction (1 buy, 2 sell, 11-14 the credit kinds) and the text; 0 and ""
+// for any other kind.
+int KR_TradeKindDirection(int kind);
+const char* KR_TradeKindText(int kind);
+// A leg's market kind to the order row's market code: 1 -> 2, 6 -> 12, else 1.
+int KR_MarketCodeOfLeg(int marketKind);
+// Fill a zeroed row from the leg ('0' opening target and price, else closing) and the account (login row
+// part, the shareholder row of the leg's market). 0; -1 for a missing argument or no shareholder row.
+int KR_FillStockOrderRow(CKRStockReqFun0200* row, char openClose, const __KR_BasketStock* leg,
+                         const KR_ArbAccount* account);
+int KR_FillOptionOrderRow(CKROptionReqFun0200* row, char openClose, const __KR_BasketStock* leg,
+                          const KR_ArbAccount* account);
+
+// ---- the position file ----------------------------------------------------------------------------
+// What a file holds, in the shape the reader hands to a fresh position.
+struct KR_ArbFileImage {
+  __KR_ArbPositionHead head{};
+  KR_ArbAccount account[2];   // server id 0
+  __KR_TradeType types[4]{};  // side 0 open, side 0 close, side 1 open, side 1 close
+  std::vector<__KR_TradeInfo_Log> logs[2];
+  std::vector<__KR_BasketStock> legs[2];
+  std::vector<CKRStockAnsFun0303> stockOrders[2];
+  std::vector<CKRStockAnsFun0306> stockFills[2];
+  std::vector<CKROptionAnsFun0303> optOrders[2];
+  std::vector<CKROptionAnsFun0306> optFills[2];
+  std::vector<__KR_StockAnsKeep> stockKeeps[2];
+  std::vector<__KR_OptionAnsKeep> optKeeps[2];
+};
+
+enum { KR_ARBFILE_HEAD_SIZE = 264 };
+// The bytes of a position's file (head and body in the file's order; visible log rows only).
+std::vector<char> KR_ArbFileBytes(const KR_ArbPositionData& p);
+// Reads a file from a buffer. Every count and size is checked against the bytes: a head size that is
+// not 264, a negative count or size, a block that runs past the end, or a rows block of size 0 with
+// rows, rejects the file. 0 and the image; -1 with the reason in why.
+int KR_ArbFileRead(const char* data, size_t size, KR_ArbFileImage& image, std::string* why);
+// Gives a read image to a freshly made position in the reader's order (accounts, trade types, logs,
+// legs, the eight row blocks through the merges with loading 0, the kept answers). The head's id,
+// reference, dates, status and values come from the file.
+void KR_ArbApplyImage(KR_ArbPositionData& p, const KR_ArbFileImage& image);
+// "<id>_<date>_<time>.data" of a head.
+std::string KR_ArbFileName(const __KR_ArbPositionHead& head);
+
+// ---- price rules (prices x 10000) ------------------------------------------------------------------
+// Step codes -5..5 to steps: 1,2,5,10,20 and their negatives; any other code 0.
+int KR_StepsOfCode(int stepCode);
+// The option order price of a price kind (0 upper limit, 1 lower limit, 2 last, 3-7 second book side
+// level 5..1, 8-12 first book side level 5..1) plus the float steps. basic is the option's basic
+// information or null when the lookup found no market data.
+int KR_OptionPriceFrom(int kind, const KRMD_struOptionSnapshot& snapshot, const KRMD_struOptionBasicInfo* basic,
+                       int stepCode);
+// The stock or fund order price: selector 0 best ask, 1 best bid (falling back to the last price, then
+// the previous close), plus steps ticks (negated for direction 'S'), held within the limit prices.
+int KR_StockStepPrice(int selector, const KRMD_struStockSnapshot& snapshot, char direction, int steps);

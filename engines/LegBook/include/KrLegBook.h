@@ -1,0 +1,78 @@
+// LegBook: the combination (arbitrage) positions of the strategy windows. A position has two sides, each
+// with its trade account, an opening and a closing trade type and its legs; it keeps the order,
+// cancellable, fill and answer rows of its own orders and a log, and is saved to a file of its own under
+// "<data directory>\OPTARBDATA" so that it survives a restart.
+//
+// Conventions of every export: 0 success, -1 failure, absent position or unusable input. Out arrays: the
+// caller passes null or an array it received earlier from the same family; the library deletes it,
+// hands out a new[] array (null for no rows) and sets the count; the caller frees the last one with
+// delete[]. The exports are C++ functions (one compiler builds the whole system).
+//
+// The order and cancellable rows of one account share one layout (CKROptionAnsFun0304 and
+// CKRStockAnsFun0304 are the order rows under a second name), so the cancellable forms of
+// OnGetArbCombData take the tag KR_ARB_CANCELLABLE as a fifth argument.
+#pragma once
+
+#include "KrAccountStore.h"
+#include "KrExport.h"
+#include "KrHeads.h"
+#include "KrLegBookRecords.h"
+
+#ifdef LEGBOOK_BUILD
+#define LEGBOOK_API KR_DLL_EXPORT
+#else
+#define LEGBOOK_API KR_DLL_IMPORT
+#endif
+
+enum KR_ARBCANCELLABLE { KR_ARB_CANCELLABLE = 1 };
+
+// ---- start and end
+// Loads the position files of dataDir\OPTARBDATA once per load (again after OnExitData), starts the feed
+// worker and refreshes the account registry. 0.
+LEGBOOK_API int OnInitPosit(char* dataDir);
+// Saves and destroys every position and frees the account registry. 0.
+LEGBOOK_API int OnExitData();
+
+// ---- positions
+LEGBOOK_API int OnCreateArb(__int64 reference, __KR_ArbPositionHead*& head);
+LEGBOOK_API int OnDelArb(__KR_ArbPositionHead* head);
+LEGBOOK_API int OnGetArbPosit(__KR_ArbPositionHead*& heads, int& count);
+LEGBOOK_API int OnGetArbPosit(__int64 id, __KR_ArbPositionHead& head);
+LEGBOOK_API int OnGetArbTrade(__int64 id, CKRZIVeravServerAccountInfo* const accounts);
+LEGBOOK_API int OnGetTradeType(__int64 id, OPENCLOSEFALG which, __KR_TradeType* const types);
+LEGBOOK_API int OnGetArbComb(__int64 id, COMBPOS side, __KR_BasketStock*& legs, int& count);
+LEGBOOK_API int OnGetArbUnfinishComb(__int64 id, COMBPOS side, __KR_Unfinish*& rows, int& count);
+LEGBOOK_API int OnGetArbCombData(__int64 id, COMBPOS side, CKRStockAnsFun0303*& rows, int& count);
+LEGBOOK_API int OnGetArbCombData(__int64 id, COMBPOS side, CKRStockAnsFun0304*& rows, int& count,
+                                 KR_ARBCANCELLABLE tag);
+LEGBOOK_API int OnGetArbCombData(__int64 id, COMBPOS side, CKRStockAnsFun0306*& rows, int& count);
+LEGBOOK_API int OnGetArbCombData(__int64 id, COMBPOS side, CKROptionAnsFun0303*& rows, int& count);
+LEGBOOK_API int OnGetArbCombData(__int64 id, COMBPOS side, CKROptionAnsFun0304*& rows, int& count,
+                                 KR_ARBCANCELLABLE tag);
+LEGBOOK_API int OnGetArbCombData(__int64 id, COMBPOS side, CKROptionAnsFun0306*& rows, int& count);
+LEGBOOK_API int OnGetArbCombData(__int64 id, COMBPOS side, __KR_TradeInfo_Log*& rows, int& count);
+
+// ---- configuration
+LEGBOOK_API int OnSetAccInfo(void* account);
+LEGBOOK_API int OnSetTradeAcc(__int64 id, COMBPOS side, void* account);
+LEGBOOK_API int OnSetTradeType(__int64 id, COMBPOS side, OPENCLOSEFALG which, __KR_TradeType* type);
+LEGBOOK_API int OnSetTradeComb(__int64 id, COMBPOS side, double multiple, char* const name, __KR_BasketStock* legs,
+                               int count);
+
+// ---- answers of the positions' own requests (key: the pack id of the answer head)
+LEGBOOK_API int OnSetTradeCombData(__int64 key, __KR_AnsHead_Normal* head, CKROptionAnsFun0200* rows, int count);
+LEGBOOK_API int OnSetTradeCombData(__int64 key, __KR_AnsHead_Normal* head, CKROptionAnsFun0201* rows, int count);
+LEGBOOK_API int OnSetTradeCombData(__int64 key, CKRStockAnsFun0201* rows, int count);
+// Stock order answers are accepted and dropped (no position keeps them at run time).
+LEGBOOK_API int OnSetTradeCombData(__int64 key, CKRStockAnsFun0200* rows, int count);
+
+// ---- maintained rows of the accounts (the feed worker offers the option ones every 1500 ms)
+LEGBOOK_API int OnSetTradeCombData(CKROptionAnsFun0303* rows, int count);
+LEGBOOK_API int OnSetTradeCombData(CKROptionAnsFun0306* rows, int count);
+LEGBOOK_API int OnSetTradeCombData(CKROptionAnsFun0304* rows, int count, char* account);
+LEGBOOK_API int OnSetTradeCombData(CKRStockAnsFun0303* rows, int count);
+LEGBOOK_API int OnSetTradeCombData(CKRStockAnsFun0306* rows, int count);
+LEGBOOK_API int OnSetTradeCombData(CKRStockAnsFun0304* rows, int count, char* account);
+
+// ---- monitoring (no lock): 0 when the condition of param holds for the first legs, else -1
+LEGBOOK_API int OnGetPolicyMonitor(__KR_BasketStock* legs, int count, KR_PolicyMonitorParam* param);

@@ -1,0 +1,345 @@
+// The position object, the library state and the position files on disk.
+#include <cstring>
+
+#include "LegBookEngine.h"
+#include "LogSink.h"
+#include "ToolBox.h"
+
+namespace {
+
+const DWORD kThreadStopMs = 5000;
+const DWORD kPassMs = 500;
+const long long kMaxFileBytes = 256LL * 1024 * 1024;
+
+void ToolBoxClock(int* date, int* timeMs) {
+  KRComBaseTool_GetDateMillTime(date, timeMs);
+}
+
+struct ClockBinding {
+  ClockBinding() { KR_ArbSetClock(ToolBoxClock); }
+} g_clockBinding;
+
+bool EndsWithData(const char* name) {
+  const size_t n = std::strlen(name);
+  return n > 5 && _stricmp(name + n - 5, ".data") == 0;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<char>& out) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size;
+  bool ok = GetFileSizeEx(h, &size) && size.QuadPart <= kMaxFileBytes;
+  if (ok) {
+    out.assign(static_cast<size_t>(size.QuadPart), 0);
+    DWORD got = 0;
+    ok = out.empty() || (ReadFile(h, out.data(), static_cast<DWORD>(out.size()), &got, nullptr) && got == out.size());
+  }
+  CloseHandle(h);
+  return ok;
+}
+
+}  // namespace
+
+// ---- the position -----------------------------------------------------------------------------------
+
+CKR_ArbPosition::CKR_ArbPosition(__int64 reference, bool fromFile) : m_hStop(nullptr), m_hThread(nullptr), m_nStop(0) {
+  InitializeCriticalSection(&lock);
+  if (!fromFile) data.head.nId = KR_LegBook().nextId.fetch_add(1);
+  data.head.nReference = reference;
+  int date = 0, t = 0;
+  KR_ArbNow(&date, &t);
+  data.head.nCreateDate = date;
+  data.head.nCreateTime = t / 1000;
+  data.head.nStatus = KR_PRJ_NEW;
+  m_hStop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  m_hThread = CreateThread(nullptr, 0, PositionThreadProc, this, CREATE_SUSPENDED, nullptr);
+  if (m_hThread) ResumeThread(m_hThread);
+}
+
+CKR_ArbPosition::~CKR_ArbPosition() {
+  InterlockedExchange(&m_nStop, 1);
+  if (m_hStop) SetEvent(m_hStop);
+  if (m_hThread) {
+    if (WaitForSingleObject(m_hThread, kThreadStopMs) != WAIT_OBJECT_0)
+      KR_AddLogInfo(0, 6, "组合持仓线程未在%lu毫秒内结束, 持仓编号:%I64d", kThreadStopMs, data.head.nId);
+    CloseHandle(m_hThread);
+  }
+  if (m_hStop) CloseHandle(m_hStop);
+  DeleteCriticalSection(&lock);
+}
+
+// The position's thread: every 500 ms a step of a ten-step cycle; while side 0 has a trade account the
+// fill accounting runs at steps 0 and 7.
+DWORD WINAPI CKR_ArbPosition::PositionThreadProc(LPVOID param) {
+  CKR_ArbPosition* p = static_cast<CKR_ArbPosition*>(param);
+  int counter = 0;
+  while (InterlockedCompareExchange(&p->m_nStop, 0, 0) == 0) {
+    if (WaitForSingleObject(p->m_hStop, kPassMs) == WAIT_OBJECT_0) break;
+    if (counter > 9) counter = 0;
+    int serverId = 0;
+    {
+      CKRCriticalLock g(p->lock);
+      serverId = p->data.side[0].account.serverId;
+    }
+    if (serverId > 0 && counter % 7 == 0) p->RunFillPass();
+    ++counter;
+  }
+  return 0;
+}
+
+int CKR_ArbPosition::RunFillPass() {
+  bool save = false;
+  int r = 0;
+  std::string dir;
+  {
+    CKRCriticalLock g(lock);
+    if (data.head.nStatus != 0) RefreshValues();
+    r = data.UpdateFills(&save);
+    dir = dataDir;
+  }
+  if (save && !dir.empty()) {
+    CKRCriticalLock t(KR_LegBook().table);
+    KR_SaveAllArb(dir);
+  }
+  return r;
+}
+
+int CKR_ArbPosition::SetAccount(int side, const CKRZIVeravServerAccountInfo& account) {
+  return data.SetAccount(side, KR_ArbAccountOf(account));
+}
+
+int CKR_ArbPosition::SetLegs(int side, double multiple, int n, int writeLog, const char* name,
+                             const __KR_BasketStock* legs) {
+  const int r = data.SetLegs(side, multiple, n, writeLog, name, legs);
+  if (r == 0 && legs && n > 0) {
+    KR_SubscribeLegQuotes(legs, n);
+    KR_SubscribeLegIndicators(legs, n);
+  }
+  if (r == 0) {
+    RefreshValues();
+    char* sideName = side == 0 ? data.head.szName0 : data.head.szName1;
+    const auto& stored = data.side[side].legs;
+    if (!sideName[0] && !stored.empty()) std::memcpy(sideName, stored[0].szName, strnlen(stored[0].szName, 60));
+  }
+  return r;
+}
+
+namespace {
+class CKR_TradeRowsSend : public KR_ArbSendFun {
+ public:
+  CKR_TradeRowsSend(HWND notify, int message) : m_notify(notify), m_message(message) {}
+  int Send(const KR_ArbAccount& account, int function, int rowCount, int rowSize, const char* rows,
+           int64_t& packId) const override {
+    return KR_SendTradeRows(account, m_notify, function, rowCount, rowSize, packId, m_message, rows);
+  }
+
+ private:
+  HWND m_notify;
+  int m_message;
+};
+}  // namespace
+
+int CKR_ArbPosition::SendSideOrders(int side, int openClose, HWND notify, int message) {
+  return data.SendSideOrders(side, openClose, CKR_TradeRowsSend(notify, message));
+}
+
+__KR_ReqHead_Normal KR_ArbRequestHead(int service, int function, int rowCount, int rowSize, int message, HWND wnd,
+                                      bool secondsOnly) {
+  __KR_ReqHead_Normal head;
+  std::memset(&head, 0, sizeof head);
+  head.nHeadSize = sizeof head;
+  head.nServiceType = service;
+  head.nFunNo = function;
+  head.nItemGroups = 1;
+  head.nItemCount[0] = rowCount;
+  head.nItemSize[0] = rowSize;
+  head.nAnsMsg = message;
+  KR_SetHeadWnd(head, wnd);
+  int date = 0, t = 0;
+  KRComBaseTool_GetDateMillTime(&date, &t);
+  head.nDate = date;
+  head.nTime = secondsOnly ? t / 1000 : t;
+  head.nReqClass = KR_SERVICE_TRADE;
+  return head;
+}
+
+int KR_SendTradeRows(const KR_ArbAccount& account, HWND notify, int function, int rowCount, int rowSize,
+                     int64_t& packId, int message, const char* rows) {
+  __KR_ReqHead_Normal head = KR_ArbRequestHead(KR_SERVICE_TRADE, function, rowCount, rowSize, message, notify, false);
+  const int result =
+      KR_Kit().ZIVeravSendReqData(account.serverId, reinterpret_cast<char*>(&head), const_cast<char*>(rows));
+  int32_t id = 0;
+  std::memcpy(&id, reinterpret_cast<const char*>(&head) + 77, sizeof id);
+  packId = id;
+  return result;
+}
+
+std::string CKR_ArbPosition::GetSideAccountText(int side, int* type) const {
+  if (!KR_ArbPositionData::ValidSide(side)) return std::string();
+  if (type) *type = data.side[side].account.type;
+  return data.side[side].account.HolderText();
+}
+
+// ---- accounts -----------------------------------------------------------------------------------------
+
+KR_ArbAccount KR_ArbAccountOf(const CKRZIVeravServerAccountInfo& a) {
+  KR_ArbAccount r;
+  r.serverId = a.nServerId;
+  r.type = a.nKind;
+  if (a.pLoginRows && a.nLoginCount > 0)
+    r.login.assign(a.pLoginRows, a.pLoginRows + static_cast<size_t>(a.nLoginCount) * KR_ARB_LOGIN_ROW);
+  if (a.pHolderRows && a.nHolderCount > 0)
+    r.holders.assign(a.pHolderRows, a.pHolderRows + static_cast<size_t>(a.nHolderCount) * KR_ARB_HOLDER_ROW);
+  if (a.pItems && a.nItemCount > 0) r.items.assign(a.pItems, a.pItems + a.nItemCount);
+  return r;
+}
+
+CKRZIVeravServerAccountInfo KR_ArbAccountInfoOf(const KR_ArbAccount& a) {
+  CKRZIVeravServerAccountInfo r{};
+  r.nServerId = a.serverId;
+  r.nKind = a.type;
+  r.nLoginCount = a.LoginCount();
+  if (r.nLoginCount) {
+    r.pLoginRows = new char[a.login.size()];
+    std::memcpy(r.pLoginRows, a.login.data(), a.login.size());
+  }
+  r.nHolderCount = a.HolderCount();
+  if (r.nHolderCount) {
+    r.pHolderRows = new char[a.holders.size()];
+    std::memcpy(r.pHolderRows, a.holders.data(), a.holders.size());
+  }
+  r.nItemCount = static_cast<int>(a.items.size());
+  if (r.nItemCount) {
+    r.pItems = new int[a.items.size()];
+    std::memcpy(r.pItems, a.items.data(), a.items.size() * sizeof(int));
+  }
+  return r;
+}
+
+// ---- the library state ---------------------------------------------------------------------------------
+
+KR_LegBookState::KR_LegBookState() : nextId(1), initDone(false) {
+  InitializeCriticalSection(&table);
+  InitializeCriticalSection(&feed);
+}
+
+KR_LegBookState::~KR_LegBookState() {
+  DeleteCriticalSection(&feed);
+  DeleteCriticalSection(&table);
+}
+
+KR_LegBookState& KR_LegBook() {
+  static KR_LegBookState state;
+  return state;
+}
+
+// ---- files ---------------------------------------------------------------------------------------------
+
+std::string KR_ArbFilePath(const std::string& directory, const __KR_ArbPositionHead& head) {
+  return directory + "\\" + KR_ArbFileName(head);
+}
+
+int KR_SaveArbFile(const std::string& directory, CKR_ArbPosition* position) {
+  if (!position) return 0;
+  std::vector<char> bytes;
+  __KR_ArbPositionHead head;
+  {
+    CKRCriticalLock g(position->lock);
+    bytes = KR_ArbFileBytes(position->data);
+    head = position->data.head;
+  }
+  const std::string path = KR_ArbFilePath(directory, head);
+  const std::string temp = path + ".tmp";
+  HANDLE h = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    KR_AddLogInfo(0, 6, "组合持仓文件无法写入:%s 错误:%lu", temp.c_str(), GetLastError());
+    return 0;
+  }
+  DWORD written = 0;
+  bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+  ok = FlushFileBuffers(h) && ok;
+  CloseHandle(h);
+  if (ok) ok = MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!ok) {
+    KR_AddLogInfo(0, 6, "组合持仓文件保存失败:%s 错误:%lu", path.c_str(), GetLastError());
+    DeleteFileA(temp.c_str());
+    return 0;
+  }
+  return 1;
+}
+
+int KR_SaveAllArb(const std::string& directory) {
+  int saved = 0;
+  for (auto& e : KR_LegBook().positions) saved += KR_SaveArbFile(directory, e.second);
+  return saved;
+}
+
+int KR_LoadArbDirectory(const std::string& directory) {
+  KR_LegBookState& st = KR_LegBook();
+  WIN32_FIND_DATAA fd;
+  HANDLE find = FindFirstFileA((directory + "\\*.data").c_str(), &fd);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  std::vector<std::string> names;
+  do {
+    if (fd.cFileName[0] == '.' || (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    if (EndsWithData(fd.cFileName)) names.push_back(fd.cFileName);
+  } while (FindNextFileA(find, &fd));
+  FindClose(find);
+
+  int loaded = 0;
+  for (const std::string& name : names) {
+    const std::string path = directory + "\\" + name;
+    std::vector<char> bytes;
+    KR_ArbFileImage image;
+    std::string why;
+    if (!ReadWholeFile(path, bytes)) {
+      KR_AddLogInfo(0, 6, "组合持仓文件无法读取:%s", path.c_str());
+      continue;
+    }
+    if (KR_ArbFileRead(bytes.data(), bytes.size(), image, &why) != 0) {
+      const std::string aside = path + ".bad";
+      MoveFileExA(path.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING);
+      KR_AddLogInfo(0, 6, "组合持仓文件已损坏, 改名为%s: %s", aside.c_str(), why.c_str());
+      continue;
+    }
+    CKR_ArbPosition* p = new CKR_ArbPosition(0, true);
+    {
+      CKRCriticalLock g(p->lock);
+      KR_ArbApplyImage(p->data, image);
+      p->RefreshValues();
+      p->dataDir = directory;
+      for (int s = 0; s < 2; ++s)
+        if (!p->data.side[s].legs.empty()) {
+          KR_SubscribeLegQuotes(p->data.side[s].legs.data(), static_cast<int>(p->data.side[s].legs.size()));
+          KR_SubscribeLegIndicators(p->data.side[s].legs.data(), static_cast<int>(p->data.side[s].legs.size()));
+        }
+    }
+    const __int64 id = p->data.head.nId;
+    bool inserted = false;
+    {
+      CKRCriticalLock g(st.table);
+      if (!st.positions.count(id)) {
+        st.positions[id] = p;
+        inserted = true;
+        __int64 next = st.nextId.load();
+        while (id >= next && !st.nextId.compare_exchange_weak(next, id + 1)) {
+        }
+      }
+    }
+    if (inserted)
+      ++loaded;
+    else
+      delete p;
+  }
+  return loaded;
+}
+
+void KR_DestroyAllPositions() {
+  std::map<__int64, CKR_ArbPosition*> gone;
+  {
+    CKRCriticalLock g(KR_LegBook().table);
+    gone.swap(KR_LegBook().positions);
+  }
+  for (auto& e : gone) delete e.second;
+}

@@ -1,0 +1,1127 @@
+// LegBook against the engine kit's fakes: the exports and their conventions, position files on disk
+// (loading, bad files set aside, interrupted writes, id counter), the market lookups and subscriptions,
+// the account registry with its re-binding, the feed worker's pass, a concurrency run and the cost of
+// leg lookups.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "KrEngineFakes.h"
+#include "LegBookEngine.h"
+#include "LogSink.h"
+#include "ToolBox.h"
+
+namespace {
+
+const int kOptionServer = 5;
+const int kStockServer = 6;
+const int kOptionMarket = 7;
+const int kStockMarket = 8;
+
+std::mutex g_logMx;
+std::vector<std::string> g_log;
+void CaptureLog(int, int, const char* text) {
+  std::lock_guard<std::mutex> g(g_logMx);
+  g_log.push_back(text);
+}
+int CountLog(const char* part) {
+  std::lock_guard<std::mutex> g(g_logMx);
+  int n = 0;
+  for (const auto& l : g_log) n += l.find(part) != std::string::npos;
+  return n;
+}
+
+std::vector<char> LoginRow(const char* number) {
+  std::vector<char> r(KR_ARB_LOGIN_ROW, 0);
+  std::strcpy(r.data() + 24, number);
+  return r;
+}
+std::vector<char> HolderRows(const char* number) {
+  std::vector<char> r(2 * KR_ARB_HOLDER_ROW, 0);
+  for (int i = 0; i < 2; ++i) {
+    std::strcpy(r.data() + i * KR_ARB_HOLDER_ROW + 24, number);
+    const int market = i + 1;
+    std::memcpy(r.data() + i * KR_ARB_HOLDER_ROW + 40, &market, 4);
+  }
+  return r;
+}
+
+// A caller's account record over rows it owns.
+struct AccountRec {
+  std::vector<char> login, holders;
+  CKRZIVeravServerAccountInfo info{};
+  AccountRec(int id, int kind, const char* number) : login(LoginRow(number)), holders(HolderRows(number)) {
+    info.nServerId = id;
+    info.nKind = kind;
+    info.pLoginRows = login.data();
+    info.nLoginCount = 1;
+    info.pHolderRows = holders.data();
+    info.nHolderCount = 2;
+  }
+};
+
+KR_ArbAccount ArbAccount(int kind, const char* number) {
+  AccountRec r(0, kind, number);
+  return KR_ArbAccountOf(r.info);
+}
+
+std::string TempDir(const char* name) {
+  char base[MAX_PATH];
+  GetTempPathA(MAX_PATH, base);
+  std::string dir = std::string(base) + name + std::to_string(GetCurrentProcessId());
+  CreateDirectoryA(dir.c_str(), nullptr);
+  return dir;
+}
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(fd.cFileName);
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+  return names;
+}
+
+void RemoveAll(const std::string& dir) {
+  for (const auto& n : FilesIn(dir)) DeleteFileA((dir + "\\" + n).c_str());
+}
+
+void WriteBytes(const std::string& path, const std::vector<char>& b) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f);
+  std::fwrite(b.data(), 1, b.size(), f);
+  std::fclose(f);
+}
+
+// A stored position of the given id whose side 0 trades options on `number`.
+std::vector<char> StoredPosition(__int64 id, int status, const char* number) {
+  KR_ArbPositionData p;
+  p.head.nId = id;
+  p.head.nCreateDate = 20260105;
+  p.head.nCreateTime = 90000 + static_cast<int>(id);
+  p.head.nStatus = status;
+  p.SetAccount(0, ArbAccount(KR_ARB_ACC_OPTION, number));
+  p.AddLog(0, 0, "stored", "操作", '0');
+  return KR_ArbFileBytes(p);
+}
+
+CKR_ArbPosition* Position(__int64 id) {
+  CKRCriticalLock t(KR_LegBook().table);
+  auto it = KR_LegBook().positions.find(id);
+  return it == KR_LegBook().positions.end() ? nullptr : it->second;
+}
+
+class LegBookTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CKR_EngineFakes::Get().Install();
+    KR_ResetMarketServerHandles();
+    {
+      std::lock_guard<std::mutex> g(g_logMx);
+      g_log.clear();
+    }
+    KR_SetLogSinkHook(CaptureLog);
+    root_ = TempDir("legbook");
+    dir_ = root_ + "\\OPTARBDATA";
+    CreateDirectoryA(dir_.c_str(), nullptr);
+    RemoveAll(dir_);
+  }
+  void TearDown() override {
+    OnExitData();
+    RemoveAll(dir_);
+    KR_SetLogSinkHook(nullptr);
+  }
+  void Init() { OnInitPosit(const_cast<char*>(root_.c_str())); }
+  __int64 Create(__int64 ref = 11) {
+    __KR_ArbPositionHead* head = nullptr;
+    EXPECT_EQ(0, OnCreateArb(ref, head));
+    const __int64 id = head ? head->nId : -1;
+    delete head;
+    return id;
+  }
+  std::string root_, dir_;
+};
+
+}  // namespace
+
+// ---- start, end and files ---------------------------------------------------------------------------
+
+TEST_F(LegBookTest, InitLoadsOnceAndReloadsAfterExit) {
+  WriteBytes(dir_ + "\\3_20260105_90003.data", StoredPosition(3, 0, "1001"));
+  Init();
+  EXPECT_NE(nullptr, Position(3));
+  EXPECT_TRUE(KR_FeedWorkerRunning());
+  const __int64 id = Create();
+  EXPECT_GT(id, 3) << "ids continue above the loaded ones";
+  WriteBytes(dir_ + "\\20_20260105_90020.data", StoredPosition(20, 0, "1001"));
+  Init();  // a second call before OnExitData changes nothing
+  EXPECT_EQ(nullptr, Position(20));
+
+  __KR_TradeType type{2, 1, 6, 14};
+  ASSERT_EQ(0, OnSetTradeType(id, KR_COMBPOS_FIRST, KR_OPENCLOSE_OPEN, &type));
+  ASSERT_EQ(0, OnExitData());
+  EXPECT_EQ(nullptr, Position(3)) << "exit destroys every position";
+  Init();
+  ASSERT_NE(nullptr, Position(id)) << "the saved position is loaded again";
+  ASSERT_NE(nullptr, Position(20));
+  __KR_TradeType types[2] = {};
+  ASSERT_EQ(0, OnGetTradeType(id, KR_OPENCLOSE_OPEN, types));
+  EXPECT_EQ(6, types[0].nTradeKind);
+  ASSERT_EQ(0, OnGetTradeType(id, KR_OPENCLOSE_CLOSE, types));
+  EXPECT_EQ(9, types[0].nTradeKind);
+}
+
+TEST_F(LegBookTest, IdCounterRisesAboveLoadedIds) {
+  WriteBytes(dir_ + "\\3_20260105_90003.data", StoredPosition(3, 0, "1001"));
+  WriteBytes(dir_ + "\\9_20260105_90009.data", StoredPosition(9, 0, "1001"));
+  WriteBytes(dir_ + "\\9_20260105_90099.data", StoredPosition(9, 0, "1002"));  // a second file of id 9
+  KR_LegBook().nextId = 1;
+  Init();
+  __KR_ArbPositionHead* heads = nullptr;
+  int count = -1;
+  ASSERT_EQ(0, OnGetArbPosit(heads, count));
+  EXPECT_EQ(2, count);
+  delete[] heads;
+  EXPECT_EQ(10, Create());
+}
+
+TEST_F(LegBookTest, BadFilesAreSetAsideAndTheRestLoads) {
+  const std::vector<char> good = StoredPosition(4, 0, "1001");
+  WriteBytes(dir_ + "\\4_20260105_90004.data", good);
+  std::vector<char> cut(good.begin(), good.end() - 10);
+  WriteBytes(dir_ + "\\5_20260105_90005.data", cut);
+  std::vector<char> badHead = StoredPosition(6, 0, "1001");
+  badHead[0] = 7;
+  WriteBytes(dir_ + "\\6_20260105_90006.data", badHead);
+  WriteBytes(dir_ + "\\8_20260105_90008.data.tmp", StoredPosition(8, 0, "1001"));  // a write that never renamed
+  WriteBytes(dir_ + "\\notes.txt", good);
+  Init();
+  EXPECT_NE(nullptr, Position(4));
+  EXPECT_EQ(nullptr, Position(5));
+  EXPECT_EQ(nullptr, Position(6));
+  EXPECT_EQ(nullptr, Position(8)) << "temp files are not position files";
+  const std::vector<std::string> files = FilesIn(dir_);
+  auto has = [&](const std::string& n) { return std::find(files.begin(), files.end(), n) != files.end(); };
+  EXPECT_TRUE(has("5_20260105_90005.data.bad"));
+  EXPECT_TRUE(has("6_20260105_90006.data.bad"));
+  EXPECT_FALSE(has("5_20260105_90005.data"));
+  EXPECT_EQ(2, CountLog("组合持仓文件已损坏"));
+  __KR_ArbPositionHead* heads = nullptr;
+  int count = 0;
+  OnGetArbPosit(heads, count);
+  EXPECT_EQ(1, count);
+  delete[] heads;
+}
+
+TEST_F(LegBookTest, SaveReplacesTheFileWhole) {
+  Init();
+  const __int64 id = Create();
+  CKR_ArbPosition* p = Position(id);
+  ASSERT_NE(nullptr, p);
+  {
+    CKRCriticalLock g(p->lock);
+    for (int i = 0; i < 20; ++i) p->data.AddLog(0, 0, "row", "操作", '0');
+  }
+  ASSERT_EQ(1, KR_SaveArbFile(dir_, p));
+  {
+    CKRCriticalLock g(p->lock);
+    p->data.side[0].logs.resize(3);
+  }
+  ASSERT_EQ(1, KR_SaveArbFile(dir_, p));
+  const std::string path = KR_ArbFilePath(dir_, p->data.head);
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  const DWORD size = GetFileSize(h, nullptr);
+  CloseHandle(h);
+  EXPECT_EQ(628u + 3 * sizeof(__KR_TradeInfo_Log), size) << "no old tail behind the new content";
+  EXPECT_EQ(1u, FilesIn(dir_).size()) << "no temp file left";
+  EXPECT_EQ(0, KR_SaveArbFile(root_ + "\\missing\\dir", p)) << "a file that cannot be written is reported";
+  EXPECT_EQ(1, CountLog("组合持仓文件无法写入"));
+}
+
+// ---- exports ------------------------------------------------------------------------------------------
+
+TEST_F(LegBookTest, CreateAndDeleteUseTheStoredHead) {
+  Init();
+  __KR_ArbPositionHead* head = nullptr;
+  ASSERT_EQ(0, OnCreateArb(77, head));
+  ASSERT_NE(nullptr, head);
+  EXPECT_EQ(77, head->nReference);
+  EXPECT_EQ(0, head->nStatus);
+  const __int64 id = head->nId;
+  EXPECT_EQ(id + 1, Create()) << "new ids";
+  ASSERT_EQ(0, OnExitData());  // writes both files
+  Init();
+  ASSERT_EQ(2u, FilesIn(dir_).size());
+
+  __KR_ArbPositionHead stale = *head;
+  stale.nCreateTime = 1;  // the caller's copy names another file
+  __KR_ArbPositionHead absent = *head;
+  absent.nId = 999;
+  EXPECT_EQ(-1, OnDelArb(&absent));
+  EXPECT_EQ(-1, OnDelArb(nullptr));
+  EXPECT_EQ(2u, FilesIn(dir_).size());
+  EXPECT_EQ(0, OnDelArb(&stale));
+  EXPECT_EQ(nullptr, Position(id));
+  const std::vector<std::string> left = FilesIn(dir_);
+  ASSERT_EQ(1u, left.size());
+  EXPECT_EQ(0u, left[0].find(std::to_string(id + 1) + "_"));
+  delete head;
+}
+
+TEST_F(LegBookTest, QueriesKeepTheirConventions) {
+  Init();
+  const __int64 id = Create();
+  CKR_ArbPosition* p = Position(id);
+  {
+    CKRCriticalLock g(p->lock);
+    p->data.SetAccount(0, ArbAccount(KR_ARB_ACC_OPTION, "1001"));
+    p->data.SetAccount(1, ArbAccount(KR_ARB_ACC_STOCK, "2002"));
+    CKROptionAnsFun0303 row{};
+    std::strcpy(row.szFundAccount, "1001");
+    p->data.MergeOptionOrders(0, &row, 1, 0);
+    p->data.AddLog(1, 0, "visible", "操作", '0');
+  }
+  // the account type decides which row kinds a side answers
+  CKROptionAnsFun0303* opt = nullptr;
+  int n = -1;
+  EXPECT_EQ(0, OnGetArbCombData(id, KR_COMBPOS_FIRST, opt, n));
+  ASSERT_EQ(1, n);
+  CKROptionAnsFun0303* keep = opt;
+  EXPECT_EQ(-1, OnGetArbCombData(id, KR_COMBPOS_SECOND, opt, n));
+  EXPECT_EQ(keep, opt) << "a refused call leaves the caller's array";
+  EXPECT_EQ(0, OnGetArbCombData(id, KR_COMBPOS_FIRST, opt, n));  // the earlier array is taken back
+  CKRStockAnsFun0303* stock = nullptr;
+  EXPECT_EQ(-1, OnGetArbCombData(id, KR_COMBPOS_FIRST, stock, n));
+  EXPECT_EQ(0, OnGetArbCombData(id, KR_COMBPOS_SECOND, stock, n));
+  EXPECT_EQ(0, n);
+  EXPECT_EQ(nullptr, stock);
+  CKROptionAnsFun0304* cancellable = nullptr;
+  EXPECT_EQ(0, OnGetArbCombData(id, KR_COMBPOS_FIRST, cancellable, n, KR_ARB_CANCELLABLE));
+  EXPECT_EQ(0, n);
+  __KR_TradeInfo_Log* logs = nullptr;
+  EXPECT_EQ(0, OnGetArbCombData(id, KR_COMBPOS_SECOND, logs, n));
+  ASSERT_EQ(1, n) << "visible rows only";
+  EXPECT_STREQ("visible", logs[0].szText);
+  delete[] logs;
+  delete[] opt;
+
+  CKRZIVeravServerAccountInfo accounts[2] = {};
+  ASSERT_EQ(0, OnGetArbTrade(id, accounts));
+  EXPECT_EQ(KR_ARB_ACC_OPTION, accounts[0].nKind);
+  EXPECT_STREQ("2002", accounts[1].pLoginRows + 24);
+  for (auto& a : accounts) {
+    delete[] a.pLoginRows;
+    delete[] a.pHolderRows;
+    delete[] a.pItems;
+  }
+  // absent ids
+  __KR_BasketStock* legs = nullptr;
+  EXPECT_EQ(-1, OnGetArbComb(4242, KR_COMBPOS_FIRST, legs, n));
+  EXPECT_EQ(-1, OnGetArbTrade(4242, accounts));
+  EXPECT_EQ(-1, OnGetArbCombData(4242, KR_COMBPOS_FIRST, opt = nullptr, n));
+  __KR_ArbPositionHead h{};
+  h.nId = 55;
+  EXPECT_EQ(0, OnGetArbPosit(4242, h));
+  EXPECT_EQ(55, h.nId) << "an absent id leaves the head";
+  __KR_Unfinish* rows = nullptr;
+  EXPECT_EQ(-1, OnGetArbUnfinishComb(4242, KR_COMBPOS_FIRST, rows, n));
+}
+
+TEST_F(LegBookTest, TradeAccountsBindOnlyWhenLoggedInAndNew) {
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  f.AddTradeServer(kOptionServer, KR_ARB_ACC_OPTION, LoginRow("1001"), HolderRows("1001"));
+  WriteBytes(dir_ + "\\3_20260105_90003.data", StoredPosition(3, 3, "9999"));  // already opening
+  Init();
+  const __int64 id = Create();
+  AccountRec live(kOptionServer, KR_ARB_ACC_OPTION, "1001");
+  AccountRec unknown(44, KR_ARB_ACC_OPTION, "4444");
+  EXPECT_EQ(0, OnSetTradeAcc(id, KR_COMBPOS_SECOND, &unknown.info));
+  EXPECT_EQ(0, OnSetTradeAcc(id, KR_COMBPOS_FIRST, &live.info));
+  EXPECT_EQ(0, OnSetTradeAcc(3, KR_COMBPOS_FIRST, &live.info));
+  EXPECT_EQ(-1, OnSetTradeAcc(4242, KR_COMBPOS_FIRST, &live.info));
+  CKRZIVeravServerAccountInfo accounts[2] = {};
+  ASSERT_EQ(0, OnGetArbTrade(id, accounts));
+  EXPECT_EQ(kOptionServer, accounts[0].nServerId);
+  EXPECT_EQ(0, accounts[1].nLoginCount) << "an account the layer does not report is not bound";
+  for (auto& a : accounts) delete[] a.pLoginRows, delete[] a.pHolderRows, delete[] a.pItems;
+  ASSERT_EQ(0, OnGetArbTrade(3, accounts));
+  EXPECT_STREQ("9999", accounts[0].pLoginRows + 24) << "a started position keeps its account";
+  for (auto& a : accounts) delete[] a.pLoginRows, delete[] a.pHolderRows, delete[] a.pItems;
+}
+
+TEST_F(LegBookTest, RegistryRebindsLoadedSidesOnce) {
+  WriteBytes(dir_ + "\\3_20260105_90003.data", StoredPosition(3, 0, "1001"));
+  WriteBytes(dir_ + "\\4_20260105_90004.data", StoredPosition(4, 8, "1001"));
+  WriteBytes(dir_ + "\\5_20260105_90005.data", StoredPosition(5, 0, "1002"));
+  CKR_EngineFakes::Get().AddTradeServer(kOptionServer, KR_ARB_ACC_OPTION, LoginRow("1001"), HolderRows("1001"));
+  Init();
+  for (__int64 id : {3, 4, 5}) {
+    CKR_ArbPosition* p = Position(id);
+    ASSERT_NE(nullptr, p);
+    CKRCriticalLock g(p->lock);
+    EXPECT_EQ(id == 5 ? 0 : kOptionServer, p->data.side[0].account.serverId) << id;
+  }
+  // the same server offered again with other rows changes nothing
+  AccountRec again(kOptionServer, KR_ARB_ACC_OPTION, "1002");
+  EXPECT_EQ(0, OnSetAccInfo(&again.info));
+  EXPECT_EQ(-1, OnSetAccInfo(nullptr));
+  {
+    CKR_ArbPosition* p = Position(5);
+    CKRCriticalLock g(p->lock);
+    EXPECT_EQ(0, p->data.side[0].account.serverId);
+  }
+  // a new server of the same type and account re-binds
+  AccountRec other(12, KR_ARB_ACC_OPTION, "1002");
+  EXPECT_EQ(0, OnSetAccInfo(&other.info));
+  CKR_ArbPosition* p = Position(5);
+  CKRCriticalLock g(p->lock);
+  EXPECT_EQ(12, p->data.side[0].account.serverId);
+}
+
+TEST_F(LegBookTest, AnswersReachThePositionThatSentTheRequest) {
+  Init();
+  const __int64 a = Create(), b = Create();
+  for (__int64 id : {a, b}) {
+    CKR_ArbPosition* p = Position(id);
+    CKRCriticalLock g(p->lock);
+    p->data.SetAccount(1, ArbAccount(KR_ARB_ACC_OPTION, "1001"));
+    if (id == b) p->data.requests[901] = __KR_RequestMark{901, {}, {}};
+  }
+  CKROptionAnsFun0200 row{};
+  row.nResult = 0;
+  std::memcpy(row.szBatchNo,
+              "KR\x1a\x01\x05\x0a\x1f\x06"
+              "01",
+              10);
+  std::strcpy(row.szContractCode, "10000001");
+  std::strcpy(row.szOrderNo, "C9");
+  __KR_AnsHead_Normal head{};
+  EXPECT_EQ(0, OnSetTradeCombData(900, &head, &row, 1)) << "a key no position holds";
+  EXPECT_EQ(-1, OnSetTradeCombData(901, &head, static_cast<CKROptionAnsFun0200*>(nullptr), 1));
+  EXPECT_EQ(0, OnSetTradeCombData(901, &head, &row, 1));
+  {
+    CKRCriticalLock g(Position(a)->lock);
+    EXPECT_TRUE(Position(a)->data.side[1].optAnsKeeps.empty());
+  }
+  CKRCriticalLock g(Position(b)->lock);
+  ASSERT_EQ(1u, Position(b)->data.side[1].optAnsKeeps.size());
+  EXPECT_STREQ("品种:10000001, 委托成功,合同号:C9.", Position(b)->data.side[1].logs.back().szText);
+  CKRStockAnsFun0200 stockRow{};
+  EXPECT_EQ(0, OnSetTradeCombData(901, &stockRow, 1)) << "stock order answers are accepted";
+}
+
+// ---- market lookups and subscriptions --------------------------------------------------------------------
+
+namespace {
+
+CKRDCM_struOptionMarketCode CodeRow(int i) {
+  CKRDCM_struOptionMarketCode r{};
+  std::snprintf(r.szOptionCode, sizeof r.szOptionCode, "%08d", 10000000 + i);
+  std::snprintf(r.szTradeCode, sizeof r.szTradeCode, "510050C26%08d", i);
+  r.nMarket = 6;
+  return r;
+}
+KRMD_struOptionBasicInfo BasicRow(int i) {
+  KRMD_struOptionBasicInfo r;
+  std::memset(&r, 0, sizeof r);
+  const CKRDCM_struOptionMarketCode c = CodeRow(i);
+  std::memcpy(r.szOptionCode, c.szOptionCode, 16);
+  std::memcpy(r.szTradeCode, c.szTradeCode, 24);
+  r.nHighLimitPrice = static_cast<uint32_t>(10000 + i);
+  r.nRefPrice = 5000;
+  return r;
+}
+void MarketLists(int n) {
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  f.AddMarketServer(kOptionMarket, 10213);
+  f.AddMarketServer(kStockMarket, 10211);
+  std::vector<CKRDCM_struOptionMarketCode> codes;
+  std::vector<KRMD_struOptionBasicInfo> basics;
+  for (int i = 0; i < n; ++i) codes.push_back(CodeRow(i)), basics.push_back(BasicRow(i));
+  f.SetMarketRows(kOptionMarket, 1012, codes.data(), n, sizeof codes[0]);
+  f.SetMarketRows(kOptionMarket, 1032, basics.data(), n, sizeof basics[0]);
+}
+
+}  // namespace
+
+TEST_F(LegBookTest, LookupsFindByEitherCode) {
+  MarketLists(50);
+  CKRDCM_struOptionMarketCode code;
+  EXPECT_EQ(1, KR_FindOptionCode("10000007", &code));
+  EXPECT_STREQ("510050C2600000007", code.szTradeCode);
+  EXPECT_EQ(1, KR_FindOptionCode("510050C2600000009", &code));
+  EXPECT_STREQ("10000009", code.szOptionCode);
+  EXPECT_EQ(1, KR_FindOptionCode("nothing", &code));
+  EXPECT_EQ(0, code.szOptionCode[0]) << "not found: zeroed";
+  EXPECT_EQ(0, KR_FindOptionCode(nullptr, &code));
+  KRMD_struOptionBasicInfo basic;
+  EXPECT_EQ(1, KR_FindOptionBasicInfo("10000003", &basic));
+  EXPECT_EQ(10003u, basic.nHighLimitPrice);
+  CKR_LegLookup lookup;
+  ASSERT_NE(nullptr, lookup.FindBasic("510050C2600000004"));
+  EXPECT_EQ(10004u, lookup.FindBasic("510050C2600000004")->nHighLimitPrice);
+  EXPECT_EQ(nullptr, lookup.FindCode("x"));
+  KRMD_struOptionSnapshot snap{};
+  std::strcpy(snap.szTradeCode, "510050C2600000004");
+  EXPECT_EQ(10004 + 10, KR_OptionPriceByKind(0, snap, 4, &lookup)) << "upper limit plus 4 steps of 0.0001 x 1";
+
+  // keyed snapshot reads
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  KRMD_struOptionSnapshot os{};
+  std::strcpy(os.szCode, "10000003");
+  os.nLastPrice = 1234;
+  f.SetMarketRows(kOptionMarket, 1104, &os, 1, sizeof os);
+  KRMD_struOptionSnapshot got{};
+  EXPECT_EQ(0, KR_GetOptionSnapshot("510050C2600000003", &got, 6));
+  EXPECT_EQ(1234u, got.nLastPrice);
+  KRMD_struStockSnapshot ss{};
+  std::strcpy(ss.szCode, "510050");
+  ss.nLastPrice = 25000;
+  f.SetMarketRows(kStockMarket, 1101, &ss, 1, sizeof ss);
+  KRMD_struStockSnapshot gotStock{};
+  EXPECT_EQ(0, KR_GetStockSnapshot("510050", &gotStock, 1));
+  EXPECT_EQ(25000u, gotStock.nLastPrice);
+}
+
+TEST_F(LegBookTest, LegsSubscribeQuotesAndIndicators) {
+  MarketLists(5);
+  Init();
+  const __int64 id = Create();
+  __KR_BasketStock legs[3] = {};
+  std::strcpy(legs[0].szCode, "510050C2600000001");
+  std::strcpy(legs[0].szOptionCode, "10000001");
+  std::strcpy(legs[1].szCode, "510050P2600000002");
+  std::strcpy(legs[1].szOptionCode, "10000002");
+  std::strcpy(legs[2].szCode, "510300C2600000003");
+  std::strcpy(legs[2].szOptionCode, "10000003");
+  for (auto& l : legs) l.nMarket = 6, l.nUnitQty = 1;
+  ASSERT_EQ(0, OnSetTradeComb(id, KR_COMBPOS_FIRST, 2.0, nullptr, legs, 3));
+  const auto reqs = CKR_EngineFakes::Get().MarketRequests();
+  ASSERT_EQ(3u, reqs.size());
+  const int kinds[3] = {1104, 1101, 1105};
+  const int counts[3] = {3, 2, 3};
+  const int servers[3] = {kOptionMarket, kStockMarket, kOptionMarket};
+  for (int i = 0; i < 3; ++i) {
+    __KR_ReqHead_Normal h;
+    std::memcpy(&h, reqs[i].head.data(), sizeof h);
+    EXPECT_EQ(101, h.nHeadSize);
+    EXPECT_EQ(1000000, h.nServiceType);
+    EXPECT_EQ(kinds[i], h.nFunNo);
+    EXPECT_EQ(1, h.nItemGroups);
+    EXPECT_EQ(counts[i], h.nItemCount[0]);
+    EXPECT_EQ(1925, h.nAnsMsg);
+    EXPECT_EQ(0, h.nWnd);
+    EXPECT_EQ(2000000, h.nReqClass);
+    EXPECT_EQ(servers[i], reqs[i].server);
+  }
+  const CKRDCM_struOptionMarketCode* o = reinterpret_cast<const CKRDCM_struOptionMarketCode*>(reqs[0].body.data());
+  EXPECT_STREQ("10000002", o[1].szOptionCode);
+  EXPECT_STREQ("510050P2600000002", o[1].szTradeCode);
+  EXPECT_EQ(6, o[1].nMarket);
+  const CKRDCM_struStockMarketCode* s = reinterpret_cast<const CKRDCM_struStockMarketCode*>(reqs[1].body.data());
+  EXPECT_STREQ("510050", s[0].szCode);
+  EXPECT_STREQ("510300", s[1].szCode);
+  EXPECT_EQ(1, s[1].nMarket);
+
+  // stock legs: one 1101 row per leg, nothing else
+  const __int64 id2 = Create();
+  __KR_BasketStock stocks[2] = {};
+  std::strcpy(stocks[0].szCode, "600000");
+  stocks[0].nMarket = 1;
+  std::strcpy(stocks[1].szCode, "600000");
+  stocks[1].nMarket = 1;
+  ASSERT_EQ(0, OnSetTradeComb(id2, KR_COMBPOS_SECOND, 1.0, nullptr, stocks, 2));
+  const auto more = CKR_EngineFakes::Get().MarketRequests();
+  ASSERT_EQ(4u, more.size());
+  __KR_ReqHead_Normal h;
+  std::memcpy(&h, more[3].head.data(), sizeof h);
+  EXPECT_EQ(1101, h.nFunNo);
+  EXPECT_EQ(2, h.nItemCount[0]);
+}
+
+// ---- the feed worker's pass ------------------------------------------------------------------------------
+
+TEST_F(LegBookTest, FeedPassFetchesOptionAccountsOnly) {
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  f.AddTradeServer(kStockServer, KR_ARB_ACC_STOCK, LoginRow("2002"), HolderRows("2002"));
+  Init();
+  ASSERT_TRUE(KR_StopFeedWorker(5000)) << "this test runs the passes itself";
+  const int before = f.CallCount(KR_FAKE_TRADE_ROWS);
+  KR_FeedPass();
+  EXPECT_EQ(before, f.CallCount(KR_FAKE_TRADE_ROWS)) << "no option account: nothing fetched";
+
+  // an option account: fills, orders, cancellables fetched and offered to its side
+  f.AddTradeServer(kOptionServer, KR_ARB_ACC_OPTION, LoginRow("1001"), HolderRows("1001"));
+  KR_SyncTradeAccounts();
+  const __int64 id = Create();
+  AccountRec live(kOptionServer, KR_ARB_ACC_OPTION, "1001");
+  ASSERT_EQ(0, OnSetTradeAcc(id, KR_COMBPOS_FIRST, &live.info));
+  int today = 0;
+  KRComBaseTool_GetDateMillTime(&today, nullptr);
+  {
+    CKR_ArbPosition* p = Position(id);
+    CKRCriticalLock g(p->lock);
+    __KR_OptionAnsKeep k{};
+    std::strcpy(k.row.szContractCode, "10000001");
+    std::strcpy(k.row.szOrderNo, "A1");
+    k.nDate = today;
+    p->data.side[0].optAnsKeeps.push_back(k);
+  }
+  CKROptionAnsFun0306 fill{};
+  std::strcpy(fill.szFundAccount, "1001");
+  std::strcpy(fill.szContractCode, "10000001");
+  std::strcpy(fill.szOrderNo, "A1");
+  fill.nFillDate = today;
+  CKROptionAnsFun0303 order{};
+  std::strcpy(order.szFundAccount, "1001");
+  std::strcpy(order.szContractCode, "10000001");
+  std::strcpy(order.szOrderNo, "A1");
+  order.nOrderDate = today;
+  f.SetTradeRows(kOptionServer, 140306, &fill, 1, sizeof fill);
+  f.SetTradeRows(kOptionServer, 140303, &order, 1, sizeof order);
+  f.SetTradeRows(kOptionServer, 140304, &order, 1, sizeof order);
+  const int calls = f.CallCount(KR_FAKE_TRADE_ROWS);
+  KR_FeedPass();
+  EXPECT_EQ(calls + 3, f.CallCount(KR_FAKE_TRADE_ROWS));
+  CKR_ArbPosition* p = Position(id);
+  CKRCriticalLock g(p->lock);
+  EXPECT_EQ(1u, p->data.side[0].optFills.size());
+  EXPECT_EQ(1u, p->data.side[0].optOrders.size());
+  EXPECT_EQ(1u, p->data.side[0].optCancellables.size());
+}
+
+// ---- concurrency --------------------------------------------------------------------------------------------
+
+TEST_F(LegBookTest, ExportsFeedSavesAndDeletesRunTogether) {
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  f.AddTradeServer(kOptionServer, KR_ARB_ACC_OPTION, LoginRow("1001"), HolderRows("1001"));
+  CKROptionAnsFun0306 fill{};
+  std::strcpy(fill.szFundAccount, "1001");
+  f.SetTradeRows(kOptionServer, 140306, &fill, 1, sizeof fill);
+  f.SetTradeRows(kOptionServer, 140303, &fill, 0, 464);
+  f.SetTradeRows(kOptionServer, 140304, &fill, 0, 464);
+  Init();
+  KR_SetLogSinkHook(nullptr);
+  const int kOps = 300;
+  std::atomic<int> created(0), deleted(0), done(0);
+  std::atomic<bool> creatorDone(false);
+  HANDLE finished = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  auto finish = [&] {
+    if (++done == 4) SetEvent(finished);
+  };
+  std::thread creator([&] {
+    AccountRec live(kOptionServer, KR_ARB_ACC_OPTION, "1001");
+    __KR_TradeType type{2, 0, 6, 2};
+    __KR_BasketStock leg{};
+    std::strcpy(leg.szCode, "510050C2600000001");
+    leg.nMarket = 6;
+    leg.nUnitQty = 1;
+    for (int i = 0; i < kOps; ++i) {
+      const __int64 id = Create();
+      ++created;
+      OnSetTradeAcc(id, KR_COMBPOS_FIRST, &live.info);
+      OnSetTradeType(id, KR_COMBPOS_FIRST, KR_OPENCLOSE_OPEN, &type);
+      OnSetTradeComb(id, KR_COMBPOS_FIRST, 1.0, nullptr, &leg, 1);
+    }
+    creatorDone = true;
+    finish();
+  });
+  std::thread deleter([&] {
+    // deletes the middle position whenever there are three, until the creator is done
+    for (int i = 0; i < 100 * kOps && !creatorDone.load(); ++i) {
+      __KR_ArbPositionHead* heads = nullptr;
+      int n = 0;
+      OnGetArbPosit(heads, n);
+      if (n > 2 && OnDelArb(&heads[n / 2]) == 0) ++deleted;
+      delete[] heads;
+      if (n <= 2) std::this_thread::yield();
+    }
+    finish();
+  });
+  std::thread saver([&] {
+    for (int i = 0; i < kOps / 20; ++i) {
+      CKRCriticalLock t(KR_LegBook().table);
+      KR_SaveAllArb(dir_);
+    }
+    finish();
+  });
+  std::thread feeder([&] {
+    for (int i = 0; i < kOps / 10; ++i) {
+      KR_FeedPass();
+      CKROptionAnsFun0303 row{};
+      std::strcpy(row.szFundAccount, "1001");
+      OnSetTradeCombData(&row, 1);
+      CKRStockAnsFun0201 cancel{};
+      OnSetTradeCombData(static_cast<__int64>(i), &cancel, 1);
+    }
+    finish();
+  });
+  const DWORD waited = WaitForSingleObject(finished, 120000);
+  creator.join();
+  deleter.join();
+  saver.join();
+  feeder.join();
+  CloseHandle(finished);
+  ASSERT_EQ(WAIT_OBJECT_0, waited) << "the run ended in time";
+  __KR_ArbPositionHead* heads = nullptr;
+  int n = 0;
+  OnGetArbPosit(heads, n);
+  delete[] heads;
+  EXPECT_EQ(created.load() - deleted.load(), n);
+  EXPECT_GT(deleted.load(), 0);
+  // the files on disk are exactly the positions left after a last save
+  {
+    CKRCriticalLock t(KR_LegBook().table);
+    for (const auto& name : FilesIn(dir_)) {
+      const __int64 id = _atoi64(name.c_str());
+      EXPECT_TRUE(KR_LegBook().positions.count(id)) << "file of a deleted position left: " << name;
+    }
+  }
+  std::printf("concurrency run: %d created, %d deleted, %d left\n", created.load(), deleted.load(), n);
+}
+
+namespace {
+
+double MsSince(std::chrono::steady_clock::time_point a) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
+}
+
+// The best of five bare copies of the code list and the basic information (other work shares the machine).
+double BareCopyMs() {
+  double best = 1e9;
+  for (int run = 0; run < 5; ++run) {
+    const auto t = std::chrono::steady_clock::now();
+    char* rows = nullptr;
+    int n = 0;
+    KR_Kit().RADorivuGetMaintianData(kOptionMarket, 1012, rows, n, 0, nullptr, 0, 0);
+    delete[] rows;
+    rows = nullptr;
+    KR_Kit().RADorivuGetMaintianData(kOptionMarket, 1032, rows, n, 0, nullptr, 0, 0);
+    delete[] rows;
+    best = std::min(best, MsSince(t));
+  }
+  return best;
+}
+
+}  // namespace
+
+// ---- cost of leg lookups -------------------------------------------------------------------------------------
+
+TEST_F(LegBookTest, LegLookupCostAgainstBareCopies) {
+  const int kRows = 5000, kLegs = 400;
+  MarketLists(kRows);
+  KR_LoadMarketServerHandles();
+  const double bare = BareCopyMs();
+  auto t0 = std::chrono::steady_clock::now();
+  int found = 0;
+  for (int i = 0; i < kLegs; ++i) {
+    CKRDCM_struOptionMarketCode c;
+    KRMD_struOptionBasicInfo b;
+    const CKRDCM_struOptionMarketCode key = CodeRow(i * 12);
+    KR_FindOptionCode(key.szTradeCode, &c);
+    KR_FindOptionBasicInfo(c.szOptionCode, &b);
+    found += b.nHighLimitPrice == static_cast<uint32_t>(10000 + i * 12);
+  }
+  const double perCall = MsSince(t0);
+  EXPECT_EQ(kLegs, found);
+  double perPass = 1e9;
+  for (int run = 0; run < 5; ++run) {
+    t0 = std::chrono::steady_clock::now();
+    found = 0;
+    CKR_LegLookup lookup;
+    for (int i = 0; i < kLegs; ++i) {
+      const CKRDCM_struOptionMarketCode key = CodeRow(i * 12);
+      const CKRDCM_struOptionMarketCode* c = lookup.FindCode(key.szTradeCode);
+      const KRMD_struOptionBasicInfo* b = c ? lookup.FindBasic(c->szOptionCode) : nullptr;
+      found += b && b->nHighLimitPrice == static_cast<uint32_t>(10000 + i * 12);
+    }
+    perPass = std::min(perPass, MsSince(t0));
+  }
+  EXPECT_EQ(kLegs, found);
+  std::printf(
+      "leg lookups (%d legs, lists of %d rows): bare copy of both lists %.2f ms; copy per lookup %.1f ms; "
+      "one indexed copy per pass %.2f ms (%.1f bare copies)\n",
+      kLegs, kRows, bare, perCall, perPass, bare > 0 ? perPass / bare : 0.0);
+}
+
+// ---- side orders through the trade data layer ------------------------------------------------------------
+
+TEST_F(LegBookTest, SideOrdersGoToTheSideAccountsServer) {
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  MarketLists(5);  // the order price comes from the option's snapshot: last 0.1500
+  KRMD_struOptionSnapshot snap{};
+  std::strcpy(snap.szCode, "10000001");
+  snap.nLastPrice = 1500;
+  f.SetMarketRows(kOptionMarket, 1104, &snap, 1, sizeof snap);
+  std::vector<char> holders(KR_ARB_HOLDER_ROW, 0);
+  std::strcpy(holders.data() + 24, "1001");
+  const int market = 12;
+  std::memcpy(holders.data() + 40, &market, 4);
+  f.AddTradeServer(kOptionServer, KR_ARB_ACC_OPTION, LoginRow("1001"), holders);
+  Init();
+  const __int64 id = Create();
+  AccountRec live(kOptionServer, KR_ARB_ACC_OPTION, "1001");
+  live.holders = holders;
+  live.info.pHolderRows = live.holders.data();
+  live.info.nHolderCount = 1;
+  ASSERT_EQ(0, OnSetTradeAcc(id, KR_COMBPOS_FIRST, &live.info));
+  __KR_TradeType type{2, 0, 6, 14};
+  OnSetTradeType(id, KR_COMBPOS_FIRST, KR_OPENCLOSE_OPEN, &type);
+  __KR_BasketStock leg{};
+  std::strcpy(leg.szCode, "510050C2600000001");
+  std::strcpy(leg.szOptionCode, "10000001");
+  leg.nMarket = 6;
+  leg.nUnitQty = 2;
+  OnSetTradeComb(id, KR_COMBPOS_FIRST, 1.0, nullptr, &leg, 1);
+  CKR_ArbPosition* p = Position(id);
+  const HWND wnd = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1234));
+  __int64 packIdSent = 0;
+  CKROptionAnsFun0200 answer{};
+  {
+    CKRCriticalLock g(p->lock);
+    EXPECT_EQ(1, p->SendSideOrders(0, 0, wnd, 2001));
+  }
+  const auto reqs = f.TradeRequests();
+  ASSERT_EQ(1u, reqs.size());
+  EXPECT_EQ(kOptionServer, reqs[0].server);
+  __KR_ReqHead_Normal h;
+  std::memcpy(&h, reqs[0].head.data(), sizeof h);
+  EXPECT_EQ(101, +h.nHeadSize);
+  EXPECT_EQ(2000000, +h.nServiceType);
+  EXPECT_EQ(140200, +h.nFunNo);
+  EXPECT_EQ(1, +h.nItemCount[0]);
+  EXPECT_EQ(338, +h.nItemSize[0]);
+  EXPECT_EQ(2001, +h.nAnsMsg);
+  EXPECT_EQ(0x1234, +h.nWnd);
+  EXPECT_EQ(2000000, +h.nReqClass);
+  int today = 0;
+  KRComBaseTool_GetDateMillTime(&today, nullptr);
+  EXPECT_EQ(today, +h.nDate);
+  ASSERT_EQ(338u, reqs[0].body.size());
+  CKROptionReqFun0200 row;
+  std::memcpy(&row, reqs[0].body.data(), sizeof row);
+  EXPECT_EQ(2, +row.llQuantity);
+  EXPECT_EQ(1500, +row.llPrice);
+  {
+    CKRCriticalLock g(p->lock);
+    ASSERT_EQ(1u, p->data.requests.size());
+    const __int64 packId = p->data.requests.begin()->first;
+    EXPECT_GT(packId, 0);
+    // the answer of that request finds the position
+    CKROptionAnsFun0200 ans{};
+    std::memcpy(ans.szBatchNo, row.szBatchNo, 24);
+    std::strcpy(ans.szContractCode, "10000001");
+    std::strcpy(ans.szOrderNo, "C5");
+    packIdSent = packId;
+    ans.nResult = 0;
+    answer = ans;
+  }
+  EXPECT_EQ(0, OnSetTradeCombData(packIdSent, nullptr, &answer, 1));
+  {
+    CKRCriticalLock g(p->lock);
+    ASSERT_EQ(1u, p->data.side[0].pending.size());
+    EXPECT_STREQ("C5", p->data.side[0].pending.begin()->second.szContract);
+  }
+  // a refused send records nothing
+  f.FailNext(KR_FAKE_TRADE_SEND, -1);
+  CKRCriticalLock g(p->lock);
+  EXPECT_EQ(0, p->SendSideOrders(0, 0, wnd, 2001));
+  EXPECT_EQ(1u, p->data.requests.size());
+}
+
+// ---- the monitor condition -----------------------------------------------------------------------------------
+
+TEST_F(LegBookTest, MonitorConditionsOverKindsAndComparisons) {
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  f.AddMarketServer(kOptionMarket, 10213);
+  f.AddMarketServer(kStockMarket, 10211);
+  CKRDCM_struOptionMarketCode codes[2] = {CodeRow(1), CodeRow(2)};
+  codes[0].nMarket = 11;
+  KRMD_struOptionBasicInfo basics[2] = {BasicRow(1), BasicRow(2)};
+  std::strcpy(basics[0].szUnderlyingCode, "510050");
+  basics[0].cCallOrPut = 'P';
+  basics[0].nExercisePrice = 23000;
+  std::strcpy(basics[1].szUnderlyingCode, "510050");
+  basics[1].cCallOrPut = 'C';
+  basics[1].nExercisePrice = 25000;
+  f.SetMarketRows(kOptionMarket, 1012, codes, 2, sizeof codes[0]);
+  f.SetMarketRows(kOptionMarket, 1032, basics, 2, sizeof basics[0]);
+  KRMD_struStockSnapshot under{};
+  std::strcpy(under.szCode, "510050");
+  under.nLastPrice = 22500;
+  under.nPreClose = 22000;
+  f.SetMarketRows(kStockMarket, 1101, &under, 1, sizeof under);
+  KRMD_struOptionSnapshot snaps[2] = {};
+  std::memcpy(snaps[0].szCode, codes[0].szOptionCode, 16);
+  snaps[0].nLastPrice = 1500;
+  std::memcpy(snaps[1].szCode, codes[1].szOptionCode, 16);
+  snaps[1].nLastPrice = 1000;
+  f.SetMarketRows(kOptionMarket, 1104, snaps, 2, sizeof snaps[0]);
+
+  __KR_BasketStock legs[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    std::memcpy(legs[i].szCode, codes[i].szTradeCode, 24);
+    std::memcpy(legs[i].szOptionCode, codes[i].szOptionCode, 16);
+    legs[i].nMarket = 6;
+  }
+  struct Case {
+    int kind;
+    const char* compare;
+    double threshold;
+    int expected;
+  } cases[] = {
+      {0, ">", 0.04, 0},  // put: 2.3000 - 2.2500 = 0.0500
+      {0, "<", 0.04, -1},
+      {0, "\xA1\xDD", 0.05, 0},     // at least
+      {0, "\xA1\xDC", 0.0499, -1},  // at most
+      {0, "\xA1\xDC", 0.05, 0},
+      {1, "=", 2.25, 0},
+      {1, "=", 2.2501, -1},
+      {1, ">", 2.2499, 0},
+      {2, "=", 0.05, 0},  // 0.1500 - 0.1000
+      {2, "<", 0.05, -1},
+      {2, "!=", 0.05, -1},  // not one of the five
+      {2, "", 0.0, -1},
+      {7, ">", -1.0, 0},  // another kind: 0 against the threshold
+  };
+  for (const Case& c : cases) {
+    KR_PolicyMonitorParam p{};
+    p.nQuantityKind = c.kind;
+    std::memcpy(p.szCompare, c.compare, std::strlen(c.compare) + 1);
+    p.dThreshold = c.threshold;
+    EXPECT_EQ(c.expected, OnGetPolicyMonitor(legs, 2, &p)) << c.kind << " " << c.compare << " " << c.threshold;
+  }
+  KR_PolicyMonitorParam spread{};
+  spread.nQuantityKind = 2;
+  std::strcpy(spread.szCompare, ">");
+  spread.dThreshold = 0.01;
+  EXPECT_EQ(-1, OnGetPolicyMonitor(legs, 1, &spread)) << "a spread needs two legs";
+  EXPECT_EQ(-1, OnGetPolicyMonitor(legs, 2, nullptr));
+  EXPECT_EQ(-1, OnGetPolicyMonitor(nullptr, 2, &spread));
+  snaps[1].nLastPrice = 0;
+  snaps[1].nRefPrice = 999;
+  f.SetMarketRows(kOptionMarket, 1104, snaps, 2, sizeof snaps[0]);
+  spread.dThreshold = 0.05;
+  std::strcpy(spread.szCompare, "=");
+  EXPECT_EQ(-1, OnGetPolicyMonitor(legs, 2, &spread)) << "501 is not 0.0500";
+  f.SetMarketRows(kOptionMarket, 1104, snaps, 1, sizeof snaps[0]);
+  std::strcpy(spread.szCompare, ">");
+  EXPECT_EQ(-1, OnGetPolicyMonitor(legs, 2, &spread)) << "no snapshot of the second leg";
+  // no trade yet in the underlying: its previous close
+  under.nLastPrice = 0;
+  f.SetMarketRows(kStockMarket, 1101, &under, 1, sizeof under);
+  KR_PolicyMonitorParam last{};
+  last.nQuantityKind = 1;
+  std::strcpy(last.szCompare, "=");
+  last.dThreshold = 2.2;
+  EXPECT_EQ(0, OnGetPolicyMonitor(legs, 2, &last));
+  // no market servers: no market data
+  f.Install();
+  KR_ResetMarketServerHandles();
+  EXPECT_EQ(-1, OnGetPolicyMonitor(legs, 2, &last));
+}
+
+// ---- the fill pass of the position's thread -------------------------------------------------------------
+
+TEST_F(LegBookTest, FillPassAdvancesAndSavesAllPositions) {
+  Init();
+  const __int64 other = Create();
+  const __int64 id = Create();
+  CKR_ArbPosition* p = Position(id);
+  {
+    CKRCriticalLock g(p->lock);
+    p->data.SetAccount(0, ArbAccount(KR_ARB_ACC_OPTION, "1001"));
+    __KR_TradeType open{2, 0, 6, 0};
+    p->data.SetTradeType(0, 0, open);
+    __KR_BasketStock leg{};
+    std::strcpy(leg.szCode, "510050C2600000001");
+    std::strcpy(leg.szOptionCode, "10000001");
+    leg.nMarket = 6;
+    leg.nUnitQty = 1;
+    leg.nOpenTarget = 2;
+    p->data.SetLegs(0, 2.0, 1, 0, "", &leg);
+    p->data.head.nStatus = 3;
+    CKROptionAnsFun0306 fill{};
+    std::strcpy(fill.szContractCode, "10000001");
+    fill.cFillStatus = '0';
+    fill.nTradeType = 1;
+    fill.llFilledQty = 2;
+    fill.llAvgPrice = 1000;
+    p->data.side[0].optFills.push_back(fill);
+  }
+  EXPECT_TRUE(FilesIn(dir_).empty());
+  EXPECT_EQ(0, p->RunFillPass());
+  {
+    CKRCriticalLock g(p->lock);
+    EXPECT_EQ(8, +p->data.head.nStatus);
+  }
+  EXPECT_EQ(2u, FilesIn(dir_).size()) << "reaching 8 saves every position";
+  CKR_ArbPosition* q = Position(other);
+  EXPECT_EQ(-1, q->RunFillPass()) << "a position without legs";
+}
+
+// ---- values from market data -----------------------------------------------------------------------------
+
+TEST_F(LegBookTest, ValuesFromMarketData) {
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  MarketLists(5);
+  KRMD_struOptionBasicInfo basics[5];
+  for (int i = 0; i < 5; ++i) basics[i] = BasicRow(i), basics[i].iContractUnit = 10000;
+  f.SetMarketRows(kOptionMarket, 1032, basics, 5, sizeof basics[0]);
+  KRMD_struOptionSnapshot snap{};
+  std::strcpy(snap.szCode, "10000001");
+  std::strcpy(snap.szName, "50购");
+  snap.nLastPrice = 2200;
+  snap.nRefPrice = 2100;
+  f.SetMarketRows(kOptionMarket, 1104, &snap, 1, sizeof snap);
+  KRMD_struStockSnapshot stocks[2] = {};
+  std::strcpy(stocks[0].szCode, "600000");
+  stocks[0].nLastPrice = 110000;
+  stocks[0].nUpperLimit = 110000;
+  stocks[0].arrnBidVolume[0] = 500;         // at the upper limit with no sellers
+  std::strcpy(stocks[1].szCode, "600036");  // suspended: no price, no quotes
+  f.SetMarketRows(kStockMarket, 1101, stocks, 2, sizeof stocks[0]);
+  char indicator[92] = {};  // the fakes hand out one record per key
+  std::strcpy(indicator + 20, "10000001");
+  const int type = 604;
+  const int64_t value = -1234;
+  std::memcpy(indicator + 80, &type, 4);
+  std::memcpy(indicator + 84, &value, 8);
+  f.SetMarketRows(kOptionMarket, 1105, indicator, 1, 92);
+  f.SetMarketKey(1105, 20, 0, 16);
+
+  CKR_ArbPosition p(0);
+  CKRCriticalLock g(p.lock);
+  __KR_BasketStock option{};
+  std::strcpy(option.szCode, "510050C2600000001");
+  option.nMarket = 6;
+  option.nOpenFilled = 10;
+  option.nOpenAvgPrice = 2000;
+  option.nCloseFilled = 4;
+  option.nCloseAvgPrice = 2500;
+  __KR_BasketStock stock[2] = {};
+  std::strcpy(stock[0].szCode, "600000");
+  std::strcpy(stock[1].szCode, "600036");
+  for (auto& s : stock) s.nMarket = 1;
+  __KR_TradeType buy{2, 0, 6, 0}, sell{8, 1, 7, 0}, stockBuy{0, 2, 0, 0};
+  p.data.SetTradeType(0, 0, buy);
+  p.data.SetTradeType(0, 1, stockBuy);
+  p.data.SetLegs(0, 1.0, 1, 0, "", &option);
+  p.data.SetLegs(1, 1.0, 2, 0, "", stock);
+  p.data.head.nStatus = 8;
+  ASSERT_EQ(0, p.RefreshValues());
+  const __KR_BasketStock& o = p.data.side[0].legs[0];
+  EXPECT_STREQ("10000001", o.szOptionCode) << "filled from the snapshot";
+  EXPECT_STREQ("50购", o.szName);
+  EXPECT_EQ(2200, +o.nLastPrice);
+  EXPECT_EQ(2100, +o.nPrevPrice);
+  const double profit = o.dFloatProfit;
+  EXPECT_DOUBLE_EQ(3200.0, profit) << "buy side: 10000 x (4 x 500 + 6 x 200) / 10000";
+  EXPECT_EQ(10001, +o.nClosePrice) << "closing prices are refreshed until closing starts (kind 0: upper limit)";
+  EXPECT_EQ(0, +o.nOpenPrice) << "opening prices are not refreshed once opened";
+  EXPECT_EQ(1, +p.data.side[1].legs[0].nState);
+  EXPECT_EQ(3, +p.data.side[1].legs[1].nState);
+  const double delta = p.data.head.dIndicators[0], vega = p.data.head.dIndicators[6];
+  EXPECT_DOUBLE_EQ(0.0, delta);
+  EXPECT_DOUBLE_EQ(-0.1234, vega) << "604 of side 0 is the seventh value";
+
+  p.data.SetTradeType(0, 0, sell);
+  ASSERT_EQ(0, p.RefreshValues());
+  const double sold = p.data.side[0].legs[0].dFloatProfit;
+  EXPECT_DOUBLE_EQ(-3200.0, sold) << "the same leg on a sell side";
+
+  // status 5: no opening price of either side is refreshed, closing prices of both are
+  p.data.head.nStatus = 5;
+  p.data.side[0].legs[0].nOpenPrice = 7;
+  p.data.side[1].legs[0].nOpenPrice = 7;
+  p.data.side[1].legs[0].nClosePrice = 7;
+  ASSERT_EQ(0, p.RefreshValues());
+  EXPECT_EQ(7, +p.data.side[0].legs[0].nOpenPrice);
+  EXPECT_EQ(7, +p.data.side[1].legs[0].nOpenPrice);
+  EXPECT_EQ(110000, +p.data.side[1].legs[0].nClosePrice) << "bid 1 missing: the last price";
+  // status 0: opening prices from the trade type (stock: ask 1 missing, last price, 2 ticks up, held at the limit)
+  p.data.head.nStatus = 0;
+  ASSERT_EQ(0, p.RefreshValues());
+  EXPECT_EQ(110000, +p.data.side[1].legs[0].nOpenPrice);
+  EXPECT_EQ(2200 + 1, +p.data.side[0].legs[0].nOpenPrice) << "kind 8 falls back to the last price, 1 step of 0.0001";
+  // status 16: legs untouched, indicators still refreshed
+  p.data.head.nStatus = 16;
+  p.data.side[0].legs[0].nLastPrice = 1;
+  p.data.head.dIndicators[6] = 0;
+  ASSERT_EQ(0, p.RefreshValues());
+  EXPECT_EQ(1, +p.data.side[0].legs[0].nLastPrice);
+  const double again = p.data.head.dIndicators[6];
+  EXPECT_DOUBLE_EQ(-0.1234, again);
+}
+
+TEST_F(LegBookTest, ValuationAndMonitorCostAgainstBareCopies) {
+  const int kRows = 5000, kPositions = 50, kMonitorCalls = 1000;
+  MarketLists(kRows);
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  std::vector<KRMD_struOptionSnapshot> snaps(kRows);
+  for (int i = 0; i < kRows; ++i) {
+    const CKRDCM_struOptionMarketCode c = CodeRow(i);
+    std::memcpy(snaps[i].szCode, c.szOptionCode, 16);
+    snaps[i].nLastPrice = static_cast<uint32_t>(1000 + i);
+  }
+  f.SetMarketRows(kOptionMarket, 1104, snaps.data(), kRows, sizeof snaps[0]);
+  KR_LoadMarketServerHandles();
+  const double bare = BareCopyMs();
+  std::vector<std::unique_ptr<CKR_ArbPosition>> positions;
+  for (int i = 0; i < kPositions; ++i) {
+    positions.emplace_back(new CKR_ArbPosition(0));
+    __KR_BasketStock legs[4] = {};
+    for (int k = 0; k < 4; ++k) {
+      const CKRDCM_struOptionMarketCode c = CodeRow((i * 4 + k) * 20);
+      std::memcpy(legs[k].szCode, c.szTradeCode, 24);
+      legs[k].nMarket = 6;
+      legs[k].nUnitQty = 1;
+    }
+    __KR_TradeType buy{2, 0, 6, 0};
+    positions.back()->data.SetTradeType(0, 0, buy);
+    positions.back()->data.SetLegs(0, 1.0, 4, 0, "", legs);
+    positions.back()->data.head.nStatus = 3;
+  }
+  auto t0 = std::chrono::steady_clock::now();
+  for (auto& p : positions) {
+    CKRCriticalLock g(p->lock);
+    p->RefreshValues();
+  }
+  const double pass = MsSince(t0);
+  EXPECT_EQ(1000 + 20, +positions[0]->data.side[0].legs[1].nLastPrice);
+  __KR_BasketStock pair[2] = {};
+  for (int k = 0; k < 2; ++k) {
+    const CKRDCM_struOptionMarketCode c = CodeRow(k * 7);
+    std::memcpy(pair[k].szCode, c.szTradeCode, 24);
+    std::memcpy(pair[k].szOptionCode, c.szOptionCode, 16);
+    pair[k].nMarket = 6;
+  }
+  KR_PolicyMonitorParam spread{};
+  spread.nQuantityKind = 2;
+  std::strcpy(spread.szCompare, "<");
+  spread.dThreshold = 0;
+  t0 = std::chrono::steady_clock::now();
+  int holds = 0;
+  for (int i = 0; i < kMonitorCalls; ++i) holds += OnGetPolicyMonitor(pair, 2, &spread) == 0;
+  const double monitor = MsSince(t0);
+  EXPECT_EQ(kMonitorCalls, holds) << "0.1000 - 0.1007 < 0";
+  std::printf(
+      "valuation: bare copy of both lists (%d rows) %.2f ms; one pass over %d positions of 4 option legs "
+      "%.1f ms (%.2f ms, %.1f bare copies per position); %d monitor calls %.1f ms (%.2f ms, %.1f bare "
+      "copies per call)\n",
+      kRows, bare, kPositions, pass, pass / kPositions, pass / kPositions / bare, kMonitorCalls, monitor,
+      monitor / kMonitorCalls, monitor / kMonitorCalls / bare);
+}

@@ -1,0 +1,13 @@
+// LoginBatch: the modal multi-account login. KR_Multi_Login runs it with no parent: 1 when it ended
+// with OK, 2 when it was closed or cancelled, -1 when it could not be created.
+#pragma once
+
+#include "KrExport.h"
+
+#ifdef LOGINBATCH_BUILD
+#define LOGINBATCH_API KR_DLL_EXPORT
+#else
+#define LOGINBATCH_API KR_DLL_IMPORT
+#endif
+
+extern "C" LOGINBATCH_API int KR_Multi_Login();
