@@ -27,25 +27,63 @@ struct CKRDCM_struOptionMarketCode {
   char szName[32];
   int32_t nMarket;
 };
-// The stock snapshot as callers get it (kind 1101).
+// The stock snapshot as callers get it (kinds 1101 and 1102; the second price source's 332-byte record is
+// this one followed by two ints). Bytes 64 on are the snapshot from its time on. Readers written against
+// the older name KRMD_struStockSnapshot (KrQuoteRows.h) read the same bytes under their field names: the
+// unions give each field both names, nothing else.
 struct CKRDCM_struStockMarketData {
   char szCode[24];
   char szName[32];
   int32_t nMarket;
-  int32_t nDecimals;  // 3 when not positive
-  int32_t nTime;      // HHMMSSmmm
-  int32_t nReserved68;
+  union {
+    int32_t nDecimals;  // 3 when not positive
+    int32_t nPrecision;
+  };
+  union {
+    int32_t nTime;  // HHMMSSmmm
+    int32_t nValue64;
+  };
+  char cPhase;  // the trading phase
+  char reserved69[3];
   int32_t nPreClose;  // prices in 1/10000 yuan
-  int32_t nDayPrice[3];
+  int32_t nOpenPrice;  // the day's prices A to C: open, high, low
+  int32_t nHighPrice;
+  int32_t nLowPrice;
   int32_t nLastPrice;
-  int32_t nAskPrice[10];
-  int32_t nAskVolume[10];  // shares
-  int32_t nBidPrice[10];
-  int32_t nBidVolume[10];
-  int32_t nReserved252;
-  int64_t nVolume;  // the day's volume in shares
-  double dAmount;
-  unsigned char rest[52];  // price limits at 304 and 308, and more the board does not read
+  union {
+    int32_t nAskPrice[10];
+    uint32_t arrnAskPrice[10];
+  };
+  union {
+    int32_t nAskVolume[10];  // shares
+    uint32_t arrnAskVolume[10];
+  };
+  union {
+    int32_t nBidPrice[10];
+    uint32_t arrnBidPrice[10];
+  };
+  union {
+    int32_t nBidVolume[10];
+    uint32_t arrnBidVolume[10];
+  };
+  union {
+    int32_t nReserved252;
+    uint32_t nValue252;
+  };
+  union {
+    int64_t nVolume;  // the day's volume in shares
+    int64_t iTotalVolume;
+  };
+  union {
+    double dAmount;
+    double dTotalAmount;
+  };
+  char reserved272[24];
+  int32_t nFundValue;
+  int32_t nValue300;
+  int32_t nUpperLimit;  // price limits of the day
+  int32_t nLowerLimit;
+  char reserved312[12];
 };
 #pragma pack(pop)
 static_assert(sizeof(CKRDCM_struStockMarketCode) == 60, "stock code record is 60 bytes");
@@ -66,6 +104,10 @@ static_assert(offsetof(CKRDCM_struStockMarketData, nBidPrice) == 172, "");
 static_assert(offsetof(CKRDCM_struStockMarketData, nBidVolume) == 212, "");
 static_assert(offsetof(CKRDCM_struStockMarketData, nVolume) == 256, "");
 static_assert(offsetof(CKRDCM_struStockMarketData, dAmount) == 264, "");
+static_assert(offsetof(CKRDCM_struStockMarketData, cPhase) == 68, "");
+static_assert(offsetof(CKRDCM_struStockMarketData, nFundValue) == 296, "");
+static_assert(offsetof(CKRDCM_struStockMarketData, nUpperLimit) == 304, "");
+static_assert(offsetof(CKRDCM_struStockMarketData, nLowerLimit) == 308, "");
 
 // One instrument of a code list as the layer keeps it. Its int at 4 is, for stocks, the snapshot type
 // (1: compact snapshots).

@@ -1,9 +1,14 @@
 // Market rows the windows read from the market data layer: option ticks as windows receive them, the
-// underlying's minute rows and the option and stock snapshots. Packed; fields that no reader names are
-// kept as reserved bytes so the sizes and offsets hold.
+// underlying's minute rows and the option snapshots (the stock snapshot is KrMarketCodes.h's). Packed;
+// fields that no reader names are kept as reserved bytes so the sizes and offsets hold.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+#include "KrMarketCodes.h"  // the stock snapshot record (CKRDCM_struStockMarketData)
+
+// The stock snapshot's older name: one record, CKRDCM_struStockMarketData.
+typedef CKRDCM_struStockMarketData KRMD_struStockSnapshot;
 
 #pragma pack(push, 1)
 
@@ -69,35 +74,6 @@ struct KRMD_struOptionSnapshot {
   char reserved268[24];
 };
 
-// Stock or fund snapshot (kind 1101), 324 bytes.
-struct KRMD_struStockSnapshot {
-  char szCode[24];
-  char szName[32];
-  int32_t nMarket;
-  int32_t nPrecision;
-  int32_t nValue64;
-  char cPhase;
-  char reserved69[3];
-  uint32_t nPreClose;
-  uint32_t nOpenPrice;
-  uint32_t nHighPrice;
-  uint32_t nLowPrice;
-  uint32_t nLastPrice;
-  uint32_t arrnAskPrice[10];
-  uint32_t arrnAskVolume[10];
-  uint32_t arrnBidPrice[10];
-  uint32_t arrnBidVolume[10];
-  uint32_t nValue252;
-  int64_t iTotalVolume;
-  double dTotalAmount;
-  char reserved272[24];
-  int32_t nFundValue;
-  int32_t nValue300;
-  uint32_t nUpperLimit;
-  uint32_t nLowerLimit;
-  char reserved312[12];
-};
-
 // Option indicator row (kind 1105), 92 bytes; several rows per option, one per indicator.
 struct KRMD_struOptionIndicator {
   char reserved0[20];
@@ -137,19 +113,6 @@ static_assert(offsetof(KRMD_struOptionSnapshot, arrnSide2Price) == 200, "");
 static_assert(offsetof(KRMD_struOptionSnapshot, arriSide2Volume) == 220, "");
 static_assert(offsetof(KRMD_struOptionSnapshot, nSettlePrice) == 260, "");
 static_assert(offsetof(KRMD_struOptionSnapshot, arrcPhase) == 264, "");
-static_assert(sizeof(KRMD_struStockSnapshot) == 324, "");
-static_assert(offsetof(KRMD_struStockSnapshot, nPrecision) == 60, "");
-static_assert(offsetof(KRMD_struStockSnapshot, cPhase) == 68, "");
-static_assert(offsetof(KRMD_struStockSnapshot, nPreClose) == 72, "");
-static_assert(offsetof(KRMD_struStockSnapshot, nLastPrice) == 88, "");
-static_assert(offsetof(KRMD_struStockSnapshot, arrnAskVolume) == 132, "");
-static_assert(offsetof(KRMD_struStockSnapshot, arrnBidPrice) == 172, "");
-static_assert(offsetof(KRMD_struStockSnapshot, arrnBidVolume) == 212, "");
-static_assert(offsetof(KRMD_struStockSnapshot, iTotalVolume) == 256, "");
-static_assert(offsetof(KRMD_struStockSnapshot, dTotalAmount) == 264, "");
-static_assert(offsetof(KRMD_struStockSnapshot, nFundValue) == 296, "");
-static_assert(offsetof(KRMD_struStockSnapshot, nUpperLimit) == 304, "");
-
 // Ticks as the market data layer hands them out, and the rows by which windows name the codes whose ticks
 // they watch (kinds 1200 to 1203).
 #pragma pack(push, 1)

@@ -50,6 +50,13 @@ PEERCORE_API int KR_PeerPushMarketRows(int funNo, const char* rows, int count, i
 // Renews the code lists of the running peer: from now on the first row of every list (1010 to 1012)
 // carries a new name ("name#n"). n, the number of renewals since the peer started; -1 without a peer.
 PEERCORE_API int KR_PeerRenewMarketCodes();
+// Push modes of the moving market: alone != 0 sends each contract's rows in a frame of its own; stamp != 0
+// writes the step number into the option price rows (1104, the int at 212) for measurements.
+PEERCORE_API void KR_PeerSetPushMode(int alone, int stamp);
+// Standing price, indicator and ranking requests kept (of funNo; every function for 0).
+PEERCORE_API int KR_PeerStandingCount(int funNo);
+// Steps of the market since the process started (the session clock: 09:30:00.000 plus 500 ms a step).
+PEERCORE_API long long KR_PeerSessionSteps();
 // Holds (on != 0) the answers of funNo: requests are logged and answered only when released, in their
 // order, so a test fixes a round trip on its own clock. Off sends nothing: release first.
 PEERCORE_API void KR_PeerHoldMarket(int funNo, int on);

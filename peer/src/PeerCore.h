@@ -72,6 +72,11 @@ void PeerMarketError(KR_PeerCore& c, __int64 connId, __int64 packId, int funNo, 
 // Answers the market login (100), the market selection (102) and the code lists (1010 to 1012) from the
 // market model. False for any other function.
 bool PeerServeMarketCodes(KR_PeerCore& c, __int64 connId, __int64 packId, const char* frame, int len);
+// Answers the standing price, indicator and ranking requests (1101-1109, 1303) from the market model
+// and keeps them for the pushes after each step. False for any other function.
+bool PeerServeMarketPrices(KR_PeerCore& c, __int64 connId, __int64 packId, const char* frame, int len);
+// After steps of the model: pushes the rows of the contracts that moved to every standing request.
+void PeerPushMarketStep(KR_PeerCore& c, int steps);
 
 // Tick histories: a new day's opening ticks (standing tick requests kept or forgotten; the caller holds
 // the broker's lock), the tick of each moved instrument after a step of the walk (the same lock), the new

@@ -131,6 +131,7 @@ void ServeMarket(KR_PeerCore& c, __int64 connId, __int64 packId, const char* fra
   if (PeerServeMarketCodes(c, connId, packId, frame, len)) return;
   if (PeerServeMarketTicks(c, connId, packId, frame, len)) return;
   if (PeerServeMarketInfo(c, connId, packId, frame, len)) return;
+  if (PeerServeMarketPrices(c, connId, packId, frame, len)) return;
   switch (req.nFunNo) {
     case 10:  // heartbeat: the head alone
       SendMarketAnswer(c, connId, packId, head, nullptr);
@@ -738,6 +739,7 @@ void CKR_TestPeer::Step(int n) {
     }
   }
   PeerTicksPushNew();
+  PeerPushMarketStep(*m_core, n);
 }
 
 int CKR_TestPeer::SetPrice(const char* code, long long last) {

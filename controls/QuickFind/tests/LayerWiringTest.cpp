@@ -1,12 +1,13 @@
-// The search edit over the market data layer's own exports and the test peer. The layer does not serve
-// the code lists yet (no maintainer of kinds 1010 and 1012: its read answers -1 and takes the buffer
-// away), so the list opens empty and the pop-up goes on asking.
+// The search edit over the market data layer's own exports and the test peer: the pop-up finds the layer's
+// servers, asks for the code lists until the logins have brought them, and then lists the peer's codes.
 #include <winsock2.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "KrQuickFind.h"
 #include "KrQuoteStore.h"
@@ -65,12 +66,30 @@ TEST_F(LayerWiringTest, SearchListOpensOverTheLayersServers) {
   edit.SetFocus();
   TypeText(edit.m_hWnd, "6");
   ASSERT_TRUE(PumpUntil([&] { return edit.GetTipShowState() == 1 && IsVisible(edit.GetDropDown()->m_hWnd); }));
-  EXPECT_EQ(0, edit.GetDropDown()->GetRowCount());  // the code lists are not served yet: an empty list
-  // The pop-up found the layer's servers by their market types and keeps asking for the lists.
+  // The pop-up found the layer's servers by their market types and asks until the lists are there: the
+  // peer's 144 options and 7 stocks (the index among them).
   CKR_DropDownWnd* drop = edit.GetDropDown();
   ASSERT_TRUE(PumpUntil([&] { return drop->GetOptionHandle() == option && drop->GetStockHandle() == stock; }));
-  EXPECT_EQ(0, drop->GetOptionCount());
-  EXPECT_EQ(0, drop->GetStockCount());
+  ASSERT_TRUE(PumpUntil([&] { return drop->GetOptionCount() == 144 && drop->GetStockCount() == 7; }, 30000));
+  // The next keystrokes list the peer's codes: stocks beginning with "60", then options with "1000000".
+  struct Case {
+    const char* more;
+    std::vector<std::string> codes;
+  } cases[] = {{"0", {"600000", "600036"}},
+               {nullptr, {"10000001", "10000002", "10000003", "10000004", "10000005", "10000006", "10000007",
+                          "10000008", "10000009"}}};
+  for (const Case& c : cases) {
+    if (c.more) {
+      TypeText(edit.m_hWnd, c.more);
+    } else {
+      edit.SetEditText("100000", -1);
+      edit.SetSel(6, 6);
+      TypeText(edit.m_hWnd, "0");
+    }
+    ASSERT_TRUE(PumpUntil([&] { return drop->GetRowCount() == int(c.codes.size()); })) << drop->GetRowCount();
+    for (int i = 0; i < drop->GetRowCount(); ++i)
+      EXPECT_EQ(c.codes[size_t(i)], std::string(drop->GetRows()[i].szOptionCode, strnlen(drop->GetRows()[i].szOptionCode, 16)));
+  }
   host.DestroyWindow();
   EXPECT_EQ(0, KR_RADorivuEndServer(stock));
   EXPECT_EQ(0, KR_RADorivuEndServer(option));

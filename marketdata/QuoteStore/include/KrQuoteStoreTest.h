@@ -62,6 +62,11 @@ struct KR_QuoteBalanceView {
   int rows, failures, pending, asking;
 };
 QUOTESTORE_API BOOL KR_QuoteStoreTest_BalanceState(int handle, KR_QuoteBalanceView* out);
+// The notice pacing interval of the price family (ms; 50 by default, 0: a notice for every push).
+QUOTESTORE_API void KR_QuoteStoreTest_SetNoticePacing(unsigned ms);
+// The pack id the option ranking of an option server waits for on a tag; 0 without one, -1 without the
+// maintainer.
+QUOTESTORE_API long long KR_QuoteStoreTest_RankingPending(int handle, int tag);
 // The speed tester's open probe links and entries (-1 before the first test), the results it posted, and a
 // wait for n more passes of its thread (FALSE without a tester or when they did not come within ms).
 QUOTESTORE_API int KR_QuoteStoreTest_SpeedLinks();

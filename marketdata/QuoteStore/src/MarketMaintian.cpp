@@ -123,6 +123,7 @@ int64_t CKR_SubscriptionBook::Subscribe(HWND wnd, char tag, const __KR_AnsHead_N
   list.assign(numbers, numbers + (numbers && n > 0 ? n : 0));
   for (int x : list) ++m_watch[x];
   s.heads[tag] = head;
+  s.heads[tag].nPackId = s.number;  // notices carry the window's number
   return s.number;
 }
 

@@ -10,6 +10,7 @@
 #include "InfoMaintainers.h"
 #include "LogSink.h"
 #include "QuoteStoreInternal.h"
+#include "PriceFamily.h"
 #include "TickMaintian.h"
 
 namespace {
@@ -378,6 +379,8 @@ void CMarketServeStock::CreateMaintainers() {
   AddMaintainer(new CMaintianStockLogin(), {100});
   AddMaintainer(new CMaintianStockCodeList(), {1010});
   AddMaintainer(new CMaintianStockClosePrc(), {3200});
+  AddMaintainer(new CMaintianStockPrc(), {1101, 1102});
+  AddMaintainer(new CMaintianStockPrc_NV(), {1106, 1107});
   AddMaintainer(new CMaintianETFList(), {1031, 1030});
   AddMaintainer(new CMaintianHeartbeat(), {10});
   AddMaintainer(new CMaintianStockTick(), {1200, 1201});
@@ -387,6 +390,8 @@ void CMarketServeStock::CreateMaintainers() {
 void CMarketServeFuture::CreateMaintainers() {
   AddMaintainer(new CMaintianFutureLogin(), {100});
   AddMaintainer(new CMaintianFutureCodeList(), {1011});
+  AddMaintainer(new CMaintianFuturePrc(), {1103});
+  AddMaintainer(new CMaintianFuturePrc_NV(), {1108});
   AddMaintainer(new CMaintianHeartbeat(), {10});
   AddMaintainer(new CMaintianFutureTick(), {1202});
   m_polled = {100, 1103, 1108, 1011, 1202, 10};
@@ -395,6 +400,10 @@ void CMarketServeFuture::CreateMaintainers() {
 void CMarketServeOption::CreateMaintainers() {
   AddMaintainer(new CMaintianOptionLogin(), {100});
   AddMaintainer(new CMaintianOptionCodeList(), {1012});
+  AddMaintainer(new CMaintianOptionPrc(), {1104});
+  AddMaintainer(new CMaintianOptionPrc_NV(), {1109});
+  AddMaintainer(new CMaintianOptionIndex(), {1105});
+  AddMaintainer(new CMaintianOptionRanking(), {1303});
   AddMaintainer(new CMaintianOptionBasicInfo(), {1032});
   AddMaintainer(new CMaintianHeartbeat(), {10});
   AddMaintainer(new CMaintianOptionTick(), {1203});

@@ -13,6 +13,7 @@
 #include "KrQuoteStoreTest.h"
 #include "KrWindowHub.h"
 #include "QuoteStoreInternal.h"
+#include "PriceFamily.h"
 #include "ToolBox.h"
 
 namespace {
@@ -106,6 +107,7 @@ void FindLocalAddress() {
 // dispatch thread ended in time.
 bool LayerExit() {
   const bool joined = Road().Stop(5000);
+  QS_StopPacer();
   std::map<int, KR_ServerRef> all;
   {
     Registry& r = Reg();
@@ -517,13 +519,7 @@ int64_t g_testBookCounter = 10000;
 }  // namespace
 
 int KR_QuoteStoreTest_BookSubscribe(HWND wnd, char tag, int funNo, const int* numbers, int n) {
-  __KR_AnsHead_Normal head;
-  std::memset(&head, 0, sizeof head);
-  head.nHeadSize = sizeof head;
-  head.nServiceType = KR_SERVICE_MARKET;
-  head.nFunNo = funNo;
-  head.cTag = tag;
-  return int(TestBook().Subscribe(wnd, tag, head, numbers, n, g_testBookCounter));
+  return int(TestBook().Subscribe(wnd, tag, QS_NoticeHead(funNo, tag, 0), numbers, n, g_testBookCounter));
 }
 
 int KR_QuoteStoreTest_BookUnsubscribe(HWND wnd, char tag) { return TestBook().Unsubscribe(wnd, tag); }
@@ -533,3 +529,9 @@ int KR_QuoteStoreTest_BookWatchCount(int number) { return TestBook().WatchCount(
 int KR_QuoteStoreTest_BookNotify(HWND wnd) { return TestBook().NotifyWindows(wnd); }
 
 int KR_QuoteStoreTest_BookSweep() { return TestBook().SweepDeadWindows(); }
+
+long long KR_QuoteStoreTest_RankingPending(int handle, int tag) {
+  KR_ServerRef s = QS_FindServer(handle);
+  CMaintianOptionRanking* m = s ? dynamic_cast<CMaintianOptionRanking*>(s->Maintainer(1303)) : nullptr;
+  return m ? m->PendingOf(tag) : -1;
+}

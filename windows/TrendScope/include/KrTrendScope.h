@@ -260,7 +260,7 @@ class TRENDSCOPE_API CKR_HandicapWnd : public CWnd {
   ~CKR_HandicapWnd() override;
 
   void SetOptionQuote(const KRMD_struOptionSnapshot* rows, int n);
-  void SetStockQuote(const KRMD_struStockSnapshot* rows, int n);
+  void SetStockQuote(const CKRDCM_struStockMarketData* rows, int n);
   void SetStockMode(int mode);
   void ClearQuote();
   void CalcLayout();

@@ -101,28 +101,28 @@ void CKR_HandicapWnd::SetOptionQuote(const KRMD_struOptionSnapshot* rows, int n)
   Invalidate2();
 }
 
-void CKR_HandicapWnd::SetStockQuote(const KRMD_struStockSnapshot* rows, int n) {
+void CKR_HandicapWnd::SetStockQuote(const CKRDCM_struStockMarketData* rows, int n) {
   if (!rows || n <= 0) return;
-  const KRMD_struStockSnapshot& s = rows[0];
+  const CKRDCM_struStockMarketData& s = rows[0];
   m_q.bidTotal = m_q.askTotal = 0;
   for (int i = 0; i < 5; ++i) {
-    m_bid[i] = s.arrnBidPrice[i];
-    m_bidVol[i] = s.arrnBidVolume[i];
-    m_ask[i] = s.arrnAskPrice[i];
-    m_askVol[i] = s.arrnAskVolume[i];
+    m_bid[i] = s.nBidPrice[i];
+    m_bidVol[i] = s.nBidVolume[i];
+    m_ask[i] = s.nAskPrice[i];
+    m_askVol[i] = s.nAskVolume[i];
     m_q.bidTotal += m_bidVol[i];
     m_q.askTotal += m_askVol[i];
   }
   m_q.last = s.nLastPrice;
   m_q.ref = s.nPreClose;
   m_q.settle = 0;
-  m_q.volume = s.iTotalVolume;
+  m_q.volume = s.nVolume;
   m_q.open = s.nOpenPrice;
   m_q.high = s.nHighPrice;
   m_q.low = s.nLowPrice;
-  m_q.amount = s.dTotalAmount;
+  m_q.amount = s.dAmount;
   m_phase[0] = s.cPhase;
-  m_q.precision = s.nPrecision;
+  m_q.precision = s.nDecimals;
   m_nUpperLimit = s.nUpperLimit;
   m_nLowerLimit = s.nLowerLimit;
   SetChange(m_q);

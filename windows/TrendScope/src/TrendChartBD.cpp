@@ -80,9 +80,9 @@ void CKR_TrendChart_BD::SetBDTrendData(const char* minuteRows, int count) {
 
 void CKR_TrendChart_BD::SetBDSnapShot(const char* snapshot) {
   if (!snapshot) return;
-  const KRMD_struStockSnapshot* s = reinterpret_cast<const KRMD_struStockSnapshot*>(snapshot);
+  const CKRDCM_struStockMarketData* s = reinterpret_cast<const CKRDCM_struStockMarketData*>(snapshot);
   m_dUndRef = s->nPreClose / 10000.0;
-  m_nUndPrecision = s->nPrecision;
+  m_nUndPrecision = s->nDecimals;
 }
 
 void CKR_TrendChart_BD::SetShowMode(int mode) {

@@ -256,10 +256,10 @@ class TrendScopeTest : public KrWindowTest {
     b.SetOptionTradeCode(kCode);
     b.CleanGraph();
     b.SetTrendChartData(day_.data(), (int)day_.size());
-    KRMD_struStockSnapshot snap;
+    CKRDCM_struStockMarketData snap;
     memset(&snap, 0, sizeof snap);
     snap.nPreClose = 29400;
-    snap.nPrecision = 3;
+    snap.nDecimals = 3;
     b.SetBDSnapShot((const char*)&snap);
     under_ = UnderlyingDay();
     b.SetBDTrendData((const char*)under_.data(), (int)under_.size());
@@ -447,24 +447,24 @@ TEST_F(TrendScopeTest, PanelsShowTheQuoteAndIndicators) {
   book_.ClearQuote();
   book_.SetOptionQuote(&s, 1);
   EXPECT_EQ(0u, book_.AskPrice(1));
-  KRMD_struStockSnapshot st;
+  CKRDCM_struStockMarketData st;
   memset(&st, 0, sizeof st);
-  st.nPrecision = 3;
+  st.nDecimals = 3;
   st.nPreClose = 29400;
   st.nLastPrice = 29150;
   st.nOpenPrice = 29450;
   st.nHighPrice = 29600;
   st.nLowPrice = 29100;
-  st.iTotalVolume = 523456700;
-  st.dTotalAmount = 1.53e9;
+  st.nVolume = 523456700;
+  st.dAmount = 1.53e9;
   st.cPhase = 'T';
   st.nUpperLimit = 32340;
   st.nLowerLimit = 26460;
   for (int i = 0; i < 5; ++i) {
-    st.arrnAskPrice[i] = 29160 + 10 * i;
-    st.arrnAskVolume[i] = 12000 + 3300 * i;
-    st.arrnBidPrice[i] = 29150 - 10 * i;
-    st.arrnBidVolume[i] = 25000 + 1200 * i;
+    st.nAskPrice[i] = 29160 + 10 * i;
+    st.nAskVolume[i] = 12000 + 3300 * i;
+    st.nBidPrice[i] = 29150 - 10 * i;
+    st.nBidVolume[i] = 25000 + 1200 * i;
   }
   book_.SetStockQuote(&st, 1);
   EXPECT_EQ(29160u, book_.AskPrice(1));

@@ -1,0 +1,315 @@
+// The watching maintainers' subscription side, and the option and future price maintainers.
+#include <algorithm>
+#include <cstring>
+
+#include "PriceFamily.h"
+
+__KR_AnsHead_Normal QS_NoticeHead(int kind, char tag, int matched) {
+  __KR_AnsHead_Normal h;
+  std::memset(&h, 0, sizeof h);
+  h.nHeadSize = sizeof h;
+  h.nServiceType = KR_SERVICE_MARKET;
+  h.nFunNo = kind;
+  h.cTag = tag;
+  h.nItemCount[0] = matched;
+  return h;
+}
+
+void QS_HandOut(const char* records, size_t bytes, int recordSize, char*& rows, int& count, bool reuse,
+                int bufferBytes) {
+  count = int(bytes / size_t(recordSize));
+  if (!(reuse && rows && unsigned(bufferBytes) >= bytes)) {
+    delete[] rows;
+    rows = new char[bytes + 10]();
+  }
+  std::memcpy(rows, records, bytes);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The subscription book's reads for the watching maintainers
+// ---------------------------------------------------------------------------------------------
+void CKR_SubscriptionBook::Watched(std::vector<int>& out) const {
+  std::lock_guard<std::recursive_mutex> lock(m_mx);
+  out.clear();
+  for (const auto& w : m_watch)
+    if (w.second > 0) out.push_back(w.first);
+}
+
+bool CKR_SubscriptionBook::TagList(int64_t number, char tag, std::vector<int>& out) const {
+  std::lock_guard<std::recursive_mutex> lock(m_mx);
+  for (const auto& e : m_subs) {
+    if (e.second.number != number || (e.first && !IsWindow(e.first))) continue;
+    auto l = e.second.lists.find(tag);
+    if (l == e.second.lists.end()) return false;
+    out = l->second;
+    return true;
+  }
+  return false;
+}
+
+std::vector<std::pair<HWND, __KR_AnsHead_Normal>> CKR_SubscriptionBook::Heads(HWND wnd) const {
+  std::vector<std::pair<HWND, __KR_AnsHead_Normal>> heads;
+  std::lock_guard<std::recursive_mutex> lock(m_mx);
+  for (const auto& e : m_subs) {
+    if (!e.first || (wnd && e.first != wnd)) continue;
+    for (const auto& h : e.second.heads) heads.emplace_back(e.first, h.second);
+  }
+  return heads;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Watching maintainers
+// ---------------------------------------------------------------------------------------------
+CKR_WatchMaintian::CKR_WatchMaintian(const Shape& shape) : CKR_MarketMaintian(shape.kind), m_shape(shape) {
+  m_subCounter = 9999;  // the book hands out the counter's next value: the first window gets 10000
+}
+
+std::shared_ptr<const CKR_CodeTable> CKR_WatchMaintian::Table() const {
+  std::shared_ptr<const CKR_CodeTable> t = QS_CodeTable(m_shape.table);
+  return t && t->Count() > 0 ? t : nullptr;
+}
+
+void CKR_WatchMaintian::OnWindowRequest(char* head, char* body, char*, char*, char*, char*) {
+  if (!head) return;
+  __KR_ReqHead_Normal h;
+  std::memcpy(&h, head, sizeof h);
+  if (h.nFunNo != m_shape.kind) return;
+  std::shared_ptr<const CKR_CodeTable> table = Table();
+  if (!table) return;  // no code list yet: the request is not taken
+  const HWND wnd = static_cast<HWND>(LongToHandle(h.nWnd));
+  const char tag = h.cTag;
+  const int n = body ? std::max(h.nItemCount[0], 0) : 0;
+  // The matched code rows, in request order; records that match nothing are left out.
+  std::vector<int> matched;
+  std::vector<const KRMD_struSecurityCode*> rows;
+  for (int i = 0; i < n; ++i) {
+    const int at = KR_MatchCodeRow(*table, m_shape.requestRule, body + int64_t(i) * m_shape.codeRecordSize);
+    if (at < 0) continue;
+    rows.push_back(table->Row(at));
+    matched.push_back(int32_t(rows.back()->nContractNo));
+  }
+  bool changed;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_subMx);
+    std::vector<int> before, after;
+    m_book.Watched(before);
+    int64_t number;
+    {
+      std::lock_guard<std::recursive_mutex> counter(m_counterMx);
+      number = m_book.Subscribe(wnd, tag, QS_NoticeHead(m_shape.kind, tag, int(matched.size())), matched.data(),
+                                int(matched.size()), m_subCounter);
+    }
+    h.nPackId = number;  // the window knows its notices by it
+    std::memcpy(head, &h, sizeof h);
+    m_book.SweepDeadWindows();
+    {
+      std::lock_guard<std::mutex> known(m_knownMx);
+      for (const KRMD_struSecurityCode* r : rows) m_known.emplace(int32_t(r->nContractNo), *r);
+    }
+    m_book.Watched(after);
+    changed = before != after;
+  }
+  if (changed)
+    OnPollDue(1);
+  else if (NoticeWhenUnchanged())
+    NotifyWindows(wnd);  // the window reads what is stored
+}
+
+bool CKR_WatchMaintian::Known(int32_t contractNo, KRMD_struSecurityCode& row) {
+  std::lock_guard<std::mutex> lock(m_knownMx);
+  auto it = m_known.find(contractNo);
+  if (it == m_known.end()) return false;
+  row = it->second;
+  return true;
+}
+
+bool CKR_WatchMaintian::TagList(const char* head, std::vector<int>& out) {
+  __KR_AnsHead_Normal h;
+  std::memcpy(&h, head, sizeof h);
+  return m_book.TagList(h.nPackId, h.cTag, out);
+}
+
+void CKR_WatchMaintian::PrepareRequest() {
+  std::vector<int> watched;
+  m_book.Watched(watched);
+  std::lock_guard<std::mutex> lock(m_knownMx);
+  m_reqCodes.clear();
+  for (int c : watched)
+    if (m_known.count(c)) m_reqCodes.push_back(c);
+}
+
+std::vector<int32_t> CKR_WatchMaintian::RequestCodes() {
+  std::lock_guard<std::recursive_mutex> lock(m_sendMx);
+  return m_reqCodes;
+}
+
+void CKR_WatchMaintian::SendWatched() {
+  if (m_reqCodes.empty()) return;  // nothing watched: the last standing request stays
+  SendRequest(m_shape.kind, m_shape.tag, 1, reinterpret_cast<const char*>(m_reqCodes.data()), int(m_reqCodes.size()), 4,
+              1);
+}
+
+void CKR_WatchMaintian::OnPollDue(int force) {
+  if (!m_shape.loginDone->load()) return;
+  bool reset = false;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_sendMx);
+    if (!force) {
+      if (m_seenReady >= m_shape.generation->load()) return;
+      ++m_seenReady;  // one advance per call
+      if (m_shape.resetCount && m_seenReset < m_shape.resetCount->load()) {
+        m_seenReset = m_shape.resetCount->load();
+        reset = true;
+      }
+    }
+  }
+  if (reset) {
+    {
+      std::lock_guard<std::recursive_mutex> lock(m_recordsMx);
+      ResetRows();
+    }
+    NotifyWindows(nullptr);  // the windows see the zeroed values before the request goes out again
+  }
+  std::lock_guard<std::recursive_mutex> lock(m_sendMx);
+  PrepareRequest();
+  SendWatched();
+}
+
+void CKR_WatchMaintian::OnAnswer(KR_struAnsPack* pack) {
+  if (!pack || !pack->pHead) return;
+  std::memcpy(&m_ansHead, pack->pHead, sizeof m_ansHead);
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_recordsMx);
+    const __KR_AnsHead_Normal& h = *pack->pHead;
+    if (h.nItemGroups >= 1 && pack->pItems[0]) MergeRows(h.nFunNo, pack->pItems[0], h.nItemCount[0], h.nItemSize[0]);
+  }
+  NotifyWindows(nullptr);
+}
+
+void CKR_WatchMaintian::NotifyWindows(HWND wnd) {
+  // Under the subscription lock the heads are copied; each notice carries its own registered copy.
+  std::vector<std::pair<HWND, __KR_AnsHead_Normal>> heads;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_subMx);
+    heads = m_book.Heads(wnd);
+  }
+  for (auto& h : heads)
+    if (IsWindow(h.first)) QS_PaceNotice(h.first, h.second);
+}
+
+int CKR_WatchMaintian::Unsubscribe(char* head, int) {
+  if (!head) return 0;
+  __KR_ReqHead_Normal h;
+  std::memcpy(&h, head, sizeof h);
+  std::lock_guard<std::recursive_mutex> lock(m_subMx);
+  return m_book.Unsubscribe(static_cast<HWND>(LongToHandle(h.nWnd)), h.cTag);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Option and future prices
+// ---------------------------------------------------------------------------------------------
+CKR_PriceMaintian::CKR_PriceMaintian(const Shape& shape, const Prices& prices)
+    : CKR_WatchMaintian(shape), m_prices(prices), m_rows(prices.wireSize) {}
+
+void CKR_PriceMaintian::MergeRows(int, const char* rows, int count, int size) {
+  m_rows.Merge(rows, count, size);
+}
+
+void CKR_PriceMaintian::ResetRows() {
+  const int size = m_prices.wireSize;
+  m_rows.ForEach([size](char* row) { KR_ZeroOptionWireRow(row, size); });
+}
+
+void CKR_PriceMaintian::MakeRecord(char* out, const char* code, const char* second, const char* name, int32_t market,
+                                   int32_t decimals, const char* row) {
+  if (m_prices.future)
+    KR_MakeFuturePrice(out, m_prices.recordSize, code, name, market, decimals, row, m_prices.wireSize);
+  else
+    KR_MakeOptionPrice(out, m_prices.recordSize, code, second, name, market, decimals, row, m_prices.wireSize);
+}
+
+int CKR_PriceMaintian::GetAnsData(char* head, int, char*& rows, int& count) {
+  if (!head) return -1;
+  std::lock_guard<std::recursive_mutex> lock(m_recordsMx);
+  std::vector<int> list;
+  if (!TagList(head, list)) return -1;
+  const size_t size = size_t(m_prices.recordSize);
+  std::vector<char> records;
+  records.reserve(list.size() * size);
+  for (int c : list) {
+    const char* row = m_rows.Find(c);
+    KRMD_struSecurityCode code;
+    if (!row || !Known(c, code)) continue;
+    records.resize(records.size() + size);
+    // Future records name the contract by its second code.
+    MakeRecord(&records[records.size() - size], m_prices.future ? code.szSecurityCode : code.szCode,
+               code.szSecurityCode, code.szName, KR_CodeMarket(c), KR_CodeRowDecimals(code), row);
+  }
+  if (records.empty()) return -1;
+  QS_HandOut(records.data(), records.size(), m_prices.recordSize, rows, count);
+  return 0;
+}
+
+int CKR_PriceMaintian::GetMaintainData(int, char*& rows, int& count, KR_ENUM_TICKDATA, int bufferBytes, char* codes,
+                                       int codeCount) {
+  std::lock_guard<std::recursive_mutex> lock(m_recordsMx);
+  count = 0;
+  std::shared_ptr<const CKR_CodeTable> table = Table();
+  if (!codes || codeCount <= 0 || !table) return -1;
+  const KR_MatchRule rule = m_prices.future ? KR_MATCH_FUTURE : KR_MATCH_EITHER;
+  const size_t size = size_t(m_prices.recordSize);
+  std::vector<char> records;
+  records.reserve(size_t(codeCount) * size);
+  char store[KR_OPTION_PRICE_RECORD];
+  for (int i = 0; i < codeCount; ++i) {
+    const char* rec = codes + int64_t(i) * m_shape.codeRecordSize;
+    const int at = KR_MatchCodeRow(*table, rule, rec);
+    if (at < 0) continue;
+    const KRMD_struSecurityCode& code = *table->Row(at);
+    const int32_t c = code.nContractNo;
+    const char* row = m_rows.Find(c);
+    char* out = nullptr;
+    if (row) {
+      records.resize(records.size() + size);
+      out = &records[records.size() - size];
+      int32_t market = KR_CodeMarket(c);
+      if (m_prices.future) std::memcpy(&market, rec + 56, 4);  // the given record's market
+      MakeRecord(out, rec, rec + 16, m_prices.future ? rec + 24 : rec + 40, market, KR_CodeRowDecimals(code), row);
+    }
+    if (!m_prices.storeMerge || !KR_SharedOptionPrices().Get(c, store)) continue;
+    if (out) {
+      KR_MergeStorePrice(out, store);
+    } else if (m_prices.storeFallback) {
+      records.insert(records.end(), store, store + KR_OPTION_PRICE_RECORD);  // the store's record whole
+    }
+  }
+  if (records.empty()) return -1;
+  QS_HandOut(records.data(), records.size(), m_prices.recordSize, rows, count, m_prices.reuseBuffer, bufferBytes);
+  return 0;
+}
+
+namespace {
+KR_QuoteWords& W() {
+  return QS_Words();
+}
+}  // namespace
+
+CMaintianOptionPrc::CMaintianOptionPrc()
+    : CKR_PriceMaintian({1104, KR_CODETABLE_OPTION, KR_MATCH_EITHER, 76, 20, &W().OptionLoginDone,
+                         &W().OptionMarketUpdateCount, &W().OptionMarketResetCount},
+                        {216, 292, false, true, true, true}) {}
+
+CMaintianOptionPrc_NV::CMaintianOptionPrc_NV()
+    : CKR_PriceMaintian({1109, KR_CODETABLE_OPTION, KR_MATCH_BOTH, 76, 20, &W().OptionLoginDone,
+                         &W().OptionMarketUpdateCount, &W().OptionMarketResetCount},
+                        {204, 280, false, true, false, false}) {}
+
+CMaintianFuturePrc::CMaintianFuturePrc()
+    : CKR_PriceMaintian(
+          {1103, KR_CODETABLE_FUTURE, KR_MATCH_FUTURE, 60, 30, &W().FutureLoginDone, &W().FutureGeneration, nullptr},
+          {220, 280, true, false, false, false}) {}
+
+CMaintianFuturePrc_NV::CMaintianFuturePrc_NV()
+    : CKR_PriceMaintian(
+          {1108, KR_CODETABLE_FUTURE, KR_MATCH_FUTURE, 60, 30, &W().FutureLoginDone, &W().FutureGeneration, nullptr},
+          {228, 288, true, false, false, false}) {}

@@ -1,0 +1,670 @@
+// The price family against the moving market of the test peer: windows subscribe option, future and stock
+// prices, option indicators and ranking pages under tags; the layer keeps one standing request of every
+// watched contract, merges the peer's pushes after each step and tells the windows.
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "KrMarketCodes.h"
+#include "KrPriceCore.h"
+#include "QuoteTestKit.h"
+
+namespace {
+
+int32_t IntAt(const std::string& s, size_t at) {
+  int32_t v;
+  std::memcpy(&v, s.data() + at, 4);
+  return v;
+}
+
+int64_t Int64At(const std::string& s, size_t at) {
+  int64_t v;
+  std::memcpy(&v, s.data() + at, 8);
+  return v;
+}
+
+std::vector<int> Ints(const KR_PeerMarketRequest& r) {
+  std::vector<int> out;
+  for (int i = 0; i < r.head.nItemCount[0] && (i + 1) * 4 <= std::min<int>(r.bodyLen, sizeof r.body); ++i)
+    out.push_back(KR_ReadInt32At(r.body, size_t(i) * 4));
+  return out;
+}
+
+KR_PeerMarketRequest LastRequest(int funNo) {
+  KR_PeerMarketRequest r;
+  std::memset(&r, 0, sizeof r);
+  KR_PeerGetMarketRequest(funNo, KR_PeerMarketRequestCount(funNo) - 1, &r);
+  return r;
+}
+
+// Records of a kind for given code records (KR_RADorivuGetMaintianData), one string per record.
+std::vector<std::string> Maintained(int h, int kind, const void* codes, int n, int recordSize, int* result = nullptr) {
+  char* rows = nullptr;
+  int count = -1;
+  const int r = KR_RADorivuGetMaintianData(h, kind, rows, count, 0, static_cast<char*>(const_cast<void*>(codes)), n,
+                                           KR_TICKDATA_ALL);
+  if (result) *result = r;
+  std::vector<std::string> out;
+  for (int i = 0; rows && i < count; ++i) out.emplace_back(rows + size_t(i) * recordSize, size_t(recordSize));
+  delete[] rows;
+  return out;
+}
+
+// The code records of a market's list (1010, 1011: 60 bytes; 1012: 76 bytes).
+template <class Rec>
+std::vector<Rec> CodeList(int h, int kind) {
+  char* rows = nullptr;
+  int count = 0;
+  std::vector<Rec> out;
+  if (KR_RADorivuGetMaintianData(h, kind, rows, count, 0, nullptr, 0, KR_TICKDATA_ALL) == 0 && rows)
+    out.assign(reinterpret_cast<Rec*>(rows), reinterpret_cast<Rec*>(rows) + count);
+  delete[] rows;
+  return out;
+}
+
+template <class Rec>
+int32_t ContractOf(const Rec& r, const char* code) {
+  return std::atoi(code) * 100 + r.nMarket;
+}
+
+}  // namespace
+
+class PriceFamilyTest : public QuoteStoreTest {
+ protected:
+  void SetUp() override {
+    QuoteStoreTest::SetUp();
+    KR_QuoteStoreTest_SetNoticePacing(0);  // one notice per push
+    KR_PeerSetPushMode(0, 0);
+  }
+  void TearDown() override {
+    KR_PeerSetPushMode(0, 0);
+    KR_QuoteStoreTest_SetNoticePacing(50);
+    QuoteStoreTest::TearDown();
+  }
+  // Moves the layer's clock and lets the server poll until cond holds.
+  static bool Drive(int h, const std::function<bool()>& cond) {
+    for (int i = 0; i < 60; ++i) {
+      if (cond()) return true;
+      g_now += 1000;
+      KR_QuoteStoreTest_WaitPasses(h, 2, 10000);
+      PumpUntil(cond, 100);
+    }
+    return cond();
+  }
+  // A server of the type, logged in, with its code list held.
+  static int Ready(int type, int listFun) {
+    const int h = Linked(type);
+    if (h <= 0) return -1;
+    char* rows = nullptr;
+    int count = 0;
+    const bool held = Drive(h, [&] {
+      count = 0;
+      KR_RADorivuGetMaintianData(h, listFun, rows, count, 0, nullptr, 0, KR_TICKDATA_ALL);
+      return count > 0;
+    });
+    delete[] rows;
+    // The polls catch up with the login and the list before a test's windows ask.
+    return held && KR_QuoteStoreTest_WaitPasses(h, 3, 10000) ? h : -1;
+  }
+  // A window's subscription request: the head as the layer stamped it (its pack id).
+  static __KR_ReqHead_Normal Subscribe(int h, HWND wnd, int funNo, char tag, const void* records, int n, int size) {
+    __KR_ReqHead_Normal q = Request(funNo, wnd, tag);
+    q.nItemCount[0] = n;
+    q.nItemSize[0] = size;
+    EXPECT_EQ(0, KR_RADorivuSendReqData(h, reinterpret_cast<char*>(&q), static_cast<char*>(const_cast<void*>(records)),
+                                        nullptr, nullptr, nullptr, nullptr));
+    return q;
+  }
+  // The records of a notice's tag (KR_RADorivuGetAnsData), one string per record.
+  static std::vector<std::string> Told(int h, const __KR_AnsHead_Normal& head, int recordSize, int* result = nullptr) {
+    char* rows = nullptr;
+    int count = 0;
+    __KR_AnsHead_Normal copy = head;
+    const int r = KR_RADorivuGetAnsData(h, reinterpret_cast<char*>(&copy), 0, rows, count);
+    if (result) *result = r;
+    std::vector<std::string> out;
+    for (int i = 0; rows && i < count; ++i) out.emplace_back(rows + size_t(i) * recordSize, size_t(recordSize));
+    delete[] rows;
+    return out;
+  }
+  static long long Last(const char* code) {
+    KR_PeerQuote q;
+    return peer_->Quote(code, &q) ? q.last : -1;
+  }
+  // Steps the peer until the code's price moved.
+  static void StepUntilMoved(const char* code) {
+    const long long before = Last(code);
+    for (int i = 0; i < 50 && Last(code) == before; ++i) peer_->Step(1);
+  }
+  static void Drain() {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  }
+};
+
+TEST_F(PriceFamilyTest, OptionSubscriptionsFollowTheWindowsAndTheMarket) {
+  const int h = Ready(KRRADORIVU_OPTION, 1012);
+  ASSERT_GT(h, 0);
+  const auto codes = CodeList<CKRDCM_struOptionMarketCode>(h, 1012);
+  ASSERT_GE(codes.size(), 3u);
+  const CKRDCM_struOptionMarketCode X = codes[0], Y = codes[1], Z = codes[2];
+  const int32_t cX = ContractOf(X, X.szOptionCode), cY = ContractOf(Y, Y.szOptionCode),
+                cZ = ContractOf(Z, Z.szOptionCode);
+  CAnswerProbe a, b;
+  ASSERT_TRUE(a.CreateEx(0, nullptr, "a", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+  ASSERT_TRUE(b.CreateEx(0, nullptr, "b", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+
+  // A's tag 1 watches X and Y: one standing request of both, then a notice per push.
+  int sent = KR_PeerMarketRequestCount(1104);
+  const CKRDCM_struOptionMarketCode xy[2] = {Y, X};
+  const __KR_ReqHead_Normal qa = Subscribe(h, a.m_hWnd, 1104, 1, xy, 2, 76);
+  EXPECT_EQ(10000, qa.nPackId) << "the maintainer's first subscription";
+  ASSERT_TRUE(KR_PeerWaitMarketRequests(1104, ++sent, 20000));
+  KR_PeerMarketRequest req = LastRequest(1104);
+  EXPECT_EQ((std::vector<int>{std::min(cX, cY), std::max(cX, cY)}), Ints(req)) << "ascending contract numbers";
+  EXPECT_EQ(20, req.head.cTag);
+  EXPECT_EQ(2000000, int(req.head.nReqClass));
+  ASSERT_TRUE(PumpUntil([&] { return !a.heads.empty(); }, 20000));
+  const __KR_AnsHead_Normal ha = a.heads.back();
+  EXPECT_EQ(1104, int(ha.nFunNo));
+  EXPECT_EQ(1, ha.cTag);
+  EXPECT_EQ(10000, ha.nPackId);
+  EXPECT_EQ(2, int(ha.nItemCount[0]));
+  auto recs = Told(h, ha, 292);
+  ASSERT_EQ(2u, recs.size());
+  EXPECT_EQ(std::string(Y.szOptionCode), recs[0].c_str()) << "in request order";
+  EXPECT_EQ(std::string(X.szTradeCode), recs[1].c_str() + 16);
+  EXPECT_EQ(X.nMarket, IntAt(recs[1], 72));
+  EXPECT_EQ(Last(X.szOptionCode), IntAt(recs[1], 136));
+
+  // A step moves X: the push reaches A, and the records follow.
+  a.heads.clear();
+  StepUntilMoved(X.szOptionCode);
+  ASSERT_TRUE(PumpUntil(
+      [&] { return !a.heads.empty() && IntAt(Maintained(h, 1104, &X, 1, 292).at(0), 136) == Last(X.szOptionCode); },
+      20000));
+
+  // B watches X under its own tag: nothing is sent, B is told at once from what is stored.
+  const __KR_ReqHead_Normal qb = Subscribe(h, b.m_hWnd, 1104, 5, &X, 1, 76);
+  EXPECT_EQ(10001, qb.nPackId);
+  ASSERT_TRUE(PumpUntil([&] { return !b.heads.empty(); }, 5000));
+  EXPECT_EQ(1, int(b.heads.back().nItemCount[0]));
+  EXPECT_EQ(sent, KR_PeerMarketRequestCount(1104));
+
+  // A's tag shrinks to X: Y is no longer watched and the request is renewed with X alone.
+  Subscribe(h, a.m_hWnd, 1104, 1, &X, 1, 76);
+  ASSERT_TRUE(KR_PeerWaitMarketRequests(1104, ++sent, 20000));
+  EXPECT_EQ(std::vector<int>{cX}, Ints(LastRequest(1104)));
+  ASSERT_TRUE(PumpUntil([&] { return !a.heads.empty() && a.heads.back().nItemCount[0] == 1; }, 20000));
+  EXPECT_EQ(1u, Told(h, a.heads.back(), 292).size());
+
+  // The same list again: no send, a notice at once with the tag's head.
+  a.heads.clear();
+  Subscribe(h, a.m_hWnd, 1104, 1, &X, 1, 76);
+  ASSERT_TRUE(PumpUntil([&] { return !a.heads.empty(); }, 5000));
+  EXPECT_EQ(1, int(a.heads.back().nItemCount[0]));
+  EXPECT_EQ(sent, KR_PeerMarketRequestCount(1104));
+
+  // B adds Z and dies: the next request of any window drops B's lists, and Z leaves the request.
+  Subscribe(h, b.m_hWnd, 1104, 5, &Z, 1, 76);
+  ASSERT_TRUE(KR_PeerWaitMarketRequests(1104, ++sent, 20000));
+  EXPECT_EQ((std::vector<int>{std::min(cX, cZ), std::max(cX, cZ)}), Ints(LastRequest(1104)));
+  b.DestroyWindow();
+  Subscribe(h, a.m_hWnd, 1104, 1, &X, 1, 76);
+  ASSERT_TRUE(KR_PeerWaitMarketRequests(1104, ++sent, 20000));
+  EXPECT_EQ(std::vector<int>{cX}, Ints(LastRequest(1104)));
+  a.DestroyWindow();
+}
+
+TEST_F(PriceFamilyTest, MatchingStoreFallbackAndTheCallersArray) {
+  const int h = Ready(KRRADORIVU_OPTION, 1012);
+  ASSERT_GT(h, 0);
+  const auto codes = CodeList<CKRDCM_struOptionMarketCode>(h, 1012);
+  ASSERT_GE(codes.size(), 10u);
+  const CKRDCM_struOptionMarketCode X = codes[0], Y = codes[1], W = codes[9];
+  CAnswerProbe a;
+  ASSERT_TRUE(a.CreateEx(0, nullptr, "a", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+  const CKRDCM_struOptionMarketCode xy[2] = {X, Y};
+  Subscribe(h, a.m_hWnd, 1104, 1, xy, 2, 76);
+  ASSERT_TRUE(PumpUntil([&] { return Maintained(h, 1104, xy, 2, 292).size() == 2; }, 20000));
+
+  // A record whose market is not its contract's: the either-code rule finds nothing, both codes do.
+  CKRDCM_struOptionMarketCode wrong = X;
+  wrong.nMarket = X.nMarket == 6 ? 7 : 6;
+  auto toldOf = [&](int funNo, char tag) {
+    for (auto it = a.heads.rbegin(); it != a.heads.rend(); ++it)
+      if (int(it->nFunNo) == funNo && it->cTag == tag) return int(it->nItemCount[0]);
+    return -1;
+  };
+  Subscribe(h, a.m_hWnd, 1104, 2, &wrong, 1, 76);
+  ASSERT_TRUE(PumpUntil([&] { return toldOf(1104, 2) >= 0; }, 5000));
+  EXPECT_EQ(0, toldOf(1104, 2));
+  Subscribe(h, a.m_hWnd, 1109, 2, &wrong, 1, 76);
+  ASSERT_TRUE(PumpUntil([&] { return toldOf(1109, 2) >= 0; }, 20000));
+  EXPECT_EQ(1, toldOf(1109, 2));
+  int result = 0;
+  EXPECT_TRUE(Maintained(h, 1104, &wrong, 1, 292, &result).empty());
+  EXPECT_EQ(-1, result);
+
+  // Three records, the middle one unknown: two records in the given order, each with its own codes.
+  CKRDCM_struOptionMarketCode unknown;
+  std::memset(&unknown, 0, sizeof unknown);
+  std::strcpy(unknown.szOptionCode, "99999999");
+  const CKRDCM_struOptionMarketCode three[3] = {Y, unknown, X};
+  auto recs = Maintained(h, 1104, three, 3, 292);
+  ASSERT_EQ(2u, recs.size());
+  EXPECT_EQ(std::string(Y.szOptionCode), recs[0].c_str());
+  EXPECT_EQ(std::string(X.szOptionCode), recs[1].c_str());
+  EXPECT_EQ(Last(Y.szOptionCode), IntAt(recs[0], 136));
+
+  // W has no own row: the ranking's shared price store fills it for 1104, not for 1109.
+  EXPECT_TRUE(Maintained(h, 1104, &W, 1, 292).empty());
+  const KRMD_struRankingReq all = {3, 1, 1, int32_t(codes.size())};
+  Subscribe(h, a.m_hWnd, 1303, 0, &all, 1, 16);
+  ASSERT_TRUE(PumpUntil([&] { return Maintained(h, 1104, &W, 1, 292).size() == 1; }, 20000));
+  recs = Maintained(h, 1104, &W, 1, 292);
+  EXPECT_EQ(std::string(W.szTradeCode), recs[0].c_str() + 16);
+  EXPECT_EQ(Last(W.szOptionCode), IntAt(recs[0], 136)) << "the store's record whole";
+  EXPECT_TRUE(Maintained(h, 1109, &W, 1, 280, &result).empty());
+  EXPECT_EQ(-1, result);
+
+  // The caller's array is reused when it holds the records, else replaced by one that does.
+  for (int bytes : {2 * 292, 2 * 292 - 1}) {
+    char* rows = new char[2 * 292 + 10];
+    char* const given = rows;
+    int count = 0;
+    ASSERT_EQ(0, KR_RADorivuGetMaintianData(h, 1104, rows, count, bytes,
+                                            const_cast<char*>(reinterpret_cast<const char*>(xy)), 2, KR_TICKDATA_ALL));
+    EXPECT_EQ(2, count);
+    if (bytes == 2 * 292) EXPECT_EQ(given, rows) << "reused";
+    EXPECT_STREQ(Y.szOptionCode, rows + 292);
+    delete[] rows;
+  }
+  a.DestroyWindow();
+}
+
+TEST_F(PriceFamilyTest, MarketResetZeroesAndResendsAndReloginsResend) {
+  const int h = Ready(KRRADORIVU_OPTION, 1012);
+  ASSERT_GT(h, 0);
+  const auto codes = CodeList<CKRDCM_struOptionMarketCode>(h, 1012);
+  const CKRDCM_struOptionMarketCode X = codes.at(0);
+  const int32_t cX = ContractOf(X, X.szOptionCode);
+  CAnswerProbe a;
+  ASSERT_TRUE(a.CreateEx(0, nullptr, "a", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+  Subscribe(h, a.m_hWnd, 1104, 1, &X, 1, 76);
+  ASSERT_TRUE(KR_PeerWaitMarketRequests(1104, 1, 20000));
+  auto ownRow = [&] {  // the maintainer's own row (a record of the shared store has no time)
+    auto r = Maintained(h, 1104, &X, 1, 292);
+    return r.size() == 1 && IntAt(r[0], 80) != 0;
+  };
+  ASSERT_TRUE(PumpUntil(ownRow, 20000));
+  const std::string before = Maintained(h, 1104, &X, 1, 292).at(0);
+  ASSERT_NE(0, IntAt(before, 136));
+
+  // The option market is reset: its code list comes again, and the next send zeroes the stored values,
+  // tells the window, then renews the request (muted here, so the zeros stay).
+  int sent = KR_PeerMarketRequestCount(1104);
+  KR_PeerMuteMarket(1104, 1);
+  const int reset[3] = {X.nMarket, 0, 0};
+  ASSERT_GE(KR_PeerPushMarketRows(3002, reinterpret_cast<const char*>(reset), 1, 12), 1);
+  a.heads.clear();
+  ASSERT_TRUE(Drive(h, [&] { return KR_PeerMarketRequestCount(1104) > sent; }));
+  EXPECT_EQ(std::vector<int>{cX}, Ints(LastRequest(1104)));
+  EXPECT_FALSE(a.heads.empty()) << "the window is told before the request goes out";
+  const std::string zeroed = Maintained(h, 1104, &X, 1, 292).at(0);
+  for (int i = 80; i < 292; ++i) {
+    const int w = i - 76;  // the wire row's offset
+    const bool zero = (w >= 8 && w < 24) || (w >= 36 && w < 40) || (w >= 52 && w < 188);
+    ASSERT_EQ(zero ? 0 : before[size_t(i)], zeroed[size_t(i)]) << i;
+  }
+  KR_PeerMuteMarket(1104, 0);
+
+  // The links go and come back: after the login the watched list goes out again.
+  sent = KR_PeerMarketRequestCount(1104);
+  ASSERT_GE(peer_->DropConnections(KR_PEER_MARKET), 1);
+  ASSERT_TRUE(WaitReady(h));
+  ASSERT_TRUE(Drive(h, [&] { return KR_PeerMarketRequestCount(1104) > sent; }));
+  EXPECT_EQ(std::vector<int>{cX}, Ints(LastRequest(1104)));
+  ASSERT_TRUE(
+      PumpUntil([&] { return IntAt(Maintained(h, 1104, &X, 1, 292).at(0), 136) == Last(X.szOptionCode); }, 20000));
+  a.DestroyWindow();
+}
+
+TEST_F(PriceFamilyTest, IndicatorsByFieldAndTheSharedIndicatorStore) {
+  const int h = Ready(KRRADORIVU_OPTION, 1012);
+  ASSERT_GT(h, 0);
+  const auto codes = CodeList<CKRDCM_struOptionMarketCode>(h, 1012);
+  const CKRDCM_struOptionMarketCode X = codes.at(0), Y = codes.at(1);
+  CAnswerProbe a, b;
+  ASSERT_TRUE(a.CreateEx(0, nullptr, "a", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+  ASSERT_TRUE(b.CreateEx(0, nullptr, "b", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+
+  // Before the first answer a request that changes nothing gets no notice.
+  KR_PeerMuteMarket(1105, 1);
+  const CKRDCM_struOptionMarketCode xy[2] = {X, Y};
+  Subscribe(h, a.m_hWnd, 1105, 2, xy, 2, 76);
+  ASSERT_TRUE(KR_PeerWaitMarketRequests(1105, 1, 20000));
+  Subscribe(h, b.m_hWnd, 1105, 2, xy, 2, 76);
+  Drain();
+  EXPECT_TRUE(b.heads.empty());
+  KR_PeerMuteMarket(1105, 0);
+
+  // A new contract renews the request, answered at once: fourteen fields per contract, ascending, with
+  // their indicator ids; values as the peer derives them from the price.
+  const CKRDCM_struOptionMarketCode Z = codes.at(2);
+  Subscribe(h, a.m_hWnd, 1105, 3, &Z, 1, 76);
+  ASSERT_TRUE(PumpUntil([&] { return Maintained(h, 1105, &X, 1, 92).size() >= 14; }, 20000));
+  const int expectIds[14] = {601, 602, 603, 604, 605, 606, 607, 608, 609, 610, 616, 617, 618, 619};
+  // X's own records (the store's come after them in KR_RADorivuGetMaintianData).
+  auto check = [&](const std::vector<std::string>& recs) {
+    ASSERT_GE(recs.size(), 14u);
+    const long long last = Last(X.szOptionCode);
+    for (int f = 0; f < 14; ++f) {
+      EXPECT_EQ(expectIds[f], IntAt(recs[size_t(f)], 80)) << f;
+      EXPECT_EQ(0, IntAt(recs[size_t(f)], 0));
+      EXPECT_EQ(std::string(X.szOptionCode), recs[size_t(f)].c_str() + 4);
+      EXPECT_EQ(X.nMarket, IntAt(recs[size_t(f)], 76));
+      EXPECT_EQ(last * f + f, Int64At(recs[size_t(f)], 84) - Int64At(recs[0], 84)) << f;
+    }
+  };
+  check(Maintained(h, 1105, &X, 1, 92));
+  ASSERT_TRUE(PumpUntil([&] { return !b.heads.empty(); }, 20000)) << "every window is told of the answer";
+  const auto told = Told(h, b.heads.back(), 92);
+  EXPECT_EQ(28u, told.size()) << "b's tag: X's and Y's fields";
+  check(std::vector<std::string>(told.begin(), told.begin() + std::min<size_t>(14, told.size())));
+  // A later push replaces the values without more records.
+  StepUntilMoved(X.szOptionCode);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        auto r = Maintained(h, 1105, &X, 1, 92);
+        return r.size() >= 2 && Int64At(r[1], 84) - Int64At(r[0], 84) == Last(X.szOptionCode) + 1;
+      },
+      20000));
+  check(Maintained(h, 1105, &X, 1, 92));
+
+  // The ranking's indicator values (field 11) are added whole to the records of their contract, once.
+  const KRMD_struRankingReq all = {3, 1, 1, int32_t(codes.size())};
+  Subscribe(h, a.m_hWnd, 1303, 0, &all, 1, 16);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        const auto r = Maintained(h, 1105, &X, 1, 92);
+        return r.size() == 15 && Int64At(r[14], 84) == Int64At(r[11], 84);
+      },
+      20000));
+  const auto recs = Maintained(h, 1105, &X, 1, 92);
+  EXPECT_EQ(11, IntAt(recs[14], 80)) << "the store's record keeps its field id";
+  EXPECT_EQ(std::string(X.szOptionCode), recs[14].c_str() + 4);
+  a.DestroyWindow();
+  b.DestroyWindow();
+}
+
+TEST_F(PriceFamilyTest, RankingPagesPendingIdsAndSupersededAnswers) {
+  const int h = Ready(KRRADORIVU_OPTION, 1012);
+  ASSERT_GT(h, 0);
+  const auto codes = CodeList<CKRDCM_struOptionMarketCode>(h, 1012);
+  ASSERT_GE(codes.size(), 20u);
+  // The peer ranks by the last price, chain order among equals.
+  auto ranking = [&](bool descending) {
+    std::vector<std::pair<long long, size_t>> v;
+    for (size_t i = 0; i < codes.size(); ++i) v.emplace_back(Last(codes[i].szOptionCode), i);
+    std::stable_sort(v.begin(), v.end(),
+                     [&](const std::pair<long long, size_t>& a, const std::pair<long long, size_t>& b) {
+                       return descending ? a.first > b.first : a.first < b.first;
+                     });
+    std::vector<std::string> page;
+    for (int i = 0; i < 5; ++i) page.push_back(codes[v[size_t(i)].second].szOptionCode);
+    return page;
+  };
+  auto pageOf = [&](const __KR_AnsHead_Normal& head) {
+    std::vector<std::string> page;
+    for (const std::string& r : Told(h, head, 76)) page.push_back(r.c_str());
+    return page;
+  };
+  CAnswerProbe a;
+  ASSERT_TRUE(a.CreateEx(0, nullptr, "a", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+  const KRMD_struRankingReq top = {3, 1, 1, 5}, bottom = {3, 0, 1, 5};
+  const __KR_ReqHead_Normal q0 = Subscribe(h, a.m_hWnd, 1303, 0, &top, 1, 16);
+  EXPECT_EQ(10000, q0.nPackId);
+  ASSERT_TRUE(KR_PeerWaitMarketRequests(1303, 1, 20000));
+  KR_PeerMarketRequest req = LastRequest(1303);
+  EXPECT_EQ(0, std::memcmp(&top, req.body, 16));
+  EXPECT_EQ(req.packId, KR_QuoteStoreTest_RankingPending(h, 0));
+  // Every stored query goes out on each send: tag 0's again, then tag 1's.
+  Subscribe(h, a.m_hWnd, 1303, 1, &bottom, 1, 16);
+  __KR_AnsHead_Normal h0 = {}, h1 = {};
+  h0.nHeadSize = h1.nHeadSize = 205;
+  h0.nServiceType = h1.nServiceType = KR_SERVICE_MARKET;
+  h0.nFunNo = h1.nFunNo = 1303;
+  h0.nPackId = h1.nPackId = q0.nPackId;
+  h1.cTag = 1;
+  ASSERT_TRUE(PumpUntil([&] { return pageOf(h0) == ranking(true) && pageOf(h1) == ranking(false); }, 20000));
+  // Pages by query rows: the kept list of the matching query; unknown rows add nothing.
+  const KRMD_struRankingReq rows[2] = {{9, 9, 9, 9}, bottom};
+  auto byQuery = Maintained(h, 1303, rows, 2, 76);
+  ASSERT_EQ(5u, byQuery.size());
+  EXPECT_EQ(ranking(false)[0], byQuery[0].c_str());
+
+  // The window asks anew but the peer never takes it: the pending pack ids move on, and the pushes of the
+  // older queries change nothing. A price subscription tells when the step's pushes have been taken (the
+  // peer pushes the rankings first).
+  const std::vector<std::string> kept0 = pageOf(h0), kept1 = pageOf(h1);
+  const CKRDCM_struOptionMarketCode control = codes[5];
+  Subscribe(h, a.m_hWnd, 1104, 7, &control, 1, 76);
+  ASSERT_TRUE(PumpUntil([&] { return Maintained(h, 1104, &control, 1, 292).size() == 1; }, 20000));
+  KR_PeerMuteMarket(1303, 1);
+  const long asked = KR_PeerMarketRequestCount(1303);
+  const KRMD_struRankingReq second = {3, 1, 2, 5};
+  Subscribe(h, a.m_hWnd, 1303, 0, &second, 1, 16);
+  ASSERT_TRUE(KR_PeerWaitMarketRequests(1303, asked + 2, 20000));
+  KR_PeerMarketRequest tag0;
+  for (int i = 0; i < KR_PeerMarketRequestCount(1303); ++i) {
+    KR_PeerMarketRequest r;
+    if (KR_PeerGetMarketRequest(1303, i, &r) == 0 && r.head.cTag == 0) tag0 = r;
+  }
+  EXPECT_EQ(0, std::memcmp(&second, tag0.body, 16));
+  EXPECT_EQ(tag0.packId, KR_QuoteStoreTest_RankingPending(h, 0));
+  KR_PeerMuteMarket(1303, 0);
+  const std::string newTop = codes[12].szOptionCode, newBottom = codes[13].szOptionCode;
+  ASSERT_EQ(0, peer_->SetPrice(newTop.c_str(), 1000000));
+  ASSERT_EQ(0, peer_->SetPrice(newBottom.c_str(), 1));
+  StepUntilMoved(control.szOptionCode);
+  ASSERT_TRUE(PumpUntil(
+      [&] { return IntAt(Maintained(h, 1104, &control, 1, 292).at(0), 136) == Last(control.szOptionCode); }, 20000));
+  EXPECT_EQ(kept0, pageOf(h0)) << "a superseded answer changed the page";
+  EXPECT_EQ(kept1, pageOf(h1));
+  EXPECT_NE(newTop, pageOf(h0).at(0));
+  // The queries are taken again: the pages follow the market.
+  Subscribe(h, a.m_hWnd, 1303, 2, &top, 1, 16);
+  ASSERT_TRUE(PumpUntil([&] { return !pageOf(h1).empty() && pageOf(h1)[0] == newBottom; }, 20000));
+  ASSERT_TRUE(PumpUntil([&] { return pageOf(h0).size() == 5 && pageOf(h0)[0] == ranking(true)[1]; }, 20000))
+      << "tag 0's query now starts at the second rank";
+  EXPECT_EQ(ranking(false), pageOf(h1));
+  // A pack id no subscription has, or a tag the window never asked for: -1, nothing handed out.
+  int result = 0;
+  __KR_AnsHead_Normal stranger = h0;
+  stranger.nPackId = 4242;
+  EXPECT_TRUE(Told(h, stranger, 76, &result).empty());
+  stranger = h0;
+  stranger.cTag = 9;
+  EXPECT_TRUE(Told(h, stranger, 76, &result).empty());
+  a.DestroyWindow();
+}
+
+TEST_F(PriceFamilyTest, StockFullAndCompactBothSourcesAndTheCacheReset) {
+  const int h = Ready(KRRADORIVU_STOCK, 1010);
+  ASSERT_GT(h, 0);
+  const auto codes = CodeList<CKRDCM_struStockMarketCode>(h, 1010);
+  std::map<std::string, CKRDCM_struStockMarketCode> byCode;
+  for (const auto& c : codes) byCode[c.szCode] = c;
+  ASSERT_TRUE(byCode.count("600000") && byCode.count("000300") && byCode.count("000001"));
+  const CKRDCM_struStockMarketCode want[3] = {byCode["600000"], byCode["000300"], byCode["000001"]};
+  CAnswerProbe a;
+  ASSERT_TRUE(a.CreateEx(0, nullptr, "a", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+
+  // A window's 1102 request is ignored.
+  const long compactBefore = KR_PeerMarketRequestCount(1102);
+  Subscribe(h, a.m_hWnd, 1102, 3, want, 3, 60);
+  Drain();
+  EXPECT_TRUE(a.heads.empty());
+  EXPECT_EQ(compactBefore, KR_PeerMarketRequestCount(1102));
+
+  // Full stocks go out with 1101, the compact index with 1102.
+  Subscribe(h, a.m_hWnd, 1101, 3, want, 3, 60);
+  ASSERT_TRUE(KR_PeerWaitMarketRequests(1101, 1, 20000));
+  ASSERT_TRUE(KR_PeerWaitMarketRequests(1102, compactBefore + 1, 20000));
+  EXPECT_EQ((std::vector<int>{100, 60000001}), Ints(LastRequest(1101))) << "000001 and 600000";
+  EXPECT_EQ(std::vector<int>{30001}, Ints(LastRequest(1102))) << "the index 000300";
+  ASSERT_TRUE(PumpUntil([&] { return !a.heads.empty() && Told(h, a.heads.back(), 324).size() == 3; }, 20000));
+  ASSERT_TRUE(PumpUntil([&] { return Told(h, a.heads.back(), 324).size() == 3; }, 20000));
+  auto recs = Told(h, a.heads.back(), 324);
+  const auto* full = reinterpret_cast<const CKRDCM_struStockMarketData*>(recs[0].data());
+  const auto* index = reinterpret_cast<const CKRDCM_struStockMarketData*>(recs[1].data());
+  const auto* shenzhen = reinterpret_cast<const CKRDCM_struStockMarketData*>(recs[2].data());
+  KR_PeerQuote q;
+  ASSERT_TRUE(peer_->Quote("600000", &q));
+  EXPECT_STREQ("600000", full->szCode);
+  EXPECT_EQ(1, full->nMarket);
+  EXPECT_EQ(q.last, full->nLastPrice);
+  EXPECT_EQ(q.ask, full->nAskPrice[0]);
+  EXPECT_EQ(q.bid, full->nBidPrice[0]);
+  EXPECT_EQ(q.upper, full->nUpperLimit);
+  EXPECT_EQ(Last("000300"), index->nLastPrice);
+  EXPECT_EQ(0, index->nAskPrice[0]) << "a compact snapshot has no book";
+  EXPECT_EQ(0, shenzhen->nMarket);
+  // By code: the market is the contract number modulo 100.
+  EXPECT_EQ(3u, Maintained(h, 1101, want, 3, 324).size());
+
+  // The second source: 332-byte records, market 1 for every stock, its two extra ints.
+  Subscribe(h, a.m_hWnd, 1106, 3, want, 3, 60);
+  ASSERT_TRUE(KR_PeerWaitMarketRequests(1106, 1, 20000));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        for (const auto& hd : a.heads)
+          if (hd.nFunNo == 1106 && Told(h, hd, 332).size() == 3) return true;
+        return false;
+      },
+      20000));
+  __KR_AnsHead_Normal h6 = a.heads.back();
+  for (const auto& hd : a.heads)
+    if (hd.nFunNo == 1106) h6 = hd;
+  recs = Told(h, h6, 332);
+  EXPECT_EQ(1, IntAt(recs[2], 56)) << "000001 reports market 1 in the second source";
+  EXPECT_EQ(Last("600000") / 100, IntAt(recs[0], 324));
+  EXPECT_EQ(Last("000300"), IntAt(recs[1], 88));
+
+  // A reset of the stock market, then a new login: the caches lose the day's values before the request
+  // is renewed (muted, so they stay zero); number and time stay.
+  KR_PeerMuteMarket(1101, 1);
+  KR_PeerMuteMarket(1102, 1);
+  const int reset[3] = {1, 0, 0};
+  ASSERT_GE(KR_PeerPushMarketRows(3002, reinterpret_cast<const char*>(reset), 1, 12), 1);
+  const long sent = KR_PeerMarketRequestCount(1101);
+  ASSERT_GE(peer_->DropConnections(KR_PEER_MARKET), 1);
+  ASSERT_TRUE(WaitReady(h));
+  ASSERT_TRUE(Drive(h, [&] { return KR_PeerMarketRequestCount(1101) > sent; }));
+  recs = Maintained(h, 1101, want, 3, 324);
+  ASSERT_EQ(3u, recs.size());
+  for (const std::string& r : recs) {
+    const auto* s = reinterpret_cast<const CKRDCM_struStockMarketData*>(r.data());
+    EXPECT_EQ(0, s->nPreClose) << s->szCode;
+    EXPECT_EQ(0, s->nLastPrice) << s->szCode;
+    EXPECT_NE(0, s->nTime) << s->szCode;
+  }
+  KR_PeerMuteMarket(1101, 0);
+  KR_PeerMuteMarket(1102, 0);
+  a.DestroyWindow();
+}
+
+TEST_F(PriceFamilyTest, FuturePricesOfBothSources) {
+  const int h = Ready(KRRADORIVU_FUTURE, 1011);
+  ASSERT_GT(h, 0);
+  const auto codes = CodeList<CKRDCM_struFutureMarketCode>(h, 1011);
+  ASSERT_FALSE(codes.empty());
+  const CKRDCM_struFutureMarketCode F = codes[0];
+  CAnswerProbe a;
+  ASSERT_TRUE(a.CreateEx(0, nullptr, "a", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+  Subscribe(h, a.m_hWnd, 1103, 4, &F, 1, 60);
+  Subscribe(h, a.m_hWnd, 1108, 4, &F, 1, 60);
+  ASSERT_TRUE(KR_PeerWaitMarketRequests(1103, 1, 20000));
+  ASSERT_TRUE(KR_PeerWaitMarketRequests(1108, 1, 20000));
+  EXPECT_EQ(30, LastRequest(1108).head.cTag);
+  StepUntilMoved(F.szCode);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        auto r = Maintained(h, 1103, &F, 1, 280);
+        auto r2 = Maintained(h, 1108, &F, 1, 288);
+        return r.size() == 1 && r2.size() == 1 && IntAt(r[0], 136) == Last(F.szCode) &&
+               IntAt(r2[0], 280) == Last(F.szCode) / 2000;
+      },
+      20000));
+  const auto r = Maintained(h, 1103, &F, 1, 280);
+  EXPECT_EQ(std::string(F.szCode), r[0].c_str());
+  EXPECT_EQ(std::string(F.szName), r[0].c_str() + 24);
+  EXPECT_EQ(F.nMarket, IntAt(r[0], 56));
+  a.DestroyWindow();
+}
+
+TEST_F(PriceFamilyTest, NoticesArePacedPerWindowAndTag) {
+  const int h = Ready(KRRADORIVU_OPTION, 1012);
+  ASSERT_GT(h, 0);
+  const auto codes = CodeList<CKRDCM_struOptionMarketCode>(h, 1012);
+  ASSERT_GE(codes.size(), 8u);
+  const std::vector<CKRDCM_struOptionMarketCode> eight(codes.begin(), codes.begin() + 8);
+  CAnswerProbe a;
+  ASSERT_TRUE(a.CreateEx(0, nullptr, "a", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+  Subscribe(h, a.m_hWnd, 1104, 1, eight.data(), 8, 76);
+  // The maintainer's own rows, current (records of the shared store carry no time).
+  auto current = [&] {
+    auto recs = Maintained(h, 1104, eight.data(), 8, 292);
+    for (size_t i = 0; i < recs.size(); ++i)
+      if (IntAt(recs[i], 136) != Last(eight[i].szOptionCode) || IntAt(recs[i], 80) == 0) return false;
+    return recs.size() == 8;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return current() && !a.heads.empty(); }, 20000));
+  // Pacing 0: one notice per push; each contract pushed alone.
+  KR_PeerSetPushMode(1, 0);
+  struct Case {
+    unsigned pacing;
+  } cases[] = {{0}, {50}};
+  // A step whose pushes (one frame per moved contract) have all been merged; the number that moved.
+  auto step = [&] {
+    std::map<std::string, long long> before;
+    for (const auto& o : eight) before[o.szOptionCode] = Last(o.szOptionCode);
+    peer_->Step(1);
+    size_t moved = 0;
+    for (const auto& o : eight) moved += Last(o.szOptionCode) != before[o.szOptionCode];
+    EXPECT_TRUE(PumpUntil(current, 20000));
+    return moved;
+  };
+  for (const Case& c : cases) {
+    KR_QuoteStoreTest_SetNoticePacing(c.pacing);
+    g_now += 1000;  // the last notice is long past
+    a.heads.clear();
+    const size_t first = step();
+    ASSERT_GE(first, 2u) << "a step moves several contracts";
+    ASSERT_TRUE(PumpUntil([&] { return !a.heads.empty(); }, 20000));
+    if (c.pacing == 0) {
+      // A notice per push (the road may join frames that arrive together, never more).
+      const size_t second = step();
+      ASSERT_TRUE(PumpUntil([&] { return a.heads.size() >= 2; }, 20000));
+      Drain();
+      EXPECT_LE(a.heads.size(), first + second);
+      continue;
+    }
+    // Paced: the first push is told at once; the pushes of the next step, within the gap, wait for its end
+    // and then give one notice.
+    Drain();
+    EXPECT_EQ(1u, a.heads.size());
+    step();
+    Drain();
+    EXPECT_EQ(1u, a.heads.size()) << "nothing more within the gap";
+    g_now += 50;
+    ASSERT_TRUE(PumpUntil([&] { return a.heads.size() == 2; }, 20000));
+    g_now += 50;
+    ASSERT_TRUE(KR_QuoteStoreTest_WaitPasses(h, 2, 10000));
+    Drain();
+    EXPECT_EQ(2u, a.heads.size()) << "one trailing notice";
+  }
+  a.DestroyWindow();
+}
