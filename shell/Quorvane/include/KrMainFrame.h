@@ -80,16 +80,20 @@ BOOL KrIsSkinFile(LPCSTR path);
 // Esc and Enter do nothing.
 class CKR_Tip_Dlg : public CKR_DialogExt {
  public:
-  explicit CKR_Tip_Dlg(CWnd* pParent);
+  // Created modeless, the tip deletes itself with its window; it then clears *ppHolder when that still
+  // names it.
+  explicit CKR_Tip_Dlg(CWnd* pParent, CKR_Tip_Dlg** ppHolder = nullptr);
   // Shows the text; a hidden tip is placed at the corner and shown first.
   void SetTipText(const CString& text);
   CString TipText() const;
   int IsShown() const { return m_nShown; }
   void MarkHidden() { m_nShown = 0; }
+  void KeepOnTop();
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
+  void PostNcDestroy() override;
   void OnOK() override {}
   void OnCancel() override {}
   afx_msg void OnClose();
@@ -100,6 +104,7 @@ class CKR_Tip_Dlg : public CKR_DialogExt {
   CStaticEx m_text;
   COLORREF m_crBack;
   int m_nShown;
+  CKR_Tip_Dlg** m_ppHolder;
 };
 
 // "设置快捷窗口": up to six registered windows with a quick button, in their order. OK writes the quick-window

@@ -14,8 +14,13 @@ ON_WM_CTLCOLOR()
 ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
-CKR_Tip_Dlg::CKR_Tip_Dlg(CWnd* pParent)
-    : CKR_DialogExt(KR_IDD_CORNERTIP, pParent), m_crBack(RGB(230, 230, 230)), m_nShown(0) {}
+CKR_Tip_Dlg::CKR_Tip_Dlg(CWnd* pParent, CKR_Tip_Dlg** ppHolder)
+    : CKR_DialogExt(KR_IDD_CORNERTIP, pParent), m_crBack(RGB(230, 230, 230)), m_nShown(0), m_ppHolder(ppHolder) {}
+
+void CKR_Tip_Dlg::PostNcDestroy() {
+  if (m_ppHolder != nullptr && *m_ppHolder == this) *m_ppHolder = nullptr;
+  CKR_DialogExt::PostNcDestroy();  // a modeless tip deletes itself here
+}
 
 void CKR_Tip_Dlg::DoDataExchange(CDataExchange* pDX) {
   CKR_DialogExt::DoDataExchange(pDX);
@@ -40,10 +45,15 @@ void CKR_Tip_Dlg::SetTipText(const CString& text) {
   const int spacing = ::GetSystemMetrics(SM_CYMINSPACING);
   if (m_nShown == 0) {
     SetWindowPos(nullptr, work.right - client.Width(), work.bottom - spacing - client.Height(), 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
-    ShowWindow(SW_SHOW);
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+    ShowWindow(SW_SHOWNOACTIVATE);  // a tip never takes the activation from the window the user works in
     m_nShown = 1;
   }
+}
+
+void CKR_Tip_Dlg::KeepOnTop() {
+  // Top-most without being activated: the frame keeps the activation.
+  if (m_hWnd != nullptr) ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 BOOL CKR_Tip_Dlg::PreTranslateMessage(MSG* pMsg) {
@@ -74,7 +84,7 @@ CString KrRiskTipText(int nDegree, int nThreshold) {
 
 CKR_Tip_Dlg* CQuorvaneDlg::EnsureTip() {
   if (m_pTip == nullptr) {
-    m_pTip = new CKR_Tip_Dlg(this);
+    m_pTip = new CKR_Tip_Dlg(this, &m_pTip);
     if (!m_pTip->Create()) {
       delete m_pTip;
       m_pTip = nullptr;
@@ -104,15 +114,15 @@ void CQuorvaneDlg::CheckConnections() {
     tip->MarkHidden();
     return;
   }
-  tip->OnSetWindowTop();
   tip->SetTipText(text);
+  tip->KeepOnTop();
 }
 
 LRESULT CQuorvaneDlg::OnRiskTip(WPARAM wParam, LPARAM lParam) {
   CKR_Tip_Dlg* tip = EnsureTip();
   if (tip == nullptr) return 1;
   tip->SetTipText(KrRiskTipText(static_cast<int>(wParam), static_cast<int>(lParam)));
-  tip->OnSetWindowTop();
+  tip->KeepOnTop();
   tip->MarkHidden();  // the next text places and shows it again
   return 1;
 }

@@ -78,10 +78,8 @@ CQuorvaneDlg::CQuorvaneDlg(int nFrameWidth, UINT nTemplate)
 }
 
 CQuorvaneDlg::~CQuorvaneDlg() {
-  if (m_pTip != nullptr) {
-    if (m_pTip->m_hWnd != nullptr) m_pTip->DestroyWindow();
-    delete m_pTip;
-  }
+  // The tip goes with its window (with the frame's window, or here) and clears m_pTip as it goes.
+  if (m_pTip != nullptr && ::IsWindow(m_pTip->m_hWnd)) m_pTip->DestroyWindow();
 }
 
 BOOL CQuorvaneDlg::OnInitDialog() {

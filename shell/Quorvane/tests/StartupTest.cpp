@@ -919,6 +919,16 @@ TEST(MainFrameTexts, SkinFileExtensions) {
   EXPECT_STREQ((LPCSTR)KrRiskTipText(12345, 80), "风险度:123.45% 阀值:80");
 }
 
+TEST(MainFrameTexts, ContactPictureIsTheProgramsBitmap) {
+  HBITMAP bmp = ::LoadBitmapA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(KR_IDB_LINKPICTURE));
+  ASSERT_NE(bmp, nullptr);
+  BITMAP bm;
+  ASSERT_NE(::GetObjectA(bmp, sizeof bm, &bm), 0);
+  EXPECT_EQ(bm.bmWidth, 107);
+  EXPECT_EQ(bm.bmHeight, 131);
+  ::DeleteObject(bmp);
+}
+
 TEST(MainFrameTexts, VersionLine) {
   EXPECT_EQ(KrVersionLine("2.1.", "0.3", "0.7"), "版本：行情 2.1.0.3    交易 2.1.0.7");
   EXPECT_EQ(KrVersionLine("2.1.", "", ""), "版本：行情 2.1.    交易 2.1.");
