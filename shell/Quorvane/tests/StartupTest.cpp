@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,16 @@ class StartupTest : public KrWindowTest {
     if (ReadLayoutFile(list, n, path.c_str()) == 0 && list != nullptr) v.assign(list, list + n);
     delete[] list;
     return v;
+  }
+  // Logs the login in and hands the full frame to fn once it is shown.
+  void OnFrameAfterLogin(std::function<void(CQuorvaneDlg*)> fn) {
+    OnModalShown([fn](CWnd* w) {
+      if (CDlg_Login* login = dynamic_cast<CDlg_Login*>(w)) {
+        LogIn(login);
+      } else if (CQuorvaneDlg* f = dynamic_cast<CQuorvaneDlg*>(w)) {
+        fn(f);
+      }
+    });
   }
   static std::vector<KR_struQuickWnd> Quick(const std::string& path) {
     KR_struQuickWnd* list = nullptr;
@@ -548,13 +559,7 @@ TEST_F(StartupTest, LightsAndWatchdogFollowTheServers) {
 TEST_F(StartupTest, CornerTipShowsRiskAndLostServers) {
   StartPeerAndConfig();
   TestParts parts;
-  OnModalShown([&](CWnd* w) {
-    if (CDlg_Login* login = dynamic_cast<CDlg_Login*>(w)) {
-      LogIn(login);
-      return;
-    }
-    CQuorvaneDlg* f = dynamic_cast<CQuorvaneDlg*>(w);
-    if (f == nullptr) return;
+  OnFrameAfterLogin([&](CQuorvaneDlg* f) {
     RECT work;
     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     auto atCorner = [&](CKR_Tip_Dlg* tip) {
@@ -804,13 +809,7 @@ TEST_F(StartupTest, TemplatesThemesAndSkin) {
   StartPeerAndConfig();
   TestParts parts;
   const std::string tpl = KrPathJoin(m_home, "MyTemplate.data");
-  OnModalShown([&](CWnd* w) {
-    if (CDlg_Login* login = dynamic_cast<CDlg_Login*>(w)) {
-      LogIn(login);
-      return;
-    }
-    CQuorvaneDlg* f = dynamic_cast<CQuorvaneDlg*>(w);
-    if (f == nullptr) return;
+  OnFrameAfterLogin([&](CQuorvaneDlg* f) {
     g_nextAnswerer = AfxSetModalAnswerer(&PickFile);
     g_fileDialogs.clear();
     // Save as template: the open windows, at their places.
@@ -884,13 +883,7 @@ TEST_P(StickTipTest, RiskNoticeTopMostOnlyWithTheSwitch) {
   StartPeerAndConfig();
   ::WritePrivateProfileStringA("SYSTEM", "StickTip", stick ? "1" : "0", KrPathJoin(m_config, "UserConfig.ini").c_str());
   TestParts parts;
-  OnModalShown([&](CWnd* w) {
-    if (CDlg_Login* login = dynamic_cast<CDlg_Login*>(w)) {
-      LogIn(login);
-      return;
-    }
-    CQuorvaneDlg* f = dynamic_cast<CQuorvaneDlg*>(w);
-    if (f == nullptr) return;
+  OnFrameAfterLogin([&](CQuorvaneDlg* f) {
     CObject* notice = nullptr;
     ASSERT_EQ(KR_GetWnd(-1, 50000, 50004, notice), 0);
     ASSERT_NE(notice, nullptr);
