@@ -281,6 +281,12 @@ make_image() {  # place file fw fh frames recipe arg theme out
             \( -size "${fw}x$((fh - 310))" "gradient:#FFFFFF-$PALE" \) -append \
             -fill none -stroke "$DARK" -draw "rectangle 0,0 $((fw - 1)),$((fh - 1))" \
             "${STABLE[@]}" "PNG32:$out" ;;
+    picture)
+        # The contact dialog's picture: the house mark over the main colours, 24-bit.
+        backdrop "$work/b.png" "$fw" "$fh" "$MID" "$DARK" '#FFFFFF10'
+        mark "$work/m.png" 56 "$LIGHT" white
+        convert "$work/b.png" "$work/m.png" -gravity center -composite \
+            -alpha off -type TrueColor "${STABLE[@]}" "BMP3:$out" ;;
     region)
         # The login window's shape: black is cut away, so the corners come out rounded.
         convert -size "${fw}x${fh}" xc:black -fill white -draw "roundrectangle 0,0,$((fw - 1)),$((fh - 1)),6,6" \

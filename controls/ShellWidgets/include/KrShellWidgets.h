@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KrAfx.h"
+#include "KrDialogExt.h"
 #include "KrGdiPlus.h"
 #include "KrExport.h"
 
@@ -138,3 +139,86 @@ SHELLWIDGETS_API BOOL KrCopyListToClipboard(CListCtrl* pList);
 // A popup command of a record list: 32500 copies, any other id is posted (0, 0) to the list's parent, or to
 // the thread's queue when the list has none.
 SHELLWIDGETS_API void KrRouteListCommand(CListCtrl* pList, UINT nId);
+
+// ---- operation tip
+
+enum : UINT {
+  KR_IDD_OPERTIP = 113,
+  KR_IDC_OPERTIP_TEXT = 1024,
+  KR_IDC_OPERTIP_CHECK = 1026,
+  WM_KRTIP_DONTSHOW = WM_USER + 17,  // to the notify window on OK: wParam 1 when "不再提示" is ticked
+};
+
+// A modal tip: the text, "确定", "取消" unless hidden, and "不再提示" when asked for. The caller sets the
+// members before DoModal; OK posts WM_KRTIP_DONTSHOW to the notify window when there is one.
+class SHELLWIDGETS_API CKR_OperTip_Dlg : public CKR_DialogExt {
+ public:
+  CKR_OperTip_Dlg();
+  ~CKR_OperTip_Dlg() override;
+  void SetTipText(LPCSTR text) { m_strTip = text; }
+  const CString& TipText() const { return m_strTip; }
+  INT_PTR DoModal() override;
+  BOOL OnInitDialog() override;
+
+  COLORREF m_crBack;
+  CString m_strTitle;
+  int m_nShowCancel;     // 0: one "确定" where "取消" would be
+  int m_nShowCheck;      // not 0: the "不再提示" box is shown
+  HWND m_hNotify;
+  int m_nKeepTextPlace;  // 0: the text sits 15 pixels lower
+
+ protected:
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg BOOL OnHelpInfo(HELPINFO*) { return TRUE; }
+  afx_msg void OnOkButton();
+  DECLARE_MESSAGE_MAP()
+
+  CString m_strTip;
+  CBrush m_brBack;
+  CFont m_font;
+};
+
+// ---- owner-drawn popup menu
+
+enum : UINT { WM_KRMENU_CLOSED = WM_USER + 21 };  // posted to the owner when the menu object goes
+
+struct KR_CustomMenuItem {
+  CString strText;
+  int nId = 0;  // 0: a separator
+  int nImage = -1;
+  int nExtra = -1;  // 0 or more: measured 30 pixels wider
+  int nReserved = -1;
+  CImageList* pImages = nullptr;
+  int nReserved2 = 0;
+};
+
+// A popup menu whose items are all owner-drawn: a strip down the left in the theme's colour (theme 0 or 1),
+// a framed highlight, "√" or an image before the text, etched separators. Built on the stack around one
+// TrackPopupMenu; its destructor posts WM_KRMENU_CLOSED to the owner window.
+class SHELLWIDGETS_API CCustomMenu : public CMenu {
+ public:
+  CCustomMenu();
+  ~CCustomMenu() override;
+  BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCSTR lpszNewItem = nullptr);
+  void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) override;
+  void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
+  const std::vector<KR_CustomMenuItem*>& Items() const { return m_items; }
+
+  int m_nTheme;
+  HWND m_hOwner;
+  int m_nSeparatorHeight;
+  CBitmap m_bitmap;
+  int m_bOwnsBitmap;
+  COLORREF m_crBack;
+  COLORREF m_crSelectedText;
+  CImageList m_images;
+  COLORREF m_crText;
+  int m_nStripWidth;
+  int m_nItemHeight;
+
+ private:
+  std::vector<CCustomMenu*> m_subMenus;
+  std::vector<KR_CustomMenuItem*> m_items;
+};

@@ -166,12 +166,15 @@ void CCoolTabCtrl::CalcItemRects() {
   ScreenToClient(&win);
   RECT row = KrTabRow(win, m_nStyle);
   CDC* dc = GetDC();
+  // Measured in the font the captions are drawn with.
+  CFont* oldFont = m_font.GetSafeHandle() != nullptr ? dc->SelectObject(&m_font) : nullptr;
   std::vector<int> widths;
   for (Item* p : m_items) {
     CSize ext = dc->GetTextExtent(p->strCaption);
     widths.push_back(ext.cx + 9 + (p->hIcon != nullptr ? 18 : 0));
     if (p->pPage != nullptr && p->pPage->m_hWnd != nullptr) p->pPage->MoveWindow(&area, TRUE);
   }
+  if (oldFont != nullptr) dc->SelectObject(oldFont);
   ReleaseDC(dc);
   std::vector<RECT> rects = KrTabRects(widths, row, m_nStyle);
   for (size_t i = 0; i < m_items.size(); ++i) m_items[i]->rc = rects[i];

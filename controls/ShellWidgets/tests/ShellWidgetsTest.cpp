@@ -242,3 +242,175 @@ TEST_F(ShellWidgetsWindows, TabStripActivatesNotifiesAndKeepsItsImages) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ShotPath(const char* name) {
+  char exe[MAX_PATH];
+  DWORD n = ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string dir = std::string(exe, n);
+  dir = dir.substr(0, dir.find_last_of('\\')) + "\\screenshots";
+  ::CreateDirectoryA(dir.c_str(), nullptr);
+  return dir + "\\" + name;
+}
+
+TEST_F(ShellWidgetsWindows, OperationTipButtonsBoxAndNotice) {
+  AllowReal(AFX_MODAL_DIALOG);
+  CWnd notify;
+  ASSERT_TRUE(notify.CreateEx(0, AfxRegisterWndClass(0), "notify", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr));
+  struct Case {
+    int showCancel, showCheck, keepPlace;
+    bool tick;
+    UINT press;
+    int posted;  // wParam of the notice, -1 none
+    const char* shot;
+  } cases[] = {
+      {1, 1, 0, true, IDOK, 1, "OperationTip.png"},
+      {1, 1, 1, false, IDOK, 0, nullptr},
+      {1, 1, 0, true, IDCANCEL, -1, nullptr},
+      {0, 0, 0, false, IDOK, 0, "OperationTipOneButton.png"},
+  };
+  int textTop[2] = {0, 0};
+  for (const Case& c : cases) {
+    CKR_OperTip_Dlg dlg;
+    dlg.SetTipText("账户未登录，请先登录股票账户");
+    dlg.m_nShowCancel = c.showCancel;
+    dlg.m_nShowCheck = c.showCheck;
+    dlg.m_nKeepTextPlace = c.keepPlace;
+    dlg.m_hNotify = notify.m_hWnd;
+    OnModalShown([&](CWnd* w) {
+      HWND h = w->m_hWnd;
+      EXPECT_EQ(TextOf(h), "提示");
+      EXPECT_EQ(TextOf(::GetDlgItem(h, KR_IDC_OPERTIP_TEXT)), "账户未登录，请先登录股票账户");
+      EXPECT_EQ(IsVisible(::GetDlgItem(h, KR_IDC_OPERTIP_CHECK)), c.showCheck != 0);
+      EXPECT_EQ(IsVisible(::GetDlgItem(h, IDCANCEL)), c.showCancel != 0);
+      RECT ok, cancel, text;
+      ::GetWindowRect(::GetDlgItem(h, IDOK), &ok);
+      ::GetWindowRect(::GetDlgItem(h, IDCANCEL), &cancel);
+      ::GetWindowRect(::GetDlgItem(h, KR_IDC_OPERTIP_TEXT), &text);
+      if (c.showCancel == 0) {
+        EXPECT_TRUE(::EqualRect(&ok, &cancel));
+      } else {
+        EXPECT_LT(ok.right, cancel.left);
+      }
+      if (c.showCheck) textTop[c.keepPlace] = text.top;
+      if (c.tick) ::SendDlgItemMessageA(h, KR_IDC_OPERTIP_CHECK, BM_SETCHECK, BST_CHECKED, 0);
+      if (c.shot != nullptr) {
+        EXPECT_TRUE(SaveScreenshot(h, ShotPath(c.shot).c_str()));
+      }
+      ::SendMessageA(h, WM_COMMAND, c.press, 0);
+    });
+    EXPECT_EQ(dlg.DoModal(), (INT_PTR)c.press);
+    MSG msg;
+    BOOL got = ::PeekMessageA(&msg, notify.m_hWnd, WM_KRTIP_DONTSHOW, WM_KRTIP_DONTSHOW, PM_REMOVE);
+    EXPECT_EQ(got != FALSE, c.posted >= 0);
+    if (got && c.posted >= 0) {
+      EXPECT_EQ(msg.wParam, (WPARAM)c.posted);
+    }
+  }
+  EXPECT_EQ(textTop[0] - textTop[1], 15);
+  notify.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// Draws one menu item into a 32-bit bitmap and reads pixels back.
+struct ItemCanvas {
+  HDC dc;
+  HBITMAP bmp;
+  HGDIOBJ old;
+  ItemCanvas(int w, int h) {
+    HDC screen = ::GetDC(nullptr);
+    dc = ::CreateCompatibleDC(screen);
+    bmp = ::CreateCompatibleBitmap(screen, w, h);
+    ::ReleaseDC(nullptr, screen);
+    old = ::SelectObject(dc, bmp);
+  }
+  ~ItemCanvas() {
+    ::SelectObject(dc, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+  }
+  COLORREF At(int x, int y) const { return ::GetPixel(dc, x, y); }
+};
+
+TEST_F(ShellWidgetsWindows, CustomMenuMeasuresDrawsAndTellsItsEnd) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr));
+  CCustomMenu* menu = new CCustomMenu;
+  ASSERT_TRUE(menu->CreatePopupMenu());
+  menu->m_hOwner = owner.m_hWnd;
+  menu->AppendMenu(MF_STRING, 21002, "保存界面");
+  menu->AppendMenu(MF_SEPARATOR);
+  menu->AppendMenu(MF_STRING, static_cast<UINT_PTR>(-1), "保存界面");
+  ASSERT_EQ(menu->Items().size(), 3u);
+  EXPECT_EQ(menu->GetMenuItemCount(), 3u);
+  EXPECT_EQ(menu->Items()[1]->nId, 0);
+  EXPECT_TRUE(menu->GetMenuState(0, MF_BYPOSITION) & MF_OWNERDRAW);
+
+  // Measuring: text width on the owner's context plus the strip; separators 10 high.
+  HDC dc = ::GetDC(owner.m_hWnd);
+  SIZE ext;
+  ::GetTextExtentPoint32A(dc, "保存界面", 8, &ext);
+  ::ReleaseDC(owner.m_hWnd, dc);
+  struct {
+    int item, extra;
+    UINT width, height;
+  } measures[] = {{0, -1, (UINT)ext.cx + 8, 24}, {0, 0, (UINT)ext.cx + 38, 24}, {2, -1, (UINT)ext.cx + 23, 24}};
+  for (auto m : measures) {
+    menu->Items()[m.item]->nExtra = m.extra;
+    MEASUREITEMSTRUCT mis = {ODT_MENU, 0, 0, 0, 0, reinterpret_cast<ULONG_PTR>(menu->Items()[m.item])};
+    menu->MeasureItem(&mis);
+    EXPECT_EQ(mis.itemWidth, m.width) << m.item << " " << m.extra;
+    EXPECT_EQ(mis.itemHeight, m.height);
+  }
+  MEASUREITEMSTRUCT sep = {ODT_MENU, 0, 0, 77, 0, reinterpret_cast<ULONG_PTR>(menu->Items()[1])};
+  menu->MeasureItem(&sep);
+  EXPECT_EQ(sep.itemHeight, 10u);
+  EXPECT_EQ(sep.itemWidth, 77u);
+
+  // Drawing by theme: the strip, the highlight frame from x = 11 whatever the item's left, the etched line.
+  struct {
+    int theme;
+    COLORREF strip, fill;
+  } themes[] = {{0, RGB(92, 28, 28), RGB(193, 210, 238)}, {1, RGB(100, 164, 191), RGB(100, 164, 191)}};
+  for (auto t : themes) {
+    menu->m_nTheme = t.theme;
+    ItemCanvas c(240, 40);
+    ::FillRect(c.dc, CRect(0, 0, 240, 40), static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    DRAWITEMSTRUCT dis = {ODT_MENU, 0, 21002, ODA_DRAWENTIRE, ODS_SELECTED, nullptr, c.dc, {30, 0, 230, 24},
+                          reinterpret_cast<ULONG_PTR>(menu->Items()[0])};
+    menu->DrawItem(&dis);
+    EXPECT_EQ(c.At(11, 12), t.strip) << t.theme;       // the highlight frame's left edge
+    EXPECT_EQ(c.At(226, 2), t.fill) << t.theme;        // inside the highlight
+    DRAWITEMSTRUCT plain = dis;
+    plain.itemState = 0;
+    plain.rcItem = {0, 24, 230, 34};
+    plain.itemData = reinterpret_cast<ULONG_PTR>(menu->Items()[1]);
+    menu->DrawItem(&plain);
+    EXPECT_EQ(c.At(2, 29), t.strip) << t.theme;   // the strip down the left
+    EXPECT_EQ(c.At(50, 29), t.strip) << t.theme;  // the separator's line at the middle
+    EXPECT_EQ(c.At(50, 30), RGB(255, 255, 255));
+    EXPECT_EQ(c.At(50, 26), RGB(239, 243, 255));
+  }
+  menu->m_nTheme = 5;  // no theme: no strip
+  ItemCanvas c(240, 24);
+  DRAWITEMSTRUCT dis = {ODT_MENU, 0, 21002, ODA_DRAWENTIRE, 0, nullptr, c.dc, {0, 0, 230, 24},
+                        reinterpret_cast<ULONG_PTR>(menu->Items()[0])};
+  menu->DrawItem(&dis);
+  EXPECT_EQ(c.At(2, 5), RGB(239, 243, 255));
+
+  // Its end: the Windows menu is gone and the owner is told once.
+  HMENU h = menu->m_hMenu;
+  delete menu;
+  EXPECT_FALSE(::IsMenu(h));
+  MSG msg;
+  int told = 0;
+  while (::PeekMessageA(&msg, owner.m_hWnd, WM_KRMENU_CLOSED, WM_KRMENU_CLOSED, PM_REMOVE)) ++told;
+  EXPECT_EQ(told, 1);
+  owner.DestroyWindow();
+}
+
+}  // namespace

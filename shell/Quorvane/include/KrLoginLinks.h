@@ -17,11 +17,16 @@ class CKR_LoginLinks {
   virtual int TradeAccounts(CKRZIVeravServerAccountInfo*& list, int& count);
   virtual int TradeSpeed(CKRZIVeravServerInfo* list, int count, char* head);
   virtual int TradeSpeedRows(char* head, char*& rows, int& count);
+  virtual int TradeLink(int id, CKRZIVeravServerInfo& entry);
   virtual int TradeMaintain(int kind, int* funNos, int count);
   // Market data layer.
   virtual int MarketCreate(int kind, CKRRADorivuServerInfo* list, int count, int preferred);
   virtual int MarketSpeed(CKRRADorivuServerInfo* list, int count, char* head);
   virtual int MarketSpeedRows(char* head, char*& rows, int& count);
+  virtual int MarketEnd(int handle);
+  virtual int MarketState(int handle, int& state);
+  virtual int MarketAccounts(CKRRADorivuServerAccountInfo*& list, int& count);
+  virtual int MarketLink(int handle, CKRRADorivuServerInfo& entry);
   // Trade pipe.
   virtual int Send(HWND notify, int funNo, UINT answerMsg, int server, char* rows, int count, int* counts, int nCounts,
                    int* sizes, int nSizes);

@@ -8,6 +8,7 @@
 
 #include "KrDialogExt.h"
 #include "KrShellFiles.h"
+#include "KrShellWidgets.h"
 #include "KrSkinHosts.h"
 #include "KrSkinWidgets.h"
 #include "KrWidgetKit.h"
@@ -22,6 +23,9 @@ enum : UINT {
   KR_IDD_MARKETFRAME = 213,
   KR_IDD_LINK = 107,
   KR_IDD_VERSION = 112,
+  KR_IDD_QUICKWND = 108,
+  KR_IDD_CORNERTIP = 109,
+  KR_IDC_CORNERTIP_TEXT = 1012,
   KR_IDB_LINKPICTURE = 210,
   KR_IDI_PROGRAM = 128,
   KR_MAIN_STATUS_TIMER = 3002,
@@ -29,7 +33,6 @@ enum : UINT {
   WM_KRSKINPICTURE = WM_USER + 2,
   WM_KR_QUICKWNDCHANGED = WM_USER + 3,
   WM_KR_EXITCONFIRM = WM_USER + 4,
-  WM_KRMENU_CLOSED = WM_USER + 21,
   WM_KR_RISKTIP = WM_USER + 262,
   WM_KR_EXITREQUEST = WM_USER + 900,
 };
@@ -64,6 +67,98 @@ enum : int {
   KR_CMD_CONTACT = 26002,
   KR_CMD_ABOUT = 26003,
   KR_CMD_UPDATE = 26004,
+};
+
+// The risk degree's text: wParam hundredths of a percent, lParam the threshold.
+CString KrRiskTipText(int nDegree, int nThreshold);
+// The quick button of a window, 2021..2032; -1 for a window that cannot be a quick window.
+int KrQuickButtonOfWnd(int nWndId);
+// Whether a skin file chosen by hand may be loaded: bmp, jpg, jpeg or png in any letter case.
+BOOL KrIsSkinFile(LPCSTR path);
+
+// The corner tip: red text on light grey at the lower right corner of the work area. Closing hides it;
+// Esc and Enter do nothing.
+class CKR_Tip_Dlg : public CKR_DialogExt {
+ public:
+  // Created modeless, the tip deletes itself with its window; it then clears *ppHolder when that still
+  // names it.
+  explicit CKR_Tip_Dlg(CWnd* pParent, CKR_Tip_Dlg** ppHolder = nullptr);
+  // Shows the text; a hidden tip is placed at the corner and shown first.
+  void SetTipText(const CString& text);
+  CString TipText() const;
+  int IsShown() const { return m_nShown; }
+  void MarkHidden() { m_nShown = 0; }
+  void KeepOnTop();
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  void PostNcDestroy() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  afx_msg void OnClose();
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg BOOL OnHelpInfo(HELPINFO*) { return TRUE; }
+  DECLARE_MESSAGE_MAP()
+
+  CStaticEx m_text;
+  COLORREF m_crBack;
+  int m_nShown;
+  CKR_Tip_Dlg** m_ppHolder;
+};
+
+// "设置快捷窗口": up to six registered windows with a quick button, in their order. OK writes the quick-window
+// file and tells the frame (WM_USER+3, sent). The creation, the two lists and the list-selection handler
+// serve the column choosers of other windows as they are.
+class CKR_FastKey_Dlg : public CKR_DialogExt {
+ public:
+  enum { kMaxQuick = 6, kListWidth = 140 };
+  CKR_FastKey_Dlg();
+  ~CKR_FastKey_Dlg() override;
+  void SetFiles(LPCSTR quickPath, LPCSTR defaultPath, HWND hFrame);
+  BOOL OnInitDialog() override;
+  int CreateLists();
+  // State, for tests.
+  std::vector<KR_struQuickWnd> QuickList();
+  int CandidateCount() const { return static_cast<int>(m_candidates.size()); }
+  const KR_struRegitWnd& Candidate(int i) const { return m_candidates[static_cast<size_t>(i)]; }
+  CKR_Com_ListCtrl& LeftList() { return m_left; }
+  CKR_Com_ListCtrl& RightList() { return m_right; }
+  CString Message() const;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  afx_msg int OnCreate(LPCREATESTRUCTA cs);
+  afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
+  afx_msg void OnAdd();
+  afx_msg void OnRemove();
+  afx_msg void OnMoveUp();
+  afx_msg void OnMoveDown();
+  afx_msg void SaveQuickWnds();
+  afx_msg LRESULT OnListSelect(WPARAM, LPARAM);
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg BOOL OnHelpInfo(HELPINFO*) { return TRUE; }
+  DECLARE_MESSAGE_MAP()
+
+  void InitListHeads();
+  void LayoutLists();
+  void LoadLists();
+  void ShowQuick();
+  void TakeRightRows();
+  void AddQuickWnd(int i);
+  void RemoveQuickWnd(int i);
+  void MoveQuickWnd(int i, BOOL bUp);
+  void SetMessage(LPCSTR text);
+
+  std::vector<KR_struRegitWnd> m_candidates;
+  KR_struQuickWnd m_quick[kMaxQuick];
+  int m_nQuick;
+  CString m_strQuickPath, m_strDefaultPath;
+  HWND m_hFrame;
+  KRLISTCTRL_HEAD m_leftHead, m_rightHead;
+  CKR_Com_ListCtrl m_left, m_right;
+  CKR_Com_Label m_label;
+  CFont m_buttonFont;
 };
 
 // The link state texts of the watchdog and the slot texts of the lights.
@@ -213,6 +308,16 @@ class CQuorvaneDlg : public CFrameDlgBase {
   BOOL WatchdogText(CString& text);
   void CheckConnections();
   void LoadBarImages();
+  // The corner tip (null until first needed) and the quick windows of the bar.
+  CKR_Tip_Dlg* ConnectionTip() const { return m_pTip; }
+  const std::vector<KR_struQuickWnd>& QuickWnds() const { return m_quick; }
+  int QuickCount() const { return m_nQuickCount; }
+  void OpenQuickWnd(UINT nButton);
+  // The server tip beside a light (side 2 trade, 1 market), null before the first hover.
+  void ShowServerTip(UINT nLight, int nSide);
+  CSerInfoTip* ServerTip() const { return m_pSerTip; }
+  BOOL ServerTipShown() const { return m_bSerTipShown; }
+  void ShowQuickWndDialog();
   const CString& SlotText(int i) const { return m_strSlot[i]; }
   int SlotState(int i) const { return m_nSlotState[i]; }
   void OnStatusTimer();
@@ -253,6 +358,10 @@ class CQuorvaneDlg : public CFrameDlgBase {
   afx_msg void OnLButtonDown(UINT nFlags, CPoint pt);
   afx_msg LRESULT OnMenuClosed(WPARAM, LPARAM);
   afx_msg LRESULT OnExitConfirmed(WPARAM wParam, LPARAM);
+  afx_msg LRESULT OnRiskTip(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnQuickWndChanged(WPARAM, LPARAM);
+  afx_msg LRESULT OnSkinPicture(WPARAM wParam, LPARAM lParam);
+  CKR_Tip_Dlg* EnsureTip();
   DECLARE_MESSAGE_MAP()
 
   void AddButton(UINT nId, const CRect& rc, LPCSTR image, BOOL bVisible);
@@ -281,6 +390,10 @@ class CQuorvaneDlg : public CFrameDlgBase {
   int m_nWorkW, m_nWorkH;
   int m_nTheme;
   std::vector<std::pair<int, std::string>> m_lastMenu;
+  CKR_Tip_Dlg* m_pTip;
+  int m_nTipCreated;
+  CSerInfoTip* m_pSerTip;  // deletes itself with its window
+  BOOL m_bSerTipShown;
 };
 
 // The market-only frame after a cancelled login: the same bar without the saved layout, the query

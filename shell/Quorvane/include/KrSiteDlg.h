@@ -40,3 +40,107 @@ class KR_SetSite_Dlg : public CKR_DialogExt {
   CIPAddressCtrl m_address;
   CNumEdit m_port;
 };
+
+// ---- the site settings dialog
+
+#include <vector>
+
+#include "KrLoginLinks.h"
+#include "KrSiteList.h"
+
+enum : UINT {
+  KR_IDD_SITES = 114,
+  KR_IDC_SITES_SPEED = 1032,
+  KR_IDC_SITES_CONNECT = 1024,
+  KR_IDC_SITES_ADD = 1015,
+  KR_IDC_SITES_EDIT = 1026,
+  KR_IDC_SITES_DELETE = 1016,
+  KR_WM_SITE_SPEED_ANSWER = WM_USER + 20,
+};
+// The pages of the dialog, also the indexes of its lists.
+enum : int { KR_SITE_PAGE_OPTION = 0, KR_SITE_PAGE_STOCK = 1, KR_SITE_PAGE_TRADE = 2, KR_SITE_PAGES = 3 };
+
+// The row a list's save makes its section's server when no server of the list's kind runs: the C
+// runtime's first value after a seed of 0, modulo the row count (-1 for no rows). The process-wide
+// generator is neither asked nor reseeded.
+int KrSiteSaveRow(int nRows);
+// A list row from a site entry: address, port, site name and second text (19 characters each), grade -2.
+KR_struSiteRecord KrSiteRowFromEntry(const KR_struSiteEntry& e, int nKind);
+// The caption of the trade page for an account kind.
+const char* KrTradePageCaption(int nKind);
+
+// "站点设置": the trade sites of the login's account kind, the option and stock market sites, each on a
+// page of a tab strip with its list. The user speed-tests, connects, adds, edits and deletes sites; "确定"
+// writes each list's chosen site into UserConfig.ini and the others into the site files. Connections
+// change at once (through the data layers), the files only on "确定".
+class KR_Site_Dlg : public CKR_DialogExt {
+ public:
+  // Null links: the real data layers.
+  explicit KR_Site_Dlg(CKR_LoginLinks* links = nullptr, CWnd* pParent = nullptr);
+  ~KR_Site_Dlg() override;
+
+  void SetTradeSites(int nCount, const KR_struSiteEntry* pEntries);
+  void SetOptionMarketSites(int nCount, const KR_struSiteEntry* pEntries);
+  void SetStockMarketSites(int nCount, const KR_struSiteEntry* pEntries);
+  void SetAccountKind(int nKind) { m_nAccountKind = nKind; }
+
+  // State, for the opener and the tests.
+  BOOL HasPage(int nPage) const { return m_bPage[nPage]; }
+  int ShownPage() const { return m_nShownPage; }
+  int MarketKind() const { return m_nMarketKind; }
+  int ConnectedRow(int nPage) const { return m_nConnected[nPage]; }
+  int Outstanding(int nPage) const { return m_nOutstanding[nPage]; }
+  CKR_ListTypeEx& List(int nPage) { return m_lists[nPage]; }
+  CCoolTabCtrl& Tabs() { return m_tabs; }
+  std::vector<KR_struSiteRecord> Rows(int nPage);
+  // The server kind of a page: 10213, 10211 or the account kind.
+  int PageKind(int nPage) const;
+
+  void FillLists();
+  void RefreshConnectedRow(int nPage);
+  void SaveSites(int nPage);
+
+  BOOL OnInitDialog() override;
+
+ protected:
+  void OnOK() override;
+  afx_msg int OnCreate(LPCREATESTRUCTA cs);
+  afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  afx_msg LRESULT OnTabClicked(WPARAM, LPARAM);
+  afx_msg LRESULT OnSpeedAns(WPARAM, LPARAM);
+  afx_msg void OnSpeedTest();
+  afx_msg void OnConnect();
+  afx_msg void OnAddSite();
+  afx_msg void OnEditSite();
+  afx_msg void OnDeleteSite();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void SetRows(int nPage, const std::vector<KR_struSiteRecord>& rows);
+  int SelectedRow(int nPage);
+  void ShowPage(int nPage);
+  void ConnectRow(int nPage, int nRow);
+  int FirstServerOfKind(int nPage, BOOL bConnectedOnly, int* pState);
+  void ApplySpeedRows(int nPage, const char* rows, int count);
+  void WriteSection(int nPage, const KR_struSiteRecord* pRow);
+
+  CKR_LoginLinks* m_links;
+  std::vector<KR_struSiteEntry> m_entries[KR_SITE_PAGES];
+  BOOL m_bPage[KR_SITE_PAGES];
+  int m_nShownPage;
+  int m_nMarketKind;
+  int m_nAccountKind;
+  int m_nConnected[KR_SITE_PAGES];
+  int m_nOutstanding[KR_SITE_PAGES];  // speed answers still missing of the page's last test
+  int m_nLastMarketTest;              // the market page tested last
+  BOOL m_bFirstOptionTest;
+  BOOL m_bListsMade;
+  CString m_strConfigPath, m_strIniPath, m_strMarketSitePath;
+  std::vector<KR_struSiteRecord> m_savedMarket;  // market rows collected by the saves under way
+  CCoolTabCtrl m_tabs;
+  CWnd* m_pPages[KR_SITE_PAGES];
+  KRLISTCTRL_HEAD m_heads[5];  // the lists keep a pointer to their column heads
+  CKR_ListTypeEx m_lists[KR_SITE_PAGES];
+};

@@ -22,6 +22,9 @@ int CKR_LoginLinks::TradeSpeed(CKRZIVeravServerInfo* list, int count, char* head
 int CKR_LoginLinks::TradeSpeedRows(char* head, char*& rows, int& count) {
   return KR_ZIVeravGetAnsData(0, head, 0, rows, count, 0);
 }
+int CKR_LoginLinks::TradeLink(int id, CKRZIVeravServerInfo& entry) {
+  return KR_ZIVeravGetLinkServer(id, entry);
+}
 int CKR_LoginLinks::TradeMaintain(int kind, int* funNos, int count) {
   return KR_ZIVeravSetAutoMaintian(kind, funNos, count);
 }
@@ -33,6 +36,18 @@ int CKR_LoginLinks::MarketSpeed(CKRRADorivuServerInfo* list, int count, char* he
 }
 int CKR_LoginLinks::MarketSpeedRows(char* head, char*& rows, int& count) {
   return KR_RADorivuGetAnsData(0, head, 0, rows, count);
+}
+int CKR_LoginLinks::MarketEnd(int handle) {
+  return KR_RADorivuEndServer(handle);
+}
+int CKR_LoginLinks::MarketState(int handle, int& state) {
+  return KR_RADorivuGetServerState(handle, state);
+}
+int CKR_LoginLinks::MarketAccounts(CKRRADorivuServerAccountInfo*& list, int& count) {
+  return KR_RADorivuGetServerAccoutInfo(list, count, 0);
+}
+int CKR_LoginLinks::MarketLink(int handle, CKRRADorivuServerInfo& entry) {
+  return KR_RADorivuGetLinkServer(handle, entry);
 }
 int CKR_LoginLinks::Send(HWND notify, int funNo, UINT answerMsg, int server, char* rows, int count, int* counts,
                          int nCounts, int* sizes, int nSizes) {

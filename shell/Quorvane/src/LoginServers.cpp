@@ -6,6 +6,7 @@
 
 #include "KrLoginDlg.h"
 #include "KrPath.h"
+#include "KrSiteDlg.h"
 
 namespace {
 std::atomic<int> g_creationThreads{0};
@@ -301,7 +302,16 @@ void CDlg_Login::OnTimer(UINT_PTR nId) {
 // ---- site dialog
 
 void CDlg_Login::ShowSiteDialog() {
-  // The site settings dialog is not part of this library yet: nothing to show.
+  KrSiteListKinds().nTradeKind = m_nTradeKind;
+  KR_Site_Dlg dlg(m_links, this);
+  dlg.SetAccountKind(m_nTradeKind);
+  const KrSiteList* list = KrFirstListOf(m_siteLists, m_nTradeKind);
+  if (list != nullptr) dlg.SetTradeSites((int)list->entries.size(), list->entries.data());
+  const std::vector<KR_struSiteEntry>& option = m_marketEntries[2];
+  const std::vector<KR_struSiteEntry>& stock = m_marketEntries[0];
+  dlg.SetOptionMarketSites((int)option.size(), option.data());
+  dlg.SetStockMarketSites((int)stock.size(), stock.data());
+  if (dlg.DoModal() == IDOK) ReloadServerConfig();
 }
 
 void CDlg_Login::ReloadServerConfig() {

@@ -38,12 +38,18 @@ int FirstCommandOfButton(UINT id) {
 }  // namespace
 
 void CQuorvaneDlg::AppendMenuItem(CMenu& menu, int id, LPCSTR text) {
-  menu.AppendMenu(MF_STRING, id, text);
+  if (CCustomMenu* drawn = dynamic_cast<CCustomMenu*>(&menu))
+    drawn->AppendMenu(MF_STRING, id, text);
+  else
+    menu.AppendMenu(MF_STRING, id, text);
   m_lastMenu.emplace_back(id, text);
 }
 
 void CQuorvaneDlg::AppendSeparator(CMenu& menu) {
-  menu.AppendMenu(MF_SEPARATOR, 0, static_cast<LPCSTR>(nullptr));
+  if (CCustomMenu* drawn = dynamic_cast<CCustomMenu*>(&menu))
+    drawn->AppendMenu(MF_SEPARATOR, 0, static_cast<LPCSTR>(nullptr));
+  else
+    menu.AppendMenu(MF_SEPARATOR, 0, static_cast<LPCSTR>(nullptr));
   m_lastMenu.emplace_back(0, "");
 }
 
@@ -61,14 +67,15 @@ void CQuorvaneDlg::AppendFixedToolItems(CMenu& menu) {
 void CQuorvaneDlg::ShowToolMenu(UINT nButton, const CRect& rcButton) {
   CPoint pt(rcButton.left, rcButton.bottom);
   ClientToScreen(&pt);
-  CMenu menu;
+  // Owner-drawn in the frame's theme; the menu tells the frame when it is gone (WM_KRMENU_CLOSED).
+  CCustomMenu menu;
   menu.CreatePopupMenu();
+  menu.m_nTheme = m_nTheme;
+  menu.m_hOwner = m_hWnd;
   m_lastMenu.clear();
   FillToolMenu(menu, nButton);
   menu.TrackPopupMenu(nButton == KR_BAR_TOOL ? 0 : TPM_RIGHTBUTTON, pt.x, pt.y, this);
   menu.DestroyMenu();
-  // The plain popup menu tells nobody that it closed: the frame tells itself.
-  PostMessage(WM_KRMENU_CLOSED, 0, 0);
 }
 
 void CQuorvaneDlg::FillToolMenu(CMenu& menu, UINT nButton) {
@@ -112,6 +119,26 @@ LRESULT CQuorvaneDlg::OnMenuClosed(WPARAM, LPARAM) {
 }
 
 LRESULT CQuorvaneDlg::OnControlMessage(UINT nId, UINT nCode, WPARAM, LPARAM) {
+  if (nId >= 2021 && nId <= 2032 && nCode == KR_SKIN_CLICKED) {
+    OpenQuickWnd(nId);
+    return 0;
+  }
+  if (nId >= KR_LIGHT_TRADE_GOOD && nId <= KR_LIGHT_MARKET_NONE && nCode == KR_SKIN_HOVER) {
+    const BOOL trade = nId <= KR_LIGHT_TRADE_NONE;
+    if (trade)
+      RefreshTradeServers();
+    else
+      RefreshMarketServers();
+    ShowServerTip(nId, trade ? 2 : 1);
+    return 0;
+  }
+  if (nId >= 2051 && nId <= KR_LIGHT_MARKET_NONE && nCode == KR_SKIN_LEAVE) {
+    if (m_pSerTip != nullptr && m_bSerTipShown && ::IsWindow(m_pSerTip->m_hWnd)) {
+      m_pSerTip->ShowWindow(SW_HIDE);
+      m_bSerTipShown = FALSE;
+    }
+    return 0;
+  }
   if (nId >= 2001 && nId <= 2006 && nCode == KR_SKIN_CLICKED) {
     CControlBase* c = GetControl(nId);
     if (m_menuOpen[nId - 2001] == 0) {
@@ -140,6 +167,9 @@ void CQuorvaneDlg::ExecCommand(int nId) {
       return;
     }
   switch (nId) {
+    case KR_CMD_QUICKWND:
+      ShowQuickWndDialog();
+      break;
     case KR_CMD_SAVELAYOUT:
       SaveLayout("");
       break;
@@ -209,9 +239,8 @@ int CQuorvaneDlg::CheckStockAccountLogin() {
   delete[] list;
   list = nullptr;
   if (logged == 0) {
-    CKR_Confirm_Dlg tip;  // the operation tip is not built yet: the confirmation box asks instead
-    tip.SetMessage("账户未登录，请先登录股票账户");
-    tip.SetCaption("提示");
+    CKR_OperTip_Dlg tip;
+    tip.SetTipText("账户未登录，请先登录股票账户");
     if (tip.DoModal() != IDOK) return 0;
     KrRunMultiLogin();
   }

@@ -27,6 +27,9 @@ ON_WM_LBUTTONDOWN()
 ON_MESSAGE(WM_KRMENU_CLOSED, OnMenuClosed)
 ON_MESSAGE(WM_KR_EXITREQUEST, OnExitRequest)
 ON_MESSAGE(WM_KR_EXITCONFIRM, OnExitConfirmed)
+ON_MESSAGE(WM_KR_RISKTIP, OnRiskTip)
+ON_MESSAGE(WM_KR_QUICKWNDCHANGED, OnQuickWndChanged)
+ON_MESSAGE(WM_KRSKINPICTURE, OnSkinPicture)
 END_MESSAGE_MAP()
 
 CQuorvaneDlg::CQuorvaneDlg(int nFrameWidth) : CQuorvaneDlg(nFrameWidth, KR_IDD_MAINFRAME) {}
@@ -44,7 +47,11 @@ CQuorvaneDlg::CQuorvaneDlg(int nFrameWidth, UINT nTemplate)
       m_nStickTip(0),
       m_nWorkW(0),
       m_nWorkH(0),
-      m_nTheme(0) {
+      m_nTheme(0),
+      m_pTip(nullptr),
+      m_nTipCreated(0),
+      m_pSerTip(nullptr),
+      m_bSerTipShown(FALSE) {
   m_hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(KR_IDI_PROGRAM));
   if (KR_OnGetConfigPath(m_strConfigFolder) == 0) {
     m_strDefaultLayoutPath = KrPathJoin((LPCSTR)m_strConfigFolder, "Init_UIData.data").c_str();
@@ -70,7 +77,10 @@ CQuorvaneDlg::CQuorvaneDlg(int nFrameWidth, UINT nTemplate)
   SetTitle("衍生品交易台");
 }
 
-CQuorvaneDlg::~CQuorvaneDlg() {}
+CQuorvaneDlg::~CQuorvaneDlg() {
+  // The tip goes with its window (with the frame's window, or here) and clears m_pTip as it goes.
+  if (m_pTip != nullptr && ::IsWindow(m_pTip->m_hWnd)) m_pTip->DestroyWindow();
+}
 
 BOOL CQuorvaneDlg::OnInitDialog() {
   srand(static_cast<unsigned>(time(nullptr)));

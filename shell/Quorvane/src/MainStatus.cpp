@@ -212,12 +212,6 @@ BOOL CQuorvaneDlg::WatchdogText(CString& text) {
   return TRUE;
 }
 
-void CQuorvaneDlg::CheckConnections() {
-  // The corner tip that shows this text is not part of the frame yet; the text is built for it.
-  CString text;
-  WatchdogText(text);
-}
-
 void CQuorvaneDlg::OnStatusTimer() {
   if (m_nTimerBusy != 0) return;
   m_nTimerBusy = 1;

@@ -12,6 +12,8 @@
 #include "KrAccountStore.h"
 #include "KrLoginDlg.h"
 #include "KrPath.h"
+#include "KrShellFiles.h"
+#include "KrSiteDlg.h"
 #include "KrTestPeer.h"
 #include "KrWindowHubHost.h"
 #include "KrWindowTest.h"
@@ -84,8 +86,10 @@ class RecordingLinks : public CKR_LoginLinks {
     ++tradeSpeeds;
     return holdTradeSpeed ? 0 : CKR_LoginLinks::TradeSpeed(list, count, head);
   }
+  std::vector<int> tradePreferred;
   int TradeCreate(int kind, CKRZIVeravServerInfo* list, int count, int preferred) override {
     tradeCreates.push_back(kind);
+    tradePreferred.push_back(preferred);
     return CKR_LoginLinks::TradeCreate(kind, list, count, preferred);
   }
   int MarketCreate(int kind, CKRRADorivuServerInfo* list, int count, int preferred) override {
@@ -477,6 +481,76 @@ TEST_F(LoginDlgTest, SpeedAnswerWithErrorStillCreatesServers) {
   });
   EXPECT_EQ(dlg.DoModal(), 1);
   EXPECT_STREQ(Accounts().at(0).szBranch, "0101");
+}
+
+TEST_F(LoginDlgTest, SiteButtonChoosesTheServerTheLoginUses) {
+  // Two trade sites: the section's own (the peer) and one from the site file on an address nothing
+  // listens on. The site dialog connects the second: the login follows the new server, and the confirmed
+  // choice becomes the section's server.
+  StartPeer();
+  WriteConfig("SetSite=2", {{"Normal", TradePort()}}, 0);
+  KR_struSiteRecord site;
+  memset(&site, 0, sizeof site);
+  strcpy(site.szAddress, "127.0.0.2");
+  site.nPort = TradePort();
+  strcpy(site.szSiteName, "第二站点");
+  site.nServerType = 10111;
+  ASSERT_EQ(WriteTradeSiteFile(1, &site, KrPathJoin(m_config, "TradeSiteNormal.data").c_str()), 0);
+  RecordingLinks links;
+  TestTimers timers;
+  TestLogin dlg(&links, &timers);
+  bool siteShown = false;
+  int before = 0;
+  OnModalShown([&](CWnd* w) {
+    if (KR_Site_Dlg* sites = dynamic_cast<KR_Site_Dlg*>(w)) {
+      siteShown = true;
+      std::vector<KR_struSiteRecord> rows = sites->Rows(KR_SITE_PAGE_TRADE);
+      EXPECT_EQ(sites->Tabs().GetPageCount(), 1);
+      EXPECT_STREQ((LPCSTR)sites->Tabs().GetItem(0)->strCaption, "交易主站(股票)");
+      ASSERT_EQ(rows.size(), 2u);
+      EXPECT_STREQ(rows[0].szAddress, "127.0.0.1");
+      EXPECT_STREQ(rows[1].szAddress, "127.0.0.2");
+      EXPECT_EQ(sites->List(KR_SITE_PAGE_TRADE).GetCellText(0, 4), "√");
+      EXPECT_TRUE(SaveScreenshot(sites->m_hWnd, Shot("SiteDialogFromLogin.png").c_str()));
+      sites->List(KR_SITE_PAGE_TRADE).SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+      ::SendMessageA(sites->m_hWnd, WM_COMMAND, KR_IDC_SITES_CONNECT, 0);
+      ::SendMessageA(sites->m_hWnd, WM_COMMAND, IDOK, 0);
+      return;
+    }
+    ASSERT_TRUE(WaitConnected(dlg, timers));
+    WaitThreads();
+    before = dlg.ServerId();
+    links.tradeCreates.clear();
+    links.tradePreferred.clear();
+    ASSERT_NE(dlg.GetControl(2913), nullptr);
+    dlg.OnControlMessage(2913, KR_SKIN_CLICKED, 0, 0);
+    EXPECT_TRUE(siteShown);
+    // The site dialog made a new server of the kind that prefers the chosen site; the login follows it.
+    EXPECT_EQ(links.tradeCreates, std::vector<int>{10111});
+    EXPECT_EQ(links.tradePreferred, std::vector<int>{1});
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+          timers.Advance(KR_LOGIN_LINK_MS);
+          return dlg.ServerId() != before && dlg.LinkImage() == "Login_Status.png";
+        },
+        20000));
+    // Reloaded: the chosen site is the section's server, the other one a backup.
+    const KrSiteList* list = nullptr;
+    for (const KrSiteList& l : dlg.SiteLists())
+      if (l.nKind == 10111 && list == nullptr) list = &l;
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->entries.size(), 2u);
+    EXPECT_STREQ(list->entries[0].szAddress, "127.0.0.2");
+    EXPECT_STREQ(list->entries[1].szAddress, "127.0.0.1");
+    dlg.Type(2904, "10000001");
+    dlg.Type(2905, "123456");
+    dlg.OnControlMessage(2907, KR_SKIN_CLICKED, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return dlg.Ended() != -1; }, 15000));
+  });
+  EXPECT_EQ(dlg.DoModal(), 1);
+  char ip[32];
+  ::GetPrivateProfileStringA("TradeServerOne", "IP", "", ip, sizeof ip, KrPathJoin(m_config, "UserConfig.ini").c_str());
+  EXPECT_STREQ(ip, "127.0.0.2");
 }
 
 TEST_F(LoginDlgTest, WideFormScreenshot) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <string.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,8 +71,9 @@ class StartupTest : public KrWindowTest {
   void SetUp() override {
     KrWindowTest::SetUp();
     AllowReal(AFX_MODAL_DIALOG);
-    m_home = FreshTempFolder(std::string("kr_frame_home_") + ::testing::UnitTest::GetInstance()->current_test_info()->name(),
-                             {"Data", "config\\Skin\\100", "config\\icon"});
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests
+    m_home = FreshTempFolder("kr_frame_home_" + name, {"Data", "config\\Skin\\100", "config\\icon"});
     m_config = KrPathJoin(m_home, "config");
     CopyFolder(KrPathJoin(BinFolder(), "config", "Skin", "100"), KrPathJoin(m_config, "Skin", "100"));
     CopyFolder(KrPathJoin(BinFolder(), "config", "icon"), KrPathJoin(m_config, "icon"));
@@ -140,6 +143,24 @@ class StartupTest : public KrWindowTest {
     int n = 0;
     std::vector<KR_struWndLayout> v;
     if (ReadLayoutFile(list, n, path.c_str()) == 0 && list != nullptr) v.assign(list, list + n);
+    delete[] list;
+    return v;
+  }
+  // Logs the login in and hands the full frame to fn once it is shown.
+  void OnFrameAfterLogin(std::function<void(CQuorvaneDlg*)> fn) {
+    OnModalShown([fn](CWnd* w) {
+      if (CDlg_Login* login = dynamic_cast<CDlg_Login*>(w)) {
+        LogIn(login);
+      } else if (CQuorvaneDlg* f = dynamic_cast<CQuorvaneDlg*>(w)) {
+        fn(f);
+      }
+    });
+  }
+  static std::vector<KR_struQuickWnd> Quick(const std::string& path) {
+    KR_struQuickWnd* list = nullptr;
+    int n = 0;
+    std::vector<KR_struQuickWnd> v;
+    if (ReadQuickWndFile(list, n, path.c_str()) == 0 && list != nullptr) v.assign(list, list + n);
     delete[] list;
     return v;
   }
@@ -525,6 +546,375 @@ TEST_F(StartupTest, LightsAndWatchdogFollowTheServers) {
     }
   });
   EXPECT_EQ(KrRunStartup(&parts), 0);
+}
+
+// The corner tip: the risk degree, then the watchdog's text in the same tip; it sits at the lower right
+// corner of the work area, keeps its place while shown, ignores Esc and Enter, hides when the user closes
+// it or when every server is good, and comes back at the corner with the next loss.
+TEST_F(StartupTest, CornerTipShowsRiskAndLostServers) {
+  StartPeerAndConfig();
+  TestParts parts;
+  OnFrameAfterLogin([&](CQuorvaneDlg* f) {
+    RECT work;
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    auto atCorner = [&](CKR_Tip_Dlg* tip) {
+      CRect client, rc;
+      tip->GetClientRect(&client);
+      tip->GetWindowRect(&rc);
+      return rc.left == work.right - client.Width() &&
+             rc.top == work.bottom - ::GetSystemMetrics(SM_CYMINSPACING) - client.Height();
+    };
+    auto settle = [&](HWND h) {
+      PumpUntil([&] {
+        MSG m;
+        return !::PeekMessageA(&m, h, 0, 0, PM_NOREMOVE);
+      });
+    };
+    EXPECT_TRUE(PumpUntil([&] { return KrAllServersGood() == 1; }, 15000));
+    f->OnStatusTimer();  // all good: no tip shown
+    EXPECT_TRUE(f->ConnectionTip() == nullptr || !IsVisible(f->ConnectionTip()->m_hWnd));
+    // The server tip on a light's hover, one line per slot, hidden on leave.
+    for (UINT light : {KR_LIGHT_TRADE_GOOD, KR_LIGHT_MARKET_GOOD}) {
+      const bool trade = light == KR_LIGHT_TRADE_GOOD;
+      f->OnControlMessage(light, KR_SKIN_HOVER, 0, 0);
+      CSerInfoTip* serTip = f->ServerTip();
+      ASSERT_NE(serTip, nullptr);
+      EXPECT_TRUE(f->ServerTipShown());
+      EXPECT_TRUE(IsVisible(serTip->m_hWnd));
+      const std::string port = std::to_string(m_peer.Port(trade ? KR_PEER_TRADE : KR_PEER_MARKET));
+      EXPECT_EQ(std::string((LPCSTR)serTip->m_strPort),
+                std::string(trade ? "期权交易" : "期权行情") + "已连接：127.0.0.1:" + port);
+      if (trade) {
+        EXPECT_TRUE(SaveScreenshot(serTip->m_hWnd, Shot("MainFrameServerTip.png").c_str()));
+      }
+      f->OnControlMessage(light, KR_SKIN_LEAVE, 0, 0);
+      EXPECT_FALSE(f->ServerTipShown());
+      EXPECT_FALSE(IsVisible(serTip->m_hWnd));
+    }
+    EXPECT_EQ(f->SendMessage(WM_KR_RISKTIP, 12345, 80), 1);
+    CKR_Tip_Dlg* tip = f->ConnectionTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->TipText(), "风险度:123.45% 阀值:80");
+    EXPECT_TRUE(IsVisible(tip->m_hWnd));
+    EXPECT_TRUE(atCorner(tip));
+    EXPECT_EQ(TextOf(tip->m_hWnd), "提示信息");
+    EXPECT_TRUE(SaveScreenshot(tip->m_hWnd, Shot("MainFrameRiskTip.png").c_str()));
+    PostKey(tip->m_hWnd, VK_ESCAPE);
+    PostKey(tip->m_hWnd, VK_RETURN);
+    settle(tip->m_hWnd);
+    EXPECT_TRUE(IsVisible(tip->m_hWnd));
+    // Closed by the user: hidden; the next text brings it back at the corner.
+    tip->SetWindowPos(nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    tip->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(IsVisible(tip->m_hWnd));
+    EXPECT_EQ(tip->IsShown(), 0);
+    EXPECT_EQ(f->SendMessage(WM_KR_RISKTIP, (WPARAM)-250, 50), 1);
+    EXPECT_EQ(tip->TipText(), "风险度:-2.50% 阀值:50");
+    EXPECT_TRUE(IsVisible(tip->m_hWnd));
+    EXPECT_TRUE(atCorner(tip));
+    // The servers lost: the watchdog's lines in the same tip.
+    m_peer.Stop();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          f->OnStatusTimer();
+          return tip->TipText().Find("期权交易：") >= 0;
+        },
+        20000));
+    EXPECT_EQ(f->ConnectionTip(), tip);
+    EXPECT_TRUE(IsVisible(tip->m_hWnd));
+    EXPECT_TRUE(SaveScreenshot(tip->m_hWnd, Shot("MainFrameCornerTip.png").c_str()));
+    // Shown: another pass keeps its place.
+    tip->SetWindowPos(nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    f->OnStatusTimer();
+    CRect kept;
+    tip->GetWindowRect(&kept);
+    EXPECT_EQ(kept.TopLeft(), CPoint(10, 10));
+    // No server left: all good, the tip hides; a server that cannot connect brings it back at the corner.
+    shell_test::EndAllServers();
+    f->OnStatusTimer();
+    EXPECT_FALSE(IsVisible(tip->m_hWnd));
+    CKRZIVeravServerInfo closed;
+    memset(&closed, 0, sizeof closed);
+    strcpy(closed.szAddress, "127.0.0.1");
+    closed.nPort = 1;
+    ASSERT_GT(KR_ZIVeravCreateServer(10114, &closed, 1, 0), 0);
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+          f->OnStatusTimer();
+          return IsVisible(tip->m_hWnd);
+        },
+        15000));
+    EXPECT_TRUE(atCorner(tip));
+    EXPECT_EQ(tip->TipText().Find("期权交易："), 0);
+    f->PostMessage(WM_KR_EXITCONFIRM, 1, 0);
+  });
+  EXPECT_EQ(KrRunStartup(&parts), 0);
+}
+
+// The quick-window dialog over the registered windows of the test plug-in: candidates, the fallback to
+// Init_KeyWnd.data, add, duplicate, limit, remove, move; OK writes KeyWnd.data and the frame reloads, a
+// quick button then opens its window; Cancel writes nothing; an emptied list falls back again.
+TEST_F(StartupTest, QuickWindowDialog) {
+  StartPeerAndConfig();
+  KR_struQuickWnd defaults[2];
+  memset(defaults, 0, sizeof defaults);
+  defaults[0] = {30001, 2023, "旧名"};
+  defaults[1] = {40004, 2024, "已不存在"};
+  ASSERT_EQ(WriteQuickWndFile(2, defaults, KrPathJoin(m_config, "Init_KeyWnd.data").c_str()), 0);
+  const std::string keyWnd = KrPathJoin(m_home, "Data", "KeyWnd", "KeyWnd.data");
+  TestParts parts;
+  int run = 0;
+  auto ids = [](const std::vector<KR_struQuickWnd>& v) {
+    std::vector<int> out;
+    for (const KR_struQuickWnd& r : v) out.push_back(r.nWndId);
+    return out;
+  };
+  OnModalShown([&](CWnd* w) {
+    if (CDlg_Login* login = dynamic_cast<CDlg_Login*>(w)) {
+      LogIn(login);
+      return;
+    }
+    if (CKR_FastKey_Dlg* q = dynamic_cast<CKR_FastKey_Dlg*>(w)) {
+      HWND h = q->m_hWnd;
+      auto press = [&](UINT id) { ::SendMessageA(h, WM_COMMAND, id, 0); };
+      auto add = [&](int row) {
+        q->LeftList().SetSelectionMark(row);
+        press(1015);
+      };
+      ++run;
+      if (run == 1) {
+        EXPECT_EQ(TextOf(h), "设置快捷窗口");
+        std::vector<int> cand;
+        for (int i = 0; i < q->CandidateCount(); ++i) cand.push_back(q->Candidate(i).wndId);
+        EXPECT_EQ(cand, (std::vector<int>{10001, 30001, 30002, 40002, 50001, 50004}));
+        std::vector<KR_struQuickWnd> start = q->QuickList();
+        ASSERT_EQ(ids(start), (std::vector<int>{30001, 40004}));
+        EXPECT_STREQ(start[0].szName, "T型报价");  // the registered name replaces the stored one
+        EXPECT_STREQ(start[1].szName, "已不存在");
+        EXPECT_EQ(TextOf(::GetDlgItem(h, 1015)), "增加 >>");
+        EXPECT_FALSE(IsEnabled(::GetDlgItem(h, 1017)));
+        add(0);
+        std::vector<KR_struQuickWnd> now = q->QuickList();
+        ASSERT_EQ(now.size(), 3u);
+        EXPECT_EQ(now[2].nWndId, 10001);
+        EXPECT_EQ(now[2].nButtonId, 2021);
+        EXPECT_STREQ(now[2].szName, "期权计算器");
+        add(1);
+        EXPECT_EQ(q->Message(), "该快捷功能已经设置");
+        EXPECT_EQ(q->QuickList().size(), 3u);
+        add(2), add(3), add(4);
+        EXPECT_EQ(q->Message(), "");
+        EXPECT_EQ(q->QuickList().size(), 6u);
+        add(5);
+        EXPECT_EQ(q->Message(), "快捷窗口设置的个数最大限制为: 6个");
+        EXPECT_EQ(q->QuickList().size(), 6u);
+        EXPECT_TRUE(SaveScreenshot(h, Shot("MainFrameQuickWindows.png").c_str()));
+        // Remove the record whose window is gone; move up at the top does nothing; move down swaps.
+        q->RightList().SetSelectionMark(1);
+        press(1016);
+        EXPECT_EQ(ids(q->QuickList()), (std::vector<int>{30001, 10001, 30002, 40002, 50001}));
+        q->RightList().SetSelectionMark(0);
+        press(1017);
+        EXPECT_EQ(ids(q->QuickList()), (std::vector<int>{30001, 10001, 30002, 40002, 50001}));
+        press(1018);
+        EXPECT_EQ(ids(q->QuickList()), (std::vector<int>{10001, 30001, 30002, 40002, 50001}));
+        EXPECT_EQ(q->RightList().GetSelectionMark(), 1);
+        q->RightList().SetSelectionMark(4);
+        press(1018);  // the last row stays
+        EXPECT_EQ(ids(q->QuickList()).back(), 50001);
+        // The enabled buttons follow the list clicked last.
+        ::SendMessageA(h, WM_KRLIST_SELECT, 0, (LPARAM)q->RightList().m_hWnd);
+        EXPECT_FALSE(IsEnabled(::GetDlgItem(h, 1015)));
+        EXPECT_TRUE(IsEnabled(::GetDlgItem(h, 1017)));
+        ::SendMessageA(h, WM_KRLIST_SELECT, 0, (LPARAM)q->LeftList().m_hWnd);
+        EXPECT_TRUE(IsEnabled(::GetDlgItem(h, 1015)));
+        EXPECT_FALSE(IsEnabled(::GetDlgItem(h, 1016)));
+        press(IDOK);
+      } else if (run == 2) {
+        EXPECT_EQ(ids(q->QuickList()), (std::vector<int>{10001, 30001, 30002, 40002, 50001}));
+        for (int i = 0; i < 5; ++i) {
+          q->RightList().SetSelectionMark(0);
+          press(1016);
+        }
+        EXPECT_TRUE(q->QuickList().empty());
+        press(IDCANCEL);
+      } else if (run == 3) {
+        for (int i = 0; i < 5; ++i) {
+          q->RightList().SetSelectionMark(0);
+          press(1016);
+        }
+        press(IDOK);
+      } else {
+        EXPECT_EQ(ids(q->QuickList()), (std::vector<int>{30001, 40004}));  // the defaults again
+        press(IDCANCEL);
+      }
+      return;
+    }
+    CQuorvaneDlg* f = dynamic_cast<CQuorvaneDlg*>(w);
+    if (f == nullptr) return;
+    f->ExecCommand(KR_CMD_QUICKWND);
+    EXPECT_EQ(f->QuickCount(), 5);
+    EXPECT_EQ(f->QuickWnds()[0].nWndId, 10001);
+    EXPECT_EQ(Quick(keyWnd).size(), 5u);
+    // A quick button opens its window; a button no record has does nothing.
+    EXPECT_FALSE(IsOpen(10000, 10001));
+    f->OnControlMessage(2028, KR_SKIN_CLICKED, 0, 0);
+    f->OnControlMessage(2021, KR_SKIN_CLICKED, 0, 0);
+    EXPECT_TRUE(PumpUntil([] { return IsOpen(10000, 10001); }));
+    f->ExecCommand(KR_CMD_QUICKWND);  // cancelled: nothing written or reloaded
+    EXPECT_EQ(f->QuickCount(), 5);
+    EXPECT_EQ(Quick(keyWnd).size(), 5u);
+    f->ExecCommand(KR_CMD_QUICKWND);  // emptied and saved
+    EXPECT_EQ(f->QuickCount(), 0);
+    EXPECT_TRUE(Quick(keyWnd).empty());
+    f->ExecCommand(KR_CMD_QUICKWND);
+    // More than six records in the file: the frame keeps six.
+    std::vector<KR_struQuickWnd> eight(8);
+    memset(eight.data(), 0, eight.size() * sizeof eight[0]);
+    for (int i = 0; i < 8; ++i) eight[i].nWndId = 10001 + i;
+    ASSERT_EQ(WriteQuickWndFile(8, eight.data(), keyWnd.c_str()), 0);
+    EXPECT_EQ(f->SendMessage(WM_KR_QUICKWNDCHANGED), 1);
+    EXPECT_EQ(f->QuickCount(), 6);
+    f->PostMessage(WM_KR_EXITCONFIRM, 1, 0);
+  });
+  EXPECT_EQ(KrRunStartup(&parts), 0);
+  EXPECT_EQ(run, 4);
+}
+
+// File dialogs answered with a path the test chooses (none: cancelled); the captions and filters asked.
+std::string g_pick;
+std::vector<std::string> g_fileDialogs;
+AFX_MODAL_ANSWERER g_nextAnswerer = nullptr;
+BOOL PickFile(const AFX_MODAL_REQUEST* req, INT_PTR* result) {
+  CFileDialog* fd = req->nKind == AFX_MODAL_DIALOG ? dynamic_cast<CFileDialog*>(req->pWnd) : nullptr;
+  if (fd == nullptr) return g_nextAnswerer != nullptr ? g_nextAnswerer(req, result) : FALSE;
+  g_fileDialogs.push_back(std::string(req->lpszCaption) + "|" + req->lpszText);
+  if (g_pick.empty() || fd->m_ofn.lpstrFile == nullptr || g_pick.size() + 2 > fd->m_ofn.nMaxFile) {
+    *result = IDCANCEL;
+    return TRUE;
+  }
+  memcpy(fd->m_ofn.lpstrFile, g_pick.c_str(), g_pick.size() + 1);
+  fd->m_ofn.lpstrFile[g_pick.size() + 1] = '\0';
+  *result = IDOK;
+  return TRUE;
+}
+
+// Templates through their file dialogs, the theme switches and the skin messages.
+TEST_F(StartupTest, TemplatesThemesAndSkin) {
+  StartPeerAndConfig();
+  TestParts parts;
+  const std::string tpl = KrPathJoin(m_home, "MyTemplate.data");
+  OnFrameAfterLogin([&](CQuorvaneDlg* f) {
+    g_nextAnswerer = AfxSetModalAnswerer(&PickFile);
+    g_fileDialogs.clear();
+    // Save as template: the open windows, at their places.
+    KR_ActivaWnd(0, 30000, 30002, CRect(30, 120, 330, 320));
+    ASSERT_TRUE(PumpUntil([] { return IsOpen(30000, 30002); }));
+    CObject* chart = nullptr;
+    KR_GetWnd(-1, 30000, 30002, chart);
+    HWND hChart = static_cast<CWnd*>(chart)->m_hWnd;
+    CRect before;
+    ::GetWindowRect(hChart, &before);
+    g_pick = tpl;
+    f->ExecCommand(KR_CMD_SAVETEMPLATE);
+    std::vector<int> saved;
+    for (const KR_struWndLayout& r : Layout(tpl)) saved.push_back(r.nWndId);
+    EXPECT_NE(std::find(saved.begin(), saved.end(), 30002), saved.end());
+    // Open template: the window goes back to its place (size kept), a window it does not list closes.
+    ::SetWindowPos(hChart, nullptr, 300, 400, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    KR_ActivaWnd(0, 10000, 10001, CRect(0, 100, 200, 300));
+    ASSERT_TRUE(PumpUntil([] { return IsOpen(10000, 10001); }));
+    f->ExecCommand(KR_CMD_OPENTEMPLATE);
+    CRect after;
+    ::GetWindowRect(hChart, &after);
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(PumpUntil([] { return !IsOpen(10000, 10001); }));
+    // A cancelled dialog changes nothing.
+    g_pick.clear();
+    ::SetWindowPos(hChart, nullptr, 300, 400, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    f->ExecCommand(KR_CMD_OPENTEMPLATE);
+    ::GetWindowRect(hChart, &after);
+    EXPECT_EQ(after.TopLeft(), CPoint(300, 400));
+    // Themes: the hub's theme folder and the frame's index follow the command; the bar is reloaded.
+    CString folder;
+    f->ExecCommand(KR_CMD_THEME1);
+    EXPECT_EQ(f->ThemeIndex(), 1);
+    ASSERT_EQ(KR_OnGetThemeFilePath(folder), 0);
+    EXPECT_NE(std::string((LPCSTR)folder).find("101"), std::string::npos) << (LPCSTR)folder;
+    f->ExecCommand(KR_CMD_THEME0);
+    EXPECT_EQ(f->ThemeIndex(), 0);
+    ASSERT_EQ(KR_OnGetThemeFilePath(folder), 0);
+    EXPECT_NE(std::string((LPCSTR)folder).find("100"), std::string::npos) << (LPCSTR)folder;
+    EXPECT_TRUE(f->IsSkinLoaded());
+    // Skin: a colour cell sets the background colour (alpha dropped) and drops the picture.
+    KR_SelectRecord colour = {1, 0xFF112233u, 0};
+    f->SendMessage(WM_KRSKINPICTURE, 1001, reinterpret_cast<LPARAM>(&colour));
+    EXPECT_EQ(f->BackgroundColour(), RGB(0x11, 0x22, 0x33));
+    EXPECT_FALSE(f->IsSkinLoaded());
+    // A picture file chosen by hand: any letter case of the allowed extensions; others are ignored.
+    const std::string gif = KrPathJoin(m_home, "skin.gif"), jpeg = KrPathJoin(m_home, "skin.JPEG");
+    ::CopyFileA(KrPathJoin(m_config, "Skin", "100", "Main_SKIN_PIC_0.png").c_str(), gif.c_str(), FALSE);
+    ::CopyFileA(KrPathJoin(m_config, "Skin", "100", "Main_SKIN_PIC_0.png").c_str(), jpeg.c_str(), FALSE);
+    g_pick = gif;
+    f->SendMessage(WM_KRSKINPICTURE, 1002, 0);
+    EXPECT_FALSE(f->IsSkinLoaded());
+    f->SendMessage(WM_KRSKINPICTURE, 1, 0);  // other codes: nothing, no dialog
+    g_pick = jpeg;
+    f->SendMessage(WM_KRSKINPICTURE, 1002, 0);
+    EXPECT_TRUE(f->IsSkinLoaded());
+    ASSERT_EQ(g_fileDialogs.size(), 5u);
+    EXPECT_EQ(g_fileDialogs[3], "打开|皮肤主题(*.bmp;*.png;*.jpg;*.jpeg)");
+    AfxSetModalAnswerer(g_nextAnswerer);
+    f->PostMessage(WM_KR_EXITCONFIRM, 1, 0);
+  });
+  EXPECT_EQ(KrRunStartup(&parts), 0);
+}
+
+// StickTip: the risk notice that the frame opens at start is kept top-most only when the switch is set.
+class StickTipTest : public StartupTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StickTipTest, RiskNoticeTopMostOnlyWithTheSwitch) {
+  const int stick = GetParam();
+  StartPeerAndConfig();
+  ::WritePrivateProfileStringA("SYSTEM", "StickTip", stick ? "1" : "0", KrPathJoin(m_config, "UserConfig.ini").c_str());
+  TestParts parts;
+  OnFrameAfterLogin([&](CQuorvaneDlg* f) {
+    CObject* notice = nullptr;
+    ASSERT_EQ(KR_GetWnd(-1, 50000, 50004, notice), 0);
+    ASSERT_NE(notice, nullptr);
+    const LONG ex = ::GetWindowLongA(static_cast<CWnd*>(notice)->m_hWnd, GWL_EXSTYLE);
+    EXPECT_EQ((ex & WS_EX_TOPMOST) != 0, stick == 1);
+    f->PostMessage(WM_KR_EXITCONFIRM, 1, 0);
+  });
+  EXPECT_EQ(KrRunStartup(&parts), 0);
+}
+INSTANTIATE_TEST_SUITE_P(Switch, StickTipTest, ::testing::Values(0, 1));
+
+// The skin file rule (any letter case of the allowed extensions), the quick buttons and the risk text.
+TEST(MainFrameTexts, SkinFileExtensions) {
+  struct {
+    const char* path;
+    BOOL ok;
+  } cases[] = {{"C:\\a\\skin.JPEG", TRUE}, {"skin.png", TRUE}, {"x.Bmp", TRUE}, {"x.jpg", TRUE},
+               {"skin.gif", FALSE},      {"png", FALSE},      {"C:\\a.png\\skin", FALSE}, {"", FALSE}};
+  for (auto c : cases) EXPECT_EQ(KrIsSkinFile(c.path), c.ok) << c.path;
+  struct {
+    int wnd, button;
+  } buttons[] = {{10001, 2021}, {20001, 2022}, {30001, 2023}, {40001, 2024}, {40003, 2025}, {50001, 2026},
+                 {30002, 2027}, {50003, 2029}, {40002, 2030}, {50002, 2031}, {50004, 2032}, {40004, -1},
+                 {10003, -1}};
+  for (auto b : buttons) EXPECT_EQ(KrQuickButtonOfWnd(b.wnd), b.button) << b.wnd;
+  EXPECT_STREQ((LPCSTR)KrRiskTipText(12345, 80), "风险度:123.45% 阀值:80");
+}
+
+TEST(MainFrameTexts, ContactPictureIsTheProgramsBitmap) {
+  HBITMAP bmp = ::LoadBitmapA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(KR_IDB_LINKPICTURE));
+  ASSERT_NE(bmp, nullptr);
+  BITMAP bm;
+  ASSERT_NE(::GetObjectA(bmp, sizeof bm, &bm), 0);
+  EXPECT_EQ(bm.bmWidth, 107);
+  EXPECT_EQ(bm.bmHeight, 131);
+  ::DeleteObject(bmp);
 }
 
 TEST(MainFrameTexts, VersionLine) {

@@ -47,6 +47,7 @@ public:
   BOOL IsInitialised() const { return m_bInit; }
   BYTE WasMinimizedAtLastPaint() const { return m_bMinimizedAtPaint; }
   COLORREF BackgroundColour() const { return m_clrBk; }
+  BOOL IsSkinLoaded() const { return m_bSkinLoaded; }
   CSize FadeDepth() const { return CSize(m_nFadeW, m_nFadeH); }
   CControlBase* HoverControl() const { return m_pHover; }
   CControlBase* SysButton(UINT nId) const;
