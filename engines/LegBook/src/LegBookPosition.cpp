@@ -144,6 +144,23 @@ int CKR_ArbPosition::SendSideOrders(int side, int openClose, HWND notify, int me
   return data.SendSideOrders(side, openClose, CKR_TradeRowsSend(notify, message));
 }
 
+int CKR_ArbPosition::SendData(HWND notify, int requested, int message) {
+  RefreshValues();
+  return data.Run(requested, CKR_TradeRowsSend(notify, message), reinterpret_cast<uint64_t>(notify), message);
+}
+
+int CKR_ArbPosition::CancelStockOrders(HWND notify, int side, int message, const CKRStockAnsFun0304* rows, int count,
+                                       const __KR_TradeType* newType, int reSend) {
+  return data.CancelStockOrders(side, rows, count, newType, reSend, CKR_TradeRowsSend(notify, message),
+                                reinterpret_cast<uint64_t>(notify), message);
+}
+
+int CKR_ArbPosition::CancelOptionOrders(HWND notify, int side, int message, const CKROptionAnsFun0304* rows,
+                                        int count, const __KR_TradeType* newType, int reSend) {
+  return data.CancelOptionOrders(side, rows, count, newType, reSend, CKR_TradeRowsSend(notify, message),
+                                 reinterpret_cast<uint64_t>(notify), message);
+}
+
 __KR_ReqHead_Normal KR_ArbRequestHead(int service, int function, int rowCount, int rowSize, int message, HWND wnd,
                                       bool secondsOnly) {
   __KR_ReqHead_Normal head;

@@ -842,6 +842,103 @@ TEST_F(LegBookTest, SideOrdersGoToTheSideAccountsServer) {
   EXPECT_EQ(1u, p->data.requests.size());
 }
 
+TEST_F(LegBookTest, RunsAndCancelsThroughTheExports) {
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  MarketLists(5);
+  KRMD_struOptionSnapshot snap{};
+  std::strcpy(snap.szCode, "10000001");
+  snap.nLastPrice = 1500;
+  f.SetMarketRows(kOptionMarket, 1104, &snap, 1, sizeof snap);
+  std::vector<char> holders(KR_ARB_HOLDER_ROW, 0);
+  std::strcpy(holders.data() + 24, "1001");
+  const int market = 12;
+  std::memcpy(holders.data() + 40, &market, 4);
+  f.AddTradeServer(kOptionServer, KR_ARB_ACC_OPTION, LoginRow("1001"), holders);
+  Init();
+  const __int64 id = Create();
+  AccountRec live(kOptionServer, KR_ARB_ACC_OPTION, "1001");
+  live.holders = holders;
+  live.info.pHolderRows = live.holders.data();
+  live.info.nHolderCount = 1;
+  ASSERT_EQ(0, OnSetTradeAcc(id, KR_COMBPOS_FIRST, &live.info));
+  __KR_TradeType type{2, 0, 6, 14};
+  OnSetTradeType(id, KR_COMBPOS_FIRST, KR_OPENCLOSE_OPEN, &type);
+  __KR_BasketStock leg{};
+  std::strcpy(leg.szCode, "510050C2600000001");
+  std::strcpy(leg.szOptionCode, "10000001");
+  leg.nMarket = 6;
+  leg.nUnitQty = 2;
+  OnSetTradeComb(id, KR_COMBPOS_FIRST, 1.0, nullptr, &leg, 1);
+  const HWND wnd = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x2345));
+  auto functions = [&] {
+    std::vector<int> fns;
+    for (const auto& r : f.TradeRequests()) {
+      __KR_ReqHead_Normal h;
+      std::memcpy(&h, r.head.data(), sizeof h);
+      fns.push_back(h.nFunNo);
+      EXPECT_EQ(0x2345, +h.nWnd);
+      EXPECT_EQ(2002, +h.nAnsMsg);
+    }
+    return fns;
+  };
+  __KR_ArbPositionHead head{};
+  EXPECT_EQ(-1, OnSendData(id + 100, wnd, KR_PRJ_OPEN_START, 2002)) << "absent position";
+  ASSERT_EQ(0, OnSendData(id, wnd, KR_PRJ_OPEN_START, 2002));
+  ASSERT_EQ(0, OnGetArbPosit(id, head));
+  EXPECT_EQ(3, head.nStatus);
+  EXPECT_EQ(std::vector<int>{140200}, functions());
+  EXPECT_EQ(-1, OnSendData(id, wnd, static_cast<PRJSTATUS>(2), 2002)) << "already opening both";
+
+  // The order is accepted as C9 and still open on the account: closing early cancels it first.
+  __int64 packId = 0;
+  {
+    CKR_ArbPosition* p = Position(id);
+    CKRCriticalLock g(p->lock);
+    ASSERT_EQ(1u, p->data.requests.size());
+    packId = p->data.requests.begin()->first;
+  }
+  CKROptionReqFun0200 sent;
+  std::memcpy(&sent, f.TradeRequests()[0].body.data(), sizeof sent);
+  CKROptionAnsFun0200 ans{};
+  std::memcpy(ans.szBatchNo, sent.szBatchNo, 24);
+  std::strcpy(ans.szContractCode, "10000001");
+  std::strcpy(ans.szOrderNo, "C9");
+  ASSERT_EQ(0, OnSetTradeCombData(packId, nullptr, &ans, 1));
+  CKROptionAnsFun0304 open{};
+  std::strcpy(open.szFundAccount, "1001");
+  std::strcpy(open.szContractCode, "10000001");
+  std::strcpy(open.szOrderNo, "C9");
+  KRComBaseTool_GetDateMillTime(&open.nOrderDate, nullptr);
+  char account[] = "1001";
+  ASSERT_EQ(0, OnSetTradeCombData(&open, 1, account));
+  ASSERT_EQ(0, OnSendData(id, wnd, static_cast<PRJSTATUS>(9), 2002));
+  EXPECT_EQ((std::vector<int>{140200, 140201}), functions()) << "nothing filled, so nothing to close";
+  ASSERT_EQ(0, OnGetArbPosit(id, head));
+  EXPECT_EQ(9, head.nStatus);
+  CKROptionReqFun0201 cancel;
+  ASSERT_EQ(sizeof cancel, f.TradeRequests()[1].body.size());
+  std::memcpy(&cancel, f.TradeRequests()[1].body.data(), sizeof cancel);
+  EXPECT_STREQ("C9", cancel.szOrderNo);
+
+  // Cancels of given rows: the side's kind only, re-send entries with the caller's window and type.
+  CKRStockAnsFun0304 stock{};
+  EXPECT_EQ(-1, OnCancelData(id, KR_COMBPOS_FIRST, wnd, 2002, static_cast<CKROptionAnsFun0304*>(nullptr), 1));
+  EXPECT_EQ(-1, OnCancelData(id + 100, KR_COMBPOS_FIRST, wnd, 2002, &open, 1));
+  EXPECT_EQ(0, OnCancelData(id, KR_COMBPOS_FIRST, wnd, 2002, &stock, 1));
+  EXPECT_EQ(2u, f.TradeRequests().size()) << "a stock cancel on an option side sends nothing";
+  EXPECT_EQ(0, OnCancelData(id, KR_COMBPOS_FIRST, wnd, 2002, &open, 1));
+  __KR_TradeType again{3, 1, 6, 13};
+  EXPECT_EQ(0, OnReSendData(id, KR_COMBPOS_FIRST, wnd, 2002, again, &open, 1));
+  EXPECT_EQ((std::vector<int>{140200, 140201, 140201, 140201}), functions());
+  CKR_ArbPosition* p = Position(id);
+  CKRCriticalLock g(p->lock);
+  ASSERT_EQ(1u, p->data.side[0].optReSends.size());
+  const KR_ArbReSend& e = p->data.side[0].optReSends.begin()->second;
+  EXPECT_EQ(reinterpret_cast<uint64_t>(wnd), e.notify);
+  EXPECT_EQ(13, e.type.nChaseKind);
+  EXPECT_EQ(4u, p->data.requests.size()) << "every request sent is marked";
+}
+
 // ---- the monitor condition -----------------------------------------------------------------------------------
 
 TEST_F(LegBookTest, MonitorConditionsOverKindsAndComparisons) {
