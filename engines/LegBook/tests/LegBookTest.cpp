@@ -123,6 +123,8 @@ CKR_ArbPosition* Position(__int64 id) {
   return it == KR_LegBook().positions.end() ? nullptr : it->second;
 }
 
+void MarketLists(int n);  // the market lists of n options (below)
+
 class LegBookTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -150,6 +152,36 @@ class LegBookTest : public ::testing::Test {
     const __int64 id = head ? head->nId : -1;
     delete head;
     return id;
+  }
+  // A position whose side 0 trades one option leg (2 per unit, kind 6) on the fake option server's
+  // account "1001"; the option's snapshot has last price 0.1500.
+  void OneOptionLeg(__int64& id) {
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  MarketLists(5);
+  KRMD_struOptionSnapshot snap{};
+  std::strcpy(snap.szCode, "10000001");
+  snap.nLastPrice = 1500;
+  f.SetMarketRows(kOptionMarket, 1104, &snap, 1, sizeof snap);
+  std::vector<char> holders(KR_ARB_HOLDER_ROW, 0);
+  std::strcpy(holders.data() + 24, "1001");
+  const int market = 12;
+  std::memcpy(holders.data() + 40, &market, 4);
+  f.AddTradeServer(kOptionServer, KR_ARB_ACC_OPTION, LoginRow("1001"), holders);
+  Init();
+  id = Create();
+  AccountRec live(kOptionServer, KR_ARB_ACC_OPTION, "1001");
+  live.holders = holders;
+  live.info.pHolderRows = live.holders.data();
+  live.info.nHolderCount = 1;
+  ASSERT_EQ(0, OnSetTradeAcc(id, KR_COMBPOS_FIRST, &live.info));
+  __KR_TradeType type{2, 0, 6, 14};
+  OnSetTradeType(id, KR_COMBPOS_FIRST, KR_OPENCLOSE_OPEN, &type);
+  __KR_BasketStock leg{};
+  std::strcpy(leg.szCode, "510050C2600000001");
+  std::strcpy(leg.szOptionCode, "10000001");
+  leg.nMarket = 6;
+  leg.nUnitQty = 2;
+  OnSetTradeComb(id, KR_COMBPOS_FIRST, 1.0, nullptr, &leg, 1);
   }
   std::string root_, dir_;
 };
@@ -761,31 +793,8 @@ TEST_F(LegBookTest, LegLookupCostAgainstBareCopies) {
 
 TEST_F(LegBookTest, SideOrdersGoToTheSideAccountsServer) {
   CKR_EngineFakes& f = CKR_EngineFakes::Get();
-  MarketLists(5);  // the order price comes from the option's snapshot: last 0.1500
-  KRMD_struOptionSnapshot snap{};
-  std::strcpy(snap.szCode, "10000001");
-  snap.nLastPrice = 1500;
-  f.SetMarketRows(kOptionMarket, 1104, &snap, 1, sizeof snap);
-  std::vector<char> holders(KR_ARB_HOLDER_ROW, 0);
-  std::strcpy(holders.data() + 24, "1001");
-  const int market = 12;
-  std::memcpy(holders.data() + 40, &market, 4);
-  f.AddTradeServer(kOptionServer, KR_ARB_ACC_OPTION, LoginRow("1001"), holders);
-  Init();
-  const __int64 id = Create();
-  AccountRec live(kOptionServer, KR_ARB_ACC_OPTION, "1001");
-  live.holders = holders;
-  live.info.pHolderRows = live.holders.data();
-  live.info.nHolderCount = 1;
-  ASSERT_EQ(0, OnSetTradeAcc(id, KR_COMBPOS_FIRST, &live.info));
-  __KR_TradeType type{2, 0, 6, 14};
-  OnSetTradeType(id, KR_COMBPOS_FIRST, KR_OPENCLOSE_OPEN, &type);
-  __KR_BasketStock leg{};
-  std::strcpy(leg.szCode, "510050C2600000001");
-  std::strcpy(leg.szOptionCode, "10000001");
-  leg.nMarket = 6;
-  leg.nUnitQty = 2;
-  OnSetTradeComb(id, KR_COMBPOS_FIRST, 1.0, nullptr, &leg, 1);
+  __int64 id = 0;
+  ASSERT_NO_FATAL_FAILURE(OneOptionLeg(id));  // the order price comes from the option's snapshot: last 0.1500
   CKR_ArbPosition* p = Position(id);
   const HWND wnd = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1234));
   __int64 packIdSent = 0;
@@ -844,31 +853,8 @@ TEST_F(LegBookTest, SideOrdersGoToTheSideAccountsServer) {
 
 TEST_F(LegBookTest, RunsAndCancelsThroughTheExports) {
   CKR_EngineFakes& f = CKR_EngineFakes::Get();
-  MarketLists(5);
-  KRMD_struOptionSnapshot snap{};
-  std::strcpy(snap.szCode, "10000001");
-  snap.nLastPrice = 1500;
-  f.SetMarketRows(kOptionMarket, 1104, &snap, 1, sizeof snap);
-  std::vector<char> holders(KR_ARB_HOLDER_ROW, 0);
-  std::strcpy(holders.data() + 24, "1001");
-  const int market = 12;
-  std::memcpy(holders.data() + 40, &market, 4);
-  f.AddTradeServer(kOptionServer, KR_ARB_ACC_OPTION, LoginRow("1001"), holders);
-  Init();
-  const __int64 id = Create();
-  AccountRec live(kOptionServer, KR_ARB_ACC_OPTION, "1001");
-  live.holders = holders;
-  live.info.pHolderRows = live.holders.data();
-  live.info.nHolderCount = 1;
-  ASSERT_EQ(0, OnSetTradeAcc(id, KR_COMBPOS_FIRST, &live.info));
-  __KR_TradeType type{2, 0, 6, 14};
-  OnSetTradeType(id, KR_COMBPOS_FIRST, KR_OPENCLOSE_OPEN, &type);
-  __KR_BasketStock leg{};
-  std::strcpy(leg.szCode, "510050C2600000001");
-  std::strcpy(leg.szOptionCode, "10000001");
-  leg.nMarket = 6;
-  leg.nUnitQty = 2;
-  OnSetTradeComb(id, KR_COMBPOS_FIRST, 1.0, nullptr, &leg, 1);
+  __int64 id = 0;
+  ASSERT_NO_FATAL_FAILURE(OneOptionLeg(id));
   const HWND wnd = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x2345));
   auto functions = [&] {
     std::vector<int> fns;

@@ -123,6 +123,9 @@ class KR_ArbPositionData {
   void OnOptionOrderAnswers(const CKROptionAnsFun0200* rows, const char* headErrorText, int headResult, int n);
   void OnStockCancelAnswers(const CKRStockAnsFun0201* rows, int n);
 
+  // Keeps the mark of a request sent for a side: its pack id, the account's text and the order reference.
+  void MarkRequest(int64_t packId, const KR_ArbAccount& account, const char* orderRef24);
+
   // Registers a pending-order trace under its code (one per code: a second is not kept).
   bool AddPending(int s, const __KR_OrderTrace& trace);
 

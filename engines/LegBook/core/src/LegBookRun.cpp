@@ -14,15 +14,6 @@ int SecondsOfDay() {
   return hhmmss / 10000 * 3600 + hhmmss / 100 % 100 * 60 + hhmmss % 100;
 }
 
-void CopyLoginHead(char* out, const KR_ArbAccount& account) {
-  if (account.LoginCount() > 0) std::memcpy(out, account.login.data(), 220);
-}
-
-// From a cancellable row at byte offset from, n bytes to the cancel row at to.
-void Take(char* out, int to, const void* row, int from, int n) {
-  std::memcpy(out + to, static_cast<const char*>(row) + from, static_cast<size_t>(n));
-}
-
 struct CancelKind {
   bool option;
   int function;
@@ -47,13 +38,7 @@ int CancelRows(KR_ArbPositionData& p, int s, const Row* rows, int n, const __KR_
   int64_t packId = 0;
   if (send.Send(d.account, k.function, n, k.rowSize, out.data(), packId) <= 0) return 0;
   if (sent) *sent = true;
-  __KR_RequestMark mark;
-  std::memset(&mark, 0, sizeof mark);
-  mark.nPackId = packId;
-  const std::string account = d.account.LoginText();
-  std::memcpy(mark.szAccount, account.data(), account.size());
-  std::memcpy(mark.szOrderRef, ref, 24);
-  p.requests[packId] = mark;
+  p.MarkRequest(packId, d.account, ref);
   if (reSend == 1) {
     auto& map = k.option ? d.optReSends : d.stockReSends;
     for (int i = 0; i < n; ++i) {
@@ -75,42 +60,38 @@ int CancelRows(KR_ArbPositionData& p, int s, const Row* rows, int n, const __KR_
 const char kOpenStartText[] = "开始建仓";
 const char kCloseStartText[] = "开始平仓";
 
+// Where a cancel row takes each field of its cancellable row: {to, from, bytes}.
+struct Span {
+  int to, from, n;
+};
+const Span kStockSpans[] = {{220, 40, 4},   {224, 44, 16},  {240, 60, 32}, {272, 92, 24},
+                            {296, 180, 24}, {320, 204, 24}, {368, 254, 40}};
+const Span kOptionSpans[] = {{220, 40, 4},   {224, 44, 16}, {240, 60, 32}, {272, 92, 16}, {288, 260, 24},
+                             {312, 284, 24}, {360, 334, 4}, {364, 338, 2}, {366, 340, 36}};
+
+template <size_t N>
+int FillCancelRow(char* out, size_t size, const void* row, const KR_ArbAccount* account, const char* orderRef24,
+                  int refAt, const Span (&spans)[N]) {
+  if (!out || !row || !account || !orderRef24) return -1;
+  std::memset(out, 0, size);
+  if (account->LoginCount() > 0) std::memcpy(out, account->login.data(), 220);
+  for (const Span& sp : spans) std::memcpy(out + sp.to, static_cast<const char*>(row) + sp.from, sp.n);
+  std::memcpy(out + refAt, orderRef24, 24);
+  return 0;
+}
+
 }  // namespace
 
 int KR_FillStockCancelRow(CKRStockReqFun0201* out, const CKRStockAnsFun0304* row, const KR_ArbAccount* account,
                           const char* orderRef24) {
-  if (!out || !row || !account || !orderRef24) return -1;
-  char* o = reinterpret_cast<char*>(out);
-  std::memset(o, 0, sizeof *out);
-  CopyLoginHead(o, *account);
-  Take(o, 220, row, 40, 4);
-  Take(o, 224, row, 44, 16);
-  Take(o, 240, row, 60, 32);
-  Take(o, 272, row, 92, 24);
-  Take(o, 296, row, 180, 24);
-  Take(o, 320, row, 204, 24);
-  std::memcpy(o + 344, orderRef24, 24);
-  Take(o, 368, row, 254, 40);
-  return 0;
+  return FillCancelRow(reinterpret_cast<char*>(out), sizeof(CKRStockReqFun0201), row, account, orderRef24, 344,
+                       kStockSpans);
 }
 
 int KR_FillOptionCancelRow(CKROptionReqFun0201* out, const CKROptionAnsFun0304* row, const KR_ArbAccount* account,
                            const char* orderRef24) {
-  if (!out || !row || !account || !orderRef24) return -1;
-  char* o = reinterpret_cast<char*>(out);
-  std::memset(o, 0, sizeof *out);
-  CopyLoginHead(o, *account);
-  Take(o, 220, row, 40, 4);
-  Take(o, 224, row, 44, 16);
-  Take(o, 240, row, 60, 32);
-  Take(o, 272, row, 92, 16);
-  Take(o, 288, row, 260, 24);
-  Take(o, 312, row, 284, 24);
-  std::memcpy(o + 336, orderRef24, 24);
-  Take(o, 360, row, 334, 4);
-  Take(o, 364, row, 338, 2);
-  Take(o, 366, row, 340, 36);
-  return 0;
+  return FillCancelRow(reinterpret_cast<char*>(out), sizeof(CKROptionReqFun0201), row, account, orderRef24, 336,
+                       kOptionSpans);
 }
 
 int KR_ArbPositionData::CancelStockOrders(int s, const CKRStockAnsFun0304* rows, int n, const __KR_TradeType* type,
