@@ -51,6 +51,9 @@ class CKR_ArbPosition {
                         const __KR_TradeType* newType, int reSend);
   int CancelOptionOrders(HWND notify, int side, int message, const CKROptionAnsFun0304* rows, int count,
                          const __KR_TradeType* newType, int reSend);
+  // One chase pass over both sides' option re-send entries (see KR_ArbPositionData::ChaseOrders): limit
+  // prices from the option's snapshot, rows to the side account's server. The caller holds lock. 0.
+  int ChaseOrders();
   // The legs' values from market data (names, codes, prices, states, order prices, floating profit),
   // the reference legs at status 0 and the first option legs' indicators. The caller holds lock (which
   // keeps two refreshes of one position apart). 0.

@@ -1292,3 +1292,153 @@ TEST(LegBookCancels, StockRowsRefusalsAndSidesOfTheOtherKind) {
   ASSERT_EQ(1u, p.side[1].stockReSends.count("510050"));
   EXPECT_EQ(0, p.side[1].stockReSends.at("510050").type.nTradeKind) << "no new type: zeros";
 }
+
+// ---- chase -------------------------------------------------------------------------------------------------
+
+namespace {
+
+struct ChaseHooks : KR_ArbChaseHooks {
+  int price = 1234;
+  int result = 51;
+  mutable std::vector<std::vector<char>> bodies;
+  mutable uint64_t notify = 0;
+  mutable int message = 0;
+  int Price(const char* code, int kind, int step) const override {
+    EXPECT_STREQ("10000003", code);
+    EXPECT_EQ(5, kind);
+    EXPECT_EQ(1, step);
+    return price;
+  }
+  int Send(const KR_ArbAccount&, uint64_t n, int m, int fn, int count, int size, const char* rows,
+           int64_t& packId) const override {
+    EXPECT_EQ(140200, fn);
+    notify = n;
+    message = m;
+    bodies.emplace_back(rows, rows + static_cast<size_t>(count) * size);
+    packId = result;
+    return result;
+  }
+};
+
+template <class Row>
+Row ProofRow(const char* code, const char* contract, int stateAt, char state, int withdrawnAt, int64_t withdrawn,
+             int directionAt) {
+  Row r;
+  std::memset(&r, 0, sizeof r);
+  char* b = reinterpret_cast<char*>(&r);
+  const int market = 12, direction = 2, priceType = 1;
+  std::memcpy(b + 40, &market, 4);
+  std::strcpy(b + 44, "H12");
+  std::strcpy(b + 60, "SEAT");
+  std::strcpy(b + 92, code);
+  std::strcpy(b + 260, contract);
+  b[stateAt] = state;
+  std::memcpy(b + withdrawnAt, &withdrawn, 8);
+  std::memcpy(b + directionAt, &direction, 4);
+  b[directionAt + 4] = '1';
+  b[directionAt + 5] = '0';
+  std::memcpy(b + directionAt + 6, &priceType, 4);
+  return r;
+}
+CKROptionAnsFun0306 FillProof(const char* code, const char* contract, char kind, int64_t withdrawn) {
+  return ProofRow<CKROptionAnsFun0306>(code, contract, 357, kind, 408, withdrawn, 358);
+}
+CKROptionAnsFun0303 OrderProof(const char* code, const char* contract, char state, int64_t withdrawn) {
+  return ProofRow<CKROptionAnsFun0303>(code, contract, 333, state, 384, withdrawn, 334);
+}
+
+// Side 0 holds four re-send entries: 10000001 (FAK), 10000002 (FOK), 10000003 (limit, kind 5, step 1)
+// and 10000004 (limit), cancelled as contracts C1..C4. C1 is proven by a fill row, C2 and C3 by order
+// rows; C4 has a trade fill and an order row with nothing withdrawn, which prove nothing.
+KR_ArbPositionData ChasePosition() {
+  KR_ArbPositionData p = RunPosition(false);
+  p.head.nStatus = 3;
+  const char* codes[4] = {"10000001", "10000002", "10000003", "10000004"};
+  const int kinds[4] = {14, 13, 5, 5};
+  ScriptedSend send;
+  for (int i = 0; i < 4; ++i) {
+    const std::string contract = "C" + std::to_string(i + 1);
+    const CKROptionAnsFun0304 row = OptCancellable(codes[i], contract.c_str(), 2);
+    __KR_TradeType type{2, 1, 6, kinds[i]};
+    p.CancelOptionOrders(0, &row, 1, &type, 1, send, 0x100 + i, 3000 + i);
+  }
+  p.requests.clear();
+  p.side[0].optFills = {FillProof("10000001", "C1", '1', 3), FillProof("10000004", "C4", '0', 9)};
+  p.side[0].optOrders = {OrderProof("10000002", "C2", '5', 2), OrderProof("10000003", "C3", '6', 4),
+                         OrderProof("10000004", "C4", '6', 0)};
+  return p;
+}
+
+}  // namespace
+
+TEST(LegBookChase, ProvenEntriesAreOrderedAgainInOneRequest) {
+  ClockGuard clock;
+  KR_ArbPositionData p = ChasePosition();
+  ChaseHooks hooks;
+  EXPECT_EQ(0, p.ChaseOrders(hooks));
+  ASSERT_EQ(1u, hooks.bodies.size());
+  ASSERT_EQ(3u * 338, hooks.bodies[0].size());
+  EXPECT_EQ(0x103u, hooks.notify) << "the window of the last entry visited";
+  EXPECT_EQ(3003, hooks.message);
+  const CKROptionReqFun0200* r = reinterpret_cast<const CKROptionReqFun0200*>(hooks.bodies[0].data());
+  const struct {
+    const char* code;
+    int64_t quantity;
+    int priceType;
+    int64_t price;
+  } want[3] = {{"10000001", 3, 4, 0}, {"10000002", 2, 6, 0}, {"10000003", 4, 1, 1234}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_STREQ(want[i].code, r[i].szContractCode) << i;
+    EXPECT_EQ(want[i].quantity, +r[i].llQuantity) << i;
+    EXPECT_EQ(want[i].priceType, +r[i].nPriceType) << i;
+    EXPECT_EQ(want[i].price, +r[i].llPrice) << i;
+    EXPECT_EQ(12, +r[i].nMarket) << i;
+    EXPECT_STREQ("H12", r[i].szHolderAccount) << i;
+    EXPECT_EQ(2, +r[i].nTradeType) << i;
+    EXPECT_EQ('1', r[i].cOpenClose) << i;
+    EXPECT_EQ('L', r[i].Common[0]) << i;
+    EXPECT_EQ('2', r[i].szBatchNo[8]) << i;
+  }
+  ASSERT_EQ(1u, p.side[0].optReSends.size());
+  EXPECT_EQ(1u, p.side[0].optReSends.count("10000004")) << "an unproven entry waits";
+  EXPECT_EQ(1u, p.requests.count(51));
+  EXPECT_EQ(3u, p.side[0].pending.size());
+  const std::vector<__KR_TradeInfo_Log> logs = p.VisibleLogs(0);
+  ASSERT_EQ(3u, logs.size());
+  EXPECT_STREQ("追单:买入开仓:H12,10000001,数量:3,市价委托:FAK ", logs[0].szText);
+  EXPECT_STREQ("追单:买入开仓:H12,10000002,数量:2,市价委托:FOK ", logs[1].szText);
+  EXPECT_STREQ("追单:买入开仓:H12,10000003,数量:4,价格:0.1234,1 ", logs[2].szText);
+}
+
+TEST(LegBookChase, LimitChasesWaitForPricesAndRefusedSendsDropTheirEntries) {
+  ClockGuard clock;
+  KR_ArbPositionData p = ChasePosition();
+  ChaseHooks hooks;
+  hooks.price = 0;  // no market data: the limit chase waits, the market chases go
+  p.ChaseOrders(hooks);
+  ASSERT_EQ(1u, hooks.bodies.size());
+  EXPECT_EQ(2u * 338, hooks.bodies[0].size());
+  EXPECT_EQ(2u, p.side[0].optReSends.size());
+  EXPECT_EQ(1u, p.side[0].optReSends.count("10000003"));
+
+  KR_ArbPositionData q = ChasePosition();
+  ChaseHooks refused;
+  refused.result = 0;
+  q.ChaseOrders(refused);
+  EXPECT_EQ(1u, refused.bodies.size());
+  EXPECT_TRUE(q.requests.empty());
+  EXPECT_TRUE(q.side[0].pending.empty());
+  ASSERT_EQ(1u, q.side[0].optReSends.size()) << "the entries of the rows taken are dropped";
+  const std::vector<__KR_TradeInfo_Log> logs = q.VisibleLogs(0);
+  ASSERT_EQ(1u, logs.size());
+  EXPECT_EQ('1', logs[0].cResult);
+  EXPECT_STREQ("追单发送失败,放弃追单:10000001,10000002,10000003", logs[0].szText);
+
+  KR_ArbPositionData none = ChasePosition();  // nothing proven: nothing sent, nothing changes
+  none.side[0].optFills.clear();
+  none.side[0].optOrders.clear();
+  ChaseHooks idle;
+  none.ChaseOrders(idle);
+  EXPECT_TRUE(idle.bodies.empty());
+  EXPECT_EQ(4u, none.side[0].optReSends.size());
+}

@@ -925,6 +925,41 @@ TEST_F(LegBookTest, RunsAndCancelsThroughTheExports) {
   EXPECT_EQ(4u, p->data.requests.size()) << "every request sent is marked";
 }
 
+TEST_F(LegBookTest, ChaseOrdersAgainAtTheSnapshotPrice) {
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  __int64 id = 0;
+  ASSERT_NO_FATAL_FAILURE(OneOptionLeg(id));
+  const HWND wnd = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x3456));
+  CKROptionAnsFun0304 open{};
+  std::strcpy(open.szContractCode, "10000001");
+  std::strcpy(open.szOrderNo, "C9");
+  __KR_TradeType limitAtLast{2, 0, 6, 2};
+  ASSERT_EQ(0, OnReSendData(id, KR_COMBPOS_FIRST, wnd, 2003, limitAtLast, &open, 1));
+  ASSERT_EQ(1u, f.TradeRequests().size());
+  CKR_ArbPosition* p = Position(id);
+  CKRCriticalLock g(p->lock);
+  EXPECT_EQ(0, p->ChaseOrders());
+  EXPECT_EQ(1u, f.TradeRequests().size()) << "nothing proves the withdrawal yet";
+  CKROptionAnsFun0303 withdrawn = open;
+  withdrawn.cOrderStatus = '6';
+  withdrawn.llCancelledQty = 2;
+  p->data.side[0].optOrders.push_back(withdrawn);
+  EXPECT_EQ(0, p->ChaseOrders());
+  const auto reqs = f.TradeRequests();
+  ASSERT_EQ(2u, reqs.size());
+  __KR_ReqHead_Normal h;
+  std::memcpy(&h, reqs[1].head.data(), sizeof h);
+  EXPECT_EQ(140200, +h.nFunNo);
+  EXPECT_EQ(0x3456, +h.nWnd);
+  EXPECT_EQ(2003, +h.nAnsMsg);
+  CKROptionReqFun0200 row;
+  ASSERT_EQ(sizeof row, reqs[1].body.size());
+  std::memcpy(&row, reqs[1].body.data(), sizeof row);
+  EXPECT_EQ(2, +row.llQuantity);
+  EXPECT_EQ(1500, +row.llPrice) << "the last price of the option's snapshot";
+  EXPECT_TRUE(p->data.side[0].optReSends.empty());
+}
+
 // ---- the monitor condition -----------------------------------------------------------------------------------
 
 TEST_F(LegBookTest, MonitorConditionsOverKindsAndComparisons) {

@@ -91,6 +91,16 @@ struct KR_ArbSendFun {
                    int64_t& packId) const = 0;
 };
 
+// What the chase needs from outside: the limit price of an option (code of 16 characters) for a chase
+// price kind and float step code (below 1 when there is no market data), and the send of its rows with
+// the window and message of the last entry visited.
+struct KR_ArbChaseHooks {
+  virtual ~KR_ArbChaseHooks() = default;
+  virtual int Price(const char* code16, int priceKind, int stepCode) const = 0;
+  virtual int Send(const KR_ArbAccount& account, uint64_t notify, int message, int function, int rowCount,
+                   int rowSize, const char* rows, int64_t& packId) const = 0;
+};
+
 class KR_ArbPositionData {
  public:
   __KR_ArbPositionHead head{};
@@ -154,6 +164,15 @@ class KR_ArbPositionData {
   // the status stays, a failure log row says so and the result is -1 (so a run never ends at 0 or 8, the
   // statuses that would save every position). The caller refreshes the legs' values first.
   int Run(int requested, const KR_ArbSendFun& send, uint64_t notify, int message);
+
+  // The chase of cancelled option orders: for each option re-send entry of a side (side 0, then side 1)
+  // whose withdrawal is proven by a fill row (kind '1') or else an order row (status '5' or '6') of its
+  // contract or second number with a withdrawn quantity above 0, a new order for that quantity: a
+  // market order FAK (chase kind 14) or FOK (13), else a limit order at hooks.Price (an entry without a
+  // price waits). One 140200 request per side; sent: a request mark, a pending trace and a log row per
+  // row and the entries removed; refused: the entries of the rows taken are dropped with a failure log
+  // row naming their codes. 0.
+  int ChaseOrders(const KR_ArbChaseHooks& hooks);
 
   // The fill accounting of a pass: targets recomputed at status 0 and 8, the legs' filled quantities and
   // average prices from the side's fill rows, the floating profit sum, the progress and the status
