@@ -159,8 +159,8 @@ int CKR_ArbPosition::CancelStockOrders(HWND notify, int side, int message, const
                                 reinterpret_cast<uint64_t>(notify), message);
 }
 
-int CKR_ArbPosition::CancelOptionOrders(HWND notify, int side, int message, const CKROptionAnsFun0304* rows,
-                                        int count, const __KR_TradeType* newType, int reSend) {
+int CKR_ArbPosition::CancelOptionOrders(HWND notify, int side, int message, const CKROptionAnsFun0304* rows, int count,
+                                        const __KR_TradeType* newType, int reSend) {
   return data.CancelOptionOrders(side, rows, count, newType, reSend, CKR_TradeRowsSend(notify, message),
                                  reinterpret_cast<uint64_t>(notify), message);
 }

@@ -320,32 +320,28 @@ LEGBOOK_API int OnSendData(__int64 id, HWND wnd, PRJSTATUS status, int message) 
 
 LEGBOOK_API int OnCancelData(__int64 id, COMBPOS side, HWND wnd, int message, CKRStockAnsFun0304* rows, int count) {
   KR_LegBookEnter();
-  return WithPosition(id, [&](CKR_ArbPosition& p) {
-    return p.CancelStockOrders(wnd, side, message, rows, count, nullptr, 0);
-  });
+  return WithPosition(
+      id, [&](CKR_ArbPosition& p) { return p.CancelStockOrders(wnd, side, message, rows, count, nullptr, 0); });
 }
 
 LEGBOOK_API int OnCancelData(__int64 id, COMBPOS side, HWND wnd, int message, CKROptionAnsFun0304* rows, int count) {
   KR_LegBookEnter();
-  return WithPosition(id, [&](CKR_ArbPosition& p) {
-    return p.CancelOptionOrders(wnd, side, message, rows, count, nullptr, 0);
-  });
+  return WithPosition(
+      id, [&](CKR_ArbPosition& p) { return p.CancelOptionOrders(wnd, side, message, rows, count, nullptr, 0); });
 }
 
 LEGBOOK_API int OnReSendData(__int64 id, COMBPOS side, HWND wnd, int message, __KR_TradeType type,
                              CKRStockAnsFun0304* rows, int count) {
   KR_LegBookEnter();
-  return WithPosition(id, [&](CKR_ArbPosition& p) {
-    return p.CancelStockOrders(wnd, side, message, rows, count, &type, 1);
-  });
+  return WithPosition(
+      id, [&](CKR_ArbPosition& p) { return p.CancelStockOrders(wnd, side, message, rows, count, &type, 1); });
 }
 
 LEGBOOK_API int OnReSendData(__int64 id, COMBPOS side, HWND wnd, int message, __KR_TradeType type,
                              CKROptionAnsFun0304* rows, int count) {
   KR_LegBookEnter();
-  return WithPosition(id, [&](CKR_ArbPosition& p) {
-    return p.CancelOptionOrders(wnd, side, message, rows, count, &type, 1);
-  });
+  return WithPosition(
+      id, [&](CKR_ArbPosition& p) { return p.CancelOptionOrders(wnd, side, message, rows, count, &type, 1); });
 }
 
 // ---- answers of the positions' own requests ----------------------------------------------------------

@@ -1141,22 +1141,22 @@ TEST(LegBookRun, StatusRequestsSendsAndMerges) {
       {6, true, false, 1, 31, 0, 7, {kO}},
       {8, true, false, 1, 31, 0, 1, {kO}},  // an opened position accepts new opening orders
       {8, true, false, 11, 31, 0, 11, {kO, kS}},
-      {8, true, true, 9, 31, 0, 9, {kO}},              // opened: no cancels before the close
-      {3, true, true, 9, 31, 0, 9, {kOC, kSC, kO}},    // early close: both sides' cancels first
-      {3, true, false, 10, 31, 0, 10, {kS}},           // nothing kept to cancel
-      {9, true, false, 10, 31, 0, 11, {kS}},           // the other side joins the close
+      {8, true, true, 9, 31, 0, 9, {kO}},            // opened: no cancels before the close
+      {3, true, true, 9, 31, 0, 9, {kOC, kSC, kO}},  // early close: both sides' cancels first
+      {3, true, false, 10, 31, 0, 10, {kS}},         // nothing kept to cancel
+      {9, true, false, 10, 31, 0, 11, {kS}},         // the other side joins the close
       {10, true, false, 9, 31, 0, 11, {kO}},
       {12, true, false, 10, 31, 0, 13, {kS}},
       {14, true, false, 9, 31, 0, 15, {kO}},
-      {9, true, false, 9, 31, 0, 9, {}},               // already closing: log rows only
+      {9, true, false, 9, 31, 0, 9, {}},  // already closing: log rows only
       {11, true, false, 11, 31, 0, 11, {}},
       {13, true, false, 10, 31, 0, 13, {}},
-      {3, true, false, 2, 31, -1, 3, {}},              // refusals
+      {3, true, false, 2, 31, -1, 3, {}},  // refusals
       {9, true, false, 1, 31, -1, 9, {}},
       {16, true, false, 9, 31, -1, 16, {}},
       {0, true, false, -1, 31, -1, 0, {}},
-      {0, true, false, 3, 0, -1, 0, {kO, kS}},         // every send refused: the status stays
-      {0, true, false, 5, 31, -1, 0, {}},              // a request that sends nothing
+      {0, true, false, 3, 0, -1, 0, {kO, kS}},  // every send refused: the status stays
+      {0, true, false, 5, 31, -1, 0, {}},       // a request that sends nothing
       {0, true, false, 8, 31, -1, 0, {}},
   };
   ClockGuard clock;
@@ -1176,8 +1176,8 @@ TEST(LegBookRun, StatusRequestsSendsAndMerges) {
     EXPECT_EQ(c.newStatus, p.head.nStatus) << what;
     EXPECT_EQ(c.functions, send.functions) << what;
     const std::vector<__KR_TradeInfo_Log> logs = p.VisibleLogs(0);
-    const bool failureRow = !logs.empty() && logs.back().cResult == '1' &&
-                            std::strstr(logs.back().szText, "状态保持") != nullptr;
+    const bool failureRow =
+        !logs.empty() && logs.back().cResult == '1' && std::strstr(logs.back().szText, "状态保持") != nullptr;
     EXPECT_EQ(c.result == -1 && c.status != 16 && c.requested >= 0 && !(c.status == 3 && c.requested <= 3) &&
                   !(c.status > 8 && c.requested <= 3),
               failureRow)

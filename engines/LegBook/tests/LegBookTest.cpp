@@ -156,32 +156,32 @@ class LegBookTest : public ::testing::Test {
   // A position whose side 0 trades one option leg (2 per unit, kind 6) on the fake option server's
   // account "1001"; the option's snapshot has last price 0.1500.
   void OneOptionLeg(__int64& id) {
-  CKR_EngineFakes& f = CKR_EngineFakes::Get();
-  MarketLists(5);
-  KRMD_struOptionSnapshot snap{};
-  std::strcpy(snap.szCode, "10000001");
-  snap.nLastPrice = 1500;
-  f.SetMarketRows(kOptionMarket, 1104, &snap, 1, sizeof snap);
-  std::vector<char> holders(KR_ARB_HOLDER_ROW, 0);
-  std::strcpy(holders.data() + 24, "1001");
-  const int market = 12;
-  std::memcpy(holders.data() + 40, &market, 4);
-  f.AddTradeServer(kOptionServer, KR_ARB_ACC_OPTION, LoginRow("1001"), holders);
-  Init();
-  id = Create();
-  AccountRec live(kOptionServer, KR_ARB_ACC_OPTION, "1001");
-  live.holders = holders;
-  live.info.pHolderRows = live.holders.data();
-  live.info.nHolderCount = 1;
-  ASSERT_EQ(0, OnSetTradeAcc(id, KR_COMBPOS_FIRST, &live.info));
-  __KR_TradeType type{2, 0, 6, 14};
-  OnSetTradeType(id, KR_COMBPOS_FIRST, KR_OPENCLOSE_OPEN, &type);
-  __KR_BasketStock leg{};
-  std::strcpy(leg.szCode, "510050C2600000001");
-  std::strcpy(leg.szOptionCode, "10000001");
-  leg.nMarket = 6;
-  leg.nUnitQty = 2;
-  OnSetTradeComb(id, KR_COMBPOS_FIRST, 1.0, nullptr, &leg, 1);
+    CKR_EngineFakes& f = CKR_EngineFakes::Get();
+    MarketLists(5);
+    KRMD_struOptionSnapshot snap{};
+    std::strcpy(snap.szCode, "10000001");
+    snap.nLastPrice = 1500;
+    f.SetMarketRows(kOptionMarket, 1104, &snap, 1, sizeof snap);
+    std::vector<char> holders(KR_ARB_HOLDER_ROW, 0);
+    std::strcpy(holders.data() + 24, "1001");
+    const int market = 12;
+    std::memcpy(holders.data() + 40, &market, 4);
+    f.AddTradeServer(kOptionServer, KR_ARB_ACC_OPTION, LoginRow("1001"), holders);
+    Init();
+    id = Create();
+    AccountRec live(kOptionServer, KR_ARB_ACC_OPTION, "1001");
+    live.holders = holders;
+    live.info.pHolderRows = live.holders.data();
+    live.info.nHolderCount = 1;
+    ASSERT_EQ(0, OnSetTradeAcc(id, KR_COMBPOS_FIRST, &live.info));
+    __KR_TradeType type{2, 0, 6, 14};
+    OnSetTradeType(id, KR_COMBPOS_FIRST, KR_OPENCLOSE_OPEN, &type);
+    __KR_BasketStock leg{};
+    std::strcpy(leg.szCode, "510050C2600000001");
+    std::strcpy(leg.szOptionCode, "10000001");
+    leg.nMarket = 6;
+    leg.nUnitQty = 2;
+    OnSetTradeComb(id, KR_COMBPOS_FIRST, 1.0, nullptr, &leg, 1);
   }
   std::string root_, dir_;
 };
@@ -1089,6 +1089,137 @@ TEST_F(LegBookTest, FillPassAdvancesAndSavesAllPositions) {
   EXPECT_EQ(2u, FilesIn(dir_).size()) << "reaching 8 saves every position";
   CKR_ArbPosition* q = Position(other);
   EXPECT_EQ(-1, q->RunFillPass()) << "a position without legs";
+}
+
+TEST_F(LegBookTest, TwoSidedPositionOpensFillsClosesAndReloads) {
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  __int64 id = 0;
+  ASSERT_NO_FATAL_FAILURE(OneOptionLeg(id));  // side 0: 10000001, 2 per unit, kind 6
+  KRMD_struOptionSnapshot snaps[2] = {};
+  std::strcpy(snaps[0].szCode, "10000001");
+  snaps[0].nLastPrice = 1500;
+  std::strcpy(snaps[1].szCode, "10000002");
+  snaps[1].nLastPrice = 800;
+  f.SetMarketRows(kOptionMarket, 1104, snaps, 2, sizeof snaps[0]);
+  CKRZIVeravServerAccountInfo accounts[2] = {};
+  ASSERT_EQ(0, OnGetArbTrade(id, accounts));
+  ASSERT_EQ(0, OnSetTradeAcc(id, KR_COMBPOS_SECOND, &accounts[0]));
+  for (CKRZIVeravServerAccountInfo& a : accounts) {
+    delete[] a.pLoginRows;
+    delete[] a.pHolderRows;
+    delete[] a.pItems;
+  }
+  __KR_TradeType sellOpen{2, 0, 7, 14};
+  ASSERT_EQ(0, OnSetTradeType(id, KR_COMBPOS_SECOND, KR_OPENCLOSE_OPEN, &sellOpen));
+  __KR_BasketStock leg{};
+  std::strcpy(leg.szCode, "510050C2600000002");
+  std::strcpy(leg.szOptionCode, "10000002");
+  leg.nMarket = 6;
+  leg.nUnitQty = 1;
+  ASSERT_EQ(0, OnSetTradeComb(id, KR_COMBPOS_SECOND, 1.0, nullptr, &leg, 1));
+  const HWND wnd = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x4567));
+  CKR_ArbPosition* p = Position(id);
+  int today = 0;
+  KRComBaseTool_GetDateMillTime(&today, nullptr);
+  std::vector<CKROptionAnsFun0306> fills;
+  // Answers every order request from `from` on (order numbers O<n>) and returns how many there were.
+  auto answer = [&](size_t from) {
+    const auto reqs = f.TradeRequests();
+    for (size_t i = from; i < reqs.size(); ++i) {
+      CKROptionReqFun0200 row;
+      std::memcpy(&row, reqs[i].body.data(), sizeof row);
+      __int64 key = 0;  // the latest request of that reference
+      {
+        CKRCriticalLock g(p->lock);
+        for (const auto& e : p->data.requests)
+          if (std::memcmp(e.second.szOrderRef, row.szBatchNo, 24) == 0) key = e.first;
+      }
+      CKROptionAnsFun0200 ans{};
+      std::memcpy(ans.szBatchNo, row.szBatchNo, 24);
+      std::memcpy(ans.szContractCode, row.szContractCode, 16);
+      std::snprintf(ans.szOrderNo, sizeof ans.szOrderNo, "O%zu", i);
+      OnSetTradeCombData(key, nullptr, &ans, 1);
+    }
+    return reqs.size() - from;
+  };
+  auto fill = [&](const char* code, size_t order, int direction, int64_t qty, int64_t price, char kind = '0') {
+    CKROptionAnsFun0306 r{};
+    std::strcpy(r.szFundAccount, "1001");
+    std::strcpy(r.szContractCode, code);
+    std::snprintf(r.szOrderNo, sizeof r.szOrderNo, "O%zu", order);
+    r.cFillStatus = kind;
+    r.nTradeType = direction;
+    r.llFilledQty = qty;
+    r.llAvgPrice = price;
+    r.nFillDate = today;
+    fills.push_back(r);
+    f.SetTradeRows(kOptionServer, 140306, fills.data(), static_cast<int>(fills.size()), sizeof r);
+    KR_FeedPass();
+    p->RunFillPass();
+    __KR_ArbPositionHead h{};
+    OnGetArbPosit(id, h);
+    return h.nStatus;
+  };
+  auto storedStatus = [&] {
+    const std::vector<std::string> files = FilesIn(dir_);
+    if (files.size() != 1) return -1;
+    std::vector<char> bytes;
+    FILE* in = std::fopen((dir_ + "\\" + files[0]).c_str(), "rb");
+    if (!in) return -1;
+    char buf[4096];
+    size_t got = 0;
+    while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) bytes.insert(bytes.end(), buf, buf + got);
+    std::fclose(in);
+    KR_ArbFileImage image;
+    return KR_ArbFileRead(bytes.data(), bytes.size(), image, nullptr) == 0 ? image.head.nStatus : -1;
+  };
+
+  ASSERT_EQ(0, OnSendData(id, wnd, KR_PRJ_OPEN_START, 2004));
+  ASSERT_EQ(2u, answer(0)) << "one order request per side";
+  const int buy = KR_TradeKindDirection(6), sell = KR_TradeKindDirection(7);
+  EXPECT_EQ(3, fill("10000001", 0, buy, 1, 1500));
+  EXPECT_EQ(3, fill("10000001", 0, buy, 1, 1500, '1')) << "a withdrawal row does not count";
+  EXPECT_EQ(5, fill("10000001", 0, buy, 1, 1520)) << "side 0 complete";
+  EXPECT_EQ(8, fill("10000002", 1, sell, 1, 800));
+  EXPECT_EQ(8, storedStatus()) << "reaching 8 saves the position";
+
+  ASSERT_EQ(0, OnSendData(id, wnd, KR_PRJ_CLOSE_START, 2004));
+  ASSERT_EQ(2u, answer(2));
+  const int buyClose = KR_TradeKindDirection(KR_ArbPositionData::ClosingKindOf(7));
+  const int sellClose = KR_TradeKindDirection(KR_ArbPositionData::ClosingKindOf(6));
+  EXPECT_EQ(15, fill("10000002", 3, buyClose, 1, 700)) << "side 1 closed; side 0 still closing";
+  EXPECT_EQ(16, fill("10000001", 2, sellClose, 2, 1600));
+  EXPECT_EQ(16, storedStatus()) << "reaching 16 saves the position";
+
+  __KR_BasketStock* before = nullptr;
+  int n = 0;
+  ASSERT_EQ(0, OnGetArbComb(id, KR_COMBPOS_FIRST, before, n));
+  ASSERT_EQ(1, n);
+  EXPECT_EQ(2, before[0].nOpenFilled);
+  EXPECT_EQ(1510, before[0].nOpenAvgPrice);
+  EXPECT_EQ(2, before[0].nCloseFilled);
+  CKROptionAnsFun0306* keptBefore = nullptr;
+  int keptCount = 0;
+  ASSERT_EQ(0, OnGetArbCombData(id, KR_COMBPOS_SECOND, keptBefore, keptCount));
+  EXPECT_EQ(0, OnExitData());
+  Init();
+  __KR_ArbPositionHead h{};
+  ASSERT_EQ(0, OnGetArbPosit(id, h));
+  EXPECT_EQ(16, h.nStatus);
+  __KR_BasketStock* after = nullptr;
+  ASSERT_EQ(0, OnGetArbComb(id, KR_COMBPOS_FIRST, after, n));
+  ASSERT_EQ(1, n);
+  EXPECT_EQ(0, std::memcmp(&before[0], &after[0], offsetof(__KR_BasketStock, dFloatProfit)));
+  CKROptionAnsFun0306* keptAfter = nullptr;
+  int afterCount = 0;
+  ASSERT_EQ(0, OnGetArbCombData(id, KR_COMBPOS_SECOND, keptAfter, afterCount));
+  ASSERT_EQ(keptCount, afterCount);
+  EXPECT_GT(afterCount, 0);
+  EXPECT_EQ(0, std::memcmp(keptBefore, keptAfter, sizeof *keptAfter * afterCount)) << "the same fill rows";
+  delete[] before;
+  delete[] after;
+  delete[] keptBefore;
+  delete[] keptAfter;
 }
 
 // ---- values from market data -----------------------------------------------------------------------------

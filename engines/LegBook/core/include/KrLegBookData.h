@@ -67,7 +67,7 @@ struct KR_ArbSide {
   std::vector<__KR_StockAnsKeep> stockAnsKeeps;
   std::vector<__KR_OptionAnsKeep> optAnsKeeps;
   std::vector<__KR_StockCancelKeep> stockCancelKeeps;
-  std::map<std::string, __KR_OrderTrace> pending;  // code of the row sent -> its trace
+  std::map<std::string, __KR_OrderTrace> pending;    // code of the row sent -> its trace
   std::map<std::string, KR_ArbReSend> stockReSends;  // code of the cancel row -> the entry (one per code)
   std::map<std::string, KR_ArbReSend> optReSends;
   bool IsOption() const { return account.type == KR_ARB_ACC_OPTION; }
@@ -97,8 +97,8 @@ struct KR_ArbSendFun {
 struct KR_ArbChaseHooks {
   virtual ~KR_ArbChaseHooks() = default;
   virtual int Price(const char* code16, int priceKind, int stepCode) const = 0;
-  virtual int Send(const KR_ArbAccount& account, uint64_t notify, int message, int function, int rowCount,
-                   int rowSize, const char* rows, int64_t& packId) const = 0;
+  virtual int Send(const KR_ArbAccount& account, uint64_t notify, int message, int function, int rowCount, int rowSize,
+                   const char* rows, int64_t& packId) const = 0;
 };
 
 class KR_ArbPositionData {
