@@ -74,5 +74,20 @@ LEGBOOK_API int OnSetTradeCombData(CKRStockAnsFun0303* rows, int count);
 LEGBOOK_API int OnSetTradeCombData(CKRStockAnsFun0306* rows, int count);
 LEGBOOK_API int OnSetTradeCombData(CKRStockAnsFun0304* rows, int count, char* account);
 
+// ---- runs and cancels (table lock, then the position's)
+// Asks for a status: 1, 2 or 3 open side 0, side 1 or both, 9, 10 or 11 close them; the answers of the
+// orders and cancels sent go to wnd as message. 0 when the run sent something (or the position was
+// already closing), -1 when refused, nothing was sent or the position is absent.
+LEGBOOK_API int OnSendData(__int64 id, HWND wnd, PRJSTATUS status, int message);
+// Cancels the given cancellable rows of a side in one request (stock rows for a stock side, option rows
+// for an option side). -1 without rows or position, else 0.
+LEGBOOK_API int OnCancelData(__int64 id, COMBPOS side, HWND wnd, int message, CKRStockAnsFun0304* rows, int count);
+LEGBOOK_API int OnCancelData(__int64 id, COMBPOS side, HWND wnd, int message, CKROptionAnsFun0304* rows, int count);
+// The same cancels; each cancelled code keeps a re-send entry (150 s) with type for the chase.
+LEGBOOK_API int OnReSendData(__int64 id, COMBPOS side, HWND wnd, int message, __KR_TradeType type,
+                             CKRStockAnsFun0304* rows, int count);
+LEGBOOK_API int OnReSendData(__int64 id, COMBPOS side, HWND wnd, int message, __KR_TradeType type,
+                             CKROptionAnsFun0304* rows, int count);
+
 // ---- monitoring (no lock): 0 when the condition of param holds for the first legs, else -1
 LEGBOOK_API int OnGetPolicyMonitor(__KR_BasketStock* legs, int count, KR_PolicyMonitorParam* param);

@@ -41,6 +41,19 @@ class CKR_ArbPosition {
   // Sends the orders of one side for opening (0) or closing (1); the answers go to notify as message.
   // 1 when a request was sent.
   int SendSideOrders(int side, int openClose, HWND notify, int message);
+  // A run for the requested status (see KR_ArbPositionData::Run) after the legs' values are refreshed;
+  // the caller holds lock. The answers of every request go to notify as message. 0 handled, -1 refused
+  // or nothing sent.
+  int SendData(HWND notify, int requested, int message);
+  // Cancels given cancellable rows of a side in one request; with reSend 1 a re-send entry per code
+  // holds the new type. The caller holds lock. -1 without rows, else 0.
+  int CancelStockOrders(HWND notify, int side, int message, const CKRStockAnsFun0304* rows, int count,
+                        const __KR_TradeType* newType, int reSend);
+  int CancelOptionOrders(HWND notify, int side, int message, const CKROptionAnsFun0304* rows, int count,
+                         const __KR_TradeType* newType, int reSend);
+  // One chase pass over both sides' option re-send entries (see KR_ArbPositionData::ChaseOrders): limit
+  // prices from the option's snapshot, rows to the side account's server. The caller holds lock. 0.
+  int ChaseOrders();
   // The legs' values from market data (names, codes, prices, states, order prices, floating profit),
   // the reference legs at status 0 and the first option legs' indicators. The caller holds lock (which
   // keeps two refreshes of one position apart). 0.

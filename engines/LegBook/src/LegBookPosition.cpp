@@ -70,7 +70,7 @@ CKR_ArbPosition::~CKR_ArbPosition() {
 }
 
 // The position's thread: every 500 ms a step of a ten-step cycle; while side 0 has a trade account the
-// fill accounting runs at steps 0 and 7.
+// fill accounting runs at steps 0 and 7 and the chase at steps 1 to 8.
 DWORD WINAPI CKR_ArbPosition::PositionThreadProc(LPVOID param) {
   CKR_ArbPosition* p = static_cast<CKR_ArbPosition*>(param);
   int counter = 0;
@@ -83,6 +83,10 @@ DWORD WINAPI CKR_ArbPosition::PositionThreadProc(LPVOID param) {
       serverId = p->data.side[0].account.serverId;
     }
     if (serverId > 0 && counter % 7 == 0) p->RunFillPass();
+    if (serverId > 0 && counter % 9 != 0) {
+      CKRCriticalLock g(p->lock);
+      p->ChaseOrders();
+    }
     ++counter;
   }
   return 0;
@@ -142,6 +146,53 @@ class CKR_TradeRowsSend : public KR_ArbSendFun {
 
 int CKR_ArbPosition::SendSideOrders(int side, int openClose, HWND notify, int message) {
   return data.SendSideOrders(side, openClose, CKR_TradeRowsSend(notify, message));
+}
+
+int CKR_ArbPosition::SendData(HWND notify, int requested, int message) {
+  RefreshValues();
+  return data.Run(requested, CKR_TradeRowsSend(notify, message), reinterpret_cast<uint64_t>(notify), message);
+}
+
+int CKR_ArbPosition::CancelStockOrders(HWND notify, int side, int message, const CKRStockAnsFun0304* rows, int count,
+                                       const __KR_TradeType* newType, int reSend) {
+  return data.CancelStockOrders(side, rows, count, newType, reSend, CKR_TradeRowsSend(notify, message),
+                                reinterpret_cast<uint64_t>(notify), message);
+}
+
+int CKR_ArbPosition::CancelOptionOrders(HWND notify, int side, int message, const CKROptionAnsFun0304* rows, int count,
+                                        const __KR_TradeType* newType, int reSend) {
+  return data.CancelOptionOrders(side, rows, count, newType, reSend, CKR_TradeRowsSend(notify, message),
+                                 reinterpret_cast<uint64_t>(notify), message);
+}
+
+namespace {
+class CKR_ChaseHooks : public KR_ArbChaseHooks {
+ public:
+  explicit CKR_ChaseHooks(const KR_ArbPositionData& data) : m_data(data) {}
+  int Price(const char* code16, int priceKind, int stepCode) const override {
+    int market = 6;  // an option leg's market unless the position names another
+    for (const KR_ArbSide& s : m_data.side)
+      for (const __KR_BasketStock& leg : s.legs)
+        if (std::strncmp(leg.szOptionCode, code16, 16) == 0) market = leg.nMarket;
+    KRMD_struOptionSnapshot snap;
+    std::memset(&snap, 0, sizeof snap);
+    KR_GetOptionSnapshot(code16, &snap, market, &m_lookup);
+    return KR_OptionPriceByKind(priceKind, snap, stepCode, &m_lookup);
+  }
+  int Send(const KR_ArbAccount& account, uint64_t notify, int message, int function, int rowCount, int rowSize,
+           const char* rows, int64_t& packId) const override {
+    return KR_SendTradeRows(account, reinterpret_cast<HWND>(static_cast<uintptr_t>(notify)), function, rowCount,
+                            rowSize, packId, message, rows);
+  }
+
+ private:
+  const KR_ArbPositionData& m_data;
+  mutable CKR_LegLookup m_lookup;
+};
+}  // namespace
+
+int CKR_ArbPosition::ChaseOrders() {
+  return data.ChaseOrders(CKR_ChaseHooks(data));
 }
 
 __KR_ReqHead_Normal KR_ArbRequestHead(int service, int function, int rowCount, int rowSize, int message, HWND wnd,

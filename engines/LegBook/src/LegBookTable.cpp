@@ -307,6 +307,43 @@ LEGBOOK_API int OnSetTradeComb(__int64 id, COMBPOS side, double multiple, char* 
   });
 }
 
+// ---- runs and cancels -----------------------------------------------------------------------------------
+
+LEGBOOK_API int OnSendData(__int64 id, HWND wnd, PRJSTATUS status, int message) {
+  KR_LegBookEnter();
+  CKRCriticalLock t(St().table);
+  CKR_ArbPosition* p = Find(id);
+  if (!p) return -1;
+  CKRCriticalLock g(p->lock);
+  return p->SendData(wnd, status, message);
+}
+
+LEGBOOK_API int OnCancelData(__int64 id, COMBPOS side, HWND wnd, int message, CKRStockAnsFun0304* rows, int count) {
+  KR_LegBookEnter();
+  return WithPosition(
+      id, [&](CKR_ArbPosition& p) { return p.CancelStockOrders(wnd, side, message, rows, count, nullptr, 0); });
+}
+
+LEGBOOK_API int OnCancelData(__int64 id, COMBPOS side, HWND wnd, int message, CKROptionAnsFun0304* rows, int count) {
+  KR_LegBookEnter();
+  return WithPosition(
+      id, [&](CKR_ArbPosition& p) { return p.CancelOptionOrders(wnd, side, message, rows, count, nullptr, 0); });
+}
+
+LEGBOOK_API int OnReSendData(__int64 id, COMBPOS side, HWND wnd, int message, __KR_TradeType type,
+                             CKRStockAnsFun0304* rows, int count) {
+  KR_LegBookEnter();
+  return WithPosition(
+      id, [&](CKR_ArbPosition& p) { return p.CancelStockOrders(wnd, side, message, rows, count, &type, 1); });
+}
+
+LEGBOOK_API int OnReSendData(__int64 id, COMBPOS side, HWND wnd, int message, __KR_TradeType type,
+                             CKROptionAnsFun0304* rows, int count) {
+  KR_LegBookEnter();
+  return WithPosition(
+      id, [&](CKR_ArbPosition& p) { return p.CancelOptionOrders(wnd, side, message, rows, count, &type, 1); });
+}
+
 // ---- answers of the positions' own requests ----------------------------------------------------------
 
 LEGBOOK_API int OnSetTradeCombData(__int64 key, __KR_AnsHead_Normal* head, CKROptionAnsFun0200* rows, int count) {

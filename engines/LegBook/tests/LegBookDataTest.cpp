@@ -1041,3 +1041,404 @@ TEST(LegBookFills, StatusAdvancesAsSidesComplete) {
     EXPECT_EQ(c.after2, +p.head.nStatus) << c.what;
   }
 }
+
+// ---- runs and cancels ----------------------------------------------------------------------------------
+
+namespace {
+
+// Records the function of every request; refuses every send when result is 0.
+struct ScriptedSend : KR_ArbSendFun {
+  int result = 31;
+  mutable std::vector<int> functions;
+  mutable std::vector<std::vector<char>> bodies;
+  int Send(const KR_ArbAccount&, int fn, int n, int sz, const char* r, int64_t& packId) const override {
+    functions.push_back(fn);
+    bodies.emplace_back(r, r + static_cast<size_t>(n) * sz);
+    packId = result ? result + static_cast<int>(functions.size()) : 0;
+    return result;
+  }
+};
+
+CKROptionAnsFun0304 OptCancellable(const char* code, const char* contract, int direction) {
+  CKROptionAnsFun0304 r;
+  std::memset(&r, 0, sizeof r);
+  char* b = reinterpret_cast<char*>(&r);
+  const int market = 12;
+  std::memcpy(b + 40, &market, 4);
+  std::strcpy(b + 44, "H12");
+  std::strcpy(b + 60, "SEAT");
+  std::strcpy(b + 92, code);
+  std::strcpy(b + 260, contract);
+  std::strcpy(b + 284, "D2");
+  std::memcpy(b + 334, &direction, 4);
+  b[338] = '1';
+  b[339] = '0';
+  for (int i = 340; i < 376; ++i) b[i] = static_cast<char>(i);
+  return r;
+}
+
+CKRStockAnsFun0304 StockCancellable(const char* code, const char* contract) {
+  CKRStockAnsFun0304 r;
+  std::memset(&r, 0, sizeof r);
+  char* b = reinterpret_cast<char*>(&r);
+  const int market = 2;
+  std::memcpy(b + 40, &market, 4);
+  std::strcpy(b + 44, "H2");
+  std::strcpy(b + 60, "SEAT2");
+  std::strcpy(b + 92, code);
+  std::strcpy(b + 180, contract);
+  std::strcpy(b + 204, "D9");
+  for (int i = 254; i < 294; ++i) b[i] = static_cast<char>(i);
+  return r;
+}
+
+// Side 0: an option account with one option leg (kind 6 opens, its closing kind closes); side 1 (when it
+// has legs): a stock account with one stock leg (kind 0 opens). Prices set, 100 of each opened.
+KR_ArbPositionData RunPosition(bool side1Legs) {
+  KR_ArbPositionData p;
+  p.head.nId = 3;
+  p.SetAccount(0, TradeAccount(KR_ARB_ACC_OPTION));
+  p.SetAccount(1, TradeAccount(KR_ARB_ACC_STOCK));
+  __KR_TradeType o0{2, 0, 6, 0}, o1{2, 0, 0, 0};
+  p.SetTradeType(0, 0, o0);
+  p.SetTradeType(0, 1, o1);
+  std::vector<__KR_BasketStock> l0 = {Leg("510050C2603M02500", "10000001", "甲", 6, 1)};
+  l0[0].nOpenPrice = 1000;
+  l0[0].nClosePrice = 900;
+  l0[0].nOpenFilled = 100;
+  p.SetLegs(0, 1.0, 1, 0, "", l0.data());
+  if (side1Legs) {
+    std::vector<__KR_BasketStock> l1 = {Leg("510050", "", "50ETF", 1, 100)};
+    l1[0].nOpenPrice = 25000;
+    l1[0].nClosePrice = 25100;
+    l1[0].nOpenFilled = 100;
+    p.SetLegs(1, 1.0, 1, 0, "", l1.data());
+  }
+  return p;
+}
+
+}  // namespace
+
+TEST(LegBookRun, StatusRequestsSendsAndMerges) {
+  struct Case {
+    int status;
+    bool side1Legs;
+    bool cancellables;
+    int requested;
+    int sendResult;
+    int result;
+    int newStatus;
+    std::vector<int> functions;
+  };
+  const int kO = 140200, kS = 110200, kOC = 140201, kSC = 110201;
+  const Case cases[] = {
+      {0, true, false, 3, 31, 0, 3, {kO, kS}},
+      {0, false, false, 3, 31, 0, 3, {kO}},  // side 1 without legs is not sent
+      {0, true, false, 1, 31, 0, 1, {kO}},
+      {1, true, false, 2, 31, 0, 3, {kS}},
+      {2, true, false, 1, 31, 0, 3, {kO}},
+      {4, true, false, 2, 31, 0, 5, {kS}},
+      {6, true, false, 1, 31, 0, 7, {kO}},
+      {8, true, false, 1, 31, 0, 1, {kO}},  // an opened position accepts new opening orders
+      {8, true, false, 11, 31, 0, 11, {kO, kS}},
+      {8, true, true, 9, 31, 0, 9, {kO}},            // opened: no cancels before the close
+      {3, true, true, 9, 31, 0, 9, {kOC, kSC, kO}},  // early close: both sides' cancels first
+      {3, true, false, 10, 31, 0, 10, {kS}},         // nothing kept to cancel
+      {9, true, false, 10, 31, 0, 11, {kS}},         // the other side joins the close
+      {10, true, false, 9, 31, 0, 11, {kO}},
+      {12, true, false, 10, 31, 0, 13, {kS}},
+      {14, true, false, 9, 31, 0, 15, {kO}},
+      {9, true, false, 9, 31, 0, 9, {}},  // already closing: log rows only
+      {11, true, false, 11, 31, 0, 11, {}},
+      {13, true, false, 10, 31, 0, 13, {}},
+      {3, true, false, 2, 31, -1, 3, {}},  // refusals
+      {9, true, false, 1, 31, -1, 9, {}},
+      {16, true, false, 9, 31, -1, 16, {}},
+      {0, true, false, -1, 31, -1, 0, {}},
+      {0, true, false, 3, 0, -1, 0, {kO, kS}},  // every send refused: the status stays
+      {0, true, false, 5, 31, -1, 0, {}},       // a request that sends nothing
+      {0, true, false, 8, 31, -1, 0, {}},
+  };
+  ClockGuard clock;
+  for (const Case& c : cases) {
+    KR_ArbPositionData p = RunPosition(c.side1Legs);
+    p.head.nStatus = c.status;
+    if (c.cancellables) {
+      const CKROptionAnsFun0304 o = OptCancellable("10000001", "C1", 1);
+      p.side[0].optCancellables.push_back(o);
+      const CKRStockAnsFun0304 s = StockCancellable("510050", "C2");
+      p.side[1].stockCancellables.push_back(s);
+    }
+    ScriptedSend send;
+    send.result = c.sendResult;
+    const std::string what = "status " + std::to_string(c.status) + " requested " + std::to_string(c.requested);
+    EXPECT_EQ(c.result, p.Run(c.requested, send, 0x1234, 2100)) << what;
+    EXPECT_EQ(c.newStatus, p.head.nStatus) << what;
+    EXPECT_EQ(c.functions, send.functions) << what;
+    const std::vector<__KR_TradeInfo_Log> logs = p.VisibleLogs(0);
+    const bool failureRow =
+        !logs.empty() && logs.back().cResult == '1' && std::strstr(logs.back().szText, "状态保持") != nullptr;
+    EXPECT_EQ(c.result == -1 && c.status != 16 && c.requested >= 0 && !(c.status == 3 && c.requested <= 3) &&
+                  !(c.status > 8 && c.requested <= 3),
+              failureRow)
+        << what << ": a run that sends nothing says so";
+  }
+}
+
+TEST(LegBookRun, StartStampsAndTheAlreadyClosingRows) {
+  ClockGuard clock;
+  KR_ArbPositionData p = RunPosition(true);
+  ScriptedSend send;
+  ASSERT_EQ(0, p.Run(3, send, 0, 0));
+  EXPECT_EQ(g_date, p.head.nOpenDate);
+  EXPECT_EQ(g_time / 1000, p.head.nOpenTime);
+  EXPECT_EQ(0, p.head.nCloseDate);
+  ASSERT_EQ(0, p.Run(11, send, 0, 0));
+  EXPECT_EQ(g_date, p.head.nCloseDate);
+  EXPECT_EQ(g_time / 1000, p.head.nCloseTime);
+  for (int s = 0; s < 2; ++s) {
+    bool open = false, close = false;
+    for (const __KR_TradeInfo_Log& l : p.side[s].logs) {
+      open |= std::strcmp(l.szText, "开始建仓") == 0 && l.nHidden == 1;
+      close |= std::strcmp(l.szText, "开始平仓") == 0 && l.nHidden == 1;
+    }
+    EXPECT_TRUE(open && close) << s;
+  }
+  const size_t before = p.side[1].logs.size();
+  ASSERT_EQ(0, p.Run(11, send, 0, 0));
+  ASSERT_EQ(before + 1, p.side[1].logs.size());
+  EXPECT_EQ('1', p.side[1].logs.back().cResult);
+  EXPECT_STREQ("已经进行平仓操作，不需要在进行平仓", p.side[1].logs.back().szText);
+}
+
+TEST(LegBookCancels, OptionCancelRowsByteByByteWithOneReSendEntryPerCode) {
+  ClockGuard clock;
+  KR_ArbPositionData p = RunPosition(true);
+  const CKROptionAnsFun0304 rows[3] = {OptCancellable("10000001", "C1", 1), OptCancellable("10000002", "C2", 2),
+                                       OptCancellable("10000001", "C3", 1)};
+  ScriptedSend send;
+  __KR_TradeType type{4, -2, 6, 14};
+  bool sent = false;
+  EXPECT_EQ(0, p.CancelOptionOrders(0, rows, 3, &type, 1, send, 0xABCD, 2200, &sent));
+  EXPECT_TRUE(sent);
+  ASSERT_EQ(std::vector<int>{140201}, send.functions);
+  ASSERT_EQ(3u * 402, send.bodies[0].size());
+  const char* b = send.bodies[0].data() + 402;  // the second row
+  const CKROptionReqFun0201* r = reinterpret_cast<const CKROptionReqFun0201*>(b);
+  EXPECT_EQ('L', r->Common[0]);
+  EXPECT_EQ('E', r->Common[219]);
+  EXPECT_EQ(12, +r->nMarket);
+  EXPECT_STREQ("H12", r->szHolderAccount);
+  EXPECT_STREQ("SEAT", r->szSeat);
+  EXPECT_STREQ("10000002", r->szContractCode);
+  EXPECT_STREQ("C2", r->szOrderNo);
+  EXPECT_STREQ("D2", r->szDeclareNo);
+  EXPECT_EQ('K', r->szBatchNo[0]);
+  EXPECT_EQ('1', r->szBatchNo[8]) << "cancel kind";
+  EXPECT_EQ('0', r->szBatchNo[9]) << "side 0";
+  EXPECT_EQ(2, +r->nTradeType);
+  EXPECT_EQ('1', r->cOpenClose);
+  EXPECT_EQ('0', r->cCovered);
+  for (int i = 366; i < 402; ++i) ASSERT_EQ(static_cast<char>(i - 366 + 340), b[i]) << i;
+  ASSERT_EQ(1u, p.requests.size());
+  EXPECT_STREQ("1001", p.requests.begin()->second.szAccount);
+  EXPECT_EQ(0, std::memcmp(p.requests.begin()->second.szOrderRef, r->szBatchNo, 24));
+  ASSERT_EQ(2u, p.side[0].optReSends.size()) << "one entry per code";
+  const KR_ArbReSend& e = p.side[0].optReSends.at("10000001");
+  EXPECT_EQ(0, std::memcmp(e.cancelRow.data(), send.bodies[0].data(), 402)) << "the first row of a code stays";
+  EXPECT_EQ(-2, e.type.nStepCode);
+  EXPECT_EQ(14, e.type.nChaseKind);
+  EXPECT_EQ(0xABCDu, e.notify);
+  EXPECT_EQ(2200, e.message);
+  EXPECT_EQ(9 * 3600 + 30 * 60 + 5, e.madeSeconds);
+  EXPECT_EQ(150, e.lifetime);
+  EXPECT_TRUE(p.VisibleLogs(0).empty()) << "plain cancels write no log row";
+}
+
+TEST(LegBookCancels, StockRowsRefusalsAndSidesOfTheOtherKind) {
+  ClockGuard clock;
+  KR_ArbPositionData p = RunPosition(true);
+  const CKRStockAnsFun0304 row = StockCancellable("510050", "C7");
+  const CKROptionAnsFun0304 opt = OptCancellable("10000001", "C1", 1);
+  ScriptedSend send;
+  EXPECT_EQ(-1, p.CancelStockOrders(1, nullptr, 1, nullptr, 0, send, 0, 0));
+  EXPECT_EQ(-1, p.CancelStockOrders(1, &row, 0, nullptr, 0, send, 0, 0));
+  EXPECT_EQ(0, p.CancelStockOrders(0, &row, 1, nullptr, 0, send, 0, 0)) << "side 0 is an option side";
+  EXPECT_EQ(0, p.CancelOptionOrders(1, &opt, 1, nullptr, 0, send, 0, 0)) << "side 1 is a stock side";
+  EXPECT_EQ(0, p.CancelStockOrders(2, &row, 1, nullptr, 0, send, 0, 0));
+  EXPECT_TRUE(send.functions.empty());
+  send.result = 0;  // refused: nothing recorded
+  bool sent = true;
+  EXPECT_EQ(0, p.CancelStockOrders(1, &row, 1, nullptr, 1, send, 0, 0, &sent));
+  EXPECT_FALSE(sent);
+  EXPECT_TRUE(p.requests.empty());
+  EXPECT_TRUE(p.side[1].stockReSends.empty());
+  send.result = 40;
+  EXPECT_EQ(0, p.CancelStockOrders(1, &row, 1, nullptr, 1, send, 0, 0, &sent));
+  EXPECT_TRUE(sent);
+  ASSERT_EQ(2u, send.bodies.size());
+  const char* b = send.bodies[1].data();
+  ASSERT_EQ(408u, send.bodies[1].size());
+  const CKRStockReqFun0201* r = reinterpret_cast<const CKRStockReqFun0201*>(b);
+  EXPECT_EQ(2, +r->nMarket);
+  EXPECT_STREQ("H2", r->szHolderAccount);
+  EXPECT_STREQ("SEAT2", r->szSeat);
+  EXPECT_STREQ("510050", r->szSecCode);
+  EXPECT_STREQ("C7", r->szOrderNo);
+  EXPECT_STREQ("D9", r->szDeclareNo);
+  EXPECT_EQ('1', r->szBatchNo[9]) << "side 1";
+  for (int i = 368; i < 408; ++i) ASSERT_EQ(static_cast<char>(i - 368 + 254), b[i]) << i;
+  EXPECT_EQ(1u, p.requests.size());
+  ASSERT_EQ(1u, p.side[1].stockReSends.count("510050"));
+  EXPECT_EQ(0, p.side[1].stockReSends.at("510050").type.nTradeKind) << "no new type: zeros";
+}
+
+// ---- chase -------------------------------------------------------------------------------------------------
+
+namespace {
+
+struct ChaseHooks : KR_ArbChaseHooks {
+  int price = 1234;
+  int result = 51;
+  mutable std::vector<std::vector<char>> bodies;
+  mutable uint64_t notify = 0;
+  mutable int message = 0;
+  int Price(const char* code, int kind, int step) const override {
+    EXPECT_STREQ("10000003", code);
+    EXPECT_EQ(5, kind);
+    EXPECT_EQ(1, step);
+    return price;
+  }
+  int Send(const KR_ArbAccount&, uint64_t n, int m, int fn, int count, int size, const char* rows,
+           int64_t& packId) const override {
+    EXPECT_EQ(140200, fn);
+    notify = n;
+    message = m;
+    bodies.emplace_back(rows, rows + static_cast<size_t>(count) * size);
+    packId = result;
+    return result;
+  }
+};
+
+template <class Row>
+Row ProofRow(const char* code, const char* contract, int stateAt, char state, int withdrawnAt, int64_t withdrawn,
+             int directionAt) {
+  Row r;
+  std::memset(&r, 0, sizeof r);
+  char* b = reinterpret_cast<char*>(&r);
+  const int market = 12, direction = 2, priceType = 1;
+  std::memcpy(b + 40, &market, 4);
+  std::strcpy(b + 44, "H12");
+  std::strcpy(b + 60, "SEAT");
+  std::strcpy(b + 92, code);
+  std::strcpy(b + 260, contract);
+  b[stateAt] = state;
+  std::memcpy(b + withdrawnAt, &withdrawn, 8);
+  std::memcpy(b + directionAt, &direction, 4);
+  b[directionAt + 4] = '1';
+  b[directionAt + 5] = '0';
+  std::memcpy(b + directionAt + 6, &priceType, 4);
+  return r;
+}
+CKROptionAnsFun0306 FillProof(const char* code, const char* contract, char kind, int64_t withdrawn) {
+  return ProofRow<CKROptionAnsFun0306>(code, contract, 357, kind, 408, withdrawn, 358);
+}
+CKROptionAnsFun0303 OrderProof(const char* code, const char* contract, char state, int64_t withdrawn) {
+  return ProofRow<CKROptionAnsFun0303>(code, contract, 333, state, 384, withdrawn, 334);
+}
+
+// Side 0 holds four re-send entries: 10000001 (FAK), 10000002 (FOK), 10000003 (limit, kind 5, step 1)
+// and 10000004 (limit), cancelled as contracts C1..C4. C1 is proven by a fill row, C2 and C3 by order
+// rows; C4 has a trade fill and an order row with nothing withdrawn, which prove nothing.
+KR_ArbPositionData ChasePosition() {
+  KR_ArbPositionData p = RunPosition(false);
+  p.head.nStatus = 3;
+  const char* codes[4] = {"10000001", "10000002", "10000003", "10000004"};
+  const int kinds[4] = {14, 13, 5, 5};
+  ScriptedSend send;
+  for (int i = 0; i < 4; ++i) {
+    const std::string contract = "C" + std::to_string(i + 1);
+    const CKROptionAnsFun0304 row = OptCancellable(codes[i], contract.c_str(), 2);
+    __KR_TradeType type{2, 1, 6, kinds[i]};
+    p.CancelOptionOrders(0, &row, 1, &type, 1, send, 0x100 + i, 3000 + i);
+  }
+  p.requests.clear();
+  p.side[0].optFills = {FillProof("10000001", "C1", '1', 3), FillProof("10000004", "C4", '0', 9)};
+  p.side[0].optOrders = {OrderProof("10000002", "C2", '5', 2), OrderProof("10000003", "C3", '6', 4),
+                         OrderProof("10000004", "C4", '6', 0)};
+  return p;
+}
+
+}  // namespace
+
+TEST(LegBookChase, ProvenEntriesAreOrderedAgainInOneRequest) {
+  ClockGuard clock;
+  KR_ArbPositionData p = ChasePosition();
+  ChaseHooks hooks;
+  EXPECT_EQ(0, p.ChaseOrders(hooks));
+  ASSERT_EQ(1u, hooks.bodies.size());
+  ASSERT_EQ(3u * 338, hooks.bodies[0].size());
+  EXPECT_EQ(0x103u, hooks.notify) << "the window of the last entry visited";
+  EXPECT_EQ(3003, hooks.message);
+  const CKROptionReqFun0200* r = reinterpret_cast<const CKROptionReqFun0200*>(hooks.bodies[0].data());
+  const struct {
+    const char* code;
+    int64_t quantity;
+    int priceType;
+    int64_t price;
+  } want[3] = {{"10000001", 3, 4, 0}, {"10000002", 2, 6, 0}, {"10000003", 4, 1, 1234}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_STREQ(want[i].code, r[i].szContractCode) << i;
+    EXPECT_EQ(want[i].quantity, +r[i].llQuantity) << i;
+    EXPECT_EQ(want[i].priceType, +r[i].nPriceType) << i;
+    EXPECT_EQ(want[i].price, +r[i].llPrice) << i;
+    EXPECT_EQ(12, +r[i].nMarket) << i;
+    EXPECT_STREQ("H12", r[i].szHolderAccount) << i;
+    EXPECT_EQ(2, +r[i].nTradeType) << i;
+    EXPECT_EQ('1', r[i].cOpenClose) << i;
+    EXPECT_EQ('L', r[i].Common[0]) << i;
+    EXPECT_EQ('2', r[i].szBatchNo[8]) << i;
+  }
+  ASSERT_EQ(1u, p.side[0].optReSends.size());
+  EXPECT_EQ(1u, p.side[0].optReSends.count("10000004")) << "an unproven entry waits";
+  EXPECT_EQ(1u, p.requests.count(51));
+  EXPECT_EQ(3u, p.side[0].pending.size());
+  const std::vector<__KR_TradeInfo_Log> logs = p.VisibleLogs(0);
+  ASSERT_EQ(3u, logs.size());
+  EXPECT_STREQ("追单:买入开仓:H12,10000001,数量:3,市价委托:FAK ", logs[0].szText);
+  EXPECT_STREQ("追单:买入开仓:H12,10000002,数量:2,市价委托:FOK ", logs[1].szText);
+  EXPECT_STREQ("追单:买入开仓:H12,10000003,数量:4,价格:0.1234,1 ", logs[2].szText);
+}
+
+TEST(LegBookChase, LimitChasesWaitForPricesAndRefusedSendsDropTheirEntries) {
+  ClockGuard clock;
+  KR_ArbPositionData p = ChasePosition();
+  ChaseHooks hooks;
+  hooks.price = 0;  // no market data: the limit chase waits, the market chases go
+  p.ChaseOrders(hooks);
+  ASSERT_EQ(1u, hooks.bodies.size());
+  EXPECT_EQ(2u * 338, hooks.bodies[0].size());
+  EXPECT_EQ(2u, p.side[0].optReSends.size());
+  EXPECT_EQ(1u, p.side[0].optReSends.count("10000003"));
+
+  KR_ArbPositionData q = ChasePosition();
+  ChaseHooks refused;
+  refused.result = 0;
+  q.ChaseOrders(refused);
+  EXPECT_EQ(1u, refused.bodies.size());
+  EXPECT_TRUE(q.requests.empty());
+  EXPECT_TRUE(q.side[0].pending.empty());
+  ASSERT_EQ(1u, q.side[0].optReSends.size()) << "the entries of the rows taken are dropped";
+  const std::vector<__KR_TradeInfo_Log> logs = q.VisibleLogs(0);
+  ASSERT_EQ(1u, logs.size());
+  EXPECT_EQ('1', logs[0].cResult);
+  EXPECT_STREQ("追单发送失败,放弃追单:10000001,10000002,10000003", logs[0].szText);
+
+  KR_ArbPositionData none = ChasePosition();  // nothing proven: nothing sent, nothing changes
+  none.side[0].optFills.clear();
+  none.side[0].optOrders.clear();
+  ChaseHooks idle;
+  none.ChaseOrders(idle);
+  EXPECT_TRUE(idle.bodies.empty());
+  EXPECT_EQ(4u, none.side[0].optReSends.size());
+}

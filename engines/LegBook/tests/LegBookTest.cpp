@@ -123,6 +123,8 @@ CKR_ArbPosition* Position(__int64 id) {
   return it == KR_LegBook().positions.end() ? nullptr : it->second;
 }
 
+void MarketLists(int n);  // the market lists of n options (below)
+
 class LegBookTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -150,6 +152,36 @@ class LegBookTest : public ::testing::Test {
     const __int64 id = head ? head->nId : -1;
     delete head;
     return id;
+  }
+  // A position whose side 0 trades one option leg (2 per unit, kind 6) on the fake option server's
+  // account "1001"; the option's snapshot has last price 0.1500.
+  void OneOptionLeg(__int64& id) {
+    CKR_EngineFakes& f = CKR_EngineFakes::Get();
+    MarketLists(5);
+    KRMD_struOptionSnapshot snap{};
+    std::strcpy(snap.szCode, "10000001");
+    snap.nLastPrice = 1500;
+    f.SetMarketRows(kOptionMarket, 1104, &snap, 1, sizeof snap);
+    std::vector<char> holders(KR_ARB_HOLDER_ROW, 0);
+    std::strcpy(holders.data() + 24, "1001");
+    const int market = 12;
+    std::memcpy(holders.data() + 40, &market, 4);
+    f.AddTradeServer(kOptionServer, KR_ARB_ACC_OPTION, LoginRow("1001"), holders);
+    Init();
+    id = Create();
+    AccountRec live(kOptionServer, KR_ARB_ACC_OPTION, "1001");
+    live.holders = holders;
+    live.info.pHolderRows = live.holders.data();
+    live.info.nHolderCount = 1;
+    ASSERT_EQ(0, OnSetTradeAcc(id, KR_COMBPOS_FIRST, &live.info));
+    __KR_TradeType type{2, 0, 6, 14};
+    OnSetTradeType(id, KR_COMBPOS_FIRST, KR_OPENCLOSE_OPEN, &type);
+    __KR_BasketStock leg{};
+    std::strcpy(leg.szCode, "510050C2600000001");
+    std::strcpy(leg.szOptionCode, "10000001");
+    leg.nMarket = 6;
+    leg.nUnitQty = 2;
+    OnSetTradeComb(id, KR_COMBPOS_FIRST, 1.0, nullptr, &leg, 1);
   }
   std::string root_, dir_;
 };
@@ -761,31 +793,8 @@ TEST_F(LegBookTest, LegLookupCostAgainstBareCopies) {
 
 TEST_F(LegBookTest, SideOrdersGoToTheSideAccountsServer) {
   CKR_EngineFakes& f = CKR_EngineFakes::Get();
-  MarketLists(5);  // the order price comes from the option's snapshot: last 0.1500
-  KRMD_struOptionSnapshot snap{};
-  std::strcpy(snap.szCode, "10000001");
-  snap.nLastPrice = 1500;
-  f.SetMarketRows(kOptionMarket, 1104, &snap, 1, sizeof snap);
-  std::vector<char> holders(KR_ARB_HOLDER_ROW, 0);
-  std::strcpy(holders.data() + 24, "1001");
-  const int market = 12;
-  std::memcpy(holders.data() + 40, &market, 4);
-  f.AddTradeServer(kOptionServer, KR_ARB_ACC_OPTION, LoginRow("1001"), holders);
-  Init();
-  const __int64 id = Create();
-  AccountRec live(kOptionServer, KR_ARB_ACC_OPTION, "1001");
-  live.holders = holders;
-  live.info.pHolderRows = live.holders.data();
-  live.info.nHolderCount = 1;
-  ASSERT_EQ(0, OnSetTradeAcc(id, KR_COMBPOS_FIRST, &live.info));
-  __KR_TradeType type{2, 0, 6, 14};
-  OnSetTradeType(id, KR_COMBPOS_FIRST, KR_OPENCLOSE_OPEN, &type);
-  __KR_BasketStock leg{};
-  std::strcpy(leg.szCode, "510050C2600000001");
-  std::strcpy(leg.szOptionCode, "10000001");
-  leg.nMarket = 6;
-  leg.nUnitQty = 2;
-  OnSetTradeComb(id, KR_COMBPOS_FIRST, 1.0, nullptr, &leg, 1);
+  __int64 id = 0;
+  ASSERT_NO_FATAL_FAILURE(OneOptionLeg(id));  // the order price comes from the option's snapshot: last 0.1500
   CKR_ArbPosition* p = Position(id);
   const HWND wnd = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1234));
   __int64 packIdSent = 0;
@@ -840,6 +849,115 @@ TEST_F(LegBookTest, SideOrdersGoToTheSideAccountsServer) {
   CKRCriticalLock g(p->lock);
   EXPECT_EQ(0, p->SendSideOrders(0, 0, wnd, 2001));
   EXPECT_EQ(1u, p->data.requests.size());
+}
+
+TEST_F(LegBookTest, RunsAndCancelsThroughTheExports) {
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  __int64 id = 0;
+  ASSERT_NO_FATAL_FAILURE(OneOptionLeg(id));
+  const HWND wnd = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x2345));
+  auto functions = [&] {
+    std::vector<int> fns;
+    for (const auto& r : f.TradeRequests()) {
+      __KR_ReqHead_Normal h;
+      std::memcpy(&h, r.head.data(), sizeof h);
+      fns.push_back(h.nFunNo);
+      EXPECT_EQ(0x2345, +h.nWnd);
+      EXPECT_EQ(2002, +h.nAnsMsg);
+    }
+    return fns;
+  };
+  __KR_ArbPositionHead head{};
+  EXPECT_EQ(-1, OnSendData(id + 100, wnd, KR_PRJ_OPEN_START, 2002)) << "absent position";
+  ASSERT_EQ(0, OnSendData(id, wnd, KR_PRJ_OPEN_START, 2002));
+  ASSERT_EQ(0, OnGetArbPosit(id, head));
+  EXPECT_EQ(3, head.nStatus);
+  EXPECT_EQ(std::vector<int>{140200}, functions());
+  EXPECT_EQ(-1, OnSendData(id, wnd, static_cast<PRJSTATUS>(2), 2002)) << "already opening both";
+
+  // The order is accepted as C9 and still open on the account: closing early cancels it first.
+  __int64 packId = 0;
+  {
+    CKR_ArbPosition* p = Position(id);
+    CKRCriticalLock g(p->lock);
+    ASSERT_EQ(1u, p->data.requests.size());
+    packId = p->data.requests.begin()->first;
+  }
+  CKROptionReqFun0200 sent;
+  std::memcpy(&sent, f.TradeRequests()[0].body.data(), sizeof sent);
+  CKROptionAnsFun0200 ans{};
+  std::memcpy(ans.szBatchNo, sent.szBatchNo, 24);
+  std::strcpy(ans.szContractCode, "10000001");
+  std::strcpy(ans.szOrderNo, "C9");
+  ASSERT_EQ(0, OnSetTradeCombData(packId, nullptr, &ans, 1));
+  CKROptionAnsFun0304 open{};
+  std::strcpy(open.szFundAccount, "1001");
+  std::strcpy(open.szContractCode, "10000001");
+  std::strcpy(open.szOrderNo, "C9");
+  KRComBaseTool_GetDateMillTime(&open.nOrderDate, nullptr);
+  char account[] = "1001";
+  ASSERT_EQ(0, OnSetTradeCombData(&open, 1, account));
+  ASSERT_EQ(0, OnSendData(id, wnd, static_cast<PRJSTATUS>(9), 2002));
+  EXPECT_EQ((std::vector<int>{140200, 140201}), functions()) << "nothing filled, so nothing to close";
+  ASSERT_EQ(0, OnGetArbPosit(id, head));
+  EXPECT_EQ(9, head.nStatus);
+  CKROptionReqFun0201 cancel;
+  ASSERT_EQ(sizeof cancel, f.TradeRequests()[1].body.size());
+  std::memcpy(&cancel, f.TradeRequests()[1].body.data(), sizeof cancel);
+  EXPECT_STREQ("C9", cancel.szOrderNo);
+
+  // Cancels of given rows: the side's kind only, re-send entries with the caller's window and type.
+  CKRStockAnsFun0304 stock{};
+  EXPECT_EQ(-1, OnCancelData(id, KR_COMBPOS_FIRST, wnd, 2002, static_cast<CKROptionAnsFun0304*>(nullptr), 1));
+  EXPECT_EQ(-1, OnCancelData(id + 100, KR_COMBPOS_FIRST, wnd, 2002, &open, 1));
+  EXPECT_EQ(0, OnCancelData(id, KR_COMBPOS_FIRST, wnd, 2002, &stock, 1));
+  EXPECT_EQ(2u, f.TradeRequests().size()) << "a stock cancel on an option side sends nothing";
+  EXPECT_EQ(0, OnCancelData(id, KR_COMBPOS_FIRST, wnd, 2002, &open, 1));
+  __KR_TradeType again{3, 1, 6, 13};
+  EXPECT_EQ(0, OnReSendData(id, KR_COMBPOS_FIRST, wnd, 2002, again, &open, 1));
+  EXPECT_EQ((std::vector<int>{140200, 140201, 140201, 140201}), functions());
+  CKR_ArbPosition* p = Position(id);
+  CKRCriticalLock g(p->lock);
+  ASSERT_EQ(1u, p->data.side[0].optReSends.size());
+  const KR_ArbReSend& e = p->data.side[0].optReSends.begin()->second;
+  EXPECT_EQ(reinterpret_cast<uint64_t>(wnd), e.notify);
+  EXPECT_EQ(13, e.type.nChaseKind);
+  EXPECT_EQ(4u, p->data.requests.size()) << "every request sent is marked";
+}
+
+TEST_F(LegBookTest, ChaseOrdersAgainAtTheSnapshotPrice) {
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  __int64 id = 0;
+  ASSERT_NO_FATAL_FAILURE(OneOptionLeg(id));
+  const HWND wnd = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x3456));
+  CKROptionAnsFun0304 open{};
+  std::strcpy(open.szContractCode, "10000001");
+  std::strcpy(open.szOrderNo, "C9");
+  __KR_TradeType limitAtLast{2, 0, 6, 2};
+  ASSERT_EQ(0, OnReSendData(id, KR_COMBPOS_FIRST, wnd, 2003, limitAtLast, &open, 1));
+  ASSERT_EQ(1u, f.TradeRequests().size());
+  CKR_ArbPosition* p = Position(id);
+  CKRCriticalLock g(p->lock);
+  EXPECT_EQ(0, p->ChaseOrders());
+  EXPECT_EQ(1u, f.TradeRequests().size()) << "nothing proves the withdrawal yet";
+  CKROptionAnsFun0303 withdrawn = open;
+  withdrawn.cOrderStatus = '6';
+  withdrawn.llCancelledQty = 2;
+  p->data.side[0].optOrders.push_back(withdrawn);
+  EXPECT_EQ(0, p->ChaseOrders());
+  const auto reqs = f.TradeRequests();
+  ASSERT_EQ(2u, reqs.size());
+  __KR_ReqHead_Normal h;
+  std::memcpy(&h, reqs[1].head.data(), sizeof h);
+  EXPECT_EQ(140200, +h.nFunNo);
+  EXPECT_EQ(0x3456, +h.nWnd);
+  EXPECT_EQ(2003, +h.nAnsMsg);
+  CKROptionReqFun0200 row;
+  ASSERT_EQ(sizeof row, reqs[1].body.size());
+  std::memcpy(&row, reqs[1].body.data(), sizeof row);
+  EXPECT_EQ(2, +row.llQuantity);
+  EXPECT_EQ(1500, +row.llPrice) << "the last price of the option's snapshot";
+  EXPECT_TRUE(p->data.side[0].optReSends.empty());
 }
 
 // ---- the monitor condition -----------------------------------------------------------------------------------
@@ -971,6 +1089,137 @@ TEST_F(LegBookTest, FillPassAdvancesAndSavesAllPositions) {
   EXPECT_EQ(2u, FilesIn(dir_).size()) << "reaching 8 saves every position";
   CKR_ArbPosition* q = Position(other);
   EXPECT_EQ(-1, q->RunFillPass()) << "a position without legs";
+}
+
+TEST_F(LegBookTest, TwoSidedPositionOpensFillsClosesAndReloads) {
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  __int64 id = 0;
+  ASSERT_NO_FATAL_FAILURE(OneOptionLeg(id));  // side 0: 10000001, 2 per unit, kind 6
+  KRMD_struOptionSnapshot snaps[2] = {};
+  std::strcpy(snaps[0].szCode, "10000001");
+  snaps[0].nLastPrice = 1500;
+  std::strcpy(snaps[1].szCode, "10000002");
+  snaps[1].nLastPrice = 800;
+  f.SetMarketRows(kOptionMarket, 1104, snaps, 2, sizeof snaps[0]);
+  CKRZIVeravServerAccountInfo accounts[2] = {};
+  ASSERT_EQ(0, OnGetArbTrade(id, accounts));
+  ASSERT_EQ(0, OnSetTradeAcc(id, KR_COMBPOS_SECOND, &accounts[0]));
+  for (CKRZIVeravServerAccountInfo& a : accounts) {
+    delete[] a.pLoginRows;
+    delete[] a.pHolderRows;
+    delete[] a.pItems;
+  }
+  __KR_TradeType sellOpen{2, 0, 7, 14};
+  ASSERT_EQ(0, OnSetTradeType(id, KR_COMBPOS_SECOND, KR_OPENCLOSE_OPEN, &sellOpen));
+  __KR_BasketStock leg{};
+  std::strcpy(leg.szCode, "510050C2600000002");
+  std::strcpy(leg.szOptionCode, "10000002");
+  leg.nMarket = 6;
+  leg.nUnitQty = 1;
+  ASSERT_EQ(0, OnSetTradeComb(id, KR_COMBPOS_SECOND, 1.0, nullptr, &leg, 1));
+  const HWND wnd = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x4567));
+  CKR_ArbPosition* p = Position(id);
+  int today = 0;
+  KRComBaseTool_GetDateMillTime(&today, nullptr);
+  std::vector<CKROptionAnsFun0306> fills;
+  // Answers every order request from `from` on (order numbers O<n>) and returns how many there were.
+  auto answer = [&](size_t from) {
+    const auto reqs = f.TradeRequests();
+    for (size_t i = from; i < reqs.size(); ++i) {
+      CKROptionReqFun0200 row;
+      std::memcpy(&row, reqs[i].body.data(), sizeof row);
+      __int64 key = 0;  // the latest request of that reference
+      {
+        CKRCriticalLock g(p->lock);
+        for (const auto& e : p->data.requests)
+          if (std::memcmp(e.second.szOrderRef, row.szBatchNo, 24) == 0) key = e.first;
+      }
+      CKROptionAnsFun0200 ans{};
+      std::memcpy(ans.szBatchNo, row.szBatchNo, 24);
+      std::memcpy(ans.szContractCode, row.szContractCode, 16);
+      std::snprintf(ans.szOrderNo, sizeof ans.szOrderNo, "O%zu", i);
+      OnSetTradeCombData(key, nullptr, &ans, 1);
+    }
+    return reqs.size() - from;
+  };
+  auto fill = [&](const char* code, size_t order, int direction, int64_t qty, int64_t price, char kind = '0') {
+    CKROptionAnsFun0306 r{};
+    std::strcpy(r.szFundAccount, "1001");
+    std::strcpy(r.szContractCode, code);
+    std::snprintf(r.szOrderNo, sizeof r.szOrderNo, "O%zu", order);
+    r.cFillStatus = kind;
+    r.nTradeType = direction;
+    r.llFilledQty = qty;
+    r.llAvgPrice = price;
+    r.nFillDate = today;
+    fills.push_back(r);
+    f.SetTradeRows(kOptionServer, 140306, fills.data(), static_cast<int>(fills.size()), sizeof r);
+    KR_FeedPass();
+    p->RunFillPass();
+    __KR_ArbPositionHead h{};
+    OnGetArbPosit(id, h);
+    return h.nStatus;
+  };
+  auto storedStatus = [&] {
+    const std::vector<std::string> files = FilesIn(dir_);
+    if (files.size() != 1) return -1;
+    std::vector<char> bytes;
+    FILE* in = std::fopen((dir_ + "\\" + files[0]).c_str(), "rb");
+    if (!in) return -1;
+    char buf[4096];
+    size_t got = 0;
+    while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) bytes.insert(bytes.end(), buf, buf + got);
+    std::fclose(in);
+    KR_ArbFileImage image;
+    return KR_ArbFileRead(bytes.data(), bytes.size(), image, nullptr) == 0 ? image.head.nStatus : -1;
+  };
+
+  ASSERT_EQ(0, OnSendData(id, wnd, KR_PRJ_OPEN_START, 2004));
+  ASSERT_EQ(2u, answer(0)) << "one order request per side";
+  const int buy = KR_TradeKindDirection(6), sell = KR_TradeKindDirection(7);
+  EXPECT_EQ(3, fill("10000001", 0, buy, 1, 1500));
+  EXPECT_EQ(3, fill("10000001", 0, buy, 1, 1500, '1')) << "a withdrawal row does not count";
+  EXPECT_EQ(5, fill("10000001", 0, buy, 1, 1520)) << "side 0 complete";
+  EXPECT_EQ(8, fill("10000002", 1, sell, 1, 800));
+  EXPECT_EQ(8, storedStatus()) << "reaching 8 saves the position";
+
+  ASSERT_EQ(0, OnSendData(id, wnd, KR_PRJ_CLOSE_START, 2004));
+  ASSERT_EQ(2u, answer(2));
+  const int buyClose = KR_TradeKindDirection(KR_ArbPositionData::ClosingKindOf(7));
+  const int sellClose = KR_TradeKindDirection(KR_ArbPositionData::ClosingKindOf(6));
+  EXPECT_EQ(15, fill("10000002", 3, buyClose, 1, 700)) << "side 1 closed; side 0 still closing";
+  EXPECT_EQ(16, fill("10000001", 2, sellClose, 2, 1600));
+  EXPECT_EQ(16, storedStatus()) << "reaching 16 saves the position";
+
+  __KR_BasketStock* before = nullptr;
+  int n = 0;
+  ASSERT_EQ(0, OnGetArbComb(id, KR_COMBPOS_FIRST, before, n));
+  ASSERT_EQ(1, n);
+  EXPECT_EQ(2, before[0].nOpenFilled);
+  EXPECT_EQ(1510, before[0].nOpenAvgPrice);
+  EXPECT_EQ(2, before[0].nCloseFilled);
+  CKROptionAnsFun0306* keptBefore = nullptr;
+  int keptCount = 0;
+  ASSERT_EQ(0, OnGetArbCombData(id, KR_COMBPOS_SECOND, keptBefore, keptCount));
+  EXPECT_EQ(0, OnExitData());
+  Init();
+  __KR_ArbPositionHead h{};
+  ASSERT_EQ(0, OnGetArbPosit(id, h));
+  EXPECT_EQ(16, h.nStatus);
+  __KR_BasketStock* after = nullptr;
+  ASSERT_EQ(0, OnGetArbComb(id, KR_COMBPOS_FIRST, after, n));
+  ASSERT_EQ(1, n);
+  EXPECT_EQ(0, std::memcmp(&before[0], &after[0], offsetof(__KR_BasketStock, dFloatProfit)));
+  CKROptionAnsFun0306* keptAfter = nullptr;
+  int afterCount = 0;
+  ASSERT_EQ(0, OnGetArbCombData(id, KR_COMBPOS_SECOND, keptAfter, afterCount));
+  ASSERT_EQ(keptCount, afterCount);
+  EXPECT_GT(afterCount, 0);
+  EXPECT_EQ(0, std::memcmp(keptBefore, keptAfter, sizeof *keptAfter * afterCount)) << "the same fill rows";
+  delete[] before;
+  delete[] after;
+  delete[] keptBefore;
+  delete[] keptAfter;
 }
 
 // ---- values from market data -----------------------------------------------------------------------------

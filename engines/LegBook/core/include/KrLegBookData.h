@@ -38,6 +38,18 @@ struct KR_ArbAccount {
   std::string HolderText() const;
 };
 
+// A cancel that is to be followed by a new order once it is confirmed: the cancel row sent, the new trade
+// type (zero when none was given), the caller's window and message, the second of the day it was made
+// and its lifetime in seconds.
+struct KR_ArbReSend {
+  std::vector<char> cancelRow;  // a 408-byte stock or 402-byte option cancel row
+  __KR_TradeType type{};
+  uint64_t notify = 0;
+  int message = 0;
+  int madeSeconds = 0;
+  int lifetime = 150;
+};
+
 struct KR_ArbSide {
   KR_ArbAccount account;
   __KR_TradeType open{};
@@ -55,7 +67,9 @@ struct KR_ArbSide {
   std::vector<__KR_StockAnsKeep> stockAnsKeeps;
   std::vector<__KR_OptionAnsKeep> optAnsKeeps;
   std::vector<__KR_StockCancelKeep> stockCancelKeeps;
-  std::map<std::string, __KR_OrderTrace> pending;  // code of the row sent -> its trace
+  std::map<std::string, __KR_OrderTrace> pending;    // code of the row sent -> its trace
+  std::map<std::string, KR_ArbReSend> stockReSends;  // code of the cancel row -> the entry (one per code)
+  std::map<std::string, KR_ArbReSend> optReSends;
   bool IsOption() const { return account.type == KR_ARB_ACC_OPTION; }
 };
 
@@ -75,6 +89,16 @@ struct KR_ArbSendFun {
   virtual ~KR_ArbSendFun() = default;
   virtual int Send(const KR_ArbAccount& account, int function, int rowCount, int rowSize, const char* rows,
                    int64_t& packId) const = 0;
+};
+
+// What the chase needs from outside: the limit price of an option (code of 16 characters) for a chase
+// price kind and float step code (below 1 when there is no market data), and the send of its rows with
+// the window and message of the last entry visited.
+struct KR_ArbChaseHooks {
+  virtual ~KR_ArbChaseHooks() = default;
+  virtual int Price(const char* code16, int priceKind, int stepCode) const = 0;
+  virtual int Send(const KR_ArbAccount& account, uint64_t notify, int message, int function, int rowCount, int rowSize,
+                   const char* rows, int64_t& packId) const = 0;
 };
 
 class KR_ArbPositionData {
@@ -109,6 +133,9 @@ class KR_ArbPositionData {
   void OnOptionOrderAnswers(const CKROptionAnsFun0200* rows, const char* headErrorText, int headResult, int n);
   void OnStockCancelAnswers(const CKRStockAnsFun0201* rows, int n);
 
+  // Keeps the mark of a request sent for a side: its pack id, the account's text and the order reference.
+  void MarkRequest(int64_t packId, const KR_ArbAccount& account, const char* orderRef24);
+
   // Registers a pending-order trace under its code (one per code: a second is not kept).
   bool AddPending(int s, const __KR_OrderTrace& trace);
 
@@ -118,6 +145,34 @@ class KR_ArbPositionData {
   // or a price at or below 0 gets a failure log row and no row. Nothing is recorded when the send is
   // refused. 1 when a request was sent, 0 otherwise.
   int SendSideOrders(int s, int openClose, const KR_ArbSendFun& send);
+
+  // Cancels the given cancellable rows of a side in one request (stock rows on a stock side, option rows
+  // on an option side; any other side or account sends nothing). With reSend 1 and the request sent,
+  // one re-send entry per code (an earlier entry of a code stays), holding type (or zeros), notify,
+  // message and the second of the day. -1 when rows are missing or n < 1, else 0; sent is set when the
+  // request was made.
+  int CancelStockOrders(int s, const CKRStockAnsFun0304* rows, int n, const __KR_TradeType* type, int reSend,
+                        const KR_ArbSendFun& send, uint64_t notify, int message, bool* sent = nullptr);
+  int CancelOptionOrders(int s, const CKROptionAnsFun0304* rows, int n, const __KR_TradeType* type, int reSend,
+                         const KR_ArbSendFun& send, uint64_t notify, int message, bool* sent = nullptr);
+
+  // A run: asks for a status (1, 2, 3 open side 0, side 1, both; 9, 10, 11 close them). Refused (-1,
+  // nothing changed) for a negative request, an opening request at status 3 or above 8, and at status
+  // 16. A closing request while closing writes a log row per side and returns 0. Otherwise start stamps,
+  // closing targets of a position closed before it was opened, the cancels of every kept cancellable row
+  // before such an early close, the side sends and the status merge. When no request at all was sent
+  // the status stays, a failure log row says so and the result is -1 (so a run never ends at 0 or 8, the
+  // statuses that would save every position). The caller refreshes the legs' values first.
+  int Run(int requested, const KR_ArbSendFun& send, uint64_t notify, int message);
+
+  // The chase of cancelled option orders: for each option re-send entry of a side (side 0, then side 1)
+  // whose withdrawal is proven by a fill row (kind '1') or else an order row (status '5' or '6') of its
+  // contract or second number with a withdrawn quantity above 0, a new order for that quantity: a
+  // market order FAK (chase kind 14) or FOK (13), else a limit order at hooks.Price (an entry without a
+  // price waits). One 140200 request per side; sent: a request mark, a pending trace and a log row per
+  // row and the entries removed; refused: the entries of the rows taken are dropped with a failure log
+  // row naming their codes. 0.
+  int ChaseOrders(const KR_ArbChaseHooks& hooks);
 
   // The fill accounting of a pass: targets recomputed at status 0 and 8, the legs' filled quantities and
   // average prices from the side's fill rows, the floating profit sum, the progress and the status
@@ -153,6 +208,16 @@ int KR_FillStockOrderRow(CKRStockReqFun0200* row, char openClose, const __KR_Bas
                          const KR_ArbAccount* account);
 int KR_FillOptionOrderRow(CKROptionReqFun0200* row, char openClose, const __KR_BasketStock* leg,
                           const KR_ArbAccount* account);
+
+// Cancel rows from a cancellable row: the first 220 bytes of the account's first login row, the row's
+// market, shareholder account, seat, code, contract and second numbers, the order reference and the
+// row's direction block. 0; -1 for a missing argument.
+int KR_FillStockCancelRow(CKRStockReqFun0201* out, const CKRStockAnsFun0304* row, const KR_ArbAccount* account,
+                          const char* orderRef24);
+int KR_FillOptionCancelRow(CKROptionReqFun0201* out, const CKROptionAnsFun0304* row, const KR_ArbAccount* account,
+                           const char* orderRef24);
+// The status after a run that sent something: the merges of a second side joining, else requested.
+int KR_ArbMergeStatus(int status, int requested);
 
 // ---- the position file ----------------------------------------------------------------------------
 // What a file holds, in the shape the reader hands to a fresh position.

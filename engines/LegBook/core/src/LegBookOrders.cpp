@@ -163,13 +163,7 @@ int KR_ArbPositionData::SendSideOrders(int s, int openClose, const KR_ArbSendFun
   const int result = send.Send(d.account, function, taken, size, rows.data(), packId);
   if (result <= 0) return 0;
 
-  __KR_RequestMark mark;
-  std::memset(&mark, 0, sizeof mark);
-  mark.nPackId = packId;
-  const std::string account = d.account.LoginText();
-  std::memcpy(mark.szAccount, account.data(), account.size());
-  std::memcpy(mark.szOrderRef, ref, 24);
-  requests[packId] = mark;
+  MarkRequest(packId, d.account, ref);
   for (int i = 0; i < taken; ++i) {
     const char* row = rows.data() + static_cast<size_t>(i) * size;
     __KR_OrderTrace trace;
@@ -189,4 +183,14 @@ int KR_ArbPositionData::SendSideOrders(int s, int openClose, const KR_ArbSendFun
     AddLog(s, 0, text, "发送交易数据", '0');
   }
   return 1;
+}
+
+void KR_ArbPositionData::MarkRequest(int64_t packId, const KR_ArbAccount& account, const char* orderRef24) {
+  __KR_RequestMark mark;
+  std::memset(&mark, 0, sizeof mark);
+  mark.nPackId = packId;
+  const std::string text = account.LoginText();
+  std::memcpy(mark.szAccount, text.data(), text.size());
+  std::memcpy(mark.szOrderRef, orderRef24, 24);
+  requests[packId] = mark;
 }
