@@ -284,7 +284,8 @@ TEST_F(WireClientTest, ErrorAnswersCarryTheCodeAndText) {
   __KR_ReqHead_Normal uh = MakeHead(KR_SERVICE_TRADE, 999999, 1, sizeof sreq);  // the balancer's, not the trade server's
   __int64 uid = trade->OnReqData(&uh, reinterpret_cast<char*>(&sreq), 1);
   KRMD_struReqParam p{1};
-  __KR_ReqHead_Normal mh = MakeHead(KR_SERVICE_MARKET, 1104, 1, sizeof p, nullptr, 1925);
+  // A function the market-data centre has no answer for.
+  __KR_ReqHead_Normal mh = MakeHead(KR_SERVICE_MARKET, 7777, 1, sizeof p, nullptr, 1925);
   __int64 mid = market->OnReqData(&mh, reinterpret_cast<char*>(&p), 1);
   ASSERT_TRUE(WaitAnswers(tid, 1) && WaitAnswers(uid, 1) && WaitAnswers(mid, 1));
   EXPECT_EQ(KR_PEER_ERR_LOGIN, AnswersOf(tid)[0].head.nResult);
@@ -293,7 +294,7 @@ TEST_F(WireClientTest, ErrorAnswersCarryTheCodeAndText) {
   EXPECT_STREQ("暂不支持功能号999999", AnswersOf(uid)[0].head.szResult);
   EXPECT_EQ(0, AnswersOf(uid)[0].head.nItemCount[0]);
   EXPECT_EQ(KR_PEER_ERR_UNSERVED, AnswersOf(mid)[0].head.nResult);
-  EXPECT_STREQ("行情服务暂不支持功能号1104", AnswersOf(mid)[0].head.szResult);
+  EXPECT_STREQ("行情服务暂不支持功能号7777", AnswersOf(mid)[0].head.szResult);
 }
 
 TEST_F(WireClientTest, ThreeRowRequestIsAnsweredByThreePacketsAndReleasedAfterTheThird) {
