@@ -31,21 +31,6 @@ std::vector<CKRDCM_struOptionMarketCode> Codes(std::initializer_list<const char*
   return v;
 }
 
-// The ints of a logged request from its first row on.
-std::vector<int> Ints(const KR_PeerMarketRequest& r, int n) {
-  std::vector<int> out;
-  for (int i = 0; i < n && (i + 1) * 4 <= r.bodyLen && (i + 1) * 4 <= int(sizeof r.body); ++i)
-    out.push_back(KR_ReadInt32At(r.body, size_t(i) * 4));
-  return out;
-}
-
-KR_PeerMarketRequest LastRequest(int funNo) {
-  KR_PeerMarketRequest r;
-  std::memset(&r, 0, sizeof r);
-  KR_PeerGetMarketRequest(funNo, KR_PeerMarketRequestCount(funNo) - 1, &r);
-  return r;
-}
-
 // Records handed out for kind 1032: the result, the count and the records.
 struct Basic {
   int result = 0, count = 0;
@@ -150,7 +135,7 @@ TEST_F(InfoMaintainersTest, BasicInformationFollowsTheLoginCodeListAndEachGenera
   ASSERT_TRUE(PollUntil(option, 1012, &CodeListHeld));
   ASSERT_TRUE(PollUntil(option, 1032, [&] { return BasicOf(option).count == 144; }));
   EXPECT_EQ(KR_PeerMarketRequestCount(1032), 1);
-  const KR_PeerMarketRequest req = LastRequest(1032);
+  const KR_PeerMarketRequest req = LastMarketRequest(1032);
   EXPECT_EQ(req.head.cTag, 20);
   EXPECT_EQ(int(req.head.nItemCount[0]), 0) << "all options";
   EXPECT_EQ(int(req.head.nReqClass), 2000000);
@@ -207,10 +192,10 @@ TEST_F(InfoMaintainersTest, AWindowsRequestGoesOutWithTheContractNumbersOfItsKno
     const size_t before = w.heads.size();
     ASSERT_EQ(Send(option, h, c.codes.data()), 0) << "the maintainer took it";
     ASSERT_TRUE(KR_PeerWaitMarketRequests(1032, ++sent, 20000));
-    const KR_PeerMarketRequest req = LastRequest(1032);
+    const KR_PeerMarketRequest req = LastMarketRequest(1032);
     EXPECT_EQ(int(req.head.nItemCount[0]), int(c.numbers.size()));
     EXPECT_EQ(int(req.head.cTag), 9) << "the window's own head";
-    EXPECT_EQ(Ints(req, int(c.numbers.size())), c.numbers);
+    EXPECT_EQ(RequestInts(req, int(c.numbers.size())), c.numbers);
     ASSERT_TRUE(PumpUntil([&] { return w.heads.size() > before; }, 20000));
     const __KR_AnsHead_Normal a = w.heads.back();
     EXPECT_EQ(int(a.nFunNo), 1032);
@@ -288,7 +273,7 @@ TEST_F(InfoMaintainersTest, EtfListPollsItsVersionAndFetchesTheListWhenItGrows) 
   ASSERT_TRUE(LogIn(stock, KRRADORIVU_STOCK));
   ASSERT_TRUE(PumpUntil([&] { return KR_PeerMarketRequestCount(1030) == 1; }, 20000));
   ASSERT_TRUE(PumpUntil([&] { return KR_QuoteStoreTest_PendingCount(stock, 1031) == 0; }, 20000));
-  const KR_PeerMarketRequest first = LastRequest(1030);
+  const KR_PeerMarketRequest first = LastMarketRequest(1030);
   EXPECT_EQ(first.head.cTag, 50);
   EXPECT_EQ(int(first.head.nItemGroups), 0);
   EXPECT_EQ(KR_QuoteStoreTest_PollInterval(stock, 1031), 10000);
@@ -449,11 +434,11 @@ TEST_F(InfoMaintainersTest, StatisticsGoOutAtOnceAndEveryStatisticsWindowIsTold)
   __KR_ReqHead_Normal h = StatRequest(a.GetSafeHwnd(), 4, 5);
   ASSERT_EQ(Send(option, h, codes.data(), items), 0);
   ASSERT_TRUE(KR_PeerWaitMarketRequests(1310, 1, 20000));
-  const KR_PeerMarketRequest req = LastRequest(1310);
+  const KR_PeerMarketRequest req = LastMarketRequest(1310);
   EXPECT_EQ(int(req.head.nItemCount[0]), 3);
   EXPECT_EQ(int(req.head.nItemCount[1]), 5);
   EXPECT_EQ(req.head.cTag, 20);
-  EXPECT_EQ(Ints(req, 8), (std::vector<int>{1000000106, 1000000206, 1000007307, 0, 1, 2, 3, 4}))
+  EXPECT_EQ(RequestInts(req, 8), (std::vector<int>{1000000106, 1000000206, 1000007307, 0, 1, 2, 3, 4}))
       << "found numbers, then the ids";
   __KR_AnsHead_Normal stored;
   ASSERT_TRUE(KR_QuoteStoreTest_InfoHead(option, 1310, a.GetSafeHwnd(), &stored));

@@ -24,20 +24,6 @@ int64_t Int64At(const std::string& s, size_t at) {
   return v;
 }
 
-std::vector<int> Ints(const KR_PeerMarketRequest& r) {
-  std::vector<int> out;
-  for (int i = 0; i < r.head.nItemCount[0] && (i + 1) * 4 <= std::min<int>(r.bodyLen, sizeof r.body); ++i)
-    out.push_back(KR_ReadInt32At(r.body, size_t(i) * 4));
-  return out;
-}
-
-KR_PeerMarketRequest LastRequest(int funNo) {
-  KR_PeerMarketRequest r;
-  std::memset(&r, 0, sizeof r);
-  KR_PeerGetMarketRequest(funNo, KR_PeerMarketRequestCount(funNo) - 1, &r);
-  return r;
-}
-
 // Records of a kind for given code records (KR_RADorivuGetMaintianData), one string per record.
 std::vector<std::string> Maintained(int h, int kind, const void* codes, int n, int recordSize, int* result = nullptr) {
   char* rows = nullptr;
@@ -161,8 +147,8 @@ TEST_F(PriceFamilyTest, OptionSubscriptionsFollowTheWindowsAndTheMarket) {
   const __KR_ReqHead_Normal qa = Subscribe(h, a.m_hWnd, 1104, 1, xy, 2, 76);
   EXPECT_EQ(10000, qa.nPackId) << "the maintainer's first subscription";
   ASSERT_TRUE(KR_PeerWaitMarketRequests(1104, ++sent, 20000));
-  KR_PeerMarketRequest req = LastRequest(1104);
-  EXPECT_EQ((std::vector<int>{std::min(cX, cY), std::max(cX, cY)}), Ints(req)) << "ascending contract numbers";
+  KR_PeerMarketRequest req = LastMarketRequest(1104);
+  EXPECT_EQ((std::vector<int>{std::min(cX, cY), std::max(cX, cY)}), RequestInts(req)) << "ascending contract numbers";
   EXPECT_EQ(20, req.head.cTag);
   EXPECT_EQ(2000000, int(req.head.nReqClass));
   ASSERT_TRUE(PumpUntil([&] { return !a.heads.empty(); }, 20000));
@@ -195,7 +181,7 @@ TEST_F(PriceFamilyTest, OptionSubscriptionsFollowTheWindowsAndTheMarket) {
   // A's tag shrinks to X: Y is no longer watched and the request is renewed with X alone.
   Subscribe(h, a.m_hWnd, 1104, 1, &X, 1, 76);
   ASSERT_TRUE(KR_PeerWaitMarketRequests(1104, ++sent, 20000));
-  EXPECT_EQ(std::vector<int>{cX}, Ints(LastRequest(1104)));
+  EXPECT_EQ(std::vector<int>{cX}, RequestInts(LastMarketRequest(1104)));
   ASSERT_TRUE(PumpUntil([&] { return !a.heads.empty() && a.heads.back().nItemCount[0] == 1; }, 20000));
   EXPECT_EQ(1u, Told(h, a.heads.back(), 292).size());
 
@@ -209,11 +195,11 @@ TEST_F(PriceFamilyTest, OptionSubscriptionsFollowTheWindowsAndTheMarket) {
   // B adds Z and dies: the next request of any window drops B's lists, and Z leaves the request.
   Subscribe(h, b.m_hWnd, 1104, 5, &Z, 1, 76);
   ASSERT_TRUE(KR_PeerWaitMarketRequests(1104, ++sent, 20000));
-  EXPECT_EQ((std::vector<int>{std::min(cX, cZ), std::max(cX, cZ)}), Ints(LastRequest(1104)));
+  EXPECT_EQ((std::vector<int>{std::min(cX, cZ), std::max(cX, cZ)}), RequestInts(LastMarketRequest(1104)));
   b.DestroyWindow();
   Subscribe(h, a.m_hWnd, 1104, 1, &X, 1, 76);
   ASSERT_TRUE(KR_PeerWaitMarketRequests(1104, ++sent, 20000));
-  EXPECT_EQ(std::vector<int>{cX}, Ints(LastRequest(1104)));
+  EXPECT_EQ(std::vector<int>{cX}, RequestInts(LastMarketRequest(1104)));
   a.DestroyWindow();
 }
 
@@ -310,7 +296,7 @@ TEST_F(PriceFamilyTest, MarketResetZeroesAndResendsAndReloginsResend) {
   ASSERT_GE(KR_PeerPushMarketRows(3002, reinterpret_cast<const char*>(reset), 1, 12), 1);
   a.heads.clear();
   ASSERT_TRUE(Drive(h, [&] { return KR_PeerMarketRequestCount(1104) > sent; }));
-  EXPECT_EQ(std::vector<int>{cX}, Ints(LastRequest(1104)));
+  EXPECT_EQ(std::vector<int>{cX}, RequestInts(LastMarketRequest(1104)));
   EXPECT_FALSE(a.heads.empty()) << "the window is told before the request goes out";
   const std::string zeroed = Maintained(h, 1104, &X, 1, 292).at(0);
   for (int i = 80; i < 292; ++i) {
@@ -325,7 +311,7 @@ TEST_F(PriceFamilyTest, MarketResetZeroesAndResendsAndReloginsResend) {
   ASSERT_GE(peer_->DropConnections(KR_PEER_MARKET), 1);
   ASSERT_TRUE(WaitReady(h));
   ASSERT_TRUE(Drive(h, [&] { return KR_PeerMarketRequestCount(1104) > sent; }));
-  EXPECT_EQ(std::vector<int>{cX}, Ints(LastRequest(1104)));
+  EXPECT_EQ(std::vector<int>{cX}, RequestInts(LastMarketRequest(1104)));
   ASSERT_TRUE(
       PumpUntil([&] { return IntAt(Maintained(h, 1104, &X, 1, 292).at(0), 136) == Last(X.szOptionCode); }, 20000));
   a.DestroyWindow();
@@ -427,7 +413,7 @@ TEST_F(PriceFamilyTest, RankingPagesPendingIdsAndSupersededAnswers) {
   const __KR_ReqHead_Normal q0 = Subscribe(h, a.m_hWnd, 1303, 0, &top, 1, 16);
   EXPECT_EQ(10000, q0.nPackId);
   ASSERT_TRUE(KR_PeerWaitMarketRequests(1303, 1, 20000));
-  KR_PeerMarketRequest req = LastRequest(1303);
+  KR_PeerMarketRequest req = LastMarketRequest(1303);
   EXPECT_EQ(0, std::memcmp(&top, req.body, 16));
   EXPECT_EQ(req.packId, KR_QuoteStoreTest_RankingPending(h, 0));
   // Every stored query goes out on each send: tag 0's again, then tag 1's.
@@ -513,8 +499,8 @@ TEST_F(PriceFamilyTest, StockFullAndCompactBothSourcesAndTheCacheReset) {
   Subscribe(h, a.m_hWnd, 1101, 3, want, 3, 60);
   ASSERT_TRUE(KR_PeerWaitMarketRequests(1101, 1, 20000));
   ASSERT_TRUE(KR_PeerWaitMarketRequests(1102, compactBefore + 1, 20000));
-  EXPECT_EQ((std::vector<int>{100, 60000001}), Ints(LastRequest(1101))) << "000001 and 600000";
-  EXPECT_EQ(std::vector<int>{30001}, Ints(LastRequest(1102))) << "the index 000300";
+  EXPECT_EQ((std::vector<int>{100, 60000001}), RequestInts(LastMarketRequest(1101))) << "000001 and 600000";
+  EXPECT_EQ(std::vector<int>{30001}, RequestInts(LastMarketRequest(1102))) << "the index 000300";
   ASSERT_TRUE(PumpUntil([&] { return !a.heads.empty() && Told(h, a.heads.back(), 324).size() == 3; }, 20000));
   ASSERT_TRUE(PumpUntil([&] { return Told(h, a.heads.back(), 324).size() == 3; }, 20000));
   auto recs = Told(h, a.heads.back(), 324);
@@ -588,7 +574,7 @@ TEST_F(PriceFamilyTest, FuturePricesOfBothSources) {
   Subscribe(h, a.m_hWnd, 1108, 4, &F, 1, 60);
   ASSERT_TRUE(KR_PeerWaitMarketRequests(1103, 1, 20000));
   ASSERT_TRUE(KR_PeerWaitMarketRequests(1108, 1, 20000));
-  EXPECT_EQ(30, LastRequest(1108).head.cTag);
+  EXPECT_EQ(30, LastMarketRequest(1108).head.cTag);
   StepUntilMoved(F.szCode);
   ASSERT_TRUE(PumpUntil(
       [&] {

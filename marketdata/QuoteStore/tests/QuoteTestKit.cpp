@@ -148,3 +148,18 @@ void ResetHubCalls() {
   std::lock_guard<std::mutex> lock(g_hubMx);
   g_hubCalls.clear();
 }
+
+KR_PeerMarketRequest LastMarketRequest(int funNo) {
+  KR_PeerMarketRequest r;
+  std::memset(&r, 0, sizeof r);
+  KR_PeerGetMarketRequest(funNo, KR_PeerMarketRequestCount(funNo) - 1, &r);
+  return r;
+}
+
+std::vector<int> RequestInts(const KR_PeerMarketRequest& r, int n) {
+  if (n < 0) n = r.head.nItemCount[0];
+  std::vector<int> out;
+  for (int i = 0; i < n && (i + 1) * 4 <= r.bodyLen && (i + 1) * 4 <= int(sizeof r.body); ++i)
+    out.push_back(KR_ReadInt32At(r.body, size_t(i) * 4));
+  return out;
+}

@@ -33,6 +33,11 @@ public:
 CKRRADorivuServerInfo Entry(int port, const char* text, int kind = KR_SERVERENTRY_DATA);
 std::string EntryText(const CKRRADorivuServerInfo& e);
 __KR_ReqHead_Normal Request(int funNo, HWND wnd, char tag = 7);
+// The last logged market request of a function (all zero when there is none).
+KR_PeerMarketRequest LastMarketRequest(int funNo);
+// The ints of a logged request from its first row on: n of them, or as many as the head's first group has rows
+// when n < 0; never past the logged bytes.
+std::vector<int> RequestInts(const KR_PeerMarketRequest& r, int n = -1);
 // A scripted answer of one part and one item group: count rows of size bytes, with the result code.
 KR_PeerMarketScript OnePart(int count, int size, int result = 0, const char* text = "");
 
