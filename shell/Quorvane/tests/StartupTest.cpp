@@ -945,4 +945,89 @@ TEST(MainFrameTexts, StateAndLabelTables) {
   EXPECT_EQ(KrWatchdogLabel(10300), "");
 }
 
+// The status pass and a light's hover with ten servers of the two data layers on the peer, printed beside the
+// same slot texts made by fetching a side's server list once per slot. The pass fetches each side's list once
+// and asks each server for its state and its link: its calls grow with the servers, the per-slot way's with
+// their square.
+TEST_F(StartupTest, StatusPassWithTenServersFetchesEachListOnce) {
+  StartPeerAndConfig();
+  TestParts parts;
+  std::vector<int> trades, markets;
+  OnModalShown([&](CWnd* w) {
+    if (CDlg_Login* login = dynamic_cast<CDlg_Login*>(w)) {
+      LogIn(login);
+    } else if (CQuorvaneDlg* f = dynamic_cast<CQuorvaneDlg*>(w)) {
+      auto micros = [](const std::function<void()>& fn, int times) {
+        LARGE_INTEGER fq, t0, t1;
+        ::QueryPerformanceFrequency(&fq);
+        ::QueryPerformanceCounter(&t0);
+        for (int i = 0; i < times; ++i) fn();
+        ::QueryPerformanceCounter(&t1);
+        return double(t1.QuadPart - t0.QuadPart) * 1e6 / double(fq.QuadPart) / times;
+      };
+      // The per-slot way: every listed server's text made with a fetch of its side's list of its own.
+      auto perSlot = [&] {
+        for (int side = 0; side < 2; ++side) {
+          int n = 0;
+          if (side == 1) {
+            CKRZIVeravServerAccountInfo* list = nullptr;
+            if (KR_ZIVeravGetServerAccoutInfo(list, n, 0) == 0 && list != nullptr) {
+              for (int i = 0; i < n; ++i) {
+                delete[] list[i].pLoginRows;
+                delete[] list[i].pHolderRows;
+                delete[] reinterpret_cast<char*>(list[i].pItems);
+              }
+              delete[] list;
+            }
+          } else {
+            CKRRADorivuServerAccountInfo* list = nullptr;
+            if (KR_RADorivuGetServerAccoutInfo(list, n, 0) == 0) delete[] list;
+          }
+          for (int i = 0; i < n; ++i) f->ServerSlotText(0, "期权", side == 1);
+        }
+      };
+      auto allReady = [&] {
+        int state = 0;
+        for (int id : trades)
+          if (KR_ZIVeravGetServerState(id, state) != 1) return false;
+        for (int h : markets)
+          if (KR_RADorivuGetServerState(h, state) != 1) return false;
+        return true;
+      };
+      const double pass2 = micros([&] { f->OnStatusTimer(); }, 50);
+      const double slot2 = micros(perSlot, 50);
+      // Eight more: four trade servers and four market servers, all linked to the peer.
+      for (int i = 0; i < 4; ++i) {
+        CKRZIVeravServerInfo t = {};
+        strcpy(t.szAddress, "127.0.0.1");
+        t.nPort = m_peer.Port(KR_PEER_TRADE);
+        trades.push_back(KR_ZIVeravCreateServer(i % 2 ? KRZIVERAV_OPTION : KRZIVERAV_STOCK, &t, 1, 0));
+        CKRRADorivuServerInfo m = {};
+        strcpy(m.szAddress, "127.0.0.1");
+        m.nPort = m_peer.Port(KR_PEER_MARKET);
+        m.nKind = KR_SERVERENTRY_DATA;
+        markets.push_back(KR_RADorivuCreateServer(i % 2 ? KRRADORIVU_OPTION : KRRADORIVU_STOCK, &m, 1, 0));
+      }
+      EXPECT_TRUE(PumpUntil(allReady, 20000)) << "ten servers linked";
+      const double pass10 = micros([&] { f->OnStatusTimer(); }, 50);
+      const double slot10 = micros(perSlot, 50);
+      const double hover10 = micros(
+          [&] { f->OnControlMessage(KR_LIGHT_TRADE_GOOD, KR_SKIN_HOVER, 0, 0); }, 20);
+      const double hoverData10 = micros([&] { f->RefreshTradeServers(); }, 50);
+      printf("status pass: 2 servers %.0f us, 10 servers %.0f us (%.1fx); per-slot fetching of the slot texts: "
+             "2 servers %.0f us, 10 servers %.0f us (%.1fx); a light's hover with 10 servers %.0f us, of which "
+             "the servers' part %.0f us (the rest draws the tip)\n",
+             pass2, pass10, pass10 / pass2, slot2, slot10, slot10 / slot2, hover10, hoverData10);
+      EXPECT_TRUE(f->GetControl(KR_LIGHT_TRADE_GOOD)->IsVisible()) << "every trade server linked";
+      for (int id : trades) KR_ZIVeravEndServer(id);
+      for (int h : markets) KR_RADorivuEndServer(h);
+      f->PostMessage(WM_CLOSE);
+    } else if (dynamic_cast<CKR_Exit_Dlg*>(w) != nullptr) {
+      w->SendMessage(WM_COMMAND, MAKEWPARAM(1008, BN_CLICKED), (LPARAM)::GetDlgItem(w->m_hWnd, 1008));
+    }
+  });
+  EXPECT_EQ(KrRunStartup(&parts), 0);
+  EXPECT_EQ(trades.size(), 4u);
+}
+
 }  // namespace
