@@ -413,10 +413,10 @@ std::vector<__KR_ETFSentEntrust> SortedSent(CRITICAL_SECTION& cs, const std::vec
   return copy;
 }
 
-// True when the row's order key (read by `spec`: an int and two texts) names a sent-order record.
-bool IsSent(const void* row, const KrEtfKeySpec& spec, const std::vector<__KR_ETFSentEntrust>& sent) {
+// True when the row's order key (read by `layout`: an int and two texts) names a sent-order record.
+bool IsSent(const void* row, const KrEtfKeyLayout& layout, const std::vector<__KR_ETFSentEntrust>& sent) {
   if (sent.empty()) return false;
-  return KrEtfFindRow(sent.data(), sizeof sent[0], KrEtfKeyOf(row, spec), 0, static_cast<int>(sent.size()) - 1,
+  return KrEtfFindRow(sent.data(), sizeof sent[0], KrEtfKeyOf(row, layout), 0, static_cast<int>(sent.size()) - 1,
                       kKrEtfKeySentOrder) >= 0;
 }
 

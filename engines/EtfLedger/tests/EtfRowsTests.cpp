@@ -78,19 +78,19 @@ TEST(EtfDiffMillis, AcrossSecondsHoursAndTheDay) {
 struct SortCase {
   const char* name;
   int recSize;
-  const KrEtfKeySpec* spec;
+  const KrEtfKeyLayout* layout;
 };
 
-void FillKey(char* row, const KrEtfKeySpec& spec, int i) {
-  for (int p = 0; p < spec.parts; ++p) {
-    if (spec.part[p].text) {
+void FillKey(char* row, const KrEtfKeyLayout& layout, int i) {
+  for (int p = 0; p < layout.parts; ++p) {
+    if (layout.part[p].text) {
       // Lengths vary so that the length rule decides part of the order.
       char text[24];
       std::snprintf(text, sizeof text, "%d", (i * 7919 + p * 31) % 100000);
-      Put(row + spec.part[p].offset, 24, text);
+      Put(row + layout.part[p].offset, 24, text);
     } else {
       const int32_t v = 20260000 + (i % 3) + p;
-      std::memcpy(row + spec.part[p].offset, &v, 4);
+      std::memcpy(row + layout.part[p].offset, &v, 4);
     }
   }
 }
@@ -114,23 +114,23 @@ TEST(EtfSort, EverySetSortsAndEveryKeyIsFound) {
     std::vector<int> order(n);
     for (int i = 0; i < n; ++i) order[i] = i;
     std::shuffle(order.begin(), order.end(), rng);
-    for (int i = 0; i < n; ++i) FillKey(&rows[static_cast<size_t>(i) * c.recSize], *c.spec, order[i]);
-    KrEtfSortRows(rows.data(), c.recSize, 0, n - 1, *c.spec);
+    for (int i = 0; i < n; ++i) FillKey(&rows[static_cast<size_t>(i) * c.recSize], *c.layout, order[i]);
+    KrEtfSortRows(rows.data(), c.recSize, 0, n - 1, *c.layout);
     for (int i = 1; i < n; ++i) {
       const char* prev = &rows[static_cast<size_t>(i - 1) * c.recSize];
       const char* row = &rows[static_cast<size_t>(i) * c.recSize];
-      ASSERT_LT(KrEtfCompareKey(prev, KrEtfKeyOf(row, *c.spec), *c.spec), 0) << c.name << " at " << i;
+      ASSERT_LT(KrEtfCompareKey(prev, KrEtfKeyOf(row, *c.layout), *c.layout), 0) << c.name << " at " << i;
     }
     for (int i = 0; i < n; i += 13) {
-      const KrEtfKey k = KrEtfKeyOf(&rows[static_cast<size_t>(i) * c.recSize], *c.spec);
-      EXPECT_EQ(i, KrEtfFindRow(rows.data(), c.recSize, k, 0, n - 1, *c.spec)) << c.name;
+      const KrEtfKey k = KrEtfKeyOf(&rows[static_cast<size_t>(i) * c.recSize], *c.layout);
+      EXPECT_EQ(i, KrEtfFindRow(rows.data(), c.recSize, k, 0, n - 1, *c.layout)) << c.name;
     }
     KrEtfKey missing{};
     std::strcpy(missing.texts[0], "x");
     std::strcpy(missing.texts[1], "x");
     std::strcpy(missing.texts[2], "x");
-    EXPECT_EQ(-1, KrEtfFindRow(rows.data(), c.recSize, missing, 0, n - 1, *c.spec)) << c.name;
-    EXPECT_EQ(-1, KrEtfFindRow(nullptr, c.recSize, missing, 0, n - 1, *c.spec)) << c.name;
+    EXPECT_EQ(-1, KrEtfFindRow(rows.data(), c.recSize, missing, 0, n - 1, *c.layout)) << c.name;
+    EXPECT_EQ(-1, KrEtfFindRow(nullptr, c.recSize, missing, 0, n - 1, *c.layout)) << c.name;
   }
 }
 

@@ -33,7 +33,7 @@ int KrEtfFillBatchReference(char* buffer, const KrEtfClockParts& t, uint8_t coun
 
 // ---- keys -----------------------------------------------------------------------------------------
 // A key is up to three parts, each an int32 or a text at an offset of the row.
-struct KrEtfKeySpec {
+struct KrEtfKeyLayout {
   int parts;
   struct Part {
     char text;  // 1 text, 0 int32
@@ -47,28 +47,28 @@ struct KrEtfKey {
 // Text order: the shorter text is smaller; equal lengths compare byte-wise as unsigned characters.
 // Texts are read up to their zero, at most 23 characters.
 int KrEtfCompareText(const char* a, const char* b);
-KrEtfKey KrEtfKeyOf(const void* row, const KrEtfKeySpec& spec);
-int KrEtfCompareKey(const void* row, const KrEtfKey& key, const KrEtfKeySpec& spec);
+KrEtfKey KrEtfKeyOf(const void* row, const KrEtfKeyLayout& layout);
+int KrEtfCompareKey(const void* row, const KrEtfKey& key, const KrEtfKeyLayout& layout);
 
 // The key sets of the rows the positions keep.
-extern const KrEtfKeySpec kKrEtfKeySnapshot;      // 1101 snapshot: code at 0
-extern const KrEtfKeySpec kKrEtfKeyHolding;       // 110302: code at 60
-extern const KrEtfKeySpec kKrEtfKeyPlan;          // plan: code at 0
-extern const KrEtfKeySpec kKrEtfKeySentOrder;     // sent order: date 0, contract 108, code 176
-extern const KrEtfKeySpec kKrEtfKeyOrderRow;      // 110303/110304: date 262, contract 180, code 92
-extern const KrEtfKeySpec kKrEtfKeyOrderRowCode;  // code 92
-extern const KrEtfKeySpec kKrEtfKeyFillRow;       // 110306: order date 286, fill number 140, code 92
-extern const KrEtfKeySpec kKrEtfKeyFillRowCode;   // code 92, side 278
-extern const KrEtfKeySpec kKrEtfKeyFillRowOrder;  // order date 286, contract 180, code 92
+extern const KrEtfKeyLayout kKrEtfKeySnapshot;      // 1101 snapshot: code at 0
+extern const KrEtfKeyLayout kKrEtfKeyHolding;       // 110302: code at 60
+extern const KrEtfKeyLayout kKrEtfKeyPlan;          // plan: code at 0
+extern const KrEtfKeyLayout kKrEtfKeySentOrder;     // sent order: date 0, contract 108, code 176
+extern const KrEtfKeyLayout kKrEtfKeyOrderRow;      // 110303/110304: date 262, contract 180, code 92
+extern const KrEtfKeyLayout kKrEtfKeyOrderRowCode;  // code 92
+extern const KrEtfKeyLayout kKrEtfKeyFillRow;       // 110306: order date 286, fill number 140, code 92
+extern const KrEtfKeyLayout kKrEtfKeyFillRowCode;   // code 92, side 278
+extern const KrEtfKeyLayout kKrEtfKeyFillRowOrder;  // order date 286, contract 180, code 92
 
 // Sorts rows lo..hi (records of recSize bytes) in place by the key: a quicksort that partitions around
 // the median of the first, middle and last rows' keys, sorts the smaller part by recursion and the
 // larger by the loop (the stack stays below log2(n) frames), and hands a range that partitions badly
 // more than 2 log2(n) times to a heapsort, so no input costs more than O(n log n). Keys are unique in
 // every set the positions sort, so the order is the key order whatever the pivots.
-void KrEtfSortRows(void* rows, int recSize, int lo, int hi, const KrEtfKeySpec& spec);
-// Index of the row lo..hi whose key equals key (rows sorted by spec), or -1 (also for null rows).
-int KrEtfFindRow(const void* rows, int recSize, const KrEtfKey& key, int lo, int hi, const KrEtfKeySpec& spec);
+void KrEtfSortRows(void* rows, int recSize, int lo, int hi, const KrEtfKeyLayout& layout);
+// Index of the row lo..hi whose key equals key (rows sorted by layout), or -1 (also for null rows).
+int KrEtfFindRow(const void* rows, int recSize, const KrEtfKey& key, int lo, int hi, const KrEtfKeyLayout& layout);
 
 // The same sort over any array through an accessor with Compare(i, key), Swap(i, j) and KeyAt(i) (for
 // the plan records that own their pieces).

@@ -31,10 +31,10 @@ int32_t IntAt(const void* row, int offset) {
 struct RawRows {
   char* base;
   int size;
-  const KrEtfKeySpec& spec;
+  const KrEtfKeyLayout& layout;
   char* tmp;
-  KrEtfKey KeyAt(int i) const { return KrEtfKeyOf(base + static_cast<size_t>(i) * size, spec); }
-  int Compare(int i, const KrEtfKey& k) const { return KrEtfCompareKey(base + static_cast<size_t>(i) * size, k, spec); }
+  KrEtfKey KeyAt(int i) const { return KrEtfKeyOf(base + static_cast<size_t>(i) * size, layout); }
+  int Compare(int i, const KrEtfKey& k) const { return KrEtfCompareKey(base + static_cast<size_t>(i) * size, k, layout); }
   void Swap(int i, int j) {
     char* a = base + static_cast<size_t>(i) * size;
     char* b = base + static_cast<size_t>(j) * size;
@@ -106,25 +106,25 @@ int KrEtfCompareText(const char* a, const char* b) {
   return 0;
 }
 
-KrEtfKey KrEtfKeyOf(const void* row, const KrEtfKeySpec& spec) {
+KrEtfKey KrEtfKeyOf(const void* row, const KrEtfKeyLayout& layout) {
   KrEtfKey k{};
-  for (int p = 0; p < spec.parts; ++p) {
-    const char* at = static_cast<const char*>(row) + spec.part[p].offset;
-    if (spec.part[p].text)
+  for (int p = 0; p < layout.parts; ++p) {
+    const char* at = static_cast<const char*>(row) + layout.part[p].offset;
+    if (layout.part[p].text)
       std::memcpy(k.texts[p], at, TextLen(at));
     else
-      k.ints[p] = IntAt(row, spec.part[p].offset);
+      k.ints[p] = IntAt(row, layout.part[p].offset);
   }
   return k;
 }
 
-int KrEtfCompareKey(const void* row, const KrEtfKey& key, const KrEtfKeySpec& spec) {
-  for (int p = 0; p < spec.parts; ++p) {
+int KrEtfCompareKey(const void* row, const KrEtfKey& key, const KrEtfKeyLayout& layout) {
+  for (int p = 0; p < layout.parts; ++p) {
     int c;
-    if (spec.part[p].text) {
-      c = KrEtfCompareText(static_cast<const char*>(row) + spec.part[p].offset, key.texts[p]);
+    if (layout.part[p].text) {
+      c = KrEtfCompareText(static_cast<const char*>(row) + layout.part[p].offset, key.texts[p]);
     } else {
-      const int64_t d = static_cast<int64_t>(IntAt(row, spec.part[p].offset)) - key.ints[p];
+      const int64_t d = static_cast<int64_t>(IntAt(row, layout.part[p].offset)) - key.ints[p];
       c = d < 0 ? -1 : (d > 0 ? 1 : 0);
     }
     if (c) return c;
@@ -132,29 +132,29 @@ int KrEtfCompareKey(const void* row, const KrEtfKey& key, const KrEtfKeySpec& sp
   return 0;
 }
 
-const KrEtfKeySpec kKrEtfKeySnapshot = {1, {{1, 0}, {0, 0}, {0, 0}}};
-const KrEtfKeySpec kKrEtfKeyHolding = {1, {{1, 60}, {0, 0}, {0, 0}}};
-const KrEtfKeySpec kKrEtfKeyPlan = {1, {{1, 0}, {0, 0}, {0, 0}}};
-const KrEtfKeySpec kKrEtfKeySentOrder = {3, {{0, 0}, {1, 108}, {1, 176}}};
-const KrEtfKeySpec kKrEtfKeyOrderRow = {3, {{0, 262}, {1, 180}, {1, 92}}};
-const KrEtfKeySpec kKrEtfKeyOrderRowCode = {1, {{1, 92}, {0, 0}, {0, 0}}};
-const KrEtfKeySpec kKrEtfKeyFillRow = {3, {{0, 286}, {1, 140}, {1, 92}}};
-const KrEtfKeySpec kKrEtfKeyFillRowCode = {2, {{1, 92}, {0, 278}, {0, 0}}};
-const KrEtfKeySpec kKrEtfKeyFillRowOrder = {3, {{0, 286}, {1, 180}, {1, 92}}};
+const KrEtfKeyLayout kKrEtfKeySnapshot = {1, {{1, 0}, {0, 0}, {0, 0}}};
+const KrEtfKeyLayout kKrEtfKeyHolding = {1, {{1, 60}, {0, 0}, {0, 0}}};
+const KrEtfKeyLayout kKrEtfKeyPlan = {1, {{1, 0}, {0, 0}, {0, 0}}};
+const KrEtfKeyLayout kKrEtfKeySentOrder = {3, {{0, 0}, {1, 108}, {1, 176}}};
+const KrEtfKeyLayout kKrEtfKeyOrderRow = {3, {{0, 262}, {1, 180}, {1, 92}}};
+const KrEtfKeyLayout kKrEtfKeyOrderRowCode = {1, {{1, 92}, {0, 0}, {0, 0}}};
+const KrEtfKeyLayout kKrEtfKeyFillRow = {3, {{0, 286}, {1, 140}, {1, 92}}};
+const KrEtfKeyLayout kKrEtfKeyFillRowCode = {2, {{1, 92}, {0, 278}, {0, 0}}};
+const KrEtfKeyLayout kKrEtfKeyFillRowOrder = {3, {{0, 286}, {1, 180}, {1, 92}}};
 
-void KrEtfSortRows(void* rows, int recSize, int lo, int hi, const KrEtfKeySpec& spec) {
+void KrEtfSortRows(void* rows, int recSize, int lo, int hi, const KrEtfKeyLayout& layout) {
   if (!rows || recSize <= 0 || lo >= hi) return;
   std::vector<char> tmp(static_cast<size_t>(recSize));
-  RawRows a{static_cast<char*>(rows), recSize, spec, tmp.data()};
+  RawRows a{static_cast<char*>(rows), recSize, layout, tmp.data()};
   KrEtfQuickSort<RawRows, KrEtfKey>(a, lo, hi);
 }
 
-int KrEtfFindRow(const void* rows, int recSize, const KrEtfKey& key, int lo, int hi, const KrEtfKeySpec& spec) {
+int KrEtfFindRow(const void* rows, int recSize, const KrEtfKey& key, int lo, int hi, const KrEtfKeyLayout& layout) {
   if (!rows) return -1;
   const char* base = static_cast<const char*>(rows);
   while (lo <= hi) {
     const int mid = lo + (hi - lo) / 2;
-    const int c = KrEtfCompareKey(base + static_cast<size_t>(mid) * recSize, key, spec);
+    const int c = KrEtfCompareKey(base + static_cast<size_t>(mid) * recSize, key, layout);
     if (c == 0) return mid;
     if (c > 0)  // the row is above the key
       hi = mid - 1;
