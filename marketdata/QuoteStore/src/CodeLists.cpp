@@ -7,7 +7,6 @@
 
 namespace {
 
-enum { KR_LOG_QUOTESTORE = 4101 };
 const int kMaxInterval = 30000;
 
 // Hands out nothing: the caller's array goes, rows null, count 0, -1.

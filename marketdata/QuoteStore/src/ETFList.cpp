@@ -7,7 +7,6 @@
 #include "LogSink.h"
 
 namespace {
-enum { KR_LOG_QUOTESTORE = 4101 };
 const int kFirstInterval = 10000;  // until the first version arrives
 const int kLaterInterval = 30000;
 }  // namespace

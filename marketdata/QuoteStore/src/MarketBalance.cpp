@@ -13,7 +13,6 @@
 
 namespace {
 
-enum { KR_LOG_QUOTESTORE = 4101 };
 const uint64_t kQuietMs = 5000;        // nothing is asked this soon after construction
 const uint64_t kAnswerWaitMs = 10000;  // a request unanswered this long counts as failed
 const int kFailuresToFallBack = 3;

@@ -8,7 +8,6 @@
 
 namespace {
 
-enum { KR_LOG_QUOTESTORE = 4101 };
 const char kClientTag[] = "KRTX";
 const int kMaxMarkets = 32;
 const int kLoginInterval = 250;

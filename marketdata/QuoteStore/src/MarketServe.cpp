@@ -15,7 +15,6 @@
 
 namespace {
 
-enum { KR_LOG_QUOTESTORE = 4101 };
 // Losses in a row after which the link moves to another server.
 const int kLossesToMove = 3;
 // Handles of balancer companions start above this.

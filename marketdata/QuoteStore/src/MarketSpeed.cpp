@@ -13,8 +13,6 @@
 #include "QuoteStoreInternal.h"
 #include "SiteRows.h"
 
-enum { KR_LOG_QUOTESTORE = 4101 };
-
 static_assert(sizeof(KR_struSpeedSite) == sizeof(CKRRADorivuServerInfo), "a tested site is a server entry");
 
 namespace {

@@ -6,7 +6,6 @@
 #include "LogSink.h"
 
 namespace {
-enum { KR_LOG_QUOTESTORE = 4101 };
 
 bool OptionListEmpty() {
   std::shared_ptr<const CKR_CodeTable> t = QS_CodeTable(KR_CODETABLE_OPTION);

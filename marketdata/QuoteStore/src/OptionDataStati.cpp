@@ -6,7 +6,6 @@
 #include "LogSink.h"
 
 namespace {
-enum { KR_LOG_QUOTESTORE = 4101 };
 }  // namespace
 
 void CMaintianOptionDataStati::OnWindowRequest(char* head, char* body0, char* body1, char*, char*, char*) {

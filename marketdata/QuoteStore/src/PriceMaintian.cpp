@@ -28,25 +28,6 @@ void QS_HandOut(const char* records, size_t bytes, int recordSize, char*& rows, 
 // ---------------------------------------------------------------------------------------------
 // The subscription book's reads for the watching maintainers
 // ---------------------------------------------------------------------------------------------
-void CKR_SubscriptionBook::Watched(std::vector<int>& out) const {
-  std::lock_guard<std::recursive_mutex> lock(m_mx);
-  out.clear();
-  for (const auto& w : m_watch)
-    if (w.second > 0) out.push_back(w.first);
-}
-
-bool CKR_SubscriptionBook::TagList(int64_t number, char tag, std::vector<int>& out) const {
-  std::lock_guard<std::recursive_mutex> lock(m_mx);
-  for (const auto& e : m_subs) {
-    if (e.second.number != number || (e.first && !IsWindow(e.first))) continue;
-    auto l = e.second.lists.find(tag);
-    if (l == e.second.lists.end()) return false;
-    out = l->second;
-    return true;
-  }
-  return false;
-}
-
 std::vector<std::pair<HWND, __KR_AnsHead_Normal>> CKR_SubscriptionBook::Heads(HWND wnd) const {
   std::vector<std::pair<HWND, __KR_AnsHead_Normal>> heads;
   std::lock_guard<std::recursive_mutex> lock(m_mx);
@@ -92,7 +73,7 @@ void CKR_WatchMaintian::OnWindowRequest(char* head, char* body, char*, char*, ch
   {
     std::lock_guard<std::recursive_mutex> lock(m_subMx);
     std::vector<int> before, after;
-    m_book.Watched(before);
+    before = m_book.Watched();
     int64_t number;
     {
       std::lock_guard<std::recursive_mutex> counter(m_counterMx);
@@ -106,7 +87,7 @@ void CKR_WatchMaintian::OnWindowRequest(char* head, char* body, char*, char*, ch
       std::lock_guard<std::mutex> known(m_knownMx);
       for (const KRMD_struSecurityCode* r : rows) m_known.emplace(int32_t(r->nContractNo), *r);
     }
-    m_book.Watched(after);
+    after = m_book.Watched();
     changed = before != after;
   }
   if (changed)
@@ -126,12 +107,12 @@ bool CKR_WatchMaintian::Known(int32_t contractNo, KRMD_struSecurityCode& row) {
 bool CKR_WatchMaintian::TagList(const char* head, std::vector<int>& out) {
   __KR_AnsHead_Normal h;
   std::memcpy(&h, head, sizeof h);
-  return m_book.TagList(h.nPackId, h.cTag, out);
+  return m_book.FindList(h.nPackId, h.cTag, out);
 }
 
 void CKR_WatchMaintian::PrepareRequest() {
   std::vector<int> watched;
-  m_book.Watched(watched);
+  watched = m_book.Watched();
   std::lock_guard<std::mutex> lock(m_knownMx);
   m_reqCodes.clear();
   for (int c : watched)

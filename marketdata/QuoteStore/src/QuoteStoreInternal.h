@@ -23,6 +23,9 @@
 class CKR_MarketMaintian;
 class CKR_RADorivuServe;
 
+// Log module of the layer (KR_AddLogInfo).
+enum { KR_LOG_QUOTESTORE = 4101 };
+
 // ---------------------------------------------------------------------------------------------
 // Process-wide words and tables
 // ---------------------------------------------------------------------------------------------
@@ -160,10 +163,6 @@ public:
   // Drops the subscriptions of windows that no longer exist. The number dropped.
   int SweepDeadWindows();
   int Count() const;
-  // The contract numbers watched by at least one list, ascending.
-  void Watched(std::vector<int>& out) const;
-  // The list of the tag of the subscription numbered so (its window alive or 0). false when there is none.
-  bool TagList(int64_t number, char tag, std::vector<int>& out) const;
   // The stored heads of wnd's tags (every window's for 0; ascending windows and tags).
   std::vector<std::pair<HWND, __KR_AnsHead_Normal>> Heads(HWND wnd) const;
   // As Subscribe, with the window's number written into the stored head as its pack id; renew gives the

@@ -12,8 +12,6 @@
 
 namespace {
 
-enum { KR_LOG_QUOTESTORE = 4101 };
-
 bool ReadAll(HANDLE f, char* to, DWORD n) {
   DWORD got = 0;
   while (n > 0) {

@@ -11,7 +11,6 @@
 
 namespace {
 
-enum { KR_LOG_QUOTESTORE = 4101 };
 // A window request lists at most this many codes.
 const int kMaxQueryRows = 4096;
 
