@@ -5,6 +5,7 @@
 #include <string>
 
 #include "KrPriceCore.h"
+#include "KrHeads.h"
 
 namespace {
 
@@ -27,12 +28,6 @@ std::string Text(const char* p, size_t n) {
 
 void CopyText(char* dst, size_t dstSize, const char* src, size_t srcSize) {
   std::memcpy(dst, src, std::min(dstSize, TextLen(src, srcSize)));
-}
-
-int32_t Int32At(const char* p) {
-  int32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
 }
 
 void PutInt32(char* p, int32_t v) {
@@ -75,7 +70,7 @@ int KR_MatchCodeRow(const CKR_CodeTable& t, KR_MatchRule rule, const char* recor
 }
 
 int32_t KR_CodeRowDecimals(const KRMD_struSecurityCode& row) {
-  return Int32At(reinterpret_cast<const char*>(&row) + offsetof(KRMD_struSecurityCode, nPriceDecimals));
+  return KR_ReadInt32At(&row, offsetof(KRMD_struSecurityCode, nPriceDecimals));
 }
 
 void KR_MakeOptionPrice(char* out, int recordSize, const char* code16, const char* second24, const char* name32,
@@ -100,7 +95,7 @@ void KR_MakeFuturePrice(char* out, int recordSize, const char* code24, const cha
 }
 
 void KR_MergeStorePrice(char* kept, const char* store) {
-  if (Int32At(store + 80) <= Int32At(kept + 80)) return;
+  if (KR_ReadInt32At(store, 80) <= KR_ReadInt32At(kept, 80)) return;
   static const int kRanges[][2] = {{76, 100}, {112, 116}, {128, 144}, {160, 168}, {200, 204}, {220, 228}, {260, 264}};
   for (const auto& r : kRanges) std::memcpy(kept + r[0], store + r[0], size_t(r[1] - r[0]));
 }
@@ -166,7 +161,7 @@ int CKR_RowStore::Merge(const char* rows, int count, int size) {
   if (size != m_size) return -1;
   for (int i = 0; i < count; ++i) {
     const char* r = rows + int64_t(i) * size;
-    std::vector<char>& dst = m_rows[Int32At(r)];
+    std::vector<char>& dst = m_rows[KR_ReadInt32At(r, 0)];
     dst.assign(r, r + size);
   }
   return count;

@@ -8,6 +8,7 @@
 #include "KrQuoteStoreTest.h"
 #include "LogSink.h"
 #include "TickMaintian.h"
+#include "KrHeads.h"
 
 namespace {
 
@@ -16,12 +17,6 @@ const int kMaxQueryRows = 4096;
 
 std::string Text(const char* p, size_t width) {
   return std::string(p, std::find(p, p + width, '\0'));
-}
-
-int32_t IntAt(const char* p, int offset) {
-  int32_t v;
-  std::memcpy(&v, p + offset, sizeof v);
-  return v;
 }
 
 const KRMD_struSecurityCode* RowOf(const CKR_CodeTable* table, int code) {
@@ -68,7 +63,7 @@ void CKR_TickMaintian::OnWindowRequest(char* head, char* body, char*, char*, cha
     const int at = Match(*table, row);
     if (at < 0) continue;
     const int code = table->Row(at)->nContractNo;
-    asked.push_back({code, IntAt(row, m_shape.fromOffset), PeriodOf(row)});
+    asked.push_back({code, KR_ReadInt32At(row, m_shape.fromOffset), PeriodOf(row)});
     numbers.push_back(code);
   }
 
@@ -257,13 +252,13 @@ void CKR_TickMaintian::OnAnswer(KR_struAnsPack* pack) {
     return;
   }
   const char* rows = pack->pItems[0];
-  const int code = IntAt(rows, 0);
+  const int code = KR_ReadInt32At(rows, 0);
   // Every row of a push is of one code; rows of another are left out.
   std::vector<char> own;
   for (int i = 1; i < n && own.empty(); ++i)
-    if (IntAt(rows + size_t(i) * slot, 0) != code) {
+    if (KR_ReadInt32At(rows + size_t(i) * slot, 0) != code) {
       for (int k = 0; k < n; ++k)
-        if (IntAt(rows + size_t(k) * slot, 0) == code)
+        if (KR_ReadInt32At(rows + size_t(k) * slot, 0) == code)
           own.insert(own.end(), rows + size_t(k) * slot, rows + size_t(k + 1) * slot);
     }
   const char* take = own.empty() ? rows : own.data();
@@ -349,7 +344,7 @@ int CKR_TickMaintian::GetMaintainData(int, char*& rows, int& count, KR_ENUM_TICK
     if (!s) continue;
     result = 0;
     spans.push_back({s, table->Row(at), picks.size()});
-    KR_PickTicks(*s, IntAt(q, m_shape.fromOffset), rule, picks);
+    KR_PickTicks(*s, KR_ReadInt32At(q, m_shape.fromOffset), rule, picks);
   }
   const size_t held = rows && bufferBytes > 0 ? size_t(bufferBytes) / size : 0;
   if (picks.size() > held) {
@@ -409,7 +404,7 @@ int CMaintianFutureTick::Match(const CKR_CodeTable& table, const char* query) co
 }
 
 int CMaintianFutureTick::PeriodOf(const char* query) const {
-  return KR_FuturePeriodOfSelector(IntAt(query, offsetof(KR_struFutureTickQuery, nSelector)));
+  return KR_FuturePeriodOfSelector(KR_ReadInt32At(query, offsetof(KR_struFutureTickQuery, nSelector)));
 }
 
 void CMaintianFutureTick::Convert(const KRMD_struSecurityCode* code, const char* tick, bool, char* out) const {
@@ -434,7 +429,7 @@ CMaintianOptionTick::CMaintianOptionTick()
 
 int CMaintianOptionTick::Match(const CKR_CodeTable& table, const char* query) const {
   const std::string code = Text(query, 16), trade = Text(query + 16, 24);
-  const int market = IntAt(query, offsetof(KR_struOptionTickQuery, nMarket));
+  const int market = KR_ReadInt32At(query, offsetof(KR_struOptionTickQuery, nMarket));
   auto fits = [&](int i) { return i >= 0 && KR_CodeMarket(table.Row(i)->nContractNo) == market; };
   const int a = code.empty() ? -1 : table.FindCode(code.c_str());
   const int b = trade.empty() ? -1 : table.FindSecurityCode(trade.c_str());
@@ -450,7 +445,7 @@ int CMaintianOptionTick::Match(const CKR_CodeTable& table, const char* query) co
 }
 
 int CMaintianOptionTick::PeriodOf(const char* query) const {
-  return KR_PeriodOfTickMode(IntAt(query, offsetof(KR_struOptionTickQuery, nMode)));
+  return KR_PeriodOfTickMode(KR_ReadInt32At(query, offsetof(KR_struOptionTickQuery, nMode)));
 }
 
 void CMaintianOptionTick::Convert(const KRMD_struSecurityCode* code, const char* tick, bool, char* out) const {
@@ -478,7 +473,7 @@ int CMaintianStockTick::Match(const CKR_CodeTable& table, const char* query) con
 }
 
 int CMaintianStockTick::PeriodOf(const char* query) const {
-  return KR_PeriodOfTickMode(IntAt(query, offsetof(KR_struStockTickQuery, nMode)));
+  return KR_PeriodOfTickMode(KR_ReadInt32At(query, offsetof(KR_struStockTickQuery, nMode)));
 }
 
 void CMaintianStockTick::Convert(const KRMD_struSecurityCode* code, const char* tick, bool compact, char* out) const {

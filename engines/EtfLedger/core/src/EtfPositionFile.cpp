@@ -1,5 +1,6 @@
 // The position file as bytes: bounded reader, writer and the resets after reading.
 #include "EtfPositionFile.h"
+#include "KrHeads.h"
 
 #include <cstring>
 
@@ -7,12 +8,6 @@ const char kKrEtfFileHeadText[] = "KRETFPositonDataFile2013";
 const int kKrEtfBlockSizes[KR_ETF_FILE_BLOCKS] = {192, 108, 220, 12, 253, 318, 342, 181, 224, 168, 152, 104};
 
 namespace {
-
-int32_t I32(const uint8_t* p) {
-  int32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
 
 void PutI32(std::vector<uint8_t>& out, size_t at, int32_t v) {
   std::memcpy(out.data() + at, &v, 4);
@@ -61,7 +56,7 @@ void PutOne(std::vector<uint8_t>& out, const T& rec) {
 int KrEtfReadPositionBytes(const uint8_t* data, size_t size, KrEtfPositionImage& out) {
   out = KrEtfPositionImage();
   if (!data || size < 4) return KR_ETFFILE_NOHEAD;
-  const int32_t headSize = I32(data);
+  const int32_t headSize = KR_ReadInt32At(data, 0);
   if (headSize <= 4) return KR_ETFFILE_NOHEAD;
   if (static_cast<size_t>(headSize) > size) return KR_ETFFILE_SHORTHEAD;
   uint8_t head[KR_ETF_FILE_HEAD_BYTES] = {};  // a shorter head reads as zeros past its end
@@ -69,18 +64,18 @@ int KrEtfReadPositionBytes(const uint8_t* data, size_t size, KrEtfPositionImage&
   char text[65] = {};
   std::memcpy(text, head + 8, 64);
   if (std::strcmp(text, kKrEtfFileHeadText) != 0) return KR_ETFFILE_HEADTEXT;
-  if (I32(head + 4) < 1) return KR_ETFFILE_VERSION;
+  if (KR_ReadInt32At(head, 4) < 1) return KR_ETFFILE_VERSION;
 
   int counts[KR_ETF_FILE_BLOCKS];
   for (int b = 0; b < KR_ETF_FILE_BLOCKS; ++b) {
-    counts[b] = I32(head + 72 + 8 * b);
-    const int recSize = I32(head + 76 + 8 * b);
+    counts[b] = KR_ReadInt32At(head, 72 + 8 * b);
+    const int recSize = KR_ReadInt32At(head, 76 + 8 * b);
     const bool single = b < 4 || b == 10;
     // Every file of this format states the table's sizes; anything else would overrun or misplace a
     // store, so the file is refused.
     if (recSize != kKrEtfBlockSizes[b] || counts[b] < 0 || (single && counts[b] != 1)) return KR_ETFFILE_LAYOUT;
   }
-  out.sumFlag = I32(head + 168);
+  out.sumFlag = KR_ReadInt32At(head, 168);
 
   Cursor c{data + headSize, size - static_cast<size_t>(headSize)};
   if (!c.Take(&out.info, sizeof out.info) || !c.Take(&out.tradeInfo, sizeof out.tradeInfo) ||

@@ -1,5 +1,6 @@
 // Row helpers of the ETF positions: times, batch references, key order, sorts, searches, merges, texts.
 #include "EtfRowSearch.h"
+#include "KrHeads.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,12 +20,6 @@ size_t TextLen(const char* t) {
   size_t n = 0;
   while (n < 23 && t[n]) ++n;
   return n;
-}
-
-int32_t IntAt(const void* row, int offset) {
-  int32_t v;
-  std::memcpy(&v, static_cast<const char*>(row) + offset, 4);
-  return v;
 }
 
 // Raw rows for the quicksort template.
@@ -113,7 +108,7 @@ KrEtfKey KrEtfKeyOf(const void* row, const KrEtfKeyLayout& layout) {
     if (layout.part[p].text)
       std::memcpy(k.texts[p], at, TextLen(at));
     else
-      k.ints[p] = IntAt(row, layout.part[p].offset);
+      k.ints[p] = KR_ReadInt32At(row, size_t(layout.part[p].offset));
   }
   return k;
 }
@@ -124,7 +119,7 @@ int KrEtfCompareKey(const void* row, const KrEtfKey& key, const KrEtfKeyLayout& 
     if (layout.part[p].text) {
       c = KrEtfCompareText(static_cast<const char*>(row) + layout.part[p].offset, key.texts[p]);
     } else {
-      const int64_t d = static_cast<int64_t>(IntAt(row, layout.part[p].offset)) - key.ints[p];
+      const int64_t d = static_cast<int64_t>(KR_ReadInt32At(row, size_t(layout.part[p].offset))) - key.ints[p];
       c = d < 0 ? -1 : (d > 0 ? 1 : 0);
     }
     if (c) return c;
