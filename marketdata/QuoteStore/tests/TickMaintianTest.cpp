@@ -349,7 +349,15 @@ TEST_F(QuoteTickTest, MarketResetEmptiesOptionStores) {
   peer_->Step(10);
   ASSERT_TRUE(PumpUntil([&] { return KR_QuoteStoreTest_TickCount(h, 1203, contract) > 0; }, 20000));
   ASSERT_TRUE(CaughtUp(h, 1203, contract));
-  const Fetched f = FetchTicks(h, w.heads.back(), 148, 76);
+  // The second group's latest head: a notice of the first group (its old pack id) may be the last one posted.
+  __KR_AnsHead_Normal second = w.heads.back();
+  for (auto it = w.heads.rbegin(); it != w.heads.rend(); ++it)
+    if (it->cTag == 2) {
+      second = *it;
+      break;
+    }
+  ASSERT_EQ(2, second.cTag);
+  const Fetched f = FetchTicks(h, second, 148, 76);
   EXPECT_EQ(int(f.times.size()), KR_QuoteStoreTest_TickCount(h, 1203, contract));
   EXPECT_TRUE(Rising(f.times));
 }
