@@ -186,7 +186,9 @@ class PEERCORE_API CKR_TestPeer {
   // number of answers sent.
   void Hold(int funNo);
   int Release(int funNo);
-  // Requests of a function received so far (muted, failed and dropped ones included).
+  // Requests of a function carried out so far (muted, failed and dropped ones included). A request counts
+  // once the peer has acted on it (an order is in the books, a held answer is put aside) and before its
+  // answer is sent.
   long CountOf(int funNo) const;
   // Waits at most ms until CountOf(funNo) >= n.
   bool WaitCount(int funNo, long n, int ms);

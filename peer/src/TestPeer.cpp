@@ -266,22 +266,33 @@ PeerFunctionCommands TakeCommands(KR_PeerCore& c, int funNo) {
   {
     std::lock_guard<std::mutex> lock(c.cmdMx);
     PeerFunctionCommands& f = c.commands[funNo];
-    ++f.count;
     now = f;
     if (!f.muted) {
       f.failNext = false;
       f.dropAt = KR_PEER_DROP_NONE;
     }
   }
-  c.counted.notify_all();
   return now;
+}
+
+// A request is counted once the peer has carried it out (an order is in the books), before its answer
+// leaves: a test that saw the count can read the books, and one that got the answer sees the count.
+void CountServed(KR_PeerCore& c, int funNo) {
+  {
+    std::lock_guard<std::mutex> lock(c.cmdMx);
+    ++c.commands[funNo].count;
+  }
+  c.counted.notify_all();
 }
 
 void Serve(KR_PeerCore& c, __int64 connId, int service, __int64 packId, int funNo, int count, int size,
            const char* recs) {
   const PeerFunctionCommands cmd = TakeCommands(c, funNo);
-  if (cmd.muted) return;
-  if (cmd.dropAt == KR_PEER_DROP_BEFORE) return CloseConnection(c, connId);
+  if (cmd.muted) return CountServed(c, funNo);
+  if (cmd.dropAt == KR_PEER_DROP_BEFORE) {
+    CountServed(c, funNo);
+    return CloseConnection(c, connId);
+  }
   KR_PeerTradeHandler handler = KR_PeerFindHandler(funNo, service);
   // A request of several rows is answered row by row, one packet each.
   std::vector<TradeAnswer> answers(std::max(count, 1));
@@ -300,17 +311,21 @@ void Serve(KR_PeerCore& c, __int64 connId, int service, __int64 packId, int funN
       PeerError(a, funNo, KR_PEER_ERR_UNSERVED, text);
     }
   }
-  if (cmd.dropAt == KR_PEER_DROP_AFTER_EXEC) return CloseConnection(c, connId);
-  for (auto& a : answers) {
-    {
-      std::lock_guard<std::mutex> lock(c.cmdMx);
-      if (c.commands[funNo].held) {
-        c.held.push_back({funNo, PeerHeldAnswer{connId, service, packId, a}});
-        continue;
-      }
-    }
-    PeerSendTradeAnswer(c, connId, service, packId, a);
+  if (cmd.dropAt == KR_PEER_DROP_AFTER_EXEC) {
+    CountServed(c, funNo);
+    return CloseConnection(c, connId);
   }
+  // Held answers are put aside before the request counts, so a test that saw the count releases them.
+  bool held = false;
+  {
+    std::lock_guard<std::mutex> lock(c.cmdMx);
+    held = c.commands[funNo].held;
+    if (held)
+      for (auto& a : answers) c.held.push_back({funNo, PeerHeldAnswer{connId, service, packId, a}});
+  }
+  CountServed(c, funNo);
+  if (!held)
+    for (auto& a : answers) PeerSendTradeAnswer(c, connId, service, packId, a);
   if (cmd.dropAt == KR_PEER_DROP_AFTER_ANSWER) CloseConnection(c, connId);
 }
 
