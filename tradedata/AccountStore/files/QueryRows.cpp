@@ -18,10 +18,6 @@ T Load(const char* p) {
   return v;
 }
 
-uint64_t Mix(uint64_t h, uint64_t v) {
-  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-  return h * 0xFF51AFD7ED558CCDull;
-}
 
 // Compared fields of the replaced row sets, and the duplicate keys of the fills.
 const KR_RowField kOptionOrderFields[] = {
@@ -35,14 +31,18 @@ const KR_RowField kOptionHoldFields[] = {
 const KR_RowField kFundFields[] = {
     {24, 16, KR_ROWFIELD_TEXT}, {40, 0, KR_ROWFIELD_BYTE}, {82, 0, KR_ROWFIELD_DOUBLE},
     {90, 0, KR_ROWFIELD_DOUBLE}, {66, 0, KR_ROWFIELD_DOUBLE}};
+// The fill keys lead with the fields that tell fills apart (fill and order numbers), which alone are
+// hashed.
 const KR_RowField kOptionFillKey[] = {
-    {92, 16, KR_ROWFIELD_TEXT},  {40, 0, KR_ROWFIELD_INT32},  {368, 0, KR_ROWFIELD_INT32},
-    {358, 0, KR_ROWFIELD_INT32}, {357, 0, KR_ROWFIELD_BYTE},  {372, 0, KR_ROWFIELD_INT32},
-    {392, 0, KR_ROWFIELD_INT64}, {260, 24, KR_ROWFIELD_TEXT}, {332, 24, KR_ROWFIELD_TEXT}};
+    {332, 24, KR_ROWFIELD_TEXT}, {260, 24, KR_ROWFIELD_TEXT}, {92, 16, KR_ROWFIELD_TEXT},
+    {40, 0, KR_ROWFIELD_INT32},  {368, 0, KR_ROWFIELD_INT32}, {358, 0, KR_ROWFIELD_INT32},
+    {357, 0, KR_ROWFIELD_BYTE},  {372, 0, KR_ROWFIELD_INT32}, {392, 0, KR_ROWFIELD_INT64}};
+const size_t kOptionFillHashed = 2;
 const KR_RowField kStockFillKey[] = {
-    {92, 24, KR_ROWFIELD_TEXT},  {40, 0, KR_ROWFIELD_INT32},  {44, 16, KR_ROWFIELD_TEXT},
-    {252, 24, KR_ROWFIELD_TEXT}, {204, 24, KR_ROWFIELD_TEXT}, {180, 24, KR_ROWFIELD_TEXT},
+    {204, 24, KR_ROWFIELD_TEXT}, {180, 24, KR_ROWFIELD_TEXT}, {92, 24, KR_ROWFIELD_TEXT},
+    {40, 0, KR_ROWFIELD_INT32},  {44, 16, KR_ROWFIELD_TEXT},  {252, 24, KR_ROWFIELD_TEXT},
     {277, 0, KR_ROWFIELD_BYTE}};
+const size_t kStockFillHashed = 2;
 const KR_RowField kStockCancelFields[] = {
     {92, 24, KR_ROWFIELD_TEXT},  {254, 0, KR_ROWFIELD_INT32}, {266, 0, KR_ROWFIELD_INT32},
     {270, 0, KR_ROWFIELD_INT64}, {278, 0, KR_ROWFIELD_INT64}, {286, 0, KR_ROWFIELD_INT64},
@@ -91,29 +91,65 @@ bool KR_RowsEqualOn(const char* a, const char* b, const KR_RowFields& f) {
   return true;
 }
 
+// Each field is folded on its own (a 64 x 64 -> 128-bit product with the field's own constant), so
+// the fields of a row hash in parallel rather than in one dependent chain; texts go eight bytes at a
+// time up to their first zero byte.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "text words are cut at their first zero byte");
+
+namespace {
+
+const uint64_t kFieldKeys[8] = {0xA0761D6478BD642Full, 0xE7037ED1A0B428DBull, 0x8EBC6AF09C88C6E3ull,
+                                0x589965CC75374CC3ull, 0x1D8E4E27C47D124Full, 0x9E3779B97F4A7C15ull,
+                                0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull};
+
+inline uint64_t Fold(uint64_t a, uint64_t b) {
+  const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+  return static_cast<uint64_t>(p) ^ static_cast<uint64_t>(p >> 64);
+}
+
+// The text up to its first zero byte (at most size bytes) as one value: the last word and the length
+// as they are (a short text's value is the text itself), the whole words before folded in.
+inline uint64_t TextValue(const char* p, int size) {
+  uint64_t t = 0x2D358DCCAA6C78A5ull;
+  int k = 0;
+  for (int word = 0; k + 8 <= size; k += 8, ++word) {
+    uint64_t w;
+    std::memcpy(&w, p + k, 8);
+    const uint64_t zeros = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+    if (zeros) {  // the lowest flagged byte is the first zero
+      const int stop = __builtin_ctzll(zeros) / 8;
+      w &= stop ? (~0ull >> (64 - stop * 8)) : 0;
+      return t ^ w ^ (static_cast<uint64_t>(k + stop) << 56);
+    }
+    t = Fold(t ^ w, kFieldKeys[word & 7]);
+  }
+  uint64_t w = 0;
+  int n = k;
+  for (; n < size && p[n]; ++n) w |= static_cast<uint64_t>(static_cast<unsigned char>(p[n])) << ((n - k) * 8);
+  return t ^ w ^ (static_cast<uint64_t>(n) << 56);
+}
+
+}  // namespace
+
 uint64_t KR_RowHashOn(const char* row, const KR_RowFields& f) {
   uint64_t h = 0x84222325CBF29CE4ull;
-  for (size_t i = 0; i < f.count; ++i) {
+  for (size_t i = 0; i < f.hashed; ++i) {
     const KR_RowField& d = f.fields[i];
     const char* p = row + d.offset;
+    uint64_t v = 0;
     switch (d.kind) {
-      case KR_ROWFIELD_TEXT: {
-        const size_t n = TextLen(p, d.size);
-        uint64_t t = 1469598103934665603ull;
-        for (size_t k = 0; k < n; ++k) t = (t ^ static_cast<unsigned char>(p[k])) * 1099511628211ull;
-        h = Mix(h, t ^ n);
-        break;
-      }
-      case KR_ROWFIELD_BYTE: h = Mix(h, static_cast<unsigned char>(*p)); break;
-      case KR_ROWFIELD_INT32: h = Mix(h, static_cast<uint32_t>(Load<int32_t>(p))); break;
-      case KR_ROWFIELD_INT64: h = Mix(h, static_cast<uint64_t>(Load<int64_t>(p))); break;
+      case KR_ROWFIELD_TEXT: v = TextValue(p, d.size); break;
+      case KR_ROWFIELD_BYTE: v = static_cast<unsigned char>(*p); break;
+      case KR_ROWFIELD_INT32: v = static_cast<uint32_t>(Load<int32_t>(p)); break;
+      case KR_ROWFIELD_INT64: v = static_cast<uint64_t>(Load<int64_t>(p)); break;
       case KR_ROWFIELD_DOUBLE: {
-        double v = Load<double>(p);
-        if (v == 0.0) v = 0.0;  // -0.0 equals 0.0: one hash
-        h = Mix(h, Load<uint64_t>(reinterpret_cast<const char*>(&v)));
+        double x = Load<double>(p);
+        if (x == 0.0) x = 0.0;  // -0.0 equals 0.0: one hash
+        v = Load<uint64_t>(reinterpret_cast<const char*>(&x));
         break;
       }
     }
+    h += Fold(v ^ kFieldKeys[i & 7], kFieldKeys[(i + 3) & 7] + i);
   }
   return h;
 }
@@ -185,24 +221,20 @@ int CKR_FillBook::Merge(const char* rows, int count, int rowSize, const KR_RowFi
     m_rowSize = rowSize;
   }
   const int held = m_count;  // rows of this answer are not compared with each other
-  std::vector<uint64_t> hashes;
-  hashes.reserve(static_cast<size_t>(count));
+  m_index.Reserve(static_cast<size_t>(held + count));
   for (int i = 0; i < count; ++i) {
     const char* r = rows + static_cast<size_t>(i) * rowSize;
-    const uint64_t h = KR_RowHashOn(r, key);
-    const bool dup = m_index.Find(h, [&](int k) {
-      return KR_RowsEqualOn(r, m_rows.data() + static_cast<size_t>(k) * rowSize, key);
+    // One probe finds a held duplicate or the free slot the new row takes.
+    const bool dup = m_index.FindOrAdd(KR_RowHashOn(r, key), m_count, [&](int k) {
+      return k < held && KR_RowsEqualOn(r, m_rows.data() + static_cast<size_t>(k) * rowSize, key);
     });
     if (dup) continue;
     const size_t at = m_rows.size();
     if (m_rows.capacity() < at + rowSize) m_rows.reserve(std::max(at + rowSize, 2 * m_rows.capacity()));
     m_rows.insert(m_rows.end(), r, r + rowSize);
-    hashes.push_back(h);
+    ++m_count;
   }
-  const int appended = static_cast<int>(hashes.size());
-  for (int i = 0; i < appended; ++i) m_index.Add(hashes[i], held + i);
-  m_count = held + appended;
-  return appended;
+  return m_count - held;
 }
 
 void CKR_FillBook::Reserve(int rows, int rowSize) {
@@ -222,8 +254,8 @@ KR_RowFields KR_QueryFields(int funNo) {
     case 140303: case 140304: return kOptionOrderFields;
     case 140302: return kOptionHoldFields;
     case 140301: case 110301: return kFundFields;
-    case 140306: return kOptionFillKey;
-    case 110306: return kStockFillKey;
+    case 140306: return KR_RowFields(kOptionFillKey, kOptionFillHashed);
+    case 110306: return KR_RowFields(kStockFillKey, kStockFillHashed);
     case 110304: return kStockCancelFields;
     case 110303: return kStockOrderFields;
     case 110302: return kStockHoldFields;

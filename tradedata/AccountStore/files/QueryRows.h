@@ -27,6 +27,21 @@ public:
     }
   }
 
+  // As Find; when no row matches, adds row under hash in the free slot the search ended on (Reserve
+  // first: it does not grow the index).
+  template <class Match>
+  bool FindOrAdd(uint64_t hash, int row, Match match) {
+    size_t pos = Slot(hash);
+    for (;; pos = (pos + 1) & m_mask) {
+      if (m_rows[pos] < 0) break;
+      if (m_hashes[pos] == hash && match(m_rows[pos])) return true;
+    }
+    m_hashes[pos] = hash;
+    m_rows[pos] = row;
+    ++m_used;
+    return false;
+  }
+
 private:
   size_t Slot(uint64_t hash) const { return static_cast<size_t>(hash ^ (hash >> 29)) & m_mask; }
   std::vector<uint64_t> m_hashes;
@@ -52,14 +67,19 @@ struct KR_RowField {
 struct KR_RowFields {
   const KR_RowField* fields = nullptr;
   size_t count = 0;
+  // The leading fields that go into the hash (all of them unless a list says otherwise): a list whose
+  // first fields nearly always tell rows apart (a fill number) hashes only those and compares the rest
+  // when the hashes meet.
+  size_t hashed = 0;
   KR_RowFields() = default;
   template <size_t n>
-  KR_RowFields(const KR_RowField (&f)[n]) : fields(f), count(n) {}  // NOLINT: a table is a field list
+  KR_RowFields(const KR_RowField (&f)[n], size_t hashedFields = n)  // NOLINT: a table is a field list
+      : fields(f), count(n), hashed(hashedFields < n ? hashedFields : n) {}
 };
 
 // True when the two rows are equal on every field of the list.
 bool KR_RowsEqualOn(const char* a, const char* b, const KR_RowFields& f);
-// A hash of the listed fields: rows equal on them hash alike.
+// A hash of the list's hashed fields: rows equal on the list hash alike.
 uint64_t KR_RowHashOn(const char* row, const KR_RowFields& f);
 
 // The fields a kept query compares (the fill queries: their duplicate key); none for the others.

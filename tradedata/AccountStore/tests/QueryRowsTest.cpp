@@ -106,4 +106,62 @@ TEST(QueryRowsTest, FillBookDropsRowsHeldBeforeAndKeepsTwinsOfOneAnswer) {
   EXPECT_EQ(2, book.Merge(first.data(), 2, kRow, key)) << "after a clear nothing is held";
 }
 
+TEST(QueryRowsTest, TextsEqualUpToTheirEndHashAlikeWhateverTheirWidth) {
+  // Texts of a field of each width class (part of a word, one word, words and a tail), with the bytes
+  // behind a text's end and behind the field differing.
+  struct Case {
+    int size;
+    const char* a;  // raw bytes, 24 of them, '~' standing for a zero byte
+    const char* b;
+    bool equal;
+  } cases[] = {
+      {3, "AB~xxxxxxxxxxxxxxxxxxxxx", "AB~yyyyyyyyyyyyyyyyyyyyy", true},
+      {3, "ABCxxxxxxxxxxxxxxxxxxxxx", "ABCyyyyyyyyyyyyyyyyyyyyy", true},  // no end within the field
+      {3, "ABCxxxxxxxxxxxxxxxxxxxxx", "ABDxxxxxxxxxxxxxxxxxxxxx", false},
+      {8, "ABCDEFGHxxxxxxxxxxxxxxxx", "ABCDEFGHyyyyyyyyyyyyyyyy", true},
+      {8, "ABCDEFG~xxxxxxxxxxxxxxxx", "ABCDEFGHxxxxxxxxxxxxxxxx", false},
+      {8, "~BCDEFGHxxxxxxxxxxxxxxxx", "~xxxxxxxxxxxxxxxxxxxxxxx", true},  // empty texts
+      {11, "ABCDEFGHIJ~xxxxxxxxxxxxx", "ABCDEFGHIJ~yyyyyyyyyyyyy", true},
+      {11, "ABCDEFGHIJKxxxxxxxxxxxxx", "ABCDEFGHIJK~yyyyyyyyyyyy", true},
+      {11, "ABCDEFGHIJ~xxxxxxxxxxxxx", "ABCDEFGHIJKxxxxxxxxxxxxx", false},
+      {20, "ABCDEFGHIJKLMNOPQRS~xxxx", "ABCDEFGHIJKLMNOPQRS~yyyy", true},
+      {20, "ABCDEFGHIJKLMNOPQRSTxxxx", "ABCDEFGHIJKLMNOPQRSTyyyy", true},
+      {20, "ABCDEFGHIJKLMNOPQRST~xxx", "ABCDEFGHZJKLMNOPQRST~xxx", false},
+      {20, "ABCDEFGH~JKLMNOPQRSTxxxx", "ABCDEFGH~xxxxxxxxxxxxxxx", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b + " in " + std::to_string(c.size));
+    char a[24], b[24];
+    for (int i = 0; i < 24; ++i) {
+      a[i] = c.a[i] == '~' ? 0 : c.a[i];
+      b[i] = c.b[i] == '~' ? 0 : c.b[i];
+    }
+    const KR_RowField field[] = {{0, c.size, KR_ROWFIELD_TEXT}};
+    EXPECT_EQ(c.equal, KR_RowsEqualOn(a, b, field));
+    if (c.equal) EXPECT_EQ(KR_RowHashOn(a, field), KR_RowHashOn(b, field));
+  }
+}
+
+TEST(QueryRowsTest, FillBookHashingPartOfTheKeyStillComparesAllOfIt) {
+  // Only the text is hashed: rows with one text but another number meet in the index and are told
+  // apart by the comparison.
+  const KR_RowField key[] = {{0, 8, KR_ROWFIELD_TEXT}, {8, 0, KR_ROWFIELD_INT32}};
+  const KR_RowFields hashedText(key, 1);
+  CKR_FillBook book;
+  std::vector<char> day;
+  for (int i = 0; i < 200; ++i) {
+    const std::vector<char> r = Rows({{"F1", i, 0, 0, 0, 'a'}});
+    day.insert(day.end(), r.begin(), r.end());
+  }
+  EXPECT_EQ(100, book.Merge(day.data(), 100, kRow, hashedText));
+  EXPECT_EQ(100, book.Merge(day.data() + 50 * kRow, 150, kRow, hashedText)) << "50 held again, 100 new";
+  EXPECT_EQ(200, book.Count());
+  for (int i = 0; i < 200; ++i) {
+    int n;
+    std::memcpy(&n, book.Rows() + i * kRow + 8, 4);
+    ASSERT_EQ(i, n) << "rows in order of arrival";
+  }
+  EXPECT_EQ(0, book.Merge(day.data(), 200, kRow, hashedText));
+}
+
 }  // namespace
