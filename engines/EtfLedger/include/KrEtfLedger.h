@@ -48,7 +48,15 @@
   ETFLEDGER_API int P##SetUnTradeFlagByPrjID(__int64 id, int row, int flag);                           \
   ETFLEDGER_API int P##SetETFTradeTypeByPrjID(__int64 id, __KR_ETFTradeType* type);                    \
   ETFLEDGER_API int P##SetUseStoreFlagByPrjID(__int64 id, int flag);                                   \
-  ETFLEDGER_API int P##SetUpDownFlagByPrjID(__int64 id, int flag);
+  ETFLEDGER_API int P##SetUpDownFlagByPrjID(__int64 id, int flag);                                   \
+  ETFLEDGER_API int P##SetEntrustAnsByPackID(__int64 packId, CKRStockAnsFun0200* rows, int count);    \
+  ETFLEDGER_API int P##SetCancelAnsByPackID(__int64 packId, CKRStockAnsFun0201* rows, int count);     \
+  ETFLEDGER_API int P##CancelByPrjID(__int64 id, HWND wnd, int message, CKRStockAnsFun0304* rows, int count); \
+  ETFLEDGER_API int P##CancelUnfinishByPrjID(__int64 id, HWND wnd, int message, __KR_ETFUnfinish* rows, int count); \
+  ETFLEDGER_API int P##ReEntrustByPrjID(__int64 id, HWND wnd, int message, __KR_ETFTradeType* type,   \
+                                        CKRStockAnsFun0304* rows, int count);                          \
+  ETFLEDGER_API int P##ReEntrustUnfinishByPrjID(__int64 id, HWND wnd, int message, __KR_ETFTradeType* type, \
+                                                __KR_ETFUnfinish* rows, int count);
 
 extern "C" {
 KR_ETF_FAMILY_EXPORTS(KR_ETFBASEPOS_)
@@ -69,4 +77,13 @@ ETFLEDGER_API int KR_ETFBASESP1_SetETFInfoByPrjID(__int64 id, char* etfInfo, cha
 // -1 units below 1, -2 unknown id, -3 no object, -4 refused.
 ETFLEDGER_API int KR_ETFBASEPOS_SetUnitByPrjID(__int64 id, int units);
 ETFLEDGER_API int KR_ETFBASESP1_SetUnitByPrjID(__int64 id, int units, int selector);
+// Trading: -1 unknown id, -2 no object, -3 the position refused (its trade log tells why). The arbitrage
+// family trades by the position's kind (buy: the basket of a premium, the ETF of a discount position);
+// the self-help family by the side given (0 as premium, 1 as discount).
+ETFLEDGER_API int KR_ETFBASEPOS_BuyByPrjID(__int64 id, HWND wnd, int message);
+ETFLEDGER_API int KR_ETFBASEPOS_SellByPrjID(__int64 id, HWND wnd, int message);
+ETFLEDGER_API int KR_ETFBASEPOS_ExchangeByPrjID(__int64 id, HWND wnd, int message);
+ETFLEDGER_API int KR_ETFBASESP1_BuyByPrjID(__int64 id, HWND wnd, int message, int side);
+ETFLEDGER_API int KR_ETFBASESP1_SellByPrjID(__int64 id, HWND wnd, int message, int side);
+ETFLEDGER_API int KR_ETFBASESP1_ExchangeByPrjID(__int64 id, HWND wnd, int message, int side);
 }

@@ -139,6 +139,30 @@ CKR_ETFPosManagementApp theApp;
   int P##SetUpDownFlagByPrjID(__int64 id, int f) {                            \
     KR_ETF_ENTER;                                                             \
     return FAM.SetUpDownFlag(id, f);                                          \
+  }                                                                           \
+  int P##SetEntrustAnsByPackID(__int64 pk, CKRStockAnsFun0200* r, int c) {    \
+    KR_ETF_ENTER;                                                             \
+    return FAM.QueueAnswer(pk, 110200, r, c, sizeof(CKRStockAnsFun0200));     \
+  }                                                                           \
+  int P##SetCancelAnsByPackID(__int64 pk, CKRStockAnsFun0201* r, int c) {     \
+    KR_ETF_ENTER;                                                             \
+    return FAM.QueueAnswer(pk, 110201, r, c, sizeof(CKRStockAnsFun0201));     \
+  }                                                                           \
+  int P##CancelByPrjID(__int64 id, HWND w, int m, CKRStockAnsFun0304* r, int c) { \
+    KR_ETF_ENTER;                                                             \
+    return FAM.Cancel(id, w, m, nullptr, r, c, 0);                            \
+  }                                                                           \
+  int P##CancelUnfinishByPrjID(__int64 id, HWND w, int m, __KR_ETFUnfinish* r, int c) { \
+    KR_ETF_ENTER;                                                             \
+    return FAM.CancelUnfinish(id, w, m, nullptr, r, c, 0);                    \
+  }                                                                           \
+  int P##ReEntrustByPrjID(__int64 id, HWND w, int m, __KR_ETFTradeType* t, CKRStockAnsFun0304* r, int c) { \
+    KR_ETF_ENTER;                                                             \
+    return FAM.Cancel(id, w, m, t, r, c, 1);                                  \
+  }                                                                           \
+  int P##ReEntrustUnfinishByPrjID(__int64 id, HWND w, int m, __KR_ETFTradeType* t, __KR_ETFUnfinish* r, int c) { \
+    KR_ETF_ENTER;                                                             \
+    return FAM.CancelUnfinish(id, w, m, t, r, c, 1);                          \
   }
 
 extern "C" {
@@ -189,5 +213,29 @@ int KR_ETFBASESP1_SetUnitByPrjID(__int64 id, int units, int selector) {
   if (units < 1) return -1;
   if (selector == 1) return 0;
   return CKRETFFamily::SelfHelp().SetUnit(id, units);
+}
+int KR_ETFBASEPOS_BuyByPrjID(__int64 id, HWND wnd, int message) {
+  KR_ETF_ENTER;
+  return CKRETFFamily::Arbitrage().Buy(id, wnd, message, -1);
+}
+int KR_ETFBASEPOS_SellByPrjID(__int64 id, HWND wnd, int message) {
+  KR_ETF_ENTER;
+  return CKRETFFamily::Arbitrage().Sell(id, wnd, message, -1);
+}
+int KR_ETFBASEPOS_ExchangeByPrjID(__int64 id, HWND wnd, int message) {
+  KR_ETF_ENTER;
+  return CKRETFFamily::Arbitrage().Exchange(id, wnd, message, -1);
+}
+int KR_ETFBASESP1_BuyByPrjID(__int64 id, HWND wnd, int message, int side) {
+  KR_ETF_ENTER;
+  return CKRETFFamily::SelfHelp().Buy(id, wnd, message, side < 0 ? 100 : side);
+}
+int KR_ETFBASESP1_SellByPrjID(__int64 id, HWND wnd, int message, int side) {
+  KR_ETF_ENTER;
+  return CKRETFFamily::SelfHelp().Sell(id, wnd, message, side < 0 ? 100 : side);
+}
+int KR_ETFBASESP1_ExchangeByPrjID(__int64 id, HWND wnd, int message, int side) {
+  KR_ETF_ENTER;
+  return CKRETFFamily::SelfHelp().Exchange(id, wnd, message, side < 0 ? 100 : side);
 }
 }
