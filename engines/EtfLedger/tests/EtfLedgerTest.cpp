@@ -1472,4 +1472,478 @@ TEST_F(EtfLedgerTest, AHundredThousandRowSortRunsOnAWorkersDefaultStack) {
   }
 }
 
+// ---- trading ------------------------------------------------------------------------------------------
+
+// Shareholder rows (119 bytes) of the given markets: holder "H<market>", second account "S<market>".
+std::vector<char> HolderRows(std::vector<int> markets) {
+  std::vector<char> rows(markets.size() * KR_ETF_HOLDER_BYTES, 0);
+  for (size_t i = 0; i < markets.size(); ++i) {
+    CKRStockAnsFun0300 h = Zero<CKRStockAnsFun0300>();
+    h.nMarket = markets[i];
+    std::snprintf(h.szHolderAccount, sizeof h.szHolderAccount, "H%d", markets[i]);
+    std::snprintf(h.szSeat, sizeof h.szSeat, "S%d", markets[i]);
+    std::memcpy(&rows[i * KR_ETF_HOLDER_BYTES], &h, sizeof h);
+  }
+  return rows;
+}
+
+template <class T>
+std::vector<T> RowsOf(const std::vector<char>& body) {
+  std::vector<T> rows(body.size() / sizeof(T));
+  if (!rows.empty()) std::memcpy(rows.data(), body.data(), rows.size() * sizeof(T));
+  return rows;
+}
+
+__KR_ReqHead_Normal HeadOf(const CKR_EngineFakes::Request& r) {
+  __KR_ReqHead_Normal h;
+  std::memcpy(&h, r.head.data(), sizeof h);
+  return h;
+}
+
+CKRStockAnsFun0200 OrderAns(const char* code, const char* contract, int kind, int64_t qty, int result = 0) {
+  CKRStockAnsFun0200 a = Zero<CKRStockAnsFun0200>();
+  a.nResult = result;
+  if (result) KrEtfCopyText(a.szErrText, 96, "资金不足");
+  KrEtfCopyText(a.szOrderNo, 24, contract);
+  KrEtfCopyText(a.szSecCode, 24, code);
+  a.nMarket = 2;
+  a.nTradeType = kind;
+  a.llQuantity = qty;
+  a.llPrice = 100000;
+  return a;
+}
+
+CKRStockAnsFun0201 CancelAnswer(const char* contract, int result = 0) {
+  CKRStockAnsFun0201 a = Zero<CKRStockAnsFun0201>();
+  a.nResult = result;
+  KrEtfCopyText(a.szText1, 24, contract);
+  KrEtfCopyText(a.szText2, 24, "100");
+  return a;
+}
+
+// A cancellable order row of the position's own order.
+CKRStockAnsFun0304 Working(const char* contract, const char* code, int64_t qty) {
+  CKRStockAnsFun0304 r = OrderRow(contract, code, 0);
+  r.nMarket = 2;
+  KrEtfCopyText(r.szHolderAccount, 16, "H2");
+  KrEtfCopyText(r.szText1, 32, "S2");
+  KrEtfCopyText(r.szText2, 24, "D1");
+  r.nKind = 1;
+  r.nInteger = 1;
+  r.nTime = 93000000;
+  r.llOrderQty = qty;
+  r.llOrderPrice = 100000;
+  return r;
+}
+
+// A fill row of an order: status '0' (filled) or another status (cancelled).
+CKRStockAnsFun0306 Done(const char* contract, const char* code, int side, int64_t order, int64_t filled, int64_t price,
+                        char status = '0') {
+  static int number = 0;
+  char no[24];
+  std::snprintf(no, sizeof no, "F%d", ++number);
+  CKRStockAnsFun0306 f = FillRow(contract, code, no);
+  f.nKind = side;
+  f.cFillStatus = status;
+  f.llOrderQty = order;
+  f.llFillQty = filled;
+  f.llFillPrice = price;
+  return f;
+}
+
+class EtfTradeTest : public EtfValuationTest {
+ protected:
+  std::vector<char> acc = Account("A1");
+  __KR_ETFTradeType p3 = {3, 0, 0};
+  void SetUp() override {
+    EtfValuationTest::SetUp();
+    fakes.AddTradeServer(6, KRZIVERAV_STOCK, {}, {});
+    KrEtfSetQuoteServer(9);
+    quotes.push_back(Quote("600029", 0, 50000, 0, 0, 0, 0));  // suspended: no trade, nothing offered or bid
+    SetQuotes();
+  }
+  // The position's account (holders of the given markets), its ETF and basket, units and the price
+  // setting "last price".
+  void Ready(CKRETFPosBase& p, const EtfInfo& e, int units, std::vector<int> markets = {1, 2}) {
+    Files(p);
+    const std::vector<char> h = HolderRows(markets);
+    ASSERT_EQ(0, p.SetAccount(6, acc.data(), h.data(), static_cast<int>(markets.size())));
+    ASSERT_EQ(0, p.SetETFInfo(e.rec.data(), e.rows.data(), "50ETF"));
+    p.m_info.nUnits = units;
+    p.m_tradeType = {3, 0, 0};
+  }
+  std::string Log(CKRETFPosBase& p) { return LogText(p); }
+};
+
+TEST_F(EtfTradeTest, BasketLegSkipsRowsForTheirReasonsAndSendsTheRestSplitAndRecorded) {
+  CKRETFPosManage p(1);
+  p.m_info.nKind = 0;
+  EtfInfo e("510050", "510051", 2, 1000, 0,
+            {{"601988", '1'},
+             {"600000", '1'},
+             {"600036", '1'},
+             {"000001", '1'},
+             {"601318", '1'},
+             {"600519", '1'},
+             {"600016", '2'},
+             {"600028", '3'},
+             {"600027", '9'},
+             {"600029", '0'}});
+  Ready(p, e, 25000, {2});
+  p.m_info.nUseStore = 1;
+  std::vector<CKRStockAnsFun0302> hold = Holdings("601988", 70);
+  hold[0].llCreateRedeem = 50;
+  p.SetHold(hold.data(), 1);
+  ASSERT_EQ(0, p.SetUnTradeFlag(2, 1));
+  const HWND wnd = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x4321));
+  ASSERT_EQ(0, p.SendBasketEntrust(wnd, WM_USER + 900, 0));
+
+  const auto sent = fakes.TradeRequests();
+  ASSERT_EQ(1u, sent.size());
+  const __KR_ReqHead_Normal head = HeadOf(sent[0]);
+  EXPECT_EQ(110200, head.nFunNo);
+  EXPECT_EQ(8, head.nItemCount[0]);
+  EXPECT_EQ(344, head.nItemSize[0]);
+  EXPECT_EQ(WM_USER + 900, head.nAnsMsg);
+  EXPECT_EQ(0x4321, head.nWnd);
+  const auto rows = RowsOf<CKRStockReqFun0200>(sent[0].body);
+  // 601988: 2,500,000 less 50 held for creation, rounded up to 2,500,000, in three pieces; 600000:
+  // 5,000,000 in five.
+  const int64_t want[8] = {1000000, 1000000, 500000, 1000000, 1000000, 1000000, 1000000, 1000000};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_STREQ(i < 3 ? "601988" : "600000", rows[i].szSecCode) << i;
+    EXPECT_EQ(want[i], rows[i].llQuantity) << i;
+    EXPECT_EQ(i < 3 ? 30000 : 100000, rows[i].llPrice) << i;
+    EXPECT_EQ(1, rows[i].nTradeType);
+    EXPECT_EQ(1, rows[i].nPriceType);
+    EXPECT_EQ(2, rows[i].nMarket);
+    EXPECT_STREQ("H2", rows[i].szHolderAccount);
+    EXPECT_STREQ("S2", rows[i].szSeat);
+    EXPECT_EQ(0, std::memcmp(acc.data(), rows[i].Common, 220));
+    EXPECT_EQ(0, std::memcmp(rows[0].szBatchNo, rows[i].szBatchNo, 24));
+  }
+  EXPECT_EQ(0, std::memcmp("KRETF", rows[0].szBatchNo, 5));
+  EXPECT_EQ('0', rows[0].szBatchNo[16]);
+
+  // Plan records by code, with their expected pieces; the stage and the unfinished rows follow.
+  ASSERT_EQ(2u, p.m_plans.size());
+  EXPECT_STREQ("600000", p.m_plans[0].rec.szCode);
+  EXPECT_EQ(5, p.m_plans[0].rec.nPiecesExpected);
+  EXPECT_EQ(5000000, p.m_plans[0].rec.llOrderQty);
+  EXPECT_STREQ("601988", p.m_plans[1].rec.szCode);
+  EXPECT_EQ(3, p.m_plans[1].rec.nPiecesExpected);
+  EXPECT_EQ(2500000, p.m_plans[1].rec.llOrderQty);
+  EXPECT_DOUBLE_EQ(7500000.0, p.m_plans[1].rec.dAmount);
+  for (const KrEtfPlan& plan : p.m_plans) {
+    EXPECT_EQ(1, plan.rec.nState);
+    EXPECT_EQ(1, plan.rec.llPackID);
+    EXPECT_EQ(20261214, plan.rec.nSendDate);
+  }
+  EXPECT_EQ(1, p.m_info.nStage);
+  EXPECT_EQ(0, p.m_info.nProgress);
+  EXPECT_EQ(20261214, p.m_info.nLeg1Date);
+  EXPECT_EQ(2u, p.m_unfinish.size());
+  int kind = 0;
+  char c1[24] = "x", c2[24] = "x";
+  EXPECT_EQ(1, p.FindSentPack(1, &kind, c1, c2));
+  EXPECT_EQ(1, kind);
+  EXPECT_STREQ("", c1);
+  EXPECT_STREQ("", c2);
+  EXPECT_EQ(0, p.FindSentPack(2, &kind, nullptr, nullptr));
+
+  // The summary: every constituent, then the ETF.
+  ASSERT_EQ(11u, p.m_tradeSum.size());
+  EXPECT_EQ(0, p.m_tradeSum[0].nNothing);
+  EXPECT_EQ(2500000, p.m_tradeSum[0].llOrdered);
+  EXPECT_EQ(0, p.m_tradeSum[0].llRemaining);
+  EXPECT_EQ(1, p.m_tradeSum[2].nNothing);
+  EXPECT_EQ(25000 * 300, p.m_tradeSum[2].llRemaining);
+  EXPECT_DOUBLE_EQ(25000 * 7000.0, p.m_tradeSum[6].dSubst);
+  EXPECT_EQ(1, p.m_tradeSum[6].nSide);
+
+  const std::string log = Log(p);
+  const char* texts[] = {"开始买入篮子",
+                         "已勾选不交易，代码是600036",
+                         "找不到股东，代码是000001，市场是1",
+                         "已涨停不委托，代码是601318",
+                         "没有此股票的行情，不委托，代码是600519",
+                         "必须现金替代，代码是600016",
+                         "退补，不交易，代码是600028",
+                         "未知的现金替代标志，不交易，代码是600027",
+                         "已停牌不委托，代码是600029",
+                         "证券买入，代码是601988，市场是2，数量是2500000，价格是3.0000，使用库存，库存量是70",
+                         "证券买入，代码是600000，市场是2，数量是5000000，价格是10.0000",
+                         "完成买入篮子，共下单8笔"};
+  for (const char* t : texts) EXPECT_NE(std::string::npos, log.find(t)) << t;
+}
+
+TEST_F(EtfTradeTest, BasketLegRefusalsAndAFailedOrEmptySendKeepOrMoveTheStageAsTheyShould) {
+  EtfInfo e("510050", "510051", 2, 1000, 0, {{"600000", '1'}, {"600036", '1'}});
+  {  // refusals: stage, quote server, trade handle, empty basket
+    CKRETFPosManage p(1);
+    p.m_info.nKind = 0;
+    Files(p);
+    EXPECT_EQ(-3, p.SendBasketEntrust(nullptr, 0, 0));
+    Ready(p, e, 1);
+    p.m_info.nStage = 1;
+    EXPECT_EQ(-1, p.SendBasketEntrust(nullptr, 0, 0));
+    p.m_info.nStage = 0;
+    KrEtfSetQuoteServer(0);
+    EXPECT_EQ(-2, p.SendBasketEntrust(nullptr, 0, 0));
+    KrEtfSetQuoteServer(9);
+    p.m_basket.clear();
+    EXPECT_EQ(-4, p.SendBasketEntrust(nullptr, 0, 0));
+    const std::string log = Log(p);
+    for (const char* t : {"交易实例句柄为空，无法下单！", "行情实例句柄为空，无法下单！", "没有篮子信息，无法下单！"})
+      EXPECT_NE(std::string::npos, log.find(t)) << t;
+    EXPECT_TRUE(fakes.TradeRequests().empty());
+    EXPECT_EQ(0, p.m_info.nStage);
+  }
+  {  // the pipe refuses: only the failure row, nothing moves; then a basket covered by held stock
+    CKRETFPosManage p(1);
+    p.m_info.nKind = 0;
+    Ready(p, e, 1);
+    fakes.FailNext(KR_FAKE_TRADE_SEND);
+    ASSERT_EQ(0, p.SendBasketEntrust(nullptr, 0, 0));
+    EXPECT_EQ(0, p.m_info.nStage);
+    EXPECT_TRUE(p.m_plans.empty());
+    EXPECT_TRUE(p.m_tradeSum.empty());
+    std::string log = Log(p);
+    EXPECT_NE(std::string::npos, log.find("买入篮子的下单指令发送失败！"));
+    EXPECT_EQ(std::string::npos, log.find("开始买入篮子"));
+    p.m_info.nUseStore = 1;
+    std::vector<CKRStockAnsFun0302> hold = Holdings("600000", 100);
+    hold[0].llCreateRedeem = 100;
+    hold.push_back(Holdings("600036", 200)[0]);
+    hold[1].llCreateRedeem = 300;
+    p.SetHold(hold.data(), 2);
+    ASSERT_EQ(0, p.SendBasketEntrust(nullptr, 0, 0));
+    EXPECT_EQ(1, p.m_info.nStage);  // nothing to order: the leg is done all the same
+    EXPECT_TRUE(p.m_unfinish.empty());
+    log = Log(p);
+    EXPECT_NE(std::string::npos, log.find("买入数量100，不大于库存数量100，不委托，代码是600000"));
+    EXPECT_NE(std::string::npos, log.find("完成买入篮子，共下单0笔"));
+    EXPECT_TRUE(fakes.TradeRequests().empty());  // the refused send recorded nothing, the empty run sent nothing
+  }
+}
+
+TEST_F(EtfTradeTest, EtfLegRoundsBuysNeverSellsAboveTheHoldingAndCreationRecordsItsRequest) {
+  EtfInfo same("510050", "510051", 2, 1000, 0, {{"600000", '1'}, {"600036", '1'}});
+  EtfInfo cross("510050", "510051", 2, 1000, 0, {{"600000", '1'}, {"000001", '1'}});
+  CKRETFPosManage p(1);
+  p.m_info.nKind = 1;
+  Ready(p, same, 2);
+  p.m_info.nUseStore = 1;
+  std::vector<CKRStockAnsFun0302> hold = Holdings("510050", 1550);
+  hold[0].llCreateRedeem = 150;
+  hold[0].llSellable = 1550;
+  p.SetHold(hold.data(), 1);
+  // Discount: buy the ETF, 2,000 less 150 usable = 1,850, rounded up to 1,900.
+  ASSERT_EQ(0, p.SendETFEntrust(nullptr, WM_USER + 1, 1));
+  auto rows = RowsOf<CKRStockReqFun0200>(fakes.TradeRequests().back().body);
+  ASSERT_EQ(1u, rows.size());
+  EXPECT_STREQ("510050", rows[0].szSecCode);
+  EXPECT_EQ(1, rows[0].nTradeType);
+  EXPECT_EQ(1900, rows[0].llQuantity);
+  EXPECT_EQ(120000, rows[0].llPrice);
+  EXPECT_EQ(2, p.m_info.nStage);
+  ASSERT_EQ(3u, p.m_tradeSum.size());
+  EXPECT_STREQ("510050", p.m_tradeSum[2].szCode);
+  EXPECT_EQ(1, p.m_tradeSum[2].nSide);
+  EXPECT_EQ(2, p.m_tradeSum[0].nSide);  // the basket will be sold
+  EXPECT_EQ(100, p.m_tradeSum[2].llRemaining);
+
+  // Redemption from stage 2: business kind 4, or 6 across markets; refused in another stage.
+  EXPECT_EQ(-1, p.SendExchangeEntrust(nullptr, 0, 0));
+  fakes.FailNext(KR_FAKE_TRADE_SEND);
+  ASSERT_EQ(0, p.SendExchangeEntrust(nullptr, 0, 1));
+  EXPECT_EQ(2, p.m_info.nStage);
+  EXPECT_EQ(0, p.m_exchange.llPackID);
+  const HWND wnd = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x77));
+  p.m_info.nProgress = 4321;
+  ASSERT_EQ(0, p.SendExchangeEntrust(wnd, WM_USER + 5, 1));
+  rows = RowsOf<CKRStockReqFun0200>(fakes.TradeRequests().back().body);
+  ASSERT_EQ(1u, rows.size());
+  EXPECT_STREQ("510051", rows[0].szSecCode);
+  EXPECT_EQ(4, rows[0].nTradeType);
+  EXPECT_EQ(2000, rows[0].llQuantity);
+  EXPECT_EQ(10000, rows[0].llPrice);
+  EXPECT_EQ('1', rows[0].szBatchNo[16]);
+  EXPECT_EQ(4, p.m_info.nStage);
+  EXPECT_EQ(0, p.m_info.nProgress);
+  EXPECT_EQ(4321, p.m_exchange.nProgress);
+  EXPECT_EQ(4, p.m_exchange.nKind);
+  EXPECT_EQ(2000, p.m_exchange.llQty);
+  EXPECT_EQ(0x77, p.m_exchange.hWnd);
+  int kind = 0;
+  char etf[24], ex[24];
+  ASSERT_EQ(1, p.FindSentPack(p.m_exchange.llPackID, &kind, etf, ex));
+  EXPECT_EQ(4, kind);
+  EXPECT_STREQ("510050", etf);
+  EXPECT_STREQ("510051", ex);
+  const std::string log = Log(p);
+  EXPECT_NE(std::string::npos, log.find("ETF赎回指令发送失败！"));
+  EXPECT_NE(std::string::npos, log.find("ETF赎回指令已发，代码是510051，市场是2，数量是2000"));
+
+  CKRETFPosManage q(1);
+  q.m_info.nKind = 0;
+  Ready(q, cross, 3);
+  q.m_info.nStage = 1;
+  ASSERT_EQ(0, q.SendExchangeEntrust(nullptr, 0, 0));
+  EXPECT_EQ(5, RowsOf<CKRStockReqFun0200>(fakes.TradeRequests().back().body)[0].nTradeType);
+  EXPECT_EQ(3000, RowsOf<CKRStockReqFun0200>(fakes.TradeRequests().back().body)[0].llQuantity);
+  EXPECT_EQ(3, q.m_info.nStage);
+
+  // Premium: sell the ETF from stage 3. 3,000 wanted, 1,550 available: sold as 1,550, not rounded up.
+  q.m_info.nUseStore = 0;
+  q.SetHold(hold.data(), 1);
+  ASSERT_EQ(0, q.SendETFEntrust(nullptr, 0, 0));
+  rows = RowsOf<CKRStockReqFun0200>(fakes.TradeRequests().back().body);
+  EXPECT_EQ(2, rows[0].nTradeType);
+  EXPECT_EQ(1550, rows[0].llQuantity);
+  EXPECT_EQ(5, q.m_info.nStage);
+}
+
+// Answers reach the position that sent the request (the second in id order here) through the queue.
+TEST_F(EtfTradeTest, AnswersReachTheSendingPositionAndMovePlansAndTheCreationRecord) {
+  CKRETFFamily& arb = CKRETFFamily::Arbitrage();
+  ASSERT_EQ(0, arb.Init(dir.c_str()));
+  ASSERT_EQ(0, arb.StopAnswerThread());  // applied by hand below
+  const std::vector<char> h = HolderRows({1, 2});
+  ASSERT_EQ(0, arb.SetLoginAccInfo(6, acc.data(), h.data(), 2));
+  __KR_ETFPosInfo* info = nullptr;
+  ASSERT_EQ(0, arb.Create(0, info));
+  const int64_t first = info->llPosID;
+  ASSERT_EQ(0, arb.Create(0, info));
+  const int64_t second = info->llPosID;
+  delete info;
+  CKRETFPosBase* pos[2] = {};
+  for (int i = 0; i < 2; ++i)
+    arb.WithPosition(i == 0 ? first : second, [&](CKRETFPosBase& p) {
+      p.StopPositionThread();
+      pos[i] = &p;
+      return 0;
+    });
+  EtfInfo e("510050", "510051", 2, 1000, 0, {{"600000", '1'}, {"600036", '1'}});
+  ASSERT_EQ(0, arb.SetAccount(second, acc.data()));
+  ASSERT_EQ(0, arb.SetETFInfo(second, e.rec.data(), e.rows.data(), "50ETF"));
+  ASSERT_EQ(0, arb.SetETFTradeType(second, &p3));
+  ASSERT_EQ(0, arb.SetUnit(second, 15000));  // 600036: 3,000,000 in three pieces
+  ASSERT_EQ(0, arb.Buy(second, nullptr, 0, -1));
+  CKRETFPosBase& p = *pos[1];
+  ASSERT_EQ(2u, p.m_plans.size());
+  const int64_t pack = p.m_plans[0].rec.llPackID;
+
+  std::vector<CKRStockAnsFun0200> ans = {OrderAns("600000", "C1", 1, 1500000), OrderAns("600000", "C2", 1, 1500000),
+                                         OrderAns("600036", "C3", 1, 1000000), OrderAns("600036", "C4", 1, 1000000, 7),
+                                         OrderAns("600036", "C5", 1, 1000000)};
+  ASSERT_EQ(-1, arb.QueueAnswer(pack, 110200, ans.data(), 0, sizeof ans[0]));
+  ASSERT_EQ(0, arb.QueueAnswer(pack + 100, 110200, ans.data(), 1, sizeof ans[0]));  // nobody's: dropped
+  ASSERT_EQ(0, arb.QueueAnswer(pack, 110200, ans.data(), 5, sizeof ans[0]));
+  ASSERT_EQ(0, arb.QueueAnswer(pack, 110200, ans.data(), 1, sizeof ans[0]));  // C1 again
+  ASSERT_EQ(3u, arb.QueuedAnswers());
+  ASSERT_EQ(3, arb.DispatchAnswers());
+  EXPECT_EQ(0u, arb.QueuedAnswers());
+  EXPECT_TRUE(pos[0]->m_sent.empty());
+  ASSERT_EQ(4u, p.m_sent.size());  // the failed answer leaves no record, the repeated one no second
+  std::string log = Log(p);
+  size_t at = 0;
+  int repeats = 0;
+  while ((at = log.find("证券买入成功，合同号是C1，代码是600000，市场是2，数量是1500000，价格是10.0000", at)) !=
+         std::string::npos) {
+    ++repeats;
+    ++at;
+  }
+  EXPECT_EQ(2, repeats);
+  EXPECT_NE(std::string::npos, log.find("证券买入失败，代码是600036，市场是2，数量是1000000，价格是10.0000，资金不足"));
+  // 600000's two pieces (1,500,000 shares each) and 600036's three are all answered, one of them refused.
+  EXPECT_EQ(2, p.m_plans[0].rec.nPiecesExpected);
+  EXPECT_EQ(2, p.m_plans[0].rec.nState);
+  EXPECT_EQ(2, p.m_plans[1].rec.nState);
+  EXPECT_EQ(7, p.m_plans[1].pieces[1].nResult);
+
+  // Settling: a failed piece goes, a working order goes, a finished fill goes, a part-filled one stays.
+  fakes.SetTradeRows(6, 110304, std::vector<CKRStockAnsFun0304>{Working("C1", "600000", 1500000)}.data(), 1,
+                     sizeof(CKRStockAnsFun0304));
+  std::vector<CKRStockAnsFun0306> fills = {Done("C2", "600000", 1, 1500000, 1500000, 100000),
+                                           Done("C3", "600036", 1, 1000000, 400000, 200000),
+                                           Done("C5", "600036", 1, 1000000, 1000000, 200000)};
+  fakes.SetTradeRows(6, 110306, fills.data(), 3, sizeof fills[0]);
+  KrEtfFeedPass(1);
+  KrEtfFeedPass(2);
+  p.RefreshRevocEntrust();
+  p.RefreshBusiness();
+  ASSERT_EQ(0, p.SettlePieces());
+  EXPECT_EQ(3, p.m_plans[0].rec.nState);
+  EXPECT_EQ(2, p.m_plans[1].rec.nState);
+  EXPECT_EQ(1, p.m_plans[1].rec.nPiecesFilled);
+  EXPECT_STREQ("C3", p.m_plans[1].pieces[0].szContract);
+
+  // A creation answer under the creation code is recorded under the ETF code as well; a refused one
+  // is told to the family's window and undone on the next cycle.
+  p.m_info.nStage = 1;
+  p.m_info.nProgress = 10000;
+  ASSERT_EQ(0, arb.Exchange(second, nullptr, 0, -1));
+  const int64_t exPack = p.m_exchange.llPackID;
+  std::vector<CKRStockAnsFun0200> exAns = {OrderAns("510051", "C9", 3, 15000000)};
+  ASSERT_EQ(0, arb.QueueAnswer(exPack, 110200, exAns.data(), 1, sizeof exAns[0]));
+  arb.DispatchAnswers();
+  EXPECT_EQ(1, p.m_exchange.nAnswered);
+  EXPECT_STREQ("C9", p.m_exchange.szContract);
+  __KR_ETFSentEntrust* sentRows = nullptr;
+  int n = 0;
+  p.CopySentEntrust(sentRows, n);
+  int found = 0;
+  for (int i = 0; i < n; ++i)
+    if (std::strcmp(sentRows[i].ans.szOrderNo, "C9") == 0)
+      found |= std::strcmp(sentRows[i].ans.szSecCode, "510051") == 0 ? 1 : 2;
+  delete[] sentRows;
+  EXPECT_EQ(3, found);
+
+  p.m_info.nStage = 1;
+  p.m_info.nProgress = 10000;
+  ASSERT_EQ(0, arb.Exchange(second, nullptr, 0, -1));
+  EXPECT_EQ(0, p.m_info.nProgress);
+  exAns[0] = OrderAns("510051", "C10", 3, 15000000, 9);
+  ASSERT_EQ(0, arb.QueueAnswer(p.m_exchange.llPackID, 110200, exAns.data(), 1, sizeof exAns[0]));
+  arb.DispatchAnswers();
+  ASSERT_EQ(0, p.CheckExchangeDone());
+  EXPECT_EQ(1, p.m_info.nStage);
+  EXPECT_EQ(10000, p.m_info.nProgress);
+  EXPECT_NE(std::string::npos, Log(p).find("申购失败:资金不足，代码是510050，单位是15000"));
+}
+
+TEST_F(EtfTradeTest, TheAnswerThreadAppliesQueuedAnswersAndExitFreesWhatIsLeft) {
+  CKRETFFamily& arb = CKRETFFamily::Arbitrage();
+  ASSERT_EQ(0, arb.Init(dir.c_str()));
+  const std::vector<char> h = HolderRows({1, 2});
+  ASSERT_EQ(0, arb.SetLoginAccInfo(6, acc.data(), h.data(), 2));
+  __KR_ETFPosInfo* info = nullptr;
+  ASSERT_EQ(0, arb.Create(0, info));
+  const int64_t id = info->llPosID;
+  delete info;
+  EtfInfo e("510050", "510051", 2, 1000, 0, {{"600000", '1'}});
+  ASSERT_EQ(0, arb.SetAccount(id, acc.data()));
+  ASSERT_EQ(0, arb.SetETFInfo(id, e.rec.data(), e.rows.data(), "50ETF"));
+  ASSERT_EQ(0, arb.SetETFTradeType(id, &p3));
+  ASSERT_EQ(0, arb.Buy(id, nullptr, 0, -1));
+  std::vector<CKRStockAnsFun0200> ans = {OrderAns("600000", "C1", 1, 100)};
+  ASSERT_EQ(0, arb.QueueAnswer(1, 110200, ans.data(), 1, sizeof ans[0]));
+  auto sentCount = [&] {
+    int n = -1;
+    arb.WithPosition(id, [&](CKRETFPosBase& p) {
+      CKRCriticalLock lock(p.m_locks[KR_ETFLOCK_SENT]);
+      n = static_cast<int>(p.m_sent.size());
+      return 0;
+    });
+    return n;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return sentCount() == 1; }, 5000));
+  ASSERT_EQ(0, arb.StopAnswerThread());
+  ASSERT_EQ(0, arb.QueueAnswer(1, 110200, ans.data(), 1, sizeof ans[0]));
+  EXPECT_EQ(1u, arb.QueuedAnswers());
+  ASSERT_EQ(0, arb.Exit());
+  EXPECT_EQ(0u, arb.QueuedAnswers());
+}
+
 }  // namespace
