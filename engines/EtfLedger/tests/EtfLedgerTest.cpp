@@ -1946,4 +1946,232 @@ TEST_F(EtfTradeTest, TheAnswerThreadAppliesQueuedAnswersAndExitFreesWhatIsLeft) 
   EXPECT_EQ(0u, arb.QueuedAnswers());
 }
 
+KrEtfPlan StatePlan(const char* code, int side, int64_t order, int state) {
+  KrEtfPlan p = Plan(code, side, order, 100000);
+  p.rec.nMarket = 2;
+  p.rec.nState = state;
+  return p;
+}
+
+void SetClock(WORD hour, WORD minute, WORD second, WORD millis) {
+  g_now.wHour = hour;
+  g_now.wMinute = minute;
+  g_now.wSecond = second;
+  g_now.wMilliseconds = millis;
+}
+
+TEST_F(EtfTradeTest, CancelsMovePlanRecordsThroughAnswersSettlingAndTheTimeOut) {
+  CKRETFPosManage p(1);
+  p.m_info.nKind = 0;
+  EtfInfo e("510050", "510051", 2, 1000, 0, {{"600000", '1'}});
+  Ready(p, e, 1, {2});
+  p.m_info.nStage = 1;
+  p.m_plans = {StatePlan("600000", 1, 300, 3), StatePlan("600036", 1, 300, 5), StatePlan("601318", 1, 300, 7),
+               StatePlan("601988", 1, 300, 1)};
+  std::vector<CKRStockAnsFun0304> rows = {Working("C1", "600000", 100), Working("C2", "600000", 200),
+                                          Working("C3", "600036", 300), Working("C7", "999999", 1)};
+  const HWND wnd = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x66));
+  EXPECT_EQ(-1, p.CancelEntrust(wnd, 0, nullptr, nullptr, 1, 0, 0));
+  EXPECT_EQ(-1, p.CancelEntrust(wnd, 0, nullptr, rows.data(), 0, 0, 0));
+  EXPECT_EQ(-1, p.CancelEntrust(wnd, 0, nullptr, rows.data(), 1, 1, 0));  // a resend needs its price setting
+  ASSERT_EQ(0, p.CancelEntrust(wnd, WM_USER + 3, nullptr, rows.data(), 4, 0, 0));
+  auto sent = fakes.TradeRequests();
+  ASSERT_EQ(1u, sent.size());
+  EXPECT_EQ(110201, HeadOf(sent[0]).nFunNo);
+  EXPECT_EQ(408, HeadOf(sent[0]).nItemSize[0]);
+  const auto cancels = RowsOf<CKRStockReqFun0201>(sent[0].body);
+  ASSERT_EQ(3u, cancels.size());
+  const char* contracts[3] = {"C1", "C2", "C3"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_STREQ(contracts[i], cancels[i].szOrderNo);
+    EXPECT_EQ(0, std::memcmp(acc.data(), cancels[i].Common, 220));
+    EXPECT_EQ(2, cancels[i].nMarket);
+    EXPECT_STREQ("H2", cancels[i].szHolderAccount);
+    EXPECT_STREQ("S2", cancels[i].szSeat);
+    EXPECT_STREQ("D1", cancels[i].szDeclareNo);
+    EXPECT_EQ('2', cancels[i].szBatchNo[16]);
+    EXPECT_EQ(1, cancels[i].nTradeType);
+    EXPECT_EQ(20261214, cancels[i].nOrderDate);
+    EXPECT_EQ(93000000, cancels[i].nOrderTime);
+    EXPECT_EQ(rows[i].llOrderQty, cancels[i].llQuantity);
+    EXPECT_EQ(100000, cancels[i].llPrice);
+  }
+  KrEtfPlan& a = p.m_plans[0];
+  KrEtfPlan& b = p.m_plans[1];
+  const int64_t pack = a.rec.llPackID;
+  EXPECT_LT(0, pack);
+  EXPECT_EQ(pack, b.rec.llPackID);
+  EXPECT_EQ(5, a.rec.nState);
+  EXPECT_EQ(2, a.rec.nPiecesExpected);  // both orders of the code keep their cancel piece
+  EXPECT_EQ(5, b.rec.nState);  // cancelled again
+  EXPECT_EQ(1, b.rec.nPiecesExpected);
+  EXPECT_EQ(1, p.m_plans[3].rec.nState);
+  int kind = 0;
+  EXPECT_EQ(1, p.FindSentPack(pack, &kind, nullptr, nullptr));
+  std::string log = Log(p);
+  EXPECT_NE(std::string::npos, log.find("在篮子已交易中找不到该证券，代码是999999"));
+  EXPECT_NE(std::string::npos, log.find("发送撤单指令，代码是600000，合同号是C2"));
+  EXPECT_NE(std::string::npos, log.find("完成委托撤单，共撤单3笔"));
+
+  // Answers: each piece once; an unknown contract changes nothing.
+  std::vector<CKRStockAnsFun0201> ans = {CancelAnswer("C99"), CancelAnswer("C1")};
+  ASSERT_EQ(0, p.OnCancelAns(pack, ans.data(), 2));
+  EXPECT_EQ(5, a.rec.nState);
+  EXPECT_EQ(1, a.rec.nPiecesFilled);
+  ans = {CancelAnswer("C1"), CancelAnswer("C2", 5)};
+  ASSERT_EQ(0, p.OnCancelAns(pack + 1, ans.data(), 2));  // another request's answers
+  EXPECT_EQ(1, a.rec.nPiecesFilled);
+  ASSERT_EQ(0, p.OnCancelAns(pack, ans.data() + 1, 1));
+  EXPECT_EQ(6, a.rec.nState);
+  EXPECT_STREQ("100", a.pieces[1].szText);
+  EXPECT_NE(std::string::npos, Log(p).find("撤单失败，合同号是C2"));
+
+  // Settling: a cancelled order whose fill row shows it ended goes; one still working stays.
+  p.m_sent = {SentOrder("C1", "600000"), SentOrder("C2", "600000")};
+  fakes.SetTradeRows(6, 110304, std::vector<CKRStockAnsFun0304>{rows[1]}.data(), 1, sizeof(CKRStockAnsFun0304));
+  std::vector<CKRStockAnsFun0306> fills = {Done("C1", "600000", 1, 100, 0, 0, '2')};
+  fakes.SetTradeRows(6, 110306, fills.data(), 1, sizeof fills[0]);
+  const std::vector<char> h = HolderRows({2});
+  AddLoginAccount(acc.data(), 6, h.data(), 1);
+  KrEtfFeedPass(1);
+  KrEtfFeedPass(2);
+  p.RefreshRevocEntrust();
+  p.RefreshBusiness();
+  ASSERT_EQ(0, p.SettlePieces());
+  EXPECT_EQ(6, a.rec.nState);
+  EXPECT_EQ(1, a.rec.nPiecesFilled);
+  EXPECT_STREQ("C2", a.pieces[0].szContract);
+  fakes.SetTradeRows(6, 110304, nullptr, 0, sizeof(CKRStockAnsFun0304));
+  fills.push_back(Done("C2", "600000", 1, 200, 50, 100000, '2'));
+  fakes.SetTradeRows(6, 110306, fills.data(), 2, sizeof fills[0]);
+  KrEtfFeedPass(1);
+  KrEtfFeedPass(2);
+  p.RefreshRevocEntrust();
+  p.RefreshBusiness();
+  ASSERT_EQ(0, p.SettlePieces());
+  EXPECT_EQ(7, a.rec.nState);
+
+  // The 20-second time-out of an unanswered cancel, measured from its send.
+  SetClock(9, 30, 35, 122);
+  ASSERT_EQ(0, p.ExpireCancels());
+  EXPECT_EQ(5, b.rec.nState);
+  SetClock(9, 30, 35, 123);
+  ASSERT_EQ(0, p.ExpireCancels());
+  EXPECT_EQ(3, b.rec.nState);
+
+  // Cancel and resend: a cancelled record and a working one, with the new price setting.
+  const __KR_ETFTradeType resend = {13, 2, 0};
+  std::vector<CKRStockAnsFun0304> again = {Working("C5", "600000", 50), Working("C6", "600036", 60)};
+  ASSERT_EQ(0, p.CancelEntrust(wnd, WM_USER + 4, &resend, again.data(), 2, 1, 0));
+  EXPECT_EQ(11, a.rec.nState);
+  EXPECT_EQ(9, b.rec.nState);
+  EXPECT_EQ(13, b.rec.tradeType.nPriceType);
+  EXPECT_EQ(0x66, b.rec.hWnd);
+  EXPECT_EQ(WM_USER + 4, b.rec.nMsg);
+  EXPECT_NE(std::string::npos, Log(p).find("价格类型是"));
+
+  // A refused send returns every record named to work, its pieces cleared.
+  fakes.FailNext(KR_FAKE_TRADE_SEND);
+  ASSERT_EQ(0, p.CancelEntrust(wnd, 0, nullptr, again.data(), 2, 0, 0));
+  EXPECT_EQ(3, a.rec.nState);
+  EXPECT_EQ(3, b.rec.nState);
+  EXPECT_EQ(0, b.rec.nPiecesExpected);
+  EXPECT_NE(std::string::npos, Log(p).find("批量撤单指令发送失败！"));
+
+  // Dropping the plan records: resend states fall back first, and nothing is left.
+  b.rec.nState = 9;
+  ASSERT_EQ(0, p.CancelEntrust(wnd, 0, nullptr, again.data() + 1, 1, 0, 1));
+  EXPECT_TRUE(p.m_plans.empty());
+}
+
+TEST_F(EtfTradeTest, UnfinishedCancelsRefuseTwiceOrTooEarlyAndResendWhatCannotBeCancelled) {
+  CKRETFPosManage p(1);
+  p.m_info.nKind = 0;
+  EtfInfo e("510050", "510051", 2, 1000, 0, {{"600000", '1'}});
+  Ready(p, e, 1, {2});
+  p.m_info.nStage = 1;
+  p.m_plans = {StatePlan("600000", 1, 3000000, 3), StatePlan("600036", 1, 300, 5), StatePlan("601318", 1, 300, 3),
+               StatePlan("601988", 1, 300, 1)};
+  p.m_revoc = {Working("C1", "600000", 1000000), Working("C2", "600000", 1000000), Working("C3", "600000", 1000000),
+               Working("C4", "600036", 300)};
+  std::vector<__KR_ETFUnfinish> rows(5, Zero<__KR_ETFUnfinish>());
+  const char* codes[5] = {"600000", "600036", "601318", "601988", "000002"};
+  for (int i = 0; i < 5; ++i) KrEtfCopyText(rows[i].szCode, 24, codes[i]);
+  EXPECT_EQ(-1, p.CancelUnfinishEntrust(nullptr, 0, nullptr, nullptr, 1, 0));
+  const __KR_ETFTradeType resend = {3, 0, 0};
+  ASSERT_EQ(0, p.CancelUnfinishEntrust(nullptr, 0, &resend, rows.data(), 5, 1));
+  const auto sent = fakes.TradeRequests();
+  ASSERT_EQ(1u, sent.size());
+  const auto cancels = RowsOf<CKRStockReqFun0201>(sent[0].body);
+  ASSERT_EQ(3u, cancels.size());  // the split order's three pieces
+  for (const auto& c : cancels) EXPECT_STREQ("600000", c.szSecCode);
+  EXPECT_EQ(9, p.m_plans[0].rec.nState);
+  EXPECT_EQ(3, p.m_plans[0].rec.nPiecesExpected);
+  EXPECT_EQ(1, p.FindSentPack(p.m_plans[0].rec.llPackID, nullptr, nullptr, nullptr));
+  EXPECT_EQ(9, p.m_plans[1].rec.nState);   // its cancel is under way: marked for resend, not sent again
+  EXPECT_EQ(11, p.m_plans[2].rec.nState);  // nothing to cancel, unfilled: straight to the resend
+  EXPECT_EQ(1, p.m_plans[3].rec.nState);
+  const std::string log = Log(p);
+  for (const char* t : {"该证券的撤单指令已发，不重复发送，代码是600036", "未找到该证券的可撤单，不发送撤单指令，代码是601318",
+                        "下单指令尚未确认，不发送撤单指令，代码是601988", "在篮子已交易中找不到该证券，代码是000002",
+                        "完成撤单重下，共撤单3笔"})
+    EXPECT_NE(std::string::npos, log.find(t)) << t;
+}
+
+TEST_F(EtfTradeTest, ResendSendsWhatIsLeftAtEachRecordsOwnPriceAndSkipsWhatCannotTrade) {
+  CKRETFPosManage p(1);
+  p.m_info.nKind = 0;
+  EtfInfo e("510050", "510051", 2, 1000, 0, {{"600000", '1'}});
+  Ready(p, e, 1, {2});
+  p.m_info.nStage = 1;
+  std::vector<CKRStockAnsFun0302> hold = Holdings("600036", 1000);
+  hold[0].llSellable = 1000;
+  p.SetHold(hold.data(), 1);
+  p.m_plans = {StatePlan("600000", 1, 2500000, 11), StatePlan("600029", 1, 300, 11), StatePlan("600036", 2, 150, 11),
+               StatePlan("601318", 1, 300, 11), StatePlan("601988", 1, 250, 11)};
+  p.m_plans[4].rec.llFilledQty = 100;  // 150 left, bought as 200
+  p.m_plans[0].rec.hWnd = 0x11;
+  p.m_plans[0].rec.nMsg = WM_USER + 11;
+  p.m_plans[2].rec.hWnd = 0x22;
+  for (KrEtfPlan& plan : p.m_plans) plan.rec.tradeType = {3, 0, 0};
+  p.m_plans[2].rec.tradeType = {14, 0, 0};  // the best bid for the sell
+  ASSERT_EQ(0, p.ReEntrust());
+  auto sent = fakes.TradeRequests();
+  ASSERT_EQ(1u, sent.size());
+  const __KR_ReqHead_Normal head = HeadOf(sent[0]);
+  EXPECT_EQ(0x11, head.nWnd);  // the first record's window
+  EXPECT_EQ(WM_USER + 11, head.nAnsMsg);
+  const auto rows = RowsOf<CKRStockReqFun0200>(sent[0].body);
+  ASSERT_EQ(5u, rows.size());
+  const char* codes[5] = {"600000", "600000", "600000", "600036", "601988"};
+  const int64_t qty[5] = {1000000, 1000000, 500000, 150, 200};
+  const int64_t price[5] = {100000, 100000, 100000, 200000, 30000};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_STREQ(codes[i], rows[i].szSecCode) << i;
+    EXPECT_EQ(qty[i], rows[i].llQuantity) << i;
+    EXPECT_EQ(price[i], rows[i].llPrice) << i;
+    EXPECT_EQ('3', rows[i].szBatchNo[16]);
+  }
+  EXPECT_EQ(1, p.m_plans[0].rec.nState);
+  EXPECT_EQ(3, p.m_plans[0].rec.nPiecesExpected);
+  EXPECT_EQ(2500000, p.m_plans[0].rec.llOrderQty);
+  EXPECT_EQ(1, p.FindSentPack(p.m_plans[0].rec.llPackID, nullptr, nullptr, nullptr));
+  EXPECT_EQ(11, p.m_plans[1].rec.nState);  // suspended
+  EXPECT_EQ(11, p.m_plans[3].rec.nState);  // at its limit up
+  EXPECT_EQ(100, p.m_plans[4].rec.llFilledQty);
+  std::string log = Log(p);
+  for (const char* t : {"开始重下委托", "已停牌不委托，代码是600029", "已涨停不委托，代码是601318", "完成重下委托，共下单5笔"})
+    EXPECT_NE(std::string::npos, log.find(t)) << t;
+
+  // A pass in which everything is skipped sends and writes nothing; the limit flag lets 601318 go.
+  ASSERT_EQ(0, p.ReEntrust());
+  EXPECT_EQ(1u, fakes.TradeRequests().size());
+  EXPECT_EQ(log, Log(p));
+  p.m_info.nUpDown = 1;
+  ASSERT_EQ(0, p.ReEntrust());
+  sent = fakes.TradeRequests();
+  ASSERT_EQ(2u, sent.size());
+  EXPECT_STREQ("601318", RowsOf<CKRStockReqFun0200>(sent[1].body)[0].szSecCode);
+  EXPECT_EQ(1, p.m_plans[3].rec.nState);
+}
 }  // namespace
