@@ -2174,4 +2174,177 @@ TEST_F(EtfTradeTest, ResendSendsWhatIsLeftAtEachRecordsOwnPriceAndSkipsWhatCanno
   EXPECT_STREQ("601318", RowsOf<CKRStockReqFun0200>(sent[1].body)[0].szSecCode);
   EXPECT_EQ(1, p.m_plans[3].rec.nState);
 }
+// ---- end to end: premium and discount arbitrage through the family's calls, answers, feeds and cycles ----
+
+class EtfRunTest : public EtfTradeTest {
+ protected:
+  CKRETFFamily& arb = CKRETFFamily::Arbitrage();
+  CKRETFPosBase* pos = nullptr;
+  int64_t id = 0;
+  std::vector<CKRStockAnsFun0304> working;
+  std::vector<CKRStockAnsFun0306> fills;
+  std::vector<CKRStockAnsFun0302> holdings;
+  HWND note = nullptr;
+
+  void TearDown() override {
+    arb.SetMainHwnd(nullptr, 0);
+    if (note) DestroyWindow(note);
+    EtfTradeTest::TearDown();
+  }
+  // A position of the kind, its worker stopped so that the test runs its cycles; answers applied by hand.
+  void Open(int kind) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = NoteProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "EtfRunNoteWnd";
+    RegisterClassA(&wc);
+    note = CreateWindowExA(0, "EtfRunNoteWnd", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(nullptr, note);
+    g_notes.clear();
+    ASSERT_EQ(0, arb.Init(dir.c_str()));
+    ASSERT_EQ(0, arb.StopAnswerThread());
+    arb.SetMainHwnd(note, WM_USER + 77);
+    const std::vector<char> h = HolderRows({1, 2});
+    ASSERT_EQ(0, arb.SetLoginAccInfo(6, acc.data(), h.data(), 2));
+    ASSERT_EQ(0, arb.SetMarketServerID(9));
+    __KR_ETFPosInfo* info = nullptr;
+    ASSERT_EQ(0, arb.Create(kind, info));
+    id = info->llPosID;
+    delete info;
+    EtfInfo e("510050", "510051", 2, 1000, 0, {{"600000", '1'}, {"600036", '1'}});
+    ASSERT_EQ(0, arb.SetAccount(id, acc.data()));
+    ASSERT_EQ(0, arb.SetETFInfo(id, e.rec.data(), e.rows.data(), "50ETF"));
+    ASSERT_EQ(0, arb.SetETFTradeType(id, &p3));
+    arb.WithPosition(id, [&](CKRETFPosBase& p) {
+      p.StopPositionThread();
+      pos = &p;
+      return 0;
+    });
+  }
+  void Feed() {
+    fakes.SetTradeRows(6, 110302, holdings.data(), static_cast<int>(holdings.size()), sizeof(CKRStockAnsFun0302));
+    fakes.SetTradeRows(6, 110304, working.data(), static_cast<int>(working.size()), sizeof(CKRStockAnsFun0304));
+    fakes.SetTradeRows(6, 110306, fills.data(), static_cast<int>(fills.size()), sizeof(CKRStockAnsFun0306));
+    for (int i = 0; i < 3; ++i) KrEtfFeedPass(i);
+  }
+  void Answer(int64_t pack, std::vector<CKRStockAnsFun0200> rows) {
+    ASSERT_EQ(0, arb.QueueAnswer(pack, 110200, rows.data(), static_cast<int>(rows.size()), sizeof rows[0]));
+    ASSERT_EQ(1, arb.DispatchAnswers());
+  }
+  void Holding(const char* code, int64_t qty) {
+    holdings.push_back(Holdings(code, qty)[0]);
+    holdings.back().llSellable = qty;
+  }
+};
+
+TEST_F(EtfRunTest, PremiumArbitrageBuysTheBasketCreatesAndSellsTheEtf) {
+  Open(0);
+  ASSERT_EQ(0, arb.Buy(id, nullptr, WM_USER + 9, -1));
+  ASSERT_EQ(1, pos->m_info.nStage);
+  const int64_t pack1 = pos->m_plans[0].rec.llPackID;
+  Answer(pack1, {OrderAns("600000", "C1", 1, 100), OrderAns("600036", "C2", 1, 200)});
+  working = {Working("C1", "600000", 100), Working("C2", "600036", 200)};
+  Feed();
+  pos->RunCycle();
+  EXPECT_EQ(3, pos->m_plans[0].rec.nState);  // answered, working
+  EXPECT_EQ(0, pos->m_info.nProgress);
+  ASSERT_EQ(2u, pos->m_unfinish.size());
+  EXPECT_EQ(0, pos->m_unfinish[0].nIdle);
+  working.clear();
+  fills = {Done("C1", "600000", 1, 100, 100, 100000), Done("C2", "600036", 1, 200, 200, 200000)};
+  Feed();
+  pos->RunCycle();
+  ASSERT_EQ(10000, pos->m_info.nProgress);
+  EXPECT_EQ(1, pos->m_info.nStage);
+
+  ASSERT_EQ(0, arb.Exchange(id, nullptr, WM_USER + 9, -1));
+  ASSERT_EQ(3, pos->m_info.nStage);
+  Answer(pos->m_exchange.llPackID, {OrderAns("510051", "C3", 3, 1000)});
+  pos->RunCycle();
+  EXPECT_EQ(3, pos->m_info.nStage);  // answered, not yet filled
+  EXPECT_EQ(0, pos->m_info.nProgress);
+  fills.push_back(Done("C3", "510051", 3, 1000, 1000, 10000));
+  Feed();
+  pos->RunCycle();
+  EXPECT_EQ(10000, pos->m_info.nProgress);
+  EXPECT_EQ(3, pos->m_info.nStage);
+  EXPECT_EQ(0, pos->m_exchange.szExCode[0]);
+  EXPECT_EQ(1, pos->m_nSumFlag);
+  ASSERT_TRUE(PumpUntil([] { return !g_notes.empty(); }, 3000));
+  EXPECT_EQ("申购成功！\r\n代码:510050\r\n单位:1\r\n", g_notes[0]);
+
+  Holding("510050", 1000);
+  Feed();
+  ASSERT_EQ(0, arb.Sell(id, nullptr, WM_USER + 9, -1));
+  ASSERT_EQ(5, pos->m_info.nStage);
+  const auto etf = RowsOf<CKRStockReqFun0200>(fakes.TradeRequests().back().body);
+  ASSERT_EQ(1u, etf.size());
+  EXPECT_EQ(2, etf[0].nTradeType);
+  EXPECT_EQ(1000, etf[0].llQuantity);
+  Answer(pos->m_plans[0].rec.llPackID, {OrderAns("510050", "C4", 2, 1000)});
+  fills.push_back(Done("C4", "510050", 2, 1000, 1000, 121000));
+  Feed();
+  pos->RunCycle();
+  EXPECT_EQ(7, pos->m_info.nStage);
+  EXPECT_EQ(20261214, pos->m_info.nDoneDate);
+  // Bought: 1,000 + 4,000 for the stocks and 3,000 of cash substitution; sold: 12,100.
+  EXPECT_EQ(80000, pos->m_info.llBuyValue);
+  EXPECT_EQ(121000, pos->m_info.llSellValue);
+  EXPECT_DOUBLE_EQ(4100.0, pos->m_info.dProfit);
+  EXPECT_EQ(0, pos->m_nSumFlag);
+  EXPECT_TRUE(pos->m_unfinish.empty());
+  const std::string log = Log(*pos);
+  for (const char* t : {"完成买入篮子，共下单2笔", "ETF申购指令已发", "申购成功！，代码是510050，单位是1",
+                        "完成卖出ETF，共下单1笔", "证券卖出成功，合同号是C4"})
+    EXPECT_NE(std::string::npos, log.find(t)) << t;
+}
+
+TEST_F(EtfRunTest, DiscountArbitrageBuysTheEtfRedeemsAndSellsTheBasket) {
+  Open(1);
+  ASSERT_EQ(0, arb.Buy(id, nullptr, WM_USER + 9, -1));
+  ASSERT_EQ(2, pos->m_info.nStage);
+  Answer(pos->m_plans[0].rec.llPackID, {OrderAns("510050", "C1", 1, 1000)});
+  fills = {Done("C1", "510050", 1, 1000, 1000, 120000)};
+  Feed();
+  pos->RunCycle();
+  ASSERT_EQ(10000, pos->m_info.nProgress);
+
+  ASSERT_EQ(0, arb.Exchange(id, nullptr, WM_USER + 9, -1));
+  ASSERT_EQ(4, pos->m_info.nStage);
+  EXPECT_EQ(4, RowsOf<CKRStockReqFun0200>(fakes.TradeRequests().back().body)[0].nTradeType);
+  Answer(pos->m_exchange.llPackID, {OrderAns("510051", "C2", 4, 1000)});
+  // The redemption's fill comes under the ETF code: it completes all the same.
+  fills.push_back(Done("C2", "510050", 4, 1000, 1000, 10000));
+  Feed();
+  pos->RunCycle();
+  ASSERT_EQ(10000, pos->m_info.nProgress);
+  EXPECT_EQ(4, pos->m_info.nStage);
+  ASSERT_TRUE(PumpUntil([] { return !g_notes.empty(); }, 3000));
+  EXPECT_EQ("赎回成功！\r\n代码:510050\r\n单位:1\r\n", g_notes[0]);
+
+  Holding("600000", 100);
+  Holding("600036", 200);
+  Feed();
+  ASSERT_EQ(0, arb.Sell(id, nullptr, WM_USER + 9, -1));
+  ASSERT_EQ(6, pos->m_info.nStage);
+  const auto basket = RowsOf<CKRStockReqFun0200>(fakes.TradeRequests().back().body);
+  ASSERT_EQ(2u, basket.size());
+  EXPECT_EQ(2, basket[0].nTradeType);
+  EXPECT_EQ(100, basket[0].llQuantity);
+  EXPECT_EQ(200, basket[1].llQuantity);
+  Answer(pos->m_plans[0].rec.llPackID, {OrderAns("600000", "C3", 2, 100), OrderAns("600036", "C4", 2, 200)});
+  fills.push_back(Done("C3", "600000", 2, 100, 100, 100000));
+  Feed();
+  pos->RunCycle();
+  EXPECT_EQ(6, pos->m_info.nStage);
+  EXPECT_EQ(2000, pos->m_info.nProgress);  // 1,000 of 5,000 by value
+  fills.push_back(Done("C4", "600036", 2, 200, 200, 200000));
+  Feed();
+  pos->RunCycle();
+  EXPECT_EQ(7, pos->m_info.nStage);
+  // Bought the ETF for 12,000; the basket sold for 5,000 and 3,000 of cash substitution.
+  EXPECT_EQ(120000, pos->m_info.llBuyValue);
+  EXPECT_EQ(80000, pos->m_info.llSellValue);
+  EXPECT_DOUBLE_EQ(-4000.0, pos->m_info.dProfit);
+}
 }  // namespace
