@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -2346,5 +2347,122 @@ TEST_F(EtfRunTest, DiscountArbitrageBuysTheEtfRedeemsAndSellsTheBasket) {
   EXPECT_EQ(120000, pos->m_info.llBuyValue);
   EXPECT_EQ(80000, pos->m_info.llSellValue);
   EXPECT_DOUBLE_EQ(-4000.0, pos->m_info.dProfit);
+}
+// ---- the work of one cycle at scale ---------------------------------------------------------------------
+
+TEST_F(EtfTradeTest, SixtyPositionsOfThreeHundredConstituentsCycleOverAGrowingFiftyThousandRowFillStore) {
+  const int positions = 60, constituents = 300, storeRows = 50000, growth = 100, passes = 5;
+  std::vector<std::string> codes;
+  std::vector<std::pair<const char*, char>> basket;
+  for (int k = 0; k < constituents; ++k) {
+    char c[8];
+    std::snprintf(c, sizeof c, "6%05d", k);
+    codes.push_back(c);
+  }
+  for (const std::string& c : codes) basket.emplace_back(c.c_str(), '1');
+  EtfInfo e("510050", "510051", 2, 1000, 0, basket);
+  quotes.clear();
+  for (const std::string& c : codes) quotes.push_back(Quote(c.c_str(), 100000, 100000, 100100, 100000, 100000, 100000));
+  quotes.push_back(Quote("510050", 120000, 120000, 120100, 5000, 120000, 5000));
+  SetQuotes();
+  const std::vector<char> h = HolderRows({1, 2});
+  ASSERT_EQ(0, AddLoginAccount(acc.data(), 6, h.data(), 2));
+
+  std::vector<std::unique_ptr<CKRETFPosManage>> pos;
+  std::vector<CKRStockAnsFun0306> store;
+  for (int i = 0; i < positions; ++i) {
+    pos.emplace_back(new CKRETFPosManage(1));
+    CKRETFPosManage& p = *pos.back();
+    p.m_info.nKind = 0;
+    Ready(p, e, 1, {2});
+    p.m_info.nStage = 1;
+    for (int k = 0; k < constituents; ++k) {
+      char contract[24];
+      std::snprintf(contract, sizeof contract, "P%d-%d", i, k);
+      p.m_plans.push_back(StatePlan(codes[k].c_str(), 1, 100 * (k + 1), 3));
+      p.m_sent.push_back(SentOrder(contract, codes[k].c_str()));
+      store.push_back(Done(contract, codes[k].c_str(), 1, 100 * (k + 1), 50 * (k + 1), 100000));
+    }
+    KrEtfSortSentOrders(p.m_sent.data(), 0, constituents - 1);
+  }
+  while (static_cast<int>(store.size()) < storeRows) {
+    char contract[24];
+    std::snprintf(contract, sizeof contract, "X%d", static_cast<int>(store.size()));
+    store.push_back(Done(contract, "600000", 1, 100, 100, 100000));  // another client's fills
+  }
+  auto publish = [&] {
+    fakes.SetTradeRows(6, 110306, store.data(), static_cast<int>(store.size()), sizeof store[0]);
+    ASSERT_EQ(1, KrEtfFeedPass(2));
+  };
+  publish();
+  for (auto& p : pos) p->RunCycle();  // the first pass examines the whole store and saves each file
+  for (auto& p : pos) ASSERT_EQ(constituents, p->BusinessCount());
+
+  LARGE_INTEGER f, t0, t1;
+  QueryPerformanceFrequency(&f);
+  double cycles = 0;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int k = 0; k < growth; ++k) {  // each pass brings the second fill of one order of every position
+      const int i = k % positions, c = pass * 2 + k / positions;
+      char contract[24];
+      std::snprintf(contract, sizeof contract, "P%d-%d", i, c);
+      store.push_back(Done(contract, codes[c].c_str(), 1, 100 * (c + 1), 50 * (c + 1), 100000));
+    }
+    publish();
+    QueryPerformanceCounter(&t0);
+    for (auto& p : pos) p->RunCycle();
+    QueryPerformanceCounter(&t1);
+    cycles += static_cast<double>(t1.QuadPart - t0.QuadPart) * 1000.0 / f.QuadPart;
+  }
+  // Every new fill reached its position once; the first orders are complete now.
+  int collected = 0;
+  for (auto& p : pos) collected += p->BusinessCount();
+  EXPECT_EQ(positions * constituents + passes * growth, collected);
+  EXPECT_EQ(pos[0]->m_plans[0].rec.llOrderQty, pos[0]->m_plans[0].rec.llFilledQty);
+  const KrEtfRowsPtr snap = KrEtfGetStoreRows(KR_ETFSTORE_BUSINESS, "A1");
+  QueryPerformanceCounter(&t0);
+  std::vector<char> copy(snap->rows.get(), snap->rows.get() + static_cast<size_t>(snap->count) * sizeof(CKRStockAnsFun0306));
+  QueryPerformanceCounter(&t1);
+  std::printf(
+      "[figures] one cycle of %d positions x %d constituents over a %d-row fill store (+%d rows a pass, pauses "
+      "excluded): %.1f ms, %.2f ms per position-cycle; one bare copy of the fill store: %.1f ms\n",
+      positions, constituents, snap->count, growth, cycles / passes, cycles / passes / positions,
+      static_cast<double>(t1.QuadPart - t0.QuadPart) * 1000.0 / f.QuadPart);
+  EXPECT_EQ(static_cast<size_t>(snap->count) * sizeof(CKRStockAnsFun0306), copy.size());
+}
+// ---- a setter that runs while the valuation works --------------------------------------------------------
+
+decltype(KR_EngineCalls::RADorivuGetMaintianData) g_realRows = nullptr;
+std::function<void()> g_meanwhile;
+int RowsWithASetterMeanwhile(int handle, int kind, char*& rows, int& count, int bufferBytes, char* codes,
+                             int codeCount, KR_ENUM_TICKDATA tick) {
+  const int r = g_realRows(handle, kind, rows, count, bufferBytes, codes, codeCount, tick);
+  if (g_meanwhile) {
+    std::function<void()> once;
+    once.swap(g_meanwhile);
+    once();  // the setter's own revaluation runs to its end here
+  }
+  return r;
+}
+
+TEST_F(EtfValuationTest, ASetterThatRunsWhileTheBasketIsValuedKeepsItsChange) {
+  KrEtfSetQuoteServer(9);
+  CKRETFPosManage p(1);
+  p.m_info.nKind = 0;
+  EtfInfo e = Basket();
+  ASSERT_EQ(0, p.SetETFInfo(e.rec.data(), e.rows.data(), "50ETF"));
+  ASSERT_EQ(0, p.RecalcBasket(0));
+  const double oneUnit = p.m_tradeInfo.dBasketValue;
+  ASSERT_GT(oneUnit, 0);
+  g_realRows = KR_Kit().RADorivuGetMaintianData;
+  KR_Kit().RADorivuGetMaintianData = RowsWithASetterMeanwhile;
+  g_meanwhile = [&] { p.SetUnit(3); };
+  ASSERT_EQ(0, p.RecalcBasket(0));  // valued for one unit; the setter made it three meanwhile
+  KR_Kit().RADorivuGetMaintianData = g_realRows;
+  EXPECT_EQ(3, p.m_info.nUnits);
+  EXPECT_DOUBLE_EQ(3 * oneUnit, p.m_tradeInfo.dBasketValue);
+  const int64_t buyThree = p.m_tradeInfo.llBasketBuy;
+  ASSERT_EQ(0, p.RecalcBasket(0));
+  EXPECT_EQ(buyThree, p.m_tradeInfo.llBasketBuy);
 }
 }  // namespace
