@@ -254,6 +254,12 @@ class CKRETFPosBase {
   // The shareholder row of a market in the login block (`hint` tried first); null when none.
   const CKRStockAnsFun0300* HolderOf(int market, const CKRStockAnsFun0300*& hint) const;
   void FillAccount(CKRStockReqFun0200& row, const CKRStockAnsFun0300* holder) const;
+  // The end of both cancel calls: sends the prepared cancel rows and registers them, stamping the named
+  // records with the pack id, or returns the named records to work when the send is refused. `rows`: the
+  // call's log rows, handed over on success.
+  void FinishCancels(HWND notifyWnd, int answerMsg, const char* op, const char* ref,
+                     const std::vector<CKRStockReqFun0201>& cancels, const std::vector<std::string>& codes,
+                     std::vector<__KR_ETFTradeLog>& rows);
   // Registers a sent request (the caller holds the sent-request lock).
   void RegisterPack(int64_t packId, const char* batchRef, int kind, const char* etfCode, const char* exCode);
 

@@ -492,6 +492,17 @@ void CancelRowOf(const CKRStockAnsFun0304& r, const char* account, const char* r
   KrEtfCopyText(piece.szContract, sizeof piece.szContract, r.szOrderNo);
 }
 
+// The first rows of both cancel calls and their batch reference.
+void StartCancels(LogBatch& batch, const char* op, int mode, const __KR_ETFTradeType* resend, char* ref) {
+  batch.Add(1, op, KrEtfFormat("开始%s", op), '0');
+  if (mode == 1)
+    batch.Add(2, op,
+              KrEtfFormat("价格类型是%s，浮动类型是%s", KrEtfPriceTypeText(resend->nPriceType),
+                          KrEtfFloatText(resend->nFloat)),
+              '0');
+  MakeBatchReference(ref, '2');
+}
+
 }  // namespace
 
 // Shared by both cancel calls: the cancel marks of one plan record and its cancel piece. `touched` holds
@@ -526,14 +537,8 @@ int CKRETFPosBase::CancelEntrust(HWND notifyWnd, int answerMsg, const __KR_ETFTr
   if (mode == 1 && !resend) return -1;
   const char* op = mode == 1 ? "撤单重下" : "委托撤单";
   LogBatch batch(*this);
-  batch.Add(1, op, KrEtfFormat("开始%s", op), '0');
-  if (mode == 1)
-    batch.Add(2, op,
-              KrEtfFormat("价格类型是%s，浮动类型是%s", KrEtfPriceTypeText(resend->nPriceType),
-                          KrEtfFloatText(resend->nFloat)),
-              '0');
   char ref[24] = {};
-  MakeBatchReference(ref, '2');
+  StartCancels(batch, op, mode, resend, ref);
   std::vector<CKRStockReqFun0201> cancels;
   std::vector<std::string> codes;
   int date, time;
@@ -551,44 +556,17 @@ int CKRETFPosBase::CancelEntrust(HWND notifyWnd, int answerMsg, const __KR_ETFTr
         continue;
       }
       KrEtfPlan& p = m_plans[static_cast<size_t>(at)];
+      codes.push_back(p.rec.szCode);
       MarkCancel(p, at, touched, mode, date, time, resend, notifyWnd, answerMsg);
       CKRStockReqFun0201 row;
       __KR_ETFPlanPiece piece;
       CancelRowOf(rows[i], m_login.szAccount, ref, row, piece);
       cancels.push_back(row);
       AppendPiece(p, piece);
-      codes.push_back(p.rec.szCode);
       batch.Add(1, op, KrEtfFormat("发送撤单指令，代码是%s，合同号是%s", rows[i].szSecCode, row.szOrderNo), '0');
     }
   }
-  if (cancels.empty()) {
-    batch.Add(1, op, KrEtfFormat("完成%s，共撤单%d笔", op, 0), '0');
-    batch.Hand();
-  } else {
-    CKRCriticalLock sentLock(Lock(KR_ETFLOCK_SENTPACK));
-    int64_t packId = 0;
-    const int sent = SendTradeRequest(m_login.nTradeHandle, static_cast<UINT>(answerMsg), 110201,
-                                      static_cast<int>(cancels.size()), sizeof(CKRStockReqFun0201), notifyWnd,
-                                      reinterpret_cast<const char*>(cancels.data()), packId);
-    CKRCriticalLock planLock(Lock(KR_ETFLOCK_PLAN));
-    if (sent != 0) {
-      AddLog(1, "篮子买卖", "批量撤单指令发送失败！", '1');
-      for (int i = 0; i < count; ++i) {
-        const int at = FindPlan(m_plans, rows[i].szSecCode);
-        if (at < 0) continue;
-        m_plans[static_cast<size_t>(at)].rec.nState = 3;
-        ClearPieces(m_plans[static_cast<size_t>(at)]);
-      }
-    } else {
-      RegisterPack(packId, ref, cancels[0].nTradeType, nullptr, nullptr);
-      batch.Add(1, op, KrEtfFormat("完成%s，共撤单%d笔", op, static_cast<int>(cancels.size())), '0');
-      batch.Hand();
-      for (const std::string& code : codes) {
-        const int at = FindPlan(m_plans, code.c_str());
-        if (at >= 0) m_plans[static_cast<size_t>(at)].rec.llPackID = packId;
-      }
-    }
-  }
+  FinishCancels(notifyWnd, answerMsg, op, ref, cancels, codes, batch.rows);
   if (dropPlans == 1) {
     CKRCriticalLock planLock(Lock(KR_ETFLOCK_PLAN));
     m_plans.clear();
@@ -607,14 +585,8 @@ int CKRETFPosBase::CancelUnfinishEntrust(HWND notifyWnd, int answerMsg, const __
   }
   const char* op = mode == 1 ? "撤单重下" : "委托撤单";
   LogBatch batch(*this);
-  batch.Add(1, op, KrEtfFormat("开始%s", op), '0');
-  if (mode == 1)
-    batch.Add(2, op,
-              KrEtfFormat("价格类型是%s，浮动类型是%s", KrEtfPriceTypeText(resend->nPriceType),
-                          KrEtfFloatText(resend->nFloat)),
-              '0');
   char ref[24] = {};
-  MakeBatchReference(ref, '2');
+  StartCancels(batch, op, mode, resend, ref);
   std::vector<CKRStockReqFun0201> cancels;
   std::vector<std::string> codes;
   int date, time;
@@ -671,35 +643,46 @@ int CKRETFPosBase::CancelUnfinishEntrust(HWND notifyWnd, int answerMsg, const __
       }
     }
   }
+  FinishCancels(notifyWnd, answerMsg, op, ref, cancels, codes, batch.rows);
+  return 0;
+}
+
+void CKRETFPosBase::FinishCancels(HWND notifyWnd, int answerMsg, const char* op, const char* ref,
+                                  const std::vector<CKRStockReqFun0201>& cancels, const std::vector<std::string>& codes,
+                                  std::vector<__KR_ETFTradeLog>& rows) {
+  LogBatch batch(*this);
+  batch.rows.swap(rows);
   if (cancels.empty()) {
     batch.Add(1, op, KrEtfFormat("完成%s，共撤单%d笔", op, 0), '0');
     batch.Hand();
-    return 0;
+    return;
   }
+  // The send, its registration and the marks of its records under the sent-request lock, so that an
+  // answer never finds the request unknown.
   CKRCriticalLock sentLock(Lock(KR_ETFLOCK_SENTPACK));
   int64_t packId = 0;
   const int sent = SendTradeRequest(m_login.nTradeHandle, static_cast<UINT>(answerMsg), 110201,
                                     static_cast<int>(cancels.size()), sizeof(CKRStockReqFun0201), notifyWnd,
                                     reinterpret_cast<const char*>(cancels.data()), packId);
-  CKRCriticalLock planLock(Lock(KR_ETFLOCK_PLAN));
-  if (sent != 0) {
-    AddLog(1, "篮子买卖", "批量撤单指令发送失败！", '1');
-    for (const std::string& code : codes) {
-      const int at = FindPlan(m_plans, code.c_str());
-      if (at < 0) continue;
-      m_plans[static_cast<size_t>(at)].rec.nState = 3;
-      ClearPieces(m_plans[static_cast<size_t>(at)]);
-    }
-    return 0;
+  if (sent == 0) {
+    RegisterPack(packId, ref, cancels[0].nTradeType, nullptr, nullptr);
+    batch.Add(1, op, KrEtfFormat("完成%s，共撤单%d笔", op, static_cast<int>(cancels.size())), '0');
+    batch.Hand();
+  } else {
+    AddLog(1, "篮子买卖", "批量撤单指令发送失败！", '1');  // the call's other rows are dropped
   }
-  RegisterPack(packId, ref, cancels[0].nTradeType, nullptr, nullptr);
-  batch.Add(1, op, KrEtfFormat("完成%s，共撤单%d笔", op, static_cast<int>(cancels.size())), '0');
-  batch.Hand();
+  CKRCriticalLock planLock(Lock(KR_ETFLOCK_PLAN));
   for (const std::string& code : codes) {
     const int at = FindPlan(m_plans, code.c_str());
-    if (at >= 0) m_plans[static_cast<size_t>(at)].rec.llPackID = packId;
+    if (at < 0) continue;
+    KrEtfPlan& p = m_plans[static_cast<size_t>(at)];
+    if (sent == 0) {
+      p.rec.llPackID = packId;
+    } else {
+      p.rec.nState = 3;
+      ClearPieces(p);
+    }
   }
-  return 0;
 }
 
 // ---- resend ---------------------------------------------------------------------------------------------
