@@ -2465,4 +2465,59 @@ TEST_F(EtfValuationTest, ASetterThatRunsWhileTheBasketIsValuedKeepsItsChange) {
   ASSERT_EQ(0, p.RecalcBasket(0));
   EXPECT_EQ(buyThree, p.m_tradeInfo.llBasketBuy);
 }
+// The same premium run with every thread of the library at work: the position's worker, the answer
+// thread and the feeds; the test only calls the exports, answers and changes the fake's rows.
+TEST_F(EtfRunTest, PremiumArbitrageRunsOnTheLibrarysOwnThreads) {
+  Open(0);
+  ASSERT_EQ(0, arb.StartAnswerThread());
+  arb.WithPosition(id, [](CKRETFPosBase& p) { return p.StartPositionThread(); });
+  auto info = [&] {
+    __KR_ETFPosInfo i = Zero<__KR_ETFPosInfo>();
+    arb.GetPosInfo(id, &i);
+    return i;
+  };
+  auto answer = [&](int64_t pack, std::vector<CKRStockAnsFun0200> rows) {
+    ASSERT_EQ(0, arb.QueueAnswer(pack, 110200, rows.data(), static_cast<int>(rows.size()), sizeof rows[0]));
+  };
+  auto rows = [&](int fun, const void* r, size_t n, int size) { fakes.SetTradeRows(6, fun, r, static_cast<int>(n), size); };
+  ASSERT_EQ(0, arb.Buy(id, nullptr, WM_USER + 9, -1));
+  int64_t pack = 0;
+  arb.WithPosition(id, [&](CKRETFPosBase& p) {
+    CKRCriticalLock lock(p.m_locks[KR_ETFLOCK_PLAN]);
+    pack = p.m_plans[0].rec.llPackID;
+    return 0;
+  });
+  answer(pack, {OrderAns("600000", "C1", 1, 100), OrderAns("600036", "C2", 1, 200)});
+  fills = {Done("C1", "600000", 1, 100, 100, 100000), Done("C2", "600036", 1, 200, 200, 200000)};
+  rows(110306, fills.data(), fills.size(), sizeof fills[0]);
+  ASSERT_TRUE(PumpUntil([&] { return info().nProgress == 10000; }, 15000));
+
+  ASSERT_EQ(0, arb.Exchange(id, nullptr, WM_USER + 9, -1));
+  int64_t exPack = 0;
+  arb.WithPosition(id, [&](CKRETFPosBase& p) {
+    exPack = p.m_exchange.llPackID;
+    return 0;
+  });
+  answer(exPack, {OrderAns("510051", "C3", 3, 1000)});
+  fills.push_back(Done("C3", "510051", 3, 1000, 1000, 10000));
+  rows(110306, fills.data(), fills.size(), sizeof fills[0]);
+  ASSERT_TRUE(PumpUntil([] { return !g_notes.empty(); }, 15000));
+  EXPECT_EQ(10000, info().nProgress);
+
+  Holding("510050", 1000);
+  rows(110302, holdings.data(), holdings.size(), sizeof holdings[0]);
+  ASSERT_TRUE(PumpUntil([&] { return HeldQty(arb, id) == 1000; }, 15000));
+  ASSERT_EQ(0, arb.Sell(id, nullptr, WM_USER + 9, -1));
+  ASSERT_EQ(5, info().nStage);
+  arb.WithPosition(id, [&](CKRETFPosBase& p) {
+    CKRCriticalLock lock(p.m_locks[KR_ETFLOCK_PLAN]);
+    pack = p.m_plans[0].rec.llPackID;
+    return 0;
+  });
+  answer(pack, {OrderAns("510050", "C4", 2, 1000)});
+  fills.push_back(Done("C4", "510050", 2, 1000, 1000, 121000));
+  rows(110306, fills.data(), fills.size(), sizeof fills[0]);
+  ASSERT_TRUE(PumpUntil([&] { return info().nStage == 7; }, 15000));
+  EXPECT_DOUBLE_EQ(4100.0, info().dProfit);
+}
 }  // namespace
