@@ -379,12 +379,11 @@ int CKRETFPosBase::SendLeg(int etf, HWND notifyWnd, int answerMsg, int kind) {
   if (IsSelfTradeStep()) m_nSumFlag = 1;
   if (m_info.nKind == 100) m_info.nKind = kind;
 
-  if (n > 0) {
-    SortPlans(plans);
+  // The unfinished rows of this run's plan records (sorted by code when they were sent); none without.
+  if (n > 0)
     SetUnfinish(plans.data(), static_cast<int>(plans.size()));
-  } else {
+  else
     SetUnfinish(nullptr, 0);
-  }
 
   CKRCriticalLock sumLock(Lock(KR_ETFLOCK_TRADESUM));
   const bool created = m_tradeSum.empty();
