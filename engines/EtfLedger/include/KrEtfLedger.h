@@ -21,41 +21,41 @@
 #define ETFLEDGER_API KR_DLL_IMPORT
 #endif
 
-#define KR_ETF_FAMILY_EXPORTS(P)                                                                       \
-  ETFLEDGER_API int P##Init(char* dir);                                                                \
-  ETFLEDGER_API int P##SetLoginAccInfo(int tradeHandle, char* account, char* shareholders, int count); \
-  ETFLEDGER_API int P##SetMainHwnd(HWND wnd, int message);                                             \
-  ETFLEDGER_API int P##Exit();                                                                         \
-  ETFLEDGER_API int P##SetInfo(int selector, int* value);                                              \
-  ETFLEDGER_API int P##GetInfo();                                                                      \
-  ETFLEDGER_API int P##SetEntrust(CKRStockAnsFun0303* rows, int count);                                \
-  ETFLEDGER_API int P##Delete(__int64* id);                                                            \
-  ETFLEDGER_API int P##DeleteAll();                                                                    \
-  ETFLEDGER_API int P##GetAllPosInfo(__KR_ETFPosInfo*& list, int& count);                              \
-  ETFLEDGER_API int P##GetPosInfoByPrjID(__int64 id, __KR_ETFPosInfo* out);                            \
-  ETFLEDGER_API int P##GetETFTradeTypeByPrjID(__int64 id, __KR_ETFTradeType* out);                     \
-  ETFLEDGER_API int P##GetBasketInfoByPrjID(__int64 id, __KR_ETFBasketStock*& rows, int& count);       \
-  ETFLEDGER_API int P##GetUnfinishByPrjID(__int64 id, __KR_ETFUnfinish*& rows, int& count);            \
-  ETFLEDGER_API int P##GetHoldByPrjID(__int64 id, CKRStockAnsFun0302*& rows, int& count);              \
-  ETFLEDGER_API int P##GetEntrustByPrjID(__int64 id, CKRStockAnsFun0303*& rows, int& count);           \
-  ETFLEDGER_API int P##GetRevocEntrustByPrjID(__int64 id, CKRStockAnsFun0304*& rows, int& count);      \
-  ETFLEDGER_API int P##GetBusinessCountByPrjID(__int64 id, int* count);                                \
-  ETFLEDGER_API int P##GetBusinessByPrjID(__int64 id, CKRStockAnsFun0306*& rows, int& count);          \
-  ETFLEDGER_API int P##GetTradeLogCountByPrjID(__int64 id, int* count);                                \
-  ETFLEDGER_API int P##GetTradeLogByPrjID(__int64 id, __KR_ETFTradeLog*& rows, int& count);            \
-  ETFLEDGER_API int P##SetAccountByPrjID(__int64 id, char* account);                                   \
-  ETFLEDGER_API int P##SetBasketInfoByPackID(__int64 id, __KR_ETFBasketStock* rows, int count);        \
-  ETFLEDGER_API int P##SetUnTradeFlagByPrjID(__int64 id, int row, int flag);                           \
-  ETFLEDGER_API int P##SetETFTradeTypeByPrjID(__int64 id, __KR_ETFTradeType* type);                    \
-  ETFLEDGER_API int P##SetUseStoreFlagByPrjID(__int64 id, int flag);                                   \
-  ETFLEDGER_API int P##SetUpDownFlagByPrjID(__int64 id, int flag);                                   \
-  ETFLEDGER_API int P##SetEntrustAnsByPackID(__int64 packId, CKRStockAnsFun0200* rows, int count);    \
-  ETFLEDGER_API int P##SetCancelAnsByPackID(__int64 packId, CKRStockAnsFun0201* rows, int count);     \
-  ETFLEDGER_API int P##CancelByPrjID(__int64 id, HWND wnd, int message, CKRStockAnsFun0304* rows, int count); \
+#define KR_ETF_FAMILY_EXPORTS(P)                                                                                    \
+  ETFLEDGER_API int P##Init(char* dir);                                                                             \
+  ETFLEDGER_API int P##SetLoginAccInfo(int tradeHandle, char* account, char* shareholders, int count);              \
+  ETFLEDGER_API int P##SetMainHwnd(HWND wnd, int message);                                                          \
+  ETFLEDGER_API int P##Exit();                                                                                      \
+  ETFLEDGER_API int P##SetInfo(int selector, int* value);                                                           \
+  ETFLEDGER_API int P##GetInfo();                                                                                   \
+  ETFLEDGER_API int P##SetEntrust(CKRStockAnsFun0303* rows, int count);                                             \
+  ETFLEDGER_API int P##Delete(__int64* id);                                                                         \
+  ETFLEDGER_API int P##DeleteAll();                                                                                 \
+  ETFLEDGER_API int P##GetAllPosInfo(__KR_ETFPosInfo*& list, int& count);                                           \
+  ETFLEDGER_API int P##GetPosInfoByPrjID(__int64 id, __KR_ETFPosInfo* out);                                         \
+  ETFLEDGER_API int P##GetETFTradeTypeByPrjID(__int64 id, __KR_ETFTradeType* out);                                  \
+  ETFLEDGER_API int P##GetBasketInfoByPrjID(__int64 id, __KR_ETFBasketStock*& rows, int& count);                    \
+  ETFLEDGER_API int P##GetUnfinishByPrjID(__int64 id, __KR_ETFUnfinish*& rows, int& count);                         \
+  ETFLEDGER_API int P##GetHoldByPrjID(__int64 id, CKRStockAnsFun0302*& rows, int& count);                           \
+  ETFLEDGER_API int P##GetEntrustByPrjID(__int64 id, CKRStockAnsFun0303*& rows, int& count);                        \
+  ETFLEDGER_API int P##GetRevocEntrustByPrjID(__int64 id, CKRStockAnsFun0304*& rows, int& count);                   \
+  ETFLEDGER_API int P##GetBusinessCountByPrjID(__int64 id, int* count);                                             \
+  ETFLEDGER_API int P##GetBusinessByPrjID(__int64 id, CKRStockAnsFun0306*& rows, int& count);                       \
+  ETFLEDGER_API int P##GetTradeLogCountByPrjID(__int64 id, int* count);                                             \
+  ETFLEDGER_API int P##GetTradeLogByPrjID(__int64 id, __KR_ETFTradeLog*& rows, int& count);                         \
+  ETFLEDGER_API int P##SetAccountByPrjID(__int64 id, char* account);                                                \
+  ETFLEDGER_API int P##SetBasketInfoByPackID(__int64 id, __KR_ETFBasketStock* rows, int count);                     \
+  ETFLEDGER_API int P##SetUnTradeFlagByPrjID(__int64 id, int row, int flag);                                        \
+  ETFLEDGER_API int P##SetETFTradeTypeByPrjID(__int64 id, __KR_ETFTradeType* type);                                 \
+  ETFLEDGER_API int P##SetUseStoreFlagByPrjID(__int64 id, int flag);                                                \
+  ETFLEDGER_API int P##SetUpDownFlagByPrjID(__int64 id, int flag);                                                  \
+  ETFLEDGER_API int P##SetEntrustAnsByPackID(__int64 packId, CKRStockAnsFun0200* rows, int count);                  \
+  ETFLEDGER_API int P##SetCancelAnsByPackID(__int64 packId, CKRStockAnsFun0201* rows, int count);                   \
+  ETFLEDGER_API int P##CancelByPrjID(__int64 id, HWND wnd, int message, CKRStockAnsFun0304* rows, int count);       \
   ETFLEDGER_API int P##CancelUnfinishByPrjID(__int64 id, HWND wnd, int message, __KR_ETFUnfinish* rows, int count); \
-  ETFLEDGER_API int P##ReEntrustByPrjID(__int64 id, HWND wnd, int message, __KR_ETFTradeType* type,   \
-                                        CKRStockAnsFun0304* rows, int count);                          \
-  ETFLEDGER_API int P##ReEntrustUnfinishByPrjID(__int64 id, HWND wnd, int message, __KR_ETFTradeType* type, \
+  ETFLEDGER_API int P##ReEntrustByPrjID(__int64 id, HWND wnd, int message, __KR_ETFTradeType* type,                 \
+                                        CKRStockAnsFun0304* rows, int count);                                       \
+  ETFLEDGER_API int P##ReEntrustUnfinishByPrjID(__int64 id, HWND wnd, int message, __KR_ETFTradeType* type,         \
                                                 __KR_ETFUnfinish* rows, int count);
 
 extern "C" {

@@ -409,7 +409,8 @@ int CKRETFFamily::QueueAnswer(int64_t packId, int function, const void* rows, in
   item.function = function;
   item.count = count;
   try {
-    item.rows.assign(static_cast<const char*>(rows), static_cast<const char*>(rows) + static_cast<size_t>(count) * rowSize);
+    item.rows.assign(static_cast<const char*>(rows),
+                     static_cast<const char*>(rows) + static_cast<size_t>(count) * rowSize);
   } catch (...) {
     return -2;
   }

@@ -221,13 +221,13 @@ int CKRETFPosBase::LogCreate(int kind) {
   AddLogRow(rows, n, 3, 1, kOpCategory, kind == 0 ? "新建溢价套利头寸" : "新建折价套利头寸", '0');
   AddLogRow(rows, n, 3, 2, kOpCategory,
             KrEtfFormat("头寸ID是%lld，创建日期是%04d-%02d-%02d，创建时间是%02d:%02d:%02d.%03d",
-                   static_cast<long long>(m_info.llPosID), d / 10000, d / 100 % 100, d % 100, t / 10000000,
-                   t / 100000 % 100, t / 1000 % 100, t % 1000)
+                        static_cast<long long>(m_info.llPosID), d / 10000, d / 100 % 100, d % 100, t / 10000000,
+                        t / 100000 % 100, t / 1000 % 100, t % 1000)
                 .c_str(),
             '0');
   AddLogRow(rows, n, 3, 2, kOpCategory,
             KrEtfFormat("单位份数是%d，%s使用库存，涨跌停%s委托", m_info.nUnits, m_info.nUseStore == 1 ? "" : "不",
-                   m_info.nUpDown == 1 ? "" : "不")
+                        m_info.nUpDown == 1 ? "" : "不")
                 .c_str(),
             '0');
   AddLogRows(rows, n);
@@ -264,7 +264,8 @@ int CKRETFPosBase::SetETFTradeType(const __KR_ETFTradeType* s) {
   if (s->nPriceType == m_tradeType.nPriceType && s->nFloat == m_tradeType.nFloat) return 0;
   m_tradeType = *s;
   AddLog(2, kOpCategory,
-         KrEtfFormat("设置价格类型是%s，浮动类型是%s", KrEtfPriceTypeText(s->nPriceType), KrEtfFloatText(s->nFloat)).c_str(),
+         KrEtfFormat("设置价格类型是%s，浮动类型是%s", KrEtfPriceTypeText(s->nPriceType), KrEtfFloatText(s->nFloat))
+             .c_str(),
          '0');
   RecalcBasket(0);
   return 0;
@@ -347,11 +348,12 @@ int CKRETFPosBase::SetETFInfo(const char* etf, const char* basketRows, const cha
     int n = 0;
     AddLogRow(rows, n, 2, 1, kOpCategory,
               KrEtfFormat("设置ETF代码为%s，申赎代码是%s，名称是%s，市场是%d", m_info.szEtfCode, m_info.szExCode,
-                     m_info.szEtfName, market)
+                          m_info.szEtfName, market)
                   .c_str(),
               '0');
     AddLogRow(rows, n, 2, 2, kOpCategory,
-              KrEtfFormat("成分股数量是%d，最小申赎单位是%d，预估现金差额是%.2lf", count, minUnit, cashDiff).c_str(), '0');
+              KrEtfFormat("成分股数量是%d，最小申赎单位是%d，预估现金差额是%.2lf", count, minUnit, cashDiff).c_str(),
+              '0');
     AddLogRows(rows, n);
   }
   {

@@ -219,15 +219,15 @@ int CKRETFPosBase::SendLeg(int etf, HWND notifyWnd, int answerMsg, int kind) {
       return true;
     }
     if (info.nUpDown == 0 && (quoteState == KR_ETFQUOTE_LIMITUP || quoteState == KR_ETFQUOTE_LIMITDOWN)) {
-      batch.Add(2, cat,
-                KrEtfFormat("已%s不委托，代码是%s", quoteState == KR_ETFQUOTE_LIMITUP ? "涨停" : "跌停", code), '0');
+      batch.Add(2, cat, KrEtfFormat("已%s不委托，代码是%s", quoteState == KR_ETFQUOTE_LIMITUP ? "涨停" : "跌停", code),
+                '0');
       return true;
     }
     return false;
   };
   auto orderText = [&](const char* code, int market, int64_t qty, int64_t price, bool useStore, int64_t held) {
-    std::string t = KrEtfFormat("证券%s，代码是%s，市场是%d，数量是%lld，价格是%lld.%04d", sideText, code, market, LL(qty),
-                                LL(price / 10000), static_cast<int>(price % 10000));
+    std::string t = KrEtfFormat("证券%s，代码是%s，市场是%d，数量是%lld，价格是%lld.%04d", sideText, code, market,
+                                LL(qty), LL(price / 10000), static_cast<int>(price % 10000));
     if (useStore) t += KrEtfFormat("，使用库存，库存量是%lld", LL(held));
     batch.Add(1, cat, t, '0');
   };
@@ -434,10 +434,11 @@ int CKRETFPosBase::SendExchangeEntrust(HWND notifyWnd, int answerMsg, int kind) 
     return 0;
   }
   RegisterPack(packId, ref, row.nTradeType, info.szEtfCode, info.szExCode);
-  AddLog(1, cat,
-         KrEtfFormat("ETF%s指令已发，代码是%s，市场是%d，数量是%lld", op, info.szExCode, info.nMarket, LL(row.llQuantity))
-             .c_str(),
-         '0');
+  AddLog(
+      1, cat,
+      KrEtfFormat("ETF%s指令已发，代码是%s，市场是%d，数量是%lld", op, info.szExCode, info.nMarket, LL(row.llQuantity))
+          .c_str(),
+      '0');
   int date, time;
   KrEtfNow(date, time);
   __KR_ETFExchange ex{};
@@ -509,8 +510,10 @@ void StartCancels(LogBatch& batch, const char* op, int mode, const __KR_ETFTrade
 static void MarkCancel(KrEtfPlan& p, int index, std::set<int>& touched, int mode, int date, int time,
                        const __KR_ETFTradeType* resend, HWND wnd, int msg) {
   int& s = p.rec.nState;
-  if (s == 3) s = mode == 1 ? 9 : 5;
-  else if (mode == 1 && (s == 5 || s == 6 || s == 7)) s += 4;
+  if (s == 3)
+    s = mode == 1 ? 9 : 5;
+  else if (mode == 1 && (s == 5 || s == 6 || s == 7))
+    s += 4;
   if (touched.insert(index).second) ClearPieces(p);
   p.rec.llPackID = 0;
   p.rec.nSendDate = date;
@@ -660,9 +663,9 @@ void CKRETFPosBase::FinishCancels(HWND notifyWnd, int answerMsg, const char* op,
   // answer never finds the request unknown.
   CKRCriticalLock sentLock(Lock(KR_ETFLOCK_SENTPACK));
   int64_t packId = 0;
-  const int sent = SendTradeRequest(m_login.nTradeHandle, static_cast<UINT>(answerMsg), 110201,
-                                    static_cast<int>(cancels.size()), sizeof(CKRStockReqFun0201), notifyWnd,
-                                    reinterpret_cast<const char*>(cancels.data()), packId);
+  const int sent =
+      SendTradeRequest(m_login.nTradeHandle, static_cast<UINT>(answerMsg), 110201, static_cast<int>(cancels.size()),
+                       sizeof(CKRStockReqFun0201), notifyWnd, reinterpret_cast<const char*>(cancels.data()), packId);
   if (sent == 0) {
     RegisterPack(packId, ref, cancels[0].nTradeType, nullptr, nullptr);
     batch.Add(1, op, KrEtfFormat("完成%s，共撤单%d笔", op, static_cast<int>(cancels.size())), '0');
@@ -750,9 +753,9 @@ int CKRETFPosBase::ReEntrust() {
       continue;
     }
     batch.Add(1, cat,
-              KrEtfFormat("证券%s，代码是%s，市场是%d，数量是%lld，价格是%lld.%04d", row.nTradeType == 1 ? "买入" : "卖出",
-                          p.szCode, p.nMarket, LL(row.llQuantity), LL(row.llPrice / 10000),
-                          static_cast<int>(row.llPrice % 10000)),
+              KrEtfFormat("证券%s，代码是%s，市场是%d，数量是%lld，价格是%lld.%04d",
+                          row.nTradeType == 1 ? "买入" : "卖出", p.szCode, p.nMarket, LL(row.llQuantity),
+                          LL(row.llPrice / 10000), static_cast<int>(row.llPrice % 10000)),
               '0');
     req.push_back(row);
     KrEtfPlan next;
@@ -800,13 +803,20 @@ namespace {
 
 const char* KindText(int kind) {
   switch (kind) {
-    case 1: return "证券买入";
-    case 2: return "证券卖出";
-    case 3: return "ETF申购 ";
-    case 4: return "ETF赎回 ";
-    case 5: return "跨市申购 ";
-    case 6: return "跨市赎回 ";
-    default: return "下单";
+    case 1:
+      return "证券买入";
+    case 2:
+      return "证券卖出";
+    case 3:
+      return "ETF申购 ";
+    case 4:
+      return "ETF赎回 ";
+    case 5:
+      return "跨市申购 ";
+    case 6:
+      return "跨市赎回 ";
+    default:
+      return "下单";
   }
 }
 
@@ -846,9 +856,9 @@ int CKRETFPosBase::OnEntrustAns(const CKRStockAnsFun0200* rows, int count, int w
     if (withLog) {
       if (r.nResult == 0)
         batch.Add(1, "下单应答",
-                  KrEtfFormat("%s成功，合同号是%s，代码是%s，市场是%d，数量是%lld，价格是%lld.%04d", KindText(r.nTradeType),
-                              r.szOrderNo, r.szSecCode, r.nMarket, LL(r.llQuantity), LL(price / 10000),
-                              static_cast<int>(price % 10000)),
+                  KrEtfFormat("%s成功，合同号是%s，代码是%s，市场是%d，数量是%lld，价格是%lld.%04d",
+                              KindText(r.nTradeType), r.szOrderNo, r.szSecCode, r.nMarket, LL(r.llQuantity),
+                              LL(price / 10000), static_cast<int>(price % 10000)),
                   '0');
       else
         batch.Add(1, "下单应答",
@@ -901,7 +911,8 @@ int CKRETFPosBase::OnPlanEntrustAns(int64_t packId, const CKRStockAnsFun0200* ro
   KrEtfCopyText(m_exchange.szContract, sizeof m_exchange.szContract, r.szOrderNo);
   if (r.nResult != 0) {
     const char* head = stage == 3 ? "申购失败:" : "赎回失败: ";
-    AddLog(1, "ETF申赎 ", KrEtfFormat("%s%s，代码是%s，单位是%d", head, r.szErrText, m_exchange.szEtfCode, m_info.nUnits).c_str(),
+    AddLog(1, "ETF申赎 ",
+           KrEtfFormat("%s%s，代码是%s，单位是%d", head, r.szErrText, m_exchange.szEtfCode, m_info.nUnits).c_str(),
            '1');
     char* text = NewText(KrEtfFormat("%s%s\r\n      代码:%s\r\n      单位:%d\r\n", head, r.szErrText,
                                      m_exchange.szEtfCode, m_info.nUnits));
@@ -971,11 +982,10 @@ int CKRETFPosBase::SettlePieces() {
     for (int k = used - 1; k >= 0; --k) {
       const __KR_ETFPlanPiece& piece = p.pieces[static_cast<size_t>(k)];
       const int date = p.rec.nSendDate;
-      const bool working =
-          !revoc.empty() &&
-          KrEtfFindOrderRow(revoc.data(), date, piece.szContract, piece.szCode, 0, static_cast<int>(revoc.size()) - 1) >= 0;
-      const int f = merged > 0 ? KrEtfFindFillRowByOrder(fills.data(), date, piece.szContract, piece.szCode, 0, merged - 1)
-                               : -1;
+      const bool working = !revoc.empty() && KrEtfFindOrderRow(revoc.data(), date, piece.szContract, piece.szCode, 0,
+                                                               static_cast<int>(revoc.size()) - 1) >= 0;
+      const int f =
+          merged > 0 ? KrEtfFindFillRowByOrder(fills.data(), date, piece.szContract, piece.szCode, 0, merged - 1) : -1;
       const bool open = f >= 0 && fills[static_cast<size_t>(f)].cFillStatus == '0' &&
                         fills[static_cast<size_t>(f)].llFillQty < fills[static_cast<size_t>(f)].llOrderQty;
       bool remove;

@@ -98,8 +98,8 @@ TEST(EtfLedgerDll, TradingAndAnswerExportsOfBothFamiliesAndTheirResultCodes) {
   EXPECT_EQ(-1, KR_ETFBASESP1_SetCancelAnsByPackID(1, nullptr, 1));
   EXPECT_EQ(0, KR_ETFBASEPOS_SetEntrustAnsByPackID(1, &ans, 1));  // nobody's request: dropped
   EXPECT_EQ(0, KR_ETFBASESP1_SetCancelAnsByPackID(1, &cancelAns, 1));
-  EXPECT_EQ(-1, KR_ETFBASEPOS_BuyByPrjID(idS, nullptr, 0));  // the other family's id
-  EXPECT_EQ(-3, KR_ETFBASEPOS_BuyByPrjID(idA, nullptr, 0));  // no quote server
+  EXPECT_EQ(-1, KR_ETFBASEPOS_BuyByPrjID(idS, nullptr, 0));   // the other family's id
+  EXPECT_EQ(-3, KR_ETFBASEPOS_BuyByPrjID(idA, nullptr, 0));   // no quote server
   EXPECT_EQ(-3, KR_ETFBASEPOS_SellByPrjID(idA, nullptr, 0));  // not the premium's step yet
   EXPECT_EQ(-3, KR_ETFBASEPOS_ExchangeByPrjID(idA, nullptr, 0));
   EXPECT_EQ(-3, KR_ETFBASESP1_BuyByPrjID(idS, nullptr, 0, 5));  // no such side

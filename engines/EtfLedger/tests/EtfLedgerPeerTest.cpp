@@ -95,8 +95,8 @@ class EtfLedgerPeerTest : public KrWindowTest {
     rec.cLoginType = '0';
     std::strcpy(rec.szAccount, "10000001");
     std::strcpy(rec.szPassword, "123456");
-    const int packId = KR_SendRequest(probe_.m_hWnd, 110100, kLoginMsg, id_, reinterpret_cast<char*>(&rec), 1, nullptr,
-                                      0, nullptr, 0);
+    const int packId =
+        KR_SendRequest(probe_.m_hWnd, 110100, kLoginMsg, id_, reinterpret_cast<char*>(&rec), 1, nullptr, 0, nullptr, 0);
     if (packId <= 0 || !PumpUntil([&] { return !probe_.logins.empty(); }, 15000)) return false;
     if (probe_.logins[0].nResult != 0) return false;
     char* buf = nullptr;
@@ -194,8 +194,8 @@ TEST_F(EtfLedgerPeerTest, ABasketBuyOfThePeersStocksIsPlacedAnsweredAndKnownAsTh
   EXPECT_EQ(0, head.nResult);
   char* buf = nullptr;
   int got = 0;
-  ASSERT_EQ(0, KR_ZIVeravGetAnsData(id_, reinterpret_cast<char*>(const_cast<__KR_AnsHead_Normal*>(&head)), 0, buf, got,
-                                    0));
+  ASSERT_EQ(
+      0, KR_ZIVeravGetAnsData(id_, reinterpret_cast<char*>(const_cast<__KR_AnsHead_Normal*>(&head)), 0, buf, got, 0));
   ASSERT_EQ(1, got);
   const auto* answers = reinterpret_cast<CKRStockAnsFun0200*>(buf);
   EXPECT_EQ(0, answers[0].nResult);

@@ -2004,7 +2004,7 @@ TEST_F(EtfTradeTest, CancelsMovePlanRecordsThroughAnswersSettlingAndTheTimeOut) 
   EXPECT_EQ(pack, b.rec.llPackID);
   EXPECT_EQ(5, a.rec.nState);
   EXPECT_EQ(2, a.rec.nPiecesExpected);  // both orders of the code keep their cancel piece
-  EXPECT_EQ(5, b.rec.nState);  // cancelled again
+  EXPECT_EQ(5, b.rec.nState);           // cancelled again
   EXPECT_EQ(1, b.rec.nPiecesExpected);
   EXPECT_EQ(1, p.m_plans[3].rec.nState);
   int kind = 0;
@@ -2113,9 +2113,10 @@ TEST_F(EtfTradeTest, UnfinishedCancelsRefuseTwiceOrTooEarlyAndResendWhatCannotBe
   EXPECT_EQ(11, p.m_plans[2].rec.nState);  // nothing to cancel, unfilled: straight to the resend
   EXPECT_EQ(1, p.m_plans[3].rec.nState);
   const std::string log = Log(p);
-  for (const char* t : {"该证券的撤单指令已发，不重复发送，代码是600036", "未找到该证券的可撤单，不发送撤单指令，代码是601318",
-                        "下单指令尚未确认，不发送撤单指令，代码是601988", "在篮子已交易中找不到该证券，代码是000002",
-                        "完成撤单重下，共撤单3笔"})
+  for (const char* t :
+       {"该证券的撤单指令已发，不重复发送，代码是600036", "未找到该证券的可撤单，不发送撤单指令，代码是601318",
+        "下单指令尚未确认，不发送撤单指令，代码是601988", "在篮子已交易中找不到该证券，代码是000002",
+        "完成撤单重下，共撤单3笔"})
     EXPECT_NE(std::string::npos, log.find(t)) << t;
 }
 
@@ -2161,7 +2162,8 @@ TEST_F(EtfTradeTest, ResendSendsWhatIsLeftAtEachRecordsOwnPriceAndSkipsWhatCanno
   EXPECT_EQ(11, p.m_plans[3].rec.nState);  // at its limit up
   EXPECT_EQ(100, p.m_plans[4].rec.llFilledQty);
   std::string log = Log(p);
-  for (const char* t : {"开始重下委托", "已停牌不委托，代码是600029", "已涨停不委托，代码是601318", "完成重下委托，共下单5笔"})
+  for (const char* t :
+       {"开始重下委托", "已停牌不委托，代码是600029", "已涨停不委托，代码是601318", "完成重下委托，共下单5笔"})
     EXPECT_NE(std::string::npos, log.find(t)) << t;
 
   // A pass in which everything is skipped sends and writes nothing; the limit flag lets 601318 go.
@@ -2421,7 +2423,8 @@ TEST_F(EtfTradeTest, SixtyPositionsOfThreeHundredConstituentsCycleOverAGrowingFi
   EXPECT_EQ(pos[0]->m_plans[0].rec.llOrderQty, pos[0]->m_plans[0].rec.llFilledQty);
   const KrEtfRowsPtr snap = KrEtfGetStoreRows(KR_ETFSTORE_BUSINESS, "A1");
   QueryPerformanceCounter(&t0);
-  std::vector<char> copy(snap->rows.get(), snap->rows.get() + static_cast<size_t>(snap->count) * sizeof(CKRStockAnsFun0306));
+  std::vector<char> copy(snap->rows.get(),
+                         snap->rows.get() + static_cast<size_t>(snap->count) * sizeof(CKRStockAnsFun0306));
   QueryPerformanceCounter(&t1);
   std::printf(
       "[figures] one cycle of %d positions x %d constituents over a %d-row fill store (+%d rows a pass, pauses "
@@ -2434,8 +2437,8 @@ TEST_F(EtfTradeTest, SixtyPositionsOfThreeHundredConstituentsCycleOverAGrowingFi
 
 decltype(KR_EngineCalls::RADorivuGetMaintianData) g_realRows = nullptr;
 std::function<void()> g_meanwhile;
-int RowsWithASetterMeanwhile(int handle, int kind, char*& rows, int& count, int bufferBytes, char* codes,
-                             int codeCount, KR_ENUM_TICKDATA tick) {
+int RowsWithASetterMeanwhile(int handle, int kind, char*& rows, int& count, int bufferBytes, char* codes, int codeCount,
+                             KR_ENUM_TICKDATA tick) {
   const int r = g_realRows(handle, kind, rows, count, bufferBytes, codes, codeCount, tick);
   if (g_meanwhile) {
     std::function<void()> once;
@@ -2479,7 +2482,9 @@ TEST_F(EtfRunTest, PremiumArbitrageRunsOnTheLibrarysOwnThreads) {
   auto answer = [&](int64_t pack, std::vector<CKRStockAnsFun0200> rows) {
     ASSERT_EQ(0, arb.QueueAnswer(pack, 110200, rows.data(), static_cast<int>(rows.size()), sizeof rows[0]));
   };
-  auto rows = [&](int fun, const void* r, size_t n, int size) { fakes.SetTradeRows(6, fun, r, static_cast<int>(n), size); };
+  auto rows = [&](int fun, const void* r, size_t n, int size) {
+    fakes.SetTradeRows(6, fun, r, static_cast<int>(n), size);
+  };
   ASSERT_EQ(0, arb.Buy(id, nullptr, WM_USER + 9, -1));
   int64_t pack = 0;
   arb.WithPosition(id, [&](CKRETFPosBase& p) {
