@@ -2525,4 +2525,27 @@ TEST_F(EtfRunTest, PremiumArbitrageRunsOnTheLibrarysOwnThreads) {
   ASSERT_TRUE(PumpUntil([&] { return info().nStage == 7; }, 15000));
   EXPECT_DOUBLE_EQ(4100.0, info().dProfit);
 }
+TEST_F(EtfTradeTest, SelfHelpLegsTakeTheirSideAsKindAndStartTheTradeSummary) {
+  EtfInfo e("510050", "510051", 2, 1000, 0, {{"600000", '1'}, {"600036", '1'}});
+  struct Case {
+    int etf, side, stage, legDate1;
+  } cases[] = {{0, 0, 9, 1}, {0, 1, 14, 0}, {1, 0, 13, 0}, {1, 1, 10, 1}};
+  for (const Case& c : cases) {
+    CKRETFSP1Manage p(1);
+    p.m_info.nStage = 8;
+    Ready(p, e, 1);
+    std::vector<CKRStockAnsFun0302> hold = Holdings("600000", 100);
+    hold.push_back(Holdings("600036", 200)[0]);
+    hold.push_back(Holdings("510050", 1000)[0]);
+    for (auto& h : hold) h.llSellable = h.llHolding;
+    p.SetHold(hold.data(), 3);
+    ASSERT_EQ(0, c.etf ? p.SendETFEntrust(nullptr, 0, c.side) : p.SendBasketEntrust(nullptr, 0, c.side));
+    EXPECT_EQ(c.stage, p.m_info.nStage) << c.etf << "/" << c.side;
+    EXPECT_EQ(c.side, p.m_info.nKind);
+    EXPECT_EQ(1, p.m_nSumFlag);
+    EXPECT_EQ(c.legDate1 ? 20261214 : 0, p.m_info.nLeg1Date);
+    EXPECT_EQ(c.legDate1 ? 0 : 20261214, p.m_info.nLeg2Date);
+    EXPECT_EQ(-1, p.SendBasketEntrust(nullptr, 0, c.side));  // one leg at a time
+  }
+}
 }  // namespace
