@@ -35,9 +35,11 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 
 CKRETFFamily::CKRETFFamily(int selfHelp) : m_nSelfHelp(selfHelp) {
   InitializeCriticalSection(&m_cs);
+  InitializeCriticalSection(&m_qcs);
 }
 
 CKRETFFamily::~CKRETFFamily() {
+  DeleteCriticalSection(&m_qcs);
   DeleteCriticalSection(&m_cs);
 }
 
@@ -76,6 +78,7 @@ int CKRETFFamily::Init(const char* dir) {
     LoadFiles();
     m_nInit = 1;
   }
+  StartAnswerThread();
   KrEtfStartFeeds();
   return 0;
 }
@@ -86,8 +89,13 @@ int CKRETFFamily::Exit() {
     if (!m_nInit) return 0;
     m_nInit = 0;
   }
-  // The feeds hand holdings over under the registry lock: they stop before it is taken.
+  // The answer thread and the feeds take the registry lock: they stop before it is taken.
+  StopAnswerThread();
   KrEtfStopFeeds();
+  {
+    CKRCriticalLock queueLock(m_qcs);
+    m_answers.clear();
+  }
   CKRCriticalLock lock(m_cs);
   for (auto& kv : m_registry) {
     if (!kv.second) continue;
@@ -352,4 +360,145 @@ int CKRETFFamily::SetMarketServerID(int quoteServer) {
   for (auto& kv : m_registry)
     if (kv.second) kv.second->SubscribeQuotes();
   return 0;
+}
+
+// ---- trading calls --------------------------------------------------------------------------------------
+int CKRETFFamily::Buy(int64_t id, HWND wnd, int message, int side) {
+  return WithPosition(id, [&](CKRETFPosBase& p) {
+    const int k = side < 0 ? p.m_info.nKind : side;
+    if (k == 0) return IdCode(p.SendBasketEntrust(wnd, message, 0));
+    if (k == 1) return IdCode(p.SendETFEntrust(wnd, message, 1));
+    return -3;
+  });
+}
+
+int CKRETFFamily::Sell(int64_t id, HWND wnd, int message, int side) {
+  return WithPosition(id, [&](CKRETFPosBase& p) {
+    const int k = side < 0 ? p.m_info.nKind : side;
+    if (k == 0) return IdCode(p.SendETFEntrust(wnd, message, 0));
+    if (k == 1) return IdCode(p.SendBasketEntrust(wnd, message, 1));
+    return -3;
+  });
+}
+
+int CKRETFFamily::Exchange(int64_t id, HWND wnd, int message, int side) {
+  return WithPosition(id, [&](CKRETFPosBase& p) {
+    return IdCode(p.SendExchangeEntrust(wnd, message, side < 0 ? p.m_info.nKind : side));
+  });
+}
+
+int CKRETFFamily::Cancel(int64_t id, HWND wnd, int message, const __KR_ETFTradeType* resend,
+                         const CKRStockAnsFun0304* rows, int count, int mode) {
+  return WithPosition(id, [&](CKRETFPosBase& p) {
+    return IdCode(p.CancelEntrust(wnd, message, mode == 1 ? resend : nullptr, rows, count, mode, 0));
+  });
+}
+
+int CKRETFFamily::CancelUnfinish(int64_t id, HWND wnd, int message, const __KR_ETFTradeType* resend,
+                                 const __KR_ETFUnfinish* rows, int count, int mode) {
+  return WithPosition(id, [&](CKRETFPosBase& p) {
+    return IdCode(p.CancelUnfinishEntrust(wnd, message, mode == 1 ? resend : nullptr, rows, count, mode));
+  });
+}
+
+// ---- the answer queue -----------------------------------------------------------------------------------
+int CKRETFFamily::QueueAnswer(int64_t packId, int function, const void* rows, int count, int rowSize) {
+  if (!rows || count <= 0) return -1;
+  AnsItem item;
+  item.packId = packId;
+  item.function = function;
+  item.count = count;
+  try {
+    item.rows.assign(static_cast<const char*>(rows),
+                     static_cast<const char*>(rows) + static_cast<size_t>(count) * rowSize);
+  } catch (...) {
+    return -2;
+  }
+  CKRCriticalLock lock(m_qcs);
+  m_answers.push_back(std::move(item));
+  if (m_hAnsEvent) SetEvent(m_hAnsEvent);
+  return 0;
+}
+
+size_t CKRETFFamily::QueuedAnswers() {
+  CKRCriticalLock lock(m_qcs);
+  return m_answers.size();
+}
+
+void CKRETFFamily::Apply(const AnsItem& item) {
+  CKRCriticalLock lock(m_cs);
+  for (auto& kv : m_registry) {
+    CKRETFPosBase* p = kv.second;
+    int kind = 0;
+    char etfCode[24] = {}, exCode[24] = {};
+    if (!p || p->FindSentPack(item.packId, &kind, etfCode, exCode) != 1) continue;
+    if (item.function == 110200) {
+      const auto* rows = reinterpret_cast<const CKRStockAnsFun0200*>(item.rows.data());
+      p->OnEntrustAns(rows, item.count, 1);
+      // A creation or redemption answer names the creation code: the ETF's own orders are recognised too.
+      if (kind >= 3 && kind <= 6 && etfCode[0] && std::strcmp(etfCode, exCode) != 0) {
+        std::vector<CKRStockAnsFun0200> again;
+        for (int i = 0; i < item.count; ++i)
+          if (rows[i].nTradeType == kind && std::strncmp(rows[i].szSecCode, exCode, 23) == 0) {
+            again.push_back(rows[i]);
+            KrEtfCopyText(again.back().szSecCode, sizeof again.back().szSecCode, etfCode);
+          }
+        if (!again.empty()) p->OnEntrustAns(again.data(), static_cast<int>(again.size()), 0);
+      }
+      p->OnPlanEntrustAns(item.packId, rows, item.count);
+    } else if (item.function == 110201) {
+      p->OnCancelAns(item.packId, reinterpret_cast<const CKRStockAnsFun0201*>(item.rows.data()), item.count);
+    }
+    return;  // the first owner takes it; nobody's answer is dropped
+  }
+}
+
+int CKRETFFamily::DispatchAnswers() {
+  std::vector<AnsItem> items;
+  {
+    CKRCriticalLock lock(m_qcs);
+    items.swap(m_answers);
+    if (m_hAnsEvent) ResetEvent(m_hAnsEvent);
+  }
+  for (const AnsItem& item : items) Apply(item);
+  return static_cast<int>(items.size());
+}
+
+DWORD WINAPI CKRETFFamily::AnswerProc(void* self) {
+  CKRETFFamily* f = static_cast<CKRETFFamily*>(self);
+  for (;;) {
+    WaitForSingleObject(f->m_hAnsEvent, INFINITE);
+    if (InterlockedCompareExchange(&f->m_nAnsStop, 0, 0)) break;
+    f->DispatchAnswers();
+  }
+  return 0;
+}
+
+int CKRETFFamily::StartAnswerThread() {
+  if (m_hAnsThread) return 0;
+  InterlockedExchange(&m_nAnsStop, 0);
+  {
+    CKRCriticalLock lock(m_qcs);
+    if (!m_hAnsEvent) m_hAnsEvent = CreateEventA(nullptr, TRUE, m_answers.empty() ? FALSE : TRUE, nullptr);
+  }
+  if (!m_hAnsEvent) return -2;
+  m_hAnsThread = CreateThread(nullptr, 0, AnswerProc, this, 0, nullptr);
+  return m_hAnsThread ? 0 : -3;
+}
+
+int CKRETFFamily::StopAnswerThread() {
+  if (!m_hAnsThread) return 0;
+  InterlockedExchange(&m_nAnsStop, 1);
+  SetEvent(m_hAnsEvent);
+  int result = 0;
+  if (WaitForSingleObject(m_hAnsThread, 10000) != WAIT_OBJECT_0) {
+    KR_AddLogInfo(0, 6, "函数名:%s 代码行号:%d 错误日志:应答线程未在10秒内结束", "StopAnswerThread", __LINE__);
+    result = -1;
+  }
+  CloseHandle(m_hAnsThread);
+  m_hAnsThread = nullptr;
+  CKRCriticalLock lock(m_qcs);
+  CloseHandle(m_hAnsEvent);
+  m_hAnsEvent = nullptr;
+  return result;
 }

@@ -60,6 +60,8 @@ typedef std::shared_ptr<const KrEtfRowsSnap> KrEtfRowsPtr;
 
 // The current local date (yyyymmdd) and time (hhmmssmmm), as ToolBox gives them.
 void KrEtfNow(int& date, int& time);
+// printf into a string (texts of the operation log; at most 511 characters).
+std::string KrEtfFormat(const char* fmt, ...);
 
 class CKRETFPosBase {
  public:
@@ -132,6 +134,33 @@ class CKRETFPosBase {
   // Worker step: a finished last leg completes the position; ten minutes after completion, or on a later
   // day, its rows freeze.
   int CheckFinished();
+
+  // ---- trading legs. kind 0 premium, 1 discount. -1 the stage refused the leg, -2 no quote server,
+  // -3 no trade server handle, -4 (basket) no basket rows; else 0, also when nothing was ordered or the
+  // send was refused (the trade log tells which).
+  int SendBasketEntrust(HWND notifyWnd, int answerMsg, int kind);
+  int SendETFEntrust(HWND notifyWnd, int answerMsg, int kind);
+  // The creation (kind 0) or redemption (1) of the position's units; results as above.
+  int SendExchangeEntrust(HWND notifyWnd, int answerMsg, int kind);
+  // Cancels the orders of the given cancellable rows (mode 0) or cancels them to resend the rest with
+  // `resend` (mode 1, which needs it). dropPlans 1 leaves the position without plan records. -1 without
+  // rows (or a resend setting in mode 1), else 0.
+  int CancelEntrust(HWND notifyWnd, int answerMsg, const __KR_ETFTradeType* resend, const CKRStockAnsFun0304* rows,
+                    int count, int mode, int dropPlans);
+  // The same for unfinished rows: the position's own cancellable orders of each code.
+  int CancelUnfinishEntrust(HWND notifyWnd, int answerMsg, const __KR_ETFTradeType* resend,
+                            const __KR_ETFUnfinish* rows, int count, int mode);
+  // 1 when this position sent the request of packId (kind, ETF code and creation code copied out), else 0.
+  int FindSentPack(int64_t packId, int* kind, char* code1, char* code2);
+
+  // ---- answers (the family's answer thread) and the worker steps that follow them
+  int OnEntrustAns(const CKRStockAnsFun0200* rows, int count, int withLog);
+  int OnPlanEntrustAns(int64_t packId, const CKRStockAnsFun0200* rows, int count);
+  int OnCancelAns(int64_t packId, const CKRStockAnsFun0201* rows, int count);
+  int SettlePieces();
+  int ExpireCancels();
+  int CheckExchangeDone();
+  int ReEntrust();
 
   // ---- operation log
   int AddLogRow(__KR_ETFTradeLog* rows, int& count, int capacity, int type, const char* category, const char* text,
@@ -219,6 +248,20 @@ class CKRETFPosBase {
   CRITICAL_SECTION& Lock(int which) { return m_locks[which]; }
   // The 60-byte code rows of the basket (in basket order) and then of the ETF.
   std::vector<char> QuoteCodes();
+  // The summary rows' market prices from their snapshots (the caller holds the summary lock).
+  void PriceTradeSum(int server);
+  int SendLeg(int etf, HWND notifyWnd, int answerMsg, int kind);
+  // The shareholder row of a market in the login block (`hint` tried first); null when none.
+  const CKRStockAnsFun0300* HolderOf(int market, const CKRStockAnsFun0300*& hint) const;
+  void FillAccount(CKRStockReqFun0200& row, const CKRStockAnsFun0300* holder) const;
+  // The end of both cancel calls: sends the prepared cancel rows and registers them, stamping the named
+  // records with the pack id, or returns the named records to work when the send is refused. `rows`: the
+  // call's log rows, handed over on success.
+  void FinishCancels(HWND notifyWnd, int answerMsg, const char* op, const char* ref,
+                     const std::vector<CKRStockReqFun0201>& cancels, const std::vector<std::string>& codes,
+                     std::vector<__KR_ETFTradeLog>& rows);
+  // Registers a sent request (the caller holds the sent-request lock).
+  void RegisterPack(int64_t packId, const char* batchRef, int kind, const char* etfCode, const char* exCode);
 
  private:
   static DWORD WINAPI WorkerProc(void* self);
@@ -380,11 +423,44 @@ class CKRETFFamily {
     return r;
   }
 
+  // ---- trading calls of the exports: -1 unknown id, -2 no object, -3 the routine refused (or, for Buy
+  // and Sell, a kind or side other than 0 and 1). side -1: the position's own kind (arbitrage family).
+  int Buy(int64_t id, HWND wnd, int message, int side);
+  int Sell(int64_t id, HWND wnd, int message, int side);
+  int Exchange(int64_t id, HWND wnd, int message, int side);
+  int Cancel(int64_t id, HWND wnd, int message, const __KR_ETFTradeType* resend, const CKRStockAnsFun0304* rows,
+             int count, int mode);
+  int CancelUnfinish(int64_t id, HWND wnd, int message, const __KR_ETFTradeType* resend, const __KR_ETFUnfinish* rows,
+                     int count, int mode);
+
+  // ---- the answer queue: the host's order (110200) and cancel (110201) answers, copied, applied by the
+  // family's answer thread to the position that sent the request. -1 without rows, -2 no memory, else 0.
+  int QueueAnswer(int64_t packId, int function, const void* rows, int count, int rowSize);
+  // Applies every queued answer (the thread's pass; tests call it directly). Returns the items taken.
+  int DispatchAnswers();
+  int StartAnswerThread();
+  int StopAnswerThread();
+  size_t QueuedAnswers();
+
   HWND m_hMainWnd = nullptr;
   int m_nMainMsg = 0;
   std::string m_dir;
 
  private:
+  struct AnsItem {
+    int64_t packId;
+    int function;
+    int count;
+    std::vector<char> rows;
+  };
+  void Apply(const AnsItem& item);
+  static DWORD WINAPI AnswerProc(void* self);
+  CRITICAL_SECTION m_qcs;
+  std::vector<AnsItem> m_answers;
+  HANDLE m_hAnsEvent = nullptr;
+  HANDLE m_hAnsThread = nullptr;
+  volatile LONG m_nAnsStop = 0;
+
   CKRETFPosBase* NewPosition(int isNew);
   int LoadFiles();
   void Destroy(CKRETFPosBase* pos);

@@ -12,16 +12,20 @@ bool Post(CKRETFFamily* fam, INT_PTR code) {
 }
 
 // The 13 steps of the cycle, each followed by its pause: the refresh of the cancellable, fill and order
-// rows (1 to 3), the valuation (4), the progress (7), the trade summary (10), the completion (11), the
-// log (12) and the file (13); the upkeep steps of the order flows (the piece settling, cancel expiry,
-// resend and creation check) take their slots 5, 6, 8 and 9 as they are built.
+// rows (1 to 3), the valuation (4), the settling of the plan records' pieces (5), the cancel time-out
+// (6), the progress (7), the resend (8), the creation or redemption check (9), the trade summary (10),
+// the completion (11), the log (12) and the file (13).
 int Cycle(CKRETFPosBase& p, int (*pause)(CKRETFPosBase&)) {
   for (int step = 1; step <= 13; ++step) {
     if (step == 1) p.RefreshRevocEntrust();
     if (step == 2) p.RefreshBusiness();
     if (step == 3) p.RefreshEntrust();
     if (step == 4) p.RecalcBasket(0);
+    if (step == 5) p.SettlePieces();
+    if (step == 6) p.ExpireCancels();
     if (step == 7) p.UpdateProgress();
+    if (step == 8) p.ReEntrust();
+    if (step == 9) p.CheckExchangeDone();
     if (step == 10) p.UpdateTradeSum(0);
     if (step == 11) p.CheckFinished();
     if (step == 12) p.FlushLog();

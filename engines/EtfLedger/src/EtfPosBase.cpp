@@ -57,15 +57,6 @@ void FreshBasket(__KR_ETFBasketStock* rows, int n) {
   for (int i = 0; i < n; ++i) rows[i].nQuoteState = 4;
 }
 
-std::string Format(const char* fmt, ...) {
-  char buf[512];
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  return buf;
-}
-
 __KR_ETFTradeLog MakeRow(int64_t id, int type, const char* category, const char* text, char result) {
   __KR_ETFTradeLog r{};
   r.llPosID = id;
@@ -77,6 +68,15 @@ __KR_ETFTradeLog MakeRow(int64_t id, int type, const char* category, const char*
 }
 
 }  // namespace
+
+std::string KrEtfFormat(const char* fmt, ...) {
+  char buf[512];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  return buf;
+}
 
 void KrEtfNow(int& date, int& time) {
   KRComBaseTool_GetDateMillTime(&date, &time);
@@ -220,14 +220,14 @@ int CKRETFPosBase::LogCreate(int kind) {
   const int d = m_info.nCreateDate, t = m_info.nCreateTime;
   AddLogRow(rows, n, 3, 1, kOpCategory, kind == 0 ? "新建溢价套利头寸" : "新建折价套利头寸", '0');
   AddLogRow(rows, n, 3, 2, kOpCategory,
-            Format("头寸ID是%lld，创建日期是%04d-%02d-%02d，创建时间是%02d:%02d:%02d.%03d",
-                   static_cast<long long>(m_info.llPosID), d / 10000, d / 100 % 100, d % 100, t / 10000000,
-                   t / 100000 % 100, t / 1000 % 100, t % 1000)
+            KrEtfFormat("头寸ID是%lld，创建日期是%04d-%02d-%02d，创建时间是%02d:%02d:%02d.%03d",
+                        static_cast<long long>(m_info.llPosID), d / 10000, d / 100 % 100, d % 100, t / 10000000,
+                        t / 100000 % 100, t / 1000 % 100, t % 1000)
                 .c_str(),
             '0');
   AddLogRow(rows, n, 3, 2, kOpCategory,
-            Format("单位份数是%d，%s使用库存，涨跌停%s委托", m_info.nUnits, m_info.nUseStore == 1 ? "" : "不",
-                   m_info.nUpDown == 1 ? "" : "不")
+            KrEtfFormat("单位份数是%d，%s使用库存，涨跌停%s委托", m_info.nUnits, m_info.nUseStore == 1 ? "" : "不",
+                        m_info.nUpDown == 1 ? "" : "不")
                 .c_str(),
             '0');
   AddLogRows(rows, n);
@@ -239,7 +239,7 @@ int CKRETFPosBase::SetUnit(int units) {
   m_info.nUnits = units;
   m_info.dCashDiff = units * m_dCashDiffUnit;
   m_info.dMustCash = units * m_dMustCashUnit;
-  AddLog(2, kOpCategory, Format("设置单位份数为%d", units).c_str(), '0');
+  AddLog(2, kOpCategory, KrEtfFormat("设置单位份数为%d", units).c_str(), '0');
   RecalcBasket(0);
   return 0;
 }
@@ -264,7 +264,8 @@ int CKRETFPosBase::SetETFTradeType(const __KR_ETFTradeType* s) {
   if (s->nPriceType == m_tradeType.nPriceType && s->nFloat == m_tradeType.nFloat) return 0;
   m_tradeType = *s;
   AddLog(2, kOpCategory,
-         Format("设置价格类型是%s，浮动类型是%s", KrEtfPriceTypeText(s->nPriceType), KrEtfFloatText(s->nFloat)).c_str(),
+         KrEtfFormat("设置价格类型是%s，浮动类型是%s", KrEtfPriceTypeText(s->nPriceType), KrEtfFloatText(s->nFloat))
+             .c_str(),
          '0');
   RecalcBasket(0);
   return 0;
@@ -346,12 +347,13 @@ int CKRETFPosBase::SetETFInfo(const char* etf, const char* basketRows, const cha
   if (rows) {
     int n = 0;
     AddLogRow(rows, n, 2, 1, kOpCategory,
-              Format("设置ETF代码为%s，申赎代码是%s，名称是%s，市场是%d", m_info.szEtfCode, m_info.szExCode,
-                     m_info.szEtfName, market)
+              KrEtfFormat("设置ETF代码为%s，申赎代码是%s，名称是%s，市场是%d", m_info.szEtfCode, m_info.szExCode,
+                          m_info.szEtfName, market)
                   .c_str(),
               '0');
     AddLogRow(rows, n, 2, 2, kOpCategory,
-              Format("成分股数量是%d，最小申赎单位是%d，预估现金差额是%.2lf", count, minUnit, cashDiff).c_str(), '0');
+              KrEtfFormat("成分股数量是%d，最小申赎单位是%d，预估现金差额是%.2lf", count, minUnit, cashDiff).c_str(),
+              '0');
     AddLogRows(rows, n);
   }
   {
@@ -378,7 +380,7 @@ int CKRETFPosBase::SetUnTradeFlag(int row, int flag) {
     m_basket[row].nUnTrade = flag;
     std::memcpy(code, m_basket[row].szCode, sizeof code);
   }
-  AddLog(2, kOpCategory, Format("设置为%s，证券代码是%s", flag == 1 ? "不交易" : "交易", code).c_str(), '0');
+  AddLog(2, kOpCategory, KrEtfFormat("设置为%s，证券代码是%s", flag == 1 ? "不交易" : "交易", code).c_str(), '0');
   RecalcBasket(0);
   return 0;
 }
@@ -963,19 +965,7 @@ int CKRETFPosBase::CalcEtfOrder(const __KR_ETFTradeType* setting, const CKRStock
 }
 
 // ---- trade summary and completion -----------------------------------------------------------------------
-int CKRETFPosBase::UpdateTradeSum(int last) {
-  const int server = KrEtfQuoteServer();
-  if (server == 0) return -1;
-  if (m_nSumFlag == 0) return 0;
-  if (last == 1) m_nSumFlag = 0;
-  std::vector<CKRStockAnsFun0306> fills;
-  {
-    CKRCriticalLock lock(Lock(KR_ETFLOCK_BUSINESS));
-    fills = m_business;
-  }
-  if (fills.empty()) return 0;
-  CKRCriticalLock lock(Lock(KR_ETFLOCK_TRADESUM));
-  if (m_tradeSum.empty()) return 0;
+void CKRETFPosBase::PriceTradeSum(int server) {
   std::vector<char> codes;
   for (const __KR_ETFTradeSum& r : m_tradeSum) {
     if (!r.szCode[0] || (r.llOrdered == 0 && r.llRemaining == 0)) continue;
@@ -999,6 +989,22 @@ int CKRETFPosBase::UpdateTradeSum(int last) {
         r.llPrice = q->nPreClose;
     }
   }
+}
+
+int CKRETFPosBase::UpdateTradeSum(int last) {
+  const int server = KrEtfQuoteServer();
+  if (server == 0) return -1;
+  if (m_nSumFlag == 0) return 0;
+  if (last == 1) m_nSumFlag = 0;
+  std::vector<CKRStockAnsFun0306> fills;
+  {
+    CKRCriticalLock lock(Lock(KR_ETFLOCK_BUSINESS));
+    fills = m_business;
+  }
+  if (fills.empty()) return 0;
+  CKRCriticalLock lock(Lock(KR_ETFLOCK_TRADESUM));
+  if (m_tradeSum.empty()) return 0;
+  PriceTradeSum(server);
   std::vector<double> values(m_tradeSum.size(), 0);
   for (size_t i = 0; i < m_tradeSum.size(); ++i) {
     __KR_ETFTradeSum& r = m_tradeSum[i];
@@ -1135,6 +1141,7 @@ void CKRETFPosBase::TakeImage(const KrEtfPositionImage& im) {
   m_business = im.fills;
   m_tradeLog = im.logs;
   m_sent = im.sent;
+  if (m_sent.size() > 1) KrEtfSortSentOrders(m_sent.data(), 0, static_cast<int>(m_sent.size()) - 1);
   m_plans.clear();
   for (const __KR_ETFStockPlan& p : im.plans) {
     KrEtfPlan plan;

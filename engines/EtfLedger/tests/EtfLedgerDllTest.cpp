@@ -68,4 +68,54 @@ TEST(EtfLedgerDll, ExportsByNameAndAPositionOfEachFamilyAcrossExitAndInit) {
   RemoveDirectoryA((dir + "\\ETFLog").c_str());  // the log files stay after a delete; left to the temp folder
 }
 
+TEST(EtfLedgerDll, TradingAndAnswerExportsOfBothFamiliesAndTheirResultCodes) {
+  HMODULE dll = GetModuleHandleA("EtfLedger.dll");
+  ASSERT_NE(nullptr, dll);
+  const char* families[2] = {"KR_ETFBASEPOS_", "KR_ETFBASESP1_"};
+  const char* calls[9] = {"SetEntrustAnsByPackID", "SetCancelAnsByPackID", "BuyByPrjID",
+                          "SellByPrjID",           "ExchangeByPrjID",      "CancelByPrjID",
+                          "CancelUnfinishByPrjID", "ReEntrustByPrjID",     "ReEntrustUnfinishByPrjID"};
+  for (const char* f : families)
+    for (const char* c : calls) EXPECT_NE(nullptr, GetProcAddress(dll, (std::string(f) + c).c_str())) << f << c;
+
+  char base[MAX_PATH];
+  GetTempPathA(MAX_PATH, base);
+  const std::string dir = std::string(base) + "etf_dll_trade_" + std::to_string(GetCurrentProcessId());
+  ASSERT_EQ(0, KR_ETFBASEPOS_Init(const_cast<char*>(dir.c_str())));
+  ASSERT_EQ(0, KR_ETFBASESP1_Init(const_cast<char*>(dir.c_str())));
+  __KR_ETFPosInfo* info = nullptr;
+  ASSERT_EQ(0, KR_ETFBASEPOS_Create(0, info));
+  const __int64 idA = info->llPosID;
+  ASSERT_EQ(0, KR_ETFBASESP1_Create(info));
+  const __int64 idS = info->llPosID;
+  delete info;
+  CKRStockAnsFun0200 ans = {};
+  CKRStockAnsFun0201 cancelAns = {};
+  CKRStockAnsFun0304 order = {};
+  __KR_ETFUnfinish unfinished = {};
+  __KR_ETFTradeType type = {3, 0, 0};
+  EXPECT_EQ(-1, KR_ETFBASEPOS_SetEntrustAnsByPackID(1, &ans, 0));
+  EXPECT_EQ(-1, KR_ETFBASESP1_SetCancelAnsByPackID(1, nullptr, 1));
+  EXPECT_EQ(0, KR_ETFBASEPOS_SetEntrustAnsByPackID(1, &ans, 1));  // nobody's request: dropped
+  EXPECT_EQ(0, KR_ETFBASESP1_SetCancelAnsByPackID(1, &cancelAns, 1));
+  EXPECT_EQ(-1, KR_ETFBASEPOS_BuyByPrjID(idS, nullptr, 0));   // the other family's id
+  EXPECT_EQ(-3, KR_ETFBASEPOS_BuyByPrjID(idA, nullptr, 0));   // no quote server
+  EXPECT_EQ(-3, KR_ETFBASEPOS_SellByPrjID(idA, nullptr, 0));  // not the premium's step yet
+  EXPECT_EQ(-3, KR_ETFBASEPOS_ExchangeByPrjID(idA, nullptr, 0));
+  EXPECT_EQ(-3, KR_ETFBASESP1_BuyByPrjID(idS, nullptr, 0, 5));  // no such side
+  EXPECT_EQ(-3, KR_ETFBASESP1_ExchangeByPrjID(idS, nullptr, 0, 1));
+  EXPECT_EQ(-3, KR_ETFBASEPOS_CancelByPrjID(idA, nullptr, 0, &order, 0));
+  EXPECT_EQ(0, KR_ETFBASEPOS_CancelByPrjID(idA, nullptr, 0, &order, 1));  // nothing of its own to cancel
+  EXPECT_EQ(0, KR_ETFBASESP1_CancelUnfinishByPrjID(idS, nullptr, 0, &unfinished, 1));
+  EXPECT_EQ(-3, KR_ETFBASEPOS_ReEntrustByPrjID(idA, nullptr, 0, nullptr, &order, 1));
+  EXPECT_EQ(0, KR_ETFBASEPOS_ReEntrustByPrjID(idA, nullptr, 0, &type, &order, 1));
+  EXPECT_EQ(-1, KR_ETFBASESP1_ReEntrustUnfinishByPrjID(idA, nullptr, 0, &type, &unfinished, 1));
+  EXPECT_EQ(0, KR_ETFBASEPOS_DeleteAll());
+  EXPECT_EQ(0, KR_ETFBASESP1_DeleteAll());
+  EXPECT_EQ(0, KR_ETFBASEPOS_Exit());
+  EXPECT_EQ(0, KR_ETFBASESP1_Exit());
+  RemoveDirectoryA((dir + "\\ETFLog").c_str());
+  RemoveDirectoryA(dir.c_str());
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -1472,4 +1473,1079 @@ TEST_F(EtfLedgerTest, AHundredThousandRowSortRunsOnAWorkersDefaultStack) {
   }
 }
 
+// ---- trading ------------------------------------------------------------------------------------------
+
+// Shareholder rows (119 bytes) of the given markets: holder "H<market>", second account "S<market>".
+std::vector<char> HolderRows(std::vector<int> markets) {
+  std::vector<char> rows(markets.size() * KR_ETF_HOLDER_BYTES, 0);
+  for (size_t i = 0; i < markets.size(); ++i) {
+    CKRStockAnsFun0300 h = Zero<CKRStockAnsFun0300>();
+    h.nMarket = markets[i];
+    std::snprintf(h.szHolderAccount, sizeof h.szHolderAccount, "H%d", markets[i]);
+    std::snprintf(h.szSeat, sizeof h.szSeat, "S%d", markets[i]);
+    std::memcpy(&rows[i * KR_ETF_HOLDER_BYTES], &h, sizeof h);
+  }
+  return rows;
+}
+
+template <class T>
+std::vector<T> RowsOf(const std::vector<char>& body) {
+  std::vector<T> rows(body.size() / sizeof(T));
+  if (!rows.empty()) std::memcpy(rows.data(), body.data(), rows.size() * sizeof(T));
+  return rows;
+}
+
+__KR_ReqHead_Normal HeadOf(const CKR_EngineFakes::Request& r) {
+  __KR_ReqHead_Normal h;
+  std::memcpy(&h, r.head.data(), sizeof h);
+  return h;
+}
+
+CKRStockAnsFun0200 OrderAns(const char* code, const char* contract, int kind, int64_t qty, int result = 0) {
+  CKRStockAnsFun0200 a = Zero<CKRStockAnsFun0200>();
+  a.nResult = result;
+  if (result) KrEtfCopyText(a.szErrText, 96, "资金不足");
+  KrEtfCopyText(a.szOrderNo, 24, contract);
+  KrEtfCopyText(a.szSecCode, 24, code);
+  a.nMarket = 2;
+  a.nTradeType = kind;
+  a.llQuantity = qty;
+  a.llPrice = 100000;
+  return a;
+}
+
+CKRStockAnsFun0201 CancelAnswer(const char* contract, int result = 0) {
+  CKRStockAnsFun0201 a = Zero<CKRStockAnsFun0201>();
+  a.nResult = result;
+  KrEtfCopyText(a.szText1, 24, contract);
+  KrEtfCopyText(a.szText2, 24, "100");
+  return a;
+}
+
+// A cancellable order row of the position's own order.
+CKRStockAnsFun0304 Working(const char* contract, const char* code, int64_t qty) {
+  CKRStockAnsFun0304 r = OrderRow(contract, code, 0);
+  r.nMarket = 2;
+  KrEtfCopyText(r.szHolderAccount, 16, "H2");
+  KrEtfCopyText(r.szText1, 32, "S2");
+  KrEtfCopyText(r.szText2, 24, "D1");
+  r.nKind = 1;
+  r.nInteger = 1;
+  r.nTime = 93000000;
+  r.llOrderQty = qty;
+  r.llOrderPrice = 100000;
+  return r;
+}
+
+// A fill row of an order: status '0' (filled) or another status (cancelled).
+CKRStockAnsFun0306 Done(const char* contract, const char* code, int side, int64_t order, int64_t filled, int64_t price,
+                        char status = '0') {
+  static int number = 0;
+  char no[24];
+  std::snprintf(no, sizeof no, "F%d", ++number);
+  CKRStockAnsFun0306 f = FillRow(contract, code, no);
+  f.nKind = side;
+  f.cFillStatus = status;
+  f.llOrderQty = order;
+  f.llFillQty = filled;
+  f.llFillPrice = price;
+  return f;
+}
+
+class EtfTradeTest : public EtfValuationTest {
+ protected:
+  std::vector<char> acc = Account("A1");
+  __KR_ETFTradeType p3 = {3, 0, 0};
+  void SetUp() override {
+    EtfValuationTest::SetUp();
+    fakes.AddTradeServer(6, KRZIVERAV_STOCK, {}, {});
+    KrEtfSetQuoteServer(9);
+    quotes.push_back(Quote("600029", 0, 50000, 0, 0, 0, 0));  // suspended: no trade, nothing offered or bid
+    SetQuotes();
+  }
+  // The position's account (holders of the given markets), its ETF and basket, units and the price
+  // setting "last price".
+  void Ready(CKRETFPosBase& p, const EtfInfo& e, int units, std::vector<int> markets = {1, 2}) {
+    Files(p);
+    const std::vector<char> h = HolderRows(markets);
+    ASSERT_EQ(0, p.SetAccount(6, acc.data(), h.data(), static_cast<int>(markets.size())));
+    ASSERT_EQ(0, p.SetETFInfo(e.rec.data(), e.rows.data(), "50ETF"));
+    p.m_info.nUnits = units;
+    p.m_tradeType = {3, 0, 0};
+  }
+  std::string Log(CKRETFPosBase& p) { return LogText(p); }
+};
+
+TEST_F(EtfTradeTest, BasketLegSkipsRowsForTheirReasonsAndSendsTheRestSplitAndRecorded) {
+  CKRETFPosManage p(1);
+  p.m_info.nKind = 0;
+  EtfInfo e("510050", "510051", 2, 1000, 0,
+            {{"601988", '1'},
+             {"600000", '1'},
+             {"600036", '1'},
+             {"000001", '1'},
+             {"601318", '1'},
+             {"600519", '1'},
+             {"600016", '2'},
+             {"600028", '3'},
+             {"600027", '9'},
+             {"600029", '0'}});
+  Ready(p, e, 25000, {2});
+  p.m_info.nUseStore = 1;
+  std::vector<CKRStockAnsFun0302> hold = Holdings("601988", 70);
+  hold[0].llCreateRedeem = 50;
+  p.SetHold(hold.data(), 1);
+  ASSERT_EQ(0, p.SetUnTradeFlag(2, 1));
+  const HWND wnd = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x4321));
+  ASSERT_EQ(0, p.SendBasketEntrust(wnd, WM_USER + 900, 0));
+
+  const auto sent = fakes.TradeRequests();
+  ASSERT_EQ(1u, sent.size());
+  const __KR_ReqHead_Normal head = HeadOf(sent[0]);
+  EXPECT_EQ(110200, head.nFunNo);
+  EXPECT_EQ(8, head.nItemCount[0]);
+  EXPECT_EQ(344, head.nItemSize[0]);
+  EXPECT_EQ(WM_USER + 900, head.nAnsMsg);
+  EXPECT_EQ(0x4321, head.nWnd);
+  const auto rows = RowsOf<CKRStockReqFun0200>(sent[0].body);
+  // 601988: 2,500,000 less 50 held for creation, rounded up to 2,500,000, in three pieces; 600000:
+  // 5,000,000 in five.
+  const int64_t want[8] = {1000000, 1000000, 500000, 1000000, 1000000, 1000000, 1000000, 1000000};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_STREQ(i < 3 ? "601988" : "600000", rows[i].szSecCode) << i;
+    EXPECT_EQ(want[i], rows[i].llQuantity) << i;
+    EXPECT_EQ(i < 3 ? 30000 : 100000, rows[i].llPrice) << i;
+    EXPECT_EQ(1, rows[i].nTradeType);
+    EXPECT_EQ(1, rows[i].nPriceType);
+    EXPECT_EQ(2, rows[i].nMarket);
+    EXPECT_STREQ("H2", rows[i].szHolderAccount);
+    EXPECT_STREQ("S2", rows[i].szSeat);
+    EXPECT_EQ(0, std::memcmp(acc.data(), rows[i].Common, 220));
+    EXPECT_EQ(0, std::memcmp(rows[0].szBatchNo, rows[i].szBatchNo, 24));
+  }
+  EXPECT_EQ(0, std::memcmp("KRETF", rows[0].szBatchNo, 5));
+  EXPECT_EQ('0', rows[0].szBatchNo[16]);
+
+  // Plan records by code, with their expected pieces; the stage and the unfinished rows follow.
+  ASSERT_EQ(2u, p.m_plans.size());
+  EXPECT_STREQ("600000", p.m_plans[0].rec.szCode);
+  EXPECT_EQ(5, p.m_plans[0].rec.nPiecesExpected);
+  EXPECT_EQ(5000000, p.m_plans[0].rec.llOrderQty);
+  EXPECT_STREQ("601988", p.m_plans[1].rec.szCode);
+  EXPECT_EQ(3, p.m_plans[1].rec.nPiecesExpected);
+  EXPECT_EQ(2500000, p.m_plans[1].rec.llOrderQty);
+  EXPECT_DOUBLE_EQ(7500000.0, p.m_plans[1].rec.dAmount);
+  for (const KrEtfPlan& plan : p.m_plans) {
+    EXPECT_EQ(1, plan.rec.nState);
+    EXPECT_EQ(1, plan.rec.llPackID);
+    EXPECT_EQ(20261214, plan.rec.nSendDate);
+  }
+  EXPECT_EQ(1, p.m_info.nStage);
+  EXPECT_EQ(0, p.m_info.nProgress);
+  EXPECT_EQ(20261214, p.m_info.nLeg1Date);
+  EXPECT_EQ(2u, p.m_unfinish.size());
+  int kind = 0;
+  char c1[24] = "x", c2[24] = "x";
+  EXPECT_EQ(1, p.FindSentPack(1, &kind, c1, c2));
+  EXPECT_EQ(1, kind);
+  EXPECT_STREQ("", c1);
+  EXPECT_STREQ("", c2);
+  EXPECT_EQ(0, p.FindSentPack(2, &kind, nullptr, nullptr));
+
+  // The summary: every constituent, then the ETF.
+  ASSERT_EQ(11u, p.m_tradeSum.size());
+  EXPECT_EQ(0, p.m_tradeSum[0].nNothing);
+  EXPECT_EQ(2500000, p.m_tradeSum[0].llOrdered);
+  EXPECT_EQ(0, p.m_tradeSum[0].llRemaining);
+  EXPECT_EQ(1, p.m_tradeSum[2].nNothing);
+  EXPECT_EQ(25000 * 300, p.m_tradeSum[2].llRemaining);
+  EXPECT_DOUBLE_EQ(25000 * 7000.0, p.m_tradeSum[6].dSubst);
+  EXPECT_EQ(1, p.m_tradeSum[6].nSide);
+
+  const std::string log = Log(p);
+  const char* texts[] = {"开始买入篮子",
+                         "已勾选不交易，代码是600036",
+                         "找不到股东，代码是000001，市场是1",
+                         "已涨停不委托，代码是601318",
+                         "没有此股票的行情，不委托，代码是600519",
+                         "必须现金替代，代码是600016",
+                         "退补，不交易，代码是600028",
+                         "未知的现金替代标志，不交易，代码是600027",
+                         "已停牌不委托，代码是600029",
+                         "证券买入，代码是601988，市场是2，数量是2500000，价格是3.0000，使用库存，库存量是70",
+                         "证券买入，代码是600000，市场是2，数量是5000000，价格是10.0000",
+                         "完成买入篮子，共下单8笔"};
+  for (const char* t : texts) EXPECT_NE(std::string::npos, log.find(t)) << t;
+}
+
+TEST_F(EtfTradeTest, BasketLegRefusalsAndAFailedOrEmptySendKeepOrMoveTheStageAsTheyShould) {
+  EtfInfo e("510050", "510051", 2, 1000, 0, {{"600000", '1'}, {"600036", '1'}});
+  {  // refusals: stage, quote server, trade handle, empty basket
+    CKRETFPosManage p(1);
+    p.m_info.nKind = 0;
+    Files(p);
+    EXPECT_EQ(-3, p.SendBasketEntrust(nullptr, 0, 0));
+    Ready(p, e, 1);
+    p.m_info.nStage = 1;
+    EXPECT_EQ(-1, p.SendBasketEntrust(nullptr, 0, 0));
+    p.m_info.nStage = 0;
+    KrEtfSetQuoteServer(0);
+    EXPECT_EQ(-2, p.SendBasketEntrust(nullptr, 0, 0));
+    KrEtfSetQuoteServer(9);
+    p.m_basket.clear();
+    EXPECT_EQ(-4, p.SendBasketEntrust(nullptr, 0, 0));
+    const std::string log = Log(p);
+    for (const char* t : {"交易实例句柄为空，无法下单！", "行情实例句柄为空，无法下单！", "没有篮子信息，无法下单！"})
+      EXPECT_NE(std::string::npos, log.find(t)) << t;
+    EXPECT_TRUE(fakes.TradeRequests().empty());
+    EXPECT_EQ(0, p.m_info.nStage);
+  }
+  {  // the pipe refuses: only the failure row, nothing moves; then a basket covered by held stock
+    CKRETFPosManage p(1);
+    p.m_info.nKind = 0;
+    Ready(p, e, 1);
+    fakes.FailNext(KR_FAKE_TRADE_SEND);
+    ASSERT_EQ(0, p.SendBasketEntrust(nullptr, 0, 0));
+    EXPECT_EQ(0, p.m_info.nStage);
+    EXPECT_TRUE(p.m_plans.empty());
+    EXPECT_TRUE(p.m_tradeSum.empty());
+    std::string log = Log(p);
+    EXPECT_NE(std::string::npos, log.find("买入篮子的下单指令发送失败！"));
+    EXPECT_EQ(std::string::npos, log.find("开始买入篮子"));
+    p.m_info.nUseStore = 1;
+    std::vector<CKRStockAnsFun0302> hold = Holdings("600000", 100);
+    hold[0].llCreateRedeem = 100;
+    hold.push_back(Holdings("600036", 200)[0]);
+    hold[1].llCreateRedeem = 300;
+    p.SetHold(hold.data(), 2);
+    ASSERT_EQ(0, p.SendBasketEntrust(nullptr, 0, 0));
+    EXPECT_EQ(1, p.m_info.nStage);  // nothing to order: the leg is done all the same
+    EXPECT_TRUE(p.m_unfinish.empty());
+    log = Log(p);
+    EXPECT_NE(std::string::npos, log.find("买入数量100，不大于库存数量100，不委托，代码是600000"));
+    EXPECT_NE(std::string::npos, log.find("完成买入篮子，共下单0笔"));
+    EXPECT_TRUE(fakes.TradeRequests().empty());  // the refused send recorded nothing, the empty run sent nothing
+  }
+}
+
+TEST_F(EtfTradeTest, EtfLegRoundsBuysNeverSellsAboveTheHoldingAndCreationRecordsItsRequest) {
+  EtfInfo same("510050", "510051", 2, 1000, 0, {{"600000", '1'}, {"600036", '1'}});
+  EtfInfo cross("510050", "510051", 2, 1000, 0, {{"600000", '1'}, {"000001", '1'}});
+  CKRETFPosManage p(1);
+  p.m_info.nKind = 1;
+  Ready(p, same, 2);
+  p.m_info.nUseStore = 1;
+  std::vector<CKRStockAnsFun0302> hold = Holdings("510050", 1550);
+  hold[0].llCreateRedeem = 150;
+  hold[0].llSellable = 1550;
+  p.SetHold(hold.data(), 1);
+  // Discount: buy the ETF, 2,000 less 150 usable = 1,850, rounded up to 1,900.
+  ASSERT_EQ(0, p.SendETFEntrust(nullptr, WM_USER + 1, 1));
+  auto rows = RowsOf<CKRStockReqFun0200>(fakes.TradeRequests().back().body);
+  ASSERT_EQ(1u, rows.size());
+  EXPECT_STREQ("510050", rows[0].szSecCode);
+  EXPECT_EQ(1, rows[0].nTradeType);
+  EXPECT_EQ(1900, rows[0].llQuantity);
+  EXPECT_EQ(120000, rows[0].llPrice);
+  EXPECT_EQ(2, p.m_info.nStage);
+  ASSERT_EQ(3u, p.m_tradeSum.size());
+  EXPECT_STREQ("510050", p.m_tradeSum[2].szCode);
+  EXPECT_EQ(1, p.m_tradeSum[2].nSide);
+  EXPECT_EQ(2, p.m_tradeSum[0].nSide);  // the basket will be sold
+  EXPECT_EQ(100, p.m_tradeSum[2].llRemaining);
+
+  // Redemption from stage 2: business kind 4, or 6 across markets; refused in another stage.
+  EXPECT_EQ(-1, p.SendExchangeEntrust(nullptr, 0, 0));
+  fakes.FailNext(KR_FAKE_TRADE_SEND);
+  ASSERT_EQ(0, p.SendExchangeEntrust(nullptr, 0, 1));
+  EXPECT_EQ(2, p.m_info.nStage);
+  EXPECT_EQ(0, p.m_exchange.llPackID);
+  const HWND wnd = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x77));
+  p.m_info.nProgress = 4321;
+  ASSERT_EQ(0, p.SendExchangeEntrust(wnd, WM_USER + 5, 1));
+  rows = RowsOf<CKRStockReqFun0200>(fakes.TradeRequests().back().body);
+  ASSERT_EQ(1u, rows.size());
+  EXPECT_STREQ("510051", rows[0].szSecCode);
+  EXPECT_EQ(4, rows[0].nTradeType);
+  EXPECT_EQ(2000, rows[0].llQuantity);
+  EXPECT_EQ(10000, rows[0].llPrice);
+  EXPECT_EQ('1', rows[0].szBatchNo[16]);
+  EXPECT_EQ(4, p.m_info.nStage);
+  EXPECT_EQ(0, p.m_info.nProgress);
+  EXPECT_EQ(4321, p.m_exchange.nProgress);
+  EXPECT_EQ(4, p.m_exchange.nKind);
+  EXPECT_EQ(2000, p.m_exchange.llQty);
+  EXPECT_EQ(0x77, p.m_exchange.hWnd);
+  int kind = 0;
+  char etf[24], ex[24];
+  ASSERT_EQ(1, p.FindSentPack(p.m_exchange.llPackID, &kind, etf, ex));
+  EXPECT_EQ(4, kind);
+  EXPECT_STREQ("510050", etf);
+  EXPECT_STREQ("510051", ex);
+  const std::string log = Log(p);
+  EXPECT_NE(std::string::npos, log.find("ETF赎回指令发送失败！"));
+  EXPECT_NE(std::string::npos, log.find("ETF赎回指令已发，代码是510051，市场是2，数量是2000"));
+
+  CKRETFPosManage q(1);
+  q.m_info.nKind = 0;
+  Ready(q, cross, 3);
+  q.m_info.nStage = 1;
+  ASSERT_EQ(0, q.SendExchangeEntrust(nullptr, 0, 0));
+  EXPECT_EQ(5, RowsOf<CKRStockReqFun0200>(fakes.TradeRequests().back().body)[0].nTradeType);
+  EXPECT_EQ(3000, RowsOf<CKRStockReqFun0200>(fakes.TradeRequests().back().body)[0].llQuantity);
+  EXPECT_EQ(3, q.m_info.nStage);
+
+  // Premium: sell the ETF from stage 3. 3,000 wanted, 1,550 available: sold as 1,550, not rounded up.
+  q.m_info.nUseStore = 0;
+  q.SetHold(hold.data(), 1);
+  ASSERT_EQ(0, q.SendETFEntrust(nullptr, 0, 0));
+  rows = RowsOf<CKRStockReqFun0200>(fakes.TradeRequests().back().body);
+  EXPECT_EQ(2, rows[0].nTradeType);
+  EXPECT_EQ(1550, rows[0].llQuantity);
+  EXPECT_EQ(5, q.m_info.nStage);
+}
+
+// Answers reach the position that sent the request (the second in id order here) through the queue.
+TEST_F(EtfTradeTest, AnswersReachTheSendingPositionAndMovePlansAndTheCreationRecord) {
+  CKRETFFamily& arb = CKRETFFamily::Arbitrage();
+  ASSERT_EQ(0, arb.Init(dir.c_str()));
+  ASSERT_EQ(0, arb.StopAnswerThread());  // applied by hand below
+  const std::vector<char> h = HolderRows({1, 2});
+  ASSERT_EQ(0, arb.SetLoginAccInfo(6, acc.data(), h.data(), 2));
+  __KR_ETFPosInfo* info = nullptr;
+  ASSERT_EQ(0, arb.Create(0, info));
+  const int64_t first = info->llPosID;
+  ASSERT_EQ(0, arb.Create(0, info));
+  const int64_t second = info->llPosID;
+  delete info;
+  CKRETFPosBase* pos[2] = {};
+  for (int i = 0; i < 2; ++i)
+    arb.WithPosition(i == 0 ? first : second, [&](CKRETFPosBase& p) {
+      p.StopPositionThread();
+      pos[i] = &p;
+      return 0;
+    });
+  EtfInfo e("510050", "510051", 2, 1000, 0, {{"600000", '1'}, {"600036", '1'}});
+  ASSERT_EQ(0, arb.SetAccount(second, acc.data()));
+  ASSERT_EQ(0, arb.SetETFInfo(second, e.rec.data(), e.rows.data(), "50ETF"));
+  ASSERT_EQ(0, arb.SetETFTradeType(second, &p3));
+  ASSERT_EQ(0, arb.SetUnit(second, 15000));  // 600036: 3,000,000 in three pieces
+  ASSERT_EQ(0, arb.Buy(second, nullptr, 0, -1));
+  CKRETFPosBase& p = *pos[1];
+  ASSERT_EQ(2u, p.m_plans.size());
+  const int64_t pack = p.m_plans[0].rec.llPackID;
+
+  std::vector<CKRStockAnsFun0200> ans = {OrderAns("600000", "C1", 1, 1500000), OrderAns("600000", "C2", 1, 1500000),
+                                         OrderAns("600036", "C3", 1, 1000000), OrderAns("600036", "C4", 1, 1000000, 7),
+                                         OrderAns("600036", "C5", 1, 1000000)};
+  ASSERT_EQ(-1, arb.QueueAnswer(pack, 110200, ans.data(), 0, sizeof ans[0]));
+  ASSERT_EQ(0, arb.QueueAnswer(pack + 100, 110200, ans.data(), 1, sizeof ans[0]));  // nobody's: dropped
+  ASSERT_EQ(0, arb.QueueAnswer(pack, 110200, ans.data(), 5, sizeof ans[0]));
+  ASSERT_EQ(0, arb.QueueAnswer(pack, 110200, ans.data(), 1, sizeof ans[0]));  // C1 again
+  ASSERT_EQ(3u, arb.QueuedAnswers());
+  ASSERT_EQ(3, arb.DispatchAnswers());
+  EXPECT_EQ(0u, arb.QueuedAnswers());
+  EXPECT_TRUE(pos[0]->m_sent.empty());
+  ASSERT_EQ(4u, p.m_sent.size());  // the failed answer leaves no record, the repeated one no second
+  std::string log = Log(p);
+  size_t at = 0;
+  int repeats = 0;
+  while ((at = log.find("证券买入成功，合同号是C1，代码是600000，市场是2，数量是1500000，价格是10.0000", at)) !=
+         std::string::npos) {
+    ++repeats;
+    ++at;
+  }
+  EXPECT_EQ(2, repeats);
+  EXPECT_NE(std::string::npos, log.find("证券买入失败，代码是600036，市场是2，数量是1000000，价格是10.0000，资金不足"));
+  // 600000's two pieces (1,500,000 shares each) and 600036's three are all answered, one of them refused.
+  EXPECT_EQ(2, p.m_plans[0].rec.nPiecesExpected);
+  EXPECT_EQ(2, p.m_plans[0].rec.nState);
+  EXPECT_EQ(2, p.m_plans[1].rec.nState);
+  EXPECT_EQ(7, p.m_plans[1].pieces[1].nResult);
+
+  // Settling: a failed piece goes, a working order goes, a finished fill goes, a part-filled one stays.
+  fakes.SetTradeRows(6, 110304, std::vector<CKRStockAnsFun0304>{Working("C1", "600000", 1500000)}.data(), 1,
+                     sizeof(CKRStockAnsFun0304));
+  std::vector<CKRStockAnsFun0306> fills = {Done("C2", "600000", 1, 1500000, 1500000, 100000),
+                                           Done("C3", "600036", 1, 1000000, 400000, 200000),
+                                           Done("C5", "600036", 1, 1000000, 1000000, 200000)};
+  fakes.SetTradeRows(6, 110306, fills.data(), 3, sizeof fills[0]);
+  KrEtfFeedPass(1);
+  KrEtfFeedPass(2);
+  p.RefreshRevocEntrust();
+  p.RefreshBusiness();
+  ASSERT_EQ(0, p.SettlePieces());
+  EXPECT_EQ(3, p.m_plans[0].rec.nState);
+  EXPECT_EQ(2, p.m_plans[1].rec.nState);
+  EXPECT_EQ(1, p.m_plans[1].rec.nPiecesFilled);
+  EXPECT_STREQ("C3", p.m_plans[1].pieces[0].szContract);
+
+  // A creation answer under the creation code is recorded under the ETF code as well; a refused one
+  // is told to the family's window and undone on the next cycle.
+  p.m_info.nStage = 1;
+  p.m_info.nProgress = 10000;
+  ASSERT_EQ(0, arb.Exchange(second, nullptr, 0, -1));
+  const int64_t exPack = p.m_exchange.llPackID;
+  std::vector<CKRStockAnsFun0200> exAns = {OrderAns("510051", "C9", 3, 15000000)};
+  ASSERT_EQ(0, arb.QueueAnswer(exPack, 110200, exAns.data(), 1, sizeof exAns[0]));
+  arb.DispatchAnswers();
+  EXPECT_EQ(1, p.m_exchange.nAnswered);
+  EXPECT_STREQ("C9", p.m_exchange.szContract);
+  __KR_ETFSentEntrust* sentRows = nullptr;
+  int n = 0;
+  p.CopySentEntrust(sentRows, n);
+  int found = 0;
+  for (int i = 0; i < n; ++i)
+    if (std::strcmp(sentRows[i].ans.szOrderNo, "C9") == 0)
+      found |= std::strcmp(sentRows[i].ans.szSecCode, "510051") == 0 ? 1 : 2;
+  delete[] sentRows;
+  EXPECT_EQ(3, found);
+
+  p.m_info.nStage = 1;
+  p.m_info.nProgress = 10000;
+  ASSERT_EQ(0, arb.Exchange(second, nullptr, 0, -1));
+  EXPECT_EQ(0, p.m_info.nProgress);
+  exAns[0] = OrderAns("510051", "C10", 3, 15000000, 9);
+  ASSERT_EQ(0, arb.QueueAnswer(p.m_exchange.llPackID, 110200, exAns.data(), 1, sizeof exAns[0]));
+  arb.DispatchAnswers();
+  ASSERT_EQ(0, p.CheckExchangeDone());
+  EXPECT_EQ(1, p.m_info.nStage);
+  EXPECT_EQ(10000, p.m_info.nProgress);
+  EXPECT_NE(std::string::npos, Log(p).find("申购失败:资金不足，代码是510050，单位是15000"));
+}
+
+TEST_F(EtfTradeTest, TheAnswerThreadAppliesQueuedAnswersAndExitFreesWhatIsLeft) {
+  CKRETFFamily& arb = CKRETFFamily::Arbitrage();
+  ASSERT_EQ(0, arb.Init(dir.c_str()));
+  const std::vector<char> h = HolderRows({1, 2});
+  ASSERT_EQ(0, arb.SetLoginAccInfo(6, acc.data(), h.data(), 2));
+  __KR_ETFPosInfo* info = nullptr;
+  ASSERT_EQ(0, arb.Create(0, info));
+  const int64_t id = info->llPosID;
+  delete info;
+  EtfInfo e("510050", "510051", 2, 1000, 0, {{"600000", '1'}});
+  ASSERT_EQ(0, arb.SetAccount(id, acc.data()));
+  ASSERT_EQ(0, arb.SetETFInfo(id, e.rec.data(), e.rows.data(), "50ETF"));
+  ASSERT_EQ(0, arb.SetETFTradeType(id, &p3));
+  ASSERT_EQ(0, arb.Buy(id, nullptr, 0, -1));
+  std::vector<CKRStockAnsFun0200> ans = {OrderAns("600000", "C1", 1, 100)};
+  ASSERT_EQ(0, arb.QueueAnswer(1, 110200, ans.data(), 1, sizeof ans[0]));
+  auto sentCount = [&] {
+    int n = -1;
+    arb.WithPosition(id, [&](CKRETFPosBase& p) {
+      CKRCriticalLock lock(p.m_locks[KR_ETFLOCK_SENT]);
+      n = static_cast<int>(p.m_sent.size());
+      return 0;
+    });
+    return n;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return sentCount() == 1; }, 5000));
+  ASSERT_EQ(0, arb.StopAnswerThread());
+  ASSERT_EQ(0, arb.QueueAnswer(1, 110200, ans.data(), 1, sizeof ans[0]));
+  EXPECT_EQ(1u, arb.QueuedAnswers());
+  ASSERT_EQ(0, arb.Exit());
+  EXPECT_EQ(0u, arb.QueuedAnswers());
+}
+
+KrEtfPlan StatePlan(const char* code, int side, int64_t order, int state) {
+  KrEtfPlan p = Plan(code, side, order, 100000);
+  p.rec.nMarket = 2;
+  p.rec.nState = state;
+  return p;
+}
+
+void SetClock(WORD hour, WORD minute, WORD second, WORD millis) {
+  g_now.wHour = hour;
+  g_now.wMinute = minute;
+  g_now.wSecond = second;
+  g_now.wMilliseconds = millis;
+}
+
+TEST_F(EtfTradeTest, CancelsMovePlanRecordsThroughAnswersSettlingAndTheTimeOut) {
+  CKRETFPosManage p(1);
+  p.m_info.nKind = 0;
+  EtfInfo e("510050", "510051", 2, 1000, 0, {{"600000", '1'}});
+  Ready(p, e, 1, {2});
+  p.m_info.nStage = 1;
+  p.m_plans = {StatePlan("600000", 1, 300, 3), StatePlan("600036", 1, 300, 5), StatePlan("601318", 1, 300, 7),
+               StatePlan("601988", 1, 300, 1)};
+  std::vector<CKRStockAnsFun0304> rows = {Working("C1", "600000", 100), Working("C2", "600000", 200),
+                                          Working("C3", "600036", 300), Working("C7", "999999", 1)};
+  const HWND wnd = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x66));
+  EXPECT_EQ(-1, p.CancelEntrust(wnd, 0, nullptr, nullptr, 1, 0, 0));
+  EXPECT_EQ(-1, p.CancelEntrust(wnd, 0, nullptr, rows.data(), 0, 0, 0));
+  EXPECT_EQ(-1, p.CancelEntrust(wnd, 0, nullptr, rows.data(), 1, 1, 0));  // a resend needs its price setting
+  ASSERT_EQ(0, p.CancelEntrust(wnd, WM_USER + 3, nullptr, rows.data(), 4, 0, 0));
+  auto sent = fakes.TradeRequests();
+  ASSERT_EQ(1u, sent.size());
+  EXPECT_EQ(110201, HeadOf(sent[0]).nFunNo);
+  EXPECT_EQ(408, HeadOf(sent[0]).nItemSize[0]);
+  const auto cancels = RowsOf<CKRStockReqFun0201>(sent[0].body);
+  ASSERT_EQ(3u, cancels.size());
+  const char* contracts[3] = {"C1", "C2", "C3"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_STREQ(contracts[i], cancels[i].szOrderNo);
+    EXPECT_EQ(0, std::memcmp(acc.data(), cancels[i].Common, 220));
+    EXPECT_EQ(2, cancels[i].nMarket);
+    EXPECT_STREQ("H2", cancels[i].szHolderAccount);
+    EXPECT_STREQ("S2", cancels[i].szSeat);
+    EXPECT_STREQ("D1", cancels[i].szDeclareNo);
+    EXPECT_EQ('2', cancels[i].szBatchNo[16]);
+    EXPECT_EQ(1, cancels[i].nTradeType);
+    EXPECT_EQ(20261214, cancels[i].nOrderDate);
+    EXPECT_EQ(93000000, cancels[i].nOrderTime);
+    EXPECT_EQ(rows[i].llOrderQty, cancels[i].llQuantity);
+    EXPECT_EQ(100000, cancels[i].llPrice);
+  }
+  KrEtfPlan& a = p.m_plans[0];
+  KrEtfPlan& b = p.m_plans[1];
+  const int64_t pack = a.rec.llPackID;
+  EXPECT_LT(0, pack);
+  EXPECT_EQ(pack, b.rec.llPackID);
+  EXPECT_EQ(5, a.rec.nState);
+  EXPECT_EQ(2, a.rec.nPiecesExpected);  // both orders of the code keep their cancel piece
+  EXPECT_EQ(5, b.rec.nState);           // cancelled again
+  EXPECT_EQ(1, b.rec.nPiecesExpected);
+  EXPECT_EQ(1, p.m_plans[3].rec.nState);
+  int kind = 0;
+  EXPECT_EQ(1, p.FindSentPack(pack, &kind, nullptr, nullptr));
+  std::string log = Log(p);
+  EXPECT_NE(std::string::npos, log.find("在篮子已交易中找不到该证券，代码是999999"));
+  EXPECT_NE(std::string::npos, log.find("发送撤单指令，代码是600000，合同号是C2"));
+  EXPECT_NE(std::string::npos, log.find("完成委托撤单，共撤单3笔"));
+
+  // Answers: each piece once; an unknown contract changes nothing.
+  std::vector<CKRStockAnsFun0201> ans = {CancelAnswer("C99"), CancelAnswer("C1")};
+  ASSERT_EQ(0, p.OnCancelAns(pack, ans.data(), 2));
+  EXPECT_EQ(5, a.rec.nState);
+  EXPECT_EQ(1, a.rec.nPiecesFilled);
+  ans = {CancelAnswer("C1"), CancelAnswer("C2", 5)};
+  ASSERT_EQ(0, p.OnCancelAns(pack + 1, ans.data(), 2));  // another request's answers
+  EXPECT_EQ(1, a.rec.nPiecesFilled);
+  ASSERT_EQ(0, p.OnCancelAns(pack, ans.data() + 1, 1));
+  EXPECT_EQ(6, a.rec.nState);
+  EXPECT_STREQ("100", a.pieces[1].szText);
+  EXPECT_NE(std::string::npos, Log(p).find("撤单失败，合同号是C2"));
+
+  // Settling: a cancelled order whose fill row shows it ended goes; one still working stays.
+  p.m_sent = {SentOrder("C1", "600000"), SentOrder("C2", "600000")};
+  fakes.SetTradeRows(6, 110304, std::vector<CKRStockAnsFun0304>{rows[1]}.data(), 1, sizeof(CKRStockAnsFun0304));
+  std::vector<CKRStockAnsFun0306> fills = {Done("C1", "600000", 1, 100, 0, 0, '2')};
+  fakes.SetTradeRows(6, 110306, fills.data(), 1, sizeof fills[0]);
+  const std::vector<char> h = HolderRows({2});
+  AddLoginAccount(acc.data(), 6, h.data(), 1);
+  KrEtfFeedPass(1);
+  KrEtfFeedPass(2);
+  p.RefreshRevocEntrust();
+  p.RefreshBusiness();
+  ASSERT_EQ(0, p.SettlePieces());
+  EXPECT_EQ(6, a.rec.nState);
+  EXPECT_EQ(1, a.rec.nPiecesFilled);
+  EXPECT_STREQ("C2", a.pieces[0].szContract);
+  fakes.SetTradeRows(6, 110304, nullptr, 0, sizeof(CKRStockAnsFun0304));
+  fills.push_back(Done("C2", "600000", 1, 200, 50, 100000, '2'));
+  fakes.SetTradeRows(6, 110306, fills.data(), 2, sizeof fills[0]);
+  KrEtfFeedPass(1);
+  KrEtfFeedPass(2);
+  p.RefreshRevocEntrust();
+  p.RefreshBusiness();
+  ASSERT_EQ(0, p.SettlePieces());
+  EXPECT_EQ(7, a.rec.nState);
+
+  // The 20-second time-out of an unanswered cancel, measured from its send.
+  SetClock(9, 30, 35, 122);
+  ASSERT_EQ(0, p.ExpireCancels());
+  EXPECT_EQ(5, b.rec.nState);
+  SetClock(9, 30, 35, 123);
+  ASSERT_EQ(0, p.ExpireCancels());
+  EXPECT_EQ(3, b.rec.nState);
+
+  // Cancel and resend: a cancelled record and a working one, with the new price setting.
+  const __KR_ETFTradeType resend = {13, 2, 0};
+  std::vector<CKRStockAnsFun0304> again = {Working("C5", "600000", 50), Working("C6", "600036", 60)};
+  ASSERT_EQ(0, p.CancelEntrust(wnd, WM_USER + 4, &resend, again.data(), 2, 1, 0));
+  EXPECT_EQ(11, a.rec.nState);
+  EXPECT_EQ(9, b.rec.nState);
+  EXPECT_EQ(13, b.rec.tradeType.nPriceType);
+  EXPECT_EQ(0x66, b.rec.hWnd);
+  EXPECT_EQ(WM_USER + 4, b.rec.nMsg);
+  EXPECT_NE(std::string::npos, Log(p).find("价格类型是"));
+
+  // A refused send returns every record named to work, its pieces cleared.
+  fakes.FailNext(KR_FAKE_TRADE_SEND);
+  ASSERT_EQ(0, p.CancelEntrust(wnd, 0, nullptr, again.data(), 2, 0, 0));
+  EXPECT_EQ(3, a.rec.nState);
+  EXPECT_EQ(3, b.rec.nState);
+  EXPECT_EQ(0, b.rec.nPiecesExpected);
+  EXPECT_NE(std::string::npos, Log(p).find("批量撤单指令发送失败！"));
+
+  // Dropping the plan records: resend states fall back first, and nothing is left.
+  b.rec.nState = 9;
+  ASSERT_EQ(0, p.CancelEntrust(wnd, 0, nullptr, again.data() + 1, 1, 0, 1));
+  EXPECT_TRUE(p.m_plans.empty());
+}
+
+TEST_F(EtfTradeTest, UnfinishedCancelsRefuseTwiceOrTooEarlyAndResendWhatCannotBeCancelled) {
+  CKRETFPosManage p(1);
+  p.m_info.nKind = 0;
+  EtfInfo e("510050", "510051", 2, 1000, 0, {{"600000", '1'}});
+  Ready(p, e, 1, {2});
+  p.m_info.nStage = 1;
+  p.m_plans = {StatePlan("600000", 1, 3000000, 3), StatePlan("600036", 1, 300, 5), StatePlan("601318", 1, 300, 3),
+               StatePlan("601988", 1, 300, 1)};
+  p.m_revoc = {Working("C1", "600000", 1000000), Working("C2", "600000", 1000000), Working("C3", "600000", 1000000),
+               Working("C4", "600036", 300)};
+  std::vector<__KR_ETFUnfinish> rows(5, Zero<__KR_ETFUnfinish>());
+  const char* codes[5] = {"600000", "600036", "601318", "601988", "000002"};
+  for (int i = 0; i < 5; ++i) KrEtfCopyText(rows[i].szCode, 24, codes[i]);
+  EXPECT_EQ(-1, p.CancelUnfinishEntrust(nullptr, 0, nullptr, nullptr, 1, 0));
+  const __KR_ETFTradeType resend = {3, 0, 0};
+  ASSERT_EQ(0, p.CancelUnfinishEntrust(nullptr, 0, &resend, rows.data(), 5, 1));
+  const auto sent = fakes.TradeRequests();
+  ASSERT_EQ(1u, sent.size());
+  const auto cancels = RowsOf<CKRStockReqFun0201>(sent[0].body);
+  ASSERT_EQ(3u, cancels.size());  // the split order's three pieces
+  for (const auto& c : cancels) EXPECT_STREQ("600000", c.szSecCode);
+  EXPECT_EQ(9, p.m_plans[0].rec.nState);
+  EXPECT_EQ(3, p.m_plans[0].rec.nPiecesExpected);
+  EXPECT_EQ(1, p.FindSentPack(p.m_plans[0].rec.llPackID, nullptr, nullptr, nullptr));
+  EXPECT_EQ(9, p.m_plans[1].rec.nState);   // its cancel is under way: marked for resend, not sent again
+  EXPECT_EQ(11, p.m_plans[2].rec.nState);  // nothing to cancel, unfilled: straight to the resend
+  EXPECT_EQ(1, p.m_plans[3].rec.nState);
+  const std::string log = Log(p);
+  for (const char* t :
+       {"该证券的撤单指令已发，不重复发送，代码是600036", "未找到该证券的可撤单，不发送撤单指令，代码是601318",
+        "下单指令尚未确认，不发送撤单指令，代码是601988", "在篮子已交易中找不到该证券，代码是000002",
+        "完成撤单重下，共撤单3笔"})
+    EXPECT_NE(std::string::npos, log.find(t)) << t;
+}
+
+TEST_F(EtfTradeTest, ResendSendsWhatIsLeftAtEachRecordsOwnPriceAndSkipsWhatCannotTrade) {
+  CKRETFPosManage p(1);
+  p.m_info.nKind = 0;
+  EtfInfo e("510050", "510051", 2, 1000, 0, {{"600000", '1'}});
+  Ready(p, e, 1, {2});
+  p.m_info.nStage = 1;
+  std::vector<CKRStockAnsFun0302> hold = Holdings("600036", 1000);
+  hold[0].llSellable = 1000;
+  p.SetHold(hold.data(), 1);
+  p.m_plans = {StatePlan("600000", 1, 2500000, 11), StatePlan("600029", 1, 300, 11), StatePlan("600036", 2, 150, 11),
+               StatePlan("601318", 1, 300, 11), StatePlan("601988", 1, 250, 11)};
+  p.m_plans[4].rec.llFilledQty = 100;  // 150 left, bought as 200
+  p.m_plans[0].rec.hWnd = 0x11;
+  p.m_plans[0].rec.nMsg = WM_USER + 11;
+  p.m_plans[2].rec.hWnd = 0x22;
+  for (KrEtfPlan& plan : p.m_plans) plan.rec.tradeType = {3, 0, 0};
+  p.m_plans[2].rec.tradeType = {14, 0, 0};  // the best bid for the sell
+  ASSERT_EQ(0, p.ReEntrust());
+  auto sent = fakes.TradeRequests();
+  ASSERT_EQ(1u, sent.size());
+  const __KR_ReqHead_Normal head = HeadOf(sent[0]);
+  EXPECT_EQ(0x11, head.nWnd);  // the first record's window
+  EXPECT_EQ(WM_USER + 11, head.nAnsMsg);
+  const auto rows = RowsOf<CKRStockReqFun0200>(sent[0].body);
+  ASSERT_EQ(5u, rows.size());
+  const char* codes[5] = {"600000", "600000", "600000", "600036", "601988"};
+  const int64_t qty[5] = {1000000, 1000000, 500000, 150, 200};
+  const int64_t price[5] = {100000, 100000, 100000, 200000, 30000};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_STREQ(codes[i], rows[i].szSecCode) << i;
+    EXPECT_EQ(qty[i], rows[i].llQuantity) << i;
+    EXPECT_EQ(price[i], rows[i].llPrice) << i;
+    EXPECT_EQ('3', rows[i].szBatchNo[16]);
+  }
+  EXPECT_EQ(1, p.m_plans[0].rec.nState);
+  EXPECT_EQ(3, p.m_plans[0].rec.nPiecesExpected);
+  EXPECT_EQ(2500000, p.m_plans[0].rec.llOrderQty);
+  EXPECT_EQ(1, p.FindSentPack(p.m_plans[0].rec.llPackID, nullptr, nullptr, nullptr));
+  EXPECT_EQ(11, p.m_plans[1].rec.nState);  // suspended
+  EXPECT_EQ(11, p.m_plans[3].rec.nState);  // at its limit up
+  EXPECT_EQ(100, p.m_plans[4].rec.llFilledQty);
+  std::string log = Log(p);
+  for (const char* t :
+       {"开始重下委托", "已停牌不委托，代码是600029", "已涨停不委托，代码是601318", "完成重下委托，共下单5笔"})
+    EXPECT_NE(std::string::npos, log.find(t)) << t;
+
+  // A pass in which everything is skipped sends and writes nothing; the limit flag lets 601318 go.
+  ASSERT_EQ(0, p.ReEntrust());
+  EXPECT_EQ(1u, fakes.TradeRequests().size());
+  EXPECT_EQ(log, Log(p));
+  p.m_info.nUpDown = 1;
+  ASSERT_EQ(0, p.ReEntrust());
+  sent = fakes.TradeRequests();
+  ASSERT_EQ(2u, sent.size());
+  EXPECT_STREQ("601318", RowsOf<CKRStockReqFun0200>(sent[1].body)[0].szSecCode);
+  EXPECT_EQ(1, p.m_plans[3].rec.nState);
+}
+// ---- end to end: premium and discount arbitrage through the family's calls, answers, feeds and cycles ----
+
+class EtfRunTest : public EtfTradeTest {
+ protected:
+  CKRETFFamily& arb = CKRETFFamily::Arbitrage();
+  CKRETFPosBase* pos = nullptr;
+  int64_t id = 0;
+  std::vector<CKRStockAnsFun0304> working;
+  std::vector<CKRStockAnsFun0306> fills;
+  std::vector<CKRStockAnsFun0302> holdings;
+  HWND note = nullptr;
+
+  void TearDown() override {
+    arb.SetMainHwnd(nullptr, 0);
+    if (note) DestroyWindow(note);
+    EtfTradeTest::TearDown();
+  }
+  // A position of the kind, its worker stopped so that the test runs its cycles; answers applied by hand.
+  void Open(int kind) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = NoteProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "EtfRunNoteWnd";
+    RegisterClassA(&wc);
+    note = CreateWindowExA(0, "EtfRunNoteWnd", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(nullptr, note);
+    g_notes.clear();
+    ASSERT_EQ(0, arb.Init(dir.c_str()));
+    ASSERT_EQ(0, arb.StopAnswerThread());
+    arb.SetMainHwnd(note, WM_USER + 77);
+    const std::vector<char> h = HolderRows({1, 2});
+    ASSERT_EQ(0, arb.SetLoginAccInfo(6, acc.data(), h.data(), 2));
+    ASSERT_EQ(0, arb.SetMarketServerID(9));
+    __KR_ETFPosInfo* info = nullptr;
+    ASSERT_EQ(0, arb.Create(kind, info));
+    id = info->llPosID;
+    delete info;
+    EtfInfo e("510050", "510051", 2, 1000, 0, {{"600000", '1'}, {"600036", '1'}});
+    ASSERT_EQ(0, arb.SetAccount(id, acc.data()));
+    ASSERT_EQ(0, arb.SetETFInfo(id, e.rec.data(), e.rows.data(), "50ETF"));
+    ASSERT_EQ(0, arb.SetETFTradeType(id, &p3));
+    arb.WithPosition(id, [&](CKRETFPosBase& p) {
+      p.StopPositionThread();
+      pos = &p;
+      return 0;
+    });
+  }
+  void Feed() {
+    fakes.SetTradeRows(6, 110302, holdings.data(), static_cast<int>(holdings.size()), sizeof(CKRStockAnsFun0302));
+    fakes.SetTradeRows(6, 110304, working.data(), static_cast<int>(working.size()), sizeof(CKRStockAnsFun0304));
+    fakes.SetTradeRows(6, 110306, fills.data(), static_cast<int>(fills.size()), sizeof(CKRStockAnsFun0306));
+    for (int i = 0; i < 3; ++i) KrEtfFeedPass(i);
+  }
+  void Answer(int64_t pack, std::vector<CKRStockAnsFun0200> rows) {
+    ASSERT_EQ(0, arb.QueueAnswer(pack, 110200, rows.data(), static_cast<int>(rows.size()), sizeof rows[0]));
+    ASSERT_EQ(1, arb.DispatchAnswers());
+  }
+  void Holding(const char* code, int64_t qty) {
+    holdings.push_back(Holdings(code, qty)[0]);
+    holdings.back().llSellable = qty;
+  }
+};
+
+TEST_F(EtfRunTest, PremiumArbitrageBuysTheBasketCreatesAndSellsTheEtf) {
+  Open(0);
+  ASSERT_EQ(0, arb.Buy(id, nullptr, WM_USER + 9, -1));
+  ASSERT_EQ(1, pos->m_info.nStage);
+  const int64_t pack1 = pos->m_plans[0].rec.llPackID;
+  Answer(pack1, {OrderAns("600000", "C1", 1, 100), OrderAns("600036", "C2", 1, 200)});
+  working = {Working("C1", "600000", 100), Working("C2", "600036", 200)};
+  Feed();
+  pos->RunCycle();
+  EXPECT_EQ(3, pos->m_plans[0].rec.nState);  // answered, working
+  EXPECT_EQ(0, pos->m_info.nProgress);
+  ASSERT_EQ(2u, pos->m_unfinish.size());
+  EXPECT_EQ(0, pos->m_unfinish[0].nIdle);
+  working.clear();
+  fills = {Done("C1", "600000", 1, 100, 100, 100000), Done("C2", "600036", 1, 200, 200, 200000)};
+  Feed();
+  pos->RunCycle();
+  ASSERT_EQ(10000, pos->m_info.nProgress);
+  EXPECT_EQ(1, pos->m_info.nStage);
+
+  ASSERT_EQ(0, arb.Exchange(id, nullptr, WM_USER + 9, -1));
+  ASSERT_EQ(3, pos->m_info.nStage);
+  Answer(pos->m_exchange.llPackID, {OrderAns("510051", "C3", 3, 1000)});
+  pos->RunCycle();
+  EXPECT_EQ(3, pos->m_info.nStage);  // answered, not yet filled
+  EXPECT_EQ(0, pos->m_info.nProgress);
+  fills.push_back(Done("C3", "510051", 3, 1000, 1000, 10000));
+  Feed();
+  pos->RunCycle();
+  EXPECT_EQ(10000, pos->m_info.nProgress);
+  EXPECT_EQ(3, pos->m_info.nStage);
+  EXPECT_EQ(0, pos->m_exchange.szExCode[0]);
+  EXPECT_EQ(1, pos->m_nSumFlag);
+  ASSERT_TRUE(PumpUntil([] { return !g_notes.empty(); }, 3000));
+  EXPECT_EQ("申购成功！\r\n代码:510050\r\n单位:1\r\n", g_notes[0]);
+
+  Holding("510050", 1000);
+  Feed();
+  ASSERT_EQ(0, arb.Sell(id, nullptr, WM_USER + 9, -1));
+  ASSERT_EQ(5, pos->m_info.nStage);
+  const auto etf = RowsOf<CKRStockReqFun0200>(fakes.TradeRequests().back().body);
+  ASSERT_EQ(1u, etf.size());
+  EXPECT_EQ(2, etf[0].nTradeType);
+  EXPECT_EQ(1000, etf[0].llQuantity);
+  Answer(pos->m_plans[0].rec.llPackID, {OrderAns("510050", "C4", 2, 1000)});
+  fills.push_back(Done("C4", "510050", 2, 1000, 1000, 121000));
+  Feed();
+  pos->RunCycle();
+  EXPECT_EQ(7, pos->m_info.nStage);
+  EXPECT_EQ(20261214, pos->m_info.nDoneDate);
+  // Bought: 1,000 + 4,000 for the stocks and 3,000 of cash substitution; sold: 12,100.
+  EXPECT_EQ(80000, pos->m_info.llBuyValue);
+  EXPECT_EQ(121000, pos->m_info.llSellValue);
+  EXPECT_DOUBLE_EQ(4100.0, pos->m_info.dProfit);
+  EXPECT_EQ(0, pos->m_nSumFlag);
+  EXPECT_TRUE(pos->m_unfinish.empty());
+  const std::string log = Log(*pos);
+  for (const char* t : {"完成买入篮子，共下单2笔", "ETF申购指令已发", "申购成功！，代码是510050，单位是1",
+                        "完成卖出ETF，共下单1笔", "证券卖出成功，合同号是C4"})
+    EXPECT_NE(std::string::npos, log.find(t)) << t;
+}
+
+TEST_F(EtfRunTest, DiscountArbitrageBuysTheEtfRedeemsAndSellsTheBasket) {
+  Open(1);
+  ASSERT_EQ(0, arb.Buy(id, nullptr, WM_USER + 9, -1));
+  ASSERT_EQ(2, pos->m_info.nStage);
+  Answer(pos->m_plans[0].rec.llPackID, {OrderAns("510050", "C1", 1, 1000)});
+  fills = {Done("C1", "510050", 1, 1000, 1000, 120000)};
+  Feed();
+  pos->RunCycle();
+  ASSERT_EQ(10000, pos->m_info.nProgress);
+
+  ASSERT_EQ(0, arb.Exchange(id, nullptr, WM_USER + 9, -1));
+  ASSERT_EQ(4, pos->m_info.nStage);
+  EXPECT_EQ(4, RowsOf<CKRStockReqFun0200>(fakes.TradeRequests().back().body)[0].nTradeType);
+  Answer(pos->m_exchange.llPackID, {OrderAns("510051", "C2", 4, 1000)});
+  // The redemption's fill comes under the ETF code: it completes all the same.
+  fills.push_back(Done("C2", "510050", 4, 1000, 1000, 10000));
+  Feed();
+  pos->RunCycle();
+  ASSERT_EQ(10000, pos->m_info.nProgress);
+  EXPECT_EQ(4, pos->m_info.nStage);
+  ASSERT_TRUE(PumpUntil([] { return !g_notes.empty(); }, 3000));
+  EXPECT_EQ("赎回成功！\r\n代码:510050\r\n单位:1\r\n", g_notes[0]);
+
+  Holding("600000", 100);
+  Holding("600036", 200);
+  Feed();
+  ASSERT_EQ(0, arb.Sell(id, nullptr, WM_USER + 9, -1));
+  ASSERT_EQ(6, pos->m_info.nStage);
+  const auto basket = RowsOf<CKRStockReqFun0200>(fakes.TradeRequests().back().body);
+  ASSERT_EQ(2u, basket.size());
+  EXPECT_EQ(2, basket[0].nTradeType);
+  EXPECT_EQ(100, basket[0].llQuantity);
+  EXPECT_EQ(200, basket[1].llQuantity);
+  Answer(pos->m_plans[0].rec.llPackID, {OrderAns("600000", "C3", 2, 100), OrderAns("600036", "C4", 2, 200)});
+  fills.push_back(Done("C3", "600000", 2, 100, 100, 100000));
+  Feed();
+  pos->RunCycle();
+  EXPECT_EQ(6, pos->m_info.nStage);
+  EXPECT_EQ(2000, pos->m_info.nProgress);  // 1,000 of 5,000 by value
+  fills.push_back(Done("C4", "600036", 2, 200, 200, 200000));
+  Feed();
+  pos->RunCycle();
+  EXPECT_EQ(7, pos->m_info.nStage);
+  // Bought the ETF for 12,000; the basket sold for 5,000 and 3,000 of cash substitution.
+  EXPECT_EQ(120000, pos->m_info.llBuyValue);
+  EXPECT_EQ(80000, pos->m_info.llSellValue);
+  EXPECT_DOUBLE_EQ(-4000.0, pos->m_info.dProfit);
+}
+// ---- the work of one cycle at scale ---------------------------------------------------------------------
+
+TEST_F(EtfTradeTest, SixtyPositionsOfThreeHundredConstituentsCycleOverAGrowingFiftyThousandRowFillStore) {
+  const int positions = 60, constituents = 300, storeRows = 50000, growth = 100, passes = 5;
+  std::vector<std::string> codes;
+  std::vector<std::pair<const char*, char>> basket;
+  for (int k = 0; k < constituents; ++k) {
+    char c[8];
+    std::snprintf(c, sizeof c, "6%05d", k);
+    codes.push_back(c);
+  }
+  for (const std::string& c : codes) basket.emplace_back(c.c_str(), '1');
+  EtfInfo e("510050", "510051", 2, 1000, 0, basket);
+  quotes.clear();
+  for (const std::string& c : codes) quotes.push_back(Quote(c.c_str(), 100000, 100000, 100100, 100000, 100000, 100000));
+  quotes.push_back(Quote("510050", 120000, 120000, 120100, 5000, 120000, 5000));
+  SetQuotes();
+  const std::vector<char> h = HolderRows({1, 2});
+  ASSERT_EQ(0, AddLoginAccount(acc.data(), 6, h.data(), 2));
+
+  std::vector<std::unique_ptr<CKRETFPosManage>> pos;
+  std::vector<CKRStockAnsFun0306> store;
+  for (int i = 0; i < positions; ++i) {
+    pos.emplace_back(new CKRETFPosManage(1));
+    CKRETFPosManage& p = *pos.back();
+    p.m_info.nKind = 0;
+    Ready(p, e, 1, {2});
+    p.m_info.nStage = 1;
+    for (int k = 0; k < constituents; ++k) {
+      char contract[24];
+      std::snprintf(contract, sizeof contract, "P%d-%d", i, k);
+      p.m_plans.push_back(StatePlan(codes[k].c_str(), 1, 100 * (k + 1), 3));
+      p.m_sent.push_back(SentOrder(contract, codes[k].c_str()));
+      store.push_back(Done(contract, codes[k].c_str(), 1, 100 * (k + 1), 50 * (k + 1), 100000));
+    }
+    KrEtfSortSentOrders(p.m_sent.data(), 0, constituents - 1);
+  }
+  while (static_cast<int>(store.size()) < storeRows) {
+    char contract[24];
+    std::snprintf(contract, sizeof contract, "X%d", static_cast<int>(store.size()));
+    store.push_back(Done(contract, "600000", 1, 100, 100, 100000));  // another client's fills
+  }
+  auto publish = [&] {
+    fakes.SetTradeRows(6, 110306, store.data(), static_cast<int>(store.size()), sizeof store[0]);
+    ASSERT_EQ(1, KrEtfFeedPass(2));
+  };
+  publish();
+  for (auto& p : pos) p->RunCycle();  // the first pass examines the whole store and saves each file
+  for (auto& p : pos) ASSERT_EQ(constituents, p->BusinessCount());
+
+  LARGE_INTEGER f, t0, t1;
+  QueryPerformanceFrequency(&f);
+  double cycles = 0;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int k = 0; k < growth; ++k) {  // each pass brings the second fill of one order of every position
+      const int i = k % positions, c = pass * 2 + k / positions;
+      char contract[24];
+      std::snprintf(contract, sizeof contract, "P%d-%d", i, c);
+      store.push_back(Done(contract, codes[c].c_str(), 1, 100 * (c + 1), 50 * (c + 1), 100000));
+    }
+    publish();
+    QueryPerformanceCounter(&t0);
+    for (auto& p : pos) p->RunCycle();
+    QueryPerformanceCounter(&t1);
+    cycles += static_cast<double>(t1.QuadPart - t0.QuadPart) * 1000.0 / f.QuadPart;
+  }
+  // Every new fill reached its position once; the first orders are complete now.
+  int collected = 0;
+  for (auto& p : pos) collected += p->BusinessCount();
+  EXPECT_EQ(positions * constituents + passes * growth, collected);
+  EXPECT_EQ(pos[0]->m_plans[0].rec.llOrderQty, pos[0]->m_plans[0].rec.llFilledQty);
+  const KrEtfRowsPtr snap = KrEtfGetStoreRows(KR_ETFSTORE_BUSINESS, "A1");
+  QueryPerformanceCounter(&t0);
+  std::vector<char> copy(snap->rows.get(),
+                         snap->rows.get() + static_cast<size_t>(snap->count) * sizeof(CKRStockAnsFun0306));
+  QueryPerformanceCounter(&t1);
+  std::printf(
+      "[figures] one cycle of %d positions x %d constituents over a %d-row fill store (+%d rows a pass, pauses "
+      "excluded): %.1f ms, %.2f ms per position-cycle; one bare copy of the fill store: %.1f ms\n",
+      positions, constituents, snap->count, growth, cycles / passes, cycles / passes / positions,
+      static_cast<double>(t1.QuadPart - t0.QuadPart) * 1000.0 / f.QuadPart);
+  EXPECT_EQ(static_cast<size_t>(snap->count) * sizeof(CKRStockAnsFun0306), copy.size());
+}
+// ---- a setter that runs while the valuation works --------------------------------------------------------
+
+decltype(KR_EngineCalls::RADorivuGetMaintianData) g_realRows = nullptr;
+std::function<void()> g_meanwhile;
+int RowsWithASetterMeanwhile(int handle, int kind, char*& rows, int& count, int bufferBytes, char* codes, int codeCount,
+                             KR_ENUM_TICKDATA tick) {
+  const int r = g_realRows(handle, kind, rows, count, bufferBytes, codes, codeCount, tick);
+  if (g_meanwhile) {
+    std::function<void()> once;
+    once.swap(g_meanwhile);
+    once();  // the setter's own revaluation runs to its end here
+  }
+  return r;
+}
+
+TEST_F(EtfValuationTest, ASetterThatRunsWhileTheBasketIsValuedKeepsItsChange) {
+  KrEtfSetQuoteServer(9);
+  CKRETFPosManage p(1);
+  p.m_info.nKind = 0;
+  EtfInfo e = Basket();
+  ASSERT_EQ(0, p.SetETFInfo(e.rec.data(), e.rows.data(), "50ETF"));
+  ASSERT_EQ(0, p.RecalcBasket(0));
+  const double oneUnit = p.m_tradeInfo.dBasketValue;
+  ASSERT_GT(oneUnit, 0);
+  g_realRows = KR_Kit().RADorivuGetMaintianData;
+  KR_Kit().RADorivuGetMaintianData = RowsWithASetterMeanwhile;
+  g_meanwhile = [&] { p.SetUnit(3); };
+  ASSERT_EQ(0, p.RecalcBasket(0));  // valued for one unit; the setter made it three meanwhile
+  KR_Kit().RADorivuGetMaintianData = g_realRows;
+  EXPECT_EQ(3, p.m_info.nUnits);
+  EXPECT_DOUBLE_EQ(3 * oneUnit, p.m_tradeInfo.dBasketValue);
+  const int64_t buyThree = p.m_tradeInfo.llBasketBuy;
+  ASSERT_EQ(0, p.RecalcBasket(0));
+  EXPECT_EQ(buyThree, p.m_tradeInfo.llBasketBuy);
+}
+// The same premium run with every thread of the library at work: the position's worker, the answer
+// thread and the feeds; the test only calls the exports, answers and changes the fake's rows.
+TEST_F(EtfRunTest, PremiumArbitrageRunsOnTheLibrarysOwnThreads) {
+  Open(0);
+  ASSERT_EQ(0, arb.StartAnswerThread());
+  arb.WithPosition(id, [](CKRETFPosBase& p) { return p.StartPositionThread(); });
+  auto info = [&] {
+    __KR_ETFPosInfo i = Zero<__KR_ETFPosInfo>();
+    arb.GetPosInfo(id, &i);
+    return i;
+  };
+  auto answer = [&](int64_t pack, std::vector<CKRStockAnsFun0200> rows) {
+    ASSERT_EQ(0, arb.QueueAnswer(pack, 110200, rows.data(), static_cast<int>(rows.size()), sizeof rows[0]));
+  };
+  auto rows = [&](int fun, const void* r, size_t n, int size) {
+    fakes.SetTradeRows(6, fun, r, static_cast<int>(n), size);
+  };
+  ASSERT_EQ(0, arb.Buy(id, nullptr, WM_USER + 9, -1));
+  int64_t pack = 0;
+  arb.WithPosition(id, [&](CKRETFPosBase& p) {
+    CKRCriticalLock lock(p.m_locks[KR_ETFLOCK_PLAN]);
+    pack = p.m_plans[0].rec.llPackID;
+    return 0;
+  });
+  answer(pack, {OrderAns("600000", "C1", 1, 100), OrderAns("600036", "C2", 1, 200)});
+  fills = {Done("C1", "600000", 1, 100, 100, 100000), Done("C2", "600036", 1, 200, 200, 200000)};
+  rows(110306, fills.data(), fills.size(), sizeof fills[0]);
+  ASSERT_TRUE(PumpUntil([&] { return info().nProgress == 10000; }, 15000));
+
+  ASSERT_EQ(0, arb.Exchange(id, nullptr, WM_USER + 9, -1));
+  int64_t exPack = 0;
+  arb.WithPosition(id, [&](CKRETFPosBase& p) {
+    exPack = p.m_exchange.llPackID;
+    return 0;
+  });
+  answer(exPack, {OrderAns("510051", "C3", 3, 1000)});
+  fills.push_back(Done("C3", "510051", 3, 1000, 1000, 10000));
+  rows(110306, fills.data(), fills.size(), sizeof fills[0]);
+  ASSERT_TRUE(PumpUntil([] { return !g_notes.empty(); }, 15000));
+  EXPECT_EQ(10000, info().nProgress);
+
+  Holding("510050", 1000);
+  rows(110302, holdings.data(), holdings.size(), sizeof holdings[0]);
+  ASSERT_TRUE(PumpUntil([&] { return HeldQty(arb, id) == 1000; }, 15000));
+  ASSERT_EQ(0, arb.Sell(id, nullptr, WM_USER + 9, -1));
+  ASSERT_EQ(5, info().nStage);
+  arb.WithPosition(id, [&](CKRETFPosBase& p) {
+    CKRCriticalLock lock(p.m_locks[KR_ETFLOCK_PLAN]);
+    pack = p.m_plans[0].rec.llPackID;
+    return 0;
+  });
+  answer(pack, {OrderAns("510050", "C4", 2, 1000)});
+  fills.push_back(Done("C4", "510050", 2, 1000, 1000, 121000));
+  rows(110306, fills.data(), fills.size(), sizeof fills[0]);
+  ASSERT_TRUE(PumpUntil([&] { return info().nStage == 7; }, 15000));
+  EXPECT_DOUBLE_EQ(4100.0, info().dProfit);
+}
+TEST_F(EtfTradeTest, SelfHelpLegsTakeTheirSideAsKindAndStartTheTradeSummary) {
+  EtfInfo e("510050", "510051", 2, 1000, 0, {{"600000", '1'}, {"600036", '1'}});
+  struct Case {
+    int etf, side, stage, legDate1;
+  } cases[] = {{0, 0, 9, 1}, {0, 1, 14, 0}, {1, 0, 13, 0}, {1, 1, 10, 1}};
+  for (const Case& c : cases) {
+    CKRETFSP1Manage p(1);
+    p.m_info.nStage = 8;
+    Ready(p, e, 1);
+    std::vector<CKRStockAnsFun0302> hold = Holdings("600000", 100);
+    hold.push_back(Holdings("600036", 200)[0]);
+    hold.push_back(Holdings("510050", 1000)[0]);
+    for (auto& h : hold) h.llSellable = h.llHolding;
+    p.SetHold(hold.data(), 3);
+    ASSERT_EQ(0, c.etf ? p.SendETFEntrust(nullptr, 0, c.side) : p.SendBasketEntrust(nullptr, 0, c.side));
+    EXPECT_EQ(c.stage, p.m_info.nStage) << c.etf << "/" << c.side;
+    EXPECT_EQ(c.side, p.m_info.nKind);
+    EXPECT_EQ(1, p.m_nSumFlag);
+    EXPECT_EQ(c.legDate1 ? 20261214 : 0, p.m_info.nLeg1Date);
+    EXPECT_EQ(c.legDate1 ? 0 : 20261214, p.m_info.nLeg2Date);
+    EXPECT_EQ(-1, p.SendBasketEntrust(nullptr, 0, c.side));  // one leg at a time
+  }
+}
 }  // namespace
