@@ -1100,11 +1100,8 @@ TEST_F(StartupTest, StockTradeWithoutStockAccountShowsTheTip) {
       for (int i = 0; i < n; ++i) {
         EXPECT_NE(info[i].nKind, KRZIVERAV_STOCK) << "no stock server before the tip";
         if (info[i].nKind == KRZIVERAV_OPTION) optionServer = info[i].nServerId;
-        delete[] info[i].pLoginRows;
-        delete[] info[i].pHolderRows;
-        delete[] info[i].pItems;
       }
-      delete[] info;
+      KR_ZIVeravFreeAccountInfo(info, n);
       ASSERT_GT(optionServer, 0);
       // The trade button's menu, as the user opens it, first to find the command of "股票交易".
       AnswerMenu(0);
@@ -1163,21 +1160,16 @@ TEST_F(StartupTest, ToolMenuOpenOnTheScreen) {
           ::GetWindowRect(menuWnd, &menuRect);
           // The menu's pixels as the screen has them, read once into memory.
           const int w = menuRect.Width(), h = menuRect.Height();
-          BITMAPINFO bi = {};
-          bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-          bi.bmiHeader.biWidth = w;
-          bi.bmiHeader.biHeight = -h;
-          bi.bmiHeader.biPlanes = 1;
-          bi.bmiHeader.biBitCount = 32;
-          void* bits = nullptr;
+          DWORD* bits = nullptr;
+          HBITMAP bmp = CreateDib32(w, h, bits);
+          ASSERT_NE(bits, nullptr);
           HDC screen = ::GetDC(nullptr);
           HDC mem = ::CreateCompatibleDC(screen);
-          HBITMAP bmp = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
           HGDIOBJ old = ::SelectObject(mem, bmp);
           ::BitBlt(mem, 0, 0, w, h, screen, menuRect.left, menuRect.top, SRCCOPY);
           ::GdiFlush();
           auto at = [&](int x, int y) {  // screen coordinates
-            const DWORD px = static_cast<const DWORD*>(bits)[(y - menuRect.top) * w + (x - menuRect.left)];
+            const DWORD px = bits[(y - menuRect.top) * w + (x - menuRect.left)];
             return RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
           };
           HMENU menu = reinterpret_cast<HMENU>(::SendMessageA(menuWnd, MN_GETHMENU, 0, 0));
