@@ -277,13 +277,18 @@ int KR_RADorivuCreateServer(KRRADORIVU_TYPE type, CKRRADorivuServerInfo* list, i
     {
       std::lock_guard<std::mutex> lock(r.mx);
       handle = ++r.counter;
-      companion = std::make_shared<CMarketServeBalance>(handle + kCompanionBase);
+    }
+    // Built outside the registry lock: a server's construction takes the transport's object lock, which
+    // a link-status callback holds while it walks the registry.
+    companion = std::make_shared<CMarketServeBalance>(handle + kCompanionBase);
+    {
+      std::lock_guard<std::mutex> lock(r.mx);
       r.servers[handle + kCompanionBase] = companion;
     }
     companion->OnConnectServer(type, balancers.data(), int(balancers.size()), 1);
+    server = NewTyped(type, handle);
     {
       std::lock_guard<std::mutex> lock(r.mx);
-      server = NewTyped(type, handle);
       r.servers[handle] = server;
     }
     if (server->OnConnectServer(type, data.empty() ? nullptr : data.data(), int(data.size()), 1) == -1) return -1;
@@ -295,7 +300,10 @@ int KR_RADorivuCreateServer(KRRADORIVU_TYPE type, CKRRADorivuServerInfo* list, i
   {
     std::lock_guard<std::mutex> lock(r.mx);
     handle = ++r.counter;
-    server = NewTyped(type, handle);
+  }
+  server = NewTyped(type, handle);  // outside the registry lock, as above
+  {
+    std::lock_guard<std::mutex> lock(r.mx);
     r.servers[handle] = server;
   }
   if (server->OnConnectServer(type, list, count, 0) == -1) {

@@ -1,6 +1,7 @@
 #include "KrWindowTest.h"
 
 #include <gdiplus.h>
+#include <string.h>
 
 KrWindowTest* KrWindowTest::current_ = nullptr;
 
@@ -50,6 +51,60 @@ void KrWindowTest::Shown(CWnd* pDlg) {
         auto fn = current_->shown_;
         fn(pDlg);
     }
+}
+
+namespace {
+// The wait of WithOpenMenu, seen by its timer.
+struct OpenMenuWait {
+    std::function<void(HWND)> shown;
+    ULONGLONG deadline;
+    bool done;
+    bool ran;
+};
+OpenMenuWait* g_openMenu = nullptr;
+const UINT_PTR kOpenMenuTimer = 0x4B52;
+
+BOOL CALLBACK FindMenuWindow(HWND h, LPARAM found) {
+    char cls[16] = {};
+    // A popup menu's window is of the system's menu class, "#32768".
+    if (::GetClassNameA(h, cls, sizeof cls) > 0 && strcmp(cls, "#32768") == 0 && ::IsWindowVisible(h)) {
+        *reinterpret_cast<HWND*>(found) = h;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK OpenMenuTick(HWND, UINT, UINT_PTR, DWORD) {
+    OpenMenuWait* w = g_openMenu;
+    if (w == nullptr || w->done) return;
+    HWND menu = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), &FindMenuWindow, reinterpret_cast<LPARAM>(&menu));
+    if (menu != nullptr) {
+        w->done = true;
+        ::UpdateWindow(menu);  // the items are drawn before shown looks at them
+        w->shown(menu);
+        w->ran = true;
+        ::EndMenu();
+    } else if (::GetTickCount64() >= w->deadline) {
+        w->done = true;
+        ::EndMenu();
+    }
+}
+}  // namespace
+
+bool KrWindowTest::WithOpenMenu(HWND owner, const std::function<void()>& track,
+                                const std::function<void(HWND)>& shown, DWORD timeoutMs) {
+    OpenMenuWait wait = {shown, ::GetTickCount64() + timeoutMs, false, false};
+    OpenMenuWait* prevWait = g_openMenu;
+    const bool prevReal = allowReal_[AFX_MODAL_MENU];
+    g_openMenu = &wait;
+    allowReal_[AFX_MODAL_MENU] = true;
+    ::SetTimer(owner, kOpenMenuTimer, 10, &OpenMenuTick);
+    track();
+    ::KillTimer(owner, kOpenMenuTimer);
+    allowReal_[AFX_MODAL_MENU] = prevReal;
+    g_openMenu = prevWait;
+    return wait.ran;
 }
 
 void KrWindowTest::AnswerDialog(const char* caption, INT_PTR result) {

@@ -261,7 +261,7 @@ void CDlg_Login::RefreshTradeServerId() {
         break;
       }
   }
-  delete[] infos;
+  KR_ZIVeravFreeAccountInfo(infos, count);
 }
 
 void CDlg_Login::ShowLinkState() {

@@ -236,8 +236,7 @@ int CQuorvaneDlg::CheckStockAccountLogin() {
       logged = list[i].nLoginCount != 0 ? 1 : 0;
       break;
     }
-  delete[] list;
-  list = nullptr;
+  KR_ZIVeravFreeAccountInfo(list, n);
   if (logged == 0) {
     CKR_OperTip_Dlg tip;
     tip.SetTipText("账户未登录，请先登录股票账户");
@@ -258,7 +257,7 @@ int CQuorvaneDlg::CheckStockAccountLogin() {
         KR_ZIVeravEndServer(list[i].nServerId);
       break;
     }
-  delete[] list;
+  KR_ZIVeravFreeAccountInfo(list, n);
   return answer;
 }
 

@@ -49,7 +49,7 @@ BOOL TradeServers(std::vector<Listed>& out) {
   int n = 0;
   if (KR_ZIVeravGetServerAccoutInfo(list, n, 0) == -1) return FALSE;
   for (int i = 0; list != nullptr && i < n; ++i) out.push_back({list[i].nServerId, list[i].nKind});
-  if (list != nullptr && n != 0) delete[] list;
+  KR_ZIVeravFreeAccountInfo(list, n);
   return TRUE;
 }
 

@@ -57,7 +57,7 @@ std::vector<KrLinkedServer> KrConnectedServers(BOOL bTrade, int kind) {
         out.push_back(s);
       }
     }
-    delete[] list;
+    KR_ZIVeravFreeAccountInfo(list, count);
   } else {
     CKRRADorivuServerAccountInfo* list = nullptr;
     int count = 0;

@@ -311,7 +311,7 @@ int KR_Site_Dlg::FirstServerOfKind(int nPage, BOOL bConnectedOnly, int* pState) 
           found = list[i].nServerId;
         }
       }
-    delete[] list;
+    KR_ZIVeravFreeAccountInfo(list, count);
   } else {
     CKRRADorivuServerAccountInfo* list = nullptr;
     int count = 0;

@@ -28,7 +28,7 @@ inline void EndAllServers() {
   int count = 0;
   if (KR_ZIVeravGetServerAccoutInfo(infos, count, 0) == 0 && infos != nullptr)
     for (int i = 0; i < count; ++i) KR_ZIVeravEndServer(infos[i].nServerId);
-  delete[] infos;
+  KR_ZIVeravFreeAccountInfo(infos, count);
   CKRRADorivuServerAccountInfo* m = nullptr;
   count = 0;
   if (KR_RADorivuGetServerAccoutInfo(m, count, 0) == 0 && m != nullptr)

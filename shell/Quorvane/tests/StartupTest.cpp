@@ -18,6 +18,8 @@
 #include "KrTestPeer.h"
 #include "KrWindowHubHost.h"
 #include "KrWindowTest.h"
+#include "LoginBatchRes.h"
+#include "MultiLoginDlg.h"
 #include "ShellTestPlug.h"
 #include "ShellTestUtil.h"
 #include "SkinTestUtil.h"
@@ -106,13 +108,16 @@ class StartupTest : public KrWindowTest {
     EXPECT_TRUE(PumpUntil([] { return CDlg_Login::CreationThreadsRunning() == 0; }, 20000));
     shell_test::EndAllServers();
   }
-  void StartPeerAndConfig() {
+  // extra: more sections of UserConfig.ini, with "PORT" standing for the peer's trade port.
+  void StartPeerAndConfig(std::string extra = "") {
     ASSERT_EQ(m_peer.Start(m_cfg), 0);
+    const std::string tradePort = std::to_string(m_peer.Port(KR_PEER_TRADE));
+    for (size_t at = extra.find("PORT"); at != std::string::npos; at = extra.find("PORT", at))
+      extra.replace(at, 4, tradePort);
     WriteFile(KrPathJoin(m_config, "UserConfig.ini"),
-              "[SYSTEM]\nSetSite=0\n[TradeServerOne]\nType=Option\nIP=127.0.0.1\nPort=" +
-                  std::to_string(m_peer.Port(KR_PEER_TRADE)) +
+              "[SYSTEM]\nSetSite=0\n[TradeServerOne]\nType=Option\nIP=127.0.0.1\nPort=" + tradePort +
                   "\nName=期权交易\n[MarketServerOption]\nIP=127.0.0.1\nPort=" +
-                  std::to_string(m_peer.Port(KR_PEER_MARKET)) + "\n[VERSION]\nTradeVer=T1\nMarketVer=M1\n");
+                  std::to_string(m_peer.Port(KR_PEER_MARKET)) + "\n[VERSION]\nTradeVer=T1\nMarketVer=M1\n" + extra);
   }
   // Logs the option account in once the dialog is connected.
   static void LogIn(CDlg_Login* dlg) {
@@ -1028,6 +1033,181 @@ TEST_F(StartupTest, StatusPassWithTenServersFetchesEachListOnce) {
   });
   EXPECT_EQ(KrRunStartup(&parts), 0);
   EXPECT_EQ(trades.size(), 4u);
+}
+
+// The stock trade window needs a logged-in stock account. With only an option account logged in (one
+// without a stock part, so the data layer holds no stock server), choosing "股票交易" from the trade
+// button's menu shows the operation tip: Cancel opens nothing; OK opens the multi-account login, and the
+// window opens only when a stock account was logged in there. The option account's connection stays.
+TEST_F(StartupTest, StockTradeWithoutStockAccountShowsTheTip) {
+  for (int i = 0; i < m_cfg.accountCount; ++i)
+    if (strcmp(m_cfg.accounts[i].account, "10000003") == 0) m_cfg.accounts[i].stockPart[0] = '\0';
+  // The multi-account login offers ordinary accounts on the peer's trade port.
+  StartPeerAndConfig("[TradeServerTwo]\nType=Normal\nIP=127.0.0.1\nPort=PORT\nName=普通账户\n");
+  TestParts parts;
+  struct Case {
+    const char* what;
+    INT_PTR tip;       // the user's answer to the tip
+    bool logStockIn;   // in the multi-account login: log the stock account in before closing it
+    int multiLogins;   // multi-account logins shown so far
+    bool opened;       // the stock trade window is open afterwards
+  } cases[] = {{"Cancel", IDCANCEL, false, 0, false},
+               {"OK, the multi-account login closed without a login", IDOK, false, 1, false},
+               {"OK, a stock account logged in there", IDOK, true, 2, true}};
+  const Case* now = nullptr;
+  int tips = 0, multiLogins = 0, handled = 0;
+  int optionServer = 0;
+  OnModalShown([&](CWnd* w) {
+    if (CDlg_Login* login = dynamic_cast<CDlg_Login*>(w)) {
+      LogIn(login);
+    } else if (CKR_OperTip_Dlg* tip = dynamic_cast<CKR_OperTip_Dlg*>(w)) {
+      ++tips;
+      EXPECT_EQ(TextOf(::GetDlgItem(w->m_hWnd, 1024)), "账户未登录，请先登录股票账户");
+      if (tips == 1) {
+        EXPECT_TRUE(SaveScreenshot(w->m_hWnd, Shot("MainFrameOperTip.png").c_str()));
+      }
+      tip->SendMessage(WM_COMMAND, now->tip, 0);
+    } else if (CDlg_Multi_Login* multi = dynamic_cast<CDlg_Multi_Login*>(w)) {
+      ++multiLogins;
+      EXPECT_EQ(TextOf(w->m_hWnd), "多账户登录");
+      if (now->logStockIn) {
+        // The default row of ordinary accounts: its connection, then the account and its password.
+        CMySuperCtrl& list = multi->GetList();
+        int row = -1;
+        for (int r = 0; r < list.GetItemCount() && row < 0; ++r)
+          if (list.GetItemText(r, KR_COL_CODE) == "请输入账号代码") row = r;
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+              int state = 0;
+              return multi->GetID(row) > 0 && KR_ZIVeravGetServerState(multi->GetID(row), state) == 1;
+            },
+            15000));
+        for (auto cell : {std::make_pair(KR_COL_CODE, "10000001"), std::make_pair(KR_COL_PASSWORD, "123456")}) {
+          list.SetItemText(row, cell.first, cell.second);
+          multi->SendMessage(WM_XLISTCTRL_EDIT_END, row, MAKELONG(cell.first, IDC_MULTI_LIST));
+        }
+        multi->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MULTI_LOGIN, BN_CLICKED),
+                           (LPARAM)multi->GetDlgItem(IDC_MULTI_LOGIN)->m_hWnd);
+        EXPECT_TRUE(PumpUntil([&] { return list.GetItemText(row, KR_COL_INFO) == "登录成功"; }, 15000));
+      }
+      EXPECT_TRUE(PumpUntil([] { return CDlg_Multi_Login::JobsRunning() == 0; }, 20000));
+      w->PostMessage(WM_CLOSE);
+    } else if (CQuorvaneDlg* f = dynamic_cast<CQuorvaneDlg*>(w)) {
+      CKRZIVeravServerAccountInfo* info = nullptr;
+      int n = 0;
+      ASSERT_EQ(KR_ZIVeravGetServerAccoutInfo(info, n, 0), 0);
+      for (int i = 0; i < n; ++i) {
+        EXPECT_NE(info[i].nKind, KRZIVERAV_STOCK) << "no stock server before the tip";
+        if (info[i].nKind == KRZIVERAV_OPTION) optionServer = info[i].nServerId;
+      }
+      KR_ZIVeravFreeAccountInfo(info, n);
+      ASSERT_GT(optionServer, 0);
+      // The trade button's menu, as the user opens it, first to find the command of "股票交易".
+      AnswerMenu(0);
+      f->OnControlMessage(KR_BAR_TRADE, KR_SKIN_CLICKED, 0, 0);
+      int stockCmd = 0;
+      for (const auto& item : f->LastMenu())
+        if (item.second == "股票交易") stockCmd = item.first;
+      ASSERT_NE(stockCmd, 0);
+      EXPECT_TRUE(PumpUntil([&] { return !f->GetControl(KR_BAR_TRADE)->IsDisabled(); })) << "the menu's end told";
+      for (const Case& c : cases) {
+        now = &c;
+        const int tipsBefore = tips;
+        // Choosing the item posts its command; the frame handles it (tip, multi-account login) in one go.
+        AnswerMenu(stockCmd);
+        f->OnControlMessage(KR_BAR_TRADE, KR_SKIN_CLICKED, 0, 0);
+        EXPECT_TRUE(PumpUntil([&] { return tips == tipsBefore + 1; }, 30000)) << c.what;
+        EXPECT_EQ(multiLogins, c.multiLogins) << c.what;
+        EXPECT_EQ(IsOpen(40000, 40008), c.opened) << c.what;
+        int state = 0;
+        EXPECT_EQ(KR_ZIVeravGetServerState(optionServer, state), 1) << c.what << ": the option link is kept";
+        EXPECT_TRUE(PumpUntil([&] { return !f->GetControl(KR_BAR_TRADE)->IsDisabled(); })) << c.what;
+        ++handled;
+      }
+      // With the stock account logged in, the check answers without a tip.
+      EXPECT_EQ(f->CheckStockAccountLogin(), 1);
+      EXPECT_EQ(tips, 3);
+      f->PostMessage(WM_KR_EXITCONFIRM, 1, 0);
+    }
+  });
+  EXPECT_EQ(KrRunStartup(&parts), 0);
+  EXPECT_EQ(handled, 3);
+}
+
+// The tool button's menu as the user sees it: the real popup menu, open on the screen, owner-drawn in
+// the frame's theme (the strip down the left, the light background, the item texts), captured while it
+// is open and then closed without a choice.
+TEST_F(StartupTest, ToolMenuOpenOnTheScreen) {
+  StartPeerAndConfig();
+  TestParts parts;
+  OnFrameAfterLogin([&](CQuorvaneDlg* f) {
+    // The pointer away from where the menu opens, so that no item is highlighted.
+    RECT work;
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    ::SetCursorPos(work.right - 2, work.bottom - 2);
+    f->SetForegroundWindow();
+    struct Item {
+      COLORREF strip, back;
+      int ink;
+    };
+    std::vector<Item> items;
+    CRect menuRect;
+    const bool shown = WithOpenMenu(
+        f->m_hWnd, [&] { f->OnControlMessage(KR_BAR_TOOL, KR_SKIN_CLICKED, 0, 0); },
+        [&](HWND menuWnd) {
+          EXPECT_TRUE(SaveScreenshot(menuWnd, Shot("MainFrameToolMenu.png").c_str()));
+          ::GetWindowRect(menuWnd, &menuRect);
+          // The menu's pixels as the screen has them, read once into memory.
+          const int w = menuRect.Width(), h = menuRect.Height();
+          DWORD* bits = nullptr;
+          HBITMAP bmp = CreateDib32(w, h, bits);
+          ASSERT_NE(bits, nullptr);
+          HDC screen = ::GetDC(nullptr);
+          HDC mem = ::CreateCompatibleDC(screen);
+          HGDIOBJ old = ::SelectObject(mem, bmp);
+          ::BitBlt(mem, 0, 0, w, h, screen, menuRect.left, menuRect.top, SRCCOPY);
+          ::GdiFlush();
+          auto at = [&](int x, int y) {  // screen coordinates
+            const DWORD px = bits[(y - menuRect.top) * w + (x - menuRect.left)];
+            return RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
+          };
+          HMENU menu = reinterpret_cast<HMENU>(::SendMessageA(menuWnd, MN_GETHMENU, 0, 0));
+          for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+            CRect rc;
+            if (!::GetMenuItemRect(nullptr, menu, i, &rc) || !menuRect.PtInRect(rc.TopLeft()) ||
+                rc.right > menuRect.right || rc.bottom > menuRect.bottom) {
+              ADD_FAILURE() << "item " << i << " outside the menu window";
+              continue;
+            }
+            Item it = {at(rc.left + 2, rc.CenterPoint().y), at(rc.right - 3, rc.top + 2), 0};
+            for (int y = rc.top + 4; y < rc.bottom - 2; ++y)
+              for (int x = rc.left + 20; x < rc.right - 3; ++x) {
+                const COLORREF c = at(x, y);
+                if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 300) ++it.ink;
+              }
+            items.push_back(it);
+          }
+          ::SelectObject(mem, old);
+          ::DeleteObject(bmp);
+          ::DeleteDC(mem);
+          ::ReleaseDC(nullptr, screen);
+        });
+    ASSERT_TRUE(shown) << "the menu window came up";
+    EXPECT_EQ(f->LastMenu().size(), 6u);
+    ASSERT_EQ(items.size(), f->LastMenu().size());
+    const COLORREF strip = f->ThemeIndex() == 1 ? RGB(100, 164, 191) : RGB(92, 28, 28);
+    for (size_t i = 0; i < items.size(); ++i) {
+      EXPECT_EQ(items[i].strip, strip) << "item " << i;
+      EXPECT_EQ(items[i].back, RGB(239, 243, 255)) << "item " << i;
+      EXPECT_GT(items[i].ink, 10) << "item " << i << ": its text drawn";
+    }
+    // Closed without a choice: the button is given back and no window opened.
+    EXPECT_TRUE(PumpUntil([&] { return !f->GetControl(KR_BAR_TOOL)->IsDisabled(); }));
+    EXPECT_FALSE(IsOpen(10000, 10001));
+    f->PostMessage(WM_KR_EXITCONFIRM, 1, 0);
+  });
+  EXPECT_EQ(KrRunStartup(&parts), 0);
 }
 
 }  // namespace

@@ -56,6 +56,18 @@ struct CKRZIVeravServerAccountInfo {
   int nItemCount;
 };
 
+// Frees a list KR_ZIVeravGetServerAccoutInfo handed out: each record's row copies, then the array.
+inline void KR_ZIVeravFreeAccountInfo(CKRZIVeravServerAccountInfo*& list, int count) {
+  if (list == nullptr) return;
+  for (int i = 0; i < count; ++i) {
+    delete[] list[i].pLoginRows;
+    delete[] list[i].pHolderRows;
+    delete[] reinterpret_cast<char*>(list[i].pItems);
+  }
+  delete[] list;
+  list = nullptr;
+}
+
 extern "C" {
 // Creates a server of the kind over the site list (the entry at index preferred is swapped to the front
 // when the list holds no balance entry) and starts its link. The new id, or -1.

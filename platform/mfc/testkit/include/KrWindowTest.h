@@ -33,6 +33,12 @@ public:
     // Lets modals of this kind run for real when no answer is scripted (default: an
     // unscripted modal is refused with IDCANCEL/0 and fails the test).
     void AllowReal(int kind) { allowReal_[kind] = true; }
+    // Lets track() open a real popup menu on this thread (TrackPopupMenu runs its own loop, unanswered)
+    // and, once the menu window is up and painted, calls shown(menu window) inside that loop and then
+    // ends the menu. A timer of owner looks for the menu window and gives up after timeoutMs, ending
+    // the menu then as well. True when shown ran.
+    bool WithOpenMenu(HWND owner, const std::function<void()>& track, const std::function<void(HWND)>& shown,
+                      DWORD timeoutMs = 5000);
     // Runs fn once a real modal dialog is up (after OnInitDialog), before its loop.
     void OnModalShown(std::function<void(CWnd*)> fn) { shown_ = std::move(fn); }
     const std::vector<ModalRecord>& ModalLog() const { return log_; }
