@@ -185,11 +185,18 @@ TEST(TradeJournalFile, Figures) {
         const double readUs = us(Clock::now() - t0);
 
         jkit::TestCipher cipher;  // CipherBox
+        // Two reference readers: the plain entries decoded from memory, and the stored (encrypted) bytes
+        // decrypted and decoded from memory, which is the least any reader of this file does.
+        t0 = Clock::now();
         const Bytes plain = jkit::PlainData(file, cipher);
+        const double decryptUs = us(Clock::now() - t0);
         t0 = Clock::now();
         const int decoded = jkit::DecodeInMemory(plain, n, ((h.nLargest + 160) + 7) & ~7);
         const double baseReadUs = us(Clock::now() - t0);
         EXPECT_EQ(n, decoded);
+        std::printf("journal %d entries: decrypting the stored bytes in memory %.2f us/entry; read against "
+                    "decrypt and decode in memory %.1fx\n",
+                    n, decryptUs / n, readUs / (decryptUs + baseReadUs));
 
         DeleteFileA(path.c_str());
         DeleteFileA(basePath.c_str());
