@@ -30,6 +30,11 @@ __KR_AnsHead_Normal QS_NoticeHead(int kind, char tag, int matched);
 // zero-filled array of the records and 10 bytes more.
 void QS_HandOut(const char* records, size_t bytes, int recordSize, char*& rows, int& count, bool reuse = false,
                 int bufferBytes = 0);
+// As QS_HandOut for a read whose caller's size is not asked for: the caller's array (one the layer handed
+// out, or null) is reused when its heap block holds the records and the 10 bytes after them, which are
+// zeroed; else it is freed and a new one made. A board reading its list on every notice then copies into
+// the same memory instead of faulting in a fresh block each time.
+void QS_HandOutInPlace(const char* records, size_t bytes, int recordSize, char*& rows, int& count);
 
 // The subscription side every watching maintainer shares: window requests matched against the market's code
 // table, the watched set, the standing request after each generation advance or watched-set change.
@@ -106,7 +111,8 @@ class CKR_PriceMaintian : public CKR_WatchMaintian {
                   const char* row);
 
   Prices m_prices;
-  CKR_RowStore m_rows;  // under m_recordsMx
+  CKR_RowStore m_rows;     // under m_recordsMx
+  CKR_PriceLists m_lists;  // the boards' lists, under m_recordsMx
 };
 
 class CMaintianOptionPrc : public CKR_PriceMaintian {
@@ -140,8 +146,9 @@ class CMaintianOptionIndex : public CKR_WatchMaintian {
   bool NoticeWhenUnchanged() override;
 
  private:
-  CKR_IndicatorRows m_rows;  // under m_recordsMx
-  std::vector<char> m_last;  // the last answer's rows
+  CKR_IndicatorRows m_rows;     // under m_recordsMx
+  CKR_IndicatorLists m_lists;  // the boards' lists, under m_recordsMx
+  std::vector<char> m_last;    // the last answer's rows
 };
 
 // Stock prices (1101/1102 full and compact, 1106/1107 the second source).

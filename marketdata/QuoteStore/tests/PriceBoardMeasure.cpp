@@ -42,6 +42,8 @@ struct Shared {
   int handle = 0;
   std::vector<CKRDCM_struOptionMarketCode> codes;
   std::vector<char> floorBytes;
+  double read1104Ms = 0, read1105Ms = 0;  // time in the reads, on the UI thread only
+  long reads1104 = 0, reads1105 = 0;
 };
 Shared g;
 
@@ -51,9 +53,14 @@ class CBoardProbe : public CWnd {
   int seen = 0;  // the newest step read
   char* prices = nullptr;
   int priceBytes = 0;
+  char* indexes = nullptr;  // kept between reads, as a board keeps its arrays
+  int indexBytes = 0;
   std::vector<char> copy;
 
-  ~CBoardProbe() override { delete[] prices; }
+  ~CBoardProbe() override {
+    delete[] prices;
+    delete[] indexes;
+  }
   void Read(int stamp) {
     if (stamp <= seen) return;
     seen = stamp;
@@ -68,8 +75,11 @@ class CBoardProbe : public CWnd {
     char* codes = reinterpret_cast<char*>(g.codes.data());
     if (h.nFunNo == 1104) {
       ++notices1104;
+      const double t0 = NowMs();
       KR_RADorivuGetMaintianData(g.handle, 1104, prices, count, priceBytes, codes, int(g.codes.size()),
                                  KR_TICKDATA_ALL);
+      g.read1104Ms += NowMs() - t0;
+      ++g.reads1104;
       priceBytes = std::max(priceBytes, count * 292);
       int stamp = 0;
       for (int i = 0; i < count; ++i) {
@@ -80,9 +90,12 @@ class CBoardProbe : public CWnd {
       Read(stamp);
     } else if (h.nFunNo == 1105) {
       ++notices1105;
-      char* rows = nullptr;
-      KR_RADorivuGetMaintianData(g.handle, 1105, rows, count, 0, codes, int(g.codes.size()), KR_TICKDATA_ALL);
-      delete[] rows;
+      const double t0 = NowMs();
+      KR_RADorivuGetMaintianData(g.handle, 1105, indexes, count, indexBytes, codes, int(g.codes.size()),
+                                 KR_TICKDATA_ALL);
+      indexBytes = std::max(indexBytes, count * 92);
+      g.read1105Ms += NowMs() - t0;
+      ++g.reads1105;
     }
     return 0;
   }
@@ -136,6 +149,7 @@ class PriceBoardMeasure : public KrWindowTest {
   struct Figures {
     double perWindowPerSecond, p50, p99, cpuPerSecond;
     double drained;  // messages handled after the market stopped, per window
+    double read1104, read1105;  // mean time of one read (ms)
   };
   // Steps the peer (or, for the floor, posts one message per push) ten times a second for ms, pumping the
   // windows meanwhile.
@@ -144,6 +158,8 @@ class PriceBoardMeasure : public KrWindowTest {
       std::lock_guard<std::mutex> lock(g.mx);
       g.latencies.clear();
     }
+    g.read1104Ms = g.read1105Ms = 0;
+    g.reads1104 = g.reads1105 = 0;
     long before = 0;
     for (int i = 0; i < kWindows; ++i) before += boards[i].notices1104 + boards[i].notices1105 + boards[i].floorMsgs;
     std::atomic<bool> done{false};
@@ -188,6 +204,8 @@ class PriceBoardMeasure : public KrWindowTest {
     f.perWindowPerSecond = double(after - before) / kWindows / seconds;
     f.cpuPerSecond = (cpu1 - cpu0) / seconds;
     f.drained = double(drainedAfter - drainedBefore) / kWindows;
+    f.read1104 = g.reads1104 ? g.read1104Ms / double(g.reads1104) : 0;
+    f.read1105 = g.reads1105 ? g.read1105Ms / double(g.reads1105) : 0;
     std::lock_guard<std::mutex> lock(g.mx);
     f.p50 = Percentile(g.latencies, 0.5);
     f.p99 = Percentile(g.latencies, 0.99);
@@ -196,8 +214,8 @@ class PriceBoardMeasure : public KrWindowTest {
   static void Print(const char* name, const Figures& f) {
     std::printf(
         "[board] %-28s messages/s/window %7.1f  push-to-screen p50 %6.1f ms p99 %6.1f ms  UI CPU %6.1f ms/s"
-        "  drained %.1f\n",
-        name, f.perWindowPerSecond, f.p50, f.p99, f.cpuPerSecond, f.drained);
+        "  drained %.1f  read 1104 %.2f ms 1105 %.2f ms\n",
+        name, f.perWindowPerSecond, f.p50, f.p99, f.cpuPerSecond, f.drained, f.read1104, f.read1105);
     std::fflush(stdout);
   }
   static CKR_TestPeer* peer_;
