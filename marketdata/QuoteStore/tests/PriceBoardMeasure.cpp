@@ -2,8 +2,9 @@
 // thread, each subscribed to every contract under one 1104 tag and one 1105 tag and reading its records on
 // every notice. Printed: posted messages per second per window, push-to-screen latency (from the peer's
 // send of a step to the window's read of the record stamped with it: p50, p99) and the UI thread's CPU time
-// per second; with the layer's pacing, with pacing 0, beside a floor that posts one message per push and
-// copies the same bytes, and with every contract pushed alone.
+// per second, and the mean time of one read of each kind; with the layer's pacing, with pacing 0, beside a
+// floor that posts one message per push and copies the same bytes, with every contract pushed alone, and
+// with boards that hand no array back to the indicator read (a new block per read).
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -44,6 +45,9 @@ struct Shared {
   std::vector<char> floorBytes;
   double read1104Ms = 0, read1105Ms = 0;  // time in the reads, on the UI thread only
   long reads1104 = 0, reads1105 = 0;
+  double stepMs = 0;  // time in the peer's steps (its walk, coding and sends), on the stepping thread
+  long steps = 0;
+  bool freshArrays = false;  // the boards hand no array back: each indicator read makes a new one
 };
 Shared g;
 
@@ -91,6 +95,11 @@ class CBoardProbe : public CWnd {
     } else if (h.nFunNo == 1105) {
       ++notices1105;
       const double t0 = NowMs();
+      if (g.freshArrays) {
+        delete[] indexes;
+        indexes = nullptr;
+        indexBytes = 0;
+      }
       KR_RADorivuGetMaintianData(g.handle, 1105, indexes, count, indexBytes, codes, int(g.codes.size()),
                                  KR_TICKDATA_ALL);
       indexBytes = std::max(indexBytes, count * 92);
@@ -150,6 +159,7 @@ class PriceBoardMeasure : public KrWindowTest {
     double perWindowPerSecond, p50, p99, cpuPerSecond;
     double drained;  // messages handled after the market stopped, per window
     double read1104, read1105;  // mean time of one read (ms)
+    double step;                // mean time of one peer step (ms)
   };
   // Steps the peer (or, for the floor, posts one message per push) ten times a second for ms, pumping the
   // windows meanwhile.
@@ -158,8 +168,8 @@ class PriceBoardMeasure : public KrWindowTest {
       std::lock_guard<std::mutex> lock(g.mx);
       g.latencies.clear();
     }
-    g.read1104Ms = g.read1105Ms = 0;
-    g.reads1104 = g.reads1105 = 0;
+    g.read1104Ms = g.read1105Ms = g.stepMs = 0;
+    g.reads1104 = g.reads1105 = g.steps = 0;
     long before = 0;
     for (int i = 0; i < kWindows; ++i) before += boards[i].notices1104 + boards[i].notices1105 + boards[i].floorMsgs;
     std::atomic<bool> done{false};
@@ -180,7 +190,10 @@ class PriceBoardMeasure : public KrWindowTest {
           for (HWND w : wnds)
             for (int k = 0; k < 2; ++k) PostMessageA(w, kFloorMsg, WPARAM(stamp), 0);  // a 1104 and a 1105 push
         } else {
+          const double t0 = NowMs();
           peer_->Step(1);
+          g.stepMs += NowMs() - t0;
+          ++g.steps;
         }
         // Ten steps a second: this paces the load, the test waits on outcomes only.
         std::this_thread::sleep_until(start + std::chrono::milliseconds(n * kStepMs));
@@ -206,6 +219,7 @@ class PriceBoardMeasure : public KrWindowTest {
     f.drained = double(drainedAfter - drainedBefore) / kWindows;
     f.read1104 = g.reads1104 ? g.read1104Ms / double(g.reads1104) : 0;
     f.read1105 = g.reads1105 ? g.read1105Ms / double(g.reads1105) : 0;
+    f.step = g.steps ? g.stepMs / double(g.steps) : 0;
     std::lock_guard<std::mutex> lock(g.mx);
     f.p50 = Percentile(g.latencies, 0.5);
     f.p99 = Percentile(g.latencies, 0.99);
@@ -214,8 +228,8 @@ class PriceBoardMeasure : public KrWindowTest {
   static void Print(const char* name, const Figures& f) {
     std::printf(
         "[board] %-28s messages/s/window %7.1f  push-to-screen p50 %6.1f ms p99 %6.1f ms  UI CPU %6.1f ms/s"
-        "  drained %.1f  read 1104 %.2f ms 1105 %.2f ms\n",
-        name, f.perWindowPerSecond, f.p50, f.p99, f.cpuPerSecond, f.drained, f.read1104, f.read1105);
+        "  drained %.1f  read 1104 %.2f ms 1105 %.2f ms  peer step %.1f ms\n",
+        name, f.perWindowPerSecond, f.p50, f.p99, f.cpuPerSecond, f.drained, f.read1104, f.read1105, f.step);
     std::fflush(stdout);
   }
   static CKR_TestPeer* peer_;
@@ -279,6 +293,10 @@ TEST_F(PriceBoardMeasure, FiveBoardsOf408Options) {
   const Figures alone = Run(boards, 3000, false);
   Print("pacing 50 ms, one per push", alone);
   KR_PeerSetPushMode(0, 1);
+  // What a fresh block per indicator read costs here (the boards keep their arrays above).
+  g.freshArrays = true;
+  Print("pacing 50 ms, fresh arrays", Run(boards, 3000, false));
+  g.freshArrays = false;
 
   // Two tags a window, at most one notice per tag per 50 ms (and a little for the window's first notice).
   EXPECT_LE(paced.perWindowPerSecond, 2 * 20.0 + 2);
