@@ -1,8 +1,6 @@
 // Option indicators (1105): per contract and field id the latest value, handed out as 92-byte records and
 // merged with the shared option indicator store the ranking fills.
 #include <cstring>
-#include <map>
-#include <string>
 
 #include "PriceFamily.h"
 
