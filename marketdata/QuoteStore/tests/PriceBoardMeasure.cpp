@@ -28,6 +28,7 @@ namespace {
 const UINT kFloorMsg = WM_APP + 77;
 const int kWindows = 5;
 const int kStepMs = 100;
+const int kFloorStamps = 10000000;  // the floor's stamps start here
 
 double NowMs() {
   LARGE_INTEGER f, c;
@@ -39,7 +40,8 @@ double NowMs() {
 struct Shared {
   std::mutex mx;
   std::map<int, double> sent;  // by step number: when the push of the step began
-  std::vector<double> latencies;
+  std::map<int, double> done;  // by step number: when the peer's step returned (its rows all sent)
+  std::vector<double> latencies, afterStep;
   int handle = 0;
   std::vector<CKRDCM_struOptionMarketCode> codes;
   std::vector<char> floorBytes;
@@ -71,6 +73,9 @@ class CBoardProbe : public CWnd {
     std::lock_guard<std::mutex> lock(g.mx);
     auto it = g.sent.find(stamp);
     if (it != g.sent.end()) g.latencies.push_back(NowMs() - it->second);
+    // A read before the peer's step returned counts 0: the client's part of the way was hidden in the step.
+    auto end = g.done.find(stamp);
+    if (stamp < kFloorStamps) g.afterStep.push_back(end != g.done.end() ? std::max(0.0, NowMs() - end->second) : 0.0);
   }
   afx_msg LRESULT OnNotice(WPARAM w, LPARAM) {
     __KR_AnsHead_Normal h;
@@ -160,6 +165,7 @@ class PriceBoardMeasure : public KrWindowTest {
     double drained;  // messages handled after the market stopped, per window
     double read1104, read1105;  // mean time of one read (ms)
     double step;                // mean time of one peer step (ms)
+    double afterP99;            // p99 from the step's return to the read (ms)
   };
   // Steps the peer (or, for the floor, posts one message per push) ten times a second for ms, pumping the
   // windows meanwhile.
@@ -167,6 +173,7 @@ class PriceBoardMeasure : public KrWindowTest {
     {
       std::lock_guard<std::mutex> lock(g.mx);
       g.latencies.clear();
+      g.afterStep.clear();
     }
     g.read1104Ms = g.read1105Ms = g.stepMs = 0;
     g.reads1104 = g.reads1105 = g.steps = 0;
@@ -181,7 +188,7 @@ class PriceBoardMeasure : public KrWindowTest {
       const double startMs = NowMs();
       for (int n = 1; NowMs() - startMs < ms; ++n) {
         // The floor's stamps stay apart from the peer's step numbers.
-        const int stamp = floor ? 10000000 + n : int(KR_PeerSessionSteps()) + 1;
+        const int stamp = floor ? kFloorStamps + n : int(KR_PeerSessionSteps()) + 1;
         {
           std::lock_guard<std::mutex> lock(g.mx);
           g.sent[stamp] = NowMs();
@@ -194,6 +201,8 @@ class PriceBoardMeasure : public KrWindowTest {
           peer_->Step(1);
           g.stepMs += NowMs() - t0;
           ++g.steps;
+          std::lock_guard<std::mutex> lock(g.mx);
+          g.done[stamp] = NowMs();
         }
         // Ten steps a second: this paces the load, the test waits on outcomes only.
         std::this_thread::sleep_until(start + std::chrono::milliseconds(n * kStepMs));
@@ -223,13 +232,15 @@ class PriceBoardMeasure : public KrWindowTest {
     std::lock_guard<std::mutex> lock(g.mx);
     f.p50 = Percentile(g.latencies, 0.5);
     f.p99 = Percentile(g.latencies, 0.99);
+    f.afterP99 = Percentile(g.afterStep, 0.99);
     return f;
   }
   static void Print(const char* name, const Figures& f) {
     std::printf(
         "[board] %-28s messages/s/window %7.1f  push-to-screen p50 %6.1f ms p99 %6.1f ms  UI CPU %6.1f ms/s"
-        "  drained %.1f  read 1104 %.2f ms 1105 %.2f ms  peer step %.1f ms\n",
-        name, f.perWindowPerSecond, f.p50, f.p99, f.cpuPerSecond, f.drained, f.read1104, f.read1105, f.step);
+        "  drained %.1f  read 1104 %.2f ms 1105 %.2f ms  peer step %.1f ms, step end to read p99 %.1f ms\n",
+        name, f.perWindowPerSecond, f.p50, f.p99, f.cpuPerSecond, f.drained, f.read1104, f.read1105, f.step,
+        f.afterP99);
     std::fflush(stdout);
   }
   static CKR_TestPeer* peer_;
