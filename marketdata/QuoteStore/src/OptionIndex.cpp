@@ -61,6 +61,6 @@ int CMaintianOptionIndex::GetMaintainData(int, char*& rows, int& count, KR_ENUM_
   // written again.
   const std::vector<char>& records = m_lists.Read(table, m_rows, KR_SharedOptionIndexes(), codes, codeCount);
   if (records.empty()) return -1;
-  QS_HandOutInPlace(records.data(), records.size(), KR_OPTION_INDEX_RECORD, rows, count);
+  QS_HandOut(records.data(), records.size(), KR_OPTION_INDEX_RECORD, rows, count);
   return 0;
 }

@@ -30,11 +30,6 @@ __KR_AnsHead_Normal QS_NoticeHead(int kind, char tag, int matched);
 // zero-filled array of the records and 10 bytes more.
 void QS_HandOut(const char* records, size_t bytes, int recordSize, char*& rows, int& count, bool reuse = false,
                 int bufferBytes = 0);
-// As QS_HandOut for a read whose caller's size is not asked for: the caller's array (one the layer handed
-// out, or null) is reused when its heap block holds the records and the 10 bytes after them, which are
-// zeroed; else it is freed and a new one made. A board reading its list on every notice then copies into
-// the same memory instead of faulting in a fresh block each time.
-void QS_HandOutInPlace(const char* records, size_t bytes, int recordSize, char*& rows, int& count);
 
 // The subscription side every watching maintainer shares: window requests matched against the market's code
 // table, the watched set, the standing request after each generation advance or watched-set change.

@@ -1,7 +1,6 @@
 // The watching maintainers' subscription side, and the option and future price maintainers.
 #include <algorithm>
 #include <cstring>
-#include <malloc.h>
 
 #include "PriceFamily.h"
 
@@ -27,16 +26,6 @@ void QS_HandOut(const char* records, size_t bytes, int recordSize, char*& rows, 
   std::memcpy(rows, records, bytes);
 }
 
-void QS_HandOutInPlace(const char* records, size_t bytes, int recordSize, char*& rows, int& count) {
-  count = int(bytes / size_t(recordSize));
-  // Arrays of the layer come from the shared runtime's heap, which knows each block's size.
-  if (!rows || _msize(rows) < bytes + 10) {
-    delete[] rows;
-    rows = new char[bytes + 10];
-  }
-  std::memcpy(rows, records, bytes);
-  std::memset(rows + bytes, 0, 10);
-}
 
 // ---------------------------------------------------------------------------------------------
 // The subscription book's reads for the watching maintainers

@@ -2,9 +2,9 @@
 // thread, each subscribed to every contract under one 1104 tag and one 1105 tag and reading its records on
 // every notice. Printed: posted messages per second per window, push-to-screen latency (from the peer's
 // send of a step to the window's read of the record stamped with it: p50, p99) and the UI thread's CPU time
-// per second, and the mean time of one read of each kind; with the layer's pacing, with pacing 0, beside a
-// floor that posts one message per push and copies the same bytes, with every contract pushed alone, and
-// with boards that hand no array back to the indicator read (a new block per read).
+// per second, the mean time of one read of each kind and of the peer's step; with the layer's pacing, with
+// pacing 0, beside a floor that posts one message per push and copies the same bytes, and with every
+// contract pushed alone.
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -49,7 +49,6 @@ struct Shared {
   long reads1104 = 0, reads1105 = 0;
   double stepMs = 0;  // time in the peer's steps (its walk, coding and sends), on the stepping thread
   long steps = 0;
-  bool freshArrays = false;  // the boards hand no array back: each indicator read makes a new one
 };
 Shared g;
 
@@ -59,7 +58,7 @@ class CBoardProbe : public CWnd {
   int seen = 0;  // the newest step read
   char* prices = nullptr;
   int priceBytes = 0;
-  char* indexes = nullptr;  // kept between reads, as a board keeps its arrays
+  char* indexes = nullptr;  // handed back to each read, as a board does
   int indexBytes = 0;
   std::vector<char> copy;
 
@@ -100,11 +99,6 @@ class CBoardProbe : public CWnd {
     } else if (h.nFunNo == 1105) {
       ++notices1105;
       const double t0 = NowMs();
-      if (g.freshArrays) {
-        delete[] indexes;
-        indexes = nullptr;
-        indexBytes = 0;
-      }
       KR_RADorivuGetMaintianData(g.handle, 1105, indexes, count, indexBytes, codes, int(g.codes.size()),
                                  KR_TICKDATA_ALL);
       indexBytes = std::max(indexBytes, count * 92);
@@ -304,10 +298,6 @@ TEST_F(PriceBoardMeasure, FiveBoardsOf408Options) {
   const Figures alone = Run(boards, 3000, false);
   Print("pacing 50 ms, one per push", alone);
   KR_PeerSetPushMode(0, 1);
-  // What a fresh block per indicator read costs here (the boards keep their arrays above).
-  g.freshArrays = true;
-  Print("pacing 50 ms, fresh arrays", Run(boards, 3000, false));
-  g.freshArrays = false;
 
   // Two tags a window, at most one notice per tag per 50 ms (and a little for the window's first notice).
   EXPECT_LE(paced.perWindowPerSecond, 2 * 20.0 + 2);
