@@ -26,7 +26,6 @@ void QS_HandOut(const char* records, size_t bytes, int recordSize, char*& rows, 
   std::memcpy(rows, records, bytes);
 }
 
-
 // ---------------------------------------------------------------------------------------------
 // The subscription book's reads for the watching maintainers
 // ---------------------------------------------------------------------------------------------

@@ -289,7 +289,8 @@ TEST_F(PriceFamilyTest, MarketResetZeroesAndResendsAndReloginsResend) {
   ASSERT_NE(0, IntAt(before, 136));
 
   // The option market is reset: its code list comes again, and the next send zeroes the stored values,
-  // tells the window, then renews the request (muted here, so the zeros stay).
+  // tells the window, then renews the request (muted here, so the zeros stay). X's list was read before:
+  // its kept records show the zeros too.
   int sent = KR_PeerMarketRequestCount(1104);
   KR_PeerMuteMarket(1104, 1);
   const int reset[3] = {X.nMarket, 0, 0};
