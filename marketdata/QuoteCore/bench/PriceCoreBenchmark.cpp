@@ -85,6 +85,39 @@ void BM_BoardReadIndexed(benchmark::State& state) {
 }
 BENCHMARK(BM_BoardReadIndexed)->Unit(benchmark::kMicrosecond);
 
+// A board's read through the kept lists after a step of the market: a fifth of the contracts moved (their
+// price rows and 14 indicator rows merged, inside the timing), then both lists read and copied out.
+void BM_BoardReadKeptAfterAStep(benchmark::State& state) {
+  Board& b = B();
+  CKR_PriceLists prices({KR_MATCH_EITHER, 76, 216, 292, false, true, true});
+  CKR_IndicatorLists indexes;
+  CKR_OptionPriceStore priceStore;
+  CKR_OptionIndexStore indexStore;
+  std::vector<char> priceOut(400 * 292), indOut(400 * 14 * 92), wire(216, 2);
+  std::vector<KRMD_struOptionIndex> ind(14);
+  const char* asked = reinterpret_cast<const char*>(b.asked.data());
+  int step = 0;
+  for (auto _ : state) {
+    ++step;
+    for (size_t i = size_t(step % 5); i < b.codes.size(); i += 5) {
+      const int32_t c = b.codes[i].nContractNo;
+      std::memcpy(wire.data(), &c, 4);
+      wire[8] = char(step);
+      b.prices.Merge(wire.data(), 1, 216);
+      for (int f = 0; f < 14; ++f) ind[size_t(f)] = {c, f, int64_t(step) * 100 + f};
+      b.indexes.Merge(reinterpret_cast<const char*>(ind.data()), 14, 16);
+    }
+    const std::vector<char>& p = prices.Read(b.table, b.prices, priceStore, asked, 400);
+    const std::vector<char>& x = indexes.Read(b.table, b.indexes, indexStore, asked, 400);
+    if (p.size() != priceOut.size() || x.size() != indOut.size()) state.SkipWithError("records missing");
+    std::memcpy(priceOut.data(), p.data(), priceOut.size());
+    std::memcpy(indOut.data(), x.data(), indOut.size());
+    benchmark::DoNotOptimize(priceOut.data());
+    benchmark::DoNotOptimize(indOut.data());
+  }
+}
+BENCHMARK(BM_BoardReadKeptAfterAStep)->Unit(benchmark::kMicrosecond);
+
 // The baseline: each code record matched by walking the list, each contract's indicators found by
 // scanning every indicator row.
 void BM_BoardReadLinear(benchmark::State& state) {

@@ -69,5 +69,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     prices.Get(c.nContractNo, rec.data());
     indexes.ForContract(c.nContractNo, [](const char*) {});
   }
+  // Boards read the same bytes as code records through kept lists; after the rows merge again a kept list
+  // reads what a fresh build reads.
+  const int boardCount = int(std::min<size_t>((size - 3) / 76, 8));
+  if (boardCount > 0) {
+    const KR_PriceListShape shape = {KR_MATCH_EITHER, 76, 216, 292, false, true, true};
+    CKR_PriceLists keptPrices(shape), freshPrices(shape);
+    CKR_IndicatorLists keptIndexes, freshIndexes;
+    CKR_RowStore priceRows(216);
+    priceRows.Merge(rows, count, rowSize);
+    keptPrices.Read(table, priceRows, prices, rows, boardCount);
+    keptIndexes.Read(table, ind, indexes, rows, boardCount);
+    priceRows.Merge(rows, count, rowSize);
+    ind.Merge(rows, count, rowSize);
+    if (keptPrices.Read(table, priceRows, prices, rows, boardCount) !=
+        freshPrices.Read(table, priceRows, prices, rows, boardCount))
+      __builtin_trap();
+    if (keptIndexes.Read(table, ind, indexes, rows, boardCount) !=
+        freshIndexes.Read(table, ind, indexes, rows, boardCount))
+      __builtin_trap();
+  }
   return 0;
 }

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <shared_mutex>
 #include <unordered_map>
 #include <utility>
@@ -81,16 +83,22 @@ class CKR_RowStore {
   // Merges count rows of size bytes (the first int each row's contract number); rows of another size
   // are refused (-1). Rows whose contract has a row replace it whole. The number merged.
   int Merge(const char* rows, int count, int size);
-  // The row of a contract, or null.
+  // The row of a contract, or null. A row reached through FindMutable counts as changed.
   const char* Find(int32_t contractNo) const;
   char* FindMutable(int32_t contractNo);
   int Count() const { return int(m_rows.size()); }
-  // Calls fn on every stored row.
+  // Calls fn on every stored row (every row counts as changed).
   void ForEach(const std::function<void(char*)>& fn);
+  // Change stamps for the board reads: the stamp of the last change, and the stamp at which a contract's
+  // row last changed (0: never).
+  uint64_t Stamp() const { return m_stamp; }
+  uint64_t ChangedAt(int32_t contractNo) const;
 
  private:
   int m_size;
   std::unordered_map<int32_t, std::vector<char>> m_rows;
+  uint64_t m_stamp = 0, m_allAt = 0;
+  std::unordered_map<int32_t, uint64_t> m_changed;
 };
 
 // The latest indicator row (16 bytes: contract, field id, value) of each (contract, field), in ascending
@@ -102,9 +110,14 @@ class CKR_IndicatorRows {
   // Calls fn(fieldId, value) for each row of the contract, ascending field ids.
   void ForContract(int32_t contractNo, const std::function<void(int32_t, int64_t)>& fn) const;
   int Count() const { return int(m_rows.size()); }
+  // Change stamps, as the row store's.
+  uint64_t Stamp() const { return m_stamp; }
+  uint64_t ChangedAt(int32_t contractNo) const;
 
  private:
   std::map<std::pair<int32_t, int32_t>, int64_t> m_rows;
+  uint64_t m_stamp = 0;
+  std::unordered_map<int32_t, uint64_t> m_changed;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -118,10 +131,13 @@ class CKR_OptionPriceStore {
   void Apply(const KRMD_struSecurityCode& row, int32_t fieldId, int64_t value);
   int Count() const;
   void Clear();
+  // Grows with every change (Apply, Clear).
+  uint64_t Version() const { return m_version.load(); }
 
  private:
   mutable std::shared_timed_mutex m_mx;
   std::unordered_map<int32_t, std::array<char, KR_OPTION_PRICE_RECORD>> m_records;
+  std::atomic<uint64_t> m_version{0};
 };
 
 class CKR_OptionIndexStore {
@@ -131,10 +147,12 @@ class CKR_OptionIndexStore {
   void Apply(const KRMD_struSecurityCode& row, int32_t fieldId, int64_t value);
   int Count() const;
   void Clear();
+  uint64_t Version() const { return m_version.load(); }
 
  private:
   mutable std::shared_timed_mutex m_mx;
   std::map<std::pair<int32_t, int32_t>, std::array<char, KR_OPTION_INDEX_RECORD>> m_records;
+  std::atomic<uint64_t> m_version{0};
 };
 
 CKR_OptionPriceStore& KR_SharedOptionPrices();
@@ -149,3 +167,84 @@ int KR_ApplyRankingValue(char* record, int32_t fieldId, int64_t value, int mode)
 // the table does not hold are skipped. -1 for null rows, a count below 1 or another row size; else 0.
 int KR_MergeRankingValues(const CKR_CodeTable& table, const char* rows, int count, int size,
                           CKR_OptionPriceStore& prices, CKR_OptionIndexStore& indexes);
+
+// ---------------------------------------------------------------------------------------------
+// A board's reads: the records of a list of code records, kept between reads
+// ---------------------------------------------------------------------------------------------
+// A board reads the records of the same list on every notice. The lists read last are kept with their
+// records; a read of a kept list refreshes only the contracts whose stored rows changed since its last
+// read, and builds the list again when the code table or the shared store changed, or a contract's set of
+// records did. A read gives exactly what building the list afresh gives. The caller guards a cache
+// together with the rows it reads; the returned records stay valid until its next call.
+class CKR_BoardLists {
+ public:
+  explicit CKR_BoardLists(size_t keep = 8) : m_keep(keep) {}
+  size_t Kept() const { return m_lists.size(); }
+  // Tests: how many reads built their list from the start.
+  uint64_t Builds() const { return m_builds; }
+
+ protected:
+  struct Slot {
+    int32_t contract;
+    int code;      // index of its code record in the list
+    int at;        // its code row
+    size_t first;  // its first record (index)
+    int count;     // its records made from its own rows (price lists: 1 own record, 0 none, -1 the store's)
+  };
+  struct List {
+    std::vector<char> codes;  // the list as given: its key
+    std::shared_ptr<const CKR_CodeTable> table;
+    uint64_t store = 0, seen = 0;  // the shared store's version and the rows' stamp it was read at
+    uint64_t used = 0;
+    bool built = false;
+    std::vector<Slot> slots;
+    std::vector<char> records;
+    std::vector<int32_t> fields;  // indicator lists, per record: the field id of its own row
+    std::vector<char> held;       // indicator lists, per record: its value comes from the store
+  };
+  // The kept list of these codes (the least recently read is dropped for a new one).
+  List& Find(const char* codes, size_t bytes);
+  // Whether the list must be built from the start (always when forced), and clears it then.
+  bool MustBuild(List& l, const std::shared_ptr<const CKR_CodeTable>& table, uint64_t store, bool force = false);
+
+  size_t m_keep;
+  uint64_t m_clock = 0, m_builds = 0;
+  std::vector<std::unique_ptr<List>> m_lists;
+};
+
+// Indicator records (92 bytes) of 76-byte option code records matched by the either-code rule: each
+// contract's own rows in ascending field order, then the store's records of the contract: one with the
+// indicator id and code text of a record already made updates that record's value and int at 0, any other
+// is added whole.
+class CKR_IndicatorLists : public CKR_BoardLists {
+ public:
+  using CKR_BoardLists::CKR_BoardLists;
+  const std::vector<char>& Read(const std::shared_ptr<const CKR_CodeTable>& table, const CKR_IndicatorRows& rows,
+                                const CKR_OptionIndexStore& store, const char* codes, int codeCount);
+
+ private:
+  void Build(List& l, const CKR_IndicatorRows& rows, const CKR_OptionIndexStore& store, int codeCount);
+  bool Refresh(List& l, const Slot& s, const CKR_IndicatorRows& rows);
+};
+
+// Price records of code records (76-byte option or 60-byte underlying records) as the price maintainers
+// make them: the contract's own row with the store's newer values merged, or the store's record whole
+// when the contract has no row and the shape allows it.
+struct KR_PriceListShape {
+  KR_MatchRule rule;
+  int codeRecordSize, wireSize, recordSize;
+  bool future, storeMerge, storeFallback;
+};
+class CKR_PriceLists : public CKR_BoardLists {
+ public:
+  explicit CKR_PriceLists(const KR_PriceListShape& shape, size_t keep = 8) : CKR_BoardLists(keep), m_shape(shape) {}
+  const std::vector<char>& Read(const std::shared_ptr<const CKR_CodeTable>& table, const CKR_RowStore& rows,
+                                const CKR_OptionPriceStore& store, const char* codes, int codeCount);
+
+ private:
+  void Build(List& l, const CKR_RowStore& rows, const CKR_OptionPriceStore& store, int codeCount);
+  // Makes the own record of a contract at out (with the store's newer values).
+  void Make(char* out, const List& l, const Slot& s, const char* row, const CKR_OptionPriceStore& store);
+
+  KR_PriceListShape m_shape;
+};

@@ -1,6 +1,7 @@
 // The price family's matching, stored rows, records and shared option stores.
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -161,10 +162,17 @@ int CKR_RowStore::Merge(const char* rows, int count, int size) {
   if (size != m_size) return -1;
   for (int i = 0; i < count; ++i) {
     const char* r = rows + int64_t(i) * size;
-    std::vector<char>& dst = m_rows[KR_ReadInt32At(r, 0)];
-    dst.assign(r, r + size);
+    const int32_t c = KR_ReadInt32At(r, 0);
+    m_rows[c].assign(r, r + size);
+    m_changed[c] = m_stamp + 1;
   }
+  ++m_stamp;
   return count;
+}
+
+uint64_t CKR_RowStore::ChangedAt(int32_t c) const {
+  auto it = m_changed.find(c);
+  return std::max(m_allAt, it == m_changed.end() ? 0 : it->second);
 }
 
 const char* CKR_RowStore::Find(int32_t c) const {
@@ -174,11 +182,14 @@ const char* CKR_RowStore::Find(int32_t c) const {
 
 char* CKR_RowStore::FindMutable(int32_t c) {
   auto it = m_rows.find(c);
-  return it == m_rows.end() ? nullptr : it->second.data();
+  if (it == m_rows.end()) return nullptr;
+  m_changed[c] = ++m_stamp;
+  return it->second.data();
 }
 
 void CKR_RowStore::ForEach(const std::function<void(char*)>& fn) {
   for (auto& e : m_rows) fn(e.second.data());
+  m_allAt = ++m_stamp;
 }
 
 int CKR_IndicatorRows::Merge(const char* rows, int count, int size) {
@@ -188,8 +199,15 @@ int CKR_IndicatorRows::Merge(const char* rows, int count, int size) {
     KRMD_struOptionIndex r;
     std::memcpy(&r, rows + int64_t(i) * size, sizeof r);
     m_rows[{int32_t(r.nContractNo), int32_t(r.nFieldId)}] = r.iValue;
+    m_changed[int32_t(r.nContractNo)] = m_stamp + 1;
   }
+  ++m_stamp;
   return count;
+}
+
+uint64_t CKR_IndicatorRows::ChangedAt(int32_t c) const {
+  auto it = m_changed.find(c);
+  return it == m_changed.end() ? 0 : it->second;
 }
 
 void CKR_IndicatorRows::ForContract(int32_t c, const std::function<void(int32_t, int64_t)>& fn) const {
@@ -221,6 +239,7 @@ void CKR_OptionPriceStore::Apply(const KRMD_struSecurityCode& row, int32_t field
     PutInt32(rec + 72, KR_CodeMarket(row.nContractNo));
   }
   KR_ApplyRankingValue(rec, fieldId, value, 1);
+  ++m_version;
 }
 
 int CKR_OptionPriceStore::Count() const {
@@ -231,6 +250,7 @@ int CKR_OptionPriceStore::Count() const {
 void CKR_OptionPriceStore::Clear() {
   std::unique_lock<std::shared_timed_mutex> lock(m_mx);
   m_records.clear();
+  ++m_version;
 }
 
 void CKR_OptionIndexStore::ForContract(int32_t c, const std::function<void(const char*)>& fn) const {
@@ -253,6 +273,7 @@ void CKR_OptionIndexStore::Apply(const KRMD_struSecurityCode& row, int32_t field
     PutInt32(rec + 80, fieldId);
   }
   KR_ApplyRankingValue(rec, fieldId, value, 0);
+  ++m_version;
 }
 
 int CKR_OptionIndexStore::Count() const {
@@ -263,6 +284,7 @@ int CKR_OptionIndexStore::Count() const {
 void CKR_OptionIndexStore::Clear() {
   std::unique_lock<std::shared_timed_mutex> lock(m_mx);
   m_records.clear();
+  ++m_version;
 }
 
 CKR_OptionPriceStore& KR_SharedOptionPrices() {
@@ -321,4 +343,179 @@ int KR_MergeRankingValues(const CKR_CodeTable& table, const char* rows, int coun
       indexes.Apply(*table.Row(at), r.nFieldId, r.iValue);
   }
   return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A board's reads
+// ---------------------------------------------------------------------------------------------
+CKR_BoardLists::List& CKR_BoardLists::Find(const char* codes, size_t bytes) {
+  ++m_clock;
+  for (auto& l : m_lists)
+    if (l->codes.size() == bytes && std::memcmp(l->codes.data(), codes, bytes) == 0) {
+      l->used = m_clock;
+      return *l;
+    }
+  if (m_lists.size() >= std::max<size_t>(m_keep, 1)) {
+    auto oldest = std::min_element(m_lists.begin(), m_lists.end(),
+                                   [](const std::unique_ptr<List>& a, const std::unique_ptr<List>& b) {
+                                     return a->used < b->used;
+                                   });
+    m_lists.erase(oldest);
+  }
+  m_lists.push_back(std::unique_ptr<List>(new List()));
+  List& l = *m_lists.back();
+  l.codes.assign(codes, codes + bytes);
+  l.used = m_clock;
+  return l;
+}
+
+bool CKR_BoardLists::MustBuild(List& l, const std::shared_ptr<const CKR_CodeTable>& table, uint64_t store,
+                               bool force) {
+  if (!force && l.built && l.table == table && l.store == store) return false;
+  ++m_builds;
+  l.built = true;
+  l.table = table;
+  l.store = store;
+  l.slots.clear();
+  l.records.clear();  // keeps its room: a list built again reuses its memory
+  l.fields.clear();
+  l.held.clear();
+  return true;
+}
+
+const std::vector<char>& CKR_IndicatorLists::Read(const std::shared_ptr<const CKR_CodeTable>& table,
+                                                  const CKR_IndicatorRows& rows, const CKR_OptionIndexStore& store,
+                                                  const char* codes, int codeCount) {
+  static const std::vector<char> kNone;
+  if (!table || !codes || codeCount < 1) return kNone;
+  List& l = Find(codes, size_t(codeCount) * 76);
+  // The store's version is read before the store: a change during the build makes the next read build.
+  const uint64_t version = store.Version();
+  bool build = MustBuild(l, table, version);
+  for (size_t i = 0; !build && i < l.slots.size(); ++i) {
+    const Slot& s = l.slots[i];
+    // A contract whose set of rows changed moves the records after it.
+    if (rows.ChangedAt(s.contract) > l.seen && !Refresh(l, s, rows)) build = MustBuild(l, table, version, true);
+  }
+  if (build) Build(l, rows, store, codeCount);
+  l.seen = rows.Stamp();
+  return l.records;
+}
+
+void CKR_IndicatorLists::Build(List& l, const CKR_IndicatorRows& rows, const CKR_OptionIndexStore& store,
+                               int codeCount) {
+  const CKR_CodeTable& table = *l.table;
+  const char* codes = l.codes.data();
+  // The records made so far by (int at 80, code text): a store record with the same key updates the record
+  // instead of adding one. Entered on the first store record only (a board without ranking values never
+  // pays for it).
+  std::map<std::pair<int32_t, std::string>, size_t> made;
+  size_t indexed = 0;
+  auto keyOf = [](const char* rec) { return std::make_pair(KR_ReadInt32At(rec, 80), Text(rec + 4, 16)); };
+  auto add = [&l](const char* from, int32_t field, bool held) {
+    l.records.insert(l.records.end(), from, from + KR_OPTION_INDEX_RECORD);
+    l.fields.push_back(field);
+    l.held.push_back(held);
+  };
+  for (int i = 0; i < codeCount; ++i) {
+    const char* rec = codes + int64_t(i) * 76;
+    const int at = KR_MatchCodeRow(table, KR_MATCH_EITHER, rec);
+    if (at < 0) continue;
+    const int32_t c = table.Row(at)->nContractNo;
+    Slot s{c, i, at, l.fields.size(), 0};
+    rows.ForContract(c, [&](int32_t field, int64_t value) {
+      char out[KR_OPTION_INDEX_RECORD];
+      KR_MakeIndicator(out, rec, rec + 16, rec + 40, KR_CodeMarket(c), KR_IndicatorId(field), value);
+      add(out, field, false);
+      ++s.count;
+    });
+    l.slots.push_back(s);
+    store.ForContract(c, [&](const char* from) {
+      for (; indexed < l.fields.size(); ++indexed)
+        made.emplace(keyOf(&l.records[indexed * KR_OPTION_INDEX_RECORD]), indexed);
+      auto hit = made.find(keyOf(from));
+      if (hit == made.end()) {
+        add(from, 0, true);
+        return;
+      }
+      char* out = &l.records[hit->second * KR_OPTION_INDEX_RECORD];
+      std::memcpy(out + 84, from + 84, 8);
+      std::memcpy(out, from, 4);
+      l.held[hit->second] = true;  // the store's value stands until the store changes
+    });
+  }
+}
+
+bool CKR_IndicatorLists::Refresh(List& l, const Slot& s, const CKR_IndicatorRows& rows) {
+  int n = 0;
+  bool same = true;
+  rows.ForContract(s.contract, [&](int32_t field, int64_t value) {
+    const size_t k = s.first + size_t(n++);
+    if (!same || n > s.count || l.fields[k] != field) {
+      same = false;
+      return;
+    }
+    if (!l.held[k]) std::memcpy(&l.records[k * KR_OPTION_INDEX_RECORD + 84], &value, 8);
+  });
+  return same && n == s.count;
+}
+
+const std::vector<char>& CKR_PriceLists::Read(const std::shared_ptr<const CKR_CodeTable>& table,
+                                              const CKR_RowStore& rows, const CKR_OptionPriceStore& store,
+                                              const char* codes, int codeCount) {
+  static const std::vector<char> kNone;
+  if (!table || !codes || codeCount < 1) return kNone;
+  List& l = Find(codes, size_t(codeCount) * size_t(m_shape.codeRecordSize));
+  const uint64_t version = m_shape.storeMerge ? store.Version() : 0;
+  bool build = MustBuild(l, table, version);
+  for (size_t i = 0; !build && i < l.slots.size(); ++i) {
+    const Slot& s = l.slots[i];
+    if (rows.ChangedAt(s.contract) <= l.seen) continue;
+    const char* row = rows.Find(s.contract);
+    if (s.count == 1)
+      Make(&l.records[s.first * size_t(m_shape.recordSize)], l, s, row, store);
+    else if (row)
+      build = MustBuild(l, table, version, true);  // a contract without a row has one now: the records move
+  }
+  if (build) Build(l, rows, store, codeCount);
+  l.seen = rows.Stamp();
+  return l.records;
+}
+
+void CKR_PriceLists::Make(char* out, const List& l, const Slot& s, const char* row, const CKR_OptionPriceStore& store) {
+  const char* rec = l.codes.data() + int64_t(s.code) * m_shape.codeRecordSize;
+  const KRMD_struSecurityCode& code = *l.table->Row(s.at);
+  if (m_shape.future) {
+    // The given record's market.
+    KR_MakeFuturePrice(out, m_shape.recordSize, rec, rec + 24, KR_ReadInt32At(rec, 56), KR_CodeRowDecimals(code), row,
+                       m_shape.wireSize);
+    return;
+  }
+  KR_MakeOptionPrice(out, m_shape.recordSize, rec, rec + 16, rec + 40, KR_CodeMarket(s.contract),
+                     KR_CodeRowDecimals(code), row, m_shape.wireSize);
+  char kept[KR_OPTION_PRICE_RECORD];
+  if (m_shape.storeMerge && store.Get(s.contract, kept)) KR_MergeStorePrice(out, kept);
+}
+
+void CKR_PriceLists::Build(List& l, const CKR_RowStore& rows, const CKR_OptionPriceStore& store, int codeCount) {
+  const size_t size = size_t(m_shape.recordSize);
+  for (int i = 0; i < codeCount; ++i) {
+    const char* rec = l.codes.data() + int64_t(i) * m_shape.codeRecordSize;
+    const int at = KR_MatchCodeRow(*l.table, m_shape.rule, rec);
+    if (at < 0) continue;
+    Slot s{l.table->Row(at)->nContractNo, i, at, l.records.size() / size, 0};
+    const char* row = rows.Find(s.contract);
+    if (row) {
+      s.count = 1;
+      l.records.resize(l.records.size() + size);
+      Make(&l.records[s.first * size], l, s, row, store);
+    } else if (m_shape.storeMerge && m_shape.storeFallback) {
+      char kept[KR_OPTION_PRICE_RECORD];
+      if (store.Get(s.contract, kept)) {
+        s.count = -1;
+        l.records.insert(l.records.end(), kept, kept + KR_OPTION_PRICE_RECORD);  // the store's record whole
+      }
+    }
+    l.slots.push_back(s);
+  }
 }

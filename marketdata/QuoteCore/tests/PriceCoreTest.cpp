@@ -323,3 +323,117 @@ TEST(PriceCoreTest, SharedStoresWrittenWhileReadersRead) {
   EXPECT_EQ(200, prices.Count());
   EXPECT_EQ(200, indexes.Count());
 }
+
+namespace {
+
+// Wire rows for the board tests: a price row of the given size and an indicator row.
+std::vector<char> PriceRow(int32_t contract, int size, uint32_t seed) {
+  std::vector<char> row(static_cast<size_t>(size));
+  for (size_t i = 4; i < row.size(); ++i) row[i] = char(seed * 31 + i * 7);
+  std::memcpy(row.data(), &contract, 4);
+  return row;
+}
+
+}  // namespace
+
+// A board's kept lists read exactly what building the list afresh reads, through every kind of change: moved
+// values, new fields and first rows, rows written through FindMutable, a market reset of the rows, the shared
+// store's records (one of them with the code text of another contract's records) and a new code table. Two
+// boards read their own lists side by side (one with a repeated, an unknown and a wrong-market record).
+// Moved values of known rows are written in place: the kept list is not built again for them.
+TEST(PriceCoreTest, BoardListsReadWhatAFreshBuildReads) {
+  const std::vector<KRMD_struSecurityCode> rows = {
+      Code(100006, "10000001", "510050C1", "50C1"), Code(100106, "10000002", "510050P1", "50P1", 3),
+      Code(100207, "10000003", "510300C1", "300C1"), Code(100306, "10000001", "510050C9", "50C9"),
+      Code(100406, "10000005", "510050P5", "50P5")};
+  std::shared_ptr<const CKR_CodeTable> table = Table(rows);
+  const std::vector<CKRDCM_struOptionMarketCode> boardA = {
+      Opt("10000001", "510050C1", 6), Opt("10000002", "x", 6), Opt("10000003", "510300C1", 7),
+      Opt("y", "510050C9", 6),  // its own records carry "y"; the store's records of 100306 carry 10000001
+      Opt("10000005", "510050P5", 6)};
+  const std::vector<CKRDCM_struOptionMarketCode> boardB = {Opt("10000003", "510300C1", 7), Opt("nothing", "z", 6),
+                                                           Opt("10000001", "510050C1", 6),
+                                                           Opt("10000003", "510300C1", 7), Opt("10000002", "", 7)};
+  const int32_t contracts[] = {100006, 100106, 100207, 100306, 100406};
+  const KR_PriceListShape shapes[] = {{KR_MATCH_EITHER, 76, 216, 292, false, true, true},
+                                      {KR_MATCH_EITHER, 76, 204, 280, false, true, false}};
+
+  CKR_IndicatorRows indicators;
+  CKR_OptionIndexStore indexStore;
+  CKR_IndicatorLists keptIndicators(2);
+  CKR_OptionPriceStore priceStore;
+  std::vector<CKR_RowStore> priceRows;
+  std::vector<CKR_PriceLists> keptPrices;
+  for (const KR_PriceListShape& s : shapes) {
+    priceRows.emplace_back(s.wireSize);
+    keptPrices.emplace_back(s, 2);
+  }
+  auto readAll = [&](const char* what) {
+    for (const auto* board : {&boardA, &boardB}) {
+      const char* codes = reinterpret_cast<const char*>(board->data());
+      const int n = int(board->size());
+      CKR_IndicatorLists fresh;
+      ASSERT_EQ(fresh.Read(table, indicators, indexStore, codes, n),
+                keptIndicators.Read(table, indicators, indexStore, codes, n))
+          << what;
+      for (size_t k = 0; k < keptPrices.size(); ++k) {
+        CKR_PriceLists freshPrices(shapes[k]);
+        ASSERT_EQ(freshPrices.Read(table, priceRows[k], priceStore, codes, n),
+                  keptPrices[k].Read(table, priceRows[k], priceStore, codes, n))
+            << what << " shape " << k;
+      }
+    }
+  };
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  readAll("empty");
+  for (int step = 0; step < 400; ++step) {
+    const uint64_t builtBefore = keptIndicators.Builds() + keptPrices[0].Builds() + keptPrices[1].Builds();
+    const int32_t c = contracts[next(5)];
+    const uint32_t op = next(10);
+    bool inPlace = false;
+    if (op < 5) {  // the market moves: values of rows already held
+      std::vector<KRMD_struOptionIndex> moved;
+      indicators.ForContract(c, [&](int32_t f, int64_t) { moved.push_back({c, f, int64_t(next(100000))}); });
+      if (!moved.empty()) indicators.Merge(reinterpret_cast<const char*>(moved.data()), int(moved.size()), 16);
+      for (CKR_RowStore& r : priceRows)
+        if (r.Find(c)) r.Merge(PriceRow(c, r.RowSize(), next(1000)).data(), 1, r.RowSize());
+      inPlace = true;
+    } else if (op == 5) {  // a new field (one outside the ids now and then) or a contract's first rows
+      const KRMD_struOptionIndex row = {c, int32_t(next(16)), int64_t(next(1000))};
+      indicators.Merge(reinterpret_cast<const char*>(&row), 1, 16);
+      CKR_RowStore& r = priceRows[next(2)];
+      r.Merge(PriceRow(c, r.RowSize(), next(1000)).data(), 1, r.RowSize());
+    } else if (op == 6) {  // a market reset of the price rows, or one row changed in place
+      for (CKR_RowStore& r : priceRows) {
+        if (next(2)) {
+          r.ForEach([&r](char* row) { KR_ZeroOptionWireRow(row, r.RowSize()); });
+        } else if (char* row = r.FindMutable(c)) {
+          row[40] = char(next(256));
+        }
+      }
+      inPlace = true;
+    } else if (op == 7) {  // ranking values into the shared stores
+      const KRMD_struSecurityCode& row = *table->Row(table->FindNumber(c));
+      indexStore.Apply(row, int32_t(next(14)), int64_t(next(1000)));
+      priceStore.Apply(row, int32_t(next(21)), int64_t(next(1000)) - 500);
+    } else if (op == 8) {
+      if (next(4) == 0) {
+        indexStore.Clear();
+        priceStore.Clear();
+      }
+    } else {  // the code list comes again
+      table = Table(rows);
+    }
+    readAll(("step " + std::to_string(step) + " op " + std::to_string(op)).c_str());
+    if (inPlace)
+      EXPECT_EQ(builtBefore, keptIndicators.Builds() + keptPrices[0].Builds() + keptPrices[1].Builds())
+          << "step " << step;
+  }
+  EXPECT_GT(indicators.Count(), 20);
+  EXPECT_GT(indexStore.Count(), 0);
+  EXPECT_EQ(2u, keptIndicators.Kept());
+}

@@ -106,7 +106,8 @@ class CKR_PriceMaintian : public CKR_WatchMaintian {
                   const char* row);
 
   Prices m_prices;
-  CKR_RowStore m_rows;  // under m_recordsMx
+  CKR_RowStore m_rows;     // under m_recordsMx
+  CKR_PriceLists m_lists;  // the boards' lists, under m_recordsMx
 };
 
 class CMaintianOptionPrc : public CKR_PriceMaintian {
@@ -140,8 +141,9 @@ class CMaintianOptionIndex : public CKR_WatchMaintian {
   bool NoticeWhenUnchanged() override;
 
  private:
-  CKR_IndicatorRows m_rows;  // under m_recordsMx
-  std::vector<char> m_last;  // the last answer's rows
+  CKR_IndicatorRows m_rows;     // under m_recordsMx
+  CKR_IndicatorLists m_lists;  // the boards' lists, under m_recordsMx
+  std::vector<char> m_last;    // the last answer's rows
 };
 
 // Stock prices (1101/1102 full and compact, 1106/1107 the second source).

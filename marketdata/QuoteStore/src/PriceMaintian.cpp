@@ -20,7 +20,8 @@ void QS_HandOut(const char* records, size_t bytes, int recordSize, char*& rows, 
   count = int(bytes / size_t(recordSize));
   if (!(reuse && rows && unsigned(bufferBytes) >= bytes)) {
     delete[] rows;
-    rows = new char[bytes + 10]();
+    rows = new char[bytes + 10];
+    std::memset(rows + bytes, 0, 10);  // the records fill the rest
   }
   std::memcpy(rows, records, bytes);
 }
@@ -190,7 +191,11 @@ int CKR_WatchMaintian::Unsubscribe(char* head, int) {
 // Option and future prices
 // ---------------------------------------------------------------------------------------------
 CKR_PriceMaintian::CKR_PriceMaintian(const Shape& shape, const Prices& prices)
-    : CKR_WatchMaintian(shape), m_prices(prices), m_rows(prices.wireSize) {}
+    : CKR_WatchMaintian(shape),
+      m_prices(prices),
+      m_rows(prices.wireSize),
+      m_lists({prices.future ? KR_MATCH_FUTURE : KR_MATCH_EITHER, shape.codeRecordSize, prices.wireSize,
+               prices.recordSize, prices.future, prices.storeMerge, prices.storeFallback}) {}
 
 void CKR_PriceMaintian::MergeRows(int, const char* rows, int count, int size) {
   m_rows.Merge(rows, count, size);
@@ -237,33 +242,8 @@ int CKR_PriceMaintian::GetMaintainData(int, char*& rows, int& count, KR_ENUM_TIC
   count = 0;
   std::shared_ptr<const CKR_CodeTable> table = Table();
   if (!codes || codeCount <= 0 || !table) return -1;
-  const KR_MatchRule rule = m_prices.future ? KR_MATCH_FUTURE : KR_MATCH_EITHER;
-  const size_t size = size_t(m_prices.recordSize);
-  std::vector<char> records;
-  records.reserve(size_t(codeCount) * size);
-  char store[KR_OPTION_PRICE_RECORD];
-  for (int i = 0; i < codeCount; ++i) {
-    const char* rec = codes + int64_t(i) * m_shape.codeRecordSize;
-    const int at = KR_MatchCodeRow(*table, rule, rec);
-    if (at < 0) continue;
-    const KRMD_struSecurityCode& code = *table->Row(at);
-    const int32_t c = code.nContractNo;
-    const char* row = m_rows.Find(c);
-    char* out = nullptr;
-    if (row) {
-      records.resize(records.size() + size);
-      out = &records[records.size() - size];
-      int32_t market = KR_CodeMarket(c);
-      if (m_prices.future) std::memcpy(&market, rec + 56, 4);  // the given record's market
-      MakeRecord(out, rec, rec + 16, m_prices.future ? rec + 24 : rec + 40, market, KR_CodeRowDecimals(code), row);
-    }
-    if (!m_prices.storeMerge || !KR_SharedOptionPrices().Get(c, store)) continue;
-    if (out) {
-      KR_MergeStorePrice(out, store);
-    } else if (m_prices.storeFallback) {
-      records.insert(records.end(), store, store + KR_OPTION_PRICE_RECORD);  // the store's record whole
-    }
-  }
+  // A board reads its list on every notice: the list's records are kept and only moved contracts remade.
+  const std::vector<char>& records = m_lists.Read(table, m_rows, KR_SharedOptionPrices(), codes, codeCount);
   if (records.empty()) return -1;
   QS_HandOut(records.data(), records.size(), m_prices.recordSize, rows, count, m_prices.reuseBuffer, bufferBytes);
   return 0;

@@ -2,8 +2,9 @@
 // thread, each subscribed to every contract under one 1104 tag and one 1105 tag and reading its records on
 // every notice. Printed: posted messages per second per window, push-to-screen latency (from the peer's
 // send of a step to the window's read of the record stamped with it: p50, p99) and the UI thread's CPU time
-// per second; with the layer's pacing, with pacing 0, beside a floor that posts one message per push and
-// copies the same bytes, and with every contract pushed alone.
+// per second, the mean time of one read of each kind and of the peer's step; with the layer's pacing, with
+// pacing 0, beside a floor that posts one message per push and copies the same bytes, and with every
+// contract pushed alone.
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -27,6 +28,7 @@ namespace {
 const UINT kFloorMsg = WM_APP + 77;
 const int kWindows = 5;
 const int kStepMs = 100;
+const int kFloorStamps = 10000000;  // the floor's stamps start here
 
 double NowMs() {
   LARGE_INTEGER f, c;
@@ -38,10 +40,15 @@ double NowMs() {
 struct Shared {
   std::mutex mx;
   std::map<int, double> sent;  // by step number: when the push of the step began
-  std::vector<double> latencies;
+  std::map<int, double> done;  // by step number: when the peer's step returned (its rows all sent)
+  std::vector<double> latencies, afterStep;
   int handle = 0;
   std::vector<CKRDCM_struOptionMarketCode> codes;
   std::vector<char> floorBytes;
+  double read1104Ms = 0, read1105Ms = 0;  // time in the reads, on the UI thread only
+  long reads1104 = 0, reads1105 = 0;
+  double stepMs = 0;  // time in the peer's steps (its walk, coding and sends), on the stepping thread
+  long steps = 0;
 };
 Shared g;
 
@@ -51,15 +58,23 @@ class CBoardProbe : public CWnd {
   int seen = 0;  // the newest step read
   char* prices = nullptr;
   int priceBytes = 0;
+  char* indexes = nullptr;  // handed back to each read, as a board does
+  int indexBytes = 0;
   std::vector<char> copy;
 
-  ~CBoardProbe() override { delete[] prices; }
+  ~CBoardProbe() override {
+    delete[] prices;
+    delete[] indexes;
+  }
   void Read(int stamp) {
     if (stamp <= seen) return;
     seen = stamp;
     std::lock_guard<std::mutex> lock(g.mx);
     auto it = g.sent.find(stamp);
     if (it != g.sent.end()) g.latencies.push_back(NowMs() - it->second);
+    // A read before the peer's step returned counts 0: the client's part of the way was hidden in the step.
+    auto end = g.done.find(stamp);
+    if (stamp < kFloorStamps) g.afterStep.push_back(end != g.done.end() ? std::max(0.0, NowMs() - end->second) : 0.0);
   }
   afx_msg LRESULT OnNotice(WPARAM w, LPARAM) {
     __KR_AnsHead_Normal h;
@@ -68,8 +83,11 @@ class CBoardProbe : public CWnd {
     char* codes = reinterpret_cast<char*>(g.codes.data());
     if (h.nFunNo == 1104) {
       ++notices1104;
+      const double t0 = NowMs();
       KR_RADorivuGetMaintianData(g.handle, 1104, prices, count, priceBytes, codes, int(g.codes.size()),
                                  KR_TICKDATA_ALL);
+      g.read1104Ms += NowMs() - t0;
+      ++g.reads1104;
       priceBytes = std::max(priceBytes, count * 292);
       int stamp = 0;
       for (int i = 0; i < count; ++i) {
@@ -80,9 +98,12 @@ class CBoardProbe : public CWnd {
       Read(stamp);
     } else if (h.nFunNo == 1105) {
       ++notices1105;
-      char* rows = nullptr;
-      KR_RADorivuGetMaintianData(g.handle, 1105, rows, count, 0, codes, int(g.codes.size()), KR_TICKDATA_ALL);
-      delete[] rows;
+      const double t0 = NowMs();
+      KR_RADorivuGetMaintianData(g.handle, 1105, indexes, count, indexBytes, codes, int(g.codes.size()),
+                                 KR_TICKDATA_ALL);
+      indexBytes = std::max(indexBytes, count * 92);
+      g.read1105Ms += NowMs() - t0;
+      ++g.reads1105;
     }
     return 0;
   }
@@ -136,6 +157,9 @@ class PriceBoardMeasure : public KrWindowTest {
   struct Figures {
     double perWindowPerSecond, p50, p99, cpuPerSecond;
     double drained;  // messages handled after the market stopped, per window
+    double read1104, read1105;  // mean time of one read (ms)
+    double step;                // mean time of one peer step (ms)
+    double afterP99;            // p99 from the step's return to the read (ms)
   };
   // Steps the peer (or, for the floor, posts one message per push) ten times a second for ms, pumping the
   // windows meanwhile.
@@ -143,7 +167,10 @@ class PriceBoardMeasure : public KrWindowTest {
     {
       std::lock_guard<std::mutex> lock(g.mx);
       g.latencies.clear();
+      g.afterStep.clear();
     }
+    g.read1104Ms = g.read1105Ms = g.stepMs = 0;
+    g.reads1104 = g.reads1105 = g.steps = 0;
     long before = 0;
     for (int i = 0; i < kWindows; ++i) before += boards[i].notices1104 + boards[i].notices1105 + boards[i].floorMsgs;
     std::atomic<bool> done{false};
@@ -155,7 +182,7 @@ class PriceBoardMeasure : public KrWindowTest {
       const double startMs = NowMs();
       for (int n = 1; NowMs() - startMs < ms; ++n) {
         // The floor's stamps stay apart from the peer's step numbers.
-        const int stamp = floor ? 10000000 + n : int(KR_PeerSessionSteps()) + 1;
+        const int stamp = floor ? kFloorStamps + n : int(KR_PeerSessionSteps()) + 1;
         {
           std::lock_guard<std::mutex> lock(g.mx);
           g.sent[stamp] = NowMs();
@@ -164,7 +191,12 @@ class PriceBoardMeasure : public KrWindowTest {
           for (HWND w : wnds)
             for (int k = 0; k < 2; ++k) PostMessageA(w, kFloorMsg, WPARAM(stamp), 0);  // a 1104 and a 1105 push
         } else {
+          const double t0 = NowMs();
           peer_->Step(1);
+          g.stepMs += NowMs() - t0;
+          ++g.steps;
+          std::lock_guard<std::mutex> lock(g.mx);
+          g.done[stamp] = NowMs();
         }
         // Ten steps a second: this paces the load, the test waits on outcomes only.
         std::this_thread::sleep_until(start + std::chrono::milliseconds(n * kStepMs));
@@ -188,16 +220,21 @@ class PriceBoardMeasure : public KrWindowTest {
     f.perWindowPerSecond = double(after - before) / kWindows / seconds;
     f.cpuPerSecond = (cpu1 - cpu0) / seconds;
     f.drained = double(drainedAfter - drainedBefore) / kWindows;
+    f.read1104 = g.reads1104 ? g.read1104Ms / double(g.reads1104) : 0;
+    f.read1105 = g.reads1105 ? g.read1105Ms / double(g.reads1105) : 0;
+    f.step = g.steps ? g.stepMs / double(g.steps) : 0;
     std::lock_guard<std::mutex> lock(g.mx);
     f.p50 = Percentile(g.latencies, 0.5);
     f.p99 = Percentile(g.latencies, 0.99);
+    f.afterP99 = Percentile(g.afterStep, 0.99);
     return f;
   }
   static void Print(const char* name, const Figures& f) {
     std::printf(
         "[board] %-28s messages/s/window %7.1f  push-to-screen p50 %6.1f ms p99 %6.1f ms  UI CPU %6.1f ms/s"
-        "  drained %.1f\n",
-        name, f.perWindowPerSecond, f.p50, f.p99, f.cpuPerSecond, f.drained);
+        "  drained %.1f  read 1104 %.2f ms 1105 %.2f ms  peer step %.1f ms, step end to read p99 %.1f ms\n",
+        name, f.perWindowPerSecond, f.p50, f.p99, f.cpuPerSecond, f.drained, f.read1104, f.read1105, f.step,
+        f.afterP99);
     std::fflush(stdout);
   }
   static CKR_TestPeer* peer_;

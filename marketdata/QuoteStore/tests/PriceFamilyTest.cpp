@@ -289,7 +289,8 @@ TEST_F(PriceFamilyTest, MarketResetZeroesAndResendsAndReloginsResend) {
   ASSERT_NE(0, IntAt(before, 136));
 
   // The option market is reset: its code list comes again, and the next send zeroes the stored values,
-  // tells the window, then renews the request (muted here, so the zeros stay).
+  // tells the window, then renews the request (muted here, so the zeros stay). X's list was read before:
+  // its kept records show the zeros too.
   int sent = KR_PeerMarketRequestCount(1104);
   KR_PeerMuteMarket(1104, 1);
   const int reset[3] = {X.nMarket, 0, 0};
@@ -653,4 +654,106 @@ TEST_F(PriceFamilyTest, NoticesArePacedPerWindowAndTag) {
     EXPECT_EQ(2u, a.heads.size()) << "one trailing notice";
   }
   a.DestroyWindow();
+}
+
+// Two boards read their own lists of option prices and indicators on every notice, passing back the arrays
+// they hold as a board does. Each read after a push shows the moved contract's new values, and equals a read
+// of a list never read before (the same list with an unknown record added, which matches nothing).
+TEST_F(PriceFamilyTest, BoardReadsFollowEveryPush) {
+  const int h = Ready(KRRADORIVU_OPTION, 1012);
+  ASSERT_GT(h, 0);
+  const auto codes = CodeList<CKRDCM_struOptionMarketCode>(h, 1012);
+  ASSERT_GE(codes.size(), 6u);
+  const CKRDCM_struOptionMarketCode X = codes[0];
+  const CKRDCM_struOptionMarketCode unknown = {"none", "none", "none", X.nMarket};
+  struct Board {
+    std::vector<CKRDCM_struOptionMarketCode> list;
+    CAnswerProbe wnd;
+    char* rows[2] = {nullptr, nullptr};  // 1104, 1105
+    int bytes[2] = {0, 0};
+    ~Board() {
+      delete[] rows[0];
+      delete[] rows[1];
+    }
+  } a, b;
+  a.list = codes;
+  b.list = {codes[5], X, codes[5], unknown, codes[2]};
+  for (Board* board : {&a, &b}) {
+    ASSERT_TRUE(board->wnd.CreateEx(0, nullptr, "board", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+    for (int fun : {1104, 1105})
+      Subscribe(h, board->wnd.m_hWnd, fun, char(fun - 1100), board->list.data(), int(board->list.size()), 76);
+  }
+  ASSERT_TRUE(KR_PeerWaitMarketRequests(1104, 1, 20000));
+  ASSERT_TRUE(KR_PeerWaitMarketRequests(1105, 1, 20000));
+  // A board's read of a kind into the array it holds, as records (none before the first push).
+  auto read = [&](Board& board, int k) {
+    const int fun = k ? 1105 : 1104, size = k ? 92 : 292;
+    int count = 0;
+    if (KR_RADorivuGetMaintianData(h, fun, board.rows[k], count, board.bytes[k],
+                                   reinterpret_cast<char*>(board.list.data()), int(board.list.size()),
+                                   KR_TICKDATA_ALL) != 0)
+      return std::string();
+    board.bytes[k] = std::max(board.bytes[k], count * size);
+    return std::string(board.rows[k], size_t(count) * size);
+  };
+  int fresh = 0;
+  auto readAfresh = [&](const Board& board, int k) {
+    std::vector<CKRDCM_struOptionMarketCode> list = board.list;
+    CKRDCM_struOptionMarketCode never = unknown;
+    std::snprintf(never.szOptionCode, sizeof never.szOptionCode, "fresh%d", ++fresh);
+    list.push_back(never);
+    std::string out;
+    for (const std::string& r : Maintained(h, k ? 1105 : 1104, list.data(), int(list.size()), k ? 92 : 292)) out += r;
+    return out;
+  };
+  // X's price and its own indicators 601 and 602 in a read (the peer derives field 1 - field 0 = last + 1).
+  auto xValues = [&](const std::string& prices, const std::string& indexes, long long& last, int64_t& gap) {
+    bool price = false;
+    int64_t v601 = 0, v602 = 0;
+    int found = 0;
+    for (size_t at = 0; at + 292 <= prices.size(); at += 292)
+      if (std::strcmp(prices.c_str() + at, X.szOptionCode) == 0) price = true, last = IntAt(prices, at + 136);
+    for (size_t at = 0; at + 92 <= indexes.size(); at += 92) {
+      if (std::strcmp(indexes.c_str() + at + 4, X.szOptionCode) != 0) continue;
+      if (IntAt(indexes, at + 80) == 601) v601 = Int64At(indexes, at + 84), found |= 1;
+      if (IntAt(indexes, at + 80) == 602) v602 = Int64At(indexes, at + 84), found |= 2;
+    }
+    gap = v602 - v601;
+    return price && found == 3;
+  };
+  for (int round = 0; round < 3; ++round) {
+    if (round > 0) StepUntilMoved(X.szOptionCode);
+    const long long last = Last(X.szOptionCode);
+    for (Board* board : {&a, &b}) {
+      ASSERT_TRUE(PumpUntil(
+          [&] {
+            long long price = -1;
+            int64_t gap = -1;
+            return xValues(read(*board, 0), read(*board, 1), price, gap) && price == last && gap == last + 1;
+          },
+          20000))
+          << "round " << round << (board == &a ? " board a" : " board b");
+      for (int k = 0; k < 2; ++k) {
+        char* held = board->rows[k];
+        const std::string kept = read(*board, k);
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(readAfresh(*board, k), kept) << "round " << round << " kind " << k;
+        // The price read writes into the board's array when it is large enough; the indicator read frees
+        // it and hands out a new one.
+        if (k == 0) EXPECT_EQ(held, board->rows[k]) << "the board's price array is written again";
+        EXPECT_EQ(std::string(10, '\0'), std::string(board->rows[k] + kept.size(), 10));
+      }
+    }
+  }
+  EXPECT_GE(read(b, 1).size(), 4u * 14 * 92) << "b's four known records, codes[5] twice";
+
+  // A board that hands in an array too small for its records gets a new one holding them all.
+  char* small = new char[16];
+  int count = 0;
+  ASSERT_EQ(0, KR_RADorivuGetMaintianData(h, 1105, small, count, 0, reinterpret_cast<char*>(b.list.data()),
+                                          int(b.list.size()), KR_TICKDATA_ALL));
+  EXPECT_EQ(read(b, 1), std::string(small, size_t(count) * 92));
+  delete[] small;
+  a.wnd.DestroyWindow();
+  b.wnd.DestroyWindow();
 }
