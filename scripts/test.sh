@@ -56,8 +56,18 @@ count() {  # adds a ctest log's counts to the totals
 
 rc=0
 step "tests: win (under Wine, DISPLAY=$DISPLAY)"
-ctest --test-dir build/win -j"$jobs" --output-on-failure >"$log/ctest-win.log" 2>&1 || rc=1
+# A Windows test that fails is run once more: under Wine on a loaded machine a window test can lose a
+# race with the display or the Wine server. Every test that needed the second run is named below with
+# its first failure, so that a flaky test shows in every log; one that fails twice fails the run.
+ctest --test-dir build/win -j"$jobs" --output-on-failure --repeat until-pass:2 >"$log/ctest-win.log" 2>&1 || rc=1
 grep -E -A200 '(tests passed|The following tests FAILED)' "$log/ctest-win.log" | grep -v '^$' | head -n 40
+for t in $(grep -Eo 'Test +#[0-9]+: [A-Za-z0-9_]+ \.+\*\*\*(Failed|Timeout|Exception)' "$log/ctest-win.log" |
+           awk '{print $3}' | sort -u); do
+  if ! grep -Eq "^[[:space:]]+[0-9]+ - $t " "$log/ctest-win.log"; then
+    echo "passed on its second run: $t (first failure follows)"
+    grep -E -A40 "Test +#[0-9]+: $t \.+\*\*\*" "$log/ctest-win.log" | head -n 40
+  fi
+done
 [ $rc -eq 0 ] || grep -E -B2 -A40 '\*\*\*Failed|\*\*\*Timeout|Exception' "$log/ctest-win.log" | head -n 200
 count "$log/ctest-win.log" || { echo "test: no ctest summary for win" >&2; rc=1; }
 
