@@ -91,6 +91,8 @@ class TRENDSCOPE_API CKR_MarketTrendWnd : public CWnd {
   int StockHandle() const { return m_nStockHandle; }
   CRect TitleRect() const { return m_rcTitle; }
   CRect ChartRect() const { return m_rcChart; }
+  // The option code list, the basic information and the stock code list are all held.
+  bool ListsLoaded() const { return m_optCodes.count > 0 && m_basics.count > 0 && m_stockCodes.count > 0; }
 
   CCoolTabCtrl_Ex m_tabOuter;
   CKR_TickTrend m_tick;

@@ -357,10 +357,11 @@ void CKR_MarketTrendWnd::ShowLoadedOption() {
 
 int CKR_MarketTrendWnd::UpdateViewByStockID(CString code) {
   if (m_stockCodes.count <= 0 || code.IsEmpty()) return 0;
-  m_nStockMinutesReq = 0;
-  m_strUnderlyingCode = code;
+  // A code that is in no list leaves the shown underlying alone (the title keeps naming what is shown).
   const CKRDCM_struStockMarketCode* row = FindStockRow(code);
   if (!row) return 0;
+  m_nStockMinutesReq = 0;
+  m_strUnderlyingCode = code;
   m_nStockView = 1;
   if (m_page.m_hWnd && m_page.m_chartBD.m_hWnd && m_page.m_tab.m_hWnd && m_book.m_hWnd && m_tabRight.m_hWnd) {
     m_page.m_chartBD.SetShowMode(1);
@@ -378,6 +379,7 @@ int CKR_MarketTrendWnd::UpdateViewByStockID(CString code) {
 }
 
 void CKR_MarketTrendWnd::OnChangeButton() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   CKR_Com_VerifySelect dlg(KR_IDD_TREND_CHOOSER, this);
   const INT_PTR r = dlg.DoModal();
   if (GetParent()) GetParent()->SendMessage(WM_KR_TRADECODE, 0, 0);
