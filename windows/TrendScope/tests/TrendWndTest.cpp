@@ -652,7 +652,10 @@ TEST_F(MultiTrendDlgTest, LayoutsRadiosComboAndOutline) {
     EXPECT_TRUE(Shot(d->m_hWnd, l.shot));
   }
   // WM_USER+713 reached all nine children, the hidden ones too.
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(kCall, std::string(d->Child(i).TradeCode())) << i;
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(kCall, std::string(d->Child(i).TradeCode())) << i;
+    EXPECT_EQ("10000001", std::string(d->Child(i).GetCurOptionID())) << i;
+  }
   // A child reports itself active: the edit follows, the combo follows its page.
   Radio(d, 5008);
   d->Child(4).m_tabOuter.SetActivePage(0);
@@ -737,3 +740,101 @@ TEST_F(TrendWndTest, StandaloneScreenshotsOfOptionAndStockView) {
 }
 
 }  // namespace
+
+// ---- figures -------------------------------------------------------------------------------------------------
+
+namespace figures {
+
+// A day of ticks every 3 s for the shown option; the layer hands out every tick after the key's time
+// (selection 0) or the last tick of each minute (selection 5), as the tick maintainer does.
+std::vector<CKRMD_struOptionTickData> g_day;
+int g_visible = 0;  // ticks of the day that have happened
+KR_EngineCalls g_fakes;
+
+int Rows(int handle, int kind, char*& rows, int& count, int bytes, char* codes, int codeCount, KR_ENUM_TICKDATA tick) {
+  if (kind != 1203 || !codes || codeCount != 1)
+    return g_fakes.RADorivuGetMaintianData(handle, kind, rows, count, bytes, codes, codeCount, tick);
+  const int from = KR_ReadInt32At(codes, 80);
+  std::vector<CKRMD_struOptionTickData> out;
+  if (tick == krtrend::kTickPerMinute) {
+    for (int i = 0; i < g_visible; ++i)
+      if (i + 1 == g_visible || g_day[i].nTime / 100000 != g_day[i + 1].nTime / 100000) out.push_back(g_day[i]);
+  } else {
+    for (int i = 0; i < g_visible; ++i)
+      if (g_day[i].nTime > from) out.push_back(g_day[i]);
+  }
+  return KR_KitCopyRows(rows, count, bytes, out.data(), (int)out.size(), (int)sizeof(CKRMD_struOptionTickData));
+}
+
+double Ms(LARGE_INTEGER a, LARGE_INTEGER b) {
+  LARGE_INTEGER f;
+  QueryPerformanceFrequency(&f);
+  return (b.QuadPart - a.QuadPart) * 1000.0 / f.QuadPart;
+}
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+double Worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+}  // namespace figures
+
+TEST_F(MultiTrendDlgTest, NineChartFigures) {
+  using namespace figures;
+  g_day = Market::Ticks("10000001", kCall, 4800);  // 09:30 to 15:00 every 3 s
+  g_visible = 4000;
+  g_fakes = KR_Kit();
+  KR_EngineCalls calls = g_fakes;
+  calls.RADorivuGetMaintianData = &Rows;
+  KR_TrendScopeUseMarketCalls(&calls);
+
+  CKR_MultiTrendDlg* d = NewDialog(9);
+  ASSERT_NE(nullptr, d);
+  d->MoveWindow(0, 0, 1600, 900);
+  Radio(d, 5008);
+  d->SendMessage(WM_KR_SHOWTRADECODE, (WPARAM)kCall, (LPARAM) "50ETF购3月2950");
+  PumpFor(30);
+  for (int i = 0; i < 9; ++i) {  // both tick selections requested: the Tick page, then 分时 again
+    CKR_MarketTrendWnd& c = d->Child(i);
+    c.m_tabOuter.SetActivePage(0);
+    c.SendMessage(WM_KR_TABCLICK, 0, 0);
+    c.m_tabOuter.SetActivePage(1);
+    c.SendMessage(WM_KR_TABCLICK, 1, 0);
+  }
+  auto head = Zeroed<__KR_AnsHead_Normal>();
+  head.nHeadSize = 205;
+  head.nServiceType = 1000000;
+  auto round = [&] {
+    for (int i = 0; i < 9; ++i)
+      for (int kind : {1104, 1203, 1200}) {
+        head.nFunNo = kind;
+        d->Child(i).SendMessage(WM_KR_TRENDMARKET, (WPARAM)&head, 0);
+      }
+  };
+  round();  // the whole day once
+  for (int i = 0; i < 9; ++i) ASSERT_EQ(4000, d->Child(i).m_tick.Series().Size()) << i;
+  const int N = 40;
+  std::vector<double> answers, repaint;
+  for (int k = 0; k < N; ++k) {
+    g_visible = std::min(4800, g_visible + 5);  // five new trades since the last round
+    LARGE_INTEGER a, b;
+    QueryPerformanceCounter(&a);
+    round();
+    QueryPerformanceCounter(&b);
+    answers.push_back(Ms(a, b));
+    QueryPerformanceCounter(&a);
+    d->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    QueryPerformanceCounter(&b);
+    repaint.push_back(Ms(a, b));
+  }
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(4200, d->Child(i).m_tick.Series().Size()) << i;
+  EXPECT_GT(d->Child(8).m_page.m_chart.Day().lastSlot, 200);
+  CRect client;
+  d->GetClientRect(&client);
+  printf("[figures] nine-chart dialog %dx%d (client %dx%d), a full day in each of nine windows: one round of answers "
+         "(1104, 1203 minute and every tick, 1200) for all nine median %.3f ms worst %.3f ms; full repaint median "
+         "%.3f ms worst %.3f ms\n",
+         1600, 900, client.Width(), client.Height(), Median(answers), Worst(answers), Median(repaint), Worst(repaint));
+  EXPECT_TRUE(Shot(d->m_hWnd, "TrendScope-dialog-nine-full-day.png"));
+  d->DestroyWindow();
+}
