@@ -76,6 +76,16 @@ class TRENDSCOPE_API CKR_MarketTrendWnd : public CWnd {
 
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
+  // Exported for hosts; the window's own painting does not use them.
+  void SetOptionSnapShot(const KRMD_struOptionSnapshot* snapshot);
+  void DrawEntrustSell(CDC* pDC, const CRect& area);
+  void DrawEntrustBuy(CDC* pDC, const CRect& area);
+  void DrawIndecator(CDC* pDC, const CRect& area);
+  void DrawOptionState(CDC* pDC, const CRect& area);
+  // Removes this window's record (same name and code) from its settings file.
+  int DeleteData();
+  void SetMarketHWnd(HWND wnd) { m_hMarketWnd = wnd; }
+
   // Read-back for hosts and tests.
   const CString& TradeCode() const { return m_strTradeCode; }
   const CString& ContractName() const { return m_strContractName; }
@@ -150,6 +160,8 @@ class TRENDSCOPE_API CKR_MarketTrendWnd : public CWnd {
   KR_struStockTickQuery m_undKey;
   int m_nFirstAllTicks = 1, m_nAllTicksReq = 0, m_nMinuteTicksReq = 0, m_nStockMinutesReq = 0, m_nLoaded = 0;
   int m_nPrecision = 3;
+  HWND m_hMarketWnd = nullptr;
+  KRMD_struOptionSnapshot m_lastSnap;  // the one SetOptionSnapShot applied
 
   afx_msg int OnCreate(LPCREATESTRUCTA lpcs);
   afx_msg void OnDestroy();

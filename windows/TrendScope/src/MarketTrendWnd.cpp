@@ -98,6 +98,7 @@ ON_MESSAGE(WM_KR_TRENDMARKET, OnMsgMarketCentre)
 END_MESSAGE_MAP()
 
 CKR_MarketTrendWnd::CKR_MarketTrendWnd() {
+  std::memset(&m_lastSnap, 0, sizeof m_lastSnap);
   m_pBasic = new KRMD_struOptionBasicInfo;
   std::memset(m_pBasic, 0, sizeof *m_pBasic);
   std::memset(&m_undKey, 0, sizeof m_undKey);
@@ -964,6 +965,7 @@ void CKR_MarketTrendWnd::OnTimer(UINT_PTR id) {
       if (m_stockCodes.count <= 0) GetStockSecurityCode();
     } else if (GetMarketAccountInfo()) {
       GetOptionInfo();
+      if (m_nLoaded) EditShow(m_strContractCode, false);  // as at creation: the edit names what is shown
     }
     if (m_nOptionHandle != -1 && m_optCodes.count > 0 && m_basics.count > 0 && m_stockCodes.count > 0) {
       if (!m_nLoaded) {
@@ -994,4 +996,97 @@ void CKR_MarketTrendWnd::OnTimer(UINT_PTR id) {
     }
   }
   CWnd::OnTimer(id);
+}
+
+// ---- exports no window of the system calls ------------------------------------------------------------
+
+void CKR_MarketTrendWnd::SetOptionSnapShot(const KRMD_struOptionSnapshot* snapshot) {
+  if (!snapshot) return;
+  std::memcpy(&m_lastSnap, snapshot, sizeof m_lastSnap);
+  if (m_page.m_hWnd && m_pBasic->szTradeCode[0])
+    m_page.m_chart.SetOptionPrice(m_pBasic->nRefPrice, m_pBasic->iPreOpenInterest, m_lastSnap.nPrecision,
+                                  m_pBasic->iContractUnit);
+  if (m_book.m_hWnd) m_book.SetOptionQuote(&m_lastSnap, 1);
+  if (m_hWnd) InvalidateRect(&m_rcTitle, FALSE);
+}
+
+namespace {
+// Five price levels with their labels, one row per level, top to bottom.
+void DrawLevels(CDC* pDC, const CRect& area, const char* const labels[5], const uint32_t prices[5],
+                const int64_t volumes[5], int precision) {
+  if (!pDC || area.IsRectEmpty()) return;
+  const int h = area.Height() / 5;
+  pDC->SetBkMode(TRANSPARENT);
+  for (int i = 0; i < 5; ++i) {
+    CRect row(area.left, area.top + i * h, area.right, area.top + (i + 1) * h);
+    pDC->SetTextColor(RGB(192, 192, 192));
+    pDC->DrawText(labels[i], &row, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    CString price = prices[i] ? CString(krtrend::Fixed(prices[i] / 10000.0, precision).c_str()) : CString("-");
+    CString volume;
+    volume.Format("%lld", (long long)volumes[i]);
+    pDC->SetTextColor(RGB(255, 255, 0));
+    pDC->DrawText(price, &row, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    pDC->DrawText(volumes[i] ? volume : CString("-"), &row, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+  }
+}
+}  // namespace
+
+void CKR_MarketTrendWnd::DrawEntrustSell(CDC* pDC, const CRect& area) {
+  static const char* const labels[5] = {"卖⑤", "卖④", "卖③", "卖②", "卖①"};
+  uint32_t p[5];
+  int64_t v[5];
+  for (int i = 0; i < 5; ++i) {
+    p[i] = m_lastSnap.arrnSide2Price[4 - i];
+    v[i] = m_lastSnap.arriSide2Volume[4 - i];
+  }
+  DrawLevels(pDC, area, labels, p, v, m_lastSnap.nPrecision > 0 ? m_lastSnap.nPrecision : m_nPrecision);
+}
+
+void CKR_MarketTrendWnd::DrawEntrustBuy(CDC* pDC, const CRect& area) {
+  static const char* const labels[5] = {"买①", "买②", "买③", "买④", "买⑤"};
+  uint32_t p[5];
+  int64_t v[5];
+  for (int i = 0; i < 5; ++i) {
+    p[i] = m_lastSnap.arrnSide1Price[i];
+    v[i] = m_lastSnap.arriSide1Volume[i];
+  }
+  DrawLevels(pDC, area, labels, p, v, m_lastSnap.nPrecision > 0 ? m_lastSnap.nPrecision : m_nPrecision);
+}
+
+void CKR_MarketTrendWnd::DrawIndecator(CDC* pDC, const CRect& area) {
+  if (!pDC || area.IsRectEmpty() || !m_ind.m_hWnd) return;
+  const KR_IndicatorBlock& b = m_ind.m_block;
+  const struct {
+    const char* label;
+    double value;
+  } rows[] = {{"Delta", b.dDelta}, {"Gamma", b.dGamma}, {"Theta", b.dTheta}, {"Vega", b.dVega},
+              {"隐含波动率", b.dImpliedVol}, {"理论价值", b.dTheoretical}};
+  const int h = area.Height() / 6;
+  pDC->SetBkMode(TRANSPARENT);
+  pDC->SetTextColor(RGB(255, 255, 0));
+  for (int i = 0; i < 6; ++i) {
+    CRect row(area.left, area.top + i * h, area.right, area.top + (i + 1) * h);
+    pDC->DrawText(rows[i].label, &row, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    pDC->DrawText(krtrend::Fixed(rows[i].value, 4).c_str(), &row, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+  }
+}
+
+void CKR_MarketTrendWnd::DrawOptionState(CDC* pDC, const CRect& area) {
+  if (!pDC || area.IsRectEmpty() || !m_book.m_hWnd) return;
+  pDC->SetBkMode(TRANSPARENT);
+  pDC->SetTextColor(RGB(255, 255, 255));
+  CRect r = area;
+  pDC->DrawText(m_book.StateText(), &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+}
+
+int CKR_MarketTrendWnd::DeleteData() {
+  if (m_strPath.IsEmpty()) return -1;
+  KR_MarketTrendSaveData* r = new KR_MarketTrendSaveData[1];
+  r[0] = m_nStockView ? krtrend::TrendSaveRecord((LPCSTR)m_strUnderlyingName, (LPCSTR)m_strUnderlyingCode, 0)
+                      : krtrend::TrendSaveRecord((LPCSTR)m_strContractName, (LPCSTR)m_strTradeCode, 0);
+  int count = 0;
+  CKR_DataSaveEx store;
+  const int result = store.KR_DelMarketTrendUIData(r, count, m_strPath);
+  delete[] r;
+  return result;
 }

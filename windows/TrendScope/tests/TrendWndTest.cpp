@@ -583,6 +583,86 @@ TEST_F(TrendWndTest, ContainerRemembersBothHalves) {
   }
 }
 
+TEST_F(TrendWndTest, TimerLoadAndDayChange) {
+  // No market servers yet: the window opens empty and its load timer finds them later.
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  {
+    KR_MarketTrendSaveData r = krtrend::TrendSaveRecord("50ETF购3月2950", kCall, 1);
+    CString folder = KrPathJoin(home_, "Data\\MarketTrendWnd").c_str();
+    CreateDirectoryA(KrPathJoin(home_, "Data").c_str(), nullptr);
+    CreateDirectoryA(folder, nullptr);
+    CKR_DataSaveEx store;
+    ASSERT_EQ(0, store.KR_SetMarketTrendUIData(&r, 1, KrPathJoin(home_, "Data\\MarketTrendWnd\\UIData.data").c_str(), 0));
+  }
+  Market::Install();
+  f.FailNext(KR_FAKE_MARKET_SERVERS, -1, 3);
+  wnd_ = new CKR_MarketTrendWnd;
+  ASSERT_TRUE(wnd_->Create(nullptr, "T型", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1280, 720), &host_, 50005));
+  CKR_MarketTrendWnd& w = *wnd_;
+  EXPECT_EQ(-1, w.OptionHandle());
+  EXPECT_EQ(std::string(kCall), std::string(w.TradeCode())) << "from the saved record";
+  EXPECT_EQ(0u, Sent());
+  ASSERT_TRUE(PumpUntil([&] { return w.ListsLoaded() && Sent() > 0; }));
+  PumpFor(600);  // the timer is done: nothing more goes out
+  EXPECT_EQ("1104 1203/5 1101 1200/5 1105 ", Kinds(Requests(0)));
+  EXPECT_EQ("10000001", std::string(w.GetCurOptionID()));
+
+  // Ten minutes later on the same day nothing happens; on the next day the option is loaded again.
+  size_t start = Sent();
+  w.SendMessage(WM_TIMER, KR_TREND_TIMER_DAY, 0);
+  EXPECT_EQ(0u, Requests(start).size());
+  g_now.wDay = 16;
+  w.SendMessage(WM_TIMER, KR_TREND_TIMER_DAY, 0);
+  std::vector<Req> r = Requests(start);
+  EXPECT_EQ("1104 1203/5 1101 1200/5 1105 ", Kinds(r));
+  ASSERT_FALSE(r.empty());
+  EXPECT_EQ(20270316, r[0].date);
+  EXPECT_EQ(6, w.DaysToExpiry());
+}
+
+TEST_F(TrendWndTest, ReparentingDeletingAndTheSpareExports) {
+  CKR_MarketTrendWnd& w = Open();
+  w.SendMessage(WM_KR_SHOWTRADECODE, (WPARAM)kCall, 0);
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, nullptr, "新宿主", WS_POPUP | WS_VISIBLE, CRect(100, 100, 900, 700), nullptr, 0));
+  HWND h = other.m_hWnd;
+  EXPECT_EQ(1, w.SendMessage(WM_KR_TRENDREPARENT, 0, (LPARAM)&h));
+  EXPECT_EQ(h, ::GetParent(w.m_hWnd));
+  CRect r;
+  w.GetWindowRect(&r);
+  other.ScreenToClient(&r);
+  EXPECT_EQ(CRect(0, 50, 800, 600), r);
+  EXPECT_EQ(0, w.GetStyle() & WS_BORDER);
+
+  // The spare exports: a snapshot applied by hand reaches the order book.
+  KRMD_struOptionSnapshot snap = Market::Snap("10000001");
+  snap.arrnSide2Price[0] = 999;
+  w.SetOptionSnapShot(&snap);
+  EXPECT_EQ(999u, w.m_book.AskPrice(1));
+  CClientDC dc(&w);
+  w.DrawEntrustSell(&dc, CRect(0, 0, 200, 100));
+  w.DrawEntrustBuy(&dc, CRect(0, 100, 200, 200));
+  w.DrawIndecator(&dc, CRect(200, 0, 400, 200));
+  w.DrawOptionState(&dc, CRect(400, 0, 600, 20));
+
+  // DeleteData drops this window's record from its file.
+  w.SaveData();
+  KR_MarketTrendSaveData* recs = nullptr;
+  int count = 0;
+  CKR_DataSaveEx store;
+  ASSERT_EQ(0, store.KR_GetMarketTrendUIData(recs, count, w.SettingsPath(), -1, 1));
+  EXPECT_EQ(1, count);
+  EXPECT_EQ(1, w.DeleteData());
+  delete[] recs;
+  recs = nullptr;
+  count = -1;
+  store.KR_GetMarketTrendUIData(recs, count, w.SettingsPath(), -1, 1);
+  EXPECT_EQ(0, count);
+  delete[] recs;
+  w.DestroyWindow();
+  other.DestroyWindow();
+}
+
 // ---- the multi-chart dialog -----------------------------------------------------------------------------
 
 class MultiTrendDlgTest : public TrendWndTest {
