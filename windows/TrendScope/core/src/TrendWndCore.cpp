@@ -3,6 +3,8 @@
 
 #include "KrTrendWndCore.h"
 
+#include "KrCivilDate.h"
+
 namespace krtrend {
 
 namespace {
@@ -12,16 +14,6 @@ void CopyCut(char* dst, size_t room, const char* src) {
   if (!src) return;
   size_t n = strnlen(src, room - 1);
   std::memcpy(dst, src, n);
-}
-
-// Days since 1970-01-01 of a proleptic Gregorian date.
-int64_t CivilDays(int y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
 }
 
 }  // namespace
@@ -152,18 +144,14 @@ int OptionPrecision(const KRMD_struOptionBasicInfo& basic, const KRMD_struOption
 }
 
 bool IsCalendarDate(int date) {
-  if (date < 1) return false;
-  const int y = date / 10000, m = date % 10000 / 100, d = date % 100;
-  if (y < 1900 || m < 1 || m > 12 || d < 1) return false;
-  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+  int64_t serial = 0;
+  return KrCivilDate(date, serial);
 }
 
 int DaysTo(int date, int today) {
-  if (!IsCalendarDate(date) || !IsCalendarDate(today)) return -1;
-  return (int)(CivilDays(date / 10000, date % 10000 / 100, date % 100) -
-               CivilDays(today / 10000, today % 10000 / 100, today % 100));
+  int64_t a = 0, b = 0;
+  if (!KrCivilDate(date, a) || !KrCivilDate(today, b)) return -1;
+  return (int)(a - b);
 }
 
 KR_MarketTrendSaveData TrendSaveRecord(const std::string& name, const std::string& code, int page) {
