@@ -344,6 +344,10 @@ void CKR_MultiTrendDlg::OnGetMinMaxInfo(MINMAXINFO* mmi) {
 
 void CKR_MultiTrendDlg::SetShown(int count) {
   m_nShown = count;
+  // The radio of the count stays checked also when the choice came as a command.
+  CheckRadioButton(KR_IDC_TREND_ONE, KR_IDC_TREND_NINE,
+                   count == 1 ? KR_IDC_TREND_ONE : count == 2 ? KR_IDC_TREND_TWO
+                                                 : count == 4 ? KR_IDC_TREND_FOUR : KR_IDC_TREND_NINE);
   if (m_combo.m_hWnd) m_combo.ShowWindow(count == 9 ? SW_SHOW : SW_HIDE);
   HideDropWnd();
   InvalidateShowNum();

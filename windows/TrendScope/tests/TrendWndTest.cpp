@@ -451,6 +451,23 @@ TEST_F(TrendWndTest, AnswersReachTheirChartsAndPanels) {
   EXPECT_EQ(0u, Requests(start).size());
 }
 
+TEST_F(TrendWndTest, AFailedMaintainedReadDropsItsCache) {
+  CKR_MarketTrendWnd& w = Open();
+  w.SendMessage(WM_KR_SHOWTRADECODE, (WPARAM)kCall, 0);
+  Answer(w.m_hWnd, 1104);
+  // The snapshot read fails: its cache goes, the order book keeps what it shows, and the indicators, which
+  // need a held snapshot, are not built from the dropped one.
+  CKR_EngineFakes::Get().FailNext(KR_FAKE_MARKET_ROWS, -1, 1);
+  Answer(w.m_hWnd, 1104);
+  EXPECT_EQ(862u, w.m_book.AskPrice(1));
+  Answer(w.m_hWnd, 1105);
+  EXPECT_EQ(0.0, w.m_ind.m_block.dDelta);
+  // The next snapshot comes back and with it the indicators.
+  Answer(w.m_hWnd, 1104);
+  Answer(w.m_hWnd, 1105);
+  EXPECT_DOUBLE_EQ(0.52, w.m_ind.m_block.dDelta);
+}
+
 TEST_F(TrendWndTest, StockViewAnswersFillTheOrderBookAndTickView) {
   CKR_MarketTrendWnd& w = Open();
   w.SendMessage(WM_KR_TRENDSEARCH, (WPARAM) "600000", 0);
@@ -574,6 +591,9 @@ TEST_F(TrendWndTest, ContainerRemembersBothHalves) {
       box.Child(1).GetWindowRect(&r);
       EXPECT_EQ(640, l.Width());
       EXPECT_EQ(r.left, l.right + 1);
+      for (int i = 0; i < 2; ++i)
+        for (int k : {1104, 1105, 1203, 1101, 1200}) Answer(box.Child(i).m_hWnd, k);
+      box.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
       EXPECT_TRUE(Shot(box.m_hWnd, "TrendScope-compare.png"));
     } else {
       EXPECT_EQ(kPut, std::string(box.Child(0).TradeCode()));
@@ -712,6 +732,7 @@ TEST_F(MultiTrendDlgTest, LayoutsRadiosComboAndOutline) {
   for (const auto& l : layouts) {
     Radio(d, l.id);
     EXPECT_EQ(l.count, d->ShownCount());
+    EXPECT_EQ(1, CheckOf(::GetDlgItem(d->m_hWnd, l.id)));
     krtrend::Rect want[9];
     krtrend::ChildWndRects({client.left, client.top, client.right, client.bottom}, l.count, want);
     for (int i = 0; i < 9; ++i) {
