@@ -585,6 +585,15 @@ TEST_F(TrendWndTest, ContainerRemembersBothHalves) {
       box.SetTrendPara(0, kPut, "50ETF沽3月2950");
       box.SetTrendPara(1, kCall, "50ETF购3月2950");
       box.SetTrendPara(1, "", "x");  // changes nothing
+      // Up and Down go to the child reported last (the left one before any report).
+      MSG up = {box.m_hWnd, WM_KEYDOWN, VK_UP, 0, 0, {0, 0}};
+      const int shown = box.Child(0).m_tick.Shown();
+      box.PreTranslateMessage(&up);
+      EXPECT_NE(shown, box.Child(0).m_tick.Shown());
+      box.Child(1).SendMessage(WM_KR_TABCLICK, 1, 0);
+      EXPECT_EQ(11, box.ActiveIndex());
+      box.PreTranslateMessage(&up);
+      EXPECT_NE(shown, box.Child(1).m_tick.Shown());
       EXPECT_EQ(10, box.Child(0).WindowIndex());
       CRect l, r;
       box.Child(0).GetWindowRect(&l);
