@@ -1,6 +1,8 @@
 // The risk rules and contract warnings (see KrRiskRules.h).
 #include "KrRiskRules.h"
 
+#include "KrCivilDate.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -58,24 +60,7 @@ bool DeepOut(const KRMD_struOptionBasicInfo& b, int64_t price, const KR_RiskLimi
   return false;
 }
 
-int64_t DaySerial(int y, int m, int d) {  // days since 1970-01-01 of a proleptic Gregorian date
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-bool ValidDate(int v, int64_t& serial) {
-  const int y = v / 10000, m = v / 100 % 100, d = v % 100;
-  if (y < 1900 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  if (d > kDays[m - 1] + (m == 2 && leap)) return false;
-  serial = DaySerial(y, m, d);
-  return true;
-}
+bool ValidDate(int v, int64_t& serial) { return KrCivilDate(v, serial); }
 
 int64_t Weekdays(int64_t from, int64_t to) {  // Monday-to-Friday days in [from, to)
   if (to <= from) return 0;

@@ -34,4 +34,8 @@ WIRECLIENT_API void KR_ReleasePostedAnsHead(HWND wnd, UINT msg, WPARAM wParam, L
 WIRECLIENT_API int KR_SweepPostedAnsHeads();
 // Copies still waiting for their windows.
 WIRECLIENT_API int KR_GetPostedAnsHeadCount();
+// Posts msg to wnd with registered copies of two texts as wParam and lParam (a null second text gives an
+// lParam of 0), freed like the heads once the window has handled the message (or is gone); counted by
+// KR_GetPostedAnsHeadCount. FALSE (nothing kept) when the first text is null or the window does not take it.
+WIRECLIENT_API BOOL KR_PostTexts(HWND wnd, UINT msg, const char* wText, const char* lText);
 }

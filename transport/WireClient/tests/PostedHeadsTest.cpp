@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "KrAfx.h"
@@ -116,6 +117,49 @@ TEST_F(PostedHeadsTest, HeadsOfDestroyedOrGoneWindowsAreFreed) {
 
   EXPECT_FALSE(KR_PostAnsHead(plain, 1925, &h)) << "a window that is gone takes nothing";
   EXPECT_FALSE(KR_PostAnsHead(nullptr, 1925, nullptr));
+  EXPECT_EQ(base, KR_GetPostedAnsHeadCount());
+}
+
+}  // namespace
+
+namespace {
+
+// A window that copies the two texts of the messages it receives.
+class CTextProbe : public CWnd {
+public:
+  std::vector<std::pair<std::string, std::string>> texts;
+  std::vector<LPARAM> lparams;
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m == WM_USER + 1010 || m == WM_USER + 729) {
+      texts.push_back({w ? (const char*)w : "", l ? (const char*)l : ""});
+      lparams.push_back(l);
+      return 0;
+    }
+    return CWnd::WindowProc(m, w, l);
+  }
+};
+
+TEST_F(PostedHeadsTest, TextCopiesStayUntilHandledAndGoWithTheWindow) {
+  CTextProbe w;
+  ASSERT_TRUE(w.CreateEx(0, nullptr, "texts", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+  const int base = KR_GetPostedAnsHeadCount();
+  std::string code = "510050C2703M02950", name = "50ETF购3月2950";
+  ASSERT_TRUE(KR_PostTexts(w.m_hWnd, WM_USER + 1010, code.c_str(), nullptr));
+  ASSERT_TRUE(KR_PostTexts(w.m_hWnd, WM_USER + 729, code.c_str(), name.c_str()));
+  EXPECT_FALSE(KR_PostTexts(w.m_hWnd, WM_USER + 729, nullptr, name.c_str()));
+  code.assign(code.size(), 'x');  // the poster's strings change before the window reads them
+  name.assign(name.size(), 'y');
+  EXPECT_EQ(base + 2, KR_GetPostedAnsHeadCount());
+  ASSERT_TRUE(PumpUntil([&] { return w.texts.size() == 2; }));
+  EXPECT_EQ("510050C2703M02950", w.texts[0].first);
+  EXPECT_EQ(0, w.lparams[0]);
+  EXPECT_EQ("510050C2703M02950", w.texts[1].first);
+  EXPECT_EQ("50ETF购3月2950", w.texts[1].second);
+  EXPECT_EQ(base, KR_GetPostedAnsHeadCount());
+  // Copies still queued when the window goes are freed with it.
+  ASSERT_TRUE(KR_PostTexts(w.m_hWnd, WM_USER + 729, "a", "b"));
+  EXPECT_EQ(base + 1, KR_GetPostedAnsHeadCount());
+  w.DestroyWindow();
   EXPECT_EQ(base, KR_GetPostedAnsHeadCount());
 }
 

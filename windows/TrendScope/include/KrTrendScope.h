@@ -8,6 +8,7 @@
 #include "KrGdiPlus.h"
 #include "KrQuoteRows.h"
 #include "KrTrendCore.h"
+#include "KrTrendWndCore.h"  // KR_IndicatorBlock
 
 #ifdef TRENDSCOPE_BUILD
 #define TRENDSCOPE_API KR_DLL_EXPORT
@@ -294,23 +295,6 @@ class TRENDSCOPE_API CKR_HandicapWnd : public CWnd {
   afx_msg void OnWindowPosChanged(WINDOWPOS* wp);
   afx_msg void OnPaint();
   DECLARE_MESSAGE_MAP()
-};
-
-// The block of indicator values the owner writes whole.
-struct KR_IndicatorBlock {
-  char szCode[24];
-  int nMoneyness;
-  __int64 iVolume;
-  double dTheoretical;
-  double dIntrinsic;
-  double dTimeValue;
-  double dHigh;
-  double dLow;
-  double dDelta;
-  double dTheta;
-  double dGamma;
-  double dVega;
-  double dImpliedVol;
 };
 
 // The indicator list ("指标").

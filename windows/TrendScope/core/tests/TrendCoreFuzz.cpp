@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "KrTrendCore.h"
+#include "KrTrendWndCore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace krtrend;
   if (size < 4) return 0;
-  const int mode = data[0] % 3;
+  const int mode = data[0] % 4;
   data += 1;
   size -= 1;
   if (mode < 2) {
@@ -32,6 +33,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       PriceAxis a = CenteredPriceAxis(lo, hi, 0.1, 12, 3);
       PriceLabels(a, 12, 3, LabelStyle::Option);
     }
+  } else if (mode == 3) {
+    // Indicator rows, a basic-information record and a snapshot as the layer hands them to the trend window.
+    const size_t fixed = sizeof(KRMD_struOptionBasicInfo) + sizeof(KRMD_struOptionSnapshot);
+    if (size < fixed) return 0;
+    KRMD_struOptionBasicInfo basic;
+    KRMD_struOptionSnapshot snap;
+    memcpy(&basic, data, sizeof basic);
+    memcpy(&snap, data + sizeof basic, sizeof snap);
+    const size_t n = (size - fixed) / sizeof(KRMD_struOptionIndicator);
+    std::vector<KRMD_struOptionIndicator> rows(n);
+    if (n) memcpy(rows.data(), data + fixed, n * sizeof(KRMD_struOptionIndicator));
+    KR_IndicatorBlock b = IndicatorBlock(rows.data(), (int)n, basic, snap);
+    if (b.szCode[sizeof b.szCode - 1] != 0 || b.nMoneyness < -1 || b.nMoneyness > 1) __builtin_trap();
+    OptionPrecision(basic, &snap);
+    DaysTo(basic.nExpireDate, snap.nPrecision);
+    CKRDCM_struOptionMarketCode row;
+    memcpy(&row, data, sizeof row);
+    OptionTickKey(row, snap.nLastPrice, 5);
+    char code[9] = {}, text[17] = {};
+    memcpy(code, basic.szUnderlyingCode, 8);
+    memcpy(text, basic.szUnderlyingName, 16);
+    KR_struStockTickQuery k = UnderlyingKey(code, text, 0, 0);
+    if (k.szCode[23] != 0 || k.szName[31] != 0) __builtin_trap();
   } else {
     const size_t n = size / sizeof(TickRow);
     std::vector<TickRow> rows(n);

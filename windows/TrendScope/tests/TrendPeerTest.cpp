@@ -1,0 +1,94 @@
+// The multi-chart dialog opened through the window hub, over QuoteStore against the test peer: an option of
+// the peer's chain is shown and its charts, order book and underlying fill from the peer's answers.
+#include <winsock2.h>
+
+#include <cstring>
+#include <string>
+
+#include "KrMarketTrendWnd.h"
+#include "KrPeerMarket.h"
+#include "KrQuoteStore.h"
+#include "KrQuoteStoreTest.h"
+#include "KrTestPeer.h"
+#include "KrWindowHubHost.h"
+#include "KrWindowTest.h"
+
+namespace {
+
+class TrendPeerTest : public KrWindowTest {
+ public:
+  static void SetUpTestSuite() {
+    KR_PeerConfig cfg;
+    KR_PeerDefaultConfig(&cfg);
+    peer_ = new CKR_TestPeer();
+    ASSERT_EQ(peer_->Start(cfg), 0);
+  }
+  static void TearDownTestSuite() {
+    KR_QuoteStoreTest_Exit();
+    delete peer_;
+    peer_ = nullptr;
+  }
+
+ protected:
+  void SetUp() override {
+    KrWindowTest::SetUp();
+    home_ = FreshTempFolder("KrTrendPeerTest", {"config"});
+    KR_SetHubHomeFolder(home_.c_str());
+  }
+  void TearDown() override {
+    KR_ResetHub();
+    KR_SetHubHomeFolder(nullptr);
+    KrWindowTest::TearDown();
+  }
+  static int CreateServer(int type) {
+    CKRRADorivuServerInfo e;
+    memset(&e, 0, sizeof e);
+    strcpy(e.szAddress, "127.0.0.1");
+    e.nPort = peer_->Port(KR_PEER_MARKET);
+    strcpy(e.szText1, "A");
+    e.nKind = KR_SERVERENTRY_DATA;
+    return KR_RADorivuCreateServer(type, &e, 1, 0);
+  }
+  static CKR_TestPeer* peer_;
+  std::string home_;
+};
+CKR_TestPeer* TrendPeerTest::peer_ = nullptr;
+
+TEST_F(TrendPeerTest, DialogOpenedThroughTheHubShowsAPeerOption) {
+  ASSERT_GT(CreateServer(KRRADORIVU_OPTION), 0);
+  ASSERT_GT(CreateServer(KRRADORIVU_STOCK), 0);
+  peer_->Step(200);  // ten minutes of trading
+  ASSERT_EQ(0, KR_RegistInit());
+  ASSERT_EQ(0, KR_ActivaWnd(-1, 30000, 30003, CRect(0, 0, 1400, 800)));
+  CObject* obj = nullptr;
+  ASSERT_EQ(0, KR_GetWnd(-1, 30000, 30003, obj));
+  CKR_MultiTrendDlg* d = dynamic_cast<CKR_MultiTrendDlg*>(obj);
+  ASSERT_NE(nullptr, d);
+  d->MoveWindow(0, 0, 1400, 800);
+  CKR_MarketTrendWnd& c = d->Child(0);
+  ASSERT_TRUE(PumpUntil([&] { return c.ListsLoaded(); }, 30000));
+
+  // As a quote board does: the option by its trade code.
+  const char code[] = "510050P2703M02500";
+  d->SendMessage(WM_KR_SHOWTRADECODE, (WPARAM)code, (LPARAM) "50ETF沽3月2500");
+  ASSERT_TRUE(PumpUntil([&] { return CString(code) == c.TradeCode(); }, 5000));
+  EXPECT_EQ(CString("50ETF沽3月2500"), c.ContractName());
+  ASSERT_TRUE(PumpUntil([&] { return c.m_book.AskPrice(1) > 0; }, 20000)) << "the peer's snapshot";
+  ASSERT_TRUE(PumpUntil([&] { return c.m_page.m_chart.Day().lastSlot > 0; }, 20000)) << "the peer's ticks";
+  ASSERT_TRUE(PumpUntil([&] { return c.m_page.m_chartBD.UnderRefPrice() > 0; }, 20000)) << "the underlying";
+  EXPECT_EQ(CString("50ETF"), c.UnderlyingName());
+  // The Tick page: every tick of the day so far.
+  c.m_tabOuter.SetActivePage(0);
+  c.SendMessage(WM_KR_TABCLICK, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return c.m_tick.Series().Size() > 1; }, 20000));
+  c.m_tabOuter.SetActivePage(1);
+  c.SendMessage(WM_KR_TABCLICK, 1, 0);
+  PumpFor(300);
+  d->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  CreateDirectoryA("..\\screenshots", nullptr);
+  EXPECT_TRUE(SaveScreenshot(d->m_hWnd, "..\\screenshots\\TrendScope-dialog-peer.png"));
+  d->SendMessage(WM_KR_DLGEXIT, 0, 0);
+  d->DestroyWindow();
+}
+
+}  // namespace
