@@ -87,7 +87,6 @@ std::vector<Buf> ReadAll(const char* p, const char* end) {
 Buf WriteAll(const std::vector<Buf>& entries, size_t* written) {
     Memory w;
     Buf stream, out;
-    stream.reserve(KR_JOURNAL_MAX_HEADS * entries.size());
     *written = 0;
     for (const Buf& e : entries) {
         CTradeJournalInfo journal;
