@@ -1,8 +1,8 @@
 // The body of the row-set fuzz targets: one input is
 // [selector][field count][rows, each behind a row length prefix], decoded as
 // one set by the layout the selector picks, each row against the previous
-// decoded row. Each coded row is copied into a buffer of its exact size and
-// each record has an allocation of exactly its size, so AddressSanitizer
+// decoded row. Each coded row is held in room of its exact size (ExactRoom)
+// and each record has an allocation of exactly its size, so AddressSanitizer
 // reports a read past a row or a write past a record. For layouts that code
 // losslessly, every row decoded with the full field count must code back to
 // bytes that decode to the same row.
@@ -17,9 +17,44 @@
 #include "RowCore.h"
 #include "RowLayout.h"
 
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
 namespace kr {
 namespace row {
 namespace fuzzing {
+
+// Room for byte strings of up to `capacity` bytes, one at a time, each as exact as an allocation of its own
+// size: the bytes lie at the start of one allocation and, under AddressSanitizer, the room behind them is
+// poisoned, so a read before or past them is reported. One allocation per input instead of one per row.
+class ExactRoom {
+public:
+    explicit ExactRoom(size_t capacity) : buf_(capacity ? capacity : 1), cap_(buf_.size()) {
+        ASAN_POISON_MEMORY_REGION(buf_.data(), cap_);
+    }
+    ~ExactRoom() { ASAN_UNPOISON_MEMORY_REGION(buf_.data(), cap_); }
+    ExactRoom(const ExactRoom&) = delete;
+    ExactRoom& operator=(const ExactRoom&) = delete;
+
+    // Copies n bytes (n <= capacity) into the room; what lay there before is gone.
+    unsigned char* Hold(const unsigned char* bytes, size_t n) {
+        ASAN_UNPOISON_MEMORY_REGION(buf_.data(), cap_);
+        if (n != 0) std::memcpy(buf_.data(), bytes, n);
+        ASAN_POISON_MEMORY_REGION(buf_.data() + n, cap_ - n);
+        return buf_.data();
+    }
+
+private:
+    std::vector<unsigned char> buf_;
+    size_t cap_;
+};
 
 struct RowTarget {
     int size;        // record bytes
@@ -45,14 +80,15 @@ inline int RunRowSet(const uint8_t* data, size_t size, const RowTarget* targets,
     const size_t rec = static_cast<size_t>(t.size);
     std::vector<unsigned char> prev(rec, 0), cur(rec, 0), again(rec, 0);
     std::vector<unsigned char> buf(static_cast<size_t>(t.maxEncoded), 0);
+    ExactRoom rowRoom(in.size()), wireRoom(static_cast<size_t>(t.maxEncoded));
     bool first = true;
     const unsigned char* row = nullptr;
     int rowLen = 0;
     while (NextPrefixedRow(p, end, &row, &rowLen)) {
-        std::vector<unsigned char> exact(row, row + rowLen);
+        const unsigned char* exact = rowRoom.Hold(row, static_cast<size_t>(rowLen));
         std::fill(cur.begin(), cur.end(), 0);
         const void* pv = (first && !chain) ? nullptr : prev.data();
-        const int rc = t.dec(cur.data(), pv, exact.data(), rowLen, fc);
+        const int rc = t.dec(cur.data(), pv, exact, rowLen, fc);
         if (rc != 0 && rc != kRowMalformed) std::abort();
         if (rc == 0 && t.lossless && fc >= t.fieldCount) {
             std::fill(buf.begin(), buf.end(), 0);
@@ -60,9 +96,9 @@ inline int RunRowSet(const uint8_t* data, size_t size, const RowTarget* targets,
             int len = 0;
             t.enc(cur.data(), pv, &w, &len, nullptr);
             if (len > t.maxEncoded || w - buf.data() != len) std::abort();
-            std::vector<unsigned char> wire(buf.begin(), buf.begin() + len);
+            const unsigned char* wire = wireRoom.Hold(buf.data(), static_cast<size_t>(len));
             std::fill(again.begin(), again.end(), 0);
-            if (t.dec(again.data(), pv, wire.data(), len, t.fieldCount) != 0) std::abort();
+            if (t.dec(again.data(), pv, wire, len, t.fieldCount) != 0) std::abort();
             if (std::memcmp(again.data(), cur.data(), rec) != 0) std::abort();
         }
         prev.swap(cur);

@@ -98,6 +98,17 @@ Wire RowBytes(const void* row, const void* prev) {
     return Wire(buf, buf + len);
 }
 
+// A frame written straight from a head layout (for heads the exports refuse).
+template <class HeadLay, class H>
+std::vector<char> RawFrame(const H& head, int32_t U, int headFields) {
+    std::vector<unsigned char> buf(8 + WorstRow<HeadLay>() + 16, 0);
+    Body none{0, {}};
+    SetRows s{};
+    int len = WriteFrame<HeadLay>(buf.data(), U, &head, none, s);
+    PutWord(buf.data() + 4, headFields);
+    return std::vector<char>(buf.begin(), buf.begin() + len);
+}
+
 // Presence bit i of a coded row (seven bits to a byte, high bit first).
 inline bool Bit(const Wire& row, int i) { return (row[i / 7] & (0x40 >> (i % 7))) != 0; }
 

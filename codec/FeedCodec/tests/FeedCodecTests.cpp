@@ -35,18 +35,6 @@ KR_struMarketFrameHead ReqHead(int funNo, int groups, std::initializer_list<std:
     return h;
 }
 
-// A frame written straight from a head layout (for heads the exports refuse).
-template <class HeadLay, class H>
-std::vector<char> RawFrame(const H& head, int32_t U, int headFields) {
-    std::vector<unsigned char> buf(8 + WorstRow<HeadLay>() + 16, 0);
-    Body none{0, {}};
-    SetRows s{};
-    int len = WriteFrame<HeadLay>(buf.data(), U, &head, none, s);
-    PutWord(buf.data() + 4, headFields);
-    return std::vector<char>(buf.begin(), buf.begin() + len);
-}
-
-
 }  // namespace
 
 // ---------------------------------------------------------------------------

@@ -11,55 +11,69 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace tradefuzz {
 
-// Decodes frame; on result 0 returns the result bytes (the rows' room only) in out.
+// A decoded result as the export handed it back: the buffer and the bytes its head and rows take.
+struct Result {
+    std::unique_ptr<char[]> bytes;
+    int64_t used = 0;
+    bool operator==(const Result& o) const {
+        return used == o.used && std::memcmp(bytes.get(), o.bytes.get(), static_cast<size_t>(used)) == 0;
+    }
+};
+
+// Decodes frame; on result 0 keeps the result (the rows' room only) in out.
 template <class Frame>
-bool Decode(const char* frame, int length, std::vector<char>* out) {
+bool Decode(const char* frame, int length, Result* out) {
     char* result = nullptr;
     int n = 0;
     const int r = Frame::Decompress(&result, &n, frame, length);
+    std::unique_ptr<char[]> kept(result);
     if (r < 0 && result != nullptr) abort();
-    if (r != 0 || result == nullptr) {
-        delete[] result;
-        return false;
-    }
+    if (r != 0 || result == nullptr) return false;
     typename Frame::Head head;
     std::memcpy(&head, result, sizeof head);
     const int64_t used = Frame::Used(head);
     if (used > n) abort();
     for (int64_t i = used; i < n; ++i)
         if (result[i] != 0) abort();
-    out->assign(result, result + used);
-    delete[] result;
+    // Rows are compressed again from a buffer of exactly their bytes, so a read past them is caught.
+    if (used < n) {
+        std::unique_ptr<char[]> exact(new char[static_cast<size_t>(used)]);
+        std::memcpy(exact.get(), result, static_cast<size_t>(used));
+        kept = std::move(exact);
+    }
+    out->bytes = std::move(kept);
+    out->used = used;
     return true;
 }
 
 template <class Frame>
-std::vector<char> Recode(const std::vector<char>& decoded) {
+Result Recode(const Result& decoded) {
     typename Frame::Head head;
-    std::memcpy(&head, decoded.data(), sizeof head);
+    std::memcpy(&head, decoded.bytes.get(), sizeof head);
     char* frame = nullptr;
     int length = 0;
-    if (Frame::Compress(&frame, &length, head, decoded.data()) != 0) abort();
-    std::vector<char> again;
+    if (Frame::Compress(&frame, &length, head, decoded.bytes.get()) != 0) abort();
+    std::unique_ptr<char[]> kept(frame);
+    Result again;
     if (!Decode<Frame>(frame, length, &again)) abort();
-    delete[] frame;
     return again;
 }
 
+// libFuzzer hands over a copy of exactly the input's size, so a read past the frame is caught as it is.
 template <class Frame>
 int Run(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
-    const std::vector<char> frame(data, data + size);  // exact size: reads past it are caught
-    std::vector<char> first;
-    if (!Decode<Frame>(frame.data(), static_cast<int>(frame.size()), &first)) return 0;
-    const std::vector<char> second = Recode<Frame>(first);
-    if (second.size() != first.size() || std::memcmp(second.data(), first.data(), sizeof(typename Frame::Head)) != 0)
+    Result first;
+    if (!Decode<Frame>(reinterpret_cast<const char*>(data), static_cast<int>(size), &first)) return 0;
+    const Result second = Recode<Frame>(first);
+    if (second.used != first.used ||
+        std::memcmp(second.bytes.get(), first.bytes.get(), sizeof(typename Frame::Head)) != 0)
         abort();
-    if (Recode<Frame>(second) != second) abort();
+    if (!(Recode<Frame>(second) == second)) abort();
     return 0;
 }
 

@@ -305,3 +305,48 @@ TEST(TickMalformed, RefusedFrames) {
     EXPECT_EQ(-3, KRMarket_ReqData_Compress(&g.p, &g.len, 0, &req, rows.data()));
     EXPECT_EQ(nullptr, g.p);
 }
+
+// Frames whose U is more than their rows can fill are refused before a result
+// of that size is made; a frame that announces what it carries keeps working.
+TEST(TickMalformed, FramesThatAnnounceMoreThanTheirRowsAreRefused) {
+    const int rec = int(sizeof(KRMK_struAns20005));
+    const int req = int(sizeof(KRMK_struReqTextIntTimes));
+    // A head and `rows` empty rows behind it (every field absent).
+    auto rowsBehind = [](std::vector<char> f, int fields, int rows) {
+        const char word[4] = {char(fields), 0, 0, 0};
+        f.insert(f.end(), word, word + 4);
+        f.insert(f.end(), size_t(rows), 0);
+        return f;
+    };
+    auto ans = [&](int32_t U, int count, int size, int rows) {
+        return rowsBehind(RawFrame<tick::AnsHead>(TickAnsHead(20005, 1, {{count, size}}), U, 20),
+                          tick::Ans20005::kFieldCount, rows);
+    };
+    auto ask = [&](int32_t U, int count, int size, int rows) {
+        return rowsBehind(RawFrame<tick::ReqHead>(ReqHead(21005, count, size), U, 10),
+                          tick::ReqTextIntTimes::kFieldCount, rows);
+    };
+    struct Case {
+        const char* what;
+        bool answer;
+        std::vector<char> frame;
+        int rc;
+        int outLen;
+    } cases[] = {
+        {"answer rows as announced", true, ans(205 + 2 * rec, 2, rec, 2), 0, 205 + 2 * rec},
+        {"answer U above the rows", true, ans(205 + 2 * rec + 64, 2, rec, 2), -4, 0},
+        {"answer count beyond the frame's bytes", true, ans(205 + 100000 * rec, 100000, rec, 2), -4, 0},
+        {"answer row size beyond what the decoder fills", true, ans(205 + 2 * 1000000, 2, 1000000, 2), -4, 0},
+        {"request rows as announced", false, ask(41 + 3 * req, 3, req, 3), 0, 41 + 3 * req},
+        {"request count beyond the frame's bytes", false, ask(41 + 50000 * req, 50000, req, 3), -4, 0},
+        {"request row size beyond what the decoder fills", false, ask(41 + 3 * 500000, 3, 500000, 3), -4, 0},
+    };
+    for (const Case& c : cases) {
+        Frame r;
+        const int rc = c.answer ? KRMarket_AnsData_Decompress(&r.p, &r.len, c.frame.data(), int(c.frame.size()))
+                                : KRMarket_ReqData_Decompress(&r.p, &r.len, c.frame.data(), int(c.frame.size()));
+        EXPECT_EQ(c.rc, rc) << c.what;
+        EXPECT_EQ(c.outLen, r.len) << c.what;
+        EXPECT_EQ(c.outLen != 0, r.p != nullptr) << c.what;
+    }
+}

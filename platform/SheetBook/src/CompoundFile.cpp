@@ -119,6 +119,7 @@ class Compound {
   int ReadChain(uint32_t start, uint64_t want, std::vector<uint8_t>& out) const {
     out.clear();
     if (want != UINT64_MAX && want > m_size) return SHEETBOOK_E_TRUNCATED;
+    if (want != UINT64_MAX) out.reserve(static_cast<size_t>(want));  // no larger than the file: checked above
     std::vector<bool> seen(m_sectorCount, false);
     uint32_t sect = start;
     while (want == UINT64_MAX || out.size() < want) {
