@@ -163,3 +163,28 @@ std::vector<int> RequestInts(const KR_PeerMarketRequest& r, int n) {
     out.push_back(KR_ReadInt32At(r.body, size_t(i) * 4));
   return out;
 }
+
+bool QuoteStoreTest::LogIn(int handle, int type) {
+  auto done = [&] {
+    KR_QuoteWordsView w;
+    KR_QuoteStoreTest_GetWords(&w);
+    return (type == KRRADORIVU_STOCK ? w.stockLoginDone : w.optionLoginDone) == 1;
+  };
+  for (int step = 0; step < 12 && !done(); ++step) {
+    g_now += unsigned(KR_QuoteStoreTest_PollInterval(handle, 100));
+    if (!KR_QuoteStoreTest_WaitPasses(handle, 2, 10000)) return false;
+    if (!PumpUntil([&] { return KR_QuoteStoreTest_PendingCount(handle, 100) == 0; }, 20000)) return false;
+  }
+  return done();
+}
+
+bool QuoteStoreTest::PollUntil(int handle, int kind, const std::function<bool()>& cond) {
+  return PumpUntil(
+      [&] {
+        if (cond()) return true;
+        g_now += unsigned(KR_QuoteStoreTest_PollInterval(handle, kind));
+        KR_QuoteStoreTest_WaitPasses(handle, 1, 5000);
+        return cond();
+      },
+      30000);
+}

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ protected:
   // Sends a window request and waits for its 1925. The pack id, or -1.
   int Ask(int handle, CAnswerProbe& w, __KR_ReqHead_Normal h, const char* body = nullptr);
   static std::string Fetch(int handle, const __KR_AnsHead_Normal& h, int group, int* result, int* rows = nullptr);
+  // Moves the layer's clock by the login's interval until the market's login flag is up.
+  static bool LogIn(int handle, int type);
+  // Moves the clock by a kind's poll interval until cond holds.
+  static bool PollUntil(int handle, int kind, const std::function<bool()>& cond);
 
   static CKR_TestPeer* peer_;
   static int port_;
