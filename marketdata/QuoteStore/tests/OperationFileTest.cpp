@@ -38,15 +38,6 @@ int64_t Int64At(const std::string& s, size_t at) {
   return v;
 }
 
-__KR_AnsHead_Normal AnsHead(int funNo) {
-  __KR_AnsHead_Normal h;
-  std::memset(&h, 0, sizeof h);
-  h.nHeadSize = 205;
-  h.nServiceType = KR_SERVICE_MARKET;
-  h.nFunNo = funNo;
-  return h;
-}
-
 // The rows a window gets for a function and group: count and bytes.
 struct Got {
   int result = 0, count = -1;
@@ -116,6 +107,12 @@ class OperationFileTest : public QuoteStoreTest {
   static void Window(CAnswerProbe& w, const char* name) {
     ASSERT_TRUE(w.CreateEx(0, nullptr, name, WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
   }
+  // A window on a logged-in option server that has read one type: the server's handle, or -1.
+  static int ReadyReading(CAnswerProbe& w, const char* name, int funNo) {
+    if (!w.CreateEx(0, nullptr, name, WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0)) return -1;
+    const int h = Ready();
+    return h > 0 && FirstRead(h, w, funNo).nFunNo == funNo ? h : -1;
+  }
   std::string WorkbookFile() const { return KrPathJoin(folder_, "PFPlate.xls"); }
   std::string folder_;
 };
@@ -183,10 +180,8 @@ TEST_F(OperationFileTest, FirstReadsAskTheVersionDownloadTheFileAndTellTheWindow
 
 TEST_F(OperationFileTest, VersionsHeldAreAnnouncedAndNewOnesDownloaded) {
   CAnswerProbe w;
-  Window(w, "positions");
-  const int h = Ready();
+  const int h = ReadyReading(w, "positions", kPositions);
   ASSERT_GT(h, 0);
-  ASSERT_EQ(FirstRead(h, w, kPositions).nFunNo, kPositions);
   ASSERT_EQ(FirstRead(h, w, kFees).nFunNo, kFees);
   // A new option generation asks the versions of every type read; those held are only announced.
   const int fetched = KR_PeerMarketRequestCount(3101), asked = KR_PeerMarketRequestCount(3100);
@@ -398,10 +393,8 @@ std::string PositionRecord(int64_t id, int mark) {
 
 TEST_F(OperationFileTest, PositionUploadsNumberChangeRemoveAndSettle) {
   CAnswerProbe w;
-  Window(w, "positions");
-  const int h = Ready();
+  const int h = ReadyReading(w, "positions", kPositions);
   ASSERT_GT(h, 0);
-  ASSERT_EQ(FirstRead(h, w, kPositions).nFunNo, kPositions);
   const std::string extra(324, 'e');
   auto upload = [&](int fun, std::string& records, int n, const std::string* extras) {
     const size_t before = w.heads.size();
@@ -481,10 +474,8 @@ TEST_F(OperationFileTest, PositionUploadsNumberChangeRemoveAndSettle) {
 
 TEST_F(OperationFileTest, APositionUploadThatCannotBeSentIsRolledBackAtOnce) {
   CAnswerProbe w;
-  Window(w, "positions");
-  const int h = Ready();
+  const int h = ReadyReading(w, "positions", kPositions);
   ASSERT_GT(h, 0);
-  ASSERT_EQ(FirstRead(h, w, kPositions).nFunNo, kPositions);
   const Got held = Hand(h, kPositions, 1, 332);
   // The link comes back after a failure: the option login drops until the next login answer.
   ASSERT_EQ(KR_QuoteStoreTest_LinkStatus(h, 1, 5), 0);
@@ -515,10 +506,8 @@ std::string BasketHead(const char* code, int members, int extras) {
 
 TEST_F(OperationFileTest, BasketUploadsSendTheNewSetAndRemoveTheRest) {
   CAnswerProbe w;
-  Window(w, "baskets");
-  const int h = Ready();
+  const int h = ReadyReading(w, "baskets", kBaskets);
   ASSERT_GT(h, 0);
-  ASSERT_EQ(FirstRead(h, w, kBaskets).nFunNo, kBaskets);
   auto upload = [&](const std::string& heads, int n, const std::string& members, const std::string& extras) {
     const size_t before = w.heads.size();
     __KR_ReqHead_Normal r = Request(30005, w.GetSafeHwnd(), 1);
@@ -582,10 +571,8 @@ TEST_F(OperationFileTest, BasketUploadsSendTheNewSetAndRemoveTheRest) {
 
 TEST_F(OperationFileTest, FeeAndPlateUploadsSettleWithTheCenter) {
   CAnswerProbe w;
-  Window(w, "fees");
-  const int h = Ready();
+  const int h = ReadyReading(w, "fees", kFees);
   ASSERT_GT(h, 0);
-  ASSERT_EQ(FirstRead(h, w, kFees).nFunNo, kFees);
   const std::string before = Hand(h, kFees, 0, 24).rows;
   auto upload = [&](int fun, const std::string& bytes, int n) {
     const size_t seen = w.heads.size();

@@ -46,6 +46,15 @@ __KR_ReqHead_Normal Request(int funNo, HWND wnd, char tag) {
   return h;
 }
 
+__KR_AnsHead_Normal AnsHead(int funNo) {
+  __KR_AnsHead_Normal h;
+  std::memset(&h, 0, sizeof h);
+  h.nHeadSize = 205;
+  h.nServiceType = KR_SERVICE_MARKET;
+  h.nFunNo = funNo;
+  return h;
+}
+
 KR_PeerMarketScript OnePart(int count, int size, int result, const char* text) {
   KR_PeerMarketScript s;
   std::memset(&s, 0, sizeof s);

@@ -39,6 +39,8 @@ KR_PeerMarketRequest LastMarketRequest(int funNo);
 // The ints of a logged request from its first row on: n of them, or as many as the head's first group has rows
 // when n < 0; never past the logged bytes.
 std::vector<int> RequestInts(const KR_PeerMarketRequest& r, int n = -1);
+// A zeroed answer head of the market service for a function.
+__KR_AnsHead_Normal AnsHead(int funNo);
 // A scripted answer of one part and one item group: count rows of size bytes, with the result code.
 KR_PeerMarketScript OnePart(int count, int size, int result = 0, const char* text = "");
 
