@@ -375,7 +375,10 @@ TEST_F(OperationFileTest, HandOutFollowsTheTablesOfFunctionsAndGroups) {
       EXPECT_EQ(count, kind == 30006 ? 3 : 4);
       ASSERT_NE(rows, nullptr);
       EXPECT_EQ(std::string(rows, want.size()), want);
-      EXPECT_EQ(rows == mine, buffer >= int(want.size())) << kind << " " << buffer;
+      // A buffer too small is freed and replaced (its address may come back from the allocator).
+      if (buffer >= int(want.size())) {
+        EXPECT_EQ(rows, mine) << kind << " a buffer large enough is used";
+      }
       delete[] rows;
     }
   }
@@ -602,6 +605,12 @@ TEST_F(OperationFileTest, FeeAndPlateUploadsSettleWithTheCenter) {
   EXPECT_EQ(n.nItemCount[0], 0);
   EXPECT_EQ(PeerFileNamed(1, "PFPlate"), "workbook bytes");
   EXPECT_EQ(LastMarketRequest(3102).head.cTag, 41);
+  KR_PeerFailOperationUploads(4);
+  n = upload(30001, "other bytes", 11);
+  EXPECT_EQ(n.nResult, -1);
+  EXPECT_STREQ(n.szResult, "更新板块失败");
+  EXPECT_EQ(PeerFileNamed(1, "PFPlate"), "workbook bytes");
+  KR_PeerFailOperationUploads(0);
   const int count = KR_PeerMarketRequestCount(3102);
   upload(30001, "", 0);
   upload(30001, "abc", 0);
