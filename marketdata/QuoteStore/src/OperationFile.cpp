@@ -151,17 +151,15 @@ void CMaintianOperationFile::PrepareRequest() {
 void CMaintianOperationFile::OnPollDue(int force) {
   KR_QuoteWords& w = QS_Words();
   if (!w.OptionLoginDone) return;
+  const int generation = w.OptionMarketUpdateCount;
+  // Polled once for each of the fifteen kinds: the calls after the first of a generation end here.
+  if (!force && m_seen.load() >= generation) return;
   const uint64_t now = QS_Now();
   DropStaleRequests(now);
-  const int generation = w.OptionMarketUpdateCount;
   if (!force) {
     // The versions are asked again once after each new option generation; the generation counts as seen
     // only when the request goes out, so a poll that is not due yet does not lose it.
-    {
-      std::lock_guard<std::recursive_mutex> send(m_sendMx);
-      if (m_nFetchFlag >= generation) return;
-    }
-    if (!PollDue(now)) return;
+    if (m_seen.load() >= generation || !PollDue(now)) return;
   }
   std::lock_guard<std::recursive_mutex> types(m_typeMx);
   std::lock_guard<std::recursive_mutex> send(m_sendMx);
@@ -170,7 +168,7 @@ void CMaintianOperationFile::OnPollDue(int force) {
   m_pendingPack = n > 0 ? SendRequest(3100, char(40 + m_typeList[0]), 1, reinterpret_cast<const char*>(m_typeList.data()),
                                       n, 4, 1)
                         : -1;
-  if (!force && (m_pendingPack >= 0 || n == 0)) m_nFetchFlag = std::max(m_nFetchFlag, generation);
+  if (!force && (m_pendingPack >= 0 || n == 0) && m_seen.load() < generation) m_seen = generation;
   if (m_pendingPack >= 0) MarkSent(m_pendingPack, now);
 }
 

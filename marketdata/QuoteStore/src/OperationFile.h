@@ -98,6 +98,7 @@ class CMaintianOperationFile : public CKR_MarketMaintian {
   std::shared_ptr<ReaderJob> m_reader;  // the running or last reader, under m_recordsMx
   HANDLE m_hReader = nullptr;
   std::atomic<int> m_plateReads{0};
+  std::atomic<int> m_seen{0};  // the option generation whose versions were asked
 };
 
 // The process-wide workbook reader event and busy flag (the server object clears the flag as it ends).
