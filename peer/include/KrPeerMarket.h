@@ -72,4 +72,22 @@ PEERCORE_API int KR_PeerLastTickTime(int contractNo);
 // market controls' reset.
 enum { KR_PEER_ETF_WHOLE = 0, KR_PEER_ETF_COUNT_PAST_ROWS = 1, KR_PEER_ETF_NO_BASKETS = 2 };
 PEERCORE_API int KR_PeerPublishEtfList(int shape);
+// Operation files of the market-data center (type 1 plate workbook, 2 baskets, 3 positions, 4 fees), made
+// on the first request of 3100 to 3102 at version 1 and forgotten with the market controls' reset.
+// Publishes a new version of a type (shape 0 whole; 1 broken: a workbook that is no workbook, a basket or
+// position file whose counts reach past its size) and answers every standing 3100 request that names the
+// type again. The new version; -1 before the first request or for an unknown type.
+PEERCORE_API long long KR_PeerPublishOperationFile(int type, int shape);
+PEERCORE_API long long KR_PeerOperationVersion(int type);
+// Uploads (3102) answered with this row result and nothing stored; 0 stores them again.
+PEERCORE_API void KR_PeerFailOperationUploads(int result);
+// The files a type holds: their number, and one file's name and bytes (its size; -1 when there is none).
+PEERCORE_API int KR_PeerOperationFileCount(int type);
+PEERCORE_API int KR_PeerGetOperationFile(int type, int index, char* name, int nameSize, char* buf, int size);
+// The plate workbook's rows (sheet 1: plate code and name; sheet 2: plate code, market text, code, name),
+// GBK texts, without the title row. Their number.
+struct KR_PeerPlateRow {
+  char cells[4][72];
+};
+PEERCORE_API int KR_PeerPlateRows(int sheet, KR_PeerPlateRow* rows, int max);
 }

@@ -142,6 +142,7 @@ void KR_PeerResetMarketControls() {
   c.held.clear();
   c.kept.clear();
   PeerResetEtfList();
+  PeerResetOperationFiles();
 }
 
 void KR_PeerHoldMarket(int funNo, int on) {

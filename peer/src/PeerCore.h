@@ -89,3 +89,5 @@ bool PeerServeMarketTicks(KR_PeerCore& c, __int64 connId, __int64 packId, const 
 // Answers the ETF list version (1030) and list (1031), the option basic information (1032) and the option
 // statistics (1310) from the market model. False for any other function.
 bool PeerServeMarketInfo(KR_PeerCore& c, __int64 connId, __int64 packId, const char* frame, int len);
+// Answers the operation-file requests (3100 versions, 3101 files, 3102 stores). False for any other function.
+bool PeerServeMarketFiles(KR_PeerCore& c, __int64 connId, __int64 packId, const char* frame, int len);

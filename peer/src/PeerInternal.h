@@ -19,3 +19,5 @@ bool KR_PeerMarketControl(__int64 connId, __int64 packId, const char* frame, int
                           const std::function<void()>* later = nullptr);
 // The ETF list back to its first version (with the market controls' reset).
 void PeerResetEtfList();
+// The operation files back to their first versions (with the market controls' reset).
+void PeerResetOperationFiles();

@@ -132,6 +132,7 @@ void ServeMarket(KR_PeerCore& c, __int64 connId, __int64 packId, const char* fra
   if (PeerServeMarketTicks(c, connId, packId, frame, len)) return;
   if (PeerServeMarketInfo(c, connId, packId, frame, len)) return;
   if (PeerServeMarketPrices(c, connId, packId, frame, len)) return;
+  if (PeerServeMarketFiles(c, connId, packId, frame, len)) return;
   switch (req.nFunNo) {
     case 10:  // heartbeat: the head alone
       SendMarketAnswer(c, connId, packId, head, nullptr);

@@ -88,4 +88,8 @@ QUOTESTORE_API int KR_QuoteStoreTest_InfoHeads(int handle, int kind);
 QUOTESTORE_API int KR_QuoteStoreTest_EtfVersion(int handle);
 // A copy of the answer head such a maintainer keeps for a window. FALSE when it keeps none.
 QUOTESTORE_API BOOL KR_QuoteStoreTest_InfoHead(int handle, int kind, HWND wnd, __KR_AnsHead_Normal* out);
+// Workbook reads an option server's operation file maintainer finished (complete or not); -1 without one.
+// And the process-wide busy flag of the workbook reader.
+QUOTESTORE_API int KR_QuoteStoreTest_PlateReads(int handle);
+QUOTESTORE_API int KR_QuoteStoreTest_PlateBusy();
 }

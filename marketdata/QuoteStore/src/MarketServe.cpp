@@ -9,6 +9,7 @@
 
 #include "InfoMaintainers.h"
 #include "LogSink.h"
+#include "OperationFile.h"
 #include "QuoteStoreInternal.h"
 #include "PriceFamily.h"
 #include "TickMaintian.h"
@@ -407,6 +408,8 @@ void CMarketServeOption::CreateMaintainers() {
   AddMaintainer(new CMaintianHeartbeat(), {10});
   AddMaintainer(new CMaintianOptionTick(), {1203});
   AddMaintainer(new CMaintianOptionDataStati(), {1310});
+  AddMaintainer(new CMaintianOperationFile(), {3100, 3101, 3102, 30000, 30001, 30002, 30003, 30004, 30005, 30006, 30007,
+                                               30008, 30009, 30010, 30011});
   m_polled = {100, 1104, 1109, 1012, 1032, 1203, 1303, 1105, 10, 3100, 3101, 3102};
   for (int k = 30000; k <= 30011; ++k) m_polled.push_back(k);
   m_polled.push_back(1310);

@@ -66,30 +66,6 @@ class InfoMaintainersTest : public QuoteStoreTest {
     QuoteStoreTest::SetUp();
     ResetHubCalls();
   }
-  // Moves the layer's clock by the login's interval until the market's login flag is up.
-  static bool LogIn(int handle, int type) {
-    auto done = [&] {
-      const KR_QuoteWordsView w = Words();
-      return (type == KRRADORIVU_STOCK ? w.stockLoginDone : w.optionLoginDone) == 1;
-    };
-    for (int step = 0; step < 12 && !done(); ++step) {
-      g_now += unsigned(KR_QuoteStoreTest_PollInterval(handle, 100));
-      if (!KR_QuoteStoreTest_WaitPasses(handle, 2, 10000)) return false;
-      if (!PumpUntil([&] { return KR_QuoteStoreTest_PendingCount(handle, 100) == 0; }, 20000)) return false;
-    }
-    return done();
-  }
-  // Moves the clock by a kind's poll interval until cond holds.
-  static bool PollUntil(int handle, int kind, const std::function<bool()>& cond) {
-    return PumpUntil(
-        [&] {
-          if (cond()) return true;
-          g_now += unsigned(KR_QuoteStoreTest_PollInterval(handle, kind));
-          KR_QuoteStoreTest_WaitPasses(handle, 1, 5000);
-          return cond();
-        },
-        30000);
-  }
   static bool CodeListHeld() { return KR_QuoteStoreTest_FindCode(2, "510050C2701M02300", nullptr) > 0; }
   // An option server logged in with its code list and basic information.
   static int OptionReady() {

@@ -61,15 +61,6 @@ std::string WordsText(const KR_QuoteWordsView& w) {
          std::to_string(w.futureResetCount) + "," + std::to_string(w.optionResetCount);
 }
 
-__KR_AnsHead_Normal AnsHead(int funNo) {
-  __KR_AnsHead_Normal h;
-  std::memset(&h, 0, sizeof h);
-  h.nHeadSize = 205;
-  h.nServiceType = KR_SERVICE_MARKET;
-  h.nFunNo = funNo;
-  return h;
-}
-
 std::vector<int> Ints(const KR_PeerMarketRequest& r, int stride) {
   std::vector<int> out;
   const int n = r.head.nItemCount[0];

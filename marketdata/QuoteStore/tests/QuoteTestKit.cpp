@@ -46,6 +46,15 @@ __KR_ReqHead_Normal Request(int funNo, HWND wnd, char tag) {
   return h;
 }
 
+__KR_AnsHead_Normal AnsHead(int funNo) {
+  __KR_AnsHead_Normal h;
+  std::memset(&h, 0, sizeof h);
+  h.nHeadSize = 205;
+  h.nServiceType = KR_SERVICE_MARKET;
+  h.nFunNo = funNo;
+  return h;
+}
+
 KR_PeerMarketScript OnePart(int count, int size, int result, const char* text) {
   KR_PeerMarketScript s;
   std::memset(&s, 0, sizeof s);
@@ -162,4 +171,29 @@ std::vector<int> RequestInts(const KR_PeerMarketRequest& r, int n) {
   for (int i = 0; i < n && (i + 1) * 4 <= r.bodyLen && (i + 1) * 4 <= int(sizeof r.body); ++i)
     out.push_back(KR_ReadInt32At(r.body, size_t(i) * 4));
   return out;
+}
+
+bool QuoteStoreTest::LogIn(int handle, int type) {
+  auto done = [&] {
+    KR_QuoteWordsView w;
+    KR_QuoteStoreTest_GetWords(&w);
+    return (type == KRRADORIVU_STOCK ? w.stockLoginDone : w.optionLoginDone) == 1;
+  };
+  for (int step = 0; step < 12 && !done(); ++step) {
+    g_now += unsigned(KR_QuoteStoreTest_PollInterval(handle, 100));
+    if (!KR_QuoteStoreTest_WaitPasses(handle, 2, 10000)) return false;
+    if (!PumpUntil([&] { return KR_QuoteStoreTest_PendingCount(handle, 100) == 0; }, 20000)) return false;
+  }
+  return done();
+}
+
+bool QuoteStoreTest::PollUntil(int handle, int kind, const std::function<bool()>& cond) {
+  return PumpUntil(
+      [&] {
+        if (cond()) return true;
+        g_now += unsigned(KR_QuoteStoreTest_PollInterval(handle, kind));
+        KR_QuoteStoreTest_WaitPasses(handle, 1, 5000);
+        return cond();
+      },
+      30000);
 }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ KR_PeerMarketRequest LastMarketRequest(int funNo);
 // The ints of a logged request from its first row on: n of them, or as many as the head's first group has rows
 // when n < 0; never past the logged bytes.
 std::vector<int> RequestInts(const KR_PeerMarketRequest& r, int n = -1);
+// A zeroed answer head of the market service for a function.
+__KR_AnsHead_Normal AnsHead(int funNo);
 // A scripted answer of one part and one item group: count rows of size bytes, with the result code.
 KR_PeerMarketScript OnePart(int count, int size, int result = 0, const char* text = "");
 
@@ -55,6 +58,10 @@ protected:
   // Sends a window request and waits for its 1925. The pack id, or -1.
   int Ask(int handle, CAnswerProbe& w, __KR_ReqHead_Normal h, const char* body = nullptr);
   static std::string Fetch(int handle, const __KR_AnsHead_Normal& h, int group, int* result, int* rows = nullptr);
+  // Moves the layer's clock by the login's interval until the market's login flag is up.
+  static bool LogIn(int handle, int type);
+  // Moves the clock by a kind's poll interval until cond holds.
+  static bool PollUntil(int handle, int kind, const std::function<bool()>& cond);
 
   static CKR_TestPeer* peer_;
   static int port_;
