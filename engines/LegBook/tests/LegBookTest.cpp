@@ -17,6 +17,7 @@
 
 #include "KrEngineFakes.h"
 #include "LegBookEngine.h"
+#include "KrWindowTest.h"
 #include "LogSink.h"
 #include "ToolBox.h"
 
@@ -125,9 +126,11 @@ CKR_ArbPosition* Position(__int64 id) {
 
 void MarketLists(int n);  // the market lists of n options (below)
 
-class LegBookTest : public ::testing::Test {
+// A window test: the library's message boxes are answered by the harness (an unanswered one fails).
+class LegBookTest : public KrWindowTest {
  protected:
   void SetUp() override {
+    KrWindowTest::SetUp();
     CKR_EngineFakes::Get().Install();
     KR_ResetMarketServerHandles();
     {
@@ -144,6 +147,7 @@ class LegBookTest : public ::testing::Test {
     OnExitData();
     RemoveAll(dir_);
     KR_SetLogSinkHook(nullptr);
+    KrWindowTest::TearDown();
   }
   void Init() { OnInitPosit(const_cast<char*>(root_.c_str())); }
   __int64 Create(__int64 ref = 11) {
@@ -923,6 +927,146 @@ TEST_F(LegBookTest, RunsAndCancelsThroughTheExports) {
   EXPECT_EQ(reinterpret_cast<uint64_t>(wnd), e.notify);
   EXPECT_EQ(13, e.type.nChaseKind);
   EXPECT_EQ(4u, p->data.requests.size()) << "every request sent is marked";
+}
+
+TEST_F(LegBookTest, UnfinishedLegsThroughTheExports) {
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  __int64 id = 0;
+  ASSERT_NO_FATAL_FAILURE(OneOptionLeg(id));  // opening kind 6 (buy), the option's last price 0.1500
+  const HWND wnd = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x4567));
+  __KR_Unfinish u{};
+  std::strcpy(u.szCode, "510050C2600000001");
+  std::strcpy(u.szOptionCode, "10000001");
+  u.nRemain = 2;
+  const __KR_TradeType atLast{2, 0, 6, 2};
+
+  // Not opened yet: the box on the caller's thread, -1, nothing sent.
+  AnswerMessageBox("", IDOK);
+  EXPECT_EQ(-1, OnReSendData(id, KR_COMBPOS_FIRST, wnd, 2004, atLast, &u, 1));
+  AnswerMessageBox("", IDOK);
+  EXPECT_EQ(-1, OnCancelData(id, KR_COMBPOS_FIRST, wnd, 2004, &u, 1));
+  ASSERT_EQ(2u, ModalLog().size());
+  EXPECT_EQ(AFX_MODAL_MESSAGEBOX, ModalLog()[0].kind);
+  EXPECT_EQ("对冲未开仓不能进行撤单重下", ModalLog()[0].text);
+  EXPECT_EQ("对冲未开仓不能进行撤单", ModalLog()[1].text);
+  EXPECT_TRUE(f.TradeRequests().empty());
+  EXPECT_EQ(-1, OnCancelData(id + 100, KR_COMBPOS_FIRST, wnd, 2004, &u, 1)) << "absent position";
+
+  ASSERT_EQ(0, OnSendData(id, wnd, KR_PRJ_OPEN_START, 2004));
+  ASSERT_EQ(1u, f.TradeRequests().size());
+  CKR_ArbPosition* p = Position(id);
+  {
+    CKRCriticalLock g(p->lock);
+    p->data.head.nStatus = 1;  // only side 0 opening: side 1 has not been started
+  }
+  EXPECT_EQ(-1, OnReSendData(id, KR_COMBPOS_SECOND, wnd, 2004, atLast, &u, 1));
+  EXPECT_EQ(1u, f.TradeRequests().size());
+
+  // The opening order is answered as C9 and shows on the book (its trace settles): the unfinished leg's
+  // order is cancelled.
+  __int64 packId = 0;
+  {
+    CKRCriticalLock g(p->lock);
+    p->data.head.nStatus = 3;
+    packId = p->data.requests.begin()->first;
+  }
+  CKROptionReqFun0200 sent;
+  std::memcpy(&sent, f.TradeRequests()[0].body.data(), sizeof sent);
+  CKROptionAnsFun0200 ans{};
+  std::memcpy(ans.szBatchNo, sent.szBatchNo, 24);
+  std::strcpy(ans.szContractCode, "10000001");
+  std::strcpy(ans.szOrderNo, "C9");
+  ASSERT_EQ(0, OnSetTradeCombData(packId, nullptr, &ans, 1));
+  CKROptionAnsFun0304 open{};
+  std::strcpy(open.szFundAccount, "1001");
+  std::strcpy(open.szContractCode, "10000001");
+  std::strcpy(open.szOrderNo, "C9");
+  open.nTradeType = 1;
+  KRComBaseTool_GetDateMillTime(&open.nOrderDate, nullptr);
+  char account[] = "1001";
+  ASSERT_EQ(0, OnSetTradeCombData(&open, 1, account));
+  {
+    CKRCriticalLock g(p->lock);
+    EXPECT_TRUE(p->data.side[0].pending.empty());
+  }
+  __KR_Unfinish* listed = nullptr;
+  int n = 0;
+  ASSERT_EQ(0, OnGetArbUnfinishComb(id, KR_COMBPOS_FIRST, listed, n));
+  ASSERT_EQ(1, n);
+  EXPECT_EQ(2, listed[0].nRemain);
+  ASSERT_EQ(0, OnReSendData(id, KR_COMBPOS_FIRST, wnd, 2004, atLast, listed, n));
+  delete[] listed;
+  auto reqs = f.TradeRequests();
+  ASSERT_EQ(2u, reqs.size());
+  __KR_ReqHead_Normal h;
+  std::memcpy(&h, reqs[1].head.data(), sizeof h);
+  EXPECT_EQ(140201, +h.nFunNo);
+  EXPECT_EQ(0x4567, +h.nWnd);
+  EXPECT_EQ(2004, +h.nAnsMsg);
+  CKROptionReqFun0201 cancel;
+  ASSERT_EQ(sizeof cancel, reqs[1].body.size());
+  std::memcpy(&cancel, reqs[1].body.data(), sizeof cancel);
+  EXPECT_STREQ("C9", cancel.szOrderNo);
+  {
+    CKRCriticalLock g(p->lock);
+    EXPECT_EQ(1u, p->data.side[0].optReSends.count("10000001")) << "the chase orders it again once withdrawn";
+    EXPECT_EQ('1', p->data.side[0].pending.at("10000001").cKind);
+    p->data.side[0].pending.clear();  // the cancel went through and nothing is left on the book
+  }
+  // Nothing left to cancel: the leg is ordered again at the new type's price from its snapshot.
+  ASSERT_EQ(0, OnReSendData(id, KR_COMBPOS_FIRST, wnd, 2004, atLast, &u, 1));
+  reqs = f.TradeRequests();
+  ASSERT_EQ(3u, reqs.size());
+  std::memcpy(&h, reqs[2].head.data(), sizeof h);
+  EXPECT_EQ(140200, +h.nFunNo);
+  CKROptionReqFun0200 order;
+  ASSERT_EQ(sizeof order, reqs[2].body.size());
+  std::memcpy(&order, reqs[2].body.data(), sizeof order);
+  EXPECT_STREQ("10000001", order.szContractCode);
+  EXPECT_EQ(2, +order.llQuantity);
+  EXPECT_EQ(1500, +order.llPrice) << "kind 2: the last price";
+  EXPECT_EQ(1, +order.nTradeType);
+  EXPECT_EQ(0, OnCancelData(id, KR_COMBPOS_FIRST, wnd, 2004, &u, 1)) << "on its way again: skipped";
+  EXPECT_EQ(3u, f.TradeRequests().size());
+  CKRCriticalLock g(p->lock);
+  EXPECT_EQ(3u, p->data.requests.size()) << "one mark per request sent";
+  const std::vector<__KR_TradeInfo_Log> logs = p->data.VisibleLogs(0);
+  ASSERT_GE(logs.size(), 2u);
+  EXPECT_STREQ("没有需要撤单数据", logs.back().szText);
+}
+
+TEST_F(LegBookTest, StockReOrderRowsTakeTheSnapshotPrice) {
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  MarketLists(5);
+  KRMD_struStockSnapshot stock{};
+  std::strcpy(stock.szCode, "600036");
+  stock.nLastPrice = 50000;
+  stock.nUpperLimit = 55000;
+  stock.nLowerLimit = 45000;
+  stock.arrnAskPrice[0] = 50100;
+  stock.arrnAskVolume[0] = 300;
+  f.SetMarketRows(kStockMarket, 1101, &stock, 1, sizeof stock);
+  CKR_ArbPosition p(0);
+  CKRCriticalLock g(p.lock);
+  p.data.SetAccount(1, ArbAccount(KR_ARB_ACC_STOCK, "2002"));
+  __KR_BasketStock leg{};
+  std::strcpy(leg.szCode, "600036");
+  leg.nMarket = 1;
+  p.data.SetLegs(1, 1.0, 1, 0, "", &leg);
+  const __KR_TradeType buy{0, 0, 0, 0};
+  p.data.SetTradeType(0, 1, buy);
+  p.data.head.nStatus = 3;
+  __KR_Unfinish u{};
+  std::strcpy(u.szCode, "600036");
+  u.nRemain = 150;
+  const __KR_TradeType ask{0, 2, 0, 0};  // best ask and two ticks
+  CKRStockReqFun0200 row;
+  ASSERT_EQ(0, p.BuildStockReOrderRow(&row, &u, 1, &ask));
+  EXPECT_EQ(200, +row.llQuantity);
+  EXPECT_EQ(50100 + 2 * 100, +row.llPrice) << "a stock's tick is 0.01";
+  EXPECT_EQ(2, +row.nMarket);
+  CKROptionReqFun0200 none;
+  EXPECT_EQ(-1, p.BuildOptionReOrderRow(&none, &u, 0, &ask)) << "side 0 has no legs";
 }
 
 TEST_F(LegBookTest, ChaseOrdersAgainAtTheSnapshotPrice) {
