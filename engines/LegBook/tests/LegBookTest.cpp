@@ -649,6 +649,11 @@ TEST_F(LegBookTest, ExportsFeedSavesAndDeletesRunTogether) {
   f.SetTradeRows(kOptionServer, 140306, &fill, 1, sizeof fill);
   f.SetTradeRows(kOptionServer, 140303, &fill, 0, 464);
   f.SetTradeRows(kOptionServer, 140304, &fill, 0, 464);
+  MarketLists(5);  // the legs' order prices: the option's last price
+  KRMD_struOptionSnapshot snap{};
+  std::strcpy(snap.szCode, "10000001");
+  snap.nLastPrice = 1500;
+  f.SetMarketRows(kOptionMarket, 1104, &snap, 1, sizeof snap);
   Init();
   KR_SetLogSinkHook(nullptr);
   const int kOps = 300;
@@ -656,10 +661,12 @@ TEST_F(LegBookTest, ExportsFeedSavesAndDeletesRunTogether) {
   std::atomic<bool> creatorDone(false);
   HANDLE finished = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   auto finish = [&] {
-    if (++done == 4) SetEvent(finished);
+    if (++done == 5) SetEvent(finished);
   };
   std::thread creator([&] {
     AccountRec live(kOptionServer, KR_ARB_ACC_OPTION, "1001");
+    const int optionMarket = 12;  // the second shareholder row is the option market's
+    std::memcpy(live.holders.data() + KR_ARB_HOLDER_ROW + 40, &optionMarket, 4);
     __KR_TradeType type{2, 0, 6, 2};
     __KR_BasketStock leg{};
     std::strcpy(leg.szCode, "510050C2600000001");
@@ -705,11 +712,57 @@ TEST_F(LegBookTest, ExportsFeedSavesAndDeletesRunTogether) {
     }
     finish();
   });
+  // The runs and cancels of the windows, while the positions' own threads run their fill and chase passes:
+  // a position opened on side 0 gets its targets cleared, so its next fill pass completes the side and
+  // saves every position from that thread; a cancel with re-send and a proof of the withdrawal give its
+  // chase an order to send.
+  std::thread runner([&] {
+    __KR_Unfinish u{};
+    std::strcpy(u.szCode, "510050C2600000001");
+    u.nRemain = 1;
+    const __KR_TradeType fak{2, 0, 6, 14};
+    CKROptionAnsFun0304 open{};
+    std::strcpy(open.szFundAccount, "1001");
+    std::strcpy(open.szContractCode, "10000001");
+    std::strcpy(open.szOrderNo, "C1");
+    open.nTradeType = 1;
+    CKROptionAnsFun0303 withdrawn = open;
+    withdrawn.cOrderStatus = '6';
+    withdrawn.llCancelledQty = 1;
+    for (int i = 0, acted = 0; acted < kOps / 4 && !creatorDone.load(); ++i) {
+      __KR_ArbPositionHead* heads = nullptr;
+      int n = 0;
+      OnGetArbPosit(heads, n);
+      const __int64 id = n > 0 ? heads[i % 2 == 0 ? 0 : n - 1].nId : 0;
+      delete[] heads;
+      if (n == 0) {
+        std::this_thread::yield();
+        continue;
+      }
+      OnSendData(id, nullptr, static_cast<PRJSTATUS>(1), 2100);
+      __KR_ArbPositionHead head{};
+      OnGetArbPosit(id, head);
+      if (head.nStatus <= 0) continue;  // not opened (no legs yet): the unfinished forms would ask the user
+      OnReSendData(id, KR_COMBPOS_FIRST, nullptr, 2100, fak, &u, 1);
+      OnCancelData(id, KR_COMBPOS_FIRST, nullptr, 2100, &u, 1);
+      OnReSendData(id, KR_COMBPOS_FIRST, nullptr, 2100, fak, &open, 1);
+      ++acted;
+      CKRCriticalLock t(KR_LegBook().table);
+      auto it = KR_LegBook().positions.find(id);
+      if (it == KR_LegBook().positions.end()) continue;
+      CKRCriticalLock g(it->second->lock);
+      KR_ArbPositionData& d = it->second->data;
+      for (auto& leg : d.side[0].legs) leg.nOpenTarget = 0;
+      if (d.side[0].optOrders.empty()) d.side[0].optOrders.push_back(withdrawn);
+    }
+    finish();
+  });
   const DWORD waited = WaitForSingleObject(finished, 120000);
   creator.join();
   deleter.join();
   saver.join();
   feeder.join();
+  runner.join();
   CloseHandle(finished);
   ASSERT_EQ(WAIT_OBJECT_0, waited) << "the run ended in time";
   __KR_ArbPositionHead* heads = nullptr;
@@ -726,7 +779,25 @@ TEST_F(LegBookTest, ExportsFeedSavesAndDeletesRunTogether) {
       EXPECT_TRUE(KR_LegBook().positions.count(id)) << "file of a deleted position left: " << name;
     }
   }
-  std::printf("concurrency run: %d created, %d deleted, %d left\n", created.load(), deleted.load(), n);
+  // The positions' threads run their passes beside the exports: a side completed by a fill pass (which
+  // saves every position from that thread) and a chase sent, here or within a few of their cycles.
+  int completed = 0, chased = 0;
+  PumpUntil(
+      [&] {
+        completed = chased = 0;
+        CKRCriticalLock t(KR_LegBook().table);
+        for (const auto& e : KR_LegBook().positions) {
+          CKRCriticalLock g(e.second->lock);
+          completed += e.second->data.head.nStatus >= 3;  // the runs ask for 1 only: 1 -> 4 -> 3 -> 5 -> 8
+          for (const auto& l : e.second->data.side[0].logs) chased += std::strncmp(l.szText, "追单:", 5) == 0;
+        }
+        return completed > 0 && chased > 0;
+      },
+      15000);
+  EXPECT_GT(completed, 0) << "a fill pass of a position's thread completed its side";
+  EXPECT_GT(chased, 0) << "a chase pass sent an order again";
+  std::printf("concurrency run: %d created, %d deleted, %d left; %d completed by a fill pass, %d chase rows\n",
+              created.load(), deleted.load(), n, completed, chased);
 }
 
 namespace {
