@@ -572,7 +572,8 @@ TEST_F(LegBookTest, LegsSubscribeQuotesAndIndicators) {
   EXPECT_STREQ("510300", s[1].szCode);
   EXPECT_EQ(1, s[1].nMarket);
 
-  // stock legs: one 1101 row per leg, nothing else
+  // stock legs: 1101 only, with every code subscribed so far (the market layer keeps one list for the
+  // library, which has no window), each code once
   const __int64 id2 = Create();
   __KR_BasketStock stocks[2] = {};
   std::strcpy(stocks[0].szCode, "600000");
@@ -585,7 +586,23 @@ TEST_F(LegBookTest, LegsSubscribeQuotesAndIndicators) {
   __KR_ReqHead_Normal h;
   std::memcpy(&h, more[3].head.data(), sizeof h);
   EXPECT_EQ(1101, h.nFunNo);
-  EXPECT_EQ(2, h.nItemCount[0]);
+  ASSERT_EQ(3, h.nItemCount[0]);
+  s = reinterpret_cast<const CKRDCM_struStockMarketCode*>(more[3].body.data());
+  EXPECT_STREQ("510050", s[0].szCode);
+  EXPECT_STREQ("600000", s[2].szCode);
+  // more option legs: the earlier ones stay in the list
+  __KR_BasketStock another = legs[0];
+  std::strcpy(another.szCode, "510050C2600000004");
+  std::strcpy(another.szOptionCode, "10000004");
+  ASSERT_EQ(0, OnSetTradeComb(id2, KR_COMBPOS_FIRST, 1.0, nullptr, &another, 1));
+  const auto last = CKR_EngineFakes::Get().MarketRequests();
+  ASSERT_EQ(7u, last.size());
+  std::memcpy(&h, last[4].head.data(), sizeof h);
+  EXPECT_EQ(1104, h.nFunNo);
+  EXPECT_EQ(4, h.nItemCount[0]);
+  std::memcpy(&h, last[6].head.data(), sizeof h);
+  EXPECT_EQ(1105, h.nFunNo);
+  EXPECT_EQ(4, h.nItemCount[0]);
 }
 
 // ---- the feed worker's pass ------------------------------------------------------------------------------

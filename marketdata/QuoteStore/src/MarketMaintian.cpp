@@ -175,7 +175,7 @@ int CKR_SubscriptionBook::SweepDeadWindows() {
   }
   std::vector<HWND> dead;
   for (HWND w : wnds)
-    if (!IsWindow(w)) dead.push_back(w);
+    if (w && !IsWindow(w)) dead.push_back(w);  // a subscription without a window (an engine's) has no window to lose
   std::lock_guard<std::recursive_mutex> lock(m_mx);
   int dropped = 0;
   for (HWND w : dead) {
