@@ -187,6 +187,33 @@ class LegBookTest : public KrWindowTest {
     leg.nUnitQty = 2;
     OnSetTradeComb(id, KR_COMBPOS_FIRST, 1.0, nullptr, &leg, 1);
   }
+  // The position's first request (an option buy of 10000001) is answered as order C9, which the account's
+  // cancellable rows then show as still open; open is that row.
+  void FirstOrderOpenAsC9(__int64 id, CKROptionAnsFun0304& open) {
+    CKR_EngineFakes& f = CKR_EngineFakes::Get();
+    __int64 packId = 0;
+    {
+      CKR_ArbPosition* p = Position(id);
+      CKRCriticalLock g(p->lock);
+      ASSERT_FALSE(p->data.requests.empty());
+      packId = p->data.requests.begin()->first;
+    }
+    CKROptionReqFun0200 sent;
+    std::memcpy(&sent, f.TradeRequests()[0].body.data(), sizeof sent);
+    CKROptionAnsFun0200 ans{};
+    std::memcpy(ans.szBatchNo, sent.szBatchNo, 24);
+    std::strcpy(ans.szContractCode, "10000001");
+    std::strcpy(ans.szOrderNo, "C9");
+    ASSERT_EQ(0, OnSetTradeCombData(packId, nullptr, &ans, 1));
+    open = CKROptionAnsFun0304{};
+    std::strcpy(open.szFundAccount, "1001");
+    std::strcpy(open.szContractCode, "10000001");
+    std::strcpy(open.szOrderNo, "C9");
+    open.nTradeType = 1;
+    KRComBaseTool_GetDateMillTime(&open.nOrderDate, nullptr);
+    char account[] = "1001";
+    ASSERT_EQ(0, OnSetTradeCombData(&open, 1, account));
+  }
   std::string root_, dir_;
 };
 
@@ -968,27 +995,13 @@ TEST_F(LegBookTest, RunsAndCancelsThroughTheExports) {
   EXPECT_EQ(-1, OnSendData(id, wnd, static_cast<PRJSTATUS>(2), 2002)) << "already opening both";
 
   // The order is accepted as C9 and still open on the account: closing early cancels it first.
-  __int64 packId = 0;
   {
     CKR_ArbPosition* p = Position(id);
     CKRCriticalLock g(p->lock);
     ASSERT_EQ(1u, p->data.requests.size());
-    packId = p->data.requests.begin()->first;
   }
-  CKROptionReqFun0200 sent;
-  std::memcpy(&sent, f.TradeRequests()[0].body.data(), sizeof sent);
-  CKROptionAnsFun0200 ans{};
-  std::memcpy(ans.szBatchNo, sent.szBatchNo, 24);
-  std::strcpy(ans.szContractCode, "10000001");
-  std::strcpy(ans.szOrderNo, "C9");
-  ASSERT_EQ(0, OnSetTradeCombData(packId, nullptr, &ans, 1));
   CKROptionAnsFun0304 open{};
-  std::strcpy(open.szFundAccount, "1001");
-  std::strcpy(open.szContractCode, "10000001");
-  std::strcpy(open.szOrderNo, "C9");
-  KRComBaseTool_GetDateMillTime(&open.nOrderDate, nullptr);
-  char account[] = "1001";
-  ASSERT_EQ(0, OnSetTradeCombData(&open, 1, account));
+  ASSERT_NO_FATAL_FAILURE(FirstOrderOpenAsC9(id, open));
   ASSERT_EQ(0, OnSendData(id, wnd, static_cast<PRJSTATUS>(9), 2002));
   EXPECT_EQ((std::vector<int>{140200, 140201}), functions()) << "nothing filled, so nothing to close";
   ASSERT_EQ(0, OnGetArbPosit(id, head));
@@ -1052,27 +1065,12 @@ TEST_F(LegBookTest, UnfinishedLegsThroughTheExports) {
 
   // The opening order is answered as C9 and shows on the book (its trace settles): the unfinished leg's
   // order is cancelled.
-  __int64 packId = 0;
   {
     CKRCriticalLock g(p->lock);
     p->data.head.nStatus = 3;
-    packId = p->data.requests.begin()->first;
   }
-  CKROptionReqFun0200 sent;
-  std::memcpy(&sent, f.TradeRequests()[0].body.data(), sizeof sent);
-  CKROptionAnsFun0200 ans{};
-  std::memcpy(ans.szBatchNo, sent.szBatchNo, 24);
-  std::strcpy(ans.szContractCode, "10000001");
-  std::strcpy(ans.szOrderNo, "C9");
-  ASSERT_EQ(0, OnSetTradeCombData(packId, nullptr, &ans, 1));
   CKROptionAnsFun0304 open{};
-  std::strcpy(open.szFundAccount, "1001");
-  std::strcpy(open.szContractCode, "10000001");
-  std::strcpy(open.szOrderNo, "C9");
-  open.nTradeType = 1;
-  KRComBaseTool_GetDateMillTime(&open.nOrderDate, nullptr);
-  char account[] = "1001";
-  ASSERT_EQ(0, OnSetTradeCombData(&open, 1, account));
+  ASSERT_NO_FATAL_FAILURE(FirstOrderOpenAsC9(id, open));
   {
     CKRCriticalLock g(p->lock);
     EXPECT_TRUE(p->data.side[0].pending.empty());

@@ -249,6 +249,9 @@ int KR_FillStockOrderRow(CKRStockReqFun0200* row, char openClose, const __KR_Bas
 int KR_FillOptionOrderRow(CKROptionReqFun0200* row, char openClose, const __KR_BasketStock* leg,
                           const KR_ArbAccount* account);
 
+// The log text of an order row sent: "<head>:<shareholder account>,<code>,数量:<quantity>,价格:<price>,<price
+// type> " (price in yuan); row is a 338-byte option or a 344-byte stock order row.
+void KR_OrderRowText(char* out, size_t size, const char* head, const char* row, bool option);
 // Cancel rows from a cancellable row: the first 220 bytes of the account's first login row, the row's
 // market, shareholder account, seat, code, contract and second numbers, the order reference and the
 // row's direction block. 0; -1 for a missing argument.

@@ -2,6 +2,7 @@
 // are ordered again under a new trade type; the re-order rows and the lifetime of re-send entries.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "KrLegBookData.h"
 
@@ -213,17 +214,7 @@ int KR_ArbPositionData::CancelUnfinished(int s, const __KR_Unfinish* rows, int n
         __KR_OrderTrace trace;
         KR_MakeOrderTrace(trace, option ? KR_TRACE_OPTION_ORDER : KR_TRACE_STOCK_ORDER, row, ref, '0');
         AddPending(s, trace);
-        if (option) {
-          const CKROptionReqFun0200* r = reinterpret_cast<const CKROptionReqFun0200*>(row);
-          std::snprintf(text, sizeof text, "补单:%s:%.16s,%.16s,数量:%lld,价格:%.4f,%d ", kindText, r->szHolderAccount,
-                        r->szContractCode, static_cast<long long>(r->llQuantity),
-                        static_cast<double>(r->llPrice) / 10000, r->nPriceType);
-        } else {
-          const CKRStockReqFun0200* r = reinterpret_cast<const CKRStockReqFun0200*>(row);
-          std::snprintf(text, sizeof text, "补单:%s:%.16s,%.24s,数量:%lld,价格:%.4f,%d ", kindText, r->szHolderAccount,
-                        r->szSecCode, static_cast<long long>(r->llQuantity), static_cast<double>(r->llPrice) / 10000,
-                        r->nPriceType);
-        }
+        KR_OrderRowText(text, sizeof text, (std::string("补单:") + kindText).c_str(), row, option);
         AddLog(s, 0, text, "发送交易数据", '0');
       }
     }
