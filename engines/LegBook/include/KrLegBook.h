@@ -95,8 +95,8 @@ LEGBOOK_API int OnReSendData(__int64 id, COMBPOS side, HWND wnd, int message, __
 // Cancel and re-order of unfinished legs: legs with an open order are cancelled (option cancels, and
 // stock cancels of the legs named, keep a re-send entry), legs without one are ordered again at type's
 // price for their remaining quantity. Results as OnCancelData's unfinished form.
-LEGBOOK_API int OnReSendData(__int64 id, COMBPOS side, HWND wnd, int message, __KR_TradeType type,
-                             __KR_Unfinish* rows, int count);
+LEGBOOK_API int OnReSendData(__int64 id, COMBPOS side, HWND wnd, int message, __KR_TradeType type, __KR_Unfinish* rows,
+                             int count);
 
 // ---- monitoring (no lock): 0 when the condition of param holds for the first legs, else -1
 LEGBOOK_API int OnGetPolicyMonitor(__KR_BasketStock* legs, int count, KR_PolicyMonitorParam* param);

@@ -59,8 +59,7 @@ class CKR_ArbPosition {
                        const __KR_TradeType* newType, int reSend);
   // The re-order row of an unfinished leg at the new type's price from the leg's snapshot. 0 built, -1 not.
   int BuildStockReOrderRow(CKRStockReqFun0200* row, const __KR_Unfinish* u, int side, const __KR_TradeType* newType);
-  int BuildOptionReOrderRow(CKROptionReqFun0200* row, const __KR_Unfinish* u, int side,
-                            const __KR_TradeType* newType);
+  int BuildOptionReOrderRow(CKROptionReqFun0200* row, const __KR_Unfinish* u, int side, const __KR_TradeType* newType);
   // One chase pass over both sides' option re-send entries (see KR_ArbPositionData::ChaseOrders): limit
   // prices from the option's snapshot, rows to the side account's server. The caller holds lock. 0.
   int ChaseOrders();

@@ -365,8 +365,8 @@ LEGBOOK_API int OnCancelData(__int64 id, COMBPOS side, HWND wnd, int message, __
   return CancelUnfinishedOf(id, side, wnd, message, rows, count, nullptr, 0);
 }
 
-LEGBOOK_API int OnReSendData(__int64 id, COMBPOS side, HWND wnd, int message, __KR_TradeType type,
-                             __KR_Unfinish* rows, int count) {
+LEGBOOK_API int OnReSendData(__int64 id, COMBPOS side, HWND wnd, int message, __KR_TradeType type, __KR_Unfinish* rows,
+                             int count) {
   KR_LegBookEnter();
   return CancelUnfinishedOf(id, side, wnd, message, rows, count, &type, 1);
 }

@@ -1528,10 +1528,9 @@ TEST(LegBookUnfinished, OptionLegsAreCancelledOrOrderedAgainAtTheNewPrice) {
   // on its way; the fourth row names no leg of the side.
   p.side[0].optCancellables = {OptCancellable("10000001", "C0", 2), OptCancellable("10000001", "C1", 1)};
   p.AddPending(0, Trace('0', "10000003", "R", ""));
-  const __KR_Unfinish rows[4] = {Unfinished("510050C2603M02500", "10000001", 2),
-                                 Unfinished("510050C2603M02600", "10000002", 7),
-                                 Unfinished("510050C2603M02700", "10000003", 5),
-                                 Unfinished("510050C2603M09900", "10000099", 1)};
+  const __KR_Unfinish rows[4] = {
+      Unfinished("510050C2603M02500", "10000001", 2), Unfinished("510050C2603M02600", "10000002", 7),
+      Unfinished("510050C2603M02700", "10000003", 5), Unfinished("510050C2603M09900", "10000099", 1)};
   const __KR_TradeType type{8, -1, 6, 14};
   ScriptedSend send;
   FixedQuotes quotes;
@@ -1628,12 +1627,12 @@ TEST(LegBookUnfinished, StockReOrderQuantitiesByKindAndStockCancels) {
     int64_t quantity;
     int direction;
   } cases[] = {
-      {0, 3, 150, 200, 1},   // whole lots for a buy
-      {0, 3, 200, 200, 1},
-      {2, 3, 101, 200, 11},  // the credit buy rounds too
-      {1, 3, 150, 150, 2},   // kinds 1 and 5 keep the quantity
-      {5, 3, 150, 150, 14},
-      {0, 11, 150, 150, 2},  // closing a buy sells with kind 1
+      {0, 3, 150, 200, 1},    // whole lots for a buy
+      {0, 3, 200, 200, 1},    // already whole
+      {2, 3, 101, 200, 11},   // the credit buy rounds too
+      {1, 3, 150, 150, 2},    // kinds 1 and 5 keep the quantity
+      {5, 3, 150, 150, 14},   // kind 5
+      {0, 11, 150, 150, 2},   // closing a buy sells with kind 1
       {2, 11, 150, 150, 14},  // closing kind 5
       {3, 11, 150, 200, 13},  // closing kind 4 rounds
   };
@@ -1712,7 +1711,7 @@ TEST(LegBookUnfinished, ReSendEntriesExpireAtTheirLifetimeWithinTheDay) {
   } cases[] = {
       {100000, 100229, true},   // 149 s
       {100000, 100230, false},  // 150 s
-      {100000, 110000, false},
+      {100000, 110000, false},  // an hour
       {100000, 100000, true},   // age 0
       {235900, 140, true},      // made before midnight, seen after it: the age is negative
   };

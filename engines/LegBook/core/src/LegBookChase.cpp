@@ -121,8 +121,8 @@ int KR_ArbPositionData::ChaseOrders(const KR_ArbChaseHooks& hooks) {
         std::snprintf(text, sizeof text, "追单:%s:%.16s,%.16s,数量:%lld,市价委托:%s ", kindText, r.szHolderAccount,
                       r.szContractCode, q, r.nPriceType == 4 ? "FAK" : "FOK");
       else
-        KR_OrderRowText(text, sizeof text, (std::string("追单:") + kindText).c_str(),
-                        reinterpret_cast<const char*>(&r), true);
+        KR_OrderRowText(text, sizeof text, (std::string("追单:") + kindText).c_str(), reinterpret_cast<const char*>(&r),
+                        true);
       AddLog(s, 0, text, "发送交易数据", '0');
       d.optReSends.erase(codes[i]);
     }
