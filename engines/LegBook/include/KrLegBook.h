@@ -83,11 +83,20 @@ LEGBOOK_API int OnSendData(__int64 id, HWND wnd, PRJSTATUS status, int message);
 // for an option side). -1 without rows or position, else 0.
 LEGBOOK_API int OnCancelData(__int64 id, COMBPOS side, HWND wnd, int message, CKRStockAnsFun0304* rows, int count);
 LEGBOOK_API int OnCancelData(__int64 id, COMBPOS side, HWND wnd, int message, CKROptionAnsFun0304* rows, int count);
+// Cancels the open orders of the side's unfinished legs (without re-send nothing is ordered again).
+// -1 while the side has not been started or the position is absent; before the position was opened a
+// message box says so and the result is -1; else 0.
+LEGBOOK_API int OnCancelData(__int64 id, COMBPOS side, HWND wnd, int message, __KR_Unfinish* rows, int count);
 // The same cancels; each cancelled code keeps a re-send entry (150 s) with type for the chase.
 LEGBOOK_API int OnReSendData(__int64 id, COMBPOS side, HWND wnd, int message, __KR_TradeType type,
                              CKRStockAnsFun0304* rows, int count);
 LEGBOOK_API int OnReSendData(__int64 id, COMBPOS side, HWND wnd, int message, __KR_TradeType type,
                              CKROptionAnsFun0304* rows, int count);
+// Cancel and re-order of unfinished legs: legs with an open order are cancelled (option cancels, and
+// stock cancels of the legs named, keep a re-send entry), legs without one are ordered again at type's
+// price for their remaining quantity. Results as OnCancelData's unfinished form.
+LEGBOOK_API int OnReSendData(__int64 id, COMBPOS side, HWND wnd, int message, __KR_TradeType type, __KR_Unfinish* rows,
+                             int count);
 
 // ---- monitoring (no lock): 0 when the condition of param holds for the first legs, else -1
 LEGBOOK_API int OnGetPolicyMonitor(__KR_BasketStock* legs, int count, KR_PolicyMonitorParam* param);

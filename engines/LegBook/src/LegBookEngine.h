@@ -51,6 +51,15 @@ class CKR_ArbPosition {
                         const __KR_TradeType* newType, int reSend);
   int CancelOptionOrders(HWND notify, int side, int message, const CKROptionAnsFun0304* rows, int count,
                          const __KR_TradeType* newType, int reSend);
+  // Cancel and re-order of a side's unfinished legs (see KR_ArbPositionData::CancelUnfinished): order
+  // prices from the legs' snapshots, requests to the side account's server, answers to notify as message.
+  // The caller holds lock. 0; -1 when refused; KR_ARB_UNOPENED before the position was opened (the
+  // caller shows KR_ArbUnopenedText once it has let go of its locks).
+  int CancelUnfinished(HWND notify, int message, int side, const __KR_Unfinish* rows, int count,
+                       const __KR_TradeType* newType, int reSend);
+  // The re-order row of an unfinished leg at the new type's price from the leg's snapshot. 0 built, -1 not.
+  int BuildStockReOrderRow(CKRStockReqFun0200* row, const __KR_Unfinish* u, int side, const __KR_TradeType* newType);
+  int BuildOptionReOrderRow(CKROptionReqFun0200* row, const __KR_Unfinish* u, int side, const __KR_TradeType* newType);
   // One chase pass over both sides' option re-send entries (see KR_ArbPositionData::ChaseOrders): limit
   // prices from the option's snapshot, rows to the side account's server. The caller holds lock. 0.
   int ChaseOrders();

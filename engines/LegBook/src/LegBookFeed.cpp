@@ -56,7 +56,9 @@ DWORD WINAPI FeedWorkerProc(LPVOID) {
   FeedWorker& w = Worker();
   for (;;) {
     if (InterlockedCompareExchange(&w.stop, 0, 0)) break;
-    if (WaitForSingleObject(w.wake, kFeedMs) == WAIT_OBJECT_0) break;
+    // Only the stop flag ends the worker: a wake left over from an earlier stop must not end a new one.
+    WaitForSingleObject(w.wake, kFeedMs);
+    if (InterlockedCompareExchange(&w.stop, 0, 0)) break;
     KR_FeedPass();
   }
   return 0;
@@ -116,6 +118,7 @@ void KR_StartFeedWorker() {
   if (w.thread) return;
   InterlockedExchange(&w.stop, 0);
   if (!w.wake) w.wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  ResetEvent(w.wake);
   w.thread = CreateThread(nullptr, 0, FeedWorkerProc, nullptr, CREATE_SUSPENDED, nullptr);
   if (w.thread) ResumeThread(w.thread);
 }

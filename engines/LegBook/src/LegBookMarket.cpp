@@ -2,6 +2,7 @@
 // (one indexed copy per pass), the snapshots by key, the subscriptions of a side's legs and the option
 // order price.
 #include <cstring>
+#include <mutex>
 #include <set>
 
 #include "LegBookEngine.h"
@@ -47,6 +48,41 @@ std::vector<char> OptionRows(const __KR_BasketStock* legs, int n) {
   return rows;
 }
 
+// The market layer keeps one standing list per window, kind and tag, and the library subscribes without
+// a window: each subscription of a kind sends every code subscribed so far, so the legs of one position
+// never replace another's.
+struct SubscribedCodes {
+  std::mutex mx;
+  std::vector<char> rows;
+  std::set<std::string> keys;
+  // Adds the records not yet held (n records of size bytes, keyed by their first keyBytes bytes and
+  // their market int at marketAt). The records held.
+  int Add(const std::vector<char>& more, int n, int size, int keyBytes, int marketAt) {
+    for (int i = 0; i < n; ++i) {
+      const char* r = more.data() + static_cast<size_t>(i) * size;
+      std::string key(r, keyBytes);
+      key.append(r + marketAt, 4);
+      if (keys.insert(key).second) rows.insert(rows.end(), r, r + size);
+    }
+    return static_cast<int>(rows.size() / size);
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> g(mx);
+    rows.clear();
+    keys.clear();
+  }
+};
+SubscribedCodes g_optionQuotes, g_optionIndicators, g_stockQuotes;
+
+// Sends the kind's whole list after adding rows to it (under the list's lock, so no older list can
+// overtake a newer one).
+void SubscribeAll(SubscribedCodes& list, __int64 handle, int kind, const std::vector<char>& rows, int n, int size,
+                  int keyBytes, int marketAt) {
+  std::lock_guard<std::mutex> g(list.mx);
+  const int all = list.Add(rows, n, size, keyBytes, marketAt);
+  if (all > 0 && handle > 0) SendMarket(handle, kind, list.rows, all, size);
+}
+
 }  // namespace
 
 __int64 KR_OptionMarketHandle() {
@@ -58,6 +94,7 @@ __int64 KR_StockMarketHandle() {
 void KR_ResetMarketServerHandles() {
   g_optionHandle = -1;
   g_stockHandle = -1;
+  for (SubscribedCodes* l : {&g_optionQuotes, &g_optionIndicators, &g_stockQuotes}) l->Clear();
 }
 
 void KR_LoadMarketServerHandles() {
@@ -186,7 +223,7 @@ int KR_SubscribeLegQuotes(const __KR_BasketStock* legs, int n) {
   if (!legs || n < 1) return -1;
   KR_LoadMarketServerHandles();
   const bool options = legs[0].nMarket == 6;
-  if (options && g_optionHandle.load() > 0) SendMarket(g_optionHandle.load(), 1104, OptionRows(legs, n), n, kCodeSize);
+  if (options) SubscribeAll(g_optionQuotes, g_optionHandle.load(), 1104, OptionRows(legs, n), n, kCodeSize, 40, 72);
   const int stockSize = sizeof(CKRDCM_struStockMarketCode);
   std::vector<char> rows;
   std::set<std::string> listed;
@@ -207,7 +244,7 @@ int KR_SubscribeLegQuotes(const __KR_BasketStock* legs, int n) {
     rows.insert(rows.end(), p, p + stockSize);
     ++count;
   }
-  if (count > 0 && g_stockHandle.load() > 0) SendMarket(g_stockHandle.load(), 1101, rows, count, stockSize);
+  if (count > 0) SubscribeAll(g_stockQuotes, g_stockHandle.load(), 1101, rows, count, stockSize, 24, 56);
   return 0;
 }
 
@@ -215,7 +252,7 @@ int KR_SubscribeLegIndicators(const __KR_BasketStock* legs, int n) {
   if (!legs || n < 1) return -1;
   if (legs[0].nMarket != 6) return 0;
   KR_LoadMarketServerHandles();
-  if (g_optionHandle.load() > 0) SendMarket(g_optionHandle.load(), 1105, OptionRows(legs, n), n, kCodeSize);
+  SubscribeAll(g_optionIndicators, g_optionHandle.load(), 1105, OptionRows(legs, n), n, kCodeSize, 40, 72);
   return 0;
 }
 

@@ -191,6 +191,48 @@ class CKR_ChaseHooks : public KR_ArbChaseHooks {
 };
 }  // namespace
 
+namespace {
+// Order prices of re-ordered legs from their snapshots (one lookup copy per call).
+class CKR_LegQuotes : public KR_ArbQuoteFun {
+ public:
+  int OptionPrice(const __KR_BasketStock& leg, int priceKind, int stepCode) const override {
+    char code[33] = {};
+    std::memcpy(code, leg.szCode, 32);
+    KRMD_struOptionSnapshot snap;
+    std::memset(&snap, 0, sizeof snap);
+    KR_GetOptionSnapshot(code, &snap, leg.nMarket, &m_lookup);
+    return KR_OptionPriceByKind(priceKind, snap, stepCode, &m_lookup);
+  }
+  int StockPrice(const __KR_BasketStock& leg, int priceKind, int stepCode) const override {
+    char code[33] = {};
+    std::memcpy(code, leg.szCode, 32);
+    KRMD_struStockSnapshot snap;
+    std::memset(&snap, 0, sizeof snap);
+    KR_GetStockSnapshot(code, &snap, leg.nMarket);
+    return KR_StockStepPrice(priceKind, snap, 'B', stepCode);
+  }
+
+ private:
+  mutable CKR_LegLookup m_lookup;
+};
+}  // namespace
+
+int CKR_ArbPosition::CancelUnfinished(HWND notify, int message, int side, const __KR_Unfinish* rows, int count,
+                                      const __KR_TradeType* newType, int reSend) {
+  return data.CancelUnfinished(side, rows, count, newType, reSend, CKR_TradeRowsSend(notify, message), CKR_LegQuotes(),
+                               reinterpret_cast<uint64_t>(notify), message);
+}
+
+int CKR_ArbPosition::BuildStockReOrderRow(CKRStockReqFun0200* row, const __KR_Unfinish* u, int side,
+                                          const __KR_TradeType* newType) {
+  return data.BuildStockReOrderRow(row, u, side, newType, CKR_LegQuotes());
+}
+
+int CKR_ArbPosition::BuildOptionReOrderRow(CKROptionReqFun0200* row, const __KR_Unfinish* u, int side,
+                                           const __KR_TradeType* newType) {
+  return data.BuildOptionReOrderRow(row, u, side, newType, CKR_LegQuotes());
+}
+
 int CKR_ArbPosition::ChaseOrders() {
   return data.ChaseOrders(CKR_ChaseHooks(data));
 }

@@ -2,6 +2,8 @@
 #include <cstring>
 
 #include "LegBookEngine.h"
+// (after the engine header, which brings winsock2.h before windows.h)
+#include "KrAfx.h"
 #include "LogSink.h"
 #include "ToolBox.h"
 
@@ -342,6 +344,31 @@ LEGBOOK_API int OnReSendData(__int64 id, COMBPOS side, HWND wnd, int message, __
   KR_LegBookEnter();
   return WithPosition(
       id, [&](CKR_ArbPosition& p) { return p.CancelOptionOrders(wnd, side, message, rows, count, &type, 1); });
+}
+
+namespace {
+// The cancel and re-order of unfinished legs under the table lock and the position's; the box of a
+// position not yet opened is shown on the caller's thread once both locks are let go, so no position
+// thread or feed pass waits on the user.
+int CancelUnfinishedOf(__int64 id, COMBPOS side, HWND wnd, int message, __KR_Unfinish* rows, int count,
+                       const __KR_TradeType* type, int reSend) {
+  const int r = WithPosition(
+      id, [&](CKR_ArbPosition& p) { return p.CancelUnfinished(wnd, message, side, rows, count, type, reSend); });
+  if (r != KR_ARB_UNOPENED) return r;
+  AfxMessageBox(KR_ArbUnopenedText(reSend), MB_OK);
+  return -1;
+}
+}  // namespace
+
+LEGBOOK_API int OnCancelData(__int64 id, COMBPOS side, HWND wnd, int message, __KR_Unfinish* rows, int count) {
+  KR_LegBookEnter();
+  return CancelUnfinishedOf(id, side, wnd, message, rows, count, nullptr, 0);
+}
+
+LEGBOOK_API int OnReSendData(__int64 id, COMBPOS side, HWND wnd, int message, __KR_TradeType type, __KR_Unfinish* rows,
+                             int count) {
+  KR_LegBookEnter();
+  return CancelUnfinishedOf(id, side, wnd, message, rows, count, &type, 1);
 }
 
 // ---- answers of the positions' own requests ----------------------------------------------------------

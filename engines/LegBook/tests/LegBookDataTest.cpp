@@ -1442,3 +1442,295 @@ TEST(LegBookChase, LimitChasesWaitForPricesAndRefusedSendsDropTheirEntries) {
   EXPECT_TRUE(idle.bodies.empty());
   EXPECT_EQ(4u, none.side[0].optReSends.size());
 }
+
+// ---- cancel and re-order of unfinished legs ----------------------------------------------------------------
+
+namespace {
+
+// Order prices of the market: fixed, with every question kept.
+struct FixedQuotes : KR_ArbQuoteFun {
+  int option = 1234;
+  int stock = 25100;
+  mutable std::vector<std::string> asked;  // "<code>:<price kind>:<step code>"
+  int OptionPrice(const __KR_BasketStock& leg, int kind, int step) const override {
+    asked.push_back(std::string(leg.szCode) + ":" + std::to_string(kind) + ":" + std::to_string(step));
+    return option;
+  }
+  int StockPrice(const __KR_BasketStock& leg, int kind, int step) const override {
+    asked.push_back(std::string(leg.szCode) + ":" + std::to_string(kind) + ":" + std::to_string(step));
+    return stock;
+  }
+};
+
+__KR_Unfinish Unfinished(const char* code, const char* optionCode, int remain) {
+  __KR_Unfinish u;
+  std::memset(&u, 0, sizeof u);
+  Put(u.szCode, code);
+  Put(u.szOptionCode, optionCode);
+  u.nRemain = remain;
+  return u;
+}
+
+void SetClock(int hhmmss) {
+  g_time = hhmmss * 1000;
+}
+
+// Side 0 trades three option legs (kind 6 opens: direction 1); side 1 two stock legs (kind 0 opens).
+KR_ArbPositionData UnfinishedPosition(int status) {
+  KR_ArbPositionData p = RunPosition(true);
+  std::vector<__KR_BasketStock> l0 = {Leg("510050C2603M02500", "10000001", "甲", 6, 1),
+                                      Leg("510050C2603M02600", "10000002", "乙", 6, 1),
+                                      Leg("510050C2603M02700", "10000003", "丙", 6, 1)};
+  p.SetLegs(0, 1.0, 3, 0, "", l0.data());
+  std::vector<__KR_BasketStock> l1 = {Leg("510050", "", "50ETF", 1, 100), Leg("600000", "", "浦发", 1, 100)};
+  p.SetLegs(1, 1.0, 2, 0, "", l1.data());
+  p.head.nStatus = status;
+  return p;
+}
+
+}  // namespace
+
+TEST(LegBookUnfinished, RefusedUntilTheSideIsStartedAndUnopenedBeforeAnyRun) {
+  ClockGuard clock;
+  const __KR_Unfinish u = Unfinished("510050C2603M02500", "10000001", 2);
+  const __KR_TradeType type{2, 0, 6, 2};
+  for (int status = -1; status <= 16; ++status)
+    for (int s = 0; s < 2; ++s) {
+      KR_ArbPositionData p = UnfinishedPosition(status);
+      const bool notStarted = s == 1 ? (status == 1 || status == 4 || status == 9 || status == 12)
+                                     : (status == 2 || status == 6 || status == 10 || status == 14);
+      const int want = notStarted ? -1 : (status <= 0 ? KR_ARB_UNOPENED : 0);
+      ScriptedSend send;
+      FixedQuotes quotes;
+      const size_t logsBefore = p.side[s].logs.size();
+      const std::string what = "status " + std::to_string(status) + " side " + std::to_string(s);
+      EXPECT_EQ(want, p.CancelUnfinished(s, &u, 1, &type, 1, send, quotes, 0, 0)) << what;
+      if (want != 0) {
+        EXPECT_TRUE(send.functions.empty()) << what;
+        EXPECT_EQ(logsBefore, p.side[s].logs.size()) << what << ": a refusal leaves no row";
+      } else {
+        EXPECT_LT(logsBefore, p.side[s].logs.size()) << what;
+      }
+    }
+  KR_ArbPositionData p = UnfinishedPosition(3);
+  ScriptedSend send;
+  FixedQuotes quotes;
+  EXPECT_EQ(-1, p.CancelUnfinished(2, &u, 1, &type, 1, send, quotes, 0, 0));
+  EXPECT_STREQ("对冲未开仓不能进行撤单重下", KR_ArbUnopenedText(1));
+  EXPECT_STREQ("对冲未开仓不能进行撤单", KR_ArbUnopenedText(0));
+}
+
+TEST(LegBookUnfinished, OptionLegsAreCancelledOrOrderedAgainAtTheNewPrice) {
+  ClockGuard clock;
+  SetClock(100000);
+  KR_ArbPositionData p = UnfinishedPosition(3);
+  // Leg 1 has an open order of the other direction and then one of the side's; leg 2 none; leg 3 an order
+  // on its way; the fourth row names no leg of the side.
+  p.side[0].optCancellables = {OptCancellable("10000001", "C0", 2), OptCancellable("10000001", "C1", 1)};
+  p.AddPending(0, Trace('0', "10000003", "R", ""));
+  const __KR_Unfinish rows[4] = {
+      Unfinished("510050C2603M02500", "10000001", 2), Unfinished("510050C2603M02600", "10000002", 7),
+      Unfinished("510050C2603M02700", "10000003", 5), Unfinished("510050C2603M09900", "10000099", 1)};
+  const __KR_TradeType type{8, -1, 6, 14};
+  ScriptedSend send;
+  FixedQuotes quotes;
+  ASSERT_EQ(0, p.CancelUnfinished(0, rows, 4, &type, 1, send, quotes, 0x77, 2300));
+  ASSERT_EQ((std::vector<int>{140201, 140200}), send.functions);
+  ASSERT_EQ(402u, send.bodies[0].size());
+  const CKROptionReqFun0201* c = reinterpret_cast<const CKROptionReqFun0201*>(send.bodies[0].data());
+  EXPECT_STREQ("C1", c->szOrderNo) << "the first open order in the side's direction";
+  EXPECT_EQ('2', c->szBatchNo[8]) << "re-send kind";
+  ASSERT_EQ(338u, send.bodies[1].size());
+  const CKROptionReqFun0200* o = reinterpret_cast<const CKROptionReqFun0200*>(send.bodies[1].data());
+  EXPECT_EQ('L', o->Common[0]);
+  EXPECT_EQ('E', o->Common[219]);
+  EXPECT_EQ(12, +o->nMarket);
+  EXPECT_STREQ("H12", o->szHolderAccount);
+  EXPECT_STREQ("S12", o->szSeat);
+  EXPECT_STREQ("10000002", o->szContractCode);
+  EXPECT_EQ(0, std::memcmp(o->szBatchNo, c->szBatchNo, 24)) << "one order reference for the call";
+  EXPECT_EQ(1, +o->nTradeType);
+  EXPECT_EQ('0', o->cOpenClose);
+  EXPECT_EQ('0', o->cCovered);
+  EXPECT_EQ(1, +o->nPriceType);
+  EXPECT_EQ(7, +o->llQuantity) << "the remaining quantity";
+  EXPECT_EQ(1234, +o->llPrice);
+  EXPECT_EQ(std::vector<std::string>{"510050C2603M02600:8:-1"}, quotes.asked) << "the new type's price kind and step";
+
+  EXPECT_EQ(2u, p.requests.size());
+  EXPECT_TRUE(p.side[0].optCancellables.empty()) << "the kept cancellable rows are spent";
+  ASSERT_EQ(3u, p.side[0].pending.size());
+  EXPECT_EQ('1', p.side[0].pending.at("10000001").cKind);
+  EXPECT_STREQ("C1", p.side[0].pending.at("10000001").szContract);
+  EXPECT_EQ('0', p.side[0].pending.at("10000002").cKind);
+  EXPECT_STREQ("R", p.side[0].pending.at("10000003").szOrderRef) << "the leg on its way is left alone";
+  const std::vector<__KR_TradeInfo_Log> logs = p.VisibleLogs(0);
+  ASSERT_EQ(2u, logs.size());
+  EXPECT_STREQ("撤单：合同号:C1,品种:10000001 ", logs[0].szText);
+  EXPECT_STREQ("撤单数据", logs[0].szCategory);
+  EXPECT_STREQ("补单:买入开仓:H12,10000002,数量:7,价格:0.1234,1 ", logs[1].szText);
+  EXPECT_STREQ("发送交易数据", logs[1].szCategory);
+  ASSERT_EQ(1u, p.side[0].optReSends.size());
+  const KR_ArbReSend& e = p.side[0].optReSends.at("10000001");
+  EXPECT_EQ(0, std::memcmp(e.cancelRow.data(), send.bodies[0].data(), 402));
+  EXPECT_EQ(14, e.type.nChaseKind);
+  EXPECT_EQ(0x77u, e.notify);
+  EXPECT_EQ(2300, e.message);
+  EXPECT_EQ(36000, e.madeSeconds);
+
+  // Without a new type (the plain cancel): the open order is cancelled, nothing is ordered again, no entry.
+  KR_ArbPositionData q = UnfinishedPosition(11);
+  q.side[0].optCancellables = {OptCancellable("10000001", "C5", 2)};  // closing: kind 9 sells
+  ScriptedSend plain;
+  ASSERT_EQ(0, q.CancelUnfinished(0, rows, 2, nullptr, 0, plain, quotes, 0, 0));
+  ASSERT_EQ(std::vector<int>{140201}, plain.functions);
+  EXPECT_EQ('1', reinterpret_cast<const CKROptionReqFun0201*>(plain.bodies[0].data())->szBatchNo[8]);
+  EXPECT_TRUE(q.side[0].optReSends.empty());
+
+  // Refused sends record nothing; nothing to cancel says so.
+  KR_ArbPositionData r = UnfinishedPosition(3);
+  ScriptedSend refused;
+  refused.result = 0;
+  ASSERT_EQ(0, r.CancelUnfinished(0, rows, 2, &type, 1, refused, quotes, 0, 0));
+  EXPECT_EQ(std::vector<int>{140200}, refused.functions);
+  EXPECT_TRUE(r.requests.empty());
+  EXPECT_TRUE(r.side[0].pending.empty());
+  const std::vector<__KR_TradeInfo_Log> none = r.VisibleLogs(0);
+  ASSERT_EQ(1u, none.size());
+  EXPECT_STREQ("没有需要撤单数据", none[0].szText);
+  EXPECT_EQ('0', none[0].cResult);
+
+  // No market price: the leg gets a failure row and no order row leaves.
+  KR_ArbPositionData z = UnfinishedPosition(3);
+  FixedQuotes dark;
+  dark.option = 0;
+  ScriptedSend idle;
+  ASSERT_EQ(0, z.CancelUnfinished(0, rows + 1, 1, &type, 1, idle, dark, 0, 0));
+  EXPECT_TRUE(idle.functions.empty());
+  const std::vector<__KR_TradeInfo_Log> dim = z.VisibleLogs(0);
+  ASSERT_EQ(2u, dim.size());
+  EXPECT_EQ('1', dim[0].cResult);
+  EXPECT_STREQ("品种:10000002补单数量或价格无效(数量:7,价格:0.0000),无法委托", dim[0].szText);
+  // Opened or closed sides have nothing unfinished: nothing is ordered again.
+  for (int status : {8, 16}) {
+    KR_ArbPositionData done = UnfinishedPosition(status);
+    ScriptedSend none2;
+    ASSERT_EQ(0, done.CancelUnfinished(0, rows + 1, 1, &type, 1, none2, quotes, 0, 0)) << status;
+    EXPECT_TRUE(none2.functions.empty()) << status;
+  }
+}
+
+TEST(LegBookUnfinished, StockReOrderQuantitiesByKindAndStockCancels) {
+  ClockGuard clock;
+  struct Case {
+    int openKind, status, remain;
+    int64_t quantity;
+    int direction;
+  } cases[] = {
+      {0, 3, 150, 200, 1},    // whole lots for a buy
+      {0, 3, 200, 200, 1},    // already whole
+      {2, 3, 101, 200, 11},   // the credit buy rounds too
+      {1, 3, 150, 150, 2},    // kinds 1 and 5 keep the quantity
+      {5, 3, 150, 150, 14},   // kind 5
+      {0, 11, 150, 150, 2},   // closing a buy sells with kind 1
+      {2, 11, 150, 150, 14},  // closing kind 5
+      {3, 11, 150, 200, 13},  // closing kind 4 rounds
+  };
+  const __KR_Unfinish u = Unfinished("510050", "", 0);
+  for (const Case& c : cases) {
+    KR_ArbPositionData p = UnfinishedPosition(c.status);
+    const __KR_TradeType open{2, 0, c.openKind, 0};
+    p.SetTradeType(0, 1, open);
+    __KR_Unfinish row = u;
+    row.nRemain = c.remain;
+    const __KR_TradeType type{1, 2, 0, 0};
+    CKRStockReqFun0200 r;
+    FixedQuotes quotes;
+    const std::string what = "kind " + std::to_string(c.openKind) + " status " + std::to_string(c.status);
+    ASSERT_EQ(0, p.BuildStockReOrderRow(&r, &row, 1, &type, quotes)) << what;
+    EXPECT_EQ(c.quantity, +r.llQuantity) << what;
+    EXPECT_EQ(c.direction, +r.nTradeType) << what;
+    EXPECT_EQ(1, +r.nPriceType) << what;
+    EXPECT_EQ(25100, +r.llPrice) << what;
+    EXPECT_EQ(2, +r.nMarket) << what;
+    EXPECT_STREQ("H2", r.szHolderAccount) << what;
+    EXPECT_STREQ("510050", r.szSecCode) << what;
+    EXPECT_EQ(std::vector<std::string>{"510050:1:2"}, quotes.asked) << what;
+  }
+  // Rows that cannot be built.
+  KR_ArbPositionData p = UnfinishedPosition(3);
+  const __KR_TradeType type{1, 2, 0, 0};
+  CKRStockReqFun0200 r;
+  CKROptionReqFun0200 o;
+  FixedQuotes quotes;
+  const __KR_Unfinish stranger = Unfinished("000001", "", 100);
+  EXPECT_EQ(-1, p.BuildStockReOrderRow(&r, &stranger, 1, &type, quotes)) << "no leg of that code";
+  EXPECT_EQ(-1, p.BuildStockReOrderRow(&r, &u, 2, &type, quotes));
+  EXPECT_EQ(-1, p.BuildStockReOrderRow(&r, &u, 1, nullptr, quotes));
+  EXPECT_EQ(-1, p.BuildOptionReOrderRow(&o, &u, 0, &type, quotes)) << "an option side has no stock leg";
+  p.side[1].account.holders.clear();
+  EXPECT_EQ(-1, p.BuildStockReOrderRow(&r, &u, 1, &type, quotes)) << "no shareholder row of the market";
+  KR_ArbPositionData k = UnfinishedPosition(3);
+  const __KR_TradeType noDirection{1, 2, 42, 0};
+  k.SetTradeType(0, 1, noDirection);
+  EXPECT_EQ(-1, k.BuildStockReOrderRow(&r, &u, 1, &type, quotes)) << "a kind without a direction";
+
+  // A stock side: the cancel and the re-order carry the kind '3' reference; the cancelled leg keeps an entry.
+  KR_ArbPositionData s = UnfinishedPosition(3);
+  CKRStockAnsFun0304 open = StockCancellable("510050", "C7");
+  const int buy = 1;
+  std::memcpy(reinterpret_cast<char*>(&open) + 254, &buy, 4);
+  s.side[1].stockCancellables = {open};
+  const __KR_Unfinish rows[2] = {Unfinished("510050", "", 100), Unfinished("600000", "", 150)};
+  ScriptedSend send;
+  ASSERT_EQ(0, s.CancelUnfinished(1, rows, 2, &type, 1, send, quotes, 0x55, 2400));
+  ASSERT_EQ((std::vector<int>{110201, 110200}), send.functions);
+  const CKRStockReqFun0201* c = reinterpret_cast<const CKRStockReqFun0201*>(send.bodies[0].data());
+  EXPECT_STREQ("C7", c->szOrderNo);
+  EXPECT_EQ('3', c->szBatchNo[8]);
+  EXPECT_EQ('1', c->szBatchNo[9]);
+  ASSERT_EQ(344u, send.bodies[1].size());
+  const CKRStockReqFun0200* o2 = reinterpret_cast<const CKRStockReqFun0200*>(send.bodies[1].data());
+  EXPECT_STREQ("600000", o2->szSecCode);
+  EXPECT_EQ(200, +o2->llQuantity);
+  EXPECT_EQ('3', o2->szBatchNo[8]);
+  EXPECT_TRUE(s.side[1].stockCancellables.empty());
+  ASSERT_EQ(1u, s.side[1].stockReSends.count("510050"));
+  EXPECT_EQ(0x55u, s.side[1].stockReSends.at("510050").notify);
+  const std::vector<__KR_TradeInfo_Log> logs = s.VisibleLogs(1);
+  ASSERT_EQ(2u, logs.size());
+  EXPECT_STREQ("撤单：合同号:C7,品种:510050 ", logs[0].szText);
+  EXPECT_STREQ("补单:普通买入:H2,600000,数量:200,价格:2.5100,1 ", logs[1].szText);
+}
+
+TEST(LegBookUnfinished, ReSendEntriesExpireAtTheirLifetimeWithinTheDay) {
+  ClockGuard clock;
+  struct Case {
+    int made, now;
+    bool kept;
+  } cases[] = {
+      {100000, 100229, true},   // 149 s
+      {100000, 100230, false},  // 150 s
+      {100000, 110000, false},  // an hour
+      {100000, 100000, true},   // age 0
+      {235900, 140, true},      // made before midnight, seen after it: the age is negative
+  };
+  const __KR_TradeType type{2, 0, 6, 2};
+  for (const Case& c : cases) {
+    KR_ArbPositionData p = UnfinishedPosition(3);
+    SetClock(c.made);
+    ScriptedSend send;
+    const CKROptionAnsFun0304 opt = OptCancellable("10000001", "C1", 1);
+    const CKRStockAnsFun0304 stock = StockCancellable("510050", "C2");
+    p.CancelOptionOrders(0, &opt, 1, &type, 1, send, 0, 0);
+    p.CancelStockOrders(1, &stock, 1, &type, 1, send, 0, 0);
+    ASSERT_EQ(1u, p.side[0].optReSends.size());
+    ASSERT_EQ(1u, p.side[1].stockReSends.size());
+    SetClock(c.now);
+    FixedQuotes quotes;
+    ASSERT_EQ(0, p.CancelUnfinished(0, nullptr, 0, &type, 1, send, quotes, 0, 0));
+    const std::string what = std::to_string(c.made) + " -> " + std::to_string(c.now);
+    EXPECT_EQ(c.kept, p.side[0].optReSends.size() == 1) << what;
+    EXPECT_EQ(c.kept, p.side[1].stockReSends.size() == 1) << what << ": the other side's entries too";
+  }
+}

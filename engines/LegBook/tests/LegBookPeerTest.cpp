@@ -1,14 +1,18 @@
-// A position against the test peer's trade server, its engine kit bound to the real layers: created,
-// given the logged-in option account, its trade types and legs in one run, saved at the end of the run;
-// in the next run (a new login, so a new server id) it is loaded from its file and re-bound to the live
-// account before anything is sent, while a side never given an account stays unbound.
+// Positions against the test peer's market and trade servers, the engine kit bound to the real layers.
+// A position saved in one run is re-bound to the live option account in the next (a new login, so a new
+// server id) before anything is sent, while a side never given an account stays unbound. A two-sided
+// position opens at the options' last prices, fills in steps on the peer's book, closes at the lower
+// limit, and reloads with the same rows.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "AccountPeerFixture.h"
 #include "KrEngineKit.h"
+#include "KrQuoteStore.h"
 #include "KrEngineKitLayers.h"
 #include "KrLegBook.h"
 #include "LegBookEngine.h"
@@ -31,6 +35,8 @@ class LegBookPeerTest : public AccountPeerTest {
   void TearDown() override {
     OnExitData();
     KR_StopFeedWorker(5000);
+    if (market_ > 0) KR_RADorivuEndServer(market_);
+    KR_ResetMarketServerHandles();
     KR_BindEngineKit(KR_UnboundEngineCalls());
     WIN32_FIND_DATAA fd;
     const std::string dir = root_ + "\\OPTARBDATA";
@@ -52,7 +58,61 @@ class LegBookPeerTest : public AccountPeerTest {
     return KR_ZIVeravGetServerAccoutInfo(info, count, id) == 0 && count == 1 && info[0].nLoginCount > 0 &&
            info[0].nHolderCount > 0;
   }
+  // The answers of the position's requests that arrived at the window since `from`, handed to the library
+  // as the strategy windows do. The index of the next head.
+  size_t HandAnswers(int server, size_t from) {
+    for (; from < w.heads.size(); ++from) {
+      __KR_AnsHead_Normal head = w.heads[from];
+      if (head.nFunNo != 140200) continue;
+      char* buf = nullptr;
+      int count = 0;
+      if (KR_ZIVeravGetAnsData(server, reinterpret_cast<char*>(&head), 0, buf, count, 0) == 0 && count > 0)
+        OnSetTradeCombData(head.nPackId, &head, reinterpret_cast<CKROptionAnsFun0200*>(buf), count);
+      delete[] buf;
+    }
+    return from;
+  }
+  static __KR_ArbPositionHead Head(__int64 id) {
+    __KR_ArbPositionHead h{};
+    OnGetArbPosit(id, h);
+    return h;
+  }
+  static std::vector<__KR_BasketStock> Legs(__int64 id, int side) {
+    __KR_BasketStock* legs = nullptr;
+    int n = 0;
+    OnGetArbComb(id, static_cast<COMBPOS>(side), legs, n);
+    std::vector<__KR_BasketStock> out(legs, legs + n);
+    delete[] legs;
+    return out;
+  }
+  // What the position holds, for a failure message.
+  static std::string Dump(__int64 id) {
+    std::string out;
+    KR_LegBookState& st = KR_LegBook();
+    CKRCriticalLock t(st.table);
+    auto it = st.positions.find(id);
+    if (it == st.positions.end()) return out;
+    CKRCriticalLock g(it->second->lock);
+    const KR_ArbPositionData& d = it->second->data;
+    for (int s = 0; s < 2; ++s) {
+      out += "\nside " + std::to_string(s) + ": fills " + std::to_string(d.side[s].optFills.size()) + ", orders " +
+             std::to_string(d.side[s].optOrders.size()) + ", answers " + std::to_string(d.side[s].optAnsKeeps.size()) +
+             ", fill rows seen " + std::to_string(d.side[s].fillRowsSeen);
+      for (const auto& l : d.side[s].logs) out += std::string("\n  ") + l.szText;
+    }
+    return out;
+  }
+  // The position's file as the reader sees it.
+  bool ReadFile(const __KR_ArbPositionHead& head, KR_ArbFileImage& image) {
+    FILE* f = std::fopen(KR_ArbFilePath(root_ + "\\OPTARBDATA", head).c_str(), "rb");
+    if (!f) return false;
+    std::vector<char> bytes(1 << 20);
+    const size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return KR_ArbFileRead(bytes.data(), n, image, nullptr) == 0;
+  }
   std::string root_;
+  int market_ = -1;
 };
 
 TEST_F(LegBookPeerTest, SavedPositionIsReboundToTheLiveOptionAccountInTheNextRun) {
@@ -147,6 +207,139 @@ TEST_F(LegBookPeerTest, SavedPositionIsReboundToTheLiveOptionAccountInTheNextRun
   EXPECT_EQ(2, types[0].nPriceKind);
   EXPECT_EQ(7, types[0].nTradeKind);
   delete head;
+}
+
+TEST_F(LegBookPeerTest, TwoSidedPositionOpensFillsInStepsClosesAndReloads) {
+  const int server = LogIn(KRZIVERAV_OPTION, kOptionAccount);
+  ASSERT_GT(server, 0);
+  int kept[] = {140303, 140304, 140306};
+  ASSERT_EQ(0, KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, kept, 3));
+  CKRRADorivuServerInfo site = {};
+  std::strcpy(site.szAddress, "127.0.0.1");
+  site.nPort = peer.Port(KR_PEER_MARKET);
+  site.nKind = KR_SERVERENTRY_DATA;
+  market_ = KR_RADorivuCreateServer(KRRADORIVU_OPTION, &site, 1, 0);
+  ASSERT_GT(market_, 0);
+  KR_ResetMarketServerHandles();
+  // Two calls of the first expiry: their trade codes from the market's code list.
+  const char* optionCodes[2] = {"10000001", "10000002"};
+  CKRDCM_struOptionMarketCode codes[2] = {};
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        for (int i = 0; i < 2; ++i)
+          if (!KR_FindOptionCode(optionCodes[i], &codes[i]) || !codes[i].szTradeCode[0]) return false;
+        return true;
+      },
+      30000))
+      << "the option market's code list";
+
+  ASSERT_EQ(0, OnInitPosit(const_cast<char*>(root_.c_str())));
+  __KR_ArbPositionHead* created = nullptr;
+  ASSERT_EQ(0, OnCreateArb(21, created));
+  const __int64 id = created->nId;
+  delete created;
+  CKRZIVeravServerAccountInfo* info = nullptr;
+  int count = 0;
+  ASSERT_TRUE(Live(server, info, count));
+  const __KR_TradeType buyAtLast{2, 0, 6, 0}, sellAtLowerLimit{1, 0, 6, 0};
+  const int units[2] = {2, 1};
+  for (int s = 0; s < 2; ++s) {
+    const COMBPOS side = static_cast<COMBPOS>(s);
+    ASSERT_EQ(0, OnSetTradeAcc(id, side, info));
+    ASSERT_EQ(0, OnSetTradeType(id, side, KR_OPENCLOSE_OPEN, const_cast<__KR_TradeType*>(&buyAtLast)));
+    __KR_BasketStock leg{};
+    std::memcpy(leg.szCode, codes[s].szTradeCode, sizeof codes[s].szTradeCode);
+    std::strcpy(leg.szOptionCode, optionCodes[s]);
+    leg.nMarket = 6;
+    leg.nUnitQty = units[s];
+    ASSERT_EQ(0, OnSetTradeComb(id, side, 1.0, nullptr, &leg, 1));
+  }
+  KR_KitFreeTradeAccounts(info, count);
+  // The legs' prices come with their subscriptions.
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        for (int i = 0; i < 2; ++i) {
+          KRMD_struOptionSnapshot snap{};
+          KR_GetOptionSnapshot(codes[i].szTradeCode, &snap, 6);
+          if (snap.nLastPrice <= 0) return false;
+        }
+        return true;
+      },
+      30000))
+      << "the legs' snapshots";
+
+  // Open: both sides buy at the last price, below the ask, so the orders rest on the book.
+  size_t seen = w.heads.size();
+  ASSERT_EQ(0, OnSendData(id, w.m_hWnd, KR_PRJ_OPEN_START, 1825));
+  EXPECT_EQ(3, Head(id).nStatus);
+  ASSERT_TRUE(PumpUntil([&] { return w.CountOf(140200) >= 2; }, 15000)) << "both sides' order answers";
+  seen = HandAnswers(server, seen);
+  KR_PeerBooks books;
+  ASSERT_TRUE(peer.ReadBooks(kOptionAccount, &books));
+  std::string orderNo[2];
+  for (const KR_PeerOrderInfo& o : books.orders)
+    for (int s = 0; s < 2; ++s)
+      if (o.code == optionCodes[s] && o.quantity == units[s] && o.filled == 0) orderNo[s] = o.orderNo;
+  ASSERT_FALSE(orderNo[0].empty());
+  ASSERT_FALSE(orderNo[1].empty());
+
+  // Side 0 fills one of two: the position's thread accounts it from the kept fills and stays opening.
+  ASSERT_EQ(0, peer.FillPart(kOptionAccount, orderNo[0].c_str(), 1));
+  ASSERT_TRUE(PumpUntil([&] { return Legs(id, 0)[0].nOpenFilled == 1; }, 30000)) << "the first fill" << Dump(id);
+  __KR_ArbPositionHead h = Head(id);
+  EXPECT_EQ(3, h.nStatus);
+  EXPECT_GT(h.dOpenProgress, 0.0);
+  EXPECT_LT(h.dOpenProgress, 100.0);
+  ASSERT_EQ(0, peer.FillPart(kOptionAccount, orderNo[0].c_str(), 1));
+  ASSERT_TRUE(PumpUntil([&] { return Head(id).nStatus == 5; }, 30000)) << "side 0 opened";
+  ASSERT_EQ(0, peer.FillPart(kOptionAccount, orderNo[1].c_str(), 1));
+  ASSERT_TRUE(PumpUntil([&] { return Head(id).nStatus == 8; }, 30000)) << "both sides opened";
+  h = Head(id);
+  EXPECT_DOUBLE_EQ(100.0, h.dOpenProgress);
+  KR_ArbFileImage image;
+  ASSERT_TRUE(ReadFile(h, image)) << "the position is saved once opened";
+  EXPECT_EQ(8, image.head.nStatus);
+  for (int s = 0; s < 2; ++s) {
+    const __KR_BasketStock leg = Legs(id, s)[0];
+    EXPECT_EQ(units[s], leg.nOpenFilled) << s;
+    EXPECT_GT(leg.nOpenAvgPrice, 0) << s;
+  }
+
+  // Close at the lower limit: the sells cross the bid and fill at once.
+  for (int s = 0; s < 2; ++s)
+    ASSERT_EQ(0, OnSetTradeType(id, static_cast<COMBPOS>(s), KR_OPENCLOSE_CLOSE,
+                                const_cast<__KR_TradeType*>(&sellAtLowerLimit)));
+  ASSERT_EQ(0, OnSendData(id, w.m_hWnd, KR_PRJ_CLOSE_START, 1825));
+  EXPECT_EQ(11, Head(id).nStatus);
+  ASSERT_TRUE(PumpUntil([&] { return w.CountOf(140200) >= 4; }, 15000)) << "the closing orders' answers";
+  seen = HandAnswers(server, seen);
+  ASSERT_TRUE(PumpUntil([&] { return Head(id).nStatus == 16; }, 30000)) << "closed";
+  h = Head(id);
+  EXPECT_DOUBLE_EQ(100.0, h.dCloseProgress);
+  ASSERT_TRUE(ReadFile(h, image));
+  EXPECT_EQ(16, image.head.nStatus) << "saved again once closed";
+  ASSERT_TRUE(peer.ReadBooks(kOptionAccount, &books));
+  for (const KR_PeerPositionInfo& p : books.positions)
+    for (const char* code : optionCodes) EXPECT_FALSE(p.code == code && p.total > 0) << code << " still held";
+
+  // Reload: the same legs, fills and status.
+  std::vector<__KR_BasketStock> before[2] = {Legs(id, 0), Legs(id, 1)};
+  CKROptionAnsFun0306* fills = nullptr;
+  int nFills = 0;
+  ASSERT_EQ(0, OnGetArbCombData(id, KR_COMBPOS_FIRST, fills, nFills));
+  std::vector<CKROptionAnsFun0306> fillsBefore(fills, fills + nFills);
+  ASSERT_EQ(0, OnExitData());
+  ASSERT_EQ(0, OnInitPosit(const_cast<char*>(root_.c_str())));
+  EXPECT_EQ(16, Head(id).nStatus);
+  for (int s = 0; s < 2; ++s) {
+    const std::vector<__KR_BasketStock> after = Legs(id, s);
+    ASSERT_EQ(before[s].size(), after.size()) << s;
+    EXPECT_EQ(0, std::memcmp(before[s].data(), after.data(), after.size() * sizeof after[0])) << s;
+  }
+  ASSERT_EQ(0, OnGetArbCombData(id, KR_COMBPOS_FIRST, fills, nFills));
+  ASSERT_EQ(fillsBefore.size(), static_cast<size_t>(nFills));
+  EXPECT_EQ(0, std::memcmp(fillsBefore.data(), fills, fillsBefore.size() * sizeof fills[0]));
+  delete[] fills;
 }
 
 }  // namespace

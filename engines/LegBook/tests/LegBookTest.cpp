@@ -17,6 +17,7 @@
 
 #include "KrEngineFakes.h"
 #include "LegBookEngine.h"
+#include "KrWindowTest.h"
 #include "LogSink.h"
 #include "ToolBox.h"
 
@@ -125,9 +126,11 @@ CKR_ArbPosition* Position(__int64 id) {
 
 void MarketLists(int n);  // the market lists of n options (below)
 
-class LegBookTest : public ::testing::Test {
+// A window test: the library's message boxes are answered by the harness (an unanswered one fails).
+class LegBookTest : public KrWindowTest {
  protected:
   void SetUp() override {
+    KrWindowTest::SetUp();
     CKR_EngineFakes::Get().Install();
     KR_ResetMarketServerHandles();
     {
@@ -144,6 +147,7 @@ class LegBookTest : public ::testing::Test {
     OnExitData();
     RemoveAll(dir_);
     KR_SetLogSinkHook(nullptr);
+    KrWindowTest::TearDown();
   }
   void Init() { OnInitPosit(const_cast<char*>(root_.c_str())); }
   __int64 Create(__int64 ref = 11) {
@@ -182,6 +186,33 @@ class LegBookTest : public ::testing::Test {
     leg.nMarket = 6;
     leg.nUnitQty = 2;
     OnSetTradeComb(id, KR_COMBPOS_FIRST, 1.0, nullptr, &leg, 1);
+  }
+  // The position's first request (an option buy of 10000001) is answered as order C9, which the account's
+  // cancellable rows then show as still open; open is that row.
+  void FirstOrderOpenAsC9(__int64 id, CKROptionAnsFun0304& open) {
+    CKR_EngineFakes& f = CKR_EngineFakes::Get();
+    __int64 packId = 0;
+    {
+      CKR_ArbPosition* p = Position(id);
+      CKRCriticalLock g(p->lock);
+      ASSERT_FALSE(p->data.requests.empty());
+      packId = p->data.requests.begin()->first;
+    }
+    CKROptionReqFun0200 sent;
+    std::memcpy(&sent, f.TradeRequests()[0].body.data(), sizeof sent);
+    CKROptionAnsFun0200 ans{};
+    std::memcpy(ans.szBatchNo, sent.szBatchNo, 24);
+    std::strcpy(ans.szContractCode, "10000001");
+    std::strcpy(ans.szOrderNo, "C9");
+    ASSERT_EQ(0, OnSetTradeCombData(packId, nullptr, &ans, 1));
+    open = CKROptionAnsFun0304{};
+    std::strcpy(open.szFundAccount, "1001");
+    std::strcpy(open.szContractCode, "10000001");
+    std::strcpy(open.szOrderNo, "C9");
+    open.nTradeType = 1;
+    KRComBaseTool_GetDateMillTime(&open.nOrderDate, nullptr);
+    char account[] = "1001";
+    ASSERT_EQ(0, OnSetTradeCombData(&open, 1, account));
   }
   std::string root_, dir_;
 };
@@ -568,7 +599,8 @@ TEST_F(LegBookTest, LegsSubscribeQuotesAndIndicators) {
   EXPECT_STREQ("510300", s[1].szCode);
   EXPECT_EQ(1, s[1].nMarket);
 
-  // stock legs: one 1101 row per leg, nothing else
+  // stock legs: 1101 only, with every code subscribed so far (the market layer keeps one list for the
+  // library, which has no window), each code once
   const __int64 id2 = Create();
   __KR_BasketStock stocks[2] = {};
   std::strcpy(stocks[0].szCode, "600000");
@@ -581,7 +613,23 @@ TEST_F(LegBookTest, LegsSubscribeQuotesAndIndicators) {
   __KR_ReqHead_Normal h;
   std::memcpy(&h, more[3].head.data(), sizeof h);
   EXPECT_EQ(1101, h.nFunNo);
-  EXPECT_EQ(2, h.nItemCount[0]);
+  ASSERT_EQ(3, h.nItemCount[0]);
+  s = reinterpret_cast<const CKRDCM_struStockMarketCode*>(more[3].body.data());
+  EXPECT_STREQ("510050", s[0].szCode);
+  EXPECT_STREQ("600000", s[2].szCode);
+  // more option legs: the earlier ones stay in the list
+  __KR_BasketStock another = legs[0];
+  std::strcpy(another.szCode, "510050C2600000004");
+  std::strcpy(another.szOptionCode, "10000004");
+  ASSERT_EQ(0, OnSetTradeComb(id2, KR_COMBPOS_FIRST, 1.0, nullptr, &another, 1));
+  const auto last = CKR_EngineFakes::Get().MarketRequests();
+  ASSERT_EQ(7u, last.size());
+  std::memcpy(&h, last[4].head.data(), sizeof h);
+  EXPECT_EQ(1104, h.nFunNo);
+  EXPECT_EQ(4, h.nItemCount[0]);
+  std::memcpy(&h, last[6].head.data(), sizeof h);
+  EXPECT_EQ(1105, h.nFunNo);
+  EXPECT_EQ(4, h.nItemCount[0]);
 }
 
 // ---- the feed worker's pass ------------------------------------------------------------------------------
@@ -645,6 +693,11 @@ TEST_F(LegBookTest, ExportsFeedSavesAndDeletesRunTogether) {
   f.SetTradeRows(kOptionServer, 140306, &fill, 1, sizeof fill);
   f.SetTradeRows(kOptionServer, 140303, &fill, 0, 464);
   f.SetTradeRows(kOptionServer, 140304, &fill, 0, 464);
+  MarketLists(5);  // the legs' order prices: the option's last price
+  KRMD_struOptionSnapshot snap{};
+  std::strcpy(snap.szCode, "10000001");
+  snap.nLastPrice = 1500;
+  f.SetMarketRows(kOptionMarket, 1104, &snap, 1, sizeof snap);
   Init();
   KR_SetLogSinkHook(nullptr);
   const int kOps = 300;
@@ -652,10 +705,12 @@ TEST_F(LegBookTest, ExportsFeedSavesAndDeletesRunTogether) {
   std::atomic<bool> creatorDone(false);
   HANDLE finished = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   auto finish = [&] {
-    if (++done == 4) SetEvent(finished);
+    if (++done == 5) SetEvent(finished);
   };
   std::thread creator([&] {
     AccountRec live(kOptionServer, KR_ARB_ACC_OPTION, "1001");
+    const int optionMarket = 12;  // the second shareholder row is the option market's
+    std::memcpy(live.holders.data() + KR_ARB_HOLDER_ROW + 40, &optionMarket, 4);
     __KR_TradeType type{2, 0, 6, 2};
     __KR_BasketStock leg{};
     std::strcpy(leg.szCode, "510050C2600000001");
@@ -701,11 +756,57 @@ TEST_F(LegBookTest, ExportsFeedSavesAndDeletesRunTogether) {
     }
     finish();
   });
+  // The runs and cancels of the windows, while the positions' own threads run their fill and chase passes:
+  // a position opened on side 0 gets its targets cleared, so its next fill pass completes the side and
+  // saves every position from that thread; a cancel with re-send and a proof of the withdrawal give its
+  // chase an order to send.
+  std::thread runner([&] {
+    __KR_Unfinish u{};
+    std::strcpy(u.szCode, "510050C2600000001");
+    u.nRemain = 1;
+    const __KR_TradeType fak{2, 0, 6, 14};
+    CKROptionAnsFun0304 open{};
+    std::strcpy(open.szFundAccount, "1001");
+    std::strcpy(open.szContractCode, "10000001");
+    std::strcpy(open.szOrderNo, "C1");
+    open.nTradeType = 1;
+    CKROptionAnsFun0303 withdrawn = open;
+    withdrawn.cOrderStatus = '6';
+    withdrawn.llCancelledQty = 1;
+    for (int i = 0, acted = 0; acted < kOps / 4 && !creatorDone.load(); ++i) {
+      __KR_ArbPositionHead* heads = nullptr;
+      int n = 0;
+      OnGetArbPosit(heads, n);
+      const __int64 id = n > 0 ? heads[i % 2 == 0 ? 0 : n - 1].nId : 0;
+      delete[] heads;
+      if (n == 0) {
+        std::this_thread::yield();
+        continue;
+      }
+      OnSendData(id, nullptr, static_cast<PRJSTATUS>(1), 2100);
+      __KR_ArbPositionHead head{};
+      OnGetArbPosit(id, head);
+      if (head.nStatus <= 0) continue;  // not opened (no legs yet): the unfinished forms would ask the user
+      OnReSendData(id, KR_COMBPOS_FIRST, nullptr, 2100, fak, &u, 1);
+      OnCancelData(id, KR_COMBPOS_FIRST, nullptr, 2100, &u, 1);
+      OnReSendData(id, KR_COMBPOS_FIRST, nullptr, 2100, fak, &open, 1);
+      ++acted;
+      CKRCriticalLock t(KR_LegBook().table);
+      auto it = KR_LegBook().positions.find(id);
+      if (it == KR_LegBook().positions.end()) continue;
+      CKRCriticalLock g(it->second->lock);
+      KR_ArbPositionData& d = it->second->data;
+      for (auto& leg : d.side[0].legs) leg.nOpenTarget = 0;
+      if (d.side[0].optOrders.empty()) d.side[0].optOrders.push_back(withdrawn);
+    }
+    finish();
+  });
   const DWORD waited = WaitForSingleObject(finished, 120000);
   creator.join();
   deleter.join();
   saver.join();
   feeder.join();
+  runner.join();
   CloseHandle(finished);
   ASSERT_EQ(WAIT_OBJECT_0, waited) << "the run ended in time";
   __KR_ArbPositionHead* heads = nullptr;
@@ -722,7 +823,25 @@ TEST_F(LegBookTest, ExportsFeedSavesAndDeletesRunTogether) {
       EXPECT_TRUE(KR_LegBook().positions.count(id)) << "file of a deleted position left: " << name;
     }
   }
-  std::printf("concurrency run: %d created, %d deleted, %d left\n", created.load(), deleted.load(), n);
+  // The positions' threads run their passes beside the exports: a side completed by a fill pass (which
+  // saves every position from that thread) and a chase sent, here or within a few of their cycles.
+  int completed = 0, chased = 0;
+  PumpUntil(
+      [&] {
+        completed = chased = 0;
+        CKRCriticalLock t(KR_LegBook().table);
+        for (const auto& e : KR_LegBook().positions) {
+          CKRCriticalLock g(e.second->lock);
+          completed += e.second->data.head.nStatus >= 3;  // the runs ask for 1 only: 1 -> 4 -> 3 -> 5 -> 8
+          for (const auto& l : e.second->data.side[0].logs) chased += std::strncmp(l.szText, "追单:", 5) == 0;
+        }
+        return completed > 0 && chased > 0;
+      },
+      15000);
+  EXPECT_GT(completed, 0) << "a fill pass of a position's thread completed its side";
+  EXPECT_GT(chased, 0) << "a chase pass sent an order again";
+  std::printf("concurrency run: %d created, %d deleted, %d left; %d completed by a fill pass, %d chase rows\n",
+              created.load(), deleted.load(), n, completed, chased);
 }
 
 namespace {
@@ -876,27 +995,13 @@ TEST_F(LegBookTest, RunsAndCancelsThroughTheExports) {
   EXPECT_EQ(-1, OnSendData(id, wnd, static_cast<PRJSTATUS>(2), 2002)) << "already opening both";
 
   // The order is accepted as C9 and still open on the account: closing early cancels it first.
-  __int64 packId = 0;
   {
     CKR_ArbPosition* p = Position(id);
     CKRCriticalLock g(p->lock);
     ASSERT_EQ(1u, p->data.requests.size());
-    packId = p->data.requests.begin()->first;
   }
-  CKROptionReqFun0200 sent;
-  std::memcpy(&sent, f.TradeRequests()[0].body.data(), sizeof sent);
-  CKROptionAnsFun0200 ans{};
-  std::memcpy(ans.szBatchNo, sent.szBatchNo, 24);
-  std::strcpy(ans.szContractCode, "10000001");
-  std::strcpy(ans.szOrderNo, "C9");
-  ASSERT_EQ(0, OnSetTradeCombData(packId, nullptr, &ans, 1));
   CKROptionAnsFun0304 open{};
-  std::strcpy(open.szFundAccount, "1001");
-  std::strcpy(open.szContractCode, "10000001");
-  std::strcpy(open.szOrderNo, "C9");
-  KRComBaseTool_GetDateMillTime(&open.nOrderDate, nullptr);
-  char account[] = "1001";
-  ASSERT_EQ(0, OnSetTradeCombData(&open, 1, account));
+  ASSERT_NO_FATAL_FAILURE(FirstOrderOpenAsC9(id, open));
   ASSERT_EQ(0, OnSendData(id, wnd, static_cast<PRJSTATUS>(9), 2002));
   EXPECT_EQ((std::vector<int>{140200, 140201}), functions()) << "nothing filled, so nothing to close";
   ASSERT_EQ(0, OnGetArbPosit(id, head));
@@ -923,6 +1028,131 @@ TEST_F(LegBookTest, RunsAndCancelsThroughTheExports) {
   EXPECT_EQ(reinterpret_cast<uint64_t>(wnd), e.notify);
   EXPECT_EQ(13, e.type.nChaseKind);
   EXPECT_EQ(4u, p->data.requests.size()) << "every request sent is marked";
+}
+
+TEST_F(LegBookTest, UnfinishedLegsThroughTheExports) {
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  __int64 id = 0;
+  ASSERT_NO_FATAL_FAILURE(OneOptionLeg(id));  // opening kind 6 (buy), the option's last price 0.1500
+  const HWND wnd = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x4567));
+  __KR_Unfinish u{};
+  std::strcpy(u.szCode, "510050C2600000001");
+  std::strcpy(u.szOptionCode, "10000001");
+  u.nRemain = 2;
+  const __KR_TradeType atLast{2, 0, 6, 2};
+
+  // Not opened yet: the box on the caller's thread, -1, nothing sent.
+  AnswerMessageBox("", IDOK);
+  EXPECT_EQ(-1, OnReSendData(id, KR_COMBPOS_FIRST, wnd, 2004, atLast, &u, 1));
+  AnswerMessageBox("", IDOK);
+  EXPECT_EQ(-1, OnCancelData(id, KR_COMBPOS_FIRST, wnd, 2004, &u, 1));
+  ASSERT_EQ(2u, ModalLog().size());
+  EXPECT_EQ(AFX_MODAL_MESSAGEBOX, ModalLog()[0].kind);
+  EXPECT_EQ("对冲未开仓不能进行撤单重下", ModalLog()[0].text);
+  EXPECT_EQ("对冲未开仓不能进行撤单", ModalLog()[1].text);
+  EXPECT_TRUE(f.TradeRequests().empty());
+  EXPECT_EQ(-1, OnCancelData(id + 100, KR_COMBPOS_FIRST, wnd, 2004, &u, 1)) << "absent position";
+
+  ASSERT_EQ(0, OnSendData(id, wnd, KR_PRJ_OPEN_START, 2004));
+  ASSERT_EQ(1u, f.TradeRequests().size());
+  CKR_ArbPosition* p = Position(id);
+  {
+    CKRCriticalLock g(p->lock);
+    p->data.head.nStatus = 1;  // only side 0 opening: side 1 has not been started
+  }
+  EXPECT_EQ(-1, OnReSendData(id, KR_COMBPOS_SECOND, wnd, 2004, atLast, &u, 1));
+  EXPECT_EQ(1u, f.TradeRequests().size());
+
+  // The opening order is answered as C9 and shows on the book (its trace settles): the unfinished leg's
+  // order is cancelled.
+  {
+    CKRCriticalLock g(p->lock);
+    p->data.head.nStatus = 3;
+  }
+  CKROptionAnsFun0304 open{};
+  ASSERT_NO_FATAL_FAILURE(FirstOrderOpenAsC9(id, open));
+  {
+    CKRCriticalLock g(p->lock);
+    EXPECT_TRUE(p->data.side[0].pending.empty());
+  }
+  __KR_Unfinish* listed = nullptr;
+  int n = 0;
+  ASSERT_EQ(0, OnGetArbUnfinishComb(id, KR_COMBPOS_FIRST, listed, n));
+  ASSERT_EQ(1, n);
+  EXPECT_EQ(2, listed[0].nRemain);
+  ASSERT_EQ(0, OnReSendData(id, KR_COMBPOS_FIRST, wnd, 2004, atLast, listed, n));
+  delete[] listed;
+  auto reqs = f.TradeRequests();
+  ASSERT_EQ(2u, reqs.size());
+  __KR_ReqHead_Normal h;
+  std::memcpy(&h, reqs[1].head.data(), sizeof h);
+  EXPECT_EQ(140201, +h.nFunNo);
+  EXPECT_EQ(0x4567, +h.nWnd);
+  EXPECT_EQ(2004, +h.nAnsMsg);
+  CKROptionReqFun0201 cancel;
+  ASSERT_EQ(sizeof cancel, reqs[1].body.size());
+  std::memcpy(&cancel, reqs[1].body.data(), sizeof cancel);
+  EXPECT_STREQ("C9", cancel.szOrderNo);
+  {
+    CKRCriticalLock g(p->lock);
+    EXPECT_EQ(1u, p->data.side[0].optReSends.count("10000001")) << "the chase orders it again once withdrawn";
+    EXPECT_EQ('1', p->data.side[0].pending.at("10000001").cKind);
+    p->data.side[0].pending.clear();  // the cancel went through and nothing is left on the book
+  }
+  // Nothing left to cancel: the leg is ordered again at the new type's price from its snapshot.
+  ASSERT_EQ(0, OnReSendData(id, KR_COMBPOS_FIRST, wnd, 2004, atLast, &u, 1));
+  reqs = f.TradeRequests();
+  ASSERT_EQ(3u, reqs.size());
+  std::memcpy(&h, reqs[2].head.data(), sizeof h);
+  EXPECT_EQ(140200, +h.nFunNo);
+  CKROptionReqFun0200 order;
+  ASSERT_EQ(sizeof order, reqs[2].body.size());
+  std::memcpy(&order, reqs[2].body.data(), sizeof order);
+  EXPECT_STREQ("10000001", order.szContractCode);
+  EXPECT_EQ(2, +order.llQuantity);
+  EXPECT_EQ(1500, +order.llPrice) << "kind 2: the last price";
+  EXPECT_EQ(1, +order.nTradeType);
+  EXPECT_EQ(0, OnCancelData(id, KR_COMBPOS_FIRST, wnd, 2004, &u, 1)) << "on its way again: skipped";
+  EXPECT_EQ(3u, f.TradeRequests().size());
+  CKRCriticalLock g(p->lock);
+  EXPECT_EQ(3u, p->data.requests.size()) << "one mark per request sent";
+  const std::vector<__KR_TradeInfo_Log> logs = p->data.VisibleLogs(0);
+  ASSERT_GE(logs.size(), 2u);
+  EXPECT_STREQ("没有需要撤单数据", logs.back().szText);
+}
+
+TEST_F(LegBookTest, StockReOrderRowsTakeTheSnapshotPrice) {
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  MarketLists(5);
+  KRMD_struStockSnapshot stock{};
+  std::strcpy(stock.szCode, "600036");
+  stock.nLastPrice = 50000;
+  stock.nUpperLimit = 55000;
+  stock.nLowerLimit = 45000;
+  stock.arrnAskPrice[0] = 50100;
+  stock.arrnAskVolume[0] = 300;
+  f.SetMarketRows(kStockMarket, 1101, &stock, 1, sizeof stock);
+  CKR_ArbPosition p(0);
+  CKRCriticalLock g(p.lock);
+  p.data.SetAccount(1, ArbAccount(KR_ARB_ACC_STOCK, "2002"));
+  __KR_BasketStock leg{};
+  std::strcpy(leg.szCode, "600036");
+  leg.nMarket = 1;
+  p.data.SetLegs(1, 1.0, 1, 0, "", &leg);
+  const __KR_TradeType buy{0, 0, 0, 0};
+  p.data.SetTradeType(0, 1, buy);
+  p.data.head.nStatus = 3;
+  __KR_Unfinish u{};
+  std::strcpy(u.szCode, "600036");
+  u.nRemain = 150;
+  const __KR_TradeType ask{0, 2, 0, 0};  // best ask and two ticks
+  CKRStockReqFun0200 row;
+  ASSERT_EQ(0, p.BuildStockReOrderRow(&row, &u, 1, &ask));
+  EXPECT_EQ(200, +row.llQuantity);
+  EXPECT_EQ(50100 + 2 * 100, +row.llPrice) << "a stock's tick is 0.01";
+  EXPECT_EQ(2, +row.nMarket);
+  CKROptionReqFun0200 none;
+  EXPECT_EQ(-1, p.BuildOptionReOrderRow(&none, &u, 0, &ask)) << "side 0 has no legs";
 }
 
 TEST_F(LegBookTest, ChaseOrdersAgainAtTheSnapshotPrice) {

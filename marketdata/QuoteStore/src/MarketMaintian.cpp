@@ -174,8 +174,9 @@ int CKR_SubscriptionBook::SweepDeadWindows() {
     for (auto& e : m_subs) wnds.push_back(e.first);
   }
   std::vector<HWND> dead;
+  // A subscription made without a window (an engine's) has no window to lose.
   for (HWND w : wnds)
-    if (!IsWindow(w)) dead.push_back(w);
+    if (w && !IsWindow(w)) dead.push_back(w);
   std::lock_guard<std::recursive_mutex> lock(m_mx);
   int dropped = 0;
   for (HWND w : dead) {

@@ -22,6 +22,8 @@ typedef void (*KR_ArbClockFun)(int* date, int* timeMs);
 // Returns the previous one.
 KR_ArbClockFun KR_ArbSetClock(KR_ArbClockFun fn);
 void KR_ArbNow(int* date, int* timeMs);
+// Seconds since midnight of the model's clock.
+int KR_ArbSecondsOfDay();
 
 // A side's trade account: the trade data layer's server record, deep-copied by value.
 struct KR_ArbAccount {
@@ -101,6 +103,20 @@ struct KR_ArbChaseHooks {
                    const char* rows, int64_t& packId) const = 0;
 };
 
+// What a re-order of an unfinished leg needs of the market: the order price of the leg for a trade
+// type's price kind and float step code (an option from its snapshot, a stock as a buy from its
+// snapshot), 0 without market data.
+struct KR_ArbQuoteFun {
+  virtual ~KR_ArbQuoteFun() = default;
+  virtual int OptionPrice(const __KR_BasketStock& leg, int priceKind, int stepCode) const = 0;
+  virtual int StockPrice(const __KR_BasketStock& leg, int priceKind, int stepCode) const = 0;
+};
+
+// CancelUnfinished's answer for a position that has not been opened (the caller shows its box).
+enum { KR_ARB_UNOPENED = -2 };
+// The text of that box: with or without the re-order.
+const char* KR_ArbUnopenedText(int reSend);
+
 class KR_ArbPositionData {
  public:
   __KR_ArbPositionHead head{};
@@ -156,6 +172,30 @@ class KR_ArbPositionData {
   int CancelOptionOrders(int s, const CKROptionAnsFun0304* rows, int n, const __KR_TradeType* type, int reSend,
                          const KR_ArbSendFun& send, uint64_t notify, int message, bool* sent = nullptr);
 
+  // Cancel and re-order of unfinished legs of a side. Refused (-1) while the side has not been started
+  // (statuses 1, 4, 9, 12 for side 1; 2, 6, 10, 14 for side 0) or for a bad side; KR_ARB_UNOPENED at
+  // status 0 or below. Otherwise, for each row whose leg has no order on its way: the side's first
+  // cancellable row of the leg in the side's direction is cancelled, or, without one and with a new
+  // type, the remaining quantity is ordered again at that type's price (not at status 8 or 16, when no
+  // leg is unfinished). The cancels go in one request, the re-orders in another, each with its mark,
+  // pending traces and log rows; "没有需要撤单数据" when nothing was to be cancelled. With reSend 1 and
+  // the cancels sent, re-send entries (option: every cancel row; stock: those of the rows named). Last,
+  // the re-send entries of both sides that have reached their lifetime are dropped. 0.
+  int CancelUnfinished(int s, const __KR_Unfinish* rows, int n, const __KR_TradeType* type, int reSend,
+                       const KR_ArbSendFun& send, const KR_ArbQuoteFun& quotes, uint64_t notify, int message);
+  // The order row of an unfinished leg under a new trade type: the leg's fields and the account part,
+  // the remaining quantity (stock: rounded up to whole lots unless the kind is 1 or 5), the side's
+  // direction (closing kind above status 8, else opening kind), price type 1 and the type's price.
+  // 0 built; -1 for a missing argument, a bad side, a kind without a direction, no leg of that code or
+  // no shareholder row of the leg's market.
+  int BuildStockReOrderRow(CKRStockReqFun0200* row, const __KR_Unfinish* u, int s, const __KR_TradeType* type,
+                           const KR_ArbQuoteFun& quotes) const;
+  int BuildOptionReOrderRow(CKROptionReqFun0200* row, const __KR_Unfinish* u, int s, const __KR_TradeType* type,
+                            const KR_ArbQuoteFun& quotes) const;
+  // Drops the re-send entries of both sides whose age at nowSeconds (seconds of the day) is positive and
+  // at least their lifetime. The number dropped.
+  int ExpireReSends(int nowSeconds);
+
   // A run: asks for a status (1, 2, 3 open side 0, side 1, both; 9, 10, 11 close them). Refused (-1,
   // nothing changed) for a negative request, an opening request at status 3 or above 8, and at status
   // 16. A closing request while closing writes a log row per side and returns 0. Otherwise start stamps,
@@ -209,6 +249,9 @@ int KR_FillStockOrderRow(CKRStockReqFun0200* row, char openClose, const __KR_Bas
 int KR_FillOptionOrderRow(CKROptionReqFun0200* row, char openClose, const __KR_BasketStock* leg,
                           const KR_ArbAccount* account);
 
+// The log text of an order row sent: "<head>:<shareholder account>,<code>,数量:<quantity>,价格:<price>,<price
+// type> " (price in yuan); row is a 338-byte option or a 344-byte stock order row.
+void KR_OrderRowText(char* out, size_t size, const char* head, const char* row, bool option);
 // Cancel rows from a cancellable row: the first 220 bytes of the account's first login row, the row's
 // market, shareholder account, seat, code, contract and second numbers, the order reference and the
 // row's direction block. 0; -1 for a missing argument.
@@ -216,6 +259,17 @@ int KR_FillStockCancelRow(CKRStockReqFun0201* out, const CKRStockAnsFun0304* row
                           const char* orderRef24);
 int KR_FillOptionCancelRow(CKROptionReqFun0201* out, const CKROptionAnsFun0304* row, const KR_ArbAccount* account,
                            const char* orderRef24);
+// Sends count cancel rows (stock 110201, 408 bytes; option 140201, 402 bytes) or order rows (stock
+// 110200, 344 bytes; option 140200, 338 bytes) of the side account in one request. 1 when the request
+// was made (its pack id in mark->nPackId), 0 for a missing argument, no rows or a refused send.
+int KR_SendCancelRows(const KR_ArbAccount* account, bool option, const char* rows, int count, __KR_RequestMark* mark,
+                      const KR_ArbSendFun& send);
+int KR_SendOrderRows(const KR_ArbAccount* account, bool option, const char* rows, int count, __KR_RequestMark* mark,
+                     const KR_ArbSendFun& send);
+// Keeps a re-send entry of a cancel row under the row's code (its first codeLen characters at byte 272)
+// unless the code has one already.
+void KR_AddReSend(std::map<std::string, KR_ArbReSend>& map, const char* cancelRow, int rowSize, size_t codeLen,
+                  const __KR_TradeType* type, uint64_t notify, int message, int madeSeconds);
 // The status after a run that sent something: the merges of a second side joining, else requested.
 int KR_ArbMergeStatus(int status, int requested);
 

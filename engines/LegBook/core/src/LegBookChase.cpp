@@ -2,6 +2,7 @@
 // the account's rows, the withdrawn quantity is ordered again under the new trade type.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "KrLegBookData.h"
 
@@ -120,8 +121,8 @@ int KR_ArbPositionData::ChaseOrders(const KR_ArbChaseHooks& hooks) {
         std::snprintf(text, sizeof text, "追单:%s:%.16s,%.16s,数量:%lld,市价委托:%s ", kindText, r.szHolderAccount,
                       r.szContractCode, q, r.nPriceType == 4 ? "FAK" : "FOK");
       else
-        std::snprintf(text, sizeof text, "追单:%s:%.16s,%.16s,数量:%lld,价格:%.4f,%d ", kindText, r.szHolderAccount,
-                      r.szContractCode, q, static_cast<double>(r.llPrice) / 10000, r.nPriceType);
+        KR_OrderRowText(text, sizeof text, (std::string("追单:") + kindText).c_str(), reinterpret_cast<const char*>(&r),
+                        true);
       AddLog(s, 0, text, "发送交易数据", '0');
       d.optReSends.erase(codes[i]);
     }

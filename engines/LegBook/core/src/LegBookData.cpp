@@ -71,6 +71,13 @@ void KR_ArbNow(int* date, int* timeMs) {
   if (timeMs) *timeMs = t;
 }
 
+int KR_ArbSecondsOfDay() {
+  int t = 0;
+  KR_ArbNow(nullptr, &t);
+  const int hhmmss = t / 1000;
+  return hhmmss / 10000 * 3600 + hhmmss / 100 % 100 * 60 + hhmmss % 100;
+}
+
 std::string KR_ArbAccount::LoginText() const {
   if (LoginCount() < 1) return std::string();
   return Text(login.data() + 24, 16);
@@ -528,9 +535,6 @@ void KR_MakeOrderTrace(__KR_OrderTrace& trace, KR_TraceVariant variant, const ch
   if (orderRef) std::memcpy(trace.szOrderRef, orderRef, 24);
   if (variant == KR_TRACE_STOCK_CANCEL) std::memcpy(trace.szContract, row + 296, strnlen(row + 296, 24));
   if (variant == KR_TRACE_OPTION_CANCEL) std::memcpy(trace.szContract, row + 288, strnlen(row + 288, 24));
-  int t = 0;
-  KR_ArbNow(nullptr, &t);
-  t /= 1000;
-  trace.nSeconds = t / 10000 * 3600 + (t / 100) % 100 * 60 + t % 100;
+  trace.nSeconds = KR_ArbSecondsOfDay();
   trace.nLife = 150;
 }

@@ -169,20 +169,24 @@ int KR_ArbPositionData::SendSideOrders(int s, int openClose, const KR_ArbSendFun
     __KR_OrderTrace trace;
     KR_MakeOrderTrace(trace, option ? KR_TRACE_OPTION_ORDER : KR_TRACE_STOCK_ORDER, row, ref, '0');
     AddPending(s, trace);
-    if (option) {
-      const CKROptionReqFun0200* r = reinterpret_cast<const CKROptionReqFun0200*>(row);
-      std::snprintf(text, sizeof text, "%s:%s:%.16s,%.16s,数量:%lld,价格:%.4f,%d ", closing ? "期权平仓" : "期权开仓",
-                    kindText, r->szHolderAccount, r->szContractCode, static_cast<long long>(r->llQuantity),
-                    static_cast<double>(r->llPrice) / 10000, r->nPriceType);
-    } else {
-      const CKRStockReqFun0200* r = reinterpret_cast<const CKRStockReqFun0200*>(row);
-      std::snprintf(text, sizeof text, "%s:%.16s,%.24s,数量:%lld,价格:%.4f,%d ", kindText, r->szHolderAccount,
-                    r->szSecCode, static_cast<long long>(r->llQuantity), static_cast<double>(r->llPrice) / 10000,
-                    r->nPriceType);
-    }
+    char head[64];
+    std::snprintf(head, sizeof head, "%s%s", option ? (closing ? "期权平仓:" : "期权开仓:") : "", kindText);
+    KR_OrderRowText(text, sizeof text, head, row, option);
     AddLog(s, 0, text, "发送交易数据", '0');
   }
   return 1;
+}
+
+void KR_OrderRowText(char* out, size_t size, const char* head, const char* row, bool option) {
+  if (option) {
+    const CKROptionReqFun0200* r = reinterpret_cast<const CKROptionReqFun0200*>(row);
+    std::snprintf(out, size, "%s:%.16s,%.16s,数量:%lld,价格:%.4f,%d ", head, r->szHolderAccount, r->szContractCode,
+                  static_cast<long long>(r->llQuantity), static_cast<double>(r->llPrice) / 10000, r->nPriceType);
+  } else {
+    const CKRStockReqFun0200* r = reinterpret_cast<const CKRStockReqFun0200*>(row);
+    std::snprintf(out, size, "%s:%.16s,%.24s,数量:%lld,价格:%.4f,%d ", head, r->szHolderAccount, r->szSecCode,
+                  static_cast<long long>(r->llQuantity), static_cast<double>(r->llPrice) / 10000, r->nPriceType);
+  }
 }
 
 void KR_ArbPositionData::MarkRequest(int64_t packId, const KR_ArbAccount& account, const char* orderRef24) {

@@ -7,16 +7,8 @@
 
 namespace {
 
-int SecondsOfDay() {
-  int date = 0, t = 0;
-  KR_ArbNow(&date, &t);
-  const int hhmmss = t / 1000;
-  return hhmmss / 10000 * 3600 + hhmmss / 100 % 100 * 60 + hhmmss % 100;
-}
-
 struct CancelKind {
   bool option;
-  int function;
   int rowSize;
   size_t codeLen;
 };
@@ -27,7 +19,7 @@ int CancelRows(KR_ArbPositionData& p, int s, const Row* rows, int n, const __KR_
                const KR_ArbSendFun& send, uint64_t notify, int message, bool* sent, const CancelKind& k, Fill fill) {
   if (sent) *sent = false;
   if (!rows || n < 1) return -1;
-  const int now = SecondsOfDay();
+  const int now = KR_ArbSecondsOfDay();
   if (!KR_ArbPositionData::ValidSide(s)) return 0;
   KR_ArbSide& d = p.side[s];
   if (d.IsOption() != k.option) return 0;
@@ -35,24 +27,15 @@ int CancelRows(KR_ArbPositionData& p, int s, const Row* rows, int n, const __KR_
   KR_MakeOrderRef(ref, '1', s);
   std::vector<char> out(static_cast<size_t>(n) * k.rowSize, 0);
   for (int i = 0; i < n; ++i) fill(out.data() + static_cast<size_t>(i) * k.rowSize, &rows[i], &d.account, ref);
-  int64_t packId = 0;
-  if (send.Send(d.account, k.function, n, k.rowSize, out.data(), packId) <= 0) return 0;
+  __KR_RequestMark mark{};
+  if (!KR_SendCancelRows(&d.account, k.option, out.data(), n, &mark, send)) return 0;
   if (sent) *sent = true;
-  p.MarkRequest(packId, d.account, ref);
+  p.MarkRequest(mark.nPackId, d.account, ref);
   if (reSend == 1) {
     auto& map = k.option ? d.optReSends : d.stockReSends;
-    for (int i = 0; i < n; ++i) {
-      const char* row = out.data() + static_cast<size_t>(i) * k.rowSize;
-      const std::string code(row + 272, strnlen(row + 272, k.codeLen));
-      if (map.count(code)) continue;
-      KR_ArbReSend e;
-      e.cancelRow.assign(row, row + k.rowSize);
-      if (type) e.type = *type;
-      e.notify = notify;
-      e.message = message;
-      e.madeSeconds = now;
-      map.emplace(code, std::move(e));
-    }
+    for (int i = 0; i < n; ++i)
+      KR_AddReSend(map, out.data() + static_cast<size_t>(i) * k.rowSize, k.rowSize, k.codeLen, type, notify, message,
+                   now);
   }
   return 0;
 }
@@ -82,6 +65,42 @@ int FillCancelRow(char* out, size_t size, const void* row, const KR_ArbAccount* 
 
 }  // namespace
 
+void KR_AddReSend(std::map<std::string, KR_ArbReSend>& map, const char* cancelRow, int rowSize, size_t codeLen,
+                  const __KR_TradeType* type, uint64_t notify, int message, int madeSeconds) {
+  const std::string code(cancelRow + 272, strnlen(cancelRow + 272, codeLen));
+  if (map.count(code)) return;
+  KR_ArbReSend e;
+  e.cancelRow.assign(cancelRow, cancelRow + rowSize);
+  if (type) e.type = *type;
+  e.notify = notify;
+  e.message = message;
+  e.madeSeconds = madeSeconds;
+  map.emplace(code, std::move(e));
+}
+
+namespace {
+int SendRows(const KR_ArbAccount* account, int function, int rowSize, const char* rows, int count,
+             __KR_RequestMark* mark, const KR_ArbSendFun& send) {
+  if (!account || !rows || count < 1) return 0;
+  int64_t packId = 0;
+  if (send.Send(*account, function, count, rowSize, rows, packId) <= 0) return 0;
+  if (mark) mark->nPackId = packId;
+  return 1;
+}
+}  // namespace
+
+int KR_SendCancelRows(const KR_ArbAccount* account, bool option, const char* rows, int count, __KR_RequestMark* mark,
+                      const KR_ArbSendFun& send) {
+  return option ? SendRows(account, 140201, static_cast<int>(sizeof(CKROptionReqFun0201)), rows, count, mark, send)
+                : SendRows(account, 110201, static_cast<int>(sizeof(CKRStockReqFun0201)), rows, count, mark, send);
+}
+
+int KR_SendOrderRows(const KR_ArbAccount* account, bool option, const char* rows, int count, __KR_RequestMark* mark,
+                     const KR_ArbSendFun& send) {
+  return option ? SendRows(account, 140200, static_cast<int>(sizeof(CKROptionReqFun0200)), rows, count, mark, send)
+                : SendRows(account, 110200, static_cast<int>(sizeof(CKRStockReqFun0200)), rows, count, mark, send);
+}
+
 int KR_FillStockCancelRow(CKRStockReqFun0201* out, const CKRStockAnsFun0304* row, const KR_ArbAccount* account,
                           const char* orderRef24) {
   return FillCancelRow(reinterpret_cast<char*>(out), sizeof(CKRStockReqFun0201), row, account, orderRef24, 344,
@@ -98,7 +117,7 @@ int KR_ArbPositionData::CancelStockOrders(int s, const CKRStockAnsFun0304* rows,
                                           int reSend, const KR_ArbSendFun& send, uint64_t notify, int message,
                                           bool* sent) {
   static_assert(sizeof(CKRStockReqFun0201) == 408, "stock cancel row");
-  const CancelKind k{false, 110201, static_cast<int>(sizeof(CKRStockReqFun0201)), 24};
+  const CancelKind k{false, static_cast<int>(sizeof(CKRStockReqFun0201)), 24};
   return CancelRows(*this, s, rows, n, type, reSend, send, notify, message, sent, k,
                     [](char* out, const CKRStockAnsFun0304* row, const KR_ArbAccount* a, const char* ref) {
                       KR_FillStockCancelRow(reinterpret_cast<CKRStockReqFun0201*>(out), row, a, ref);
@@ -109,7 +128,7 @@ int KR_ArbPositionData::CancelOptionOrders(int s, const CKROptionAnsFun0304* row
                                            int reSend, const KR_ArbSendFun& send, uint64_t notify, int message,
                                            bool* sent) {
   static_assert(sizeof(CKROptionReqFun0201) == 402, "option cancel row");
-  const CancelKind k{true, 140201, static_cast<int>(sizeof(CKROptionReqFun0201)), 16};
+  const CancelKind k{true, static_cast<int>(sizeof(CKROptionReqFun0201)), 16};
   return CancelRows(*this, s, rows, n, type, reSend, send, notify, message, sent, k,
                     [](char* out, const CKROptionAnsFun0304* row, const KR_ArbAccount* a, const char* ref) {
                       KR_FillOptionCancelRow(reinterpret_cast<CKROptionReqFun0201*>(out), row, a, ref);
