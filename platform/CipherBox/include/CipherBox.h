@@ -44,3 +44,35 @@ private:
     CipherBox(const CipherBox&) = delete;
     CipherBox& operator=(const CipherBox&) = delete;
 };
+
+// The same triple DES for a caller that ciphers many short pieces under one key: the key is set up once
+// and kept (set up again only when the 24 bytes passed differ), where CipherBox sets it up for every
+// call, which costs more than ciphering a few blocks. Arguments and results as CipherBox's. An object
+// holds the key set up: one thread at a time.
+class CIPHERBOX_API CipherBoxKeyed {
+public:
+    CipherBoxKeyed();
+    ~CipherBoxKeyed();
+
+    int D3desEncrypt(const char* keyText, int desMode, const unsigned char* in, unsigned char* out, int len,
+                     int blockMode);
+    int D3desDecrypt(const char* keyText, int desMode, const unsigned char* in, unsigned char* out, int len,
+                     int blockMode);
+
+    int D3desEncrypt(const char* keyText, int desMode, const char* in, char* out, int len, int blockMode) {
+        return D3desEncrypt(keyText, desMode, reinterpret_cast<const unsigned char*>(in),
+                            reinterpret_cast<unsigned char*>(out), len, blockMode);
+    }
+    int D3desDecrypt(const char* keyText, int desMode, const char* in, char* out, int len, int blockMode) {
+        return D3desDecrypt(keyText, desMode, reinterpret_cast<const unsigned char*>(in),
+                            reinterpret_cast<unsigned char*>(out), len, blockMode);
+    }
+
+private:
+    CipherBoxKeyed(const CipherBoxKeyed&) = delete;
+    CipherBoxKeyed& operator=(const CipherBoxKeyed&) = delete;
+    int Run(bool encrypt, const char* keyText, int desMode, const unsigned char* in, unsigned char* out, int len,
+            int blockMode);
+    void* handle_;            // the cipher with key_ set, or null
+    unsigned char key_[24];  // the key set up in handle_
+};
