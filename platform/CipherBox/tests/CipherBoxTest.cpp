@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -175,6 +176,20 @@ TEST(CipherBoxKeyed, KnownAnswersWhileTheKeyChangesBetweenCalls) {
         ASSERT_EQ(0, box.D3desEncrypt(key, 24, data, expected, 64, 8));
         ASSERT_EQ(0, keyed.D3desEncrypt(key, 24, data, got, 64, 8));
         EXPECT_EQ(0, std::memcmp(expected, got, 64)) << (key == keyA ? "A" : "C");
+    }
+    // Long buffers, in place and apart, decrypt as CipherBox does (every block on its own), for every
+    // length from one block up.
+    std::vector<char> plain(4096), expected(4096), got(4096), apart(4096);
+    for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>(i * 131 + (i >> 7));
+    for (int len : {8, 16, 24, 40, 64, 200, 2048, 4096}) {
+        ASSERT_EQ(0, box.D3desEncrypt(keyA, 24, plain.data(), expected.data(), len, 8));
+        got = expected;
+        ASSERT_EQ(0, keyed.D3desDecrypt(keyA, 24, got.data(), got.data(), len, 8)) << len;
+        EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + len, got.begin())) << len;
+        ASSERT_EQ(0, keyed.D3desDecrypt(keyA, 24, expected.data(), apart.data(), len, 8)) << len;
+        EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + len, apart.begin())) << len;
+        ASSERT_EQ(0, keyed.D3desEncrypt(keyA, 24, plain.data(), got.data(), len, 8)) << len;
+        EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + len, got.begin())) << len;
     }
 }
 
