@@ -59,15 +59,6 @@ public:
     int D3desDecrypt(const char* keyText, int desMode, const unsigned char* in, unsigned char* out, int len,
                      int blockMode);
 
-    int D3desEncrypt(const char* keyText, int desMode, const char* in, char* out, int len, int blockMode) {
-        return D3desEncrypt(keyText, desMode, reinterpret_cast<const unsigned char*>(in),
-                            reinterpret_cast<unsigned char*>(out), len, blockMode);
-    }
-    int D3desDecrypt(const char* keyText, int desMode, const char* in, char* out, int len, int blockMode) {
-        return D3desDecrypt(keyText, desMode, reinterpret_cast<const unsigned char*>(in),
-                            reinterpret_cast<unsigned char*>(out), len, blockMode);
-    }
-
 private:
     CipherBoxKeyed(const CipherBoxKeyed&) = delete;
     CipherBoxKeyed& operator=(const CipherBoxKeyed&) = delete;

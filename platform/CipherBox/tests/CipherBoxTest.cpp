@@ -144,6 +144,8 @@ TEST(CipherBox, OneObjectServesSeveralThreads) {
 
 // The keyed object keeps the key set up between calls: it must still follow every change of the key,
 // including one in its last byte or after a failed call, in both directions.
+unsigned char* U(char* p) { return reinterpret_cast<unsigned char*>(p); }
+
 TEST(CipherBoxKeyed, KnownAnswersWhileTheKeyChangesBetweenCalls) {
     CipherBoxKeyed keyed;
     const unsigned char in[8] = {};
@@ -174,7 +176,7 @@ TEST(CipherBoxKeyed, KnownAnswersWhileTheKeyChangesBetweenCalls) {
     for (const char* key : {keyA, keyC, keyA}) {
         char expected[64], got[64];
         ASSERT_EQ(0, box.D3desEncrypt(key, 24, data, expected, 64, 8));
-        ASSERT_EQ(0, keyed.D3desEncrypt(key, 24, data, got, 64, 8));
+        ASSERT_EQ(0, keyed.D3desEncrypt(key, 24, U(data), U(got), 64, 8));
         EXPECT_EQ(0, std::memcmp(expected, got, 64)) << (key == keyA ? "A" : "C");
     }
     // Long buffers, in place and apart, decrypt as CipherBox does (every block on its own), for every
@@ -184,11 +186,11 @@ TEST(CipherBoxKeyed, KnownAnswersWhileTheKeyChangesBetweenCalls) {
     for (int len : {8, 16, 24, 40, 64, 200, 2048, 4096}) {
         ASSERT_EQ(0, box.D3desEncrypt(keyA, 24, plain.data(), expected.data(), len, 8));
         got = expected;
-        ASSERT_EQ(0, keyed.D3desDecrypt(keyA, 24, got.data(), got.data(), len, 8)) << len;
+        ASSERT_EQ(0, keyed.D3desDecrypt(keyA, 24, U(got.data()), U(got.data()), len, 8)) << len;
         EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + len, got.begin())) << len;
-        ASSERT_EQ(0, keyed.D3desDecrypt(keyA, 24, expected.data(), apart.data(), len, 8)) << len;
+        ASSERT_EQ(0, keyed.D3desDecrypt(keyA, 24, U(expected.data()), U(apart.data()), len, 8)) << len;
         EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + len, apart.begin())) << len;
-        ASSERT_EQ(0, keyed.D3desEncrypt(keyA, 24, plain.data(), got.data(), len, 8)) << len;
+        ASSERT_EQ(0, keyed.D3desEncrypt(keyA, 24, U(plain.data()), U(got.data()), len, 8)) << len;
         EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + len, got.begin())) << len;
     }
 }

@@ -12,10 +12,12 @@ namespace journal {
 class CipherBoxCipher : public JournalCipher {
 public:
     bool Encrypt(const char* key, char* data, int length) override {
-        return encrypt_.D3desEncrypt(key, KR_DES_MODE_3DES, data, data, length, KR_DES_BLOCK) == 0;
+        unsigned char* p = reinterpret_cast<unsigned char*>(data);
+        return encrypt_.D3desEncrypt(key, KR_DES_MODE_3DES, p, p, length, KR_DES_BLOCK) == 0;
     }
     bool Decrypt(const char* key, char* data, int length) override {
-        return decrypt_.D3desDecrypt(key, KR_DES_MODE_3DES, data, data, length, KR_DES_BLOCK) == 0;
+        unsigned char* p = reinterpret_cast<unsigned char*>(data);
+        return decrypt_.D3desDecrypt(key, KR_DES_MODE_3DES, p, p, length, KR_DES_BLOCK) == 0;
     }
 
 private:
