@@ -26,6 +26,18 @@ constexpr auto Slurp = &krtest::Slurp<Bytes>;
 
 char kKey[] = "QRV-journal-key-24bytes!";
 
+// Reads every entry of an open journal and compares it with the expected one; then there is none left.
+void ExpectEntries(CTradeJournalBase& r, const std::vector<Bytes>& expected) {
+    std::unique_ptr<char[]> owned;
+    char* buffer = nullptr;
+    for (size_t k = 0; k < expected.size(); ++k) {
+        ASSERT_EQ(0, r.GetNextRecord(buffer)) << k;
+        if (owned.get() != buffer) owned.reset(buffer);
+        ASSERT_EQ(expected[k], Bytes(buffer, buffer + expected[k].size())) << k;
+    }
+    EXPECT_EQ(-4, r.GetNextRecord(buffer));
+}
+
 }  // namespace
 
 TEST(TradeJournalFile, StartingTheLibraryInstallsTheCrashFilter) {
@@ -76,13 +88,8 @@ TEST(TradeJournalFile, JournalsOnDiskReadBackAndConvert) {
         ASSERT_EQ(300, r.GetRecordCount());
         EXPECT_EQ(0, r.IsTorn());
         const int L = r.GetEntrySize();
-        char* buffer = nullptr;
-        for (size_t k = 0; k < expected.size(); ++k) {
-            ASSERT_EQ(0, r.GetNextRecord(buffer)) << k;
-            ASSERT_EQ(expected[k], Bytes(buffer, buffer + expected[k].size())) << k;
-        }
-        EXPECT_EQ(-4, r.GetNextRecord(buffer));
-        delete[] buffer;
+        ExpectEntries(r, expected);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(0, r.ConvertToNoCompressFile());
 
         const std::string copyPath = dir + "\\委托" + std::to_string(encrypt) + "_ext.log";
@@ -199,13 +206,7 @@ TEST(TradeJournalFile, WriterThatDiesKeepsEveryFinishedEntry) {
             ASSERT_EQ(0, r.Open(0, &path[0], 0, 0, nullptr, nullptr, 0, 0, 0));
             ASSERT_EQ(kChildEntries, r.GetRecordCount());
             EXPECT_EQ(0, r.IsTorn());
-            char* buffer = nullptr;
-            for (size_t k = 0; k < expected.size(); ++k) {
-                ASSERT_EQ(0, r.GetNextRecord(buffer)) << k;
-                ASSERT_EQ(expected[k], Bytes(buffer, buffer + expected[k].size())) << k;
-            }
-            EXPECT_EQ(-4, r.GetNextRecord(buffer));
-            delete[] buffer;
+            ExpectEntries(r, expected);
         }
     }
 }
