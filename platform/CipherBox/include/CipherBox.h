@@ -44,3 +44,30 @@ private:
     CipherBox(const CipherBox&) = delete;
     CipherBox& operator=(const CipherBox&) = delete;
 };
+
+// The same triple DES for a caller that ciphers many short pieces under one key: the key is set up once
+// and kept (set up again only when the 24 bytes passed differ), where CipherBox sets it up for every
+// call, which costs more than ciphering a few blocks; it also decrypts long buffers faster. Arguments and
+// results as CipherBox's, the same bytes out. An object holds the key set up: one thread at a time.
+class CIPHERBOX_API CipherBoxKeyed {
+public:
+    CipherBoxKeyed();
+    ~CipherBoxKeyed();
+
+    int D3desEncrypt(const char* keyText, int desMode, const unsigned char* in, unsigned char* out, int len,
+                     int blockMode);
+    int D3desDecrypt(const char* keyText, int desMode, const unsigned char* in, unsigned char* out, int len,
+                     int blockMode);
+
+private:
+    CipherBoxKeyed(const CipherBoxKeyed&) = delete;
+    CipherBoxKeyed& operator=(const CipherBoxKeyed&) = delete;
+    int Run(bool encrypt, const char* keyText, int desMode, const unsigned char* in, unsigned char* out, int len,
+            int blockMode);
+    // [0] encrypts (ECB), [1] decrypts (CBC, undone to ECB: the library decrypts CBC several blocks at a
+    // time, ECB one by one), each with its key set up, or null.
+    void* handle_[2];
+    unsigned char key_[2][24];
+    unsigned char* scratch_;  // the ciphertext being decrypted
+    int scratchSize_;
+};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -139,6 +140,59 @@ TEST(CipherBox, OneObjectServesSeveralThreads) {
     }
     for (auto& th : threads) th.join();
     EXPECT_EQ((std::vector<int>{0, 0, 0, 0}), failures);
+}
+
+// The keyed object keeps the key set up between calls: it must still follow every change of the key,
+// including one in its last byte or after a failed call, in both directions.
+unsigned char* U(char* p) { return reinterpret_cast<unsigned char*>(p); }
+
+TEST(CipherBoxKeyed, KnownAnswersWhileTheKeyChangesBetweenCalls) {
+    CipherBoxKeyed keyed;
+    const unsigned char in[8] = {};
+    unsigned char out[8];
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Kat& k : kKats) {
+            std::vector<unsigned char> key = Hex(k.key), plain = Hex(k.plain), cipher = Hex(k.cipher);
+            const char* keyText = reinterpret_cast<const char*>(key.data());
+            const int len = static_cast<int>(plain.size());
+            std::vector<unsigned char> buf = plain;
+            ASSERT_EQ(0, keyed.D3desEncrypt(keyText, 24, buf.data(), buf.data(), len, 8)) << k.name;
+            EXPECT_EQ(cipher, buf) << k.name;
+            std::vector<unsigned char> back(plain.size());
+            ASSERT_EQ(0, keyed.D3desDecrypt(keyText, 24, buf.data(), back.data(), len, 8)) << k.name;
+            EXPECT_EQ(plain, back) << k.name;
+            // A failed call between two keys changes nothing.
+            EXPECT_EQ(-1, keyed.D3desEncrypt(keyText, 24, in, out, 12, 8)) << k.name;
+            EXPECT_EQ(-1, keyed.D3desDecrypt(nullptr, 24, in, out, 8, 8)) << k.name;
+        }
+    }
+    // Keys that differ in their last byte only, and what lies beyond byte 24 does not count.
+    char keyA[33] = "balancekeytext20261212\x01\x02trail", keyC[33];
+    std::memcpy(keyC, keyA, sizeof keyC);
+    keyC[23] = 0x40;
+    char data[64];
+    for (int i = 0; i < 64; ++i) data[i] = static_cast<char>(i * 37 + 5);
+    CipherBox box;
+    for (const char* key : {keyA, keyC, keyA}) {
+        char expected[64], got[64];
+        ASSERT_EQ(0, box.D3desEncrypt(key, 24, data, expected, 64, 8));
+        ASSERT_EQ(0, keyed.D3desEncrypt(key, 24, U(data), U(got), 64, 8));
+        EXPECT_EQ(0, std::memcmp(expected, got, 64)) << (key == keyA ? "A" : "C");
+    }
+    // Long buffers, in place and apart, decrypt as CipherBox does (every block on its own), for every
+    // length from one block up.
+    std::vector<char> plain(4096), expected(4096), got(4096), apart(4096);
+    for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>(i * 131 + (i >> 7));
+    for (int len : {8, 16, 24, 40, 64, 200, 2048, 4096}) {
+        ASSERT_EQ(0, box.D3desEncrypt(keyA, 24, plain.data(), expected.data(), len, 8));
+        got = expected;
+        ASSERT_EQ(0, keyed.D3desDecrypt(keyA, 24, U(got.data()), U(got.data()), len, 8)) << len;
+        EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + len, got.begin())) << len;
+        ASSERT_EQ(0, keyed.D3desDecrypt(keyA, 24, U(expected.data()), U(apart.data()), len, 8)) << len;
+        EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + len, apart.begin())) << len;
+        ASSERT_EQ(0, keyed.D3desEncrypt(keyA, 24, U(plain.data()), U(got.data()), len, 8)) << len;
+        EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + len, got.begin())) << len;
+    }
 }
 
 }  // namespace

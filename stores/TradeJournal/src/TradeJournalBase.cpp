@@ -16,11 +16,20 @@ using kr::journal::JournalFile;
 using kr::journal::OpenKind;
 
 // Positions are set with SetFilePointerEx rather than an OVERLAPPED offset: under Wine an offset write is a
-// server round trip (about 70 us), a seek and a plain write are not.
+// server round trip (about 40-70 us), a seek and a plain write are not.
+//
+// Writes into the head (the recovery record and the counters, two per entry) go through a shared view of
+// the head's 1024 bytes once the file holds them: a store into the view is in the file's pages at once,
+// where a process that dies after it leaves it as a finished write would, and it costs no system call.
+// Stores and writes reach the file in the order they are made, so the recovery protocol holds as with
+// three writes (as before, nothing is flushed: the order holds against a dying process, not a dying machine). A handle that cannot be mapped (write-only, mode 1) writes the head with WriteFile.
 class Win32File : public JournalFile {
 public:
-    explicit Win32File(HANDLE h) : h_(h) {}
-    ~Win32File() override { CloseHandle(h_); }
+    explicit Win32File(HANDLE h, bool mappable) : h_(h), mappable_(mappable) {}
+    ~Win32File() override {
+        if (head_ != nullptr) UnmapViewOfFile(head_);
+        CloseHandle(h_);
+    }
     int ReadAt(int64_t offset, void* data, int length) override {
         if (!Seek(offset)) return -1;
         DWORD got = 0;
@@ -29,10 +38,20 @@ public:
         return ok ? static_cast<int>(got) : -1;
     }
     int WriteAt(int64_t offset, const void* data, int length) override {
+        if (offset >= 0 && length >= 0 && offset + length <= kr::journal::kHeadSize && MapHead()) {
+            // Byte by byte, in ascending order: a process that dies inside the store leaves a prefix of it,
+            // as a cut write would (the counters block relies on its counters landing before the record is
+            // cleared).
+            volatile char* to = head_ + offset;
+            const char* from = static_cast<const char*>(data);
+            for (int i = 0; i < length; ++i) to[i] = from[i];
+            return length;
+        }
         if (!Seek(offset)) return -1;
         DWORD put = 0;
         const BOOL ok = WriteFile(h_, data, static_cast<DWORD>(length), &put, nullptr);
         pos_ = ok ? offset + put : -1;
+        if (ok && pos_ >= kr::journal::kHeadSize) headInFile_ = true;
         return ok ? static_cast<int>(put) : -1;
     }
     int64_t Size() override {
@@ -52,8 +71,23 @@ private:
         pos_ = offset;
         return true;
     }
+    // The view of the head, made once this handle has written the whole head (the file is never mapped
+    // beyond its length, so mapping changes no byte of it).
+    bool MapHead() {
+        if (head_ != nullptr) return true;
+        if (!mappable_ || !headInFile_) return false;
+        mappable_ = false;  // one attempt
+        HANDLE m = CreateFileMappingA(h_, nullptr, PAGE_READWRITE, 0, 0, nullptr);
+        if (m == nullptr) return false;
+        head_ = static_cast<char*>(MapViewOfFile(m, FILE_MAP_WRITE, 0, 0, kr::journal::kHeadSize));
+        CloseHandle(m);  // the view keeps the mapping
+        return head_ != nullptr;
+    }
     HANDLE h_;
     int64_t pos_ = 0;
+    bool mappable_;
+    bool headInFile_ = false;
+    char* head_ = nullptr;
 };
 
 class Win32Storage : public kr::journal::JournalStorage {
@@ -70,7 +104,7 @@ public:
         HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) return nullptr;
-        return std::unique_ptr<JournalFile>(new Win32File(h));
+        return std::unique_ptr<JournalFile>(new Win32File(h, kind == OpenKind::kCreate));
     }
     bool Random(unsigned char* data, int length) override {
         return BCryptGenRandom(nullptr, data, static_cast<ULONG>(length), BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0;

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 
 #include "CipherBox.h"
 #include "JournalTestKit.h"
@@ -23,6 +25,18 @@ using krtest::TempFolder;
 constexpr auto Slurp = &krtest::Slurp<Bytes>;
 
 char kKey[] = "QRV-journal-key-24bytes!";
+
+// Reads every entry of an open journal and compares it with the expected one; then there is none left.
+void ExpectEntries(CTradeJournalBase& r, const std::vector<Bytes>& expected) {
+    std::unique_ptr<char[]> owned;
+    char* buffer = nullptr;
+    for (size_t k = 0; k < expected.size(); ++k) {
+        ASSERT_EQ(0, r.GetNextRecord(buffer)) << k;
+        if (owned.get() != buffer) owned.reset(buffer);
+        ASSERT_EQ(expected[k], Bytes(buffer, buffer + expected[k].size())) << k;
+    }
+    EXPECT_EQ(-4, r.GetNextRecord(buffer));
+}
 
 }  // namespace
 
@@ -74,13 +88,8 @@ TEST(TradeJournalFile, JournalsOnDiskReadBackAndConvert) {
         ASSERT_EQ(300, r.GetRecordCount());
         EXPECT_EQ(0, r.IsTorn());
         const int L = r.GetEntrySize();
-        char* buffer = nullptr;
-        for (size_t k = 0; k < expected.size(); ++k) {
-            ASSERT_EQ(0, r.GetNextRecord(buffer)) << k;
-            ASSERT_EQ(expected[k], Bytes(buffer, buffer + expected[k].size())) << k;
-        }
-        EXPECT_EQ(-4, r.GetNextRecord(buffer));
-        delete[] buffer;
+        ExpectEntries(r, expected);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(0, r.ConvertToNoCompressFile());
 
         const std::string copyPath = dir + "\\委托" + std::to_string(encrypt) + "_ext.log";
@@ -131,6 +140,74 @@ TEST(TradeJournalFile, ResultsOnDisk) {
             << c.mode << " " << (c.path != nullptr ? *c.path : "(null)");
         EXPECT_EQ(0, j.GetFileSize());
         EXPECT_EQ(0, j.GetRecordCount());
+    }
+}
+
+// A writer's finished entries are in the file at once, whatever becomes of the writer: read back while it
+// still holds the journal open, and after its process was killed with the journal open (no close, no
+// flush), every entry it finished reads back and the journal shows no torn write.
+constexpr int kChildEntries = 37;
+constexpr UINT kChildExit = 77;
+
+void WriteChildEntries(CTradeJournalBase& w, int encrypt, std::string path) {
+    ASSERT_EQ(0, w.Open(2, &path[0], 1, encrypt, kKey, nullptr, 0, 0, 0));
+    RequestMaker m(31);
+    for (int i = 0; i < kChildEntries; ++i) {
+        Request q = m.Next(i);
+        ASSERT_EQ(0, w.WriteRecord(&q.info, q.Data())) << i;
+    }
+}
+
+// Run only by WriterThatDiesKeepsEveryFinishedEntry, in a process of its own that it kills.
+TEST(TradeJournalFileChild, DISABLED_WritesAndDies) {
+    char path[MAX_PATH] = {}, encrypt[8] = {};
+    ASSERT_NE(0u, GetEnvironmentVariableA("KR_TJ_CHILD_JOURNAL", path, sizeof path));
+    ASSERT_NE(0u, GetEnvironmentVariableA("KR_TJ_CHILD_ENCRYPT", encrypt, sizeof encrypt));
+    CTradeJournalBase* w = new CTradeJournalBase;  // never closed: the process dies holding it
+    WriteChildEntries(*w, std::atoi(encrypt), path);
+    if (!HasFatalFailure()) TerminateProcess(GetCurrentProcess(), kChildExit);
+}
+
+TEST(TradeJournalFile, WriterThatDiesKeepsEveryFinishedEntry) {
+    const std::string dir = TempFolder("kr-tj-dies");
+    char self[MAX_PATH] = {};
+    ASSERT_NE(0u, GetModuleFileNameA(nullptr, self, sizeof self));
+    std::vector<Bytes> expected;
+    RequestMaker m(31);
+    for (int i = 0; i < kChildEntries; ++i) expected.push_back(jkit::Expected(m.Next(i)));
+    for (int encrypt : {0, 1}) {
+        for (bool killed : {false, true}) {
+            SCOPED_TRACE(std::string(killed ? "killed writer" : "open writer") + (encrypt ? ", encrypted" : ""));
+            std::string path = dir + "\\dies" + std::to_string(encrypt) + (killed ? "k" : "o") + ".log";
+            std::unique_ptr<CTradeJournalBase> open;
+            if (killed) {
+                SetEnvironmentVariableA("KR_TJ_CHILD_JOURNAL", path.c_str());
+                SetEnvironmentVariableA("KR_TJ_CHILD_ENCRYPT", encrypt ? "1" : "0");
+                std::string cmd = std::string("\"") + self +
+                                  "\" --gtest_filter=TradeJournalFileChild.DISABLED_WritesAndDies "
+                                  "--gtest_also_run_disabled_tests";
+                STARTUPINFOA si = {};
+                si.cb = sizeof si;
+                PROCESS_INFORMATION pi = {};
+                ASSERT_TRUE(CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+                const DWORD waited = WaitForSingleObject(pi.hProcess, 120000);
+                DWORD code = 0;
+                GetExitCodeProcess(pi.hProcess, &code);
+                CloseHandle(pi.hThread);
+                CloseHandle(pi.hProcess);
+                ASSERT_EQ(WAIT_OBJECT_0, waited);
+                ASSERT_EQ(kChildExit, code) << "the child wrote every entry, then was killed";
+            } else {
+                open.reset(new CTradeJournalBase);
+                WriteChildEntries(*open, encrypt, path);
+                ASSERT_FALSE(HasFatalFailure());
+            }
+            CTradeJournalBase r;
+            ASSERT_EQ(0, r.Open(0, &path[0], 0, 0, nullptr, nullptr, 0, 0, 0));
+            ASSERT_EQ(kChildEntries, r.GetRecordCount());
+            EXPECT_EQ(0, r.IsTorn());
+            ExpectEntries(r, expected);
+        }
     }
 }
 
