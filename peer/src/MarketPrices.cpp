@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "KrHeads.h"
@@ -26,7 +28,47 @@ struct Standing {
   __int64 packId;
   std::vector<int> contracts;     // prices and indicators
   KRMD_struRankingReq query;      // the ranking
-  std::map<int, long long> sent;  // contract number -> the price its last rows carried
+  // Per position in contracts: the slot of its contract (a contract listed twice has one slot). Per slot:
+  // the price its last rows carried (when any went out) and its instrument in the market's list (-1:
+  // unknown), resolved for the market's generation.
+  std::vector<int> slot;
+  std::vector<long long> sent;
+  std::vector<char> hasSent;
+  std::vector<int> at;
+  int generation = -1;
+};
+
+// One answer frame, made under the market's lock and sent after it is released.
+struct Frame {
+  __int64 conn = 0, packId = 0;
+  KR_struMarketAnsFrameHead head;
+  std::vector<char> rows;
+};
+
+// The frames of one push, in sending order; their buffers are kept from push to push.
+class Frames {
+ public:
+  Frame& Open(__int64 conn, __int64 packId, int funNo) {
+    if (m_used == m_list.size()) m_list.emplace_back();
+    Frame& f = m_list[m_used++];
+    f.conn = conn;
+    f.packId = packId;
+    std::memset(&f.head, 0, sizeof f.head);
+    f.head.nFunNo = funNo;
+    f.rows.clear();
+    return f;
+  }
+  void SendAll() {
+    for (size_t i = 0; i < m_used; ++i) {
+      Frame& f = m_list[i];
+      KR_PeerSendMarket(f.conn, f.packId, f.head, f.rows.empty() ? nullptr : f.rows.data());
+    }
+    m_used = 0;
+  }
+
+ private:
+  std::deque<Frame> m_list;  // a deque: a frame being filled stays where it is while the next opens
+  size_t m_used = 0;
 };
 
 struct Prices {
@@ -35,6 +77,10 @@ struct Prices {
   long long steps = 0;
   int alone = 0;  // each contract in a frame of its own
   int stamp = 0;  // the step number in the 1104 rows' int at 212
+  Frames pushes;  // used under mx
+  // Contract number -> place in the market's instruments (the last of a number), for one generation.
+  std::unordered_map<int, int> places;
+  int placesGeneration = -1;
 };
 
 Prices& P() {
@@ -197,25 +243,26 @@ int RowSize(int funNo) {
   }
 }
 
-void SendRows(__int64 conn, __int64 packId, int funNo, const std::vector<char>& rows) {
-  KR_struMarketAnsFrameHead head;
-  std::memset(&head, 0, sizeof head);
-  head.nFunNo = funNo;
-  head.nItemGroups = 1;
-  head.nItemCount[0] = int(rows.size() / size_t(RowSize(funNo)));
-  head.nItemSize[0] = RowSize(funNo);
-  KR_PeerSendMarket(conn, packId, head, rows.empty() ? nullptr : rows.data());
+// Completes the head of a frame of one function's rows.
+void CloseRows(Frame& f) {
+  const int size = RowSize(f.head.nFunNo);
+  f.head.nItemGroups = 1;
+  f.head.nItemCount[0] = int(f.rows.size() / size_t(size));
+  f.head.nItemSize[0] = size;
+}
+
+// The option contracts ordered by price (descending or not); ties keep the chain order.
+std::vector<const PeerInstrument*> Ranked(const std::vector<const PeerInstrument*>& options, bool descending) {
+  std::vector<const PeerInstrument*> ranked = options;
+  std::stable_sort(ranked.begin(), ranked.end(), [&](const PeerInstrument* a, const PeerInstrument* b) {
+    return descending ? a->last > b->last : a->last < b->last;
+  });
+  return ranked;
 }
 
 // The ranking page of a query: option contracts ordered by the field's value (order 1: descending), from
 // the first rank for count rows; values of the last, bid, ask and one indicator field for each.
-void SendRanking(__int64 conn, __int64 packId, const KRMD_struRankingReq& q,
-                 const std::vector<const PeerInstrument*>& options) {
-  std::vector<const PeerInstrument*> ranked = options;
-  const bool descending = q.nOrder == 1;
-  std::stable_sort(ranked.begin(), ranked.end(), [&](const PeerInstrument* a, const PeerInstrument* b) {
-    return descending ? a->last > b->last : a->last < b->last;
-  });
+void RankingFrame(Frame& f, const KRMD_struRankingReq& q, const std::vector<const PeerInstrument*>& ranked) {
   const int first = std::max(q.nFirstRank, 1) - 1, count = std::max(q.nRowCount, 0);
   std::vector<int32_t> numbers;
   std::vector<KRMD_struRanking> values;
@@ -227,52 +274,102 @@ void SendRanking(__int64 conn, __int64 packId, const KRMD_struRankingReq& q,
     values.push_back({s.contractNo, 10, s.Ask()});
     values.push_back({s.contractNo, 11, IndicatorValue(s, 11)});
   }
-  std::vector<char> rows;
-  Put(rows, numbers.data(), numbers.size() * 4);
-  Put(rows, values.data(), values.size() * sizeof(KRMD_struRanking));
-  KR_struMarketAnsFrameHead head;
-  std::memset(&head, 0, sizeof head);
-  head.nFunNo = 1303;
-  head.nItemGroups = 2;
-  head.nItemCount[0] = int(numbers.size());
-  head.nItemSize[0] = 4;
-  head.nItemCount[1] = int(values.size());
-  head.nItemSize[1] = sizeof(KRMD_struRanking);
-  KR_PeerSendMarket(conn, packId, head, rows.empty() ? nullptr : rows.data());
+  Put(f.rows, numbers.data(), numbers.size() * 4);
+  Put(f.rows, values.data(), values.size() * sizeof(KRMD_struRanking));
+  f.head.nItemGroups = 2;
+  f.head.nItemCount[0] = int(numbers.size());
+  f.head.nItemSize[0] = 4;
+  f.head.nItemCount[1] = int(values.size());
+  f.head.nItemSize[1] = sizeof(KRMD_struRanking);
+}
+
+// Both orders of the options, each made once a push when a query asks for it.
+class Rankings {
+ public:
+  explicit Rankings(const CKR_PeerMarket& m) : m_market(m) {}
+  const std::vector<const PeerInstrument*>& Get(bool descending) {
+    std::vector<const PeerInstrument*>& r = m_ranked[descending ? 1 : 0];
+    if (!m_made[descending ? 1 : 0]) {
+      if (!m_haveOptions) m_options = m_market.Options();
+      m_haveOptions = true;
+      r = Ranked(m_options, descending);
+      m_made[descending ? 1 : 0] = true;
+    }
+    return r;
+  }
+
+ private:
+  const CKR_PeerMarket& m_market;
+  std::vector<const PeerInstrument*> m_options, m_ranked[2];
+  bool m_haveOptions = false, m_made[2] = {false, false};
+};
+
+// Slots of a request's contracts: one per contract, whichever position lists it first.
+void Slot(Standing& st) {
+  std::unordered_map<int, int> slots;
+  st.slot.resize(st.contracts.size());
+  for (size_t i = 0; i < st.contracts.size(); ++i) {
+    auto e = slots.emplace(st.contracts[i], int(slots.size()));
+    st.slot[i] = e.first->second;
+  }
+  st.sent.assign(slots.size(), 0);
+  st.hasSent.assign(slots.size(), 0);
+  st.at.assign(slots.size(), -1);
+  st.generation = -1;
+}
+
+// The request's slots against the market's instruments, when the market was built again since.
+void Resolve(Prices& p, Standing& st, const CKR_PeerMarket& m) {
+  if (st.generation == m.Generation()) return;
+  if (p.placesGeneration != m.Generation()) {
+    p.places.clear();
+    const std::vector<PeerInstrument>& items = m.Instruments();
+    for (size_t i = 0; i < items.size(); ++i) p.places[items[i].contractNo] = int(i);
+    p.placesGeneration = m.Generation();
+  }
+  for (size_t i = 0; i < st.contracts.size(); ++i) {
+    auto it = p.places.find(st.contracts[i]);
+    st.at[size_t(st.slot[i])] = it == p.places.end() ? -1 : it->second;
+  }
+  st.generation = m.Generation();
 }
 
 // The rows of a standing request's contracts: all of them (movedOnly false) or those whose price moved since
 // the request's last rows, in frames as the push mode says.
-void SendContracts(__int64 conn, Standing& st, int funNo, const std::map<int, const PeerInstrument*>& byNumber,
-                   bool movedOnly, long long steps, int alone, int stamp) {
-  std::vector<char> rows;
-  for (int c : st.contracts) {
-    auto it = byNumber.find(c);
-    if (it == byNumber.end()) continue;
-    const PeerInstrument& s = *it->second;
-    auto sent = st.sent.find(c);
-    if (movedOnly && sent != st.sent.end() && sent->second == s.last) continue;
-    st.sent[c] = s.last;
+void ContractFrames(Prices& p, Frames& out, __int64 conn, Standing& st, int funNo, const CKR_PeerMarket& m,
+                    bool movedOnly, long long steps, int alone, int stamp) {
+  Resolve(p, st, m);
+  const std::vector<PeerInstrument>& items = m.Instruments();
+  const size_t rowBytes = size_t(funNo == 1105 ? 14 * sizeof(KRMD_struOptionIndex) : RowSize(funNo));
+  Frame* f = nullptr;
+  for (size_t i = 0; i < st.contracts.size(); ++i) {
+    const size_t k = size_t(st.slot[i]);
+    if (st.at[k] < 0) continue;
+    const PeerInstrument& s = items[size_t(st.at[k])];
+    if (movedOnly && st.hasSent[k] && st.sent[k] == s.last) continue;
+    st.sent[k] = s.last;
+    st.hasSent[k] = 1;
+    if (!f) {
+      f = &out.Open(conn, st.packId, funNo);
+      if (!alone) f->rows.reserve(rowBytes * st.contracts.size());
+    }
     if (funNo == 1105) {
-      for (int f = 0; f < 14; ++f) {
-        const KRMD_struOptionIndex r = {s.contractNo, f, IndicatorValue(s, f)};
-        Put(rows, &r, sizeof r);
+      for (int fld = 0; fld < 14; ++fld) {
+        const KRMD_struOptionIndex r = {s.contractNo, fld, IndicatorValue(s, fld)};
+        Put(f->rows, &r, sizeof r);
       }
     } else {
-      PriceRow(funNo, s, steps, stamp, rows);
+      PriceRow(funNo, s, steps, stamp, f->rows);
     }
     if (alone) {
-      SendRows(conn, st.packId, funNo, rows);
-      rows.clear();
+      CloseRows(*f);
+      f = nullptr;
     }
   }
-  if (!rows.empty() || (!movedOnly && !alone)) SendRows(conn, st.packId, funNo, rows);
-}
-
-std::map<int, const PeerInstrument*> ByNumber(const CKR_PeerMarket& m) {
-  std::map<int, const PeerInstrument*> out;
-  for (const PeerInstrument& s : m.Instruments()) out[s.contractNo] = &s;
-  return out;
+  if (f)
+    CloseRows(*f);
+  else if (!movedOnly && !alone)
+    CloseRows(out.Open(conn, st.packId, funNo));  // the answer of a request none of whose contracts is known
 }
 
 }  // namespace
@@ -308,16 +405,23 @@ bool PeerServeMarketPrices(KR_PeerCore& c, __int64 connId, __int64 packId, const
       st.contracts.push_back(n);
     }
   }
+  Slot(st);
   Prices& p = P();
   std::lock_guard<std::mutex> plock(p.mx);
   Standing& kept = p.standing[std::make_tuple(connId, req.nFunNo, int(req.cTag), req.nReqClass)];
-  kept = st;
+  kept = std::move(st);
   // The current rows at once.
-  std::lock_guard<std::mutex> lock(c.broker.mx);
-  if (req.nFunNo == 1303)
-    SendRanking(connId, packId, kept.query, c.broker.market.Options());
-  else
-    SendContracts(connId, kept, req.nFunNo, ByNumber(c.broker.market), false, p.steps, 0, p.stamp);
+  Frames out;
+  {
+    std::lock_guard<std::mutex> lock(c.broker.mx);
+    if (req.nFunNo == 1303) {
+      Rankings rankings(c.broker.market);
+      RankingFrame(out.Open(connId, packId, 1303), kept.query, rankings.Get(kept.query.nOrder == 1));
+    } else {
+      ContractFrames(p, out, connId, kept, req.nFunNo, c.broker.market, false, p.steps, 0, p.stamp);
+    }
+  }
+  out.SendAll();
   return true;
 }
 
@@ -327,25 +431,29 @@ void PeerPushMarketStep(KR_PeerCore& c, int steps) {
   p.steps += steps;
   const std::vector<__int64> clients = KR_PeerClients();
   const std::set<__int64> alive(clients.begin(), clients.end());
-  std::lock_guard<std::mutex> lock(c.broker.mx);
-  const auto byNumber = ByNumber(c.broker.market);
-  const std::vector<const PeerInstrument*> options = c.broker.market.Options();
-  // The rankings first, then the prices and indicators.
-  for (int pass = 0; pass < 2; ++pass) {
-    for (auto it = p.standing.begin(); it != p.standing.end();) {
-      const __int64 conn = std::get<0>(it->first);
-      if (!alive.count(conn)) {
-        it = p.standing.erase(it);  // its connection is gone
-        continue;
+  {
+    // The frames are made from the market under its lock and sent after it is released.
+    std::lock_guard<std::mutex> lock(c.broker.mx);
+    Rankings rankings(c.broker.market);
+    // The rankings first, then the prices and indicators.
+    for (int pass = 0; pass < 2; ++pass) {
+      for (auto it = p.standing.begin(); it != p.standing.end();) {
+        const __int64 conn = std::get<0>(it->first);
+        if (!alive.count(conn)) {
+          it = p.standing.erase(it);  // its connection is gone
+          continue;
+        }
+        const int funNo = std::get<1>(it->first);
+        Standing& st = it->second;
+        if (funNo == 1303 && pass == 0)  // the tag comes back with the pack id
+          RankingFrame(p.pushes.Open(conn, st.packId, 1303), st.query, rankings.Get(st.query.nOrder == 1));
+        else if (funNo != 1303 && pass == 1)
+          ContractFrames(p, p.pushes, conn, st, funNo, c.broker.market, true, p.steps, p.alone, p.stamp);
+        ++it;
       }
-      const int funNo = std::get<1>(it->first);
-      if (funNo == 1303 && pass == 0)
-        SendRanking(conn, it->second.packId, it->second.query, options);  // the tag comes back with the pack id
-      else if (funNo != 1303 && pass == 1)
-        SendContracts(conn, it->second, funNo, byNumber, true, p.steps, p.alone, p.stamp);
-      ++it;
     }
   }
+  p.pushes.SendAll();
 }
 
 void KR_PeerSetPushMode(int alone, int stamp) {

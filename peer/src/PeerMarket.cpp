@@ -2,6 +2,7 @@
 #include "PeerMarket.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +69,8 @@ bool CKR_PeerMarket::ParseUnderlyings(const char* text, std::vector<PeerUnderlyi
 }
 
 void CKR_PeerMarket::Build(unsigned int seed, const std::vector<PeerUnderlying>& underlyings, int strikes) {
+  static std::atomic<int> builds{0};
+  m_generation = ++builds;
   m_items.clear();
   m_index.clear();
   m_codeRevision = 0;

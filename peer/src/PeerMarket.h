@@ -63,6 +63,10 @@ class CKR_PeerMarket {
   // Closing prices become the previous closes; limits follow them.
   void NewDay();
 
+  // Changes with every Build (unique in the process): what was resolved against the instruments before
+  // holds while it stays the same.
+  int Generation() const { return m_generation; }
+
   const PeerInstrument* Find(const std::string& code) const;
   const std::vector<PeerInstrument>& Instruments() const { return m_items; }
   // The option contracts in chain order (underlying, expiry, strike, call before put).
@@ -76,4 +80,5 @@ class CKR_PeerMarket {
   std::map<std::string, size_t> m_index;
   uint64_t m_state = 0;
   int m_codeRevision = 0;
+  int m_generation = 0;
 };

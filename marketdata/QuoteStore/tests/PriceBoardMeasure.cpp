@@ -159,7 +159,7 @@ class PriceBoardMeasure : public KrWindowTest {
     double drained;  // messages handled after the market stopped, per window
     double read1104, read1105;  // mean time of one read (ms)
     double step;                // mean time of one peer step (ms)
-    double afterP99;            // p99 from the step's return to the read (ms)
+    double afterP50, afterP99;  // p50 and p99 from the step's return to the read (ms)
   };
   // Steps the peer (or, for the floor, posts one message per push) ten times a second for ms, pumping the
   // windows meanwhile.
@@ -226,15 +226,17 @@ class PriceBoardMeasure : public KrWindowTest {
     std::lock_guard<std::mutex> lock(g.mx);
     f.p50 = Percentile(g.latencies, 0.5);
     f.p99 = Percentile(g.latencies, 0.99);
+    f.afterP50 = Percentile(g.afterStep, 0.5);
     f.afterP99 = Percentile(g.afterStep, 0.99);
     return f;
   }
   static void Print(const char* name, const Figures& f) {
     std::printf(
         "[board] %-28s messages/s/window %7.1f  push-to-screen p50 %6.1f ms p99 %6.1f ms  UI CPU %6.1f ms/s"
-        "  drained %.1f  read 1104 %.2f ms 1105 %.2f ms  peer step %.1f ms, step end to read p99 %.1f ms\n",
+        "  drained %.1f  read 1104 %.2f ms 1105 %.2f ms  peer step %.1f ms, step end to read p50 %.1f ms"
+        " p99 %.1f ms\n",
         name, f.perWindowPerSecond, f.p50, f.p99, f.cpuPerSecond, f.drained, f.read1104, f.read1105, f.step,
-        f.afterP99);
+        f.afterP50, f.afterP99);
     std::fflush(stdout);
   }
   static CKR_TestPeer* peer_;
