@@ -1613,7 +1613,7 @@ TEST_F(LegBookTest, ValuationAndMonitorCostAgainstBareCopies) {
   }
   f.SetMarketRows(kOptionMarket, 1104, snaps.data(), kRows, sizeof snaps[0]);
   KR_LoadMarketServerHandles();
-  const double bare = BareCopyMs();
+  double bare = BareCopyMs();  // best of all bare copies of the run (other work shares the machine)
   std::vector<std::unique_ptr<CKR_ArbPosition>> positions;
   for (int i = 0; i < kPositions; ++i) {
     positions.emplace_back(new CKR_ArbPosition(0));
@@ -1650,6 +1650,7 @@ TEST_F(LegBookTest, ValuationAndMonitorCostAgainstBareCopies) {
   double pass = 1e9;
   int passCalls = 0;
   for (int run = 0; run < 3; ++run) {
+    bare = std::min(bare, BareCopyMs());  // next to each pass
     before = calls.CallCount(KR_FAKE_MARKET_ROWS);
     t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(kPositions, KR_RefreshValuesPass(all.data(), kPositions));
