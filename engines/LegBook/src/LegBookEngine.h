@@ -23,6 +23,8 @@
 #include "KrLegBook.h"
 #include "KrLegBookData.h"
 
+class CKR_LegLookup;
+
 class CKR_ArbPosition {
  public:
   // A new position takes the next id; a position made by the loader keeps the id of its file.
@@ -65,8 +67,9 @@ class CKR_ArbPosition {
   int ChaseOrders();
   // The legs' values from market data (names, codes, prices, states, order prices, floating profit),
   // the reference legs at status 0 and the first option legs' indicators. The caller holds lock (which
-  // keeps two refreshes of one position apart). 0.
-  int RefreshValues();
+  // keeps two refreshes of one position apart). lookup: the copy of the option lists shared by every
+  // position of one valuation pass, or null for a copy of this call's own. 0.
+  int RefreshValues(CKR_LegLookup* lookup = nullptr);
   // One fill pass of the position's thread (also a test's single step): the fill accounting under the
   // position lock, then, when the status asks for it, all positions saved (table lock, then each
   // position's lock). 0, or -1 when neither side has legs.
@@ -125,6 +128,12 @@ int KR_LoadArbDirectory(const std::string& directory);
 std::string KR_ArbFilePath(const std::string& directory, const __KR_ArbPositionHead& head);
 // Unlinks every position under the table lock and destroys them after it.
 void KR_DestroyAllPositions();
+// One valuation pass: the values of every position given, each under its own lock, from one copy of the
+// option lists taken for the whole pass. A caller walking the table holds the table lock (table, then
+// position). The number of positions valued.
+int KR_RefreshValuesPass(CKR_ArbPosition* const* positions, int count);
+// The pass over every position of the table (takes the table lock). The number of positions valued.
+int KR_RefreshAllValues();
 
 // ---- market lookups ------------------------------------------------------------------------------------
 // The option market (10213) and stock market (10211) handles, -1 until found.
@@ -157,7 +166,9 @@ class CKR_LegLookup {
     bool loaded = false;
     int finds = 0;  // lookups so far: the index is built from the ninth on
     bool indexBuilt = false;
-    std::unordered_map<std::string_view, int> byTrade, byOption;  // keys point into rows
+    // Open-addressed slots of row numbers (-1 empty), keyed by each code's text in rows: one allocation
+    // per index, however long the list.
+    std::vector<int> byTrade, byOption;
   };
   const char* Find(List& list, int kind, int size, const char* code);
   bool indexed_;

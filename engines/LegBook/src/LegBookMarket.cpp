@@ -111,6 +111,42 @@ void KR_LoadMarketServerHandles() {
 
 // ---- the indexed copies ---------------------------------------------------------------------------------
 
+namespace {
+
+size_t SlotOf(std::string_view key, size_t mask) {
+  return std::hash<std::string_view>()(key) & mask;
+}
+
+// Slots for the codes of len characters at offset off of each row; the first row of a code keeps it.
+void BuildSlots(std::vector<int>& slots, const char* rows, int count, int size, int off, size_t len) {
+  size_t capacity = 16;
+  while (capacity < static_cast<size_t>(count) * 2) capacity *= 2;
+  slots.assign(capacity, -1);
+  const size_t mask = capacity - 1;
+  for (int i = 0; i < count; ++i) {
+    const std::string_view key = View(rows + static_cast<size_t>(i) * size + off, len);
+    size_t h = SlotOf(key, mask);
+    bool known = false;
+    for (; slots[h] >= 0; h = (h + 1) & mask)
+      if (View(rows + static_cast<size_t>(slots[h]) * size + off, len) == key) {
+        known = true;
+        break;
+      }
+    if (!known) slots[h] = i;
+  }
+}
+
+// The row number of the code's first row, or -1.
+int FindSlot(const std::vector<int>& slots, const char* rows, int size, int off, size_t len, std::string_view key) {
+  if (slots.empty()) return -1;
+  const size_t mask = slots.size() - 1;
+  for (size_t h = SlotOf(key, mask); slots[h] >= 0; h = (h + 1) & mask)
+    if (View(rows + static_cast<size_t>(slots[h]) * size + off, len) == key) return slots[h];
+  return -1;
+}
+
+}  // namespace
+
 CKR_LegLookup::~CKR_LegLookup() {
   delete[] codes_.rows;
   delete[] basics_.rows;
@@ -132,13 +168,8 @@ const char* CKR_LegLookup::Find(List& list, int kind, int size, const char* code
   }
   if (indexed_ && !list.indexBuilt && ++list.finds > 8) {
     list.indexBuilt = true;
-    list.byOption.reserve(static_cast<size_t>(list.count));
-    list.byTrade.reserve(static_cast<size_t>(list.count));
-    for (int i = list.count - 1; i >= 0; --i) {  // backwards, so the first record of a code wins
-      const char* r = list.rows + static_cast<size_t>(i) * size;
-      list.byOption[View(r, 16)] = i;
-      list.byTrade[View(r + 16, 24)] = i;
-    }
+    BuildSlots(list.byOption, list.rows, list.count, size, 0, 16);
+    BuildSlots(list.byTrade, list.rows, list.count, size, 16, 24);
   }
   if (!list.indexBuilt) {
     for (int i = 0; i < list.count; ++i) {
@@ -147,11 +178,9 @@ const char* CKR_LegLookup::Find(List& list, int kind, int size, const char* code
     }
     return nullptr;
   }
-  int best = -1;
-  auto t = list.byTrade.find(View(code, 24));
-  if (t != list.byTrade.end()) best = t->second;
-  auto o = list.byOption.find(View(code, 16));
-  if (o != list.byOption.end() && (best < 0 || o->second < best)) best = o->second;
+  int best = FindSlot(list.byTrade, list.rows, size, 16, 24, View(code, 24));
+  const int o = FindSlot(list.byOption, list.rows, size, 0, 16, View(code, 16));
+  if (o >= 0 && (best < 0 || o < best)) best = o;
   return best < 0 ? nullptr : list.rows + static_cast<size_t>(best) * size;
 }
 

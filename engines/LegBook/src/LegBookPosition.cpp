@@ -381,6 +381,7 @@ int KR_LoadArbDirectory(const std::string& directory) {
   FindClose(find);
 
   int loaded = 0;
+  CKR_LegLookup lookup;  // one copy of the option lists values every loaded position
   for (const std::string& name : names) {
     const std::string path = directory + "\\" + name;
     std::vector<char> bytes;
@@ -400,7 +401,7 @@ int KR_LoadArbDirectory(const std::string& directory) {
     {
       CKRCriticalLock g(p->lock);
       KR_ArbApplyImage(p->data, image);
-      p->RefreshValues();
+      p->RefreshValues(&lookup);
       p->dataDir = directory;
       for (int s = 0; s < 2; ++s)
         if (!p->data.side[s].legs.empty()) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "LegBookEngine.h"
+#include "ToolBox.h"
 
 namespace {
 
@@ -58,10 +59,11 @@ void StockValues(__KR_BasketStock& leg, const KR_ArbSide& s, bool openPrice, boo
 
 }  // namespace
 
-int CKR_ArbPosition::RefreshValues() {
+int CKR_ArbPosition::RefreshValues(CKR_LegLookup* shared) {
   KR_ArbPositionData& d = data;
   const int st = d.head.nStatus;
-  CKR_LegLookup lookup;
+  CKR_LegLookup own;
+  CKR_LegLookup& lookup = shared ? *shared : own;
   const bool market = lookup.Usable();
   if (st != KR_PRJ_CLOSED) {
     for (int s = 0; s < 2; ++s) {
@@ -125,4 +127,25 @@ int CKR_ArbPosition::RefreshValues() {
     delete[] rows;
   }
   return 0;
+}
+
+int KR_RefreshValuesPass(CKR_ArbPosition* const* positions, int count) {
+  CKR_LegLookup lookup;  // the lists are copied once, on the pass's first option leg
+  int valued = 0;
+  for (int i = 0; positions && i < count; ++i) {
+    if (!positions[i]) continue;
+    CKRCriticalLock g(positions[i]->lock);
+    positions[i]->RefreshValues(&lookup);
+    ++valued;
+  }
+  return valued;
+}
+
+int KR_RefreshAllValues() {
+  KR_LegBookState& st = KR_LegBook();
+  CKRCriticalLock t(st.table);
+  std::vector<CKR_ArbPosition*> all;
+  all.reserve(st.positions.size());
+  for (auto& e : st.positions) all.push_back(e.second);
+  return KR_RefreshValuesPass(all.data(), static_cast<int>(all.size()));
 }

@@ -520,6 +520,47 @@ void MarketLists(int n) {
 
 }  // namespace
 
+// The index of a pass's copy answers as the scan does: the first record matching either code, also when a
+// code is listed twice or one record's option code is another's trading code.
+TEST_F(LegBookTest, IndexedLookupAnswersAsTheScan) {
+  MarketLists(1);
+  std::vector<CKRDCM_struOptionMarketCode> codes;
+  for (int i = 0; i < 20; ++i) codes.push_back(CodeRow(i));
+  codes.push_back(CodeRow(5));
+  codes.back().nMarket = 7;  // a second record of code 5: never found
+  const char* crossed[][2] = {{"X1", "T21"}, {"O22", "X1"}, {"O23", "X2"}, {"X2", "T24"}};
+  for (auto& c : crossed) {
+    CKRDCM_struOptionMarketCode r{};
+    std::strcpy(r.szOptionCode, c[0]);
+    std::strcpy(r.szTradeCode, c[1]);
+    codes.push_back(r);
+  }
+  CKR_EngineFakes::Get().SetMarketRows(kOptionMarket, 1012, codes.data(), static_cast<int>(codes.size()),
+                                       sizeof codes[0]);
+  std::vector<std::string> queries = {"X1", "X2", "T21", "O22", "none", "", "510050C2600000005ABCDEFGHIJK"};
+  for (int i = 0; i < 20; ++i) queries.push_back(codes[i].szOptionCode), queries.push_back(codes[i].szTradeCode);
+  CKR_LegLookup indexed;
+  for (int i = 0; i < 9; ++i) indexed.FindCode("warm");  // the index is built from the ninth lookup on
+  for (const std::string& q : queries) {
+    CKR_LegLookup scan(false);
+    const CKRDCM_struOptionMarketCode* a = scan.FindCode(q.c_str());
+    const CKRDCM_struOptionMarketCode* b = indexed.FindCode(q.c_str());
+    ASSERT_EQ(a == nullptr, b == nullptr) << q;
+    if (a) {
+      EXPECT_EQ(0, std::memcmp(a, b, sizeof *a)) << q;
+    }
+  }
+  const CKRDCM_struOptionMarketCode* five = indexed.FindCode("10000005");
+  ASSERT_NE(nullptr, five);
+  EXPECT_EQ(6, +five->nMarket) << "the first record of a code";
+  const CKRDCM_struOptionMarketCode* x1 = indexed.FindCode("X1");
+  ASSERT_NE(nullptr, x1);
+  EXPECT_STREQ("T21", x1->szTradeCode) << "option code X1 comes before trading code X1";
+  const CKRDCM_struOptionMarketCode* x2 = indexed.FindCode("X2");
+  ASSERT_NE(nullptr, x2);
+  EXPECT_STREQ("O23", x2->szOptionCode) << "trading code X2 comes before option code X2";
+}
+
 TEST_F(LegBookTest, LookupsFindByEitherCode) {
   MarketLists(50);
   CKRDCM_struOptionMarketCode code;
@@ -1546,6 +1587,20 @@ TEST_F(LegBookTest, ValuesFromMarketData) {
   EXPECT_DOUBLE_EQ(-0.1234, again);
 }
 
+TEST_F(LegBookTest, ValuationPassOverTheTable) {
+  __int64 id = 0;
+  ASSERT_NO_FATAL_FAILURE(OneOptionLeg(id));  // status 0: the position's own thread values nothing
+  KRMD_struOptionSnapshot moved{};
+  std::strcpy(moved.szCode, "10000001");
+  moved.nLastPrice = 1600;
+  CKR_EngineFakes::Get().SetMarketRows(kOptionMarket, 1104, &moved, 1, sizeof moved);
+  EXPECT_EQ(1, KR_RefreshAllValues());
+  CKR_ArbPosition* p = Position(id);
+  ASSERT_NE(nullptr, p);
+  CKRCriticalLock g(p->lock);
+  EXPECT_EQ(1600, +p->data.side[0].legs[0].nLastPrice) << "the pass values every position of the table";
+}
+
 TEST_F(LegBookTest, ValuationAndMonitorCostAgainstBareCopies) {
   const int kRows = 5000, kPositions = 50, kMonitorCalls = 1000;
   MarketLists(kRows);
@@ -1558,7 +1613,7 @@ TEST_F(LegBookTest, ValuationAndMonitorCostAgainstBareCopies) {
   }
   f.SetMarketRows(kOptionMarket, 1104, snaps.data(), kRows, sizeof snaps[0]);
   KR_LoadMarketServerHandles();
-  const double bare = BareCopyMs();
+  double bare = BareCopyMs();  // best of all bare copies of the run (other work shares the machine)
   std::vector<std::unique_ptr<CKR_ArbPosition>> positions;
   for (int i = 0; i < kPositions; ++i) {
     positions.emplace_back(new CKR_ArbPosition(0));
@@ -1574,13 +1629,41 @@ TEST_F(LegBookTest, ValuationAndMonitorCostAgainstBareCopies) {
     positions.back()->data.SetLegs(0, 1.0, 4, 0, "", legs);
     positions.back()->data.head.nStatus = 3;
   }
+  // Each position alone (its own copy of the lists), then one valuation pass sharing one copy: the same values.
+  CKR_EngineFakes& calls = CKR_EngineFakes::Get();
+  int before = calls.CallCount(KR_FAKE_MARKET_ROWS);
   auto t0 = std::chrono::steady_clock::now();
   for (auto& p : positions) {
     CKRCriticalLock g(p->lock);
     p->RefreshValues();
   }
-  const double pass = MsSince(t0);
+  const double alone = MsSince(t0);
+  const int aloneCalls = calls.CallCount(KR_FAKE_MARKET_ROWS) - before;
   EXPECT_EQ(1000 + 20, +positions[0]->data.side[0].legs[1].nLastPrice);
+  std::vector<std::vector<__KR_BasketStock>> valued;
+  for (auto& p : positions) {
+    valued.push_back(p->data.side[0].legs);
+    for (auto& leg : p->data.side[0].legs) leg.nLastPrice = 0, leg.nOpenPrice = 0, leg.szName[0] = 0;
+  }
+  std::vector<CKR_ArbPosition*> all;
+  for (auto& p : positions) all.push_back(p.get());
+  double pass = 1e9;
+  int passCalls = 0;
+  for (int run = 0; run < 3; ++run) {
+    bare = std::min(bare, BareCopyMs());  // next to each pass
+    before = calls.CallCount(KR_FAKE_MARKET_ROWS);
+    t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(kPositions, KR_RefreshValuesPass(all.data(), kPositions));
+    pass = std::min(pass, MsSince(t0));
+    passCalls = calls.CallCount(KR_FAKE_MARKET_ROWS) - before;
+  }
+  EXPECT_EQ(aloneCalls - 2 * (kPositions - 1), passCalls) << "both lists are copied once for the whole pass";
+  for (int i = 0; i < kPositions; ++i) {
+    const auto& legs = positions[i]->data.side[0].legs;
+    ASSERT_EQ(valued[i].size(), legs.size());
+    EXPECT_EQ(0, std::memcmp(valued[i].data(), legs.data(), sizeof legs[0] * legs.size()))
+        << "position " << i << " is valued in the pass as alone";
+  }
   __KR_BasketStock pair[2] = {};
   for (int k = 0; k < 2; ++k) {
     const CKRDCM_struOptionMarketCode c = CodeRow(k * 7);
@@ -1598,9 +1681,9 @@ TEST_F(LegBookTest, ValuationAndMonitorCostAgainstBareCopies) {
   const double monitor = MsSince(t0);
   EXPECT_EQ(kMonitorCalls, holds) << "0.1000 - 0.1007 < 0";
   std::printf(
-      "valuation: bare copy of both lists (%d rows) %.2f ms; one pass over %d positions of 4 option legs "
-      "%.1f ms (%.2f ms, %.1f bare copies per position); %d monitor calls %.1f ms (%.2f ms, %.1f bare "
-      "copies per call)\n",
-      kRows, bare, kPositions, pass, pass / kPositions, pass / kPositions / bare, kMonitorCalls, monitor,
+      "valuation: bare copy of both lists (%d rows) %.2f ms; %d positions of 4 option legs each alone %.1f ms "
+      "(%.1f bare copies); one pass sharing one copy %.1f ms (%.2f bare copies per pass, %.3f per position); "
+      "%d monitor calls %.1f ms (%.2f ms, %.1f bare copies per call)\n",
+      kRows, bare, kPositions, alone, alone / bare, pass, pass / bare, pass / kPositions / bare, kMonitorCalls, monitor,
       monitor / kMonitorCalls, monitor / kMonitorCalls / bare);
 }
