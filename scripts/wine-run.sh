@@ -111,6 +111,12 @@ fi
   fi
 ) 9>"$state/.wineprefix.lock"
 
+# KR_WINE_OUT=<file>: the program's output goes straight to that file while it runs (a log to watch), and
+# this script becomes the program's time-out wrapper, so the caller's pid of it is the one to signal.
+if [ -n "${KR_WINE_OUT:-}" ]; then
+  exec timeout -k 5 "${KR_TIMEOUT:-600}" "$WINE" "$@" </dev/null >"$KR_WINE_OUT" 2>&1
+fi
+
 cleanup() { rm -f "${out:-}"; }
 trap cleanup EXIT
 
