@@ -361,35 +361,12 @@ class Child {
   std::string m_out;
 };
 
-// The visible top-level window of the process with that caption.
-HWND WindowOf(DWORD pid, const char* caption) {
-  struct Find {
-    DWORD pid;
-    const char* caption;
-    HWND found;
-  } find = {pid, caption, nullptr};
-  ::EnumWindows(
-      [](HWND h, LPARAM l) -> BOOL {
-        Find* f = reinterpret_cast<Find*>(l);
-        DWORD owner = 0;
-        ::GetWindowThreadProcessId(h, &owner);
-        char text[128] = {};
-        ::GetWindowTextA(h, text, sizeof text);
-        if (owner != f->pid || !::IsWindowVisible(h) || strcmp(text, f->caption) != 0) return TRUE;
-        f->found = h;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&find));
-  return find.found;
-}
-
-// The captions of the process's visible top-level windows, for failure messages; a picture of the screen
-// goes beside the smoke's screenshots.
-std::string WindowsOf(DWORD pid) {
+// The visible top-level windows of a process with their captions.
+std::vector<std::pair<HWND, std::string>> WindowsOfProcess(DWORD pid) {
   struct List {
     DWORD pid;
-    std::string text;
-  } list = {pid, ""};
+    std::vector<std::pair<HWND, std::string>> windows;
+  } list = {pid, {}};
   ::EnumWindows(
       [](HWND h, LPARAM l) -> BOOL {
         List* ls = reinterpret_cast<List*>(l);
@@ -397,12 +374,27 @@ std::string WindowsOf(DWORD pid) {
         ::GetWindowThreadProcessId(h, &owner);
         char text[128] = {};
         ::GetWindowTextA(h, text, sizeof text);
-        if (owner == ls->pid && ::IsWindowVisible(h)) ls->text += std::string(" [") + text + "]";
+        if (owner == ls->pid && ::IsWindowVisible(h)) ls->windows.push_back({h, text});
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&list));
+  return list.windows;
+}
+
+// The visible top-level window of the process with that caption.
+HWND WindowOf(DWORD pid, const char* caption) {
+  for (const auto& w : WindowsOfProcess(pid))
+    if (w.second == caption) return w.first;
+  return nullptr;
+}
+
+// The captions of the process's windows, for failure messages; a picture of the screen goes beside the
+// smoke's screenshots.
+std::string WindowsOf(DWORD pid) {
+  std::string text = "; the client's windows:";
+  for (const auto& w : WindowsOfProcess(pid)) text += " [" + w.second + "]";
   KrWindowTest::SaveScreenshot(::GetDesktopWindow(), SmokeShot("Programs_Failed.png").c_str());
-  return "; the client's windows:" + list.text;
+  return text;
 }
 
 // The login's edit windows: the editable plain one (the account) and the password one.
