@@ -180,12 +180,16 @@ CString KrWindowTest::TextOf(HWND h) {
     return s;
 }
 
-bool KrWindowTest::SaveScreenshot(HWND h, const char* path) {
+bool KrWindowTest::SaveScreenshot(HWND h, const char* path, bool redraw) {
     RECT rc;
     if (!GetWindowRect(h, &rc)) return false;
+    // A visible window is read from the screen, so only its part on the screen (a frame one pixel wider
+    // than the screen would make the copy fail).
+    const RECT screenRc = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (IsWindowVisible(h) && !IntersectRect(&rc, &rc, &screenRc)) return false;
     int w = rc.right - rc.left, hgt = rc.bottom - rc.top;
     if (w <= 0 || hgt <= 0) return false;
-    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    if (redraw) RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
     HDC screen = GetDC(nullptr);
     HDC mem = CreateCompatibleDC(screen);
     HBITMAP bmp = CreateCompatibleBitmap(screen, w, hgt);

@@ -421,6 +421,20 @@ void LoginEdits(HWND login, HWND& account, HWND& password) {
   password = edits.password;
 }
 
+// Whether the window's place on the screen shows something else than black: the program has painted it.
+bool PaintedOnScreen(HWND h) {
+  RECT rc;
+  if (!::GetWindowRect(h, &rc)) return false;
+  HDC screen = ::GetDC(nullptr);
+  bool painted = false;
+  for (int i = 1; i < 8 && !painted; ++i) {
+    COLORREF c = ::GetPixel(screen, rc.left + (rc.right - rc.left) * i / 8, rc.top + (rc.bottom - rc.top) / 2);
+    painted = c != CLR_INVALID && c != RGB(0, 0, 0);
+  }
+  ::ReleaseDC(nullptr, screen);
+  return painted;
+}
+
 // Waits for cond while the process runs, up to ms; the wait itself is on the process handle.
 bool WaitWhileRunning(const Child& c, const std::function<bool()>& cond, DWORD ms) {
   const ULONGLONG end = ::GetTickCount64() + ms;
@@ -428,6 +442,12 @@ bool WaitWhileRunning(const Child& c, const std::function<bool()>& cond, DWORD m
     if (::GetTickCount64() >= end || c.WaitEnd(20)) return cond();
   }
   return true;
+}
+
+// A picture of another process's window once it has painted itself (read from the screen as it is).
+void ShootProgramWindow(const Child& c, HWND h, const char* name) {
+  EXPECT_TRUE(WaitWhileRunning(c, [&] { return PaintedOnScreen(h); }, 10000)) << name << " not painted";
+  EXPECT_TRUE(KrWindowTest::SaveScreenshot(h, SmokeShot(name).c_str(), false)) << name;
 }
 
 // Real programs: the peer and the client of the program folder under the shipped configuration, the login
@@ -465,7 +485,7 @@ TEST_F(SmokeTest, RealPrograms) {
   ASSERT_TRUE(WaitWhileRunning(client, [&] { LoginEdits(login, account, password); return account && password; }, 5000));
   ::SendMessageA(account, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(demo.account.c_str()));
   ::SendMessageA(password, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(demo.password.c_str()));
-  EXPECT_TRUE(SaveScreenshot(login, SmokeShot("Programs1_Login.png").c_str()));
+  ShootProgramWindow(client, login, "Programs1_Login.png");
 
   // Enter sends the login once the dialog has its trade link; until then it says so and keeps the
   // fields, and the user presses again. A sent login locks and empties the password field.
@@ -490,8 +510,8 @@ TEST_F(SmokeTest, RealPrograms) {
   RecordProperty("PressToFrameMs", static_cast<int>(toFrame));
   // The layout's windows come up under the bar before the pictures.
   client.WaitIdle(10000);
-  EXPECT_TRUE(SaveScreenshot(frame, SmokeShot("Programs2_Frame.png").c_str()));
-  EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), SmokeShot("Programs3_Screen.png").c_str()));
+  ShootProgramWindow(client, frame, "Programs2_Frame.png");
+  EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), SmokeShot("Programs3_Screen.png").c_str(), false));
 
   ::PostMessageA(frame, WM_CLOSE, 0, 0);
   HWND exitDlg = nullptr;
@@ -499,7 +519,7 @@ TEST_F(SmokeTest, RealPrograms) {
       << "no exit dialog" << WindowsOf(client.Pid());
   client.WaitIdle(5000);
   EXPECT_EQ(::SendMessageA(::GetDlgItem(exitDlg, 1020), BM_GETCHECK, 0, 0), BST_CHECKED);
-  EXPECT_TRUE(SaveScreenshot(exitDlg, SmokeShot("Programs4_ExitDialog.png").c_str()));
+  ShootProgramWindow(client, exitDlg, "Programs4_ExitDialog.png");
   ::PostMessageA(exitDlg, WM_COMMAND, MAKEWPARAM(1008, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(exitDlg, 1008)));
   ASSERT_TRUE(client.WaitEnd(30000)) << "the client did not end after the exit dialog";
   EXPECT_EQ(client.ExitCode(), 0u);

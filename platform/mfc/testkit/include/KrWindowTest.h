@@ -56,8 +56,9 @@ public:
     static bool IsEnabled(HWND h) { return ::IsWindowEnabled(h) != FALSE; }
     static bool IsVisible(HWND h) { return ::IsWindowVisible(h) != FALSE; }
 
-    // Writes the window's image as PNG. For people to look at; tests never compare pixels.
-    static bool SaveScreenshot(HWND h, const char* path);
+    // Writes the window's image as PNG. For people to look at; tests never compare pixels. redraw false:
+    // the screen as it is, for a window of another process that paints in its own time.
+    static bool SaveScreenshot(HWND h, const char* path, bool redraw = true);
 
     // A folder of the given name under the temporary folder, emptied of what an earlier run left there
     // (Wine reuses process ids, so a name made of one is not new), with the named subfolders. Its path.
