@@ -94,7 +94,8 @@ if [ -s build/host/fuzzers.txt ]; then
     seeds=()
     case "$corpus" in /*) ;; ?*) corpus="$root/$corpus" ;; esac
     [ -n "$corpus" ] && [ -d "$corpus" ] && seeds+=("$corpus")
-    ( cd build/host && ./bin/"$name" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    # One job per target: nothing else writes its corpus folder, so it is not re-read every second.
+    ( cd build/host && ./bin/"$name" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -reload=0 \
         -artifact_prefix="$root/$log/fuzz/$name-" "$root/$work" "${seeds[@]}" \
         >"$root/$log/fuzz/$name.log" 2>&1 ) &
     pids+=($!)
