@@ -441,10 +441,6 @@ struct Num : detail::PlainEntries<Num<T, Off, Rule, DecFirstRow, DecLaterRows>> 
 
     static constexpr bool kFixedBits = true;
 
-    // Chars (one byte) are cheap to read: at a compile-time position they are read always and kept when
-    // present.
-    static constexpr bool kReadAlways = sizeof(T) == 1;
-
     template <int B = -1>
     static KR_ROW_INLINE void EncFirstAt(const unsigned char* row, RowWriter& w) {
         const T v = detail::Load<T>(row + Off);
@@ -459,33 +455,11 @@ struct Num : detail::PlainEntries<Num<T, Off, Rule, DecFirstRow, DecLaterRows>> 
             detail::MarkWritten<B>(w, P::Put(w.cur, Ops::SentNext(v, p, row), DecLaterRows));
         detail::EndField<B>(w);
     }
-    // A char at a compile-time position: read whether present or not (the primitive never reads past the
-    // row) and kept when present, so that presence changing from row to row costs no mispredicted jump. A
-    // read that fails matters only for a present value.
-    template <int B>
-    static KR_ROW_INLINE bool TakeIfPresent(RowReader& r, const unsigned char* bm, T* d, int dec) {
-        const bool present = detail::Present<B>(r, bm);
-        const int n = P::Get(r.cur, r.end, d, dec);
-        if (present && n < 0) {
-            r.error = kRowMalformed;
-            return false;
-        }
-        r.cur += present ? n : 0;
-        return present;
-    }
-
     template <int B = -1>
     static KR_ROW_INLINE bool DecFirstAt(unsigned char* out, RowReader& r, const unsigned char* bm) {
         if (detail::Stopped<B>(r)) return false;
         T v;
-        if constexpr (B >= 0 && kReadAlways) {
-            T d{};
-            const bool present = TakeIfPresent<B>(r, bm, &d, DecFirstRow);
-            if (r.error != 0) return false;
-            const T sent = Ops::RestoreFirst(d, out);
-            const T absent = Ops::AbsentFirst(out);
-            v = present ? sent : absent;
-        } else if (detail::Present<B>(r, bm)) {
+        if (detail::Present<B>(r, bm)) {
             T d{};
             if (!r.Took(P::Get(r.cur, r.end, &d, DecFirstRow))) return false;
             v = Ops::RestoreFirst(d, out);
@@ -501,14 +475,7 @@ struct Num : detail::PlainEntries<Num<T, Off, Rule, DecFirstRow, DecLaterRows>> 
         if (detail::Stopped<B>(r)) return false;
         const T p = detail::Load<T>(prev + Off);
         T v;
-        if constexpr (B >= 0 && kReadAlways) {
-            T d{};
-            const bool present = TakeIfPresent<B>(r, bm, &d, DecLaterRows);
-            if (r.error != 0) return false;
-            const T sent = Ops::RestoreNext(d, p, out);
-            const T absent = Ops::AbsentNext(p, out);
-            v = present ? sent : absent;
-        } else if (detail::Present<B>(r, bm)) {
+        if (detail::Present<B>(r, bm)) {
             T d{};
             if (!r.Took(P::Get(r.cur, r.end, &d, DecLaterRows))) return false;
             v = Ops::RestoreNext(d, p, out);
