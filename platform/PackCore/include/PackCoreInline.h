@@ -118,6 +118,16 @@ PACKCORE_FORCE_INLINE size_t FindZero(const unsigned char* src, size_t n) {
     return i;
 }
 
+// std::round (halves away from zero) without the library call: below 2^52 the truncated value and the
+// difference x - t are exact, at and above it every double is already whole (infinities and NaN pass).
+PACKCORE_FORCE_INLINE double RoundHalfAway(double x) {
+    if (!(std::fabs(x) < 4503599627370496.0)) return x;
+    const double t = static_cast<double>(static_cast<int64_t>(x));
+    const double d = x - t;
+    const double r = d >= 0.5 ? t + 1.0 : d <= -0.5 ? t - 1.0 : t;
+    return std::copysign(r, x);
+}
+
 // Copies n bytes, writing nothing at or past dst + n.
 PACKCORE_FORCE_INLINE void CopyShort(void* dst, const void* src, size_t n) {
     unsigned char* d = static_cast<unsigned char*>(dst);
@@ -154,13 +164,13 @@ PACKCORE_FORCE_INLINE int EncodeUInt32(unsigned char* dst, uint32_t value) { ret
 
 PACKCORE_FORCE_INLINE int EncodeDouble(unsigned char* dst, double value, int decimals) {
     const double pow10 = detail::kPow10[detail::ClampDecimals(decimals)];
-    const double scaled = std::round(value * pow10);
+    const double scaled = detail::RoundHalfAway(value * pow10);
     if (std::isfinite(scaled) && std::fabs(scaled) < detail::kScaleLimit) {
         const int64_t s = static_cast<int64_t>(scaled);
         // Large values go raw unless the decoded value codes back to the same integer: a row that is
         // decoded and sent on must not drift by one unit of the last decimal each time.
         if (std::fabs(scaled) < detail::kScaleExact ||
-            std::round((static_cast<double>(s) / pow10) * pow10) == scaled) {
+            detail::RoundHalfAway((static_cast<double>(s) / pow10) * pow10) == scaled) {
             return detail::PutVarint64(dst, detail::ZigZag64(s) + 1);
         }
     }
