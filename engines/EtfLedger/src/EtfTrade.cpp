@@ -152,14 +152,7 @@ int CKRETFPosBase::SendLeg(int etf, HWND notifyWnd, int answerMsg, int kind) {
   const char* what = etf ? "ETF" : "篮子";
   if (!etf) RecalcBasket(1);
   if (etf ? !CanOrderEtf(kind) : !CanOrderBasket(kind)) return -1;
-  if (KrEtfQuoteServer() == 0) {
-    AddLog(1, cat, "行情实例句柄为空，无法下单！", '1');
-    return -2;
-  }
-  if (m_login.nTradeHandle == 0) {
-    AddLog(1, cat, "交易实例句柄为空，无法下单！", '1');
-    return -3;
-  }
+  if (const int refused = CheckOrderServers(cat)) return refused;
   __KR_ETFBasketStock* basketRows = nullptr;
   int basketCount = 0;
   GetBasketInfo(basketRows, basketCount);
@@ -399,11 +392,7 @@ int CKRETFPosBase::SendLeg(int etf, HWND notifyWnd, int answerMsg, int kind) {
   return 0;
 }
 
-// ---- creation and redemption ----------------------------------------------------------------------------
-int CKRETFPosBase::SendExchangeEntrust(HWND notifyWnd, int answerMsg, int kind) {
-  const char* cat = "ETF申赎 ";
-  const char* op = kind == 0 ? "申购" : "赎回";
-  if (!CanExchange(kind)) return -1;
+int CKRETFPosBase::CheckOrderServers(const char* cat) {
   if (KrEtfQuoteServer() == 0) {
     AddLog(1, cat, "行情实例句柄为空，无法下单！", '1');
     return -2;
@@ -412,6 +401,15 @@ int CKRETFPosBase::SendExchangeEntrust(HWND notifyWnd, int answerMsg, int kind) 
     AddLog(1, cat, "交易实例句柄为空，无法下单！", '1');
     return -3;
   }
+  return 0;
+}
+
+// ---- creation and redemption ----------------------------------------------------------------------------
+int CKRETFPosBase::SendExchangeEntrust(HWND notifyWnd, int answerMsg, int kind) {
+  const char* cat = "ETF申赎 ";
+  const char* op = kind == 0 ? "申购" : "赎回";
+  if (!CanExchange(kind)) return -1;
+  if (const int refused = CheckOrderServers(cat)) return refused;
   char ref[24] = {};
   MakeBatchReference(ref, '1');
   const __KR_ETFPosInfo info = m_info;
