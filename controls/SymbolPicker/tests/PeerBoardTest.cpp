@@ -5,7 +5,7 @@
 
 #include "KrPeerMarket.h"
 #include "KrQuoteStore.h"
-#include "KrQuoteStoreTest.h"
+#include "KrQuoteStorePeerSuite.h"
 #include "KrTestPeer.h"
 #include "PickerTestKit.h"
 #include "PickerTestRes.h"
@@ -20,33 +20,7 @@ int CountedAccountInfo(CKRRADorivuServerAccountInfo*& entries, int& count, int h
 }
 const KR_MarketCalls kCounted = {&CountedAccountInfo, &KR_RADorivuGetMaintianData, &KR_RADorivuSendReqData};
 
-class PeerBoardTest : public PickerTest {
- public:
-  static void SetUpTestSuite() {
-    KR_PeerConfig cfg;
-    KR_PeerDefaultConfig(&cfg);
-    peer_ = new CKR_TestPeer();
-    ASSERT_EQ(peer_->Start(cfg), 0);
-  }
-  static void TearDownTestSuite() {
-    KR_QuoteStoreTest_Exit();
-    delete peer_;
-    peer_ = nullptr;
-  }
-
- protected:
-  static int CreateOptionServer() {
-    CKRRADorivuServerInfo e;
-    memset(&e, 0, sizeof e);
-    strcpy(e.szAddress, "127.0.0.1");
-    e.nPort = peer_->Port(KR_PEER_MARKET);
-    strcpy(e.szText1, "A");
-    e.nKind = KR_SERVERENTRY_DATA;
-    return KR_RADorivuCreateServer(KRRADORIVU_OPTION, &e, 1, 0);
-  }
-  static CKR_TestPeer* peer_;
-};
-CKR_TestPeer* PeerBoardTest::peer_ = nullptr;
+class PeerBoardTest : public KrQuoteStorePeerSuite<PickerTest> {};
 
 TEST_F(PeerBoardTest, TheBoardFillsFromThePeersBasicInformation) {
   KR_SymbolPickerTest_SetMarketApi(&kCounted);
@@ -61,7 +35,7 @@ TEST_F(PeerBoardTest, TheBoardFillsFromThePeersBasicInformation) {
     EXPECT_EQ(0, grid->GetCombo().GetCount());
 
     // The option server logs in, loads its code list and the basic information; the timer fills the board.
-    ASSERT_GT(CreateOptionServer(), 0);
+    ASSERT_GT(CreateMarketServer(KRRADORIVU_OPTION), 0);
     ASSERT_TRUE(PumpUntil([&] { return !dlg.GetStrikes().empty(); }, 30000));
     EXPECT_EQ(1, KR_PeerMarketRequestCount(1032)) << "one standing request for all contracts";
 

@@ -12,6 +12,7 @@
 #include "CondTriggerEngine.h"
 #include "KrAccountStore.h"
 #include "KrEngineFakes.h"
+#include "KrEnginePeerTest.h"
 #include "KrHeads.h"
 #include "KrReqDataApi.h"
 #include "KrTestPeer.h"
@@ -55,54 +56,22 @@ BEGIN_MESSAGE_MAP(CLoginProbe, CWnd)
 ON_MESSAGE(1038, OnAnswer)
 END_MESSAGE_MAP()
 
-class CondTriggerPeerTest : public KrWindowTest {
+class CondTriggerPeerTest : public KrEnginePeerTest {
  protected:
+  CondTriggerPeerTest() : KrEnginePeerTest(KRZIVERAV_OPTION) {}
   void SetUp() override {
-    KrWindowTest::SetUp();
-    interval_ = KR_CLTREQDATA_SetReconnectInterval(100);
-    KR_PeerConfig cfg;
-    KR_PeerDefaultConfig(&cfg);
-    ASSERT_EQ(0, peer_.Start(cfg));
-    CKRZIVeravServerInfo site = {};
-    std::strcpy(site.szAddress, "127.0.0.1");
-    site.nPort = peer_.Port(KR_PEER_TRADE);
-    id_ = KR_ZIVeravCreateServer(KRZIVERAV_OPTION, &site, 1, 0);
-    ASSERT_GT(id_, 0);
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          int state = -1;
-          return KR_ZIVeravGetServerState(id_, state) == 1;
-        },
-        15000));
+    KrEnginePeerTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(probe_.Create());
   }
   void TearDown() override {
     engine_.reset();
     KR_SetLogSinkHook(nullptr);
-    KR_BindEngineKit(KR_UnboundEngineCalls());
-    if (id_ > 0) KR_ZIVeravEndServer(id_);
-    peer_.Stop();
     if (probe_.m_hWnd) probe_.DestroyWindow();
-    KR_CLTREQDATA_SetReconnectInterval(interval_);
-    KrWindowTest::TearDown();
+    KrEnginePeerTest::TearDown();
   }
   // The login as the login dialog makes it: through the pipe, its parts fetched so the layer keeps them.
-  bool Login() {
-    CKRStockReqFun0100 rec = {};
-    rec.cLoginType = '0';
-    std::strcpy(rec.szAccount, "10000003");
-    std::strcpy(rec.szPassword, "123456");
-    const int packId =
-        KR_SendRequest(probe_.m_hWnd, 110100, 1038, id_, reinterpret_cast<char*>(&rec), 1, nullptr, 0, nullptr, 0);
-    if (packId <= 0 || !PumpUntil([&] { return !probe_.heads.empty(); }, 15000)) return false;
-    if (probe_.heads[0].nResult != 0) return false;
-    char* buf = nullptr;
-    int count = 0;
-    for (int part : {2, 1, 0})
-      if (KR_GetAns(110100, id_, buf, count, count * 4, part, probe_.heads[0].nPackId) != 0) count = 0;
-    delete[] buf;
-    return count > 0;
-  }
+  bool Login() { return LoginThroughPipe(probe_.m_hWnd, 1038, "10000003", probe_.heads); }
   // The fake market's snapshot of the option follows the peer's price.
   void MirrorPrice() {
     KR_PeerQuote q = {};
@@ -124,12 +93,7 @@ class CondTriggerPeerTest : public KrWindowTest {
     CKR_EngineFakes& f = CKR_EngineFakes::Get();
     f.Install();
     // Trade side: the real layers.
-    KR_EngineCalls c = KR_Kit();
-    c.ZIVeravGetServerAccoutInfo = KR_ZIVeravGetServerAccoutInfo;
-    c.ZIVeravGetServerState = KR_ZIVeravGetServerState;
-    c.ZIVeravSendReqData = KR_ZIVeravSendReqData;
-    c.ZIVeravGetAnsData = KR_ZIVeravGetAnsData;
-    c.ZIVeravGetMaintianData = KR_ZIVeravGetMaintianData;
+    KR_EngineCalls c = KitOnTradeLayer();
     c.SendRequest = KR_SendRequest;
     c.GetAns = KR_GetAns;
     KR_BindEngineKit(c);
@@ -147,9 +111,6 @@ class CondTriggerPeerTest : public KrWindowTest {
     MirrorPrice();
   }
 
-  CKR_TestPeer peer_;
-  int id_ = -1;
-  int interval_ = 5000;
   long long ask_ = 0;
   CLoginProbe probe_;
   std::unique_ptr<CKR_CondTriggerEngine> engine_;

@@ -9,17 +9,9 @@
 
 void KR_BindEngineKitToLayers() {
   KR_EngineCalls c = KR_UnboundEngineCalls();
-  c.RADorivuGetServerAccoutInfo = KR_RADorivuGetServerAccoutInfo;
-  c.RADorivuGetServerState = KR_RADorivuGetServerState;
-  c.RADorivuSendReqData = KR_RADorivuSendReqData;
-  c.RADorivuGetAnsData = KR_RADorivuGetAnsData;
-  c.RADorivuGetMaintianData = KR_RADorivuGetMaintianData;
+  KR_SetMarketLayerCalls(c);
   c.RADorivuETFInfo = KR_RADorivuETFInfo;
-  c.ZIVeravGetServerAccoutInfo = KR_ZIVeravGetServerAccoutInfo;
-  c.ZIVeravGetServerState = KR_ZIVeravGetServerState;
-  c.ZIVeravSendReqData = KR_ZIVeravSendReqData;
-  c.ZIVeravGetAnsData = KR_ZIVeravGetAnsData;
-  c.ZIVeravGetMaintianData = KR_ZIVeravGetMaintianData;
+  KR_SetTradeLayerCalls(c);
   c.GetDefaultParam = KR_GetDefaultParam;
   c.GetWindContTrade = KR_GetWindContTrade;
   c.SendRequest = KR_SendRequest;

@@ -260,6 +260,9 @@ class CKRETFPosBase {
   void FinishCancels(HWND notifyWnd, int answerMsg, const char* op, const char* ref,
                      const std::vector<CKRStockReqFun0201>& cancels, const std::vector<std::string>& codes,
                      std::vector<__KR_ETFTradeLog>& rows);
+  // Whether both the market and the trade server are there to order through: 0, or -2 (no market server)
+  // and -3 (no trade server), logged under `cat`.
+  int CheckOrderServers(const char* cat);
   // Registers a sent request (the caller holds the sent-request lock).
   void RegisterPack(int64_t packId, const char* batchRef, int kind, const char* etfCode, const char* exCode);
 

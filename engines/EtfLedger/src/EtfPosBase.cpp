@@ -7,6 +7,7 @@
 #include "EtfLedgerCore.h"
 #include "EtfOrderPrice.h"
 #include "KrEngineKit.h"
+#include "KrFormat.h"
 #include "KrHeads.h"
 #include "LogSink.h"
 #include "ToolBox.h"
@@ -70,12 +71,11 @@ __KR_ETFTradeLog MakeRow(int64_t id, int type, const char* category, const char*
 }  // namespace
 
 std::string KrEtfFormat(const char* fmt, ...) {
-  char buf[512];
   va_list ap;
   va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  std::string text = KrFormatV(fmt, ap);
   va_end(ap);
-  return buf;
+  return text;
 }
 
 void KrEtfNow(int& date, int& time) {

@@ -152,14 +152,7 @@ int CKRETFPosBase::SendLeg(int etf, HWND notifyWnd, int answerMsg, int kind) {
   const char* what = etf ? "ETF" : "篮子";
   if (!etf) RecalcBasket(1);
   if (etf ? !CanOrderEtf(kind) : !CanOrderBasket(kind)) return -1;
-  if (KrEtfQuoteServer() == 0) {
-    AddLog(1, cat, "行情实例句柄为空，无法下单！", '1');
-    return -2;
-  }
-  if (m_login.nTradeHandle == 0) {
-    AddLog(1, cat, "交易实例句柄为空，无法下单！", '1');
-    return -3;
-  }
+  if (const int refused = CheckOrderServers(cat)) return refused;
   __KR_ETFBasketStock* basketRows = nullptr;
   int basketCount = 0;
   GetBasketInfo(basketRows, basketCount);
@@ -399,11 +392,7 @@ int CKRETFPosBase::SendLeg(int etf, HWND notifyWnd, int answerMsg, int kind) {
   return 0;
 }
 
-// ---- creation and redemption ----------------------------------------------------------------------------
-int CKRETFPosBase::SendExchangeEntrust(HWND notifyWnd, int answerMsg, int kind) {
-  const char* cat = "ETF申赎 ";
-  const char* op = kind == 0 ? "申购" : "赎回";
-  if (!CanExchange(kind)) return -1;
+int CKRETFPosBase::CheckOrderServers(const char* cat) {
   if (KrEtfQuoteServer() == 0) {
     AddLog(1, cat, "行情实例句柄为空，无法下单！", '1');
     return -2;
@@ -412,6 +401,15 @@ int CKRETFPosBase::SendExchangeEntrust(HWND notifyWnd, int answerMsg, int kind) 
     AddLog(1, cat, "交易实例句柄为空，无法下单！", '1');
     return -3;
   }
+  return 0;
+}
+
+// ---- creation and redemption ----------------------------------------------------------------------------
+int CKRETFPosBase::SendExchangeEntrust(HWND notifyWnd, int answerMsg, int kind) {
+  const char* cat = "ETF申赎 ";
+  const char* op = kind == 0 ? "申购" : "赎回";
+  if (!CanExchange(kind)) return -1;
+  if (const int refused = CheckOrderServers(cat)) return refused;
   char ref[24] = {};
   MakeBatchReference(ref, '1');
   const __KR_ETFPosInfo info = m_info;
@@ -533,18 +531,47 @@ static void AppendPiece(KrEtfPlan& p, const __KR_ETFPlanPiece& piece) {
   p.rec.nPieceCapacity = static_cast<int>(p.pieces.size());
 }
 
+namespace {
+
+// What one cancel call gathers: its log rows (opened with the call's first rows), its batch reference,
+// the cancel rows to send and the codes they name, and the time its marks carry.
+struct CancelRun {
+  const char* op;
+  LogBatch batch;
+  char ref[24] = {};
+  std::vector<CKRStockReqFun0201> cancels;
+  std::vector<std::string> codes;
+  int date = 0, time = 0;
+  int mode;
+  const __KR_ETFTradeType* resend;
+  HWND wnd;
+  int msg;
+
+  CancelRun(CKRETFPosBase& pos, int m, const __KR_ETFTradeType* r, HWND w, int answerMsg)
+      : op(m == 1 ? "撤单重下" : "委托撤单"), batch(pos), mode(m), resend(r), wnd(w), msg(answerMsg) {
+    StartCancels(batch, op, mode, resend, ref);
+    KrEtfNow(date, time);
+  }
+  // Marks plan record p (at `index`) for the cancel of order row r, and adds that cancel row and its piece.
+  void Add(KrEtfPlan& p, int index, std::set<int>& touched, const CKRStockAnsFun0304& r, const char* account,
+           const char* code) {
+    MarkCancel(p, index, touched, mode, date, time, resend, wnd, msg);
+    CKRStockReqFun0201 row;
+    __KR_ETFPlanPiece piece;
+    CancelRowOf(r, account, ref, row, piece);
+    cancels.push_back(row);
+    AppendPiece(p, piece);
+    batch.Add(1, op, KrEtfFormat("发送撤单指令，代码是%s，合同号是%s", code, row.szOrderNo), '0');
+  }
+};
+
+}  // namespace
+
 int CKRETFPosBase::CancelEntrust(HWND notifyWnd, int answerMsg, const __KR_ETFTradeType* resend,
                                  const CKRStockAnsFun0304* rows, int count, int mode, int dropPlans) {
   if (!rows || count < 1) return -1;
   if (mode == 1 && !resend) return -1;
-  const char* op = mode == 1 ? "撤单重下" : "委托撤单";
-  LogBatch batch(*this);
-  char ref[24] = {};
-  StartCancels(batch, op, mode, resend, ref);
-  std::vector<CKRStockReqFun0201> cancels;
-  std::vector<std::string> codes;
-  int date, time;
-  KrEtfNow(date, time);
+  CancelRun run(*this, mode, resend, notifyWnd, answerMsg);
   {
     CKRCriticalLock planLock(Lock(KR_ETFLOCK_PLAN));
     if (dropPlans == 1)
@@ -554,21 +581,15 @@ int CKRETFPosBase::CancelEntrust(HWND notifyWnd, int answerMsg, const __KR_ETFTr
     for (int i = 0; i < count; ++i) {
       const int at = FindPlan(m_plans, rows[i].szSecCode);
       if (at < 0) {
-        batch.Add(2, op, KrEtfFormat("在篮子已交易中找不到该证券，代码是%s", rows[i].szSecCode), '0');
+        run.batch.Add(2, run.op, KrEtfFormat("在篮子已交易中找不到该证券，代码是%s", rows[i].szSecCode), '0');
         continue;
       }
       KrEtfPlan& p = m_plans[static_cast<size_t>(at)];
-      codes.push_back(p.rec.szCode);
-      MarkCancel(p, at, touched, mode, date, time, resend, notifyWnd, answerMsg);
-      CKRStockReqFun0201 row;
-      __KR_ETFPlanPiece piece;
-      CancelRowOf(rows[i], m_login.szAccount, ref, row, piece);
-      cancels.push_back(row);
-      AppendPiece(p, piece);
-      batch.Add(1, op, KrEtfFormat("发送撤单指令，代码是%s，合同号是%s", rows[i].szSecCode, row.szOrderNo), '0');
+      run.codes.push_back(p.rec.szCode);
+      run.Add(p, at, touched, rows[i], m_login.szAccount, rows[i].szSecCode);
     }
   }
-  FinishCancels(notifyWnd, answerMsg, op, ref, cancels, codes, batch.rows);
+  FinishCancels(notifyWnd, answerMsg, run.op, run.ref, run.cancels, run.codes, run.batch.rows);
   if (dropPlans == 1) {
     CKRCriticalLock planLock(Lock(KR_ETFLOCK_PLAN));
     m_plans.clear();
@@ -585,14 +606,7 @@ int CKRETFPosBase::CancelUnfinishEntrust(HWND notifyWnd, int answerMsg, const __
     CKRCriticalLock lock(Lock(KR_ETFLOCK_REVOC));
     revoc = m_revoc;
   }
-  const char* op = mode == 1 ? "撤单重下" : "委托撤单";
-  LogBatch batch(*this);
-  char ref[24] = {};
-  StartCancels(batch, op, mode, resend, ref);
-  std::vector<CKRStockReqFun0201> cancels;
-  std::vector<std::string> codes;
-  int date, time;
-  KrEtfNow(date, time);
+  CancelRun run(*this, mode, resend, notifyWnd, answerMsg);
   {
     CKRCriticalLock planLock(Lock(KR_ETFLOCK_PLAN));
     std::set<int> touched;
@@ -600,11 +614,11 @@ int CKRETFPosBase::CancelUnfinishEntrust(HWND notifyWnd, int answerMsg, const __
       const char* code = rows[i].szCode;
       const int at = FindPlan(m_plans, code);
       if (at < 0) {
-        batch.Add(2, op, KrEtfFormat("在篮子已交易中找不到该证券，代码是%s", code), '0');
+        run.batch.Add(2, run.op, KrEtfFormat("在篮子已交易中找不到该证券，代码是%s", code), '0');
         continue;
       }
       KrEtfPlan& p = m_plans[static_cast<size_t>(at)];
-      codes.push_back(p.rec.szCode);
+      run.codes.push_back(p.rec.szCode);
       if (IsCancelState(p.rec.nState)) {
         if (mode == 1 && p.rec.nState <= 7) p.rec.nState += 4;
         if (mode == 1) {
@@ -613,29 +627,23 @@ int CKRETFPosBase::CancelUnfinishEntrust(HWND notifyWnd, int answerMsg, const __
           p.rec.nMsg = answerMsg;
         }
         p.rec.llPackID = 0;
-        p.rec.nSendDate = date;
-        p.rec.nSendTime = time;
-        batch.Add(2, op, KrEtfFormat("该证券的撤单指令已发，不重复发送，代码是%s", code), '0');
+        p.rec.nSendDate = run.date;
+        p.rec.nSendTime = run.time;
+        run.batch.Add(2, run.op, KrEtfFormat("该证券的撤单指令已发，不重复发送，代码是%s", code), '0');
         continue;
       }
       if (p.rec.nState != 3) {
-        batch.Add(2, op, KrEtfFormat("下单指令尚未确认，不发送撤单指令，代码是%s", code), '0');
+        run.batch.Add(2, run.op, KrEtfFormat("下单指令尚未确认，不发送撤单指令，代码是%s", code), '0');
         continue;
       }
       bool any = false;
       for (const CKRStockAnsFun0304& r : revoc) {
         if (KrEtfCompareText(r.szSecCode, code) != 0) continue;
         any = true;
-        MarkCancel(p, at, touched, mode, date, time, resend, notifyWnd, answerMsg);
-        CKRStockReqFun0201 row;
-        __KR_ETFPlanPiece piece;
-        CancelRowOf(r, m_login.szAccount, ref, row, piece);
-        cancels.push_back(row);
-        AppendPiece(p, piece);
-        batch.Add(1, op, KrEtfFormat("发送撤单指令，代码是%s，合同号是%s", code, row.szOrderNo), '0');
+        run.Add(p, at, touched, r, m_login.szAccount, code);
       }
       if (!any) {
-        batch.Add(2, op, KrEtfFormat("未找到该证券的可撤单，不发送撤单指令，代码是%s", code), '0');
+        run.batch.Add(2, run.op, KrEtfFormat("未找到该证券的可撤单，不发送撤单指令，代码是%s", code), '0');
         if (mode == 1 && p.rec.llFilledQty < p.rec.llOrderQty) {
           p.rec.nState = 11;
           p.rec.tradeType = *resend;
@@ -645,7 +653,7 @@ int CKRETFPosBase::CancelUnfinishEntrust(HWND notifyWnd, int answerMsg, const __
       }
     }
   }
-  FinishCancels(notifyWnd, answerMsg, op, ref, cancels, codes, batch.rows);
+  FinishCancels(notifyWnd, answerMsg, run.op, run.ref, run.cancels, run.codes, run.batch.rows);
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "EtfLedgerCore.h"
 #include "KrAccountStore.h"
 #include "KrEngineFakes.h"
+#include "KrEnginePeerTest.h"
 #include "KrHeads.h"
 #include "KrQuoteRows.h"
 #include "KrReqDataApi.h"
@@ -55,25 +56,12 @@ std::string TempDir() {
   return std::string(base) + "etf_peer_" + std::to_string(GetCurrentProcessId());
 }
 
-class EtfLedgerPeerTest : public KrWindowTest {
+class EtfLedgerPeerTest : public KrEnginePeerTest {
  protected:
+  EtfLedgerPeerTest() : KrEnginePeerTest(KRZIVERAV_STOCK) {}
   void SetUp() override {
-    KrWindowTest::SetUp();
-    interval_ = KR_CLTREQDATA_SetReconnectInterval(100);
-    KR_PeerConfig cfg;
-    KR_PeerDefaultConfig(&cfg);
-    ASSERT_EQ(0, peer_.Start(cfg));
-    CKRZIVeravServerInfo site = {};
-    std::strcpy(site.szAddress, "127.0.0.1");
-    site.nPort = peer_.Port(KR_PEER_TRADE);
-    id_ = KR_ZIVeravCreateServer(KRZIVERAV_STOCK, &site, 1, 0);
-    ASSERT_GT(id_, 0);
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          int state = -1;
-          return KR_ZIVeravGetServerState(id_, state) == 1;
-        },
-        15000));
+    KrEnginePeerTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(probe_.Create());
   }
   void TearDown() override {
@@ -81,42 +69,17 @@ class EtfLedgerPeerTest : public KrWindowTest {
     CKRETFFamily::Arbitrage().Exit();
     KrEtfSetQuoteServer(0);
     KrEtfClearLoginAccounts();
-    KR_BindEngineKit(KR_UnboundEngineCalls());
-    if (id_ > 0) KR_ZIVeravEndServer(id_);
-    peer_.Stop();
     if (probe_.m_hWnd) probe_.DestroyWindow();
-    KR_CLTREQDATA_SetReconnectInterval(interval_);
     RemoveDirectoryA((TempDir() + "\\ETFLog").c_str());
     RemoveDirectoryA(TempDir().c_str());
-    KrWindowTest::TearDown();
+    KrEnginePeerTest::TearDown();
   }
-  bool Login() {
-    CKRStockReqFun0100 rec = {};
-    rec.cLoginType = '0';
-    std::strcpy(rec.szAccount, "10000001");
-    std::strcpy(rec.szPassword, "123456");
-    const int packId =
-        KR_SendRequest(probe_.m_hWnd, 110100, kLoginMsg, id_, reinterpret_cast<char*>(&rec), 1, nullptr, 0, nullptr, 0);
-    if (packId <= 0 || !PumpUntil([&] { return !probe_.logins.empty(); }, 15000)) return false;
-    if (probe_.logins[0].nResult != 0) return false;
-    char* buf = nullptr;
-    int count = 0;
-    for (int part : {2, 1, 0})
-      if (KR_GetAns(110100, id_, buf, count, count * 4, part, probe_.logins[0].nPackId) != 0) count = 0;
-    delete[] buf;
-    return count > 0;
-  }
+  bool Login() { return LoginThroughPipe(probe_.m_hWnd, kLoginMsg, "10000001", probe_.logins); }
   // Trade calls to the real layers; quotes from the fakes, as the peer prices the codes.
   void Bind(const std::vector<const char*>& codes) {
     CKR_EngineFakes& f = CKR_EngineFakes::Get();
     f.Install();
-    KR_EngineCalls c = KR_Kit();
-    c.ZIVeravGetServerAccoutInfo = KR_ZIVeravGetServerAccoutInfo;
-    c.ZIVeravGetServerState = KR_ZIVeravGetServerState;
-    c.ZIVeravSendReqData = KR_ZIVeravSendReqData;
-    c.ZIVeravGetAnsData = KR_ZIVeravGetAnsData;
-    c.ZIVeravGetMaintianData = KR_ZIVeravGetMaintianData;
-    KR_BindEngineKit(c);
+    KR_BindEngineKit(KitOnTradeLayer());
     f.AddMarketServer(9, KRRADORIVU_STOCK);
     std::vector<KRMD_struStockSnapshot> snaps;
     for (const char* code : codes) {
@@ -136,9 +99,6 @@ class EtfLedgerPeerTest : public KrWindowTest {
     f.SetMarketRows(9, 1101, snaps.data(), static_cast<int>(snaps.size()), sizeof snaps[0]);
   }
 
-  CKR_TestPeer peer_;
-  int id_ = -1;
-  int interval_ = 5000;
   CAnswerProbe probe_;
   std::vector<long long> asks_;
 };

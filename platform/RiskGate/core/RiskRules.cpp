@@ -2,21 +2,13 @@
 #include "KrRiskRules.h"
 
 #include "KrCivilDate.h"
+#include "KrFormat.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-std::string Format(const char* fmt, ...) {
-  char buf[512];
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  return buf;
-}
 
 // A fixed text field as a string (up to its zero).
 std::string Field(const char* p, size_t width) {
@@ -125,11 +117,11 @@ int KR_RiskCheckOrder(const char* basic, int quantity, int side, int64_t unit, c
                       KR_RiskSource& source, std::string& text) {
   text.clear();
   if (side != 1 && side != 2) {
-    text = Format("委托方向无效(%d),禁止委托下单!", side);
+    text = KrFormat("委托方向无效(%d),禁止委托下单!", side);
     return KR_RISK_REFUSED;
   }
   if (quantity <= 0) {
-    text = Format("委托数量无效(%d),禁止委托下单!", quantity);
+    text = KrFormat("委托数量无效(%d),禁止委托下单!", quantity);
     return KR_RISK_REFUSED;
   }
   const KRMD_struOptionBasicInfo* b = Resolve(basic, source);
@@ -152,8 +144,8 @@ int KR_RiskCheckOrder(const char* basic, int quantity, int side, int64_t unit, c
   if (open <= 0) return KR_RISK_PASS;
 
   if (limits.On(6) && open > limits.kind[6].value1) {
-    text = Format("合约%s单笔开仓%lld张超过风控上限%lld张,禁止开仓!", code.c_str(), static_cast<long long>(open),
-                  static_cast<long long>(limits.kind[6].value1));
+    text = KrFormat("合约%s单笔开仓%lld张超过风控上限%lld张,禁止开仓!", code.c_str(), static_cast<long long>(open),
+                    static_cast<long long>(limits.kind[6].value1));
     return KR_RISK_REFUSED;
   }
   if (account && (limits.On(4) || limits.On(5))) {
@@ -161,15 +153,15 @@ int KR_RiskCheckOrder(const char* basic, int quantity, int side, int64_t unit, c
     int nOrd = 0;
     source.Orders(ord, nOrd);
     if (limits.On(4) && nOrd >= limits.kind[4].value1) {
-      text = Format("当日委托%d笔已达风控上限%lld笔,禁止开仓!", nOrd, static_cast<long long>(limits.kind[4].value1));
+      text = KrFormat("当日委托%d笔已达风控上限%lld笔,禁止开仓!", nOrd, static_cast<long long>(limits.kind[4].value1));
       return KR_RISK_REFUSED;
     }
     if (limits.On(5)) {
       int cancels = 0;
       for (int i = 0; ord && i < nOrd; ++i) cancels += ord[i].llCancelledQty > 0;
       if (cancels >= limits.kind[5].value1) {
-        text =
-            Format("当日撤单%d笔已达风控上限%lld笔,禁止开仓!", cancels, static_cast<long long>(limits.kind[5].value1));
+        text = KrFormat("当日撤单%d笔已达风控上限%lld笔,禁止开仓!", cancels,
+                        static_cast<long long>(limits.kind[5].value1));
         return KR_RISK_REFUSED;
       }
     }
@@ -187,14 +179,14 @@ int KR_RiskCheckOrder(const char* basic, int quantity, int side, int64_t unit, c
     static const char* const kNames[] = {"", "单边持仓", "投机持仓"};
     for (int k = 1; k <= 2; ++k)
       if (limits.On(k) && sideHeld + open > limits.kind[k].value1) {
-        text = Format("标的%s%s%lld张加开仓%lld张超过风控上限%lld张,禁止开仓!", underlying.c_str(), kNames[k],
-                      static_cast<long long>(sideHeld), static_cast<long long>(open),
-                      static_cast<long long>(limits.kind[k].value1));
+        text = KrFormat("标的%s%s%lld张加开仓%lld张超过风控上限%lld张,禁止开仓!", underlying.c_str(), kNames[k],
+                        static_cast<long long>(sideHeld), static_cast<long long>(open),
+                        static_cast<long long>(limits.kind[k].value1));
         return KR_RISK_REFUSED;
       }
     if (limits.On(7) && allHeld + open > limits.kind[7].value1) {
-      text = Format("总持仓%lld张加开仓%lld张超过风控上限%lld张,禁止开仓!", static_cast<long long>(allHeld),
-                    static_cast<long long>(open), static_cast<long long>(limits.kind[7].value1));
+      text = KrFormat("总持仓%lld张加开仓%lld张超过风控上限%lld张,禁止开仓!", static_cast<long long>(allHeld),
+                      static_cast<long long>(open), static_cast<long long>(limits.kind[7].value1));
       return KR_RISK_REFUSED;
     }
   }
@@ -204,13 +196,13 @@ int KR_RiskCheckOrder(const char* basic, int quantity, int side, int64_t unit, c
     source.Funds(funds, nFunds);
     if (funds && nFunds > 0) {
       if (buy && funds[0].dOptionMarketValue > static_cast<double>(limits.kind[3].value1)) {
-        text = Format("买入期权资金%.2f元超过风控上限%lld元,禁止买入开仓!", funds[0].dOptionMarketValue,
-                      static_cast<long long>(limits.kind[3].value1));
+        text = KrFormat("买入期权资金%.2f元超过风控上限%lld元,禁止买入开仓!", funds[0].dOptionMarketValue,
+                        static_cast<long long>(limits.kind[3].value1));
         return KR_RISK_REFUSED;
       }
       if (!buy && funds[0].dAvailable < static_cast<double>(limits.kind[0].value1)) {
-        text = Format("可用资金%.2f元低于风控下限%lld元,禁止保证金开仓!", funds[0].dAvailable,
-                      static_cast<long long>(limits.kind[0].value1));
+        text = KrFormat("可用资金%.2f元低于风控下限%lld元,禁止保证金开仓!", funds[0].dAvailable,
+                        static_cast<long long>(limits.kind[0].value1));
         return KR_RISK_MARGIN_ONLY;
       }
     }
@@ -234,8 +226,8 @@ int KR_RiskCheckPrice(const char* basic, int64_t underlyingPrice, const KR_RiskL
   }
   const double strike = b->nExercisePrice / 10000.0;
   const double price = static_cast<double>(underlyingPrice) / 10000.0;
-  text = Format("合约%s严重价外(行权价%.4f,标的价%.4f),禁止开仓!",
-                Field(b->szOptionCode, sizeof b->szOptionCode).c_str(), strike, price);
+  text = KrFormat("合约%s严重价外(行权价%.4f,标的价%.4f),禁止开仓!",
+                  Field(b->szOptionCode, sizeof b->szOptionCode).c_str(), strike, price);
   return KR_RISK_REFUSED;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "KrEngineKitLayers.h"
 #include "KrPath.h"
 #include "KrPostedHeads.h"
 #include "KrSymbolPicker.h"
@@ -67,11 +68,7 @@ extern "C" void KR_TrendScopeUseMarketCalls(const KR_EngineCalls* calls) {
     return;
   }
   KR_EngineCalls c = KR_UnboundEngineCalls();
-  c.RADorivuGetServerAccoutInfo = KR_RADorivuGetServerAccoutInfo;
-  c.RADorivuGetServerState = KR_RADorivuGetServerState;
-  c.RADorivuSendReqData = KR_RADorivuSendReqData;
-  c.RADorivuGetAnsData = KR_RADorivuGetAnsData;
-  c.RADorivuGetMaintianData = KR_RADorivuGetMaintianData;
+  KR_SetMarketLayerCalls(c);
   KR_BindEngineKit(c);
 }
 
@@ -395,12 +392,7 @@ void CKR_MarketTrendWnd::OnChangeButton() {
   InvalidateRect(&m_rcTitle, FALSE);
   CleanGraph();
   if (GetAssignedOptionBasicInfo(m_strTradeCode, m_pBasic)) {
-    SetDisplayData();
-    m_nDays = CalTime(m_pBasic->nExpireDate);
-    m_iUnit = m_pBasic->iContractUnit;
-    m_book.m_iContractUnit = m_iUnit;
-    m_book.m_nDays = m_nDays;
-    ReqOptionSnapShot(m_strTradeCode);
+    ShowLoadedOption();
     EditShow(m_strContractCode, true);
   }
 }

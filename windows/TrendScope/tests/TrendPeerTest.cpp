@@ -8,27 +8,14 @@
 #include "KrMarketTrendWnd.h"
 #include "KrPeerMarket.h"
 #include "KrQuoteStore.h"
-#include "KrQuoteStoreTest.h"
+#include "KrQuoteStorePeerSuite.h"
 #include "KrTestPeer.h"
 #include "KrWindowHubHost.h"
 #include "KrWindowTest.h"
 
 namespace {
 
-class TrendPeerTest : public KrWindowTest {
- public:
-  static void SetUpTestSuite() {
-    KR_PeerConfig cfg;
-    KR_PeerDefaultConfig(&cfg);
-    peer_ = new CKR_TestPeer();
-    ASSERT_EQ(peer_->Start(cfg), 0);
-  }
-  static void TearDownTestSuite() {
-    KR_QuoteStoreTest_Exit();
-    delete peer_;
-    peer_ = nullptr;
-  }
-
+class TrendPeerTest : public KrQuoteStorePeerSuite<KrWindowTest> {
  protected:
   void SetUp() override {
     KrWindowTest::SetUp();
@@ -40,23 +27,12 @@ class TrendPeerTest : public KrWindowTest {
     KR_SetHubHomeFolder(nullptr);
     KrWindowTest::TearDown();
   }
-  static int CreateServer(int type) {
-    CKRRADorivuServerInfo e;
-    memset(&e, 0, sizeof e);
-    strcpy(e.szAddress, "127.0.0.1");
-    e.nPort = peer_->Port(KR_PEER_MARKET);
-    strcpy(e.szText1, "A");
-    e.nKind = KR_SERVERENTRY_DATA;
-    return KR_RADorivuCreateServer(type, &e, 1, 0);
-  }
-  static CKR_TestPeer* peer_;
   std::string home_;
 };
-CKR_TestPeer* TrendPeerTest::peer_ = nullptr;
 
 TEST_F(TrendPeerTest, DialogOpenedThroughTheHubShowsAPeerOption) {
-  ASSERT_GT(CreateServer(KRRADORIVU_OPTION), 0);
-  ASSERT_GT(CreateServer(KRRADORIVU_STOCK), 0);
+  ASSERT_GT(CreateMarketServer(KRRADORIVU_OPTION), 0);
+  ASSERT_GT(CreateMarketServer(KRRADORIVU_STOCK), 0);
   peer_->Step(200);  // ten minutes of trading
   ASSERT_EQ(0, KR_RegistInit());
   ASSERT_EQ(0, KR_ActivaWnd(-1, 30000, 30003, CRect(0, 0, 1400, 800)));

@@ -7,6 +7,7 @@
 #include "KrDialogExt.h"
 #include "KrTrendScope.h"
 #include "KrWindowTest.h"
+#include "TrendTestRows.h"
 
 namespace {
 
@@ -151,25 +152,8 @@ std::vector<CKRMD_struOptionTickData> Ticks(int n, int from = 0, int span = 1440
 }
 
 KRMD_struOptionSnapshot OptionSnapshot() {
-  KRMD_struOptionSnapshot s;
-  memset(&s, 0, sizeof s);
-  s.nPrecision = 4;
-  s.nRefPrice = 840;
-  s.nLastPrice = 862;
-  s.nOpenPrice = 845;
-  s.nHighPrice = 880;
-  s.nLowPrice = 822;
-  s.nSettlePrice = 0;
-  s.iTotalVolume = 23456;
-  s.iOpenInterest = 12100;
+  KRMD_struOptionSnapshot s = TrendTestSnapshot("");
   s.dTotalAmount = 2.0e7;
-  for (int i = 0; i < 5; ++i) {
-    s.arrnSide1Price[i] = 861 - i;
-    s.arriSide1Volume[i] = 10 + 7 * i;
-    s.arrnSide2Price[i] = 862 + i;
-    s.arriSide2Volume[i] = 12 + 5 * i;
-  }
-  memcpy(s.arrcPhase, "T   ", 4);
   return s;
 }
 

@@ -19,6 +19,7 @@
 #include "KrWindowTest.h"
 #include "LayoutStore.h"
 #include "ToolBox.h"
+#include "TrendTestRows.h"
 
 namespace {
 
@@ -152,26 +153,7 @@ struct Market {
     }
     return v;
   }
-  static KRMD_struOptionSnapshot Snap(const char* code) {
-    auto s = Zeroed<KRMD_struOptionSnapshot>();
-    strcpy(s.szCode, code);
-    s.nPrecision = 4;
-    s.nRefPrice = 840;
-    s.nLastPrice = 862;
-    s.nOpenPrice = 845;
-    s.nHighPrice = 880;
-    s.nLowPrice = 822;
-    s.iTotalVolume = 23456;
-    s.iOpenInterest = 12100;
-    for (int i = 0; i < 5; ++i) {
-      s.arrnSide1Price[i] = 861 - i;
-      s.arriSide1Volume[i] = 10 + 7 * i;
-      s.arrnSide2Price[i] = 862 + i;
-      s.arriSide2Volume[i] = 12 + 5 * i;
-    }
-    memcpy(s.arrcPhase, "T   ", 4);
-    return s;
-  }
+  static KRMD_struOptionSnapshot Snap(const char* code) { return TrendTestSnapshot(code); }
   static KRMD_struOptionIndicator Ind(const char* code, int id, int64_t v) {
     auto r = Zeroed<KRMD_struOptionIndicator>();
     strcpy(r.szCode, code);

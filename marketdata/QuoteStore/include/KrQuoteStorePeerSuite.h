@@ -1,0 +1,44 @@
+// Test seam of QuoteStore (not for program code; the test links PeerCore): a test peer for a whole suite
+// over the layer, started before its first test and stopped after its last, after the layer's exit; and a
+// market server of a kind created on it. Base is the suite's own fixture.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "KrQuoteStore.h"
+#include "KrQuoteStoreTest.h"
+#include "KrTestPeer.h"
+
+template <class Base>
+class KrQuoteStorePeerSuite : public Base {
+ public:
+  static void SetUpTestSuite() {
+    KR_PeerConfig cfg;
+    KR_PeerDefaultConfig(&cfg);
+    peer_ = new CKR_TestPeer();
+    ASSERT_EQ(peer_->Start(cfg), 0);
+  }
+  static void TearDownTestSuite() {
+    KR_QuoteStoreTest_Exit();
+    delete peer_;
+    peer_ = nullptr;
+  }
+
+ protected:
+  // A market server of the kind on the peer's market port. Its handle, or what the layer refused with.
+  static int CreateMarketServer(int kind) {
+    CKRRADorivuServerInfo e;
+    std::memset(&e, 0, sizeof e);
+    std::strcpy(e.szAddress, "127.0.0.1");
+    e.nPort = peer_->Port(KR_PEER_MARKET);
+    std::strcpy(e.szText1, "A");
+    e.nKind = KR_SERVERENTRY_DATA;
+    return KR_RADorivuCreateServer(kind, &e, 1, 0);
+  }
+
+  static CKR_TestPeer* peer_;
+};
+template <class Base>
+CKR_TestPeer* KrQuoteStorePeerSuite<Base>::peer_ = nullptr;
