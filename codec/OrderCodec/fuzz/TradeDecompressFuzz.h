@@ -50,17 +50,22 @@ bool Decode(const char* frame, int length, Result* out) {
     return true;
 }
 
+// Compresses a decoded result again and decodes that. False when the encoder refuses the rows' stride: a
+// decoder may take records shorter than its encoder reads (the login request's decoder fills as much of
+// the record as the head gives it), and after a successful decode that is the only head the encoder can
+// refuse (counts and sizes are not negative, the size is within the limit).
 template <class Frame>
-Result Recode(const Result& decoded) {
+bool Recode(const Result& decoded, Result* again) {
     typename Frame::Head head;
     std::memcpy(&head, decoded.bytes.get(), sizeof head);
     char* frame = nullptr;
     int length = 0;
-    if (Frame::Compress(&frame, &length, head, decoded.bytes.get()) != 0) abort();
+    const int r = Frame::Compress(&frame, &length, head, decoded.bytes.get());
     std::unique_ptr<char[]> kept(frame);
-    Result again;
-    if (!Decode<Frame>(frame, length, &again)) abort();
-    return again;
+    if (r == KR_TRADE_E_BAD_HEAD && frame == nullptr) return false;
+    if (r != 0) abort();
+    if (!Decode<Frame>(frame, length, again)) abort();
+    return true;
 }
 
 // libFuzzer hands over a copy of exactly the input's size, so a read past the frame is caught as it is.
@@ -69,11 +74,13 @@ int Run(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     Result first;
     if (!Decode<Frame>(reinterpret_cast<const char*>(data), static_cast<int>(size), &first)) return 0;
-    const Result second = Recode<Frame>(first);
+    Result second;
+    if (!Recode<Frame>(first, &second)) return 0;
     if (second.used != first.used ||
         std::memcmp(second.bytes.get(), first.bytes.get(), sizeof(typename Frame::Head)) != 0)
         abort();
-    if (!(Recode<Frame>(second) == second)) abort();
+    Result third;
+    if (!Recode<Frame>(second, &third) || !(third == second)) abort();
     return 0;
 }
 
