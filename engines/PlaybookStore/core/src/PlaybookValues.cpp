@@ -155,8 +155,9 @@ void CopyLegPrices(const KRMD_struOptionSnapshot& snap, KR_struPolicyCodeLeg& le
 void TakeGreeks(const KRMD_struOptionIndicator* rows, int n, int leg, KR_struPolicyCode& row) {
   if (!rows || n <= 0 || leg < 0 || leg > 1) return;
   for (int i = 0; i < n; ++i) {
-    const int greek = rows[i].nIndicatorId - 601;
-    if (greek < 0 || greek > 4) continue;
+    const int32_t id = rows[i].nIndicatorId;  // any value a server sends: compared before it is used
+    if (id < 601 || id > 605) continue;
+    const int greek = id - 601;
     row.arrdGreeks[2 * greek + leg] = static_cast<double>(rows[i].iValue) / 10000.0;
   }
 }
