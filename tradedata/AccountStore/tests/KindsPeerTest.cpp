@@ -82,7 +82,8 @@ TEST_F(KindsPeerTest, AnOptionAccountTellsItsWindowOfOrdersAndFillsAndItsStockPa
   ASSERT_TRUE(PumpUntil([&] { return RowCount(id, 140306) >= 1 && w.CountOf(140306) > fillNotices; }, 5000));
   EXPECT_EQ(4, Field64(id, 140306, offsetof(CKROptionAnsFun0306, llFilledQty)));
   ASSERT_TRUE(PumpUntil([&] { return Field64(id, 140303, offsetof(CKROptionAnsFun0303, llFilledQty)) == 4; }, 20000));
-  EXPECT_GT(w.CountOf(140303), orderNotices);
+  // The rows change before the notice is posted: the window hears of it when it has handled its messages.
+  EXPECT_TRUE(PumpUntil([&] { return w.CountOf(140303) > orderNotices; }, 5000));
 
   // The stock part polls its five queries over the option server's one connection.
   for (int f : {110306, 110304, 110302, 110303, 110301}) EXPECT_TRUE(peer.WaitCount(f, 1, 10000)) << f;
