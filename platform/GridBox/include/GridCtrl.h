@@ -341,7 +341,9 @@ protected:
 struct GRID_PAINTSTATS {
     UINT nPaints;           // paints since the last reset
     int nCellsDrawn;        // cells the last paint drew
-    double dLastPaintMs;    // time of the last paint, from BeginPaint to the last blit
+    double dLastPaintMs;    // time of the last paint, from before BeginPaint to after EndPaint
+    double dBeginPaintMs;   // of which in BeginPaint (the window manager's update region and DC)
+    double dEndPaintMs;     // and in EndPaint; the rest is the grid's own drawing and blit
 };
 
 class GRIDBOX_API CGridCtrl : public CWnd {
@@ -517,6 +519,9 @@ public:
     CTitleTip& GetTitleTip() { return m_TitleTip; }
     // A font for a LOGFONT, kept by the grid for its lifetime.
     CFont* GetCachedFont(const LOGFONTA* plf);
+    // Called before a font the grid's cells draw with is deleted: the paint buffer keeps the cells'
+    // font selected from paint to paint, and a selected font would not be deleted.
+    void ReleaseFont(HGDIOBJ hFont);
 
     // ---- overridables
     // Draws after the cells, into the same (buffer) DC.

@@ -270,6 +270,7 @@ CGridDefaultCell::~CGridDefaultCell() {}
 void CGridDefaultCell::SetFont(const LOGFONTA* plf) {
     if (!plf) return;
     m_lf = *plf;
+    if (m_pGrid && m_Font.m_hObject) m_pGrid->ReleaseFont(m_Font.m_hObject);
     m_Font.DeleteObject();
     m_Font.CreateFontIndirect(&m_lf);
 }

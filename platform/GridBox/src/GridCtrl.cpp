@@ -84,7 +84,8 @@ CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols)
       m_crGridBkColour(::GetSysColor(COLOR_3DFACE)), m_crGridLineColour(RGB(192, 192, 192)),
       m_bTrackingLeave(FALSE), m_bRowPosDirty(true), m_bColPosDirty(true), m_pVirtualCell(nullptr),
       m_pVirtualEditCell(nullptr), m_hLinePen(nullptr), m_hPaintRgn(nullptr), m_hBufferDC(nullptr),
-      m_hBufferBmp(nullptr), m_hBufferOld(nullptr), m_stats{0, 0, 0.0}, m_bInResetScroll(FALSE), m_bScrollDirty(FALSE) {
+      m_hBufferBmp(nullptr), m_hBufferOld(nullptr), m_stats{0, 0, 0.0, 0.0, 0.0}, m_bInResetScroll(FALSE),
+      m_bScrollDirty(FALSE) {
     RegisterWindowClass();
     CGridDefaultCell* fixed[] = {&m_cellFixedColDef, &m_cellFixedRowDef, &m_cellFixedRowColDef};
     for (CGridDefaultCell* p : fixed) {
@@ -110,10 +111,10 @@ CGridCtrl::~CGridCtrl() {
     m_RowData.clear();
     delete m_pVirtualCell;
     delete m_pVirtualEditCell;
+    FreeBuffer();  // first: it may hold a cell font selected
     for (CachedFont& f : m_fontCache) delete f.pFont;
     if (m_hLinePen) ::DeleteObject(m_hLinePen);
     if (m_hPaintRgn) ::DeleteObject(m_hPaintRgn);
-    FreeBuffer();
 }
 
 BOOL CGridCtrl::Create(const RECT& rect, CWnd* pParentWnd, UINT nID, DWORD dwStyle) {
@@ -1280,9 +1281,15 @@ BOOL CGridCtrl::EnsureBuffer(int cx, int cy) {
     return TRUE;
 }
 
+void CGridCtrl::ReleaseFont(HGDIOBJ hFont) {
+    if (m_hBufferDC && hFont && ::GetCurrentObject(m_hBufferDC, OBJ_FONT) == hFont)
+        ::SelectObject(m_hBufferDC, ::GetStockObject(SYSTEM_FONT));
+}
+
 void CGridCtrl::FreeBuffer() {
     if (m_hBufferDC) {
         if (m_hBufferOld) ::SelectObject(m_hBufferDC, m_hBufferOld);
+        ::SelectObject(m_hBufferDC, ::GetStockObject(SYSTEM_FONT));
         ::DeleteDC(m_hBufferDC);
     }
     if (m_hBufferBmp) ::DeleteObject(m_hBufferBmp);
@@ -1298,6 +1305,7 @@ void CGridCtrl::OnPaint() {
     double t0 = NowMs();
     PAINTSTRUCT ps;
     HDC hdc = ::BeginPaint(m_hWnd, &ps);
+    double tBegun = NowMs();
     RECT client;
     ::GetClientRect(m_hWnd, &client);
     CRect paint(ps.rcPaint);
@@ -1325,14 +1333,18 @@ void CGridCtrl::OnPaint() {
         if (target != hdc)
             ::BitBlt(hdc, paint.left, paint.top, paint.Width(), paint.Height(), target, paint.left, paint.top, SRCCOPY);
     }
+    double tEnd = NowMs();
     ::EndPaint(m_hWnd, &ps);
+    double tEnded = NowMs();
     ++m_stats.nPaints;
     m_stats.nCellsDrawn = (int)m_lastPainted.size();
-    m_stats.dLastPaintMs = NowMs() - t0;
+    m_stats.dLastPaintMs = tEnded - t0;
+    m_stats.dBeginPaintMs = tBegun - t0;
+    m_stats.dEndPaintMs = tEnded - tEnd;
 }
 
 void CGridCtrl::ResetPaintStats() {
-    m_stats = GRID_PAINTSTATS{0, 0, 0.0};
+    m_stats = GRID_PAINTSTATS{0, 0, 0.0, 0.0, 0.0};
     m_lastPainted.clear();
 }
 
@@ -1354,7 +1366,14 @@ void CGridCtrl::DrawGrid(CDC* pDC, const CRect& paint, HRGN hUpdate) {
     if (right.left < right.right) ::ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &right, nullptr, 0, nullptr);
     if (below.left < below.right && below.top < below.bottom) ::ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &below, nullptr, 0, nullptr);
     if (m_nRows == 0 || m_nCols == 0) return;
-    HGDIOBJ hOwnFont = ::GetCurrentObject(hdc, OBJ_FONT);  // cells leave theirs selected
+    // Cells leave their font selected for the next cell. A paint DC gets its own font back at the end;
+    // the grid's buffer keeps the ordinary cells' font from paint to paint, since selecting a font is
+    // the dearest GDI call of a small paint under Wine (ReleaseFont lets it go before it is deleted).
+    HGDIOBJ hOwnFont = ::GetCurrentObject(hdc, OBJ_FONT);
+    if (hdc == m_hBufferDC) {
+        CFont* pCellFont = m_cellDefault.GetFontObject();
+        if (pCellFont && pCellFont->m_hObject) hOwnFont = pCellFont->m_hObject;
+    }
 
     CCellID tl = GetTopleftNonFixedCell();
     // Rows and columns in view: the fixed ones, then the non-fixed from the top-left cell on.

@@ -369,11 +369,15 @@ TEST_F(RecordGridTest, ChangedBytesRepaintOnlyTheirCells) {
     // changing about 200 rows in one or two fields (2 changes a second a row), run back to back.
     double full = 1e9;
     int fullCells = 0;
+    GRID_PAINTSTATS fullSplit = {}, updateSplit = {};  // the split of the least paint
     for (int i = 0; i < 10; ++i) {
         grid.Invalidate(FALSE);
         grid.ResetPaintStats();
         grid.UpdateWindow();
-        if (grid.GetPaintStats().dLastPaintMs < full) full = grid.GetPaintStats().dLastPaintMs;
+        if (grid.GetPaintStats().dLastPaintMs < full) {
+            full = grid.GetPaintStats().dLastPaintMs;
+            fullSplit = grid.GetPaintStats();
+        }
         fullCells = grid.GetPaintStats().nCellsDrawn;
     }
     std::mt19937 rng(43);
@@ -415,7 +419,10 @@ TEST_F(RecordGridTest, ChangedBytesRepaintOnlyTheirCells) {
         give();
         grid.UpdateWindow();
         if (grid.GetPaintStats().nPaints != 1) continue;
-        if (grid.GetPaintStats().dLastPaintMs < update10) update10 = grid.GetPaintStats().dLastPaintMs;
+        if (grid.GetPaintStats().dLastPaintMs < update10) {
+            update10 = grid.GetPaintStats().dLastPaintMs;
+            updateSplit = grid.GetPaintStats();
+        }
         updateCells = grid.GetPaintStats().nCellsDrawn;
     }
     std::sort(paints.begin(), paints.end());
@@ -426,6 +433,16 @@ TEST_F(RecordGridTest, ChangedBytesRepaintOnlyTheirCells) {
                 "UI thread %.1f%% of one core; targets: update < full/10, p99 < 5 ms, < 10%%\n",
                 full, fullCells, update10, updateCells, update10 * 100.0 / full, paints.empty() ? 0 : 10, p99, cycleMs,
                 cpuPerCall, cpuPerCall * 10.0 / 1000.0 * 100.0);
+    // The split shows what of each paint is the window manager's: under Wine, BeginPaint and EndPaint are
+    // four trips to the server (caret hidden and shown, update region, visible region) and, in a loop that
+    // never waits for messages, the window's flush to X; about the same whatever is drawn, they alone
+    // come near a tenth of the full refresh.
+    auto own = [](const GRID_PAINTSTATS& s) { return s.dLastPaintMs - s.dBeginPaintMs - s.dEndPaintMs; };
+    std::printf("[figures] record grid paint split, BeginPaint / drawing and blit / EndPaint: full refresh "
+                "%.3f / %.3f / %.3f ms, 10-cell update %.3f / %.3f / %.3f ms; the update's drawing %.1f%% of the "
+                "full refresh's\n",
+                fullSplit.dBeginPaintMs, own(fullSplit), fullSplit.dEndPaintMs, updateSplit.dBeginPaintMs,
+                own(updateSplit), updateSplit.dEndPaintMs, own(updateSplit) * 100.0 / std::max(1e-9, own(fullSplit)));
     EXPECT_GT(fullCells, 200);
     EXPECT_EQ(10, updateCells);
 }

@@ -732,6 +732,60 @@ TEST_F(GridTest, RedrawCellRepaintsExactlyThoseCells) {
     EXPECT_EQ(expected, rowAndColumn);
 }
 
+// The paint buffer keeps the cells' font selected from paint to paint: a font the grid lets go of must
+// still be deleted (a selected one is not), and the next paint draws with the new one.
+TEST_F(GridTest, FontsLetGoBetweenPaintsAreDeletedAndReplaced) {
+    Place(400, 200);
+    grid.SetRowCount(4);
+    grid.SetColumnCount(3);
+    grid.SetFixedRowCount(1);
+    FillTexts();
+    // The rows of the cell's client pixels that hold ink (the text is dark on a light ground).
+    auto inkRows = [&](int row, int col) {
+        CRect rc;
+        EXPECT_TRUE(grid.GetCellRect(row, col, &rc));
+        HDC dc = ::GetDC(grid.m_hWnd);
+        int rows = 0;
+        for (int y = rc.top + 1; y < rc.bottom - 1; ++y)
+            for (int x = rc.left + 1; x < rc.right - 1; ++x) {
+                COLORREF c = ::GetPixel(dc, x, y);
+                if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128) {
+                    ++rows;
+                    break;
+                }
+            }
+        ::ReleaseDC(grid.m_hWnd, dc);
+        return rows;
+    };
+    CGridCellBase* def = grid.GetDefaultCell(FALSE, FALSE);
+    LOGFONTA lf = *def->GetFont();
+    for (int height : {-22, -12}) {
+        grid.Invalidate(FALSE);
+        Paint();
+        int before = inkRows(2, 1);
+        HGDIOBJ old = def->GetFontObject()->m_hObject;
+        ASSERT_EQ((DWORD)OBJ_FONT, ::GetObjectType(old));
+        lf.lfHeight = height;
+        def->SetFont(&lf);
+        ASSERT_NE(old, def->GetFontObject()->m_hObject);
+        EXPECT_EQ(0u, ::GetObjectType(old)) << height;
+        grid.Invalidate(FALSE);
+        Paint();
+        int after = inkRows(2, 1);
+        if (height == -22) {
+            EXPECT_GT(after, before + 3);
+        } else {
+            EXPECT_LT(after, before - 3);
+        }
+    }
+    // WM_SETFONT replaces the fonts of every default cell the same way.
+    HGDIOBJ old = def->GetFontObject()->m_hObject;
+    grid.SendMessage(WM_SETFONT, (WPARAM)::GetStockObject(DEFAULT_GUI_FONT), TRUE);
+    EXPECT_EQ(0u, ::GetObjectType(old));
+    Paint();
+    EXPECT_GT(inkRows(2, 1), 3);
+}
+
 TEST_F(GridTest, PaintFigures) {
     Place(620, 400);
     grid.SetRowCount(1001);
@@ -747,25 +801,28 @@ TEST_F(GridTest, PaintFigures) {
             if ((r + c) % 7 == 0) grid.SetItemFgColour(r, c, RGB(200, 0, 0));
         }
     Paint();
-    auto best = [&](const std::function<void()>& invalidate, int& cells) {
+    // The least of fifteen paints, with the split of that paint.
+    auto best = [&](const std::function<void()>& invalidate, int& cells, GRID_PAINTSTATS& split) {
         double least = 1e9;
         for (int i = 0; i < 15; ++i) {
             invalidate();
             grid.ResetPaintStats();
             grid.UpdateWindow();
             if (grid.GetPaintStats().nPaints != 1) continue;
+            if (grid.GetPaintStats().dLastPaintMs < least) split = grid.GetPaintStats();
             least = std::min(least, grid.GetPaintStats().dLastPaintMs);
             cells = grid.GetPaintStats().nCellsDrawn;
         }
         return least;
     };
     int fullCells = 0, partCells = 0;
-    double full = best([&] { grid.Invalidate(FALSE); }, fullCells);
+    GRID_PAINTSTATS fullSplit = {}, partSplit = {};
+    double full = best([&] { grid.Invalidate(FALSE); }, fullCells, fullSplit);
     double part = best(
         [&] {
             for (int i = 0; i < 10; ++i) grid.RedrawCell(1 + i * 2, 1 + i);
         },
-        partCells);
+        partCells, partSplit);
     // The floor under every paint: the window manager's own BeginPaint and EndPaint around the same ten
     // cells with nothing drawn, timed on the grid's window the same way.
     double bare = 1e9;
@@ -787,10 +844,18 @@ TEST_F(GridTest, PaintFigures) {
     }
     EXPECT_GT(fullCells, 200);
     EXPECT_EQ(10, partCells);
+    // What the grid itself spends, without the window manager's BeginPaint and EndPaint.
+    auto own = [](const GRID_PAINTSTATS& s) { return s.dLastPaintMs - s.dBeginPaintMs - s.dEndPaintMs; };
     std::printf("[figures] grid 1000x12: full visible refresh %.3f ms (%d cells, %.1f us/cell); "
                 "10-cell RedrawCell update %.3f ms (%d cells, %.1f%% of the full refresh), of which BeginPaint and "
                 "EndPaint alone %.3f ms; targets 3 ms and 0.3 ms\n",
                 full, fullCells, full * 1000.0 / std::max(1, fullCells), part, partCells, part * 100.0 / full, bare);
+    std::printf("[figures] grid paint split, BeginPaint / drawing and blit / EndPaint: full refresh "
+                "%.3f / %.3f / %.3f ms, 10-cell update %.3f / %.3f / %.3f ms; the update's drawing %.1f%% of the "
+                "full refresh's (%.1f us/cell against %.1f)\n",
+                fullSplit.dBeginPaintMs, own(fullSplit), fullSplit.dEndPaintMs, partSplit.dBeginPaintMs, own(partSplit),
+                partSplit.dEndPaintMs, own(partSplit) * 100.0 / std::max(1e-9, own(fullSplit)),
+                own(partSplit) * 1000.0 / std::max(1, partCells), own(fullSplit) * 1000.0 / std::max(1, fullCells));
 }
 
 TEST_F(GridTest, Screenshot) {
