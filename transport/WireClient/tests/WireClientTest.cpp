@@ -785,47 +785,63 @@ bool Exchange(SOCKET s, char* p, int n, bool out) {
   return true;
 }
 
-// Round trips of 16 bytes over two plain blocking loopback sockets with Nagle off: one thread sends and
-// waits for the echo that a second thread sends back.
-std::vector<double> PlainPingPong(int trips) {
-  std::vector<double> rtt;
-  SOCKET ls = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int len = sizeof a;
-  if (bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(ls, 1) != 0 ||
-      getsockname(ls, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-    closesocket(ls);
-    return rtt;
-  }
-  const BOOL one = TRUE;
-  std::thread echo([ls, &one] {
-    SOCKET s = accept(ls, nullptr, nullptr);
-    if (s == INVALID_SOCKET) return;
-    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
-    char buf[16];
-    while (Exchange(s, buf, sizeof buf, false) && Exchange(s, buf, sizeof buf, true)) {
+// Round trips of 16 bytes over two plain blocking loopback sockets with Nagle off: the measuring thread
+// sends and waits for the echo that a second thread sends back. Trips are taken one at a time, so the
+// measurement can interleave them with the other paths' trips.
+class PlainPingPong {
+public:
+  PlainPingPong() {
+    SOCKET ls = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int len = sizeof a;
+    if (bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(ls, 1) != 0 ||
+        getsockname(ls, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+      closesocket(ls);
+      return;
     }
-    closesocket(s);
-  });
-  SOCKET c = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-    setsockopt(c, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
-    char buf[16] = "ping-pong 16 B.";
-    for (int i = 0; i < trips; ++i) {
-      LARGE_INTEGER t0, t1;
-      QueryPerformanceCounter(&t0);
-      if (!Exchange(c, buf, sizeof buf, true) || !Exchange(c, buf, sizeof buf, false)) break;
-      QueryPerformanceCounter(&t1);
-      rtt.push_back(Micros(t0, t1));
+    echo_ = std::thread([ls] {
+      SOCKET s = accept(ls, nullptr, nullptr);
+      closesocket(ls);
+      if (s == INVALID_SOCKET) return;
+      const BOOL one = TRUE;
+      setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
+      char buf[16];
+      while (Exchange(s, buf, sizeof buf, false) && Exchange(s, buf, sizeof buf, true)) {
+      }
+      closesocket(s);
+    });
+    c_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (connect(c_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+      const BOOL one = TRUE;
+      setsockopt(c_, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
+      ok_ = true;
     }
   }
-  closesocket(c);
-  echo.join();
-  closesocket(ls);
-  return rtt;
-}
+  ~PlainPingPong() {
+    if (c_ != INVALID_SOCKET) {
+      shutdown(c_, SD_BOTH);
+      closesocket(c_);
+    }
+    if (echo_.joinable()) echo_.join();
+  }
+  // One round trip in microseconds, or a negative value when the sockets failed.
+  double Trip() {
+    if (!ok_) return -1;
+    LARGE_INTEGER t0, t1;
+    QueryPerformanceCounter(&t0);
+    if (!Exchange(c_, buf_, sizeof buf_, true) || !Exchange(c_, buf_, sizeof buf_, false)) return -1;
+    QueryPerformanceCounter(&t1);
+    return Micros(t0, t1);
+  }
+
+private:
+  SOCKET c_ = INVALID_SOCKET;
+  std::thread echo_;
+  bool ok_ = false;
+  char buf_[16] = "ping-pong 16 B.";
+};
 
 }  // namespace
 
@@ -834,32 +850,6 @@ TEST_F(WireClientTest, MeasurementOfOneRowTradeRequestBesideBareEcho) {
   auto trade = Connect(KR_PEER_TRADE);
   trade->KR_CLTREQDATA_SetRecvDataCallBackFun(&TimedRecv);
   CKRServiceReqFun9997 v{1, 2, 3, 4};
-  // rtt: from the request call until the answer is in the receive callback (on the connection's reader
-  // thread); woken: until this thread, waiting on the recorder, has it.
-  std::vector<double> rtt, woken;
-  for (int i = 0; i < sequential; ++i) {
-    const size_t before = Recorder::Get().AnswerCount();
-    __KR_ReqHead_Normal h = MakeHead(KR_SERVICE_TRADE, 999997, 1, sizeof v);
-    LARGE_INTEGER a, b, d;
-    QueryPerformanceCounter(&a);
-    ASSERT_GT(trade->OnReqData(&h, reinterpret_cast<char*>(&v), 1), 0);
-    ASSERT_TRUE(Recorder::Get().WaitFor([&] { return Recorder::Get().answers.size() > before; }));
-    QueryPerformanceCounter(&b);
-    d.QuadPart = DeliveredAt();
-    rtt.push_back(Micros(a, d));
-    woken.push_back(Micros(a, b));
-  }
-  Figures wake = Summarise(woken, 0, 0);
-  size_t base = Recorder::Get().AnswerCount();
-  LARGE_INTEGER a, b;
-  QueryPerformanceCounter(&a);
-  for (int i = 0; i < pipelined; ++i) {
-    __KR_ReqHead_Normal h = MakeHead(KR_SERVICE_TRADE, 999997, 1, sizeof v);
-    ASSERT_GT(trade->OnReqData(&h, reinterpret_cast<char*>(&v), 1), 0);
-  }
-  ASSERT_TRUE(Recorder::Get().WaitFor([&] { return Recorder::Get().answers.size() >= base + pipelined; }, 60000));
-  QueryPerformanceCounter(&b);
-  Figures full = Summarise(rtt, Micros(a, b), pipelined);
 
   // The bare echo: the same 16 bytes through SocketLink alone.
   CKR_SrvReqDataProcessIOCP server;
@@ -871,15 +861,55 @@ TEST_F(WireClientTest, MeasurementOfOneRowTradeRequestBesideBareEcho) {
   CKR_CltReqDataProcessIOCP client;
   client.KR_CltSetRecvDataCallBackFun(&Echo::OnClientPacket);
   ASSERT_EQ(0, client.ConnectServer(text, "127.0.0.1", port));
-  std::vector<double> echo;
-  for (int i = 0; i < sequential; ++i) {
-    const long n = Echo::Count();
-    QueryPerformanceCounter(&a);
-    ASSERT_GT(client.OnSendData_Ext(reinterpret_cast<char*>(&v), sizeof v, sizeof v, 0, 0, KR_SERVICE_TRADE), 0);
-    ASSERT_TRUE(Echo::WaitCount(n + 1));
-    QueryPerformanceCounter(&b);
-    echo.push_back(Micros(a, b));
+  PlainPingPong plainLink;
+
+  // The three paths take their trips in alternating blocks, so a change in the machine's speed during the
+  // run weighs on all of them alike while each block runs back to back as a busy link does. rtt: from the
+  // request call until the answer is in the receive callback (on the connection's reader thread); woken:
+  // until this thread, waiting on the recorder, has it.
+  const int blocks = 10;
+  std::vector<double> rtt, woken, echo, plainRtt;
+  for (int block = 0; block < blocks; ++block) {
+    for (int i = 0; i < sequential / blocks; ++i) {
+      const size_t before = Recorder::Get().AnswerCount();
+      __KR_ReqHead_Normal h = MakeHead(KR_SERVICE_TRADE, 999997, 1, sizeof v);
+      LARGE_INTEGER a, b, d;
+      QueryPerformanceCounter(&a);
+      ASSERT_GT(trade->OnReqData(&h, reinterpret_cast<char*>(&v), 1), 0);
+      ASSERT_TRUE(Recorder::Get().WaitFor([&] { return Recorder::Get().answers.size() > before; }));
+      QueryPerformanceCounter(&b);
+      d.QuadPart = DeliveredAt();
+      rtt.push_back(Micros(a, d));
+      woken.push_back(Micros(a, b));
+    }
+    for (int i = 0; i < sequential / blocks; ++i) {
+      const long n = Echo::Count();
+      LARGE_INTEGER a, b;
+      QueryPerformanceCounter(&a);
+      ASSERT_GT(client.OnSendData_Ext(reinterpret_cast<char*>(&v), sizeof v, sizeof v, 0, 0, KR_SERVICE_TRADE), 0);
+      ASSERT_TRUE(Echo::WaitCount(n + 1));
+      QueryPerformanceCounter(&b);
+      echo.push_back(Micros(a, b));
+    }
+    for (int i = 0; i < sequential / blocks; ++i) {
+      const double plainTrip = plainLink.Trip();
+      ASSERT_GE(plainTrip, 0) << "the plain ping-pong's sockets";
+      plainRtt.push_back(plainTrip);
+    }
   }
+  Figures wake = Summarise(woken, 0, 0);
+
+  size_t base = Recorder::Get().AnswerCount();
+  LARGE_INTEGER a, b;
+  QueryPerformanceCounter(&a);
+  for (int i = 0; i < pipelined; ++i) {
+    __KR_ReqHead_Normal h = MakeHead(KR_SERVICE_TRADE, 999997, 1, sizeof v);
+    ASSERT_GT(trade->OnReqData(&h, reinterpret_cast<char*>(&v), 1), 0);
+  }
+  ASSERT_TRUE(Recorder::Get().WaitFor([&] { return Recorder::Get().answers.size() >= base + pipelined; }, 60000));
+  QueryPerformanceCounter(&b);
+  Figures full = Summarise(rtt, Micros(a, b), pipelined);
+
   const long n0 = Echo::Count();
   QueryPerformanceCounter(&a);
   for (int i = 0; i < pipelined; ++i)
@@ -889,9 +919,6 @@ TEST_F(WireClientTest, MeasurementOfOneRowTradeRequestBesideBareEcho) {
   Figures bare = Summarise(echo, Micros(a, b), pipelined);
   server.StopServer();
   Echo::Server() = nullptr;
-
-  std::vector<double> plainRtt = PlainPingPong(sequential);
-  ASSERT_EQ(static_cast<size_t>(sequential), plainRtt.size());
   Figures plain = Summarise(plainRtt, 0, 0);
 
   std::printf("measure: 1-row trade request, full path: median %.0f us, p99 %.0f us, %.0f requests/s pipelined\n",
