@@ -761,26 +761,35 @@ TEST_F(TradePipeTest, OrderRoundTripThroughThePipeBesideTheBareTransport) {
   int count = 0, held = 0;
   int executed = 0;
   int one[1] = {1}, size[1] = {sizeof(CKROptionReqFun0200)};
-  for (int i = 0; i < kOrders; ++i) {
-    // Each side opens and closes in turn, so the account never runs out of funds or positions.
-    CKROptionReqFun0200 order = OptionOrder(m_block, "P" + std::to_string(i), i % 2 == 1);
-    LARGE_INTEGER t0, t1;
-    QueryPerformanceCounter(&t0);
-    ASSERT_TRUE(bareOne(140200, &order, sizeof order)) << i;
-    QueryPerformanceCounter(&t1);
-    wire.push_back(Micros(t0, t1));
-    ASSERT_EQ(0, g_bareResult) << i;
-
-    QueryPerformanceCounter(&t0);
-    const int packId =
-        KR_SendRequest(m_wnd.m_hWnd, 140200, kTradeMsg, m_id, reinterpret_cast<char*>(&order), 1, one, 1, size, 1);
-    ASSERT_GT(packId, 0) << i;
-    ASSERT_TRUE(PumpUntil([&] { return !m_wnd.heads.empty() && m_wnd.heads.back().nPackId == packId; }, 15000)) << i;
-    ASSERT_EQ(0, KR_GetAns(140200, m_id, buf, count, held, 0, packId)) << i;
-    QueryPerformanceCounter(&t1);
-    held = count * m_wnd.heads.back().nItemSize[0];
-    executed += m_wnd.heads.back().nResult == 0 ? 1 : 0;
-    pipe.push_back(Micros(t0, t1));
+  // The two paths take their orders in alternating blocks of 200, so a drift in the machine's speed weighs
+  // on both alike while each block runs back to back as a busy order window does. Each side opens and
+  // closes in turn, so the account never runs out of funds or positions.
+  const int kBlock = 200;
+  for (int first = 0; first < kOrders; first += kBlock) {
+    for (int i = first; i < first + kBlock; ++i) {
+      CKROptionReqFun0200 order = OptionOrder(m_block, "W" + std::to_string(i), i % 2 == 1);
+      LARGE_INTEGER t0, t1;
+      QueryPerformanceCounter(&t0);
+      ASSERT_TRUE(bareOne(140200, &order, sizeof order)) << i;
+      QueryPerformanceCounter(&t1);
+      wire.push_back(Micros(t0, t1));
+      ASSERT_EQ(0, g_bareResult) << i;
+    }
+    for (int i = first; i < first + kBlock; ++i) {
+      CKROptionReqFun0200 order = OptionOrder(m_block, "P" + std::to_string(i), i % 2 == 1);
+      LARGE_INTEGER t0, t1;
+      QueryPerformanceCounter(&t0);
+      const int packId = KR_SendRequest(m_wnd.m_hWnd, 140200, kTradeMsg, m_id, reinterpret_cast<char*>(&order), 1,
+                                        one, 1, size, 1);
+      ASSERT_GT(packId, 0) << i;
+      ASSERT_TRUE(PumpUntil([&] { return !m_wnd.heads.empty() && m_wnd.heads.back().nPackId == packId; }, 15000))
+          << i;
+      ASSERT_EQ(0, KR_GetAns(140200, m_id, buf, count, held, 0, packId)) << i;
+      QueryPerformanceCounter(&t1);
+      held = count * m_wnd.heads.back().nItemSize[0];
+      executed += m_wnd.heads.back().nResult == 0 ? 1 : 0;
+      pipe.push_back(Micros(t0, t1));
+    }
   }
   delete[] buf;
   CloseHandle(g_bareAnswered);
