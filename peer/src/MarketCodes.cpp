@@ -67,10 +67,6 @@ bool PeerServeMarketCodes(KR_PeerCore& c, __int64 connId, __int64 packId, const 
     if (at + size > len) break;
     params.push_back(KR_ReadInt32At(frame, size_t(at)));
   }
-  KR_struMarketAnsFrameHead head;
-  std::memset(&head, 0, sizeof head);
-  head.nFunNo = funNo;
-  head.nItemGroups = 1;
   if (funNo == 100) {
     KRMD_struLoginAns row;
     std::memset(&row, 0, sizeof row);
@@ -79,9 +75,7 @@ bool PeerServeMarketCodes(KR_PeerCore& c, __int64 connId, __int64 packId, const 
     if (row.nDate <= 0) KRComBaseTool_GetDateMillTime(&row.nDate, nullptr);
     row.nMarketCount = int(sizeof kMarkets / sizeof kMarkets[0]);
     for (int i = 0; i < row.nMarketCount; ++i) row.arrnMarketNo[i] = kMarkets[i];
-    head.nItemCount[0] = 1;
-    head.nItemSize[0] = sizeof row;
-    KR_PeerSendMarket(connId, packId, head, reinterpret_cast<const char*>(&row));
+    KR_PeerSendMarketRows(connId, packId, funNo, &row, 1, sizeof row);
     return true;
   }
   if (params.empty()) {
@@ -89,7 +83,7 @@ bool PeerServeMarketCodes(KR_PeerCore& c, __int64 connId, __int64 packId, const 
     return true;
   }
   if (funNo == 102) {
-    KR_PeerSendMarket(connId, packId, head, nullptr);
+    KR_PeerSendMarketRows(connId, packId, funNo, nullptr, 0, 0);
     return true;
   }
   const std::set<int> wanted(params.begin(), params.end());
@@ -112,6 +106,9 @@ bool PeerServeMarketCodes(KR_PeerCore& c, __int64 connId, __int64 packId, const 
   std::vector<char> body(sizeof info + rows.size() * sizeof(KRMD_struSecurityCode));
   std::memcpy(body.data(), &info, sizeof info);
   if (!rows.empty()) std::memcpy(body.data() + sizeof info, rows.data(), rows.size() * sizeof rows[0]);
+  KR_struMarketAnsFrameHead head;
+  std::memset(&head, 0, sizeof head);
+  head.nFunNo = funNo;
   head.nItemGroups = 2;
   head.nItemCount[0] = 1;
   head.nItemSize[0] = sizeof info;

@@ -199,13 +199,7 @@ int KR_PeerPushMarketRows(int funNo, const char* rows, int count, int size) {
   int reached = 0;
   for (__int64 id : KR_PeerClients()) {
     if (!market.count(id)) continue;
-    KR_struMarketAnsFrameHead head;
-    std::memset(&head, 0, sizeof head);
-    head.nFunNo = funNo;
-    head.nItemGroups = 1;
-    head.nItemCount[0] = count;
-    head.nItemSize[0] = size;
-    KR_PeerSendMarket(id, 0, head, rows);
+    KR_PeerSendMarketRows(id, 0, funNo, rows, count, size);
     ++reached;
   }
   return reached;

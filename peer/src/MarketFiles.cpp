@@ -198,13 +198,7 @@ void SendVersions(__int64 connId, __int64 packId, const FileState& s, const std:
     r.iVersion = t >= 1 && t <= 4 ? s.versions[t] : 0;
     rows.push_back(r);
   }
-  KR_struMarketAnsFrameHead head;
-  std::memset(&head, 0, sizeof head);
-  head.nFunNo = 3100;
-  head.nItemGroups = 1;
-  head.nItemCount[0] = int(rows.size());
-  head.nItemSize[0] = sizeof(KRMD_struFileInfo);
-  KR_PeerSendMarket(connId, packId, head, rows.empty() ? nullptr : reinterpret_cast<const char*>(rows.data()));
+  KR_PeerSendMarketRows(connId, packId, 3100, rows.data(), int(rows.size()), sizeof(KRMD_struFileInfo));
 }
 
 void SendFiles(__int64 connId, __int64 packId, const FileState& s, int type) {
@@ -300,13 +294,7 @@ void Store(__int64 connId, __int64 packId, FileState& s, const KR_struMarketFram
     }
     v.iNewVersion = ++s.versions[type];
   }
-  KR_struMarketAnsFrameHead head;
-  std::memset(&head, 0, sizeof head);
-  head.nFunNo = 3102;
-  head.nItemGroups = 1;
-  head.nItemCount[0] = 1;
-  head.nItemSize[0] = sizeof v;
-  KR_PeerSendMarket(connId, packId, head, reinterpret_cast<const char*>(&v));
+  KR_PeerSendMarketRows(connId, packId, 3102, &v, 1, sizeof v);
 }
 
 }  // namespace

@@ -116,15 +116,9 @@ void ServeEtf(KR_PeerCore& c, __int64 connId, __int64 packId, int funNo) {
     revision = e.revision;
     shape = e.shape;
   }
-  KR_struMarketAnsFrameHead head;
-  std::memset(&head, 0, sizeof head);
-  head.nFunNo = funNo;
   if (funNo == 1030) {
     const int32_t version = revision + 1;
-    head.nItemGroups = 1;
-    head.nItemCount[0] = 1;
-    head.nItemSize[0] = sizeof version;
-    KR_PeerSendMarket(connId, packId, head, reinterpret_cast<const char*>(&version));
+    KR_PeerSendMarketRows(connId, packId, funNo, &version, 1, sizeof version);
     return;
   }
   const EtfList list = BuildEtfList(c, revision, shape);
@@ -134,6 +128,9 @@ void ServeEtf(KR_PeerCore& c, __int64 connId, __int64 packId, int funNo) {
   if (b0) std::memcpy(body.data(), list.records.data(), b0);
   if (b1) std::memcpy(body.data() + b0, list.ints.data(), b1);
   if (b2) std::memcpy(body.data() + b0 + b1, list.baskets.data(), b2);
+  KR_struMarketAnsFrameHead head;
+  std::memset(&head, 0, sizeof head);
+  head.nFunNo = funNo;
   head.nItemGroups = 3;
   head.nItemCount[0] = int(list.records.size());
   head.nItemSize[0] = sizeof(KRMD_struETFInfo);
@@ -187,13 +184,7 @@ void ServeBasicInfo(KR_PeerCore& c, __int64 connId, __int64 packId, const KR_str
     for (const PeerInstrument* s : c.broker.market.Options())
       if (wanted.empty() || wanted.count(s->contractNo)) rows.push_back(BasicInfo(c.broker.market, *s));
   }
-  KR_struMarketAnsFrameHead head;
-  std::memset(&head, 0, sizeof head);
-  head.nFunNo = 1032;
-  head.nItemGroups = 1;
-  head.nItemCount[0] = int(rows.size());
-  head.nItemSize[0] = sizeof(KRMD_struOptionBasicInfo);
-  KR_PeerSendMarket(connId, packId, head, rows.empty() ? nullptr : reinterpret_cast<const char*>(rows.data()));
+  KR_PeerSendMarketRows(connId, packId, 1032, rows.data(), int(rows.size()), sizeof(KRMD_struOptionBasicInfo));
 }
 
 // ---- option statistics ----------------------------------------------------------------------------

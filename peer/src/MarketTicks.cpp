@@ -188,15 +188,8 @@ struct Outgoing {
 };
 
 void SendAll(std::vector<Outgoing>& out) {
-  for (Outgoing& o : out) {
-    KR_struMarketAnsFrameHead head;
-    std::memset(&head, 0, sizeof head);
-    head.nFunNo = o.funNo;
-    head.nItemGroups = 1;
-    head.nItemCount[0] = int(o.rows.size() / size_t(o.slot));
-    head.nItemSize[0] = o.slot;
-    KR_PeerSendMarket(o.conn, o.packId, head, o.rows.data());
-  }
+  for (Outgoing& o : out)
+    KR_PeerSendMarketRows(o.conn, o.packId, o.funNo, o.rows.data(), int(o.rows.size() / size_t(o.slot)), o.slot);
 }
 
 void OpenDay(TickBook& b, const CKR_PeerMarket& market) {

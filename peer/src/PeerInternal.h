@@ -11,6 +11,8 @@
 
 // Sends one market answer on a client connection (head fields filled but the pack id and the date).
 void KR_PeerSendMarket(__int64 connId, __int64 packId, KR_struMarketAnsFrameHead& head, const char* rows);
+// Sends a market answer of one group: count rows of size bytes each (none: the head alone).
+void KR_PeerSendMarketRows(__int64 connId, __int64 packId, int funNo, const void* rows, int count, int size);
 // The client connections of the running peer.
 std::vector<__int64> KR_PeerClients();
 // Called for every decoded market request before the peer's own answer; true when it was handled

@@ -100,6 +100,18 @@ void SendMarketAnswer(KR_PeerCore& c, __int64 connId, __int64 packId, KR_struMar
   SendAnswer(c, connId, body, rawLen, 1, compressed, KR_SERVICE_MARKET, packId);
 }
 
+// Sends a market answer of one group: count rows of size bytes each (none: the head alone).
+void SendMarketRows(KR_PeerCore& c, __int64 connId, __int64 packId, int funNo, const void* rows, int count,
+                    int size) {
+  KR_struMarketAnsFrameHead head;
+  std::memset(&head, 0, sizeof head);
+  head.nFunNo = funNo;
+  head.nItemGroups = 1;
+  head.nItemCount[0] = count;
+  head.nItemSize[0] = size;
+  SendMarketAnswer(c, connId, packId, head, static_cast<const char*>(rows));
+}
+
 void MarketError(KR_PeerCore& c, __int64 connId, __int64 packId, int funNo, int code, const char* text) {
   KR_struMarketAnsFrameHead head;
   std::memset(&head, 0, sizeof head);
@@ -124,10 +136,6 @@ void ServeMarket(KR_PeerCore& c, __int64 connId, __int64 packId, const char* fra
   }
   KR_struMarketFrameHead req;
   std::memcpy(&req, frame, sizeof req);
-  KR_struMarketAnsFrameHead head;
-  std::memset(&head, 0, sizeof head);
-  head.nFunNo = req.nFunNo;
-  head.nItemGroups = 1;
   if (PeerServeMarketCodes(c, connId, packId, frame, len)) return;
   if (PeerServeMarketTicks(c, connId, packId, frame, len)) return;
   if (PeerServeMarketInfo(c, connId, packId, frame, len)) return;
@@ -135,7 +143,7 @@ void ServeMarket(KR_PeerCore& c, __int64 connId, __int64 packId, const char* fra
   if (PeerServeMarketFiles(c, connId, packId, frame, len)) return;
   switch (req.nFunNo) {
     case 10:  // heartbeat: the head alone
-      SendMarketAnswer(c, connId, packId, head, nullptr);
+      SendMarketRows(c, connId, packId, req.nFunNo, nullptr, 0, 0);
       return;
     case 9002: {  // speed probe: one row of eleven ints describing the market listener
       int32_t row[11] = {};
@@ -143,9 +151,7 @@ void ServeMarket(KR_PeerCore& c, __int64 connId, __int64 packId, const char* fra
       row[1] = c.ports[0];
       row[2] = static_cast<int32_t>(c.requests.load());
       row[3] = 1;
-      head.nItemCount[0] = 1;
-      head.nItemSize[0] = sizeof row;
-      SendMarketAnswer(c, connId, packId, head, reinterpret_cast<const char*>(row));
+      SendMarketRows(c, connId, packId, req.nFunNo, row, 1, sizeof row);
       return;
     }
     default: {
@@ -487,6 +493,11 @@ int KR_PeerRenewMarketCodes() {
 void KR_PeerSendMarket(__int64 connId, __int64 packId, KR_struMarketAnsFrameHead& head, const char* rows) {
   InFlight guard;
   if (guard.core) SendMarketAnswer(*guard.core, connId, packId, head, rows);
+}
+
+void KR_PeerSendMarketRows(__int64 connId, __int64 packId, int funNo, const void* rows, int count, int size) {
+  InFlight guard;
+  if (guard.core) SendMarketRows(*guard.core, connId, packId, funNo, rows, count, size);
 }
 
 std::vector<__int64> KR_PeerClients() {
