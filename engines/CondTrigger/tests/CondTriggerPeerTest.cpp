@@ -11,6 +11,7 @@
 
 #include "CondTriggerEngine.h"
 #include "KrAccountStore.h"
+#include "KrAnswerSink.h"
 #include "KrEngineFakes.h"
 #include "KrEnginePeerTest.h"
 #include "KrHeads.h"
@@ -37,24 +38,6 @@ std::string Lines() {
   return all;
 }
 const char kOption[] = "10000001";
-
-class CLoginProbe : public CWnd {
- public:
-  std::vector<__KR_AnsHead_Normal> heads;
-  bool Create() { return CreateEx(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr) != FALSE; }
-
- protected:
-  LRESULT OnAnswer(WPARAM w, LPARAM) {
-    __KR_AnsHead_Normal h;
-    std::memcpy(&h, reinterpret_cast<const void*>(w), sizeof h);
-    heads.push_back(h);
-    return 1;
-  }
-  DECLARE_MESSAGE_MAP()
-};
-BEGIN_MESSAGE_MAP(CLoginProbe, CWnd)
-ON_MESSAGE(1038, OnAnswer)
-END_MESSAGE_MAP()
 
 class CondTriggerPeerTest : public KrEnginePeerTest {
  protected:
@@ -112,7 +95,7 @@ class CondTriggerPeerTest : public KrEnginePeerTest {
   }
 
   long long ask_ = 0;
-  CLoginProbe probe_;
+  KrAnswerSink probe_{1038};
   std::unique_ptr<CKR_CondTriggerEngine> engine_;
 };
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "KrAnswerSink.h"
 #include "KrEngineFakes.h"
 #include "KrEngineKit.h"
 #include "KrHeads.h"
@@ -14,25 +15,6 @@
 #include "KrWindowTest.h"
 
 namespace {
-
-class CAnswerSink : public CWnd {
- public:
-  std::vector<__KR_AnsHead_Normal> heads;
-  bool Create() { return CreateEx(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr) != FALSE; }
-
- protected:
-  LRESULT OnAnswer(WPARAM w, LPARAM) {
-    __KR_AnsHead_Normal h;
-    std::memcpy(&h, reinterpret_cast<const void*>(w), sizeof h);
-    heads.push_back(h);
-    return 1;
-  }
-  DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(CAnswerSink, CWnd)
-ON_MESSAGE(1825, OnAnswer)
-END_MESSAGE_MAP()
 
 class EngineKitTest : public KrWindowTest {
  protected:
@@ -163,7 +145,7 @@ TEST_F(EngineKitTest, FakePipeRecordsSendsPostsAnswersAndDropsALinkOnce) {
   CKR_EngineFakes& f = CKR_EngineFakes::Get();
   f.Install();
   f.AddTradeServer(3, 10114, {}, {});
-  CAnswerSink sink;
+  KrAnswerSink sink(1825);
   ASSERT_TRUE(sink.Create());
   char row[338];
   std::memset(row, 'r', sizeof row);
