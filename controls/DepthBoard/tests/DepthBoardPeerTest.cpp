@@ -10,35 +10,18 @@
 
 #include "KrDepthBoard.h"
 #include "KrQuoteStore.h"
+#include "KrQuoteStorePeerSuite.h"
 #include "KrQuoteStoreTest.h"
 #include "KrTestPeer.h"
 #include "KrWindowTest.h"
 
 namespace {
 
-class DepthBoardPeerTest : public KrWindowTest {
- public:
-  static void SetUpTestSuite() {
-    KR_PeerConfig cfg;
-    KR_PeerDefaultConfig(&cfg);
-    peer_ = new CKR_TestPeer();
-    ASSERT_EQ(0, peer_->Start(cfg));
-  }
-  static void TearDownTestSuite() {
-    KR_QuoteStoreTest_Exit();
-    delete peer_;
-    peer_ = nullptr;
-  }
-
+class DepthBoardPeerTest : public KrQuoteStorePeerSuite<KrWindowTest> {
  protected:
   // A stock server linked to the peer, logged in, with the stock code list held.
   static int StockServer() {
-    CKRRADorivuServerInfo e;
-    std::memset(&e, 0, sizeof e);
-    std::strcpy(e.szAddress, "127.0.0.1");
-    e.nPort = peer_->Port(KR_PEER_MARKET);
-    e.nKind = KR_SERVERENTRY_DATA;
-    const int h = KR_RADorivuCreateServer(KRRADORIVU_STOCK, &e, 1, 0);
+    const int h = CreateMarketServer(KRRADORIVU_STOCK);
     if (h <= 0) return -1;
     const bool held = PumpUntil(
         [&] {
@@ -51,9 +34,7 @@ class DepthBoardPeerTest : public KrWindowTest {
         30000);
     return held ? h : -1;
   }
-  static CKR_TestPeer* peer_;
 };
-CKR_TestPeer* DepthBoardPeerTest::peer_ = nullptr;
 
 TEST_F(DepthBoardPeerTest, TenLevelsFromThePeerThroughTheLayer) {
   const int h = StockServer();

@@ -11,34 +11,17 @@
 
 #include "KrQuickFind.h"
 #include "KrQuoteStore.h"
+#include "KrQuoteStorePeerSuite.h"
 #include "KrQuoteStoreTest.h"
 #include "KrTestPeer.h"
 #include "KrWindowTest.h"
 
 namespace {
 
-class LayerWiringTest : public KrWindowTest {
- public:
-  static void SetUpTestSuite() {
-    KR_PeerConfig cfg;
-    KR_PeerDefaultConfig(&cfg);
-    peer_ = new CKR_TestPeer();
-    ASSERT_EQ(0, peer_->Start(cfg));
-  }
-  static void TearDownTestSuite() {
-    KR_QuoteStoreTest_Exit();
-    delete peer_;
-    peer_ = nullptr;
-  }
-
+class LayerWiringTest : public KrQuoteStorePeerSuite<KrWindowTest> {
  protected:
   static int Linked(int type) {
-    CKRRADorivuServerInfo e;
-    std::memset(&e, 0, sizeof e);
-    std::strcpy(e.szAddress, "127.0.0.1");
-    e.nPort = peer_->Port(KR_PEER_MARKET);
-    e.nKind = KR_SERVERENTRY_DATA;
-    const int h = KR_RADorivuCreateServer(type, &e, 1, 0);
+    const int h = CreateMarketServer(type);
     bool ready = h > 0 && PumpUntil(
                               [&] {
                                 int state = -1;
@@ -47,9 +30,7 @@ class LayerWiringTest : public KrWindowTest {
                               20000);
     return ready ? h : -1;
   }
-  static CKR_TestPeer* peer_;
 };
-CKR_TestPeer* LayerWiringTest::peer_ = nullptr;
 
 TEST_F(LayerWiringTest, SearchListOpensOverTheLayersServers) {
   const int stock = Linked(KRRADORIVU_STOCK);
