@@ -47,19 +47,23 @@ void CopyText(char* dst, size_t size, const char* src) {
   PeerCopyText(dst, size, src);
 }
 
+// Pads the body to whole cipher blocks and encrypts it with the service's key of the date. Its new length.
+int EncryptBody(KR_PeerCore& c, std::vector<char>& body, int service, int date) {
+  const int len = (static_cast<int>(body.size()) + 7) & ~7;
+  body.resize(len, 0);
+  char key[33];
+  KR_CLTREQDATA_BuildKeyText(service, date, key);
+  c.cipher.D3desEncrypt(key, KR_DES_MODE_3DES, body.data(), body.data(), len, KR_DES_BLOCK);
+  return len;
+}
+
 // Encrypts (when asked) and sends one answer on the connection it belongs to.
 void SendAnswer(KR_PeerCore& c, __int64 connId, std::vector<char>& body, int rawLen, int encrypted, int compressed,
                 int service, __int64 packId) {
   int date = 0;
   KRComBaseTool_GetDateMillTime(&date, nullptr);
   int len = static_cast<int>(body.size());
-  if (encrypted) {
-    len = (len + 7) & ~7;
-    body.resize(len, 0);
-    char key[33];
-    KR_CLTREQDATA_BuildKeyText(service, date, key);
-    c.cipher.D3desEncrypt(key, KR_DES_MODE_3DES, body.data(), body.data(), len, KR_DES_BLOCK);
-  }
+  if (encrypted) len = EncryptBody(c, body, service, date);
   for (auto& s : c.servers)
     if (s.OnSendData_To(connId, body.data(), len, rawLen, encrypted, compressed, service, packId, date) != 0) return;
 }
@@ -67,8 +71,20 @@ void SendAnswer(KR_PeerCore& c, __int64 connId, std::vector<char>& body, int raw
 // ---------------------------------------------------------------------------------------------
 // Market-data center
 // ---------------------------------------------------------------------------------------------
-void SendMarketAnswer(KR_PeerCore& c, __int64 connId, __int64 packId, KR_struMarketAnsFrameHead& head,
-                      const char* rows) {
+// A zeroed market answer head of one group: count rows of size bytes each.
+KR_struMarketAnsFrameHead OneGroupHead(int funNo, int count, int size) {
+  KR_struMarketAnsFrameHead head;
+  std::memset(&head, 0, sizeof head);
+  head.nFunNo = funNo;
+  head.nItemGroups = 1;
+  head.nItemCount[0] = count;
+  head.nItemSize[0] = size;
+  return head;
+}
+
+// What every market answer head carries: its size, the service, the pack id, the date and time of now, and
+// the flag when the head has none.
+void StampMarketHead(KR_struMarketAnsFrameHead& head, __int64 packId) {
   int date = 0, time = 0;
   KRComBaseTool_GetDateMillTime(&date, &time);
   head.nHeadSize = 205;
@@ -77,6 +93,11 @@ void SendMarketAnswer(KR_PeerCore& c, __int64 connId, __int64 packId, KR_struMar
   head.nDate = date;
   head.nTime = time;
   if (head.cFlag == 0) head.cFlag = '0';
+}
+
+void SendMarketAnswer(KR_PeerCore& c, __int64 connId, __int64 packId, KR_struMarketAnsFrameHead& head,
+                      const char* rows) {
+  StampMarketHead(head, packId);
   int64_t rowBytes = 0;
   for (int g = 0; g < 3; ++g) rowBytes += static_cast<int64_t>(head.nItemCount[g]) * head.nItemSize[g];
   const int rawLen = static_cast<int>(205 + rowBytes);
@@ -103,12 +124,7 @@ void SendMarketAnswer(KR_PeerCore& c, __int64 connId, __int64 packId, KR_struMar
 // Sends a market answer of one group: count rows of size bytes each (none: the head alone).
 void SendMarketRows(KR_PeerCore& c, __int64 connId, __int64 packId, int funNo, const void* rows, int count,
                     int size) {
-  KR_struMarketAnsFrameHead head;
-  std::memset(&head, 0, sizeof head);
-  head.nFunNo = funNo;
-  head.nItemGroups = 1;
-  head.nItemCount[0] = count;
-  head.nItemSize[0] = size;
+  KR_struMarketAnsFrameHead head = OneGroupHead(funNo, count, size);
   SendMarketAnswer(c, connId, packId, head, static_cast<const char*>(rows));
 }
 
@@ -717,28 +733,15 @@ int CKR_TestPeer::PushMarketNotice(int funNo, int value) {
   }
   int reached = 0;
   for (__int64 id : ids) {
-    KR_struMarketAnsFrameHead head;
-    std::memset(&head, 0, sizeof head);
-    head.nFunNo = funNo;
-    head.nItemGroups = 1;
-    head.nItemCount[0] = 1;
-    head.nItemSize[0] = sizeof value;
-    int date = 0, time = 0;
-    KRComBaseTool_GetDateMillTime(&date, &time);
-    head.nHeadSize = 205;
-    head.nServiceType = KR_SERVICE_MARKET;
-    head.nDate = date;
-    head.nTime = time;
-    head.cFlag = '0';
+    // Sent as it is, not compressed.
+    KR_struMarketAnsFrameHead head = OneGroupHead(funNo, 1, sizeof value);
+    StampMarketHead(head, 0);
+    const int date = head.nDate;
     std::vector<char> body(205 + sizeof value);
     std::memcpy(body.data(), &head, 205);
     std::memcpy(body.data() + 205, &value, sizeof value);
     const int rawLen = static_cast<int>(body.size());
-    const int len = (rawLen + 7) & ~7;
-    body.resize(len, 0);
-    char key[33];
-    KR_CLTREQDATA_BuildKeyText(KR_SERVICE_MARKET, date, key);
-    m_core->cipher.D3desEncrypt(key, KR_DES_MODE_3DES, body.data(), body.data(), len, KR_DES_BLOCK);
+    const int len = EncryptBody(*m_core, body, KR_SERVICE_MARKET, date);
     if (m_core->servers[0].OnSendData_To(id, body.data(), len, rawLen, 1, 0, KR_SERVICE_MARKET, 0, date) > 0) ++reached;
   }
   return reached;
