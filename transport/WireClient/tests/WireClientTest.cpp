@@ -187,6 +187,27 @@ CKRStockReqFun0100 LoginRow(const char* account, const char* password) {
   return r;
 }
 
+// A notice the market server sends by itself reaches the market clients only, and the client hands it to
+// window 0 with its row intact.
+TEST_F(WireClientTest, MarketNoticePushedByThePeerReachesWindowZero) {
+  auto market = Connect(KR_PEER_MARKET);
+  auto trade = Connect(KR_PEER_TRADE);
+  ASSERT_TRUE(peer_.WaitClients(2, 5000));
+  EXPECT_EQ(1, peer_.PushMarketNotice(3002, 77)) << "one market client; the trade client is not reached";
+  ASSERT_TRUE(Recorder::Get().WaitFor([] {
+    for (auto& a : Recorder::Get().answers)
+      if (a.head.nFunNo == 3002) return true;
+    return false;
+  }));
+  for (auto& a : Recorder::Get().Answers()) {
+    if (a.head.nFunNo != 3002) continue;
+    EXPECT_EQ(nullptr, a.wnd);
+    EXPECT_EQ(KR_SERVICE_MARKET, a.head.nServiceType);
+    ASSERT_EQ(1, a.head.nItemCount[0]);
+    EXPECT_EQ(77, KR_ReadInt32At(a.rows[0].data(), 0));
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 TEST_F(WireClientTest, LoginRoundTripOfEveryServiceType) {
   auto market = Connect(KR_PEER_MARKET);
