@@ -69,6 +69,8 @@ protected:
   // Paints the icon while minimized (and records nothing about being minimized).
   virtual BOOL PaintsIconMinimized() const { return FALSE; }
   void PrepareBackground(CBitmap& skin);
+  // Takes a skin image that was loaded (its size becomes the skin's) or not, and prepares the background.
+  BOOL TakeSkin(BOOL bLoaded, CBitmap& skin, const CSize& size);
   void HoverRecheck();
   LRESULT SizingHitTest(CPoint ptClient);
   void TogglePin();

@@ -116,7 +116,60 @@ void HostButtonUp(BOOL& capture, BOOL& buttonDown, CControlBase*& hover, UINT f,
   h->RouteLButtonUp(f, pt);
   if (!r.PtInRect(pt) && hover == h) hover = nullptr;
 }
+
+// A press as the frame and popup hosts take it: a focus control other than the hover control loses the
+// focus; a visible hover control under the point gets the press, the focus and the capture (true when
+// it took the capture now). dropHidden: a hidden hover control is dropped.
+bool HostButtonDown(HWND hWnd, BOOL& capture, BOOL& buttonDown, CControlBase*& hover, CControlBase*& focus,
+                    bool dropHidden, UINT f, CPoint pt) {
+  if (focus != nullptr && focus != hover) {
+    focus->SetFocus(FALSE);
+    focus = nullptr;
+  }
+  if (hover == nullptr) return false;
+  if (!hover->IsVisible()) {
+    if (dropHidden) hover = nullptr;
+    return false;
+  }
+  if (!hover->HitTest(pt)) return false;
+  buttonDown = TRUE;
+  focus = hover;
+  hover->RouteLButtonDown(f, pt);
+  if (capture) return false;
+  ::SetCapture(hWnd);
+  capture = TRUE;
+  return true;
+}
+
+// A change to a control through its host: a missing control is passed over; after the change the
+// control under the cursor is looked up again, since the change may have moved, shown or hidden it.
+template <class Change, class Recheck>
+CControlBase* ChangeControl(CControlBase* p, Change change, Recheck recheck) {
+  if (p == nullptr) return nullptr;
+  change(p);
+  recheck();
+  return p;
+}
 }  // namespace
+
+// The six control setters every host offers, by control and by id (GetControl finds the id).
+#define KR_HOST_CONTROL_SETTERS(Host)                                                                     \
+  CControlBase* Host::SetControlRect(CControlBase* p, const CRect& rc) {                                   \
+    return ChangeControl(p, [&](CControlBase* c) { c->SetControlRect(rc); }, [this] { HoverRecheck(); }); \
+  }                                                                                                        \
+  CControlBase* Host::SetControlRect(UINT nId, const CRect& rc) { return SetControlRect(GetControl(nId), rc); } \
+  CControlBase* Host::SetControlVisible(CControlBase* p, BOOL bVisible) {                                  \
+    return ChangeControl(p, [&](CControlBase* c) { ShowAndRepaint(c, bVisible); }, [this] { HoverRecheck(); }); \
+  }                                                                                                        \
+  CControlBase* Host::SetControlVisible(UINT nId, BOOL bVisible) {                                         \
+    return SetControlVisible(GetControl(nId), bVisible);                                                   \
+  }                                                                                                        \
+  CControlBase* Host::SetControlDisable(CControlBase* p, BOOL bDisabled) {                                 \
+    return ChangeControl(p, [&](CControlBase* c) { DisableAndRepaint(c, bDisabled); }, [this] { HoverRecheck(); }); \
+  }                                                                                                        \
+  CControlBase* Host::SetControlDisable(UINT nId, BOOL bDisabled) {                                        \
+    return SetControlDisable(GetControl(nId), bDisabled);                                                  \
+  }
 
 // ==== CFrameDlgBase
 
@@ -195,33 +248,7 @@ void CFrameDlgBase::HoverRecheck() {
   if (m_hWnd != nullptr) MouseMove(0, CursorIn(m_hWnd));
 }
 
-CControlBase* CFrameDlgBase::SetControlRect(CControlBase* p, const CRect& rc) {
-  if (p == nullptr) return nullptr;
-  p->SetControlRect(rc);
-  HoverRecheck();
-  return p;
-}
-CControlBase* CFrameDlgBase::SetControlRect(UINT nId, const CRect& rc) { return SetControlRect(GetControl(nId), rc); }
-
-CControlBase* CFrameDlgBase::SetControlVisible(CControlBase* p, BOOL bVisible) {
-  if (p == nullptr) return nullptr;
-  ShowAndRepaint(p, bVisible);
-  HoverRecheck();
-  return p;
-}
-CControlBase* CFrameDlgBase::SetControlVisible(UINT nId, BOOL bVisible) {
-  return SetControlVisible(GetControl(nId), bVisible);
-}
-
-CControlBase* CFrameDlgBase::SetControlDisable(CControlBase* p, BOOL bDisabled) {
-  if (p == nullptr) return nullptr;
-  DisableAndRepaint(p, bDisabled);
-  HoverRecheck();
-  return p;
-}
-CControlBase* CFrameDlgBase::SetControlDisable(UINT nId, BOOL bDisabled) {
-  return SetControlDisable(GetControl(nId), bDisabled);
-}
+KR_HOST_CONTROL_SETTERS(CFrameDlgBase)
 
 void CFrameDlgBase::CreateSysButtons(const CRect& rc) {
   const int R = rc.right;
@@ -345,30 +372,25 @@ void CFrameDlgBase::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*) {
   // The whole window is client area: the proposed rectangle stays as it is.
 }
 
+BOOL CFrameDlgBase::TakeSkin(BOOL bLoaded, CBitmap& skin, const CSize& size) {
+  if (bLoaded) {
+    m_nSkinW = size.cx;
+    m_nSkinH = size.cy;
+  }
+  PrepareBackground(skin);
+  return bLoaded ? TRUE : FALSE;
+}
+
 BOOL CFrameDlgBase::LoadSkinFromResource(UINT nResId, LPCSTR lpszType) {
   CBitmap skin;
   CSize size;
-  if (!LoadBitmapFromResource(nResId, lpszType, skin, size)) {
-    PrepareBackground(skin);
-    return FALSE;
-  }
-  m_nSkinW = size.cx;
-  m_nSkinH = size.cy;
-  PrepareBackground(skin);
-  return TRUE;
+  return TakeSkin(LoadBitmapFromResource(nResId, lpszType, skin, size), skin, size);
 }
 
 BOOL CFrameDlgBase::LoadSkinFromFile(LPCSTR lpszPath) {
   CBitmap skin;
   CSize size;
-  if (!LoadBitmapFromFile(lpszPath, skin, size)) {
-    PrepareBackground(skin);
-    return FALSE;
-  }
-  m_nSkinW = size.cx;
-  m_nSkinH = size.cy;
-  PrepareBackground(skin);
-  return TRUE;
+  return TakeSkin(LoadBitmapFromFile(lpszPath, skin, size), skin, size);
 }
 
 void CFrameDlgBase::PrepareBackground(CBitmap& skin) {
@@ -573,20 +595,7 @@ void CFrameDlgBase::MouseLeave() {
 }
 
 void CFrameDlgBase::LButtonDown(UINT f, CPoint pt) {
-  if (m_pFocus != nullptr && m_pFocus != m_pHover) {
-    m_pFocus->SetFocus(FALSE);
-    m_pFocus = nullptr;
-  }
-  if (m_pHover != nullptr && m_pHover->IsVisible() && m_pHover->HitTest(pt)) {
-    m_bButtonDown = TRUE;
-    m_pFocus = m_pHover;
-    m_pHover->RouteLButtonDown(f, pt);
-    if (!m_bCapture) {
-      ::SetCapture(m_hWnd);
-      m_bCapture = TRUE;
-      return;
-    }
-  }
+  if (HostButtonDown(m_hWnd, m_bCapture, m_bButtonDown, m_pHover, m_pFocus, false, f, pt)) return;
   if (!m_bPinned) ::PostMessageA(m_hWnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(pt.x, pt.y));
   Default();
 }
@@ -812,33 +821,8 @@ void CDlgPopup::HoverRecheck() {
   if (m_hWnd != nullptr) OnMouseMove(0, CursorIn(m_hWnd));
 }
 
-CControlBase* CDlgPopup::SetControlRect(CControlBase* p, const CRect& rc) {
-  if (p == nullptr) return nullptr;
-  p->SetControlRect(rc);
-  HoverRecheck();
-  return p;
-}
-CControlBase* CDlgPopup::SetControlRect(UINT nId, const CRect& rc) { return SetControlRect(GetControl(nId), rc); }
-
-CControlBase* CDlgPopup::SetControlVisible(CControlBase* p, BOOL bVisible) {
-  if (p == nullptr) return nullptr;
-  ShowAndRepaint(p, bVisible);
-  HoverRecheck();
-  return p;
-}
-CControlBase* CDlgPopup::SetControlVisible(UINT nId, BOOL bVisible) {
-  return SetControlVisible(GetControl(nId), bVisible);
-}
-
-CControlBase* CDlgPopup::SetControlDisable(CControlBase* p, BOOL bDisabled) {
-  if (p == nullptr) return nullptr;
-  DisableAndRepaint(p, bDisabled);
-  HoverRecheck();
-  return p;
-}
-CControlBase* CDlgPopup::SetControlDisable(UINT nId, BOOL bDisabled) {
-  return SetControlDisable(GetControl(nId), bDisabled);
-}
+KR_HOST_CONTROL_SETTERS(CDlgPopup)
+#undef KR_HOST_CONTROL_SETTERS
 
 LRESULT CDlgPopup::OnMessage(UINT nId, UINT nCode, WPARAM wParam, LPARAM lParam) {
   OnControlMessage(nId, nCode, wParam, lParam);
@@ -949,24 +933,7 @@ void CDlgPopup::OnMouseLeave() {
 void CDlgPopup::OnMouseHover(UINT, CPoint) { PostMessageToParent(m_nNotifyMsg, 3, 0); }
 
 void CDlgPopup::OnLButtonDown(UINT f, CPoint pt) {
-  if (m_pFocus != nullptr && m_pFocus != m_pHover) {
-    m_pFocus->SetFocus(FALSE);
-    m_pFocus = nullptr;
-  }
-  if (m_pHover != nullptr) {
-    if (!m_pHover->IsVisible()) {
-      m_pHover = nullptr;
-    } else if (m_pHover->HitTest(pt)) {
-      m_bButtonDown = TRUE;
-      m_pFocus = m_pHover;
-      m_pHover->RouteLButtonDown(f, pt);
-      if (!m_bCapture) {
-        ::SetCapture(m_hWnd);
-        m_bCapture = TRUE;
-        return;
-      }
-    }
-  }
+  if (HostButtonDown(m_hWnd, m_bCapture, m_bButtonDown, m_pHover, m_pFocus, true, f, pt)) return;
   Default();
 }
 

@@ -2,6 +2,7 @@
 // charts, the tick view, the order-book and indicator panels, the owner-drawn tab strip with its chart
 // page, and the four-frame image button. The trend window feeds them; they never request data.
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "KrAfx.h"
@@ -53,8 +54,38 @@ struct KR_ChartCursor {
   int inVolume = 0;
 };
 
+// What the three charts share as windows: client and frame rectangles, the grid pens, the cursor with the
+// strips it invalidates, the trade code, and the clicks they post up their parent chain (WM_KR_TRENDCLICK,
+// a double click WM_KR_SHOWCONTRACT). It adds no virtual operation, so each chart keeps its own slots,
+// and the charts' class records name CWnd as their base.
+class TRENDSCOPE_API CKR_ChartWnd : public CWnd {
+ protected:
+  using StripsFn = std::function<void(std::vector<CRect>&)>;
+  // clickLevels: how many parent levels up the clicks go; strips lists the cursor's strips as they are now.
+  CKR_ChartWnd(int clickLevels, StripsFn strips);
+  ~CKR_ChartWnd() override;
+  // Follows the mouse: in the frame the cursor moves, price and volume are the areas that set its flags.
+  void TrackCursor(CPoint pt, const CRect& price, const CRect& volume);
+
+  CRect m_rcClient, m_rcFrame;
+  CPen m_penGrid, m_penBold, m_penDot;
+  KR_ChartCursor m_cur;
+  CString m_strCode;
+
+  afx_msg int OnCreate(LPCREATESTRUCTA lpcs);
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnMouseLeave();
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint pt);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint pt);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  int m_nClickLevels;
+  StripsFn m_strips;
+};
+
 // The option's intraday chart over the 241 minute slots of a day.
-class TRENDSCOPE_API CKR_TrendChart : public CWnd {
+class TRENDSCOPE_API CKR_TrendChart : public CKR_ChartWnd {
   DECLARE_DYNCREATE(CKR_TrendChart)
  public:
   CKR_TrendChart();
@@ -92,10 +123,8 @@ class TRENDSCOPE_API CKR_TrendChart : public CWnd {
   void Layout();
   void ShowValues(CDC* pDC);
 
-  CRect m_rcClient, m_rcFrame, m_rcPrice, m_rcVolume, m_rcVolBand, m_rcVolBox[4], m_rcTitle, m_rcTitleBox[4];
-  CPen m_penGrid, m_penBold, m_penDot;
+  CRect m_rcPrice, m_rcVolume, m_rcVolBand, m_rcVolBox[4], m_rcTitle, m_rcTitleBox[4];
   double m_dPerMinute = 0;
-  KR_ChartCursor m_cur;
   int m_nRowHeight = 25;
   krtrend::MinuteDay m_day;
   double m_dRefPrice = 0;
@@ -106,25 +135,19 @@ class TRENDSCOPE_API CKR_TrendChart : public CWnd {
   krtrend::IntAxis m_oiAxis;
   int m_nPrecision = 3;
   CRect m_rcVolData;
-  CString m_strCode;
   int m_nPriceRows = 0, m_nVolumeRows = 0;
   int m_nNineScreen = 0;
   CString m_strName;
 
-  afx_msg int OnCreate(LPCREATESTRUCTA lpcs);
   afx_msg void OnPaint();
-  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnWindowPosChanged(WINDOWPOS* wp);
   afx_msg void OnMouseMove(UINT nFlags, CPoint pt);
   afx_msg void OnMouseHover(UINT nFlags, CPoint pt);
-  afx_msg void OnMouseLeave();
-  afx_msg void OnLButtonDown(UINT nFlags, CPoint pt);
-  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint pt);
   DECLARE_MESSAGE_MAP()
 };
 
 // The underlying's intraday chart: mode 0 the option above its underlying, mode 1 the underlying with volume.
-class TRENDSCOPE_API CKR_TrendChart_BD : public CWnd {
+class TRENDSCOPE_API CKR_TrendChart_BD : public CKR_ChartWnd {
   DECLARE_DYNCREATE(CKR_TrendChart_BD)
  public:
   CKR_TrendChart_BD();
@@ -166,18 +189,17 @@ class TRENDSCOPE_API CKR_TrendChart_BD : public CWnd {
 
  protected:
   void DrawCursor(CDC* pDC, const krtrend::PriceAxis& axis, const CRect& area, int precision);
+  // The grid of the upper and the lower pane (mode 0: option over underlying, mode 1: underlying over volume).
+  void DrawPanes(CDC* pDC, const CRect& upper, int upperRows, const CRect& lower, int lowerRows);
 
-  CRect m_rcClient, m_rcFrame, m_rcOptPrice, m_rcTitle, m_rcTitleBox[4];
-  CPen m_penGrid, m_penBold, m_penDot;
+  CRect m_rcOptPrice, m_rcTitle, m_rcTitleBox[4];
   double m_dPerMinute = 0;
-  KR_ChartCursor m_cur;
   int m_nRowHeight = 25;
   double m_dOptRef = 0;
   __int64 m_iUnit = 0;
   krtrend::MinuteDay m_opt;
   krtrend::PriceAxis m_optAxis;
   int m_nOptPrecision = 3;
-  CString m_strCode;
   int m_nOptRows = 0;
   CRect m_rcUndPrice, m_rcBand, m_rcBandBox[4];
   double m_dUndRef = 0;
@@ -191,19 +213,14 @@ class TRENDSCOPE_API CKR_TrendChart_BD : public CWnd {
   int m_nNineScreen = 0;
   CString m_strUndName;
 
-  afx_msg int OnCreate(LPCREATESTRUCTA lpcs);
   afx_msg void OnPaint();
-  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnWindowPosChanged(WINDOWPOS* wp);
   afx_msg void OnMouseMove(UINT nFlags, CPoint pt);
-  afx_msg void OnMouseLeave();
-  afx_msg void OnLButtonDown(UINT nFlags, CPoint pt);
-  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint pt);
   DECLARE_MESSAGE_MAP()
 };
 
 // The tick view: the last N trades as a price line over volume bars.
-class TRENDSCOPE_API CKR_TickTrend : public CWnd {
+class TRENDSCOPE_API CKR_TickTrend : public CKR_ChartWnd {
   DECLARE_DYNCREATE(CKR_TickTrend)
  public:
   CKR_TickTrend();
@@ -230,26 +247,18 @@ class TRENDSCOPE_API CKR_TickTrend : public CWnd {
  protected:
   double PerTrade() const { return m_rcFrame.Width() > 0 ? m_rcFrame.Width() / (double)m_nShown : 0; }
 
-  CPen m_penGrid, m_penBold, m_penDot;
   int m_nRowHeight = 0;
-  CRect m_rcClient, m_rcFrame, m_rcPrice, m_rcVolume;
-  KR_ChartCursor m_cur;
+  CRect m_rcPrice, m_rcVolume;
   krtrend::TickSeries m_series;
   double m_dRefPrice = 0.007;
   __int64 m_iVolTop = 0, m_iVolStep = 0;
   krtrend::PriceAxis m_axis;
   int m_nShown = 200;
   int m_nPrecision = 3;
-  CString m_strCode;
 
-  afx_msg int OnCreate(LPCREATESTRUCTA lpcs);
   afx_msg void OnPaint();
-  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnWindowPosChanged(WINDOWPOS* wp);
   afx_msg void OnMouseMove(UINT nFlags, CPoint pt);
-  afx_msg void OnMouseLeave();
-  afx_msg void OnLButtonDown(UINT nFlags, CPoint pt);
-  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint pt);
   afx_msg LRESULT OnZoomMsg(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };

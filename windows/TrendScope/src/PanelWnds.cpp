@@ -14,6 +14,20 @@ void DrawCell(CDC* pDC, const Cell& c, const CRect& r, UINT align) {
   Text(pDC, c.text, r, align | DT_VCENTER);
 }
 const COLORREF kLabel = RGB(255, 255, 255);
+// The five levels of both book sides of a snapshot, and the sums of their volumes.
+template <class Price, class Volume>
+void TakeLevels(const Price* bidPrice, const Volume* bidVolume, const Price* askPrice, const Volume* askVolume,
+                uint32_t (&bid)[5], __int64 (&bidVol)[5], uint32_t (&ask)[5], __int64 (&askVol)[5], QuoteValues& q) {
+  q.bidTotal = q.askTotal = 0;
+  for (int i = 0; i < 5; ++i) {
+    bid[i] = bidPrice[i];
+    bidVol[i] = bidVolume[i];
+    ask[i] = askPrice[i];
+    askVol[i] = askVolume[i];
+    q.bidTotal += bidVol[i];
+    q.askTotal += askVol[i];
+  }
+}
 }  // namespace
 
 // ---- order book ----------------------------------------------------------------------------------
@@ -76,15 +90,8 @@ void CKR_HandicapWnd::Invalidate2() {
 void CKR_HandicapWnd::SetOptionQuote(const KRMD_struOptionSnapshot* rows, int n) {
   if (!rows || n <= 0 || m_nStockMode) return;
   const KRMD_struOptionSnapshot& s = rows[0];
-  m_q.bidTotal = m_q.askTotal = 0;
-  for (int i = 0; i < 5; ++i) {
-    m_bid[i] = s.arrnSide1Price[i];
-    m_bidVol[i] = s.arriSide1Volume[i];
-    m_ask[i] = s.arrnSide2Price[i];
-    m_askVol[i] = s.arriSide2Volume[i];
-    m_q.bidTotal += m_bidVol[i];
-    m_q.askTotal += m_askVol[i];
-  }
+  TakeLevels(s.arrnSide1Price, s.arriSide1Volume, s.arrnSide2Price, s.arriSide2Volume, m_bid, m_bidVol, m_ask, m_askVol,
+             m_q);
   m_q.last = s.nLastPrice;
   m_q.ref = s.nRefPrice;
   m_q.settle = s.nSettlePrice;
@@ -104,15 +111,7 @@ void CKR_HandicapWnd::SetOptionQuote(const KRMD_struOptionSnapshot* rows, int n)
 void CKR_HandicapWnd::SetStockQuote(const CKRDCM_struStockMarketData* rows, int n) {
   if (!rows || n <= 0) return;
   const CKRDCM_struStockMarketData& s = rows[0];
-  m_q.bidTotal = m_q.askTotal = 0;
-  for (int i = 0; i < 5; ++i) {
-    m_bid[i] = s.nBidPrice[i];
-    m_bidVol[i] = s.nBidVolume[i];
-    m_ask[i] = s.nAskPrice[i];
-    m_askVol[i] = s.nAskVolume[i];
-    m_q.bidTotal += m_bidVol[i];
-    m_q.askTotal += m_askVol[i];
-  }
+  TakeLevels(s.nBidPrice, s.nBidVolume, s.nAskPrice, s.nAskVolume, m_bid, m_bidVol, m_ask, m_askVol, m_q);
   m_q.last = s.nLastPrice;
   m_q.ref = s.nPreClose;
   m_q.settle = 0;

@@ -6,15 +6,10 @@ using namespace krdraw;
 
 IMPLEMENT_DYNCREATE(CKR_TickTrend, CWnd)
 
-BEGIN_MESSAGE_MAP(CKR_TickTrend, CWnd)
-ON_WM_CREATE()
+BEGIN_MESSAGE_MAP(CKR_TickTrend, CKR_ChartWnd)
 ON_WM_PAINT()
-ON_WM_ERASEBKGND()
 ON_WM_WINDOWPOSCHANGED()
 ON_WM_MOUSEMOVE()
-ON_WM_MOUSELEAVE()
-ON_WM_LBUTTONDOWN()
-ON_WM_LBUTTONDBLCLK()
 ON_MESSAGE(WM_KR_TICKZOOM, OnZoomMsg)
 END_MESSAGE_MAP()
 
@@ -23,34 +18,33 @@ const int kTimeBox = 66;
 Gdiplus::Color GpColor(COLORREF c) {
   return Gdiplus::Color(255, GetRValue(c), GetGValue(c), GetBValue(c));
 }
+// Appends the trades of tick or minute rows to the series when they are those of the shown code.
+template <class Row>
+bool AppendTrades(const CString& shown, const char* code, const Row* r, int count, TickSeries& series) {
+  char c[25];
+  memcpy(c, code, 24);
+  c[24] = 0;
+  if (shown != c) return false;
+  std::vector<TickRow> rows(count);
+  for (int i = 0; i < count; ++i) {
+    rows[i].time = r[i].nTime;
+    rows[i].cumVolume = r[i].iTotalVolume;
+    rows[i].lastPrice = r[i].nLastPrice;
+  }
+  series.Append(rows.data(), count);
+  return true;
+}
 }  // namespace
 
-CKR_TickTrend::CKR_TickTrend() {}
+CKR_TickTrend::CKR_TickTrend() : CKR_ChartWnd(2, [this](std::vector<CRect>& v) { CursorRects(v); }) {}
 CKR_TickTrend::~CKR_TickTrend() {}
-
-int CKR_TickTrend::OnCreate(LPCREATESTRUCTA lpcs) {
-  if (CWnd::OnCreate(lpcs) == -1) return -1;
-  MakeGridPens(m_penGrid, m_penBold, m_penDot);
-  return 0;
-}
 
 void CKR_TickTrend::SetTickData(CKRMD_struOptionTickData* ticks, int count) {
   if (!ticks || count <= 0) {
     CleanData();
     return;
   }
-  char code[25];
-  memcpy(code, ticks[0].szTradeCode, 24);
-  code[24] = 0;
-  if (m_strCode != code) return;
-  std::vector<TickRow> rows(count);
-  for (int i = 0; i < count; ++i) {
-    rows[i].time = ticks[i].nTime;
-    rows[i].cumVolume = ticks[i].iTotalVolume;
-    rows[i].lastPrice = ticks[i].nLastPrice;
-  }
-  m_series.Append(rows.data(), count);
-  if (m_hWnd) Invalidate(FALSE);
+  if (AppendTrades(m_strCode, ticks[0].szTradeCode, ticks, count, m_series) && m_hWnd) Invalidate(FALSE);
 }
 
 void CKR_TickTrend::SetMinuteData(const char* minuteRows, int count) {
@@ -59,18 +53,7 @@ void CKR_TickTrend::SetMinuteData(const char* minuteRows, int count) {
     return;
   }
   const KRMD_struStockMinute* m = reinterpret_cast<const KRMD_struStockMinute*>(minuteRows);
-  char code[25];
-  memcpy(code, m[0].szCode, 24);
-  code[24] = 0;
-  if (m_strCode != code) return;
-  std::vector<TickRow> rows(count);
-  for (int i = 0; i < count; ++i) {
-    rows[i].time = m[i].nTime;
-    rows[i].cumVolume = m[i].iTotalVolume;
-    rows[i].lastPrice = m[i].nLastPrice;
-  }
-  m_series.Append(rows.data(), count);
-  if (m_hWnd) Invalidate(FALSE);
+  if (AppendTrades(m_strCode, m[0].szCode, m, count, m_series) && m_hWnd) Invalidate(FALSE);
 }
 
 void CKR_TickTrend::SetPrePrice(__int64 price, int precision) {
@@ -109,24 +92,15 @@ void CKR_TickTrend::OnWindowPosChanged(WINDOWPOS* wp) {
   m_rcVolume.SetRect(m_rcClient.left + 50, m_rcPrice.bottom, m_rcFrame.right, m_rcFrame.bottom);
 }
 
-BOOL CKR_TickTrend::OnEraseBkgnd(CDC*) {
-  return TRUE;
-}
-
 void CKR_TickTrend::OnPaint() {
-  UpdateClip clip(m_hWnd);
-  CPaintDC dc(this);
-  CKR_MemDC mem(&dc);
-  clip.Apply(mem);
-  CDC* pDC = &mem;
-  pDC->SetBkMode(TRANSPARENT);
-  pDC->FillSolidRect(&m_rcClient, RGB(0, 0, 0));
-  DrawFrame(pDC);
-  DrawYCoordinate(pDC);
-  DrawTickPrice(pDC);
-  DrawTickVolume(pDC);
-  DrawTimeCoordinate(pDC);
-  DrawMouseMove(pDC);
+  PaintChart(this, m_rcClient, [this](CDC* pDC) {
+    DrawFrame(pDC);
+    DrawYCoordinate(pDC);
+    DrawTickPrice(pDC);
+    DrawTickVolume(pDC);
+    DrawTimeCoordinate(pDC);
+    DrawMouseMove(pDC);
+  });
 }
 
 void CKR_TickTrend::DrawFrame(CDC* pDC) {
@@ -300,21 +274,6 @@ void CKR_TickTrend::CursorRects(std::vector<CRect>& out) const {
 }
 
 void CKR_TickTrend::OnMouseMove(UINT nFlags, CPoint pt) {
-  CursorMove(this, m_cur, pt, m_rcFrame, CRect(), m_rcVolume, [this](std::vector<CRect>& v) { CursorRects(v); });
+  TrackCursor(pt, CRect(), m_rcVolume);
   CWnd::OnMouseMove(nFlags, pt);
-}
-
-void CKR_TickTrend::OnMouseLeave() {
-  CursorLeave(this, m_cur, [this](std::vector<CRect>& v) { CursorRects(v); });
-  CWnd::OnMouseLeave();
-}
-
-void CKR_TickTrend::OnLButtonDown(UINT nFlags, CPoint pt) {
-  PostUp(this, 2, WM_KR_TRENDCLICK);
-  CWnd::OnLButtonDown(nFlags, pt);
-}
-
-void CKR_TickTrend::OnLButtonDblClk(UINT nFlags, CPoint pt) {
-  PostUp(this, 2, WM_KR_SHOWCONTRACT);
-  CWnd::OnLButtonDblClk(nFlags, pt);
 }

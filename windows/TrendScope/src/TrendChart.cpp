@@ -8,16 +8,11 @@ using namespace krdraw;
 
 IMPLEMENT_DYNCREATE(CKR_TrendChart, CWnd)
 
-BEGIN_MESSAGE_MAP(CKR_TrendChart, CWnd)
-ON_WM_CREATE()
+BEGIN_MESSAGE_MAP(CKR_TrendChart, CKR_ChartWnd)
 ON_WM_PAINT()
-ON_WM_ERASEBKGND()
 ON_WM_WINDOWPOSCHANGED()
 ON_WM_MOUSEMOVE()
 ON_WM_MOUSEHOVER()
-ON_WM_MOUSELEAVE()
-ON_WM_LBUTTONDOWN()
-ON_WM_LBUTTONDBLCLK()
 END_MESSAGE_MAP()
 
 namespace {
@@ -36,25 +31,23 @@ void ToRows(const CKRMD_struOptionTickData* t, int n, std::vector<MinuteRow>& ou
 }
 }  // namespace
 
-// Used by the underlying chart too.
-bool KrTrendCodeMatches(const CString& code, const CKRMD_struOptionTickData* first) {
+// The underlying chart builds its option day here too.
+bool krdraw::OptionDay(const CKRMD_struOptionTickData* t, int count, const CString& code, double ref,
+                       int64_t refOpenInterest, MinuteDay& day) {
+  day.Clear();
+  if (!t || count <= 0 || code.IsEmpty()) return false;
   char c[25];
-  memcpy(c, first->szTradeCode, 24);
+  memcpy(c, t[0].szTradeCode, 24);
   c[24] = 0;
-  return !code.IsEmpty() && code == c;
-}
-void KrTrendToRows(const CKRMD_struOptionTickData* t, int n, std::vector<MinuteRow>& out) {
-  ToRows(t, n, out);
+  if (code != c) return false;
+  std::vector<MinuteRow> rows;
+  ToRows(t, count, rows);
+  BuildMinuteDay(rows.data(), count, ref, refOpenInterest, MinuteRules{}, day);
+  return true;
 }
 
-CKR_TrendChart::CKR_TrendChart() {}
+CKR_TrendChart::CKR_TrendChart() : CKR_ChartWnd(4, [this](std::vector<CRect>& v) { CursorRects(v); }) {}
 CKR_TrendChart::~CKR_TrendChart() {}
-
-int CKR_TrendChart::OnCreate(LPCREATESTRUCTA lpcs) {
-  if (CWnd::OnCreate(lpcs) == -1) return -1;
-  MakeGridPens(m_penGrid, m_penBold, m_penDot);
-  return 0;
-}
 
 void CKR_TrendChart::SetOptionPrice(__int64 refPrice, __int64 refOpenInterest, int precision, __int64 contractUnit) {
   m_dRefPrice = refPrice / 10000.0 + 0.0000005;
@@ -69,11 +62,7 @@ void CKR_TrendChart::SetOptionTradeCode(const CString& code) {
 }
 
 void CKR_TrendChart::SetTrendChartData(CKRMD_struOptionTickData* ticks, int count) {
-  m_day.Clear();
-  if (!ticks || count <= 0 || !KrTrendCodeMatches(m_strCode, ticks)) return;
-  std::vector<MinuteRow> rows;
-  ToRows(ticks, count, rows);
-  BuildMinuteDay(rows.data(), count, m_dRefPrice, m_iRefOpenInterest, MinuteRules{}, m_day);
+  if (!krdraw::OptionDay(ticks, count, m_strCode, m_dRefPrice, m_iRefOpenInterest, m_day)) return;
   if (m_strName.IsEmpty()) {
     char name[33];
     memcpy(name, ticks[0].szName, 32);
@@ -103,10 +92,7 @@ void CKR_TrendChart::Layout() {
   m_rcTitle.SetRect(m_rcFrame.left, m_rcClient.top, m_rcClient.right, m_rcFrame.top - 2);
   const int x0 = m_rcFrame.left + (m_nNineScreen ? 140 : 0);
   const int tb = m_rcFrame.top - 2;
-  m_rcTitleBox[0].SetRect(x0, m_rcClient.top, x0 + 35, tb);
-  m_rcTitleBox[1].SetRect(x0 + 37, m_rcClient.top, x0 + 92, tb);
-  m_rcTitleBox[2].SetRect(x0 + 94, m_rcClient.top, x0 + 129, tb);
-  m_rcTitleBox[3].SetRect(x0 + 131, m_rcClient.top, x0 + 186, tb);
+  TitleBoxes(m_rcTitleBox, x0, m_rcClient.top, tb);
   m_dPerMinute = m_rcFrame.Width() / 241.0;
   fh = m_rcFrame.Height();
   m_rcPrice.SetRect(m_rcFrame.left, m_rcFrame.top, m_rcFrame.right, m_rcFrame.top + 2 * fh / 3);
@@ -135,61 +121,39 @@ void CKR_TrendChart::OnWindowPosChanged(WINDOWPOS* wp) {
   Layout();
 }
 
-BOOL CKR_TrendChart::OnEraseBkgnd(CDC*) {
-  return TRUE;
-}
-
 void CKR_TrendChart::OnPaint() {
-  UpdateClip clip(m_hWnd);
-  CPaintDC dc(this);
-  CKR_MemDC mem(&dc);
-  clip.Apply(mem);
-  CDC* pDC = &mem;
-  pDC->SetBkMode(TRANSPARENT);
-  pDC->FillSolidRect(&m_rcClient, RGB(0, 0, 0));
-  DrawFrame(pDC);
-  DrawXCoordinate(pDC);
-  DrawYCoordinate(pDC);
-  DrawAverageTrent(pDC);
-  DrawTradePrice(pDC);
-  DrawTradeVolume(pDC);
-  DrawPositionLine(pDC);
-  DrawMouseMove(pDC);
+  PaintChart(this, m_rcClient, [this](CDC* pDC) {
+    DrawFrame(pDC);
+    DrawXCoordinate(pDC);
+    DrawYCoordinate(pDC);
+    DrawAverageTrent(pDC);
+    DrawTradePrice(pDC);
+    DrawTradeVolume(pDC);
+    DrawPositionLine(pDC);
+    DrawMouseMove(pDC);
+  });
 }
 
 void CKR_TrendChart::DrawFrame(CDC* pDC) {
-  if (!pDC || m_rcFrame.Width() <= 0 || m_rcFrame.Height() <= 0) return;
-  const int saved = pDC->SaveDC();
-  pDC->SelectObject(&m_penGrid);
-  pDC->SelectStockObject(NULL_BRUSH);
-  pDC->Rectangle(&m_rcFrame);
-  if (m_nPriceRows >= 2) {
-    krdraw::PriceRows(pDC, m_rcPrice, m_nPriceRows, m_nRowHeight, m_penGrid, m_penBold, true);
-    pDC->SelectObject(&m_penGrid);
-    for (int d = 0; d < m_nVolumeRows; ++d)
-      HLine(pDC, m_rcVolume.left, m_rcVolume.right, m_rcVolume.top + d * m_nRowHeight);
-    HourLines(pDC, m_rcFrame, m_dPerMinute, m_rcPrice, m_penDot, m_penGrid);
-    HourLines(pDC, m_rcFrame, m_dPerMinute, m_rcVolume, m_penDot, m_penGrid);
-  }
-  pDC->RestoreDC(saved);
+  MinuteGrid(pDC, m_rcFrame, m_dPerMinute, m_rcPrice, m_nPriceRows, m_rcVolume, m_nRowHeight, m_penGrid, m_penBold,
+             m_penDot, [&] {
+               for (int d = 0; d < m_nVolumeRows; ++d)
+                 HLine(pDC, m_rcVolume.left, m_rcVolume.right, m_rcVolume.top + d * m_nRowHeight);
+             });
 }
 
 void CKR_TrendChart::DrawXCoordinate(CDC* pDC) {
-  if (!pDC || m_nPriceRows < 2) return;
-  const int saved = pDC->SaveDC();
-  TimeAxis(pDC, m_rcFrame, m_dPerMinute);
-  pDC->RestoreDC(saved);
+  Saved(pDC, m_nPriceRows >= 2, [&] { TimeAxis(pDC, m_rcFrame, m_dPerMinute); });
 }
 
 void CKR_TrendChart::DrawYCoordinate(CDC* pDC) {
   if (!pDC || m_nPriceRows < 2) return;
   const int saved = pDC->SaveDC();
   const MinuteDay& d = m_day;
-  double lo = d.price[0], hi = d.price[0];
+  double lo, hi;
+  PriceRange(d, lo, hi);
   int64_t vmax = d.minuteVolume[0], oiLo = d.openInterest[0], oiHi = d.openInterest[0];
   for (int i = 1; i <= d.lastSlot; ++i) {
-    lo = std::min(lo, d.price[i]);
-    hi = std::max(hi, d.price[i]);
     vmax = std::max(vmax, d.minuteVolume[i]);
     if (d.openInterest[i] > oiHi)
       oiHi = d.openInterest[i];
@@ -201,14 +165,8 @@ void CKR_TrendChart::DrawYCoordinate(CDC* pDC) {
   m_iVolTop = vrows * m_iVolStep;
   {
     CKR_DCFontGuard f(Font("Arial", 15, RGB(255, 255, 85), 400), pDC);
+    if (m_nVolumeRows > 0) VolumeLabels(pDC, m_rcClient, m_rcVolume, vrows, m_nRowHeight, m_iVolStep, 0);
     char buf[32];
-    const std::vector<int> shown = LabelRows(vrows, m_nRowHeight, 0);
-    for (int n = vrows; n >= 1 && m_nVolumeRows > 0; --n) {
-      if (!std::binary_search(shown.begin(), shown.end(), vrows - n)) continue;
-      const int y = m_rcVolume.top + (vrows - n) * m_nRowHeight;
-      sprintf(buf, "%lld", (long long)(n * m_iVolStep));
-      Text(pDC, buf, CRect(m_rcClient.left, y - 10, m_rcVolume.left - 5, y + 10), DT_RIGHT | DT_VCENTER);
-    }
     m_oiAxis = OpenInterestAxis(oiLo, oiHi, vrows);
     const std::vector<int> oiShown = LabelRows(m_oiAxis.rows, m_nRowHeight, 0);
     for (int j = 0; j <= m_oiAxis.rows && m_nVolumeRows > 0; ++j) {
@@ -218,32 +176,27 @@ void CKR_TrendChart::DrawYCoordinate(CDC* pDC) {
       Text(pDC, buf, CRect(m_rcFrame.right + 5, y - 10, m_rcClient.right, y + 10), DT_LEFT | DT_VCENTER);
     }
   }
-  m_axis = CenteredPriceAxis(lo, hi, m_dRefPrice, m_nPriceRows, m_nPrecision);
-  if (m_dRefPrice <= 0) m_dRefPrice = m_axis.ref;
-  PriceLabelsAt(pDC, PriceLabels(m_axis, m_nPriceRows, m_nPrecision, LabelStyle::Option), m_rcClient, m_rcPrice,
-                m_nRowHeight);
+  m_axis = PricePane(pDC, lo, hi, m_dRefPrice, m_nPriceRows, m_nPrecision, m_nPrecision, LabelStyle::Option,
+                     m_rcClient, m_rcPrice, m_nRowHeight);
   pDC->RestoreDC(saved);
 }
 
 void CKR_TrendChart::DrawTradePrice(CDC* pDC) {
-  if (!pDC || m_nPriceRows < 2) return;
-  const int saved = pDC->SaveDC();
-  MinuteLine(pDC, m_day.price, m_day.lastSlot, m_rcFrame, m_dPerMinute, m_rcPrice, m_axis, RGB(255, 255, 255));
-  pDC->RestoreDC(saved);
+  Saved(pDC, m_nPriceRows >= 2, [&] {
+    MinuteLine(pDC, m_day.price, m_day.lastSlot, m_rcFrame, m_dPerMinute, m_rcPrice, m_axis, RGB(255, 255, 255));
+  });
 }
 
 void CKR_TrendChart::DrawAverageTrent(CDC* pDC) {
-  if (!pDC || m_nPriceRows < 2) return;
-  const int saved = pDC->SaveDC();
-  AverageLine(pDC, m_day, m_iUnit, m_rcFrame, m_dPerMinute, m_rcPrice, m_axis, RGB(255, 255, 85));
-  pDC->RestoreDC(saved);
+  Saved(pDC, m_nPriceRows >= 2, [&] {
+    AverageLine(pDC, m_day, m_iUnit, m_rcFrame, m_dPerMinute, m_rcPrice, m_axis, RGB(255, 255, 85));
+  });
 }
 
 void CKR_TrendChart::DrawTradeVolume(CDC* pDC) {
-  if (!pDC || m_nPriceRows < 2 || m_iVolTop <= 0) return;
-  const int saved = pDC->SaveDC();
-  MinuteBars(pDC, m_day.minuteVolume, m_day.lastSlot, m_rcFrame, m_dPerMinute, m_rcVolume, m_iVolTop);
-  pDC->RestoreDC(saved);
+  Saved(pDC, m_nPriceRows >= 2 && m_iVolTop > 0, [&] {
+    MinuteBars(pDC, m_day.minuteVolume, m_day.lastSlot, m_rcFrame, m_dPerMinute, m_rcVolume, m_iVolTop);
+  });
 }
 
 void CKR_TrendChart::DrawPositionLine(CDC* pDC) {
@@ -266,10 +219,7 @@ void CKR_TrendChart::DrawPositionLine(CDC* pDC) {
 }
 
 void CKR_TrendChart::DrawMouseMove(CDC* pDC) {
-  if (!pDC) return;
-  const int saved = pDC->SaveDC();
-  ShowValues(pDC);
-  pDC->RestoreDC(saved);
+  Saved(pDC, true, [&] { ShowValues(pDC); });
 }
 
 void CKR_TrendChart::ShowValues(CDC* pDC) {
@@ -316,23 +266,8 @@ void CKR_TrendChart::CursorRects(std::vector<CRect>& out) const {
 }
 
 void CKR_TrendChart::OnMouseMove(UINT nFlags, CPoint pt) {
-  CursorMove(this, m_cur, pt, m_rcFrame, m_rcPrice, m_rcVolData, [this](std::vector<CRect>& v) { CursorRects(v); });
+  TrackCursor(pt, m_rcPrice, m_rcVolData);
   CWnd::OnMouseMove(nFlags, pt);
 }
 
 void CKR_TrendChart::OnMouseHover(UINT, CPoint) {}
-
-void CKR_TrendChart::OnMouseLeave() {
-  CursorLeave(this, m_cur, [this](std::vector<CRect>& v) { CursorRects(v); });
-  CWnd::OnMouseLeave();
-}
-
-void CKR_TrendChart::OnLButtonDown(UINT nFlags, CPoint pt) {
-  PostUp(this, 4, WM_KR_TRENDCLICK);
-  CWnd::OnLButtonDown(nFlags, pt);
-}
-
-void CKR_TrendChart::OnLButtonDblClk(UINT nFlags, CPoint pt) {
-  PostUp(this, 4, WM_KR_SHOWCONTRACT);
-  CWnd::OnLButtonDblClk(nFlags, pt);
-}

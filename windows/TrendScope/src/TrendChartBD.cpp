@@ -7,30 +7,16 @@
 using namespace krtrend;
 using namespace krdraw;
 
-bool KrTrendCodeMatches(const CString& code, const CKRMD_struOptionTickData* first);
-void KrTrendToRows(const CKRMD_struOptionTickData* t, int n, std::vector<MinuteRow>& out);
-
 IMPLEMENT_DYNCREATE(CKR_TrendChart_BD, CWnd)
 
-BEGIN_MESSAGE_MAP(CKR_TrendChart_BD, CWnd)
-ON_WM_CREATE()
+BEGIN_MESSAGE_MAP(CKR_TrendChart_BD, CKR_ChartWnd)
 ON_WM_PAINT()
-ON_WM_ERASEBKGND()
 ON_WM_WINDOWPOSCHANGED()
 ON_WM_MOUSEMOVE()
-ON_WM_MOUSELEAVE()
-ON_WM_LBUTTONDOWN()
-ON_WM_LBUTTONDBLCLK()
 END_MESSAGE_MAP()
 
-CKR_TrendChart_BD::CKR_TrendChart_BD() {}
+CKR_TrendChart_BD::CKR_TrendChart_BD() : CKR_ChartWnd(4, [this](std::vector<CRect>& v) { CursorRects(v); }) {}
 CKR_TrendChart_BD::~CKR_TrendChart_BD() {}
-
-int CKR_TrendChart_BD::OnCreate(LPCREATESTRUCTA lpcs) {
-  if (CWnd::OnCreate(lpcs) == -1) return -1;
-  MakeGridPens(m_penGrid, m_penBold, m_penDot);
-  return 0;
-}
 
 void CKR_TrendChart_BD::SetOptionPrice(__int64 refPrice, __int64, int precision, __int64 contractUnit) {
   m_dOptRef = refPrice / 10000.0 + 0.0000005;
@@ -44,11 +30,7 @@ void CKR_TrendChart_BD::SetOptionTradeCode(const CString& code) {
 }
 
 void CKR_TrendChart_BD::SetTrendChartData(CKRMD_struOptionTickData* ticks, int count) {
-  m_opt.Clear();
-  if (!ticks || count <= 0 || !KrTrendCodeMatches(m_strCode, ticks)) return;
-  std::vector<MinuteRow> rows;
-  KrTrendToRows(ticks, count, rows);
-  BuildMinuteDay(rows.data(), count, m_dOptRef, 0, MinuteRules{}, m_opt);
+  if (!krdraw::OptionDay(ticks, count, m_strCode, m_dOptRef, 0, m_opt)) return;
   if (m_hWnd) Invalidate(FALSE);
 }
 
@@ -124,10 +106,7 @@ void CKR_TrendChart_BD::CalcLayout() {
   const int x0 = m_rcFrame.left + (m_nMode == 1 && m_nNineScreen ? 140 : 0);
   const int tb = m_rcFrame.top - 2;
   m_rcTitle.SetRect(m_rcFrame.left, m_rcClient.top, m_rcClient.right, tb);
-  m_rcTitleBox[0].SetRect(x0, m_rcClient.top, x0 + 35, tb);
-  m_rcTitleBox[1].SetRect(x0 + 37, m_rcClient.top, x0 + 92, tb);
-  m_rcTitleBox[2].SetRect(x0 + 94, m_rcClient.top, x0 + 129, tb);
-  m_rcTitleBox[3].SetRect(x0 + 131, m_rcClient.top, x0 + 186, tb);
+  TitleBoxes(m_rcTitleBox, x0, m_rcClient.top, tb);
   const int l = m_rcOptPrice.left, b = m_rcOptPrice.bottom;
   if (m_nMode == 0) {
     m_rcBand.SetRect(l, b, m_rcOptPrice.right, b + 30);
@@ -155,167 +134,106 @@ void CKR_TrendChart_BD::OnWindowPosChanged(WINDOWPOS* wp) {
   CalcLayout();
 }
 
-BOOL CKR_TrendChart_BD::OnEraseBkgnd(CDC*) {
-  return TRUE;
+void CKR_TrendChart_BD::OnPaint() {
+  PaintChart(this, m_rcClient, [this](CDC* pDC) {
+    DrawXCoordinate(pDC);
+    if (m_nMode == 0) {
+      DrawFrame(pDC);
+      DrawYCoordinate(pDC);
+      DrawAverageTrent(pDC);
+      DrawTradePrice(pDC);
+      DrawMouseMove(pDC);
+      DrawBDYCoordinate(pDC);
+      DrawBDTradePrice(pDC);
+    } else {
+      DrawBDFrame(pDC);
+      DrawBDYCoordinate(pDC);
+      DrawBDAverageTrent(pDC);
+      DrawBDTradePrice(pDC);
+      DrawBDMouseMove(pDC);
+      DrawBDVolumeCoordinate(pDC);
+      DrawBDTradeVolume(pDC);
+    }
+  });
 }
 
-void CKR_TrendChart_BD::OnPaint() {
-  UpdateClip clip(m_hWnd);
-  CPaintDC dc(this);
-  CKR_MemDC mem(&dc);
-  clip.Apply(mem);
-  CDC* pDC = &mem;
-  pDC->SetBkMode(TRANSPARENT);
-  pDC->FillSolidRect(&m_rcClient, RGB(0, 0, 0));
-  DrawXCoordinate(pDC);
-  if (m_nMode == 0) {
-    DrawFrame(pDC);
-    DrawYCoordinate(pDC);
-    DrawAverageTrent(pDC);
-    DrawTradePrice(pDC);
-    DrawMouseMove(pDC);
-    DrawBDYCoordinate(pDC);
-    DrawBDTradePrice(pDC);
-  } else {
-    DrawBDFrame(pDC);
-    DrawBDYCoordinate(pDC);
-    DrawBDAverageTrent(pDC);
-    DrawBDTradePrice(pDC);
-    DrawBDMouseMove(pDC);
-    DrawBDVolumeCoordinate(pDC);
-    DrawBDTradeVolume(pDC);
-  }
+void CKR_TrendChart_BD::DrawPanes(CDC* pDC, const CRect& upper, int upperRows, const CRect& lower, int lowerRows) {
+  MinuteGrid(pDC, m_rcFrame, m_dPerMinute, upper, upperRows, lower, m_nRowHeight, m_penGrid, m_penBold, m_penDot, [&] {
+    HLine(pDC, lower.left, lower.right, lower.top);
+    krdraw::PriceRows(pDC, lower, lowerRows, m_nRowHeight, m_penGrid, m_penBold, false);
+  });
 }
 
 void CKR_TrendChart_BD::DrawFrame(CDC* pDC) {
-  if (!pDC || m_rcFrame.Width() <= 0 || m_rcFrame.Height() <= 0) return;
-  const int saved = pDC->SaveDC();
-  pDC->SelectObject(&m_penGrid);
-  pDC->SelectStockObject(NULL_BRUSH);
-  pDC->Rectangle(&m_rcFrame);
-  if (m_nOptRows >= 2) {
-    krdraw::PriceRows(pDC, m_rcOptPrice, m_nOptRows, m_nRowHeight, m_penGrid, m_penBold, true);
-    pDC->SelectObject(&m_penGrid);
-    HLine(pDC, m_rcUndPrice.left, m_rcUndPrice.right, m_rcUndPrice.top);
-    krdraw::PriceRows(pDC, m_rcUndPrice, m_nUndRows, m_nRowHeight, m_penGrid, m_penBold, false);
-    HourLines(pDC, m_rcFrame, m_dPerMinute, m_rcOptPrice, m_penDot, m_penGrid);
-    HourLines(pDC, m_rcFrame, m_dPerMinute, m_rcUndPrice, m_penDot, m_penGrid);
-  }
-  pDC->RestoreDC(saved);
+  DrawPanes(pDC, m_rcOptPrice, m_nOptRows, m_rcUndPrice, m_nUndRows);
 }
 
 void CKR_TrendChart_BD::DrawBDFrame(CDC* pDC) {
-  if (!pDC || m_rcFrame.Width() <= 0 || m_rcFrame.Height() <= 0) return;
-  const int saved = pDC->SaveDC();
-  pDC->SelectObject(&m_penGrid);
-  pDC->SelectStockObject(NULL_BRUSH);
-  pDC->Rectangle(&m_rcFrame);
-  if (m_nUndRows >= 2) {
-    krdraw::PriceRows(pDC, m_rcUndPrice, m_nUndRows, m_nRowHeight, m_penGrid, m_penBold, true);
-    pDC->SelectObject(&m_penGrid);
-    HLine(pDC, m_rcVolume.left, m_rcVolume.right, m_rcVolume.top);
-    krdraw::PriceRows(pDC, m_rcVolume, m_nVolRows, m_nRowHeight, m_penGrid, m_penBold, false);
-    HourLines(pDC, m_rcFrame, m_dPerMinute, m_rcUndPrice, m_penDot, m_penGrid);
-    HourLines(pDC, m_rcFrame, m_dPerMinute, m_rcVolume, m_penDot, m_penGrid);
-  }
-  pDC->RestoreDC(saved);
+  DrawPanes(pDC, m_rcUndPrice, m_nUndRows, m_rcVolume, m_nVolRows);
 }
 
 void CKR_TrendChart_BD::DrawXCoordinate(CDC* pDC) {
-  if (!pDC || m_nOptRows < 2) return;
-  const int saved = pDC->SaveDC();
-  TimeAxis(pDC, m_rcFrame, m_dPerMinute);
-  pDC->RestoreDC(saved);
+  Saved(pDC, m_nOptRows >= 2, [&] { TimeAxis(pDC, m_rcFrame, m_dPerMinute); });
 }
-
-namespace {
-void Range(const MinuteDay& d, double& lo, double& hi) {
-  lo = hi = d.price[0];
-  for (int i = 1; i <= d.lastSlot; ++i) {
-    lo = std::min(lo, d.price[i]);
-    hi = std::max(hi, d.price[i]);
-  }
-}
-}  // namespace
 
 void CKR_TrendChart_BD::DrawYCoordinate(CDC* pDC) {
-  if (!pDC || m_nOptRows < 2) return;
-  const int saved = pDC->SaveDC();
-  double lo, hi;
-  Range(m_opt, lo, hi);
-  m_optAxis = CenteredPriceAxis(lo, hi, m_dOptRef, m_nOptRows, m_nOptPrecision);
-  if (m_dOptRef <= 0) m_dOptRef = m_optAxis.ref;
-  PriceLabelsAt(pDC, PriceLabels(m_optAxis, m_nOptRows, m_nOptPrecision, LabelStyle::Option), m_rcClient, m_rcOptPrice,
-                m_nRowHeight);
-  pDC->RestoreDC(saved);
+  Saved(pDC, m_nOptRows >= 2, [&] {
+    double lo, hi;
+    PriceRange(m_opt, lo, hi);
+    m_optAxis = PricePane(pDC, lo, hi, m_dOptRef, m_nOptRows, m_nOptPrecision, m_nOptPrecision, LabelStyle::Option,
+                          m_rcClient, m_rcOptPrice, m_nRowHeight);
+  });
 }
 
 void CKR_TrendChart_BD::DrawBDYCoordinate(CDC* pDC) {
-  if (!pDC || m_nUndRows < 2) return;
-  const int saved = pDC->SaveDC();
-  double lo, hi;
-  Range(m_und, lo, hi);
-  m_undAxis = CenteredPriceAxis(lo, hi, m_dUndRef, m_nUndRows, m_nUndPrecision == 3 ? 3 : 4);
-  if (m_dUndRef <= 0) m_dUndRef = m_undAxis.ref;
-  PriceLabelsAt(pDC, PriceLabels(m_undAxis, m_nUndRows, m_nUndPrecision, LabelStyle::ThreeWay), m_rcClient,
-                m_rcUndPrice, m_nRowHeight);
-  pDC->RestoreDC(saved);
+  Saved(pDC, m_nUndRows >= 2, [&] {
+    double lo, hi;
+    PriceRange(m_und, lo, hi);
+    m_undAxis = PricePane(pDC, lo, hi, m_dUndRef, m_nUndRows, m_nUndPrecision == 3 ? 3 : 4, m_nUndPrecision,
+                          LabelStyle::ThreeWay, m_rcClient, m_rcUndPrice, m_nRowHeight);
+  });
 }
 
 void CKR_TrendChart_BD::DrawTradePrice(CDC* pDC) {
-  if (!pDC || m_nOptRows < 2) return;
-  const int saved = pDC->SaveDC();
-  MinuteLine(pDC, m_opt.price, m_opt.lastSlot, m_rcFrame, m_dPerMinute, m_rcOptPrice, m_optAxis, RGB(255, 255, 255));
-  pDC->RestoreDC(saved);
+  Saved(pDC, m_nOptRows >= 2, [&] {
+    MinuteLine(pDC, m_opt.price, m_opt.lastSlot, m_rcFrame, m_dPerMinute, m_rcOptPrice, m_optAxis, RGB(255, 255, 255));
+  });
 }
 
 void CKR_TrendChart_BD::DrawAverageTrent(CDC* pDC) {
-  if (!pDC || m_nOptRows < 2) return;
-  const int saved = pDC->SaveDC();
-  AverageLine(pDC, m_opt, m_iUnit, m_rcFrame, m_dPerMinute, m_rcOptPrice, m_optAxis, RGB(255, 255, 0));
-  pDC->RestoreDC(saved);
+  Saved(pDC, m_nOptRows >= 2, [&] {
+    AverageLine(pDC, m_opt, m_iUnit, m_rcFrame, m_dPerMinute, m_rcOptPrice, m_optAxis, RGB(255, 255, 0));
+  });
 }
 
 void CKR_TrendChart_BD::DrawBDTradePrice(CDC* pDC) {
-  if (!pDC || m_nUndRows < 2) return;
-  const int saved = pDC->SaveDC();
-  MinuteLine(pDC, m_und.price, m_und.lastSlot, m_rcFrame, m_dPerMinute, m_rcUndPrice, m_undAxis, RGB(255, 255, 255));
-  pDC->RestoreDC(saved);
+  Saved(pDC, m_nUndRows >= 2, [&] {
+    MinuteLine(pDC, m_und.price, m_und.lastSlot, m_rcFrame, m_dPerMinute, m_rcUndPrice, m_undAxis, RGB(255, 255, 255));
+  });
 }
 
 void CKR_TrendChart_BD::DrawBDAverageTrent(CDC* pDC) {
-  if (!pDC || m_nUndRows < 2) return;
-  const int saved = pDC->SaveDC();
-  AverageLine(pDC, m_und, 1, m_rcFrame, m_dPerMinute, m_rcUndPrice, m_undAxis, RGB(255, 255, 0));
-  pDC->RestoreDC(saved);
+  Saved(pDC, m_nUndRows >= 2, [&] {
+    AverageLine(pDC, m_und, 1, m_rcFrame, m_dPerMinute, m_rcUndPrice, m_undAxis, RGB(255, 255, 0));
+  });
 }
 
 void CKR_TrendChart_BD::DrawBDVolumeCoordinate(CDC* pDC) {
-  if (!pDC || m_nUndRows < 2) return;
-  const int saved = pDC->SaveDC();
-  int64_t vmax = 0;
-  for (int i = 0; i <= m_und.lastSlot; ++i) vmax = std::max(vmax, m_und.minuteVolume[i]);
-  const int rows = m_nVolRows > 0 ? m_nVolRows : 1;
-  m_iVolStep = VolumeStep(vmax, rows);
-  m_iVolTop = rows * m_iVolStep;
-  CKR_DCFontGuard f(Font("Arial", 15, RGB(255, 255, 85), 400), pDC);
-  char buf[32];
-  const std::vector<int> shown = LabelRows(rows, m_nRowHeight, 0);
-  for (int n = rows; n >= 1 && m_nVolRows > 0; --n) {
-    if (!std::binary_search(shown.begin(), shown.end(), rows - n)) continue;
-    const int y = m_rcVolume.top + (rows - n) * m_nRowHeight;
-    sprintf(buf, "%lld", (long long)(n * m_iVolStep));
-    Text(pDC, buf, CRect(m_rcClient.left, y - 10, m_rcVolume.left - 5, y + 10), DT_RIGHT | DT_VCENTER);
-    Text(pDC, buf, CRect(m_rcVolume.right + 5, y - 10, m_rcVolume.right + 50, y + 10), DT_LEFT | DT_VCENTER);
-  }
-  pDC->RestoreDC(saved);
+  Saved(pDC, m_nUndRows >= 2, [&] {
+    int64_t vmax = 0;
+    for (int i = 0; i <= m_und.lastSlot; ++i) vmax = std::max(vmax, m_und.minuteVolume[i]);
+    const int rows = m_nVolRows > 0 ? m_nVolRows : 1;
+    m_iVolStep = VolumeStep(vmax, rows);
+    m_iVolTop = rows * m_iVolStep;
+    CKR_DCFontGuard f(Font("Arial", 15, RGB(255, 255, 85), 400), pDC);
+    if (m_nVolRows > 0) VolumeLabels(pDC, m_rcClient, m_rcVolume, rows, m_nRowHeight, m_iVolStep, 50);
+  });
 }
 
 void CKR_TrendChart_BD::DrawBDTradeVolume(CDC* pDC) {
-  if (!pDC || m_nUndRows < 2 || m_iVolTop <= 0) return;
-  const int saved = pDC->SaveDC();
-  MinuteBars(pDC, m_und.minuteVolume, m_und.lastSlot, m_rcFrame, m_dPerMinute, m_rcVolume, m_iVolTop);
-  pDC->RestoreDC(saved);
+  Saved(pDC, m_nUndRows >= 2 && m_iVolTop > 0, [&] {
+    MinuteBars(pDC, m_und.minuteVolume, m_und.lastSlot, m_rcFrame, m_dPerMinute, m_rcVolume, m_iVolTop);
+  });
 }
 
 void CKR_TrendChart_BD::DrawCursor(CDC* pDC, const PriceAxis& axis, const CRect& area, int precision) {
@@ -377,21 +295,6 @@ void CKR_TrendChart_BD::CursorRects(std::vector<CRect>& out) const {
 }
 
 void CKR_TrendChart_BD::OnMouseMove(UINT nFlags, CPoint pt) {
-  CursorMove(this, m_cur, pt, m_rcFrame, m_rcOptPrice, CRect(), [this](std::vector<CRect>& v) { CursorRects(v); });
+  TrackCursor(pt, m_rcOptPrice, CRect());
   CWnd::OnMouseMove(nFlags, pt);
-}
-
-void CKR_TrendChart_BD::OnMouseLeave() {
-  CursorLeave(this, m_cur, [this](std::vector<CRect>& v) { CursorRects(v); });
-  CWnd::OnMouseLeave();
-}
-
-void CKR_TrendChart_BD::OnLButtonDown(UINT nFlags, CPoint pt) {
-  PostUp(this, 4, WM_KR_TRENDCLICK);
-  CWnd::OnLButtonDown(nFlags, pt);
-}
-
-void CKR_TrendChart_BD::OnLButtonDblClk(UINT nFlags, CPoint pt) {
-  PostUp(this, 4, WM_KR_SHOWCONTRACT);
-  CWnd::OnLButtonDblClk(nFlags, pt);
 }

@@ -23,6 +23,48 @@ CKR_DCFontGuard::~CKR_DCFontGuard() {
   if (m_hFont) ::DeleteObject(m_hFont);
 }
 
+BEGIN_MESSAGE_MAP(CKR_ChartWnd, CWnd)
+ON_WM_CREATE()
+ON_WM_ERASEBKGND()
+ON_WM_MOUSELEAVE()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
+CKR_ChartWnd::CKR_ChartWnd(int clickLevels, StripsFn strips)
+    : m_nClickLevels(clickLevels), m_strips(std::move(strips)) {}
+CKR_ChartWnd::~CKR_ChartWnd() {}
+
+int CKR_ChartWnd::OnCreate(LPCREATESTRUCTA lpcs) {
+  if (CWnd::OnCreate(lpcs) == -1) return -1;
+  krdraw::MakeGridPens(m_penGrid, m_penBold, m_penDot);
+  return 0;
+}
+
+// Every pixel is painted through the memory DC.
+BOOL CKR_ChartWnd::OnEraseBkgnd(CDC*) {
+  return TRUE;
+}
+
+void CKR_ChartWnd::TrackCursor(CPoint pt, const CRect& price, const CRect& volume) {
+  krdraw::CursorMove(this, m_cur, pt, m_rcFrame, price, volume, m_strips);
+}
+
+void CKR_ChartWnd::OnMouseLeave() {
+  krdraw::CursorLeave(this, m_cur, m_strips);
+  CWnd::OnMouseLeave();
+}
+
+void CKR_ChartWnd::OnLButtonDown(UINT nFlags, CPoint pt) {
+  krdraw::PostUp(this, m_nClickLevels, WM_KR_TRENDCLICK);
+  CWnd::OnLButtonDown(nFlags, pt);
+}
+
+void CKR_ChartWnd::OnLButtonDblClk(UINT nFlags, CPoint pt) {
+  krdraw::PostUp(this, m_nClickLevels, WM_KR_SHOWCONTRACT);
+  CWnd::OnLButtonDblClk(nFlags, pt);
+}
+
 namespace krdraw {
 
 void PolyRuns(CDC* pDC, const std::vector<POINT>& pts) {
@@ -251,6 +293,68 @@ void CursorStrips(const KR_ChartCursor& cur, const CRect& client, const CRect& f
   out.push_back(CRect(frame.right, cur.y, client.right, cur.y + 22));
   out.push_back(CRect(client.left, cur.y - 1, frame.left, cur.y + 22));
   out.push_back(CRect(cur.x - timeBox - 1, frame.bottom + 1, cur.x + 2, frame.bottom + 21));
+}
+
+void PriceRange(const MinuteDay& d, double& lo, double& hi) {
+  lo = hi = d.price[0];
+  for (int i = 1; i <= d.lastSlot; ++i) {
+    lo = std::min(lo, d.price[i]);
+    hi = std::max(hi, d.price[i]);
+  }
+}
+
+PriceAxis PricePane(CDC* pDC, double lo, double hi, double& ref, int rows, int axisPrecision, int labelPrecision,
+                    LabelStyle style, const CRect& client, const CRect& area, int rowHeight) {
+  const PriceAxis axis = CenteredPriceAxis(lo, hi, ref, rows, axisPrecision);
+  if (ref <= 0) ref = axis.ref;
+  PriceLabelsAt(pDC, PriceLabels(axis, rows, labelPrecision, style), client, area, rowHeight);
+  return axis;
+}
+
+void VolumeLabels(CDC* pDC, const CRect& client, const CRect& area, int rows, int rowHeight, int64_t step,
+                  int rightWidth) {
+  char buf[32];
+  const std::vector<int> shown = LabelRows(rows, rowHeight, 0);
+  for (int n = rows; n >= 1; --n) {
+    if (!std::binary_search(shown.begin(), shown.end(), rows - n)) continue;
+    const int y = area.top + (rows - n) * rowHeight;
+    sprintf(buf, "%lld", (long long)(n * step));
+    Text(pDC, buf, CRect(client.left, y - 10, area.left - 5, y + 10), DT_RIGHT | DT_VCENTER);
+    if (rightWidth > 0)
+      Text(pDC, buf, CRect(area.right + 5, y - 10, area.right + rightWidth, y + 10), DT_LEFT | DT_VCENTER);
+  }
+}
+
+void MinuteGrid(CDC* pDC, const CRect& frame, double w, const CRect& upper, int upperRows, const CRect& lower,
+                int rowHeight, CPen& grid, CPen& bold, CPen& dot, const std::function<void()>& lowerRows) {
+  Saved(pDC, frame.Width() > 0 && frame.Height() > 0, [&] {
+    pDC->SelectObject(&grid);
+    pDC->SelectStockObject(NULL_BRUSH);
+    pDC->Rectangle(&frame);
+    if (upperRows < 2) return;
+    PriceRows(pDC, upper, upperRows, rowHeight, grid, bold, true);
+    pDC->SelectObject(&grid);
+    lowerRows();
+    HourLines(pDC, frame, w, upper, dot, grid);
+    HourLines(pDC, frame, w, lower, dot, grid);
+  });
+}
+
+void TitleBoxes(CRect (&box)[4], int x0, int top, int bottom) {
+  box[0].SetRect(x0, top, x0 + 35, bottom);
+  box[1].SetRect(x0 + 37, top, x0 + 92, bottom);
+  box[2].SetRect(x0 + 94, top, x0 + 129, bottom);
+  box[3].SetRect(x0 + 131, top, x0 + 186, bottom);
+}
+
+void PaintChart(CWnd* pWnd, const CRect& client, const std::function<void(CDC*)>& draw) {
+  UpdateClip clip(pWnd->m_hWnd);
+  CPaintDC dc(pWnd);
+  CKR_MemDC mem(&dc);
+  clip.Apply(mem);
+  mem.SetBkMode(TRANSPARENT);
+  mem.FillSolidRect(&client, RGB(0, 0, 0));
+  draw(&mem);
 }
 
 }  // namespace krdraw

@@ -63,6 +63,26 @@ void PriceRows(CDC* pDC, const CRect& area, int rows, int rowHeight, CPen& grid,
 // Cross-hair, value boxes and time box of a minute chart; returns the cursor slot.
 int MinuteCursor(CDC* pDC, const KR_ChartCursor& cur, const CRect& client, const CRect& frame, const CRect& area,
                  const krtrend::PriceAxis& axis, int precision, double w, CPen& grid, bool valueBoxes);
+// Clears day and builds it from an option's minute ticks when they are those of code (not empty);
+// false when nothing was built.
+bool OptionDay(const CKRMD_struOptionTickData* ticks, int count, const CString& code, double ref,
+               int64_t refOpenInterest, krtrend::MinuteDay& day);
+// Low and high price of a day's slots up to its last.
+void PriceRange(const krtrend::MinuteDay& d, double& lo, double& hi);
+// A pane's price axis centred on ref (an unset ref takes the axis' own) and its labels; returns the axis.
+krtrend::PriceAxis PricePane(CDC* pDC, double lo, double hi, double& ref, int rows, int axisPrecision,
+                             int labelPrecision, krtrend::LabelStyle style, const CRect& client, const CRect& area,
+                             int rowHeight);
+// Volume labels n * step of rows rows from the area's top, thinned as LabelRows says, left of the area and,
+// with rightWidth above 0, that wide again right of it. The caller selects the font.
+void VolumeLabels(CDC* pDC, const CRect& client, const CRect& area, int rows, int rowHeight, int64_t step,
+                  int rightWidth);
+// The grid of a two-pane minute chart: the frame, the upper pane's price rows, the lower pane (lowerRows
+// draws it with the grid pen selected) and the hour lines of both panes; the rows only from two upper rows on.
+void MinuteGrid(CDC* pDC, const CRect& frame, double w, const CRect& upper, int upperRows, const CRect& lower,
+                int rowHeight, CPen& grid, CPen& bold, CPen& dot, const std::function<void()>& lowerRows);
+// The title strip's four boxes ("最新:", its value, "涨幅:", its value) from x0, between top and bottom.
+void TitleBoxes(CRect (&box)[4], int x0, int top, int bottom);
 // Price of the cursor slot (the last price beyond the last slot).
 inline double SlotPrice(const krtrend::MinuteDay& d, int slot) {
   return slot <= d.lastSlot ? d.price[slot] : d.lastPrice;
@@ -73,6 +93,18 @@ void TitleValues(CDC* pDC, double p, double ref, int precision, const CRect& pri
 // timeBox: how far the time box reaches left of the cursor.
 void CursorStrips(const KR_ChartCursor& cur, const CRect& client, const CRect& frame, std::vector<CRect>& out,
                   int timeBox = 49);
+
+// Draws with the DC's state saved before and restored after; nothing without a DC or when ok is false.
+template <class Draw>
+void Saved(CDC* pDC, bool ok, Draw draw) {
+  if (!pDC || !ok) return;
+  const int saved = pDC->SaveDC();
+  draw();
+  pDC->RestoreDC(saved);
+}
+// The charts' paint: through a memory DC kept to the update region, text transparent, the client black;
+// draw paints the chart on it.
+void PaintChart(CWnd* pWnd, const CRect& client, const std::function<void(CDC*)>& draw);
 
 // Keeps a paint inside the window's update region: read before BeginPaint, applied to the memory DC.
 // The memory DC covers the update region's bounding box, which for a cursor move spans the chart, while
