@@ -440,6 +440,7 @@ struct Num : detail::PlainEntries<Num<T, Off, Rule, DecFirstRow, DecLaterRows>> 
     static constexpr int kMaxWire = P::kMax;
 
     static constexpr bool kFixedBits = true;
+    static constexpr bool kFills = true;
 
     template <int B = -1>
     static KR_ROW_INLINE void EncFirstAt(const unsigned char* row, RowWriter& w) {
@@ -511,6 +512,7 @@ struct Txt : detail::PlainEntries<Txt<Off, W, Rule>> {
     static constexpr int kMaxWire = W;
 
     static constexpr bool kFixedBits = true;
+    static constexpr bool kFills = true;
 
     template <int B = -1>
     static KR_ROW_INLINE void EncFirstAt(const unsigned char* row, RowWriter& w) {
@@ -529,7 +531,7 @@ struct Txt : detail::PlainEntries<Txt<Off, W, Rule>> {
     static KR_ROW_INLINE bool DecFirstAt(unsigned char* out, RowReader& r, const unsigned char* bm) {
         if (detail::Stopped<B>(r)) return false;
         if (detail::Present<B>(r, bm)) return Get(out, r);
-        out[Off] = 0;
+        std::memset(out + Off, 0, W);
         return true;
     }
     template <int B = -1>
@@ -554,7 +556,9 @@ struct Txt : detail::PlainEntries<Txt<Off, W, Rule>> {
     static KR_ROW_INLINE void Put(RowWriter& w, const char* v) {
         detail::MarkWritten<B>(w, packcore::EncodeStringField(w.cur, v, W));
     }
+    // The text and zeros behind it to the field's end.
     static KR_ROW_INLINE bool Get(unsigned char* out, RowReader& r) {
+        std::memset(out + Off, 0, W);
         return r.Took(packcore::DecodeString(r.cur, r.end, reinterpret_cast<char*>(out + Off), W));
     }
 };
@@ -570,6 +574,7 @@ struct Bin : detail::PlainEntries<Bin<Off, W, AlwaysFirst>> {
     static constexpr int kMaxWire = W;
 
     static constexpr bool kFixedBits = true;
+    static constexpr bool kFills = true;
 
     template <int B = -1>
     static KR_ROW_INLINE void EncFirstAt(const unsigned char* row, RowWriter& w) {
@@ -615,6 +620,7 @@ struct InlineGroup {
     static constexpr int kBits = Bits;
     static constexpr int kEncBits = Bits;
     static constexpr int kMaxWire = MaxWire;
+    static constexpr bool kFills = Steps::kFills;
     static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) { Steps::Enc(row + Off, nullptr, w); }
     static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
         Steps::Enc(row + Off, prev + Off, w);
@@ -634,17 +640,21 @@ struct InlineGroup {
 
 namespace detail {
 // Steps that call one of the shared group coders of RowCore.h.
-template <int (*EncFn)(const void*, const void*, RowWriter&), int (*DecFn)(void*, const void*, RowReader&)>
+template <int (*EncFn)(const void*, const void*, RowWriter&), int (*DecFn)(void*, const void*, RowReader&),
+          bool Fills>
 struct CallSteps {
+    static constexpr bool kFills = Fills;
     static KR_ROW_INLINE void Enc(const unsigned char* g, const unsigned char* p, RowWriter& w) { EncFn(g, p, w); }
     static KR_ROW_INLINE void Dec(unsigned char* g, const unsigned char* p, RowReader& r) { DecFn(g, p, r); }
 };
 }  // namespace detail
 
 // A group coded by one of the shared group coders of RowCore.h.
+// Fills: the group coder writes every byte of the group once the sender's field count covers its fields.
 template <int Off, int Size, int Bits, int MaxWire, int (*Enc)(const void*, const void*, RowWriter&),
-          int (*Dec)(void*, const void*, RowReader&), void (*Fill)(unsigned char*, int, uint64_t&)>
-using Group = InlineGroup<Off, Size, Bits, MaxWire, detail::CallSteps<Enc, Dec>, Fill>;
+          int (*Dec)(void*, const void*, RowReader&), void (*Fill)(unsigned char*, int, uint64_t&),
+          bool Fills = false>
+using Group = InlineGroup<Off, Size, Bits, MaxWire, detail::CallSteps<Enc, Dec, Fills>, Fill>;
 
 namespace detail {
 void FillCommonBlock(unsigned char* block, int mode, uint64_t& s);
@@ -654,6 +664,7 @@ void FillTextTriple(unsigned char* triple, int mode, uint64_t& s);
 // Fields coded one after the other inside a group (offsets relative to it).
 template <class... F>
 struct FieldSteps {
+    static constexpr bool kFills = (F::kFills && ...);
     static KR_ROW_INLINE void Enc(const unsigned char* g, const unsigned char* p, RowWriter& w) {
         if (p != nullptr) {
             (F::EncNext(g, p, w), ...);
@@ -675,31 +686,29 @@ using CommonBlockSteps =
     FieldSteps<Txt<0, 8>, Txt<8, 16>, Txt<24, 16>, Txt<40, 32>, Txt<72, 16>, Txt<88, 64>, Bin<152, 64>, I32<216>>;
 using TextTripleSteps = FieldSteps<Txt<0, 8>, Txt<8, 10>, Txt<18, 22>>;
 
-// The security code's two fields (see EncodeSecurityCode / DecodeSecurityCode).
+// The security code's two fields (see EncodeSecurityCode / DecodeSecurityCode). Each part read or restored
+// fills its bytes: an absent first-row part and an empty prefix are zeros.
 KR_ROW_INLINE void DecodeSecurityCodeSteps(char* c, const char* p, RowReader& r) {
     if (r.Stop()) return;
-    char holder[4] = {0, 0, 0, 0};
     if (ReadPresenceBit(r)) {
+        char holder[4] = {0, 0, 0, 0};
         if (!r.Took(packcore::DecodeString(r.cur, r.end, holder, 3))) return;
+        // A prefix that was read is kept even when the sender's field count ends before the remainder.
+        const char* full = holder[1] == 0 ? SecurityPrefixOfLetter(holder[0]) : nullptr;
+        std::memcpy(c, full != nullptr ? full : holder, 3);  // holder is zero-padded
     } else if (p != nullptr) {
         std::memcpy(c, p, 3);
+    } else {
+        std::memset(c, 0, 3);
     }
-    if (!r.Stop()) {
-        if (ReadPresenceBit(r)) {
-            if (!r.Took(packcore::DecodeString(r.cur, r.end, c + 3, 21))) return;
-        } else if (p != nullptr) {
-            std::memcpy(c + 3, p + 3, 21);
-        } else {
-            c[3] = 0;
-        }
-    }
-    // A prefix that was read is kept even when the sender's field count ends
-    // before the remainder.
-    const char* full = holder[1] == 0 ? SecurityPrefixOfLetter(holder[0]) : nullptr;
-    if (full != nullptr) {
-        std::memcpy(c, full, 3);
-    } else if (holder[0] != 0) {
-        for (int i = 0; i < 3; ++i) c[i] = holder[i];  // holder is zero-padded
+    if (r.Stop()) return;
+    if (ReadPresenceBit(r)) {
+        std::memset(c + 3, 0, 21);
+        r.Took(packcore::DecodeString(r.cur, r.end, c + 3, 21));
+    } else if (p != nullptr) {
+        std::memcpy(c + 3, p + 3, 21);
+    } else {
+        std::memset(c + 3, 0, 21);
     }
 }
 }  // namespace detail
@@ -707,6 +716,7 @@ KR_ROW_INLINE void DecodeSecurityCodeSteps(char* c, const char* p, RowReader& r)
 namespace detail {
 // The security code: encoded by the shared coder, decoded inline.
 struct SecurityCodeSteps {
+    static constexpr bool kFills = true;
     static void Enc(const unsigned char* g, const unsigned char* p, RowWriter& w) { EncodeSecurityCode(g, p, w); }
     static KR_ROW_INLINE void Dec(unsigned char* g, const unsigned char* p, RowReader& r) {
         DecodeSecurityCodeSteps(reinterpret_cast<char*>(g), reinterpret_cast<const char*>(p), r);
@@ -717,7 +727,7 @@ struct SecurityCodeSteps {
 // The common block (eight fields) stays a call: it stands once in a request.
 template <int Off>
 using Common = Group<Off, kCommonBlockSize, kCommonBlockFields, 8 + 16 + 16 + 32 + 16 + 64 + 64 + PACKCORE_MAX_INT32,
-                     EncodeCommonBlock, DecodeCommonBlock, detail::FillCommonBlock>;
+                     EncodeCommonBlock, DecodeCommonBlock, detail::FillCommonBlock, detail::CommonBlockSteps::kFills>;
 template <int Off>
 using SecCode = InlineGroup<Off, kSecurityCodeSize, kSecurityCodeFields, 3 + 21, detail::SecurityCodeSteps,
                             detail::FillSecurityCode>;
@@ -739,6 +749,7 @@ struct Typed {
     static constexpr int kBits = 1;
     static constexpr int kEncBits = 1;
     static constexpr int kMaxWire = TypedFieldMaxWidth(Type, MaxLen);
+    static constexpr bool kFills = false;  // a text's bytes behind its terminator are left
     static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) {
         EncodeTypedField(Type, row + Off, nullptr, MaxLen, Dec, w, nullptr);
     }
@@ -764,6 +775,7 @@ struct DecodeOnly {
     static constexpr int kBits = F::kBits;
     static constexpr int kEncBits = 0;
     static constexpr int kMaxWire = 0;
+    static constexpr bool kFills = F::kFills;
     static KR_ROW_INLINE void EncFirst(const unsigned char*, RowWriter&) {}
     static KR_ROW_INLINE void EncNext(const unsigned char*, const unsigned char*, RowWriter&) {}
     static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) { return F::DecFirst(out, r); }
@@ -871,6 +883,9 @@ struct Layout {
     static constexpr int kFields = static_cast<int>(sizeof...(F));
     static constexpr detail::Placement<sizeof...(F)> kPlacement = {{F::kOffset...}, {F::kWidth...}};
     static constexpr bool kCoversRecord = detail::Covers(kPlacement, kRecordSize);
+    // The sender's field count from which the decoder writes every byte of the record (every field is then
+    // read or restored, and each field fills its bytes), or kNeverFills.
+    static constexpr int kFillsFrom = kCoversRecord && (F::kFills && ...) ? kDecodedBits : kNeverFills;
 
     static_assert(N >= 1, "a layout has at least one field");
     static_assert(kEncodedBits <= N, "the fields use more presence bits than the layout's field count");

@@ -17,18 +17,6 @@ int FinishPrefixedRow(unsigned char* slot, int reserved, int rowLen) {
     return width;
 }
 
-bool NextPrefixedRow(const unsigned char*& p, const unsigned char* end, const unsigned char** row, int* rowLen) {
-    uint32_t len = 0;
-    const int width = packcore::DecodeUInt32(p, end, &len);
-    if (width <= 0) return false;
-    const unsigned char* start = p + width;
-    if (len > static_cast<uint32_t>(INT_MAX) || static_cast<uint64_t>(end - start) < len) return false;
-    *row = start;
-    *rowLen = static_cast<int>(len);
-    p = start + len;
-    return true;
-}
-
 // ---------------------------------------------------------------------------
 // Typed field.
 
