@@ -191,7 +191,13 @@ KR_ROW_INLINE bool ReadPresenceBit(RowReader& r) { return ReadPresenceBit(r.fiel
 
 inline unsigned char* RowBehindSlot(unsigned char* slot, int reserved) { return slot + reserved; }
 
-int FinishPrefixedRow(unsigned char* slot, int reserved, int rowLen);
+KR_ROW_INLINE int FinishPrefixedRow(unsigned char* slot, int reserved, int rowLen) {
+    unsigned char prefix[PACKCORE_MAX_UINT32];
+    const int width = packcore::EncodeUInt32(prefix, static_cast<uint32_t>(rowLen < 0 ? 0 : rowLen));
+    if (width != reserved && rowLen > 0) std::memmove(slot + width, slot + reserved, static_cast<size_t>(rowLen));
+    packcore::detail::CopyShort(slot, prefix, static_cast<size_t>(width));
+    return width;
+}
 
 // Reads a row length prefix at p and checks that the row fits before end. On
 // success sets *row and *rowLen and moves p behind the row; else returns false

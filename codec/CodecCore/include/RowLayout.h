@@ -327,10 +327,40 @@ struct IsSameRow<SameRow<X>> : std::true_type {
     static constexpr int kRef = X;
 };
 
+// Whether a descriptor writes every byte of its field whenever it is read or restored (kFills); descriptors
+// that do not say are taken as leaving some.
+template <class F, class = void>
+struct Fills : std::false_type {};
+template <class F>
+struct Fills<F, std::void_t<decltype(F::kFills)>> : std::bool_constant<F::kFills> {};
+
 // Whether two texts of w readable bytes differ up to their terminator (never
 // past w bytes): strncmp(a, b, w) != 0, eight bytes at a time.
 KR_ROW_INLINE bool TextsDiffer(const unsigned char* a, const unsigned char* b, size_t w) {
     size_t i = 0;
+#ifdef PACKCORE_WORD_SCAN
+    // Of two words that differ: the texts differ when the first byte that differs comes no later than a's
+    // first zero byte (the first byte is the lowest).
+    const auto firstStopDiffers = [](uint64_t x, uint64_t y) {
+        const uint64_t diff = packcore::detail::NonZeroBytes(x ^ y);
+        const uint64_t stop = diff | (~packcore::detail::NonZeroBytes(x) & 0x8080808080808080ull);
+        return (stop & (0 - stop) & diff) != 0;
+    };
+    uint64_t wa, wb;
+    for (; i + 8 <= w; i += 8) {
+        std::memcpy(&wa, a + i, 8);
+        std::memcpy(&wb, b + i, 8);
+        if (wa != wb) return firstStopDiffers(wa, wb);
+        if (packcore::detail::HasZeroByte(wa)) return false;
+    }
+    if (i == w) return false;
+    if (w >= 8) {
+        // The last bytes as one word that overlaps the one before (whose bytes are equal and not zero).
+        std::memcpy(&wa, a + w - 8, 8);
+        std::memcpy(&wb, b + w - 8, 8);
+        return wa != wb && firstStopDiffers(wa, wb);
+    }
+#endif
     for (; i + 8 <= w; i += 8) {
         uint64_t x, y;
         std::memcpy(&x, a + i, 8);
@@ -361,9 +391,9 @@ KR_ROW_INLINE void MarkWritten(RowWriter& w, int n) {
     if constexpr (B < 0) {
         Wrote(w, n);
     } else {
+        // w.len is left: Layout::Encode measures the row from the cursor.
         w.bitmap[B / 7] |= kPresenceMask[B % 7];
         w.cur += n;
-        w.len += n;
     }
 }
 template <int B>
@@ -686,6 +716,26 @@ using CommonBlockSteps =
     FieldSteps<Txt<0, 8>, Txt<8, 16>, Txt<24, 16>, Txt<40, 32>, Txt<72, 16>, Txt<88, 64>, Bin<152, 64>, I32<216>>;
 using TextTripleSteps = FieldSteps<Txt<0, 8>, Txt<8, 10>, Txt<18, 22>>;
 
+// The security code's two fields (see EncodeSecurityCode).
+KR_ROW_INLINE void EncodeSecurityCodeSteps(const char* c, const char* p, RowWriter& w) {
+    const unsigned char* uc = reinterpret_cast<const unsigned char*>(c);
+    const unsigned char* up = reinterpret_cast<const unsigned char*>(p);
+    // The prefix's form is only worked out when it is sent: a first row with a prefix, a change.
+    const bool prefixPresent = p ? TextsDiffer(uc, up, 3) : c[0] != 0;
+    if (prefixPresent) {
+        char form[4] = {0, 0, 0, 0};
+        form[0] = SecurityPrefixLetter(c);
+        if (form[0] == 0) {
+            for (int i = 0; i < 3 && c[i] != 0; ++i) form[i] = c[i];
+        }
+        Wrote(w, packcore::EncodeStringField(w.cur, form, 3));
+    }
+    ++w.bit;
+    const bool restPresent = p ? TextsDiffer(uc + 3, up + 3, 21) : c[3] != 0;
+    if (restPresent) Wrote(w, packcore::EncodeStringField(w.cur, c + 3, 21));
+    ++w.bit;
+}
+
 // The security code's two fields (see EncodeSecurityCode / DecodeSecurityCode). Each part read or restored
 // fills its bytes: an absent first-row part and an empty prefix are zeros.
 KR_ROW_INLINE void DecodeSecurityCodeSteps(char* c, const char* p, RowReader& r) {
@@ -714,10 +764,12 @@ KR_ROW_INLINE void DecodeSecurityCodeSteps(char* c, const char* p, RowReader& r)
 }  // namespace detail
 
 namespace detail {
-// The security code: encoded by the shared coder, decoded inline.
+// The security code, coded inline.
 struct SecurityCodeSteps {
     static constexpr bool kFills = true;
-    static void Enc(const unsigned char* g, const unsigned char* p, RowWriter& w) { EncodeSecurityCode(g, p, w); }
+    static KR_ROW_INLINE void Enc(const unsigned char* g, const unsigned char* p, RowWriter& w) {
+        EncodeSecurityCodeSteps(reinterpret_cast<const char*>(g), reinterpret_cast<const char*>(p), w);
+    }
     static KR_ROW_INLINE void Dec(unsigned char* g, const unsigned char* p, RowReader& r) {
         DecodeSecurityCodeSteps(reinterpret_cast<char*>(g), reinterpret_cast<const char*>(p), r);
     }
@@ -775,7 +827,7 @@ struct DecodeOnly {
     static constexpr int kBits = F::kBits;
     static constexpr int kEncBits = 0;
     static constexpr int kMaxWire = 0;
-    static constexpr bool kFills = F::kFills;
+    static constexpr bool kFills = detail::Fills<F>::value;
     static KR_ROW_INLINE void EncFirst(const unsigned char*, RowWriter&) {}
     static KR_ROW_INLINE void EncNext(const unsigned char*, const unsigned char*, RowWriter&) {}
     static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) { return F::DecFirst(out, r); }
@@ -885,7 +937,7 @@ struct Layout {
     static constexpr bool kCoversRecord = detail::Covers(kPlacement, kRecordSize);
     // The sender's field count from which the decoder writes every byte of the record (every field is then
     // read or restored, and each field fills its bytes), or kNeverFills.
-    static constexpr int kFillsFrom = kCoversRecord && (F::kFills && ...) ? kDecodedBits : kNeverFills;
+    static constexpr int kFillsFrom = kCoversRecord && (detail::Fills<F>::value && ...) ? kDecodedBits : kNeverFills;
 
     static_assert(N >= 1, "a layout has at least one field");
     static_assert(kEncodedBits <= N, "the fields use more presence bits than the layout's field count");
@@ -920,11 +972,12 @@ struct Layout {
     static int Encode(const void* row, const void* prev, unsigned char** cursor, int* byteCount,
                       void* fieldCountWord) {
         if (fieldCountWord != nullptr) PutWord(fieldCountWord, N);
-        RowWriter w = BeginRow(*cursor, N);
+        unsigned char* const start = *cursor;
+        RowWriter w = BeginRow(start, N);
         EncodeFields(static_cast<const unsigned char*>(row), static_cast<const unsigned char*>(prev), w,
                      std::index_sequence_for<F...>());
         *cursor = w.cur;
-        if (byteCount != nullptr) *byteCount += w.len;
+        if (byteCount != nullptr) *byteCount += static_cast<int>(w.cur - start);
         return 0;
     }
 

@@ -115,6 +115,11 @@ PACKCORE_FORCE_INLINE size_t FirstZeroByte(uint64_t x) {
 }
 #endif
 
+// 0x80 in each byte of x that is not zero, nothing else (no carry crosses a byte).
+PACKCORE_FORCE_INLINE uint64_t NonZeroBytes(uint64_t x) {
+    return (((x & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | x) & 0x8080808080808080ull;
+}
+
 // Index of the first zero byte in src[0..n), or n. Reads nothing at or past n.
 PACKCORE_FORCE_INLINE size_t FindZero(const unsigned char* src, size_t n) {
     size_t i = 0;
