@@ -46,7 +46,11 @@
 //    row the default C (0, the empty text, zero bytes), C for Const, the field
 //    at X for SameRow; differences are added back in the field's width with
 //    wrap-around. It stops at the sender's field count, leaving later fields as
-//    the caller zeroed them, and never reads past the row.
+//    the caller zeroed them, and never reads past the row. A field that is read
+//    or restored writes all its bytes (zeros behind a text's terminator), so a
+//    layout of such fields that covers its record writes every byte of it once
+//    the sender's field count reaches Layout::kFillsFrom; a record-set reader
+//    then need not clear the row first (RecordSet.h: Cleared).
 //
 // 3. The named functions: in a header, KR_DECLARE_ROW_CODERS(TradeReq110200);
 //    in one source file, KR_DEFINE_ROW_CODERS(TradeReq110200, Layout0200). This
@@ -72,7 +76,8 @@
 //    Every Layout checks at compile time that its record has the layout's size
 //    interest (sizeof), that the fields lie inside the record in increasing,
 //    non-overlapping order, and that the bits the encoder uses fit in N.
-//    Layout::kCoversRecord tells whether the fields cover every byte.
+//    Layout::kCoversRecord tells whether the fields cover every byte,
+//    Layout::kFillsFrom from which field count the decoder writes them all.
 //    KR_ROW_CHECK_OFFSET(Record, member, offset) checks a member's offset.
 //
 // THE WORKED EXAMPLE: the stock order request of 110200, 344 bytes, 18 fields.
