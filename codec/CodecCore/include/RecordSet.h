@@ -90,20 +90,28 @@ KR_ROW_INLINE bool TakeSet(const unsigned char*& p, const unsigned char* end, un
 
 // A row decoder that first clears the row's whole stride, for results whose rows are not cleared beforehand:
 // bytes the decoder leaves (text tails, gaps, fields past the sender's field count) read as zero, and each
-// row is cleared while it is about to be written rather than in a pass of its own.
+// row is cleared while it is about to be written rather than in a pass of its own. A decoder that writes
+// every byte of its record once the sender's field count reaches fillsFrom (Layout::kFillsFrom) has only
+// the stride's bytes behind the record cleared.
 template <class DecodeRow>
 struct ClearedRows {
     DecodeRow decode;
     size_t stride;
+    size_t recordSize;
+    int fillsFrom;
     KR_ROW_INLINE int operator()(void* out, const void* prev, const unsigned char* row, int rowLen,
                                  int fieldCount) const {
-        std::memset(out, 0, stride);
+        if (fieldCount >= fillsFrom && recordSize <= stride) {
+            if (stride > recordSize) std::memset(static_cast<unsigned char*>(out) + recordSize, 0, stride - recordSize);
+        } else {
+            std::memset(out, 0, stride);
+        }
         return decode(out, prev, row, rowLen, fieldCount);
     }
 };
 template <class DecodeRow>
-ClearedRows<DecodeRow> Cleared(DecodeRow decode, size_t stride) {
-    return ClearedRows<DecodeRow>{decode, stride};
+ClearedRows<DecodeRow> Cleared(DecodeRow decode, size_t stride, size_t recordSize = 0, int fillsFrom = kNeverFills) {
+    return ClearedRows<DecodeRow>{decode, stride, recordSize, fillsFrom};
 }
 
 // The generated coders of a layout L as row coders of the walker.

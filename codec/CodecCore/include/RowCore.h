@@ -40,6 +40,9 @@ namespace row {
 // Result of a row decoder when a value ran past the end of its row.
 constexpr int kRowMalformed = -1;
 
+// A layout's field count from which its decoder writes every byte of the record, when it never does.
+constexpr int kNeverFills = 0x7fffffff;
+
 constexpr unsigned char kPresenceMask[7] = {64, 32, 16, 8, 4, 2, 1};
 constexpr unsigned char kPresenceMarker = 128;
 
@@ -142,7 +145,22 @@ inline RowReader BeginRead(const unsigned char* row, int length, int fieldCount)
     r.end = row + length;
     r.cur = row;
     r.fieldCount = fieldCount;
-    for (int i = 0; i < length; ++i) {
+    int i = 0;
+#ifdef PACKCORE_WORD_SCAN
+    // The usual bitmap ends in its first eight bytes: its marker is the lowest flag of one word.
+    if (length >= 8) {
+        uint64_t x;
+        std::memcpy(&x, row, 8);
+        const uint64_t marks = x & 0x8080808080808080ull;
+        if (marks != 0) {
+            r.bitmapLen = (__builtin_ctzll(marks) >> 3) + 1;
+            r.cur = row + r.bitmapLen;
+            return r;
+        }
+        i = 8;
+    }
+#endif
+    for (; i < length; ++i) {
         if (row[i] & kPresenceMarker) {
             r.bitmapLen = i + 1;
             r.cur = row + i + 1;
@@ -173,12 +191,29 @@ KR_ROW_INLINE bool ReadPresenceBit(RowReader& r) { return ReadPresenceBit(r.fiel
 
 inline unsigned char* RowBehindSlot(unsigned char* slot, int reserved) { return slot + reserved; }
 
-int FinishPrefixedRow(unsigned char* slot, int reserved, int rowLen);
+KR_ROW_INLINE int FinishPrefixedRow(unsigned char* slot, int reserved, int rowLen) {
+    unsigned char prefix[PACKCORE_MAX_UINT32];
+    const int width = packcore::EncodeUInt32(prefix, static_cast<uint32_t>(rowLen < 0 ? 0 : rowLen));
+    if (width != reserved && rowLen > 0) std::memmove(slot + width, slot + reserved, static_cast<size_t>(rowLen));
+    packcore::detail::CopyShort(slot, prefix, static_cast<size_t>(width));
+    return width;
+}
 
 // Reads a row length prefix at p and checks that the row fits before end. On
 // success sets *row and *rowLen and moves p behind the row; else returns false
-// and leaves p.
-bool NextPrefixedRow(const unsigned char*& p, const unsigned char* end, const unsigned char** row, int* rowLen);
+// and leaves p. Inline: the set walkers call it once per row.
+KR_ROW_INLINE bool NextPrefixedRow(const unsigned char*& p, const unsigned char* end, const unsigned char** row,
+                                   int* rowLen) {
+    uint32_t len = 0;
+    const int width = packcore::DecodeUInt32(p, end, &len);
+    if (width <= 0) return false;
+    const unsigned char* start = p + width;
+    if (len > static_cast<uint32_t>(INT32_MAX) || static_cast<uint64_t>(end - start) < len) return false;
+    *row = start;
+    *rowLen = static_cast<int>(len);
+    p = start + len;
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 // Typed field: one field whose primitive is chosen by a type code.

@@ -46,7 +46,11 @@
 //    row the default C (0, the empty text, zero bytes), C for Const, the field
 //    at X for SameRow; differences are added back in the field's width with
 //    wrap-around. It stops at the sender's field count, leaving later fields as
-//    the caller zeroed them, and never reads past the row.
+//    the caller zeroed them, and never reads past the row. A field that is read
+//    or restored writes all its bytes (zeros behind a text's terminator), so a
+//    layout of such fields that covers its record writes every byte of it once
+//    the sender's field count reaches Layout::kFillsFrom; a record-set reader
+//    then need not clear the row first (RecordSet.h: Cleared).
 //
 // 3. The named functions: in a header, KR_DECLARE_ROW_CODERS(TradeReq110200);
 //    in one source file, KR_DEFINE_ROW_CODERS(TradeReq110200, Layout0200). This
@@ -72,7 +76,8 @@
 //    Every Layout checks at compile time that its record has the layout's size
 //    interest (sizeof), that the fields lie inside the record in increasing,
 //    non-overlapping order, and that the bits the encoder uses fit in N.
-//    Layout::kCoversRecord tells whether the fields cover every byte.
+//    Layout::kCoversRecord tells whether the fields cover every byte,
+//    Layout::kFillsFrom from which field count the decoder writes them all.
 //    KR_ROW_CHECK_OFFSET(Record, member, offset) checks a member's offset.
 //
 // THE WORKED EXAMPLE: the stock order request of 110200, 344 bytes, 18 fields.
@@ -327,10 +332,40 @@ struct IsSameRow<SameRow<X>> : std::true_type {
     static constexpr int kRef = X;
 };
 
+// Whether a descriptor writes every byte of its field whenever it is read or restored (kFills); descriptors
+// that do not say are taken as leaving some.
+template <class F, class = void>
+struct Fills : std::false_type {};
+template <class F>
+struct Fills<F, std::void_t<decltype(F::kFills)>> : std::bool_constant<F::kFills> {};
+
 // Whether two texts of w readable bytes differ up to their terminator (never
 // past w bytes): strncmp(a, b, w) != 0, eight bytes at a time.
 KR_ROW_INLINE bool TextsDiffer(const unsigned char* a, const unsigned char* b, size_t w) {
     size_t i = 0;
+#ifdef PACKCORE_WORD_SCAN
+    // Of two words that differ: the texts differ when the first byte that differs comes no later than a's
+    // first zero byte (the first byte is the lowest).
+    const auto firstStopDiffers = [](uint64_t x, uint64_t y) {
+        const uint64_t diff = packcore::detail::NonZeroBytes(x ^ y);
+        const uint64_t stop = diff | (~packcore::detail::NonZeroBytes(x) & 0x8080808080808080ull);
+        return (stop & (0 - stop) & diff) != 0;
+    };
+    uint64_t wa, wb;
+    for (; i + 8 <= w; i += 8) {
+        std::memcpy(&wa, a + i, 8);
+        std::memcpy(&wb, b + i, 8);
+        if (wa != wb) return firstStopDiffers(wa, wb);
+        if (packcore::detail::HasZeroByte(wa)) return false;
+    }
+    if (i == w) return false;
+    if (w >= 8) {
+        // The last bytes as one word that overlaps the one before (whose bytes are equal and not zero).
+        std::memcpy(&wa, a + w - 8, 8);
+        std::memcpy(&wb, b + w - 8, 8);
+        return wa != wb && firstStopDiffers(wa, wb);
+    }
+#endif
     for (; i + 8 <= w; i += 8) {
         uint64_t x, y;
         std::memcpy(&x, a + i, 8);
@@ -361,9 +396,9 @@ KR_ROW_INLINE void MarkWritten(RowWriter& w, int n) {
     if constexpr (B < 0) {
         Wrote(w, n);
     } else {
+        // w.len is left: Layout::Encode measures the row from the cursor.
         w.bitmap[B / 7] |= kPresenceMask[B % 7];
         w.cur += n;
-        w.len += n;
     }
 }
 template <int B>
@@ -440,6 +475,7 @@ struct Num : detail::PlainEntries<Num<T, Off, Rule, DecFirstRow, DecLaterRows>> 
     static constexpr int kMaxWire = P::kMax;
 
     static constexpr bool kFixedBits = true;
+    static constexpr bool kFills = true;
 
     template <int B = -1>
     static KR_ROW_INLINE void EncFirstAt(const unsigned char* row, RowWriter& w) {
@@ -511,6 +547,7 @@ struct Txt : detail::PlainEntries<Txt<Off, W, Rule>> {
     static constexpr int kMaxWire = W;
 
     static constexpr bool kFixedBits = true;
+    static constexpr bool kFills = true;
 
     template <int B = -1>
     static KR_ROW_INLINE void EncFirstAt(const unsigned char* row, RowWriter& w) {
@@ -529,7 +566,7 @@ struct Txt : detail::PlainEntries<Txt<Off, W, Rule>> {
     static KR_ROW_INLINE bool DecFirstAt(unsigned char* out, RowReader& r, const unsigned char* bm) {
         if (detail::Stopped<B>(r)) return false;
         if (detail::Present<B>(r, bm)) return Get(out, r);
-        out[Off] = 0;
+        std::memset(out + Off, 0, W);
         return true;
     }
     template <int B = -1>
@@ -554,7 +591,9 @@ struct Txt : detail::PlainEntries<Txt<Off, W, Rule>> {
     static KR_ROW_INLINE void Put(RowWriter& w, const char* v) {
         detail::MarkWritten<B>(w, packcore::EncodeStringField(w.cur, v, W));
     }
+    // The text and zeros behind it to the field's end.
     static KR_ROW_INLINE bool Get(unsigned char* out, RowReader& r) {
+        std::memset(out + Off, 0, W);
         return r.Took(packcore::DecodeString(r.cur, r.end, reinterpret_cast<char*>(out + Off), W));
     }
 };
@@ -570,6 +609,7 @@ struct Bin : detail::PlainEntries<Bin<Off, W, AlwaysFirst>> {
     static constexpr int kMaxWire = W;
 
     static constexpr bool kFixedBits = true;
+    static constexpr bool kFills = true;
 
     template <int B = -1>
     static KR_ROW_INLINE void EncFirstAt(const unsigned char* row, RowWriter& w) {
@@ -615,6 +655,7 @@ struct InlineGroup {
     static constexpr int kBits = Bits;
     static constexpr int kEncBits = Bits;
     static constexpr int kMaxWire = MaxWire;
+    static constexpr bool kFills = Steps::kFills;
     static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) { Steps::Enc(row + Off, nullptr, w); }
     static KR_ROW_INLINE void EncNext(const unsigned char* row, const unsigned char* prev, RowWriter& w) {
         Steps::Enc(row + Off, prev + Off, w);
@@ -634,17 +675,21 @@ struct InlineGroup {
 
 namespace detail {
 // Steps that call one of the shared group coders of RowCore.h.
-template <int (*EncFn)(const void*, const void*, RowWriter&), int (*DecFn)(void*, const void*, RowReader&)>
+template <int (*EncFn)(const void*, const void*, RowWriter&), int (*DecFn)(void*, const void*, RowReader&),
+          bool Fills>
 struct CallSteps {
+    static constexpr bool kFills = Fills;
     static KR_ROW_INLINE void Enc(const unsigned char* g, const unsigned char* p, RowWriter& w) { EncFn(g, p, w); }
     static KR_ROW_INLINE void Dec(unsigned char* g, const unsigned char* p, RowReader& r) { DecFn(g, p, r); }
 };
 }  // namespace detail
 
 // A group coded by one of the shared group coders of RowCore.h.
+// Fills: the group coder writes every byte of the group once the sender's field count covers its fields.
 template <int Off, int Size, int Bits, int MaxWire, int (*Enc)(const void*, const void*, RowWriter&),
-          int (*Dec)(void*, const void*, RowReader&), void (*Fill)(unsigned char*, int, uint64_t&)>
-using Group = InlineGroup<Off, Size, Bits, MaxWire, detail::CallSteps<Enc, Dec>, Fill>;
+          int (*Dec)(void*, const void*, RowReader&), void (*Fill)(unsigned char*, int, uint64_t&),
+          bool Fills = false>
+using Group = InlineGroup<Off, Size, Bits, MaxWire, detail::CallSteps<Enc, Dec, Fills>, Fill>;
 
 namespace detail {
 void FillCommonBlock(unsigned char* block, int mode, uint64_t& s);
@@ -654,6 +699,7 @@ void FillTextTriple(unsigned char* triple, int mode, uint64_t& s);
 // Fields coded one after the other inside a group (offsets relative to it).
 template <class... F>
 struct FieldSteps {
+    static constexpr bool kFills = (F::kFills && ...);
     static KR_ROW_INLINE void Enc(const unsigned char* g, const unsigned char* p, RowWriter& w) {
         if (p != nullptr) {
             (F::EncNext(g, p, w), ...);
@@ -675,39 +721,60 @@ using CommonBlockSteps =
     FieldSteps<Txt<0, 8>, Txt<8, 16>, Txt<24, 16>, Txt<40, 32>, Txt<72, 16>, Txt<88, 64>, Bin<152, 64>, I32<216>>;
 using TextTripleSteps = FieldSteps<Txt<0, 8>, Txt<8, 10>, Txt<18, 22>>;
 
-// The security code's two fields (see EncodeSecurityCode / DecodeSecurityCode).
+// The security code's two fields (see EncodeSecurityCode).
+KR_ROW_INLINE void EncodeSecurityCodeSteps(const char* c, const char* p, RowWriter& w) {
+    const unsigned char* uc = reinterpret_cast<const unsigned char*>(c);
+    const unsigned char* up = reinterpret_cast<const unsigned char*>(p);
+    // The prefix's form is only worked out when it is sent: a first row with a prefix, a change.
+    const bool prefixPresent = p ? TextsDiffer(uc, up, 3) : c[0] != 0;
+    if (prefixPresent) {
+        char form[4] = {0, 0, 0, 0};
+        form[0] = SecurityPrefixLetter(c);
+        if (form[0] == 0) {
+            for (int i = 0; i < 3 && c[i] != 0; ++i) form[i] = c[i];
+        }
+        Wrote(w, packcore::EncodeStringField(w.cur, form, 3));
+    }
+    ++w.bit;
+    const bool restPresent = p ? TextsDiffer(uc + 3, up + 3, 21) : c[3] != 0;
+    if (restPresent) Wrote(w, packcore::EncodeStringField(w.cur, c + 3, 21));
+    ++w.bit;
+}
+
+// The security code's two fields (see EncodeSecurityCode / DecodeSecurityCode). Each part read or restored
+// fills its bytes: an absent first-row part and an empty prefix are zeros.
 KR_ROW_INLINE void DecodeSecurityCodeSteps(char* c, const char* p, RowReader& r) {
     if (r.Stop()) return;
-    char holder[4] = {0, 0, 0, 0};
     if (ReadPresenceBit(r)) {
+        char holder[4] = {0, 0, 0, 0};
         if (!r.Took(packcore::DecodeString(r.cur, r.end, holder, 3))) return;
+        // A prefix that was read is kept even when the sender's field count ends before the remainder.
+        const char* full = holder[1] == 0 ? SecurityPrefixOfLetter(holder[0]) : nullptr;
+        std::memcpy(c, full != nullptr ? full : holder, 3);  // holder is zero-padded
     } else if (p != nullptr) {
         std::memcpy(c, p, 3);
+    } else {
+        std::memset(c, 0, 3);
     }
-    if (!r.Stop()) {
-        if (ReadPresenceBit(r)) {
-            if (!r.Took(packcore::DecodeString(r.cur, r.end, c + 3, 21))) return;
-        } else if (p != nullptr) {
-            std::memcpy(c + 3, p + 3, 21);
-        } else {
-            c[3] = 0;
-        }
-    }
-    // A prefix that was read is kept even when the sender's field count ends
-    // before the remainder.
-    const char* full = holder[1] == 0 ? SecurityPrefixOfLetter(holder[0]) : nullptr;
-    if (full != nullptr) {
-        std::memcpy(c, full, 3);
-    } else if (holder[0] != 0) {
-        for (int i = 0; i < 3; ++i) c[i] = holder[i];  // holder is zero-padded
+    if (r.Stop()) return;
+    if (ReadPresenceBit(r)) {
+        std::memset(c + 3, 0, 21);
+        r.Took(packcore::DecodeString(r.cur, r.end, c + 3, 21));
+    } else if (p != nullptr) {
+        std::memcpy(c + 3, p + 3, 21);
+    } else {
+        std::memset(c + 3, 0, 21);
     }
 }
 }  // namespace detail
 
 namespace detail {
-// The security code: encoded by the shared coder, decoded inline.
+// The security code, coded inline.
 struct SecurityCodeSteps {
-    static void Enc(const unsigned char* g, const unsigned char* p, RowWriter& w) { EncodeSecurityCode(g, p, w); }
+    static constexpr bool kFills = true;
+    static KR_ROW_INLINE void Enc(const unsigned char* g, const unsigned char* p, RowWriter& w) {
+        EncodeSecurityCodeSteps(reinterpret_cast<const char*>(g), reinterpret_cast<const char*>(p), w);
+    }
     static KR_ROW_INLINE void Dec(unsigned char* g, const unsigned char* p, RowReader& r) {
         DecodeSecurityCodeSteps(reinterpret_cast<char*>(g), reinterpret_cast<const char*>(p), r);
     }
@@ -717,7 +784,7 @@ struct SecurityCodeSteps {
 // The common block (eight fields) stays a call: it stands once in a request.
 template <int Off>
 using Common = Group<Off, kCommonBlockSize, kCommonBlockFields, 8 + 16 + 16 + 32 + 16 + 64 + 64 + PACKCORE_MAX_INT32,
-                     EncodeCommonBlock, DecodeCommonBlock, detail::FillCommonBlock>;
+                     EncodeCommonBlock, DecodeCommonBlock, detail::FillCommonBlock, detail::CommonBlockSteps::kFills>;
 template <int Off>
 using SecCode = InlineGroup<Off, kSecurityCodeSize, kSecurityCodeFields, 3 + 21, detail::SecurityCodeSteps,
                             detail::FillSecurityCode>;
@@ -739,6 +806,7 @@ struct Typed {
     static constexpr int kBits = 1;
     static constexpr int kEncBits = 1;
     static constexpr int kMaxWire = TypedFieldMaxWidth(Type, MaxLen);
+    static constexpr bool kFills = false;  // a text's bytes behind its terminator are left
     static KR_ROW_INLINE void EncFirst(const unsigned char* row, RowWriter& w) {
         EncodeTypedField(Type, row + Off, nullptr, MaxLen, Dec, w, nullptr);
     }
@@ -764,6 +832,7 @@ struct DecodeOnly {
     static constexpr int kBits = F::kBits;
     static constexpr int kEncBits = 0;
     static constexpr int kMaxWire = 0;
+    static constexpr bool kFills = detail::Fills<F>::value;
     static KR_ROW_INLINE void EncFirst(const unsigned char*, RowWriter&) {}
     static KR_ROW_INLINE void EncNext(const unsigned char*, const unsigned char*, RowWriter&) {}
     static KR_ROW_INLINE bool DecFirst(unsigned char* out, RowReader& r) { return F::DecFirst(out, r); }
@@ -871,6 +940,9 @@ struct Layout {
     static constexpr int kFields = static_cast<int>(sizeof...(F));
     static constexpr detail::Placement<sizeof...(F)> kPlacement = {{F::kOffset...}, {F::kWidth...}};
     static constexpr bool kCoversRecord = detail::Covers(kPlacement, kRecordSize);
+    // The sender's field count from which the decoder writes every byte of the record (every field is then
+    // read or restored, and each field fills its bytes), or kNeverFills.
+    static constexpr int kFillsFrom = kCoversRecord && (detail::Fills<F>::value && ...) ? kDecodedBits : kNeverFills;
 
     static_assert(N >= 1, "a layout has at least one field");
     static_assert(kEncodedBits <= N, "the fields use more presence bits than the layout's field count");
@@ -905,11 +977,12 @@ struct Layout {
     static int Encode(const void* row, const void* prev, unsigned char** cursor, int* byteCount,
                       void* fieldCountWord) {
         if (fieldCountWord != nullptr) PutWord(fieldCountWord, N);
-        RowWriter w = BeginRow(*cursor, N);
+        unsigned char* const start = *cursor;
+        RowWriter w = BeginRow(start, N);
         EncodeFields(static_cast<const unsigned char*>(row), static_cast<const unsigned char*>(prev), w,
                      std::index_sequence_for<F...>());
         *cursor = w.cur;
-        if (byteCount != nullptr) *byteCount += w.len;
+        if (byteCount != nullptr) *byteCount += static_cast<int>(w.cur - start);
         return 0;
     }
 

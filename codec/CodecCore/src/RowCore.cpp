@@ -1,33 +1,12 @@
-// Row length prefixes, the typed field coder and the shared group coders.
+// The typed field coder and the shared group coders.
 #include "RowCore.h"
 
-#include <climits>
 #include <cstring>
 
 #include "RowLayout.h"
 
 namespace kr {
 namespace row {
-
-int FinishPrefixedRow(unsigned char* slot, int reserved, int rowLen) {
-    unsigned char prefix[PACKCORE_MAX_UINT32];
-    const int width = packcore::EncodeUInt32(prefix, static_cast<uint32_t>(rowLen < 0 ? 0 : rowLen));
-    if (width != reserved && rowLen > 0) std::memmove(slot + width, slot + reserved, static_cast<size_t>(rowLen));
-    std::memcpy(slot, prefix, static_cast<size_t>(width));
-    return width;
-}
-
-bool NextPrefixedRow(const unsigned char*& p, const unsigned char* end, const unsigned char** row, int* rowLen) {
-    uint32_t len = 0;
-    const int width = packcore::DecodeUInt32(p, end, &len);
-    if (width <= 0) return false;
-    const unsigned char* start = p + width;
-    if (len > static_cast<uint32_t>(INT_MAX) || static_cast<uint64_t>(end - start) < len) return false;
-    *row = start;
-    *rowLen = static_cast<int>(len);
-    p = start + len;
-    return true;
-}
 
 // ---------------------------------------------------------------------------
 // Typed field.
@@ -188,24 +167,7 @@ const char* SecurityPrefixOfLetter(char letter) {
 }
 
 int EncodeSecurityCode(const void* code, const void* prev, RowWriter& w) {
-    const char* c = static_cast<const char*>(code);
-    const char* p = static_cast<const char*>(prev);
-    const unsigned char* uc = reinterpret_cast<const unsigned char*>(c);
-    const unsigned char* up = reinterpret_cast<const unsigned char*>(p);
-    // The prefix's form is only worked out when it is sent: a first row with a prefix, a change.
-    const bool prefixPresent = p ? detail::TextsDiffer(uc, up, 3) : c[0] != 0;
-    if (prefixPresent) {
-        char form[4] = {0, 0, 0, 0};
-        form[0] = SecurityPrefixLetter(c);
-        if (form[0] == 0) {
-            for (int i = 0; i < 3 && c[i] != 0; ++i) form[i] = c[i];
-        }
-        Wrote(w, packcore::EncodeStringField(w.cur, form, 3));
-    }
-    ++w.bit;
-    const bool restPresent = p ? detail::TextsDiffer(uc + 3, up + 3, 21) : c[3] != 0;
-    if (restPresent) Wrote(w, packcore::EncodeStringField(w.cur, c + 3, 21));
-    ++w.bit;
+    detail::EncodeSecurityCodeSteps(static_cast<const char*>(code), static_cast<const char*>(prev), w);
     return 0;
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "RowLayout.h"
+
 #include <cstring>
 #include <vector>
 
@@ -135,4 +137,74 @@ TEST(RecordSet, ShortFramesAreRefusedBeforeTheCoderSeesThem) {
     EXPECT_FALSE(TakeSet(p, wire.data() + wire.size(), reinterpret_cast<unsigned char*>(more.data()), 3, sizeof(Rec),
                          [](void*, const void*, const unsigned char*, int, int) { return 0; }));
     EXPECT_EQ(wire.data() + wire.size(), p);
+}
+
+namespace {
+
+#pragma pack(push, 1)
+struct FillRec {
+    char name[12];
+    int32_t qty;
+    char code[24];
+    char tag[10];
+    unsigned char raw[3];
+};
+#pragma pack(pop)
+
+// Six presence bits; every byte of the record is coded.
+using FillLayout = Layout<FillRec, 6, Txt<0, 12>, I32<12>, SecCode<16>, Txt<40, 10>, Bin<50, 3>>;
+static_assert(FillLayout::kFillsFrom == 6, "a layout of filling fields over its whole record fills it");
+// A typed text leaves its bytes behind the terminator; a gap is never written.
+static_assert(Layout<Bytes<8>, 1, Typed<0, kTypedText, 8>>::kFillsFrom == kNeverFills, "typed text");
+static_assert(Layout<Bytes<8>, 1, I32<4>>::kFillsFrom == kNeverFills, "gap before the field");
+
+FillRec MakeFill(const char* name, int32_t qty, const char* code, const char* tag, unsigned char raw) {
+    FillRec r;
+    std::memset(&r, 0, sizeof r);
+    std::strncpy(r.name, name, sizeof r.name);
+    r.qty = qty;
+    std::strncpy(r.code, code, sizeof r.code);
+    std::strncpy(r.tag, tag, sizeof r.tag);
+    std::memset(r.raw, raw, sizeof r.raw);
+    return r;
+}
+
+}  // namespace
+
+TEST(RecordSet, RowsOfALayoutThatFillsItsRecordComeBackWholeIntoDirtyMemory) {
+    // Long texts followed by shorter ones (their old tails must not show through), a full-width name, an
+    // emptied code and tag, and the stride five bytes longer than the record.
+    const std::vector<FillRec> recs = {MakeFill("ABCDEFGHIJK", 7, "600000123", "tag-long!", 1),
+                                       MakeFill("AB", 7, "510050", "t", 2),
+                                       MakeFill("ABCDEFGHIJKL", -3, "", "", 2)};
+    std::vector<unsigned char> wire(4 + recs.size() * (PACKCORE_MAX_UINT32 + FillLayout::kMaxEncoded), 0);
+    int prefixWidth = 1;
+    wire.resize(size_t(PutSet(wire.data(), reinterpret_cast<const char*>(recs.data()), int(recs.size()),
+                              sizeof(FillRec), prefixWidth, LayoutRows<FillLayout>()) -
+                       wire.data()));
+    constexpr size_t kStride = sizeof(FillRec) + 5;
+
+    // The sender's field count: all six fields (the decoder fills each record, only the stride's tail is
+    // cleared), or four (name, quantity and code only: the rest of each row is cleared).
+    for (int32_t fieldCount : {6, 4}) {
+        SCOPED_TRACE(fieldCount);
+        std::vector<unsigned char> frame = wire;
+        PutWord(frame.data(), fieldCount);
+        std::vector<unsigned char> out(recs.size() * kStride, 0xEE);
+        const unsigned char* p = frame.data();
+        ASSERT_TRUE(TakeSet(p, frame.data() + frame.size(), out.data(), int(recs.size()), kStride,
+                            Cleared(LayoutRows<FillLayout>(), kStride, sizeof(FillRec), FillLayout::kFillsFrom)));
+        for (size_t i = 0; i < recs.size(); ++i) {
+            FillRec want = recs[i];
+            if (fieldCount < 6) {
+                std::memset(want.tag, 0, sizeof want.tag);
+                std::memset(want.raw, 0, sizeof want.raw);
+            }
+            std::vector<unsigned char> expect(kStride, 0);
+            std::memcpy(expect.data(), &want, sizeof want);
+            EXPECT_EQ(expect, std::vector<unsigned char>(out.begin() + long(i * kStride),
+                                                         out.begin() + long((i + 1) * kStride)))
+                << "row " << i;
+        }
+    }
 }

@@ -34,6 +34,9 @@ struct SetCoder {
     int bareFields;    // field count of the bare rows (encode null)
     int recordSize;    // bytes of the record the decoder fills; 0: as large as the head says (no decoder, or
                        // one that takes the record size)
+    // The sender's field count from which the decoder writes every byte of its record (Layout::kFillsFrom):
+    // only the bytes of a row's stride behind the record are then cleared before it.
+    int fillsFrom = kr::row::kNeverFills;
 };
 
 // A body: one set for requests, up to three for answers.

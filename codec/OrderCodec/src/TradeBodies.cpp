@@ -73,7 +73,9 @@ void WriteSet(const SetCoder& s, unsigned char*& p, int& frameLength, const char
 // it is decoded.
 bool ReadSet(const SetCoder& s, const unsigned char*& p, const unsigned char* end, unsigned char* dest, int count,
              int size) {
-    return TakeSet(p, end, dest, count, static_cast<size_t>(size), Cleared(SetRowCoder{s, size}, static_cast<size_t>(size)));
+    return TakeSet(p, end, dest, count, static_cast<size_t>(size),
+                   Cleared(SetRowCoder{s, size}, static_cast<size_t>(size), static_cast<size_t>(s.recordSize),
+                           s.decode != nullptr ? s.fillsFrom : kNeverFills));
 }
 
 }  // namespace
@@ -132,14 +134,15 @@ namespace inl = kr::trade;
 // A set coded by a family's record coder pair.
 #define KR_REC(S)                                                                                      \
     (SetCoder{&Encode##S, &Decode##S, nullptr, Extent<rec::Layout##S>(), Extent<rec::Layout##S>(), \
-              rec::Layout##S::kMaxEncoded, 0, rec::Layout##S::kRecordSize})
+              rec::Layout##S::kMaxEncoded, 0, rec::Layout##S::kRecordSize, rec::Layout##S::kFillsFrom})
 // A set coded by the body coder itself.
 #define KR_INL(S)                                                                                              \
     (SetCoder{&EncodeInline##S, &DecodeInline##S, nullptr, Extent<inl::Inline##S>(), Extent<inl::Inline##S>(), \
-              inl::Inline##S::kMaxEncoded, 0, inl::Inline##S::kRecordSize})
+              inl::Inline##S::kMaxEncoded, 0, inl::Inline##S::kRecordSize, inl::Inline##S::kFillsFrom})
 // Encoder and decoder from different places, over the same field list.
 #define KR_MIX(ENC, ENCL, DEC, DECL) \
-    (SetCoder{&ENC, &DEC, nullptr, Extent<ENCL>(), Extent<DECL>(), ENCL::kMaxEncoded, 0, DECL::kRecordSize})
+    (SetCoder{&ENC, &DEC, nullptr, Extent<ENCL>(), Extent<DECL>(), ENCL::kMaxEncoded, 0, DECL::kRecordSize, \
+              DECL::kFillsFrom})
 
 #define KR_REQ_COMPRESS(N, SETC)                                                          \
     static const BodyShape kReqEnc##N = {1, {SETC}};                                      \

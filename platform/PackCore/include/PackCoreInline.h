@@ -106,14 +106,43 @@ PACKCORE_FORCE_INLINE bool HasZeroByte(uint64_t x) {
     return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
 }
 
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define PACKCORE_WORD_SCAN 1
+// Index of the first zero byte of the eight bytes loaded into x, which hold one. The lowest flag of the
+// zero test is exact (a borrow only starts at a zero byte), and the first byte is the lowest.
+PACKCORE_FORCE_INLINE size_t FirstZeroByte(uint64_t x) {
+    return static_cast<size_t>(__builtin_ctzll((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull)) >> 3;
+}
+#endif
+
+// 0x80 in each byte of x that is not zero, nothing else (no carry crosses a byte).
+PACKCORE_FORCE_INLINE uint64_t NonZeroBytes(uint64_t x) {
+    return (((x & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | x) & 0x8080808080808080ull;
+}
+
 // Index of the first zero byte in src[0..n), or n. Reads nothing at or past n.
 PACKCORE_FORCE_INLINE size_t FindZero(const unsigned char* src, size_t n) {
     size_t i = 0;
+#ifdef PACKCORE_WORD_SCAN
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, src + i, 8);
+        if (HasZeroByte(x)) return i + FirstZeroByte(x);
+    }
+    if (i == n) return n;
+    if (n >= 8) {
+        // The last bytes as one word that overlaps the one before (whose bytes are not zero).
+        uint64_t x;
+        std::memcpy(&x, src + n - 8, 8);
+        return HasZeroByte(x) ? n - 8 + FirstZeroByte(x) : n;
+    }
+#else
     for (; i + 8 <= n; i += 8) {
         uint64_t x;
         std::memcpy(&x, src + i, 8);
         if (HasZeroByte(x)) break;
     }
+#endif
     while (i < n && src[i] != 0) ++i;
     return i;
 }
@@ -273,16 +302,21 @@ PACKCORE_FORCE_INLINE int DecodeString(const unsigned char* src, const unsigned 
     if (src == nullptr || src >= end) return PACKCORE_E_TRUNCATED;
     const size_t avail = static_cast<size_t>(end - src);
     const size_t cap = static_cast<size_t>(maxLen);
-    const size_t look = avail < cap ? avail : cap;
-    const size_t n = detail::FindZero(src, look);
-    if (n < look) {
+    if (avail >= cap) {
+        // The whole width is readable (the usual case inside a row): the scan has a fixed length, which a
+        // caller with a constant width gets unrolled.
+        const size_t n = detail::FindZero(src, cap);
         detail::CopyShort(text, src, n);
+        if (n == cap) return maxLen;
         text[n] = 0;
         return static_cast<int>(n + 1);
     }
-    if (avail < cap) return PACKCORE_E_TRUNCATED;
-    detail::CopyShort(text, src, cap);
-    return maxLen;
+    // Fewer bytes than the width: the text must end inside them.
+    const size_t n = detail::FindZero(src, avail);
+    if (n == avail) return PACKCORE_E_TRUNCATED;
+    detail::CopyShort(text, src, n);
+    text[n] = 0;
+    return static_cast<int>(n + 1);
 }
 
 PACKCORE_FORCE_INLINE int DecodeBinaryStr(const unsigned char* src, const unsigned char* end, void* dst,
