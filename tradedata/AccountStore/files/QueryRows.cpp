@@ -163,7 +163,7 @@ void CKR_RowIndex::Clear() {
 
 void CKR_RowIndex::Reserve(size_t rows) {
   size_t slots = 16;
-  while (slots < rows * 2) slots <<= 1;
+  while (slots < rows + rows / 2) slots <<= 1;  // at most two thirds full
   if (slots <= m_slots.size()) return;
   std::vector<Slot> old(slots, Slot{0, 0});
   old.swap(m_slots);

@@ -12,7 +12,8 @@
 
 // An index of row numbers by the hash of their compared fields (open addressing: no allocation per
 // row). Finding a row still compares the fields themselves. A slot is one 8-byte word (32 bits of the
-// hash beside the row number), so a probe touches one cache line; the table is kept at most half full.
+// hash beside the row number), so a probe touches one cache line; the table is kept at most two thirds
+// full.
 class CKR_RowIndex {
 public:
   // Empties the index and keeps its table.
