@@ -166,9 +166,9 @@ TEST(QueryRowsTest, FillBookHashingPartOfTheKeyStillComparesAllOfIt) {
 }
 
 TEST(QueryRowsTest, FillBookOverADayOfAnswersKeepsEachFillOnceInOrderOfArrival) {
-  // Answers of 7 rows stepping on by 5: each answer repeats the last 2 fills held, in the middle
-  // or at the end of the answer, and one fill twice; the index grows many times past its first size,
-  // with duplicates on both sides of each growth.
+  // Answers of 8 rows stepping on by 5: each answer repeats 2 fills held before (one at its front,
+  // one in its middle) and brings one new fill twice; the index grows many times past its first
+  // size, with duplicates on both sides of each growth.
   const KR_RowField key[] = {{0, 8, KR_ROWFIELD_TEXT}, {8, 0, KR_ROWFIELD_INT32}};
   auto fill = [](int n) {
     const std::string text = "F" + std::to_string(n);
