@@ -129,8 +129,10 @@ inline uint64_t TextValue(const char* p, int size) {
   return t ^ w ^ (static_cast<uint64_t>(n) << 56);
 }
 
+const uint64_t kRowSeed = 0x84222325CBF29CE4ull;
+
 inline uint64_t RowHash(const char* row, const KR_RowFields& f) {
-  uint64_t h = 0x84222325CBF29CE4ull;
+  uint64_t h = kRowSeed;
   for (size_t i = 0; i < f.hashed; ++i) {
     const KR_RowField& d = f.fields[i];
     const char* p = row + d.offset;
@@ -220,12 +222,32 @@ int CKR_FillBook::Merge(const char* rows, int count, int rowSize, const KR_RowFi
   const int held = m_count;  // rows of this answer are not compared with each other
   const size_t size = static_cast<size_t>(rowSize);
   m_index.Reserve(static_cast<size_t>(held + count));
+  // A key whose hashed fields are all texts (the fill keys) is hashed without the field switch, its
+  // offsets and sizes held in locals; the value is RowHash's.
+  const size_t kTexts = 4;
+  int textAt[kTexts], textSize[kTexts];
+  size_t texts = key.hashed <= kTexts ? key.hashed : 0;
+  for (size_t f = 0; f < texts; ++f) {
+    if (key.fields[f].kind != KR_ROWFIELD_TEXT) {
+      texts = 0;
+    } else {
+      textAt[f] = key.fields[f].offset;
+      textSize[f] = key.fields[f].size;
+    }
+  }
+  auto hashOf = [&](const char* r) {
+    if (texts == 0) return RowHash(r, key);
+    uint64_t h = kRowSeed;
+    for (size_t f = 0; f < texts; ++f)
+      h += Fold(TextValue(r + textAt[f], textSize[f]) ^ kFieldKeys[f & 7], kFieldKeys[(f + 3) & 7] + f);
+    return h;
+  };
   // The hashes run a few rows ahead of the probes, so that the slot a row looks at is being loaded
   // while the rows before it are looked up.
   const int kAhead = 4;
   uint64_t ahead[kAhead];
   for (int i = 0; i < kAhead && i < count; ++i) {
-    ahead[i] = RowHash(rows + static_cast<size_t>(i) * size, key);
+    ahead[i] = hashOf(rows + static_cast<size_t>(i) * size);
     m_index.Prefetch(ahead[i]);
   }
   int added = held;
@@ -234,7 +256,7 @@ int CKR_FillBook::Merge(const char* rows, int count, int rowSize, const KR_RowFi
     const char* r = rows + static_cast<size_t>(i) * size;
     const uint64_t hash = ahead[i % kAhead];
     if (i + kAhead < count) {
-      ahead[i % kAhead] = RowHash(r + kAhead * size, key);
+      ahead[i % kAhead] = hashOf(r + kAhead * size);
       m_index.Prefetch(ahead[i % kAhead]);
     }
     // One probe finds a held duplicate or the free slot the new row takes.
