@@ -71,9 +71,12 @@ void BM_OneAnswerIntoHeldFills(benchmark::State& state) {
   CKR_FillBook base;
   base.Merge(rows.data(), held, kRowSize, key);
   const char* answer = rows.data() + static_cast<size_t>(kDay) * kRowSize;
+  // One book for all rounds, set back to the held fills between them: no allocation or release of the
+  // held rows falls inside the timed merge (the heap's state would decide what that costs).
+  CKR_FillBook book;
   for (auto _ : state) {
     state.PauseTiming();
-    CKR_FillBook book = base;
+    book = base;
     book.Reserve(kAnswer, kRowSize);  // a book that has room, as a day's book mostly has
     state.ResumeTiming();
     benchmark::DoNotOptimize(book.Merge(answer, kAnswer, kRowSize, key));

@@ -129,10 +129,10 @@ inline uint64_t TextValue(const char* p, int size) {
   return t ^ w ^ (static_cast<uint64_t>(n) << 56);
 }
 
-}  // namespace
+const uint64_t kRowSeed = 0x84222325CBF29CE4ull;
 
-uint64_t KR_RowHashOn(const char* row, const KR_RowFields& f) {
-  uint64_t h = 0x84222325CBF29CE4ull;
+inline uint64_t RowHash(const char* row, const KR_RowFields& f) {
+  uint64_t h = kRowSeed;
   for (size_t i = 0; i < f.hashed; ++i) {
     const KR_RowField& d = f.fields[i];
     const char* p = row + d.offset;
@@ -154,37 +154,36 @@ uint64_t KR_RowHashOn(const char* row, const KR_RowFields& f) {
   return h;
 }
 
+}  // namespace
+
+uint64_t KR_RowHashOn(const char* row, const KR_RowFields& f) { return RowHash(row, f); }
+
 void CKR_RowIndex::Clear() {
-  m_hashes.clear();
-  m_rows.clear();
-  m_mask = 0;
+  std::fill(m_slots.begin(), m_slots.end(), Slot{0, 0});
   m_used = 0;
 }
 
 void CKR_RowIndex::Reserve(size_t rows) {
   size_t slots = 16;
-  while (slots < rows * 2) slots <<= 1;
-  if (slots <= m_rows.size()) return;
-  std::vector<uint64_t> hashes(slots);
-  std::vector<int> index(slots, -1);
-  hashes.swap(m_hashes);
-  index.swap(m_rows);
+  while (slots < rows + rows / 2) slots <<= 1;  // at most two thirds full
+  if (slots <= m_slots.size()) return;
+  std::vector<Slot> old(slots, Slot{0, 0});
+  old.swap(m_slots);
   m_mask = slots - 1;
-  for (size_t i = 0; i < index.size(); ++i) {
-    if (index[i] < 0) continue;
-    size_t pos = Slot(hashes[i]);
-    while (m_rows[pos] >= 0) pos = (pos + 1) & m_mask;
-    m_hashes[pos] = hashes[i];
-    m_rows[pos] = index[i];
+  for (const Slot& s : old) {
+    if (s.row == 0) continue;
+    size_t pos = s.tag & m_mask;
+    while (m_slots[pos].row != 0) pos = (pos + 1) & m_mask;
+    m_slots[pos] = s;
   }
 }
 
 void CKR_RowIndex::Add(uint64_t hash, int row) {
-  if ((m_used + 1) * 2 > m_rows.size()) Reserve(m_used + 1 > 8 ? (m_used + 1) * 2 : 8);
-  size_t pos = Slot(hash);
-  while (m_rows[pos] >= 0) pos = (pos + 1) & m_mask;
-  m_hashes[pos] = hash;
-  m_rows[pos] = row;
+  if ((m_used + 1) * 2 > m_slots.size()) Reserve(m_used + 1 > 8 ? (m_used + 1) * 2 : 8);
+  const uint32_t tag = Tag(hash);
+  size_t pos = tag & m_mask;
+  while (m_slots[pos].row != 0) pos = (pos + 1) & m_mask;
+  m_slots[pos] = Slot{tag, static_cast<uint32_t>(row) + 1};
   ++m_used;
 }
 
@@ -221,24 +220,68 @@ int CKR_FillBook::Merge(const char* rows, int count, int rowSize, const KR_RowFi
     m_rowSize = rowSize;
   }
   const int held = m_count;  // rows of this answer are not compared with each other
+  const size_t size = static_cast<size_t>(rowSize);
   m_index.Reserve(static_cast<size_t>(held + count));
-  for (int i = 0; i < count; ++i) {
-    const char* r = rows + static_cast<size_t>(i) * rowSize;
-    // One probe finds a held duplicate or the free slot the new row takes.
-    const bool dup = m_index.FindOrAdd(KR_RowHashOn(r, key), m_count, [&](int k) {
-      return k < held && KR_RowsEqualOn(r, m_rows.data() + static_cast<size_t>(k) * rowSize, key);
-    });
-    if (dup) continue;
-    const size_t at = m_rows.size();
-    if (m_rows.capacity() < at + rowSize) m_rows.reserve(std::max(at + rowSize, 2 * m_rows.capacity()));
-    m_rows.insert(m_rows.end(), r, r + rowSize);
-    ++m_count;
+  // A key whose hashed fields are all texts (the fill keys) is hashed without the field switch, its
+  // offsets and sizes held in locals; the value is RowHash's.
+  const size_t kTexts = 4;
+  int textAt[kTexts], textSize[kTexts];
+  size_t texts = key.hashed <= kTexts ? key.hashed : 0;
+  for (size_t f = 0; f < texts; ++f) {
+    if (key.fields[f].kind != KR_ROWFIELD_TEXT) {
+      texts = 0;
+    } else {
+      textAt[f] = key.fields[f].offset;
+      textSize[f] = key.fields[f].size;
+    }
   }
+  auto hashOf = [&](const char* r) {
+    if (texts == 0) return RowHash(r, key);
+    uint64_t h = kRowSeed;
+    for (size_t f = 0; f < texts; ++f)
+      h += Fold(TextValue(r + textAt[f], textSize[f]) ^ kFieldKeys[f & 7], kFieldKeys[(f + 3) & 7] + f);
+    return h;
+  };
+  // The hashes run a few rows ahead of the probes, so that the slot a row looks at is being loaded
+  // while the rows before it are looked up.
+  const int kAhead = 4;
+  uint64_t ahead[kAhead];
+  for (int i = 0; i < kAhead && i < count; ++i) {
+    ahead[i] = hashOf(rows + static_cast<size_t>(i) * size);
+    m_index.Prefetch(ahead[i]);
+  }
+  int added = held;
+  int runFrom = 0;  // new rows are copied a run at a time: up to the next duplicate, or the whole answer
+  for (int i = 0; i < count; ++i) {
+    const char* r = rows + static_cast<size_t>(i) * size;
+    const uint64_t hash = ahead[i % kAhead];
+    if (i + kAhead < count) {
+      ahead[i % kAhead] = hashOf(r + kAhead * size);
+      m_index.Prefetch(ahead[i % kAhead]);
+    }
+    // One probe finds a held duplicate or the free slot the new row takes.
+    const bool dup = m_index.FindOrAdd(hash, added, [&](int k) {
+      return k < held && KR_RowsEqualOn(r, m_rows.data() + static_cast<size_t>(k) * size, key);
+    });
+    if (!dup) {
+      ++added;
+      continue;
+    }
+    if (runFrom < i) m_rows.insert(m_rows.end(), rows + static_cast<size_t>(runFrom) * size, r);
+    runFrom = i + 1;
+  }
+  if (runFrom < count)
+    m_rows.insert(m_rows.end(), rows + static_cast<size_t>(runFrom) * size, rows + static_cast<size_t>(count) * size);
+  m_count = added;
   return m_count - held;
 }
 
 void CKR_FillBook::Reserve(int rows, int rowSize) {
   if (rows <= 0 || rowSize <= 0) return;
+  if (m_rowSize != rowSize) {  // as the next merge of rows of this size would
+    Clear();
+    m_rowSize = rowSize;
+  }
   m_rows.reserve(m_rows.size() + static_cast<size_t>(rows) * rowSize);
   m_index.Reserve(static_cast<size_t>(m_count + rows));
 }

@@ -11,19 +11,24 @@
 #include <vector>
 
 // An index of row numbers by the hash of their compared fields (open addressing: no allocation per
-// row). Finding a row still compares the fields themselves.
+// row). Finding a row still compares the fields themselves. A slot is one 8-byte word (32 bits of the
+// hash beside the row number), so a probe touches one cache line; the table is kept at most two thirds
+// full.
 class CKR_RowIndex {
 public:
+  // Empties the index and keeps its table.
   void Clear();
   void Reserve(size_t rows);
   void Add(uint64_t hash, int row);
   // Calls match(row) for each row added under hash until it returns true. True when one did.
   template <class Match>
   bool Find(uint64_t hash, Match match) const {
-    if (m_rows.empty()) return false;
-    for (size_t pos = Slot(hash);; pos = (pos + 1) & m_mask) {
-      if (m_rows[pos] < 0) return false;
-      if (m_hashes[pos] == hash && match(m_rows[pos])) return true;
+    if (m_slots.empty()) return false;
+    const uint32_t tag = Tag(hash);
+    for (size_t pos = tag & m_mask;; pos = (pos + 1) & m_mask) {
+      const Slot s = m_slots[pos];
+      if (s.row == 0) return false;
+      if (s.tag == tag && match(static_cast<int>(s.row - 1))) return true;
     }
   }
 
@@ -31,21 +36,28 @@ public:
   // first: it does not grow the index).
   template <class Match>
   bool FindOrAdd(uint64_t hash, int row, Match match) {
-    size_t pos = Slot(hash);
+    const uint32_t tag = Tag(hash);
+    size_t pos = tag & m_mask;
     for (;; pos = (pos + 1) & m_mask) {
-      if (m_rows[pos] < 0) break;
-      if (m_hashes[pos] == hash && match(m_rows[pos])) return true;
+      const Slot s = m_slots[pos];
+      if (s.row == 0) break;
+      if (s.tag == tag && match(static_cast<int>(s.row - 1))) return true;
     }
-    m_hashes[pos] = hash;
-    m_rows[pos] = row;
+    m_slots[pos] = Slot{tag, static_cast<uint32_t>(row) + 1};
     ++m_used;
     return false;
   }
 
+  // Starts loading the slot a search for hash begins with (Reserve first).
+  void Prefetch(uint64_t hash) const { __builtin_prefetch(&m_slots[Tag(hash) & m_mask]); }
+
 private:
-  size_t Slot(uint64_t hash) const { return static_cast<size_t>(hash ^ (hash >> 29)) & m_mask; }
-  std::vector<uint64_t> m_hashes;
-  std::vector<int> m_rows;  // -1: empty slot
+  struct Slot {
+    uint32_t tag;  // the hash as the slot is chosen by: its low bits are the home slot
+    uint32_t row;  // row number + 1; 0: empty
+  };
+  static uint32_t Tag(uint64_t hash) { return static_cast<uint32_t>(hash ^ (hash >> 29)); }
+  std::vector<Slot> m_slots;
   size_t m_mask = 0;
   size_t m_used = 0;
 };

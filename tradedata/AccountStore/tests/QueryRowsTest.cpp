@@ -1,6 +1,7 @@
 // The change test and the fill merge of the kept queries, on plain rows.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -162,6 +163,58 @@ TEST(QueryRowsTest, FillBookHashingPartOfTheKeyStillComparesAllOfIt) {
     ASSERT_EQ(i, n) << "rows in order of arrival";
   }
   EXPECT_EQ(0, book.Merge(day.data(), 200, kRow, hashedText));
+}
+
+TEST(QueryRowsTest, FillBookOverADayOfAnswersKeepsEachFillOnceInOrderOfArrival) {
+  // Answers of 8 rows stepping on by 5: each answer repeats 2 fills held before (one at its front,
+  // one in its middle) and brings one new fill twice; the index grows many times past its first
+  // size, with duplicates on both sides of each growth.
+  const KR_RowField key[] = {{0, 8, KR_ROWFIELD_TEXT}, {8, 0, KR_ROWFIELD_INT32}};
+  auto fill = [](int n) {
+    const std::string text = "F" + std::to_string(n);
+    return Rows({{text.c_str(), n % 3, 0, 0, 0, static_cast<char>('a' + n % 20)}});
+  };
+  for (const bool reserved : {false, true}) {
+    SCOPED_TRACE(reserved ? "room made first" : "grown as it goes");
+    CKR_FillBook book;
+    if (reserved) book.Reserve(3000, kRow);
+    const char* first = nullptr;
+    int expected = 0;
+    for (int a = 0; a < 500; ++a) {
+      std::vector<char> answer;
+      const int from = a * 5;
+      // held again at the front (a > 0), new fills, held again in the middle, a twin of one answer.
+      std::vector<int> numbers = {from - 2, from, from + 1, from - 1, from + 2, from + 3, from + 3, from + 4};
+      int fresh = 0;
+      for (int n : numbers) {
+        if (n < 0) continue;
+        const std::vector<char> r = fill(n);
+        answer.insert(answer.end(), r.begin(), r.end());
+        if (n >= from) ++fresh;
+      }
+      ASSERT_EQ(fresh, book.Merge(answer.data(), Count(answer), kRow, key)) << "answer " << a;
+      expected += fresh;
+      if (a == 0) first = book.Rows();
+      if (reserved) ASSERT_EQ(first, book.Rows()) << "held rows moved in a book with room, answer " << a;
+    }
+    ASSERT_EQ(expected, book.Count());
+    // Order of arrival: 0 1 2 3 3 4 5 6 7 8 8 9 ...
+    std::vector<int> seen;
+    for (int i = 0; i < book.Count(); ++i) {
+      int n;
+      std::memcpy(&n, book.Rows() + i * kRow + 8, 4);
+      seen.push_back(std::atoi(book.Rows() + i * kRow + 1));
+      ASSERT_EQ(seen.back() % 3, n);
+      ASSERT_EQ('a' + seen.back() % 20, book.Rows()[i * kRow + 30]);
+    }
+    for (size_t i = 1; i < seen.size(); ++i) {
+      const bool twin = seen[i] % 5 == 3 && seen[i - 1] == seen[i];
+      ASSERT_TRUE(twin || seen[i] == seen[i - 1] + 1) << "at " << i << ": " << seen[i - 1] << " then " << seen[i];
+    }
+    // The whole day again: every row is held.
+    std::vector<char> day(book.Rows(), book.Rows() + static_cast<size_t>(book.Count()) * kRow);
+    EXPECT_EQ(0, book.Merge(day.data(), Count(day), kRow, key));
+  }
 }
 
 }  // namespace
