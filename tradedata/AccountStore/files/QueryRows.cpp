@@ -131,6 +131,9 @@ inline uint64_t TextValue(const char* p, int size) {
 
 const uint64_t kRowSeed = 0x84222325CBF29CE4ull;
 
+// Field i's value as it is added to the row's hash.
+inline uint64_t FieldHash(uint64_t v, size_t i) { return Fold(v ^ kFieldKeys[i & 7], kFieldKeys[(i + 3) & 7] + i); }
+
 inline uint64_t RowHash(const char* row, const KR_RowFields& f) {
   uint64_t h = kRowSeed;
   for (size_t i = 0; i < f.hashed; ++i) {
@@ -149,7 +152,7 @@ inline uint64_t RowHash(const char* row, const KR_RowFields& f) {
         break;
       }
     }
-    h += Fold(v ^ kFieldKeys[i & 7], kFieldKeys[(i + 3) & 7] + i);
+    h += FieldHash(v, i);
   }
   return h;
 }
@@ -179,7 +182,7 @@ void CKR_RowIndex::Reserve(size_t rows) {
 }
 
 void CKR_RowIndex::Add(uint64_t hash, int row) {
-  if ((m_used + 1) * 2 > m_slots.size()) Reserve(m_used + 1 > 8 ? (m_used + 1) * 2 : 8);
+  if ((m_used + 1) * 3 > m_slots.size() * 2) Reserve(std::max<size_t>(2 * (m_used + 1), 8));  // two thirds full
   const uint32_t tag = Tag(hash);
   size_t pos = tag & m_mask;
   while (m_slots[pos].row != 0) pos = (pos + 1) & m_mask;
@@ -239,7 +242,7 @@ int CKR_FillBook::Merge(const char* rows, int count, int rowSize, const KR_RowFi
     if (texts == 0) return RowHash(r, key);
     uint64_t h = kRowSeed;
     for (size_t f = 0; f < texts; ++f)
-      h += Fold(TextValue(r + textAt[f], textSize[f]) ^ kFieldKeys[f & 7], kFieldKeys[(f + 3) & 7] + f);
+      h += FieldHash(TextValue(r + textAt[f], textSize[f]), f);
     return h;
   };
   // The hashes run a few rows ahead of the probes, so that the slot a row looks at is being loaded
