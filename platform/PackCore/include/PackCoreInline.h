@@ -123,24 +123,24 @@ PACKCORE_FORCE_INLINE uint64_t NonZeroBytes(uint64_t x) {
 // Index of the first zero byte in src[0..n), or n. Reads nothing at or past n.
 PACKCORE_FORCE_INLINE size_t FindZero(const unsigned char* src, size_t n) {
     size_t i = 0;
-#ifdef PACKCORE_WORD_SCAN
     for (; i + 8 <= n; i += 8) {
         uint64_t x;
         std::memcpy(&x, src + i, 8);
-        if (HasZeroByte(x)) return i + FirstZeroByte(x);
+        if (HasZeroByte(x)) {
+#ifdef PACKCORE_WORD_SCAN
+            return i + FirstZeroByte(x);
+#else
+            break;
+#endif
+        }
     }
+#ifdef PACKCORE_WORD_SCAN
     if (i == n) return n;
     if (n >= 8) {
         // The last bytes as one word that overlaps the one before (whose bytes are not zero).
         uint64_t x;
         std::memcpy(&x, src + n - 8, 8);
         return HasZeroByte(x) ? n - 8 + FirstZeroByte(x) : n;
-    }
-#else
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x;
-        std::memcpy(&x, src + i, 8);
-        if (HasZeroByte(x)) break;
     }
 #endif
     while (i < n && src[i] != 0) ++i;
