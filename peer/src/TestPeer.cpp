@@ -129,11 +129,8 @@ void SendMarketRows(KR_PeerCore& c, __int64 connId, __int64 packId, int funNo, c
 }
 
 void MarketError(KR_PeerCore& c, __int64 connId, __int64 packId, int funNo, int code, const char* text) {
-  KR_struMarketAnsFrameHead head;
-  std::memset(&head, 0, sizeof head);
-  head.nFunNo = funNo;
+  KR_struMarketAnsFrameHead head = OneGroupHead(funNo, 0, 0);
   head.nResult = code;
-  head.nItemGroups = 1;
   CopyText(head.szErrorText, sizeof head.szErrorText, text);
   SendMarketAnswer(c, connId, packId, head, nullptr);
 }
