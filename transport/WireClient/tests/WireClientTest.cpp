@@ -888,34 +888,68 @@ TEST_F(WireClientTest, MeasurementOfOneRowTradeRequestBesideBareEcho) {
   // run weighs on all of them alike while each block runs back to back as a busy link does. rtt: from the
   // request call until the answer is in the receive callback (on the connection's reader thread); woken:
   // until this thread, waiting on the recorder, has it.
-  const int blocks = 10;
-  std::vector<double> rtt, woken, echo, plainRtt;
-  for (int block = 0; block < blocks; ++block) {
-    for (int i = 0; i < sequential / blocks; ++i) {
-      const size_t before = Recorder::Get().AnswerCount();
-      __KR_ReqHead_Normal h = MakeHead(KR_SERVICE_TRADE, 999997, 1, sizeof v);
-      LARGE_INTEGER a, b, d;
-      QueryPerformanceCounter(&a);
-      ASSERT_GT(trade->OnReqData(&h, reinterpret_cast<char*>(&v), 1), 0);
-      ASSERT_TRUE(Recorder::Get().WaitFor([&] { return Recorder::Get().answers.size() > before; }));
-      QueryPerformanceCounter(&b);
-      d.QuadPart = DeliveredAt();
-      rtt.push_back(Micros(a, d));
-      woken.push_back(Micros(a, b));
+  struct Trips {
+    std::vector<double> rtt, woken, echo, plain;
+  };
+  auto takeTrips = [&](Trips* t) {
+    const int blocks = 10;
+    for (int block = 0; block < blocks; ++block) {
+      for (int i = 0; i < sequential / blocks; ++i) {
+        const size_t before = Recorder::Get().AnswerCount();
+        __KR_ReqHead_Normal h = MakeHead(KR_SERVICE_TRADE, 999997, 1, sizeof v);
+        LARGE_INTEGER a, b, d;
+        QueryPerformanceCounter(&a);
+        ASSERT_GT(trade->OnReqData(&h, reinterpret_cast<char*>(&v), 1), 0);
+        ASSERT_TRUE(Recorder::Get().WaitFor([&] { return Recorder::Get().answers.size() > before; }));
+        QueryPerformanceCounter(&b);
+        d.QuadPart = DeliveredAt();
+        t->rtt.push_back(Micros(a, d));
+        t->woken.push_back(Micros(a, b));
+      }
+      for (int i = 0; i < sequential / blocks; ++i) {
+        const long n = Echo::Count();
+        LARGE_INTEGER a, b;
+        QueryPerformanceCounter(&a);
+        ASSERT_GT(client.OnSendData_Ext(reinterpret_cast<char*>(&v), sizeof v, sizeof v, 0, 0, KR_SERVICE_TRADE),
+                  0);
+        ASSERT_TRUE(Echo::WaitCount(n + 1));
+        QueryPerformanceCounter(&b);
+        t->echo.push_back(Micros(a, b));
+      }
+      for (int i = 0; i < sequential / blocks; ++i) {
+        const double plainTrip = plainLink.Trip();
+        ASSERT_GE(plainTrip, 0) << "the plain ping-pong's sockets";
+        t->plain.push_back(plainTrip);
+      }
     }
-    for (int i = 0; i < sequential / blocks; ++i) {
-      const long n = Echo::Count();
-      LARGE_INTEGER a, b;
-      QueryPerformanceCounter(&a);
-      ASSERT_GT(client.OnSendData_Ext(reinterpret_cast<char*>(&v), sizeof v, sizeof v, 0, 0, KR_SERVICE_TRADE), 0);
-      ASSERT_TRUE(Echo::WaitCount(n + 1));
-      QueryPerformanceCounter(&b);
-      echo.push_back(Micros(a, b));
+  };
+  Trips trips;
+  takeTrips(&trips);
+  if (HasFatalFailure()) return;
+  std::vector<double>& rtt = trips.rtt;
+  std::vector<double>& woken = trips.woken;
+  std::vector<double>& echo = trips.echo;
+  std::vector<double>& plainRtt = trips.plain;
+
+  // The same trips with every thread of this process (the client, the peer and the ping-pong) kept on two
+  // cores. On a virtual machine a thread woken on another core can wait for that core for milliseconds;
+  // this pass shows the round trip without that cost, beside the ping-pong under the same condition.
+  Trips kept;
+  DWORD_PTR processMask = 0, systemMask = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask)) {
+    DWORD_PTR two = 0;
+    int bits = 0;
+    for (int i = 0; i < 64 && bits < 2; ++i) {
+      const DWORD_PTR bit = static_cast<DWORD_PTR>(1) << i;
+      if (processMask & bit) {
+        two |= bit;
+        ++bits;
+      }
     }
-    for (int i = 0; i < sequential / blocks; ++i) {
-      const double plainTrip = plainLink.Trip();
-      ASSERT_GE(plainTrip, 0) << "the plain ping-pong's sockets";
-      plainRtt.push_back(plainTrip);
+    if (bits == 2 && SetProcessAffinityMask(GetCurrentProcess(), two)) {
+      takeTrips(&kept);
+      SetProcessAffinityMask(GetCurrentProcess(), processMask);
+      if (HasFatalFailure()) return;
     }
   }
   Figures wake = Summarise(woken, 0, 0);
@@ -951,6 +985,23 @@ TEST_F(WireClientTest, MeasurementOfOneRowTradeRequestBesideBareEcho) {
   std::printf("measure: plain blocking Winsock ping-pong: median %.0f us, p99 %.0f us (16 bytes)\n", plain.median,
               plain.p99);
   std::printf("measure: full path / ping-pong median: %.2f\n", full.median / plain.median);
+  if (!kept.rtt.empty()) {
+    Figures keptFull = Summarise(kept.rtt, 0, 0), keptWake = Summarise(kept.woken, 0, 0),
+            keptEcho = Summarise(kept.echo, 0, 0), keptPlain = Summarise(kept.plain, 0, 0);
+    std::printf("measure: kept on two cores: full path median %.0f us, p99 %.0f us; until the waiting thread has it"
+                " median %.0f us, p99 %.0f us\n",
+                keptFull.median, keptFull.p99, keptWake.median, keptWake.p99);
+    std::printf("measure: kept on two cores: bare SocketLink echo median %.0f us, p99 %.0f us; plain ping-pong median"
+                " %.0f us, p99 %.0f us\n",
+                keptEcho.median, keptEcho.p99, keptPlain.median, keptPlain.p99);
+    std::printf("measure: kept on two cores: full path / ping-pong median: %.2f\n", keptFull.median / keptPlain.median);
+    RecordProperty("kept_full_median_us", static_cast<int>(keptFull.median));
+    RecordProperty("kept_full_p99_us", static_cast<int>(keptFull.p99));
+    RecordProperty("kept_pingpong_median_us", static_cast<int>(keptPlain.median));
+    RecordProperty("kept_pingpong_p99_us", static_cast<int>(keptPlain.p99));
+  } else {
+    std::printf("measure: kept on two cores: not taken (fewer than two cores for this process)\n");
+  }
   RecordProperty("full_median_us", static_cast<int>(full.median));
   RecordProperty("full_p99_us", static_cast<int>(full.p99));
   RecordProperty("full_per_second", static_cast<int>(full.perSecond));
