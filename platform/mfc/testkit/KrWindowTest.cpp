@@ -172,6 +172,22 @@ void KrWindowTest::RightClick(HWND h, int x, int y) {
     PostMessageA(h, WM_RBUTTONUP, 0, pt);
 }
 
+HWND KrWindowTest::WindowAtPoint(HWND root, POINT screen) {
+    HWND at = root;
+    for (;;) {
+        HWND deeper = nullptr;
+        for (HWND c = ::GetWindow(at, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+            RECT r;
+            if (!::IsWindowVisible(c) || !::GetWindowRect(c, &r) || !::PtInRect(&r, screen)) continue;
+            if (::SendMessageA(c, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) == HTTRANSPARENT) continue;
+            deeper = c;
+            break;
+        }
+        if (!deeper) return at;
+        at = deeper;
+    }
+}
+
 CString KrWindowTest::TextOf(HWND h) {
     CString s;
     int n = GetWindowTextLengthA(h);

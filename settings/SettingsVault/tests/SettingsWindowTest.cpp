@@ -248,7 +248,7 @@ TEST_F(SettingsWindowTest, TabsFollowTheRegisteredWindows) {
         RECT r;
         ::GetWindowRect(e, &r);
         POINT c = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        EXPECT_EQ(::WindowFromPoint(c), e) << id;  // nothing of the window lies over it
+        EXPECT_EQ(WindowAtPoint(d->m_hWnd, c), e) << id;  // nothing of the window lies over it
       }
     std::string name = "SettingsWindow_tab" + std::to_string(++shot);
     EXPECT_TRUE(SaveScreenshot(d->m_hWnd, ScreenshotPath((name + ".png").c_str()).c_str()));

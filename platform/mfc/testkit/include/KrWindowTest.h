@@ -55,6 +55,11 @@ public:
     static int CheckOf(HWND h) { return (int)::SendMessageA(h, BM_GETCHECK, 0, 0); }
     static bool IsEnabled(HWND h) { return ::IsWindowEnabled(h) != FALSE; }
     static bool IsVisible(HWND h) { return ::IsWindowVisible(h) != FALSE; }
+    // The window of root's own tree a click at this screen point would reach, as WindowFromPoint finds it
+    // (top of the z-order first, hidden and hit-transparent windows passed over) but blind to other
+    // programs' windows, which other tests running beside this one may have put over root. root itself
+    // when none of its children holds the point.
+    static HWND WindowAtPoint(HWND root, POINT screen);
 
     // Writes the window's image as PNG. For people to look at; tests never compare pixels. redraw false:
     // the screen as it is, for a window of another process that paints in its own time.
