@@ -891,10 +891,14 @@ TEST_F(WireClientTest, MeasurementOfOneRowTradeRequestBesideBareEcho) {
   struct Trips {
     std::vector<double> rtt, woken, echo, plain;
   };
+  // Each pass starts with untimed trips of every path (first calls, first allocations, threads that have
+  // not run for a while), then takes the timed ones.
   auto takeTrips = [&](Trips* t) {
-    const int blocks = 10;
-    for (int block = 0; block < blocks; ++block) {
-      for (int i = 0; i < sequential / blocks; ++i) {
+    const int blocks = 10, warmUp = 20;
+    for (int block = -1; block < blocks; ++block) {
+      const int trips = block < 0 ? warmUp : sequential / blocks;
+      const bool timed = block >= 0;
+      for (int i = 0; i < trips; ++i) {
         const size_t before = Recorder::Get().AnswerCount();
         __KR_ReqHead_Normal h = MakeHead(KR_SERVICE_TRADE, 999997, 1, sizeof v);
         LARGE_INTEGER a, b, d;
@@ -903,10 +907,11 @@ TEST_F(WireClientTest, MeasurementOfOneRowTradeRequestBesideBareEcho) {
         ASSERT_TRUE(Recorder::Get().WaitFor([&] { return Recorder::Get().answers.size() > before; }));
         QueryPerformanceCounter(&b);
         d.QuadPart = DeliveredAt();
+        if (!timed) continue;
         t->rtt.push_back(Micros(a, d));
         t->woken.push_back(Micros(a, b));
       }
-      for (int i = 0; i < sequential / blocks; ++i) {
+      for (int i = 0; i < trips; ++i) {
         const long n = Echo::Count();
         LARGE_INTEGER a, b;
         QueryPerformanceCounter(&a);
@@ -914,12 +919,12 @@ TEST_F(WireClientTest, MeasurementOfOneRowTradeRequestBesideBareEcho) {
                   0);
         ASSERT_TRUE(Echo::WaitCount(n + 1));
         QueryPerformanceCounter(&b);
-        t->echo.push_back(Micros(a, b));
+        if (timed) t->echo.push_back(Micros(a, b));
       }
-      for (int i = 0; i < sequential / blocks; ++i) {
+      for (int i = 0; i < trips; ++i) {
         const double plainTrip = plainLink.Trip();
         ASSERT_GE(plainTrip, 0) << "the plain ping-pong's sockets";
-        t->plain.push_back(plainTrip);
+        if (timed) t->plain.push_back(plainTrip);
       }
     }
   };
