@@ -141,34 +141,38 @@ bool HostButtonDown(HWND hWnd, BOOL& capture, BOOL& buttonDown, CControlBase*& h
   return true;
 }
 
-// A change to a control through its host: a missing control is passed over; after the change the
-// control under the cursor is looked up again, since the change may have moved, shown or hidden it.
-template <class Change, class Recheck>
-CControlBase* ChangeControl(CControlBase* p, Change change, Recheck recheck) {
-  if (p == nullptr) return nullptr;
-  change(p);
-  recheck();
-  return p;
-}
 }  // namespace
 
-// The six control setters every host offers, by control and by id (GetControl finds the id).
-#define KR_HOST_CONTROL_SETTERS(Host)                                                                     \
-  CControlBase* Host::SetControlRect(CControlBase* p, const CRect& rc) {                                   \
-    return ChangeControl(p, [&](CControlBase* c) { c->SetControlRect(rc); }, [this] { HoverRecheck(); }); \
-  }                                                                                                        \
-  CControlBase* Host::SetControlRect(UINT nId, const CRect& rc) { return SetControlRect(GetControl(nId), rc); } \
-  CControlBase* Host::SetControlVisible(CControlBase* p, BOOL bVisible) {                                  \
-    return ChangeControl(p, [&](CControlBase* c) { ShowAndRepaint(c, bVisible); }, [this] { HoverRecheck(); }); \
-  }                                                                                                        \
-  CControlBase* Host::SetControlVisible(UINT nId, BOOL bVisible) {                                         \
-    return SetControlVisible(GetControl(nId), bVisible);                                                   \
-  }                                                                                                        \
-  CControlBase* Host::SetControlDisable(CControlBase* p, BOOL bDisabled) {                                 \
-    return ChangeControl(p, [&](CControlBase* c) { DisableAndRepaint(c, bDisabled); }, [this] { HoverRecheck(); }); \
-  }                                                                                                        \
-  CControlBase* Host::SetControlDisable(UINT nId, BOOL bDisabled) {                                        \
-    return SetControlDisable(GetControl(nId), bDisabled);                                                  \
+// The six control setters every host offers, by control and by id (GetControl finds the id). A missing
+// control is passed over; after a change the control under the cursor is looked up again, since the change
+// may have moved, shown or hidden it.
+#define KR_HOST_CONTROL_SETTERS(Host)                                                       \
+  CControlBase* Host::SetControlRect(CControlBase* p, const CRect& rc) {                     \
+    if (p == nullptr) return nullptr;                                                        \
+    p->SetControlRect(rc);                                                                   \
+    HoverRecheck();                                                                          \
+    return p;                                                                                \
+  }                                                                                          \
+  CControlBase* Host::SetControlRect(UINT nId, const CRect& rc) {                            \
+    return SetControlRect(GetControl(nId), rc);                                              \
+  }                                                                                          \
+  CControlBase* Host::SetControlVisible(CControlBase* p, BOOL bVisible) {                    \
+    if (p == nullptr) return nullptr;                                                        \
+    ShowAndRepaint(p, bVisible);                                                             \
+    HoverRecheck();                                                                          \
+    return p;                                                                                \
+  }                                                                                          \
+  CControlBase* Host::SetControlVisible(UINT nId, BOOL bVisible) {                           \
+    return SetControlVisible(GetControl(nId), bVisible);                                     \
+  }                                                                                          \
+  CControlBase* Host::SetControlDisable(CControlBase* p, BOOL bDisabled) {                   \
+    if (p == nullptr) return nullptr;                                                        \
+    DisableAndRepaint(p, bDisabled);                                                         \
+    HoverRecheck();                                                                          \
+    return p;                                                                                \
+  }                                                                                          \
+  CControlBase* Host::SetControlDisable(UINT nId, BOOL bDisabled) {                          \
+    return SetControlDisable(GetControl(nId), bDisabled);                                    \
   }
 
 // ==== CFrameDlgBase
