@@ -931,10 +931,6 @@ TEST_F(WireClientTest, MeasurementOfOneRowTradeRequestBesideBareEcho) {
   Trips trips;
   takeTrips(&trips);
   if (HasFatalFailure()) return;
-  std::vector<double>& rtt = trips.rtt;
-  std::vector<double>& woken = trips.woken;
-  std::vector<double>& echo = trips.echo;
-  std::vector<double>& plainRtt = trips.plain;
 
   // The same trips with every thread of this process (the client, the peer and the ping-pong) kept on two
   // cores. On a virtual machine a thread woken on another core can wait for that core for milliseconds;
@@ -957,7 +953,7 @@ TEST_F(WireClientTest, MeasurementOfOneRowTradeRequestBesideBareEcho) {
       if (HasFatalFailure()) return;
     }
   }
-  Figures wake = Summarise(woken, 0, 0);
+  Figures wake = Summarise(trips.woken, 0, 0);
 
   size_t base = Recorder::Get().AnswerCount();
   LARGE_INTEGER a, b;
@@ -968,7 +964,7 @@ TEST_F(WireClientTest, MeasurementOfOneRowTradeRequestBesideBareEcho) {
   }
   ASSERT_TRUE(Recorder::Get().WaitFor([&] { return Recorder::Get().answers.size() >= base + pipelined; }, 60000));
   QueryPerformanceCounter(&b);
-  Figures full = Summarise(rtt, Micros(a, b), pipelined);
+  Figures full = Summarise(trips.rtt, Micros(a, b), pipelined);
 
   const long n0 = Echo::Count();
   QueryPerformanceCounter(&a);
@@ -976,10 +972,10 @@ TEST_F(WireClientTest, MeasurementOfOneRowTradeRequestBesideBareEcho) {
     ASSERT_GT(client.OnSendData_Ext(reinterpret_cast<char*>(&v), sizeof v, sizeof v, 0, 0, KR_SERVICE_TRADE), 0);
   ASSERT_TRUE(Echo::WaitCount(n0 + pipelined));
   QueryPerformanceCounter(&b);
-  Figures bare = Summarise(echo, Micros(a, b), pipelined);
+  Figures bare = Summarise(trips.echo, Micros(a, b), pipelined);
   server.StopServer();
   Echo::Server() = nullptr;
-  Figures plain = Summarise(plainRtt, 0, 0);
+  Figures plain = Summarise(trips.plain, 0, 0);
 
   std::printf("measure: 1-row trade request, full path: median %.0f us, p99 %.0f us, %.0f requests/s pipelined\n",
               full.median, full.p99, full.perSecond);
