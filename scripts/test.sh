@@ -21,6 +21,12 @@ mkdir -p "$log"
 
 step() { echo "== $*"; }
 
+# Includes run one way between the top-level folders; an upward one fails the run (after the tests).
+step "layout: includes between top-level folders"
+layout_rc=0
+bash scripts/check-layout.sh || layout_rc=1
+[ $layout_rc -eq 0 ] && echo "no upward include"
+
 step "configure and build: win"
 { cmake --preset win >"$log/configure-win.log" 2>&1 && cmake --build build/win -j"$jobs" >"$log/build-win.log" 2>&1; } || {
   tail -n 60 "$log/configure-win.log" "$log/build-win.log" 2>/dev/null; echo "test: the Windows build failed" >&2; exit 1; }
@@ -54,7 +60,8 @@ count() {  # adds a ctest log's counts to the totals
   failed=$((failed + f))
 }
 
-rc=0
+rc=$layout_rc
+[ $layout_rc -eq 0 ] || failed=$((failed + 1))
 step "tests: win (under Wine, DISPLAY=$DISPLAY)"
 # A Windows test that fails is run once more: under Wine on a loaded machine a window test can lose a
 # race with the display or the Wine server. Every test that needed the second run is named below with

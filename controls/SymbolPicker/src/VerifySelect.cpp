@@ -1,7 +1,6 @@
 // The modal option chooser that trade windows run on their own templates.
 #include <algorithm>
 
-#include "KrTimeInfo.h"
 #include "MarketApi.h"
 #include "ToolBox.h"
 

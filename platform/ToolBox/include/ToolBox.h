@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "KrExport.h"
+#include "KrTimeInfo.h"
 
 #ifdef TOOLBOX_BUILD
 #define TOOLBOX_API KR_DLL_EXPORT
@@ -43,6 +44,7 @@ extern "C" {
 TOOLBOX_API void KRComBaseTool_GetDateMillTime(int* date, int* time);
 // The local time as the clock hook (or the system) gives it.
 TOOLBOX_API void KRComBaseTool_GetLocalTime(SYSTEMTIME* now);
+
 // Installs the clock hook; returns the previous one.
 TOOLBOX_API KR_ClockHookFun KRComBaseTool_SetClockHook(KR_ClockHookFun fn);
 
@@ -85,3 +87,11 @@ public:
     // unhandled-exception filter. Result 0.
     static int Init();
 };
+
+// The one KR_GetTimeInfo of every library that carries it: the local date and time of day for request
+// heads from one reading of the clock above (which tests can fix with its clock hook).
+inline void KR_GetTimeInfo(long& date, long& time) {
+  SYSTEMTIME st;
+  KRComBaseTool_GetLocalTime(&st);
+  KrTimeInfoFrom(st, date, time);
+}

@@ -10,7 +10,7 @@
 
 #include "KrAccountStore.h"
 #include "KrPath.h"
-#include "KrTimeInfo.h"
+#include "ToolBox.h"
 #include "KrWindowHub.h"
 #include "LoginBatchRes.h"
 

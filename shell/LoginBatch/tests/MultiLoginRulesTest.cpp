@@ -11,7 +11,7 @@
 #include <string>
 
 #include "KrPath.h"
-#include "KrTimeInfo.h"
+#include "ToolBox.h"
 #include "MultiLoginRules.h"
 
 namespace {

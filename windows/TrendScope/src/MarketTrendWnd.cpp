@@ -9,7 +9,6 @@
 #include "KrPath.h"
 #include "KrPostedHeads.h"
 #include "KrSymbolPicker.h"
-#include "KrTimeInfo.h"
 #include "KrTrendWndCore.h"
 #include "KrWindowHub.h"
 #include "LayoutStore.h"
