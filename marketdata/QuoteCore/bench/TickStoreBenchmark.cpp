@@ -1,8 +1,10 @@
 // A day of pushes into one tick store, beside a baseline store that grows by fixed steps (a new store
 // gets N + 50 slots, a full one count + N + 10) and scans for its merge point from the first tick; and
-// the copy-out of a day's ticks into the 148-byte option records beside a memcpy of as many bytes.
+// the hand-out of ten codes' ticks as 148-byte option records, the old way and by block copies, beside a
+// memcpy of as many bytes.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -144,37 +146,130 @@ void BM_Baseline_MergeAt(benchmark::State& s) {
 BENCHMARK(BM_Store_MergeAt)->Arg(1000)->Arg(10000)->Arg(30000);
 BENCHMARK(BM_Baseline_MergeAt)->Arg(1000)->Arg(10000)->Arg(30000);
 
-// 30,000 held option ticks handed out as 148-byte records, beside a memcpy of the same output bytes.
-void BM_CopyOut_30000_OptionRecords(benchmark::State& state) {
-  const std::vector<char> day = DayTicks(30000);
-  CKR_TickStore s;
-  s.Assign(day.data(), 30000);
-  KRMD_struSecurityCode code;
-  std::memset(&code, 0, sizeof code);
-  code.nContractNo = 1000000106;
-  std::memcpy(code.szCode, "10000001", 8);
-  std::memcpy(code.szSecurityCode, "510050C2703M02500", 17);
-  std::vector<CKRMD_struOptionTickData> out(30000);
-  std::vector<int> picked;
-  picked.reserve(30000);
-  for (auto _ : state) {
-    picked.clear();
-    KR_PickTicks(s, 0, {KR_PICK_ALL, 0, 0}, picked);
-    for (size_t i = 0; i < picked.size(); ++i) KR_OptionTickData(&code, s.Row(picked[i]), &out[i]);
-    benchmark::DoNotOptimize(out.data());
+// The hand-out of state.range(0) codes of 30,000 held option ticks each (1 or 10: 4.4 or 44 MB of 148-byte
+// records), the ticks picked by the maintained read's rule as the maintainers pick them. Into a kept array:
+// record by record through KR_OptionTickData (the old way), by KR_WriteTickRecords, and a memcpy of the same
+// bytes. Into a new array, freed after: the old way's zero-filled array, KR_WriteTickRecords' fresh array, and
+// an allocation with a memcpy. Run with --benchmark_enable_random_interleaving=true and repetitions for
+// figures taken in alternating blocks.
+struct HandOut {
+  std::vector<std::unique_ptr<CKR_TickStore>> stores;
+  std::vector<KRMD_struSecurityCode> codes;
+  std::vector<int> picks;
+  size_t records = 0;
+  explicit HandOut(int n) {
+    const std::vector<char> day = DayTicks(30000);
+    for (int k = 0; k < n; ++k) {
+      stores.emplace_back(new CKR_TickStore());
+      stores.back()->Assign(day.data(), 30000);
+      KRMD_struSecurityCode code;
+      std::memset(&code, 0, sizeof code);
+      code.nContractNo = (10000001 + k) * 100 + 6;
+      std::snprintf(code.szCode, sizeof code.szCode, "%d", 10000001 + k);
+      std::snprintf(code.szSecurityCode, sizeof code.szSecurityCode, "510050C2703M0%d500", 2 + k);
+      codes.push_back(code);
+    }
+    records = size_t(n) * 30000;
+    picks.reserve(records);
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size() * sizeof out[0]));
+  size_t Bytes() const { return records * sizeof(CKRMD_struOptionTickData); }
+  // The old way: the picks of every code, then one record at a time.
+  void OldWay(char* out) {
+    picks.clear();
+    std::vector<size_t> firsts;
+    for (auto& s : stores) {
+      firsts.push_back(picks.size());
+      KR_PickTicks(*s, 0, {KR_PICK_RISING_VOLUME, 0, 16}, picks);
+    }
+    firsts.push_back(picks.size());
+    for (size_t k = 0; k < stores.size(); ++k)
+      for (size_t i = firsts[k]; i < firsts[k + 1]; ++i)
+        KR_OptionTickData(&codes[k], stores[k]->Row(picks[i]),
+                          reinterpret_cast<CKRMD_struOptionTickData*>(out + i * sizeof(CKRMD_struOptionTickData)));
+  }
+  void Blocks(char* out, bool fresh) {
+    picks.clear();
+    for (size_t k = 0; k < stores.size(); ++k) {
+      const size_t first = picks.size();
+      KR_PickTicks(*stores[k], 0, {KR_PICK_RISING_VOLUME, 0, 16}, picks);
+      KR_WriteTickRecords(KR_RECORD_OPTION, &codes[k], *stores[k], picks.data() + first, picks.size() - first, fresh,
+                          out + first * sizeof(CKRMD_struOptionTickData));
+    }
+  }
+};
+
+void BM_HandOutKept_OldWay(benchmark::State& state) {
+  HandOut h(int(state.range(0)));
+  std::vector<char> out(h.Bytes());
+  for (auto _ : state) {
+    h.OldWay(out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(h.Bytes()));
 }
-void BM_Memcpy_30000_OptionRecordBytes(benchmark::State& state) {
-  std::vector<char> src(30000 * sizeof(CKRMD_struOptionTickData), 1), dst(src.size());
+void BM_HandOutKept_Blocks(benchmark::State& state) {
+  HandOut h(int(state.range(0)));
+  std::vector<char> out(h.Bytes());
+  for (auto _ : state) {
+    h.Blocks(out.data(), false);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(h.Bytes()));
+}
+void BM_HandOutKept_Memcpy(benchmark::State& state) {
+  HandOut h(int(state.range(0)));
+  std::vector<char> src(h.Bytes()), dst(h.Bytes());
+  h.Blocks(src.data(), true);
   for (auto _ : state) {
     std::memcpy(dst.data(), src.data(), src.size());
     benchmark::DoNotOptimize(dst.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(h.Bytes()));
 }
-BENCHMARK(BM_CopyOut_30000_OptionRecords)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Memcpy_30000_OptionRecordBytes)->Unit(benchmark::kMicrosecond);
+void BM_HandOutNew_OldWay(benchmark::State& state) {
+  HandOut h(int(state.range(0)));
+  for (auto _ : state) {
+    char* out = new char[h.Bytes() + 10]();
+    h.OldWay(out);
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+    delete[] out;
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(h.Bytes()));
+}
+void BM_HandOutNew_Blocks(benchmark::State& state) {
+  HandOut h(int(state.range(0)));
+  for (auto _ : state) {
+    char* out = new char[h.Bytes() + 10];
+    h.Blocks(out, true);
+    std::memset(out + h.Bytes(), 0, 10);
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+    delete[] out;
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(h.Bytes()));
+}
+void BM_HandOutNew_AllocMemcpy(benchmark::State& state) {
+  HandOut h(int(state.range(0)));
+  std::vector<char> src(h.Bytes());
+  h.Blocks(src.data(), true);
+  for (auto _ : state) {
+    char* out = new char[src.size()];
+    std::memcpy(out, src.data(), src.size());
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+    delete[] out;
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(h.Bytes()));
+}
+BENCHMARK(BM_HandOutKept_OldWay)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HandOutKept_Blocks)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HandOutKept_Memcpy)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HandOutNew_OldWay)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HandOutNew_Blocks)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HandOutNew_AllocMemcpy)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -146,6 +146,25 @@ void KR_StockTickData(const KRMD_struSecurityCode* code, const char* tick72, KR_
 // A compact tick leaves the fields it lacks (at 64 and from 104 on) as they were.
 void KR_CompactTickData(const KRMD_struSecurityCode* code, const char* brief44, KR_struStockTickData* out);
 
+// The records of many ticks at once, as the maintainers hand them out: the bytes the four functions above
+// write, tick by tick, at memory speed. A record's head (texts and market) is the same for every tick of a
+// code and is made once; each tick's bytes then go in by one block copy (three for a compact tick).
+enum KR_TickRecordForm {
+  KR_RECORD_FUTURE,   // CKRMD_struFutureTickData, 132 bytes, from 76-byte ticks
+  KR_RECORD_OPTION,   // CKRMD_struOptionTickData, 148 bytes, from 76-byte ticks
+  KR_RECORD_STOCK,    // KR_struStockTickData, 128 bytes, from 72-byte ticks
+  KR_RECORD_COMPACT,  // KR_struStockTickData, 128 bytes, from 44-byte compact ticks
+};
+// The record size of a form; 0 for another value.
+int KR_TickRecordSize(KR_TickRecordForm form);
+// Writes n records, one after the other from out, of the held ticks of s whose indexes picks lists, each
+// the bytes the form's function above writes for that tick. fresh: out is a new array that holds no record
+// yet, so the bytes that function leaves as they were (all of a record whose code is null; a compact
+// record's fields at 64 and from 104 on) are zeroed, as in a zero-filled array; otherwise they are left.
+// The picks must be indexes of held ticks, and s's slot size that of the form.
+void KR_WriteTickRecords(KR_TickRecordForm form, const KRMD_struSecurityCode* code, const CKR_TickStore& s,
+                         const int* picks, size_t n, bool fresh, char* out);
+
 // ---------------------------------------------------------------------------------------------
 // Tick files
 // ---------------------------------------------------------------------------------------------

@@ -268,3 +268,106 @@ void KR_CompactTickData(const KRMD_struSecurityCode* code, const char* brief44, 
   std::memcpy(o + 68, brief44 + 8, 20);   // previous close and the four prices
   std::memcpy(o + 88, brief44 + 28, 16);  // volume and amount
 }
+
+// ---------------------------------------------------------------------------------------------
+// Records in bulk
+// ---------------------------------------------------------------------------------------------
+namespace {
+
+// Bytes of a record: at its offset, from the tick's offset (blocks of the tick), for len bytes.
+struct Block {
+  size_t at, from, len;
+};
+// A form's record: its size, the head made once per code, up to three blocks of the tick and up to two
+// spans the per-record function leaves as they were (zeroed in a fresh array).
+struct Layout {
+  size_t size, head, tickBytes;
+  size_t blocks;
+  Block block[3];
+  size_t gaps;
+  Block gap[2];
+};
+constexpr Layout kLayouts[] = {
+    {132, 60, 76, 1, {{60, 4, 72}}, 0, {}},
+    {148, 76, 76, 1, {{76, 4, 72}}, 0, {}},
+    {128, 60, 72, 1, {{60, 4, 68}}, 0, {}},
+    {128, 60, 44, 3, {{60, 4, 4}, {68, 8, 20}, {88, 28, 16}}, 2, {{64, 0, 4}, {104, 0, 24}}},
+};
+static_assert(kLayouts[KR_RECORD_FUTURE].size == sizeof(CKRMD_struFutureTickData), "");
+static_assert(kLayouts[KR_RECORD_OPTION].size == sizeof(CKRMD_struOptionTickData), "");
+static_assert(kLayouts[KR_RECORD_STOCK].size == sizeof(KR_struStockTickData), "");
+static_assert(kLayouts[KR_RECORD_COMPACT].size == sizeof(KR_struStockTickData), "");
+static_assert(kLayouts[KR_RECORD_OPTION].head == offsetof(CKRMD_struOptionTickData, nTime), "");
+static_assert(kLayouts[KR_RECORD_STOCK].head == offsetof(KR_struStockTickData, nTime), "");
+
+// Every size and offset a constant, so each block is a few moves, not a call.
+template <int F, bool Fresh>
+void WriteBlocks(const char* head, const CKR_TickStore& s, const int* picks, size_t n, char* out) {
+  constexpr Layout L = kLayouts[F];
+  for (size_t i = 0; i < n; ++i, out += L.size) {
+    const char* t = s.Row(picks[i]);
+    std::memcpy(out, head, L.head);
+    std::memcpy(out + L.block[0].at, t + L.block[0].from, L.block[0].len);
+    if constexpr (L.blocks > 1) std::memcpy(out + L.block[1].at, t + L.block[1].from, L.block[1].len);
+    if constexpr (L.blocks > 2) std::memcpy(out + L.block[2].at, t + L.block[2].from, L.block[2].len);
+    if constexpr (Fresh && L.gaps > 0) std::memset(out + L.gap[0].at, 0, L.gap[0].len);
+    if constexpr (Fresh && L.gaps > 1) std::memset(out + L.gap[1].at, 0, L.gap[1].len);
+  }
+}
+
+typedef void (*Writer)(const char*, const CKR_TickStore&, const int*, size_t, char*);
+const Writer kWriters[4][2] = {
+    {WriteBlocks<KR_RECORD_FUTURE, false>, WriteBlocks<KR_RECORD_FUTURE, true>},
+    {WriteBlocks<KR_RECORD_OPTION, false>, WriteBlocks<KR_RECORD_OPTION, true>},
+    {WriteBlocks<KR_RECORD_STOCK, false>, WriteBlocks<KR_RECORD_STOCK, true>},
+    {WriteBlocks<KR_RECORD_COMPACT, false>, WriteBlocks<KR_RECORD_COMPACT, true>},
+};
+
+// The head of a code's records: the leading bytes of a record the per-record function makes (its texts
+// and market do not depend on the tick).
+void MakeHead(KR_TickRecordForm form, const KRMD_struSecurityCode* code, char* head) {
+  const char tick[KR_TICK_SLOT] = {};
+  switch (form) {
+    case KR_RECORD_FUTURE: {
+      CKRMD_struFutureTickData r;
+      KR_FutureTickData(code, tick, &r);
+      std::memcpy(head, &r, kLayouts[form].head);
+      break;
+    }
+    case KR_RECORD_OPTION: {
+      CKRMD_struOptionTickData r;
+      std::memset(&r, 0, sizeof r);
+      KR_OptionTickData(code, tick, &r);
+      std::memcpy(head, &r, kLayouts[form].head);
+      break;
+    }
+    default: {
+      KR_struStockTickData r;
+      std::memset(&r, 0, sizeof r);
+      KR_StockTickData(code, tick, &r);
+      std::memcpy(head, &r, kLayouts[form].head);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+int KR_TickRecordSize(KR_TickRecordForm form) {
+  return form >= KR_RECORD_FUTURE && form <= KR_RECORD_COMPACT ? int(kLayouts[form].size) : 0;
+}
+
+void KR_WriteTickRecords(KR_TickRecordForm form, const KRMD_struSecurityCode* code, const CKR_TickStore& s,
+                         const int* picks, size_t n, bool fresh, char* out) {
+  if (KR_TickRecordSize(form) == 0 || !out || !picks || n == 0) return;
+  const Layout& L = kLayouts[form];
+  // No code row: a future record is zero, the others are left as they were. Ticks of a narrower slot
+  // than the form reads are not read.
+  if (!code || size_t(s.SlotSize()) < L.tickBytes) {
+    if (fresh || form == KR_RECORD_FUTURE) std::memset(out, 0, n * L.size);
+    return;
+  }
+  char head[sizeof(CKRMD_struOptionTickData)];
+  MakeHead(form, code, head);
+  kWriters[form][fresh ? 1 : 0](head, s, picks, n, out);
+}

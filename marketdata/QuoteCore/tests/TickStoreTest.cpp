@@ -442,3 +442,82 @@ TEST(TickStoreTest, FileNamesAndTheWritersSkipRule) {
     EXPECT_EQ(KR_TickFileSkipsWrite(s.market, s.period, s.collected), s.skips)
         << s.market << " " << s.period << " " << s.collected;
 }
+
+// The bulk writer against the record functions, byte for byte: every form, a code row with texts that fill
+// their fields (cut to width - 1) and none, a new array and a caller's array of other bytes, over picks of
+// every rule (ticks of equal volume and of one minute included, so that picks repeat and skip), with the
+// bytes behind the last record untouched.
+TEST(TickStoreTest, BulkRecordsAreTheRecordsOneByOne) {
+  struct Form {
+    KR_TickRecordForm form;
+    int slot, size;
+    const char* name;
+  };
+  const Form forms[] = {{KR_RECORD_FUTURE, 76, 132, "future"},
+                        {KR_RECORD_OPTION, 76, 148, "option"},
+                        {KR_RECORD_STOCK, 72, 128, "stock"},
+                        {KR_RECORD_COMPACT, 44, 128, "compact"}};
+  KRMD_struSecurityCode full;
+  std::memset(&full, 'x', sizeof full);  // no text ends inside its field
+  full.nContractNo = 1000000107;
+  const KRMD_struSecurityCode shortTexts = CodeRow(90000102, "IF2703", "IF2703");
+  const KRMD_struSecurityCode* codes[] = {&full, &shortTexts, nullptr};
+  const KR_TickPickRule rules[] = {{KR_PICK_ALL, 0, 0},
+                                   {KR_PICK_FIRST_PER_PERIOD, 15, 0},
+                                   {KR_PICK_LAST_PER_MINUTE, 0, 0},
+                                   {KR_PICK_RISING_VOLUME, 0, 16}};
+  for (const Form& f : forms) {
+    EXPECT_EQ(KR_TickRecordSize(f.form), f.size);
+    // 400 ticks 700 ms apart, every byte set, the volume rising by 0 or 1.
+    CKR_TickStore s(f.slot);
+    std::vector<char> rows(size_t(400) * f.slot);
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = char((seed = seed * 1103515245u + 12345u) >> 24);
+    int64_t volume = 0;
+    for (int i = 0; i < 400; ++i) {
+      const int ms = (9 * 3600 + 30 * 60) * 1000 + i * 700, sec = ms / 1000;
+      const int32_t t = ((sec / 3600) * 10000 + (sec / 60 % 60) * 100 + sec % 60) * 1000 + ms % 1000;
+      std::memcpy(&rows[size_t(i) * f.slot + 4], &t, 4);
+      if (f.slot >= 24) std::memcpy(&rows[size_t(i) * f.slot + 16], &(volume += i % 3 == 0 ? 0 : 1), 8);
+    }
+    s.Assign(rows.data(), 400);
+    for (const KRMD_struSecurityCode* code : codes)
+      for (const KR_TickPickRule& rule : rules)
+        for (bool fresh : {true, false}) {
+          SCOPED_TRACE(std::string(f.name) + (code ? code == &full ? " full texts" : " short texts" : " no code") +
+                       " rule " + std::to_string(rule.pick) + (fresh ? " new array" : " caller's array"));
+          std::vector<int> picks;
+          KR_PickTicks(s, 93010000, rule, picks);
+          ASSERT_FALSE(picks.empty());
+          const size_t bytes = picks.size() * size_t(f.size), guard = 64;
+          // The old way: a zero-filled new array, or the caller's bytes, then one record at a time.
+          std::vector<char> expected(bytes + guard, fresh ? 0 : 0x5A);
+          for (size_t i = 0; i < picks.size(); ++i) {
+            char* out = &expected[i * size_t(f.size)];
+            const char* tick = s.Row(picks[i]);
+            switch (f.form) {
+              case KR_RECORD_FUTURE:
+                KR_FutureTickData(code, tick, reinterpret_cast<CKRMD_struFutureTickData*>(out));
+                break;
+              case KR_RECORD_OPTION:
+                KR_OptionTickData(code, tick, reinterpret_cast<CKRMD_struOptionTickData*>(out));
+                break;
+              case KR_RECORD_STOCK:
+                KR_StockTickData(code, tick, reinterpret_cast<KR_struStockTickData*>(out));
+                break;
+              case KR_RECORD_COMPACT:
+                KR_CompactTickData(code, tick, reinterpret_cast<KR_struStockTickData*>(out));
+                break;
+            }
+          }
+          if (fresh) std::fill(expected.end() - guard, expected.end(), char(0x5A));
+          // A new array holds whatever the heap left in it: other bytes than the zero the old way gave.
+          std::vector<char> got(bytes + guard, 0x5A);
+          KR_WriteTickRecords(f.form, code, s, picks.data(), picks.size(), fresh, got.data());
+          ASSERT_EQ(got.size(), expected.size());
+          size_t first = 0;
+          while (first < got.size() && got[first] == expected[first]) ++first;
+          EXPECT_EQ(first, got.size()) << "first differing byte " << first << " of record " << first / f.size;
+        }
+  }
+}
