@@ -78,6 +78,12 @@ QUOTESTORE_API BOOL KR_QuoteStoreTest_SpeedPasses(int n, int ms);
 QUOTESTORE_API int KR_QuoteStoreTest_TickCount(int handle, int kind, int contractNo);
 // The time of the last of those ticks; 0 without one.
 QUOTESTORE_API int KR_QuoteStoreTest_TickLast(int handle, int kind, int contractNo);
+// A copy of those ticks, as many whole ones as maxBytes holds (out may be null), and their slot size; the
+// count held, or -1 as above.
+QUOTESTORE_API int KR_QuoteStoreTest_TickRows(int handle, int kind, int contractNo, char* out, int maxBytes, int* slot);
+// The 181-byte row of a shared code table (0 stock, 1 future, 2 option) with the contract number, into row.
+// FALSE when there is no table or no such row.
+QUOTESTORE_API BOOL KR_QuoteStoreTest_CodeRow(int which, int contractNo, char* row);
 }
 
 extern "C" {

@@ -504,6 +504,14 @@ int KR_QuoteStoreTest_FindCode(int which, const char* securityCode, int* contrac
   return i < 0 ? -1 : t->Count();
 }
 
+BOOL KR_QuoteStoreTest_CodeRow(int which, int contractNo, char* row) {
+  std::shared_ptr<const CKR_CodeTable> t = QS_CodeTable(which);
+  const int i = t && row ? t->FindNumber(contractNo) : -1;
+  if (i < 0) return FALSE;
+  std::memcpy(row, t->Row(i), sizeof(KRMD_struSecurityCode));
+  return TRUE;
+}
+
 int KR_QuoteStoreTest_PendingCount(int handle, int kind) {
   KR_ServerRef s = QS_FindServer(handle);
   CKR_MarketMaintian* m = s ? s->Maintainer(kind) : nullptr;

@@ -46,6 +46,16 @@ int CKR_TickMaintian::HeldCount(int code, int32_t* last) {
   return s ? s->Count() : -1;
 }
 
+int CKR_TickMaintian::HeldRows(int code, char* out, int maxBytes, int* slot) {
+  std::lock_guard<std::recursive_mutex> lock(m_tickMx);
+  CKR_TickStore* s = StoreOf(code);
+  if (!s) return -1;
+  if (slot) *slot = s->SlotSize();
+  const int fit = out && maxBytes > 0 ? std::min(s->Count(), maxBytes / s->SlotSize()) : 0;
+  if (fit > 0) std::memcpy(out, s->Row(0), size_t(fit) * size_t(s->SlotSize()));
+  return s->Count();
+}
+
 void CKR_TickMaintian::OnWindowRequest(char* head, char* body, char*, char*, char*, char*) {
   if (!head) return;
   __KR_ReqHead_Normal h;
@@ -285,6 +295,17 @@ void CKR_TickMaintian::NotifyWindows(HWND wnd) {
   if (wnd) m_book.NotifyWindows(wnd);
 }
 
+void CKR_TickMaintian::WriteRecords(const std::vector<Span>& spans, bool fresh, char* out) const {
+  const size_t size = size_t(KR_TickRecordSize(m_shape.form));
+  for (size_t k = 0; k < spans.size(); ++k) {
+    const size_t first = spans[k].first, end = k + 1 < spans.size() ? spans[k + 1].first : m_picks.size();
+    if (end <= first) continue;
+    const bool compact = m_shape.form == KR_RECORD_STOCK && spans[k].store->SlotSize() == KR_COMPACT_TICK_SLOT;
+    KR_WriteTickRecords(compact ? KR_RECORD_COMPACT : m_shape.form, spans[k].row, *spans[k].store,
+                        m_picks.data() + first, end - first, fresh, out + first * size);
+  }
+}
+
 int CKR_TickMaintian::GetAnsData(char* head, int, char*& rows, int& count) {
   if (!head) return -1;
   __KR_AnsHead_Normal h;
@@ -292,31 +313,27 @@ int CKR_TickMaintian::GetAnsData(char* head, int, char*& rows, int& count) {
   std::vector<int> list;
   if (!m_book.FindList(h.nPackId, h.cTag, list)) return -1;
   std::shared_ptr<const CKR_CodeTable> table = QS_CodeTable(m_shape.table);
-  const size_t size = size_t(m_shape.recordSize);
+  const size_t size = size_t(KR_TickRecordSize(m_shape.form));
   std::lock_guard<std::recursive_mutex> lock(m_tickMx);
-  // The picks of every code first, then one array of their records.
-  std::vector<std::pair<CKR_TickStore*, std::pair<size_t, int>>> spans;  // store, first pick, code
-  std::vector<int> picks;
+  // The picks of every code first, then one array at its final size, each record written once.
+  m_picks.clear();
+  m_spans.clear();
   for (int code : list) {
     CKR_TickStore* s = StoreOf(code);
     auto r = m_requested.find(code);
     if (!s || r == m_requested.end()) continue;
-    const size_t first = picks.size();
-    KR_PickTicks(*s, r->second.from, KR_PickForPeriod(r->second.period), picks);
-    if (picks.size() > first) spans.push_back({s, {first, code}});
+    const size_t first = m_picks.size();
+    KR_PickTicks(*s, r->second.from, KR_PickForPeriod(r->second.period), m_picks);
+    if (m_picks.size() > first) m_spans.push_back({s, RowOf(table.get(), code), first});
   }
-  if (picks.empty()) return -1;
-  char* out = new char[picks.size() * size + 10]();
-  for (size_t k = 0; k < spans.size(); ++k) {
-    CKR_TickStore* s = spans[k].first;
-    const size_t end = k + 1 < spans.size() ? spans[k + 1].second.first : picks.size();
-    const KRMD_struSecurityCode* row = RowOf(table.get(), spans[k].second.second);
-    const bool compact = s->SlotSize() == KR_COMPACT_TICK_SLOT;
-    for (size_t i = spans[k].second.first; i < end; ++i) Convert(row, s->Row(picks[i]), compact, out + i * size);
-  }
+  if (m_picks.empty()) return -1;
+  const size_t bytes = m_picks.size() * size;
+  char* out = new char[bytes + 10];
+  WriteRecords(m_spans, true, out);
+  std::memset(out + bytes, 0, 10);
   delete[] rows;
   rows = out;
-  count = int(picks.size());
+  count = int(m_picks.size());
   return 0;
 }
 
@@ -326,16 +343,11 @@ int CKR_TickMaintian::GetMaintainData(int, char*& rows, int& count, KR_ENUM_TICK
   if (!codes || codeCount <= 0 || !table || table->Count() <= 0) return -1;
   count = 0;
   int result = -1;
-  const size_t size = size_t(m_shape.recordSize);
+  const size_t size = size_t(KR_TickRecordSize(m_shape.form));
   const KR_TickPickRule rule = MaintainPick(tick);
   std::lock_guard<std::recursive_mutex> lock(m_tickMx);
-  struct Span {
-    CKR_TickStore* store;
-    const KRMD_struSecurityCode* row;
-    size_t first;
-  };
-  std::vector<Span> spans;
-  std::vector<int> picks;
+  m_picks.clear();
+  m_spans.clear();
   for (int i = 0; i < std::min(codeCount, kMaxQueryRows); ++i) {
     const char* q = codes + size_t(i) * size_t(m_shape.queryStride);
     const int at = Match(*table, q);
@@ -343,23 +355,22 @@ int CKR_TickMaintian::GetMaintainData(int, char*& rows, int& count, KR_ENUM_TICK
     CKR_TickStore* s = StoreOf(table->Row(at)->nContractNo);
     if (!s) continue;
     result = 0;
-    spans.push_back({s, table->Row(at), picks.size()});
-    KR_PickTicks(*s, KR_ReadInt32At(q, m_shape.fromOffset), rule, picks);
+    m_spans.push_back({s, table->Row(at), m_picks.size()});
+    KR_PickTicks(*s, KR_ReadInt32At(q, m_shape.fromOffset), rule, m_picks);
   }
+  const size_t n = m_picks.size();
   const size_t held = rows && bufferBytes > 0 ? size_t(bufferBytes) / size : 0;
-  if (picks.size() > held) {
-    // The caller's array cannot take them: a new one, the old one freed.
-    char* bigger = new char[(picks.size() + 10) * size]();
+  if (n > held) {
+    // The caller's array cannot take them: a new one, written once, ten spare records zero; the old one freed.
+    char* bigger = new char[(n + 10) * size];
+    WriteRecords(m_spans, true, bigger);
+    std::memset(bigger + n * size, 0, 10 * size);
     delete[] rows;
     rows = bigger;
+  } else if (n > 0) {
+    WriteRecords(m_spans, false, rows);
   }
-  for (size_t k = 0; k < spans.size(); ++k) {
-    const size_t end = k + 1 < spans.size() ? spans[k + 1].first : picks.size();
-    const bool compact = spans[k].store->SlotSize() == KR_COMPACT_TICK_SLOT;
-    for (size_t i = spans[k].first; i < end; ++i)
-      Convert(spans[k].row, spans[k].store->Row(picks[i]), compact, rows + i * size);
-  }
-  count = int(picks.size());
+  count = int(n);
   return result;
 }
 
@@ -395,7 +406,7 @@ int CKR_TickMaintian::OnBeforeExit() {
 CMaintianFutureTick::CMaintianFutureTick()
     : CKR_TickMaintian({1202, KR_CODETABLE_FUTURE, KR_TICK_MARKET_FUTURE, KRRADORIVU_FUTURE, 30,
                         int(sizeof(KR_struFutureTickQuery)), int(offsetof(KR_struFutureTickQuery, nFromTime)),
-                        int(sizeof(CKRMD_struFutureTickData)), false, false, false, INT_MIN, KR_MERGE_AFTER_OLDER,
+                        KR_RECORD_FUTURE, false, false, false, INT_MIN, KR_MERGE_AFTER_OLDER,
                         &QS_Words().FutureLoginDone, &QS_Words().FutureGeneration, nullptr}) {}
 
 int CMaintianFutureTick::Match(const CKR_CodeTable& table, const char* query) const {
@@ -405,10 +416,6 @@ int CMaintianFutureTick::Match(const CKR_CodeTable& table, const char* query) co
 
 int CMaintianFutureTick::PeriodOf(const char* query) const {
   return KR_FuturePeriodOfSelector(KR_ReadInt32At(query, offsetof(KR_struFutureTickQuery, nSelector)));
-}
-
-void CMaintianFutureTick::Convert(const KRMD_struSecurityCode* code, const char* tick, bool, char* out) const {
-  KR_FutureTickData(code, tick, reinterpret_cast<CKRMD_struFutureTickData*>(out));
 }
 
 KR_TickPickRule CMaintianFutureTick::MaintainPick(int selection) const {
@@ -423,9 +430,8 @@ KR_TickPickRule CMaintianFutureTick::MaintainPick(int selection) const {
 CMaintianOptionTick::CMaintianOptionTick()
     : CKR_TickMaintian({1203, KR_CODETABLE_OPTION, KR_TICK_MARKET_OPTION, KRRADORIVU_OPTION, 20,
                         int(sizeof(KR_struOptionTickQuery)), int(offsetof(KR_struOptionTickQuery, nFromTime)),
-                        int(sizeof(CKRMD_struOptionTickData)), true, true, true, 1, KR_MERGE_OVERWRITE_EQUAL,
-                        &QS_Words().OptionLoginDone, &QS_Words().OptionMarketUpdateCount,
-                        &QS_Words().OptionMarketResetCount}) {}
+                        KR_RECORD_OPTION, true, true, true, 1, KR_MERGE_OVERWRITE_EQUAL, &QS_Words().OptionLoginDone,
+                        &QS_Words().OptionMarketUpdateCount, &QS_Words().OptionMarketResetCount}) {}
 
 int CMaintianOptionTick::Match(const CKR_CodeTable& table, const char* query) const {
   const std::string code = Text(query, 16), trade = Text(query + 16, 24);
@@ -448,10 +454,6 @@ int CMaintianOptionTick::PeriodOf(const char* query) const {
   return KR_PeriodOfTickMode(KR_ReadInt32At(query, offsetof(KR_struOptionTickQuery, nMode)));
 }
 
-void CMaintianOptionTick::Convert(const KRMD_struSecurityCode* code, const char* tick, bool, char* out) const {
-  KR_OptionTickData(code, tick, reinterpret_cast<CKRMD_struOptionTickData*>(out));
-}
-
 KR_TickPickRule CMaintianOptionTick::MaintainPick(int selection) const {
   if (selection == 0) return {KR_PICK_RISING_VOLUME, 0, int(offsetof(KRMD_struOptionTick, iTotalVolume))};
   if (selection == 5) return {KR_PICK_LAST_PER_MINUTE, 0, 0};
@@ -464,7 +466,7 @@ KR_TickPickRule CMaintianOptionTick::MaintainPick(int selection) const {
 CMaintianStockTick::CMaintianStockTick()
     : CKR_TickMaintian({1200, KR_CODETABLE_STOCK, KR_TICK_MARKET_STOCK, KRRADORIVU_STOCK, 10,
                         int(sizeof(KR_struStockTickQuery)), int(offsetof(KR_struStockTickQuery, nFromTime)),
-                        int(sizeof(KR_struStockTickData)), false, true, false, INT_MIN, KR_MERGE_OVERWRITE_EQUAL,
+                        KR_RECORD_STOCK, false, true, false, INT_MIN, KR_MERGE_OVERWRITE_EQUAL,
                         &QS_Words().StockLoginDone, &QS_Words().StockLoginCount, &QS_Words().StockMarketResetCount}) {}
 
 int CMaintianStockTick::Match(const CKR_CodeTable& table, const char* query) const {
@@ -474,14 +476,6 @@ int CMaintianStockTick::Match(const CKR_CodeTable& table, const char* query) con
 
 int CMaintianStockTick::PeriodOf(const char* query) const {
   return KR_PeriodOfTickMode(KR_ReadInt32At(query, offsetof(KR_struStockTickQuery, nMode)));
-}
-
-void CMaintianStockTick::Convert(const KRMD_struSecurityCode* code, const char* tick, bool compact, char* out) const {
-  KR_struStockTickData* r = reinterpret_cast<KR_struStockTickData*>(out);
-  if (compact)
-    KR_CompactTickData(code, tick, r);
-  else
-    KR_StockTickData(code, tick, r);
 }
 
 KR_TickPickRule CMaintianStockTick::MaintainPick(int selection) const {
@@ -502,4 +496,10 @@ int KR_QuoteStoreTest_TickLast(int handle, int kind, int contractNo) {
   int32_t last = 0;
   if (m) m->HeldCount(contractNo, &last);
   return last;
+}
+
+int KR_QuoteStoreTest_TickRows(int handle, int kind, int contractNo, char* out, int maxBytes, int* slot) {
+  KR_ServerRef s = QS_FindServer(handle);
+  CKR_TickMaintian* m = s ? dynamic_cast<CKR_TickMaintian*>(s->Maintainer(kind)) : nullptr;
+  return m ? m->HeldRows(contractNo, out, maxBytes, slot) : -1;
 }

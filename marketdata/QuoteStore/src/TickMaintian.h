@@ -36,6 +36,9 @@ class CKR_TickMaintian : public CKR_MarketMaintian {
 
   // Tests: a code's held ticks (full store, else compact) and the last one's time; -1 without a store.
   int HeldCount(int code, int32_t* last = nullptr);
+  // Tests: a copy of a code's held ticks (whole ones, up to maxBytes; out may be null) and their slot size;
+  // the count held, -1 without a store.
+  int HeldRows(int code, char* out, int maxBytes, int* slot);
 
  protected:
   // What sets the three maintainers apart.
@@ -47,7 +50,7 @@ class CKR_TickMaintian : public CKR_MarketMaintian {
     char tag;               // the requests' tag; request i carries the class tag + i
     int queryStride;        // bytes per window query row
     int fromOffset;         // the query row's since time
-    int recordSize;         // the record windows get
+    KR_TickRecordForm form;  // the record windows get of a full tick (a compact tick's is KR_RECORD_COMPACT)
     bool renewNumber;       // a window gets a new pack id with every request
     bool sinceFromWindow;   // an empty store is asked for from the window's since time (else from 0)
     bool answerCollected;   // a store made from an answer was collected with the requested period
@@ -63,8 +66,6 @@ class CKR_TickMaintian : public CKR_MarketMaintian {
   virtual int Match(const CKR_CodeTable& table, const char* query) const = 0;
   // The period a query row asks for.
   virtual int PeriodOf(const char* query) const = 0;
-  // One record of a held tick into out (recordSize bytes, zero or the caller's).
-  virtual void Convert(const KRMD_struSecurityCode* code, const char* tick, bool compact, char* out) const = 0;
   // The rule of GetMaintainData's tick selection.
   virtual KR_TickPickRule MaintainPick(int selection) const = 0;
 
@@ -72,6 +73,14 @@ class CKR_TickMaintian : public CKR_MarketMaintian {
   struct Requested {
     int code, from, period;
   };
+  // One code's part of a hand-out: its store, its code row, and where its picks start in m_picks.
+  struct Span {
+    CKR_TickStore* store;
+    const KRMD_struSecurityCode* row;
+    size_t first;
+  };
+  // The records of the spans' picks into out, one after the other (fresh: a new array). Under m_tickMx.
+  void WriteRecords(const std::vector<Span>& spans, bool fresh, char* out) const;
   // The store handed out for a code: the full one, else the compact one. Under m_tickMx.
   CKR_TickStore* StoreOf(int code);
   // Reads the files of codes first watched and files their ticks. true when one brought ticks.
@@ -88,6 +97,9 @@ class CKR_TickMaintian : public CKR_MarketMaintian {
   std::map<int, Requested> m_requested;
   std::map<int, std::unique_ptr<CKR_TickStore>> m_stores, m_compact;
   std::vector<KRMD_struTickReq> m_rows, m_compactRows;
+  // The indexes of the ticks a hand-out picks, kept between hand-outs so that none allocates them again.
+  std::vector<int> m_picks;
+  std::vector<Span> m_spans;
   int64_t m_lastSent = -1;
   int m_sentCycles = 0;
   int m_seenResets = 0;
@@ -102,7 +114,6 @@ class CMaintianFutureTick : public CKR_TickMaintian {
  protected:
   int Match(const CKR_CodeTable& table, const char* query) const override;
   int PeriodOf(const char* query) const override;
-  void Convert(const KRMD_struSecurityCode* code, const char* tick, bool compact, char* out) const override;
   KR_TickPickRule MaintainPick(int selection) const override;
 };
 
@@ -113,7 +124,6 @@ class CMaintianOptionTick : public CKR_TickMaintian {
  protected:
   int Match(const CKR_CodeTable& table, const char* query) const override;
   int PeriodOf(const char* query) const override;
-  void Convert(const KRMD_struSecurityCode* code, const char* tick, bool compact, char* out) const override;
   KR_TickPickRule MaintainPick(int selection) const override;
 };
 
@@ -124,6 +134,5 @@ class CMaintianStockTick : public CKR_TickMaintian {
  protected:
   int Match(const CKR_CodeTable& table, const char* query) const override;
   int PeriodOf(const char* query) const override;
-  void Convert(const KRMD_struSecurityCode* code, const char* tick, bool compact, char* out) const override;
   KR_TickPickRule MaintainPick(int selection) const override;
 };

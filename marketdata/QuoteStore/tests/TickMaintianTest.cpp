@@ -2,10 +2,14 @@
 // the code asked for from its last held tick, pushes merged and told to the windows, a finer period asked
 // again, a market reset emptying the option stores, a login again sending the requests again, the stores
 // written at exit and read back on the next first watch; stock, compact index and future ticks; and the
-// time a window takes to read ten codes of 30,000 ticks on a notice.
+// time a window takes to read ten codes of 30,000 ticks on a notice, beside bare copies of the same bytes;
+// and a day of each market's ticks handed out byte for byte as the record functions build them one by one.
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <set>
 
 #include "KrMarketCodes.h"
@@ -477,7 +481,9 @@ TEST_F(QuoteTickTest, StockIndexAndFutureTicks) {
   EXPECT_EQ(back.Count(), futureHeld);
 }
 
-// Ten codes of 30,000 ticks each, read by one window on a notice: the time it takes, printed.
+// Ten codes of 30,000 ticks each, read by one window on a notice. Both hand-outs run in alternating blocks
+// beside a bare copy of the same bytes into a kept buffer and an allocate-and-copy-and-free of them; the
+// medians of the blocks are printed. What is checked: every record, from both hand-outs, in every block.
 TEST_F(QuoteTickTest, TenCodesOfThirtyThousandTicksOnANotice) {
   const int h = Ready(KRRADORIVU_OPTION, 1012, 76);
   ASSERT_GT(h, 0);
@@ -504,29 +510,306 @@ TEST_F(QuoteTickTest, TenCodesOfThirtyThousandTicksOnANotice) {
   ASSERT_GT(Watch(h, 1203, w.GetSafeHwnd(), 1, queries.data(), 10, sizeof queries[0]), 0);
   const double loadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   ASSERT_TRUE(PumpUntil([&] { return !w.heads.empty(); }, 20000));
-  const int rounds = 5;
-  double fetchMs = 0, maintainMs = 0;
-  char* buf = nullptr;
-  int bufRows = 0;
-  for (int r = 0; r < rounds; ++r) {
-    auto a = std::chrono::steady_clock::now();
-    const Fetched f = FetchTicks(h, w.heads.back(), 148, 76);
-    auto b = std::chrono::steady_clock::now();
-    ASSERT_EQ(f.times.size(), size_t(10 * kTicks));
+  const __KR_AnsHead_Normal notice = w.heads.back();
+
+  const int kRecords = 10 * kTicks;
+  const size_t bytes = size_t(kRecords) * 148;
+  // The first hand-out is the reference of every later one and the source of both baselines.
+  std::vector<char> expected;
+  {
+    char* rows = nullptr;
     int count = 0;
-    ASSERT_EQ(KR_RADorivuGetMaintianData(h, 1203, buf, count, bufRows * 148, reinterpret_cast<char*>(queries.data()),
-                                         10, KR_TICKDATA_ALL),
-              0);
-    auto c = std::chrono::steady_clock::now();
-    ASSERT_EQ(count, 10 * kTicks);
-    bufRows = count;  // the caller keeps its buffer: later calls fill it in place
-    fetchMs += std::chrono::duration<double, std::milli>(b - a).count();
-    maintainMs += std::chrono::duration<double, std::milli>(c - b).count();
+    __KR_AnsHead_Normal head = notice;
+    ASSERT_EQ(KR_RADorivuGetAnsData(h, reinterpret_cast<char*>(&head), 0, rows, count), 0);
+    ASSERT_EQ(count, kRecords);
+    expected.assign(rows, rows + bytes);
+    delete[] rows;
   }
+  for (int k = 0; k < 10; ++k) {
+    const CKRMD_struOptionTickData* first =
+        reinterpret_cast<const CKRMD_struOptionTickData*>(expected.data()) + k * kTicks;
+    EXPECT_EQ(std::string(first->szCode), std::string(queries[size_t(k)].szCode));
+    EXPECT_EQ(first->nTime, times.front());
+    EXPECT_EQ(first[kTicks - 1].nTime, times.back());
+  }
+  std::unique_ptr<char[]> kept(new char[bytes]);
+  char* buf = nullptr;  // the maintained read's buffer, kept by the caller between calls
+  int bufBytes = 0;
+  volatile uintptr_t sink = 0;
+  int mismatches = 0;
+
+  enum { kBare, kAllocCopy, kMaintain, kAnswer, kPaths };
+  auto run = [&](int path) {
+    switch (path) {
+      case kBare:
+        std::memcpy(kept.get(), expected.data(), bytes);
+        sink = uintptr_t(kept[bytes - 1]);
+        break;
+      case kAllocCopy: {
+        char* p = new char[bytes];
+        std::memcpy(p, expected.data(), bytes);
+        sink = reinterpret_cast<uintptr_t>(p) + uintptr_t(p[bytes - 1]);
+        delete[] p;
+        break;
+      }
+      case kMaintain: {
+        int count = 0;
+        if (KR_RADorivuGetMaintianData(h, 1203, buf, count, bufBytes, reinterpret_cast<char*>(queries.data()), 10,
+                                       KR_TICKDATA_ALL) != 0 ||
+            count != kRecords)
+          ++mismatches;
+        bufBytes = count * 148;  // the caller keeps its buffer: later calls fill it in place
+        if (buf && count == kRecords) sink = uintptr_t(buf[bytes - 1]);
+        break;
+      }
+      case kAnswer: {
+        char* rows = nullptr;
+        int count = 0;
+        __KR_AnsHead_Normal head = notice;
+        if (KR_RADorivuGetAnsData(h, reinterpret_cast<char*>(&head), 0, rows, count) != 0 || count != kRecords)
+          ++mismatches;
+        if (rows && count == kRecords) sink = uintptr_t(rows[bytes - 1]);
+        delete[] rows;  // the window frees it
+        break;
+      }
+    }
+  };
+  // The records of both hand-outs are checked outside the timed blocks.
+  auto check = [&] {
+    int count = 0;
+    char* rows = nullptr;
+    __KR_AnsHead_Normal head = notice;
+    EXPECT_EQ(KR_RADorivuGetAnsData(h, reinterpret_cast<char*>(&head), 0, rows, count), 0);
+    EXPECT_EQ(count, kRecords);
+    EXPECT_TRUE(rows && std::memcmp(rows, expected.data(), bytes) == 0) << "the hand-out changed";
+    delete[] rows;
+    EXPECT_TRUE(buf && std::memcmp(buf, expected.data(), bytes) == 0) << "the maintained read changed";
+  };
+  for (int p = 0; p < kPaths; ++p) run(p);  // warm: the kept buffers exist and are touched
+  const int kRounds = 7, kPerBlock = 3;
+  std::vector<double> ms[kPaths];
+  for (int r = 0; r < kRounds; ++r) {
+    for (int i = 0; i < kPaths; ++i) {
+      const int p = (r + i) % kPaths;  // each path takes every place in the order in turn
+      const auto a = std::chrono::steady_clock::now();
+      for (int b = 0; b < kPerBlock; ++b) run(p);
+      ms[p].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count() /
+                      kPerBlock);
+    }
+    check();
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(std::memcmp(kept.get(), expected.data(), bytes), 0);
   delete[] buf;
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  const double bare = median(ms[kBare]), alloc = median(ms[kAllocCopy]), maintain = median(ms[kMaintain]),
+               answer = median(ms[kAnswer]);
   std::printf(
-      "[ figures ] 10 codes x %d ticks: files read on first watch %.1f ms; per notice "
-      "KR_RADorivuGetAnsData %.1f ms, KR_RADorivuGetMaintianData (buffer kept) %.1f ms\n",
-      kTicks, loadMs, fetchMs / rounds, maintainMs / rounds);
-  EXPECT_LT(fetchMs / rounds, 2000.0);
+      "[ figures ] 10 codes x %d ticks = %d records of 148 bytes (%.1f MB) a notice; files read on first watch "
+      "%.1f ms; medians of %d alternating blocks of %d calls:\n"
+      "[ figures ]   bare copy into a kept buffer %.2f ms (%.2f GB/s); allocate, copy and free %.2f ms\n"
+      "[ figures ]   KR_RADorivuGetMaintianData (buffer kept) %.2f ms = %.2f x the bare copy\n"
+      "[ figures ]   KR_RADorivuGetAnsData (new array, freed) %.2f ms = %.2f x allocate-and-copy\n",
+      kTicks, kRecords, double(bytes) / 1e6, loadMs, kRounds, kPerBlock, bare, double(bytes) / bare / 1e6, alloc,
+      maintain, maintain / bare, answer, answer / alloc);
+  EXPECT_LT(answer, 2000.0);
+}
+
+namespace {
+
+// A store of the ticks a maintainer holds for a contract (empty when it holds none).
+std::unique_ptr<CKR_TickStore> HeldStore(int handle, int kind, int contract) {
+  int slot = 0;
+  const int n = KR_QuoteStoreTest_TickRows(handle, kind, contract, nullptr, 0, &slot);
+  std::unique_ptr<CKR_TickStore> s(new CKR_TickStore(slot > 0 ? slot : KR_TICK_SLOT));
+  if (n <= 0) return s;
+  std::vector<char> rows(size_t(n) * size_t(slot));
+  KR_QuoteStoreTest_TickRows(handle, kind, contract, rows.data(), int(rows.size()), &slot);
+  s->Assign(rows.data(), n);
+  return s;
+}
+
+// The records as they were built before the hand-out went by blocks: every code's picks, then one record at a
+// time by the record functions, over a zero-filled array or over the caller's bytes (fill).
+std::vector<char> OldRecords(KR_TickRecordForm form, const std::vector<const KRMD_struSecurityCode*>& codes,
+                             const std::vector<const CKR_TickStore*>& stores, const std::vector<int32_t>& since,
+                             const KR_TickPickRule& rule, char fill) {
+  const size_t size = size_t(KR_TickRecordSize(form));
+  std::vector<char> out;
+  for (size_t k = 0; k < stores.size(); ++k) {
+    std::vector<int> picks;
+    KR_PickTicks(*stores[k], since[k], rule, picks);
+    for (int i : picks) {
+      out.resize(out.size() + size, fill);
+      char* r = &out[out.size() - size];
+      const char* tick = stores[k]->Row(i);
+      if (stores[k]->SlotSize() == KR_COMPACT_TICK_SLOT)
+        KR_CompactTickData(codes[k], tick, reinterpret_cast<KR_struStockTickData*>(r));
+      else if (form == KR_RECORD_FUTURE)
+        KR_FutureTickData(codes[k], tick, reinterpret_cast<CKRMD_struFutureTickData*>(r));
+      else if (form == KR_RECORD_OPTION)
+        KR_OptionTickData(codes[k], tick, reinterpret_cast<CKRMD_struOptionTickData*>(r));
+      else
+        KR_StockTickData(codes[k], tick, reinterpret_cast<KR_struStockTickData*>(r));
+    }
+  }
+  return out;
+}
+
+// Where two record arrays first differ, as a text ("" when they are the same).
+std::string FirstDifference(const char* got, int count, const std::vector<char>& expected, size_t size) {
+  if (size_t(count) * size != expected.size())
+    return "count " + std::to_string(count) + ", expected " + std::to_string(expected.size() / size);
+  for (size_t i = 0; i < expected.size(); ++i)
+    if (got[i] != expected[i]) return "record " + std::to_string(i / size) + " byte " + std::to_string(i % size);
+  return "";
+}
+
+}  // namespace
+
+// A day of ticks of each market (options; stocks with a compact index; futures), handed out by both exports,
+// is byte for byte what the records built the old way give: the notice's records in a new array, and the
+// maintained read of every tick and of one a minute from 09:30 and from 11:00, into a new array and into the
+// caller's array of other bytes.
+TEST_F(QuoteTickTest, HandOutIsTheOldRecordsForADayOfEachMarket) {
+  const int option = Ready(KRRADORIVU_OPTION, 1012, 76);
+  ASSERT_GT(option, 0);
+  const int stock = Ready(KRRADORIVU_STOCK, 1010, 60);
+  ASSERT_GT(stock, 0);
+  const int future = Ready(KRRADORIVU_FUTURE, 1011, 60);
+  ASSERT_GT(future, 0);
+  peer_->Step(6600);  // the whole day, 09:30:00 to 15:00:00, before anything is watched: one answer each
+
+  const std::vector<char> optionRecords = Records(option, 1012, 76);
+  const KRMD_struSecurityCode optionCode = OptionCodeRow(optionRecords.data());
+  int shares = 0, index = 0, fut = 0;
+  ASSERT_GT(KR_QuoteStoreTest_FindCode(0, "600000", &shares), 0);
+  ASSERT_GT(KR_QuoteStoreTest_FindCode(0, "000300", &index), 0);
+  ASSERT_GT(KR_QuoteStoreTest_FindCode(1, "IF2703", &fut), 0);
+  KR_struStockTickQuery sq[2];
+  std::memset(sq, 0, sizeof sq);
+  std::strcpy(sq[0].szCode, "600000");
+  std::strcpy(sq[1].szCode, "000300");
+  KR_struFutureTickQuery fq;
+  std::memset(&fq, 0, sizeof fq);
+  std::strcpy(fq.szCode, "IF2703");
+  KR_struOptionTickQuery oq = OptionQuery(optionRecords.data(), 0, KR_TICKDATA_ALL);
+
+  struct Market {
+    const char* name;
+    int handle, kind, table;
+    KR_TickRecordForm form;
+    std::vector<int> contracts;
+    char* queries;
+    int stride, fromOffset;
+    KR_TickPickRule every, minute;  // the maintained read's rules of KR_TICKDATA_ALL and KR_TICKDATA_MINUTE
+  };
+  Market markets[] = {
+      {"option",
+       option,
+       1203,
+       2,
+       KR_RECORD_OPTION,
+       {optionCode.nContractNo},
+       reinterpret_cast<char*>(&oq),
+       int(sizeof oq),
+       int(offsetof(KR_struOptionTickQuery, nFromTime)),
+       {KR_PICK_RISING_VOLUME, 0, int(offsetof(KRMD_struOptionTick, iTotalVolume))},
+       {KR_PICK_LAST_PER_MINUTE, 0, 0}},
+      {"stock and index",
+       stock,
+       1200,
+       0,
+       KR_RECORD_STOCK,
+       {shares, index},
+       reinterpret_cast<char*>(sq),
+       int(sizeof sq[0]),
+       int(offsetof(KR_struStockTickQuery, nFromTime)),
+       {KR_PICK_ALL, 0, 0},
+       {KR_PICK_LAST_PER_MINUTE, 0, 0}},
+      {"future",
+       future,
+       1202,
+       1,
+       KR_RECORD_FUTURE,
+       {fut},
+       reinterpret_cast<char*>(&fq),
+       int(sizeof fq),
+       int(offsetof(KR_struFutureTickQuery, nFromTime)),
+       {KR_PICK_ALL, 0, 0},
+       {KR_PICK_FIRST_PER_PERIOD, 60, 0}},
+  };
+  for (Market& m : markets) {
+    SCOPED_TRACE(m.name);
+    CAnswerProbe w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, m.name, WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+    ASSERT_GT(Watch(m.handle, m.kind, w.GetSafeHwnd(), 1, m.queries, int(m.contracts.size()), m.stride), 0);
+    for (int c : m.contracts) {
+      ASSERT_TRUE(CaughtUp(m.handle, m.kind, c));
+      EXPECT_EQ(KR_QuoteStoreTest_TickCount(m.handle, m.kind, c), KR_PeerTickCount(c));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !w.heads.empty(); }, 20000));
+    std::vector<std::unique_ptr<CKR_TickStore>> held;
+    std::vector<KRMD_struSecurityCode> rows(m.contracts.size());
+    std::vector<const KRMD_struSecurityCode*> codes;
+    std::vector<const CKR_TickStore*> stores;
+    for (size_t k = 0; k < m.contracts.size(); ++k) {
+      held.push_back(HeldStore(m.handle, m.kind, m.contracts[k]));
+      ASSERT_GT(held.back()->Count(), 1000) << "a day of ticks";
+      ASSERT_TRUE(KR_QuoteStoreTest_CodeRow(m.table, m.contracts[k], reinterpret_cast<char*>(&rows[k])));
+      codes.push_back(&rows[k]);
+      stores.push_back(held.back().get());
+    }
+    if (m.form == KR_RECORD_STOCK) {
+      EXPECT_EQ(stores[1]->SlotSize(), KR_COMPACT_TICK_SLOT) << "the index's ticks";
+    }
+    const size_t size = size_t(KR_TickRecordSize(m.form));
+
+    // The notice: every tick after the window's since time, in a new array with ten zero bytes behind.
+    char* got = nullptr;
+    int count = 0;
+    __KR_AnsHead_Normal head = w.heads.back();
+    ASSERT_EQ(KR_RADorivuGetAnsData(m.handle, reinterpret_cast<char*>(&head), 0, got, count), 0);
+    const std::vector<char> notice =
+        OldRecords(m.form, codes, stores, std::vector<int32_t>(codes.size(), 0), {KR_PICK_ALL, 0, 0}, 0);
+    EXPECT_EQ(FirstDifference(got, count, notice, size), "");
+    if (got && size_t(count) * size == notice.size()) {
+      EXPECT_EQ(std::string(got + notice.size(), 10), std::string(10, '\0')) << "the ten bytes behind";
+    }
+    delete[] got;
+
+    // The maintained read.
+    for (int32_t since : {0, 110000000}) {
+      for (int c = 0; c < int(m.contracts.size()); ++c)
+        std::memcpy(m.queries + size_t(c) * size_t(m.stride) + m.fromOffset, &since, 4);
+      for (KR_ENUM_TICKDATA mode : {KR_TICKDATA_ALL, KR_TICKDATA_MINUTE}) {
+        SCOPED_TRACE("since " + std::to_string(since) + " mode " + std::to_string(int(mode)));
+        const KR_TickPickRule& rule = mode == KR_TICKDATA_ALL ? m.every : m.minute;
+        const std::vector<int32_t> from(codes.size(), since);
+        const std::vector<char> fresh = OldRecords(m.form, codes, stores, from, rule, 0);
+        const std::vector<char> over = OldRecords(m.form, codes, stores, from, rule, 0x5A);
+        ASSERT_FALSE(fresh.empty());
+        // No array of the caller's: a new one.
+        got = nullptr;
+        count = 0;
+        ASSERT_EQ(KR_RADorivuGetMaintianData(m.handle, m.kind, got, count, 0, m.queries, int(m.contracts.size()), mode),
+                  0);
+        EXPECT_EQ(FirstDifference(got, count, fresh, size), "");
+        delete[] got;
+        // The caller's array, large enough, of other bytes: filled in place.
+        std::vector<char> mine(fresh.size() + 3 * size, 0x5A);
+        got = mine.data();
+        count = 0;
+        ASSERT_EQ(KR_RADorivuGetMaintianData(m.handle, m.kind, got, count, int(mine.size()), m.queries,
+                                             int(m.contracts.size()), mode),
+                  0);
+        ASSERT_EQ(got, mine.data());
+        EXPECT_EQ(FirstDifference(got, count, over, size), "");
+        EXPECT_EQ(std::string(mine.data() + over.size(), 3 * size), std::string(3 * size, 0x5A));
+      }
+    }
+  }
 }
