@@ -46,7 +46,7 @@ class ORDERKIT_API CPriceEdit : public CNumEdit {
   void CloseDropDown();
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
-  int m_nListShown;               // 1 while the list is shown
+  int m_nListShown;              // 1 while the list is shown
   CKR_DropDownWnd* m_pDropDown;  // owned: deleted with the edit
 
  protected:

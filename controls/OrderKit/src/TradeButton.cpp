@@ -50,8 +50,8 @@ void CButton_Ext::SetTradeInfo(int side, CString title, CString price, CString q
 }
 
 void CButton_Ext::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
-  const KrTradeButtonPicture pick =
-      KrTradeButtonPick(m_bGrey != FALSE, m_bHeldDown != FALSE, (lpDIS->itemState & ODS_SELECTED) != 0, m_bHover != FALSE);
+  const KrTradeButtonPicture pick = KrTradeButtonPick(m_bGrey != FALSE, m_bHeldDown != FALSE,
+                                                      (lpDIS->itemState & ODS_SELECTED) != 0, m_bHover != FALSE);
   m_nLastFrame = pick.nIndex;
   m_bLastSelected = m_bSelected;
   if (m_pImage == nullptr || m_nFrameWidth <= 0 || m_nImageHeight <= 0) return;  // no strip: an invisible button

@@ -52,7 +52,9 @@ class PriceEditTest : public KrWindowTest {
     dlg.DestroyWindow();
     KrWindowTest::TearDown();
   }
-  static void Drain() { PumpUntil([] { return false; }, 0); }
+  static void Drain() {
+    PumpUntil([] { return false; }, 0);
+  }
   bool Shown() const { return IsVisible(list->m_hWnd) && edit.m_nListShown == 1; }
   bool Closed() const { return !IsVisible(list->m_hWnd) && edit.m_nListShown == 0; }
   CKR_SpecialGridCtrl& Grid() { return list->GetGrid(); }
@@ -156,12 +158,14 @@ TEST_F(PriceEditTest, EnterClosesTheListAndOnlyTheNextEnterReachesTheDialog) {
 TEST_F(PriceEditTest, EveryWayOfClosingClearsTheFlag) {
   struct Case {
     const char* name;
-    int how;  // 0 Escape, 1 double click, 2 Tab away, 3 CloseDropDown, 4 Escape in the list
+    int how;                  // 0 Escape, 1 double click, 2 Tab away, 3 CloseDropDown, 4 Escape in the list
     std::pair<int, int> sel;  // the selection afterwards; -1: not looked at
     HWND* focus;
   } cases[] = {
-      {"Escape", 0, {0, 0}, &edit.m_hWnd},        {"double click", 1, {0, 5}, &edit.m_hWnd},
-      {"Tab", 2, {-1, -1}, &other.m_hWnd},        {"CloseDropDown", 3, {0, 0}, &edit.m_hWnd},
+      {"Escape", 0, {0, 0}, &edit.m_hWnd},
+      {"double click", 1, {0, 5}, &edit.m_hWnd},
+      {"Tab", 2, {-1, -1}, &other.m_hWnd},
+      {"CloseDropDown", 3, {0, 0}, &edit.m_hWnd},
       {"Escape in the list", 4, {-1, -1}, &edit.m_hWnd},
   };
   for (const Case& c : cases) {
@@ -169,14 +173,20 @@ TEST_F(PriceEditTest, EveryWayOfClosingClearsTheFlag) {
     edit.SetWindowText("1.250");
     Open();
     switch (c.how) {
-      case 0: Key(edit.m_hWnd, VK_ESCAPE); break;
+      case 0:
+        Key(edit.m_hWnd, VK_ESCAPE);
+        break;
       case 1:
         edit.PostMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
         edit.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
         Drain();
         break;
-      case 2: Key(edit.m_hWnd, VK_TAB); break;
-      case 3: edit.CloseDropDown(); break;
+      case 2:
+        Key(edit.m_hWnd, VK_TAB);
+        break;
+      case 3:
+        edit.CloseDropDown();
+        break;
       case 4:
         Key(edit.m_hWnd, VK_DOWN);
         ASSERT_EQ(::GetFocus(), Grid().m_hWnd);

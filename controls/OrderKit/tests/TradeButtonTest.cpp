@@ -5,43 +5,23 @@
 
 #include <string>
 
-#include "../../ShellWidgets/tests/PngStripFile.h"
+#include "../../ShellWidgets/tests/ButtonTestKit.h"
 #include "KrOrderKit.h"
 #include "KrWindowTest.h"
 #include "OrderKitTestHost.h"
 
 namespace {
 
-class ButtonParent : public CWnd {
- public:
-  int clicks = 0;
-  BOOL Make(int w, int h) {
-    return CreateEx(0, nullptr, "交易按钮", WS_POPUP | WS_VISIBLE, 30, 30, w, h, nullptr, nullptr, nullptr);
-  }
-  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
-    if (msg == WM_COMMAND && HIWORD(w) == BN_CLICKED) ++clicks;
-    if (msg == WM_ERASEBKGND) {
-      CRect rc;
-      GetClientRect(&rc);
-      ::FillRect((HDC)w, &rc, (HBRUSH)::GetStockObject(WHITE_BRUSH));
-      return TRUE;
-    }
-    return CWnd::WindowProc(msg, w, l);
-  }
-};
-
-class TradeButtonTest : public KrWindowTest {
+class TradeButtonTest : public ButtonTest {
  protected:
+  TradeButtonTest() : ButtonTest(420, 200) {}
   void SetUp() override {
-    KrWindowTest::SetUp();
-    ASSERT_TRUE(gdip_.Ok());
-    ASSERT_TRUE(parent_.Make(420, 200));
+    ButtonTest::SetUp();
     strip_ = MakeStrip(400, 30);
   }
   void TearDown() override {
-    parent_.DestroyWindow();
     ::DeleteFileW(strip_.c_str());
-    KrWindowTest::TearDown();
+    ButtonTest::TearDown();
   }
   void Make(CButton& b, UINT id, int x, int y) {
     ASSERT_TRUE(b.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(x, y, x + 58, y + 20), &parent_, id));
@@ -56,8 +36,6 @@ class TradeButtonTest : public KrWindowTest {
     b.DrawItem(&dis);
     return c.At(3, 1);
   }
-  KrGdipScope gdip_;
-  ButtonParent parent_;
   std::wstring strip_;
 };
 
@@ -108,8 +86,8 @@ TEST_F(TradeButtonTest, SelectedImageAndTextColours) {
     BOOL selected, hover;
     COLORREF text;
   } cases[] = {
-      {2, TRUE, FALSE, RGB(0, 128, 0)},  {2, FALSE, FALSE, RGB(13, 45, 71)}, {2, FALSE, TRUE, RGB(71, 168, 28)},
-      {1, TRUE, TRUE, RGB(255, 0, 0)},   {7, TRUE, FALSE, RGB(0, 128, 0)},   {-1, TRUE, FALSE, RGB(71, 168, 28)},
+      {2, TRUE, FALSE, RGB(0, 128, 0)}, {2, FALSE, FALSE, RGB(13, 45, 71)}, {2, FALSE, TRUE, RGB(71, 168, 28)},
+      {1, TRUE, TRUE, RGB(255, 0, 0)},  {7, TRUE, FALSE, RGB(0, 128, 0)},   {-1, TRUE, FALSE, RGB(71, 168, 28)},
   };
   for (const auto& c : cases) {
     b.m_nSide = c.side;
@@ -176,7 +154,8 @@ TEST_F(TradeButtonTest, OrderBoxButtonsInTheirStates) {
     b.m_bSelected = looks[i].selected;
     b.m_bHover = looks[i].hover;
     b.m_bGrey = looks[i].grey;
-    b.SetTradeInfo(looks[i].side, looks[i].side == 1 ? "买  入" : "卖  出", looks[i].side == 1 ? "3.125" : "3.130", "0");
+    b.SetTradeInfo(looks[i].side, looks[i].side == 1 ? "买  入" : "卖  出", looks[i].side == 1 ? "3.125" : "3.130",
+                   "0");
   }
   CButton_Ext order;
   Make(order, 90, 5, 140);

@@ -112,16 +112,16 @@ TEST_F(NumEditWindows, EachSetTypesAndTidiesItsWay) {
   EXPECT_TRUE(edits[2].m_bNegative) << "the ladder's set allows a minus sign by default";
   for (int i = 0; i < 3; ++i) {
     edits[i].m_bDecimal = TRUE;
-    ASSERT_TRUE(edits[i].Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(5 + i * 135, 5, 135 + i * 135, 27), &host,
-                                100 + i));
+    ASSERT_TRUE(
+        edits[i].Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(5 + i * 135, 5, 135 + i * 135, 27), &host, 100 + i));
   }
   CEdit other;
   ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(5, 100, 150, 122), &host, 110));
 
   struct Step {
     const char* typed;
-    const char* text[3];   // after typing
-    const char* tidy[3];   // after the focus left
+    const char* text[3];  // after typing
+    const char* tidy[3];  // after the focus left
   } steps[] = {
       {"00.50\x16x", {"00.50", "00.50", "0.50"}, {"0.5", "0.50", "0.50"}},
       {".5-", {".5", ".5", "5"}, {"0.5", "0.5", "5"}},

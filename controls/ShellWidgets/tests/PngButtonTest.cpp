@@ -8,7 +8,7 @@
 #include "KrPath.h"
 #include "KrPngButton.h"
 #include "KrWindowTest.h"
-#include "PngStripFile.h"
+#include "ButtonTestKit.h"
 
 namespace {
 
@@ -19,30 +19,8 @@ std::string BinFolder() {
   return s.substr(0, s.find_last_of('\\'));
 }
 
-// A parent that counts the clicks of its buttons.
-class ClickParent : public CWnd {
- public:
-  int clicks = 0;
-  BOOL Make() {
-    return CreateEx(0, nullptr, "png parent", WS_POPUP | WS_VISIBLE, 50, 50, 300, 80, nullptr, nullptr, nullptr);
-  }
-  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
-    if (msg == WM_COMMAND && HIWORD(w) == BN_CLICKED) ++clicks;
-    return CWnd::WindowProc(msg, w, l);
-  }
-};
-
-class PngButtonTest : public KrWindowTest {
+class PngButtonTest : public ButtonTest {
  protected:
-  void SetUp() override {
-    KrWindowTest::SetUp();
-    ASSERT_TRUE(gdip_.Ok());
-    ASSERT_TRUE(parent_.Make());
-  }
-  void TearDown() override {
-    parent_.DestroyWindow();
-    KrWindowTest::TearDown();
-  }
   void Make(PngButton& b, UINT id, int x) {
     ASSERT_TRUE(b.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(x, 5, x + 58, 25), &parent_, id));
   }
@@ -51,8 +29,6 @@ class PngButtonTest : public KrWindowTest {
     b.UpdateWindow();
     return b.GetLastFrame();
   }
-  KrGdipScope gdip_;
-  ClickParent parent_;
 };
 
 }  // namespace

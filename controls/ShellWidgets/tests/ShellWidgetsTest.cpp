@@ -9,7 +9,7 @@
 
 #include "KrShellWidgets.h"
 #include "KrWindowTest.h"
-#include "PngStripFile.h"
+#include "ButtonTestKit.h"
 
 namespace {
 

@@ -10,8 +10,8 @@ TEST(TradeButtonRules, PictureForEveryState) {
     int picture;
     bool highlighted;
   } want[16] = {
-      {0, false}, {1, true}, {2, true}, {2, true},  // none, hover, pressed, pressed + hover
-      {2, true},  {2, true}, {2, true}, {2, true},  // held down wins over the mouse
+      {0, false}, {1, true},  {2, true},  {2, true},  // none, hover, pressed, pressed + hover
+      {2, true},  {2, true},  {2, true},  {2, true},  // held down wins over the mouse
       {3, false}, {3, false}, {3, false}, {3, false}, {3, false}, {3, false}, {3, false}, {3, false},
   };
   for (int bits = 0; bits < 16; ++bits) {
@@ -28,10 +28,10 @@ TEST(TradeButtonRules, TextColour) {
     bool selected, highlighted;
     uint32_t colour;
   } cases[] = {
-      {KR_TRADE_SIDE_BUY, true, false, 0x0000FF},  {KR_TRADE_SIDE_BUY, true, true, 0x0000FF},
-      {KR_TRADE_SIDE_SELL, true, true, 0x008000},  {7, true, false, 0x008000},  // any other side draws as sell
-      {KR_TRADE_SIDE_BUY, false, true, hi},        {KR_TRADE_SIDE_SELL, false, true, hi},
-      {KR_TRADE_SIDE_SELL, false, false, normal},  {KR_TRADE_SIDE_BUY, false, false, normal},
+      {KR_TRADE_SIDE_BUY, true, false, 0x0000FF}, {KR_TRADE_SIDE_BUY, true, true, 0x0000FF},
+      {KR_TRADE_SIDE_SELL, true, true, 0x008000}, {7, true, false, 0x008000},  // any other side draws as sell
+      {KR_TRADE_SIDE_BUY, false, true, hi},       {KR_TRADE_SIDE_SELL, false, true, hi},
+      {KR_TRADE_SIDE_SELL, false, false, normal}, {KR_TRADE_SIDE_BUY, false, false, normal},
   };
   for (const auto& c : cases)
     EXPECT_EQ(KrTradeButtonTextColour(c.side, c.selected, c.highlighted, hi, normal), c.colour)

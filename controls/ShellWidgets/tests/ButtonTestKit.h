@@ -1,12 +1,14 @@
-// Drawing helpers of the owner-drawn widgets' tests, shared by ShellWidgets and OrderKit: a test strip for
-// the PNG buttons (a w x h PNG of four frames in four plain colours, red, green, blue, grey, written to the
-// temporary folder) and a canvas to draw one item into and read its pixels back.
+// Helpers of the owner-drawn widgets' tests, shared by ShellWidgets and OrderKit: a test strip for the PNG
+// buttons (a w x h PNG of four frames in four plain colours, red, green, blue, grey, written to the
+// temporary folder), a canvas to draw one item into and read its pixels back, and a white parent window
+// that counts its buttons' clicks, with a fixture that makes it.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "KrGdiPlus.h"
+#include "KrWindowTest.h"
 
 // The colours of the four frames, 0x00BBGGRR.
 inline COLORREF KrStripColour(int frame) {
@@ -58,4 +60,41 @@ struct ItemCanvas {
     ::DeleteDC(dc);
   }
   COLORREF At(int x, int y) const { return ::GetPixel(dc, x, y); }
+};
+
+// A white pop-up that counts the BN_CLICKED of its buttons.
+class ClickParent : public CWnd {
+ public:
+  int clicks = 0;
+  BOOL Make(int w = 300, int h = 80) {
+    return CreateEx(0, nullptr, "png parent", WS_POPUP | WS_VISIBLE, 50, 50, w, h, nullptr, nullptr, nullptr);
+  }
+  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+    if (msg == WM_COMMAND && HIWORD(w) == BN_CLICKED) ++clicks;
+    if (msg == WM_ERASEBKGND) {
+      RECT rc;
+      ::GetClientRect(m_hWnd, &rc);
+      ::FillRect((HDC)w, &rc, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+      return TRUE;
+    }
+    return CWnd::WindowProc(msg, w, l);
+  }
+};
+
+// GDI+ started and a parent of the given size made for each test.
+class ButtonTest : public KrWindowTest {
+ protected:
+  explicit ButtonTest(int w = 300, int h = 80) : w_(w), h_(h) {}
+  void SetUp() override {
+    KrWindowTest::SetUp();
+    ASSERT_TRUE(gdip_.Ok());
+    ASSERT_TRUE(parent_.Make(w_, h_));
+  }
+  void TearDown() override {
+    parent_.DestroyWindow();
+    KrWindowTest::TearDown();
+  }
+  KrGdipScope gdip_;
+  ClickParent parent_;
+  int w_, h_;
 };
