@@ -112,11 +112,7 @@ TEST_F(TradeButtonTest, DoubleClickIsTwoClicksAndAMissingStripHidesTheButton) {
   CButton_Ext b;
   Make(b, 74, 5, 5);
   b.SetImageFile(strip_.c_str(), 0);
-  const LPARAM at = MAKELPARAM(5, 5);
-  b.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
-  b.PostMessage(WM_LBUTTONUP, 0, at);
-  b.PostMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-  b.PostMessage(WM_LBUTTONUP, 0, at);
+  ClickTwiceFast(b);
   EXPECT_TRUE(PumpUntil([&] { return parent_.clicks >= 2; }, 3000));
   EXPECT_EQ(parent_.clicks, 2);
 

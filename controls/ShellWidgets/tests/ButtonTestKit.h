@@ -94,6 +94,14 @@ class ButtonTest : public KrWindowTest {
     parent_.DestroyWindow();
     KrWindowTest::TearDown();
   }
+  // A click and, at once, a second click that arrives as a double click.
+  static void ClickTwiceFast(CWnd& b) {
+    const LPARAM at = MAKELPARAM(5, 5);
+    b.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    b.PostMessage(WM_LBUTTONUP, 0, at);
+    b.PostMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    b.PostMessage(WM_LBUTTONUP, 0, at);
+  }
   KrGdipScope gdip_;
   ClickParent parent_;
   int w_, h_;

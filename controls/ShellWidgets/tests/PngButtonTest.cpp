@@ -69,11 +69,7 @@ TEST_F(PngButtonTest, DoubleClickIsTwoPresses) {
   PngButton b;
   Make(b, 78, 10);
   b.LoadImageFile(file.c_str());
-  const LPARAM at = MAKELPARAM(5, 5);
-  b.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
-  b.PostMessage(WM_LBUTTONUP, 0, at);
-  b.PostMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-  b.PostMessage(WM_LBUTTONUP, 0, at);
+  ClickTwiceFast(b);
   EXPECT_TRUE(PumpUntil([&] { return parent_.clicks >= 2; }, 3000));
   EXPECT_EQ(2, parent_.clicks);
   ::DeleteFileW(file.c_str());
