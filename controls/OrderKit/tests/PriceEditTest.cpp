@@ -158,7 +158,7 @@ TEST_F(PriceEditTest, EnterClosesTheListAndOnlyTheNextEnterReachesTheDialog) {
 TEST_F(PriceEditTest, EveryWayOfClosingClearsTheFlag) {
   struct Case {
     const char* name;
-    int how;                  // 0 Escape, 1 double click, 2 Tab away, 3 CloseDropDown, 4 Escape in the list
+    int how;                  // 0 Escape, 1 double click, 2 Tab, 3 CloseDropDown, 4/5 Escape in/focus off the list
     std::pair<int, int> sel;  // the selection afterwards; -1: not looked at
     HWND* focus;
   } cases[] = {
@@ -167,6 +167,7 @@ TEST_F(PriceEditTest, EveryWayOfClosingClearsTheFlag) {
       {"Tab", 2, {-1, -1}, &other.m_hWnd},
       {"CloseDropDown", 3, {0, 0}, &edit.m_hWnd},
       {"Escape in the list", 4, {-1, -1}, &edit.m_hWnd},
+      {"focus from the list elsewhere", 5, {-1, -1}, &other.m_hWnd},
   };
   for (const Case& c : cases) {
     edit.SetFocus();
@@ -191,6 +192,11 @@ TEST_F(PriceEditTest, EveryWayOfClosingClearsTheFlag) {
         Key(edit.m_hWnd, VK_DOWN);
         ASSERT_EQ(::GetFocus(), Grid().m_hWnd);
         Key(Grid().m_hWnd, VK_ESCAPE);
+        break;
+      case 5:
+        Key(edit.m_hWnd, VK_DOWN);
+        ASSERT_EQ(::GetFocus(), Grid().m_hWnd);
+        other.SetFocus();
         break;
     }
     EXPECT_TRUE(PumpUntil([&] { return Closed(); }, 2000)) << c.name;
