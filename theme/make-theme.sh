@@ -72,6 +72,20 @@ button2_frames() {  # a quieter secondary button: light face, dark text
     rounded "$work/$tag-2.png" "$w" "$h" '#D8D8D8' '#F0F0F0' "$DARK" $r '#262626' "$label"
     rounded "$work/$tag-3.png" "$w" "$h" '#EEEEEE' '#DDDDDD' '#BDBDBD' $r '#9A9A9A' "$label"
 }
+# The trade buttons' light faces (the button draws dark and coloured texts over them); a tint colour
+# marks the selected look with a wash and a rim of that colour.
+trade_frames() {  # tag w h tint|plain
+    local tag=$1 w=$2 h=$3 tint=$4 r=4 i
+    rounded "$work/$tag-0.png" "$w" "$h" '#FFFFFF' '#E3E8EF' '#9AA6B2' $r
+    rounded "$work/$tag-1.png" "$w" "$h" '#FFFFFF' "$ACCENT" "$MID" $r
+    rounded "$work/$tag-2.png" "$w" "$h" '#D5DCE5' '#F5F7FA' "$DARK" $r
+    rounded "$work/$tag-3.png" "$w" "$h" '#EEEEEE' '#DCDCDC' '#BDBDBD' $r
+    [ "$tint" = plain ] && return 0
+    for i in 0 1 2; do
+        convert "$work/$tag-$i.png" -fill "$tint" -colorize 14 -fill none -stroke "$tint" -strokewidth 2 \
+            -draw "roundrectangle 1,1,$((w - 2)),$((h - 2)),$r,$r" "PNG32:$work/$tag-$i.png"
+    done
+}
 # Bar buttons sit on the dark bar: transparent at rest, a soft glass face under the mouse.
 barbutton_frames() {
     local tag=$1 w=$2 h=$3 label=$4 ps=15
@@ -206,6 +220,7 @@ make_image() {  # place file fw fh frames recipe arg theme out
     case $recipe in
     button)      button_frames $tag "$fw" "$fh" "$arg"; strip "$out" $tag 4 ;;
     button2)     button2_frames $tag "$fw" "$fh" "$arg"; strip "$out" $tag 4 ;;
+    trade)       trade_frames $tag "$fw" "$fh" "$arg"; strip "$out" $tag 4 ;;
     barbutton)   barbutton_frames $tag "$fw" "$fh" "$arg"; strip "$out" $tag 4 ;;
     smallbutton) smallbutton_frames $tag "$fw" "$fh" "$arg"; strip "$out" $tag 4 ;;
     glyph)       glyph_frames $tag "$fw" "$fh" "$arg"; strip "$out" $tag 4 ;;

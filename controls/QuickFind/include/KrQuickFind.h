@@ -8,6 +8,12 @@
 // The code tables come from the market data layer: the option code list (kind 1012) of the option market
 // server and the stock code list (kind 1010) of the stock market server, fetched every 500 ms until both
 // are there.
+//
+// The same pop-up with the list kind KR_SEARCH_PRICE is the order boxes' price-level list: one head
+// "盘口价位" over the four names "对手价", "涨停价", "跌停价", "最新价", no code tables, no edit of this
+// library. Its owner is any window: a pick sends the owner WM_KRSEARCH_PICK (wParam the name, lParam 0)
+// and every close the list makes itself (a pick, Escape, the focus leaving the list) sends it
+// WM_KRDROP_CLOSED. A click on a row or Enter on the highlighted row picks; Up and Down wrap.
 #pragma once
 #include "GridBox.h"
 #include "KrAfx.h"
@@ -22,9 +28,13 @@
 
 #define WM_KRSEARCH_PICK (WM_USER + 101)  // to the edit's parent: wParam const char* code, lParam market
 #define WM_KRDROP_PICK (WM_USER + 271)    // to the pop-up: wParam the picked grid row
+#define WM_KRDROP_CLOSED (WM_USER + 272)  // to an owner that is not a search edit: the list closed itself
 
-// List kinds of OnCreate_Drop: which tables are searched.
-enum { KR_SEARCH_STOCK = 1, KR_SEARCH_OPTION = 2, KR_SEARCH_BOTH = 3 };
+// List kinds of OnCreate_Drop: which tables are searched (bit 0 stocks, bit 1 options); KR_SEARCH_PRICE
+// is the price-level list.
+enum { KR_SEARCH_STOCK = 1, KR_SEARCH_OPTION = 2, KR_SEARCH_BOTH = 3, KR_SEARCH_PRICE = 4 };
+// The price-level list's rows: NUL-terminated names of this many bytes.
+enum { KR_PRICE_LEVEL_SIZE = 20, KR_PRICE_LEVEL_COUNT = 4 };
 
 // Value type code of the market column: the market number's name.
 #define KR_GRIDTYPE_MARKETNAME 31013
@@ -82,24 +92,34 @@ class QUICKFIND_API CKR_SpecialGridCtrl : public CKR_GridCtrlExt {
   void Pick(int row);
   void KeyDownToParent(UINT vk);
   CKR_DropDownWnd* DropParent() const;
+  bool PriceList() const;
 
   int m_nPickRow;
 };
 
-// The pop-up list; reached through its edit.
+// The pop-up list; reached through its owner (a search edit, or the price edit of an order box).
 class QUICKFIND_API CKR_DropDownWnd : public CWnd {
  public:
   explicit CKR_DropDownWnd(int kind);
   ~CKR_DropDownWnd() override;
 
   virtual int CreateDropDown(CWnd* pOwner);
-  void ShowDropDown(RECT rcScreen, CWnd* pOwner, const char* text);
+  // Shows the list at the screen rectangle, topmost and not activated. The code lists filter by the text
+  // first (and show only while some window has the focus); the price list shows its four rows.
+  void ShowDropDown(RECT rcScreen, CWnd* pOwner, const char* text = nullptr);
   void HideDropDown();
+  // The focus into the grid; the row picked last is highlighted again when it is a list row.
+  void FocusList();
+  // Tells the owner the list closed itself: a search edit's list-shown state is cleared, any other owner
+  // is sent WM_KRDROP_CLOSED.
+  void TellOwnerClosed();
   BOOL DestroyWindow() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
   CKR_SpecialGridCtrl& GetGrid() { return m_grid; }
-  CKR_SmartSearchEdit* GetOwnerEdit() const { return m_pOwner; }
+  CWnd* GetOwnerWnd() const { return m_pOwner; }
+  // The owner when it is a search edit, else null.
+  CKR_SmartSearchEdit* GetOwnerEdit() const;
   int GetKind() const { return m_nKind; }
   const CKRDCM_struOptionMarketCode* GetRows() const { return m_pRows; }
   int GetRowCount() const { return m_nRows; }
@@ -110,6 +130,9 @@ class QUICKFIND_API CKR_DropDownWnd : public CWnd {
   long long GetStockHandle() const { return m_nStockHandle; }
   // Runs the filter alone, as a keystroke does.
   int FilterCodes(const char* text);
+  // Whether the load timer (1000) still runs: until both code tables are there, or for the price list
+  // until its first tick.
+  BOOL IsLoading() const { return m_bLoadTimer; }
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCTA lpcs);
@@ -126,7 +149,7 @@ class QUICKFIND_API CKR_DropDownWnd : public CWnd {
   CKR_SpecialGridCtrl m_grid;
   KRGRIDCTRL_HEAD m_heads[40];
   int m_nHeads;
-  CKR_SmartSearchEdit* m_pOwner;
+  CWnd* m_pOwner;
   int m_bCreated;
   CKRDCM_struOptionMarketCode* m_pOptions;
   int m_nOptions;
@@ -138,6 +161,8 @@ class QUICKFIND_API CKR_DropDownWnd : public CWnd {
   int m_nServers;
   long long m_nOptionHandle, m_nStockHandle;
   int m_nKind;
+  char m_priceRows[KR_PRICE_LEVEL_COUNT][KR_PRICE_LEVEL_SIZE];
+  BOOL m_bLoadTimer;
 };
 
 class QUICKFIND_API CKR_SmartSearchEdit : public CEdit {

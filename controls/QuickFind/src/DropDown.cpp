@@ -11,6 +11,7 @@ const char kClassName[] = "ZSTRATEGYTIP11";
 const UINT kGridId = 20001;
 const UINT_PTR kLoadTimer = 1000;
 const int kRowSize = (int)sizeof(CKRDCM_struOptionMarketCode);
+const char* const kPriceLevels[KR_PRICE_LEVEL_COUNT] = {"对手价", "涨停价", "跌停价", "最新价"};
 
 const KR_MarketCalls kLayerCalls = {&KR_RADorivuGetServerAccoutInfo, &KR_RADorivuGetMaintianData,
                                     &KR_RADorivuSendReqData};
@@ -60,7 +61,10 @@ CKR_DropDownWnd::CKR_DropDownWnd(int kind)
       m_nServers(0),
       m_nOptionHandle(-1),
       m_nStockHandle(-1),
-      m_nKind(kind) {
+      m_nKind(kind),
+      m_bLoadTimer(FALSE) {
+  memset(m_priceRows, 0, sizeof m_priceRows);
+  for (int i = 0; i < KR_PRICE_LEVEL_COUNT; ++i) strncpy(m_priceRows[i], kPriceLevels[i], KR_PRICE_LEVEL_SIZE - 1);
   m_grid.InitGridAppearance();
   HINSTANCE inst = AfxGetInstanceHandle();
   WNDCLASSA wc;
@@ -87,7 +91,7 @@ CKR_DropDownWnd::~CKR_DropDownWnd() {
 
 int CKR_DropDownWnd::CreateDropDown(CWnd* pOwner) {
   if (m_bCreated) return 1;
-  m_pOwner = dynamic_cast<CKR_SmartSearchEdit*>(pOwner);
+  m_pOwner = pOwner;
   if (CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClassName, "", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                CW_USEDEFAULT, nullptr, nullptr))
     m_bCreated = 1;
@@ -104,12 +108,20 @@ int CKR_DropDownWnd::OnCreate(LPCREATESTRUCTA lpcs) {
   ModifyStyle(0, WS_CLIPCHILDREN);
   if (!m_grid.Create(CRect(0, 0, 0, 0), this, kGridId, WS_CHILD | WS_VISIBLE)) return -1;
   m_grid.SetVirtualMode(TRUE);
+  if (m_nKind == KR_SEARCH_PRICE) {
+    SetHead(m_heads[0], "盘口价位", 31006, 0, KR_PRICE_LEVEL_SIZE, 80, 5);
+    m_nHeads = 1;
+    m_grid.SetHeadInfo(m_heads, m_nHeads, KR_PRICE_LEVEL_SIZE);
+    m_grid.SetGridCtrlData(&m_priceRows[0][0], KR_PRICE_LEVEL_COUNT);
+    m_bLoadTimer = SetTimer(kLoadTimer, 500) != 0;  // stops at its first tick: the price list loads no tables
+    return 0;
+  }
   SetHead(m_heads[0], "代码", 31006, 0, 16, 80, 5);
   SetHead(m_heads[1], "名称", 31006, 40, 32, 140, 5);
   SetHead(m_heads[2], "市场", KR_GRIDTYPE_MARKETNAME, 72, 4, 50, 1);
   m_nHeads = 3;
   m_grid.SetHeadInfo(m_heads, m_nHeads, kRowSize);
-  SetTimer(kLoadTimer, 500);
+  m_bLoadTimer = SetTimer(kLoadTimer, 500) != 0;
   return 0;
 }
 
@@ -163,9 +175,15 @@ void CKR_DropDownWnd::LoadTables() {
 }
 
 void CKR_DropDownWnd::OnTimer(UINT_PTR nIDEvent) {
-  if (nIDEvent == kLoadTimer) {
+  if (nIDEvent == kLoadTimer && m_nKind == KR_SEARCH_PRICE) {
+    KillTimer(kLoadTimer);
+    m_bLoadTimer = FALSE;
+  } else if (nIDEvent == kLoadTimer) {
     LoadTables();
-    if (m_nOptions > 0 && m_nStocks > 0) KillTimer(kLoadTimer);
+    if (m_nOptions > 0 && m_nStocks > 0) {
+      KillTimer(kLoadTimer);
+      m_bLoadTimer = FALSE;
+    }
   }
   Default();
 }
@@ -176,6 +194,12 @@ int CKR_DropDownWnd::FilterCodes(const char* text) {
 
 void CKR_DropDownWnd::ShowDropDown(RECT rcScreen, CWnd* pOwner, const char* text) {
   if (!m_hWnd && pOwner) CreateDropDown(pOwner);
+  if (m_nKind == KR_SEARCH_PRICE) {
+    if (!m_hWnd || ::IsRectEmpty(&rcScreen)) return;
+    SetWindowPos(&wndTopMost, rcScreen.left, rcScreen.top, rcScreen.right - rcScreen.left,
+                 rcScreen.bottom - rcScreen.top, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    return;
+  }
   if (!m_hWnd || ::IsRectEmpty(&rcScreen) || !::GetFocus() || !text) return;
   SetWindowPos(&wndTopMost, rcScreen.left, rcScreen.top, rcScreen.right - rcScreen.left, rcScreen.bottom - rcScreen.top,
                SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -195,15 +219,47 @@ void CKR_DropDownWnd::HideDropDown() {
   ShowWindow(SW_HIDE);
 }
 
+CKR_SmartSearchEdit* CKR_DropDownWnd::GetOwnerEdit() const {
+  return dynamic_cast<CKR_SmartSearchEdit*>(m_pOwner);
+}
+
+void CKR_DropDownWnd::FocusList() {
+  if (!m_grid.m_hWnd) return;
+  m_grid.SetFocus();
+  const int row = m_grid.GetPickRow();
+  if (row >= m_grid.GetFixedRowCount() && row < m_grid.GetRowCount()) m_grid.SetRowHighLight(row);
+}
+
+void CKR_DropDownWnd::TellOwnerClosed() {
+  if (CKR_SmartSearchEdit* edit = GetOwnerEdit())
+    edit->SetTipShowState(0);
+  else if (m_pOwner && m_pOwner->m_hWnd)
+    m_pOwner->SendMessage(WM_KRDROP_CLOSED, 0, 0);
+}
+
 LRESULT CKR_DropDownWnd::OnDropPick(WPARAM wParam, LPARAM) {
   int row = (int)wParam;
+  if (m_nKind == KR_SEARCH_PRICE) {
+    // A row that is no list row (Enter with nothing highlighted) and a pick of a list already closed do
+    // nothing.
+    if (row < 1 || row > KR_PRICE_LEVEL_COUNT || !IsWindowVisible()) return TRUE;
+    char name[KR_PRICE_LEVEL_SIZE + 1] = {};
+    memcpy(name, m_priceRows[row - 1], KR_PRICE_LEVEL_SIZE);
+    if (m_pOwner) {
+      m_pOwner->SendMessage(WM_KRSEARCH_PICK, (WPARAM)name, 0);
+      m_pOwner->SetFocus();
+    }
+    HideDropDown();
+    TellOwnerClosed();
+    return TRUE;
+  }
   // A pick of a list already closed (the same key's later messages) does nothing more.
-  if (m_pOwner && m_pRows && row >= 1 && row <= m_nRows && IsWindowVisible()) {
+  if (GetOwnerEdit() && m_pRows && row >= 1 && row <= m_nRows && IsWindowVisible()) {
     const CKRDCM_struOptionMarketCode& r = m_pRows[row - 1];
     char code[sizeof r.szOptionCode + 1] = {}, name[sizeof r.szName + 1] = {};
     memcpy(code, r.szOptionCode, sizeof r.szOptionCode);
     memcpy(name, r.szName, sizeof r.szName);
-    CKR_SmartSearchEdit* edit = m_pOwner;
+    CKR_SmartSearchEdit* edit = GetOwnerEdit();
     HideDropDown();
     edit->SetFocus();
     edit->SetName(name);
@@ -224,6 +280,9 @@ void CKR_DropDownWnd::OnLButtonDown(UINT, CPoint) {
 
 BOOL CKR_DropDownWnd::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message != WM_KEYDOWN) return CWnd::PreTranslateMessage(pMsg);
+  // The price list's grid handles its own arrows and Enter.
+  if (m_nKind == KR_SEARCH_PRICE && pMsg->wParam != VK_ESCAPE && pMsg->wParam != VK_BACK)
+    return CWnd::PreTranslateMessage(pMsg);
   switch (pMsg->wParam) {
     case VK_UP:
     case VK_DOWN:
@@ -241,7 +300,7 @@ BOOL CKR_DropDownWnd::PreTranslateMessage(MSG* pMsg) {
     case VK_ESCAPE:
       if (m_pOwner) {
         m_pOwner->SetFocus();
-        m_pOwner->SetTipShowState(0);
+        TellOwnerClosed();
         HideDropDown();
         return TRUE;
       }

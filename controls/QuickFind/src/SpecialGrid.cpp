@@ -64,6 +64,11 @@ CKR_DropDownWnd* CKR_SpecialGridCtrl::DropParent() const {
   return p ? dynamic_cast<CKR_DropDownWnd*>(p) : nullptr;
 }
 
+bool CKR_SpecialGridCtrl::PriceList() const {
+  CKR_DropDownWnd* drop = DropParent();
+  return drop && drop->GetKind() == KR_SEARCH_PRICE;
+}
+
 void CKR_SpecialGridCtrl::OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp) {
   ModifyStyle(WS_HSCROLL | WS_VSCROLL, 0);
   CKR_GridCtrlExt::OnNcCalcSize(bCalcValidRects, lpncsp);
@@ -153,11 +158,22 @@ void CKR_SpecialGridCtrl::Pick(int row) {
 }
 
 BOOL CKR_SpecialGridCtrl::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && PriceList()) {
+    // The price list: Enter picks the highlighted row on its key-down; Escape and Backspace go to the
+    // pop-up, which hands the focus back to the owner.
+    CWnd* parent = GetParent();
+    if (pMsg->wParam == VK_RETURN && parent) {
+      Pick(GetRowHighLight());
+      return TRUE;
+    }
+    if ((pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_BACK) && parent) return parent->PreTranslateMessage(pMsg);
+  }
   if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_UP || pMsg->wParam == VK_DOWN)) {
     MoveHighLight(pMsg->wParam == VK_UP ? -1 : 1);
     return TRUE;
   }
-  if ((pMsg->message == WM_KEYUP || pMsg->message == WM_CHAR) && pMsg->wParam == VK_RETURN && pMsg->hwnd == m_hWnd)
+  if ((pMsg->message == WM_KEYUP || pMsg->message == WM_CHAR) && pMsg->wParam == VK_RETURN && pMsg->hwnd == m_hWnd &&
+      !PriceList())
     Pick(GetRowHighLight());
   return CKR_GridCtrlExt::PreTranslateMessage(pMsg);
 }
@@ -197,12 +213,12 @@ void CKR_SpecialGridCtrl::OnKillFocus(CWnd* pNewWnd) {
   CKR_GridCtrlExt::OnKillFocus(pNewWnd);
   CKR_DropDownWnd* drop = DropParent();
   if (!drop) return;
-  CKR_SmartSearchEdit* edit = drop->GetOwnerEdit();
+  CWnd* owner = drop->GetOwnerWnd();
   HWND to = pNewWnd ? pNewWnd->m_hWnd : nullptr;
-  if (edit && to == edit->m_hWnd) return;
+  if (owner && to == owner->m_hWnd) return;
   if (to == drop->m_hWnd) return;  // the pop-up itself passes it on
   drop->HideDropDown();
-  if (edit) edit->SetTipShowState(0);
+  drop->TellOwnerClosed();
 }
 
 void CKR_SpecialGridCtrl::OnLButtonDblClk(UINT nFlags, CPoint point) {
@@ -215,5 +231,13 @@ void CKR_SpecialGridCtrl::OnLButtonDblClk(UINT nFlags, CPoint point) {
 }
 
 void CKR_SpecialGridCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
+  // The price list picks a row on a single click; the code lists pick on a double click.
+  if (PriceList()) {
+    CCellID cell = GetCellFromPt(point);
+    if (IsValid(cell) && cell.row >= GetFixedRowCount() && GetParent()) {
+      Pick(cell.row);
+      return;
+    }
+  }
   CKR_GridCtrlExt::OnLButtonDown(nFlags, point);
 }

@@ -1,8 +1,10 @@
 // PngButton: an owner-drawn push button whose face is one PNG of four equal frames side by side
 // (0 normal, 1 mouse over, 2 pressed, 3 grey). It tracks the mouse itself for the hover frame; a fast
-// second click counts as a second press. Two ways to load: LoadImage reads the multi-account login's
-// fixed image beside the program and draws one caption or three texts over it; LoadImageFile reads any
-// file and draws one caption in the DC's font.
+// second click counts as a second press. Two ways to load: LoadImage reads the button's strip setting
+// (the multi-account login's image unless the owner names another, as the order boxes' "换" does) beside
+// the program; LoadImageFile reads any file. The text form is the owner's choice: by default it follows
+// the loader (LoadImage: one caption in its own font or three texts; LoadImageFile: one caption in the
+// DC's font), and m_nTextForm picks either form for a strip from either loader.
 #pragma once
 
 #include "KrAfx.h"
@@ -17,15 +19,29 @@
 
 // The multi-account login's button image, beside the program.
 #define KR_PNGBUTTON_LOGIN_IMAGE "config\\icon\\MultiLogin_ok.png"
+// The order boxes' small image button ("换").
+#define KR_PNGBUTTON_ORDER_IMAGE "config\\icon\\tb1-002.png"
+
+// Text forms of m_nTextForm.
+enum {
+  KR_PNGTEXT_BY_LOADER = 0,  // LoadImage: KR_PNGTEXT_LAYOUT; LoadImageFile: KR_PNGTEXT_MAIN
+  KR_PNGTEXT_MAIN = 1,       // the caption in the DC's font and colour
+  KR_PNGTEXT_LAYOUT = 2,     // m_nLayout: one caption (bold: its own font) or three texts, in m_crText
+};
+
+// Reads an image file as a GDI+ bitmap; a relative path (a leading ".\\" allowed) is taken beside the
+// program. Null when the file cannot be read. The caller owns the bitmap.
+PNGBUTTON_API Gdiplus::Bitmap* KrLoadProgramImage(const wchar_t* path);
 
 class PNGBUTTON_API PngButton : public CButton {
  public:
   PngButton();
   ~PngButton() override;
 
-  // The login image (KR_PNGBUTTON_LOGIN_IMAGE beside the program); the button takes one frame's size.
+  // The strip named by m_strImage, beside the program; the button takes one frame's size.
   void LoadImage();
-  // Any image file; the caption is then drawn as the main program draws it.
+  // Any image file (a relative path beside the program); the caption is drawn in the main program's form
+  // unless m_nTextForm says otherwise.
   void LoadImageFile(const wchar_t* path);
 
   // The frame DrawItem shows for an item state (3 grey, 2 pressed, 1 hover, else 0).
@@ -45,6 +61,8 @@ class PNGBUTTON_API PngButton : public CButton {
   BOOL m_bBold;
   int m_nLayout;
   CString m_strTop, m_strMiddle, m_strBottom;
+  CString m_strImage;  // LoadImage's strip beside the program (KR_PNGBUTTON_LOGIN_IMAGE)
+  int m_nTextForm;     // KR_PNGTEXT_*
 
   // Frames drawn so far (tests look at the last one).
   int GetLastFrame() const { return m_nLastFrame; }
@@ -58,11 +76,11 @@ class PNGBUTTON_API PngButton : public CButton {
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
   DECLARE_MESSAGE_MAP()
+  int m_nLastFrame;  // the frame the last DrawItem chose
 
  private:
   void Adopt(Gdiplus::Bitmap* image);
   void DrawLoginText(HDC dc);
   void DrawMainText(HDC dc);
   BOOL m_bMainVariant;
-  int m_nLastFrame;
 };

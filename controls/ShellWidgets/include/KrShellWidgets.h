@@ -20,12 +20,21 @@
 
 // ---- numeric edit rules
 
+// Three rule sets share the numeric edit. The shell's (the default): the 0xA1-0xA4 lead bytes refused, a
+// leading "-" when negatives are allowed, the prefix test with its length rule, trailing decimal zeros
+// dropped by the tidy. The order boxes': no lead-byte filter, no minus sign, the prefix test without its
+// length rule, trailing decimals kept by the tidy. The ladder's: the order boxes' rules plus the lead-byte
+// filter, no "." on an empty text, "-" only at position 0 when negatives are allowed (on by default for
+// this set), no digit after a lone "0".
+enum KrNumEditRuleSet { KR_NUMEDIT_SHELL = 0, KR_NUMEDIT_ORDER = 1, KR_NUMEDIT_LADDER = 2 };
+
 struct KrNumEditRules {
   BOOL bDecimal = FALSE;   // FALSE: digits only
   int nIntDigits = 4;      // most characters before the point (decimal mode)
   int nDecDigits = 3;      // most digits after the point
   BOOL bGrouping = FALSE;  // "," every three digits when the focus leaves (integer mode)
-  BOOL bNegative = FALSE;  // a leading "-" may be typed (decimal mode)
+  BOOL bNegative = FALSE;  // a leading "-" may be typed (decimal mode; never in the order boxes' set)
+  int nSet = KR_NUMEDIT_SHELL;
 };
 // Whether a typed character passes, for the text and selection it is typed into.
 SHELLWIDGETS_API BOOL KrNumEditAccepts(const std::string& text, int selStart, int selEnd, unsigned char ch,
@@ -34,20 +43,27 @@ SHELLWIDGETS_API BOOL KrNumEditAccepts(const std::string& text, int selStart, in
 SHELLWIDGETS_API BOOL KrNumEditPrefixOk(const std::string& prefix, const KrNumEditRules& rules);
 // The grouping of integer mode when the focus leaves: commas and leading zeros removed, then regrouped.
 SHELLWIDGETS_API std::string KrNumEditGroup(const std::string& text);
-// The tidy rule when the focus leaves: no leading zeros ("0" when nothing else), no trailing zeros after a
-// point, no point at the end, "0" before a leading point; a lone "-" becomes "0" when negatives are allowed.
+// The shell's tidy rule when the focus leaves: no leading zeros ("0" when nothing else), no trailing zeros
+// after a point, no point at the end, "0" before a leading point; a lone "-" becomes "0" when negatives are
+// allowed.
 SHELLWIDGETS_API std::string KrNumEditTidy(const std::string& text, BOOL bNegative);
+// The tidy rule of the rule set: the shell's as above; the order boxes' and the ladder's: an all-zero text
+// gives "0", else the leading zeros go, then a point at the end, then "0" goes before a leading point (a
+// lone point gives "0"); trailing decimal zeros stay. An empty text stays empty.
+SHELLWIDGETS_API std::string KrNumEditTidy(const std::string& text, const KrNumEditRules& rules);
 
 // An edit that takes numbers only, under the digit limits, and tidies the number when it loses the focus.
-// The owner sets the public members after construction.
+// The owner sets the public members after construction; the rule set is chosen at construction (the
+// ladder's set starts with negatives allowed) and may be changed before the edit is used.
 class SHELLWIDGETS_API CNumEdit : public CEdit {
  public:
-  CNumEdit();
+  explicit CNumEdit(int ruleSet = KR_NUMEDIT_SHELL);
   BOOL m_bDecimal;
   int m_nIntDigits;
   int m_nDecDigits;
   BOOL m_bGrouping;
   BOOL m_bNegative;
+  int m_nRuleSet;  // KrNumEditRuleSet
   KrNumEditRules Rules() const;
 
  protected:

@@ -16,15 +16,21 @@ std::string ProgramFolder() {
   return cut == std::string::npos ? std::string() : s.substr(0, cut);
 }
 
-Gdiplus::Bitmap* LoadOwned(const WCHAR* path) {
+}  // namespace
+
+Gdiplus::Bitmap* KrLoadProgramImage(const wchar_t* path) {
   char narrow[MAX_PATH * 2] = {0};
   if (path == nullptr ||
       ::WideCharToMultiByte(CP_ACP, 0, path, -1, narrow, static_cast<int>(sizeof narrow), nullptr, nullptr) <= 0)
     return nullptr;
-  return KrLoadImageFile(narrow);
+  std::string file(narrow);
+  const bool absolute = (file.size() >= 2 && file[1] == ':') || (!file.empty() && KrPathIsSep(file[0]));
+  if (!absolute) {
+    if (file.size() >= 2 && file[0] == '.' && KrPathIsSep(file[1])) file = file.substr(2);
+    file = KrPathJoin(ProgramFolder(), file);
+  }
+  return KrLoadImageFile(file.c_str());
 }
-
-}  // namespace
 
 BEGIN_MESSAGE_MAP(PngButton, CButton)
 ON_WM_MOUSEMOVE()
@@ -47,8 +53,10 @@ PngButton::PngButton()
       m_crText(RGB(0, 0, 0)),
       m_bBold(FALSE),
       m_nLayout(-1),
-      m_bMainVariant(FALSE),
-      m_nLastFrame(-1) {}
+      m_strImage(KR_PNGBUTTON_LOGIN_IMAGE),
+      m_nTextForm(KR_PNGTEXT_BY_LOADER),
+      m_nLastFrame(-1),
+      m_bMainVariant(FALSE) {}
 
 PngButton::~PngButton() {
   delete m_pImage;
@@ -56,12 +64,12 @@ PngButton::~PngButton() {
 
 void PngButton::LoadImage() {
   m_bMainVariant = FALSE;
-  Adopt(KrLoadImageFile(KrPathJoin(ProgramFolder(), KR_PNGBUTTON_LOGIN_IMAGE).c_str()));
+  Adopt(KrLoadImageFile(KrPathJoin(ProgramFolder(), (LPCSTR)m_strImage).c_str()));
 }
 
 void PngButton::LoadImageFile(const wchar_t* path) {
   m_bMainVariant = TRUE;
-  Adopt(LoadOwned(path));
+  Adopt(KrLoadProgramImage(path));
 }
 
 // Takes the image (null: none, nothing drawn) and sizes the button to one frame.
@@ -97,7 +105,8 @@ void PngButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
     g.DrawImage(m_pImage, Gdiplus::Rect(0, 0, m_nFrameWidth, m_nImageHeight), frame * m_nFrameWidth, 0, m_nFrameWidth,
                 m_nImageHeight, Gdiplus::UnitPixel);
   }
-  if (m_bMainVariant)
+  const bool main = m_nTextForm == KR_PNGTEXT_BY_LOADER ? m_bMainVariant != FALSE : m_nTextForm == KR_PNGTEXT_MAIN;
+  if (main)
     DrawMainText(dc);
   else
     DrawLoginText(dc);

@@ -13,23 +13,29 @@ BOOL KrNumEditPrefixOk(const std::string& prefix, const KrNumEditRules& r) {
     if (static_cast<int>(first) >= r.nIntDigits) return FALSE;
     return TRUE;
   }
-  return static_cast<int>(prefix.size()) < r.nIntDigits;
+  // Only the shell's set bounds a prefix without a point by its length.
+  return r.nSet != KR_NUMEDIT_SHELL || static_cast<int>(prefix.size()) < r.nIntDigits;
 }
 
 BOOL KrNumEditAccepts(const std::string& text, int selStart, int selEnd, unsigned char ch, const KrNumEditRules& r) {
-  if (ch >= 0xA1 && ch <= 0xA4) return FALSE;
+  const bool shell = r.nSet == KR_NUMEDIT_SHELL;
+  const bool ladder = r.nSet == KR_NUMEDIT_LADDER;
+  if ((shell || ladder) && ch >= 0xA1 && ch <= 0xA4) return FALSE;
   const BOOL digit = ch >= '0' && ch <= '9';
   if (!digit) {
     if (ch == 8) return TRUE;
     if (!r.bDecimal) return FALSE;
-    if (ch == '.') return text.find('.') == std::string::npos;
-    if (ch == '-') return r.bNegative && selStart == 0;
+    if (ch == '.') return !(ladder && text.empty()) && text.find('.') == std::string::npos;
+    if (ch == '-') return (shell || ladder) && r.bNegative && selStart == 0;
     return FALSE;
   }
   if (!r.bDecimal) return !(ch == '0' && text.empty());
   if (selStart == selEnd) {
     size_t point = text.find('.');
-    if (point == std::string::npos) return static_cast<int>(text.size()) < r.nIntDigits;
+    if (point == std::string::npos) {
+      if (ladder && text == "0") return FALSE;
+      return static_cast<int>(text.size()) < r.nIntDigits;
+    }
     if (static_cast<int>(point) >= selStart) return static_cast<int>(point) < r.nIntDigits;
     size_t last = text.rfind('.');
     return static_cast<int>(text.size() - last - 1) < r.nDecDigits;
@@ -66,6 +72,19 @@ std::string KrNumEditTidy(const std::string& text, BOOL bNegative) {
   return s;
 }
 
+std::string KrNumEditTidy(const std::string& text, const KrNumEditRules& r) {
+  if (r.nSet == KR_NUMEDIT_SHELL) return KrNumEditTidy(text, r.bNegative);
+  if (text.empty()) return text;
+  size_t zeros = 0;
+  while (zeros < text.size() && text[zeros] == '0') ++zeros;
+  if (zeros == text.size()) return "0";
+  std::string s = text.substr(zeros);
+  if (s.back() == '.') s.pop_back();
+  if (s.empty()) return "0";
+  if (s[0] == '.') s = "0" + s;
+  return s;
+}
+
 // ---- CNumEdit
 
 BEGIN_MESSAGE_MAP(CNumEdit, CEdit)
@@ -73,7 +92,13 @@ ON_WM_CHAR()
 ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
 
-CNumEdit::CNumEdit() : m_bDecimal(FALSE), m_nIntDigits(4), m_nDecDigits(3), m_bGrouping(FALSE), m_bNegative(FALSE) {}
+CNumEdit::CNumEdit(int ruleSet)
+    : m_bDecimal(FALSE),
+      m_nIntDigits(4),
+      m_nDecDigits(3),
+      m_bGrouping(FALSE),
+      m_bNegative(ruleSet == KR_NUMEDIT_LADDER),
+      m_nRuleSet(ruleSet) {}
 
 KrNumEditRules CNumEdit::Rules() const {
   KrNumEditRules r;
@@ -82,6 +107,7 @@ KrNumEditRules CNumEdit::Rules() const {
   r.nDecDigits = m_nDecDigits;
   r.bGrouping = m_bGrouping;
   r.bNegative = m_bNegative;
+  r.nSet = m_nRuleSet;
   return r;
 }
 
@@ -101,7 +127,7 @@ void CNumEdit::OnKillFocus(CWnd*) {
   }
   Default();
   GetWindowText(text);
-  std::string tidy = KrNumEditTidy(std::string((LPCSTR)text), m_bNegative);
+  std::string tidy = KrNumEditTidy(std::string((LPCSTR)text), Rules());
   SendMessage(EM_SETSEL, 0, -1);
   SendMessage(EM_SCROLLCARET, 0, 0);
   SendMessage(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(tidy.c_str()));

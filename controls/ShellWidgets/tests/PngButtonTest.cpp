@@ -8,6 +8,7 @@
 #include "KrPath.h"
 #include "KrPngButton.h"
 #include "KrWindowTest.h"
+#include "ButtonTestKit.h"
 
 namespace {
 
@@ -18,57 +19,8 @@ std::string BinFolder() {
   return s.substr(0, s.find_last_of('\\'));
 }
 
-// A w x h PNG of four coloured frames, in the temporary folder.
-std::wstring MakeStrip(int w, int h) {
-  Gdiplus::Bitmap bmp(w, h, PixelFormat32bppARGB);
-  {
-    Gdiplus::Graphics g(&bmp);
-    const Gdiplus::Color colours[] = {Gdiplus::Color(255, 200, 0, 0), Gdiplus::Color(255, 0, 200, 0),
-                                      Gdiplus::Color(255, 0, 0, 200), Gdiplus::Color(255, 128, 128, 128)};
-    for (int i = 0; i < 4; ++i) {
-      Gdiplus::SolidBrush b(colours[i]);
-      g.FillRectangle(&b, i * (w / 4), 0, w / 4, h);
-    }
-  }
-  UINT n = 0, size = 0;
-  Gdiplus::GetImageEncodersSize(&n, &size);
-  std::vector<char> buf(size);
-  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
-  Gdiplus::GetImageEncoders(n, size, codecs);
-  CLSID png = {};
-  for (UINT i = 0; i < n; ++i)
-    if (wcscmp(codecs[i].MimeType, L"image/png") == 0) png = codecs[i].Clsid;
-  wchar_t tmp[MAX_PATH];
-  ::GetTempPathW(MAX_PATH, tmp);
-  std::wstring path = std::wstring(tmp) + L"kr_pngbutton_" + std::to_wstring(::GetCurrentProcessId()) + L".png";
-  bmp.Save(path.c_str(), &png, nullptr);
-  return path;
-}
-
-// A parent that counts the clicks of its buttons.
-class ClickParent : public CWnd {
- public:
-  int clicks = 0;
-  BOOL Make() {
-    return CreateEx(0, nullptr, "png parent", WS_POPUP | WS_VISIBLE, 50, 50, 300, 80, nullptr, nullptr, nullptr);
-  }
-  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
-    if (msg == WM_COMMAND && HIWORD(w) == BN_CLICKED) ++clicks;
-    return CWnd::WindowProc(msg, w, l);
-  }
-};
-
-class PngButtonTest : public KrWindowTest {
+class PngButtonTest : public ButtonTest {
  protected:
-  void SetUp() override {
-    KrWindowTest::SetUp();
-    ASSERT_TRUE(gdip_.Ok());
-    ASSERT_TRUE(parent_.Make());
-  }
-  void TearDown() override {
-    parent_.DestroyWindow();
-    KrWindowTest::TearDown();
-  }
   void Make(PngButton& b, UINT id, int x) {
     ASSERT_TRUE(b.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(x, 5, x + 58, 25), &parent_, id));
   }
@@ -77,8 +29,6 @@ class PngButtonTest : public KrWindowTest {
     b.UpdateWindow();
     return b.GetLastFrame();
   }
-  KrGdipScope gdip_;
-  ClickParent parent_;
 };
 
 }  // namespace
@@ -119,11 +69,7 @@ TEST_F(PngButtonTest, DoubleClickIsTwoPresses) {
   PngButton b;
   Make(b, 78, 10);
   b.LoadImageFile(file.c_str());
-  const LPARAM at = MAKELPARAM(5, 5);
-  b.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
-  b.PostMessage(WM_LBUTTONUP, 0, at);
-  b.PostMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-  b.PostMessage(WM_LBUTTONUP, 0, at);
+  ClickTwiceFast(b);
   EXPECT_TRUE(PumpUntil([&] { return parent_.clicks >= 2; }, 3000));
   EXPECT_EQ(2, parent_.clicks);
   ::DeleteFileW(file.c_str());
@@ -161,4 +107,76 @@ TEST_F(PngButtonTest, LoginButtonInItsFourStates) {
   std::string dir = KrPathJoin(BinFolder(), "screenshots");
   ::CreateDirectoryA(dir.c_str(), nullptr);
   EXPECT_TRUE(SaveScreenshot(parent_.m_hWnd, KrPathJoin(dir, "MultiLogin_button_states.png").c_str()));
+}
+
+namespace {
+
+// Pixels of the button's face that differ from the same face drawn without any text.
+int InkOf(PngButton& b) {
+  const int w = b.m_nFrameWidth, h = b.m_nImageHeight;
+  auto draw = [&](ItemCanvas& c) {
+    ::PatBlt(c.dc, 0, 0, w, h, WHITENESS);  // the strip's transparent corners show the same ground
+    DRAWITEMSTRUCT dis = {};
+    dis.hDC = c.dc;
+    dis.rcItem = {0, 0, w, h};
+    b.DrawItem(&dis);
+  };
+  ItemCanvas with(w, h), without(w, h);
+  draw(with);
+  const CString caption = b.m_strCaption, top = b.m_strTop, middle = b.m_strMiddle, bottom = b.m_strBottom;
+  b.m_strCaption = b.m_strTop = b.m_strMiddle = b.m_strBottom = "";
+  draw(without);
+  b.m_strCaption = caption;
+  b.m_strTop = top;
+  b.m_strMiddle = middle;
+  b.m_strBottom = bottom;
+  int ink = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) ink += with.At(x, y) != without.At(x, y);
+  return ink;
+}
+
+}  // namespace
+
+TEST_F(PngButtonTest, StripSettingAndTextFormApartFromTheLoader) {
+  // The strip LoadImage reads is the button's setting, found beside the program.
+  PngButton login, order;
+  Make(login, 90, 10);
+  Make(order, 91, 100);
+  EXPECT_STREQ((LPCSTR)login.m_strImage, KR_PNGBUTTON_LOGIN_IMAGE);
+  order.m_strImage = KR_PNGBUTTON_ORDER_IMAGE;
+  login.LoadImage();
+  order.LoadImage();
+  const struct {
+    PngButton* b;
+    const char* file;
+  } loaded[] = {{&login, KR_PNGBUTTON_LOGIN_IMAGE}, {&order, KR_PNGBUTTON_ORDER_IMAGE}};
+  for (const auto& l : loaded) {
+    Gdiplus::Bitmap* image = KrLoadImageFile(KrPathJoin(BinFolder(), l.file).c_str());
+    ASSERT_NE(image, nullptr) << l.file;
+    CRect rc;
+    l.b->GetWindowRect(&rc);
+    EXPECT_EQ(rc.Width(), (int)image->GetWidth() / 4) << l.file;
+    EXPECT_EQ(rc.Height(), (int)image->GetHeight()) << l.file;
+    delete image;
+  }
+
+  // Texts: the middle one is drawn only in the caption-and-three-texts form, the caption in either.
+  const std::wstring file = MakeStrip(400, 30);
+  PngButton b;
+  Make(b, 92, 10);
+  b.LoadImageFile(file.c_str());
+  b.m_nLayout = 1;
+  b.m_strMiddle = "88";
+  EXPECT_EQ(InkOf(b), 0) << "LoadImageFile draws the main program's caption form by default";
+  b.m_nTextForm = KR_PNGTEXT_LAYOUT;
+  EXPECT_GT(InkOf(b), 0) << "the owner chose the three-text form";
+  order.m_nLayout = 1;
+  order.m_strMiddle = "88";
+  EXPECT_GT(InkOf(order), 0) << "LoadImage draws the three-text form by default";
+  order.m_nTextForm = KR_PNGTEXT_MAIN;
+  EXPECT_EQ(InkOf(order), 0) << "the owner chose the main program's caption form";
+  order.m_strCaption = "换";
+  EXPECT_GT(InkOf(order), 0);
+  ::DeleteFileW(file.c_str());
 }

@@ -9,6 +9,7 @@
 
 #include "KrShellWidgets.h"
 #include "KrWindowTest.h"
+#include "ButtonTestKit.h"
 
 namespace {
 
@@ -315,26 +316,6 @@ TEST_F(ShellWidgetsWindows, OperationTipButtonsBoxAndNotice) {
 }  // namespace
 
 namespace {
-
-// Draws one menu item into a 32-bit bitmap and reads pixels back.
-struct ItemCanvas {
-  HDC dc;
-  HBITMAP bmp;
-  HGDIOBJ old;
-  ItemCanvas(int w, int h) {
-    HDC screen = ::GetDC(nullptr);
-    dc = ::CreateCompatibleDC(screen);
-    bmp = ::CreateCompatibleBitmap(screen, w, h);
-    ::ReleaseDC(nullptr, screen);
-    old = ::SelectObject(dc, bmp);
-  }
-  ~ItemCanvas() {
-    ::SelectObject(dc, old);
-    ::DeleteObject(bmp);
-    ::DeleteDC(dc);
-  }
-  COLORREF At(int x, int y) const { return ::GetPixel(dc, x, y); }
-};
 
 TEST_F(ShellWidgetsWindows, CustomMenuMeasuresDrawsAndTellsItsEnd) {
   CWnd owner;

@@ -1,0 +1,158 @@
+// The numeric edit's three rule sets side by side: one input column and one expected column per set
+// (shell, order boxes, ladder), so the sets differ exactly where their rules do; then the three edits
+// typed into and left, and the grouping, under Xvfb.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "KrShellWidgets.h"
+#include "KrWindowTest.h"
+
+namespace {
+
+const int kSets[3] = {KR_NUMEDIT_SHELL, KR_NUMEDIT_ORDER, KR_NUMEDIT_LADDER};
+
+// The set's rules as a new CNumEdit of that set has them (the ladder allows a minus sign by default).
+KrNumEditRules SetRules(int set, BOOL decimal) {
+  KrNumEditRules r;
+  r.nSet = set;
+  r.bDecimal = decimal;
+  r.bNegative = set == KR_NUMEDIT_LADDER;
+  return r;
+}
+
+TEST(NumEditRuleSets, TypingTable) {
+  struct Case {
+    BOOL decimal;
+    const char* text;
+    int selStart, selEnd;
+    unsigned char ch;
+    BOOL accepted[3];  // shell, order, ladder
+  } cases[] = {
+      // Integer mode.
+      {FALSE, "", 0, 0, '0', {FALSE, FALSE, FALSE}},
+      {FALSE, "1", 1, 1, '0', {TRUE, TRUE, TRUE}},
+      {FALSE, "12", 0, 0, '0', {TRUE, TRUE, TRUE}},  // in front of 12; the tidy takes it away again
+      {FALSE, "12", 2, 2, 'a', {FALSE, FALSE, FALSE}},
+      {FALSE, "12", 2, 2, 8, {TRUE, TRUE, TRUE}},
+      {FALSE, "12", 2, 2, '.', {FALSE, FALSE, FALSE}},
+      {FALSE, "", 0, 0, '-', {FALSE, FALSE, FALSE}},
+      {FALSE, "12", 2, 2, 0x16, {FALSE, FALSE, FALSE}},  // Ctrl+V
+      {FALSE, "", 0, 0, 0xA3, {FALSE, FALSE, FALSE}},
+      // Decimal mode, 4 integer and 3 decimal digits, caret only.
+      {TRUE, "", 0, 0, 0xA1, {FALSE, FALSE, FALSE}},
+      {TRUE, "", 0, 0, 0xA4, {FALSE, FALSE, FALSE}},
+      {TRUE, "1234", 4, 4, '5', {FALSE, FALSE, FALSE}},
+      {TRUE, "1234", 4, 4, '.', {TRUE, TRUE, TRUE}},
+      {TRUE, "1.234", 5, 5, '5', {FALSE, FALSE, FALSE}},
+      {TRUE, "1.23", 4, 4, '4', {TRUE, TRUE, TRUE}},
+      {TRUE, "1234.5", 2, 2, '9', {FALSE, FALSE, FALSE}},
+      {TRUE, "123.5", 2, 2, '9', {TRUE, TRUE, TRUE}},
+      {TRUE, "", 0, 0, '.', {TRUE, TRUE, FALSE}},  // the ladder: no point on an empty text
+      {TRUE, "1.5", 3, 3, '.', {FALSE, FALSE, FALSE}},
+      {TRUE, "", 0, 0, '-', {FALSE, FALSE, TRUE}},  // negatives: off in the shell by default, never in orders
+      {TRUE, "12", 0, 0, '-', {FALSE, FALSE, TRUE}},
+      {TRUE, "12", 1, 1, '-', {FALSE, FALSE, FALSE}},
+      {TRUE, "0", 1, 1, '5', {TRUE, TRUE, FALSE}},  // the ladder: no digit after a lone 0
+      {TRUE, "0", 0, 0, '5', {TRUE, TRUE, FALSE}},
+      {TRUE, "0.", 2, 2, '5', {TRUE, TRUE, TRUE}},
+      {TRUE, "12", 2, 2, 8, {TRUE, TRUE, TRUE}},
+      {TRUE, "12", 2, 2, 0x16, {FALSE, FALSE, FALSE}},  // Ctrl+V
+      {TRUE, "12", 2, 2, 0x03, {FALSE, FALSE, FALSE}},  // Ctrl+C
+      {TRUE, "12", 2, 2, '\r', {FALSE, FALSE, FALSE}},
+      // Over a selection: the text before it decides.
+      {TRUE, "1234", 0, 4, '9', {TRUE, TRUE, TRUE}},
+      {TRUE, "1.23", 3, 4, '9', {TRUE, TRUE, TRUE}},
+      {TRUE, "1.2345", 5, 6, '9', {FALSE, FALSE, FALSE}},  // three decimals already before the selection
+      {TRUE, "1234.5", 5, 6, '9', {FALSE, FALSE, FALSE}},  // the point at the integer-digit limit
+      {TRUE, "12345", 4, 5, '9', {FALSE, TRUE, TRUE}},     // only the shell bounds a prefix without a point
+      {TRUE, "0", 0, 1, '5', {TRUE, TRUE, TRUE}},
+  };
+  for (const Case& c : cases)
+    for (int s = 0; s < 3; ++s)
+      EXPECT_EQ(KrNumEditAccepts(c.text, c.selStart, c.selEnd, c.ch, SetRules(kSets[s], c.decimal)), c.accepted[s])
+          << "set " << s << " text '" << c.text << "' sel " << c.selStart << "-" << c.selEnd << " char " << (int)c.ch;
+}
+
+TEST(NumEditRuleSets, TidyTable) {
+  struct {
+    const char* in;
+    const char* out[3];  // shell, order, ladder
+  } cases[] = {
+      {"007", {"7", "7", "7"}},
+      {"000", {"0", "0", "0"}},
+      {".5", {"0.5", "0.5", "0.5"}},
+      {"00.50", {"0.5", "0.50", "0.50"}},  // the order sets keep trailing decimals
+      {"007.500", {"7.5", "7.500", "7.500"}},
+      {"0.000", {"0", "0.000", "0.000"}},
+      {"12.", {"12", "12", "12"}},
+      {".", {"0", "0", "0"}},
+      {"0.", {"0", "0", "0"}},
+      {"", {"", "", ""}},
+      {"100", {"100", "100", "100"}},
+      {"-", {"-", "-", "-"}},
+  };
+  for (const auto& c : cases)
+    for (int s = 0; s < 3; ++s)
+      EXPECT_EQ(KrNumEditTidy(c.in, SetRules(kSets[s], TRUE)), c.out[s]) << "set " << s << " '" << c.in << "'";
+  // The shell's lone minus with negatives allowed, through the rule-set form as through the old one.
+  KrNumEditRules shell = SetRules(KR_NUMEDIT_SHELL, TRUE);
+  shell.bNegative = TRUE;
+  EXPECT_EQ(KrNumEditTidy("-", shell), "0");
+  EXPECT_EQ(KrNumEditTidy("-", TRUE), "0");
+}
+
+class NumEditWindows : public KrWindowTest {};
+
+TEST_F(NumEditWindows, EachSetTypesAndTidiesItsWay) {
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "数字编辑", WS_POPUP | WS_VISIBLE, 0, 0, 420, 140, nullptr, nullptr, nullptr));
+  CNumEdit edits[3] = {CNumEdit(KR_NUMEDIT_SHELL), CNumEdit(KR_NUMEDIT_ORDER), CNumEdit(KR_NUMEDIT_LADDER)};
+  EXPECT_FALSE(edits[0].m_bNegative);
+  EXPECT_TRUE(edits[2].m_bNegative) << "the ladder's set allows a minus sign by default";
+  for (int i = 0; i < 3; ++i) {
+    edits[i].m_bDecimal = TRUE;
+    ASSERT_TRUE(
+        edits[i].Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(5 + i * 135, 5, 135 + i * 135, 27), &host, 100 + i));
+  }
+  CEdit other;
+  ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(5, 100, 150, 122), &host, 110));
+
+  struct Step {
+    const char* typed;
+    const char* text[3];  // after typing
+    const char* tidy[3];  // after the focus left
+  } steps[] = {
+      {"00.50\x16x", {"00.50", "00.50", "0.50"}, {"0.5", "0.50", "0.50"}},
+      {".5-", {".5", ".5", "5"}, {"0.5", "0.5", "5"}},
+      {"-12.3456", {"12.345", "12.345", "-12.345"}, {"12.345", "12.345", "-12.345"}},
+  };
+  for (const Step& st : steps) {
+    for (int i = 0; i < 3; ++i) {
+      edits[i].SetWindowText("");
+      edits[i].SetFocus();
+      TypeText(edits[i].m_hWnd, st.typed);
+      EXPECT_TRUE(PumpUntil([&] { return TextOf(edits[i].m_hWnd) == st.text[i]; }, 3000))
+          << st.typed << " set " << i << ": " << (LPCSTR)TextOf(edits[i].m_hWnd);
+      other.SetFocus();
+      EXPECT_STREQ((LPCSTR)TextOf(edits[i].m_hWnd), st.tidy[i]) << st.typed << " set " << i;
+    }
+  }
+
+  // Grouping in integer mode, for the shell's and the order boxes' sets alike.
+  for (int i = 0; i < 2; ++i) {
+    edits[i].m_bDecimal = FALSE;
+    edits[i].m_bGrouping = TRUE;
+    edits[i].SetWindowText("0001234567");
+    edits[i].SetFocus();
+    other.SetFocus();
+    EXPECT_STREQ((LPCSTR)TextOf(edits[i].m_hWnd), "1,234,567") << "set " << i;
+    edits[i].SetWindowText("1,234,5");
+    edits[i].SetFocus();
+    other.SetFocus();
+    EXPECT_STREQ((LPCSTR)TextOf(edits[i].m_hWnd), "12,345") << "set " << i;
+  }
+  host.DestroyWindow();
+}
+
+}  // namespace
