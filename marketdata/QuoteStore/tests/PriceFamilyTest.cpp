@@ -732,11 +732,12 @@ TEST_F(PriceFamilyTest, BoardReadsFollowEveryPush) {
     for (const std::string& r : Maintained(h, k ? 1105 : 1104, list.data(), int(list.size()), k ? 92 : 292)) out += r;
     return out;
   };
-  // X's price and its own indicators 601 and 602 in a read; gap: whether both are the kernel's values at the
-  // peer's prices now.
+  // X's price and its own indicators in a read; gap: whether 601 and 602 are the kernel's values at the
+  // peer's prices now and 606 and 610 carry X's last price (which the step moved: the greeks follow the
+  // underlying, which may not have moved).
   auto xValues = [&](const std::string& prices, const std::string& indexes, long long& last, int64_t& gap) {
     bool price = false;
-    int64_t v601 = 0, v602 = 0;
+    int64_t v601 = 0, v602 = 0, v606 = 0, v610 = 0;
     int found = 0;
     for (size_t at = 0; at + 292 <= prices.size(); at += 292)
       if (std::strcmp(prices.c_str() + at, X.szOptionCode) == 0) price = true, last = IntAt(prices, at + 136);
@@ -744,9 +745,12 @@ TEST_F(PriceFamilyTest, BoardReadsFollowEveryPush) {
       if (std::strcmp(indexes.c_str() + at + 4, X.szOptionCode) != 0) continue;
       if (IntAt(indexes, at + 80) == 601) v601 = Int64At(indexes, at + 84), found |= 1;
       if (IntAt(indexes, at + 80) == 602) v602 = Int64At(indexes, at + 84), found |= 2;
+      if (IntAt(indexes, at + 80) == 606) v606 = Int64At(indexes, at + 84), found |= 4;
+      if (IntAt(indexes, at + 80) == 610) v610 = Int64At(indexes, at + 84), found |= 8;
     }
-    gap = v601 == Indicator(X.szOptionCode, 0) && v602 == Indicator(X.szOptionCode, 1);
-    return price && found == 3;
+    gap = v601 == Indicator(X.szOptionCode, 0) && v602 == Indicator(X.szOptionCode, 1) &&
+          v610 - v606 == (Last(X.szOptionCode) + 1) * 4;
+    return price && found == 15;
   };
   for (int round = 0; round < 3; ++round) {
     if (round > 0) StepUntilMoved(X.szOptionCode);

@@ -63,4 +63,23 @@ double PricingRowValue(int row, const KrPricingInputs& in, const KrClockReading&
 // least 64 bytes; the length written.
 int KrPricingRowText(double value, char* out, size_t size);
 
+// ---- the calculator's field rules ------------------------------------------------------------------
+
+// The fields CheckInput reads, in its order: strike (6009), expiry (6010), underlying (6011), volatility
+// (6002), follow price (6003), rate (6005).
+enum { KR_PRICING_CHECKED_FIELDS = 6 };
+// The first empty field of texts (in the order above), or -1 when none is empty (a null text is empty).
+int KrPricingFirstEmptyField(const char* const texts[KR_PRICING_CHECKED_FIELDS]);
+// Its tip ("行权价格为“空”！" ... "无风险波动率为“空”！"; GBK in the Windows build).
+const char* KrPricingEmptyFieldTip(int field);
+
+// Price sources, as the source menu numbers them: 1..5 the ask of levels 5..1, 6..10 the bid of levels
+// 1..5, 11 the last price.
+enum { KR_PRICING_SOURCE_LAST = 11 };
+// The follow price (1/10000 yuan) of a source from a snapshot's prices: a price of 0 or below, and any other
+// source, give the previous close.
+long long KrPricingSourcePrice(int source, long long last, long long preClose, const int* ask, const int* bid);
+// The expiry as the page shows it: the digits of "%d" with '-' after the fourth and the sixth ("2027-03-24").
+void KrPricingDateText(int yyyymmdd, char* out, size_t size);
+
 }  // namespace krpricing

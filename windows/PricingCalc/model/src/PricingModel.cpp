@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace krpricing {
 namespace {
@@ -175,6 +176,42 @@ int KrPricingRowText(double value, char* out, size_t size) {
   const int n = (value == KR_PRICING_NO_VALUE || !std::isfinite(value)) ? std::snprintf(out, size, "--")
                                                                          : std::snprintf(out, size, "%f", value);
   return n < 0 ? 0 : (size_t(n) >= size ? int(size) - 1 : n);
+}
+
+int KrPricingFirstEmptyField(const char* const texts[KR_PRICING_CHECKED_FIELDS]) {
+  for (int i = 0; i < KR_PRICING_CHECKED_FIELDS; ++i)
+    if (!texts || !texts[i] || !texts[i][0]) return i;
+  return -1;
+}
+
+const char* KrPricingEmptyFieldTip(int field) {
+  static const char* const kTips[KR_PRICING_CHECKED_FIELDS] = {
+      "行权价格为“空”！", "到期时间为“空”！", "标的证券为“空”！",
+      "证券波动率为“空”！", "跟盘价格为“空”！", "无风险波动率为“空”！"};
+  return field >= 0 && field < KR_PRICING_CHECKED_FIELDS ? kTips[field] : "";
+}
+
+long long KrPricingSourcePrice(int source, long long last, long long preClose, const int* ask, const int* bid) {
+  long long price = preClose;
+  if (source == KR_PRICING_SOURCE_LAST)
+    price = last;
+  else if (source >= 6 && source <= 10 && bid)
+    price = bid[source - 6];
+  else if (source >= 1 && source <= 5 && ask)
+    price = ask[5 - source];
+  return price > 0 ? price : preClose;
+}
+
+void KrPricingDateText(int yyyymmdd, char* out, size_t size) {
+  if (!out || size == 0) return;
+  char digits[24];
+  std::snprintf(digits, sizeof digits, "%d", yyyymmdd);
+  std::string text;
+  for (size_t i = 0; digits[i]; ++i) {
+    if (i == 4 || i == 6) text += '-';
+    text += digits[i];
+  }
+  std::snprintf(out, size, "%s", text.c_str());
 }
 
 }  // namespace krpricing

@@ -194,3 +194,45 @@ TEST(PricingModelTest, RowsAndTheirTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PricingModelTest, CheckInputTipsTheFirstEmptyFieldInOrder) {
+  const char* tips[6] = {"行权价格为“空”！", "到期时间为“空”！", "标的证券为“空”！",
+                         "证券波动率为“空”！", "跟盘价格为“空”！", "无风险波动率为“空”！"};
+  const char* full[6] = {"2.4500", "2027-03-24", "50ETF", "0.25", "2.5010", "3"};
+  EXPECT_EQ(-1, KrPricingFirstEmptyField(full));
+  for (int empty = 0; empty < 6; ++empty) {
+    // Every field from this one on empty: this one is named.
+    const char* texts[6];
+    for (int i = 0; i < 6; ++i) texts[i] = i >= empty ? "" : full[i];
+    EXPECT_EQ(empty, KrPricingFirstEmptyField(texts));
+    EXPECT_STREQ(tips[empty], KrPricingEmptyFieldTip(KrPricingFirstEmptyField(texts)));
+    // This one alone empty.
+    for (int i = 0; i < 6; ++i) texts[i] = i == empty ? nullptr : full[i];
+    EXPECT_EQ(empty, KrPricingFirstEmptyField(texts));
+  }
+  // After a pick rate and volatility are empty: the volatility is named first.
+  const char* picked[6] = {"2.4500", "2027-03-24", "50ETF", "", "2.5010", ""};
+  EXPECT_STREQ("证券波动率为“空”！", KrPricingEmptyFieldTip(KrPricingFirstEmptyField(picked)));
+  EXPECT_STREQ("", KrPricingEmptyFieldTip(6));
+}
+
+TEST(PricingModelTest, FollowPriceSourcesWithThePreviousCloseAsFallback) {
+  const int ask[5] = {25010, 25020, 0, 25040, 25050};
+  const int bid[5] = {24990, -1, 24970, 24960, 24950};
+  struct Case {
+    int source;
+    long long last, expect;
+  } cases[] = {{11, 25000, 25000}, {11, 0, 24800},  {5, 25000, 25010}, {4, 25000, 25020},
+               {3, 25000, 24800},  {1, 25000, 25050}, {6, 25000, 24990}, {7, 25000, 24800},
+               {10, 25000, 24950}, {0, 25000, 24800}, {12, 25000, 24800}};
+  for (const Case& c : cases) EXPECT_EQ(c.expect, KrPricingSourcePrice(c.source, c.last, 24800, ask, bid)) << c.source;
+  char text[16];
+  KrPricingDateText(20270324, text, sizeof text);
+  EXPECT_STREQ("2027-03-24", text);
+  KrPricingDateText(0, text, sizeof text);
+  EXPECT_STREQ("0", text);
+}
+
+}  // namespace
