@@ -1,6 +1,8 @@
 // The peer's pricing kernel and implied volatility solver; see KrPeerPricing.h.
 #include "KrPeerPricing.h"
 
+#include "KrCivilDate.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -201,23 +203,9 @@ double KrPeerModelVolatility(const char* underlyingCode) {
   return underlyingCode && std::strcmp(underlyingCode, "510050") == 0 ? 0.22 : 0.25;
 }
 
-namespace {
-bool CalendarDate(int d, long long* dayNumber) {
-  int y = d / 10000, m = d % 10000 / 100, day = d % 100;
-  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  if (y < 1900 || m < 1 || m > 12 || day < 1 || day > (m == 2 && leap ? 29 : kDays[m - 1])) return false;
-  y -= m <= 2;
-  const long long era = y / 400, yoe = y - era * 400;
-  const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  *dayNumber = era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return true;
-}
-}  // namespace
-
 double KrPeerYears(int expiryDate, int tradingDate) {
-  long long e = 0, t = 0;
-  if (!CalendarDate(expiryDate, &e) || !CalendarDate(tradingDate, &t)) return 0.0;
+  int64_t e = 0, t = 0;
+  if (!KrCivilDate(expiryDate, e) || !KrCivilDate(tradingDate, t)) return 0.0;
   const double days = double(e - t);
   return (days < 0.5 ? 0.5 : days) / 365.0;
 }

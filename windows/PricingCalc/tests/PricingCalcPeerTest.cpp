@@ -161,6 +161,13 @@ TEST_F(PricingCalcPeerTest, PickFollowAndCalculate) {
     int state = 0;
     return KR_RADorivuGetServerState(stock, state) == 1 && state == 1;
   }, 20000)) << "the stock market link is ready";
+  ASSERT_TRUE(PumpUntil([&] {
+    char* rows = nullptr;
+    int count = 0;
+    KR_RADorivuGetMaintianData(stock, 1010, rows, count, 0, nullptr, 0, KR_TICKDATA_ALL);
+    delete[] rows;
+    return count > 0;
+  }, 20000)) << "and has its code list (the snapshot request names 510050 by it)";
   CDlgTheoPrice* p = Open();
   ASSERT_NE(nullptr, p);
   EXPECT_EQ(CString("<a>最新价</a>"), TextOf(p->m_link.m_hWnd));

@@ -1,6 +1,8 @@
 // The calculator's Black-Scholes model with its integrated normal; see KrPricingModel.h.
 #include "KrPricingModel.h"
 
+#include "KrCivilDate.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -20,25 +22,6 @@ double Integrand(double t) { return std::exp(-t * t / 2.0); }
 
 // A comparison with a value that is not a number counts as within the tolerance.
 bool Within(double a, double b) { return !(std::fabs(a - b) > 1e-6); }
-
-bool Leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m) {
-  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && Leap(y) ? 29 : kDays[m - 1];
-}
-
-bool ValidDate(int y, int m, int d) { return y >= 1900 && m >= 1 && m <= 12 && d >= 1 && d <= DaysInMonth(y, m); }
-
-// Days since 1970-01-01 of a proleptic Gregorian date.
-int64_t DayNumber(int y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
 
 double ReadNumber(const char* text) {
   if (!text) return 0.0;
@@ -129,16 +112,17 @@ double CalcVega(double T, double S, double K, double r, double sigma) {
 }
 
 bool IsCalendarDate(int yyyymmdd) {
-  return yyyymmdd > 0 && ValidDate(yyyymmdd / 10000, yyyymmdd % 10000 / 100, yyyymmdd % 100);
+  int64_t serial = 0;
+  return KrCivilDate(yyyymmdd, serial);
 }
 
 double YearsToExpiry(int expiryDate, const KrClockReading& now) {
   int days = 0;
-  if (IsCalendarDate(expiryDate) && ValidDate(now.year, now.month, now.day)) {
-    const int64_t diff = DayNumber(expiryDate / 10000, expiryDate % 10000 / 100, expiryDate % 100) -
-                         DayNumber(now.year, now.month, now.day);
-    days = int(diff);
-  }
+  int64_t expiry = 0, today = 0;
+  if (KrCivilDate(expiryDate, expiry) &&
+      KrCivilDate(now.year * 10000 + now.month * 100 + now.day, today) && now.month >= 1 && now.month <= 12 &&
+      now.day >= 1 && now.day <= 31)
+    days = int(expiry - today);
   return days / 360.0;
 }
 
