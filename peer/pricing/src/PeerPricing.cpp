@@ -68,24 +68,37 @@ double NormVega(double x, double s) { return kInvSqrt2Pi * std::exp(-0.5 * (x * 
 // (below the concave curve's root) on the upper one.
 double SolveNormalised(double x, double target) {
   const double sc = std::sqrt(-2.0 * x);
-  const double bc = sc > 0 ? NormOtm(x, sc) : 0.0;
+  // At sc, d1 = 0 and d2 = -sc: b(sc) = e^(x/2) / 2 - e^(-x/2) N(-sc), b'(sc) = e^(x/2) / sqrt(2 pi).
+  const double ex = std::exp(0.5 * x);
+  const double bc = sc > 0 ? 0.5 * ex - Cdf(-sc) / ex : 0.0;
   const bool lower = target < bc;
-  const double lt = 1.0 / std::sqrt(-2.0 * std::log(target));
+  const double lnTarget = std::log(target);
+  const double lt = 1.0 / std::sqrt(-2.0 * lnTarget);
   double lo, hi, s;
   if (lower) {
     lo = 0.0;
     hi = sc;
-    s = -x / std::sqrt(x - 2.0 * std::log(target));
+    s = -x / std::sqrt(x - 2.0 * lnTarget);
+    // Two fixed-point passes on the first-order tail: b ~ e^(-x^2/(2s^2) - s^2/8) s / (sqrt(2 pi) (x^2/s^2 -
+    // s^2/4)), kept while they stay below the inflection point.
+    for (int k = 0; k < 2; ++k) {
+      const double q = x * x / (s * s) - 0.25 * s * s;
+      const double rest = -0.125 * s * s + std::log(s / q) - 0.91893853320467274178 - lnTarget;
+      const double next = -x / std::sqrt(2.0 * rest);
+      if (!(q > 0) || !(rest > 0) || !(next > 0 && next < hi)) break;
+      s = next;
+    }
     if (!(s > lo && s < hi)) s = 0.5 * hi;
   } else {
     lo = sc;
     hi = std::numeric_limits<double>::infinity();
-    s = sc + (target - bc) / (sc > 0 ? NormVega(x, sc) : kInvSqrt2Pi);
+    s = sc + (target - bc) / (kInvSqrt2Pi * ex);
     if (!(s > lo)) s = sc > 0 ? 2.0 * sc : 1.0;
   }
   for (int i = 0; i < 100; ++i) {
     const double b = NormOtm(x, s);
     double step;
+    bool halley = false;
     if (!(b > 0)) {  // underflowed: far below the root
       lo = s;
       step = (std::isfinite(hi) ? 0.5 * (lo + hi) : 2.0 * s) - s;
@@ -110,16 +123,18 @@ double SolveNormalised(double x, double target) {
         hi = s;
       const double newton = -f / f1;
       step = newton;
+      halley = false;
       const double denom = 1.0 - 0.5 * newton * f2 / f1;
-      if (std::isfinite(denom) && denom > 0.5) step = newton / denom;  // Halley, while it stays well-posed
-      if (!std::isfinite(step) || !(s + step > lo && s + step < hi)) step = newton;
+      if (std::isfinite(denom) && denom > 0.5) step = newton / denom, halley = true;  // while well-posed
+      if (!std::isfinite(step) || !(s + step > lo && s + step < hi)) step = newton, halley = false;
       if (!std::isfinite(step) || !(s + step > lo && s + step < hi))
-        step = (std::isfinite(hi) ? 0.5 * (lo + hi) : 2.0 * s) - s;
+        step = (std::isfinite(hi) ? 0.5 * (lo + hi) : 2.0 * s) - s, halley = false;
     }
     const double next = s + step;
     if (!(next > 0) || !std::isfinite(next)) break;
-    // A step this small leaves an error of its cube (its square after a Newton step): below rounding.
-    if (std::fabs(step) <= 1e-9 * next) return next;
+    // A step this small leaves an error of the order of its cube after a Halley step (its square after a
+    // Newton step): below rounding.
+    if (std::fabs(step) <= (halley ? 1e-6 : 1e-9) * next) return next;
     if (std::isfinite(hi) && hi - lo <= 4e-16 * hi) return 0.5 * (lo + hi);
     s = next;
   }
