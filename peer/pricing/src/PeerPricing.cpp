@@ -25,13 +25,15 @@ bool Valid(double T, double S, double K, double r, double sigma) {
 
 // The normalised out-of-the-money price b(x, s) = e^(x/2) N(x/s + s/2) - e^(-x/2) N(x/s - s/2), x <= 0,
 // s = sigma sqrt(T) >= 0; b is below e^(x/2) and increases with s.
-double NormOtm(double x, double s) {
+// ex = e^(x/2), given by callers that evaluate many s at one x.
+double NormOtm(double x, double s, double ex) {
   if (s <= 0) return 0.0;
   if (x == 0) return std::erf(0.5 * s * kInvSqrt2);
   const double h = x / s, t = 0.5 * s;
-  const double b = std::exp(0.5 * x) * Cdf(h + t) - std::exp(-0.5 * x) * Cdf(h - t);
+  const double b = ex * Cdf(h + t) - Cdf(h - t) / ex;
   return b > 0 ? b : 0.0;
 }
+double NormOtm(double x, double s) { return NormOtm(x, s, std::exp(0.5 * x)); }
 
 // Out-of-the-money price of the other side, with the intrinsic part: the price from the normalised value
 // of whichever side is out of the money.
@@ -96,7 +98,7 @@ double SolveNormalised(double x, double target) {
     if (!(s > lo)) s = sc > 0 ? 2.0 * sc : 1.0;
   }
   for (int i = 0; i < 100; ++i) {
-    const double b = NormOtm(x, s);
+    const double b = NormOtm(x, s, ex);
     double step;
     bool halley = false;
     if (!(b > 0)) {  // underflowed: far below the root
