@@ -8,6 +8,7 @@
 
 #include "FeedRows.h"
 #include "KrHeads.h"
+#include "KrPeerPricing.h"
 #include "KrTestPeer.h"
 
 // One logged market request: its frame head and the bytes behind it.
@@ -55,6 +56,10 @@ PEERCORE_API int KR_PeerRenewMarketCodes();
 PEERCORE_API void KR_PeerSetPushMode(int alone, int stamp);
 // Standing price, indicator and ranking requests kept (of funNo; every function for 0).
 PEERCORE_API int KR_PeerStandingCount(int funNo);
+// The pricing kernel's inputs from which the indicator rows (1105) of an option (its code, the contract
+// number) are made now: tests take their expected values from the kernel with them. TRUE for an option of
+// the running peer.
+PEERCORE_API BOOL KR_PeerIndicatorInputs(const char* code, krkernel::KrPeerOptionInputs* out);
 // Steps of the market since the process started (the session clock: 09:30:00.000 plus 500 ms a step).
 PEERCORE_API long long KR_PeerSessionSteps();
 // Holds (on != 0) the answers of funNo: requests are logged and answered only when released, in their

@@ -1,7 +1,8 @@
 // The market-data center's moving market: standing requests of prices (1101-1104, 1106-1109), option
 // indicators (1105) and the option ranking (1303), answered at once and then pushed after every step of the
 // model with the rows of the contracts that moved (the ranking re-ranked every step). A standing request is
-// kept per (connection, function, tag, request class); a newer one replaces the older.
+// kept per (connection, function, tag, request class); a newer one replaces the older. The indicators of
+// the pricing kernel (PeerPricing) move with the option's and the underlying's prices.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -17,8 +18,10 @@
 
 #include "KrHeads.h"
 #include "KrPeerMarket.h"
+#include "KrPeerPricing.h"
 #include "PeerCore.h"
 #include "PeerInternal.h"
+#include "ToolBox.h"
 
 namespace {
 
@@ -213,9 +216,48 @@ void PriceRow(int funNo, const PeerInstrument& s, long long steps, int stamp, st
   }
 }
 
-// The 14 indicator values of an option, derived from its price.
+// The indicator values the kernel does not serve (and the ranking's field 11), derived from the price.
 int64_t IndicatorValue(const PeerInstrument& s, int field) {
   return int64_t(s.last) * (field + 1) + (s.strike % 10000) + field;
+}
+
+// The peer's trading date: the configured one, else today.
+int TradingDate(const KR_PeerCore& c) {
+  int date = c.cfg.tradingDate;
+  if (date <= 0) KRComBaseTool_GetDateMillTime(&date, nullptr);
+  return date;
+}
+
+// The kernel's inputs of an option at the market's prices (S: the underlying's last price, 0 when the
+// underlying is not in the market).
+krkernel::KrPeerOptionInputs KernelInputs(const CKR_PeerMarket& m, const PeerInstrument& s, int tradingDate) {
+  krkernel::KrPeerOptionInputs in;
+  const PeerInstrument* u = m.Find(s.underlying);
+  in.kind = s.callPut == '0' ? 0 : 1;
+  in.T = krkernel::KrPeerYears(s.expireDate, tradingDate);
+  in.S = u ? double(u->last) / 10000.0 : 0.0;
+  in.K = double(s.strike) / 10000.0;
+  in.r = krkernel::KR_PEER_RATE;
+  in.vol = krkernel::KrPeerModelVolatility(s.underlying.c_str());
+  in.last = double(s.last) / 10000.0;
+  return in;
+}
+
+// What an indicator row set depends on: the option's and the underlying's last prices.
+long long IndicatorKey(const CKR_PeerMarket& m, const PeerInstrument& s) {
+  const PeerInstrument* u = m.Find(s.underlying);
+  return s.last * 1000003LL + (u ? u->last : 0);
+}
+
+// The 14 indicator rows of an option (ids 601..610, 616..619 as fields 0..13).
+void IndicatorRows(const CKR_PeerMarket& m, const PeerInstrument& s, int tradingDate, std::vector<char>& out) {
+  const krkernel::KrPeerOptionInputs in = KernelInputs(m, s, tradingDate);
+  for (int fld = 0; fld < 14; ++fld) {
+    long long v = 0;
+    if (!krkernel::KrPeerKernelIndicator(fld, in, &v)) v = IndicatorValue(s, fld);
+    const KRMD_struOptionIndex r = {s.contractNo, fld, v};
+    Put(out, &r, sizeof r);
+  }
 }
 
 int RowSize(int funNo) {
@@ -337,7 +379,7 @@ void Resolve(Prices& p, Standing& st, const CKR_PeerMarket& m) {
 // The rows of a standing request's contracts: all of them (movedOnly false) or those whose price moved since
 // the request's last rows, in frames as the push mode says.
 void ContractFrames(Prices& p, Frames& out, __int64 conn, Standing& st, int funNo, const CKR_PeerMarket& m,
-                    bool movedOnly, long long steps, int alone, int stamp) {
+                    bool movedOnly, long long steps, int alone, int stamp, int tradingDate) {
   Resolve(p, st, m);
   const std::vector<PeerInstrument>& items = m.Instruments();
   const size_t rowBytes = size_t(funNo == 1105 ? 14 * sizeof(KRMD_struOptionIndex) : RowSize(funNo));
@@ -346,18 +388,16 @@ void ContractFrames(Prices& p, Frames& out, __int64 conn, Standing& st, int funN
     const size_t k = size_t(st.slot[i]);
     if (st.at[k] < 0) continue;
     const PeerInstrument& s = items[size_t(st.at[k])];
-    if (movedOnly && st.hasSent[k] && st.sent[k] == s.last) continue;
-    st.sent[k] = s.last;
+    const long long key = funNo == 1105 ? IndicatorKey(m, s) : s.last;
+    if (movedOnly && st.hasSent[k] && st.sent[k] == key) continue;
+    st.sent[k] = key;
     st.hasSent[k] = 1;
     if (!f) {
       f = &out.Open(conn, st.packId, funNo);
       if (!alone) f->rows.reserve(rowBytes * st.contracts.size());
     }
     if (funNo == 1105) {
-      for (int fld = 0; fld < 14; ++fld) {
-        const KRMD_struOptionIndex r = {s.contractNo, fld, IndicatorValue(s, fld)};
-        Put(f->rows, &r, sizeof r);
-      }
+      IndicatorRows(m, s, tradingDate, f->rows);
     } else {
       PriceRow(funNo, s, steps, stamp, f->rows);
     }
@@ -418,7 +458,7 @@ bool PeerServeMarketPrices(KR_PeerCore& c, __int64 connId, __int64 packId, const
       Rankings rankings(c.broker.market);
       RankingFrame(out.Open(connId, packId, 1303), kept.query, rankings.Get(kept.query.nOrder == 1));
     } else {
-      ContractFrames(p, out, connId, kept, req.nFunNo, c.broker.market, false, p.steps, 0, p.stamp);
+      ContractFrames(p, out, connId, kept, req.nFunNo, c.broker.market, false, p.steps, 0, p.stamp, TradingDate(c));
     }
   }
   out.SendAll();
@@ -431,6 +471,7 @@ void PeerPushMarketStep(KR_PeerCore& c, int steps) {
   p.steps += steps;
   const std::vector<__int64> clients = KR_PeerClients();
   const std::set<__int64> alive(clients.begin(), clients.end());
+  const int tradingDate = TradingDate(c);
   {
     // The frames are made from the market under its lock and sent after it is released.
     std::lock_guard<std::mutex> lock(c.broker.mx);
@@ -448,7 +489,8 @@ void PeerPushMarketStep(KR_PeerCore& c, int steps) {
         if (funNo == 1303 && pass == 0)  // the tag comes back with the pack id
           RankingFrame(p.pushes.Open(conn, st.packId, 1303), st.query, rankings.Get(st.query.nOrder == 1));
         else if (funNo != 1303 && pass == 1)
-          ContractFrames(p, p.pushes, conn, st, funNo, c.broker.market, true, p.steps, p.alone, p.stamp);
+          ContractFrames(p, p.pushes, conn, st, funNo, c.broker.market, true, p.steps, p.alone, p.stamp,
+                         tradingDate);
         ++it;
       }
     }
@@ -476,4 +518,13 @@ long long KR_PeerSessionSteps() {
   Prices& p = P();
   std::lock_guard<std::mutex> lock(p.mx);
   return p.steps;
+}
+
+bool PeerIndicatorInputs(KR_PeerCore& c, const char* code, krkernel::KrPeerOptionInputs* out) {
+  const int date = TradingDate(c);
+  std::lock_guard<std::mutex> lock(c.broker.mx);
+  const PeerInstrument* s = code ? c.broker.market.Find(code) : nullptr;
+  if (!s || s->kind != KR_INSTR_OPTION) return false;
+  if (out) *out = KernelInputs(c.broker.market, *s, date);
+  return true;
 }

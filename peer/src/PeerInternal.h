@@ -23,3 +23,10 @@ bool KR_PeerMarketControl(__int64 connId, __int64 packId, const char* frame, int
 void PeerResetEtfList();
 // The operation files back to their first versions (with the market controls' reset).
 void PeerResetOperationFiles();
+
+namespace krkernel {
+struct KrPeerOptionInputs;
+}
+struct KR_PeerCore;
+// The pricing kernel's inputs of an option (its code) at the market's prices now. False for any other code.
+bool PeerIndicatorInputs(KR_PeerCore& c, const char* code, krkernel::KrPeerOptionInputs* out);

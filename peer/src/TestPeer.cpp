@@ -503,6 +503,11 @@ int KR_PeerRenewMarketCodes() {
   return guard.core->broker.market.RenewCodes();
 }
 
+BOOL KR_PeerIndicatorInputs(const char* code, krkernel::KrPeerOptionInputs* out) {
+  InFlight guard;
+  return guard.core && PeerIndicatorInputs(*guard.core, code, out) ? TRUE : FALSE;
+}
+
 void KR_PeerSendMarket(__int64 connId, __int64 packId, KR_struMarketAnsFrameHead& head, const char* rows) {
   InFlight guard;
   if (guard.core) SendMarketAnswer(*guard.core, connId, packId, head, rows);

@@ -118,6 +118,16 @@ class PriceFamilyTest : public QuoteStoreTest {
     KR_PeerQuote q;
     return peer_->Quote(code, &q) ? q.last : -1;
   }
+  // An indicator field of an option as the peer serves it now: the pricing kernel's value at the peer's
+  // inputs for the fields it serves, the others derived from the last price (field f - field 5 =
+  // (last + 1) * (f - 5)). -1 for a code the peer does not know.
+  static long long Indicator(const char* code, int field) {
+    krkernel::KrPeerOptionInputs in;
+    if (!KR_PeerIndicatorInputs(code, &in)) return -1;
+    long long v = 0;
+    if (krkernel::KrPeerKernelIndicator(field, in, &v)) return v;
+    return -1;
+  }
   // Steps the peer until the code's price moved.
   static void StepUntilMoved(const char* code) {
     const long long before = Last(code);
@@ -338,7 +348,8 @@ TEST_F(PriceFamilyTest, IndicatorsByFieldAndTheSharedIndicatorStore) {
   KR_PeerMuteMarket(1105, 0);
 
   // A new contract renews the request, answered at once: fourteen fields per contract, ascending, with
-  // their indicator ids; values as the peer derives them from the price.
+  // their indicator ids; values from the peer's pricing kernel (601-605, 607-609), the others derived
+  // from the price.
   const CKRDCM_struOptionMarketCode Z = codes.at(2);
   Subscribe(h, a.m_hWnd, 1105, 3, &Z, 1, 76);
   ASSERT_TRUE(PumpUntil([&] { return Maintained(h, 1105, &X, 1, 92).size() >= 14; }, 20000));
@@ -352,8 +363,28 @@ TEST_F(PriceFamilyTest, IndicatorsByFieldAndTheSharedIndicatorStore) {
       EXPECT_EQ(0, IntAt(recs[size_t(f)], 0));
       EXPECT_EQ(std::string(X.szOptionCode), recs[size_t(f)].c_str() + 4);
       EXPECT_EQ(X.nMarket, IntAt(recs[size_t(f)], 76));
-      EXPECT_EQ(last * f + f, Int64At(recs[size_t(f)], 84) - Int64At(recs[0], 84)) << f;
+      if (f <= 4 || (f >= 6 && f <= 8))
+        EXPECT_EQ(Indicator(X.szOptionCode, f), Int64At(recs[size_t(f)], 84)) << f;
+      else
+        EXPECT_EQ((last + 1) * (f - 5), Int64At(recs[size_t(f)], 84) - Int64At(recs[5], 84)) << f;
     }
+    // The kernel's values are the greeks of a live option: a delta within +-1, a positive gamma, vega and
+    // price, the model volatility of 510050.
+    EXPECT_LE(std::llabs(Int64At(recs[0], 84)), 10000);
+    EXPECT_GT(Int64At(recs[2], 84), 0);
+    EXPECT_GT(Int64At(recs[3], 84), 0);
+    EXPECT_EQ(2200, Int64At(recs[6], 84));
+    EXPECT_GT(Int64At(recs[8], 84), 0);
+  };
+  // Every field equals what the peer serves now.
+  auto current = [&](const std::vector<std::string>& recs) {
+    if (recs.size() < 14) return false;
+    for (int f = 0; f < 14; ++f)
+      if (f <= 4 || (f >= 6 && f <= 8) ? Int64At(recs[size_t(f)], 84) != Indicator(X.szOptionCode, f)
+                                       : Int64At(recs[size_t(f)], 84) - Int64At(recs[5], 84) !=
+                                             (Last(X.szOptionCode) + 1) * (f - 5))
+        return false;
+    return true;
   };
   check(Maintained(h, 1105, &X, 1, 92));
   ASSERT_TRUE(PumpUntil([&] { return !b.heads.empty(); }, 20000)) << "every window is told of the answer";
@@ -362,12 +393,7 @@ TEST_F(PriceFamilyTest, IndicatorsByFieldAndTheSharedIndicatorStore) {
   check(std::vector<std::string>(told.begin(), told.begin() + std::min<size_t>(14, told.size())));
   // A later push replaces the values without more records.
   StepUntilMoved(X.szOptionCode);
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        auto r = Maintained(h, 1105, &X, 1, 92);
-        return r.size() >= 2 && Int64At(r[1], 84) - Int64At(r[0], 84) == Last(X.szOptionCode) + 1;
-      },
-      20000));
+  ASSERT_TRUE(PumpUntil([&] { return current(Maintained(h, 1105, &X, 1, 92)); }, 20000));
   check(Maintained(h, 1105, &X, 1, 92));
 
   // The ranking's indicator values (field 11) are added whole to the records of their contract, once.
@@ -706,10 +732,12 @@ TEST_F(PriceFamilyTest, BoardReadsFollowEveryPush) {
     for (const std::string& r : Maintained(h, k ? 1105 : 1104, list.data(), int(list.size()), k ? 92 : 292)) out += r;
     return out;
   };
-  // X's price and its own indicators 601 and 602 in a read (the peer derives field 1 - field 0 = last + 1).
+  // X's price and its own indicators in a read; gap: whether 601 and 602 are the kernel's values at the
+  // peer's prices now and 606 and 610 carry X's last price (which the step moved: the greeks follow the
+  // underlying, which may not have moved).
   auto xValues = [&](const std::string& prices, const std::string& indexes, long long& last, int64_t& gap) {
     bool price = false;
-    int64_t v601 = 0, v602 = 0;
+    int64_t v601 = 0, v602 = 0, v606 = 0, v610 = 0;
     int found = 0;
     for (size_t at = 0; at + 292 <= prices.size(); at += 292)
       if (std::strcmp(prices.c_str() + at, X.szOptionCode) == 0) price = true, last = IntAt(prices, at + 136);
@@ -717,9 +745,12 @@ TEST_F(PriceFamilyTest, BoardReadsFollowEveryPush) {
       if (std::strcmp(indexes.c_str() + at + 4, X.szOptionCode) != 0) continue;
       if (IntAt(indexes, at + 80) == 601) v601 = Int64At(indexes, at + 84), found |= 1;
       if (IntAt(indexes, at + 80) == 602) v602 = Int64At(indexes, at + 84), found |= 2;
+      if (IntAt(indexes, at + 80) == 606) v606 = Int64At(indexes, at + 84), found |= 4;
+      if (IntAt(indexes, at + 80) == 610) v610 = Int64At(indexes, at + 84), found |= 8;
     }
-    gap = v602 - v601;
-    return price && found == 3;
+    gap = v601 == Indicator(X.szOptionCode, 0) && v602 == Indicator(X.szOptionCode, 1) &&
+          v610 - v606 == (Last(X.szOptionCode) + 1) * 4;
+    return price && found == 15;
   };
   for (int round = 0; round < 3; ++round) {
     if (round > 0) StepUntilMoved(X.szOptionCode);
@@ -729,7 +760,7 @@ TEST_F(PriceFamilyTest, BoardReadsFollowEveryPush) {
           [&] {
             long long price = -1;
             int64_t gap = -1;
-            return xValues(read(*board, 0), read(*board, 1), price, gap) && price == last && gap == last + 1;
+            return xValues(read(*board, 0), read(*board, 1), price, gap) && price == last && gap == 1;
           },
           20000))
           << "round " << round << (board == &a ? " board a" : " board b");

@@ -12,14 +12,29 @@ ON_WM_PAINT()
 ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
-CKR_Tip_Dlg::CKR_Tip_Dlg(CWnd* pParent)
-    : CKR_DialogExt(IDD_TIP, pParent), m_strTitle("提示"), m_crBack(RGB(230, 230, 230)), m_bShowCancel(0) {}
+CKR_Tip_Dlg::CKR_Tip_Dlg(CWnd* pParent, UINT idTemplate, UINT idLabel, HINSTANCE module)
+    : CKR_DialogExt(idTemplate ? idTemplate : IDD_TIP, pParent),
+      m_strTitle("提示"),
+      m_crBack(RGB(230, 230, 230)),
+      m_bShowCancel(0),
+      m_nLabelId(idLabel ? idLabel : 14056),
+      m_hResModule(module) {}
 
 CKR_Tip_Dlg::~CKR_Tip_Dlg() {}
 
+INT_PTR CKR_Tip_Dlg::DoModal() {
+  if (!m_hResModule) return CKR_DialogExt::DoModal();
+  // The caller's template: its module is the resource module while the dialog is made and run.
+  const HINSTANCE before = AfxGetResourceHandle();
+  AfxSetResourceHandle(m_hResModule);
+  const INT_PTR rc = CKR_DialogExt::DoModal();
+  AfxSetResourceHandle(before);
+  return rc;
+}
+
 void CKR_Tip_Dlg::DoDataExchange(CDataExchange* pDX) {
   CKR_DialogExt::DoDataExchange(pDX);
-  DDX_Control(pDX, 14056, m_text);
+  DDX_Control(pDX, int(m_nLabelId), m_text);
 }
 
 BOOL CKR_Tip_Dlg::OnInitDialog() {
@@ -53,7 +68,7 @@ void CKR_Tip_Dlg::OnPaint() {
 }
 
 HBRUSH CKR_Tip_Dlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
-  if (pWnd && pWnd->GetDlgCtrlID() == 14056) {
+  if (pWnd && pWnd->GetDlgCtrlID() == int(m_nLabelId)) {
     pDC->SetBkMode(TRANSPARENT);
     return (HBRUSH)m_brBack.GetSafeHandle();
   }
@@ -73,9 +88,11 @@ void KrShowSettingsTip(CWnd* parent, LPCSTR title, LPCSTR message) {
 BEGIN_MESSAGE_MAP(CEditEx, CEdit)
 ON_WM_CHAR()
 ON_WM_KILLFOCUS()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-CEditEx::CEditEx() : m_nLimited(0), m_nIntDigits(4), m_nDecDigits(3) {}
+CEditEx::CEditEx()
+    : m_nLimited(0), m_nIntDigits(4), m_nDecDigits(3), m_bRangeTip(TRUE), m_bWhiteFrame(TRUE), m_pfnPrefix(nullptr) {}
 
 void CEditEx::OnChar(UINT nChar, UINT, UINT) {
   CString text;
@@ -86,12 +103,17 @@ void CEditEx::OnChar(UINT nChar, UINT, UINT) {
   lim.limited = m_nLimited;
   lim.intDigits = m_nIntDigits;
   lim.decDigits = m_nDecDigits;
-  KrEditVerdict v = KrEditCharRule(std::string((LPCSTR)text), s, e, nChar, lim);
+  const std::string t((LPCSTR)text);
+  KrEditVerdict v = KrEditCharRule(t, s, e, nChar, lim);
+  // A digit over a selection in decimal mode: the caller's test of the text left of it, when it has one.
+  if (m_pfnPrefix && m_nLimited && nChar >= '0' && nChar <= '9' && s < e && s > 0 && s <= int(t.size()))
+    v = m_pfnPrefix(t.substr(0, size_t(s)), m_nIntDigits, m_nDecDigits) ? KR_EDIT_ACCEPT : KR_EDIT_REFUSE;
   if (v == KR_EDIT_ACCEPT) {
     Default();
     return;
   }
-  if (v == KR_EDIT_REFUSE_TIP) KrShowSettingsTip(GetParent(), kKrEditTipTitle, KrEditRangeTip(m_nIntDigits).c_str());
+  if (v == KR_EDIT_REFUSE_TIP && m_bRangeTip)
+    KrShowSettingsTip(GetParent(), kKrEditTipTitle, KrEditRangeTip(m_nIntDigits).c_str());
 }
 
 void CEditEx::OnKillFocus(CWnd*) {
@@ -103,6 +125,18 @@ void CEditEx::OnKillFocus(CWnd*) {
   if (tidy == (LPCSTR)text) return;
   SetSel(0, -1);
   ReplaceSel(tidy.c_str(), TRUE);
+}
+
+void CEditEx::OnPaint() {
+  Default();
+  if (!m_bWhiteFrame) return;
+  CWindowDC dc(this);
+  CRect rc;
+  GetWindowRect(&rc);
+  rc.OffsetRect(-rc.left, -rc.top);
+  CBrush white;
+  white.CreateSolidBrush(RGB(255, 255, 255));
+  dc.FrameRect(&rc, &white);
 }
 
 // ---- lists and keys -----------------------------------------------------------------------------

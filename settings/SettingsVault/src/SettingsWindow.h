@@ -8,6 +8,7 @@
 #include "KrAfx.h"
 #include "KrDialogExt.h"
 #include "KrSettingsForm.h"
+#include "KrSettingsWidgets.h"
 #include "KrWindowHub.h"
 #include "KrWindowKeys.h"
 #include "SettingsVault.h"
@@ -16,51 +17,10 @@
 
 // ---- shared small classes -----------------------------------------------------------------------
 
-// The modal tip of the settings window: a message under a title, one or two buttons.
-class CKR_Tip_Dlg : public CKR_DialogExt {
- public:
-  explicit CKR_Tip_Dlg(CWnd* pParent = nullptr);
-  ~CKR_Tip_Dlg() override;
-  void SetTipText(LPCSTR text) { m_strMessage = text; }
-  void SetTipTitle(LPCSTR text) { m_strTitle = text; }
-
-  CString m_strMessage;
-  CString m_strTitle;
-  COLORREF m_crBack;
-  CBrush m_brBack;
-  CFont m_font;
-  CStatic m_text;
-  int m_bShowCancel;
-
- protected:
-  void DoDataExchange(CDataExchange* pDX) override;
-  BOOL OnInitDialog() override;
-  afx_msg void OnPaint();
-  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
-  DECLARE_MESSAGE_MAP()
-};
+// The tip dialog and the number field are exported (KrSettingsWidgets.h).
 
 // Shows the tip modally over parent.
 void KrShowSettingsTip(CWnd* parent, LPCSTR title, LPCSTR message);
-
-// The number field: filters typed characters and tidies the text when it loses the focus.
-class CEditEx : public CEdit {
- public:
-  CEditEx();
-  void SetLimits(int limited, int intDigits, int decDigits) {
-    m_nLimited = limited;
-    m_nIntDigits = intDigits;
-    m_nDecDigits = decDigits;
-  }
-  int m_nLimited;
-  int m_nIntDigits;
-  int m_nDecDigits;
-
- protected:
-  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
-  afx_msg void OnKillFocus(CWnd* pNewWnd);
-  DECLARE_MESSAGE_MAP()
-};
 
 // Column setup shared by the pages' lists: widths are (width - scroll bar - 2) * share / 64.
 struct KrColumnSpec {

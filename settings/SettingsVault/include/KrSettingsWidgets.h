@@ -1,0 +1,70 @@
+// The settings window's tip dialog and number field, exported for the windows that show the same tip or
+// take numbers the same way (the option calculator). One class each; a caller gives its own template and
+// label ids and the module holding them, and picks the number field's options.
+//   CKR_Tip_Dlg: a modal message under a title with 确定 (and 取消 when asked for) on a grey ground.
+//   CEditEx:     a CEdit that filters typed characters by its digit limits and tidies its text when it
+//                loses the focus; optionally a range tip for a refused digit and a white frame.
+// (The shell's corner tip of the same name and SkinKit's CEditEx are other classes.)
+#pragma once
+
+#include <string>
+
+#include "KrAfx.h"
+#include "KrDialogExt.h"
+#include "SettingsVault.h"
+
+class SETTINGSVAULT_API CKR_Tip_Dlg : public CKR_DialogExt {
+ public:
+  // idTemplate and idLabel 0: this library's own template and label; module: the module holding the
+  // caller's template (null: the resource module current when DoModal runs).
+  explicit CKR_Tip_Dlg(CWnd* pParent = nullptr, UINT idTemplate = 0, UINT idLabel = 0, HINSTANCE module = nullptr);
+  ~CKR_Tip_Dlg() override;
+  void SetTipText(LPCSTR text) { m_strMessage = text; }
+  void SetTipTitle(LPCSTR text) { m_strTitle = text; }
+  INT_PTR DoModal() override;
+
+  CString m_strMessage;
+  CString m_strTitle;
+  COLORREF m_crBack;
+  CBrush m_brBack;
+  CFont m_font;
+  CStatic m_text;
+  int m_bShowCancel;
+  UINT m_nLabelId;
+  HINSTANCE m_hResModule;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  afx_msg void OnPaint();
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  DECLARE_MESSAGE_MAP()
+};
+
+// The test for a digit typed over a selection: the text left of the selection and the limits; FALSE
+// refuses. Null: the settings window's own test.
+typedef BOOL (*KR_EditPrefixTest)(const std::string& prefix, int intDigits, int decDigits);
+
+class SETTINGSVAULT_API CEditEx : public CEdit {
+ public:
+  CEditEx();
+  // limited: decimal mode (a '.' may be typed; at most intDigits before it and decDigits after it);
+  // otherwise digits only.
+  void SetLimits(int limited, int intDigits, int decDigits) {
+    m_nLimited = limited;
+    m_nIntDigits = intDigits;
+    m_nDecDigits = decDigits;
+  }
+  int m_nLimited;
+  int m_nIntDigits;
+  int m_nDecDigits;
+  BOOL m_bRangeTip;               // a digit refused at the integer limit shows the range tip (settings: on)
+  BOOL m_bWhiteFrame;             // a one-pixel white frame inside the window rectangle (settings: on)
+  KR_EditPrefixTest m_pfnPrefix;  // the selection test (null: the settings window's)
+
+ protected:
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnKillFocus(CWnd* pNewWnd);
+  afx_msg void OnPaint();
+  DECLARE_MESSAGE_MAP()
+};
