@@ -36,6 +36,7 @@ SHELLWIDGETS_API BOOL KrNumEditPrefixOk(const std::string& prefix, const KrNumEd
 SHELLWIDGETS_API std::string KrNumEditGroup(const std::string& text);
 // The tidy rule when the focus leaves: no leading zeros ("0" when nothing else), no trailing zeros after a
 // point, no point at the end, "0" before a leading point; a lone "-" becomes "0" when negatives are allowed.
+// A text of zeros with a point ("0.0", "0.", ".") becomes "0" too, never an empty text.
 SHELLWIDGETS_API std::string KrNumEditTidy(const std::string& text, BOOL bNegative);
 
 // An edit that takes numbers only, under the digit limits, and tidies the number when it loses the focus.
