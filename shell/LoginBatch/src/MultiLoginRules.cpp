@@ -10,6 +10,7 @@
 
 const char* const KR_MULTI_BLANK = "        ";
 const char* const KR_MULTI_LOGGED_IN = "登录成功";
+const char* const KR_MULTI_CODE_PROMPT = "请输入账号代码";
 
 namespace {
 
