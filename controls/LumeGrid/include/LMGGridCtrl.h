@@ -264,8 +264,12 @@ public:
     virtual void OnFillHeaderBackground(CDC* pDC, CRect rect);
     virtual void DrawHeaderPart(CDC* pDC, const CRect& rect, int nColumn);
     virtual void FillHeaderPartBackground(CDC* pDC, const CRect& rect, int nColumn);
-    // Order of two items of a column for sorting: numbers by value, texts by bytes, empty last.
+    // Order of two items of a column for sorting: numbers (by value), then texts (by bytes), then empty
+    // values. The grid's sort keeps that rank of the kinds in both directions and reverses only the order
+    // within a kind.
     virtual int CompareItems(const CLMGGridItem* pItem1, const CLMGGridItem* pItem2) const;
+    // 0 a number, 1 a text (any other value), 2 empty (no item, VT_EMPTY or VT_NULL).
+    static int SortRank(const CLMGGridItem* pItem);
 
     // Rectangles of the parts (client coordinates).
     CRect GetHeaderRect() const;

@@ -617,17 +617,27 @@ void CLMGGridCtrl::Sort(int nColumn, BOOL bAscending, BOOL bAdd) {
     AdjustLayout();
 }
 
+// The kind of an item's value in a sorted column: numbers, then texts, then empty values.
+int CLMGGridCtrl::SortRank(const CLMGGridItem* pItem) {
+    const VARIANT* v = pItem ? &pItem->GetValue() : nullptr;
+    if (!v || v->vt == VT_EMPTY || v->vt == VT_NULL) return 2;
+    return IsNumber(*v) ? 0 : 1;
+}
+
 int CLMGGridCtrl::CompareItems(const CLMGGridItem* a, const CLMGGridItem* b) const {
-    const VARIANT* va = a ? &a->GetValue() : nullptr;
-    const VARIANT* vb = b ? &b->GetValue() : nullptr;
-    bool ea = !va || va->vt == VT_EMPTY || va->vt == VT_NULL, eb = !vb || vb->vt == VT_EMPTY || vb->vt == VT_NULL;
-    if (ea || eb) return ea == eb ? 0 : (ea ? 1 : -1);  // empty values last (the caller keeps them there)
-    if (IsNumber(*va) && IsNumber(*vb)) {
-        double x = NumberOf(*va), y = NumberOf(*vb);
+    // Each kind keeps its own order and the kinds stay apart: comparing a number with a text by bytes
+    // would make 9 < 10, "10" < "5" and "5" < 9 at once, and the sorted order would depend on where the
+    // rows started (a "--" placeholder in a number column).
+    const int ra = SortRank(a), rb = SortRank(b);
+    if (ra != rb) return ra < rb ? -1 : 1;
+    if (ra == 2) return 0;
+    if (ra == 0) {
+        double x = NumberOf(a->GetValue()), y = NumberOf(b->GetValue());
         return x < y ? -1 : x > y ? 1 : 0;
     }
     CString sa = a->GetLabel(), sb = b->GetLabel();
-    return strcmp(sa, sb) < 0 ? -1 : strcmp(sa, sb) > 0 ? 1 : 0;
+    const int c = strcmp(sa, sb);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
 void CLMGGridCtrl::ReposItems() {
@@ -637,10 +647,11 @@ void CLMGGridCtrl::ReposItems() {
         for (const auto& s : m_sort) {
             const CLMGGridItem* a = r1->GetItem(s.first);
             const CLMGGridItem* b = r2->GetItem(s.first);
+            // The kinds keep their rank in both directions (empty values and texts such as "--" stay
+            // below the numbers); a descending sort reverses the order within a kind.
+            const int ra = SortRank(a), rb = SortRank(b);
+            if (ra != rb) return ra < rb;
             int c = CompareItems(a, b);
-            bool ea = !a || a->GetValue().vt == VT_EMPTY || a->GetValue().vt == VT_NULL;
-            bool eb = !b || b->GetValue().vt == VT_EMPTY || b->GetValue().vt == VT_NULL;
-            if (ea != eb) return eb;  // empty last in either direction
             if (c) return s.second ? c < 0 : c > 0;
         }
         return false;

@@ -304,6 +304,36 @@ TEST_F(LumeGridCtrlTest, HeaderClickSortsByValueAndSecondClickReverses) {
     EXPECT_EQ(before, Column(0));
 }
 
+TEST_F(LumeGridCtrlTest, AMixedColumnSortsToOneOrderWhereverTheRowsStarted) {
+    // A number column with "--" placeholders, a text that reads like a number and an empty value: the
+    // numbers by value, then the texts by bytes, then the empty value, in both directions.
+    AddColumns();
+    const std::vector<std::pair<std::string, COleVariant>> values = {
+        {"9", COleVariant(9, VT_INT)},   {"10", COleVariant(10, VT_INT)}, {"5", COleVariant("5")},
+        {"--", COleVariant("--")},       {"2.5", COleVariant(2.5)},       {"停牌", COleVariant("停牌")},
+        {"", COleVariant()},             {"--", COleVariant("--")},       {"100", COleVariant(100.0)},
+    };
+    const std::vector<std::string> ascending = {"2.5", "9", "10", "100", "--", "--", "5", "停牌", ""};
+    const std::vector<std::string> descending = {"100", "10", "9", "2.5", "停牌", "5", "--", "--", ""};
+    const size_t n = values.size();
+    int orders = 0;
+    for (int reversed = 0; reversed < 2; ++reversed)
+        for (size_t start = 0; start < n; ++start) {
+            SCOPED_TRACE(testing::Message() << "start " << start << (reversed ? " reversed" : ""));
+            grid.RemoveAll();
+            for (size_t k = 0; k < n; ++k) {
+                const size_t i = (start + (reversed ? n - k : k)) % n;
+                AddRow("600000", values[i].first.c_str(), values[i].second, 1.0);
+            }
+            grid.Sort(2, TRUE, FALSE);
+            EXPECT_EQ(ascending, Column(2));
+            grid.Sort(2, FALSE, FALSE);
+            EXPECT_EQ(descending, Column(2));
+            ++orders;
+        }
+    EXPECT_EQ(18, orders);
+}
+
 int g_calls = 0;
 BOOL CALLBACK FillCell(LMGGRID_DISPINFO* pdi, LPARAM lParam) {
     ++g_calls;

@@ -43,9 +43,9 @@ SHELLWIDGETS_API BOOL KrNumEditAccepts(const std::string& text, int selStart, in
 SHELLWIDGETS_API BOOL KrNumEditPrefixOk(const std::string& prefix, const KrNumEditRules& rules);
 // The grouping of integer mode when the focus leaves: commas and leading zeros removed, then regrouped.
 SHELLWIDGETS_API std::string KrNumEditGroup(const std::string& text);
-// The shell's tidy rule when the focus leaves: no leading zeros ("0" when nothing else), no trailing zeros
-// after a point, no point at the end, "0" before a leading point; a lone "-" becomes "0" when negatives are
-// allowed.
+// The shell's tidy rule when the focus leaves: no leading zeros ("0" when nothing else), no trailing zeros after a
+// point, no point at the end, "0" before a leading point; a lone "-" becomes "0" when negatives are allowed.
+// A text of zeros with a point ("0.0", "0.", ".") becomes "0" too, never an empty text.
 SHELLWIDGETS_API std::string KrNumEditTidy(const std::string& text, BOOL bNegative);
 // The tidy rule of the rule set: the shell's as above; the order boxes' and the ladder's: an all-zero text
 // gives "0", else the leading zeros go, then a point at the end, then "0" goes before a leading point (a

@@ -65,6 +65,8 @@ std::string KrNumEditTidy(const std::string& text, BOOL bNegative) {
       while (!s.empty() && s.back() == '0') s.pop_back();
       if (!s.empty() && s.back() == '.') s.pop_back();
       if (!s.empty() && s[0] == '.') s = "0" + s;
+      // Chosen: a number whose digits were all zeros ("0.0", "0.", ".") becomes "0" like "0000" does,
+      // rather than an empty field, so a zero the user typed stays a zero.
       if (s.empty()) s = "0";
     }
   }

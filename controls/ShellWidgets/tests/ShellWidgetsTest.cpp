@@ -77,7 +77,8 @@ TEST(NumEditRules, GroupAndTidyTable) {
     const char* out;
   } tidy[] = {{"007.500", FALSE, "7.5"}, {"12.", FALSE, "12"},   {".5", FALSE, "0.5"}, {"0000", FALSE, "0"},
               {"-", TRUE, "0"},          {"-", FALSE, "-"},      {"", FALSE, ""},      {"0.000", FALSE, "0"},
-              {"100", FALSE, "100"},     {"-1.50", TRUE, "-1.5"}};
+              {"100", FALSE, "100"},     {"-1.50", TRUE, "-1.5"}, {"0.0", FALSE, "0"},   {"0.", FALSE, "0"},
+              {".", FALSE, "0"}};
   for (auto t : tidy) EXPECT_EQ(KrNumEditTidy(t.in, t.negative), t.out) << t.in;
 }
 

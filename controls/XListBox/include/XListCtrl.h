@@ -160,6 +160,10 @@ public:
     int GetCheckbox(int nItem, int nSubItem) const;  // -1 when the cell is no check box
     BOOL EnableItem(int nItem, BOOL bEnable);
     BOOL IsItemEnabled(int nItem) const;
+    // A hint drawn in the cell, in the cell's text colour, while the cell's text is empty. It is never
+    // the cell's text: GetItemText reads "" and the editor opens empty. An empty hint removes it.
+    BOOL SetItemHint(int nItem, int nSubItem, LPCSTR lpszHint);
+    CString GetItemHint(int nItem, int nSubItem) const;
     void SetItemToolTipText(int nItem, int nSubItem, LPCSTR lpszText);
     CString GetItemToolTipText(int nItem, int nSubItem) const;
     BOOL EnableToolTips(BOOL bEnable = TRUE);
@@ -230,6 +234,7 @@ protected:
         int dropLines = 5;
         BOOL sort = FALSE;
         CString tip;
+        CString hint;
     };
     struct Row {
         std::vector<Cell> cells;
@@ -244,6 +249,8 @@ protected:
     LRESULT NotifyParent(UINT nMsg, int nItem, int nSubItem);
     // Text shown in a cell (the password column shows asterisks).
     CString ShownText(int nItem, int nSubItem) const;
+    // Text drawn in a cell: the shown text, or the cell's hint while that is empty.
+    CString DrawnText(int nItem, int nSubItem) const;
     void InvalidateCell(int nItem, int nSubItem);
 
     BOOL PreCreateWindow(CREATESTRUCTA& cs) override;

@@ -279,6 +279,26 @@ int CXListCtrl::GetItemText(int nItem, int nSubItem, LPSTR buf, int n) const {
 
 CString CXListCtrl::ShownText(int nItem, int nSubItem) const { return CListCtrl::GetItemText(nItem, nSubItem); }
 
+BOOL CXListCtrl::SetItemHint(int nItem, int nSubItem, LPCSTR lpszHint) {
+    Cell* c = GetCell(nItem, nSubItem);
+    if (!c) return FALSE;
+    c->hint = lpszHint ? lpszHint : "";
+    InvalidateCell(nItem, nSubItem);
+    return TRUE;
+}
+
+CString CXListCtrl::GetItemHint(int nItem, int nSubItem) const {
+    const Cell* c = GetCell(nItem, nSubItem);
+    return c ? c->hint : CString();
+}
+
+CString CXListCtrl::DrawnText(int nItem, int nSubItem) const {
+    CString s = ShownText(nItem, nSubItem);
+    if (s.IsEmpty())
+        if (const Cell* c = GetCell(nItem, nSubItem)) s = c->hint;
+    return s;
+}
+
 BOOL CXListCtrl::GetItemColors(int nItem, int nSubItem, COLORREF& crText, COLORREF& crBackground) const {
     Cell* c = GetCell(nItem, nSubItem);
     if (!c) {
@@ -788,7 +808,7 @@ void CXListCtrl::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
         HBRUSH b = ::CreateSolidBrush(bk);
         ::FillRect(dc, &fill, b);
         ::DeleteObject(b);
-        CString s = ShownText(row, col);
+        CString s = DrawnText(row, col);
         CRect textRc = rc;
         textRc.DeflateRect(4, 0);
         if (c && c->kind == KIND_CHECK) {

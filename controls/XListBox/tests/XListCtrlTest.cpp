@@ -404,6 +404,34 @@ TEST_F(XListTest, CellColoursRoundTrip) {
     EXPECT_FALSE(l.SetItemText(0, 9, "x"));
 }
 
+TEST_F(XListTest, HintIsDrawnInAnEmptyCellAndIsNeverItsText) {
+    CXListCtrl& l = dlg.list;
+    const COLORREF red = RGB(255, 0, 0);
+    l.SetItemText(1, 2, "", red, RGB(255, 255, 255));
+    ASSERT_TRUE(l.SetItemHint(1, 2, "请输入"));
+    EXPECT_FALSE(l.SetItemHint(9, 2, "x"));
+    EXPECT_STREQ("请输入", l.GetItemHint(1, 2));
+    EXPECT_STREQ("", l.GetItemText(1, 2));
+    EXPECT_STREQ("", l.CListCtrl::GetItemText(1, 2));
+    EXPECT_GT(CellPixelsOfColour(l, 1, 2, red), 0) << "the hint is drawn in the cell's colour";
+    // The editor opens empty; a typed text replaces the hint, emptied again the hint is back.
+    ClickCell(1, 2);
+    ASSERT_NE(nullptr, EditorWnd());
+    EXPECT_STREQ("", TextOf(EditorWnd()));
+    TypeText(EditorWnd(), "7");
+    PostKey(EditorWnd(), VK_RETURN);
+    ASSERT_TRUE(Settle(1));
+    EXPECT_STREQ("7", l.GetItemText(1, 2));
+    l.SetItemText(1, 2, "");
+    EXPECT_GT(CellPixelsOfColour(l, 1, 2, red), 0);
+    // The hint moves with its row; an empty hint removes it.
+    ASSERT_TRUE(l.DeleteItem(0));
+    EXPECT_STREQ("请输入", l.GetItemHint(0, 2));
+    EXPECT_STREQ("", l.GetItemHint(1, 2));
+    l.SetItemHint(0, 2, "");
+    EXPECT_EQ(0, CellPixelsOfColour(l, 0, 2, red));
+}
+
 TEST_F(XListTest, PasswordColumnShowsStarsAndKeepsTheText) {
     CXListCtrl& l = dlg.list;
     l.SetPasswordColumn(3);

@@ -196,6 +196,31 @@ CString KrWindowTest::TextOf(HWND h) {
     return s;
 }
 
+int KrWindowTest::CellPixelsOfColour(CListCtrl& list, int row, int col, COLORREF colour) {
+    CRect cell, area;
+    if (!list.GetSubItemRect(row, col, LVIR_LABEL, cell)) return 0;
+    list.GetClientRect(&area);
+    HDC screen = ::GetDC(list.m_hWnd);
+    HDC mem = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, area.Width(), area.Height());
+    HGDIOBJ old = ::SelectObject(mem, bmp);
+    DRAWITEMSTRUCT dis = {};
+    dis.CtlType = ODT_LISTVIEW;
+    dis.itemID = (UINT)row;
+    dis.hDC = mem;
+    dis.hwndItem = list.m_hWnd;
+    list.GetItemRect(row, &dis.rcItem, LVIR_BOUNDS);
+    list.DrawItem(&dis);
+    int n = 0;
+    for (int y = cell.top; y < cell.bottom; ++y)
+        for (int x = cell.left; x < cell.right; ++x) n += ::GetPixel(mem, x, y) == colour;
+    ::SelectObject(mem, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(mem);
+    ::ReleaseDC(list.m_hWnd, screen);
+    return n;
+}
+
 bool KrWindowTest::SaveScreenshot(HWND h, const char* path, bool redraw) {
     RECT rc;
     if (!GetWindowRect(h, &rc)) return false;

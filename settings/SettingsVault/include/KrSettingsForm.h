@@ -69,7 +69,8 @@ KrCapture KrCaptureLadder(int vk, bool editOpen, bool shiftDown, int row, const 
 KrCapture KrCaptureAction(int vk, const KrKeyMods& mods, bool editOpen, int row,
                           const KR_struShortCutHotKeyTrd* records, int count);
 // Fine-tune list, row 0 (price) or 1 (amount), column 1 (step), 2 (increase) or 3 (decrease).
-// On KR_CAPTURE_STORE for columns 2 and 3, action is the record's action (14..17).
+// On KR_CAPTURE_STORE for columns 2 and 3, action is the record's action (14..17). Column 1 is judged
+// before the "=" rule of the key columns: any non-digit key there, "=" included, gets the digits-only tip.
 KrCapture KrCaptureFineTune(int vk, bool shiftDown, bool editOpen, int row, int col, int* action);
 // Code list: column 0 types every key; column 1 as an action row against the other code records.
 KrCapture KrCaptureCode(int vk, const KrKeyMods& mods, bool editOpen, int row, int col,

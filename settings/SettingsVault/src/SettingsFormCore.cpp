@@ -303,6 +303,8 @@ KrCapture KrCaptureAction(int vk, const KrKeyMods& mods, bool editOpen, int row,
 
 KrCapture KrCaptureFineTune(int vk, bool shiftDown, bool editOpen, int row, int col, int* action) {
   if (!editOpen || row < 0 || row > 1) return NotCaptured(vk);
+  // Chosen order: the step column is judged first, so the "=" key there gets the same "digits only" tip
+  // as every other non-digit key instead of the silent refusal "=" without Shift gets in the key columns.
   if (col == 1) {
     if (IsTopDigit(vk) || IsPadDigit(vk) || vk == 8) return Outcome(KR_CAPTURE_PASS);
     return Tip(kHotKeyTitle, kKrTipDigitsOnly);

@@ -202,6 +202,7 @@ TEST(SettingsCapture, FineTuneList) {
       {53, false, 1, 1, KR_CAPTURE_PASS, 0, "", 0, ""},
       {101, false, 0, 1, KR_CAPTURE_PASS, 0, "", 0, ""},
       {65, false, 0, 1, KR_CAPTURE_TIP, 0, "", 0, "设置的值只能为数字"},
+      {187, false, 0, 1, KR_CAPTURE_TIP, 0, "", 0, "设置的值只能为数字"},  // the step column is judged first
       {13, false, 0, 2, KR_CAPTURE_DROP, 0, "", 0, ""},
   };
   for (const Case& c : cases) {

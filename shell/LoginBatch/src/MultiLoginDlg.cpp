@@ -296,8 +296,10 @@ void CDlg_Multi_Login::OnInitLoginList() {
     m_fileAccounts.assign(file, file + count);
     int r = m_nFirstFileRow;
     for (const KR_struLoginAccount& acc : m_fileAccounts) {
-      if (acc.nTradeKind == 10111) hasNormal = true;
       const CString code = Field(acc.szAccount, sizeof acc.szAccount);
+      // Earlier builds saved the default row's prompt as an account: such a record is no account.
+      if (code == KR_MULTI_CODE_PROMPT) continue;
+      if (acc.nTradeKind == 10111) hasNormal = true;
       bool skip = false;
       for (const CString& s : loggedIn) skip = skip || s == code;
       if (skip || r >= m_list.GetItemCount()) continue;
@@ -313,7 +315,10 @@ void CDlg_Multi_Login::OnInitLoginList() {
   if (row >= m_list.GetItemCount()) return;
   m_list.SetItemText(row, KR_COL_ACCOUNT, kNormalSection);
   m_list.SetItemText(row, KR_COL_TYPE, "资金账号");
-  m_list.SetItemText(row, KR_COL_CODE, "请输入账号代码", RGB(255, 0, 0), RGB(255, 255, 255));
+  // The prompt is drawn as the cell's hint, never its text: no saved record, login request or
+  // duplicate test ever reads it as an account code.
+  m_list.SetItemText(row, KR_COL_CODE, "", RGB(255, 0, 0), RGB(255, 255, 255));
+  m_list.SetItemHint(row, KR_COL_CODE, KR_MULTI_CODE_PROMPT);
   // No section named for ordinary accounts: no server list, so no connection is asked for.
   const KR_struSiteSection* sec = KrSectionNamed(m_sections, kNormalSection);
   if (sec == nullptr) return;

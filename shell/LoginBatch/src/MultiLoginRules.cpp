@@ -10,6 +10,7 @@
 
 const char* const KR_MULTI_BLANK = "        ";
 const char* const KR_MULTI_LOGGED_IN = "登录成功";
+const char* const KR_MULTI_CODE_PROMPT = "请输入账号代码";
 
 namespace {
 
@@ -113,21 +114,10 @@ KrSiteSections KrBuildSiteSections(CKR_IniFile& ini, const std::vector<KR_struSi
       FillEntry(main, '0', kind, ip, ini.GetInt(x, "Port"));
       KrCopyField(main.szName, sizeof main.szName, ini.GetString(x, "Name"));
       KrCopyField(main.szSiteName, sizeof main.szSiteName, ini.GetString(x, "SiteName"));
-      // A site record gives its server's address, port and texts; field by field, never its raw bytes.
+      // The site records of the kind, as the login dialog makes its entries of them.
       size_t next = 1;
-      for (const KR_struSiteRecord& r : siteRecords) {
-        if (r.nServerType != kind) continue;
-        KR_struSiteEntry& e = sec.entries[next++];
-        char address[sizeof r.szAddress + 1] = {0};
-        memcpy(address, r.szAddress, sizeof r.szAddress);
-        FillEntry(e, '2', kind, address, r.nPort);
-        char text[sizeof r.szSiteName + 1] = {0};
-        memcpy(text, r.szSiteName, sizeof r.szSiteName);
-        KrCopyField(e.szSpare, sizeof e.szSpare, text);
-        KrCopyField(e.szSiteName, sizeof e.szSiteName, text);
-        memcpy(text, r.szSecond, sizeof r.szSecond);
-        KrCopyField(e.szSecond, sizeof e.szSecond, text);
-      }
+      for (const KR_struSiteRecord& r : siteRecords)
+        if (r.nServerType == kind) sec.entries[next++] = KrSiteEntryFromRecord(r, kind);
     }
     sections.push_back(std::move(sec));
   }

@@ -76,6 +76,8 @@ enum {
   KR_COL_COUNT
 };
 extern const char* const KR_MULTI_LOGGED_IN;  // "登录成功"
+// The default row's hint in the account-code column ("请输入账号代码"); never an account code.
+extern const char* const KR_MULTI_CODE_PROMPT;
 BOOL KrRowUsed(const IKrRowTexts& rows, int row);
 // forSave: without the password and login-text tests.
 BOOL KrRowComplete(const IKrRowTexts& rows, int row, BOOL forSave);

@@ -59,6 +59,8 @@ void CMySuperCtrl::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
     CRect rc;
     if (!GetSubItemRect(row, c, LVIR_LABEL, rc)) continue;
     CString shown = ShownText(row, c);
+    // An empty cell shows its hint (the row's cells were read above).
+    if (shown.IsEmpty() && r != nullptr && static_cast<size_t>(c) < r->cells.size()) shown = r->cells[c].hint;
     if (shown.GetLength() > 255) shown = shown.Left(255);
     CRect fill = rc;
     if (c == 0) fill.left -= 2;

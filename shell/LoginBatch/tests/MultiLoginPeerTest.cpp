@@ -163,7 +163,8 @@ TEST_F(MultiLoginTest, OpensLogsSeveralAccountsInTicksAndSavesOnClose) {
     EXPECT_EQ(CString(""), Cell(d, 2, KR_COL_PASSWORD));
     EXPECT_EQ(XLC_CHECK_INITIAL, l.GetCheckbox(2, 0));
     EXPECT_EQ(CString("普通账户"), Cell(d, 3, KR_COL_ACCOUNT));
-    EXPECT_EQ(CString("请输入账号代码"), Cell(d, 3, KR_COL_CODE));
+    EXPECT_EQ(CString(""), Cell(d, 3, KR_COL_CODE)) << "the prompt is a hint, not the cell's text";
+    EXPECT_EQ(CString("请输入账号代码"), l.GetItemHint(3, KR_COL_CODE));
     EXPECT_GT(d.GetID(3), 0);
     EXPECT_EQ(1, d.GetSaveFlag());
     EXPECT_EQ(BST_CHECKED, d.IsDlgButtonChecked(IDC_MULTI_SAVE));
@@ -262,6 +263,58 @@ TEST_F(MultiLoginTest, OpensLogsSeveralAccountsInTicksAndSavesOnClose) {
   const std::string bytes = FileBytes(accFile_);
   EXPECT_EQ(std::string::npos, bytes.find("123456"));
   EXPECT_EQ(std::string::npos, bytes.find("999999"));
+}
+
+TEST_F(MultiLoginTest, TheCodePromptIsAHintNeverASavedOrSentAccount) {
+  // A file an earlier build wrote with the prompt saved as an ordinary account.
+  WriteAccounts({Remembered("请输入账号代码", 48, 10111)});
+  const long loginsBefore = peer.CountOf(110100);
+  // Opened and closed without typing (the save box starts ticked).
+  Run([&](CDlg_Multi_Login& d) {
+    CMySuperCtrl& l = d.GetList();
+    EXPECT_EQ(0, d.GetFirstFileRow());
+    EXPECT_EQ(CString("普通账户"), Cell(d, 0, KR_COL_ACCOUNT)) << "the saved prompt is no account: row 0 is the default row";
+    EXPECT_EQ(CString(""), Cell(d, 0, KR_COL_CODE));
+    EXPECT_EQ(CString("请输入账号代码"), l.GetItemHint(0, KR_COL_CODE));
+    EXPECT_GT(CellPixelsOfColour(l, 0, KR_COL_CODE, RGB(255, 0, 0)), 0) << "the hint is drawn in red";
+    EXPECT_EQ(CString(KR_MULTI_BLANK), Cell(d, 1, KR_COL_ACCOUNT));
+    EXPECT_EQ(1, d.GetSaveFlag());
+    // A password typed into the default row sends nothing: the row has no account code.
+    ASSERT_TRUE(WaitConnected(d, 0));
+    Type(d, 0, KR_COL_PASSWORD, "123456");
+    Press(d);
+    EXPECT_EQ(0, d.SentCount());
+    EXPECT_NE(CString("帐号代码已经重复"), Cell(d, 0, KR_COL_INFO));
+  });
+  EXPECT_EQ(loginsBefore, peer.CountOf(110100));
+  KR_struLoginAccount* saved = nullptr;
+  int n = -1;
+  ASSERT_EQ(0, ReadAccountFile(saved, n, accFile_.c_str()));
+  delete[] saved;
+  EXPECT_EQ(0, n) << "no account is made of the prompt";
+  EXPECT_EQ(std::string::npos, FileBytes(accFile_).find("请输入账号代码"));
+
+  // An account typed over the hint is saved, and the next opening shows it and no default row.
+  Run([&](CDlg_Multi_Login& d) {
+    CMySuperCtrl& l = d.GetList();
+    Type(d, 0, KR_COL_CODE, "10000004");
+    EXPECT_EQ(CString("10000004"), Cell(d, 0, KR_COL_CODE));
+    Type(d, 0, KR_COL_CODE, "");
+    EXPECT_EQ(CString("请输入账号代码"), l.GetItemHint(0, KR_COL_CODE)) << "emptied again, the hint is back";
+    Type(d, 0, KR_COL_CODE, "10000004");
+  });
+  saved = nullptr;
+  ASSERT_EQ(0, ReadAccountFile(saved, n, accFile_.c_str()));
+  std::vector<KR_struLoginAccount> v(saved, saved + n);
+  delete[] saved;
+  ASSERT_EQ(1u, v.size());
+  EXPECT_STREQ("10000004", v[0].szAccount);
+  EXPECT_EQ(10111, v[0].nTradeKind);
+  Run([&](CDlg_Multi_Login& d) {
+    EXPECT_EQ(CString("10000004"), Cell(d, 0, KR_COL_CODE));
+    EXPECT_EQ(CString(KR_MULTI_BLANK), Cell(d, 1, KR_COL_ACCOUNT)) << "an ordinary account in the file: no default row";
+    EXPECT_EQ(CString(""), d.GetList().GetItemHint(1, KR_COL_CODE));
+  });
 }
 
 TEST_F(MultiLoginTest, HighRowsAndMovedRowsGetTheirAnswersAndOkDoesNotSave) {

@@ -156,7 +156,18 @@ TEST_F(IniFixture, SiteModeTakesSiteRecordsPerKindAndDropsEmptyAddresses) {
   EXPECT_EQ(3, s[0].entries[2].nPort);
   EXPECT_EQ(10111, s[0].entries[2].nKind);
   EXPECT_STREQ("丙", s[0].entries[2].szSiteName);
-  EXPECT_EQ(0, s[0].entries[2].szName[0]) << "only the main entry carries the kind's name";
+  // Filled as the login dialog fills its site entries: role mark '1', the site name as name and site name.
+  EXPECT_EQ('1', s[0].entries[2].cMarker);
+  EXPECT_STREQ("丙", s[0].entries[2].szName);
+  EXPECT_EQ(0, s[0].entries[2].szSpare[0]);
+  for (size_t k : {1, 2}) {
+    const KR_struSiteEntry same = KrSiteEntryFromRecord(sites[k == 1 ? 0 : 2], 10111);
+    EXPECT_EQ(0, memcmp(&same, &s[0].entries[k], sizeof same)) << k;
+  }
+  // Rows choose and save by the main entries' names only, never by a site entry's name.
+  EXPECT_EQ(3u, KrAccountChoices(s).size());
+  EXPECT_EQ(nullptr, KrSectionNamed(s, "丙"));
+  EXPECT_EQ(0, KrKindOfName(s, "丙"));
   ASSERT_EQ(2u, s[1].entries.size());
   // No site file at all: one entry each.
   EXPECT_EQ(1u, Build({})[0].entries.size());

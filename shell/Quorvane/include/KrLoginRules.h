@@ -58,9 +58,7 @@ struct KrSiteList {
 int KrTradeKindOfType(const CString& type);
 // The name of a trade kind for UserConfig.ini, or null.
 const char* KrTypeOfTradeKind(int kind);
-// A site entry from a 252-byte site record, field by field.
-KR_struSiteEntry KrEntryFromRecord(const KR_struSiteRecord& rec, int nKind);
-// One trade section with SetSite: 0 (list appended, or nothing for an empty IP), -1 when Type is unknown.
+// One trade section with SetSite (its site records through KrSiteEntryFromRecord): 0 (list appended, or nothing for an empty IP), -1 when Type is unknown.
 int KrReadTradeSiteIni(CKR_IniFile& ini, LPCSTR section, const KR_struSiteRecord* records, int count,
                        std::vector<KrSiteList>& lists);
 // One market section with SetSite: the entries (empty for an empty IP).

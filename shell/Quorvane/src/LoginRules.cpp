@@ -154,19 +154,6 @@ const char* KrTypeOfTradeKind(int kind) {
   return kind >= 10111 && kind <= 10114 ? names[kind - 10111] : nullptr;
 }
 
-KR_struSiteEntry KrEntryFromRecord(const KR_struSiteRecord& rec, int nKind) {
-  KR_struSiteEntry e;
-  memset(&e, 0, sizeof e);
-  CopyText(e.szAddress, sizeof e.szAddress, rec.szAddress, 19);
-  e.nPort = rec.nPort;
-  e.cMarker = '1';
-  e.nKind = nKind;
-  CopyText(e.szName, sizeof e.szName, rec.szSiteName, 19);
-  CopyText(e.szSiteName, sizeof e.szSiteName, rec.szSiteName, 19);
-  CopyText(e.szSecond, sizeof e.szSecond, rec.szSecond, 19);
-  return e;
-}
-
 namespace {
 KR_struSiteEntry MainEntry(CKR_IniFile& ini, LPCSTR section, int kind, LPCSTR defaultSite) {
   KR_struSiteEntry e;
@@ -191,7 +178,7 @@ int KrReadTradeSiteIni(CKR_IniFile& ini, LPCSTR section, const KR_struSiteRecord
   list.nKind = kind;
   list.entries.push_back(MainEntry(ini, section, kind, "默认站点"));
   for (int i = 0; i < count; ++i)
-    if (records[i].nServerType == kind) list.entries.push_back(KrEntryFromRecord(records[i], kind));
+    if (records[i].nServerType == kind) list.entries.push_back(KrSiteEntryFromRecord(records[i], kind));
   lists.push_back(std::move(list));
   return 0;
 }
@@ -204,7 +191,7 @@ std::vector<KR_struSiteEntry> KrReadMarketSiteIni(CKR_IniFile& ini, int sectionI
   if (ini.GetString(section, "IP").IsEmpty()) return v;
   v.push_back(MainEntry(ini, section, kind, kMarketWords[sectionIndex]));
   for (int i = 0; i < count; ++i)
-    if (records[i].nServerType == kind) v.push_back(KrEntryFromRecord(records[i], kind));
+    if (records[i].nServerType == kind) v.push_back(KrSiteEntryFromRecord(records[i], kind));
   return v;
 }
 

@@ -205,6 +205,8 @@ TEST(LoginRules, TradeListsWithSiteSettingAndRecords) {
   EXPECT_EQ(strlen(e.szName), 19u);
   EXPECT_STREQ(e.szName, e.szSiteName);
   EXPECT_STREQ(e.szSecond, "second");
+  const KR_struSiteEntry shared = KrSiteEntryFromRecord(recs[0], 10114);
+  EXPECT_EQ(0, memcmp(&shared, &e, sizeof e)) << "the entry the multi-account login makes of the record too";
   EXPECT_STREQ(lists[1].entries[0].szSiteName, "上海站点");
   std::vector<KR_struSiteEntry> m = KrReadMarketSiteIni(f, 2, recs, 3);
   ASSERT_EQ(m.size(), 2u);

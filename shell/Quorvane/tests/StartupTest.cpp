@@ -906,11 +906,11 @@ TEST_F(StartupTest, StockTradeWithoutStockAccountShowsTheTip) {
       ++multiLogins;
       EXPECT_EQ(TextOf(w->m_hWnd), "多账户登录");
       if (now->logStockIn) {
-        // The default row of ordinary accounts: its connection, then the account and its password.
+        // The default row of ordinary accounts (found by its hint): its connection, then the account and its password.
         CMySuperCtrl& list = multi->GetList();
         int row = -1;
         for (int r = 0; r < list.GetItemCount() && row < 0; ++r)
-          if (list.GetItemText(r, KR_COL_CODE) == "请输入账号代码") row = r;
+          if (list.GetItemHint(r, KR_COL_CODE) == "请输入账号代码") row = r;
         ASSERT_GE(row, 0);
         ASSERT_TRUE(PumpUntil(
             [&] {

@@ -26,6 +26,12 @@ int ReadMarketSiteFile(KR_struSiteRecord*& list, int& count, LPCSTR path);
 int WriteTradeSiteFile(int count, const KR_struSiteRecord* records, LPCSTR path);
 int ReadTradeSiteFile(KR_struSiteRecord*& list, int& count, LPCSTR path);
 
+// The server entry a site list makes of a site record, field by field (never its raw bytes): the record's
+// address and port, role mark '1', the given kind, the record's site name as the entry's name and as its
+// site name, and its second text; texts keep at most 19 bytes and their terminator. The login dialog and
+// the multi-account login both fill their site-mode entries with it.
+KR_struSiteEntry KrSiteEntryFromRecord(const KR_struSiteRecord& rec, int nKind);
+
 // 1 when path exists and its attributes are exactly FILE_ATTRIBUTE_DIRECTORY, else 0.
 int IsFolderExist(LPCSTR path);
 // Makes sure the folder before the last backslash of path exists, creating that one level only.

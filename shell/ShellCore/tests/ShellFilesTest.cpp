@@ -334,6 +334,24 @@ TEST(IniFileDefault, WithoutAGivenPathUsesUsercofigBesideTheProgram) {
 
 // ---- the locked map
 
+TEST(SiteEntry, MadeFromARecordFieldByField) {
+  KR_struSiteRecord r;
+  memset(&r, 'z', sizeof r);  // no text field is terminated; bytes past the entry's fields never reach it
+  memcpy(r.szAddress, "10.1.2.3", 9);
+  r.nPort = 7711;
+  r.nServerType = 10114;
+  memcpy(r.szSecond, "second", 7);
+  KR_struSiteEntry e = KrSiteEntryFromRecord(r, 10112);
+  EXPECT_STREQ("10.1.2.3", e.szAddress);
+  EXPECT_EQ(7711, e.nPort);
+  EXPECT_EQ('1', e.cMarker);
+  EXPECT_EQ(10112, e.nKind) << "the kind given, not the record's";
+  EXPECT_EQ(std::string(19, 'z'), e.szName) << "a full field keeps 19 bytes and its terminator";
+  EXPECT_EQ(std::string(19, 'z'), e.szSiteName);
+  EXPECT_STREQ("second", e.szSecond);
+  EXPECT_EQ(std::string(20, '\0'), std::string(e.szSpare, sizeof e.szSpare));
+}
+
 TEST(LockedIntMap, InsertKeepsTheFirstValueAndAbsentKeysReadZero) {
   CKR_LockedIntMap map;
   EXPECT_EQ(map.InsertIfAbsent(21011, 30001), 0);

@@ -258,7 +258,7 @@ class CEditEx : public CControlBaseFont {
   CRect GetButtonRect() const;
   CEdit* GetEditor() const { return m_pEdit; }
 
-  int m_nMaxLen;  // -1: no limit; set by the owner
+  int m_nMaxLen;  // the longest text the editor takes: -1 no limit, 0 nothing; set by the owner
 
  private:
   BOOL ChangedSince(int nOldState, int nOldHover);

@@ -182,9 +182,11 @@ void CEditEx::BeginEdit(UINT nId, BOOL bEditable) {
     Wipe(m_strTitle);
     m_strTitle = CString('*', m_strRealText.GetLength());
   }
-  if (!bEditable || m_bDisabled)
+  // Only -1 means no limit. A limit of 0 allows nothing: Windows reads a text limit of 0 as the largest
+  // one, so such an editor is made read-only instead.
+  if (!bEditable || m_bDisabled || m_nMaxLen == 0)
     m_pEdit->SetReadOnly(TRUE);
-  else if (m_nMaxLen >= 0)
+  else if (m_nMaxLen > 0)
     m_pEdit->SetLimitText(static_cast<UINT>(m_nMaxLen));
   m_pEdit->SetSel(0, -1);
   m_pEdit->SetFocus();

@@ -163,7 +163,7 @@ TEST_F(SkinWidgets, EditMaximumLengthHoldsInTheEditor) {
     int max;
     const char* typed;
     const char* kept;
-  } cases[] = {{4, "123456", "1234"}, {-1, "123456", "123456"}, {0, "12", "12"}};
+  } cases[] = {{4, "123456", "1234"}, {-1, "123456", "123456"}, {0, "12", ""}, {1, "12", "1"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.max);
     Field f(FALSE, FALSE, FALSE);

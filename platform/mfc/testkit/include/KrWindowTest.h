@@ -64,6 +64,9 @@ public:
     // Writes the window's image as PNG. For people to look at; tests never compare pixels. redraw false:
     // the screen as it is, for a window of another process that paints in its own time.
     static bool SaveScreenshot(HWND h, const char* path, bool redraw = true);
+    // Pixels of one colour in one cell of an owner-drawn report list, the row drawn by the list's own
+    // DrawItem (not selected) into a memory bitmap.
+    static int CellPixelsOfColour(CListCtrl& list, int row, int col, COLORREF colour);
 
     // A folder of the given name under the temporary folder, emptied of what an earlier run left there
     // (Wine reuses process ids, so a name made of one is not new), with the named subfolders. Its path.
