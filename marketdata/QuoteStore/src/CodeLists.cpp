@@ -97,6 +97,8 @@ void CKR_CodeListMaintian::OnAnswer(KR_struAnsPack* pack) {
   }
   const bool tellHub = QS_Words().OptionMarketUpdateCount > 1 && table->Count() > 0;
   if (table->Count() > 0 && m_shape.raisesUpdateCount) ++QS_Words().OptionMarketUpdateCount;
+  // Window requests that came before the list are taken now, before the hub hears of the list.
+  if (table->Count() > 0) QS_TakeEarlyRequests(m_shape.table);
   if (tellHub) QS_UpdateMarket(m_shape.kind);
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "LogSink.h"
 #include "QuoteStoreInternal.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -106,6 +107,105 @@ bool CKR_MarketMaintian::TakeAnswer(const KR_struAnsPack* pack) {
   if (it == m_pending.end()) return false;
   m_pending.erase(it);
   return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window requests that came before their code table
+// ---------------------------------------------------------------------------------------------
+namespace {
+
+bool TableHeld(int which) {
+  std::shared_ptr<const CKR_CodeTable> t = QS_CodeTable(which);
+  return t && t->Count() > 0;
+}
+
+unsigned long long WndNumber(const __KR_ReqHead_Normal& h) { return (unsigned long long)(uint32_t)h.nWnd; }
+
+}  // namespace
+
+void CKR_MarketMaintian::KeepEarlyRequest(int which, const char* head, const char* body0, size_t bytes0,
+                                          const char* body1, size_t bytes1) {
+  EarlyRequest r;
+  r.which = which;
+  std::memcpy(&r.head, head, sizeof r.head);
+  if (bytes0 + bytes1 > size_t(KR_EARLY_MAX_BYTES)) {
+    KR_AddLogInfo(KR_LOG_QUOTESTORE, 1, "窗口0x%llx的%d请求在代码表到来前发出,内容%llu字节过大,未能保留",
+                  WndNumber(r.head), int(r.head.nFunNo), (unsigned long long)(bytes0 + bytes1));
+    return;
+  }
+  const char* bodies[2] = {body0, body1};
+  const size_t bytes[2] = {bytes0, bytes1};
+  for (int i = 0; i < 2; ++i) {
+    r.hasBody[i] = bodies[i] != nullptr;
+    if (!bodies[i]) continue;
+    r.body[i].assign(bytes[i] + 1, 0);  // one byte more: a kept empty body is still a body
+    std::memcpy(r.body[i].data(), bodies[i], bytes[i]);
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_earlyMx);
+    auto same = std::find_if(m_early.begin(), m_early.end(), [&](const EarlyRequest& e) {
+      return e.head.nWnd == r.head.nWnd && e.head.nFunNo == r.head.nFunNo && e.head.cTag == r.head.cTag;
+    });
+    if (same != m_early.end()) {
+      m_early.erase(same);  // the window's latest request of the kind and tag is the one it waits for
+    } else if (m_early.size() >= size_t(KR_EARLY_MAX_REQUESTS)) {
+      KR_AddLogInfo(KR_LOG_QUOTESTORE, 1, "窗口0x%llx的%d请求在代码表到来前发出,等待的请求已满%d个,未能保留",
+                    WndNumber(r.head), int(r.head.nFunNo), int(KR_EARLY_MAX_REQUESTS));
+      return;
+    }
+    m_early.push_back(std::move(r));
+  }
+  // The table may have been published between the caller's look and the keeping: then no publication
+  // is left to take the request.
+  if (TableHeld(which)) TakeEarlyRequests(which);
+}
+
+void CKR_MarketMaintian::TakeEarlyRequests(int which) {
+  if (!TableHeld(which)) return;  // an empty list serves nothing: the requests keep waiting
+  std::vector<EarlyRequest> take;
+  {
+    std::lock_guard<std::mutex> lock(m_earlyMx);
+    for (auto it = m_early.begin(); it != m_early.end();) {
+      if (it->which == which) {
+        take.push_back(std::move(*it));
+        it = m_early.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (EarlyRequest& r : take) {
+    const HWND wnd = KR_GetHeadWnd(r.head);
+    if (wnd && !IsWindow(wnd)) continue;  // the window is gone: nobody waits for the answer
+    char* b0 = r.hasBody[0] ? r.body[0].data() : nullptr;
+    char* b1 = r.hasBody[1] ? r.body[1].data() : nullptr;
+    OnWindowRequest(reinterpret_cast<char*>(&r.head), b0, b1, nullptr, nullptr, nullptr);
+  }
+}
+
+void CKR_MarketMaintian::ForgetEarlyRequest(const __KR_ReqHead_Normal& head) {
+  const int32_t wnd = head.nWnd;
+  const char tag = head.cTag;
+  std::lock_guard<std::mutex> lock(m_earlyMx);
+  m_early.erase(std::remove_if(m_early.begin(), m_early.end(),
+                               [&](const EarlyRequest& e) { return e.head.nWnd == wnd && e.head.cTag == tag; }),
+                m_early.end());
+}
+
+void CKR_MarketMaintian::DropEarlyRequests(const char* why) {
+  std::vector<EarlyRequest> dropped;
+  {
+    std::lock_guard<std::mutex> lock(m_earlyMx);
+    dropped.swap(m_early);
+  }
+  for (const EarlyRequest& r : dropped)
+    KR_AddLogInfo(KR_LOG_QUOTESTORE, 1, "窗口0x%llx的%d请求在代码表到来前发出,因%s未能送出,已放弃",
+                  WndNumber(r.head), int(r.head.nFunNo), why);
+}
+
+int CKR_MarketMaintian::EarlyCount() {
+  std::lock_guard<std::mutex> lock(m_earlyMx);
+  return int(m_early.size());
 }
 
 // ---------------------------------------------------------------------------------------------

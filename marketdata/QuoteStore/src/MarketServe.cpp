@@ -67,7 +67,10 @@ void CKR_RADorivuServe::End() {
   }
   {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    for (auto& e : m_maintainers) e.second->Unbind();
+    for (auto& e : m_maintainers) {
+      e.second->Unbind();
+      e.second->DropEarlyRequests("行情服务对象结束");
+    }
   }
   // Nothing sends through the transport any more; the link closes with it. The link-status routine
   // compares against m_pApi under m_infoMx; the transport itself is deleted without that lock, since its
@@ -123,7 +126,7 @@ bool CKR_RADorivuServe::WaitPasses(int n, int ms) {
 void CKR_RADorivuServe::RunDeferred() {
   for (int guard = 0; guard < 8; ++guard) {
     int moveTo;
-    bool relogin;
+    bool relogin, linkLost;
     CKRRADorivuServerInfo target;
     CKRRADorivuServerInfo given;
     int givenKind;
@@ -137,10 +140,16 @@ void CKR_RADorivuServe::RunDeferred() {
       if (givenKind) m_nLost = 0;
       moveTo = m_nMoveTo;
       relogin = m_relogin;
+      linkLost = m_linkLost;
       m_nMoveTo = -1;
       m_relogin = false;
+      m_linkLost = false;
       if (moveTo >= 0 && moveTo < int(m_configured.size())) target = m_configured[size_t(moveTo)];
       else moveTo = -1;
+    }
+    if (linkLost) {
+      std::lock_guard<std::recursive_mutex> lock(m_lock);
+      for (auto& e : m_maintainers) e.second->DropEarlyRequests("连接断开");
     }
     if (relogin) {
       std::lock_guard<std::recursive_mutex> lock(m_lock);
@@ -297,6 +306,11 @@ int CKR_RADorivuServe::OnLinkStatus(CKR_ReqDataApi* api, int newState, int oldSt
     return 0;
   }
   if (newState != KR_LINKSTATE_NONE && newState != KR_LINKSTATE_FAILED) return 0;
+  if (oldState == KR_LINKSTATE_READY) {
+    // Window requests waiting for a code list of this link are not served by it any more.
+    m_linkLost = true;
+    SetEvent(m_hWake);
+  }
   ++m_nLost;
   if (m_nLost < kLossesToMove) return 0;
   return DecideMove();
@@ -336,6 +350,12 @@ int CKR_RADorivuServe::OfferRequest(char* head, char* body, char* a4, char* a5, 
   if (it == m_maintainers.end()) return 1;
   it->second->OnWindowRequest(head, body, a4, a5, a6, a7);
   return 0;
+}
+
+void CKR_RADorivuServe::TakeEarlyRequests(int which) {
+  std::lock_guard<std::recursive_mutex> lock(m_lock);
+  if (m_ended) return;
+  for (auto& e : m_maintainers) e.second->TakeEarlyRequests(which);
 }
 
 int CKR_RADorivuServe::FetchAnswer(char* head, int group, char*& rows, int& count) {

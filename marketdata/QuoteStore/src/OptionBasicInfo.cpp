@@ -22,15 +22,20 @@ void CMaintianOptionBasicInfo::OnWindowRequest(char* head, char* body, char*, ch
   if (!head) return;
   __KR_ReqHead_Normal h;
   std::memcpy(&h, head, sizeof h);
+  if (h.nFunNo != 1032) return;
+  const int n = h.nItemCount[0];
+  if (body && (n < 0 || n > KR_MAX_REQUEST_RECORDS)) {
+    KR_AddLogInfo(KR_LOG_QUOTESTORE, 1, "期权基本信息请求的代码数%d超出范围,未发送", n);
+    return;
+  }
   std::shared_ptr<const CKR_CodeTable> table = QS_CodeTable(KR_CODETABLE_OPTION);
-  if (h.nFunNo != 1032 || !table || table->Count() <= 0) return;
+  if (!table || table->Count() <= 0) {
+    // No option list yet: the codes cannot be turned into contract numbers, so the request waits for it.
+    KeepEarlyRequest(KR_CODETABLE_OPTION, head, body, body ? size_t(n) * sizeof(CKRDCM_struOptionMarketCode) : 0);
+    return;
+  }
   std::vector<int32_t> numbers;
   if (body) {
-    const int n = h.nItemCount[0];
-    if (n < 0 || n > KR_MAX_REQUEST_RECORDS) {
-      KR_AddLogInfo(KR_LOG_QUOTESTORE, 1, "期权基本信息请求的代码数%d超出范围,未发送", n);
-      return;
-    }
     numbers = KR_ContractNumbersOf(table.get(), body, n);
     // The body sent is the found numbers, one int each, whatever record size the window gave.
     h.nItemGroups = 1;

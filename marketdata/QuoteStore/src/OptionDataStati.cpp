@@ -12,12 +12,18 @@ void CMaintianOptionDataStati::OnWindowRequest(char* head, char* body0, char* bo
   if (!head) return;
   __KR_ReqHead_Normal h;
   std::memcpy(&h, head, sizeof h);
-  std::shared_ptr<const CKR_CodeTable> table = QS_CodeTable(KR_CODETABLE_OPTION);
-  if (h.nFunNo != 1310 || !table || table->Count() <= 0 || !body0) return;
+  if (h.nFunNo != 1310 || !body0) return;
   const int codes = h.nItemCount[0], items = h.nItemCount[1];
   if (codes < 0 || codes > KR_MAX_REQUEST_RECORDS || items < 0 || items > KR_MAX_REQUEST_RECORDS ||
       (items > 0 && !body1)) {
     KR_AddLogInfo(KR_LOG_QUOTESTORE, 1, "期权统计请求的代码数%d或统计项数%d超出范围,未发送", codes, items);
+    return;
+  }
+  std::shared_ptr<const CKR_CodeTable> table = QS_CodeTable(KR_CODETABLE_OPTION);
+  if (!table || table->Count() <= 0) {
+    // No option list yet: the codes cannot be turned into contract numbers, so the request waits for it.
+    KeepEarlyRequest(KR_CODETABLE_OPTION, head, body0, size_t(codes) * sizeof(CKRDCM_struOptionMarketCode), body1,
+                     size_t(items) * sizeof(int32_t));
     return;
   }
   const HWND wnd = KR_GetHeadWnd(h);

@@ -56,11 +56,15 @@ void CKR_WatchMaintian::OnWindowRequest(char* head, char* body, char*, char*, ch
   __KR_ReqHead_Normal h;
   std::memcpy(&h, head, sizeof h);
   if (h.nFunNo != m_shape.kind) return;
+  const int n = body ? std::max(h.nItemCount[0], 0) : 0;
   std::shared_ptr<const CKR_CodeTable> table = Table();
-  if (!table) return;  // no code list yet: the request is not taken
+  if (!table) {
+    // No code list yet: the request waits for it.
+    KeepEarlyRequest(m_shape.table, head, body, size_t(n) * size_t(m_shape.codeRecordSize));
+    return;
+  }
   const HWND wnd = static_cast<HWND>(LongToHandle(h.nWnd));
   const char tag = h.cTag;
-  const int n = body ? std::max(h.nItemCount[0], 0) : 0;
   // The matched code rows, in request order; records that match nothing are left out.
   std::vector<int> matched;
   std::vector<const KRMD_struSecurityCode*> rows;
@@ -183,6 +187,7 @@ int CKR_WatchMaintian::Unsubscribe(char* head, int) {
   if (!head) return 0;
   __KR_ReqHead_Normal h;
   std::memcpy(&h, head, sizeof h);
+  ForgetEarlyRequest(h);
   std::lock_guard<std::recursive_mutex> lock(m_subMx);
   return m_book.Unsubscribe(static_cast<HWND>(LongToHandle(h.nWnd)), h.cTag);
 }

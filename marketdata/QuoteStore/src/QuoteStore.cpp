@@ -185,6 +185,10 @@ void QS_ResetCodeTables() {
   for (CKR_CodeTableHolder& t : G().tables) t.Reset();
 }
 
+void QS_TakeEarlyRequests(int which) {
+  for (KR_ServerRef& s : QS_AllServers()) s->TakeEarlyRequests(which);
+}
+
 void QS_UpdateMarket(int kind) {
   KR_OnUpdateMarket(kind);
   if (KR_UpdateMarketHook hook = G().updateHook.load()) hook(kind);

@@ -101,6 +101,15 @@ public:
   int PendingCount();
   int PollInterval();
 
+  // The code table `which` was published: the window requests kept while it was empty are taken now, each
+  // as if its window had just asked. Called with no lock of the layer held but the owning server's.
+  void TakeEarlyRequests(int which);
+  // The kept window requests can no longer be served (the link went, the server ends): each is dropped
+  // with a log line naming its function and window.
+  void DropEarlyRequests(const char* why);
+  // Window requests kept (tests).
+  int EarlyCount();
+
 protected:
   // The request convention: builds the head (service 1000000, function funNo, tag, item groups, the
   // body's record count and size, answer message = the owner's handle, no window, the request class)
@@ -122,6 +131,15 @@ protected:
   void MarkSent(int64_t packId, uint64_t pollStart);
   // Copies the answer head and removes its pack id from the pending requests. true when it was pending.
   bool TakeAnswer(const KR_struAnsPack* pack);
+  // Keeps a window's request that came before the code table `which` it is matched against: a copy of its
+  // head and of its two bodies (bytes each; a null body stays null), the latest of a window, function and
+  // tag replacing the one kept before. A request too large to keep, or beyond the kept number, is dropped
+  // with a log line. Called from OnWindowRequest; when the table has been published meanwhile the kept
+  // requests are taken at once.
+  void KeepEarlyRequest(int which, const char* head, const char* body0, size_t bytes0, const char* body1 = nullptr,
+                        size_t bytes1 = 0);
+  // The window took back its tag: a request of it still kept is forgotten.
+  void ForgetEarlyRequest(const __KR_ReqHead_Normal& head);
 
   int m_nKind;
   int m_nReqClass = 0;
@@ -139,7 +157,23 @@ protected:
   uint64_t m_pendingSince;
   int64_t m_subCounter = 10000;
   int m_nFetchFlag = 0;
+
+private:
+  struct EarlyRequest {
+    int which;
+    __KR_ReqHead_Normal head;
+    bool hasBody[2];
+    std::vector<char> body[2];
+  };
+  std::mutex m_earlyMx;  // a leaf lock
+  std::vector<EarlyRequest> m_early;  // in arrival order
 };
+
+// Bounds of the window requests a maintainer keeps until its code table arrives.
+enum { KR_EARLY_MAX_REQUESTS = 256, KR_EARLY_MAX_BYTES = 1 << 20 };
+
+// Every server's maintainers take the window requests they kept for the code table `which` (just published).
+void QS_TakeEarlyRequests(int which);
 
 // Stale limit of a pending request.
 enum { KR_PENDING_STALE_MS = 15000 };
@@ -362,6 +396,8 @@ public:
   virtual int OnChangeServer();
 
   int OfferRequest(char* head, char* body, char* a4, char* a5, char* a6, char* a7);
+  // The maintainers take the window requests they kept for the code table `which`.
+  void TakeEarlyRequests(int which);
   int FetchAnswer(char* head, int group, char*& rows, int& count);
   int UseServerList(CKRRADorivuServerInfo* list, int count);
   CKR_MarketMaintian* Maintainer(int kind);
@@ -411,6 +447,7 @@ protected:
   int m_nMoveTo = -1;    // configured entry the worker connects to next
   int m_nGiven = 0;      // the worker connects to: 1 the balancer-given entry 0, 2 the configured entry 0
   bool m_relogin = false;
+  bool m_linkLost = false;  // the worker drops the maintainers' kept window requests
   int m_nType = KRRADORIVU_STOCK;
   std::vector<int> m_polled;
   bool m_ended = false;

@@ -61,11 +61,14 @@ void CKR_TickMaintian::OnWindowRequest(char* head, char* body, char*, char*, cha
   __KR_ReqHead_Normal h;
   std::memcpy(&h, head, sizeof h);
   if (h.nFunNo != m_shape.kind) return;
-  std::shared_ptr<const CKR_CodeTable> table = QS_CodeTable(m_shape.table);
-  if (!table || table->Count() <= 0) return;
-
   // The codes the rows name, with their since times and periods.
   const int n = body ? std::min(std::max(int(h.nItemCount[0]), 0), kMaxQueryRows) : 0;
+  std::shared_ptr<const CKR_CodeTable> table = QS_CodeTable(m_shape.table);
+  if (!table || table->Count() <= 0) {
+    // No code list yet: the request waits for it.
+    KeepEarlyRequest(m_shape.table, head, body, size_t(n) * size_t(m_shape.queryStride));
+    return;
+  }
   std::vector<Requested> asked;
   std::vector<int> numbers;
   for (int i = 0; i < n; ++i) {

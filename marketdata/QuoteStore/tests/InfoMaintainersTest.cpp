@@ -490,4 +490,55 @@ TEST_F(InfoMaintainersTest, StatisticsGoOutAtOnceAndEveryStatisticsWindowIsTold)
   EXPECT_TRUE(Drained());
 }
 
+// Basic information and statistics asked for after the option login but before the option code list has
+// arrived: both requests wait for the list and go out with its contract numbers as soon as it is there.
+TEST_F(InfoMaintainersTest, RequestsBeforeTheOptionCodeListWaitForIt) {
+  KR_PeerHoldMarket(1012, 1);
+  const int option = Linked(KRRADORIVU_OPTION);
+  ASSERT_GT(option, 0);
+  ASSERT_TRUE(LogIn(option, KRRADORIVU_OPTION));
+  ASSERT_TRUE(PollUntil(option, 1012, [] { return KR_PeerMarketRequestCount(1012) >= 1; }));
+  CAnswerProbe w;
+  ASSERT_TRUE(w.CreateEx(0, nullptr, "early", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+  const auto codes = Codes({"10000005", "nothing", "10000080"});
+  __KR_ReqHead_Normal basic = Request(1032, w.GetSafeHwnd(), 9);
+  basic.nItemCount[0] = int(codes.size());
+  basic.nItemSize[0] = int(sizeof(CKRDCM_struOptionMarketCode));
+  ASSERT_EQ(Send(option, basic, codes.data()), 0);
+  const int items[2] = {0, 1};
+  __KR_ReqHead_Normal stat = StatRequest(w.GetSafeHwnd(), 3, 2);
+  ASSERT_EQ(Send(option, stat, codes.data(), items), 0);
+  ASSERT_TRUE(KR_QuoteStoreTest_WaitPasses(option, 2, 10000));
+  EXPECT_EQ(KR_PeerMarketRequestCount(1032), 0);
+  EXPECT_EQ(KR_PeerMarketRequestCount(1310), 0);
+
+  ASSERT_EQ(KR_PeerReleaseMarket(1012), 1);
+  ASSERT_TRUE(KR_PeerWaitMarketRequests(1310, 1, 20000));
+  EXPECT_EQ(RequestInts(LastMarketRequest(1310), 4), (std::vector<int>{1000000506, 1000008007, 0, 1}));
+  bool windowsBasic = false;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        KR_PeerMarketRequest r;
+        for (int i = 0; KR_PeerGetMarketRequest(1032, i, &r) == 0; ++i)
+          if (r.head.cTag == 9) {
+            windowsBasic = RequestInts(r) == std::vector<int>{1000000506, 1000008007};
+            return true;
+          }
+        return false;
+      },
+      20000));
+  EXPECT_TRUE(windowsBasic) << "the window's own request with the contract numbers";
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        bool toldBasic = false, toldStat = false;
+        for (const auto& a : w.heads) {
+          toldBasic = toldBasic || a.nFunNo == 1032;
+          toldStat = toldStat || a.nFunNo == 1310;
+        }
+        return toldBasic && toldStat;
+      },
+      20000));
+  EXPECT_TRUE(Drained());
+}
+
 }  // namespace

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "KrMarketCodes.h"
+#include "LogSink.h"
 #include "KrPriceCore.h"
 #include "QuoteTestKit.h"
 
@@ -587,6 +589,93 @@ TEST_F(PriceFamilyTest, StockFullAndCompactBothSourcesAndTheCacheReset) {
   KR_PeerMuteMarket(1101, 0);
   KR_PeerMuteMarket(1102, 0);
   a.DestroyWindow();
+}
+
+namespace {
+std::mutex g_logMx;
+std::vector<std::string> g_logLines;
+void KeepLogLine(int, int, const char* text) {
+  std::lock_guard<std::mutex> lock(g_logMx);
+  g_logLines.emplace_back(text);
+}
+bool Logged(const std::string& part1, const std::string& part2) {
+  std::lock_guard<std::mutex> lock(g_logMx);
+  for (const std::string& l : g_logLines)
+    if (l.find(part1) != std::string::npos && l.find(part2) != std::string::npos) return true;
+  return false;
+}
+}  // namespace
+
+// A window asks for stock prices after the stock login but before the stock code list has arrived: the
+// request waits for the list and is taken as soon as it is there; when the link goes first, it is dropped
+// with a log line naming the function and the window.
+TEST_F(PriceFamilyTest, StockPricesAskedBeforeTheCodeListArrives) {
+  CKRDCM_struStockMarketCode want[2];
+  std::memset(want, 0, sizeof want);
+  std::strcpy(want[0].szCode, "600000");
+  want[0].nMarket = 1;
+  std::strcpy(want[1].szCode, "000001");
+  KR_SetLogSinkHook(&KeepLogLine);
+  for (const bool linkGoes : {false, true}) {
+    SCOPED_TRACE(linkGoes ? "the link goes before the list" : "the list arrives");
+    {
+      std::lock_guard<std::mutex> lock(g_logMx);
+      g_logLines.clear();
+    }
+    KR_PeerResetMarketControls();
+    KR_QuoteStoreTest_ResetWords();
+    KR_PeerHoldMarket(1010, 1);
+    const int h = Linked(KRRADORIVU_STOCK);
+    ASSERT_GT(h, 0);
+    ASSERT_TRUE(LogIn(h, KRRADORIVU_STOCK));
+    ASSERT_TRUE(Drive(h, [] { return KR_PeerMarketRequestCount(1010) >= 1; })) << "the list is asked for";
+    CAnswerProbe a;
+    ASSERT_TRUE(a.CreateEx(0, nullptr, "a", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+    Subscribe(h, a.m_hWnd, 1101, 3, want, 2, 60);
+    ASSERT_TRUE(KR_QuoteStoreTest_WaitPasses(h, 2, 10000));
+    Drain();
+    EXPECT_EQ(0, KR_PeerMarketRequestCount(1101)) << "nothing can be asked before the list";
+    EXPECT_TRUE(a.heads.empty());
+    char wndText[32];
+    std::snprintf(wndText, sizeof wndText, "0x%llx", (unsigned long long)(uint32_t)(uintptr_t)a.m_hWnd);
+
+    if (!linkGoes) {
+      ASSERT_EQ(1, KR_PeerReleaseMarket(1010));
+      ASSERT_TRUE(KR_PeerWaitMarketRequests(1101, 1, 20000)) << "the kept request goes out with the list";
+      EXPECT_EQ((std::vector<int>{100, 60000001}), RequestInts(LastMarketRequest(1101)));
+      ASSERT_TRUE(PumpUntil([&] { return !a.heads.empty() && Told(h, a.heads.back(), 324).size() == 2; }, 20000));
+      const auto recs = Told(h, a.heads.back(), 324);
+      const auto* first = reinterpret_cast<const CKRDCM_struStockMarketData*>(recs[0].data());
+      const auto* second = reinterpret_cast<const CKRDCM_struStockMarketData*>(recs[1].data());
+      EXPECT_STREQ("600000", first->szCode);
+      EXPECT_STREQ("000001", second->szCode);
+      EXPECT_EQ(Last("600000"), first->nLastPrice);
+      EXPECT_EQ(a.heads.back().nPackId, a.heads.front().nPackId) << "one subscription";
+      EXPECT_FALSE(Logged("1101", wndText));
+    } else {
+      ASSERT_GE(peer_->DropConnections(KR_PEER_MARKET), 1);
+      ASSERT_TRUE(PumpUntil([&] { return Logged("1101", wndText); }, 20000)) << "the dropped request is logged";
+      // The new link's list serves nothing kept.
+      ASSERT_TRUE(WaitReady(h));
+      KR_PeerHoldMarket(1010, 0);  // the lists asked for from now on are answered
+      char* rows = nullptr;
+      int count = 0;
+      ASSERT_TRUE(Drive(h, [&] {
+        KR_PeerReleaseMarket(1010);  // and those held before
+        count = 0;
+        KR_RADorivuGetMaintianData(h, 1010, rows, count, 0, nullptr, 0, KR_TICKDATA_ALL);
+        return count > 0;
+      }));
+      delete[] rows;
+      ASSERT_TRUE(KR_QuoteStoreTest_WaitPasses(h, 3, 10000));
+      Drain();
+      EXPECT_EQ(0, KR_PeerMarketRequestCount(1101));
+      EXPECT_TRUE(a.heads.empty());
+    }
+    a.DestroyWindow();
+    ASSERT_TRUE(KR_QuoteStoreTest_Exit());
+  }
+  KR_SetLogSinkHook(nullptr);
 }
 
 TEST_F(PriceFamilyTest, FuturePricesOfBothSources) {

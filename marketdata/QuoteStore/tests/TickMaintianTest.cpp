@@ -324,6 +324,38 @@ TEST_F(QuoteTickTest, OptionTicksFromFilePushesAndBackToFile) {
 }
 
 // A market reset empties the option stores; new ticks fill them again from their first row.
+// A window asks for a contract's ticks after the option login but before the option code list: the request
+// waits for the list and goes out, and the window is told, as soon as the list is there.
+TEST_F(QuoteTickTest, TicksAskedBeforeTheCodeListArrives) {
+  // The contract's code record as a window holds it from an earlier session of the layer.
+  int h = Ready(KRRADORIVU_OPTION, 1012, 76);
+  ASSERT_GT(h, 0);
+  const std::vector<char> records = Records(h, 1012, 76);
+  ASSERT_FALSE(records.empty());
+  const KRMD_struSecurityCode code = OptionCodeRow(records.data());
+  const KR_struOptionTickQuery all = OptionQuery(records.data(), 0, KR_TICKDATA_ALL);
+  ASSERT_TRUE(KR_QuoteStoreTest_Exit());
+  KR_PeerResetMarketControls();
+  KR_QuoteStoreTest_ResetWords();
+
+  KR_PeerHoldMarket(1012, 1);
+  h = Linked(KRRADORIVU_OPTION);
+  ASSERT_GT(h, 0);
+  ASSERT_TRUE(LogIn(h, KRRADORIVU_OPTION));
+  ASSERT_TRUE(PollUntil(h, 1012, [] { return KR_PeerMarketRequestCount(1012) >= 1; }));
+  CAnswerProbe w;
+  ASSERT_TRUE(w.CreateEx(0, nullptr, "early ticks", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+  ASSERT_GE(Watch(h, 1203, w.GetSafeHwnd(), 2, &all, 1, sizeof all), 0) << "the maintainer took it";
+  ASSERT_TRUE(KR_QuoteStoreTest_WaitPasses(h, 2, 10000));
+  EXPECT_EQ(KR_PeerMarketRequestCount(1203), 0);
+
+  ASSERT_EQ(KR_PeerReleaseMarket(1012), 1);
+  ASSERT_TRUE(KR_PeerWaitMarketRequests(1203, 1, 20000)) << "the kept request goes out with the list";
+  EXPECT_EQ(TickRequest(1203, 0).nContractNo, code.nContractNo);
+  ASSERT_TRUE(PumpUntil(
+      [&] { return !w.heads.empty() && w.heads.back().nFunNo == 1203 && w.heads.back().cTag == 2; }, 20000));
+}
+
 TEST_F(QuoteTickTest, MarketResetEmptiesOptionStores) {
   const int h = Ready(KRRADORIVU_OPTION, 1012, 76);
   ASSERT_GT(h, 0);
