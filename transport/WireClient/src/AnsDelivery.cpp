@@ -98,8 +98,8 @@ bool LayOutRows(char* data, int64_t avail, int64_t offset, int* counts, const in
     const int64_t bytes = static_cast<int64_t>(counts[g]) * sizes[g];
     if (bytes <= 0) continue;
     if (bytes > room) {
-      Because(why, "第%d组%d行超出数据(需%d字节, 余%d字节)", g, counts[g], static_cast<int>(offset + bytes),
-              static_cast<int>(avail));
+      Because(why, "第%d组%d行超出数据(需%lld字节, 余%lld字节)", g, counts[g], static_cast<long long>(offset + bytes),
+              static_cast<long long>(avail));
       return false;
     }
     rows.p[g] = data + offset;
