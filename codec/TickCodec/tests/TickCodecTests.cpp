@@ -388,7 +388,7 @@ TEST(TickMalformed, RowsWiderThanTheRecordAreReadAtTheirWidth) {
             int len;
             ASSERT_TRUE(NextPrefixedRow(p, g.u() + g.len, &row, &len));
             std::vector<char> frame = RawFrame<tick::AnsHead>(h, 205 + 2 * c.width, 20);
-            frame.insert(frame.end(), reinterpret_cast<const char*>(p), g.p + g.len);
+            frame.insert(frame.end(), reinterpret_cast<const char*>(p), static_cast<const char*>(g.p) + g.len);
             f.p = new char[frame.size()];
             f.len = int(frame.size());
             std::memcpy(f.p, frame.data(), frame.size());
