@@ -186,26 +186,28 @@ void BuildAnsHead(__KR_AnsHead_Normal& ans, int service, int funNo, int tag, __i
   ans.nTime = time;
 }
 
+// The request an answer is for: copied into copy and done with (its record freed), except a standing
+// request when keepStanding, whose record stays for the answers to come. False when none waits.
+bool TakePending(KR_WireState& w, __int64 packId, bool keepStanding, KR_PendingRecord* copy) {
+  CKRCriticalLock lock(w.csPending);
+  auto it = w.pending.find(packId);
+  if (it == w.pending.end()) return false;
+  *copy = *it->second;
+  if (!keepStanding || it->second->standing == 0) {
+    delete it->second;
+    w.pending.erase(it);
+  }
+  return true;
+}
+
 // An answer that cannot be read: logged with its function number, widths and reason, and answered to its
 // requester (when one waits under its pack id) with KR_ANSRESULT_UNREADABLE and no rows, so that nobody
 // waits for it in vain. The request is done with, except a standing market request, which keeps its
 // record for the answers to come.
 void AnswerUnreadable(KR_WireState& w, __int64 connId, int service, __int64 packId, int64_t length, int result,
                       const Unreadable& why) {
-  bool found = false;
   KR_PendingRecord copy{};
-  {
-    CKRCriticalLock lock(w.csPending);
-    auto it = w.pending.find(packId);
-    if (it != w.pending.end()) {
-      found = true;
-      copy = *it->second;
-      if (service != KR_SERVICE_MARKET || it->second->standing == 0) {
-        delete it->second;
-        w.pending.erase(it);
-      }
-    }
-  }
+  const bool found = TakePending(w, packId, service == KR_SERVICE_MARKET, &copy);
   const int funNo = found ? copy.funNo : why.funNo;
   KR_AddLogInfo(KR_LOG_WIRECLIENT, 1,
                 "应答%d/%d(包%I64d)无法读取(%d): %s; 应答功能号%d 组数%d 行数%d/%d/%d 行长%d/%d/%d, 长度%I64d%s",
@@ -367,21 +369,8 @@ int RecvPackCallback(__int64 connId, char* data, int len, int serviceType, __int
       AnswerUnreadable(w, connId, serviceType, packId, plain, -1, why);
       return -1;
     }
-    bool found = false;
     KR_PendingRecord copy{};
-    {
-      CKRCriticalLock lock(w.csPending);
-      auto it = w.pending.find(packId);
-      if (it != w.pending.end()) {
-        found = true;
-        copy = *it->second;
-        if (it->second->standing == 0) {
-          delete it->second;
-          w.pending.erase(it);
-        }
-      }
-    }
-    if (!found) {
+    if (!TakePending(w, packId, true, &copy)) {
       if (mh.nFunNo != 3002 && mh.nFunNo != 3003) return 0;
       copy.wnd = nullptr;
       copy.ansMsg = 0;
