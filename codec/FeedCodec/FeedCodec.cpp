@@ -135,19 +135,23 @@ bool ResultSize(int32_t headSize, int32_t groups, const int32_t* count, const in
 }
 
 // The common tail of both decompressors, once the head is decoded and U
-// checked: allocates the result and reads the sets.
+// checked: allocates the result and reads the sets. fault, when given, learns
+// why a frame is refused.
 int Decompress(char** out, int* outLen, int32_t U, const void* head, size_t headBytes, int32_t headSize,
                int32_t groups, const int32_t* count, const int32_t* size, const unsigned char* cur,
                const unsigned char* end,
-               const Body* (*find)(int), int funNo, bool request, int headPrefixWidth)
+               const Body* (*find)(int), int funNo, bool request, int headPrefixWidth,
+               KR_struCodecFault* fault = nullptr)
 {
     int64_t need;
     if (!ResultSize(headSize, groups, count, size, need)) {
         *outLen = 0;
+        Refuse(fault, KR_CODEC_FAULT_COUNT);
         return KRMD_ERR_MALFORMED;
     }
     if (U != headSize && need > U) {
         *outLen = 0;
+        Refuse(fault, KR_CODEC_FAULT_COUNT, -1, need);
         return KRMD_ERR_MALFORMED;
     }
     // The head alone: U is the head size, or a request frame that ends with a
@@ -161,8 +165,8 @@ int Decompress(char** out, int* outLen, int32_t U, const void* head, size_t head
             headAlone = zero;
         }
     }
-    if (U != headSize &&
-        !Fillable(U, headSize, find(funNo), Min(groups < 0 ? 0 : groups, 5), count, size, end - cur)) {
+    const int sets = Min(groups < 0 ? 0 : groups, 5);
+    if (U != headSize && !Fillable(U, headSize, find(funNo), sets, count, size, end - cur, fault)) {
         *outLen = 0;
         return KRMD_ERR_MALFORMED;
     }
@@ -171,23 +175,59 @@ int Decompress(char** out, int* outLen, int32_t U, const void* head, size_t head
         char* buf = NewBytes(size_t(U));
         if (!buf) {
             *outLen = 0;
+            Refuse(fault, KR_CODEC_FAULT_MEMORY, -1, U);
             return KRMD_ERR_FUNCTION;
         }
         std::memset(buf, 0, size_t(U));
         std::memcpy(buf, head, headBytes);
         *out = buf;
-        if (!headAlone) return KRMD_UNLISTED;
+        if (!headAlone) {
+            Refuse(fault, KR_CODEC_FAULT_UNKNOWN);
+            return KRMD_UNLISTED;
+        }
+        if (need > U) Refuse(fault, KR_CODEC_FAULT_HEAD_ONLY);
         return need > U ? KRMD_HEAD_ONLY : KRMD_OK;
     }
+    const int n = Min(body->nsets, groups < 0 ? 0 : groups);
+    const int narrow = NarrowSet(*body, n, count, size);
+    if (narrow >= 0) {
+        *outLen = 0;
+        Refuse(fault, KR_CODEC_FAULT_NARROW, narrow, body->sets[narrow].extent);
+        return KRMD_ERR_MALFORMED;
+    }
     bool noMemory = false;
-    char* buf = DecodeResult(U, head, headBytes, headSize, *body, Min(body->nsets, groups < 0 ? 0 : groups), count,
-                             size, cur, end, &noMemory);
+    char* buf = DecodeResult(U, head, headBytes, headSize, *body, n, count, size, cur, end, &noMemory);
     if (!buf) {
         *outLen = 0;
+        Refuse(fault, noMemory ? KR_CODEC_FAULT_MEMORY : KR_CODEC_FAULT_BODY, -1, noMemory ? U : 0);
         return noMemory ? KRMD_ERR_FUNCTION : KRMD_ERR_MALFORMED;
     }
     *out = buf;
     return KRMD_OK;
+}
+
+// Decompresses an answer frame; fault, when given, learns the head's numbers
+// and why the frame is refused.
+int DecompressAns(char** out, int* outLen, const char* in, int inLen, KR_struCodecFault* fault)
+{
+    if (fault) std::memset(fault, 0, sizeof *fault);
+    KR_struMarketAnsFrameHead head;
+    const unsigned char* cur = nullptr;
+    int pw = 1;
+    int rc = ReadFrameHead<feed::AnsHead>(in, inLen, int(kAnsHeadBytes), KRMD_MAX_FRAME_BYTES, out, outLen, head,
+                                          &cur, &pw, fault);
+    if (fault) {
+        fault->funNo = head.nFunNo;
+        fault->groups = head.nItemGroups;
+        std::memcpy(fault->counts, head.nItemCount, sizeof fault->counts);
+        std::memcpy(fault->sizes, head.nItemSize, sizeof fault->sizes);
+    }
+    if (rc == 1)
+        rc = Decompress(out, outLen, *outLen, &head, kAnsHeadBytes, head.nHeadSize, head.nItemGroups,
+                        head.nItemCount, head.nItemSize, cur, reinterpret_cast<const unsigned char*>(in) + inLen,
+                        &FindAnsBody, head.nFunNo, false, 0, fault);
+    if (fault) fault->result = rc;
+    return rc;
 }
 
 // Both compress exports: checks the head, picks the body and writes the frame.
@@ -277,15 +317,16 @@ int KRMDCenter_ReqData_Decompress(char** out, int* outLen, const char* in, int i
 int KRMDCenter_AnsData_Decompress(char** out, int* outLen, const char* in, int inLen)
 {
     if (!out || !outLen) return KRMD_ERR_MALFORMED;
-    KR_struMarketAnsFrameHead head;
-    const unsigned char* cur = nullptr;
-    int pw = 1;
-    const int rc = ReadFrameHead<feed::AnsHead>(in, inLen, int(kAnsHeadBytes), KRMD_MAX_FRAME_BYTES, out, outLen,
-                                                head, &cur, &pw);
-    if (rc != 1) return rc;
-    return Decompress(out, outLen, *outLen, &head, kAnsHeadBytes, head.nHeadSize, head.nItemGroups,
-                      head.nItemCount, head.nItemSize, cur, reinterpret_cast<const unsigned char*>(in) + inLen,
-                      &FindAnsBody, head.nFunNo, false, 0);
+    return DecompressAns(out, outLen, in, inLen, nullptr);
+}
+
+int KRMDCenter_AnsData_Fault(const char* in, int inLen, KR_struCodecFault* fault)
+{
+    char* out = nullptr;
+    int outLen = 0;
+    const int rc = DecompressAns(&out, &outLen, in, inLen, fault);
+    delete[] out;
+    return rc;
 }
 
 }  // extern "C"

@@ -88,6 +88,17 @@ KR_ROW_INLINE bool TakeSet(const unsigned char*& p, const unsigned char* end, un
     return TakeRows(p, end, fieldCount, dest, count, stride, nullptr, decode);
 }
 
+// Rows announced wider than the record their decoder fills: a sender whose record has grown by fields this
+// reader does not know sends its own width, and the rows are read at that stride with the bytes behind the
+// record left zero (the data layers cut each row to the size they keep, as they do for uncompressed rows).
+// A width is believed up to twice the record, and at least kWiderRowSlack bytes beyond it; a frame that
+// announces wider rows announces more than it can fill, and is refused before anything of its size is
+// allocated.
+constexpr int64_t kWiderRowSlack = 256;
+constexpr int64_t WidestRowStride(int64_t filled) {
+    return filled + (filled > kWiderRowSlack ? filled : kWiderRowSlack);
+}
+
 // A row decoder that first clears the row's whole stride, for results whose rows are not cleared beforehand:
 // bytes the decoder leaves (text tails, gaps, fields past the sender's field count) read as zero, and each
 // row is cleared while it is about to be written rather than in a pass of its own. A decoder that writes

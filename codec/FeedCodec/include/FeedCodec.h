@@ -4,6 +4,7 @@
 #pragma once
 
 #include "FeedRows.h"
+#include "KrCodecFault.h"
 #include "KrExport.h"
 #include "KrHeads.h"
 
@@ -48,8 +49,19 @@ FEEDCODEC_API int KRMDCenter_AnsData_Compress(char** out, int* outLen, int reser
                                               const char* rows1, const char* rows2, const char* rows3);
 
 // Decompresses an answer frame of inLen bytes into the 205-byte answer head
-// followed by the rows of its record sets. Results as for the request.
+// followed by the rows of its record sets, each at the row width the head
+// announces. Rows wider than the record their decoder fills are read at that
+// width with the bytes behind the record zero (up to twice the record, at
+// least 256 bytes beyond it); rows narrower than the fields their decoder
+// writes are refused. Results as for the request.
 FEEDCODEC_API int KRMDCenter_AnsData_Decompress(char** out, int* outLen, const char* in, int inLen);
+
+// What a receiver logs and answers when KRMDCenter_AnsData_Decompress does not
+// give 0: decodes the frame the same way, keeps nothing, and fills fault with
+// the numbers of its head (function number, item groups, row counts and
+// widths, decompressed size; zero where the head could not be read) and the
+// reason. Returns what KRMDCenter_AnsData_Decompress returns for the frame.
+FEEDCODEC_API int KRMDCenter_AnsData_Fault(const char* in, int inLen, KR_struCodecFault* fault);
 
 }  // extern "C"
 

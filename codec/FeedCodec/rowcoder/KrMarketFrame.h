@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "KrCodecFault.h"
 #include "KrMarketRowCoder.h"
 
 namespace krmkt {
@@ -95,28 +96,47 @@ bool ReadHead(const unsigned char* in, const unsigned char* end, void* head, con
     return true;
 }
 
+// Notes why a frame is refused, when the caller asks (fault may be null).
+inline void Refuse(KR_struCodecFault* fault, int reason, int set = -1, int64_t needed = 0) {
+    if (fault == nullptr) return;
+    fault->reason = reason;
+    fault->set = set;
+    fault->needed = needed > INT32_MAX ? INT32_MAX : static_cast<int>(needed);
+}
+
 // The first steps of both decompressors: reads U and the head row into head.
 // Returns 1 to go on with the body; otherwise the result: 0 for U of 0 (no
 // buffer), -1 U negative, -3 U below the decoded head size, -4 a frame too
 // short for its head, U above bound or a head size below headBytes (its rows
-// would lie over the head). *outLen holds U, or 0 after a failure.
+// would lie over the head). *outLen holds U, or 0 after a failure. fault, when
+// given, learns why.
 template <class HeadLay, class Head>
 int ReadFrameHead(const char* in, int inLen, int headBytes, int32_t bound, char** out, int* outLen, Head& head,
-                  const unsigned char** body, int* prefixWidth) {
+                  const unsigned char** body, int* prefixWidth, KR_struCodecFault* fault = nullptr) {
     *out = nullptr;
     *outLen = 0;
-    if (in == nullptr || inLen < 8) return -4;
-    const int32_t U = GetWord(in);
-    *outLen = U;
-    if (U < 0) return -1;
-    if (U == 0) return 0;
     std::memset(&head, 0, sizeof head);
+    if (in == nullptr || inLen < 8) {
+        Refuse(fault, KR_CODEC_FAULT_HEAD);
+        return -4;
+    }
+    const int32_t U = GetWord(in);
+    if (fault != nullptr) fault->decoded = U;
+    *outLen = U;
+    if (U < 0) {
+        Refuse(fault, KR_CODEC_FAULT_SIZE);
+        return -1;
+    }
+    if (U == 0) return 0;
     const auto* bin = reinterpret_cast<const unsigned char*>(in);
-    if (U > bound || !ReadHead<HeadLay>(bin, bin + inLen, &head, body, prefixWidth) || head.nHeadSize < headBytes) {
+    const bool read = U <= bound && ReadHead<HeadLay>(bin, bin + inLen, &head, body, prefixWidth);
+    if (!read || head.nHeadSize < headBytes) {
+        Refuse(fault, U <= bound && !read ? KR_CODEC_FAULT_HEAD : KR_CODEC_FAULT_SIZE, -1, headBytes);
         *outLen = 0;
         return -4;
     }
     if (U < head.nHeadSize) {
+        Refuse(fault, KR_CODEC_FAULT_SIZE, -1, head.nHeadSize);
         *outLen = 0;
         return -3;
     }
@@ -128,14 +148,18 @@ constexpr int64_t kUncheckedRows = 64 * 1024;
 
 // Whether U is no more than a frame can fill: the head size and, per group,
 // at most one row for each byte left behind the head row (a coded row takes
-// at least its one-byte prefix), each row as large as the set's decoder fills
-// (as the head says for a group the body does not read; a group the body
-// does not carry on the wire is never sent, so its rows, zero, are taken as
-// announced). Checked before the result is allocated, so that a short frame
-// cannot have a large result made.
+// at least its one-byte prefix), each row as wide as the head says up to the
+// widest stride believed for the record the set's decoder fills (a wider row
+// counts as that record; as the head says for a group the body does not read;
+// a group the body does not carry on the wire is never sent, so its rows,
+// zero, are taken as announced). Checked before the result is allocated, so
+// that a short frame cannot have a large result made. fault, when given,
+// learns which group was counted short, and how.
 inline bool Fillable(int32_t U, int32_t headSize, const Body* body, int groups, const int32_t* count,
-                     const int32_t* size, int64_t left) {
+                     const int32_t* size, int64_t left, KR_struCodecFault* fault = nullptr) {
     int64_t total = headSize;
+    int shortSet = -1, reason = KR_CODEC_FAULT_COUNT;
+    int64_t needed = 0;
     for (int k = 0; k < groups; ++k) {
         const bool carried = body == nullptr || k < body->nsets;
         const int64_t rows = !carried || count[k] < left ? count[k] : left;
@@ -143,13 +167,28 @@ inline bool Fillable(int32_t U, int32_t headSize, const Body* body, int groups, 
         if (body != nullptr && k < body->nsets) {
             const int64_t filled = body->sets[k].recordSize > body->sets[k].extent ? body->sets[k].recordSize
                                                                                     : body->sets[k].extent;
-            if (bytes > filled) bytes = filled;
+            const int64_t widest = WidestRowStride(filled);
+            if (bytes > widest) {
+                bytes = filled;
+                if (shortSet < 0) shortSet = k, reason = KR_CODEC_FAULT_WIDE, needed = widest;
+            }
         }
+        if (rows < count[k] && shortSet < 0) shortSet = k, reason = KR_CODEC_FAULT_ROWS, needed = left;
         if (rows > 0 && bytes > 0) total += rows * bytes;
     }
     // Without a body the rows are not read: up to kUncheckedRows zero bytes.
     if (body == nullptr && total < headSize + kUncheckedRows) total = headSize + kUncheckedRows;
-    return U <= total;
+    if (U <= total) return true;
+    Refuse(fault, reason, shortSet, shortSet < 0 ? total : needed);
+    return false;
+}
+
+// The first of the first n sets whose rows are narrower than the fields its
+// decoder writes; -1 when there is none.
+inline int NarrowSet(const Body& body, int n, const int32_t* count, const int32_t* size) {
+    for (int k = 0; k < n; ++k)
+        if (count[k] > 0 && size[k] < body.sets[k].extent) return k;
+    return -1;
 }
 
 // Allocates without throwing.
@@ -200,8 +239,8 @@ int CompressFrame(char** out, int* outLen, int reserve, const void* head, int32_
 inline bool ReadSets(const Body& body, int n, const int32_t* count, const int32_t* size, const unsigned char* cur,
                      const unsigned char* end, unsigned char* out, size_t* filled = nullptr) {
     unsigned char* start = out;
+    if (NarrowSet(body, n, count, size) >= 0) return false;
     for (int k = 0; k < n; ++k) {
-        if (count[k] > 0 && size[k] < body.sets[k].extent) return false;
         if (!body.sets[k].decode(cur, end, out, count[k], size[k])) return false;
         out += size_t(count[k] > 0 ? count[k] : 0) * size_t(size[k]);
     }

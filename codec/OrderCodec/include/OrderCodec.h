@@ -10,6 +10,7 @@
 // anything is allocated or written; a frame that fails a check gives a negative result and no buffer.
 #pragma once
 
+#include "KrCodecFault.h"
 #include "KrExport.h"
 #include "KrHeads.h"
 #include "TradeFrames.h"
@@ -58,8 +59,16 @@ ORDERCODEC_API int KRTrade_AnsData_Compress(char** buffer, int* frameLength, int
                                             KR_struTradeAnsFrameHead* head, const char* set1, const char* set2,
                                             const char* set3);
 // Decompresses a trade answer frame of frameLength bytes: the head at offset 0, then from the head size the
-// rows of set 1, directly followed by those of set 2 and set 3.
+// rows of set 1, directly followed by those of set 2 and set 3, each at the row width its head announces. Rows
+// announced wider than the record their decoder fills (a sender's record grown by fields the client does not
+// know) are read at that width with the bytes behind the record zero, as far as twice the record (at least
+// 256 bytes beyond it); rows narrower than what their decoder writes are refused (-4).
 ORDERCODEC_API int KRTrade_AnsData_Decompress(char** result, int* resultLength, const char* frame, int frameLength);
+// What a receiver logs and answers when KRTrade_AnsData_Decompress does not give 0: decodes the frame the same
+// way, keeps nothing, and fills fault with the numbers of its head (function number, set count, row counts
+// and widths, decompressed size; zero where the head could not be read) and the reason. Returns what
+// KRTrade_AnsData_Decompress returns for the frame; a null fault only gives the result.
+ORDERCODEC_API int KRTrade_AnsData_Fault(const char* frame, int frameLength, KR_struCodecFault* fault);
 
 // Journal entries. The caller keeps, per journal file, the previous entry's two heads (prevHeads[0] the
 // journal head, prevHeads[1] the request head, both null for the first entry) and two field-count words

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "KrCodecFault.h"
 #include "KrHeads.h"
 #include "RowLayout.h"
 #include "TradeFrames.h"
@@ -96,6 +97,9 @@ int DecompressTradeReq(const char* frame, int frameLength, char** result, int* r
 int CompressTradeAns(char** buffer, int* frameLength, int reserve, const KR_struTradeAnsFrameHead* head,
                      const char* set1, const char* set2, const char* set3);
 int DecompressTradeAns(const char* frame, int frameLength, char** result, int* resultLength);
+// Decompresses an answer frame as DecompressTradeAns does, keeps no result, and tells in fault what the head
+// announced and why the frame would be refused. Returns DecompressTradeAns's result.
+int ExplainTradeAns(const char* frame, int frameLength, KR_struCodecFault* fault);
 
 // The journal's record coders by function number (null: no record coder for that number).
 struct JournalCoder {

@@ -20,6 +20,10 @@ int KRTrade_AnsData_Decompress(char** result, int* resultLength, const char* fra
     return kr::trade::DecompressTradeAns(frame, frameLength, result, resultLength);
 }
 
+int KRTrade_AnsData_Fault(const char* frame, int frameLength, KR_struCodecFault* fault) {
+    return kr::trade::ExplainTradeAns(frame, frameLength, fault);
+}
+
 int TradeJournal_Head_Compress(char* output, int* length, CTradeJournalInfo* journalHead,
                                KR_struTradeFrameHead* requestHead, void** prevHeads, int* countWords) {
     return kr::trade::JournalHeadCompress(output, length, journalHead, requestHead, prevHeads, countWords);

@@ -1,9 +1,12 @@
 // The four frame operations of the trade codec.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
+#include "KrCodecFault.h"
 #include "OrderCodec.h"
+#include "RecordSet.h"
 #include "TradeCodec.h"
 #include "TradeHeadCoder.h"
 
@@ -39,11 +42,23 @@ bool SetWritable(const SetCoder& s, int32_t count, int32_t size) {
     return size >= s.decodeExtent;
 }
 
+// Why a frame is refused: the reason (KR_CODEC_FAULT_*), the set at fault (-1: the frame as a whole) and the
+// bytes that set needed.
+struct Refusal {
+    int reason;
+    int set;
+    int64_t needed;
+};
+
 // The most a frame can fill behind its head: per record set at most one row for each byte left behind the
-// head row (a coded row takes at least its one-byte prefix), each row as large as the set's decoder fills
-// (as the head says where the number has no decoder for the set, or its decoder takes any size). A set that
-// the number's body does not carry on the wire is never sent, so its rows (zero) are taken as announced.
-int64_t FillableRows(int sets, const int32_t* counts, const int32_t* sizes, const BodyShape* shape, int64_t left) {
+// head row (a coded row takes at least its one-byte prefix), each row as wide as the head says up to the
+// widest stride believed for the record the set's decoder fills (a wider row counts as that record), and as
+// the head says where the number has no decoder for the set, or its decoder takes any size. A set that the
+// number's body does not carry on the wire is never sent, so its rows (zero) are taken as announced. why,
+// when given, receives the first set whose rows were counted short, and how: the reason a frame announcing
+// more than the total is refused.
+int64_t FillableRows(int sets, const int32_t* counts, const int32_t* sizes, const BodyShape* shape, int64_t left,
+                     Refusal* why = nullptr) {
     int64_t total = 0;
     for (int k = 0; k < sets; ++k) {
         const bool carried = shape == nullptr || k < shape->sets;
@@ -52,8 +67,14 @@ int64_t FillableRows(int sets, const int32_t* counts, const int32_t* sizes, cons
         if (shape != nullptr && k < shape->sets) {
             const SetCoder& s = shape->set[k];
             const int64_t filled = s.recordSize > s.decodeExtent ? s.recordSize : s.decodeExtent;
-            if (s.recordSize > 0 && size > filled) size = filled;
+            const int64_t widest = WidestRowStride(filled);
+            if (s.recordSize > 0 && size > widest) {
+                size = filled;
+                if (why != nullptr && why->reason == KR_CODEC_FAULT_NONE) *why = {KR_CODEC_FAULT_WIDE, k, widest};
+            }
         }
+        if (rows < counts[k] && why != nullptr && why->reason == KR_CODEC_FAULT_NONE)
+            *why = {KR_CODEC_FAULT_ROWS, k, left};
         if (rows > 0 && size > 0) total += rows * size;
     }
     return total;
@@ -206,6 +227,13 @@ bool AnsRows(const KR_struTradeAnsFrameHead& head, int64_t* rows) {
     return true;
 }
 
+// Whether the decoder of one set writes its rows inside their stride; otherwise why the frame is refused.
+bool SetWritable(const SetCoder& s, int k, int32_t count, int32_t size, Refusal* why) {
+    if (SetWritable(s, count, size)) return true;
+    *why = {KR_CODEC_FAULT_NARROW, k, s.decodeExtent};
+    return false;
+}
+
 // What the two decompressors differ in: the head, its decoder, the record sets it announces and the body
 // coder of its function number.
 struct ReqFrame {
@@ -223,13 +251,19 @@ struct ReqFrame {
         return true;
     }
     static const Dispatch* Find(int functionNo) { return FindReqBody(functionNo); }
-    static bool Writable(const Dispatch& d, const Head& h) {
-        return SetWritable(d.decompressShape->set[0], h.nRecCount, h.nRecSize);
+    static bool Writable(const Dispatch& d, const Head& h, Refusal* why) {
+        return SetWritable(d.decompressShape->set[0], 0, h.nRecCount, h.nRecSize, why);
     }
-    static int64_t Fillable(const Dispatch* d, const Head& h, int64_t left) {
-        return FillableRows(1, &h.nRecCount, &h.nRecSize, d != nullptr ? d->decompressShape : nullptr, left);
+    static int64_t Fillable(const Dispatch* d, const Head& h, int64_t left, Refusal* why) {
+        return FillableRows(1, &h.nRecCount, &h.nRecSize, d != nullptr ? d->decompressShape : nullptr, left, why);
     }
     static bool HasBody(const Dispatch*, const Head&) { return true; }
+    static void Describe(const Head& h, KR_struCodecFault* f) {
+        f->funNo = h.nFunNo;
+        f->groups = 1;
+        f->counts[0] = h.nRecCount;
+        f->sizes[0] = h.nRecSize;
+    }
 };
 
 struct AnsFrame {
@@ -243,24 +277,45 @@ struct AnsFrame {
     static int32_t FunctionNo(const Head& h) { return h.funcNo; }
     static bool Rows(const Head& h, int64_t* rows) { return AnsRows(h, rows); }
     static const Dispatch* Find(int functionNo) { return FindAnsBody(functionNo); }
-    static bool Writable(const Dispatch& d, const Head& h) {
+    static bool Writable(const Dispatch& d, const Head& h, Refusal* why) {
         const int sets = h.setCount < 3 ? static_cast<int>(h.setCount) : 3;
         for (int k = 0; k < sets && k < d.shape->sets; ++k)
-            if (!SetWritable(d.shape->set[k], h.rowCount[k], h.rowSize[k])) return false;
+            if (!SetWritable(d.shape->set[k], k, h.rowCount[k], h.rowSize[k], why)) return false;
         return true;
     }
     static bool HasBody(const Dispatch*, const Head& h) { return h.setCount >= 1; }
-    static int64_t Fillable(const Dispatch* d, const Head& h, int64_t left) {
+    static int64_t Fillable(const Dispatch* d, const Head& h, int64_t left, Refusal* why) {
         const int sets = h.setCount < 3 ? static_cast<int>(h.setCount) : 3;
-        return FillableRows(sets, h.rowCount, h.rowSize, d != nullptr ? d->shape : nullptr, left);
+        return FillableRows(sets, h.rowCount, h.rowSize, d != nullptr ? d->shape : nullptr, left, why);
+    }
+    static void Describe(const Head& h, KR_struCodecFault* f) {
+        f->funNo = h.funcNo;
+        f->groups = h.setCount;
+        for (int k = 0; k < 3; ++k) {
+            f->counts[k] = h.rowCount[k];
+            f->sizes[k] = h.rowSize[k];
+        }
     }
 };
 
+// Gives the result and, when the caller asks, why: the reason, the set at fault and what it needed.
+int Result(int result, KR_struCodecFault* fault, Refusal why) {
+    if (fault != nullptr) {
+        fault->result = result;
+        fault->reason = why.reason;
+        fault->set = why.set;
+        fault->needed = why.needed > INT32_MAX ? INT32_MAX : static_cast<int>(why.needed);
+    }
+    return result;
+}
+
 // Reads U and the head, checks the head's sizes against U, picks the body decoder and lets it fill the
-// result.
+// result. fault, when given, learns the decoded head's numbers and why the frame was refused.
 template <class F>
-int DecompressFrame(const char* frame, int frameLength, char** result, int* resultLength) {
-    if (result == nullptr) return KR_TRADE_E_MALFORMED;
+int DecompressFrame(const char* frame, int frameLength, char** result, int* resultLength,
+                    KR_struCodecFault* fault = nullptr) {
+    if (fault != nullptr) std::memset(fault, 0, sizeof *fault);
+    if (result == nullptr) return Result(KR_TRADE_E_MALFORMED, fault, {KR_CODEC_FAULT_HEAD, -1, 0});
     *result = nullptr;
     if (resultLength != nullptr) *resultLength = 0;
     typename F::Head head;
@@ -271,20 +326,31 @@ int DecompressFrame(const char* frame, int frameLength, char** result, int* resu
                               [&head](const unsigned char* row, int rowLen, int fieldCount) {
                                   return F::DecodeHead(row, rowLen, fieldCount, &head);
                               });
-    if (r != KR_TRADE_OK || U == 0) return r;
+    if (fault != nullptr) {
+        fault->decoded = U;
+        F::Describe(head, fault);
+    }
+    if (r != KR_TRADE_OK) {
+        const bool size = r != KR_TRADE_E_MALFORMED || U > kMaxResult;
+        return Result(r, fault, {size ? KR_CODEC_FAULT_SIZE : KR_CODEC_FAULT_HEAD, -1, F::kHeadFields});
+    }
+    if (U == 0) return Result(r, fault, {KR_CODEC_FAULT_NONE, -1, 0});
     const int32_t headSize = F::HeadSize(head);
-    if (headSize < F::kHeadFields) return KR_TRADE_E_MALFORMED;  // the rows would lie over the head
-    if (U < headSize) return KR_TRADE_E_SHORT;
+    // The rows would lie over the head.
+    if (headSize < F::kHeadFields) return Result(KR_TRADE_E_MALFORMED, fault, {KR_CODEC_FAULT_SIZE, -1, F::kHeadFields});
+    if (U < headSize) return Result(KR_TRADE_E_SHORT, fault, {KR_CODEC_FAULT_SIZE, -1, headSize});
     int64_t rows = 0;
-    if (!F::Rows(head, &rows)) return KR_TRADE_E_MALFORMED;
+    if (!F::Rows(head, &rows)) return Result(KR_TRADE_E_MALFORMED, fault, {KR_CODEC_FAULT_COUNT, -1, 0});
     const bool headOnly = U == headSize && rows > 0;
-    if (!headOnly && static_cast<int64_t>(headSize) + rows > U) return KR_TRADE_E_MALFORMED;
+    if (!headOnly && static_cast<int64_t>(headSize) + rows > U)
+        return Result(KR_TRADE_E_MALFORMED, fault, {KR_CODEC_FAULT_COUNT, -1, headSize + rows});
 
     const int32_t functionNo = F::FunctionNo(head);
     const typename F::Dispatch* d = nullptr;
+    Refusal why = {KR_CODEC_FAULT_NONE, -1, 0};
     if (!headOnly && functionNo != kNoBodyFunction) {
         d = F::Find(functionNo);
-        if (d != nullptr && !F::Writable(*d, head)) return KR_TRADE_E_MALFORMED;
+        if (d != nullptr && !F::Writable(*d, head, &why)) return Result(KR_TRADE_E_MALFORMED, fault, why);
     }
 
     // Checked before anything is allocated: a size the rows of this frame cannot fill is not believed. The
@@ -292,13 +358,25 @@ int DecompressFrame(const char* frame, int frameLength, char** result, int* resu
     // a body decoder are not read, so its result may take up to kUncheckedRows zero bytes behind the head.
     const unsigned char* end = reinterpret_cast<const unsigned char*>(frame) + frameLength;
     if (!headOnly && functionNo != kNoBodyFunction) {
-        int64_t fillable = F::Fillable(d, head, end - body);
+        int64_t fillable = F::Fillable(d, head, end - body, &why);
         if (d == nullptr && fillable < kUncheckedRows) fillable = kUncheckedRows;
-        if (U > static_cast<int64_t>(headSize) + fillable) return KR_TRADE_E_MALFORMED;
+        if (U > static_cast<int64_t>(headSize) + fillable) {
+            if (why.reason == KR_CODEC_FAULT_NONE) why = {KR_CODEC_FAULT_COUNT, -1, headSize + fillable};
+            return Result(KR_TRADE_E_MALFORMED, fault, why);
+        }
     }
-    return EmitResult(result, resultLength, U, &head, sizeof head, headSize, headSize + rows, headOnly,
-                      d != nullptr || functionNo == kNoBodyFunction, d != nullptr && F::HasBody(d, head),
-                      [&](unsigned char* out) { return d->decompress(body, end, out + headSize, head); });
+    const int status =
+        EmitResult(result, resultLength, U, &head, sizeof head, headSize, headSize + rows, headOnly,
+                   d != nullptr || functionNo == kNoBodyFunction, d != nullptr && F::HasBody(d, head),
+                   [&](unsigned char* out) { return d->decompress(body, end, out + headSize, head); });
+    switch (status) {
+        case KR_TRADE_OK: why = {KR_CODEC_FAULT_NONE, -1, 0}; break;
+        case KR_TRADE_HEAD_ONLY: why = {KR_CODEC_FAULT_HEAD_ONLY, -1, 0}; break;
+        case KR_TRADE_NO_BODY_DECODER: why = {KR_CODEC_FAULT_UNKNOWN, -1, 0}; break;
+        case KR_TRADE_E_NOMEM: why = {KR_CODEC_FAULT_MEMORY, -1, U}; break;
+        default: why = {KR_CODEC_FAULT_BODY, -1, 0}; break;
+    }
+    return Result(status, fault, why);
 }
 
 }  // namespace
@@ -347,6 +425,14 @@ int DecompressTradeReq(const char* frame, int frameLength, char** result, int* r
 
 int DecompressTradeAns(const char* frame, int frameLength, char** result, int* resultLength) {
     return DecompressFrame<AnsFrame>(frame, frameLength, result, resultLength);
+}
+
+int ExplainTradeAns(const char* frame, int frameLength, KR_struCodecFault* fault) {
+    char* result = nullptr;
+    int length = 0;
+    const int r = DecompressFrame<AnsFrame>(frame, frameLength, &result, &length, fault);
+    delete[] result;
+    return r;
 }
 
 }  // namespace trade

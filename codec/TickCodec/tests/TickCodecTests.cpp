@@ -350,3 +350,60 @@ TEST(TickMalformed, FramesThatAnnounceMoreThanTheirRowsAreRefused) {
         EXPECT_EQ(c.outLen != 0, r.p != nullptr) << c.what;
     }
 }
+
+// Rows announced wider than the record their decoder fills are read at their width, the bytes behind the
+// record zero; rows narrower than what the decoder writes, or wider than a row is believed to take, are
+// refused.
+TEST(TickMalformed, RowsWiderThanTheRecordAreReadAtTheirWidth) {
+    const int rec = int(sizeof(KRMK_struAns20005));
+    uint64_t seed = 9;
+    const std::vector<char> records = Rows(Spec<tick::Ans20005>(), 2, seed);
+    Frame plain;
+    {
+        KR_struMarketAnsFrameHead h = TickAnsHead(20005, 1, {{2, rec}});
+        Frame f;
+        ASSERT_EQ(0, KRMarket_AnsData_Compress(&f.p, &f.len, 0, &h, records.data(), nullptr));
+        ASSERT_EQ(0, KRMarket_AnsData_Decompress(&plain.p, &plain.len, f.p, f.len));
+    }
+    struct Case {
+        int width;
+        int rc;
+    } cases[] = {{rec + 1, 0}, {rec + 256, 0}, {rec + 257, -4}, {rec - 1, -4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        KR_struMarketAnsFrameHead h = TickAnsHead(20005, 1, {{2, c.width}});
+        std::vector<char> rows(2 * size_t(c.width), 'x');
+        for (int r = 0; r < 2; ++r)
+            std::memcpy(&rows[size_t(r) * c.width], &records[size_t(r) * rec], size_t(c.width < rec ? c.width : rec));
+        Frame f;
+        if (c.width >= rec) {
+            ASSERT_EQ(0, KRMarket_AnsData_Compress(&f.p, &f.len, 0, &h, rows.data(), nullptr));
+        } else {
+            // The rows as coded at the record's width, behind a head announcing the narrower one.
+            KR_struMarketAnsFrameHead full = TickAnsHead(20005, 1, {{2, rec}});
+            Frame g;
+            ASSERT_EQ(0, KRMarket_AnsData_Compress(&g.p, &g.len, 0, &full, records.data(), nullptr));
+            const unsigned char* p = g.u() + 8;
+            const unsigned char* row;
+            int len;
+            ASSERT_TRUE(NextPrefixedRow(p, g.u() + g.len, &row, &len));
+            std::vector<char> frame = RawFrame<tick::AnsHead>(h, 205 + 2 * c.width, 20);
+            frame.insert(frame.end(), reinterpret_cast<const char*>(p), static_cast<const char*>(g.p) + g.len);
+            f.p = new char[frame.size()];
+            f.len = int(frame.size());
+            std::memcpy(f.p, frame.data(), frame.size());
+        }
+        Frame r;
+        EXPECT_EQ(c.rc, KRMarket_AnsData_Decompress(&r.p, &r.len, f.p, f.len));
+        if (c.rc != 0) {
+            EXPECT_EQ(nullptr, r.p);
+            continue;
+        }
+        ASSERT_EQ(205 + 2 * c.width, r.len);
+        for (int row = 0; row < 2; ++row) {
+            const char* got = r.p + 205 + size_t(row) * c.width;
+            EXPECT_EQ(0, std::memcmp(plain.p + 205 + size_t(row) * rec, got, size_t(rec))) << row;
+            EXPECT_EQ(std::vector<char>(size_t(c.width - rec), 0), std::vector<char>(got + rec, got + c.width)) << row;
+        }
+    }
+}

@@ -37,6 +37,11 @@ QUOTESTORE_API int KR_QuoteStoreTest_StoredCount();
 QUOTESTORE_API void KR_QuoteStoreTest_SetStoredMaxAge(unsigned ms);
 // Runs the purge of stored answers now. The number dropped.
 QUOTESTORE_API int KR_QuoteStoreTest_PurgeStored();
+// The layer's receive routine, for a test's own transport (its answer road is started first), and the fetch
+// of a stored window answer's group by its head, whatever server kinds run.
+QUOTESTORE_API int KR_QuoteStoreTest_OnAnswer(HWND wnd, int msg, __KR_AnsHead_Normal* head, char* r0, char* r1,
+                                              char* r2, char* r3, char* r4);
+QUOTESTORE_API int KR_QuoteStoreTest_FetchStored(const __KR_AnsHead_Normal* head, int group, char*& rows, int& count);
 // The layer's exit: stops the dispatch threads (bounded), runs every server's exit step and ends every
 // server. TRUE when every thread ended in time. The next KR_RADorivuCreateServer starts afresh.
 QUOTESTORE_API BOOL KR_QuoteStoreTest_Exit();

@@ -490,6 +490,16 @@ void KR_QuoteStoreTest_SetStoredMaxAge(unsigned ms) { Road().SetStoredMaxAge(ms)
 
 int KR_QuoteStoreTest_PurgeStored() { return Road().PurgeStored(); }
 
+int KR_QuoteStoreTest_OnAnswer(HWND wnd, int msg, __KR_AnsHead_Normal* head, char* r0, char* r1, char* r2, char* r3,
+                               char* r4) {
+  Road().Start();
+  return OnMarketAnswerReceived(wnd, msg, head, r0, r1, r2, r3, r4);
+}
+
+int KR_QuoteStoreTest_FetchStored(const __KR_AnsHead_Normal* head, int group, char*& rows, int& count) {
+  return FetchStoredAnswer(head, group, rows, count);
+}
+
 BOOL KR_QuoteStoreTest_Exit() { return LayerExit() ? TRUE : FALSE; }
 
 void KR_QuoteStoreTest_SetUpdateMarketHook(KR_UpdateMarketHook hook) { G().updateHook = hook; }

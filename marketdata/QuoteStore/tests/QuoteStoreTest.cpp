@@ -2,6 +2,7 @@
 // window requests answered through stored answers and 1925 to real windows, market notices, failover
 // across server entries, the heartbeat on the layer's clock, and ending servers while answers flow.
 #include "QuoteTestKit.h"
+#include "WireScriptKit.h"
 
 namespace {
 
@@ -363,3 +364,60 @@ TEST_F(QuoteStoreTest, WindowSubscriptions) {
 }
 
 }  // namespace
+
+// The whole road of an option price answer whose rows a server sends as wide as the client's record, one
+// byte wider or one byte narrower, uncompressed and compressed: from a scripted server through the transport
+// into this layer and to the window. Each reaches the window once, its rows cut or padded to 216 bytes and
+// the head copy saying 216; or, where the codec cannot read the frame, as a failure result, and a log line
+// names it.
+TEST_F(QuoteStoreTest, PriceAnswersOfEveryRowWidthReachTheWindowCutOrAsAFailure) {
+  using namespace widthcase;
+  LogCapture log(3102);
+  Script script;
+  CKR_ReqDataApi api;
+  api.KR_CLTREQDATA_SetRecvDataCallBackFun(&KR_QuoteStoreTest_OnAnswer);
+  ASSERT_GE(api.OnConnect("127.0.0.1", script.port, "", "", 1), 0);
+  CAnswerProbe w;
+  ASSERT_TRUE(w.CreateEx(0, nullptr, "widths", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+  struct Case {
+    int width;
+    bool compressed;
+    bool delivered;
+  } cases[] = {
+      {kPriceRecord, false, true}, {kPriceRecord + 1, false, true}, {kPriceRecord - 1, false, true},
+      {kPriceRecord, true, true},  {kPriceRecord + 1, true, true},  {kPriceRecord - 1, true, false},
+  };
+  size_t n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.compressed ? "compressed " : "raw ") + std::to_string(c.width));
+    KRMD_struReqParam param{1};
+    __KR_ReqHead_Normal h = MakeHead(KR_SERVICE_MARKET, kPriceFun, 1, sizeof param, w.m_hWnd, 1925, 'P');
+    const __int64 id = api.OnReqData(&h, reinterpret_cast<char*>(&param), 1);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(script.WaitPackets(++n));
+    script.Send(script.packets.back().connId, id, KR_SERVICE_MARKET, PriceAnswer(c.width, c.compressed), 1,
+                c.compressed ? 1 : 0);
+    ASSERT_TRUE(PumpUntil([&] { return w.heads.size() == n; }));
+    __KR_AnsHead_Normal head = w.heads.back();
+    EXPECT_EQ(id, int64_t(head.nPackId));
+    EXPECT_EQ(kPriceFun, int(head.nFunNo));
+    EXPECT_EQ(kPriceRecord, int(head.nItemSize[0])) << "the head copy gives the client's record";
+    char* rows = nullptr;
+    int count = -1;
+    ASSERT_EQ(0, KR_QuoteStoreTest_FetchStored(&head, 0, rows, count));
+    if (c.delivered) {
+      EXPECT_EQ(0, int(head.nResult));
+      ASSERT_EQ(2, count);
+      EXPECT_EQ(KeptRows(&PriceRecord, c.width, kPriceRecord), std::string(rows, 2 * kPriceRecord));
+    } else {
+      EXPECT_EQ(int(KR_ANSRESULT_UNREADABLE), int(head.nResult));
+      EXPECT_NE(nullptr, std::strstr(head.szResult, "215")) << head.szResult;
+      EXPECT_EQ(0, count) << "no rows";
+      EXPECT_EQ(1u, log.With({"1104", "215", "216", std::to_string(id)}).size());
+    }
+    delete[] rows;
+    EXPECT_EQ(0, KR_QuoteStoreTest_StoredCount()) << "every answer fetched and released";
+  }
+  api.OnClose();
+  w.DestroyWindow();
+}

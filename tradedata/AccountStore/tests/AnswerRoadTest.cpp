@@ -19,6 +19,7 @@
 #include "KrWindowTest.h"
 #include "TradeRecStockOrder.h"
 #include "ToolBox.h"
+#include "WireScriptKit.h"
 
 namespace {
 
@@ -334,6 +335,71 @@ TEST_F(AnswerRoadTest, AnswersOfGoneWindowsAndStaleAnswersAreFreed) {
   EXPECT_EQ(-2, GetStoredAnsData(1, &copy, buf, count, 0));
   delete[] buf;
   KRComBaseTool_SetTickHook(previous);
+  w.DestroyWindow();
+}
+
+// The whole road of a login answer whose shareholder rows a server sends as wide as the client's record,
+// one byte wider or one byte narrower, uncompressed and compressed: from a scripted server through the
+// transport into this layer and to the window. Each reaches the window once, its shareholder rows cut or
+// padded to 119 bytes and the head copy saying 119; or, where the codec cannot read the frame, as a failure
+// result the window sees at once (the login does not wait for its time-out), and a log line names it.
+TEST_F(AnswerRoadTest, LoginAnswersOfEveryShareholderRowWidthReachTheWindowCutOrAsAFailure) {
+  using namespace widthcase;
+  LogCapture log(3102);
+  Script script;
+  CKR_ReqDataApi api;
+  api.KR_CLTREQDATA_SetRecvDataCallBackFun(&OnRecvTradeAnswer);
+  ASSERT_GE(api.OnConnect("127.0.0.1", script.port, "", "", 1), 0);
+  CAnswerProbe w;
+  ASSERT_TRUE(w.Create());
+  struct Case {
+    int width;
+    bool compressed;
+    bool delivered;
+  } cases[] = {
+      {kHolderRecord, false, true}, {kHolderRecord + 1, false, true}, {kHolderRecord - 1, false, true},
+      {kHolderRecord, true, true},  {kHolderRecord + 1, true, true},  {kHolderRecord - 1, true, false},
+  };
+  size_t n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.compressed ? "compressed " : "raw ") + std::to_string(c.width));
+    CKRStockReqFun0100 login;
+    std::memset(&login, 0, sizeof login);
+    std::strcpy(login.szAccount, "10000001");
+    __KR_ReqHead_Normal h = MakeHead(KR_SERVICE_TRADE, kLoginFun, 1, sizeof login, w.m_hWnd, 1825, 'L');
+    const __int64 id = api.OnReqData(&h, reinterpret_cast<char*>(&login), 1);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(script.WaitPackets(++n));
+    script.Send(script.packets.back().connId, id, KR_SERVICE_TRADE, LoginAnswer(c.width, c.compressed), 1,
+                c.compressed ? 1 : 0);
+    ASSERT_TRUE(PumpUntil([&] { return w.heads.size() == n; }));
+    __KR_AnsHead_Normal head = w.heads.back();
+    EXPECT_EQ(id, head.nPackId);
+    EXPECT_EQ(kLoginFun, head.nFunNo);
+    EXPECT_EQ(kHolderRecord, head.nItemSize[1]) << "the head copy gives the client's record";
+    char* buf = nullptr;
+    int count = -1;
+    if (c.delivered) {
+      EXPECT_EQ(0, head.nResult);
+      ASSERT_EQ(0, GetStoredAnsData(1, &head, buf, count, 0));
+      ASSERT_EQ(2, count);
+      EXPECT_EQ(KeptRows(&HolderRecord, c.width, kHolderRecord), std::string(buf, 2 * kHolderRecord));
+      ASSERT_EQ(0, GetStoredAnsData(0, &head, buf, count, 0));
+      EXPECT_EQ(std::string("OK"), std::string(buf + 220));
+      ASSERT_EQ(0, GetStoredAnsData(2, &head, buf, count, 0));
+      EXPECT_EQ(1, count);
+    } else {
+      EXPECT_EQ(KR_ANSRESULT_UNREADABLE, head.nResult);
+      EXPECT_NE(nullptr, std::strstr(head.szResult, "118")) << head.szResult;
+      EXPECT_EQ(0, head.nItemCount[1]);
+      ASSERT_EQ(0, GetStoredAnsData(1, &head, buf, count, 0));
+      EXPECT_EQ(0, count) << "no rows";
+      EXPECT_EQ(1u, log.With({"110100", "118", "119", std::to_string(id)}).size());
+    }
+    delete[] buf;
+    EXPECT_EQ(0, KR_TradeAnsStoredCount()) << "every answer fetched and released";
+  }
+  api.OnClose();
   w.DestroyWindow();
 }
 

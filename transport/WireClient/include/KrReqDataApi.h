@@ -23,6 +23,10 @@ class CKR_CltReqDataProcessIOCP;
 // Result code of the answer the transport itself gives a request whose connection was lost, replaced or
 // closed before its answer came: the outcome is unknown (the request may or may not have been executed).
 enum { KR_ANSRESULT_LINKLOST = -3102001 };
+// Result code of the answer the transport itself gives a request whose answer came but cannot be read (a
+// frame its codec refuses, rows that run past the data, a head that is no answer head, a failed decryption):
+// no rows; the text says why. The log names the function number, the row widths and the reason.
+enum { KR_ANSRESULT_UNREADABLE = -3102002 };
 
 // Link states read with GetLinkStates and reported to the status callback.
 enum {

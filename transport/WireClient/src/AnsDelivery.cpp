@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -26,15 +28,68 @@ struct Rows {
   char* p[3] = {nullptr, nullptr, nullptr};
 };
 
+// Why an answer cannot be read, with what its head announced as far as it was read: for the log line and
+// for the failure answer its requester gets.
+struct Unreadable {
+  int funNo = 0;  // 0: the head was not read
+  int groups = 0;
+  int counts[3] = {0, 0, 0};
+  int sizes[3] = {0, 0, 0};
+  char reason[96] = {};
+};
+
+void Because(Unreadable& u, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(u.reason, sizeof u.reason, format, args);
+  va_end(args);
+}
+
+// What a head announced: its function number, item groups and the counts and widths of groups 0 to 2.
+void Announced(Unreadable& u, int funNo, int groups, const int* counts, const int* sizes) {
+  u.funNo = funNo;
+  u.groups = groups;
+  for (int g = 0; g < 3; ++g) {
+    u.counts[g] = counts[g];
+    u.sizes[g] = sizes[g];
+  }
+}
+
+// The reason a codec gave for refusing a frame, in words.
+void FromFault(Unreadable& u, const KR_struCodecFault& f) {
+  Announced(u, f.funNo, f.groups, f.counts, f.sizes);
+  const int k = f.set;
+  const bool set = k >= 0 && k < 5;
+  switch (f.reason) {
+    case KR_CODEC_FAULT_HEAD: Because(u, "包头不完整或格式错误"); break;
+    case KR_CODEC_FAULT_SIZE: Because(u, "解压长度%d与包头不符", f.decoded); break;
+    case KR_CODEC_FAULT_COUNT: Because(u, "行数或行长与解压长度%d不符", f.decoded); break;
+    case KR_CODEC_FAULT_NARROW:
+      if (set) Because(u, "第%d组行长%d小于记录长度%d", k, f.sizes[k], f.needed);
+      break;
+    case KR_CODEC_FAULT_WIDE:
+      if (set) Because(u, "第%d组行长%d超出记录可容的%d", k, f.sizes[k], f.needed);
+      break;
+    case KR_CODEC_FAULT_ROWS:
+      if (set) Because(u, "第%d组%d行超出帧数据(余%d字节)", k, f.counts[k], f.needed);
+      break;
+    case KR_CODEC_FAULT_BODY: Because(u, "行数据截断或格式错误"); break;
+    case KR_CODEC_FAULT_UNKNOWN: Because(u, "功能号%d没有解码器", f.funNo); break;
+    case KR_CODEC_FAULT_HEAD_ONLY: Because(u, "声明有行却只有包头"); break;
+    case KR_CODEC_FAULT_MEMORY: Because(u, "内存不足(%d字节)", f.needed); break;
+    default: break;
+  }
+  if (!u.reason[0]) Because(u, "解码结果%d", f.result);
+}
+
 // Lays the groups out from offset within avail bytes. A negative count or size makes the answer unreadable
-// (false and a log line). A group that runs past the data makes it unreadable too, or with cutToFit is cut to
-// the whole rows that fit (its count in counts is changed).
-bool LayOutRows(char* data, int64_t avail, int64_t offset, int* counts, const int* sizes, Rows& rows, int service,
-                int funNo, bool cutToFit) {
+// (false, the reason in why). A group that runs past the data makes it unreadable too, or with cutToFit is
+// cut to the whole rows that fit (its count in counts is changed).
+bool LayOutRows(char* data, int64_t avail, int64_t offset, int* counts, const int* sizes, Rows& rows, bool cutToFit,
+                Unreadable& why) {
   for (int g = 0; g < 3; ++g) {
     if (counts[g] < 0 || sizes[g] < 0) {
-      KR_AddLogInfo(KR_LOG_WIRECLIENT, 1, "应答%d/%d第%d组行数%d或行长%d无效, 丢弃", service, funNo, g, counts[g],
-                    sizes[g]);
+      Because(why, "第%d组行数%d或行长%d无效", g, counts[g], sizes[g]);
       return false;
     }
     const int64_t room = avail - offset;
@@ -43,8 +98,8 @@ bool LayOutRows(char* data, int64_t avail, int64_t offset, int* counts, const in
     const int64_t bytes = static_cast<int64_t>(counts[g]) * sizes[g];
     if (bytes <= 0) continue;
     if (bytes > room) {
-      KR_AddLogInfo(KR_LOG_WIRECLIENT, 1, "应答%d/%d第%d组%d行超出数据(%I64d > %I64d), 丢弃", service, funNo, g,
-                    counts[g], offset + bytes, avail);
+      Because(why, "第%d组%d行超出数据(需%lld字节, 余%lld字节)", g, counts[g], static_cast<long long>(offset + bytes),
+              static_cast<long long>(avail));
       return false;
     }
     rows.p[g] = data + offset;
@@ -53,17 +108,24 @@ bool LayOutRows(char* data, int64_t avail, int64_t offset, int* counts, const in
   return true;
 }
 
+typedef int (*DecompressFn)(char**, int*, const char*, int);
+typedef int (*FaultFn)(const char*, int, KR_struCodecFault*);
+
 // A compressed answer is decompressed by its codec: frame and avail then describe the result, which decoded
-// keeps. Returns the codec's result (0 when the answer was not compressed); a failure is logged.
-int Unpack(int (*decompress)(char**, int*, const char*, int), const char* what, char* data, int64_t plain,
-           int compressed, std::unique_ptr<char[]>& decoded, char*& frame, int64_t& avail) {
+// keeps. Returns the codec's result (0 when the answer was not compressed); on any other, the codec's fault
+// export says why.
+int Unpack(DecompressFn decompress, FaultFn fault, char* data, int64_t plain, int compressed,
+           std::unique_ptr<char[]>& decoded, char*& frame, int64_t& avail, Unreadable& why) {
   if (!compressed) return 0;
   char* out = nullptr;
   int outLen = 0;
   const int r = decompress(&out, &outLen, data, static_cast<int>(plain));
   decoded.reset(out);
   if (r != 0) {
-    KR_AddLogInfo(KR_LOG_WIRECLIENT, 1, "%s应答解压失败(%d), 长度%I64d", what, r, plain);
+    KR_struCodecFault f;
+    std::memset(&f, 0, sizeof f);
+    f.result = fault(data, static_cast<int>(plain), &f);
+    FromFault(why, f);
     return r;
   }
   frame = out;
@@ -124,19 +186,66 @@ void BuildAnsHead(__KR_AnsHead_Normal& ans, int service, int funNo, int tag, __i
   ans.nTime = time;
 }
 
+// The request an answer is for: copied into copy and done with (its record freed), except a standing
+// request when keepStanding, whose record stays for the answers to come. False when none waits.
+bool TakePending(KR_WireState& w, __int64 packId, bool keepStanding, KR_PendingRecord* copy) {
+  CKRCriticalLock lock(w.csPending);
+  auto it = w.pending.find(packId);
+  if (it == w.pending.end()) return false;
+  *copy = *it->second;
+  if (!keepStanding || it->second->standing == 0) {
+    delete it->second;
+    w.pending.erase(it);
+  }
+  return true;
+}
+
+// An answer that cannot be read: logged with its function number, widths and reason, and answered to its
+// requester (when one waits under its pack id) with KR_ANSRESULT_UNREADABLE and no rows, so that nobody
+// waits for it in vain. The request is done with, except a standing market request, which keeps its
+// record for the answers to come.
+void AnswerUnreadable(KR_WireState& w, __int64 connId, int service, __int64 packId, int64_t length, int result,
+                      const Unreadable& why) {
+  KR_PendingRecord copy{};
+  const bool found = TakePending(w, packId, service == KR_SERVICE_MARKET, &copy);
+  const int funNo = found ? copy.funNo : why.funNo;
+  KR_AddLogInfo(KR_LOG_WIRECLIENT, 1,
+                "应答%d/%d(包%I64d)无法读取(%d): %s; 应答功能号%d 组数%d 行数%d/%d/%d 行长%d/%d/%d, 长度%I64d%s",
+                service, funNo, packId, result, why.reason, why.funNo, why.groups, why.counts[0], why.counts[1],
+                why.counts[2], why.sizes[0], why.sizes[1], why.sizes[2], length, found ? "" : ", 无请求等待, 丢弃");
+  if (!found) return;
+  char text[128];
+  std::snprintf(text, sizeof text, "应答数据无法解析: %s", why.reason);
+  int date = 0, time = 0;
+  KRComBaseTool_GetDateMillTime(&date, &time);
+  const int none[3] = {0, 0, 0};
+  __KR_AnsHead_Normal ans;
+  BuildAnsHead(ans, service, funNo, copy.tag, packId, KR_ANSRESULT_UNREADABLE, text, sizeof text, 0, none, none,
+               date, time);
+  Deliver(w, connId, copy.wnd, copy.ansMsg, &ans, Rows());
+}
+
 }  // namespace
 
 int RecvPackCallback(__int64 connId, char* data, int len, int serviceType, __int64 packId, int compressed,
                      int encrypted, int keyDate, int rawSize) {
   if (!data || len <= 0) return -1;
   KR_WireState& w = KR_Wire();
+  const bool answered = serviceType == KR_SERVICE_TRADE || serviceType == KR_SERVICE_BALANCE ||
+                        serviceType == KR_SERVICE_MARKET;
+  Unreadable why;
   if (encrypted == 1) {
     char key[33];
     KR_CLTREQDATA_BuildKeyText(serviceType, keyDate, key);
     int r = w.decryptor.D3desDecrypt(key, KR_DES_MODE_3DES, data, data, len, KR_DES_BLOCK);
     SecureZeroMemory(key, sizeof key);
     if (r != 0) {
-      KR_AddLogInfo(KR_LOG_WIRECLIENT, 1, "应答%d解密失败(%d), 长度%d", serviceType, r, len);
+      Because(why, "解密失败(密钥日期%d)", keyDate);
+      if (answered) {
+        AnswerUnreadable(w, connId, serviceType, packId, len, r, why);
+      } else {
+        KR_AddLogInfo(KR_LOG_WIRECLIENT, 1, "应答%d解密失败(%d), 长度%d, 丢弃", serviceType, r, len);
+      }
       return r;
     }
   }
@@ -145,19 +254,25 @@ int RecvPackCallback(__int64 connId, char* data, int len, int serviceType, __int
   const int64_t plain = len;
 
   if (serviceType == KR_SERVICE_MANAGE) {
-    if (compressed) return -1;
-    if (plain < static_cast<int64_t>(sizeof(__KR_AnsHead_Normal))) return -1;
+    // The pack id is inside the head: an answer that cannot be read names no request, and the request
+    // waits for a good one.
+    if (compressed || plain < static_cast<int64_t>(sizeof(__KR_AnsHead_Normal)) || KR_ReadInt32At(data, 0) != 205) {
+      KR_AddLogInfo(KR_LOG_WIRECLIENT, 1, "应答%d%s, 长度%I64d, 丢弃", serviceType,
+                    compressed ? "不应压缩" : "包头无效", plain);
+      return -1;
+    }
     __KR_AnsHead_Normal* head = reinterpret_cast<__KR_AnsHead_Normal*>(data);
-    if (KR_ReadInt32At(data, 0) != 205) return -1;
     int counts[3], sizes[3];
     std::memcpy(counts, data + offsetof(__KR_AnsHead_Normal, nItemCount), sizeof counts);
     std::memcpy(sizes, data + offsetof(__KR_AnsHead_Normal, nItemSize), sizeof sizes);
     int64_t id;
     std::memcpy(&id, data + offsetof(__KR_AnsHead_Normal, nPackId), 8);
     Rows rows;
-    if (!LayOutRows(data, plain, sizeof(__KR_AnsHead_Normal), counts, sizes, rows, serviceType,
-                    KR_ReadInt32At(data, 8), false))
+    if (!LayOutRows(data, plain, sizeof(__KR_AnsHead_Normal), counts, sizes, rows, false, why)) {
+      KR_AddLogInfo(KR_LOG_WIRECLIENT, 1, "应答%d/%d(包%I64d)无法读取: %s, 丢弃", serviceType,
+                    KR_ReadInt32At(data, 8), id, why.reason);
       return -1;
+    }
     std::unique_ptr<KR_PendingRecord> rec;
     {
       CKRCriticalLock lock(w.csPending);
@@ -174,14 +289,30 @@ int RecvPackCallback(__int64 connId, char* data, int len, int serviceType, __int
     std::unique_ptr<char[]> decoded;
     char* frame = data;
     int64_t avail = plain;
-    if (int r = Unpack(&KRTrade_AnsData_Decompress, "交易", data, plain, compressed, decoded, frame, avail)) return r;
-    if (!frame || avail < static_cast<int64_t>(sizeof(KR_struTradeAnsFrameHead))) return -1;
+    if (int r = Unpack(&KRTrade_AnsData_Decompress, &KRTrade_AnsData_Fault, data, plain, compressed, decoded, frame,
+                       avail, why)) {
+      AnswerUnreadable(w, connId, serviceType, packId, plain, r, why);
+      return r;
+    }
     KR_struTradeAnsFrameHead th;
-    std::memcpy(&th, frame, sizeof th);
-    if (th.headSize < static_cast<int>(sizeof th) || th.headSize > avail) return -1;
+    std::memset(&th, 0, sizeof th);
+    if (frame && avail >= static_cast<int64_t>(sizeof th)) {
+      std::memcpy(&th, frame, sizeof th);
+      Announced(why, th.funcNo, th.setCount, th.rowCount, th.rowSize);
+    }
     Rows rows;
-    if (!LayOutRows(frame, avail, th.headSize, th.rowCount, th.rowSize, rows, serviceType, th.funcNo, false))
+    bool readable = false;
+    if (!frame || avail < static_cast<int64_t>(sizeof th)) {
+      Because(why, "长度%d短于包头", static_cast<int>(avail));
+    } else if (th.headSize < static_cast<int>(sizeof th) || th.headSize > avail) {
+      Because(why, "包头长度%d无效", th.headSize);
+    } else {
+      readable = LayOutRows(frame, avail, th.headSize, th.rowCount, th.rowSize, rows, false, why);
+    }
+    if (!readable) {
+      AnswerUnreadable(w, connId, serviceType, packId, plain, -1, why);
       return -1;
+    }
 
     std::unique_ptr<KR_PendingRecord> taken;
     KR_PendingRecord copy;
@@ -213,30 +344,33 @@ int RecvPackCallback(__int64 connId, char* data, int len, int serviceType, __int
     std::unique_ptr<char[]> decoded;
     char* frame = data;
     int64_t avail = rawSize > 0 && rawSize < len ? rawSize : plain;
-    if (int r = Unpack(&KRMDCenter_AnsData_Decompress, "行情", data, plain, compressed, decoded, frame, avail)) return r;
-    if (!frame || avail < static_cast<int64_t>(sizeof(KR_struMarketAnsFrameHead))) return -1;
+    if (int r = Unpack(&KRMDCenter_AnsData_Decompress, &KRMDCenter_AnsData_Fault, data, plain, compressed, decoded,
+                       frame, avail, why)) {
+      AnswerUnreadable(w, connId, serviceType, packId, plain, r, why);
+      return r;
+    }
     KR_struMarketAnsFrameHead mh;
-    std::memcpy(&mh, frame, sizeof mh);
-    if (mh.nHeadSize != 205) return -1;
+    std::memset(&mh, 0, sizeof mh);
+    if (frame && avail >= static_cast<int64_t>(sizeof mh)) {
+      std::memcpy(&mh, frame, sizeof mh);
+      Announced(why, mh.nFunNo, mh.nItemGroups, mh.nItemCount, mh.nItemSize);
+    }
     // Fit check: a group that announces more rows than the data holds is cut to the whole rows that fit.
     Rows rows;
-    if (!LayOutRows(frame, avail, mh.nHeadSize, mh.nItemCount, mh.nItemSize, rows, serviceType, mh.nFunNo, true))
-      return -1;
-    bool found = false;
-    KR_PendingRecord copy{};
-    {
-      CKRCriticalLock lock(w.csPending);
-      auto it = w.pending.find(packId);
-      if (it != w.pending.end()) {
-        found = true;
-        copy = *it->second;
-        if (it->second->standing == 0) {
-          delete it->second;
-          w.pending.erase(it);
-        }
-      }
+    bool readable = false;
+    if (!frame || avail < static_cast<int64_t>(sizeof mh)) {
+      Because(why, "长度%d短于包头", static_cast<int>(avail));
+    } else if (mh.nHeadSize != 205) {
+      Because(why, "包头长度%d无效", mh.nHeadSize);
+    } else {
+      readable = LayOutRows(frame, avail, mh.nHeadSize, mh.nItemCount, mh.nItemSize, rows, true, why);
     }
-    if (!found) {
+    if (!readable) {
+      AnswerUnreadable(w, connId, serviceType, packId, plain, -1, why);
+      return -1;
+    }
+    KR_PendingRecord copy{};
+    if (!TakePending(w, packId, true, &copy)) {
       if (mh.nFunNo != 3002 && mh.nFunNo != 3003) return 0;
       copy.wnd = nullptr;
       copy.ansMsg = 0;
@@ -248,6 +382,7 @@ int RecvPackCallback(__int64 connId, char* data, int len, int serviceType, __int
     Deliver(w, connId, copy.wnd, copy.ansMsg, &ans, rows);
     return 0;
   }
+  KR_AddLogInfo(KR_LOG_WIRECLIENT, 1, "应答服务类型%d未知(包%I64d), 长度%I64d, 丢弃", serviceType, packId, plain);
   return 0;
 }
 

@@ -24,100 +24,12 @@
 #include "TradeRecService.h"
 #include "TradeRecStockOrder.h"
 #include "TradeRecStockQuery.h"
-#include "WireTestKit.h"
+#include "WireScriptKit.h"
 
 static_assert(!std::is_copy_constructible<CKR_ReqDataApi>::value, "a link is never copied");
 static_assert(!std::is_copy_assignable<CKR_ReqDataApi>::value, "a link is never assigned");
 
 namespace {
-
-// ---------------------------------------------------------------------------------------------
-// A scripted server: records every packet as it arrives and can answer under any pack id.
-// ---------------------------------------------------------------------------------------------
-struct Captured {
-  __int64 connId, packId;
-  int service, compressed, encrypted, keyDate, rawSize;
-  std::string data;
-};
-
-struct Script {
-  std::mutex mx;
-  std::condition_variable cv;
-  std::vector<Captured> packets;
-  CKR_SrvReqDataProcessIOCP server;
-  int port = 0;
-
-  static Script*& Current() {
-    static Script* s = nullptr;
-    return s;
-  }
-  static int OnPacket(__int64 connId, char* data, int len, int service, __int64 packId, int compressed,
-                      int encrypted, int keyDate, int rawSize) {
-    Script* s = Current();
-    if (!s) return 0;
-    {
-      std::lock_guard<std::mutex> lock(s->mx);
-      s->packets.push_back({connId, packId, service, compressed, encrypted, keyDate, rawSize, std::string(data, len)});
-    }
-    s->cv.notify_all();
-    // Answers at once from the server's own reader, so that a client that stops reading stops this reader too.
-    if (s->answerRows > 0) s->SendMarketRows(connId, packId, 1999, s->answerRows);
-    return 0;
-  }
-  int answerRows = 0;
-  Script() {
-    Current() = this;
-    server.KR_SrvSetRecvDataCallBackFun(&Script::OnPacket);
-    CString text;
-    port = server.StartServer(text, "127.0.0.1", 0);
-  }
-  ~Script() {
-    server.StopServer();
-    Current() = nullptr;
-  }
-  bool WaitPackets(size_t n, int ms = 10000) {
-    std::unique_lock<std::mutex> lock(mx);
-    return cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return packets.size() >= n; });
-  }
-  // Sends a raw (uncompressed) market answer of int rows, encrypted as the center does.
-  void SendMarketInts(__int64 connId, __int64 packId, int funNo, const std::vector<int>& values) {
-    KR_struMarketAnsFrameHead h;
-    std::memset(&h, 0, sizeof h);
-    h.nHeadSize = 205;
-    h.nServiceType = KR_SERVICE_MARKET;
-    h.nFunNo = funNo;
-    h.nItemGroups = 1;
-    h.nItemCount[0] = static_cast<int>(values.size());
-    h.nItemSize[0] = 4;
-    h.cFlag = '0';
-    std::string body(reinterpret_cast<char*>(&h), 205);
-    body.append(reinterpret_cast<const char*>(values.data()), values.size() * 4);
-    Send(connId, packId, KR_SERVICE_MARKET, body, 1);
-  }
-  // One int row holding value.
-  void SendMarket(__int64 connId, __int64 packId, int funNo, int value) {
-    SendMarketInts(connId, packId, funNo, std::vector<int>(1, value));
-  }
-  // n int rows holding 0..n-1.
-  void SendMarketRows(__int64 connId, __int64 packId, int funNo, int n) {
-    std::vector<int> values(n);
-    for (int i = 0; i < n; ++i) values[i] = i;
-    SendMarketInts(connId, packId, funNo, values);
-  }
-  void Send(__int64 connId, __int64 packId, int service, std::string body, int encrypted) {
-    int date = 0;
-    KRComBaseTool_GetDateMillTime(&date, nullptr);
-    const int raw = static_cast<int>(body.size());
-    if (encrypted) {
-      body.resize((body.size() + 7) & ~size_t(7), 0);
-      char key[33];
-      KR_CLTREQDATA_BuildKeyText(service, date, key);
-      CipherBox().D3desEncrypt(key, 24, &body[0], &body[0], static_cast<int>(body.size()), 8);
-    }
-    server.OnSendData_To(connId, body.data(), static_cast<int>(body.size()), raw, encrypted, 0, service, packId,
-                         date);
-  }
-};
 
 std::string Decrypt(const Captured& p) {
   std::string d = p.data;
@@ -546,6 +458,90 @@ TEST(WireClientPackets, BadAnswersAreDroppedAndNeverRead) {
   ASSERT_EQ(1u, got.size()) << "the bad answers before the good one were dropped";
   EXPECT_EQ(id, got[0].head.nPackId);
   EXPECT_EQ(std::string(100, 'x'), got[0].rows[0]);
+}
+
+// Answers whose rows are as wide as the client's record, one byte wider or one byte narrower, uncompressed
+// and compressed, on the trade and the market road: every request gets exactly one answer, with its rows at
+// the width they were announced (the data layers cut them to their records), or, where the codec cannot
+// read the frame, with KR_ANSRESULT_UNREADABLE and no rows; each of those is logged with the function
+// number, the widths and the reason.
+TEST(WireClientPackets, AnswersOfEveryRowWidthAreDeliveredOrAnsweredAsUnreadable) {
+  using namespace widthcase;
+  Recorder::Get().Reset();
+  const int before = KR_CLTREQDATA_GetPendingCount();
+  LogCapture log(3102);
+  Script script;
+  CKR_ReqDataApi api;
+  api.KR_CLTREQDATA_SetRecvDataCallBackFun(&Recorder::OnRecv);
+  ASSERT_GE(api.OnConnect("127.0.0.1", script.port, "", "", 1), 0);
+  HWND wnd = reinterpret_cast<HWND>(0x44);
+  struct Case {
+    bool trade;
+    int width;
+    bool compressed;
+    bool delivered;
+  } cases[] = {
+      {true, kHolderRecord, false, true},      {true, kHolderRecord + 1, false, true},
+      {true, kHolderRecord - 1, false, true},  {true, kHolderRecord, true, true},
+      {true, kHolderRecord + 1, true, true},   {true, kHolderRecord - 1, true, false},
+      {false, kPriceRecord, false, true},      {false, kPriceRecord + 1, false, true},
+      {false, kPriceRecord - 1, false, true},  {false, kPriceRecord, true, true},
+      {false, kPriceRecord + 1, true, true},   {false, kPriceRecord - 1, true, false},
+  };
+  size_t sent = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.trade ? "trade" : "market") + (c.compressed ? " compressed " : " raw ") +
+                 std::to_string(c.width));
+    const int record = c.trade ? kHolderRecord : kPriceRecord;
+    const int group = c.trade ? 1 : 0;
+    CKRStockReqFun0100 login = LoginRow("10000001", "123456");
+    KRMD_struReqParam param{1};
+    __KR_ReqHead_Normal h = c.trade ? MakeHead(KR_SERVICE_TRADE, kLoginFun, 1, sizeof login, wnd, 1825, 'w')
+                                    : MakeHead(KR_SERVICE_MARKET, kPriceFun, 1, sizeof param, wnd, 1925, 'w');
+    const char* body = c.trade ? reinterpret_cast<const char*>(&login) : reinterpret_cast<const char*>(&param);
+    const __int64 id = api.OnReqData(&h, body, 1);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(script.WaitPackets(++sent));
+    const std::string frame = c.trade ? LoginAnswer(c.width, c.compressed) : PriceAnswer(c.width, c.compressed);
+    ASSERT_FALSE(frame.empty());
+    script.Send(script.packets.back().connId, id, h.nServiceType, frame, 1, c.compressed ? 1 : 0);
+    ASSERT_TRUE(Recorder::Get().WaitFor([&] {
+      for (auto& a : Recorder::Get().answers)
+        if (a.head.nPackId == id) return true;
+      return false;
+    })) << "answered";
+    const RecordedAnswer a = Recorder::Get().Answers().back();
+    EXPECT_EQ(id, a.head.nPackId);
+    EXPECT_EQ(wnd, a.wnd);
+    EXPECT_EQ('w', a.head.cTag);
+    EXPECT_EQ(c.trade ? kLoginFun : kPriceFun, a.head.nFunNo);
+    const std::string kept = KeptRows(c.trade ? &HolderRecord : &PriceRecord, c.width, record);
+    if (c.delivered) {
+      EXPECT_EQ(0, a.head.nResult);
+      EXPECT_EQ(2, a.head.nItemCount[group]);
+      EXPECT_EQ(c.width, a.head.nItemSize[group]) << "the rows as wide as announced";
+      ASSERT_EQ(2u * c.width, a.rows[group].size());
+      for (int r = 0; r < 2; ++r) {
+        const std::string row = a.rows[group].substr(static_cast<size_t>(r) * c.width, static_cast<size_t>(c.width));
+        const size_t common = static_cast<size_t>(c.width < record ? c.width : record);
+        EXPECT_EQ(kept.substr(static_cast<size_t>(r) * record, common), row.substr(0, common)) << "row " << r;
+        if (c.width > record)
+          EXPECT_EQ(c.compressed ? '\0' : '+', row.back()) << "what the sender had behind the record";
+      }
+    } else {
+      EXPECT_EQ(KR_ANSRESULT_UNREADABLE, a.head.nResult);
+      EXPECT_NE(nullptr, std::strstr(a.head.szResult, std::to_string(c.width).c_str())) << a.head.szResult;
+      for (int g = 0; g < 3; ++g) EXPECT_EQ(0, a.head.nItemCount[g]);
+      EXPECT_TRUE(a.rows[0].empty() && a.rows[1].empty() && a.rows[2].empty());
+      EXPECT_EQ(1u, log.With({std::to_string(c.trade ? kLoginFun : kPriceFun), std::to_string(c.width),
+                              std::to_string(record), std::to_string(id)})
+                        .size())
+          << "one log line names the function number, both widths and the pack id";
+    }
+  }
+  EXPECT_EQ(sizeof cases / sizeof cases[0], Recorder::Get().AnswerCount()) << "one answer per request";
+  EXPECT_EQ(before, KR_CLTREQDATA_GetPendingCount()) << "no request is left waiting";
+  api.OnClose();
 }
 
 TEST_F(WireClientTest, FailedSendLeavesThePackIdAlone) {

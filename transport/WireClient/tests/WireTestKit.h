@@ -1,5 +1,6 @@
 // What the transport tests share: a recorder of answers and link states that the plain-function
-// callbacks fill and the tests wait on (never by sleeping), and request builders.
+// callbacks fill and the tests wait on (never by sleeping), and request builders. WireScriptKit.h adds a
+// scripted server and the answers it sends.
 #pragma once
 
 #include <winsock2.h>
