@@ -236,7 +236,7 @@ TEST(QueryRows, QueryRowAndFillFilter) {
   for (int i = 0; i < 220; ++i) login[i] = (char)(i + 1);
   const CKROptionReqFun0303 q = QueryRow(login, 5);
   EXPECT_EQ(0, std::memcmp(q.Common, login, 220));
-  EXPECT_EQ(5, q.nQueryMode);
+  EXPECT_EQ(5, +q.nQueryMode);
   const char* p = reinterpret_cast<const char*>(&q);
   for (size_t i = 224; i < sizeof q; ++i) EXPECT_EQ(0, p[i]) << i;
 
@@ -250,10 +250,10 @@ TEST(QueryRows, QueryRowAndFillFilter) {
   const std::vector<char> shown = ShownFills(reinterpret_cast<const char*>(rows.data()), (int)rows.size());
   ASSERT_EQ(4 * sizeof(CKROptionAnsFun0306), shown.size());
   const CKROptionAnsFun0306* s = reinterpret_cast<const CKROptionAnsFun0306*>(shown.data());
-  EXPECT_EQ(1, s[0].nTradeType);  // "KRCD" without the underscore is kept
-  EXPECT_EQ(2, s[1].nTradeType);
-  EXPECT_EQ(4, s[2].nTradeType);
-  EXPECT_EQ(5, s[3].nTradeType);
+  EXPECT_EQ(1, +s[0].nTradeType);  // "KRCD" without the underscore is kept
+  EXPECT_EQ(2, +s[1].nTradeType);
+  EXPECT_EQ(4, +s[2].nTradeType);
+  EXPECT_EQ(5, +s[3].nTradeType);
   EXPECT_TRUE(ShownFills(nullptr, 3).empty());
   EXPECT_TRUE(ShownFills(reinterpret_cast<const char*>(rows.data()), 0).empty());
 }
@@ -282,7 +282,7 @@ TEST(QueryOrderRows, AccountFieldsComeFromTheRecordOfTheRowsExchange) {
   EXPECT_STREQ("C2", p + 24);
   EXPECT_EQ('L', p[40]);
   EXPECT_EQ('L', p[219]);
-  EXPECT_EQ(11, row.nMarket);
+  EXPECT_EQ(11, +row.nMarket);
   EXPECT_STREQ("H2", row.szHolderAccount);
   EXPECT_STREQ("S2", row.szSeat);
   EXPECT_EQ(11u, std::strlen(row.szBatchNo));
