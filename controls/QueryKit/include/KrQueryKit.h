@@ -83,7 +83,10 @@ class QUERYKIT_API CKR_QueryPaneBase : public CWnd {
   // then reads its rows (KR_GetAns with the head's pack id into the pane's reused buffer). The row count
   // (0 when the answer has none), or -1 when the answer is not the pane's.
   int TakeAnswer(WPARAM wParam, int funNo);
-  // The rows of the last answer taken.
+  // Reads the current rows of a query the trade data layer keeps (KR_GetAns with pack id 0) into the same
+  // buffer. The row count (0 when none).
+  int ReadKeptRows(int funNo);
+  // The rows of the last answer taken or read.
   char* AnswerRows() { return m_pAnswer; }
 
   // Sends a request of the pane through the trade pipe, answered with WM_KR_TRADEANSWER to the pane. Whether
@@ -97,6 +100,7 @@ class QUERYKIT_API CKR_QueryPaneBase : public CWnd {
   bool CreateList(int kind, KRLISTCTRL_HEAD* heads, int count, int recordSize, bool virtualList = true);
   // Places the list at (left + 1, top), width - 2, full height, and shows it.
   virtual void PlaceList();
+  int ReadRows(int funNo, __int64 packId);
 
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnWindowPosChanged(WINDOWPOS* pPos);
@@ -109,6 +113,7 @@ class QUERYKIT_API CKR_QueryPaneBase : public CWnd {
   char* m_pAnswer;               // the pipe's buffer, reused
   int m_nAnswerBytes;
   int m_nAnswerRows;
+  int m_nRowSize;  // the list's record size
 };
 
 // ---- order-row helpers --------------------------------------------------------------------------------

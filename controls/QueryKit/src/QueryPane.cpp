@@ -20,7 +20,7 @@ const COLORREF kPaneTextBack = RGB(229, 221, 207);
 const int kPaneListId = 1001;
 }  // namespace
 
-CKR_QueryPaneBase::CKR_QueryPaneBase() : m_nServer(-1), m_pAnswer(nullptr), m_nAnswerBytes(0), m_nAnswerRows(0) {}
+CKR_QueryPaneBase::CKR_QueryPaneBase() : m_nServer(-1), m_pAnswer(nullptr), m_nAnswerBytes(0), m_nAnswerRows(0), m_nRowSize(0) {}
 
 CKR_QueryPaneBase::~CKR_QueryPaneBase() {
   delete[] m_pAnswer;
@@ -78,10 +78,22 @@ int CKR_QueryPaneBase::TakeAnswer(WPARAM wParam, int funNo) {
   __KR_AnsHead_Normal head;
   std::memcpy(&head, reinterpret_cast<const void*>(wParam), sizeof head);  // the head is the layer's: copied
   if (head.nResult != 0 || head.nFunNo != funNo || m_nServer < 0) return -1;
+  return ReadRows(funNo, head.nPackId);
+}
+
+int CKR_QueryPaneBase::ReadRows(int funNo, __int64 packId) {
   int count = 0;
-  if (KR_GetAns(funNo, m_nServer, m_pAnswer, count, m_nAnswerBytes, 0, head.nPackId) != 0 || !m_pAnswer) count = 0;
+  char* before = m_pAnswer;
+  if (KR_GetAns(funNo, m_nServer, m_pAnswer, count, m_nAnswerBytes, 0, packId) != 0 || !m_pAnswer) count = 0;
+  // A new block holds exactly the rows it was made for; a reused one keeps its size.
+  if (m_pAnswer != before) m_nAnswerBytes = m_pAnswer ? count * m_nRowSize : 0;
   m_nAnswerRows = count;
   return count;
+}
+
+int CKR_QueryPaneBase::ReadKeptRows(int funNo) {
+  if (m_nServer < 0) return 0;
+  return ReadRows(funNo, 0);
 }
 
 bool CKR_QueryPaneBase::SendTradeRequest(int funNo, char* rows, int count, int* counts, int nCounts, int* sizes,
@@ -98,6 +110,7 @@ bool CKR_QueryPaneBase::CreateList(int kind, KRLISTCTRL_HEAD* heads, int count, 
   m_list.ModifyExtendedStyle(0, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
   m_list.EnableSort(TRUE, TRUE);
   m_list.SetPaneKind(kind);
+  m_nRowSize = recordSize;
   m_list.SetHeadDef(heads, count, recordSize, 2);
   m_list.SetBkColor(kPaneBack);
   m_list.SetTextBkColor(kPaneTextBack);

@@ -105,6 +105,13 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     return ok;
   }
 
+  // bin\screenshots\name (the folder made on first use), for SaveScreenshot.
+  static std::string ShotPath(const char* name) {
+    const std::string dir = KrPathJoin(KrHubHome::ProgramFolder(), "screenshots");
+    ::CreateDirectoryA(dir.c_str(), nullptr);
+    return KrPathJoin(dir, name);
+  }
+
   // Records of a kind the market server maintains (0 when none or unknown).
   static int Held(int handle, int kind) {
     char* rows = nullptr;
