@@ -10,6 +10,8 @@
 // The rules without windows are QueryKitCore (KrQueryKitCore.h).
 #pragma once
 
+#include <vector>
+
 #include "KrAfx.h"
 #include "KrExport.h"
 #include "KrHeads.h"
@@ -27,6 +29,21 @@
 // Sent to the pane after the list's own handling of a left press or a double click on a row: wParam the row.
 #define WM_KRQUERY_ROWCLICK 32517
 #define WM_KRQUERY_ROWDBLCLK 32518
+
+// ---- the layers above the kit -------------------------------------------------------------------------
+
+// The trade data layer and the settings store sit above the controls, so the kit reaches them through this
+// table, which a window library binds before it creates panes (KR_BindQueryKitLayers of KrQueryKitLayers.h,
+// from its application object or its window). Unbound, the panes find no server and no sound plays.
+struct KR_QueryKitCalls {
+  // The first trade server of the kind: its id, the first 220 bytes of its login rows (empty when it has
+  // none yet) and its 119-byte account records. False when there is none.
+  bool (*FindTradeServer)(int kind, int* server, std::vector<char>* login, std::vector<char>* accounts);
+  // The first order-default settings record (880 bytes). False when there is none.
+  bool (*FirstDefaultParam)(std::vector<char>* record);
+};
+QUERYKIT_API void KR_BindQueryKit(const KR_QueryKitCalls& calls);
+QUERYKIT_API KR_QueryKitCalls KR_QueryKitBound();
 
 // ---- the query list -------------------------------------------------------------------------------------
 

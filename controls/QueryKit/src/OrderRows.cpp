@@ -9,7 +9,6 @@
 #include <mmsystem.h>
 // clang-format on
 #include "LogSink.h"
-#include "SettingsVault.h"
 #include "ToolBox.h"
 
 void KR_QueryGetTerminalMac(char mac[13]) {
@@ -39,15 +38,12 @@ bool CKR_QueryOrderRows::FillAccount(CKR_QueryPaneBase& pane, CKROptionReqFun020
 }
 
 bool KR_QueryPlayTradeSound(int kind) {
-  void* buffer = nullptr;
-  int count = 0;
-  bool played = false;
-  if (KR_GetDefaultParam(buffer, count, 0) == 0 && buffer && count > 0) {
-    const std::string path = krquery::SoundPath(static_cast<const char*>(buffer), kind);
-    if (!path.empty()) played = AfxPlaySound(path.c_str(), SND_FILENAME | SND_ASYNC) != FALSE;
-  }
-  delete[] static_cast<char*>(buffer);
-  return played;
+  const KR_QueryKitCalls calls = KR_QueryKitBound();
+  std::vector<char> record;
+  if (!calls.FirstDefaultParam || !calls.FirstDefaultParam(&record) || record.size() < krquery::kDefaultParamSize)
+    return false;
+  const std::string path = krquery::SoundPath(record.data(), kind);
+  return !path.empty() && AfxPlaySound(path.c_str(), SND_FILENAME | SND_ASYNC) != FALSE;
 }
 
 void KR_QueryLogEntrustOrder(const CKROptionReqFun0200& row, const char* contractName, int decimals, int textSet) {

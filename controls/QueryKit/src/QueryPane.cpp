@@ -1,7 +1,7 @@
 // The pane base of the query panes.
 #include <cstring>
 
-#include "KrAccountStore.h"
+#include <mutex>
 #include "KrQueryKit.h"
 #include "KrQuoteStore.h"
 #include "KrTradePipe.h"
@@ -27,30 +27,31 @@ CKR_QueryPaneBase::~CKR_QueryPaneBase() {
   m_pAnswer = nullptr;
 }
 
+namespace {
+std::mutex g_callsLock;
+KR_QueryKitCalls g_calls = {nullptr, nullptr};
+}  // namespace
+
+void KR_BindQueryKit(const KR_QueryKitCalls& calls) {
+  std::lock_guard<std::mutex> g(g_callsLock);
+  g_calls = calls;
+}
+
+KR_QueryKitCalls KR_QueryKitBound() {
+  std::lock_guard<std::mutex> g(g_callsLock);
+  return g_calls;
+}
+
 bool CKR_QueryPaneBase::FindOptionServer() {
-  CKRZIVeravServerAccountInfo* list = nullptr;
-  int count = 0;
-  bool found = false;
-  if (KR_ZIVeravGetServerAccoutInfo(list, count, 0) == 0 && list) {
-    for (int i = 0; i < count; ++i) {
-      const CKRZIVeravServerAccountInfo& a = list[i];
-      if (a.nKind != kOptionTradeType) continue;
-      m_nServer = a.nServerId;
-      if (a.pLoginRows && a.nLoginCount > 0) {
-        m_login.assign(a.pLoginRows, a.pLoginRows + krquery::kLoginBlockSize);
-        found = true;
-      } else {
-        m_login.clear();
-      }
-      if (a.pHolderRows && a.nHolderCount > 0)
-        m_accounts.assign(a.pHolderRows, a.pHolderRows + (size_t)a.nHolderCount * krquery::kAccountRecordSize);
-      else
-        m_accounts.clear();
-      break;
-    }
-  }
-  KR_ZIVeravFreeAccountInfo(list, count);
-  return found;
+  const KR_QueryKitCalls calls = KR_QueryKitBound();
+  int server = -1;
+  std::vector<char> login, accounts;
+  if (!calls.FindTradeServer || !calls.FindTradeServer(kOptionTradeType, &server, &login, &accounts)) return false;
+  m_nServer = server;
+  m_login.swap(login);
+  if (m_login.size() < (size_t)krquery::kLoginBlockSize) m_login.clear();
+  m_accounts.swap(accounts);
+  return !m_login.empty();
 }
 
 const char* CKR_QueryPaneBase::AccountRecords(int& count) const {

@@ -16,6 +16,7 @@
 
 #include "KrAdapterMac.h"
 #include "KrQueryKit.h"
+#include "KrQueryKitLayers.h"
 #include "KrShellWidgets.h"
 #include "KrWindowTest.h"
 #include "LogSink.h"
@@ -300,6 +301,10 @@ TEST(QueryOrderRowsTest, SoundsPerFlagAndPath) {
   int savedCount = 0;
   KR_GetDefaultParam(saved, savedCount, 0);
   AfxSetSoundHook(KeepSound);
+  KR_BindQueryKit(KR_QueryKitCalls{nullptr, nullptr});
+  g_sounds.clear();
+  EXPECT_FALSE(KR_QueryPlayTradeSound(1000)) << "unbound: no settings, no sound";
+  KR_BindQueryKitLayers();
   struct Case {
     int kind, flag;
     const char* path;

@@ -5,6 +5,7 @@
 
 #include "KrPath.h"
 #include "KrQueryDeckPanes.h"
+#include "KrQueryKitLayers.h"
 #include "KrWindowHub.h"
 
 namespace {
@@ -43,6 +44,7 @@ BEGIN_MESSAGE_MAP(CKRQueryDeck, CWnd)
 END_MESSAGE_MAP()
 
 CKRQueryDeck::CKRQueryDeck() : m_bCondition(true), m_nMainFrame(0) {
+  KR_BindQueryKitLayers();  // the panes read the trade data layer through QueryKit
   m_hMsgWnd[0] = m_hMsgWnd[1] = nullptr;
   m_nMsg[0] = m_nMsg[1] = 0;
 }

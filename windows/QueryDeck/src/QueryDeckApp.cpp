@@ -3,6 +3,7 @@
 #include "CrashDump.h"
 #include "KrGdiPlus.h"
 #include "KrPlugin.h"
+#include "KrQueryKitLayers.h"
 #include "KrWindowHub.h"
 #include "QueryDeckRes.h"
 
@@ -11,6 +12,7 @@ class CQueryDeckApp : public CWinApp {
   BOOL InitInstance() override {
     CWinApp::InitInstance();
     KR_InstallCrashDumpFilter("_TradeQuery");  // the deck's dumps end "_TradeQuery.dmp"
+    KR_BindQueryKitLayers();
     m_bGdip = KrGdipStartup();
     return TRUE;
   }

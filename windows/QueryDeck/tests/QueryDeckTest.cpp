@@ -11,6 +11,7 @@
 #include "CallTradeQuery.h"
 #include "KrQueryDeck.h"
 #include "KrQueryDeckPanes.h"
+#include "KrQueryKitLayers.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
 
@@ -23,6 +24,10 @@ const char kPut[] = "10000010";
 class QueryDeckTest : public KrTradeWindowTest {
  protected:
   std::string Plugins() override { return "QueryDeck\n"; }
+  void SetUp() override {
+    KrTradeWindowTest::SetUp();
+    KR_BindQueryKitLayers();  // the test's own order rows go through QueryKit too
+  }
 
   // A buy-open limit order of the option account below the bid (it rests). Whether the peer took it.
   bool PlaceRestingOrder(const char* code, long long qty) {
@@ -231,6 +236,87 @@ TEST_F(QueryDeckTest, EmbeddedDeckAndTheFillPanesAnswersInArrivalOrder) {
   PumpFor(200);
   EXPECT_EQ(0, Rows(business->List()));
   deck.DestroyWindow();
+  host.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_copies;
+BOOL KeepCopy(LPCSTR text) {
+  g_copies.push_back(text ? text : "");
+  return TRUE;
+}
+
+// Copying a 10,000-row order list (16 columns) beside reading the same cells' texts without joining them,
+// in alternating blocks of one run. Prints the figure; asserts only what was copied.
+TEST(QueryDeckCopyMeasure, CopyOfTenThousandOrdersBesideReadingTheirCells) {
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "copy", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 300), nullptr, 0));
+  CKRWnd_QueryEntrust pane;  // no option server here: the list stays empty until given rows
+  ASSERT_TRUE(pane.Create(nullptr, "委托", WS_CHILD | WS_VISIBLE, CRect(0, 0, 880, 260), &host, 32013));
+  const int kRows = 10000;
+  std::vector<CKROptionAnsFun0303> rows(kRows);
+  for (int i = 0; i < kRows; ++i) {
+    CKROptionAnsFun0303& r = rows[(size_t)i];
+    std::memset(&r, 0, sizeof r);
+    std::snprintf(r.szContractCode, sizeof r.szContractCode, "%d", 10000001 + i % 72);
+    std::snprintf(r.szContractName, sizeof r.szContractName, "50ETF购%d月%d", 1 + i % 12, 2500 + i % 9 * 50);
+    std::snprintf(r.szOrderNo, sizeof r.szOrderNo, "%d", 100000 + i);
+    std::strcpy(r.szSecCode, "510050");
+    std::strcpy(r.szHolderAccount, "B010000003");
+    r.cOrderStatus = "0123456789ab"[i % 12];
+    r.nTradeType = 1 + i % 2;
+    r.cOpenClose = '0' + i % 2;
+    r.cCovered = '0';
+    r.nPriceType = i % 5 == 0 ? 4 : 1;
+    r.nOrderDate = 20261214;
+    r.nOrderTime = 93000 + i % 3000;
+    r.llOrderQty = 1 + i % 50;
+    r.llOrderPrice = 294 + i;
+    r.llFilledQty = i % 3;
+    r.llAvgPrice = 294 + i;
+  }
+  CKR_ListQueryTrade& list = pane.List();
+  list.SetListDataPiont(reinterpret_cast<char*>(rows.data()), kRows);
+  ASSERT_EQ(kRows, list.GetListItems());
+  AfxSetClipboardHook(KeepCopy);
+  const int columns = list.GetHeaderCtrl()->GetItemCount();
+  ASSERT_EQ(16, columns);
+  LARGE_INTEGER f;
+  ::QueryPerformanceFrequency(&f);
+  auto now = [] {
+    LARGE_INTEGER t;
+    ::QueryPerformanceCounter(&t);
+    return t.QuadPart;
+  };
+  std::vector<double> copyMs, cellsMs;
+  size_t bytes = 0;
+  for (int block = 0; block < 3; ++block) {
+    long long t0 = now();
+    g_copies.clear();
+    list.SendMessage(WM_COMMAND, 32500, 0);
+    long long t1 = now();
+    ASSERT_EQ(1u, g_copies.size());
+    bytes = g_copies[0].size();
+    size_t read = 0;
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < columns; ++c) read += list.GetItemText(r, c).GetLength();
+    long long t2 = now();
+    EXPECT_GT(read, 0u);
+    copyMs.push_back((t1 - t0) * 1000.0 / f.QuadPart);
+    cellsMs.push_back((t2 - t1) * 1000.0 / f.QuadPart);
+  }
+  AfxSetClipboardHook(nullptr);
+  std::sort(copyMs.begin(), copyMs.end());
+  std::sort(cellsMs.begin(), cellsMs.end());
+  printf("[ figures  ] copy of %d rows x %d columns (%zu bytes): %.1f ms; the same cells read without joining: "
+         "%.1f ms; ratio %.2f (medians of 3 alternating blocks)\n",
+         kRows, columns, bytes, copyMs[1], cellsMs[1], copyMs[1] / cellsMs[1]);
+  // The text: the titles' line and one line per row.
+  EXPECT_EQ((size_t)kRows + 1, (size_t)std::count(g_copies[0].begin(), g_copies[0].end(), '\n'));
+  pane.DestroyWindow();
   host.DestroyWindow();
 }
 
