@@ -4,11 +4,7 @@
 // the log writer's hook.
 #include <gtest/gtest.h>
 
-// clang-format off
-#include <winsock2.h>
-#include <windows.h>
-#include <iphlpapi.h>
-// clang-format on
+#include "KrFakeAdapters.h"  // windows.h, after winsock2.h
 
 #include <cstring>
 #include <string>
@@ -213,32 +209,9 @@ TEST_F(QueryListTest, MenusPerKindCopyAndRowMessages) {
 
 // ---- the terminal's MAC text -----------------------------------------------------------------------------
 
-struct FakeAdapter {
-  const char* ip;
-  const char* mask;
-  const char* gateway;
-  unsigned char last;
-};
-std::vector<FakeAdapter> g_adapters;
-DWORD FakeSource(void* buffer, ULONG* size) {
-  const ULONG need = static_cast<ULONG>(std::max<size_t>(g_adapters.size(), 1) * sizeof(IP_ADAPTER_INFO));
-  if (*size < need) {
-    *size = need;
-    return ERROR_BUFFER_OVERFLOW;
-  }
-  if (g_adapters.empty()) return ERROR_NO_DATA;
-  IP_ADAPTER_INFO* a = static_cast<IP_ADAPTER_INFO*>(buffer);
-  std::memset(a, 0, need);
-  for (size_t i = 0; i < g_adapters.size(); ++i) {
-    const unsigned char addr[6] = {0xa0, 0x1b, 0x2c, 0x3d, 0x4e, g_adapters[i].last};
-    std::memcpy(a[i].Address, addr, 6);
-    std::strcpy(a[i].IpAddressList.IpAddress.String, g_adapters[i].ip);
-    std::strcpy(a[i].IpAddressList.IpMask.String, g_adapters[i].mask);
-    std::strcpy(a[i].GatewayList.IpAddress.String, g_adapters[i].gateway);
-    a[i].Next = i + 1 < g_adapters.size() ? &a[i + 1] : nullptr;
-  }
-  return NO_ERROR;
-}
+using FakeAdapter = KrFakeAdapter;
+std::vector<KrFakeAdapter>& g_adapters = KrFakeAdapters();
+DWORD FakeSource(void* buffer, ULONG* size) { return KrFakeAdapterSource(buffer, size); }
 
 SYSTEMTIME g_now;
 void FixedNow(SYSTEMTIME* t) { *t = g_now; }
@@ -248,8 +221,8 @@ TEST(QueryOrderRowsTest, TerminalMacOverInjectedAdapterLists) {
     std::vector<FakeAdapter> adapters;
     const char* want;
   } cases[] = {
-      {{{"10.0.0.5", "255.0.0.0", "10.0.0.1", 0x01}, {"127.0.0.1", "", "", 0x02}}, "A01B2C3D4E02"},
-      {{{"", "255.0.0.0", "10.0.0.1", 0x01}, {"10.0.0.6", "", "10.0.0.1", 0xef}}, "A01B2C3D4EEF"},  // IP and gateway
+      {{{"10.0.0.5", "255.0.0.0", "10.0.0.1", 0x01}, {"127.0.0.1", "", "", 0x02}}, "001A2B3C4D02"},
+      {{{"", "255.0.0.0", "10.0.0.1", 0x01}, {"10.0.0.6", "", "10.0.0.1", 0xef}}, "001A2B3C4DEF"},  // IP and gateway
       {{{"", "255.255.0.0", "10.0.0.1", 0x01}}, ""},  // a mask without an IP address does not count
       {{{"0.0.0.0", "", "10.0.0.1", 0x01}, {"10.0.0.7", "", "0.0.0.0", 0x02}}, ""},
       {{}, ""},
@@ -274,7 +247,7 @@ TEST(QueryOrderRowsTest, ReferencesWithAndWithoutAMacAtEdgeTimes) {
     g_now = t;
     char ref[24];
     withMac.MakeOrderRef(ref);
-    EXPECT_EQ("4E5F", std::string(ref, 4));
+    EXPECT_EQ("4D5F", std::string(ref, 4));
     EXPECT_EQ(11u, strnlen(ref, 24)) << "no byte ends the reference";
     EXPECT_EQ(t.wHour + 1, (unsigned char)ref[7]);
     EXPECT_EQ(t.wMinute + 1, (unsigned char)ref[8]);

@@ -269,43 +269,14 @@ TEST(CrashDumper, InstallsTheSharedFilterFromToolBox) {
 
 // ---- the adapter walk behind the MAC text -------------------------------------------------------
 
-#include <iphlpapi.h>
-
 #include "KrAdapterMac.h"
+#include "KrFakeAdapters.h"
 
 namespace {
-
-struct FakeAdapter {
-  const char* ip;
-  const char* mask;
-  const char* gateway;
-  unsigned char last;  // last address byte
-};
-std::vector<FakeAdapter> g_adapters;
-int g_sourceCalls = 0;
-
-DWORD FakeSource(void* buffer, ULONG* size) {
-  ++g_sourceCalls;
-  const ULONG need = static_cast<ULONG>(g_adapters.size() * sizeof(IP_ADAPTER_INFO));
-  if (*size < need) {
-    *size = need;
-    return ERROR_BUFFER_OVERFLOW;
-  }
-  if (g_adapters.empty()) return ERROR_NO_DATA;
-  IP_ADAPTER_INFO* a = static_cast<IP_ADAPTER_INFO*>(buffer);
-  std::memset(a, 0, need);
-  for (size_t i = 0; i < g_adapters.size(); ++i) {
-    const unsigned char addr[6] = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, g_adapters[i].last};
-    std::memcpy(a[i].Address, addr, 6);
-    a[i].AddressLength = 6;
-    std::strcpy(a[i].IpAddressList.IpAddress.String, g_adapters[i].ip);
-    std::strcpy(a[i].IpAddressList.IpMask.String, g_adapters[i].mask);
-    std::strcpy(a[i].GatewayList.IpAddress.String, g_adapters[i].gateway);
-    a[i].Next = i + 1 < g_adapters.size() ? &a[i + 1] : nullptr;
-  }
-  return NO_ERROR;
-}
-
+using FakeAdapter = KrFakeAdapter;
+std::vector<KrFakeAdapter>& g_adapters = KrFakeAdapters();
+int& g_sourceCalls = KrFakeAdapterCalls();
+DWORD FakeSource(void* buffer, ULONG* size) { return KrFakeAdapterSource(buffer, size); }
 }  // namespace
 
 TEST(AdapterMac, MatchedAddressFirstThenTheFirstRoutedAdapter) {

@@ -54,70 +54,80 @@ int FillHeads(KRLISTCTRL_HEAD (&heads)[40], const Column (&cols)[N]) {
   return (int)N;
 }
 
-// Sends the plain query (a subscription to the kept query, or a request) or the forced one.
-bool SendPaneQuery(CKR_QueryPaneBase& pane, CKROptionReqFun0303& query, int mode, int plain, int forced,
-                   bool useForced, bool* subscribed) {
-  *subscribed = false;
-  if (!pane.FindOptionServer()) return false;  // the server and its current login block, every time
-  query = krquery::QueryRow(pane.LoginBlock(), mode);
-  char* row = reinterpret_cast<char*>(&query);
-  if (useForced) {
-    int counts[1] = {1}, sizes[1] = {(int)sizeof query};
-    return pane.SendTradeRequest(forced, row, 1, counts, 1, sizes, 1);
-  }
-  const bool sent = pane.SendTradeRequest(plain, row, 1);
-  // A kept query answers through the layer's change notices; what it holds now is shown at once.
-  *subscribed = sent;
-  return sent;
-}
+int OrderHeads(KRLISTCTRL_HEAD (&heads)[40]) { return FillHeads(heads, kOrderColumns); }
+int FillHeadsOfFills(KRLISTCTRL_HEAD (&heads)[40]) { return FillHeads(heads, kFillColumns); }
 
 }  // namespace
 
-// ---- orders --------------------------------------------------------------------------------------------
+// ---- rows of the day -----------------------------------------------------------------------------------
 
-IMPLEMENT_DYNCREATE(CKRWnd_QueryEntrust, CKR_QueryPaneBase)
+IMPLEMENT_DYNAMIC(CKRWnd_QueryDayRows, CKR_QueryPaneBase)
 
-BEGIN_MESSAGE_MAP(CKRWnd_QueryEntrust, CKR_QueryPaneBase)
+BEGIN_MESSAGE_MAP(CKRWnd_QueryDayRows, CKR_QueryPaneBase)
   ON_WM_CREATE()
   ON_MESSAGE(WM_KR_TRADEANSWER, OnTradeAnswer)
-  ON_MESSAGE(kRefreshCmd, OnRefresh)
-  ON_MESSAGE(WM_KRQUERY_REFRESHENTRUST, OnRefreshEntrust)
 END_MESSAGE_MAP()
 
-CKRWnd_QueryEntrust::CKRWnd_QueryEntrust() : m_nShown(0) { std::memset(&m_query, 0, sizeof m_query); }
+CKRWnd_QueryDayRows::CKRWnd_QueryDayRows(const Spec& spec, int (*fillHeads)(KRLISTCTRL_HEAD (&)[40]))
+    : m_spec(spec), m_fillHeads(fillHeads), m_nShown(0) {
+  std::memset(&m_query, 0, sizeof m_query);
+  std::memset(m_heads, 0, sizeof m_heads);
+}
 
-int CKRWnd_QueryEntrust::OnCreate(LPCREATESTRUCTA cs) {
+int CKRWnd_QueryDayRows::OnCreate(LPCREATESTRUCTA cs) {
   if (CKR_QueryPaneBase::OnCreate(cs) == -1) return -1;
-  const int n = FillHeads(m_heads, kOrderColumns);
-  if (!CreateList(krquery::kPaneOrder, m_heads, n, sizeof(CKROptionAnsFun0303))) return -1;
+  const int n = m_fillHeads(m_heads);
+  if (!CreateList(m_spec.kind, m_heads, n, m_spec.rowSize)) return -1;
   SendQuery(false);
   return 0;
 }
 
-bool CKRWnd_QueryEntrust::SendQuery(bool forced) {
-  bool subscribed = false;
-  const bool sent = SendPaneQuery(*this, m_query, 0, kPlainQuery, kForcedQuery, forced, &subscribed);
-  if (subscribed) ShowKeptRows();
-  return sent;
+bool CKRWnd_QueryDayRows::SendQuery(bool forced) {
+  if (!FindOptionServer()) return false;  // the server and its current login block, every time
+  m_query = krquery::QueryRow(LoginBlock(), m_spec.mode);
+  char* row = reinterpret_cast<char*>(&m_query);
+  if (forced) {
+    int counts[1] = {1}, sizes[1] = {(int)sizeof m_query};
+    return SendTradeRequest(m_spec.forcedQuery, row, 1, counts, 1, sizes, 1);
+  }
+  // A kept query answers through the layer's change notices; what it holds now is shown at once.
+  if (!SendTradeRequest(m_spec.plainQuery, row, 1)) return false;
+  ShowRows(AnswerRows(), ReadKeptRows(m_spec.plainQuery));
+  return true;
 }
 
-void CKRWnd_QueryEntrust::ShowKeptRows() {
-  const int n = ReadKeptRows(kPlainQuery);
-  m_list.SetListDataPiont(n > 0 ? AnswerRows() : nullptr, n);
+void CKRWnd_QueryDayRows::ShowRows(const char* rows, int count) {
+  m_list.SetListDataPiont(count > 0 ? const_cast<char*>(rows) : nullptr, count);
 }
 
-LRESULT CKRWnd_QueryEntrust::OnTradeAnswer(WPARAM wParam, LPARAM) {
-  const int n = TakeAnswer(wParam, kPlainQuery);
+LRESULT CKRWnd_QueryDayRows::OnTradeAnswer(WPARAM wParam, LPARAM) {
+  const int n = TakeAnswer(wParam, m_spec.plainQuery);
   if (n < 0) return 0;
-  m_list.SetListDataPiont(n > 0 ? AnswerRows() : nullptr, n);
+  ShowRows(AnswerRows(), n);
   ++m_nShown;
   return 0;
 }
 
-LRESULT CKRWnd_QueryEntrust::OnRefresh(WPARAM, LPARAM) {
-  SendQuery(true);
+void CKRWnd_QueryDayRows::Refresh() { SendQuery(true); }
+
+LRESULT CKRWnd_QueryDayRows::OnRefresh(WPARAM, LPARAM) {
+  Refresh();
   return 0;
 }
+
+// ---- orders --------------------------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CKRWnd_QueryEntrust, CKRWnd_QueryDayRows)
+
+BEGIN_MESSAGE_MAP(CKRWnd_QueryEntrust, CKRWnd_QueryDayRows)
+  ON_MESSAGE(kRefreshCmd, OnRefresh)
+  ON_MESSAGE(WM_KRQUERY_REFRESHENTRUST, OnRefreshEntrust)
+END_MESSAGE_MAP()
+
+CKRWnd_QueryEntrust::CKRWnd_QueryEntrust()
+    : CKRWnd_QueryDayRows(Spec{krquery::kPaneOrder, kPlainQuery, kForcedQuery, 0, (int)sizeof(CKROptionAnsFun0303),
+                               kRefreshCmd},
+                          &OrderHeads) {}
 
 LRESULT CKRWnd_QueryEntrust::OnRefreshEntrust(WPARAM, LPARAM) {
   if (IsWindowVisible()) SendQuery(false);
@@ -126,30 +136,16 @@ LRESULT CKRWnd_QueryEntrust::OnRefreshEntrust(WPARAM, LPARAM) {
 
 // ---- fills ---------------------------------------------------------------------------------------------
 
-IMPLEMENT_DYNCREATE(CKRWnd_QueryBusiness, CKR_QueryPaneBase)
+IMPLEMENT_DYNCREATE(CKRWnd_QueryBusiness, CKRWnd_QueryDayRows)
 
-BEGIN_MESSAGE_MAP(CKRWnd_QueryBusiness, CKR_QueryPaneBase)
-  ON_WM_CREATE()
-  ON_MESSAGE(WM_KR_TRADEANSWER, OnTradeAnswer)
+BEGIN_MESSAGE_MAP(CKRWnd_QueryBusiness, CKRWnd_QueryDayRows)
   ON_MESSAGE(kRefreshCmd, OnRefresh)
 END_MESSAGE_MAP()
 
-CKRWnd_QueryBusiness::CKRWnd_QueryBusiness() : m_nShown(0) { std::memset(&m_query, 0, sizeof m_query); }
-
-int CKRWnd_QueryBusiness::OnCreate(LPCREATESTRUCTA cs) {
-  if (CKR_QueryPaneBase::OnCreate(cs) == -1) return -1;
-  const int n = FillHeads(m_heads, kFillColumns);
-  if (!CreateList(krquery::kPaneFill, m_heads, n, sizeof(CKROptionAnsFun0306))) return -1;
-  SendQuery(false);
-  return 0;
-}
-
-bool CKRWnd_QueryBusiness::SendQuery(bool forced) {
-  bool subscribed = false;
-  const bool sent = SendPaneQuery(*this, m_query, 5, kPlainQuery, kForcedQuery, forced, &subscribed);
-  if (subscribed) ShowKeptRows();
-  return sent;
-}
+CKRWnd_QueryBusiness::CKRWnd_QueryBusiness()
+    : CKRWnd_QueryDayRows(Spec{krquery::kPaneFill, kPlainQuery, kForcedQuery, 5, (int)sizeof(CKROptionAnsFun0306),
+                               kRefreshCmd},
+                          &FillHeadsOfFills) {}
 
 void CKRWnd_QueryBusiness::ShowRows(const char* rows, int count) {
   // Rows the client's own trade data layer made are not the server's fills.
@@ -158,22 +154,7 @@ void CKRWnd_QueryBusiness::ShowRows(const char* rows, int count) {
   m_list.SetListDataPiont(n > 0 ? m_shownRows.data() : nullptr, n);
 }
 
-void CKRWnd_QueryBusiness::ShowKeptRows() {
-  const int n = ReadKeptRows(kPlainQuery);
-  ShowRows(AnswerRows(), n);
-}
-
-LRESULT CKRWnd_QueryBusiness::OnTradeAnswer(WPARAM wParam, LPARAM) {
-  const int n = TakeAnswer(wParam, kPlainQuery);
-  if (n < 0) return 0;
-  ShowRows(AnswerRows(), n);  // an answer without rows empties the list
-  ++m_nShown;
-  return 0;
-}
-
-LRESULT CKRWnd_QueryBusiness::OnRefresh(WPARAM, LPARAM) {
-  m_shownRows.clear();
-  m_list.SetListDataPiont(nullptr, 0);
+void CKRWnd_QueryBusiness::Refresh() {
+  ShowRows(nullptr, 0);  // emptied first
   SendQuery(true);
-  return 0;
 }
