@@ -122,6 +122,23 @@ TEST_F(QueryDeckTest, OpenedByKeyShowsThePeersOrdersAndFillsAndTheForcedAnswers)
   EXPECT_EQ(forced + 1, peer_.CountOf(990000));
   EXPECT_EQ(want, Codes(entrust->List(), 92, 464));
 
+  // Answers are taken only with result 0 and the function asked for (140303).
+  struct Head {
+    int funNo, result;
+    bool shown;
+  } heads[] = {{990000, 0, false}, {140306, 0, false}, {140303, -1, false}, {140303, 0, true}};
+  for (const Head& h : heads) {
+    __KR_AnsHead_Normal head;
+    std::memset(&head, 0, sizeof head);
+    head.nHeadSize = sizeof head;
+    head.nFunNo = h.funNo;
+    head.nResult = h.result;
+    const int before = entrust->AnswersShown();
+    entrust->SendMessage(WM_KR_TRADEANSWER, reinterpret_cast<WPARAM>(&head), 0);
+    EXPECT_EQ(before + (h.shown ? 1 : 0), entrust->AnswersShown()) << h.funNo << " " << h.result;
+  }
+  EXPECT_EQ(want, Codes(entrust->List(), 92, 464)) << "a notice of the kept query shows its rows";
+
   // The fill pane's "刷新".
   deck.Tabs().SetActivePage(2);
   deck.Tabs().Invalidate();
@@ -157,6 +174,16 @@ TEST_F(QueryDeckTest, OpenedByKeyShowsThePeersOrdersAndFillsAndTheForcedAnswers)
       },
       [&](HWND menu) { EXPECT_TRUE(SaveScreenshot(menu, ShotPath("querydeck_menu.png").c_str())); });
   EXPECT_TRUE(menuShown);
+}
+
+TEST_F(QueryDeckTest, TheKitLogsAStockAccountInOnRequest) {
+  ASSERT_TRUE(LoginStockAccount("10000001"));
+  CKRZIVeravServerAccountInfo* list = nullptr;
+  int count = 0;
+  ASSERT_EQ(0, KR_ZIVeravGetServerAccoutInfo(list, count, stockTrade_));
+  ASSERT_EQ(1, count);
+  EXPECT_GT(list[0].nLoginCount, 0);
+  KR_ZIVeravFreeAccountInfo(list, count);
 }
 
 TEST_F(QueryDeckTest, TheMultiQueLimitRefusesTheThirdWindowUntilOneCloses) {

@@ -2,8 +2,9 @@
 // KrTradeWindowTestKit target): the peer in-process on free ports with the option trade server of AccountStore
 // connected (KrEnginePeerTest), a temporary hub home whose UserConfig.ini names the peer's ports (KrHubHome),
 // QuoteStore's option and stock market servers on the peer, the option account 10000003 logged in through the
-// trade pipe, and bounded waits until the option code list (1012) and basic information (1032) are held. Log
-// lines, sounds and clipboard texts are captured through their hooks. A test may log a stock account in too.
+// trade pipe with the queries the login keeps (140301-140306), and bounded waits until the option code list
+// (1012) and basic information (1032) are held. Log lines, sounds and clipboard texts are captured through their
+// hooks. A test may log a stock account in too (LoginStockAccount).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -52,6 +53,9 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     ASSERT_GT(stockMarket_, 0);
     ASSERT_TRUE(sink_.Create());
     ASSERT_TRUE(LoginThroughPipe(sink_.m_hWnd, 1038, "10000003", sink_.heads)) << "the option account's login";
+    // The queries the login keeps for an option account, as the login dialog asks for them.
+    int kept[] = {140303, 140306, 140304, 140302, 140301};
+    ASSERT_EQ(0, KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, kept, 5));
     ASSERT_TRUE(PumpUntil([&] { return Held(optionMarket_, 1012) > 0 && Held(optionMarket_, 1032) > 0; }, 30000))
         << "the option code list and basic information";
   }
