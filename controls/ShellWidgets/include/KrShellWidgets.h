@@ -116,12 +116,18 @@ class SHELLWIDGETS_API CCoolTabCtrl : public CWnd {
   void SetStyle(UINT n) { m_nStyle = n; }
   UINT GetStyle() const { return m_nStyle; }
   void SetBorder(int n) { m_nBorder = n; }
+  // Fills the whole strip with cr before the tabs are drawn (by default nothing is filled).
+  void SetStripFill(COLORREF cr) {
+    m_bStripFill = TRUE;
+    m_crStripFill = cr;
+  }
   // Times the tab images were read from their files (tests).
   static int ImageLoads();
 
  protected:
   void CalcItemRects();
-  void DrawPageItem(CDC& dc, Item* p, BOOL bActive, int nIndex);
+  // Draws one tab; a strip of another look overrides it.
+  virtual void DrawPageItem(CDC& dc, Item* p, BOOL bActive, int nIndex);
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   afx_msg int OnCreate(LPCREATESTRUCTA cs);
   afx_msg void OnPaint();
@@ -140,6 +146,8 @@ class SHELLWIDGETS_API CCoolTabCtrl : public CWnd {
   int m_nActive;
   UINT m_nStyle;
   int m_nBorder;
+  BOOL m_bStripFill;
+  COLORREF m_crStripFill;
   std::vector<Item*> m_items;
 };
 

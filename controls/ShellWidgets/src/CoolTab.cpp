@@ -87,7 +87,8 @@ ON_WM_SIZE()
 ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-CCoolTabCtrl::CCoolTabCtrl() : m_nActive(-1), m_nStyle(KR_TAB_BOTTOM), m_nBorder(1) {
+CCoolTabCtrl::CCoolTabCtrl()
+    : m_nActive(-1), m_nStyle(KR_TAB_BOTTOM), m_nBorder(1), m_bStripFill(FALSE), m_crStripFill(RGB(239, 239, 239)) {
   m_pImages[0] = m_pImages[1] = nullptr;
   m_bImagesRead = FALSE;
 }
@@ -232,6 +233,11 @@ void CCoolTabCtrl::OnTimer(UINT_PTR) {
 void CCoolTabCtrl::OnPaint() {
   CPaintDC paint(this);
   CKR_MemDC dc(&paint);
+  if (m_bStripFill) {
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, m_crStripFill);
+  }
   CFont* oldFont = dc.SelectObject(&m_font);
   int oldMode = dc.SetBkMode(TRANSPARENT);
   for (int i = 0; i < static_cast<int>(m_items.size()); ++i) DrawPageItem(dc, m_items[i], i == m_nActive, i);

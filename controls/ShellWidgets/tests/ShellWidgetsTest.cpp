@@ -243,6 +243,45 @@ TEST_F(ShellWidgetsWindows, TabStripActivatesNotifiesAndKeepsItsImages) {
   host.DestroyWindow();
 }
 
+// A strip of another look: its own tab drawing, over the strip's fill.
+class DrawnTabs : public CCoolTabCtrl {
+ public:
+  std::vector<std::pair<int, BOOL>> drawn;
+
+ protected:
+  void DrawPageItem(CDC& dc, Item* p, BOOL bActive, int nIndex) override {
+    drawn.push_back({nIndex, bActive});
+    CCoolTabCtrl::DrawPageItem(dc, p, bActive, nIndex);
+  }
+};
+
+TEST_F(ShellWidgetsWindows, TabDrawingIsOverridableAndTheStripFillsFirst) {
+  KrGdipScope gdip;
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr));
+  DrawnTabs tab;
+  tab.SetStripFill(RGB(239, 239, 239));
+  ASSERT_TRUE(tab.Create(CRect(0, 0, 300, 200), &host));
+  CStatic pages[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(pages[i].Create("", WS_CHILD, CRect(0, 0, 10, 10), &tab, 300 + i));
+    tab.AddPage(&pages[i], i ? " 成交 " : " 委托 ");
+  }
+  tab.SetActivePage(1);
+  tab.Relayout();
+  tab.drawn.clear();
+  tab.Invalidate();
+  tab.UpdateWindow();
+  ASSERT_EQ(2u, tab.drawn.size());
+  EXPECT_EQ(std::make_pair(0, FALSE), tab.drawn[0]);
+  EXPECT_EQ(std::make_pair(1, TRUE), tab.drawn[1]);
+  // Right of the last tab, on the tab row: the strip's fill.
+  CDC* dc = tab.GetDC();
+  EXPECT_EQ(RGB(239, 239, 239), dc->GetPixel(tab.GetItem(1)->rc.right + 20, 5));
+  tab.ReleaseDC(dc);
+  host.DestroyWindow();
+}
+
 }  // namespace
 
 namespace {

@@ -10,6 +10,7 @@
 // after windows.h
 #include <mmsystem.h>
 #include "KrAdapterMac.h"
+#include "KrOrderRef.h"
 #include "LogSink.h"
 #include "SettingsVault.h"
 #include "ToolBox.h"
@@ -398,26 +399,9 @@ std::string CKR_CondTriggerEngine::MakeOrderReference() {
     m_bMacRead = true;
   }
   std::memset(m_szOrderRef, 0, sizeof m_szOrderRef);
-  const size_t macLen = std::strlen(m_szMac);
-  if (macLen >= 4) {
-    std::memcpy(m_szOrderRef, m_szMac + macLen - 4, 4);
-  } else {
-    char counter[8];
-    std::snprintf(counter, sizeof counter, "%04d", m_nRefCounter % 10000);
-    std::memcpy(m_szOrderRef, counter, 4);
-    ++m_nRefCounter;
-  }
-  // Every time byte is kept in 1..255, so the reference never ends early at a zero.
-  SYSTEMTIME t;
-  KRComBaseTool_GetLocalTime(&t);
-  const unsigned char bytes[7] = {static_cast<unsigned char>(t.wYear % 2010 % 255 + 1),
-                                  static_cast<unsigned char>(t.wMonth + 1),
-                                  static_cast<unsigned char>(t.wDay + 1),
-                                  static_cast<unsigned char>(t.wHour + 1),
-                                  static_cast<unsigned char>(t.wMinute + 1),
-                                  static_cast<unsigned char>(t.wSecond + 1),
-                                  static_cast<unsigned char>(t.wMilliseconds % 255 + 1)};
-  std::memcpy(m_szOrderRef + 4, bytes, sizeof bytes);
+  char ref[KR_ORDERREF_LEN + 1];
+  KRComBaseTool_MakeOrderRef(m_szMac, &m_nRefCounter, 2010, ref, sizeof ref);
+  std::memcpy(m_szOrderRef, ref, KR_ORDERREF_LEN);
   return std::string(m_szOrderRef, 11);
 }
 

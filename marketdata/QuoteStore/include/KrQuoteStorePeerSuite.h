@@ -11,6 +11,17 @@
 #include "KrQuoteStoreTest.h"
 #include "KrTestPeer.h"
 
+// A market server of the kind on a peer's market port. Its handle, or what the layer refused with.
+inline int KrCreatePeerMarketServer(int marketPort, int kind) {
+  CKRRADorivuServerInfo e;
+  std::memset(&e, 0, sizeof e);
+  std::strcpy(e.szAddress, "127.0.0.1");
+  e.nPort = marketPort;
+  std::strcpy(e.szText1, "A");
+  e.nKind = KR_SERVERENTRY_DATA;
+  return KR_RADorivuCreateServer((KRRADORIVU_TYPE)kind, &e, 1, 0);
+}
+
 template <class Base>
 class KrQuoteStorePeerSuite : public Base {
  public:
@@ -28,15 +39,7 @@ class KrQuoteStorePeerSuite : public Base {
 
  protected:
   // A market server of the kind on the peer's market port. Its handle, or what the layer refused with.
-  static int CreateMarketServer(int kind) {
-    CKRRADorivuServerInfo e;
-    std::memset(&e, 0, sizeof e);
-    std::strcpy(e.szAddress, "127.0.0.1");
-    e.nPort = peer_->Port(KR_PEER_MARKET);
-    std::strcpy(e.szText1, "A");
-    e.nKind = KR_SERVERENTRY_DATA;
-    return KR_RADorivuCreateServer(kind, &e, 1, 0);
-  }
+  static int CreateMarketServer(int kind) { return KrCreatePeerMarketServer(peer_->Port(KR_PEER_MARKET), kind); }
 
   static CKR_TestPeer* peer_;
 };

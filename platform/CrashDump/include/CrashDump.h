@@ -19,17 +19,21 @@ struct KR_CrashDumpTime {
     int second;  // -1 when unknown
 };
 
-// Installs OnUnhandledException as the process's unhandled-exception filter.
-// Returns 1.
-int KR_InstallCrashDumpFilter();
+// Installs OnUnhandledException as the process's unhandled-exception filter;
+// its dumps carry nameSuffix (null: none; at most 31 characters kept) between
+// the time and ".dmp". Returns 1.
+int KR_InstallCrashDumpFilter(const char* nameSuffix = nullptr);
 
 // Builds the dump path for an executable path and a local time into out (size
 // bytes). The path is lowered (ASCII letters only: the second bytes of GBK
 // characters are left alone), and in its file name every ".exe", then every
-// ".dll", is replaced by "YYYYMMDDhhmmss.dmp"; a file name with neither gets
-// that ending appended, so the dump never replaces the executable. Returns the
-// length written, or -1 when out is too small (out then holds the empty text).
-int KR_BuildCrashDumpPath(const char* modulePath, const KR_CrashDumpTime& t, char* out, int size);
+// ".dll", is replaced by "YYYYMMDDhhmmss<suffix>.dmp" (suffix null or empty:
+// "YYYYMMDDhhmmss.dmp"); a file name with neither gets that ending appended,
+// so the dump never replaces the executable. Returns the length written, or
+// -1 when out is too small or the suffix longer than 31 characters (out then
+// holds the empty text).
+int KR_BuildCrashDumpPath(const char* modulePath, const KR_CrashDumpTime& t, char* out, int size,
+                          const char* suffix = nullptr);
 
 // The filter: builds the dump path from the executable's path and the current
 // local time, writes the dump and returns EXCEPTION_EXECUTE_HANDLER (1).

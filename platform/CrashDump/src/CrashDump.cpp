@@ -8,6 +8,8 @@
 
 namespace {
 
+char g_suffix[32];  // this module's dump name suffix
+
 bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 // Copies src[0..n) into dst[0..size), replacing every `from` (4 characters)
@@ -33,14 +35,17 @@ int ReplaceAll(const char* src, int n, int fromPos, const char* from, const char
 
 }  // namespace
 
-int KR_BuildCrashDumpPath(const char* modulePath, const KR_CrashDumpTime& t, char* out, int size) {
+int KR_BuildCrashDumpPath(const char* modulePath, const KR_CrashDumpTime& t, char* out, int size,
+                          const char* suffix) {
     if (out == nullptr || size <= 0) return -1;
     out[0] = 0;
     if (modulePath == nullptr) modulePath = "";
+    if (suffix == nullptr) suffix = "";
+    if (strlen(suffix) > 31) return -1;
 
-    char ending[64];
-    const int endingLen = snprintf(ending, sizeof ending, "%04d%02d%02d%02d%02d%02d.dmp", t.year, t.month, t.day,
-                                   t.hour, t.minute, t.second);
+    char ending[96];
+    const int endingLen = snprintf(ending, sizeof ending, "%04d%02d%02d%02d%02d%02d%s.dmp", t.year, t.month, t.day,
+                                   t.hour, t.minute, t.second, suffix);
     if (endingLen <= 0 || endingLen >= static_cast<int>(sizeof ending)) return -1;
 
     // The lowered path; the file name starts behind the last separator.
@@ -110,11 +115,16 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exceptionPointers) {
         t.second = local.tm_sec;
     }
     char path[1024];
-    if (KR_BuildCrashDumpPath(module, t, path, sizeof path) > 0) WriteMiniDump(path, exceptionPointers);
+    if (KR_BuildCrashDumpPath(module, t, path, sizeof path, g_suffix) > 0) WriteMiniDump(path, exceptionPointers);
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
-int KR_InstallCrashDumpFilter() {
+int KR_InstallCrashDumpFilter(const char* nameSuffix) {
+    g_suffix[0] = 0;
+    if (nameSuffix != nullptr) {
+        strncpy(g_suffix, nameSuffix, sizeof g_suffix - 1);
+        g_suffix[sizeof g_suffix - 1] = 0;
+    }
     SetUnhandledExceptionFilter(OnUnhandledException);
     return 1;
 }

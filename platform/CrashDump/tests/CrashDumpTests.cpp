@@ -7,9 +7,9 @@
 
 namespace {
 
-std::string Build(const char* path, const KR_CrashDumpTime& t, int size = 512) {
+std::string Build(const char* path, const KR_CrashDumpTime& t, int size = 512, const char* suffix = nullptr) {
     std::vector<char> out(static_cast<size_t>(size), 'x');
-    const int n = KR_BuildCrashDumpPath(path, t, out.data(), size);
+    const int n = KR_BuildCrashDumpPath(path, t, out.data(), size, suffix);
     if (n < 0) return "<too small>";
     EXPECT_EQ(static_cast<size_t>(n), strlen(out.data()));
     return std::string(out.data());
@@ -36,6 +36,16 @@ TEST(CrashDumpName, BuiltFromTheLoweredPathAndTheLocalTime) {
         {"c:\\\x81\x41\\A.EXE", "c:\\\x81\x41\\a20261212061121.dmp"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.expected, Build(c.path, kNoon)) << c.path;
+}
+
+TEST(CrashDumpName, ASuffixGoesBetweenTheTimeAndTheEnding) {
+    EXPECT_EQ("c:\\apps\\quorvane20261212061121_TradeQuery.dmp",
+              Build("C:\\Apps\\Quorvane.exe", kNoon, 512, "_TradeQuery"));
+    EXPECT_EQ("c:\\bin\\client20261212061121_TradeQuery.dmp", Build("c:\\bin\\client", kNoon, 512, "_TradeQuery"));
+    EXPECT_EQ("c:\\client20261212061121.dmp", Build("c:\\client.exe", kNoon, 512, ""));
+    EXPECT_EQ("<too small>", Build("c:\\client.exe", kNoon, 512, "_ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"));
+    const std::string exact = "c:\\client20261212061121_TradeQuery.dmp";
+    EXPECT_EQ("<too small>", Build("c:\\client.exe", kNoon, static_cast<int>(exact.size()), "_TradeQuery"));
 }
 
 TEST(CrashDumpName, UnknownTimePartsAndSmallBuffers) {

@@ -29,9 +29,26 @@ bool IsSet(const char* text) {
   return text[0] && std::strcmp(text, "0.0.0.0") != 0;
 }
 
+bool IsFallback(const IP_ADAPTER_INFO* a, int rule) {
+  switch (rule) {
+    case KR_ADAPTER_FALLBACK_MASK_GATEWAY:
+      return IsSet(a->IpAddressList.IpMask.String) && IsSet(a->GatewayList.IpAddress.String);
+    case KR_ADAPTER_FALLBACK_IP_GATEWAY:
+      return IsSet(a->IpAddressList.IpAddress.String) && IsSet(a->GatewayList.IpAddress.String);
+    case KR_ADAPTER_FALLBACK_FIRST:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 extern "C" int KRComBaseTool_GetAdapterMac(const char* matchIp, char* mac, int macSize) {
+  return KRComBaseTool_GetAdapterMacRule(matchIp, KR_ADAPTER_FALLBACK_MASK_GATEWAY, mac, macSize);
+}
+
+extern "C" int KRComBaseTool_GetAdapterMacRule(const char* matchIp, int fallbackRule, char* mac, int macSize) {
   if (!mac || macSize <= 0) return 0;
   mac[0] = 0;
   KR_AdapterSourceFun source = g_source.load(std::memory_order_acquire);
@@ -55,8 +72,7 @@ extern "C" int KRComBaseTool_GetAdapterMac(const char* matchIp, char* mac, int m
       Format(a, found);
       break;
     }
-    if (!fallback[0] && IsSet(a->IpAddressList.IpMask.String) && IsSet(a->GatewayList.IpAddress.String))
-      Format(a, fallback);
+    if (!fallback[0] && IsFallback(a, fallbackRule)) Format(a, fallback);
   }
   const char* text = found[0] ? found : fallback;
   const int n = static_cast<int>(std::strlen(text)) < macSize - 1 ? static_cast<int>(std::strlen(text)) : macSize - 1;

@@ -269,43 +269,14 @@ TEST(CrashDumper, InstallsTheSharedFilterFromToolBox) {
 
 // ---- the adapter walk behind the MAC text -------------------------------------------------------
 
-#include <iphlpapi.h>
-
 #include "KrAdapterMac.h"
+#include "KrFakeAdapters.h"
 
 namespace {
-
-struct FakeAdapter {
-  const char* ip;
-  const char* mask;
-  const char* gateway;
-  unsigned char last;  // last address byte
-};
-std::vector<FakeAdapter> g_adapters;
-int g_sourceCalls = 0;
-
-DWORD FakeSource(void* buffer, ULONG* size) {
-  ++g_sourceCalls;
-  const ULONG need = static_cast<ULONG>(g_adapters.size() * sizeof(IP_ADAPTER_INFO));
-  if (*size < need) {
-    *size = need;
-    return ERROR_BUFFER_OVERFLOW;
-  }
-  if (g_adapters.empty()) return ERROR_NO_DATA;
-  IP_ADAPTER_INFO* a = static_cast<IP_ADAPTER_INFO*>(buffer);
-  std::memset(a, 0, need);
-  for (size_t i = 0; i < g_adapters.size(); ++i) {
-    const unsigned char addr[6] = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, g_adapters[i].last};
-    std::memcpy(a[i].Address, addr, 6);
-    a[i].AddressLength = 6;
-    std::strcpy(a[i].IpAddressList.IpAddress.String, g_adapters[i].ip);
-    std::strcpy(a[i].IpAddressList.IpMask.String, g_adapters[i].mask);
-    std::strcpy(a[i].GatewayList.IpAddress.String, g_adapters[i].gateway);
-    a[i].Next = i + 1 < g_adapters.size() ? &a[i + 1] : nullptr;
-  }
-  return NO_ERROR;
-}
-
+using FakeAdapter = KrFakeAdapter;
+std::vector<KrFakeAdapter>& g_adapters = KrFakeAdapters();
+int& g_sourceCalls = KrFakeAdapterCalls();
+DWORD FakeSource(void* buffer, ULONG* size) { return KrFakeAdapterSource(buffer, size); }
 }  // namespace
 
 TEST(AdapterMac, MatchedAddressFirstThenTheFirstRoutedAdapter) {
@@ -352,4 +323,80 @@ TEST(AdapterMac, ALongListIsAskedForAgainWithTheSizeItNeeds) {
   EXPECT_EQ(4, KRComBaseTool_GetAdapterMac("127.0.0.1", shortBuf, sizeof shortBuf));
   EXPECT_STREQ("001A", shortBuf);
   KRComBaseTool_SetAdapterSource(prev);
+}
+
+TEST(AdapterMac, TheFallbackRuleIsTheCallers) {
+  struct Case {
+    std::vector<FakeAdapter> adapters;
+    int rule;
+    const char* want;
+  };
+  const std::vector<Case> cases = {
+      // the asked-for address wins under every rule
+      {{{"10.0.0.5", "255.0.0.0", "10.0.0.1", 0x01}, {"127.0.0.1", "", "", 0x02}}, KR_ADAPTER_FALLBACK_IP_GATEWAY,
+       "001A2B3C4D02"},
+      // IP and gateway: a mask without an IP address does not count
+      {{{"", "255.0.0.0", "10.0.0.1", 0x01}, {"10.0.0.6", "", "10.0.0.1", 0x02}}, KR_ADAPTER_FALLBACK_IP_GATEWAY,
+       "001A2B3C4D02"},
+      {{{"", "255.0.0.0", "10.0.0.1", 0x01}, {"10.0.0.6", "", "10.0.0.1", 0x02}}, KR_ADAPTER_FALLBACK_MASK_GATEWAY,
+       "001A2B3C4D01"},
+      {{{"0.0.0.0", "255.0.0.0", "10.0.0.1", 0x01}, {"10.0.0.6", "255.0.0.0", "0.0.0.0", 0x02}},
+       KR_ADAPTER_FALLBACK_IP_GATEWAY, ""},
+      {{{"10.0.0.5", "", "", 0x07}, {"10.0.0.6", "255.0.0.0", "10.0.0.1", 0x08}}, KR_ADAPTER_FALLBACK_FIRST,
+       "001A2B3C4D07"},
+      {{{"10.0.0.6", "255.0.0.0", "10.0.0.1", 0x08}}, KR_ADAPTER_FALLBACK_NONE, ""},
+      {{{"10.0.0.6", "255.0.0.0", "10.0.0.1", 0x08}}, 99, ""},
+  };
+  KR_AdapterSourceFun prev = KRComBaseTool_SetAdapterSource(FakeSource);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    g_adapters = cases[i].adapters;
+    char mac[16] = "garbage";
+    KRComBaseTool_GetAdapterMacRule("127.0.0.1", cases[i].rule, mac, sizeof mac);
+    EXPECT_STREQ(cases[i].want, mac) << "case " << i;
+  }
+  KRComBaseTool_SetAdapterSource(prev);
+}
+
+// ---- order references ------------------------------------------------------------------------------------
+
+#include "KrOrderRef.h"
+
+TEST(OrderRef, EveryTimeByteIsInOneTo255AndTheCounterStandsInForAMissingMac) {
+  struct Case {
+    SYSTEMTIME t;
+    int yearBase;
+    unsigned char want[7];
+  };
+  const Case cases[] = {
+      {{2026, 1, 4, 1, 0, 0, 0, 0}, 2010, {17, 2, 2, 1, 1, 1, 1}},  // midnight, minute, second, ms 0
+      {{2026, 12, 4, 31, 23, 59, 59, 999}, 2010, {17, 13, 32, 24, 60, 60, 235}},
+      {{2026, 6, 0, 15, 10, 0, 5, 255}, 2010, {17, 7, 16, 11, 1, 6, 1}},  // 10:00:05, ms 255
+      {{2265, 2, 0, 28, 8, 0, 30, 254}, 2010, {1, 3, 29, 9, 1, 31, 255}},
+      {{2026, 3, 0, 2, 9, 30, 0, 0}, 100, {27, 4, 3, 10, 31, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    char ref[12] = {};
+    ASSERT_EQ(11, KRComBaseTool_OrderRefAt("001A2B3C4D5E", nullptr, c.yearBase, &c.t, ref, sizeof ref));
+    EXPECT_EQ("4D5E", std::string(ref, 4));
+    EXPECT_EQ(11u, std::strlen(ref)) << "no byte ends the text";
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(c.want[i], static_cast<unsigned char>(ref[4 + i])) << "byte " << 4 + i;
+  }
+  int counter = 0;
+  const SYSTEMTIME t = {2026, 1, 4, 1, 0, 0, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    char ref[12] = {};
+    KRComBaseTool_OrderRefAt(i == 1 ? "ABC" : "", &counter, 2010, &t, ref, sizeof ref);
+    char want[5];
+    std::snprintf(want, sizeof want, "%04d", i);
+    EXPECT_EQ(want, std::string(ref, 4));
+  }
+  EXPECT_EQ(3, counter);
+  counter = 9999;
+  char ref[12] = {};
+  KRComBaseTool_OrderRefAt(nullptr, &counter, 2010, &t, ref, sizeof ref);
+  EXPECT_EQ("9999", std::string(ref, 4));
+  KRComBaseTool_OrderRefAt(nullptr, &counter, 2010, &t, ref, sizeof ref);
+  EXPECT_EQ("0000", std::string(ref, 4));
+  char small[11];
+  EXPECT_EQ(0, KRComBaseTool_OrderRefAt("001A2B3C4D5E", nullptr, 2010, &t, small, sizeof small));
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "KrAccountStore.h"
+#include "KrHubHome.h"
 #include "KrLoginDlg.h"
 #include "KrMainFrame.h"
 #include "KrPath.h"
@@ -76,35 +77,18 @@ class StartupTest : public KrWindowTest {
     AllowReal(AFX_MODAL_DIALOG);
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests
-    m_home = FreshTempFolder("kr_frame_home_" + name, {"Data", "config\\Skin\\100", "config\\icon"});
-    m_config = KrPathJoin(m_home, "config");
-    CopyFolder(KrPathJoin(BinFolder(), "config", "Skin", "100"), KrPathJoin(m_config, "Skin", "100"));
-    CopyFolder(KrPathJoin(BinFolder(), "config", "icon"), KrPathJoin(m_config, "icon"));
-    WriteFile(KrPathJoin(m_config, "PlugIns.txt"), SHELLPLUG_NAME "\n");
-    ASSERT_EQ(KR_SetHubHomeFolder(m_home.c_str()), 0);
+    ASSERT_TRUE(m_hub.Make("kr_frame_home_" + name, SHELLPLUG_NAME "\n"));
+    m_home = m_hub.home;
+    m_config = m_hub.config;
     KR_PeerDefaultConfig(&m_cfg);
   }
   void TearDown() override {
     EndServers();
     m_peer.Stop();
-    KR_ResetHub();
-    KR_SetHubHomeFolder(nullptr);
+    m_hub.Release();
     KrWindowTest::TearDown();
   }
-  static void CopyFolder(const std::string& from, const std::string& to) {
-    WIN32_FIND_DATAA fd;
-    HANDLE h = ::FindFirstFileA(KrPathJoin(from, "*.png").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return;
-    do ::CopyFileA(KrPathJoin(from, fd.cFileName).c_str(), KrPathJoin(to, fd.cFileName).c_str(), FALSE);
-    while (::FindNextFileA(h, &fd));
-    ::FindClose(h);
-  }
-  static void WriteFile(const std::string& path, const std::string& text) {
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fputs(text.c_str(), f);
-    fclose(f);
-  }
+  static void WriteFile(const std::string& path, const std::string& text) { ASSERT_TRUE(KrHubHome::WriteFile(path, text)); }
   void EndServers() {
     EXPECT_TRUE(PumpUntil([] { return CDlg_Login::CreationThreadsRunning() == 0; }, 20000));
     shell_test::EndAllServers();
@@ -173,6 +157,7 @@ class StartupTest : public KrWindowTest {
   std::string UIData() const { return KrPathJoin(m_home, "Data", "UIPos", "UIData.data"); }
 
   KrGdipScope m_gdip;
+  KrHubHome m_hub;
   std::string m_home, m_config;
   KR_PeerConfig m_cfg;
   CKR_TestPeer m_peer;

@@ -773,7 +773,7 @@ int CKR_MarketTrendWnd::SendMarketRequest(int handle, HWND notify, int kind, int
   if (handle == -1) return -1;
   long date = 0, time = 0;
   GetTime(date, time);
-  __KR_ReqHead_Normal head = krtrend::MarketHead(kind, counts, countsN, sizes, sizesN, groups, (char)(headByte & 0xFF),
+  __KR_ReqHead_Normal head = KrMarketHead(kind, counts, countsN, sizes, sizesN, groups, (char)(headByte & 0xFF),
                                                  answerMessage, HandleToLong(notify), (int)date, (int)time);
   const int r = KR_Kit().RADorivuSendReqData(handle, (char*)&head, body1, body2, body3, body4, body5);
   if (r < 0) {

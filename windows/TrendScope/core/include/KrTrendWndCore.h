@@ -9,6 +9,7 @@
 
 #include "FeedRows.h"
 #include "KrHeads.h"
+#include "KrMarketHead.h"
 #include "KrLayoutRecords.h"
 #include "KrMarketCodes.h"
 #include "KrQuoteRows.h"
@@ -51,11 +52,6 @@ KR_struOptionTickQuery OptionTickKey(const CKRDCM_struOptionMarketCode& row, int
 CKRDCM_struStockMarketCode StockKey(const char* code, const char* text, int marketFlag);
 // The 72-byte underlying key: the stock key, then 0, 0 and the selection.
 KR_struStockTickQuery UnderlyingKey(const char* code, const char* text, int marketFlag, int selection);
-
-// The market request head of one group of count records of size bytes: answer message 1925, the
-// window's 32-bit handle, the date and time of one clock reading, request class 2000000.
-__KR_ReqHead_Normal MarketHead(int kind, const int* counts, int countsN, const int* sizes, int sizesN, int groups,
-                               char tag, int answerMsg, int32_t wnd, int date, int time);
 
 // Moneyness of an option: 'C' in the money when the strike is below the last price, 'P' when above;
 // 0 when they are equal.

@@ -79,29 +79,6 @@ KR_struStockTickQuery UnderlyingKey(const char* code, const char* text, int mark
   return k;
 }
 
-__KR_ReqHead_Normal MarketHead(int kind, const int* counts, int countsN, const int* sizes, int sizesN, int groups,
-                               char tag, int answerMsg, int32_t wnd, int date, int time) {
-  __KR_ReqHead_Normal h;
-  std::memset(&h, 0, sizeof h);
-  h.nHeadSize = (int32_t)sizeof h;
-  h.nServiceType = KR_SERVICE_MARKET;
-  h.nFunNo = kind;
-  h.cTag = tag;
-  h.nItemGroups = groups;
-  int32_t c[5] = {}, s[5] = {};
-  for (int i = 0; i < countsN && i < 5; ++i) c[i] = counts[i];
-  for (int i = 0; i < sizesN && i < 5; ++i) s[i] = sizes[i];
-  std::memcpy(h.nItemCount, c, sizeof c);
-  std::memcpy(h.nItemSize, s, sizeof s);
-  h.nAnsMsg = answerMsg;
-  h.nWnd = wnd;
-  h.nPackId = 0;
-  h.nDate = date;
-  h.nTime = time;
-  h.nReqClass = 2000000;
-  return h;
-}
-
 int Moneyness(char callOrPut, uint32_t strike, uint32_t last) {
   if (strike == last) return 0;
   if (callOrPut == 'C') return strike < last ? 1 : -1;

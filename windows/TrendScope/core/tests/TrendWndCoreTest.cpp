@@ -93,7 +93,7 @@ TEST(TrendWndCore, RequestBodiesByteForByte) {
 
 TEST(TrendWndCore, MarketHeadFields) {
   const int counts[5] = {1, 0, 0, 0, 0}, sizes[5] = {88, 0, 0, 0, 0};
-  __KR_ReqHead_Normal h = MarketHead(1203, counts, 5, sizes, 5, 1, 0, 1925, 0x10ABC, 20270315, 103000);
+  __KR_ReqHead_Normal h = KrMarketHead(1203, counts, 5, sizes, 5, 1, 0, 1925, 0x10ABC, 20270315, 103000);
   const char* p = (const char*)&h;
   ASSERT_EQ(101u, sizeof h);
   EXPECT_EQ(101, KR_ReadInt32At(p, 0));

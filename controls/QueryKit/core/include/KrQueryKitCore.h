@@ -1,0 +1,138 @@
+// The query windows' rules without windows: the owner cell formats of the query list (codes 31201-31218)
+// with their colours, the right-click menus per pane kind, the query deck's pane and tab tables, the fill
+// pane's row filter, the order row's account fields and the texts of the order, answer and cancel-answer
+// log lines. QueryKit's list, panes and order-row helpers call these; portable (no Windows header), so they
+// are tested natively under the sanitizers and fuzzed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "TradeRecOptionOrder.h"
+#include "TradeRecOptionQuery.h"
+
+namespace krquery {
+
+// Pane kinds of the query list.
+enum PaneKind {
+  kPaneCancel = 1,
+  kPaneFill = 2,
+  kPaneOrder = 3,
+  kPaneHold = 4,
+  kPaneCondition = 5,
+  kPaneStatistics = 6,
+  kPaneExercise = 7,
+  kPaneShortage = 8,
+};
+
+// Text colours (COLORREF values: 0x00BBGGRR).
+const uint32_t kRed = 0x0000FF;
+const uint32_t kGreen = 0x008000;
+
+enum { kFirstOwnerCode = 31201, kLastOwnerCode = 31218 };
+
+// What an owner cell shows.
+struct Cell {
+  std::string text;
+  bool coloured = false;  // colour holds the text colour; false: the list's own
+  uint32_t colour = 0;
+};
+
+// Formats one cell of the owner codes 31201-31218 for a list of pane kind `kind`. record is the whole row
+// (recordSize bytes), the value lies at offset with length bytes (a value that does not fit the record
+// reads as zeros). False for any other code (the caller keeps its text). A code whose value is not listed
+// gives an empty text, except where the raw field is kept (31212-31214 with an unlisted side, 31216, 31217
+// outside kinds 1 and 3): then the text is the field's bytes up to the first zero.
+bool FormatCell(int kind, int code, const char* record, int recordSize, int offset, int length, Cell& out);
+
+// One item of a pane's right-click menu.
+struct MenuItem {
+  unsigned id;
+  const char* caption;  // GBK
+};
+// The menu of a pane kind, "复制" (32500) first; any other kind: "复制" alone.
+std::vector<MenuItem> MenuOf(int kind);
+
+enum {
+  kCmdCopy = 32500,
+  WM_KRQUERY_ROWCLICK = 32517,
+  WM_KRQUERY_ROWDBLCLK = 32518,
+};
+
+// ---- the deck's panes and tabs ------------------------------------------------------------------------
+
+// Panes of the deck, in creation order (index = pane number below).
+struct PaneRow {
+  int id;            // control id
+  const char* text;  // window text
+  bool visible;      // created visible
+  int left, top, right, bottom;
+  int kind;          // the pane kind of its list
+};
+const std::vector<PaneRow>& DeckPanes();
+
+// Tab rules.
+enum TabRule { kTabAlways = 0, kTabCondition = 1, kTabShortage = 2 };
+struct TabRow {
+  const char* caption;  // exactly as shown, spaces included
+  int pane;             // index into DeckPanes()
+  int rule;             // TabRule
+};
+const std::vector<TabRow>& DeckTabTable();
+// The tabs the deck adds, in order: the table's rows whose rule holds (the condition tab when condition is
+// set, the shortage tab when showShortage is 1).
+std::vector<TabRow> DeckTabs(bool condition, int showShortage);
+// The tab active after creation (" 持仓 ").
+const int kActiveTabAfterCreate = 3;
+
+// ---- query rows and answers -----------------------------------------------------------------------------
+
+// The 353-byte query row of 140303 (mode 0) and 140306 (mode 5): the login block, the mode, zeros.
+CKROptionReqFun0303 QueryRow(const char* loginBlock220, int mode);
+
+// The fill rows a pane shows: those of the 424-byte rows whose position text (offset 220) does not begin
+// "KRCD_" (rows the client's own trade data layer makes), in their order. count <= 0 or no rows: empty.
+std::vector<char> ShownFills(const char* rows, int count);
+
+// ---- order rows ---------------------------------------------------------------------------------------
+
+enum { kAccountRecordSize = 119, kLoginBlockSize = 220 };
+// The first of count 119-byte account records whose exchange (int at 40) is the given one; null when none.
+const char* MatchAccount(const char* records, int count, int exchange);
+// Fills the account fields of an order row whose exchange is set: the login block, then from the matched
+// account record its fields at 0 (8 bytes), 8 (16) and 24 (16) over the row's first bytes, the shareholder
+// code (44) and the field at 84 (32), then the reference (at most 23 characters). False, with the row
+// untouched, when no record has the row's exchange or the login block is missing.
+bool FillOrderAccount(CKROptionReqFun0200& row, const char* loginBlock220, const char* records, int count,
+                      const char* reference);
+
+// ---- sounds --------------------------------------------------------------------------------------------
+
+enum { kSoundFill = 1000, kSoundOrderSent = 1001, kSoundOrderFailed = 1002, kDefaultParamSize = 880 };
+// The file a sound kind plays from the first 880-byte settings record: empty when the kind is unknown, its
+// flag is 0 or its path is empty.
+std::string SoundPath(const char* record880, int kind);
+
+// ---- log lines -----------------------------------------------------------------------------------------
+
+// Text sets of the order lines: the close orders of the position pane and the re-orders of the
+// cancellable-order pane.
+enum TextSet { kCloseOrderSet = 0, kReorderSet = 1 };
+// The module number a text set logs under (40009, 50001).
+int ModuleOf(int textSet);
+// The direction word of an order row: 买开 买平 备平 买入 卖开 备开 卖平 卖出, 认购行权 认沽行权, 证券锁定 证券解锁;
+// empty for other sides.
+const char* DirectionText(int side, char openClose, char covered);
+// The line logged for an order row sent (decimals 4 or 3 for the limit price); empty for price types
+// without a line.
+std::string EntrustOrderLine(const CKROptionReqFun0200& row, const char* contractName, int decimals, int textSet);
+// The lines of an order answer (210-byte rows) and of a cancel answer (172-byte rows), one per row that
+// has one.
+std::vector<std::string> EntrustAnswerLines(const CKROptionAnsFun0200* rows, int count);
+std::vector<std::string> CancelAnswerLines(const CKROptionAnsFun0201* rows, int count);
+
+// A fixed text field as a string (up to its first zero, at most n bytes).
+std::string FieldText(const char* p, size_t n);
+
+}  // namespace krquery

@@ -1,0 +1,160 @@
+// The order and fill panes.
+#include <cstring>
+
+#include "KrQueryDeckPanes.h"
+#include "KrWindowKeys.h"
+
+namespace {
+
+struct Column {
+  const char* title;
+  int code, offset, length, decimals, width, sort, align;
+};
+
+// Orders of the day (464-byte rows).
+const Column kOrderColumns[] = {
+    {"时间", 31002, 348, 4, 0, 60, 1, 2},      {"类别", 31213, 334, 4, 0, 60, 1, 2},
+    {"合约编码", 31005, 92, 16, 0, 80, 5, 2},  {"合约名称", 31005, 132, 40, 0, 120, 5, 0},
+    {"委托数量", 31006, 352, 8, 0, 60, 3, 1},  {"成交数量", 31006, 368, 8, 0, 60, 3, 1},
+    {"撤单数量", 31006, 384, 8, 0, 60, 3, 1},  {"委托价格", 31217, 360, 8, 4, 60, 3, 1},
+    {"成交均价", 31010, 376, 8, 4, 60, 3, 1},  {"委托状态", 31203, 333, 1, 0, 50, 5, 2},
+    {"合同号", 31009, 260, 24, 0, 50, 5, 2},   {"标的代码", 31005, 172, 24, 0, 80, 5, 2},
+    {"日期", 31001, 344, 4, 0, 80, 1, 2},      {"股东代码", 31005, 44, 16, 0, 120, 5, 2},
+    {"备注", 31005, 400, 64, 0, 80, 5, 2},     {"序", 31000, 0, 0, 0, 30, 1, 2},
+};
+
+// Fills of the day (424-byte rows).
+const Column kFillColumns[] = {
+    {"时间", 31002, 372, 4, 0, 60, 1, 2},      {"类别", 31212, 358, 4, 0, 60, 1, 2},
+    {"合约编码", 31005, 92, 16, 0, 80, 5, 2},  {"合约名称", 31005, 132, 40, 0, 120, 5, 0},
+    {"委托数量", 31006, 376, 8, 0, 60, 3, 1},  {"成交数量", 31006, 392, 8, 0, 60, 3, 1},
+    {"撤单数量", 31006, 408, 8, 0, 60, 3, 1},  {"委托价格", 31010, 384, 8, 4, 60, 3, 1},
+    {"成交均价", 31010, 400, 8, 4, 60, 3, 1},  {"成交状态", 31202, 357, 1, 0, 80, 5, 2},
+    {"合同号", 31009, 260, 24, 0, 50, 5, 2},   {"标的代码", 31005, 172, 24, 0, 80, 5, 2},
+    {"日期", 31001, 368, 4, 0, 80, 1, 2},      {"股东代码", 31005, 44, 16, 0, 120, 5, 2},
+    {"成交编号", 31005, 332, 24, 0, 80, 5, 2}, {"序", 31000, 0, 0, 0, 30, 1, 2},
+};
+
+// The 40 heads of a pane: all zero and centred, the first n from the table.
+template <size_t N>
+int FillHeads(KRLISTCTRL_HEAD (&heads)[40], const Column (&cols)[N]) {
+  std::memset(heads, 0, sizeof heads);
+  for (KRLISTCTRL_HEAD& h : heads) h.nAlign = 2;
+  for (size_t i = 0; i < N; ++i) {
+    KRLISTCTRL_HEAD& h = heads[i];
+    lstrcpynA(h.szTitle, cols[i].title, sizeof h.szTitle);
+    h.nFormat = cols[i].code;
+    h.nOffset = cols[i].offset;
+    h.nLength = cols[i].length;
+    h.nDecimals = cols[i].decimals;
+    h.nWidth = cols[i].width;
+    h.nSortKind = cols[i].sort;
+    h.nAlign = cols[i].align;
+  }
+  return (int)N;
+}
+
+int OrderHeads(KRLISTCTRL_HEAD (&heads)[40]) { return FillHeads(heads, kOrderColumns); }
+int FillHeadsOfFills(KRLISTCTRL_HEAD (&heads)[40]) { return FillHeads(heads, kFillColumns); }
+
+}  // namespace
+
+// ---- rows of the day -----------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CKRWnd_QueryDayRows, CKR_QueryPaneBase)
+
+BEGIN_MESSAGE_MAP(CKRWnd_QueryDayRows, CKR_QueryPaneBase)
+  ON_WM_CREATE()
+  ON_MESSAGE(WM_KR_TRADEANSWER, OnTradeAnswer)
+END_MESSAGE_MAP()
+
+CKRWnd_QueryDayRows::CKRWnd_QueryDayRows(const Spec& spec, int (*fillHeads)(KRLISTCTRL_HEAD (&)[40]))
+    : m_spec(spec), m_fillHeads(fillHeads), m_nShown(0) {
+  std::memset(&m_query, 0, sizeof m_query);
+  std::memset(m_heads, 0, sizeof m_heads);
+}
+
+int CKRWnd_QueryDayRows::OnCreate(LPCREATESTRUCTA cs) {
+  if (CKR_QueryPaneBase::OnCreate(cs) == -1) return -1;
+  const int n = m_fillHeads(m_heads);
+  if (!CreateList(m_spec.kind, m_heads, n, m_spec.rowSize)) return -1;
+  SendQuery(false);
+  return 0;
+}
+
+bool CKRWnd_QueryDayRows::SendQuery(bool forced) {
+  if (!FindOptionServer()) return false;  // the server and its current login block, every time
+  m_query = krquery::QueryRow(LoginBlock(), m_spec.mode);
+  char* row = reinterpret_cast<char*>(&m_query);
+  if (forced) {
+    int counts[1] = {1}, sizes[1] = {(int)sizeof m_query};
+    return SendTradeRequest(m_spec.forcedQuery, row, 1, counts, 1, sizes, 1);
+  }
+  // A kept query answers through the layer's change notices; what it holds now is shown at once.
+  if (!SendTradeRequest(m_spec.plainQuery, row, 1)) return false;
+  ShowRows(AnswerRows(), ReadKeptRows(m_spec.plainQuery));
+  return true;
+}
+
+void CKRWnd_QueryDayRows::ShowRows(const char* rows, int count) {
+  m_list.SetListDataPiont(count > 0 ? const_cast<char*>(rows) : nullptr, count);
+}
+
+LRESULT CKRWnd_QueryDayRows::OnTradeAnswer(WPARAM wParam, LPARAM) {
+  const int n = TakeAnswer(wParam, m_spec.plainQuery);
+  if (n < 0) return 0;
+  ShowRows(AnswerRows(), n);
+  ++m_nShown;
+  return 0;
+}
+
+void CKRWnd_QueryDayRows::Refresh() { SendQuery(true); }
+
+LRESULT CKRWnd_QueryDayRows::OnRefresh(WPARAM, LPARAM) {
+  Refresh();
+  return 0;
+}
+
+// ---- orders --------------------------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CKRWnd_QueryEntrust, CKRWnd_QueryDayRows)
+
+BEGIN_MESSAGE_MAP(CKRWnd_QueryEntrust, CKRWnd_QueryDayRows)
+  ON_MESSAGE(kRefreshCmd, OnRefresh)
+  ON_MESSAGE(WM_KRQUERY_REFRESHENTRUST, OnRefreshEntrust)
+END_MESSAGE_MAP()
+
+CKRWnd_QueryEntrust::CKRWnd_QueryEntrust()
+    : CKRWnd_QueryDayRows(Spec{krquery::kPaneOrder, kPlainQuery, kForcedQuery, 0, (int)sizeof(CKROptionAnsFun0303),
+                               kRefreshCmd},
+                          &OrderHeads) {}
+
+LRESULT CKRWnd_QueryEntrust::OnRefreshEntrust(WPARAM, LPARAM) {
+  if (IsWindowVisible()) SendQuery(false);
+  return 0;
+}
+
+// ---- fills ---------------------------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CKRWnd_QueryBusiness, CKRWnd_QueryDayRows)
+
+BEGIN_MESSAGE_MAP(CKRWnd_QueryBusiness, CKRWnd_QueryDayRows)
+  ON_MESSAGE(kRefreshCmd, OnRefresh)
+END_MESSAGE_MAP()
+
+CKRWnd_QueryBusiness::CKRWnd_QueryBusiness()
+    : CKRWnd_QueryDayRows(Spec{krquery::kPaneFill, kPlainQuery, kForcedQuery, 5, (int)sizeof(CKROptionAnsFun0306),
+                               kRefreshCmd},
+                          &FillHeadsOfFills) {}
+
+void CKRWnd_QueryBusiness::ShowRows(const char* rows, int count) {
+  // Rows the client's own trade data layer made are not the server's fills.
+  m_shownRows = krquery::ShownFills(rows, count);
+  const int n = (int)(m_shownRows.size() / sizeof(CKROptionAnsFun0306));
+  m_list.SetListDataPiont(n > 0 ? m_shownRows.data() : nullptr, n);
+}
+
+void CKRWnd_QueryBusiness::Refresh() {
+  ShowRows(nullptr, 0);  // emptied first
+  SendQuery(true);
+}

@@ -1,0 +1,3 @@
+// Resource ids of QueryDeck.
+#pragma once
+#define IDD_KR_CALLTRADEQUERY 13003
