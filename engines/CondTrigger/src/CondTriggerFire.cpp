@@ -402,6 +402,8 @@ std::string CKR_CondTriggerEngine::MakeOrderReference() {
   if (macLen >= 4) {
     std::memcpy(m_szOrderRef, m_szMac + macLen - 4, 4);
   } else {
+    // Decision: the counter is printed modulo 10,000, so its four characters never grow past the four
+    // bytes the reference keeps for them (the 10,000th reference starts again at "0000").
     char counter[8];
     std::snprintf(counter, sizeof counter, "%04d", m_nRefCounter % 10000);
     std::memcpy(m_szOrderRef, counter, 4);
