@@ -76,8 +76,9 @@ struct KR_PeerConfig {
   int accountCount;
   KR_PeerAccountConfig accounts[8];
   // The market-data center: the trading date its login answer gives (yyyymmdd; 0: today), the option
-  // underlyings ("code:name:close:step:market;...", prices in 1/10000 yuan, market 6 or 7; empty: 510050
-  // on 6 and 510300 on 7) and the strikes of each expiry (0: nine).
+  // underlyings ("code:name:close:step:market;...", prices in 1/10000 yuan, market 6 or 7; an option's trade
+  // market is 12 on market 6 and 11 on market 7; empty: 510050 on 6, and Shenzhen's 159919 "300ETF" on 7
+  // with its options on trade market 11) and the strikes of each expiry (0: nine).
   int tradingDate;
   char underlyings[256];
   int strikes;

@@ -57,6 +57,11 @@ struct EtfList {
   std::vector<KRMD_struETFBasket> baskets;
 };
 
+// Funds by their codes: Shanghai's 5xxxxx, Shenzhen's 15xxxx and 16xxxx.
+bool IsFundCode(const std::string& code) {
+  return code[0] == '5' || code.compare(0, 2, "15") == 0 || code.compare(0, 2, "16") == 0;
+}
+
 EtfList BuildEtfList(KR_PeerCore& c, int revision, int shape) {
   EtfList list;
   std::lock_guard<std::mutex> lock(c.broker.mx);
@@ -66,7 +71,7 @@ EtfList BuildEtfList(KR_PeerCore& c, int revision, int shape) {
   for (const PeerInstrument& s : m.Instruments()) {
     if (s.kind == KR_INSTR_OPTION && std::find(etfs.begin(), etfs.end(), s.underlying) == etfs.end())
       etfs.push_back(s.underlying);
-    if (s.kind == KR_INSTR_STOCK && s.code[0] != '5') stocks.push_back(&s);
+    if (s.kind == KR_INSTR_STOCK && !IsFundCode(s.code)) stocks.push_back(&s);
   }
   for (size_t k = 0; k < etfs.size(); ++k) {
     const PeerInstrument* fund = m.Find(etfs[k]);

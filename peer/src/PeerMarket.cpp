@@ -77,7 +77,7 @@ void CKR_PeerMarket::Build(unsigned int seed, const std::vector<PeerUnderlying>&
   m_state = 0x9E3779B97F4A7C15ull ^ seed;
   // Funds and stocks. 511880 trades T+0.
   m_items.push_back(Stock("510050", "50ETF", 1, 25000, 10, false));
-  m_items.push_back(Stock("510300", "300ETF", 1, 40000, 10, false));
+  m_items.push_back(Stock("159919", "300ETF", 2, 40000, 10, false));
   m_items.push_back(Stock("600000", "浦发银行", 1, 100000, 100, false));
   m_items.push_back(Stock("600036", "招商银行", 1, 300000, 100, false));
   m_items.push_back(Stock("000001", "平安银行", 2, 120000, 100, false));
@@ -98,11 +98,13 @@ void CKR_PeerMarket::Build(unsigned int seed, const std::vector<PeerUnderlying>&
     m_items.push_back(s);
   }
   // Option chains: four expiries by the strikes around each underlying's close, calls and puts. The
-  // last put of the first chain is an adjusted contract (letter 'A').
+  // last put of the first chain is an adjusted contract (letter 'A'). By default the first chain is
+  // Shanghai's 510050 (options on market-data market 6, trade market 12) and the second Shenzhen's 159919
+  // (market-data market 7, trade market 11): an option's trade market follows its market-data market.
   static const int kExpiry[4] = {20270127, 20270224, 20270324, 20270623};
   static const char* kMonth[4] = {"1月", "2月", "3月", "6月"};
   std::vector<PeerUnderlying> under = underlyings;
-  if (under.empty()) ParseUnderlyings("510050:50ETF:25000:500:6;510300:300ETF:40000:1000:7", &under);
+  if (under.empty()) ParseUnderlyings(kDefaultUnderlyings, &under);
   const int nStrikes = strikes >= 1 ? strikes : 9;
   int number = 10000001;
   for (size_t ui = 0; ui < under.size(); ++ui) {
@@ -114,7 +116,7 @@ void CKR_PeerMarket::Build(unsigned int seed, const std::vector<PeerUnderlying>&
           PeerInstrument s;
           s.kind = KR_INSTR_OPTION;
           s.code = std::to_string(number++);
-          s.market = 12;
+          s.market = u.mdMarket == 7 ? 11 : 12;
           s.mdMarket = u.mdMarket;
           s.contractNo = std::atoi(s.code.c_str()) * 100 + u.mdMarket;
           s.underlying = u.code;

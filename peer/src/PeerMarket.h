@@ -24,7 +24,7 @@ struct PeerInstrument {
   std::string code;  // security, option contract number or futures contract
   std::string name;
   int kind = KR_INSTR_STOCK;
-  int market = 1;   // trade market code: 1 Shanghai, 2 Shenzhen, 12 Shanghai options, 5 futures
+  int market = 1;   // trade market code: 1 Shanghai, 2 Shenzhen, 12 Shanghai and 11 Shenzhen options, 5 futures
   bool t0 = false;  // bought today, sellable today
   // Options.
   std::string tradeCode;   // contract trading code
@@ -45,6 +45,10 @@ struct PeerInstrument {
   long long Bid() const { return last - tick >= lower ? last - tick : lower; }
   long long Ask() const { return last + tick <= upper ? last + tick : upper; }
 };
+
+// The default chains: Shanghai's 510050 (options on market-data market 6, trade market 12) and Shenzhen's
+// 159919 (market 7, trade market 11).
+constexpr const char kDefaultUnderlyings[] = "510050:50ETF:25000:500:6;159919:300ETF:40000:1000:7";
 
 class CKR_PeerMarket {
  public:

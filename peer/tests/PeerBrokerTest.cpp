@@ -924,13 +924,20 @@ TEST_F(PeerBrokerTest, BalancerProbeAndContracts) {
   const std::string option = c->Block("10000003");
   auto one = Zero<CKROptionReqFun0122>();
   std::memcpy(one.Common, option.data(), 220);
-  std::strcpy(one.szSecCode, "510300");
+  // The second chain is Shenzhen's: 159919's options trade on market 11 (510050's on 12).
+  std::strcpy(one.szSecCode, "159919");
   auto chain = RowsOf<CKROptionAnsFun0122>(c->One(140122, Bytes(one)));
   ASSERT_EQ(72u, chain.size());
   for (auto& r : chain) {
-    EXPECT_STREQ("510300", r.szSecCode);
+    EXPECT_STREQ("159919", r.szSecCode);
     EXPECT_EQ(10000, r.nContractUnit);
+    EXPECT_EQ(11, r.nLeading);
   }
+  EXPECT_EQ(0, std::strncmp(chain[0].szTradeCode, "159919C", 7)) << chain[0].szTradeCode;
+  std::strcpy(one.szSecCode, "510050");
+  auto first = RowsOf<CKROptionAnsFun0122>(c->One(140122, Bytes(one)));
+  ASSERT_EQ(72u, first.size());
+  for (auto& r : first) EXPECT_EQ(12, r.nLeading);
   EXPECT_EQ('0', chain[0].cCallPut);
   EXPECT_EQ('1', chain[1].cCallPut);
 }

@@ -37,7 +37,7 @@ TEST(PeerMarketTest, ChainsFollowTheConfiguredUnderlyingsAndStrikes) {
     int options;  // contracts 10000001 .. 10000000 + options
   } cases[] = {
       {"", 0, 144},
-      {"510050:50ETF:25000:500:6;510300:300ETF:40000:1000:7;159919:300ETF:40000:1000:7", 17, 3 * 4 * 17 * 2},
+      {"510050:50ETF:25000:500:6;159919:300ETF:40000:1000:7;159922:500ETF:60000:1000:7", 17, 3 * 4 * 17 * 2},
       {"510500:500ETF:60000:1000:6", 3, 24},
   };
   for (const Case& c : cases) {
@@ -57,6 +57,27 @@ TEST(PeerMarketTest, ChainsFollowTheConfiguredUnderlyingsAndStrikes) {
     EXPECT_TRUE(Has(peer, "IF2703", &kind));
     EXPECT_EQ(kind, 3);
   }
+}
+
+// The default chains: Shanghai's 510050 with its options on trade market 12, Shenzhen's 159919 with its
+// options on trade market 11 (a "15" code is a Shenzhen fund, so its options are on market-data market 7).
+TEST(PeerMarketTest, DefaultChainsTradeOnTheirUnderlyingsExchanges) {
+  KR_PeerConfig cfg;
+  KR_PeerDefaultConfig(&cfg);
+  CKR_TestPeer peer;
+  ASSERT_EQ(peer.Start(cfg), 0);
+  struct Case {
+    const char* code;
+    int kind, market;
+  } cases[] = {{"510050", 1, 1}, {"159919", 1, 2},  {"10000001", 2, 12},
+               {"10000072", 2, 12}, {"10000073", 2, 11}, {"10000144", 2, 11}};
+  for (const Case& c : cases) {
+    KR_PeerQuote q;
+    ASSERT_TRUE(peer.Quote(c.code, &q)) << c.code;
+    EXPECT_EQ(c.kind, q.kind) << c.code;
+    EXPECT_EQ(c.market, q.market) << c.code;
+  }
+  EXPECT_FALSE(Has(peer, "510300")) << "the second underlying is Shenzhen's";
 }
 
 TEST(PeerMarketTest, IniKeysOfTheMarket) {

@@ -7,6 +7,7 @@
 #include "KrDialogExt.h"
 #include "KrHeads.h"
 #include "KrQuoteStore.h"
+#include "ToolBox.h"
 
 namespace {
 
@@ -221,10 +222,10 @@ void CKRWnd_BSHQ::Subscribe() {
   head.nItemSize[0] = (int32_t)sizeof(CKRDCM_struStockMarketCode);
   head.nAnsMsg = WM_KR_MARKETANSWER;
   KR_SetHeadWnd(head, m_hWnd);
-  SYSTEMTIME now;
-  ::GetLocalTime(&now);  // date and time of one reading
-  head.nDate = now.wYear * 10000 + now.wMonth * 100 + now.wDay;
-  head.nTime = now.wHour * 10000 + now.wMinute * 100 + now.wSecond;
+  long date = 0, time = 0;
+  KR_GetTimeInfo(date, time);  // date and time of one reading of the ToolBox clock
+  head.nDate = (int32_t)date;
+  head.nTime = (int32_t)time;
   CKRDCM_struStockMarketCode body = m_codeRec;
   g_calls.SendReqData(m_handle, (char*)&head, (char*)&body, nullptr, nullptr, nullptr, nullptr);
 }

@@ -9,6 +9,7 @@
 #include "KrDepthBoard.h"
 #include "KrHeads.h"
 #include "KrWindowTest.h"
+#include "ToolBox.h"
 
 namespace {
 
@@ -143,6 +144,12 @@ FakeLayer* FakeLayer::me = nullptr;
 
 const UINT kPickMsg = WM_USER + 555;
 
+// The clock the board reads for its request heads: a second before midnight, where a test that read the
+// system clock for its expectation could see the next day.
+void LastSecondOfTheDay(SYSTEMTIME* now) {
+  *now = SYSTEMTIME{2027, 3, 1, 15, 23, 59, 59, 999};
+}
+
 class CPickHost : public CWnd {
  public:
   struct Pick {
@@ -165,6 +172,7 @@ class DepthBoardTest : public KrWindowTest {
 
   void SetUp() override {
     KrWindowTest::SetUp();
+    KRComBaseTool_SetClockHook(LastSecondOfTheDay);
     FakeLayer::me = &layer;
     static const KR_MarketCalls calls = {&FakeLayer::Servers, &FakeLayer::Read, &FakeLayer::Send};
     KR_DepthBoardSetMarketCalls(&calls);
@@ -177,6 +185,7 @@ class DepthBoardTest : public KrWindowTest {
     board.DestroyWindow();
     host.DestroyWindow();
     KR_DepthBoardSetMarketCalls(nullptr);
+    KRComBaseTool_SetClockHook(nullptr);
     KrWindowTest::TearDown();
   }
   void Show(const char* code = "600000", int market = 1) {
@@ -212,11 +221,8 @@ TEST_F(DepthBoardTest, SubscribesShowsAndFollowsTheBook) {
   EXPECT_EQ(1925, h.nAnsMsg);
   EXPECT_EQ(board.m_hWnd, KR_GetHeadWnd(h));
   EXPECT_EQ(0, h.nPackId);
-  SYSTEMTIME now;
-  ::GetLocalTime(&now);
-  EXPECT_EQ(now.wYear * 10000 + now.wMonth * 100 + now.wDay, h.nDate);
-  EXPECT_GE(h.nTime, 0);
-  EXPECT_LT(h.nTime, 240000);
+  EXPECT_EQ(20270315, h.nDate);  // one reading of the ToolBox clock
+  EXPECT_EQ(235959, h.nTime);
   EXPECT_STREQ("600000", layer.bodies[0].szCode);
   EXPECT_EQ(1, layer.bodies[0].nMarket);
   EXPECT_EQ(0, board.GetSnapshot().nTime);  // nothing held yet: an empty book

@@ -23,9 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           if (std::memchr(row.szExercisePrice, 0, sizeof row.szExercisePrice) == nullptr) __builtin_trap();
         for (krboard::Rec r : u.records) {
           std::pair<int, int> cell = krboard::CellOf(r, headers, strikes, v);
-          // A cell is placed by the trade code's side letter and matched by the side flag: only records
-          // whose two agree are found again.
-          if (cell.first < 0 || (krboard::IsCallCode(r) ? 'C' : 'P') != r->cCallOrPut) continue;
+          // The dialog places a cell by the trade code's side letter and matches it by the side flag: only
+          // records whose two agree are found again. The window places and matches by the flag alone.
+          if (cell.first < 0) continue;
+          if (v == krboard::Variant::Dialog && (krboard::IsCallCode(r) ? 'C' : 'P') != r->cCallOrPut) continue;
           if (!krboard::RecordAt(cell.first, cell.second, u.records, headers, strikes, v)) __builtin_trap();
         }
       }

@@ -154,4 +154,17 @@ TEST(OptionBoard, CellOfAndRecordAtAgreeOnBothSides) {
   } misses[] = {{0, 0}, {1, kStrikeColumn}, {4, 0}, {-1, 0}, {1, 9}, {adjustedRow, 2}, {adjustedRow, 5}};
   for (const Miss& m : misses) EXPECT_EQ(nullptr, RecordAt(m.row, m.col, recs, h, rows, Variant::Dialog));
   EXPECT_EQ(&list.back(), RecordAt(adjustedRow, 3, recs, h, rows, Variant::Dialog));
+
+  // A record whose code says call and whose flag says put (or neither): the dialog places it by the code,
+  // the window by the flag its clicks match.
+  struct Side {
+    char flag;
+    int dialogColumn, windowColumn;
+  } sides[] = {{'P', 2, 6}, {'C', 2, 2}, {'0', 2, -1}};
+  for (const Side& c : sides) {
+    KRMD_struOptionBasicInfo odd = Make("50ETF", "510050C2704M02200", 22000);
+    odd.cCallOrPut = c.flag;
+    EXPECT_EQ(c.dialogColumn, CellOf(&odd, h, rows, Variant::Dialog).second) << c.flag;
+    EXPECT_EQ(c.windowColumn, CellOf(&odd, h, rows, Variant::Window).second) << c.flag;
+  }
 }

@@ -56,8 +56,9 @@ CONDTRIGGER_API int KR_ExitCondTriggerRun();
 // condition (same code, kind, two-way flag, covered flag and trigger price). The number added; -1 when
 // the engine is not running or the arguments are bad.
 CONDTRIGGER_API int KR_SetCondTrigger(KR_struCondTrigger* records, int count);
-// Copies the table into the caller's new[] buffer: reused when count > 0, capacityBytes == count * 116
-// and capacityBytes holds the table; else replaced. An empty table frees the buffer (null, count 0). 0.
+// Copies the table into the caller's buffer, an array made with new KR_struCondTrigger[] and freed with
+// delete[] as that type (never as char): reused when count > 0, capacityBytes == count * 116 and
+// capacityBytes holds the table; else replaced. An empty table frees the buffer (null, count 0). 0.
 CONDTRIGGER_API int KR_GetCondTrigger(KR_struCondTrigger*& records, int& count, int capacityBytes);
 // Removes the first condition with that code, kind and trigger price. 0, or -1 when none was found.
 CONDTRIGGER_API int KR_CondTriggerCancel(char* const code, int kind, __int64 triggerPrice);

@@ -78,7 +78,7 @@ extern "C" CONDTRIGGER_API int KR_GetCondTrigger(KR_struCondTrigger*& records, i
       },
       &a, 1);
   if (r == 1) {  // no engine: an empty table
-    delete[] reinterpret_cast<char*>(records);
+    delete[] records;
     records = nullptr;
     count = 0;
     return 0;

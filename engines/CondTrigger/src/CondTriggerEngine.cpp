@@ -313,7 +313,7 @@ int CKR_CondTriggerEngine::GetConditions(KR_struCondTrigger*& records, int& coun
   const bool reuse = records && count > 0 && capacityBytes == count * record && capacityBytes >= size * record;
   if (!reuse) {
     delete[] records;
-    records = reinterpret_cast<KR_struCondTrigger*>(new char[static_cast<size_t>(size) * record]);
+    records = new KR_struCondTrigger[static_cast<size_t>(size)];  // freed by the caller as the same type
   }
   std::memset(records, 0, static_cast<size_t>(size) * record);
   for (int i = 0; i < size; ++i) records[i] = m_table[i].rec;

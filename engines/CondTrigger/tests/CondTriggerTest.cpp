@@ -326,8 +326,8 @@ TEST_F(CondTriggerTest, GetCondTriggerReusesOnlyAnExactBufferAndFreesOnEmpty) {
   EXPECT_EQ(5, buf[0].llQuantity);
   // A bigger buffer passed with its exact capacity is reused; one whose capacity is not count x 116
   // (even a bigger one) is replaced by one of the table's size (told apart by the allocated size).
-  delete[] reinterpret_cast<char*>(buf);
-  buf = reinterpret_cast<KR_struCondTrigger*>(new char[5 * 116]);
+  delete[] buf;
+  buf = new KR_struCondTrigger[5];
   count = 5;
   ASSERT_EQ(0, engine->GetConditions(buf, count, 5 * 116));
   EXPECT_EQ(5u * 116, _msize(buf));

@@ -828,12 +828,16 @@ int CKRETFPosBase::RecalcBasket(int forOrder) {
     const bool traded =
         r.nUnTrade != 1 && r.nQuoteState != KR_ETFQUOTE_SUSPENDED && r.nQuoteState != KR_ETFQUOTE_NONE &&
         !(info.nUpDown == 0 && (r.nQuoteState == KR_ETFQUOTE_LIMITUP || r.nQuoteState == KR_ETFQUOTE_LIMITDOWN));
+    // The row's buy figures follow the basket buy side and its sell figures the basket sell side, as the
+    // ETF's quantities follow the ETF sides: a side the position does not trade orders 0. The sell excess
+    // is what the valued sell quantity misses of the required quantity, at the latest price: positive when
+    // the holding falls short, negative when the sell lot raised the quantity past the required one.
     int64_t buyQty = 0, sellQty = 0, stockUsed = required, sellExcess = required;
     if (traded) {
-      buyQty = KrEtfBuyQuantity(required, r.llCreatable, info.nUseStore == 1);
+      if (basketBuy) buyQty = KrEtfBuyQuantity(required, r.llCreatable, info.nUseStore == 1);
       stockUsed = required - buyQty;
-      sellQty = KrEtfSellQuantity(required, r.llAvail, sellLot);
-      sellExcess = sellQty == r.llAvail && required > r.llAvail ? required - r.llAvail : 0;
+      if (basketSell) sellQty = KrEtfSellQuantity(required, r.llAvail, sellLot);
+      sellExcess = required - sellQty;
     }
     const int64_t px = LastOrClose(*s);
     r.llLast = s->nLastPrice;

@@ -1001,6 +1001,14 @@ class EtfValuationTest : public EtfLedgerTest {
         "510050", "510051", 2, 1000, 0,
         {{"600000", '1'}, {"600036", '1'}, {"000001", '2'}, {"601318", '1'}, {"600519", '1'}, {"601988", '3'}});
   }
+  // A position over Basket(), valued once by its quote server 9.
+  void OpenWithQuotes(CKRETFPosManage& p) {
+    KrEtfSetQuoteServer(9);
+    Files(p);
+    p.LogCreate(0);
+    EtfInfo e = Basket();
+    ASSERT_EQ(0, p.SetETFInfo(e.rec.data(), e.rows.data(), "上证50ETF"));
+  }
 };
 
 TEST_F(EtfValuationTest, BasketAndEtfValuedPerShareForBothKinds) {
@@ -1065,13 +1073,47 @@ TEST_F(EtfValuationTest, BasketAndEtfValuedPerShareForBothKinds) {
   EXPECT_EQ(120000, +p.m_tradeInfo.llEtfLast);
 }
 
-TEST_F(EtfValuationTest, OrderFiguresFreezeAfterAnOrderWhileQuotesGoOn) {
-  KrEtfSetQuoteServer(9);
+TEST_F(EtfValuationTest, SellSideValuesTheRequiredQuantityWhateverTheSellLot) {
   CKRETFPosManage p(1);
-  Files(p);
-  p.LogCreate(0);
-  EtfInfo e = Basket();
-  ASSERT_EQ(0, p.SetETFInfo(e.rec.data(), e.rows.data(), "上证50ETF"));
+  OpenWithQuotes(p);
+  if (HasFatalFailure()) return;
+  p.m_info.nKind = 1;   // discount: the basket is sold
+  p.m_info.nStage = 5;  // past the redemption: valued from the holdings, not from the units
+  p.m_basket[0].llUnitQty = 150;
+  // The other rows: 600036 not held (200 x 200,000), 601318 at its limit (400 x 110,000), the refund row
+  // 60,000,000 and the must-substitute cash 30,000,000: 174,000,000. 600000 needs 150 at the bid 99,900
+  // (last 100,000); a sell lot of 100 raises the order, the excess is taken off at the last price.
+  struct Case {
+    int lot;
+    int64_t avail, sellQty, basketSell;
+  } cases[] = {
+      {1, 1000, 150, 188985},  // 150 x 99,900
+      {2, 1000, 200, 188980},  // 200 x 99,900 - 50 x 100,000 (was 193,980: 50 shares too many)
+      {2, 180, 180, 188982},   // rounded to 200, capped at the 180 held: 180 x 99,900 - 30 x 100,000
+      {2, 100, 100, 188990},   // short of the holding: 100 x 99,900 + 50 x 100,000
+  };
+  for (const Case& c : cases) {
+    KrEtfSetSellLot(c.lot);
+    std::vector<CKRStockAnsFun0302> hold = Holdings("600000", c.avail);
+    hold[0].llSellable = c.avail;
+    p.SetHold(hold.data(), 1);
+    ASSERT_EQ(0, p.RecalcBasket(0));
+    EXPECT_EQ(c.sellQty, +p.m_basket[0].llSellQty) << c.lot << "/" << c.avail;
+    EXPECT_EQ(c.basketSell, +p.m_tradeInfo.llBasketSell) << c.lot << "/" << c.avail;
+    EXPECT_EQ(0, +p.m_basket[0].llBuyQty) << "the basket buy side is not traded by a discount position";
+  }
+  // A premium position buys the basket: its rows order nothing on the sell side, held or not.
+  p.m_info.nKind = 0;
+  ASSERT_EQ(0, p.RecalcBasket(0));
+  EXPECT_EQ(150, +p.m_basket[0].llBuyQty);
+  EXPECT_EQ(0, +p.m_basket[0].llSellQty);
+  KrEtfSetSellLot(1);
+}
+
+TEST_F(EtfValuationTest, OrderFiguresFreezeAfterAnOrderWhileQuotesGoOn) {
+  CKRETFPosManage p(1);
+  OpenWithQuotes(p);
+  if (HasFatalFailure()) return;
   const __KR_ETFTradeType best = {13, 1, 0};
   ASSERT_EQ(0, p.SetETFTradeType(&best));  // valued again at once
   EXPECT_EQ(100010, +p.m_basket[0].llBuyPrice);

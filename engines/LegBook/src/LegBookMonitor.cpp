@@ -76,7 +76,9 @@ LEGBOOK_API int OnGetPolicyMonitor(__KR_BasketStock* legs, int count, KR_PolicyM
   } else {
     if (!available) return -1;
   }
-  const long long t = static_cast<long long>(p.dThreshold * 10000);
+  // The threshold in 1/10000 units, rounded to the nearest: truncation made 0.57 into 5699 and fired a
+  // "greater" condition one tick early.
+  const long long t = std::llround(p.dThreshold * 10000);
   bool holds = false;
   switch (CompareOf(p.szCompare)) {
     case kAbove:

@@ -984,6 +984,27 @@ TEST(LegBookFills, AverageOfTheRightDirectionAndKind) {
   EXPECT_EQ(-1, empty.UpdateFills(&save)) << "no legs";
 }
 
+TEST(LegBookFills, AveragePriceIsExactAndTruncatedOnce) {
+  struct Case {
+    int64_t q1, p1, q2, p2;
+    int average;
+  } cases[] = {
+      {300, 1200, 200, 1250, 1220},
+      {100, 1000, 100, 1008, 1004},  // a floating-point sum gave 1003
+      {100, 1000, 100, 1040, 1020},  // and 1019 here
+      {100, 1000, 100, 1001, 1000},  // 1000.5 truncated
+      {1, 1299, 2, 1000, 1099},      // 1099.67 truncated
+  };
+  for (const Case& c : cases) {
+    KR_ArbPositionData p = FillPosition(false);
+    p.head.nStatus = 1;
+    p.side[0].optFills = {OptionTrade("10000001", 1, '0', c.q1, c.p1), OptionTrade("10000001", 1, '0', c.q2, c.p2)};
+    bool save = false;
+    p.UpdateFills(&save);
+    EXPECT_EQ(c.average, +p.side[0].legs[0].nOpenAvgPrice) << c.q1 << "@" << c.p1 << " " << c.q2 << "@" << c.p2;
+  }
+}
+
 TEST(LegBookFills, TargetsAtStatusZeroAndEight) {
   KR_ArbPositionData p = FillPosition(true);
   p.side[1].legs[0].nUnitQty = 150;

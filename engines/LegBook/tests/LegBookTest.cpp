@@ -1293,6 +1293,23 @@ TEST_F(LegBookTest, MonitorConditionsOverKindsAndComparisons) {
     p.dThreshold = c.threshold;
     EXPECT_EQ(c.expected, OnGetPolicyMonitor(legs, 2, &p)) << c.kind << " " << c.compare << " " << c.threshold;
   }
+  // Thresholds that are not exact doubles count at their nearest unit: 2.01 is 20100, not 20099.
+  under.nLastPrice = 20100;
+  f.SetMarketRows(kStockMarket, 1101, &under, 1, sizeof under);
+  struct Near {
+    const char* compare;
+    double threshold;
+    int expected;
+  } nears[] = {{">", 2.01, -1}, {"\xA1\xDD", 2.01, 0}, {"<", 2.01, -1}, {"\xA1\xDC", 2.01, 0}, {">", 2.0099, 0}};
+  for (const Near& c : nears) {
+    KR_PolicyMonitorParam p{};
+    p.nQuantityKind = 1;
+    std::memcpy(p.szCompare, c.compare, std::strlen(c.compare) + 1);
+    p.dThreshold = c.threshold;
+    EXPECT_EQ(c.expected, OnGetPolicyMonitor(legs, 2, &p)) << c.compare << " " << c.threshold;
+  }
+  under.nLastPrice = 22500;
+  f.SetMarketRows(kStockMarket, 1101, &under, 1, sizeof under);
   KR_PolicyMonitorParam spread{};
   spread.nQuantityKind = 2;
   std::strcpy(spread.szCompare, ">");

@@ -1,6 +1,8 @@
 // The ETF list maintainer (1030, 1031) of the stock server: the list version polled, the whole list with
 // its baskets fetched when the version grows, one ETF or the whole list handed out, windows told when the
 // list is there.
+// Decision: the list version held moves when the full list (1031) arrives with result 0, not when the
+// version poll (1030) reports it: a list request that goes unanswered is made again on the next poll.
 #include <cstring>
 
 #include "InfoMaintainers.h"

@@ -1,5 +1,14 @@
 // The tick maintainers (1202 futures, 1203 options, 1200 and 1201 stocks) and the tick files they read
 // when a code is first watched and write when the library exits.
+//
+// Decisions (kept on purpose; the sound form of the rule each replaces):
+// - An emptied store (after a market reset) is refilled from slot 0 with the answer's n ticks, count n,
+//   for futures as for options and stocks: no empty slot 0 ahead of the day's first tick.
+// - A tick answer with a non-zero result is logged and not merged: its rows are not ticks of the code.
+// - Several login or code-list advances seen by one poll give one request pass (the pass count jumps to
+//   the market's), not one pass per advance: every pass asks for the same codes from their last ticks.
+// - The request builder (PrepareRequest) tells no window anything; a window that asks for codes whose
+//   ticks are held is told at once (OnWindowRequest), and every watcher is told when a push is merged.
 #pragma once
 
 #include <climits>

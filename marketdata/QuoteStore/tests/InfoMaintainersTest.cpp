@@ -304,9 +304,9 @@ TEST_F(InfoMaintainersTest, WindowsGetTheListWithBasketsAndItsRenewals) {
 
   EtfHandOut list = EtfOf(stock, told);
   ASSERT_EQ(list.records.size(), 2u);
-  EXPECT_EQ(Text(list.records[0].szETFCode, 24), "510050");
-  EXPECT_EQ(Text(list.records[1].szETFCode, 24), "510300");
-  EXPECT_EQ(BasketCodes(list.baskets), (std::vector<std::string>{"600000", "600036", "600000", "600036", "000001"}))
+  EXPECT_EQ(Text(list.records[0].szETFCode, 24), "159919");
+  EXPECT_EQ(Text(list.records[1].szETFCode, 24), "510050");
+  EXPECT_EQ(BasketCodes(list.baskets), (std::vector<std::string>{"600000", "600036", "000001", "600000", "600036"}))
       << "baskets ETF by ETF in code order";
 
   // Asked after: told at once, with the ETF count; a second request of a window replaces its first.
@@ -326,7 +326,7 @@ TEST_F(InfoMaintainersTest, WindowsGetTheListWithBasketsAndItsRenewals) {
   // One ETF through KR_RADorivuETFInfo.
   char* info = nullptr;
   char* basket = nullptr;
-  EXPECT_EQ(KR_RADorivuETFInfo(stock, const_cast<char*>("510300"), info, basket, 0), 0);
+  EXPECT_EQ(KR_RADorivuETFInfo(stock, const_cast<char*>("159919"), info, basket, 0), 0);
   ASSERT_NE(info, nullptr);
   ASSERT_NE(basket, nullptr);
   const KRMD_struETFInfo* rec = reinterpret_cast<const KRMD_struETFInfo*>(info);
@@ -335,7 +335,7 @@ TEST_F(InfoMaintainersTest, WindowsGetTheListWithBasketsAndItsRenewals) {
   EXPECT_EQ(Text(reinterpret_cast<const KRMD_struETFBasket*>(basket)[2].szStockCode, 24), "000001");
   char* keepInfo = info;
   char* keepBasket = basket;
-  EXPECT_EQ(KR_RADorivuETFInfo(stock, const_cast<char*>("159919"), info, basket, 0), 0);
+  EXPECT_EQ(KR_RADorivuETFInfo(stock, const_cast<char*>("510300"), info, basket, 0), 0);
   EXPECT_EQ(info, keepInfo) << "an unknown code leaves both arrays";
   EXPECT_EQ(basket, keepBasket);
   delete[] info;
@@ -344,7 +344,7 @@ TEST_F(InfoMaintainersTest, WindowsGetTheListWithBasketsAndItsRenewals) {
   // New versions replace what is held, well-formed or not, and every window is told again.
   struct Renewal {
     int shape;
-    double cash;  // 510300's estimated cash
+    double cash;  // 159919's estimated cash
     std::vector<int> basket300;
     int total;
   } renewals[] = {
@@ -362,11 +362,11 @@ TEST_F(InfoMaintainersTest, WindowsGetTheListWithBasketsAndItsRenewals) {
     EXPECT_EQ(early.heads.back().nPackId, 10022) << "the window's latest request";
     list = EtfOf(stock, early.heads.back());
     ASSERT_EQ(list.records.size(), 2u);
-    EXPECT_EQ(double(list.records[1].dEstimatedCash), r.cash);
-    EXPECT_EQ(int(list.records[1].nBasketCount), int(r.basket300.size())) << "the count of the rows held";
+    EXPECT_EQ(double(list.records[0].dEstimatedCash), r.cash);
+    EXPECT_EQ(int(list.records[0].nBasketCount), int(r.basket300.size())) << "the count of the rows held";
     ASSERT_EQ(int(list.baskets.size()), r.total);
-    std::vector<int> q;
-    for (size_t i = 2; i < list.baskets.size(); ++i) q.push_back(int(list.baskets[i].nQuantity));
+    std::vector<int> q;  // 159919's rows come first, 510050's two after them
+    for (size_t i = 0; i + 2 < list.baskets.size(); ++i) q.push_back(int(list.baskets[i].nQuantity));
     EXPECT_EQ(q, r.basket300);
   }
   EXPECT_TRUE(Drained());

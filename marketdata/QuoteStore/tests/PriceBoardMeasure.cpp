@@ -140,7 +140,7 @@ class PriceBoardMeasure : public KrWindowTest {
     KR_PeerDefaultConfig(&cfg);
     // Three chains of four expiries by 17 strikes: 408 options.
     std::snprintf(cfg.underlyings, sizeof cfg.underlyings, "%s",
-                  "510050:50ETF:25000:500:6;510300:300ETF:40000:1000:7;510500:500ETF:60000:1000:6");
+                  "510050:50ETF:25000:500:6;159919:300ETF:40000:1000:7;510500:500ETF:60000:1000:6");
     cfg.strikes = 17;
     peer_ = new CKR_TestPeer();
     ASSERT_EQ(0, peer_->Start(cfg));

@@ -17,6 +17,8 @@ extern "C" int KRComBaseTool_OrderRefAt(const char* mac, int* counter, int yearB
     std::memcpy(out, mac + macLen - 4, 4);
   } else {
     const int n = counter ? *counter : 0;
+    // Decision: the counter is printed modulo 10,000, so its four characters never grow past the four
+    // bytes the reference keeps for them (the 10,000th reference starts again at "0000").
     char text[8];
     std::snprintf(text, sizeof text, "%04d", (n % 10000 + 10000) % 10000);
     std::memcpy(out, text, 4);

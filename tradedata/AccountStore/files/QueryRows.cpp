@@ -55,7 +55,7 @@ const KR_RowField kStockHoldFields[] = {
     {60, 24, KR_ROWFIELD_TEXT},  {149, 0, KR_ROWFIELD_INT64}, {157, 0, KR_ROWFIELD_INT64},
     {165, 0, KR_ROWFIELD_INT64}, {181, 0, KR_ROWFIELD_INT64}, {189, 0, KR_ROWFIELD_INT64},
     {221, 0, KR_ROWFIELD_DOUBLE}};
-const KR_RowField kLoanFields[] = {{4, 16, KR_ROWFIELD_TEXT}, {92, 0, KR_ROWFIELD_INT64}};
+const KR_RowField kLoanFields[] = {{4, 24, KR_ROWFIELD_TEXT}, {92, 0, KR_ROWFIELD_INT64}};  // the whole code
 const KR_RowField kCreditFields[] = {
     {24, 16, KR_ROWFIELD_TEXT},  {40, 0, KR_ROWFIELD_BYTE},    {81, 0, KR_ROWFIELD_DOUBLE},
     {129, 0, KR_ROWFIELD_DOUBLE}, {97, 0, KR_ROWFIELD_DOUBLE}, {89, 0, KR_ROWFIELD_DOUBLE},

@@ -15,6 +15,9 @@ enum KR_PollRule {
   KR_POLL_FIXED,    // due and nothing pending
   KR_POLL_GROWING,  // as fixed; each send adds a step until 5,000 ms
   KR_POLL_SETTLE,   // nothing pending, and due or no rows yet
+                    // Decision: an answer with result 0 and no rows counts as received (an account with
+                    // no such rows is not asked again on every poll), unless the query keeps its rows
+                    // over an answer without rows (needsRows); an error answer never counts.
   KR_POLL_FORCED,   // as fixed, or at once for a new subscription
   KR_POLL_FAST,     // as fixed, always at 250 ms; clears the fast-poll flag
   KR_POLL_ONCE,     // as fixed, only until the data set is there

@@ -460,18 +460,21 @@ TEST_F(TradeQueriesTest, ChangeTestsLookAtTheirFields) {
     int offset;
     int size;
     bool announced;
+    int keepAt = 0, keepSize = 0;  // bytes set alike in both answers
   } cases[] = {
       {140302, 255, 8, false}, {140302, 239, 8, true},  {140302, 343, 8, true},  {110302, 173, 8, false},
       {110302, 213, 8, false}, {110302, 149, 8, true},  {110303, 253, 1, true},  {110303, 302, 8, true},
       {110304, 253, 1, false}, {110304, 302, 8, false}, {110304, 294, 8, true},  {140303, 333, 1, false},
       {140303, 368, 8, true},  {140301, 82, 8, true},   {140301, 100, 8, false}, {120301, 92, 8, true},
       {120302, 129, 8, true},  {120302, 140, 8, false},
+      {120301, 20, 8, true, 4, 16},  // codes alike in their first 16 bytes: the whole 24-byte code counts
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.funNo << " at " << c.offset);
     auto q = Make(c.funNo);
     const int size = q->Desc().rowSize;
     std::vector<char> rows(static_cast<size_t>(size), 0);
+    std::memset(rows.data() + c.keepAt, 'A', static_cast<size_t>(c.keepSize));
     ASSERT_TRUE(Poll(q.get()));
     Answer a(c.funNo, PackId(q.get()), 0, 1, size, rows);
     q->OnAnswer(&a.pack);

@@ -85,6 +85,17 @@ std::string FirstField(const std::string& line) {
   return line.substr(b, e - b);
 }
 
+// Whether a line of the list (in lower case, its line break cut off) is the list's end: "}" or "end" and
+// nothing else but blanks around it. A line that merely begins with them ("end of list", "}x") is not:
+// the codes after it keep their same-day sale.
+bool IsEndMarker(const std::string& line) {
+  size_t b = 0, e = line.size();
+  while (b < e && IsBlank(line[b])) ++b;
+  while (e > b && IsBlank(line[e - 1])) --e;
+  const std::string word = line.substr(b, e - b);
+  return word == "}" || word == "end";
+}
+
 void CopyText(char* dst, size_t dstSize, const std::string& s) {
   std::memset(dst, 0, dstSize);
   std::memcpy(dst, s.data(), std::min(s.size(), dstSize - 1));
@@ -107,9 +118,7 @@ KR_T0List KR_ParseT0List(const char* text, size_t size) {
     const size_t eol = t.find("\r\n", pos);
     if (eol == std::string::npos) break;
     std::string line = t.substr(pos, eol - pos);
-    size_t b = 0;
-    while (b < line.size() && IsBlank(line[b])) ++b;
-    if (line.compare(b, 1, "}") == 0 || line.compare(b, 3, "end") == 0) break;
+    if (IsEndMarker(line)) break;
     line += '\t';
     const std::string field = FirstField(line);
     pos = eol + 2;

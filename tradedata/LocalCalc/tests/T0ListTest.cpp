@@ -1,4 +1,4 @@
-// The T+0 list file: the lines between "{" and "}" (or "end"), the first field of each line.
+// The T+0 list file: the lines between "{" and a line that is "}" (or "end"), the first field of each line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,6 +29,9 @@ TEST(T0List, Lines) {
       {"TAB-separated fields", "{\r\n\tsz159001\t货币ETF\t1\r\nsh511990\tx\r\n}\r\n", "159001/sz 511990/sh "},
       {"a field of two characters or fewer", "{\r\nab   name\r\nc\r\n}\r\n", "ab/ab c/c "},
       {"end before the brace", "{\r\nsh511880\r\nend\r\nsh511990\r\n}\r\n", "511880/sh "},
+      {"an indented end line ends the list", "{\r\nsh511880\r\n  END \t\r\nsh511990\r\n}\r\n", "511880/sh "},
+      {"a line that only begins with end or } does not",
+       "{\r\nsh511880\r\n  end of list\r\n}x\r\nsh511990\r\n}\r\n", "511880/sh 511990/sh d of l/en }x/}x "},
       {"no opening brace", "sh511880\r\nsh511990\r\n}\r\n", ""},
       {"the last line without its line break", "{\r\nsh511880\r\nsh511990", "511880/sh "},
       {"a repeated code: the later line holds", "{\r\nsh511880\r\nsz511880\r\n}\r\n", "511880/sz "},

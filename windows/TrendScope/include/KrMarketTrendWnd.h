@@ -160,6 +160,10 @@ class TRENDSCOPE_API CKR_MarketTrendWnd : public CWnd {
   KR_struStockTickQuery m_undKey;
   int m_nFirstAllTicks = 1, m_nAllTicksReq = 0, m_nMinuteTicksReq = 0, m_nStockMinutesReq = 0, m_nLoaded = 0;
   int m_nPrecision = 3;
+  // The last price (else the close) of the underlying named by m_strPricedUnderlying, for the moneyness.
+  uint32_t m_nUnderlyingLast = 0;
+  CString m_strPricedUnderlying;
+  uint32_t UnderlyingLastOfBasic() const;
   HWND m_hMarketWnd = nullptr;
   KRMD_struOptionSnapshot m_lastSnap;  // the one SetOptionSnapShot applied
 

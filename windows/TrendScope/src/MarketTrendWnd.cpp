@@ -821,6 +821,16 @@ LRESULT CKR_MarketTrendWnd::OnMsgMarketCentre(WPARAM wHead, LPARAM) {
       m_strUnderlyingName = TextOf(s->szName, sizeof s->szName);
       InvalidateRect(&m_rcTitle, FALSE);
       m_page.m_chartBD.SetBDSnapShot(tmp.rows);
+      if (!m_nStockView) {
+        // The option's moneyness follows its underlying's price.
+        m_nUnderlyingLast = (uint32_t)(s->nLastPrice > 0 ? s->nLastPrice : s->nPreClose > 0 ? s->nPreClose : 0);
+        m_strPricedUnderlying = TextOf(m_pBasic->szUnderlyingCode, sizeof m_pBasic->szUnderlyingCode);
+        if (m_ind.m_hWnd && m_ind.m_block.szCode[0]) {
+          m_ind.m_block.nMoneyness =
+              krtrend::Moneyness(m_pBasic->cCallOrPut, m_pBasic->nExercisePrice, UnderlyingLastOfBasic());
+          m_ind.Invalidate(FALSE);
+        }
+      }
       if (m_nStockView && m_book.m_hWnd && m_tick.m_hWnd) {
         m_book.SetStockQuote(s, tmp.count);
         m_tick.SetPrePrice(s->nPreClose, s->nDecimals);
@@ -889,12 +899,17 @@ LRESULT CKR_MarketTrendWnd::OnMsgMarketCentre(WPARAM wHead, LPARAM) {
   }
 }
 
+uint32_t CKR_MarketTrendWnd::UnderlyingLastOfBasic() const {
+  const CString code = TextOf(m_pBasic->szUnderlyingCode, sizeof m_pBasic->szUnderlyingCode);
+  return !code.IsEmpty() && code == m_strPricedUnderlying ? m_nUnderlyingLast : 0;
+}
+
 int CKR_MarketTrendWnd::GetOptionIndicator() {
   if (!m_pCodeRow || !m_pBasic->szTradeCode[0] || m_snap.count <= 0) return 0;
   if (!ReadInto(m_indicators, m_nOptionHandle, 1105, (int)sizeof(KRMD_struOptionIndicator), m_pCodeRow, 0)) return 0;
   const KR_IndicatorBlock b = krtrend::IndicatorBlock((const KRMD_struOptionIndicator*)m_indicators.rows,
                                                       m_indicators.count, *m_pBasic,
-                                                      *(const KRMD_struOptionSnapshot*)m_snap.rows);
+                                                      *(const KRMD_struOptionSnapshot*)m_snap.rows, UnderlyingLastOfBasic());
   if (m_ind.m_hWnd) {
     m_ind.m_block = b;
     m_ind.Invalidate(FALSE);

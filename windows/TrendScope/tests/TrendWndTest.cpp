@@ -396,11 +396,16 @@ TEST_F(TrendWndTest, AnswersReachTheirChartsAndPanels) {
   Answer(w.m_hWnd, 1105);
   EXPECT_DOUBLE_EQ(0.52, w.m_ind.m_block.dDelta);
   EXPECT_DOUBLE_EQ(0.221, w.m_ind.m_block.dImpliedVol);
-  EXPECT_EQ(-1, w.m_ind.m_block.nMoneyness);  // call, strike 2.95 above the last 0.0862
+  EXPECT_EQ(2, w.m_ind.m_block.nMoneyness) << "the underlying's price is not known yet";
   EXPECT_EQ(23456, w.m_ind.m_block.iVolume);
   Answer(w.m_hWnd, 1203);
   EXPECT_GT(w.m_page.m_chart.Day().lastSlot, 0);
   Answer(w.m_hWnd, 1101);
+  // The call's strike 2.9500 below the underlying's last 2.9510: in the money (its own last, 0.0862, is a
+  // premium and plays no part).
+  EXPECT_EQ(1, w.m_ind.m_block.nMoneyness);
+  Answer(w.m_hWnd, 1105);
+  EXPECT_EQ(1, w.m_ind.m_block.nMoneyness);
   EXPECT_EQ("50ETF", std::string(w.UnderlyingName()));
   EXPECT_DOUBLE_EQ(2.94, w.m_page.m_chartBD.UnderRefPrice());
   Answer(w.m_hWnd, 1200);

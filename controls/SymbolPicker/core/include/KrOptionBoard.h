@@ -84,7 +84,11 @@ std::vector<KR_struExercisePrice> StrikeRows(const std::vector<Rec>& records, Va
 // The text shown in the strike column: the strike, then the letter unless it is 'M'.
 std::string StrikeCellText(const KR_struExercisePrice& row);
 
-// The grid cell (row counted with the fixed row) of a record, or (-1, -1).
+// The grid cell (row counted with the fixed row) of a record, or (-1, -1). The column side: the dialog
+// takes the trade code's seventh character ('C' calls, else puts); the window takes the call/put flag at
+// byte 93 ('C' calls, 'P' puts, no cell for another flag), the flag its clicks match (RecordAt).
+// Decision: the two sources disagree only on a malformed record; each variant follows its own window's
+// rule, and the window's placement and clicks then agree.
 std::pair<int, int> CellOf(Rec r, const std::vector<std::string>& headers,
                            const std::vector<KR_struExercisePrice>& strikes, Variant v);
 // The record shown in a clicked cell, or null (fixed row, strike column, a cell without a contract).

@@ -161,8 +161,14 @@ std::pair<int, int> CellOf(Rec r, const std::vector<std::string>& headers,
                            const std::vector<KR_struExercisePrice>& strikes, Variant v) {
   std::string month = MonthOf(r);
   int col = -1;
-  int first = IsCallCode(r) ? 0 : kStrikeColumn + 1;
-  int last = IsCallCode(r) ? kStrikeColumn : (int)headers.size();
+  bool call = IsCallCode(r);
+  if (v == Variant::Window) {
+    // The window places a record by its call/put flag, as its clicks match it.
+    if (r->cCallOrPut != 'C' && r->cCallOrPut != 'P') return {-1, -1};
+    call = r->cCallOrPut == 'C';
+  }
+  int first = call ? 0 : kStrikeColumn + 1;
+  int last = call ? kStrikeColumn : (int)headers.size();
   for (int c = first; c < last && c < (int)headers.size(); ++c)
     if (headers[c] == month) {
       col = c;

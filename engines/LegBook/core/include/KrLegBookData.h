@@ -313,4 +313,6 @@ int KR_OptionPriceFrom(int kind, const KRMD_struOptionSnapshot& snapshot, const 
                        int stepCode);
 // The stock or fund order price: selector 0 best ask, 1 best bid (falling back to the last price, then
 // the previous close), plus steps ticks (negated for direction 'S'), held within the limit prices.
+// Decision: a limit price of 0 (a snapshot that carries none) holds nothing, rather than pulling every
+// price down to 0 or up to 0.
 int KR_StockStepPrice(int selector, const KRMD_struStockSnapshot& snapshot, char direction, int steps);

@@ -1,5 +1,9 @@
 // The fill accounting of a position's pass: targets, filled quantities and average prices from the kept
 // fill rows, floating profit, progress and the status advance.
+// An average fill price is the exact sum of quantity x price over the counted rows divided once by the
+// quantity and truncated (100 at 0.1000 and 100 at 0.1008 average 0.1004); summing quantity x 0.0001 x
+// price in floating point and truncating after the division lost a tick for about one pair in forty.
+#include <cstdint>
 #include <cstring>
 
 #include "KrLegBookData.h"
@@ -23,7 +27,7 @@ template <class Fill>
 void AccountLeg(__KR_BasketStock& leg, const std::vector<Fill>& fills, const char* code, int direction, bool opening,
                 size_t codeOffset, size_t kindOffset, size_t directionOffset, size_t qtyOffset, size_t priceOffset) {
   long long quantity = 0;
-  double amount = 0;
+  __int128 amount = 0;  // sum of quantity x price (1/10000 yuan), exact: divided once, never rounded on the way
   int average = 0;
   for (const Fill& f : fills) {
     const char* r = reinterpret_cast<const char*>(&f);
@@ -35,8 +39,11 @@ void AccountLeg(__KR_BasketStock& leg, const std::vector<Fill>& fills, const cha
     std::memcpy(&qty, r + qtyOffset, 8);
     std::memcpy(&price, r + priceOffset, 8);
     quantity += qty;
-    amount += static_cast<double>(qty) * 0.0001 * static_cast<double>(price);
-    average = quantity != 0 ? static_cast<int>(amount / static_cast<double>(quantity) * 10000) : 0;
+    amount += static_cast<__int128>(qty) * price;
+  }
+  if (quantity != 0) {
+    const __int128 a = amount / quantity;  // truncated toward zero, as the price units are
+    average = a > INT32_MAX ? INT32_MAX : a < INT32_MIN ? INT32_MIN : static_cast<int>(a);
   }
   if (opening) {
     leg.nOpenFilled = static_cast<int>(quantity);

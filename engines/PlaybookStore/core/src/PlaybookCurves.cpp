@@ -154,6 +154,10 @@ void PairCurve(int64_t id, const CurveLeg& call, const CurveLeg& put, KR_struPol
   int nUp = 0;
   if (!sameStrike) {
     // The strike points of the pair, met before the break-evens; a break-even on the strike replaces it.
+    // Decision (strategies 6 and 8): when one grid step passes both the strike and the break-even, both
+    // points are written, the strike's first, each at the grid value that reached it. Only a break-even
+    // on the strike itself replaces the strike point; a step passing both happens with any c + p > 0
+    // smaller than the step, not only with c + p = 0.
     const Special putStrike = {k2, anchorProfit, 1, 0};
     const Special callStrike = {k1, anchorProfit, 1, 0};
     if (std::fabs(k2 - lower) > kSamePrice) down[nDown++] = putStrike;

@@ -18,7 +18,7 @@
 // The block of indicator values the trend window hands the indicator panel whole.
 struct KR_IndicatorBlock {
   char szCode[24];
-  int nMoneyness;  // 1 in the money, -1 out of the money, 0 at the money
+  int nMoneyness;  // 1 in the money, -1 out of the money, 0 at the money, 2 not known (no underlying price)
   int64_t iVolume;
   double dTheoretical;
   double dIntrinsic;
@@ -53,14 +53,17 @@ CKRDCM_struStockMarketCode StockKey(const char* code, const char* text, int mark
 // The 72-byte underlying key: the stock key, then 0, 0 and the selection.
 KR_struStockTickQuery UnderlyingKey(const char* code, const char* text, int marketFlag, int selection);
 
-// Moneyness of an option: 'C' in the money when the strike is below the last price, 'P' when above;
-// 0 when they are equal.
-int Moneyness(char callOrPut, uint32_t strike, uint32_t last);
+// Moneyness of an option against its underlying's last price: 'C' in the money when the strike is below
+// it, 'P' when above; 0 when they are equal; 2 (not known) while the underlying has no price.
+// Decision: the strike is compared with the underlying's price, never with the option's own last price
+// (a premium such as 0.0862, which would show every call "虚值" and every put "实值").
+int Moneyness(char callOrPut, uint32_t strike, uint32_t underlyingLast);
 
 // The indicator block from the indicator rows (ids 601-604, 608, 609, 617, 618; value / 10000), the
-// snapshot (high, low, volume, last price) and the basic information (strike, call or put).
+// option's snapshot (high, low, volume), the basic information (strike, call or put) and the underlying's
+// last price in 1/10000 yuan (0 when not known yet) for the moneyness.
 KR_IndicatorBlock IndicatorBlock(const KRMD_struOptionIndicator* rows, int n, const KRMD_struOptionBasicInfo& basic,
-                                 const KRMD_struOptionSnapshot& snapshot);
+                                 const KRMD_struOptionSnapshot& snapshot, uint32_t underlyingLast);
 
 // Price decimals of an option: 4 for the type text "EBS", else 3; a held snapshot's precision wins.
 int OptionPrecision(const KRMD_struOptionBasicInfo& basic, const KRMD_struOptionSnapshot* snapshot);

@@ -80,16 +80,17 @@ KR_struStockTickQuery UnderlyingKey(const char* code, const char* text, int mark
 }
 
 int Moneyness(char callOrPut, uint32_t strike, uint32_t last) {
+  if (last == 0) return 2;
   if (strike == last) return 0;
   if (callOrPut == 'C') return strike < last ? 1 : -1;
   return strike > last ? 1 : -1;
 }
 
 KR_IndicatorBlock IndicatorBlock(const KRMD_struOptionIndicator* rows, int n, const KRMD_struOptionBasicInfo& basic,
-                                 const KRMD_struOptionSnapshot& snapshot) {
+                                 const KRMD_struOptionSnapshot& snapshot, uint32_t underlyingLast) {
   KR_IndicatorBlock b;
   std::memset(&b, 0, sizeof b);
-  b.nMoneyness = Moneyness(basic.cCallOrPut, basic.nExercisePrice, snapshot.nLastPrice);
+  b.nMoneyness = Moneyness(basic.cCallOrPut, basic.nExercisePrice, underlyingLast);
   b.dHigh = snapshot.nHighPrice / 10000.0;
   b.dLow = snapshot.nLowPrice / 10000.0;
   b.iVolume = snapshot.iTotalVolume;

@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t n = (size - fixed) / sizeof(KRMD_struOptionIndicator);
     std::vector<KRMD_struOptionIndicator> rows(n);
     if (n) memcpy(rows.data(), data + fixed, n * sizeof(KRMD_struOptionIndicator));
-    KR_IndicatorBlock b = IndicatorBlock(rows.data(), (int)n, basic, snap);
-    if (b.szCode[sizeof b.szCode - 1] != 0 || b.nMoneyness < -1 || b.nMoneyness > 1) __builtin_trap();
+    KR_IndicatorBlock b = IndicatorBlock(rows.data(), (int)n, basic, snap, snap.nHighPrice);
+    if (b.szCode[sizeof b.szCode - 1] != 0 || b.nMoneyness < -1 || b.nMoneyness > 2) __builtin_trap();
     OptionPrecision(basic, &snap);
     DaysTo(basic.nExpireDate, snap.nPrecision);
     CKRDCM_struOptionMarketCode row;

@@ -129,7 +129,8 @@ TEST(TrendWndCore, IndicatorBlockAndMoneyness) {
     uint32_t strike, last;
     int want;
   } ms[] = {{'C', 29000, 29500, 1}, {'C', 30000, 29500, -1}, {'P', 30000, 29500, 1},
-            {'P', 29000, 29500, -1}, {'C', 29500, 29500, 0},  {'P', 29500, 29500, 0}};
+            {'P', 29000, 29500, -1}, {'C', 29500, 29500, 0},  {'P', 29500, 29500, 0},
+            {'C', 29500, 0, 2},      {'P', 29500, 0, 2}};  // no underlying price: not known
   for (const M& m : ms) EXPECT_EQ(m.want, Moneyness(m.cp, m.strike, m.last)) << m.cp << m.strike;
 
   KRMD_struOptionBasicInfo basic;
@@ -146,7 +147,15 @@ TEST(TrendWndCore, IndicatorBlockAndMoneyness) {
       Ind(601, -4500, "A1"), Ind(602, -120, "A1"), Ind(603, 31000, "A1"), Ind(604, 2500, "A1"),
       Ind(605, 999999, "A1"), Ind(608, 2210, "A1"), Ind(609, 870, "A1"), Ind(617, 500, "A1"),
       Ind(618, 362, "LAST")};
-  KR_IndicatorBlock b = IndicatorBlock(rows, 9, basic, snap);
+  // The put's strike 3.0000 against the underlying at 2.9000: in the money; against 3.0500: out of it,
+  // whatever the option's own last price 0.0862 (the strike is never compared with a premium).
+  struct U {
+    uint32_t underlying;
+    int want;
+  } us[] = {{29000, 1}, {30500, -1}, {30000, 0}, {0, 2}};
+  for (const U& u : us)
+    EXPECT_EQ(u.want, IndicatorBlock(rows, 9, basic, snap, u.underlying).nMoneyness) << u.underlying;
+  KR_IndicatorBlock b = IndicatorBlock(rows, 9, basic, snap, 29000);
   EXPECT_STREQ("LAST", b.szCode);
   EXPECT_EQ(1, b.nMoneyness);
   EXPECT_DOUBLE_EQ(0.088, b.dHigh);
@@ -161,7 +170,7 @@ TEST(TrendWndCore, IndicatorBlockAndMoneyness) {
   EXPECT_DOUBLE_EQ(0.05, b.dIntrinsic);
   EXPECT_DOUBLE_EQ(0.0362, b.dTimeValue);
   // Only unknown ids: the values stay zero.
-  KR_IndicatorBlock z = IndicatorBlock(rows + 4, 1, basic, snap);
+  KR_IndicatorBlock z = IndicatorBlock(rows + 4, 1, basic, snap, 29000);
   EXPECT_EQ(0.0, z.dDelta);
   EXPECT_EQ(0.0, z.dTimeValue);
   EXPECT_EQ(0.0, z.dImpliedVol);
