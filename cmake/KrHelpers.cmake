@@ -97,6 +97,8 @@ function(kr_add_gtest name)
   # The test sources themselves need no -O2: the code under test keeps its libraries' flags, and the template-
   # heavy table tests compile in half the time.
   target_compile_options(${name} PRIVATE -O1)
+  # Its units share the tests' precompiled headers (KrBuildCost.cmake).
+  set_target_properties(${name} PROPERTIES KR_TEST ON)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
