@@ -41,9 +41,9 @@ function(kr_pch_family name test)
   endif()
   add_library(${name} OBJECT EXCLUDE_FROM_ALL ${dummy})
   if(test)
-    # The test units' own flags (kr_add_gtest): executables, -O1.
+    # The test units' own flags (kr_add_gtest): executables, -O0.
     target_link_libraries(${name} PRIVATE gmock gtest)
-    target_compile_options(${name} PRIVATE -O1)
+    target_compile_options(${name} PRIVATE -O0)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     if(KR_HOST)
       target_compile_options(${name} PRIVATE -fPIE)

@@ -58,6 +58,8 @@ awk -v top="$top" -v dir="$dir" '
 
 times=$dir/compile-times.txt
 if [ -f "$times" ]; then
-  awk '$1 ~ /^[0-9.]+$/ && NF >= 4 { n++; u += $1; s += $2; w += $3 }
-       END { printf "compilers (compile-times.txt): %d runs, %.1f s user + %.1f s sys = %.1f CPU-s (%.1f s wall)\n", n, u, s, u + s, w }' "$times"
+  # each object's last run (a compile cut short by an interrupted build is run again)
+  awk '$1 ~ /^[0-9.]+$/ && NF >= 4 { cu[$4] = $1; cs[$4] = $2; cw[$4] = $3 }
+       END { for (o in cu) { n++; u += cu[o]; s += cs[o]; w += cw[o] }
+             printf "compilers (compile-times.txt): %d runs, %.1f s user + %.1f s sys = %.1f CPU-s (%.1f s wall)\n", n, u, s, u + s, w }' "$times"
 fi
