@@ -44,6 +44,7 @@ function(kr_pch_family name test)
     # The test units' own flags (kr_add_gtest): executables, -O0.
     target_link_libraries(${name} PRIVATE gmock gtest)
     target_compile_options(${name} PRIVATE -O0)
+    target_compile_definitions(${name} PRIVATE KR_PLAIN_INLINE)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     if(KR_HOST)
       target_compile_options(${name} PRIVATE -fPIE)

@@ -101,9 +101,11 @@ function(kr_add_gtest name)
   cmake_parse_arguments(A "WINDOW;FOCUS" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} gmock gtest_main)
-  # The test sources themselves are not optimised: the code under test keeps its libraries' flags, and the
-  # template-heavy table tests (a layout's coders instantiated per case) compile in a quarter of the time -O1 takes.
+  # The test sources themselves are neither optimised nor forced to inline (KR_PLAIN_INLINE, as under the
+  # sanitizers): the code under test keeps its libraries' flags, and the template-heavy table tests (a layout's
+  # coders instantiated per case) compile in a quarter of the time -O1 with forced inlining took.
   target_compile_options(${name} PRIVATE -O0)
+  target_compile_definitions(${name} PRIVATE KR_PLAIN_INLINE)
   # Its units share the tests' precompiled headers (KrBuildCost.cmake).
   set_target_properties(${name} PROPERTIES KR_TEST ON)
   if(NOT A_TIMEOUT)
