@@ -24,15 +24,15 @@ awk -v top="$top" -v dir="$dir" '
   /^#/ { next }
   NF >= 4 {
     s = $1; e = $2; o = $4
-    # ninja restarts its clock on each run: a finish before the last one begins a new run
-    if (NR > 1 && e < last) { wall += runmax; runmax = 0; run++ }
+    # ninja restarts its clock on each run: a finish before the last one begins a new run (a log that ninja
+    # has compacted mixes its runs, so the wall time printed is the longest run: the build, from a clean folder)
+    if (NR > 1 && e < last) run++
     last = e
-    if (e > runmax) runmax = e
+    if (e > wall) wall = e
     dur[o] = (e - s) / 1000.0
     edge[o] = run ":" s ":" e ":" $5   # one step with several outputs (a DLL and its import library) counts once
   }
   END {
-    wall += runmax
     for (o in dur) {
       k = kind(o)
       if (edge[o] in counted) continue
@@ -45,7 +45,7 @@ awk -v top="$top" -v dir="$dir" '
     if (n["pch"]) printf "pch:     %4d headers %8.1f s\n", n["pch"], sum["pch"]
     printf "link:    %4d outputs %8.1f s\n", n["link"], sum["link"]
     if (n["other"]) printf "other:   %4d steps  %9.1f s\n", n["other"], sum["other"]
-    printf "wall:    %9.1f s\n", wall / 1000.0
+    printf "wall:    %9.1f s (longest ninja run)\n", wall / 1000.0
     # the most expensive units (simple selection: the lists are a few hundred long)
     printf "most expensive units:\n"
     for (i = 1; i <= top && i <= u; i++) {
