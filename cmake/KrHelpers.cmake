@@ -6,7 +6,14 @@ set(KR_THEME_RES_DIR ${CMAKE_BINARY_DIR}/theme/res)
 
 if(KR_HOST)
   set(KR_LIB_TYPE STATIC)
-  add_compile_options(-Wall -Wextra -g)
+  # Line tables are what the sanitizers' and fuzzers' reports need; full debug information of the template-heavy
+  # codecs cost a fifth of the host build. -DKR_HOST_DEBUG=-g gives it back for a debugger.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(KR_HOST_DEBUG -gline-tables-only CACHE STRING "Host build: debug information option")
+  else()
+    set(KR_HOST_DEBUG -g1 CACHE STRING "Host build: debug information option")
+  endif()
+  add_compile_options(-Wall -Wextra ${KR_HOST_DEBUG})
   if(KR_SANITIZE)
     set(KR_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_compile_options(${KR_SAN_FLAGS})
@@ -94,9 +101,13 @@ function(kr_add_gtest name)
   cmake_parse_arguments(A "WINDOW;FOCUS" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} gmock gtest_main)
-  # The test sources themselves need no -O2: the code under test keeps its libraries' flags, and the template-
-  # heavy table tests compile in half the time.
-  target_compile_options(${name} PRIVATE -O1)
+  # The test sources themselves are neither optimised nor forced to inline (KR_PLAIN_INLINE, as under the
+  # sanitizers): the code under test keeps its libraries' flags, and the template-heavy table tests (a layout's
+  # coders instantiated per case) compile in a quarter of the time -O1 with forced inlining took.
+  target_compile_options(${name} PRIVATE -O0)
+  target_compile_definitions(${name} PRIVATE KR_PLAIN_INLINE)
+  # Its units share the tests' precompiled headers (KrBuildCost.cmake).
+  set_target_properties(${name} PROPERTIES KR_TEST ON)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
