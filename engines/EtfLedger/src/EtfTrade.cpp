@@ -1069,10 +1069,12 @@ int CKRETFPosBase::CheckExchangeDone() {
   }
   const __KR_ETFExchange ex = m_exchange;
   m_exchange = __KR_ETFExchange();
+  // The position shows the exchange complete before anyone is told: the window that gets the notice reads
+  // the position at once, on its own thread.
+  m_info.nProgress = 10000;
   const char* head = stage == 3 ? "申购成功！" : "赎回成功！";
   AddLog(1, "ETF申赎 ", KrEtfFormat("%s，代码是%s，单位是%d", head, ex.szEtfCode, m_info.nUnits).c_str(), '0');
   char* text = NewText(KrEtfFormat("%s\r\n代码:%s\r\n单位:%d\r\n", head, ex.szEtfCode, m_info.nUnits));
   if (text) PostNotify(reinterpret_cast<INT_PTR>(text));
-  m_info.nProgress = 10000;
   return 0;
 }
