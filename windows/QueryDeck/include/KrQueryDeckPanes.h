@@ -14,7 +14,7 @@ class QUERYDECK_API CKRWnd_QueryDayRows : public CKR_QueryPaneBase {
   DECLARE_DYNAMIC(CKRWnd_QueryDayRows)
 
  public:
-  struct Spec {
+  struct PaneShape {
     int kind;        // the list's pane kind
     int plainQuery;  // the kept query
     int forcedQuery;
@@ -29,7 +29,7 @@ class QUERYDECK_API CKRWnd_QueryDayRows : public CKR_QueryPaneBase {
   int AnswersShown() const { return m_nShown; }
 
  protected:
-  CKRWnd_QueryDayRows(const Spec& spec, int (*fillHeads)(KRLISTCTRL_HEAD (&)[40]));
+  CKRWnd_QueryDayRows(const PaneShape& shape, int (*fillHeads)(KRLISTCTRL_HEAD (&)[40]));
   // Shows rows of an answer or of the kept query (an answer without rows empties the list).
   virtual void ShowRows(const char* rows, int count);
   // "刷新": the forced query.
@@ -40,7 +40,7 @@ class QUERYDECK_API CKRWnd_QueryDayRows : public CKR_QueryPaneBase {
   afx_msg LRESULT OnRefresh(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
-  Spec m_spec;
+  PaneShape m_shape;
   int (*m_fillHeads)(KRLISTCTRL_HEAD (&)[40]);
   KRLISTCTRL_HEAD m_heads[40];
   CKROptionReqFun0303 m_query;

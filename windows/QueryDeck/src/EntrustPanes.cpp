@@ -68,8 +68,8 @@ BEGIN_MESSAGE_MAP(CKRWnd_QueryDayRows, CKR_QueryPaneBase)
   ON_MESSAGE(WM_KR_TRADEANSWER, OnTradeAnswer)
 END_MESSAGE_MAP()
 
-CKRWnd_QueryDayRows::CKRWnd_QueryDayRows(const Spec& spec, int (*fillHeads)(KRLISTCTRL_HEAD (&)[40]))
-    : m_spec(spec), m_fillHeads(fillHeads), m_nShown(0) {
+CKRWnd_QueryDayRows::CKRWnd_QueryDayRows(const PaneShape& shape, int (*fillHeads)(KRLISTCTRL_HEAD (&)[40]))
+    : m_shape(shape), m_fillHeads(fillHeads), m_nShown(0) {
   std::memset(&m_query, 0, sizeof m_query);
   std::memset(m_heads, 0, sizeof m_heads);
 }
@@ -77,22 +77,22 @@ CKRWnd_QueryDayRows::CKRWnd_QueryDayRows(const Spec& spec, int (*fillHeads)(KRLI
 int CKRWnd_QueryDayRows::OnCreate(LPCREATESTRUCTA cs) {
   if (CKR_QueryPaneBase::OnCreate(cs) == -1) return -1;
   const int n = m_fillHeads(m_heads);
-  if (!CreateList(m_spec.kind, m_heads, n, m_spec.rowSize)) return -1;
+  if (!CreateList(m_shape.kind, m_heads, n, m_shape.rowSize)) return -1;
   SendQuery(false);
   return 0;
 }
 
 bool CKRWnd_QueryDayRows::SendQuery(bool forced) {
   if (!FindOptionServer()) return false;  // the server and its current login block, every time
-  m_query = krquery::QueryRow(LoginBlock(), m_spec.mode);
+  m_query = krquery::QueryRow(LoginBlock(), m_shape.mode);
   char* row = reinterpret_cast<char*>(&m_query);
   if (forced) {
     int counts[1] = {1}, sizes[1] = {(int)sizeof m_query};
-    return SendTradeRequest(m_spec.forcedQuery, row, 1, counts, 1, sizes, 1);
+    return SendTradeRequest(m_shape.forcedQuery, row, 1, counts, 1, sizes, 1);
   }
   // A kept query answers through the layer's change notices; what it holds now is shown at once.
-  if (!SendTradeRequest(m_spec.plainQuery, row, 1)) return false;
-  ShowRows(AnswerRows(), ReadKeptRows(m_spec.plainQuery));
+  if (!SendTradeRequest(m_shape.plainQuery, row, 1)) return false;
+  ShowRows(AnswerRows(), ReadKeptRows(m_shape.plainQuery));
   return true;
 }
 
@@ -101,7 +101,7 @@ void CKRWnd_QueryDayRows::ShowRows(const char* rows, int count) {
 }
 
 LRESULT CKRWnd_QueryDayRows::OnTradeAnswer(WPARAM wParam, LPARAM) {
-  const int n = TakeAnswer(wParam, m_spec.plainQuery);
+  const int n = TakeAnswer(wParam, m_shape.plainQuery);
   if (n < 0) return 0;
   ShowRows(AnswerRows(), n);
   ++m_nShown;
@@ -125,7 +125,7 @@ BEGIN_MESSAGE_MAP(CKRWnd_QueryEntrust, CKRWnd_QueryDayRows)
 END_MESSAGE_MAP()
 
 CKRWnd_QueryEntrust::CKRWnd_QueryEntrust()
-    : CKRWnd_QueryDayRows(Spec{krquery::kPaneOrder, kPlainQuery, kForcedQuery, 0, (int)sizeof(CKROptionAnsFun0303),
+    : CKRWnd_QueryDayRows(PaneShape{krquery::kPaneOrder, kPlainQuery, kForcedQuery, 0, (int)sizeof(CKROptionAnsFun0303),
                                kRefreshCmd},
                           &OrderHeads) {}
 
@@ -143,7 +143,7 @@ BEGIN_MESSAGE_MAP(CKRWnd_QueryBusiness, CKRWnd_QueryDayRows)
 END_MESSAGE_MAP()
 
 CKRWnd_QueryBusiness::CKRWnd_QueryBusiness()
-    : CKRWnd_QueryDayRows(Spec{krquery::kPaneFill, kPlainQuery, kForcedQuery, 5, (int)sizeof(CKROptionAnsFun0306),
+    : CKRWnd_QueryDayRows(PaneShape{krquery::kPaneFill, kPlainQuery, kForcedQuery, 5, (int)sizeof(CKROptionAnsFun0306),
                                kRefreshCmd},
                           &FillHeadsOfFills) {}
 
