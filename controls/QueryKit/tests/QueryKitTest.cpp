@@ -13,6 +13,7 @@
 #include "KrAdapterMac.h"
 #include "KrQueryKit.h"
 #include "KrQueryKitLayers.h"
+#include "KrQueryTestRows.h"
 #include "KrShellWidgets.h"
 #include "KrWindowTest.h"
 #include "LogSink.h"
@@ -70,13 +71,7 @@ KRLISTCTRL_HEAD Head(const char* title, int code, int offset, int length, int wi
 }
 
 CKROptionAnsFun0303 Order(int side, char oc, char cov, int priceType, long long price, const char* code) {
-  CKROptionAnsFun0303 r;
-  std::memset(&r, 0, sizeof r);
-  r.nTradeType = side;
-  r.cOpenClose = oc;
-  r.cCovered = cov;
-  r.nPriceType = priceType;
-  r.llOrderPrice = price;
+  CKROptionAnsFun0303 r = OrderRow(side, oc, cov, priceType, price);
   r.cOrderStatus = '8';
   std::strcpy(r.szContractCode, code);
   r.dAmount = side == 1 ? 12.5 : -3.25;

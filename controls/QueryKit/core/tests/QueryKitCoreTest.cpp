@@ -6,22 +6,11 @@
 #include <vector>
 
 #include "KrQueryKitCore.h"
+#include "KrQueryTestRows.h"
 
 using namespace krquery;
 
 namespace {
-
-// An order row (464 bytes) with the side, flags, price type and price set.
-CKROptionAnsFun0303 OrderRow(int side, char oc, char cov, int priceType = 1, long long price = 0) {
-  CKROptionAnsFun0303 r;
-  std::memset(&r, 0, sizeof r);
-  r.nTradeType = side;
-  r.cOpenClose = oc;
-  r.cCovered = cov;
-  r.nPriceType = priceType;
-  r.llOrderPrice = price;
-  return r;
-}
 
 Cell Fmt(int kind, int code, const void* rec, int size, int offset, int length) {
   Cell c;
@@ -261,17 +250,7 @@ TEST(QueryRows, QueryRowAndFillFilter) {
 TEST(QueryOrderRows, AccountFieldsComeFromTheRecordOfTheRowsExchange) {
   char login[220];
   std::memset(login, 'L', sizeof login);
-  std::vector<char> records(3 * kAccountRecordSize, 0);
-  const int exchanges[3] = {1, 12, 11};
-  for (int i = 0; i < 3; ++i) {
-    char* r = records.data() + i * kAccountRecordSize;
-    std::memcpy(r + 40, &exchanges[i], 4);
-    std::snprintf(r + 0, 8, "A%d", i);
-    std::snprintf(r + 8, 16, "B%d", i);
-    std::snprintf(r + 24, 16, "C%d", i);
-    std::snprintf(r + 44, 16, "H%d", i);
-    std::snprintf(r + 84, 32, "S%d", i);
-  }
+  std::vector<char> records = AccountRecordsOf({1, 12, 11});
   CKROptionReqFun0200 row;
   std::memset(&row, 0, sizeof row);
   row.nMarket = 11;
