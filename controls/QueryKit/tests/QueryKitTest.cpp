@@ -313,6 +313,7 @@ TEST(QueryOrderRowsTest, LogLinesReachTheLogWriterInGbk) {
   KR_QueryLogEntrustOrder(o, "50ETF购", 3, krquery::kCloseOrderSet);  // no line
   CKROptionAnsFun0200 a;
   std::memset(&a, 0, sizeof a);
+  a.nResult = -9003;  // refused by its own result code
   std::strcpy(a.szErrText, "资金不足");
   std::strcpy(a.szContractCode, "10002001");
   a.nMarket = 11;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "KrPath.h"
+#include "KrQueryCancelPane.h"
 #include "KrQueryDeckPanes.h"
 #include "KrQueryKitLayers.h"
 #include "KrWindowHub.h"
@@ -17,6 +18,7 @@ struct PaneMaker {
   CKR_QueryPaneBase* (*make)();
 };
 const PaneMaker kPaneMakers[] = {
+    {0, []() -> CKR_QueryPaneBase* { return new CKRWnd_QueryCancel(); }},
     {1, []() -> CKR_QueryPaneBase* { return new CKRWnd_QueryBusiness(); }},
     {2, []() -> CKR_QueryPaneBase* { return new CKRWnd_QueryEntrust(); }},
 };

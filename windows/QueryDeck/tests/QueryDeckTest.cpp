@@ -30,27 +30,7 @@ class QueryDeckTest : public KrTradeWindowTest {
   }
 
   // A buy-open limit order of the option account below the bid (it rests). Whether the peer took it.
-  bool PlaceRestingOrder(const char* code, long long qty) {
-    KR_PeerQuote q = {};
-    if (!peer_.Quote(code, &q)) return false;
-    CKROptionReqFun0200 row;
-    std::memset(&row, 0, sizeof row);
-    row.nMarket = 12;
-    std::strcpy(row.szContractCode, code);
-    row.nTradeType = 1;
-    row.cOpenClose = '0';
-    row.cCovered = '0';
-    row.nPriceType = 1;
-    row.llQuantity = qty;
-    row.llPrice = q.bid - 5 * q.tick > 0 ? q.bid - 5 * q.tick : q.tick;
-    char ref[24];
-    refs_.MakeOrderRef(ref);
-    if (!refs_.FillAccount(orders_, row)) return false;
-    const long before = peer_.CountOf(140200);
-    if (KR_SendRequest(sink_.m_hWnd, 140200, 1038, id_, reinterpret_cast<char*>(&row), 1, nullptr, 0, nullptr, 0) <= 0)
-      return false;
-    return peer_.WaitCount(140200, before + 1, 15000);
-  }
+  bool PlaceRestingOrder(const char* code, long long qty) { return PlaceRestingOptionOrder(code, qty); }
   KR_PeerBooks Books() {
     KR_PeerBooks b;
     peer_.ReadBooks("10000003", &b);
@@ -80,8 +60,6 @@ class QueryDeckTest : public KrTradeWindowTest {
     return dynamic_cast<CKRDialog_CallTradeQuery*>(w);
   }
 
-  CKR_QueryPaneBase orders_;
-  CKR_QueryOrderRows refs_;
 };
 
 TEST_F(QueryDeckTest, OpenedByKeyShowsThePeersOrdersAndFillsAndTheForcedAnswers) {

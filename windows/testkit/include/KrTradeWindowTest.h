@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "KrEnginePeerTest.h"
 #include "KrHubHome.h"
 #include "KrQuoteStore.h"
+#include "KrQueryKitCore.h"
 #include "KrQuoteStorePeerSuite.h"
 #include "KrTestPeer.h"
 #include "KrTradePipe.h"
@@ -107,6 +109,41 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     const bool ok = LoginThroughPipe(stockSink_.m_hWnd, 1038, account, stockSink_.heads);
     id_ = option;
     return ok;
+  }
+
+  // Sends one option order of the option account through the trade pipe (its account fields from the login,
+  // as the order windows fill them) and waits until the peer has it in its books. Whether it has.
+  bool PlaceOptionOrder(const char* code, int side, char openClose, long long qty, long long price,
+                        int priceType = 1) {
+    KR_PeerQuote q = {};
+    if (!peer_.Quote(code, &q)) return false;
+    CKROptionReqFun0200 row;
+    std::memset(&row, 0, sizeof row);
+    row.nMarket = q.market == 7 ? 11 : 12;
+    std::strncpy(row.szContractCode, code, sizeof row.szContractCode - 1);
+    row.nTradeType = side;
+    row.cOpenClose = openClose;
+    row.cCovered = '0';
+    row.nPriceType = priceType;
+    row.llQuantity = qty;
+    row.llPrice = price;
+    CKRZIVeravServerAccountInfo* list = nullptr;
+    int count = 0;
+    bool filled = false;
+    if (KR_ZIVeravGetServerAccoutInfo(list, count, id_) == 0 && list && count > 0 && list[0].pLoginRows)
+      filled = krquery::FillOrderAccount(row, list[0].pLoginRows, list[0].pHolderRows, list[0].nHolderCount, "TESTKIT");
+    KR_ZIVeravFreeAccountInfo(list, count);
+    if (!filled) return false;
+    const long before = peer_.CountOf(140200);
+    if (KR_SendRequest(sink_.m_hWnd, 140200, 1038, id_, reinterpret_cast<char*>(&row), 1, nullptr, 0, nullptr, 0) <= 0)
+      return false;
+    return peer_.WaitCount(140200, before + 1, 15000);
+  }
+  // A buy-open limit order of the option account five ticks below the bid (it rests).
+  bool PlaceRestingOptionOrder(const char* code, long long qty) {
+    KR_PeerQuote q = {};
+    if (!peer_.Quote(code, &q)) return false;
+    return PlaceOptionOrder(code, 1, '0', qty, q.bid - 5 * q.tick > 0 ? q.bid - 5 * q.tick : q.tick);
   }
 
   // bin\screenshots\name (the folder made on first use), for SaveScreenshot.

@@ -92,7 +92,7 @@ std::string CancelLogLine(const CKROptionReqFun0201& row, int decimals);
 // order without an account record of its exchange gives none). Every batchMax rows go to send at once, the
 // rest at the end; each batch holds exactly the rows built for it. send returns whether the batch was sent;
 // the first batch it refuses ends the work. The number of rows sent.
-int BuildCancelBatches(const CKROptionAnsFun0304* orders, int orderCount, std::vector<std::string> chosen,
+int BuildCancelBatches(const CKROptionAnsFun0304* orders, int orderCount, const std::vector<std::string>& chosen,
                        const char* loginBlock220, const char* accounts, int accountCount, int batchMax,
                        const std::function<bool(const CKROptionReqFun0201* rows, int count)>& send);
 enum { kCancelBatchRows = 10000 };

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "KrQueryKitCore.h"
 
@@ -176,22 +177,18 @@ bool MakeCancelRow(const CKROptionAnsFun0304& order, const char* loginBlock220, 
                    CKROptionReqFun0201& out) {
   const char* acc = MatchAccount(accounts, accountCount, order.nMarket);
   if (!acc || !loginBlock220) return false;
-  CKROptionReqFun0201 r;
-  std::memset(&r, 0, sizeof r);
+  CKROptionReqFun0201& r = out;
   std::memcpy(r.Common, loginBlock220, sizeof r.Common);
   std::memcpy(r.Common + 0, acc + 0, 8);
   std::memcpy(r.Common + 8, acc + 8, 16);
   std::memcpy(r.Common + 24, acc + 24, 16);
   r.nMarket = order.nMarket;
-  CopyField(r.szHolderAccount, order.szHolderAccount, sizeof order.szHolderAccount);
-  if (order.szSeat[0])
-    CopyField(r.szSeat, order.szSeat, sizeof order.szSeat);
-  else
-    CopyField(r.szSeat, acc + 84, 32);
-  CopyField(r.szContractCode, order.szContractCode, sizeof order.szContractCode);
-  CopyField(r.szOrderNo, order.szOrderNo, sizeof order.szOrderNo);
-  CopyField(r.szDeclareNo, order.szDeclareNo, sizeof order.szDeclareNo);
-  CopyField(r.szBatchNo, order.szBatchNo, sizeof order.szBatchNo);
+  std::memcpy(r.szHolderAccount, order.szHolderAccount, sizeof r.szHolderAccount);
+  std::memcpy(r.szSeat, order.szSeat[0] ? order.szSeat : acc + 84, sizeof r.szSeat);
+  std::memcpy(r.szContractCode, order.szContractCode, sizeof r.szContractCode);
+  std::memcpy(r.szOrderNo, order.szOrderNo, sizeof r.szOrderNo);
+  std::memcpy(r.szDeclareNo, order.szDeclareNo, sizeof r.szDeclareNo);
+  std::memcpy(r.szBatchNo, order.szBatchNo, sizeof r.szBatchNo);
   r.nTradeType = order.nTradeType;
   r.cOpenClose = order.cOpenClose;
   r.cCovered = order.cCovered;
@@ -201,7 +198,6 @@ bool MakeCancelRow(const CKROptionAnsFun0304& order, const char* loginBlock220, 
   r.llQuantity = order.llOrderQty;
   r.llPrice = order.llOrderPrice;
   r.llFilledQuantity = order.llFilledQty;
-  out = r;
   return true;
 }
 
@@ -215,33 +211,43 @@ std::string CancelLogLine(const CKROptionReqFun0201& row, int decimals) {
                 no.c_str(), code.c_str(), q, price);
 }
 
-int BuildCancelBatches(const CKROptionAnsFun0304* orders, int orderCount, std::vector<std::string> chosen,
+int BuildCancelBatches(const CKROptionAnsFun0304* orders, int orderCount, const std::vector<std::string>& chosen,
                        const char* loginBlock220, const char* accounts, int accountCount, int batchMax,
                        const std::function<bool(const CKROptionReqFun0201* rows, int count)>& send) {
   if (batchMax <= 0 || !send) return 0;
-  std::sort(chosen.begin(), chosen.end());
-  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
-  // The orders by their number (the first of equal numbers first), walked beside the chosen numbers.
-  std::vector<int> byNo;
-  byNo.reserve(orders && orderCount > 0 ? (size_t)orderCount : 0);
-  for (int i = 0; orders && i < orderCount; ++i) byNo.push_back(i);
-  auto noOf = [&](int i) { return orders[i].szOrderNo; };
-  std::stable_sort(byNo.begin(), byNo.end(), [&](int a, int b) {
-    return CompareField(noOf(a), sizeof orders[a].szOrderNo, noOf(b), sizeof orders[b].szOrderNo) < 0;
-  });
-  std::vector<CKROptionReqFun0201> batch;  // grows geometrically; emptied (capacity kept) after each send
+  // The chosen numbers in ascending text order, each once.
+  std::vector<std::string_view> numbers(chosen.begin(), chosen.end());
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  // The orders' numbers as compact keys in ascending text order (the first of equal numbers first), walked
+  // beside the chosen numbers.
+  struct Key {
+    char text[24];
+    int length;
+    int index;
+    std::string_view View() const { return std::string_view(text, (size_t)length); }
+  };
+  std::vector<Key> keys(orders && orderCount > 0 ? (size_t)orderCount : 0);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    std::memcpy(keys[i].text, orders[i].szOrderNo, sizeof keys[i].text);
+    keys[i].length = (int)strnlen(keys[i].text, sizeof keys[i].text);
+    keys[i].index = (int)i;
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.View() < b.View(); });
+  // The rows of one request: grows geometrically, emptied (its room kept) after each send.
+  std::vector<CKROptionReqFun0201> batch;
+  batch.reserve(std::min<size_t>((size_t)batchMax, numbers.size()));
   int sent = 0;
   size_t at = 0;
-  for (const std::string& no : chosen) {
-    while (at < byNo.size() &&
-           CompareField(noOf(byNo[at]), sizeof orders[0].szOrderNo, no.c_str(), no.size()) < 0)
-      ++at;
-    if (at >= byNo.size()) break;
-    const CKROptionAnsFun0304& o = orders[byNo[at]];
-    if (CompareField(o.szOrderNo, sizeof o.szOrderNo, no.c_str(), no.size()) != 0) continue;
-    CKROptionReqFun0201 row;
-    if (!MakeCancelRow(o, loginBlock220, accounts, accountCount, row)) continue;
-    batch.push_back(row);
+  for (const std::string_view& no : numbers) {
+    while (at < keys.size() && keys[at].View() < no) ++at;
+    if (at >= keys.size()) break;
+    if (keys[at].View() != no) continue;
+    batch.emplace_back();
+    if (!MakeCancelRow(orders[keys[at].index], loginBlock220, accounts, accountCount, batch.back())) {
+      batch.pop_back();
+      continue;
+    }
     if ((int)batch.size() == batchMax) {
       if (!send(batch.data(), (int)batch.size())) return sent;
       sent += (int)batch.size();

@@ -360,7 +360,7 @@ std::vector<std::string> EntrustAnswerLines(const CKROptionAnsFun0200* rows, int
     const std::string err = FieldText(r.szErrText, sizeof r.szErrText);
     const std::string code = FieldText(r.szContractCode, sizeof r.szContractCode);
     const char* market = r.nMarket == 11 ? "SZ" : "SH";
-    if (!err.empty()) {
+    if (r.nResult != 0) {  // judged by the row's own result code; a taken order may carry a text too
       lines.push_back(Format("委托失败,合约编码:%s,市场:%s,%s ", code.c_str(), market, err.c_str()));
       continue;
     }
@@ -399,7 +399,7 @@ std::vector<std::string> CancelAnswerLines(const CKROptionAnsFun0201* rows, int 
     const std::string err = FieldText(r.szErrText, sizeof r.szErrText);
     const std::string no = FieldText(r.szText1, sizeof r.szText1);
     const std::string newNo = FieldText(r.szText2, sizeof r.szText2);
-    if (err.empty())
+    if (r.nResult == 0)  // judged by the row's own result code; a taken cancel may carry a text too
       lines.push_back(newNo.empty() ? Format("合同号:%s 撤单指令已发送", no.c_str())
                                     : Format("合同号:%s 新合同号:%s 撤单指令已发送", no.c_str(), newNo.c_str()));
     else

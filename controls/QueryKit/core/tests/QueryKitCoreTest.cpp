@@ -386,6 +386,7 @@ TEST(QueryLogLines, OrderAnswerLines) {
     CKROptionAnsFun0200 a;
     std::memset(&a, 0, sizeof a);
     std::strcpy(a.szErrText, c.err);
+    a.nResult = c.err[0] ? -9003 : 0;
     std::strcpy(a.szOrderNo, "HT9");
     std::strcpy(a.szContractCode, "10002001");
     a.nMarket = c.market;
@@ -400,6 +401,10 @@ TEST(QueryLogLines, OrderAnswerLines) {
   }
   EXPECT_EQ(want, EntrustAnswerLines(rows.data(), (int)rows.size()));
   EXPECT_TRUE(EntrustAnswerLines(nullptr, 3).empty());
+  // A row is judged by its result code, not its text: a taken order that says "委托成功" is a success.
+  rows[2].nResult = 0;
+  std::strcpy(rows[2].szErrText, "委托成功");
+  EXPECT_EQ(std::vector<std::string>{cases[2].line}, EntrustAnswerLines(&rows[2], 1));
 }
 
 TEST(QueryLogLines, CancelAnswerLines) {
@@ -417,10 +422,17 @@ TEST(QueryLogLines, CancelAnswerLines) {
     CKROptionAnsFun0201 a;
     std::memset(&a, 0, sizeof a);
     std::strcpy(a.szErrText, c.err);
+    a.nResult = c.err[0] ? -9003 : 0;
     std::strcpy(a.szText1, "HT1");
     std::strcpy(a.szText2, c.newNo);
     EXPECT_EQ(std::vector<std::string>{c.line}, CancelAnswerLines(&a, 1)) << c.line;
   }
+  // Judged by the result code: a taken cancel that says "撤单成功" is a success.
+  CKROptionAnsFun0201 taken;
+  std::memset(&taken, 0, sizeof taken);
+  std::strcpy(taken.szErrText, "撤单成功");
+  std::strcpy(taken.szText1, "HT1");
+  EXPECT_EQ(std::vector<std::string>{"合同号:HT1 撤单指令已发送"}, CancelAnswerLines(&taken, 1));
   // texts that fill their fields without a zero stay inside them
   CKROptionAnsFun0201 full;
   std::memset(&full, 'z', sizeof full);
