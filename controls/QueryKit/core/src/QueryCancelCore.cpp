@@ -204,7 +204,8 @@ bool MakeCancelRow(const CKROptionAnsFun0304& order, const char* loginBlock220, 
 std::string CancelLogLine(const CKROptionReqFun0201& row, int decimals) {
   const std::string no = FieldText(row.szOrderNo, sizeof row.szOrderNo);
   const std::string code = FieldText(row.szContractCode, sizeof row.szContractCode);
-  const long long q = (long long)(row.llQuantity - row.llFilledQuantity);
+  // Quantities from a server may be anything: the difference wraps rather than overflows.
+  const long long q = (long long)((uint64_t)row.llQuantity - (uint64_t)row.llFilledQuantity);
   const double price = (double)row.llPrice / 10000.0;
   return Printf(decimals == 3 ? "撤单:  合同号: %s 合约编码: %s 撤单数量: %lld张  委托价格: %.3f元"
                               : "撤单:  合同号: %s 合约编码: %s 撤单数量: %lld张  委托价格: %.4f元",
