@@ -5,7 +5,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 #include "KrQueryKitCore.h"
 
@@ -212,38 +211,62 @@ std::string CancelLogLine(const CKROptionReqFun0201& row, int decimals) {
                 no.c_str(), code.c_str(), q, price);
 }
 
+namespace {
+
+// An order number as a sort key: its text (up to 24 bytes, zero-padded) as three big-endian words, so that
+// comparing the words compares the texts; and the index of its order.
+struct NumberKey {
+  uint64_t w[3];
+  int index;
+  bool operator<(const NumberKey& o) const {
+    if (w[0] != o.w[0]) return w[0] < o.w[0];
+    if (w[1] != o.w[1]) return w[1] < o.w[1];
+    if (w[2] != o.w[2]) return w[2] < o.w[2];
+    return index < o.index;
+  }
+  bool Same(const NumberKey& o) const { return w[0] == o.w[0] && w[1] == o.w[1] && w[2] == o.w[2]; }
+};
+
+NumberKey MakeKey(const char* text, size_t n, int index) {
+  size_t length = 0;  // the text ends at its first zero
+  while (length < n && length < 24 && text[length]) ++length;
+  NumberKey k;
+  k.index = index;
+  for (size_t i = 0; i < 3; ++i) {
+    uint64_t v = 0;
+    for (size_t b = i * 8; b < i * 8 + 8; ++b) v = (v << 8) | (b < length ? (unsigned char)text[b] : 0u);
+    k.w[i] = v;
+  }
+  return k;
+}
+
+}  // namespace
+
 int BuildCancelBatches(const CKROptionAnsFun0304* orders, int orderCount, const std::vector<std::string>& chosen,
                        const char* loginBlock220, const char* accounts, int accountCount, int batchMax,
                        const std::function<bool(const CKROptionReqFun0201* rows, int count)>& send) {
   if (batchMax <= 0 || !send) return 0;
-  // The chosen numbers in ascending text order, each once.
-  std::vector<std::string_view> numbers(chosen.begin(), chosen.end());
+  // The chosen numbers in ascending text order (a number longer than the field names no order).
+  std::vector<NumberKey> numbers;
+  numbers.reserve(chosen.size());
+  for (const std::string& no : chosen)
+    if (no.size() <= 24 && no.find('\0') == std::string::npos) numbers.push_back(MakeKey(no.data(), no.size(), 0));
   std::sort(numbers.begin(), numbers.end());
-  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-  // The orders' numbers as compact keys in ascending text order (the first of equal numbers first), walked
-  // beside the chosen numbers.
-  struct Key {
-    char text[24];
-    int length;
-    int index;
-    std::string_view View() const { return std::string_view(text, (size_t)length); }
-  };
-  std::vector<Key> keys(orders && orderCount > 0 ? (size_t)orderCount : 0);
-  for (size_t i = 0; i < keys.size(); ++i) {
-    std::memcpy(keys[i].text, orders[i].szOrderNo, sizeof keys[i].text);
-    keys[i].length = (int)strnlen(keys[i].text, sizeof keys[i].text);
-    keys[i].index = (int)i;
-  }
-  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.View() < b.View(); });
+  // The orders' numbers in ascending text order, the first of equal numbers first, walked beside them.
+  std::vector<NumberKey> keys;
+  keys.reserve(orders && orderCount > 0 ? (size_t)orderCount : 0);
+  for (int i = 0; orders && i < orderCount; ++i) keys.push_back(MakeKey(orders[i].szOrderNo, 24, i));
+  std::sort(keys.begin(), keys.end());
   // The rows of one request: grows geometrically, emptied (its room kept) after each send.
   std::vector<CKROptionReqFun0201> batch;
   batch.reserve(std::min<size_t>((size_t)batchMax, numbers.size()));
   int sent = 0;
   size_t at = 0;
-  for (const std::string_view& no : numbers) {
-    while (at < keys.size() && keys[at].View() < no) ++at;
+  for (size_t n = 0; n < numbers.size(); ++n) {
+    if (n > 0 && numbers[n].Same(numbers[n - 1])) continue;  // each number once
+    while (at < keys.size() && keys[at] < numbers[n] && !keys[at].Same(numbers[n])) ++at;  // index ties aside
     if (at >= keys.size()) break;
-    if (keys[at].View() != no) continue;
+    if (!keys[at].Same(numbers[n])) continue;
     batch.emplace_back();
     if (!MakeCancelRow(orders[keys[at].index], loginBlock220, accounts, accountCount, batch.back())) {
       batch.pop_back();

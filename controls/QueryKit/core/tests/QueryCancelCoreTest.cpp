@@ -457,7 +457,7 @@ TEST(QueryCancelRows, CancelAllBuildStaysLinear) {
     return std::chrono::duration<double, std::micro>(Clock::now() - t).count();
   };
   double bestBig = 1e30, bestSmall = 1e30, bestCopy = 1e30;
-  for (int block = 0; block < 5; ++block) {
+  for (int block = 0; block < 9; ++block) {
     bestBig = std::min(bestBig, build(big, bigNo));
     bestSmall = std::min(bestSmall, build(small, smallNo));
     bestCopy = std::min(bestCopy, memcpyRows());
