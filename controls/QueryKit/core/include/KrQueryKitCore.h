@@ -128,7 +128,7 @@ const char* DirectionText(int side, char openClose, char covered);
 // without a line.
 std::string EntrustOrderLine(const CKROptionReqFun0200& row, const char* contractName, int decimals, int textSet);
 // The lines of an order answer (210-byte rows) and of a cancel answer (172-byte rows), one per row that
-// has one.
+// has one. A row failed when its own result code (offset 0) is not 0, whatever its text says.
 std::vector<std::string> EntrustAnswerLines(const CKROptionAnsFun0200* rows, int count);
 std::vector<std::string> CancelAnswerLines(const CKROptionAnsFun0201* rows, int count);
 
