@@ -269,7 +269,7 @@ TEST_F(QueryCancelPaneTest, ChasesReorderTheCancelledQuantityOnceAtTheChosenPric
   EXPECT_EQ(1, fresh[0].tradeType);
   EXPECT_EQ('0', fresh[0].openClose);
   EXPECT_EQ(0, pane->PendingCount());
-  ASSERT_TRUE(Ticks(pane, 3));
+  ASSERT_TRUE(Ticks(pane, 2));
   EXPECT_EQ(orders + 1, peer_.CountOf(140200)) << "re-ordered exactly once";
   EXPECT_TRUE(Logged(std::string("重下限价单:  买开 ") + kCall));
   ASSERT_TRUE(PumpUntil([&] { return Logged("委托成功，合同号:" + fresh[0].orderNo) && Heard("ok.wav"); }, 5000));
