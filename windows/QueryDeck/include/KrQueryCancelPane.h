@@ -93,6 +93,7 @@ class QUERYDECK_API CKRWnd_QueryCancel : public CKR_QueryPaneBase {
   Rows m_answer200, m_answer201;
   std::vector<CKRDCM_struOptionMarketCode> m_codes;
   std::vector<KRMD_struOptionBasicInfo> m_basics;
+  krquery::CancelBatchBuffers m_cancelRows;  // the cancel rows of a request, kept between commands
   std::set<std::string> m_cancelSet;
   std::map<std::string, bool> m_pending;
   int m_nChase, m_nAll, m_nChaseKind;

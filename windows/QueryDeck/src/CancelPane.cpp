@@ -356,7 +356,8 @@ void CKRWnd_QueryCancel::SendCancels(const std::vector<std::string>& chosen, std
           sent.insert(krquery::FieldText(rows[i].szOrderNo, sizeof rows[i].szOrderNo));
         }
         return true;
-      });
+      },
+      &m_cancelRows);
   if (refused) Tip("撤单指令发送失败!");
 }
 

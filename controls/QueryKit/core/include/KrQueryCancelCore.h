@@ -87,14 +87,36 @@ bool MakeCancelRow(const CKROptionAnsFun0304& order, const char* loginBlock220, 
 // quantity less the filled quantity and the price with 4 or 3 decimals.
 std::string CancelLogLine(const CKROptionReqFun0201& row, int decimals);
 
+// An order number as a sort key: its text (up to 24 bytes, zero-padded) as three big-endian words, so that
+// comparing the words compares the texts; and the index of its order.
+struct CancelNumberKey {
+  uint64_t w[3];
+  int index;
+  bool operator<(const CancelNumberKey& o) const {
+    if (w[0] != o.w[0]) return w[0] < o.w[0];
+    if (w[1] != o.w[1]) return w[1] < o.w[1];
+    if (w[2] != o.w[2]) return w[2] < o.w[2];
+    return index < o.index;
+  }
+  bool Same(const CancelNumberKey& o) const { return w[0] == o.w[0] && w[1] == o.w[1] && w[2] == o.w[2]; }
+};
+// The working memory of cancel builds: the rows of one request and the sorted numbers. A pane keeps one
+// between commands, so that a build reuses the room of the last (it grows geometrically and never shrinks).
+struct CancelBatchBuffers {
+  std::vector<CKROptionReqFun0201> rows;
+  std::vector<CancelNumberKey> numbers, keys;
+};
+
 // Cancels of all chosen orders: the chosen order numbers (any order, duplicates allowed) are taken in
 // ascending text order; for each, the first cancellable order with that number gives one cancel row (an
 // order without an account record of its exchange gives none). Every batchMax rows go to send at once, the
 // rest at the end; each batch holds exactly the rows built for it. send returns whether the batch was sent;
-// the first batch it refuses ends the work. The number of rows sent.
+// the first batch it refuses ends the work. buffers: the caller's working memory (null: a build's own). The
+// number of rows sent.
 int BuildCancelBatches(const CKROptionAnsFun0304* orders, int orderCount, const std::vector<std::string>& chosen,
                        const char* loginBlock220, const char* accounts, int accountCount, int batchMax,
-                       const std::function<bool(const CKROptionReqFun0201* rows, int count)>& send);
+                       const std::function<bool(const CKROptionReqFun0201* rows, int count)>& send,
+                       CancelBatchBuffers* buffers = nullptr);
 enum { kCancelBatchRows = 10000 };
 
 // ---- the re-order step --------------------------------------------------------------------------------------

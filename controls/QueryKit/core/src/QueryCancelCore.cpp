@@ -213,24 +213,10 @@ std::string CancelLogLine(const CKROptionReqFun0201& row, int decimals) {
 
 namespace {
 
-// An order number as a sort key: its text (up to 24 bytes, zero-padded) as three big-endian words, so that
-// comparing the words compares the texts; and the index of its order.
-struct NumberKey {
-  uint64_t w[3];
-  int index;
-  bool operator<(const NumberKey& o) const {
-    if (w[0] != o.w[0]) return w[0] < o.w[0];
-    if (w[1] != o.w[1]) return w[1] < o.w[1];
-    if (w[2] != o.w[2]) return w[2] < o.w[2];
-    return index < o.index;
-  }
-  bool Same(const NumberKey& o) const { return w[0] == o.w[0] && w[1] == o.w[1] && w[2] == o.w[2]; }
-};
-
-NumberKey MakeKey(const char* text, size_t n, int index) {
+CancelNumberKey MakeKey(const char* text, size_t n, int index) {
   size_t length = 0;  // the text ends at its first zero
   while (length < n && length < 24 && text[length]) ++length;
-  NumberKey k;
+  CancelNumberKey k;
   k.index = index;
   for (size_t i = 0; i < 3; ++i) {
     uint64_t v = 0;
@@ -244,21 +230,27 @@ NumberKey MakeKey(const char* text, size_t n, int index) {
 
 int BuildCancelBatches(const CKROptionAnsFun0304* orders, int orderCount, const std::vector<std::string>& chosen,
                        const char* loginBlock220, const char* accounts, int accountCount, int batchMax,
-                       const std::function<bool(const CKROptionReqFun0201* rows, int count)>& send) {
+                       const std::function<bool(const CKROptionReqFun0201* rows, int count)>& send,
+                       CancelBatchBuffers* buffers) {
   if (batchMax <= 0 || !send) return 0;
+  CancelBatchBuffers own;
+  CancelBatchBuffers& work = buffers ? *buffers : own;
   // The chosen numbers in ascending text order (a number longer than the field names no order).
-  std::vector<NumberKey> numbers;
+  std::vector<CancelNumberKey>& numbers = work.numbers;
+  numbers.clear();
   numbers.reserve(chosen.size());
   for (const std::string& no : chosen)
     if (no.size() <= 24 && no.find('\0') == std::string::npos) numbers.push_back(MakeKey(no.data(), no.size(), 0));
   std::sort(numbers.begin(), numbers.end());
   // The orders' numbers in ascending text order, the first of equal numbers first, walked beside them.
-  std::vector<NumberKey> keys;
+  std::vector<CancelNumberKey>& keys = work.keys;
+  keys.clear();
   keys.reserve(orders && orderCount > 0 ? (size_t)orderCount : 0);
   for (int i = 0; orders && i < orderCount; ++i) keys.push_back(MakeKey(orders[i].szOrderNo, 24, i));
   std::sort(keys.begin(), keys.end());
   // The rows of one request: grows geometrically, emptied (its room kept) after each send.
-  std::vector<CKROptionReqFun0201> batch;
+  std::vector<CKROptionReqFun0201>& batch = work.rows;
+  batch.clear();
   batch.reserve(std::min<size_t>((size_t)batchMax, numbers.size()));
   int sent = 0;
   size_t at = 0;

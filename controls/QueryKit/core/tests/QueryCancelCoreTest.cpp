@@ -441,13 +441,18 @@ TEST(QueryCancelRows, CancelAllBuildStaysLinear) {
   for (size_t i = 0; i < big.size(); ++i) ASSERT_TRUE(MakeCancelRow(big[i], login, accounts.data(), 1, built[i]));
   using Clock = std::chrono::steady_clock;
   unsigned long long sink = 0;
-  auto build = [&](const std::vector<CKROptionAnsFun0303>& o, const std::vector<std::string>& no) {
+  // The pane keeps its working memory between commands; a build without it takes fresh memory each time.
+  CancelBatchBuffers keptBig, keptSmall;
+  auto build = [&](const std::vector<CKROptionAnsFun0303>& o, const std::vector<std::string>& no,
+                   CancelBatchBuffers* kept) {
     const Clock::time_point t = Clock::now();
-    sink += BuildCancelBatches(o.data(), (int)o.size(), no, login, accounts.data(), 1, kCancelBatchRows,
-                               [&](const CKROptionReqFun0201* rows, int n) {
-                                 sink += (unsigned long long)rows[n - 1].llQuantity;
-                                 return true;
-                               });
+    sink += BuildCancelBatches(
+        o.data(), (int)o.size(), no, login, accounts.data(), 1, kCancelBatchRows,
+        [&](const CKROptionReqFun0201* rows, int n) {
+          sink += (unsigned long long)rows[n - 1].llQuantity;
+          return true;
+        },
+        kept);
     return std::chrono::duration<double, std::micro>(Clock::now() - t).count();
   };
   auto memcpyRows = [&]() {
@@ -456,15 +461,22 @@ TEST(QueryCancelRows, CancelAllBuildStaysLinear) {
     sink += (unsigned long long)copy[copy.size() / 2].llQuantity;
     return std::chrono::duration<double, std::micro>(Clock::now() - t).count();
   };
-  double bestBig = 1e30, bestSmall = 1e30, bestCopy = 1e30;
+  double bestBig = 1e30, bestSmall = 1e30, bestCopy = 1e30, freshBig = 1e30, freshSmall = 1e30;
   for (int block = 0; block < 9; ++block) {
-    bestBig = std::min(bestBig, build(big, bigNo));
-    bestSmall = std::min(bestSmall, build(small, smallNo));
+    freshBig = std::min(freshBig, build(big, bigNo, nullptr));
+    freshSmall = std::min(freshSmall, build(small, smallNo, nullptr));
     bestCopy = std::min(bestCopy, memcpyRows());
+    bestBig = std::min(bestBig, build(big, bigNo, &keptBig));
+    bestSmall = std::min(bestSmall, build(small, smallNo, &keptSmall));
   }
-  std::printf("cancel-all build: 25000 rows %.0f us, 2500 rows %.0f us (x%.1f), one memcpy of 25000 rows %.0f us "
-              "(build x%.1f)\n",
-              bestBig, bestSmall, bestBig / std::max(bestSmall, 1.0), bestCopy, bestBig / std::max(bestCopy, 1.0));
+  std::printf("cancel-all build in fresh memory: 25000 rows %.0f us, 2500 rows %.0f us (x%.1f); with the pane's kept "
+              "memory: 25000 rows %.0f us, 2500 rows %.0f us (x%.1f); one memcpy of the 25000 rows %.0f us (kept "
+              "build x%.1f, fresh build x%.1f)\n",
+              freshBig, freshSmall, freshBig / std::max(freshSmall, 1.0), bestBig, bestSmall,
+              bestBig / std::max(bestSmall, 1.0), bestCopy, bestBig / std::max(bestCopy, 1.0),
+              freshBig / std::max(bestCopy, 1.0));
   EXPECT_GT(sink, 0u);
-  EXPECT_LT(bestBig, 15 * std::max(bestSmall, 1.0)) << "the build of 25,000 rows is no longer linear";
+  // Linear: ten times the rows within fifteen times the time, like with like (fresh memory both; with kept
+  // memory the 2,500 rows' megabyte stays in the cache while the 25,000 rows' ten do not).
+  EXPECT_LT(freshBig, 15 * std::max(freshSmall, 1.0)) << "the build of 25,000 rows is no longer linear";
 }
