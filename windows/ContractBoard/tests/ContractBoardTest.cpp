@@ -118,6 +118,9 @@ TEST_F(ContractBoardTest, ListsThePeersContractsWithBasicInformationAndFiltersTh
   CRect wr;
   dlg->GetWindowRect(&wr);
   EXPECT_EQ(CRect(0, 0, 1042, 294), wr);
+  MINMAXINFO mmi = {};
+  dlg->SendMessage(WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
+  EXPECT_EQ(CPoint(600, 200), CPoint(mmi.ptMinTrackSize));
   CKRWnd_ContractDisplay* pane = &dlg->Pane();
   ASSERT_TRUE(PumpUntil([&] { return pane->ContractCount() == kPeerContracts; }, 20000));
   CKR_ListQueryTrade& list = pane->List();
@@ -138,8 +141,17 @@ TEST_F(ContractBoardTest, ListsThePeersContractsWithBasicInformationAndFiltersTh
   // The timer only re-arms itself once rows are held.
   EXPECT_TRUE(PumpUntil([&] { return pane->TimerPeriod() == 600000; }, 5000));
 
-  // Choosing an underlying resets the lists after it and keeps only its contracts.
+  // The lists are worked by the mouse: a key-down reaches none of them, and Enter or Escape leaves the bar.
   CKRDialog_ContractFilter& bar = pane->FilterBar();
+  for (int i = 0; i < 4; ++i) {
+    MSG key = {bar.List(i).m_hWnd, WM_KEYDOWN, VK_DOWN, 0};
+    bar.List(i).PreTranslateMessage(&key);
+    EXPECT_EQ(0u, key.wParam) << i;
+  }
+  MSG enter = {bar.List(0).m_hWnd, WM_KEYDOWN, VK_RETURN, 0};
+  EXPECT_TRUE(bar.PreTranslateMessage(&enter));
+
+  // Choosing an underlying resets the lists after it and keeps only its contracts.
   ASSERT_EQ(3, bar.List(0).GetCount());  // 全部 and the two underlyings
   Choose(pane, 1, 2);
   Choose(pane, 3, 1);
