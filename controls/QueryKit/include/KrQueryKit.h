@@ -57,6 +57,11 @@ class QUERYKIT_API CKR_ListQueryTrade : public CKR_Com_ListCtrl {
   // The pane kind (krquery::PaneKind), set once after the list is created.
   void SetPaneKind(int kind) { m_nPaneKind = kind; }
   int GetPaneKind() const { return m_nPaneKind; }
+  // The contract-list edition (the contract list and risk alert windows): its own texts for the codes
+  // 31201-31214 (no colours; other codes are the list's own), the owner-drawn menu in the query look with
+  // "复制" and, for kinds 8 and 4, "刷新" (32501), and a right press that leaves the selection alone.
+  void SetContractEdition(bool on) { m_bContractEdition = on; }
+  bool IsContractEdition() const { return m_bContractEdition; }
 
   // Owner formats 31201-31218 by the pane kind; -1 for a negative row, else 0.
   int OnUpDataItemParam(int nRow, int nColumn, int bFocused, KRLISTCTRL_HEAD* pHead, char*& pText,
@@ -68,8 +73,11 @@ class QUERYKIT_API CKR_ListQueryTrade : public CKR_Com_ListCtrl {
   afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnQueryCommand(UINT nId);
   DECLARE_MESSAGE_MAP()
+  // The contract-list edition's menu at a client point.
+  void ShowEditionMenu(CPoint point);
 
   int m_nPaneKind;
+  bool m_bContractEdition = false;
 };
 
 // ---- the pane base ------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "KrQueryContractEdition.h"
 #include "KrQueryKit.h"
 #include "KrShellWidgets.h"
 
@@ -24,9 +25,13 @@ int CKR_ListQueryTrade::OnUpDataItemParam(int nRow, int, int, KRLISTCTRL_HEAD* p
   if (nRow < 0) return -1;
   if (!pHead || !pText || nRow >= m_nRows || m_nRecordSize <= 0) return 0;
   krquery::Cell cell;
-  if (!krquery::FormatCell(m_nPaneKind, pHead->nFormat, Record(m_display, nRow), m_nRecordSize, pHead->nOffset,
-                           pHead->nLength, cell))
-    return 0;
+  const bool formatted =
+      m_bContractEdition
+          ? krquery::FormatContractEditionCell(pHead->nFormat, Record(m_display, nRow), m_nRecordSize,
+                                               pHead->nOffset, pHead->nLength, cell)
+          : krquery::FormatCell(m_nPaneKind, pHead->nFormat, Record(m_display, nRow), m_nRecordSize,
+                                pHead->nOffset, pHead->nLength, cell);
+  if (!formatted) return 0;
   // The text stays inside the list's cell buffer, which pText points into.
   const size_t room = m_cell.empty() || pText != m_cell.data() ? (size_t)std::max(pHead->nLength, 1) : m_cell.size();
   const size_t n = std::min(cell.text.size(), room - 1);
@@ -51,6 +56,10 @@ void CKR_ListQueryTrade::OnLButtonDblClk(UINT nFlags, CPoint point) {
 }
 
 void CKR_ListQueryTrade::OnRButtonDown(UINT nFlags, CPoint point) {
+  if (m_bContractEdition) {
+    ShowEditionMenu(point);
+    return;
+  }
   // The press selects the row under it as a left press would; in the cancellable-order pane a right click
   // on a row's image must not act as an image click (which cancels).
   const int images = m_bRowImages;

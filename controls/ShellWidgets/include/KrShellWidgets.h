@@ -218,6 +218,10 @@ struct KR_CustomMenuItem {
   int nReserved2 = 0;
 };
 
+// The looks of the menu, which its owner selects: the main frame's themes (m_nTheme 0 or 1), or the query
+// windows' look (a blue strip, a purple-over-white separator, a blue highlight frame, items 22 high).
+enum { KR_MENU_LOOK_THEME = 0, KR_MENU_LOOK_QUERY = 1 };
+
 // A popup menu whose items are all owner-drawn: a strip down the left in the theme's colour (theme 0 or 1),
 // a framed highlight, "√" or an image before the text, etched separators. Built on the stack around one
 // TrackPopupMenu; its destructor posts WM_KRMENU_CLOSED to the owner window.
@@ -229,6 +233,11 @@ class SHELLWIDGETS_API CCustomMenu : public CMenu {
   void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) override;
   void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
   const std::vector<KR_CustomMenuItem*>& Items() const { return m_items; }
+  // Selects the query windows' look (m_nLook KR_MENU_LOOK_QUERY, item height 22, so items measure 26).
+  void SetQueryLook();
+  // The text twice, single line, centred vertically, tabs expanded: in white in the rectangle whose left and
+  // top edges move one pixel right and down, then in RGB(127,127,127) in the rectangle itself.
+  static void DrawEmbossedText(CDC* pDC, int left, int top, int right, int bottom, LPCSTR text);
 
   int m_nTheme;
   HWND m_hOwner;
@@ -241,6 +250,7 @@ class SHELLWIDGETS_API CCustomMenu : public CMenu {
   COLORREF m_crText;
   int m_nStripWidth;
   int m_nItemHeight;
+  int m_nLook;  // KR_MENU_LOOK_*
 
  private:
   std::vector<CCustomMenu*> m_subMenus;

@@ -6,13 +6,36 @@ namespace {
 struct ThemeColours {
   BOOL bDraw;
   COLORREF crStrip, crFill;
+  COLORREF crFrame, crSeparator;  // the highlight's frame and the separator's upper-left edges
+  UINT nTextFormat;               // of an enabled item's text
 };
+const UINT kThemeTextFormat = DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS;
 ThemeColours ColoursOf(int theme) {
-  if (theme == 0) return {TRUE, RGB(92, 28, 28), RGB(193, 210, 238)};
-  if (theme == 1) return {TRUE, RGB(100, 164, 191), RGB(100, 164, 191)};
-  return {FALSE, 0, 0};
+  if (theme == 0) return {TRUE, RGB(92, 28, 28), RGB(193, 210, 238), RGB(92, 28, 28), RGB(92, 28, 28), kThemeTextFormat};
+  if (theme == 1)
+    return {TRUE, RGB(100, 164, 191), RGB(100, 164, 191), RGB(100, 164, 191), RGB(100, 164, 191), kThemeTextFormat};
+  return {FALSE, 0, 0, 0, 0, kThemeTextFormat};
+}
+// The query windows' look: the text is drawn from the top of its rectangle (no single-line centring).
+ThemeColours QueryColours() {
+  return {TRUE, RGB(19, 151, 193), RGB(193, 210, 238), RGB(49, 106, 197), RGB(64, 0, 128), DT_VCENTER | DT_EXPANDTABS};
 }
 }  // namespace
+
+void CCustomMenu::SetQueryLook() {
+  m_nLook = KR_MENU_LOOK_QUERY;
+  m_nItemHeight = 22;
+}
+
+void CCustomMenu::DrawEmbossedText(CDC* pDC, int left, int top, int right, int bottom, LPCSTR text) {
+  const UINT format = DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS;
+  CRect shadow(left + 1, top + 1, right, bottom);
+  pDC->SetTextColor(RGB(255, 255, 255));
+  pDC->DrawText(text, &shadow, format);
+  CRect face(left, top, right, bottom);
+  pDC->SetTextColor(RGB(127, 127, 127));
+  pDC->DrawText(text, &face, format);
+}
 
 CCustomMenu::CCustomMenu()
     : m_nTheme(0),
@@ -23,7 +46,8 @@ CCustomMenu::CCustomMenu()
       m_crSelectedText(RGB(0, 0, 0)),
       m_crText(RGB(0, 0, 0)),
       m_nStripWidth(8),
-      m_nItemHeight(20) {}
+      m_nItemHeight(20),
+      m_nLook(KR_MENU_LOOK_THEME) {}
 
 CCustomMenu::~CCustomMenu() {
   m_images.DeleteImageList();
@@ -73,7 +97,8 @@ void CCustomMenu::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   if (item == nullptr) return;
   CDC* dc = CDC::FromHandle(lpDIS->hDC);
   const CRect rc(lpDIS->rcItem);
-  const ThemeColours tc = ColoursOf(m_nTheme);
+  const bool query = m_nLook == KR_MENU_LOOK_QUERY;
+  const ThemeColours tc = query ? QueryColours() : ColoursOf(m_nTheme);
   const BOOL selected = (lpDIS->itemState & ODS_SELECTED) != 0;
   const BOOL grayed = (lpDIS->itemState & ODS_GRAYED) != 0;
   const COLORREF text = selected ? m_crSelectedText : m_crText;
@@ -84,11 +109,11 @@ void CCustomMenu::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   if (item->nId == 0) {
     const int m = rc.top + rc.Height() / 2;
     if (tc.bDraw)
-      dc->Draw3dRect(CRect(rc.left + m_nStripWidth + 10, m, rc.right - 2, m + 2), tc.crStrip, RGB(255, 255, 255));
+      dc->Draw3dRect(CRect(rc.left + m_nStripWidth + 10, m, rc.right - 2, m + 2), tc.crSeparator, RGB(255, 255, 255));
   } else {
     CRect textRect(rc.left + m_nStripWidth + 10, rc.top + 4, rc.right, rc.bottom);
     if (selected && tc.bDraw) {
-      CPen pen(PS_SOLID, 1, tc.crStrip);
+      CPen pen(PS_SOLID, 1, tc.crFrame);
       CBrush brush(tc.crFill);
       CPen* oldPen = dc->SelectObject(&pen);
       CBrush* oldBrush = dc->SelectObject(&brush);
@@ -100,11 +125,13 @@ void CCustomMenu::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
       dc->DrawState(textRect.TopLeft(), textRect.Size(), item->strText, DSS_DISABLED, TRUE, 0,
                     static_cast<HBRUSH>(nullptr));
     else
-      dc->DrawText(item->strText, &textRect, DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS);
+      dc->DrawText(item->strText, &textRect, tc.nTextFormat);
     const int x = m_nStripWidth + 3;
     CRect box(x, rc.top, x + m_nStripWidth + 4, rc.top + m_nItemHeight + 4);
     if (lpDIS->itemState & ODS_CHECKED) {
-      if (grayed) {
+      if (grayed && query) {
+        DrawEmbossedText(dc, box.left, box.top, box.right, box.bottom, "√");
+      } else if (grayed) {
         CRect shadow = box;
         shadow.OffsetRect(1, 1);
         dc->SetTextColor(RGB(255, 255, 255));

@@ -29,6 +29,10 @@ enum KR_WNDKIND {
 #define WM_KR_TRADEPASSWORD (WM_USER + 263)    // the trade password changed
 #define WM_KR_TRADEANSWER (WM_USER + 801)      // 1825: trade answers and maintained-trade changes
 #define WM_KR_MARKETANSWER (WM_USER + 901)     // 1925: market answers and maintained-market changes
+// Sent to the quick-trade ladder (40000/40001): switch to the contract whose code is the 24-byte buffer wParam.
+#ifndef WM_KR_QUICKTRADECODE
+#define WM_KR_QUICKTRADECODE (WM_USER + 8981)
+#endif
 
 // One registered window of the system, as its library registers it.
 struct KR_WndKeyInfo {
