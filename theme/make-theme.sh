@@ -2,8 +2,8 @@
 # Makes every image of images.list with ImageMagick.
 #   make-theme.sh <bin folder> <resource folder>
 # Theme images go to <bin>/config/Skin/100 and <bin>/config/Skin/101, the files beside the program to
-# <bin>/config/icon, the program's resource images to <resource folder> together with KrThemeRes.rc,
-# a resource script fragment that names them (id PNG "path"). A library's own images (place lib:<Library>)
+# <bin>/config/icon (a few to <bin> itself), the program's resource images to <resource folder> together
+# with KrThemeRes.rc, a resource script fragment that names them (id PNG "path"). A library's own images (place lib:<Library>)
 # go to <resource folder>/<Library> with their own fragment <resource folder>/<Library>Res.rc, which only
 # that library includes, so its ids never meet the program's.
 # The output depends only on this script, images.list and the font: no dates are written into the files.
@@ -362,6 +362,7 @@ while read -r place file fw fh n recipe arg; do
     skin)
         for t in 100 101; do make_image "$place" "$file" "$fw" "$fh" "$n" "$recipe" "$arg" $t "$bin/config/Skin/$t/$file"; done ;;
     icon) make_image "$place" "$file" "$fw" "$fh" "$n" "$recipe" "$arg" house "$bin/config/icon/$file" ;;
+    bin)  make_image "$place" "$file" "$fw" "$fh" "$n" "$recipe" "$arg" house "$bin/$file" ;;
     res)
         make_image "$place" "$file" "$fw" "$fh" "$n" "$recipe" "$arg" house "$res/$file"
         if [[ $file == *.bmp ]]; then echo "${file%.*} BITMAP \"$res/$file\"" >> "$rc"

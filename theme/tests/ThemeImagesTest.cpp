@@ -37,6 +37,7 @@ std::vector<std::string> PathsOf(const Entry& e) {
     // Tests run in the program's folder, where the window hub's folders are.
     if (e.place == "skin") return {"config\\Skin\\100\\" + e.file, "config\\Skin\\101\\" + e.file};
     if (e.place == "icon") return {"config\\icon\\" + e.file};
+    if (e.place == "bin") return {e.file};
     // A library's own images sit in a folder of their own, apart from the program's.
     if (e.place.compare(0, 4, "lib:") == 0) return {std::string(KR_THEME_RES) + "/" + e.place.substr(4) + "/" + e.file};
     return {std::string(KR_THEME_RES) + "/" + e.file};

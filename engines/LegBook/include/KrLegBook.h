@@ -32,6 +32,10 @@ enum KR_ARBCANCELLABLE { KR_ARB_CANCELLABLE = 1 };
 LEGBOOK_API int OnInitPosit(char* dataDir);
 // Saves and destroys every position and frees the account registry. 0.
 LEGBOOK_API int OnExitData();
+// Tests that give each case new market servers: stops the feed worker (bounded) and forgets the market
+// server handles and the subscription lists kept for the process, so the next call looks them up again.
+// false when the worker did not end in time.
+LEGBOOK_API bool KR_LegBookTestReset();
 
 // ---- positions
 LEGBOOK_API int OnCreateArb(__int64 reference, __KR_ArbPositionHead*& head);

@@ -131,6 +131,12 @@ LEGBOOK_API int OnExitData() {
   return 0;
 }
 
+LEGBOOK_API bool KR_LegBookTestReset() {
+  const bool stopped = KR_StopFeedWorker(5000);
+  KR_ResetMarketServerHandles();
+  return stopped;
+}
+
 // ---- positions -------------------------------------------------------------------------------------
 
 LEGBOOK_API int OnCreateArb(__int64 reference, __KR_ArbPositionHead*& head) {

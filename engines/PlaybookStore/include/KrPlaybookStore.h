@@ -38,3 +38,6 @@ PLAYBOOKSTORE_API int OnGetPolicyCodeTable(__int64 id, char* records, int record
                                            int capacity);
 // Recomputes rowCount rows in place (prices, values, Greeks; ids outside 1 to 8: Greeks only). Result 0.
 PLAYBOOKSTORE_API int OnGetPolicyRisk(__int64 id, char* rows, int rowCount);
+// Tests that give each case new market servers: forgets the option market server's handle found so far, so
+// the next call looks it up again.
+PLAYBOOKSTORE_API void KR_PlaybookStoreTestReset();

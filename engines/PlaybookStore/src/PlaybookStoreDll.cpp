@@ -4,6 +4,7 @@
 
 #include "KrEngineKitLayers.h"
 #include "KrPlaybookStore.h"
+#include "PlaybookMarket.h"
 #include "PlaybookStoreEngine.h"
 
 namespace {
@@ -39,3 +40,5 @@ PLAYBOOKSTORE_API int OnGetPolicyRisk(__int64 id, char* rows, int rowCount) {
   Bind();
   return KrPlaybook_GetPolicyRisk(id, rows, rowCount);
 }
+
+PLAYBOOKSTORE_API void KR_PlaybookStoreTestReset() { KrPlaybook_ForgetMarketHandle(); }

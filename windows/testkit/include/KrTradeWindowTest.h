@@ -17,15 +17,21 @@
 
 #include "KrAccountStore.h"
 #include "KrAnswerSink.h"
+#include "FeedRows.h"
 #include "KrEnginePeerTest.h"
 #include "KrHubHome.h"
+#include "KrLegBook.h"
+#include "KrMarketCodes.h"
+#include "KrMarketHead.h"
 #include "KrQuoteStore.h"
 #include "KrQueryKitCore.h"
+#include "KrQuoteRows.h"
 #include "KrQuoteStorePeerSuite.h"
 #include "KrTestPeer.h"
 #include "KrTradePipe.h"
 #include "KrWindowTest.h"
 #include "LogSink.h"
+#include "ToolBox.h"
 
 class KrTradeWindowTest : public KrEnginePeerTest {
  public:
@@ -60,10 +66,22 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     ASSERT_EQ(0, KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, kept, 5));
     ASSERT_TRUE(PumpUntil([&] { return Held(optionMarket_, 1012) > 0 && Held(optionMarket_, 1032) > 0; }, 30000))
         << "the option code list and basic information";
+    if (UsesLegBook()) {
+      std::string data = KrPathJoin(hub_.home, "Data");
+      ASSERT_EQ(0, OnInitPosit(&data[0])) << "the position engine on the hub's data folder";
+      legBook_ = true;
+    }
   }
 
   void TearDown() override {
     hub_.Release();  // the windows go before the servers they read
+    if (legBook_) {
+      OnExitData();
+      // The engine keeps the servers it found and its subscriptions for the process; the next test has new
+      // servers.
+      EXPECT_TRUE(KR_LegBookTestReset()) << "the position engine's feed worker did not end in time";
+      legBook_ = false;
+    }
     if (stockTrade_ > 0) KR_ZIVeravEndServer(stockTrade_);
     if (optionMarket_ > 0) KR_RADorivuEndServer(optionMarket_);
     if (stockMarket_ > 0) KR_RADorivuEndServer(stockMarket_);
@@ -78,6 +96,9 @@ class KrTradeWindowTest : public KrEnginePeerTest {
 
   // PlugIns.txt of the hub home: the libraries the hub loads (none by default).
   virtual std::string Plugins() { return std::string(); }
+  // true: the position engine (LegBook) runs for the test, started on the hub home's data folder after the
+  // login (so a window's own start finds it done) and ended before the servers go.
+  virtual bool UsesLegBook() { return false; }
 
   // UserConfig.ini of the hub's configuration folder: the peer's trade and market sites, then extra (more
   // keys of [SYSTEM] go in systemKeys, e.g. "MultiQue=2\n").
@@ -153,6 +174,75 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     return KrPathJoin(dir, name);
   }
 
+  // The option basic information (1032) QuoteStore holds.
+  std::vector<KRMD_struOptionBasicInfo> OptionBasics() const {
+    std::vector<KRMD_struOptionBasicInfo> out;
+    char* rows = nullptr;
+    int count = 0;
+    if (KR_RADorivuGetMaintianData(optionMarket_, 1032, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) == 0 && rows)
+      out.assign(reinterpret_cast<KRMD_struOptionBasicInfo*>(rows), reinterpret_cast<KRMD_struOptionBasicInfo*>(rows) + count);
+    delete[] rows;
+    return out;
+  }
+
+  // The code-list row (1012) of a contract, found by its contract number or its trading code.
+  bool OptionCodeRow(const std::string& contract, CKRDCM_struOptionMarketCode* out) const {
+    char* rows = nullptr;
+    int count = 0;
+    bool found = false;
+    if (KR_RADorivuGetMaintianData(optionMarket_, 1012, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) == 0 && rows) {
+      const CKRDCM_struOptionMarketCode* r = reinterpret_cast<const CKRDCM_struOptionMarketCode*>(rows);
+      for (int i = 0; i < count && !found; ++i)
+        if (contract == std::string(r[i].szOptionCode, strnlen(r[i].szOptionCode, sizeof r[i].szOptionCode)) ||
+            contract == std::string(r[i].szTradeCode, strnlen(r[i].szTradeCode, sizeof r[i].szTradeCode))) {
+          *out = r[i];
+          found = true;
+        }
+    }
+    delete[] rows;
+    return found;
+  }
+
+  // Subscribes the snapshots (1104, or the indicators 1105) of these contracts without a window, as the
+  // strategy engines do, and waits until QuoteStore holds a row of each. Whether all came.
+  bool SubscribeOptions(const std::vector<std::string>& contracts, int kind = 1104, DWORD ms = 15000) {
+    std::vector<CKRDCM_struOptionMarketCode> rows;
+    for (const std::string& c : contracts) {
+      CKRDCM_struOptionMarketCode r;
+      if (!OptionCodeRow(c, &r)) return false;
+      rows.push_back(r);
+    }
+    if (rows.empty()) return false;
+    long date = 0, time = 0;
+    KR_GetTimeInfo(date, time);
+    __KR_ReqHead_Normal head = KrMarketHeadOne(kind, static_cast<int>(rows.size()),
+                                               static_cast<int>(sizeof(CKRDCM_struOptionMarketCode)), 0,
+                                               static_cast<int>(date), static_cast<int>(time));
+    if (KR_RADorivuSendReqData(optionMarket_, reinterpret_cast<char*>(&head), reinterpret_cast<char*>(rows.data()),
+                               nullptr, nullptr, nullptr, nullptr) < 0)
+      return false;
+    return PumpUntil([&] {
+      for (CKRDCM_struOptionMarketCode& r : rows)
+        if (!HeldRow(kind, r, nullptr, 0)) return false;
+      return true;
+    }, ms);
+  }
+
+  // The maintained snapshot (1104) of a contract; false when QuoteStore holds none.
+  bool OptionSnapshot(const std::string& contract, KRMD_struOptionSnapshot* out) {
+    CKRDCM_struOptionMarketCode r;
+    return OptionCodeRow(contract, &r) && HeldRow(1104, r, out, sizeof *out);
+  }
+
+  // Waits until the maintained snapshot of a contract shows this last price (1/10000 yuan), as a price set
+  // at the peer reaches the engines that read maintained rows only.
+  bool WaitOptionLast(const std::string& contract, uint32_t last, DWORD ms = 15000) {
+    return PumpUntil([&] {
+      KRMD_struOptionSnapshot s;
+      return OptionSnapshot(contract, &s) && s.nLastPrice == last;
+    }, ms);
+  }
+
   // Records of a kind the market server maintains (0 when none or unknown).
   static int Held(int handle, int kind) {
     char* rows = nullptr;
@@ -184,9 +274,22 @@ class KrTradeWindowTest : public KrEnginePeerTest {
 
   KrHubHome hub_;
   int optionMarket_ = -1, stockMarket_ = -1, stockTrade_ = -1;
+  bool legBook_ = false;
   KrAnswerSink sink_{1038}, stockSink_{1038};
 
  private:
+  // The maintained row of one code (out: its first size bytes when given).
+  bool HeldRow(int kind, CKRDCM_struOptionMarketCode& key, void* out, size_t size) const {
+    char* rows = nullptr;
+    int count = 0;
+    const bool held = KR_RADorivuGetMaintianData(optionMarket_, kind, rows, count, 0, reinterpret_cast<char*>(&key), 1,
+                                                 (KR_ENUM_TICKDATA)0) == 0 &&
+                      rows && count > 0;
+    if (held && out) std::memcpy(out, rows, size);
+    delete[] rows;
+    return held;
+  }
+
   struct HookState {
     std::mutex lock;
     KrTradeWindowTest* owner = nullptr;
