@@ -4,7 +4,9 @@
 #include <string>
 
 #include "KrPath.h"
+#include "KrQueryCondPanes.h"
 #include "KrQueryDeckPanes.h"
+#include "KrQueryStatistics.h"
 #include "KrQueryKitLayers.h"
 #include "KrWindowHub.h"
 
@@ -19,6 +21,10 @@ struct PaneMaker {
 const PaneMaker kPaneMakers[] = {
     {1, []() -> CKR_QueryPaneBase* { return new CKRWnd_QueryBusiness(); }},
     {2, []() -> CKR_QueryPaneBase* { return new CKRWnd_QueryEntrust(); }},
+    {4, []() -> CKR_QueryPaneBase* { return new CKRWnd_QueryCondTrigger(); }},
+    {5, []() -> CKR_QueryPaneBase* { return new CKRWnd_QueryStatistics(); }},
+    {6, []() -> CKR_QueryPaneBase* { return new CKRWnd_QueryBeExerciseDesignate(); }},
+    {7, []() -> CKR_QueryPaneBase* { return new CKRWnd_QueryCoveredShortage(); }},
 };
 
 CKR_QueryPaneBase* MakePane(int index) {
