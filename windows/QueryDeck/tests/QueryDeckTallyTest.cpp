@@ -347,9 +347,9 @@ TEST_F(QueryDeckTallyTest, StatisticsLineFromPeerFillsAndTheTotalOnRefresh) {
       },
       15000));
   const krquery::StatLine& l = pane->ShownLines()[0];
-  EXPECT_EQ(e.avg, l.llBuyAvg);
-  EXPECT_EQ((p1 * 2 + p2 * 3) / 5, l.llBuyAvg);
-  EXPECT_EQ(6, l.nMarket);
+  EXPECT_EQ(e.avg, +l.llBuyAvg);
+  EXPECT_EQ((p1 * 2 + p2 * 3) / 5, +l.llBuyAvg);
+  EXPECT_EQ(6, +l.nMarket);
   EXPECT_EQ(std::string(kCall), krquery::FieldText(l.szContractCode, 16));
 
   // "刷新" sets the total from the peer's last price, the multiplier and the rate (the snapshot comes with
@@ -386,9 +386,9 @@ TEST_F(QueryDeckTallyTest, StatisticsLineFromPeerFillsAndTheTotalOnRefresh) {
   // The list follows with the timed refresh.
   pane->SendMessage(WM_TIMER, CKRWnd_QueryStatistics::kTimer);
   ASSERT_EQ(1u, pane->ShownLines().size());
-  EXPECT_DOUBLE_EQ(moved, pane->ShownLines()[0].dProfit);
-  EXPECT_EQ(q.last, pane->ShownLines()[0].llLastPrice);
-  EXPECT_EQ(unit, pane->ShownLines()[0].llMultiplier);
+  EXPECT_DOUBLE_EQ(moved, +pane->ShownLines()[0].dProfit);
+  EXPECT_EQ(q.last, +pane->ShownLines()[0].llLastPrice);
+  EXPECT_EQ(unit, +pane->ShownLines()[0].llMultiplier);
   PumpFor(50);
   SaveScreenshot(dlg->m_hWnd, ShotPath("querydeck_statistics.png").c_str());
 }

@@ -59,12 +59,21 @@ std::unordered_map<std::string, const T*> FirstByCode(const T* rows, int count, 
 }
 
 void Take(StatLine& line, const CKROptionAnsFun0306& f) {
-  int64_t& qty = f.nTradeType == 1 ? line.llBuyQty : line.llSellQty;
-  int64_t& avg = f.nTradeType == 1 ? line.llBuyAvg : line.llSellAvg;
   if (f.nTradeType != 1 && f.nTradeType != 2) return;
+  // The line is packed: its fields are read and written by value.
+  const bool buy = f.nTradeType == 1;
+  int64_t qty = buy ? line.llBuyQty : line.llSellQty;
+  int64_t avg = buy ? line.llBuyAvg : line.llSellAvg;
   const int64_t total = Add(qty, f.llFilledQty);
   if (total > 0) avg = Add(Mul(f.llAvgPrice, f.llFilledQty), Mul(avg, qty)) / total;
   qty = total;
+  if (buy) {
+    line.llBuyQty = qty;
+    line.llBuyAvg = avg;
+  } else {
+    line.llSellQty = qty;
+    line.llSellAvg = avg;
+  }
 }
 
 void CopyField(char* dst, size_t dstSize, const char* src, size_t srcSize) {

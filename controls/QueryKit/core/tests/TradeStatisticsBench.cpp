@@ -86,10 +86,10 @@ std::vector<StatLine> LinearGroup(const Data& d) {
     bool taken = false;
     for (StatLine& l : lines) {
       if (!LineTakesFill(l, f)) continue;
-      int64_t& q = f.nTradeType == 1 ? l.llBuyQty : l.llSellQty;
-      int64_t& a = f.nTradeType == 1 ? l.llBuyAvg : l.llSellAvg;
+      int64_t q = l.llBuyQty, a = l.llBuyAvg;  // the bench's fills are all buys
       if (q + f.llFilledQty > 0) a = (f.llAvgPrice * f.llFilledQty + a * q) / (q + f.llFilledQty);
-      q += f.llFilledQty;
+      l.llBuyQty = q + f.llFilledQty;
+      l.llBuyAvg = a;
       taken = true;
       break;
     }

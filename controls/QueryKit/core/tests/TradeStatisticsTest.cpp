@@ -111,15 +111,15 @@ TEST(TradeStatistics, GroupFillsByTable) {
       const StatLine& l = lines[i];
       const LineWant& w = c.lines[i];
       EXPECT_EQ(w.code, Text(l.szContractCode, 16)) << c.name;
-      EXPECT_EQ(w.side, l.nSide) << c.name;
-      EXPECT_EQ(w.oc, l.cOpenClose) << c.name;
-      EXPECT_EQ(w.cov, l.cCovered) << c.name;
-      EXPECT_EQ(w.buyQty, l.llBuyQty) << c.name;
-      EXPECT_EQ(w.buyAvg, l.llBuyAvg) << c.name;
-      EXPECT_EQ(w.sellQty, l.llSellQty) << c.name;
-      EXPECT_EQ(w.sellAvg, l.llSellAvg) << c.name;
-      EXPECT_EQ(w.market, l.nMarket) << c.name;
-      EXPECT_EQ(0.0, l.dProfit) << c.name;
+      EXPECT_EQ(w.side, +l.nSide) << c.name;
+      EXPECT_EQ(w.oc, +l.cOpenClose) << c.name;
+      EXPECT_EQ(w.cov, +l.cCovered) << c.name;
+      EXPECT_EQ(w.buyQty, +l.llBuyQty) << c.name;
+      EXPECT_EQ(w.buyAvg, +l.llBuyAvg) << c.name;
+      EXPECT_EQ(w.sellQty, +l.llSellQty) << c.name;
+      EXPECT_EQ(w.sellAvg, +l.llSellAvg) << c.name;
+      EXPECT_EQ(w.market, +l.nMarket) << c.name;
+      EXPECT_EQ(0.0, +l.dProfit) << c.name;
     }
   }
   // Names and trade codes: the table's name when it holds the contract, the fill's otherwise; the trade
@@ -145,7 +145,7 @@ TEST(TradeStatistics, MarketKeysOnePerContractInLineOrder) {
   EXPECT_EQ("10000073", Text(keys[0].szOptionCode, 16));
   EXPECT_EQ("T10000073", Text(keys[0].szTradeCode, 24));
   EXPECT_EQ("B", Text(keys[0].szName, 32));
-  EXPECT_EQ(7, keys[0].nMarket);
+  EXPECT_EQ(7, +keys[0].nMarket);
   EXPECT_EQ("10000001", Text(keys[1].szOptionCode, 16));
   EXPECT_TRUE(LineMarketKeys(nullptr, 0).empty());
 }
@@ -199,36 +199,36 @@ TEST(TradeStatistics, DayProfitWithAndWithoutBasicsAndSnapshots) {
 
   // No basic information: nothing changes.
   CalcDayProfit(lines.data(), 2, fills.data(), (int)fills.size(), nullptr, 0, snaps, 3, &rates);
-  EXPECT_EQ(0, lines[0].llMultiplier);
-  EXPECT_EQ(0, lines[0].llLastPrice);
+  EXPECT_EQ(0, +lines[0].llMultiplier);
+  EXPECT_EQ(0, +lines[0].llLastPrice);
 
   // Both: line 1 = (1300-1000)*2 + (1300-1200)*3 buys, (1500-1300)*1 sell, x 10000 / 10000, less fees 2*2 +
   // 2*3 + 1*1; line 2 = (2000-1800)*1 less 0.
   CalcDayProfit(lines.data(), 2, fills.data(), (int)fills.size(), basics, 3, snaps, 3, &rates);
-  EXPECT_EQ(10000, lines[0].llMultiplier) << "the first record counts";
-  EXPECT_EQ(1300, lines[0].llLastPrice);
-  EXPECT_DOUBLE_EQ(600 + 300 + 200 - 4 - 6 - 1, lines[0].dProfit);
-  EXPECT_DOUBLE_EQ(200, lines[1].dProfit);
+  EXPECT_EQ(10000, +lines[0].llMultiplier) << "the first record counts";
+  EXPECT_EQ(1300, +lines[0].llLastPrice);
+  EXPECT_DOUBLE_EQ(600 + 300 + 200 - 4 - 6 - 1, +lines[0].dProfit);
+  EXPECT_DOUBLE_EQ(200, +lines[1].dProfit);
   EXPECT_DOUBLE_EQ(1089 + 200, SumProfit(lines.data(), 2));
 
   // Without snapshots the lines keep their last price and multiplier; the profit is recomputed from 0.
   CalcDayProfit(lines.data(), 2, fills.data(), (int)fills.size(), basics, 3, nullptr, 0, &rates);
-  EXPECT_EQ(1300, lines[0].llLastPrice);
-  EXPECT_DOUBLE_EQ(1089, lines[0].dProfit);
+  EXPECT_EQ(1300, +lines[0].llLastPrice);
+  EXPECT_DOUBLE_EQ(1089, +lines[0].dProfit);
 
   // A new line without basic record or snapshot counts only the fees; without rates nothing.
   std::vector<StatLine> fresh = GroupFills(fills.data(), (int)fills.size(), table, 2);
   const KRMD_struOptionBasicInfo other[] = {Basic("10000099", 10000)};
   CalcDayProfit(fresh.data(), 2, fills.data(), (int)fills.size(), other, 1, nullptr, 0, &rates);
-  EXPECT_DOUBLE_EQ(-11, fresh[0].dProfit);
+  EXPECT_DOUBLE_EQ(-11, +fresh[0].dProfit);
   CalcDayProfit(fresh.data(), 2, fills.data(), (int)fills.size(), other, 1, nullptr, 0, nullptr);
-  EXPECT_DOUBLE_EQ(0, fresh[0].dProfit);
+  EXPECT_DOUBLE_EQ(0, +fresh[0].dProfit);
 
   // A buy-open fee of 2 yuan on 3 contracts costs 6 yuan of the line's profit.
   const CKROptionAnsFun0306 three[] = {Fill("10000002", 1, '0', '0', 3, 1800)};
   std::vector<StatLine> l3 = GroupFills(three, 1, table, 2);
   CalcDayProfit(l3.data(), 1, three, 1, basics, 3, snaps, 3, &rates);
-  EXPECT_DOUBLE_EQ(-6, l3[0].dProfit);
+  EXPECT_DOUBLE_EQ(-6, +l3[0].dProfit);
 }
 
 }  // namespace
