@@ -328,8 +328,8 @@ TEST_F(QueryDeckTallyTest, StatisticsLineFromPeerFillsAndTheTotalOnRefresh) {
   ASSERT_TRUE(BuyOpenFilled(kCall, 2, p1));
   ASSERT_TRUE(BuyOpenFilled(kCall, 3, p2));
   SetRates(2);
-  const long long unit = Multiplier(kCall);
-  ASSERT_GT(unit, 0);
+  long long unit = 0;
+  ASSERT_TRUE(PumpUntil([&] { return (unit = Multiplier(kCall)) > 0; }, 15000)) << "the basic information of the call";
 
   CKRDialog_CallTradeQuery* dlg = Open();
   ASSERT_NE(nullptr, dlg);
