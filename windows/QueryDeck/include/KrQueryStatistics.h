@@ -73,6 +73,9 @@ class QUERYDECK_API CKRWnd_QueryStatistics : public CKR_QueryPaneBase {
   bool LoadServersAndLists();
   void ReadFills(bool regroupOnlyWhenGrown);
   void ReadSnapshots();
+  // Loading, the fills (regrouped always or only when their count grew), the snapshots, then the profit
+  // when there are fills.
+  void ReadAndCompute(bool regroupOnlyWhenGrown);
   // Under the lock: the lines copied for the list and their total. Whether there are lines.
   bool CopyLines(std::vector<krquery::StatLine>& out, double* total);
   void HandLinesToList();

@@ -1,5 +1,5 @@
 // A pane's column table as data and the 40 list heads made from it (all zero and centred, then the first n
-// from the table), for the condition, exercise, shortage and statistics panes.
+// from the table), for every pane of the deck.
 #pragma once
 
 #include <cstring>

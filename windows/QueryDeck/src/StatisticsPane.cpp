@@ -306,28 +306,23 @@ void CKRWnd_QueryStatistics::ShowRefresh() {
   HandLinesToList();
 }
 
-void CKRWnd_QueryStatistics::TimedRefresh() {
+void CKRWnd_QueryStatistics::ReadAndCompute(bool regroupOnlyWhenGrown) {
   LoadServersAndLists();
-  ReadFills(true);
+  ReadFills(regroupOnlyWhenGrown);
   ReadSnapshots();
-  {
-    Shared& s = *m_state;
-    CKRCriticalLock lock(s.cs);
-    if (!s.fills.empty()) s.Compute();
-  }
+  Shared& s = *m_state;
+  CKRCriticalLock lock(s.cs);
+  if (!s.fills.empty()) s.Compute();
+}
+
+void CKRWnd_QueryStatistics::TimedRefresh() {
+  ReadAndCompute(true);
   HandLinesToList();
 }
 
 void CKRWnd_QueryStatistics::ButtonRefresh() {
-  LoadServersAndLists();
-  ReadFills(false);
-  ReadSnapshots();
-  {
-    Shared& s = *m_state;
-    CKRCriticalLock lock(s.cs);
-    if (!s.fills.empty()) s.Compute();
-  }
-  SetTotalFromLines();
+  ReadAndCompute(false);
+  SetTotalFromLines();  // the list shows the new values with the next timed refresh
 }
 
 void CKRWnd_QueryStatistics::OnShowWindow(BOOL bShow, UINT nStatus) {

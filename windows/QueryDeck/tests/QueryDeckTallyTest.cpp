@@ -195,6 +195,7 @@ TEST_F(QueryDeckTallyTest, AssignmentAndShortageRowsOfThePeerAndTheShortageError
     a[i].nMarket = 12;
     std::strcpy(a[i].szContractCode, codes[i]);
     std::strcpy(a[i].szContractName, i ? "50ETF沽" : "50ETF购");
+    std::strcpy(a[i].szContractTradeCode, i ? "510050P2503M02500" : "510050C2503M02500");
     a[i].cCodeChar2 = i ? '2' : '1';
     a[i].cPositionSide = i ? '2' : '1';
     a[i].llExerciseQty = 3 + i;
@@ -372,10 +373,14 @@ TEST_F(QueryDeckTallyTest, StatisticsLineFromPeerFillsAndTheTotalOnRefresh) {
   pane->SendMessage(WM_KR_STATREFRESH);
   EXPECT_DOUBLE_EQ(Expected({{2, p1}, {3, p2}}, q.last, unit, 5).total, pane->Total());
 
-  // A new last price on the peer reaches the total with the next refresh that sees it.
-  const long long last = q.last + 10 * q.tick;
-  ASSERT_EQ(0, peer_.SetPrice(kCall, last));
-  ASSERT_TRUE(peer_.Quote(kCall, &q));
+  // A new last price on the peer (pushed after a step of its walk that moves the call) reaches the total
+  // with the next refresh that sees it.
+  const long long before = q.last;
+  for (int i = 0; i < 200 && q.last == before; ++i) {
+    peer_.Step(1);
+    ASSERT_TRUE(peer_.Quote(kCall, &q));
+  }
+  ASSERT_NE(before, q.last);
   const double moved = Expected({{2, p1}, {3, p2}}, q.last, unit, 5).total;
   ASSERT_TRUE(PumpUntil(
       [&] {
@@ -472,9 +477,12 @@ TEST_F(QueryDeckTallyTest, TabSetsByConditionFlagAndShowShortage) {
     const int stats = c.condition ? 5 : 4;
     EXPECT_NE(nullptr, dynamic_cast<CKRWnd_QueryStatistics*>(deck.Tabs().GetItem(stats)->pPage));
     EXPECT_NE(nullptr, dynamic_cast<CKRWnd_QueryBeExerciseDesignate*>(deck.Tabs().GetItem(stats + 1)->pPage));
-    if (c.condition) EXPECT_NE(nullptr, dynamic_cast<CKRWnd_QueryCondTrigger*>(deck.Tabs().GetItem(4)->pPage));
-    if (c.shortage == 1)
+    if (c.condition) {
+      EXPECT_NE(nullptr, dynamic_cast<CKRWnd_QueryCondTrigger*>(deck.Tabs().GetItem(4)->pPage));
+    }
+    if (c.shortage == 1) {
       EXPECT_NE(nullptr, dynamic_cast<CKRWnd_QueryCoveredShortage*>(deck.Tabs().GetItem(stats + 2)->pPage));
+    }
     deck.DestroyWindow();
   }
   host.DestroyWindow();
