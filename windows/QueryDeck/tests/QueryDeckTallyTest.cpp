@@ -25,9 +25,12 @@ namespace {
 const char kCall[] = "10000009";  // 510050 chain: market data 6, trade market 12
 
 // The QueryKit binding with the option trade server hidden while g_hideServer is set.
-bool g_hideServer = false;
+// With g_unknownServer set, the server is found with its login block under a handle the pipe does not know.
+bool g_hideServer = false, g_unknownServer = false;
 bool FindServerUnlessHidden(int kind, int* server, std::vector<char>* login, std::vector<char>* accounts) {
-  return !g_hideServer && KrQueryKitFindTradeServer(kind, server, login, accounts);
+  if (g_hideServer || !KrQueryKitFindTradeServer(kind, server, login, accounts)) return false;
+  if (g_unknownServer) *server = 987654;
+  return true;
 }
 
 class QueryDeckTallyTest : public KrTradeWindowTest {
@@ -39,7 +42,7 @@ class QueryDeckTallyTest : public KrTradeWindowTest {
     g_hideServer = false;
   }
   void TearDown() override {
-    g_hideServer = false;
+    g_hideServer = g_unknownServer = false;
     KR_BindQueryKitLayers();
     KrTradeWindowTest::TearDown();
   }
@@ -303,6 +306,25 @@ TEST_F(QueryDeckTallyTest, WithoutTheTradeServerTheExercisePaneRetriesOnItsTimer
   ASSERT_TRUE(PumpUntil([&] { return exercise.List().GetListItems() == 1; }, 15000));
   EXPECT_EQ(exBefore + 1, peer_.CountOf(140308)) << "nothing was sent before the server was there";
   EXPECT_EQ(shBefore, peer_.CountOf(140309));
+
+  // Requests the pipe refuses: one level-6 line each, the lists stay empty.
+  g_unknownServer = true;
+  ClearCaught();
+  CKRWnd_QueryBeExerciseDesignate refusedExercise;
+  CKRWnd_QueryCoveredShortage refusedShortage;
+  ASSERT_TRUE(refusedExercise.Create(nullptr, "行权指派", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &host, 3));
+  ASSERT_TRUE(refusedShortage.Create(nullptr, "备兑补足", WS_CHILD | WS_VISIBLE, CRect(400, 0, 800, 300), &host, 4));
+  std::vector<std::string> refused;
+  for (const LogLine& l : LogLines())
+    if (l.module == 50001 && l.level == 6) refused.push_back(l.text);
+  ASSERT_EQ(2u, refused.size());
+  EXPECT_EQ(0u, refused[0].find("函数名:CKRWnd_QueryBeExerciseDesignate::SendQuery 代码行号:")) << refused[0];
+  EXPECT_NE(std::string::npos, refused[0].find("错误日志:请求行权指派数据失败![987654][")) << refused[0];
+  EXPECT_EQ(0u, refused[1].find("函数名:CKRWnd_QueryCoveredShortage::ReqCoveredShortageData 代码行号:")) << refused[1];
+  EXPECT_NE(std::string::npos, refused[1].find("错误日志:请求持仓数据失败![987654][")) << refused[1];
+  EXPECT_EQ(']', refused[1].back());
+  EXPECT_EQ(0, refusedExercise.List().GetListItems());
+  EXPECT_EQ(0, refusedShortage.List().GetListItems());
   host.DestroyWindow();
 }
 
