@@ -390,9 +390,14 @@ TEST_F(QueryDeckTallyTest, StatisticsLineFromPeerFillsAndTheTotalOnRefresh) {
   want.Format("%.2f", e.total);
   EXPECT_EQ(want, text);
 
-  // New rates change the total at once.
+  // New rates change the total at once; the strip's "刷新" asks the pane for the same refresh.
   SetRates(5);
-  pane->SendMessage(WM_KR_STATREFRESH);
+  pane->KillTimer(CKRWnd_QueryStatistics::kTimer);  // only the click refreshes now (timed refreshes are sent below)
+  const int handed = pane->HandOvers();
+  CWnd* button = pane->Strip().GetDlgItem(CKRDialog_Statistics::kRefreshId);
+  ASSERT_NE(nullptr, button);
+  Click(button->m_hWnd);
+  ASSERT_TRUE(PumpUntil([&] { return pane->HandOvers() > handed; }, 5000));
   EXPECT_DOUBLE_EQ(Expected({{2, p1}, {3, p2}}, q.last, unit, 5).total, pane->Total());
 
   // A new last price on the peer (pushed after a step of its walk that moves the call) reaches the total
