@@ -185,7 +185,8 @@ TEST_F(QueryDeckTallyTest, ConditionPaneListsTheEngineAndCancelsExactlyTheRowSho
   ASSERT_EQ(asked + 1, ModalLog().size());
   EXPECT_EQ("确认是否撤销全部条件单？", ModalLog().back().text);
   EXPECT_TRUE(EngineTable().empty());
-  ASSERT_TRUE(PumpUntil([&] { return list.GetListItems() == 0; }, 5000)) << "the 2-second reload";
+  pane->PostMessage(WM_TIMER, CKRWnd_QueryCondTrigger::kTimer);  // the 2-second reload
+  ASSERT_TRUE(PumpUntil([&] { return list.GetListItems() == 0; }, 5000));
   pane->SendMessage(CKRWnd_QueryCondTrigger::kCmdCancelAll);
   EXPECT_EQ(asked + 1, ModalLog().size());
 }
