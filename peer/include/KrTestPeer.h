@@ -137,6 +137,8 @@ struct KR_PeerBalanceRow {
 };
 
 struct KR_PeerCore;
+struct CKROptionAnsFun0308;
+struct CKROptionAnsFun0309;
 
 class PEERCORE_API CKR_TestPeer {
  public:
@@ -204,6 +206,14 @@ class PEERCORE_API CKR_TestPeer {
   bool LastBalanceRequest(int body[3]) const;
   // Copies an account's books. False for an unknown account.
   bool ReadBooks(const char* account, KR_PeerBooks* books) const;
+
+  // ---- exercise assignments and covered shortages ---------------------------------------------------
+  // The rows 140308 (exercise assignments, 291 bytes) and 140309 (covered shortages, 173 bytes) answer to an
+  // option account logged in on the connection; none until set. The peer stamps each row's account texts and
+  // fund account and, where the row leaves it empty, the account's shareholder code of the row's market.
+  // Replaces the account's rows (n 0: none). False for an unknown account or n < 0.
+  bool SetExerciseAssignments(const char* account, const CKROptionAnsFun0308* rows, int n);
+  bool SetCoveredShortages(const char* account, const CKROptionAnsFun0309* rows, int n);
 
   CKR_TestPeer(const CKR_TestPeer&) = delete;
   CKR_TestPeer& operator=(const CKR_TestPeer&) = delete;

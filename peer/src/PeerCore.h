@@ -62,6 +62,8 @@ struct KR_PeerCore {
   std::string balanceErrorText;
   bool balanceAsked = false;
   int lastBalanceRequest[3] = {0, 0, 0};
+  // Rows of 140308 [0] and 140309 [1] by account, set by the tests (PeerHistoryRows.cpp); under cmdMx.
+  std::map<std::string, std::vector<char>> historyRows[2];
 };
 
 // Sends a trade, management or balancer answer on its connection.

@@ -24,6 +24,7 @@
 #include "TradeRecFutureOrder.h"
 #include "TradeRecFutureQuery.h"
 #include "TradeRecOptionExercise.h"
+#include "TradeRecOptionHistory.h"
 #include "TradeRecOptionQuery.h"
 #include "TradeRecService.h"
 #include "TradeRecStockOrder.h"
@@ -658,6 +659,52 @@ TEST_F(PeerBrokerTest, EveryQueryAnswersRowsOfItsRecordForItsAccountKind) {
   // A query of another kind's account is refused.
   EXPECT_EQ(KR_PEER_ERR_REFUSED, c->One(140301, QueryRow(stock, 225)).head.nResult);
   EXPECT_EQ(KR_PEER_ERR_REFUSED, c->One(120302, QueryRow(stock, 225)).head.nResult);
+}
+
+TEST_F(PeerBrokerTest, AssignmentAndShortageRowsAreTheOptionAccountsOwnAsSet) {
+  auto c = Trade();
+  const std::string option = c->Block("10000003"), stock = c->Block("10000001");
+  // None until set.
+  EXPECT_EQ(0, c->One(140308, QueryRow(option, 306)).head.nItemCount[0]);
+  EXPECT_EQ(0, c->One(140309, QueryRow(option, 313)).head.nItemCount[0]);
+
+  CKROptionAnsFun0308 a[2] = {};
+  std::strcpy(a[0].szContractCode, "10000009");
+  a[0].nMarket = 12;
+  a[0].llExerciseQty = 3;
+  std::strcpy(a[1].szContractCode, "10000010");
+  std::strcpy(a[1].szShareholderAccount, "OWN");
+  ASSERT_TRUE(peer_.SetExerciseAssignments("10000003", a, 2));
+  CKROptionAnsFun0309 s = {};
+  std::strcpy(s.szSecurityCode, "510050");
+  s.llShortfallQty = 7;
+  ASSERT_TRUE(peer_.SetCoveredShortages("10000003", &s, 1));
+  EXPECT_FALSE(peer_.SetCoveredShortages("19999999", &s, 1));
+
+  RecordedAnswer r = c->One(140308, QueryRow(option, 306));
+  ASSERT_EQ(0, r.head.nResult);
+  ASSERT_EQ(2, r.head.nItemCount[0]);
+  ASSERT_EQ(291 * 2u, r.rows[0].size());
+  CKROptionAnsFun0308 back[2];
+  std::memcpy(back, r.rows[0].data(), sizeof back);
+  EXPECT_STREQ("10000009", back[0].szContractCode);
+  EXPECT_EQ(3, back[0].llExerciseQty);
+  EXPECT_STREQ("10000003", back[0].szAccountText2) << "stamped with the account";
+  EXPECT_NE('\0', back[0].szShareholderAccount[0]) << "the account's shareholder code of the market";
+  EXPECT_STREQ("OWN", back[1].szShareholderAccount) << "a code of its own is kept";
+  r = c->One(140309, QueryRow(option, 313));
+  ASSERT_EQ(1, r.head.nItemCount[0]);
+  ASSERT_EQ(173u, r.rows[0].size());
+  EXPECT_STREQ("510050", r.rows[0].data() + 60);
+
+  // Errors through FailNext; another kind's account is refused; cleared rows answer none.
+  peer_.FailNext(140308, -12, "指派查询失败");
+  r = c->One(140308, QueryRow(option, 306));
+  EXPECT_EQ(-12, r.head.nResult);
+  EXPECT_STREQ("指派查询失败", r.head.szResult);
+  EXPECT_EQ(KR_PEER_ERR_REFUSED, c->One(140309, QueryRow(stock, 313)).head.nResult);
+  ASSERT_TRUE(peer_.SetExerciseAssignments("10000003", nullptr, 0));
+  EXPECT_EQ(0, c->One(140308, QueryRow(option, 306)).head.nItemCount[0]);
 }
 
 // ---------------------------------------------------------------------------------------------

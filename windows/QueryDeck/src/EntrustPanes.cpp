@@ -3,13 +3,11 @@
 
 #include "KrQueryDeckPanes.h"
 #include "KrWindowKeys.h"
+#include "PaneColumns.h"
 
 namespace {
 
-struct Column {
-  const char* title;
-  int code, offset, length, decimals, width, sort, align;
-};
+using krdeck::Column;
 
 // Orders of the day (464-byte rows).
 const Column kOrderColumns[] = {
@@ -35,27 +33,8 @@ const Column kFillColumns[] = {
     {"成交编号", 31005, 332, 24, 0, 80, 5, 2}, {"序", 31000, 0, 0, 0, 30, 1, 2},
 };
 
-// The 40 heads of a pane: all zero and centred, the first n from the table.
-template <size_t N>
-int FillHeads(KRLISTCTRL_HEAD (&heads)[40], const Column (&cols)[N]) {
-  std::memset(heads, 0, sizeof heads);
-  for (KRLISTCTRL_HEAD& h : heads) h.nAlign = 2;
-  for (size_t i = 0; i < N; ++i) {
-    KRLISTCTRL_HEAD& h = heads[i];
-    lstrcpynA(h.szTitle, cols[i].title, sizeof h.szTitle);
-    h.nFormat = cols[i].code;
-    h.nOffset = cols[i].offset;
-    h.nLength = cols[i].length;
-    h.nDecimals = cols[i].decimals;
-    h.nWidth = cols[i].width;
-    h.nSortKind = cols[i].sort;
-    h.nAlign = cols[i].align;
-  }
-  return (int)N;
-}
-
-int OrderHeads(KRLISTCTRL_HEAD (&heads)[40]) { return FillHeads(heads, kOrderColumns); }
-int FillHeadsOfFills(KRLISTCTRL_HEAD (&heads)[40]) { return FillHeads(heads, kFillColumns); }
+int OrderHeads(KRLISTCTRL_HEAD (&heads)[40]) { return krdeck::MakeHeads(heads, kOrderColumns); }
+int FillHeadsOfFills(KRLISTCTRL_HEAD (&heads)[40]) { return krdeck::MakeHeads(heads, kFillColumns); }
 
 }  // namespace
 

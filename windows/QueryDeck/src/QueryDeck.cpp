@@ -5,7 +5,9 @@
 
 #include "KrPath.h"
 #include "KrQueryCancelPane.h"
+#include "KrQueryCondPanes.h"
 #include "KrQueryDeckPanes.h"
+#include "KrQueryStatistics.h"
 #include "KrQueryKitLayers.h"
 #include "KrWindowHub.h"
 
@@ -21,6 +23,10 @@ const PaneMaker kPaneMakers[] = {
     {0, []() -> CKR_QueryPaneBase* { return new CKRWnd_QueryCancel(); }},
     {1, []() -> CKR_QueryPaneBase* { return new CKRWnd_QueryBusiness(); }},
     {2, []() -> CKR_QueryPaneBase* { return new CKRWnd_QueryEntrust(); }},
+    {4, []() -> CKR_QueryPaneBase* { return new CKRWnd_QueryCondTrigger(); }},
+    {5, []() -> CKR_QueryPaneBase* { return new CKRWnd_QueryStatistics(); }},
+    {6, []() -> CKR_QueryPaneBase* { return new CKRWnd_QueryBeExerciseDesignate(); }},
+    {7, []() -> CKR_QueryPaneBase* { return new CKRWnd_QueryCoveredShortage(); }},
 };
 
 CKR_QueryPaneBase* MakePane(int index) {

@@ -1,0 +1,35 @@
+// A pane's column table as data and the 40 list heads made from it (all zero and centred, then the first n
+// from the table), for every pane of the deck.
+#pragma once
+
+#include <cstring>
+
+#include "KrWidgetKit.h"
+
+namespace krdeck {
+
+struct Column {
+  const char* title;
+  int code, offset, length, decimals, width, sort, align;
+};
+
+template <size_t N>
+int MakeHeads(KRLISTCTRL_HEAD (&heads)[40], const Column (&cols)[N]) {
+  static_assert(N <= 40, "at most 40 columns");
+  std::memset(heads, 0, sizeof heads);
+  for (KRLISTCTRL_HEAD& h : heads) h.nAlign = 2;
+  for (size_t i = 0; i < N; ++i) {
+    KRLISTCTRL_HEAD& h = heads[i];
+    lstrcpynA(h.szTitle, cols[i].title, sizeof h.szTitle);
+    h.nFormat = cols[i].code;
+    h.nOffset = cols[i].offset;
+    h.nLength = cols[i].length;
+    h.nDecimals = cols[i].decimals;
+    h.nWidth = cols[i].width;
+    h.nSortKind = cols[i].sort;
+    h.nAlign = cols[i].align;
+  }
+  return (int)N;
+}
+
+}  // namespace krdeck
