@@ -74,7 +74,7 @@ void DrawImage(Gdiplus::Graphics& g, Gdiplus::Bitmap* image, int x, int y, int w
 }
 void Text(CDC& dc, const CString& text, int left, int top, int right, int bottom, bool alignRight) {
   CRect r(left, top, right, bottom);
-  dc.DrawText(text, &r, (alignRight ? DT_RIGHT : DT_LEFT) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  dc.DrawText(text, &r, (alignRight ? DT_RIGHT : DT_LEFT) | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
 }
 }  // namespace
 

@@ -160,7 +160,7 @@ void CKRDialog_QueryFund::OnPaint() {
   CFont* old = dc.SelectObject(&normal);
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(RGB(0, 0, 0));
-  const UINT fmt = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+  const UINT fmt = DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX;
   CRect account(12, 7, rc.right, 37), currency(162, 7, rc.right, 37);
   dc.DrawText(m_strAccount, &account, fmt);
   dc.DrawText(CString("币种:人民币"), &currency, fmt);

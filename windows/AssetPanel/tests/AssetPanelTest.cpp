@@ -128,6 +128,7 @@ TEST_F(AssetPanelTest, PanelShowsTheKeptFundsInTheirFormats) {
   EXPECT_NE(Text(panel, IDC_FUND_EQUITY), Text(panel, IDC_FUND_AVAILABLE)) << "distinct figures, so a swap shows";
   EXPECT_EQ("账号:10000003", std::string((LPCSTR)panel.m_strAccount));
   EXPECT_EQ(0, panel.RequestsSent()) << "kept rows need no request";
+  EXPECT_FALSE(Text(panel, IDC_FUND_DELIVERY).empty());
   for (int id : {IDC_FUND_EQUITY, IDC_FUND_DELIVERY})
     EXPECT_TRUE(::GetWindowLongA(panel.GetDlgItem(id)->m_hWnd, GWL_STYLE) & ES_READONLY);
   panel.Invalidate();
