@@ -148,9 +148,6 @@ class ASSETPANEL_API CDialog_FundH : public CDialogEx {
   void RefreshFund();
   // The estimate as the strip shows it ("%.2f", "0.00" when there is nothing to compute).
   CString CalPutDeliveryFund();
-  // The system command a press on a non-client hit code starts (move, or sizing from an edge or
-  // corner); 0 for the other codes.
-  static UINT MoveCommandOf(UINT hitCode);
 
   CString m_strAccount, m_strEquity, m_strAvailable, m_strMargin, m_strRisk2, m_strOptionValue, m_strRisk1,
       m_strEstimate;

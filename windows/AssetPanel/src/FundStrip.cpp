@@ -2,6 +2,7 @@
 #include "AssetPanelRes.h"
 #include "AssetPanelShared.h"
 #include "KrAssetPanel.h"
+#include "KrFrameRules.h"
 
 BEGIN_MESSAGE_MAP(CDialog_FundH, CDialogEx)
   ON_WM_TIMER()
@@ -162,23 +163,8 @@ void CDialog_FundH::OnNcMouseMove(UINT nHitTest, CPoint point) {
   CDialogEx::OnNcMouseMove(nHitTest, point);
 }
 
-UINT CDialog_FundH::MoveCommandOf(UINT hitCode) {
-  switch (hitCode) {
-    case HTCAPTION: return 0xF014;
-    case HTLEFT: return 0xF001;
-    case HTRIGHT: return 0xF002;
-    case HTTOP: return 0xF003;
-    case HTTOPLEFT: return 0xF004;
-    case HTTOPRIGHT: return 0xF005;
-    case HTBOTTOM: return 0xF006;
-    case HTBOTTOMLEFT: return 0xF007;
-    case HTBOTTOMRIGHT: return 0xF008;
-    default: return 0;
-  }
-}
-
 void CDialog_FundH::OnNcLButtonDown(UINT nHitTest, CPoint point) {
-  const UINT command = MoveCommandOf(nHitTest);
+  const UINT command = KrFrameSysCommandOf(int(nHitTest));
   if (command) SendMessage(WM_SYSCOMMAND, command, MAKELPARAM(point.x, point.y));  // returns when the move ends
   CRect wnd;
   GetWindowRect(&wnd);

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,33 @@ class AssetPanelTest : public KrTradeWindowTest {
     w.GetWindowRect(&rc);
     return MAKELPARAM(rc.left + x, rc.top + y);
   }
+  // Hurries the 5-second estimate of the given layouts along (their timer messages) until done() holds or
+  // ms pass; the pump runs between the ticks, so the timers' repaints do not keep it busy.
+  static bool TickUntil(std::initializer_list<CWnd*> layouts, const std::function<bool()>& done, DWORD ms) {
+    const ULONGLONG end = ::GetTickCount64() + ms;
+    for (;;) {
+      for (CWnd* w : layouts) w->SendMessage(WM_TIMER, 10000, 0);
+      if (done()) return true;
+      if (::GetTickCount64() >= end) return false;
+      PumpFor(200);
+    }
+  }
+  int HeldLast(const char* code) {
+    CKRDCM_struStockMarketCode item = {};
+    std::strcpy(item.szCode, code);
+    item.nMarket = 1;
+    char* rows = nullptr;
+    int count = 0, last = -1;
+    if (KR_RADorivuGetMaintianData(stockMarket_, 1101, rows, count, 0, reinterpret_cast<char*>(&item), 1,
+                                   KR_TICKDATA_ALL) == 0 && rows && count > 0)
+      last = reinterpret_cast<CKRDCM_struStockMarketData*>(rows)->nLastPrice;
+    delete[] rows;
+    return last;
+  }
+  long long PeerLast(const char* code) {
+    KR_PeerQuote q = {};
+    return peer_.Quote(code, &q) ? q.last : -1;
+  }
   static bool Topmost(CWnd& w) { return (::GetWindowLongA(w.m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 };
 
@@ -187,24 +216,14 @@ TEST_F(AssetPanelTest, ShortPutInTheMoneyGivesTheEstimateOnThePanelAndTheStrip) 
   const double yuan = double(quantity * (long long)put.nExercisePrice * put.iContractUnit) / 10000.0;
   const std::string want = krasset::FormatAmount(yuan);
   // The 5-second estimate, hurried along.
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        panel.SendMessage(WM_TIMER, CKRDialog_QueryFund::kTimerEstimate, 0);
-        return Text(panel, IDC_FUND_DELIVERY) == want;
-      },
-      20000))
+  ASSERT_TRUE(TickUntil({&panel}, [&] { return Text(panel, IDC_FUND_DELIVERY) == want; }, 20000))
       << Text(panel, IDC_FUND_DELIVERY) << " want " << want;
 
   host->SendMessage(WM_COMMAND, ID_FUND_TO_STRIP, 0);
   CDialog_FundH& strip = host->m_strip;
   char plain[32];
   std::snprintf(plain, sizeof plain, "%.2f", yuan);
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        strip.SendMessage(WM_TIMER, CDialog_FundH::kTimerEstimate, 0);
-        return std::string((LPCSTR)strip.m_strEstimate) == plain;
-      },
-      10000))
+  ASSERT_TRUE(TickUntil({&strip}, [&] { return std::string((LPCSTR)strip.m_strEstimate) == plain; }, 10000))
       << (LPCSTR)strip.m_strEstimate;
   EXPECT_EQ("10000003", std::string((LPCSTR)strip.m_strAccount));
   ASSERT_TRUE(PumpUntil([&] { return !strip.m_strEquity.IsEmpty(); }, 8000));
@@ -215,14 +234,12 @@ TEST_F(AssetPanelTest, ShortPutInTheMoneyGivesTheEstimateOnThePanelAndTheStrip) 
 
   // Above the strike the put adds nothing.
   ASSERT_EQ(0, peer_.SetPrice("510050", (long long)put.nExercisePrice + 500));
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        strip.SendMessage(WM_TIMER, CDialog_FundH::kTimerEstimate, 0);
-        panel.SendMessage(WM_TIMER, CKRDialog_QueryFund::kTimerEstimate, 0);
-        return strip.m_strEstimate == "0.00" && Text(panel, IDC_FUND_DELIVERY) == "0.00";
-      },
-      20000))
-      << (LPCSTR)strip.m_strEstimate;
+  peer_.Step(0);  // the new price goes out to the subscribers
+  ASSERT_TRUE(TickUntil({&strip, &panel},
+                        [&] { return strip.m_strEstimate == "0.00" && Text(panel, IDC_FUND_DELIVERY) == "0.00"; },
+                        20000))
+      << (LPCSTR)strip.m_strEstimate << " snapshot " << HeldLast("510050") << " strike " << put.nExercisePrice
+      << " peer " << PeerLast("510050");
 }
 
 TEST_F(AssetPanelTest, SwitchDragCloseAndTheLayoutKeptForTheNextOpen) {
@@ -260,9 +277,10 @@ TEST_F(AssetPanelTest, SwitchDragCloseAndTheLayoutKeptForTheNextOpen) {
   ASSERT_EQ(1u, SysCommands::Seen().size());
   EXPECT_EQ(WPARAM(0xF014), SysCommands::Seen()[0].first);
   EXPECT_EQ(middle, SysCommands::Seen()[0].second);
-  const UINT hits[] = {HTLEFT, HTRIGHT, HTTOP, HTTOPLEFT, HTTOPRIGHT, HTBOTTOM, HTBOTTOMLEFT, HTBOTTOMRIGHT, HTCLIENT};
-  const UINT sizing[] = {0xF001, 0xF002, 0xF003, 0xF004, 0xF005, 0xF006, 0xF007, 0xF008, 0};
-  for (size_t i = 0; i < 9; ++i) EXPECT_EQ(sizing[i], CDialog_FundH::MoveCommandOf(hits[i])) << hits[i];
+  // A press on the left edge sizes from it.
+  strip.SendMessage(WM_NCLBUTTONDOWN, HTLEFT, ScreenAt(strip, 1, 30));
+  ASSERT_EQ(2u, SysCommands::Seen().size());
+  EXPECT_EQ(WPARAM(0xF001), SysCommands::Seen()[1].first);
   EXPECT_TRUE(IsVisible(strip.m_hWnd)) << "a press elsewhere neither closes nor switches";
 
   // The close image's hover frame while the pointer is over it.
@@ -278,7 +296,7 @@ TEST_F(AssetPanelTest, SwitchDragCloseAndTheLayoutKeptForTheNextOpen) {
   strip.SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, ScreenAt(strip, 40, 60));
   ASSERT_TRUE(PumpUntil([&] { return IsVisible(hostWnd) && !IsVisible(strip.m_hWnd); }, 5000));
   EXPECT_EQ(krasset::kLayoutPanel, host->m_nFlag);
-  EXPECT_EQ(2u, SysCommands::Seen().size());
+  EXPECT_EQ(3u, SysCommands::Seen().size());
 
   // Back to the strip, then its close area closes the host, which saves the strip's flag.
   host->SendMessage(WM_COMMAND, ID_FUND_TO_STRIP, 0);
