@@ -196,6 +196,19 @@ TEST_F(AssetPanelUnkeptTest, WithoutKeptRowsThePanelAsksTheServerAndShowsTheAnsw
     EXPECT_EQ(1, panel.SendMessage(WM_KR_TRADEANSWER, reinterpret_cast<WPARAM>(&head), 0));
   }
   EXPECT_EQ("x", Text(panel, IDC_FUND_AVAILABLE));
+
+  // A request the pipe refuses (its server is gone) is not counted as sent; it is logged, and the next tick
+  // asks again.
+  ASSERT_EQ(0, KR_ZIVeravEndServer(id_));
+  id_ = -1;
+  const int sent = panel.RequestsSent();
+  ClearCaught();
+  panel.SendMessage(WM_TIMER, CKRDialog_QueryFund::kTimerFunds, 0);
+  panel.SendMessage(WM_TIMER, CKRDialog_QueryFund::kTimerFunds, 0);
+  EXPECT_EQ(sent, panel.RequestsSent());
+  int refused = 0;
+  for (const std::string& t : LogTexts(50002)) refused += t.find("资金查询请求未发送") == 0;
+  EXPECT_EQ(2, refused);
 }
 
 TEST_F(AssetPanelTest, ShortPutInTheMoneyGivesTheEstimateOnThePanelAndTheStrip) {
