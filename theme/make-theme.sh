@@ -345,6 +345,32 @@ make_image() {  # place file fw fh frames recipe arg theme out
         convert -size "${fw}x${fh}" xc:white -fill '#F08A24' -stroke '#8C8C8C' -draw "rectangle 1,1 $((fw - 2)),$((fh - 2))" \
             -stroke none -fill '#FFFFFF' -draw "rectangle 3,$((fh / 2 - 1)) $((fw - 4)),$((fh / 2))" \
             -alpha off -type TrueColor "${STABLE[@]}" "BMP3:$out" ;;
+    fundtitle)
+        # The asset panel's title band: a light gradient over a thin rule at the bottom.
+        convert -size "${fw}x${fh}" "gradient:#FFFFFF-$ACCENT" -fill "$LIGHT" -draw "line 0,$((fh - 1)) $((fw - 1)),$((fh - 1))" \
+            "${STABLE[@]}" "PNG32:$out" ;;
+    fundstrip)
+        # The asset strip: arg bkg (the face, stretched sideways), left (a coloured edge) or right (a shaded edge).
+        convert -size "${fw}x${fh}" "gradient:#FFFFFF-$PALE" -fill none -stroke "$LIGHT" \
+            -draw "line 0,0 $((fw - 1)),0" -draw "line 0,$((fh - 1)) $((fw - 1)),$((fh - 1))" "$work/s.png"
+        case $arg in
+        left)  convert "$work/s.png" -fill "$MID" -stroke none -draw "rectangle 0,0 5,$((fh - 1))" \
+                   -fill "$LIGHT" -draw "rectangle 6,0 7,$((fh - 1))" "$work/s.png" ;;
+        right) convert "$work/s.png" -fill '#C8D4E0' -stroke none -draw "rectangle $((fw - 3)),0 $((fw - 1)),$((fh - 1))" \
+                   -fill "$LIGHT" -draw "rectangle $((fw - 1)),0 $((fw - 1)),$((fh - 1))" "$work/s.png" ;;
+        esac
+        convert "$work/s.png" "${STABLE[@]}" "PNG32:$out" ;;
+    fundclose)
+        # A close button on a light face: frame 0 a grey cross, frame 1 a white cross on red.
+        local cx=$((fw / 2)) cy=$((fh / 2))
+        convert -size "${fw}x${fh}" xc:none -stroke '#6E6E6E' -strokewidth 1.5 \
+            -draw "line $((cx - 4)),$((cy - 4)) $((cx + 3)),$((cy + 3))" -draw "line $((cx + 3)),$((cy - 4)) $((cx - 4)),$((cy + 3))" \
+            "PNG32:$work/$tag-0.png"
+        convert -size "${fw}x${fh}" xc:none -fill '#E0443A' -stroke none -draw "roundrectangle 0,0 $((fw - 1)),$((fh - 1)) 2,2" \
+            -stroke white -strokewidth 1.5 \
+            -draw "line $((cx - 4)),$((cy - 4)) $((cx + 3)),$((cy + 3))" -draw "line $((cx + 3)),$((cy - 4)) $((cx - 4)),$((cy + 3))" \
+            "PNG32:$work/$tag-1.png"
+        strip "$out" $tag 2 ;;
     *) echo "make-theme: unknown recipe $recipe for $file" >&2; return 1 ;;
     esac
     : "$place$W"

@@ -62,8 +62,8 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     ASSERT_TRUE(sink_.Create());
     ASSERT_TRUE(LoginThroughPipe(sink_.m_hWnd, 1038, "10000003", sink_.heads)) << "the option account's login";
     // The queries the login keeps for an option account, as the login dialog asks for them.
-    int kept[] = {140303, 140306, 140304, 140302, 140301};
-    ASSERT_EQ(0, KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, kept, 5));
+    std::vector<int> kept = KeptQueries();
+    ASSERT_EQ(0, KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, kept.data(), int(kept.size())));
     ASSERT_TRUE(PumpUntil([&] { return Held(optionMarket_, 1012) > 0 && Held(optionMarket_, 1032) > 0; }, 30000))
         << "the option code list and basic information";
     if (UsesLegBook()) {
@@ -93,6 +93,10 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     Hooks().owner = nullptr;
     KrEnginePeerTest::TearDown();
   }
+
+  // The queries the login keeps for the option account (all five by default; a test of a window that asks
+  // for one itself leaves it out).
+  virtual std::vector<int> KeptQueries() { return {140303, 140306, 140304, 140302, 140301}; }
 
   // PlugIns.txt of the hub home: the libraries the hub loads (none by default).
   virtual std::string Plugins() { return std::string(); }
