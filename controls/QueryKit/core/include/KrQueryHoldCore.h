@@ -53,22 +53,36 @@ struct HoldMarket {
   int selfCalc = 0;                // KRSELFCALC_OPTION
 };
 
-// The market records indexed once per refresh: basic records by (contract code, market), the first
-// counting; option snapshots by (contract code, market), the last counting; underlying snapshots by the
-// first 6 characters of their code, the first counting.
+// The market records of one refresh indexed once for the rows being valued (one pass over each array,
+// lookups without allocation): basic records by (contract code, market), the first counting; option
+// snapshots by (contract code, market), the last counting; underlying snapshots by the first 6 characters
+// of their code, the first counting. Keys that no row asks for are not kept.
 class HoldIndex {
  public:
-  explicit HoldIndex(const HoldMarket& m);
+  HoldIndex(const HoldMarket& m, const HoldRow* rows, int count);
   const BasicInfo* Basic(const char* code16, int market) const;
   const OptionSnap* Option(const char* code16, int market) const;
   const StockSnap* Underlying(const char* code) const;
-  const HoldMarket& Market() const { return m_; }
+
+  // A code of at most 16 characters (up to its first zero) with a market.
+  struct Key {
+    uint64_t a = 0, b = 0;
+    int market = 0;
+    bool operator==(const Key& o) const { return a == o.a && b == o.b && market == o.market; }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const;
+  };
+  static Key MakeKey(const char* code, size_t n, int market);
 
  private:
-  HoldMarket m_;
-  std::unordered_map<std::string, const BasicInfo*> basics_;
-  std::unordered_map<std::string, const OptionSnap*> options_;
-  std::unordered_map<std::string, const StockSnap*> underlyings_;
+  struct Slot {
+    const BasicInfo* basic = nullptr;
+    const OptionSnap* option = nullptr;
+  };
+  std::unordered_map<Key, size_t, KeyHash> contracts_;  // -> slots_
+  std::vector<Slot> slots_;
+  std::unordered_map<Key, const StockSnap*, KeyHash> underlyings_;
 };
 
 // What the valuation of one row read from the market records (for the fee step and for tests).

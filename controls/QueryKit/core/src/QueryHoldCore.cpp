@@ -30,13 +30,6 @@ namespace {
 
 using krquery::FieldText;
 
-std::string Key(const char* code16, int market) {
-  std::string k = FieldText(code16, 16);
-  k.push_back('\x01');
-  k += std::to_string(market);
-  return k;
-}
-
 // Market prices are 32-bit fields; one that reads negative counts as missing.
 int64_t Price(uint32_t v) { return (int64_t)(int32_t)v; }
 
@@ -67,28 +60,60 @@ int PriceDecimals(const BasicInfo& b) {
 
 // ---- valuation -----------------------------------------------------------------------------------------
 
-HoldIndex::HoldIndex(const HoldMarket& m) : m_(m) {
-  basics_.reserve((size_t)std::max(m.basicCount, 0));
-  for (int i = 0; m.basics && i < m.basicCount; ++i)
-    basics_.emplace(Key(m.basics[i].szOptionCode, BasicMarket(m.basics[i])), &m.basics[i]);
-  for (int i = 0; m.options && i < m.optionCount; ++i)
-    options_[Key(m.options[i].szCode, m.options[i].nExchange)] = &m.options[i];
-  for (int i = 0; m.underlyings && i < m.underlyingCount; ++i)
-    underlyings_.emplace(FieldText(m.underlyings[i].szCode, 6), &m.underlyings[i]);
+HoldIndex::Key HoldIndex::MakeKey(const char* code, size_t n, int market) {
+  char bytes[16] = {};
+  for (size_t i = 0; code && i < n && i < sizeof bytes && code[i]; ++i) bytes[i] = code[i];
+  Key k;
+  std::memcpy(&k.a, bytes, 8);
+  std::memcpy(&k.b, bytes + 8, 8);
+  k.market = market;
+  return k;
+}
+
+size_t HoldIndex::KeyHash::operator()(const Key& k) const {
+  uint64_t h = k.a * 0x9E3779B97F4A7C15ULL;
+  h ^= (k.b + 0x632BE59BD9B4E019ULL + (h << 6) + (h >> 2));
+  h ^= (uint64_t)(uint32_t)k.market * 0xC2B2AE3D27D4EB4FULL;
+  return (size_t)(h ^ (h >> 29));
+}
+
+HoldIndex::HoldIndex(const HoldMarket& m, const HoldRow* rows, int count) {
+  const size_t n = (size_t)std::max(count, 0);
+  contracts_.reserve(n);
+  underlyings_.reserve(n);
+  for (size_t i = 0; rows && i < n; ++i) {
+    const HoldRow& r = rows[i];
+    const Key k = MakeKey(r.szContractCode, sizeof r.szContractCode, SnapMarketOf(r.nMarket));
+    if (contracts_.emplace(k, slots_.size()).second) slots_.push_back(Slot());
+    underlyings_.emplace(MakeKey(r.szSecCode, 6, 0), nullptr);
+  }
+  if (slots_.empty()) return;
+  for (int i = 0; m.basics && i < m.basicCount; ++i) {
+    auto it = contracts_.find(MakeKey(m.basics[i].szOptionCode, 16, BasicMarket(m.basics[i])));
+    if (it != contracts_.end() && !slots_[it->second].basic) slots_[it->second].basic = &m.basics[i];
+  }
+  for (int i = 0; m.options && i < m.optionCount; ++i) {
+    auto it = contracts_.find(MakeKey(m.options[i].szCode, 16, m.options[i].nExchange));
+    if (it != contracts_.end()) slots_[it->second].option = &m.options[i];
+  }
+  for (int i = 0; m.underlyings && i < m.underlyingCount; ++i) {
+    auto it = underlyings_.find(MakeKey(m.underlyings[i].szCode, 6, 0));
+    if (it != underlyings_.end() && !it->second) it->second = &m.underlyings[i];
+  }
 }
 
 const BasicInfo* HoldIndex::Basic(const char* code16, int market) const {
-  auto it = basics_.find(Key(code16, market));
-  return it == basics_.end() ? nullptr : it->second;
+  auto it = contracts_.find(MakeKey(code16, 16, market));
+  return it == contracts_.end() ? nullptr : slots_[it->second].basic;
 }
 
 const OptionSnap* HoldIndex::Option(const char* code16, int market) const {
-  auto it = options_.find(Key(code16, market));
-  return it == options_.end() ? nullptr : it->second;
+  auto it = contracts_.find(MakeKey(code16, 16, market));
+  return it == contracts_.end() ? nullptr : slots_[it->second].option;
 }
 
 const StockSnap* HoldIndex::Underlying(const char* code) const {
-  auto it = underlyings_.find(FieldText(code, 6));
+  auto it = underlyings_.find(MakeKey(code, 6, 0));
   return it == underlyings_.end() ? nullptr : it->second;
 }
 
@@ -150,7 +175,7 @@ void CalcFee(int64_t multiplier, int64_t closePrice, HoldRow& row, const int32_t
 
 void CalcHoldProfit(HoldRow* rows, int count, const HoldMarket& market) {
   if (!rows || count <= 0 || !market.basics || market.basicCount <= 0) return;
-  const HoldIndex index(market);
+  const HoldIndex index(market, rows, count);
   for (int i = 0; i < count; ++i) {
     HoldRow& r = rows[i];
     const int b = SnapMarketOf(r.nMarket);

@@ -185,13 +185,15 @@ TEST(QueryHoldCore, IndexFindsTheFirstBasicTheLastSnapshotAndTheUnderlyingBySixC
   HoldMarket m;
   m.basics = b.data(), m.basicCount = 3, m.options = o.data(), m.optionCount = 2;
   m.underlyings = u.data(), m.underlyingCount = 2;
-  HoldIndex ix(m);
+  const std::vector<HoldRow> rows = {Pos("10000001", 12, '0', 1), Pos("10000001", 11, '0', 1)};
+  HoldIndex ix(m, rows.data(), 2);
   ASSERT_NE(nullptr, ix.Basic("10000001", 6));
   EXPECT_EQ(1u, ix.Basic("10000001", 6)->nExercisePrice + 0);
   EXPECT_EQ(3u, ix.Basic("10000001", 7)->nExercisePrice + 0);
   EXPECT_EQ(2u, ix.Option("10000001", 6)->nLastPrice + 0);
   EXPECT_EQ(nullptr, ix.Option("10000001", 7));
   EXPECT_EQ(&u[0], ix.Underlying("510050"));
+  EXPECT_EQ(nullptr, ix.Basic("10000002", 6)) << "a code no row asks for is not kept";
 }
 
 TEST(QueryHoldCore, DialogPriceResolution) {
