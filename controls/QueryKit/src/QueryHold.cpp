@@ -1,6 +1,7 @@
 // The position pane: the kept 140302 rows valued from the maintained market data, the host link and the
 // close orders. See KrQueryHold.h.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -330,7 +331,10 @@ LRESULT CKRWnd_QueryHold::OnCloseAll(WPARAM, LPARAM) {
   m_nCloseMode = 2;
   long long total = 0;
   for (const krhold::HoldRow& r : m_holds)
-    if (r.cPositionSide == '0' || r.cPositionSide == '1' || r.cPositionSide == '2') total += r.llAvailable;
+    if (r.cPositionSide == '0' || r.cPositionSide == '1' || r.cPositionSide == '2') {
+      const long long a = r.llAvailable;
+      if (a > 0) total = total > LLONG_MAX - a ? LLONG_MAX : total + a;  // a server's values: no overflow
+    }
   if (total == 0) {
     MessageBox("所有合约可用数量为0，无法平仓！", "提示", MB_OK);
     return 0;

@@ -2,6 +2,7 @@
 #include "KrQueryHoldCore.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,15 @@ using krquery::FieldText;
 
 // Market prices are 32-bit fields; one that reads negative counts as missing.
 int64_t Price(uint32_t v) { return (int64_t)(int32_t)v; }
+
+// Truncation toward zero of a value that may not fit (a server's cost or a typed text): clamped to the
+// 64-bit range, 0 for a value that is not a number.
+int64_t ToInt64(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 9.2e18) return INT64_MAX;
+  if (v <= -9.2e18) return INT64_MIN;
+  return (int64_t)v;
+}
 
 double Snap(double v) { return v > -0.000001 && v < 0.000001 ? 0.0 : v; }
 
@@ -144,7 +154,7 @@ RowInputs CalcHoldRow(HoldRow& row, const BasicInfo* basic, const OptionSnap* sn
     row.dMarketValue = Snap(-(qd * m) * (p / 10000.0));
   row.llCurPrice = in.currentPrice;
   if (selfCalc == 0 && row.llCostPrice <= 0 && q > 0 && in.multiplier != 0)
-    row.llCostPrice = (int64_t)(row.dContractCost * 10000.0 / (qd * m));
+    row.llCostPrice = ToInt64(row.dContractCost * 10000.0 / (qd * m));
   CalcFee(in.multiplier, in.closePrice, row, rates);
   return in;
 }
@@ -164,13 +174,14 @@ void CalcFee(int64_t multiplier, int64_t closePrice, HoldRow& row, const int32_t
   const int64_t q = row.llTotalPosition;
   const int64_t c = row.llCostPrice;
   const bool lng = row.cPositionSide == '0';
-  const int64_t d = lng ? closePrice - c : c - closePrice;
+  // In floating point: a server's quantities and prices may be any 64-bit values.
+  const double d = lng ? (double)closePrice - (double)c : (double)c - (double)closePrice;
   const double qd = (double)q, m = (double)multiplier;
-  row.dFloatProfit = qd * (m * ((double)d / 10000.0)) - ((double)(close * q) + (double)(open * q));
+  row.dFloatProfit = qd * (m * (d / 10000.0)) - ((double)close * qd + (double)open * qd);
   const double fee = qd * (double)open / m * 10000.0;
   double l = lng ? qd * (double)c + fee : qd * (double)c - fee;
   if (q > 0) l /= qd;
-  row.llCostPrice = (int64_t)(l + 0.5);
+  row.llCostPrice = ToInt64(l + 0.5);
 }
 
 void CalcHoldProfit(HoldRow* rows, int count, const HoldMarket& market) {
@@ -250,12 +261,13 @@ OkResult CheckOk(const OkInput& in) {
   if (!in.allMode) {
     if (in.priceType == 1) {
       const double v = std::atof(in.priceText.c_str());
-      // A price of 0 or below is refused like a price too small to show.
-      if (in.priceText.empty() || v < 0.00001) {
+      // A price of 0 or below is refused like a price too small to show, and so is one the 32-bit price
+      // of the message to the pane cannot carry.
+      if (in.priceText.empty() || !(v >= 0.00001) || (v + 0.000005) * 10000.0 > (double)INT32_MAX) {
         r.message = "请输入正确的平仓价格!";
         return r;
       }
-      r.price = (int64_t)((v + 0.000005) * 10000.0);
+      r.price = ToInt64((v + 0.000005) * 10000.0);
     }
     const long long q = std::strtoll(in.quantityText.c_str(), nullptr, 10);
     if (in.quantityText.empty() || q <= 0) {

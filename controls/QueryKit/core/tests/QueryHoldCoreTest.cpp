@@ -266,6 +266,8 @@ TEST(QueryHoldCore, OkCheckByModeTextsAndSelections) {
       {false, 1, 0, "0.000001", "3", price, 0, 0, 0},
       {false, 1, 0, "0", "3", price, 0, 0, 0},  // a price of 0 is refused too
       {false, 1, 0, "-0.5", "3", price, 0, 0, 0},
+      {false, 1, 0, "300000", "3", price, 0, 0, 0},  // beyond the 32-bit price the pane is posted
+      {false, 1, 0, "nan", "3", price, 0, 0, 0},
       {false, 1, 0, "0.1", "0", qty, 0, 0, 0},
       {false, 1, 0, "0.1", "", qty, 0, 0, 0},
       {false, 1, 0, "1.23456", "9000000000", nullptr, 1, 12345, 9000000000LL},  // 64-bit quantity
