@@ -437,10 +437,47 @@ TEST_F(QueryHoldPaneTest, ZeroAvailableAndARefusedSendSendNothing) {
     line |= l.module == 40009 && l.level == 5 && l.text.find("持仓可用数量为0") != std::string::npos;
   EXPECT_TRUE(line);
 
-  // A send the pipe refuses (the trade server ended): "发送委托失败!", nothing reaches the peer.
-  pane->SendMessage(WM_KRQUERY_REFRESHHOLD);
-  ASSERT_TRUE(Valued(*pane));
+  // Nothing available at "平仓" (a resting buy-close holds the whole short): the box, no dialog.
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(kShort, &q));
+  CKROptionReqFun0200 hold;
+  std::memset(&hold, 0, sizeof hold);
+  hold.nMarket = 12;
+  std::strcpy(hold.szContractCode, kShort);
+  hold.nTradeType = 1;
+  hold.cOpenClose = '1';
+  hold.cCovered = '0';
+  hold.nPriceType = 1;
+  hold.llQuantity = 5;
+  hold.llPrice = q.bid - 5 * q.tick > 0 ? q.bid - 5 * q.tick : q.tick;
+  CKR_QueryOrderRows refs;
+  char ref[24];
+  refs.MakeOrderRef(ref);
+  ASSERT_TRUE(refs.FillAccount(*pane, hold));
+  ASSERT_GT(KR_SendRequest(sink_.m_hWnd, 140200, 1038, id_, reinterpret_cast<char*>(&hold), 1, nullptr, 0, nullptr, 0), 0);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        pane->SendMessage(WM_KRQUERY_REFRESHHOLD);
+        const int r = RowOf(pane->List(), kShort, '1');
+        char* rows = nullptr;
+        int n = 0;
+        pane->List().GetListDataPiont(rows, n);
+        return r >= 0 && reinterpret_cast<const krhold::HoldRow*>(rows + (size_t)r * 359)->llAvailable == 0;
+      },
+      15000));
+  const long held = peer_.CountOf(140200);
+  const size_t modals = ModalLog().size();
   Select(pane->List(), RowOf(pane->List(), kShort, '1'));
+  AnswerMessageBox("提示", IDOK);
+  pane->SendMessage(CKRWnd_QueryHold::kCmdClose);
+  ASSERT_EQ(modals + 1, ModalLog().size()) << "the box only, no dialog";
+  EXPECT_EQ(0u, ModalLog().back().text.find(std::string("合约编码:") + kShort + "\n合约名称:"));
+  EXPECT_NE(std::string::npos, ModalLog().back().text.find("持仓可用数为0,无法进行平仓交易!"));
+  PumpFor(200);
+  EXPECT_EQ(held, peer_.CountOf(140200));
+
+  // A send the pipe refuses (the trade server ended): "发送委托失败!", nothing reaches the peer.
+  Select(pane->List(), RowOf(pane->List(), kLong, '0'));
   AnswerMessageBox("提示", IDOK);
   OnModalShown([&](CWnd* dlg) {
     ::SetWindowTextA(Item(dlg, CKRDialog_HoldPayoff::kQuantity), "1");
@@ -453,7 +490,8 @@ TEST_F(QueryHoldPaneTest, ZeroAvailableAndARefusedSendSendNothing) {
   PumpFor(300);
   ASSERT_FALSE(ModalLog().empty());
   EXPECT_EQ("发送委托失败!", ModalLog().back().text);
-  EXPECT_EQ(before, peer_.CountOf(140200));
+  EXPECT_EQ(held, peer_.CountOf(140200));
+  EXPECT_EQ(before + 1, held) << "only the test's own order";
 }
 
 TEST_F(QueryHoldPaneTest, TheHostLinkSendsTheCodeAndNameOrTheRow) {
@@ -487,6 +525,17 @@ TEST_F(QueryHoldPaneTest, TheHostLinkSendsTheCodeAndNameOrTheRow) {
   ASSERT_EQ(2u, second_.got.size());
   EXPECT_EQ(2034u, second_.got[1].msg);
   EXPECT_EQ(name, second_.got[1].b);
+
+  // A row without a trade code: the box, nothing sent.
+  std::vector<char> blank(record);
+  std::memset(blank.data() + 76, 0, 24);
+  list.SetListDataPiont(blank.data(), 1);
+  AnswerMessageBox("提示", IDOK);
+  EXPECT_EQ(0, pane->SendMessage(WM_KRQUERY_ROWCLICK, 0));
+  ASSERT_FALSE(ModalLog().empty());
+  EXPECT_EQ("点击行合约交易代码为空", ModalLog().back().text);
+  EXPECT_EQ(2u, first_.got.size());
+  pane->SendMessage(WM_KRQUERY_REFRESHHOLD);
 
   // Without SetMsgInfo nothing is sent.
   pane->SetMsgInfo(nullptr, nullptr, 0, 0);
