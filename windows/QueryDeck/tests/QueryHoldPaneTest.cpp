@@ -304,6 +304,18 @@ TEST_F(QueryHoldPaneTest, CloseOneAtBid1UpOneStepReachesTheBookOnceAndRefusalsKe
   const std::vector<std::string> sounds = Sounds();
   ASSERT_FALSE(sounds.empty());
   EXPECT_NE(std::string::npos, sounds.back().find("sent.wav"));
+
+  // An order the server refuses: the failure sound.
+  peer_.FailNext(140200, KR_PEER_ERR_REFUSED, "可用资金不足");
+  OnModalShown([&](CWnd* dlg) {
+    ::SetWindowTextA(Item(dlg, CKRDialog_HoldPayoff::kQuantity), "1");
+    ClickButton(Item(dlg, CKRDialog_HoldPayoff::kOk));
+  });
+  pane->SendMessage(CKRWnd_QueryHold::kCmdClose);
+  ASSERT_TRUE(PumpUntil([&] { return Sounds().size() > sounds.size(); }, 15000));
+  EXPECT_NE(std::string::npos, Sounds().back().find("failed.wav"));
+  EXPECT_EQ(before + 2, peer_.CountOf(140200));
+  EXPECT_EQ(1u, Closes().size()) << "the refused order is not in the book";
 }
 
 TEST_F(QueryHoldPaneTest, CloseAllAtTheOppositeBestOneRequestPerPositionSplitWhenAboveTheMaximum) {
