@@ -7,6 +7,7 @@
 #include "KrQueryCancelPane.h"
 #include "KrQueryCondPanes.h"
 #include "KrQueryDeckPanes.h"
+#include "KrQueryHold.h"
 #include "KrQueryStatistics.h"
 #include "KrQueryKitLayers.h"
 #include "KrWindowHub.h"
@@ -23,6 +24,7 @@ const PaneMaker kPaneMakers[] = {
     {0, []() -> CKR_QueryPaneBase* { return new CKRWnd_QueryCancel(); }},
     {1, []() -> CKR_QueryPaneBase* { return new CKRWnd_QueryBusiness(); }},
     {2, []() -> CKR_QueryPaneBase* { return new CKRWnd_QueryEntrust(); }},
+    {3, []() -> CKR_QueryPaneBase* { return new CKRWnd_QueryHold(); }},
     {4, []() -> CKR_QueryPaneBase* { return new CKRWnd_QueryCondTrigger(); }},
     {5, []() -> CKR_QueryPaneBase* { return new CKRWnd_QueryStatistics(); }},
     {6, []() -> CKR_QueryPaneBase* { return new CKRWnd_QueryBeExerciseDesignate(); }},
@@ -36,6 +38,11 @@ CKR_QueryPaneBase* MakePane(int index) {
 }
 
 const int kPositionPane = 3;
+
+// The host link goes to the position pane once it exists.
+void PassMsgInfo(CWnd* pane, const HWND (&wnd)[2], const int (&msg)[2]) {
+  if (auto* hold = dynamic_cast<CKRWnd_QueryHold*>(pane)) hold->SetMsgInfo(wnd[0], wnd[1], msg[0], msg[1]);
+}
 
 }  // namespace
 
@@ -76,6 +83,7 @@ void CKRQueryDeck::SetMsgInfo(HWND hFirst, HWND hSecond, int nFirstMsg, int nSec
   m_hMsgWnd[1] = hSecond;
   m_nMsg[0] = nFirstMsg;
   m_nMsg[1] = nSecondMsg;
+  PassMsgInfo(Pane(kPositionPane), m_hMsgWnd, m_nMsg);
 }
 
 int CKRQueryDeck::ReadSystemKey(const char* key, int def) {
@@ -101,6 +109,7 @@ int CKRQueryDeck::OnCreate(LPCREATESTRUCTA cs) {
     }
     m_panes.push_back(pane);
   }
+  PassMsgInfo(Pane(kPositionPane), m_hMsgWnd, m_nMsg);
   const int shortage = ReadSystemKey("SHOWSHORTAGE", 1);
   for (const krquery::TabRow& t : krquery::DeckTabs(m_bCondition, shortage)) m_tabs.AddPage(m_panes[(size_t)t.pane], t.caption);
   m_tabs.SetActivePage(krquery::kActiveTabAfterCreate);

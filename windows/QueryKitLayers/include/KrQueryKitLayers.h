@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KrAccountStore.h"
+#include "KrQueryHoldLayers.h"
 #include "KrQueryKit.h"
 #include "SettingsVault.h"
 
@@ -48,4 +49,5 @@ inline bool KrQueryKitFirstDefaultParam(std::vector<char>* record) {
 inline void KR_BindQueryKitLayers() {
   const KR_QueryKitCalls calls = {&KrQueryKitFindTradeServer, &KrQueryKitFirstDefaultParam};
   KR_BindQueryKit(calls);
+  KR_BindQueryHoldLayers();
 }

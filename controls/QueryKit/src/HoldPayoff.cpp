@@ -1,0 +1,221 @@
+// The close-position dialog "平仓确认" and its price edit. See KrQueryHold.h.
+#include <cstring>
+
+#include "HoldMarketRead.h"
+#include "KrQueryHold.h"
+
+using krholdwnd::ReadMarket;
+
+// ---- the price edit ---------------------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CNumEditExt, CNumEdit)
+
+// The ladder's rule set: the lead bytes 0xA1-0xA4 dropped, no "." on an empty text, "-" only at position
+// 0, no digit after a lone "0"; its tidy when the focus leaves (leading zeros, a final point, "0" before a
+// leading point).
+CNumEditExt::CNumEditExt() : CNumEdit(KR_NUMEDIT_LADDER) { m_bNegative = TRUE; }
+
+// ---- the dialog -------------------------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CKRDialog_HoldPayoff, CKR_DialogExt)
+
+BEGIN_MESSAGE_MAP(CKRDialog_HoldPayoff, CKR_DialogExt)
+  ON_BN_CLICKED(kOk, OnPayoff)
+  ON_BN_CLICKED(kCancel, OnCancel)
+  ON_BN_CLICKED(kLimit, OnLimitMode)
+  ON_BN_CLICKED(kMarket, OnMarketMode)
+  ON_CBN_SELCHANGE(kChoice, OnChoiceChange)
+  ON_CBN_SELCHANGE(kSteps, OnChoiceChange)
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+CKRDialog_HoldPayoff::CKRDialog_HoldPayoff(CWnd* pParent)
+    : CKR_DialogExt(IDD, pParent),
+      m_nAllMode(0),
+      m_llQuantity(0),
+      m_nSide(-1),
+      m_nMarket(-1),
+      m_hOwnerWnd(nullptr),
+      m_nPriceType(1),
+      m_llPrice(0),
+      m_llEntered(0),
+      m_nOptionMarket(-1),
+      m_nStockMarket(-1) {
+  // The combos are chosen with the mouse only: no key passes.
+  m_comboChoice.SetPassKeys({});
+  m_comboSteps.SetPassKeys({});
+  m_comboMarketType.SetPassKeys({});
+}
+
+CKRDialog_HoldPayoff::~CKRDialog_HoldPayoff() {}
+
+INT_PTR CKRDialog_HoldPayoff::DoModal() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());  // the template is QueryKit's, whoever shows the dialog
+  return CKR_DialogExt::DoModal();
+}
+
+void CKRDialog_HoldPayoff::DoDataExchange(CDataExchange* pDX) {
+  CKR_DialogExt::DoDataExchange(pDX);
+  DDX_Control(pDX, kPrice, m_editPrice);
+  DDX_Control(pDX, kQuantity, m_editQuantity);
+  DDX_Control(pDX, kChoice, m_comboChoice);
+  DDX_Control(pDX, kSteps, m_comboSteps);
+  DDX_Control(pDX, kMarketType, m_comboMarketType);
+  if (!m_nAllMode) DDX_Text(pDX, kQuantity, m_llEntered);
+}
+
+BOOL CKRDialog_HoldPayoff::PreTranslateMessage(MSG* pMsg) {
+  // Neither Enter nor Esc closes the dialog.
+  if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) return TRUE;
+  return CKR_DialogExt::PreTranslateMessage(pMsg);
+}
+
+BOOL CKRDialog_HoldPayoff::OnInitDialog() {
+  if (!m_nAllMode) m_llEntered = m_llQuantity;
+  CKR_DialogExt::OnInitDialog();
+  m_editPrice.m_bDecimal = TRUE;
+  m_editPrice.m_nDecDigits = 4;
+  m_editPrice.m_nIntDigits = m_editPrice.m_bNegative ? 5 : 4;
+  if (m_nAllMode) {
+    GetDlgItem(kCodeLabel)->ShowWindow(SW_HIDE);
+    GetDlgItem(kCode)->ShowWindow(SW_HIDE);
+    SetDlgItemText(kNameLabel, "全部平仓:");
+    SetDlgItemText(kName, "对所有持仓进行平仓委托");
+    SetDlgItemText(kDirection, "平仓");
+    m_editPrice.EnableWindow(FALSE);
+    m_editPrice.SetWindowText("对手盘");
+    m_editQuantity.ShowWindow(SW_HIDE);
+    CString total;
+    total.Format("%I64d", m_llQuantity);
+    SetDlgItemText(kTotal, total);
+    m_comboChoice.ShowWindow(SW_HIDE);
+    m_comboSteps.ShowWindow(SW_HIDE);
+  } else {
+    GetDlgItem(kCodeLabel)->ShowWindow(SW_SHOW);
+    GetDlgItem(kCode)->ShowWindow(SW_SHOW);
+    SetDlgItemText(kNameLabel, "合约名称:");
+    SetDlgItemText(kCode, m_strCode);
+    SetDlgItemText(kName, m_strName);
+    SetDlgItemText(kDirection, m_nSide == 2 ? "卖出平仓" : m_nSide == 1 ? "买入平仓" : "");
+    GetDlgItem(kTotal)->ShowWindow(SW_HIDE);
+  }
+  for (const krhold::ChoiceItem& c : krhold::PriceChoices()) m_comboChoice.AddString(c.text);
+  m_comboChoice.SetCurSel(krhold::kChoiceStartItem);
+  for (const krhold::ChoiceItem& c : krhold::PriceSteps()) m_comboSteps.AddString(c.text);
+  m_comboSteps.SetCurSel(krhold::kStepStartItem);
+  m_comboMarketType.AddString("FAK");
+  m_comboMarketType.AddString("FOK");
+  m_comboMarketType.SetCurSel(0);
+  m_comboMarketType.EnableWindow(FALSE);
+  CheckDlgButton(kLimit, BST_CHECKED);
+  CheckDlgButton(kMarket, BST_UNCHECKED);
+  m_nPriceType = 1;
+  UpdateData(FALSE);
+  if (!m_nAllMode) {
+    if (LoadLists()) RefreshContractQuote();
+    SetTimer(kListTimer, 500, nullptr);
+  }
+  return TRUE;
+}
+
+bool CKRDialog_HoldPayoff::LoadLists() {
+  if (m_nOptionMarket < 0) {
+    m_nOptionMarket = CKR_QueryPaneBase::FindMarketServer(CKR_QueryPaneBase::kOptionMarketType);
+    m_nStockMarket = CKR_QueryPaneBase::FindMarketServer(CKR_QueryPaneBase::kStockMarketType);
+  }
+  if (m_nOptionMarket < 0) return false;
+  if (m_basics.empty()) ReadMarket(m_nOptionMarket, 1032, m_basics);
+  if (m_codes.empty()) ReadMarket(m_nOptionMarket, 1012, m_codes);
+  return !m_basics.empty() && !m_codes.empty();
+}
+
+void CKRDialog_HoldPayoff::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent != kListTimer) {
+    CKR_DialogExt::OnTimer(nIDEvent);
+    return;
+  }
+  // The lists only: a later change of the choices fills the price.
+  if (IsWindowVisible() && LoadLists()) KillTimer(kListTimer);
+}
+
+void CKRDialog_HoldPayoff::OnLimitMode() {
+  if (!m_nAllMode) m_editPrice.EnableWindow(TRUE);
+  m_comboMarketType.EnableWindow(FALSE);
+  m_comboChoice.EnableWindow(TRUE);
+  m_comboSteps.EnableWindow(TRUE);
+  m_nPriceType = 1;
+}
+
+void CKRDialog_HoldPayoff::OnMarketMode() {
+  m_comboChoice.EnableWindow(FALSE);
+  m_comboSteps.EnableWindow(FALSE);
+  m_editPrice.EnableWindow(FALSE);
+  m_comboMarketType.EnableWindow(TRUE);
+  m_comboMarketType.SetCurSel(0);
+  m_nPriceType = 4;
+}
+
+void CKRDialog_HoldPayoff::OnChoiceChange() { RefreshContractQuote(); }
+
+void CKRDialog_HoldPayoff::RefreshContractQuote() {
+  if (m_nAllMode || m_nOptionMarket < 0) return;
+  m_editPrice.SetWindowText("");
+  const std::string code((LPCSTR)m_strCode);
+  const krhold::OptionCode* key = nullptr;
+  for (const krhold::OptionCode& c : m_codes)
+    if (krholdwnd::Text(c.szOptionCode, sizeof c.szOptionCode) == code && c.nMarket == m_nMarket) {
+      key = &c;
+      break;
+    }
+  if (!key) return;
+  const std::string tradeCode = krholdwnd::Text(key->szTradeCode, sizeof key->szTradeCode);
+  const krhold::BasicInfo* basic = nullptr;
+  for (const krhold::BasicInfo& b : m_basics)
+    if (krholdwnd::Text(b.szOptionCode, sizeof b.szOptionCode) == code &&
+        krholdwnd::Text(b.szTradeCode, sizeof b.szTradeCode) == tradeCode) {
+      basic = &b;
+      break;
+    }
+  if (!basic) return;
+  krhold::OptionCode k = *key;
+  std::vector<krhold::OptionSnap> snap;
+  ReadMarket(m_nOptionMarket, 1104, snap, reinterpret_cast<char*>(&k), 1);
+  if (snap.empty()) return;
+  const int choice = m_comboChoice.GetCurSel();
+  const int step = m_comboSteps.GetCurSel();
+  const auto& choices = krhold::PriceChoices();
+  const auto& steps = krhold::PriceSteps();
+  const int code6015 = choices[(size_t)(choice >= 0 && choice < (int)choices.size() ? choice : 0)].code;
+  const int steps6016 = steps[(size_t)(step >= 0 && step < (int)steps.size() ? step : 0)].steps;
+  const krhold::ProposedPrice p = krhold::ResolvePrice(code6015, steps6016, snap[0], *basic);
+  m_editPrice.SetWindowText(p.text.c_str());
+}
+
+void CKRDialog_HoldPayoff::OnPayoff() {
+  krhold::OkInput in;
+  in.allMode = m_nAllMode != 0;
+  in.priceType = m_nPriceType;
+  in.marketItem = m_comboMarketType.GetCurSel();
+  CString price, quantity;
+  m_editPrice.GetWindowText(price);
+  m_editQuantity.GetWindowText(quantity);
+  in.priceText = (LPCSTR)price;
+  in.quantityText = (LPCSTR)quantity;
+  const krhold::OkResult r = krhold::CheckOk(in);
+  if (!r.ok) {
+    MessageBox(r.message, "提示", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  m_nPriceType = r.priceType;
+  m_llPrice = r.price;
+  if (!m_nAllMode) m_llEntered = r.quantity;
+  if (m_hOwnerWnd)
+    ::PostMessageA(m_hOwnerWnd, WM_KR_HOLDPAYOFF, (WPARAM)r.priceType,
+                   r.priceType == 1 ? (LPARAM)(int32_t)(uint32_t)(r.price & 0xFFFFFFFF) : 0);
+  OnOK();
+}
+
+void CKRDialog_HoldPayoff::OnOK() {
+  KillTimer(kListTimer);
+  CKR_DialogExt::OnOK();
+}

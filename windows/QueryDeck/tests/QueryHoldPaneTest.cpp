@@ -1,0 +1,587 @@
+// The position pane against the test peer: the option account's long, short and covered positions listed
+// with the peer's prices, closes of one position and of all positions reaching the peer's book once per
+// row through the real close dialog, the close that keeps its contract while the rows reorder, the refusals,
+// and the host link of SetMsgInfo. Screenshots of the pane and of the dialog in both modes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CallTradeQuery.h"
+#include "KrQueryDeck.h"
+#include "KrQueryHold.h"
+#include "KrQueryKitLayers.h"
+#include "KrTradeWindowTest.h"
+#include "KrWindowHub.h"
+#include "SettingsVault.h"
+
+namespace {
+
+// Options of the 510050 chain (market data 6, trade market 12).
+const char kLong[] = "10000009";
+const char kShort[] = "10000012";
+const char kCovered[] = "10000011";
+
+struct Holding {
+  const char* code;
+  char side;
+  long long quantity, cost;
+};
+
+class QueryHoldPaneTest : public KrTradeWindowTest {
+ protected:
+  std::string Plugins() override { return "QueryDeck\n"; }
+  virtual std::vector<Holding> Holdings() {
+    return {{kLong, '0', 60, 1000}, {kShort, '1', 5, 700}, {kCovered, '2', 3, 0}};
+  }
+  void ConfigurePeer(KR_PeerConfig& cfg) override {
+    for (int i = 0; i < cfg.accountCount; ++i) {
+      KR_PeerAccountConfig& a = cfg.accounts[i];
+      if (std::strcmp(a.account, "10000003") != 0) continue;
+      const std::vector<Holding> h = Holdings();
+      a.holdingCount = (int)h.size();
+      for (size_t j = 0; j < h.size(); ++j) {
+        KR_PeerHoldingConfig& c = a.holdings[j];
+        std::memset(&c, 0, sizeof c);
+        std::strcpy(c.code, h[j].code);
+        c.side = h[j].side;
+        c.quantity = h[j].quantity;
+        c.costPrice = h[j].cost;
+      }
+    }
+  }
+  void SetUp() override {
+    KrTradeWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    KR_BindQueryKitLayers();
+    // The order sounds on, so that the answers' sounds reach the hook.
+    void* buf = nullptr;
+    int n = 0;
+    ASSERT_EQ(0, KR_GetDefaultParam(buf, n, 0));
+    ASSERT_GT(n, 0);
+    std::vector<char> rec(static_cast<char*>(buf), static_cast<char*>(buf) + sizeof(KR_struDefaultParam));
+    delete[] static_cast<KR_struDefaultParam*>(buf);
+    const int on = 1;
+    std::memcpy(rec.data() + 72, &on, 4);
+    std::strcpy(rec.data() + 76, "sent.wav");
+    std::memcpy(rec.data() + 336, &on, 4);
+    std::strcpy(rec.data() + 340, "failed.wav");
+    ASSERT_EQ(0, KR_SetDefaultParam(rec.data(), 1));
+  }
+  void TearDown() override {
+    if (deck_.m_hWnd) deck_.DestroyWindow();
+    if (host_.m_hWnd) host_.DestroyWindow();
+    KrTradeWindowTest::TearDown();
+  }
+
+  // The deck embedded in a host window; its position pane.
+  CKRWnd_QueryHold* Embed(bool link = true) {
+    if (!host_.CreateEx(0, nullptr, "委托台", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
+                        CRect(40, 40, 1240, 440), nullptr, 0))
+      return nullptr;
+    CRect client;
+    host_.GetClientRect(&client);
+    if (!deck_.Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, client, &host_, 100))
+      return nullptr;
+    if (link) deck_.SetMsgInfo(first_.m_hWnd, second_.m_hWnd, 2034, 2036);
+    return dynamic_cast<CKRWnd_QueryHold*>(deck_.Pane(3));
+  }
+  // Until the pane holds every configured position valued at the peer's last price.
+  bool Valued(CKRWnd_QueryHold& pane) {
+    return PumpUntil(
+        [&] {
+          if (pane.Basics().empty()) return false;
+          pane.SendMessage(WM_KRQUERY_REFRESHHOLD);
+          const auto& rows = pane.Holds();
+          if (rows.size() != Holdings().size()) return false;
+          for (const krhold::HoldRow& r : rows) {
+            KR_PeerQuote q = {};
+            if (!peer_.Quote(krquery::FieldText(r.szContractCode, 16).c_str(), &q) || r.llCurPrice != q.last)
+              return false;
+          }
+          return pane.List().GetListItems() == (int)rows.size();
+        },
+        20000);
+  }
+  // The list row of a contract and kind, -1 when not shown.
+  static int RowOf(CKR_ListQueryTrade& list, const char* code, char kind) {
+    char* rows = nullptr;
+    int n = 0;
+    list.GetListDataPiont(rows, n);
+    for (int i = 0; i < n; ++i) {
+      const krhold::HoldRow& r = *reinterpret_cast<const krhold::HoldRow*>(rows + (size_t)i * 359);
+      if (krquery::FieldText(r.szContractCode, 16) == code && r.cPositionSide == kind) return i;
+    }
+    return -1;
+  }
+  static void Select(CKR_ListQueryTrade& list, int row) {
+    list.SetItemState(-1, 0, LVIS_SELECTED);
+    list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  }
+  static void Choose(CWnd* dlg, int combo, int item) {
+    dlg->GetDlgItem(combo)->SendMessage(CB_SETCURSEL, item, 0);
+    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(combo, CBN_SELCHANGE), (LPARAM)dlg->GetDlgItem(combo)->m_hWnd);
+  }
+  static HWND Item(CWnd* dlg, int id) { return dlg->GetDlgItem(id)->m_hWnd; }
+  KR_PeerBooks Books() {
+    KR_PeerBooks b;
+    peer_.ReadBooks("10000003", &b);
+    return b;
+  }
+  // Orders of the books that close (open/close '1').
+  std::vector<KR_PeerOrderInfo> Closes() {
+    std::vector<KR_PeerOrderInfo> v;
+    for (const KR_PeerOrderInfo& o : Books().orders)
+      if (o.openClose == '1') v.push_back(o);
+    return v;
+  }
+  static long long Tick(const KR_PeerQuote& q) { return q.tick; }
+
+  // A host window that keeps what it is sent.
+  struct Receiver : CWnd {
+    struct Got {
+      UINT msg;
+      std::string a, b;
+      std::vector<char> record;
+      LPARAM lParam;
+    };
+    std::vector<Got> got;
+    bool Make() { return CreateEx(0, nullptr, "接收", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0) != FALSE; }
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+      if (msg == 2034 || msg == 2036) {
+        Got g{msg, "", "", {}, l};
+        if (msg == 2036) {
+          g.record.assign(reinterpret_cast<const char*>(w), reinterpret_cast<const char*>(w) + 359);
+        } else {
+          g.a = reinterpret_cast<const char*>(w);
+          if (l != 1) g.b = reinterpret_cast<const char*>(l);
+        }
+        got.push_back(g);
+        return 1;
+      }
+      return CWnd::WindowProc(msg, w, l);
+    }
+  };
+
+  CWnd host_;
+  CKRQueryDeck deck_;
+  Receiver first_, second_;
+};
+
+TEST_F(QueryHoldPaneTest, OpenedByKeyListsLongShortAndCoveredWithThePeersPrices) {
+  ASSERT_EQ(0, KR_Init());
+  RECT rc = {40, 40, 1240, 440};
+  ASSERT_EQ(0, KR_ActivaWnd(0, 50000, 50001, rc));
+  CObject* w = nullptr;
+  ASSERT_EQ(0, KR_GetWnd(0, 50000, 50001, w));
+  auto* dlg = dynamic_cast<CKRDialog_CallTradeQuery*>(w);
+  ASSERT_NE(nullptr, dlg);
+  CKRQueryDeck& deck = dlg->Deck();
+  EXPECT_EQ(3, deck.Tabs().GetActiveIndex()) << "\" 持仓 \" is active after creation";
+  auto* pane = dynamic_cast<CKRWnd_QueryHold*>(deck.Pane(3));
+  ASSERT_NE(nullptr, pane);
+  ASSERT_TRUE(Valued(*pane));
+
+  // The multipliers from the market data layer's basic information.
+  char* basics = nullptr;
+  int nb = 0;
+  ASSERT_EQ(0, KR_RADorivuGetMaintianData(optionMarket_, 1032, basics, nb, 0, nullptr, 0, (KR_ENUM_TICKDATA)0));
+  auto basic = [&](const char* code) -> krhold::BasicInfo {
+    for (int i = 0; i < nb; ++i) {
+      const auto& b = reinterpret_cast<const krhold::BasicInfo*>(basics)[i];
+      if (krquery::FieldText(b.szOptionCode, 16) == code) return b;
+    }
+    return krhold::BasicInfo{};
+  };
+  const krhold::BasicInfo bLong = basic(kLong);
+  const long long mLong = bLong.iContractUnit, mShort = basic(kShort).iContractUnit;
+  KR_PeerQuote u = {};
+  ASSERT_TRUE(peer_.Quote("510050", &u));
+  const long long under = u.last ? u.last : u.prevClose;
+  delete[] basics;
+  ASSERT_GT(mLong, 0);
+  for (const krhold::HoldRow& r : pane->Holds()) {
+    const std::string code = krquery::FieldText(r.szContractCode, 16);
+    KR_PeerQuote q = {};
+    ASSERT_TRUE(peer_.Quote(code.c_str(), &q));
+    const double value = r.dMarketValue;
+    if (r.cPositionSide == '0') {
+      EXPECT_EQ(kLong, code);
+      EXPECT_DOUBLE_EQ(q.last / 10000.0 * (60.0 * mLong), value);
+      // The estimated exercise profit of the long call, from the underlying's price and the strike.
+      ASSERT_EQ('C', bLong.cCallOrPut);
+      const double strike = bLong.nExercisePrice;
+      EXPECT_NEAR((under - q.last - strike) / 10000.0 * mLong * 60, +r.dExerciseProfit, 1e-6);
+      EXPECT_NE(0.0, +r.dExerciseProfit);
+    } else if (r.cPositionSide == '1') {
+      EXPECT_EQ(kShort, code);
+      EXPECT_DOUBLE_EQ(-(5.0 * mShort) * (q.last / 10000.0), value);
+    } else {
+      EXPECT_EQ(kCovered, code);
+      EXPECT_EQ('2', r.cPositionSide);
+    }
+  }
+  // The list shows them: the kind's text and the current price with 4 decimals.
+  CKR_ListQueryTrade& list = pane->List();
+  const int row = RowOf(list, kShort, '1');
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(CString("      卖"), list.GetCellText(row, 3));
+  KR_PeerQuote q = {};
+  peer_.Quote(kShort, &q);
+  CString price;
+  price.Format("%.4f", q.last / 10000.0);
+  EXPECT_EQ(price, list.GetCellText(row, 12));
+  PumpFor(100);
+  SaveScreenshot(dlg->m_hWnd, ShotPath("queryhold_pane.png").c_str());
+}
+
+TEST_F(QueryHoldPaneTest, CloseOneAtBid1UpOneStepReachesTheBookOnceAndRefusalsKeepTheDialogOpen) {
+  CKRWnd_QueryHold* pane = Embed();
+  ASSERT_NE(nullptr, pane);
+  ASSERT_TRUE(Valued(*pane));
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(kLong, &q));
+  const long before = peer_.CountOf(140200);
+
+  // Wrong price, then a quantity of 0: the messages, the dialog stays, nothing is posted; then cancel.
+  Select(pane->List(), RowOf(pane->List(), kLong, '0'));
+  AllowReal(AFX_MODAL_DIALOG);
+  AnswerMessageBox("提示", IDOK);
+  AnswerMessageBox("提示", IDOK);
+  bool stayed = false;
+  OnModalShown([&](CWnd* dlg) {
+    ::SetWindowTextA(Item(dlg, CKRDialog_HoldPayoff::kPrice), "0.000001");
+    ClickButton(Item(dlg, CKRDialog_HoldPayoff::kOk));
+    ::SetWindowTextA(Item(dlg, CKRDialog_HoldPayoff::kPrice), "0.1");
+    ::SetWindowTextA(Item(dlg, CKRDialog_HoldPayoff::kQuantity), "0");
+    ClickButton(Item(dlg, CKRDialog_HoldPayoff::kOk));
+    stayed = ::IsWindowVisible(dlg->m_hWnd) != FALSE;
+    ClickButton(Item(dlg, CKRDialog_HoldPayoff::kCancel));
+  });
+  pane->SendMessage(CKRWnd_QueryHold::kCmdClose);
+  EXPECT_TRUE(stayed);
+  std::vector<std::string> boxes;
+  for (const auto& m : ModalLog())
+    if (m.kind == AFX_MODAL_MESSAGEBOX) boxes.push_back(m.text);
+  EXPECT_EQ((std::vector<std::string>{"请输入正确的平仓价格!", "请输入正确的委托数量!"}), boxes);
+  PumpFor(300);
+  EXPECT_EQ(before, peer_.CountOf(140200));
+
+  // "买1" moved up one step, quantity 3.
+  std::string shown, direction, code;
+  OnModalShown([&](CWnd* dlg) {
+    code = TextOf(Item(dlg, CKRDialog_HoldPayoff::kCode));
+    direction = TextOf(Item(dlg, CKRDialog_HoldPayoff::kDirection));
+    Choose(dlg, CKRDialog_HoldPayoff::kChoice, 7);
+    Choose(dlg, CKRDialog_HoldPayoff::kSteps, 4);
+    shown = TextOf(Item(dlg, CKRDialog_HoldPayoff::kPrice));
+    ::SetWindowTextA(Item(dlg, CKRDialog_HoldPayoff::kQuantity), "3");
+    SaveScreenshot(dlg->m_hWnd, ShotPath("queryhold_close_one.png").c_str());
+    ClickButton(Item(dlg, CKRDialog_HoldPayoff::kOk));
+  });
+  pane->SendMessage(CKRWnd_QueryHold::kCmdClose);
+  EXPECT_EQ(kLong, code);
+  EXPECT_EQ("卖出平仓", direction);
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) >= before + 1; }, 15000));
+  const long long want = (long long)(std::atof(shown.c_str()) * 10000 + 0.5);
+  EXPECT_TRUE(want == q.bid + 1 || want == q.bid + 10) << shown << " bid " << q.bid;
+  ASSERT_TRUE(PumpUntil([&] { return !LogTexts(50001).empty(); }, 15000)) << "the answer is logged";
+  PumpFor(300);
+  EXPECT_EQ(before + 1, peer_.CountOf(140200));
+  const std::vector<KR_PeerOrderInfo> closes = Closes();
+  ASSERT_EQ(1u, closes.size());
+  EXPECT_EQ(kLong, closes[0].code);
+  EXPECT_EQ(2, closes[0].tradeType);
+  EXPECT_EQ('0', closes[0].covered);
+  EXPECT_EQ(3, closes[0].quantity);
+  EXPECT_EQ(want, closes[0].price);
+  bool sentLine = false;
+  for (const std::string& l : LogTexts(40009)) sentLine |= l.find("限价下单") != std::string::npos && l.find(kLong) != std::string::npos;
+  EXPECT_TRUE(sentLine);
+  EXPECT_NE(std::string::npos, LogTexts(50001).back().find("委托成功"));
+  const std::vector<std::string> sounds = Sounds();
+  ASSERT_FALSE(sounds.empty());
+  EXPECT_NE(std::string::npos, sounds.back().find("sent.wav"));
+
+  // An order the server refuses: the failure sound.
+  peer_.FailNext(140200, KR_PEER_ERR_REFUSED, "可用资金不足");
+  OnModalShown([&](CWnd* dlg) {
+    ::SetWindowTextA(Item(dlg, CKRDialog_HoldPayoff::kQuantity), "1");
+    ClickButton(Item(dlg, CKRDialog_HoldPayoff::kOk));
+  });
+  pane->SendMessage(CKRWnd_QueryHold::kCmdClose);
+  ASSERT_TRUE(PumpUntil([&] { return Sounds().size() > sounds.size(); }, 15000));
+  EXPECT_NE(std::string::npos, Sounds().back().find("failed.wav"));
+  EXPECT_EQ(before + 2, peer_.CountOf(140200));
+  EXPECT_EQ(1u, Closes().size()) << "the refused order is not in the book";
+}
+
+TEST_F(QueryHoldPaneTest, CloseAllAtTheOppositeBestOneRequestPerPositionSplitWhenAboveTheMaximum) {
+  CKRWnd_QueryHold* pane = Embed();
+  ASSERT_NE(nullptr, pane);
+  ASSERT_TRUE(Valued(*pane));
+  KR_PeerQuote ql = {}, qs = {}, qc = {};
+  ASSERT_TRUE(peer_.Quote(kLong, &ql) && peer_.Quote(kShort, &qs) && peer_.Quote(kCovered, &qc));
+  const long before = peer_.CountOf(140200);
+  AllowReal(AFX_MODAL_DIALOG);
+  std::string total, price;
+  bool priceEnabled = true;
+  OnModalShown([&](CWnd* dlg) {
+    total = TextOf(Item(dlg, CKRDialog_HoldPayoff::kTotal));
+    price = TextOf(Item(dlg, CKRDialog_HoldPayoff::kPrice));
+    priceEnabled = IsEnabled(Item(dlg, CKRDialog_HoldPayoff::kPrice));
+    SaveScreenshot(dlg->m_hWnd, ShotPath("queryhold_close_all.png").c_str());
+    ClickButton(Item(dlg, CKRDialog_HoldPayoff::kOk));
+  });
+  pane->SendMessage(CKRWnd_QueryHold::kCmdCloseAll);
+  EXPECT_EQ("68", total);
+  EXPECT_EQ("对手盘", price);
+  EXPECT_FALSE(priceEnabled);
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) >= before + 3; }, 15000));
+  PumpFor(400);
+  EXPECT_EQ(before + 3, peer_.CountOf(140200)) << "one request per position";
+  // The long position of 60 above the limit maximum of 50 went out as 50 and 10.
+  std::vector<long long> longs;
+  for (const KR_PeerOrderInfo& o : Closes()) {
+    if (o.code == kLong) {
+      EXPECT_EQ(2, o.tradeType);
+      EXPECT_EQ(ql.bid, o.price);
+      longs.push_back(o.quantity);
+    } else if (o.code == kShort) {
+      EXPECT_EQ(1, o.tradeType);
+      EXPECT_EQ('0', o.covered);
+      EXPECT_EQ(qs.ask, o.price);
+      EXPECT_EQ(5, o.quantity);
+    } else {
+      EXPECT_EQ(kCovered, o.code);
+      EXPECT_EQ(1, o.tradeType);
+      EXPECT_EQ('1', o.covered);
+      EXPECT_EQ(qc.ask, o.price);
+      EXPECT_EQ(3, o.quantity);
+    }
+  }
+  EXPECT_EQ((std::vector<long long>{50, 10}), longs);
+  EXPECT_EQ(4u, Closes().size());
+}
+
+TEST_F(QueryHoldPaneTest, TheCloseKeepsItsContractWhileTheRowsReorder) {
+  CKRWnd_QueryHold* pane = Embed();
+  ASSERT_NE(nullptr, pane);
+  ASSERT_TRUE(Valued(*pane));
+  CKR_ListQueryTrade& list = pane->List();
+  // Sorted by "总持仓": the long of 60 is the one row whose place a bigger short changes.
+  NMLISTVIEW nm = {};
+  nm.hdr.hwndFrom = list.m_hWnd;
+  nm.hdr.idFrom = (UINT_PTR)list.GetDlgCtrlID();
+  nm.hdr.code = LVN_COLUMNCLICK;
+  nm.iItem = -1;
+  nm.iSubItem = 9;
+  pane->SendMessage(WM_NOTIFY, nm.hdr.idFrom, (LPARAM)&nm);
+  pane->SendMessage(WM_KRQUERY_REFRESHHOLD);
+  const int row = RowOf(list, kLong, '0');
+  ASSERT_GE(row, 0);
+  Select(list, row);
+  const long before = peer_.CountOf(140200);
+  AllowReal(AFX_MODAL_DIALOG);
+  int movedTo = -1;
+  OnModalShown([&](CWnd* dlg) {
+    // The short grows past the long by a market sell-open that fills at once, and the pane refreshes.
+    CKROptionReqFun0200 r;
+    std::memset(&r, 0, sizeof r);
+    r.nMarket = 12;
+    std::strcpy(r.szContractCode, kShort);
+    r.nTradeType = 2;
+    r.cOpenClose = '0';
+    r.cCovered = '0';
+    r.nPriceType = 4;
+    r.llQuantity = 100;
+    CKR_QueryOrderRows refs;
+    char ref[24];
+    refs.MakeOrderRef(ref);
+    ASSERT_TRUE(refs.FillAccount(*pane, r));
+    ASSERT_GT(KR_SendRequest(sink_.m_hWnd, 140200, 1038, id_, reinterpret_cast<char*>(&r), 1, nullptr, 0, nullptr, 0), 0);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          pane->SendMessage(WM_KRQUERY_REFRESHHOLD);
+          for (const krhold::HoldRow& h : pane->Holds())
+            if (h.cPositionSide == '1' && h.llTotalPosition == 105) return true;
+          return false;
+        },
+        15000));
+    movedTo = RowOf(list, kLong, '0');
+    ::SetWindowTextA(Item(dlg, CKRDialog_HoldPayoff::kQuantity), "2");
+    ClickButton(Item(dlg, CKRDialog_HoldPayoff::kOk));
+  });
+  pane->SendMessage(CKRWnd_QueryHold::kCmdClose);
+  EXPECT_NE(row, movedTo) << "the rows reordered while the dialog was open";
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) >= before + 2; }, 15000));
+  PumpFor(300);
+  const std::vector<KR_PeerOrderInfo> closes = Closes();
+  ASSERT_EQ(1u, closes.size());
+  EXPECT_EQ(kLong, closes[0].code);
+  EXPECT_EQ(2, closes[0].tradeType);
+  EXPECT_EQ(2, closes[0].quantity);
+}
+
+TEST_F(QueryHoldPaneTest, ZeroAvailableAndARefusedSendSendNothing) {
+  CKRWnd_QueryHold* pane = Embed();
+  ASSERT_NE(nullptr, pane);
+  ASSERT_TRUE(Valued(*pane));
+  const long before = peer_.CountOf(140200);
+  // The position is gone by the time the dialog's choice arrives: the zero-available box and line.
+  Select(pane->List(), RowOf(pane->List(), kShort, '1'));
+  AllowReal(AFX_MODAL_DIALOG);
+  AnswerMessageBox("提示", IDOK);
+  OnModalShown([&](CWnd* dlg) {
+    KR_BindQueryHold(KR_QueryHoldCalls{nullptr, nullptr, nullptr});  // the pane reads no rows now
+    pane->SendMessage(WM_KRQUERY_REFRESHHOLD);
+    ClickButton(Item(dlg, CKRDialog_HoldPayoff::kOk));
+  });
+  pane->SendMessage(CKRWnd_QueryHold::kCmdClose);
+  PumpFor(200);
+  KR_BindQueryKitLayers();
+  ASSERT_FALSE(ModalLog().empty());
+  EXPECT_NE(std::string::npos, ModalLog().back().text.find("持仓可用数为0,无法进行平仓交易!"));
+  bool line = false;
+  for (const LogLine& l : LogLines())
+    line |= l.module == 40009 && l.level == 5 && l.text.find("持仓可用数量为0") != std::string::npos;
+  EXPECT_TRUE(line);
+
+  // Nothing available at "平仓" (a resting buy-close holds the whole short): the box, no dialog.
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(kShort, &q));
+  CKROptionReqFun0200 hold;
+  std::memset(&hold, 0, sizeof hold);
+  hold.nMarket = 12;
+  std::strcpy(hold.szContractCode, kShort);
+  hold.nTradeType = 1;
+  hold.cOpenClose = '1';
+  hold.cCovered = '0';
+  hold.nPriceType = 1;
+  hold.llQuantity = 5;
+  hold.llPrice = q.bid - 5 * q.tick > 0 ? q.bid - 5 * q.tick : q.tick;
+  CKR_QueryOrderRows refs;
+  char ref[24];
+  refs.MakeOrderRef(ref);
+  ASSERT_TRUE(refs.FillAccount(*pane, hold));
+  ASSERT_GT(KR_SendRequest(sink_.m_hWnd, 140200, 1038, id_, reinterpret_cast<char*>(&hold), 1, nullptr, 0, nullptr, 0), 0);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        pane->SendMessage(WM_KRQUERY_REFRESHHOLD);
+        const int r = RowOf(pane->List(), kShort, '1');
+        char* rows = nullptr;
+        int n = 0;
+        pane->List().GetListDataPiont(rows, n);
+        return r >= 0 && reinterpret_cast<const krhold::HoldRow*>(rows + (size_t)r * 359)->llAvailable == 0;
+      },
+      15000));
+  const long held = peer_.CountOf(140200);
+  const size_t modals = ModalLog().size();
+  Select(pane->List(), RowOf(pane->List(), kShort, '1'));
+  AnswerMessageBox("提示", IDOK);
+  pane->SendMessage(CKRWnd_QueryHold::kCmdClose);
+  ASSERT_EQ(modals + 1, ModalLog().size()) << "the box only, no dialog";
+  EXPECT_EQ(0u, ModalLog().back().text.find(std::string("合约编码:") + kShort + "\n合约名称:"));
+  EXPECT_NE(std::string::npos, ModalLog().back().text.find("持仓可用数为0,无法进行平仓交易!"));
+  PumpFor(200);
+  EXPECT_EQ(held, peer_.CountOf(140200));
+
+  // A send the pipe refuses (the trade server ended): "发送委托失败!", nothing reaches the peer.
+  Select(pane->List(), RowOf(pane->List(), kLong, '0'));
+  AnswerMessageBox("提示", IDOK);
+  OnModalShown([&](CWnd* dlg) {
+    ::SetWindowTextA(Item(dlg, CKRDialog_HoldPayoff::kQuantity), "1");
+    ClickButton(Item(dlg, CKRDialog_HoldPayoff::kOk));
+  });
+  const int server = pane->OptionServer();
+  pane->SendMessage(CKRWnd_QueryHold::kCmdClose);
+  ASSERT_EQ(0, KR_ZIVeravEndServer(server));
+  id_ = -1;
+  PumpFor(300);
+  ASSERT_FALSE(ModalLog().empty());
+  EXPECT_EQ("发送委托失败!", ModalLog().back().text);
+  EXPECT_EQ(held, peer_.CountOf(140200));
+  EXPECT_EQ(before + 1, held) << "only the test's own order";
+}
+
+TEST_F(QueryHoldPaneTest, TheHostLinkSendsTheCodeAndNameOrTheRow) {
+  ASSERT_TRUE(first_.Make() && second_.Make());
+  CKRWnd_QueryHold* pane = Embed();
+  ASSERT_NE(nullptr, pane);
+  ASSERT_TRUE(Valued(*pane));
+  CKR_ListQueryTrade& list = pane->List();
+  const int row = RowOf(list, kLong, '0');
+  ASSERT_GE(row, 0);
+  char* rows = nullptr;
+  int n = 0;
+  list.GetListDataPiont(rows, n);
+  const krhold::HoldRow& r = *reinterpret_cast<const krhold::HoldRow*>(rows + (size_t)row * 359);
+  const std::string code = krquery::FieldText(r.szTradeCode, 24), name = krquery::FieldText(r.szContractName, 40);
+  const std::vector<char> record(rows + (size_t)row * 359, rows + (size_t)row * 359 + 359);
+
+  EXPECT_EQ(1, pane->SendMessage(WM_KRQUERY_ROWCLICK, row));
+  ASSERT_EQ(1u, first_.got.size());
+  EXPECT_EQ(2034u, first_.got[0].msg);
+  EXPECT_EQ(code, first_.got[0].a);
+  EXPECT_EQ(1, first_.got[0].lParam);
+  ASSERT_EQ(1u, second_.got.size());
+  EXPECT_EQ(code, second_.got[0].a);
+  EXPECT_EQ(name, second_.got[0].b);
+
+  EXPECT_EQ(1, pane->SendMessage(WM_KRQUERY_ROWDBLCLK, row));
+  ASSERT_EQ(2u, first_.got.size());
+  EXPECT_EQ(2036u, first_.got[1].msg);
+  EXPECT_EQ(record, first_.got[1].record);
+  ASSERT_EQ(2u, second_.got.size());
+  EXPECT_EQ(2034u, second_.got[1].msg);
+  EXPECT_EQ(name, second_.got[1].b);
+
+  // A row without a trade code: the box, nothing sent.
+  std::vector<char> blank(record);
+  std::memset(blank.data() + 76, 0, 24);
+  list.SetListDataPiont(blank.data(), 1);
+  AnswerMessageBox("提示", IDOK);
+  EXPECT_EQ(0, pane->SendMessage(WM_KRQUERY_ROWCLICK, 0));
+  ASSERT_FALSE(ModalLog().empty());
+  EXPECT_EQ("点击行合约交易代码为空", ModalLog().back().text);
+  EXPECT_EQ(2u, first_.got.size());
+  pane->SendMessage(WM_KRQUERY_REFRESHHOLD);
+
+  // Without SetMsgInfo nothing is sent.
+  pane->SetMsgInfo(nullptr, nullptr, 0, 0);
+  pane->SendMessage(WM_KRQUERY_ROWCLICK, row);
+  pane->SendMessage(WM_KRQUERY_ROWDBLCLK, row);
+  EXPECT_EQ(2u, first_.got.size());
+  EXPECT_EQ(2u, second_.got.size());
+  first_.DestroyWindow();
+  second_.DestroyWindow();
+}
+
+// A failed split in "全平" stops it: the position that cannot be split and those after it are not sent.
+class QueryHoldSplitTest : public QueryHoldPaneTest {
+ protected:
+  std::vector<Holding> Holdings() override { return {{kLong, '0', 200000, 1000}, {kShort, '1', 5, 700}}; }
+};
+
+TEST_F(QueryHoldSplitTest, AFailedSplitStopsTheCloseAll) {
+  CKRWnd_QueryHold* pane = Embed();
+  ASSERT_NE(nullptr, pane);
+  ASSERT_TRUE(Valued(*pane));
+  ASSERT_EQ(kLong, krquery::FieldText(pane->Holds()[0].szContractCode, 16)) << "the long comes first";
+  const long before = peer_.CountOf(140200);
+  AllowReal(AFX_MODAL_DIALOG);
+  AnswerMessageBox("提示", IDOK);
+  OnModalShown([&](CWnd* dlg) {
+    ClickButton(Item(dlg, CKRDialog_HoldPayoff::kMarket));  // FAK: at most 10 an order, 20,000 rows
+    ClickButton(Item(dlg, CKRDialog_HoldPayoff::kOk));
+  });
+  pane->SendMessage(CKRWnd_QueryHold::kCmdCloseAll);
+  PumpFor(400);
+  ASSERT_FALSE(ModalLog().empty());
+  EXPECT_EQ("拆单失败,禁止委托下单!", ModalLog().back().text);
+  EXPECT_EQ(before, peer_.CountOf(140200));
+}
+
+}  // namespace
