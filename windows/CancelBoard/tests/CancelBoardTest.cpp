@@ -27,18 +27,55 @@ class CancelBoardTest : public KrTradeWindowTest {
   void SetUp() override {
     KrTradeWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(LoginStockAccount(kStockAccount));
-    int kept[] = {110304};
-    KR_ZIVeravSetAutoMaintian(KRZIVERAV_STOCK, kept, 1);
+    ASSERT_TRUE(FindStockServer()) << "the option account's stock part";
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          int state = -1;
+          return KR_ZIVeravGetServerState(server_, state) == 1;
+        },
+        15000));
+    // The queries the login keeps for a stock account, as the login dialog asks for them.
+    int kept[] = {110306, 110304, 110302, 110303, 110301};
+    KR_ZIVeravSetAutoMaintian(KRZIVERAV_STOCK, kept, 5);
+  }
+
+  void TearDown() override {
+    KrTradeWindowTest::TearDown();
+    // The option server's stock part stays registered when the option server ends (its link gone with it):
+    // ended here, so that the next test's option login makes its own.
+    if (server_ > 0) KR_ZIVeravEndServer(server_);
+  }
+
+  // The window serves the first stock or credit server of the trade data layer: with the kit's option
+  // account logged in that is the server of its stock part. Its id and account.
+  bool FindStockServer() {
+    CKRZIVeravServerAccountInfo* list = nullptr;
+    int count = 0;
+    bool found = false;
+    if (KR_ZIVeravGetServerAccoutInfo(list, count, 0) == 0)
+      for (int i = 0; i < count && !found; ++i)
+        if ((list[i].nKind == KRZIVERAV_STOCK || list[i].nKind == KRZIVERAV_CREDIT) && list[i].nLoginCount > 0) {
+          found = true;
+          server_ = list[i].nServerId;
+          account_ = std::string(list[i].pLoginRows + 24, strnlen(list[i].pLoginRows + 24, 16));
+        }
+    KR_ZIVeravFreeAccountInfo(list, count);
+    return found;
   }
 
   // A buy limit order of the stock account some ticks below the bid (it rests). Its order number, or "".
-  std::string PlaceResting(const char* code, long long qty, int ticksBelow) {
+  std::string PlaceResting(const char* code, long long qty, int ticksBelow, int server = -1,
+                           const char* account = nullptr) {
+    if (server < 0) server = server_;
+    const std::string whose = account ? account : account_;
     KR_PeerQuote q = {};
     if (!peer_.Quote(code, &q)) return "";
     CKRZIVeravServerAccountInfo* list = nullptr;
     int count = 0;
-    if (KR_ZIVeravGetServerAccoutInfo(list, count, stockTrade_) != 0 || count != 1) return "";
+    if (KR_ZIVeravGetServerAccoutInfo(list, count, server) != 0 || count != 1) {
+      KR_ZIVeravFreeAccountInfo(list, count);
+      return "";
+    }
     CKRStockReqFun0200 row;
     std::memset(&row, 0, sizeof row);
     std::memcpy(row.Common, list[0].pLoginRows, sizeof row.Common);
@@ -53,22 +90,22 @@ class CancelBoardTest : public KrTradeWindowTest {
     row.nPriceType = 1;
     row.llQuantity = qty;
     row.llPrice = std::max(q.lower, q.bid - ticksBelow * q.tick);
-    const size_t before = Books().orders.size();
+    const size_t before = Books(whose).orders.size();
     const long sent = peer_.CountOf(110200);
-    if (KR_SendRequest(stockSink_.m_hWnd, 110200, 1038, stockTrade_, reinterpret_cast<char*>(&row), 1, nullptr, 0,
-                       nullptr, 0) <= 0)
-      return "";
+    const int r = KR_SendRequest(sink_.m_hWnd, 110200, 1038, server, reinterpret_cast<char*>(&row), 1, nullptr, 0,
+                                 nullptr, 0);
+    if (r <= 0) return "";
     if (!peer_.WaitCount(110200, sent + 1, 15000)) return "";
-    const KR_PeerBooks b = Books();
+    const KR_PeerBooks b = Books(whose);
     return b.orders.size() == before + 1 && b.orders.back().status == '2' ? b.orders.back().orderNo : "";
   }
-  KR_PeerBooks Books() {
+  KR_PeerBooks Books(const std::string& account) {
     KR_PeerBooks b;
-    peer_.ReadBooks(kStockAccount, &b);
+    peer_.ReadBooks(account.c_str(), &b);
     return b;
   }
   long long Cancelled(const std::string& orderNo) {
-    for (const KR_PeerOrderInfo& o : Books().orders)
+    for (const KR_PeerOrderInfo& o : Books(account_).orders)
       if (o.orderNo == orderNo) return o.cancelled;
     return -1;
   }
@@ -124,7 +161,9 @@ class CancelBoardTest : public KrTradeWindowTest {
   }
   // Waits until the peer has carried out n cancel requests in all and the order is cancelled.
   bool CancelledOnPeer(long n, const std::string& orderNo) {
-    return peer_.WaitCount(110201, n, 15000) && PumpUntil([&] { return Cancelled(orderNo) > 0; }, 15000);
+    // The peer is read while the window's messages are pumped: the cancel leaves from the window thread.
+    return PumpUntil([&] { return peer_.CountOf(110201) >= n; }, 15000) &&
+           PumpUntil([&] { return Cancelled(orderNo) > 0; }, 15000);
   }
   std::vector<std::string> Lines(int level) {
     std::vector<std::string> v;
@@ -139,12 +178,17 @@ class CancelBoardTest : public KrTradeWindowTest {
     return v;
   }
 
+  int server_ = -1;
+  std::string account_;
   CWnd* dlg_ = nullptr;
   HWND pane_ = nullptr;
   CKR_QueryGridCtrl* grid_ = nullptr;
 };
 
 TEST_F(CancelBoardTest, ListsTheOrdersAndEachSingleCancelPathCancelsOnceWithoutAQuestion) {
+  // A stock account logged in beside: the window keeps to the first stock server, the option account's part.
+  ASSERT_TRUE(LoginStockAccount(kStockAccount));
+  ASSERT_FALSE(PlaceResting("600000", 900, 3, stockTrade_, kStockAccount).empty());
   const std::string a = PlaceResting("600000", 100, 3), b = PlaceResting("000001", 200, 4),
                     c = PlaceResting("600000", 300, 5), d = PlaceResting("000001", 400, 6);
   ASSERT_FALSE(a.empty() || b.empty() || c.empty() || d.empty());
@@ -247,7 +291,7 @@ TEST_F(CancelBoardTest, WithTheTradeLinkDownEveryCancelPathRefusesAndSendsNothin
   ASSERT_TRUE(PumpUntil(
       [&] {
         int state = -1;
-        KR_ZIVeravGetServerState(stockTrade_, state);
+        KR_ZIVeravGetServerState(server_, state);
         return state == 0 || state == 5 || state == 6;
       },
       15000));
@@ -277,10 +321,10 @@ TEST_F(CancelBoardTest, RefusedCancelsAreReadAndLoggedRowByRow) {
 
   // Refused by the books: the order filled after it was listed (the kept rows held still meanwhile).
   peer_.Mute(110304);
-  ASSERT_EQ(0, peer_.FillPart(kStockAccount, a.c_str(), 100));
+  ASSERT_EQ(0, peer_.FillPart(account_.c_str(), a.c_str(), 100));
   long before = peer_.CountOf(110201);
   DoubleClick(Centre(RowOf(a), 3));
-  ASSERT_TRUE(peer_.WaitCount(110201, before + 1, 15000));
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110201) >= before + 1; }, 15000));
   ASSERT_TRUE(PumpUntil([&] { return !Lines(7).empty(); }, 15000));
   EXPECT_EQ(0u, Lines(7)[0].find("股票撤单失败,合同号:" + a + ",")) << Lines(7)[0];
 
@@ -288,7 +332,7 @@ TEST_F(CancelBoardTest, RefusedCancelsAreReadAndLoggedRowByRow) {
   peer_.FailNext(110201, KR_PEER_ERR_REFUSED, "柜台拒绝");
   before = peer_.CountOf(110201);
   DoubleClick(Centre(RowOf(b), 3));
-  ASSERT_TRUE(peer_.WaitCount(110201, before + 1, 15000));
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110201) >= before + 1; }, 15000));
   peer_.Mute(110304, false);
   // The next cancel of the same order goes through: the refused one left it resting.
   DoubleClick(Centre(RowOf(b), 3));

@@ -38,7 +38,8 @@ bool CancelRows(const char* orders, int n, const char* login220, const char* hol
 
 // The line logged for a cancel row sent (level 2).
 std::string CancelSentLine(const CKRStockReqFun0201& row);
-// The lines logged for the rows of a 110201 answer (level 7), one per row.
+// The lines logged for the rows of a 110201 answer (level 7), one per row: an accepted row (result 0) with
+// the contract number (and the new one when given), a refused one with its error text as well.
 std::vector<std::string> CancelAnswerLines(const CKRStockAnsFun0201* rows, int count);
 
 // The error line of the window's level-6 log: "函数名:%s 代码行号:%d 错误日志:" and the text.

@@ -97,10 +97,11 @@ std::string CancelSentLine(const CKRStockReqFun0201& row) {
 std::vector<std::string> CancelAnswerLines(const CKRStockAnsFun0201* rows, int count) {
   std::vector<std::string> out;
   for (int i = 0; rows && i < count; ++i) {
+    // A row is judged by its result code: servers put a text beside an accepted cancel too.
     const std::string error = Text(rows[i].szErrText), number = Text(rows[i].szText1),
                       fresh = Text(rows[i].szText2);
     std::string line;
-    if (error.empty())
+    if (rows[i].nResult == 0)
       line = fresh.empty() ? "合同号:" + number + " 股票撤单指令已发送"
                            : "合同号:" + number + " 新合同号:" + fresh + " 股票撤单指令已发送";
     else

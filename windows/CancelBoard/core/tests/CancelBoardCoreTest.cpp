@@ -178,21 +178,25 @@ TEST(CancelBoardCore, LogTexts) {
   EXPECT_EQ("股票撤单:  合同号: 100007 代码: 600000 撤单数量: 300  委托价格: 9.123", CancelSentLine(row));
 
   struct Case {
+    int result;
     const char* error;
     const char* number;
     const char* fresh;
     const char* line;
   } cases[] = {
-      {"", "100007", "200001", "合同号:100007 新合同号:200001 股票撤单指令已发送"},
-      {"", "100007", "", "合同号:100007 股票撤单指令已发送"},
-      {"订单已成交", "100007", "", "股票撤单失败,合同号:100007,订单已成交 "},
-      {"订单已成交", "100007", "200001", "股票撤单失败,合同号:100007,新合同号:200001,:订单已成交 "},
+      {0, "", "100007", "200001", "合同号:100007 新合同号:200001 股票撤单指令已发送"},
+      {0, "", "100007", "", "合同号:100007 股票撤单指令已发送"},
+      {0, "撤单成功", "100007", "", "合同号:100007 股票撤单指令已发送"},  // the text of an accepted row
+      {-9003, "订单已成交", "100007", "", "股票撤单失败,合同号:100007,订单已成交 "},
+      {-9003, "订单已成交", "100007", "200001", "股票撤单失败,合同号:100007,新合同号:200001,:订单已成交 "},
+      {-1, "", "100007", "", "股票撤单失败,合同号:100007, "},
   };
   std::vector<CKRStockAnsFun0201> answers;
   std::vector<std::string> want;
   for (const Case& c : cases) {
     CKRStockAnsFun0201 a;
     std::memset(&a, 0, sizeof a);
+    a.nResult = c.result;
     std::strcpy(a.szErrText, c.error);
     std::strcpy(a.szText1, c.number);
     std::strcpy(a.szText2, c.fresh);
