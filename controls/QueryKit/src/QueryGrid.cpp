@@ -101,16 +101,7 @@ void CKR_QueryGridCtrl::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult) {
 
 int CKR_QueryGridCtrl::OnUpdateItem(int nRow, int nCol, CString& strText, unsigned long& crText,
                                     unsigned long& crBack, unsigned int& nFormat, LOGFONTA*& pFont, unsigned long&) {
-  if (nRow < GetFixedRowCount() || GetRecordCount() <= 0 || nCol >= GetHeadCount()) return -1;
-  const char* rec = GetRecord(nRow);
-  if (!rec) return -1;
-  KRGRIDCTRL_HEAD head = GetHeads()[nCol];
-  char field[kr::grid::KR_GRID_FIELD_MAX + 1];
-  if (!kr::grid::CopyField(head, rec, GetRecordSize(), field)) return -1;
-  char* p = field;
-  OnUpdateNormalItemParam(nRow, nCol, &head, p, crText, crBack, nFormat, pFont);
-  if (head.nType > kr::grid::KR_GRIDTYPE_NOTEXT) strText = field;
-  return 0;
+  return UpdateOwnerItem(nRow, nCol, strText, crText, crBack, nFormat, pFont);
 }
 
 int CKR_QueryGridCtrl::OnUpdateNormalItemParam(int, int, KRGRIDCTRL_HEAD* pHead, char*& pText, unsigned long& crText,
