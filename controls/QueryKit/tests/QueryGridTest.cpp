@@ -178,6 +178,32 @@ TEST_F(QueryGridTest, TypeCodeCellsReadBackThroughTheGrid) {
   EXPECT_NE(RGB(255, 0, 0), grid_.GetItemFgColour(3, kColKind));
 }
 
+TEST_F(QueryGridTest, VirtualModeAsksTheGridForHeadingsAndFormattedFields) {
+  Make(1);
+  grid_.SetVirtualMode(TRUE);
+  grid_.SetRowCount(1 + (int)rows_.size());
+  struct Want {
+    int row, col;
+    const char* text;
+    COLORREF back;
+  } wants[] = {
+      {0, kColKind, "类别", RGB(192, 190, 191)}, {1, 0, "1", RGB(239, 239, 239)},
+      {1, kColTime, "09:30:15", RGB(239, 239, 239)}, {2, kColKb, "1.00 M", RGB(229, 221, 207)},
+      {3, kColPrice, "2.500", RGB(239, 239, 239)},
+  };
+  for (const Want& w : wants) {
+    GV_ITEM item;
+    item.row = w.row;
+    item.col = w.col;
+    item.mask = GVIF_TEXT | GVIF_BKCLR;
+    ASSERT_TRUE(grid_.GetItem(&item));
+    EXPECT_EQ(std::string(w.text), std::string(item.strText)) << w.row << "," << w.col;
+    EXPECT_EQ(w.back, item.crBkClr) << w.row << "," << w.col;
+  }
+  grid_.RedrawWindow();
+  grid_.UpdateWindow();  // every cell drawn through the display request and the owner's coded texts
+}
+
 TEST_F(QueryGridTest, RightClickMenuAndActionRow) {
   Make(1);
   grid_.SetActionRow(2);

@@ -2,6 +2,7 @@
 #include "KrCancelBoardCore.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -90,7 +91,9 @@ std::string CancelSentLine(const CKRStockReqFun0201& row) {
   char line[256];
   std::snprintf(line, sizeof line, "股票撤单:  合同号: %s 代码: %s 撤单数量: %lld  委托价格: %.3f",
                 Text(row.szOrderNo).c_str(), Text(row.szSecCode).c_str(),
-                static_cast<long long>(row.llQuantity - row.llFilledQuantity), row.llPrice / 10000.0);
+                // Quantities come from the server: their difference wraps rather than overflow.
+                static_cast<long long>(static_cast<uint64_t>(row.llQuantity) - static_cast<uint64_t>(row.llFilledQuantity)),
+                row.llPrice / 10000.0);
   return line;
 }
 
