@@ -1,7 +1,7 @@
 // The stock cancellable-order window against the test peer, opened by its key through the hub with the stock
 // account 10000001 logged in: the peer's resting stock orders listed, each single cancel path (double click,
 // Enter, the menu) and the cancel of all reaching the peer's book once, the refusals that send nothing, the
-// answer lines; a screenshot of the sorted grid for people to look at.
+// answer lines, both boxes of the server check; a screenshot of the sorted grid for people to look at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -309,6 +309,13 @@ TEST_F(CancelBoardTest, WithTheTradeLinkDownEveryCancelPathRefusesAndSendsNothin
   ::PostMessageA(pane_, WM_KR_CANCELALL, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 5; }));
   for (const std::string& box : Boxes()) EXPECT_EQ("尚未连接交易服务器,禁止任何相关交易操作", box);
+
+  // A server whose state cannot be read any more (ended under the window).
+  ASSERT_EQ(0, KR_ZIVeravEndServer(server_));
+  AnswerMessageBox("提示", IDOK);
+  DoubleClick(Centre(1, 3));
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 6; }));
+  EXPECT_EQ("获取交易服务器连接状态失败,禁止任何相关交易操作", Boxes()[5]);
   EXPECT_TRUE(Lines(2).empty()) << "nothing sent";
   EXPECT_EQ(0, Cancelled(a));
 }
