@@ -83,6 +83,11 @@ public:
     virtual int OnUpdateNormalItemParam(int nRow, int nCol, KRGRIDCTRL_HEAD* pHead, char*& pText,
                                         unsigned long& crText, unsigned long& crBack, unsigned int& nFormat,
                                         LOGFONTA*& pFont);
+    // What an OnUpdateItem of a record grid with owner codes does for one data cell: the field is copied out
+    // of its record and handed to OnUpdateNormalItemParam; for a type code above 31010 the text becomes what
+    // that wrote. 0 done; -1 for a fixed row, a grid without records or a field outside the record.
+    int UpdateOwnerItem(int nRow, int nCol, CString& strText, unsigned long& crText, unsigned long& crBack,
+                        unsigned int& nFormat, LOGFONTA*& pFont);
     // A header click, after the sort was toggled.
     virtual void OnFixedRowClick(CCellID& cell);
     // An accepted edit, with the text the cell had before.

@@ -265,6 +265,21 @@ int CKR_GridCtrlExt::OnUpdateNormalItemParam(int, int, KRGRIDCTRL_HEAD*, char*&,
     return m_nRecordCount > 0 ? 0 : -1;
 }
 
+int CKR_GridCtrlExt::UpdateOwnerItem(int nRow, int nCol, CString& strText, unsigned long& crText,
+                                     unsigned long& crBack, unsigned int& nFormat, LOGFONTA*& pFont) {
+    if (nRow < GetFixedRowCount() || m_nRecordCount <= 0 || nCol < 0 || nCol >= (int)m_heads.size()) return -1;
+    const char* rec = GetRecord(nRow);
+    if (!rec) return -1;
+    KRGRIDCTRL_HEAD head = m_heads[(size_t)nCol];
+    char field[kg::KR_GRID_FIELD_MAX + 1];
+    if (!kg::CopyField(head, rec, m_nRecordSize, field)) return -1;
+    char* p = field;
+    OnUpdateNormalItemParam(nRow, nCol, &head, p, crText, crBack, nFormat, pFont);
+    field[kg::KR_GRID_FIELD_MAX] = 0;
+    if (head.nType > kg::KR_GRIDTYPE_NOTEXT) strText = field;
+    return 0;
+}
+
 void CKR_GridCtrlExt::OnFixedRowClick(CCellID&) {}
 
 int CKR_GridCtrlExt::OnResetColumnAttr() { return -1; }

@@ -111,17 +111,7 @@ void CKR_SpecialGridCtrl::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult) {
 
 int CKR_SpecialGridCtrl::OnUpdateItem(int nRow, int nCol, CString& strText, unsigned long& crText,
                                       unsigned long& crBack, unsigned int& nFormat, LOGFONTA*& pFont, unsigned long&) {
-  if (nRow < GetFixedRowCount() || GetRecordCount() <= 0 || nCol >= GetHeadCount()) return -1;
-  const char* rec = GetRecord(nRow);
-  if (!rec) return -1;
-  KRGRIDCTRL_HEAD head = GetHeads()[nCol];
-  char field[kr::grid::KR_GRID_FIELD_MAX + 1];
-  // A head whose field does not lie inside the record gives an empty cell.
-  if (!kr::grid::CopyField(head, rec, GetRecordSize(), field)) return -1;
-  char* p = field;
-  OnUpdateNormalItemParam(nRow, nCol, &head, p, crText, crBack, nFormat, pFont);
-  if (head.nType > 31010 && strText != field) strText = field;
-  return 0;
+  return UpdateOwnerItem(nRow, nCol, strText, crText, crBack, nFormat, pFont);
 }
 
 int CKR_SpecialGridCtrl::OnUpdateNormalItemParam(int, int, KRGRIDCTRL_HEAD* pHead, char*& pText, unsigned long&,

@@ -1,9 +1,11 @@
 // Order, fill and answer rows as a server may send them, in any shape: the owner formats, the fill filter and
 // the log texts stay inside the rows they are given.
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "KrQueryGridCore.h"
 #include "KrQueryKitCore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -16,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<char> row(reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + size);
   Cell c;
   FormatCell(kind, code, row.data(), (int)row.size(), offset, length, c);
+  GridCodedText(31010 + data[0] % 6, row.data(), std::min<size_t>(row.size(), length), c);
   ShownFills(row.data(), (int)(row.size() / sizeof(CKROptionAnsFun0306)));
   std::vector<CKROptionAnsFun0200> answers(size / sizeof(CKROptionAnsFun0200));
   if (!answers.empty()) std::memcpy(answers.data(), data, answers.size() * sizeof answers[0]);

@@ -1,0 +1,78 @@
+// The query grid's portable rules.
+#include "KrQueryGridCore.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace krquery {
+
+namespace {
+
+struct GridCode {
+  int value;
+  const char* text;
+  uint32_t colour;  // 0: the cell's own
+};
+
+const GridCode kBusiness[] = {
+    {1, "买入", kGridRed},      {2, "卖出", kGridGreen},     {3, "ETF申购", 0},        {4, "ETF赎回", 0},
+    {11, "融资买入", kGridRed}, {12, "融券卖出", kGridGreen}, {13, "买券还券", kGridRed}, {14, "卖券还款", kGridGreen},
+    {15, "直接还券", 0},        {16, "直接还款", 0},          {21, "担保品划入", 0},    {22, "担保品划出", 0}};
+const GridCode kStatus[] = {{'0', "未报", 0},     {'1', "正报", 0},     {'2', "已报", 0}, {'3', "已报待撤", 0},
+                            {'4', "部成待撤", 0}, {'5', "部撤", 0},     {'6', "已撤", 0}, {'7', "部成", 0},
+                            {'8', "已成", 0},     {'9', "废单", 0},     {'a', "待报", 0}, {'b', "场内拒绝", 0}};
+const GridCode kMarket[] = {{1, "深A", 0}, {2, "沪A", 0}, {3, "深B", 0}, {4, "沪B", 0}, {5, "特转A", 0}, {6, "特转B", 0}};
+const GridCode kFill[] = {{'0', "普通成交", 0}, {'1', "撤单成交", 0}, {'2', "废单成交", 0}};
+
+template <size_t N>
+bool Find(const GridCode (&table)[N], int value, Cell& out) {
+  for (const GridCode& c : table)
+    if (c.value == value) {
+      out.text = c.text;
+      out.coloured = c.colour != 0;
+      out.colour = c.colour;
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+bool GridCodedText(int code, const char* field, size_t size, Cell& out) {
+  int32_t number = 0;
+  if (field) std::memcpy(&number, field, std::min(size, sizeof number));
+  const int character = field && size > 0 ? (unsigned char)field[0] : 0;
+  switch (code) {
+    case kGridBusinessKind: return Find(kBusiness, number, out);
+    case kGridOrderStatus: return Find(kStatus, character, out);
+    case kGridMarket: return Find(kMarket, number, out);
+    case kGridFillKind: return Find(kFill, character, out);
+    default: return false;
+  }
+}
+
+GridKind GridKindOf(int kind) {
+  switch (kind) {
+    case 1: return {{{kGridCmdCopy, "复制"}, {32501, "刷新"}, {32502, "撤单"}, {32503, "全撤"}}, 32501, true};
+    case 2: return {{{32506, "刷新"}, {kGridCmdCopy, "复制"}}, 32506, false};
+    case 3: return {{{32507, "刷新"}}, 32507, false};
+    case 4: return {{{32508, "刷新"}, {kGridCmdCopy, "复制"}}, 32508, false};
+    case 8: return {{{32518, "刷新"}, {kGridCmdCopy, "复制"}}, 32518, false};
+    default: return {{}, 0, false};
+  }
+}
+
+int GridKeyRow(int step, int highlight, int rows, int fixed) {
+  if (rows <= fixed) return -1;
+  const int first = fixed, last = rows - 1;
+  if (step < 0) return highlight < first || highlight == first ? last : std::min(highlight, last + 1) - 1;
+  if (highlight < first) return first;
+  return highlight + 1 > rows - fixed ? first : highlight + 1;
+}
+
+GridSort GridHeadingClick(bool valid, int column, bool sortOnClick, int sortColumn, bool ascending) {
+  if (!valid || column == 0 || !sortOnClick) return {false, sortColumn, ascending};
+  return {true, column, column == sortColumn ? !ascending : ascending};
+}
+
+}  // namespace krquery

@@ -1,0 +1,234 @@
+// The query grid. See KrQueryGrid.h.
+#include <algorithm>
+#include <cstring>
+
+#include "GridFormat.h"
+#include "KrQueryGrid.h"
+
+namespace {
+
+const COLORREF kGridBack = RGB(239, 239, 239);
+const COLORREF kEvenRow = RGB(229, 221, 207);
+const COLORREF kHeading = RGB(192, 190, 191);
+
+void MakeFont(LOGFONTA& lf, const char* face, int height) {
+  std::memset(&lf, 0, sizeof lf);
+  lf.lfHeight = height;
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  std::strncpy(lf.lfFaceName, face, sizeof lf.lfFaceName - 1);
+}
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CKR_QueryGridCtrl, CKR_GridCtrlExt)
+
+BEGIN_MESSAGE_MAP(CKR_QueryGridCtrl, CKR_GridCtrlExt)
+  ON_NOTIFY_REFLECT(GVN_GETDISPINFO, OnGetDispInfo)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_RBUTTONUP()
+  ON_COMMAND_RANGE(krquery::kGridCmdFirst, krquery::kGridCmdLast, OnMenuCommand)
+  ON_WM_LBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
+CKR_QueryGridCtrl::CKR_QueryGridCtrl() : m_nPaneKind(0), m_nActionRow(-1) { InitGrid(); }
+
+CKR_QueryGridCtrl::~CKR_QueryGridCtrl() {}
+
+void CKR_QueryGridCtrl::InitGrid() {
+  SetGridBkColor(kGridBack);
+  SetGridLineColor(kGridBack);
+  SetListMode(TRUE);
+  SetSingleRowSelection(TRUE);
+  EnableSelection(TRUE);
+  SetHeaderSort(TRUE);
+  // The highlighted row shows as the selection the cells paint, not in GridBox's highlight colours.
+  m_bHighLightRow = FALSE;
+  LOGFONTA lf;
+  if (CGridDefaultCell* normal = GetDefaultCell(FALSE, FALSE)) {
+    normal->SetBackClr(kGridBack);
+    normal->SetTextClr(RGB(0, 0, 0));
+    normal->SetFormat(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    MakeFont(lf, "Arial", 16);
+    normal->SetFont(&lf);
+  }
+  if (CGridDefaultCell* column = GetDefaultCell(FALSE, TRUE)) {
+    column->SetBackClr(kHeading);
+    column->SetTextClr(RGB(0, 0, 0));
+  }
+  MakeFont(lf, "宋体", 14);
+  for (BOOL col : {FALSE, TRUE})
+    if (CGridDefaultCell* row = GetDefaultCell(TRUE, col)) {
+      row->SetBackClr(kHeading);
+      row->SetTextClr(RGB(0, 0, 0));
+      row->SetFont(&lf);
+    }
+}
+
+void CKR_QueryGridCtrl::PostToParent(UINT message, WPARAM wParam, LPARAM lParam) {
+  CWnd* parent = m_hWnd ? GetParent() : nullptr;
+  if (parent) parent->PostMessage(message, wParam, lParam);
+}
+
+// ---- texts ------------------------------------------------------------------------------------------------
+
+void CKR_QueryGridCtrl::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult) {
+  GV_DISPINFO* di = (GV_DISPINFO*)pNMHDR;
+  const int row = di->item.row, col = di->item.col;
+  *pResult = 0;
+  if (row < GetFixedRowCount()) {
+    if (col >= GetHeadCount()) return;
+    const KRGRIDCTRL_HEAD& h = GetHeads()[col];
+    di->item.strText = CString(h.szTitle, (int)strnlen(h.szTitle, sizeof h.szTitle));
+    di->item.nFormat = (UINT)h.nShow;
+    di->item.crBkClr = kHeading;
+    di->item.crFgClr = RGB(0, 0, 0);
+    di->item.nMargin = 0;
+    MakeFont(di->item.lfFont, "宋体", 14);
+    return;
+  }
+  if (GetRecordCount() <= 0) return;
+  const char* rec = GetRecord(row);
+  char text[kr::grid::KR_GRID_TEXT_CAP] = {};
+  if (rec && col < GetHeadCount()) kr::grid::FormatCell(GetHeads()[col], rec, GetRecordSize(), row, text, sizeof text);
+  di->item.strText = text;
+  MakeFont(di->item.lfFont, "Arial", 16);
+  di->item.crFgClr = RGB(0, 0, 0);
+  di->item.nMargin = 0;
+  di->item.nFormat = DT_CENTER;
+  di->item.crBkClr = row % 2 ? kGridBack : kEvenRow;
+}
+
+int CKR_QueryGridCtrl::OnUpdateItem(int nRow, int nCol, CString& strText, unsigned long& crText,
+                                    unsigned long& crBack, unsigned int& nFormat, LOGFONTA*& pFont, unsigned long&) {
+  return UpdateOwnerItem(nRow, nCol, strText, crText, crBack, nFormat, pFont);
+}
+
+int CKR_QueryGridCtrl::OnUpdateNormalItemParam(int, int, KRGRIDCTRL_HEAD* pHead, char*& pText, unsigned long& crText,
+                                               unsigned long&, unsigned int&, LOGFONTA*&) {
+  char* records = nullptr;
+  int count = 0;
+  GetGridData(records, count);
+  if (!records || count < 1) return -1;
+  krquery::Cell cell;
+  if (pHead && pText && krquery::GridCodedText(pHead->nType, pText, (size_t)std::max(pHead->nSize, 0), cell)) {
+    // pText is GridBox's field buffer of KR_GRID_FIELD_MAX + 1 bytes; the coded texts are short.
+    std::strncpy(pText, cell.text.c_str(), kr::grid::KR_GRID_FIELD_MAX);
+    if (cell.coloured) crText = cell.colour;
+  }
+  return 0;
+}
+
+// ---- mouse ------------------------------------------------------------------------------------------------
+
+void CKR_QueryGridCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
+  CCellID cell = GetCellFromPt(point);
+  if (IsValid(cell) && cell.row < GetFixedRowCount() && GetHeaderSort()) {
+    // The heading's sort state is the query grid's own rule (OnFixedRowClick), not GridBox's.
+    EndEditing();
+    SetFocus();
+    OnFixedRowClick(cell);
+    return;
+  }
+  CKR_GridCtrlExt::OnLButtonDown(nFlags, point);
+  if (IsValid(cell) && cell.row >= GetFixedRowCount()) SetRowHighLight(cell.row);
+}
+
+void CKR_QueryGridCtrl::OnFixedRowClick(CCellID& cell) {
+  const krquery::GridSort s =
+      krquery::GridHeadingClick(IsValid(cell) != FALSE, cell.col, GetHeaderSort() != FALSE, GetSortColumn(),
+                                GetSortAscending() != FALSE);
+  if (!s.act) return;
+  SetSortColumn(s.column);
+  SetSortAscending(s.ascending ? TRUE : FALSE);
+  SortRecords(m_records.data(), m_nRecordCount);
+  WriteCellTexts(GetFixedRowCount(), GetRowCount() - 1);
+  if (m_hWnd) Invalidate(FALSE);
+  const unsigned command = krquery::GridKindOf(m_nPaneKind).headingCommand;
+  if (command) PostToParent(command, 0, 0);
+}
+
+void CKR_QueryGridCtrl::OnRButtonUp(UINT nFlags, CPoint point) {
+  CKR_GridCtrlExt::OnRButtonUp(nFlags, point);
+  CCellID cell = GetCellFromPt(point);
+  if (IsValid(cell) && cell.row < GetFixedRowCount()) return;  // no menu on the heading
+  m_nActionRow = IsValid(cell) ? cell.row : -1;
+  const krquery::GridKind kind = krquery::GridKindOf(m_nPaneKind);
+  if (kind.menu.empty()) return;
+  CMenu menu;
+  if (!menu.CreatePopupMenu()) return;
+  for (const krquery::MenuItem& item : kind.menu) menu.AppendMenu(MF_STRING, item.id, item.caption);
+  CPoint screen;
+  ::GetCursorPos(&screen);
+  menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, this);
+  menu.DestroyMenu();
+}
+
+void CKR_QueryGridCtrl::OnMenuCommand(UINT nId) {
+  if (nId == krquery::kGridCmdCopy) {
+    CopyToClipboard();
+    return;
+  }
+  PostToParent(nId, (WPARAM)m_nActionRow, 0);
+}
+
+void CKR_QueryGridCtrl::OnLButtonDblClk(UINT nFlags, CPoint point) {
+  if (krquery::GridKindOf(m_nPaneKind).passOn) {
+    CCellID cell = GetCellFromPt(point);
+    if (IsValid(cell)) PostToParent(WM_KRGRID_DBLCLK, (WPARAM)cell.row, (LPARAM)cell.col);
+  }
+  CKR_GridCtrlExt::OnLButtonDblClk(nFlags, point);
+}
+
+// ---- keys -------------------------------------------------------------------------------------------------
+
+void CKR_QueryGridCtrl::HighlightRow(int row) {
+  SetRowHighLight(row);
+  const int now = GetRowHighLight();
+  if (now < 0) {
+    ResetSelectedRange();
+    return;
+  }
+  SetSelectedRange(now, 0, now, GetColumnCount() - 1, TRUE);
+  SetFocusCell(now, GetFocusCell().col >= 0 ? GetFocusCell().col : 0);
+}
+
+BOOL CKR_QueryGridCtrl::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_UP || pMsg->wParam == VK_DOWN)) {
+    const int next = krquery::GridKeyRow(pMsg->wParam == VK_UP ? -1 : 1, GetRowHighLight(), GetRowCount(),
+                                         GetFixedRowCount());
+    if (next >= 0) {
+      HighlightRow(next);
+      CCellID topLeft = GetTopleftNonFixedCell();
+      EnsureVisible(next, topLeft.col >= 0 ? topLeft.col : 0);
+    }
+    return TRUE;
+  }
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && krquery::GridKindOf(m_nPaneKind).passOn &&
+      m_hWnd && GetParent()) {
+    m_nActionRow = GetRowHighLight();
+    PostToParent(krquery::kGridCmdCancelOne, (WPARAM)m_nActionRow, 0);
+  }
+  return CKR_GridCtrlExt::PreTranslateMessage(pMsg);
+}
+
+// ---- copy -------------------------------------------------------------------------------------------------
+
+CString CKR_QueryGridCtrl::CopyText() {
+  CString text;
+  if (GetRowCount() <= GetFixedRowCount()) return text;
+  for (int r = 0; r < GetRowCount(); ++r) {
+    for (int c = 0; c < GetColumnCount(); ++c) {
+      text += GetItemText(r, c);
+      text += "\t";
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+BOOL CKR_QueryGridCtrl::CopyToClipboard() {
+  const CString text = CopyText();
+  if (text.IsEmpty()) return FALSE;
+  return AfxSetClipboardText(m_hWnd, text);
+}

@@ -1,0 +1,124 @@
+// The stock cancellable-order window's portable rules.
+#include "KrCancelBoardCore.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace krcancel {
+
+namespace {
+
+size_t TextLen(const char* p, size_t size) {
+  const void* z = std::memchr(p, 0, size);
+  return z ? static_cast<size_t>(static_cast<const char*>(z) - p) : size;
+}
+
+// Copies the text at src (at most srcSize bytes) into a field of dstSize bytes, terminated.
+void PutText(char* dst, size_t dstSize, const char* src, size_t srcSize) {
+  const size_t n = std::min(TextLen(src, srcSize), dstSize - 1);
+  std::memset(dst, 0, dstSize);
+  std::memcpy(dst, src, n);
+}
+
+template <size_t N>
+std::string Text(const char (&field)[N]) {
+  return std::string(field, TextLen(field, N));
+}
+
+const char* HolderOf(const char* holders, int count, int market) {
+  for (int i = 0; i < count; ++i) {
+    const char* h = holders + static_cast<size_t>(i) * kHolderRowSize;
+    int32_t m;
+    std::memcpy(&m, h + offsetof(CKRStockAnsFun0300, nMarket), sizeof m);
+    if (m == market) return h;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CKRStockReqFun0303 QueryRow(const char* login220) {
+  CKRStockReqFun0303 row;
+  std::memset(&row, 0, sizeof row);
+  if (login220) std::memcpy(row.Common, login220, kLoginBlockSize);
+  row.nQueryMode = 0;
+  row.cDirection = '0';
+  return row;
+}
+
+bool CancelRows(const char* orders, int n, const char* login220, const char* holders, int holderCount,
+                std::vector<CKRStockReqFun0201>* rows, std::vector<int>* missing) {
+  rows->clear();
+  if (missing) missing->clear();
+  if (!login220 || !holders || holderCount <= 0) return false;
+  for (int i = 0; orders && i < n; ++i) {
+    CKRStockAnsFun0304 o;
+    std::memcpy(&o, orders + static_cast<size_t>(i) * kOrderRowSize, sizeof o);
+    const char* holder = HolderOf(holders, holderCount, o.nMarket);
+    if (!holder) {
+      if (missing) missing->push_back(o.nMarket);
+      continue;
+    }
+    CKRStockAnsFun0300 h;
+    std::memcpy(&h, holder, sizeof h);
+    CKRStockReqFun0201 r;
+    std::memset(&r, 0, sizeof r);
+    std::memcpy(r.Common, login220, kLoginBlockSize);
+    PutText(r.szBatchNo, sizeof r.szBatchNo, login220 + 24, 16);
+    PutText(r.szSeat, sizeof r.szSeat, h.szSeat, sizeof h.szSeat);
+    PutText(r.Common, 8, h.szAccText1, sizeof h.szAccText1);
+    PutText(r.Common + 8, 16, h.szAccText2, sizeof h.szAccText2);
+    PutText(r.szHolderAccount, sizeof r.szHolderAccount, o.szHolderAccount, sizeof o.szHolderAccount);
+    PutText(r.szSecCode, sizeof r.szSecCode, o.szSecCode, sizeof o.szSecCode);
+    PutText(r.szOrderNo, sizeof r.szOrderNo, o.szOrderNo, sizeof o.szOrderNo);
+    PutText(r.szDeclareNo, sizeof r.szDeclareNo, o.szText2, sizeof o.szText2);
+    r.nTradeType = o.nKind;
+    r.nPriceType = o.nInteger;
+    r.nOrderDate = o.nDate;
+    r.nOrderTime = o.nTime;
+    r.llQuantity = o.llOrderQty;
+    r.llPrice = o.llOrderPrice;  // 1/10000 yuan, as every price of the rows
+    r.llFilledQuantity = o.llFilledQty;
+    r.nMarket = o.nMarket;
+    rows->push_back(r);
+  }
+  return true;
+}
+
+std::string CancelSentLine(const CKRStockReqFun0201& row) {
+  char line[256];
+  std::snprintf(line, sizeof line, "股票撤单:  合同号: %s 代码: %s 撤单数量: %lld  委托价格: %.3f",
+                Text(row.szOrderNo).c_str(), Text(row.szSecCode).c_str(),
+                // Quantities come from the server: their difference wraps rather than overflow.
+                static_cast<long long>(static_cast<uint64_t>(row.llQuantity) - static_cast<uint64_t>(row.llFilledQuantity)),
+                row.llPrice / 10000.0);
+  return line;
+}
+
+std::vector<std::string> CancelAnswerLines(const CKRStockAnsFun0201* rows, int count) {
+  std::vector<std::string> out;
+  for (int i = 0; rows && i < count; ++i) {
+    // A row is judged by its result code: servers put a text beside an accepted cancel too.
+    const std::string error = Text(rows[i].szErrText), number = Text(rows[i].szText1),
+                      fresh = Text(rows[i].szText2);
+    std::string line;
+    if (rows[i].nResult == 0)
+      line = fresh.empty() ? "合同号:" + number + " 股票撤单指令已发送"
+                           : "合同号:" + number + " 新合同号:" + fresh + " 股票撤单指令已发送";
+    else
+      line = fresh.empty() ? "股票撤单失败,合同号:" + number + "," + error + " "
+                           : "股票撤单失败,合同号:" + number + ",新合同号:" + fresh + ",:" + error + " ";
+    out.push_back(line);
+  }
+  return out;
+}
+
+std::string ErrorLine(const char* function, int line, const std::string& text) {
+  char head[160];
+  std::snprintf(head, sizeof head, "函数名:%s 代码行号:%d 错误日志:", function ? function : "", line);
+  return head + text;
+}
+
+}  // namespace krcancel

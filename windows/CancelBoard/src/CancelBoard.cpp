@@ -1,0 +1,352 @@
+// The pane of the stock cancellable-order window and its host dialog.
+#include "CancelBoardPane.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "CancelBoardRes.h"
+#include "KrHeads.h"
+#include "KrTradePipe.h"
+#include "KrWindowKeys.h"
+#include "LogSink.h"
+
+namespace {
+
+enum {
+  kCmdRefresh = 32501,
+  kCmdCancelOne = 32502,
+  kCmdCancelAll = 32503,
+  kQueryFun = 110304,
+  kCancelFun = 110201,
+  kLevelSent = 2,
+  kLevelError = 6,
+  kLevelAnswer = 7,
+  kFixedColumns = 5,
+  kSortColumn = 1,
+};
+
+struct Column {
+  const char* title;
+  int type, offset, size, decimals, width, align;
+};
+const Column kColumns[] = {
+    {"序", 31000, 0, 0, 0, 45, 1},          {"时间", 31001, 266, 4, 0, 70, 1},
+    {"类别", 31011, 254, 4, 0, 80, 1},      {"证券代码", 31006, 92, 24, 0, 90, 5},
+    {"证券名称", 31006, 116, 24, 0, 90, 5}, {"委托数量", 31007, 270, 8, 0, 80, 3},
+    {"成交数量", 31007, 286, 8, 0, 80, 3},  {"成交价格", 31009, 294, 8, 3, 80, 3},
+    {"委托价格", 31009, 278, 8, 3, 80, 3},  {"合同号", 31006, 180, 24, 0, 60, 5},
+};
+
+void LogError(const char* function, int line, const char* text) {
+  KR_AddLogInfo(krcancel::kModule, kLevelError, "%s", krcancel::ErrorLine(function, line, text).c_str());
+}
+
+}  // namespace
+
+// ---- the pane ---------------------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CancelBoard, CWnd)
+  ON_WM_CREATE()
+  ON_WM_SIZE()
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+  ON_MESSAGE(WM_KR_TRADEANSWER, OnMsgKRTradeCenter)
+  ON_MESSAGE(kCmdRefresh, ReqCancelData)
+  ON_MESSAGE(kCmdCancelOne, OnMsgCancelSingle)
+  ON_MESSAGE(kCmdCancelAll, OnMsgCancelAll)
+  ON_MESSAGE(WM_KR_CANCELALL, OnMsgCancelAll)
+  ON_MESSAGE(WM_KRGRID_DBLCLK, OnMsgGridDblClk)
+END_MESSAGE_MAP()
+
+CancelBoard::CancelBoard()
+    : m_nHeadCount(0), m_pAccounts(nullptr), m_nAccountCount(0), m_nServerId(-1), m_nServerIndex(-1),
+      m_pQueryRow(nullptr), m_nQueryRows(0), m_pRows(nullptr), m_nRowCount(0), m_nRowBytes(0), m_pAnswer(nullptr),
+      m_nAnswerCount(0), m_nAnswerBytes(0), m_nDblClkRow(-1), m_nCancelSource(0) {}
+
+CancelBoard::~CancelBoard() {
+  KR_ZIVeravFreeAccountInfo(m_pAccounts, m_nAccountCount);
+  delete[] m_pQueryRow;
+  delete[] m_pRows;
+  delete[] m_pAnswer;
+}
+
+int CancelBoard::OnCreate(LPCREATESTRUCTA cs) {
+  if (CWnd::OnCreate(cs) == -1) return -1;
+  ModifyStyle(0, WS_CLIPCHILDREN);
+  if (!m_grid.Create(CRect(0, 0, 0, 0), this, KR_CANCELBOARD_GRID_ID, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN))
+    return -1;
+  m_grid.SetPaneKind(1);
+  m_grid.SetActionRow(-1);
+  m_grid.SetVirtualMode(FALSE);
+  InitGridHead();
+  if (GetStockServer()) ReqCancelData();
+  return 0;
+}
+
+void CancelBoard::InitGridHead() {
+  m_nHeadCount = (int)(sizeof kColumns / sizeof kColumns[0]);
+  for (int i = 0; i < m_nHeadCount; ++i) {
+    KRGRIDCTRL_HEAD& h = m_heads[i];
+    h = KRGRIDCTRL_HEAD();
+    std::snprintf(h.szTitle, sizeof h.szTitle, "%s", kColumns[i].title);
+    h.nType = kColumns[i].type;
+    h.nOffset = kColumns[i].offset;
+    h.nSize = kColumns[i].size;
+    h.nDecimals = kColumns[i].decimals;
+    h.nWidth = kColumns[i].width;
+    h.nAlign = kColumns[i].align;
+  }
+  m_grid.SetHeadInfo(m_heads, m_nHeadCount, krcancel::kOrderRowSize);
+  m_grid.SetDefaultCellType(RUNTIME_CLASS(CKR_DefGridCell));
+  if (m_grid.GetRowCount() > 0)
+    for (int c = m_grid.GetFixedColumnCount(); c < m_grid.GetColumnCount(); ++c)
+      m_grid.SetCellType(0, c, RUNTIME_CLASS(CKR_HeadGridCell));
+  m_grid.SetFixedColumnCount(kFixedColumns);
+  m_grid.SetSortColumn(kSortColumn);
+  m_grid.SetSortAscending(FALSE);
+}
+
+void CancelBoard::OnSize(UINT nType, int cx, int cy) {
+  CWnd::OnSize(nType, cx, cy);
+  if (m_grid.m_hWnd) m_grid.MoveWindow(0, 0, cx, cy);
+}
+
+void CancelBoard::OnPaint() {
+  CPaintDC dc(this);
+  CKR_MemDC mem(&dc);
+  CRect client;
+  GetClientRect(&client);
+  mem.FillSolidRect(&client, RGB(219, 217, 218));
+  mem.SetBkMode(TRANSPARENT);
+}
+
+// ---- the server and the rows ------------------------------------------------------------------------------
+
+const CKRZIVeravServerAccountInfo* CancelBoard::Account() const {
+  if (!m_pAccounts || m_nServerIndex < 0 || m_nServerIndex >= m_nAccountCount) return nullptr;
+  return &m_pAccounts[m_nServerIndex];
+}
+
+int CancelBoard::GetStockServer() {
+  KR_ZIVeravFreeAccountInfo(m_pAccounts, m_nAccountCount);
+  m_nAccountCount = 0;
+  m_nServerId = m_nServerIndex = -1;
+  if (KR_ZIVeravGetServerAccoutInfo(m_pAccounts, m_nAccountCount, 0) != 0 || !m_pAccounts) return 0;
+  for (int i = 0; i < m_nAccountCount; ++i)
+    if (m_pAccounts[i].nKind == KRZIVERAV_STOCK || m_pAccounts[i].nKind == KRZIVERAV_CREDIT) {
+      m_nServerId = m_pAccounts[i].nServerId;
+      m_nServerIndex = i;
+      return 1;
+    }
+  return 0;
+}
+
+bool CancelBoard::PrepareData0304() {
+  const CKRZIVeravServerAccountInfo* a = Account();
+  if (!a || !a->pLoginRows || a->nLoginCount <= 0) return false;
+  if (!m_pQueryRow) m_pQueryRow = new char[kQueryRowSize];
+  const CKRStockReqFun0303 row = krcancel::QueryRow(a->pLoginRows);
+  std::memcpy(m_pQueryRow, &row, kQueryRowSize);
+  m_nQueryRows = 1;
+  return true;
+}
+
+LRESULT CancelBoard::ReqCancelData(WPARAM, LPARAM) {
+  if (!PrepareData0304()) return 0;
+  int counts[5] = {1, 0, 0, 0, 0}, sizes[5] = {kQueryRowSize, 0, 0, 0, 0};
+  const int r =
+      KR_SendRequest(m_hWnd, kQueryFun, WM_KR_TRADEANSWER, m_nServerId, m_pQueryRow, 1, counts, 5, sizes, 5);
+  if (r < 0) {
+    char text[64];
+    std::snprintf(text, sizeof text, "请求可撤单数据失败![%d]", r);
+    LogError("CancelBoard::ReqCancelData", __LINE__, text);
+  }
+  return 0;
+}
+
+LRESULT CancelBoard::OnMsgKRTradeCenter(WPARAM wParam, LPARAM) {
+  if (!wParam) return 1;
+  __KR_AnsHead_Normal head;
+  std::memcpy(&head, reinterpret_cast<const void*>(wParam), sizeof head);
+  if (head.nFunNo == kCancelFun) {
+    if (KR_GetAns(kCancelFun, m_nServerId, m_pAnswer, m_nAnswerCount, m_nAnswerBytes, 0, head.nPackId) == 0 &&
+        m_pAnswer && m_nAnswerCount > 0) {
+      m_nAnswerBytes = std::max(m_nAnswerBytes, m_nAnswerCount * krcancel::kAnswerRowSize);
+      LogCancelAnswer();
+    }
+  } else if (head.nFunNo == kQueryFun && head.nResult == 0) {
+    RefreshGrid();
+  }
+  return 1;
+}
+
+void CancelBoard::RefreshGrid() {
+  if (m_nServerId < 0) return;
+  int count = 0;
+  const int r = KR_ZIVeravGetMaintianData(m_nServerId, kQueryFun, m_pRows, count, m_nRowBytes);
+  if (r != 0 || !m_pRows || count <= 0) {
+    delete[] m_pRows;
+    m_pRows = nullptr;
+    m_nRowCount = m_nRowBytes = 0;
+    m_grid.SetGridCtrlData(nullptr, 0);
+    return;
+  }
+  m_nRowCount = count;
+  m_nRowBytes = std::max(m_nRowBytes, count * krcancel::kOrderRowSize);
+  m_grid.SetGridCtrlData(m_pRows, m_nRowCount);
+}
+
+// ---- cancels ----------------------------------------------------------------------------------------------
+
+void CancelBoard::Tip(const char* text, UINT icon) { MessageBox(text, "提示", MB_OK | icon); }
+
+int CancelBoard::CheckServerState() {
+  if (m_nServerId < 0) return 0;
+  int state = -1;
+  if (KR_ZIVeravGetServerState(m_nServerId, state) == -1) {
+    Tip("获取交易服务器连接状态失败,禁止任何相关交易操作", MB_ICONEXCLAMATION);
+    return 0;
+  }
+  if (state == 0 || state == 5 || state == 6) {
+    Tip("尚未连接交易服务器,禁止任何相关交易操作", MB_ICONEXCLAMATION);
+    return 0;
+  }
+  return 1;
+}
+
+LRESULT CancelBoard::OnMsgCancelSingle(WPARAM, LPARAM) {
+  const int passed = CheckServerState();
+  m_nCancelSource = 0;
+  if (passed) SingleCancelEntrust();
+  if (m_grid.m_hWnd) m_grid.SetFocus();
+  return 0;
+}
+
+LRESULT CancelBoard::OnMsgGridDblClk(WPARAM wParam, LPARAM lParam) {
+  const int row = (int)wParam, col = (int)lParam;
+  if (!m_grid.IsValid(row, col)) return 0;
+  m_nDblClkRow = row;
+  if (CheckServerState()) {
+    m_nCancelSource = 1;
+    SingleCancelEntrust();
+  }
+  return 0;
+}
+
+void CancelBoard::SingleCancelEntrust() {
+  const int row = m_nCancelSource == 1 ? m_nDblClkRow : m_grid.GetActionRow();
+  const int fixed = m_grid.GetFixedRowCount();
+  if (row < fixed || row >= m_grid.GetRowCount()) return;
+  char* records = nullptr;
+  int count = 0;
+  m_grid.GetGridData(records, count);
+  if (!records || count != m_grid.GetRowCount() - fixed) return;
+  // The record shown on the row, in the grid's own (sorted) order.
+  if (!PrepareData0201(records + (size_t)(row - fixed) * krcancel::kOrderRowSize, 1, "CancelBoard::SingleCancelEntrust"))
+    return;
+  SendCancelRows("CancelBoard::SingleCancelEntrust");
+}
+
+LRESULT CancelBoard::OnMsgCancelAll(WPARAM, LPARAM) {
+  if (CheckServerState()) AllCancelEntrust();
+  return 0;
+}
+
+void CancelBoard::AllCancelEntrust() {
+  if (!m_pRows || m_nRowCount <= 0) {
+    Tip("没有可撤单数据,无法进行全撤操作!", MB_ICONEXCLAMATION);
+    return;
+  }
+  if (MessageBox("确定对所有可撤单进行撤单操作?", "提示", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+  // The maintained order, not the grid's.
+  if (!PrepareData0201(m_pRows, m_nRowCount, "CancelBoard::AllCancelEntrust")) return;
+  SendCancelRows("CancelBoard::AllCancelEntrust");
+}
+
+bool CancelBoard::PrepareData0201(const char* records, int n, const char* caller) {
+  m_cancelRows.clear();
+  if (!records || n <= 0) return false;
+  const CKRZIVeravServerAccountInfo* a = Account();
+  std::vector<int> missing;
+  const bool ready = a && a->pLoginRows && a->nLoginCount > 0 &&
+                     krcancel::CancelRows(records, n, a->pLoginRows, a->pHolderRows, a->nHolderCount,
+                                          &m_cancelRows, &missing);
+  for (int market : missing) {
+    char text[64];
+    std::snprintf(text, sizeof text, "获取操作股东失败![%d]", market);
+    LogError("CancelBoard::PrepareData0201", __LINE__, text);
+  }
+  if (ready && !m_cancelRows.empty()) return true;
+  LogError(caller, __LINE__, "委托撤单数据准备失败");
+  Tip("委托撤单数据准备失败", MB_ICONEXCLAMATION);
+  return false;
+}
+
+void CancelBoard::SendCancelRows(const char* caller) {
+  const int n = (int)m_cancelRows.size();
+  int counts[5] = {n, 0, 0, 0, 0}, sizes[5] = {krcancel::kCancelRowSize, 0, 0, 0, 0};
+  const int r = KR_SendRequest(m_hWnd, kCancelFun, WM_KR_TRADEANSWER, m_nServerId,
+                               reinterpret_cast<char*>(m_cancelRows.data()), n, counts, 5, sizes, 5);
+  if (r > 0) {
+    LogCancelSent();
+    return;
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "撤单指令发送失败![%d]", r);
+  LogError(caller, __LINE__, text);
+  Tip("撤单指令发送失败!", MB_ICONEXCLAMATION);
+}
+
+void CancelBoard::LogCancelSent() {
+  for (const CKRStockReqFun0201& row : m_cancelRows)
+    KR_AddLogInfo(krcancel::kModule, kLevelSent, "%s", krcancel::CancelSentLine(row).c_str());
+}
+
+void CancelBoard::LogCancelAnswer() {
+  for (const std::string& line : krcancel::CancelAnswerLines(
+           reinterpret_cast<const CKRStockAnsFun0201*>(m_pAnswer), m_nAnswerCount))
+    KR_AddLogInfo(krcancel::kModule, kLevelAnswer, "%s", line.c_str());
+}
+
+// ---- the host dialog --------------------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CCancelDlg, CKR_DialogExt)
+
+BEGIN_MESSAGE_MAP(CCancelDlg, CKR_DialogExt)
+  ON_WM_CREATE()
+  ON_WM_SIZE()
+  ON_WM_WINDOWPOSCHANGED()
+END_MESSAGE_MAP()
+
+CCancelDlg::CCancelDlg() : CKR_DialogExt(IDD_KR_CANCELBOARD, nullptr) {}
+CCancelDlg::~CCancelDlg() {}
+
+int CCancelDlg::OnCreate(LPCREATESTRUCTA cs) {
+  if (CKR_DialogExt::OnCreate(cs) == -1) return -1;
+  if (!m_pane.Create(nullptr, "可撤单", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), this,
+                     KR_CANCELBOARD_PANE_ID))
+    return -1;
+  return 0;
+}
+
+BOOL CCancelDlg::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) return TRUE;
+  return CKR_DialogExt::PreTranslateMessage(pMsg);
+}
+
+void CCancelDlg::PlacePane() {
+  if (!m_pane.m_hWnd) return;
+  CRect client;
+  GetClientRect(&client);
+  m_pane.MoveWindow(client.left + 1, client.top, std::max(0, client.Width() - 2), client.Height());
+}
+
+void CCancelDlg::OnSize(UINT nType, int cx, int cy) {
+  CKR_DialogExt::OnSize(nType, cx, cy);
+  PlacePane();
+}
+
+void CCancelDlg::OnWindowPosChanged(WINDOWPOS* pPos) {
+  CKR_DialogExt::OnWindowPosChanged(pPos);
+  PlacePane();
+}

@@ -1,0 +1,352 @@
+// The stock cancellable-order window against the test peer, opened by its key through the hub with the stock
+// account 10000001 logged in: the peer's resting stock orders listed, each single cancel path (double click,
+// Enter, the menu) and the cancel of all reaching the peer's book once, the refusals that send nothing, the
+// answer lines, both boxes of the server check; a screenshot of the sorted grid for people to look at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KrCancelBoard.h"
+#include "KrQueryGrid.h"
+#include "KrTradeWindowTest.h"
+#include "KrWindowHub.h"
+#include "TradeRecStockOrder.h"
+#include "TradeRecStockQuery.h"
+
+namespace {
+
+const char kStockAccount[] = "10000001";
+
+class CancelBoardTest : public KrTradeWindowTest {
+ protected:
+  std::string Plugins() override { return "CancelBoard\n"; }
+
+  void SetUp() override {
+    KrTradeWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(FindStockServer()) << "the option account's stock part";
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          int state = -1;
+          return KR_ZIVeravGetServerState(server_, state) == 1;
+        },
+        15000));
+    // The queries the login keeps for a stock account, as the login dialog asks for them.
+    int kept[] = {110306, 110304, 110302, 110303, 110301};
+    KR_ZIVeravSetAutoMaintian(KRZIVERAV_STOCK, kept, 5);
+  }
+
+  void TearDown() override {
+    KrTradeWindowTest::TearDown();
+    // The option server's stock part stays registered when the option server ends (its link gone with it):
+    // ended here, so that the next test's option login makes its own.
+    if (server_ > 0) KR_ZIVeravEndServer(server_);
+  }
+
+  // The window serves the first stock or credit server of the trade data layer: with the kit's option
+  // account logged in that is the server of its stock part. Its id and account.
+  bool FindStockServer() {
+    CKRZIVeravServerAccountInfo* list = nullptr;
+    int count = 0;
+    bool found = false;
+    if (KR_ZIVeravGetServerAccoutInfo(list, count, 0) == 0)
+      for (int i = 0; i < count && !found; ++i)
+        if ((list[i].nKind == KRZIVERAV_STOCK || list[i].nKind == KRZIVERAV_CREDIT) && list[i].nLoginCount > 0) {
+          found = true;
+          server_ = list[i].nServerId;
+          account_ = std::string(list[i].pLoginRows + 24, strnlen(list[i].pLoginRows + 24, 16));
+        }
+    KR_ZIVeravFreeAccountInfo(list, count);
+    return found;
+  }
+
+  // A buy limit order of the stock account some ticks below the bid (it rests). Its order number, or "".
+  std::string PlaceResting(const char* code, long long qty, int ticksBelow, int server = -1,
+                           const char* account = nullptr) {
+    if (server < 0) server = server_;
+    const std::string whose = account ? account : account_;
+    KR_PeerQuote q = {};
+    if (!peer_.Quote(code, &q)) return "";
+    CKRZIVeravServerAccountInfo* list = nullptr;
+    int count = 0;
+    if (KR_ZIVeravGetServerAccoutInfo(list, count, server) != 0 || count != 1) {
+      KR_ZIVeravFreeAccountInfo(list, count);
+      return "";
+    }
+    CKRStockReqFun0200 row;
+    std::memset(&row, 0, sizeof row);
+    std::memcpy(row.Common, list[0].pLoginRows, sizeof row.Common);
+    row.nMarket = q.market;
+    for (int i = 0; i < list[0].nHolderCount; ++i) {
+      const CKRStockAnsFun0300* h = reinterpret_cast<const CKRStockAnsFun0300*>(list[0].pHolderRows) + i;
+      if (h->nMarket == q.market) std::memcpy(row.szHolderAccount, h->szHolderAccount, sizeof row.szHolderAccount);
+    }
+    KR_ZIVeravFreeAccountInfo(list, count);
+    std::strcpy(row.szSecCode, code);
+    row.nTradeType = 1;
+    row.nPriceType = 1;
+    row.llQuantity = qty;
+    row.llPrice = std::max(q.lower, q.bid - ticksBelow * q.tick);
+    const size_t before = Books(whose).orders.size();
+    const long sent = peer_.CountOf(110200);
+    const int r = KR_SendRequest(sink_.m_hWnd, 110200, 1038, server, reinterpret_cast<char*>(&row), 1, nullptr, 0,
+                                 nullptr, 0);
+    if (r <= 0) return "";
+    if (!peer_.WaitCount(110200, sent + 1, 15000)) return "";
+    const KR_PeerBooks b = Books(whose);
+    return b.orders.size() == before + 1 && b.orders.back().status == '2' ? b.orders.back().orderNo : "";
+  }
+  KR_PeerBooks Books(const std::string& account) {
+    KR_PeerBooks b;
+    peer_.ReadBooks(account.c_str(), &b);
+    return b;
+  }
+  long long Cancelled(const std::string& orderNo) {
+    for (const KR_PeerOrderInfo& o : Books(account_).orders)
+      if (o.orderNo == orderNo) return o.cancelled;
+    return -1;
+  }
+
+  // Opens the window by its key; its pane and grid.
+  bool Open() {
+    if (KR_Init() != 0) return false;
+    RECT rc = {40, 40, 900, 420};
+    if (KR_ActivaWnd(0, 50000, 50009, rc) != 0) return false;
+    CObject* w = nullptr;
+    if (KR_GetWnd(0, 50000, 50009, w) != 0 || !w) return false;
+    dlg_ = dynamic_cast<CWnd*>(w);
+    pane_ = dlg_ ? ::GetDlgItem(dlg_->m_hWnd, KR_CANCELBOARD_PANE_ID) : nullptr;
+    HWND g = pane_ ? ::GetDlgItem(pane_, KR_CANCELBOARD_GRID_ID) : nullptr;
+    grid_ = g ? dynamic_cast<CKR_QueryGridCtrl*>(CWnd::FromHandle(g)) : nullptr;
+    return grid_ != nullptr;
+  }
+  // The order numbers the grid shows, in its order.
+  std::vector<std::string> Shown() {
+    char* recs = nullptr;
+    int n = 0;
+    grid_->GetGridData(recs, n);
+    std::vector<std::string> v;
+    for (int i = 0; i < n; ++i) v.push_back(reinterpret_cast<const CKRStockAnsFun0304*>(recs)[i].szOrderNo);
+    return v;
+  }
+  int RowOf(const std::string& orderNo) {
+    const std::vector<std::string> v = Shown();
+    auto it = std::find(v.begin(), v.end(), orderNo);
+    return it == v.end() ? -1 : (int)(it - v.begin()) + grid_->GetFixedRowCount();
+  }
+  bool Lists(size_t n) {
+    return PumpUntil([&] { return Shown().size() == n; }, 15000);
+  }
+  CPoint Centre(int row, int col) {
+    RECT rc = {};
+    grid_->GetCellRect(row, col, &rc);
+    return CPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  }
+  void PostMouse(UINT m, CPoint p) {
+    grid_->PostMessage(m, m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK ? MK_LBUTTON : 0, MAKELPARAM(p.x, p.y));
+  }
+  void DoubleClick(CPoint p) {
+    PostMouse(WM_LBUTTONDOWN, p);
+    PostMouse(WM_LBUTTONUP, p);
+    PostMouse(WM_LBUTTONDBLCLK, p);
+    PostMouse(WM_LBUTTONUP, p);
+  }
+  void Menu(UINT id, int row) {
+    AnswerMenu(id);
+    const CPoint p = row > 0 ? Centre(row, 3) : CPoint(60, 300);
+    RightClick(grid_->m_hWnd, p.x, p.y);
+  }
+  // Waits until the peer has carried out n cancel requests in all and the order is cancelled.
+  bool CancelledOnPeer(long n, const std::string& orderNo) {
+    // The peer is read while the window's messages are pumped: the cancel leaves from the window thread.
+    return PumpUntil([&] { return peer_.CountOf(110201) >= n; }, 15000) &&
+           PumpUntil([&] { return Cancelled(orderNo) > 0; }, 15000);
+  }
+  std::vector<std::string> Lines(int level) {
+    std::vector<std::string> v;
+    for (const LogLine& l : LogLines())
+      if (l.module == KR_CANCELBOARD_LOG_MODULE && l.level == level) v.push_back(l.text);
+    return v;
+  }
+  std::vector<std::string> Boxes() {
+    std::vector<std::string> v;
+    for (const ModalRecord& r : ModalLog())
+      if (r.kind == AFX_MODAL_MESSAGEBOX) v.push_back(r.text);
+    return v;
+  }
+
+  int server_ = -1;
+  std::string account_;
+  CWnd* dlg_ = nullptr;
+  HWND pane_ = nullptr;
+  CKR_QueryGridCtrl* grid_ = nullptr;
+};
+
+TEST_F(CancelBoardTest, ListsTheOrdersAndEachSingleCancelPathCancelsOnceWithoutAQuestion) {
+  // A stock account logged in beside: the window keeps to the first stock server, the option account's part.
+  ASSERT_TRUE(LoginStockAccount(kStockAccount));
+  ASSERT_FALSE(PlaceResting("600000", 900, 3, stockTrade_, kStockAccount).empty());
+  const std::string a = PlaceResting("600000", 100, 3), b = PlaceResting("000001", 200, 4),
+                    c = PlaceResting("600000", 300, 5), d = PlaceResting("000001", 400, 6);
+  ASSERT_FALSE(a.empty() || b.empty() || c.empty() || d.empty());
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(Lists(4));
+  EXPECT_EQ(CString("买入"), grid_->GetItemText(RowOf(a), 2));
+  EXPECT_EQ(CString("600000"), grid_->GetItemText(RowOf(a), 3));
+  EXPECT_EQ(CString("浦发银行"), grid_->GetItemText(RowOf(a), 4));
+  EXPECT_EQ(CString("100"), grid_->GetItemText(RowOf(a), 5));
+  EXPECT_EQ(CString(a.c_str()), grid_->GetItemText(RowOf(a), 9));
+
+  // A double click on the heading and one below the rows cancel nothing; the double click on a row that
+  // follows is the only cancel the peer sees.
+  long before = peer_.CountOf(110201);
+  DoubleClick(Centre(0, 3));
+  DoubleClick(CPoint(Centre(1, 3).x, 330));
+  DoubleClick(Centre(RowOf(a), 3));
+  ASSERT_TRUE(CancelledOnPeer(before + 1, a));
+  ASSERT_TRUE(Lists(3));
+  EXPECT_EQ(before + 1, peer_.CountOf(110201));
+  EXPECT_EQ(100, Cancelled(a));
+
+  // Enter on the highlighted row.
+  before = peer_.CountOf(110201);
+  grid_->SetFocus();
+  grid_->HighlightRow(RowOf(b));
+  PostKey(grid_->m_hWnd, VK_RETURN);
+  ASSERT_TRUE(CancelledOnPeer(before + 1, b));
+  ASSERT_TRUE(Lists(2));
+
+  // The menu's "撤单" on a row.
+  before = peer_.CountOf(110201);
+  Menu(32502, RowOf(c));
+  ASSERT_TRUE(CancelledOnPeer(before + 1, c));
+  ASSERT_TRUE(Lists(1));
+  EXPECT_EQ(before + 1, peer_.CountOf(110201));
+  EXPECT_EQ(0, Cancelled(d)) << "the fourth order rests";
+  EXPECT_TRUE(Boxes().empty()) << "single cancels ask nothing";
+
+  // Each cancel sent and each answer is logged.
+  const std::vector<std::string> sent = Lines(2);
+  ASSERT_EQ(3u, sent.size());
+  EXPECT_EQ(0u, sent[0].find("股票撤单:  合同号: " + a + " 代码: 600000 撤单数量: 100  委托价格: ")) << sent[0];
+  ASSERT_TRUE(PumpUntil([&] { return Lines(7).size() == 3; }, 15000));
+  EXPECT_EQ("合同号:" + a + " 新合同号:100 股票撤单指令已发送", Lines(7)[0]);
+}
+
+TEST_F(CancelBoardTest, SortedSingleCancelTakesTheShownRowAndCancelAllAsksOnce) {
+  const std::string a = PlaceResting("600000", 100, 3), b = PlaceResting("000001", 500, 4),
+                    c = PlaceResting("600000", 300, 5);
+  ASSERT_FALSE(a.empty() || b.empty() || c.empty());
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(Lists(3));
+  EXPECT_EQ(1, grid_->GetSortColumn());
+
+  // "委托数量" keeps the descending direction: the largest order shows first.
+  PostMouse(WM_LBUTTONDOWN, Centre(0, 5));
+  PostMouse(WM_LBUTTONUP, Centre(0, 5));
+  ASSERT_TRUE(PumpUntil([&] { return grid_->GetSortColumn() == 5; }));
+  ASSERT_EQ((std::vector<std::string>{b, c, a}), Shown());
+  dlg_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  SaveScreenshot(dlg_->m_hWnd, ShotPath("cancelboard_sorted.png").c_str());
+
+  long before = peer_.CountOf(110201);
+  Menu(32502, 1);
+  ASSERT_TRUE(CancelledOnPeer(before + 1, b));
+  EXPECT_EQ(0, Cancelled(a));
+  EXPECT_EQ(0, Cancelled(c));
+  ASSERT_TRUE(Lists(2));
+
+  // "全撤": Cancel sends nothing; OK sends one request with every maintained order.
+  before = peer_.CountOf(110201);
+  AnswerMessageBox("提示", IDCANCEL);
+  Menu(32503, 1);
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 1; }));
+  EXPECT_EQ("确定对所有可撤单进行撤单操作?", Boxes()[0]);
+  AnswerMessageBox("提示", IDOK);
+  Menu(32503, 2);
+  ASSERT_TRUE(CancelledOnPeer(before + 1, a));
+  ASSERT_TRUE(PumpUntil([&] { return Cancelled(c) > 0; }, 15000));
+  EXPECT_EQ(before + 1, peer_.CountOf(110201)) << "one request with both rows";
+  EXPECT_EQ(2u, Boxes().size());
+  EXPECT_EQ(300, Cancelled(c));
+  ASSERT_TRUE(Lists(0));
+
+  // No orders left: the box after the server check, nothing sent.
+  AnswerMessageBox("提示", IDOK);
+  ::PostMessageA(pane_, WM_KR_CANCELALL, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 3; }));
+  EXPECT_EQ("没有可撤单数据,无法进行全撤操作!", Boxes()[2]);
+  EXPECT_EQ(before + 1, peer_.CountOf(110201));
+}
+
+TEST_F(CancelBoardTest, WithTheTradeLinkDownEveryCancelPathRefusesAndSendsNothing) {
+  const std::string a = PlaceResting("600000", 100, 3);
+  ASSERT_FALSE(a.empty());
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(Lists(1));
+  peer_.Stop();
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        int state = -1;
+        KR_ZIVeravGetServerState(server_, state);
+        return state == 0 || state == 5 || state == 6;
+      },
+      15000));
+  for (int i = 0; i < 5; ++i) AnswerMessageBox("提示", IDOK);
+  DoubleClick(Centre(1, 3));
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 1; }));
+  grid_->HighlightRow(1);
+  grid_->SetFocus();
+  PostKey(grid_->m_hWnd, VK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 2; }));
+  Menu(32502, 1);
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 3; }));
+  Menu(32503, 1);
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 4; }));
+  ::PostMessageA(pane_, WM_KR_CANCELALL, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 5; }));
+  for (const std::string& box : Boxes()) EXPECT_EQ("尚未连接交易服务器,禁止任何相关交易操作", box);
+
+  // A server whose state cannot be read any more (ended under the window).
+  ASSERT_EQ(0, KR_ZIVeravEndServer(server_));
+  AnswerMessageBox("提示", IDOK);
+  DoubleClick(Centre(1, 3));
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 6; }));
+  EXPECT_EQ("获取交易服务器连接状态失败,禁止任何相关交易操作", Boxes()[5]);
+  EXPECT_TRUE(Lines(2).empty()) << "nothing sent";
+  EXPECT_EQ(0, Cancelled(a));
+}
+
+TEST_F(CancelBoardTest, RefusedCancelsAreReadAndLoggedRowByRow) {
+  const std::string a = PlaceResting("600000", 100, 3), b = PlaceResting("000001", 200, 3);
+  ASSERT_FALSE(a.empty() || b.empty());
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(Lists(2));
+
+  // Refused by the books: the order filled after it was listed (the kept rows held still meanwhile).
+  peer_.Mute(110304);
+  ASSERT_EQ(0, peer_.FillPart(account_.c_str(), a.c_str(), 100));
+  long before = peer_.CountOf(110201);
+  DoubleClick(Centre(RowOf(a), 3));
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110201) >= before + 1; }, 15000));
+  ASSERT_TRUE(PumpUntil([&] { return !Lines(7).empty(); }, 15000));
+  EXPECT_EQ(0u, Lines(7)[0].find("股票撤单失败,合同号:" + a + ",")) << Lines(7)[0];
+
+  // An error answer without rows: read, nothing to log, nothing else sent.
+  peer_.FailNext(110201, KR_PEER_ERR_REFUSED, "柜台拒绝");
+  before = peer_.CountOf(110201);
+  DoubleClick(Centre(RowOf(b), 3));
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110201) >= before + 1; }, 15000));
+  peer_.Mute(110304, false);
+  // The next cancel of the same order goes through: the refused one left it resting.
+  DoubleClick(Centre(RowOf(b), 3));
+  ASSERT_TRUE(CancelledOnPeer(before + 2, b));
+  ASSERT_TRUE(PumpUntil([&] { return Lines(7).size() == 2; }, 15000));
+  EXPECT_EQ(0u, Lines(7)[1].find("合同号:" + b + " ")) << Lines(7)[1];
+  EXPECT_EQ(before + 2, peer_.CountOf(110201));
+}
+
+}  // namespace
