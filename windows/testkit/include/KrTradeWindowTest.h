@@ -18,6 +18,8 @@
 #include "KrAnswerSink.h"
 #include "KrEnginePeerTest.h"
 #include "KrHubHome.h"
+#include "KrPeerMarket.h"
+#include "KrPeerTrade.h"
 #include "KrQuoteStore.h"
 #include "KrQuoteStorePeerSuite.h"
 #include "KrTestPeer.h"
@@ -47,6 +49,7 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     std::replace(name.begin(), name.end(), '/', '_');
     ASSERT_TRUE(hub_.Make("kr_trade_home_" + name, Plugins()));
     ASSERT_TRUE(WriteUserConfig(""));
+    KR_PeerResetMarketControls();  // the market request log starts with this test
     optionMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_OPTION);
     ASSERT_GT(optionMarket_, 0);
     stockMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_STOCK);

@@ -27,6 +27,7 @@ class KrEnginePeerTest : public KrWindowTest {
     interval_ = KR_CLTREQDATA_SetReconnectInterval(100);
     KR_PeerConfig cfg;
     KR_PeerDefaultConfig(&cfg);
+    ConfigurePeer(cfg);
     ASSERT_EQ(0, peer_.Start(cfg));
     CKRZIVeravServerInfo site = {};
     std::strcpy(site.szAddress, "127.0.0.1");
@@ -66,6 +67,9 @@ class KrEnginePeerTest : public KrWindowTest {
     delete[] buf;
     return count > 0;
   }
+
+  // The peer's config before it starts (holdings, underlyings): a derived fixture changes what it needs.
+  virtual void ConfigurePeer(KR_PeerConfig& cfg) { (void)cfg; }
 
   // The kit's table with its trade calls on the real trade data layer.
   static KR_EngineCalls KitOnTradeLayer() {
