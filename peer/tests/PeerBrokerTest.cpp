@@ -1101,8 +1101,8 @@ TEST_F(PeerBrokerTest, MaxQuantityOfEachSideAndTheTradeRequestLog) {
     auto rows = RowsOf<CKROptionAnsFun0202>(a);
     if (rows.size() != 1u) return -1LL;
     EXPECT_STREQ(code, rows[0].szContractCode);
-    EXPECT_EQ(12, rows[0].nMarket);
-    EXPECT_EQ(tradeType, rows[0].nTradeType);
+    EXPECT_EQ(12, static_cast<long long>(rows[0].nMarket));
+    EXPECT_EQ(tradeType, static_cast<long long>(rows[0].nTradeType));
     EXPECT_STREQ("TAG1", rows[0].szBatchNo);
     return static_cast<long long>(rows[0].llMaxQuantity);
   };
@@ -1135,7 +1135,7 @@ TEST_F(PeerBrokerTest, MaxQuantityOfEachSideAndTheTradeRequestLog) {
   ASSERT_EQ(int(sizeof row), KR_PeerGetTradeRequest(140202, 1, &head, reinterpret_cast<char*>(&row), sizeof row));
   EXPECT_EQ(1, head.rowCount);
   EXPECT_EQ(int(sizeof row), head.rowSize);
-  EXPECT_EQ(4, row.nPriceType);
+  EXPECT_EQ(4, static_cast<long long>(row.nPriceType));
   EXPECT_STREQ("10000009", row.szContractCode);
   EXPECT_EQ(-1, KR_PeerGetTradeRequest(140202, 8, nullptr, nullptr, 0));
   ASSERT_GE(KR_PeerTradeRequestCount(110100), 1);

@@ -20,13 +20,6 @@
 #include "TradeRecOptionOrder.h"
 #include "TradeRecOptionQuery.h"
 
-// The price-type list of the order boxes: WidgetKit's combo box that lets only Tab, Enter, Up and Down
-// through, so the list changes by the arrow keys and the mouse and never by typed characters.
-class CKRComboBoxEx : public CKRComboBox {
- public:
-  CKRComboBoxEx() { SetPassKeys({VK_TAB, VK_RETURN, VK_UP, VK_DOWN}); }
-};
-
 // The controls an order entry works on (owned by the box).
 struct KR_OrderEntryControls {
   CWnd* owner = nullptr;  // the box: requests are answered to it

@@ -188,9 +188,9 @@ TEST_F(OrderBoxTest, EachOpenCloseAutoCoveredChangeAndTheTimerAskTheFigureOfTheP
   Select(kShanghai);
   CKROptionReqFun0202 row;
   ASSERT_TRUE(Shown0202(n, 1, '0', '0', &row)) << "the selection asks";
-  EXPECT_EQ(12, row.nMarket);
+  EXPECT_EQ(12, static_cast<long long>(row.nMarket));
   EXPECT_STREQ(kShanghai, row.szContractCode);
-  EXPECT_EQ(1, row.nTradeType);
+  EXPECT_EQ(1, static_cast<long long>(row.nTradeType));
   EXPECT_EQ('0', row.cOpenClose);
   EXPECT_EQ(11u, std::strlen(row.szBatchNo)) << "the client tag keeps its eleven bytes";
   EXPECT_STRNE("", row.szHolderAccount);

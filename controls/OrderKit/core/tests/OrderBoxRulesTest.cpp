@@ -188,17 +188,17 @@ TEST(OrderBoxRules, Row0202BytesAndTheAnswerPick) {
   EXPECT_EQ(1, holder);
   const char* b = reinterpret_cast<const char*>(&row);
   EXPECT_EQ(0, std::memcmp(b, login, 220));
-  EXPECT_EQ(11, row.nMarket);
+  EXPECT_EQ(11, static_cast<long long>(row.nMarket));
   EXPECT_STREQ("H11", b + 224);
   EXPECT_STREQ("SEAT11", b + 240);
   EXPECT_STREQ("10000073", b + 272);
   EXPECT_EQ(0, std::memcmp(b + 288, tag, 11));
   EXPECT_EQ(0, b[299]);
-  EXPECT_EQ(2, row.nTradeType);
+  EXPECT_EQ(2, static_cast<long long>(row.nTradeType));
   EXPECT_EQ('1', b[316]);
   EXPECT_EQ('1', b[317]);
-  EXPECT_EQ(9, row.nPriceType);
-  EXPECT_EQ(2345, row.llPrice);
+  EXPECT_EQ(9, static_cast<long long>(row.nPriceType));
+  EXPECT_EQ(2345, static_cast<long long>(row.llPrice));
   for (int i = 300; i < 312; ++i) EXPECT_EQ(0, b[i]) << "zeroed " << i;
 
   in.mdMarket = 6;
