@@ -61,6 +61,9 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     ASSERT_EQ(0, KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, kept, 5));
     ASSERT_TRUE(PumpUntil([&] { return Held(optionMarket_, 1012) > 0 && Held(optionMarket_, 1032) > 0; }, 30000))
         << "the option code list and basic information";
+    ASSERT_TRUE(PumpUntil([&] { return Held(stockMarket_, 1010) > 0 && KeptRows(140122) > 0 && KeptRows(140302) > 0; },
+                          30000))
+        << "the stock code list, the option contracts and the first positions' answer";
   }
 
   void TearDown() override {
@@ -124,6 +127,15 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     char* rows = nullptr;
     int count = 0;
     if (KR_RADorivuGetMaintianData(handle, kind, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) != 0) count = 0;
+    delete[] rows;
+    return count;
+  }
+
+  // Rows the option server's trade data layer keeps of a query (0 when none yet).
+  int KeptRows(int funNo) {
+    char* rows = nullptr;
+    int count = 0;
+    if (KR_GetAns(funNo, id_, rows, count, 0, 0, 0) != 0) count = 0;
     delete[] rows;
     return count;
   }
