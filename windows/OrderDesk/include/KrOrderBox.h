@@ -83,13 +83,14 @@ class CKR_OrderEntry {
   void OnPriceSpin(int delta);
   void OnQuantitySpin(int delta);
   // The snapshot answer (WM_KR_MARKETANSWER, a copy of the answer head): 1 when taken, else 0.
-  LRESULT OnMarketAnswer(const __KR_AnsHead_Normal* head);
+  virtual LRESULT OnMarketAnswer(const __KR_AnsHead_Normal* head);
   void ShowPhase();
 
   // ---- 140202
   void ReqOptionAns0202();
-  bool PrepareData0202();
-  LRESULT OnTradeAnswer(const __KR_AnsHead_Normal* head);
+  bool KR_PrepareData0202();
+  // The trade answers to the box: 140202 here; the order-send step adds 140200.
+  virtual LRESULT OnTradeAnswer(const __KR_AnsHead_Normal* head);
 
   // Starts an order of the side with the form as it is (the order-send step); this edition sends nothing.
   virtual void StartOrder(int side) { (void)side; }

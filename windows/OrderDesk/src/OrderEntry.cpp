@@ -537,14 +537,14 @@ void CKR_OrderEntry::ReqOptionAns0202() {
   if (!m_pRow0202) m_pRow0202 = new CKROptionReqFun0202;
   std::memset(m_pRow0202, 0, sizeof *m_pRow0202);
   m_llOrderPrice0202 = price;
-  if (!PrepareData0202()) return;
+  if (!KR_PrepareData0202()) return;
   const HWND wnd = m_c.owner ? m_c.owner->m_hWnd : nullptr;
   if (KR_SendRequest(wnd, 140202, WM_KR_TRADEANSWER, m_nOptionServer, reinterpret_cast<char*>(m_pRow0202), 1, nullptr,
                      0, nullptr, 0) == -1)
     Log6("CKR_OrderBox::ReqOptionAns0202", __LINE__, "发送最大可交易数量请求失败");
 }
 
-bool CKR_OrderEntry::PrepareData0202() {
+bool CKR_OrderEntry::KR_PrepareData0202() {
   if (m_nMarketType == -1) {
     CString text;
     text.Format("市场类型错误[%d]", m_nMarketType);

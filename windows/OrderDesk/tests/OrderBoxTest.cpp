@@ -26,6 +26,18 @@ const char kShanghai[] = "10000009";  // 50ETF call, first expiry, middle strike
 const char kShenzhen[] = "10000081";  // 300ETF call, first expiry, middle strike
 const char kCovered[] = "10000011";   // held covered (3) by the fixture's config
 
+// The entry with the order-send step stood in for: the sides its orders were started with.
+class CountingEntry : public CKR_OrderEntry {
+ public:
+  std::vector<int> starts;
+  void StartOrder(int side) override { starts.push_back(side); }
+};
+class CountingBox : public CKR_OrderBox {
+ public:
+  CountingBox() : CKR_OrderBox(new CountingEntry, nullptr) {}
+  std::vector<int>& Starts() { return static_cast<CountingEntry&>(Entry()).starts; }
+};
+
 class OrderBoxTest : public KrTradeWindowTest {
  protected:
   void ConfigurePeer(KR_PeerConfig& cfg) override {
@@ -130,7 +142,7 @@ class OrderBoxTest : public KrTradeWindowTest {
   }
 
   CWnd host_;
-  CKR_OrderBox box_;
+  CountingBox box_;
 };
 
 TEST_F(OrderBoxTest, TypedContractsOfBothMarketsShowNamePriceTypesPricesAndPhase) {
@@ -323,6 +335,9 @@ TEST_F(OrderBoxTest, EnterMovesThroughTheFormEscapeDoesNothingAndAClickClosesBot
   ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == Item(IDC_OB_PRICE); }, 3000)) << "code to price";
   PostKey(Item(IDC_OB_PRICE), VK_RETURN);
   ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == Item(IDC_OB_QTY); }, 3000)) << "price to quantity";
+  PostKey(Item(IDC_OB_QTY), VK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return box_.Starts().size() == 1u; }, 3000)) << "Enter in the quantity orders";
+  EXPECT_EQ(1, box_.Starts()[0]) << "with the current side";
   PostKey(Item(IDC_OB_QTY), VK_ESCAPE);
   PumpFor(100);
   EXPECT_TRUE(IsVisible(box_.m_hWnd)) << "Escape does nothing";
@@ -371,6 +386,8 @@ TEST_F(OrderBoxTest, FillFromAKeptPositionSetsCloseCoveredAndTheAvailableQuantit
     EXPECT_EQ(CString("可平:"), ItemText(IDC_OB_VALUE_LABEL));
     EXPECT_EQ(CString(c.qty), ItemText(IDC_OB_QTY));
     EXPECT_EQ(c.tradeSide, E().Side()) << "the side that closes it";
+    ASSERT_FALSE(box_.Starts().empty());
+    EXPECT_EQ(c.tradeSide, box_.Starts().back()) << "its command starts the order";
     EXPECT_EQ('1', E().OpenClose());
   }
   delete[] rows;
