@@ -38,6 +38,16 @@ class CountingBox : public CKR_OrderBox {
   std::vector<int>& Starts() { return static_cast<CountingEntry&>(Entry()).starts; }
 };
 
+// A stand-in of the quote board's window: the contracts WM_KR_SETCONTRACTCODE (2034) told it.
+std::vector<std::string> g_boardTold;
+LRESULT CALLBACK BoardProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == 2034) {
+    g_boardTold.push_back(std::string(reinterpret_cast<const char*>(w)) + "|" + reinterpret_cast<const char*>(l));
+    return 0;
+  }
+  return ::DefWindowProcA(h, msg, w, l);
+}
+
 class OrderBoxTest : public KrTradeWindowTest {
  protected:
   void ConfigurePeer(KR_PeerConfig& cfg) override {
@@ -406,7 +416,15 @@ TEST_F(OrderBoxTest, TheChooserSetsTheContractAndKeepsOpenCloseAndCovered) {
     dlg->m_strContractName = "chosen";
     dlg->EndDialog(IDOK);
   });
+  g_boardTold.clear();
+  HWND board = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, board);
+  ::SetWindowLongPtrA(board, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BoardProc));
+  box_.SetBoardWindow(board);
   ClickButton(Item(IDC_OB_CHANGE));
+  box_.SetBoardWindow(nullptr);
+  ::DestroyWindow(board);
+  EXPECT_EQ(std::vector<std::string>{chosen + "|chosen"}, g_boardTold) << "the board is told of the contract";
   EXPECT_EQ(chosen, E().TradeCode());
   EXPECT_EQ(std::string(kShenzhen), E().ContractNo());
   EXPECT_EQ(CString("1"), ItemText(IDC_OB_QTY));
