@@ -52,8 +52,13 @@ PEERCORE_API int KR_PeerPushMarketRows(int funNo, const char* rows, int count, i
 // carries a new name ("name#n"). n, the number of renewals since the peer started; -1 without a peer.
 PEERCORE_API int KR_PeerRenewMarketCodes();
 // Push modes of the moving market: alone != 0 sends each contract's rows in a frame of its own; stamp != 0
-// writes the step number into the option price rows (1104, the int at 212) for measurements.
+// writes the step number into the option price rows (1104, the int at 204) for measurements. The option
+// price rows carry the upper and lower limits at 208 and 212.
 PEERCORE_API void KR_PeerSetPushMode(int alone, int stamp);
+// The option market's phase in the option price rows (1104/1109, status bytes 0 and 1 at 188): the phase
+// character and the Shenzhen suspension flag ('1' suspended all day). 'T' and '0' at start; kept for the
+// process (tests that change it set it back) and carried by the next answers and pushes.
+PEERCORE_API void KR_PeerSetOptionPhase(char phase, char suspended);
 // Standing price, indicator and ranking requests kept (of funNo; every function for 0).
 PEERCORE_API int KR_PeerStandingCount(int funNo);
 // The pricing kernel's inputs from which the indicator rows (1105) of an option (its code, the contract

@@ -76,9 +76,11 @@ struct KR_PeerConfig {
   int accountCount;
   KR_PeerAccountConfig accounts[8];
   // The market-data center: the trading date its login answer gives (yyyymmdd; 0: today), the option
-  // underlyings ("code:name:close:step:market;...", prices in 1/10000 yuan, market 6 or 7; an option's trade
-  // market is 12 on market 6 and 11 on market 7; empty: 510050 on 6, and Shenzhen's 159919 "300ETF" on 7
-  // with its options on trade market 11) and the strikes of each expiry (0: nine).
+  // underlyings ("code:name:close:step:market[:kind[:tick]];...", prices in 1/10000 yuan, market 6 or 7; an
+  // option's trade market is 12 on market 6 and 11 on market 7; kind the underlying kind text of the basic
+  // information, "EBS" when left out; tick the options' price tick, 1 when left out; empty: 510050 on 6,
+  // and Shenzhen's 159919 "300ETF" on 7 with its options on trade market 11) and the strikes of each
+  // expiry (0: nine).
   int tradingDate;
   char underlyings[256];
   int strikes;
@@ -206,6 +208,15 @@ class PEERCORE_API CKR_TestPeer {
   bool LastBalanceRequest(int body[3]) const;
   // Copies an account's books. False for an unknown account.
   bool ReadBooks(const char* account, KR_PeerBooks* books) const;
+  // What 140202 answers now for an option account: the openable or closable quantity of an option at a
+  // price (1/10000 yuan). -1 for an unknown account or option.
+  long long MaxQuantity(const char* account, const char* code, int tradeType, char openClose, char covered,
+                        int priceType, long long price) const;
+  // Puts an option order into an account's books as if it had come on another link (no answer goes
+  // anywhere; the fill stream and the kept queries see it). 0 with the order number in orderNo (may be
+  // null); -1 unknown account; -2 refused by the books (the order stays as a rejection).
+  int PlaceOptionOrder(const char* account, const char* code, int tradeType, char openClose, char covered,
+                       int priceType, long long quantity, long long price, std::string* orderNo = nullptr);
 
   // ---- exercise assignments and covered shortages ---------------------------------------------------
   // The rows 140308 (exercise assignments, 291 bytes) and 140309 (covered shortages, 173 bytes) answer to an

@@ -156,7 +156,7 @@ KRMD_struOptionBasicInfo BasicInfo(const CKR_PeerMarket& m, const PeerInstrument
   Text(r.szUnderlyingCode, sizeof r.szUnderlyingCode, s.underlying);
   const PeerInstrument* u = m.Find(s.underlying);
   Text(r.szUnderlyingName, sizeof r.szUnderlyingName, u ? u->name : s.underlying);
-  Text(r.szUnderlyingType, sizeof r.szUnderlyingType, "EBS");
+  Text(r.szUnderlyingType, sizeof r.szUnderlyingType, s.kindText.empty() ? std::string("EBS") : s.kindText);
   r.cChar92 = 'E';
   r.cCallOrPut = s.callPut == '0' ? 'C' : 'P';
   r.iContractUnit = s.unit;

@@ -116,6 +116,25 @@ void PutSecondSource(std::vector<char>& out, const PeerInstrument& s, long long 
   Put(out, extra, sizeof extra);
 }
 
+// The option market's phase as the price rows carry it: the phase character and the Shenzhen suspension
+// flag (a command of the tests; continuous trading, not suspended, by default), then two fixed characters.
+struct PhaseState {
+  std::mutex mx;
+  char phase = 'T', suspended = '0';
+};
+PhaseState& Phase() {
+  static PhaseState* p = new PhaseState();  // kept for the process, as the other market controls
+  return *p;
+}
+void OptionPhase(const PeerInstrument&, char status[4]) {
+  PhaseState& p = Phase();
+  std::lock_guard<std::mutex> lock(p.mx);
+  status[0] = p.phase;
+  status[1] = p.suspended;
+  status[2] = '1';
+  status[3] = '1';
+}
+
 // One row of a price function for an instrument, appended to out.
 void PriceRow(int funNo, const PeerInstrument& s, long long steps, int stamp, std::vector<char>& out) {
   const int time = SessionTime(steps);
@@ -142,8 +161,10 @@ void PriceRow(int funNo, const PeerInstrument& s, long long steps, int stamp, st
         r.arrnAskPrice[i] = uint32_t(s.Ask() + i * s.tick);
         r.arriAskVolume[i] = 20 * (i + 1);
       }
-      std::memcpy(r.arrcStatus, "T111", 4);
-      if (stamp) r.nPrice212 = uint32_t(steps);
+      OptionPhase(s, r.arrcStatus);
+      r.nPrice208 = uint32_t(s.upper);
+      r.nPrice212 = uint32_t(s.lower);
+      if (stamp) r.nPrice204 = uint32_t(steps);
       Put(out, &r, funNo == 1104 ? sizeof r : 204);  // the second source's row is the first 204 bytes
       return;
     }
@@ -527,4 +548,11 @@ bool PeerIndicatorInputs(KR_PeerCore& c, const char* code, krkernel::KrPeerOptio
   if (!s || s->kind != KR_INSTR_OPTION) return false;
   if (out) *out = KernelInputs(c.broker.market, *s, date);
   return true;
+}
+
+void KR_PeerSetOptionPhase(char phase, char suspended) {
+  PhaseState& p = Phase();
+  std::lock_guard<std::mutex> lock(p.mx);
+  p.phase = phase;
+  p.suspended = suspended;
 }

@@ -82,6 +82,13 @@ class PeerBroker {
   void MatchResting();
   void NewDay();
 
+  // What an option account can open or close of an option now (140202): opening a buy from the available
+  // funds at the price (the ask for a market price type or a price not above 0), a sell from the available
+  // funds at the option's margin per contract, a covered sell from the stock part's available underlying;
+  // closing from the available quantity of the position the order closes. 0 for what it cannot do.
+  long long OptionMaxQuantity(PeerAccount& acc, const PeerInstrument& s, int tradeType, char openClose, char covered,
+                              int priceType, long long price);
+
   // Appends a record to the account's fill stream.
   void AddFillRecord(PeerAccount& acc, const PeerOrder& o, const PeerFillEvent& e);
   // The number behind a position string (0 for an empty or foreign one).

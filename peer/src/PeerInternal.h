@@ -30,3 +30,5 @@ struct KrPeerOptionInputs;
 struct KR_PeerCore;
 // The pricing kernel's inputs of an option (its code) at the market's prices now. False for any other code.
 bool PeerIndicatorInputs(KR_PeerCore& c, const char* code, krkernel::KrPeerOptionInputs* out);
+// Logs a decoded trade request (KrPeerTrade.h) before it is served.
+void PeerLogTradeRequest(__int64 connId, int service, int funNo, int count, int size, const char* rows);

@@ -49,13 +49,18 @@ bool CKR_PeerMarket::ParseUnderlyings(const char* text, std::vector<PeerUnderlyi
     const std::string part = all.substr(at, end - at);
     at = end + 1;
     if (part.empty()) continue;
-    char code[16] = {}, name[16] = {};
-    long long close = 0, step = 0;
+    char code[16] = {}, name[16] = {}, kind[8] = {};
+    long long close = 0, step = 0, tick = 1;
     int market = 0;
-    if (std::sscanf(part.c_str(), "%15[^:]:%15[^:]:%lld:%lld:%d", code, name, &close, &step, &market) != 5 ||
-        close <= 0 || step <= 0 || (market != 6 && market != 7) || std::strlen(code) != 6)
+    const int got = std::sscanf(part.c_str(), "%15[^:]:%15[^:]:%lld:%lld:%d:%7[^:]:%lld", code, name, &close, &step,
+                                &market, kind, &tick);
+    const long fields = std::count(part.begin(), part.end(), ':') + 1;
+    if (got < 5 || got != fields || close <= 0 || step <= 0 || (market != 6 && market != 7) ||
+        std::strlen(code) != 6 || tick <= 0 || step % tick != 0)
       return false;
     PeerUnderlying u;
+    if (got >= 6) u.kindText = kind;
+    u.optionTick = tick;
     u.code = code;
     u.shortName = name;
     u.close = close;
@@ -124,7 +129,8 @@ void CKR_PeerMarket::Build(unsigned int seed, const std::vector<PeerUnderlying>&
           s.expireDate = kExpiry[e];
           s.strike = strike;
           s.unit = 10000;
-          s.tick = 1;
+          s.tick = u.optionTick;
+          s.kindText = u.kindText;
           const bool adjusted = ui == 0 && e == 3 && k == nStrikes - 1 && cp == 1;
           char text[64];
           std::snprintf(text, sizeof text, "%s%c%04d%c%05lld", u.code.c_str(), cp == 0 ? 'C' : 'P',
@@ -134,7 +140,7 @@ void CKR_PeerMarket::Build(unsigned int seed, const std::vector<PeerUnderlying>&
                         strike / 10, adjusted ? "A" : "");
           s.name = text;
           const long long intrinsic = std::max(0LL, cp == 0 ? u.close - strike : strike - u.close);
-          s.prevClose = s.last = intrinsic + 300 + 200 * e;
+          s.prevClose = s.last = (intrinsic + 300 + 200 * e) / s.tick * s.tick;
           m_items.push_back(s);
         }
       }

@@ -18,6 +18,8 @@ struct PeerUnderlying {
   std::string code, shortName;
   long long close = 0, step = 0;  // 1/10000 yuan: its price and the distance between strikes
   int mdMarket = 6;               // the options' market number
+  std::string kindText = "EBS";   // the options' underlying kind text (basic information; "EBS" and "30": 4 decimals)
+  long long optionTick = 1;       // the options' price tick, 1/10000 yuan
 };
 
 struct PeerInstrument {
@@ -29,6 +31,7 @@ struct PeerInstrument {
   // Options.
   std::string tradeCode;   // contract trading code
   std::string underlying;  // underlying security code
+  std::string kindText;    // the underlying's kind text of the basic information
   char callPut = '0';
   int expireDate = 0;
   long long strike = 0;
@@ -55,7 +58,9 @@ class CKR_PeerMarket {
   // Builds the instruments and seeds the walk. Without underlyings the two default ones; strikes below 1
   // mean nine.
   void Build(unsigned int seed, const std::vector<PeerUnderlying>& underlyings = {}, int strikes = 0);
-  // Parses "code:name:close:step:market;..." (prices in 1/10000 yuan). False when a part is malformed.
+  // Parses "code:name:close:step:market[:kind[:tick]];..." (prices in 1/10000 yuan; kind the options'
+  // underlying kind text, "EBS" when left out; tick the options' price tick, 1 when left out). False when a
+  // part is malformed.
   static bool ParseUnderlyings(const char* text, std::vector<PeerUnderlying>* out);
   // The code lists change: the first row of every list gets a new name. The number of renewals so far.
   int RenewCodes() { return ++m_codeRevision; }

@@ -17,6 +17,7 @@
 #include "KrTestPeer.h"
 #include "KrPeerMarket.h"
 #include "PeerInternal.h"
+#include "KrPeerTrade.h"
 #include "OrderCodec.h"
 #include "PeerCore.h"
 #include "TradeRecOptionQuery.h"
@@ -307,6 +308,7 @@ void CountServed(KR_PeerCore& c, int funNo) {
 
 void Serve(KR_PeerCore& c, __int64 connId, int service, __int64 packId, int funNo, int count, int size,
            const char* recs) {
+  PeerLogTradeRequest(connId, service, funNo, count, size, recs);
   const PeerFunctionCommands cmd = TakeCommands(c, funNo);
   if (cmd.muted) return CountServed(c, funNo);
   if (cmd.dropAt == KR_PEER_DROP_BEFORE) {
@@ -652,6 +654,7 @@ int CKR_TestPeer::Start(const KR_PeerConfig& cfg) {
   KR_PeerCore* expected = nullptr;
   if (!g_peer.compare_exchange_strong(expected, m_core)) return -3;
   m_core->cfg = cfg;
+  KR_PeerResetTradeLog();
   {
     std::lock_guard<std::mutex> lock(m_core->broker.mx);
     m_core->broker.Build(cfg);

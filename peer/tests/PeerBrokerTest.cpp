@@ -15,6 +15,7 @@
 #include "KrHeads.h"
 #include "KrReqDataApi.h"
 #include "KrTestPeer.h"
+#include "KrPeerTrade.h"
 #include "OrderCodec.h"
 #include "SocketLink.h"
 #include "ToolBox.h"
@@ -1122,3 +1123,80 @@ TEST(PeerConfig, IniAccountsReplaceTheBuiltInOnesAndBadSectionsAreRefused) {
 }
 
 }  // namespace
+
+// 140202: what each side can open from the funds, the margin or the covered underlying, or close from its
+// position; every request is in the trade log with its rows, the login's password masked.
+TEST_F(PeerBrokerTest, MaxQuantityOfEachSideAndTheTradeRequestLog) {
+  auto c = Trade();
+  const std::string block = c->Block("10000003");
+  KR_PeerBooks books = Books("10000003");
+  const KR_PeerQuote call = Q("10000009"), under = Q("510050");
+  const double funds = books.available;
+  auto ask = [&](const char* code, int tradeType, char oc, char covered, int priceType, long long price) {
+    auto r = Zero<CKROptionReqFun0202>();
+    std::memcpy(r.Common, block.data(), 220);
+    r.nMarket = 12;
+    std::strcpy(r.szContractCode, code);
+    std::strcpy(r.szBatchNo, "TAG1");
+    r.nTradeType = tradeType;
+    r.cOpenClose = oc;
+    r.cCovered = covered;
+    r.nPriceType = priceType;
+    r.llPrice = price;
+    RecordedAnswer a = c->One(140202, Bytes(r));
+    EXPECT_EQ(0, a.head.nResult) << a.head.szResult;
+    auto rows = RowsOf<CKROptionAnsFun0202>(a);
+    if (rows.size() != 1u) return -1LL;
+    EXPECT_STREQ(code, rows[0].szContractCode);
+    EXPECT_EQ(12, static_cast<long long>(rows[0].nMarket));
+    EXPECT_EQ(tradeType, static_cast<long long>(rows[0].nTradeType));
+    EXPECT_STREQ("TAG1", rows[0].szBatchNo);
+    return static_cast<long long>(rows[0].llMaxQuantity);
+  };
+  const double margin = double(call.prevClose) + double(under.last) * 12 / 100;  // yuan per contract
+  const struct {
+    int tradeType;
+    char oc, covered;
+    int priceType;
+    long long price, want;
+  } cases[] = {
+      {1, '0', '0', 1, 2000, static_cast<long long>(funds / 2000.0)},        // 0.2 yuan x 10000 units
+      {1, '0', '0', 4, 0, static_cast<long long>(funds / double(call.ask))},  // market: at the ask
+      {2, '0', '0', 1, 2000, static_cast<long long>(funds / margin)},
+      {2, '0', '1', 1, 2000, 100000 / 10000},  // the stock part's 510050
+      {2, '1', '0', 1, 2000, 10},              // the long of the config
+      {1, '1', '0', 1, 2000, 0},               // no short of this contract
+      {1, '0', '1', 1, 2000, 0},               // no covered buy
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.tradeType) + k.oc + k.covered);
+    EXPECT_EQ(k.want, ask("10000009", k.tradeType, k.oc, k.covered, k.priceType, k.price));
+    EXPECT_EQ(k.want, peer_.MaxQuantity("10000003", "10000009", k.tradeType, k.oc, k.covered, k.priceType, k.price));
+  }
+  EXPECT_EQ(5, ask("10000012", 1, '1', '0', 1, 800)) << "buying closes the short of the config";
+  EXPECT_EQ(-1, peer_.MaxQuantity("10000003", "600000", 1, '0', '0', 1, 1000)) << "not an option";
+
+  EXPECT_EQ(8, KR_PeerTradeRequestCount(140202));
+  KR_PeerTradeRequest head;
+  CKROptionReqFun0202 row;
+  ASSERT_EQ(int(sizeof row), KR_PeerGetTradeRequest(140202, 1, &head, reinterpret_cast<char*>(&row), sizeof row));
+  EXPECT_EQ(1, head.rowCount);
+  EXPECT_EQ(int(sizeof row), head.rowSize);
+  EXPECT_EQ(4, static_cast<long long>(row.nPriceType));
+  EXPECT_STREQ("10000009", row.szContractCode);
+  EXPECT_EQ(-1, KR_PeerGetTradeRequest(140202, 8, nullptr, nullptr, 0));
+  ASSERT_GE(KR_PeerTradeRequestCount(110100), 1);
+  CKRStockReqFun0100 login;
+  ASSERT_EQ(int(sizeof login), KR_PeerGetTradeRequest(110100, 0, nullptr, reinterpret_cast<char*>(&login), sizeof login));
+  EXPECT_STREQ("10000003", login.szAccount);
+  EXPECT_STREQ("******", login.szPassword) << "no password in the log";
+  EXPECT_TRUE(KR_PeerWaitTradeRequests(0, KR_PeerTradeRequestCount(0), 10));
+
+  // An order put in by command is in the books as one from the wire is.
+  std::string orderNo;
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", "10000009", 2, '1', '0', 1, 3, call.upper, &orderNo));
+  EXPECT_FALSE(orderNo.empty());
+  EXPECT_EQ(7, peer_.MaxQuantity("10000003", "10000009", 2, '1', '0', 1, 0)) << "3 of the long are frozen";
+  EXPECT_EQ(-2, peer_.PlaceOptionOrder("10000003", "10000009", 2, '1', '0', 1, 8, call.upper));
+  EXPECT_EQ(-1, peer_.PlaceOptionOrder("19999999", "10000009", 2, '1', '0', 1, 1, call.upper));
+}

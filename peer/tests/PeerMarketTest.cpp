@@ -101,6 +101,36 @@ TEST(PeerMarketTest, IniKeysOfTheMarket) {
   }
 }
 
+// An underlying's kind text and tick: an ordinary kind on a 0.001 tick moves its options' prices and limits
+// in steps of 10; bad kinds or ticks are refused.
+TEST(PeerMarketTest, AnUnderlyingsKindAndTickReachItsOptions) {
+  KR_PeerConfig cfg;
+  KR_PeerDefaultConfig(&cfg);
+  std::snprintf(cfg.underlyings, sizeof cfg.underlyings, "%s",
+                "510050:50ETF:25000:500:6;159919:300ETF:40000:1000:7:A:10");
+  CKR_TestPeer peer;
+  ASSERT_EQ(peer.Start(cfg), 0);
+  KR_PeerQuote q;
+  ASSERT_TRUE(peer.Quote("10000073", &q));
+  EXPECT_EQ(10, q.tick);
+  peer.Step(20);
+  for (const char* code : {"10000073", "10000100", "10000144"}) {
+    ASSERT_TRUE(peer.Quote(code, &q)) << code;
+    EXPECT_EQ(0, q.last % 10) << code;
+    EXPECT_EQ(0, q.upper % 10) << code;
+    EXPECT_EQ(0, q.lower % 10) << code;
+  }
+  ASSERT_TRUE(peer.Quote("10000001", &q));
+  EXPECT_EQ(1, q.tick) << "the other chain keeps its tick";
+  for (const char* u : {"159919:300ETF:40000:1000:7:A:0", "159919:300ETF:40000:1000:7:A:300",
+                        "159919:300ETF:40000:1000:7::10"}) {
+    SCOPED_TRACE(u);
+    KR_PeerConfig d;
+    KR_PeerDefaultConfig(&d);
+    EXPECT_EQ(KR_PeerLoadConfig(Ini((std::string("[Peer]\r\nUnderlyings=") + u + "\r\n").c_str()).c_str(), &d), -4);
+  }
+}
+
 }  // namespace
 
 // Tick histories: an opening tick of every instrument at 09:30:00, one more 3 s later for each step that

@@ -102,6 +102,15 @@ class ORDERKIT_API CButton_Ext : public PngButton {
   BOOL m_bLastSelected;
 };
 
+// ---- client tag
+
+// The client tag of an order box's 140202 and 140200 rows (24 bytes: 11 bytes and zeros): the last four
+// characters of the terminal's adapter text (the adapter whose first IP address is 127.0.0.1, else the
+// first with an IP address and a gateway), or *counter as "%04d" (then raised) when there is none; then
+// the year's low byte, month, day, hour, minute, second and the milliseconds' low byte of one local clock
+// reading, each kept in 1..255 by ToolBox's reference builder. The number of tag bytes (11).
+ORDERKIT_API int KR_OrderClientTag(int* counter, char tag[24]);
+
 // ---- order confirmation
 
 enum : UINT {

@@ -37,3 +37,10 @@ class WIDGETKIT_API CKRComboBox : public CComboBox {
   std::set<UINT> m_passKeys;
   DECLARE_MESSAGE_MAP()
 };
+
+// The order boxes' price-type list: the same combo box letting Tab, Enter, Up and Down through, so the list
+// changes by the arrow keys and the mouse and never by typed characters.
+class CKRComboBoxEx : public CKRComboBox {
+ public:
+  CKRComboBoxEx() { SetPassKeys({VK_TAB, VK_RETURN, VK_UP, VK_DOWN}); }
+};

@@ -92,7 +92,7 @@ class CBoardProbe : public CWnd {
       int stamp = 0;
       for (int i = 0; i < count; ++i) {
         int32_t s;
-        std::memcpy(&s, prices + size_t(i) * 292 + 288, 4);
+        std::memcpy(&s, prices + size_t(i) * 292 + 280, 4);
         stamp = std::max(stamp, int(s));
       }
       Read(stamp);

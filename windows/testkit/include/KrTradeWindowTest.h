@@ -23,6 +23,8 @@
 #include "KrLegBook.h"
 #include "KrMarketCodes.h"
 #include "KrMarketHead.h"
+#include "KrPeerMarket.h"
+#include "KrPeerTrade.h"
 #include "KrQuoteStore.h"
 #include "KrQueryKitCore.h"
 #include "KrQuoteRows.h"
@@ -55,6 +57,7 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     std::replace(name.begin(), name.end(), '/', '_');
     ASSERT_TRUE(hub_.Make("kr_trade_home_" + name, Plugins()));
     ASSERT_TRUE(WriteUserConfig(""));
+    KR_PeerResetMarketControls();  // the market request log starts with this test
     optionMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_OPTION);
     ASSERT_GT(optionMarket_, 0);
     stockMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_STOCK);
@@ -66,6 +69,9 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     ASSERT_EQ(0, KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, kept.data(), int(kept.size())));
     ASSERT_TRUE(PumpUntil([&] { return Held(optionMarket_, 1012) > 0 && Held(optionMarket_, 1032) > 0; }, 30000))
         << "the option code list and basic information";
+    ASSERT_TRUE(PumpUntil([&] { return Held(stockMarket_, 1010) > 0 && KeptRows(140122) > 0 && KeptRows(140302) > 0; },
+                          30000))
+        << "the stock code list, the option contracts and the first positions' answer";
     if (UsesLegBook()) {
       std::string data = KrPathJoin(hub_.home, "Data");
       ASSERT_EQ(0, OnInitPosit(&data[0])) << "the position engine on the hub's data folder";
@@ -252,6 +258,15 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     char* rows = nullptr;
     int count = 0;
     if (KR_RADorivuGetMaintianData(handle, kind, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) != 0) count = 0;
+    delete[] rows;
+    return count;
+  }
+
+  // Rows the option server's trade data layer keeps of a query (0 when none yet).
+  int KeptRows(int funNo) {
+    char* rows = nullptr;
+    int count = 0;
+    if (KR_GetAns(funNo, id_, rows, count, 0, 0, 0) != 0) count = 0;
     delete[] rows;
     return count;
   }

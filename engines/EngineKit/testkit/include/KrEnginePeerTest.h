@@ -68,7 +68,7 @@ class KrEnginePeerTest : public KrWindowTest {
     return count > 0;
   }
 
-  // The peer's config before it starts (the defaults unless a test changes them: accounts, positions).
+  // The peer's config before it starts (accounts, positions, underlyings): a derived fixture changes what it needs.
   virtual void ConfigurePeer(KR_PeerConfig& cfg) { (void)cfg; }
 
   // The kit's table with its trade calls on the real trade data layer.

@@ -1,0 +1,49 @@
+// The order box's client tag: the adapter text of the injected list (127.0.0.1 first, else IP and gateway),
+// the counter form without one, and the time bytes of one fixed clock reading, none of them zero.
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+
+#include "KrFakeAdapters.h"  // windows.h, after winsock2.h
+#include "KrAdapterMac.h"
+#include "KrOrderKit.h"
+#include "ToolBox.h"
+
+namespace {
+
+SYSTEMTIME g_now;
+void FixedClock(SYSTEMTIME* now) { *now = g_now; }
+DWORD FakeSource(void* buffer, ULONG* size) { return KrFakeAdapterSource(buffer, size); }
+
+TEST(ClientTag, AdapterTextOrCounterThenOneClockReading) {
+  KR_ClockHookFun prevClock = KRComBaseTool_SetClockHook(&FixedClock);
+  KR_AdapterSourceFun prevSource = KRComBaseTool_SetAdapterSource(&FakeSource);
+  g_now = SYSTEMTIME{2026, 12, 1, 14, 7, 0, 0, 0};  // minute 0 and second 0 stay in the tag
+  const struct {
+    std::vector<KrFakeAdapter> adapters;
+    const char* head;  // the four characters before the time
+  } cases[] = {
+      {{{"10.0.0.5", "255.0.0.0", "10.0.0.1", 0x11}, {"127.0.0.1", "255.0.0.0", "", 0x22}}, "4D22"},
+      {{{"0.0.0.0", "255.0.0.0", "10.0.0.1", 0x11}, {"10.0.0.7", "255.0.0.0", "10.0.0.1", 0x33}}, "4D33"},
+      {{{"10.0.0.5", "255.0.0.0", "0.0.0.0", 0x11}}, "0007"},  // no adapter of the rule: the counter
+      {{}, "0008"},
+  };
+  int counter = 7;
+  for (const auto& c : cases) {
+    KrFakeAdapters() = c.adapters;
+    char tag[24];
+    std::memset(tag, 0x5a, sizeof tag);
+    ASSERT_EQ(11, KR_OrderClientTag(&counter, tag));
+    EXPECT_EQ(std::string(c.head), std::string(tag, 4));
+    const unsigned char want[7] = {2026 % 256 + 1, 13, 15, 8, 1, 1, 1};
+    EXPECT_EQ(0, std::memcmp(tag + 4, want, 7)) << c.head;
+    for (int i = 11; i < 24; ++i) EXPECT_EQ(0, tag[i]);
+    EXPECT_EQ(11u, std::strlen(tag)) << "no zero byte inside the tag";
+  }
+  EXPECT_EQ(9, counter) << "raised only when the counter gave the characters";
+  KrFakeAdapters().clear();
+  KRComBaseTool_SetAdapterSource(prevSource);
+  KRComBaseTool_SetClockHook(prevClock);
+}
+
+}  // namespace

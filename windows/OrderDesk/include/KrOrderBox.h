@@ -1,0 +1,247 @@
+// OrderDesk's order entry: CKR_OrderEntry holds the steps of an option order box (reference data, contract
+// selection, price types, button prices, snapshot and phase, spins, the openable/closable quantity of
+// 140202) over controls the box hands it, so both editions of the box run the same steps on their own
+// controls; CKR_OrderBox is the ordinary trade window's box on template 7016. The send of an order is
+// StartOrder's, which this edition leaves to the order-send step. Window thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "KrAccountStore.h"
+#include "KrAfx.h"
+#include "KrGridCombo.h"
+#include "KrOrderBoxRules.h"
+#include "KrOrderKit.h"
+#include "KrQuickFind.h"
+#include "KrQuoteRows.h"
+#include "KrQuoteStore.h"
+#include "KrShellWidgets.h"
+#include "TradeRecOptionOrder.h"
+#include "TradeRecOptionQuery.h"
+
+// The controls an order entry works on (owned by the box).
+struct KR_OrderEntryControls {
+  CWnd* owner = nullptr;  // the box: requests are answered to it
+  CKR_SmartSearchEdit* code = nullptr;
+  CEdit* name = nullptr;
+  CWnd* phase = nullptr;
+  CButton *open = nullptr, *close = nullptr, *automatic = nullptr, *covered = nullptr, *split = nullptr;
+  CComboBox* priceType = nullptr;
+  CPriceEdit* price = nullptr;
+  CWnd* priceSpin = nullptr;
+  CEdit* quantity = nullptr;
+  CWnd *valueLabel = nullptr, *value = nullptr;
+  CButton_Ext *buy = nullptr, *sell = nullptr;
+};
+
+class CKR_OrderEntry {
+ public:
+  enum { kOptionTradeKind = 10114, kOptionMarketKind = 10213, kStockMarketKind = 10211, kModule = 40002 };
+  enum { kSnapshotSize = 292, kCodeSize = 76, kBasicSize = 220, kContractSize = 285, kHolderSize = 119 };
+
+  CKR_OrderEntry();
+  virtual ~CKR_OrderEntry();
+  void Bind(const KR_OrderEntryControls& c) { m_c = c; }
+
+  // ---- reference data
+  bool LoadTradeAccount();
+  bool LoadContractRows();
+  bool LoadMarketServers();
+  bool LoadCodeList();
+  bool LoadBasicInfo();
+  // Initialisation's reads, and timer 10012's retry of what is missing. True when all are present.
+  bool LoadReferenceData();
+  bool RetryReferenceData();
+  bool ReferenceComplete() const;
+
+  // ---- contract
+  // Selects the contract of a trade code (the frame's call): steps 1 to 9 of the selection.
+  void SetContractCode(const char* tradeCode);
+  // Steps 1 to 7: lookups, subscriptions, price types, texts and decimals. False when the contract is not
+  // in the basic information (nothing changed).
+  bool SelectContract(const char* tradeCode);
+  // The chooser's answer: the contract, quantity "1", 0202; open/close and covered kept.
+  void ChosenContract(const char* tradeCode);
+  // WM_KRSEARCH_PICK: the result the box returns.
+  LRESULT OnCodePick(const char* text, int market);
+  // The code edit's text changed.
+  void OnCodeTextChanged();
+  // Clears the box after a code pick that names no contract.
+  void ClearBox();
+  // Fills a closing order from a 140302 row; then StartOrder with the side that closes it.
+  void FillFromPosition(const CKROptionAnsFun0302& row);
+
+  // ---- entry
+  void OnPriceTypeChanged();
+  void OnOpen();
+  void OnClose();
+  void OnAuto();
+  void OnCovered();
+  void OnSide(int side);  // buy (1) or sell (2): side, button looks, 0202, then StartOrder
+  void UpdateButtonPrices();
+  void OnPriceSpin(int delta);
+  void OnQuantitySpin(int delta);
+  // The snapshot answer (WM_KR_MARKETANSWER, a copy of the answer head): 1 when taken, else 0.
+  virtual LRESULT OnMarketAnswer(const __KR_AnsHead_Normal* head);
+  void ShowPhase();
+
+  // ---- 140202
+  void ReqOptionAns0202();
+  bool KR_PrepareData0202();
+  // The trade answers to the box: 140202 here; the order-send step adds 140200.
+  virtual LRESULT OnTradeAnswer(const __KR_AnsHead_Normal* head);
+
+  // Starts an order of the side with the form as it is (the order-send step); this edition sends nothing.
+  virtual void StartOrder(int side) { (void)side; }
+
+  // ---- state (read by the box and the tests)
+  const std::string& TradeCode() const { return m_tradeCode; }
+  const std::string& ContractNo() const { return m_contractNo; }
+  const std::string& Name() const { return m_name; }
+  int MarketType() const { return m_nMarketType; }
+  int Decimals() const { return m_nDecimals; }
+  int PriceType() const { return m_nPriceType; }
+  char OpenClose() const { return m_cOpenClose; }
+  char Covered() const { return m_cCovered; }
+  int Explicit() const { return m_nExplicit; }
+  int Side() const { return m_nSide; }
+  long long BuyPrice() const { return m_llBuyPrice; }
+  long long SellPrice() const { return m_llSellPrice; }
+  int OptionServer() const { return m_nOptionServer; }
+  int OptionMarket() const { return m_nOptionMarket; }
+  int StockMarket() const { return m_nStockMarket; }
+  bool HasSnapshot() const { return m_nSnapshots > 0; }
+  int SuccessTip() const { return m_nSuccessTip; }
+  void SetSuccessTip(int on) { m_nSuccessTip = on; }
+
+ protected:
+  void SendMarketRequest(int server, int kind, int size, char* body);
+  void Subscribe();
+  void FillPriceTypes();
+  void ResetForm();
+  void ShowButtons();
+  void SetValueLabel(const char* text);
+  void Log6(const char* function, int line, const char* text);
+  const char* FindBasicRow(const char* tradeCode) const;
+  const char* FindContractRow(const char* tradeCode) const;
+  const char* FindCodeRow(const char* tradeCode) const;
+  bool RefreshSnapshot();
+  CString Text(CWnd* w) const;
+
+  KR_OrderEntryControls m_c;
+  // Trade account.
+  CKRZIVeravServerAccountInfo* m_pTradeServers;
+  int m_nTradeServers;
+  int m_nOptionServer, m_nAccountIndex, m_nHolderIndex;
+  // Client tag.
+  int m_nTagCounter;
+  char m_szTag[24];
+  // Contract.
+  std::string m_name, m_contractNo, m_tradeCode;
+  // Market data.
+  char* m_pCodes;
+  int m_nCodes;
+  char m_codeRow[kCodeSize];
+  int m_nCodeRow;
+  char m_underlyingKey[60];
+  char* m_pSnapshots;
+  int m_nSnapshots, m_nSnapshotBytes;
+  CKRRADorivuServerAccountInfo* m_pMarketServers;
+  int m_nMarketServers;
+  int m_nOptionMarket, m_nStockMarket;
+  int m_nMarketType;
+  int m_nSide;
+  long long m_llSellPrice, m_llSellQty, m_llBuyPrice, m_llBuyQty;
+  // Reference data.
+  char* m_pBasic;
+  int m_nBasic;
+  char* m_pBasicRow;
+  int m_nFourDecimals;
+  // Queries.
+  CKROptionReqFun0202* m_pRow0202;
+  char* m_pAns0202;
+  int m_nAns0202, m_nAns0202Bytes;
+  // Entry.
+  int m_nPriceType;
+  char m_cCovered, m_cOpenClose;
+  int m_nExplicit;
+  int m_nDecimals;
+  char* m_pContracts;
+  int m_nContracts;
+  char* m_pContractRow;
+  int m_nSuccessTip;
+  long long m_llOrderPrice0202;  // the price of the next 0202 row
+};
+
+// The ordinary trade window's order box (template 7016), a child of the trade frame.
+class CKR_OrderBox : public CDialog {
+  DECLARE_DYNCREATE(CKR_OrderBox)
+ public:
+  enum { IDD = 7016, kTimer0202 = 10011, kTimerReference = 10012 };
+  CKR_OrderBox(CWnd* pParent = nullptr);
+  ~CKR_OrderBox() override;
+
+  // The frame's calls.
+  void SetContractCode(const char* tradeCode) { m_entry->SetContractCode(tradeCode); }
+  void FillFromPosition(const CKROptionAnsFun0302& row) { m_entry->FillFromPosition(row); }
+  // The quote board's window, told of the chooser's contract (WM_KR_SETCONTRACTCODE); null: none.
+  void SetBoardWindow(HWND board) { m_hBoard = board; }
+
+  CKR_OrderEntry& Entry() { return *m_entry; }
+  CKR_SmartSearchEdit& CodeEdit() { return m_code; }
+  CPriceEdit& PriceEdit() { return m_price; }
+  CKRComboBoxEx& PriceTypes() { return m_priceType; }
+  CButton_Ext& BuyButton() { return m_buy; }
+  CButton_Ext& SellButton() { return m_sell; }
+
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
+ protected:
+  // The entry the box runs (the send step's box gives its own).
+  explicit CKR_OrderBox(CKR_OrderEntry* entry, CWnd* pParent);
+  void DoDataExchange(CDataExchange* pDX) override;
+  void OnOK() override;
+  void OnCancel() override {}
+  void PlaceControls();
+  void LoadLooks();
+
+  afx_msg LRESULT OnMarketAnswer(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnTradeAnswer(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCodePick(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnChooser();
+  afx_msg void OnBuy();
+  afx_msg void OnSell();
+  afx_msg void OnOpen();
+  afx_msg void OnClose();
+  afx_msg void OnAuto();
+  afx_msg void OnCovered();
+  afx_msg void OnPriceTypeChange();
+  afx_msg void OnCodeChange();
+  afx_msg void OnPriceChange();
+  afx_msg void OnPriceSpin(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnQuantitySpin(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+  CKR_OrderEntry* m_entry;
+  HWND m_hBoard;
+  CBrush m_brBack;
+  CFont m_font;
+  CStatic m_codeLabel, m_nameLabel, m_phase, m_kindLabel, m_priceLabel, m_qtyLabel, m_valueLabel, m_value;
+  CKR_SmartSearchEdit m_code;
+  PngButton m_change;
+  CEdit m_name;
+  CButton m_open, m_close, m_auto, m_covered, m_split;
+  CKRComboBoxEx m_priceType;
+  CPriceEdit m_price;
+  CSpinButtonCtrl m_priceSpin, m_qtySpin;
+  CNumEdit m_qty;
+  CButton_Ext m_buy, m_sell, m_order;
+};

@@ -1,0 +1,31 @@
+// Resource ids of OrderDesk's templates: the order box (7016) and the contract chooser (7004).
+#pragma once
+
+#define IDD_KR_ORDERBOX 7016
+#define IDD_KR_VERIFYSELECT 7004
+
+#define IDC_OB_CODE_LABEL 7075
+#define IDC_OB_CODE 7076
+#define IDC_OB_CHANGE 7077
+#define IDC_OB_NAME_LABEL 7078
+#define IDC_OB_NAME 7079
+#define IDC_OB_PHASE 7016
+#define IDC_OB_KIND_LABEL 7080
+#define IDC_OB_OPEN 7017
+#define IDC_OB_CLOSE 7018
+#define IDC_OB_AUTO 7019
+#define IDC_OB_COVERED 7020
+#define IDC_OB_PRICE_LABEL 1190
+#define IDC_OB_PRICETYPE 13007
+#define IDC_OB_PRICE 1062
+#define IDC_OB_PRICE_SPIN 7033
+#define IDC_OB_QTY_LABEL 7052
+#define IDC_OB_QTY 7085
+#define IDC_OB_QTY_SPIN 7086
+#define IDC_OB_VALUE_LABEL 7089
+#define IDC_OB_VALUE 7091
+#define IDC_OB_SPLIT 7036
+#define IDC_OB_BUY 7013
+#define IDC_OB_SELL 7014
+#define IDC_OB_ACCOUNT_LABEL 7073
+#define IDC_OB_ACCOUNT 7074
