@@ -64,7 +64,7 @@ class PRICINGCALC_API CDlgTheoPrice : public CDialogEx {
   double m_S = 0, m_r = 0, m_sigma = 0, m_K = 0;
   int m_expiry = 0, m_count = 0, m_source = krpricing::KR_PRICING_SOURCE_LAST, m_auto = 0, m_put = 0;
 
-  // ---- the Part's operations ----------------------------------------------------------------------
+  // ---- the page's operations -----------------------------------------------------------------------
   void GetMarketAccountInfo();
   void FindOptionInfo(const CString& code);
   void ReqUnderlyingMarketData();

@@ -185,7 +185,7 @@ TEST(AssetPanelCore, InTheMoneyByLastPriceOrPreviousClose) {
 
 TEST(AssetPanelCore, PutDeliveryFundOfInTheMoneyShortPuts) {
   const KRMD_struOptionBasicInfo recs[] = {
-      Basic("10000010", "510050", 'P', 10000, 25000, 20270625),  // the Part's example
+      Basic("10000010", "510050", 'P', 10000, 25000, 20270625),  // the worked example
       Basic("10000011", "510050", 'C', 10000, 20000, 20270625),  // a call: never counts
       // Two records of one code and market: only the earliest exercise date's counts.
       Basic("10000012", "510050", 'P', 10000, 30000, 20270925),
@@ -228,7 +228,7 @@ TEST(AssetPanelCore, PutDeliveryFundOfInTheMoneyShortPuts) {
     EXPECT_DOUBLE_EQ(c.yuan, yuan) << c.name;
   }
 
-  // The Part's example on both layouts, and out of the money above the strike.
+  // The worked example on both layouts, and out of the money above the strike.
   std::vector<CKROptionAnsFun0302> one = {Position("10000010", 12, '1', '1', 2)};
   double yuan = 0;
   ASSERT_TRUE(PutDeliveryFund(index, one.data(), 1, snaps.Getter(), yuan));
