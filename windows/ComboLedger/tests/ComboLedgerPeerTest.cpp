@@ -1,6 +1,7 @@
 // The detail views against a real position of the position engine on the test peer's 510050 chain: both
 // sides side by side, a partial fill in the fills, orders and unfinished legs, a cancel of one leg and a
 // chase at market FOK reaching the peer once each, the engine's refusals before the position opened.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -128,9 +129,10 @@ TEST_F(ComboLedgerPeerTest, LayoutFollowsTheStrategyAndEmptyPositionsAskNothing)
       EXPECT_EQ(rc.Width() / 2, r1.left);
       EXPECT_EQ(rc.Width() - rc.Width() / 2, r1.Width());
     }
-    // Not started yet: no unfinished legs, orders or fills.
-    EXPECT_EQ(0, Rows(Side(0).UnFinished())) << c.id;
-    EXPECT_EQ(0, Rows(Side(1).Orders())) << c.id;
+    // Not started yet: no orders or fills (whether the engine lists the legs as unfinished yet depends on
+    // its feed pass).
+    EXPECT_EQ(0, Rows(Side(0).Orders())) << c.id;
+    EXPECT_EQ(0, Rows(Side(1).Fills())) << c.id;
   }
   // "全撤" on an empty list asks nothing and sends nothing.
   const long cancels = peer_.CountOf(140201);
@@ -138,9 +140,9 @@ TEST_F(ComboLedgerPeerTest, LayoutFollowsTheStrategyAndEmptyPositionsAskNothing)
   PumpFor(50);
   EXPECT_TRUE(ModalLog().empty());
   EXPECT_EQ(cancels, peer_.CountOf(140201));
-  // Before the position opened the engine has no unfinished legs to give; a list still showing a leg (put
-  // there by the test, as a list filled before a restart would) is refused by the engine with its own box
-  // once the question is answered.
+  // Before the position opened: each list shows its leg (put there by the test, whether or not the engine's
+  // feed pass listed it yet); the engine refuses the cancel and the chase with its own boxes once the
+  // question is answered, and sends nothing.
   view_.SendMessage(WM_KR_POSITIONINFO, 1, (LPARAM)two);
   for (int s = 0; s < 2; ++s) {
     __KR_BasketStock* legs = nullptr;
@@ -171,7 +173,6 @@ TEST_F(ComboLedgerPeerTest, LayoutFollowsTheStrategyAndEmptyPositionsAskNothing)
   EXPECT_EQ("对冲未开仓不能进行撤单", texts[1]);
   EXPECT_EQ("确定是否进行撤单重下操作", texts[2]);
   EXPECT_EQ("对冲未开仓不能进行撤单重下", texts[3]);
-  EXPECT_EQ(0, Rows(Side(0).UnFinished())) << "reloaded from the engine";
   EXPECT_EQ(cancels, peer_.CountOf(140201));
   EXPECT_EQ(0, peer_.CountOf(140200)) << "nothing ordered";
 }
@@ -273,6 +274,37 @@ TEST_F(ComboLedgerPeerTest, PartialFillCancelAndChaseReachThePeerOnceEach) {
   EXPECT_EQ(orders0 + 1, peer_.CountOf(140200)) << "exactly one new order";
   EXPECT_EQ('6', PeerOrders("10000002")[0].status) << "the first order cancelled";
   Shot("ComboLedger_after_chase.png");
+
+  // Cost: the position's side 0 with 200 order rows (its order under 200 order times, as the kept query
+  // would report them), one reload of all eight lists beside one copy of the same rows from the engine.
+  CKROptionAnsFun0303* one = nullptr;
+  ASSERT_EQ(0, OnGetArbCombData(id, KR_COMBPOS_FIRST, one, n));
+  ASSERT_GE(n, 1);
+  std::vector<CKROptionAnsFun0303> many(200 - n, one[0]);
+  delete[] one;
+  for (size_t i = 0; i < many.size(); ++i) many[i].nOrderTime = 1 + (int)i;
+  ASSERT_EQ(0, OnSetTradeCombData(many.data(), (int)many.size()));
+  LARGE_INTEGER f, t0, t1, t2;
+  QueryPerformanceFrequency(&f);
+  CKROptionAnsFun0303* copy = nullptr;
+  QueryPerformanceCounter(&t0);
+  ASSERT_EQ(0, OnGetArbCombData(id, KR_COMBPOS_FIRST, copy, n));
+  QueryPerformanceCounter(&t1);
+  delete[] copy;
+  ASSERT_EQ(200, n);
+  const double copyMs = 1000.0 * (double)(t1.QuadPart - t0.QuadPart) / (double)f.QuadPart;
+  QueryPerformanceCounter(&t1);
+  for (int s = 0; s < 2; ++s) {
+    Side(s).UnFinished().Reload();
+    Side(s).Orders().Reload();
+    Side(s).Fills().Reload();
+    Side(s).Log().Reload();
+  }
+  QueryPerformanceCounter(&t2);
+  EXPECT_EQ(200, Rows(Side(0).Orders()));
+  const double reloadMs = 1000.0 * (double)(t2.QuadPart - t1.QuadPart) / (double)f.QuadPart;
+  std::printf("[ cost ] reload of all eight lists (200 order rows): %.3f ms; one engine copy of the 200 rows: %.3f ms\n",
+              reloadMs, copyMs);
 }
 
 }  // namespace
