@@ -29,12 +29,9 @@ BOOL CMFCTabCtrl::Create(Style style, const RECT& rect, CWnd* pParentWnd, UINT n
 void CMFCTabCtrl::AddTab(CWnd* pTabWnd, LPCSTR lpszTabLabel, UINT, BOOL bDetachable) {
     if (!pTabWnd) return;
     m_tabs.push_back(Tab{pTabWnd, lpszTabLabel ? lpszTabLabel : "", bDetachable, (COLORREF)-1});
-    if (m_nActive < 0) {
-        m_nActive = 0;
-    } else if (pTabWnd->GetSafeHwnd()) {
-        pTabWnd->ShowWindow(SW_HIDE);
-    }
+    if (m_nActive < 0) m_nActive = 0;
     PlacePages();
+    if (pTabWnd->GetSafeHwnd()) pTabWnd->ShowWindow((int)m_tabs.size() - 1 == m_nActive ? SW_SHOW : SW_HIDE);
     if (m_hWnd) Invalidate();
 }
 
@@ -141,8 +138,8 @@ void CMFCTabCtrl::PlacePages() {
     for (int i = 0; i < (int)m_tabs.size(); ++i) {
         CWnd* w = m_tabs[i].wnd;
         if (!w || !w->GetSafeHwnd()) continue;
-        w->SetWindowPos(nullptr, page.left, page.top, page.Width(), page.Height(),
-                        SWP_NOZORDER | SWP_NOACTIVATE | (i == m_nActive ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+        // Visibility goes through ShowWindow, so a page hears WM_SHOWWINDOW when it is shown.
+        w->SetWindowPos(nullptr, page.left, page.top, page.Width(), page.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 

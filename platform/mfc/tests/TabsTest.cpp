@@ -20,6 +20,20 @@ BEGIN_MESSAGE_MAP(CTabOwner, CWnd)
     ON_REGISTERED_MESSAGE(AFX_WM_CHANGE_ACTIVE_TAB, OnChangeActiveTab)
 END_MESSAGE_MAP()
 
+// A page that counts the times it was shown.
+class CPage : public CWnd {
+public:
+    int shown = 0;
+    afx_msg void OnShowWindow(BOOL bShow, UINT nStatus) {
+        CWnd::OnShowWindow(bShow, nStatus);
+        if (bShow) ++shown;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CPage, CWnd)
+    ON_WM_SHOWWINDOW()
+END_MESSAGE_MAP()
+
 class TabsTest : public KrWindowTest {};
 
 TEST_F(TabsTest, PagesUnderTopTabsOneShownOwnerToldOfChanges) {
@@ -29,7 +43,7 @@ TEST_F(TabsTest, PagesUnderTopTabsOneShownOwnerToldOfChanges) {
     CMFCTabCtrl tabs;
     ASSERT_TRUE(tabs.Create(CMFCTabCtrl::STYLE_3D, CRect(0, 0, 300, 200), &owner, 32000, CMFCTabCtrl::LOCATION_TOP));
     EXPECT_EQ(-1, tabs.GetActiveTab());
-    CWnd pages[3];
+    CPage pages[3];
     const char* names[3] = {"未完成", "委托", "成交"};
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(pages[i].Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &tabs, 100 + i));
@@ -50,9 +64,11 @@ TEST_F(TabsTest, PagesUnderTopTabsOneShownOwnerToldOfChanges) {
     EXPECT_EQ(299, page.right) << "inside the frame";
     EXPECT_TRUE(owner.changes.empty()) << "adding the first page is no change";
 
+    const int shownBefore = pages[2].shown;  // its creation as a visible window counts too
     ASSERT_TRUE(tabs.SetActiveTab(2));
     EXPECT_TRUE(pages[2].IsWindowVisible());
     EXPECT_FALSE(pages[0].IsWindowVisible());
+    EXPECT_EQ(shownBefore + 1, pages[2].shown) << "a page hears that it is shown";
     EXPECT_EQ(tabs.GetActiveWnd(), &pages[2]);
     EXPECT_FALSE(tabs.SetActiveTab(3));
     EXPECT_TRUE(tabs.SetActiveTab(2)) << "the same tab again";
@@ -91,7 +107,7 @@ TEST_F(TabsTest, PagesUnderTopTabsOneShownOwnerToldOfChanges) {
     EXPECT_EQ(359, page.right);
     EXPECT_EQ(239, page.bottom);
     PumpFor(30);
-    for (CWnd& p : pages) p.DestroyWindow();
+    for (CPage& p : pages) p.DestroyWindow();
     tabs.DestroyWindow();
     owner.DestroyWindow();
 }
