@@ -81,11 +81,31 @@ class COMBOLEDGER_API CKRWnd_LedgerList : public CWnd {
   std::vector<KRLISTCTRL_HEAD> m_heads;
 };
 
-class COMBOLEDGER_API CKRWnd_UnFinished : public CKRWnd_LedgerList {
+// A list whose rows are one record type the engine hands out with new[] (freed here before every reload
+// and by the destructor); Fetch asks the engine for them.
+template <class Row, class ListCtrl>
+class CKRWnd_RowsList : public CKRWnd_LedgerList {
+ public:
+  CKRWnd_RowsList(int listKind, int timerId) : CKRWnd_LedgerList(listKind, timerId), m_pRows(nullptr) {}
+  ~CKRWnd_RowsList() override { FreeRows(); }
+  CKR_Com_ListCtrl& List() override { return m_list; }
+
+ protected:
+  void FreeRows() override {
+    delete[] m_pRows;
+    m_pRows = nullptr;
+  }
+  char* Rows() override { return reinterpret_cast<char*>(m_pRows); }
+  ListCtrl m_list;
+  Row* m_pRows;
+};
+
+typedef CKRWnd_RowsList<__KR_Unfinish, CKR_ListQueryTrade> CKRWnd_UnfinishedRows;
+
+class COMBOLEDGER_API CKRWnd_UnFinished : public CKRWnd_UnfinishedRows {
  public:
   CKRWnd_UnFinished();
   ~CKRWnd_UnFinished() override;
-  CKR_Com_ListCtrl& List() override { return m_list; }
   CKRDialog_ComboCancel& Bar() { return m_bar; }
   int OptionServer() const { return m_nServer; }
   // Cancels one shown row (-1: all rows), asking first; nothing without rows.
@@ -95,8 +115,6 @@ class COMBOLEDGER_API CKRWnd_UnFinished : public CKRWnd_LedgerList {
 
  protected:
   void Fetch() override;
-  void FreeRows() override;
-  char* Rows() override { return reinterpret_cast<char*>(m_pRows); }
   void PlaceChildren(int cx, int cy) override;
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnTimer(UINT_PTR id);
@@ -109,54 +127,35 @@ class COMBOLEDGER_API CKRWnd_UnFinished : public CKRWnd_LedgerList {
   // Reads the answer's rows into the kind's own buffer. The row count.
   int ReadAnswer(int funNo, __int64 packId, int rowSize, char*& buffer, int& bytes);
 
-  CKR_ListQueryTrade m_list;
   CKRDialog_ComboCancel m_bar;
-  __KR_Unfinish* m_pRows;
   int m_nServer;
   char *m_pStockOrder, *m_pStockCancel, *m_pOptionOrder, *m_pOptionCancel;
   int m_nStockOrder, m_nStockCancel, m_nOptionOrder, m_nOptionCancel;  // bytes each holds
 };
 
-class COMBOLEDGER_API CKRWnd_OptionEntrust : public CKRWnd_LedgerList {
+class COMBOLEDGER_API CKRWnd_OptionEntrust : public CKRWnd_RowsList<CKROptionAnsFun0303, CKR_ListQueryTrade> {
  public:
   CKRWnd_OptionEntrust();
-  ~CKRWnd_OptionEntrust() override;
-  CKR_Com_ListCtrl& List() override { return m_list; }
 
  protected:
   void Fetch() override;
-  void FreeRows() override;
-  char* Rows() override { return reinterpret_cast<char*>(m_pRows); }
-  CKR_ListQueryTrade m_list;
-  CKROptionAnsFun0303* m_pRows;
 };
 
-class COMBOLEDGER_API CKRWnd_OptionBusiness : public CKRWnd_LedgerList {
+class COMBOLEDGER_API CKRWnd_OptionBusiness : public CKRWnd_RowsList<CKROptionAnsFun0306, CKR_ListQueryTrade> {
  public:
   CKRWnd_OptionBusiness();
-  ~CKRWnd_OptionBusiness() override;
-  CKR_Com_ListCtrl& List() override { return m_list; }
 
  protected:
   void Fetch() override;
-  void FreeRows() override;
-  char* Rows() override { return reinterpret_cast<char*>(m_pRows); }
-  CKR_ListQueryTrade m_list;
-  CKROptionAnsFun0306* m_pRows;
 };
 
-class COMBOLEDGER_API CKRWnd_Log : public CKRWnd_LedgerList {
+// The log, newest line first, without a visible row number.
+class COMBOLEDGER_API CKRWnd_Log : public CKRWnd_RowsList<__KR_TradeInfo_Log, CKR_Com_ListCtrl> {
  public:
   CKRWnd_Log();
-  ~CKRWnd_Log() override;
-  CKR_Com_ListCtrl& List() override { return m_list; }
 
  protected:
   void Fetch() override;
-  void FreeRows() override;
-  char* Rows() override { return reinterpret_cast<char*>(m_pRows); }
-  CKR_Com_ListCtrl m_list;
-  __KR_TradeInfo_Log* m_pRows;
 };
 
 // One side's tabbed pane.

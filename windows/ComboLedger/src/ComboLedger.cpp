@@ -180,7 +180,7 @@ void CKRWnd_LedgerList::Reload() {
 
 // ---- the unfinished legs ------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CKRWnd_UnFinished, CKRWnd_LedgerList)
+BEGIN_MESSAGE_MAP(CKRWnd_UnFinished, CKRWnd_UnfinishedRows)
   ON_WM_CREATE()
   ON_WM_TIMER()
   ON_MESSAGE(WM_KRLIST_DBLCLK, OnListDblClk)
@@ -190,12 +190,11 @@ BEGIN_MESSAGE_MAP(CKRWnd_UnFinished, CKRWnd_LedgerList)
 END_MESSAGE_MAP()
 
 CKRWnd_UnFinished::CKRWnd_UnFinished()
-    : CKRWnd_LedgerList(krledger::kUnfinishedList, krledger::kUnfinishedTimer), m_pRows(nullptr), m_nServer(-1),
+    : CKRWnd_UnfinishedRows(krledger::kUnfinishedList, krledger::kUnfinishedTimer), m_nServer(-1),
       m_pStockOrder(nullptr), m_pStockCancel(nullptr), m_pOptionOrder(nullptr), m_pOptionCancel(nullptr),
       m_nStockOrder(0), m_nStockCancel(0), m_nOptionOrder(0), m_nOptionCancel(0) {}
 
 CKRWnd_UnFinished::~CKRWnd_UnFinished() {
-  FreeRows();
   delete[] m_pStockOrder;
   delete[] m_pStockCancel;
   delete[] m_pOptionOrder;
@@ -214,11 +213,6 @@ void CKRWnd_UnFinished::PlaceChildren(int cx, int cy) {
   const int bar = std::min(kBarHeight, std::max(cy, 0));
   if (List().GetSafeHwnd()) List().MoveWindow(0, 0, cx, cy - bar);
   if (m_bar.GetSafeHwnd()) m_bar.MoveWindow(0, cy - bar, cx, bar);
-}
-
-void CKRWnd_UnFinished::FreeRows() {
-  delete[] m_pRows;
-  m_pRows = nullptr;
 }
 
 void CKRWnd_UnFinished::Fetch() { OnGetArbUnfinishComb(m_nId, m_side, m_pRows, m_nCount); }
@@ -336,30 +330,13 @@ LRESULT CKRWnd_UnFinished::OnTradeAnswer(WPARAM wParam, LPARAM) {
 
 // ---- orders, fills and log -------------------------------------------------------------------------------
 
-CKRWnd_OptionEntrust::CKRWnd_OptionEntrust()
-    : CKRWnd_LedgerList(krledger::kOrderList, krledger::kOrderTimer), m_pRows(nullptr) {}
-CKRWnd_OptionEntrust::~CKRWnd_OptionEntrust() { FreeRows(); }
-void CKRWnd_OptionEntrust::FreeRows() {
-  delete[] m_pRows;
-  m_pRows = nullptr;
-}
+CKRWnd_OptionEntrust::CKRWnd_OptionEntrust() : CKRWnd_RowsList(krledger::kOrderList, krledger::kOrderTimer) {}
 void CKRWnd_OptionEntrust::Fetch() { OnGetArbCombData(m_nId, m_side, m_pRows, m_nCount); }
 
-CKRWnd_OptionBusiness::CKRWnd_OptionBusiness()
-    : CKRWnd_LedgerList(krledger::kFillList, krledger::kFillTimer), m_pRows(nullptr) {}
-CKRWnd_OptionBusiness::~CKRWnd_OptionBusiness() { FreeRows(); }
-void CKRWnd_OptionBusiness::FreeRows() {
-  delete[] m_pRows;
-  m_pRows = nullptr;
-}
+CKRWnd_OptionBusiness::CKRWnd_OptionBusiness() : CKRWnd_RowsList(krledger::kFillList, krledger::kFillTimer) {}
 void CKRWnd_OptionBusiness::Fetch() { OnGetArbCombData(m_nId, m_side, m_pRows, m_nCount); }
 
-CKRWnd_Log::CKRWnd_Log() : CKRWnd_LedgerList(krledger::kLogList, 0), m_pRows(nullptr) {}
-CKRWnd_Log::~CKRWnd_Log() { FreeRows(); }
-void CKRWnd_Log::FreeRows() {
-  delete[] m_pRows;
-  m_pRows = nullptr;
-}
+CKRWnd_Log::CKRWnd_Log() : CKRWnd_RowsList(krledger::kLogList, 0) {}
 void CKRWnd_Log::Fetch() {
   OnGetArbCombData(m_nId, m_side, m_pRows, m_nCount);
   if (m_pRows) krledger::ReverseRows(reinterpret_cast<char*>(m_pRows), m_nCount, (int)sizeof(__KR_TradeInfo_Log));
