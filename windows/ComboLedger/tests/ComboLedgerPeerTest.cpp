@@ -228,6 +228,9 @@ TEST_F(ComboLedgerPeerTest, PartialFillCancelAndChaseReachThePeerOnceEach) {
   for (int t = 0; t < 4; ++t) {
     for (int s = 0; s < 2; ++s) Side(s).Tabs().SetActiveTab(t);
     PumpFor(20);
+    // After a change the active tab is white and the others the pane's blue grey.
+    for (int i = 0; i < 4 && t > 0; ++i)
+      EXPECT_EQ(i == t ? RGB(255, 255, 255) : RGB(158, 181, 196), Side(0).Tabs().GetTabBkColor(i)) << t << " " << i;
     Shot(("ComboLedger_tab" + std::to_string(t) + ".png").c_str());
   }
   for (int s = 0; s < 2; ++s) Side(s).Tabs().SetActiveTab(0);
