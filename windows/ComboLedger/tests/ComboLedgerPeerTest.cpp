@@ -237,10 +237,16 @@ TEST_F(ComboLedgerPeerTest, PartialFillCancelAndChaseReachThePeerOnceEach) {
 
   // Cancel side 0's leg by a double click: one cancel at the peer, the order shows cancelled.
   const long cancels = peer_.CountOf(140201);
-  u0.List().SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   AnswerMessageBox("确认撤单", IDOK);
-  u0.SendMessage(WM_KRLIST_DBLCLK, 0, (LPARAM)u0.List().m_hWnd);
-  ASSERT_FALSE(ModalLog().empty());
+  CRect item;
+  ASSERT_TRUE(u0.List().GetItemRect(0, &item, LVIR_BOUNDS));
+  const LPARAM at = MAKELPARAM(item.left + 40, item.CenterPoint().y);
+  const HWND list = u0.List().m_hWnd;
+  ::PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::PostMessageA(list, WM_LBUTTONUP, 0, at);
+  ::PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  ::PostMessageA(list, WM_LBUTTONUP, 0, at);
+  ASSERT_TRUE(PumpUntil([&] { return !ModalLog().empty(); }));
   EXPECT_EQ("确定是否进行撤单操作", ModalLog().back().text);
   ASSERT_TRUE(peer_.WaitCount(140201, cancels + 1, 15000));
   ASSERT_TRUE(PumpUntil([&] {
