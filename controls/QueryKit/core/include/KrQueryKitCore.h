@@ -24,6 +24,9 @@ enum PaneKind {
   kPaneStatistics = 6,
   kPaneExercise = 7,
   kPaneShortage = 8,
+  // The lists of a combination position's detail views: 31212/31213 without the sell indent and with the
+  // call and put exercise words, 31216 'B'/'S' as buy/sell, 31217 0/1 as ordered/not ordered.
+  kPaneComboLedger = 9,
 };
 
 // Text colours (COLORREF values: 0x00BBGGRR).

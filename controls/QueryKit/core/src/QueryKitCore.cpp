@@ -91,6 +91,50 @@ bool Direction(int side, char openClose, char covered, Cell& c) {
   return false;
 }
 
+// The cells the combination position's detail views show otherwise; false for the other codes.
+bool ComboLedgerCell(int code, const char* record, int recordSize, int offset, int length, Cell& out) {
+  const int iv = FieldValue<int32_t>(record, recordSize, offset, length);
+  const char cv = FieldValue<char>(record, recordSize, offset, length);
+  switch (code) {
+    case 31212:
+    case 31213: {
+      const int at = code == 31212 ? 362 : 338;
+      const char openClose = ByteAt(record, recordSize, at), covered = ByteAt(record, recordSize, at + 1);
+      if (iv == 1) {
+        if (openClose == '0') Set(out, "买开", kRed);
+        else if (openClose == '1') Set(out, covered == '0' ? "买平" : "备平", kRed);
+        else Set(out, "买入", kRed);
+      } else if (iv == 2) {
+        if (openClose == '0') Set(out, covered == '0' ? "卖开" : "备开", kGreen);
+        else if (openClose == '1') Set(out, "卖平", kGreen);
+        else Set(out, "卖出", kGreen);
+      } else if (iv == 31) {
+        Set(out, "认购行权");
+      } else if (iv == 32) {
+        Set(out, "认沽行权");
+      } else if (iv == 33) {
+        Set(out, "锁定");
+      } else if (iv == 34) {
+        Set(out, "解锁");
+      } else {
+        out.text = RawField(record, recordSize, offset, length);
+      }
+      return true;
+    }
+    case 31216:
+      if (cv == 'B') Set(out, "买入");
+      else if (cv == 'S') Set(out, "卖出");
+      else out.text = RawField(record, recordSize, offset, length);
+      return true;
+    case 31217:
+      if (iv == 0) Set(out, "已委托");
+      else if (iv == 1) Set(out, "未委托");
+      else out.text = RawField(record, recordSize, offset, length);
+      return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 std::string FieldText(const char* p, size_t n) {
@@ -103,6 +147,7 @@ std::string FieldText(const char* p, size_t n) {
 bool FormatCell(int kind, int code, const char* record, int recordSize, int offset, int length, Cell& out) {
   out = Cell();
   if (code < kFirstOwnerCode || code > kLastOwnerCode) return false;
+  if (kind == kPaneComboLedger && ComboLedgerCell(code, record, recordSize, offset, length, out)) return true;
   const int iv = FieldValue<int32_t>(record, recordSize, offset, length);
   const char cv = FieldValue<char>(record, recordSize, offset, length);
   switch (code) {

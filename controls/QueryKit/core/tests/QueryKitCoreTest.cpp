@@ -440,3 +440,47 @@ TEST(QueryLogLines, CancelAnswerLines) {
   ASSERT_EQ(1u, lines.size());
   EXPECT_EQ(0u, lines[0].find("撤单失败,合同号:" + std::string(24, 'z') + ",新合同号:"));
 }
+
+TEST(QueryCellFormat, ComboLedgerVariantOfDirectionsSidesAndLegStates) {
+  struct Case {
+    int side;
+    char oc, cov;
+    Want want;
+  } cases[] = {
+      {1, '0', '0', {"买开", 1}},     {1, '0', '1', {"买开", 1}}, {1, '1', '0', {"买平", 1}}, {1, '1', '1', {"备平", 1}},
+      {1, '2', '0', {"买入", 1}},     {2, '0', '0', {"卖开", 2}}, {2, '0', '1', {"备开", 2}}, {2, '1', '0', {"卖平", 2}},
+      {2, '1', '1', {"卖平", 2}},     {2, 'x', '0', {"卖出", 2}}, {31, '0', '0', {"认购行权", 0}},
+      {32, '1', '1', {"认沽行权", 0}}, {33, '0', '0', {"锁定", 0}}, {34, '0', '0', {"解锁", 0}},
+      {7, '0', '0', {"\x07", 0}},
+  };
+  for (const Case& c : cases) {
+    CKROptionAnsFun0303 o = OrderRow(c.side, c.oc, c.cov);
+    Expect(Fmt(kPaneComboLedger, 31213, &o, sizeof o, 334, 4), c.want, "order " + std::to_string(c.side) + c.oc + c.cov);
+    // the fill row's flags are read at 362/363, not at the order row's 338/339
+    CKROptionAnsFun0306 f;
+    std::memset(&f, 0, sizeof f);
+    f.nTradeType = c.side;
+    f.cOpenClose = c.oc;
+    f.cCovered = c.cov;
+    reinterpret_cast<char*>(&f)[338] = 'x';
+    reinterpret_cast<char*>(&f)[339] = 'x';
+    Expect(Fmt(kPaneComboLedger, 31212, &f, sizeof f, 358, 4), c.want, "fill " + std::to_string(c.side) + c.oc + c.cov);
+  }
+  // the unfinished legs' side letter and order state
+  const struct {
+    int code;
+    std::vector<char> rec;
+    Want want;
+  } cells[] = {
+      {31216, One('B'), {"买入", 0}}, {31216, One('S'), {"卖出", 0}}, {31216, One('Z'), {"Z", 0}},
+      {31217, One(0), {"已委托", 0}}, {31217, One(1), {"未委托", 0}},
+  };
+  for (const auto& c : cells)
+    Expect(Fmt(kPaneComboLedger, c.code, c.rec.data(), (int)c.rec.size(), 0, c.code == 31216 ? 1 : 4), c.want,
+           std::to_string(c.code) + " " + c.want.text);
+  // the codes this variant does not change read as in the other panes
+  const std::vector<char> status = One('6');
+  Expect(Fmt(kPaneComboLedger, 31203, status.data(), 16, 0, 1), {"已撤", 0}, "order status");
+  const std::vector<char> fill = One('1');
+  Expect(Fmt(kPaneComboLedger, 31202, fill.data(), 16, 0, 1), {"撤单成交", 0}, "fill kind");
+}
