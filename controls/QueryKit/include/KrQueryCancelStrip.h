@@ -1,7 +1,8 @@
 // The cancel strip under a list of cancellable option orders: "全撤" and "全追" as image buttons, and the price
 // kind and price choice of the re-orders a chase sends. The cancellable-order pane of QueryDeck places it
 // below its list; other query views use the same class. The strip's rules (lists, codes, type and choice)
-// are QueryKitCore's (KrQueryCancelCore.h).
+// are QueryKitCore's (KrQueryCancelCore.h). A view with other lists or messages derives a variant: its own
+// template (with the same control ids, in its own resources), lists, images and posted messages.
 #pragma once
 
 #include "KrAfx.h"
@@ -33,8 +34,9 @@ class QUERYKIT_API CKRDialog_Cancel : public CDialogEx {
   explicit CKRDialog_Cancel(CWnd* pParent = nullptr);
   ~CKRDialog_Cancel() override;
 
-  // Creates the strip (modeless, the kit's template) as a child of parent.
-  BOOL CreateStrip(CWnd* parent);
+  // Creates the strip (modeless, the kit's template) as a child of parent. A variant with its own template
+  // creates it from its own module's resources.
+  virtual BOOL CreateStrip(CWnd* parent);
 
   // The price type and price choice the boxes set (1 and 1002 at start).
   int PriceType() const { return m_price.priceType; }
@@ -48,6 +50,17 @@ class QUERYKIT_API CKRDialog_Cancel : public CDialogEx {
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
  protected:
+  // A variant's strip on its own template.
+  CKRDialog_Cancel(UINT templateId, CWnd* pParent);
+
+  // What a variant changes: the button pictures, the two lists, what a pick in them sets, and the messages
+  // the buttons post to the parent (the kit's: WM_KR_CANCELALL and WM_KR_CHASEALL with 0, 0).
+  virtual void LoadImages();
+  virtual void FillLists();
+  virtual void KindPicked(int item);
+  virtual void ChoicePicked(int item);
+  virtual void PostAll(bool chase);
+
   void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override {}
   void OnCancel() override {}

@@ -33,6 +33,8 @@ END_MESSAGE_MAP()
 
 CKRDialog_Cancel::CKRDialog_Cancel(CWnd* pParent) : CDialogEx(KR_IDD_QUERYCANCEL, pParent) {}
 
+CKRDialog_Cancel::CKRDialog_Cancel(UINT templateId, CWnd* pParent) : CDialogEx(templateId, pParent) {}
+
 CKRDialog_Cancel::~CKRDialog_Cancel() {}
 
 BOOL CKRDialog_Cancel::CreateStrip(CWnd* parent) {
@@ -52,12 +54,20 @@ BOOL CKRDialog_Cancel::OnInitDialog() {
   CDialogEx::OnInitDialog();
   m_btnCancelAll.m_strCaption = "全撤";
   m_btnChaseAll.m_strCaption = "全追";
+  LoadImages();
+  FillLists();
+  return TRUE;
+}
+
+void CKRDialog_Cancel::LoadImages() {
   m_btnCancelAll.LoadImageFile(kButtonImage);
   m_btnChaseAll.LoadImageFile(kButtonImage);
+}
+
+void CKRDialog_Cancel::FillLists() {
   for (const krquery::StripItem& k : krquery::StripKinds()) m_kind.AddString(k.caption);
   m_kind.SetCurSel(0);
   FillChoices(false, krquery::kStripLimitChoiceAtStart);
-  return TRUE;
 }
 
 void CKRDialog_Cancel::FillChoices(bool market, int select) {
@@ -67,21 +77,25 @@ void CKRDialog_Cancel::FillChoices(bool market, int select) {
   m_choice.SetCurSel(select);
 }
 
-void CKRDialog_Cancel::OnKindChange() {
+void CKRDialog_Cancel::OnKindChange() { KindPicked(m_kind.GetCurSel()); }
+
+void CKRDialog_Cancel::OnChoiceChange() { ChoicePicked(m_choice.GetCurSel()); }
+
+void CKRDialog_Cancel::KindPicked(int item) {
   bool market = false;
   int select = 0;
-  krquery::StripKindChanged(m_price, m_kind.GetCurSel(), market, select);
+  krquery::StripKindChanged(m_price, item, market, select);
   FillChoices(market, select);
 }
 
-void CKRDialog_Cancel::OnChoiceChange() { krquery::StripChoiceChanged(m_price, m_kind.GetCurSel(), m_choice.GetCurSel()); }
+void CKRDialog_Cancel::ChoicePicked(int item) { krquery::StripChoiceChanged(m_price, m_kind.GetCurSel(), item); }
 
-void CKRDialog_Cancel::OnCancelAll() {
-  if (CWnd* parent = GetParent()) parent->PostMessage(WM_KR_CANCELALL, 0, 0);
-}
+void CKRDialog_Cancel::OnCancelAll() { PostAll(false); }
 
-void CKRDialog_Cancel::OnChaseAll() {
-  if (CWnd* parent = GetParent()) parent->PostMessage(WM_KR_CHASEALL, 0, 0);
+void CKRDialog_Cancel::OnChaseAll() { PostAll(true); }
+
+void CKRDialog_Cancel::PostAll(bool chase) {
+  if (CWnd* parent = GetParent()) parent->PostMessage(chase ? WM_KR_CHASEALL : WM_KR_CANCELALL, 0, 0);
 }
 
 BOOL CKRDialog_Cancel::PreTranslateMessage(MSG* pMsg) {

@@ -12,6 +12,7 @@
 #include "KrHeads.h"
 #include "KrLegBookRecords.h"
 #include "KrPngButton.h"
+#include "KrQueryCancelStrip.h"
 #include "KrQueryKit.h"
 
 #ifdef COMBOLEDGER_BUILD
@@ -21,30 +22,30 @@
 #endif
 
 #define WM_KR_POSITIONINFO (WM_USER + 18976)
-#define WM_KR_CHASEALL (WM_USER + 28976)   // 30000: wParam order kind, lParam price code
-#define WM_KR_CANCELALL (WM_USER + 28977)  // 30001
+#define WM_KR_LEDGER_CHASEALL (WM_USER + 28976)   // 30000: wParam order kind, lParam price code
+#define WM_KR_LEDGER_CANCELALL (WM_USER + 28977)  // 30001
 // The bar's template in this library's resources.
 #define IDD_KR_COMBOCANCEL 16001
 
-// The button bar of the unfinished legs: "全撤", "全追", the order type and the price choice.
-class COMBOLEDGER_API CKRDialog_ComboCancel : public CDialog {
+// The button bar of the unfinished legs: QueryKit's cancel strip in this library's variant: its template
+// (16001, the strip's control ids), "限价"/"市价" with the thirteen price choices and "FAK"/"FOK", the chase
+// picture of its own, and the order kind and price code posted with WM_KR_LEDGER_CANCELALL and
+// WM_KR_LEDGER_CHASEALL.
+class COMBOLEDGER_API CKRDialog_ComboCancel : public CKRDialog_Cancel {
  public:
-  enum { IDC_CANCELALL = 13002, IDC_CHASEALL = 13004, IDC_ORDERTYPE = 13007, IDC_PRICE = 13010 };
+  enum { IDC_CANCELALL = KR_IDC_CANCEL_ALL, IDC_CHASEALL = KR_IDC_CHASE_ALL, IDC_ORDERTYPE = KR_IDC_PRICE_KIND,
+         IDC_PRICE = KR_IDC_PRICE_CHOICE };
   CKRDialog_ComboCancel();
-  BOOL Make(CWnd* parent);
+  BOOL Make(CWnd* parent) { return CreateStrip(parent); }
+  BOOL CreateStrip(CWnd* parent) override;
   const krledger::BarState& State() const { return m_state; }
-  CComboBox m_type, m_price;
-  PngButton m_cancelAll, m_chaseAll;
 
  protected:
-  BOOL OnInitDialog() override;
-  void OnOK() override {}
-  void OnCancel() override {}
-  afx_msg void OnTypeChanged();
-  afx_msg void OnPriceChanged();
-  afx_msg void OnCancelAll();
-  afx_msg void OnChaseAll();
-  DECLARE_MESSAGE_MAP()
+  void LoadImages() override;
+  void FillLists() override;
+  void KindPicked(int item) override;
+  void ChoicePicked(int item) override;
+  void PostAll(bool chase) override;
   void FillPrices();
   krledger::BarState m_state;
 };

@@ -65,54 +65,45 @@ std::vector<KRLISTCTRL_HEAD> HeadsOf(int listKind) {
 
 // ---- the button bar ----------------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CKRDialog_ComboCancel, CDialog)
-  ON_CBN_SELCHANGE(IDC_KR_ORDERTYPE, OnTypeChanged)
-  ON_CBN_SELCHANGE(IDC_KR_PRICE, OnPriceChanged)
-  ON_BN_CLICKED(IDC_KR_CANCELALL, OnCancelAll)
-  ON_BN_CLICKED(IDC_KR_CHASEALL, OnChaseAll)
-END_MESSAGE_MAP()
+static_assert(WM_KR_LEDGER_CHASEALL == krledger::kLedgerChaseAllMsg && WM_KR_LEDGER_CANCELALL == krledger::kLedgerCancelAllMsg,
+              "the bar's messages");
 
-CKRDialog_ComboCancel::CKRDialog_ComboCancel() {}
+CKRDialog_ComboCancel::CKRDialog_ComboCancel() : CKRDialog_Cancel(IDD_KR_COMBOCANCEL, nullptr) {}
 
-BOOL CKRDialog_ComboCancel::Make(CWnd* parent) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  return Create(IDD_KR_COMBOCANCEL, parent);
+BOOL CKRDialog_ComboCancel::CreateStrip(CWnd* parent) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());  // the template is this library's
+  return CDialogEx::Create(IDD_KR_COMBOCANCEL, parent);
 }
 
-BOOL CKRDialog_ComboCancel::OnInitDialog() {
-  CDialog::OnInitDialog();
-  m_type.SubclassDlgItem(IDC_KR_ORDERTYPE, this);
-  m_price.SubclassDlgItem(IDC_KR_PRICE, this);
-  m_cancelAll.SubclassDlgItem(IDC_KR_CANCELALL, this);
-  m_chaseAll.SubclassDlgItem(IDC_KR_CHASEALL, this);
-  for (const char* t : krledger::OrderTypeTexts()) m_type.AddString(t);
-  m_type.SetCurSel(krledger::kLimitOrder);
+void CKRDialog_ComboCancel::LoadImages() {
+  m_btnCancelAll.LoadImageFile(L"config\\icon\\image_allcancel.png");
+  m_btnChaseAll.LoadImageFile(L"config\\icon\\image_allretrust.png");
+}
+
+void CKRDialog_ComboCancel::FillLists() {
+  for (const char* t : krledger::OrderTypeTexts()) m_kind.AddString(t);
+  m_kind.SetCurSel(krledger::kLimitOrder);
   m_state = krledger::BarState();
   FillPrices();
-  m_cancelAll.LoadImageFile(L"config\\icon\\image_allcancel.png");
-  m_chaseAll.LoadImageFile(L"config\\icon\\image_allretrust.png");
-  return TRUE;
 }
 
 void CKRDialog_ComboCancel::FillPrices() {
-  m_price.ResetContent();
-  for (const krledger::PriceChoice& c : krledger::PriceChoices(m_state.orderType)) m_price.AddString(c.text);
-  m_price.SetCurSel(krledger::DefaultChoice(m_state.orderType));
+  m_choice.ResetContent();
+  for (const krledger::PriceChoice& c : krledger::PriceChoices(m_state.orderType)) m_choice.AddString(c.text);
+  m_choice.SetCurSel(krledger::DefaultChoice(m_state.orderType));
 }
 
-void CKRDialog_ComboCancel::OnTypeChanged() {
-  krledger::PickOrderType(m_state, m_type.GetCurSel());
+void CKRDialog_ComboCancel::KindPicked(int item) {
+  krledger::PickOrderType(m_state, item);
   FillPrices();
 }
 
-void CKRDialog_ComboCancel::OnPriceChanged() { krledger::PickChoice(m_state, m_price.GetCurSel()); }
+void CKRDialog_ComboCancel::ChoicePicked(int item) { krledger::PickChoice(m_state, item); }
 
-void CKRDialog_ComboCancel::OnCancelAll() {
-  if (CWnd* p = GetParent()) p->PostMessage(WM_KR_CANCELALL, (WPARAM)m_state.orderKind, (LPARAM)m_state.priceCode);
-}
-
-void CKRDialog_ComboCancel::OnChaseAll() {
-  if (CWnd* p = GetParent()) p->PostMessage(WM_KR_CHASEALL, (WPARAM)m_state.orderKind, (LPARAM)m_state.priceCode);
+void CKRDialog_ComboCancel::PostAll(bool chase) {
+  if (CWnd* p = GetParent())
+    p->PostMessage(chase ? WM_KR_LEDGER_CHASEALL : WM_KR_LEDGER_CANCELALL, (WPARAM)m_state.orderKind,
+                   (LPARAM)m_state.priceCode);
 }
 
 // ---- one list ----------------------------------------------------------------------------------------------
@@ -184,8 +175,8 @@ BEGIN_MESSAGE_MAP(CKRWnd_UnFinished, CKRWnd_UnfinishedRows)
   ON_WM_CREATE()
   ON_WM_TIMER()
   ON_MESSAGE(WM_KRLIST_DBLCLK, OnListDblClk)
-  ON_MESSAGE(WM_KR_CANCELALL, OnCancelAll)
-  ON_MESSAGE(WM_KR_CHASEALL, OnChaseAll)
+  ON_MESSAGE(WM_KR_LEDGER_CANCELALL, OnCancelAll)
+  ON_MESSAGE(WM_KR_LEDGER_CHASEALL, OnChaseAll)
   ON_MESSAGE(WM_KR_TRADEANSWER, OnTradeAnswer)
 END_MESSAGE_MAP()
 

@@ -260,10 +260,10 @@ TEST_F(ComboLedgerPeerTest, PartialFillCancelAndChaseReachThePeerOnceEach) {
 
   // Chase side 1 at market FOK: one cancel, one new order.
   CKRDialog_ComboCancel& bar = u1.Bar();
-  bar.m_type.SetCurSel(1);
-  bar.SendMessage(WM_COMMAND, MAKEWPARAM(CKRDialog_ComboCancel::IDC_ORDERTYPE, CBN_SELCHANGE), (LPARAM)bar.m_type.m_hWnd);
-  bar.m_price.SetCurSel(1);
-  bar.SendMessage(WM_COMMAND, MAKEWPARAM(CKRDialog_ComboCancel::IDC_PRICE, CBN_SELCHANGE), (LPARAM)bar.m_price.m_hWnd);
+  bar.KindBox().SetCurSel(1);
+  bar.SendMessage(WM_COMMAND, MAKEWPARAM(CKRDialog_ComboCancel::IDC_ORDERTYPE, CBN_SELCHANGE), (LPARAM)bar.KindBox().m_hWnd);
+  bar.ChoiceBox().SetCurSel(1);
+  bar.SendMessage(WM_COMMAND, MAKEWPARAM(CKRDialog_ComboCancel::IDC_PRICE, CBN_SELCHANGE), (LPARAM)bar.ChoiceBox().m_hWnd);
   EXPECT_EQ(6, bar.State().orderKind);
   EXPECT_EQ(13, bar.State().priceCode);
   const long orders0 = peer_.CountOf(140200);

@@ -57,7 +57,7 @@ void ReverseRows(char* rows, int count, int size);
 
 enum OrderType { kLimitOrder = 0, kMarketOrder = 1 };
 // Messages the bar posts to its parent: wParam the order kind, lParam the price code.
-enum { WM_KR_CHASEALL = 30000, WM_KR_CANCELALL = 30001 };
+enum { kLedgerChaseAllMsg = 30000, kLedgerCancelAllMsg = 30001 };
 // Order kinds: limit 1, market FAK 4, market FOK 6. Price codes of the market choices: FAK 14, FOK 13.
 enum { kKindLimit = 1, kKindFak = 4, kKindFok = 6, kCodeFak = 14, kCodeFok = 13 };
 
