@@ -60,7 +60,9 @@ static_assert(offsetof(KRMD_struOptionBasicInfo, arrcStatus) == 212, "");
 static_assert(sizeof(CKROptionAnsFun0302) == 359 && offsetof(CKROptionAnsFun0302, cPositionSide) == 230, "");
 static_assert(offsetof(CKROptionAnsFun0302, szContractCode) == 60 && offsetof(CKROptionAnsFun0302, szSecCode) == 140,
               "");
-static_assert(sizeof(CKRDCM_struOptionMarketCode) == 76 && sizeof(CKRDCM_struStockMarketCode) == 60, "");
+static_assert(sizeof(CKRDCM_struOptionMarketCode) == 76 && sizeof(CKRDCM_struStockMarketCode) == 60 &&
+                  sizeof(CKRDCM_struStockMarketData) == 324,
+              "");
 static_assert(offsetof(CKRDCM_struStockMarketData, nPreClose) == 72 &&
                   offsetof(CKRDCM_struStockMarketData, nLastPrice) == 88,
               "");
