@@ -82,6 +82,7 @@ class RISKNOTICEBOARD_API CKRWnd_RiskPointOut : public CKR_QueryPaneBase {
   afx_msg int OnCreate(LPCREATESTRUCTA cs);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
+  afx_msg void OnDestroy();
   afx_msg LRESULT OnMsgRefresh(WPARAM, LPARAM);
   afx_msg LRESULT OnMsgKRTradeCenter(WPARAM wParam, LPARAM);
   afx_msg LRESULT OnMsgShowKind(WPARAM, LPARAM);

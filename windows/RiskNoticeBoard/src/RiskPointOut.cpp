@@ -47,6 +47,7 @@ BEGIN_MESSAGE_MAP(CKRWnd_RiskPointOut, CKR_QueryPaneBase)
   ON_WM_CREATE()
   ON_WM_TIMER()
   ON_WM_SHOWWINDOW()
+  ON_WM_DESTROY()
   ON_MESSAGE(CKRWnd_RiskPointOut::kCmdRefresh, OnMsgRefresh)
   ON_MESSAGE(WM_KR_TRADEANSWER, OnMsgKRTradeCenter)
 END_MESSAGE_MAP()
@@ -58,8 +59,11 @@ CKRWnd_RiskPointOut::CKRWnd_RiskPointOut()
   for (KRLISTCTRL_HEAD& h : m_heads) h.nAlign = 2;
 }
 
-CKRWnd_RiskPointOut::~CKRWnd_RiskPointOut() {
-  if (m_hWnd && g_pane == m_hWnd) g_pane = nullptr;
+CKRWnd_RiskPointOut::~CKRWnd_RiskPointOut() {}
+
+void CKRWnd_RiskPointOut::OnDestroy() {
+  if (g_pane == m_hWnd) g_pane = nullptr;  // the buttons post nowhere once the pane is gone
+  CKR_QueryPaneBase::OnDestroy();
 }
 
 void CKRWnd_RiskPointOut::InitListHead() {

@@ -225,6 +225,9 @@ TEST_F(RiskNoticeBoardTest, AlertsOfContractsPositionsAndAssignmentsByKind) {
 }
 
 TEST_F(RiskNoticeBoardTest, NoRequestWithoutTheServerAndNoMoneynessWithoutTheStockLink) {
+  EXPECT_EQ(-1, KR_PeerSetOptionStatus("99999999", "1000", 0, 0, 0)) << "no such contract";
+  EXPECT_EQ(-1, KR_PeerSetOptionStatus("510050", "1000", 0, 0, 0)) << "not an option";
+  EXPECT_EQ(-1, KR_PeerSetOptionStatus("10000010", "10", 0, 0, 0)) << "four characters";
   ASSERT_TRUE(Flag({{"10000010", "0100"}}));
   // A long put near expiry (bought at the ask).
   KR_PeerQuote q = {};
