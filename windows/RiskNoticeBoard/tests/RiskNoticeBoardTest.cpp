@@ -119,7 +119,8 @@ TEST(RiskNoticeBoardDays, RemainingDaysFromTheLocalDate) {
 
 TEST_F(RiskNoticeBoardTest, AlertsOfContractsPositionsAndAssignmentsByKind) {
   // 10000001 suspended and near expiry; 10000005 adjusted; 10000007 listed, 10000008 delisted today; the
-  // account's long call 10000009 and short put 10000012 near expiry.
+  // account's long call 10000009 and short put 10000012 near expiry. 10000005's exercise date is past.
+  ASSERT_GT(KR_PeerSetOptionStatus("10000005", "0010", 20200102, 20200103, 0), 0);
   ASSERT_TRUE(Flag({{"10000001", "1100"}, {"10000005", "0010"}, {"10000007", "000A"}, {"10000008", "000D"},
                     {"10000009", "0100"}, {"10000012", "0100"}}));
   uint32_t strike = 0;
@@ -154,6 +155,13 @@ TEST_F(RiskNoticeBoardTest, AlertsOfContractsPositionsAndAssignmentsByKind) {
   std::vector<Alert> all = Shown(pane);
   ASSERT_GE(all.size(), 5u);
   EXPECT_EQ((std::vector<Alert>{suspended, nearExpiry, adjusted, listed, delisted}), std::vector<Alert>(all.begin(), all.begin() + 5));
+  // The cells of the edition: type, dates, remaining days (a past exercise date shows "0日").
+  const int days = CKRWnd_RiskPointOut::GetRemainDays(pane->Alerts()[0].nExpireDate);
+  EXPECT_EQ("认购", std::string(list.GetCellText(0, 4)));
+  EXPECT_EQ(std::to_string(days) + "日", std::string(list.GetCellText(0, 6)));
+  EXPECT_EQ("0日", std::string(list.GetCellText(2, 6)));
+  EXPECT_EQ("2020年1月3日", std::string(list.GetCellText(2, 7)));
+  EXPECT_EQ("认沽", std::string(list.GetCellText(4, 4)));
 
   // The positions: the short put "义务仓合约到期"; the long call, the underlying above its strike, "实值".
   ASSERT_TRUE(PassUntil(pane, [&] { return Has(Shown(pane), longInMoney) && Has(Shown(pane), shortExpiry); }))
