@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "KrPeerMarket.h"
+#include "KrPlugin.h"
 #include "KrQueryKitLayers.h"
 #include "KrRiskNoticeBoard.h"
 #include "KrTradeWindowTest.h"
@@ -99,6 +100,20 @@ class RiskNoticeBoardTest : public KrTradeWindowTest {
     }, ms);
   }
 };
+
+TEST(RiskNoticeBoardEntry, RegitWndGivesTheHostsClassAndTemplate) {
+  HMODULE lib = ::GetModuleHandleA("RiskNoticeBoard.dll");
+  ASSERT_NE(nullptr, lib);
+  KR_PFN_RegitWnd regit = KR_GetEntry<KR_PFN_RegitWnd>(lib, KR_ENTRY_REGITWND);
+  ASSERT_NE(nullptr, regit);
+  CRuntimeClass* cls = nullptr;
+  HMODULE module = nullptr;
+  UINT templateId = 0;
+  EXPECT_EQ(0, regit(&cls, &module, &templateId));
+  EXPECT_EQ(RUNTIME_CLASS(CKRDialog_CallRiskPointOut), cls);
+  EXPECT_EQ(lib, module);
+  EXPECT_EQ(8000u, templateId);
+}
 
 TEST(RiskNoticeBoardDays, RemainingDaysFromTheLocalDate) {
   g_clock = {};
