@@ -51,6 +51,13 @@ PEERCORE_API int KR_PeerPushMarketRows(int funNo, const char* rows, int count, i
 // Renews the code lists of the running peer: from now on the first row of every list (1010 to 1012)
 // carries a new name ("name#n"). n, the number of renewals since the peer started; -1 without a peer.
 PEERCORE_API int KR_PeerRenewMarketCodes();
+// Sets an option's status characters 213-216 of the basic information (suspended '1', within 10 days of
+// expiry '1', adjusted '1', listing 'A' or 'D'; status: 4 characters) and its exercise, delivery and expiry
+// dates (0 keeps a date), then renews the code lists as KR_PeerRenewMarketCodes does, so a client's next
+// option generation (started by a reset notice, KR_PeerPushMarketRows of 3002 for market 6) fetches the basic
+// information anew. The renewal number; -1 without a peer, for an unknown option or a status shorter than 4.
+PEERCORE_API int KR_PeerSetOptionStatus(const char* contract, const char* status, int exerciseDate, int deliveryDate,
+                                        int expireDate);
 // Push modes of the moving market: alone != 0 sends each contract's rows in a frame of its own; stamp != 0
 // writes the step number into the option price rows (1104, the int at 204) for measurements. The option
 // price rows carry the upper and lower limits at 208 and 212.

@@ -147,6 +147,13 @@ void ServeEtf(KR_PeerCore& c, __int64 connId, __int64 packId, int funNo) {
 }
 
 // ---- option basic information ---------------------------------------------------------------------
+// What a test set on the contract: its status characters and exercise and delivery dates.
+static void OptionStatusSet(const PeerInstrument& s, KRMD_struOptionBasicInfo& r) {
+  std::memcpy(r.arrcStatus + 1, s.status, sizeof s.status);
+  if (s.exerciseDate) r.nExerciseDate = s.exerciseDate;
+  if (s.deliveryDate) r.nDate4 = s.deliveryDate;
+}
+
 KRMD_struOptionBasicInfo BasicInfo(const CKR_PeerMarket& m, const PeerInstrument& s) {
   KRMD_struOptionBasicInfo r;
   std::memset(&r, 0, sizeof r);
@@ -176,6 +183,7 @@ KRMD_struOptionBasicInfo BasicInfo(const CKR_PeerMarket& m, const PeerInstrument
   r.iMarketOrderMinQty = 1;
   r.iMarketOrderMaxQty = 10;
   std::memcpy(r.arrcStatus, "00000000", sizeof r.arrcStatus);
+  OptionStatusSet(s, r);
   return r;
 }
 

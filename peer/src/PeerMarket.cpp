@@ -180,6 +180,18 @@ bool CKR_PeerMarket::SetPrice(const std::string& code, long long last) {
   return true;
 }
 
+bool CKR_PeerMarket::SetOptionStatus(const std::string& code, const char status[4], int exerciseDate,
+                                     int deliveryDate, int expireDate) {
+  auto it = m_index.find(code);
+  if (it == m_index.end() || m_items[it->second].kind != KR_INSTR_OPTION) return false;
+  PeerInstrument& s = m_items[it->second];
+  std::memcpy(s.status, status, sizeof s.status);
+  if (exerciseDate) s.exerciseDate = exerciseDate;
+  if (deliveryDate) s.deliveryDate = deliveryDate;
+  if (expireDate) s.expireDate = expireDate;
+  return true;
+}
+
 void CKR_PeerMarket::NewDay() {
   for (auto& s : m_items) {
     s.prevClose = s.last;

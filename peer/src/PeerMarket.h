@@ -36,6 +36,10 @@ struct PeerInstrument {
   int expireDate = 0;
   long long strike = 0;
   int unit = 1;  // units per contract (options 10000, futures multiplier)
+  // Option basic information set by tests: the status characters 213-216 (suspended, near expiry, adjusted,
+  // listing) and the exercise and delivery dates (0: the expiry date).
+  char status[4] = {'0', '0', '0', '0'};
+  int exerciseDate = 0, deliveryDate = 0;
   // Prices.
   long long tick = 100;
   long long prevClose = 0, last = 0, upper = 0, lower = 0;
@@ -71,6 +75,10 @@ class CKR_PeerMarket {
   bool SetPrice(const std::string& code, long long last);
   // Closing prices become the previous closes; limits follow them.
   void NewDay();
+  // An option's status characters 213-216 and its dates in the basic information (a date of 0 keeps the
+  // contract's own). False for an unknown option.
+  bool SetOptionStatus(const std::string& code, const char status[4], int exerciseDate, int deliveryDate,
+                       int expireDate);
 
   // Changes with every Build (unique in the process): what was resolved against the instruments before
   // holds while it stays the same.

@@ -505,6 +505,15 @@ int KR_PeerRenewMarketCodes() {
   return guard.core->broker.market.RenewCodes();
 }
 
+int KR_PeerSetOptionStatus(const char* contract, const char* status, int exerciseDate, int deliveryDate,
+                           int expireDate) {
+  InFlight guard;
+  if (!guard.core || !contract || !status || std::strlen(status) < 4) return -1;
+  std::lock_guard<std::mutex> lock(guard.core->broker.mx);
+  if (!guard.core->broker.market.SetOptionStatus(contract, status, exerciseDate, deliveryDate, expireDate)) return -1;
+  return guard.core->broker.market.RenewCodes();
+}
+
 BOOL KR_PeerIndicatorInputs(const char* code, krkernel::KrPeerOptionInputs* out) {
   InFlight guard;
   return guard.core && PeerIndicatorInputs(*guard.core, code, out) ? TRUE : FALSE;
