@@ -1,0 +1,395 @@
+// The ladder's pure rules, its grid and cells on a host window, and the window itself created from its
+// template (linked into this binary): dressing, size rule, settings reload, quick quantities, the market-type
+// boxes, and the exit question over CondTrigger's table. Screenshots go to bin\screenshots.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KrCondTrigger.h"
+#include "KrLadderDesk.h"
+#include "KrPath.h"
+#include "KrWindowKeys.h"
+#include "KrWindowTest.h"
+#include "SettingsVault.h"
+
+using namespace krladder;
+
+namespace {
+
+// bin\screenshots\name beside the test program (the folder made on first use).
+std::string ShotPath(const char* name) {
+  char exe[MAX_PATH] = {};
+  ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string dir(exe);
+  dir = KrPathJoin(dir.substr(0, dir.find_last_of("\\/")), "screenshots");
+  ::CreateDirectoryA(dir.c_str(), nullptr);
+  return KrPathJoin(dir, name);
+}
+
+// ---- pure rules --------------------------------------------------------------------------------------------
+
+TEST(LadderRules, ScrollToMiddleOverVisibleRangesAndRowsNearTheEnds) {
+  struct Case {
+    int row, rows, first, last;
+    MiddleScroll::Kind kind;
+    int firstRow;
+  } cases[] = {
+      {-1, 100, 2, 21, MiddleScroll::kNothing, -1},  // outside
+      {100, 100, 2, 21, MiddleScroll::kNothing, -1},
+      {5, 100, 2, 21, MiddleScroll::kTop, 0},        // V 21, H 10: 5 - 10 <= 0
+      {11, 100, 2, 21, MiddleScroll::kFirstRow, 0},  // 11 + 10 - 21
+      {10, 100, 2, 21, MiddleScroll::kTop, 0},       // exactly H
+      {50, 100, 30, 49, MiddleScroll::kFirstRow, 39},
+      {99, 100, 2, 21, MiddleScroll::kFirstRow, 88},  // the last row
+      {3, 4, 2, 3, MiddleScroll::kFirstRow, 1},       // V 3, H 1: 3 + 1 - 3
+  };
+  for (const Case& c : cases) {
+    const MiddleScroll s = ScrollToMiddle(c.row, c.rows, c.first, c.last);
+    EXPECT_EQ(c.kind, s.kind) << c.row << " of " << c.rows << " visible " << c.first << "-" << c.last;
+    if (c.kind == MiddleScroll::kFirstRow) EXPECT_EQ(c.firstRow, s.firstRow) << c.row;
+  }
+}
+
+TEST(LadderRules, HeadPairsPressAndReleaseOverClickSequences) {
+  struct Case {
+    std::vector<int> clicks;
+    std::vector<int> pressed;  // after the last click
+    std::vector<int> changed;  // by the last click
+  } cases[] = {
+      {{1}, {1, 7}, {1, 7}},
+      {{1, 1}, {}, {1, 7}},
+      {{7, 1}, {}, {1, 7}},          // either head of a pressed pair releases it
+      {{1, 3}, {3, 5}, {1, 7, 3, 5}},  // another pair releases the first
+      {{0, 8, 8}, {8, 0}, {8, 0}},
+      {{2, 4}, {2, 6}, {}},          // the price head changes nothing
+      {{4}, {}, {}},
+      {{6}, {6, 2}, {6, 2}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> pressed, changed;
+    for (int col : c.clicks) {
+      changed.clear();
+      pressed = ClickHead(pressed, col, &changed);
+    }
+    EXPECT_EQ(c.pressed, pressed) << c.clicks.size() << " clicks ending " << c.clicks.back();
+    EXPECT_EQ(c.changed, changed) << c.clicks.size() << " clicks ending " << c.clicks.back();
+  }
+  EXPECT_EQ(-1, HeadPartner(4));
+  EXPECT_EQ(-1, HeadPartner(9));
+  EXPECT_EQ(5, HeadPartner(3));
+}
+
+TEST(LadderRules, HoverAndHintForEveryRowColumnAndPressedState) {
+  const char* conds = "只显示当前条件单";
+  const char* cancels = "只显示当前可撤单";
+  const char* deals = "只显示当前成交单";
+  const char* five = "五档盘口显示模式";
+  const char* back = "恢复默认显示模式";
+  struct Case {
+    int row, col;
+    bool pressed;
+    bool hover;
+    const char* hint;
+  } cases[] = {
+      {0, 0, false, true, deals},   {0, 0, true, false, nullptr},  {1, 0, false, false, nullptr},
+      {5, 8, false, false, nullptr}, {0, 8, false, true, deals},   {0, 1, false, true, conds},
+      {0, 7, true, false, nullptr}, {1, 1, false, true, nullptr},  {9, 7, false, true, nullptr},
+      {0, 2, false, true, cancels}, {0, 6, false, true, cancels},  {0, 6, true, false, nullptr},
+      {3, 2, false, true, nullptr}, {1, 6, false, true, nullptr},  {0, 3, false, true, five},
+      {0, 5, true, false, back},    {1, 3, false, false, nullptr}, {2, 5, false, true, nullptr},
+      {0, 4, false, true, nullptr}, {0, 4, true, true, nullptr},   {1, 4, false, false, nullptr},
+      {7, 4, false, false, nullptr}, {0, 9, false, false, nullptr}, {3, 12, false, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    const HoverPlan p = PlanHover(c.row, c.col, c.pressed);
+    EXPECT_EQ(c.hover, p.hover) << c.row << "," << c.col << " pressed " << c.pressed;
+    EXPECT_EQ(std::string(c.hint ? c.hint : ""), std::string(p.hint ? p.hint : ""))
+        << c.row << "," << c.col << " pressed " << c.pressed;
+  }
+}
+
+TEST(LadderRules, WindowSizeForSeveralRowCountsSplitAndExitDecision) {
+  const std::vector<int> widths(kColumnWidths, kColumnWidths + kColumns);
+  struct Case {
+    int rows, height, cy;
+  } cases[] = {{10, 20, 200 + 17 + 1 + 160}, {25, 20, 500 + 178}, {30, 20, 500 + 178}, {2000, 20, 500 + 178},
+               {3, 16, 48 + 178}};
+  for (const Case& c : cases) {
+    const Size s = LadderWindowSize(widths, std::vector<int>(c.rows, c.height), 17, 1);
+    EXPECT_EQ(485, s.cx) << c.rows;
+    EXPECT_EQ(c.cy, s.cy) << c.rows;
+  }
+  EXPECT_EQ(10 + 25, SpecialSplitX(10, 100, 0.25f));
+  EXPECT_EQ(10, SpecialSplitX(10, 100, 0.0f));
+  EXPECT_EQ(110, SpecialSplitX(10, 100, 1.0f));
+
+  EXPECT_FALSE(ExitAsks(0, 0));
+  EXPECT_FALSE(ExitAsks(-1, 3));  // an unreadable table lets the exit go
+  EXPECT_TRUE(ExitAsks(0, 1));
+  EXPECT_EQ(-1, ExitAnswer(false, 0));
+  EXPECT_EQ(0, ExitAnswer(true, 0));
+  EXPECT_EQ(-1, ExitAnswer(true, -1));  // the conditions could not be removed
+}
+
+// ---- grid on a host ----------------------------------------------------------------------------------------
+
+struct Click {
+  UINT msg;
+  int row, col;
+};
+
+class CClickHost : public CWnd {
+ public:
+  std::vector<Click> clicks;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_KR_LADDER_LCLICK || message == WM_KR_LADDER_RCLICK)
+      clicks.push_back(Click{message, (int)wParam, (int)lParam});
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+class LadderGridTest : public KrWindowTest {
+ protected:
+  void SetUp() override {
+    KrWindowTest::SetUp();
+    ASSERT_TRUE(host_.CreateEx(0, nullptr, "阶梯", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
+                               CRect(60, 60, 600, 560), nullptr, 0));
+    ASSERT_TRUE(grid_.Create(CRect(0, 0, 485, 420), &host_, IDC_KR_LADDER_GRID, WS_CHILD | WS_VISIBLE));
+    grid_.DressLadder(30);
+    grid_.UpdateWindow();
+    PumpFor(50);
+  }
+  void TearDown() override {
+    grid_.DestroyWindow();
+    host_.DestroyWindow();
+    KrWindowTest::TearDown();
+  }
+  CPoint Centre(int row, int col) {
+    CRect rc;
+    grid_.GetCellRect(row, col, &rc);
+    return rc.CenterPoint();
+  }
+  void Move(int row, int col) {
+    const CPoint p = Centre(row, col);
+    grid_.PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+    PumpFor(30);
+  }
+  void Press(int row, int col, UINT msg = WM_LBUTTONDOWN) {
+    const CPoint p = Centre(row, col);
+    grid_.PostMessage(msg, 0, MAKELPARAM(p.x, p.y));
+    PumpFor(30);
+  }
+  std::string Tip() { return grid_.GetTitleTip().m_hWnd ? std::string(grid_.GetTitleTip().GetTipText()) : ""; }
+  bool TipShown() { return grid_.GetTitleTip().IsShown(); }
+
+  CClickHost host_;
+  CKR_QuicklyTradeGridCtrl grid_;
+};
+
+TEST_F(LadderGridTest, ConstructionDefaultsAndDressing) {
+  CKR_QuicklyTradeGridCtrl fresh;
+  EXPECT_EQ(-1, fresh.m_nHoverRow);
+  EXPECT_EQ(-1, fresh.m_nHoverCol);
+  EXPECT_TRUE(fresh.m_pressed.empty());
+  EXPECT_EQ(0, fresh.m_nTrackLeave);
+  EXPECT_EQ(0, fresh.m_nFocusOnHover);
+  EXPECT_EQ(RGB(102, 99, 106), fresh.GetGridLineColor());
+  EXPECT_EQ(RGB(0, 0, 0), fresh.GetGridBkColor());
+  EXPECT_EQ(RUNTIME_CLASS(CKR_QuicklyTradeItemCell), fresh.GetDefaultCellType());
+  EXPECT_EQ(RGB(1, 28, 58), fresh.GetDefaultCell(FALSE, FALSE)->GetBackClr());
+  EXPECT_EQ(20, fresh.GetDefaultCell(FALSE, FALSE)->GetHeight());
+
+  ASSERT_EQ(30, grid_.GetRowCount());
+  ASSERT_EQ(9, grid_.GetColumnCount());
+  EXPECT_EQ(2, grid_.GetFixedRowCount());
+  const char* heads[] = {"买成(0)", "条件单", "委托", "市场", "价  格", "市场", "委托", "条件单", "卖成(0)"};
+  const char* totals[] = {"0.00000", "0", "0", "0", "0:0", "0", "0", "0", "0.00000"};
+  int width = 0;
+  for (int c = 0; c < 9; ++c) {
+    EXPECT_EQ(std::string(heads[c]), std::string(grid_.GetItemText(0, c))) << c;
+    EXPECT_EQ(std::string(totals[c]), std::string(grid_.GetItemText(1, c))) << c;
+    EXPECT_TRUE(grid_.GetCell(0, c)->IsKindOf(RUNTIME_CLASS(CKR_QuicklyTradeHeadCell))) << c;
+    EXPECT_EQ(RGB(255, 255, 255), grid_.GetItemFgColour(0, c)) << c;
+    EXPECT_EQ(RGB(0, 0, 0), grid_.GetItemFgColour(1, c)) << c;
+    EXPECT_EQ(RGB(105, 29, 29), grid_.GetItemBkColour(0, c)) << c;
+    EXPECT_EQ(RGB(181, 179, 180), grid_.GetItemBkColour(1, c)) << c;
+    const LOGFONTA* f0 = grid_.GetItemFont(0, c);
+    EXPECT_STREQ("宋体", f0->lfFaceName);
+    EXPECT_EQ(14, f0->lfHeight);
+    EXPECT_EQ(700, f0->lfWeight);
+    const LOGFONTA* f1 = grid_.GetItemFont(1, c);
+    EXPECT_STREQ("Arial", f1->lfFaceName);
+    EXPECT_EQ(16, f1->lfHeight);
+    width += grid_.GetColumnWidth(c);
+    const COLORREF back = c == 4 ? RGB(1, 11, 23) : (c == 2 || c == 6) ? RGB(1, 20, 40) : RGB(1, 28, 58);
+    EXPECT_EQ(back, grid_.GetItemBkColour(2, c)) << c;
+    EXPECT_EQ(back, grid_.GetItemBkColour(29, c)) << c;
+    EXPECT_TRUE(grid_.GetCell(5, c)->IsKindOf(RUNTIME_CLASS(CKR_QuicklyTradeItemCell))) << c;
+  }
+  EXPECT_EQ(485, width);
+  EXPECT_TRUE(grid_.GetCell(1, 4)->IsKindOf(RUNTIME_CLASS(CKR_QuicklyTradeSpecialCell)));
+  EXPECT_EQ(std::string("0:0"), std::string(grid_.GetItemText(1, 4))) << "the special cell keeps the contents";
+  EXPECT_EQ(RGB(255, 255, 255), grid_.GetItemFgColour(17, 4));
+}
+
+TEST_F(LadderGridTest, HoverGivesTheStateAndTheHintsAndALeaveClearsThem) {
+  Move(0, 1);
+  EXPECT_EQ(0, grid_.HoverRow());
+  EXPECT_EQ(1, grid_.HoverCol());
+  EXPECT_EQ((UINT)kStateHover, grid_.GetItemState(0, 1) & 0x3C0);
+  EXPECT_TRUE(grid_.IsTrackingLeave());
+  EXPECT_TRUE(TipShown());
+  EXPECT_EQ("只显示当前条件单", Tip());
+
+  Move(0, 3);
+  EXPECT_EQ(0u, grid_.GetItemState(0, 1) & kStateHover) << "the old cell loses the hover";
+  EXPECT_EQ("五档盘口显示模式", Tip());
+  Move(0, 6);
+  EXPECT_EQ("只显示当前可撤单", Tip());
+  Move(0, 8);
+  EXPECT_EQ("只显示当前成交单", Tip());
+
+  Move(12, 2);  // an item cell: hover, no hint
+  EXPECT_EQ(12, grid_.HoverRow());
+  EXPECT_EQ((UINT)kStateHover, grid_.GetItemState(12, 2) & kStateHover);
+  EXPECT_FALSE(TipShown());
+
+  Move(12, 4);  // the price column below the heads: no hover anywhere
+  EXPECT_EQ(0u, grid_.GetItemState(12, 2) & kStateHover);
+
+  // A pressed volume head offers the way back; a pressed deals head shows no hint.
+  Press(0, 3);
+  Move(0, 5);
+  EXPECT_EQ("恢复默认显示模式", Tip());
+  EXPECT_TRUE(TipShown());
+  Press(0, 0);
+  Move(0, 8);
+  EXPECT_FALSE(TipShown());
+
+  Move(0, 2);
+  ASSERT_TRUE(TipShown());
+  grid_.PostMessage(WM_MOUSELEAVE, 0, 0);
+  PumpFor(30);
+  EXPECT_FALSE(grid_.IsTrackingLeave());
+  EXPECT_EQ(0u, grid_.GetItemState(0, 2) & kStateHover);
+  EXPECT_FALSE(TipShown());
+  grid_.UpdateWindow();
+}
+
+TEST_F(LadderGridTest, ClicksPostRowAndColumnAndHeadPairsPressAndRelease) {
+  Press(0, 1);
+  EXPECT_EQ((std::vector<int>{1, 7}), grid_.PressedHeads());
+  EXPECT_EQ((UINT)kStatePressed, grid_.GetItemState(0, 1) & 0x3C0);
+  EXPECT_EQ((UINT)kStatePressed, grid_.GetItemState(0, 7) & 0x3C0);
+  Press(0, 2);
+  EXPECT_EQ((std::vector<int>{2, 6}), grid_.PressedHeads());
+  EXPECT_EQ(0u, grid_.GetItemState(0, 1) & kStatePressed);
+  EXPECT_EQ(0u, grid_.GetItemState(0, 7) & kStatePressed);
+  Press(0, 4);  // the price head changes nothing
+  EXPECT_EQ((std::vector<int>{2, 6}), grid_.PressedHeads());
+  EXPECT_EQ(0u, grid_.GetItemState(0, 4) & kStatePressed);
+  Press(0, 6);
+  EXPECT_TRUE(grid_.PressedHeads().empty());
+  EXPECT_EQ(0u, grid_.GetItemState(0, 2) & kStatePressed);
+  Press(14, 3);
+  Press(9, 8, WM_RBUTTONDOWN);
+  Press(1, 5, WM_RBUTTONDOWN);
+
+  const std::vector<std::vector<int>> want = {{WM_KR_LADDER_LCLICK, 0, 1}, {WM_KR_LADDER_LCLICK, 0, 2},
+                                              {WM_KR_LADDER_LCLICK, 0, 4}, {WM_KR_LADDER_LCLICK, 0, 6},
+                                              {WM_KR_LADDER_LCLICK, 14, 3}, {WM_KR_LADDER_RCLICK, 9, 8},
+                                              {WM_KR_LADDER_RCLICK, 1, 5}};
+  ASSERT_EQ(want.size(), host_.clicks.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ((UINT)want[i][0], host_.clicks[i].msg) << i;
+    EXPECT_EQ(want[i][1], host_.clicks[i].row) << i;
+    EXPECT_EQ(want[i][2], host_.clicks[i].col) << i;
+  }
+  // Outside all cells (right of the last column): nothing posted.
+  grid_.MoveWindow(0, 0, 520, 420);
+  grid_.PostMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(505, 100));
+  PumpFor(30);
+  EXPECT_EQ(want.size(), host_.clicks.size());
+}
+
+TEST_F(LadderGridTest, HoverClicksAndHeadsRedrawSingleCellsOnly) {
+  grid_.UpdateWindow();
+  Move(5, 1);
+  grid_.UpdateWindow();
+  grid_.ResetPaintStats();
+  Move(6, 1);
+  grid_.UpdateWindow();
+  EXPECT_EQ(2, grid_.GetPaintStats().nCellsDrawn) << "the old and the new hover cell";
+  std::vector<CCellID> cells = grid_.GetLastPaintedCells();
+  EXPECT_EQ(2u, cells.size());
+
+  Press(0, 3);
+  grid_.UpdateWindow();
+  // Pressing a pair redraws its two heads (the focus change redraws nothing else).
+  EXPECT_LE(grid_.GetPaintStats().nCellsDrawn, 3);
+  Press(0, 1);
+  grid_.UpdateWindow();
+  EXPECT_LE(grid_.GetPaintStats().nCellsDrawn, 5) << "two heads off, two heads on (and the hover cell)";
+}
+
+TEST_F(LadderGridTest, NoScrollBarsWithTwoThousandRowsAndScrollRowToMiddle) {
+  grid_.DressLadder(2000);
+  grid_.MoveWindow(0, 0, 485, 420);
+  PumpFor(50);
+  const LONG style = ::GetWindowLongA(grid_.m_hWnd, GWL_STYLE);
+  EXPECT_EQ(0, style & (WS_VSCROLL | WS_HSCROLL));
+  SCROLLBARINFO sb = {sizeof sb};
+  if (::GetScrollBarInfo(grid_.m_hWnd, OBJID_VSCROLL, &sb)) EXPECT_TRUE(sb.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+
+  grid_.ScrollRowToMiddle(1000);
+  const CCellRange v = grid_.GetVisibleNonFixedCellRange(nullptr, TRUE);
+  EXPECT_LE(v.GetMinRow(), 1000);
+  EXPECT_GE(v.GetMaxRow(), 1000);
+  EXPECT_LE(std::abs((v.GetMinRow() + v.GetMaxRow()) / 2 - 1000), 1);
+  grid_.ScrollRowToMiddle(3);
+  EXPECT_EQ(0, grid_.GetScrollPos32(SB_VERT));
+  grid_.ScrollRowToMiddle(5000);  // outside: nothing
+  EXPECT_EQ(0, grid_.GetScrollPos32(SB_VERT));
+}
+
+TEST_F(LadderGridTest, CellsDrawHoverPressedMarkAndSplitColours) {
+  auto* special = dynamic_cast<CKR_QuicklyTradeSpecialCell*>(grid_.GetCell(1, 4));
+  ASSERT_NE(nullptr, special);
+  special->m_fShare = 0.25f;
+  grid_.RedrawCell(1, 4);
+  Press(0, 3);      // pressed pair 3/5
+  Move(0, 1);       // hovered head
+  grid_.SetItemState(8, 4, kStateMark);
+  grid_.SetItemState(10, 2, kStatePressed);
+  grid_.Invalidate();
+  grid_.UpdateWindow();
+  PumpFor(50);
+
+  CClientDC dc(&grid_);
+  auto at = [&](int row, int col, int dx, int dy) {
+    CRect rc;
+    grid_.GetCellRect(row, col, &rc);
+    return ::GetPixel(dc.GetSafeHdc(), rc.left + dx, rc.top + dy);
+  };
+  CRect rc;
+  grid_.GetCellRect(1, 4, &rc);
+  EXPECT_EQ(RGB(214, 0, 2), at(1, 4, 2, 2));
+  EXPECT_EQ(RGB(214, 0, 2), at(1, 4, rc.Width() / 4 - 2, 2));
+  EXPECT_EQ(RGB(0, 222, 38), at(1, 4, rc.Width() / 4 + 2, 2));
+  EXPECT_EQ(RGB(0, 222, 38), at(1, 4, rc.Width() - 3, 2));
+  EXPECT_EQ(RGB(108, 160, 181), at(0, 1, 2, 2)) << "hovered head";
+  EXPECT_EQ(RGB(189, 187, 188), at(0, 3, 2, 2)) << "a pressed head draws as a head";
+  EXPECT_EQ(RGB(244, 29, 29), at(10, 2, 3, 3)) << "pressed item";
+  EXPECT_EQ(RGB(255, 255, 0), at(8, 4, 3, 3)) << "the mark colour";
+  EXPECT_EQ(RGB(1, 28, 58), at(12, 0, 3, 3));
+  Move(12, 1);
+  grid_.UpdateWindow();
+  EXPECT_EQ(RGB(1, 70, 98), at(12, 1, 3, 3)) << "hovered item";
+  EXPECT_EQ(RGB(0, 0, 0), at(12, 1, 0, 0)) << "its frame";
+  SaveScreenshot(host_.m_hWnd, ShotPath("ladder_grid_states.png").c_str(), false);
+}
+
+}  // namespace
