@@ -146,13 +146,22 @@ BOOL CKR_QuicklyTrade::OnInitDialog() {
   rc.OffsetRect(0, 3);
   m_edQty.SendMessage(EM_SETRECT, 0, (LPARAM)&rc);
 
-  for (PngButton& b : m_btnQty) b.LoadImageFile(L".\\config\\icon\\tb1-001.png");
-  m_btnChange.SetWindowText("换");
-  m_btnChange.LoadImageFile(L".\\config\\icon\\tb1-002.png");
-  m_btnMarketBuy.SetWindowText("市买");
-  m_btnMarketBuy.LoadImageFile(L".\\config\\icon\\marketbuy.png");
-  m_btnMarketSell.SetWindowText("市卖");
-  m_btnMarketSell.LoadImageFile(L".\\config\\icon\\marketsell.png");
+  for (PngButton& b : m_btnQty) {
+    b.LoadImageFile(L".\\config\\icon\\tb1-001.png");
+    b.GetWindowText(b.m_strCaption);
+  }
+  const struct {
+    PngButton* button;
+    const wchar_t* image;
+    const char* caption;
+  } images[] = {{&m_btnChange, L".\\config\\icon\\tb1-002.png", "换"},
+                {&m_btnMarketBuy, L".\\config\\icon\\marketbuy.png", "市买"},
+                {&m_btnMarketSell, L".\\config\\icon\\marketsell.png", "市卖"}};
+  for (const auto& i : images) {
+    i.button->LoadImageFile(i.image);
+    i.button->m_strCaption = i.caption;
+    i.button->SetWindowText(i.caption);
+  }
 
   if (!m_grid.Create(CRect(0, 0, 0, 0), this, IDC_KR_LADDER_GRID, WS_CHILD | WS_VISIBLE)) return FALSE;
 

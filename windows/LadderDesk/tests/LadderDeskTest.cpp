@@ -392,4 +392,195 @@ TEST_F(LadderGridTest, CellsDrawHoverPressedMarkAndSplitColours) {
   SaveScreenshot(host_.m_hWnd, ShotPath("ladder_grid_states.png").c_str(), false);
 }
 
+
+// ---- the window from its template --------------------------------------------------------------------------
+
+class LadderWindowTest : public KrWindowTest {
+ protected:
+  void SetUp() override {
+    KrWindowTest::SetUp();
+    wnd_ = new CKR_QuicklyTrade;  // modeless: deletes itself when destroyed
+    ASSERT_TRUE(wnd_->Create(IDD_KR_QUICKLYTRADE, nullptr));
+    wnd_->ShowWindow(SW_SHOW);
+    PumpFor(50);
+  }
+  void TearDown() override {
+    if (wnd_ && ::IsWindow(wnd_->m_hWnd)) wnd_->DestroyWindow();
+    KrWindowTest::TearDown();
+  }
+  std::string Text(int id) { return std::string(TextOf(::GetDlgItem(wnd_->m_hWnd, id))); }
+  CKR_QuicklyTrade* wnd_ = nullptr;
+};
+
+TEST_F(LadderWindowTest, DressedWithThirtyRowsSizedByTheRuleAndOnlyTheHeightCanChange) {
+  CKR_QuicklyTradeGridCtrl& g = wnd_->Grid();
+  ASSERT_TRUE(g.m_hWnd);
+  EXPECT_EQ(IDC_KR_LADDER_GRID, g.GetDlgCtrlID());
+  EXPECT_EQ(30, wnd_->m_nRows);
+  EXPECT_EQ(30, g.GetRowCount());
+  EXPECT_EQ(-1, wnd_->m_nRefPriceRow);
+  EXPECT_EQ(0, wnd_->m_nDisplayMode);
+  EXPECT_TRUE(wnd_->GetStyle() & WS_CLIPCHILDREN);
+
+  CRect rc;
+  wnd_->GetWindowRect(&rc);
+  EXPECT_EQ(485, rc.Width());
+  EXPECT_EQ(500 + GetSystemMetrics(SM_CXVSCROLL) + GetSystemMetrics(SM_CXBORDER) + 160, rc.Height())
+      << "30 rows of 20 pixels are capped at 500";
+  CRect grid;
+  g.GetWindowRect(&grid);
+  wnd_->ScreenToClient(&grid);
+  EXPECT_EQ(0, grid.left);
+  EXPECT_EQ(130, grid.top);
+  EXPECT_EQ(rc.Height() - 160, grid.Height());
+
+  MINMAXINFO mmi = {};
+  mmi.ptMaxTrackSize = {4000, 4000};
+  wnd_->SendMessage(WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
+  EXPECT_EQ(485, mmi.ptMinTrackSize.x);
+  EXPECT_EQ(485, mmi.ptMaxTrackSize.x);
+  EXPECT_GT(mmi.ptMaxTrackSize.y, 500) << "the height stays free";
+
+  // A ladder of few rows is as high as its rows.
+  wnd_->DressLadder(10);
+  wnd_->GetWindowRect(&rc);
+  EXPECT_EQ(200 + GetSystemMetrics(SM_CXVSCROLL) + GetSystemMetrics(SM_CXBORDER) + 160, rc.Height());
+  wnd_->DressLadder(30);
+
+  // The quantity edit, the template's captions and texts.
+  EXPECT_EQ("1", Text(23005));
+  EXPECT_EQ(3, (int)::SendMessageA(::GetDlgItem(wnd_->m_hWnd, 23005), EM_GETLIMITTEXT, 0, 0));
+  EXPECT_EQ("合约代码", Text(23016));
+  EXPECT_EQ("换", Text(23002));
+  EXPECT_EQ("市买", Text(23010));
+  EXPECT_EQ("市卖", Text(23013));
+  EXPECT_EQ(1, ::SendMessageA(wnd_->m_hWnd, WM_ERASEBKGND, 0, 0));
+  wnd_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpFor(100);
+  SaveScreenshot(wnd_->m_hWnd, ShotPath("ladder_window_empty.png").c_str());
+}
+
+TEST_F(LadderWindowTest, SettingsChangeShowsQuickQuantitiesAndLegendsAndAButtonFillsTheQuantity) {
+  void* savedD = nullptr;
+  int savedDn = 0;
+  void* savedS = nullptr;
+  int savedSn = 0;
+  KR_GetDefaultParam(savedD, savedDn, 0);
+  KR_GetShortCut(savedS, savedSn, 0);
+
+  KR_struDefaultParam d;
+  std::memset(&d, 0, sizeof d);
+  d.quickAmount[0] = 3;
+  d.quickAmount[1] = 7;
+  d.quickAmount[2] = 15;
+  d.quickAmount[3] = 120;
+  d.activateOnHover = 1;
+  KR_SetDefaultParam(&d, 1);
+  struct Key {
+    int action, key;
+    const char* name;
+    int id;
+    const char* shown;
+  } keys[] = {{0, VK_F5, "F5", 23024, "F5"}, {1, 0, "F6", 23027, "关"}, {2, VK_F7, "F7", 23034, "F7"},
+              {3, -1, "", 23029, "关"},     {7, 'X', "X", 23033, "X"},  {8, 'Z', "Z", 23031, "Z"}};
+  std::vector<KR_struShortCut> cuts;
+  for (const Key& k : keys) {
+    KR_struShortCut c;
+    std::memset(&c, 0, sizeof c);
+    c.action = k.action;
+    c.key = k.key;
+    std::strncpy(c.keyName, k.name, sizeof c.keyName - 1);
+    cuts.push_back(c);
+  }
+  KR_SetShortCut(cuts.data(), (int)cuts.size());
+
+  EXPECT_EQ(1, wnd_->SendMessage(WM_KR_SETTINGCHANGED, 0, 0));
+  EXPECT_EQ("3", Text(23006));
+  EXPECT_EQ("7", Text(23007));
+  EXPECT_EQ("15", Text(23008));
+  EXPECT_EQ("120", Text(23011));
+  for (const Key& k : keys) EXPECT_EQ(k.shown, Text(k.id)) << k.action;
+  EXPECT_TRUE(IsVisible(::GetDlgItem(wnd_->m_hWnd, 23023)));
+  EXPECT_EQ(1, wnd_->Grid().m_nFocusOnHover);
+  EXPECT_EQ(VK_F5, wnd_->m_shortcutKey[0]);
+
+  ClickButton(::GetDlgItem(wnd_->m_hWnd, 23008));
+  PumpFor(30);
+  EXPECT_EQ("15", Text(23005));
+  ClickButton(::GetDlgItem(wnd_->m_hWnd, 23011));
+  PumpFor(30);
+  EXPECT_EQ("120", Text(23005));
+
+  KR_SetDefaultParam(savedD, savedDn);
+  KR_SetShortCut(savedS, savedSn);
+  delete[] static_cast<char*>(savedD);
+  delete[] static_cast<char*>(savedS);
+}
+
+TEST_F(LadderWindowTest, TypedKeysDoNotChangeTheMarketTypeBoxes) {
+  for (int id : {23009, 23012}) {
+    HWND box = ::GetDlgItem(wnd_->m_hWnd, id);
+    ASSERT_TRUE(box);
+    for (const char* s : {"最优五档即时成交剩余撤销", "最优五档即时成交剩余转限价", "对手方最优价格"})
+      ::SendMessageA(box, CB_ADDSTRING, 0, (LPARAM)s);
+    ::SendMessageA(box, CB_SETCURSEL, 0, 0);
+    ::SetFocus(box);
+    for (UINT vk : {(UINT)VK_DOWN, (UINT)VK_END, (UINT)'2'}) PostKey(box, vk);
+    PumpFor(100);
+    EXPECT_EQ(0, (int)::SendMessageA(box, CB_GETCURSEL, 0, 0)) << id;
+  }
+}
+
+TEST_F(LadderWindowTest, IdentityFromTheHubMessage) {
+  EXPECT_EQ(-1, wnd_->m_llIdentity);
+  EXPECT_EQ(0, wnd_->SendMessage(WM_KR_WNDINIT, 0, 0));
+  EXPECT_EQ(0, wnd_->m_llIdentity);
+  EXPECT_EQ(1, wnd_->SendMessage(WM_KR_WNDINIT, 7, 0));
+  EXPECT_EQ(7, wnd_->m_llIdentity);
+}
+
+// ---- the exit question -------------------------------------------------------------------------------------
+
+class LadderExitTest : public KrWindowTest {
+ protected:
+  void SetUp() override {
+    KrWindowTest::SetUp();
+    ASSERT_EQ(0, KR_SetCondTriggerRun());
+    KR_CondTriggerCancelAll();
+  }
+  void TearDown() override {
+    KR_ExitCondTriggerRun();
+    KrWindowTest::TearDown();
+  }
+  static int Count() {
+    KR_struCondTrigger* rows = nullptr;
+    int n = 0;
+    KR_GetCondTrigger(rows, n, 0);
+    delete[] rows;
+    return n;
+  }
+};
+
+TEST_F(LadderExitTest, AsksOnlyWhileConditionsWaitAndDeletesThemOnConfirm) {
+  EXPECT_EQ(0, KrLadderBeforExit());
+  EXPECT_TRUE(ModalLog().empty()) << "no question without conditions";
+
+  KR_struCondTrigger c;
+  std::memset(&c, 0, sizeof c);
+  c.nKind = KR_COND_BUY;
+  std::strcpy(c.szOptionCode, "10000009");
+  c.llQuantity = 2;
+  c.llTriggerPrice = 1234;
+  ASSERT_EQ(1, KR_SetCondTrigger(&c, 1));
+
+  AnswerDialog("退出提示", IDCANCEL);
+  EXPECT_EQ(-1, KrLadderBeforExit());
+  EXPECT_EQ(1, Count()) << "a refused exit keeps the conditions";
+  AnswerDialog("退出提示", IDOK);
+  EXPECT_EQ(0, KrLadderBeforExit());
+  EXPECT_EQ(0, Count());
+  ASSERT_EQ(2u, ModalLog().size());
+  EXPECT_EQ("退出提示", ModalLog()[0].caption);
+}
+
 }  // namespace
