@@ -279,6 +279,7 @@ void CKR_QuicklyTrade::OnQuickQty(UINT nID) {
 }
 
 void CKR_QuicklyTrade::OnChooser() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   CKR_Com_VerifySelect dlg(IDD_KR_QUICKLYTRADE_CHOOSER, this);
   CRect rc;
   m_btnChange.GetWindowRect(&rc);
