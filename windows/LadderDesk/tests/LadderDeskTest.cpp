@@ -11,6 +11,7 @@
 #include "KrCondTrigger.h"
 #include "KrLadderDesk.h"
 #include "KrPath.h"
+#include "KrSymbolPicker.h"
 #include "KrWindowKeys.h"
 #include "KrWindowTest.h"
 #include "SettingsVault.h"
@@ -537,6 +538,99 @@ TEST_F(LadderWindowTest, IdentityFromTheHubMessage) {
   EXPECT_EQ(0, wnd_->m_llIdentity);
   EXPECT_EQ(1, wnd_->SendMessage(WM_KR_WNDINIT, 7, 0));
   EXPECT_EQ(7, wnd_->m_llIdentity);
+}
+
+TEST_F(LadderWindowTest, ChooserCancelledChangesNothingAndAChoiceGivesAnIdentityAndStopsTheRestore) {
+  wnd_->SendMessage(WM_KR_WNDINIT, 0, 0);
+  AllowReal(AFX_MODAL_DIALOG);
+  CString code = "10000009", name = "50ETF购";
+  INT_PTR answer = IDCANCEL;
+  CRect at;
+  OnModalShown([&](CWnd* dlg) {
+    auto* pick = dynamic_cast<CKR_Com_VerifySelect*>(dlg);
+    ASSERT_NE(nullptr, pick);
+    dlg->GetWindowRect(&at);
+    pick->m_strContractCode = code;
+    pick->m_strContractName = name;
+    pick->EndDialog(answer);
+  });
+  CRect button;
+  ::GetWindowRect(::GetDlgItem(wnd_->m_hWnd, 23002), &button);
+
+  struct Case {
+    INT_PTR answer;
+    const char* code;
+    const char* name;
+    bool taken;
+  } cases[] = {{IDCANCEL, "10000009", "50ETF购", false}, {IDOK, "", "50ETF购", false},
+               {IDOK, "10000009", "", false},          {IDOK, "10000009", "50ETF购", true}};
+  for (const Case& c : cases) {
+    answer = c.answer;
+    code = c.code;
+    name = c.name;
+    wnd_->SendMessage(WM_COMMAND, MAKEWPARAM(23002, BN_CLICKED), (LPARAM)::GetDlgItem(wnd_->m_hWnd, 23002));
+    EXPECT_EQ(c.taken, wnd_->m_llIdentity > 0) << c.answer << " " << c.code << "/" << c.name;
+    EXPECT_EQ(!c.taken, wnd_->m_bLoadSaved != FALSE) << c.answer << " " << c.code << "/" << c.name;
+  }
+  EXPECT_EQ(button.right, at.left) << "the chooser opens at the corner of the button";
+  EXPECT_EQ(button.bottom, at.top);
+}
+
+TEST_F(LadderWindowTest, OverlayRefreshClearsItsCellsRowsAndTotalsThenReadsAndHandsOnByMode) {
+  ASSERT_EQ(0, KR_SetCondTriggerRun());
+  KR_CondTriggerCancelAll();
+  CKR_QuicklyTradeGridCtrl& g = wnd_->Grid();
+  for (int r : {5, 9}) {
+    g.SetItemText(r, 1, "2");
+    g.SetItemText(r, 7, "3");
+    wnd_->m_condRows.insert(r);
+  }
+  g.SetItemText(1, 1, "4");
+  g.SetItemText(1, 7, "3");
+  g.SetItemText(7, 2, "1");  // another overlay's cell stays
+  wnd_->m_orderRows.insert(7);
+
+  // Without a contract nothing is read, the mode's fill still runs.
+  wnd_->m_nDisplayMode = 3;
+  wnd_->RefreshCondTriggerColumns();
+  for (int r : {5, 9}) {
+    EXPECT_EQ("", std::string(g.GetItemText(r, 1)));
+    EXPECT_EQ("", std::string(g.GetItemText(r, 7)));
+  }
+  EXPECT_TRUE(wnd_->m_condRows.empty());
+  EXPECT_EQ("0", std::string(g.GetItemText(1, 1)));
+  EXPECT_EQ("0", std::string(g.GetItemText(1, 7)));
+  EXPECT_EQ("1", std::string(g.GetItemText(7, 2)));
+  EXPECT_EQ(3, wnd_->m_nLastCondFill);
+  EXPECT_EQ(0, wnd_->m_nConds);
+
+  KR_struCondTrigger c[2];
+  std::memset(c, 0, sizeof c);
+  for (int i = 0; i < 2; ++i) {
+    c[i].nKind = KR_COND_BUY + i;
+    std::strcpy(c[i].szOptionCode, "10000009");
+    c[i].llQuantity = 1;
+    c[i].llTriggerPrice = 1000 + i;
+  }
+  ASSERT_EQ(2, KR_SetCondTrigger(c, 2));
+  wnd_->m_strOptionCode = "10000009";
+  wnd_->m_nDisplayMode = 0;
+  wnd_->RefreshCondTriggerColumns();
+  EXPECT_EQ(2, wnd_->m_nConds);
+  EXPECT_GE(wnd_->m_nCondBytes, 2 * 116);
+  EXPECT_EQ(0, wnd_->m_nLastCondFill);
+  wnd_->RefreshCondTriggerColumns();  // the buffer is reused
+  EXPECT_EQ(2, wnd_->m_nConds);
+
+  // Orders and deals need the option trade server: without one nothing changes.
+  ASSERT_EQ(-1, wnd_->m_nTradeServer);
+  wnd_->RefreshOrderColumns();
+  wnd_->RefreshDealColumns();
+  EXPECT_EQ("1", std::string(g.GetItemText(7, 2)));
+  EXPECT_EQ(-1, wnd_->m_nLastOrderFill);
+  EXPECT_EQ(-1, wnd_->m_nLastDealFill);
+  KR_CondTriggerCancelAll();
+  KR_ExitCondTriggerRun();
 }
 
 // ---- the exit question -------------------------------------------------------------------------------------
