@@ -3,6 +3,7 @@
 // boxes, and the exit question over CondTrigger's table. Screenshots go to bin\screenshots.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -317,13 +318,18 @@ TEST_F(LadderGridTest, ClicksPostRowAndColumnAndHeadPairsPressAndRelease) {
 }
 
 TEST_F(LadderGridTest, HoverClicksAndHeadsRedrawSingleCellsOnly) {
+  grid_.Invalidate(FALSE);
   grid_.UpdateWindow();
+  const int whole = grid_.GetPaintStats().nCellsDrawn;
+  const double wholeMs = grid_.GetPaintStats().dLastPaintMs;
   Move(5, 1);
   grid_.UpdateWindow();
   grid_.ResetPaintStats();
   Move(6, 1);
   grid_.UpdateWindow();
   EXPECT_EQ(2, grid_.GetPaintStats().nCellsDrawn) << "the old and the new hover cell";
+  std::printf("ladder paint: whole grid %d cells %.2f ms; hover move %d cells %.2f ms\n", whole, wholeMs,
+              grid_.GetPaintStats().nCellsDrawn, grid_.GetPaintStats().dLastPaintMs);
   std::vector<CCellID> cells = grid_.GetLastPaintedCells();
   EXPECT_EQ(2u, cells.size());
 
