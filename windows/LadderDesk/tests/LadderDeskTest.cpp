@@ -13,6 +13,7 @@
 #include "KrLadderDesk.h"
 #include "KrPath.h"
 #include "KrSymbolPicker.h"
+#include "KrTradeWindowTest.h"
 #include "KrWindowKeys.h"
 #include "KrWindowTest.h"
 #include "SettingsVault.h"
@@ -637,6 +638,56 @@ TEST_F(LadderWindowTest, OverlayRefreshClearsItsCellsRowsAndTotalsThenReadsAndHa
   EXPECT_EQ(-1, wnd_->m_nLastDealFill);
   KR_CondTriggerCancelAll();
   KR_ExitCondTriggerRun();
+}
+
+// ---- servers, lists and records against the peer -----------------------------------------------------------
+
+class LadderPeerTest : public KrTradeWindowTest {
+ protected:
+  void TearDown() override {
+    if (wnd_ && ::IsWindow(wnd_->m_hWnd)) wnd_->DestroyWindow();
+    KrTradeWindowTest::TearDown();
+  }
+  CKR_QuicklyTrade* wnd_ = nullptr;
+};
+
+TEST_F(LadderPeerTest, FindsTheServersLoadsTheListsAndFindsTheContractsRecords) {
+  ASSERT_TRUE(PumpUntil([&] { return Held(optionMarket_, 1012) > 0; }, 15000));
+  wnd_ = new CKR_QuicklyTrade;
+  ASSERT_TRUE(wnd_->Create(IDD_KR_QUICKLYTRADE, nullptr));
+  EXPECT_EQ(id_, wnd_->m_nTradeServer);
+  EXPECT_GE(wnd_->m_nTradeIndex, 0);
+  EXPECT_EQ(optionMarket_, wnd_->m_nOptionMarket);
+  EXPECT_EQ(stockMarket_, wnd_->m_nStockMarket);
+  EXPECT_GT(wnd_->m_nCodeCount, 0);
+  EXPECT_GT(wnd_->m_nBasicCount, 0);
+  ASSERT_TRUE(PumpUntil([&] { return wnd_->m_nContractCount > 0 || wnd_->LoadContractList() == 0; }, 15000))
+      << "the option contract list (140122)";
+
+  EXPECT_FALSE(wnd_->FindBasicInfo(""));
+  EXPECT_FALSE(wnd_->FindContractRow(""));
+  EXPECT_FALSE(wnd_->FindBasicInfo("99999999"));
+  EXPECT_FALSE(wnd_->FindContractRow("99999999"));
+  ASSERT_TRUE(wnd_->FindBasicInfo("10000009"));
+  EXPECT_EQ(0, std::strncmp(wnd_->m_basic, "10000009", 8));
+  ASSERT_TRUE(wnd_->FindContractRow("10000075"));
+  EXPECT_EQ(0, std::strncmp(wnd_->m_contract + 4, "10000075", 8));
+
+  // Orders and deals are read from the kept queries; with none the fill does not run, the totals are reset.
+  CKR_QuicklyTradeGridCtrl& g = wnd_->Grid();
+  g.SetItemText(0, 0, "买成(3)");
+  g.SetItemText(1, 8, "2.00000");
+  g.SetItemText(12, 6, "5");
+  wnd_->m_orderRows.insert(12);
+  wnd_->m_strOptionCode = "10000009";
+  wnd_->RefreshOrderColumns();
+  wnd_->RefreshDealColumns();
+  EXPECT_EQ("", std::string(g.GetItemText(12, 6)));
+  EXPECT_EQ("0", std::string(g.GetItemText(1, 6)));
+  EXPECT_EQ("买成(0)", std::string(g.GetItemText(0, 0)));
+  EXPECT_EQ("0.00000", std::string(g.GetItemText(1, 8)));
+  EXPECT_EQ(0, wnd_->m_nOrders);
+  EXPECT_EQ(-1, wnd_->m_nLastOrderFill) << "no rows: the refresh ends before the fill";
 }
 
 // ---- the exit question -------------------------------------------------------------------------------------
