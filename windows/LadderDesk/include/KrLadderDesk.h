@@ -218,6 +218,9 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
+  // Where WM_KR_WNDINIT loads the window's saved settings while m_bLoadSaved is set (the settings come with the
+  // window-settings issue; nothing is saved yet).
+  virtual void LoadSavedSettings() {}
   // The fills of the overlays by display mode (the account view fills them in).
   virtual void FillConditions(int mode);
   virtual void FillOrders(int mode);

@@ -259,7 +259,7 @@ LRESULT CKR_QuicklyTrade::OnWndInit(WPARAM wParam, LPARAM) {
   } else {
     m_llIdentity = 0;
   }
-  // The saved settings load here when m_bLoadSaved is set (they come with the window settings).
+  if (m_bLoadSaved) LoadSavedSettings();
   return index != 0 ? 1 : 0;
 }
 

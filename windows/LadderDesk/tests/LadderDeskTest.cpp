@@ -279,7 +279,14 @@ TEST_F(LadderGridTest, HoverGivesTheStateAndTheHintsAndALeaveClearsThem) {
   EXPECT_FALSE(grid_.IsTrackingLeave());
   EXPECT_EQ(0u, grid_.GetItemState(0, 2) & kStateHover);
   EXPECT_FALSE(TipShown());
-  grid_.UpdateWindow();
+
+  // Focus on hover (from the trade settings): a move over the grid takes the keyboard focus.
+  host_.SetFocus();
+  Move(4, 2);
+  EXPECT_NE(grid_.m_hWnd, ::GetFocus());
+  grid_.m_nFocusOnHover = 1;
+  Move(4, 3);
+  EXPECT_EQ(grid_.m_hWnd, ::GetFocus());
 }
 
 TEST_F(LadderGridTest, ClicksPostRowAndColumnAndHeadPairsPressAndRelease) {
@@ -539,12 +546,26 @@ TEST_F(LadderWindowTest, TypedKeysDoNotChangeTheMarketTypeBoxes) {
   }
 }
 
-TEST_F(LadderWindowTest, IdentityFromTheHubMessage) {
-  EXPECT_EQ(-1, wnd_->m_llIdentity);
-  EXPECT_EQ(0, wnd_->SendMessage(WM_KR_WNDINIT, 0, 0));
-  EXPECT_EQ(0, wnd_->m_llIdentity);
-  EXPECT_EQ(1, wnd_->SendMessage(WM_KR_WNDINIT, 7, 0));
-  EXPECT_EQ(7, wnd_->m_llIdentity);
+class CLoadProbe : public CKR_QuicklyTrade {
+ public:
+  int loads = 0;
+  void LoadSavedSettings() override { ++loads; }
+};
+
+TEST_F(LadderWindowTest, IdentityFromTheHubMessageAndTheSavedSettingsHook) {
+  auto* probe = new CLoadProbe;
+  ASSERT_TRUE(probe->Create(IDD_KR_QUICKLYTRADE, nullptr));
+  EXPECT_EQ(-1, probe->m_llIdentity);
+  EXPECT_EQ(0, probe->SendMessage(WM_KR_WNDINIT, 0, 0));
+  EXPECT_EQ(0, probe->m_llIdentity);
+  EXPECT_EQ(1, probe->loads) << "loaded with index 0 too";
+  EXPECT_EQ(1, probe->SendMessage(WM_KR_WNDINIT, 7, 0));
+  EXPECT_EQ(7, probe->m_llIdentity);
+  EXPECT_EQ(2, probe->loads);
+  probe->m_bLoadSaved = FALSE;
+  probe->SendMessage(WM_KR_WNDINIT, 8, 0);
+  EXPECT_EQ(2, probe->loads);
+  probe->DestroyWindow();
 }
 
 TEST_F(LadderWindowTest, ChooserCancelledChangesNothingAndAChoiceGivesAnIdentityAndStopsTheRestore) {
