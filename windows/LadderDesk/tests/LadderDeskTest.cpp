@@ -368,6 +368,34 @@ TEST_F(LadderGridTest, NoScrollBarsWithTwoThousandRowsAndScrollRowToMiddle) {
   EXPECT_EQ(0, grid_.GetScrollPos32(SB_VERT));
   grid_.ScrollRowToMiddle(5000);  // outside: nothing
   EXPECT_EQ(0, grid_.GetScrollPos32(SB_VERT));
+
+  // The wheel scrolls and leaves its flag set for good.
+  EXPECT_FALSE(grid_.m_bWheelScrolled);
+  CRect w;
+  grid_.GetWindowRect(&w);
+  grid_.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-WHEEL_DELTA), MAKELPARAM(w.left + 50, w.top + 100));
+  EXPECT_TRUE(grid_.m_bWheelScrolled);
+  EXPECT_GT(grid_.GetScrollPos32(SB_VERT), 0);
+}
+
+TEST_F(LadderGridTest, ColumnColourAndPriceTextFromTheRowBeforeTheNewRows) {
+  const COLORREF red = RGB(200, 0, 0);
+  for (int r = 2; r < 30; ++r) grid_.SetItemFgColour(r, 4, RGB(0, 0, 0));
+  grid_.SetColumnBackColour(25, 3, red);
+  EXPECT_NE(red, grid_.GetItemBkColour(23, 3));
+  for (int r = 24; r < 30; ++r) EXPECT_EQ(red, grid_.GetItemBkColour(r, 3)) << r;
+  grid_.SetPriceColumnTextWhite(28);
+  EXPECT_EQ(RGB(0, 0, 0), grid_.GetItemFgColour(26, 4));
+  EXPECT_EQ(RGB(255, 255, 255), grid_.GetItemFgColour(27, 4));
+  EXPECT_EQ(RGB(255, 255, 255), grid_.GetItemFgColour(29, 4));
+  // Nothing when no rows were added or the column is outside.
+  const COLORREF blue = RGB(0, 0, 200);
+  grid_.SetColumnBackColour(30, 2, blue);
+  grid_.SetColumnBackColour(10, 9, blue);
+  grid_.SetColumnBackColour(10, -1, blue);
+  grid_.SetPriceColumnTextWhite(30);
+  EXPECT_NE(blue, grid_.GetItemBkColour(29, 2));
+  EXPECT_EQ(RGB(0, 0, 0), grid_.GetItemFgColour(26, 4));
 }
 
 TEST_F(LadderGridTest, CellsDrawHoverPressedMarkAndSplitColours) {
