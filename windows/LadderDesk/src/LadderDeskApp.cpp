@@ -28,7 +28,7 @@ CLadderDeskApp theApp;
 
 KR_PLUGIN_EXPORT int KR_RegistInit() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  return KR_RegistWndInfo(40000, 40001, 2, "极速交易", "极速交易", (HMODULE)theApp.m_hModule,
+  return KR_RegistWndInfo(40000, 40001, 2, "极速交易", "极速交易", (HMODULE)AfxGetInstanceHandle(),
                           RUNTIME_CLASS(CKR_QuicklyTrade), nullptr);
 }
 
