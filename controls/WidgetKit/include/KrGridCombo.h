@@ -8,7 +8,14 @@
 #include "KrAfx.h"
 #include "KrListRules.h"  // WIDGETKIT_API
 
-// The system's grid base: the kit's grid plus two helpers the grids' constructors use.
+// One head of a fixed row for CKR_GridCtrl::SetFixedRowHeads: text, format and text colour.
+struct KR_GridHeadItem {
+  CString text;
+  UINT format = DT_CENTER;
+  COLORREF color = 0;
+};
+
+// The system's grid base: the kit's grid plus the helpers the grids' constructors and dressers use.
 class WIDGETKIT_API CKR_GridCtrl : public CGridCtrl {
   DECLARE_DYNCREATE(CKR_GridCtrl)
  public:
@@ -18,6 +25,16 @@ class WIDGETKIT_API CKR_GridCtrl : public CGridCtrl {
   void ResetSelection();
   // Gives the four default cells (normal, fixed column, fixed row, corner) the height `value`.
   void InitDefaultCells(int value = 20);
+  // Dressing helpers; each returns 1, or 0 when the index is out of range.
+  // Back colour of the column's cells below the fixed rows.
+  int SetColumnBackColor(int column, COLORREF colour);
+  // Back colour of the row's cells right of the fixed columns.
+  int SetRowBackColor(int row, COLORREF colour);
+  // Font of the row's cells right of the fixed columns.
+  int SetRowFont(int row, const LOGFONTA& font);
+  // A fixed row's first nine cells take the heads' texts (each redrawn), formats and text colours; only with
+  // at least nine columns and outside virtual mode.
+  int SetFixedRowHeads(int row, const KR_GridHeadItem heads[9]);
 
  protected:
   DECLARE_MESSAGE_MAP()

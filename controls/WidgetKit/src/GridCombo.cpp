@@ -19,6 +19,35 @@ void CKR_GridCtrl::InitDefaultCells(int value) {
     cell->SetHeight(value);
 }
 
+int CKR_GridCtrl::SetColumnBackColor(int column, COLORREF colour) {
+  if (column < 0 || column >= GetColumnCount()) return 0;
+  for (int r = GetFixedRowCount(); r < GetRowCount(); ++r) SetItemBkColour(r, column, colour);
+  return 1;
+}
+
+int CKR_GridCtrl::SetRowBackColor(int row, COLORREF colour) {
+  if (row < 0 || row >= GetRowCount()) return 0;
+  for (int c = GetFixedColumnCount(); c < GetColumnCount(); ++c) SetItemBkColour(row, c, colour);
+  return 1;
+}
+
+int CKR_GridCtrl::SetRowFont(int row, const LOGFONTA& font) {
+  if (row < 0 || row >= GetRowCount()) return 0;
+  for (int c = GetFixedColumnCount(); c < GetColumnCount(); ++c) SetItemFont(row, c, &font);
+  return 1;
+}
+
+int CKR_GridCtrl::SetFixedRowHeads(int row, const KR_GridHeadItem heads[9]) {
+  if (row < 0 || row >= GetFixedRowCount() || GetColumnCount() < 9 || GetVirtualMode() || !heads) return 0;
+  for (int c = 0; c < 9; ++c) {
+    SetItemText(row, c, heads[c].text);
+    RedrawCell(row, c);
+    SetItemFormat(row, c, heads[c].format);
+    SetItemFgColour(row, c, heads[c].color);
+  }
+  return 1;
+}
+
 BEGIN_MESSAGE_MAP(CKRComboBox, CComboBox)
 END_MESSAGE_MAP()
 

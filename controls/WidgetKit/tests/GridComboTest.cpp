@@ -87,3 +87,67 @@ TEST_F(GridComboTest, ComboEmptiesEveryKeyDownButItsPassKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+class GridDressTest : public KrWindowTest {
+ protected:
+  void SetUp() override {
+    KrWindowTest::SetUp();
+    ASSERT_TRUE(host_.CreateEx(0, nullptr, "网格装扮", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(80, 80, 600, 380),
+                               nullptr, 0));
+  }
+  void TearDown() override {
+    host_.DestroyWindow();
+    KrWindowTest::TearDown();
+  }
+  CWnd host_;
+};
+
+TEST_F(GridDressTest, RowAndColumnColoursFontsAndFixedRowHeadsSkipTheFixedPartAndRefuseBadIndexes) {
+  CKR_GridCtrl grid;
+  ASSERT_TRUE(grid.Create(CRect(0, 0, 500, 250), &host_, 1002));
+  grid.SetRowCount(6);
+  grid.SetColumnCount(9);
+  grid.SetFixedRowCount(2);
+  grid.SetFixedColumnCount(1);
+  const COLORREF red = RGB(200, 0, 0), blue = RGB(0, 0, 200);
+  EXPECT_EQ(1, grid.SetColumnBackColor(3, red));
+  EXPECT_EQ(red, grid.GetItemBkColour(2, 3));
+  EXPECT_EQ(red, grid.GetItemBkColour(5, 3));
+  EXPECT_NE(red, grid.GetItemBkColour(1, 3)) << "the fixed rows keep theirs";
+  EXPECT_EQ(1, grid.SetRowBackColor(4, blue));
+  EXPECT_EQ(blue, grid.GetItemBkColour(4, 1));
+  EXPECT_NE(blue, grid.GetItemBkColour(4, 0)) << "the fixed column keeps its own";
+  LOGFONTA lf = {};
+  lf.lfHeight = 18;
+  std::strcpy(lf.lfFaceName, "Arial");
+  EXPECT_EQ(1, grid.SetRowFont(2, lf));
+  EXPECT_STREQ("Arial", grid.GetItemFont(2, 8)->lfFaceName);
+  EXPECT_EQ(18, grid.GetItemFont(2, 8)->lfHeight);
+  for (int bad : {-1, 9}) EXPECT_EQ(0, grid.SetColumnBackColor(bad, red)) << bad;
+  for (int bad : {-1, 6}) {
+    EXPECT_EQ(0, grid.SetRowBackColor(bad, red)) << bad;
+    EXPECT_EQ(0, grid.SetRowFont(bad, lf)) << bad;
+  }
+
+  KR_GridHeadItem heads[9];
+  for (int c = 0; c < 9; ++c) {
+    heads[c].text.Format("H%d", c);
+    heads[c].color = RGB(c, 0, 0);
+  }
+  heads[2].format = DT_LEFT;
+  EXPECT_EQ(1, grid.SetFixedRowHeads(1, heads));
+  for (int c = 0; c < 9; ++c) {
+    EXPECT_EQ(std::string(heads[c].text), std::string(grid.GetItemText(1, c)));
+    EXPECT_EQ(RGB(c, 0, 0), grid.GetItemFgColour(1, c));
+  }
+  EXPECT_EQ((UINT)DT_LEFT, grid.GetItemFormat(1, 2));
+  EXPECT_EQ((UINT)DT_CENTER, grid.GetItemFormat(1, 3));
+  EXPECT_EQ(0, grid.SetFixedRowHeads(2, heads)) << "not a fixed row";
+  grid.SetColumnCount(8);
+  EXPECT_EQ(0, grid.SetFixedRowHeads(0, heads)) << "fewer than nine columns";
+  grid.DestroyWindow();
+}
+
+}  // namespace

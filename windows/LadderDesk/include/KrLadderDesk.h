@@ -1,0 +1,243 @@
+// LadderDesk: the quick-trade ladder window CKR_QuicklyTrade (key 40000/40001 "极速交易"), its ladder grid
+// CKR_QuicklyTradeGridCtrl with the head, item and proportion cells, and the exit question CKR_Tip_Exit.
+// The code is the static core LadderDeskCore; the plug-in DLL LadderDesk links it and holds the templates.
+#pragma once
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "KrAfx.h"
+#include "KrDialogExt.h"
+#include "KrGridCombo.h"
+#include "KrLadderRules.h"
+#include "KrPngButton.h"
+#include "KrShellWidgets.h"
+
+// Templates and control ids of the library.
+#define IDD_KR_QUICKLYTRADE 23000
+#define IDD_KR_QUICKLYTRADE_CHOOSER 23001
+#define IDD_KR_TIP_EXIT 23018
+#define IDC_KR_LADDER_GRID 100007
+#define IDC_KR_TIP_EXIT_TEXT 23069
+
+// The ladder's posts to its window: wParam row, lParam column.
+#define WM_KR_LADDER_LCLICK (WM_USER + 500)
+#define WM_KR_LADDER_RCLICK (WM_USER + 501)
+
+// A font description of the ladder (GB2312 character set).
+LOGFONTA KrLadderFont(const char* face, int height, int weight);
+
+// ---- cells -------------------------------------------------------------------------------------------------
+
+// Row 0: a head button, grey, blue-grey while hovered.
+class CKR_QuicklyTradeHeadCell : public CGridCell {
+  DECLARE_DYNCREATE(CKR_QuicklyTradeHeadCell)
+ public:
+  BOOL Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBkgnd = TRUE) override;
+};
+
+// Every other cell: its back colour, a framed dark cell while hovered, red while pressed, the mark colour
+// inside an etched edge with the mark state.
+class CKR_QuicklyTradeItemCell : public CGridCell {
+  DECLARE_DYNCREATE(CKR_QuicklyTradeItemCell)
+ public:
+  CKR_QuicklyTradeItemCell();
+  BOOL Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBkgnd = TRUE) override;
+  COLORREF m_crMark;
+};
+
+// The bid:ask proportion of the totals row: red for the share from the left, green for the rest.
+class CKR_QuicklyTradeSpecialCell : public CGridCell {
+  DECLARE_DYNCREATE(CKR_QuicklyTradeSpecialCell)
+ public:
+  CKR_QuicklyTradeSpecialCell();
+  BOOL Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBkgnd = TRUE) override;
+  float m_fShare;
+};
+
+// ---- ladder grid -------------------------------------------------------------------------------------------
+
+class CKR_QuicklyTradeGridCtrl : public CKR_GridCtrl {
+  DECLARE_DYNCREATE(CKR_QuicklyTradeGridCtrl)
+ public:
+  CKR_QuicklyTradeGridCtrl();
+  ~CKR_QuicklyTradeGridCtrl() override;
+
+  // Rows, nine columns, two fixed rows; head, totals and item cells with their colours, fonts, texts and widths.
+  void DressLadder(int nRows);
+  // Back colour of the column from row (rowsBefore - 1) to the last row.
+  void SetColumnBackColour(int rowsBefore, int column, COLORREF colour);
+  // White text in the price column from row (rowsBefore - 1) to the last row.
+  void SetPriceColumnTextWhite(int rowsBefore);
+  // Scrolls so that the row stands in the middle of the visible rows.
+  void ScrollRowToMiddle(int row);
+
+  // The head columns of row 0 that are pressed, in the order they were pressed.
+  std::vector<int> PressedHeads() const;
+  int HoverRow() const { return m_nHoverRow; }
+  int HoverCol() const { return m_nHoverCol; }
+  BOOL IsTrackingLeave() const { return m_nTrackLeave != 0; }
+
+  int m_nHoverRow, m_nHoverCol;
+  std::vector<std::pair<int, int>> m_pressed;  // (row, column) of the pressed heads
+  int m_nTrackLeave;
+  int m_nFocusOnHover;     // take the focus when the mouse moves over the grid
+  BOOL m_bWheelScrolled;   // the wheel has turned over the grid once
+  BOOL m_bNothingToShow;   // the display mode has no rows: the empty mark is drawn after the cells
+
+ protected:
+  void ClearHover();
+  void GiveHover(int row, int col);
+  void ShowHint(int col, const char* hint);
+  afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnMouseLeave();
+  afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+  afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+  DECLARE_MESSAGE_MAP()
+};
+
+// ---- exit question -----------------------------------------------------------------------------------------
+
+class CKR_Tip_Exit : public CKR_DialogExt {
+ public:
+  explicit CKR_Tip_Exit(CWnd* pParent = nullptr);
+  ~CKR_Tip_Exit() override;
+  BOOL OnInitDialog() override;
+
+  CString m_strText;
+  CString m_strTitle;
+  COLORREF m_crBack;
+  CBrush m_brBack;
+  CFont m_font;
+  BOOL m_bCenterScreen;
+
+ protected:
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg void OnPaint();
+  DECLARE_MESSAGE_MAP()
+};
+
+// The decision of the library's KR_BeforExit: 0 allows the exit, -1 refuses it. Asks with CKR_Tip_Exit when
+// condition orders are waiting.
+int KrLadderBeforExit();
+
+// ---- the window --------------------------------------------------------------------------------------------
+
+class CKR_QuicklyTrade : public CKR_DialogExt {
+  DECLARE_DYNCREATE(CKR_QuicklyTrade)
+ public:
+  CKR_QuicklyTrade();
+  ~CKR_QuicklyTrade() override;
+
+  // Dresses the ladder with nRows rows (heads, totals, colours, fonts, widths) and sizes the window.
+  void DressLadder(int nRows);
+  // Reloads the short-cut and default records and applies them; TRUE when both loads succeeded.
+  BOOL ReloadSettings();
+  int FindTradeServer();
+  int FindMarketServers();
+  int LoadCodeList();
+  int LoadBasicList();
+  int LoadContractList();
+  // The current contract's basic-info record and contract row, into the window's copies.
+  BOOL FindBasicInfo(const CString& code);
+  BOOL FindContractRow(const CString& code);
+  // Empties an overlay's cells, row set and totals, reads its rows and hands them to the display mode's fill.
+  void RefreshCondTriggerColumns();
+  void RefreshOrderColumns();
+  void RefreshDealColumns();
+
+  CKR_QuicklyTradeGridCtrl& Grid() { return m_grid; }
+  BOOL HasContract() const { return !m_strOptionCode.IsEmpty() || !m_strContractNo.IsEmpty(); }
+
+  // ---- controls
+  CComboBox m_cbCode;
+  CStatic m_stCodeLabel;
+  PngButton m_btnChange;
+  CButton m_chkCovered, m_chkBothSides, m_chkShortcut;
+  CNumEdit m_edQty;
+  PngButton m_btnQty[4];
+  CKRComboBox m_cbMarketBuy, m_cbMarketSell;
+  PngButton m_btnMarketBuy, m_btnMarketSell;
+  CKR_QuicklyTradeGridCtrl m_grid;
+
+  // ---- ladder
+  int m_nRows;
+  int m_nDisplayMode;  // 0 ladder, 1 five-level book, 2 cancellable orders, 3 condition orders, 4 deals
+  int m_nRefPriceRow;
+  std::set<int> m_orderRows, m_dealRows, m_condRows;  // rows the overlays wrote
+
+  // ---- look
+  CFont m_fontArial;
+  CBrush m_brStripA, m_brStripB;
+
+  // ---- identity and settings
+  __int64 m_llIdentity;
+  BOOL m_bLoadSaved;
+  BOOL m_bOrderSuccessTip;
+  BOOL m_bShortcutOn;
+  BOOL m_bOutOfMoney;
+  int m_shortcutKey[12];   // key of each short-cut action (0 none)
+  int m_shortcutLevel[12]; // its price or market choice
+  char* m_pShortCuts;
+  int m_nShortCuts;
+  char* m_pDefaults;
+  int m_nDefaults;
+
+  // ---- servers and lists
+  int m_nTradeServer, m_nTradeIndex;
+  int m_nOptionMarket, m_nStockMarket;
+  char* m_pCodeList;      // 1012, 76 bytes a record
+  int m_nCodeCount;
+  char* m_pBasicList;     // 1032, 220 bytes
+  int m_nBasicCount;
+  char* m_pContractList;  // 140122, 285 bytes
+  int m_nContractCount;
+
+  // ---- contract
+  CString m_strOptionCode, m_strContractNo;
+  char m_basic[220];
+  char m_contract[285];
+  char m_cPhase;
+
+  // ---- overlay buffers
+  void* m_pConds;  // KR_struCondTrigger[]
+  int m_nConds, m_nCondBytes;
+  char* m_pOrders;  // 140304
+  int m_nOrders, m_nOrderBytes;
+  char* m_pDeals;   // 140306
+  int m_nDeals, m_nDealBytes;
+  // What the last refreshes handed on (the fills for each mode come with the account view).
+  int m_nLastCondFill, m_nLastOrderFill, m_nLastDealFill;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
+  // Where WM_KR_WNDINIT loads the window's saved settings while m_bLoadSaved is set (the settings come with the
+  // window-settings issue; nothing is saved yet).
+  virtual void LoadSavedSettings() {}
+  // The fills of the overlays by display mode (the account view fills them in).
+  virtual void FillConditions(int mode);
+  virtual void FillOrders(int mode);
+  virtual void FillDeals(int mode);
+
+  afx_msg LRESULT OnWndInit(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSettingChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnLadderLClick(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnLadderRClick(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnChooser();
+  afx_msg void OnQuickQty(UINT nID);
+  afx_msg void OnWindowPosChanged(WINDOWPOS* lpwndpos);
+  afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnPaint();
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
+  DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,523 @@
+// The quick-trade window: its controls and their dressing, the ladder's dressing and the window size, the
+// settings reload, the identity from the hub, the contract chooser, layout and painting, and the refresh of
+// the account overlays.
+#include <cstring>
+
+#include "KrCondTrigger.h"
+#include "KrAccountStore.h"
+#include "KrLadderDesk.h"
+#include "KrQuoteStore.h"
+#include "KrSymbolPicker.h"
+#include "KrTradePipe.h"
+#include "FeedRows.h"
+#include "TradeRecOptionOrder.h"
+#include "KrWindowHub.h"
+#include "KrWindowKeys.h"
+#include "LayoutStore.h"
+#include "SettingsVault.h"
+
+using namespace krladder;
+
+namespace {
+
+const COLORREF kStripA = RGB(208, 206, 207);
+const COLORREF kStripB = RGB(182, 180, 181);
+const COLORREF kRed = RGB(255, 0, 0);
+const COLORREF kGreen = RGB(30, 146, 3);
+const COLORREF kGrey = RGB(155, 155, 155);
+
+// Legend statics of the short-cut actions that have one (action, key static).
+const struct {
+  int action, id;
+} kLegend[] = {{0, 23024}, {1, 23027}, {2, 23034}, {3, 23029}, {7, 23033}, {8, 23031}};
+
+const UINT kQtyIds[4] = {23006, 23007, 23008, 23011};
+
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CKR_QuicklyTrade, CKR_DialogExt)
+
+BEGIN_MESSAGE_MAP(CKR_QuicklyTrade, CKR_DialogExt)
+ON_MESSAGE(WM_KR_WNDINIT, OnWndInit)
+ON_MESSAGE(WM_KR_SETTINGCHANGED, OnSettingChanged)
+ON_MESSAGE(WM_KR_LADDER_LCLICK, OnLadderLClick)
+ON_MESSAGE(WM_KR_LADDER_RCLICK, OnLadderRClick)
+ON_COMMAND(23002, OnChooser)
+ON_COMMAND_RANGE(23006, 23011, OnQuickQty)
+ON_WM_WINDOWPOSCHANGED()
+ON_WM_GETMINMAXINFO()
+ON_WM_SIZE()
+ON_WM_PAINT()
+ON_WM_CTLCOLOR()
+ON_WM_ERASEBKGND()
+ON_WM_HELPINFO()
+END_MESSAGE_MAP()
+
+CKR_QuicklyTrade::CKR_QuicklyTrade()
+    : CKR_DialogExt(IDD_KR_QUICKLYTRADE, nullptr),
+      m_edQty(KR_NUMEDIT_LADDER),
+      m_nRows(-1),
+      m_nDisplayMode(0),
+      m_nRefPriceRow(-1),
+      m_llIdentity(-1),
+      m_bLoadSaved(TRUE),
+      m_bOrderSuccessTip(FALSE),
+      m_bShortcutOn(FALSE),
+      m_bOutOfMoney(FALSE),
+      m_pShortCuts(nullptr),
+      m_nShortCuts(0),
+      m_pDefaults(nullptr),
+      m_nDefaults(0),
+      m_nTradeServer(-1),
+      m_nTradeIndex(-1),
+      m_nOptionMarket(-1),
+      m_nStockMarket(-1),
+      m_pCodeList(nullptr),
+      m_nCodeCount(0),
+      m_pBasicList(nullptr),
+      m_nBasicCount(0),
+      m_pContractList(nullptr),
+      m_nContractCount(0),
+      m_cPhase('0'),
+      m_pConds(nullptr),
+      m_nConds(0),
+      m_nCondBytes(0),
+      m_pOrders(nullptr),
+      m_nOrders(0),
+      m_nOrderBytes(0),
+      m_pDeals(nullptr),
+      m_nDeals(0),
+      m_nDealBytes(0),
+      m_nLastCondFill(-1),
+      m_nLastOrderFill(-1),
+      m_nLastDealFill(-1) {
+  std::memset(m_shortcutKey, 0, sizeof m_shortcutKey);
+  std::memset(m_shortcutLevel, 0, sizeof m_shortcutLevel);
+  std::memset(m_basic, 0, sizeof m_basic);
+  std::memset(m_contract, 0, sizeof m_contract);
+}
+
+CKR_QuicklyTrade::~CKR_QuicklyTrade() {
+  delete[] m_pShortCuts;
+  delete[] m_pDefaults;
+  delete[] m_pCodeList;
+  delete[] m_pBasicList;
+  delete[] m_pContractList;
+  delete[] static_cast<KR_struCondTrigger*>(m_pConds);
+  delete[] m_pOrders;
+  delete[] m_pDeals;
+}
+
+void CKR_QuicklyTrade::DoDataExchange(CDataExchange* pDX) {
+  CKR_DialogExt::DoDataExchange(pDX);
+  DDX_Control(pDX, 20001, m_cbCode);
+  DDX_Control(pDX, 23016, m_stCodeLabel);
+  DDX_Control(pDX, 23002, m_btnChange);
+  DDX_Control(pDX, 23003, m_chkCovered);
+  DDX_Control(pDX, 23004, m_chkBothSides);
+  DDX_Control(pDX, 23005, m_edQty);
+  for (int i = 0; i < 4; ++i) DDX_Control(pDX, kQtyIds[i], m_btnQty[i]);
+  DDX_Control(pDX, 23009, m_cbMarketBuy);
+  DDX_Control(pDX, 23010, m_btnMarketBuy);
+  DDX_Control(pDX, 23012, m_cbMarketSell);
+  DDX_Control(pDX, 23013, m_btnMarketSell);
+  DDX_Control(pDX, 23014, m_chkShortcut);
+}
+
+BOOL CKR_QuicklyTrade::OnInitDialog() {
+  CKR_DialogExt::OnInitDialog();
+  ModifyStyle(0, WS_CLIPCHILDREN);
+
+  m_brStripA.CreateSolidBrush(kStripA);
+  m_brStripB.CreateSolidBrush(kStripB);
+  LOGFONTA arial = KrLadderFont("Arial", 15, FW_DONTCARE);
+  arial.lfCharSet = ANSI_CHARSET;
+  arial.lfPitchAndFamily = FF_ROMAN;
+  m_fontArial.CreateFontIndirect(&arial);
+  for (CWnd* w : {(CWnd*)&m_stCodeLabel, (CWnd*)&m_cbCode, (CWnd*)&m_cbMarketBuy, (CWnd*)&m_cbMarketSell,
+                  (CWnd*)&m_edQty})
+    w->SetFont(&m_fontArial);
+
+  m_edQty.SetLimitText(3);
+  m_edQty.SetWindowText("1");
+  CRect rc;
+  m_edQty.SendMessage(EM_GETRECT, 0, (LPARAM)&rc);
+  rc.OffsetRect(0, 3);
+  m_edQty.SendMessage(EM_SETRECT, 0, (LPARAM)&rc);
+
+  for (PngButton& b : m_btnQty) {
+    b.LoadImageFile(L".\\config\\icon\\tb1-001.png");
+    b.GetWindowText(b.m_strCaption);
+  }
+  const struct {
+    PngButton* button;
+    const wchar_t* image;
+    const char* caption;
+  } images[] = {{&m_btnChange, L".\\config\\icon\\tb1-002.png", "换"},
+                {&m_btnMarketBuy, L".\\config\\icon\\marketbuy.png", "市买"},
+                {&m_btnMarketSell, L".\\config\\icon\\marketsell.png", "市卖"}};
+  for (const auto& i : images) {
+    i.button->LoadImageFile(i.image);
+    i.button->m_strCaption = i.caption;
+    i.button->SetWindowText(i.caption);
+  }
+
+  if (!m_grid.Create(CRect(0, 0, 0, 0), this, IDC_KR_LADDER_GRID, WS_CHILD | WS_VISIBLE)) return FALSE;
+
+  m_bOrderSuccessTip = FALSE;
+  CString folder;
+  if (KR_OnGetConfigPath(folder) == 0 && !folder.IsEmpty())
+    m_bOrderSuccessTip = GetPrivateProfileIntA("SYSTEM", "OrderSuccessTip", 0, folder + "\\UserConfig.ini") != 0;
+
+  DressLadder(30);
+  ReloadSettings();
+  if (FindTradeServer() >= 0) LoadContractList();
+  if (FindMarketServers() >= 0) {
+    LoadCodeList();
+    LoadBasicList();
+  }
+  SetTimer(600001, 1000, nullptr);
+  return TRUE;
+}
+
+BOOL CKR_QuicklyTrade::PreTranslateMessage(MSG* pMsg) { return CKR_DialogExt::PreTranslateMessage(pMsg); }
+
+// ---- dressing ----------------------------------------------------------------------------------------------
+
+void CKR_QuicklyTrade::DressLadder(int nRows) {
+  m_nRows = nRows;
+  m_grid.DressLadder(nRows);
+  std::vector<int> widths, heights;
+  for (int c = 0; c < m_grid.GetColumnCount(); ++c) widths.push_back(m_grid.GetColumnWidth(c));
+  for (int r = 0; r < m_grid.GetRowCount(); ++r) heights.push_back(m_grid.GetRowHeight(r));
+  const Size sz = LadderWindowSize(widths, heights, GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CXBORDER));
+  SetWindowPos(nullptr, 0, 0, sz.cx, sz.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_grid.Invalidate(FALSE);
+}
+
+// ---- settings and identity ---------------------------------------------------------------------------------
+
+BOOL CKR_QuicklyTrade::ReloadSettings() {
+  BOOL shortcutsOk = FALSE, defaultsOk = FALSE;
+  void* buf = m_pShortCuts;
+  int count = m_nShortCuts;
+  if (KR_GetShortCut(buf, count, m_nShortCuts * (int)sizeof(KR_struShortCut)) == 0) {
+    m_pShortCuts = static_cast<char*>(buf);
+    m_nShortCuts = buf ? count : 0;
+    shortcutsOk = TRUE;
+    std::memset(m_shortcutKey, 0, sizeof m_shortcutKey);
+    const KR_struShortCut* rows = reinterpret_cast<const KR_struShortCut*>(m_pShortCuts);
+    for (int i = 0; i < m_nShortCuts; ++i) {
+      const KR_struShortCut& r = rows[i];
+      if (r.action < 0 || r.action >= 12) continue;
+      m_shortcutKey[r.action] = r.key;
+      m_shortcutLevel[r.action] = r.price;
+      for (const auto& l : kLegend) {
+        if (l.action != r.action) continue;
+        char name[sizeof r.keyName + 1] = {};
+        std::memcpy(name, r.keyName, sizeof r.keyName);
+        SetDlgItemText(l.id, r.key <= 0 ? "关" : name);
+      }
+    }
+    for (int id = 23023; id <= 23034; ++id)
+      if (CWnd* w = GetDlgItem(id)) w->ShowWindow(SW_SHOW);
+  } else {
+    m_pShortCuts = static_cast<char*>(buf);
+    for (int id = 23023; id <= 23034; ++id)
+      if (CWnd* w = GetDlgItem(id)) w->ShowWindow(SW_HIDE);
+  }
+
+  buf = m_pDefaults;
+  count = m_nDefaults;
+  if (KR_GetDefaultParam(buf, count, m_nDefaults * (int)sizeof(KR_struDefaultParam)) == 0 && buf && count > 0) {
+    m_pDefaults = static_cast<char*>(buf);
+    m_nDefaults = count;
+    defaultsOk = TRUE;
+    const KR_struDefaultParam& d = *reinterpret_cast<const KR_struDefaultParam*>(m_pDefaults);
+    for (int i = 0; i < 4; ++i) {
+      CString s;
+      s.Format("%d", d.quickAmount[i]);
+      m_btnQty[i].SetWindowText(s);
+      m_btnQty[i].m_strCaption = s;
+      m_btnQty[i].Invalidate();
+    }
+    m_grid.m_nFocusOnHover = d.activateOnHover;
+  } else {
+    delete[] static_cast<char*>(buf);
+    m_pDefaults = nullptr;
+    m_nDefaults = 0;
+  }
+  return shortcutsOk && defaultsOk;
+}
+
+LRESULT CKR_QuicklyTrade::OnWndInit(WPARAM wParam, LPARAM) {
+  const int index = (int)wParam;
+  if (index != 0) {
+    m_llIdentity = index;
+    SetWndIdentify(index);
+  } else {
+    m_llIdentity = 0;
+  }
+  if (m_bLoadSaved) LoadSavedSettings();
+  return index != 0 ? 1 : 0;
+}
+
+LRESULT CKR_QuicklyTrade::OnSettingChanged(WPARAM, LPARAM) { return ReloadSettings() ? 1 : 0; }
+
+// The ladder's clicks: the trading that answers them comes with the order paths.
+LRESULT CKR_QuicklyTrade::OnLadderLClick(WPARAM, LPARAM) { return 0; }
+LRESULT CKR_QuicklyTrade::OnLadderRClick(WPARAM, LPARAM) { return 0; }
+
+void CKR_QuicklyTrade::OnQuickQty(UINT nID) {
+  for (int i = 0; i < 4; ++i) {
+    if (kQtyIds[i] != nID) continue;
+    CString caption;
+    m_btnQty[i].GetWindowText(caption);
+    m_edQty.SetWindowText(caption);
+  }
+}
+
+void CKR_QuicklyTrade::OnChooser() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CKR_Com_VerifySelect dlg(IDD_KR_QUICKLYTRADE_CHOOSER, this);
+  CRect rc;
+  m_btnChange.GetWindowRect(&rc);
+  dlg.SetPosition(rc.right, rc.bottom);
+  if (dlg.DoModal() != IDOK) return;
+  if (dlg.m_strContractCode.IsEmpty() || dlg.m_strContractName.IsEmpty()) return;
+  if (m_llIdentity <= 0) {
+    int id = 0;
+    GetWndIdentify(id);
+    m_llIdentity = id;
+    KR_ActivaWnd(id, 40000, 40001, CRect(0, 0, 0, 0));
+    m_bLoadSaved = FALSE;
+  }
+  // The contract switch itself comes with the price ladder.
+}
+
+// ---- servers and lists -------------------------------------------------------------------------------------
+
+int CKR_QuicklyTrade::FindTradeServer() {
+  CKRZIVeravServerAccountInfo* table = nullptr;
+  int count = 0;
+  m_nTradeServer = m_nTradeIndex = -1;
+  if (KR_ZIVeravGetServerAccoutInfo(table, count, 0) == 0 && table) {
+    for (int i = 0; i < count; ++i)
+      if (table[i].nKind == KRZIVERAV_OPTION) {
+        m_nTradeServer = table[i].nServerId;
+        m_nTradeIndex = i;
+        break;
+      }
+  }
+  KR_ZIVeravFreeAccountInfo(table, count);
+  return m_nTradeServer;
+}
+
+int CKR_QuicklyTrade::FindMarketServers() {
+  CKRRADorivuServerAccountInfo* table = nullptr;
+  int count = 0;
+  m_nOptionMarket = m_nStockMarket = -1;
+  if (KR_RADorivuGetServerAccoutInfo(table, count, 0) == 0 && table) {
+    for (int i = 0; i < count; ++i) {
+      if (table[i].nType == KRRADORIVU_OPTION) m_nOptionMarket = table[i].nHandle;
+      if (table[i].nType == KRRADORIVU_STOCK) m_nStockMarket = table[i].nHandle;
+    }
+  }
+  delete[] table;
+  return m_nOptionMarket;
+}
+
+namespace {
+int LoadMarketList(int server, int kind, char*& list, int& count) {
+  if (server == -1) return -1;
+  delete[] list;
+  list = nullptr;
+  count = 0;
+  if (KR_RADorivuGetMaintianData(server, kind, list, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) == 0 && list &&
+      count > 0)
+    return 0;
+  delete[] list;
+  list = nullptr;
+  count = 0;
+  return -1;
+}
+}  // namespace
+
+int CKR_QuicklyTrade::LoadCodeList() { return LoadMarketList(m_nOptionMarket, 1012, m_pCodeList, m_nCodeCount); }
+int CKR_QuicklyTrade::LoadBasicList() { return LoadMarketList(m_nOptionMarket, 1032, m_pBasicList, m_nBasicCount); }
+
+int CKR_QuicklyTrade::LoadContractList() {
+  if (m_nTradeServer == -1) return -1;
+  delete[] m_pContractList;
+  m_pContractList = nullptr;
+  m_nContractCount = 0;
+  if (KR_ZIVeravGetMaintianData(m_nTradeServer, 140122, m_pContractList, m_nContractCount, 0) == 0 &&
+      m_pContractList && m_nContractCount > 0)
+    return 0;
+  delete[] m_pContractList;
+  m_pContractList = nullptr;
+  m_nContractCount = 0;
+  return -1;
+}
+
+BOOL CKR_QuicklyTrade::FindBasicInfo(const CString& code) {
+  if (code.IsEmpty()) return FALSE;
+  if (m_nBasicCount == 0) LoadBasicList();
+  const KRMD_struOptionBasicInfo* rows = reinterpret_cast<const KRMD_struOptionBasicInfo*>(m_pBasicList);
+  for (int i = 0; i < m_nBasicCount; ++i)
+    if (code == CString(rows[i].szOptionCode, (int)strnlen(rows[i].szOptionCode, sizeof rows[i].szOptionCode))) {
+      std::memcpy(m_basic, &rows[i], sizeof m_basic);
+      return TRUE;
+    }
+  return FALSE;
+}
+
+BOOL CKR_QuicklyTrade::FindContractRow(const CString& code) {
+  if (code.IsEmpty()) return FALSE;
+  if (m_nContractCount == 0) LoadContractList();
+  for (int i = 0; i < m_nContractCount; ++i) {
+    const CKROptionAnsFun0122* row = reinterpret_cast<const CKROptionAnsFun0122*>(m_pContractList) + i;
+    if (code == CString(row->szContractCode, (int)strnlen(row->szContractCode, sizeof row->szContractCode))) {
+      std::memcpy(m_contract, row, sizeof m_contract);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+// ---- overlays ----------------------------------------------------------------------------------------------
+
+namespace {
+// Empties the overlay's cells in two columns and its row set, then writes the totals.
+void ClearOverlay(CKR_QuicklyTradeGridCtrl& grid, std::set<int>& rows, int left, int right, const char* total) {
+  for (int r : rows)
+    for (int c : {left, right}) {
+      grid.SetItemText(r, c, "");
+      grid.RedrawCell(r, c);
+    }
+  rows.clear();
+  for (int c : {left, right}) {
+    grid.SetItemText(1, c, total);
+    grid.RedrawCell(1, c);
+  }
+}
+}  // namespace
+
+void CKR_QuicklyTrade::RefreshCondTriggerColumns() {
+  if (!m_grid.m_hWnd) return;
+  ClearOverlay(m_grid, m_condRows, kColBuyConds, kColSellConds, "0");
+  if (HasContract()) {
+    KR_struCondTrigger* rows = static_cast<KR_struCondTrigger*>(m_pConds);
+    int count = m_nConds;
+    if (KR_GetCondTrigger(rows, count, m_nCondBytes) != 0) return;
+    m_pConds = rows;
+    m_nConds = rows ? count : 0;
+    m_nCondBytes = m_nConds * (int)sizeof(KR_struCondTrigger);
+  }
+  FillConditions(m_nDisplayMode);
+}
+
+void CKR_QuicklyTrade::RefreshOrderColumns() {
+  if (m_nTradeServer == -1 || !m_grid.m_hWnd) return;
+  ClearOverlay(m_grid, m_orderRows, kColBuyOrders, kColSellOrders, "0");
+  if (HasContract()) {
+    m_nOrders = 0;
+    if (KR_GetAns(140304, m_nTradeServer, m_pOrders, m_nOrders, m_nOrderBytes, 0, 0) != 0) return;
+    if (m_nOrders > 0 && m_nOrderBytes < m_nOrders * 464) m_nOrderBytes = m_nOrders * 464;
+  }
+  FillOrders(m_nDisplayMode);
+}
+
+void CKR_QuicklyTrade::RefreshDealColumns() {
+  if (m_nTradeServer == -1 || !m_grid.m_hWnd) return;
+  for (int r : m_dealRows)
+    for (int c : {kColBuyDeals, kColSellDeals}) {
+      m_grid.SetItemText(r, c, "");
+      m_grid.RedrawCell(r, c);
+    }
+  m_dealRows.clear();
+  m_grid.SetItemText(0, kColBuyDeals, "买成(0)");
+  m_grid.SetItemText(0, kColSellDeals, "卖成(0)");
+  for (int c : {kColBuyDeals, kColSellDeals}) {
+    m_grid.SetItemText(1, c, "0.00000");
+    m_grid.RedrawCell(0, c);
+    m_grid.RedrawCell(1, c);
+  }
+  if (HasContract()) {
+    m_nDeals = 0;
+    if (KR_GetAns(140306, m_nTradeServer, m_pDeals, m_nDeals, m_nDealBytes, 0, 0) != 0) return;
+    if (m_nDeals > 0 && m_nDealBytes < m_nDeals * 424) m_nDealBytes = m_nDeals * 424;
+  }
+  FillDeals(m_nDisplayMode);
+}
+
+// The account view fills the overlays for each display mode; until then the window notes what it handed on.
+void CKR_QuicklyTrade::FillConditions(int mode) { m_nLastCondFill = mode; }
+void CKR_QuicklyTrade::FillOrders(int mode) { m_nLastOrderFill = mode; }
+void CKR_QuicklyTrade::FillDeals(int mode) { m_nLastDealFill = mode; }
+
+// ---- layout and painting -----------------------------------------------------------------------------------
+
+void CKR_QuicklyTrade::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
+  CKR_DialogExt::OnWindowPosChanged(lpwndpos);
+  if (!m_grid.m_hWnd) return;
+  CRect rc;
+  GetWindowRect(&rc);
+  m_grid.MoveWindow(0, 130, rc.Width(), rc.Height() - 160);
+}
+
+void CKR_QuicklyTrade::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
+  CKR_DialogExt::OnGetMinMaxInfo(lpMMI);
+  if (!m_grid.m_hWnd) return;
+  int width = 0;
+  for (int c = 0; c < m_grid.GetColumnCount(); ++c) width += m_grid.GetColumnWidth(c);
+  lpMMI->ptMinTrackSize.x = width;
+  lpMMI->ptMaxTrackSize.x = width;
+}
+
+void CKR_QuicklyTrade::OnSize(UINT nType, int cx, int cy) { CKR_DialogExt::OnSize(nType, cx, cy); }
+
+void CKR_QuicklyTrade::OnPaint() {
+  CPaintDC dc(this);
+  CKR_MemDC mem(&dc);
+  CWnd* frame = GetDlgItem(23035);
+  if (!frame) return;
+  CRect client, strip, grid;
+  GetClientRect(&client);
+  frame->GetWindowRect(&strip);
+  ScreenToClient(&strip);
+  mem.FillRect(CRect(client.left, client.top, client.right, strip.top), &m_brStripB);
+  int gridTop = client.bottom;
+  if (m_grid.m_hWnd) {
+    m_grid.GetWindowRect(&grid);
+    ScreenToClient(&grid);
+    gridTop = grid.top;
+  }
+  mem.FillRect(CRect(strip.left, strip.bottom, strip.right, gridTop), &m_brStripA);
+}
+
+HBRUSH CKR_QuicklyTrade::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  HBRUSH hbr = CKR_DialogExt::OnCtlColor(pDC, pWnd, nCtlColor);
+  const int id = pWnd ? pWnd->GetDlgCtrlID() : 0;
+  auto on = [&](CBrush& b, COLORREF text = CLR_INVALID) {
+    pDC->SetBkMode(TRANSPARENT);
+    if (text != CLR_INVALID) pDC->SetTextColor(text);
+    return (HBRUSH)b.GetSafeHandle();
+  };
+  switch (id) {
+    case 23014: return on(m_brStripA);
+    case 23020: return on(m_brStripB, kRed);
+    case 23022: return on(m_brStripB, kGreen);
+    case 23023: case 23024: case 23025: case 23034: return on(m_brStripA, m_bShortcutOn ? kRed : kGrey);
+    case 23026: case 23027: case 23028: case 23029: return on(m_brStripA, m_bShortcutOn ? kGreen : kGrey);
+    case 23030: case 23031: case 23032: case 23033:
+      return on(m_brStripA, m_bShortcutOn ? ::GetSysColor(COLOR_WINDOWTEXT) : kGrey);
+    case 23060: return on(m_brStripB, m_bOutOfMoney ? kRed : CLR_INVALID);
+    case 23003: case 23004: case 23016: case 23017: case 23018: case 23019: case 23067: return on(m_brStripB);
+    default: return hbr;
+  }
+}
+
+BOOL CKR_QuicklyTrade::OnEraseBkgnd(CDC*) { return TRUE; }
+BOOL CKR_QuicklyTrade::OnHelpInfo(HELPINFO*) { return TRUE; }

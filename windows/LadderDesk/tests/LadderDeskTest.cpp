@@ -1,0 +1,786 @@
+// The ladder's pure rules, its grid and cells on a host window, and the window itself created from its
+// template (linked into this binary): dressing, size rule, settings reload, quick quantities, the market-type
+// boxes, and the exit question over CondTrigger's table. Screenshots go to bin\screenshots.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KrCondTrigger.h"
+#include "KrLadderDesk.h"
+#include "KrPath.h"
+#include "KrSymbolPicker.h"
+#include "KrTradeWindowTest.h"
+#include "KrWindowKeys.h"
+#include "KrWindowTest.h"
+#include "SettingsVault.h"
+
+using namespace krladder;
+
+namespace {
+
+// bin\screenshots\name beside the test program (the folder made on first use).
+std::string ShotPath(const char* name) {
+  char exe[MAX_PATH] = {};
+  ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string dir(exe);
+  dir = KrPathJoin(dir.substr(0, dir.find_last_of("\\/")), "screenshots");
+  ::CreateDirectoryA(dir.c_str(), nullptr);
+  return KrPathJoin(dir, name);
+}
+
+// ---- pure rules --------------------------------------------------------------------------------------------
+
+TEST(LadderRules, ScrollToMiddleOverVisibleRangesAndRowsNearTheEnds) {
+  struct Case {
+    int row, rows, first, last;
+    MiddleScroll::Kind kind;
+    int firstRow;
+  } cases[] = {
+      {-1, 100, 2, 21, MiddleScroll::kNothing, -1},  // outside
+      {100, 100, 2, 21, MiddleScroll::kNothing, -1},
+      {5, 100, 2, 21, MiddleScroll::kTop, 0},        // V 21, H 10: 5 - 10 <= 0
+      {11, 100, 2, 21, MiddleScroll::kFirstRow, 0},  // 11 + 10 - 21
+      {10, 100, 2, 21, MiddleScroll::kTop, 0},       // exactly H
+      {50, 100, 30, 49, MiddleScroll::kFirstRow, 39},
+      {99, 100, 2, 21, MiddleScroll::kFirstRow, 88},  // the last row
+      {3, 4, 2, 3, MiddleScroll::kFirstRow, 1},       // V 3, H 1: 3 + 1 - 3
+  };
+  for (const Case& c : cases) {
+    const MiddleScroll s = ScrollToMiddle(c.row, c.rows, c.first, c.last);
+    EXPECT_EQ(c.kind, s.kind) << c.row << " of " << c.rows << " visible " << c.first << "-" << c.last;
+    if (c.kind == MiddleScroll::kFirstRow) EXPECT_EQ(c.firstRow, s.firstRow) << c.row;
+  }
+}
+
+TEST(LadderRules, HeadPairsPressAndReleaseOverClickSequences) {
+  struct Case {
+    std::vector<int> clicks;
+    std::vector<int> pressed;  // after the last click
+    std::vector<int> changed;  // by the last click
+  } cases[] = {
+      {{1}, {1, 7}, {1, 7}},
+      {{1, 1}, {}, {1, 7}},
+      {{7, 1}, {}, {1, 7}},          // either head of a pressed pair releases it
+      {{1, 3}, {3, 5}, {1, 7, 3, 5}},  // another pair releases the first
+      {{0, 8, 8}, {8, 0}, {8, 0}},
+      {{2, 4}, {2, 6}, {}},          // the price head changes nothing
+      {{4}, {}, {}},
+      {{6}, {6, 2}, {6, 2}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> pressed, changed;
+    for (int col : c.clicks) {
+      changed.clear();
+      pressed = ClickHead(pressed, col, &changed);
+    }
+    EXPECT_EQ(c.pressed, pressed) << c.clicks.size() << " clicks ending " << c.clicks.back();
+    EXPECT_EQ(c.changed, changed) << c.clicks.size() << " clicks ending " << c.clicks.back();
+  }
+  EXPECT_EQ(-1, HeadPartner(4));
+  EXPECT_EQ(-1, HeadPartner(9));
+  EXPECT_EQ(5, HeadPartner(3));
+}
+
+TEST(LadderRules, HoverAndHintForEveryRowColumnAndPressedState) {
+  const char* conds = "只显示当前条件单";
+  const char* cancels = "只显示当前可撤单";
+  const char* deals = "只显示当前成交单";
+  const char* five = "五档盘口显示模式";
+  const char* back = "恢复默认显示模式";
+  struct Case {
+    int row, col;
+    bool pressed;
+    bool hover;
+    const char* hint;
+  } cases[] = {
+      {0, 0, false, true, deals},   {0, 0, true, false, nullptr},  {1, 0, false, false, nullptr},
+      {5, 8, false, false, nullptr}, {0, 8, false, true, deals},   {0, 1, false, true, conds},
+      {0, 7, true, false, nullptr}, {1, 1, false, true, nullptr},  {9, 7, false, true, nullptr},
+      {0, 2, false, true, cancels}, {0, 6, false, true, cancels},  {0, 6, true, false, nullptr},
+      {3, 2, false, true, nullptr}, {1, 6, false, true, nullptr},  {0, 3, false, true, five},
+      {0, 5, true, false, back},    {1, 3, false, false, nullptr}, {2, 5, false, true, nullptr},
+      {0, 4, false, true, nullptr}, {0, 4, true, true, nullptr},   {1, 4, false, false, nullptr},
+      {7, 4, false, false, nullptr}, {0, 9, false, false, nullptr}, {3, 12, false, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    const HoverPlan p = PlanHover(c.row, c.col, c.pressed);
+    EXPECT_EQ(c.hover, p.hover) << c.row << "," << c.col << " pressed " << c.pressed;
+    EXPECT_EQ(std::string(c.hint ? c.hint : ""), std::string(p.hint ? p.hint : ""))
+        << c.row << "," << c.col << " pressed " << c.pressed;
+  }
+}
+
+TEST(LadderRules, WindowSizeForSeveralRowCountsSplitAndExitDecision) {
+  const std::vector<int> widths(kColumnWidths, kColumnWidths + kColumns);
+  struct Case {
+    int rows, height, cy;
+  } cases[] = {{10, 20, 200 + 17 + 1 + 160}, {25, 20, 500 + 178}, {30, 20, 500 + 178}, {2000, 20, 500 + 178},
+               {3, 16, 48 + 178}};
+  for (const Case& c : cases) {
+    const Size s = LadderWindowSize(widths, std::vector<int>(c.rows, c.height), 17, 1);
+    EXPECT_EQ(485, s.cx) << c.rows;
+    EXPECT_EQ(c.cy, s.cy) << c.rows;
+  }
+  EXPECT_EQ(10 + 25, SpecialSplitX(10, 100, 0.25f));
+  EXPECT_EQ(10, SpecialSplitX(10, 100, 0.0f));
+  EXPECT_EQ(110, SpecialSplitX(10, 100, 1.0f));
+
+  EXPECT_FALSE(ExitAsks(0, 0));
+  EXPECT_FALSE(ExitAsks(-1, 3));  // an unreadable table lets the exit go
+  EXPECT_TRUE(ExitAsks(0, 1));
+  EXPECT_EQ(-1, ExitAnswer(false, 0));
+  EXPECT_EQ(0, ExitAnswer(true, 0));
+  EXPECT_EQ(-1, ExitAnswer(true, -1));  // the conditions could not be removed
+}
+
+// ---- grid on a host ----------------------------------------------------------------------------------------
+
+struct Click {
+  UINT msg;
+  int row, col;
+};
+
+class CClickHost : public CWnd {
+ public:
+  std::vector<Click> clicks;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_KR_LADDER_LCLICK || message == WM_KR_LADDER_RCLICK)
+      clicks.push_back(Click{message, (int)wParam, (int)lParam});
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+class LadderGridTest : public KrWindowTest {
+ protected:
+  void SetUp() override {
+    KrWindowTest::SetUp();
+    ASSERT_TRUE(host_.CreateEx(0, nullptr, "阶梯", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
+                               CRect(60, 60, 600, 560), nullptr, 0));
+    ASSERT_TRUE(grid_.Create(CRect(0, 0, 485, 420), &host_, IDC_KR_LADDER_GRID, WS_CHILD | WS_VISIBLE));
+    grid_.DressLadder(30);
+    grid_.UpdateWindow();
+    PumpFor(50);
+  }
+  void TearDown() override {
+    grid_.DestroyWindow();
+    host_.DestroyWindow();
+    KrWindowTest::TearDown();
+  }
+  CPoint Centre(int row, int col) {
+    CRect rc;
+    grid_.GetCellRect(row, col, &rc);
+    return rc.CenterPoint();
+  }
+  void Move(int row, int col) {
+    const CPoint p = Centre(row, col);
+    grid_.PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+    PumpFor(30);
+  }
+  void Press(int row, int col, UINT msg = WM_LBUTTONDOWN) {
+    const CPoint p = Centre(row, col);
+    grid_.PostMessage(msg, 0, MAKELPARAM(p.x, p.y));
+    PumpFor(30);
+  }
+  std::string Tip() { return grid_.GetTitleTip().m_hWnd ? std::string(grid_.GetTitleTip().GetTipText()) : ""; }
+  bool TipShown() { return grid_.GetTitleTip().IsShown(); }
+
+  CClickHost host_;
+  CKR_QuicklyTradeGridCtrl grid_;
+};
+
+TEST_F(LadderGridTest, ConstructionDefaultsAndDressing) {
+  CKR_QuicklyTradeGridCtrl fresh;
+  EXPECT_EQ(-1, fresh.m_nHoverRow);
+  EXPECT_EQ(-1, fresh.m_nHoverCol);
+  EXPECT_TRUE(fresh.m_pressed.empty());
+  EXPECT_EQ(0, fresh.m_nTrackLeave);
+  EXPECT_EQ(0, fresh.m_nFocusOnHover);
+  EXPECT_EQ(RGB(102, 99, 106), fresh.GetGridLineColor());
+  EXPECT_EQ(RGB(0, 0, 0), fresh.GetGridBkColor());
+  EXPECT_EQ(RUNTIME_CLASS(CKR_QuicklyTradeItemCell), fresh.GetDefaultCellType());
+  EXPECT_EQ(RGB(1, 28, 58), fresh.GetDefaultCell(FALSE, FALSE)->GetBackClr());
+  EXPECT_EQ(20, fresh.GetDefaultCell(FALSE, FALSE)->GetHeight());
+
+  ASSERT_EQ(30, grid_.GetRowCount());
+  ASSERT_EQ(9, grid_.GetColumnCount());
+  EXPECT_EQ(2, grid_.GetFixedRowCount());
+  const char* heads[] = {"买成(0)", "条件单", "委托", "市场", "价  格", "市场", "委托", "条件单", "卖成(0)"};
+  const char* totals[] = {"0.00000", "0", "0", "0", "0:0", "0", "0", "0", "0.00000"};
+  int width = 0;
+  for (int c = 0; c < 9; ++c) {
+    EXPECT_EQ(std::string(heads[c]), std::string(grid_.GetItemText(0, c))) << c;
+    EXPECT_EQ(std::string(totals[c]), std::string(grid_.GetItemText(1, c))) << c;
+    EXPECT_TRUE(grid_.GetCell(0, c)->IsKindOf(RUNTIME_CLASS(CKR_QuicklyTradeHeadCell))) << c;
+    EXPECT_EQ(RGB(255, 255, 255), grid_.GetItemFgColour(0, c)) << c;
+    EXPECT_EQ(RGB(0, 0, 0), grid_.GetItemFgColour(1, c)) << c;
+    EXPECT_EQ(RGB(105, 29, 29), grid_.GetItemBkColour(0, c)) << c;
+    EXPECT_EQ(RGB(181, 179, 180), grid_.GetItemBkColour(1, c)) << c;
+    const LOGFONTA* f0 = grid_.GetItemFont(0, c);
+    EXPECT_STREQ("宋体", f0->lfFaceName);
+    EXPECT_EQ(14, f0->lfHeight);
+    EXPECT_EQ(700, f0->lfWeight);
+    const LOGFONTA* f1 = grid_.GetItemFont(1, c);
+    EXPECT_STREQ("Arial", f1->lfFaceName);
+    EXPECT_EQ(16, f1->lfHeight);
+    width += grid_.GetColumnWidth(c);
+    const COLORREF back = c == 4 ? RGB(1, 11, 23) : (c == 2 || c == 6) ? RGB(1, 20, 40) : RGB(1, 28, 58);
+    EXPECT_EQ(back, grid_.GetItemBkColour(2, c)) << c;
+    EXPECT_EQ(back, grid_.GetItemBkColour(29, c)) << c;
+    EXPECT_TRUE(grid_.GetCell(5, c)->IsKindOf(RUNTIME_CLASS(CKR_QuicklyTradeItemCell))) << c;
+  }
+  EXPECT_EQ(485, width);
+  EXPECT_TRUE(grid_.GetCell(1, 4)->IsKindOf(RUNTIME_CLASS(CKR_QuicklyTradeSpecialCell)));
+  EXPECT_EQ(std::string("0:0"), std::string(grid_.GetItemText(1, 4))) << "the special cell keeps the contents";
+  EXPECT_EQ(RGB(255, 255, 255), grid_.GetItemFgColour(17, 4));
+}
+
+TEST_F(LadderGridTest, HoverGivesTheStateAndTheHintsAndALeaveClearsThem) {
+  Move(0, 1);
+  EXPECT_EQ(0, grid_.HoverRow());
+  EXPECT_EQ(1, grid_.HoverCol());
+  EXPECT_EQ((UINT)kStateHover, grid_.GetItemState(0, 1) & 0x3C0);
+  EXPECT_TRUE(grid_.IsTrackingLeave());
+  EXPECT_TRUE(TipShown());
+  EXPECT_EQ("只显示当前条件单", Tip());
+
+  Move(0, 3);
+  EXPECT_EQ(0u, grid_.GetItemState(0, 1) & kStateHover) << "the old cell loses the hover";
+  EXPECT_EQ("五档盘口显示模式", Tip());
+  Move(0, 6);
+  EXPECT_EQ("只显示当前可撤单", Tip());
+  Move(0, 8);
+  EXPECT_EQ("只显示当前成交单", Tip());
+
+  Move(12, 2);  // an item cell: hover, no hint
+  EXPECT_EQ(12, grid_.HoverRow());
+  EXPECT_EQ((UINT)kStateHover, grid_.GetItemState(12, 2) & kStateHover);
+  EXPECT_FALSE(TipShown());
+
+  Move(12, 4);  // the price column below the heads: no hover anywhere
+  EXPECT_EQ(0u, grid_.GetItemState(12, 2) & kStateHover);
+
+  // A pressed volume head offers the way back; a pressed deals head shows no hint.
+  Press(0, 3);
+  Move(0, 5);
+  EXPECT_EQ("恢复默认显示模式", Tip());
+  EXPECT_TRUE(TipShown());
+  Press(0, 0);
+  Move(0, 8);
+  EXPECT_FALSE(TipShown());
+
+  Move(0, 2);
+  ASSERT_TRUE(TipShown());
+  grid_.PostMessage(WM_MOUSELEAVE, 0, 0);
+  PumpFor(30);
+  EXPECT_FALSE(grid_.IsTrackingLeave());
+  EXPECT_EQ(0u, grid_.GetItemState(0, 2) & kStateHover);
+  EXPECT_FALSE(TipShown());
+
+  // Focus on hover (from the trade settings): a move over the grid takes the keyboard focus.
+  host_.SetFocus();
+  Move(4, 2);
+  EXPECT_NE(grid_.m_hWnd, ::GetFocus());
+  grid_.m_nFocusOnHover = 1;
+  Move(4, 3);
+  EXPECT_EQ(grid_.m_hWnd, ::GetFocus());
+}
+
+TEST_F(LadderGridTest, ClicksPostRowAndColumnAndHeadPairsPressAndRelease) {
+  Press(0, 1);
+  EXPECT_EQ((std::vector<int>{1, 7}), grid_.PressedHeads());
+  EXPECT_EQ((UINT)kStatePressed, grid_.GetItemState(0, 1) & 0x3C0);
+  EXPECT_EQ((UINT)kStatePressed, grid_.GetItemState(0, 7) & 0x3C0);
+  Press(0, 2);
+  EXPECT_EQ((std::vector<int>{2, 6}), grid_.PressedHeads());
+  EXPECT_EQ(0u, grid_.GetItemState(0, 1) & kStatePressed);
+  EXPECT_EQ(0u, grid_.GetItemState(0, 7) & kStatePressed);
+  Press(0, 4);  // the price head changes nothing
+  EXPECT_EQ((std::vector<int>{2, 6}), grid_.PressedHeads());
+  EXPECT_EQ(0u, grid_.GetItemState(0, 4) & kStatePressed);
+  Press(0, 6);
+  EXPECT_TRUE(grid_.PressedHeads().empty());
+  EXPECT_EQ(0u, grid_.GetItemState(0, 2) & kStatePressed);
+  Press(14, 3);
+  Press(9, 8, WM_RBUTTONDOWN);
+  Press(1, 5, WM_RBUTTONDOWN);
+
+  const std::vector<std::vector<int>> want = {{WM_KR_LADDER_LCLICK, 0, 1}, {WM_KR_LADDER_LCLICK, 0, 2},
+                                              {WM_KR_LADDER_LCLICK, 0, 4}, {WM_KR_LADDER_LCLICK, 0, 6},
+                                              {WM_KR_LADDER_LCLICK, 14, 3}, {WM_KR_LADDER_RCLICK, 9, 8},
+                                              {WM_KR_LADDER_RCLICK, 1, 5}};
+  ASSERT_EQ(want.size(), host_.clicks.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ((UINT)want[i][0], host_.clicks[i].msg) << i;
+    EXPECT_EQ(want[i][1], host_.clicks[i].row) << i;
+    EXPECT_EQ(want[i][2], host_.clicks[i].col) << i;
+  }
+  // Outside all cells (right of the last column): nothing posted.
+  grid_.MoveWindow(0, 0, 520, 420);
+  grid_.PostMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(505, 100));
+  PumpFor(30);
+  EXPECT_EQ(want.size(), host_.clicks.size());
+}
+
+TEST_F(LadderGridTest, HoverClicksAndHeadsRedrawSingleCellsOnly) {
+  grid_.Invalidate(FALSE);
+  grid_.UpdateWindow();
+  const int whole = grid_.GetPaintStats().nCellsDrawn;
+  const double wholeMs = grid_.GetPaintStats().dLastPaintMs;
+  Move(5, 1);
+  grid_.UpdateWindow();
+  grid_.ResetPaintStats();
+  Move(6, 1);
+  grid_.UpdateWindow();
+  EXPECT_EQ(2, grid_.GetPaintStats().nCellsDrawn) << "the old and the new hover cell";
+  std::printf("ladder paint: whole grid %d cells %.2f ms; hover move %d cells %.2f ms\n", whole, wholeMs,
+              grid_.GetPaintStats().nCellsDrawn, grid_.GetPaintStats().dLastPaintMs);
+  std::vector<CCellID> cells = grid_.GetLastPaintedCells();
+  EXPECT_EQ(2u, cells.size());
+
+  Press(0, 3);
+  grid_.UpdateWindow();
+  // Pressing a pair redraws its two heads (the focus change redraws nothing else).
+  EXPECT_LE(grid_.GetPaintStats().nCellsDrawn, 3);
+  Press(0, 1);
+  grid_.UpdateWindow();
+  EXPECT_LE(grid_.GetPaintStats().nCellsDrawn, 5) << "two heads off, two heads on (and the hover cell)";
+}
+
+TEST_F(LadderGridTest, NoScrollBarsWithTwoThousandRowsAndScrollRowToMiddle) {
+  grid_.DressLadder(2000);
+  grid_.MoveWindow(0, 0, 485, 420);
+  PumpFor(50);
+  const LONG style = ::GetWindowLongA(grid_.m_hWnd, GWL_STYLE);
+  EXPECT_EQ(0, style & (WS_VSCROLL | WS_HSCROLL));
+  SCROLLBARINFO sb = {sizeof sb};
+  if (::GetScrollBarInfo(grid_.m_hWnd, OBJID_VSCROLL, &sb)) EXPECT_TRUE(sb.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+
+  grid_.ScrollRowToMiddle(1000);
+  const CCellRange v = grid_.GetVisibleNonFixedCellRange(nullptr, TRUE);
+  EXPECT_LE(v.GetMinRow(), 1000);
+  EXPECT_GE(v.GetMaxRow(), 1000);
+  EXPECT_LE(std::abs((v.GetMinRow() + v.GetMaxRow()) / 2 - 1000), 1);
+  grid_.ScrollRowToMiddle(3);
+  EXPECT_EQ(0, grid_.GetScrollPos32(SB_VERT));
+  grid_.ScrollRowToMiddle(5000);  // outside: nothing
+  EXPECT_EQ(0, grid_.GetScrollPos32(SB_VERT));
+
+  // The wheel scrolls and leaves its flag set for good.
+  EXPECT_FALSE(grid_.m_bWheelScrolled);
+  CRect w;
+  grid_.GetWindowRect(&w);
+  grid_.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-WHEEL_DELTA), MAKELPARAM(w.left + 50, w.top + 100));
+  EXPECT_TRUE(grid_.m_bWheelScrolled);
+  EXPECT_GT(grid_.GetScrollPos32(SB_VERT), 0);
+}
+
+TEST_F(LadderGridTest, ColumnColourAndPriceTextFromTheRowBeforeTheNewRows) {
+  const COLORREF red = RGB(200, 0, 0);
+  for (int r = 2; r < 30; ++r) grid_.SetItemFgColour(r, 4, RGB(0, 0, 0));
+  grid_.SetColumnBackColour(25, 3, red);
+  EXPECT_NE(red, grid_.GetItemBkColour(23, 3));
+  for (int r = 24; r < 30; ++r) EXPECT_EQ(red, grid_.GetItemBkColour(r, 3)) << r;
+  grid_.SetPriceColumnTextWhite(28);
+  EXPECT_EQ(RGB(0, 0, 0), grid_.GetItemFgColour(26, 4));
+  EXPECT_EQ(RGB(255, 255, 255), grid_.GetItemFgColour(27, 4));
+  EXPECT_EQ(RGB(255, 255, 255), grid_.GetItemFgColour(29, 4));
+  // Nothing when no rows were added or the column is outside.
+  const COLORREF blue = RGB(0, 0, 200);
+  grid_.SetColumnBackColour(30, 2, blue);
+  grid_.SetColumnBackColour(10, 9, blue);
+  grid_.SetColumnBackColour(10, -1, blue);
+  grid_.SetPriceColumnTextWhite(30);
+  EXPECT_NE(blue, grid_.GetItemBkColour(29, 2));
+  EXPECT_EQ(RGB(0, 0, 0), grid_.GetItemFgColour(26, 4));
+}
+
+TEST_F(LadderGridTest, CellsDrawHoverPressedMarkAndSplitColours) {
+  auto* special = dynamic_cast<CKR_QuicklyTradeSpecialCell*>(grid_.GetCell(1, 4));
+  ASSERT_NE(nullptr, special);
+  special->m_fShare = 0.25f;
+  grid_.RedrawCell(1, 4);
+  Press(0, 3);      // pressed pair 3/5
+  Move(0, 1);       // hovered head
+  grid_.SetItemState(8, 4, kStateMark);
+  grid_.SetItemState(10, 2, kStatePressed);
+  grid_.Invalidate();
+  grid_.UpdateWindow();
+  PumpFor(50);
+
+  CClientDC dc(&grid_);
+  auto at = [&](int row, int col, int dx, int dy) {
+    CRect rc;
+    grid_.GetCellRect(row, col, &rc);
+    return ::GetPixel(dc.GetSafeHdc(), rc.left + dx, rc.top + dy);
+  };
+  CRect rc;
+  grid_.GetCellRect(1, 4, &rc);
+  EXPECT_EQ(RGB(214, 0, 2), at(1, 4, 2, 2));
+  EXPECT_EQ(RGB(214, 0, 2), at(1, 4, rc.Width() / 4 - 2, 2));
+  EXPECT_EQ(RGB(0, 222, 38), at(1, 4, rc.Width() / 4 + 2, 2));
+  EXPECT_EQ(RGB(0, 222, 38), at(1, 4, rc.Width() - 3, 2));
+  EXPECT_EQ(RGB(108, 160, 181), at(0, 1, 2, 2)) << "hovered head";
+  EXPECT_EQ(RGB(189, 187, 188), at(0, 3, 2, 2)) << "a pressed head draws as a head";
+  EXPECT_EQ(RGB(244, 29, 29), at(10, 2, 3, 3)) << "pressed item";
+  EXPECT_EQ(RGB(255, 255, 0), at(8, 4, 3, 3)) << "the mark colour";
+  EXPECT_EQ(RGB(1, 28, 58), at(12, 0, 3, 3));
+  Move(12, 1);
+  grid_.UpdateWindow();
+  EXPECT_EQ(RGB(1, 70, 98), at(12, 1, 3, 3)) << "hovered item";
+  EXPECT_EQ(RGB(0, 0, 0), at(12, 1, 0, 0)) << "its frame";
+  SaveScreenshot(host_.m_hWnd, ShotPath("ladder_grid_states.png").c_str(), false);
+}
+
+
+// ---- the window from its template --------------------------------------------------------------------------
+
+class LadderWindowTest : public KrWindowTest {
+ protected:
+  void SetUp() override {
+    KrWindowTest::SetUp();
+    wnd_ = new CKR_QuicklyTrade;  // modeless: deletes itself when destroyed
+    ASSERT_TRUE(wnd_->Create(IDD_KR_QUICKLYTRADE, nullptr));
+    wnd_->ShowWindow(SW_SHOW);
+    PumpFor(50);
+  }
+  void TearDown() override {
+    if (wnd_ && ::IsWindow(wnd_->m_hWnd)) wnd_->DestroyWindow();
+    KrWindowTest::TearDown();
+  }
+  std::string Text(int id) { return std::string(TextOf(::GetDlgItem(wnd_->m_hWnd, id))); }
+  CKR_QuicklyTrade* wnd_ = nullptr;
+};
+
+TEST_F(LadderWindowTest, DressedWithThirtyRowsSizedByTheRuleAndOnlyTheHeightCanChange) {
+  CKR_QuicklyTradeGridCtrl& g = wnd_->Grid();
+  ASSERT_TRUE(g.m_hWnd);
+  EXPECT_EQ(IDC_KR_LADDER_GRID, g.GetDlgCtrlID());
+  EXPECT_EQ(30, wnd_->m_nRows);
+  EXPECT_EQ(30, g.GetRowCount());
+  EXPECT_EQ(-1, wnd_->m_nRefPriceRow);
+  EXPECT_EQ(0, wnd_->m_nDisplayMode);
+  EXPECT_TRUE(wnd_->GetStyle() & WS_CLIPCHILDREN);
+
+  CRect rc;
+  wnd_->GetWindowRect(&rc);
+  EXPECT_EQ(485, rc.Width());
+  EXPECT_EQ(500 + GetSystemMetrics(SM_CXVSCROLL) + GetSystemMetrics(SM_CXBORDER) + 160, rc.Height())
+      << "30 rows of 20 pixels are capped at 500";
+  CRect grid;
+  g.GetWindowRect(&grid);
+  wnd_->ScreenToClient(&grid);
+  EXPECT_EQ(0, grid.left);
+  EXPECT_EQ(130, grid.top);
+  EXPECT_EQ(rc.Height() - 160, grid.Height());
+
+  MINMAXINFO mmi = {};
+  mmi.ptMaxTrackSize = {4000, 4000};
+  wnd_->SendMessage(WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
+  EXPECT_EQ(485, mmi.ptMinTrackSize.x);
+  EXPECT_EQ(485, mmi.ptMaxTrackSize.x);
+  EXPECT_GT(mmi.ptMaxTrackSize.y, 500) << "the height stays free";
+
+  // A ladder of few rows is as high as its rows.
+  wnd_->DressLadder(10);
+  wnd_->GetWindowRect(&rc);
+  EXPECT_EQ(200 + GetSystemMetrics(SM_CXVSCROLL) + GetSystemMetrics(SM_CXBORDER) + 160, rc.Height());
+  wnd_->DressLadder(30);
+
+  // The quantity edit, the template's captions and texts.
+  EXPECT_EQ("1", Text(23005));
+  EXPECT_EQ(3, (int)::SendMessageA(::GetDlgItem(wnd_->m_hWnd, 23005), EM_GETLIMITTEXT, 0, 0));
+  EXPECT_EQ("合约代码", Text(23016));
+  EXPECT_EQ("换", Text(23002));
+  EXPECT_EQ("市买", Text(23010));
+  EXPECT_EQ("市卖", Text(23013));
+  EXPECT_EQ(1, ::SendMessageA(wnd_->m_hWnd, WM_ERASEBKGND, 0, 0));
+  wnd_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpFor(100);
+  SaveScreenshot(wnd_->m_hWnd, ShotPath("ladder_window_empty.png").c_str());
+}
+
+TEST_F(LadderWindowTest, SettingsChangeShowsQuickQuantitiesAndLegendsAndAButtonFillsTheQuantity) {
+  void* savedD = nullptr;
+  int savedDn = 0;
+  void* savedS = nullptr;
+  int savedSn = 0;
+  KR_GetDefaultParam(savedD, savedDn, 0);
+  KR_GetShortCut(savedS, savedSn, 0);
+
+  KR_struDefaultParam d;
+  std::memset(&d, 0, sizeof d);
+  d.quickAmount[0] = 3;
+  d.quickAmount[1] = 7;
+  d.quickAmount[2] = 15;
+  d.quickAmount[3] = 120;
+  d.activateOnHover = 1;
+  KR_SetDefaultParam(&d, 1);
+  struct Key {
+    int action, key;
+    const char* name;
+    int id;
+    const char* shown;
+  } keys[] = {{0, VK_F5, "F5", 23024, "F5"}, {1, 0, "F6", 23027, "关"}, {2, VK_F7, "F7", 23034, "F7"},
+              {3, -1, "", 23029, "关"},     {7, 'X', "X", 23033, "X"},  {8, 'Z', "Z", 23031, "Z"}};
+  std::vector<KR_struShortCut> cuts;
+  for (const Key& k : keys) {
+    KR_struShortCut c;
+    std::memset(&c, 0, sizeof c);
+    c.action = k.action;
+    c.key = k.key;
+    std::strncpy(c.keyName, k.name, sizeof c.keyName - 1);
+    cuts.push_back(c);
+  }
+  KR_SetShortCut(cuts.data(), (int)cuts.size());
+
+  EXPECT_EQ(1, wnd_->SendMessage(WM_KR_SETTINGCHANGED, 0, 0));
+  EXPECT_EQ("3", Text(23006));
+  EXPECT_EQ("7", Text(23007));
+  EXPECT_EQ("15", Text(23008));
+  EXPECT_EQ("120", Text(23011));
+  for (const Key& k : keys) EXPECT_EQ(k.shown, Text(k.id)) << k.action;
+  EXPECT_TRUE(IsVisible(::GetDlgItem(wnd_->m_hWnd, 23023)));
+  EXPECT_EQ(1, wnd_->Grid().m_nFocusOnHover);
+  EXPECT_EQ(VK_F5, wnd_->m_shortcutKey[0]);
+
+  ClickButton(::GetDlgItem(wnd_->m_hWnd, 23008));
+  PumpFor(30);
+  EXPECT_EQ("15", Text(23005));
+  ClickButton(::GetDlgItem(wnd_->m_hWnd, 23011));
+  PumpFor(30);
+  EXPECT_EQ("120", Text(23005));
+
+  KR_SetDefaultParam(savedD, savedDn);
+  KR_SetShortCut(savedS, savedSn);
+  delete[] static_cast<char*>(savedD);
+  delete[] static_cast<char*>(savedS);
+}
+
+TEST_F(LadderWindowTest, TypedKeysDoNotChangeTheMarketTypeBoxes) {
+  for (int id : {23009, 23012}) {
+    HWND box = ::GetDlgItem(wnd_->m_hWnd, id);
+    ASSERT_TRUE(box);
+    for (const char* s : {"最优五档即时成交剩余撤销", "最优五档即时成交剩余转限价", "对手方最优价格"})
+      ::SendMessageA(box, CB_ADDSTRING, 0, (LPARAM)s);
+    ::SendMessageA(box, CB_SETCURSEL, 0, 0);
+    ::SetFocus(box);
+    for (UINT vk : {(UINT)VK_DOWN, (UINT)VK_END, (UINT)'2'}) PostKey(box, vk);
+    PumpFor(100);
+    EXPECT_EQ(0, (int)::SendMessageA(box, CB_GETCURSEL, 0, 0)) << id;
+  }
+}
+
+class CLoadProbe : public CKR_QuicklyTrade {
+ public:
+  int loads = 0;
+  void LoadSavedSettings() override { ++loads; }
+};
+
+TEST_F(LadderWindowTest, IdentityFromTheHubMessageAndTheSavedSettingsHook) {
+  auto* probe = new CLoadProbe;
+  ASSERT_TRUE(probe->Create(IDD_KR_QUICKLYTRADE, nullptr));
+  EXPECT_EQ(-1, probe->m_llIdentity);
+  EXPECT_EQ(0, probe->SendMessage(WM_KR_WNDINIT, 0, 0));
+  EXPECT_EQ(0, probe->m_llIdentity);
+  EXPECT_EQ(1, probe->loads) << "loaded with index 0 too";
+  EXPECT_EQ(1, probe->SendMessage(WM_KR_WNDINIT, 7, 0));
+  EXPECT_EQ(7, probe->m_llIdentity);
+  EXPECT_EQ(2, probe->loads);
+  probe->m_bLoadSaved = FALSE;
+  probe->SendMessage(WM_KR_WNDINIT, 8, 0);
+  EXPECT_EQ(2, probe->loads);
+  probe->DestroyWindow();
+}
+
+TEST_F(LadderWindowTest, ChooserCancelledChangesNothingAndAChoiceGivesAnIdentityAndStopsTheRestore) {
+  wnd_->SendMessage(WM_KR_WNDINIT, 0, 0);
+  AllowReal(AFX_MODAL_DIALOG);
+  CString code = "10000009", name = "50ETF购";
+  INT_PTR answer = IDCANCEL;
+  CRect at;
+  OnModalShown([&](CWnd* dlg) {
+    auto* pick = dynamic_cast<CKR_Com_VerifySelect*>(dlg);
+    ASSERT_NE(nullptr, pick);
+    dlg->GetWindowRect(&at);
+    pick->m_strContractCode = code;
+    pick->m_strContractName = name;
+    pick->EndDialog(answer);
+  });
+  CRect button;
+  ::GetWindowRect(::GetDlgItem(wnd_->m_hWnd, 23002), &button);
+
+  struct Case {
+    INT_PTR answer;
+    const char* code;
+    const char* name;
+    bool taken;
+  } cases[] = {{IDCANCEL, "10000009", "50ETF购", false}, {IDOK, "", "50ETF购", false},
+               {IDOK, "10000009", "", false},          {IDOK, "10000009", "50ETF购", true}};
+  for (const Case& c : cases) {
+    answer = c.answer;
+    code = c.code;
+    name = c.name;
+    wnd_->SendMessage(WM_COMMAND, MAKEWPARAM(23002, BN_CLICKED), (LPARAM)::GetDlgItem(wnd_->m_hWnd, 23002));
+    EXPECT_EQ(c.taken, wnd_->m_llIdentity > 0) << c.answer << " " << c.code << "/" << c.name;
+    EXPECT_EQ(!c.taken, wnd_->m_bLoadSaved != FALSE) << c.answer << " " << c.code << "/" << c.name;
+  }
+  EXPECT_EQ(button.right, at.left) << "the chooser opens at the corner of the button";
+  EXPECT_EQ(button.bottom, at.top);
+}
+
+TEST_F(LadderWindowTest, OverlayRefreshClearsItsCellsRowsAndTotalsThenReadsAndHandsOnByMode) {
+  ASSERT_EQ(0, KR_SetCondTriggerRun());
+  KR_CondTriggerCancelAll();
+  CKR_QuicklyTradeGridCtrl& g = wnd_->Grid();
+  for (int r : {5, 9}) {
+    g.SetItemText(r, 1, "2");
+    g.SetItemText(r, 7, "3");
+    wnd_->m_condRows.insert(r);
+  }
+  g.SetItemText(1, 1, "4");
+  g.SetItemText(1, 7, "3");
+  g.SetItemText(7, 2, "1");  // another overlay's cell stays
+  wnd_->m_orderRows.insert(7);
+
+  // Without a contract nothing is read, the mode's fill still runs.
+  wnd_->m_nDisplayMode = 3;
+  wnd_->RefreshCondTriggerColumns();
+  for (int r : {5, 9}) {
+    EXPECT_EQ("", std::string(g.GetItemText(r, 1)));
+    EXPECT_EQ("", std::string(g.GetItemText(r, 7)));
+  }
+  EXPECT_TRUE(wnd_->m_condRows.empty());
+  EXPECT_EQ("0", std::string(g.GetItemText(1, 1)));
+  EXPECT_EQ("0", std::string(g.GetItemText(1, 7)));
+  EXPECT_EQ("1", std::string(g.GetItemText(7, 2)));
+  EXPECT_EQ(3, wnd_->m_nLastCondFill);
+  EXPECT_EQ(0, wnd_->m_nConds);
+
+  KR_struCondTrigger c[2];
+  std::memset(c, 0, sizeof c);
+  for (int i = 0; i < 2; ++i) {
+    c[i].nKind = KR_COND_BUY + i;
+    std::strcpy(c[i].szOptionCode, "10000009");
+    c[i].llQuantity = 1;
+    c[i].llTriggerPrice = 1000 + i;
+  }
+  ASSERT_EQ(2, KR_SetCondTrigger(c, 2));
+  wnd_->m_strOptionCode = "10000009";
+  wnd_->m_nDisplayMode = 0;
+  wnd_->RefreshCondTriggerColumns();
+  EXPECT_EQ(2, wnd_->m_nConds);
+  EXPECT_GE(wnd_->m_nCondBytes, 2 * 116);
+  EXPECT_EQ(0, wnd_->m_nLastCondFill);
+  wnd_->RefreshCondTriggerColumns();  // the buffer is reused
+  EXPECT_EQ(2, wnd_->m_nConds);
+
+  // Orders and deals need the option trade server: without one nothing changes.
+  ASSERT_EQ(-1, wnd_->m_nTradeServer);
+  wnd_->RefreshOrderColumns();
+  wnd_->RefreshDealColumns();
+  EXPECT_EQ("1", std::string(g.GetItemText(7, 2)));
+  EXPECT_EQ(-1, wnd_->m_nLastOrderFill);
+  EXPECT_EQ(-1, wnd_->m_nLastDealFill);
+  KR_CondTriggerCancelAll();
+  KR_ExitCondTriggerRun();
+}
+
+// ---- servers, lists and records against the peer -----------------------------------------------------------
+
+class LadderPeerTest : public KrTradeWindowTest {
+ protected:
+  void TearDown() override {
+    if (wnd_ && ::IsWindow(wnd_->m_hWnd)) wnd_->DestroyWindow();
+    KrTradeWindowTest::TearDown();
+  }
+  CKR_QuicklyTrade* wnd_ = nullptr;
+};
+
+TEST_F(LadderPeerTest, FindsTheServersLoadsTheListsAndFindsTheContractsRecords) {
+  ASSERT_TRUE(PumpUntil([&] { return Held(optionMarket_, 1012) > 0; }, 15000));
+  wnd_ = new CKR_QuicklyTrade;
+  ASSERT_TRUE(wnd_->Create(IDD_KR_QUICKLYTRADE, nullptr));
+  EXPECT_EQ(id_, wnd_->m_nTradeServer);
+  EXPECT_GE(wnd_->m_nTradeIndex, 0);
+  EXPECT_EQ(optionMarket_, wnd_->m_nOptionMarket);
+  EXPECT_EQ(stockMarket_, wnd_->m_nStockMarket);
+  EXPECT_GT(wnd_->m_nCodeCount, 0);
+  EXPECT_GT(wnd_->m_nBasicCount, 0);
+  ASSERT_TRUE(PumpUntil([&] { return wnd_->m_nContractCount > 0 || wnd_->LoadContractList() == 0; }, 15000))
+      << "the option contract list (140122)";
+
+  EXPECT_FALSE(wnd_->FindBasicInfo(""));
+  EXPECT_FALSE(wnd_->FindContractRow(""));
+  EXPECT_FALSE(wnd_->FindBasicInfo("99999999"));
+  EXPECT_FALSE(wnd_->FindContractRow("99999999"));
+  ASSERT_TRUE(wnd_->FindBasicInfo("10000009"));
+  EXPECT_EQ(0, std::strncmp(wnd_->m_basic, "10000009", 8));
+  ASSERT_TRUE(wnd_->FindContractRow("10000075"));
+  EXPECT_EQ(0, std::strncmp(wnd_->m_contract + 4, "10000075", 8));
+
+  // Orders and deals are read from the kept queries; with none the fill does not run, the totals are reset.
+  CKR_QuicklyTradeGridCtrl& g = wnd_->Grid();
+  g.SetItemText(0, 0, "买成(3)");
+  g.SetItemText(1, 8, "2.00000");
+  g.SetItemText(12, 6, "5");
+  wnd_->m_orderRows.insert(12);
+  wnd_->m_strOptionCode = "10000009";
+  wnd_->RefreshOrderColumns();
+  wnd_->RefreshDealColumns();
+  EXPECT_EQ("", std::string(g.GetItemText(12, 6)));
+  EXPECT_EQ("0", std::string(g.GetItemText(1, 6)));
+  EXPECT_EQ("买成(0)", std::string(g.GetItemText(0, 0)));
+  EXPECT_EQ("0.00000", std::string(g.GetItemText(1, 8)));
+  EXPECT_EQ(0, wnd_->m_nOrders);
+  EXPECT_EQ(-1, wnd_->m_nLastOrderFill) << "no rows: the refresh ends before the fill";
+}
+
+// ---- the exit question -------------------------------------------------------------------------------------
+
+class LadderExitTest : public KrWindowTest {
+ protected:
+  void SetUp() override {
+    KrWindowTest::SetUp();
+    ASSERT_EQ(0, KR_SetCondTriggerRun());
+    KR_CondTriggerCancelAll();
+  }
+  void TearDown() override {
+    KR_ExitCondTriggerRun();
+    KrWindowTest::TearDown();
+  }
+  static int Count() {
+    KR_struCondTrigger* rows = nullptr;
+    int n = 0;
+    KR_GetCondTrigger(rows, n, 0);
+    delete[] rows;
+    return n;
+  }
+};
+
+TEST_F(LadderExitTest, AsksOnlyWhileConditionsWaitAndDeletesThemOnConfirm) {
+  EXPECT_EQ(0, KrLadderBeforExit());
+  EXPECT_TRUE(ModalLog().empty()) << "no question without conditions";
+
+  KR_struCondTrigger c;
+  std::memset(&c, 0, sizeof c);
+  c.nKind = KR_COND_BUY;
+  std::strcpy(c.szOptionCode, "10000009");
+  c.llQuantity = 2;
+  c.llTriggerPrice = 1234;
+  ASSERT_EQ(1, KR_SetCondTrigger(&c, 1));
+
+  AnswerDialog("退出提示", IDCANCEL);
+  EXPECT_EQ(-1, KrLadderBeforExit());
+  EXPECT_EQ(1, Count()) << "a refused exit keeps the conditions";
+  AnswerDialog("退出提示", IDOK);
+  EXPECT_EQ(0, KrLadderBeforExit());
+  EXPECT_EQ(0, Count());
+  ASSERT_EQ(2u, ModalLog().size());
+  EXPECT_EQ("退出提示", ModalLog()[0].caption);
+}
+
+}  // namespace
