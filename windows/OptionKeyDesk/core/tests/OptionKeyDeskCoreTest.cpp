@@ -88,14 +88,18 @@ TEST(OptionKeyDeskCore, Steps) {
   for (auto& r : prices) {
     std::string out;
     EXPECT_EQ(r.written, OkdStepPrice(r.text, r.decimals, r.add, r.step, &out)) << r.text;
-    if (r.written) EXPECT_EQ(r.out, out) << r.text;
+    if (r.written) {
+      EXPECT_EQ(r.out, out) << r.text;
+    }
   }
   struct { const char* text; bool add; int step; bool written; const char* out; } quantities[] = {
       {"0", true, 2, true, "2"}, {"1", false, 5, false, ""}, {"", true, 1, true, "1"}, {"10", false, 3, true, "7"}};
   for (auto& r : quantities) {
     std::string out;
     EXPECT_EQ(r.written, OkdStepQuantity(r.text, r.add, r.step, &out)) << r.text;
-    if (r.written) EXPECT_EQ(r.out, out) << r.text;
+    if (r.written) {
+      EXPECT_EQ(r.out, out) << r.text;
+    }
   }
 }
 
