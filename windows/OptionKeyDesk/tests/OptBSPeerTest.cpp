@@ -1,0 +1,177 @@
+// The order panel hosted in a test parent against the test peer: a typed contract gets its name, default
+// price and maximum quantity, Enter on the last field places the planned rows in one request, and every
+// refusal shows its text in the tip dialog with nothing sent.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "KrOptionKeyDesk.h"
+#include "KrOptionKeyDeskCore.h"
+#include "KrTradeWindowTest.h"
+#include "OptionKeyDeskRes.h"
+#include "SettingsVault.h"
+
+namespace {
+
+class OptBSPeerTest : public KrTradeWindowTest {
+ protected:
+  void SetUp() override {
+    KrTradeWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(host_.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_BTNFACE + 1)), "下单面板", WS_POPUP | WS_VISIBLE,
+                               20, 20, 420, 300, nullptr, nullptr, nullptr));
+  }
+  void TearDown() override {
+    for (CKRDialog_OptBS* p : panels_) {
+      if (p->m_hWnd) p->DestroyWindow();
+      delete p;
+    }
+    panels_.clear();
+    if (host_.m_hWnd) host_.DestroyWindow();
+    KrTradeWindowTest::TearDown();
+  }
+
+  static KR_struParamHotKeyTrd Params() {
+    KR_struParamHotKeyTrd p = {};
+    p.maxOrderAmount = 100;
+    p.allowBothSides = 1;
+    p.autoPriceBase = 6;
+    p.autoPriceOffset = 5;
+    return p;
+  }
+  void StoreParams(KR_struParamHotKeyTrd p) { KR_SetParam_HotKeyTrd(&p, 1); }
+
+  CKRDialog_OptBS* Panel(int side) {
+    CKRDialog_OptBS* p = new CKRDialog_OptBS(side);
+    panels_.push_back(p);
+    EXPECT_TRUE(p->CreatePanel(&host_, host_.m_hWnd));
+    p->SetWindowPos(nullptr, 0, side == 2 ? 140 : 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    return p;
+  }
+  HWND Item(CKRDialog_OptBS* p, int id) { return ::GetDlgItem(p->m_hWnd, id); }
+
+  // Types the code into the code edit and presses Enter there; waits for the price fill.
+  bool EnterCode(CKRDialog_OptBS* p, const char* code) {
+    ::SetWindowTextA(Item(p, IDC_OPTBS_CODE), code);
+    ::SetFocus(Item(p, IDC_OPTBS_CODE));
+    PostKey(Item(p, IDC_OPTBS_CODE), VK_RETURN);
+    bool ok = PumpUntil([&] { return !TextOf(Item(p, IDC_OPTBS_PRICE)).IsEmpty(); }, 15000);
+    if (!ok) ADD_FAILURE() << "name [" << (LPCSTR)TextOf(Item(p, IDC_OPTBS_NAME)) << "] code [" << (LPCSTR)TextOf(Item(p, IDC_OPTBS_CODE)) << "] focus " << (::GetFocus() == Item(p, IDC_OPTBS_PRICE));
+    return ok;
+  }
+
+  // Presses Enter in the quantity edit with this quantity (the last field: the order is placed).
+  void EnterQuantity(CKRDialog_OptBS* p, const char* qty) {
+    ::SetWindowTextA(Item(p, IDC_OPTBS_QTY), qty);
+    ::SetFocus(Item(p, IDC_OPTBS_QTY));
+    PostKey(Item(p, IDC_OPTBS_QTY), VK_RETURN);
+  }
+
+  // The tip dialogs' texts, each closed with OK as it shows.
+  void CatchTips() {
+    AllowReal(AFX_MODAL_DIALOG);
+    OnModalShown([this](CWnd* dlg) {
+      char text[512] = {};
+      HWND body = ::GetDlgItem(dlg->m_hWnd, IDC_OKD_TIP_TEXT);
+      if (!body) body = ::GetDlgItem(dlg->m_hWnd, IDC_OKD_ERROR_TEXT);
+      if (body) ::GetWindowTextA(body, text, sizeof text);
+      tips_.push_back(text);
+      if (shoot_) SaveScreenshot(dlg->m_hWnd, ShotPath(shoot_).c_str());
+      shoot_ = nullptr;
+      dlg->PostMessage(WM_COMMAND, IDOK, 0);
+    });
+  }
+
+  long OrdersOf(const char* code, long long qty) {
+    KR_PeerBooks books;
+    if (!peer_.ReadBooks("10000003", &books)) return -1;
+    long n = 0;
+    for (const KR_PeerOrderInfo& o : books.orders)
+      if (o.code == code && o.quantity == qty) ++n;
+    return n;
+  }
+
+  CWnd host_;
+  std::vector<CKRDialog_OptBS*> panels_;
+  std::vector<std::string> tips_;
+  const char* shoot_ = nullptr;
+};
+
+TEST_F(OptBSPeerTest, CodeFillsNamePriceAndMaximumThenEnterPlacesTheOrder) {
+  StoreParams(Params());
+  CKRDialog_OptBS* buy = Panel(1);
+  CKRDialog_OptBS* sell = Panel(2);
+  EXPECT_EQ(CString("卖出价格:"), TextOf(Item(sell, IDC_OPTBS_PRICE_LABEL)));
+  EXPECT_EQ(CString("买入数量:"), TextOf(Item(buy, IDC_OPTBS_QTY_LABEL)));
+  ASSERT_TRUE(EnterCode(buy, "10000001")) << "the default price from the snapshot";
+  EXPECT_FALSE(TextOf(Item(buy, IDC_OPTBS_NAME)).IsEmpty());
+  KRMD_struOptionSnapshot snap;
+  ASSERT_TRUE(OptionSnapshot("10000001", &snap));
+  const std::vector<KRMD_struOptionBasicInfo> basics = OptionBasics();
+  const int32_t expected = OkdDefaultPrice(&snap, basics.data(), (int)basics.size(), 6, 5, buy->Decimals());
+  char text[32];
+  snprintf(text, sizeof text, buy->Decimals() == 4 ? "%.4f" : "%.3f", expected / 10000.0);
+  EXPECT_EQ(CString(text), TextOf(Item(buy, IDC_OPTBS_PRICE)));
+  ASSERT_TRUE(PumpUntil([&] { return buy->MaxQuantity() > 0; }, 15000)) << "140202 answered";
+  EXPECT_TRUE(PumpUntil([&] { return TextOf(Item(buy, IDC_OPTBS_AVAIL)).Find("可买数:") == 0 &&
+                                     TextOf(Item(buy, IDC_OPTBS_AVAIL)).Find(std::to_string(buy->MaxQuantity()).c_str()) > 0; }, 5000));
+  buy->SetHighlighted(true);
+  PumpFor(100);
+  SaveScreenshot(host_.m_hWnd, ShotPath("optionkeydesk_panels.png").c_str());
+
+  const long before = peer_.CountOf(140200);
+  EnterQuantity(buy, "3");
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == before + 1; }, 15000));
+  ASSERT_TRUE(PumpUntil([&] { return OrdersOf("10000001", 3) == 1; }, 15000)) << "the book holds the order once";
+  bool logged = false;
+  for (const std::string& line : LogTexts(40005))
+    logged = logged || line.find("限价下单:  买开 10000001") == 0;
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(OptBSPeerTest, SplitAboveTheMaximumSendsSeveralRowsInOneRequest) {
+  KR_struParamHotKeyTrd p = Params();
+  p.maxOrderAmount = 2;
+  p.autoSplit = 1;
+  StoreParams(p);
+  CKRDialog_OptBS* buy = Panel(1);
+  ASSERT_TRUE(EnterCode(buy, "10000002"));
+  const long before = peer_.CountOf(140200);
+  EnterQuantity(buy, "5");
+  ASSERT_TRUE(PumpUntil([&] { return OrdersOf("10000002", 1) == 1 && OrdersOf("10000002", 2) == 2; }, 15000));
+  EXPECT_EQ(before + 1, peer_.CountOf(140200)) << "one request";
+}
+
+TEST_F(OptBSPeerTest, RefusalsShowTheirTextAndSendNothing) {
+  KR_struParamHotKeyTrd p = Params();
+  p.maxOrderAmount = 10;
+  StoreParams(p);
+  CatchTips();
+  CKRDialog_OptBS* buy = Panel(1);
+  const long before = peer_.CountOf(140200);
+  // Lock with an empty quantity.
+  ::SendMessageA(Item(buy, IDC_OPTBS_LOCK), BM_CLICK, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return tips_.size() == 1; }, 5000));
+  EXPECT_EQ("请输入正确的委托数量,再锁定", tips_[0]);
+  EXPECT_EQ(BST_UNCHECKED, CheckOf(Item(buy, IDC_OPTBS_LOCK)));
+  EXPECT_EQ(Item(buy, IDC_OPTBS_QTY), ::GetFocus());
+  ASSERT_TRUE(EnterCode(buy, "10000001"));
+  // An empty quantity, then one above the maximum without split.
+  shoot_ = "optionkeydesk_tip.png";
+  EnterQuantity(buy, "");
+  ASSERT_TRUE(PumpUntil([&] { return tips_.size() == 2; }, 5000));
+  EXPECT_EQ("请输入正确的委托数量", tips_[1]);
+  EnterQuantity(buy, "25");
+  ASSERT_TRUE(PumpUntil([&] { return tips_.size() == 3; }, 5000));
+  EXPECT_EQ("委托数量[25]大于单笔限价委托数量上限[10]", tips_[2]);
+  // A price above the limit-up price.
+  ::SetWindowTextA(Item(buy, IDC_OPTBS_PRICE), "999.000");
+  EnterQuantity(buy, "1");
+  ASSERT_TRUE(PumpUntil([&] { return tips_.size() == 4; }, 5000));
+  EXPECT_EQ(0u, tips_[3].find("委托价格[999.000]大于涨停价["));
+  PumpFor(200);
+  EXPECT_EQ(before, peer_.CountOf(140200));
+}
+
+}  // namespace
