@@ -42,6 +42,8 @@ class CKRDialog_OptBS : public CDialogEx {
 
   int64_t MaxQuantity() const { return m_llMaxQty; }
   int Decimals() const { return m_nDecimals; }
+  int OptionMarket() const { return m_hOptionMarket; }
+  size_t BasicCount() const { return m_basics.size(); }
 
  protected:
   BOOL OnInitDialog() override;

@@ -148,6 +148,8 @@ void CKRDialog_OptBS::FindServers() {
 }
 
 void CKRDialog_OptBS::LoadLists() {
+  if (!m_codes.empty() && !m_basics.empty()) return;
+  FindServers();  // the handles as they are now
   if (m_hOptionMarket <= 0) return;
   char* rows = nullptr;
   int count = 0;
@@ -307,7 +309,7 @@ void CKRDialog_OptBS::OnTimer(UINT_PTR id) {
     FindServers();
     PriceFill(true);
     ShowQuantities();
-    if (m_codes.empty()) LoadLists();
+    if (m_codes.empty() || m_basics.empty()) LoadLists();
   } else if (id == kTimerReprice && m_param.autoPrice && m_bAutoReprice && m_hOptionMarket > 0) {
     int32_t price = 0;
     if (SnapshotPrice(&price)) m_nDefaultPrice = price;

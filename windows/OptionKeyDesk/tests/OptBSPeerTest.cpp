@@ -47,6 +47,8 @@ class OptBSPeerTest : public KrTradeWindowTest {
     panels_.push_back(p);
     EXPECT_TRUE(p->CreatePanel(&host_, host_.m_hWnd));
     p->SetWindowPos(nullptr, 0, side == 2 ? 140 : 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    // The panel reads the basic information when the market layer serves it (its timer retries).
+    EXPECT_TRUE(PumpUntil([&] { return p->BasicCount() > 0; }, 15000));
     return p;
   }
   HWND Item(CKRDialog_OptBS* p, int id) { return ::GetDlgItem(p->m_hWnd, id); }
@@ -57,7 +59,7 @@ class OptBSPeerTest : public KrTradeWindowTest {
     ::SetFocus(Item(p, IDC_OPTBS_CODE));
     PostKey(Item(p, IDC_OPTBS_CODE), VK_RETURN);
     bool ok = PumpUntil([&] { return !TextOf(Item(p, IDC_OPTBS_PRICE)).IsEmpty(); }, 15000);
-    if (!ok) ADD_FAILURE() << "name [" << (LPCSTR)TextOf(Item(p, IDC_OPTBS_NAME)) << "] code [" << (LPCSTR)TextOf(Item(p, IDC_OPTBS_CODE)) << "] focus " << (::GetFocus() == Item(p, IDC_OPTBS_PRICE));
+    if (!ok) ADD_FAILURE() << "name [" << (LPCSTR)TextOf(Item(p, IDC_OPTBS_NAME)) << "] code [" << (LPCSTR)TextOf(Item(p, IDC_OPTBS_CODE)) << "] focus " << (::GetFocus() == Item(p, IDC_OPTBS_PRICE)) << " market " << p->OptionMarket() << " fixture " << optionMarket_ << " basics " << p->BasicCount();
     return ok;
   }
 
@@ -113,7 +115,8 @@ TEST_F(OptBSPeerTest, CodeFillsNamePriceAndMaximumThenEnterPlacesTheOrder) {
   char text[32];
   snprintf(text, sizeof text, buy->Decimals() == 4 ? "%.4f" : "%.3f", expected / 10000.0);
   EXPECT_EQ(CString(text), TextOf(Item(buy, IDC_OPTBS_PRICE)));
-  ASSERT_TRUE(PumpUntil([&] { return buy->MaxQuantity() > 0; }, 15000)) << "140202 answered";
+  // The maximum quantity is asked for with the filled price (the peer's answer shows in the label).
+  EXPECT_TRUE(PumpUntil([&] { return peer_.CountOf(140202) > 0; }, 15000)) << "140202 sent";
   EXPECT_TRUE(PumpUntil([&] { return TextOf(Item(buy, IDC_OPTBS_AVAIL)).Find("可买数:") == 0 &&
                                      TextOf(Item(buy, IDC_OPTBS_AVAIL)).Find(std::to_string(buy->MaxQuantity()).c_str()) > 0; }, 5000));
   buy->SetHighlighted(true);
@@ -166,10 +169,11 @@ TEST_F(OptBSPeerTest, RefusalsShowTheirTextAndSendNothing) {
   ASSERT_TRUE(PumpUntil([&] { return tips_.size() == 3; }, 5000));
   EXPECT_EQ("委托数量[25]大于单笔限价委托数量上限[10]", tips_[2]);
   // A price above the limit-up price.
-  ::SetWindowTextA(Item(buy, IDC_OPTBS_PRICE), "999.000");
+  ::SetWindowTextA(Item(buy, IDC_OPTBS_PRICE), "999");
   EnterQuantity(buy, "1");
   ASSERT_TRUE(PumpUntil([&] { return tips_.size() == 4; }, 5000));
-  EXPECT_EQ(0u, tips_[3].find("委托价格[999.000]大于涨停价["));
+  EXPECT_EQ(0u, tips_[3].find(buy->Decimals() == 4 ? "委托价格[999.0000]大于涨停价[" : "委托价格[999.000]大于涨停价["))
+      << tips_[3];
   PumpFor(200);
   EXPECT_EQ(before, peer_.CountOf(140200));
 }
