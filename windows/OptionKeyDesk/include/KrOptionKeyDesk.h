@@ -76,6 +76,7 @@ class CKRDialog_OptBS : public CDialogEx {
   bool FillAccount(CKROptionReqFun0200& row);
   void Tip(const char* text, CWnd* parent);
   void ErrorDialog(const char* text);
+  void ReportFailedRequest(const struct __KR_AnsHead_Normal& head);
   CString Text(int id) const;
 
   int m_nSide;
@@ -98,4 +99,5 @@ class CKRDialog_OptBS : public CDialogEx {
   CBrush m_brRed, m_brGreen, m_brGrey, m_brBlue, m_brBlack, m_brTeal;
   CFont m_font12, m_font11;
   std::vector<char> m_snapshotRows;  // reused
+  std::vector<std::pair<int64_t, std::vector<CKROptionReqFun0200>>> m_sent;  // (pack id, rows) awaiting answers
 };

@@ -631,9 +631,16 @@ int CKRDialog_OptBS::PlaceOrder() {
     rows.push_back(row);
   }
   if (!rows.empty()) {
-    if (!KrOptionOrderRowsSendable(rows.data(), (int)rows.size()) ||
-        KR_SendRequest(m_hWnd, 140200, KR_OKD_TRADE_ANSWER, m_hTrade, reinterpret_cast<char*>(rows.data()), (int)rows.size(),
-                       nullptr, 0, nullptr, 0) <= 0) {
+    const int pack = KrOptionOrderRowsSendable(rows.data(), (int)rows.size())
+                         ? KR_SendRequest(m_hWnd, 140200, KR_OKD_TRADE_ANSWER, m_hTrade, reinterpret_cast<char*>(rows.data()),
+                                          (int)rows.size(), nullptr, 0, nullptr, 0)
+                         : -1;
+    if (pack > 0) {
+      // Kept until the answer: a request refused as a whole names its rows from here (the last few only).
+      if (m_sent.size() >= 8) m_sent.erase(m_sent.begin());
+      m_sent.push_back({pack, rows});
+    }
+    if (pack <= 0) {
       KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:委托发送失败", "CKRDialog_OptBS::PlaceOrder", __LINE__);
       Tip(kServersDown, this);
     } else {
@@ -661,8 +668,10 @@ LRESULT CKRDialog_OptBS::OnTradeAnswer(WPARAM wp, LPARAM) {
   char* rows = nullptr;
   int count = 0;
   if (head.nFunNo == 140200) {
-    if (KR_GetAns(140200, m_hTrade, rows, count, 0, 0, head.nPackId) != 0) {
+    if (KR_GetAns(140200, m_hTrade, rows, count, 0, 0, head.nPackId) != 0 || !rows || count <= 0) {
       delete[] rows;
+      // A refused request without rows: every row of that request failed with the head's text.
+      if (head.nResult != 0) ReportFailedRequest(head);
       return 0;
     }
     const CKROptionAnsFun0200* a = reinterpret_cast<const CKROptionAnsFun0200*>(rows);
@@ -676,6 +685,11 @@ LRESULT CKRDialog_OptBS::OnTradeAnswer(WPARAM wp, LPARAM) {
       ResetFocus();
     }
     delete[] rows;
+    for (auto it = m_sent.begin(); it != m_sent.end(); ++it)
+      if (it->first == head.nPackId) {
+        m_sent.erase(it);
+        break;
+      }
     return 1;
   }
   if (head.nFunNo == 140202) {
@@ -700,6 +714,24 @@ LRESULT CKRDialog_OptBS::OnTradeAnswer(WPARAM wp, LPARAM) {
     return 1;
   }
   return 1;
+}
+
+void CKRDialog_OptBS::ReportFailedRequest(const __KR_AnsHead_Normal& head) {
+  std::vector<CKROptionReqFun0200> sent;
+  for (auto it = m_sent.begin(); it != m_sent.end(); ++it)
+    if (it->first == head.nPackId) {
+      sent.swap(it->second);
+      m_sent.erase(it);
+      break;
+    }
+  const std::string err(head.szResult, strnlen(head.szResult, sizeof head.szResult));
+  for (const CKROptionReqFun0200& row : sent) {
+    const std::string code(row.szContractCode, strnlen(row.szContractCode, sizeof row.szContractCode));
+    KR_AddLogInfo(kModule, 7, "委托失败,合约编码:%s,%s ", code.c_str(), err.c_str());
+    ErrorDialog(OkdFailureText(err.c_str(), KrOptionTradeTypeText(row.nTradeType, row.cOpenClose, row.cCovered),
+                               code.c_str(), row.llQuantity, row.llPrice).c_str());
+    ResetFocus();
+  }
 }
 
 HBRUSH CKRDialog_OptBS::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {

@@ -20,7 +20,7 @@ class OptBSPeerTest : public KrTradeWindowTest {
     KrTradeWindowTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(host_.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_BTNFACE + 1)), "下单面板", WS_POPUP | WS_VISIBLE,
-                               20, 20, 420, 300, nullptr, nullptr, nullptr));
+                               20, 20, 420, 560, nullptr, nullptr, nullptr));
   }
   void TearDown() override {
     for (CKRDialog_OptBS* p : panels_) {
@@ -46,7 +46,9 @@ class OptBSPeerTest : public KrTradeWindowTest {
     CKRDialog_OptBS* p = new CKRDialog_OptBS(side);
     panels_.push_back(p);
     EXPECT_TRUE(p->CreatePanel(&host_, host_.m_hWnd));
-    p->SetWindowPos(nullptr, 0, side == 2 ? 140 : 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    CRect rc;
+    p->GetWindowRect(&rc);
+    p->SetWindowPos(nullptr, 0, side == 2 ? rc.Height() + 4 : 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     // The panel reads the basic information when the market layer serves it (its timer retries).
     EXPECT_TRUE(PumpUntil([&] { return p->BasicCount() > 0; }, 15000));
     return p;
@@ -176,6 +178,21 @@ TEST_F(OptBSPeerTest, RefusalsShowTheirTextAndSendNothing) {
       << tips_[3];
   PumpFor(200);
   EXPECT_EQ(before, peer_.CountOf(140200));
+}
+
+TEST_F(OptBSPeerTest, AFailedRowShowsOneErrorDialog) {
+  StoreParams(Params());
+  CatchTips();
+  CKRDialog_OptBS* buy = Panel(1);
+  ASSERT_TRUE(EnterCode(buy, "10000003"));
+  peer_.FailNext(140200, -1, "资金不足");
+  shoot_ = "optionkeydesk_error.png";
+  EnterQuantity(buy, "2");
+  ASSERT_TRUE(PumpUntil([&] { return tips_.size() == 1; }, 15000)) << "the error dialog";
+  EXPECT_EQ(0u, tips_[0].find("委托失败:")) << tips_[0];
+  EXPECT_NE(std::string::npos, tips_[0].find("合约编码:10000003")) << tips_[0];
+  PumpFor(300);
+  EXPECT_EQ(1u, tips_.size()) << "one dialog for the one row";
 }
 
 }  // namespace
