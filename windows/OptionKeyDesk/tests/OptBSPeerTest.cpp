@@ -195,4 +195,51 @@ TEST_F(OptBSPeerTest, AFailedRowShowsOneErrorDialog) {
   EXPECT_EQ(1u, tips_.size()) << "one dialog for the one row";
 }
 
+// Positions held at the start: 10000005 long 4; 10000006 short 3 and covered 5.
+class OptBSHeldPeerTest : public OptBSPeerTest {
+ protected:
+  void ConfigurePeer(KR_PeerConfig& cfg) override {
+    const KR_PeerHoldingConfig held[] = {{"10000005", '0', 4, 1000}, {"10000006", '1', 3, 1000}, {"10000006", '2', 5, 1000}};
+    for (int i = 0; i < cfg.accountCount; ++i) {
+      KR_PeerAccountConfig& a = cfg.accounts[i];
+      if (strcmp(a.account, "10000003") != 0) continue;
+      a.holdingCount = 3;
+      for (int j = 0; j < 3; ++j) a.holdings[j] = held[j];
+    }
+  }
+  // The orders of a contract in the book as "quantity open/close covered" in book order.
+  std::string BookOf(const char* code) {
+    KR_PeerBooks books;
+    if (!peer_.ReadBooks("10000003", &books)) return "?";
+    std::string s;
+    for (const KR_PeerOrderInfo& o : books.orders)
+      if (o.code == code) s += (s.empty() ? "" : " ") + std::to_string(o.quantity) + o.openClose + o.covered;
+    return s;
+  }
+};
+
+TEST_F(OptBSHeldPeerTest, CloseFirstOverHeldPositions) {
+  KR_struParamHotKeyTrd p = Params();
+  p.allowBothSides = 0;
+  StoreParams(p);
+  CKRDialog_OptBS* buy = Panel(1);
+  CKRDialog_OptBS* sell = Panel(2);
+  // Sell 10 with 4 longs: close 4 (not covered), open 6.
+  ASSERT_TRUE(EnterCode(sell, "10000005"));
+  ASSERT_TRUE(PumpUntil([&] { return TextOf(Item(sell, IDC_OPTBS_CLOSABLE)) == "可平买:4"; }, 15000))
+      << (LPCSTR)TextOf(Item(sell, IDC_OPTBS_CLOSABLE));
+  long before = peer_.CountOf(140200);
+  EnterQuantity(sell, "10");
+  ASSERT_TRUE(PumpUntil([&] { return BookOf("10000005") == "410 600"; }, 15000)) << BookOf("10000005");
+  EXPECT_EQ(before + 1, peer_.CountOf(140200));
+  // Buy 10 with 3 short and 5 covered, shorts first: close 3, close 5 covered, open 2.
+  ASSERT_TRUE(EnterCode(buy, "10000006"));
+  ASSERT_TRUE(PumpUntil([&] { return TextOf(Item(buy, IDC_OPTBS_CLOSABLE)) == "可平卖:8"; }, 15000))
+      << (LPCSTR)TextOf(Item(buy, IDC_OPTBS_CLOSABLE));
+  before = peer_.CountOf(140200);
+  EnterQuantity(buy, "10");
+  ASSERT_TRUE(PumpUntil([&] { return BookOf("10000006") == "310 511 200"; }, 15000)) << BookOf("10000006");
+  EXPECT_EQ(before + 1, peer_.CountOf(140200));
+}
+
 }  // namespace
