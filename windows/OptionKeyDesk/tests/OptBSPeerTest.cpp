@@ -195,6 +195,35 @@ TEST_F(OptBSPeerTest, AFailedRowShowsOneErrorDialog) {
   EXPECT_EQ(1u, tips_.size()) << "one dialog for the one row";
 }
 
+TEST_F(OptBSPeerTest, ConfirmationCancelSendsNothingOkSends) {
+  KR_struParamHotKeyTrd p = Params();
+  p.confirmOrder = 1;
+  StoreParams(p);
+  AllowReal(AFX_MODAL_DIALOG);
+  std::vector<std::string> titles;
+  int answer = IDCANCEL;
+  OnModalShown([&](CWnd* dlg) {
+    char title[128] = {};
+    ::GetWindowTextA(dlg->m_hWnd, title, sizeof title);
+    titles.push_back(title);
+    if (titles.size() == 2) SaveScreenshot(dlg->m_hWnd, ShotPath("optionkeydesk_confirm.png").c_str());
+    dlg->PostMessage(WM_COMMAND, (WPARAM)answer, 0);
+  });
+  CKRDialog_OptBS* buy = Panel(1);
+  ASSERT_TRUE(EnterCode(buy, "10000004"));
+  const long before = peer_.CountOf(140200);
+  EnterQuantity(buy, "1");
+  ASSERT_TRUE(PumpUntil([&] { return titles.size() == 1; }, 5000));
+  EXPECT_EQ("委托下单", titles[0]);
+  PumpFor(300);
+  EXPECT_EQ(before, peer_.CountOf(140200)) << "Cancel sends nothing";
+  answer = IDOK;
+  EnterQuantity(buy, "1");
+  ASSERT_TRUE(PumpUntil([&] { return titles.size() == 2; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return OrdersOf("10000004", 1) == 1; }, 15000));
+  EXPECT_EQ(before + 1, peer_.CountOf(140200));
+}
+
 // Positions held at the start: 10000005 long 4; 10000006 short 3 and covered 5.
 class OptBSHeldPeerTest : public OptBSPeerTest {
  protected:
