@@ -99,5 +99,6 @@ class CKRDialog_OptBS : public CDialogEx {
   CBrush m_brRed, m_brGreen, m_brGrey, m_brBlue, m_brBlack, m_brTeal;
   CFont m_font12, m_font11;
   std::vector<char> m_snapshotRows;  // reused
+  CString m_strToldCode;             // the code text of the last WM_USER+106
   std::vector<std::pair<int64_t, std::vector<CKROptionReqFun0200>>> m_sent;  // (pack id, rows) awaiting answers
 };

@@ -397,9 +397,8 @@ void CKRDialog_OptBS::Navigate(bool forward, bool fromEnter) {
   }
   if (m_nav[(size_t)at].first == IDC_OPTBS_CODE) {
     CodeEntry(Text(IDC_OPTBS_CODE));
-    static CString told;
-    told = Text(IDC_OPTBS_CODE);
-    if (GetParent()) GetParent()->PostMessage(KR_OKD_CODE_TO_PARENT, 0, (LPARAM)(LPCSTR)told);
+    m_strToldCode = Text(IDC_OPTBS_CODE);  // kept valid until the next such message
+    if (GetParent()) GetParent()->PostMessage(KR_OKD_CODE_TO_PARENT, 0, (LPARAM)(LPCSTR)m_strToldCode);
     m_bAutoReprice = true;
   }
   for (size_t i = (size_t)at + 1; i < m_nav.size(); ++i)
