@@ -98,7 +98,8 @@ class CKRDialog_OptBS : public CDialogEx {
   std::vector<std::pair<int, int>> m_nav;  // (control id, kind)
   CBrush m_brRed, m_brGreen, m_brGrey, m_brBlue, m_brBlack, m_brTeal;
   CFont m_font12, m_font11;
-  std::vector<char> m_snapshotRows;  // reused
+  char* m_pSnapRows = nullptr;  // the 1104 read's buffer, reused while large enough
+  int m_nSnapBytes = 0;
   CString m_strToldCode;             // the code text of the last WM_USER+106
   std::vector<std::pair<int64_t, std::vector<CKROptionReqFun0200>>> m_sent;  // (pack id, rows) awaiting answers
 };

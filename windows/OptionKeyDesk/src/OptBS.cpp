@@ -55,7 +55,7 @@ CKRDialog_OptBS::CKRDialog_OptBS(int side, CWnd* pParent) : CDialogEx(IDD_OPTBS,
   m_param.autoPriceOffset = 5;
 }
 
-CKRDialog_OptBS::~CKRDialog_OptBS() {}
+CKRDialog_OptBS::~CKRDialog_OptBS() { delete[] m_pSnapRows; }
 
 BOOL CKRDialog_OptBS::CreatePanel(CWnd* parent, HWND main) {
   m_hMain = main;
@@ -217,20 +217,16 @@ void CKRDialog_OptBS::CodeEntry(const char* code) {
 
 bool CKRDialog_OptBS::SnapshotPrice(int32_t* price) {
   if (m_hOptionMarket <= 0 || !m_selected.szOptionCode[0]) return false;
-  char* rows = m_snapshotRows.empty() ? nullptr : new char[m_snapshotRows.size()];
+  // The layer writes into the panel's buffer when it is large enough, else hands out a new one.
+  char* before = m_pSnapRows;
   int count = 0;
-  const int held = (int)m_snapshotRows.size();
-  bool got = false;
-  if (KR_RADorivuGetMaintianData(m_hOptionMarket, 1104, rows, count, held, reinterpret_cast<char*>(&m_selected), 1,
-                                 (KR_ENUM_TICKDATA)0) == 0 && rows && count > 0) {
-    *price = OkdDefaultPrice(reinterpret_cast<KRMD_struOptionSnapshot*>(rows), m_basics.data(), (int)m_basics.size(),
-                             m_param.autoPriceBase, m_param.autoPriceOffset, m_nDecimals);
-    got = true;
-    if (m_snapshotRows.size() < (size_t)count * sizeof(KRMD_struOptionSnapshot))
-      m_snapshotRows.resize((size_t)count * sizeof(KRMD_struOptionSnapshot));
-  }
-  delete[] rows;
-  return got;
+  const int r = KR_RADorivuGetMaintianData(m_hOptionMarket, 1104, m_pSnapRows, count, m_nSnapBytes,
+                                           reinterpret_cast<char*>(&m_selected), 1, (KR_ENUM_TICKDATA)0);
+  if (m_pSnapRows != before) m_nSnapBytes = m_pSnapRows ? count * (int)sizeof(KRMD_struOptionSnapshot) : 0;
+  if (r != 0 || !m_pSnapRows || count <= 0) return false;
+  *price = OkdDefaultPrice(reinterpret_cast<KRMD_struOptionSnapshot*>(m_pSnapRows), m_basics.data(), (int)m_basics.size(),
+                           m_param.autoPriceBase, m_param.autoPriceOffset, m_nDecimals);
+  return true;
 }
 
 void CKRDialog_OptBS::PriceFill(bool fromTimer) {
