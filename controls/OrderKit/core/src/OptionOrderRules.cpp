@@ -1,0 +1,127 @@
+#include "KrOptionOrderRules.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "TradeRecOptionQuery.h"
+
+int KrOptionExchangeOfMarket(int market) {
+  switch (market) {
+    case 0: return 1;
+    case 1: return 2;
+    case 2: case 3: case 4: case 5: return 98 + market;
+    case 6: return 12;
+    case 7: return 11;
+    default: return 0;
+  }
+}
+
+static bool SameText(const char* field, size_t n, const char* text) {
+  size_t len = strlen(text);
+  if (len > n) return false;
+  if (memcmp(field, text, len) != 0) return false;
+  return len == n || field[len] == '\0';
+}
+
+int KrOptionPriceDecimals(const char* underlyingType, size_t n) {
+  if (!underlyingType) return 3;
+  return SameText(underlyingType, n, "EBS") || SameText(underlyingType, n, "30") ? 4 : 3;
+}
+
+const char* KrOptionTradeTypeText(int side, char openClose, char covered) {
+  if (side == 1) {
+    if (openClose == '0') return "买开";
+    return covered == '1' ? "备平" : "买平";
+  }
+  if (side == 2) {
+    if (openClose == '0') return covered == '1' ? "备开" : "卖开";
+    return "卖平";
+  }
+  return "";
+}
+
+bool KrOptionSentOrderLine(int priceType, const char* tradeType, const char* code, const char* name,
+                           int64_t quantity, int64_t price, bool fourDecimals, char* out, size_t outSize) {
+  if (!out || outSize == 0) return false;
+  out[0] = '\0';
+  const char* t = tradeType ? tradeType : "";
+  const char* c = code ? code : "";
+  const char* n = name ? name : "";
+  long long q = quantity;
+  double p = price / 10000.0;
+  const char* market = nullptr;
+  switch (priceType) {
+    case 1:
+      snprintf(out, outSize, fourDecimals ? "限价下单:  %s %s %s 委托数量:%lld张  委托价格:%.4f元"
+                                          : "限价下单:  %s %s %s 委托数量:%lld张  委托价格:%.3f元",
+               t, c, n, q, p);
+      return true;
+    case 9:
+      snprintf(out, outSize, fourDecimals ? "限价FOK下单:  %s %s %s 委托数量:%lld张  委托价格:%.4f元"
+                                          : "限价FOK下单:  %s %s %s 委托数量:%lld张  委托价格:%.3f元",
+               t, c, n, q, p);
+      return true;
+    case 4: market = "FAK"; break;
+    case 6: market = "FOK"; break;
+    case 8: market = "GFD"; break;
+    default: return false;
+  }
+  snprintf(out, outSize, "市价下单:  %s %s %s 委托数量:%lld张  委托方式:%s", t, c, n, q, market);
+  return true;
+}
+
+KrOptionPositionTotals KrOptionPositionsOf(const CKROptionAnsFun0302* rows, int count, const char* code) {
+  KrOptionPositionTotals t;
+  if (!rows || !code || !*code) return t;
+  for (int i = 0; i < count; ++i) {
+    const CKROptionAnsFun0302& r = rows[i];
+    if (strncmp(r.szContractCode, code, sizeof r.szContractCode) != 0) continue;
+    switch (r.cPositionSide) {
+      case '0': t.availLong = r.llAvailable; t.totalLong += r.llTotalPosition; break;
+      case '1': t.availShort = r.llAvailable; t.totalShortCovered += r.llTotalPosition; break;
+      case '2': t.availCovered = r.llAvailable; t.totalShortCovered += r.llTotalPosition; break;
+      default: break;
+    }
+  }
+  return t;
+}
+
+static void AddRows(std::vector<KrOptionPlannedRow>& out, int64_t quantity, char openClose, char covered,
+                    int64_t chunk) {
+  if (quantity <= 0) return;
+  if (chunk <= 0) chunk = quantity;
+  while (quantity > 0) {
+    int64_t q = quantity < chunk ? quantity : chunk;
+    out.push_back({q, openClose, covered});
+    quantity -= q;
+  }
+}
+
+static int64_t Min(int64_t a, int64_t b) { return a < b ? a : b; }
+
+std::vector<KrOptionPlannedRow> KrOptionPlanRows(const KrOptionPlanInput& in) {
+  std::vector<KrOptionPlannedRow> rows;
+  if (in.quantity <= 0 || (in.side != 1 && in.side != 2)) return rows;
+  const int64_t chunk = in.split ? in.maxPerOrder : 0;
+  if (in.split && in.maxPerOrder <= 0) return rows;  // no per-order maximum to split by: nothing sendable
+  int64_t open = in.quantity;
+  if (in.positions) {
+    const KrOptionPositionTotals& p = *in.positions;
+    int64_t L = p.availLong > 0 ? p.availLong : 0;
+    int64_t S = p.availShort > 0 ? p.availShort : 0;
+    int64_t C = p.availCovered > 0 ? p.availCovered : 0;
+    if (in.side == 2) {
+      if (L > 0) AddRows(rows, Min(L, in.quantity), '1', '0', chunk);
+      open = in.quantity - L;
+    } else {
+      int64_t first = in.closeCoveredFirst ? C : S, second = in.closeCoveredFirst ? S : C;
+      char firstCovered = in.closeCoveredFirst ? '1' : '0', secondCovered = in.closeCoveredFirst ? '0' : '1';
+      if (first > 0) AddRows(rows, Min(first, in.quantity), '1', firstCovered, chunk);
+      if (second > 0 && in.quantity > first) AddRows(rows, Min(second, in.quantity - first), '1', secondCovered, chunk);
+      open = in.quantity - S - C;
+    }
+  }
+  const char coveredOpen = in.coveredOpen && in.side == 2 ? '1' : '0';
+  AddRows(rows, open, '0', coveredOpen, chunk);
+  return rows;
+}

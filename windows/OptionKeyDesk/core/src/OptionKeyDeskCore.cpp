@@ -1,0 +1,216 @@
+#include "KrOptionKeyDeskCore.h"
+
+#include <stdarg.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* fmt, ...) {
+  char buf[512];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  return buf;
+}
+
+
+}  // namespace
+
+int64_t OkdPriceOf(const char* text) {
+  if (!text || !*text) return 0;
+  return (int64_t)((atof(text) + 0.0000005) * 10000);
+}
+
+const KRMD_struOptionBasicInfo* OkdFindBasic(const KRMD_struOptionBasicInfo* basics, int count, const char* code) {
+  if (!basics || !code || !*code) return nullptr;
+  for (int i = 0; i < count; ++i) {
+    const KRMD_struOptionBasicInfo& b = basics[i];
+    if (strncmp(b.szTradeCode, code, sizeof b.szTradeCode) == 0) return &b;
+    if (strncmp(b.szOptionCode, code, sizeof b.szOptionCode) == 0) return &b;
+  }
+  return nullptr;
+}
+
+int32_t OkdDefaultPrice(const KRMD_struOptionSnapshot* snap, const KRMD_struOptionBasicInfo* basics, int count,
+                        int source, int offset, int decimals) {
+  if (!snap) return 0;
+  int64_t base = 0;
+  if (source == 0 || source == 12) {
+    const KRMD_struOptionBasicInfo* b = nullptr;
+    for (int i = 0; basics && i < count && !b; ++i)
+      if (strncmp(basics[i].szOptionCode, snap->szCode, sizeof snap->szCode) == 0) b = &basics[i];
+    if (b) base = source == 0 ? b->nHighLimitPrice : b->nLowLimitPrice;
+  } else if (source >= 1 && source <= 5) {
+    base = snap->arrnSide2Price[5 - source];
+  } else if (source == 6) {
+    base = snap->nLastPrice != 0 ? snap->nLastPrice : snap->nRefPrice;
+  } else if (source >= 7 && source <= 11) {
+    base = snap->arrnSide1Price[source - 7];
+  }
+  if (base <= 0) return 0;
+  static const int kTicks[] = {20, 10, 5, 2, 1, 0, -1, -2, -5, -10, -20};
+  const int ticks = offset >= 0 && offset <= 10 ? kTicks[offset] : 1;
+  const int64_t price = base + (int64_t)ticks * (decimals == 4 ? 1 : 10);
+  if (price <= 0) return 0;
+  return price > INT32_MAX ? INT32_MAX : (int32_t)price;
+}
+
+bool OkdPriceSelection(const char* text, int* start, int* end) {
+  if (!text) return false;
+  const int len = (int)strlen(text);
+  const char* dot = strchr(text, '.');
+  const int n = dot ? len - (int)(dot - text) - 1 : len;
+  if (n > 2) {
+    *start = len - 2;
+    *end = len;
+    return true;
+  }
+  if (n == 1) {
+    *start = len - 1;
+    *end = len;
+    return true;
+  }
+  return false;
+}
+
+bool OkdStepPrice(const char* text, int decimals, bool add, int step, std::string* out) {
+  double value = atof(text ? text : "") + 0.00000005;
+  const double tick = decimals == 4 ? 0.0001 : 0.001;
+  value += (add ? 1 : -1) * tick * step;
+  if (value < 0.0000005) value = 0;
+  if (value <= 0.000005) return false;
+  *out = Format(decimals == 4 ? "%.4f" : "%.3f", value);
+  return true;
+}
+
+bool OkdStepQuantity(const char* text, bool add, int step, std::string* out) {
+  long long value = atoll(text ? text : "");
+  value += add ? step : -step;
+  if (value < 0) value = 0;
+  if (value <= 0) return false;
+  *out = Format("%lld", value);
+  return true;
+}
+
+std::string OkdLimitMessage(int64_t price, const KRMD_struOptionBasicInfo* basic, int decimals) {
+  const uint32_t low = basic ? basic->nLowLimitPrice : 0, high = basic ? basic->nHighLimitPrice : 0;
+  const bool four = decimals == 4;
+  if ((uint64_t)price < low)
+    return Format(four ? "委托价格[%.4f]小于跌停价[%.4f]" : "委托价格[%.3f]小于跌停价[%.3f]", price / 10000.0, low / 10000.0);
+  if ((uint64_t)price > high)
+    return Format(four ? "委托价格[%.4f]大于涨停价[%.4f]" : "委托价格[%.3f]大于涨停价[%.3f]", price / 10000.0, high / 10000.0);
+  return std::string();
+}
+
+OkdFocus OkdCheckInput(const OkdInputCheck& in, std::string* message) {
+  message->clear();
+  OkdFocus focus = OKD_FOCUS_NONE;
+  const char* priceText = in.priceText ? in.priceText : "";
+  const char* quantityText = in.quantityText ? in.quantityText : "";
+  // The formatted price is empty only for an empty price text.
+  const bool hasPrice = *priceText != '\0';
+  const long long quantity = atoll(quantityText);
+  if (!in.tradeCode || !*in.tradeCode) {
+    *message = "请选择委托品种";
+    focus = OKD_FOCUS_CODE;
+  } else if (!hasPrice) {
+    *message = "请输入正确的委托价格";
+    focus = OKD_FOCUS_PRICE;
+  } else if (!*quantityText) {
+    *message = "请输入正确的委托数量";
+    focus = OKD_FOCUS_QUANTITY;
+  } else if (!in.split && quantity > in.maxPerOrder) {
+    *message = Format("委托数量[%d]大于单笔限价委托数量上限[%d]", (int)quantity, in.maxPerOrder);
+    focus = OKD_FOCUS_QUANTITY;
+  }
+  if (hasPrice && in.limitCheck) {
+    std::string limit = OkdLimitMessage(OkdPriceOf(priceText), in.basic, in.decimals);
+    if (!limit.empty()) {
+      *message = limit;
+      focus = OKD_FOCUS_PRICE;
+    }
+  }
+  if (!in.contractCode || !*in.contractCode) {
+    *message = "未获取到行情代码表信息!";
+    focus = OKD_FOCUS_NONE;
+  }
+  return focus;
+}
+
+std::string OkdSummaryText(const char* tradeMode, const char* code, const char* name, int64_t quantity,
+                           int64_t price, int64_t contractUnit, int decimals) {
+  const double amount = (double)(contractUnit * price * quantity) / 10000.0;
+  return Format(decimals == 4 ? "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n委托价格:%.4f元\r\n"
+                                "委托金额:%.2f元\n-------------------------------\n"
+                              : "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n委托价格:%.3f元\r\n"
+                                "委托金额:%.2f元\n-------------------------------\n",
+                tradeMode, code, name, (long long)quantity, price / 10000.0, amount);
+}
+
+std::string OkdFailureText(const char* error, const char* tradeType, const char* code, int64_t quantity,
+                           int64_t price) {
+  return Format("委托失败:%s\r\n交易方式:%s\r\n合约编码:%s\r\n委托数量:%lld\r\n委托价格:%.4f元\n-------------------------------\n",
+                error, tradeType, code, (long long)quantity, price / 10000.0);
+}
+
+static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool OkdEditAccepts(const OkdEditRules& r, const char* text, int selStart, int selEnd, char c) {
+  const std::string t = text ? text : "";
+  if (!IsDigit(c)) {
+    if (c == '\b') return true;
+    return r.decimalMode != 0 && c == '.' && t.find('.') == std::string::npos;
+  }
+  if (r.decimalMode == 0) return !(c == '0' && t.empty());
+  if (selStart < 0) selStart = 0;
+  if (selStart > (int)t.size()) selStart = (int)t.size();
+  if (selEnd == selStart) {
+    const size_t dot = t.find('.');
+    if (dot == std::string::npos) return (int)t.size() < r.maxInteger;
+    if ((int)dot < selStart) {
+      const size_t last = t.rfind('.');
+      return (int)(t.size() - last - 1) < r.maxDecimal;
+    }
+    return (int)dot < r.maxInteger;
+  }
+  const std::string before = t.substr(0, (size_t)selStart);
+  if (before.empty()) return true;
+  const size_t first = before.find('.');
+  if (first == std::string::npos) return true;
+  const size_t last = before.rfind('.');
+  if ((int)first >= r.maxInteger || (int)(before.size() - last - 1) >= r.maxDecimal) return false;
+  return true;
+}
+
+std::string OkdEditNormalise(const OkdEditRules& r, const char* text, bool zerosToZero) {
+  std::string t = text ? text : "";
+  if (t.empty()) return t;
+  std::string digits;
+  if (r.grouping && r.decimalMode == 0) {
+    for (char c : t)
+      if (c != ',') digits += c;
+    t = digits;
+  }
+  size_t i = 0;
+  while (i < t.size() && t[i] == '0') ++i;
+  const bool zerosOnly = i == t.size();
+  t.erase(0, i);
+  if (zerosOnly) return zerosToZero ? "0" : "";
+  if (!t.empty() && t.back() == '.') t.pop_back();
+  if (!t.empty() && t[0] == '.') t.insert(0, "0");
+  if (r.grouping && r.decimalMode == 0) {
+    std::string g;
+    const int n = (int)t.size();
+    for (int k = 0; k < n; ++k) {
+      if (k > 0 && (n - k) % 3 == 0) g += ',';
+      g += t[(size_t)k];
+    }
+    t = g;
+  }
+  return t;
+}

@@ -1,0 +1,105 @@
+// The option hot-key window's order panel: one contract, its default price, the maximum quantity and the
+// closable positions, price and quantity steps, the quantity lock and, with Enter on the last field, the
+// order: checks, risk gate, confirmation, close-first rows and one 140200 request.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "FeedRows.h"
+#include "KrAfx.h"
+#include "KrMarketCodes.h"
+#include "SettingsVault.h"
+#include "TradeRecOptionOrder.h"
+
+// Messages the panel posts to the window (main window) and its parent.
+enum {
+  KR_OKD_KEY_TO_MAIN = WM_USER + 100,      // (modifier code, key)
+  KR_OKD_CHAR_TO_MAIN = WM_USER + 102,     // (key code of a typed character)
+  KR_OKD_CODE_TO_PARENT = WM_USER + 106,   // (0, code text kept by the panel)
+  KR_OKD_TRADE_ANSWER = WM_USER + 801,     // 1825: answers of 140200 and 140202
+};
+
+class CKRDialog_OptBS : public CDialogEx {
+ public:
+  explicit CKRDialog_OptBS(int side = 1, CWnd* pParent = nullptr);
+  ~CKRDialog_OptBS() override;
+
+  // The panel as a child of parent; main: the window told of keys (may be null).
+  BOOL CreatePanel(CWnd* parent, HWND main);
+
+  void SetHighlighted(bool on);
+  bool Highlighted() const { return m_bHighlighted; }
+  int Side() const { return m_nSide; }
+  // Rereads the hot-key parameters from the settings store.
+  void ReloadParams();
+  // Code entry with a code text, as navigation away from the code edit runs it.
+  void CodeEntry(const char* code);
+  // Places the order now (as Enter on the last field). 0 placed or refused with a tip, -1 refused.
+  int PlaceOrder();
+  // Reset the focus after an order.
+  void ResetFocus();
+
+  int64_t MaxQuantity() const { return m_llMaxQty; }
+  int Decimals() const { return m_nDecimals; }
+  int OptionMarket() const { return m_hOptionMarket; }
+  size_t BasicCount() const { return m_basics.size(); }
+
+ protected:
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnLock();
+  afx_msg void OnPriceChange();
+  afx_msg LRESULT OnTradeAnswer(WPARAM wp, LPARAM lp);
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void FindServers();
+  void LoadLists();
+  const KRMD_struOptionBasicInfo* Basic(const char* code) const;
+  int ContractSelection(const char* code);
+  void MarketRequest(int server, int kind, int size, const void* key);
+  void PriceFill(bool fromTimer);
+  bool SnapshotPrice(int32_t* price);
+  void RequestMax();
+  void ShowQuantities();
+  bool ReadPositions(struct KrOptionPositionTotals* out, const char* code);
+  void Navigate(bool forward, bool fromEnter);
+  void FocusControl(int id);
+  void FocusBySetting(int setting);
+  bool StepKey(UINT key);
+  bool FillAccount(CKROptionReqFun0200& row);
+  void Tip(const char* text, CWnd* parent);
+  void ErrorDialog(const char* text);
+  void ReportFailedRequest(const struct __KR_AnsHead_Normal& head);
+  CString Text(int id) const;
+
+  int m_nSide;
+  bool m_bHighlighted = false;
+  HWND m_hMain = nullptr;
+  int m_hOptionMarket = 0, m_hStockMarket = 0, m_hTrade = 0, m_nTradeIndex = -1;
+  std::vector<CKRDCM_struOptionMarketCode> m_codes;
+  std::vector<KRMD_struOptionBasicInfo> m_basics;
+  CKRDCM_struOptionMarketCode m_selected;
+  char m_underlyingKey[60];
+  int m_nDecimals = 3;
+  int32_t m_nDefaultPrice = 0;
+  int64_t m_llMaxQty = 0;
+  int64_t m_llUnderlyingPrice = 0;
+  bool m_bFillPending = false, m_bAutoReprice = false, m_bInTimer = false;
+  KR_struParamHotKeyTrd m_param;
+  bool m_bParamRead = false;
+  std::vector<KR_struShortCutHotKeyTrd> m_shortcuts;
+  std::vector<std::pair<int, int>> m_nav;  // (control id, kind)
+  CBrush m_brRed, m_brGreen, m_brGrey, m_brBlue, m_brBlack, m_brTeal;
+  CFont m_font12, m_font11;
+  char* m_pSnapRows = nullptr;  // the 1104 read's buffer, reused while large enough
+  int m_nSnapBytes = 0;
+  CString m_strToldCode;             // the code text of the last WM_USER+106
+  std::vector<std::pair<int64_t, std::vector<CKROptionReqFun0200>>> m_sent;  // (pack id, rows) awaiting answers
+};

@@ -1,0 +1,769 @@
+#include "KrOptionKeyDesk.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "KrAccountStore.h"
+#include "KrHeads.h"
+#include "KrMarketHead.h"
+#include "KrOptionKeyDeskCore.h"
+#include "KrOptionOrderRules.h"
+#include "KrOrderKit.h"
+#include "KrOrderRowCheck.h"
+#include "KrQueryKitCore.h"
+#include "KrQuoteStore.h"
+#include "KrRiskGate.h"
+#include "KrSettingsWidgets.h"
+#include "KrTradePipe.h"
+#include "LogSink.h"
+#include "OptionKeyDeskRes.h"
+#include "ToolBox.h"
+#include "TradeRecOptionQuery.h"
+
+namespace {
+const int kModule = 40005;
+const char kServersDown[] = "请检查行情或者交易服务器连接是否正常!";
+enum { kTimerFill = 1000, kTimerReprice = 2002 };
+
+bool ServerUp(int state) { return state != 0 && state != 5 && state != 6; }
+bool MarketUp(int h) {
+  int state = 0;
+  return h > 0 && KR_RADorivuGetServerState(h, state) >= 0 && ServerUp(state);
+}
+bool TradeUp(int h) {
+  int state = 0;
+  return h > 0 && KR_ZIVeravGetServerState(h, state) >= 0 && ServerUp(state);
+}
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CKRDialog_OptBS, CDialogEx)
+  ON_WM_TIMER()
+  ON_WM_CTLCOLOR()
+  ON_WM_DESTROY()
+  ON_BN_CLICKED(IDC_OPTBS_LOCK, OnLock)
+  ON_EN_CHANGE(IDC_OPTBS_PRICE, OnPriceChange)
+  ON_MESSAGE(KR_OKD_TRADE_ANSWER, OnTradeAnswer)
+END_MESSAGE_MAP()
+
+CKRDialog_OptBS::CKRDialog_OptBS(int side, CWnd* pParent) : CDialogEx(IDD_OPTBS, pParent), m_nSide(side == 2 ? 2 : 1) {
+  memset(&m_selected, 0, sizeof m_selected);
+  memset(m_underlyingKey, 0, sizeof m_underlyingKey);
+  memset(&m_param, 0, sizeof m_param);
+  m_param.maxOrderAmount = 10;
+  m_param.autoPriceBase = 6;
+  m_param.autoPriceOffset = 5;
+}
+
+CKRDialog_OptBS::~CKRDialog_OptBS() { delete[] m_pSnapRows; }
+
+BOOL CKRDialog_OptBS::CreatePanel(CWnd* parent, HWND main) {
+  m_hMain = main;
+  return Create(IDD_OPTBS, parent);
+}
+
+BOOL CKRDialog_OptBS::OnInitDialog() {
+  CDialogEx::OnInitDialog();
+  const bool sell = m_nSide == 2;
+  SetDlgItemText(IDC_OPTBS_SIDE, sell ? "卖出" : "买入  ");
+  SetDlgItemText(IDC_OPTBS_PRICE_LABEL, sell ? "卖出价格:" : "买入价格:");
+  SetDlgItemText(IDC_OPTBS_QTY_LABEL, sell ? "卖出数量:" : "买入数量:");
+  SetDlgItemText(IDC_OPTBS_AVAIL, sell ? "可卖数:\t   持卖数:" : "可买数:                     持买数:");
+  SetDlgItemText(IDC_OPTBS_CLOSABLE, sell ? "可平买:" : "可平卖:");
+  SendDlgItemMessage(IDC_OPTBS_CODE, EM_LIMITTEXT, 8, 0);
+  SendDlgItemMessage(IDC_OPTBS_PRICE, EM_LIMITTEXT, 8, 0);
+  SendDlgItemMessage(IDC_OPTBS_QTY, EM_LIMITTEXT, 3, 0);
+  m_brRed.CreateSolidBrush(RGB(255, 73, 85));
+  m_brGreen.CreateSolidBrush(RGB(0, 182, 0));
+  m_brGrey.CreateSolidBrush(RGB(182, 182, 182));
+  m_brBlue.CreateSolidBrush(RGB(0, 0, 170));
+  m_brBlack.CreateSolidBrush(RGB(0, 0, 0));
+  m_brTeal.CreateSolidBrush(RGB(15, 179, 178));
+  m_font12.CreatePointFont(120, "宋体");
+  m_font11.CreatePointFont(110, "宋体");
+  GetDlgItem(IDC_OPTBS_PRICE)->SetFont(&m_font11);
+  GetDlgItem(IDC_OPTBS_QTY)->SetFont(&m_font11);
+  ReloadParams();
+  FindServers();
+  LoadLists();
+  SetTimer(kTimerFill, 500, nullptr);
+  SetTimer(kTimerReprice, 500, nullptr);
+  return TRUE;
+}
+
+void CKRDialog_OptBS::OnDestroy() {
+  KillTimer(kTimerFill);
+  KillTimer(kTimerReprice);
+  CDialogEx::OnDestroy();
+}
+
+void CKRDialog_OptBS::ReloadParams() {
+  void* buffer = nullptr;
+  int count = 0;
+  if (KR_GetParam_HotKeyTrd(buffer, count, 0) == 0 && buffer && count > 0) {
+    m_param = *static_cast<KR_struParamHotKeyTrd*>(buffer);
+    m_bParamRead = true;
+  }
+  delete[] static_cast<KR_struParamHotKeyTrd*>(buffer);
+  buffer = nullptr;
+  count = 0;
+  m_shortcuts.clear();
+  if (KR_GetShortCut_HotKeyTrd(buffer, count, 0) == 0 && buffer)
+    m_shortcuts.assign(static_cast<KR_struShortCutHotKeyTrd*>(buffer), static_cast<KR_struShortCutHotKeyTrd*>(buffer) + count);
+  delete[] static_cast<KR_struShortCutHotKeyTrd*>(buffer);
+  // The navigation order: code, then price and quantity in the configured order, then the lock box.
+  m_nav.clear();
+  m_nav.push_back({IDC_OPTBS_CODE, 0});
+  if (m_param.amountBeforePrice == 1) {
+    m_nav.push_back({IDC_OPTBS_QTY, 0});
+    m_nav.push_back({IDC_OPTBS_PRICE, 0});
+  } else {
+    m_nav.push_back({IDC_OPTBS_PRICE, 0});
+    m_nav.push_back({IDC_OPTBS_QTY, 0});
+  }
+  m_nav.push_back({IDC_OPTBS_LOCK, 2});
+}
+
+void CKRDialog_OptBS::FindServers() {
+  CKRRADorivuServerAccountInfo* markets = nullptr;
+  int n = 0;
+  if (KR_RADorivuGetServerAccoutInfo(markets, n, 0) == 0 && markets) {
+    for (int i = 0; i < n; ++i) {
+      if (markets[i].nType == KRRADORIVU_OPTION) m_hOptionMarket = markets[i].nHandle;
+      if (markets[i].nType == KRRADORIVU_STOCK) m_hStockMarket = markets[i].nHandle;
+    }
+  }
+  delete[] markets;
+  CKRZIVeravServerAccountInfo* trades = nullptr;
+  n = 0;
+  if (KR_ZIVeravGetServerAccoutInfo(trades, n, 0) == 0 && trades) {
+    for (int i = 0; i < n; ++i)
+      if (trades[i].nKind == KRZIVERAV_OPTION) {
+        m_hTrade = trades[i].nServerId;
+        m_nTradeIndex = i;
+        break;
+      }
+  }
+  KR_ZIVeravFreeAccountInfo(trades, n);
+}
+
+void CKRDialog_OptBS::LoadLists() {
+  if (!m_codes.empty() && !m_basics.empty()) return;
+  FindServers();  // the handles as they are now
+  if (m_hOptionMarket <= 0) return;
+  char* rows = nullptr;
+  int count = 0;
+  if (m_codes.empty() && KR_RADorivuGetMaintianData(m_hOptionMarket, 1012, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) == 0 && rows)
+    m_codes.assign(reinterpret_cast<CKRDCM_struOptionMarketCode*>(rows), reinterpret_cast<CKRDCM_struOptionMarketCode*>(rows) + count);
+  delete[] rows;
+  rows = nullptr;
+  count = 0;
+  if (m_basics.empty() && KR_RADorivuGetMaintianData(m_hOptionMarket, 1032, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) == 0 && rows)
+    m_basics.assign(reinterpret_cast<KRMD_struOptionBasicInfo*>(rows), reinterpret_cast<KRMD_struOptionBasicInfo*>(rows) + count);
+  delete[] rows;
+}
+
+const KRMD_struOptionBasicInfo* CKRDialog_OptBS::Basic(const char* code) const {
+  return OkdFindBasic(m_basics.data(), (int)m_basics.size(), code);
+}
+
+void CKRDialog_OptBS::MarketRequest(int server, int kind, int size, const void* key) {
+  if (!MarketUp(server)) return;
+  long date = 0, time = 0;
+  KR_GetTimeInfo(date, time);
+  __KR_ReqHead_Normal head = KrMarketHeadOne(kind, 1, size, 0, (int)date, (int)time);
+  KR_SetHeadWnd(head, m_hWnd);
+  char body[76];
+  memcpy(body, key, (size_t)size);
+  KR_RADorivuSendReqData(server, reinterpret_cast<char*>(&head), body, nullptr, nullptr, nullptr, nullptr);
+}
+
+int CKRDialog_OptBS::ContractSelection(const char* code) {
+  LoadLists();
+  for (const CKRDCM_struOptionMarketCode& c : m_codes) {
+    if (strncmp(c.szOptionCode, code, sizeof c.szOptionCode) != 0) continue;
+    MarketRequest(m_hStockMarket, 1101, 60, m_underlyingKey);
+    MarketRequest(m_hOptionMarket, 1104, 76, &c);
+    m_selected = c;
+    m_bFillPending = true;
+    m_nDefaultPrice = 0;
+    PriceFill(false);
+    return 0;
+  }
+  return -1;
+}
+
+void CKRDialog_OptBS::CodeEntry(const char* code) {
+  memset(&m_selected, 0, sizeof m_selected);
+  m_nDefaultPrice = 0;
+  LoadLists();
+  const KRMD_struOptionBasicInfo* b = Basic(code);
+  if (!b) {
+    SetDlgItemText(IDC_OPTBS_NAME, "");
+    SetDlgItemText(IDC_OPTBS_PRICE, "");
+    return;
+  }
+  const KRMD_struOptionBasicInfo basic = *b;
+  m_nDecimals = KrOptionPriceDecimals(basic.szUnderlyingType, sizeof basic.szUnderlyingType);
+  memset(m_underlyingKey, 0, sizeof m_underlyingKey);
+  memcpy(m_underlyingKey, reinterpret_cast<const char*>(&basic) + 64, 24);
+  memcpy(m_underlyingKey + 24, reinterpret_cast<const char*>(&basic) + 72, 32);
+  const std::string optionCode(basic.szOptionCode, strnlen(basic.szOptionCode, sizeof basic.szOptionCode));
+  SetDlgItemText(IDC_OPTBS_CODE, optionCode.c_str());
+  SetDlgItemText(IDC_OPTBS_NAME, std::string(basic.szContractName, strnlen(basic.szContractName, sizeof basic.szContractName)).c_str());
+  ContractSelection(optionCode.c_str());
+  SetDlgItemText(IDC_OPTBS_PRICE, "");
+}
+
+bool CKRDialog_OptBS::SnapshotPrice(int32_t* price) {
+  if (m_hOptionMarket <= 0 || !m_selected.szOptionCode[0]) return false;
+  // The layer writes into the panel's buffer when it is large enough, else hands out a new one.
+  char* before = m_pSnapRows;
+  int count = 0;
+  const int r = KR_RADorivuGetMaintianData(m_hOptionMarket, 1104, m_pSnapRows, count, m_nSnapBytes,
+                                           reinterpret_cast<char*>(&m_selected), 1, (KR_ENUM_TICKDATA)0);
+  if (m_pSnapRows != before) m_nSnapBytes = m_pSnapRows ? count * (int)sizeof(KRMD_struOptionSnapshot) : 0;
+  if (r != 0 || !m_pSnapRows || count <= 0) return false;
+  *price = OkdDefaultPrice(reinterpret_cast<KRMD_struOptionSnapshot*>(m_pSnapRows), m_basics.data(), (int)m_basics.size(),
+                           m_param.autoPriceBase, m_param.autoPriceOffset, m_nDecimals);
+  return true;
+}
+
+void CKRDialog_OptBS::PriceFill(bool fromTimer) {
+  if (!m_bFillPending || m_hOptionMarket <= 0) return;
+  (void)fromTimer;
+  int32_t price = 0;
+  if (SnapshotPrice(&price)) m_nDefaultPrice = price;
+  char text[32];
+  if (m_nDefaultPrice > 0) {
+    snprintf(text, sizeof text, m_nDecimals == 4 ? "%.4f" : "%.3f", m_nDefaultPrice / 10000.0);
+    SetDlgItemText(IDC_OPTBS_PRICE, text);
+    m_bFillPending = false;
+    RequestMax();
+  } else if (!Text(IDC_OPTBS_PRICE).IsEmpty()) {
+    m_bFillPending = false;
+    RequestMax();
+  } else if (m_nDefaultPrice == 0) {
+    SetDlgItemText(IDC_OPTBS_PRICE, "");
+  }
+}
+
+void CKRDialog_OptBS::RequestMax() {
+  const int64_t price = OkdPriceOf(Text(IDC_OPTBS_PRICE));
+  if (price <= 0 || !m_selected.szOptionCode[0] || m_hTrade <= 0) return;
+  CKROptionReqFun0200 full;
+  memset(&full, 0, sizeof full);
+  full.nMarket = KrOptionExchangeOfMarket(m_selected.nMarket);
+  FillAccount(full);
+  CKROptionReqFun0202 row;
+  memset(&row, 0, sizeof row);
+  memcpy(&row, &full, offsetof(CKROptionReqFun0202, szContractCode));
+  row.nMarket = full.nMarket;
+  memcpy(row.szContractCode, m_selected.szOptionCode, sizeof row.szContractCode);
+  row.nTradeType = m_nSide;
+  row.cOpenClose = '0';
+  row.cCovered = m_param.sellAsCoveredOpen == 1 && m_nSide == 2 ? '1' : '0';
+  row.nPriceType = 1;
+  row.llPrice = price;
+  KR_SendRequest(m_hWnd, 140202, KR_OKD_TRADE_ANSWER, m_hTrade, reinterpret_cast<char*>(&row), 1, nullptr, 0, nullptr, 0);
+}
+
+bool CKRDialog_OptBS::ReadPositions(KrOptionPositionTotals* out, const char* code) {
+  *out = KrOptionPositionTotals();
+  if (m_hTrade <= 0) return false;
+  char* rows = nullptr;
+  int count = 0;
+  if (KR_GetAns(140302, m_hTrade, rows, count, 0, 0, 0) != 0) {
+    delete[] rows;
+    return false;
+  }
+  *out = KrOptionPositionsOf(reinterpret_cast<CKROptionAnsFun0302*>(rows), count, code);
+  delete[] rows;
+  return true;
+}
+
+void CKRDialog_OptBS::ShowQuantities() {
+  if (!m_selected.szOptionCode[0]) return;
+  KrOptionPositionTotals p;
+  ReadPositions(&p, m_selected.szOptionCode);
+  char a[96], b[96];
+  if (m_nSide == 2) {
+    snprintf(a, sizeof a, "可平买:%lld", (long long)p.availLong);
+    snprintf(b, sizeof b, "可卖数:%lld    持卖数:%lld", (long long)m_llMaxQty, (long long)p.totalShortCovered);
+  } else {
+    snprintf(a, sizeof a, "可平卖:%lld", (long long)(p.availShort + p.availCovered));
+    snprintf(b, sizeof b, "可买数:%lld\t 持买数:%lld", (long long)m_llMaxQty, (long long)p.totalLong);
+  }
+  SetDlgItemText(IDC_OPTBS_CLOSABLE, a);
+  SetDlgItemText(IDC_OPTBS_AVAIL, b);
+}
+
+void CKRDialog_OptBS::OnTimer(UINT_PTR id) {
+  if (m_bInTimer) return;
+  m_bInTimer = true;
+  if (id == kTimerFill) {
+    FindServers();
+    PriceFill(true);
+    ShowQuantities();
+    if (m_codes.empty() || m_basics.empty()) LoadLists();
+  } else if (id == kTimerReprice && m_param.autoPrice && m_bAutoReprice && m_hOptionMarket > 0) {
+    int32_t price = 0;
+    if (SnapshotPrice(&price)) m_nDefaultPrice = price;
+    if (m_nDefaultPrice > 0) {
+      char text[32];
+      snprintf(text, sizeof text, m_nDecimals == 4 ? "%.4f" : "%.3f", m_nDefaultPrice / 10000.0);
+      SetDlgItemText(IDC_OPTBS_PRICE, text);
+      if (::GetFocus() == GetDlgItem(IDC_OPTBS_PRICE)->m_hWnd) FocusControl(IDC_OPTBS_PRICE);
+      RequestMax();
+      m_bAutoReprice = false;
+    }
+  }
+  m_bInTimer = false;
+}
+
+void CKRDialog_OptBS::OnPriceChange() {
+  m_bAutoReprice = false;
+  // The maximum quantity follows the price as it now reads.
+  if (GetFocus() == GetDlgItem(IDC_OPTBS_PRICE)) RequestMax();
+}
+
+CString CKRDialog_OptBS::Text(int id) const {
+  CString s;
+  GetDlgItemText(id, s);
+  return s;
+}
+
+void CKRDialog_OptBS::FocusControl(int id) {
+  CWnd* w = GetDlgItem(id);
+  if (!w) return;
+  if (id == IDC_OPTBS_QTY && ::GetFocus() == w->m_hWnd) {
+    char text[32];
+    if (m_param.autoAmount == 2 && m_llMaxQty != 0) {
+      snprintf(text, sizeof text, "%d", (int)m_llMaxQty);
+      SetDlgItemText(IDC_OPTBS_QTY, text);
+    } else if (m_param.autoAmount == 1) {
+      snprintf(text, sizeof text, "%d", m_param.fixedAmount);
+      SetDlgItemText(IDC_OPTBS_QTY, text);
+    }
+  }
+  w->SetFocus();
+  if (id == IDC_OPTBS_PRICE) {
+    int s = 0, e = 0;
+    if (OkdPriceSelection(Text(id), &s, &e)) w->SendMessage(EM_SETSEL, (WPARAM)s, (LPARAM)e);
+  } else {
+    w->SendMessage(EM_SETSEL, 0, -1);
+  }
+}
+
+void CKRDialog_OptBS::FocusBySetting(int setting) {
+  if (setting == 0) FocusControl(IDC_OPTBS_CODE);
+  else if (setting == 1) FocusControl(IDC_OPTBS_PRICE);
+  else if (setting == 2) FocusControl(IDC_OPTBS_QTY);
+}
+
+void CKRDialog_OptBS::ResetFocus() {
+  if (m_param.amountBeforePrice == 1 || IsDlgButtonChecked(IDC_OPTBS_LOCK)) FocusControl(IDC_OPTBS_PRICE);
+  else FocusControl(IDC_OPTBS_QTY);
+}
+
+void CKRDialog_OptBS::SetHighlighted(bool on) {
+  m_bHighlighted = on;
+  Invalidate();
+}
+
+void CKRDialog_OptBS::Navigate(bool forward, bool fromEnter) {
+  HWND focus = ::GetFocus();
+  int at = -1;
+  for (size_t i = 0; i < m_nav.size(); ++i) {
+    CWnd* w = GetDlgItem(m_nav[i].first);
+    if (w && w->m_hWnd == focus) at = (int)i;
+  }
+  if (at < 0) return;
+  auto usable = [&](size_t i) {
+    CWnd* w = GetDlgItem(m_nav[i].first);
+    return (m_nav[i].second == 0 || m_nav[i].second == 3) && w && w->IsWindowEnabled();
+  };
+  if (!forward) {
+    for (int i = at - 1; i >= 0; --i)
+      if (usable((size_t)i)) {
+        FocusControl(m_nav[(size_t)i].first);
+        return;
+      }
+    return;
+  }
+  if (m_nav[(size_t)at].first == IDC_OPTBS_CODE) {
+    CodeEntry(Text(IDC_OPTBS_CODE));
+    m_strToldCode = Text(IDC_OPTBS_CODE);  // kept valid until the next such message
+    if (GetParent()) GetParent()->PostMessage(KR_OKD_CODE_TO_PARENT, 0, (LPARAM)(LPCSTR)m_strToldCode);
+    m_bAutoReprice = true;
+  }
+  for (size_t i = (size_t)at + 1; i < m_nav.size(); ++i)
+    if (usable(i)) {
+      FocusControl(m_nav[i].first);
+      return;
+    }
+  if (fromEnter) PlaceOrder();
+}
+
+bool CKRDialog_OptBS::StepKey(UINT key) {
+  HWND focus = ::GetFocus();
+  const bool price = GetDlgItem(IDC_OPTBS_PRICE)->m_hWnd == focus, qty = GetDlgItem(IDC_OPTBS_QTY)->m_hWnd == focus;
+  if (!price && !qty) return false;
+  for (const KR_struShortCutHotKeyTrd& s : m_shortcuts) {
+    if (s.key != (int)key) continue;
+    std::string out;
+    if (price && (s.action == KR_HOTKEY_PRICE_UP || s.action == KR_HOTKEY_PRICE_DOWN)) {
+      if (OkdStepPrice(Text(IDC_OPTBS_PRICE), m_nDecimals, s.action == KR_HOTKEY_PRICE_UP, s.step, &out)) {
+        SetDlgItemText(IDC_OPTBS_PRICE, out.c_str());
+        SendDlgItemMessage(IDC_OPTBS_PRICE, EM_SETSEL, 0, -1);
+        SendDlgItemMessage(IDC_OPTBS_PRICE, EM_SCROLLCARET, 0, 0);
+      }
+      return true;
+    }
+    if (qty && (s.action == KR_HOTKEY_AMOUNT_UP || s.action == KR_HOTKEY_AMOUNT_DOWN)) {
+      if (OkdStepQuantity(Text(IDC_OPTBS_QTY), s.action == KR_HOTKEY_AMOUNT_UP, s.step, &out)) {
+        SetDlgItemText(IDC_OPTBS_QTY, out.c_str());
+        SendDlgItemMessage(IDC_OPTBS_QTY, EM_SETSEL, 0, -1);
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+BOOL CKRDialog_OptBS::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) {
+    const UINT key = (UINT)pMsg->wParam;
+    const int modifier = GetKeyState(VK_MENU) < 0 ? 18 : GetKeyState(VK_SHIFT) < 0 ? 16 : GetKeyState(VK_CONTROL) < 0 ? 17 : 0;
+    if (m_hMain && ::GetFocus()) ::PostMessage(m_hMain, KR_OKD_KEY_TO_MAIN, (WPARAM)modifier, (LPARAM)key);
+    int up = -1, down = -1;
+    for (const KR_struShortCutHotKeyTrd& s : m_shortcuts) {
+      if (s.action == KR_HOTKEY_FOCUS_UP && up < 0) up = s.key;
+      if (s.action == KR_HOTKEY_FOCUS_DOWN && down < 0) down = s.key;
+    }
+    if (key == VK_RETURN) {
+      Navigate(true, true);
+      return TRUE;
+    }
+    if ((int)key == down) {
+      Navigate(true, false);
+      return TRUE;
+    }
+    if ((int)key == up) {
+      Navigate(false, false);
+      return TRUE;
+    }
+    if (StepKey(key)) return TRUE;
+  }
+  return CDialogEx::PreTranslateMessage(pMsg);
+}
+
+void CKRDialog_OptBS::OnLock() {
+  if (IsDlgButtonChecked(IDC_OPTBS_LOCK)) {
+    if (!Text(IDC_OPTBS_QTY).IsEmpty()) {
+      GetDlgItem(IDC_OPTBS_QTY)->EnableWindow(FALSE);
+      return;
+    }
+    CheckDlgButton(IDC_OPTBS_LOCK, BST_UNCHECKED);
+    Tip("请输入正确的委托数量,再锁定", nullptr);
+    FocusControl(IDC_OPTBS_QTY);
+    return;
+  }
+  GetDlgItem(IDC_OPTBS_QTY)->EnableWindow(TRUE);
+}
+
+void CKRDialog_OptBS::Tip(const char* text, CWnd* parent) {
+  CKR_Tip_Dlg dlg(parent, IDD_OKD_TIP, IDC_OKD_TIP_TEXT, AfxGetResourceHandle());
+  dlg.SetTipTitle("提示");
+  dlg.SetTipText(text);
+  dlg.m_bShowCancel = 0;
+  dlg.DoModal();
+}
+
+void CKRDialog_OptBS::ErrorDialog(const char* text) {
+  CKR_Tip_Dlg dlg(nullptr, IDD_OKD_ERROR, IDC_OKD_ERROR_TEXT, AfxGetResourceHandle());
+  dlg.SetTipTitle("提示");
+  dlg.SetTipText(text);
+  dlg.m_bShowCancel = 0;
+  dlg.DoModal();
+}
+
+bool CKRDialog_OptBS::FillAccount(CKROptionReqFun0200& row) {
+  CKRZIVeravServerAccountInfo* trades = nullptr;
+  int n = 0;
+  bool ok = false;
+  if (m_hTrade > 0 && KR_ZIVeravGetServerAccoutInfo(trades, n, 0) == 0 && trades) {
+    for (int i = 0; i < n && !ok; ++i) {
+      const CKRZIVeravServerAccountInfo& a = trades[i];
+      if (a.nServerId != m_hTrade || !a.pLoginRows || a.nLoginCount <= 0) continue;
+      ok = krquery::FillOrderAccount(row, a.pLoginRows, a.pHolderRows, a.nHolderCount, nullptr);
+      if (!ok) memcpy(row.Common, a.pLoginRows, sizeof row.Common);
+    }
+  }
+  KR_ZIVeravFreeAccountInfo(trades, n);
+  return ok;
+}
+
+int CKRDialog_OptBS::PlaceOrder() {
+  UpdateData(TRUE);
+  // 1. Input checks.
+  if (!MarketUp(m_hOptionMarket) || !TradeUp(m_hTrade)) {
+    Tip(kServersDown, nullptr);
+    ResetFocus();
+    return -1;
+  }
+  const CString priceText = Text(IDC_OPTBS_PRICE), qtyText = Text(IDC_OPTBS_QTY);
+  OkdInputCheck check;
+  check.tradeCode = m_selected.szTradeCode;
+  check.contractCode = m_selected.szOptionCode;
+  check.priceText = priceText;
+  check.quantityText = qtyText;
+  check.decimals = m_nDecimals;
+  check.split = m_param.autoSplit != 0;
+  check.maxPerOrder = m_param.maxOrderAmount;
+  check.limitCheck = m_hOptionMarket > 0;
+  check.basic = Basic(m_selected.szTradeCode);
+  std::string message;
+  const OkdFocus focus = OkdCheckInput(check, &message);
+  if (!message.empty()) {
+    Tip(message.c_str(), nullptr);
+    const int id = focus == OKD_FOCUS_CODE ? IDC_OPTBS_CODE : focus == OKD_FOCUS_QUANTITY ? IDC_OPTBS_QTY : IDC_OPTBS_PRICE;
+    CWnd* w = GetDlgItem(id);
+    FocusControl(w && w->IsWindowEnabled() ? id : IDC_OPTBS_PRICE);
+    return -1;
+  }
+  CKROptionReqFun0200 tmpl;
+  memset(&tmpl, 0, sizeof tmpl);
+  tmpl.llQuantity = _atoi64(qtyText);
+  tmpl.llPrice = OkdPriceOf(priceText);
+  tmpl.nMarket = KrOptionExchangeOfMarket(m_selected.nMarket);
+  memcpy(tmpl.szContractCode, m_selected.szOptionCode, sizeof tmpl.szContractCode);
+  const char* mode = m_nSide == 2 ? "限价卖出" : "限价买入";
+  KRMD_struOptionBasicInfo basic;
+  memset(&basic, 0, sizeof basic);
+  if (const KRMD_struOptionBasicInfo* b = Basic(m_selected.szTradeCode)) basic = *b;
+  else memcpy(basic.szOptionCode, m_selected.szOptionCode, sizeof basic.szOptionCode);
+  // 2. The risk gate, quantity form.
+  char text[300];
+  memset(text, 0, sizeof text);
+  int r = KR_JudgeRiskControl(reinterpret_cast<const char*>(&basic), (int)tmpl.llQuantity, m_nSide, text, 295,
+                              (__int64)basic.iContractUnit, 0);
+  if (r < 1 && text[0] && !(m_param.sellAsCoveredOpen == 1 && m_nSide == 2 && r == -2)) {
+    Tip(text, this);
+    ResetFocus();
+    return 0;
+  }
+  // 3. The underlying price, then the risk gate's underlying form.
+  if (m_hStockMarket > 0) {
+    char* rows = nullptr;
+    int count = 0;
+    if (KR_RADorivuGetMaintianData(m_hStockMarket, 1101, rows, count, 0, m_underlyingKey, 1, (KR_ENUM_TICKDATA)0) == 0 && rows && count > 0) {
+      uint32_t last = 0, prev = 0;
+      memcpy(&last, rows + 88, 4);
+      memcpy(&prev, rows + 72, 4);
+      m_llUnderlyingPrice = last > 0 ? last : prev;
+    }
+    delete[] rows;
+  }
+  memset(text, 0, sizeof text);
+  r = KR_JudgeRiskControl(reinterpret_cast<const char*>(&basic), (__int64)m_llUnderlyingPrice, text, 295);
+  if (r < 1 && text[0]) {
+    Tip(text, this);
+    ResetFocus();
+    return 0;
+  }
+  // 4. The confirmation.
+  if (m_param.confirmOrder) {
+    int kinds = 0, remind = 0;
+    KR_ContractType(reinterpret_cast<const char*>(&basic), (__int64)m_llUnderlyingPrice, kinds, remind);
+    const std::string name(m_selected.szName, strnlen(m_selected.szName, sizeof m_selected.szName));
+    CKR_EntrustSure sure(this);
+    sure.SetTitle("委托下单");
+    sure.SetEntrustText(OkdSummaryText(mode, m_selected.szOptionCode, name.c_str(), tmpl.llQuantity, tmpl.llPrice,
+                                       basic.iContractUnit, m_nDecimals).c_str());
+    const int shown = kinds & remind & 7;
+    std::string warn;
+    if (shown & 1) warn = "严重价外合约";
+    if (shown & 2) warn += warn.empty() ? "合约近期调整" : ";合约近期调整";
+    if (shown & 4) warn += warn.empty() ? "合约临近到期" : ";合约临近到期";
+    sure.SetWarnText(warn.c_str());
+    sure.m_nNoWarning = shown ? 0 : 1;
+    if (sure.DoModal() != IDOK) {
+      ResetFocus();
+      return -1;
+    }
+    if (shown && sure.m_nDontRemind) KR_SetContractPointOut(reinterpret_cast<const char*>(&basic), remind & ~shown);
+  }
+  // 5. The rows: close first unless two-sided positions are allowed, then the own split.
+  KrOptionPositionTotals positions;
+  KrOptionPlanInput plan;
+  plan.side = m_nSide;
+  plan.quantity = tmpl.llQuantity;
+  plan.coveredOpen = m_param.sellAsCoveredOpen == 1;
+  plan.closeCoveredFirst = m_param.closeCoveredFirst != 0;
+  plan.split = m_param.autoSplit != 0;
+  plan.maxPerOrder = m_param.maxOrderAmount;
+  if (m_param.allowBothSides != 1) {
+    if (!ReadPositions(&positions, m_selected.szOptionCode)) {
+      Tip("持仓数据尚未取得,请选择开仓或平仓", this);
+      ResetFocus();
+      return 0;
+    }
+    plan.positions = &positions;
+  }
+  const std::vector<KrOptionPlannedRow> planned = KrOptionPlanRows(plan);
+  std::vector<CKROptionReqFun0200> rows;
+  CKROptionReqFun0200 base = tmpl;
+  if (!FillAccount(base))
+    KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:获取股东代码失败!", "CKRDialog_OptBS::PlaceOrder", __LINE__);
+  for (const KrOptionPlannedRow& p : planned) {
+    CKROptionReqFun0200 row = base;
+    row.nTradeType = m_nSide;
+    row.cOpenClose = p.openClose;
+    row.cCovered = p.covered;
+    row.nPriceType = 1;
+    row.llQuantity = p.quantity;
+    rows.push_back(row);
+  }
+  if (!rows.empty()) {
+    const int pack = KrOptionOrderRowsSendable(rows.data(), (int)rows.size())
+                         ? KR_SendRequest(m_hWnd, 140200, KR_OKD_TRADE_ANSWER, m_hTrade, reinterpret_cast<char*>(rows.data()),
+                                          (int)rows.size(), nullptr, 0, nullptr, 0)
+                         : -1;
+    if (pack > 0) {
+      // Kept until the answer: a request refused as a whole names its rows from here (the last few only).
+      if (m_sent.size() >= 8) m_sent.erase(m_sent.begin());
+      m_sent.push_back({pack, rows});
+    }
+    if (pack <= 0) {
+      KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:委托发送失败", "CKRDialog_OptBS::PlaceOrder", __LINE__);
+      Tip(kServersDown, this);
+    } else {
+      const std::string name(m_selected.szName, strnlen(m_selected.szName, sizeof m_selected.szName));
+      for (const CKROptionReqFun0200& row : rows) {
+        char type[10];
+        snprintf(type, sizeof type, "%s", KrOptionTradeTypeText(row.nTradeType, row.cOpenClose, row.cCovered));
+        char line[256];
+        if (KrOptionSentOrderLine(row.nPriceType, type, m_selected.szOptionCode, name.c_str(), row.llQuantity, row.llPrice,
+                                  false, line, sizeof line))
+          KR_AddLogInfo(kModule, 2, "%s", line);
+      }
+    }
+  }
+  m_bFillPending = true;
+  ResetFocus();
+  return 0;
+}
+
+LRESULT CKRDialog_OptBS::OnTradeAnswer(WPARAM wp, LPARAM) {
+  __KR_AnsHead_Normal head;
+  memset(&head, 0, sizeof head);
+  if (!wp) return 0;
+  memcpy(&head, reinterpret_cast<const void*>(wp), sizeof head);  // the layer's copy: read, never freed
+  char* rows = nullptr;
+  int count = 0;
+  if (head.nFunNo == 140200) {
+    if (KR_GetAns(140200, m_hTrade, rows, count, 0, 0, head.nPackId) != 0 || !rows || count <= 0) {
+      delete[] rows;
+      // A refused request without rows: every row of that request failed with the head's text.
+      if (head.nResult != 0) ReportFailedRequest(head);
+      return 0;
+    }
+    const CKROptionAnsFun0200* a = reinterpret_cast<const CKROptionAnsFun0200*>(rows);
+    for (int i = 0; rows && i < count; ++i) {
+      const std::string err(a[i].szErrText, strnlen(a[i].szErrText, sizeof a[i].szErrText));
+      const std::string code(a[i].szContractCode, strnlen(a[i].szContractCode, sizeof a[i].szContractCode));
+      if (head.nResult == 0 || err.empty()) continue;
+      KR_AddLogInfo(kModule, 7, "委托失败,合约编码:%s,%s ", code.c_str(), err.c_str());
+      ErrorDialog(OkdFailureText(err.c_str(), KrOptionTradeTypeText(a[i].nTradeType, a[i].cOpenClose, a[i].cCovered),
+                                 code.c_str(), a[i].llQuantity, a[i].llPrice).c_str());
+      ResetFocus();
+    }
+    delete[] rows;
+    for (auto it = m_sent.begin(); it != m_sent.end(); ++it)
+      if (it->first == head.nPackId) {
+        m_sent.erase(it);
+        break;
+      }
+    return 1;
+  }
+  if (head.nFunNo == 140202) {
+    if (KR_GetAns(140202, m_hTrade, rows, count, 0, 0, head.nPackId) != 0) {
+      delete[] rows;
+      return 0;
+    }
+    if (rows && count > 0) {
+      const int64_t max = reinterpret_cast<const CKROptionAnsFun0202*>(rows)->llMaxQuantity;
+      if (max != m_llMaxQty) {
+        m_llMaxQty = max;
+        ShowQuantities();
+      }
+      if (m_param.autoAmount == 2 && ::GetFocus() == GetDlgItem(IDC_OPTBS_QTY)->m_hWnd) {
+        char t[32];
+        snprintf(t, sizeof t, "%d", (int)m_llMaxQty);
+        SetDlgItemText(IDC_OPTBS_QTY, t);
+        FocusControl(IDC_OPTBS_QTY);
+      }
+    }
+    delete[] rows;
+    return 1;
+  }
+  return 1;
+}
+
+void CKRDialog_OptBS::ReportFailedRequest(const __KR_AnsHead_Normal& head) {
+  std::vector<CKROptionReqFun0200> sent;
+  for (auto it = m_sent.begin(); it != m_sent.end(); ++it)
+    if (it->first == head.nPackId) {
+      sent.swap(it->second);
+      m_sent.erase(it);
+      break;
+    }
+  const std::string err(head.szResult, strnlen(head.szResult, sizeof head.szResult));
+  for (const CKROptionReqFun0200& row : sent) {
+    const std::string code(row.szContractCode, strnlen(row.szContractCode, sizeof row.szContractCode));
+    KR_AddLogInfo(kModule, 7, "委托失败,合约编码:%s,%s ", code.c_str(), err.c_str());
+    ErrorDialog(OkdFailureText(err.c_str(), KrOptionTradeTypeText(row.nTradeType, row.cOpenClose, row.cCovered),
+                               code.c_str(), row.llQuantity, row.llPrice).c_str());
+    ResetFocus();
+  }
+}
+
+HBRUSH CKRDialog_OptBS::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  HBRUSH hbr = CDialogEx::OnCtlColor(pDC, pWnd, nCtlColor);
+  const int id = pWnd ? pWnd->GetDlgCtrlID() : 0;
+  const bool sell = m_nSide == 2;
+  if (id >= IDC_OPTBS_SIDE && id <= IDC_OPTBS_QTY_LABEL) {
+    pDC->SelectObject(&m_font12);
+    if (m_bHighlighted) {
+      pDC->SetBkColor(sell ? RGB(0, 172, 0) : RGB(255, 73, 85));
+      pDC->SetTextColor(sell ? RGB(255, 255, 255) : RGB(255, 255, 0));
+      return sell ? m_brGreen : m_brRed;
+    }
+    pDC->SetBkColor(RGB(182, 182, 170));
+    pDC->SetTextColor(RGB(0, 0, 0));
+    return m_brGrey;
+  }
+  if (id == IDC_OPTBS_NAME) {
+    pDC->SetBkColor(sell ? RGB(0, 172, 0) : RGB(255, 73, 85));
+    pDC->SetTextColor(RGB(10, 10, 10));
+    return sell ? m_brGreen : m_brRed;
+  }
+  if (id == IDC_OPTBS_FRAME || id == IDC_OPTBS_AVAIL || id == IDC_OPTBS_CLOSABLE) {
+    pDC->SetBkColor(RGB(0, 0, 0));
+    pDC->SetTextColor(RGB(255, 255, 0));
+    return m_brBlack;
+  }
+  if (id == IDC_OPTBS_LOCK || id == IDC_OPTBS_CHOOSE) {
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(RGB(0, 0, 0));
+    pDC->SetBkColor(RGB(15, 179, 178));
+    return m_brTeal;
+  }
+  if (id == IDC_OPTBS_CODE || id == IDC_OPTBS_PRICE || (id == IDC_OPTBS_QTY && !IsDlgButtonChecked(IDC_OPTBS_LOCK))) {
+    pDC->SetBkColor(RGB(0, 0, 170));
+    pDC->SetTextColor(RGB(255, 255, 255));
+    return m_brBlue;
+  }
+  return hbr;
+}
