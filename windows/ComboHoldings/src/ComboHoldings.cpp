@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "CrashDump.h"
+#include "GridFormat.h"
 #include "KrComboHoldings.h"
 #include "KrLegBook.h"
 #include "LogSink.h"
@@ -132,7 +133,7 @@ int CKR_FrontGridCtrlExt::OnUpdateNormalItemParam(int nRow, int nCol, KRGRIDCTRL
   const __KR_ArbPositionHead& h = *HeadOf(record);
   switch (pHead->nType) {
     case 31011:
-      krcombo::PositionNumber(h, pText, KR_GRID_FIELD_MAX + 1);
+      krcombo::PositionNumber(h, pText, kr::grid::KR_GRID_FIELD_MAX + 1);
       break;
     case 31012:
       pText[0] = 0;
@@ -140,7 +141,7 @@ int CKR_FrontGridCtrlExt::OnUpdateNormalItemParam(int nRow, int nCol, KRGRIDCTRL
         int64_t id;
         std::memcpy(&id, m_pCatalogue + i * kCatalogueRecord, 8);
         if (id == h.nReference) {
-          std::strncpy(pText, m_pCatalogue + i * kCatalogueRecord + 8, KR_GRID_FIELD_MAX);
+          std::strncpy(pText, m_pCatalogue + i * kCatalogueRecord + 8, kr::grid::KR_GRID_FIELD_MAX);
           break;
         }
       }
