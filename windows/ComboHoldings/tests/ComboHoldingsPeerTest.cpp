@@ -250,7 +250,7 @@ TEST_F(ComboHoldingsTest, MouseMovesFoldIntoOneReloadPerQueuePass) {
   Grid().SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
   KrWindowTest::PumpFor(300);
   Grid().RedrawWindow();
-  EXPECT_TRUE(SaveScreenshot(top_.m_hWnd, ShotPath("comboholdings.png").c_str()));
+  EXPECT_TRUE(SaveScreenshot(Grid().m_hWnd, ShotPath("ComboHoldings_list.png").c_str()));
 }
 
 }  // namespace
