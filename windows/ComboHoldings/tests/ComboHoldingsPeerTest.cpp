@@ -253,4 +253,84 @@ TEST_F(ComboHoldingsTest, MouseMovesFoldIntoOneReloadPerQueuePass) {
   EXPECT_TRUE(SaveScreenshot(Grid().m_hWnd, ShotPath("ComboHoldings_list.png").c_str()));
 }
 
+// Open orders of the option account at the peer, of one open/close kind, not yet filled.
+static std::vector<KR_PeerOrderInfo> Unfilled(CKR_TestPeer& peer, char openClose) {
+  std::vector<KR_PeerOrderInfo> out;
+  KR_PeerBooks books;
+  if (!peer.ReadBooks("10000003", &books)) return out;
+  for (const KR_PeerOrderInfo& o : books.orders)
+    if (o.openClose == openClose && o.filled < o.quantity && o.cancelled == 0) out.push_back(o);
+  return out;
+}
+
+TEST_F(ComboHoldingsTest, OpenedPositionClosesAtThePeerOncePerLegAndAnswersByState) {
+  CKRWnd_ComboHoldings::SetWorkerPeriodForTest(100);
+  const long long a = MakePosition(1);
+  ASSERT_GT(a, 0);
+  MakeList();
+  list_->SetHomeOrEnd(1);
+  // Open through LegBook, the answers going to the list, which hands them back.
+  ASSERT_TRUE(PumpUntil([&] {
+    KRMD_struOptionSnapshot s;
+    return OptionSnapshot("10000001", &s) && s.nLastPrice > 0 && OptionSnapshot("10000002", &s) && s.nLastPrice > 0;
+  }, 15000)) << "the legs' quotes";
+  ASSERT_EQ(0, OnSendData(a, Inner()->m_hWnd, KR_PRJ_OPEN_START, 1825));
+  ASSERT_TRUE(PumpUntil([&] { return Unfilled(peer_, '0').size() == 2; }, 15000)) << "both legs' opening orders";
+  for (const KR_PeerOrderInfo& o : Unfilled(peer_, '0')) ASSERT_EQ(0, peer_.FillPart("10000003", o.orderNo.c_str(), o.quantity));
+  ASSERT_TRUE(PumpUntil([&] { return Head(a).nStatus == 8; }, 30000)) << "opened";
+  ASSERT_TRUE(PumpUntil([&] { Inner()->Reload(); return Grid().GetItemText(1, 4) == CString("建仓完成"); }));
+
+  // Close by hand, answered OK: one closing order per leg.
+  AnswerDialog("平仓确认", IDOK);
+  Inner()->PostMessage(WM_KR_POSITIONACTION, 1, 1);
+  ASSERT_TRUE(PumpUntil([&] { return Unfilled(peer_, '1').size() == 2; }, 15000)) << "one close order per leg";
+  KrWindowTest::PumpFor(300);
+  EXPECT_EQ(2u, Unfilled(peer_, '1').size());
+  const int state = Head(a).nStatus;
+  EXPECT_TRUE(state >= 9 && state <= 15) << state;
+
+  // Closing under way: the button answers with its box; a met condition reports -2 and sends nothing.
+  AnswerMessageBox("平仓确认", IDOK);
+  Inner()->PostMessage(WM_KR_POSITIONACTION, 1, 1);
+  ASSERT_TRUE(PumpUntil([&] {
+    for (auto& m : ModalLog())
+      if (m.kind == AFX_MODAL_MESSAGEBOX && m.text == "已经进行平仓操作，不能再进行平仓操作") return true;
+    return false;
+  }));
+  __KR_BasketStock* legs = nullptr;
+  int n = 0;
+  ASSERT_EQ(0, OnGetArbComb(a, KR_COMBPOS_FIRST, legs, n));
+  ASSERT_GT(n, 0);
+  char code[33] = {};
+  std::memcpy(code, legs[0].szCode, 32);
+  delete[] legs;
+  krcombo::MonitorSettings always;
+  always.compare = 1;  // ">"
+  always.threshold = -100;
+  KR_ComboHoldingsContext().monitored.Put(a, krcombo::MakeMonitorEntry(always, code));
+  ASSERT_TRUE(PumpUntil([&] { return !top_.infos.empty(); }, 10000));
+  EXPECT_EQ(krcombo::Low32(a), top_.infos[0].first);
+  EXPECT_EQ(-2, top_.infos[0].second);
+  EXPECT_EQ(2u, Unfilled(peer_, '1').size()) << "nothing more sent";
+
+  // Closed: the box says so, a met condition reports -1.
+  for (const KR_PeerOrderInfo& o : Unfilled(peer_, '1')) ASSERT_EQ(0, peer_.FillPart("10000003", o.orderNo.c_str(), o.quantity));
+  ASSERT_TRUE(PumpUntil([&] { return Head(a).nStatus == 16; }, 30000)) << "closed";
+  top_.infos.clear();
+  KR_ComboHoldingsContext().monitored.Put(a, krcombo::MakeMonitorEntry(always, code));
+  ASSERT_TRUE(PumpUntil([&] { return !top_.infos.empty(); }, 10000));
+  EXPECT_EQ(-1, top_.infos[0].second);
+  AnswerMessageBox("平仓确认", IDOK);
+  Inner()->PostMessage(WM_KR_POSITIONACTION, 1, 1);
+  ASSERT_TRUE(PumpUntil([&] {
+    for (auto& m : ModalLog())
+      if (m.kind == AFX_MODAL_MESSAGEBOX && m.text == "平仓已完成") return true;
+    return false;
+  }));
+  Inner()->Reload();
+  Grid().RedrawWindow();
+  EXPECT_TRUE(SaveScreenshot(Grid().m_hWnd, ShotPath("ComboHoldings_closed.png").c_str()));
+  CKRWnd_ComboHoldings::SetWorkerPeriodForTest(1500);
+}
+
 }  // namespace
