@@ -40,7 +40,6 @@
 #define WM_KR_POSITIONDELETE (WM_USER + 11477)    // 12501: the grid's menu "删除"
 #define WM_KR_POSITIONINFO (WM_USER + 18976)      // 20000: to the manage page and the strategy window
 #define WM_KR_POSITIONAUTOCLOSE (WM_USER + 18977) // worker -> its list: wParam PositionMonitorEntry* (new), lParam low id
-#define WM_KR_POSITIONRELOAD (WM_USER + 18978)    // a reload folded from (3, row) moves
 
 enum {
   KR_IDD_MONITORSURE = 5001,
@@ -59,6 +58,7 @@ enum {
   KR_COMBO_GRID_ID = 800000,
   KR_COMBO_INNER_ID = 10000,
   KR_COMBO_TIMER = 10001,
+  KR_COMBO_RELOAD_TIMER = 10002,  // folds the reloads of mouse moves, at most one per 100 ms
 };
 
 // ---- the shared dialogs --------------------------------------------------------------------------------
@@ -232,7 +232,6 @@ class COMBOHOLDINGS_API CKRWnd_ComboHoldings : public CWnd {
   afx_msg LRESULT OnPositionDelete(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnTradeAnswer(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnAutoClose(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnFoldedReload(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
   void Announce(int row);

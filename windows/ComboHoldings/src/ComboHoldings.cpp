@@ -219,7 +219,6 @@ ON_MESSAGE(WM_KR_POSITIONREFRESH, OnPositionRefresh)
 ON_MESSAGE(WM_KR_POSITIONDELETE, OnPositionDelete)
 ON_MESSAGE(WM_KR_TRADEANSWER, OnTradeAnswer)
 ON_MESSAGE(WM_KR_POSITIONAUTOCLOSE, OnAutoClose)
-ON_MESSAGE(WM_KR_POSITIONRELOAD, OnFoldedReload)
 END_MESSAGE_MAP()
 
 CKRWnd_ComboHoldings::CKRWnd_ComboHoldings() {
@@ -341,6 +340,7 @@ bool CKRWnd_ComboHoldings::StopWorker(DWORD ms) {
 void CKRWnd_ComboHoldings::OnDestroy() {
   StopWorker(kWorkerStopBound);
   KillTimer(KR_COMBO_TIMER);
+  KillTimer(KR_COMBO_RELOAD_TIMER);
   // Met entries posted but not handled: their copies are freed here.
   MSG msg;
   while (::PeekMessageA(&msg, m_hWnd, WM_KR_POSITIONAUTOCLOSE, WM_KR_POSITIONAUTOCLOSE, PM_REMOVE))
@@ -364,6 +364,12 @@ void CKRWnd_ComboHoldings::OnShowWindow(BOOL bShow, UINT nStatus) {
 }
 
 void CKRWnd_ComboHoldings::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent == KR_COMBO_RELOAD_TIMER) {
+    KillTimer(KR_COMBO_RELOAD_TIMER);
+    m_gate.Begin();
+    Reload();
+    return;
+  }
   if (nIDEvent != KR_COMBO_TIMER) {
     CWnd::OnTimer(nIDEvent);
     return;
@@ -457,16 +463,11 @@ LRESULT CKRWnd_ComboHoldings::OnPositionAction(WPARAM wParam, LPARAM lParam) {
       SwitchMonitor(row);
       break;
     case 3:
-      // Mouse moves over the buttons: one reload per pass of the queue, however many moves came.
-      if (m_gate.Request()) PostMessage(WM_KR_POSITIONRELOAD, 0, 0);
+      // Mouse moves over the buttons: the first one arms a 100 ms timer and the moves until it fires are folded
+      // into its one reload (the hover itself is redrawn by the cell at once).
+      if (m_gate.Request()) SetTimer(KR_COMBO_RELOAD_TIMER, 100, nullptr);
       break;
   }
-  return 0;
-}
-
-LRESULT CKRWnd_ComboHoldings::OnFoldedReload(WPARAM, LPARAM) {
-  m_gate.Begin();
-  Reload();
   return 0;
 }
 

@@ -230,18 +230,54 @@ TEST_F(ComboHoldingsTest, WorkerClosesAMetPositionOnceAndStopsWithItsList) {
   CKRWnd_ComboHoldings::SetWorkerPeriodForTest(1500);
 }
 
-TEST_F(ComboHoldingsTest, MouseMovesFoldIntoOneReloadPerQueuePass) {
+TEST_F(ComboHoldingsTest, MouseMovesFoldIntoAtMostTenReloadsASecond) {
   for (int i = 0; i < 3; ++i) ASSERT_GT(MakePosition(1), 0);
+  // 100 positions in all (the rest without legs): the reload copies every head.
+  for (int i = 0; i < 97; ++i) {
+    __KR_ArbPositionHead* h = nullptr;
+    ASSERT_EQ(0, OnCreateArb(2, h));
+    delete h;
+  }
   MakeList();
   list_->SetHomeOrEnd(1);
-  const long before = Inner()->m_nReloads;
+  ASSERT_EQ(100, Grid().GetRecordCount());
+  long before = Inner()->m_nReloads;
   for (int i = 0; i < 50; ++i) Inner()->PostMessage(WM_KR_POSITIONACTION, 3, 1);
-  KrWindowTest::PumpFor(200);
-  const long reloads = Inner()->m_nReloads - before;
-  std::printf("50 moves posted at once: %ld reloads (one per move: 50), %ld requests\n", reloads,
-              Inner()->m_gate.requests());
-  EXPECT_GE(reloads, 1);
-  EXPECT_LE(reloads, 3);
+  ASSERT_TRUE(PumpUntil([&] { return Inner()->m_nReloads > before; }, 2000));
+  KrWindowTest::PumpFor(150);
+  EXPECT_EQ(1, Inner()->m_nReloads - before) << "50 moves at once: one reload";
+
+  // 50 moves a second for 5 s; the one-reload-per-move rule in the same run as the baseline.
+  auto cpuMs = [] {
+    FILETIME c, e, k, u;
+    ::GetThreadTimes(::GetCurrentThread(), &c, &e, &k, &u);
+    return ((static_cast<ULONGLONG>(k.dwHighDateTime) << 32 | k.dwLowDateTime) +
+            (static_cast<ULONGLONG>(u.dwHighDateTime) << 32 | u.dwLowDateTime)) / 10000.0;
+  };
+  auto run = [&](bool folded, long& reloads, double& share) {
+    const long r0 = Inner()->m_nReloads;
+    const double c0 = cpuMs();
+    const DWORD t0 = ::GetTickCount();
+    for (int i = 0; i < 250; ++i) {
+      if (folded) Inner()->PostMessage(WM_KR_POSITIONACTION, 3, 1);
+      else Inner()->Reload();
+      while (::GetTickCount() - t0 < static_cast<DWORD>((i + 1) * 20)) KrWindowTest::PumpFor(2);
+    }
+    KrWindowTest::PumpFor(150);
+    reloads = Inner()->m_nReloads - r0;
+    share = 100.0 * (cpuMs() - c0) / (::GetTickCount() - t0);
+  };
+  long folded = 0, perMove = 0;
+  double foldedShare = 0, perMoveShare = 0;
+  run(true, folded, foldedShare);
+  run(false, perMove, perMoveShare);
+  std::printf("100 positions, 50 moves/s for 5 s: folded %ld reloads (%.1f/s), window thread %.1f%% CPU; "
+              "one per move %ld reloads, %.1f%% CPU\n",
+              folded, folded / 5.0, foldedShare, perMove, perMoveShare);
+  RecordProperty("folded_reloads", std::to_string(folded));
+  RecordProperty("per_move_reloads", std::to_string(perMove));
+  EXPECT_LE(folded, 5 * 10 + 2) << "at most ten a second";
+  EXPECT_GE(perMove, 250);
 
   // Screenshot: one monitored, hovered buttons.
   KR_ComboHoldingsContext().monitored.Put(reinterpret_cast<const __KR_ArbPositionHead*>(Grid().GetRecord(2))->nId,

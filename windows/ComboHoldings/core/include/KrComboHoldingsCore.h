@@ -119,8 +119,8 @@ class MonitorMap {
   std::map<int64_t, PositionMonitorEntry> entries_;
 };
 
-// Reload requests folded into one queued reload: Request() says whether a message must be posted (none is
-// queued), Begin() is called by the handler of that message.
+// Reload requests folded into one pending reload: Request() says whether the reload must be armed (none is
+// pending), Begin() is called when the armed reload runs.
 class ReloadGate {
  public:
   bool Request();
