@@ -242,10 +242,12 @@ class COMBOHOLDINGS_API CKRWnd_ComboHoldings : public CWnd {
   static unsigned __stdcall WorkerMain(void* self);
   void WorkerLoop();
 
-  CKROptionAnsFun0200* m_pOrderAns = nullptr;
-  int m_nOrderAns = 0;
-  CKROptionAnsFun0201* m_pCancelAns = nullptr;
-  int m_nCancelAns = 0;
+  template <class Row>
+  int FetchAnswer(int funNo, __int64 packId, Row*& rows, int& bytes);
+  CKROptionAnsFun0200* m_pOrderAns = nullptr;  // 210-byte rows, kept between answers
+  int m_nOrderBytes = 0;                       // bytes the buffer is known to hold
+  CKROptionAnsFun0201* m_pCancelAns = nullptr;  // 172-byte rows
+  int m_nCancelBytes = 0;
   CKRZIVeravServerAccountInfo* m_pAccounts = nullptr;
   int m_nAccounts = 0;
   std::shared_ptr<KrComboWorkerShared> m_pWorker;  // the worker's events and target, shared with it

@@ -546,29 +546,29 @@ LRESULT CKRWnd_ComboHoldings::OnPositionDelete(WPARAM, LPARAM) {
   return 0;
 }
 
+// The rows of one answer into the kept buffer: the pipe reuses it while the bytes it really holds suffice,
+// else frees it and hands out a larger one, whose size is then known. The row count.
+template <class Row>
+int CKRWnd_ComboHoldings::FetchAnswer(int funNo, __int64 packId, Row*& rows, int& bytes) {
+  char* buf = reinterpret_cast<char*>(rows);
+  int count = 0;
+  if (KR_GetAns(funNo, m_nServer, buf, count, buf ? bytes : 0, 0, packId) != 0) count = 0;
+  if (buf != reinterpret_cast<char*>(rows)) bytes = buf ? count * static_cast<int>(sizeof(Row)) : 0;
+  rows = reinterpret_cast<Row*>(buf);
+  return rows ? count : 0;
+}
+
 LRESULT CKRWnd_ComboHoldings::OnTradeAnswer(WPARAM wParam, LPARAM) {
   if (!wParam) return 1;
   __KR_AnsHead_Normal head;
   std::memcpy(&head, reinterpret_cast<const void*>(wParam), sizeof head);
   if (m_nServer < 0) FindServer();
   if (head.nFunNo == 140200) {
-    char* rows = reinterpret_cast<char*>(m_pOrderAns);
-    int count = m_nOrderAns;
-    KR_GetAns(140200, m_nServer, rows, count, m_nOrderAns * static_cast<int>(sizeof(CKROptionAnsFun0200)), 0,
-              head.nPackId);
-    if (rows != reinterpret_cast<char*>(m_pOrderAns)) delete[] m_pOrderAns;
-    m_pOrderAns = reinterpret_cast<CKROptionAnsFun0200*>(rows);
-    m_nOrderAns = rows ? count : 0;
-    OnSetTradeCombData(head.nPackId, &head, m_pOrderAns, m_nOrderAns);
+    const int n = FetchAnswer(140200, head.nPackId, m_pOrderAns, m_nOrderBytes);
+    OnSetTradeCombData(head.nPackId, &head, m_pOrderAns, n);
   } else if (head.nFunNo == 140201) {
-    char* rows = reinterpret_cast<char*>(m_pCancelAns);
-    int count = m_nCancelAns;
-    KR_GetAns(140201, m_nServer, rows, count, m_nCancelAns * static_cast<int>(sizeof(CKROptionAnsFun0201)), 0,
-              head.nPackId);
-    if (rows != reinterpret_cast<char*>(m_pCancelAns)) delete[] m_pCancelAns;
-    m_pCancelAns = reinterpret_cast<CKROptionAnsFun0201*>(rows);
-    m_nCancelAns = rows ? count : 0;
-    OnSetTradeCombData(head.nPackId, &head, m_pCancelAns, m_nCancelAns);
+    const int n = FetchAnswer(140201, head.nPackId, m_pCancelAns, m_nCancelBytes);
+    OnSetTradeCombData(head.nPackId, &head, m_pCancelAns, n);
   }
   return 1;
 }

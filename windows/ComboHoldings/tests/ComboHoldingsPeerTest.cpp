@@ -182,6 +182,10 @@ TEST_F(ComboHoldingsTest, WorkerClosesAMetPositionOnceAndStopsWithItsList) {
   ASSERT_GT(a, 0);
   MakeList();
   list_->SetHomeOrEnd(1);
+  // A second list of the module: two workers over the one map.
+  CKR_Clt_ComboHoldings second;
+  ASSERT_TRUE(second.Create(nullptr, "头寸", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 200), &manage_, 30021));
+  ASSERT_TRUE(second.Inner()->WorkerRunning());
   // The monitor dialog runs for real: an empty threshold is refused, then "> -100" holds at once.
   AllowReal(AFX_MODAL_DIALOG);
   bool refused = false;
@@ -212,14 +216,27 @@ TEST_F(ComboHoldingsTest, WorkerClosesAMetPositionOnceAndStopsWithItsList) {
   ASSERT_EQ(1u, top_.infos.size());
   EXPECT_EQ(krcombo::Low32(a), top_.infos[0].first);
   // Never opened: LegBook has nothing to close and refuses, which the list reports as not sent.
-  EXPECT_TRUE(top_.infos[0].second == 0 || top_.infos[0].second == -3) << top_.infos[0].second;
+  EXPECT_EQ(-3, top_.infos[0].second);
   KrWindowTest::PumpFor(400);
-  EXPECT_EQ(1u, top_.infos.size()) << "closed once";
+  EXPECT_EQ(1u, top_.infos.size()) << "closed once, by one of the two lists";
+  second.DestroyWindow();
 
-  // A monitored entry of a deleted position: removed, nothing posted.
+  // A met entry of a position no longer in LegBook: taken from the map, nothing sent, nothing posted.
   top_.infos.clear();
-  KR_ComboHoldingsContext().monitored.Put(a + 1000, krcombo::MakeMonitorEntry(krcombo::MonitorSettings(), "x"));
-  KR_ComboHoldingsContext().monitored.Clear();
+  __KR_BasketStock* legs = nullptr;
+  int n = 0;
+  ASSERT_EQ(0, OnGetArbComb(a, KR_COMBPOS_FIRST, legs, n));
+  ASSERT_GT(n, 0);
+  char code[33] = {};
+  std::memcpy(code, legs[0].szCode, 32);
+  delete[] legs;
+  krcombo::MonitorSettings always;
+  always.compare = 1;
+  always.threshold = -100;
+  KR_ComboHoldingsContext().monitored.Put(a + 1000, krcombo::MakeMonitorEntry(always, code));
+  ASSERT_TRUE(PumpUntil([&] { return KR_ComboHoldingsContext().monitored.Count() == 0; }, 10000));
+  KrWindowTest::PumpFor(300);
+  EXPECT_TRUE(top_.infos.empty());
   // Destroying the list ends its worker within the bound.
   ASSERT_TRUE(Inner()->WorkerRunning());
   const auto t0 = std::chrono::steady_clock::now();
