@@ -87,6 +87,23 @@ class ComboHoldingsTest : public KrTradeWindowTest {
     OnGetArbPosit(id, h);
     return h;
   }
+  // The trade code of side 0's first leg, as the list takes it for a monitor entry.
+  static std::string FirstLegCode(long long id) {
+    __KR_BasketStock* legs = nullptr;
+    int n = 0;
+    std::string code;
+    if (OnGetArbComb(id, KR_COMBPOS_FIRST, legs, n) == 0 && legs && n > 0)
+      code.assign(legs[0].szCode, strnlen(legs[0].szCode, sizeof legs[0].szCode));
+    delete[] legs;
+    return code;
+  }
+  // A condition that holds whatever the market: intrinsic value above -100.
+  static krcombo::MonitorSettings AlwaysMet() {
+    krcombo::MonitorSettings s;
+    s.compare = 1;  // ">"
+    s.threshold = -100;
+    return s;
+  }
   static int PositionCount() {
     __KR_ArbPositionHead* heads = nullptr;
     int n = 0;
@@ -223,17 +240,10 @@ TEST_F(ComboHoldingsTest, WorkerClosesAMetPositionOnceAndStopsWithItsList) {
 
   // A met entry of a position no longer in LegBook: taken from the map, nothing sent, nothing posted.
   top_.infos.clear();
-  __KR_BasketStock* legs = nullptr;
-  int n = 0;
-  ASSERT_EQ(0, OnGetArbComb(a, KR_COMBPOS_FIRST, legs, n));
-  ASSERT_GT(n, 0);
-  char code[33] = {};
-  std::memcpy(code, legs[0].szCode, 32);
-  delete[] legs;
-  krcombo::MonitorSettings always;
-  always.compare = 1;
-  always.threshold = -100;
-  KR_ComboHoldingsContext().monitored.Put(a + 1000, krcombo::MakeMonitorEntry(always, code));
+  const std::string code = FirstLegCode(a);
+  ASSERT_FALSE(code.empty());
+  const krcombo::MonitorSettings always = AlwaysMet();
+  KR_ComboHoldingsContext().monitored.Put(a + 1000, krcombo::MakeMonitorEntry(always, code.c_str()));
   ASSERT_TRUE(PumpUntil([&] { return KR_ComboHoldingsContext().monitored.Count() == 0; }, 10000));
   KrWindowTest::PumpFor(300);
   EXPECT_TRUE(top_.infos.empty());
@@ -278,7 +288,11 @@ TEST_F(ComboHoldingsTest, MouseMovesFoldIntoAtMostTenReloadsASecond) {
     for (int i = 0; i < 250; ++i) {
       if (folded) Inner()->PostMessage(WM_KR_POSITIONACTION, 3, 1);
       else Inner()->Reload();
-      while (::GetTickCount() - t0 < static_cast<DWORD>((i + 1) * 20)) KrWindowTest::PumpFor(2);
+      // Sleep until a message or the next move is due, so the thread's CPU time is the work done.
+      for (DWORD now = ::GetTickCount() - t0; now < static_cast<DWORD>((i + 1) * 20); now = ::GetTickCount() - t0) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>((i + 1) * 20) - now, QS_ALLINPUT);
+        KrWindowTest::PumpFor(0);
+      }
     }
     KrWindowTest::PumpFor(150);
     reloads = Inner()->m_nReloads - r0;
@@ -350,17 +364,10 @@ TEST_F(ComboHoldingsTest, OpenedPositionClosesAtThePeerOncePerLegAndAnswersBySta
       if (m.kind == AFX_MODAL_MESSAGEBOX && m.text == "已经进行平仓操作，不能再进行平仓操作") return true;
     return false;
   }));
-  __KR_BasketStock* legs = nullptr;
-  int n = 0;
-  ASSERT_EQ(0, OnGetArbComb(a, KR_COMBPOS_FIRST, legs, n));
-  ASSERT_GT(n, 0);
-  char code[33] = {};
-  std::memcpy(code, legs[0].szCode, 32);
-  delete[] legs;
-  krcombo::MonitorSettings always;
-  always.compare = 1;  // ">"
-  always.threshold = -100;
-  KR_ComboHoldingsContext().monitored.Put(a, krcombo::MakeMonitorEntry(always, code));
+  const std::string code = FirstLegCode(a);
+  ASSERT_FALSE(code.empty());
+  const krcombo::MonitorSettings always = AlwaysMet();
+  KR_ComboHoldingsContext().monitored.Put(a, krcombo::MakeMonitorEntry(always, code.c_str()));
   ASSERT_TRUE(PumpUntil([&] { return !top_.infos.empty(); }, 10000));
   EXPECT_EQ(krcombo::Low32(a), top_.infos[0].first);
   EXPECT_EQ(-2, top_.infos[0].second);
@@ -370,7 +377,7 @@ TEST_F(ComboHoldingsTest, OpenedPositionClosesAtThePeerOncePerLegAndAnswersBySta
   for (const KR_PeerOrderInfo& o : Unfilled(peer_, '1')) ASSERT_EQ(0, peer_.FillPart("10000003", o.orderNo.c_str(), o.quantity));
   ASSERT_TRUE(PumpUntil([&] { return Head(a).nStatus == 16; }, 30000)) << "closed";
   top_.infos.clear();
-  KR_ComboHoldingsContext().monitored.Put(a, krcombo::MakeMonitorEntry(always, code));
+  KR_ComboHoldingsContext().monitored.Put(a, krcombo::MakeMonitorEntry(always, code.c_str()));
   ASSERT_TRUE(PumpUntil([&] { return !top_.infos.empty(); }, 10000));
   EXPECT_EQ(-1, top_.infos[0].second);
   AnswerMessageBox("平仓确认", IDOK);
