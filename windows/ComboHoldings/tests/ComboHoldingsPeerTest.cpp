@@ -388,6 +388,14 @@ TEST_F(ComboHoldingsTest, OpenedPositionClosesAtThePeerOncePerLegAndAnswersBySta
     return false;
   }));
   Inner()->Reload();
+  // Disabled buttons: a click on the second does nothing (no monitor dialog, no entry).
+  const CPoint second = CKR_GridListCell::SecondButton([&] { CRect rc; Grid().GetCellRect(1, 12, &rc); return rc; }()).CenterPoint();
+  const size_t modals = ModalLog().size();
+  Grid().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(second.x, second.y));
+  Grid().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(second.x, second.y));
+  KrWindowTest::PumpFor(200);
+  EXPECT_EQ(modals, ModalLog().size());
+  EXPECT_EQ(0, KR_ComboHoldingsContext().monitored.Count());
   Grid().RedrawWindow();
   EXPECT_TRUE(SaveScreenshot(Grid().m_hWnd, ShotPath("ComboHoldings_closed.png").c_str()));
   CKRWnd_ComboHoldings::SetWorkerPeriodForTest(1500);
