@@ -230,6 +230,7 @@ make_image() {  # place file fw fh frames recipe arg theme out
     drop)        drop_frames $tag "$fw" "$fh"; strip "$out" $tag 4 ;;
     delete)      delete_frames $tag "$fw" "$fh"; strip "$out" $tag 4 ;;
     tabglyph)    tabglyph_frames $tag "$fw" "$fh" "$arg"; strip "$out" $tag 4 ;;
+    cellbutton)  button_frames $tag "$fw" "$fh" "${arg#*:}"; convert "$work/$tag-${arg%%:*}.png" "${STABLE[@]}" "PNG32:$out" ;;  # arg "state:label", one state of a button
     dot)
         convert -size "${fw}x${fh}" xc:none -fill "$arg" -stroke '#00000040' -draw "circle 4.5,4.5 4.5,0.5" \
             -fill '#FFFFFFA0' -stroke none -draw "circle 3.5,3.5 3.5,2.5" "${STABLE[@]}" "PNG32:$out" ;;

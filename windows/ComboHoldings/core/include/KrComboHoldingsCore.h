@@ -1,0 +1,135 @@
+// ComboHoldingsCore: the position list's rules without windows, for the ComboHoldings window library and
+// StrategyDesk's copy of the shared dialogs and cell. Pure functions over LegBook's records: which row stays
+// highlighted after a reload, the row SetHomeOrEnd picks, the state texts, the question before a close, the
+// Delta/Theta figures, the code tables of the monitor and close dialogs and the threshold rule, the monitor
+// entry, the automatic-close result by state, and the monitored-positions map with the worker's test pass
+// (one lock; a met entry leaves the map in the step that found it, so no position closes twice).
+// No Windows header: it builds for the program and natively, and its tables run in both.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "KrLegBookRecords.h"
+
+namespace krcombo {
+
+// ---- code tables of the dialogs (index = position in the combo box)
+struct CodeItem {
+  const char* text;
+  int code;
+};
+extern const CodeItem kPriceTypes[13];   // "涨停价" 0, "卖5" 3 .. "卖1" 7, "最新" 2, "买1" 8 .. "买5" 12, "跌停价" 1
+extern const CodeItem kPriceOffsets[11];  // "上浮20单位" 5 .. "不浮动" 0 .. "下浮20单位" -5
+extern const CodeItem kCompares[5];       // ">" 1, "≥" 2, "=" 3, "≤" 4, "<" 5
+const int kDefaultPriceTypeIndex = 6;     // "最新", code 2
+const int kDefaultOffsetIndex = 5;        // "不浮动", code 0
+const int kDefaultCompareIndex = 2;       // "=", code 3
+// The code of item `index` of a table, or `fallback` when the index is outside it.
+int CodeAt(const CodeItem* table, int count, int index, int fallback);
+// The comparison sign of code 1..5 (">", "≥", "=", "≤", "<" in GBK), "" for another code.
+const char* CompareText(int code);
+
+// ---- monitor threshold
+// The typed threshold text: false for an empty text or one that is not a number (a lone "-" or "."),
+// which the dialog refuses with "请设定监控阀值". Otherwise *value is the number, plus 1e-7 for the
+// truncating comparisons (codes other than 3); "=" carries the typed value itself.
+bool ParseThreshold(const char* text, int compareCode, double* value);
+extern const char kThresholdMissing[];  // "请设定监控阀值"
+
+// ---- selection after a reload
+struct Selection {
+  int row;        // 1-based highlighted row afterwards, 0 for none
+  bool announce;  // post (1, id of that row) to the grandparent
+};
+// oldRow: the grid's highlighted row before (0 or less for none, possibly beyond the new count);
+// remembered: the id remembered; ids: the reloaded heads' ids. A highlighted row beyond the count falls
+// back to row 1 and is announced. No heads: nothing highlighted, nothing announced.
+Selection AfterReload(int oldRow, int64_t remembered, const int64_t* ids, int count);
+// The row SetHomeOrEnd(n) highlights: 0 the last row, 1..count that row, beyond the count row 1; 0 for
+// an empty list or a negative n.
+int HomeOrEndRow(int n, int count);
+
+// ---- texts
+// The state text of a PRJSTATUS value, or nullptr for another value (the grid's own text stays).
+const char* StateText(int state);
+// "%d-%d" of the creation date and the low 32 bits of the id.
+void PositionNumber(const __KR_ArbPositionHead& head, char* out, int size);
+int32_t Low32(int64_t id);
+
+// ---- closing by hand
+enum CloseStep { kCloseDone, kCloseUnderWay, kCloseAsk };
+struct ClosePrompt {
+  CloseStep step;
+  const char* text;     // the message box text or the question of the close dialog
+  const char* caption;  // "平仓确认"
+};
+ClosePrompt ClosePromptFor(int state);
+
+// ---- figures of the Delta (10) and Theta (11) columns: strategies 5..8 (two legs) sum both sides' figures.
+double DeltaOf(const __KR_ArbPositionHead& head);
+double ThetaOf(const __KR_ArbPositionHead& head);
+bool IsTwoLegStrategy(int64_t strategyId);
+
+// ---- automatic closing
+#pragma pack(push, 1)
+// The 57-byte condition image (LegBook's 25-byte head and room of its own) and the contract of the leg to test.
+struct PositionMonitorEntry {
+  KR_PolicyMonitorParam param;
+  char reserved25[32];
+  char szCode[32];
+};
+#pragma pack(pop)
+static_assert(sizeof(PositionMonitorEntry) == 89, "monitor entry");
+static_assert(offsetof(PositionMonitorEntry, szCode) == 57, "");
+
+// The monitor settings of the module (and StrategyDesk's own record of the same fields).
+struct MonitorSettings {
+  int priceType = 2;
+  int priceOffset = 0;
+  int quantityKind = 0;  // 0 intrinsic value, 1 underlying price
+  int compare = 3;
+  double threshold = 0;
+};
+PositionMonitorEntry MakeMonitorEntry(const MonitorSettings& s, const char* code32);
+// The closing trade type of a met condition or of the close dialog.
+__KR_TradeType CloseTradeType(int priceType, int priceOffset);
+// The result of an automatic close by the position's state: -1 closed, -2 closing under way, 0 send.
+int AutoCloseResult(int state);
+
+// The monitored positions of the module, shared by every list and its worker behind one lock.
+class MonitorMap {
+ public:
+  void Put(int64_t id, const PositionMonitorEntry& e);
+  bool Remove(int64_t id);  // true when it was there
+  bool Has(int64_t id) const;
+  int Count() const;
+  void Clear();
+  // One pass of the worker: under the lock, `test` runs for each entry in key order; a true answer
+  // removes the entry at once and adds it to the result. A list or a worker of another list can then
+  // never close the same entry again.
+  std::vector<std::pair<int64_t, PositionMonitorEntry>> TakeMet(
+      const std::function<bool(const PositionMonitorEntry&)>& test);
+
+ private:
+  mutable std::mutex lock_;
+  std::map<int64_t, PositionMonitorEntry> entries_;
+};
+
+// Reload requests folded into one pending reload: Request() says whether the reload must be armed (none is
+// pending), Begin() is called when the armed reload runs.
+class ReloadGate {
+ public:
+  bool Request();
+  void Begin();
+  long requests() const { return requests_; }
+
+ private:
+  bool queued_ = false;
+  long requests_ = 0;
+};
+
+}  // namespace krcombo

@@ -1,0 +1,137 @@
+// The monitor settings and close confirmation dialogs, shared with StrategyDesk. Their templates are this
+// library's own; the code tables and the threshold rule are ComboHoldingsCore's.
+#include "KrComboHoldings.h"
+
+namespace {
+
+void FillCombo(CKRComboBox& cb, const krcombo::CodeItem* table, int count, int selected) {
+  cb.ResetContent();
+  for (int i = 0; i < count; ++i) cb.AddString(table[i].text);
+  cb.SetCurSel(selected);
+}
+
+}  // namespace
+
+// ---- CKR_MontiorSure ----------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CKR_MontiorSure, CKR_DialogExt)
+ON_CBN_SELCHANGE(KR_IDC_MONITOR_INDICATOR, OnSelIndicator)
+ON_CBN_SELCHANGE(KR_IDC_MONITOR_COMPARE, OnSelCompare)
+ON_CBN_SELCHANGE(KR_IDC_MONITOR_PRICETYPE, OnSelPriceType)
+ON_CBN_SELCHANGE(KR_IDC_MONITOR_OFFSET, OnSelOffset)
+END_MESSAGE_MAP()
+
+CKR_MontiorSure::CKR_MontiorSure(CWnd* pParent, UINT templateId, UINT messageId)
+    : CKR_DialogExt(templateId, pParent), m_nMessageId(messageId) {}
+
+INT_PTR CKR_MontiorSure::DoModal() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());  // the template is this library's, whoever shows the dialog
+  return CKR_DialogExt::DoModal();
+}
+
+void CKR_MontiorSure::DoDataExchange(CDataExchange* pDX) {
+  CKR_DialogExt::DoDataExchange(pDX);
+  DDX_Control(pDX, KR_IDC_MONITOR_INDICATOR, m_cbIndicator);
+  DDX_Control(pDX, KR_IDC_MONITOR_COMPARE, m_cbCompare);
+  DDX_Control(pDX, KR_IDC_MONITOR_PRICETYPE, m_cbPriceType);
+  DDX_Control(pDX, KR_IDC_MONITOR_OFFSET, m_cbOffset);
+  DDX_Control(pDX, KR_IDC_MONITOR_THRESHOLD, m_edThreshold);
+  DDX_Control(pDX, m_nMessageId, m_stMessage);
+}
+
+BOOL CKR_MontiorSure::OnInitDialog() {
+  CKR_DialogExt::OnInitDialog();
+  FillCombo(m_cbPriceType, krcombo::kPriceTypes, 13, krcombo::kDefaultPriceTypeIndex);
+  FillCombo(m_cbOffset, krcombo::kPriceOffsets, 11, krcombo::kDefaultOffsetIndex);
+  m_settings = krcombo::MonitorSettings();
+  m_cbIndicator.ResetContent();
+  m_cbIndicator.AddString(m_bTwoLegs ? "标的现价" : "内在价值");
+  m_cbIndicator.SetCurSel(0);
+  m_settings.quantityKind = m_bTwoLegs ? 1 : 0;
+  FillCombo(m_cbCompare, krcombo::kCompares, 5, krcombo::kDefaultCompareIndex);
+  m_edThreshold.m_bDecimal = TRUE;
+  m_edThreshold.m_nDecDigits = 4;
+  m_edThreshold.m_nIntDigits = 5;
+  m_edThreshold.m_bNegative = TRUE;
+  m_stMessage.SetTextColor(RGB(255, 0, 0));
+  m_stMessage.SetBkColor(RGB(240, 240, 240));
+  m_stMessage.SetFontName("宋体");
+  m_stMessage.SetFontBold(false);
+  m_stMessage.SetFontItalic(false);
+  m_stMessage.SetFontSize(20);
+  m_stMessage.SetText("");
+  return TRUE;
+}
+
+void CKR_MontiorSure::OnSelIndicator() {
+  // One item for a list (the kind follows the strategy); a second item would be the underlying's price.
+  m_settings.quantityKind = m_cbIndicator.GetCurSel() == 1 ? 1 : (m_bTwoLegs ? 1 : 0);
+}
+void CKR_MontiorSure::OnSelCompare() {
+  m_settings.compare = krcombo::CodeAt(krcombo::kCompares, 5, m_cbCompare.GetCurSel(), m_settings.compare);
+}
+void CKR_MontiorSure::OnSelPriceType() {
+  m_settings.priceType = krcombo::CodeAt(krcombo::kPriceTypes, 13, m_cbPriceType.GetCurSel(), m_settings.priceType);
+}
+void CKR_MontiorSure::OnSelOffset() {
+  m_settings.priceOffset =
+      krcombo::CodeAt(krcombo::kPriceOffsets, 11, m_cbOffset.GetCurSel(), m_settings.priceOffset);
+}
+
+void CKR_MontiorSure::OnOK() {
+  m_edThreshold.GetWindowText(m_strThreshold);
+  double value = 0;
+  if (!krcombo::ParseThreshold(m_strThreshold, m_settings.compare, &value)) {
+    m_stMessage.SetText(krcombo::kThresholdMissing);
+    return;  // stays open
+  }
+  m_settings.threshold = value;
+  CKR_DialogExt::OnOK();
+}
+
+// ---- CKR_ClosePosSure ---------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CKR_ClosePosSure, CKR_DialogExt)
+ON_CBN_SELCHANGE(KR_IDC_CLOSE_PRICETYPE, OnSelPriceType)
+ON_CBN_SELCHANGE(KR_IDC_CLOSE_OFFSET, OnSelOffset)
+END_MESSAGE_MAP()
+
+CKR_ClosePosSure::CKR_ClosePosSure(CWnd* pParent) : CKR_DialogExt(KR_IDD_CLOSEPOSSURE, pParent) {}
+
+INT_PTR CKR_ClosePosSure::DoModal() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  return CKR_DialogExt::DoModal();
+}
+
+void CKR_ClosePosSure::DoDataExchange(CDataExchange* pDX) {
+  CKR_DialogExt::DoDataExchange(pDX);
+  DDX_Control(pDX, KR_IDC_CLOSE_PRICETYPE, m_cbPriceType);
+  DDX_Control(pDX, KR_IDC_CLOSE_OFFSET, m_cbOffset);
+  DDX_Control(pDX, KR_IDC_CLOSE_QUESTION, m_stQuestion);
+  DDX_Control(pDX, KR_IDC_CLOSE_TITLE, m_stTitle);
+}
+
+BOOL CKR_ClosePosSure::OnInitDialog() {
+  CKR_DialogExt::OnInitDialog();
+  FillCombo(m_cbPriceType, krcombo::kPriceTypes, 13, krcombo::kDefaultPriceTypeIndex);
+  FillCombo(m_cbOffset, krcombo::kPriceOffsets, 11, krcombo::kDefaultOffsetIndex);
+  m_nPriceType = 2;
+  m_nOffset = 0;
+  m_stTitle.SetFontName("宋体");
+  m_stTitle.SetFontSize(16);
+  m_stTitle.SetFontBold(true);
+  m_stTitle.SetText("平仓");
+  if (m_bHideCombos) {
+    m_cbPriceType.ShowWindow(SW_HIDE);
+    m_cbOffset.ShowWindow(SW_HIDE);
+  }
+  m_stQuestion.SetText(m_strQuestion);
+  return TRUE;
+}
+
+void CKR_ClosePosSure::OnSelPriceType() {
+  m_nPriceType = krcombo::CodeAt(krcombo::kPriceTypes, 13, m_cbPriceType.GetCurSel(), m_nPriceType);
+}
+void CKR_ClosePosSure::OnSelOffset() {
+  m_nOffset = krcombo::CodeAt(krcombo::kPriceOffsets, 11, m_cbOffset.GetCurSel(), m_nOffset);
+}
