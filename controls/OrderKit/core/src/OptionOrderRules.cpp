@@ -3,29 +3,21 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "KrOrderBoxRules.h"
 #include "TradeRecOptionQuery.h"
 
+// The order boxes' market map, with 0 rather than -1 for a market it does not know.
 int KrOptionExchangeOfMarket(int market) {
-  switch (market) {
-    case 0: return 1;
-    case 1: return 2;
-    case 2: case 3: case 4: case 5: return 98 + market;
-    case 6: return 12;
-    case 7: return 11;
-    default: return 0;
-  }
+  const int exchange = KrMarketToTradeMarket(market);
+  return exchange < 0 ? 0 : exchange;
 }
 
-static bool SameText(const char* field, size_t n, const char* text) {
-  size_t len = strlen(text);
-  if (len > n) return false;
-  if (memcmp(field, text, len) != 0) return false;
-  return len == n || field[len] == '\0';
-}
-
+// The one four-decimal rule, over a field of n bytes.
 int KrOptionPriceDecimals(const char* underlyingType, size_t n) {
   if (!underlyingType) return 3;
-  return SameText(underlyingType, n, "EBS") || SameText(underlyingType, n, "30") ? 4 : 3;
+  char kind[4] = {};
+  memcpy(kind, underlyingType, n < sizeof kind ? n : sizeof kind);
+  return KrPriceDecimals(kind);
 }
 
 const char* KrOptionTradeTypeText(int side, char openClose, char covered) {
