@@ -79,3 +79,17 @@ struct KrHeldQuantities {
 // replacing an earlier one.
 KrHeldQuantities KrMatchPositions(const CKROptionAnsFun0302* rows, int count, const char* tradeCode,
                                   const char* contractNo);
+
+// ---- the position read of every automatic open/close
+
+// The trade data layer's read of a kept query's rows (KR_ZIVeravGetMaintianRows): 0 with rows, 1 with a
+// count of 0 for a query answered without rows, -1 when not answered (or not kept). The buffer is new[].
+typedef int (*KrKeptRowsReader)(int id, int funNo, char*& buf, int& count, int bufLen);
+enum { KR_HELD_READ_FAILED = -1, KR_HELD_NONE = 0, KR_HELD_ROWS = 1 };
+// Reads the option positions the trade data layer keeps (140302) for a server and matches the contract:
+// KR_HELD_READ_FAILED (no reader, no server, not answered yet), KR_HELD_NONE (answered, nothing held) or
+// KR_HELD_ROWS (*count rows handed out in *rows, a new[] array the caller frees with delete[]; *held the
+// contract's available quantities, zero when none of the rows is the contract's). rows, count and held may
+// be null.
+int KrReadHeldPositions(KrKeptRowsReader read, int server, const char* tradeCode, const char* contractNo,
+                        KrHeldQuantities* held, CKROptionAnsFun0302** rows, int* count);

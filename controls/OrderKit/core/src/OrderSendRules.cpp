@@ -247,3 +247,30 @@ KrHeldQuantities KrMatchPositions(const CKROptionAnsFun0302* rows, int count, co
   }
   return h;
 }
+
+int KrReadHeldPositions(KrKeptRowsReader read, int server, const char* tradeCode, const char* contractNo,
+                        KrHeldQuantities* held, CKROptionAnsFun0302** rows, int* count) {
+  if (held) *held = {false, 0, 0, 0};
+  if (rows) *rows = nullptr;
+  if (count) *count = 0;
+  if (!read || server < 0) return KR_HELD_READ_FAILED;
+  char* buf = nullptr;
+  int n = 0;
+  const int r = read(server, 140302, buf, n, 0);
+  if (r == 1 || (r == 0 && n <= 0)) {
+    delete[] buf;
+    return r == 1 ? KR_HELD_NONE : KR_HELD_READ_FAILED;
+  }
+  if (r != 0 || !buf) {
+    delete[] buf;
+    return KR_HELD_READ_FAILED;
+  }
+  CKROptionAnsFun0302* out = new CKROptionAnsFun0302[static_cast<size_t>(n)];
+  std::memcpy(out, buf, static_cast<size_t>(n) * sizeof(CKROptionAnsFun0302));
+  delete[] buf;
+  if (held) *held = KrMatchPositions(out, n, tradeCode, contractNo);
+  if (count) *count = n;
+  if (rows) *rows = out;
+  else delete[] out;
+  return KR_HELD_ROWS;
+}

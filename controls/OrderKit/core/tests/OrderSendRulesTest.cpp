@@ -120,6 +120,45 @@ TEST(OrderSendRules, PositionMatch) {
   EXPECT_FALSE(h.matched);
 }
 
+// A reader that hands out a fixed answer as the trade data layer would.
+int g_readResult = -1;
+std::vector<CKROptionAnsFun0302> g_readRows;
+int FakeRead(int id, int funNo, char*& buf, int& count, int) {
+  if (id != 5 || funNo != 140302) return -1;
+  count = g_readResult == 0 ? int(g_readRows.size()) : 0;
+  if (count > 0) {
+    buf = new char[g_readRows.size() * sizeof(CKROptionAnsFun0302)];
+    std::memcpy(buf, g_readRows.data(), g_readRows.size() * sizeof(CKROptionAnsFun0302));
+  }
+  return g_readResult;
+}
+
+TEST(OrderSendRules, HeldPositionReadOutcomes) {
+  KrHeldQuantities h;
+  CKROptionAnsFun0302* rows = nullptr;
+  int n = -1;
+  g_readResult = -1;
+  EXPECT_EQ(KR_HELD_READ_FAILED, KrReadHeldPositions(FakeRead, 5, "C", "1", &h, &rows, &n));
+  EXPECT_EQ(KR_HELD_READ_FAILED, KrReadHeldPositions(nullptr, 5, "C", "1", &h, &rows, &n));
+  EXPECT_EQ(KR_HELD_READ_FAILED, KrReadHeldPositions(FakeRead, -1, "C", "1", &h, &rows, &n));
+  g_readResult = 1;
+  EXPECT_EQ(KR_HELD_NONE, KrReadHeldPositions(FakeRead, 5, "C", "1", &h, &rows, &n));
+  EXPECT_EQ(0, n);
+  EXPECT_FALSE(h.matched);
+  g_readResult = 0;
+  g_readRows = {Held("1", "C", '1', 6), Held("2", "D", '0', 4)};
+  EXPECT_EQ(KR_HELD_ROWS, KrReadHeldPositions(FakeRead, 5, "C", "1", &h, &rows, &n));
+  ASSERT_EQ(2, n);
+  ASSERT_NE(nullptr, rows);
+  EXPECT_STREQ("D", rows[1].szTradeCode);
+  EXPECT_TRUE(h.matched);
+  EXPECT_EQ(6, h.shortAvail);
+  delete[] rows;
+  EXPECT_EQ(KR_HELD_ROWS, KrReadHeldPositions(FakeRead, 5, "E", "3", &h, nullptr, nullptr));
+  EXPECT_FALSE(h.matched);
+  EXPECT_EQ(0, h.longAvail);
+}
+
 TEST(OrderSendRules, SummaryTexts) {
   const std::string tail = "\r\n\r\n---------------------";
   const std::string head = "合约编码:10000001\r\n合约简称:50ETF购12月2500\r\n委托数量:3\r\n";
