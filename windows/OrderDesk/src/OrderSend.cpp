@@ -2,12 +2,14 @@
 // server checks, the four preparation cases with the position read, the risk checks and contract
 // warnings, the confirmation, the split, 140200 and its answers.
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "KrAccountStore.h"
 #include "KrOrderBox.h"
 #include "KrOrderRowCheck.h"
 #include "KrOrderSendRules.h"
+#include "KrQueryKitCore.h"
 #include "KrOrderSplitter.h"
 #include "KrRiskGate.h"
 #include "KrTradePipe.h"
@@ -55,7 +57,7 @@ void CKR_OrderEntry::FocusEdit(CWnd* edit) {
   if (!edit || !edit->m_hWnd) return;
   const int end = edit->GetWindowTextLength();
   edit->SetFocus();
-  static_cast<CEdit*>(edit)->SetSel(end, end);
+  edit->SendMessage(EM_SETSEL, end, end);
 }
 
 // ---- the order command ------------------------------------------------------------------------------------
@@ -460,12 +462,8 @@ LRESULT CKR_OrderEntry::OnOrderAnswer(const __KR_AnsHead_Normal& head) {
     return 1;
   }
   const CKROptionAnsFun0200* rows = reinterpret_cast<const CKROptionAnsFun0200*>(m_pAns0200);
-  for (int i = 0; i < m_nAns0200; ++i) {
-    CKROptionAnsFun0200 r;
-    std::memcpy(&r, &rows[i], sizeof r);
-    const std::string line = KrAnswerLogLine(r);
-    if (!line.empty()) KR_AddLogInfo(kModule, 7, "%s", line.c_str());
-  }
+  for (const std::string& line : krquery::EntrustAnswerLines(rows, m_nAns0200))
+    KR_AddLogInfo(kModule, 7, "%s", line.c_str());
   for (int i = 0; i < m_nAns0200; ++i) {
     CKROptionAnsFun0200 r;
     std::memcpy(&r, &rows[i], sizeof r);

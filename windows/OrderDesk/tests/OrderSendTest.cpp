@@ -161,10 +161,10 @@ TEST_F(OrderSendTest, EveryOrderStyleReachesThePeersBooksOnceWithItsAnswerShown)
       {"sh market fak buy open", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "市价FAK", nullptr, "1", false, {{1, '0', '0', 1}}},
       {"sh market gfd sell auto", kShanghai, IDC_OB_SELL, IDC_OB_AUTO, false, "市价GFD", nullptr, "12", false,
        {{2, '1', '0', 9}, {2, '0', '0', 3}}},  // the long of 10 less the one closed above
-      {"sh market fok buy auto", kCovered, IDC_OB_BUY, IDC_OB_AUTO, false, "市价FOK", nullptr, "5", false,
-       {{1, '1', '1', 3}, {1, '0', '0', 2}}},
       {"sh covered open sell", kShanghai, IDC_OB_SELL, IDC_OB_OPEN, true, "限价", "对手价", "1", false, {{2, '0', '1', 1}}},
       {"sh covered close buy", kCovered, IDC_OB_BUY, IDC_OB_CLOSE, true, "限价", "对手价", "1", false, {{1, '1', '1', 1}}},
+      {"sh market fok buy auto", kCovered, IDC_OB_BUY, IDC_OB_AUTO, false, "市价FOK", nullptr, "5", false,
+       {{1, '1', '1', 2}, {1, '0', '0', 3}}},  // the covered 3 less the one closed above
       {"sz best own buy open", kShenzhen, IDC_OB_BUY, IDC_OB_OPEN, false, "本方最优", nullptr, "1", false, {{1, '0', '0', 1}}},
       {"sz best other sell open", kShenzhen, IDC_OB_SELL, IDC_OB_OPEN, false, "对方最优", nullptr, "1", false, {{2, '0', '0', 1}}},
       {"sz five fak buy open", kShenzhen, IDC_OB_BUY, IDC_OB_OPEN, false, "五档FAK", nullptr, "1", false, {{1, '0', '0', 1}}},
@@ -305,6 +305,45 @@ TEST_F(OrderSendTest, RefusedOrderAndLostLinkShowOneFailureBoxEach) {
   EXPECT_FALSE(ModalLog().back().text.empty());
   EXPECT_EQ(orders + 1, Orders().size()) << "the order once";
   EXPECT_EQ(sent + 1, KR_PeerTradeRequestCount(140200)) << "nothing sent again";
+}
+
+// From the order command (the confirmation answered at once by the kit) to the answer handled, beside
+// TradePipe's bare 140200 round trip of the same row to the same window, in the same run.
+TEST_F(OrderSendTest, TimingOfTheOrderRoadBesideTheBareRoundTrip) {
+  Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1");
+  E().SetSuccessTip(0);
+  const int kOrders = 100;
+  auto percentile = [](std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * (v.size() - 1) + 0.5))];
+  };
+  std::vector<double> road, bare;
+  for (int i = 0; i < kOrders; ++i) {
+    ::SetWindowTextA(Item(IDC_OB_QTY), "1");
+    box_.PriceEdit().SetWindowText("对手价");
+    const int answers = E().OrderAnswers();
+    AnswerDialog("", IDOK);
+    const auto t0 = std::chrono::steady_clock::now();
+    Command(IDC_OB_BUY);
+    ASSERT_TRUE(PumpUntil([&] { return E().OrderAnswers() > answers; }, 10000));
+    road.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  ASSERT_EQ(1, E().RowCount());
+  CKROptionReqFun0200 row = E().Rows()[0];
+  for (int i = 0; i < kOrders; ++i) {
+    const int answers = E().OrderAnswers();
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_GT(KR_SendRequest(box_.m_hWnd, 140200, WM_KR_TRADEANSWER, id_, reinterpret_cast<char*>(&row), 1, nullptr, 0,
+                             nullptr, 0), 0);
+    ASSERT_TRUE(PumpUntil([&] { return E().OrderAnswers() > answers; }, 10000));
+    bare.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  const double rp50 = percentile(road, 0.5), rp99 = percentile(road, 0.99);
+  const double bp50 = percentile(bare, 0.5), bp99 = percentile(bare, 0.99);
+  std::printf("order road over %d orders: p50 %.2f ms, p99 %.2f ms; bare 140200 round trip: p50 %.2f ms, p99 %.2f ms; "
+              "ratios %.2f and %.2f\n",
+              kOrders, rp50, rp99, bp50, bp99, rp50 / bp50, rp99 / bp99);
+  std::fflush(stdout);
 }
 
 }  // namespace

@@ -48,9 +48,6 @@ int KrFill0200Row(const KrRow0200Input& in, CKROptionReqFun0200* row, int* trade
 
 // The trade-way word of a row: buy "买开" / "买平" / "备平", sell "卖开" / "备开" / "卖平"; null for other values.
 const char* KrTradeWayWord(int side, char openClose, char covered);
-// The word the answer log uses (lenient: anything other than open closes; anything other than not
-// covered is covered).
-const char* KrAnswerTradeWayWord(int side, char openClose, char covered);
 // A price type's list text ("限价", "限价FOK", "市价FAK", ...); empty for an unknown type.
 std::string KrPriceTypeWord(int priceType);
 // The confirmation's body by side and price type (empty for other types). price in 1/10000 yuan.
@@ -60,10 +57,10 @@ std::string KrOrderSummary(int side, int priceType, const char* contract, const 
 std::string KrContractWarning(int kinds, int remind);
 // The pass rule of the order risk check: a result above 0, an empty message, or -2 for a covered sell.
 bool KrRiskCheckPasses(int result, const char* message, bool covered, int side);
-// The send log line of a row (empty when the row has no trade-way word or an unknown price type).
+// The send log line of a row (empty when the row has no trade-way word or an unknown price type): the
+// order line of QueryKitCore's close-order text set. The answer lines are QueryKitCore's
+// krquery::EntrustAnswerLines.
 std::string KrSendLogLine(const CKROptionReqFun0200& row, const char* name, bool fourDecimals);
-// The answer log line of an answer row (empty for an unknown price type of a successful row).
-std::string KrAnswerLogLine(const CKROptionAnsFun0200& row);
 // The failure box text of an answer row with an error text.
 std::string KrAnswerFailureText(const CKROptionAnsFun0200& row);
 

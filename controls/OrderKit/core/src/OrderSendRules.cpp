@@ -1,6 +1,8 @@
 // The option order rows' rules (KrOrderSendRules.h).
 #include "KrOrderSendRules.h"
 
+#include "KrQueryKitCore.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -97,15 +99,6 @@ const char* KrTradeWayWord(int side, char openClose, char covered) {
   return nullptr;
 }
 
-const char* KrAnswerTradeWayWord(int side, char openClose, char covered) {
-  if (side == KR_OPT_TRADE_BUY) {
-    if (openClose == KR_OPT_OPEN) return "买开";
-    return covered == KR_OPT_NOT_COVERED ? "买平" : "备平";
-  }
-  if (openClose != KR_OPT_OPEN) return "卖平";
-  return covered == KR_OPT_NOT_COVERED ? "卖开" : "备开";
-}
-
 std::string KrPriceTypeWord(int priceType) {
   for (int market : {6, 7}) {
     const KrPriceTypeEntry* list = nullptr;
@@ -157,65 +150,14 @@ bool KrRiskCheckPasses(int result, const char* message, bool covered, int side) 
 }
 
 std::string KrSendLogLine(const CKROptionReqFun0200& row, const char* name, bool fourDecimals) {
-  const char* word = KrTradeWayWord(row.nTradeType, row.cOpenClose, row.cCovered);
-  if (!word) return std::string();
-  const std::string c = Field(row.szContractCode, sizeof row.szContractCode), n = Field(name, 40);
-  const long long q = row.llQuantity;
-  const double p = row.llPrice / 10000.0;
-  const char* way = nullptr;
-  switch (row.nPriceType) {
-    case KR_OPT_PRICE_LIMIT:
-      return Format(fourDecimals ? "限价下单:  %s %s %s 委托数量:%lld张  委托价格:%.4f元"
-                                 : "限价下单:  %s %s %s 委托数量:%lld张  委托价格:%.3f元",
-                    word, c.c_str(), n.c_str(), q, p);
-    case KR_OPT_PRICE_LIMIT_FOK:
-      return Format(fourDecimals ? "限价FOK下单:  %s %s %s 委托数量:%lld张  委托价格:%.4f元"
-                                 : "限价FOK下单:  %s %s %s 委托数量:%lld张  委托价格:%.3f元",
-                    word, c.c_str(), n.c_str(), q, p);
-    case KR_OPT_PRICE_MARKET_FAK: way = "FAK"; break;
-    case KR_OPT_PRICE_MARKET_FOK: way = "FOK"; break;
-    case KR_OPT_PRICE_MARKET_DAY: way = "GFD"; break;
-    case KR_OPT_PRICE_BEST_OWN: way = "本方最优"; break;
-    case KR_OPT_PRICE_BEST_OTHER: way = "对方最优"; break;
-    case KR_OPT_PRICE_FIVE_FAK: way = "五档FAK"; break;
-    default: return std::string();
-  }
-  return Format("市价下单:  %s %s %s 委托数量:%lld张  委托方式:%s", word, c.c_str(), n.c_str(), q, way);
-}
-
-std::string KrAnswerLogLine(const CKROptionAnsFun0200& row) {
-  const std::string err = Field(row.szErrText, sizeof row.szErrText);
-  const std::string c = Field(row.szContractCode, sizeof row.szContractCode);
-  const char* market = row.nMarket == 11 ? "SZ" : "SH";
-  if (!err.empty()) return Format("委托失败,合约编码:%s,市场:%s,%s ", c.c_str(), market, err.c_str());
-  const std::string no = Field(row.szOrderNo, sizeof row.szOrderNo);
-  const char* word = KrAnswerTradeWayWord(row.nTradeType, row.cOpenClose, row.cCovered);
-  const long long q = row.llQuantity;
-  const double p = row.llPrice / 10000.0;
-  const char* tail = nullptr;
-  switch (row.nPriceType) {
-    case KR_OPT_PRICE_LIMIT:
-      return Format("委托成功，合同号:%s %s,合约编码:%s,市场:%s,数量:%lld,价格:%.4f元 ", no.c_str(), word, c.c_str(),
-                    market, q, p);
-    case KR_OPT_PRICE_LIMIT_FOK:
-      return Format("委托成功，合同号:%s %s,合约编码:%s,市场:%s,数量:%lld,价格(限价FOK):%.4f元 ", no.c_str(), word,
-                    c.c_str(), market, q, p);
-    case KR_OPT_PRICE_MARKET_FAK: tail = "FAK "; break;
-    case KR_OPT_PRICE_MARKET_FOK: tail = "FOK"; break;
-    case KR_OPT_PRICE_MARKET_DAY: tail = "GFD"; break;
-    case KR_OPT_PRICE_BEST_OWN: tail = "本方最优"; break;
-    case KR_OPT_PRICE_BEST_OTHER: tail = "对方最优"; break;
-    case KR_OPT_PRICE_FIVE_FAK: tail = "五档FAK"; break;
-    default: return std::string();
-  }
-  return Format("委托成功,合同号:%s %s ,合约编码:%s,市场:%s,数量:%lld,价格:%s", no.c_str(), word, c.c_str(), market, q,
-                tail);
+  if (!KrTradeWayWord(row.nTradeType, row.cOpenClose, row.cCovered)) return std::string();
+  return krquery::EntrustOrderLine(row, name, fourDecimals ? 4 : 3, krquery::kCloseOrderSet);
 }
 
 std::string KrAnswerFailureText(const CKROptionAnsFun0200& row) {
   const std::string err = Field(row.szErrText, sizeof row.szErrText);
   const std::string c = Field(row.szContractCode, sizeof row.szContractCode);
-  const char* word = KrAnswerTradeWayWord(row.nTradeType, row.cOpenClose, row.cCovered);
+  const char* word = krquery::DirectionText(row.nTradeType, row.cOpenClose, row.cCovered);
   if (row.nPriceType == KR_OPT_PRICE_LIMIT)
     return Format("\r\n委托失败:%s\r\n价格类型:%s\r\n交易方式:%s\r\n合约编码:%s\r\n委托数量:%lld\r\n委托价格:%.4f元\n"
                   "-------------------------------\n",

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KrOrderSendRules.h"
+#include "KrQueryKitCore.h"
 
 namespace {
 
@@ -238,9 +239,10 @@ TEST(OrderSendRules, SendLogLines) {
 }
 
 CKROptionAnsFun0200 Answer(const char* err, int market, int side, char oc, char cov, int type, long long q,
-                           long long p) {
+                           long long p, int result = 0) {
   CKROptionAnsFun0200 a;
   std::memset(&a, 0, sizeof a);
+  a.nResult = result;
   std::strcpy(a.szErrText, err);
   std::strcpy(a.szOrderNo, "OP0001");
   std::strcpy(a.szContractCode, "90000001");
@@ -259,7 +261,7 @@ TEST(OrderSendRules, AnswerLogAndFailureTexts) {
     CKROptionAnsFun0200 a;
     const char* log;
   } cases[] = {
-      {Answer("资金不足", 11, 1, '0', '0', 1, 2, 1234), "委托失败,合约编码:90000001,市场:SZ,资金不足 "},
+      {Answer("资金不足", 11, 1, '0', '0', 1, 2, 1234, -1), "委托失败,合约编码:90000001,市场:SZ,资金不足 "},
       {Answer("", 12, 1, '0', '0', 1, 2, 1234), "委托成功，合同号:OP0001 买开,合约编码:90000001,市场:SH,数量:2,价格:0.1234元 "},
       {Answer("", 12, 2, '0', '1', 9, 2, 1234),
        "委托成功，合同号:OP0001 备开,合约编码:90000001,市场:SH,数量:2,价格(限价FOK):0.1234元 "},
@@ -268,14 +270,17 @@ TEST(OrderSendRules, AnswerLogAndFailureTexts) {
       {Answer("", 11, 2, '1', '0', 5, 2, 0), "委托成功,合同号:OP0001 卖平 ,合约编码:90000001,市场:SZ,数量:2,价格:五档FAK"},
       {Answer("", 11, 2, '1', '0', 7, 2, 0), ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.log, KrAnswerLogLine(c.a));
+  for (const Case& c : cases) {
+    const std::vector<std::string> lines = krquery::EntrustAnswerLines(&c.a, 1);
+    EXPECT_EQ(c.log, lines.empty() ? std::string() : lines[0]);
+  }
   EXPECT_EQ(
       "\r\n委托失败:资金不足\r\n价格类型:限价\r\n交易方式:买开\r\n合约编码:90000001\r\n委托数量:2\r\n委托价格:0.1234元\n"
       "-------------------------------\n",
       KrAnswerFailureText(cases[0].a));
   EXPECT_EQ("\r\n委托失败:拒绝\r\n价格类型:五档FAK\r\n交易方式:卖开\r\n合约编码:90000001\r\n委托数量:4\r\n"
             "-------------------------------\n",
-            KrAnswerFailureText(Answer("拒绝", 11, 2, '0', '0', 5, 4, 0)));
+            KrAnswerFailureText(Answer("拒绝", 11, 2, '0', '0', 5, 4, 0, -1)));
 }
 
 }  // namespace
