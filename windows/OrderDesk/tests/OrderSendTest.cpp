@@ -112,6 +112,7 @@ class OrderSendTest : public KrTradeWindowTest {
   void Form(const char* contract, UINT mode, bool covered, const char* type, const char* price, const char* qty,
             bool split = false) {
     if (E().ContractNo() != contract) Select(contract);
+    if (TextOf(box_.CodeEdit().m_hWnd) != contract) box_.CodeEdit().SetEditText(contract, -1);
     Mode(mode);
     Covered(covered);
     ChooseType(type);
@@ -305,6 +306,40 @@ TEST_F(OrderSendTest, RefusedOrderAndLostLinkShowOneFailureBoxEach) {
   EXPECT_FALSE(ModalLog().back().text.empty());
   EXPECT_EQ(orders + 1, Orders().size()) << "the order once";
   EXPECT_EQ(sent + 1, KR_PeerTradeRequestCount(140200)) << "nothing sent again";
+}
+
+TEST_F(OrderSendTest, ANearExpiryWarnsUntilTheTickSaysNoMore) {
+  KR_struWindContTrade near = {};
+  near.enabled = 1;
+  near.kind = 9;
+  near.value1 = 100000;  // any expiry of the chain is near
+  ASSERT_EQ(0, KR_SetWindContTrade(&near, 1));
+  Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1");
+  AllowReal(AFX_MODAL_DIALOG);
+  bool shown = false;
+  OnModalShown([&](CWnd* w) {
+    shown = true;
+    HWND h = w->m_hWnd;
+    EXPECT_NE(std::string::npos, std::string(TextOf(::GetDlgItem(h, KR_IDC_ENTRUST_WARN))).find("合约临近到期日;"));
+    EXPECT_TRUE(IsVisible(::GetDlgItem(h, KR_IDC_ENTRUST_TICK)));
+    EXPECT_EQ(CString(E().LastSummary().c_str()), TextOf(::GetDlgItem(h, KR_IDC_ENTRUST_TEXT)));
+    EXPECT_TRUE(SaveScreenshot(h, ShotPath("OrderSend-confirm-limit-warning.png").c_str()));
+    ::SendMessageA(::GetDlgItem(h, KR_IDC_ENTRUST_TICK), BM_SETCHECK, BST_CHECKED, 0);
+    ::PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(h, IDOK));
+  });
+  int sent = KR_PeerTradeRequestCount(140200);
+  Command(IDC_OB_BUY);
+  EXPECT_TRUE(shown);
+  EXPECT_NE(std::string::npos, E().LastWarning().find("合约临近到期日;"));
+  EXPECT_TRUE(KR_PeerWaitTradeRequests(140200, sent + 1, 10000));
+  OnModalShown(nullptr);
+  // The next order of the contract shows no warning.
+  AnswerDialog("", IDOK);
+  sent = KR_PeerTradeRequestCount(140200);
+  Command(IDC_OB_BUY);
+  EXPECT_EQ("", E().LastWarning());
+  EXPECT_TRUE(KR_PeerWaitTradeRequests(140200, sent + 1, 10000));
+  KR_SetWindContTrade(nullptr, 0);
 }
 
 // From the order command (the confirmation answered at once by the kit) to the answer handled, beside
