@@ -133,6 +133,20 @@ class OrderSendTest : public KrTradeWindowTest {
     EXPECT_TRUE(peer_.ReadBooks(kAccount, &books));
     return books.orders;
   }
+  // Waits until the kept positions the box reads show the peer's available quantities of a contract.
+  bool HeldInSync(const char* contract) {
+    return PumpUntil([&] {
+      KR_PeerBooks books;
+      if (!peer_.ReadBooks(kAccount, &books)) return false;
+      KrHeldQuantities held;
+      if (KrReadHeldPositions(&KR_ZIVeravGetMaintianRows, id_, "", contract, &held, nullptr, nullptr) != KR_HELD_ROWS)
+        return false;
+      long long want[3] = {0, 0, 0};
+      for (const KR_PeerPositionInfo& p : books.positions)
+        if (p.code == contract && p.side >= '0' && p.side <= '2') want[p.side - '0'] = p.available;
+      return held.longAvail == want[0] && held.shortAvail == want[1] && held.coveredAvail == want[2];
+    }, 15000);
+  }
   bool Has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
 
   CWnd host_;
@@ -160,8 +174,8 @@ TEST_F(OrderSendTest, EveryOrderStyleReachesThePeersBooksOnceWithItsAnswerShown)
       {"sh limit buy open", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "限价", "对手价", "2", false, {{1, '0', '0', 2}}},
       {"sh limit fok sell close", kShanghai, IDC_OB_SELL, IDC_OB_CLOSE, false, "限价FOK", "对手价", "1", false, {{2, '1', '0', 1}}},
       {"sh market fak buy open", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "市价FAK", nullptr, "1", false, {{1, '0', '0', 1}}},
-      {"sh market gfd sell auto", kShanghai, IDC_OB_SELL, IDC_OB_AUTO, false, "市价GFD", nullptr, "12", false,
-       {{2, '1', '0', 9}, {2, '0', '0', 3}}},  // the long of 10 less the one closed above
+      {"sh market gfd sell auto", kShanghai, IDC_OB_SELL, IDC_OB_AUTO, false, "市价GFD", nullptr, "10", false,
+       {{2, '1', '0', 9}, {2, '0', '0', 1}}},  // the long of 10 less the one closed above
       {"sh covered open sell", kShanghai, IDC_OB_SELL, IDC_OB_OPEN, true, "限价", "对手价", "1", false, {{2, '0', '1', 1}}},
       {"sh covered close buy", kCovered, IDC_OB_BUY, IDC_OB_CLOSE, true, "限价", "对手价", "1", false, {{1, '1', '1', 1}}},
       {"sh market fok buy auto", kCovered, IDC_OB_BUY, IDC_OB_AUTO, false, "市价FOK", nullptr, "5", false,
@@ -175,6 +189,7 @@ TEST_F(OrderSendTest, EveryOrderStyleReachesThePeersBooksOnceWithItsAnswerShown)
   E().SetSuccessTip(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.mode == IDC_OB_AUTO) ASSERT_TRUE(HeldInSync(c.contract)) << "the kept positions";
     Form(c.contract, c.mode, c.covered, c.type, c.price, c.qty.c_str(), c.split);
     const int sent = KR_PeerTradeRequestCount(140200);
     const size_t orders = Orders().size(), modals = ModalLog().size();
