@@ -40,7 +40,7 @@ uint32_t UInt32At(const char* p, size_t at) {
   return v;
 }
 bool LimitType(int t) { return t == KR_OPT_PRICE_LIMIT || t == KR_OPT_PRICE_LIMIT_FOK; }
-bool MarketType(int t) {
+bool MarketPriceType(int t) {
   return t == 2 || t == 3 || t == 4 || t == 6 || t == 7 || t == 8;
 }
 
@@ -101,7 +101,7 @@ void CKR_OrderEntry::StartOrder(int side) {
 }
 
 bool CKR_OrderEntry::CheckQuantityLimits(long long qty) {
-  const bool limit = LimitType(m_nPriceType), market = MarketType(m_nPriceType);
+  const bool limit = LimitType(m_nPriceType), market = MarketPriceType(m_nPriceType);
   if (!limit && !market) return true;
   long long maxQ = 0, minQ = 0;
   if (m_nMarketType == 6) {

@@ -324,11 +324,11 @@ TEST_F(OrderSendTest, RefusedOrderAndLostLinkShowOneFailureBoxEach) {
 }
 
 TEST_F(OrderSendTest, ANearExpiryWarnsUntilTheTickSaysNoMore) {
-  KR_struWindContTrade near = {};
-  near.enabled = 1;
-  near.kind = 9;
-  near.value1 = 100000;  // any expiry of the chain is near
-  ASSERT_EQ(0, KR_SetWindContTrade(&near, 1));
+  KR_struWindContTrade rule = {};
+  rule.enabled = 1;
+  rule.kind = 9;
+  rule.value1 = 100000;  // any expiry of the chain is near
+  ASSERT_EQ(0, KR_SetWindContTrade(&rule, 1));
   Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1");
   AllowReal(AFX_MODAL_DIALOG);
   bool shown = false;
