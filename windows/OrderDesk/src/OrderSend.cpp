@@ -180,10 +180,9 @@ long long CKR_OrderEntry::UnderlyingPrice(const char* key) const {
 bool CKR_OrderEntry::ServersUp() const {
   if (m_nOptionMarket == -1 || m_nOptionServer == -1) return false;
   auto up = [](int state) { return state != -1 && state != 0 && state != 5 && state != 6; };
+  // Both answer the state itself (-1 for an unknown server).
   int market = -1, trade = -1;
-  if (KR_RADorivuGetServerState(m_nOptionMarket, market) != 0 || !up(market)) return false;
-  if (KR_ZIVeravGetServerState(m_nOptionServer, trade) != 0 || !up(trade)) return false;
-  return true;
+  return up(KR_RADorivuGetServerState(m_nOptionMarket, market)) && up(KR_ZIVeravGetServerState(m_nOptionServer, trade));
 }
 
 // ---- EntrustOrder -------------------------------------------------------------------------------------------
@@ -446,7 +445,10 @@ void CKR_OrderEntry::PlayOrderSound(bool success) {
 }
 
 LRESULT CKR_OrderEntry::OnOrderAnswer(const __KR_AnsHead_Normal& head) {
-  ++m_nOrderAnswers;
+  struct Count {  // counted once the answer is handled, boxes included
+    int& n;
+    ~Count() { ++n; }
+  } count{m_nOrderAnswers};
   const bool ok = head.nResult == 0;
   PlayOrderSound(ok);
   m_nAns0200 = 0;
@@ -467,10 +469,10 @@ LRESULT CKR_OrderEntry::OnOrderAnswer(const __KR_AnsHead_Normal& head) {
   for (int i = 0; i < m_nAns0200; ++i) {
     CKROptionAnsFun0200 r;
     std::memcpy(&r, &rows[i], sizeof r);
-    // A row is judged by its own result code and error text.
-    const bool failed = r.nResult != 0 || r.szErrText[0];
-    if (failed) {
-      Box(KrAnswerFailureText(r).c_str(), kTip, MB_OK | MB_ICONERROR);
+    // A row is judged by its own result code: a taken order may carry a text too.
+    if (r.nResult != 0) {
+      const std::string failure = KrAnswerFailureText(r);
+      Box(failure.c_str(), kTip, MB_OK | MB_ICONERROR);
     } else if (m_nSuccessTip) {
       CString text;
       text.Format("下单成功,返回合同号[%s]", Field(r.szOrderNo, sizeof r.szOrderNo).c_str());

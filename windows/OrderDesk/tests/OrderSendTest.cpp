@@ -92,7 +92,13 @@ class OrderSendTest : public KrTradeWindowTest {
     ASSERT_NE(nullptr, BasicRowOf(contract, &basic)) << contract;
     box_.SetContractCode(basic.data() + 16);
     ASSERT_EQ(std::string(contract), E().ContractNo());
-    ASSERT_TRUE(PumpUntil([&] { return E().HasSnapshot() && E().BuyPrice() > 0; }, 15000)) << "the first snapshot";
+    // A contract selected again hears of its snapshot with its next move.
+    bool priced = false;
+    for (int i = 0; i < 30 && !priced; ++i) {
+      priced = PumpUntil([&] { return E().HasSnapshot() && E().BuyPrice() > 0; }, 500);
+      if (!priced) peer_.Step(1);
+    }
+    ASSERT_TRUE(priced) << "the first snapshot";
   }
   void Command(UINT id) { box_.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)Item(id)); }
   void Mode(UINT id) {
@@ -171,26 +177,33 @@ TEST_F(OrderSendTest, EveryOrderStyleReachesThePeersBooksOnceWithItsAnswerShown)
     bool split;
     std::vector<Want> rows;
   } cases[] = {
+      // each contract selected once; the automatic orders over the config's positions (long 10 of kShanghai,
+      // covered 3 of kCovered) before other orders of their contract
+      {"sz best own buy open", kShenzhen, IDC_OB_BUY, IDC_OB_OPEN, false, "本方最优", nullptr, "1", false, {{1, '0', '0', 1}}},
+      {"sz best other sell open", kShenzhen, IDC_OB_SELL, IDC_OB_OPEN, false, "对方最优", nullptr, "1", false,
+       {{2, '0', '0', 1}}},
+      {"sz five fak buy open", kShenzhen, IDC_OB_BUY, IDC_OB_OPEN, false, "五档FAK", nullptr, "1", false, {{1, '0', '0', 1}}},
+      {"sh limit sell auto", kShanghai, IDC_OB_SELL, IDC_OB_AUTO, false, "限价", "对手价", "12", false,
+       {{2, '1', '0', 10}, {2, '0', '0', 2}}},
       {"sh limit buy open", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "限价", "对手价", "2", false, {{1, '0', '0', 2}}},
-      {"sh limit fok sell close", kShanghai, IDC_OB_SELL, IDC_OB_CLOSE, false, "限价FOK", "对手价", "1", false, {{2, '1', '0', 1}}},
+      {"sh limit fok sell close", kShanghai, IDC_OB_SELL, IDC_OB_CLOSE, false, "限价FOK", "对手价", "1", false,
+       {{2, '1', '0', 1}}},
       {"sh market fak buy open", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "市价FAK", nullptr, "1", false, {{1, '0', '0', 1}}},
-      {"sh market gfd sell auto", kShanghai, IDC_OB_SELL, IDC_OB_AUTO, false, "市价GFD", nullptr, "10", false,
-       {{2, '1', '0', 9}, {2, '0', '0', 1}}},  // the long of 10 less the one closed above
+      {"sh market gfd sell open", kShanghai, IDC_OB_SELL, IDC_OB_OPEN, false, "市价GFD", nullptr, "1", false,
+       {{2, '0', '0', 1}}},
       {"sh covered open sell", kShanghai, IDC_OB_SELL, IDC_OB_OPEN, true, "限价", "对手价", "1", false, {{2, '0', '1', 1}}},
+      {"sh split above the maximum", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "限价", "对手价", over, true,
+       {{1, '0', '0', maxLimit}, {1, '0', '0', 1}}},
       {"sh covered close buy", kCovered, IDC_OB_BUY, IDC_OB_CLOSE, true, "限价", "对手价", "1", false, {{1, '1', '1', 1}}},
       {"sh market fok buy auto", kCovered, IDC_OB_BUY, IDC_OB_AUTO, false, "市价FOK", nullptr, "5", false,
        {{1, '1', '1', 2}, {1, '0', '0', 3}}},  // the covered 3 less the one closed above
-      {"sz best own buy open", kShenzhen, IDC_OB_BUY, IDC_OB_OPEN, false, "本方最优", nullptr, "1", false, {{1, '0', '0', 1}}},
-      {"sz best other sell open", kShenzhen, IDC_OB_SELL, IDC_OB_OPEN, false, "对方最优", nullptr, "1", false, {{2, '0', '0', 1}}},
-      {"sz five fak buy open", kShenzhen, IDC_OB_BUY, IDC_OB_OPEN, false, "五档FAK", nullptr, "1", false, {{1, '0', '0', 1}}},
-      {"sh split above the maximum", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "限价", "对手价", over, true,
-       {{1, '0', '0', maxLimit}, {1, '0', '0', 1}}},
   };
   E().SetSuccessTip(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.mode == IDC_OB_AUTO) ASSERT_TRUE(HeldInSync(c.contract)) << "the kept positions";
     Form(c.contract, c.mode, c.covered, c.type, c.price, c.qty.c_str(), c.split);
+    ASSERT_EQ(c.mode == IDC_OB_AUTO ? 0 : 1, E().Explicit());
     const int sent = KR_PeerTradeRequestCount(140200);
     const size_t orders = Orders().size(), modals = ModalLog().size();
     const int answers = E().OrderAnswers();
@@ -202,7 +215,10 @@ TEST_F(OrderSendTest, EveryOrderStyleReachesThePeersBooksOnceWithItsAnswerShown)
     ASSERT_EQ(sent + 1, KR_PeerTradeRequestCount(140200)) << "one 140200";
     EXPECT_FALSE(E().LastSummary().empty());
     const std::vector<CKROptionReqFun0200> rows = Logged0200(sent);
-    ASSERT_EQ(c.rows.size(), rows.size());
+    std::string got;
+    for (const CKROptionReqFun0200& r : rows)
+      got += std::to_string(r.nTradeType) + r.cOpenClose + r.cCovered + ":" + std::to_string((long long)r.llQuantity) + " ";
+    ASSERT_EQ(c.rows.size(), rows.size()) << got;
     for (size_t i = 0; i < rows.size(); ++i) {
       EXPECT_STREQ(c.contract, rows[i].szContractCode) << i;
       EXPECT_EQ(c.rows[i].side, int(rows[i].nTradeType)) << i;
@@ -213,13 +229,15 @@ TEST_F(OrderSendTest, EveryOrderStyleReachesThePeersBooksOnceWithItsAnswerShown)
     }
     const std::vector<KR_PeerOrderInfo> after = Orders();
     ASSERT_EQ(orders + rows.size(), after.size()) << "each row once in the books";
-    PumpUntil([&] { return ModalLog().size() >= modals + rows.size(); }, 5000);
+    PumpUntil([&] { return ModalLog().size() >= modals + 1 + rows.size(); }, 5000);
     for (size_t i = 0; i < rows.size(); ++i) {
       const KR_PeerOrderInfo& o = after[orders + i];
       const std::string tip = "下单成功,返回合同号[" + o.orderNo + "]";
       bool seen = false;
       for (size_t m = modals; m < ModalLog().size(); ++m) seen = seen || ModalLog()[m].text == tip;
-      EXPECT_TRUE(seen) << tip;
+      std::string texts;
+      for (size_t m = modals; m < ModalLog().size(); ++m) texts += std::to_string(ModalLog()[m].kind) + ModalLog()[m].caption + "|" + ModalLog()[m].text + "; ";
+      EXPECT_TRUE(seen) << tip << " among " << texts;
     }
     const std::vector<std::string> logs = LogTexts(CKR_OrderEntry::kModule);
     EXPECT_TRUE(Has(logs, KrSendLogLine(rows[0], E().Name().c_str(), E().Decimals() == 4))) << "the send line";
