@@ -392,7 +392,7 @@ TEST_F(OrderSendTest, TimingOfTheOrderRoadBesideTheBareRoundTrip) {
     const int answers = E().OrderAnswers();
     AnswerDialog("", IDOK);
     const auto t0 = std::chrono::steady_clock::now();
-    Command(IDC_OB_BUY);
+    Command(IDOK);  // the order command with the current side (the buy command adds its 140202 first)
     ASSERT_TRUE(PumpUntil([&] { return E().OrderAnswers() > answers; }, 10000));
     road.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
