@@ -7,26 +7,15 @@
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
 #include "LogSink.h"
+#include "RecordFields.h"
 #include "ToolBox.h"
 
 namespace {
 
-// A text field of a record, read within its width.
-std::string Field(const char* p, size_t n) {
-  size_t len = 0;
-  while (len < n && p[len]) ++len;
-  return std::string(p, len);
-}
-int32_t IntAt(const char* p, size_t at) {
-  int32_t v = 0;
-  std::memcpy(&v, p + at, sizeof v);
-  return v;
-}
-uint32_t UIntAt(const char* p, size_t at) {
-  uint32_t v = 0;
-  std::memcpy(&v, p + at, sizeof v);
-  return v;
-}
+using orderdesk::Field;
+using orderdesk::IntAt;
+using orderdesk::UIntAt;
+
 template <class T>
 void FreeArray(T*& p) {
   delete[] p;

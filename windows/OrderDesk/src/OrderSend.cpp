@@ -15,30 +15,15 @@
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
 #include "LogSink.h"
+#include "RecordFields.h"
 #include "SettingsVault.h"
 
 namespace {
 
-std::string Field(const char* p, size_t n) {
-  size_t len = 0;
-  while (len < n && p[len]) ++len;
-  return std::string(p, len);
-}
-long long Int64At(const char* p, size_t at) {
-  long long v = 0;
-  std::memcpy(&v, p + at, sizeof v);
-  return v;
-}
-int32_t Int32At(const char* p, size_t at) {
-  int32_t v = 0;
-  std::memcpy(&v, p + at, sizeof v);
-  return v;
-}
-uint32_t UInt32At(const char* p, size_t at) {
-  uint32_t v = 0;
-  std::memcpy(&v, p + at, sizeof v);
-  return v;
-}
+using orderdesk::Field;
+using orderdesk::Int64At;
+using orderdesk::IntAt;
+using orderdesk::UIntAt;
 bool LimitType(int t) { return t == KR_OPT_PRICE_LIMIT || t == KR_OPT_PRICE_LIMIT_FOK; }
 bool MarketPriceType(int t) {
   return t == 2 || t == 3 || t == 4 || t == 6 || t == 7 || t == 8;
@@ -154,10 +139,10 @@ long long CKR_OrderEntry::PriceFromText(const char* text) const {
   if (!text || m_nSnapshots <= 0 || !m_pSnapshots) return 0;
   const std::string t = text;
   const bool sell = m_nSide == KR_OPT_TRADE_SELL;
-  if (t == kKrPriceOther) return UInt32At(m_pSnapshots, sell ? 140 : 200);
-  if (t == kKrPriceLast) return UInt32At(m_pSnapshots, 136);
-  if (t == kKrPriceUp) return UInt32At(m_pSnapshots, 284);
-  if (t == kKrPriceDown) return UInt32At(m_pSnapshots, 288);
+  if (t == kKrPriceOther) return UIntAt(m_pSnapshots, sell ? 140 : 200);
+  if (t == kKrPriceLast) return UIntAt(m_pSnapshots, 136);
+  if (t == kKrPriceUp) return UIntAt(m_pSnapshots, 284);
+  if (t == kKrPriceDown) return UIntAt(m_pSnapshots, 288);
   return KrIsPriceNumber(text) ? KrTypedPrice(text) : 0;
 }
 
@@ -170,8 +155,8 @@ long long CKR_OrderEntry::UnderlyingPrice(const char* key) const {
   long long price = 0;
   if (KR_RADorivuGetMaintianData(m_nStockMarket, 1101, rows, count, 0, code, 1, (KR_ENUM_TICKDATA)0) == 0 && rows &&
       count > 0) {
-    price = Int32At(rows, 88);
-    if (price <= 0) price = Int32At(rows, 72);
+    price = IntAt(rows, 88);
+    if (price <= 0) price = IntAt(rows, 72);
   }
   delete[] rows;
   return price;
@@ -216,7 +201,7 @@ int CKR_OrderEntry::EntrustOrder() {
   // Risk check 1: the order.
   char message[300];
   std::memset(message, 0, sizeof message);
-  const long long unit = Int32At(m_pBasicRow, 94);
+  const long long unit = IntAt(m_pBasicRow, 94);
   int r = KR_JudgeRiskControl(m_pBasicRow, int(m_llOrderQty & 0xffffffff), side, message, 295, unit, 0);
   if (!KrRiskCheckPasses(r, message, covered, side)) {
     Box(message, "风控提示", MB_OK);
@@ -250,7 +235,7 @@ int CKR_OrderEntry::EntrustOrder() {
   if (m_c.split && m_c.split->GetCheck() == BST_CHECKED) {
     long long maxQ;
     if (m_nMarketType == 6)
-      maxQ = Int32At(m_pBasicRow, LimitType(type) ? 188 : 204);
+      maxQ = IntAt(m_pBasicRow, LimitType(type) ? 188 : 204);
     else if (m_nMarketType == 7)
       maxQ = Int64At(m_pContractRow, LimitType(type) ? 263 : 247);
     else {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "KrOrderBox.h"
+#include "OrderBoxHost.h"
 #include "KrOrderSendRules.h"
 #include "KrPeerMarket.h"
 #include "KrPeerTrade.h"
@@ -23,9 +24,8 @@
 
 namespace {
 
-const char kUnderlyings[] = "510050:50ETF:25000:500:6;159919:300ETF:40000:1000:7:A:10";
 const char kShanghai[] = "10000009";  // 50ETF call: the option account holds 10 long
-const char kCovered[] = "10000011";   // held covered (3) by the config below
+using orderboxtest::kCovered;  // held covered (3)
 const char kShenzhen[] = "10000081";  // 300ETF call
 const char kAccount[] = "10000003";
 
@@ -35,22 +35,12 @@ struct Want {
   long long qty;
 };
 
-class OrderSendTest : public KrTradeWindowTest {
+class OrderSendTest : public KrOrderBoxHostTest<CKR_OrderBox> {
  protected:
-  void ConfigurePeer(KR_PeerConfig& cfg) override {
-    std::snprintf(cfg.underlyings, sizeof cfg.underlyings, "%s", kUnderlyings);
-    KR_PeerAccountConfig& option = cfg.accounts[2];
-    KR_PeerHoldingConfig& h = option.holdings[option.holdingCount++];
-    std::memset(&h, 0, sizeof h);
-    std::strcpy(h.code, kCovered);
-    h.side = '2';
-    h.quantity = 3;
-    h.costPrice = 600;
-  }
   void SetUp() override {
-    KrTradeWindowTest::SetUp();
-    if (HasFatalFailure()) return;
     // The order sounds of the first default record.
+    KrOrderBoxHostTest<CKR_OrderBox>::SetUp();
+    if (HasFatalFailure()) return;
     void* buf = nullptr;
     int count = 0;
     ASSERT_EQ(0, KR_GetDefaultParam(buf, count, 0));
@@ -62,17 +52,6 @@ class OrderSendTest : public KrTradeWindowTest {
     recs[0].soundOnFail = 1;
     std::strcpy(recs[0].soundFailFile, "fail.wav");
     KR_SetDefaultParam(recs.data(), int(recs.size()));
-    ASSERT_TRUE(host_.CreateEx(0, nullptr, "普通交易", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
-                               CRect(40, 40, 380, 340), nullptr, 0));
-    ASSERT_TRUE(box_.Create(CKR_OrderBox::IDD, &host_));
-    box_.MoveWindow(0, 0, 300, 260);
-    box_.ShowWindow(SW_SHOW);
-    ASSERT_TRUE(PumpUntil([&] { return box_.Entry().ReferenceComplete(); }, 15000)) << "the reference data";
-  }
-  void TearDown() override {
-    if (box_.m_hWnd) box_.DestroyWindow();
-    if (host_.m_hWnd) host_.DestroyWindow();
-    KrTradeWindowTest::TearDown();
   }
 
   HWND Item(UINT id) { return ::GetDlgItem(box_.m_hWnd, id); }
@@ -155,8 +134,6 @@ class OrderSendTest : public KrTradeWindowTest {
   }
   bool Has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
 
-  CWnd host_;
-  CKR_OrderBox box_;
 };
 
 TEST_F(OrderSendTest, EveryOrderStyleReachesThePeersBooksOnceWithItsAnswerShown) {
