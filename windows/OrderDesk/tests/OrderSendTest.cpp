@@ -259,18 +259,23 @@ TEST_F(OrderSendTest, RefusalsShowTheirMessageAndSendNothing) {
        "委托方式错误，备兑开仓只能卖出", 0},
       {"cancelled confirmation", [&] { Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1"); }, IDCANCEL, "", nullptr,
        IDC_OB_QTY},
+      // more rows than a split may make (after the confirmation)
+      {"refused split", [&] { Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "900000", true); }, IDOK, "提示",
+       "拆单失败,禁止委托下单!", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.form();
     const int sent = KR_PeerTradeRequestCount(140200);
     const size_t modals = ModalLog().size();
+    const bool confirmed = std::string(c.name) == "refused split";
     if (std::string(c.name) == "cancelled confirmation")
       AnswerDialog("", IDCANCEL);
     else
       AnswerMessageBox(c.caption, IDOK);
+    if (confirmed) AnswerDialog("", IDOK);
     Command(IDC_OB_BUY);
-    ASSERT_EQ(modals + 1, ModalLog().size());
+    ASSERT_EQ(modals + (confirmed ? 2 : 1), ModalLog().size());
     const KrWindowTest::ModalRecord& m = ModalLog().back();
     if (c.text) {
       EXPECT_EQ(c.caption, m.caption);
