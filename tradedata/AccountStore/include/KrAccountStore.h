@@ -90,6 +90,9 @@ ACCOUNTSTORE_API int KR_ZIVeravSendReqData(int id, char* head, char* body);
 ACCOUNTSTORE_API int KR_ZIVeravGetAnsData(int id, char* head, int group, char*& buf, int& count, int bufLen);
 // Current rows of a query the server keeps. 0, or -1 for an unknown id or a query not kept.
 ACCOUNTSTORE_API int KR_ZIVeravGetMaintianData(int id, int funNo, char*& buf, int& count, int bufLen);
+// As KR_ZIVeravGetMaintianData, telling an empty answer from none: 0 with rows; 1 with a count of 0 when
+// the kept query was answered without rows; -1 for an unknown id, a query not kept or not answered yet.
+ACCOUNTSTORE_API int KR_ZIVeravGetMaintianRows(int id, int funNo, char*& buf, int& count, int bufLen);
 // Sets the function numbers every server of the kind keeps fresh (the layer keeps its own copy).
 // 0; -1 when no server of the kind exists (the list is kept all the same) or the kind is unknown.
 ACCOUNTSTORE_API int KR_ZIVeravSetAutoMaintian(int kind, int* funNos, int count);

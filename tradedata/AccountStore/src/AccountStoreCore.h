@@ -85,6 +85,8 @@ public:
   // Copy-out for KR_ZIVeravGetAnsData and KR_ZIVeravGetMaintianData.
   virtual int GetAnsData(__KR_AnsHead_Normal* head, int group, char*& buf, int& n, int bufLen);
   virtual int GetMaintainData(char*& buf, int& n, int bufLen);
+  // Whether an answer with result 0 was taken (rows or none) since the query was made.
+  virtual bool Answered() { return false; }
 
   // Subscribes a window (kept once, ascending); polls at once when the query is bound to a link.
   void AddWindow(HWND wnd);
@@ -166,6 +168,8 @@ public:
   // Takes over a query object (replacing one of the same function number).
   void AddQuery(CKR_TradeMaintian* query);
   int GetMaintainData(int funNo, char*& buf, int& count, int bufLen);
+  // As GetMaintainData, but 1 with a count of 0 when the query was answered without rows.
+  int GetKeptRows(int funNo, char*& buf, int& count, int bufLen);
   // Sets every query to 250 ms and the fast-poll flag when the server keeps any.
   void SpeedUpQueries();
   // The link as a counted reference, for a companion server that shares it.

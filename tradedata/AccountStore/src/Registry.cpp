@@ -274,6 +274,13 @@ extern "C" int KR_ZIVeravGetMaintianData(int id, int funNo, char*& buf, int& cou
   return ref->GetMaintainData(funNo, buf, count, bufLen);
 }
 
+extern "C" int KR_ZIVeravGetMaintianRows(int id, int funNo, char*& buf, int& count, int bufLen) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  KR_ServeRef ref = KR_FindServer(id);
+  if (!ref) return -1;
+  return ref->GetKeptRows(funNo, buf, count, bufLen);
+}
+
 extern "C" int KR_ZIVeravSetAutoMaintian(int kind, int* funNos, int count) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   const int k = KR_KindIndex(kind);

@@ -154,6 +154,11 @@ int CKR_DCTMQuery::PendingCount() {
   return static_cast<int>(m_pending.size());
 }
 
+bool CKR_DCTMQuery::Answered() {
+  CKRCriticalLock lock(m_csRows);
+  return m_bHasRows;
+}
+
 int CKR_DCTMQuery::RowCount() {
   CKRCriticalLock lock(m_csRows);
   return m_nCount;

@@ -48,6 +48,7 @@ public:
   void OnAnswer(KR_struAnsPack* pack) override;
   int GetAnsData(__KR_AnsHead_Normal* head, int group, char*& buf, int& n, int bufLen) override;
   int GetMaintainData(char*& buf, int& n, int bufLen) override;
+  bool Answered() override;
 
   // Forgets requests sent 10 s ago or earlier that were never answered.
   void DropStalePending(ULONGLONG now);

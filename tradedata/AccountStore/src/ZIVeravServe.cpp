@@ -223,6 +223,19 @@ int CKR_ZIVeravServe::GetMaintainData(int funNo, char*& buf, int& count, int buf
   return q->GetMaintainData(buf, count, bufLen);
 }
 
+int CKR_ZIVeravServe::GetKeptRows(int funNo, char*& buf, int& count, int bufLen) {
+  CKR_TradeMaintian* q = nullptr;
+  {
+    CKRCriticalLock lock(m_csServer);
+    auto it = m_queries.find(funNo);
+    if (it == m_queries.end()) return -1;
+    q = it->second;
+  }
+  if (q->GetMaintainData(buf, count, bufLen) == 0 && count > 0) return 0;
+  count = 0;
+  return q->Answered() ? 1 : -1;
+}
+
 void CKR_ZIVeravServe::AddQuery(CKR_TradeMaintian* query) {
   if (!query) return;
   query->SetServerId(m_nId);

@@ -92,8 +92,10 @@ class CKR_OrderEntry {
   // The trade answers to the box: 140202 here; the order-send step adds 140200.
   virtual LRESULT OnTradeAnswer(const __KR_AnsHead_Normal* head);
 
-  // Starts an order of the side with the form as it is (the order-send step); this edition sends nothing.
-  virtual void StartOrder(int side) { (void)side; }
+  // The order command: the form checks, the quantity limits and the price, then EntrustOrder.
+  virtual void StartOrder(int side);
+  // Prepares, checks, confirms, splits and sends the order of the form: 1 sent, 0 not sent, -1 split refused.
+  int EntrustOrder();
 
   // ---- state (read by the box and the tests)
   const std::string& TradeCode() const { return m_tradeCode; }
@@ -113,6 +115,13 @@ class CKR_OrderEntry {
   int StockMarket() const { return m_nStockMarket; }
   bool HasSnapshot() const { return m_nSnapshots > 0; }
   int SuccessTip() const { return m_nSuccessTip; }
+  // The last confirmation's body and warning line, and the rows of the last order (tests and the log).
+  const std::string& LastSummary() const { return m_lastSummary; }
+  const std::string& LastWarning() const { return m_lastWarning; }
+  const CKROptionReqFun0200* Rows() const { return reinterpret_cast<const CKROptionReqFun0200*>(m_pRows0200); }
+  int RowCount() const { return m_nRows0200; }
+  // Answers of 140200 handled so far.
+  int OrderAnswers() const { return m_nOrderAnswers; }
   void SetSuccessTip(int on) { m_nSuccessTip = on; }
 
  protected:
@@ -128,6 +137,24 @@ class CKR_OrderEntry {
   const char* FindCodeRow(const char* tradeCode) const;
   bool RefreshSnapshot();
   CString Text(CWnd* w) const;
+  // ---- order send
+  int Box(const char* text, const char* caption, UINT type);
+  void FocusEdit(CWnd* edit);
+  bool CheckQuantityLimits(long long qty);
+  long long PriceFromText(const char* text) const;
+  long long UnderlyingPrice(const char* key) const;
+  bool ServersUp() const;
+  bool BilateralAndCovered(int side, int priceType);
+  bool BilateralAndNonCovered(int side, int priceType);
+  bool NonBilaterAndCovered(int priceType, int side);
+  bool NonBilaterAndNonCovered(int priceType, int side);
+  bool NonBilater(int priceType, int side, bool covered, const char* function);
+  bool KR_PrepareData0200(int side, char openClose, char covered, int priceType);
+  bool PrepareData0200Single(CKROptionReqFun0200* row, int side, char openClose, char covered, int priceType,
+                             long long qty, const char* function);
+  int CheckOrderRiskControl(std::string* warning, int* kinds, int* remind);
+  LRESULT OnOrderAnswer(const __KR_AnsHead_Normal& head);
+  void PlayOrderSound(bool success);
 
   KR_OrderEntryControls m_c;
   // Trade account.
@@ -172,6 +199,14 @@ class CKR_OrderEntry {
   char* m_pContractRow;
   int m_nSuccessTip;
   long long m_llOrderPrice0202;  // the price of the next 0202 row
+  // Order send.
+  long long m_llOrderQty, m_llOrderPrice;
+  char* m_pRows0200;  // CKROptionReqFun0200[] kept between orders, only grown
+  int m_nRows0200, m_nRowsCap;
+  char* m_pAns0200;
+  int m_nAns0200, m_nAns0200Bytes;
+  int m_nOrderAnswers;
+  std::string m_lastSummary, m_lastWarning;
 };
 
 // The ordinary trade window's order box (template 7016), a child of the trade frame.

@@ -7,26 +7,15 @@
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
 #include "LogSink.h"
+#include "RecordFields.h"
 #include "ToolBox.h"
 
 namespace {
 
-// A text field of a record, read within its width.
-std::string Field(const char* p, size_t n) {
-  size_t len = 0;
-  while (len < n && p[len]) ++len;
-  return std::string(p, len);
-}
-int32_t IntAt(const char* p, size_t at) {
-  int32_t v = 0;
-  std::memcpy(&v, p + at, sizeof v);
-  return v;
-}
-uint32_t UIntAt(const char* p, size_t at) {
-  uint32_t v = 0;
-  std::memcpy(&v, p + at, sizeof v);
-  return v;
-}
+using orderdesk::Field;
+using orderdesk::IntAt;
+using orderdesk::UIntAt;
+
 template <class T>
 void FreeArray(T*& p) {
   delete[] p;
@@ -46,7 +35,9 @@ CKR_OrderEntry::CKR_OrderEntry()
       m_pBasic(nullptr), m_nBasic(0), m_pBasicRow(nullptr), m_nFourDecimals(0), m_pRow0202(nullptr),
       m_pAns0202(nullptr), m_nAns0202(0), m_nAns0202Bytes(0), m_nPriceType(-1), m_cCovered(KR_OPT_NOT_COVERED),
       m_cOpenClose(KR_OPT_OPEN), m_nExplicit(1), m_nDecimals(3), m_pContracts(nullptr), m_nContracts(0),
-      m_pContractRow(nullptr), m_nSuccessTip(0), m_llOrderPrice0202(0) {
+      m_pContractRow(nullptr), m_nSuccessTip(0), m_llOrderPrice0202(0),
+      m_llOrderQty(0), m_llOrderPrice(0), m_pRows0200(nullptr), m_nRows0200(0), m_nRowsCap(0), m_pAns0200(nullptr),
+      m_nAns0200(0), m_nAns0200Bytes(0), m_nOrderAnswers(0) {
   std::memset(m_szTag, 0, sizeof m_szTag);
   std::memset(m_codeRow, 0, sizeof m_codeRow);
   std::memset(m_underlyingKey, 0, sizeof m_underlyingKey);
@@ -63,6 +54,8 @@ CKR_OrderEntry::~CKR_OrderEntry() {
   FreeArray(m_pAns0202);
   FreeArray(m_pContracts);
   FreeArray(m_pContractRow);
+  FreeArray(m_pRows0200);
+  FreeArray(m_pAns0200);
 }
 
 CString CKR_OrderEntry::Text(CWnd* w) const {
@@ -578,6 +571,7 @@ LRESULT CKR_OrderEntry::OnTradeAnswer(const __KR_AnsHead_Normal* head) {
   if (!head) return 1;
   __KR_AnsHead_Normal h;
   std::memcpy(&h, head, sizeof h);
+  if (h.nFunNo == 140200) return OnOrderAnswer(h);
   if (h.nResult != 0 || h.nFunNo != 140202) return 1;
   if (KR_GetAns(140202, m_nOptionServer, m_pAns0202, m_nAns0202, m_nAns0202Bytes, 0, h.nPackId) != 0 || !m_pAns0202 ||
       m_nAns0202 <= 0)

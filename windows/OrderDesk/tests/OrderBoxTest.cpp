@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "KrOrderBox.h"
+#include "OrderBoxHost.h"
 #include "KrPeerMarket.h"
 #include "KrPeerTrade.h"
 #include "KrSymbolPicker.h"
@@ -20,11 +21,9 @@
 
 namespace {
 
-// Shanghai's chain keeps its "EBS" kind (four decimals); Shenzhen's is an ordinary kind on a 0.001 tick.
-const char kUnderlyings[] = "510050:50ETF:25000:500:6;159919:300ETF:40000:1000:7:A:10";
+using orderboxtest::kCovered;
 const char kShanghai[] = "10000009";  // 50ETF call, first expiry, middle strike: the option account holds 10 long
 const char kShenzhen[] = "10000081";  // 300ETF call, first expiry, middle strike
-const char kCovered[] = "10000011";   // held covered (3) by the fixture's config
 
 // The entry with the order-send step stood in for: the sides its orders were started with.
 class CountingEntry : public CKR_OrderEntry {
@@ -48,33 +47,11 @@ LRESULT CALLBACK BoardProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   return ::DefWindowProcA(h, msg, w, l);
 }
 
-class OrderBoxTest : public KrTradeWindowTest {
+class OrderBoxTest : public KrOrderBoxHostTest<CountingBox> {
  protected:
-  void ConfigurePeer(KR_PeerConfig& cfg) override {
-    std::snprintf(cfg.underlyings, sizeof cfg.underlyings, "%s", kUnderlyings);
-    KR_PeerAccountConfig& option = cfg.accounts[2];
-    KR_PeerHoldingConfig& h = option.holdings[option.holdingCount++];
-    std::memset(&h, 0, sizeof h);
-    std::strcpy(h.code, kCovered);
-    h.side = '2';
-    h.quantity = 3;
-    h.costPrice = 600;
-  }
-  void SetUp() override {
-    KrTradeWindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(host_.CreateEx(0, nullptr, "普通交易", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
-                               CRect(40, 40, 380, 340), nullptr, 0));
-    ASSERT_TRUE(box_.Create(CKR_OrderBox::IDD, &host_));
-    box_.MoveWindow(0, 0, 300, 260);
-    box_.ShowWindow(SW_SHOW);
-    ASSERT_TRUE(PumpUntil([&] { return box_.Entry().ReferenceComplete(); }, 15000)) << "the reference data";
-  }
   void TearDown() override {
-    if (box_.m_hWnd) box_.DestroyWindow();
-    if (host_.m_hWnd) host_.DestroyWindow();
     KR_PeerSetOptionPhase('T', '0');
-    KrTradeWindowTest::TearDown();
+    KrOrderBoxHostTest<CountingBox>::TearDown();
   }
 
   HWND Item(UINT id) { return ::GetDlgItem(box_.m_hWnd, id); }
@@ -151,8 +128,6 @@ class OrderBoxTest : public KrTradeWindowTest {
     return false;
   }
 
-  CWnd host_;
-  CountingBox box_;
 };
 
 TEST_F(OrderBoxTest, TypedContractsOfBothMarketsShowNamePriceTypesPricesAndPhase) {

@@ -1,0 +1,468 @@
+// The order entry's order send (KrOrderBox.h): the order command's form checks, EntrustOrder's record and
+// server checks, the four preparation cases with the position read, the risk checks and contract
+// warnings, the confirmation, the split, 140200 and its answers.
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "KrAccountStore.h"
+#include "KrOrderBox.h"
+#include "KrOrderRowCheck.h"
+#include "KrOrderSendRules.h"
+#include "KrQueryKitCore.h"
+#include "KrOrderSplitter.h"
+#include "KrRiskGate.h"
+#include "KrTradePipe.h"
+#include "KrWindowKeys.h"
+#include "LogSink.h"
+#include "RecordFields.h"
+#include "SettingsVault.h"
+
+namespace {
+
+using orderdesk::Field;
+using orderdesk::Int64At;
+using orderdesk::IntAt;
+using orderdesk::UIntAt;
+bool LimitType(int t) { return t == KR_OPT_PRICE_LIMIT || t == KR_OPT_PRICE_LIMIT_FOK; }
+bool MarketPriceType(int t) {
+  return t == 2 || t == 3 || t == 4 || t == 6 || t == 7 || t == 8;
+}
+
+const char kTip[] = "提示";
+const char kServerText[] = "请检查行情或者交易服务器连接是否正常!";
+
+}  // namespace
+
+int CKR_OrderEntry::Box(const char* text, const char* caption, UINT type) {
+  return m_c.owner ? m_c.owner->MessageBox(text, caption, type) : IDOK;
+}
+
+void CKR_OrderEntry::FocusEdit(CWnd* edit) {
+  if (!edit || !edit->m_hWnd) return;
+  const int end = edit->GetWindowTextLength();
+  edit->SetFocus();
+  edit->SendMessage(EM_SETSEL, end, end);
+}
+
+// ---- the order command ------------------------------------------------------------------------------------
+
+void CKR_OrderEntry::StartOrder(int side) {
+  m_nSide = side;
+  if (Text(m_c.code).IsEmpty()) {
+    Box("请填入合约编码", kTip, MB_OK);
+    FocusEdit(m_c.code);
+    return;
+  }
+  if (Text(m_c.code) != m_contractNo.c_str()) {
+    Box("合约编码不存在,禁止委托下单", kTip, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  if (Text(m_c.name).IsEmpty()) {
+    Box("请选择有效的期权合约", kTip, MB_OK);
+    FocusEdit(m_c.code);
+    return;
+  }
+  const CString qtyText = Text(m_c.quantity);
+  m_llOrderQty = qtyText.IsEmpty() ? 0 : _atoi64(qtyText);
+  // A quantity of 0 is refused as an empty one: no row of quantity zero leaves the box.
+  if (m_llOrderQty <= 0) {
+    Box("请输入正确的委托数量", kTip, MB_OK);
+    FocusEdit(m_c.quantity);
+    return;
+  }
+  const bool split = m_c.split && m_c.split->GetCheck() == BST_CHECKED;
+  if (!split && !CheckQuantityLimits(m_llOrderQty)) return;
+  m_llOrderPrice = 0;
+  if (LimitType(m_nPriceType)) {
+    m_llOrderPrice = PriceFromText(Text(m_c.price));
+    if (m_llOrderPrice <= 0) {
+      Box("请输入正确的委托价格", kTip, MB_OK);
+      FocusEdit(m_c.price);
+      return;
+    }
+  }
+  EntrustOrder();
+}
+
+bool CKR_OrderEntry::CheckQuantityLimits(long long qty) {
+  const bool limit = LimitType(m_nPriceType), market = MarketPriceType(m_nPriceType);
+  if (!limit && !market) return true;
+  long long maxQ = 0, minQ = 0;
+  if (m_nMarketType == 6) {
+    if (!m_pBasicRow || Field(m_pBasicRow + 16, 24) != m_tradeCode) {
+      const char* row = FindBasicRow(m_tradeCode.c_str());
+      if (!row) {
+        CString text;
+        text.Format("在基本信息中找不到该合约[%s]的相关信息,禁止交易", m_tradeCode.c_str());
+        Box(text, kTip, MB_OK | MB_ICONERROR);
+        return false;
+      }
+      if (!m_pBasicRow) m_pBasicRow = new char[kBasicSize];
+      std::memcpy(m_pBasicRow, row, kBasicSize);
+    }
+    maxQ = Int64At(m_pBasicRow, limit ? 188 : 204);
+    minQ = Int64At(m_pBasicRow, limit ? 180 : 196);
+  } else if (m_nMarketType == 7) {
+    if (!m_pContractRow || Field(m_pContractRow + 20, 24) != m_tradeCode) {
+      const char* row = FindContractRow(m_tradeCode.c_str());
+      if (!row) {
+        CString text;
+        text.Format("在合约列表中找不到该合约[%s]的相关信息,禁止交易", m_tradeCode.c_str());
+        Box(text, kTip, MB_OK | MB_ICONERROR);
+        return false;
+      }
+      if (!m_pContractRow) m_pContractRow = new char[kContractSize];
+      std::memcpy(m_pContractRow, row, kContractSize);
+    }
+    maxQ = Int64At(m_pContractRow, limit ? 263 : 247);
+    minQ = Int64At(m_pContractRow, limit ? 271 : 255);
+  } else {
+    return true;
+  }
+  CString text;
+  if (qty > maxQ)
+    text.Format(limit ? "委托数量[%I64d]大于单笔限价委托数量上限[%I64d]" : "委托数量[%I64d]大于单笔市价委托数量上限[%I64d]",
+                qty, maxQ);
+  else if (qty < minQ)
+    text.Format(limit ? "委托数量[%I64d]小于单笔限价委托数量下限[%I64d]" : "委托数量[%I64d]小于单笔市价委托数量下限[%I64d]",
+                qty, minQ);
+  else
+    return true;
+  Box(text, kTip, MB_OK | MB_ICONWARNING);
+  if (m_c.quantity) m_c.quantity->SetWindowText("");
+  FocusEdit(m_c.quantity);
+  return false;
+}
+
+long long CKR_OrderEntry::PriceFromText(const char* text) const {
+  if (!text || m_nSnapshots <= 0 || !m_pSnapshots) return 0;
+  const std::string t = text;
+  const bool sell = m_nSide == KR_OPT_TRADE_SELL;
+  if (t == kKrPriceOther) return UIntAt(m_pSnapshots, sell ? 140 : 200);
+  if (t == kKrPriceLast) return UIntAt(m_pSnapshots, 136);
+  if (t == kKrPriceUp) return UIntAt(m_pSnapshots, 284);
+  if (t == kKrPriceDown) return UIntAt(m_pSnapshots, 288);
+  return KrIsPriceNumber(text) ? KrTypedPrice(text) : 0;
+}
+
+long long CKR_OrderEntry::UnderlyingPrice(const char* key) const {
+  if (m_nStockMarket == -1 || !key) return 0;
+  char* rows = nullptr;
+  int count = 0;
+  char code[60];
+  std::memcpy(code, key, sizeof code);
+  long long price = 0;
+  if (KR_RADorivuGetMaintianData(m_nStockMarket, 1101, rows, count, 0, code, 1, (KR_ENUM_TICKDATA)0) == 0 && rows &&
+      count > 0) {
+    price = IntAt(rows, 88);
+    if (price <= 0) price = IntAt(rows, 72);
+  }
+  delete[] rows;
+  return price;
+}
+
+bool CKR_OrderEntry::ServersUp() const {
+  if (m_nOptionMarket == -1 || m_nOptionServer == -1) return false;
+  auto up = [](int state) { return state != -1 && state != 0 && state != 5 && state != 6; };
+  // Both answer the state itself (-1 for an unknown server).
+  int market = -1, trade = -1;
+  return up(KR_RADorivuGetServerState(m_nOptionMarket, market)) && up(KR_ZIVeravGetServerState(m_nOptionServer, trade));
+}
+
+// ---- EntrustOrder -------------------------------------------------------------------------------------------
+
+int CKR_OrderEntry::EntrustOrder() {
+  m_lastSummary.clear();
+  m_lastWarning.clear();
+  if (!m_pBasicRow || !m_pContractRow || Field(m_pBasicRow + 16, 24) != m_tradeCode ||
+      Field(m_pContractRow + 20, 24) != m_tradeCode) {
+    Box("选择的合约已获取到的期权基本信息不符,禁止下单", kTip, MB_OK | MB_ICONERROR);
+    return 0;
+  }
+  if (!ServersUp()) {
+    Box(kServerText, kTip, MB_OK);
+    return 0;
+  }
+  const int side = m_nSide, type = m_nPriceType;
+  const bool covered = m_cCovered == KR_OPT_COVERED;
+  if (covered && m_pBasicRow[93] == 'P') {
+    Box("当前合约为认沽合约，无法备兑交易!", kTip, MB_OK);
+    return 0;
+  }
+  m_nRows0200 = 0;
+  bool prepared;
+  if (m_nExplicit == 1)
+    prepared = covered ? BilateralAndCovered(side, type) : BilateralAndNonCovered(side, type);
+  else
+    prepared = covered ? NonBilaterAndCovered(type, side) : NonBilaterAndNonCovered(type, side);
+  if (!prepared || m_nRows0200 <= 0) return 0;
+
+  // Risk check 1: the order.
+  char message[300];
+  std::memset(message, 0, sizeof message);
+  const long long unit = IntAt(m_pBasicRow, 94);
+  int r = KR_JudgeRiskControl(m_pBasicRow, int(m_llOrderQty & 0xffffffff), side, message, 295, unit, 0);
+  if (!KrRiskCheckPasses(r, message, covered, side)) {
+    Box(message, "风控提示", MB_OK);
+    FocusEdit(m_c.code);
+    return 0;
+  }
+  // Risk check 2: the underlying's price.
+  std::memset(message, 0, sizeof message);
+  r = KR_JudgeRiskControl(m_pBasicRow, (__int64)UnderlyingPrice(m_underlyingKey), message, 295);
+  if (r <= 0 && message[0]) {
+    Box(message, "风控提示", MB_OK);
+    FocusEdit(m_c.code);
+    return 0;
+  }
+  const std::string contract = Field(m_pBasicRow, 16), name = Field(m_pBasicRow + 40, 24);
+  m_lastSummary = KrOrderSummary(side, type, contract.c_str(), name.c_str(), m_llOrderQty, m_llOrderPrice, unit);
+  int kinds = 0, remind = 0;
+  if (CheckOrderRiskControl(&m_lastWarning, &kinds, &remind) != 0) return 0;
+
+  CKR_EntrustSure sure(m_c.owner);
+  sure.SetTitle("委托下单");
+  sure.SetEntrustText(m_lastSummary.c_str());
+  sure.SetWarnText(m_lastWarning.c_str());
+  sure.m_nNoWarning = m_lastWarning.empty() ? 1 : 0;
+  if (sure.DoModal() != IDOK) {
+    FocusEdit(m_c.quantity);
+    return 0;
+  }
+  if (sure.m_nDontRemind) KR_SetContractPointOut(m_pBasicRow, remind & ~kinds);
+
+  if (m_c.split && m_c.split->GetCheck() == BST_CHECKED) {
+    long long maxQ;
+    if (m_nMarketType == 6)
+      maxQ = IntAt(m_pBasicRow, LimitType(type) ? 188 : 204);
+    else if (m_nMarketType == 7)
+      maxQ = Int64At(m_pContractRow, LimitType(type) ? 263 : 247);
+    else {
+      Box("合约市场类型错误,不允许下单", kTip, MB_OK | MB_ICONERROR);
+      return 0;
+    }
+    int count = m_nRows0200;
+    if (SplitEntrust(m_pRows0200, count, maxQ) != 0) {
+      Box("拆单失败,禁止委托下单!", kTip, MB_OK | MB_ICONWARNING);
+      return -1;
+    }
+    m_nRows0200 = m_nRowsCap = count;
+  }
+
+  CKROptionReqFun0200* rows = reinterpret_cast<CKROptionReqFun0200*>(m_pRows0200);
+  int sent = 0;
+  if (rows && m_nRows0200 > 0 && KrOptionOrderRowsSendable(rows, m_nRows0200)) {
+    const HWND wnd = m_c.owner ? m_c.owner->m_hWnd : nullptr;
+    sent = KR_SendRequest(wnd, 140200, WM_KR_TRADEANSWER, m_nOptionServer, m_pRows0200, m_nRows0200, nullptr, 0,
+                          nullptr, 0);
+  }
+  if (m_c.quantity) m_c.quantity->SetWindowText("1");
+  if (m_c.price && m_c.price->m_hWnd) {
+    m_c.price->SetFocus();
+    m_c.price->SetSel(0, -1);
+  }
+  if (sent <= 0) {
+    // A refused send says so instead of nothing.
+    Box(kServerText, kTip, MB_OK);
+    return 0;
+  }
+  for (int i = 0; i < m_nRows0200; ++i) {
+    const std::string line = KrSendLogLine(rows[i], name.c_str(), m_nFourDecimals != 0);
+    if (!line.empty()) KR_AddLogInfo(kModule, 2, "%s", line.c_str());
+  }
+  return 1;
+}
+
+int CKR_OrderEntry::CheckOrderRiskControl(std::string* warning, int* kinds, int* remind) {
+  warning->clear();
+  *kinds = *remind = 0;
+  if (!m_pBasicRow || Field(m_pBasicRow + 16, 24).empty()) return 0;
+  char key[60];
+  std::memset(key, 0, sizeof key);
+  std::memcpy(key, m_pBasicRow + 64, 24 < sizeof key ? 24 : sizeof key);
+  // The key names the underlying by its code; its market is the contract's underlying market.
+  std::memcpy(key + 56, m_underlyingKey + 56, 4);
+  const long long price = UnderlyingPrice(key);
+  char message[256];
+  std::memset(message, 0, sizeof message);
+  KR_JudgeRiskControl(m_pBasicRow, (__int64)price, message, 256);
+  if (message[0]) {
+    Box(message, "错误", MB_OK);
+    return 1;
+  }
+  if (KR_ContractType(m_pBasicRow, (__int64)price, *kinds, *remind) != 0) *kinds = *remind = 0;
+  *warning = KrContractWarning(*kinds, *remind);
+  return 0;
+}
+
+// ---- preparation --------------------------------------------------------------------------------------------
+
+bool CKR_OrderEntry::BilateralAndCovered(int side, int priceType) {
+  bool ok = false;
+  if (side == KR_OPT_TRADE_BUY && m_cOpenClose == KR_OPT_OPEN)
+    Box("委托方式错误，备兑开仓只能卖出", kTip, MB_OK | MB_ICONQUESTION);
+  else if (side == KR_OPT_TRADE_SELL && m_cOpenClose == KR_OPT_CLOSE)
+    Box("委托方式错误，委托方式错误，备兑平仓只能买入", kTip, MB_OK | MB_ICONQUESTION);
+  else if (side == KR_OPT_TRADE_BUY || side == KR_OPT_TRADE_SELL)
+    ok = KR_PrepareData0200(side, m_cOpenClose, KR_OPT_COVERED, priceType);
+  if (!ok) Log6("CKR_OrderBox::BilateralAndCovered", __LINE__, "数据准备失败!");
+  return ok;
+}
+
+bool CKR_OrderEntry::BilateralAndNonCovered(int side, int priceType) {
+  const bool ok = (side == KR_OPT_TRADE_BUY || side == KR_OPT_TRADE_SELL) &&
+                  KR_PrepareData0200(side, m_cOpenClose, KR_OPT_NOT_COVERED, priceType);
+  if (!ok) Log6("CKR_OrderBox::BilateralAndNonCovered", __LINE__, "数据准备失败!");
+  return ok;
+}
+
+bool CKR_OrderEntry::NonBilaterAndCovered(int priceType, int side) {
+  return NonBilater(priceType, side, true, "CKR_OrderBox::NonBilaterAndCovered");
+}
+
+bool CKR_OrderEntry::NonBilaterAndNonCovered(int priceType, int side) {
+  return NonBilater(priceType, side, false, "CKR_OrderBox::NonBilaterAndNonCovered");
+}
+
+bool CKR_OrderEntry::NonBilater(int priceType, int side, bool covered, const char* function) {
+  KrHeldQuantities held;
+  const int read = Field(m_pBasicRow + 16, 24) == m_tradeCode
+                       ? KrReadHeldPositions(&KR_ZIVeravGetMaintianRows, m_nOptionServer, m_tradeCode.c_str(),
+                                             m_contractNo.c_str(), &held, nullptr, nullptr)
+                       : KR_HELD_READ_FAILED;
+  if (read == KR_HELD_READ_FAILED) {
+    Box("持仓数据尚未取得,请选择开仓或平仓", kTip, MB_OK | MB_ICONWARNING);
+    Log6(function, __LINE__, "数据准备失败!");
+    return false;
+  }
+  KrPlanInput in = {side, m_llOrderQty, covered, read == KR_HELD_ROWS && held.matched,
+                    held.shortAvail, held.coveredAvail, held.longAvail, 0};
+  KrPlannedRow plan[3];
+  const int n = KrPlanOrderRows(in, plan);
+  if (n <= 0) {
+    Log6(function, __LINE__, "数据准备失败!");
+    return false;
+  }
+  if (n > m_nRowsCap) {
+    delete[] m_pRows0200;
+    m_pRows0200 = new (std::nothrow) char[size_t(n) * sizeof(CKROptionReqFun0200)];
+    m_nRowsCap = m_pRows0200 ? n : 0;
+    if (!m_pRows0200) {
+      Log6(function, __LINE__, "数据准备失败!");
+      return false;
+    }
+  }
+  std::memset(m_pRows0200, 0, size_t(m_nRowsCap) * sizeof(CKROptionReqFun0200));
+  CKROptionReqFun0200* rows = reinterpret_cast<CKROptionReqFun0200*>(m_pRows0200);
+  for (int i = 0; i < n; ++i) {
+    if (!PrepareData0200Single(&rows[i], plan[i].side, plan[i].openClose, plan[i].covered, priceType,
+                               plan[i].quantity, "CKR_OrderBox::PrepareData0200Single")) {
+      m_nRows0200 = 0;
+      Log6(function, __LINE__, "数据准备失败!");
+      return false;
+    }
+  }
+  m_nRows0200 = n;
+  return true;
+}
+
+bool CKR_OrderEntry::KR_PrepareData0200(int side, char openClose, char covered, int priceType) {
+  if (m_nRowsCap <= 0) {
+    delete[] m_pRows0200;
+    m_pRows0200 = new (std::nothrow) char[sizeof(CKROptionReqFun0200)];
+    if (!m_pRows0200) {
+      m_nRowsCap = 0;
+      Log6("CKR_OrderBox::KR_PrepareData0200", __LINE__, "分配缓存失败");
+      return false;
+    }
+    m_nRowsCap = 1;
+  }
+  std::memset(m_pRows0200, 0, size_t(m_nRowsCap) * sizeof(CKROptionReqFun0200));
+  if (!PrepareData0200Single(reinterpret_cast<CKROptionReqFun0200*>(m_pRows0200), side, openClose, covered,
+                             priceType, m_llOrderQty, "CKR_OrderBox::KR_PrepareData0200"))
+    return false;
+  m_nRows0200 = 1;
+  return true;
+}
+
+bool CKR_OrderEntry::PrepareData0200Single(CKROptionReqFun0200* row, int side, char openClose, char covered,
+                                           int priceType, long long qty, const char* function) {
+  if (m_nMarketType == -1) {
+    CString text;
+    text.Format("市场类型错误[%d]", -1);
+    Log6(function, __LINE__, text);
+    return false;
+  }
+  if (m_nAccountIndex < 0 || m_nAccountIndex >= m_nTradeServers || !m_pTradeServers[m_nAccountIndex].pLoginRows)
+    return false;
+  KR_OrderClientTag(&m_nTagCounter, m_szTag);
+  const CKRZIVeravServerAccountInfo& acc = m_pTradeServers[m_nAccountIndex];
+  KrRow0200Input in = {{m_nMarketType, m_contractNo.c_str(), side, openClose, covered, priceType, m_llOrderPrice,
+                        acc.pLoginRows, acc.pHolderRows, acc.nHolderCount, m_szTag},
+                       qty};
+  const int r = KrFill0200Row(in, row, nullptr, nullptr);
+  if (r == KR_ROW0202_BAD_MARKET) {
+    CString text;
+    text.Format("市场类型错误[%d]", -1);
+    Log6(function, __LINE__, text);
+    return false;
+  }
+  if (r == KR_ROW0202_NO_HOLDER) {
+    Box("获取股东信息失败,禁止委托下单", kTip, MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  return true;
+}
+
+// ---- answers ------------------------------------------------------------------------------------------------
+
+void CKR_OrderEntry::PlayOrderSound(bool success) {
+  void* buf = nullptr;
+  int count = 0;
+  if (KR_GetDefaultParam(buf, count, 0) == 0 && buf && count > 0) {
+    const KR_struDefaultParam& p = *static_cast<const KR_struDefaultParam*>(buf);
+    const int on = success ? p.soundOnAccept : p.soundOnFail;
+    const char* file = success ? p.soundAcceptFile : p.soundFailFile;
+    if (on && file[0]) AfxPlaySound(file, SND_ASYNC | SND_FILENAME);
+  }
+  delete[] static_cast<char*>(buf);
+}
+
+LRESULT CKR_OrderEntry::OnOrderAnswer(const __KR_AnsHead_Normal& head) {
+  struct Count {  // counted once the answer is handled, boxes included
+    int& n;
+    ~Count() { ++n; }
+  } count{m_nOrderAnswers};
+  const bool ok = head.nResult == 0;
+  PlayOrderSound(ok);
+  m_nAns0200 = 0;
+  if (KR_GetAns(140200, m_nOptionServer, m_pAns0200, m_nAns0200, m_nAns0200Bytes, 0, head.nPackId) != 0 ||
+      !m_pAns0200)
+    m_nAns0200 = 0;
+  if (m_nAns0200 * int(sizeof(CKROptionAnsFun0200)) > m_nAns0200Bytes)
+    m_nAns0200Bytes = m_nAns0200 * int(sizeof(CKROptionAnsFun0200));
+  // An error answer without rows (the link lost after the send) shows its own text once.
+  if (!ok && m_nAns0200 <= 0) {
+    const std::string text = Field(head.szResult, sizeof head.szResult);
+    Box(text.empty() ? "委托失败" : text.c_str(), kTip, MB_OK | MB_ICONERROR);
+    return 1;
+  }
+  const CKROptionAnsFun0200* rows = reinterpret_cast<const CKROptionAnsFun0200*>(m_pAns0200);
+  for (const std::string& line : krquery::EntrustAnswerLines(rows, m_nAns0200))
+    KR_AddLogInfo(kModule, 7, "%s", line.c_str());
+  for (int i = 0; i < m_nAns0200; ++i) {
+    CKROptionAnsFun0200 r;
+    std::memcpy(&r, &rows[i], sizeof r);
+    // A row is judged by its own result code: a taken order may carry a text too.
+    if (r.nResult != 0) {
+      const std::string failure = KrAnswerFailureText(r);
+      Box(failure.c_str(), kTip, MB_OK | MB_ICONERROR);
+    } else if (m_nSuccessTip) {
+      CString text;
+      text.Format("下单成功,返回合同号[%s]", Field(r.szOrderNo, sizeof r.szOrderNo).c_str());
+      Box(text, kTip, MB_OK);
+    }
+  }
+  return 1;
+}

@@ -1,0 +1,399 @@
+// The order box's order send hosted against the test peer: a table of order styles of both markets, each
+// confirmed by the kit and checked at the peer (the 140200 rows it logged, its books) and in the box (tip,
+// log lines, sound); a table of refusals that send nothing; failure answers; the contract warning with its
+// tick and a screenshot of the confirmation; the timing beside TradePipe's bare round trip.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KrOrderBox.h"
+#include "OrderBoxHost.h"
+#include "KrOrderSendRules.h"
+#include "KrPeerMarket.h"
+#include "KrPeerTrade.h"
+#include "KrTradeWindowTest.h"
+#include "KrWindowKeys.h"
+#include "OrderDeskRes.h"
+#include "SettingsVault.h"
+
+namespace {
+
+const char kShanghai[] = "10000009";  // 50ETF call: the option account holds 10 long
+using orderboxtest::kCovered;  // held covered (3)
+const char kShenzhen[] = "10000081";  // 300ETF call
+const char kAccount[] = "10000003";
+
+struct Want {
+  int side;
+  char oc, cov;
+  long long qty;
+};
+
+class OrderSendTest : public KrOrderBoxHostTest<CKR_OrderBox> {
+ protected:
+  void SetUp() override {
+    // The order sounds of the first default record.
+    KrOrderBoxHostTest<CKR_OrderBox>::SetUp();
+    if (HasFatalFailure()) return;
+    void* buf = nullptr;
+    int count = 0;
+    ASSERT_EQ(0, KR_GetDefaultParam(buf, count, 0));
+    std::vector<KR_struDefaultParam> recs(count > 0 ? count : 1);
+    if (count > 0) std::memcpy(recs.data(), buf, sizeof(KR_struDefaultParam) * count);
+    delete[] static_cast<char*>(buf);
+    recs[0].soundOnAccept = 1;
+    std::strcpy(recs[0].soundAcceptFile, "accept.wav");
+    recs[0].soundOnFail = 1;
+    std::strcpy(recs[0].soundFailFile, "fail.wav");
+    KR_SetDefaultParam(recs.data(), int(recs.size()));
+  }
+
+  HWND Item(UINT id) { return ::GetDlgItem(box_.m_hWnd, id); }
+  CKR_OrderEntry& E() { return box_.Entry(); }
+  const char* BasicRowOf(const char* contract, std::vector<char>* keep) {
+    char* rows = nullptr;
+    int count = 0;
+    keep->clear();
+    if (KR_RADorivuGetMaintianData(optionMarket_, 1032, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) == 0)
+      for (int i = 0; i < count && keep->empty(); ++i)
+        if (std::strncmp(rows + size_t(i) * 220, contract, 16) == 0) keep->assign(rows + size_t(i) * 220, rows + size_t(i + 1) * 220);
+    delete[] rows;
+    return keep->empty() ? nullptr : keep->data();
+  }
+  void Select(const char* contract) {
+    std::vector<char> basic;
+    ASSERT_NE(nullptr, BasicRowOf(contract, &basic)) << contract;
+    box_.SetContractCode(basic.data() + 16);
+    ASSERT_EQ(std::string(contract), E().ContractNo());
+    // A contract selected again hears of its snapshot with its next move.
+    bool priced = false;
+    for (int i = 0; i < 30 && !priced; ++i) {
+      priced = PumpUntil([&] { return E().HasSnapshot() && E().BuyPrice() > 0; }, 500);
+      if (!priced) peer_.Step(1);
+    }
+    ASSERT_TRUE(priced) << "the first snapshot";
+  }
+  void Command(UINT id) { box_.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)Item(id)); }
+  void Mode(UINT id) {
+    for (UINT m : {IDC_OB_OPEN, IDC_OB_CLOSE, IDC_OB_AUTO}) ::SendMessageA(Item(m), BM_SETCHECK, m == id, 0);
+    Command(id);
+  }
+  void Covered(bool on) {
+    ::SendMessageA(Item(IDC_OB_COVERED), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+    Command(IDC_OB_COVERED);
+  }
+  void ChooseType(const char* text) {
+    CComboBox& types = box_.PriceTypes();
+    types.SetCurSel(types.FindStringExact(-1, text));
+    box_.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_OB_PRICETYPE, CBN_SELCHANGE), (LPARAM)types.m_hWnd);
+  }
+  // Fills the form; the side's command starts the order.
+  void Form(const char* contract, UINT mode, bool covered, const char* type, const char* price, const char* qty,
+            bool split = false) {
+    if (E().ContractNo() != contract) Select(contract);
+    if (TextOf(box_.CodeEdit().m_hWnd) != contract) box_.CodeEdit().SetEditText(contract, -1);
+    Mode(mode);
+    Covered(covered);
+    ChooseType(type);
+    if (price) box_.PriceEdit().SetWindowText(price);
+    ::SetWindowTextA(Item(IDC_OB_QTY), qty);
+    ::SendMessageA(Item(IDC_OB_SPLIT), BM_SETCHECK, split ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+  std::vector<CKROptionReqFun0200> Logged0200(int index) {
+    KR_PeerTradeRequest head;
+    std::vector<CKROptionReqFun0200> rows(64);
+    const int bytes = KR_PeerGetTradeRequest(140200, index, &head, reinterpret_cast<char*>(rows.data()),
+                                             int(rows.size() * sizeof(CKROptionReqFun0200)));
+    rows.resize(bytes > 0 ? size_t(bytes) / sizeof(CKROptionReqFun0200) : 0);
+    return rows;
+  }
+  std::vector<KR_PeerOrderInfo> Orders() {
+    KR_PeerBooks books;
+    EXPECT_TRUE(peer_.ReadBooks(kAccount, &books));
+    return books.orders;
+  }
+  // Waits until the kept positions the box reads show the peer's available quantities of a contract.
+  bool HeldInSync(const char* contract) {
+    return PumpUntil([&] {
+      KR_PeerBooks books;
+      if (!peer_.ReadBooks(kAccount, &books)) return false;
+      KrHeldQuantities held;
+      if (KrReadHeldPositions(&KR_ZIVeravGetMaintianRows, id_, "", contract, &held, nullptr, nullptr) != KR_HELD_ROWS)
+        return false;
+      long long want[3] = {0, 0, 0};
+      for (const KR_PeerPositionInfo& p : books.positions)
+        if (p.code == contract && p.side >= '0' && p.side <= '2') want[p.side - '0'] = p.available;
+      return held.longAvail == want[0] && held.shortAvail == want[1] && held.coveredAvail == want[2];
+    }, 15000);
+  }
+  bool Has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+
+};
+
+TEST_F(OrderSendTest, EveryOrderStyleReachesThePeersBooksOnceWithItsAnswerShown) {
+  std::vector<char> basic;
+  ASSERT_NE(nullptr, BasicRowOf(kShanghai, &basic));
+  long long maxLimit = 0;
+  std::memcpy(&maxLimit, basic.data() + 188, 8);
+  ASSERT_GT(maxLimit, 0);
+  const std::string over = std::to_string(maxLimit + 1);
+  struct Case {
+    const char* name;
+    const char* contract;
+    UINT side, mode;
+    bool covered;
+    const char* type;
+    const char* price;
+    std::string qty;
+    bool split;
+    std::vector<Want> rows;
+  } cases[] = {
+      // each contract selected once; the automatic orders over the config's positions (long 10 of kShanghai,
+      // covered 3 of kCovered) before other orders of their contract
+      {"sz best own buy open", kShenzhen, IDC_OB_BUY, IDC_OB_OPEN, false, "本方最优", nullptr, "1", false, {{1, '0', '0', 1}}},
+      {"sz best other sell open", kShenzhen, IDC_OB_SELL, IDC_OB_OPEN, false, "对方最优", nullptr, "1", false,
+       {{2, '0', '0', 1}}},
+      {"sz five fak buy open", kShenzhen, IDC_OB_BUY, IDC_OB_OPEN, false, "五档FAK", nullptr, "1", false, {{1, '0', '0', 1}}},
+      {"sh limit sell auto", kShanghai, IDC_OB_SELL, IDC_OB_AUTO, false, "限价", "对手价", "12", false,
+       {{2, '1', '0', 10}, {2, '0', '0', 2}}},
+      {"sh limit buy open", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "限价", "对手价", "2", false, {{1, '0', '0', 2}}},
+      {"sh limit fok sell close", kShanghai, IDC_OB_SELL, IDC_OB_CLOSE, false, "限价FOK", "对手价", "1", false,
+       {{2, '1', '0', 1}}},
+      {"sh market fak buy open", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "市价FAK", nullptr, "1", false, {{1, '0', '0', 1}}},
+      {"sh market gfd sell open", kShanghai, IDC_OB_SELL, IDC_OB_OPEN, false, "市价GFD", nullptr, "1", false,
+       {{2, '0', '0', 1}}},
+      {"sh covered open sell", kShanghai, IDC_OB_SELL, IDC_OB_OPEN, true, "限价", "对手价", "1", false, {{2, '0', '1', 1}}},
+      {"sh split above the maximum", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "限价", "对手价", over, true,
+       {{1, '0', '0', maxLimit}, {1, '0', '0', 1}}},
+      {"sh covered close buy", kCovered, IDC_OB_BUY, IDC_OB_CLOSE, true, "限价", "对手价", "1", false, {{1, '1', '1', 1}}},
+      {"sh market fok buy auto", kCovered, IDC_OB_BUY, IDC_OB_AUTO, false, "市价FOK", nullptr, "5", false,
+       {{1, '1', '1', 2}, {1, '0', '0', 3}}},  // the covered 3 less the one closed above
+  };
+  E().SetSuccessTip(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.mode == IDC_OB_AUTO) ASSERT_TRUE(HeldInSync(c.contract)) << "the kept positions";
+    Form(c.contract, c.mode, c.covered, c.type, c.price, c.qty.c_str(), c.split);
+    ASSERT_EQ(c.mode == IDC_OB_AUTO ? 0 : 1, E().Explicit());
+    const int sent = KR_PeerTradeRequestCount(140200);
+    const size_t orders = Orders().size(), modals = ModalLog().size();
+    const int answers = E().OrderAnswers();
+    const size_t sounds = Sounds().size();
+    AnswerDialog("", IDOK);
+    for (size_t i = 0; i < c.rows.size(); ++i) AnswerMessageBox("提示", IDOK);
+    Command(c.side);
+    ASSERT_TRUE(PumpUntil([&] { return E().OrderAnswers() > answers; }, 15000)) << "the answer";
+    ASSERT_EQ(sent + 1, KR_PeerTradeRequestCount(140200)) << "one 140200";
+    EXPECT_FALSE(E().LastSummary().empty());
+    const std::vector<CKROptionReqFun0200> rows = Logged0200(sent);
+    std::string got;
+    for (const CKROptionReqFun0200& r : rows)
+      got += std::to_string(r.nTradeType) + r.cOpenClose + r.cCovered + ":" + std::to_string((long long)r.llQuantity) + " ";
+    ASSERT_EQ(c.rows.size(), rows.size()) << got;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_STREQ(c.contract, rows[i].szContractCode) << i;
+      EXPECT_EQ(c.rows[i].side, int(rows[i].nTradeType)) << i;
+      EXPECT_EQ(c.rows[i].oc, rows[i].cOpenClose) << i;
+      EXPECT_EQ(c.rows[i].cov, rows[i].cCovered) << i;
+      EXPECT_EQ(c.rows[i].qty, (long long)rows[i].llQuantity) << i;
+      EXPECT_EQ(KrPriceTypeCode(c.type), int(rows[i].nPriceType)) << i;
+    }
+    const std::vector<KR_PeerOrderInfo> after = Orders();
+    ASSERT_EQ(orders + rows.size(), after.size()) << "each row once in the books";
+    PumpUntil([&] { return ModalLog().size() >= modals + 1 + rows.size(); }, 5000);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const KR_PeerOrderInfo& o = after[orders + i];
+      const std::string tip = "下单成功,返回合同号[" + o.orderNo + "]";
+      bool seen = false;
+      for (size_t m = modals; m < ModalLog().size(); ++m) seen = seen || ModalLog()[m].text == tip;
+      std::string texts;
+      for (size_t m = modals; m < ModalLog().size(); ++m) texts += std::to_string(ModalLog()[m].kind) + ModalLog()[m].caption + "|" + ModalLog()[m].text + "; ";
+      EXPECT_TRUE(seen) << tip << " among " << texts;
+    }
+    const std::vector<std::string> logs = LogTexts(CKR_OrderEntry::kModule);
+    EXPECT_TRUE(Has(logs, KrSendLogLine(rows[0], E().Name().c_str(), E().Decimals() == 4))) << "the send line";
+    EXPECT_GT(Sounds().size(), sounds);
+    EXPECT_EQ("accept.wav", Sounds().back());
+  }
+}
+
+TEST_F(OrderSendTest, RefusalsShowTheirMessageAndSendNothing) {
+  std::vector<char> put;
+  const char* putRow = nullptr;
+  std::string putContract;
+  for (int k = 10000001; k <= 10000072 && !putRow; ++k) {
+    const std::string c = std::to_string(k);
+    const char* r = BasicRowOf(c.c_str(), &put);
+    if (r && r[93] == 'P') putRow = r, putContract = c;
+  }
+  ASSERT_NE(nullptr, putRow) << "a put of the chain";
+  struct Case {
+    const char* name;
+    std::function<void()> form;
+    int result;  // answer of the modal that ends the order
+    const char* caption;
+    const char* text;  // null: a dialog (the confirmation)
+    UINT focus;
+  } cases[] = {
+      {"empty code", [&] { Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1"); box_.CodeEdit().SetEditText("", -1); },
+       IDOK, "提示", "请填入合约编码", IDC_OB_CODE},
+      {"quantity 0", [&] { Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "0"); }, IDOK, "提示", "请输入正确的委托数量",
+       IDC_OB_QTY},
+      {"empty quantity", [&] { Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", ""); }, IDOK, "提示",
+       "请输入正确的委托数量", IDC_OB_QTY},
+      {"no price", [&] { Form(kShanghai, IDC_OB_OPEN, false, "限价", "", "1"); }, IDOK, "提示", "请输入正确的委托价格",
+       IDC_OB_PRICE},
+      {"price 0", [&] { Form(kShanghai, IDC_OB_OPEN, false, "限价", "0", "1"); }, IDOK, "提示", "请输入正确的委托价格",
+       IDC_OB_PRICE},
+      {"quantity above the limit", [&] { Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "999"); }, IDOK, "提示",
+       nullptr, IDC_OB_QTY},
+      {"covered put", [&] { Form(putContract.c_str(), IDC_OB_OPEN, true, "限价", "对手价", "1"); }, IDOK, "提示",
+       "当前合约为认沽合约，无法备兑交易!", 0},
+      {"covered buy open", [&] { Form(kShanghai, IDC_OB_OPEN, true, "限价", "对手价", "1"); }, IDOK, "提示",
+       "委托方式错误，备兑开仓只能卖出", 0},
+      {"cancelled confirmation", [&] { Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1"); }, IDCANCEL, "", nullptr,
+       IDC_OB_QTY},
+      // more rows than a split may make (after the confirmation)
+      {"refused split", [&] { Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "900000", true); }, IDOK, "提示",
+       "拆单失败,禁止委托下单!", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.form();
+    const int sent = KR_PeerTradeRequestCount(140200);
+    const size_t modals = ModalLog().size();
+    const bool confirmed = std::string(c.name) == "refused split";
+    if (std::string(c.name) == "cancelled confirmation")
+      AnswerDialog("", IDCANCEL);
+    else
+      AnswerMessageBox(c.caption, IDOK);
+    if (confirmed) AnswerDialog("", IDOK);
+    Command(IDC_OB_BUY);
+    ASSERT_EQ(modals + (confirmed ? 2 : 1), ModalLog().size());
+    const KrWindowTest::ModalRecord& m = ModalLog().back();
+    if (c.text) {
+      EXPECT_EQ(c.caption, m.caption);
+      EXPECT_EQ(c.text, m.text);
+    } else if (std::string(c.name) == "quantity above the limit") {
+      EXPECT_EQ(0u, m.text.find("委托数量[999]大于单笔限价委托数量上限[")) << m.text;
+      EXPECT_EQ(CString(""), TextOf(Item(IDC_OB_QTY))) << "emptied";
+    }
+    if (c.focus) EXPECT_EQ(Item(c.focus), ::GetFocus());
+    PumpFor(50);
+    EXPECT_EQ(sent, KR_PeerTradeRequestCount(140200)) << "nothing sent";
+  }
+}
+
+TEST_F(OrderSendTest, RefusedOrderAndLostLinkShowOneFailureBoxEach) {
+  Select(kShanghai);
+  // The peer refuses the order: its text in the failure box, the failure sound.
+  peer_.FailNext(140200, -51, "资金不足");
+  Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1");
+  int answers = E().OrderAnswers();
+  size_t modals = ModalLog().size();
+  AnswerDialog("", IDOK);
+  AnswerMessageBox("提示", IDOK);
+  Command(IDC_OB_BUY);
+  ASSERT_TRUE(PumpUntil([&] { return E().OrderAnswers() > answers; }, 15000));
+  PumpUntil([&] { return ModalLog().size() >= modals + 2; }, 3000);
+  ASSERT_EQ(modals + 2, ModalLog().size());
+  EXPECT_NE(std::string::npos, ModalLog().back().text.find("资金不足")) << ModalLog().back().text;
+  EXPECT_EQ("fail.wav", Sounds().back());
+
+  // The link dropped after the peer executed the order: one failure box, the order once in the books.
+  const size_t orders = Orders().size();
+  const int sent = KR_PeerTradeRequestCount(140200);
+  peer_.DropAt(140200, KR_PEER_DROP_AFTER_EXEC);
+  answers = E().OrderAnswers();
+  modals = ModalLog().size();
+  AnswerDialog("", IDOK);
+  AnswerMessageBox("提示", IDOK);
+  Command(IDC_OB_BUY);
+  ASSERT_TRUE(PumpUntil([&] { return E().OrderAnswers() > answers; }, 20000)) << "the pipe's link-lost answer";
+  PumpFor(200);
+  EXPECT_EQ(modals + 2, ModalLog().size()) << "the confirmation and one failure box";
+  EXPECT_FALSE(ModalLog().back().text.empty());
+  EXPECT_EQ(orders + 1, Orders().size()) << "the order once";
+  EXPECT_EQ(sent + 1, KR_PeerTradeRequestCount(140200)) << "nothing sent again";
+}
+
+TEST_F(OrderSendTest, ANearExpiryWarnsUntilTheTickSaysNoMore) {
+  KR_struWindContTrade rule = {};
+  rule.enabled = 1;
+  rule.kind = 9;
+  rule.value1 = 100000;  // any expiry of the chain is near
+  ASSERT_EQ(0, KR_SetWindContTrade(&rule, 1));
+  Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1");
+  AllowReal(AFX_MODAL_DIALOG);
+  bool shown = false;
+  OnModalShown([&](CWnd* w) {
+    shown = true;
+    HWND h = w->m_hWnd;
+    EXPECT_NE(std::string::npos, std::string(TextOf(::GetDlgItem(h, KR_IDC_ENTRUST_WARN))).find("合约临近到期日;"));
+    EXPECT_TRUE(IsVisible(::GetDlgItem(h, KR_IDC_ENTRUST_TICK)));
+    EXPECT_EQ(CString(E().LastSummary().c_str()), TextOf(::GetDlgItem(h, KR_IDC_ENTRUST_TEXT)));
+    EXPECT_TRUE(SaveScreenshot(h, ShotPath("OrderSend-confirm-limit-warning.png").c_str()));
+    ::SendMessageA(::GetDlgItem(h, KR_IDC_ENTRUST_TICK), BM_SETCHECK, BST_CHECKED, 0);
+    ::PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(h, IDOK));
+  });
+  int sent = KR_PeerTradeRequestCount(140200);
+  Command(IDC_OB_BUY);
+  EXPECT_TRUE(shown);
+  EXPECT_NE(std::string::npos, E().LastWarning().find("合约临近到期日;"));
+  EXPECT_TRUE(KR_PeerWaitTradeRequests(140200, sent + 1, 10000));
+  OnModalShown(nullptr);
+  // The next order of the contract shows no warning.
+  AnswerDialog("", IDOK);
+  sent = KR_PeerTradeRequestCount(140200);
+  Command(IDC_OB_BUY);
+  EXPECT_EQ("", E().LastWarning());
+  EXPECT_TRUE(KR_PeerWaitTradeRequests(140200, sent + 1, 10000));
+  KR_SetWindContTrade(nullptr, 0);
+}
+
+// From the order command (the confirmation answered at once by the kit) to the answer handled, beside
+// TradePipe's bare 140200 round trip of the same row to the same window, in the same run.
+TEST_F(OrderSendTest, TimingOfTheOrderRoadBesideTheBareRoundTrip) {
+  Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1");
+  E().SetSuccessTip(0);
+  const int kOrders = 100;
+  auto percentile = [](std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * (v.size() - 1) + 0.5))];
+  };
+  std::vector<double> road, bare;
+  for (int i = 0; i < kOrders; ++i) {
+    ::SetWindowTextA(Item(IDC_OB_QTY), "1");
+    box_.PriceEdit().SetWindowText("对手价");
+    const int answers = E().OrderAnswers();
+    AnswerDialog("", IDOK);
+    const auto t0 = std::chrono::steady_clock::now();
+    Command(IDOK);  // the order command with the current side (the buy command adds its 140202 first)
+    ASSERT_TRUE(PumpUntil([&] { return E().OrderAnswers() > answers; }, 10000));
+    road.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  ASSERT_EQ(1, E().RowCount());
+  CKROptionReqFun0200 row = E().Rows()[0];
+  for (int i = 0; i < kOrders; ++i) {
+    const int answers = E().OrderAnswers();
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_GT(KR_SendRequest(box_.m_hWnd, 140200, WM_KR_TRADEANSWER, id_, reinterpret_cast<char*>(&row), 1, nullptr, 0,
+                             nullptr, 0), 0);
+    ASSERT_TRUE(PumpUntil([&] { return E().OrderAnswers() > answers; }, 10000));
+    bare.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  const double rp50 = percentile(road, 0.5), rp99 = percentile(road, 0.99);
+  const double bp50 = percentile(bare, 0.5), bp99 = percentile(bare, 0.99);
+  std::printf("order road over %d orders: p50 %.2f ms, p99 %.2f ms; bare 140200 round trip: p50 %.2f ms, p99 %.2f ms; "
+              "ratios %.2f and %.2f\n",
+              kOrders, rp50, rp99, bp50, bp99, rp50 / bp50, rp99 / bp99);
+  std::fflush(stdout);
+}
+
+}  // namespace
