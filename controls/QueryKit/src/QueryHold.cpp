@@ -10,6 +10,8 @@
 #include "KrOrderRowCheck.h"
 #include "KrPath.h"
 #include "KrQueryHold.h"
+
+#include "KrQueryColumns.h"
 #include "HoldMarketRead.h"
 #include "KrQuoteStore.h"
 #include "KrTradePipe.h"
@@ -22,19 +24,15 @@ namespace {
 std::mutex g_holdLock;
 KR_QueryHoldCalls g_hold = {nullptr, nullptr, nullptr};
 
-struct Column {
-  const char* title;
-  int code, offset, length, decimals, width, sort;
-};
-const Column kColumns[] = {
-    {"序", 31000, 0, 0, 0, 30, 1},          {"合约编码", 31005, 60, 16, 0, 80, 5},
-    {"合约名称", 31005, 100, 40, 0, 120, 5}, {"类别", 31209, 230, 1, 0, 48, 5},
-    {"预估行权盈亏", 31003, 351, 8, 2, 100, 2}, {"成本价", 31010, 319, 8, 4, 60, 3},
-    {"合约成本", 31003, 327, 8, 2, 80, 31003}, {"参考盈亏", 31218, 343, 8, 2, 80, 2},
-    {"可用数", 31006, 247, 8, 0, 50, 3},     {"总持仓", 31006, 255, 8, 0, 60, 3},
-    {"市值", 31003, 335, 8, 2, 80, 2},       {"持仓保证金", 31003, 311, 8, 2, 90, 2},
-    {"现价", 31010, 279, 8, 4, 60, 3},       {"前持仓", 31006, 231, 8, 0, 60, 3},
-    {"今开仓", 31006, 287, 8, 0, 60, 3},     {"今平仓", 31006, 295, 8, 0, 60, 3},
+const krquery::ListColumn kColumns[] = {
+    {"序", 31000, 0, 0, 0, 30, 1, 2},          {"合约编码", 31005, 60, 16, 0, 80, 5, 2},
+    {"合约名称", 31005, 100, 40, 0, 120, 5, 2}, {"类别", 31209, 230, 1, 0, 48, 5, 2},
+    {"预估行权盈亏", 31003, 351, 8, 2, 100, 2, 2}, {"成本价", 31010, 319, 8, 4, 60, 3, 2},
+    {"合约成本", 31003, 327, 8, 2, 80, 31003, 2}, {"参考盈亏", 31218, 343, 8, 2, 80, 2, 2},
+    {"可用数", 31006, 247, 8, 0, 50, 3, 2},     {"总持仓", 31006, 255, 8, 0, 60, 3, 2},
+    {"市值", 31003, 335, 8, 2, 80, 2, 2},       {"持仓保证金", 31003, 311, 8, 2, 90, 2, 2},
+    {"现价", 31010, 279, 8, 4, 60, 3, 2},       {"前持仓", 31006, 231, 8, 0, 60, 3, 2},
+    {"今开仓", 31006, 287, 8, 0, 60, 3, 2},     {"今平仓", 31006, 295, 8, 0, 60, 3, 2},
 };
 
 const char kPaneName[] = "CKRWnd_QueryHold";
@@ -88,22 +86,7 @@ void CKRWnd_QueryHold::SetMsgInfo(HWND hFirst, HWND hSecond, int nFirstMsg, int 
   m_nMsg[1] = nSecondMsg;
 }
 
-int CKRWnd_QueryHold::FillHeads(KRLISTCTRL_HEAD (&heads)[40]) {
-  std::memset(heads, 0, sizeof heads);
-  for (KRLISTCTRL_HEAD& h : heads) h.nAlign = 2;
-  int n = 0;
-  for (const Column& c : kColumns) {
-    KRLISTCTRL_HEAD& h = heads[n++];
-    lstrcpynA(h.szTitle, c.title, sizeof h.szTitle);
-    h.nFormat = c.code;
-    h.nOffset = c.offset;
-    h.nLength = c.length;
-    h.nDecimals = c.decimals;
-    h.nWidth = c.width;
-    h.nSortKind = c.sort;
-  }
-  return n;
-}
+int CKRWnd_QueryHold::FillHeads(KRLISTCTRL_HEAD (&heads)[40]) { return krquery::MakeListHeads(heads, kColumns); }
 
 int CKRWnd_QueryHold::OnCreate(LPCREATESTRUCTA cs) {
   if (CKR_QueryPaneBase::OnCreate(cs) == -1) return -1;

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "KrContractBoard.h"
+#include "KrQueryColumns.h"
 #include "KrQuoteStore.h"
 #include "KrTradePipe.h"
 #include "KrWindowHub.h"
@@ -21,17 +22,13 @@ END_MESSAGE_MAP()
 
 namespace {
 
-struct Column {
-  const char* title;
-  int code, offset, length, width, sort;
-};
-const Column kColumns[] = {
-    {"序", 31000, 0, 0, 40, 1},           {"合约编码", 31005, 4, 16, 70, 5},
-    {"合约代码", 31005, 20, 24, 150, 5},  {"合约名称", 31005, 44, 40, 120, 5},
-    {"标的证券", 31005, 109, 24, 80, 5},  {"合约性质", 31214, 84, 1, 60, 5},
-    {"合约单位", 31004, 175, 4, 60, 1},   {"最后交易日", 31213, 187, 4, 110, 1},
-    {"到期日", 31213, 191, 4, 110, 1},    {"行权日", 31213, 195, 4, 110, 1},
-    {"行权交割日", 31213, 183, 4, 110, 1},
+const krquery::ListColumn kColumns[] = {
+    {"序", 31000, 0, 0, 0, 40, 1, 2},           {"合约编码", 31005, 4, 16, 0, 70, 5, 2},
+    {"合约代码", 31005, 20, 24, 0, 150, 5, 2},  {"合约名称", 31005, 44, 40, 0, 120, 5, 2},
+    {"标的证券", 31005, 109, 24, 0, 80, 5, 2},  {"合约性质", 31214, 84, 1, 0, 60, 5, 2},
+    {"合约单位", 31004, 175, 4, 0, 60, 1, 2},   {"最后交易日", 31213, 187, 4, 0, 110, 1, 2},
+    {"到期日", 31213, 191, 4, 0, 110, 1, 2},    {"行权日", 31213, 195, 4, 0, 110, 1, 2},
+    {"行权交割日", 31213, 183, 4, 0, 110, 1, 2},
 };
 const int kCodeColumn = 2;
 
@@ -46,21 +43,7 @@ CKRWnd_ContractDisplay::CKRWnd_ContractDisplay()
 
 CKRWnd_ContractDisplay::~CKRWnd_ContractDisplay() {}
 
-void CKRWnd_ContractDisplay::InitListHead() {
-  m_nHeads = 0;
-  for (const Column& c : kColumns) {
-    KRLISTCTRL_HEAD& h = m_heads[m_nHeads++];
-    lstrcpynA(h.szTitle, c.title, sizeof h.szTitle);
-    h.nFormat = c.code;
-    h.nOffset = c.offset;
-    h.nLength = c.length;
-    h.nDecimals = 0;
-    h.nWidth = c.width;
-    h.nReserved = 0;
-    h.nSortKind = c.sort;
-    h.nAlign = 2;
-  }
-}
+void CKRWnd_ContractDisplay::InitListHead() { m_nHeads = krquery::MakeListHeads(m_heads, kColumns); }
 
 int CKRWnd_ContractDisplay::OnCreate(LPCREATESTRUCTA cs) {
   if (CKR_QueryPaneBase::OnCreate(cs) == -1) return -1;

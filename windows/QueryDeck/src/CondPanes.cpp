@@ -5,11 +5,11 @@
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
 #include "LogSink.h"
-#include "PaneColumns.h"
+#include "KrQueryColumns.h"
 
 namespace {
 
-using krdeck::Column;
+using Column = krquery::ListColumn;
 
 const int kLogModule = 50001;
 const int kLogLevel = 6;
@@ -79,7 +79,7 @@ CKRWnd_QueryCondTrigger::~CKRWnd_QueryCondTrigger() {
 
 int CKRWnd_QueryCondTrigger::OnCreate(LPCREATESTRUCTA cs) {
   if (CKR_QueryPaneBase::OnCreate(cs) == -1) return -1;
-  const int n = krdeck::MakeHeads(m_heads, kCondColumns);
+  const int n = krquery::MakeListHeads(m_heads, kCondColumns);
   if (!CreateList(krquery::kPaneCondition, m_heads, n, (int)sizeof(KR_struCondTrigger), false)) return -1;
   m_list.SetDeleteBitmap(1);
   SetTimer(kTimer, kTimerMs, nullptr);
@@ -163,7 +163,7 @@ CKRWnd_QueryBeExerciseDesignate::CKRWnd_QueryBeExerciseDesignate() : m_bTimer(fa
 
 int CKRWnd_QueryBeExerciseDesignate::OnCreate(LPCREATESTRUCTA cs) {
   if (CKR_QueryPaneBase::OnCreate(cs) == -1) return -1;
-  const int n = krdeck::MakeHeads(m_heads, kExerciseColumns);
+  const int n = krquery::MakeListHeads(m_heads, kExerciseColumns);
   if (!CreateList(krquery::kPaneExercise, m_heads, n, (int)sizeof(CKROptionAnsFun0308))) return -1;
   if (!FindOptionServer()) {
     // Once started the retry never stops: while the pane is shown it asks every 5 seconds.
@@ -226,7 +226,7 @@ CKRWnd_QueryCoveredShortage::CKRWnd_QueryCoveredShortage() : m_bServer(false) {
 
 int CKRWnd_QueryCoveredShortage::OnCreate(LPCREATESTRUCTA cs) {
   if (CKR_QueryPaneBase::OnCreate(cs) == -1) return -1;
-  const int n = krdeck::MakeHeads(m_heads, kShortageColumns);
+  const int n = krquery::MakeListHeads(m_heads, kShortageColumns);
   if (!CreateList(krquery::kPaneShortage, m_heads, n, (int)sizeof(CKROptionAnsFun0309))) return -1;
   m_list.SetDlgCtrlID(kListId);
   // The server is looked for only now; without it the pane never sends.

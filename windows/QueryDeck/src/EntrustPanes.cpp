@@ -3,11 +3,11 @@
 
 #include "KrQueryDeckPanes.h"
 #include "KrWindowKeys.h"
-#include "PaneColumns.h"
+#include "KrQueryColumns.h"
 
 namespace {
 
-using krdeck::Column;
+using Column = krquery::ListColumn;
 
 // Orders of the day (464-byte rows).
 const Column kOrderColumns[] = {
@@ -33,8 +33,8 @@ const Column kFillColumns[] = {
     {"成交编号", 31005, 332, 24, 0, 80, 5, 2}, {"序", 31000, 0, 0, 0, 30, 1, 2},
 };
 
-int OrderHeads(KRLISTCTRL_HEAD (&heads)[40]) { return krdeck::MakeHeads(heads, kOrderColumns); }
-int FillHeadsOfFills(KRLISTCTRL_HEAD (&heads)[40]) { return krdeck::MakeHeads(heads, kFillColumns); }
+int OrderHeads(KRLISTCTRL_HEAD (&heads)[40]) { return krquery::MakeListHeads(heads, kOrderColumns); }
+int FillHeadsOfFills(KRLISTCTRL_HEAD (&heads)[40]) { return krquery::MakeListHeads(heads, kFillColumns); }
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 #include "KrQuoteStore.h"
 #include "KrWindowKeys.h"
 #include "LogSink.h"
-#include "PaneColumns.h"
+#include "KrQueryColumns.h"
 #include "QueryDeckRes.h"
 #include "SettingsVault.h"
 #include "ToolBox.h"
@@ -181,7 +181,7 @@ int CKRWnd_QueryStatistics::OnCreate(LPCREATESTRUCTA cs) {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     if (!m_strip.Create(CKRDialog_Statistics::IDD, this)) return -1;
   }
-  const int n = krdeck::MakeHeads(m_heads, kStatColumns);
+  const int n = krquery::MakeListHeads(m_heads, kStatColumns);
   if (!CreateList(krquery::kPaneStatistics, m_heads, n, (int)sizeof(StatLine))) return -1;
   PlaceList();
   SetTimer(kTimer, kTimerMs, nullptr);

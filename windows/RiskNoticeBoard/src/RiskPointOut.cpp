@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "LogSink.h"
+#include "KrQueryColumns.h"
 #include "KrQuoteStore.h"
 #include "KrRiskNoticeBoard.h"
 #include "KrTradePipe.h"
@@ -12,16 +13,12 @@ namespace {
 
 HWND g_pane = nullptr;  // the most recently created pane
 
-struct Column {
-  const char* title;
-  int code, offset, length, width, sort;
-};
-const Column kColumns[] = {
-    {"序", 31000, 0, 0, 40, 1},           {"合约编码", 31005, 24, 16, 90, 5},
-    {"交易代码", 31005, 0, 24, 150, 5},   {"合约简称", 31005, 40, 40, 140, 5},
-    {"合约类型", 31214, 80, 4, 70, 1},    {"最后交易日", 31213, 92, 4, 120, 1},
-    {"剩余天数", 31212, 96, 4, 70, 1},    {"行权交割日", 31211, 88, 4, 110, 1},
-    {"特别提示", 31005, 113, 64, 230, 5},
+const krquery::ListColumn kColumns[] = {
+    {"序", 31000, 0, 0, 0, 40, 1, 2},           {"合约编码", 31005, 24, 16, 0, 90, 5, 2},
+    {"交易代码", 31005, 0, 24, 0, 150, 5, 2},   {"合约简称", 31005, 40, 40, 0, 140, 5, 2},
+    {"合约类型", 31214, 80, 4, 0, 70, 1, 2},    {"最后交易日", 31213, 92, 4, 0, 120, 1, 2},
+    {"剩余天数", 31212, 96, 4, 0, 70, 1, 2},    {"行权交割日", 31211, 88, 4, 0, 110, 1, 2},
+    {"特别提示", 31005, 113, 64, 0, 230, 5, 2},
 };
 
 // Market records of a kind from a market handle into out; whether the read succeeded with records.
@@ -66,21 +63,7 @@ void CKRWnd_RiskPointOut::OnDestroy() {
   CKR_QueryPaneBase::OnDestroy();
 }
 
-void CKRWnd_RiskPointOut::InitListHead() {
-  m_nHeads = 0;
-  for (const Column& c : kColumns) {
-    KRLISTCTRL_HEAD& h = m_heads[m_nHeads++];
-    lstrcpynA(h.szTitle, c.title, sizeof h.szTitle);
-    h.nFormat = c.code;
-    h.nOffset = c.offset;
-    h.nLength = c.length;
-    h.nDecimals = 0;
-    h.nWidth = c.width;
-    h.nReserved = 0;
-    h.nSortKind = c.sort;
-    h.nAlign = 2;
-  }
-}
+void CKRWnd_RiskPointOut::InitListHead() { m_nHeads = krquery::MakeListHeads(m_heads, kColumns); }
 
 int CKRWnd_RiskPointOut::OnCreate(LPCREATESTRUCTA cs) {
   if (CKR_QueryPaneBase::OnCreate(cs) == -1) return -1;

@@ -1,20 +1,20 @@
-// A pane's column table as data and the 40 list heads made from it (all zero and centred, then the first n
-// from the table), for every pane of the deck.
+// A query pane's column table as data and the 40 list heads made from it (all zero and centred, then the first
+// n from the table), for every pane of the query family.
 #pragma once
 
 #include <cstring>
 
 #include "KrWidgetKit.h"
 
-namespace krdeck {
+namespace krquery {
 
-struct Column {
+struct ListColumn {
   const char* title;
   int code, offset, length, decimals, width, sort, align;
 };
 
 template <size_t N>
-int MakeHeads(KRLISTCTRL_HEAD (&heads)[40], const Column (&cols)[N]) {
+int MakeListHeads(KRLISTCTRL_HEAD (&heads)[40], const ListColumn (&cols)[N]) {
   static_assert(N <= 40, "at most 40 columns");
   std::memset(heads, 0, sizeof heads);
   for (KRLISTCTRL_HEAD& h : heads) h.nAlign = 2;
@@ -32,4 +32,4 @@ int MakeHeads(KRLISTCTRL_HEAD (&heads)[40], const Column (&cols)[N]) {
   return (int)N;
 }
 
-}  // namespace krdeck
+}  // namespace krquery
