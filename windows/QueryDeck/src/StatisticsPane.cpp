@@ -15,7 +15,7 @@ using krquery::StatLine;
 
 namespace {
 
-const krdeck::Column kStatColumns[] = {
+const krquery::ListColumn kStatColumns[] = {
     {"合约编码", 31005, 68, 16, 0, 80, 5, 2},  {"合约名称", 31005, 4, 40, 0, 120, 5, 0},
     {"类别", 31204, 88, 4, 0, 48, 1, 2},       {"合约性质", 31211, 93, 1, 0, 60, 5, 2},
     {"今日买入", 31006, 95, 8, 0, 60, 3, 2},   {"买入均价", 31010, 103, 8, 4, 60, 3, 1},
