@@ -38,6 +38,7 @@ class CMaintianOptionBasicInfo : public CKR_MarketMaintian {
 
  private:
   CKR_BasicInfoSet m_set;  // under m_recordsMx
+  bool m_refetch = false;  // a new generation is asked for; the rows held are served until it comes
   int64_t m_lastSent = -1;
 };
 

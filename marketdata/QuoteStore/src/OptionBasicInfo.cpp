@@ -57,9 +57,11 @@ void CMaintianOptionBasicInfo::OnPollDue(int) {
     std::lock_guard<std::recursive_mutex> rec(m_recordsMx);
     const int generation = w.OptionMarketUpdateCount;
     if (m_nFetchFlag < generation) {
+      // Asked for again; readers keep the rows held until the new set arrives, so the information never
+      // goes missing while a list is renewed.
       m_nFetchFlag = generation;
-      m_set.Clear();
-    } else if (m_set.Count() > 0) {
+      m_refetch = true;
+    } else if (!m_refetch && m_set.Count() > 0) {
       return;
     }
   }
@@ -85,6 +87,7 @@ void CMaintianOptionBasicInfo::OnAnswer(KR_struAnsPack* pack) {
     const bool rows = h.nItemGroups >= 1 && pack->pItems[0];
     m_set.Assign(rows ? pack->pItems[0] : nullptr, rows ? int(h.nItemCount[0]) : 0, h.nItemSize[0]);
     count = m_set.Count();
+    m_refetch = false;
   }
   if (h.nResult != 0)
     KR_AddLogInfo(KR_LOG_QUOTESTORE, 1, "期权基本信息应答失败(%d): %.127s", int(h.nResult), h.szResult);

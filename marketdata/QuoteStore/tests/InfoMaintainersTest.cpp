@@ -138,11 +138,16 @@ TEST_F(InfoMaintainersTest, BasicInformationFollowsTheLoginCodeListAndEachGenera
   EXPECT_EQ(Text(some.rows[2].szOptionCode, 16), "10000002");
 
   // A new generation (an option market reset brings a new code list): asked for again, the hub hears it.
+  // While the new set is on its way the rows held are still handed out: readers never find it missing.
   const int generation = Words().optionMarketUpdateCount;
   const int reset[3] = {6, 0, 0};
+  KR_PeerHoldMarket(1032, 1);
   ASSERT_GE(KR_PeerPushMarketRows(3002, reinterpret_cast<const char*>(reset), 1, 12), 1);
   ASSERT_TRUE(PollUntil(option, 1012, [&] { return Words().optionMarketUpdateCount > generation; }));
   ASSERT_TRUE(PollUntil(option, 1032, [] { return KR_PeerMarketRequestCount(1032) == 2; }));
+  EXPECT_EQ(BasicOf(option).count, 144) << "the rows held while the new set is asked for";
+  KR_PeerReleaseMarket(1032);
+  KR_PeerHoldMarket(1032, 0);
   ASSERT_TRUE(PumpUntil([&] { return HubCalls(1032) == 2 && BasicOf(option).count == 144; }, 20000));
 }
 
