@@ -84,5 +84,6 @@ class PAYOFFPLOT_API CPayoffPlotic : public CWnd {
   std::vector<Gdiplus::PointF> m_strikes, m_breakEvens;
   std::vector<KR_struPolicyPoint> m_strikePoints, m_breakEvenPoints;
   krpayoff::DrawList m_list;
+  Gdiplus::Bitmap* m_pMark = nullptr;  // "t.png", read once it is found
   int m_nPaints = 0;
 };

@@ -49,6 +49,7 @@ END_MESSAGE_MAP()
 CPayoffPlotic::CPayoffPlotic() : m_pData(new char[KR_PAYOFF_DATA_SIZE]()) {}
 
 CPayoffPlotic::~CPayoffPlotic() {
+  delete m_pMark;
   delete[] m_pPoints;
   delete[] m_pData;
 }
@@ -167,11 +168,9 @@ void CPayoffPlotic::DrawGradientGraph(CDC* pDC, int strategyId) {
   axis.SetEndCap(Gdiplus::LineCapArrowAnchor);
   g.DrawLine(&axis, ToGdip(m_list.axis.from), ToGdip(m_list.axis.to));
   if (!m_list.markers.empty()) {
-    Gdiplus::Bitmap* mark = KrLoadProgramImage(L"t.png");
-    if (mark) {
-      for (const krpayoff::PointF& p : m_list.markers) g.DrawImage(mark, p.x - 5, p.y - 5, 10.0f, 10.0f);
-      delete mark;
-    }
+    if (!m_pMark) m_pMark = KrLoadProgramImage(L"t.png");  // not read again on every paint
+    if (m_pMark)
+      for (const krpayoff::PointF& p : m_list.markers) g.DrawImage(m_pMark, p.x - 5, p.y - 5, 10.0f, 10.0f);
   }
 }
 

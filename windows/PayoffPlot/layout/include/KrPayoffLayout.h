@@ -85,6 +85,7 @@ struct Frame {
   double hi = 0, lo = 0;
   double xScale = 0, yScale = 0;
   PointF s0{0, 0}, s1{0, 0};
+  std::vector<PointF> screen;                                   // every point, curve order
   std::vector<PointF> strikes, breakEvens;                     // screen points, curve order
   std::vector<KR_struPolicyPoint> strikePoints, breakEvenPoints;  // their curve points
 };

@@ -218,15 +218,17 @@ Frame Measure(const KR_struPolicyPoint* points, int count, int width, int height
     return PointF{static_cast<float>((p.dPrice - first) * f.xScale),
                   static_cast<float>((height - kMargin) - (p.dProfit - f.lo) * f.yScale)};
   };
-  f.s0 = {0.0f, at(points[0]).y};
-  f.s1 = at(points[count - 1]);
+  f.screen.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) f.screen.push_back(at(points[i]));
+  f.s0 = {0.0f, f.screen.front().y};
+  f.s1 = f.screen.back();
   for (int i = 0; i < count; ++i) {
     if (points[i].cMark == 1) {
-      f.strikes.push_back(at(points[i]));
+      f.strikes.push_back(f.screen[static_cast<size_t>(i)]);
       f.strikePoints.push_back(points[i]);
     }
     if (points[i].dProfit == 0.0) {
-      f.breakEvens.push_back(at(points[i]));
+      f.breakEvens.push_back(f.screen[static_cast<size_t>(i)]);
       f.breakEvenPoints.push_back(points[i]);
     }
   }
@@ -256,13 +258,11 @@ DrawList Layout(const KR_struPolicyPoint* points, int count, int width, int heig
   }
   out.backgroundOnly = false;
 
-  out.curve.reserve(static_cast<size_t>(count));
+  out.curve = f.screen;
   for (int i = 0; i < count; ++i) {
-    const float x = static_cast<float>((points[i].dPrice - points[0].dPrice) * f.xScale);
-    const float y = static_cast<float>((height - kMargin) - (points[i].dProfit - f.lo) * f.yScale);
-    out.curve.push_back({x, y});
+    const PointF p = f.screen[static_cast<size_t>(i)];
     const uint32_t colour = points[i].dProfit > 0 ? kProfit : (points[i].dProfit < 0 ? kLoss : kWhite);
-    out.dots.push_back({static_cast<int>(x - 2), static_cast<int>(y - 2), colour});
+    out.dots.push_back({static_cast<int>(p.x - 2), static_cast<int>(p.y - 2), colour});
   }
   out.axis = {{0.0f, p.zy()}, {static_cast<float>(width), p.zy()}};
   for (const PointF& z : f.breakEvens) out.markers.push_back(z);
