@@ -217,6 +217,11 @@ class PEERCORE_API CKR_TestPeer {
   // null); -1 unknown account; -2 refused by the books (the order stays as a rejection).
   int PlaceOptionOrder(const char* account, const char* code, int tradeType, char openClose, char covered,
                        int priceType, long long quantity, long long price, std::string* orderNo = nullptr);
+  // Sets the volumes of an option's five bid and ask levels (bid 1 and ask 1 first; 0 empties a level, null
+  // gives back the built-in volumes). The market data shows them with its next snapshot, and the option
+  // orders of the market and fill-or-kill price types are matched against them; a resting market order
+  // takes what they now hold. 0; -1 unknown option or a negative volume.
+  int SetOptionBook(const char* code, const long long bid[5], const long long ask[5]);
 
   // ---- exercise assignments and covered shortages ---------------------------------------------------
   // The rows 140308 (exercise assignments, 291 bytes) and 140309 (covered shortages, 173 bytes) answer to an

@@ -156,10 +156,10 @@ void PriceRow(int funNo, const PeerInstrument& s, long long steps, int stamp, st
       r.nLowPrice = low;
       r.nLastPrice = uint32_t(s.last);
       for (int i = 0; i < 5; ++i) {
-        r.arrnBidPrice[i] = uint32_t(std::max(s.Bid() - i * s.tick, 0LL));
-        r.arriBidVolume[i] = 10 * (i + 1);
-        r.arrnAskPrice[i] = uint32_t(s.Ask() + i * s.tick);
-        r.arriAskVolume[i] = 20 * (i + 1);
+        r.arrnBidPrice[i] = s.bookBid[i] > 0 ? uint32_t(std::max(s.Bid() - i * s.tick, 0LL)) : 0;
+        r.arriBidVolume[i] = s.bookBid[i];
+        r.arrnAskPrice[i] = s.bookAsk[i] > 0 ? uint32_t(s.Ask() + i * s.tick) : 0;
+        r.arriAskVolume[i] = s.bookAsk[i];
       }
       OptionPhase(s, r.arrcStatus);
       r.nPrice208 = uint32_t(s.upper);

@@ -14,6 +14,7 @@
 #include "PeerRows.h"
 #include "ToolBox.h"
 #include "TradeRecFutureQuery.h"
+#include "TradeRecOptionOrder.h"
 #include "TradeRecOptionQuery.h"
 #include "TradeRecStockQuery.h"
 
@@ -224,6 +225,7 @@ const char* PeerBroker::Check(PeerAccount& acc, PeerOrder& o, const PeerInstrume
   }
   const bool buy = o.tradeType == 1;
   o.freezePrice = o.market ? (buy ? s->Ask() : s->Bid()) : o.price;
+  if (o.market && buy && acc.kind == KR_PEER_OPTION) o.freezePrice = OptionMarketFreeze(*s, o.quantity);
   if (optionKinds) {
     // Exercise: freezes the long until the day ends.
     PeerPosition* p = Position(acc, o.code, '0', false);
@@ -303,6 +305,10 @@ const char* PeerBroker::PlaceOrder(PeerAccount& acc, PeerOrder& o) {
   PeerOrder& placed = acc.orders.back();
   const bool exercise = o.tradeType != 1 && o.tradeType != 2;
   if (exercise) return nullptr;
+  if (acc.kind == KR_PEER_OPTION && placed.priceType != KR_OPT_PRICE_LIMIT) {
+    MatchOptionOrder(acc, placed, *s);
+    return nullptr;
+  }
   if (placed.market) {
     Fill(acc, placed, placed.quantity, placed.tradeType == 1 ? s->Ask() : s->Bid());
     return nullptr;
@@ -475,7 +481,10 @@ void PeerBroker::MatchResting() {
     if (!o.resting) continue;
     const PeerInstrument* s = market.Find(o.code);
     const long long cross = o.tradeType == 1 ? s->Ask() : s->Bid();
-    if (o.tradeType == 1 ? cross <= o.price : cross >= o.price) Fill(acc, o, o.quantity - o.filled, cross);
+    if (o.market)
+      MatchRestingMarket(acc, o, *s);
+    else if (o.tradeType == 1 ? cross <= o.price : cross >= o.price)
+      Fill(acc, o, o.quantity - o.filled, cross);
     if (o.resting) still.push_back(r);
   }
   m_resting.swap(still);

@@ -82,6 +82,15 @@ class PeerBroker {
   void MatchResting();
   void NewDay();
 
+  // Option orders of the market and fill-or-kill price types against the book's five levels (PeerOptionMatch.cpp):
+  // what fills now, what is cancelled at once (a fill record of kind '1') and what rests.
+  void MatchOptionOrder(PeerAccount& acc, PeerOrder& o, const PeerInstrument& s);
+  // A resting market order (good for the day) takes what the book now holds.
+  void MatchRestingMarket(PeerAccount& acc, PeerOrder& o, const PeerInstrument& s);
+  // The price an option market buy is frozen at: the level its quantity reaches (the last level when the
+  // book holds less, the ask when the side is empty).
+  static long long OptionMarketFreeze(const PeerInstrument& s, long long quantity);
+
   // What an option account can open or close of an option now (140202): opening a buy from the available
   // funds at the price (the ask for a market price type or a price not above 0), a sell from the available
   // funds at the option's margin per contract, a covered sell from the stock part's available underlying;

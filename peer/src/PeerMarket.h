@@ -49,6 +49,10 @@ struct PeerInstrument {
   int contractNo = 0;
   int snapshotType = 0;  // 1: an index quoted in the compact form
 
+  // Options: the volumes of the five bid and ask levels (bid 1 first) the book shows; 0 leaves a level empty.
+  long long bookBid[5] = {10, 20, 30, 40, 50};
+  long long bookAsk[5] = {20, 40, 60, 80, 100};
+
   long long Bid() const { return last - tick >= lower ? last - tick : lower; }
   long long Ask() const { return last + tick <= upper ? last + tick : upper; }
 };
@@ -79,6 +83,10 @@ class CKR_PeerMarket {
   // contract's own). False for an unknown option.
   bool SetOptionStatus(const std::string& code, const char status[4], int exerciseDate, int deliveryDate,
                        int expireDate);
+
+  // An option's five bid and ask volumes (null: the built-in ones). False for an unknown option or a negative
+  // volume.
+  bool SetOptionBook(const std::string& code, const long long bid[5], const long long ask[5]);
 
   // Changes with every Build (unique in the process): what was resolved against the instruments before
   // holds while it stays the same.

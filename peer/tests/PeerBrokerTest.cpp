@@ -5,6 +5,7 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -706,6 +707,145 @@ TEST_F(PeerBrokerTest, AssignmentAndShortageRowsAreTheOptionAccountsOwnAsSet) {
   EXPECT_EQ(KR_PEER_ERR_REFUSED, c->One(140309, QueryRow(stock, 313)).head.nResult);
   ASSERT_TRUE(peer_.SetExerciseAssignments("10000003", nullptr, 0));
   EXPECT_EQ(0, c->One(140308, QueryRow(option, 306)).head.nItemCount[0]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Option price types against the book's levels
+// ---------------------------------------------------------------------------------------------
+// Each order against a thin book (asks 5, 6, 7 and bids 3, 4 on the first levels): the fill records it
+// leaves (kind, quantity and the level it took; a cancel record carries the cancelled quantity), its status
+// in the books and what still rests. At the end every resting order is cancelled and the account holds
+// nothing frozen.
+TEST_F(PeerBrokerTest, OptionPriceTypesFillWhatTheLevelsHoldAndCancelOrRestTheRest) {
+  auto c = Trade();
+  const std::string block = c->Block("10000003");
+  const char* code = "10000001";
+  const long long thinBid[5] = {3, 4, 0, 0, 0}, thinAsk[5] = {5, 6, 7, 0, 0};
+  const long long noBid[5] = {0, 0, 0, 0, 0};
+  ASSERT_EQ(0, peer_.SetOptionBook(code, thinBid, thinAsk));
+  const KR_PeerQuote q = Q(code);
+  struct Rec {
+    char kind;
+    long long qty;  // filled, or cancelled for a cancel record
+    int level;      // of the side the order takes (-1: a cancel record)
+  };
+  struct Case {
+    const char* name;
+    int tradeType;
+    int priceType;
+    long long qty;
+    int limitLevel;  // limit FOK: the price of this level of the other side
+    const long long* bid;  // the bid volumes for this order (null: the thin ones)
+    std::vector<Rec> fills;
+    char status;
+    long long price;  // the order's price in the books afterwards (-1: not checked)
+  } cases[] = {
+      {"limit FOK the levels at the price hold", 1, 9, 11, 1, nullptr, {{'0', 5, 0}, {'0', 6, 1}}, KR_ORDER_STATUS_FILLED, -1},
+      {"limit FOK the levels at the price lack one", 1, 9, 12, 1, nullptr, {{'1', 12, -1}}, KR_ORDER_STATUS_CANCELLED, -1},
+      {"market FOK all levels", 1, 6, 18, 0, nullptr, {{'0', 5, 0}, {'0', 6, 1}, {'0', 7, 2}}, KR_ORDER_STATUS_FILLED, -1},
+      {"market FOK one more than the book", 1, 6, 19, 0, nullptr, {{'1', 19, -1}}, KR_ORDER_STATUS_CANCELLED, -1},
+      {"market FAK", 1, 4, 20, 0, nullptr, {{'0', 5, 0}, {'0', 6, 1}, {'0', 7, 2}, {'1', 2, -1}},
+       KR_ORDER_STATUS_PART_CANCELLED, -1},
+      {"five-level FAK sell", 2, 5, 9, 0, nullptr, {{'0', 3, 0}, {'0', 4, 1}, {'1', 2, -1}}, KR_ORDER_STATUS_PART_CANCELLED,
+       -1},
+      {"market FAK sell on an empty bid side", 2, 4, 2, 0, noBid, {{'1', 2, -1}}, KR_ORDER_STATUS_CANCELLED, -1},
+      {"best other: the first level, the rest rests there", 1, 2, 8, 0, nullptr, {{'0', 5, 0}},
+       KR_ORDER_STATUS_PART_FILLED, q.ask},
+      {"best other sell on an empty bid side", 2, 2, 1, 0, noBid, {{'1', 1, -1}}, KR_ORDER_STATUS_CANCELLED, -1},
+      {"best own sell rests at the ask", 2, 3, 2, 0, nullptr, {}, KR_ORDER_STATUS_REPORTED, q.ask},
+      {"best own buy on an empty bid side", 1, 3, 1, 0, noBid, {{'1', 1, -1}}, KR_ORDER_STATUS_CANCELLED, -1},
+      {"market GFD fills the book and rests", 1, 8, 20, 0, nullptr, {{'0', 5, 0}, {'0', 6, 1}, {'0', 7, 2}},
+       KR_ORDER_STATUS_PART_FILLED, -1},
+  };
+  std::vector<std::string> resting;
+  std::string gfd;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_EQ(0, peer_.SetOptionBook(code, k.bid ? k.bid : thinBid, thinAsk));
+    const bool buy = k.tradeType == 1;
+    const size_t before = OptionFills(*c, block).size();
+    const long long limit = k.limitLevel ? q.ask + k.limitLevel * q.tick : 0;
+    RecordedAnswer a = c->One(140200, OptionOrder(block, code, k.tradeType, '0', '0', k.priceType, k.qty, limit));
+    ASSERT_EQ(0, a.head.nResult) << a.head.szResult;
+    const std::string no = OrderNoOf(a);
+    const auto fills = OptionFills(*c, block);
+    ASSERT_EQ(before + k.fills.size(), fills.size());
+    for (size_t i = 0; i < k.fills.size(); ++i) {
+      const CKROptionAnsFun0306& f = fills[before + i];
+      const Rec& want = k.fills[i];
+      EXPECT_EQ(want.kind, f.cFillStatus) << i;
+      EXPECT_EQ(no, std::string(f.szOrderNo)) << i;
+      if (want.level < 0) {
+        EXPECT_EQ(want.qty, f.llCancelledQty) << i;
+        EXPECT_EQ(0, f.llFilledQty) << i;
+      } else {
+        EXPECT_EQ(want.qty, f.llFilledQty) << i;
+        EXPECT_EQ(buy ? q.ask + want.level * q.tick : q.bid - want.level * q.tick, f.llAvgPrice) << i;
+      }
+    }
+    for (const KR_PeerOrderInfo& o : Books("10000003").orders) {
+      if (o.orderNo != no) continue;
+      EXPECT_EQ(k.status, o.status);
+      if (k.price >= 0) EXPECT_EQ(k.price, o.price);
+      if (o.status == KR_ORDER_STATUS_REPORTED || o.status == KR_ORDER_STATUS_PART_FILLED) resting.push_back(no);
+    }
+    if (k.priceType == 8) gfd = no;
+  }
+  // The market GFD remainder takes the book once it holds volume again; nothing else moves with it.
+  ASSERT_FALSE(gfd.empty());
+  const size_t before = OptionFills(*c, block).size();
+  ASSERT_EQ(0, peer_.SetOptionBook(code, nullptr, nullptr));
+  const auto fills = OptionFills(*c, block);
+  ASSERT_EQ(before + 1, fills.size());
+  EXPECT_EQ(gfd, std::string(fills.back().szOrderNo));
+  EXPECT_EQ(2, fills.back().llFilledQty);
+  EXPECT_EQ(q.ask, fills.back().llAvgPrice);
+  for (const KR_PeerOrderInfo& o : Books("10000003").orders)
+    if (o.orderNo == gfd) EXPECT_EQ(KR_ORDER_STATUS_FILLED, o.status);
+  EXPECT_EQ(-1, peer_.SetOptionBook("510050", nullptr, nullptr)) << "not an option";
+  const long long negative[5] = {1, -1, 0, 0, 0};
+  EXPECT_EQ(-1, peer_.SetOptionBook(code, negative, nullptr));
+
+  // What still rests is cancelled (the best-other remainder at the ask took the book again when it was set).
+  int open = 0;
+  for (const KR_PeerOrderInfo& o : Books("10000003").orders)
+    if (o.status == KR_ORDER_STATUS_REPORTED || o.status == KR_ORDER_STATUS_PART_FILLED) {
+      ++open;
+      EXPECT_NE(resting.end(), std::find(resting.begin(), resting.end(), o.orderNo)) << o.orderNo;
+      EXPECT_EQ(0, c->One(140201, CancelRow<CKROptionReqFun0201>(block, o.orderNo)).head.nResult) << o.orderNo;
+    }
+  EXPECT_GE(open, 1) << "the best own order at the ask still rests";
+  const KR_PeerBooks books = Books("10000003");
+  EXPECT_NEAR(0.0, books.frozen, 1e-6) << "every cancelled and filled order gave back what it froze";
+  for (const KR_PeerPositionInfo& p : books.positions) EXPECT_EQ(0, p.frozen) << p.code << p.side;
+}
+
+// A market buy that walks up the book pays each level's price, and a remainder that rests keeps frozen what
+// the last level would cost.
+TEST_F(PeerBrokerTest, OptionMarketBuyPaysLevelByLevelAndFreezesItsRestAtTheLastLevel) {
+  const char* code = "10000001";
+  const long long ask[5] = {1, 1, 1, 1, 1000};
+  ASSERT_EQ(0, peer_.SetOptionBook(code, nullptr, ask));
+  const KR_PeerQuote q = Q(code);
+  const double funds = Books("10000003").available;
+  std::string no;
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", code, 1, '0', '0', 8, 6, 0, &no));
+  KR_PeerBooks books = Books("10000003");
+  double paid = 0;
+  for (int i = 0; i < 4; ++i) paid += double(q.ask + i * q.tick);
+  paid += 2.0 * double(q.ask + 4 * q.tick);
+  EXPECT_NEAR(funds - paid, books.available, 1e-3) << "paid level by level, nothing left frozen";
+  EXPECT_NEAR(0.0, books.frozen, 1e-6);
+
+  const long long thin[5] = {1, 1, 1, 1, 0};
+  ASSERT_EQ(0, peer_.SetOptionBook(code, nullptr, thin));
+  const double left = books.available;
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", code, 1, '0', '0', 8, 5, 0, &no));
+  books = Books("10000003");
+  EXPECT_NEAR(double(q.ask + 3 * q.tick), books.frozen, 1e-3) << "one contract rests, frozen at the fourth level";
+  paid = 0;
+  for (int i = 0; i < 4; ++i) paid += double(q.ask + i * q.tick);
+  EXPECT_NEAR(left - paid - books.frozen, books.available, 1e-3);
 }
 
 // ---------------------------------------------------------------------------------------------

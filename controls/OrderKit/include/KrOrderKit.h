@@ -108,8 +108,11 @@ class ORDERKIT_API CButton_Ext : public PngButton {
 // characters of the terminal's adapter text (the adapter whose first IP address is 127.0.0.1, else the
 // first with an IP address and a gateway), or *counter as "%04d" (then raised) when there is none; then
 // the year's low byte, month, day, hour, minute, second and the milliseconds' low byte of one local clock
-// reading, each kept in 1..255 by ToolBox's reference builder. The number of tag bytes (11).
+// reading, each kept in 1..255 by ToolBox's reference builder. The number of tag bytes (11). The adapter
+// text is read from the adapter walk with the first tag and kept for the later ones.
 ORDERKIT_API int KR_OrderClientTag(int* counter, char tag[24]);
+// Forgets the kept adapter text: the next tag walks the adapters again (an adapter added or changed).
+ORDERKIT_API void KR_OrderClientTagRefresh();
 
 // ---- order confirmation
 

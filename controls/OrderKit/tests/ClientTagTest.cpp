@@ -13,7 +13,11 @@ namespace {
 
 SYSTEMTIME g_now;
 void FixedClock(SYSTEMTIME* now) { *now = g_now; }
-DWORD FakeSource(void* buffer, ULONG* size) { return KrFakeAdapterSource(buffer, size); }
+int g_walks = 0;
+DWORD FakeSource(void* buffer, ULONG* size) {
+  ++g_walks;
+  return KrFakeAdapterSource(buffer, size);
+}
 
 TEST(ClientTag, AdapterTextOrCounterThenOneClockReading) {
   KR_ClockHookFun prevClock = KRComBaseTool_SetClockHook(&FixedClock);
@@ -31,6 +35,7 @@ TEST(ClientTag, AdapterTextOrCounterThenOneClockReading) {
   int counter = 7;
   for (const auto& c : cases) {
     KrFakeAdapters() = c.adapters;
+    KR_OrderClientTagRefresh();
     char tag[24];
     std::memset(tag, 0x5a, sizeof tag);
     ASSERT_EQ(11, KR_OrderClientTag(&counter, tag));
@@ -42,8 +47,35 @@ TEST(ClientTag, AdapterTextOrCounterThenOneClockReading) {
   }
   EXPECT_EQ(9, counter) << "raised only when the counter gave the characters";
   KrFakeAdapters().clear();
+  KR_OrderClientTagRefresh();
   KRComBaseTool_SetAdapterSource(prevSource);
   KRComBaseTool_SetClockHook(prevClock);
+}
+
+// The adapters are walked once for many tags; a changed list is seen only after a refresh.
+TEST(ClientTag, AdapterTextIsReadOnceUntilRefreshed) {
+  KR_AdapterSourceFun prevSource = KRComBaseTool_SetAdapterSource(&FakeSource);
+  KrFakeAdapters() = {{"127.0.0.1", "255.0.0.0", "", 0x22}};
+  KR_OrderClientTagRefresh();
+  g_walks = 0;
+  int counter = 1;
+  char tag[24];
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(11, KR_OrderClientTag(&counter, tag));
+  EXPECT_EQ("4D22", std::string(tag, 4));
+  const int walks = g_walks;
+  EXPECT_GE(walks, 1);
+  EXPECT_LE(walks, 2) << "a size probe and one read at most";
+  KrFakeAdapters() = {{"127.0.0.1", "255.0.0.0", "", 0x44}};
+  ASSERT_EQ(11, KR_OrderClientTag(&counter, tag));
+  EXPECT_EQ("4D22", std::string(tag, 4)) << "the kept text";
+  EXPECT_EQ(walks, g_walks) << "no walk for a kept text";
+  KR_OrderClientTagRefresh();
+  ASSERT_EQ(11, KR_OrderClientTag(&counter, tag));
+  EXPECT_EQ("4D44", std::string(tag, 4)) << "read again after the refresh";
+  EXPECT_EQ(1, counter) << "the counter is untouched while an adapter gives the text";
+  KrFakeAdapters().clear();
+  KR_OrderClientTagRefresh();
+  KRComBaseTool_SetAdapterSource(prevSource);
 }
 
 }  // namespace
