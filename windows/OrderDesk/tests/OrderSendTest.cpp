@@ -143,6 +143,7 @@ TEST_F(OrderSendTest, EveryOrderStyleReachesThePeersBooksOnceWithItsAnswerShown)
   std::memcpy(&maxLimit, basic.data() + 188, 8);
   ASSERT_GT(maxLimit, 0);
   const std::string over = std::to_string(maxLimit + 1);
+  static const long long kThinAsks[5] = {1, 1, 1, 0, 0};  // three contracts in the book
   struct Case {
     const char* name;
     const char* contract;
@@ -153,32 +154,53 @@ TEST_F(OrderSendTest, EveryOrderStyleReachesThePeersBooksOnceWithItsAnswerShown)
     std::string qty;
     bool split;
     std::vector<Want> rows;
+    std::string status;  // each row's order status at the peer
+    const long long* asks;  // the ask volumes while the order is sent (null: the built-in ones)
   } cases[] = {
       // each contract selected once; the automatic orders over the config's positions (long 10 of kShanghai,
-      // covered 3 of kCovered) before other orders of their contract
-      {"sz best own buy open", kShenzhen, IDC_OB_BUY, IDC_OB_OPEN, false, "本方最优", nullptr, "1", false, {{1, '0', '0', 1}}},
+      // covered 3 of kCovered) before other orders of their contract; the statuses the rows end in at the
+      // peer's book (built-in volumes: asks 20, 40, ..., bids 10, 20, ...; or the thin asks given)
+      {"sz best own buy open", kShenzhen, IDC_OB_BUY, IDC_OB_OPEN, false, "本方最优", nullptr, "1", false, {{1, '0', '0', 1}},
+       "2"},
       {"sz best other sell open", kShenzhen, IDC_OB_SELL, IDC_OB_OPEN, false, "对方最优", nullptr, "1", false,
-       {{2, '0', '0', 1}}},
-      {"sz five fak buy open", kShenzhen, IDC_OB_BUY, IDC_OB_OPEN, false, "五档FAK", nullptr, "1", false, {{1, '0', '0', 1}}},
+       {{2, '0', '0', 1}}, "8"},
+      {"sz five fak buy open", kShenzhen, IDC_OB_BUY, IDC_OB_OPEN, false, "五档FAK", nullptr, "1", false, {{1, '0', '0', 1}},
+       "8"},
+      {"sz five fak above the thin book", kShenzhen, IDC_OB_BUY, IDC_OB_OPEN, false, "五档FAK", nullptr, "4", false,
+       {{1, '0', '0', 4}}, "5", kThinAsks},
+      {"sz best other above the first level", kShenzhen, IDC_OB_BUY, IDC_OB_OPEN, false, "对方最优", nullptr, "2", false,
+       {{1, '0', '0', 2}}, "7", kThinAsks},
       {"sh limit sell auto", kShanghai, IDC_OB_SELL, IDC_OB_AUTO, false, "限价", "对手价", "12", false,
-       {{2, '1', '0', 10}, {2, '0', '0', 2}}},
-      {"sh limit buy open", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "限价", "对手价", "2", false, {{1, '0', '0', 2}}},
+       {{2, '1', '0', 10}, {2, '0', '0', 2}}, "88"},
+      {"sh limit buy open", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "限价", "对手价", "2", false, {{1, '0', '0', 2}}, "8"},
       {"sh limit fok sell close", kShanghai, IDC_OB_SELL, IDC_OB_CLOSE, false, "限价FOK", "对手价", "1", false,
-       {{2, '1', '0', 1}}},
-      {"sh market fak buy open", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "市价FAK", nullptr, "1", false, {{1, '0', '0', 1}}},
+       {{2, '1', '0', 1}}, "8"},
+      {"sh limit fok above the thin book", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "限价FOK", "对手价", "2", false,
+       {{1, '0', '0', 2}}, "6", kThinAsks},
+      {"sh market fak buy open", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "市价FAK", nullptr, "1", false, {{1, '0', '0', 1}},
+       "8"},
+      {"sh market fak above the thin book", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "市价FAK", nullptr, "5", false,
+       {{1, '0', '0', 5}}, "5", kThinAsks},
+      {"sh market fok above the thin book", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "市价FOK", nullptr, "5", false,
+       {{1, '0', '0', 5}}, "6", kThinAsks},
+      {"sh market gfd above the thin book", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "市价GFD", nullptr, "5", false,
+       {{1, '0', '0', 5}}, "7", kThinAsks},
       {"sh market gfd sell open", kShanghai, IDC_OB_SELL, IDC_OB_OPEN, false, "市价GFD", nullptr, "1", false,
-       {{2, '0', '0', 1}}},
-      {"sh covered open sell", kShanghai, IDC_OB_SELL, IDC_OB_OPEN, true, "限价", "对手价", "1", false, {{2, '0', '1', 1}}},
+       {{2, '0', '0', 1}}, "8"},
+      {"sh covered open sell", kShanghai, IDC_OB_SELL, IDC_OB_OPEN, true, "限价", "对手价", "1", false, {{2, '0', '1', 1}},
+       "8"},
       {"sh split above the maximum", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "限价", "对手价", over, true,
-       {{1, '0', '0', maxLimit}, {1, '0', '0', 1}}},
-      {"sh covered close buy", kCovered, IDC_OB_BUY, IDC_OB_CLOSE, true, "限价", "对手价", "1", false, {{1, '1', '1', 1}}},
+       {{1, '0', '0', maxLimit}, {1, '0', '0', 1}}, "88"},
+      {"sh covered close buy", kCovered, IDC_OB_BUY, IDC_OB_CLOSE, true, "限价", "对手价", "1", false, {{1, '1', '1', 1}},
+       "8"},
       {"sh market fok buy auto", kCovered, IDC_OB_BUY, IDC_OB_AUTO, false, "市价FOK", nullptr, "5", false,
-       {{1, '1', '1', 2}, {1, '0', '0', 3}}},  // the covered 3 less the one closed above
+       {{1, '1', '1', 2}, {1, '0', '0', 3}}, "88"},  // the covered 3 less the one closed above
   };
   E().SetSuccessTip(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.mode == IDC_OB_AUTO) ASSERT_TRUE(HeldInSync(c.contract)) << "the kept positions";
+    ASSERT_EQ(0, peer_.SetOptionBook(c.contract, nullptr, c.asks));
     Form(c.contract, c.mode, c.covered, c.type, c.price, c.qty.c_str(), c.split);
     ASSERT_EQ(c.mode == IDC_OB_AUTO ? 0 : 1, E().Explicit());
     const int sent = KR_PeerTradeRequestCount(140200);
@@ -206,6 +228,10 @@ TEST_F(OrderSendTest, EveryOrderStyleReachesThePeersBooksOnceWithItsAnswerShown)
     }
     const std::vector<KR_PeerOrderInfo> after = Orders();
     ASSERT_EQ(orders + rows.size(), after.size()) << "each row once in the books";
+    std::string statuses;
+    for (size_t i = 0; i < rows.size(); ++i) statuses += after[orders + i].status;
+    EXPECT_EQ(c.status, statuses) << "what the book made of the rows";
+    ASSERT_EQ(0, peer_.SetOptionBook(c.contract, nullptr, nullptr));
     PumpUntil([&] { return ModalLog().size() >= modals + 1 + rows.size(); }, 5000);
     for (size_t i = 0; i < rows.size(); ++i) {
       const KR_PeerOrderInfo& o = after[orders + i];
@@ -259,6 +285,41 @@ TEST_F(OrderSendTest, RefusalsShowTheirMessageAndSendNothing) {
        "委托方式错误，备兑开仓只能卖出", 0},
       {"cancelled confirmation", [&] { Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1"); }, IDCANCEL, "", nullptr,
        IDC_OB_QTY},
+      {"code not the selected contract",
+       [&] {
+         Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1");
+         box_.CodeEdit().SetEditText(kShenzhen, -1);
+       },
+       IDOK, "提示", "合约编码不存在,禁止委托下单", 0},
+      {"no contract name",
+       [&] {
+         Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1");
+         ::SetWindowTextA(Item(IDC_OB_NAME), "");
+       },
+       IDOK, "提示", "请选择有效的期权合约", IDC_OB_CODE},
+      {"counterparty price on an empty ask side",
+       [&] {
+         const long long none[5] = {0, 0, 0, 0, 0};
+         ASSERT_EQ(0, peer_.SetOptionBook(kShanghai, nullptr, none));
+         Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1");
+         bool empty = false;
+         for (int i = 0; i < 30 && !empty; ++i) {
+           peer_.Step(1);
+           empty = PumpUntil([&] { return E().HasSnapshot() && E().BuyPrice() == 0; }, 500);
+         }
+         ASSERT_TRUE(empty) << "the snapshot without asks";
+       },
+       IDOK, "提示", "请输入正确的委托价格", IDC_OB_PRICE},
+      {"one-side holding limit switched on",
+       [&] {
+         KR_struWindContTrade rule = {};
+         rule.enabled = 1;
+         rule.kind = 1;
+         rule.value1 = 12;  // 10 long held, 3 more would make 13
+         ASSERT_EQ(0, KR_SetWindContTrade(&rule, 1));
+         Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "3");
+       },
+       IDOK, "风控提示", "标的510050单边持仓10张加开仓3张超过风控上限12张,禁止开仓!", IDC_OB_CODE},
       // more rows than a split may make (after the confirmation)
       {"refused split", [&] { Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "900000", true); }, IDOK, "提示",
        "拆单失败,禁止委托下单!", 0},
@@ -287,7 +348,103 @@ TEST_F(OrderSendTest, RefusalsShowTheirMessageAndSendNothing) {
     if (c.focus) EXPECT_EQ(Item(c.focus), ::GetFocus());
     PumpFor(50);
     EXPECT_EQ(sent, KR_PeerTradeRequestCount(140200)) << "nothing sent";
+    ASSERT_EQ(0, peer_.SetOptionBook(kShanghai, nullptr, nullptr));
+    const bool emptied = std::string(c.name).find("empty ask side") != std::string::npos;
+    for (int i = 0; emptied && i < 30 && E().BuyPrice() <= 0; ++i) {  // asks shown again
+      peer_.Step(1);
+      PumpUntil([&] { return E().BuyPrice() > 0; }, 500);
+    }
+    KR_SetWindContTrade(nullptr, 0);
+    ::SetWindowTextA(Item(IDC_OB_NAME), E().Name().c_str());
   }
+}
+
+// With the trade server gone the order stops before anything is prepared.
+TEST_F(OrderSendTest, AStoppedPeerRefusesTheOrderWithTheServerMessage) {
+  Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1");
+  const int sent = KR_PeerTradeRequestCount(140200);
+  peer_.Stop();
+  int state = 0;
+  ASSERT_TRUE(PumpUntil([&] {
+    const int s = KR_ZIVeravGetServerState(E().OptionServer(), state);
+    return s == -1 || s == 0 || s == 5 || s == 6;
+  }, 20000)) << "the link seen down";
+  const size_t modals = ModalLog().size();
+  AnswerMessageBox("提示", IDOK);
+  Command(IDOK);
+  ASSERT_EQ(modals + 1, ModalLog().size());
+  EXPECT_EQ("提示", ModalLog().back().caption);
+  EXPECT_EQ("请检查行情或者交易服务器连接是否正常!", ModalLog().back().text);
+  EXPECT_EQ(sent, KR_PeerTradeRequestCount(140200));
+  EXPECT_EQ(0, E().RowCount()) << "nothing prepared";
+}
+
+// 自动 needs the kept positions: without them the box says so and sends nothing, while an explicit open
+// of the same form goes out.
+class OrderSendUnkeptTest : public OrderSendTest {
+ protected:
+  std::vector<int> KeptQueries() override { return {140303, 140306, 140304, 140301}; }
+};
+
+TEST_F(OrderSendUnkeptTest, AutomaticOrderWithoutKeptPositionsIsRefusedInTheBox) {
+  KrHeldQuantities held;
+  ASSERT_EQ(KR_HELD_READ_FAILED,
+            KrReadHeldPositions(&KR_ZIVeravGetMaintianRows, id_, "", kShanghai, &held, nullptr, nullptr));
+  Form(kShanghai, IDC_OB_AUTO, false, "限价", "对手价", "2");
+  const int sent = KR_PeerTradeRequestCount(140200);
+  const size_t modals = ModalLog().size();
+  AnswerMessageBox("提示", IDOK);
+  Command(IDC_OB_SELL);
+  ASSERT_EQ(modals + 1, ModalLog().size());
+  EXPECT_EQ("提示", ModalLog().back().caption);
+  EXPECT_EQ("持仓数据尚未取得,请选择开仓或平仓", ModalLog().back().text);
+  PumpFor(50);
+  EXPECT_EQ(sent, KR_PeerTradeRequestCount(140200)) << "nothing sent";
+
+  Mode(IDC_OB_OPEN);
+  AnswerDialog("", IDOK);
+  Command(IDC_OB_SELL);
+  EXPECT_TRUE(KR_PeerWaitTradeRequests(140200, sent + 1, 10000)) << "an explicit open needs no positions";
+  ASSERT_EQ(1, E().RowCount());
+  EXPECT_EQ('0', E().Rows()[0].cOpenClose);
+}
+
+// Two rows of one order, the second refused by the peer (no funds left for the short's margin): one
+// failure box with the peer's text and one success tip naming the accepted row's order number.
+TEST_F(OrderSendTest, AnAnswerOfTwoRowsWithOneFailureShowsOneBoxEach) {
+  ASSERT_TRUE(HeldInSync(kShanghai));
+  KR_PeerQuote q{};
+  ASSERT_TRUE(peer_.Quote(kShanghai, &q));
+  // A resting buy far below the market freezes the account's funds.
+  const long long most = peer_.MaxQuantity(kAccount, kShanghai, 1, '0', '0', 1, q.lower);
+  ASSERT_GT(most, 0);
+  ASSERT_EQ(0, peer_.PlaceOptionOrder(kAccount, kShanghai, 1, '0', '0', 1, most, q.lower));
+  Form(kShanghai, IDC_OB_AUTO, false, "限价", "对手价", "12");
+  E().SetSuccessTip(1);
+  const int sent = KR_PeerTradeRequestCount(140200);
+  const size_t orders = Orders().size(), modals = ModalLog().size();
+  const int answers = E().OrderAnswers();
+  AnswerDialog("", IDOK);
+  AnswerMessageBox("提示", IDOK);
+  AnswerMessageBox("提示", IDOK);
+  Command(IDC_OB_SELL);
+  ASSERT_TRUE(PumpUntil([&] { return E().OrderAnswers() > answers; }, 15000));
+  ASSERT_EQ(sent + 1, KR_PeerTradeRequestCount(140200));
+  ASSERT_EQ(2u, Logged0200(sent).size()) << "close ten, open two";
+  const std::vector<KR_PeerOrderInfo> after = Orders();
+  ASSERT_EQ(orders + 2, after.size());
+  EXPECT_EQ(KR_ORDER_STATUS_FILLED, after[orders].status);
+  EXPECT_EQ(KR_ORDER_STATUS_INVALID, after[orders + 1].status);
+  PumpFor(100);
+  ASSERT_EQ(modals + 3, ModalLog().size()) << "the confirmation, one tip, one failure box";
+  int tips = 0, failures = 0;
+  for (size_t m = modals + 1; m < ModalLog().size(); ++m) {
+    const KrWindowTest::ModalRecord& r = ModalLog()[m];
+    if (r.text == "下单成功,返回合同号[" + after[orders].orderNo + "]") ++tips;
+    if (r.text.find("委托失败:可用资金不足") != std::string::npos) ++failures;
+  }
+  EXPECT_EQ(1, tips);
+  EXPECT_EQ(1, failures);
 }
 
 TEST_F(OrderSendTest, RefusedOrderAndLostLinkShowOneFailureBoxEach) {

@@ -69,7 +69,11 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     ASSERT_EQ(0, KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, kept.data(), int(kept.size())));
     ASSERT_TRUE(PumpUntil([&] { return Held(optionMarket_, 1012) > 0 && Held(optionMarket_, 1032) > 0; }, 30000))
         << "the option code list and basic information";
-    ASSERT_TRUE(PumpUntil([&] { return Held(stockMarket_, 1010) > 0 && KeptRows(140122) > 0 && KeptRows(140302) > 0; },
+    // (the positions' answer only when the test keeps them)
+    const bool keepsPositions = std::find(kept.begin(), kept.end(), 140302) != kept.end();
+    ASSERT_TRUE(PumpUntil([&] {
+      return Held(stockMarket_, 1010) > 0 && KeptRows(140122) > 0 && (!keepsPositions || KeptRows(140302) > 0);
+    },
                           30000))
         << "the stock code list, the option contracts and the first positions' answer";
     if (UsesLegBook()) {
