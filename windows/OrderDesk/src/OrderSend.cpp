@@ -257,9 +257,11 @@ int CKR_OrderEntry::EntrustOrder() {
     sent = KR_SendRequest(wnd, 140200, WM_KR_TRADEANSWER, m_nOptionServer, m_pRows0200, m_nRows0200, nullptr, 0,
                           nullptr, 0);
   }
-  if (m_c.quantity) m_c.quantity->SetWindowText("1");
+  // The form for the next order; a text or focus already in place is not set again (each costs a repaint
+  // while the answer is on its way).
+  if (m_c.quantity && Text(m_c.quantity) != "1") m_c.quantity->SetWindowText("1");
   if (m_c.price && m_c.price->m_hWnd) {
-    m_c.price->SetFocus();
+    if (::GetFocus() != m_c.price->m_hWnd) m_c.price->SetFocus();
     m_c.price->SetSel(0, -1);
   }
   if (sent <= 0) {
