@@ -575,6 +575,7 @@ void KR_PeerDefaultConfig(KR_PeerConfig* cfg) {
   SetAccount(a[4], "10000004", KR_PEER_FUTURE, 2000000.0, "");
   AddHolding(a[4], "IF2703", '0', 2, 39800000);
   cfg->accountCount = 5;
+  PeerDefaultBanks(cfg);
 }
 
 int KR_PeerLoadConfig(const char* iniPath, KR_PeerConfig* cfg) {
@@ -667,6 +668,7 @@ int CKR_TestPeer::Start(const KR_PeerConfig& cfg) {
   {
     std::lock_guard<std::mutex> lock(m_core->broker.mx);
     m_core->broker.Build(cfg);
+    PeerServicesBuild(*m_core);
     PeerTicksOpenDay(*m_core, false);
   }
   {
