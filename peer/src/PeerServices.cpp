@@ -90,6 +90,18 @@ void PeerServicesBuild(KR_PeerCore& c) {
   }
 }
 
+void PeerServicesNewDay(KR_PeerCore& c) {
+  for (auto& a : c.services.byAccount) {
+    a.second.comboOrders.clear();
+    PeerAccount* acc = c.broker.Find(a.first);
+    if (!acc) continue;
+    for (const auto& p : a.second.combos)
+      for (int k = 0; k < p.legCount; ++k)
+        if (PeerPosition* leg = c.broker.Position(*acc, p.legs[k], p.sides[k] ? '1' : '0', false))
+          leg->available = std::max(0LL, leg->available - p.quantity);
+  }
+}
+
 void CKR_TestPeer::SetExerciseOpen(bool open) {
   std::lock_guard<std::mutex> lock(m_core->broker.mx);
   m_core->broker.exerciseClosed = !open;

@@ -80,6 +80,9 @@ struct PeerServices {
 void PeerDefaultBanks(KR_PeerConfig* cfg);
 // Builds the services from the config (the broker's books built first; the caller holds the broker's lock).
 void PeerServicesBuild(KR_PeerCore& c);
+// A new trading day after the books' own (the caller holds the broker's lock): the day's combination
+// orders are forgotten and the combination positions lock their legs' quantities again.
+void PeerServicesNewDay(KR_PeerCore& c);
 // Writes a zero byte over every byte of a secret, in a way the compiler keeps.
 void PeerWipe(void* p, size_t n);
 void PeerWipe(std::string& s);

@@ -816,6 +816,7 @@ bool CKR_TestPeer::Quote(const char* code, KR_PeerQuote* q) const {
 void CKR_TestPeer::NewDay() {
   std::lock_guard<std::mutex> lock(m_core->broker.mx);
   m_core->broker.NewDay();
+  PeerServicesNewDay(*m_core);
   PeerTicksOpenDay(*m_core, true);
 }
 

@@ -347,6 +347,14 @@ TEST_F(PeerServicesTest, CallBullSpreadCombinesLocksItsLegsAndSplitsBack) {
   EXPECT_STREQ("", orders[0].szRejectReason);
   EXPECT_STREQ("组合持仓数量不足", orders[2].szRejectReason);
   EXPECT_STRNE(orders[0].szTransactionNo, orders[1].szTransactionNo);
+
+  // A combination held over night keeps its legs locked; the order list starts again.
+  ASSERT_EQ(0, c_->One(140509, ComboRow(option_, "CNSJC", 'H', '0', {{kCallK4, 0}, {kCallK5, 1}}, 2)).head.nResult);
+  peer_.NewDay();
+  EXPECT_EQ(8, Available(kOption, kCallK4, '0'));
+  EXPECT_EQ(8, Available(kOption, kCallK5, '1'));
+  EXPECT_EQ(1u, ComboPositions().size());
+  EXPECT_TRUE(ComboOrders().empty());
 }
 
 TEST_F(PeerServicesTest, CombinationRulesTable) {
