@@ -80,6 +80,18 @@ struct KR_PeerBankConfig {
   int flags[3];
 };
 
+// One setting of a stock account's trading centre (system 0 ordinary, 1 fast): with an empty code the
+// funds of a currency ('0', '1', '2'; the ordinary centre's renminbi are the account's funds), else the
+// quantity of a position.
+struct KR_PeerCentreConfig {
+  char account[16];
+  int system;
+  char currency;
+  double funds;
+  char code[24];
+  long long quantity;
+};
+
 struct KR_PeerConfig {
   char address[64];  // listening address, "127.0.0.1"
   int marketPort;    // 0: a free port
@@ -105,6 +117,10 @@ struct KR_PeerConfig {
   int bankCount;
   KR_PeerBankConfig banks[4];
   char fundPassword[32];
+  // Funds and positions of the stock accounts' trading centres (110404 to 110407) over what the accounts
+  // start with.
+  int centreCount;
+  KR_PeerCentreConfig centres[8];
 };
 
 // Defaults: loopback, free ports, password "123456", version 1, seed 20240101 and five accounts:
@@ -122,6 +138,10 @@ PEERCORE_API int KR_PeerClosedPort();
 // ("code:side:quantity:cost" separated by ';', cost in 1/10000 yuan). When Accounts is given, the account
 // sections replace the built-in accounts. 0; -2 when the file does not exist; -3 when an account section is
 // malformed (cfg keeps the defaults); -4 when Underlyings is malformed (the defaults stay).
+// Account services: "Peer" FundPassword, Banks and Centres (the numbers of sections); "Bank1".. : Account,
+// Code, Name, BankAccount, Currency, Type, Side, Balance, BankPassword, Flags ("in:out:query", each a
+// number); "Centre1".. : Account, System, Currency, Funds, Code, Quantity. When Banks or Centres is given,
+// those sections replace the built-in ones; -5 when one of them is malformed.
 PEERCORE_API int KR_PeerLoadConfig(const char* iniPath, KR_PeerConfig* cfg);
 
 // One instrument of the market model, as tests read it.

@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -23,6 +25,37 @@ PeerBank* FindBank(PeerAccountServices& s, const std::string& code) {
   for (auto& b : s.banks)
     if (b.code == code) return &b;
   return nullptr;
+}
+
+bool CentreFunds(KR_PeerCore& c, const char* account, int system, char currency, double amount) {
+  PeerAccount* acc = account ? c.broker.Find(account) : nullptr;
+  if (!acc || acc->kind != KR_PEER_STOCK || system < 0 || system > 1 || currency < '0' || currency > '2' ||
+      !(amount >= 0))
+    return false;
+  if (system == 0 && currency == '0')
+    acc->available = amount;
+  else
+    c.services.Of(acc->id).centreFunds[system][currency - '0'] = amount;
+  return true;
+}
+
+bool CentrePosition(KR_PeerCore& c, const char* account, int system, const char* code, long long quantity) {
+  PeerBroker& b = c.broker;
+  PeerAccount* acc = account ? b.Find(account) : nullptr;
+  const PeerInstrument* s = code ? b.market.Find(code) : nullptr;
+  if (!acc || acc->kind != KR_PEER_STOCK || !s || s->kind != KR_INSTR_STOCK || system < 0 || system > 1 ||
+      quantity < 0)
+    return false;
+  if (system == 1) {
+    c.services.Of(acc->id).fastPositions[code] = quantity;
+    return true;
+  }
+  PeerPosition* p = b.Position(*acc, code, '0', true);
+  const long long change = quantity - p->total;
+  p->total = quantity;
+  p->available = std::max(0LL, p->available + change);
+  p->createRedeem = std::min(p->createRedeem + std::max(0LL, change), p->total);
+  return true;
 }
 
 }  // namespace
@@ -88,6 +121,75 @@ void PeerServicesBuild(KR_PeerCore& c) {
     for (int k = 0; k < 3; ++k) b.flags[k] = bc.flags[k];
     s.Of(acc->id).banks.push_back(b);
   }
+  const int m = std::min(std::max(cfg.centreCount, 0), 8);
+  for (int i = 0; i < m; ++i) {
+    const KR_PeerCentreConfig& cc = cfg.centres[i];
+    const std::string account = Field(cc.account, sizeof cc.account), code = Field(cc.code, sizeof cc.code);
+    if (code.empty())
+      CentreFunds(c, account.c_str(), cc.system, cc.currency, cc.funds);
+    else
+      CentrePosition(c, account.c_str(), cc.system, code.c_str(), cc.quantity);
+  }
+}
+
+int PeerLoadServiceConfig(const char* ini, KR_PeerConfig* cfg) {
+  char text[256];
+  GetPrivateProfileStringA("Peer", "FundPassword", cfg->fundPassword, text, sizeof text, ini);
+  Text(cfg->fundPassword, sizeof cfg->fundPassword, text);
+  const int banks = GetPrivateProfileIntA("Peer", "Banks", -1, ini);
+  if (banks > 4) return -5;
+  if (banks >= 0) {
+    KR_PeerBankConfig read[4];
+    for (int i = 0; i < banks; ++i) {
+      char section[32];
+      std::snprintf(section, sizeof section, "Bank%d", i + 1);
+      KR_PeerBankConfig& b = read[i];
+      std::memset(&b, 0, sizeof b);
+      GetPrivateProfileStringA(section, "Account", "", b.account, sizeof b.account, ini);
+      GetPrivateProfileStringA(section, "Code", "", b.bankCode, sizeof b.bankCode, ini);
+      GetPrivateProfileStringA(section, "Name", "", b.bankName, sizeof b.bankName, ini);
+      GetPrivateProfileStringA(section, "BankAccount", "", b.bankAccount, sizeof b.bankAccount, ini);
+      GetPrivateProfileStringA(section, "Currency", "0", text, sizeof text, ini);
+      b.currency = text[0];
+      b.bankType = GetPrivateProfileIntA(section, "Type", 1, ini);
+      b.initSide = GetPrivateProfileIntA(section, "Side", 1, ini);
+      GetPrivateProfileStringA(section, "Balance", "0", text, sizeof text, ini);
+      b.balance = std::atof(text);
+      GetPrivateProfileStringA(section, "BankPassword", "", b.bankPassword, sizeof b.bankPassword, ini);
+      GetPrivateProfileStringA(section, "Flags", "0:0:0", text, sizeof text, ini);
+      const bool ok = std::sscanf(text, "%d:%d:%d", &b.flags[0], &b.flags[1], &b.flags[2]) == 3;
+      if (!ok || !b.account[0] || !b.bankCode[0] || b.currency < '0' || b.currency > '2' || !(b.balance >= 0))
+        return -5;
+    }
+    std::memcpy(cfg->banks, read, sizeof(KR_PeerBankConfig) * banks);
+    cfg->bankCount = banks;
+  }
+  const int centres = GetPrivateProfileIntA("Peer", "Centres", -1, ini);
+  if (centres > 8) return -5;
+  if (centres >= 0) {
+    KR_PeerCentreConfig read[8];
+    for (int i = 0; i < centres; ++i) {
+      char section[32];
+      std::snprintf(section, sizeof section, "Centre%d", i + 1);
+      KR_PeerCentreConfig& k = read[i];
+      std::memset(&k, 0, sizeof k);
+      GetPrivateProfileStringA(section, "Account", "", k.account, sizeof k.account, ini);
+      k.system = GetPrivateProfileIntA(section, "System", -1, ini);
+      GetPrivateProfileStringA(section, "Currency", "0", text, sizeof text, ini);
+      k.currency = text[0];
+      GetPrivateProfileStringA(section, "Funds", "0", text, sizeof text, ini);
+      k.funds = std::atof(text);
+      GetPrivateProfileStringA(section, "Code", "", k.code, sizeof k.code, ini);
+      GetPrivateProfileStringA(section, "Quantity", "0", text, sizeof text, ini);
+      k.quantity = std::atoll(text);
+      if (!k.account[0] || k.system < 0 || k.system > 1 || k.currency < '0' || k.currency > '2' || !(k.funds >= 0) ||
+          k.quantity < 0)
+        return -5;
+    }
+    std::memcpy(cfg->centres, read, sizeof(KR_PeerCentreConfig) * centres);
+    cfg->centreCount = centres;
+  }
+  return 0;
 }
 
 void PeerServicesNewDay(KR_PeerCore& c) {
@@ -127,35 +229,12 @@ bool CKR_TestPeer::SetBankFlags(const char* account, const char* bankCode, int o
 
 bool CKR_TestPeer::SetCentreFunds(const char* account, int system, char currency, double amount) {
   std::lock_guard<std::mutex> lock(m_core->broker.mx);
-  PeerAccount* acc = account ? m_core->broker.Find(account) : nullptr;
-  if (!acc || acc->kind != KR_PEER_STOCK || system < 0 || system > 1 || currency < '0' || currency > '2' ||
-      !(amount >= 0))
-    return false;
-  if (system == 0 && currency == '0')
-    acc->available = amount;
-  else
-    m_core->services.Of(acc->id).centreFunds[system][currency - '0'] = amount;
-  return true;
+  return CentreFunds(*m_core, account, system, currency, amount);
 }
 
 bool CKR_TestPeer::SetCentrePosition(const char* account, int system, const char* code, long long quantity) {
-  PeerBroker& b = m_core->broker;
-  std::lock_guard<std::mutex> lock(b.mx);
-  PeerAccount* acc = account ? b.Find(account) : nullptr;
-  const PeerInstrument* s = code ? b.market.Find(code) : nullptr;
-  if (!acc || acc->kind != KR_PEER_STOCK || !s || s->kind != KR_INSTR_STOCK || system < 0 || system > 1 ||
-      quantity < 0)
-    return false;
-  if (system == 1) {
-    m_core->services.Of(acc->id).fastPositions[code] = quantity;
-    return true;
-  }
-  PeerPosition* p = b.Position(*acc, code, '0', true);
-  const long long change = quantity - p->total;
-  p->total = quantity;
-  p->available = std::max(0LL, p->available + change);
-  p->createRedeem = std::min(p->createRedeem + std::max(0LL, change), p->total);
-  return true;
+  std::lock_guard<std::mutex> lock(m_core->broker.mx);
+  return CentrePosition(*m_core, account, system, code, quantity);
 }
 
 bool CKR_TestPeer::ReadServices(const char* account, KR_PeerServiceBooks* out) const {

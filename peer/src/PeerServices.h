@@ -78,6 +78,8 @@ struct PeerServices {
 
 // The built-in bank of the default accounts.
 void PeerDefaultBanks(KR_PeerConfig* cfg);
+// Reads the services' sections of an ini file (KR_PeerLoadConfig). 0; -5 when a section is malformed.
+int PeerLoadServiceConfig(const char* iniPath, KR_PeerConfig* cfg);
 // Builds the services from the config (the broker's books built first; the caller holds the broker's lock).
 void PeerServicesBuild(KR_PeerCore& c);
 // A new trading day after the books' own (the caller holds the broker's lock): the day's combination

@@ -596,6 +596,7 @@ int KR_PeerLoadConfig(const char* iniPath, KR_PeerConfig* cfg) {
     if (!CKR_PeerMarket::ParseUnderlyings(underlyings, nullptr)) return -4;
     CopyText(cfg->underlyings, sizeof cfg->underlyings, underlyings);
   }
+  if (const int services = PeerLoadServiceConfig(iniPath, cfg)) return services;
   const int n = GetPrivateProfileIntA("Peer", "Accounts", -1, iniPath);
   if (n < 0) return 0;
   if (n > 8) return -3;

@@ -777,6 +777,54 @@ TEST_F(PeerServicesTest, TransfersCheckTheRequiredPasswordsAndKeepAHistory) {
   EXPECT_EQ(KR_PEER_ERR_REFUSED, c_->One(140402, TransferRow(option_, 1, "", "", 1.0, "7777")).head.nResult);
 }
 
+TEST(PeerServicesConfig, IniBanksAndCentresAreServedAndBadSectionsRefused) {
+  char dir[MAX_PATH];
+  GetTempPathA(MAX_PATH, dir);
+  const std::string path = std::string(dir) + "peer-services-test.ini";
+  auto write = [&](const char* text) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs(text, f);
+    std::fclose(f);
+  };
+  write(
+      "[Peer]\r\nFundPassword=fp9\r\nBanks=1\r\nCentres=2\r\n"
+      "[Bank1]\r\nAccount=10000003\r\nCode=0102\r\nName=B2\r\nBankAccount=62001\r\nBalance=500.5\r\n"
+      "BankPassword=bp7\r\nFlags=3:2:0\r\n"
+      "[Centre1]\r\nAccount=10000001\r\nSystem=1\r\nCurrency=2\r\nFunds=77.25\r\n"
+      "[Centre2]\r\nAccount=10000001\r\nSystem=1\r\nCode=600000\r\nQuantity=900\r\n");
+  KR_PeerConfig cfg;
+  KR_PeerDefaultConfig(&cfg);
+  ASSERT_EQ(0, KR_PeerLoadConfig(path.c_str(), &cfg));
+  EXPECT_STREQ("fp9", cfg.fundPassword);
+  ASSERT_EQ(1, cfg.bankCount);
+  EXPECT_EQ(3, cfg.banks[0].flags[0]);
+  ASSERT_EQ(2, cfg.centreCount);
+  {
+    CKR_TestPeer peer;
+    ASSERT_EQ(0, peer.Start(cfg));
+    KR_PeerServiceBooks s;
+    ASSERT_TRUE(peer.ReadServices(kOption, &s));
+    ASSERT_EQ(1u, s.banks.size());
+    EXPECT_EQ("0102", s.banks[0].bankCode);
+    EXPECT_DOUBLE_EQ(500.5, s.banks[0].balance);
+    ASSERT_TRUE(peer.ReadServices(kStock, &s));
+    EXPECT_DOUBLE_EQ(77.25, s.centres[1].funds[2]);
+    ASSERT_EQ(1u, s.centres[1].positions.size());
+    EXPECT_EQ("600000", s.centres[1].positions[0].first);
+    EXPECT_EQ(900, s.centres[1].positions[0].second);
+  }
+  for (const char* bad : {"[Peer]\r\nBanks=1\r\n[Bank1]\r\nAccount=10000003\r\n",
+                          "[Peer]\r\nBanks=5\r\n",
+                          "[Peer]\r\nCentres=1\r\n[Centre1]\r\nAccount=10000001\r\nSystem=4\r\n"}) {
+    write(bad);
+    KR_PeerDefaultConfig(&cfg);
+    EXPECT_EQ(-5, KR_PeerLoadConfig(path.c_str(), &cfg)) << bad;
+    EXPECT_EQ(1, cfg.bankCount) << "the built-in bank stays";
+    EXPECT_EQ(0, cfg.centreCount);
+  }
+  DeleteFileA(path.c_str());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Determinism, malformed requests and secrets
 // ---------------------------------------------------------------------------------------------
