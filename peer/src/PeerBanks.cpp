@@ -5,7 +5,9 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -90,6 +92,11 @@ void ServeTransfer(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
   std::memcpy(typed.fund, req.szFundPassword, sizeof typed.fund);
   PeerWipe(req.szBankPassword, sizeof req.szBankPassword);
   PeerWipe(req.szFundPassword, sizeof req.szFundPassword);
+  // The received row is the peer's own buffer (decrypted and unpacked for this request); its passwords go too.
+  char* received = const_cast<char*>(q.row);
+  const size_t from = offsetof(CKROptionReqFun0402, szBankPassword);
+  const size_t to = offsetof(CKROptionReqFun0402, szFundPassword) + sizeof req.szFundPassword;
+  if (static_cast<size_t>(q.rowSize) > from) PeerWipe(received + from, std::min(to, static_cast<size_t>(q.rowSize)) - from);
 
   PeerBroker& br = c.broker;
   std::lock_guard<std::mutex> lock(br.mx);

@@ -245,7 +245,8 @@ bool CKR_TestPeer::ReadServices(const char* account, KR_PeerServiceBooks* out) c
   *out = KR_PeerServiceBooks();
   const PeerAccountServices& s = m_core->services.Of(acc->id);
   for (const auto& p : s.combos) {
-    KR_PeerComboInfo i{p.id, p.strategy, p.market, {}, {}, p.quantity, p.margin, 0};
+    KR_PeerComboInfo i{p.id, p.strategy, p.market, {}, {}, p.quantity, p.margin,
+                       std::max(0, PeerDaysBetween(b.Today(), p.expireDate))};
     for (int k = 0; k < 4; ++k) {
       i.legs[k] = p.legs[k];
       i.sides[k] = p.sides[k];

@@ -310,6 +310,10 @@ TEST_F(PeerServicesTest, CallBullSpreadCombinesLocksItsLegsAndSplitsBack) {
   EXPECT_EQ(43, held[0].nDaysToAutoSplit) << "from 2026-12-15 to the exercise date 2027-01-27";
   const std::string id = held[0].szCombinationId;
   ASSERT_FALSE(id.empty());
+  const KR_PeerServiceBooks books = Services(kOption);
+  ASSERT_EQ(1u, books.combos.size());
+  EXPECT_EQ(id, books.combos[0].id);
+  EXPECT_EQ(43, books.combos[0].daysToSplit);
 
   // Split three of the four back, then ask for more than is left.
   a = c_->One(140509, ComboRow(option_, "CNSJC", 'F', '0', {{kCallK4, 0}, {kCallK5, 1}}, 3, id.c_str()));
