@@ -716,8 +716,12 @@ TEST_F(PeerServicesTest, TransfersCheckTheRequiredPasswordsAndKeepAHistory) {
       {"in, above the bank balance", 1, 0, "", "", 90000.01, "银行余额不足"},
       {"in, an amount of 0", 1, 0, "", "", 0.0, "转账金额必须大于0"},
       {"out, fund password asked", 2, 0x02, "", "654321", 5000.0, nullptr},
+      {"out, bank password asked", 2, 0x01, "112233", "", 1000.0, nullptr},
+      {"out, both asked", 2, 0x03, "112233", "654321", 500.0, nullptr},
+      {"out, none asked", 2, 0, "", "", 250.0, nullptr},
+      {"out, wrong bank password", 2, 0x01, "112234", "654321", 10.0, "银行密码错误"},
       {"out, wrong fund password", 2, 0x02, "", "000000", 10.0, "资金密码错误"},
-      {"out, above the withdrawable", 2, 0, "", "", 805000.01, "可取资金不足"},
+      {"out, above the withdrawable", 2, 0, "", "", 803250.01, "可取资金不足"},
   };
   auto withdrawable = [&] {
     auto r = Query<CKROptionAnsFun0310>(140310, WithdrawableRow(option_));
@@ -750,18 +754,18 @@ TEST_F(PeerServicesTest, TransfersCheckTheRequiredPasswordsAndKeepAHistory) {
     EXPECT_EQ(k.refusal ? 4 : 3, s.transfers.back().state);
     EXPECT_EQ(k.op, s.transfers.back().operation);
   }
-  // 10,000 in, 5,000 out.
-  EXPECT_DOUBLE_EQ(805000.0, withdrawable());
+  // 10,000 in, 6,750 out.
+  EXPECT_DOUBLE_EQ(803250.0, withdrawable());
   auto funds = Query<CKROptionAnsFun0301>(140301, QueryRow(option_, sizeof(CKRStockReqFun0301)));
   ASSERT_EQ(1u, funds.size());
-  EXPECT_DOUBLE_EQ(805000.0, funds[0].dWithdrawable);
+  EXPECT_DOUBLE_EQ(803250.0, funds[0].dWithdrawable);
 
   RecordedAnswer a = c_->One(140402, TransferRow(option_, 3, "112233", "", 0));
   ASSERT_EQ(0, a.head.nResult) << a.head.szResult;
   auto balance = RowsOf<CKROptionAnsFun0402>(a);
   ASSERT_EQ(1u, balance.size());
   EXPECT_EQ(3, balance[0].nOperationType);
-  EXPECT_STREQ("银行余额:95000.00", balance[0].szRemark);
+  EXPECT_STREQ("银行余额:96750.00", balance[0].szRemark);
   a = c_->One(140402, TransferRow(option_, 3, "000000", "", 0));
   EXPECT_EQ(KR_PEER_ERR_REFUSED, a.head.nResult);
   EXPECT_STREQ("银行密码错误", a.head.szResult);
