@@ -65,6 +65,33 @@ struct KR_PeerAccountConfig {
   KR_PeerHoldingConfig holdings[8];
 };
 
+// A bank account linked to an option account. flags[k] are the passwords operation k+1 asks for (1 bank to
+// broker, 2 broker to bank, 3 balance query): 0x01 the bank password, 0x02 the fund password.
+struct KR_PeerBankConfig {
+  char account[16];  // the option account
+  char bankCode[16];
+  char bankName[64];
+  char bankAccount[32];
+  char currency;  // '0' renminbi
+  int bankType;
+  int initSide;
+  double balance;  // yuan at the bank
+  char bankPassword[32];
+  int flags[3];
+};
+
+// One setting of a stock account's trading centre (system 0 ordinary, 1 fast): with an empty code the
+// funds of a currency ('0', '1', '2'; the ordinary centre's renminbi are the account's funds), else the
+// quantity of a position.
+struct KR_PeerCentreConfig {
+  char account[16];
+  int system;
+  char currency;
+  double funds;
+  char code[24];
+  long long quantity;
+};
+
 struct KR_PeerConfig {
   char address[64];  // listening address, "127.0.0.1"
   int marketPort;    // 0: a free port
@@ -85,10 +112,22 @@ struct KR_PeerConfig {
   char underlyings[256];
   int strikes;
   char downloadUrl[1024];  // the download address 999997 answers with (empty by default)
+  // Linked bank accounts of the option accounts (140400 to 140403) and the fund password a transfer may
+  // ask for (empty: each account's login password).
+  int bankCount;
+  KR_PeerBankConfig banks[4];
+  char fundPassword[32];
+  // Funds and positions of the stock accounts' trading centres (110404 to 110407) over what the accounts
+  // start with.
+  int centreCount;
+  KR_PeerCentreConfig centres[8];
 };
 
 // Defaults: loopback, free ports, password "123456", version 1, seed 20240101 and five accounts:
 // 10000001 stock, 10000002 credit, 10000003 option (stock part 10000013), 10000013 stock, 10000004 futures.
+// The option account 10000003 has one linked bank, "9001" "测试银行" account "6222000000009001" (renminbi,
+// type 1, side 1, 100,000 yuan, bank password "112233"; transfers in ask for the bank password, transfers
+// out for the fund password, the balance query for the bank password); the fund password is "654321".
 PEERCORE_API void KR_PeerDefaultConfig(KR_PeerConfig* cfg);
 // A loopback port nothing listens on (taken from the system, then released): a site that refuses.
 PEERCORE_API int KR_PeerClosedPort();
@@ -99,6 +138,10 @@ PEERCORE_API int KR_PeerClosedPort();
 // ("code:side:quantity:cost" separated by ';', cost in 1/10000 yuan). When Accounts is given, the account
 // sections replace the built-in accounts. 0; -2 when the file does not exist; -3 when an account section is
 // malformed (cfg keeps the defaults); -4 when Underlyings is malformed (the defaults stay).
+// Account services: "Peer" FundPassword, Banks and Centres (the numbers of sections); "Bank1".. : Account,
+// Code, Name, BankAccount, Currency, Type, Side, Balance, BankPassword, Flags ("in:out:query", each a
+// number); "Centre1".. : Account, System, Currency, Funds, Code, Quantity. When Banks or Centres is given,
+// those sections replace the built-in ones; -5 when one of them is malformed.
 PEERCORE_API int KR_PeerLoadConfig(const char* iniPath, KR_PeerConfig* cfg);
 
 // One instrument of the market model, as tests read it.
@@ -136,6 +179,57 @@ struct KR_PeerBalanceRow {
   int serverKind;  // 10001..10004 trade kinds, 20001..20003 market kinds
   char address[64];
   int port;
+};
+
+// What an account holds of the account services, for assertions (ReadServices).
+struct KR_PeerComboInfo {
+  std::string id, strategy;
+  int market;
+  std::string legs[4];
+  char sides[4];  // 0 right, 1 obligation
+  long long quantity;
+  double margin;
+  int daysToSplit;
+};
+struct KR_PeerComboOrderInfo {
+  std::string tradeNo, strategy;
+  char kind;     // 'H' combine, 'F' split
+  char covered;  // '1' covered conversion
+  std::string legs[4];
+  long long quantity;
+  bool refused;
+  std::string reason;
+};
+struct KR_PeerAgreementInfo {
+  std::string agreementNo, code;
+  int market, optionKind, strategyType;
+  double strategyValue;
+  long long quantity;
+};
+struct KR_PeerCentreInfo {  // one trading centre of a stock account: 0 ordinary, 1 fast
+  double funds[3];          // by currency '0', '1', '2'
+  std::vector<std::pair<std::string, long long>> positions;  // code and transferable quantity
+};
+struct KR_PeerBankInfo {
+  std::string bankCode;
+  double balance;
+  int flags[3];
+};
+struct KR_PeerTransferInfo {
+  std::string serialNo, bankCode;
+  int operation;  // 1 bank to broker, 2 broker to bank
+  int date, time;
+  double amount, bankBalance;
+  int state;  // 3 done, 4 failed
+  std::string remark;
+};
+struct KR_PeerServiceBooks {
+  std::vector<KR_PeerComboInfo> combos;
+  std::vector<KR_PeerComboOrderInfo> comboOrders;
+  std::vector<KR_PeerAgreementInfo> agreements;
+  KR_PeerCentreInfo centres[2];
+  std::vector<KR_PeerBankInfo> banks;
+  std::vector<KR_PeerTransferInfo> transfers;
 };
 
 struct KR_PeerCore;
@@ -230,6 +324,23 @@ class PEERCORE_API CKR_TestPeer {
   // Replaces the account's rows (n 0: none). False for an unknown account or n < 0.
   bool SetExerciseAssignments(const char* account, const CKROptionAnsFun0308* rows, int n);
   bool SetCoveredShortages(const char* account, const CKROptionAnsFun0309* rows, int n);
+
+  // ---- account services: combination margin, exercise, agreements, trading centres, banks --------------
+  // Exercise orders (140200 trade types 31 and 32) are refused while exercise is closed, and 140202 then
+  // answers 0 for them. Open at Start.
+  void SetExerciseOpen(bool open);
+  // A linked bank's balance (yuan) and the password flags of one operation (1, 2 or 3). False for an
+  // unknown account or bank or a bad operation.
+  bool SetBankBalance(const char* account, const char* bankCode, double balance);
+  bool SetBankFlags(const char* account, const char* bankCode, int operation, int flags);
+  // A trading centre's funds of one currency ('0', '1', '2') and a position's quantity in it (system 0 the
+  // ordinary centre, where the stock orders trade: its renminbi are the account's available funds and its
+  // positions the account's; system 1 the fast centre). False for an unknown account, system, currency or
+  // code, or a negative amount.
+  bool SetCentreFunds(const char* account, int system, char currency, double amount);
+  bool SetCentrePosition(const char* account, int system, const char* code, long long quantity);
+  // Copies what an account holds of the services above. False for an unknown account.
+  bool ReadServices(const char* account, KR_PeerServiceBooks* books) const;
 
   CKR_TestPeer(const CKR_TestPeer&) = delete;
   CKR_TestPeer& operator=(const CKR_TestPeer&) = delete;

@@ -227,6 +227,7 @@ const char* PeerBroker::Check(PeerAccount& acc, PeerOrder& o, const PeerInstrume
   o.freezePrice = o.market ? (buy ? s->Ask() : s->Bid()) : o.price;
   if (o.market && buy && acc.kind == KR_PEER_OPTION) o.freezePrice = OptionMarketFreeze(*s, o.quantity);
   if (optionKinds) {
+    if (const char* r = ExerciseRefusal(*s, o.tradeType)) return r;
     // Exercise: freezes the long until the day ends.
     PeerPosition* p = Position(acc, o.code, '0', false);
     if (!p || p->available < o.quantity) return "可行权数量不足";

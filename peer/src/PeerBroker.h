@@ -98,6 +98,14 @@ class PeerBroker {
   long long OptionMaxQuantity(PeerAccount& acc, const PeerInstrument& s, int tradeType, char openClose, char covered,
                               int priceType, long long price);
 
+  // Exercise (trade types 31 call, 32 put): a refusal text when the type does not fit the contract's call
+  // or put (TypeRefusal), or also when exercise is closed (Refusal); null when it fits. The exercisable
+  // quantity is the available long, 0 when not held, closed or of the wrong type.
+  static const char* ExerciseTypeRefusal(const PeerInstrument& s, int tradeType);
+  const char* ExerciseRefusal(const PeerInstrument& s, int tradeType) const;
+  long long ExercisableQuantity(PeerAccount& acc, const PeerInstrument& s, int tradeType);
+  bool exerciseClosed = false;
+
   // Appends a record to the account's fill stream.
   void AddFillRecord(PeerAccount& acc, const PeerOrder& o, const PeerFillEvent& e);
   // The number behind a position string (0 for an empty or foreign one).

@@ -17,6 +17,7 @@
 #include "KrTestPeer.h"
 #include "PeerBroker.h"
 #include "PeerHandlers.h"
+#include "PeerServices.h"
 #include "SocketLink.h"
 
 // What the tests asked of one function number.
@@ -64,6 +65,9 @@ struct KR_PeerCore {
   int lastBalanceRequest[3] = {0, 0, 0};
   // Rows of 140308 [0] and 140309 [1] by account, set by the tests (PeerHistoryRows.cpp); under cmdMx.
   std::map<std::string, std::vector<char>> historyRows[2];
+  // Combination positions, agreements, trading centres and banks of the accounts (PeerServices.h); under
+  // the broker's lock.
+  PeerServices services;
 };
 
 // Sends a trade, management or balancer answer on its connection.

@@ -13,6 +13,8 @@
 long long PeerBroker::OptionMaxQuantity(PeerAccount& acc, const PeerInstrument& s, int tradeType, char openClose,
                                         char covered, int priceType, long long price) {
   if (acc.kind != KR_PEER_OPTION || s.kind != KR_INSTR_OPTION) return 0;
+  if (tradeType == KR_OPT_TRADE_EXERCISE1 || tradeType == KR_OPT_TRADE_EXERCISE2)
+    return ExercisableQuantity(acc, s, tradeType);
   if (tradeType != KR_OPT_TRADE_BUY && tradeType != KR_OPT_TRADE_SELL) return 0;
   const bool buy = tradeType == KR_OPT_TRADE_BUY;
   if (openClose == KR_OPT_CLOSE) {
@@ -51,6 +53,7 @@ void ServeMaxQuantity(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a)
   const std::string code(req.szContractCode, strnlen(req.szContractCode, sizeof req.szContractCode));
   const PeerInstrument* s = b.market.Find(code);
   if (!s || s->kind != KR_INSTR_OPTION) return PeerError(a, q.funNo, KR_PEER_ERR_REFUSED, "合约代码不存在");
+  if (const char* r = PeerBroker::ExerciseTypeRefusal(*s, req.nTradeType)) return PeerError(a, q.funNo, KR_PEER_ERR_REFUSED, r);
   CKROptionAnsFun0202 row;
   std::memset(&row, 0, sizeof row);
   row.llMaxQuantity =

@@ -1,5 +1,5 @@
 // The log of the trade servers' requests (KrPeerTrade.h): one entry per decoded request, before it is
-// served, with its rows; the password of a login row is masked before it is kept.
+// served, with its rows; the passwords of a login row and of a bank transfer row are masked before they are kept.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -12,6 +12,7 @@
 
 #include "KrPeerTrade.h"
 #include "PeerInternal.h"
+#include "TradeRecOptionBank.h"
 #include "TradeRecStockOrder.h"
 
 namespace {
@@ -42,6 +43,18 @@ bool IsLogin(int funNo) {
   return funNo == 110100 || funNo == 120100 || funNo == 130100 || funNo == 140100;
 }
 
+// Writes "******" over the password field at..at+n of every row (rows too short to hold it are wiped
+// from at to their end).
+void Mask(std::vector<char>& rows, int count, int size, size_t at, size_t n) {
+  for (int r = 0; r < count && size > 0; ++r) {
+    const size_t base = static_cast<size_t>(r) * size;
+    if (static_cast<size_t>(size) <= at) break;
+    const size_t len = std::min(n, static_cast<size_t>(size) - at);
+    std::memset(rows.data() + base + at, 0, len);
+    std::memcpy(rows.data() + base + at, "******", std::min<size_t>(6, len));
+  }
+}
+
 }  // namespace
 
 void PeerLogTradeRequest(__int64 connId, int service, int funNo, int count, int size, const char* rows) {
@@ -52,14 +65,11 @@ void PeerLogTradeRequest(__int64 connId, int service, int funNo, int count, int 
   e.head.rowCount = count;
   e.head.rowSize = size;
   if (rows && count > 0 && size > 0) e.rows.assign(rows, rows + static_cast<size_t>(count) * size);
-  if (IsLogin(funNo)) {
-    const size_t at = offsetof(CKRStockReqFun0100, szPassword), n = sizeof(CKRStockReqFun0100::szPassword);
-    for (int r = 0; r < count && size > 0; ++r) {
-      const size_t base = static_cast<size_t>(r) * size;
-      if (static_cast<size_t>(size) < at + n) break;
-      std::memset(e.rows.data() + base + at, 0, n);
-      std::memcpy(e.rows.data() + base + at, "******", 6);
-    }
+  if (IsLogin(funNo)) Mask(e.rows, count, size, offsetof(CKRStockReqFun0100, szPassword),
+                           sizeof(CKRStockReqFun0100::szPassword));
+  if (funNo == 140402) {
+    Mask(e.rows, count, size, offsetof(CKROptionReqFun0402, szBankPassword), sizeof(CKROptionReqFun0402::szBankPassword));
+    Mask(e.rows, count, size, offsetof(CKROptionReqFun0402, szFundPassword), sizeof(CKROptionReqFun0402::szFundPassword));
   }
   TradeLog& l = L();
   {

@@ -575,6 +575,7 @@ void KR_PeerDefaultConfig(KR_PeerConfig* cfg) {
   SetAccount(a[4], "10000004", KR_PEER_FUTURE, 2000000.0, "");
   AddHolding(a[4], "IF2703", '0', 2, 39800000);
   cfg->accountCount = 5;
+  PeerDefaultBanks(cfg);
 }
 
 int KR_PeerLoadConfig(const char* iniPath, KR_PeerConfig* cfg) {
@@ -595,6 +596,7 @@ int KR_PeerLoadConfig(const char* iniPath, KR_PeerConfig* cfg) {
     if (!CKR_PeerMarket::ParseUnderlyings(underlyings, nullptr)) return -4;
     CopyText(cfg->underlyings, sizeof cfg->underlyings, underlyings);
   }
+  if (const int services = PeerLoadServiceConfig(iniPath, cfg)) return services;
   const int n = GetPrivateProfileIntA("Peer", "Accounts", -1, iniPath);
   if (n < 0) return 0;
   if (n > 8) return -3;
@@ -667,6 +669,7 @@ int CKR_TestPeer::Start(const KR_PeerConfig& cfg) {
   {
     std::lock_guard<std::mutex> lock(m_core->broker.mx);
     m_core->broker.Build(cfg);
+    PeerServicesBuild(*m_core);
     PeerTicksOpenDay(*m_core, false);
   }
   {
@@ -814,6 +817,7 @@ bool CKR_TestPeer::Quote(const char* code, KR_PeerQuote* q) const {
 void CKR_TestPeer::NewDay() {
   std::lock_guard<std::mutex> lock(m_core->broker.mx);
   m_core->broker.NewDay();
+  PeerServicesNewDay(*m_core);
   PeerTicksOpenDay(*m_core, true);
 }
 
