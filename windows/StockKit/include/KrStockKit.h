@@ -80,6 +80,8 @@ class CKR_StockGridCtrl : public CKR_QueryGridCtrl {
 class CCInputNumber : public CDialogEx {
  public:
   explicit CCInputNumber(CWnd* pParent = nullptr);
+  // Shown from the template of the module StockKit is linked into, whoever calls.
+  INT_PTR DoModal() override;
   CString m_strNumber;  // the accepted text, read after IDOK
 
  protected:

@@ -3,6 +3,11 @@
 
 CCInputNumber::CCInputNumber(CWnd* pParent) : CDialogEx(KR_IDD_STOCK_INPUTNUMBER, pParent) {}
 
+INT_PTR CCInputNumber::DoModal() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  return CDialogEx::DoModal();
+}
+
 BOOL CCInputNumber::OnInitDialog() {
   CDialogEx::OnInitDialog();
   ::SendDlgItemMessageA(m_hWnd, KR_IDC_STOCK_INPUTNUMBER, EM_LIMITTEXT, 9, 0);

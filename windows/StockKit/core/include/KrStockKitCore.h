@@ -81,8 +81,8 @@ LimitResult CheckLimitPrice(const std::string& code, int64_t price, const CKRDCM
 
 // "证券发送委托:代码:%s,市场:%s,数量:%I64d,价格:%.4f" of a sent row.
 std::string OrderSentLine(const CKRStockReqFun0200& row);
-// The line of one 110200 answer row: its error text when it has one, else by price type 1-7; "" for any
-// other price type (not logged).
+// The line of one 110200 answer row: a refused row (result code not 0) with its error text, an accepted one
+// by price type 1-7; "" for any other price type (not logged).
 std::string OrderAnswerLine(const CKRStockAnsFun0200& row);
 // "函数名:%s 代码行号:%d 错误日志:" and the text.
 std::string ErrorLine(const char* function, int line, const std::string& text);

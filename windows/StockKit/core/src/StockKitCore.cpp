@@ -144,7 +144,8 @@ std::string OrderSentLine(const CKRStockReqFun0200& row) {
 std::string OrderAnswerLine(const CKRStockAnsFun0200& r) {
   const std::string error = Text(r.szErrText), code = Text(r.szSecCode), number = Text(r.szOrderNo);
   const char* market = MarketText(r.nMarket);
-  if (!error.empty()) return Format("委托失败,代码:%s,市场:%s,%s ", code.c_str(), market, error.c_str());
+  // A row is judged by its result code: servers put a text beside an accepted order too.
+  if (r.nResult != 0) return Format("委托失败,代码:%s,市场:%s,%s ", code.c_str(), market, error.c_str());
   const char* side = r.nTradeType == 1 ? "买入" : r.nTradeType == 2 ? "卖出" : "";
   const long long qty = static_cast<long long>(r.llQuantity);
   static const char* const kMarketTails[] = {

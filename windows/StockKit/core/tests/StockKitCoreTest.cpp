@@ -167,8 +167,13 @@ TEST(StockKitCore, LogLinesPerPriceType) {
     a.nTradeType = c.tradeType;
     EXPECT_EQ(c.line, OrderAnswerLine(a)) << c.priceType;
   }
-  std::strcpy(a.szErrText, "资金不足");
+  // An accepted row with a text beside it is still accepted; a refused one shows its text.
+  std::strcpy(a.szErrText, "委托成功");
   a.nPriceType = 1;
+  a.nTradeType = 1;
+  EXPECT_EQ("股票委托成功，合同号:88 买入,代码:600000,市场:SH,数量:300,价格:9.8700 ", OrderAnswerLine(a));
+  a.nResult = -1;
+  std::strcpy(a.szErrText, "资金不足");
   EXPECT_EQ("委托失败,代码:600000,市场:SH,资金不足 ", OrderAnswerLine(a));
   // Texts that fill their fields are read within them.
   std::memset(a.szErrText, 'E', sizeof a.szErrText);
