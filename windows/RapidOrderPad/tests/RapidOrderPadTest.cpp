@@ -195,6 +195,13 @@ TEST_F(RapidOrderPadTest, QuotesAPeerStockAndAShortCodeClearsThePad) {
   Click(book_->m_hWnd, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
   ASSERT_TRUE(PumpUntil([&] { return Text(KR_IDC_RAPID_PRICE) == Cell(5, 0); }));
 
+  // The book has no menu; Esc does not close the pad.
+  RightClick(book_->m_hWnd, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  PostKey(Item(KR_IDC_RAPID_CODE), VK_ESCAPE);
+  ASSERT_TRUE(Handled());
+  EXPECT_TRUE(::IsWindow(pad_) && ::IsWindowVisible(pad_));
+  for (const ModalRecord& r : ModalLog()) EXPECT_NE(AFX_MODAL_MENU, r.kind) << r.text;
+
   // A six-character code not in the table changes nothing; five characters clear everything.
   Set(KR_IDC_RAPID_CODE, "999999");
   EXPECT_EQ(std::string(kCode) + " " + kName, Title());
