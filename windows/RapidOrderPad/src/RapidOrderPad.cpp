@@ -195,7 +195,11 @@ void CQXRapidOrderPad::OnTimer(UINT_PTR nIDEvent) {
     return;
   }
   if (!IsWindowVisible()) return;
+  const bool hadCodes = !m_codes.empty();
   FindServers();
+  // A code typed before the code table came is selected now.
+  if (!hadCodes && !m_codes.empty() && !m_bHasSelected && m_code.m_hWnd && m_code.GetWindowTextLength() == 6)
+    SelectCode();
   if (m_nMarketServer >= 0 && m_nTradeServer >= 0 && !m_codes.empty()) KillTimer(KR_RAPID_TIMER);
 }
 
