@@ -19,7 +19,8 @@ BOOL KrNumEditPrefixOk(const std::string& prefix, const KrNumEditRules& r) {
 
 BOOL KrNumEditAccepts(const std::string& text, int selStart, int selEnd, unsigned char ch, const KrNumEditRules& r) {
   const bool shell = r.nSet == KR_NUMEDIT_SHELL;
-  const bool ladder = r.nSet == KR_NUMEDIT_LADDER;
+  const bool stock = r.nSet == KR_NUMEDIT_STOCK;
+  const bool ladder = r.nSet == KR_NUMEDIT_LADDER || stock;
   if ((shell || ladder) && ch >= 0xA1 && ch <= 0xA4) return FALSE;
   const BOOL digit = ch >= '0' && ch <= '9';
   if (!digit) {
@@ -29,7 +30,7 @@ BOOL KrNumEditAccepts(const std::string& text, int selStart, int selEnd, unsigne
     if (ch == '-') return (shell || ladder) && r.bNegative && selStart == 0;
     return FALSE;
   }
-  if (!r.bDecimal) return !(ch == '0' && text.empty());
+  if (!r.bDecimal) return !(ch == '0' && (text.empty() || (stock && selStart <= 0)));
   if (selStart == selEnd) {
     size_t point = text.find('.');
     if (point == std::string::npos) {
@@ -99,7 +100,7 @@ CNumEdit::CNumEdit(int ruleSet)
       m_nIntDigits(4),
       m_nDecDigits(3),
       m_bGrouping(FALSE),
-      m_bNegative(ruleSet == KR_NUMEDIT_LADDER),
+      m_bNegative(ruleSet == KR_NUMEDIT_LADDER || ruleSet == KR_NUMEDIT_STOCK),
       m_nRuleSet(ruleSet) {}
 
 KrNumEditRules CNumEdit::Rules() const {

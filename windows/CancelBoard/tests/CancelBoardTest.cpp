@@ -27,7 +27,8 @@ class CancelBoardTest : public KrTradeWindowTest {
   void SetUp() override {
     KrTradeWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(FindStockServer()) << "the option account's stock part";
+    // The window serves the first stock or credit server: the option account's stock part.
+    ASSERT_TRUE(FirstStockServer(&server_, &account_)) << "the option account's stock part";
     ASSERT_TRUE(PumpUntil(
         [&] {
           int state = -1;
@@ -44,23 +45,6 @@ class CancelBoardTest : public KrTradeWindowTest {
     // The option server's stock part stays registered when the option server ends (its link gone with it):
     // ended here, so that the next test's option login makes its own.
     if (server_ > 0) KR_ZIVeravEndServer(server_);
-  }
-
-  // The window serves the first stock or credit server of the trade data layer: with the kit's option
-  // account logged in that is the server of its stock part. Its id and account.
-  bool FindStockServer() {
-    CKRZIVeravServerAccountInfo* list = nullptr;
-    int count = 0;
-    bool found = false;
-    if (KR_ZIVeravGetServerAccoutInfo(list, count, 0) == 0)
-      for (int i = 0; i < count && !found; ++i)
-        if ((list[i].nKind == KRZIVERAV_STOCK || list[i].nKind == KRZIVERAV_CREDIT) && list[i].nLoginCount > 0) {
-          found = true;
-          server_ = list[i].nServerId;
-          account_ = std::string(list[i].pLoginRows + 24, strnlen(list[i].pLoginRows + 24, 16));
-        }
-    KR_ZIVeravFreeAccountInfo(list, count);
-    return found;
   }
 
   // A buy limit order of the stock account some ticks below the bid (it rests). Its order number, or "".

@@ -1,5 +1,6 @@
 // The stock cancellable-order window's portable rules.
 #include "KrCancelBoardCore.h"
+#include "KrStockKitCore.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -27,16 +28,6 @@ std::string Text(const char (&field)[N]) {
   return std::string(field, TextLen(field, N));
 }
 
-const char* HolderOf(const char* holders, int count, int market) {
-  for (int i = 0; i < count; ++i) {
-    const char* h = holders + static_cast<size_t>(i) * kHolderRowSize;
-    int32_t m;
-    std::memcpy(&m, h + offsetof(CKRStockAnsFun0300, nMarket), sizeof m);
-    if (m == market) return h;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 CKRStockReqFun0303 QueryRow(const char* login220) {
@@ -56,7 +47,7 @@ bool CancelRows(const char* orders, int n, const char* login220, const char* hol
   for (int i = 0; orders && i < n; ++i) {
     CKRStockAnsFun0304 o;
     std::memcpy(&o, orders + static_cast<size_t>(i) * kOrderRowSize, sizeof o);
-    const char* holder = HolderOf(holders, holderCount, o.nMarket);
+    const char* holder = krstock::HolderRowOf(holders, holderCount, o.nMarket);
     if (!holder) {
       if (missing) missing->push_back(o.nMarket);
       continue;

@@ -1,0 +1,469 @@
+// The rapid order pad against the test peer, opened by its key through the hub with the option account's
+// stock part as its trade server: the quote and book of a peer stock, the direction keys (and their reload),
+// a click on a book price, orders the peer's book holds once with their answer lines, every refusal sending
+// nothing, the amount dialog and the amount file, and the lendable remainder of a credit account. Screenshots
+// of the pad and of the amount dialog for people to look at.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "KrRapidOrderPad.h"
+#include "KrStockKitCore.h"
+#include "KrTradeWindowTest.h"
+#include "KrWindowHub.h"
+#include "KrWindowKeys.h"
+#include "SettingsVault.h"
+
+namespace {
+
+const char kCode[] = "600000";
+const char kName[] = "浦发银行";
+
+class RapidOrderPadTest : public KrTradeWindowTest {
+ protected:
+  std::string Plugins() override { return "RapidOrderPad\n"; }
+
+  void SetUp() override {
+    KrTradeWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(FirstStockServer(&server_, &account_)) << "the option account's stock part";
+    ASSERT_TRUE(PumpUntil([&] {
+      int state = -1;
+      return KR_ZIVeravGetServerState(server_, state) == 1;
+    }, 15000));
+    int kept[] = {110302, 110304};
+    KR_ZIVeravSetAutoMaintian(KRZIVERAV_STOCK, kept, 2);
+  }
+
+  void TearDown() override {
+    KrTradeWindowTest::TearDown();
+    // The option server's stock part outlives the option server: ended here for the next test's login.
+    if (server_ > 0) KR_ZIVeravEndServer(server_);
+  }
+
+  // Opens the pad by its key and waits until it has found its servers and the code table.
+  bool Open() {
+    if (KR_Init() != 0) return false;
+    RECT rc = {40, 40, 0, 0};
+    if (KR_ActivaWnd(0, 40000, 40016, rc) != 0) return false;
+    CObject* w = nullptr;
+    if (KR_GetWnd(0, 40000, 40016, w) != 0 || !w) return false;
+    CWnd* wnd = dynamic_cast<CWnd*>(w);
+    pad_ = wnd ? wnd->m_hWnd : nullptr;
+    HWND g = pad_ ? ::GetDlgItem(pad_, KR_IDC_RAPID_BOOK) : nullptr;
+    book_ = g ? dynamic_cast<CGridCtrl*>(CWnd::FromHandle(g)) : nullptr;
+    return book_ != nullptr;
+  }
+  HWND Item(int id) const { return ::GetDlgItem(pad_, id); }
+  std::string Text(int id) const { return std::string((LPCSTR)TextOf(Item(id))); }
+  std::string Title() const { return std::string((LPCSTR)TextOf(pad_)); }
+  std::string Cell(int row, int col) const { return std::string((LPCSTR)book_->GetItemText(row, col)); }
+  void Set(int id, const char* text) { ::SetWindowTextA(Item(id), text); }
+
+  // The snapshot QuoteStore holds of a code, as the pad reads it.
+  bool HeldSnapshot(const char* code, CKRDCM_struStockMarketData* out) {
+    char* rows = nullptr;
+    int count = 0;
+    bool found = false;
+    if (KR_RADorivuGetMaintianData(stockMarket_, 1010, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) == 0 && rows)
+      for (int i = 0; i < count && !found; ++i) {
+        CKRDCM_struStockMarketCode key = reinterpret_cast<CKRDCM_struStockMarketCode*>(rows)[i];
+        if (std::strcmp(key.szCode, code) != 0) continue;
+        char* snap = nullptr;
+        int n = 0;
+        found = KR_RADorivuGetMaintianData(stockMarket_, 1101, snap, n, 324, reinterpret_cast<char*>(&key), 1,
+                                           (KR_ENUM_TICKDATA)0) == 0 &&
+                snap && n > 0;
+        if (found) std::memcpy(out, snap, sizeof *out);
+        delete[] snap;
+      }
+    delete[] rows;
+    return found;
+  }
+  // Selects the code and waits until the pad shows its book.
+  bool Select(const char* code) {
+    Set(KR_IDC_RAPID_CODE, code);
+    return PumpUntil(
+        [&] { return !Cell(1, 0).empty() && !Text(KR_IDC_RAPID_LAST).empty() && HeldSnapshot(code, &snap_); }, 15000);
+  }
+  std::string Price(int64_t units) const { return krstock::PriceText(units, krstock::SnapshotDecimals(snap_)); }
+
+  // Key records: (offset kind, base kind, key) per direction row.
+  void SetKeys(const std::vector<KR_struQXShortKey>& keys) {
+    ASSERT_EQ(0, KR_SetQXShortKey(const_cast<KR_struQXShortKey*>(keys.data()), (int)keys.size()));
+    ::PostMessageA(pad_, WM_KR_SETTINGCHANGED, 0, 0);
+  }
+  static KR_struQXShortKey Key(int offset, int base, int vk) {
+    KR_struQXShortKey k;
+    std::memset(&k, 0, sizeof k);
+    k.priceOffset = offset;
+    k.bookPrice = base;
+    k.key = vk;
+    return k;
+  }
+  // Presses a key in the code edit (it passes the pad's key handling) and waits until it is handled; whether
+  // the direction label then shows label.
+  bool Press(UINT vk, const char* label) {
+    PostKey(Item(KR_IDC_RAPID_CODE), vk);
+    return Handled() && Text(KR_IDC_RAPID_DIRECTION) == label;
+  }
+
+  // Waits until the pad has handled every message posted before: a marker posted behind them (the code
+  // edit's limit) is seen.
+  bool Handled() {
+    HWND code = Item(KR_IDC_RAPID_CODE);
+    ::PostMessageA(code, EM_SETLIMITTEXT, 7, 0);
+    const bool ok = PumpUntil([&] { return ::SendMessageA(code, EM_GETLIMITTEXT, 0, 0) == 7; });
+    ::SendMessageA(code, EM_SETLIMITTEXT, 6, 0);
+    return ok;
+  }
+
+  std::vector<std::string> Boxes() {
+    std::vector<std::string> v;
+    for (const ModalRecord& r : ModalLog())
+      if (r.kind == AFX_MODAL_MESSAGEBOX) v.push_back(r.text);
+    return v;
+  }
+  std::vector<std::string> Lines(int level) {
+    std::vector<std::string> v;
+    for (const LogLine& l : LogLines())
+      if (l.module == KR_RAPID_LOG_MODULE && l.level == level) v.push_back(l.text);
+    return v;
+  }
+  std::vector<KR_PeerOrderInfo> Orders(const std::string& account) {
+    KR_PeerBooks b;
+    peer_.ReadBooks(account.c_str(), &b);
+    return b.orders;
+  }
+  std::string AmountFile() const { return KrPathJoin(hub_.config, "SaveStockAmount.data"); }
+  static std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  int server_ = -1;
+  std::string account_;
+  HWND pad_ = nullptr;
+  CGridCtrl* book_ = nullptr;
+  CKRDCM_struStockMarketData snap_ = {};
+};
+
+TEST_F(RapidOrderPadTest, QuotesAPeerStockAndAShortCodeClearsThePad) {
+  ASSERT_TRUE(Open());
+  EXPECT_EQ("高频交易", Title());
+  EXPECT_EQ("普通买入", Text(KR_IDC_RAPID_DIRECTION));
+  EXPECT_EQ("买价", Cell(0, 0));
+  EXPECT_EQ("卖量", Cell(0, 3));
+  ASSERT_TRUE(Select(kCode));
+  EXPECT_EQ(std::string(kCode) + " " + kName, Title());
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(kCode, &q));
+  // The pad shows the snapshot QuoteStore holds; its limits are the peer's.
+  EXPECT_EQ(q.upper, snap_.nUpperLimit);
+  EXPECT_EQ(q.lower, snap_.nLowerLimit);
+  EXPECT_EQ(Price(snap_.nUpperLimit), Text(KR_IDC_RAPID_UPPER));
+  EXPECT_EQ(Price(snap_.nLowerLimit), Text(KR_IDC_RAPID_LOWER));
+  EXPECT_EQ(Price(snap_.nLastPrice), Text(KR_IDC_RAPID_LAST));
+  EXPECT_EQ(Price(snap_.nOpenPrice), Text(KR_IDC_RAPID_OPEN));
+  EXPECT_EQ(Price(snap_.nPreClose), Text(KR_IDC_RAPID_PRECLOSE));
+  EXPECT_EQ(kName, Text(KR_IDC_RAPID_NAME));
+  EXPECT_EQ(krstock::ChangeText(snap_.nLastPrice, snap_.nPreClose), Text(KR_IDC_RAPID_CHANGE));
+  for (int level = 0; level < 10; ++level) {
+    EXPECT_EQ(Price(snap_.arrnBidPrice[level]), Cell(level + 1, 0)) << level;
+    EXPECT_EQ(std::to_string(snap_.arrnBidVolume[level] / 100), Cell(level + 1, 1)) << level;
+    EXPECT_EQ(Price(snap_.arrnAskPrice[level]), Cell(level + 1, 2)) << level;
+    EXPECT_EQ(std::to_string(snap_.arrnAskVolume[level] / 100), Cell(level + 1, 3)) << level;
+  }
+  SaveScreenshot(pad_, ShotPath("rapidorderpad_quote.png").c_str());
+
+  // A click on a book price fills the price box with that side's price.
+  RECT rc = {};
+  book_->GetCellRect(3, 3, &rc);
+  Click(book_->m_hWnd, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  ASSERT_TRUE(PumpUntil([&] { return Text(KR_IDC_RAPID_PRICE) == Cell(3, 2); }));
+  book_->GetCellRect(0, 0, &rc);
+  Click(book_->m_hWnd, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);  // the heading: nothing
+  book_->GetCellRect(5, 1, &rc);
+  Click(book_->m_hWnd, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  ASSERT_TRUE(PumpUntil([&] { return Text(KR_IDC_RAPID_PRICE) == Cell(5, 0); }));
+
+  // The book has no menu; Esc does not close the pad.
+  RightClick(book_->m_hWnd, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  PostKey(Item(KR_IDC_RAPID_CODE), VK_ESCAPE);
+  ASSERT_TRUE(Handled());
+  EXPECT_TRUE(::IsWindow(pad_) && ::IsWindowVisible(pad_));
+  for (const ModalRecord& r : ModalLog()) EXPECT_NE(AFX_MODAL_MENU, r.kind) << r.text;
+
+  // A six-character code not in the table changes nothing; five characters clear everything.
+  Set(KR_IDC_RAPID_CODE, "999999");
+  EXPECT_EQ(std::string(kCode) + " " + kName, Title());
+  EXPECT_FALSE(Text(KR_IDC_RAPID_LAST).empty());
+  Set(KR_IDC_RAPID_QUANTITY, "300");
+  Set(KR_IDC_RAPID_CODE, "60000");
+  EXPECT_EQ("高频交易", Title());
+  for (int id : {KR_IDC_RAPID_LAST, KR_IDC_RAPID_OPEN, KR_IDC_RAPID_PRECLOSE, KR_IDC_RAPID_UPPER, KR_IDC_RAPID_LOWER,
+                 KR_IDC_RAPID_NAME, KR_IDC_RAPID_CHANGE, KR_IDC_RAPID_AMOUNT, KR_IDC_RAPID_PRICE,
+                 KR_IDC_RAPID_QUANTITY})
+    EXPECT_EQ("", Text(id)) << id;
+  for (int r = 1; r <= 10; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ("", Cell(r, c)) << r << "," << c;
+}
+
+TEST_F(RapidOrderPadTest, DirectionKeysSetDirectionPriceAndAmountAndReload) {
+  // A saved amount for the code, read at start.
+  krstock::AmountMap saved;
+  krstock::SetSavedAmount(&saved, kCode, 500);
+  {
+    const std::string bytes = krstock::AmountFileBytes(saved);
+    std::ofstream out(AmountFile(), std::ios::binary);
+    out.write(bytes.data(), (std::streamsize)bytes.size());
+  }
+  ASSERT_TRUE(Open());
+  const std::vector<KR_struQXShortKey> keys = {Key(3, 6, VK_F1), Key(5, 5, VK_F2),  Key(0, 7, VK_F3),
+                                               Key(10, 0, VK_F4), Key(6, 12, VK_F5), Key(4, 1, VK_F6)};
+  SetKeys(keys);
+  ASSERT_TRUE(Select(kCode));
+  EXPECT_EQ("500", Text(KR_IDC_RAPID_AMOUNT)) << "the saved amount, buy rule without a position";
+  const struct {
+    UINT vk;
+    const char* label;
+  } kRows[] = {{VK_F2, "普通卖出"}, {VK_F3, "融资买入"}, {VK_F4, "融劵卖出"},
+               {VK_F5, "买劵还劵"}, {VK_F6, "卖劵还款"}, {VK_F1, "普通买入"}};
+  for (size_t i = 0; i < 6; ++i) {
+    const int row = (int)(kRows[i].vk - VK_F1);
+    Set(KR_IDC_RAPID_PRICE, "");
+    Set(KR_IDC_RAPID_QUANTITY, "");
+    ASSERT_TRUE(Press(kRows[i].vk, kRows[i].label)) << kRows[i].label;
+    ASSERT_TRUE(HeldSnapshot(kCode, &snap_));
+    EXPECT_EQ(krstock::KeyPriceText(snap_, keys[row].bookPrice, keys[row].priceOffset), Text(KR_IDC_RAPID_PRICE))
+        << kRows[i].label;
+    // No position of the code on this account: both rules give the saved amount.
+    EXPECT_EQ("500", Text(KR_IDC_RAPID_QUANTITY)) << kRows[i].label;
+    EXPECT_EQ("500", Text(KR_IDC_RAPID_AMOUNT)) << kRows[i].label;
+  }
+
+  // Reloaded keys, two records: F7 takes the first row, F8 the second; F1 and F3 have no key any more.
+  SetKeys({Key(5, 6, VK_F7), Key(5, 6, VK_F8)});
+  ASSERT_TRUE(Press(VK_F8, "普通卖出"));
+  PostKey(Item(KR_IDC_RAPID_CODE), VK_F1);
+  PostKey(Item(KR_IDC_RAPID_CODE), VK_F3);
+  ASSERT_TRUE(Handled());
+  EXPECT_EQ("普通卖出", Text(KR_IDC_RAPID_DIRECTION));
+  ASSERT_TRUE(Press(VK_F7, "普通买入"));
+}
+
+TEST_F(RapidOrderPadTest, EnterSendsOneOrderThePeerHoldsOnceAndTheAnswersShow) {
+  ASSERT_TRUE(Open());
+  SetKeys({Key(5, 0, VK_F1), Key(5, 6, VK_F2)});  // F1: the limit-up price, so the buy fills at once
+  ASSERT_TRUE(Select(kCode));
+  ASSERT_TRUE(Press(VK_F1, "普通买入"));
+  const std::string upper = Price(snap_.nUpperLimit);
+  ASSERT_EQ(upper, Text(KR_IDC_RAPID_PRICE));
+  Set(KR_IDC_RAPID_QUANTITY, "1,500");
+  const size_t before = Orders(account_).size();
+  const long sent = peer_.CountOf(110200);
+  PostKey(Item(KR_IDC_RAPID_CODE), VK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110200) >= sent + 1; }, 15000));
+  ASSERT_TRUE(PumpUntil([&] { return Text(KR_IDC_RAPID_ANSWERS).find("委托编号:") == 0; }, 15000));
+  const std::vector<KR_PeerOrderInfo> orders = Orders(account_);
+  ASSERT_EQ(before + 1, orders.size()) << "one order in the books";
+  const KR_PeerOrderInfo& o = orders.back();
+  EXPECT_EQ(kCode, o.code);
+  EXPECT_EQ(1, o.tradeType);
+  EXPECT_EQ(1500, o.quantity);
+  EXPECT_EQ(snap_.nUpperLimit, o.price);
+  EXPECT_EQ("委托编号:" + o.orderNo + "\r\n", Text(KR_IDC_RAPID_ANSWERS));
+  EXPECT_TRUE(Boxes().empty()) << "no question, no refusal";
+
+  // The log lines, GBK as written.
+  char line[160];
+  std::snprintf(line, sizeof line, "证券发送委托:代码:%s,市场:SH,数量:1500,价格:%.4f", kCode, snap_.nUpperLimit / 10000.0);
+  ASSERT_EQ(1u, Lines(2).size());
+  EXPECT_EQ(line, Lines(2)[0]);
+  ASSERT_TRUE(PumpUntil([&] { return !Lines(7).empty(); }));
+  EXPECT_EQ(0u, Lines(7)[0].find("股票委托成功，合同号:" + o.orderNo + " 买入,代码:600000,市场:SH,数量:1500,价格:"))
+      << Lines(7)[0];
+
+  // The fill made a position bought today: held 1500, none sellable. F2 proposes the held quantity.
+  ASSERT_TRUE(PumpUntil([&] {
+    Set(KR_IDC_RAPID_QUANTITY, "");
+    PostKey(Item(KR_IDC_RAPID_CODE), VK_F2);
+    return PumpUntil([&] { return !Text(KR_IDC_RAPID_QUANTITY).empty(); }, 2000) &&
+           Text(KR_IDC_RAPID_QUANTITY) == "1500";
+  }, 15000));
+  EXPECT_EQ("普通卖出", Text(KR_IDC_RAPID_DIRECTION));
+
+  // A quantity of 150 goes out for a sell (of the fund the account holds); four more orders in all: the fifth
+  // line empties the box first.
+  std::vector<std::string> numbers;
+  for (int i = 0; i < 4; ++i) {
+    if (i == 0) {
+      ASSERT_TRUE(Select("510050"));
+      ASSERT_TRUE(Press(VK_F2, "普通卖出"));
+      Set(KR_IDC_RAPID_QUANTITY, "150");
+    } else {
+      if (i == 1) ASSERT_TRUE(Select(kCode));
+      ASSERT_TRUE(Press(VK_F1, "普通买入"));
+      Set(KR_IDC_RAPID_QUANTITY, "100");
+    }
+    const long n = peer_.CountOf(110200);
+    const size_t lines = Lines(7).size();
+    PostKey(Item(KR_IDC_RAPID_CODE), VK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110200) >= n + 1 && Lines(7).size() > lines; }, 15000)) << i;
+    numbers.push_back(Orders(account_).back().orderNo);
+  }
+  EXPECT_EQ("510050", Orders(account_)[before + 1].code);
+  EXPECT_EQ(150, Orders(account_)[before + 1].quantity);
+  EXPECT_EQ(2, Orders(account_)[before + 1].tradeType);
+  ASSERT_TRUE(PumpUntil([&] { return Text(KR_IDC_RAPID_ANSWERS) == "委托编号:" + numbers[3] + "\r\n"; }));
+  EXPECT_EQ(before + 5, Orders(account_).size());
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(RapidOrderPadTest, EveryRefusalShowsItsTextAndSendsNothing) {
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(Select(kCode));
+  const std::string upper = Price(snap_.nUpperLimit), lower = Price(snap_.nLowerLimit);
+  const std::string above = Price(snap_.nUpperLimit + 100), below = Price(snap_.nLowerLimit - 100);
+  char aboveText[128], belowText[128];
+  std::snprintf(aboveText, sizeof aboveText, "证券代码:600000 委托价格[%.3f]大于涨停价[%.3f]",
+                std::atof(above.c_str()) + 0.000005, snap_.nUpperLimit / 10000.0 + 0.000005);
+  std::snprintf(belowText, sizeof belowText, "证券代码:600000 委托价格[%.3f]小于跌停价[%.3f]",
+                std::atof(below.c_str()) + 0.000005, snap_.nLowerLimit / 10000.0 + 0.000005);
+  const struct {
+    UINT key;  // direction key first (0 none)
+    const char* code;
+    std::string price;
+    const char* quantity;
+    std::string box;
+  } kCases[] = {
+      {0, "", upper, "100", "请输入正确的证券代码"},
+      {0, "999999", upper, "100", "请输入合法的证券代码"},
+      {0, kCode, "", "100", "请输入正确的委托价格"},
+      {0, kCode, "0", "100", "请输入正确的委托价格"},
+      {0, kCode, "0.00005", "100", "请输入正确的委托价格"},
+      {0, kCode, "-1", "100", "请输入正确的委托价格"},
+      {0, kCode, upper, "", "请输入正确的委托数量"},
+      {0, kCode, upper, "0", "请输入正确的委托数量"},
+      {VK_F1, kCode, upper, "150", "委托数量必须为100的整数倍!"},
+      {VK_F3, kCode, upper, "1,550", "委托数量必须为100的整数倍!"},
+      {VK_F4, kCode, upper, "150", "委托数量必须为100的整数倍!"},
+      {VK_F5, kCode, upper, "50", "委托数量必须为100的整数倍!"},
+      {VK_F1, kCode, above, "100", aboveText},
+      {VK_F1, kCode, below, "100", belowText},
+  };
+  const long sent = peer_.CountOf(110200);
+  size_t n = 0;
+  for (const auto& c : kCases) {
+    if (c.key) {
+      PostKey(Item(KR_IDC_RAPID_CODE), c.key);
+      ASSERT_TRUE(Handled());
+    }
+    Set(KR_IDC_RAPID_CODE, c.code);
+    Set(KR_IDC_RAPID_PRICE, c.price.c_str());
+    Set(KR_IDC_RAPID_QUANTITY, c.quantity);
+    AnswerMessageBox("提示", IDOK);
+    PostKey(Item(KR_IDC_RAPID_CODE), VK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == n + 1; })) << c.box;
+    EXPECT_EQ(c.box, Boxes()[n]) << "case " << n;
+    ++n;
+    if (std::strcmp(c.code, kCode) != 0) ASSERT_TRUE(Select(kCode));
+  }
+  EXPECT_EQ(sent, peer_.CountOf(110200));
+  EXPECT_TRUE(Lines(2).empty()) << "nothing sent";
+
+  // A refusal by the server: its text in a box, logged.
+  peer_.FailNext(110200, KR_PEER_ERR_REFUSED, "柜台拒绝委托");
+  AnswerMessageBox("提示", IDOK);
+  Set(KR_IDC_RAPID_PRICE, upper.c_str());
+  Set(KR_IDC_RAPID_QUANTITY, "100");
+  PostKey(Item(KR_IDC_RAPID_CODE), VK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == n + 1; }, 15000));
+  EXPECT_EQ("柜台拒绝委托", Boxes()[n]);
+  ++n;
+  EXPECT_EQ("", Text(KR_IDC_RAPID_ANSWERS));
+  const std::vector<std::string> answers = Lines(7);
+  ASSERT_FALSE(answers.empty());
+  EXPECT_EQ("错误信息:柜台拒绝委托", answers[0]);
+
+  // The trade link down: refused before anything is built.
+  peer_.Stop();
+  ASSERT_TRUE(PumpUntil([&] {
+    int state = -1;
+    KR_ZIVeravGetServerState(server_, state);
+    return state == 0 || state == 5 || state == 6;
+  }, 15000));
+  AnswerMessageBox("提示", IDOK);
+  PostKey(Item(KR_IDC_RAPID_CODE), VK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == n + 1; }));
+  EXPECT_EQ("尚未连接交易服务器,禁止任何相关交易操作", Boxes()[n]);
+  EXPECT_EQ(1u, Lines(2).size()) << "only the order the server refused went out";
+}
+
+TEST_F(RapidOrderPadTest, AmountDialogKeepsItsAmountInTheFileAndAReopenedPadShowsIt) {
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(Select(kCode));
+  // The dialog runs for real: 150 is refused with a box, 200 taken; anything left open is cancelled.
+  AllowReal(AFX_MODAL_DIALOG);
+  AnswerMessageBox("提示", IDOK);
+  bool shown = false;
+  OnModalShown([&](CWnd* dlg) {
+    shown = true;
+    HWND h = dlg->m_hWnd;
+    HWND edit = ::GetDlgItem(h, KR_IDC_STOCK_INPUTNUMBER);
+    EXPECT_EQ(9, (int)::SendMessageA(edit, EM_GETLIMITTEXT, 0, 0));
+    SaveScreenshot(h, ShotPath("rapidorderpad_amount.png").c_str());
+    ::SetWindowTextA(edit, "150");
+    ::SendMessageA(h, WM_COMMAND, IDOK, 0);
+    ::SetWindowTextA(edit, "200");
+    ::SendMessageA(h, WM_COMMAND, IDOK, 0);
+    ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0);  // a bound: ends a dialog that did not take the amount
+  });
+  ClickButton(Item(KR_IDC_RAPID_SETAMOUNT));
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(1u, Boxes().size());
+  EXPECT_EQ("请输入100的整数倍的委托数!", Boxes()[0]);
+  EXPECT_EQ("200", Text(KR_IDC_RAPID_AMOUNT));
+  EXPECT_EQ("200", Text(KR_IDC_RAPID_QUANTITY));
+
+  // Written when the pad closes.
+  ::SendMessageA(pad_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(pad_); }));
+  krstock::AmountMap file;
+  const std::string bytes = ReadAll(AmountFile());
+  ASSERT_TRUE(krstock::ParseAmountFile(bytes.data(), bytes.size(), &file));
+  EXPECT_EQ((krstock::AmountMap{{kCode, 200}}), file);
+
+  // A new pad reads it.
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(Select(kCode)) << Title() << " code " << Text(KR_IDC_RAPID_CODE) << " last " << Text(KR_IDC_RAPID_LAST)
+                             << " bid " << Cell(1, 0) << " visible " << ::IsWindowVisible(pad_);
+  EXPECT_EQ("200", Text(KR_IDC_RAPID_AMOUNT));
+}
+
+TEST_F(RapidOrderPadTest, CreditAccountRemainderShowsTheLendableQuantity) {
+  // The credit account's server is the pad's once the option account's stock part is gone.
+  ASSERT_EQ(0, KR_ZIVeravEndServer(server_));
+  server_ = -1;
+  ASSERT_TRUE(LoginCreditAccount());
+  int kept[] = {120301, 110302};
+  KR_ZIVeravSetAutoMaintian(KRZIVERAV_CREDIT, kept, 2);
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(Select(kCode)) << Title() << " last " << Text(KR_IDC_RAPID_LAST) << " bid " << Cell(1, 0);
+  HWND caption = Item(KR_IDC_RAPID_REMAINCAPTION);
+  ASSERT_TRUE(PumpUntil([&] {
+    Click(caption);
+    return PumpUntil([&] { return Text(KR_IDC_RAPID_REMAIN) == "100000"; }, 500);
+  }, 15000));
+  SaveScreenshot(pad_, ShotPath("rapidorderpad_credit.png").c_str());
+}
+
+}  // namespace

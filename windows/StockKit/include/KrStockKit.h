@@ -1,0 +1,102 @@
+// StockKit: what the stock window libraries (StockDesk, StockKeyDesk, RapidOrderPad) share, linked statically
+// by each: the stock variant of QueryKit's query grid with its header cell, the amount dialog CCInputNumber
+// and the stock order helpers (the trade server, the server-state checks, the order row of an account). The
+// rules without windows are StockKitCore (KrStockKitCore.h).
+//
+// The amount dialog's template (KR_IDD_STOCK_INPUTNUMBER) is in StockKitInput.rc: a library that shows the
+// dialog includes that file in its own .rc, so the template is found in its module.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "KrAccountStore.h"
+#include "KrAfx.h"
+#include "KrQueryGrid.h"
+#include "KrStockKitCore.h"
+#include "KrStockKitRes.h"
+
+// Posted by the stock grid to its parent on a left click of a data cell: wParam row, lParam column.
+#define WM_KR_STOCKGRID_CLICK (WM_USER + 543)
+
+// The stock grid's header cell: filled RGB(210, 210, 210), its right and bottom lines RGB(95, 95, 95).
+class CKR_StockHeadGridCell : public CKR_GridCtrlItem {
+  DECLARE_DYNCREATE(CKR_StockHeadGridCell)
+
+ public:
+  BOOL Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBkgnd = TRUE) override;
+};
+
+// The stock windows' grid: QueryKit's query grid with a black body, yellow texts and grey lines, the coded
+// texts 31011-31014 of the family, no scroll bars and no sorting by a heading click. A right click shows the
+// menu of its menu kind (KrStockKitCore's StockGridMenu; none for an unset kind); 32500 copies the grid (the
+// heading row too), other commands go to the parent with the right-clicked row. A left click on a data cell
+// marks it blue and posts WM_KR_STOCKGRID_CLICK.
+//
+// Besides records (SetHeadInfo / SetGridCtrlData), the grid can hold free texts (the rapid pad's book): a
+// grid without column heads shows what SetCellText gave it.
+class CKR_StockGridCtrl : public CKR_QueryGridCtrl {
+  DECLARE_DYNCREATE(CKR_StockGridCtrl)
+
+ public:
+  CKR_StockGridCtrl();
+  ~CKR_StockGridCtrl() override;
+
+  void SetMenuKind(int kind) { m_nMenuKind = kind; }
+  int GetMenuKind() const { return m_nMenuKind; }
+  int GetRightClickRow() const { return m_nRightClickRow; }
+  CCellID GetMarkedCell() const { return m_marked; }
+
+  // Free-text grid: the size, then the texts (kept, shown at every paint).
+  void SetGridSize(int rows, int columns, int fixedRows);
+  void SetCellText(int row, int column, const char* text);
+  CString GetCellText(int row, int column) const;
+
+  // The clipboard text: heading row, then data rows, a tab after every cell, CR LF after every row.
+  CString StockCopyText();
+
+  int OnUpdateItem(int nRow, int nCol, CString& strText, unsigned long& crText, unsigned long& crBack,
+                   unsigned int& nFormat, LOGFONTA*& pFont, unsigned long& nState) override;
+  void OnFixedRowClick(CCellID& cell) override;
+
+ protected:
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnStockCommand(UINT nId);
+  afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
+  DECLARE_MESSAGE_MAP()
+
+  void RedrawMarked(const CCellID& cell);
+
+  int m_nMenuKind;
+  int m_nRightClickRow;
+  CCellID m_marked;
+  std::vector<std::vector<std::string>> m_texts;
+  LOGFONTA m_lfData;
+};
+
+// The amount dialog: "请输入数量:", a digits-only edit of at most 9 characters and "确定". OK is taken only
+// for a multiple of 100 (an empty text counts as 0); otherwise a box says so and the dialog stays.
+class CCInputNumber : public CDialogEx {
+ public:
+  explicit CCInputNumber(CWnd* pParent = nullptr);
+  // Shown from the template of the module StockKit is linked into, whoever calls.
+  INT_PTR DoModal() override;
+  CString m_strNumber;  // the accepted text, read after IDOK
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+};
+
+// ---- the stock order road ---------------------------------------------------------------------------------
+
+// The first stock or credit server of the trade data layer with a logged-in account: its id and its index in
+// the list (both -1 when none). The list stays the caller's (KR_ZIVeravFreeAccountInfo).
+int KrStockFindTradeServer(CKRZIVeravServerAccountInfo*& list, int& count, int* index);
+// The refusal of the trade server's state ("获取交易服务器连接状态失败..." / "尚未连接交易服务器..."), "" when
+// usable; and the same for a market server.
+std::string KrStockTradeServerRefusal(int serverId);
+std::string KrStockMarketServerRefusal(int handle);
+// The stock market server (type 10211) of the market data layer; -1 when none.
+int KrStockFindMarketServer();

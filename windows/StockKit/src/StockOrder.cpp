@@ -1,0 +1,44 @@
+// The stock order road's server helpers. See KrStockKit.h.
+#include "KrQuoteStore.h"
+#include "KrStockKit.h"
+
+int KrStockFindTradeServer(CKRZIVeravServerAccountInfo*& list, int& count, int* index) {
+  if (index) *index = -1;
+  list = nullptr;
+  count = 0;
+  if (KR_ZIVeravGetServerAccoutInfo(list, count, 0) != 0 || !list) return -1;
+  for (int i = 0; i < count; ++i)
+    if ((list[i].nKind == KRZIVERAV_STOCK || list[i].nKind == KRZIVERAV_CREDIT) && list[i].nLoginCount > 0) {
+      if (index) *index = i;
+      return list[i].nServerId;
+    }
+  return -1;
+}
+
+std::string KrStockTradeServerRefusal(int serverId) {
+  int state = -1;
+  if (KR_ZIVeravGetServerState(serverId, state) == -1) return "获取交易服务器连接状态失败,禁止任何相关交易操作";
+  if (state == 0 || state == 5 || state == 6) return "尚未连接交易服务器,禁止任何相关交易操作";
+  return std::string();
+}
+
+std::string KrStockMarketServerRefusal(int handle) {
+  int state = -1;
+  if (KR_RADorivuGetServerState(handle, state) == -1) return "获取行情服务器连接状态失败,禁止任何相关交易操作";
+  if (state == 0 || state == 5 || state == 6) return "尚未连接行情服务器,禁止任何相关交易操作";
+  return std::string();
+}
+
+int KrStockFindMarketServer() {
+  CKRRADorivuServerAccountInfo* list = nullptr;
+  int count = 0;
+  int handle = -1;
+  if (KR_RADorivuGetServerAccoutInfo(list, count, 0) == 0 && list)
+    for (int i = 0; i < count; ++i)
+      if (list[i].nType == 10211) {
+        handle = list[i].nHandle;
+        break;
+      }
+  delete[] list;
+  return handle;
+}
