@@ -3,6 +3,8 @@
 // proportion cell splits and what the exit question decides. The grid and the window apply them.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace krladder {
@@ -54,5 +56,50 @@ int SpecialSplitX(int left, int width, float share);
 // the answer to the hub for the user's choice and the cancel-all result.
 bool ExitAsks(int readResult, int count);
 int ExitAnswer(bool confirmed, int cancelAllResult);
+
+// ---- the contract: title, price types, moneyness, totals, saved record ---------------------------------------
+
+// The title base of a contract: "<name>-剩余<n>天-<suffix>" while days are left, "<name>-到期日-<suffix>" on the
+// expiry day, "<name>-已过期-<suffix>" after it; the suffix "限开仓" when opening is restricted. Days are counted
+// between calendar dates (YYYYMMDD); an expiry that is not a date gives "<name>-<suffix>".
+std::string TitleBase(const char* shortName, int expiryDate, int today, bool restrictOpen);
+// The phase suffix after a contract switch and the one after a phase change of the snapshot (they differ for
+// 'P'); "" for '0' and any character outside the tables.
+const char* SwitchPhaseSuffix(char phase);
+const char* SnapshotPhaseSuffix(char phase);
+
+// The market price types a market offers (6: three, 7: five, others none); the count, items in *items.
+int MarketPriceTypes(int market, const char* const** items);
+// The item a price-type box selects after its list was refilled for the market: the one with the text it
+// showed before, else 0; -1 when the market offers none.
+int ReselectPriceType(int market, const char* before);
+// The six items every price-type box holds before a contract chooses its market's.
+int AllMarketPriceTypes(const char* const** items);
+
+// The moneyness label of an option (call or put) with strike and underlying price (1/10000 yuan, price > 0);
+// outOfMoney is set for "虚值期权".
+const char* Moneyness(bool call, int64_t strike, int64_t underlying, bool* outOfMoney);
+// A price as the ladder shows it: value / 10000 + 0.0000005 with four or three decimals.
+std::string PriceText(int64_t value, bool fourDecimals);
+// The underlying price label: three decimals in four-decimal mode, else two.
+std::string UnderlyingPriceText(int64_t value, bool fourDecimals);
+
+// The bid share of the totals row: "b:a" percentages of the bid and ask sums, "50:50" when both are 0;
+// *share gets the fraction the special cell fills (0 when both are 0).
+std::string BidShareText(int64_t bidSum, int64_t askSum, float* share);
+
+// The saved settings of one window (the 52-byte record's fields, host order).
+struct SavedSettings {
+  std::string contract;  // at most 23 characters
+  int covered = 0, bilateral = 1, shortcut = 0;
+  int64_t quantity = 0;
+  int marketBuy = 1, marketSell = 1;  // selection index of the price-type boxes (0..5)
+};
+// The record's 52 bytes from the settings and back. Read: the quantity text ("1" for 0) and the selections
+// (-1 for a value outside 0..5: the box keeps its selection).
+void WriteSavedRecord(const SavedSettings& s, char out[52]);
+SavedSettings ReadSavedRecord(const char in[52]);
+std::string SavedQuantityText(int64_t quantity);
+int SavedSelection(int value);
 
 }  // namespace krladder
