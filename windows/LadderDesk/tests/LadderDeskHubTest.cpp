@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -272,9 +273,12 @@ TEST_F(LadderHubTest, AHandedCodeSwitchesTitleBoxesAndRowsSubscribesAndTheLadder
       << "both subscriptions reach the peer";
   KR_PeerMarketRequest req;
   ASSERT_EQ(0, KR_PeerGetMarketRequest(1104, KR_PeerMarketRequestCount(1104) - 1, &req));
-  EXPECT_EQ(number, Field(req.body, 16)) << "the option's code-list row";
+  int32_t wire = 0;
+  std::memcpy(&wire, req.body, 4);
+  EXPECT_EQ(std::atoi(number.c_str()) * 100 + 6, wire) << "the option's contract on the wire";
   ASSERT_EQ(0, KR_PeerGetMarketRequest(1101, KR_PeerMarketRequestCount(1101) - 1, &req));
-  EXPECT_EQ(Field(call.szUnderlyingCode, 8), Field(req.body, 8)) << "the underlying's key";
+  std::memcpy(&wire, req.body, 4);
+  EXPECT_EQ(std::atoi(Field(call.szUnderlyingCode, 8).c_str()) * 100 + 1, wire) << "the underlying on the wire";
   ASSERT_TRUE(FollowsPeer(w, number));
   EXPECT_TRUE(PumpUntil([&] { return IsVisible(::GetDlgItem(w, 23060)) && !Text(w, 23060).empty(); }, 15000))
       << "the moneyness from the underlying's snapshot";
@@ -309,12 +313,17 @@ TEST_F(LadderHubTest, AHandedCodeSwitchesTitleBoxesAndRowsSubscribesAndTheLadder
   } phases[] = {{'B', "-休市"}, {'P', "-临时停牌"}, {'T', "-连续交易"}};
   for (const auto& p : phases) {
     KR_PeerSetOptionPhase(p.phase, '0');
-    peer_.Step(1);
     const std::string want = p.suffix;
-    EXPECT_TRUE(PumpUntil([&] {
-      const std::string t = Title(w);
-      return t.size() > want.size() && t.compare(t.size() - want.size(), want.size(), want) == 0;
-    }, 15000)) << Title(w);
+    bool shown = false;
+    // A step pushes the rows of the contracts whose prices moved: step until this one's comes.
+    for (int i = 0; i < 20 && !shown; ++i) {
+      peer_.Step(1);
+      shown = PumpUntil([&] {
+        const std::string t = Title(w);
+        return t.size() > want.size() && t.compare(t.size() - want.size(), want.size(), want) == 0;
+      }, 500);
+    }
+    EXPECT_TRUE(shown) << Title(w) << " wants " << want;
   }
   KR_PeerSetOptionPhase('T', '0');
 
@@ -387,6 +396,49 @@ TEST_F(LadderHubTest, PutsClearCoveredTheContractBoxAndTheChooserSwitchAndPriceT
   ASSERT_EQ(1, HandCode(w, "510050C9999M09999"));
   EXPECT_TRUE(Shown("在基本信息中找不到该合约[510050C9999M09999]的相关信息,禁止交易"));
   EXPECT_EQ(Field(call.szContractName, 24) + "-", Title(w).substr(0, Field(call.szContractName, 24).size() + 1));
+}
+
+TEST_F(LadderHubTest, LimitsAndSettlementSetAtThePeerReachTheBasicInformationTheSnapshotAndTheRows) {
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string number = Field(call.szOptionCode, 16);
+  EXPECT_EQ(-1, KR_PeerSetOptionLimits("99999999", 600, 1, 300)) << "no such contract";
+  EXPECT_EQ(-1, KR_PeerSetOptionLimits("510050", 600, 1, 300)) << "not an option";
+  EXPECT_EQ(-1, KR_PeerSetOptionLimits(number.c_str(), 600, 0, 300)) << "a lower limit of 0";
+  EXPECT_EQ(-1, KR_PeerSetOptionLimits(number.c_str(), 5, 6, 300)) << "upper below lower";
+  ASSERT_GT(KR_PeerSetOptionLimits(number.c_str(), 600, 1, 300), 0);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  EXPECT_EQ(600, q.upper);
+  EXPECT_EQ(1, q.lower);
+  EXPECT_EQ(300, q.prevClose);
+  EXPECT_LE(q.last, 600) << "the last price within the new limits";
+  const int reset[3] = {6, 0, 0};
+  ASSERT_GE(KR_PeerPushMarketRows(3002, reinterpret_cast<const char*>(reset), 1, 12), 1);
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const KRMD_struOptionBasicInfo& b : OptionBasics())
+      if (Field(b.szOptionCode, 16) == number) return b.nHighLimitPrice == 600 && b.nLowLimitPrice == 1 && b.nRefPrice == 300;
+    return false;
+  }, 30000)) << "the basic information follows";
+
+  HWND w = Open(1);
+  ASSERT_TRUE(w);
+  ASSERT_EQ(1, HandCode(w, Field(call.szTradeCode, 24)));
+  CGridCtrl* g = GridOf(w);
+  ASSERT_NE(nullptr, g);
+  EXPECT_EQ(602, g->GetRowCount());
+  EXPECT_EQ("0.0600", std::string(g->GetItemText(2, 4)));
+  EXPECT_EQ("0.0001", std::string(g->GetItemText(601, 4)));
+  KRMD_struOptionSnapshot snap;
+  ASSERT_TRUE(PumpUntil([&] { return OptionSnapshot(number, &snap); }, 15000));
+  uint32_t upper = 0, lower = 0;
+  std::memcpy(&upper, reinterpret_cast<const char*>(&snap) + 284, 4);
+  std::memcpy(&lower, reinterpret_cast<const char*>(&snap) + 288, 4);
+  EXPECT_EQ(600u, upper) << "the snapshot carries the limits";
+  EXPECT_EQ(1u, lower);
+  ASSERT_TRUE(FollowsPeer(w, number));
+  ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpFor(100);
+  SaveScreenshot(w, ShotPath("ladder_short_limits.png").c_str());
 }
 
 TEST_F(LadderHubTest, SavedOnTheHubsExitMessageAndRestoredWhenTheSameIdentityOpensAgain) {
