@@ -196,11 +196,11 @@ void CKR_LadderContent::UpdateLadderMarket() {
   for (int i = 0; i < 5; ++i) {
     if (s->arrnSide1Price[i] != 0) {
       const int r = RowOf(s->arrnSide1Price[i]);
-      if (r >= 0 && r < gridRows) bids.emplace_back(r, kColBid);
+      if (r >= rows::kFirstPriceRow && r < gridRows) bids.emplace_back(r, kColBid);
     }
     if (s->arrnSide2Price[i] != 0) {
       const int r = RowOf(s->arrnSide2Price[i]);
-      if (r >= 0 && r < gridRows) asks.emplace_back(r, kColAsk);
+      if (r >= rows::kFirstPriceRow && r < gridRows) asks.emplace_back(r, kColAsk);
     }
   }
   for (const auto& old : m_state.bidCells)
@@ -213,7 +213,7 @@ void CKR_LadderContent::UpdateLadderMarket() {
   for (int i = 0; i < 5; ++i) {
     if (s->arrnSide1Price[i] != 0) {
       const int r = RowOf(s->arrnSide1Price[i]);
-      if (r >= 0 && r < gridRows) {
+      if (r >= rows::kFirstPriceRow && r < gridRows) {
         std::snprintf(v, sizeof v, "%lld", (long long)s->arriSide1Volume[i]);
         PutText(r, kColBid, v);
         m_state.bidCells.emplace_back(r, kColBid);
@@ -221,7 +221,7 @@ void CKR_LadderContent::UpdateLadderMarket() {
     }
     if (s->arrnSide2Price[i] != 0) {
       const int r = RowOf(s->arrnSide2Price[i]);
-      if (r >= 0 && r < gridRows) {
+      if (r >= rows::kFirstPriceRow && r < gridRows) {
         std::snprintf(v, sizeof v, "%lld", (long long)s->arriSide2Volume[i]);
         PutText(r, kColAsk, v);
         m_state.askCells.emplace_back(r, kColAsk);

@@ -705,6 +705,16 @@ TEST_F(LadderContentTest, LadderUpdatesMoveTheMarkRecolourBetweenOldAndNewRowsAn
     EXPECT_EQ(10, filled) << "the last update's levels only";
     before = s.row;
   }
+  // Levels beyond the limits have no row: the heads and totals keep their texts.
+  Quote(600, 1);
+  ladder_.UpdateLadderMarket();
+  EXPECT_EQ(2, ladder_.m_state.markedRow);
+  EXPECT_EQ("市场", Text(0, 5));
+  EXPECT_EQ("0", Text(1, 5));
+  EXPECT_EQ("", Text(2, 5));
+  EXPECT_EQ("10", Text(3, 3));
+  Quote(291, 1);
+  ladder_.UpdateLadderMarket();
   // A last price above the upper limit changes nothing; a 0 last price falls back to the snapshot's
   // reference, then to the settlement.
   Quote(700, 1);
