@@ -329,8 +329,8 @@ void CKR_LadderContent::ShowBookMode() {
     UpdateBookMarket();
     long long bidSum = 0, askSum = 0;
     for (int i = 0; i < 5; ++i) {
-      bidSum += s->arriSide1Volume[i];
-      askSum += s->arriSide2Volume[i];
+      bidSum = (long long)((unsigned long long)bidSum + (unsigned long long)s->arriSide1Volume[i]);
+      askSum = (long long)((unsigned long long)askSum + (unsigned long long)s->arriSide2Volume[i]);
     }
     char v[32];
     std::snprintf(v, sizeof v, "%lld", askSum);

@@ -335,8 +335,8 @@ void CKR_QuicklyTrade::ApplyOptionSnapshot() {
   }
   long long bid = 0, ask = 0;
   for (int i = 0; i < 5; ++i) {
-    bid += s->arriSide1Volume[i];
-    ask += s->arriSide2Volume[i];
+    bid = (long long)((unsigned long long)bid + (unsigned long long)s->arriSide1Volume[i]);  // wraps, never traps
+    ask = (long long)((unsigned long long)ask + (unsigned long long)s->arriSide2Volume[i]);
   }
   char v[32];
   std::snprintf(v, sizeof v, "%lld", bid);

@@ -76,10 +76,10 @@ class LadderHubTest : public KrTradeWindowTest {
     std::snprintf(t, sizeof t, "%.4f", double(v) / 10000.0 + 0.0000005);
     return t;
   }
-  // Whether a message box with this text (a part of it) was shown.
-  bool Shown(const std::string& part) const {
+  // Whether a message box whose text holds this was shown.
+  bool Shown(const std::string& piece) const {
     for (const ModalRecord& m : ModalLog())
-      if (m.kind == AFX_MODAL_MESSAGEBOX && m.text.find(part) != std::string::npos) return true;
+      if (m.kind == AFX_MODAL_MESSAGEBOX && m.text.find(piece) != std::string::npos) return true;
     return false;
   }
   static std::string Field(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }

@@ -176,11 +176,13 @@ std::string UnderlyingPriceText(int64_t value, bool fourDecimals) {
 }
 
 std::string BidShareText(int64_t bidSum, int64_t askSum, float* share) {
-  if (bidSum + askSum <= 0) {
+  const double total = double(bidSum) + double(askSum);
+  if (total <= 0) {
     if (share) *share = 0.0f;
     return "50:50";
   }
-  const double r = double(bidSum) / double(bidSum + askSum) + 0.0000005;
+  // Volumes from a server that are negative or beyond any book keep the share within 0..1.
+  const double r = std::min(1.0, std::max(0.0, double(bidSum) / total)) + 0.0000005;
   const long long p = (long long)((r + 0.005) * 100.0);
   if (share) *share = float(r);
   char text[48];
