@@ -456,18 +456,18 @@ BOOL CKR_QuicklyTrade::FindContractRow(const CString& code) {
 // ---- overlays ----------------------------------------------------------------------------------------------
 
 namespace {
+// Writes a cell's text and redraws it only when the text changed (the timer refreshes every second).
+void PutText(CKR_QuicklyTradeGridCtrl& grid, int r, int c, const char* text) {
+  if (grid.GetItemText(r, c) == text) return;
+  grid.SetItemText(r, c, text);
+  grid.RedrawCell(r, c);
+}
 // Empties the overlay's cells in two columns and its row set, then writes the totals.
 void ClearOverlay(CKR_QuicklyTradeGridCtrl& grid, std::set<int>& rows, int left, int right, const char* total) {
   for (int r : rows)
-    for (int c : {left, right}) {
-      grid.SetItemText(r, c, "");
-      grid.RedrawCell(r, c);
-    }
+    for (int c : {left, right}) PutText(grid, r, c, "");
   rows.clear();
-  for (int c : {left, right}) {
-    grid.SetItemText(1, c, total);
-    grid.RedrawCell(1, c);
-  }
+  for (int c : {left, right}) PutText(grid, 1, c, total);
 }
 }  // namespace
 
@@ -499,18 +499,11 @@ void CKR_QuicklyTrade::RefreshOrderColumns() {
 void CKR_QuicklyTrade::RefreshDealColumns() {
   if (m_nTradeServer == -1 || !m_grid.m_hWnd) return;
   for (int r : m_dealRows)
-    for (int c : {kColBuyDeals, kColSellDeals}) {
-      m_grid.SetItemText(r, c, "");
-      m_grid.RedrawCell(r, c);
-    }
+    for (int c : {kColBuyDeals, kColSellDeals}) PutText(m_grid, r, c, "");
   m_dealRows.clear();
-  m_grid.SetItemText(0, kColBuyDeals, "买成(0)");
-  m_grid.SetItemText(0, kColSellDeals, "卖成(0)");
-  for (int c : {kColBuyDeals, kColSellDeals}) {
-    m_grid.SetItemText(1, c, "0.00000");
-    m_grid.RedrawCell(0, c);
-    m_grid.RedrawCell(1, c);
-  }
+  PutText(m_grid, 0, kColBuyDeals, "买成(0)");
+  PutText(m_grid, 0, kColSellDeals, "卖成(0)");
+  for (int c : {kColBuyDeals, kColSellDeals}) PutText(m_grid, 1, c, "0.00000");
   if (HasContract()) {
     m_nDeals = 0;
     if (KR_GetAns(140306, m_nTradeServer, m_pDeals, m_nDeals, m_nDealBytes, 0, 0) != 0) return;

@@ -1098,6 +1098,27 @@ TEST_F(LadderWindowTest, OverlayRefreshClearsItsCellsRowsAndTotalsThenReadsAndHa
   KR_ExitCondTriggerRun();
 }
 
+TEST_F(LadderWindowTest, TheEverySecondTimerRepaintsNothingWhileNothingChanged) {
+  ASSERT_EQ(0, KR_SetCondTriggerRun());
+  KR_CondTriggerCancelAll();
+  CKR_QuicklyTradeGridCtrl& g = wnd_->Grid();
+  wnd_->RefreshCondTriggerColumns();
+  g.SetItemText(1, 7, "5");  // a stale total the next refresh corrects
+  g.UpdateWindow();
+  g.ResetPaintStats();
+  wnd_->SendMessage(WM_TIMER, 600001, 0);
+  g.UpdateWindow();
+  EXPECT_EQ("0", std::string(g.GetItemText(1, 7)));
+  EXPECT_EQ(1, g.GetPaintStats().nCellsDrawn) << "the one total that changed";
+  g.ResetPaintStats();
+  for (int i = 0; i < 3; ++i) {
+    wnd_->SendMessage(WM_TIMER, 600001, 0);
+    g.UpdateWindow();
+  }
+  EXPECT_EQ(0u, g.GetPaintStats().nPaints);
+  KR_ExitCondTriggerRun();
+}
+
 // ---- servers, lists and records against the peer -----------------------------------------------------------
 
 class LadderPeerTest : public KrTradeWindowTest {
