@@ -117,6 +117,9 @@ void CKR_LadderContent::ResetPriceRows(long long levels) {
   for (const auto& c : m_state.askCells) PutText(c.first, c.second, "");
   m_state.bidCells.clear();
   m_state.askCells.clear();
+  // The range is applied in every mode: a snapshot still waiting for one would rebuild the mode again and,
+  // with no rebuild pending, turn a book picked from the contract box back into the ladder.
+  m_state.rangePending = false;
   if (m_state.mode != 0) {
     if (m_state.mode == 1) ShowBookMode();
     else ShowListMode(m_state.mode);

@@ -708,6 +708,15 @@ TEST_F(LadderContentTest, BookModeShowsLimitsLevelsAndTotalsAndTogglesBackUnless
   // A rebuild of the rows in the book mode shows the book again.
   ladder_.ResetPriceRows(600);
   EXPECT_EQ(0, ladder_.m_state.mode) << "the builder meets its own mode: back to the ladder";
+  // A switch picked in the book mode (rebuild pending) keeps the book, and the range it applied is no
+  // longer awaited from the next snapshot.
+  ladder_.ShowBookMode();
+  ladder_.m_state.rebuildPending = true;
+  ladder_.m_state.rangePending = true;
+  ladder_.ResetPriceRows(600);
+  EXPECT_EQ(1, ladder_.m_state.mode);
+  EXPECT_FALSE(ladder_.m_state.rangePending);
+  EXPECT_EQ("涨停", Text(2, 5));
 }
 
 TEST_F(LadderContentTest, ListModesEmptyTheBodyRefreshInTheirOrderAndToggle) {
