@@ -1,6 +1,10 @@
 #include "KrLadderRules.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "KrCivilDate.h"
 
 namespace krladder {
 
@@ -80,11 +84,6 @@ int ExitAnswer(bool confirmed, int cancelAllResult) { return confirmed && cancel
 }  // namespace krladder
 
 // ---- the contract ------------------------------------------------------------------------------------------
-
-#include <cstdio>
-#include <cstring>
-
-#include "KrCivilDate.h"
 
 namespace krladder {
 
