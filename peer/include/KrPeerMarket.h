@@ -62,6 +62,12 @@ PEERCORE_API int KR_PeerSetOptionStatus(const char* contract, const char* status
 // writes the step number into the option price rows (1104, the int at 204) for measurements. The option
 // price rows carry the upper and lower limits at 208 and 212.
 PEERCORE_API void KR_PeerSetPushMode(int alone, int stamp);
+// Sets an option's price limits and previous settlement price (1/10000 yuan; a settlement of 0 keeps the
+// contract's own): the last price stays within the new limits, the basic information (1032) and the price
+// rows carry them, and the code lists are renewed as KR_PeerSetOptionStatus does, so a client's next option
+// generation fetches the basic information anew. The renewal number; -1 without a peer, for an unknown
+// option or limits that are not upper >= lower > 0.
+PEERCORE_API int KR_PeerSetOptionLimits(const char* contract, long long upper, long long lower, long long prevSettle);
 // The option market's phase in the option price rows (1104/1109, status bytes 0 and 1 at 188): the phase
 // character and the Shenzhen suspension flag ('1' suspended all day). 'T' and '0' at start; kept for the
 // process (tests that change it set it back) and carried by the next answers and pushes.

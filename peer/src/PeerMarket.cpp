@@ -210,3 +210,14 @@ std::vector<const PeerInstrument*> CKR_PeerMarket::Options() const {
     if (s.kind == KR_INSTR_OPTION) r.push_back(&s);
   return r;
 }
+
+bool CKR_PeerMarket::SetOptionLimits(const std::string& code, long long upper, long long lower, long long prevSettle) {
+  auto it = m_index.find(code);
+  if (it == m_index.end() || m_items[it->second].kind != KR_INSTR_OPTION || lower <= 0 || upper < lower) return false;
+  PeerInstrument& s = m_items[it->second];
+  s.upper = upper;
+  s.lower = lower;
+  if (prevSettle > 0) s.prevClose = prevSettle;
+  s.last = std::min(std::max(s.last, s.lower), s.upper);
+  return true;
+}

@@ -83,6 +83,9 @@ class CKR_PeerMarket {
   // contract's own). False for an unknown option.
   bool SetOptionStatus(const std::string& code, const char status[4], int exerciseDate, int deliveryDate,
                        int expireDate);
+  // An option's price limits and previous settlement price (1/10000 yuan); the last price is kept within the
+  // new limits. False for an unknown option or limits that are not upper >= lower > 0.
+  bool SetOptionLimits(const std::string& code, long long upper, long long lower, long long prevSettle);
 
   // An option's five bid and ask volumes (null: the built-in ones). False for an unknown option or a negative
   // volume.

@@ -930,3 +930,11 @@ bool CKR_TestPeer::ReadBooks(const char* account, KR_PeerBooks* books) const {
   PeerReadBooks(*acc, books);
   return true;
 }
+
+int KR_PeerSetOptionLimits(const char* contract, long long upper, long long lower, long long prevSettle) {
+  InFlight guard;
+  if (!guard.core || !contract) return -1;
+  std::lock_guard<std::mutex> lock(guard.core->broker.mx);
+  if (!guard.core->broker.market.SetOptionLimits(contract, upper, lower, prevSettle)) return -1;
+  return guard.core->broker.market.RenewCodes();
+}

@@ -10,6 +10,7 @@
 #include "KrAfx.h"
 #include "KrDialogExt.h"
 #include "KrGridCombo.h"
+#include "KrLadderContent.h"
 #include "KrLadderRules.h"
 #include "KrPngButton.h"
 #include "KrShellWidgets.h"
@@ -86,6 +87,9 @@ class CKR_QuicklyTradeGridCtrl : public CKR_GridCtrl {
   BOOL m_bWheelScrolled;   // the wheel has turned over the grid once
   BOOL m_bNothingToShow;   // the display mode has no rows: the empty mark is drawn after the cells
 
+  // After the cells: the empty mark "无" over the rows while there is nothing to show.
+  void OnDraw(CDC* pDC) override;
+
  protected:
   void ClearHover();
   void GiveHover(int row, int col);
@@ -153,6 +157,38 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   CKR_QuicklyTradeGridCtrl& Grid() { return m_grid; }
   BOOL HasContract() const { return !m_strOptionCode.IsEmpty() || !m_strContractNo.IsEmpty(); }
 
+  // ---- the contract and the market
+  // The switch for the window's option code: records, title, limits, price types, subscriptions, rows.
+  void SwitchContract();
+  // The chooser's switch for a picked code: 1 after a switch, 0 otherwise.
+  int OnVerifyMsg(const CString& code);
+  // The contract-box pick: the switch for the picked item (not inserted again).
+  void OnContractPick();
+  // The switch from the title on, once both records of the window's option code are held. showBoxes: a
+  // code missing from the code list raises a box (else the subscriptions are skipped quietly). False when
+  // it ended early; *noCodeList when the code list was missing.
+  bool FinishSwitch(bool showBoxes, bool* noCodeList);
+  // Called at the end of every switch: the account view sends the contract's account queries here.
+  virtual void AfterSwitch() {}
+  // The moneyness and underlying price labels from the underlying snapshot.
+  void UpdateMoneyness();
+  // Sends one market request of one record (head of one local clock reading); the send's result.
+  int SendMarketRequest(int server, int kind, int size, char* body);
+  // The stock market of an option market's underlying (7: 0); -1 with a log line for any other.
+  int OptionExchangeToStockExchange(int market);
+  BOOL RefreshOptionSnapshot();
+  BOOL RefreshUnderlyingSnapshot();
+  // Applies the option snapshot held: range while pending, phase, totals, the ladder by display mode.
+  void ApplyOptionSnapshot();
+  // The clock the titles count days from (YYYYMMDD); tests fix it.
+  virtual int Today() const;
+
+  // ---- saved settings
+  void InitUIData();
+  // Saves the window's record (lParam 1 of the hub's exit message): 1, or 0 without identity.
+  int SaveUIData();
+  CString m_strDataPath;
+
   // ---- controls
   CComboBox m_cbCode;
   CStatic m_stCodeLabel;
@@ -165,9 +201,10 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   CKR_QuicklyTradeGridCtrl m_grid;
 
   // ---- ladder
-  int m_nRows;
-  int m_nDisplayMode;  // 0 ladder, 1 five-level book, 2 cancellable orders, 3 condition orders, 4 deals
-  int m_nRefPriceRow;
+  CKR_LadderContent m_ladder;
+  int& m_nRows;
+  int& m_nDisplayMode;  // 0 ladder, 1 five-level book, 2 cancellable orders, 3 condition orders, 4 deals
+  int& m_nRefPriceRow;
   std::set<int> m_orderRows, m_dealRows, m_condRows;  // rows the overlays wrote
 
   // ---- look
@@ -202,6 +239,17 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   char m_basic[220];
   char m_contract[285];
   char m_cPhase;
+  CString m_strTitleBase;
+  int m_nMarket;              // the option's market (code list), -1 none
+  long long m_llStrike;
+  char m_codeKey[76];         // the option snapshot key
+  int m_nCodeKeys;
+  char m_underKey[60];        // the underlying snapshot key
+  int m_nUnderKeys;
+  char* m_pOptionSnap;        // 1104 rows
+  int m_nOptionSnaps, m_nOptionSnapBytes;
+  char* m_pUnderSnap;         // 1101 rows
+  int m_nUnderSnaps, m_nUnderSnapBytes;
 
   // ---- overlay buffers
   void* m_pConds;  // KR_struCondTrigger[]
@@ -218,15 +266,21 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
-  // Where WM_KR_WNDINIT loads the window's saved settings while m_bLoadSaved is set (the settings come with the
-  // window-settings issue; nothing is saved yet).
-  virtual void LoadSavedSettings() {}
+  // Where WM_KR_WNDINIT loads the window's saved settings (InitUIData).
+  virtual void LoadSavedSettings() { InitUIData(); }
   // The fills of the overlays by display mode (the account view fills them in).
   virtual void FillConditions(int mode);
   virtual void FillOrders(int mode);
   virtual void FillDeals(int mode);
 
   afx_msg LRESULT OnWndInit(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnWndExit(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnQuickTradeCode(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMsgMarketCentre(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnContractSelChange();
+  afx_msg void OnShortKeyBoxClicked();
+  afx_msg void OnCoveredBoxClicked();
   afx_msg LRESULT OnSettingChanged(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnLadderLClick(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnLadderRClick(WPARAM wParam, LPARAM lParam);

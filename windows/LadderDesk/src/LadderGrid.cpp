@@ -331,3 +331,28 @@ void CKR_QuicklyTradeGridCtrl::DressLadder(int nRows) {
   SetColumnBackColor(kColPrice, RGB(1, 11, 23));
   Invalidate(FALSE);
 }
+
+// The empty mark: "无" as a filled text path in the middle of the rows below the fixed ones, a third of
+// their height high.
+void CKR_QuicklyTradeGridCtrl::OnDraw(CDC* pDC) {
+  CKR_GridCtrl::OnDraw(pDC);
+  if (!m_bNothingToShow || !pDC || !pDC->GetSafeHdc()) return;
+  CRect client;
+  GetClientRect(&client);
+  const int top = GetFixedRowHeight();
+  const int height = client.Height() - top;
+  if (height <= 0) return;
+  const float size = float(height) / 3.0f;
+  Gdiplus::Graphics g(pDC->GetSafeHdc());
+  g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+  Gdiplus::FontFamily family(L"宋体");
+  Gdiplus::StringFormat format;
+  format.SetAlignment(Gdiplus::StringAlignmentCenter);
+  format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+  Gdiplus::GraphicsPath path;
+  const Gdiplus::RectF box(float(client.left), float(top), float(client.Width()), float(height));
+  if (!family.IsAvailable()) return;
+  path.AddString(L"无", 1, &family, Gdiplus::FontStyleBold, size, box, &format);
+  Gdiplus::SolidBrush fill(Gdiplus::Color(255, 90, 90, 90));
+  g.FillPath(&fill, &path);
+}

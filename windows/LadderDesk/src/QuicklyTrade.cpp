@@ -40,6 +40,13 @@ IMPLEMENT_DYNCREATE(CKR_QuicklyTrade, CKR_DialogExt)
 
 BEGIN_MESSAGE_MAP(CKR_QuicklyTrade, CKR_DialogExt)
 ON_MESSAGE(WM_KR_WNDINIT, OnWndInit)
+ON_MESSAGE(WM_KR_WNDEXIT, OnWndExit)
+ON_MESSAGE(WM_KR_QUICKTRADECODE, OnQuickTradeCode)
+ON_MESSAGE(WM_KR_MARKETANSWER, OnMsgMarketCentre)
+ON_WM_TIMER()
+ON_CBN_SELCHANGE(20001, OnContractSelChange)
+ON_BN_CLICKED(23014, OnShortKeyBoxClicked)
+ON_BN_CLICKED(23003, OnCoveredBoxClicked)
 ON_MESSAGE(WM_KR_SETTINGCHANGED, OnSettingChanged)
 ON_MESSAGE(WM_KR_LADDER_LCLICK, OnLadderLClick)
 ON_MESSAGE(WM_KR_LADDER_RCLICK, OnLadderRClick)
@@ -57,9 +64,10 @@ END_MESSAGE_MAP()
 CKR_QuicklyTrade::CKR_QuicklyTrade()
     : CKR_DialogExt(IDD_KR_QUICKLYTRADE, nullptr),
       m_edQty(KR_NUMEDIT_LADDER),
-      m_nRows(-1),
-      m_nDisplayMode(0),
-      m_nRefPriceRow(-1),
+      m_ladder(m_grid),
+      m_nRows(m_ladder.m_state.rows),
+      m_nDisplayMode(m_ladder.m_state.mode),
+      m_nRefPriceRow(m_ladder.m_state.markedRow),
       m_llIdentity(-1),
       m_bLoadSaved(TRUE),
       m_bOrderSuccessTip(FALSE),
@@ -80,6 +88,16 @@ CKR_QuicklyTrade::CKR_QuicklyTrade()
       m_pContractList(nullptr),
       m_nContractCount(0),
       m_cPhase('0'),
+      m_nMarket(-1),
+      m_llStrike(0),
+      m_nCodeKeys(0),
+      m_nUnderKeys(0),
+      m_pOptionSnap(nullptr),
+      m_nOptionSnaps(0),
+      m_nOptionSnapBytes(0),
+      m_pUnderSnap(nullptr),
+      m_nUnderSnaps(0),
+      m_nUnderSnapBytes(0),
       m_pConds(nullptr),
       m_nConds(0),
       m_nCondBytes(0),
@@ -96,6 +114,21 @@ CKR_QuicklyTrade::CKR_QuicklyTrade()
   std::memset(m_shortcutLevel, 0, sizeof m_shortcutLevel);
   std::memset(m_basic, 0, sizeof m_basic);
   std::memset(m_contract, 0, sizeof m_contract);
+  std::memset(m_codeKey, 0, sizeof m_codeKey);
+  std::memset(m_underKey, 0, sizeof m_underKey);
+  m_ladder.snapshot = [this]() -> const KRMD_struOptionSnapshot* {
+    if (!RefreshOptionSnapshot()) return nullptr;
+    const auto* s = reinterpret_cast<const KRMD_struOptionSnapshot*>(m_pOptionSnap);
+    const CString code(s->szTradeCode, (int)strnlen(s->szTradeCode, sizeof s->szTradeCode));
+    const CString number(s->szCode, (int)strnlen(s->szCode, sizeof s->szCode));
+    return code == m_strOptionCode || number == m_strOptionCode ? s : nullptr;
+  };
+  m_ladder.refresh = [this](CKR_LadderContent::Overlay o) {
+    if (o == CKR_LadderContent::kOrders) RefreshOrderColumns();
+    else if (o == CKR_LadderContent::kConditions) RefreshCondTriggerColumns();
+    else RefreshDealColumns();
+  };
+  m_ladder.hasContract = [this] { return HasContract() != FALSE; };
 }
 
 CKR_QuicklyTrade::~CKR_QuicklyTrade() {
@@ -107,6 +140,8 @@ CKR_QuicklyTrade::~CKR_QuicklyTrade() {
   delete[] static_cast<KR_struCondTrigger*>(m_pConds);
   delete[] m_pOrders;
   delete[] m_pDeals;
+  delete[] m_pOptionSnap;
+  delete[] m_pUnderSnap;
 }
 
 void CKR_QuicklyTrade::DoDataExchange(CDataExchange* pDX) {
@@ -260,13 +295,28 @@ LRESULT CKR_QuicklyTrade::OnWndInit(WPARAM wParam, LPARAM) {
     m_llIdentity = 0;
   }
   if (m_bLoadSaved) LoadSavedSettings();
+  else InitUIData();  // a code was handed over: the defaults, the file is left for the save
   return index != 0 ? 1 : 0;
 }
 
 LRESULT CKR_QuicklyTrade::OnSettingChanged(WPARAM, LPARAM) { return ReloadSettings() ? 1 : 0; }
 
-// The ladder's clicks: the trading that answers them comes with the order paths.
-LRESULT CKR_QuicklyTrade::OnLadderLClick(WPARAM, LPARAM) { return 0; }
+// The ladder's clicks: the heads switch the display modes and the price head centres the ladder; the
+// trading on the price rows comes with the order paths.
+LRESULT CKR_QuicklyTrade::OnLadderLClick(WPARAM wParam, LPARAM lParam) {
+  const int row = (int)wParam, col = (int)lParam;
+  if (row < 0 || row >= m_grid.GetRowCount() || col < 0 || col >= m_grid.GetColumnCount()) return 0;
+  if (row != 0) return 0;
+  switch (col) {
+    case kColBid: case kColAsk: m_ladder.ShowBookMode(); break;
+    case kColBuyOrders: case kColSellOrders: m_ladder.ShowListMode(2); break;
+    case kColBuyConds: case kColSellConds: m_ladder.ShowListMode(3); break;
+    case kColBuyDeals: case kColSellDeals: m_ladder.ShowListMode(4); break;
+    case kColPrice: m_ladder.CentreMarkedRow(); break;
+    default: break;
+  }
+  return 1;
+}
 LRESULT CKR_QuicklyTrade::OnLadderRClick(WPARAM, LPARAM) { return 0; }
 
 void CKR_QuicklyTrade::OnQuickQty(UINT nID) {
@@ -293,8 +343,23 @@ void CKR_QuicklyTrade::OnChooser() {
     KR_ActivaWnd(id, 40000, 40001, CRect(0, 0, 0, 0));
     m_bLoadSaved = FALSE;
   }
-  // The contract switch itself comes with the price ladder.
+  m_ladder.m_state.rebuildPending = true;
+  OnVerifyMsg(dlg.m_strContractCode);
 }
+
+LRESULT CKR_QuicklyTrade::OnQuickTradeCode(WPARAM wParam, LPARAM) {
+  m_bLoadSaved = FALSE;
+  // The sender's buffer is only lent for the call: the code is copied at once (24 characters at most).
+  char code[25] = {};
+  if (wParam) std::memcpy(code, reinterpret_cast<const char*>(wParam), strnlen(reinterpret_cast<const char*>(wParam), 24));
+  m_strOptionCode = code;
+  if (m_strOptionCode.IsEmpty()) return 0;
+  if (m_nBasicCount <= 0 || !m_pBasicList) LoadBasicList();
+  if (m_nBasicCount > 0) SwitchContract();  // else the timer switches once the list is held
+  return 1;
+}
+
+void CKR_QuicklyTrade::OnContractSelChange() { OnContractPick(); }
 
 // ---- servers and lists -------------------------------------------------------------------------------------
 
@@ -366,7 +431,8 @@ BOOL CKR_QuicklyTrade::FindBasicInfo(const CString& code) {
   if (m_nBasicCount == 0) LoadBasicList();
   const KRMD_struOptionBasicInfo* rows = reinterpret_cast<const KRMD_struOptionBasicInfo*>(m_pBasicList);
   for (int i = 0; i < m_nBasicCount; ++i)
-    if (code == CString(rows[i].szOptionCode, (int)strnlen(rows[i].szOptionCode, sizeof rows[i].szOptionCode))) {
+    if (code == CString(rows[i].szTradeCode, (int)strnlen(rows[i].szTradeCode, sizeof rows[i].szTradeCode)) ||
+        code == CString(rows[i].szOptionCode, (int)strnlen(rows[i].szOptionCode, sizeof rows[i].szOptionCode))) {
       std::memcpy(m_basic, &rows[i], sizeof m_basic);
       return TRUE;
     }
@@ -378,7 +444,8 @@ BOOL CKR_QuicklyTrade::FindContractRow(const CString& code) {
   if (m_nContractCount == 0) LoadContractList();
   for (int i = 0; i < m_nContractCount; ++i) {
     const CKROptionAnsFun0122* row = reinterpret_cast<const CKROptionAnsFun0122*>(m_pContractList) + i;
-    if (code == CString(row->szContractCode, (int)strnlen(row->szContractCode, sizeof row->szContractCode))) {
+    if (code == CString(row->szTradeCode, (int)strnlen(row->szTradeCode, sizeof row->szTradeCode)) ||
+        code == CString(row->szContractCode, (int)strnlen(row->szContractCode, sizeof row->szContractCode))) {
       std::memcpy(m_contract, row, sizeof m_contract);
       return TRUE;
     }
@@ -389,18 +456,18 @@ BOOL CKR_QuicklyTrade::FindContractRow(const CString& code) {
 // ---- overlays ----------------------------------------------------------------------------------------------
 
 namespace {
+// Writes a cell's text and redraws it only when the text changed (the timer refreshes every second).
+void PutText(CKR_QuicklyTradeGridCtrl& grid, int r, int c, const char* text) {
+  if (grid.GetItemText(r, c) == text) return;
+  grid.SetItemText(r, c, text);
+  grid.RedrawCell(r, c);
+}
 // Empties the overlay's cells in two columns and its row set, then writes the totals.
 void ClearOverlay(CKR_QuicklyTradeGridCtrl& grid, std::set<int>& rows, int left, int right, const char* total) {
   for (int r : rows)
-    for (int c : {left, right}) {
-      grid.SetItemText(r, c, "");
-      grid.RedrawCell(r, c);
-    }
+    for (int c : {left, right}) PutText(grid, r, c, "");
   rows.clear();
-  for (int c : {left, right}) {
-    grid.SetItemText(1, c, total);
-    grid.RedrawCell(1, c);
-  }
+  for (int c : {left, right}) PutText(grid, 1, c, total);
 }
 }  // namespace
 
@@ -432,18 +499,11 @@ void CKR_QuicklyTrade::RefreshOrderColumns() {
 void CKR_QuicklyTrade::RefreshDealColumns() {
   if (m_nTradeServer == -1 || !m_grid.m_hWnd) return;
   for (int r : m_dealRows)
-    for (int c : {kColBuyDeals, kColSellDeals}) {
-      m_grid.SetItemText(r, c, "");
-      m_grid.RedrawCell(r, c);
-    }
+    for (int c : {kColBuyDeals, kColSellDeals}) PutText(m_grid, r, c, "");
   m_dealRows.clear();
-  m_grid.SetItemText(0, kColBuyDeals, "买成(0)");
-  m_grid.SetItemText(0, kColSellDeals, "卖成(0)");
-  for (int c : {kColBuyDeals, kColSellDeals}) {
-    m_grid.SetItemText(1, c, "0.00000");
-    m_grid.RedrawCell(0, c);
-    m_grid.RedrawCell(1, c);
-  }
+  PutText(m_grid, 0, kColBuyDeals, "买成(0)");
+  PutText(m_grid, 0, kColSellDeals, "卖成(0)");
+  for (int c : {kColBuyDeals, kColSellDeals}) PutText(m_grid, 1, c, "0.00000");
   if (HasContract()) {
     m_nDeals = 0;
     if (KR_GetAns(140306, m_nTradeServer, m_pDeals, m_nDeals, m_nDealBytes, 0, 0) != 0) return;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,7 +12,10 @@
 #include "GridCtrl.h"
 #include "KrCondTrigger.h"
 #include "KrSymbolPicker.h"
+#include "KrPath.h"
+#include "KrPeerMarket.h"
 #include "KrTradeWindowTest.h"
+#include "KrWindowKeys.h"
 #include "KrWindowHub.h"
 #include "LayoutStore.h"
 #include "SettingsVault.h"
@@ -52,6 +56,61 @@ class LadderHubTest : public KrTradeWindowTest {
     return nullptr;
   }
   static std::string Text(HWND w, int id) { return std::string(TextOf(::GetDlgItem(w, id))); }
+  static std::string Title(HWND w) {
+    char t[256] = {};
+    ::GetWindowTextA(w, t, sizeof t);
+    return t;
+  }
+  static CGridCtrl* GridOf(HWND w) {
+    return dynamic_cast<CGridCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(w, 100007)));
+  }
+  // The row whose price cell carries the mark (-1: none; -2: more than one).
+  static int MarkedRow(CGridCtrl* g) {
+    int found = -1;
+    for (int r = 2; r < g->GetRowCount(); ++r)
+      if (g->GetItemState(r, 4) & 0x200) found = found == -1 ? r : -2;
+    return found;
+  }
+  static std::string PriceText4(long long v) {
+    char t[40];
+    std::snprintf(t, sizeof t, "%.4f", double(v) / 10000.0 + 0.0000005);
+    return t;
+  }
+  // Whether a message box whose text holds this was shown.
+  bool Shown(const std::string& piece) const {
+    for (const ModalRecord& m : ModalLog())
+      if (m.kind == AFX_MODAL_MESSAGEBOX && m.text.find(piece) != std::string::npos) return true;
+    return false;
+  }
+  static std::string Field(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
+  // A peer option's basic information: the first of market 6 (call or put) or the first of market 7.
+  KRMD_struOptionBasicInfo Option(bool call, int market = 6) {
+    for (const KRMD_struOptionBasicInfo& b : OptionBasics()) {
+      CKRDCM_struOptionMarketCode row;
+      if ((b.cCallOrPut == 'C') == call && OptionCodeRow(Field(b.szOptionCode, 16), &row) && row.nMarket == market)
+        return b;
+    }
+    ADD_FAILURE() << "no option of market " << market;
+    return KRMD_struOptionBasicInfo();
+  }
+  // Hands a code to the ladder as the contract list does, the sender's buffer overwritten right after.
+  static LRESULT HandCode(HWND w, const std::string& code) {
+    char buffer[24] = {};
+    std::strncpy(buffer, code.c_str(), 23);
+    const LRESULT r = ::SendMessageA(w, WM_KR_QUICKTRADECODE, (WPARAM)buffer, 0);
+    std::memset(buffer, 'X', 23);
+    return r;
+  }
+  // Waits until the ladder marks the peer's last price of the option and shows its first bid volume.
+  bool FollowsPeer(HWND w, const std::string& number) {
+    return PumpUntil([&] {
+      KR_PeerQuote q = {};
+      CGridCtrl* g = GridOf(w);
+      if (!peer_.Quote(number.c_str(), &q) || !g) return false;
+      const int r = MarkedRow(g);
+      return r >= 2 && std::string(g->GetItemText(r, 4)) == PriceText4(q.last);
+    }, 15000);
+  }
 };
 
 TEST_F(LadderHubTest, RegistersAndOpensTwoLaddersWithTheirIdentitiesAndTheDressedGrid) {
@@ -189,6 +248,236 @@ TEST_F(LadderHubTest, TheHubsExitAsksWhileConditionsWait) {
   KR_GetCondTrigger(rows, n, 0);
   delete[] rows;
   EXPECT_EQ(0, n);
+}
+
+TEST_F(LadderHubTest, AHandedCodeSwitchesTitleBoxesAndRowsSubscribesAndTheLadderFollowsThePeer) {
+  HWND w = Open(1);
+  ASSERT_TRUE(w);
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string code = Field(call.szTradeCode, 24), number = Field(call.szOptionCode, 16);
+  const std::string name = Field(call.szContractName, 24);
+  const int asked1104 = KR_PeerMarketRequestCount(1104), asked1101 = KR_PeerMarketRequestCount(1101);
+  EXPECT_EQ(0, HandCode(w, ""));
+  EXPECT_EQ(1, HandCode(w, code));
+  EXPECT_EQ(name + "-", Title(w).substr(0, name.size() + 1));
+  EXPECT_NE(std::string::npos, Title(w).find("天-")) << Title(w);
+  EXPECT_EQ(code, Text(w, 20001));
+  CGridCtrl* g = GridOf(w);
+  ASSERT_NE(nullptr, g);
+  EXPECT_EQ(int(2 + call.nHighLimitPrice - call.nLowLimitPrice + 1), g->GetRowCount()) << "four decimals, a row a tick";
+  EXPECT_EQ(PriceText4(call.nHighLimitPrice), std::string(g->GetItemText(2, 4)));
+  EXPECT_EQ("FAK", Text(w, 23009)) << "the market-6 items, the old choice kept";
+  EXPECT_EQ(3, (int)::SendMessageA(::GetDlgItem(w, 23009), CB_GETCOUNT, 0, 0));
+  ASSERT_TRUE(PumpUntil([&] { return KR_PeerMarketRequestCount(1104) > asked1104 && KR_PeerMarketRequestCount(1101) > asked1101; },
+                        15000))
+      << "both subscriptions reach the peer";
+  KR_PeerMarketRequest req;
+  ASSERT_EQ(0, KR_PeerGetMarketRequest(1104, KR_PeerMarketRequestCount(1104) - 1, &req));
+  int32_t wire = 0;
+  std::memcpy(&wire, req.body, 4);
+  EXPECT_EQ(std::atoi(number.c_str()) * 100 + 6, wire) << "the option's contract on the wire";
+  ASSERT_EQ(0, KR_PeerGetMarketRequest(1101, KR_PeerMarketRequestCount(1101) - 1, &req));
+  std::memcpy(&wire, req.body, 4);
+  EXPECT_EQ(std::atoi(Field(call.szUnderlyingCode, 8).c_str()) * 100 + 1, wire) << "the underlying on the wire";
+  ASSERT_TRUE(FollowsPeer(w, number));
+  EXPECT_TRUE(PumpUntil([&] { return IsVisible(::GetDlgItem(w, 23060)) && !Text(w, 23060).empty(); }, 15000))
+      << "the moneyness from the underlying's snapshot";
+  KR_PeerQuote under = {};
+  ASSERT_TRUE(peer_.Quote(Field(call.szUnderlyingCode, 8).c_str(), &under));
+  char price[32];
+  std::snprintf(price, sizeof price, "%.3f", double(under.last) / 10000.0 + 0.0000005);
+  EXPECT_EQ(price, Text(w, 23067)) << "the underlying's price with three decimals in four-decimal mode";
+
+  // Steps of the peer move the mark and the book.
+  for (int i = 0; i < 4; ++i) {
+    peer_.Step(1);
+    ASSERT_TRUE(FollowsPeer(w, number)) << "step " << i;
+    KR_PeerQuote q = {};
+    peer_.Quote(number.c_str(), &q);
+    const int r = MarkedRow(g);
+    EXPECT_TRUE(PumpUntil([&] { return std::string(g->GetItemText(r + (q.last - q.bid), 3)) == "10"; }, 5000))
+        << "the first bid level's volume beside its price";
+  }
+  const std::string shares = std::string(g->GetItemText(1, 4));
+  EXPECT_EQ("150", std::string(g->GetItemText(1, 3))) << "the five bid volumes";
+  EXPECT_EQ("300", std::string(g->GetItemText(1, 5)));
+  EXPECT_EQ("33:67", shares);
+  ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpFor(100);
+  SaveScreenshot(w, ShotPath("ladder_following_peer.png").c_str());
+
+  // A phase change reaches the title, with the suffixes of a change.
+  const struct {
+    char phase;
+    const char* suffix;
+  } phases[] = {{'B', "-休市"}, {'P', "-临时停牌"}, {'T', "-连续交易"}};
+  for (const auto& p : phases) {
+    KR_PeerSetOptionPhase(p.phase, '0');
+    const std::string want = p.suffix;
+    bool shown = false;
+    // A step pushes the rows of the contracts whose prices moved: step until this one's comes.
+    for (int i = 0; i < 20 && !shown; ++i) {
+      peer_.Step(1);
+      shown = PumpUntil([&] {
+        const std::string t = Title(w);
+        return t.size() > want.size() && t.compare(t.size() - want.size(), want.size(), want) == 0;
+      }, 500);
+    }
+    EXPECT_TRUE(shown) << Title(w) << " wants " << want;
+  }
+  KR_PeerSetOptionPhase('T', '0');
+
+  // The market heads: the five-level book, then back to the ladder.
+  ::SendMessageA(w, WM_USER + 500, 0, 3);
+  EXPECT_EQ("涨停", std::string(g->GetItemText(2, 5)));
+  EXPECT_EQ("跌停", std::string(g->GetItemText(14, 3)));
+  peer_.Step(1);
+  EXPECT_TRUE(PumpUntil([&] {
+    KR_PeerQuote q = {};
+    peer_.Quote(number.c_str(), &q);
+    return std::string(g->GetItemText(8, 4)) == PriceText4(q.last) && std::string(g->GetItemText(7, 4)) == PriceText4(q.ask);
+  }, 15000)) << "the book follows the peer";
+  ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpFor(100);
+  SaveScreenshot(w, ShotPath("ladder_book_mode.png").c_str());
+  ::SendMessageA(w, WM_USER + 500, 0, 5);
+  EXPECT_EQ(PriceText4(call.nHighLimitPrice), std::string(g->GetItemText(2, 4)));
+  EXPECT_TRUE(FollowsPeer(w, number));
+}
+
+TEST_F(LadderHubTest, PutsClearCoveredTheContractBoxAndTheChooserSwitchAndPriceTypesFollowTheMarket) {
+  HWND w = Open(1);
+  ASSERT_TRUE(w);
+  const KRMD_struOptionBasicInfo call = Option(true), put = Option(false), other = Option(true, 7);
+  const std::string callCode = Field(call.szTradeCode, 24), putCode = Field(put.szTradeCode, 24);
+  ASSERT_EQ(1, HandCode(w, callCode));
+  ::SendMessageA(::GetDlgItem(w, 23003), BM_SETCHECK, BST_CHECKED, 0);
+  ::SendMessageA(::GetDlgItem(w, 23009), CB_SETCURSEL, 2, 0);  // GFD
+  ASSERT_EQ(1, HandCode(w, putCode));
+  EXPECT_EQ(0, CheckOf(::GetDlgItem(w, 23003))) << "a put clears the covered box";
+  EXPECT_EQ("GFD", Text(w, 23009));
+
+  // Ticking the covered box on a put is refused with the reason.
+  AnswerMessageBox("提示", IDOK);
+  ClickButton(::GetDlgItem(w, 23003));
+  PumpFor(30);
+  EXPECT_TRUE(Shown("合约为认沽合约,无法进行备兑交易"));
+  EXPECT_EQ(0, CheckOf(::GetDlgItem(w, 23003)));
+
+  // The box lists both codes; picking the call switches back to it.
+  HWND box = ::GetDlgItem(w, 20001);
+  ASSERT_EQ(2, (int)::SendMessageA(box, CB_GETCOUNT, 0, 0));
+  ::SendMessageA(box, CB_SETCURSEL, 1, 0);
+  ::SendMessageA(w, WM_COMMAND, MAKEWPARAM(20001, CBN_SELCHANGE), (LPARAM)box);
+  EXPECT_EQ(Field(call.szContractName, 24) + "-", Title(w).substr(0, Field(call.szContractName, 24).size() + 1));
+
+  // A market-7 contract: GFD is not among its items, so FOK is selected; back on market 6 FOK stays.
+  AllowReal(AFX_MODAL_DIALOG);
+  OnModalShown([&](CWnd* dlg) {
+    auto* pick = dynamic_cast<CKR_Com_VerifySelect*>(dlg);
+    ASSERT_NE(nullptr, pick);
+    pick->m_strContractCode = Field(other.szTradeCode, 24).c_str();
+    pick->m_strContractName = Field(other.szContractName, 24).c_str();
+    pick->EndDialog(IDOK);
+  });
+  ::SendMessageA(::GetDlgItem(w, 23009), CB_SETCURSEL, 2, 0);
+  ::SendMessageA(w, WM_COMMAND, MAKEWPARAM(23002, BN_CLICKED), (LPARAM)::GetDlgItem(w, 23002));
+  PumpFor(50);
+  EXPECT_EQ(Field(other.szContractName, 24) + "-", Title(w).substr(0, Field(other.szContractName, 24).size() + 1));
+  EXPECT_EQ(Field(other.szTradeCode, 24), Text(w, 20001));
+  EXPECT_EQ(5, (int)::SendMessageA(::GetDlgItem(w, 23009), CB_GETCOUNT, 0, 0));
+  EXPECT_EQ("FOK", Text(w, 23009));
+  ASSERT_EQ(1, HandCode(w, callCode));
+  EXPECT_EQ("FOK", Text(w, 23009));
+  EXPECT_EQ(3, (int)::SendMessageA(::GetDlgItem(w, 23009), CB_GETCOUNT, 0, 0));
+
+  // A code no list knows: the box says so and nothing else changes.
+  AnswerMessageBox("提示", IDOK);
+  ASSERT_EQ(1, HandCode(w, "510050C9999M09999"));
+  EXPECT_TRUE(Shown("在基本信息中找不到该合约[510050C9999M09999]的相关信息,禁止交易"));
+  EXPECT_EQ(Field(call.szContractName, 24) + "-", Title(w).substr(0, Field(call.szContractName, 24).size() + 1));
+}
+
+TEST_F(LadderHubTest, LimitsAndSettlementSetAtThePeerReachTheBasicInformationTheSnapshotAndTheRows) {
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string number = Field(call.szOptionCode, 16);
+  EXPECT_EQ(-1, KR_PeerSetOptionLimits("99999999", 600, 1, 300)) << "no such contract";
+  EXPECT_EQ(-1, KR_PeerSetOptionLimits("510050", 600, 1, 300)) << "not an option";
+  EXPECT_EQ(-1, KR_PeerSetOptionLimits(number.c_str(), 600, 0, 300)) << "a lower limit of 0";
+  EXPECT_EQ(-1, KR_PeerSetOptionLimits(number.c_str(), 5, 6, 300)) << "upper below lower";
+  ASSERT_GT(KR_PeerSetOptionLimits(number.c_str(), 600, 1, 300), 0);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  EXPECT_EQ(600, q.upper);
+  EXPECT_EQ(1, q.lower);
+  EXPECT_EQ(300, q.prevClose);
+  EXPECT_LE(q.last, 600) << "the last price within the new limits";
+  const int reset[3] = {6, 0, 0};
+  ASSERT_GE(KR_PeerPushMarketRows(3002, reinterpret_cast<const char*>(reset), 1, 12), 1);
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const KRMD_struOptionBasicInfo& b : OptionBasics())
+      if (Field(b.szOptionCode, 16) == number) return b.nHighLimitPrice == 600 && b.nLowLimitPrice == 1 && b.nRefPrice == 300;
+    return false;
+  }, 30000)) << "the basic information follows";
+
+  HWND w = Open(1);
+  ASSERT_TRUE(w);
+  ASSERT_EQ(1, HandCode(w, Field(call.szTradeCode, 24)));
+  CGridCtrl* g = GridOf(w);
+  ASSERT_NE(nullptr, g);
+  EXPECT_EQ(602, g->GetRowCount());
+  EXPECT_EQ("0.0600", std::string(g->GetItemText(2, 4)));
+  EXPECT_EQ("0.0001", std::string(g->GetItemText(601, 4)));
+  KRMD_struOptionSnapshot snap;
+  ASSERT_TRUE(PumpUntil([&] { return OptionSnapshot(number, &snap); }, 15000));
+  uint32_t upper = 0, lower = 0;
+  std::memcpy(&upper, reinterpret_cast<const char*>(&snap) + 284, 4);
+  std::memcpy(&lower, reinterpret_cast<const char*>(&snap) + 288, 4);
+  EXPECT_EQ(600u, upper) << "the snapshot carries the limits";
+  EXPECT_EQ(1u, lower);
+  ASSERT_TRUE(FollowsPeer(w, number));
+  ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpFor(100);
+  SaveScreenshot(w, ShotPath("ladder_short_limits.png").c_str());
+}
+
+TEST_F(LadderHubTest, SavedOnTheHubsExitMessageAndRestoredWhenTheSameIdentityOpensAgain) {
+  HWND w = Open(5);
+  ASSERT_TRUE(w);
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string code = Field(call.szTradeCode, 24);
+  EXPECT_EQ("FAK", Text(w, 23009)) << "the defaults";
+  EXPECT_EQ(1, CheckOf(::GetDlgItem(w, 23004)));
+  ASSERT_EQ(1, HandCode(w, code));
+  ::SendMessageA(::GetDlgItem(w, 23003), BM_SETCHECK, BST_CHECKED, 0);
+  ::SendMessageA(::GetDlgItem(w, 23004), BM_SETCHECK, BST_UNCHECKED, 0);
+  ::SendMessageA(::GetDlgItem(w, 23014), BM_SETCHECK, BST_CHECKED, 0);
+  ::SetWindowTextA(::GetDlgItem(w, 23005), "7");
+  ::SendMessageA(::GetDlgItem(w, 23009), CB_SETCURSEL, 2, 0);  // GFD
+  ::SendMessageA(::GetDlgItem(w, 23012), CB_SETCURSEL, 0, 0);  // FOK
+  EXPECT_EQ(1, ::SendMessageA(w, WM_KR_WNDEXIT, 0, 1));
+  CString data;
+  ASSERT_EQ(0, KR_OnGetDataFilePath(data));
+  const std::string file = KrPathJoin(KrPathJoin((LPCSTR)data, "QuicklyTradeWnd"), "UIData5.data");
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(file.c_str())) << file;
+  KR_OnExitWindow(w);
+  ::DestroyWindow(w);
+  PumpFor(30);
+
+  HWND again = Open(5);
+  ASSERT_TRUE(again);
+  ASSERT_NE(w, again);
+  EXPECT_EQ(code, Text(again, 20001));
+  EXPECT_EQ(Field(call.szContractName, 24) + "-", Title(again).substr(0, Field(call.szContractName, 24).size() + 1));
+  EXPECT_EQ(1, CheckOf(::GetDlgItem(again, 23003)));
+  EXPECT_EQ(0, CheckOf(::GetDlgItem(again, 23004)));
+  EXPECT_EQ(1, CheckOf(::GetDlgItem(again, 23014)));
+  EXPECT_EQ("7", Text(again, 23005));
+  EXPECT_EQ("GFD", Text(again, 23009)) << "the choice itself comes back, not only whether it was FOK";
+  EXPECT_EQ("FOK", Text(again, 23012));
+  // Closing without saving gives the identity back and leaves the file alone.
+  EXPECT_EQ(1, ::SendMessageA(again, WM_KR_WNDEXIT, 0, 0));
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(file.c_str()));
 }
 
 }  // namespace

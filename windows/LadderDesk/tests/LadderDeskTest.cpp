@@ -3,7 +3,14 @@
 // boxes, and the exit question over CondTrigger's table. Screenshots go to bin\screenshots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,6 +23,8 @@
 #include "KrTradeWindowTest.h"
 #include "KrWindowKeys.h"
 #include "KrWindowTest.h"
+#include "KrLadderRows.h"
+#include "LayoutStore.h"
 #include "SettingsVault.h"
 
 using namespace krladder;
@@ -436,6 +445,415 @@ TEST_F(LadderGridTest, CellsDrawHoverPressedMarkAndSplitColours) {
 }
 
 
+// ---- the ladder's content on a grid -------------------------------------------------------------------------
+
+class LadderContentTest : public KrWindowTest {
+ protected:
+  void SetUp() override {
+    KrWindowTest::SetUp();
+    ASSERT_TRUE(host_.CreateEx(0, nullptr, "阶梯内容", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
+                               CRect(40, 40, 560, 560), nullptr, 0));
+    ASSERT_TRUE(grid_.Create(CRect(0, 0, 485, 440), &host_, IDC_KR_LADDER_GRID, WS_CHILD | WS_VISIBLE));
+    grid_.DressLadder(30);
+    ladder_.m_state.rows = 30;
+    std::memset(&snap_, 0, sizeof snap_);
+    ladder_.snapshot = [this]() -> const KRMD_struOptionSnapshot* { return hasSnap_ ? &snap_ : nullptr; };
+    ladder_.refresh = [this](CKR_LadderContent::Overlay o) { refreshes_.push_back(int(o)); };
+    ladder_.hasContract = [this] { return contract_; };
+    PumpFor(30);
+  }
+  void TearDown() override {
+    grid_.DestroyWindow();
+    host_.DestroyWindow();
+    KrWindowTest::TearDown();
+  }
+  // Limits, settlement and precision, then the rows.
+  void Build(long long upper, long long lower, long long settle, bool four) {
+    ladder_.m_state.upper = upper;
+    ladder_.m_state.lower = lower;
+    ladder_.m_state.settle = settle;
+    ladder_.m_state.fourDecimals = four;
+    ladder_.ResetPriceRows(krladderrows::Levels(upper, lower, four));
+  }
+  // The snapshot's last price and its book: bid levels one tick apart below the last, asks above.
+  void Quote(long long last, long long tick, long long bidVol = 10, long long askVol = 20) {
+    hasSnap_ = true;
+    snap_.nLastPrice = uint32_t(last);
+    for (int i = 0; i < 5; ++i) {
+      snap_.arrnSide1Price[i] = uint32_t(last - (i + 1) * tick);
+      snap_.arriSide1Volume[i] = bidVol * (i + 1);
+      snap_.arrnSide2Price[i] = uint32_t(last + (i + 1) * tick);
+      snap_.arriSide2Volume[i] = askVol * (i + 1);
+    }
+  }
+  std::string Text(int r, int c) { return std::string(grid_.GetItemText(r, c)); }
+  bool Marked(int r) { return (grid_.GetItemState(r, kColPrice) & kStateMark) != 0; }
+  COLORREF MarkColour(int r) { return dynamic_cast<CKR_QuicklyTradeItemCell*>(grid_.GetCell(r, kColPrice))->m_crMark; }
+  int MarkedCount() {
+    int n = 0;
+    for (int r = 2; r < grid_.GetRowCount(); ++r) n += Marked(r);
+    return n;
+  }
+  bool Visible(int r) {
+    const CCellRange v = grid_.GetVisibleNonFixedCellRange(nullptr, TRUE);
+    return r >= v.GetMinRow() && r <= v.GetMaxRow();
+  }
+
+  CWnd host_;
+  CKR_QuicklyTradeGridCtrl grid_;
+  CKR_LadderContent ladder_{grid_};
+  KRMD_struOptionSnapshot snap_;
+  bool hasSnap_ = false, contract_ = true;
+  std::vector<int> refreshes_;
+};
+
+const COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 192, 0), kDarkGreen = RGB(0, 156, 0),
+               kOlive = RGB(128, 128, 0), kWhite = RGB(255, 255, 255);
+
+TEST_F(LadderContentTest, ResetPriceRowsAtBothPrecisionsMarksTheReferenceRowAndLeavesRowsBelowTheLimitEmpty) {
+  Build(600, 1, 300, true);
+  ASSERT_EQ(602, grid_.GetRowCount());
+  EXPECT_EQ(602, ladder_.m_state.rows);
+  EXPECT_EQ("0.0600", Text(2, 4));
+  EXPECT_EQ("0.0001", Text(601, 4));
+  EXPECT_EQ(302, ladder_.m_state.markedRow) << "the settlement's row";
+  EXPECT_TRUE(Marked(302));
+  EXPECT_EQ(1, MarkedCount());
+  EXPECT_EQ(kOlive, MarkColour(302));
+  EXPECT_EQ(kWhite, grid_.GetItemFgColour(302, 4));
+  EXPECT_EQ(kRed, grid_.GetItemFgColour(301, 4));
+  EXPECT_EQ(kDarkGreen, grid_.GetItemFgColour(303, 4));
+  EXPECT_EQ(RGB(1, 11, 23), grid_.GetItemBkColour(600, 4));
+  EXPECT_EQ(RGB(1, 20, 40), grid_.GetItemBkColour(600, 6));
+  EXPECT_TRUE(Visible(302)) << "centred on the reference row";
+  EXPECT_FALSE(ladder_.m_state.rangePending);
+
+  // A short ladder: 25 levels in 30 rows; the rows below the lower limit stay empty.
+  Build(25, 1, 10, true);
+  ASSERT_EQ(30, grid_.GetRowCount());
+  EXPECT_EQ("0.0001", Text(26, 4));
+  for (int r = 27; r < 30; ++r) EXPECT_EQ("", Text(r, 4)) << r;
+  EXPECT_EQ(17, ladder_.m_state.markedRow);
+  EXPECT_EQ(1, MarkedCount()) << "the old mark went with the rebuild";
+
+  // Three decimals: one row per 0.001.
+  Build(1500, 500, 1000, false);
+  ASSERT_EQ(103, grid_.GetRowCount());
+  EXPECT_EQ("0.150", Text(2, 4));
+  EXPECT_EQ("0.050", Text(102, 4));
+  EXPECT_EQ(52, ladder_.m_state.markedRow);
+  // Fewer than two levels or no upper limit: nothing is rebuilt.
+  ladder_.ResetPriceRows(1);
+  EXPECT_EQ(103, grid_.GetRowCount());
+}
+
+TEST_F(LadderContentTest, LadderUpdatesMoveTheMarkRecolourBetweenOldAndNewRowsAndWriteTheBook) {
+  Build(600, 1, 300, true);  // mark on row 302
+  struct Step {
+    long long last;
+    int row;
+    COLORREF mark;
+  } steps[] = {{303, 299, kRed},       // up three ticks
+               {302, 300, kRed},       // down one
+               {300, 302, kOlive},     // down two, to the settlement
+               {290, 312, kDarkGreen}, // down ten
+               {291, 311, kDarkGreen}};
+  int before = ladder_.m_state.markedRow;
+  for (const Step& s : steps) {
+    Quote(s.last, 1);
+    ladder_.UpdateLadderMarket();
+    ASSERT_EQ(s.row, ladder_.m_state.markedRow) << s.last;
+    EXPECT_TRUE(Marked(s.row));
+    EXPECT_EQ(1, MarkedCount()) << s.last;
+    EXPECT_EQ(s.mark, MarkColour(s.row)) << s.last;
+    EXPECT_EQ(kWhite, grid_.GetItemFgColour(s.row, 4));
+    if (before > s.row)  // rose: the rows from the new one down to the old one turn green
+      for (int r = s.row + 1; r <= before; ++r) EXPECT_EQ(kGreen, grid_.GetItemFgColour(r, 4)) << s.last << " " << r;
+    else
+      for (int r = before; r < s.row; ++r) EXPECT_EQ(kRed, grid_.GetItemFgColour(r, 4)) << s.last << " " << r;
+    EXPECT_NE(kGreen, grid_.GetItemFgColour(s.row - 1, 4)) << "above the last price stays red";
+    // Book: bids in column 3 below, asks in column 5 above, and nothing else in those columns.
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(std::to_string(10 * (i + 1)), Text(s.row + 1 + i, 3)) << s.last;
+      EXPECT_EQ(std::to_string(20 * (i + 1)), Text(s.row - 1 - i, 5)) << s.last;
+    }
+    int filled = 0;
+    for (int r = 2; r < grid_.GetRowCount(); ++r) filled += !Text(r, 3).empty() + !Text(r, 5).empty();
+    EXPECT_EQ(10, filled) << "the last update's levels only";
+    before = s.row;
+  }
+  // Levels beyond the limits have no row: the heads and totals keep their texts.
+  Quote(600, 1);
+  ladder_.UpdateLadderMarket();
+  EXPECT_EQ(2, ladder_.m_state.markedRow);
+  EXPECT_EQ("市场", Text(0, 5));
+  EXPECT_EQ("0", Text(1, 5));
+  EXPECT_EQ("", Text(2, 5));
+  EXPECT_EQ("10", Text(3, 3));
+  Quote(291, 1);
+  ladder_.UpdateLadderMarket();
+  // A last price above the upper limit changes nothing; a 0 last price falls back to the snapshot's
+  // reference, then to the settlement.
+  Quote(700, 1);
+  ladder_.UpdateLadderMarket();
+  EXPECT_EQ(311, ladder_.m_state.markedRow);
+  Quote(0, 1);
+  snap_.nRefPrice = 305;
+  ladder_.UpdateLadderMarket();
+  EXPECT_EQ(297, ladder_.m_state.markedRow);
+  snap_.nRefPrice = 0;
+  ladder_.UpdateLadderMarket();
+  EXPECT_EQ(302, ladder_.m_state.markedRow);
+  // Without a snapshot nothing happens.
+  hasSnap_ = false;
+  ladder_.UpdateLadderMarket();
+  EXPECT_EQ(302, ladder_.m_state.markedRow);
+}
+
+TEST_F(LadderContentTest, CentresOnceAfterASwitchAndFollowsTheLastPriceUntilTheWheelTurned) {
+  Build(6000, 1, 3000, true);
+  grid_.SetScrollPos32(SB_VERT, 0);
+  ladder_.m_state.centrePending = true;
+  Quote(5000, 1);
+  ladder_.UpdateLadderMarket();
+  EXPECT_TRUE(Visible(1002));
+  EXPECT_FALSE(ladder_.m_state.centrePending);
+  // Leaving the visible rows scrolls again while the wheel has not been turned.
+  Quote(2000, 1);
+  ladder_.UpdateLadderMarket();
+  EXPECT_TRUE(Visible(4002));
+  // A move inside the visible rows does not scroll.
+  const int pos = grid_.GetScrollPos32(SB_VERT);
+  Quote(2002, 1);
+  ladder_.UpdateLadderMarket();
+  EXPECT_EQ(pos, grid_.GetScrollPos32(SB_VERT));
+  // After the wheel: no more following, but a switch centres once.
+  grid_.m_bWheelScrolled = TRUE;
+  Quote(4000, 1);
+  ladder_.UpdateLadderMarket();
+  EXPECT_FALSE(Visible(2002));
+  EXPECT_EQ(pos, grid_.GetScrollPos32(SB_VERT));
+  ladder_.m_state.centrePending = true;
+  ladder_.UpdateLadderMarket();
+  EXPECT_TRUE(Visible(2002));
+  // The price head centres the marked row in the default ladder.
+  grid_.SetScrollPos32(SB_VERT, 0);
+  ladder_.CentreMarkedRow();
+  EXPECT_TRUE(Visible(2002));
+}
+
+TEST_F(LadderContentTest, BookModeShowsLimitsLevelsAndTotalsAndTogglesBackUnlessARebuildIsPending) {
+  Build(600, 1, 300, true);
+  Quote(310, 1, 3, 4);
+  snap_.arrnSide1Price[4] = 0;  // the fifth bid level is empty
+  snap_.arriSide1Volume[4] = 0;
+  ladder_.ShowBookMode();
+  EXPECT_EQ(1, ladder_.m_state.mode);
+  EXPECT_EQ(13, ladder_.m_state.compactRows);
+  EXPECT_EQ("0.0600", Text(2, 4));
+  EXPECT_EQ(kRed, grid_.GetItemFgColour(2, 4));
+  EXPECT_EQ("涨停", Text(2, 5));
+  EXPECT_EQ("0.0001", Text(14, 4));
+  EXPECT_EQ("跌停", Text(14, 3));
+  EXPECT_EQ(kGreen, grid_.GetItemFgColour(14, 4));
+  for (int level = 1; level <= 5; ++level) {
+    EXPECT_EQ(PriceText(310 + level, true), Text(8 - level, 4)) << level;
+    EXPECT_EQ(std::to_string(4 * level), Text(8 - level, 5)) << level;
+    EXPECT_EQ(kRed, grid_.GetItemFgColour(8 - level, 4));
+  }
+  for (int level = 1; level <= 4; ++level) {
+    EXPECT_EQ(PriceText(310 - level, true), Text(8 + level, 4)) << level;
+    EXPECT_EQ(std::to_string(3 * level), Text(8 + level, 3)) << level;
+    EXPECT_EQ(kGreen, grid_.GetItemFgColour(8 + level, 4));
+  }
+  EXPECT_EQ("", Text(13, 4)) << "a level with price 0 leaves its row empty";
+  EXPECT_EQ("", Text(13, 3));
+  EXPECT_EQ("0.0310", Text(8, 4));
+  EXPECT_TRUE(Marked(8));
+  EXPECT_EQ(kRed, MarkColour(8));
+  EXPECT_EQ(1, MarkedCount());
+  EXPECT_EQ("30", Text(1, 3));
+  EXPECT_EQ("60", Text(1, 5));
+  EXPECT_EQ("", Text(20, 4)) << "the ladder's rows are emptied";
+  EXPECT_EQ((std::vector<int>{0, 1, 2}), refreshes_);
+
+  // The book follows the snapshot.
+  Quote(305, 1, 0, 0);
+  ladder_.UpdateBookMarket();
+  EXPECT_EQ("0.0305", Text(8, 4));
+  EXPECT_EQ("", Text(9, 3)) << "a volume of 0 shows nothing";
+  EXPECT_EQ(kRed, MarkColour(8));
+
+  // The same head again: the ladder comes back with its prices and the mark on the last price.
+  refreshes_.clear();
+  ladder_.ShowBookMode();
+  EXPECT_EQ(0, ladder_.m_state.mode);
+  EXPECT_EQ("0.0200", Text(402, 4));
+  EXPECT_EQ(297, ladder_.m_state.markedRow);
+  EXPECT_TRUE(Marked(297));
+  EXPECT_EQ(1, MarkedCount());
+  EXPECT_EQ(kRed, grid_.GetItemFgColour(296, 4));
+  EXPECT_EQ(kGreen, grid_.GetItemFgColour(298, 4));
+  EXPECT_EQ((std::vector<int>{0, 1, 2}), refreshes_);
+
+  // With a rebuild pending the book is built again instead of left; the flag goes with the builder.
+  ladder_.ShowBookMode();
+  ladder_.m_state.rebuildPending = true;
+  ladder_.ShowBookMode();
+  EXPECT_EQ(1, ladder_.m_state.mode);
+  EXPECT_FALSE(ladder_.m_state.rebuildPending);
+  // Totals of a snapshot whose volumes are all 0.
+  EXPECT_EQ("0", Text(1, 3));
+  EXPECT_EQ("0", Text(1, 5));
+  // A rebuild of the rows in the book mode shows the book again.
+  ladder_.ResetPriceRows(600);
+  EXPECT_EQ(0, ladder_.m_state.mode) << "the builder meets its own mode: back to the ladder";
+  // A switch picked in the book mode (rebuild pending) keeps the book, and the range it applied is no
+  // longer awaited from the next snapshot.
+  ladder_.ShowBookMode();
+  ladder_.m_state.rebuildPending = true;
+  ladder_.m_state.rangePending = true;
+  ladder_.ResetPriceRows(600);
+  EXPECT_EQ(1, ladder_.m_state.mode);
+  EXPECT_FALSE(ladder_.m_state.rangePending);
+  EXPECT_EQ("涨停", Text(2, 5));
+}
+
+TEST_F(LadderContentTest, ListModesEmptyTheBodyRefreshInTheirOrderAndToggle) {
+  Build(600, 1, 300, true);
+  Quote(300, 1);
+  ladder_.UpdateLadderMarket();
+  struct Case {
+    int mode;
+    std::vector<int> order;
+  } cases[] = {{2, {0, 2, 1}}, {3, {1, 0, 2}}, {4, {2, 1, 0}}};
+  for (const Case& c : cases) {
+    refreshes_.clear();
+    ladder_.ShowListMode(c.mode);
+    EXPECT_EQ(c.mode, ladder_.m_state.mode);
+    EXPECT_EQ(c.order, refreshes_) << c.mode;
+    EXPECT_EQ("", Text(302, 4));
+    EXPECT_EQ("", Text(301, 3));
+    EXPECT_EQ(0, MarkedCount());
+    EXPECT_EQ(0, grid_.GetScrollPos32(SB_VERT));
+    // Again: back to the ladder, the overlays in the default order.
+    refreshes_.clear();
+    ladder_.ShowListMode(c.mode);
+    EXPECT_EQ(0, ladder_.m_state.mode);
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), refreshes_);
+    EXPECT_EQ("0.0300", Text(302, 4));
+    EXPECT_TRUE(Marked(302));
+  }
+  // A pending rebuild builds the mode again; without a contract or limits nothing happens.
+  ladder_.ShowListMode(3);
+  ladder_.m_state.rebuildPending = true;
+  ladder_.ShowListMode(3);
+  EXPECT_EQ(3, ladder_.m_state.mode);
+  contract_ = false;
+  refreshes_.clear();
+  ladder_.ShowListMode(3);
+  ladder_.ShowBookMode();
+  EXPECT_EQ(3, ladder_.m_state.mode);
+  EXPECT_TRUE(refreshes_.empty());
+}
+
+// An update that moves the last price one tick and changes two book levels repaints those cells only, and
+// costs the same on a long ladder. The sizes and times go to the test log.
+TEST_F(LadderContentTest, AnUpdateRepaintsOnlyTheCellsItChangedOnShortAndLongLadders) {
+  struct Size {
+    long long levels;
+    double dressMs, resetMs, updateMs, paintMs, fullMs;
+    int fullCells;
+  } sizes[] = {{1001, 0, 0, 0, 0, 0, 0}, {10000, 0, 0, 0, 0, 0, 0}};
+  for (Size& z : sizes) {
+    LARGE_INTEGER f, a, b;
+    QueryPerformanceFrequency(&f);
+    auto ms = [&] { return double(b.QuadPart - a.QuadPart) * 1000.0 / double(f.QuadPart); };
+    QueryPerformanceCounter(&a);
+    grid_.DressLadder(int(z.levels) + 2);
+    QueryPerformanceCounter(&b);
+    z.dressMs = ms();
+    ladder_.m_state.rows = int(z.levels) + 2;
+    ladder_.m_state.upper = z.levels;
+    ladder_.m_state.lower = 1;
+    ladder_.m_state.settle = z.levels / 2;
+    ladder_.m_state.fourDecimals = true;
+    QueryPerformanceCounter(&a);
+    ladder_.ResetPriceRows(z.levels);
+    QueryPerformanceCounter(&b);
+    z.resetMs = ms();
+    grid_.Invalidate(FALSE);
+    grid_.UpdateWindow();
+    z.fullCells = grid_.GetPaintStats().nCellsDrawn;
+    z.fullMs = grid_.GetPaintStats().dLastPaintMs;
+
+    long long last = z.levels / 2;
+    ladder_.m_state.centrePending = true;
+    Quote(last, 1);
+    ladder_.UpdateLadderMarket();
+    grid_.UpdateWindow();
+    // One tick up; the book keeps its prices and its first bid and ask volumes change.
+    snap_.nLastPrice = uint32_t(last + 1);
+    snap_.arriSide1Volume[0] = 77;
+    snap_.arriSide2Volume[0] = 88;
+    grid_.ResetPaintStats();
+    ladder_.m_nChangedCells = 0;
+    ladder_.UpdateLadderMarket();
+    grid_.UpdateWindow();
+    const int row = int(2 + (z.levels - (last + 1)));
+    std::vector<std::pair<int, int>> got;
+    for (const CCellID& c : grid_.GetLastPaintedCells()) got.emplace_back(c.row, c.col);
+    std::sort(got.begin(), got.end());
+    const std::vector<std::pair<int, int>> want = {{row, 4}, {row, 5}, {row + 1, 4}, {row + 2, 3}};
+    EXPECT_EQ(want, got) << z.levels << ": the new and the old last-price cell and the two changed levels";
+    EXPECT_LE(ladder_.m_nChangedCells, 5) << z.levels << ": the old mark cell may be asked twice (mark, colour)";
+    EXPECT_EQ(4, grid_.GetPaintStats().nCellsDrawn) << z.levels;
+    last += 1;
+
+    // 100 updates, each one tick up or down with its book, and the paint of each.
+    double paint = 0;
+    QueryPerformanceCounter(&a);
+    for (int i = 0; i < 100; ++i) {
+      last += (i % 4 < 2) ? 1 : -1;
+      Quote(last, 1, 10 + i % 3, 20 + i % 5);
+      ladder_.UpdateLadderMarket();
+      grid_.UpdateWindow();
+      paint += grid_.GetPaintStats().dLastPaintMs;
+    }
+    QueryPerformanceCounter(&b);
+    z.updateMs = ms() / 100.0;
+    z.paintMs = paint / 100.0;
+  }
+  for (const Size& z : sizes)
+    std::printf("ladder of %lld levels: dress %.2f ms, ResetPriceRows %.2f ms; update %.3f ms of which paint "
+                "%.3f ms; full visible repaint %d cells %.3f ms\n",
+                z.levels, z.dressMs, z.resetMs, z.updateMs, z.paintMs, z.fullCells, z.fullMs);
+  std::printf("ladder update on 10000 rows / on 1001 rows: %.2f; update paint / full repaint: %.2f\n",
+              sizes[1].updateMs / sizes[0].updateMs, sizes[1].paintMs / sizes[1].fullMs);
+}
+
+TEST_F(LadderContentTest, TheEmptyMarkIsDrawnOverTheRowsWhileThereIsNothingToShow) {
+  Build(600, 1, 300, true);
+  auto markPixels = [&] {
+    grid_.Invalidate(FALSE);
+    grid_.UpdateWindow();
+    CClientDC dc(&grid_);
+    CRect rc;
+    grid_.GetClientRect(&rc);
+    int n = 0;
+    for (int y = rc.top + 40; y < rc.bottom; y += 2)
+      for (int x = rc.left; x < rc.right; x += 2) n += ::GetPixel(dc.GetSafeHdc(), x, y) == RGB(90, 90, 90);
+    return n;
+  };
+  EXPECT_EQ(0, markPixels());
+  grid_.m_bNothingToShow = TRUE;
+  EXPECT_GT(markPixels(), 200) << "the mark fills part of the rows";
+  SaveScreenshot(host_.m_hWnd, ShotPath("ladder_empty_mark.png").c_str());
+  ladder_.RestoreDefaultMode();
+  EXPECT_FALSE(grid_.m_bNothingToShow);
+  EXPECT_EQ(0, markPixels());
+}
+
 // ---- the window from its template --------------------------------------------------------------------------
 
 class LadderWindowTest : public KrWindowTest {
@@ -689,6 +1107,27 @@ TEST_F(LadderWindowTest, OverlayRefreshClearsItsCellsRowsAndTotalsThenReadsAndHa
   KR_ExitCondTriggerRun();
 }
 
+TEST_F(LadderWindowTest, TheEverySecondTimerRepaintsNothingWhileNothingChanged) {
+  ASSERT_EQ(0, KR_SetCondTriggerRun());
+  KR_CondTriggerCancelAll();
+  CKR_QuicklyTradeGridCtrl& g = wnd_->Grid();
+  wnd_->RefreshCondTriggerColumns();
+  g.SetItemText(1, 7, "5");  // a stale total the next refresh corrects
+  g.UpdateWindow();
+  g.ResetPaintStats();
+  wnd_->SendMessage(WM_TIMER, 600001, 0);
+  g.UpdateWindow();
+  EXPECT_EQ("0", std::string(g.GetItemText(1, 7)));
+  EXPECT_EQ(1, g.GetPaintStats().nCellsDrawn) << "the one total that changed";
+  g.ResetPaintStats();
+  for (int i = 0; i < 3; ++i) {
+    wnd_->SendMessage(WM_TIMER, 600001, 0);
+    g.UpdateWindow();
+  }
+  EXPECT_EQ(0u, g.GetPaintStats().nPaints);
+  KR_ExitCondTriggerRun();
+}
+
 // ---- servers, lists and records against the peer -----------------------------------------------------------
 
 class LadderPeerTest : public KrTradeWindowTest {
@@ -737,6 +1176,313 @@ TEST_F(LadderPeerTest, FindsTheServersLoadsTheListsAndFindsTheContractsRecords) 
   EXPECT_EQ("0.00000", std::string(g.GetItemText(1, 8)));
   EXPECT_EQ(0, wnd_->m_nOrders);
   EXPECT_EQ(-1, wnd_->m_nLastOrderFill) << "no rows: the refresh ends before the fill";
+}
+
+// The code the peer's first option of market 6 trades under (call or put).
+static std::string PeerOptionCode(const std::vector<KRMD_struOptionBasicInfo>& basics, bool call, std::string* name) {
+  for (const KRMD_struOptionBasicInfo& b : basics)
+    if ((b.cCallOrPut == 'C') == call) {
+      if (name) *name = std::string(b.szContractName, strnlen(b.szContractName, 24));
+      return std::string(b.szTradeCode, strnlen(b.szTradeCode, 24));
+    }
+  return std::string();
+}
+
+TEST_F(LadderPeerTest, AWindowOpenedBeforeTheListsSwitchesOnceTheTimerFindsThem) {
+  std::string name;
+  const std::string code = PeerOptionCode(OptionBasics(), true, &name);
+  ASSERT_FALSE(code.empty());
+  wnd_ = new CKR_QuicklyTrade;
+  ASSERT_TRUE(wnd_->Create(IDD_KR_QUICKLYTRADE, nullptr));
+  // As if the market server and its lists were not there yet when the window started.
+  delete[] wnd_->m_pBasicList;
+  wnd_->m_pBasicList = nullptr;
+  wnd_->m_nBasicCount = 0;
+  delete[] wnd_->m_pCodeList;
+  wnd_->m_pCodeList = nullptr;
+  wnd_->m_nCodeCount = 0;
+  wnd_->m_nOptionMarket = -1;
+  wnd_->m_strOptionCode = code.c_str();
+  wnd_->ShowWindow(SW_SHOW);
+  ASSERT_TRUE(PumpUntil([&] {
+    CString t;
+    wnd_->GetWindowText(t);
+    return t.Find(name.c_str()) == 0;
+  }, 10000)) << "the every-second timer loads the lists and switches";
+  EXPECT_EQ(optionMarket_, wnd_->m_nOptionMarket);
+  EXPECT_GT(wnd_->m_nRows, 30);
+  EXPECT_EQ(1, wnd_->m_nCodeKeys);
+}
+
+TEST_F(LadderPeerTest, ACodeHandedOverBeforeTheInitMessageWinsOverTheSavedFile) {
+  const std::vector<KRMD_struOptionBasicInfo> basics = OptionBasics();
+  std::string callName, putName;
+  const std::string call = PeerOptionCode(basics, true, &callName), put = PeerOptionCode(basics, false, &putName);
+  CString data;
+  ASSERT_EQ(0, KR_OnGetDataFilePath(data));
+  const std::string dir = KrPathJoin((LPCSTR)data, "QuicklyTradeWnd");
+  ::CreateDirectoryA((LPCSTR)data, nullptr);
+  ::CreateDirectoryA(dir.c_str(), nullptr);
+  SavedSettings saved;
+  saved.contract = call;
+  saved.quantity = 0;
+  saved.marketBuy = 0;
+  saved.covered = 1;
+  KR_QuicklyTradeSaveData rec;
+  WriteSavedRecord(saved, reinterpret_cast<char*>(&rec));
+  CKR_DataSaveEx store;
+  ASSERT_EQ(0, store.KR_SetQuicklyTradeUIData(&rec, 1, KrPathJoin(dir, "UIData6.data").c_str()));
+
+  // Without a handed code the file's contract and boxes come back (quantity 0 as 1).
+  wnd_ = new CKR_QuicklyTrade;
+  ASSERT_TRUE(wnd_->Create(IDD_KR_QUICKLYTRADE, nullptr));
+  wnd_->SendMessage(WM_KR_WNDINIT, 6, 0);
+  EXPECT_EQ(CString(call.c_str()), wnd_->m_strOptionCode);
+  EXPECT_EQ("1", std::string(TextOf(::GetDlgItem(wnd_->m_hWnd, 23005))));
+  EXPECT_EQ("FOK", std::string(TextOf(::GetDlgItem(wnd_->m_hWnd, 23009))));
+  EXPECT_EQ(1, CheckOf(::GetDlgItem(wnd_->m_hWnd, 23003)));
+  wnd_->DestroyWindow();
+
+  // With a code handed over first, the file is left for the save: defaults, the handed contract.
+  wnd_ = new CKR_QuicklyTrade;
+  ASSERT_TRUE(wnd_->Create(IDD_KR_QUICKLYTRADE, nullptr));
+  char buffer[24] = {};
+  std::strncpy(buffer, put.c_str(), 23);
+  EXPECT_EQ(1, wnd_->SendMessage(WM_KR_QUICKTRADECODE, (WPARAM)buffer, 0));
+  wnd_->SendMessage(WM_KR_WNDINIT, 6, 0);
+  EXPECT_EQ(CString(put.c_str()), wnd_->m_strOptionCode);
+  CString title;
+  wnd_->GetWindowText(title);
+  EXPECT_EQ(0, title.Find(putName.c_str())) << (LPCSTR)title;
+  EXPECT_EQ("FAK", std::string(TextOf(::GetDlgItem(wnd_->m_hWnd, 23009))));
+  EXPECT_EQ(0, CheckOf(::GetDlgItem(wnd_->m_hWnd, 23003)));
+  EXPECT_EQ(1, CheckOf(::GetDlgItem(wnd_->m_hWnd, 23004)));
+}
+
+TEST_F(LadderPeerTest, FailedMarketAnswersWriteTheirLinesAndOtherContractsSnapshotsAreIgnored) {
+  wnd_ = new CKR_QuicklyTrade;
+  ASSERT_TRUE(wnd_->Create(IDD_KR_QUICKLYTRADE, nullptr));
+  struct Case {
+    int kind;
+    const char* text;
+    const char* line;  // null: no line
+  } cases[] = {{1104, "无此合约", "函数名:CKR_QuicklyTrade::OnMsgMarketCentre 代码行号:"},
+               {1101, "服务忙", "错误日志:请求现货行情快照失败:服务忙"},
+               {1104, "", nullptr},
+               {1105, "其他", nullptr}};
+  for (const Case& c : cases) {
+    ClearCaught();
+    __KR_AnsHead_Normal h;
+    std::memset(&h, 0, sizeof h);
+    h.nFunNo = c.kind;
+    h.nResult = -3;
+    std::strcpy(h.szResult, c.text);
+    EXPECT_EQ(1, wnd_->SendMessage(WM_KR_MARKETANSWER, (WPARAM)&h, 0));
+    const std::vector<std::string> lines = LogTexts(40001);
+    if (!c.line) {
+      EXPECT_TRUE(lines.empty()) << c.kind << " " << c.text;
+      continue;
+    }
+    ASSERT_EQ(1u, lines.size()) << c.kind;
+    EXPECT_NE(std::string::npos, lines[0].find(c.line)) << lines[0];
+    EXPECT_NE(std::string::npos, lines[0].find(c.kind == 1101 ? "请求现货行情快照失败" : "请求期权行情快照失败"));
+  }
+  // A snapshot of a contract the window does not show changes nothing.
+  std::string name;
+  const std::string code = PeerOptionCode(OptionBasics(), true, &name);
+  char buffer[24] = {};
+  std::strncpy(buffer, code.c_str(), 23);
+  wnd_->SendMessage(WM_KR_QUICKTRADECODE, (WPARAM)buffer, 0);
+  ASSERT_TRUE(PumpUntil([&] { return wnd_->m_nRefPriceRow >= 2 && wnd_->m_nOptionSnaps > 0; }, 15000));
+  wnd_->m_strOptionCode = "510050P2701M09999";
+  const int marked = wnd_->m_nRefPriceRow;
+  wnd_->Grid().SetItemText(1, 3, "x");
+  wnd_->ApplyOptionSnapshot();
+  EXPECT_EQ("x", std::string(wnd_->Grid().GetItemText(1, 3)));
+  EXPECT_EQ(marked, wnd_->m_nRefPriceRow);
+}
+
+// Push to screen: two ladders on peer options, the peer stepping twice a second with the step number stamped
+// in the option rows; from the peer's send of a step to the end of the ladder paint that shows it. Beside it
+// the floor (one post per push to a bare window that copies the same row) and a full visible repaint, the
+// cells and time of each update's paint and the UI thread's CPU share. Printed to the test log.
+class CFloorProbe : public CWnd {
+ public:
+  std::vector<char> row = std::vector<char>(292);
+  std::vector<char> copy;
+  std::function<void(int)> seen;
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m == WM_APP + 78) {
+      copy.assign(row.begin(), row.end());
+      if (seen) seen(int(w));
+      return 0;
+    }
+    return CWnd::WindowProc(m, w, l);
+  }
+};
+
+static double NowMs() {
+  LARGE_INTEGER f, c;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&c);
+  return double(c.QuadPart) * 1000.0 / double(f.QuadPart);
+}
+
+static double ThreadCpuMs() {
+  FILETIME c, e, k, u;
+  GetThreadTimes(GetCurrentThread(), &c, &e, &k, &u);
+  auto ms = [](const FILETIME& f) { return double((ULONGLONG(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 10000.0; };
+  return ms(k) + ms(u);
+}
+
+static double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+TEST_F(LadderPeerTest, PushToScreenOfTwoLaddersBesideTheFloor) {
+  const std::vector<KRMD_struOptionBasicInfo> basics = OptionBasics();
+  ASSERT_GE(basics.size(), 4u);
+  CKR_QuicklyTrade* ladders[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    ladders[i] = new CKR_QuicklyTrade;
+    ASSERT_TRUE(ladders[i]->Create(IDD_KR_QUICKLYTRADE, nullptr));
+    ladders[i]->SetWindowPos(nullptr, 20 + 500 * i, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ladders[i]->ShowWindow(SW_SHOW);
+    char code[24] = {};
+    std::strncpy(code, basics[2 * i + 2].szTradeCode, 23);
+    ladders[i]->SendMessage(WM_KR_QUICKTRADECODE, (WPARAM)code, 0);
+  }
+  wnd_ = ladders[0];
+  for (CKR_QuicklyTrade* l : ladders)
+    ASSERT_TRUE(PumpUntil([&] { return l->m_nOptionSnaps > 0 && l->m_nRefPriceRow >= 2; }, 15000));
+  PumpFor(200);
+  // The full visible repaint of one ladder.
+  CKR_QuicklyTradeGridCtrl& g0 = ladders[0]->Grid();
+  g0.Invalidate(FALSE);
+  g0.UpdateWindow();
+  const int fullCells = g0.GetPaintStats().nCellsDrawn;
+  const double fullMs = g0.GetPaintStats().dLastPaintMs;
+
+  KR_PeerSetPushMode(0, 1);
+  std::mutex mx;
+  std::map<int, double> sent;
+  std::vector<double> latencies, paintMs, reads;
+  std::vector<int> cells;
+  std::atomic<bool> done{false};
+  const int kSteps = 24, kStepMs = 500;
+  std::thread stepper([&] {
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 1; n <= kSteps; ++n) {
+      const int stamp = int(KR_PeerSessionSteps()) + 1;
+      {
+        std::lock_guard<std::mutex> lock(mx);
+        sent[stamp] = NowMs();
+      }
+      peer_.Step(1);
+      // Twice a second: this paces the load; the test waits on outcomes only.
+      std::this_thread::sleep_until(start + std::chrono::milliseconds(n * kStepMs));
+    }
+    done = true;
+  });
+  int seen[2] = {0, 0}, pending[2] = {0, 0};
+  UINT paints[2] = {ladders[0]->Grid().GetPaintStats().nPaints, ladders[1]->Grid().GetPaintStats().nPaints};
+  auto check = [&] {
+    for (int i = 0; i < 2; ++i) {
+      CKR_QuicklyTrade* l = ladders[i];
+      CKR_QuicklyTradeGridCtrl& g = l->Grid();
+      if (l->m_nOptionSnaps > 0 && l->m_pOptionSnap) {
+        uint32_t stamp;
+        std::memcpy(&stamp, l->m_pOptionSnap + 280, 4);
+        if (int(stamp) > seen[i]) {
+          seen[i] = int(stamp);
+          {
+            std::lock_guard<std::mutex> lock(mx);
+            auto it = sent.find(int(stamp));
+            if (it != sent.end()) reads.push_back(NowMs() - it->second);
+          }
+          if (::GetUpdateRect(g.m_hWnd, nullptr, FALSE)) pending[i] = int(stamp);
+        }
+      }
+      if (g.GetPaintStats().nPaints != paints[i]) {
+        paints[i] = g.GetPaintStats().nPaints;
+        if (pending[i]) {
+          std::lock_guard<std::mutex> lock(mx);
+          auto it = sent.find(pending[i]);
+          if (it != sent.end()) {
+            latencies.push_back(NowMs() - it->second);
+            cells.push_back(g.GetPaintStats().nCellsDrawn);
+            paintMs.push_back(g.GetPaintStats().dLastPaintMs);
+          }
+          pending[i] = 0;
+        }
+      }
+    }
+  };
+  auto pump = [&](const std::function<void()>& after) {
+    const double deadline = NowMs() + kSteps * kStepMs + 10000;
+    while (!done && NowMs() < deadline) {
+      MSG m;
+      while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&m);
+        ::DispatchMessageA(&m);
+        after();
+      }
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+      after();
+    }
+  };
+  const double cpu0 = ThreadCpuMs(), t0 = NowMs();
+  pump(check);
+  stepper.join();
+  const double cpuShare = (ThreadCpuMs() - cpu0) / (NowMs() - t0);
+  KR_PeerSetPushMode(0, 0);
+
+  // The floor: the same cadence, one post per ladder and push to a bare window that copies the row.
+  CFloorProbe floor;
+  ASSERT_TRUE(floor.CreateEx(0, AfxRegisterWndClass(0), "floor", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  std::map<int, double> posted;
+  std::vector<double> floorLatencies;
+  floor.seen = [&](int stamp) {
+    std::lock_guard<std::mutex> lock(mx);
+    auto it = posted.find(stamp);
+    if (it != posted.end()) floorLatencies.push_back(NowMs() - it->second);
+  };
+  done = false;
+  std::thread poster([&] {
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 1; n <= kSteps; ++n) {
+      {
+        std::lock_guard<std::mutex> lock(mx);
+        posted[n] = NowMs();
+      }
+      for (int k = 0; k < 2; ++k) floor.PostMessage(WM_APP + 78, WPARAM(n), 0);
+      std::this_thread::sleep_until(start + std::chrono::milliseconds(n * kStepMs));
+    }
+    done = true;
+  });
+  pump([] {});
+  poster.join();
+  floor.DestroyWindow();
+  ladders[1]->DestroyWindow();
+
+  ASSERT_GT(latencies.size(), size_t(kSteps)) << "most steps reached both ladders' screens";
+  double meanCells = 0, meanPaint = 0;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    meanCells += cells[i];
+    meanPaint += paintMs[i];
+  }
+  meanCells /= double(cells.size());
+  meanPaint /= double(cells.size());
+  std::printf("ladder push to read: p50 %.2f ms, p99 %.2f ms (the market layer paces its notices)\n",
+              Percentile(reads, 0.5), Percentile(reads, 0.99));
+  std::printf("ladder push to screen: %zu updates, p50 %.2f ms, p99 %.2f ms; floor p50 %.2f ms, p99 %.2f ms; "
+              "update paint %.1f cells %.3f ms; full visible repaint %d cells %.3f ms; UI thread CPU %.1f%%\n",
+              latencies.size(), Percentile(latencies, 0.5), Percentile(latencies, 0.99),
+              Percentile(floorLatencies, 0.5), Percentile(floorLatencies, 0.99), meanCells, meanPaint, fullCells,
+              fullMs, cpuShare * 100.0);
+  EXPECT_LT(meanCells, double(fullCells) / 4) << "an update repaints the cells it changed, not the ladder";
 }
 
 // ---- the exit question -------------------------------------------------------------------------------------

@@ -1,0 +1,234 @@
+#include "KrLadderRules.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "KrCivilDate.h"
+
+namespace krladder {
+
+MiddleScroll ScrollToMiddle(int row, int rowCount, int firstVisible, int lastVisible) {
+  if (row < 0 || row >= rowCount) return {MiddleScroll::kNothing, -1};
+  const int v = (lastVisible - firstVisible) + 2;
+  const int h = v / 2;
+  if (row - h <= 0) return {MiddleScroll::kTop, 0};
+  if (row - h < rowCount) return {MiddleScroll::kFirstRow, row + h - v};
+  return {MiddleScroll::kNothing, -1};
+}
+
+int HeadPartner(int col) {
+  if (col < 0 || col >= kColumns || col == kColPrice) return -1;
+  return kColumns - 1 - col;
+}
+
+std::vector<int> ClickHead(const std::vector<int>& pressed, int col, std::vector<int>* changed) {
+  std::vector<int> out = pressed;
+  const int partner = HeadPartner(col);
+  if (partner < 0) return out;
+  auto note = [&](int c) {
+    if (changed && std::find(changed->begin(), changed->end(), c) == changed->end()) changed->push_back(c);
+  };
+  if (std::find(pressed.begin(), pressed.end(), col) != pressed.end()) {
+    out.erase(std::remove_if(out.begin(), out.end(), [&](int c) { return c == col || c == partner; }), out.end());
+    note(col);
+    note(partner);
+    return out;
+  }
+  for (int c : pressed) note(c);
+  out.clear();
+  out.push_back(col);
+  out.push_back(partner);
+  note(col);
+  note(partner);
+  return out;
+}
+
+HoverPlan PlanHover(int row, int col, bool headPressed) {
+  if (row < 0 || col < 0 || col >= kColumns) return {false, nullptr};
+  switch (col) {
+    case kColPrice:
+      return {row == 0, nullptr};
+    case kColBid:
+    case kColAsk:
+      if (row == 1) return {false, nullptr};
+      if (row >= 2) return {true, nullptr};
+      return headPressed ? HoverPlan{false, "恢复默认显示模式"} : HoverPlan{true, "五档盘口显示模式"};
+    case kColBuyDeals:
+    case kColSellDeals:
+      if (row >= 1) return {false, nullptr};
+      return headPressed ? HoverPlan{false, nullptr} : HoverPlan{true, "只显示当前成交单"};
+    default:  // 1, 2, 6, 7
+      if (row >= 1) return {true, nullptr};
+      if (headPressed) return {false, nullptr};
+      return {true, (col == kColBuyConds || col == kColSellConds) ? "只显示当前条件单" : "只显示当前可撤单"};
+  }
+}
+
+Size LadderWindowSize(const std::vector<int>& colWidths, const std::vector<int>& rowHeights, int cxVScroll,
+                      int cxBorder) {
+  int w = 0, h = 0;
+  for (int c : colWidths) w += c;
+  for (int r : rowHeights) h += r;
+  return {w, std::min(h, 500) + cxVScroll + cxBorder + 160};
+}
+
+int SpecialSplitX(int left, int width, float share) {
+  return left + static_cast<int>(static_cast<float>(width) * share);
+}
+
+bool ExitAsks(int readResult, int count) { return readResult == 0 && count > 0; }
+
+int ExitAnswer(bool confirmed, int cancelAllResult) { return confirmed && cancelAllResult == 0 ? 0 : -1; }
+
+}  // namespace krladder
+
+// ---- the contract ------------------------------------------------------------------------------------------
+
+namespace krladder {
+
+std::string TitleBase(const char* shortName, int expiryDate, int today, bool restrictOpen) {
+  const std::string name = shortName ? shortName : "";
+  const char* suffix = restrictOpen ? "限开仓" : "";
+  int64_t expiry = 0, now = 0;
+  char text[160];
+  if (!KrCivilDate(expiryDate, expiry) || !KrCivilDate(today, now)) {
+    std::snprintf(text, sizeof text, "%s-%s", name.c_str(), suffix);
+    return text;
+  }
+  const int64_t days = expiry - now;
+  if (days > 0)
+    std::snprintf(text, sizeof text, "%s-剩余%d天-%s", name.c_str(), int(days), suffix);
+  else if (days == 0)
+    std::snprintf(text, sizeof text, "%s-到期日-%s", name.c_str(), suffix);
+  else
+    std::snprintf(text, sizeof text, "%s-已过期-%s", name.c_str(), suffix);
+  return text;
+}
+
+namespace {
+const char* PhaseSuffix(char phase, bool afterSwitch) {
+  switch (phase) {
+    case 'B': return "-休市";
+    case 'C': return "-集合竞价";
+    case 'E': return "-闭市";
+    case 'P': return afterSwitch ? "-停牌" : "-临时停牌";
+    case 'S': return "-开市前";
+    case 'T': return "-连续交易";
+    case 'U': return "-收盘集合竞价";
+    case 'V': return "-波动性中断";
+    default: return "";
+  }
+}
+const char* const kMarket6[] = {"FOK", "FAK", "GFD"};
+const char* const kMarket7[] = {"FOK", "FAK", "本方最优", "对方最优", "五档FAK"};
+const char* const kAllTypes[] = {"FOK", "FAK", "GFD", "本方最优", "对方最优", "五档FAK"};
+}  // namespace
+
+const char* SwitchPhaseSuffix(char phase) { return PhaseSuffix(phase, true); }
+const char* SnapshotPhaseSuffix(char phase) { return PhaseSuffix(phase, false); }
+
+int MarketPriceTypes(int market, const char* const** items) {
+  if (market == 6) {
+    if (items) *items = kMarket6;
+    return 3;
+  }
+  if (market == 7) {
+    if (items) *items = kMarket7;
+    return 5;
+  }
+  if (items) *items = nullptr;
+  return 0;
+}
+
+int AllMarketPriceTypes(const char* const** items) {
+  if (items) *items = kAllTypes;
+  return 6;
+}
+
+int ReselectPriceType(int market, const char* before) {
+  const char* const* items = nullptr;
+  const int n = MarketPriceTypes(market, &items);
+  if (n == 0) return -1;
+  for (int i = 0; before && i < n; ++i)
+    if (std::strcmp(items[i], before) == 0) return i;
+  return 0;
+}
+
+const char* Moneyness(bool call, int64_t strike, int64_t underlying, bool* outOfMoney) {
+  const char* text = "平值期权";
+  if (strike != underlying) text = ((strike < underlying) == call) ? "实值期权" : "虚值期权";
+  if (outOfMoney) *outOfMoney = std::strcmp(text, "虚值期权") == 0;
+  return text;
+}
+
+std::string PriceText(int64_t value, bool fourDecimals) {
+  char text[40];
+  std::snprintf(text, sizeof text, fourDecimals ? "%.4f" : "%.3f", double(value) / 10000.0 + 0.0000005);
+  return text;
+}
+
+std::string UnderlyingPriceText(int64_t value, bool fourDecimals) {
+  char text[40];
+  std::snprintf(text, sizeof text, fourDecimals ? "%.3f" : "%.2f", double(value) / 10000.0 + 0.0000005);
+  return text;
+}
+
+std::string BidShareText(int64_t bidSum, int64_t askSum, float* share) {
+  const double total = double(bidSum) + double(askSum);
+  if (total <= 0) {
+    if (share) *share = 0.0f;
+    return "50:50";
+  }
+  // Volumes from a server that are negative or beyond any book keep the share within 0..1.
+  const double r = std::min(1.0, std::max(0.0, double(bidSum) / total)) + 0.0000005;
+  const long long p = (long long)((r + 0.005) * 100.0);
+  if (share) *share = float(r);
+  char text[48];
+  std::snprintf(text, sizeof text, "%lld:%lld", p, 100 - p);
+  return text;
+}
+
+namespace {
+template <class T>
+void Put(char* at, T v) { std::memcpy(at, &v, sizeof v); }
+template <class T>
+T Get(const char* at) {
+  T v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+}  // namespace
+
+void WriteSavedRecord(const SavedSettings& s, char out[52]) {
+  std::memset(out, 0, 52);
+  std::memcpy(out, s.contract.data(), s.contract.size() < 23 ? s.contract.size() : 23);
+  Put<int32_t>(out + 24, s.covered);
+  Put<int32_t>(out + 28, s.bilateral);
+  Put<int64_t>(out + 32, s.quantity);
+  Put<int32_t>(out + 40, s.marketBuy);
+  Put<int32_t>(out + 44, s.marketSell);
+  Put<int32_t>(out + 48, s.shortcut);
+}
+
+SavedSettings ReadSavedRecord(const char in[52]) {
+  SavedSettings s;
+  s.contract.assign(in, strnlen(in, 24));
+  s.covered = Get<int32_t>(in + 24);
+  s.bilateral = Get<int32_t>(in + 28);
+  s.quantity = Get<int64_t>(in + 32);
+  s.marketBuy = Get<int32_t>(in + 40);
+  s.marketSell = Get<int32_t>(in + 44);
+  s.shortcut = Get<int32_t>(in + 48);
+  return s;
+}
+
+std::string SavedQuantityText(int64_t quantity) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld", (long long)(quantity == 0 ? 1 : quantity));
+  return text;
+}
+
+int SavedSelection(int value) { return value >= 0 && value <= 5 ? value : -1; }
+
+}  // namespace krladder

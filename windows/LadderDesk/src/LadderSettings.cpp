@@ -1,0 +1,139 @@
+// The quick-trade window's saved settings: its contract, check boxes, quantity and market price types in
+// <data>\QuicklyTradeWnd\UIData<identity>.data, read when the hub hands the identity and written when the hub
+// closes the window with saving asked for; and the clicks of the short-cut and covered boxes.
+#include <cstring>
+
+#include "FeedRows.h"
+#include "KrLadderDesk.h"
+#include "KrPath.h"
+#include "KrWindowHub.h"
+#include "LayoutStore.h"
+#include "LogSink.h"
+
+using namespace krladder;
+
+namespace {
+
+const int kModule = 40001;
+
+void FillAllTypes(CComboBox& box) {
+  box.ResetContent();
+  const char* const* items = nullptr;
+  const int n = AllMarketPriceTypes(&items);
+  for (int i = 0; i < n; ++i) box.AddString(items[i]);
+}
+
+}  // namespace
+
+void CKR_QuicklyTrade::InitUIData() {
+  FillAllTypes(m_cbMarketBuy);
+  FillAllTypes(m_cbMarketSell);
+  auto defaults = [&] {
+    m_cbMarketBuy.SetCurSel(1);
+    m_cbMarketSell.SetCurSel(1);
+    m_chkCovered.SetCheck(BST_UNCHECKED);
+    m_chkBothSides.SetCheck(BST_CHECKED);
+  };
+  defaults();
+  if (m_llIdentity <= 0) return;
+  CString folder;
+  if (KR_OnGetDataFilePath(folder) != 0) {
+    KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:获取文件配置路径失败", "CKR_QuicklyTrade::InitUIData",
+                  __LINE__);
+    return;
+  }
+  if (folder.IsEmpty()) {
+    KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:配置路径为NULL", "CKR_QuicklyTrade::InitUIData", __LINE__);
+    return;
+  }
+  const std::string dir = KrPathJoin((LPCSTR)folder, "QuicklyTradeWnd");
+  ::CreateDirectoryA((LPCSTR)folder, nullptr);
+  ::CreateDirectoryA(dir.c_str(), nullptr);
+  char name[48];
+  std::snprintf(name, sizeof name, "UIData%d.data", (int)(m_llIdentity & 0xffffffff));
+  m_strDataPath = KrPathJoin(dir, name).c_str();
+  if (!m_bLoadSaved) return;  // a code was handed over: it wins over the file
+
+  KR_QuicklyTradeSaveData* records = nullptr;
+  int count = 0;
+  CKR_DataSaveEx store;
+  store.KR_GetQuicklyTradeUIData(records, count, m_strDataPath);
+  if (!records || count <= 0) {
+    delete[] records;
+    return;
+  }
+  const SavedSettings s = ReadSavedRecord(reinterpret_cast<const char*>(&records[0]));
+  delete[] records;
+  m_chkCovered.SetCheck(s.covered ? BST_CHECKED : BST_UNCHECKED);
+  m_chkBothSides.SetCheck(s.bilateral ? BST_CHECKED : BST_UNCHECKED);
+  m_chkShortcut.SetCheck(s.shortcut ? BST_CHECKED : BST_UNCHECKED);
+  OnShortKeyBoxClicked();
+  if (SavedSelection(s.marketBuy) >= 0) m_cbMarketBuy.SetCurSel(s.marketBuy);
+  if (SavedSelection(s.marketSell) >= 0) m_cbMarketSell.SetCurSel(s.marketSell);
+  m_edQty.SetWindowText(SavedQuantityText(s.quantity).c_str());
+  if (s.contract.empty()) {
+    if (m_cbCode.GetCount() > 0) m_cbCode.SetCurSel(0);
+  } else {
+    const int at = m_cbCode.FindStringExact(-1, s.contract.c_str());
+    if (at >= 0) m_cbCode.SetCurSel(at);
+    else {
+      m_cbCode.InsertString(0, s.contract.c_str());
+      m_cbCode.SetCurSel(0);
+    }
+    m_strOptionCode = s.contract.c_str();
+  }
+  m_ladder.m_state.markedRow = -1;
+  if (m_nBasicCount <= 0) LoadBasicList();
+  if (m_nBasicCount > 0) SwitchContract();
+}
+
+int CKR_QuicklyTrade::SaveUIData() {
+  if (m_llIdentity <= 0 || m_strDataPath.IsEmpty()) return 0;
+  SavedSettings s;
+  CString text;
+  m_cbCode.GetWindowText(text);
+  s.contract = (LPCSTR)text;
+  if (s.contract.size() > 23) s.contract.resize(23);
+  s.covered = m_chkCovered.GetCheck() == BST_CHECKED;
+  s.bilateral = m_chkBothSides.GetCheck() == BST_CHECKED;
+  s.shortcut = m_chkShortcut.GetCheck() == BST_CHECKED;
+  m_edQty.GetWindowText(text);
+  s.quantity = _atoi64(text);
+  s.marketBuy = m_cbMarketBuy.GetCurSel() < 0 ? 1 : m_cbMarketBuy.GetCurSel();
+  s.marketSell = m_cbMarketSell.GetCurSel() < 0 ? 1 : m_cbMarketSell.GetCurSel();
+  KR_QuicklyTradeSaveData record;
+  WriteSavedRecord(s, reinterpret_cast<char*>(&record));
+  CKR_DataSaveEx store;
+  store.KR_SetQuicklyTradeUIData(&record, 1, m_strDataPath);
+  return 1;
+}
+
+LRESULT CKR_QuicklyTrade::OnWndExit(WPARAM, LPARAM lParam) {
+  if (lParam == 1) return SaveUIData();
+  if (m_llIdentity > 0) RemoveWndIdentify((int)m_llIdentity);
+  return 1;
+}
+
+void CKR_QuicklyTrade::OnShortKeyBoxClicked() {
+  m_bShortcutOn = m_chkShortcut.GetCheck() == BST_CHECKED;
+  for (int id = 23023; id <= 23034; ++id)
+    if (CWnd* w = GetDlgItem(id)) w->Invalidate();
+}
+
+void CKR_QuicklyTrade::OnCoveredBoxClicked() {
+  if (m_strOptionCode.IsEmpty()) return;
+  const CString held(m_basic + 16, (int)strnlen(m_basic + 16, 24));
+  const CString number(m_basic, (int)strnlen(m_basic, 16));
+  if ((held != m_strOptionCode && number != m_strOptionCode) && !FindBasicInfo(m_strOptionCode)) {
+    CString text;
+    text.Format("在基本信息中找不到该合约[%s]的相关信息,禁止交易", (LPCSTR)m_strOptionCode);
+    MessageBox(text, "提示", MB_ICONERROR);
+    return;
+  }
+  if (m_basic[93] != 'P') return;
+  CString text;
+  text.Format("合约编码:%s\n合约名称:%s\n合约为认沽合约,无法进行备兑交易", (LPCSTR)number,
+              (LPCSTR)CString(m_basic + 40, (int)strnlen(m_basic + 40, 24)));
+  MessageBox(text, "提示", MB_ICONWARNING);
+  m_chkCovered.SetCheck(BST_UNCHECKED);
+}
