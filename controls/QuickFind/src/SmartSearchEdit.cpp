@@ -183,9 +183,11 @@ void CKR_SmartSearchEdit::OnKillFocus(CWnd* pNewWnd) {
   if (!m_pDrop || !m_nShown) return;
   HWND to = pNewWnd ? pNewWnd->m_hWnd : nullptr;
   if (to && (to == m_pDrop->GetGrid().m_hWnd || to == m_pDrop->m_hWnd)) return;
+  // A press into the list takes the focus from the edit: the list keeps it. The pointer merely resting over
+  // the list (the button up) is no click, and the list closes like for any other focus change.
   POINT pt;
   ::GetCursorPos(&pt);
-  if (::PtInRect(&m_rcDrop, pt)) {
+  if ((::GetAsyncKeyState(VK_LBUTTON) & 0x8000) && ::PtInRect(&m_rcDrop, pt)) {
     m_pDrop->SetFocus();  // the user is clicking into the list
     return;
   }

@@ -305,6 +305,10 @@ TEST_F(QuickFindTest, ClearingEscapeBackspaceAndTheSilentText) {
 TEST_F(QuickFindTest, AfterLosingTheFocusTheNextClickSelectsAll) {
   Type("60");
   ASSERT_TRUE(PumpUntil([&] { return Shown(); }));
+  // The pointer resting over the list (no button down) is no click into it.
+  RECT drc;
+  ::GetWindowRect(drop->m_hWnd, &drc);
+  ::SetCursorPos((drc.left + drc.right) / 2, (drc.top + drc.bottom) / 2);
   other.SetFocus();  // the focus leaves for another control: the list closes, the focus stays there
   EXPECT_FALSE(IsVisible(drop->m_hWnd));
   EXPECT_EQ(0, edit.GetTipShowState());
