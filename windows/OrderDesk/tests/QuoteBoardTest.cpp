@@ -1,0 +1,334 @@
+// The quote board hosted against the stepping peer: the T rows of the peer's chain and their steps, the two
+// drop-downs and SetActiveCode with the requests they send, the underlying's figures, clicks to the host,
+// the double click's trend view, keys, caption buttons and embedding, the column chooser through the
+// grid's context menu and the two files the board keeps. Screenshots of the T view, the trend view and the
+// chooser.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "KrPeerMarket.h"
+#include "KrQuoteBoard.h"
+#include "KrShowSetDlg.h"
+#include "KrTradeWindowTest.h"
+#include "LayoutStore.h"
+
+namespace {
+
+const char kUnderlyings[] = "510050:50ETF:25000:500:6;159919:300ETF:40000:1000:7:A:10";
+
+// The board's parent: what the board posts to it.
+class BoardHost : public CWnd {
+ public:
+  struct Got {
+    UINT msg;
+    WPARAM w;
+    LPARAM l;
+    std::string text;
+  };
+  std::vector<Got> got;
+  int Count(UINT msg) const {
+    int n = 0;
+    for (const Got& g : got) n += g.msg == msg;
+    return n;
+  }
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+    if (msg == WM_KR_SETCONTRACTCODE)
+      got.push_back({msg, w, l, w ? reinterpret_cast<const char*>(w) : ""});
+    else if (msg == WM_KR_CAPTIONCMD || msg == WM_KR_TOGGLELAYOUT || msg == WM_KR_MAINLAYOUT)
+      got.push_back({msg, w, l, ""});
+    return CWnd::WindowProc(msg, w, l);
+  }
+};
+
+class QuoteBoardTest : public KrTradeWindowTest {
+ protected:
+  void ConfigurePeer(KR_PeerConfig& cfg) override {
+    std::snprintf(cfg.underlyings, sizeof cfg.underlyings, "%s", kUnderlyings);
+  }
+  void SetUp() override {
+    KrTradeWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(host_.CreateEx(0, AfxRegisterWndClass(0), "普通交易", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
+                               CRect(20, 20, 1260, 520), nullptr, 0));
+    Open(board_);
+  }
+  void TearDown() override {
+    if (board_.m_hWnd) board_.DestroyWindow();
+    if (host_.m_hWnd) host_.DestroyWindow();
+    KrTradeWindowTest::TearDown();
+  }
+  void Open(CKR_MarketQuoteDlg& b) {
+    ASSERT_TRUE(b.Create(CKR_MarketQuoteDlg::IDD, &host_));
+    b.SetNotify(host_.m_hWnd, WM_KR_SETCONTRACTCODE);
+    b.MoveWindow(0, 0, 1220, 460);
+    b.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(PumpUntil([&] { return !b.Rows().empty() && LastsShown(b); }, 20000)) << "the rows of the chain";
+  }
+  static bool LastsShown(CKR_MarketQuoteDlg& b) {
+    for (const KR_TBoardRow& r : b.Rows())
+      if (r.call.iLast <= 0 || r.put.iLast <= 0) return false;
+    return true;
+  }
+  // The strikes of an underlying's month as the basic information has them.
+  std::set<uint32_t> StrikesOf(const std::string& underlying, const std::string& month) {
+    std::set<uint32_t> out;
+    for (const KRMD_struOptionBasicInfo& r : OptionBasics())
+      if (krtboard::Field(r.szUnderlyingName, 16) == underlying && krtboard::MonthOf(r) == month)
+        out.insert(r.nExercisePrice);
+    return out;
+  }
+  static std::string Code(const KR_TBoardHalf& h) { return krtboard::Field(h.szCode, sizeof h.szCode); }
+  static std::string Trade(const KR_TBoardHalf& h) { return krtboard::Field(h.szTradeCode, sizeof h.szTradeCode); }
+  std::string ItemText(UINT id) { return (LPCSTR)TextOf(::GetDlgItem(board_.m_hWnd, id)); }
+  void SelectCombo(UINT id, int index) {
+    CComboBox* cb = static_cast<CComboBox*>(board_.GetDlgItem(id));
+    cb->SetCurSel(index);
+    board_.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)cb->m_hWnd);
+  }
+  // Requests of a kind the peer logged from `from` on whose rows name this option code.
+  int RequestsNaming(int funNo, int from, const std::string& contract) {
+    int n = 0;
+    for (int i = from; i < KR_PeerMarketRequestCount(funNo); ++i) {
+      KR_PeerMarketRequest r;
+      if (KR_PeerGetMarketRequest(funNo, i, &r) != 0) continue;
+      const std::string body(r.body, std::min<int>(r.bodyLen, sizeof r.body));
+      n += body.find(contract) != std::string::npos;
+    }
+    return n;
+  }
+
+  BoardHost host_;
+  CKR_MarketQuoteDlg board_;
+};
+
+TEST_F(QuoteBoardTest, RowsOfThePeerChainFollowItsSteps) {
+  // 50ETF is chosen without a saved state; one row per strike of its first month, ascending.
+  EXPECT_EQ("50ETF", std::string((LPCSTR)board_.Underlying()));
+  const std::set<uint32_t> strikes = StrikesOf("50ETF", (LPCSTR)board_.Month());
+  ASSERT_EQ(strikes.size(), board_.Rows().size());
+  auto want = strikes.begin();
+  for (const KR_TBoardRow& r : board_.Rows()) {
+    EXPECT_EQ(int64_t(*want++), +r.iStrike);
+    EXPECT_EQ('C', Trade(r.call)[6]);
+    EXPECT_EQ('P', Trade(r.put)[6]);
+    KR_PeerQuote q;
+    ASSERT_TRUE(peer_.Quote(Code(r.call).c_str(), &q)) << Code(r.call);
+  }
+  // Both drop-downs are filled; the days text is there.
+  CComboBox* und = static_cast<CComboBox*>(board_.GetDlgItem(CKR_MarketQuoteDlg::IDC_UNDERLYING));
+  EXPECT_EQ(2, und->GetCount());
+  EXPECT_GE(static_cast<CComboBox*>(board_.GetDlgItem(CKR_MarketQuoteDlg::IDC_MONTH))->GetCount(), 2);
+  EXPECT_NE(std::string::npos, ItemText(CKR_MarketQuoteDlg::IDC_DAYS).find(" 天"));
+  // The underlying's figures, coloured by the change.
+  ASSERT_TRUE(PumpUntil([&] { return ItemText(CKR_MarketQuoteDlg::IDC_LAST) != ""; }, 10000));
+  KR_PeerQuote u;
+  ASSERT_TRUE(peer_.Quote("510050", &u));
+  // One at-the-money row.
+  int atm = 0;
+  for (const KR_TBoardRow& r : board_.Rows()) atm += r.nAtTheMoney;
+  EXPECT_EQ(1, atm);
+  EXPECT_TRUE(SaveScreenshot(board_.m_hWnd, ShotPath("QuoteBoard_T.png").c_str()));
+
+  // The peer steps: every row follows the peer's last prices.
+  peer_.Step(3);
+  auto follows = [&] {
+    for (const KR_TBoardRow& r : board_.Rows()) {
+      KR_PeerQuote c, p;
+      if (!peer_.Quote(Code(r.call).c_str(), &c) || !peer_.Quote(Code(r.put).c_str(), &p)) return false;
+      if (r.call.iLast != c.last || r.put.iLast != p.last) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(PumpUntil(follows, 15000)) << "rows after the steps";
+  ASSERT_TRUE(peer_.Quote("510050", &u));
+  char last[32];
+  std::snprintf(last, sizeof last, "%.3f", u.last / 10000.0 + 0.0000005);
+  EXPECT_TRUE(PumpUntil([&] { return ItemText(CKR_MarketQuoteDlg::IDC_LAST) == last; }, 15000))
+      << ItemText(CKR_MarketQuoteDlg::IDC_LAST) << " vs " << last;
+  const COLORREF colour = u.last > u.prevClose ? RGB(167, 10, 10) : u.last < u.prevClose ? RGB(50, 133, 13) : 0;
+  EXPECT_EQ(colour, board_.UnderlyingColour());
+}
+
+TEST_F(QuoteBoardTest, DropDownsAndSetActiveCodeRebuildAndRequest) {
+  const std::string firstMonth = (LPCSTR)board_.Month();
+  // The second month: new rows, 1104 and 1105 asked for its contracts.
+  const int from1104 = KR_PeerMarketRequestCount(1104), from1105 = KR_PeerMarketRequestCount(1105);
+  SelectCombo(CKR_MarketQuoteDlg::IDC_MONTH, 1);
+  const std::string second = (LPCSTR)board_.Month();
+  ASSERT_NE(firstMonth, second);
+  ASSERT_TRUE(PumpUntil([&] { return !board_.Rows().empty() && LastsShown(board_) &&
+                                     krtboard::Field(board_.Rows()[0].call.szTradeCode, 24).substr(7, 4) == second; },
+                        15000));
+  const std::string contract = Code(board_.Rows()[0].call);
+  EXPECT_TRUE(PumpUntil([&] { return RequestsNaming(1104, from1104, contract) > 0 && RequestsNaming(1105, from1105, contract) > 0; }, 10000))
+      << "1104 and 1105 for " << contract;
+  EXPECT_EQ(StrikesOf("50ETF", second).size(), board_.Rows().size());
+
+  // The other underlying: its months, its rows (three-decimal strikes).
+  SelectCombo(CKR_MarketQuoteDlg::IDC_UNDERLYING, 0);  // sorted: "300ETF" before "50ETF"
+  EXPECT_EQ("300ETF", std::string((LPCSTR)board_.Underlying()));
+  ASSERT_TRUE(PumpUntil([&] { return !board_.Rows().empty() && LastsShown(board_) &&
+                                     krtboard::Field(board_.Rows()[0].szUnderlyingName, 16) == "300ETF"; }, 15000));
+  EXPECT_EQ(0, board_.Rows()[0].nFourDecimals);
+
+  // SetActiveCode as the frame calls it: back to 50ETF's first month.
+  board_.SetActiveCode("510050", firstMonth.c_str());
+  EXPECT_EQ("50ETF", std::string((LPCSTR)board_.Underlying()));
+  EXPECT_EQ(firstMonth, std::string((LPCSTR)board_.Month()));
+  ASSERT_TRUE(PumpUntil([&] { return !board_.Rows().empty() && LastsShown(board_) &&
+                                     krtboard::Field(board_.Rows()[0].szUnderlyingName, 16) == "50ETF"; }, 15000));
+  EXPECT_EQ(1, board_.Rows()[0].nFourDecimals);
+  // A month the list does not hold is logged and changes nothing.
+  ClearCaught();
+  board_.SetActiveCode("510050", "9912");
+  EXPECT_EQ(firstMonth, std::string((LPCSTR)board_.Month()));
+  bool logged = false;
+  for (const std::string& t : LogTexts(40002)) logged |= t.find("日期下拉框选择日期[9912]失败") != std::string::npos;
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(QuoteBoardTest, ClicksGoToTheHostAndDoubleClickShowsTheTrend) {
+  const KR_TBoardRow r0 = board_.Rows()[0], r1 = board_.Rows()[1];
+  // A click on each half before the host has read either: each message keeps its own contract.
+  board_.SendMessage(WM_KR_TGRID_CLICK, 0, 1);  // the heading: nothing
+  board_.SendMessage(WM_KR_TGRID_CLICK, 1, 1);
+  board_.SendMessage(WM_KR_TGRID_CLICK, 2, 0);
+  board_.SendMessage(WM_KR_TGRID_CLICK, 99, 0);  // no such row: nothing
+  ASSERT_TRUE(PumpUntil([&] { return host_.Count(WM_KR_SETCONTRACTCODE) >= 2; }, 5000));
+  PumpFor(50);
+  ASSERT_EQ(2, host_.Count(WM_KR_SETCONTRACTCODE));
+  EXPECT_EQ(Trade(r0.call), host_.got[0].text);
+  EXPECT_EQ(Trade(r1.put), host_.got[1].text);
+  EXPECT_EQ(Trade(r1.put), std::string((LPCSTR)board_.TradeCode()));
+  EXPECT_EQ(Trade(r1.call), std::string((LPCSTR)board_.PairedCode()));
+  EXPECT_EQ(CKR_MarketQuoteDlg::kViewT, board_.CurrentView());
+
+  // A double click: the trend view with the contract; nothing to the host.
+  board_.SendMessage(WM_KR_TGRID_DBLCLK, 1, 0);
+  EXPECT_EQ(CKR_MarketQuoteDlg::kViewTrend, board_.CurrentView());
+  EXPECT_FALSE(IsVisible(board_.Grid().m_hWnd));
+  EXPECT_TRUE(IsVisible(board_.Trend().m_hWnd));
+  EXPECT_FALSE(IsVisible(::GetDlgItem(board_.m_hWnd, CKR_MarketQuoteDlg::IDC_UNDERLYING)));
+  EXPECT_TRUE(PumpUntil([&] { return std::string((LPCSTR)board_.Trend().TradeCode()) == Trade(r0.put); }, 10000));
+  EXPECT_EQ(2, host_.Count(WM_KR_SETCONTRACTCODE));
+  PumpFor(300);
+  EXPECT_TRUE(SaveScreenshot(board_.m_hWnd, ShotPath("QuoteBoard_trend.png").c_str()));
+
+  // Escape: back to the T view; Enter changes nothing.
+  PostKey(board_.Grid().m_hWnd, VK_RETURN);
+  PumpFor(50);
+  EXPECT_EQ(CKR_MarketQuoteDlg::kViewTrend, board_.CurrentView());
+  EXPECT_TRUE(::IsWindow(board_.m_hWnd));
+  PostKey(board_.Grid().m_hWnd, VK_ESCAPE);
+  EXPECT_TRUE(PumpUntil([&] { return board_.CurrentView() == CKR_MarketQuoteDlg::kViewT; }, 3000));
+  EXPECT_TRUE(IsVisible(board_.Grid().m_hWnd));
+  EXPECT_TRUE(IsVisible(::GetDlgItem(board_.m_hWnd, CKR_MarketQuoteDlg::IDC_UNDERLYING)));
+
+  // A contract chosen in an order box: the trend view with it.
+  const std::string put1 = Trade(r1.put);
+  board_.SendMessage(WM_KR_SETCONTRACTCODE, (WPARAM)put1.c_str(), (LPARAM) "x");
+  EXPECT_EQ(CKR_MarketQuoteDlg::kViewTrend, board_.CurrentView());
+  EXPECT_TRUE(PumpUntil([&] { return std::string((LPCSTR)board_.Trend().TradeCode()) == put1; }, 10000));
+}
+
+TEST_F(QuoteBoardTest, KeysCaptionButtonsAndEmbedding) {
+  // F12: to the parent, or with the main-frame flag to the program's main window.
+  PostKey(board_.Grid().m_hWnd, VK_F12);
+  EXPECT_TRUE(PumpUntil([&] { return host_.Count(WM_KR_TOGGLELAYOUT) == 1; }, 3000));
+  BoardHost main;
+  ASSERT_TRUE(main.CreateEx(0, AfxRegisterWndClass(0), "main", WS_OVERLAPPED, CRect(0, 0, 50, 50), nullptr, 0));
+  CWinApp* app = AfxGetApp();
+  CWnd* was = app ? app->m_pMainWnd : nullptr;
+  if (app) app->m_pMainWnd = &main;
+  board_.m_nMainFrame = 1;
+  PostKey(board_.Grid().m_hWnd, VK_F12);
+  EXPECT_TRUE(PumpUntil([&] { return main.Count(WM_KR_MAINLAYOUT) == 1; }, 3000));
+  EXPECT_EQ(1, host_.Count(WM_KR_TOGGLELAYOUT));
+  if (app) app->m_pMainWnd = was;
+  main.DestroyWindow();
+
+  // Caption buttons: pin swaps with unpin, each posts its command.
+  HWND pin = ::GetDlgItem(board_.m_hWnd, CKR_MarketQuoteDlg::IDC_PIN);
+  HWND unpin = ::GetDlgItem(board_.m_hWnd, CKR_MarketQuoteDlg::IDC_UNPIN);
+  EXPECT_TRUE(IsVisible(pin));
+  EXPECT_FALSE(IsVisible(unpin));
+  ClickButton(pin);
+  EXPECT_FALSE(IsVisible(pin));
+  EXPECT_TRUE(IsVisible(unpin));
+  board_.MoveWindow(0, 0, 1100, 400);  // a resize keeps unpin shown
+  EXPECT_TRUE(IsVisible(unpin));
+  EXPECT_FALSE(IsVisible(pin));
+  ClickButton(::GetDlgItem(board_.m_hWnd, CKR_MarketQuoteDlg::IDC_MIN));
+  ClickButton(::GetDlgItem(board_.m_hWnd, CKR_MarketQuoteDlg::IDC_CLOSE));
+  ASSERT_TRUE(PumpUntil([&] { return host_.Count(WM_KR_CAPTIONCMD) == 3; }, 3000));
+  std::vector<WPARAM> cmds;
+  for (const auto& g : host_.got)
+    if (g.msg == WM_KR_CAPTIONCMD) cmds.push_back(g.w);
+  EXPECT_EQ((std::vector<WPARAM>{0, 1, 2}), cmds);
+  CRect rc;
+  ::GetWindowRect(::GetDlgItem(board_.m_hWnd, CKR_MarketQuoteDlg::IDC_CLOSE), &rc);
+  board_.ScreenToClient(&rc);
+  EXPECT_EQ(1100 - 26, rc.left);
+  EXPECT_EQ(19, rc.Width());
+
+  // Embedded: the caption buttons stay hidden across resizes.
+  board_.SendMessage(WM_KR_EMBEDDED, 0, 0);
+  board_.MoveWindow(0, 0, 1000, 380);
+  for (UINT id : {CKR_MarketQuoteDlg::IDC_PIN, CKR_MarketQuoteDlg::IDC_UNPIN, CKR_MarketQuoteDlg::IDC_MIN,
+                  CKR_MarketQuoteDlg::IDC_CLOSE})
+    EXPECT_FALSE(IsVisible(::GetDlgItem(board_.m_hWnd, id))) << id;
+}
+
+TEST_F(QuoteBoardTest, ColumnChooserFromTheGridMenuAndTheSavedFiles) {
+  ASSERT_EQ(14u, board_.CallHeads().size());
+  AllowReal(AFX_MODAL_DIALOG);
+  AnswerMenu(WM_KR_TGRID_COLUMNS);
+  bool shown = false;
+  OnModalShown([&](CWnd* w) {
+    shown = true;
+    CKR_ShowSet_Dlg& d = *static_cast<CKR_ShowSet_Dlg*>(w);
+    EXPECT_EQ(33, d.CatalogueList().GetListItems());
+    EXPECT_EQ(14u, d.Shown().size());
+    // Delta (row 9 of the catalogue) added; 最新 (row 2) refused as shown.
+    for (int row : {9, 2}) {
+      d.CatalogueList().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+      d.CatalogueList().SetSelectionMark(row);
+      d.SendMessage(WM_KRLIST_SELECT, row, (LPARAM)d.CatalogueList().m_hWnd);
+      ::SendMessageA(::GetDlgItem(d.m_hWnd, CKR_ShowSet_Dlg::kAdd), BM_CLICK, 0, 0);
+    }
+    EXPECT_EQ("该指标已显示", std::string((LPCSTR)TextOf(::GetDlgItem(d.m_hWnd, CKR_ShowSet_Dlg::kLabel))));
+    EXPECT_TRUE(SaveScreenshot(d.m_hWnd, ShotPath("QuoteBoard_chooser.png").c_str()));
+    ::SendMessageA(::GetDlgItem(d.m_hWnd, IDOK), BM_CLICK, 0, 0);
+  });
+  RightClick(board_.Grid().GetGrid()->m_hWnd, 60, 40);
+  ASSERT_TRUE(PumpUntil([&] { return shown && board_.CallHeads().size() == 15u; }, 10000));
+  EXPECT_EQ(24, board_.CallHeads().back().nId);  // Delta's call id
+  EXPECT_STREQ("Delta", board_.CallHeads().back().szTitle);
+
+  // The file holds the set; the underlying and month chosen are kept on destroy; a new board reads both.
+  KRGRIDCTRL_HEAD* heads = nullptr;
+  int count = 0;
+  ASSERT_EQ(0, CKR_DataSaveEx().KR_GetShowSetData(heads, count, board_.ColumnFile()));
+  EXPECT_EQ(15, count);
+  delete[] heads;
+  SelectCombo(CKR_MarketQuoteDlg::IDC_UNDERLYING, 0);
+  SelectCombo(CKR_MarketQuoteDlg::IDC_MONTH, 1);
+  const std::string month = (LPCSTR)board_.Month();
+  board_.DestroyWindow();
+  CKR_MarketQuoteDlg next;
+  Open(next);
+  EXPECT_EQ("300ETF", std::string((LPCSTR)next.Underlying()));
+  EXPECT_EQ(month, std::string((LPCSTR)next.Month()));
+  EXPECT_EQ(15u, next.CallHeads().size());
+  next.DestroyWindow();
+}
+
+}  // namespace
