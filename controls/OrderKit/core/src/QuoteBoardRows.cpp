@@ -102,7 +102,8 @@ void FillSnapshot(KR_TBoardHalf& h, const KRMD_struOptionSnapshot& s, const KRMD
     h.dChange = diff / 10000.0;
     h.dChangePct = pre == 0 ? 0.0 : diff * 100.0 / double(pre);
   }
-  h.iOpenInterestChange = h.iOpenInterest - Load<int64_t>(&r.iPreOpenInterest);
+  // Wrapping difference: the two counts come from the server as they are.
+  h.iOpenInterestChange = int64_t(uint64_t(h.iOpenInterest) - uint64_t(Load<int64_t>(&r.iPreOpenInterest)));
   h.iOpen = Load<uint32_t>(&s.nOpenPrice);
   h.iVolume = Load<int64_t>(&s.iTotalVolume);
 }
