@@ -17,6 +17,8 @@
 #include "KrQuoteBoard.h"
 #include "KrShowSetDlg.h"
 #include "KrTradeWindowTest.h"
+#include "KrWindowHub.h"
+#include "KrPostedHeads.h"
 #include "LayoutStore.h"
 
 namespace {
@@ -324,6 +326,44 @@ TEST_F(QuoteBoardTest, ColumnChooserFromTheGridMenuAndTheSavedFiles) {
   EXPECT_EQ(month, std::string((LPCSTR)next.Month()));
   EXPECT_EQ(15u, next.CallHeads().size());
   next.DestroyWindow();
+}
+
+// With TrendScope loaded by the hub: a row dragged out of the board opens a separate trend window.
+class QuoteBoardDragTest : public QuoteBoardTest {
+ protected:
+  std::string Plugins() override { return "TrendScope\n"; }
+  static bool Open(int64_t instance) {
+    CObject* w = nullptr;
+    return KR_GetWnd(instance, 30000, 30003, w) == 0 && w != nullptr;
+  }
+  void Release(int row, LPARAM half, POINT pt) {
+    board_.SendMessage(WM_KR_TGRID_UPPOINT, 0, (LPARAM)&pt);
+    board_.SendMessage(WM_KR_TGRID_BUTTONUP, row, half);
+  }
+};
+
+TEST_F(QuoteBoardDragTest, ReleaseOutsideOpensTheNextFreeTrendWindow) {
+  ASSERT_EQ(0, KR_Init());  // the hub loads TrendScope, which registers its trend window
+  int& counter = CKR_MarketQuoteDlg::InstanceCounter();
+  counter = 1;
+  ASSERT_EQ(0, KR_ActivaWnd(1, 30000, 30003, RECT{50, 75, 0, 0}));  // instance 1 is open already
+  ASSERT_TRUE(Open(1));
+  EXPECT_FALSE(Open(2));
+  // Released inside the board: nothing opens.
+  Release(1, 1, POINT{40, 60});
+  PumpFor(100);
+  EXPECT_FALSE(Open(2));
+  // Released outside: the next free instance (2) shows the put of row 2.
+  const std::string put = Trade(board_.Rows()[1].put);
+  Release(2, 0, POINT{-80, -40});
+  ASSERT_TRUE(PumpUntil([&] { return Open(2); }, 10000));
+  EXPECT_EQ(2, counter);
+  CObject* obj = nullptr;
+  ASSERT_EQ(0, KR_GetWnd(2, 30000, 30003, obj));
+  CKR_MultiTrendDlg* dlg = static_cast<CKR_MultiTrendDlg*>(obj);
+  EXPECT_TRUE(PumpUntil([&] { return std::string((LPCSTR)dlg->Child(0).TradeCode()) == put; }, 10000));
+  EXPECT_TRUE(PumpUntil([&] { return KR_GetPostedAnsHeadCount() == 0; }, 5000)) << "posted texts freed";
+  EXPECT_EQ(std::string((LPCSTR)board_.TradeCode()), put);
 }
 
 }  // namespace

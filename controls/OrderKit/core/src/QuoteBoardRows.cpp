@@ -1,6 +1,7 @@
 // The option T-board's rows and columns. See KrQuoteBoardRows.h.
 #include "KrQuoteBoardRows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -118,11 +119,14 @@ void FormRows(const FormInput& in, std::vector<KR_TBoardRow>& rows) {
 
   // Indexes of this call: strike entry -> row, trade code -> first snapshot, trade code -> its indicators.
   std::unordered_map<std::string, size_t> rowOf;
+  rowOf.reserve(n);
   for (size_t i = 0; i < n; ++i) rowOf.emplace(StrikeKey((*in.strikes)[i].szExercisePrice, (*in.strikes)[i].cContractFlag), i);
   std::unordered_map<std::string, const KRMD_struOptionSnapshot*> snapOf;
+  snapOf.reserve(size_t(std::max(in.snapshotCount, 0)));
   for (int i = 0; i < in.snapshotCount; ++i)
     snapOf.emplace(Field(in.snapshots[i].szTradeCode, sizeof in.snapshots[i].szTradeCode), &in.snapshots[i]);
   std::unordered_map<std::string, std::vector<const KRMD_struOptionIndicator*>> indOf;
+  indOf.reserve(size_t(std::max(in.snapshotCount, 0)) + 16);
   for (int i = 0; i < in.indicatorCount; ++i)
     indOf[Field(in.indicators[i].szCode, sizeof in.indicators[i].szCode)].push_back(&in.indicators[i]);
 
