@@ -5,6 +5,7 @@
 // chooser.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -364,6 +365,94 @@ TEST_F(QuoteBoardDragTest, ReleaseOutsideOpensTheNextFreeTrendWindow) {
   EXPECT_TRUE(PumpUntil([&] { return std::string((LPCSTR)dlg->Child(0).TradeCode()) == put; }, 10000));
   EXPECT_TRUE(PumpUntil([&] { return KR_GetPostedAnsHeadCount() == 0; }, 5000)) << "posted texts freed";
   EXPECT_EQ(std::string((LPCSTR)board_.TradeCode()), put);
+}
+
+}  // namespace
+
+namespace {
+
+// The board on a month of at least 200 options (101 strikes) while the peer steps every 500 ms, each step moving
+// every contract: printed are the step-to-screen times (from the step's return to the grid's paint of the
+// new rows: p50, p99), the cells and time of an update's paint beside a full repaint of the grid, and the UI
+// thread's CPU share. Only coarse bounds are asserted; the figures are for the log.
+class QuoteBoardMeasure : public QuoteBoardTest {
+ protected:
+  void ConfigurePeer(KR_PeerConfig& cfg) override {
+    QuoteBoardTest::ConfigurePeer(cfg);
+    cfg.strikes = 101;
+  }
+  static double NowMs() {
+    LARGE_INTEGER f, c;
+    ::QueryPerformanceFrequency(&f);
+    ::QueryPerformanceCounter(&c);
+    return double(c.QuadPart) * 1000.0 / double(f.QuadPart);
+  }
+  static double ThreadCpuMs() {
+    FILETIME a, b, k, u;
+    ::GetThreadTimes(::GetCurrentThread(), &a, &b, &k, &u);
+    auto ms = [](const FILETIME& t) { return double((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000.0; };
+    return ms(k) + ms(u);
+  }
+  static double Pct(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+  }
+};
+
+TEST_F(QuoteBoardMeasure, StepsToScreenAndPaintCost) {
+  ASSERT_GE(board_.Rows().size(), 90u);  // 101 strikes; strikes that print alike share a row
+  CKR_GridCtrlExt* grid = board_.Grid().GetGrid();
+  ASSERT_NE(nullptr, grid);
+  PumpFor(200);
+  // A full repaint of the visible grid.
+  std::vector<double> fullMs;
+  int fullCells = 0;
+  for (int i = 0; i < 5; ++i) {
+    grid->ResetPaintStats();
+    grid->Invalidate(FALSE);
+    grid->UpdateWindow();
+    fullMs.push_back(grid->GetPaintStats().dLastPaintMs - grid->GetPaintStats().dBeginPaintMs -
+                     grid->GetPaintStats().dEndPaintMs);
+    fullCells = grid->GetPaintStats().nCellsDrawn;
+  }
+  const int steps = 40;
+  std::vector<double> latency, updateMs, updateCells;
+  const double cpu0 = ThreadCpuMs(), wall0 = NowMs();
+  for (int i = 0; i < steps; ++i) {
+    const double due = wall0 + 500.0 * i;
+    PumpUntil([&] { return NowMs() >= due; }, 1000);
+    const KR_TBoardRow before = board_.Rows()[50];
+    grid->ResetPaintStats();
+    peer_.Step(1);
+    const double t0 = NowMs();
+    double drawn = 0, paintMs = 0;
+    UINT seen = 0;
+    int changedAt = -1;  // the paint count when the new rows were there
+    const bool painted = PumpUntil([&] {
+      const GRID_PAINTSTATS& s = grid->GetPaintStats();
+      if (s.nPaints != seen) {
+        seen = s.nPaints;
+        drawn += s.nCellsDrawn;
+        paintMs += s.dLastPaintMs - s.dBeginPaintMs - s.dEndPaintMs;
+      }
+      if (changedAt < 0 && std::memcmp(&before, &board_.Rows()[50], sizeof before) != 0) changedAt = int(seen);
+      return changedAt >= 0 && int(seen) > changedAt;
+    }, 3000);
+    if (!painted) continue;
+    latency.push_back(NowMs() - t0);
+    updateCells.push_back(drawn);
+    updateMs.push_back(paintMs);
+  }
+  const double wall = NowMs() - wall0, cpu = ThreadCpuMs() - cpu0;
+  std::printf("[quote board] %zu options, %d steps at 500 ms, %zu updates seen\n", board_.Rows().size() * 2, steps,
+              latency.size());
+  std::printf("[quote board] step to screen: p50 %.1f ms, p99 %.1f ms\n", Pct(latency, 0.5), Pct(latency, 0.99));
+  std::printf("[quote board] update paint: %.0f cells, %.2f ms drawing (p50); full repaint: %d cells, %.2f ms drawing\n",
+              Pct(updateCells, 0.5), Pct(updateMs, 0.5), fullCells, Pct(fullMs, 0.5));
+  std::printf("[quote board] UI thread CPU: %.1f%% of %.0f ms\n", wall > 0 ? cpu * 100.0 / wall : 0.0, wall);
+  EXPECT_GE(latency.size(), size_t(steps / 2));
+  EXPECT_GT(fullCells, 0);
 }
 
 }  // namespace
