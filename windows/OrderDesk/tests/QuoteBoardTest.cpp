@@ -17,6 +17,7 @@
 #include "KrPeerMarket.h"
 #include "KrQuoteBoard.h"
 #include "KrShowSetDlg.h"
+#include "KrTrendScope.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
 #include "KrPostedHeads.h"
@@ -327,6 +328,131 @@ TEST_F(QuoteBoardTest, ColumnChooserFromTheGridMenuAndTheSavedFiles) {
   EXPECT_EQ(month, std::string((LPCSTR)next.Month()));
   EXPECT_EQ(15u, next.CallHeads().size());
   next.DestroyWindow();
+}
+
+// The grid's context menu: "刷新" asks the layer again for the month's contracts and the underlying, "复制" puts
+// the heads and every row on the clipboard, one tab-separated line each.
+TEST_F(QuoteBoardTest, GridMenuRefreshesAndCopies) {
+  struct Case {
+    UINT item;
+    const char* what;
+  } cases[] = {{WM_KR_TGRID_REFRESH, "刷新"}, {WM_KR_TGRID_COPY, "复制"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int from1101 = KR_PeerMarketRequestCount(1101), from1104 = KR_PeerMarketRequestCount(1104),
+              from1105 = KR_PeerMarketRequestCount(1105);
+    const size_t clips = ClipboardTexts().size();
+    AnswerMenu(c.item);
+    RightClick(board_.Grid().GetGrid()->m_hWnd, 60, 40);
+    if (c.item == WM_KR_TGRID_REFRESH) {
+      EXPECT_TRUE(PumpUntil([&] { return KR_PeerMarketRequestCount(1104) > from1104 &&
+                                         KR_PeerMarketRequestCount(1105) > from1105 &&
+                                         KR_PeerMarketRequestCount(1101) > from1101; }, 10000));
+      EXPECT_EQ(clips, ClipboardTexts().size()) << "a refresh copies nothing";
+      // The rows still follow the peer after the new requests.
+      peer_.Step(1);
+      const std::string code = Code(board_.Rows()[0].call);
+      EXPECT_TRUE(PumpUntil([&] {
+        KR_PeerQuote q;
+        return peer_.Quote(code.c_str(), &q) && board_.Rows()[0].call.iLast == q.last;
+      }, 10000));
+      continue;
+    }
+    ASSERT_TRUE(PumpUntil([&] { return ClipboardTexts().size() == clips + 1; }, 5000));
+    const std::string text = ClipboardTexts().back();
+    std::vector<std::string> lines;
+    for (size_t at = 0, nl; (nl = text.find("\r\n", at)) != std::string::npos; at = nl + 2)
+      lines.push_back(text.substr(at, nl - at));
+    ASSERT_EQ(board_.Rows().size() + 1, lines.size());
+    const size_t columns = size_t(board_.Grid().GetGrid()->GetColumnCount());
+    ASSERT_EQ(board_.CallHeads().size(), size_t(board_.Grid().GetLeftCount()));
+    for (const std::string& l : lines) EXPECT_EQ(columns - 1, size_t(std::count(l.begin(), l.end(), '\t'))) << l;
+    // The heads line carries the titles; each row line carries its strike text in the middle column.
+    EXPECT_NE(std::string::npos, lines[0].find(board_.CallHeads()[0].szTitle));
+    for (size_t i = 0; i < board_.Rows().size(); ++i) {
+      const KR_TBoardRow& r = board_.Rows()[i];
+      char strike[32];
+      std::snprintf(strike, sizeof strike, r.nFourDecimals ? "%.4f" : "%.3f", double(r.iStrike) / 10000.0 + 0.0000005);
+      size_t tab = 0;
+      for (size_t k = 0; k < board_.CallHeads().size(); ++k) tab = lines[i + 1].find('\t', tab) + 1;
+      EXPECT_EQ(strike, lines[i + 1].substr(tab, lines[i + 1].find('\t', tab) - tab)) << "row " << i;
+    }
+  }
+}
+
+// A contract shown from elsewhere (WM_KR_SHOWCONTRACT), the comparison view's button and Up/Down handed to the
+// chart of the view shown.
+TEST_F(QuoteBoardTest, ShowContractCompareViewAndZoomKeys) {
+  const KR_TBoardRow r0 = board_.Rows()[0], r1 = board_.Rows()[1];
+  // The comparison view from its button: the grid and the T header hidden.
+  ClickButton(::GetDlgItem(board_.m_hWnd, CKR_MarketQuoteDlg::IDC_VIEW_COMPARE));
+  EXPECT_EQ(CKR_MarketQuoteDlg::kViewCompare, board_.CurrentView());
+  EXPECT_TRUE(IsVisible(board_.Compare().m_hWnd));
+  EXPECT_FALSE(IsVisible(board_.Grid().m_hWnd));
+  EXPECT_FALSE(IsVisible(board_.Trend().m_hWnd));
+  EXPECT_FALSE(IsVisible(::GetDlgItem(board_.m_hWnd, CKR_MarketQuoteDlg::IDC_MONTH)));
+
+  struct Case {
+    bool fromCompare;   // shown while the comparison view is up
+    KR_TBoardRow row;
+    bool call;
+    std::string wantPair;  // the comparison's pair after it
+  };
+  const std::vector<Case> cases = {
+      // From the T view: the trend shows it and the comparison takes the contract and its pair.
+      {false, r0, true, Trade(r0.put)},
+      // From the comparison view: the trend shows it, the comparison keeps what it had.
+      {true, r1, false, Trade(r0.put)},
+  };
+  for (const Case& c : cases) {
+    const std::string code = Trade(c.call ? c.row.call : c.row.put);
+    const std::string name = krtboard::Field((c.call ? c.row.call : c.row.put).szName, 24);
+    SCOPED_TRACE(code);
+    board_.SendMessage(WM_COMMAND, c.fromCompare ? CKR_MarketQuoteDlg::IDC_VIEW_COMPARE : CKR_MarketQuoteDlg::IDC_VIEW_T, 0);
+    board_.SendMessage(WM_KR_SHOWCONTRACT, (WPARAM)code.c_str(), (LPARAM)name.c_str());
+    EXPECT_EQ(CKR_MarketQuoteDlg::kViewTrend, board_.CurrentView());
+    EXPECT_TRUE(IsVisible(board_.Trend().m_hWnd));
+    EXPECT_TRUE(PumpUntil([&] { return std::string((LPCSTR)board_.Trend().TradeCode()) == code; }, 10000));
+    EXPECT_EQ(Trade(r0.call), std::string((LPCSTR)board_.Compare().Child(0).TradeCode()));
+    EXPECT_TRUE(PumpUntil([&] { return std::string((LPCSTR)board_.Compare().Child(1).TradeCode()) == c.wantPair; }, 10000));
+    EXPECT_EQ(0, host_.Count(WM_KR_SETCONTRACTCODE)) << "nothing to the order box";
+  }
+
+  // Up/Down zoom the tick chart of the view shown, and only that one.
+  auto tickOf = [](CWnd& chart) -> CKR_TickTrend* {
+    for (HWND outer = ::GetWindow(chart.m_hWnd, GW_CHILD); outer; outer = ::GetWindow(outer, GW_HWNDNEXT))
+      if (::GetDlgCtrlID(outer) == 20008)
+        if (HWND t = ::GetDlgItem(outer, 20010)) return static_cast<CKR_TickTrend*>(CWnd::FromHandlePermanent(t));
+    return nullptr;
+  };
+  CKR_TickTrend* trendTick = tickOf(board_.Trend());
+  CKR_TickTrend* compareTick = tickOf(board_.Compare().Child(0));
+  ASSERT_NE(nullptr, trendTick);
+  ASSERT_NE(nullptr, compareTick);
+  board_.Compare().SendMessage(WM_KR_TRENDACTIVE, 10, 0);  // the first chart of the comparison is the active one
+  struct Zoom {
+    UINT view;  // the button shown before the key
+    UINT key;
+    int trendMoves, compareMoves;  // -1 smaller, +1 larger, 0 unchanged
+  } zooms[] = {
+      {CKR_MarketQuoteDlg::IDC_VIEW_TREND, VK_DOWN, -1, 0},
+      {CKR_MarketQuoteDlg::IDC_VIEW_TREND, VK_UP, +1, 0},
+      {CKR_MarketQuoteDlg::IDC_VIEW_COMPARE, VK_DOWN, 0, -1},
+      {CKR_MarketQuoteDlg::IDC_VIEW_T, VK_DOWN, 0, 0},
+  };
+  for (const Zoom& z : zooms) {
+    SCOPED_TRACE(testing::Message() << "view " << z.view << " key " << z.key);
+    board_.SendMessage(WM_COMMAND, z.view, 0);
+    const int t0 = trendTick->Shown(), c0 = compareTick->Shown();
+    PostKey(board_.Grid().m_hWnd, z.key);
+    auto sign = [](int d) { return d > 0 ? 1 : d < 0 ? -1 : 0; };
+    if (z.trendMoves || z.compareMoves)
+      EXPECT_TRUE(PumpUntil([&] { return trendTick->Shown() != t0 || compareTick->Shown() != c0; }, 3000));
+    else
+      PumpFor(100);
+    EXPECT_EQ(z.trendMoves, sign(trendTick->Shown() - t0));
+    EXPECT_EQ(z.compareMoves, sign(compareTick->Shown() - c0));
+  }
 }
 
 // With TrendScope loaded by the hub: a row dragged out of the board opens a separate trend window.
