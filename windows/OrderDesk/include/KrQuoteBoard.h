@@ -81,6 +81,11 @@ class CKR_MarketQuoteDlg : public CDialogEx {
 
   // ---- what tests and the frame read
   const std::vector<KR_TBoardRow>& Rows() const { return m_rows; }
+  // The option price rows of the last read (1104), as the layer handed them over.
+  const KRMD_struOptionSnapshot* Snapshots(int& count) const {
+    count = m_pSnaps ? m_nSnaps : 0;
+    return reinterpret_cast<const KRMD_struOptionSnapshot*>(m_pSnaps);
+  }
   const CString& TradeCode() const { return m_strTradeCode; }
   const CString& PairedCode() const { return m_strPairCode; }
   CString Underlying() const { return m_strUnderlying.c_str(); }

@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
+#include <mutex>
+#include <functional>
+#include <chrono>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -497,15 +502,21 @@ TEST_F(QuoteBoardDragTest, ReleaseOutsideOpensTheNextFreeTrendWindow) {
 
 namespace {
 
-// The board on a month of at least 200 options (101 strikes) while the peer steps every 500 ms, each step moving
-// every contract: printed are the step-to-screen times (from the step's return to the grid's paint of the
-// new rows: p50, p99), the cells and time of an update's paint beside a full repaint of the grid, and the UI
-// thread's CPU share. Only coarse bounds are asserted; the figures are for the log.
+// The board on a month of at least 200 options (101 strikes), the peer stepping every 500 ms on a thread of its
+// own with the step number written into the option price rows. Printed: the step-to-screen times from the
+// peer's send of a step to the grid's first paint after the board read rows stamped with it (p50, p99), beside
+// a floor that posts the step to a bare window which copies the same rows; the cells and drawing time of
+// the paints of one step, when every contract moves and when four do, beside a full repaint of the visible
+// grid; and the UI thread's CPU share. Only coarse bounds are asserted; the figures are for the log.
 class QuoteBoardMeasure : public QuoteBoardTest {
  protected:
   void ConfigurePeer(KR_PeerConfig& cfg) override {
     QuoteBoardTest::ConfigurePeer(cfg);
     cfg.strikes = 101;
+  }
+  void TearDown() override {
+    KR_PeerSetPushMode(0, 0);
+    QuoteBoardTest::TearDown();
   }
   static double NowMs() {
     LARGE_INTEGER f, c;
@@ -524,6 +535,39 @@ class QuoteBoardMeasure : public QuoteBoardTest {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
   }
+  static double OwnMs(const GRID_PAINTSTATS& s) { return s.dLastPaintMs - s.dBeginPaintMs - s.dEndPaintMs; }
+  // The newest step number in the rows the board read last.
+  int NewestStamp() {
+    int n = 0, newest = 0;
+    const KRMD_struOptionSnapshot* rows = board_.Snapshots(n);
+    for (int i = 0; i < n; ++i) {
+      int32_t s;
+      std::memcpy(&s, reinterpret_cast<const char*>(&rows[i]) + 280, 4);
+      newest = std::max(newest, int(s));
+    }
+    return newest;
+  }
+
+  std::mutex mx_;
+  std::map<int, double> sent_;  // by stamp: when the peer began sending the step (or the floor posted it)
+};
+
+// The floor: a bare window that takes each posted step and copies the board's rows and price rows.
+class FloorWnd : public CWnd {
+ public:
+  static const UINT kMsg = WM_APP + 78;
+  std::vector<char> bytes, copy;
+  std::function<void(int)> onStep;
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+    if (msg == kMsg) {
+      copy.assign(bytes.begin(), bytes.end());
+      if (onStep) onStep(int(w));
+      return 0;
+    }
+    return CWnd::WindowProc(msg, w, l);
+  }
 };
 
 TEST_F(QuoteBoardMeasure, StepsToScreenAndPaintCost) {
@@ -538,47 +582,140 @@ TEST_F(QuoteBoardMeasure, StepsToScreenAndPaintCost) {
     grid->ResetPaintStats();
     grid->Invalidate(FALSE);
     grid->UpdateWindow();
-    fullMs.push_back(grid->GetPaintStats().dLastPaintMs - grid->GetPaintStats().dBeginPaintMs -
-                     grid->GetPaintStats().dEndPaintMs);
+    fullMs.push_back(OwnMs(grid->GetPaintStats()));
     fullCells = grid->GetPaintStats().nCellsDrawn;
   }
-  const int steps = 40;
-  std::vector<double> latency, updateMs, updateCells;
-  const double cpu0 = ThreadCpuMs(), wall0 = NowMs();
-  for (int i = 0; i < steps; ++i) {
-    const double due = wall0 + 500.0 * i;
-    PumpUntil([&] { return NowMs() >= due; }, 1000);
-    const KR_TBoardRow before = board_.Rows()[50];
-    grid->ResetPaintStats();
-    peer_.Step(1);
-    const double t0 = NowMs();
-    double drawn = 0, paintMs = 0;
-    UINT seen = 0;
-    int changedAt = -1;  // the paint count when the new rows were there
-    const bool painted = PumpUntil([&] {
+  KR_PeerSetPushMode(0, 1);
+  // Four contracts of the top rows (shown) for the steps that move few.
+  std::vector<std::string> few;
+  for (int r = 0; r < 2; ++r) {
+    few.push_back(Code(board_.Rows()[size_t(r)].call));
+    few.push_back(Code(board_.Rows()[size_t(r)].put));
+  }
+
+  struct Run {
+    std::vector<double> latency;       // all moving: peer's send to the paint after the stamped read
+    std::map<int, double> cells, ms;   // by step: cells and drawing time of its paints
+  };
+  // Steps the peer every 500 ms on a thread while this thread pumps and watches the grid's paints.
+  auto run = [&](int steps, bool all) {
+    Run out;
+    std::atomic<int> index{0};
+    std::atomic<bool> done{false};
+    std::thread stepper([&] {
+      const auto start = std::chrono::steady_clock::now();
+      for (int i = 1; i <= steps; ++i) {
+        if (all) {
+          const int stamp = int(KR_PeerSessionSteps()) + 1;
+          {
+            std::lock_guard<std::mutex> lock(mx_);
+            sent_[stamp] = NowMs();
+          }
+          index = i;
+          peer_.Step(1);
+        } else {
+          for (size_t k = 0; k < few.size(); ++k) {
+            KR_PeerQuote q;
+            if (peer_.Quote(few[k].c_str(), &q)) peer_.SetPrice(few[k].c_str(), q.last + ((i + int(k)) % 2 ? 100 : -100));
+          }
+          index = i;
+          peer_.Step(0);  // sends the rows of the contracts that moved
+        }
+        // The pace of the market: this spaces the load; the test waits on outcomes only.
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(500 * i));
+      }
+      done = true;
+    });
+    UINT seen = grid->GetPaintStats().nPaints;
+    int readStamp = NewestStamp(), pending = 0;
+    const double endBy = NowMs() + 500.0 * steps + 10000;
+    PumpUntil([&] {
+      const int stamp = NewestStamp();
+      if (stamp > readStamp) {
+        readStamp = stamp;
+        pending = stamp;
+      }
       const GRID_PAINTSTATS& s = grid->GetPaintStats();
       if (s.nPaints != seen) {
         seen = s.nPaints;
-        drawn += s.nCellsDrawn;
-        paintMs += s.dLastPaintMs - s.dBeginPaintMs - s.dEndPaintMs;
+        out.cells[index] += s.nCellsDrawn;
+        out.ms[index] += OwnMs(s);
+        if (pending) {
+          std::lock_guard<std::mutex> lock(mx_);
+          auto it = sent_.find(pending);
+          if (it != sent_.end()) out.latency.push_back(NowMs() - it->second);
+          pending = 0;
+        }
       }
-      if (changedAt < 0 && std::memcmp(&before, &board_.Rows()[50], sizeof before) != 0) changedAt = int(seen);
-      return changedAt >= 0 && int(seen) > changedAt;
-    }, 3000);
-    if (!painted) continue;
-    latency.push_back(NowMs() - t0);
-    updateCells.push_back(drawn);
-    updateMs.push_back(paintMs);
-  }
+      return done.load() || NowMs() > endBy;
+    }, DWORD(500 * steps + 12000));
+    stepper.join();
+    return out;
+  };
+
+  const double cpu0 = ThreadCpuMs(), wall0 = NowMs();
+  const Run moving = run(30, true);
   const double wall = NowMs() - wall0, cpu = ThreadCpuMs() - cpu0;
-  std::printf("[quote board] %zu options, %d steps at 500 ms, %zu updates seen\n", board_.Rows().size() * 2, steps,
-              latency.size());
-  std::printf("[quote board] step to screen: p50 %.1f ms, p99 %.1f ms\n", Pct(latency, 0.5), Pct(latency, 0.99));
-  std::printf("[quote board] update paint: %.0f cells, %.2f ms drawing (p50); full repaint: %d cells, %.2f ms drawing\n",
-              Pct(updateCells, 0.5), Pct(updateMs, 0.5), fullCells, Pct(fullMs, 0.5));
-  std::printf("[quote board] UI thread CPU: %.1f%% of %.0f ms\n", wall > 0 ? cpu * 100.0 / wall : 0.0, wall);
-  EXPECT_GE(latency.size(), size_t(steps / 2));
+  const Run four = run(12, false);
+
+  // The floor in the same run: each step posted to a bare window that copies the same bytes.
+  FloorWnd floor;
+  ASSERT_TRUE(floor.CreateEx(0, AfxRegisterWndClass(0), "floor", WS_OVERLAPPED, CRect(0, 0, 10, 10), nullptr, 0));
+  int nSnaps = 0;
+  board_.Snapshots(nSnaps);
+  floor.bytes.assign(board_.Rows().size() * sizeof(KR_TBoardRow) + size_t(nSnaps) * sizeof(KRMD_struOptionSnapshot), 1);
+  std::vector<double> floorLatency;
+  floor.onStep = [&](int stamp) {
+    std::lock_guard<std::mutex> lock(mx_);
+    auto it = sent_.find(stamp);
+    if (it != sent_.end()) floorLatency.push_back(NowMs() - it->second);
+  };
+  const int floorSteps = 30;
+  std::atomic<bool> floorDone{false};
+  std::thread poster([&] {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 1; i <= floorSteps; ++i) {
+      {
+        std::lock_guard<std::mutex> lock(mx_);
+        sent_[-i] = NowMs();
+      }
+      ::PostMessageA(floor.m_hWnd, FloorWnd::kMsg, WPARAM(-i), 0);
+      std::this_thread::sleep_until(start + std::chrono::milliseconds(100 * i));
+    }
+    floorDone = true;
+  });
+  EXPECT_TRUE(PumpUntil([&] { return floorDone.load() && floorLatency.size() == size_t(floorSteps); }, 20000));
+  poster.join();
+  floor.DestroyWindow();
+
+  auto values = [](const std::map<int, double>& m) {
+    std::vector<double> v;
+    for (const auto& kv : m)
+      if (kv.first > 0) v.push_back(kv.second);
+    return v;
+  };
+  const double allCells = Pct(values(moving.cells), 0.5), allMs = Pct(values(moving.ms), 0.5);
+  const double fewCells = Pct(values(four.cells), 0.5), fewMs = Pct(values(four.ms), 0.5);
+  const double full = Pct(fullMs, 0.5);
+  std::printf("[quote board] %zu options, 30 steps of every contract and 12 of four contracts at 500 ms\n",
+              board_.Rows().size() * 2);
+  std::printf("[quote board] step to screen from the peer's send: p50 %.1f ms, p99 %.1f ms (%zu steps); floor (post + "
+              "copy of the same rows to a bare window): p50 %.2f ms, p99 %.2f ms (%zu)\n",
+              Pct(moving.latency, 0.5), Pct(moving.latency, 0.99), moving.latency.size(), Pct(floorLatency, 0.5),
+              Pct(floorLatency, 0.99), floorLatency.size());
+  std::printf("[quote board] paint of a step, every contract moving: %.0f cells, %.2f ms drawing (p50); four "
+              "contracts moving: %.0f cells, %.2f ms; full visible repaint: %d cells, %.2f ms (every contract "
+              "%.0f%% of the cells, %.0f%% of the time; four %.0f%%, %.0f%%)\n",
+              allCells, allMs, fewCells, fewMs, fullCells, full, fullCells ? allCells * 100.0 / fullCells : 0.0,
+              full > 0 ? allMs * 100.0 / full : 0.0, fullCells ? fewCells * 100.0 / fullCells : 0.0,
+              full > 0 ? fewMs * 100.0 / full : 0.0);
+  std::printf("[quote board] UI thread CPU while every contract moves: %.1f%% of %.0f ms\n",
+              wall > 0 ? cpu * 100.0 / wall : 0.0, wall);
+  EXPECT_GE(moving.latency.size(), size_t(30 / 2)) << "the board shows stamped steps";
   EXPECT_GT(fullCells, 0);
+  // Four contracts moving draw no more than their two rows' cells.
+  EXPECT_GT(fewCells, 0);
+  EXPECT_LE(fewCells, 2.0 * double(board_.Grid().GetGrid()->GetColumnCount()));
 }
 
 }  // namespace
