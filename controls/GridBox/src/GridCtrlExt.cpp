@@ -197,7 +197,19 @@ int CKR_GridCtrlExt::SetGridCtrlData(char* pRecords, int nCount) {
         if (m_hWnd) Invalidate(FALSE);
         return 0;
     }
-    // Same rows, heads and order: only the cells whose bytes changed are drawn again.
+    // Same rows, heads and order: only the cells whose field changed and whose text or colours with it are
+    // drawn again (a price that moves below the shown decimals leaves its cell alone).
+    struct Look {
+        CString text;
+        unsigned long fg = CLR_DEFAULT, bk = CLR_DEFAULT;
+        unsigned int format = 0;
+    };
+    auto lookOf = [this](int r, int c) {
+        Look l;
+        LOGFONTA* font = nullptr;
+        l.text = FormatCellText(r, c, l.fg, l.bk, l.format, font);
+        return l;
+    };
     for (int i = 0; i < nCount; ++i) {
         const char* now = m_records.data() + (size_t)i * (size_t)m_nRecordSize;
         const char* was = fresh.data() + (size_t)i * (size_t)m_nRecordSize;
@@ -207,8 +219,14 @@ int CKR_GridCtrlExt::SetGridCtrlData(char* pRecords, int nCount) {
             if (h.nOffset < 0 || h.nSize <= 0 || (long long)h.nOffset + h.nSize > m_nRecordSize) continue;
             if (std::memcmp(now + h.nOffset, was + h.nOffset, (size_t)h.nSize) == 0) continue;
             int r = fixed + i;
+            const Look next = lookOf(r, c);
+            m_records.swap(fresh);  // the old rows for a moment, to format the cell as it is shown
+            const Look old = lookOf(r, c);
+            m_records.swap(fresh);
+            if (next.text == old.text && next.fg == old.fg && next.bk == old.bk && next.format == old.format)
+                continue;
             CGridCellBase* p = GetCell(r, c);
-            if (p) p->SetText(FormatCellText(r, c));
+            if (p) p->SetText(next.text);
             RedrawCell(r, c);
         }
     }

@@ -350,7 +350,7 @@ TEST_F(RecordGridTest, ChangedBytesRepaintOnlyTheirCells) {
     std::set<std::pair<int, int>> changed;
     for (int i = 0; i < 10; ++i) {
         int row = i * 2, col = (i * 5) % kCols;
-        data[(size_t)row * kCols + (size_t)col] += 1;
+        data[(size_t)row * kCols + (size_t)col] += 10000;  // a whole unit: it shows in every column
         changed.insert({row + 1, col});
     }
     give();
@@ -392,8 +392,8 @@ TEST_F(RecordGridTest, ChangedBytesRepaintOnlyTheirCells) {
     for (int call = 0; call < kCalls; ++call) {
         for (int k = 0; k < 200; ++k) {
             size_t row = rng() % kRowsN, col = rng() % kCols;
-            data[row * kCols + col] += 1;
-            if (rng() % 2) data[row * kCols + (col + 1) % kCols] += 1;
+            data[row * kCols + col] += 10000;
+            if (rng() % 2) data[row * kCols + (col + 1) % kCols] += 10000;
         }
         grid.ResetPaintStats();
         give();
@@ -414,7 +414,7 @@ TEST_F(RecordGridTest, ChangedBytesRepaintOnlyTheirCells) {
     // equally against the load of the machine.
     int updateCells = 0;
     for (int round = 0; round < 10; ++round) {
-        for (int i = 0; i < 10; ++i) data[(size_t)(i * 2) * kCols + (size_t)(i + round) % kCols] += 1;
+        for (int i = 0; i < 10; ++i) data[(size_t)(i * 2) * kCols + (size_t)(i + round) % kCols] += 10000;
         grid.ResetPaintStats();
         give();
         grid.UpdateWindow();
@@ -445,6 +445,41 @@ TEST_F(RecordGridTest, ChangedBytesRepaintOnlyTheirCells) {
                 own(updateSplit), updateSplit.dEndPaintMs, own(updateSplit) * 100.0 / std::max(1e-9, own(fullSplit)));
     EXPECT_GT(fullCells, 200);
     EXPECT_EQ(10, updateCells);
+}
+
+// A field whose bytes change but whose text and colours stay (a move below the decimals shown, an owner's
+// name for two codes) is not drawn again; a change that shows is, and only in its cell.
+TEST_F(RecordGridTest, ChangedBytesThatShowTheSameLeaveTheirCells) {
+    grid.SetHeaderSort(FALSE);
+    Give(kRows);
+    grid.UpdateWindow();
+    Drain();
+    struct Case {
+        const char* what;
+        void (*change)(Rec&);
+        std::set<std::pair<int, int>> painted;  // grid row, column
+    } cases[] = {
+        {"below the two decimals", [](Rec& r) { r.chg += 0.0001; }, {}},
+        {"a move that shows", [](Rec& r) { r.chg += 0.01; }, {{1, 3}}},
+        {"price and volume", [](Rec& r) { r.price += 1; r.vol += 1; }, {{1, 4}, {1, 2}}},
+    };
+    std::vector<Rec> rows = kRows;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change(rows[0]);
+        grid.ResetPaintStats();
+        Give(rows);
+        grid.UpdateWindow();
+        std::set<std::pair<int, int>> painted;
+        if (grid.GetPaintStats().nPaints)
+            for (const CCellID& id : grid.GetLastPaintedCells()) painted.insert({id.row, id.col});
+        EXPECT_EQ(c.painted, painted);
+        EXPECT_EQ(0, std::memcmp(&rows[0], Shown().data(), sizeof(Rec))) << "the rows are kept whatever is drawn";
+    }
+    // What is drawn later is the new text.
+    rows[0].chg = -1.5;
+    Give(rows);
+    EXPECT_EQ(CString("-1.50"), grid.GetItemText(1, 3));
 }
 
 TEST_F(RecordGridTest, VirtualModeFormatsThroughTheDisplayRequest) {

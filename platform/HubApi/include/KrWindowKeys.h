@@ -29,6 +29,11 @@ enum KR_WNDKIND {
 #define WM_KR_TRADEPASSWORD (WM_USER + 263)    // the trade password changed
 #define WM_KR_TRADEANSWER (WM_USER + 801)      // 1825: trade answers and maintained-trade changes
 #define WM_KR_MARKETANSWER (WM_USER + 901)     // 1925: market answers and maintained-market changes
+// To the ordinary trade frame and its quote board: a contract chosen elsewhere (wParam its trade code text,
+// lParam the contract name text or 0).
+#ifndef WM_KR_SETCONTRACTCODE
+#define WM_KR_SETCONTRACTCODE (WM_USER + 1010)
+#endif
 // Sent to the quick-trade ladder (40000/40001): switch to the contract whose code is the 24-byte buffer wParam.
 #ifndef WM_KR_QUICKTRADECODE
 #define WM_KR_QUICKTRADECODE (WM_USER + 8981)

@@ -9,10 +9,6 @@
 #include "KrWindowKeys.h"
 #include "OrderDeskRes.h"
 
-#ifndef WM_KR_SETCONTRACTCODE
-#define WM_KR_SETCONTRACTCODE 2034  // to the quote board: wParam the trade code, lParam the name
-#endif
-
 IMPLEMENT_DYNCREATE(CKR_OrderBox, CDialog)
 
 BEGIN_MESSAGE_MAP(CKR_OrderBox, CDialog)

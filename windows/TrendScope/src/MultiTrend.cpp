@@ -402,8 +402,9 @@ LRESULT CKR_MultiTrendDlg::OnHubExit(WPARAM, LPARAM mode) {
 }
 
 LRESULT CKR_MultiTrendDlg::OnShowTradeCode(WPARAM code, LPARAM name) {
+  // Sent, not posted: the texts are the sender's (a posted copy is freed once this handler returns).
   for (int i = 0; i < 9; ++i)
-    if (m_child[i].m_hWnd) m_child[i].PostMessage(WM_KR_SHOWTRADECODE, code, name);
+    if (m_child[i].m_hWnd) m_child[i].SendMessage(WM_KR_SHOWTRADECODE, code, name);
   return 1;
 }
 

@@ -1,0 +1,353 @@
+// The option T-board's rows and columns. See KrQuoteBoardRows.h.
+#include "KrQuoteBoardRows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+#include "KrCivilDate.h"
+
+namespace krtboard {
+
+std::string Field(const char* field, size_t width) {
+  size_t n = 0;
+  while (n < width && field[n]) ++n;
+  return std::string(field, n);
+}
+
+bool FourDecimals(const KRMD_struOptionBasicInfo& r) {
+  const std::string kind = Field(r.szUnderlyingType, sizeof r.szUnderlyingType);
+  return kind == "EBS" || kind == "30";
+}
+
+std::string StrikeText(const KRMD_struOptionBasicInfo& r) {
+  uint32_t strike;
+  std::memcpy(&strike, &r.nExercisePrice, sizeof strike);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, FourDecimals(r) ? "%.4f" : "%.3f", strike / 10000.0 + 0.0000005);
+  return buf;
+}
+
+std::string MonthOf(const KRMD_struOptionBasicInfo& r) {
+  const std::string code = Field(r.szTradeCode, sizeof r.szTradeCode);
+  return code.size() >= 11 ? code.substr(7, 4) : std::string();
+}
+
+char AdjustOf(const KRMD_struOptionBasicInfo& r) { return r.szTradeCode[11]; }
+
+KR_struExercisePrice StrikeEntry(const KRMD_struOptionBasicInfo& r) {
+  KR_struExercisePrice e;
+  std::memset(&e, 0, sizeof e);
+  const std::string text = StrikeText(r);
+  std::memcpy(e.szExercisePrice, text.data(), std::min(text.size(), sizeof e.szExercisePrice - 1));
+  e.cContractFlag = AdjustOf(r);
+  return e;
+}
+
+namespace {
+
+template <class T>
+T Load(const void* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+void CopyField(char* to, size_t toWidth, const char* from, size_t fromWidth) {
+  std::memcpy(to, from, std::min(toWidth, fromWidth));
+}
+
+std::string StrikeKey(const char* text, char flag) {
+  std::string key(text, strnlen(text, 40));
+  key.push_back('\x01');
+  key.push_back(flag);
+  return key;
+}
+
+// Byte offset of an indicator's slot inside a half (the halves are packed: written through memcpy); -1 for
+// an id the row has no slot for.
+int IndicatorSlot(int id) {
+  switch (id) {
+    case 601: case 602: case 603: case 604: case 605:
+      return int(offsetof(KR_TBoardHalf, iGreeks) + (id - 601) * sizeof(int64_t));
+    case 607: return int(offsetof(KR_TBoardHalf, iValue607));
+    case 608: return int(offsetof(KR_TBoardHalf, iValue608));
+    case 609: return int(offsetof(KR_TBoardHalf, iValue609));
+    case 616: return int(offsetof(KR_TBoardHalf, iValue616));
+    case 617: return int(offsetof(KR_TBoardHalf, iValue617));
+    case 618: return int(offsetof(KR_TBoardHalf, iValue618));
+    case 619: return int(offsetof(KR_TBoardHalf, iValue619));
+  }
+  return -1;
+}
+
+void FillSnapshot(KR_TBoardHalf& h, const KRMD_struOptionSnapshot& s, const KRMD_struOptionBasicInfo& r) {
+  const uint32_t last = Load<uint32_t>(&s.nLastPrice), pre = Load<uint32_t>(&s.nRefPrice);
+  h.iBid1 = Load<uint32_t>(&s.arrnSide1Price[0]);
+  h.iAsk1 = Load<uint32_t>(&s.arrnSide2Price[0]);
+  h.iOpenInterest = Load<int64_t>(&s.iOpenInterest);
+  h.iHigh = Load<uint32_t>(&s.nHighPrice);
+  h.iLow = Load<uint32_t>(&s.nLowPrice);
+  h.iSettle = Load<uint32_t>(&s.nSettlePrice);
+  h.iPreSettle = pre;
+  h.iBidVol1 = Load<int64_t>(&s.arriSide1Volume[0]);
+  h.iAskVol1 = Load<int64_t>(&s.arriSide2Volume[0]);
+  h.iLast = last;
+  if (last == 0) {
+    h.dChange = h.dChangePct = 0;
+  } else {
+    const double diff = double(int64_t(last) - int64_t(pre));
+    h.dChange = diff / 10000.0;
+    h.dChangePct = pre == 0 ? 0.0 : diff * 100.0 / double(pre);
+  }
+  // Wrapping difference: the two counts come from the server as they are.
+  h.iOpenInterestChange = int64_t(uint64_t(h.iOpenInterest) - uint64_t(Load<int64_t>(&r.iPreOpenInterest)));
+  h.iOpen = Load<uint32_t>(&s.nOpenPrice);
+  h.iVolume = Load<int64_t>(&s.iTotalVolume);
+}
+
+}  // namespace
+
+void FormRows(const FormInput& in, std::vector<KR_TBoardRow>& rows) {
+  const size_t n = in.strikes ? in.strikes->size() : 0;
+  rows.resize(n);
+  if (n) std::memset(static_cast<void*>(rows.data()), 0, n * sizeof(KR_TBoardRow));
+  if (!n || !in.records) return;
+
+  // Indexes of this call: strike entry -> row, trade code -> first snapshot, trade code -> its indicators.
+  std::unordered_map<std::string, size_t> rowOf;
+  rowOf.reserve(n);
+  for (size_t i = 0; i < n; ++i) rowOf.emplace(StrikeKey((*in.strikes)[i].szExercisePrice, (*in.strikes)[i].cContractFlag), i);
+  std::unordered_map<std::string, const KRMD_struOptionSnapshot*> snapOf;
+  snapOf.reserve(size_t(std::max(in.snapshotCount, 0)));
+  for (int i = 0; i < in.snapshotCount; ++i)
+    snapOf.emplace(Field(in.snapshots[i].szTradeCode, sizeof in.snapshots[i].szTradeCode), &in.snapshots[i]);
+  std::unordered_map<std::string, std::vector<const KRMD_struOptionIndicator*>> indOf;
+  indOf.reserve(size_t(std::max(in.snapshotCount, 0)) + 16);
+  for (int i = 0; i < in.indicatorCount; ++i)
+    indOf[Field(in.indicators[i].szCode, sizeof in.indicators[i].szCode)].push_back(&in.indicators[i]);
+
+  for (const KRMD_struOptionBasicInfo* r : *in.records) {
+    const KR_struExercisePrice e = StrikeEntry(*r);
+    auto at = rowOf.find(StrikeKey(e.szExercisePrice, e.cContractFlag));
+    if (at == rowOf.end()) continue;
+    KR_TBoardRow& row = rows[at->second];
+    const uint32_t strike = Load<uint32_t>(&r->nExercisePrice);
+    row.iStrike = strike;
+    row.cAdjust = e.cContractFlag;
+    CopyField(row.szUnderlyingCode, sizeof row.szUnderlyingCode, r->szUnderlyingCode, sizeof r->szUnderlyingCode);
+    CopyField(row.szUnderlyingName, sizeof row.szUnderlyingName, r->szUnderlyingName, sizeof r->szUnderlyingName);
+    row.nFourDecimals = FourDecimals(*r) ? 1 : 0;
+    const bool call = r->cCallOrPut == 'C';
+    if (call || r->cCallOrPut == 'P') {
+      KR_TBoardHalf& h = call ? row.call : row.put;
+      CopyField(h.szCode, sizeof h.szCode, r->szOptionCode, sizeof r->szOptionCode);
+      CopyField(h.szTradeCode, sizeof h.szTradeCode, r->szTradeCode, sizeof r->szTradeCode);
+      CopyField(h.szName, sizeof h.szName, r->szContractName, sizeof r->szContractName);
+      h.iPreSettle = Load<uint32_t>(&r->nRefPrice);
+      (call ? row.nCallExercise : row.nPutExercise) = Load<int32_t>(&r->nExerciseDate);
+      (call ? row.nCallExpiry : row.nPutExpiry) = Load<int32_t>(&r->nExpireDate);
+    }
+    if (in.hasUnderlying) {
+      const int m = strike == in.underlyingLast ? 0 : (strike < in.underlyingLast ? 1 : -1);
+      row.nCallMoneyness = m;
+      row.nPutMoneyness = -m;
+    }
+    const std::string code = Field(r->szTradeCode, sizeof r->szTradeCode);
+    auto s = snapOf.find(code);
+    if (s != snapOf.end())
+      FillSnapshot(s->second->szTradeCode[6] == 'C' ? row.call : row.put, *s->second, *r);
+    auto ind = indOf.find(code);
+    if (ind != indOf.end())
+      for (const KRMD_struOptionIndicator* x : ind->second) {
+        const int slot = IndicatorSlot(Load<int32_t>(&x->nIndicatorId));
+        if (slot >= 0)
+          std::memcpy(reinterpret_cast<char*>(x->szCode[6] == 'C' ? &row.call : &row.put) + slot, &x->iValue, sizeof(int64_t));
+      }
+  }
+
+  size_t best = 0;
+  if (in.hasUnderlying) {
+    const double last = in.underlyingLast;
+    for (size_t i = 1; i < n; ++i)
+      if (std::fabs(double(rows[i].iStrike) - last) < std::fabs(double(rows[best].iStrike) - last)) best = i;
+  }
+  rows[best].nAtTheMoney = 1;
+}
+
+KRGRIDCTRL_HEAD Head(const char* title, int type, int offset, int size, int decimals, int width, int id, int align) {
+  KRGRIDCTRL_HEAD h;
+  std::snprintf(h.szTitle, sizeof h.szTitle, "%s", title);
+  h.nType = type;
+  h.nOffset = offset;
+  h.nSize = size;
+  h.nDecimals = decimals;
+  h.nWidth = width;
+  h.nId = id;
+  h.nShow = 1;
+  h.nAlign = align;
+  return h;
+}
+
+KRGRIDCTRL_HEAD MiddleHead() { return Head("C <行权价> P", kTypePrice, 308, 8, 4, 120, 37, 1); }
+
+void DefaultHeads(std::vector<KRGRIDCTRL_HEAD>& call, std::vector<KRGRIDCTRL_HEAD>& put) {
+  struct D {
+    const char* name;
+    int type, size, callOffset, putOffset, decimals, width, callId, putId, align;
+  };
+  static const D kDefaults[] = {
+      {"合约编码", kTypeText, 16, 0, 349, 0, 90, 0, 40, 5},   {"委买价", kTypePrice, 8, 96, 445, 4, 80, 9, 49, 1},
+      {"委卖价", kTypePrice, 8, 104, 453, 4, 80, 10, 50, 1},  {"最新", kTypePrice, 8, 72, 421, 4, 80, 3, 43, 1},
+      {"升跌", kTypeDouble, 8, 88, 437, 4, 80, 14, 54, 2},    {"涨幅%", kTypeDouble, 8, 80, 429, 2, 80, 2, 42, 2},
+      {"持仓量", kTypeInt64, 8, 208, 557, 0, 80, 18, 58, 3},  {"成交量", kTypeInt64, 8, 280, 629, 0, 80, 16, 56, 3},
+      {"仓差", kTypeInt64, 8, 216, 565, 0, 80, 21, 61, 3},    {"昨结", kTypePrice, 8, 168, 517, 4, 80, 4, 44, 3},
+      {"开盘", kTypePrice, 8, 184, 533, 4, 80, 5, 45, 3},     {"最高", kTypePrice, 8, 192, 541, 4, 80, 7, 47, 1},
+      {"最低", kTypePrice, 8, 200, 549, 4, 80, 8, 48, 1},     {"行权日", kTypeDate, 4, 304, 641, 0, 100, 22, 75, 3},
+  };
+  call.clear();
+  put.clear();
+  for (const D& d : kDefaults) {
+    call.push_back(Head(d.name, d.type, d.callOffset, d.size, d.decimals, d.width, d.callId, d.align));
+    put.push_back(Head(d.name, d.type, d.putOffset, d.size, d.decimals, d.width, d.putId, d.align));
+  }
+}
+
+bool SlotOf(int savedId, Slot* out) {
+  static const Slot kSlots[] = {
+      {0, 16, 0, 0, 349, 40},      {1, 32, 40, 1, 389, 41},     {2, 8, 80, 2, 429, 42},      {3, 8, 72, 3, 421, 43},
+      {4, 8, 168, 4, 517, 44},     {5, 8, 184, 5, 533, 45},     {6, 8, 176, 6, 525, 46},     {7, 8, 192, 7, 541, 47},
+      {8, 8, 200, 8, 549, 48},     {9, 8, 96, 9, 445, 49},      {10, 8, 104, 10, 453, 50},   {12, 8, 112, 12, 461, 52},
+      {13, 8, 120, 13, 469, 53},   {14, 8, 88, 14, 437, 54},    {16, 8, 280, 16, 629, 56},   {18, 8, 208, 18, 557, 58},
+      {21, 8, 216, 21, 565, 61},   {601, 8, 128, 24, 477, 62},  {602, 8, 136, 25, 485, 63},  {603, 8, 144, 26, 493, 64},
+      {604, 8, 152, 27, 501, 65},  {605, 8, 160, 28, 509, 66},  {607, 8, 264, 30, 613, 68},  {608, 8, 272, 31, 621, 69},
+      {609, 8, 256, 32, 605, 70},  {611, 8, 321, 38, 321, 38},  {612, 16, 329, 39, 329, 39}, {613, 4, 304, 22, 641, 75},
+      {615, 4, 300, 23, 637, 76},  {616, 8, 224, 33, 573, 71},  {617, 8, 232, 34, 581, 72},  {618, 8, 240, 35, 589, 73},
+      {619, 8, 248, 36, 597, 74},
+  };
+  for (const Slot& s : kSlots)
+    if (s.id == savedId) {
+      if (out) *out = s;
+      return true;
+    }
+  return false;
+}
+
+bool FillListHeads(const KRGRIDCTRL_HEAD* saved, int count, std::vector<KRGRIDCTRL_HEAD>& call,
+                   std::vector<KRGRIDCTRL_HEAD>& put, std::vector<int>* skipped) {
+  if (!saved || count < 1) return false;
+  std::vector<KRGRIDCTRL_HEAD> c, p;
+  for (int i = 0; i < count && int(c.size()) < kMaxHeads; ++i) {
+    Slot s;
+    if (!SlotOf(saved[i].nId, &s)) {
+      if (skipped) skipped->push_back(saved[i].nId);
+      continue;
+    }
+    KRGRIDCTRL_HEAD h = saved[i];
+    h.szTitle[sizeof h.szTitle - 1] = 0;
+    h.nSize = s.size;
+    h.nOffset = s.callOffset;
+    h.nId = s.callId;
+    c.push_back(h);
+    h.nOffset = s.putOffset;
+    h.nId = s.putId;
+    p.push_back(h);
+  }
+  if (c.empty()) return false;
+  call.swap(c);
+  put.swap(p);
+  return true;
+}
+
+std::vector<KRGRIDCTRL_HEAD> ChooserCatalogue() {
+  struct C {
+    const char* title;
+    int type, offset, size, decimals, width, id, align;
+  };
+  static const C kCatalogue[] = {
+      {"合约编码", 31006, 0, 16, 0, 90, 0, 5},     {"合约名称", 31006, 16, 32, 0, 160, 1, 5},
+      {"最新", 31009, 48, 8, 4, 80, 3, 3},         {"涨幅(%)", 31004, 56, 8, 2, 80, 2, 2},
+      {"升跌", 31004, 64, 8, 4, 80, 14, 2},        {"委买价", 31009, 72, 8, 4, 80, 9, 3},
+      {"委卖价", 31009, 80, 8, 4, 80, 10, 3},      {"委买量", 31007, 88, 8, 0, 80, 12, 3},
+      {"委卖量", 31007, 96, 8, 0, 80, 13, 3},      {"Delta", 31009, 104, 8, 4, 80, 601, 3},
+      {"Theta", 31009, 112, 8, 4, 80, 602, 3},     {"Gamma", 31009, 120, 8, 4, 80, 603, 3},
+      {"Vega", 31009, 128, 8, 4, 80, 604, 3},      {"Rho", 31009, 136, 8, 4, 80, 605, 3},
+      {"昨结", 31009, 144, 8, 4, 80, 4, 3},        {"今结", 31009, 152, 8, 4, 80, 6, 3},
+      {"开盘", 31009, 160, 8, 4, 80, 5, 3},        {"最高", 31009, 168, 8, 4, 80, 7, 3},
+      {"最低", 31009, 176, 8, 4, 80, 8, 3},        {"持仓量", 31007, 184, 8, 0, 80, 18, 3},
+      {"成交量", 31007, 192, 8, 0, 80, 16, 3},     {"仓差", 31007, 240, 8, 0, 80, 21, 3},
+      {"标的代码", 31006, 200, 8, 0, 80, 611, 5},  {"标的名称", 31006, 208, 16, 0, 80, 612, 5},
+      {"行权日", 31002, 236, 4, 0, 100, 613, 3},   {"到期日", 31002, 232, 4, 0, 100, 615, 3},
+      {"溢价率", 31009, 248, 8, 4, 100, 616, 3},   {"内在价值", 31009, 256, 8, 4, 100, 617, 3},
+      {"时间价值", 31009, 264, 8, 4, 100, 618, 3}, {"行权价值", 31009, 272, 8, 2, 100, 619, 3},
+      {"理论价格", 31009, 280, 8, 4, 100, 609, 3}, {"波动率", 31009, 288, 8, 2, 80, 607, 3},
+      {"隐含波动率", 31009, 296, 8, 2, 130, 608, 3},
+  };
+  std::vector<KRGRIDCTRL_HEAD> out;
+  for (const C& c : kCatalogue) out.push_back(Head(c.title, c.type, c.offset, c.size, c.decimals, c.width, c.id, c.align));
+  return out;
+}
+
+std::vector<KRGRIDCTRL_HEAD> ChooserDefaults() {
+  static const int kIds[] = {0, 9, 10, 3, 14, 2, 18, 16, 21, 4, 5, 7, 8, 613};
+  const std::vector<KRGRIDCTRL_HEAD> all = ChooserCatalogue();
+  std::vector<KRGRIDCTRL_HEAD> out;
+  for (int id : kIds)
+    for (const KRGRIDCTRL_HEAD& h : all)
+      if (h.nId == id) {
+        out.push_back(h);
+        if (id == 9 || id == 10 || id == 3 || id == 7 || id == 8) out.back().nAlign = 1;
+      }
+  return out;
+}
+
+int DaysLeft(int expiry, int today) {
+  int64_t e = 0, t = 0;
+  if (!KrCivilDate(expiry, e) || !KrCivilDate(today, t)) return 0;
+  return e > t ? int(e - t) : 0;
+}
+
+int NextFreeInstance(int& counter, const std::set<int64_t>& open) {
+  int c = counter;
+  for (int tries = 0; tries < kInstanceLimit; ++tries) {
+    if (!open.count(c)) {
+      counter = c;
+      return c;
+    }
+    c = (c + 1) % kInstanceLimit;
+  }
+  return -1;
+}
+
+void CopyGbk(char* field, size_t width, const std::string& text) {
+  std::memset(field, 0, width);
+  if (!width) return;
+  size_t n = 0;
+  const size_t limit = std::min(text.size(), width - 1);
+  while (n < limit) {
+    const unsigned char b = static_cast<unsigned char>(text[n]);
+    const size_t len = (b >= 0x81 && b <= 0xFE && n + 1 < text.size()) ? 2 : 1;
+    if (n + len > limit) break;
+    n += len;
+  }
+  std::memcpy(field, text.data(), n);
+}
+
+KR_MarketQuoteSaveData SaveRecord(const std::string& underlying, const std::string& month) {
+  KR_MarketQuoteSaveData r;
+  if (!underlying.empty()) CopyGbk(r.szUnderlying, sizeof r.szUnderlying, underlying);
+  if (!month.empty()) CopyGbk(r.szMonth, sizeof r.szMonth, month);
+  return r;
+}
+
+bool OptionExchangeToStockExchange(int optionMarket, int* stockMarket) {
+  if (optionMarket == 6) *stockMarket = 1;
+  else if (optionMarket == 7) *stockMarket = 0;
+  else return false;
+  return true;
+}
+
+}  // namespace krtboard
