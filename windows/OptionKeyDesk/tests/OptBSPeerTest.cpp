@@ -185,6 +185,12 @@ TEST_F(OptBSPeerTest, CodeFillsNamePriceAndMaximumThenEnterPlacesTheOrder) {
   for (const std::string& line : LogTexts(40005))
     logged = logged || line.find("限价下单:  买开 10000001") == 0;
   EXPECT_TRUE(logged);
+  // The taken answer is logged row by row by the order-answer log.
+  EXPECT_TRUE(PumpUntil([&] {
+    for (const std::string& line : LogTexts(40005))
+      if (line.find("委托成功") == 0 && line.find("合约编码:10000001,") != std::string::npos) return true;
+    return false;
+  }, 15000));
 }
 
 TEST_F(OptBSPeerTest, SplitAboveTheMaximumSendsSeveralRowsInOneRequest) {
