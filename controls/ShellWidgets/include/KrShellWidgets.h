@@ -25,8 +25,10 @@
 // dropped by the tidy. The order boxes': no lead-byte filter, no minus sign, the prefix test without its
 // length rule, trailing decimals kept by the tidy. The ladder's: the order boxes' rules plus the lead-byte
 // filter, no "." on an empty text, "-" only at position 0 when negatives are allowed (on by default for
-// this set), no digit after a lone "0".
-enum KrNumEditRuleSet { KR_NUMEDIT_SHELL = 0, KR_NUMEDIT_ORDER = 1, KR_NUMEDIT_LADDER = 2 };
+// this set), no digit after a lone "0". The option hot-key window's: the shell's typing rules without the
+// minus sign (never typed, whatever the negatives flag says), the order boxes' tidy (trailing decimals kept,
+// an all-zero text gives "0", a lone "-" is left as it is).
+enum KrNumEditRuleSet { KR_NUMEDIT_SHELL = 0, KR_NUMEDIT_ORDER = 1, KR_NUMEDIT_LADDER = 2, KR_NUMEDIT_KEYDESK = 3 };
 
 struct KrNumEditRules {
   BOOL bDecimal = FALSE;   // FALSE: digits only

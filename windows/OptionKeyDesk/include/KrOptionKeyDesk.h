@@ -24,6 +24,7 @@ enum {
   KR_OKD_PRESS_IDLE = WM_USER + 256,       // a copied mouse press of a panel that is not highlighted
   KR_OKD_PRESS_ACTIVE = WM_USER + 257,     // a copied mouse press of the highlighted panel
   KR_OKD_RELOAD_SETTINGS = WM_USER + 258,  // to the panel: reread the hot-key settings; answers 1
+  KR_OKD_EXTERNAL_CODE = WM_USER + 710,    // to the window from other libraries: (code text, price text or null)
 };
 
 // The panel's code-search edit: QuickFind's edit that first hands every mouse press to its panel.
@@ -54,6 +55,12 @@ class CKRDialog_OptBS : public CDialogEx {
   // A contract named by the window's linkage or a code short-cut (its contract code): the panel takes it
   // as if entered. False when the code is in no basic-information record.
   bool TakeLinkedCode(const char* code);
+  // A code handed over from another library with its price (null or empty: no price). The panel shows the
+  // contract and the given price and leaves the price alone until a contract is picked in the chooser; a
+  // code the code list does not hold yet is kept and taken when the list arrives. Empty codes change nothing.
+  void TakeExternalCode(const char* code, const char* price);
+  bool ExternalCode() const { return m_bExternal; }
+  bool ExternalPending() const { return m_bExternalPending; }
   // Asked by the price and quantity edits before a typed character goes in: true discards it.
   bool FilterChar(UINT c);
   // A copy of a mouse press to the parent's PreTranslateMessage (WM_USER+256, or +257 when highlighted).
@@ -83,6 +90,7 @@ class CKRDialog_OptBS : public CDialogEx {
 
  private:
   void FindServers();
+  void ResolveExternal();
   void SwapPriceAndQuantityRows();
   void LoadLists();
   const KRMD_struOptionBasicInfo* Basic(const char* code) const;
@@ -116,6 +124,8 @@ class CKRDialog_OptBS : public CDialogEx {
   int64_t m_llMaxQty = 0;
   int64_t m_llUnderlyingPrice = 0;
   bool m_bFillPending = false, m_bAutoReprice = false, m_bInTimer = false;
+  bool m_bExternal = false, m_bExternalPending = false;  // a handed-over code: no automatic price fill
+  CString m_strExternal;                                 // the handed-over code not yet resolved
   KR_struParamHotKeyTrd m_param;
   bool m_bParamRead = false;
   std::vector<KR_struShortCutHotKeyTrd> m_shortcuts;

@@ -12,12 +12,14 @@
 #include "KrOrderKit.h"
 #include "KrOrderRowCheck.h"
 #include "KrOrderSendRules.h"
+#include "KrPath.h"
 #include "KrQueryKitCore.h"
 #include "KrQuoteStore.h"
 #include "KrRiskGate.h"
 #include "KrSettingsWidgets.h"
 #include "KrSymbolPicker.h"
 #include "KrTradePipe.h"
+#include "KrWindowHub.h"
 #include "LogSink.h"
 #include "OptionKeyDeskRes.h"
 #include "ToolBox.h"
@@ -73,6 +75,12 @@ CKRDialog_OptBS::CKRDialog_OptBS(int side, CWnd* pParent) : CDialogEx(IDD_OPTBS,
   m_param.maxOrderAmount = 10;
   m_param.autoPriceBase = 6;
   m_param.autoPriceOffset = 5;
+  // The window's own files live in <data folder>\HotTrade; without a data folder nothing is made.
+  CString folder;
+  if (KR_OnGetDataFilePath(folder) == 0 && !folder.IsEmpty()) {
+    ::CreateDirectoryA(folder, nullptr);
+    ::CreateDirectoryA(KrPathJoin(std::string((LPCSTR)folder), "HotTrade").c_str(), nullptr);
+  }
 }
 
 CKRDialog_OptBS::~CKRDialog_OptBS() { delete[] m_pSnapRows; }
@@ -312,7 +320,7 @@ bool CKRDialog_OptBS::SnapshotPrice(int32_t* price) {
 }
 
 void CKRDialog_OptBS::PriceFill(bool fromTimer) {
-  if (!m_bFillPending || m_hOptionMarket <= 0) return;
+  if (m_bExternal || !m_bFillPending || m_hOptionMarket <= 0) return;
   (void)fromTimer;
   int32_t price = 0;
   if (SnapshotPrice(&price)) m_nDefaultPrice = price;
@@ -384,7 +392,10 @@ void CKRDialog_OptBS::OnTimer(UINT_PTR id) {
     FindServers();
     PriceFill(true);
     ShowQuantities();
-    if (m_codes.empty() || m_basics.empty()) LoadLists();
+    if (m_codes.empty() || m_basics.empty()) {
+      LoadLists();
+      if (m_bExternalPending && !m_codes.empty()) ResolveExternal();
+    }
   } else if (id == kTimerReprice && m_param.autoPrice && m_bAutoReprice && m_hOptionMarket > 0) {
     int32_t price = 0;
     if (SnapshotPrice(&price)) m_nDefaultPrice = price;
@@ -602,6 +613,7 @@ LRESULT CKRDialog_OptBS::OnSearchPick(WPARAM wp, LPARAM) {
   if (!text || !*text) return 0;
   if (strncmp(text, m_strPicked, 8) != 0) {
     m_strPicked = text;
+    m_bExternalPending = false;
     CodeEntry(text);
     FocusControl(IDC_OPTBS_PRICE);
     m_strToldCode = Text(IDC_OPTBS_CODE);  // kept valid until the next such message
@@ -609,6 +621,46 @@ LRESULT CKRDialog_OptBS::OnSearchPick(WPARAM wp, LPARAM) {
     m_bAutoReprice = true;
   }
   return 1;
+}
+
+void CKRDialog_OptBS::TakeExternalCode(const char* code, const char* price) {
+  if (!code || !*code) return;
+  m_bExternal = true;
+  m_bFillPending = false;
+  m_bAutoReprice = false;
+  LoadLists();
+  m_strExternal = code;
+  m_bExternalPending = true;
+  ResolveExternal();
+  const KRMD_struOptionBasicInfo* b = Basic(code);
+  SetDlgItemText(IDC_OPTBS_NAME,
+                 b ? std::string(b->szContractName, strnlen(b->szContractName, sizeof b->szContractName)).c_str() : "");
+  SetDlgItemText(IDC_OPTBS_PRICE, price ? price : "");
+  // The maximum shown so far belongs to the previous contract: ask anew with the given price.
+  m_llMaxQty = 0;
+  RequestMax();
+  if (m_nSide == 1) FocusBySetting(m_param.firstFocus);
+}
+
+// The handed-over code as the selected contract: its decimals from the basic information and, once the
+// code list holds its trade code, the list's record. Until then nothing of an earlier contract is kept,
+// so no order can go out for the previous contract under the new code.
+void CKRDialog_OptBS::ResolveExternal() {
+  const std::string code((LPCSTR)m_strExternal);
+  if (const KRMD_struOptionBasicInfo* b = Basic(code.c_str())) {
+    m_nDecimals = KrOptionPriceDecimals(b->szUnderlyingType, sizeof b->szUnderlyingType);
+    m_editPrice.SetLimits(-1, 4, m_nDecimals);
+  }
+  memset(&m_selected, 0, sizeof m_selected);
+  strncpy(m_selected.szTradeCode, code.c_str(), sizeof m_selected.szTradeCode - 1);
+  for (const CKRDCM_struOptionMarketCode& c : m_codes)
+    if (strncmp(c.szTradeCode, code.c_str(), sizeof c.szTradeCode) == 0) {
+      m_selected = c;
+      m_editCode.SetEditText(std::string(c.szOptionCode, strnlen(c.szOptionCode, sizeof c.szOptionCode)).c_str(), -1);
+      m_editCode.SetTipWndHide();
+      break;
+    }
+  if (!m_codes.empty()) m_bExternalPending = false;
 }
 
 void CKRDialog_OptBS::OnWindowPosChanged(WINDOWPOS* pos) {
@@ -619,6 +671,8 @@ void CKRDialog_OptBS::OnWindowPosChanged(WINDOWPOS* pos) {
 void CKRDialog_OptBS::OnChooser() {
   CKR_Com_VerifySelect dlg(IDD_OKD_CHOOSER, this);
   if (dlg.DoModal() != IDOK || dlg.m_strContractCode.IsEmpty()) return;
+  m_bExternal = false;
+  m_bExternalPending = false;
   CodeEntry(dlg.m_strContractCode);
   FocusControl(IDC_OPTBS_PRICE);
   m_strToldCode = Text(IDC_OPTBS_CODE);  // kept valid until the next such message

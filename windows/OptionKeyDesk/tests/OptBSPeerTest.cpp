@@ -10,8 +10,11 @@
 #include "KrOptionKeyDeskCore.h"
 #include "KrOrderKit.h"
 #include "KrRiskGate.h"
+#include "KrShellWidgets.h"
 #include "KrSymbolPicker.h"
 #include "KrTradeWindowTest.h"
+#include "KrWindowHub.h"
+#include "KrWindowHubHost.h"
 #include "OptionKeyDeskRes.h"
 #include "SettingsVault.h"
 
@@ -695,6 +698,122 @@ TEST_F(OptBSPeerTest, CodeShortCutsAndLinkedCodesEnterTheirContract) {
   EXPECT_EQ(CString("10000003"), TextOf(code));
   ASSERT_TRUE(PumpUntil([&] { return buy->MaxQuantity() > 0 && !TextOf(Item(buy, IDC_OPTBS_PRICE)).IsEmpty(); }, 15000));
   KR_Set_ShortCutCode(nullptr, 0);
+}
+
+TEST_F(OptBSPeerTest, AHandedOverCodeShowsItsPriceUntilTheChooserPicksAContract) {
+  StoreParams(Params());
+  CKRDialog_OptBS* buy = Panel(1);
+  CKRDialog_OptBS* sell = Panel(2);
+  CKRDCM_struOptionMarketCode row;
+  ASSERT_TRUE(OptionCodeRow("10000006", &row));
+  const std::string trade(row.szTradeCode, strnlen(row.szTradeCode, sizeof row.szTradeCode));
+  // What the snapshot would fill must differ from the handed-over price, or the test proves nothing.
+  // Both snapshots held, so a fill that is not suppressed would show at once.
+  ASSERT_TRUE(SubscribeOptions({"10000006", "10000004"}));
+  KRMD_struOptionSnapshot snap;
+  ASSERT_TRUE(OptionSnapshot("10000006", &snap));
+  const std::vector<KRMD_struOptionBasicInfo> basics = OptionBasics();
+  ASSERT_NE(1230, OkdDefaultPrice(&snap, basics.data(), (int)basics.size(), 6, 5, 3));
+
+  buy->TakeExternalCode("", "0.500");  // an empty code changes nothing
+  EXPECT_FALSE(buy->ExternalCode());
+  EXPECT_TRUE(TextOf(Item(buy, IDC_OPTBS_PRICE)).IsEmpty());
+
+  buy->TakeExternalCode(trade.c_str(), "0.123");
+  sell->TakeExternalCode(trade.c_str(), nullptr);
+  for (CKRDialog_OptBS* p : {buy, sell}) {
+    EXPECT_TRUE(p->ExternalCode());
+    EXPECT_FALSE(p->ExternalPending()) << "the code list was there: resolved at once";
+    EXPECT_EQ(CString("10000006"), TextOf(Item(p, IDC_OPTBS_CODE)));
+    EXPECT_FALSE(TextOf(Item(p, IDC_OPTBS_NAME)).IsEmpty());
+  }
+  EXPECT_TRUE(TextOf(Item(sell, IDC_OPTBS_PRICE)).IsEmpty()) << "no price handed over";
+  EXPECT_EQ(Item(buy, IDC_OPTBS_CODE), ::GetFocus()) << "the buy panel focuses its focus-on-switch field";
+  // The maximum is asked with the handed-over price; once the quantities show it (the 500-ms timer has run
+  // since), the price is still the handed-over one, not the snapshot's.
+  const long long peerMax = peer_.MaxQuantity("10000003", "10000006", 1, '0', '0', 1, 1230);
+  ASSERT_GT(peerMax, 0);
+  EXPECT_TRUE(PumpUntil([&] {
+    return TextOf(Item(buy, IDC_OPTBS_AVAIL)) == ("可买数:" + std::to_string(peerMax) + "\t 持买数:0").c_str();
+  }, 15000)) << (LPCSTR)TextOf(Item(buy, IDC_OPTBS_AVAIL));
+  EXPECT_EQ(CString("0.123"), TextOf(Item(buy, IDC_OPTBS_PRICE)));
+  // A code entered by hand fills no price while the hand-over holds.
+  ASSERT_TRUE(buy->TakeLinkedCode("10000004"));
+  EXPECT_TRUE(TextOf(Item(buy, IDC_OPTBS_PRICE)).IsEmpty());
+  // The chooser ends it: its contract gets the default price again.
+  AllowReal(AFX_MODAL_DIALOG);
+  OnModalShown([&](CWnd* w) {
+    auto* dlg = dynamic_cast<CKR_Com_VerifySelect*>(w);
+    ASSERT_NE(nullptr, dlg);
+    dlg->m_strContractCode = trade.c_str();
+    dlg->EndDialog(IDOK);
+  });
+  ::SendMessageA(Item(buy, IDC_OPTBS_CHOOSE), BM_CLICK, 0, 0);
+  EXPECT_FALSE(buy->ExternalCode());
+  ASSERT_TRUE(PumpUntil([&] { return !TextOf(Item(buy, IDC_OPTBS_PRICE)).IsEmpty(); }, 15000));
+  EXPECT_NE(CString("0.123"), TextOf(Item(buy, IDC_OPTBS_PRICE)));
+  EXPECT_TRUE(sell->ExternalCode()) << "each panel keeps its own hand-over";
+}
+
+TEST_F(OptBSPeerTest, AnUnknownHandedOverCodeKeepsNothingOfThePreviousContract) {
+  StoreParams(Params());
+  CKRDialog_OptBS* buy = Panel(1);
+  ASSERT_TRUE(EnterCode(buy, "10000001"));
+  buy->TakeExternalCode("ZZ999999", "0.200");
+  EXPECT_TRUE(TextOf(Item(buy, IDC_OPTBS_NAME)).IsEmpty());
+  EXPECT_EQ(CString("0.200"), TextOf(Item(buy, IDC_OPTBS_PRICE)));
+  // The quantities no longer belong to 10000001, and no order goes out for it under the new code.
+  EXPECT_EQ(0, buy->MaxQuantity());
+  CatchTips();
+  const long before = peer_.CountOf(140200);
+  EnterQuantity(buy, "1");
+  ASSERT_TRUE(PumpUntil([&] { return !tips_.empty(); }, 15000));
+  EXPECT_EQ(before, peer_.CountOf(140200));
+}
+
+// The window's files go below the hub's data folder: the panel makes <data>\HotTrade when it is built.
+TEST_F(OptBSPeerTest, ConstructionMakesTheDataFolders) {
+  const std::string home = FreshTempFolder("okd_data_home");
+  ASSERT_EQ(0, KR_SetHubHomeFolder(home.c_str()));
+  const std::string hot = home + "\\Data\\HotTrade";
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(hot.c_str()));
+  { CKRDialog_OptBS panel(2); }
+  const DWORD attr = ::GetFileAttributesA(hot.c_str());
+  KR_SetHubHomeFolder(nullptr);
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, attr);
+  EXPECT_TRUE(attr & FILE_ATTRIBUTE_DIRECTORY);
+  RemoveFolder(home);
+}
+
+// The window's numeric edit: the shell's typing without a minus sign, the order boxes' tidy.
+TEST(OptionKeyDeskNumEdit, TypingAndTidyOfTheWindowsRuleSet) {
+  KrNumEditRules r;
+  r.nSet = KR_NUMEDIT_KEYDESK;
+  r.bDecimal = TRUE;
+  r.bNegative = TRUE;  // even so: no minus sign in this set
+  struct {
+    const char* text;
+    int selStart, selEnd;
+    unsigned char ch;
+    BOOL accepted;
+  } typing[] = {
+      {"", 0, 0, '-', FALSE},      {"12", 0, 0, '-', FALSE},    {"", 0, 0, 0xA2, FALSE},
+      {"12345", 4, 5, '9', FALSE},  // the prefix without a point is bounded, as in the shell's set
+      {"1.23", 4, 4, '4', TRUE},   {"1.234", 5, 5, '5', FALSE}, {"", 0, 0, '.', TRUE},
+      {"1.5", 3, 3, '.', FALSE},   {"12", 2, 2, 8, TRUE},       {"0", 1, 1, '5', TRUE},
+  };
+  for (const auto& c : typing)
+    EXPECT_EQ(c.accepted, KrNumEditAccepts(c.text, c.selStart, c.selEnd, c.ch, r))
+        << "'" << c.text << "' " << c.selStart << "-" << c.selEnd << " char " << (int)c.ch;
+  struct {
+    const char* in;
+    const char* out;
+  } tidy[] = {{"007.50", "7.50"}, {"12.", "12"}, {".5", "0.5"}, {"000", "0"}, {"0.000", "0.000"},
+              {"", ""},           {"-", "-"},    {"100", "100"}};
+  for (const auto& c : tidy) EXPECT_EQ(c.out, KrNumEditTidy(c.in, r)) << "'" << c.in << "'";
+  CNumEdit edit(KR_NUMEDIT_KEYDESK);
+  EXPECT_FALSE(edit.m_bNegative);
+  EXPECT_EQ(KR_NUMEDIT_KEYDESK, edit.Rules().nSet);
 }
 
 }  // namespace
