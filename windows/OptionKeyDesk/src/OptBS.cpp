@@ -632,9 +632,6 @@ void CKRDialog_OptBS::TakeExternalCode(const char* code, const char* price) {
   m_strExternal = code;
   m_bExternalPending = true;
   ResolveExternal();
-  const KRMD_struOptionBasicInfo* b = Basic(code);
-  SetDlgItemText(IDC_OPTBS_NAME,
-                 b ? std::string(b->szContractName, strnlen(b->szContractName, sizeof b->szContractName)).c_str() : "");
   SetDlgItemText(IDC_OPTBS_PRICE, price ? price : "");
   // The maximum shown so far belongs to the previous contract: ask anew with the given price.
   m_llMaxQty = 0;
@@ -647,10 +644,14 @@ void CKRDialog_OptBS::TakeExternalCode(const char* code, const char* price) {
 // so no order can go out for the previous contract under the new code.
 void CKRDialog_OptBS::ResolveExternal() {
   const std::string code((LPCSTR)m_strExternal);
-  if (const KRMD_struOptionBasicInfo* b = Basic(code.c_str())) {
+  const KRMD_struOptionBasicInfo* b = Basic(code.c_str());
+  if (b) {
     m_nDecimals = KrOptionPriceDecimals(b->szUnderlyingType, sizeof b->szUnderlyingType);
     m_editPrice.SetLimits(-1, 4, m_nDecimals);
   }
+  // The name as the lists know it now (also when a code kept pending is taken later).
+  SetDlgItemText(IDC_OPTBS_NAME,
+                 b ? std::string(b->szContractName, strnlen(b->szContractName, sizeof b->szContractName)).c_str() : "");
   memset(&m_selected, 0, sizeof m_selected);
   strncpy(m_selected.szTradeCode, code.c_str(), sizeof m_selected.szTradeCode - 1);
   for (const CKRDCM_struOptionMarketCode& c : m_codes)
