@@ -161,3 +161,10 @@ class ORDERKIT_API CKR_EntrustSure : public CKR_DialogExt {
   CButton m_btnTick;
   CStatic m_stTickLabel;
 };
+
+// ---- the order-answer log
+
+// One LogSink line (level 7, the given module) per 140200 answer row (rows: count CKROptionAnsFun0200):
+// "委托失败,合约编码:...,市场:...,..." for a refused row, the "委托成功..." line of its price type for a
+// taken one (QueryKitCore's answer lines). Nothing for null rows or a count of 0 or less.
+ORDERKIT_API void WriteOrderLog(int count, char* rows, int module);

@@ -26,8 +26,16 @@
 // length rule, trailing decimals kept by the tidy. The ladder's: the order boxes' rules plus the lead-byte
 // filter, no "." on an empty text, "-" only at position 0 when negatives are allowed (on by default for
 // this set), no digit after a lone "0". The stock windows': the ladder's rules, and in whole-number mode no
-// "0" typed at the start of a text either (sign allowed by default for this set too).
-enum KrNumEditRuleSet { KR_NUMEDIT_SHELL = 0, KR_NUMEDIT_ORDER = 1, KR_NUMEDIT_LADDER = 2, KR_NUMEDIT_STOCK = 3 };
+// "0" typed at the start of a text either (sign allowed by default for this set too). The option hot-key
+// window's: the shell's typing rules without the minus sign (never typed, whatever the negatives flag says),
+// the order boxes' tidy (trailing decimals kept, an all-zero text gives "0", a lone "-" is left as it is).
+enum KrNumEditRuleSet {
+  KR_NUMEDIT_SHELL = 0,
+  KR_NUMEDIT_ORDER = 1,
+  KR_NUMEDIT_LADDER = 2,
+  KR_NUMEDIT_STOCK = 3,
+  KR_NUMEDIT_KEYDESK = 4
+};
 
 struct KrNumEditRules {
   BOOL bDecimal = FALSE;   // FALSE: digits only

@@ -14,14 +14,16 @@ BOOL KrNumEditPrefixOk(const std::string& prefix, const KrNumEditRules& r) {
     return TRUE;
   }
   // Only the shell's set bounds a prefix without a point by its length.
-  return r.nSet != KR_NUMEDIT_SHELL || static_cast<int>(prefix.size()) < r.nIntDigits;
+  const bool bounded = r.nSet == KR_NUMEDIT_SHELL || r.nSet == KR_NUMEDIT_KEYDESK;
+  return !bounded || static_cast<int>(prefix.size()) < r.nIntDigits;
 }
 
 BOOL KrNumEditAccepts(const std::string& text, int selStart, int selEnd, unsigned char ch, const KrNumEditRules& r) {
   const bool shell = r.nSet == KR_NUMEDIT_SHELL;
   const bool stock = r.nSet == KR_NUMEDIT_STOCK;
   const bool ladder = r.nSet == KR_NUMEDIT_LADDER || stock;
-  if ((shell || ladder) && ch >= 0xA1 && ch <= 0xA4) return FALSE;
+  const bool keydesk = r.nSet == KR_NUMEDIT_KEYDESK;
+  if ((shell || ladder || keydesk) && ch >= 0xA1 && ch <= 0xA4) return FALSE;
   const BOOL digit = ch >= '0' && ch <= '9';
   if (!digit) {
     if (ch == 8) return TRUE;

@@ -44,6 +44,13 @@ class SETTINGSVAULT_API CKR_Tip_Dlg : public CKR_DialogExt {
 // The test for a digit typed over a selection: the text left of the selection and the limits; FALSE
 // refuses. Null: the settings window's own test.
 typedef BOOL (*KR_EditPrefixTest)(const std::string& prefix, int intDigits, int decDigits);
+// The owner's look at a typed character before any rule (parent: the edit's parent): TRUE discards it.
+typedef BOOL (*KR_EditOwnerFilter)(CWnd* parent, UINT ch);
+// A whole character rule in place of the settings window's: TRUE lets the character in.
+typedef BOOL (*KR_EditCharTest)(const std::string& text, int selStart, int selEnd, UINT ch, int limited, int intDigits,
+                                int decDigits);
+// The focus-loss tidy in place of the settings window's: the text the edit then shows.
+typedef std::string (*KR_EditFocusRule)(const std::string& text);
 
 class SETTINGSVAULT_API CEditEx : public CEdit {
  public:
@@ -61,6 +68,11 @@ class SETTINGSVAULT_API CEditEx : public CEdit {
   BOOL m_bRangeTip;               // a digit refused at the integer limit shows the range tip (settings: on)
   BOOL m_bWhiteFrame;             // a one-pixel white frame inside the window rectangle (settings: on)
   KR_EditPrefixTest m_pfnPrefix;  // the selection test (null: the settings window's)
+  KR_EditOwnerFilter m_pfnOwnerFilter;  // asked first (null: none)
+  KR_EditCharTest m_pfnCharTest;        // the character rule (null: the settings window's)
+  KR_EditFocusRule m_pfnFocusRule;      // the focus-loss tidy (null: the settings window's)
+  COLORREF m_crFrame;                   // the frame's colour when drawn (white)
+  int m_nFrameInset;                    // the frame's distance inside the window rectangle (0)
 
  protected:
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);

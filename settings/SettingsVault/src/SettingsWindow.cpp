@@ -92,13 +92,20 @@ ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CEditEx::CEditEx()
-    : m_nLimited(0), m_nIntDigits(4), m_nDecDigits(3), m_bRangeTip(TRUE), m_bWhiteFrame(TRUE), m_pfnPrefix(nullptr) {}
+    : m_nLimited(0), m_nIntDigits(4), m_nDecDigits(3), m_bRangeTip(TRUE), m_bWhiteFrame(TRUE), m_pfnPrefix(nullptr),
+      m_pfnOwnerFilter(nullptr), m_pfnCharTest(nullptr), m_pfnFocusRule(nullptr), m_crFrame(RGB(255, 255, 255)),
+      m_nFrameInset(0) {}
 
 void CEditEx::OnChar(UINT nChar, UINT, UINT) {
+  if (m_pfnOwnerFilter && GetParent() && m_pfnOwnerFilter(GetParent(), nChar)) return;
   CString text;
   GetWindowText(text);
   int s = 0, e = 0;
   GetSel(s, e);
+  if (m_pfnCharTest) {
+    if (m_pfnCharTest(std::string((LPCSTR)text), s, e, nChar, m_nLimited, m_nIntDigits, m_nDecDigits)) Default();
+    return;
+  }
   KrEditLimits lim;
   lim.limited = m_nLimited;
   lim.intDigits = m_nIntDigits;
@@ -121,7 +128,7 @@ void CEditEx::OnKillFocus(CWnd*) {
   CString text;
   GetWindowText(text);
   if (text.IsEmpty()) return;
-  std::string tidy = KrEditFocusLoss((LPCSTR)text);
+  std::string tidy = m_pfnFocusRule ? m_pfnFocusRule((LPCSTR)text) : KrEditFocusLoss((LPCSTR)text);
   if (tidy == (LPCSTR)text) return;
   SetSel(0, -1);
   ReplaceSel(tidy.c_str(), TRUE);
@@ -134,9 +141,10 @@ void CEditEx::OnPaint() {
   CRect rc;
   GetWindowRect(&rc);
   rc.OffsetRect(-rc.left, -rc.top);
-  CBrush white;
-  white.CreateSolidBrush(RGB(255, 255, 255));
-  dc.FrameRect(&rc, &white);
+  rc.DeflateRect(m_nFrameInset, m_nFrameInset);
+  CBrush frame;
+  frame.CreateSolidBrush(m_crFrame);
+  dc.FrameRect(&rc, &frame);
 }
 
 // ---- lists and keys -----------------------------------------------------------------------------

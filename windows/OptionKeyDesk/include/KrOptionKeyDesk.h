@@ -9,6 +9,9 @@
 #include "FeedRows.h"
 #include "KrAfx.h"
 #include "KrMarketCodes.h"
+#include "KrPngButton.h"
+#include "KrQuickFind.h"
+#include "KrSettingsWidgets.h"
 #include "SettingsVault.h"
 #include "TradeRecOptionOrder.h"
 
@@ -18,6 +21,16 @@ enum {
   KR_OKD_CHAR_TO_MAIN = WM_USER + 102,     // (key code of a typed character)
   KR_OKD_CODE_TO_PARENT = WM_USER + 106,   // (0, code text kept by the panel)
   KR_OKD_TRADE_ANSWER = WM_USER + 801,     // 1825: answers of 140200 and 140202
+  KR_OKD_PRESS_IDLE = WM_USER + 256,       // a copied mouse press of a panel that is not highlighted
+  KR_OKD_PRESS_ACTIVE = WM_USER + 257,     // a copied mouse press of the highlighted panel
+  KR_OKD_RELOAD_SETTINGS = WM_USER + 258,  // to the panel: reread the hot-key settings; answers 1
+  KR_OKD_EXTERNAL_CODE = WM_USER + 710,    // to the window from other libraries: (code text, price text or null)
+};
+
+// The panel's code-search edit: QuickFind's edit that first hands every mouse press to its panel.
+class COkdCodeEdit : public CKR_SmartSearchEdit {
+ public:
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 };
 
 class CKRDialog_OptBS : public CDialogEx {
@@ -39,6 +52,19 @@ class CKRDialog_OptBS : public CDialogEx {
   int PlaceOrder();
   // Reset the focus after an order.
   void ResetFocus();
+  // A contract named by the window's linkage or a code short-cut (its contract code): the panel takes it
+  // as if entered. False when the code is in no basic-information record.
+  bool TakeLinkedCode(const char* code);
+  // A code handed over from another library with its price (null or empty: no price). The panel shows the
+  // contract and the given price and leaves the price alone until a contract is picked in the chooser; a
+  // code the code list does not hold yet is kept and taken when the list arrives. Empty codes change nothing.
+  void TakeExternalCode(const char* code, const char* price);
+  bool ExternalCode() const { return m_bExternal; }
+  bool ExternalPending() const { return m_bExternalPending; }
+  // Asked by the price and quantity edits before a typed character goes in: true discards it.
+  bool FilterChar(UINT c);
+  // A copy of a mouse press to the parent's PreTranslateMessage (WM_USER+256, or +257 when highlighted).
+  void HandPress(const MSG* pMsg);
 
   int64_t MaxQuantity() const { return m_llMaxQty; }
   int Decimals() const { return m_nDecimals; }
@@ -52,14 +78,20 @@ class CKRDialog_OptBS : public CDialogEx {
   void OnCancel() override {}
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnLock();
+  afx_msg void OnChooser();
+  afx_msg LRESULT OnSearchPick(WPARAM wp, LPARAM lp);
+  afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
   afx_msg void OnPriceChange();
   afx_msg LRESULT OnTradeAnswer(WPARAM wp, LPARAM lp);
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   afx_msg void OnDestroy();
+  afx_msg LRESULT OnReloadSettings(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
   void FindServers();
+  void ResolveExternal();
+  void SwapPriceAndQuantityRows();
   void LoadLists();
   const KRMD_struOptionBasicInfo* Basic(const char* code) const;
   int ContractSelection(const char* code);
@@ -92,10 +124,17 @@ class CKRDialog_OptBS : public CDialogEx {
   int64_t m_llMaxQty = 0;
   int64_t m_llUnderlyingPrice = 0;
   bool m_bFillPending = false, m_bAutoReprice = false, m_bInTimer = false;
+  bool m_bExternal = false, m_bExternalPending = false;  // a handed-over code: no automatic price fill
+  CString m_strExternal;                                 // the handed-over code not yet resolved
   KR_struParamHotKeyTrd m_param;
   bool m_bParamRead = false;
   std::vector<KR_struShortCutHotKeyTrd> m_shortcuts;
   std::vector<std::pair<int, int>> m_nav;  // (control id, kind)
+  CEditEx m_editPrice, m_editQty;
+  PngButton m_btnChoose;  // "换": the option chooser
+  COkdCodeEdit m_editCode;
+  CString m_strPicked;  // the last code text the search edit picked
+  std::vector<KR_struShortCutCode> m_codeKeys;
   CBrush m_brRed, m_brGreen, m_brGrey, m_brBlue, m_brBlack, m_brTeal;
   CFont m_font12, m_font11;
   char* m_pSnapRows = nullptr;  // the 1104 read's buffer, reused while large enough

@@ -11,11 +11,15 @@
 #include "KrOptionOrderRules.h"
 #include "KrOrderKit.h"
 #include "KrOrderRowCheck.h"
+#include "KrOrderSendRules.h"
+#include "KrPath.h"
 #include "KrQueryKitCore.h"
 #include "KrQuoteStore.h"
 #include "KrRiskGate.h"
 #include "KrSettingsWidgets.h"
+#include "KrSymbolPicker.h"
 #include "KrTradePipe.h"
+#include "KrWindowHub.h"
 #include "LogSink.h"
 #include "OptionKeyDeskRes.h"
 #include "ToolBox.h"
@@ -25,6 +29,20 @@ namespace {
 const int kModule = 40005;
 const char kServersDown[] = "请检查行情或者交易服务器连接是否正常!";
 enum { kTimerFill = 1000, kTimerReprice = 2002 };
+
+// The panel's numeric edits: the panel's own filter first, then the edit rules of the order panel.
+BOOL PanelCharFilter(CWnd* parent, UINT c) {
+  CKRDialog_OptBS* panel = dynamic_cast<CKRDialog_OptBS*>(parent);
+  return panel && panel->FilterChar(c);
+}
+BOOL PanelCharTest(const std::string& text, int selStart, int selEnd, UINT c, int limited, int intDigits, int decDigits) {
+  OkdEditRules rules;
+  rules.decimalMode = limited;
+  rules.maxInteger = intDigits;
+  rules.maxDecimal = decDigits;
+  return c < 256 && OkdEditAccepts(rules, text.c_str(), selStart, selEnd, (char)c);
+}
+std::string PanelFocusRule(const std::string& text) { return OkdEditNormalise(OkdEditRules(), text.c_str(), false); }
 
 bool ServerUp(int state) { return state != 0 && state != 5 && state != 6; }
 bool MarketUp(int h) {
@@ -42,8 +60,12 @@ BEGIN_MESSAGE_MAP(CKRDialog_OptBS, CDialogEx)
   ON_WM_CTLCOLOR()
   ON_WM_DESTROY()
   ON_BN_CLICKED(IDC_OPTBS_LOCK, OnLock)
+  ON_BN_CLICKED(IDC_OPTBS_CHOOSE, OnChooser)
+  ON_MESSAGE(WM_KRSEARCH_PICK, OnSearchPick)
+  ON_WM_WINDOWPOSCHANGED()
   ON_EN_CHANGE(IDC_OPTBS_PRICE, OnPriceChange)
   ON_MESSAGE(KR_OKD_TRADE_ANSWER, OnTradeAnswer)
+  ON_MESSAGE(KR_OKD_RELOAD_SETTINGS, OnReloadSettings)
 END_MESSAGE_MAP()
 
 CKRDialog_OptBS::CKRDialog_OptBS(int side, CWnd* pParent) : CDialogEx(IDD_OPTBS, pParent), m_nSide(side == 2 ? 2 : 1) {
@@ -53,6 +75,12 @@ CKRDialog_OptBS::CKRDialog_OptBS(int side, CWnd* pParent) : CDialogEx(IDD_OPTBS,
   m_param.maxOrderAmount = 10;
   m_param.autoPriceBase = 6;
   m_param.autoPriceOffset = 5;
+  // The window's own files live in <data folder>\HotTrade; without a data folder nothing is made.
+  CString folder;
+  if (KR_OnGetDataFilePath(folder) == 0 && !folder.IsEmpty()) {
+    ::CreateDirectoryA(folder, nullptr);
+    ::CreateDirectoryA(KrPathJoin(std::string((LPCSTR)folder), "HotTrade").c_str(), nullptr);
+  }
 }
 
 CKRDialog_OptBS::~CKRDialog_OptBS() { delete[] m_pSnapRows; }
@@ -70,7 +98,25 @@ BOOL CKRDialog_OptBS::OnInitDialog() {
   SetDlgItemText(IDC_OPTBS_QTY_LABEL, sell ? "卖出数量:" : "买入数量:");
   SetDlgItemText(IDC_OPTBS_AVAIL, sell ? "可卖数:\t   持卖数:" : "可买数:                     持买数:");
   SetDlgItemText(IDC_OPTBS_CLOSABLE, sell ? "可平买:" : "可平卖:");
+  m_editCode.SubclassDlgItem(IDC_OPTBS_CODE, this);
+  m_editCode.OnCreate_Drop(KR_SEARCH_OPTION);
+  m_editPrice.SubclassDlgItem(IDC_OPTBS_PRICE, this);
+  m_editQty.SubclassDlgItem(IDC_OPTBS_QTY, this);
+  for (CEditEx* e : {&m_editPrice, &m_editQty}) {
+    e->SetLimits(0, 4, 3);
+    e->m_bRangeTip = FALSE;
+    e->m_pfnOwnerFilter = &PanelCharFilter;
+    e->m_pfnCharTest = &PanelCharTest;
+    e->m_pfnFocusRule = &PanelFocusRule;
+    e->m_crFrame = RGB(0, 0, 178);
+    e->m_nFrameInset = 1;
+  }
   SendDlgItemMessage(IDC_OPTBS_CODE, EM_LIMITTEXT, 8, 0);
+  m_btnChoose.SubclassDlgItem(IDC_OPTBS_CHOOSE, this);
+  m_btnChoose.m_strImage = KR_PNGBUTTON_ORDER_IMAGE;
+  m_btnChoose.LoadImage();
+  m_btnChoose.m_strCaption = "换";
+  m_btnChoose.SetWindowText("换");
   SendDlgItemMessage(IDC_OPTBS_PRICE, EM_LIMITTEXT, 8, 0);
   SendDlgItemMessage(IDC_OPTBS_QTY, EM_LIMITTEXT, 3, 0);
   m_brRed.CreateSolidBrush(RGB(255, 73, 85));
@@ -100,10 +146,12 @@ void CKRDialog_OptBS::OnDestroy() {
 void CKRDialog_OptBS::ReloadParams() {
   void* buffer = nullptr;
   int count = 0;
+  const int heldOrder = m_bParamRead ? m_param.amountBeforePrice : 0;
   if (KR_GetParam_HotKeyTrd(buffer, count, 0) == 0 && buffer && count > 0) {
     m_param = *static_cast<KR_struParamHotKeyTrd*>(buffer);
     m_bParamRead = true;
   }
+  if (m_hWnd && m_param.amountBeforePrice != heldOrder) SwapPriceAndQuantityRows();
   delete[] static_cast<KR_struParamHotKeyTrd*>(buffer);
   buffer = nullptr;
   count = 0;
@@ -122,6 +170,45 @@ void CKRDialog_OptBS::ReloadParams() {
     m_nav.push_back({IDC_OPTBS_QTY, 0});
   }
   m_nav.push_back({IDC_OPTBS_LOCK, 2});
+  buffer = nullptr;
+  count = 0;
+  m_codeKeys.clear();
+  if (KR_Get_ShortCutCode(buffer, count, 0) == 0 && buffer && count > 0)
+    m_codeKeys.assign(static_cast<KR_struShortCutCode*>(buffer), static_cast<KR_struShortCutCode*>(buffer) + count);
+  delete[] static_cast<KR_struShortCutCode*>(buffer);
+}
+
+// Price and quantity trade their rows (each control keeps its horizontal place); the lock box follows the
+// quantity edit, one pixel lower.
+void CKRDialog_OptBS::SwapPriceAndQuantityRows() {
+  CWnd* price = GetDlgItem(IDC_OPTBS_PRICE);
+  CWnd* qty = GetDlgItem(IDC_OPTBS_QTY);
+  CWnd* priceLabel = GetDlgItem(IDC_OPTBS_PRICE_LABEL);
+  CWnd* qtyLabel = GetDlgItem(IDC_OPTBS_QTY_LABEL);
+  CWnd* lock = GetDlgItem(IDC_OPTBS_LOCK);
+  if (!price || !qty || !priceLabel || !qtyLabel || !lock) return;
+  auto place = [this](CWnd* w) {
+    CRect rc;
+    w->GetWindowRect(&rc);
+    ScreenToClient(&rc);
+    return rc;
+  };
+  auto moveTo = [](CWnd* w, const CRect& rc, int top) {
+    w->SetWindowPos(nullptr, rc.left, top, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  const CRect rPrice = place(price), rQty = place(qty), rPriceLabel = place(priceLabel), rQtyLabel = place(qtyLabel),
+              rLock = place(lock);
+  moveTo(price, rPrice, rQty.top);
+  moveTo(qty, rQty, rPrice.top);
+  moveTo(priceLabel, rPriceLabel, rQtyLabel.top);
+  moveTo(qtyLabel, rQtyLabel, rPriceLabel.top);
+  lock->SetWindowPos(nullptr, rLock.left, rPrice.top + 1, rLock.Width(), rQty.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  Invalidate();
+}
+
+LRESULT CKRDialog_OptBS::OnReloadSettings(WPARAM, LPARAM) {
+  ReloadParams();
+  return 1;
 }
 
 void CKRDialog_OptBS::FindServers() {
@@ -205,14 +292,17 @@ void CKRDialog_OptBS::CodeEntry(const char* code) {
   }
   const KRMD_struOptionBasicInfo basic = *b;
   m_nDecimals = KrOptionPriceDecimals(basic.szUnderlyingType, sizeof basic.szUnderlyingType);
+  m_editPrice.SetLimits(-1, 4, m_nDecimals);
   memset(m_underlyingKey, 0, sizeof m_underlyingKey);
   memcpy(m_underlyingKey, reinterpret_cast<const char*>(&basic) + 64, 24);
   memcpy(m_underlyingKey + 24, reinterpret_cast<const char*>(&basic) + 72, 32);
   const std::string optionCode(basic.szOptionCode, strnlen(basic.szOptionCode, sizeof basic.szOptionCode));
-  SetDlgItemText(IDC_OPTBS_CODE, optionCode.c_str());
+  m_editCode.SetEditText(optionCode.c_str(), -1);  // no new search for the code just taken
   SetDlgItemText(IDC_OPTBS_NAME, std::string(basic.szContractName, strnlen(basic.szContractName, sizeof basic.szContractName)).c_str());
-  ContractSelection(optionCode.c_str());
+  // The old price goes before the selection: a snapshot already kept fills the new price at once, and
+  // clearing after it would leave the price empty with no fill pending.
   SetDlgItemText(IDC_OPTBS_PRICE, "");
+  ContractSelection(optionCode.c_str());
 }
 
 bool CKRDialog_OptBS::SnapshotPrice(int32_t* price) {
@@ -230,7 +320,7 @@ bool CKRDialog_OptBS::SnapshotPrice(int32_t* price) {
 }
 
 void CKRDialog_OptBS::PriceFill(bool fromTimer) {
-  if (!m_bFillPending || m_hOptionMarket <= 0) return;
+  if (m_bExternal || !m_bFillPending || m_hOptionMarket <= 0) return;
   (void)fromTimer;
   int32_t price = 0;
   if (SnapshotPrice(&price)) m_nDefaultPrice = price;
@@ -270,16 +360,13 @@ void CKRDialog_OptBS::RequestMax() {
 
 bool CKRDialog_OptBS::ReadPositions(KrOptionPositionTotals* out, const char* code) {
   *out = KrOptionPositionTotals();
-  if (m_hTrade <= 0) return false;
-  char* rows = nullptr;
+  CKROptionAnsFun0302* rows = nullptr;
   int count = 0;
-  if (KR_GetAns(140302, m_hTrade, rows, count, 0, 0, 0) != 0) {
-    delete[] rows;
-    return false;
-  }
-  *out = KrOptionPositionsOf(reinterpret_cast<CKROptionAnsFun0302*>(rows), count, code);
+  // The positions the trade data layer keeps: not read yet, none held, or rows.
+  const int r = KrReadHeldPositions(&KR_ZIVeravGetMaintianRows, m_hTrade, "", code, nullptr, &rows, &count);
+  if (r == KR_HELD_ROWS) *out = KrOptionPositionsOf(rows, count, code);
   delete[] rows;
-  return true;
+  return r != KR_HELD_READ_FAILED;
 }
 
 void CKRDialog_OptBS::ShowQuantities() {
@@ -305,7 +392,10 @@ void CKRDialog_OptBS::OnTimer(UINT_PTR id) {
     FindServers();
     PriceFill(true);
     ShowQuantities();
-    if (m_codes.empty() || m_basics.empty()) LoadLists();
+    if (m_codes.empty() || m_basics.empty()) {
+      LoadLists();
+      if (m_bExternalPending && !m_codes.empty()) ResolveExternal();
+    }
   } else if (id == kTimerReprice && m_param.autoPrice && m_bAutoReprice && m_hOptionMarket > 0) {
     int32_t price = 0;
     if (SnapshotPrice(&price)) m_nDefaultPrice = price;
@@ -432,6 +522,16 @@ bool CKRDialog_OptBS::StepKey(UINT key) {
 }
 
 BOOL CKRDialog_OptBS::PreTranslateMessage(MSG* pMsg) {
+  switch (pMsg->message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+      if (pMsg->hwnd != m_editCode.m_hWnd) HandPress(pMsg);  // the code edit hands its own first
+      break;
+    default:
+      break;
+  }
   if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) {
     const UINT key = (UINT)pMsg->wParam;
     const int modifier = GetKeyState(VK_MENU) < 0 ? 18 : GetKeyState(VK_SHIFT) < 0 ? 16 : GetKeyState(VK_CONTROL) < 0 ? 17 : 0;
@@ -453,9 +553,158 @@ BOOL CKRDialog_OptBS::PreTranslateMessage(MSG* pMsg) {
       Navigate(false, false);
       return TRUE;
     }
+    if (::GetFocus() == m_editCode.m_hWnd) {
+      const bool passes = key == VK_TAB || key == VK_DELETE || (key >= VK_LEFT && key <= VK_DOWN) ||
+                          (key >= '0' && key <= '9') || (key >= VK_NUMPAD0 && key <= VK_NUMPAD9);
+      if (passes) return CDialogEx::PreTranslateMessage(pMsg);
+      for (const KR_struShortCutCode& c : m_codeKeys) {
+        if (c.key != (int)key) continue;
+        TakeLinkedCode(std::string(c.code, strnlen(c.code, sizeof c.code)).c_str());
+        m_strToldCode = Text(IDC_OPTBS_CODE);  // kept valid until the next such message
+        if (GetParent()) GetParent()->PostMessage(KR_OKD_CODE_TO_PARENT, 0, (LPARAM)(LPCSTR)m_strToldCode);
+        return TRUE;
+      }
+      return CDialogEx::PreTranslateMessage(pMsg);
+    }
     if (StepKey(key)) return TRUE;
   }
   return CDialogEx::PreTranslateMessage(pMsg);
+}
+
+// Asked by the price and quantity edits before a typed character goes in: a step key steps, the window
+// hears of the character, and each field keeps to its own characters.
+bool CKRDialog_OptBS::FilterChar(UINT c) {
+  const int code = OkdCharKeyCode((unsigned char)c);
+  const bool step = StepKey((UINT)code);
+  if (m_hMain) ::PostMessage(m_hMain, KR_OKD_CHAR_TO_MAIN, (WPARAM)code, 0);
+  const HWND focus = ::GetFocus();
+  const OkdField field = focus == m_editPrice.m_hWnd ? OKD_FIELD_PRICE : focus == m_editQty.m_hWnd ? OKD_FIELD_QUANTITY
+                                                                                                    : OKD_FIELD_OTHER;
+  return OkdRejectsChar(field, (char)c, step);
+}
+
+bool CKRDialog_OptBS::TakeLinkedCode(const char* code) {
+  LoadLists();
+  const KRMD_struOptionBasicInfo* found = nullptr;
+  for (const KRMD_struOptionBasicInfo& b : m_basics)
+    if (strncmp(b.szOptionCode, code, sizeof b.szOptionCode) == 0) {
+      found = &b;
+      break;
+    }
+  if (!found) return false;
+  const KRMD_struOptionBasicInfo basic = *found;
+  m_nDecimals = KrOptionPriceDecimals(basic.szUnderlyingType, sizeof basic.szUnderlyingType);
+  m_editPrice.SetLimits(-1, 4, m_nDecimals);
+  memset(m_underlyingKey, 0, sizeof m_underlyingKey);
+  memcpy(m_underlyingKey, reinterpret_cast<const char*>(&basic) + 64, 24);
+  memcpy(m_underlyingKey + 24, reinterpret_cast<const char*>(&basic) + 72, 32);
+  const std::string optionCode(basic.szOptionCode, strnlen(basic.szOptionCode, sizeof basic.szOptionCode));
+  SetDlgItemText(IDC_OPTBS_NAME, std::string(basic.szContractName, strnlen(basic.szContractName, sizeof basic.szContractName)).c_str());
+  m_editCode.SetEditText(optionCode.c_str(), -1);
+  m_editCode.SetTipWndHide();
+  SetDlgItemText(IDC_OPTBS_PRICE, "");  // never the previous contract's price for this one
+  ContractSelection(optionCode.c_str());
+  return true;
+}
+
+// The search edit picked a code: the contract is entered once per new code.
+LRESULT CKRDialog_OptBS::OnSearchPick(WPARAM wp, LPARAM) {
+  const char* text = reinterpret_cast<const char*>(wp);
+  if (!text || !*text) return 0;
+  if (strncmp(text, m_strPicked, 8) != 0) {
+    m_strPicked = text;
+    m_bExternalPending = false;
+    CodeEntry(text);
+    FocusControl(IDC_OPTBS_PRICE);
+    m_strToldCode = Text(IDC_OPTBS_CODE);  // kept valid until the next such message
+    if (GetParent()) GetParent()->PostMessage(KR_OKD_CODE_TO_PARENT, 0, (LPARAM)(LPCSTR)m_strToldCode);
+    m_bAutoReprice = true;
+  }
+  return 1;
+}
+
+void CKRDialog_OptBS::TakeExternalCode(const char* code, const char* price) {
+  if (!code || !*code) return;
+  m_bExternal = true;
+  m_bFillPending = false;
+  m_bAutoReprice = false;
+  LoadLists();
+  m_strExternal = code;
+  m_bExternalPending = true;
+  ResolveExternal();
+  SetDlgItemText(IDC_OPTBS_PRICE, price ? price : "");
+  // The maximum shown so far belongs to the previous contract: ask anew with the given price.
+  m_llMaxQty = 0;
+  RequestMax();
+  if (m_nSide == 1) FocusBySetting(m_param.firstFocus);
+}
+
+// The handed-over code as the selected contract: its decimals from the basic information and, once the
+// code list holds its trade code, the list's record. Until then nothing of an earlier contract is kept,
+// so no order can go out for the previous contract under the new code.
+void CKRDialog_OptBS::ResolveExternal() {
+  const std::string code((LPCSTR)m_strExternal);
+  const KRMD_struOptionBasicInfo* b = Basic(code.c_str());
+  if (b) {
+    m_nDecimals = KrOptionPriceDecimals(b->szUnderlyingType, sizeof b->szUnderlyingType);
+    m_editPrice.SetLimits(-1, 4, m_nDecimals);
+  }
+  // The name as the lists know it now (also when a code kept pending is taken later).
+  SetDlgItemText(IDC_OPTBS_NAME,
+                 b ? std::string(b->szContractName, strnlen(b->szContractName, sizeof b->szContractName)).c_str() : "");
+  memset(&m_selected, 0, sizeof m_selected);
+  strncpy(m_selected.szTradeCode, code.c_str(), sizeof m_selected.szTradeCode - 1);
+  for (const CKRDCM_struOptionMarketCode& c : m_codes)
+    if (strncmp(c.szTradeCode, code.c_str(), sizeof c.szTradeCode) == 0) {
+      m_selected = c;
+      m_editCode.SetEditText(std::string(c.szOptionCode, strnlen(c.szOptionCode, sizeof c.szOptionCode)).c_str(), -1);
+      m_editCode.SetTipWndHide();
+      break;
+    }
+  if (!m_codes.empty()) m_bExternalPending = false;
+}
+
+void CKRDialog_OptBS::OnWindowPosChanged(WINDOWPOS* pos) {
+  CDialogEx::OnWindowPosChanged(pos);
+  if (m_editCode.m_hWnd && m_editCode.GetTipShowState()) m_editCode.SetTipWndHide();
+}
+
+void CKRDialog_OptBS::OnChooser() {
+  CKR_Com_VerifySelect dlg(IDD_OKD_CHOOSER, this);
+  if (dlg.DoModal() != IDOK || dlg.m_strContractCode.IsEmpty()) return;
+  m_bExternal = false;
+  m_bExternalPending = false;
+  CodeEntry(dlg.m_strContractCode);
+  FocusControl(IDC_OPTBS_PRICE);
+  m_strToldCode = Text(IDC_OPTBS_CODE);  // kept valid until the next such message
+  if (GetParent()) GetParent()->PostMessage(KR_OKD_CODE_TO_PARENT, 0, (LPARAM)(LPCSTR)m_strToldCode);
+  m_bAutoReprice = true;
+}
+
+// The parent learns of every press (which panel, highlighted or not) straight through its
+// PreTranslateMessage; the press then goes on as usual.
+void CKRDialog_OptBS::HandPress(const MSG* pMsg) {
+  CWnd* parent = GetParent();
+  if (!parent) return;
+  MSG copy = *pMsg;
+  copy.message = m_bHighlighted ? KR_OKD_PRESS_ACTIVE : KR_OKD_PRESS_IDLE;
+  parent->PreTranslateMessage(&copy);
+}
+
+BOOL COkdCodeEdit::PreTranslateMessage(MSG* pMsg) {
+  // The search edit may take a press for itself (the first click selects all): the panel hears of it
+  // before that.
+  switch (pMsg->message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+      if (CKRDialog_OptBS* panel = dynamic_cast<CKRDialog_OptBS*>(GetParent())) panel->HandPress(pMsg);
+      break;
+    default:
+      break;
+  }
+  return CKR_SmartSearchEdit::PreTranslateMessage(pMsg);
 }
 
 void CKRDialog_OptBS::OnLock() {
@@ -670,6 +919,7 @@ LRESULT CKRDialog_OptBS::OnTradeAnswer(WPARAM wp, LPARAM) {
       return 0;
     }
     const CKROptionAnsFun0200* a = reinterpret_cast<const CKROptionAnsFun0200*>(rows);
+    if (head.nResult == 0) WriteOrderLog(count, rows, kModule);
     for (int i = 0; rows && i < count; ++i) {
       const std::string err(a[i].szErrText, strnlen(a[i].szErrText, sizeof a[i].szErrText));
       const std::string code(a[i].szContractCode, strnlen(a[i].szContractCode, sizeof a[i].szContractCode));

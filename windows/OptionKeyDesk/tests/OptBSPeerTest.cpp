@@ -8,11 +8,41 @@
 
 #include "KrOptionKeyDesk.h"
 #include "KrOptionKeyDeskCore.h"
+#include "KrOrderKit.h"
+#include "KrRiskGate.h"
+#include "KrShellWidgets.h"
+#include "KrSymbolPicker.h"
 #include "KrTradeWindowTest.h"
+#include "KrWindowHub.h"
+#include "KrWindowHubHost.h"
 #include "OptionKeyDeskRes.h"
 #include "SettingsVault.h"
 
 namespace {
+
+// The window above the panels: records what the panels post to it (keys, characters, chosen codes) and the
+// mouse presses they hand to its PreTranslateMessage.
+class RecordingHost : public CWnd {
+ public:
+  struct Seen {
+    UINT msg;
+    WPARAM wp;
+    std::string text;  // the code text of WM_USER+106
+  };
+  BOOL PreTranslateMessage(MSG* m) override {
+    if (m->message == KR_OKD_PRESS_IDLE || m->message == KR_OKD_PRESS_ACTIVE) presses.push_back(m->message);
+    return CWnd::PreTranslateMessage(m);
+  }
+  std::vector<Seen> posted;
+  std::vector<UINT> presses;
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == KR_OKD_KEY_TO_MAIN || msg == KR_OKD_CHAR_TO_MAIN) posted.push_back({msg, wp, std::string()});
+    if (msg == KR_OKD_CODE_TO_PARENT) posted.push_back({msg, wp, lp ? reinterpret_cast<const char*>(lp) : ""});
+    return CWnd::WindowProc(msg, wp, lp);
+  }
+};
 
 class OptBSPeerTest : public KrTradeWindowTest {
  protected:
@@ -29,6 +59,7 @@ class OptBSPeerTest : public KrTradeWindowTest {
     }
     panels_.clear();
     if (host_.m_hWnd) host_.DestroyWindow();
+    KR_SetWindContTrade(nullptr, 0);
     KrTradeWindowTest::TearDown();
   }
 
@@ -60,7 +91,10 @@ class OptBSPeerTest : public KrTradeWindowTest {
     ::SetWindowTextA(Item(p, IDC_OPTBS_CODE), code);
     ::SetFocus(Item(p, IDC_OPTBS_CODE));
     PostKey(Item(p, IDC_OPTBS_CODE), VK_RETURN);
-    bool ok = PumpUntil([&] { return !TextOf(Item(p, IDC_OPTBS_PRICE)).IsEmpty(); }, 15000);
+    // Filled, and the Enter handled (the focus has moved on from the code edit).
+    bool ok = PumpUntil([&] {
+      return !TextOf(Item(p, IDC_OPTBS_PRICE)).IsEmpty() && ::GetFocus() != Item(p, IDC_OPTBS_CODE);
+    }, 15000);
     if (!ok) ADD_FAILURE() << "name [" << (LPCSTR)TextOf(Item(p, IDC_OPTBS_NAME)) << "] code [" << (LPCSTR)TextOf(Item(p, IDC_OPTBS_CODE)) << "] focus " << (::GetFocus() == Item(p, IDC_OPTBS_PRICE)) << " market " << p->OptionMarket() << " fixture " << optionMarket_ << " basics " << p->BasicCount();
     return ok;
   }
@@ -96,7 +130,20 @@ class OptBSPeerTest : public KrTradeWindowTest {
     return n;
   }
 
-  CWnd host_;
+  // Where a control sits in the panel.
+  CRect PlaceOf(CKRDialog_OptBS* p, int id) {
+    CRect rc;
+    ::GetWindowRect(Item(p, id), &rc);
+    p->ScreenToClient(&rc);
+    return rc;
+  }
+  bool Posted(UINT msg, const std::string& text = std::string()) const {
+    for (const RecordingHost::Seen& s : host_.posted)
+      if (s.msg == msg && (text.empty() || s.text == text)) return true;
+    return false;
+  }
+
+  RecordingHost host_;
   std::vector<CKRDialog_OptBS*> panels_;
   std::vector<std::string> tips_;
   const char* shoot_ = nullptr;
@@ -119,8 +166,16 @@ TEST_F(OptBSPeerTest, CodeFillsNamePriceAndMaximumThenEnterPlacesTheOrder) {
   EXPECT_EQ(CString(text), TextOf(Item(buy, IDC_OPTBS_PRICE)));
   // The maximum quantity is asked for with the filled price (the peer's answer shows in the label).
   EXPECT_TRUE(PumpUntil([&] { return peer_.CountOf(140202) > 0; }, 15000)) << "140202 sent";
-  EXPECT_TRUE(PumpUntil([&] { return TextOf(Item(buy, IDC_OPTBS_AVAIL)).Find("可买数:") == 0 &&
-                                     TextOf(Item(buy, IDC_OPTBS_AVAIL)).Find(std::to_string(buy->MaxQuantity()).c_str()) > 0; }, 5000));
+  // The maximum is the peer's answer for this contract, side and price, shown in the label.
+  const long long peerMax = peer_.MaxQuantity("10000003", "10000001", 1, '0', '0', 1,
+                                              OkdPriceOf(TextOf(Item(buy, IDC_OPTBS_PRICE))));
+  ASSERT_GT(peerMax, 0);
+  EXPECT_TRUE(PumpUntil([&] { return buy->MaxQuantity() == peerMax; }, 15000)) << buy->MaxQuantity() << " / " << peerMax;
+  EXPECT_TRUE(PumpUntil([&] { return TextOf(Item(buy, IDC_OPTBS_AVAIL)) == ("可买数:" + std::to_string(peerMax) + "\t 持买数:0").c_str(); }, 5000))
+      << (LPCSTR)TextOf(Item(buy, IDC_OPTBS_AVAIL));
+  // The parent heard of the chosen code, the main window of the keys.
+  EXPECT_TRUE(Posted(KR_OKD_CODE_TO_PARENT, "10000001"));
+  EXPECT_TRUE(Posted(KR_OKD_KEY_TO_MAIN));
   buy->SetHighlighted(true);
   PumpFor(100);
   SaveScreenshot(host_.m_hWnd, ShotPath("optionkeydesk_panels.png").c_str());
@@ -133,6 +188,12 @@ TEST_F(OptBSPeerTest, CodeFillsNamePriceAndMaximumThenEnterPlacesTheOrder) {
   for (const std::string& line : LogTexts(40005))
     logged = logged || line.find("限价下单:  买开 10000001") == 0;
   EXPECT_TRUE(logged);
+  // The taken answer is logged row by row by the order-answer log.
+  EXPECT_TRUE(PumpUntil([&] {
+    for (const std::string& line : LogTexts(40005))
+      if (line.find("委托成功") == 0 && line.find("合约编码:10000001,") != std::string::npos) return true;
+    return false;
+  }, 15000));
 }
 
 TEST_F(OptBSPeerTest, SplitAboveTheMaximumSendsSeveralRowsInOneRequest) {
@@ -269,6 +330,490 @@ TEST_F(OptBSHeldPeerTest, CloseFirstOverHeldPositions) {
   EnterQuantity(buy, "10");
   ASSERT_TRUE(PumpUntil([&] { return BookOf("10000006") == "310 511 200"; }, 15000)) << BookOf("10000006");
   EXPECT_EQ(before + 1, peer_.CountOf(140200));
+}
+
+TEST_F(OptBSPeerTest, RiskGateRefusalsShowTheirTextAndTheCoveredSellGoesOn) {
+  StoreParams(Params());
+  CatchTips();
+  CKRDialog_OptBS* buy = Panel(1);
+  CKRDialog_OptBS* sell = Panel(2);
+  ASSERT_TRUE(EnterCode(buy, "10000005"));
+  ASSERT_TRUE(EnterCode(sell, "10000005"));
+  struct Case {
+    const char* name;
+    int side, coveredOpen, kind;
+    long long limit;
+    const char* qty;
+    const char* tip;  // part of the gate's text; null: the order goes out
+  } cases[] = {
+      {"one order above the gate's limit", 1, 0, KR_RISK_SINGLE_ORDER, 2, "3", "单笔开仓3张超过风控上限2张"},
+      {"a margin sell below the funds floor", 2, 0, KR_RISK_MARGIN_FLOOR, 1000000000000LL, "1", "禁止保证金开仓"},
+      {"a covered sell below the funds floor", 2, 1, KR_RISK_MARGIN_FLOOR, 1000000000000LL, "1", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KR_struParamHotKeyTrd p = Params();
+    p.sellAsCoveredOpen = c.coveredOpen;
+    StoreParams(p);
+    CKRDialog_OptBS* panel = c.side == 1 ? buy : sell;
+    EXPECT_EQ(1, panel->SendMessage(KR_OKD_RELOAD_SETTINGS));
+    KR_struWindContTrade rule = {};
+    rule.enabled = 1;
+    rule.kind = c.kind;
+    rule.value1 = c.limit;
+    ASSERT_EQ(0, KR_SetWindContTrade(&rule, 1));
+    tips_.clear();
+    const long before = peer_.CountOf(140200);
+    EnterQuantity(panel, c.qty);
+    if (c.tip) {
+      ASSERT_TRUE(PumpUntil([&] { return !tips_.empty(); }, 5000));
+      EXPECT_NE(std::string::npos, tips_[0].find(c.tip)) << tips_[0];
+      PumpFor(200);
+      EXPECT_EQ(before, peer_.CountOf(140200)) << "nothing sent";
+    } else {
+      EXPECT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == before + 1; }, 15000)) << "the order goes out";
+      for (const std::string& t : tips_) EXPECT_EQ(std::string::npos, t.find("禁止保证金开仓")) << t;
+    }
+  }
+}
+
+TEST_F(OptBSPeerTest, ALostTradeServerRefusesWithTheConnectionTextAndSendsNothing) {
+  StoreParams(Params());
+  CatchTips();
+  CKRDialog_OptBS* buy = Panel(1);
+  ASSERT_TRUE(EnterCode(buy, "10000008"));
+  const int sent = KR_PeerTradeRequestCount(140200);
+  KR_ZIVeravEndServer(id_);
+  id_ = 0;  // gone: the fixture has nothing left to end
+  EnterQuantity(buy, "1");
+  ASSERT_TRUE(PumpUntil([&] { return !tips_.empty(); }, 5000));
+  EXPECT_EQ("请检查行情或者交易服务器连接是否正常!", tips_[0]);
+  PumpFor(200);
+  EXPECT_EQ(sent, KR_PeerTradeRequestCount(140200));
+  EXPECT_EQ(1u, tips_.size());
+}
+
+TEST_F(OptBSPeerTest, ConfirmationWarningWithTheTickStoresTheClearedRemindSet) {
+  KR_struParamHotKeyTrd p = Params();
+  p.confirmOrder = 1;
+  StoreParams(p);
+  KR_struWindContTrade rule = {};
+  rule.enabled = 1;
+  rule.kind = KR_RISK_NEAR_EXPIRY;
+  rule.value1 = 100000;  // every expiry of the chain is near
+  ASSERT_EQ(0, KR_SetWindContTrade(&rule, 1));
+  KRMD_struOptionBasicInfo basic = {};
+  for (const KRMD_struOptionBasicInfo& b : OptionBasics())
+    if (strncmp(b.szOptionCode, "10000007", sizeof b.szOptionCode) == 0) basic = b;
+  ASSERT_EQ(0, strncmp(basic.szOptionCode, "10000007", 8));
+  int kinds = 0, remind = 0;
+  ASSERT_EQ(0, KR_ContractType(reinterpret_cast<const char*>(&basic), 0, kinds, remind));
+  ASSERT_NE(0, kinds & remind & 4) << "near expiry and not yet silenced";
+  AllowReal(AFX_MODAL_DIALOG);
+  std::vector<std::string> warnings;
+  std::vector<bool> tickShown;
+  OnModalShown([&](CWnd* dlg) {
+    HWND h = dlg->m_hWnd;
+    warnings.push_back((LPCSTR)TextOf(::GetDlgItem(h, KR_IDC_ENTRUST_WARN)));
+    tickShown.push_back(::IsWindowVisible(::GetDlgItem(h, KR_IDC_ENTRUST_TICK)) != FALSE);
+    if (warnings.size() == 1) {
+      SaveScreenshot(h, ShotPath("optionkeydesk_confirm_warning.png").c_str());
+      ::SendMessageA(::GetDlgItem(h, KR_IDC_ENTRUST_TICK), BM_SETCHECK, BST_CHECKED, 0);
+    }
+    ::PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(h, IDOK));
+  });
+  CKRDialog_OptBS* buy = Panel(1);
+  ASSERT_TRUE(EnterCode(buy, "10000007"));
+  EnterQuantity(buy, "1");
+  ASSERT_TRUE(PumpUntil([&] { return OrdersOf("10000007", 1) == 1; }, 15000));
+  ASSERT_EQ(1u, warnings.size());
+  EXPECT_NE(std::string::npos, warnings[0].find("合约临近到期")) << warnings[0];
+  EXPECT_TRUE(tickShown[0]);
+  ASSERT_EQ(0, KR_ContractType(reinterpret_cast<const char*>(&basic), 0, kinds, remind));
+  EXPECT_EQ(0, remind & 4) << "the shown warning is cleared from the stored set";
+  EXPECT_NE(0, kinds & 4);
+  // The next order of the contract asks without the warning.
+  EnterQuantity(buy, "2");
+  ASSERT_TRUE(PumpUntil([&] { return OrdersOf("10000007", 2) == 1; }, 15000));
+  ASSERT_EQ(2u, warnings.size());
+  EXPECT_FALSE(tickShown[1]);
+}
+
+TEST_F(OptBSPeerTest, QuantityFirstSwapsTheRowsOnceAndNavigatesToTheQuantity) {
+  StoreParams(Params());
+  CKRDialog_OptBS* buy = Panel(1);
+  const CRect price = PlaceOf(buy, IDC_OPTBS_PRICE), qty = PlaceOf(buy, IDC_OPTBS_QTY),
+              priceLabel = PlaceOf(buy, IDC_OPTBS_PRICE_LABEL), qtyLabel = PlaceOf(buy, IDC_OPTBS_QTY_LABEL);
+  ASSERT_LT(price.top, qty.top) << "price above quantity by default";
+  KR_struParamHotKeyTrd p = Params();
+  p.amountBeforePrice = 1;
+  StoreParams(p);
+  for (int reload = 0; reload < 2; ++reload) {  // the second reload with the same order moves nothing
+    SCOPED_TRACE(reload);
+    EXPECT_EQ(1, buy->SendMessage(KR_OKD_RELOAD_SETTINGS));
+    EXPECT_EQ(CRect(qty.left, price.top, qty.right, price.top + qty.Height()), PlaceOf(buy, IDC_OPTBS_QTY));
+    EXPECT_EQ(CRect(price.left, qty.top, price.right, qty.top + price.Height()), PlaceOf(buy, IDC_OPTBS_PRICE));
+    EXPECT_EQ(qtyLabel.top, PlaceOf(buy, IDC_OPTBS_PRICE_LABEL).top);
+    EXPECT_EQ(priceLabel.top, PlaceOf(buy, IDC_OPTBS_QTY_LABEL).top);
+    EXPECT_EQ(price.top + 1, PlaceOf(buy, IDC_OPTBS_LOCK).top) << "the lock box follows the quantity";
+  }
+  // Enter in the code edit goes on to the quantity.
+  ASSERT_TRUE(EnterCode(buy, "10000001"));
+  EXPECT_TRUE(PumpUntil([&] { return ::GetFocus() == Item(buy, IDC_OPTBS_QTY); }, 5000));
+  SaveScreenshot(host_.m_hWnd, ShotPath("optionkeydesk_quantity_first.png").c_str());
+  // Back to price first: the rows return.
+  StoreParams(Params());
+  EXPECT_EQ(1, buy->SendMessage(KR_OKD_RELOAD_SETTINGS));
+  EXPECT_EQ(price, PlaceOf(buy, IDC_OPTBS_PRICE));
+  EXPECT_EQ(qty, PlaceOf(buy, IDC_OPTBS_QTY));
+}
+
+TEST_F(OptBSPeerTest, MousePressesReachTheParentMarkedByTheHighlight) {
+  StoreParams(Params());
+  CKRDialog_OptBS* buy = Panel(1);
+  CKRDialog_OptBS* sell = Panel(2);
+  buy->SetHighlighted(true);
+  const struct {
+    CKRDialog_OptBS* panel;
+    int id;
+    UINT press, expected;
+  } cases[] = {
+      // the code edit's first click after a focus change selects all and is its own: the panel still hears
+      {buy, IDC_OPTBS_CODE, WM_LBUTTONDOWN, KR_OKD_PRESS_ACTIVE},
+      {sell, IDC_OPTBS_CODE, WM_LBUTTONDOWN, KR_OKD_PRESS_IDLE},
+      {sell, IDC_OPTBS_PRICE, WM_RBUTTONDOWN, KR_OKD_PRESS_IDLE},
+      {buy, IDC_OPTBS_QTY, WM_LBUTTONDBLCLK, KR_OKD_PRESS_ACTIVE},
+  };
+  for (const auto& c : cases) {
+    host_.presses.clear();
+    HWND edit = Item(c.panel, c.id);
+    ::PostMessageA(edit, c.press, c.press == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON, MAKELPARAM(3, 3));
+    // (no right button up: an edit would open its context menu)
+    if (c.press != WM_RBUTTONDOWN) ::PostMessageA(edit, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    ASSERT_TRUE(PumpUntil([&] { return !host_.presses.empty(); }, 5000)) << c.press;
+
+    PumpFor(50);
+    EXPECT_EQ(std::vector<UINT>{c.expected}, host_.presses) << c.press;
+  }
+}
+
+// A contract of each kind of underlying: Shanghai's "EBS" with four decimals, Shenzhen's ordinary kind with
+// three; the maximum is asked on each contract's own exchange.
+class OptBSTwoMarketsPeerTest : public OptBSPeerTest {
+ protected:
+  void ConfigurePeer(KR_PeerConfig& cfg) override {
+    snprintf(cfg.underlyings, sizeof cfg.underlyings, "%s", "510050:50ETF:25000:500:6;159919:300ETF:40000:1000:7:A:10");
+  }
+};
+
+TEST_F(OptBSTwoMarketsPeerTest, FourAndThreeDecimalContractsFillAndAskTheirOwnMaximum) {
+  StoreParams(Params());
+  std::string shanghai, shenzhen;
+  for (const KRMD_struOptionBasicInfo& b : OptionBasics()) {
+    const std::string code(b.szOptionCode, strnlen(b.szOptionCode, sizeof b.szOptionCode));
+    if (shanghai.empty() && strncmp(b.szUnderlyingCode, "510050", 6) == 0) shanghai = code;
+    if (shenzhen.empty() && strncmp(b.szUnderlyingCode, "159919", 6) == 0) shenzhen = code;
+  }
+  ASSERT_FALSE(shanghai.empty());
+  ASSERT_FALSE(shenzhen.empty());
+  CKRDialog_OptBS* buy = Panel(1);
+  const struct {
+    std::string code;
+    int decimals;
+  } cases[] = {{shanghai, 4}, {shenzhen, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_TRUE(EnterCode(buy, c.code.c_str()));
+    EXPECT_EQ(c.decimals, buy->Decimals());
+    const std::string price = (LPCSTR)TextOf(Item(buy, IDC_OPTBS_PRICE));
+    ASSERT_NE(std::string::npos, price.find('.'));
+    EXPECT_EQ((size_t)c.decimals, price.size() - price.find('.') - 1) << price;
+    const long long peerMax = peer_.MaxQuantity("10000003", c.code.c_str(), 1, '0', '0', 1, OkdPriceOf(price.c_str()));
+    ASSERT_GT(peerMax, 0);
+    EXPECT_TRUE(PumpUntil([&] { return buy->MaxQuantity() == peerMax; }, 15000)) << buy->MaxQuantity() << " / " << peerMax;
+    const long before = peer_.CountOf(140200);
+    EnterQuantity(buy, "1");
+    ASSERT_TRUE(PumpUntil([&] { return OrdersOf(c.code.c_str(), 1) == 1; }, 15000));
+    EXPECT_EQ(before + 1, peer_.CountOf(140200));
+  }
+}
+
+// The positions not kept by the trade data layer: close-first planning cannot read them.
+class OptBSUnreadPositionsPeerTest : public OptBSPeerTest {
+ protected:
+  std::vector<int> KeptQueries() override { return {140303, 140306, 140304, 140301}; }
+};
+
+TEST_F(OptBSUnreadPositionsPeerTest, CloseFirstRefusesWithoutPositionsTwoSidedGoesOn) {
+  KR_struParamHotKeyTrd p = Params();
+  p.allowBothSides = 0;
+  StoreParams(p);
+  CatchTips();
+  CKRDialog_OptBS* sell = Panel(2);
+  ASSERT_TRUE(EnterCode(sell, "10000002"));
+  const long before = peer_.CountOf(140200);
+  EnterQuantity(sell, "2");
+  ASSERT_TRUE(PumpUntil([&] { return !tips_.empty(); }, 5000));
+  EXPECT_EQ("持仓数据尚未取得,请选择开仓或平仓", tips_[0]);
+  PumpFor(200);
+  EXPECT_EQ(before, peer_.CountOf(140200));
+  // Two-sided positions allowed: nothing is closed, so nothing needs reading.
+  p.allowBothSides = 1;
+  StoreParams(p);
+  EXPECT_EQ(1, sell->SendMessage(KR_OKD_RELOAD_SETTINGS));
+  EnterQuantity(sell, "2");
+  ASSERT_TRUE(PumpUntil([&] { return OrdersOf("10000002", 2) == 1; }, 15000));
+  EXPECT_EQ(1u, tips_.size());
+}
+
+// The account holds nothing: close-first planning opens the whole quantity.
+class OptBSNothingHeldPeerTest : public OptBSHeldPeerTest {
+ protected:
+  void ConfigurePeer(KR_PeerConfig& cfg) override {
+    for (int i = 0; i < cfg.accountCount; ++i)
+      if (strcmp(cfg.accounts[i].account, "10000003") == 0) cfg.accounts[i].holdingCount = 0;
+  }
+};
+
+TEST_F(OptBSNothingHeldPeerTest, CloseFirstOpensTheWholeQuantity) {
+  KR_struParamHotKeyTrd p = Params();
+  p.allowBothSides = 0;
+  StoreParams(p);
+  CKRDialog_OptBS* buy = Panel(1);
+  CKRDialog_OptBS* sell = Panel(2);
+  ASSERT_TRUE(EnterCode(sell, "10000009"));
+  EnterQuantity(sell, "3");
+  ASSERT_TRUE(PumpUntil([&] { return BookOf("10000009") == "300"; }, 15000)) << BookOf("10000009");
+  ASSERT_TRUE(EnterCode(buy, "10000012"));
+  EnterQuantity(buy, "2");
+  ASSERT_TRUE(PumpUntil([&] { return BookOf("10000012") == "200"; }, 15000)) << BookOf("10000012");
+}
+
+TEST_F(OptBSPeerTest, TypedCharactersKeepToEachFieldAndReachTheWindow) {
+  StoreParams(Params());
+  CKRDialog_OptBS* buy = Panel(1);
+  ASSERT_TRUE(EnterCode(buy, "10000001"));
+  const int decimals = buy->Decimals();
+  const struct {
+    int id;
+    const char* typed;
+    const char* shown;
+  } cases[] = {
+      {IDC_OPTBS_PRICE, "0.12345a", decimals == 4 ? "0.1234" : "0.123"},  // no letters, no digit past the decimals
+      {IDC_OPTBS_PRICE, "12345", "1234"},                                // four integer digits
+      {IDC_OPTBS_QTY, "0x12", "12"},                                     // no leading zero, no letters
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    HWND edit = Item(buy, c.id);
+    ::SetWindowTextA(edit, "");
+    ::SetFocus(edit);
+    for (const char* t = c.typed; *t; ++t) ::PostMessageA(edit, WM_CHAR, (WPARAM)(unsigned char)*t, 1);
+    EXPECT_TRUE(PumpUntil([&] { return TextOf(edit) == c.shown; }, 5000)) << (LPCSTR)TextOf(edit);
+    PumpFor(50);
+    EXPECT_EQ(CString(c.shown), TextOf(edit));
+  }
+  // Every typed character reached the window as its key code: 'a' as 'A', 'x' as 'X'.
+  auto told = [&](WPARAM code) {
+    for (const RecordingHost::Seen& s : host_.posted)
+      if (s.msg == KR_OKD_CHAR_TO_MAIN && s.wp == code) return true;
+    return false;
+  };
+  EXPECT_TRUE(told('A'));
+  EXPECT_TRUE(told('X'));
+  EXPECT_TRUE(told('.'));
+  // Leaving the price edit tidies its text.
+  const struct {
+    const char* text;
+    const char* tidy;
+  } tidy[] = {{"007.50", "7.50"}, {"12.", "12"}, {".5", "0.5"}, {"000", ""}};
+  for (const auto& t : tidy) {
+    ::SetWindowTextA(Item(buy, IDC_OPTBS_PRICE), t.text);
+    ::SetFocus(Item(buy, IDC_OPTBS_PRICE));
+    ::SetFocus(Item(buy, IDC_OPTBS_CODE));
+    EXPECT_EQ(CString(t.tidy), TextOf(Item(buy, IDC_OPTBS_PRICE))) << t.text;
+  }
+}
+
+TEST_F(OptBSPeerTest, TheChooserEntersItsContractAndTellsTheParent) {
+  StoreParams(Params());
+  CKRDialog_OptBS* buy = Panel(1);
+  CKRDCM_struOptionMarketCode row;
+  ASSERT_TRUE(OptionCodeRow("10000006", &row));
+  const std::string trade(row.szTradeCode, strnlen(row.szTradeCode, sizeof row.szTradeCode));
+  AllowReal(AFX_MODAL_DIALOG);
+  int shown = 0;
+  OnModalShown([&](CWnd* w) {
+    ++shown;
+    auto* dlg = dynamic_cast<CKR_Com_VerifySelect*>(w);
+    ASSERT_NE(nullptr, dlg);
+    dlg->m_strContractCode = trade.c_str();
+    dlg->EndDialog(IDOK);
+  });
+  ::SendMessageA(Item(buy, IDC_OPTBS_CHOOSE), BM_CLICK, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !TextOf(Item(buy, IDC_OPTBS_PRICE)).IsEmpty(); }, 15000));
+  EXPECT_EQ(1, shown);
+  EXPECT_EQ(CString("10000006"), TextOf(Item(buy, IDC_OPTBS_CODE)));
+  EXPECT_FALSE(TextOf(Item(buy, IDC_OPTBS_NAME)).IsEmpty());
+  EXPECT_EQ(Item(buy, IDC_OPTBS_PRICE), ::GetFocus());
+  EXPECT_TRUE(PumpUntil([&] { return Posted(KR_OKD_CODE_TO_PARENT, "10000006"); }, 5000));
+  // Cancel changes nothing.
+  OnModalShown([&](CWnd* w) {
+    ++shown;
+    static_cast<CDialog*>(w)->EndDialog(IDCANCEL);
+  });
+  ::SendMessageA(Item(buy, IDC_OPTBS_CHOOSE), BM_CLICK, 0, 0);
+  EXPECT_EQ(2, shown);
+  EXPECT_EQ(CString("10000006"), TextOf(Item(buy, IDC_OPTBS_CODE)));
+}
+
+TEST_F(OptBSPeerTest, CodeShortCutsAndLinkedCodesEnterTheirContract) {
+  StoreParams(Params());
+  KR_struShortCutCode key = {};
+  key.key = VK_F5;
+  strcpy(key.keyName, "F5");
+  strcpy(key.code, "10000004");
+  ASSERT_EQ(0, KR_Set_ShortCutCode(&key, 1));
+  CKRDialog_OptBS* buy = Panel(1);
+  HWND code = Item(buy, IDC_OPTBS_CODE);
+  // F1 is no code short-cut: it passes and the main window hears of it.
+  ::SetFocus(code);
+  PostKey(code, VK_F1);
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const RecordingHost::Seen& s : host_.posted)
+      if (s.msg == KR_OKD_KEY_TO_MAIN && s.wp == 0) return true;
+    return false;
+  }, 5000));
+  EXPECT_TRUE(TextOf(code).IsEmpty());
+  // F5 names 10000004.
+  PostKey(code, VK_F5);
+  ASSERT_TRUE(PumpUntil([&] { return !TextOf(Item(buy, IDC_OPTBS_PRICE)).IsEmpty(); }, 15000));
+  EXPECT_EQ(CString("10000004"), TextOf(code));
+  EXPECT_FALSE(TextOf(Item(buy, IDC_OPTBS_NAME)).IsEmpty());
+  EXPECT_TRUE(PumpUntil([&] { return Posted(KR_OKD_CODE_TO_PARENT, "10000004"); }, 5000));
+  // The window's linkage: a known contract is taken, an unknown one changes nothing.
+  EXPECT_FALSE(buy->TakeLinkedCode("99999999"));
+  EXPECT_EQ(CString("10000004"), TextOf(code));
+  EXPECT_TRUE(buy->TakeLinkedCode("10000003"));
+  EXPECT_EQ(CString("10000003"), TextOf(code));
+  ASSERT_TRUE(PumpUntil([&] { return buy->MaxQuantity() > 0 && !TextOf(Item(buy, IDC_OPTBS_PRICE)).IsEmpty(); }, 15000));
+  KR_Set_ShortCutCode(nullptr, 0);
+}
+
+TEST_F(OptBSPeerTest, AHandedOverCodeShowsItsPriceUntilTheChooserPicksAContract) {
+  StoreParams(Params());
+  CKRDialog_OptBS* buy = Panel(1);
+  CKRDialog_OptBS* sell = Panel(2);
+  CKRDCM_struOptionMarketCode row;
+  ASSERT_TRUE(OptionCodeRow("10000006", &row));
+  const std::string trade(row.szTradeCode, strnlen(row.szTradeCode, sizeof row.szTradeCode));
+  // What the snapshot would fill must differ from the handed-over price, or the test proves nothing.
+  // Both snapshots held, so a fill that is not suppressed would show at once.
+  ASSERT_TRUE(SubscribeOptions({"10000006", "10000004"}));
+  KRMD_struOptionSnapshot snap;
+  ASSERT_TRUE(OptionSnapshot("10000006", &snap));
+  const std::vector<KRMD_struOptionBasicInfo> basics = OptionBasics();
+  ASSERT_NE(1230, OkdDefaultPrice(&snap, basics.data(), (int)basics.size(), 6, 5, 3));
+
+  buy->TakeExternalCode("", "0.500");  // an empty code changes nothing
+  EXPECT_FALSE(buy->ExternalCode());
+  EXPECT_TRUE(TextOf(Item(buy, IDC_OPTBS_PRICE)).IsEmpty());
+
+  buy->TakeExternalCode(trade.c_str(), "0.123");
+  sell->TakeExternalCode(trade.c_str(), nullptr);
+  for (CKRDialog_OptBS* p : {buy, sell}) {
+    EXPECT_TRUE(p->ExternalCode());
+    EXPECT_FALSE(p->ExternalPending()) << "the code list was there: resolved at once";
+    EXPECT_EQ(CString("10000006"), TextOf(Item(p, IDC_OPTBS_CODE)));
+    EXPECT_FALSE(TextOf(Item(p, IDC_OPTBS_NAME)).IsEmpty());
+  }
+  EXPECT_TRUE(TextOf(Item(sell, IDC_OPTBS_PRICE)).IsEmpty()) << "no price handed over";
+  EXPECT_EQ(Item(buy, IDC_OPTBS_CODE), ::GetFocus()) << "the buy panel focuses its focus-on-switch field";
+  // The maximum is asked with the handed-over price; once the quantities show it (the 500-ms timer has run
+  // since), the price is still the handed-over one, not the snapshot's.
+  const long long peerMax = peer_.MaxQuantity("10000003", "10000006", 1, '0', '0', 1, 1230);
+  ASSERT_GT(peerMax, 0);
+  EXPECT_TRUE(PumpUntil([&] {
+    return TextOf(Item(buy, IDC_OPTBS_AVAIL)) == ("可买数:" + std::to_string(peerMax) + "\t 持买数:0").c_str();
+  }, 15000)) << (LPCSTR)TextOf(Item(buy, IDC_OPTBS_AVAIL));
+  EXPECT_EQ(CString("0.123"), TextOf(Item(buy, IDC_OPTBS_PRICE)));
+  // A code entered by hand fills no price while the hand-over holds.
+  ASSERT_TRUE(buy->TakeLinkedCode("10000004"));
+  EXPECT_TRUE(TextOf(Item(buy, IDC_OPTBS_PRICE)).IsEmpty());
+  // The chooser ends it: its contract gets the default price again.
+  AllowReal(AFX_MODAL_DIALOG);
+  OnModalShown([&](CWnd* w) {
+    auto* dlg = dynamic_cast<CKR_Com_VerifySelect*>(w);
+    ASSERT_NE(nullptr, dlg);
+    dlg->m_strContractCode = trade.c_str();
+    dlg->EndDialog(IDOK);
+  });
+  ::SendMessageA(Item(buy, IDC_OPTBS_CHOOSE), BM_CLICK, 0, 0);
+  EXPECT_FALSE(buy->ExternalCode());
+  ASSERT_TRUE(PumpUntil([&] { return !TextOf(Item(buy, IDC_OPTBS_PRICE)).IsEmpty(); }, 15000));
+  EXPECT_NE(CString("0.123"), TextOf(Item(buy, IDC_OPTBS_PRICE)));
+  EXPECT_TRUE(sell->ExternalCode()) << "each panel keeps its own hand-over";
+}
+
+TEST_F(OptBSPeerTest, AnUnknownHandedOverCodeKeepsNothingOfThePreviousContract) {
+  StoreParams(Params());
+  CKRDialog_OptBS* buy = Panel(1);
+  ASSERT_TRUE(EnterCode(buy, "10000001"));
+  buy->TakeExternalCode("ZZ999999", "0.200");
+  EXPECT_TRUE(TextOf(Item(buy, IDC_OPTBS_NAME)).IsEmpty());
+  EXPECT_EQ(CString("0.200"), TextOf(Item(buy, IDC_OPTBS_PRICE)));
+  // The quantities no longer belong to 10000001, and no order goes out for it under the new code.
+  EXPECT_EQ(0, buy->MaxQuantity());
+  CatchTips();
+  const long before = peer_.CountOf(140200);
+  EnterQuantity(buy, "1");
+  ASSERT_TRUE(PumpUntil([&] { return !tips_.empty(); }, 15000));
+  EXPECT_EQ(before, peer_.CountOf(140200));
+}
+
+// The window's files go below the hub's data folder: the panel makes <data>\HotTrade when it is built.
+TEST_F(OptBSPeerTest, ConstructionMakesTheDataFolders) {
+  const std::string home = FreshTempFolder("okd_data_home");
+  ASSERT_EQ(0, KR_SetHubHomeFolder(home.c_str()));
+  const std::string hot = home + "\\Data\\HotTrade";
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(hot.c_str()));
+  { CKRDialog_OptBS panel(2); }
+  const DWORD attr = ::GetFileAttributesA(hot.c_str());
+  KR_SetHubHomeFolder(nullptr);
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, attr);
+  EXPECT_TRUE(attr & FILE_ATTRIBUTE_DIRECTORY);
+  RemoveFolder(home);
+}
+
+// The window's numeric edit: the shell's typing without a minus sign, the order boxes' tidy.
+TEST(OptionKeyDeskNumEdit, TypingAndTidyOfTheWindowsRuleSet) {
+  KrNumEditRules r;
+  r.nSet = KR_NUMEDIT_KEYDESK;
+  r.bDecimal = TRUE;
+  r.bNegative = TRUE;  // even so: no minus sign in this set
+  struct {
+    const char* text;
+    int selStart, selEnd;
+    unsigned char ch;
+    BOOL accepted;
+  } typing[] = {
+      {"", 0, 0, '-', FALSE},      {"12", 0, 0, '-', FALSE},    {"", 0, 0, 0xA2, FALSE},
+      {"12345", 4, 5, '9', FALSE},  // the prefix without a point is bounded, as in the shell's set
+      {"1.23", 4, 4, '4', TRUE},   {"1.234", 5, 5, '5', FALSE}, {"", 0, 0, '.', TRUE},
+      {"1.5", 3, 3, '.', FALSE},   {"12", 2, 2, 8, TRUE},       {"0", 1, 1, '5', TRUE},
+  };
+  for (const auto& c : typing)
+    EXPECT_EQ(c.accepted, KrNumEditAccepts(c.text, c.selStart, c.selEnd, c.ch, r))
+        << "'" << c.text << "' " << c.selStart << "-" << c.selEnd << " char " << (int)c.ch;
+  struct {
+    const char* in;
+    const char* out;
+  } tidy[] = {{"007.50", "7.50"}, {"12.", "12"}, {".5", "0.5"}, {"000", "0"}, {"0.000", "0.000"},
+              {"", ""},           {"-", "-"},    {"100", "100"}};
+  for (const auto& c : tidy) EXPECT_EQ(c.out, KrNumEditTidy(c.in, r)) << "'" << c.in << "'";
+  CNumEdit edit(KR_NUMEDIT_KEYDESK);
+  EXPECT_FALSE(edit.m_bNegative);
+  EXPECT_EQ(KR_NUMEDIT_KEYDESK, edit.Rules().nSet);
 }
 
 }  // namespace

@@ -69,11 +69,7 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     ASSERT_EQ(0, KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, kept.data(), int(kept.size())));
     ASSERT_TRUE(PumpUntil([&] { return Held(optionMarket_, 1012) > 0 && Held(optionMarket_, 1032) > 0; }, 30000))
         << "the option code list and basic information";
-    // (the positions' answer only when the test keeps them)
-    const bool keepsPositions = std::find(kept.begin(), kept.end(), 140302) != kept.end();
-    ASSERT_TRUE(PumpUntil([&] {
-      return Held(stockMarket_, 1010) > 0 && KeptRows(140122) > 0 && (!keepsPositions || KeptRows(140302) > 0);
-    },
+    ASSERT_TRUE(PumpUntil([&] { return Held(stockMarket_, 1010) > 0 && KeptRows(140122) > 0 && PositionsAnswered(kept); },
                           30000))
         << "the stock code list, the option contracts and the first positions' answer";
     if (UsesLegBook()) {
@@ -286,6 +282,17 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     if (KR_RADorivuGetMaintianData(handle, kind, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) != 0) count = 0;
     delete[] rows;
     return count;
+  }
+
+  // The first positions' answer when the login keeps them: rows, or an answer without rows for an account
+  // that holds nothing (true at once when the positions are not kept).
+  bool PositionsAnswered(const std::vector<int>& kept) {
+    if (std::find(kept.begin(), kept.end(), 140302) == kept.end()) return true;
+    char* rows = nullptr;
+    int count = 0;
+    const int r = KR_ZIVeravGetMaintianRows(id_, 140302, rows, count, 0);
+    delete[] rows;
+    return r == 0 || r == 1;
   }
 
   // Rows the option server's trade data layer keeps of a query (0 when none yet).

@@ -79,3 +79,12 @@ struct OkdEditRules {
 bool OkdEditAccepts(const OkdEditRules& rules, const char* text, int selStart, int selEnd, char c);
 // The text after focus loss; zerosToZero: a text of zeros only becomes "0" (else empty).
 std::string OkdEditNormalise(const OkdEditRules& rules, const char* text, bool zerosToZero);
+
+// The key code a typed character is told to the window as: '*' 106, '+' 107, '-' 109, '/' 111, '=' 187,
+// '\' 220, 'a'..'z' as 'A'..'Z'; any other character its own code.
+int OkdCharKeyCode(unsigned char c);
+
+// The panel's character filter: which field has the focus and whether the character was a price or
+// quantity step key. True: the character is not inserted.
+enum OkdField { OKD_FIELD_OTHER = 0, OKD_FIELD_PRICE, OKD_FIELD_QUANTITY };
+bool OkdRejectsChar(OkdField field, char c, bool stepKey);

@@ -118,10 +118,12 @@ OkdFocus OkdCheckInput(const OkdInputCheck& in, std::string* message) {
   if (!in.tradeCode || !*in.tradeCode) {
     *message = "请选择委托品种";
     focus = OKD_FOCUS_CODE;
-  } else if (!hasPrice) {
+  } else if (!hasPrice || OkdPriceOf(priceText) <= 0) {
+    // A price of 0 is no limit price: the row would be refused right before the send.
     *message = "请输入正确的委托价格";
     focus = OKD_FOCUS_PRICE;
-  } else if (!*quantityText) {
+  } else if (!*quantityText || quantity <= 0) {
+    // A quantity of 0 would plan no row at all and the order would vanish without a word.
     *message = "请输入正确的委托数量";
     focus = OKD_FOCUS_QUANTITY;
   } else if (!in.split && quantity > in.maxPerOrder) {
@@ -213,4 +215,26 @@ std::string OkdEditNormalise(const OkdEditRules& r, const char* text, bool zeros
     t = g;
   }
   return t;
+}
+
+int OkdCharKeyCode(unsigned char c) {
+  switch (c) {
+    case '*': return 106;
+    case '+': return 107;
+    case '-': return 109;
+    case '/': return 111;
+    case '=': return 187;
+    case '\\': return 220;
+    default: break;
+  }
+  if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+  return c;
+}
+
+bool OkdRejectsChar(OkdField field, char c, bool stepKey) {
+  switch (field) {
+    case OKD_FIELD_PRICE: return stepKey || !(IsDigit(c) || c == '.' || c == '\b');
+    case OKD_FIELD_QUANTITY: return stepKey || !(IsDigit(c) || c == '\b');
+    default: return stepKey;
+  }
 }

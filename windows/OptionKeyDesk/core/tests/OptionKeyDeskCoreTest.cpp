@@ -113,7 +113,10 @@ TEST(OptionKeyDeskCore, InputCheckOrderTextsAndFocus) {
       {"T1", "10000001", "0.2", "5", false, 10, true, &b, 3, OKD_FOCUS_NONE, ""},
       {"", "10000001", "0.2", "5", false, 10, true, &b, 3, OKD_FOCUS_CODE, "请选择委托品种"},
       {"T1", "10000001", "", "5", false, 10, true, &b, 3, OKD_FOCUS_PRICE, "请输入正确的委托价格"},
+      {"T1", "10000001", "0.000", "5", false, 10, false, &b, 3, OKD_FOCUS_PRICE, "请输入正确的委托价格"},
       {"T1", "10000001", "0.2", "", false, 10, true, &b, 3, OKD_FOCUS_QUANTITY, "请输入正确的委托数量"},
+      {"T1", "10000001", "0.2", "0", true, 10, true, &b, 3, OKD_FOCUS_QUANTITY, "请输入正确的委托数量"},
+      {"T1", "10000001", "0.2", "00", false, 10, true, &b, 3, OKD_FOCUS_QUANTITY, "请输入正确的委托数量"},
       {"T1", "10000001", "0.2", "250", false, 100, true, &b, 3, OKD_FOCUS_QUANTITY,
        "委托数量[250]大于单笔限价委托数量上限[100]"},
       {"T1", "10000001", "0.2", "250", true, 100, true, &b, 3, OKD_FOCUS_NONE, ""},
@@ -192,4 +195,26 @@ TEST(OptionKeyDeskCore, EditFocusLoss) {
       {&grouped, "1234567", false, "1,234,567"}, {&grouped, "1,234", false, "1,234"}, {&grouped, "0012", false, "12"},
       {&grouped, "123", false, "123"}, {&grouped, "0,000", true, "0"}};
   for (auto& r : table) EXPECT_EQ(r.out, OkdEditNormalise(*r.rules, r.text, r.zerosToZero)) << r.text;
+}
+
+TEST(OptionKeyDeskCore, TypedCharactersKeyCodesAndFilter) {
+  const struct {
+    unsigned char c;
+    int code;
+  } codes[] = {{'*', 106}, {'+', 107}, {'-', 109}, {'/', 111}, {'=', 187}, {'\\', 220},
+               {'a', 'A'}, {'z', 'Z'}, {'Q', 'Q'}, {'5', '5'}, {'.', '.'}, {'\b', 8}};
+  for (const auto& r : codes) EXPECT_EQ(r.code, OkdCharKeyCode(r.c)) << r.c;
+  const struct {
+    OkdField field;
+    char c;
+    bool step, rejected;
+  } filter[] = {
+      {OKD_FIELD_PRICE, '7', false, false},   {OKD_FIELD_PRICE, '.', false, false},
+      {OKD_FIELD_PRICE, '\b', false, false},  {OKD_FIELD_PRICE, 'a', false, true},
+      {OKD_FIELD_PRICE, '7', true, true},     // a step key steps, it is not typed
+      {OKD_FIELD_QUANTITY, '7', false, false}, {OKD_FIELD_QUANTITY, '.', false, true},
+      {OKD_FIELD_QUANTITY, '\b', false, false}, {OKD_FIELD_QUANTITY, '+', true, true},
+      {OKD_FIELD_OTHER, 'x', false, false},   {OKD_FIELD_OTHER, '+', true, true},
+  };
+  for (const auto& r : filter) EXPECT_EQ(r.rejected, OkdRejectsChar(r.field, r.c, r.step)) << r.field << " " << r.c;
 }

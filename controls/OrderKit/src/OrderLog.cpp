@@ -1,0 +1,11 @@
+#include <string>
+
+#include "KrOrderKit.h"
+#include "KrQueryKitCore.h"
+#include "LogSink.h"
+
+void WriteOrderLog(int count, char* rows, int module) {
+  if (!rows || count <= 0) return;
+  for (const std::string& line : krquery::EntrustAnswerLines(reinterpret_cast<const CKROptionAnsFun0200*>(rows), count))
+    KR_AddLogInfo(module, 7, "%s", line.c_str());
+}
