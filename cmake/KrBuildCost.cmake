@@ -226,7 +226,7 @@ set(KR_UNITY_TARGETS
   FrameDialog GridBox GridBoxTest LumeGrid LumeGridTests QueryKit QueryKitTest QueryKitCore QueryKitCoreTest
   QuickFind SymbolPicker SymbolPickerTest WidgetKit WidgetKitTest
   # engines
-  CondTriggerCore EtfLedgerCore EtfLedgerRows LegBookCore LegBookData PlaybookCore
+  EtfLedgerCore EtfLedgerRows LegBookCore LegBookData PlaybookCore
   # market and trade data, stores, settings, transport
   QuoteCore QuoteCoreTest QuoteStore QuoteStoreTest AccountStore AccountStoreRoadTest AccountStoreTest
   LocalCalcCore LocalCalcCoreTest TradeJournal SettingsVault WireClient
