@@ -220,9 +220,9 @@ set(KR_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 # and the tests of several sources). Targets in folders with work under way stay out until it has landed.
 set(KR_UNITY_TARGETS
   # codec tests (the coders themselves keep one unit per source: their cost is the optimiser's, not the headers',
-  # and their objects stay as the benchmarks measured them). Kept out for now: QuoteStore, QuoteStoreTest, AccountStoreTest, LocalCalcCore, LoginBatch and
-  # CondTriggerCore (their sources repeat file-local constants and helpers of one name; a shared private header
-  # would let them in).
+  # and their objects stay as the benchmarks measured them). Kept out for now, their sources repeating file-local
+  # constants or helpers of one name (a shared private header would let them in): QuoteStore, QuoteStoreTest,
+  # AccountStoreTest, LocalCalcCore, LoginBatch, CondTriggerCore.
   CodecCoreTests FeedCodecTests OrderCodecTests TradeRecordsTests
   # controls
   FrameDialog GridBox GridBoxTest LumeGrid LumeGridTests QueryKit QueryKitTest QueryKitCore QueryKitCoreTest
