@@ -247,7 +247,9 @@ function(kr_no_unity)
 endfunction()
 
 function(kr_apply_unity)
-  if(NOT KR_UNITY OR NOT KR_BUILD_COST_TUNING)
+  # The batches were checked in the Windows build, which compiles most of the tree; the host build (its sources
+  # are a part of the same ones, under another compiler) keeps one unit per source until it is checked too.
+  if(NOT KR_UNITY OR NOT KR_BUILD_COST_TUNING OR KR_HOST)
     return()
   endif()
   get_property(opt_in GLOBAL PROPERTY KR_UNITY_OPT_IN)
