@@ -222,7 +222,7 @@ set(KR_UNITY_TARGETS
   # codec tests (the coders themselves keep one unit per source: their cost is the optimiser's, not the headers',
   # and their objects stay as the benchmarks measured them). Kept out for now, their sources repeating file-local
   # constants or helpers of one name (a shared private header would let them in): QuoteStore, QuoteStoreTest,
-  # AccountStoreTest, LocalCalcCore, LoginBatch, CondTriggerCore.
+  # AccountStoreTest, LocalCalcCore, LoginBatch, CondTriggerCore, QueryDeckTest.
   CodecCoreTests FeedCodecTests OrderCodecTests TradeRecordsTests
   # controls
   FrameDialog GridBox GridBoxTest LumeGrid LumeGridTests QueryKit QueryKitTest QueryKitCore QueryKitCoreTest
@@ -237,7 +237,7 @@ set(KR_UNITY_TARGETS
   # shell
   QuorvaneShell QuorvaneLoginTests ShellCore SkinKit SkinKitTests
   # windows
-  AssetPanel ComboHoldings ContractBoard QueryDeck QueryDeckTest RiskNoticeBoard TrendScope)
+  AssetPanel ComboHoldings ContractBoard QueryDeck RiskNoticeBoard TrendScope)
 
 function(kr_unity)
   set_property(GLOBAL APPEND PROPERTY KR_UNITY_OPT_IN ${ARGN})
