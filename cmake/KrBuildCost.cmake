@@ -1,6 +1,11 @@
 # What keeps the build short: ccache set up from the project itself, shared precompiled headers, and a host
 # build of only what its tests, fuzzers and benchmarks need. scripts/build-cost.sh prints what a build cost.
 
+# Every saving below beyond step one (GoogleMock out of the tests' precompiled header, unity batches) can be
+# turned off together, so that the cost before and after is measured on one tree:
+#   cmake --preset win -B build/before -DKR_BUILD_COST_TUNING=OFF -DKR_COMPILE_TIMER=ON
+option(KR_BUILD_COST_TUNING "Unity batches and the lean test precompiled header" ON)
+
 # ---- ccache ---------------------------------------------------------------------------------------------------
 # Paths under the source tree are hashed relative to the build folder, so two checkouts (or a fresh clone in
 # another folder) share their hits; the precompiled headers need the two sloppiness settings to be cached at all.
@@ -34,6 +39,14 @@ set(KR_PCH_STD <algorithm> <array> <atomic> <cstdint> <cstring> <functional> <ma
                <thread> <vector>)
 
 # kr_pch_family(<name> <test: ON|OFF> <headers...>): the target that compiles a family's headers.
+# The tests' headers. GoogleMock is left out: most tests use only GoogleTest, and reading GoogleMock's headers
+# cost every test unit more than the few that use it (they include <gmock/gmock.h> themselves) gain.
+if(KR_BUILD_COST_TUNING)
+  set(KR_PCH_TEST_HEADERS <gtest/gtest.h>)
+else()
+  set(KR_PCH_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h>)
+endif()
+
 function(kr_pch_family name test)
   set(dummy ${CMAKE_BINARY_DIR}/pch/${name}.cpp)
   if(NOT EXISTS ${dummy})
@@ -107,10 +120,10 @@ function(kr_apply_pch)
     set(have_win ON)
     kr_pch_family(KrPchWin OFF <KrAfx.h> ${KR_PCH_STD})
     target_link_libraries(KrPchWin PRIVATE KRAfx)
-    kr_pch_family(KrPchWinTest ON <KrAfx.h> <gtest/gtest.h> <gmock/gmock.h> ${KR_PCH_STD})
+    kr_pch_family(KrPchWinTest ON <KrAfx.h> ${KR_PCH_TEST_HEADERS} ${KR_PCH_STD})
     target_link_libraries(KrPchWinTest PRIVATE KRAfx)
   endif()
-  kr_pch_family(KrPchTest ON <gtest/gtest.h> <gmock/gmock.h> ${KR_PCH_STD})
+  kr_pch_family(KrPchTest ON ${KR_PCH_TEST_HEADERS} ${KR_PCH_STD})
   foreach(t ${all})
     get_target_property(type ${t} TYPE)
     if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
@@ -178,6 +191,135 @@ function(kr_apply_pch)
   endforeach()
 endfunction()
 
+# ---- unity batches ----------------------------------------------------------------------------------------------
+# A checked target compiles its sources in batches of up to KR_UNITY_BATCH (CMake's unity build): the headers its
+# sources share (GoogleTest, the layer under test, windows.h) are read once per batch rather than once per source.
+#
+# Only checked targets are batched, so that a library or test added later never meets a clash unannounced:
+#   - opt in: kr_unity(<target>...) in the target's CMakeLists.txt after it is created (or its name in
+#     KR_UNITY_TARGETS below), once it builds and its tests pass with -DKR_UNITY=ON;
+#   - opt out: kr_no_unity(<target>...), or drop the name from KR_UNITY_TARGETS; -DKR_UNITY=OFF turns them all off;
+#   - keep one source out: set_source_files_properties(x.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON).
+# Within a checked target a source is batched only with sources it cannot change silently:
+#   - a source that defines, undefines or tests a macro (#define, #undef, #if, #ifdef, #ifndef), or has a
+#     #pragma, compiles on its own: a macro of one source would reach the sources after it in the batch without
+#     a word, and a test of a macro could read one that a header of an earlier source defined;
+#   - only sources with the same file-level `using namespace` directives share a batch (a directive would let
+#     another source's unqualified call find a different function).
+# What is left of a clash fails the build: two file-local variables, types or functions of one name and
+# signature are a redefinition in one batch; rename one (a name of its own per source) or keep the source out.
+# What the compiler cannot see, and the author of a checked target looks for before opting in:
+#   - two file-local functions of one name with different parameters become overloads of each other (so does a
+#     file-level `using ns::Name;` with a function of that name in another source): give file-local helpers
+#     names of their own;
+#   - a macro a header defines reaches the later sources of the batch: one that renames a name (windows.h's
+#     A/W names) renames it in them too, which a link or a compile error shows.
+option(KR_UNITY "Unity batches for the checked targets (KrBuildCost.cmake)" ON)
+set(KR_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+# Checked with -DKR_UNITY=ON: built and their tests passed (libraries several of whose sources share headers,
+# and the tests of several sources). Targets in folders with work under way stay out until it has landed.
+set(KR_UNITY_TARGETS
+  # codec tests (the coders themselves keep one unit per source: their cost is the optimiser's, not the headers',
+  # and their objects stay as the benchmarks measured them). Kept out for now, their sources repeating file-local
+  # constants or helpers of one name (a shared private header would let them in): QuoteStore, QuoteStoreTest,
+  # AccountStoreTest, LocalCalcCore, LoginBatch, CondTriggerCore, QueryDeckTest.
+  CodecCoreTests FeedCodecTests OrderCodecTests TradeRecordsTests
+  # controls
+  FrameDialog GridBox GridBoxTest LumeGrid LumeGridTests QueryKit QueryKitTest QueryKitCore QueryKitCoreTest
+  QuickFind SymbolPicker SymbolPickerTest WidgetKit WidgetKitTest
+  # engines
+  EtfLedgerCore EtfLedgerRows LegBookCore LegBookData PlaybookCore
+  # market and trade data, stores, settings, transport
+  QuoteCore QuoteCoreTest AccountStore AccountStoreRoadTest
+  LocalCalcCoreTest TradeJournal SettingsVault WireClient
+  # platform
+  SheetBook SheetBookTests ToolBox KRAfx KRAfxModule KrAfxCoreTest
+  # shell
+  QuorvaneShell QuorvaneLoginTests ShellCore SkinKit SkinKitTests
+  # windows
+  AssetPanel ComboHoldings ContractBoard QueryDeck RiskNoticeBoard TrendScope)
+
+function(kr_unity)
+  set_property(GLOBAL APPEND PROPERTY KR_UNITY_OPT_IN ${ARGN})
+endfunction()
+function(kr_no_unity)
+  set_property(GLOBAL APPEND PROPERTY KR_UNITY_OPT_OUT ${ARGN})
+endfunction()
+
+function(kr_apply_unity)
+  # The batches were checked in the Windows build, which compiles most of the tree; the host build (its sources
+  # are a part of the same ones, under another compiler) keeps one unit per source until it is checked too.
+  if(NOT KR_UNITY OR NOT KR_BUILD_COST_TUNING OR KR_HOST)
+    return()
+  endif()
+  get_property(opt_in GLOBAL PROPERTY KR_UNITY_OPT_IN)
+  get_property(opt_out GLOBAL PROPERTY KR_UNITY_OPT_OUT)
+  set(targets ${KR_UNITY_TARGETS} ${opt_in})
+  list(REMOVE_DUPLICATES targets)
+  set(n_targets 0)
+  set(n_batched 0)
+  set(n_alone 0)
+  foreach(t ${targets})
+    if(NOT TARGET ${t} OR t IN_LIST opt_out)
+      continue()
+    endif()
+    get_target_property(dir ${t} SOURCE_DIR)
+    get_target_property(srcs ${t} SOURCES)
+    set(keys)
+    foreach(src ${srcs})
+      if(NOT src MATCHES "\\.(cpp|cc|cxx)$" OR src MATCHES "^\\$<")
+        continue()
+      endif()
+      if(IS_ABSOLUTE ${src})
+        set(file ${src})
+      else()
+        set(file ${dir}/${src})
+      endif()
+      get_source_file_property(skip ${file} TARGET_DIRECTORY ${t} SKIP_UNITY_BUILD_INCLUSION)
+      get_source_file_property(group ${file} TARGET_DIRECTORY ${t} UNITY_GROUP)
+      get_source_file_property(generated ${file} TARGET_DIRECTORY ${t} GENERATED)
+      if(skip OR group OR generated OR NOT EXISTS ${file})
+        # kept out by hand, batched already by another target of the folder, or written by the build
+        continue()
+      endif()
+      file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*(define|undef|if|ifdef|ifndef|pragma)[ \t]|^[ \t]*using[ \t]+namespace[ \t]")
+      set(alone OFF)
+      set(usings)
+      foreach(l ${lines})
+        if(l MATCHES "^[ \t]*#")
+          set(alone ON)
+        else()
+          string(REGEX REPLACE "[ \t]+" " " l "${l}")
+          string(STRIP "${l}" l)
+          list(APPEND usings "${l}")
+        endif()
+      endforeach()
+      if(alone)
+        math(EXPR n_alone "${n_alone} + 1")
+        continue()
+      endif()
+      list(SORT usings)
+      string(MD5 key "${usings}")
+      string(SUBSTRING ${key} 0 8 key)
+      if(NOT DEFINED count_${key})
+        set(count_${key} 0)
+        list(APPEND keys ${key})
+      endif()
+      math(EXPR batch "${count_${key}} / ${KR_UNITY_BATCH}")
+      math(EXPR count_${key} "${count_${key}} + 1")
+      set_source_files_properties(${file} TARGET_DIRECTORY ${t} PROPERTIES UNITY_GROUP u${key}_${batch})
+      math(EXPR n_batched "${n_batched} + 1")
+    endforeach()
+    foreach(key ${keys})
+      unset(count_${key})
+    endforeach()
+    set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    math(EXPR n_targets "${n_targets} + 1")
+  endforeach()
+  message(STATUS "unity batches: ${n_targets} targets, ${n_batched} sources batched, "
+                 "${n_alone} compiled alone (macros or pragmas)")
+endfunction()
+
 # ---- host: only what the tests, fuzzers and benchmarks need ---------------------------------------------------
 # Every library of the host build is built when a test, fuzz target or benchmark links it, and not on its own.
 function(kr_host_only_needed)
@@ -195,6 +337,7 @@ endfunction()
 
 function(_kr_end_of_configure)
   kr_apply_pch()
+  kr_apply_unity()
   kr_host_only_needed()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _kr_end_of_configure)

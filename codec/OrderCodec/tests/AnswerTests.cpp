@@ -4,23 +4,9 @@
 #include "CodecTestKit.h"
 #include "TradeInlineCoders.h"
 
+using kit::At;
+using kit::BodyOf;
 using kit::Bytes;
-
-namespace {
-
-Bytes BodyOf(const Bytes& frame) {
-    const size_t start = 9 + frame.at(8);
-    return Bytes(frame.begin() + static_cast<ptrdiff_t>(start), frame.end());
-}
-
-template <class T>
-T At(const Bytes& b, size_t off) {
-    T v;
-    std::memcpy(&v, b.data() + off, sizeof v);
-    return v;
-}
-
-}  // namespace
 
 TEST(TradeAnswer, LoginSetThreeIsBareRows) {
     const int counts[3] = {1, 2, 3};

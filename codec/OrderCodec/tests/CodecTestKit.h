@@ -1,6 +1,7 @@
 // Helpers of the trade codec tests: frames as byte vectors, records of every function number.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -128,6 +129,20 @@ inline Bytes RawAnsFrame(int32_t U, const KR_struTradeAnsFrameHead& head, const 
 inline int SetSize(const kr::trade::SetCoder& s) {
     const int n = s.encodeExtent > s.decodeExtent ? s.encodeExtent : s.decodeExtent;
     return n > 0 ? n : 4;
+}
+
+// The bytes behind the head row of a frame (the head row's prefix is one byte in these tests).
+inline Bytes BodyOf(const Bytes& frame) {
+    const size_t start = 9 + frame.at(8);
+    return Bytes(frame.begin() + static_cast<ptrdiff_t>(start), frame.end());
+}
+
+// A value of type T at byte offset off.
+template <class T>
+T At(const Bytes& b, size_t off) {
+    T v;
+    std::memcpy(&v, b.data() + off, sizeof v);
+    return v;
 }
 
 // Deterministic noise.

@@ -8,6 +8,8 @@
 #include "CodecTestKit.h"
 #include "TradeInlineCoders.h"
 
+using kit::At;
+using kit::BodyOf;
 using kit::Bytes;
 using kr::trade::AnsDispatch;
 using kr::trade::BodyShape;
@@ -19,20 +21,7 @@ using kr::trade::ReqDispatch;
 
 namespace {
 
-// The bytes behind the head row of a frame (the head row's prefix is one byte in these tests).
-Bytes BodyOf(const Bytes& frame) {
-    const size_t start = 9 + frame.at(8);
-    return Bytes(frame.begin() + static_cast<ptrdiff_t>(start), frame.end());
-}
-
 int32_t Word(const unsigned char* p) { return kr::row::GetWord(p); }
-
-template <class T>
-T At(const Bytes& b, size_t off) {
-    T v;
-    std::memcpy(&v, b.data() + off, sizeof v);
-    return v;
-}
 
 // Writes a frame into the seed folder named by KR_ORDERCODEC_SEEDS, for the fuzzers' corpora.
 void Seed(const char* fuzzer, const std::string& name, const Bytes& frame) {

@@ -8,18 +8,13 @@
 
 #include "CodecTestKit.h"
 
+using kit::BodyOf;
 using kit::Bytes;
 
 namespace {
 
 constexpr int kLogin = 110100;
 constexpr int kAccountSize = 244, kHolderSize = 119, kThirdSize = 4;
-
-// The body of a frame: everything behind its head row.
-Bytes BodyOf(const Bytes& frame) {
-    const size_t at = 9 + frame[8];
-    return Bytes(frame.begin() + static_cast<long>(at), frame.end());
-}
 
 // A login answer with one account row, two shareholder rows announced `width` bytes wide (each the same
 // 119-byte record, then noise the encoder does not read) and one row of the third set.

@@ -20,7 +20,7 @@ int64_t Int64At(const char* row, int offset) {
 }
 
 // dst (width bytes) gets src's text up to its zero byte, at most width - 1 bytes, zero-filled behind.
-void CopyText(char* dst, size_t width, const char* src, size_t srcWidth) {
+void CopyTickText(char* dst, size_t width, const char* src, size_t srcWidth) {
   std::memset(dst, 0, width);
   size_t n = 0;
   while (n < srcWidth && src[n]) ++n;
@@ -231,25 +231,25 @@ void KR_PickTicks(const CKR_TickStore& s, int32_t since, const KR_TickPickRule& 
 void KR_FutureTickData(const KRMD_struSecurityCode* code, const char* tick76, CKRMD_struFutureTickData* out) {
   std::memset(out, 0, sizeof *out);
   if (!code) return;
-  CopyText(out->szCode, sizeof out->szCode, code->szSecurityCode, sizeof code->szSecurityCode);
-  CopyText(out->szName, sizeof out->szName, code->szName, sizeof code->szName);
+  CopyTickText(out->szCode, sizeof out->szCode, code->szSecurityCode, sizeof code->szSecurityCode);
+  CopyTickText(out->szName, sizeof out->szName, code->szName, sizeof code->szName);
   out->nExchange = code->nContractNo % 100;
   std::memcpy(reinterpret_cast<char*>(out) + 60, tick76 + 4, 72);
 }
 
 void KR_OptionTickData(const KRMD_struSecurityCode* code, const char* tick76, CKRMD_struOptionTickData* out) {
   if (!code) return;
-  CopyText(out->szCode, sizeof out->szCode, code->szCode, sizeof code->szCode);
-  CopyText(out->szTradeCode, sizeof out->szTradeCode, code->szSecurityCode, sizeof code->szSecurityCode);
-  CopyText(out->szName, sizeof out->szName, code->szName, sizeof code->szName);
+  CopyTickText(out->szCode, sizeof out->szCode, code->szCode, sizeof code->szCode);
+  CopyTickText(out->szTradeCode, sizeof out->szTradeCode, code->szSecurityCode, sizeof code->szSecurityCode);
+  CopyTickText(out->szName, sizeof out->szName, code->szName, sizeof code->szName);
   out->nMarket = code->nContractNo % 100;
   std::memcpy(reinterpret_cast<char*>(out) + 76, tick76 + 4, 72);
 }
 
 namespace {
 void StockHead(const KRMD_struSecurityCode* code, KR_struStockTickData* out) {
-  CopyText(out->szCode, sizeof out->szCode, code->szSecurityCode, sizeof code->szSecurityCode);
-  CopyText(out->szName, sizeof out->szName, code->szName, sizeof code->szName);
+  CopyTickText(out->szCode, sizeof out->szCode, code->szSecurityCode, sizeof code->szSecurityCode);
+  CopyTickText(out->szName, sizeof out->szName, code->szName, sizeof code->szName);
   out->nMarket = code->nContractNo % 100;
 }
 }  // namespace

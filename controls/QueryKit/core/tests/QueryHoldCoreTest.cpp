@@ -2,6 +2,7 @@
 // resolution and its checks, the close rows and their per-order maximum.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
