@@ -3,6 +3,7 @@
 
 #include "KrCivilDate.h"
 #include "KrFormat.h"
+#include "KrGbkText.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -101,14 +102,7 @@ int KR_RiskWeekdaysLeft(int today, int last) {
 
 void KR_RiskPutText(const std::string& text, char* message, int size) {
   if (!message || size <= 0) return;
-  const size_t room = static_cast<size_t>(size) - 1;
-  size_t n = 0;
-  while (n < text.size()) {
-    const unsigned char c = static_cast<unsigned char>(text[n]);
-    const size_t w = (c >= 0x81 && c <= 0xFE && n + 1 < text.size()) ? 2 : 1;
-    if (n + w > room) break;
-    n += w;
-  }
+  const size_t n = KrGbkFitLength(text, static_cast<size_t>(size) - 1);
   std::memcpy(message, text.data(), n);
   message[n] = 0;
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "KrGbkText.h"
+
 namespace {
 
 int32_t Int32At(const char* p, size_t at) {
@@ -114,14 +116,7 @@ int KR_CutFileBlocks(const char* data, size_t size, std::vector<char>& blocks) {
 
 void KR_PutFieldText(char* field, size_t width, const std::string& gbk) {
   std::memset(field, 0, width);
-  size_t n = 0;
-  while (n < gbk.size()) {
-    const unsigned char c = static_cast<unsigned char>(gbk[n]);
-    const size_t step = (c >= 0x81 && c <= 0xFE && n + 1 < gbk.size()) ? 2 : 1;
-    if (n + step > width) break;
-    n += step;
-  }
-  std::memcpy(field, gbk.data(), n);
+  std::memcpy(field, gbk.data(), KrGbkFitLength(gbk, width));
 }
 
 void KR_PlateRowFromCells(const std::vector<std::string>& cols, char row[KR_OPF_PLATE_ROW]) {

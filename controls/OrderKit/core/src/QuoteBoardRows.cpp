@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "KrCivilDate.h"
+#include "KrGbkText.h"
 
 namespace krtboard {
 
@@ -325,15 +326,7 @@ int NextFreeInstance(int& counter, const std::set<int64_t>& open) {
 void CopyGbk(char* field, size_t width, const std::string& text) {
   std::memset(field, 0, width);
   if (!width) return;
-  size_t n = 0;
-  const size_t limit = std::min(text.size(), width - 1);
-  while (n < limit) {
-    const unsigned char b = static_cast<unsigned char>(text[n]);
-    const size_t len = (b >= 0x81 && b <= 0xFE && n + 1 < text.size()) ? 2 : 1;
-    if (n + len > limit) break;
-    n += len;
-  }
-  std::memcpy(field, text.data(), n);
+  std::memcpy(field, text.data(), KrGbkFitLength(text, width - 1));
 }
 
 KR_MarketQuoteSaveData SaveRecord(const std::string& underlying, const std::string& month) {
@@ -341,13 +334,6 @@ KR_MarketQuoteSaveData SaveRecord(const std::string& underlying, const std::stri
   if (!underlying.empty()) CopyGbk(r.szUnderlying, sizeof r.szUnderlying, underlying);
   if (!month.empty()) CopyGbk(r.szMonth, sizeof r.szMonth, month);
   return r;
-}
-
-bool OptionExchangeToStockExchange(int optionMarket, int* stockMarket) {
-  if (optionMarket == 6) *stockMarket = 1;
-  else if (optionMarket == 7) *stockMarket = 0;
-  else return false;
-  return true;
 }
 
 }  // namespace krtboard
