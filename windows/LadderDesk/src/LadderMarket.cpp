@@ -66,7 +66,8 @@ int CKR_QuicklyTrade::SendMarketRequest(int server, int kind, int size, char* bo
 }
 
 int CKR_QuicklyTrade::OptionExchangeToStockExchange(int market) {
-  if (market == 7) return 0;
+  const int stock = KrOptionToStockMarket(market);
+  if (stock >= 0) return stock;
   CString text;
   text.Format("期权市场类型[%d]转换现货市场类型失败!", market);
   Log6("CKR_QuicklyTrade::OptionExchangeToStockExchange", __LINE__, text);

@@ -9,6 +9,7 @@
 #include "KrCivilDate.h"
 #include "KrDialogExt.h"
 #include "KrMarketHead.h"
+#include "KrOrderBoxRules.h"
 #include "KrPostedHeads.h"
 #include "KrQuoteStore.h"
 #include "KrShowSetDlg.h"
@@ -242,8 +243,8 @@ void CKR_MarketQuoteDlg::FilterData() {
 
 void CKR_MarketQuoteDlg::RequestUnderlying(const KRMD_struOptionBasicInfo& r, int optionMarket) {
   m_bUnderRequested = false;
-  int stockMarket = 0;
-  if (!krtboard::OptionExchangeToStockExchange(optionMarket, &stockMarket)) {
+  const int stockMarket = KrOptionToStockMarket(optionMarket);
+  if (stockMarket < 0) {
     QB_LOG("RebuildMonth", "期权市场类型[%d]转现货市场类型失败!", optionMarket);
     return;
   }

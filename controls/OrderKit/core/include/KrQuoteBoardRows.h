@@ -146,7 +146,5 @@ int NextFreeInstance(int& counter, const std::set<int64_t>& open);
 void CopyGbk(char* field, size_t width, const std::string& text);
 // The saved selection record: underlying name (cut by CopyGbk) and month, each only when not empty.
 KR_MarketQuoteSaveData SaveRecord(const std::string& underlying, const std::string& month);
-// The stock market id of an option market id: 6 gives 1, 7 gives 0; false otherwise.
-bool OptionExchangeToStockExchange(int optionMarket, int* stockMarket);
 
 }  // namespace krtboard

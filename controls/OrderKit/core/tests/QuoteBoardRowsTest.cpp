@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "KrOrderBoxRules.h"
 #include "KrQuoteBoardRows.h"
 
 namespace {
@@ -328,12 +329,10 @@ TEST(QuoteBoardMisc, SavedSelectionRecordCutsGbkWhole) {
   r = SaveRecord("", "");
   EXPECT_EQ(0, +r.szUnderlying[0]);
   EXPECT_EQ(0, +r.szMonth[0]);
-  int stock = -1;
-  EXPECT_TRUE(OptionExchangeToStockExchange(6, &stock));
-  EXPECT_EQ(1, stock);
-  EXPECT_TRUE(OptionExchangeToStockExchange(7, &stock));
-  EXPECT_EQ(0, stock);
-  EXPECT_FALSE(OptionExchangeToStockExchange(5, &stock));
+  // The board's underlying request takes the stock market from the order boxes' one map.
+  EXPECT_EQ(1, KrOptionToStockMarket(6));
+  EXPECT_EQ(0, KrOptionToStockMarket(7));
+  EXPECT_EQ(-1, KrOptionToStockMarket(5));
 }
 
 }  // namespace
