@@ -6,6 +6,7 @@
 
 #include "CancelBoardRes.h"
 #include "KrHeads.h"
+#include "KrStockKit.h"
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
 #include "LogSink.h"
@@ -202,13 +203,9 @@ void CancelBoard::Tip(const char* text, UINT icon) { MessageBox(text, "提示", 
 
 int CancelBoard::CheckServerState() {
   if (m_nServerId < 0) return 0;
-  int state = -1;
-  if (KR_ZIVeravGetServerState(m_nServerId, state) == -1) {
-    Tip("获取交易服务器连接状态失败,禁止任何相关交易操作", MB_ICONEXCLAMATION);
-    return 0;
-  }
-  if (state == 0 || state == 5 || state == 6) {
-    Tip("尚未连接交易服务器,禁止任何相关交易操作", MB_ICONEXCLAMATION);
+  const std::string refusal = KrStockTradeServerRefusal(m_nServerId);
+  if (!refusal.empty()) {
+    Tip(refusal.c_str(), MB_ICONEXCLAMATION);
     return 0;
   }
   return 1;
