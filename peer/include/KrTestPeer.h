@@ -332,6 +332,9 @@ class PEERCORE_API CKR_TestPeer {
   // A linked bank's balance (yuan) and the password flags of one operation (1, 2 or 3). False for an
   // unknown account or bank or a bad operation.
   bool SetBankBalance(const char* account, const char* bankCode, double balance);
+  // The risk degrees (fractions) an option account's funds rows (140301) answer from now on; a negative value
+  // gives back the one that follows from margin and equity. False for an unknown or non-option account.
+  bool SetRiskDegrees(const char* account, double degree1, double degree2);
   bool SetBankFlags(const char* account, const char* bankCode, int operation, int flags);
   // A trading centre's funds of one currency ('0', '1', '2') and a position's quantity in it (system 0 the
   // ordinary centre, where the stock orders trade: its renminbi are the account's available funds and its

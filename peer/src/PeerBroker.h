@@ -43,6 +43,7 @@ struct PeerAccount {
   int kind = KR_PEER_STOCK;
   bool isStockPart = false;  // the stock part of an option account
   double available = 0, frozen = 0, margin = 0;
+  double riskDegree1 = -1, riskDegree2 = -1;  // set by a test: the funds row's risk degrees (-1: from the books)
   std::vector<PeerPosition> positions;
   std::vector<PeerPosition> yesterday;  // as the day started
   std::vector<PeerOrder> orders;

@@ -100,6 +100,8 @@ void ServeOptionFunds(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a)
   const double equity = acc->available + acc->frozen + acc->margin;
   r.dRiskDegree1 = equity > 0 ? acc->margin / equity : 0;
   r.dRiskDegree2 = r.dRiskDegree1;
+  if (acc->riskDegree1 >= 0) r.dRiskDegree1 = acc->riskDegree1;
+  if (acc->riskDegree2 >= 0) r.dRiskDegree2 = acc->riskDegree2;
   PeerAddRow(a, 0, r);
 }
 
@@ -473,3 +475,12 @@ const KR_PeerHandlerEntry kQueryHandlers[] = {
 const KR_PeerHandlerRegistrar kQueryReg(kQueryHandlers);
 
 }  // namespace
+
+bool CKR_TestPeer::SetRiskDegrees(const char* account, double degree1, double degree2) {
+  std::lock_guard<std::mutex> lock(m_core->broker.mx);
+  PeerAccount* acc = account ? m_core->broker.Find(account) : nullptr;
+  if (!acc || acc->kind != KR_PEER_OPTION) return false;
+  acc->riskDegree1 = degree1 < 0 ? -1 : degree1;
+  acc->riskDegree2 = degree2 < 0 ? -1 : degree2;
+  return true;
+}

@@ -34,6 +34,15 @@ enum KR_WNDKIND {
 #ifndef WM_KR_SETCONTRACTCODE
 #define WM_KR_SETCONTRACTCODE (WM_USER + 1010)
 #endif
+// To the ordinary trade frame: a contract to show (wParam its trade code text, lParam its name text), posted by
+// a trend chart's double click and passed on to the frame's quote board.
+#ifndef WM_KR_SHOWCONTRACT
+#define WM_KR_SHOWCONTRACT (WM_USER + 729)
+#endif
+// To the ordinary trade frame: wParam a 140302 position row to close, from the query deck's position pane.
+#ifndef WM_KR_FILLORDER
+#define WM_KR_FILLORDER (WM_USER + 1012)
+#endif
 // Sent to the quick-trade ladder (40000/40001): switch to the contract whose code is the 24-byte buffer wParam.
 #ifndef WM_KR_QUICKTRADECODE
 #define WM_KR_QUICKTRADECODE (WM_USER + 8981)

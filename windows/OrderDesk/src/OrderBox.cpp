@@ -171,6 +171,8 @@ BOOL CKR_OrderBox::OnInitDialog() {
 BOOL CKR_OrderBox::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) {
     if (pMsg->wParam == VK_ESCAPE) return TRUE;
+    // F12 belongs to the trade frame (its layout switch): not taken by the dialog manager here.
+    if ((pMsg->wParam & 0xFF) == VK_F12) return FALSE;
     if (pMsg->wParam == VK_RETURN && pMsg->message == WM_KEYDOWN) {
       // The code list and the price list take their own Enter first.
       if (pMsg->hwnd == m_code.m_hWnd && m_code.GetTipShowState()) return CDialog::PreTranslateMessage(pMsg);

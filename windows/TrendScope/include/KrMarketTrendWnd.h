@@ -13,6 +13,7 @@
 #include "KrEngineKit.h"
 #include "KrQuickFind.h"
 #include "KrTrendScope.h"
+#include "KrWindowKeys.h"
 
 #define WM_KR_TRENDSEARCH (WM_USER + 101)
 #define WM_KR_TRENDREFRESH (WM_USER + 261)
@@ -20,7 +21,6 @@
 #define WM_KR_TRENDREPARENT (WM_USER + 717)
 #define WM_KR_TRENDACTIVE (WM_USER + 734)
 #define WM_KR_TRENDMARKET (WM_USER + 901)
-#define WM_KR_TRADECODE (WM_USER + 1010)
 #define WM_KR_DLGINDEX (WM_USER + 257)
 #define WM_KR_DLGEXIT (WM_USER + 259)
 #define KR_TREND_LOG_MODULE 30003

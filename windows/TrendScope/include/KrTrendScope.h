@@ -18,9 +18,7 @@
 #endif
 #include "KrExport.h"
 
-#ifndef WM_KR_SHOWCONTRACT
-#define WM_KR_SHOWCONTRACT (WM_USER + 729)
-#endif
+#include "KrWindowKeys.h"  // WM_KR_SHOWCONTRACT
 #define WM_KR_TRENDCLICK (WM_USER + 721)
 #define WM_KR_TABCLICK (WM_USER + 687)
 #define WM_KR_TICKZOOM (WM_USER + 1101)

@@ -379,7 +379,7 @@ void CKR_MarketTrendWnd::OnChangeButton() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   CKR_Com_VerifySelect dlg(KR_IDD_TREND_CHOOSER, this);
   const INT_PTR r = dlg.DoModal();
-  if (GetParent()) GetParent()->SendMessage(WM_KR_TRADECODE, 0, 0);
+  if (GetParent()) GetParent()->SendMessage(WM_KR_SETCONTRACTCODE, 0, 0);
   if (r != IDOK) return;
   if (dlg.m_strContractCode.IsEmpty() || dlg.m_strContractName.IsEmpty()) return;
   if (!m_strTradeCode.IsEmpty() && dlg.m_strContractCode == m_strTradeCode) return;
@@ -403,7 +403,7 @@ void CKR_MarketTrendWnd::HandOver(UINT msg) {
   KR_GetWnd(-1, 40000, 40002, obj);
   CWnd* wnd = obj && obj->IsKindOf(RUNTIME_CLASS(CWnd)) ? static_cast<CWnd*>(obj) : nullptr;
   if (!wnd || !wnd->m_hWnd) return;
-  if (msg == WM_KR_TRADECODE) {
+  if (msg == WM_KR_SETCONTRACTCODE) {
     if (!m_strTradeCode.IsEmpty()) KR_PostTexts(wnd->m_hWnd, msg, m_strTradeCode, nullptr);
   } else if (!m_strTradeCode.IsEmpty() && !m_strContractName.IsEmpty()) {
     KR_PostTexts(wnd->m_hWnd, msg, m_strTradeCode, m_strContractName);
@@ -415,7 +415,7 @@ LRESULT CKR_MarketTrendWnd::OnChartClick(WPARAM, LPARAM) {
   CObject* obj = nullptr;
   KR_GetWnd(-1, 40000, 40002, obj);
   if (!obj) return 0;
-  HandOver(WM_KR_TRADECODE);
+  HandOver(WM_KR_SETCONTRACTCODE);
   return 1;
 }
 

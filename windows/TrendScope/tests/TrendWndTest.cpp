@@ -52,7 +52,7 @@ class CTrendParent : public CWnd {
       active.push_back({(int)w, l ? (const char*)l : ""});
       return 1;
     }
-    if (m == WM_KR_TRADECODE) {
+    if (m == WM_KR_SETCONTRACTCODE) {
       ++tradeCode;
       return 1;
     }
@@ -72,7 +72,7 @@ class CTradeStandIn : public CKR_DialogExt {
  public:
   CTradeStandIn() : CKR_DialogExt(7001, nullptr) {}
   LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
-    if (m == WM_KR_TRADECODE || m == WM_KR_SHOWCONTRACT) {
+    if (m == WM_KR_SETCONTRACTCODE || m == WM_KR_SHOWCONTRACT) {
       g_handed.push_back({m, w ? (const char*)w : "", l ? (const char*)l : ""});
       return 0;
     }
@@ -485,7 +485,7 @@ TEST_F(TrendWndTest, HandOverTextsOutliveTheNextSwitch) {
   // The window moves on before the trade window reads its messages.
   w.SendMessage(WM_KR_SHOWTRADECODE, (WPARAM)kPut, 0);
   ASSERT_TRUE(PumpUntil([] { return g_handed.size() == 2; }));
-  EXPECT_EQ(WM_KR_TRADECODE, g_handed[0].msg);
+  EXPECT_EQ(WM_KR_SETCONTRACTCODE, g_handed[0].msg);
   EXPECT_EQ(kCall, g_handed[0].w);
   EXPECT_EQ("", g_handed[0].l);
   EXPECT_EQ(WM_KR_SHOWCONTRACT, g_handed[1].msg);

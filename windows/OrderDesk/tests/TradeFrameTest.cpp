@@ -1,0 +1,519 @@
+// The ordinary trade window by its key through the hubs against the peer: every child in place in both
+// editions and in the board-only layout, F12, the lock and the toggle message, keys that never close it, a move
+// that closes the price list, the routing of contracts between the board, the trend chart, the deck's position
+// pane and the order box, an order end to end from a board click, the embedded variant, and the fund strip's
+// texts, estimate and risk tips. Screenshots of the full window in both editions and of the board alone.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GridBox.h"
+#include "KrPostedHeads.h"
+#include "KrQueryDeckPanes.h"
+#include "KrQueryHold.h"
+#include "KrTradeFrame.h"
+#include "KrTradeWindowTest.h"
+#include "KrUnifyHub.h"
+#include "KrWindowHub.h"
+#include "OrderDeskRes.h"
+
+namespace {
+
+const char kAccount[] = "10000003";
+const char kLongCall[] = "10000009";  // the option account's long call (10)
+const char kShortPut[] = "10000012";  // and its short put (5) on 510050
+
+// A window standing as the program's main frame: records the risk tips posted to it.
+class MainStandIn : public CWnd {
+ public:
+  std::vector<std::pair<WPARAM, LPARAM>> tips;
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+    if (msg == WM_KR_RISKTIP) tips.push_back({w, l});
+    return CWnd::WindowProc(msg, w, l);
+  }
+};
+
+class TradeFrameTest : public KrTradeWindowTest {
+ protected:
+  std::string Plugins() override { return "OrderDesk\nQueryDeck\n"; }
+
+  void SetUp() override {
+    KrTradeWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    // The edition file lives in a folder of the test's own, never in the shared output folder.
+    editionHome_ = FreshTempFolder("kr_trade_edition_" + TestName(), {"config"});
+    CKRDialog_StockTrade::SetEditionFolder(editionHome_.c_str());
+    ASSERT_TRUE(main_.CreateEx(0, AfxRegisterWndClass(0), "main", WS_OVERLAPPED, CRect(0, 0, 60, 60), nullptr, 0));
+    app_ = AfxGetApp();
+    if (!app_) {
+      own_.reset(new CWinApp("普通交易测试"));
+      app_ = own_.get();
+    }
+    wasMain_ = app_->m_pMainWnd;
+    app_->m_pMainWnd = &main_;
+  }
+  void TearDown() override {
+    if (app_) app_->m_pMainWnd = wasMain_;
+    hub_.Release();  // the frame goes before its stand-in owner and the servers
+    if (main_.m_hWnd) main_.DestroyWindow();
+    own_.reset();
+    CKRDialog_StockTrade::SetEditionFolder(nullptr);
+    KrTradeWindowTest::TearDown();
+  }
+  static std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+  bool WriteEdition(int edition) {
+    return KrHubHome::WriteFile(KrPathJoin(editionHome_, "config", "userconfig.ini"),
+                                "[TAMBERVER]\nTamberver=" + std::to_string(edition) + "\n");
+  }
+  CKRDialog_StockTrade* Open(int* result = nullptr) {
+    EXPECT_EQ(0, KR_Init());
+    RECT rc = {20, 20, 1300, 860};
+    const int r = KR_ActivaWnd(0, 40000, 40002, rc);
+    if (result) *result = r;
+    CObject* w = nullptr;
+    if (r != 0 || KR_GetWnd(0, 40000, 40002, w) != 0) return nullptr;
+    auto* f = dynamic_cast<CKRDialog_StockTrade*>(w);
+    if (f) f->MoveWindow(20, 20, 1280, 840);
+    return f;
+  }
+  // Waits until the board shows its chain.
+  static bool BoardReady(CKR_MarketQuoteDlg& b) {
+    return PumpUntil([&] {
+      if (b.Rows().empty()) return false;
+      for (const KR_TBoardRow& r : b.Rows())
+        if (r.call.iLast <= 0 || r.put.iLast <= 0) return false;
+      return true;
+    }, 20000);
+  }
+  static krframe::Place PlaceOf(CWnd& parent, CWnd& child) {
+    CRect rc;
+    child.GetWindowRect(&rc);
+    parent.ScreenToClient(&rc);
+    return {rc.left, rc.top, rc.Width(), rc.Height()};
+  }
+  // Every child where the layout of the edition puts it, and shown.
+  static void ExpectFullLayout(CKRDialog_StockTrade& f) {
+    CRect c;
+    f.GetClientRect(&c);
+    const krframe::FullLayout l = krframe::LayoutFull(c.left, c.top, c.right, c.bottom, f.Edition());
+    EXPECT_EQ(l.board, PlaceOf(f, f.Board()));
+    EXPECT_EQ(l.fund, PlaceOf(f, f.Fund()));
+    EXPECT_EQ(l.deck, PlaceOf(f, f.Deck()));
+    EXPECT_TRUE(IsVisible(f.Board().m_hWnd) && IsVisible(f.Fund().m_hWnd) && IsVisible(f.Deck().m_hWnd));
+    if (CWnd* box = f.EditionBox()) {
+      EXPECT_EQ(l.box, PlaceOf(f, *box));
+      EXPECT_TRUE(IsVisible(box->m_hWnd));
+    }
+  }
+  static std::string Field(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
+  bool KeptFunds(CKROptionAnsFun0301& row) {
+    char* rows = nullptr;
+    int count = 0;
+    const bool ok = KR_ZIVeravGetMaintianData(id_, 140301, rows, count, 0) == 0 && rows && count > 0;
+    if (ok) std::memcpy(&row, rows, sizeof row);
+    delete[] rows;
+    return ok;
+  }
+  // Sets the peer's risk degrees and waits until the kept funds row shows them.
+  bool StepRisk(double degree1) {
+    if (!peer_.SetRiskDegrees(kAccount, degree1, 0.5)) return false;
+    return PumpUntil([&] {
+      CKROptionAnsFun0301 r;
+      return KeptFunds(r) && r.dRiskDegree1 == degree1;
+    }, 12000);
+  }
+  KR_PeerBooks Books() {
+    KR_PeerBooks b;
+    peer_.ReadBooks(kAccount, &b);
+    return b;
+  }
+  int OrdersOf(const std::string& code, char openClose) {
+    int n = 0;
+    for (const KR_PeerOrderInfo& o : Books().orders) n += o.code == code && o.openClose == openClose;
+    return n;
+  }
+  template <class Pane>
+  static Pane* PaneOf(CKRQueryDeck& deck) {
+    for (int i = 0; i < deck.PaneCount(); ++i)
+      if (auto* p = dynamic_cast<Pane*>(deck.Pane(i))) return p;
+    return nullptr;
+  }
+  static std::vector<std::string> ListCodes(CKR_ListQueryTrade& list, int offset, int size) {
+    char* rows = nullptr;
+    int n = 0;
+    list.GetListDataPiont(rows, n);
+    std::vector<std::string> v;
+    for (int i = 0; i < n && rows; ++i) v.push_back(Field(rows + (size_t)i * size + offset, 16));
+    return v;
+  }
+  static void Shot(CWnd& w, const char* name) {
+    w.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpFor(200);
+    EXPECT_TRUE(SaveScreenshot(w.m_hWnd, ShotPath(name).c_str()));
+  }
+
+  std::string editionHome_;
+  MainStandIn main_;
+  CWinApp* app_ = nullptr;
+  CWnd* wasMain_ = nullptr;
+  std::unique_ptr<CWinApp> own_;
+};
+
+TEST_F(TradeFrameTest, RegisteredWithBothHubsAndOpenedByKeyWithEveryChildInPlace) {
+  ASSERT_EQ(0, KR_Init());
+  for (int unify = 0; unify < 2; ++unify) {
+    void* table = nullptr;
+    int count = 0;
+    ASSERT_EQ(0, unify ? KR_GetUnifyRegitWnd(table, count) : KR_GetRegitWnd(table, count));
+    const KR_struRegitWnd* regs = static_cast<const KR_struRegitWnd*>(table);
+    int found = 0;
+    for (int i = 0; i < count; ++i)
+      if (regs[i].group == 40000 && regs[i].wndId == 40002) {
+        ++found;
+        EXPECT_STREQ("普通交易", regs[i].name);
+        EXPECT_STREQ("普通交易", regs[i].caption);
+        EXPECT_EQ(unify ? RUNTIME_CLASS(CKRUnityDlg_StockTrade) : RUNTIME_CLASS(CKRDialog_StockTrade), regs[i].cls);
+      }
+    EXPECT_EQ(1, found) << (unify ? "unify hub" : "window hub");
+    delete[] static_cast<KR_struRegitWnd*>(table);
+  }
+
+  CKRDialog_StockTrade* f = Open();  // no edition file: the standard edition
+  ASSERT_NE(nullptr, f);
+  EXPECT_EQ(0, f->Edition());
+  EXPECT_EQ(CString("普通交易"), TextOf(f->m_hWnd));
+  EXPECT_EQ(0, f->GetStyle() & WS_CAPTION);
+  EXPECT_EQ(CString("查询"), TextOf(f->Deck().m_hWnd));
+  EXPECT_EQ(CKRDialog_StockTrade::kDeckId, ::GetDlgCtrlID(f->Deck().m_hWnd));
+  EXPECT_EQ(7, f->Deck().Tabs().GetPageCount()) << "no condition-order tab";
+  EXPECT_EQ(f->m_hWnd, f->Deck().MsgWnd(0));
+  EXPECT_EQ(f->Board().m_hWnd, f->Deck().MsgWnd(1));
+  EXPECT_EQ(WM_KR_FILLORDER, f->Deck().MsgNo(1));
+  ASSERT_EQ(&f->Box(), f->EditionBox());
+  EXPECT_EQ(nullptr, ::GetDlgItem(f->m_hWnd, CKRDialog_StockTrade::kBidAskId)) << "no bid/ask window";
+  ExpectFullLayout(*f);
+  ASSERT_TRUE(BoardReady(f->Board()));
+  ASSERT_TRUE(PumpUntil([&] { return f->Fund().Figures().account == kAccount; }, 8000));
+  Shot(*f, "TradeFrame_standard.png");
+
+  // F12 twice: the board alone, then everything back.
+  PostKey(f->Board().Grid().m_hWnd, VK_F12);
+  ASSERT_TRUE(PumpUntil([&] { return f->Layout().full == 0; }, 3000));
+  CRect c;
+  f->GetClientRect(&c);
+  EXPECT_EQ(krframe::LayoutBoardOnly(c.left, c.top, c.right, c.bottom), PlaceOf(*f, f->Board()));
+  EXPECT_FALSE(IsVisible(f->Deck().m_hWnd) || IsVisible(f->Fund().m_hWnd) || IsVisible(f->Box().m_hWnd));
+  Shot(*f, "TradeFrame_board_only.png");
+  PostKey(f->Box().CodeEdit().m_hWnd, VK_F12);
+  ASSERT_TRUE(PumpUntil([&] { return f->Layout().full == 1; }, 3000));
+  ExpectFullLayout(*f);
+
+  // The lock freezes F12 and the toggle; the board then sends F12 to the main window.
+  EXPECT_EQ(1, f->SendMessage(WM_KR_LOCKLAYOUT, 1));
+  EXPECT_EQ(1, f->Board().m_nMainFrame);
+  PostKey(f->Box().CodeEdit().m_hWnd, VK_F12);
+  PumpFor(100);
+  EXPECT_EQ(1, f->Layout().full);
+  EXPECT_EQ(1, f->SendMessage(WM_KR_TOGGLELAYOUT, 0));
+  EXPECT_EQ(1, f->Layout().full);
+  EXPECT_EQ(1, f->SendMessage(WM_KR_LOCKLAYOUT, 0));
+  EXPECT_EQ(0, f->Board().m_nMainFrame);
+  // Toggle 1 shows the board alone and remembers; 2 brings the full layout back.
+  EXPECT_EQ(0, f->SendMessage(WM_KR_TOGGLELAYOUT, 1));
+  EXPECT_FALSE(IsVisible(f->Deck().m_hWnd));
+  EXPECT_EQ(0, f->SendMessage(WM_KR_TOGGLELAYOUT, 2));
+  ExpectFullLayout(*f);
+
+  // Enter and Escape anywhere never close the frame.
+  for (HWND h : {f->Box().CodeEdit().m_hWnd, f->Box().PriceEdit().m_hWnd, f->Board().Grid().m_hWnd, f->m_hWnd,
+                 f->Deck().Tabs().m_hWnd})
+    for (UINT vk : {VK_RETURN, VK_ESCAPE}) PostKey(h, vk);
+  PumpFor(200);
+  ASSERT_TRUE(::IsWindow(f->m_hWnd));
+  EXPECT_TRUE(IsVisible(f->Box().m_hWnd));
+
+  // A move closes an open price list.
+  CPriceEdit& price = f->Box().PriceEdit();
+  Click(price.m_hWnd, 5, 5);
+  ASSERT_TRUE(PumpUntil([&] { return price.m_nListShown == 1; }, 3000)) << "the price list opens on a click";
+  f->SetWindowPos(nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  EXPECT_TRUE(PumpUntil([&] { return price.m_nListShown == 0; }, 3000));
+
+  // Caption commands: an unknown one changes nothing; 2 closes the frame.
+  EXPECT_EQ(1, f->SendMessage(WM_KR_CAPTIONCMD, 9));
+  ASSERT_TRUE(::IsWindow(f->m_hWnd));
+  HWND frame = f->m_hWnd;
+  ::PostMessageA(frame, WM_KR_CAPTIONCMD, 2, 0);
+  EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(frame); }, 5000));
+}
+
+TEST_F(TradeFrameTest, WithoutTheOptionLoginAMessageBoxAndNoWindow) {
+  ASSERT_EQ(0, KR_ZIVeravEndServer(id_));
+  id_ = -1;
+  AnswerMessageBox("提示", IDOK);
+  int result = 0;
+  EXPECT_EQ(nullptr, Open(&result));
+  EXPECT_NE(0, result);
+  ASSERT_FALSE(ModalLog().empty());
+  EXPECT_EQ("尚未登陆[期权]交易,请登陆之后使用交易功能", ModalLog().back().text);
+  EXPECT_EQ("提示", ModalLog().back().caption);
+  CObject* w = nullptr;
+  EXPECT_NE(0, KR_GetWnd(0, 40000, 40002, w));
+}
+
+TEST_F(TradeFrameTest, TheEditionFileChoosesTheEdition) {
+  struct Case {
+    const char* text;  // null: no file
+    int edition;
+  } const cases[] = {{"[TAMBERVER]\nTamberver=1\n", 1}, {"[TAMBERVER]\nOther=1\n", 0}, {"[X]\nTamberver=1\n", 0},
+                     {"[TAMBERVER]\nTamberver=2\n", 2}, {nullptr, 0}};
+  const std::string file = KrPathJoin(editionHome_, "config", "userconfig.ini");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text ? c.text : "(no file)");
+    if (c.text)
+      ASSERT_TRUE(KrHubHome::WriteFile(file, c.text));
+    else
+      std::remove(file.c_str());
+    EXPECT_EQ(c.edition, CKRDialog_StockTrade::ReadEdition());
+  }
+
+  ASSERT_TRUE(WriteEdition(1));
+  CKRDialog_StockTrade* f = Open();
+  ASSERT_NE(nullptr, f);
+  EXPECT_EQ(1, f->Edition());
+  EXPECT_EQ(nullptr, f->Box().m_hWnd) << "the standard box is not made in edition 1";
+  EXPECT_EQ(nullptr, f->EditionBox());
+  ASSERT_TRUE(f->Board().m_hWnd && f->Fund().m_hWnd && f->Deck().m_hWnd) << "the frame opens with what was made";
+  ExpectFullLayout(*f);
+  ASSERT_TRUE(BoardReady(f->Board()));
+  Shot(*f, "TradeFrame_edition1.png");
+  // Codes to a frame without a box of its edition change nothing but are still answered.
+  const std::string code = krtboard::Field(f->Board().Rows()[0].call.szTradeCode, 24);
+  EXPECT_EQ(1, f->SendMessage(WM_KR_SETCONTRACTCODE, (WPARAM)code.c_str(), 0));
+}
+
+TEST_F(TradeFrameTest, ContractsAreRoutedToTheBoxAndTheBoard) {
+  CKRDialog_StockTrade* f = Open();
+  ASSERT_NE(nullptr, f);
+  CKR_MarketQuoteDlg& board = f->Board();
+  ASSERT_TRUE(BoardReady(board));
+  CKR_OrderEntry& e = f->Box().Entry();
+  ASSERT_TRUE(PumpUntil([&] { return e.ReferenceComplete(); }, 15000));
+
+  // A click on a board row fills the box.
+  const KR_TBoardRow row = board.Rows()[1];
+  board.SendMessage(WM_KR_TGRID_CLICK, 2, 0);  // the second row's put (lParam 1: the call)
+  const std::string put = krtboard::Field(row.put.szTradeCode, 24);
+  ASSERT_TRUE(PumpUntil([&] { return e.TradeCode() == put; }, 5000)) << e.TradeCode();
+
+  // Empty texts and null records change nothing.
+  EXPECT_EQ(0, f->SendMessage(WM_KR_SETCONTRACTCODE, (WPARAM) "", 1));
+  EXPECT_EQ(0, f->SendMessage(WM_KR_SETCONTRACTCODE, 0, 1));
+  EXPECT_EQ(0, f->SendMessage(WM_KR_SHOWCONTRACT, (WPARAM)put.c_str(), 0));
+  EXPECT_EQ(0, f->SendMessage(WM_KR_FILLORDER, 0, 0));
+  EXPECT_EQ(0, f->SendMessage(WM_KR_SELECTCONTRACT, 0, 0));
+  EXPECT_EQ(put, e.TradeCode());
+
+  // A trend chart's double click (posted with copies of its texts): the box and the board's trend view.
+  const std::string call = krtboard::Field(row.call.szTradeCode, 24);
+  const std::string name = krtboard::Field(row.call.szName, sizeof row.call.szName);
+  ASSERT_TRUE(KR_PostTexts(f->m_hWnd, WM_KR_SHOWCONTRACT, call.c_str(), name.c_str()));
+  EXPECT_TRUE(PumpUntil([&] { return e.TradeCode() == call; }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return board.CurrentView() == CKR_MarketQuoteDlg::kViewTrend; }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return std::string((LPCSTR)board.Trend().TradeCode()) == call; }, 10000));
+  // A chart click (WM_USER+1010 with lParam 0) reaches the box alone.
+  ASSERT_TRUE(KR_PostTexts(f->m_hWnd, WM_KR_SETCONTRACTCODE, put.c_str(), nullptr));
+  EXPECT_TRUE(PumpUntil([&] { return e.TradeCode() == put; }, 5000));
+
+  // WM_KR_SELECTCONTRACT of another month moves the board and fills the box.
+  std::string other;
+  for (const KRMD_struOptionBasicInfo& r : OptionBasics())
+    if (krtboard::MonthOf(r) != (LPCSTR)board.Month() &&
+        krtboard::Field(r.szUnderlyingCode, 8) == krtboard::Field(row.call.szTradeCode, 6)) {
+      other = krtboard::Field(r.szTradeCode, sizeof r.szTradeCode);
+      break;
+    }
+  ASSERT_FALSE(other.empty());
+  EXPECT_EQ(1, f->SendMessage(WM_KR_SELECTCONTRACT, (WPARAM)other.c_str(), 0));
+  EXPECT_EQ(other.substr(7, 4), std::string((LPCSTR)board.Month()));
+  EXPECT_EQ(other, e.TradeCode());
+  // A code too short for a month: the board refuses it, the box still gets it.
+  EXPECT_EQ(1, f->SendMessage(WM_KR_SELECTCONTRACT, (WPARAM)put.substr(0, 6).c_str(), 0));
+  EXPECT_EQ(other.substr(7, 4), std::string((LPCSTR)board.Month()));
+}
+
+TEST_F(TradeFrameTest, APositionDoubleClickClosesItOnceAndABoardClickOrderReachesThePeerAndTheDeck) {
+  CKRDialog_StockTrade* f = Open();
+  ASSERT_NE(nullptr, f);
+  CKR_OrderEntry& e = f->Box().Entry();
+  ASSERT_TRUE(PumpUntil([&] { return e.ReferenceComplete(); }, 15000));
+  ASSERT_TRUE(BoardReady(f->Board()));
+
+  // The position pane's double click: a closing order of the long call, confirmed by the kit.
+  auto* hold = PaneOf<CKRWnd_QueryHold>(f->Deck());
+  ASSERT_NE(nullptr, hold);
+  int row = -1;
+  ASSERT_TRUE(PumpUntil([&] {
+    hold->SendMessage(WM_KRQUERY_REFRESHHOLD);
+    char* rows = nullptr;
+    int n = 0;
+    hold->List().GetListDataPiont(rows, n);
+    for (int i = 0; i < n && rows; ++i) {
+      const auto* p = reinterpret_cast<const CKROptionAnsFun0302*>(rows + (size_t)i * CKRWnd_QueryHold::kRecordSize);
+      if (Field(p->szContractCode, sizeof p->szContractCode) == kLongCall && p->cPositionSide == '0') row = i;
+    }
+    return row >= 0;
+  }, 15000));
+  AnswerDialog("", IDOK);
+  const long sent = peer_.CountOf(140200);
+  EXPECT_EQ(1, hold->SendMessage(WM_KRQUERY_ROWDBLCLK, row));
+  EXPECT_EQ(kLongCall, e.ContractNo());
+  EXPECT_EQ('1', e.OpenClose());
+  ASSERT_TRUE(PumpUntil([&] { return OrdersOf(kLongCall, '1') == 1; }, 15000)) << "the close in the peer's book";
+  PumpFor(300);
+  EXPECT_EQ(1, OrdersOf(kLongCall, '1')) << "once";
+  EXPECT_EQ(sent + 1, peer_.CountOf(140200));
+
+  // A board click, a price at the bid and one lot: a buy-open that rests in the peer's book and shows in the
+  // deck's order pane.
+  const KR_TBoardRow r = f->Board().Rows()[0];
+  f->Board().SendMessage(WM_KR_TGRID_CLICK, 1, 1);  // the first row's call
+  const std::string trade = krtboard::Field(r.call.szTradeCode, 24);
+  ASSERT_TRUE(PumpUntil([&] { return e.TradeCode() == trade; }, 5000));
+  const std::string contract = e.ContractNo();
+  KR_PeerQuote q{};
+  ASSERT_TRUE(peer_.Quote(contract.c_str(), &q));
+  CKR_OrderBox& box = f->Box();
+  for (UINT m : {IDC_OB_OPEN, IDC_OB_CLOSE, IDC_OB_AUTO}) box.SendDlgItemMessage(m, BM_SETCHECK, m == IDC_OB_OPEN, 0);
+  box.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_OB_OPEN, BN_CLICKED), (LPARAM)box.GetDlgItem(IDC_OB_OPEN)->m_hWnd);
+  CKRComboBoxEx& types = box.PriceTypes();
+  types.SetCurSel(types.FindStringExact(-1, "限价"));
+  box.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_OB_PRICETYPE, CBN_SELCHANGE), (LPARAM)types.m_hWnd);
+  const long long bid = q.bid - 5 * q.tick > 0 ? q.bid - 5 * q.tick : q.tick;
+  char price[32];
+  std::snprintf(price, sizeof price, "%.*f", e.Decimals(), double(bid) / 10000.0);
+  box.PriceEdit().SetWindowText(price);
+  ::SetWindowTextA(box.GetDlgItem(IDC_OB_QTY)->m_hWnd, "1");
+  const int before = OrdersOf(contract, '0');
+  AnswerDialog("", IDOK);
+  box.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_OB_BUY, BN_CLICKED), (LPARAM)box.GetDlgItem(IDC_OB_BUY)->m_hWnd);
+  ASSERT_TRUE(PumpUntil([&] { return OrdersOf(contract, '0') == before + 1; }, 15000)) << price;
+  PumpFor(300);
+  EXPECT_EQ(before + 1, OrdersOf(contract, '0')) << "once";
+  auto* orders = PaneOf<CKRWnd_QueryEntrust>(f->Deck());
+  ASSERT_NE(nullptr, orders);
+  EXPECT_TRUE(PumpUntil([&] {
+    for (const std::string& c : ListCodes(orders->List(), 92, 464))
+      if (c == contract) return true;
+    return false;
+  }, 15000)) << "the order in the deck's order pane";
+}
+
+TEST_F(TradeFrameTest, TheEmbeddedVariantIsAChildWithoutCaptionDragOrBoardCaptionButtons) {
+  ASSERT_EQ(0, KR_Init());
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "宿主", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
+                            CRect(30, 30, 1330, 890), nullptr, 0));
+  RECT rc = {0, 0, 1280, 820};
+  CWnd* w = KR_UnifyCreateWnd(40000, 40002, &host, rc);
+  ASSERT_NE(nullptr, w);
+  auto* f = dynamic_cast<CKRUnityDlg_StockTrade*>(w);
+  ASSERT_NE(nullptr, f);
+  EXPECT_EQ(1, f->Embedded());
+  EXPECT_TRUE(f->GetStyle() & WS_CHILD);
+  EXPECT_EQ(host.m_hWnd, ::GetParent(f->m_hWnd));
+  ExpectFullLayout(*f);
+  for (UINT id : {CKR_MarketQuoteDlg::IDC_PIN, CKR_MarketQuoteDlg::IDC_UNPIN, CKR_MarketQuoteDlg::IDC_MIN,
+                  CKR_MarketQuoteDlg::IDC_CLOSE})
+    EXPECT_FALSE(IsVisible(::GetDlgItem(f->Board().m_hWnd, id))) << id;
+  // A press on the caption area moves nothing.
+  CRect before, after;
+  f->GetWindowRect(&before);
+  f->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(before.left + 50, before.top + 5));
+  PumpFor(100);
+  f->GetWindowRect(&after);
+  EXPECT_EQ(before, after);
+  f->DestroyWindow();
+  host.DestroyWindow();
+}
+
+TEST_F(TradeFrameTest, TheFundStripFollowsThePeerAndTipsTheMainFrameAcrossTheLimits) {
+  ASSERT_TRUE(WriteUserConfig("", "[RISK]\nLimit=80-90\n"));
+  ASSERT_TRUE(StepRisk(0.95));
+  KRMD_struOptionBasicInfo putRec{};
+  bool found = false;
+  for (const KRMD_struOptionBasicInfo& r : OptionBasics())
+    if (Field(r.szOptionCode, sizeof r.szOptionCode) == kShortPut) {
+      putRec = r;
+      found = true;
+    }
+  ASSERT_TRUE(found);
+  ASSERT_EQ(0, peer_.SetPrice("510050", (long long)putRec.nExercisePrice - 500));  // the put in the money
+
+  CKRDialog_StockTrade* f = Open();
+  ASSERT_NE(nullptr, f);
+  COrderTradeFund& fund = f->Fund();
+  EXPECT_EQ(80, fund.Limit1());
+  EXPECT_EQ(90, fund.Limit2());
+  ASSERT_TRUE(PumpUntil([&] { return main_.tips.size() == 1; }, 5000)) << "the first reading tips";
+  EXPECT_EQ(9500u, main_.tips[0].first);
+  EXPECT_EQ(90, main_.tips[0].second);
+  EXPECT_EQ(kAccount, fund.Figures().account);
+  CKROptionAnsFun0301 kept;
+  ASSERT_TRUE(KeptFunds(kept));
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", kept.dAvailable);
+  EXPECT_EQ(text, fund.Figures().available);
+  EXPECT_EQ("95.00%", fund.Figures().risk1);
+  EXPECT_EQ("50.00%", fund.Figures().risk2);
+
+  // The same value again: no second tip; 85%: above limit 1 only; 50%: none.
+  fund.SendMessage(WM_TIMER, COrderTradeFund::kTimerFunds);
+  PumpFor(100);
+  EXPECT_EQ(1u, main_.tips.size());
+  ASSERT_TRUE(StepRisk(0.85));
+  fund.SendMessage(WM_TIMER, COrderTradeFund::kTimerFunds);
+  ASSERT_TRUE(PumpUntil([&] { return main_.tips.size() == 2; }, 3000));
+  EXPECT_EQ(8500u, main_.tips[1].first);
+  EXPECT_EQ(80, main_.tips[1].second);
+  ASSERT_TRUE(StepRisk(0.5));
+  fund.SendMessage(WM_TIMER, COrderTradeFund::kTimerFunds);
+  PumpFor(100);
+  EXPECT_EQ(2u, main_.tips.size());
+  EXPECT_EQ("50.00%", fund.Figures().risk1);
+  EXPECT_EQ(5000, fund.LastRisk());
+
+  // The estimate counts the short put in the money (the long call never counts).
+  KR_PeerBooks books = Books();
+  long long quantity = 0;
+  for (const KR_PeerPositionInfo& p : books.positions)
+    if (p.code == kShortPut && p.side == '1') quantity = p.total;
+  ASSERT_GT(quantity, 0);
+  char want[32];
+  std::snprintf(want, sizeof want, "%.2f",
+                double(quantity * (long long)putRec.nExercisePrice * putRec.iContractUnit) / 10000.0);
+  const ULONGLONG end = ::GetTickCount64() + 20000;
+  while (fund.Figures().delivery != want && ::GetTickCount64() < end) {
+    fund.SendMessage(WM_TIMER, COrderTradeFund::kTimerEstimate);
+    PumpFor(200);
+  }
+  EXPECT_EQ(want, fund.Figures().delivery);
+  Shot(fund, "TradeFrame_fund_strip.png");
+  // Hidden (the board alone), the strip's timers do nothing.
+  PostKey(f->Board().Grid().m_hWnd, VK_F12);
+  ASSERT_TRUE(PumpUntil([&] { return f->Layout().full == 0; }, 3000));
+  ASSERT_TRUE(StepRisk(0.97));
+  fund.SendMessage(WM_TIMER, COrderTradeFund::kTimerFunds);
+  PumpFor(100);
+  EXPECT_EQ(2u, main_.tips.size());
+  EXPECT_EQ("50.00%", fund.Figures().risk1);
+}
+
+}  // namespace
