@@ -474,21 +474,10 @@ TEST_F(TradeFrameTest, TheFundStripFollowsThePeerAndTipsTheMainFrameAcrossTheLim
   EXPECT_EQ("95.00%", fund.Figures().risk1);
   EXPECT_EQ("50.00%", fund.Figures().risk2);
 
-  // The same value again: no second tip; 85%: above limit 1 only; 50%: none.
+  // The same value again: no second tip (the readings between the limits are the rule table's).
   fund.SendMessage(WM_TIMER, COrderTradeFund::kTimerFunds);
   PumpFor(100);
   EXPECT_EQ(1u, main_.tips.size());
-  ASSERT_TRUE(StepRisk(0.85));
-  fund.SendMessage(WM_TIMER, COrderTradeFund::kTimerFunds);
-  ASSERT_TRUE(PumpUntil([&] { return main_.tips.size() == 2; }, 3000));
-  EXPECT_EQ(8500u, main_.tips[1].first);
-  EXPECT_EQ(80, main_.tips[1].second);
-  ASSERT_TRUE(StepRisk(0.5));
-  fund.SendMessage(WM_TIMER, COrderTradeFund::kTimerFunds);
-  PumpFor(100);
-  EXPECT_EQ(2u, main_.tips.size());
-  EXPECT_EQ("50.00%", fund.Figures().risk1);
-  EXPECT_EQ(5000, fund.LastRisk());
 
   // The estimate counts the short put in the money (the long call never counts).
   KR_PeerBooks books = Books();
@@ -506,14 +495,21 @@ TEST_F(TradeFrameTest, TheFundStripFollowsThePeerAndTipsTheMainFrameAcrossTheLim
   }
   EXPECT_EQ(want, fund.Figures().delivery);
   Shot(fund, "TradeFrame_fund_strip.png");
-  // Hidden (the board alone), the strip's timers do nothing.
+  // Hidden (the board alone), the strip's timers do nothing; shown again, 50% tips nothing.
   PostKey(f->Board().Grid().m_hWnd, VK_F12);
   ASSERT_TRUE(PumpUntil([&] { return f->Layout().full == 0; }, 3000));
-  ASSERT_TRUE(StepRisk(0.97));
+  ASSERT_TRUE(StepRisk(0.5));
   fund.SendMessage(WM_TIMER, COrderTradeFund::kTimerFunds);
   PumpFor(100);
-  EXPECT_EQ(2u, main_.tips.size());
+  EXPECT_EQ("95.00%", fund.Figures().risk1);
+  EXPECT_EQ(9500, fund.LastRisk());
+  PostKey(f->Board().Grid().m_hWnd, VK_F12);
+  ASSERT_TRUE(PumpUntil([&] { return f->Layout().full == 1; }, 3000));
+  fund.SendMessage(WM_TIMER, COrderTradeFund::kTimerFunds);
+  PumpFor(100);
+  EXPECT_EQ(1u, main_.tips.size()) << "below both limits";
   EXPECT_EQ("50.00%", fund.Figures().risk1);
+  EXPECT_EQ(5000, fund.LastRisk());
 }
 
 }  // namespace
