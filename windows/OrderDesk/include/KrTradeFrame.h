@@ -11,6 +11,7 @@
 
 #include "KrAfx.h"
 #include "KrAssetPanel.h"
+#include "KrBidAskWnd.h"
 #include "KrDialogExt.h"
 #include "KrExport.h"
 #include "KrOrderBox.h"
@@ -119,6 +120,7 @@ class ORDERDESK_API CKRDialog_StockTrade : public CKR_DialogExt {
   CKR_MarketQuoteDlg& Board() { return m_board; }
   CKR_OrderBox& Box() { return m_box; }
   COrderTradeFund& Fund() { return m_fund; }
+  CKRWnd_BSHQ& BidAsk() { return m_bidAsk; }
   // The order box of the edition (its window exists), or null.
   CWnd* EditionBox();
   // The full layout (full 1) or the board alone (0), as the state says.
@@ -163,6 +165,7 @@ class ORDERDESK_API CKRDialog_StockTrade : public CKR_DialogExt {
   CKR_MarketQuoteDlg m_board;
   CKR_OrderBox m_box;
   COrderTradeFund m_fund;
+  CKRWnd_BSHQ m_bidAsk;  // edition 1
 };
 
 // The trade window as a child of a unified host: no caption drag, the board's caption buttons hidden.

@@ -138,7 +138,14 @@ int CKRDialog_StockTrade::CreateChildren() {
 
 bool CKRDialog_StockTrade::CreateEditionChildren() {
   if (m_nEdition == krframe::kEditionOther) {
-    // The other edition's box and bid/ask window are not part of this build: the frame opens without a box.
+    // The bid/ask window beside the box, hidden until the full layout places it.
+    CRect client;
+    GetClientRect(&client);
+    if (!m_bidAsk.Create(nullptr, "盘口", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, client, this,
+                         kBidAskId))
+      return false;
+    m_bidAsk.ShowWindow(SW_HIDE);
+    // The other edition's order box is not part of this build: the frame opens without a box.
     KR_AddLogInfo(kFrameLogModule, 5, "版本%d的下单框不可用", m_nEdition);
     return false;
   }
@@ -199,6 +206,7 @@ void CKRDialog_StockTrade::PlaceFull() {
   const krframe::FullLayout l = krframe::LayoutFull(c.left, c.top, c.right, c.bottom, m_nEdition);
   Move(m_board, l.board, HWND_TOP);
   Move(m_fund, l.fund, nullptr);
+  if (l.hasBidAsk) Move(m_bidAsk, l.bidAsk, nullptr);
   if (CWnd* box = EditionBox()) Move(*box, l.box, nullptr);
   Move(m_deck, l.deck, nullptr);
 }
@@ -208,6 +216,7 @@ void CKRDialog_StockTrade::PlaceBoardOnly() {
   GetClientRect(&c);
   Move(m_board, krframe::LayoutBoardOnly(c.left, c.top, c.right, c.bottom), HWND_TOP, SWP_FRAMECHANGED);
   if (m_deck.m_hWnd) m_deck.ShowWindow(SW_HIDE);
+  if (m_bidAsk.m_hWnd) m_bidAsk.ShowWindow(SW_HIDE);
   if (CWnd* box = EditionBox()) box->ShowWindow(SW_HIDE);
   if (m_fund.m_hWnd) m_fund.ShowWindow(SW_HIDE);
 }

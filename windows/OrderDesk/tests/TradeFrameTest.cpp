@@ -292,6 +292,18 @@ TEST_F(TradeFrameTest, TheEditionFileChoosesTheEdition) {
   EXPECT_EQ(nullptr, f->EditionBox());
   ASSERT_TRUE(f->Board().m_hWnd && f->Fund().m_hWnd && f->Deck().m_hWnd) << "the frame opens with what was made";
   ExpectFullLayout(*f);
+  CKRWnd_BSHQ& bidAsk = f->BidAsk();
+  ASSERT_EQ(bidAsk.m_hWnd, ::GetDlgItem(f->m_hWnd, CKRDialog_StockTrade::kBidAskId)) << "the bid/ask window";
+  EXPECT_EQ(CString("盘口"), TextOf(bidAsk.m_hWnd));
+  CRect c;
+  f->GetClientRect(&c);
+  EXPECT_EQ(krframe::LayoutFull(c.left, c.top, c.right, c.bottom, 1).bidAsk, PlaceOf(*f, bidAsk));
+  EXPECT_TRUE(IsVisible(bidAsk.m_hWnd)) << "shown by the full layout";
+  PostKey(f->Board().Grid().m_hWnd, VK_F12);
+  ASSERT_TRUE(PumpUntil([&] { return f->Layout().full == 0; }, 3000));
+  EXPECT_FALSE(IsVisible(bidAsk.m_hWnd));
+  PostKey(f->Board().Grid().m_hWnd, VK_F12);
+  ASSERT_TRUE(PumpUntil([&] { return f->Layout().full == 1 && IsVisible(bidAsk.m_hWnd); }, 3000));
   ASSERT_TRUE(BoardReady(f->Board()));
   Shot(*f, "TradeFrame_edition1.png");
   // Codes to a frame without a box of its edition change nothing but are still answered.
