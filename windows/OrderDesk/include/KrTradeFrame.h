@@ -4,7 +4,8 @@
 // unified host. The frame lays its children out (KrTradeFrameCore.h), switches to the board alone with F12 or
 // the board's toggle message, and routes contract codes from the board, the trend charts and the deck's
 // position pane to the order box. The fund strip shows the option account's funds (AssetPanel's fund source)
-// and posts the risk tip to the main frame when risk degree 1 passes the configured limit. Window thread only.
+// and posts the risk tip to the main frame when risk degree 1 passes the configured limit (WM_KR_RISKDEGREE:
+// wParam risk degree 1 x 10000, lParam the limit passed, per cent). Window thread only.
 #pragma once
 
 #include <string>
@@ -32,10 +33,6 @@
 #endif
 #ifndef WM_KR_LOCKLAYOUT
 #define WM_KR_LOCKLAYOUT (WM_USER + 1003)  // wParam the lock: non-zero freezes the layout
-#endif
-// Posted to the main frame by the fund strip: wParam risk degree 1 x 10000, lParam the limit passed (per cent).
-#ifndef WM_KR_RISKTIP
-#define WM_KR_RISKTIP WM_KR_RISKDEGREE
 #endif
 
 extern "C" {

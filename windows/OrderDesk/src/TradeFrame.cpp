@@ -145,7 +145,7 @@ bool CKRDialog_StockTrade::CreateEditionChildren() {
                          kBidAskId))
       return false;
     m_bidAsk.ShowWindow(SW_HIDE);
-    // The other edition's order box is not part of this build: the frame opens without a box.
+    // The other edition's order box is not built yet: the frame opens without a box.
     KR_AddLogInfo(kFrameLogModule, 5, "版本%d的下单框不可用", m_nEdition);
     return false;
   }

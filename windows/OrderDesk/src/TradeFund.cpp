@@ -79,7 +79,7 @@ void COrderTradeFund::RefreshFund() {
       if (!main) return;  // nowhere to tell: the value is taken again on the next refresh
       m_nLastRisk = r;
       if (d.post) {
-        ::PostMessageA(main->m_hWnd, WM_KR_RISKTIP, WPARAM(r), LPARAM(d.limit));
+        ::PostMessageA(main->m_hWnd, WM_KR_RISKDEGREE, WPARAM(r), LPARAM(d.limit));
         KR_AddLogInfo(kFundLogModule, 6, "风险度提示:%d,阈值%d", r, d.limit);
       }
     }

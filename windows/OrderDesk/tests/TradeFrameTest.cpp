@@ -34,7 +34,7 @@ class MainStandIn : public CWnd {
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
-    if (msg == WM_KR_RISKTIP) tips.push_back({w, l});
+    if (msg == WM_KR_RISKDEGREE) tips.push_back({w, l});
     return CWnd::WindowProc(msg, w, l);
   }
 };
