@@ -113,14 +113,7 @@ class TradeFrameTest : public KrTradeWindowTest {
     }
   }
   static std::string Field(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
-  bool KeptFunds(CKROptionAnsFun0301& row) {
-    char* rows = nullptr;
-    int count = 0;
-    const bool ok = KR_ZIVeravGetMaintianData(id_, 140301, rows, count, 0) == 0 && rows && count > 0;
-    if (ok) std::memcpy(&row, rows, sizeof row);
-    delete[] rows;
-    return ok;
-  }
+  bool KeptFunds(CKROptionAnsFun0301& row) { return KeptFirstRow(140301, &row); }
   // Sets the peer's risk degrees and waits until the kept funds row shows them.
   bool StepRisk(double degree1) {
     if (!peer_.SetRiskDegrees(kAccount, degree1, 0.5)) return false;

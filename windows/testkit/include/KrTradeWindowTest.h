@@ -304,6 +304,18 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     return count;
   }
 
+  // The first row the option server's trade data layer keeps of a query, as the windows read it (the funds
+  // row of 140301, a position of 140302 ...). False when none is kept yet.
+  template <class Row>
+  bool KeptFirstRow(int funNo, Row* out) {
+    char* rows = nullptr;
+    int count = 0;
+    const bool ok = KR_ZIVeravGetMaintianData(id_, funNo, rows, count, 0) == 0 && rows && count > 0;
+    if (ok && out) std::memcpy(out, rows, sizeof *out);
+    delete[] rows;
+    return ok;
+  }
+
   // What the hooks caught (the window thread and the layers' threads alike).
   std::vector<LogLine> LogLines() const {
     std::lock_guard<std::mutex> g(Hooks().lock);
