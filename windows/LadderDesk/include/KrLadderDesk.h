@@ -3,11 +3,13 @@
 // The code is the static core LadderDeskCore; the plug-in DLL LadderDesk links it and holds the templates.
 #pragma once
 
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "KrAfx.h"
+#include "KrAccountStore.h"
 #include "KrDialogExt.h"
 #include "KrGridCombo.h"
 #include "KrLadderContent.h"
@@ -129,6 +131,39 @@ class CKR_Tip_Exit : public CKR_DialogExt {
 // condition orders are waiting.
 int KrLadderBeforExit();
 
+// ---- quantity tip ------------------------------------------------------------------------------------------
+
+// A borderless tip under a label, shown only when its text does not fit the rectangle it is given; it stays
+// up while the mouse is inside its hover rectangle and hides itself (passing the move on) when it leaves.
+class CTipWnd : public CWnd {
+  DECLARE_DYNAMIC(CTipWnd)
+ public:
+  CTipWnd();
+  ~CTipWnd() override;
+  // Creates the tip's window once (its parent kept for fonts and coordinates): 1 when it exists.
+  virtual BOOL Create(CWnd* pParent);
+  BOOL DestroyWindow() override;
+  // Shows text under rect (parent client coordinates; hover: where the mouse keeps it up, null: rect) in the
+  // font (null: the parent's) and colour, when it does not fit rect. A shown tip is not updated.
+  void Show(const CRect* hover, const char* text, const LOGFONTA* font, COLORREF colour, CRect rect);
+  void Hide();
+  // The text last shown (for the window's tests).
+  const CString& Text() const { return m_strText; }
+
+  CWnd* m_pParent;
+  BOOL m_bCreated;
+  CRect m_rcTitle;
+  CRect m_rcHover;
+
+ protected:
+  CString m_strText;
+  COLORREF m_crText;
+  CFont m_font;
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnPaint();
+  DECLARE_MESSAGE_MAP()
+};
+
 // ---- the window --------------------------------------------------------------------------------------------
 
 class CKR_QuicklyTrade : public CKR_DialogExt {
@@ -168,8 +203,9 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   // code missing from the code list raises a box (else the subscriptions are skipped quietly). False when
   // it ended early; *noCodeList when the code list was missing.
   bool FinishSwitch(bool showBoxes, bool* noCodeList);
-  // Called at the end of every switch: the account view sends the contract's account queries here.
-  virtual void AfterSwitch() {}
+  // Called at the end of every switch: the contract's account queries (orders, deals, positions, then the
+  // openable quantities).
+  virtual void AfterSwitch();
   // The moneyness and underlying price labels from the underlying snapshot.
   void UpdateMoneyness();
   // Sends one market request of one record (head of one local clock reading); the send's result.
@@ -258,8 +294,79 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   int m_nOrders, m_nOrderBytes;
   char* m_pDeals;   // 140306
   int m_nDeals, m_nDealBytes;
-  // What the last refreshes handed on (the fills for each mode come with the account view).
+  // The display mode the last refreshes filled for.
   int m_nLastCondFill, m_nLastOrderFill, m_nLastDealFill;
+
+  // ---- the account view: queries, overlays, labels, tips
+  CKRZIVeravServerAccountInfo* m_pAccounts;  // the trade data layer's account table (kept)
+  int m_nAccounts;
+  // The query rows of 140304, 140306 and 140302 (one row each, made on first use) and of 140202.
+  char* m_pReq0304;
+  char* m_pReq0306;
+  char* m_pReq0302;
+  int m_nReq0304, m_nReq0306, m_nReq0302;
+  char* m_pReq0202;
+  int m_nReq0202, m_nReq0202Cap;
+  char* m_pAns0202;  // the last 140202 answer rows
+  int m_nAns0202, m_nAns0202Bytes;
+  char* m_pPositions;  // 140302 rows
+  int m_nPositions, m_nPositionBytes;
+  long long m_llMaxBuy, m_llMaxSell;  // openable by buying and by selling
+  krladder::LabelQuantities m_held;   // of the last position read
+  // The order reference of the rows: the first adapter's text (read once), the counter without one.
+  char m_szAdapter[13];
+  BOOL m_bAdapterRead;
+  int m_nRefCounter;
+  char m_szOrderRef[24];
+  BOOL m_bTracking;
+  CTipWnd m_tip;
+  // Cells an overlay refresh redrew (for measurements), reset by the caller.
+  long m_nOverlayCells;
+  // The cells a refresh touches, with what they showed before: redrawn at its end only when changed, so a
+  // refresh that finds what it wrote the last time repaints nothing.
+  struct ShownCell {
+    CString text;
+    COLORREF fg;
+    UINT state;
+    COLORREF mark;
+  };
+  std::map<std::pair<int, int>, ShownCell> m_touched;
+  int m_nCellDepth;
+  void BeginCells();
+  void EndCells();
+  CGridCellBase* TouchCell(int row, int col);
+  void SetCellText(int row, int col, const char* text);
+
+  BOOL PrepareData0304();
+  BOOL PrepareData0306();
+  BOOL PrepareData0302();
+  void ReqCancelData();
+  void ReqBusinessData();
+  void ReqPositionData();
+  void ReqOptionAns0202();
+  // The 140202 row of a contract, side and price: 1 when made, 0 with a log line when not.
+  int KR_PrepareData0202(const char* contractNo, int market, int side, long long price, char* row);
+  // Maps a market-data market to the trade market in place: -1 with a log line for an unknown one.
+  int MarketExchangeToTradeExchange(int& market);
+  // The shareholder row of a trade market on the option server: 1 and its index, or 0.
+  int FindShareholderAccount(int tradeMarket);
+  int m_nHolderIndex;
+  // A new order reference in m_szOrderRef.
+  void MakeOrderReference();
+  // The contract's available short, covered and long quantities: 0 matched, 1 none of the contract (or
+  // nothing held), -1 when the positions could not be read (with the box).
+  int GetContractPositions(long long& shortAvail, long long& coveredAvail, long long& longAvail);
+  void RefreshPositionLabels();
+  // The overlays' variants (records from the window's buffers).
+  void ShowCancelOnLadder();
+  void BuildCancelRows();
+  void ShowCancelOnRows();
+  void ShowConditionOnLadder();
+  void BuildConditionRows();
+  void ShowConditionOnRows();
+  void ShowBusinessOnLadder();
+  void BuildBusinessRows();
+  void ShowBusinessOnRows();
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -277,6 +384,9 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   afx_msg LRESULT OnWndExit(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnQuickTradeCode(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMsgMarketCentre(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMsgTradeCentre(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnMouseLeave();
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnContractSelChange();
   afx_msg void OnShortKeyBoxClicked();

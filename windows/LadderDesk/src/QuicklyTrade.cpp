@@ -43,6 +43,9 @@ ON_MESSAGE(WM_KR_WNDINIT, OnWndInit)
 ON_MESSAGE(WM_KR_WNDEXIT, OnWndExit)
 ON_MESSAGE(WM_KR_QUICKTRADECODE, OnQuickTradeCode)
 ON_MESSAGE(WM_KR_MARKETANSWER, OnMsgMarketCentre)
+ON_MESSAGE(WM_KR_TRADEANSWER, OnMsgTradeCentre)
+ON_WM_MOUSEMOVE()
+ON_WM_MOUSELEAVE()
 ON_WM_TIMER()
 ON_CBN_SELCHANGE(20001, OnContractSelChange)
 ON_BN_CLICKED(23014, OnShortKeyBoxClicked)
@@ -109,7 +112,34 @@ CKR_QuicklyTrade::CKR_QuicklyTrade()
       m_nDealBytes(0),
       m_nLastCondFill(-1),
       m_nLastOrderFill(-1),
-      m_nLastDealFill(-1) {
+      m_nLastDealFill(-1),
+      m_pAccounts(nullptr),
+      m_nAccounts(0),
+      m_pReq0304(nullptr),
+      m_pReq0306(nullptr),
+      m_pReq0302(nullptr),
+      m_nReq0304(0),
+      m_nReq0306(0),
+      m_nReq0302(0),
+      m_pReq0202(nullptr),
+      m_nReq0202(0),
+      m_nReq0202Cap(0),
+      m_pAns0202(nullptr),
+      m_nAns0202(0),
+      m_nAns0202Bytes(0),
+      m_pPositions(nullptr),
+      m_nPositions(0),
+      m_nPositionBytes(0),
+      m_llMaxBuy(0),
+      m_llMaxSell(0),
+      m_bAdapterRead(FALSE),
+      m_nRefCounter(0),
+      m_bTracking(FALSE),
+      m_nOverlayCells(0),
+      m_nCellDepth(0),
+      m_nHolderIndex(-1) {
+  std::memset(m_szAdapter, 0, sizeof m_szAdapter);
+  std::memset(m_szOrderRef, 0, sizeof m_szOrderRef);
   std::memset(m_shortcutKey, 0, sizeof m_shortcutKey);
   std::memset(m_shortcutLevel, 0, sizeof m_shortcutLevel);
   std::memset(m_basic, 0, sizeof m_basic);
@@ -142,6 +172,13 @@ CKR_QuicklyTrade::~CKR_QuicklyTrade() {
   delete[] m_pDeals;
   delete[] m_pOptionSnap;
   delete[] m_pUnderSnap;
+  KR_ZIVeravFreeAccountInfo(m_pAccounts, m_nAccounts);
+  delete[] m_pReq0304;
+  delete[] m_pReq0306;
+  delete[] m_pReq0302;
+  delete[] m_pReq0202;
+  delete[] m_pAns0202;
+  delete[] m_pPositions;
 }
 
 void CKR_QuicklyTrade::DoDataExchange(CDataExchange* pDX) {
@@ -364,18 +401,24 @@ void CKR_QuicklyTrade::OnContractSelChange() { OnContractPick(); }
 // ---- servers and lists -------------------------------------------------------------------------------------
 
 int CKR_QuicklyTrade::FindTradeServer() {
+  // The table is kept: the account queries and order rows copy its login and shareholder rows.
+  KR_ZIVeravFreeAccountInfo(m_pAccounts, m_nAccounts);
+  m_nAccounts = 0;
+  m_nTradeServer = m_nTradeIndex = -1;
   CKRZIVeravServerAccountInfo* table = nullptr;
   int count = 0;
-  m_nTradeServer = m_nTradeIndex = -1;
-  if (KR_ZIVeravGetServerAccoutInfo(table, count, 0) == 0 && table) {
-    for (int i = 0; i < count; ++i)
-      if (table[i].nKind == KRZIVERAV_OPTION) {
-        m_nTradeServer = table[i].nServerId;
-        m_nTradeIndex = i;
-        break;
-      }
+  if (KR_ZIVeravGetServerAccoutInfo(table, count, 0) != 0 || !table) {
+    KR_ZIVeravFreeAccountInfo(table, count);
+    return -1;
   }
-  KR_ZIVeravFreeAccountInfo(table, count);
+  m_pAccounts = table;
+  m_nAccounts = count;
+  for (int i = 0; i < count; ++i)
+    if (table[i].nKind == KRZIVERAV_OPTION) {
+      m_nTradeServer = table[i].nServerId;
+      m_nTradeIndex = i;
+      break;
+    }
   return m_nTradeServer;
 }
 
@@ -452,70 +495,6 @@ BOOL CKR_QuicklyTrade::FindContractRow(const CString& code) {
   }
   return FALSE;
 }
-
-// ---- overlays ----------------------------------------------------------------------------------------------
-
-namespace {
-// Writes a cell's text and redraws it only when the text changed (the timer refreshes every second).
-void PutText(CKR_QuicklyTradeGridCtrl& grid, int r, int c, const char* text) {
-  if (grid.GetItemText(r, c) == text) return;
-  grid.SetItemText(r, c, text);
-  grid.RedrawCell(r, c);
-}
-// Empties the overlay's cells in two columns and its row set, then writes the totals.
-void ClearOverlay(CKR_QuicklyTradeGridCtrl& grid, std::set<int>& rows, int left, int right, const char* total) {
-  for (int r : rows)
-    for (int c : {left, right}) PutText(grid, r, c, "");
-  rows.clear();
-  for (int c : {left, right}) PutText(grid, 1, c, total);
-}
-}  // namespace
-
-void CKR_QuicklyTrade::RefreshCondTriggerColumns() {
-  if (!m_grid.m_hWnd) return;
-  ClearOverlay(m_grid, m_condRows, kColBuyConds, kColSellConds, "0");
-  if (HasContract()) {
-    KR_struCondTrigger* rows = static_cast<KR_struCondTrigger*>(m_pConds);
-    int count = m_nConds;
-    if (KR_GetCondTrigger(rows, count, m_nCondBytes) != 0) return;
-    m_pConds = rows;
-    m_nConds = rows ? count : 0;
-    m_nCondBytes = m_nConds * (int)sizeof(KR_struCondTrigger);
-  }
-  FillConditions(m_nDisplayMode);
-}
-
-void CKR_QuicklyTrade::RefreshOrderColumns() {
-  if (m_nTradeServer == -1 || !m_grid.m_hWnd) return;
-  ClearOverlay(m_grid, m_orderRows, kColBuyOrders, kColSellOrders, "0");
-  if (HasContract()) {
-    m_nOrders = 0;
-    if (KR_GetAns(140304, m_nTradeServer, m_pOrders, m_nOrders, m_nOrderBytes, 0, 0) != 0) return;
-    if (m_nOrders > 0 && m_nOrderBytes < m_nOrders * 464) m_nOrderBytes = m_nOrders * 464;
-  }
-  FillOrders(m_nDisplayMode);
-}
-
-void CKR_QuicklyTrade::RefreshDealColumns() {
-  if (m_nTradeServer == -1 || !m_grid.m_hWnd) return;
-  for (int r : m_dealRows)
-    for (int c : {kColBuyDeals, kColSellDeals}) PutText(m_grid, r, c, "");
-  m_dealRows.clear();
-  PutText(m_grid, 0, kColBuyDeals, "买成(0)");
-  PutText(m_grid, 0, kColSellDeals, "卖成(0)");
-  for (int c : {kColBuyDeals, kColSellDeals}) PutText(m_grid, 1, c, "0.00000");
-  if (HasContract()) {
-    m_nDeals = 0;
-    if (KR_GetAns(140306, m_nTradeServer, m_pDeals, m_nDeals, m_nDealBytes, 0, 0) != 0) return;
-    if (m_nDeals > 0 && m_nDealBytes < m_nDeals * 424) m_nDealBytes = m_nDeals * 424;
-  }
-  FillDeals(m_nDisplayMode);
-}
-
-// The account view fills the overlays for each display mode; until then the window notes what it handed on.
-void CKR_QuicklyTrade::FillConditions(int mode) { m_nLastCondFill = mode; }
-void CKR_QuicklyTrade::FillOrders(int mode) { m_nLastOrderFill = mode; }
-void CKR_QuicklyTrade::FillDeals(int mode) { m_nLastDealFill = mode; }
 
 // ---- layout and painting -----------------------------------------------------------------------------------
 

@@ -481,3 +481,236 @@ TEST_F(LadderHubTest, SavedOnTheHubsExitMessageAndRestoredWhenTheSameIdentityOpe
 }
 
 }  // namespace
+
+// ---- the account view: orders, deals, conditions and positions of the ladder's contract ----------------------
+
+class LadderAccountHubTest : public LadderHubTest {
+ protected:
+  // A ladder opened by key on the first call of market 6, following the peer.
+  HWND OpenOn(const KRMD_struOptionBasicInfo& o) {
+    HWND w = Open(1);
+    if (!w || HandCode(w, Field(o.szTradeCode, 24)) != 1 || !FollowsPeer(w, Field(o.szOptionCode, 16))) return nullptr;
+    return w;
+  }
+  // The row of a price on the four-decimal ladder of the option.
+  static int RowOf(const KRMD_struOptionBasicInfo& o, long long price) { return int(2 + (o.nHighLimitPrice - price)); }
+  static std::string Cell(CGridCtrl* g, int r, int c) { return std::string(g->GetItemText(r, c)); }
+  bool CellIs(CGridCtrl* g, int r, int c, const std::string& want, DWORD ms = 15000) {
+    return PumpUntil([&] { return Cell(g, r, c) == want; }, ms);
+  }
+  // Yellow pixels of the empty mark in the grid.
+  static int MarkPixels(CGridCtrl* g) {
+    g->Invalidate(FALSE);
+    g->UpdateWindow();
+    CClientDC dc(g);
+    CRect rc;
+    g->GetClientRect(&rc);
+    int n = 0;
+    for (int y = rc.top; y < rc.bottom; y += 2)
+      for (int x = rc.left; x < rc.right; x += 2) {
+        const COLORREF p = ::GetPixel(dc.GetSafeHdc(), x, y);
+        n += GetRValue(p) > 140 && GetGValue(p) > 140 && GetBValue(p) < 90;
+      }
+    return n;
+  }
+  static void Head(HWND w, int col) { ::SendMessageA(w, WM_USER + 500, 0, col); }
+  static std::string Price5(long long v) {
+    char t[40];
+    std::snprintf(t, sizeof t, "%.5f", double(v) / 10000.0 + 0.0000005);
+    return t;
+  }
+};
+
+TEST_F(LadderAccountHubTest, OrdersFillsAndConditionsOfTheContractShowInTheirColumnsAndInEveryMode) {
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string number = Field(call.szOptionCode, 16);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  CGridCtrl* g = GridOf(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  const long long buyAt = q.bid - 5 * q.tick, sellAt = q.ask + 5 * q.tick;
+  // Orders as from another link: two buys of 3 and 2 at one price, a sell of 4.
+  std::string first, second, third;
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 1, '0', '0', 1, 3, buyAt, &first));
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 1, '0', '0', 1, 2, buyAt, &second));
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 2, '0', '0', 1, 4, sellAt, &third));
+  const int buyRow = RowOf(call, buyAt), sellRow = RowOf(call, sellAt);
+  EXPECT_TRUE(CellIs(g, buyRow, 2, "5")) << "both buys on their row";
+  EXPECT_TRUE(CellIs(g, 1, 2, "5"));
+  EXPECT_TRUE(CellIs(g, sellRow, 6, "4"));
+  EXPECT_TRUE(CellIs(g, 1, 6, "4"));
+
+  // A partial fill lowers the remaining quantity and shows as a deal with its average price.
+  ASSERT_EQ(0, peer_.FillPart("10000003", first.c_str(), 1));
+  EXPECT_TRUE(CellIs(g, buyRow, 2, "4"));
+  EXPECT_TRUE(CellIs(g, 1, 2, "4"));
+  EXPECT_TRUE(CellIs(g, buyRow, 0, "1"));
+  EXPECT_TRUE(CellIs(g, 0, 0, "买成(1)"));
+  EXPECT_EQ(Price5(buyAt), Cell(g, 1, 0));
+  EXPECT_EQ("卖成(0)", Cell(g, 0, 8));
+
+  // Conditions from the engine's table show within a timer tick and go when cancelled.
+  KR_struCondTrigger c[2];
+  std::memset(c, 0, sizeof c);
+  const long long condBuy = q.last + 40 * q.tick, condSell = q.last - 40 * q.tick;
+  for (int i = 0; i < 2; ++i) {
+    c[i].nKind = i + 1;
+    std::strncpy(c[i].szOptionCode, number.c_str(), 15);
+    std::strncpy(c[i].szTradeCode, Field(call.szTradeCode, 24).c_str(), 23);
+    c[i].llQuantity = 2 + i;
+    c[i].llTriggerPrice = i == 0 ? condBuy : condSell;
+  }
+  KR_SetCondTrigger(c, 2);
+  EXPECT_TRUE(CellIs(g, RowOf(call, condBuy), 1, "2", 3000)) << "one timer tick";
+  EXPECT_TRUE(CellIs(g, RowOf(call, condSell), 7, "3", 3000));
+  EXPECT_EQ("2", Cell(g, 1, 1));
+  EXPECT_EQ("3", Cell(g, 1, 7));
+  ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  SaveScreenshot(w, ShotPath("ladder_account_overlays.png").c_str());
+
+  // The cancellable-order mode: the order prices and the last price, highest first, the last marked.
+  KR_PeerQuote now = {};
+  peer_.Quote(number.c_str(), &now);
+  Head(w, 2);
+  EXPECT_EQ(PriceText4(sellAt), Cell(g, 2, 4));
+  EXPECT_EQ(PriceText4(now.last), Cell(g, 3, 4));
+  EXPECT_EQ(PriceText4(buyAt), Cell(g, 4, 4));
+  EXPECT_EQ("", Cell(g, 5, 4));
+  EXPECT_TRUE(g->GetItemState(3, 4) & 0x200) << "the last price carries the mark";
+  EXPECT_EQ(RGB(255, 0, 0), g->GetItemFgColour(2, 4));
+  EXPECT_EQ(RGB(0, 192, 0), g->GetItemFgColour(4, 4));
+  EXPECT_EQ("4", Cell(g, 2, 6));
+  EXPECT_EQ("4", Cell(g, 4, 2));
+  EXPECT_EQ("1", Cell(g, 4, 0)) << "the deal at its price on the compact rows";
+  EXPECT_EQ("", Cell(g, 3, 1)) << "no condition at these prices";
+  EXPECT_EQ("2", Cell(g, 1, 1)) << "but counted in the totals";
+  EXPECT_EQ(0, MarkPixels(g));
+  ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  SaveScreenshot(w, ShotPath("ladder_orders_mode.png").c_str());
+
+  // The conditions' mode and the deals' mode, each back to the ladder by a second click.
+  Head(w, 1);
+  EXPECT_EQ(PriceText4(condBuy), Cell(g, 2, 4));
+  EXPECT_EQ("2", Cell(g, 2, 1));
+  EXPECT_EQ(PriceText4(condSell), Cell(g, 4, 4));
+  EXPECT_EQ("3", Cell(g, 4, 7));
+  Head(w, 0);
+  EXPECT_EQ(PriceText4(now.last), Cell(g, 2, 4));
+  EXPECT_EQ(PriceText4(buyAt), Cell(g, 3, 4));
+  EXPECT_EQ("1", Cell(g, 3, 0));
+  EXPECT_EQ("买成(1)", Cell(g, 0, 0));
+  Head(w, 8);
+  EXPECT_EQ(PriceText4(call.nHighLimitPrice), Cell(g, 2, 4)) << "back on the ladder";
+  EXPECT_EQ("4", Cell(g, buyRow, 2));
+  EXPECT_EQ("1", Cell(g, buyRow, 0));
+
+  // A cancelled condition leaves its column.
+  KR_CondTriggerCancel(c[0].szOptionCode, 1, condBuy);
+  EXPECT_TRUE(CellIs(g, RowOf(call, condBuy), 1, "", 3000));
+  EXPECT_TRUE(CellIs(g, 1, 1, "0", 3000));
+
+  // A contract without orders: the orders' mode has nothing to show and paints its mark until the ladder is back.
+  const KRMD_struOptionBasicInfo put = Option(false);
+  ASSERT_EQ(1, HandCode(w, Field(put.szTradeCode, 24)));
+  ASSERT_TRUE(FollowsPeer(w, Field(put.szOptionCode, 16)));
+  EXPECT_EQ(0, MarkPixels(g));
+  Head(w, 6);
+  EXPECT_EQ("", Cell(g, 2, 4));
+  EXPECT_EQ("0", Cell(g, 1, 6));
+  EXPECT_GT(MarkPixels(g), 100) << "the empty mark";
+  ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  SaveScreenshot(w, ShotPath("ladder_orders_mode_empty.png").c_str());
+  Head(w, 2);
+  EXPECT_EQ(PriceText4(put.nHighLimitPrice), Cell(g, 2, 4));
+  EXPECT_EQ(0, MarkPixels(g));
+}
+
+TEST_F(LadderAccountHubTest, PositionLabelsFollowThePeerAndTheirTipsShowOnHover) {
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string number = Field(call.szOptionCode, 16);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  // A long position of 3 (a buy at the ask fills at once), then the ladder opens on the contract.
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 1, '0', '0', 1, 3, q.ask));
+  ASSERT_TRUE(PumpUntil([&] {
+    char* rows = nullptr;
+    int count = 0;
+    bool held = false;
+    if (KR_GetAns(140302, id_, rows, count, 0, 0, 0) == 0)
+      for (int i = 0; i < count; ++i)
+        held = held || (Field(rows + i * 359 + 60, 16) == number && rows[i * 359 + 230] == '0');
+    delete[] rows;
+    return held;
+  }, 15000)) << "the kept positions hold the long";
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  const long long openBuy = peer_.MaxQuantity("10000003", number.c_str(), 1, '0', '0', 1, q.last);
+  const long long openSell = peer_.MaxQuantity("10000003", number.c_str(), 2, '0', '0', 1, q.last);
+  ASSERT_GE(openBuy, 0);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  const std::string buyLabel = std::to_string(openBuy) + "/0/3", sellLabel = std::to_string(openSell) + "/3/0";
+  EXPECT_TRUE(PumpUntil([&] { return Text(w, 23020) == buyLabel && Text(w, 23022) == sellLabel; }, 15000))
+      << Text(w, 23020) << " " << Text(w, 23022);
+
+  // The tips: the buy label's tip under it, kept while the mouse goes straight to the sell label, hidden by a
+  // move elsewhere, the sell tip then, and hidden when the mouse leaves.
+  ::SetForegroundWindow(w);
+  ::SetFocus(w);
+  auto centre = [&](int id) {
+    RECT rc;
+    ::GetWindowRect(::GetDlgItem(w, id), &rc);
+    POINT p = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    return p;
+  };
+  auto move = [&](POINT screen) {
+    ::SetCursorPos(screen.x, screen.y);
+    POINT client = screen;
+    ::ScreenToClient(w, &client);
+    ::PostMessageA(w, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
+    PumpFor(60);
+  };
+  auto tip = [&]() -> HWND {
+    HWND t = ::FindWindowA("CTIPWND", nullptr);
+    return t && ::IsWindowVisible(t) ? t : nullptr;
+  };
+  auto tipText = [&] {
+    char text[128] = {};
+    if (HWND t = tip()) ::GetWindowTextA(t, text, sizeof text);
+    return std::string(text);
+  };
+  move(centre(23020));
+  ASSERT_TRUE(PumpUntil([&] { return tip() != nullptr; }, 3000)) << "the buy tip";
+  EXPECT_EQ(" 可买开:" + std::to_string(openBuy) + "/可买平:0/持买:3 ", tipText());
+  RECT label, shown;
+  ::GetWindowRect(::GetDlgItem(w, 23020), &label);
+  ::GetWindowRect(tip(), &shown);
+  EXPECT_EQ(label.left, shown.left);
+  EXPECT_EQ(label.bottom, shown.top) << "right under the label";
+  EXPECT_GT(shown.right - shown.left, label.right - label.left) << "wider than the label: the text does not fit it";
+  ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ::UpdateWindow(tip());
+  {
+    // The tip paints black with the text in red over it (read from its own surface).
+    HDC dc = ::GetDC(tip());
+    int red = 0;
+    for (int x = 0; x < shown.right - shown.left; ++x)
+      for (int y = 0; y < shown.bottom - shown.top; ++y) {
+        const COLORREF p = ::GetPixel(dc, x, y);
+        red += GetRValue(p) > 150 && GetGValue(p) < 90 && GetBValue(p) < 90;
+      }
+    EXPECT_EQ(RGB(0, 0, 0), ::GetPixel(dc, 1, 1));
+    EXPECT_GT(red, 20) << "the text in red";
+    ::ReleaseDC(tip(), dc);
+  }
+  SaveScreenshot(w, ShotPath("ladder_quantity_labels.png").c_str(), false);
+  move(centre(23022));
+  EXPECT_NE(std::string::npos, tipText().find("可买开")) << "a shown tip is not updated";
+  move(centre(23019));
+  EXPECT_EQ(nullptr, tip()) << "another point hides it";
+  move(centre(23022));
+  ASSERT_TRUE(PumpUntil([&] { return tip() != nullptr; }, 3000));
+  EXPECT_EQ(" 可卖开:" + std::to_string(openSell) + "/可卖平:3/持卖:0 ", tipText());
+  ::SendMessageA(w, WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(nullptr, tip()) << "leaving the window hides it";
+}

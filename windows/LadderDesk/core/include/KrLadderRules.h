@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace krladder {
@@ -101,5 +102,69 @@ void WriteSavedRecord(const SavedSettings& s, char out[52]);
 SavedSettings ReadSavedRecord(const char in[52]);
 std::string SavedQuantityText(int64_t quantity);
 int SavedSelection(int value);
+
+// ---- the account view: query rows, overlays, labels and tips ---------------------------------------------------
+
+// The ladder's query rows: the account block (the login row's first 220 bytes; zeros when null), 0 at byte 220
+// and '0' at byte 308 (140304 and 140306, 353 bytes) or at byte 261 (140302, 306 bytes); every other byte 0.
+enum { kOrderQueryRowSize = 353, kPositionQueryRowSize = 306 };
+void FillOrderQueryRow(const char* loginBlock, char out[kOrderQueryRowSize]);
+void FillPositionQueryRow(const char* loginBlock, char out[kPositionQueryRowSize]);
+
+// One record of an overlay: its price (1/10000 yuan), side (1 buy, 2 sell, anything else ignored) and the
+// quantity it shows (remaining, ordered or dealt).
+struct OverlayRecord {
+  int64_t price;
+  int side;
+  int64_t quantity;
+};
+// What an overlay writes: the summed quantity of each (row, side) cell that got one, the rows it touched (its
+// row set), the totals and the amounts (price x quantity) of each side. Index 0 buy, 1 sell.
+struct OverlayPlan {
+  std::vector<std::pair<int, int64_t>> cells[2];  // (row, quantity) in row order
+  std::vector<int> rows;                          // ascending, each once
+  int64_t total[2] = {0, 0};
+  int64_t amount[2] = {0, 0};
+};
+// The default ladder: a record's row is 2 + (upper - price) / tick; records whose row is outside [2, gridRows)
+// are skipped altogether (totals too); the others add their quantity to the side's total and, above 0, to the
+// cell; the row joins the set either way.
+OverlayPlan PlanOnLadder(const std::vector<OverlayRecord>& records, int64_t upper, bool fourDecimals, int gridRows);
+// The overlay's own compact mode: the prices of the records (price not 0, any side) with the reference added,
+// highest first, each once, in *prices; every record of side 1 or 2 counts in the totals whatever its price;
+// price i stands on row 2 + i while that row is below gridRows, and the records at exactly that price write
+// their quantity there. An empty *prices means nothing to show.
+OverlayPlan PlanCompactRows(const std::vector<OverlayRecord>& records, int64_t reference, int gridRows,
+                            std::vector<int64_t>* prices);
+// Another mode's rows: rowPrices[i] is the price text of row 2 + i and rowMarked[i] its mark. A record matches
+// the rows whose text, read as a number r, gives trunc((r + 0.0000005) x 10000) equal to its price; at the
+// reference price with more than one match the first marked match is dropped (the price then stands on its
+// book row). Records of side 1 or 2 count in the totals matched or not; matched rows below gridRows get the
+// quantity above 0; every matched row joins the set.
+OverlayPlan PlanOnRows(const std::vector<OverlayRecord>& records, int64_t reference,
+                       const std::vector<std::string>& rowPrices, const std::vector<bool>& rowMarked, int gridRows);
+// The price a cell text stands for: trunc((text as a number + 0.0000005) x 10000); -1 for an empty text.
+int64_t PriceOfText(const char* text);
+
+// Texts of the overlays: a quantity total ("0" or the number), a cell quantity, the deals' heads "买成(n)" and
+// "卖成(n)" (the total as a 32-bit number) and a side's average deal price, amount / (quantity x 10000) +
+// 0.0000005 with five decimals, "0.00000" when the quantity or the amount is 0.
+std::string QuantityText(int64_t quantity);
+std::string DealHeadText(bool buy, int64_t total);
+std::string AveragePriceText(int64_t amount, int64_t quantity);
+
+// The quantities behind the two position labels, from 140302 rows of the contract (trade code at byte 76 or
+// contract number at byte 60 equal to the window's): a later row of a kind replaces an earlier one.
+struct LabelQuantities {
+  int64_t longHeld = 0, longAvail = 0, shortHeld = 0, shortAvail = 0, coveredHeld = 0;
+};
+LabelQuantities LabelQuantitiesOf(const char* rows359, int count, const char* tradeCode, const char* contractNo);
+// The buy label "openable/short available/long held" and the sell label "openable/long available/short and
+// covered held".
+std::string BuyLabelText(int64_t openable, const LabelQuantities& q);
+std::string SellLabelText(int64_t openable, const LabelQuantities& q);
+// The quantity tips over the labels.
+std::string BuyTipText(int64_t openable, const LabelQuantities& q);
+std::string SellTipText(int64_t openable, const LabelQuantities& q);
 
 }  // namespace krladder

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "KrCivilDate.h"
+#include "KrLadderRows.h"
+#include "TradeRecOptionQuery.h"
 
 namespace krladder {
 
@@ -230,5 +233,188 @@ std::string SavedQuantityText(int64_t quantity) {
 }
 
 int SavedSelection(int value) { return value >= 0 && value <= 5 ? value : -1; }
+
+// ---- the account view ----------------------------------------------------------------------------------------
+
+void FillOrderQueryRow(const char* loginBlock, char out[kOrderQueryRowSize]) {
+  std::memset(out, 0, kOrderQueryRowSize);
+  if (loginBlock) std::memcpy(out, loginBlock, 220);
+  out[308] = '0';
+}
+
+void FillPositionQueryRow(const char* loginBlock, char out[kPositionQueryRowSize]) {
+  std::memset(out, 0, kPositionQueryRowSize);
+  if (loginBlock) std::memcpy(out, loginBlock, 220);
+  out[261] = '0';
+}
+
+namespace {
+int SideIndex(int side) { return side == 1 ? 0 : side == 2 ? 1 : -1; }
+
+// Sums a quantity into a side's cell of a row (cells kept in row order).
+void AddCell(OverlayPlan& plan, int side, int row, int64_t q) {
+  auto& cells = plan.cells[side];
+  auto it = std::lower_bound(cells.begin(), cells.end(), row,
+                             [](const std::pair<int, int64_t>& c, int r) { return c.first < r; });
+  if (it != cells.end() && it->first == row)
+    it->second = int64_t(uint64_t(it->second) + uint64_t(q));
+  else
+    cells.insert(it, {row, q});
+}
+void AddRow(OverlayPlan& plan, int row) {
+  auto it = std::lower_bound(plan.rows.begin(), plan.rows.end(), row);
+  if (it == plan.rows.end() || *it != row) plan.rows.insert(it, row);
+}
+void Count(OverlayPlan& plan, int side, const OverlayRecord& r) {
+  plan.total[side] = int64_t(uint64_t(plan.total[side]) + uint64_t(r.quantity));
+  plan.amount[side] = int64_t(uint64_t(plan.amount[side]) + uint64_t(r.price) * uint64_t(r.quantity));
+}
+}  // namespace
+
+OverlayPlan PlanOnLadder(const std::vector<OverlayRecord>& records, int64_t upper, bool fourDecimals, int gridRows) {
+  OverlayPlan plan;
+  for (const OverlayRecord& r : records) {
+    const int side = SideIndex(r.side);
+    if (side < 0) continue;
+    // The row model's row, computed without overflow for any price a row may carry.
+    if (r.price > upper) continue;
+    const uint64_t steps = (uint64_t(upper) - uint64_t(r.price)) / uint64_t(krladderrows::Tick(fourDecimals));
+    if (gridRows <= krladderrows::kFirstPriceRow || steps >= uint64_t(gridRows - krladderrows::kFirstPriceRow)) continue;
+    const int64_t row = krladderrows::kFirstPriceRow + int64_t(steps);
+    Count(plan, side, r);
+    if (r.quantity > 0) AddCell(plan, side, int(row), r.quantity);
+    AddRow(plan, int(row));
+  }
+  return plan;
+}
+
+OverlayPlan PlanCompactRows(const std::vector<OverlayRecord>& records, int64_t reference, int gridRows,
+                            std::vector<int64_t>* prices) {
+  OverlayPlan plan;
+  std::vector<int64_t> list;
+  for (const OverlayRecord& r : records) {
+    const int side = SideIndex(r.side);
+    if (side >= 0) Count(plan, side, r);
+    if (r.price != 0) list.push_back(r.price);
+  }
+  if (!list.empty()) {
+    list.push_back(reference);
+    std::sort(list.begin(), list.end(), [](int64_t a, int64_t b) { return a > b; });
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+  }
+  for (size_t i = 0; i < list.size(); ++i) {
+    const int64_t row = krladderrows::kFirstPriceRow + int64_t(i);
+    if (row >= gridRows) break;
+    for (const OverlayRecord& r : records) {
+      const int side = SideIndex(r.side);
+      if (side < 0 || r.price != list[i]) continue;
+      if (r.quantity > 0) AddCell(plan, side, int(row), r.quantity);
+    }
+    AddRow(plan, int(row));
+  }
+  if (prices) *prices = list;
+  return plan;
+}
+
+int64_t PriceOfText(const char* text) {
+  if (!text || !*text) return -1;
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  if (end == text || !(v >= 0.0) || v > 9.0e14) return -1;
+  return int64_t((v + 0.0000005) * 10000.0);
+}
+
+OverlayPlan PlanOnRows(const std::vector<OverlayRecord>& records, int64_t reference,
+                       const std::vector<std::string>& rowPrices, const std::vector<bool>& rowMarked, int gridRows) {
+  OverlayPlan plan;
+  std::vector<int64_t> values(rowPrices.size());
+  for (size_t i = 0; i < rowPrices.size(); ++i) values[i] = PriceOfText(rowPrices[i].c_str());
+  for (const OverlayRecord& r : records) {
+    std::vector<int> matched;
+    for (size_t i = 0; i < values.size(); ++i)
+      if (values[i] >= 0 && values[i] == r.price) matched.push_back(krladderrows::kFirstPriceRow + int(i));
+    if (r.price == reference && matched.size() > 1)
+      for (auto it = matched.begin(); it != matched.end(); ++it) {
+        const size_t i = size_t(*it - krladderrows::kFirstPriceRow);
+        if (i < rowMarked.size() && rowMarked[i]) {
+          matched.erase(it);
+          break;
+        }
+      }
+    const int side = SideIndex(r.side);
+    if (side >= 0) {
+      Count(plan, side, r);
+      if (r.quantity > 0)
+        for (int row : matched)
+          if (row < gridRows) AddCell(plan, side, row, r.quantity);
+    }
+    for (int row : matched) AddRow(plan, row);
+  }
+  return plan;
+}
+
+std::string QuantityText(int64_t quantity) {
+  char t[32];
+  std::snprintf(t, sizeof t, "%lld", (long long)quantity);
+  return t;
+}
+
+std::string DealHeadText(bool buy, int64_t total) {
+  char t[48];
+  std::snprintf(t, sizeof t, buy ? "买成(%d)" : "卖成(%d)", int(int32_t(uint32_t(uint64_t(total)))));
+  return t;
+}
+
+std::string AveragePriceText(int64_t amount, int64_t quantity) {
+  if (quantity == 0 || amount == 0) return "0.00000";
+  char t[64];
+  std::snprintf(t, sizeof t, "%.5f", double(amount) / (double(quantity) * 10000.0) + 0.0000005);
+  return t;
+}
+
+LabelQuantities LabelQuantitiesOf(const char* rows359, int count, const char* tradeCode, const char* contractNo) {
+  LabelQuantities q;
+  const std::string code = tradeCode ? std::string(tradeCode, strnlen(tradeCode, 24)) : std::string();
+  const std::string number = contractNo ? std::string(contractNo, strnlen(contractNo, 16)) : std::string();
+  for (int i = 0; rows359 && i < count; ++i) {
+    CKROptionAnsFun0302 r;
+    std::memcpy(&r, rows359 + size_t(i) * sizeof r, sizeof r);
+    const std::string rc(r.szTradeCode, strnlen(r.szTradeCode, sizeof r.szTradeCode));
+    const std::string rn(r.szContractCode, strnlen(r.szContractCode, sizeof r.szContractCode));
+    if (!((!code.empty() && rc == code) || (!number.empty() && rn == number))) continue;
+    if (r.cPositionSide == '0') {
+      q.longHeld = r.llTotalPosition;
+      q.longAvail = r.llAvailable;
+    } else if (r.cPositionSide == '1') {
+      q.shortHeld = r.llTotalPosition;
+      q.shortAvail = r.llAvailable;
+    } else if (r.cPositionSide == '2') {
+      q.coveredHeld = r.llTotalPosition;
+    }
+  }
+  return q;
+}
+
+namespace {
+std::string Three(const char* format, int64_t a, int64_t b, int64_t c) {
+  char t[160];
+  std::snprintf(t, sizeof t, format, (long long)a, (long long)b, (long long)c);
+  return t;
+}
+}  // namespace
+
+std::string BuyLabelText(int64_t openable, const LabelQuantities& q) {
+  return Three("%lld/%lld/%lld", openable, q.shortAvail, q.longHeld);
+}
+std::string SellLabelText(int64_t openable, const LabelQuantities& q) {
+  return Three("%lld/%lld/%lld", openable, q.longAvail, int64_t(uint64_t(q.shortHeld) + uint64_t(q.coveredHeld)));
+}
+std::string BuyTipText(int64_t openable, const LabelQuantities& q) {
+  return Three("可买开:%lld/可买平:%lld/持买:%lld", openable, q.shortAvail, q.longHeld);
+}
+std::string SellTipText(int64_t openable, const LabelQuantities& q) {
+  return Three("可卖开:%lld/可卖平:%lld/持卖:%lld", openable, q.longAvail,
+               int64_t(uint64_t(q.shortHeld) + uint64_t(q.coveredHeld)));
+}
 
 }  // namespace krladder
