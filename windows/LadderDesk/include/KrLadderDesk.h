@@ -10,6 +10,9 @@
 
 #include "KrAfx.h"
 #include "KrAccountStore.h"
+#include "KrHeads.h"
+#include "SettingsVault.h"
+#include "TradeRecOptionQuery.h"
 #include "KrDialogExt.h"
 #include "KrGridCombo.h"
 #include "KrLadderContent.h"
@@ -357,6 +360,47 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   // nothing held), -1 when the positions could not be read (with the box).
   int GetContractPositions(long long& shortAvail, long long& coveredAvail, long long& longAvail);
   void RefreshPositionLabels();
+  // ---- trading
+  long long m_llOrderPrice, m_llOrderQty;
+  char* m_pRows0200;  // CKROptionReqFun0200 rows of the next send
+  int m_nRows0200, m_nRows0200Cap;
+  std::vector<char> m_cancelRows;  // CKROptionReqFun0201 rows of the next cancel
+  int m_nCancelRows;
+  BOOL m_bRevoking;  // a cancel of same-kind orders before an order is running
+  char* m_pAns0200;
+  int m_nAns0200, m_nAns0200Bytes;
+  char* m_pAns0201;
+  int m_nAns0201, m_nAns0201Bytes;
+  // 1 when the option market server and the trade server are both linked.
+  int IsServerLinked();
+  // The trade-way word of a row into text (left as it was for other combinations).
+  void TradeWayText(char openClose, int side, char covered, CString& text);
+  int KR_PrepareData0200(const char* basic, int market, int side, char covered, int priceType, long long quantity,
+                         long long price);
+  int PrepareData0200Single(const char* contractNo, int market, int side, char openClose, char covered, int priceType,
+                            long long quantity, long long price, char* row);
+  int BilateralAndCovered(int side, int priceType);
+  int BilateralAndNonCovered(int side, int priceType);
+  int NonBilaterAndCovered(int priceType, int side);
+  int NonBilaterAndNonCovered(int priceType, int side);
+  int PrepareData0201Ext(const std::vector<CKROptionAnsFun0304>& orders);
+  int CheckQuantityLimit(int kind);
+  int HintAndRiskControl(int priceType, int side, BOOL bothSides, BOOL covered);
+  int EntrustOrder(int side, int priceType, BOOL bothSides, BOOL covered);
+  int EntrustRevoke(int kind);
+  // The quantity of the edit (0 when empty or no number; the edit then emptied and focused with the box text).
+  bool ReadOrderQuantity(const char* refusal);
+  // A market buy or sell from its box's type.
+  void MarketOrder(int side);
+  const KR_struDefaultParam* Defaults() const;
+  // The trade sound of a kind (1001 accepted, 1002 failed, 1000 fill) from the default record.
+  void PlayTradeSound(int kind);
+  // An order (140200) or cancel (140201) answer: sound, log lines, tips and failure boxes.
+  void OrderAnswer(const __KR_AnsHead_Normal& h);
+  // The contract's condition orders of a side at a price, or all of the side, leave the engine's table.
+  void CancelCondTriggerAtPrice(int side, long long price);
+  void CancelCondTriggersOfSide(int side);
+
   // The overlays' variants (records from the window's buffers).
   void ShowCancelOnLadder();
   void BuildCancelRows();
@@ -387,6 +431,8 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   afx_msg LRESULT OnMsgTradeCentre(WPARAM wParam, LPARAM lParam);
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnMouseLeave();
+  afx_msg void OnMarketBuy();
+  afx_msg void OnMarketSell();
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnContractSelChange();
   afx_msg void OnShortKeyBoxClicked();

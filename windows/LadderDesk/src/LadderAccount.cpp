@@ -15,7 +15,9 @@
 #include "KrLadderRows.h"
 #include "KrOrderBoxRules.h"
 #include "KrOrderRef.h"
+#include "KrOrderKit.h"
 #include "KrOrderSendRules.h"
+#include "KrQueryKitCore.h"
 #include "KrHeads.h"
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
@@ -585,9 +587,14 @@ LRESULT CKR_QuicklyTrade::OnMsgTradeCentre(WPARAM wParam, LPARAM) {
     const std::string text = Field(h.szResult, sizeof h.szResult);
     if (format && !text.empty())
       KR_AddLogInfo(kModule, 6, format, "CKR_QuicklyTrade::OnMsgTradeCentre", __LINE__, text.c_str());
+    if (h.nFunNo == 140200 || h.nFunNo == 140201) OrderAnswer(h);
     return 1;
   }
   switch (h.nFunNo) {
+    case 140200:
+    case 140201:
+      OrderAnswer(h);
+      break;
     case 140202: {
       if (KR_GetAns(140202, m_nTradeServer, m_pAns0202, m_nAns0202, m_nAns0202Bytes, 0, h.nPackId) != 0 ||
           !m_pAns0202 || m_nAns0202 <= 0) {
@@ -654,4 +661,68 @@ void CKR_QuicklyTrade::OnMouseLeave() {
   m_bTracking = FALSE;
   if (m_tip.m_hWnd) m_tip.Hide();
   CKR_DialogExt::OnMouseLeave();
+}
+
+// ---- order and cancel answers ----------------------------------------------------------------------------------
+
+void CKR_QuicklyTrade::PlayTradeSound(int kind) {
+  const KR_struDefaultParam* d = Defaults();
+  if (!d) return;
+  const int on = kind == 1001 ? d->soundOnAccept : kind == 1002 ? d->soundOnFail : d->soundOnFill;
+  const char* file = kind == 1001 ? d->soundAcceptFile : kind == 1002 ? d->soundFailFile : d->soundFillFile;
+  const std::string path = Field(file, 260);
+  if (on && !path.empty()) AfxPlaySound(path.c_str(), SND_FILENAME | SND_ASYNC);
+}
+
+void CKR_QuicklyTrade::OrderAnswer(const __KR_AnsHead_Normal& h) {
+  const bool ok = h.nResult == 0;
+  if (h.nFunNo == 140200) {
+    PlayTradeSound(ok ? 1001 : 1002);
+    m_nAns0200 = 0;
+    const bool rows = KR_GetAns(140200, m_nTradeServer, m_pAns0200, m_nAns0200, m_nAns0200Bytes, 0, h.nPackId) == 0 &&
+                      m_pAns0200 && m_nAns0200 > 0;
+    if (!rows) {
+      m_nAns0200 = 0;
+      // An error answer without rows (a lost link) shows its head's text once.
+      const std::string text = Field(h.szResult, sizeof h.szResult);
+      if (!ok && !text.empty()) MessageBox(("\r\n委托失败:" + text).c_str(), "提示", MB_ICONERROR);
+      return;
+    }
+    if (m_nAns0200Bytes < m_nAns0200 * (int)sizeof(CKROptionAnsFun0200))
+      m_nAns0200Bytes = m_nAns0200 * (int)sizeof(CKROptionAnsFun0200);
+    WriteOrderLog(m_nAns0200, m_pAns0200, kModule);
+    for (int i = 0; i < m_nAns0200; ++i) {
+      CKROptionAnsFun0200 r;
+      std::memcpy(&r, m_pAns0200 + size_t(i) * sizeof r, sizeof r);
+      const bool failed = r.nResult != 0 || r.szErrText[0];
+      if (failed && !ok) {
+        MessageBox(KrAnswerFailureText(r).c_str(), "提示", MB_ICONERROR);
+      } else if (!failed && ok && m_bOrderSuccessTip) {
+        CString text;
+        text.Format("下单成功,返回合同号[%s]", Field(r.szOrderNo, sizeof r.szOrderNo).c_str());
+        MessageBox(text, "提示", MB_OK);
+      }
+    }
+    return;
+  }
+  m_nAns0201 = 0;
+  if (KR_GetAns(140201, m_nTradeServer, m_pAns0201, m_nAns0201, m_nAns0201Bytes, 0, h.nPackId) != 0 || !m_pAns0201 ||
+      m_nAns0201 <= 0) {
+    m_nAns0201 = 0;
+    return;
+  }
+  if (m_nAns0201Bytes < m_nAns0201 * (int)sizeof(CKROptionAnsFun0201))
+    m_nAns0201Bytes = m_nAns0201 * (int)sizeof(CKROptionAnsFun0201);
+  const CKROptionAnsFun0201* rows = reinterpret_cast<const CKROptionAnsFun0201*>(m_pAns0201);
+  for (const std::string& line : krquery::CancelAnswerLines(rows, m_nAns0201))
+    KR_AddLogInfo(kModule, 7, "%s", line.c_str());
+  if (!m_bOrderSuccessTip) return;
+  for (int i = 0; i < m_nAns0201; ++i) {
+    const std::string number = Field(rows[i].szText1, sizeof rows[i].szText1);  // the order number
+    const std::string error = Field(rows[i].szErrText, sizeof rows[i].szErrText);
+    CString text;
+    if (ok && error.empty()) text.Format("合同号:[%s]撤单指令已发送", number.c_str());
+    else if (!ok && !error.empty()) text.Format("合同号:[%s]撤单失败:%s", number.c_str(), error.c_str());
+    if (!text.IsEmpty()) MessageBox(text, "提示", MB_OK);
+  }
 }

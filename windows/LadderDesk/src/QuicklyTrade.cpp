@@ -20,6 +20,8 @@ using namespace krladder;
 
 namespace {
 
+CString Field16(const char* p) { return CString(p, (int)strnlen(p, 16)); }
+
 const COLORREF kStripA = RGB(208, 206, 207);
 const COLORREF kStripB = RGB(182, 180, 181);
 const COLORREF kRed = RGB(255, 0, 0);
@@ -46,6 +48,8 @@ ON_MESSAGE(WM_KR_MARKETANSWER, OnMsgMarketCentre)
 ON_MESSAGE(WM_KR_TRADEANSWER, OnMsgTradeCentre)
 ON_WM_MOUSEMOVE()
 ON_WM_MOUSELEAVE()
+ON_COMMAND(23010, OnMarketBuy)
+ON_COMMAND(23013, OnMarketSell)
 ON_WM_TIMER()
 ON_CBN_SELCHANGE(20001, OnContractSelChange)
 ON_BN_CLICKED(23014, OnShortKeyBoxClicked)
@@ -137,7 +141,20 @@ CKR_QuicklyTrade::CKR_QuicklyTrade()
       m_bTracking(FALSE),
       m_nOverlayCells(0),
       m_nCellDepth(0),
-      m_nHolderIndex(-1) {
+      m_nHolderIndex(-1),
+      m_llOrderPrice(0),
+      m_llOrderQty(0),
+      m_pRows0200(nullptr),
+      m_nRows0200(0),
+      m_nRows0200Cap(0),
+      m_nCancelRows(0),
+      m_bRevoking(FALSE),
+      m_pAns0200(nullptr),
+      m_nAns0200(0),
+      m_nAns0200Bytes(0),
+      m_pAns0201(nullptr),
+      m_nAns0201(0),
+      m_nAns0201Bytes(0) {
   std::memset(m_szAdapter, 0, sizeof m_szAdapter);
   std::memset(m_szOrderRef, 0, sizeof m_szOrderRef);
   std::memset(m_shortcutKey, 0, sizeof m_shortcutKey);
@@ -179,6 +196,9 @@ CKR_QuicklyTrade::~CKR_QuicklyTrade() {
   delete[] m_pReq0202;
   delete[] m_pAns0202;
   delete[] m_pPositions;
+  delete[] m_pRows0200;
+  delete[] m_pAns0200;
+  delete[] m_pAns0201;
 }
 
 void CKR_QuicklyTrade::DoDataExchange(CDataExchange* pDX) {
@@ -338,23 +358,99 @@ LRESULT CKR_QuicklyTrade::OnWndInit(WPARAM wParam, LPARAM) {
 
 LRESULT CKR_QuicklyTrade::OnSettingChanged(WPARAM, LPARAM) { return ReloadSettings() ? 1 : 0; }
 
-// The ladder's clicks: the heads switch the display modes and the price head centres the ladder; the
-// trading on the price rows comes with the order paths.
+// The ladder's clicks: the heads switch the display modes and the price head centres the ladder; on the price
+// rows a left click in the volume columns orders at the row's price and a right click in the order and
+// condition columns cancels.
 LRESULT CKR_QuicklyTrade::OnLadderLClick(WPARAM wParam, LPARAM lParam) {
   const int row = (int)wParam, col = (int)lParam;
   if (row < 0 || row >= m_grid.GetRowCount() || col < 0 || col >= m_grid.GetColumnCount()) return 0;
-  if (row != 0) return 0;
-  switch (col) {
-    case kColBid: case kColAsk: m_ladder.ShowBookMode(); break;
-    case kColBuyOrders: case kColSellOrders: m_ladder.ShowListMode(2); break;
-    case kColBuyConds: case kColSellConds: m_ladder.ShowListMode(3); break;
-    case kColBuyDeals: case kColSellDeals: m_ladder.ShowListMode(4); break;
-    case kColPrice: m_ladder.CentreMarkedRow(); break;
-    default: break;
+  if (row == 0) {
+    switch (col) {
+      case kColBid: case kColAsk: m_ladder.ShowBookMode(); break;
+      case kColBuyOrders: case kColSellOrders: m_ladder.ShowListMode(2); break;
+      case kColBuyConds: case kColSellConds: m_ladder.ShowListMode(3); break;
+      case kColBuyDeals: case kColSellDeals: m_ladder.ShowListMode(4); break;
+      case kColPrice: m_ladder.CentreMarkedRow(); break;
+      default: break;
+    }
+    return 1;
   }
+  if (row == 1 || (col != kColBid && col != kColAsk)) return 1;
+  if (!HasContract()) {
+    MessageBox("请选择合约进行交易!", "提示", MB_ICONWARNING);
+    return 1;
+  }
+  int64_t price = 0;
+  if (!ClickedPrice(m_grid.GetItemText(row, kColPrice), &price)) {
+    MessageBox("请选择正确的委托价格进行交易", "提示", MB_ICONWARNING);
+    return 1;
+  }
+  m_llOrderPrice = price;
+  if (!ReadOrderQuantity("请输入正确的委托数量!")) return 1;
+  const KR_struDefaultParam* d = Defaults();
+  if ((!d || !d->autoSplit) && !CheckQuantityLimit(0)) return 1;
+  EntrustOrder(col == kColBid ? 1 : 2, 1, m_chkBothSides.GetCheck() == BST_CHECKED,
+               m_chkCovered.GetCheck() == BST_CHECKED);
   return 1;
 }
-LRESULT CKR_QuicklyTrade::OnLadderRClick(WPARAM, LPARAM) { return 0; }
+
+LRESULT CKR_QuicklyTrade::OnLadderRClick(WPARAM wParam, LPARAM lParam) {
+  const int row = (int)wParam, col = (int)lParam;
+  if (row <= 0 || row >= m_grid.GetRowCount() || col < 0 || col >= m_grid.GetColumnCount()) return 0;
+  if (col != kColBuyConds && col != kColBuyOrders && col != kColSellOrders && col != kColSellConds) return 0;
+  if (!HasContract()) {
+    MessageBox("请选择合约进行交易!", "提示", MB_ICONWARNING);
+    return 1;
+  }
+  if (Field16(m_basic) != (LPCSTR)m_strContractNo && !FindBasicInfo(m_strOptionCode)) {
+    CString text;
+    text.Format("在基本信息中找不到该合约[%s]的相关信息,禁止交易", (LPCSTR)m_strOptionCode);
+    MessageBox(text, "提示", MB_ICONERROR);
+    return 1;
+  }
+  const CString number = m_strContractNo;
+  if (row == 1) {
+    if (col == kColBuyOrders) EntrustRevoke(1);
+    else if (col == kColSellOrders) EntrustRevoke(3);
+    else CancelCondTriggersOfSide(col == kColBuyConds ? 1 : 2);
+    return 1;
+  }
+  int64_t price = 0;
+  if (!ClickedPrice(m_grid.GetItemText(row, kColPrice), &price)) {
+    MessageBox("请选择正确的撤单价格", "提示", MB_ICONWARNING);
+    return 1;
+  }
+  m_llOrderPrice = price;
+  if (col == kColBuyOrders) EntrustRevoke(0);
+  else if (col == kColSellOrders) EntrustRevoke(2);
+  else CancelCondTriggerAtPrice(col == kColBuyConds ? 1 : 2, price);
+  return 1;
+}
+
+void CKR_QuicklyTrade::CancelCondTriggerAtPrice(int side, long long price) {
+  char number[17] = {};
+  std::strncpy(number, (LPCSTR)m_strContractNo, 16);
+  KR_CondTriggerCancel(number, side, price);
+  RefreshCondTriggerColumns();
+}
+
+void CKR_QuicklyTrade::CancelCondTriggersOfSide(int side) {
+  KR_struCondTrigger* rows = nullptr;
+  int count = 0;
+  if (KR_GetCondTrigger(rows, count, 0) == 0 && rows)
+    for (int i = 0; i < count; ++i) {
+      const KR_struCondTrigger& r = rows[i];
+      if (r.nKind != side) continue;
+      const CString n(r.szOptionCode, (int)strnlen(r.szOptionCode, sizeof r.szOptionCode));
+      const CString c(r.szTradeCode, (int)strnlen(r.szTradeCode, sizeof r.szTradeCode));
+      if (n != m_strContractNo && c != m_strOptionCode) continue;
+      char number[17] = {};
+      std::memcpy(number, r.szOptionCode, 16);
+      KR_CondTriggerCancel(number, side, r.llTriggerPrice);
+    }
+  delete[] rows;
+  RefreshCondTriggerColumns();
+}
 
 void CKR_QuicklyTrade::OnQuickQty(UINT nID) {
   for (int i = 0; i < 4; ++i) {

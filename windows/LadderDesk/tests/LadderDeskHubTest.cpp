@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "KrSymbolPicker.h"
 #include "KrPath.h"
 #include "KrPeerMarket.h"
+#include "KrPeerTrade.h"
+#include "TradeRecOptionOrder.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowKeys.h"
 #include "KrWindowHub.h"
@@ -713,4 +716,210 @@ TEST_F(LadderAccountHubTest, PositionLabelsFollowThePeerAndTheirTipsShowOnHover)
   EXPECT_EQ(" 可卖开:" + std::to_string(openSell) + "/可卖平:3/持卖:0 ", tipText());
   ::SendMessageA(w, WM_MOUSELEAVE, 0, 0);
   EXPECT_EQ(nullptr, tip()) << "leaving the window hides it";
+}
+
+// ---- trading: clicks, market buttons, cancels and refusals at the peer ----------------------------------------
+
+class LadderTradeHubTest : public LadderAccountHubTest {
+ protected:
+  void SetUp() override {
+    LadderAccountHubTest::SetUp();
+    if (HasFatalFailure()) return;
+    KR_GetDefaultParam(savedD_, savedDn_, 0);
+    KR_struDefaultParam d;
+    std::memset(&d, 0, sizeof d);
+    d.confirmOrder = 1;
+    d.confirmCancel = 1;
+    d.soundOnFail = 1;
+    std::strcpy(d.soundFailFile, "fail.wav");
+    d.soundOnAccept = 1;
+    std::strcpy(d.soundAcceptFile, "ok.wav");
+    KR_SetDefaultParam(&d, 1);
+  }
+  void TearDown() override {
+    if (savedD_) KR_SetDefaultParam(savedD_, savedDn_);
+    delete[] static_cast<char*>(savedD_);
+    LadderAccountHubTest::TearDown();
+  }
+  static void Quantity(HWND w, const char* text) { ::SetDlgItemTextA(w, 23005, text); }
+  static void Left(HWND w, int row, int col) { ::SendMessageA(w, WM_USER + 500, row, col); }
+  static void Right(HWND w, int row, int col) { ::SendMessageA(w, WM_USER + 501, row, col); }
+  // The last 140200 row the peer logged.
+  static CKROptionReqFun0200 LastOrder() {
+    CKROptionReqFun0200 r;
+    std::memset(&r, 0, sizeof r);
+    const int n = KR_PeerTradeRequestCount(140200);
+    if (n > 0) KR_PeerGetTradeRequest(140200, n - 1, nullptr, reinterpret_cast<char*>(&r), sizeof r);
+    return r;
+  }
+  bool Logged(const std::string& piece) {
+    for (const std::string& l : LogTexts(40001))
+      if (l.find(piece) != std::string::npos) return true;
+    return false;
+  }
+  void* savedD_ = nullptr;
+  int savedDn_ = 0;
+};
+
+TEST_F(LadderTradeHubTest, ClicksAndMarketButtonsOrderAndRightClicksCancelAtThePeer) {
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string number = Field(call.szOptionCode, 16), name = Field(call.szContractName, 24);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  CGridCtrl* g = GridOf(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  const long long buyAt = q.bid - 5 * q.tick;
+  const int row = RowOf(call, buyAt);
+
+  // A left click in the bid column buys 2 at the row's price after the confirmation.
+  Quantity(w, "2");
+  AnswerDialog("", IDOK);
+  long before = peer_.CountOf(140200);
+  Left(w, row, 3);
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == before + 1; }, 15000));
+  CKROptionReqFun0200 r = LastOrder();
+  EXPECT_EQ(1, r.nTradeType);
+  EXPECT_EQ('0', r.cOpenClose) << "nothing held: an opening row";
+  EXPECT_EQ('0', r.cCovered);
+  EXPECT_EQ(1, r.nPriceType);
+  EXPECT_EQ(2, r.llQuantity);
+  EXPECT_EQ(buyAt, r.llPrice);
+  EXPECT_EQ(number, std::string(r.szContractCode));
+  EXPECT_EQ(11u, strnlen(r.szBatchNo, 24));
+  EXPECT_TRUE(Logged("限价下单:  买开 " + number + " " + name + " 委托数量:2张  委托价格:" + PriceText4(buyAt) + "元"));
+  EXPECT_TRUE(CellIs(g, row, 2, "2")) << "the order on its row";
+  EXPECT_TRUE(PumpUntil([&] { return !Sounds().empty(); }, 5000));
+  EXPECT_EQ("ok.wav", Sounds().back());
+
+  // A right click in the buy orders' column cancels it after the question.
+  AnswerMessageBox("", IDOK);
+  before = peer_.CountOf(140201);
+  Right(w, row, 2);
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140201) == before + 1; }, 15000));
+  EXPECT_TRUE(Shown("交易代码:" + Field(call.szTradeCode, 24) + "\n委托价格:" + PriceText4(buyAt) + "\n撤单数量:2\n交易方向:买入"));
+  EXPECT_TRUE(CellIs(g, row, 2, "")) << "the cancelled order leaves the column";
+  EXPECT_TRUE(Logged("撤单:  合同号:"));
+
+  // The market buttons send their box's type.
+  ::SendMessageA(::GetDlgItem(w, 23009), CB_SELECTSTRING, (WPARAM)-1, (LPARAM) "FOK");
+  Quantity(w, "1");
+  AnswerDialog("", IDOK);
+  before = peer_.CountOf(140200);
+  ::SendMessageA(w, WM_COMMAND, MAKEWPARAM(23010, BN_CLICKED), (LPARAM)::GetDlgItem(w, 23010));
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == before + 1; }, 15000));
+  r = LastOrder();
+  EXPECT_EQ(6, r.nPriceType);
+  EXPECT_EQ(1, r.nTradeType);
+  EXPECT_EQ(0, r.llPrice);
+  EXPECT_TRUE(Logged("市价下单:  买开 " + number + " " + name + " 委托数量:1张  委托方式:FOK"));
+
+  // A one-sided sell closes the long the FOK bought first.
+  ASSERT_TRUE(PumpUntil([&] {
+    char* rows = nullptr;
+    int count = 0;
+    bool held = false;
+    if (KR_GetAns(140302, id_, rows, count, 0, 0, 0) == 0)
+      for (int i = 0; i < count; ++i)
+        held = held || (Field(rows + i * 359 + 60, 16) == number && rows[i * 359 + 230] == '0' &&
+                        *reinterpret_cast<long long*>(rows + i * 359 + 247) > 0);
+    delete[] rows;
+    return held;
+  }, 15000));
+  ::SendMessageA(::GetDlgItem(w, 23004), BM_SETCHECK, BST_UNCHECKED, 0);
+  Quantity(w, "3");
+  AnswerDialog("", IDOK);
+  before = KR_PeerTradeRequestCount(140200);
+  const long long sellAt = q.ask + 5 * q.tick;
+  Left(w, RowOf(call, sellAt), 5);
+  ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140200) == before + 1; }, 15000));
+  CKROptionReqFun0200 two[2];
+  KR_PeerTradeRequest head;
+  ASSERT_EQ(int(sizeof two), KR_PeerGetTradeRequest(140200, before, &head, reinterpret_cast<char*>(two), sizeof two));
+  EXPECT_EQ(2, head.rowCount) << "one request";
+  EXPECT_EQ('1', two[0].cOpenClose);
+  EXPECT_EQ(1, two[0].llQuantity) << "sell-close the long";
+  EXPECT_EQ('0', two[1].cOpenClose);
+  EXPECT_EQ(2, two[1].llQuantity) << "sell-open the rest";
+}
+
+TEST_F(LadderTradeHubTest, RefusalsShowTheirMessageAndSendNothing) {
+  const KRMD_struOptionBasicInfo call = Option(true);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  HWND bare = Open(2);
+  ASSERT_TRUE(bare);
+  CGridCtrl* g = GridOf(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(Field(call.szOptionCode, 16).c_str(), &q));
+  const int row = RowOf(call, q.bid - 5 * q.tick);
+  const struct Case {
+    const char* what;
+    std::function<void()> act;
+    const char* box;  // null: no box
+  } cases[] = {
+      {"no contract", [&] { Quantity(bare, "1"); Left(bare, 10, 3); }, "请选择合约进行交易!"},
+      {"an empty price cell", [&] { g->SetItemText(row + 1, 4, ""); Quantity(w, "1"); Left(w, row + 1, 3); },
+       "请选择正确的委托价格进行交易"},
+      {"an empty quantity", [&] { Quantity(w, ""); Left(w, row, 3); }, "请输入正确的委托数量!"},
+      {"a quantity of 0", [&] { Quantity(w, "0"); Left(w, row, 5); }, "请输入正确的委托数量!"},
+      {"market buy without quantity", [&] {
+         Quantity(w, "");
+         ::SendMessageA(w, WM_COMMAND, MAKEWPARAM(23010, BN_CLICKED), (LPARAM)::GetDlgItem(w, 23010));
+       }, "请输入正确的委托数量"},
+      {"a covered buy with both boxes ticked", [&] {
+         Quantity(w, "1");
+         ::SendMessageA(::GetDlgItem(w, 23003), BM_SETCHECK, BST_CHECKED, 0);
+         ::SendMessageA(::GetDlgItem(w, 23004), BM_SETCHECK, BST_CHECKED, 0);
+         Left(w, row, 3);
+         ::SendMessageA(::GetDlgItem(w, 23003), BM_SETCHECK, BST_UNCHECKED, 0);
+       }, "委托方式错误:备兑开仓只允许卖出方向"},
+      {"a quantity above the limit order's limit", [&] {
+         Quantity(w, std::to_string(call.iLimitOrderMaxQty + 1).c_str());
+         Left(w, row, 3);
+       }, "大于单笔限价委托数量上限"},
+      {"a cancelled confirmation", [&] { Quantity(w, "1"); AnswerDialog("", IDCANCEL); Left(w, row, 3); }, nullptr},
+      {"nothing to cancel", [&] { Right(w, 1, 6); }, nullptr},
+      {"a right click on the price column", [&] { Right(w, row, 4); }, nullptr},
+      {"a left click in the order column", [&] { Quantity(w, "1"); Left(w, row, 2); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    const long orders = peer_.CountOf(140200), cancels = peer_.CountOf(140201);
+    const size_t boxes = ModalLog().size();
+    if (c.box) AnswerMessageBox("", IDOK);
+    c.act();
+    PumpFor(100);
+    EXPECT_EQ(orders, peer_.CountOf(140200)) << c.what;
+    EXPECT_EQ(cancels, peer_.CountOf(140201)) << c.what;
+    if (c.box) {
+      ASSERT_GT(ModalLog().size(), boxes) << c.what;
+      EXPECT_NE(std::string::npos, ModalLog().back().text.find(c.box)) << c.what << ": " << ModalLog().back().text;
+    } else if (std::string(c.what) != "a cancelled confirmation") {
+      EXPECT_EQ(boxes, ModalLog().size()) << c.what;
+    }
+  }
+  EXPECT_EQ(KR_PeerTradeRequestCount(140200), 0);
+}
+
+TEST_F(LadderTradeHubTest, ARefusedOrderSoundsAndShowsItsFailureBox) {
+  const KRMD_struOptionBasicInfo call = Option(true);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(Field(call.szOptionCode, 16).c_str(), &q));
+  peer_.FailNext(140200, -51, "资金不足");
+  Quantity(w, "1");
+  AnswerDialog("", IDOK);
+  AnswerMessageBox("", IDOK);
+  Left(w, RowOf(call, q.bid - 5 * q.tick), 3);
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const ModalRecord& m : ModalLog())
+      if (m.kind == AFX_MODAL_MESSAGEBOX && m.text.find("委托失败") != std::string::npos) return true;
+    return false;
+  }, 15000)) << "the failure box";
+  EXPECT_TRUE(Shown("资金不足"));
+  EXPECT_TRUE(PumpUntil([&] { return !Sounds().empty() && Sounds().back() == "fail.wav"; }, 5000));
+  PumpFor(100);
+  ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  SaveScreenshot(w, ShotPath("ladder_after_refused_order.png").c_str());
 }

@@ -167,4 +167,42 @@ std::string SellLabelText(int64_t openable, const LabelQuantities& q);
 std::string BuyTipText(int64_t openable, const LabelQuantities& q);
 std::string SellTipText(int64_t openable, const LabelQuantities& q);
 
+// ---- trading: price types, confirmations, cancels, limits --------------------------------------------------
+
+// The price type of a market-type box's text: "FOK" 6, "FAK" 4, "GFD" 8, "本方最优" 3, "对方最优" 2, "五档FAK" 5;
+// 0 for an empty text, -1 for any other.
+int MarketTypeOfText(const char* text);
+// The trade-way text of the confirmation for a price type and side (1 buy, 2 sell); null for a type the
+// ladder does not confirm (9 and unknown types). A sell of type 3 says "市卖本方最优价".
+const char* ConfirmTradeWay(int priceType, int side);
+// The confirmation's summary: with a price for type 1 (price, amount = price x quantity x unit), without one
+// for the market types; the same-kind-cancel forms when cancelSame.
+std::string OrderSummaryText(int priceType, const char* tradeWay, const char* contract, const char* name,
+                             int64_t quantity, int64_t price, int64_t unit, bool fourDecimals, bool cancelSame);
+// The send log line of one order row ("" for the types without one): 1 limit, 9 limit FOK, 4/6/8 market.
+std::string SendLogText(int priceType, const char* tradeWay, const char* contract, const char* name,
+                        int64_t quantity, int64_t price, bool fourDecimals);
+
+// A cancellable order as the cancels choose it.
+struct RevokeOrder {
+  int side;
+  char openClose;
+  int64_t price;
+  int64_t openQuantity;  // order quantity less what is done
+};
+// The orders a cancel of a kind takes (kinds 0..9; price only for 0 and 2), their indexes in *chosen and the
+// summed open quantity; false for a kind outside 0..9.
+bool ChooseRevoke(const std::vector<RevokeOrder>& orders, int kind, int64_t price, std::vector<int>* chosen,
+                  int64_t* quantity);
+// The question of a cancel of a kind: the code (option code for kinds 0..4, contract number for 5..9), the
+// price for kinds 0 and 2, the quantity.
+std::string RevokeQuestion(int kind, const char* code, int64_t price, int64_t quantity, bool fourDecimals);
+
+// The single-order limit check: "" when lower <= quantity <= upper, else the refusal text (kind 0 limit, 1
+// market).
+std::string QuantityLimitText(int kind, int64_t quantity, int64_t lower, int64_t upper);
+// A clicked price cell's price: trunc((text + 0.0000005) x 10000); false for an empty text, one that is no
+// number, or a value below 0.00001 (no order ever goes at a price at or below zero).
+bool ClickedPrice(const char* text, int64_t* price);
+
 }  // namespace krladder

@@ -417,4 +417,163 @@ std::string SellTipText(int64_t openable, const LabelQuantities& q) {
                int64_t(uint64_t(q.shortHeld) + uint64_t(q.coveredHeld)));
 }
 
+// ---- trading -------------------------------------------------------------------------------------------------
+
+int MarketTypeOfText(const char* text) {
+  if (!text || !*text) return 0;
+  const struct {
+    const char* text;
+    int code;
+  } kTypes[] = {{"FOK", 6}, {"FAK", 4}, {"GFD", 8}, {"本方最优", 3}, {"对方最优", 2}, {"五档FAK", 5}};
+  for (const auto& t : kTypes)
+    if (std::strcmp(text, t.text) == 0) return t.code;
+  return -1;
+}
+
+const char* ConfirmTradeWay(int priceType, int side) {
+  const bool buy = side == 1;
+  switch (priceType) {
+    case 1: return buy ? "限价买入" : "限价卖出";
+    case 2: return buy ? "市买对方最优价" : "市卖对方最优价";
+    case 3: return buy ? "市买本方最优价" : "市卖本方最优价";
+    case 4: return buy ? "市买FAK" : "市卖FAK";
+    case 5: return buy ? "市买五档FAK" : "市卖五档FAK";
+    case 6: return buy ? "市买FOK" : "市卖FOK";
+    case 8: return buy ? "市买GFD" : "市卖GFD";
+    default: return nullptr;
+  }
+}
+
+std::string OrderSummaryText(int priceType, const char* tradeWay, const char* contract, const char* name,
+                             int64_t quantity, int64_t price, int64_t unit, bool fourDecimals, bool cancelSame) {
+  char t[512];
+  const double p = double(price) / 10000.0;
+  if (priceType == 1) {
+    if (cancelSame)
+      std::snprintf(t, sizeof t,
+                    fourDecimals ? "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n委托价格:%.4f元\r\n委托金额:%.2f元\r\n---------将同品种,同类型的委托撤单?\n"
+                                 : "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n委托价格:%.3f元\r\n委托金额:%.2f元\r\n---------将同品种,同类型的委托撤单?\n",
+                    tradeWay, contract, name, (long long)quantity, p, p * double(quantity) * double(unit));
+    else
+      std::snprintf(t, sizeof t,
+                    fourDecimals ? "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n委托价格:%.4f元\n委托金额:%.2f元\n-------------------------------"
+                                 : "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n委托价格:%.3f元\n委托金额:%.2f元\n-------------------------------",
+                    tradeWay, contract, name, (long long)quantity, p + 0.000005,
+                    (p + 0.0000000005) * double(quantity) * double(unit));
+  } else {
+    std::snprintf(t, sizeof t,
+                  cancelSame ? "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n\r\n---------将同品种,同类型的委托撤单?\n"
+                             : "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n\n-------------------------------",
+                  tradeWay, contract, name, (long long)quantity);
+  }
+  return t;
+}
+
+std::string SendLogText(int priceType, const char* tradeWay, const char* contract, const char* name,
+                        int64_t quantity, int64_t price, bool fourDecimals) {
+  char t[400];
+  const double p = double(price) / 10000.0;
+  const long long q = (long long)quantity;
+  switch (priceType) {
+    case 1:
+      std::snprintf(t, sizeof t, fourDecimals ? "限价下单:  %s %s %s 委托数量:%lld张  委托价格:%.4f元"
+                                              : "限价下单:  %s %s %s 委托数量:%lld张  委托价格:%.3f元",
+                    tradeWay, contract, name, q, p);
+      return t;
+    case 9:
+      std::snprintf(t, sizeof t, fourDecimals ? "限价FOK下单:  %s %s %s 委托数量:%lld张  委托价格:%.4f元"
+                                              : "限价FOK下单:  %s %s %s 委托数量:%lld张  委托价格:%.3f元",
+                    tradeWay, contract, name, q, p);
+      return t;
+    case 4: case 6: case 8:
+      std::snprintf(t, sizeof t, "市价下单:  %s %s %s 委托数量:%lld张  委托方式:%s", tradeWay, contract, name, q,
+                    priceType == 4 ? "FAK" : priceType == 6 ? "FOK" : "GFD");
+      return t;
+    default:
+      return std::string();
+  }
+}
+
+bool ChooseRevoke(const std::vector<RevokeOrder>& orders, int kind, int64_t price, std::vector<int>* chosen,
+                  int64_t* quantity) {
+  if (chosen) chosen->clear();
+  if (quantity) *quantity = 0;
+  if (kind < 0 || kind > 9) return false;
+  for (size_t i = 0; i < orders.size(); ++i) {
+    const RevokeOrder& o = orders[i];
+    const bool buy = o.side == 1, sell = o.side == 2, open = o.openClose == '0', close = o.openClose == '1';
+    bool take = false;
+    switch (kind) {
+      case 0: take = buy && o.price == price; break;
+      case 1: take = buy; break;
+      case 2: take = sell && o.price == price; break;
+      case 3: take = sell; break;
+      case 4: take = true; break;
+      case 5: take = buy && open; break;
+      case 6: take = sell && open; break;
+      case 7: take = buy && close; break;
+      case 8: take = sell && close; break;
+      case 9: take = close; break;
+    }
+    if (!take) continue;
+    if (chosen) chosen->push_back(int(i));
+    if (quantity) *quantity = int64_t(uint64_t(*quantity) + uint64_t(o.openQuantity));
+  }
+  return true;
+}
+
+std::string RevokeQuestion(int kind, const char* code, int64_t price, int64_t quantity, bool fourDecimals) {
+  char t[300];
+  const long long q = (long long)quantity;
+  const double p = double(price) / 10000.0 + 0.000005;
+  static const char* const kWays[] = {"买开", "卖开", "买平", "卖平", "平仓"};
+  switch (kind) {
+    case 0:
+    case 2:
+      std::snprintf(t, sizeof t,
+                    fourDecimals ? "交易代码:%s\n委托价格:%.4f\n撤单数量:%lld\n交易方向:%s\n-----------------确定进行撤单?"
+                                 : "交易代码:%s\n委托价格:%.3f\n撤单数量:%lld\n交易方向:%s\n-----------------确定进行撤单?",
+                    code, p, q, kind == 0 ? "买入" : "卖出");
+      return t;
+    case 1:
+    case 3:
+      std::snprintf(t, sizeof t, "交易代码:%s\n撤单数量:%lld\n交易方向:%s\n-----------------确定进行全部撤单?", code, q,
+                    kind == 1 ? "买入" : "卖出");
+      return t;
+    case 4:
+      std::snprintf(t, sizeof t, "交易代码:%s\n撤单数量:%lld\n-----------------确定进行全部撤单?", code, q);
+      return t;
+    case 5: case 6: case 7: case 8: case 9:
+      std::snprintf(t, sizeof t, "交易代码:%s\n撤单数量:%lld\n交易方向:%s\n-----------------确定进行全部撤单?", code, q,
+                    kWays[kind - 5]);
+      return t;
+    default:
+      return std::string();
+  }
+}
+
+std::string QuantityLimitText(int kind, int64_t quantity, int64_t lower, int64_t upper) {
+  char t[160];
+  const char* what = kind == 0 ? "限价" : "市价";
+  if (quantity > upper) {
+    std::snprintf(t, sizeof t, "委托数量[%lld]大于单笔%s委托数量上限[%lld]", (long long)quantity, what, (long long)upper);
+    return t;
+  }
+  if (quantity < lower) {
+    std::snprintf(t, sizeof t, "委托数量[%lld]小于单笔%s委托数量下限[%lld]", (long long)quantity, what, (long long)lower);
+    return t;
+  }
+  return std::string();
+}
+
+bool ClickedPrice(const char* text, int64_t* price) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  if (end == text || !(v > -1.0e12 && v < 1.0e12)) return false;
+  if (v < 0.00001) return false;  // no order at a price at or below zero
+  if (price) *price = int64_t((v + 0.0000005) * 10000.0);
+  return true;
+}
+
 }  // namespace krladder

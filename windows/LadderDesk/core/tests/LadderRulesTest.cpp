@@ -307,4 +307,92 @@ TEST(LadderAccount, TotalsHeadsAveragePricesLabelsAndTips) {
   EXPECT_EQ("0/0/0", BuyLabelText(0, none));
 }
 
+// ---- trading ----------------------------------------------------------------------------------------------------
+
+TEST(LadderTrading, MarketTypesTradeWaysAndClickedPrices) {
+  const struct {
+    const char* text;
+    int type;
+  } types[] = {{"FOK", 6}, {"FAK", 4}, {"GFD", 8}, {"本方最优", 3}, {"对方最优", 2}, {"五档FAK", 5},
+               {"", 0},    {nullptr, 0}, {"限价", -1}, {"fok", -1}};
+  for (const auto& t : types) EXPECT_EQ(t.type, MarketTypeOfText(t.text)) << (t.text ? t.text : "null");
+  EXPECT_STREQ("限价买入", ConfirmTradeWay(1, 1));
+  EXPECT_STREQ("限价卖出", ConfirmTradeWay(1, 2));
+  EXPECT_STREQ("市卖本方最优价", ConfirmTradeWay(3, 2));
+  EXPECT_STREQ("市买五档FAK", ConfirmTradeWay(5, 1));
+  EXPECT_STREQ("市卖GFD", ConfirmTradeWay(8, 2));
+  EXPECT_EQ(nullptr, ConfirmTradeWay(9, 1)) << "limit FOK is refused";
+  EXPECT_EQ(nullptr, ConfirmTradeWay(7, 1));
+
+  const struct {
+    const char* text;
+    bool ok;
+    int64_t price;
+  } prices[] = {{"1.2345", true, 12345}, {"0.0001", true, 1}, {"0.300", true, 3000}, {"", false, 0},
+                {"0.000005", false, 0},  {"-0.5", false, 0},  {"无", false, 0},        {nullptr, false, 0}};
+  for (const auto& p : prices) {
+    int64_t v = -1;
+    EXPECT_EQ(p.ok, ClickedPrice(p.text, &v)) << (p.text ? p.text : "null");
+    if (p.ok) EXPECT_EQ(p.price, v) << p.text;
+  }
+}
+
+TEST(LadderTrading, SummariesAndSendLinesOfEachPriceType) {
+  EXPECT_EQ("\r\n交易方式:限价买入\r\n合约编码:10000009\r\n合约简称:50ETF购\r\n委托数量:3\r\n委托价格:0.1235元\n委托金额:3705.00元\n"
+            "-------------------------------",
+            OrderSummaryText(1, "限价买入", "10000009", "50ETF购", 3, 1235, 10000, true, false));
+  EXPECT_EQ("\r\n交易方式:限价卖出\r\n合约编码:10000009\r\n合约简称:X\r\n委托数量:2\r\n委托价格:1.235元\r\n委托金额:2470.00元\r\n"
+            "---------将同品种,同类型的委托撤单?\n",
+            OrderSummaryText(1, "限价卖出", "10000009", "X", 2, 12350, 1000, false, true));
+  EXPECT_EQ("\r\n交易方式:市买FAK\r\n合约编码:1\r\n合约简称:X\r\n委托数量:5\r\n\n-------------------------------",
+            OrderSummaryText(4, "市买FAK", "1", "X", 5, 0, 10000, true, false));
+  EXPECT_EQ("\r\n交易方式:市买FAK\r\n合约编码:1\r\n合约简称:X\r\n委托数量:5\r\n\r\n---------将同品种,同类型的委托撤单?\n",
+            OrderSummaryText(4, "市买FAK", "1", "X", 5, 0, 10000, true, true));
+  EXPECT_EQ("限价下单:  买开 10000009 50ETF购 委托数量:2张  委托价格:0.1234元",
+            SendLogText(1, "买开", "10000009", "50ETF购", 2, 1234, true));
+  EXPECT_EQ("限价FOK下单:  卖平 1 X 委托数量:1张  委托价格:1.234元", SendLogText(9, "卖平", "1", "X", 1, 12340, false));
+  EXPECT_EQ("市价下单:  备开 1 X 委托数量:4张  委托方式:GFD", SendLogText(8, "备开", "1", "X", 4, 0, true));
+  EXPECT_EQ("市价下单:  买平 1 X 委托数量:4张  委托方式:FOK", SendLogText(6, "买平", "1", "X", 4, 0, true));
+  for (int type : {2, 3, 5}) EXPECT_EQ("", SendLogText(type, "买开", "1", "X", 1, 0, true)) << type;
+}
+
+TEST(LadderTrading, CancelChoicesQuestionsAndQuantityLimits) {
+  const std::vector<RevokeOrder> orders = {{1, '0', 1000, 3}, {1, '1', 1000, 2}, {1, '0', 1100, 1},
+                                           {2, '0', 1000, 4}, {2, '1', 1200, 5}, {3, '0', 1000, 9}};
+  const struct {
+    int kind;
+    std::vector<int> chosen;
+    int64_t quantity;
+  } kinds[] = {{0, {0, 1}, 5},    {1, {0, 1, 2}, 6}, {2, {3}, 4},    {3, {3, 4}, 9},       {4, {0, 1, 2, 3, 4, 5}, 24},
+               {5, {0, 2}, 4},    {6, {3}, 4},       {7, {1}, 2},    {8, {4}, 5},          {9, {1, 4}, 7}};
+  for (const auto& k : kinds) {
+    std::vector<int> chosen;
+    int64_t q = -1;
+    EXPECT_TRUE(ChooseRevoke(orders, k.kind, 1000, &chosen, &q)) << k.kind;
+    EXPECT_EQ(k.chosen, chosen) << k.kind;
+    EXPECT_EQ(k.quantity, q) << k.kind;
+  }
+  std::vector<int> chosen;
+  EXPECT_FALSE(ChooseRevoke(orders, 10, 1000, &chosen, nullptr));
+  EXPECT_TRUE(chosen.empty());
+  EXPECT_EQ("交易代码:C1\n委托价格:0.1000\n撤单数量:5\n交易方向:买入\n-----------------确定进行撤单?",
+            RevokeQuestion(0, "C1", 1000, 5, true));
+  EXPECT_EQ("交易代码:C1\n委托价格:1.000\n撤单数量:4\n交易方向:卖出\n-----------------确定进行撤单?",
+            RevokeQuestion(2, "C1", 10000, 4, false));
+  EXPECT_EQ("交易代码:C1\n撤单数量:9\n交易方向:卖出\n-----------------确定进行全部撤单?", RevokeQuestion(3, "C1", 0, 9, true));
+  EXPECT_EQ("交易代码:C1\n撤单数量:24\n-----------------确定进行全部撤单?", RevokeQuestion(4, "C1", 0, 24, true));
+  EXPECT_EQ("交易代码:100\n撤单数量:7\n交易方向:平仓\n-----------------确定进行全部撤单?", RevokeQuestion(9, "100", 0, 7, true));
+  EXPECT_EQ("", RevokeQuestion(11, "C1", 0, 1, true));
+
+  const struct {
+    int kind;
+    int64_t q;
+    const char* text;
+  } limits[] = {{0, 1, ""},   {0, 10, ""},  {0, 11, "委托数量[11]大于单笔限价委托数量上限[10]"},
+                {0, 0, "委托数量[0]小于单笔限价委托数量下限[1]"},
+                {1, 5, ""},   {1, 6, "委托数量[6]大于单笔市价委托数量上限[5]"}, {1, 2, "委托数量[2]小于单笔市价委托数量下限[3]"}};
+  for (const auto& l : limits)
+    EXPECT_EQ(l.text, QuantityLimitText(l.kind, l.q, l.kind == 0 ? 1 : 3, l.kind == 0 ? 10 : 5)) << l.kind << " " << l.q;
+}
+
 }  // namespace
