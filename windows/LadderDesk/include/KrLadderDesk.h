@@ -397,6 +397,15 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   void PlayTradeSound(int kind);
   // An order (140200) or cancel (140201) answer: sound, log lines, tips and failure boxes.
   void OrderAnswer(const __KR_AnsHead_Normal& h);
+  // A condition order of the contract at the order price for the order quantity (merged with an equal one).
+  int AddCondTrigger(int side);
+  // The short-cuts: the gate, the quantity and limits, then the action (0..8); 1 when a request went out.
+  int ShortKeyEntrustDispatch(int action);
+  int ShortKeyEntrustAllCancel();
+  int ShortKeyEntrustCancelLatest();
+  int ShortKeyEntrustAllClose();
+  // A key-down for the short-cuts, Home, End, Enter and Escape: TRUE when it was taken.
+  BOOL HandleShortcutKey(MSG* pMsg);
   // The contract's condition orders of a side at a price, or all of the side, leave the engine's table.
   void CancelCondTriggerAtPrice(int side, long long price);
   void CancelCondTriggersOfSide(int side);

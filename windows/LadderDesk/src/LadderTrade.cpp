@@ -8,6 +8,7 @@
 
 #include "FeedRows.h"
 #include "KrAccountStore.h"
+#include "KrCondTrigger.h"
 #include "KrHeads.h"
 #include "KrLadderDesk.h"
 #include "KrOrderBoxRules.h"
@@ -504,4 +505,370 @@ int CKR_QuicklyTrade::EntrustRevoke(int kind) {
   for (int i = 0; i < m_nCancelRows; ++i)
     KR_AddLogInfo(kModule, 2, "%s", krquery::CancelLogLine(rows[i], m_ladder.m_state.fourDecimals ? 4 : 3).c_str());
   return 1;
+}
+
+// ---- condition orders -------------------------------------------------------------------------------------------
+
+int CKR_QuicklyTrade::AddCondTrigger(int side) {
+  char message[256];
+  std::memset(message, 0, sizeof message);
+  const KRMD_struOptionBasicInfo& b = *reinterpret_cast<const KRMD_struOptionBasicInfo*>(m_basic);
+  const BOOL covered = m_chkCovered.GetCheck() == BST_CHECKED, both = m_chkBothSides.GetCheck() == BST_CHECKED;
+  const int r = KR_JudgeRiskControl(m_basic, int(m_llOrderQty & 0xffffffff), side, message, 256, b.iContractUnit, 0);
+  if (!(covered && side == 2 && r == -2) && message[0]) {
+    MessageBox(message, kTip, MB_ICONWARNING);
+    return 0;
+  }
+  const KR_struDefaultParam* d = Defaults();
+  if (!d) {
+    MessageBox("获取[设置]-[交易设置]-[极速交易]数据失败!", kTip, MB_ICONWARNING);
+    return 0;
+  }
+  const std::string way = side == 1 ? ConditionTradeWay(1, d->condBuyPriceKind, d->condBuyPriceIndex)
+                                    : ConditionTradeWay(2, d->condSellPriceKind, d->condSellPriceIndex);
+  const long long under = UnderlyingPrice(*this);
+  if (d->confirmOrder) {
+    std::memset(message, 0, sizeof message);
+    KR_JudgeRiskControl(m_basic, (__int64)under, message, 256);
+    int kinds = 0, remind = 0;
+    if (message[0] || KR_ContractType(m_basic, (__int64)under, kinds, remind) != 0) {
+      if (message[0]) MessageBox(message, kTip, MB_ICONWARNING);
+      LogError("CKR_QuicklyTrade::AddCondTrigger", __LINE__, "获取合约类型信息失败");
+      return 0;
+    }
+    const std::string warning = KrContractWarning(kinds, remind);
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    CKR_EntrustSure sure(this);
+    sure.SetTitle("条件单委托");
+    sure.SetEntrustText(ConditionSummaryText(way.c_str(), Field(m_basic, 16).c_str(), Field(m_basic + 40, 24).c_str(),
+                                             m_llOrderQty, m_llOrderPrice, m_ladder.m_state.fourDecimals)
+                            .c_str());
+    sure.SetWarnText(warning.c_str());
+    sure.m_nNoWarning = warning.empty() ? 1 : 0;
+    if (sure.DoModal() != IDOK) return 0;
+    if (sure.m_nDontRemind) KR_SetContractPointOut(m_basic, remind & ~kinds);
+  } else {
+    std::memset(message, 0, sizeof message);
+    KR_JudgeRiskControl(m_basic, (__int64)under, message, 256);
+    if (message[0]) {
+      MessageBox(message, kTip, MB_ICONWARNING);
+      return 0;
+    }
+  }
+  KR_struCondTrigger* table = nullptr;
+  int count = 0;
+  if (KR_GetCondTrigger(table, count, 0) != 0) return -1;
+  KR_struCondTrigger record;
+  std::memset(&record, 0, sizeof record);
+  bool merged = false;
+  for (int i = 0; table && i < count && !merged; ++i) {
+    const KR_struCondTrigger& t = table[i];
+    if (Field(t.szOptionCode, 16) == Field(m_basic, 16) && t.llTriggerPrice == m_llOrderPrice && t.nKind == side &&
+        t.nTwoWay == (both ? 1 : 0) && t.nCovered == (covered ? 1 : 0)) {
+      record = t;
+      record.llQuantity = (long long)((unsigned long long)record.llQuantity + (unsigned long long)m_llOrderQty);
+      merged = true;
+    }
+  }
+  delete[] table;
+  if (!merged) {
+    record.nKind = side;
+    record.nTwoWay = both ? 1 : 0;
+    record.nCovered = covered ? 1 : 0;
+    std::memcpy(record.szContractName, m_basic + 40, 24);
+    std::memcpy(record.szOptionCode, m_basic, 16);
+    std::memcpy(record.szTradeCode, m_basic + 16, 24);
+    record.szContractName[39] = record.szOptionCode[15] = record.szTradeCode[23] = 0;
+    record.llQuantity = m_llOrderQty;
+    record.llTriggerPrice = m_llOrderPrice;
+  }
+  KR_SetCondTrigger(&record, 1);
+  RefreshCondTriggerColumns();
+  return 0;
+}
+
+// ---- short-cut keys ------------------------------------------------------------------------------------------
+
+namespace {
+// The gate of every short-cut: the box ticked, a contract with its basic information.
+bool ShortcutGate(CKR_QuicklyTrade& w) {
+  if (w.m_chkShortcut.GetCheck() != BST_CHECKED) return false;
+  if (!w.HasContract()) {
+    w.MessageBox("请选择合约进行交易!", kTip, MB_ICONWARNING);
+    return false;
+  }
+  if (Field(w.m_basic + 16, 24) != (LPCSTR)w.m_strOptionCode && Field(w.m_basic, 16) != (LPCSTR)w.m_strOptionCode &&
+      !w.FindBasicInfo(w.m_strOptionCode)) {
+    CString text;
+    text.Format("在基本信息中找不到该合约[%s]的相关信息,禁止交易", (LPCSTR)w.m_strOptionCode);
+    w.MessageBox(text, kTip, MB_ICONERROR);
+    return false;
+  }
+  return true;
+}
+
+// The price of an action's ladder level into the order price; false (with the box) when there is none.
+bool LevelToPrice(CKR_QuicklyTrade& w, int action, const char* badLevel) {
+  if (!w.RefreshOptionSnapshot() || !w.m_pOptionSnap) {
+    w.MessageBox("获取行情快照数据失败,禁止委托下单!", kTip, MB_ICONWARNING);
+    return false;
+  }
+  const KRMD_struOptionSnapshot* s = reinterpret_cast<const KRMD_struOptionSnapshot*>(w.m_pOptionSnap);
+  const KRMD_struOptionBasicInfo& b = *reinterpret_cast<const KRMD_struOptionBasicInfo*>(w.m_basic);
+  const int64_t p = LevelPrice(w.m_shortcutLevel[action], s->nLastPrice, s->arrnSide1Price, s->arrnSide2Price,
+                               b.nHighLimitPrice, b.nLowLimitPrice);
+  if (p < 0) {
+    w.MessageBox(badLevel, kTip, MB_ICONERROR);
+    return false;
+  }
+  if (p == 0) {
+    w.MessageBox("无此盘口价位,委托失败!\n请在[设置]-[交易设置]-[极速交易]中重新设置盘口!", kTip, MB_ICONWARNING);
+    return false;
+  }
+  w.m_llOrderPrice = p;
+  return true;
+}
+}  // namespace
+
+int CKR_QuicklyTrade::ShortKeyEntrustDispatch(int action) {
+  if (!ShortcutGate(*this)) return 0;
+  if (action >= kKeyCancelLatest) {
+    m_llOrderPrice = 0;
+    if (action == kKeyCancelLatest) return ShortKeyEntrustCancelLatest();
+    if (action == kKeyCancelAll) return ShortKeyEntrustAllCancel();
+    return ShortKeyEntrustAllClose();
+  }
+  CString text;
+  m_edQty.GetWindowText(text);
+  m_llOrderQty = text.IsEmpty() ? 0 : _atoi64(text);
+  if (m_llOrderQty <= 0) {
+    MessageBox("请输入正确的委托数量", kTip, MB_ICONWARNING);
+    m_edQty.SetFocus();
+    return 0;
+  }
+  const KR_struDefaultParam* d = Defaults();
+  const bool market = action == kKeyMarketBuy || action == kKeyMarketSell;
+  if ((!d || !d->autoSplit) && !CheckQuantityLimit(market ? 1 : 0)) return 0;
+  m_llOrderPrice = 0;
+  const BOOL both = m_chkBothSides.GetCheck() == BST_CHECKED, covered = m_chkCovered.GetCheck() == BST_CHECKED;
+  switch (action) {
+    case kKeyBuy:
+      if (!LevelToPrice(*this, action, "买入快捷键委托价格设置错误\n请在[设置]-[交易设置]-[极速交易]中重新设置盘口!")) return 0;
+      return EntrustOrder(1, 1, both, covered) == 0;
+    case kKeySell:
+      if (!LevelToPrice(*this, action, "卖出快捷键委托价格设置错误\n请在[设置]-[交易设置]-[极速交易]中重新设置盘口!")) return 0;
+      return EntrustOrder(2, 1, both, covered) == 0;
+    case kKeyMarketBuy:
+    case kKeyMarketSell: {
+      const int type = ShortcutMarketType(m_shortcutLevel[action]);
+      if (type < 0) {
+        MessageBox(action == kKeyMarketBuy ? "市买快捷键委托价格方式设置错误\n请在[设置]-[交易设置]-[极速交易]中重新设置!"
+                                           : "市卖快捷键委托价格方式设置错误\n请在[设置]-[交易设置]-[极速交易]中重新设置!",
+                   kTip, MB_ICONERROR);
+        return 0;
+      }
+      return EntrustOrder(action == kKeyMarketBuy ? 1 : 2, type, both, covered) == 0;
+    }
+    case kKeyCoveredOpen:
+      if (!LevelToPrice(*this, action, "备开快捷键委托价格设置错误\n请在[设置]-[交易设置]-[极速交易]中重新设置盘口!")) return 0;
+      return EntrustOrder(2, 1, both, TRUE) == 0;
+    case kKeyCoveredClose:
+      if (!LevelToPrice(*this, action, "备平快捷键委托价格设置错误\n请在[设置]-[交易设置]-[极速交易]中重新设置盘口!")) return 0;
+      if (both) {
+        MessageBox("委托方式错误:备兑开仓只允许卖出方向", kTip, MB_ICONWARNING);
+        return 0;
+      }
+      return EntrustOrder(1, 1, FALSE, TRUE) == 0;
+    default:
+      return 0;
+  }
+}
+
+namespace {
+// The contract's cancellable orders; -1 when they cannot be read, else their number.
+int ContractOrders(CKR_QuicklyTrade& w, std::vector<CKROptionAnsFun0304>* mine, int* all) {
+  char* buffer = nullptr;
+  int count = 0;
+  *all = 0;
+  if (KR_GetAns(140304, w.m_nTradeServer, buffer, count, 0, 0, 0) != 0 || !buffer) count = 0;
+  *all = count;
+  for (int i = 0; i < count; ++i) {
+    CKROptionAnsFun0304 r;
+    std::memcpy(&r, buffer + size_t(i) * sizeof r, sizeof r);
+    const std::string code = Field(r.szTradeCode, sizeof r.szTradeCode), number = Field(r.szContractCode, 16);
+    if ((!code.empty() && code == (LPCSTR)w.m_strOptionCode) || (!number.empty() && number == (LPCSTR)w.m_strContractNo))
+      mine->push_back(r);
+  }
+  delete[] buffer;
+  return int(mine->size());
+}
+
+int SendCancels(CKR_QuicklyTrade& w, const char* question, UINT icon) {
+  const KR_struDefaultParam* d = w.Defaults();
+  if (!d) {
+    w.MessageBox("获取[设置]-[交易设置]-[极速交易]数据失败!", kTip, MB_ICONWARNING);
+    return 0;
+  }
+  if (w.m_nCancelRows <= 0) return 0;
+  if (d->confirmCancel && w.MessageBox(question, kTip, MB_OKCANCEL | icon) != IDOK) return 0;
+  const int sent = KR_SendRequest(w.m_hWnd, 140201, WM_KR_TRADEANSWER, w.m_nTradeServer, w.m_cancelRows.data(),
+                                  w.m_nCancelRows, nullptr, 0, nullptr, 0);
+  if (sent <= 0) {
+    LogError("CKR_QuicklyTrade::SendCancels", __LINE__, "发送撤单请求失败!");
+    w.MessageBox(kNotLinked, kTip, MB_ICONWARNING);
+    return 0;
+  }
+  const CKROptionReqFun0201* rows = reinterpret_cast<const CKROptionReqFun0201*>(w.m_cancelRows.data());
+  for (int i = 0; i < w.m_nCancelRows; ++i)
+    KR_AddLogInfo(kModule, 2, "%s", krquery::CancelLogLine(rows[i], w.m_ladder.m_state.fourDecimals ? 4 : 3).c_str());
+  return 1;
+}
+}  // namespace
+
+int CKR_QuicklyTrade::ShortKeyEntrustAllCancel() {
+  if (!IsServerLinked()) {
+    MessageBox(kNotLinked, kTip, MB_ICONWARNING);
+    return 0;
+  }
+  std::vector<CKROptionAnsFun0304> mine;
+  int all = 0;
+  ContractOrders(*this, &mine, &all);
+  if (all <= 0) {
+    MessageBox("当前账户下,没有可以撤销的委托单!", kTip, MB_ICONWARNING);
+    return 0;
+  }
+  CString text;
+  if (mine.empty()) {
+    text.Format("当前账户下,该期权合约[%s]没有可以撤销的委托", (LPCSTR)m_strOptionCode);
+    MessageBox(text, kTip, MB_ICONWARNING);
+    return 0;
+  }
+  if (!PrepareData0201Ext(mine)) return 0;
+  text.Format("当前账户下,确定撤销该期权合约[%s]全部未成交的委托单", (LPCSTR)m_strOptionCode);
+  return SendCancels(*this, text, MB_ICONQUESTION);
+}
+
+int CKR_QuicklyTrade::ShortKeyEntrustCancelLatest() {
+  if (!IsServerLinked()) {
+    MessageBox(kNotLinked, kTip, MB_ICONWARNING);
+    return 0;
+  }
+  std::vector<CKROptionAnsFun0304> mine;
+  int all = 0;
+  ContractOrders(*this, &mine, &all);
+  if (all <= 0) {
+    MessageBox("当前账户下,没有可以撤销的委托单!", kTip, MB_ICONWARNING);
+    return 0;
+  }
+  std::vector<LatestOrderKey> keys;
+  for (const auto& r : mine)
+    keys.push_back(LatestOrderKey{r.nOrderDate, r.nOrderTime, Field(r.szOrderNo, sizeof r.szOrderNo)});
+  std::vector<CKROptionAnsFun0304> latest;
+  for (int i : LatestOrders(keys)) latest.push_back(mine[size_t(i)]);
+  if (latest.empty()) {
+    CString text;
+    text.Format("当前账户下,该期权合约[%s]没有可以撤销的委托", (LPCSTR)m_strOptionCode);
+    MessageBox(text, kTip, MB_ICONWARNING);
+    return 0;
+  }
+  if (!PrepareData0201Ext(latest)) return 0;
+  return SendCancels(*this, "确定进行撤销最新单操作?", 0);
+}
+
+int CKR_QuicklyTrade::ShortKeyEntrustAllClose() {
+  if (!IsServerLinked()) {
+    MessageBox(kNotLinked, kTip, MB_ICONWARNING);
+    return 0;
+  }
+  if (!LevelToPrice(*this, kKeyCloseAll, "全平快捷键委托价格设置错误\n请在[设置]-[交易设置]-[极速交易]中重新盘口!"))
+    return 0;
+  long long shortAvail = 0, coveredAvail = 0, longAvail = 0;
+  const int held = GetContractPositions(shortAvail, coveredAvail, longAvail);
+  CString none;
+  none.Format("当前账户下,该期权合约[%s]没有持仓", (LPCSTR)m_strOptionCode);
+  if (held < 0) return 0;
+  if (held == 1) {
+    MessageBox(none, kTip, MB_ICONWARNING);
+    return 0;
+  }
+  const struct {
+    long long quantity;
+    int side;
+    char covered;
+  } legs[] = {{longAvail, 2, '0'}, {shortAvail, 1, '0'}, {coveredAvail, 1, '1'}};
+  std::vector<char> rows;
+  const std::string number = Field(m_basic, 16);
+  for (const auto& l : legs) {
+    if (l.quantity <= 0) continue;
+    std::vector<char> row(kRow);
+    if (!PrepareData0200Single(number.c_str(), m_nMarket, l.side, '1', l.covered, 1, l.quantity, m_llOrderPrice,
+                               row.data())) {
+      LogError("CKR_QuicklyTrade::ShortKeyEntrustAllClose", __LINE__, "数据准备失败!");
+      return 0;
+    }
+    rows.insert(rows.end(), row.begin(), row.end());
+  }
+  if (rows.empty()) {
+    MessageBox(none, kTip, MB_ICONWARNING);
+    return 0;
+  }
+  const KR_struDefaultParam* d = Defaults();
+  if (!d) {
+    MessageBox("获取[设置]-[交易设置]-[极速交易]数据失败!", kTip, MB_ICONWARNING);
+    return 0;
+  }
+  if (d->confirmCloseAll) {
+    CString question;
+    question.Format(d->cancelSameBeforeOrder ? "当前账户下,确定对该期权合约[%s]所有持仓进行平仓交易且对\n同类型进行撤单?"
+                                             : "当前账户下,确定对该期权合约[%s]所有持仓进行平仓交易?",
+                    (LPCSTR)m_strOptionCode);
+    if (MessageBox(question, kTip, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return 0;
+    if (d->cancelSameBeforeOrder) {
+      m_bRevoking = TRUE;
+      EntrustRevoke(9);
+      m_bRevoking = FALSE;
+    }
+  }
+  PutRows(*this, rows);
+  const CKROptionReqFun0200* sendRows = reinterpret_cast<const CKROptionReqFun0200*>(m_pRows0200);
+  if (!KrOptionOrderRowsSendable(sendRows, m_nRows0200)) return 0;
+  const int sent = KR_SendRequest(m_hWnd, 140200, WM_KR_TRADEANSWER, m_nTradeServer, m_pRows0200, m_nRows0200, nullptr,
+                                  0, nullptr, 0);
+  if (sent <= 0) {
+    LogError("CKR_QuicklyTrade::ShortKeyEntrustAllClose", __LINE__, "发送委托失败!");
+    MessageBox(kNotLinked, kTip, MB_ICONWARNING);
+    return 0;
+  }
+  const std::string name = Field(m_basic + 40, 24);
+  for (int i = 0; i < m_nRows0200; ++i) {
+    CString way;
+    TradeWayText(sendRows[i].cOpenClose, sendRows[i].nTradeType, sendRows[i].cCovered, way);
+    KR_AddLogInfo(kModule, 2, "%s",
+                  SendLogText(1, way, number.c_str(), name.c_str(), sendRows[i].llQuantity, sendRows[i].llPrice,
+                              m_ladder.m_state.fourDecimals)
+                      .c_str());
+  }
+  return 1;
+}
+
+BOOL CKR_QuicklyTrade::HandleShortcutKey(MSG* pMsg) {
+  if (pMsg->message != WM_KEYDOWN) return FALSE;
+  const int vk = NormaliseKey(int(pMsg->wParam));
+  HWND edit = ::GetWindow(m_cbCode.m_hWnd, GW_CHILD);
+  const bool inCodeEdit = pMsg->hwnd && (pMsg->hwnd == edit || pMsg->hwnd == m_cbCode.m_hWnd);
+  if (!inCodeEdit && (vk == VK_ESCAPE || vk == VK_RETURN)) return TRUE;
+  int keys[kKeyActions];
+  for (int a = 0; a < kKeyActions; ++a) keys[a] = m_shortcutKey[a];
+  const int action = ShortcutAction(vk, keys);
+  if (action >= 0) {
+    ShortKeyEntrustDispatch(action);
+    return TRUE;
+  }
+  if ((vk == VK_HOME || vk == VK_END) && m_nDisplayMode == 0 && m_grid.m_hWnd) {
+    if (vk == VK_HOME) m_grid.SetScrollPos32(SB_VERT, 0);
+    else m_grid.EnsureVisible(m_grid.GetRowCount() - 1, kColPrice);
+    m_grid.Invalidate(FALSE);
+    return TRUE;
+  }
+  return inCodeEdit ? TRUE : FALSE;
 }

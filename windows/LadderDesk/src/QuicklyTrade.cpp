@@ -273,7 +273,10 @@ BOOL CKR_QuicklyTrade::OnInitDialog() {
   return TRUE;
 }
 
-BOOL CKR_QuicklyTrade::PreTranslateMessage(MSG* pMsg) { return CKR_DialogExt::PreTranslateMessage(pMsg); }
+BOOL CKR_QuicklyTrade::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && HandleShortcutKey(pMsg)) return TRUE;
+  return CKR_DialogExt::PreTranslateMessage(pMsg);
+}
 
 // ---- dressing ----------------------------------------------------------------------------------------------
 
@@ -375,7 +378,7 @@ LRESULT CKR_QuicklyTrade::OnLadderLClick(WPARAM wParam, LPARAM lParam) {
     }
     return 1;
   }
-  if (row == 1 || (col != kColBid && col != kColAsk)) return 1;
+  if (row == 1 || (col != kColBid && col != kColAsk && col != kColBuyConds && col != kColSellConds)) return 1;
   if (!HasContract()) {
     MessageBox("请选择合约进行交易!", "提示", MB_ICONWARNING);
     return 1;
@@ -388,6 +391,19 @@ LRESULT CKR_QuicklyTrade::OnLadderLClick(WPARAM wParam, LPARAM lParam) {
   m_llOrderPrice = price;
   if (!ReadOrderQuantity("请输入正确的委托数量!")) return 1;
   const KR_struDefaultParam* d = Defaults();
+  if (col == kColBuyConds || col == kColSellConds) {
+    const bool buy = col == kColBuyConds;
+    if (d) {
+      const int kind = buy ? d->condBuyPriceKind : d->condSellPriceKind;
+      if (kind != 0 && kind != 1) {
+        MessageBox("无此条件单委托方式请查看[设置]-[交易设置]-[极速交易]中设置", "提示", MB_ICONWARNING);
+        return 1;
+      }
+      if (!d->autoSplit && !CheckQuantityLimit(kind == 0 ? 1 : 0)) return 1;
+    }
+    AddCondTrigger(buy ? 1 : 2);
+    return 1;
+  }
   if ((!d || !d->autoSplit) && !CheckQuantityLimit(0)) return 1;
   EntrustOrder(col == kColBid ? 1 : 2, 1, m_chkBothSides.GetCheck() == BST_CHECKED,
                m_chkCovered.GetCheck() == BST_CHECKED);

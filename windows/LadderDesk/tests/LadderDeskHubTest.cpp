@@ -730,6 +730,8 @@ class LadderTradeHubTest : public LadderAccountHubTest {
     std::memset(&d, 0, sizeof d);
     d.confirmOrder = 1;
     d.confirmCancel = 1;
+    const int amounts[4] = {1, 2, 5, 10};
+    std::memcpy(d.quickAmount, amounts, sizeof amounts);
     d.soundOnFail = 1;
     std::strcpy(d.soundFailFile, "fail.wav");
     d.soundOnAccept = 1;
@@ -922,4 +924,84 @@ TEST_F(LadderTradeHubTest, ARefusedOrderSoundsAndShowsItsFailureBox) {
   PumpFor(100);
   ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   SaveScreenshot(w, ShotPath("ladder_after_refused_order.png").c_str());
+}
+
+TEST_F(LadderTradeHubTest, ShortcutKeysOrderAtTheirLevelsAndCancelAndConditionsAreSetMergedAndCancelled) {
+  void* savedS = nullptr;
+  int savedSn = 0;
+  KR_GetShortCut(savedS, savedSn, 0);
+  KR_struShortCut cuts[3];
+  std::memset(cuts, 0, sizeof cuts);
+  cuts[0] = {0, VK_F1, "F1", 7, 0, 0};    // buy at bid 1
+  cuts[1] = {1, VK_ADD, "+", 5, 0, 0};    // sell at ask 1 on the keypad plus
+  cuts[2] = {7, 'C', "C", 0, 0, 0};       // cancel all
+  KR_SetShortCut(cuts, 3);
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string number = Field(call.szOptionCode, 16);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  Quantity(w, "1");
+  ::SetFocus(::GetDlgItem(w, 23005));
+
+  // Unticked, every key does nothing.
+  for (UINT key : {UINT(VK_F1), UINT(187), UINT('C')}) PostKey(::GetDlgItem(w, 23005), key);
+  PumpFor(150);
+  EXPECT_EQ(0, KR_PeerTradeRequestCount(140200));
+  EXPECT_EQ(0, KR_PeerTradeRequestCount(140201));
+
+  ClickButton(::GetDlgItem(w, 23014));  // "快捷键" ticked: the key labels in their colours
+  ASSERT_EQ(BST_CHECKED, CheckOf(::GetDlgItem(w, 23014)));
+  AnswerDialog("", IDOK);
+  PostKey(::GetDlgItem(w, 23005), VK_F1);
+  ASSERT_TRUE(PumpUntil([] { return KR_PeerTradeRequestCount(140200) == 1; }, 15000));
+  CKROptionReqFun0200 r = LastOrder();
+  EXPECT_EQ(1, r.nTradeType);
+  EXPECT_EQ(q.bid, r.llPrice) << "level 7: bid 1";
+  AnswerDialog("", IDOK);
+  PostKey(::GetDlgItem(w, 23005), 187);  // the main keyboard's equals key
+  ASSERT_TRUE(PumpUntil([] { return KR_PeerTradeRequestCount(140200) == 2; }, 15000));
+  r = LastOrder();
+  EXPECT_EQ(2, r.nTradeType);
+  EXPECT_EQ(q.ask, r.llPrice) << "level 5: ask 1";
+  ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  SaveScreenshot(w, ShotPath("ladder_after_key_order.png").c_str());
+
+  // Cancel all: the question, then one 140201 of the contract's resting orders.
+  CGridCtrl* g = GridOf(w);
+  EXPECT_TRUE(PumpUntil([&] { return Cell(g, 1, 2) != "0" || Cell(g, 1, 6) != "0"; }, 15000)) << "orders rest";
+  AnswerMessageBox("", IDOK);
+  PostKey(::GetDlgItem(w, 23005), 'C');
+  ASSERT_TRUE(PumpUntil([] { return KR_PeerTradeRequestCount(140201) == 1; }, 15000));
+  EXPECT_TRUE(Shown("确定撤销该期权合约[" + Field(call.szTradeCode, 24) + "]全部未成交的委托单"));
+
+  // Conditions: a click in the buy conditions' column sets one, a second at the price merges, a right click
+  // cancels it.
+  const long long trigger = q.last + 30 * q.tick;
+  const int row = RowOf(call, trigger);
+  Quantity(w, "2");
+  for (int i = 0; i < 2; ++i) {
+    AnswerDialog("", IDOK);
+    Left(w, row, 1);
+  }
+  KR_struCondTrigger* table = nullptr;
+  int count = 0;
+  ASSERT_EQ(0, KR_GetCondTrigger(table, count, 0));
+  ASSERT_EQ(1, count);
+  EXPECT_EQ(4, table[0].llQuantity) << "merged";
+  EXPECT_EQ(trigger, table[0].llTriggerPrice);
+  EXPECT_EQ(1, table[0].nKind);
+  EXPECT_EQ(number, Field(table[0].szOptionCode, 16));
+  delete[] table;
+  EXPECT_EQ("4", Cell(g, row, 1));
+  Right(w, row, 1);
+  table = nullptr;
+  count = -1;
+  ASSERT_EQ(0, KR_GetCondTrigger(table, count, 0));
+  EXPECT_EQ(0, count);
+  delete[] table;
+  EXPECT_EQ("", Cell(g, row, 1));
+  KR_SetShortCut(savedS, savedSn);
+  delete[] static_cast<char*>(savedS);
 }

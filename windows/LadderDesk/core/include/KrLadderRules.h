@@ -205,4 +205,35 @@ std::string QuantityLimitText(int kind, int64_t quantity, int64_t lower, int64_t
 // number, or a value below 0.00001 (no order ever goes at a price at or below zero).
 bool ClickedPrice(const char* text, int64_t* price);
 
+// ---- short-cut keys and condition orders -----------------------------------------------------------------------
+
+// Short-cut actions.
+enum { kKeyBuy = 0, kKeySell, kKeyMarketBuy, kKeyMarketSell, kKeyCoveredOpen, kKeyCoveredClose, kKeyCancelLatest,
+       kKeyCancelAll, kKeyCloseAll, kKeyActions };
+// The main keyboard's equals and minus keys count as the keypad's plus and minus.
+int NormaliseKey(int vk);
+// The action a (normalised) key runs: actions tested in the order 0, 2, 1, 3, 7, 8, 4, 5, 6; keys of 0 or less
+// match nothing. -1 when none.
+int ShortcutAction(int vk, const int keys[kKeyActions]);
+// The price of a ladder level 0..12 (upper limit, ask 5 .. ask 1, last, bid 1 .. bid 5, lower limit) from the
+// snapshot's prices (last, bids, asks as KRMD_struOptionSnapshot orders them) and the limits; -1 for a level
+// outside 0..12.
+int64_t LevelPrice(int level, uint32_t last, const uint32_t bids[5], const uint32_t asks[5], int64_t upper,
+                   int64_t lower);
+// The market type of a market short-cut's mode: 0 FAK (4), 1 FOK (6); -1 otherwise.
+int ShortcutMarketType(int mode);
+// The condition order's trade way from the settings: limit for kind 1, market FAK / FOK for kind 0 with
+// index 0 / 1; "" otherwise.
+std::string ConditionTradeWay(int side, int priceKind, int priceIndex);
+// The condition order's confirmation text.
+std::string ConditionSummaryText(const char* tradeWay, const char* contract, const char* name, int64_t quantity,
+                                 int64_t trigger, bool fourDecimals);
+// The latest of a contract's orders: the largest date x 1000000 + time, among those the largest order number
+// (byte-wise); the indexes of every order with that number. Empty when there are none.
+struct LatestOrderKey {
+  int32_t date, time;
+  std::string number;
+};
+std::vector<int> LatestOrders(const std::vector<LatestOrderKey>& orders);
+
 }  // namespace krladder

@@ -576,4 +576,65 @@ bool ClickedPrice(const char* text, int64_t* price) {
   return true;
 }
 
+// ---- short-cut keys and condition orders -----------------------------------------------------------------------
+
+int NormaliseKey(int vk) { return vk == 187 ? 107 : vk == 189 ? 109 : vk; }
+
+int ShortcutAction(int vk, const int keys[kKeyActions]) {
+  static const int kOrder[kKeyActions] = {kKeyBuy, kKeyMarketBuy, kKeySell, kKeyMarketSell, kKeyCancelAll,
+                                          kKeyCloseAll, kKeyCoveredOpen, kKeyCoveredClose, kKeyCancelLatest};
+  for (int a : kOrder)
+    if (keys[a] > 0 && keys[a] == vk) return a;
+  return -1;
+}
+
+int64_t LevelPrice(int level, uint32_t last, const uint32_t bids[5], const uint32_t asks[5], int64_t upper,
+                   int64_t lower) {
+  if (level < 0 || level > 12) return -1;
+  if (level == 0) return upper;
+  if (level <= 5) return asks[5 - level];  // level 1 is ask 5, level 5 ask 1
+  if (level == 6) return last;
+  if (level <= 11) return bids[level - 7];
+  return lower;
+}
+
+int ShortcutMarketType(int mode) { return mode == 0 ? 4 : mode == 1 ? 6 : -1; }
+
+std::string ConditionTradeWay(int side, int priceKind, int priceIndex) {
+  const bool buy = side == 1;
+  if (side != 1 && side != 2) return std::string();
+  if (priceKind == 1) return buy ? "限价买入" : "限价卖出";
+  if (priceKind == 0 && priceIndex == 0) return buy ? "市买FAK" : "市卖FAK";
+  if (priceKind == 0 && priceIndex == 1) return buy ? "市买FOK" : "市卖FOK";
+  return std::string();
+}
+
+std::string ConditionSummaryText(const char* tradeWay, const char* contract, const char* name, int64_t quantity,
+                                 int64_t trigger, bool fourDecimals) {
+  char t[400];
+  std::snprintf(t, sizeof t,
+                fourDecimals ? "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n触发价格:%.4f元\n------------------------------"
+                             : "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n触发价格:%.3f元\n-------------------------------",
+                tradeWay, contract, name, (long long)quantity, double(trigger) / 10000.0);
+  return t;
+}
+
+std::vector<int> LatestOrders(const std::vector<LatestOrderKey>& orders) {
+  std::vector<int> out;
+  if (orders.empty()) return out;
+  auto when = [](const LatestOrderKey& o) { return int64_t(o.date) * 1000000 + int64_t(o.time); };
+  int64_t best = when(orders[0]);
+  for (const auto& o : orders) best = std::max(best, when(o));
+  std::string number;
+  bool found = false;
+  for (const auto& o : orders)
+    if (when(o) == best && (!found || o.number > number)) {
+      number = o.number;
+      found = true;
+    }
+  for (size_t i = 0; i < orders.size(); ++i)
+    if (orders[i].number == number) out.push_back(int(i));
+  return out;
+}
+
 }  // namespace krladder

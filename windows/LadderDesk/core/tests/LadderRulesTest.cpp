@@ -395,4 +395,46 @@ TEST(LadderTrading, CancelChoicesQuestionsAndQuantityLimits) {
     EXPECT_EQ(l.text, QuantityLimitText(l.kind, l.q, l.kind == 0 ? 1 : 3, l.kind == 0 ? 10 : 5)) << l.kind << " " << l.q;
 }
 
+TEST(LadderTrading, KeysLevelsConditionTextsAndTheLatestOrder) {
+  EXPECT_EQ(107, NormaliseKey(187));
+  EXPECT_EQ(109, NormaliseKey(189));
+  EXPECT_EQ(112, NormaliseKey(112));
+  const int keys[kKeyActions] = {112, 114, 112, 115, 0, -1, 90, 67, 80};  // buy and market buy share F1
+  EXPECT_EQ(kKeyBuy, ShortcutAction(112, keys)) << "buy is tested before market buy";
+  EXPECT_EQ(kKeySell, ShortcutAction(114, keys));
+  EXPECT_EQ(kKeyMarketSell, ShortcutAction(115, keys));
+  EXPECT_EQ(kKeyCancelAll, ShortcutAction(67, keys));
+  EXPECT_EQ(kKeyCloseAll, ShortcutAction(80, keys));
+  EXPECT_EQ(kKeyCancelLatest, ShortcutAction(90, keys));
+  EXPECT_EQ(-1, ShortcutAction(0, keys)) << "no key matches an unset action";
+  EXPECT_EQ(-1, ShortcutAction(-1, keys));
+  EXPECT_EQ(-1, ShortcutAction(65, keys));
+
+  const uint32_t bids[5] = {990, 980, 970, 960, 0}, asks[5] = {1010, 1020, 1030, 1040, 1050};
+  const int64_t want[13] = {3000, 1050, 1040, 1030, 1020, 1010, 1000, 990, 980, 970, 960, 0, 10};
+  for (int level = 0; level <= 12; ++level)
+    EXPECT_EQ(want[level], LevelPrice(level, 1000, bids, asks, 3000, 10)) << level;
+  EXPECT_EQ(-1, LevelPrice(13, 1000, bids, asks, 3000, 10));
+  EXPECT_EQ(-1, LevelPrice(-1, 1000, bids, asks, 3000, 10));
+  EXPECT_EQ(4, ShortcutMarketType(0));
+  EXPECT_EQ(6, ShortcutMarketType(1));
+  EXPECT_EQ(-1, ShortcutMarketType(2));
+
+  EXPECT_EQ("限价买入", ConditionTradeWay(1, 1, 7));
+  EXPECT_EQ("市买FOK", ConditionTradeWay(1, 0, 1));
+  EXPECT_EQ("市卖FAK", ConditionTradeWay(2, 0, 0));
+  EXPECT_EQ("", ConditionTradeWay(2, 0, 2));
+  EXPECT_EQ("", ConditionTradeWay(2, 3, 0));
+  EXPECT_EQ("\r\n交易方式:限价买入\r\n合约编码:1\r\n合约简称:X\r\n委托数量:2\r\n触发价格:0.1234元\n------------------------------",
+            ConditionSummaryText("限价买入", "1", "X", 2, 1234, true));
+  EXPECT_EQ("\r\n交易方式:市卖FAK\r\n合约编码:1\r\n合约简称:X\r\n委托数量:2\r\n触发价格:1.234元\n-------------------------------",
+            ConditionSummaryText("市卖FAK", "1", "X", 2, 12340, false));
+
+  const std::vector<LatestOrderKey> orders = {{20261214, 93000, "000009"}, {20261214, 101500, "000011"},
+                                              {20261214, 101500, "000012"}, {20261213, 235959, "000099"},
+                                              {20261214, 101500, "000012"}};
+  EXPECT_EQ((std::vector<int>{2, 4}), LatestOrders(orders)) << "the latest time, the largest number, every row of it";
+  EXPECT_TRUE(LatestOrders({}).empty());
+}
+
 }  // namespace
