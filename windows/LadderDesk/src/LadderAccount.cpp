@@ -52,13 +52,13 @@ void LogError(const char* function, int line, const char* text) {
 }
 
 // Where an overlay writes: its buy and sell columns, and whether its totals are the deals' heads and prices.
-struct OverlaySpec {
+struct OverlayPlace {
   int buyCol, sellCol;
   bool deals;
 };
-const OverlaySpec kOrderSpec = {kColBuyOrders, kColSellOrders, false};
-const OverlaySpec kCondSpec = {kColBuyConds, kColSellConds, false};
-const OverlaySpec kDealSpec = {kColBuyDeals, kColSellDeals, true};
+const OverlayPlace kOrderPlace = {kColBuyOrders, kColSellOrders, false};
+const OverlayPlace kCondPlace = {kColBuyConds, kColSellConds, false};
+const OverlayPlace kDealPlace = {kColBuyDeals, kColSellDeals, true};
 
 }  // namespace
 
@@ -103,16 +103,16 @@ void CKR_QuicklyTrade::SetCellText(int row, int col, const char* text) {
 
 namespace {
 // Empties the overlay's cells in its row set and writes its zero totals.
-void ClearOverlay(CKR_QuicklyTrade& w, std::set<int>& set, const OverlaySpec& spec) {
+void ClearOverlay(CKR_QuicklyTrade& w, std::set<int>& set, const OverlayPlace& place) {
   for (int r : set)
-    for (int c : {spec.buyCol, spec.sellCol}) w.SetCellText(r, c, "");
+    for (int c : {place.buyCol, place.sellCol}) w.SetCellText(r, c, "");
   set.clear();
-  if (spec.deals) {
-    w.SetCellText(0, spec.buyCol, DealHeadText(true, 0).c_str());
-    w.SetCellText(0, spec.sellCol, DealHeadText(false, 0).c_str());
-    for (int c : {spec.buyCol, spec.sellCol}) w.SetCellText(1, c, "0.00000");
+  if (place.deals) {
+    w.SetCellText(0, place.buyCol, DealHeadText(true, 0).c_str());
+    w.SetCellText(0, place.sellCol, DealHeadText(false, 0).c_str());
+    for (int c : {place.buyCol, place.sellCol}) w.SetCellText(1, c, "0.00000");
   } else {
-    for (int c : {spec.buyCol, spec.sellCol}) w.SetCellText(1, c, "0");
+    for (int c : {place.buyCol, place.sellCol}) w.SetCellText(1, c, "0");
   }
 }
 }  // namespace
@@ -120,7 +120,7 @@ void ClearOverlay(CKR_QuicklyTrade& w, std::set<int>& set, const OverlaySpec& sp
 void CKR_QuicklyTrade::RefreshCondTriggerColumns() {
   if (!m_grid.m_hWnd) return;
   BeginCells();
-  ClearOverlay(*this, m_condRows, kCondSpec);
+  ClearOverlay(*this, m_condRows, kCondPlace);
   bool read = true;
   if (HasContract()) {
     KR_struCondTrigger* rows = static_cast<KR_struCondTrigger*>(m_pConds);
@@ -140,7 +140,7 @@ void CKR_QuicklyTrade::RefreshCondTriggerColumns() {
 void CKR_QuicklyTrade::RefreshOrderColumns() {
   if (m_nTradeServer == -1 || !m_grid.m_hWnd) return;
   BeginCells();
-  ClearOverlay(*this, m_orderRows, kOrderSpec);
+  ClearOverlay(*this, m_orderRows, kOrderPlace);
   if (HasContract()) {
     // The pipe tells no rows from an unread query: both leave the overlay with nothing to show.
     m_nOrders = 0;
@@ -154,7 +154,7 @@ void CKR_QuicklyTrade::RefreshOrderColumns() {
 void CKR_QuicklyTrade::RefreshDealColumns() {
   if (m_nTradeServer == -1 || !m_grid.m_hWnd) return;
   BeginCells();
-  ClearOverlay(*this, m_dealRows, kDealSpec);
+  ClearOverlay(*this, m_dealRows, kDealPlace);
   if (HasContract()) {
     m_nDeals = 0;
     if (KR_GetAns(140306, m_nTradeServer, m_pDeals, m_nDeals, m_nDealBytes, 0, 0) != 0) m_nDeals = 0;
@@ -241,10 +241,10 @@ long long ReferencePrice(CKR_QuicklyTrade& w) {
 }
 
 // Writes a plan: quantities added to what the cells hold, the row set, the totals.
-void ApplyPlan(CKR_QuicklyTrade& w, const OverlayPlan& plan, const OverlaySpec& spec, std::set<int>& set) {
+void ApplyPlan(CKR_QuicklyTrade& w, const OverlayPlan& plan, const OverlayPlace& place, std::set<int>& set) {
   CKR_QuicklyTradeGridCtrl& g = w.m_grid;
   for (int side = 0; side < 2; ++side) {
-    const int col = side == 0 ? spec.buyCol : spec.sellCol;
+    const int col = side == 0 ? place.buyCol : place.sellCol;
     for (const auto& c : plan.cells[side]) {
       CGridCellBase* cell = g.GetCell(c.first, col);
       if (!cell) continue;
@@ -254,25 +254,25 @@ void ApplyPlan(CKR_QuicklyTrade& w, const OverlayPlan& plan, const OverlaySpec& 
     }
   }
   set.insert(plan.rows.begin(), plan.rows.end());
-  if (spec.deals) {
-    w.SetCellText(0, spec.buyCol, DealHeadText(true, plan.total[0]).c_str());
-    w.SetCellText(0, spec.sellCol, DealHeadText(false, plan.total[1]).c_str());
-    w.SetCellText(1, spec.buyCol, AveragePriceText(plan.amount[0], plan.total[0]).c_str());
-    w.SetCellText(1, spec.sellCol, AveragePriceText(plan.amount[1], plan.total[1]).c_str());
+  if (place.deals) {
+    w.SetCellText(0, place.buyCol, DealHeadText(true, plan.total[0]).c_str());
+    w.SetCellText(0, place.sellCol, DealHeadText(false, plan.total[1]).c_str());
+    w.SetCellText(1, place.buyCol, AveragePriceText(plan.amount[0], plan.total[0]).c_str());
+    w.SetCellText(1, place.sellCol, AveragePriceText(plan.amount[1], plan.total[1]).c_str());
   } else {
-    w.SetCellText(1, spec.buyCol, QuantityText(plan.total[0]).c_str());
-    w.SetCellText(1, spec.sellCol, QuantityText(plan.total[1]).c_str());
+    w.SetCellText(1, place.buyCol, QuantityText(plan.total[0]).c_str());
+    w.SetCellText(1, place.sellCol, QuantityText(plan.total[1]).c_str());
   }
 }
 
-void OnLadder(CKR_QuicklyTrade& w, const std::vector<OverlayRecord>& recs, const OverlaySpec& spec,
+void OnLadder(CKR_QuicklyTrade& w, const std::vector<OverlayRecord>& recs, const OverlayPlace& place,
               std::set<int>& set) {
   if (recs.empty()) return;
   const KrLadderState& st = w.m_ladder.m_state;
-  ApplyPlan(w, PlanOnLadder(recs, st.upper, st.fourDecimals, w.m_grid.GetRowCount()), spec, set);
+  ApplyPlan(w, PlanOnLadder(recs, st.upper, st.fourDecimals, w.m_grid.GetRowCount()), place, set);
 }
 
-void OnRows(CKR_QuicklyTrade& w, const std::vector<OverlayRecord>& recs, const OverlaySpec& spec, std::set<int>& set) {
+void OnRows(CKR_QuicklyTrade& w, const std::vector<OverlayRecord>& recs, const OverlayPlace& place, std::set<int>& set) {
   if (recs.empty()) return;
   const long long reference = ReferencePrice(w);
   const int gridRows = w.m_grid.GetRowCount();
@@ -284,11 +284,11 @@ void OnRows(CKR_QuicklyTrade& w, const std::vector<OverlayRecord>& recs, const O
     prices.push_back((LPCSTR)w.m_grid.GetItemText(r, kColPrice));
     marked.push_back((w.m_grid.GetItemState(r, kColPrice) & kStateMark) != 0);
   }
-  ApplyPlan(w, PlanOnRows(recs, reference, prices, marked, gridRows), spec, set);
+  ApplyPlan(w, PlanOnRows(recs, reference, prices, marked, gridRows), place, set);
 }
 
 // The overlay's own mode: the compact rows of its prices around the reference, then the other two overlays.
-void BuildRows(CKR_QuicklyTrade& w, const std::vector<OverlayRecord>& recs, const OverlaySpec& spec,
+void BuildRows(CKR_QuicklyTrade& w, const std::vector<OverlayRecord>& recs, const OverlayPlace& place,
                std::set<int>& set) {
   CKR_QuicklyTradeGridCtrl& g = w.m_grid;
   KrLadderState& st = w.m_ladder.m_state;
@@ -333,31 +333,31 @@ void BuildRows(CKR_QuicklyTrade& w, const std::vector<OverlayRecord>& recs, cons
     g.m_bNothingToShow = FALSE;
     if (wasEmpty) g.Invalidate(FALSE);
   }
-  ApplyPlan(w, plan, spec, set);
+  ApplyPlan(w, plan, place, set);
 }
 
 }  // namespace
 
-void CKR_QuicklyTrade::ShowCancelOnLadder() { OnLadder(*this, OrderRecords(*this), kOrderSpec, m_orderRows); }
-void CKR_QuicklyTrade::ShowCancelOnRows() { OnRows(*this, OrderRecords(*this), kOrderSpec, m_orderRows); }
+void CKR_QuicklyTrade::ShowCancelOnLadder() { OnLadder(*this, OrderRecords(*this), kOrderPlace, m_orderRows); }
+void CKR_QuicklyTrade::ShowCancelOnRows() { OnRows(*this, OrderRecords(*this), kOrderPlace, m_orderRows); }
 void CKR_QuicklyTrade::BuildCancelRows() {
-  BuildRows(*this, OrderRecords(*this), kOrderSpec, m_orderRows);
+  BuildRows(*this, OrderRecords(*this), kOrderPlace, m_orderRows);
   RefreshDealColumns();
   RefreshCondTriggerColumns();
 }
 
-void CKR_QuicklyTrade::ShowConditionOnLadder() { OnLadder(*this, ConditionRecords(*this), kCondSpec, m_condRows); }
-void CKR_QuicklyTrade::ShowConditionOnRows() { OnRows(*this, ConditionRecords(*this), kCondSpec, m_condRows); }
+void CKR_QuicklyTrade::ShowConditionOnLadder() { OnLadder(*this, ConditionRecords(*this), kCondPlace, m_condRows); }
+void CKR_QuicklyTrade::ShowConditionOnRows() { OnRows(*this, ConditionRecords(*this), kCondPlace, m_condRows); }
 void CKR_QuicklyTrade::BuildConditionRows() {
-  BuildRows(*this, ConditionRecords(*this), kCondSpec, m_condRows);
+  BuildRows(*this, ConditionRecords(*this), kCondPlace, m_condRows);
   RefreshOrderColumns();
   RefreshDealColumns();
 }
 
-void CKR_QuicklyTrade::ShowBusinessOnLadder() { OnLadder(*this, DealRecords(*this), kDealSpec, m_dealRows); }
-void CKR_QuicklyTrade::ShowBusinessOnRows() { OnRows(*this, DealRecords(*this), kDealSpec, m_dealRows); }
+void CKR_QuicklyTrade::ShowBusinessOnLadder() { OnLadder(*this, DealRecords(*this), kDealPlace, m_dealRows); }
+void CKR_QuicklyTrade::ShowBusinessOnRows() { OnRows(*this, DealRecords(*this), kDealPlace, m_dealRows); }
 void CKR_QuicklyTrade::BuildBusinessRows() {
-  BuildRows(*this, DealRecords(*this), kDealSpec, m_dealRows);
+  BuildRows(*this, DealRecords(*this), kDealPlace, m_dealRows);
   RefreshCondTriggerColumns();
   RefreshOrderColumns();
 }

@@ -1005,3 +1005,88 @@ TEST_F(LadderTradeHubTest, ShortcutKeysOrderAtTheirLevelsAndCancelAndConditionsA
   KR_SetShortCut(savedS, savedSn);
   delete[] static_cast<char*>(savedS);
 }
+
+// From a short-cut key press (no confirmation) to the order row at the peer, against the bare trade pipe's
+// round trip of the same row, in alternating blocks of one run; printed.
+TEST_F(LadderTradeHubTest, KeyToOrderAtThePeerBesideTheBareRoundTrip) {
+  KR_struDefaultParam d;
+  std::memset(&d, 0, sizeof d);
+  KR_SetDefaultParam(&d, 1);  // no confirmation, no sounds
+  void* savedS = nullptr;
+  int savedSn = 0;
+  KR_GetShortCut(savedS, savedSn, 0);
+  KR_struShortCut cut = {0, VK_F1, "F1", 11, 0, 0};  // buy at bid 5: the orders rest
+  KR_SetShortCut(&cut, 1);
+  const KRMD_struOptionBasicInfo call = Option(true);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  ClickButton(::GetDlgItem(w, 23014));
+  Quantity(w, "1");
+  HWND edit = ::GetDlgItem(w, 23005);
+  ::SetFocus(edit);
+  LARGE_INTEGER f;
+  ::QueryPerformanceFrequency(&f);
+  auto now = [] {
+    LARGE_INTEGER c;
+    ::QueryPerformanceCounter(&c);
+    return c.QuadPart;
+  };
+  // The bare road: the ladder's own last row sent again through the pipe.
+  std::vector<double> key, bare;
+  CKROptionReqFun0200 row;
+  std::memset(&row, 0, sizeof row);
+  for (int block = 0; block < 10; ++block) {
+    for (int i = 0; i < 10; ++i) {
+      const int before = KR_PeerTradeRequestCount(140200);
+      const long long t0 = now();
+      PostKey(edit, VK_F1);
+      ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140200) > before; }, 10000)) << "press " << i;
+      key.push_back(double(now() - t0) * 1000.0 / double(f.QuadPart));
+    }
+    row = LastOrder();
+    for (int i = 0; i < 10; ++i) {
+      const int before = KR_PeerTradeRequestCount(140200);
+      const long long t0 = now();
+      ASSERT_GT(KR_SendRequest(sink_.m_hWnd, 140200, 1038, id_, reinterpret_cast<char*>(&row), 1, nullptr, 0, nullptr, 0),
+                0);
+      ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140200) > before; }, 10000));
+      bare.push_back(double(now() - t0) * 1000.0 / double(f.QuadPart));
+    }
+  }
+  auto pct = [](std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+  };
+  std::printf("[ladder key to order] %zu presses: p50 %.3f ms, p99 %.3f ms; bare 140200 through the pipe: p50 %.3f ms, "
+              "p99 %.3f ms\n",
+              key.size(), pct(key, 0.5), pct(key, 0.99), pct(bare, 0.5), pct(bare, 0.99));
+  EXPECT_EQ(200, KR_PeerTradeRequestCount(140200));
+  KR_SetShortCut(savedS, savedSn);
+  delete[] static_cast<char*>(savedS);
+}
+
+TEST_F(LadderTradeHubTest, ALinkLostAfterThePeerTookTheOrderShowsOneFailureBoxAndNoSecondOrder) {
+  const KRMD_struOptionBasicInfo call = Option(true);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(Field(call.szOptionCode, 16).c_str(), &q));
+  const int row = RowOf(call, q.bid - 5 * q.tick);
+  // The peer takes the order and drops the link before answering: the pipe's answer without rows shows its
+  // text in one failure box, and nothing is sent again.
+  peer_.DropAt(140200, KR_PEER_DROP_AFTER_EXEC);
+  Quantity(w, "1");
+  AnswerDialog("", IDOK);
+  AnswerMessageBox("", IDOK);
+  Left(w, row, 3);
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const ModalRecord& m : ModalLog())
+      if (m.kind == AFX_MODAL_MESSAGEBOX && m.text.find("委托失败") != std::string::npos) return true;
+    return false;
+  }, 20000)) << "the failure box of the lost link";
+  PumpFor(300);
+  int boxes = 0;
+  for (const ModalRecord& m : ModalLog()) boxes += m.kind == AFX_MODAL_MESSAGEBOX;
+  EXPECT_EQ(1, boxes);
+  EXPECT_EQ(1, peer_.CountOf(140200)) << "the order once";
+}
