@@ -3,11 +3,16 @@
 // The code is the static core LadderDeskCore; the plug-in DLL LadderDesk links it and holds the templates.
 #pragma once
 
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "KrAfx.h"
+#include "KrAccountStore.h"
+#include "KrHeads.h"
+#include "SettingsVault.h"
+#include "TradeRecOptionQuery.h"
 #include "KrDialogExt.h"
 #include "KrGridCombo.h"
 #include "KrLadderContent.h"
@@ -129,6 +134,39 @@ class CKR_Tip_Exit : public CKR_DialogExt {
 // condition orders are waiting.
 int KrLadderBeforExit();
 
+// ---- quantity tip ------------------------------------------------------------------------------------------
+
+// A borderless tip under a label, shown only when its text does not fit the rectangle it is given; it stays
+// up while the mouse is inside its hover rectangle and hides itself (passing the move on) when it leaves.
+class CTipWnd : public CWnd {
+  DECLARE_DYNAMIC(CTipWnd)
+ public:
+  CTipWnd();
+  ~CTipWnd() override;
+  // Creates the tip's window once (its parent kept for fonts and coordinates): 1 when it exists.
+  virtual BOOL Create(CWnd* pParent);
+  BOOL DestroyWindow() override;
+  // Shows text under rect (parent client coordinates; hover: where the mouse keeps it up, null: rect) in the
+  // font (null: the parent's) and colour, when it does not fit rect. A shown tip is not updated.
+  void Show(const CRect* hover, const char* text, const LOGFONTA* font, COLORREF colour, CRect rect);
+  void Hide();
+  // The text last shown (for the window's tests).
+  const CString& Text() const { return m_strText; }
+
+  CWnd* m_pParent;
+  BOOL m_bCreated;
+  CRect m_rcTitle;
+  CRect m_rcHover;
+
+ protected:
+  CString m_strText;
+  COLORREF m_crText;
+  CFont m_font;
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnPaint();
+  DECLARE_MESSAGE_MAP()
+};
+
 // ---- the window --------------------------------------------------------------------------------------------
 
 class CKR_QuicklyTrade : public CKR_DialogExt {
@@ -168,8 +206,9 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   // code missing from the code list raises a box (else the subscriptions are skipped quietly). False when
   // it ended early; *noCodeList when the code list was missing.
   bool FinishSwitch(bool showBoxes, bool* noCodeList);
-  // Called at the end of every switch: the account view sends the contract's account queries here.
-  virtual void AfterSwitch() {}
+  // Called at the end of every switch: the contract's account queries (orders, deals, positions, then the
+  // openable quantities).
+  virtual void AfterSwitch();
   // The moneyness and underlying price labels from the underlying snapshot.
   void UpdateMoneyness();
   // Sends one market request of one record (head of one local clock reading); the send's result.
@@ -258,8 +297,129 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   int m_nOrders, m_nOrderBytes;
   char* m_pDeals;   // 140306
   int m_nDeals, m_nDealBytes;
-  // What the last refreshes handed on (the fills for each mode come with the account view).
+  // The display mode the last refreshes filled for.
   int m_nLastCondFill, m_nLastOrderFill, m_nLastDealFill;
+
+  // ---- the account view: queries, overlays, labels, tips
+  CKRZIVeravServerAccountInfo* m_pAccounts;  // the trade data layer's account table (kept)
+  int m_nAccounts;
+  // The query rows of 140304, 140306 and 140302 (one row each, made on first use) and of 140202.
+  char* m_pReq0304;
+  char* m_pReq0306;
+  char* m_pReq0302;
+  int m_nReq0304, m_nReq0306, m_nReq0302;
+  char* m_pReq0202;
+  int m_nReq0202, m_nReq0202Cap;
+  char* m_pAns0202;  // the last 140202 answer rows
+  int m_nAns0202, m_nAns0202Bytes;
+  char* m_pPositions;  // 140302 rows
+  int m_nPositions, m_nPositionBytes;
+  long long m_llMaxBuy, m_llMaxSell;  // openable by buying and by selling
+  krladder::LabelQuantities m_held;   // of the last position read
+  // The order reference of the rows: the first adapter's text (read once), the counter without one.
+  char m_szAdapter[13];
+  BOOL m_bAdapterRead;
+  int m_nRefCounter;
+  char m_szOrderRef[24];
+  BOOL m_bTracking;
+  CTipWnd m_tip;
+  // Cells an overlay refresh redrew (for measurements), reset by the caller.
+  long m_nOverlayCells;
+  // The cells a refresh touches, with what they showed before: redrawn at its end only when changed, so a
+  // refresh that finds what it wrote the last time repaints nothing.
+  struct ShownCell {
+    CString text;
+    COLORREF fg;
+    UINT state;
+    COLORREF mark;
+  };
+  std::map<std::pair<int, int>, ShownCell> m_touched;
+  int m_nCellDepth;
+  void BeginCells();
+  void EndCells();
+  CGridCellBase* TouchCell(int row, int col);
+  void SetCellText(int row, int col, const char* text);
+
+  BOOL PrepareData0304();
+  BOOL PrepareData0306();
+  BOOL PrepareData0302();
+  void ReqCancelData();
+  void ReqBusinessData();
+  void ReqPositionData();
+  void ReqOptionAns0202();
+  // The 140202 row of a contract, side and price: 1 when made, 0 with a log line when not.
+  int KR_PrepareData0202(const char* contractNo, int market, int side, long long price, char* row);
+  // Maps a market-data market to the trade market in place: -1 with a log line for an unknown one.
+  int MarketExchangeToTradeExchange(int& market);
+  // The shareholder row of a trade market on the option server: 1 and its index, or 0.
+  int FindShareholderAccount(int tradeMarket);
+  int m_nHolderIndex;
+  // A new order reference in m_szOrderRef.
+  void MakeOrderReference();
+  // The contract's available short, covered and long quantities: 0 matched, 1 none of the contract (or
+  // nothing held), -1 when the positions could not be read (with the box).
+  int GetContractPositions(long long& shortAvail, long long& coveredAvail, long long& longAvail);
+  void RefreshPositionLabels();
+  // ---- trading
+  long long m_llOrderPrice, m_llOrderQty;
+  char* m_pRows0200;  // CKROptionReqFun0200 rows of the next send
+  int m_nRows0200, m_nRows0200Cap;
+  std::vector<char> m_cancelRows;  // CKROptionReqFun0201 rows of the next cancel
+  int m_nCancelRows;
+  BOOL m_bRevoking;  // a cancel of same-kind orders before an order is running
+  char* m_pAns0200;
+  int m_nAns0200, m_nAns0200Bytes;
+  char* m_pAns0201;
+  int m_nAns0201, m_nAns0201Bytes;
+  // 1 when the option market server and the trade server are both linked.
+  int IsServerLinked();
+  // The trade-way word of a row into text (left as it was for other combinations).
+  void TradeWayText(char openClose, int side, char covered, CString& text);
+  int KR_PrepareData0200(const char* basic, int market, int side, char covered, int priceType, long long quantity,
+                         long long price);
+  int PrepareData0200Single(const char* contractNo, int market, int side, char openClose, char covered, int priceType,
+                            long long quantity, long long price, char* row);
+  int BilateralAndCovered(int side, int priceType);
+  int BilateralAndNonCovered(int side, int priceType);
+  int NonBilaterAndCovered(int priceType, int side);
+  int NonBilaterAndNonCovered(int priceType, int side);
+  int PrepareData0201Ext(const std::vector<CKROptionAnsFun0304>& orders);
+  int CheckQuantityLimit(int kind);
+  int HintAndRiskControl(int priceType, int side, BOOL bothSides, BOOL covered);
+  int EntrustOrder(int side, int priceType, BOOL bothSides, BOOL covered);
+  int EntrustRevoke(int kind);
+  // The quantity of the edit (0 when empty or no number; the edit then emptied and focused with the box text).
+  bool ReadOrderQuantity(const char* refusal);
+  // A market buy or sell from its box's type.
+  void MarketOrder(int side);
+  const KR_struDefaultParam* Defaults() const;
+  // The trade sound of a kind (1001 accepted, 1002 failed, 1000 fill) from the default record.
+  void PlayTradeSound(int kind);
+  // An order (140200) or cancel (140201) answer: sound, log lines, tips and failure boxes.
+  void OrderAnswer(const __KR_AnsHead_Normal& h);
+  // A condition order of the contract at the order price for the order quantity (merged with an equal one).
+  int AddCondTrigger(int side);
+  // The short-cuts: the gate, the quantity and limits, then the action (0..8); 1 when a request went out.
+  int ShortKeyEntrustDispatch(int action);
+  int ShortKeyEntrustAllCancel();
+  int ShortKeyEntrustCancelLatest();
+  int ShortKeyEntrustAllClose();
+  // A key-down for the short-cuts, Home, End, Enter and Escape: TRUE when it was taken.
+  BOOL HandleShortcutKey(MSG* pMsg);
+  // The contract's condition orders of a side at a price, or all of the side, leave the engine's table.
+  void CancelCondTriggerAtPrice(int side, long long price);
+  void CancelCondTriggersOfSide(int side);
+
+  // The overlays' variants (records from the window's buffers).
+  void ShowCancelOnLadder();
+  void BuildCancelRows();
+  void ShowCancelOnRows();
+  void ShowConditionOnLadder();
+  void BuildConditionRows();
+  void ShowConditionOnRows();
+  void ShowBusinessOnLadder();
+  void BuildBusinessRows();
+  void ShowBusinessOnRows();
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -277,6 +437,11 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   afx_msg LRESULT OnWndExit(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnQuickTradeCode(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMsgMarketCentre(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMsgTradeCentre(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnMouseLeave();
+  afx_msg void OnMarketBuy();
+  afx_msg void OnMarketSell();
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnContractSelChange();
   afx_msg void OnShortKeyBoxClicked();

@@ -332,27 +332,26 @@ void CKR_QuicklyTradeGridCtrl::DressLadder(int nRows) {
   Invalidate(FALSE);
 }
 
-// The empty mark: "无" as a filled text path in the middle of the rows below the fixed ones, a third of
-// their height high.
+// The empty mark: "无" as a half-transparent yellow filled text path about the middle of the grid, its size
+// by the grid's height.
 void CKR_QuicklyTradeGridCtrl::OnDraw(CDC* pDC) {
   CKR_GridCtrl::OnDraw(pDC);
   if (!m_bNothingToShow || !pDC || !pDC->GetSafeHdc()) return;
   CRect client;
   GetClientRect(&client);
-  const int top = GetFixedRowHeight();
-  const int height = client.Height() - top;
-  if (height <= 0) return;
-  const float size = float(height) / 3.0f;
+  const int h = client.Height();
+  const int size = h > 400 ? 150 : h > 300 ? 100 : h > 200 ? 50 : h > 30 ? 30 : 0;
+  if (size <= 0) return;
   Gdiplus::Graphics g(pDC->GetSafeHdc());
   g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-  Gdiplus::FontFamily family(L"宋体");
-  Gdiplus::StringFormat format;
-  format.SetAlignment(Gdiplus::StringAlignmentCenter);
-  format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
-  Gdiplus::GraphicsPath path;
-  const Gdiplus::RectF box(float(client.left), float(top), float(client.Width()), float(height));
+  g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+  Gdiplus::FontFamily family(L"楷体");
   if (!family.IsAvailable()) return;
-  path.AddString(L"无", 1, &family, Gdiplus::FontStyleBold, size, box, &format);
-  Gdiplus::SolidBrush fill(Gdiplus::Color(255, 90, 90, 90));
+  Gdiplus::StringFormat format;
+  Gdiplus::GraphicsPath path;
+  const CPoint c = client.CenterPoint();
+  const Gdiplus::PointF origin(float(c.x - (size / 2 + 20)), float(c.y - size / 2));
+  path.AddString(L"无", 1, &family, Gdiplus::FontStyleRegular, float(size), origin, &format);
+  Gdiplus::SolidBrush fill(Gdiplus::Color(150, 255, 255, 0));
   g.FillPath(&fill, &path);
 }

@@ -20,6 +20,8 @@ using namespace krladder;
 
 namespace {
 
+CString Field16(const char* p) { return CString(p, (int)strnlen(p, 16)); }
+
 const COLORREF kStripA = RGB(208, 206, 207);
 const COLORREF kStripB = RGB(182, 180, 181);
 const COLORREF kRed = RGB(255, 0, 0);
@@ -43,6 +45,11 @@ ON_MESSAGE(WM_KR_WNDINIT, OnWndInit)
 ON_MESSAGE(WM_KR_WNDEXIT, OnWndExit)
 ON_MESSAGE(WM_KR_QUICKTRADECODE, OnQuickTradeCode)
 ON_MESSAGE(WM_KR_MARKETANSWER, OnMsgMarketCentre)
+ON_MESSAGE(WM_KR_TRADEANSWER, OnMsgTradeCentre)
+ON_WM_MOUSEMOVE()
+ON_WM_MOUSELEAVE()
+ON_COMMAND(23010, OnMarketBuy)
+ON_COMMAND(23013, OnMarketSell)
 ON_WM_TIMER()
 ON_CBN_SELCHANGE(20001, OnContractSelChange)
 ON_BN_CLICKED(23014, OnShortKeyBoxClicked)
@@ -109,7 +116,47 @@ CKR_QuicklyTrade::CKR_QuicklyTrade()
       m_nDealBytes(0),
       m_nLastCondFill(-1),
       m_nLastOrderFill(-1),
-      m_nLastDealFill(-1) {
+      m_nLastDealFill(-1),
+      m_pAccounts(nullptr),
+      m_nAccounts(0),
+      m_pReq0304(nullptr),
+      m_pReq0306(nullptr),
+      m_pReq0302(nullptr),
+      m_nReq0304(0),
+      m_nReq0306(0),
+      m_nReq0302(0),
+      m_pReq0202(nullptr),
+      m_nReq0202(0),
+      m_nReq0202Cap(0),
+      m_pAns0202(nullptr),
+      m_nAns0202(0),
+      m_nAns0202Bytes(0),
+      m_pPositions(nullptr),
+      m_nPositions(0),
+      m_nPositionBytes(0),
+      m_llMaxBuy(0),
+      m_llMaxSell(0),
+      m_bAdapterRead(FALSE),
+      m_nRefCounter(0),
+      m_bTracking(FALSE),
+      m_nOverlayCells(0),
+      m_nCellDepth(0),
+      m_nHolderIndex(-1),
+      m_llOrderPrice(0),
+      m_llOrderQty(0),
+      m_pRows0200(nullptr),
+      m_nRows0200(0),
+      m_nRows0200Cap(0),
+      m_nCancelRows(0),
+      m_bRevoking(FALSE),
+      m_pAns0200(nullptr),
+      m_nAns0200(0),
+      m_nAns0200Bytes(0),
+      m_pAns0201(nullptr),
+      m_nAns0201(0),
+      m_nAns0201Bytes(0) {
+  std::memset(m_szAdapter, 0, sizeof m_szAdapter);
+  std::memset(m_szOrderRef, 0, sizeof m_szOrderRef);
   std::memset(m_shortcutKey, 0, sizeof m_shortcutKey);
   std::memset(m_shortcutLevel, 0, sizeof m_shortcutLevel);
   std::memset(m_basic, 0, sizeof m_basic);
@@ -142,6 +189,16 @@ CKR_QuicklyTrade::~CKR_QuicklyTrade() {
   delete[] m_pDeals;
   delete[] m_pOptionSnap;
   delete[] m_pUnderSnap;
+  KR_ZIVeravFreeAccountInfo(m_pAccounts, m_nAccounts);
+  delete[] m_pReq0304;
+  delete[] m_pReq0306;
+  delete[] m_pReq0302;
+  delete[] m_pReq0202;
+  delete[] m_pAns0202;
+  delete[] m_pPositions;
+  delete[] m_pRows0200;
+  delete[] m_pAns0200;
+  delete[] m_pAns0201;
 }
 
 void CKR_QuicklyTrade::DoDataExchange(CDataExchange* pDX) {
@@ -216,7 +273,10 @@ BOOL CKR_QuicklyTrade::OnInitDialog() {
   return TRUE;
 }
 
-BOOL CKR_QuicklyTrade::PreTranslateMessage(MSG* pMsg) { return CKR_DialogExt::PreTranslateMessage(pMsg); }
+BOOL CKR_QuicklyTrade::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && HandleShortcutKey(pMsg)) return TRUE;
+  return CKR_DialogExt::PreTranslateMessage(pMsg);
+}
 
 // ---- dressing ----------------------------------------------------------------------------------------------
 
@@ -301,23 +361,112 @@ LRESULT CKR_QuicklyTrade::OnWndInit(WPARAM wParam, LPARAM) {
 
 LRESULT CKR_QuicklyTrade::OnSettingChanged(WPARAM, LPARAM) { return ReloadSettings() ? 1 : 0; }
 
-// The ladder's clicks: the heads switch the display modes and the price head centres the ladder; the
-// trading on the price rows comes with the order paths.
+// The ladder's clicks: the heads switch the display modes and the price head centres the ladder; on the price
+// rows a left click in the volume columns orders at the row's price and a right click in the order and
+// condition columns cancels.
 LRESULT CKR_QuicklyTrade::OnLadderLClick(WPARAM wParam, LPARAM lParam) {
   const int row = (int)wParam, col = (int)lParam;
   if (row < 0 || row >= m_grid.GetRowCount() || col < 0 || col >= m_grid.GetColumnCount()) return 0;
-  if (row != 0) return 0;
-  switch (col) {
-    case kColBid: case kColAsk: m_ladder.ShowBookMode(); break;
-    case kColBuyOrders: case kColSellOrders: m_ladder.ShowListMode(2); break;
-    case kColBuyConds: case kColSellConds: m_ladder.ShowListMode(3); break;
-    case kColBuyDeals: case kColSellDeals: m_ladder.ShowListMode(4); break;
-    case kColPrice: m_ladder.CentreMarkedRow(); break;
-    default: break;
+  if (row == 0) {
+    switch (col) {
+      case kColBid: case kColAsk: m_ladder.ShowBookMode(); break;
+      case kColBuyOrders: case kColSellOrders: m_ladder.ShowListMode(2); break;
+      case kColBuyConds: case kColSellConds: m_ladder.ShowListMode(3); break;
+      case kColBuyDeals: case kColSellDeals: m_ladder.ShowListMode(4); break;
+      case kColPrice: m_ladder.CentreMarkedRow(); break;
+      default: break;
+    }
+    return 1;
   }
+  if (row == 1 || (col != kColBid && col != kColAsk && col != kColBuyConds && col != kColSellConds)) return 1;
+  if (!HasContract()) {
+    MessageBox("请选择合约进行交易!", "提示", MB_ICONWARNING);
+    return 1;
+  }
+  int64_t price = 0;
+  if (!ClickedPrice(m_grid.GetItemText(row, kColPrice), &price)) {
+    MessageBox("请选择正确的委托价格进行交易", "提示", MB_ICONWARNING);
+    return 1;
+  }
+  m_llOrderPrice = price;
+  if (!ReadOrderQuantity("请输入正确的委托数量!")) return 1;
+  const KR_struDefaultParam* d = Defaults();
+  if (col == kColBuyConds || col == kColSellConds) {
+    const bool buy = col == kColBuyConds;
+    if (d) {
+      const int kind = buy ? d->condBuyPriceKind : d->condSellPriceKind;
+      if (kind != 0 && kind != 1) {
+        MessageBox("无此条件单委托方式请查看[设置]-[交易设置]-[极速交易]中设置", "提示", MB_ICONWARNING);
+        return 1;
+      }
+      if (!d->autoSplit && !CheckQuantityLimit(kind == 0 ? 1 : 0)) return 1;
+    }
+    AddCondTrigger(buy ? 1 : 2);
+    return 1;
+  }
+  if ((!d || !d->autoSplit) && !CheckQuantityLimit(0)) return 1;
+  EntrustOrder(col == kColBid ? 1 : 2, 1, m_chkBothSides.GetCheck() == BST_CHECKED,
+               m_chkCovered.GetCheck() == BST_CHECKED);
   return 1;
 }
-LRESULT CKR_QuicklyTrade::OnLadderRClick(WPARAM, LPARAM) { return 0; }
+
+LRESULT CKR_QuicklyTrade::OnLadderRClick(WPARAM wParam, LPARAM lParam) {
+  const int row = (int)wParam, col = (int)lParam;
+  if (row <= 0 || row >= m_grid.GetRowCount() || col < 0 || col >= m_grid.GetColumnCount()) return 0;
+  if (col != kColBuyConds && col != kColBuyOrders && col != kColSellOrders && col != kColSellConds) return 0;
+  if (!HasContract()) {
+    MessageBox("请选择合约进行交易!", "提示", MB_ICONWARNING);
+    return 1;
+  }
+  if (Field16(m_basic) != (LPCSTR)m_strContractNo && !FindBasicInfo(m_strOptionCode)) {
+    CString text;
+    text.Format("在基本信息中找不到该合约[%s]的相关信息,禁止交易", (LPCSTR)m_strOptionCode);
+    MessageBox(text, "提示", MB_ICONERROR);
+    return 1;
+  }
+  const CString number = m_strContractNo;
+  if (row == 1) {
+    if (col == kColBuyOrders) EntrustRevoke(1);
+    else if (col == kColSellOrders) EntrustRevoke(3);
+    else CancelCondTriggersOfSide(col == kColBuyConds ? 1 : 2);
+    return 1;
+  }
+  int64_t price = 0;
+  if (!ClickedPrice(m_grid.GetItemText(row, kColPrice), &price)) {
+    MessageBox("请选择正确的撤单价格", "提示", MB_ICONWARNING);
+    return 1;
+  }
+  m_llOrderPrice = price;
+  if (col == kColBuyOrders) EntrustRevoke(0);
+  else if (col == kColSellOrders) EntrustRevoke(2);
+  else CancelCondTriggerAtPrice(col == kColBuyConds ? 1 : 2, price);
+  return 1;
+}
+
+void CKR_QuicklyTrade::CancelCondTriggerAtPrice(int side, long long price) {
+  char number[17] = {};
+  std::strncpy(number, (LPCSTR)m_strContractNo, 16);
+  KR_CondTriggerCancel(number, side, price);
+  RefreshCondTriggerColumns();
+}
+
+void CKR_QuicklyTrade::CancelCondTriggersOfSide(int side) {
+  KR_struCondTrigger* rows = nullptr;
+  int count = 0;
+  if (KR_GetCondTrigger(rows, count, 0) == 0 && rows)
+    for (int i = 0; i < count; ++i) {
+      const KR_struCondTrigger& r = rows[i];
+      if (r.nKind != side) continue;
+      const CString n(r.szOptionCode, (int)strnlen(r.szOptionCode, sizeof r.szOptionCode));
+      const CString c(r.szTradeCode, (int)strnlen(r.szTradeCode, sizeof r.szTradeCode));
+      if (n != m_strContractNo && c != m_strOptionCode) continue;
+      char number[17] = {};
+      std::memcpy(number, r.szOptionCode, 16);
+      KR_CondTriggerCancel(number, side, r.llTriggerPrice);
+    }
+  delete[] rows;
+  RefreshCondTriggerColumns();
+}
 
 void CKR_QuicklyTrade::OnQuickQty(UINT nID) {
   for (int i = 0; i < 4; ++i) {
@@ -364,18 +513,24 @@ void CKR_QuicklyTrade::OnContractSelChange() { OnContractPick(); }
 // ---- servers and lists -------------------------------------------------------------------------------------
 
 int CKR_QuicklyTrade::FindTradeServer() {
+  // The table is kept: the account queries and order rows copy its login and shareholder rows.
+  KR_ZIVeravFreeAccountInfo(m_pAccounts, m_nAccounts);
+  m_nAccounts = 0;
+  m_nTradeServer = m_nTradeIndex = -1;
   CKRZIVeravServerAccountInfo* table = nullptr;
   int count = 0;
-  m_nTradeServer = m_nTradeIndex = -1;
-  if (KR_ZIVeravGetServerAccoutInfo(table, count, 0) == 0 && table) {
-    for (int i = 0; i < count; ++i)
-      if (table[i].nKind == KRZIVERAV_OPTION) {
-        m_nTradeServer = table[i].nServerId;
-        m_nTradeIndex = i;
-        break;
-      }
+  if (KR_ZIVeravGetServerAccoutInfo(table, count, 0) != 0 || !table) {
+    KR_ZIVeravFreeAccountInfo(table, count);
+    return -1;
   }
-  KR_ZIVeravFreeAccountInfo(table, count);
+  m_pAccounts = table;
+  m_nAccounts = count;
+  for (int i = 0; i < count; ++i)
+    if (table[i].nKind == KRZIVERAV_OPTION) {
+      m_nTradeServer = table[i].nServerId;
+      m_nTradeIndex = i;
+      break;
+    }
   return m_nTradeServer;
 }
 
@@ -452,70 +607,6 @@ BOOL CKR_QuicklyTrade::FindContractRow(const CString& code) {
   }
   return FALSE;
 }
-
-// ---- overlays ----------------------------------------------------------------------------------------------
-
-namespace {
-// Writes a cell's text and redraws it only when the text changed (the timer refreshes every second).
-void PutText(CKR_QuicklyTradeGridCtrl& grid, int r, int c, const char* text) {
-  if (grid.GetItemText(r, c) == text) return;
-  grid.SetItemText(r, c, text);
-  grid.RedrawCell(r, c);
-}
-// Empties the overlay's cells in two columns and its row set, then writes the totals.
-void ClearOverlay(CKR_QuicklyTradeGridCtrl& grid, std::set<int>& rows, int left, int right, const char* total) {
-  for (int r : rows)
-    for (int c : {left, right}) PutText(grid, r, c, "");
-  rows.clear();
-  for (int c : {left, right}) PutText(grid, 1, c, total);
-}
-}  // namespace
-
-void CKR_QuicklyTrade::RefreshCondTriggerColumns() {
-  if (!m_grid.m_hWnd) return;
-  ClearOverlay(m_grid, m_condRows, kColBuyConds, kColSellConds, "0");
-  if (HasContract()) {
-    KR_struCondTrigger* rows = static_cast<KR_struCondTrigger*>(m_pConds);
-    int count = m_nConds;
-    if (KR_GetCondTrigger(rows, count, m_nCondBytes) != 0) return;
-    m_pConds = rows;
-    m_nConds = rows ? count : 0;
-    m_nCondBytes = m_nConds * (int)sizeof(KR_struCondTrigger);
-  }
-  FillConditions(m_nDisplayMode);
-}
-
-void CKR_QuicklyTrade::RefreshOrderColumns() {
-  if (m_nTradeServer == -1 || !m_grid.m_hWnd) return;
-  ClearOverlay(m_grid, m_orderRows, kColBuyOrders, kColSellOrders, "0");
-  if (HasContract()) {
-    m_nOrders = 0;
-    if (KR_GetAns(140304, m_nTradeServer, m_pOrders, m_nOrders, m_nOrderBytes, 0, 0) != 0) return;
-    if (m_nOrders > 0 && m_nOrderBytes < m_nOrders * 464) m_nOrderBytes = m_nOrders * 464;
-  }
-  FillOrders(m_nDisplayMode);
-}
-
-void CKR_QuicklyTrade::RefreshDealColumns() {
-  if (m_nTradeServer == -1 || !m_grid.m_hWnd) return;
-  for (int r : m_dealRows)
-    for (int c : {kColBuyDeals, kColSellDeals}) PutText(m_grid, r, c, "");
-  m_dealRows.clear();
-  PutText(m_grid, 0, kColBuyDeals, "买成(0)");
-  PutText(m_grid, 0, kColSellDeals, "卖成(0)");
-  for (int c : {kColBuyDeals, kColSellDeals}) PutText(m_grid, 1, c, "0.00000");
-  if (HasContract()) {
-    m_nDeals = 0;
-    if (KR_GetAns(140306, m_nTradeServer, m_pDeals, m_nDeals, m_nDealBytes, 0, 0) != 0) return;
-    if (m_nDeals > 0 && m_nDealBytes < m_nDeals * 424) m_nDealBytes = m_nDeals * 424;
-  }
-  FillDeals(m_nDisplayMode);
-}
-
-// The account view fills the overlays for each display mode; until then the window notes what it handed on.
-void CKR_QuicklyTrade::FillConditions(int mode) { m_nLastCondFill = mode; }
-void CKR_QuicklyTrade::FillOrders(int mode) { m_nLastOrderFill = mode; }
-void CKR_QuicklyTrade::FillDeals(int mode) { m_nLastDealFill = mode; }
 
 // ---- layout and painting -----------------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "KrSymbolPicker.h"
 #include "KrPath.h"
 #include "KrPeerMarket.h"
+#include "KrPeerTrade.h"
+#include "TradeRecOptionOrder.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowKeys.h"
 #include "KrWindowHub.h"
@@ -481,3 +484,609 @@ TEST_F(LadderHubTest, SavedOnTheHubsExitMessageAndRestoredWhenTheSameIdentityOpe
 }
 
 }  // namespace
+
+// ---- the account view: orders, deals, conditions and positions of the ladder's contract ----------------------
+
+class LadderAccountHubTest : public LadderHubTest {
+ protected:
+  // A ladder opened by key on the first call of market 6, following the peer.
+  HWND OpenOn(const KRMD_struOptionBasicInfo& o) {
+    HWND w = Open(1);
+    if (!w || HandCode(w, Field(o.szTradeCode, 24)) != 1 || !FollowsPeer(w, Field(o.szOptionCode, 16))) return nullptr;
+    return w;
+  }
+  // The row of a price on the four-decimal ladder of the option.
+  static int RowOf(const KRMD_struOptionBasicInfo& o, long long price) { return int(2 + (o.nHighLimitPrice - price)); }
+  static std::string Cell(CGridCtrl* g, int r, int c) { return std::string(g->GetItemText(r, c)); }
+  bool CellIs(CGridCtrl* g, int r, int c, const std::string& want, DWORD ms = 15000) {
+    return PumpUntil([&] { return Cell(g, r, c) == want; }, ms);
+  }
+  // Yellow pixels of the empty mark in the grid.
+  static int MarkPixels(CGridCtrl* g) {
+    g->Invalidate(FALSE);
+    g->UpdateWindow();
+    CClientDC dc(g);
+    CRect rc;
+    g->GetClientRect(&rc);
+    int n = 0;
+    for (int y = rc.top; y < rc.bottom; y += 2)
+      for (int x = rc.left; x < rc.right; x += 2) {
+        const COLORREF p = ::GetPixel(dc.GetSafeHdc(), x, y);
+        n += GetRValue(p) > 140 && GetGValue(p) > 140 && GetBValue(p) < 90;
+      }
+    return n;
+  }
+  static void Head(HWND w, int col) { ::SendMessageA(w, WM_USER + 500, 0, col); }
+  static std::string Price5(long long v) {
+    char t[40];
+    std::snprintf(t, sizeof t, "%.5f", double(v) / 10000.0 + 0.0000005);
+    return t;
+  }
+};
+
+TEST_F(LadderAccountHubTest, OrdersFillsAndConditionsOfTheContractShowInTheirColumnsAndInEveryMode) {
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string number = Field(call.szOptionCode, 16);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  CGridCtrl* g = GridOf(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  const long long buyAt = q.bid - 5 * q.tick, sellAt = q.ask + 5 * q.tick;
+  // Orders as from another link: two buys of 3 and 2 at one price, a sell of 4.
+  std::string first, second, third;
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 1, '0', '0', 1, 3, buyAt, &first));
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 1, '0', '0', 1, 2, buyAt, &second));
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 2, '0', '0', 1, 4, sellAt, &third));
+  const int buyRow = RowOf(call, buyAt), sellRow = RowOf(call, sellAt);
+  EXPECT_TRUE(CellIs(g, buyRow, 2, "5")) << "both buys on their row";
+  EXPECT_TRUE(CellIs(g, 1, 2, "5"));
+  EXPECT_TRUE(CellIs(g, sellRow, 6, "4"));
+  EXPECT_TRUE(CellIs(g, 1, 6, "4"));
+
+  // A partial fill lowers the remaining quantity and shows as a deal with its average price.
+  ASSERT_EQ(0, peer_.FillPart("10000003", first.c_str(), 1));
+  EXPECT_TRUE(CellIs(g, buyRow, 2, "4"));
+  EXPECT_TRUE(CellIs(g, 1, 2, "4"));
+  EXPECT_TRUE(CellIs(g, buyRow, 0, "1"));
+  EXPECT_TRUE(CellIs(g, 0, 0, "买成(1)"));
+  EXPECT_EQ(Price5(buyAt), Cell(g, 1, 0));
+  EXPECT_EQ("卖成(0)", Cell(g, 0, 8));
+
+  // Conditions from the engine's table show within a timer tick and go when cancelled.
+  KR_struCondTrigger c[2];
+  std::memset(c, 0, sizeof c);
+  const long long condBuy = q.last + 40 * q.tick, condSell = q.last - 40 * q.tick;
+  for (int i = 0; i < 2; ++i) {
+    c[i].nKind = i + 1;
+    std::strncpy(c[i].szOptionCode, number.c_str(), 15);
+    std::strncpy(c[i].szTradeCode, Field(call.szTradeCode, 24).c_str(), 23);
+    c[i].llQuantity = 2 + i;
+    c[i].llTriggerPrice = i == 0 ? condBuy : condSell;
+  }
+  KR_SetCondTrigger(c, 2);
+  EXPECT_TRUE(CellIs(g, RowOf(call, condBuy), 1, "2", 3000)) << "one timer tick";
+  EXPECT_TRUE(CellIs(g, RowOf(call, condSell), 7, "3", 3000));
+  EXPECT_EQ("2", Cell(g, 1, 1));
+  EXPECT_EQ("3", Cell(g, 1, 7));
+  ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  SaveScreenshot(w, ShotPath("ladder_account_overlays.png").c_str());
+
+  // The cancellable-order mode: the order prices and the last price, highest first, the last marked.
+  KR_PeerQuote now = {};
+  peer_.Quote(number.c_str(), &now);
+  Head(w, 2);
+  EXPECT_EQ(PriceText4(sellAt), Cell(g, 2, 4));
+  EXPECT_EQ(PriceText4(now.last), Cell(g, 3, 4));
+  EXPECT_EQ(PriceText4(buyAt), Cell(g, 4, 4));
+  EXPECT_EQ("", Cell(g, 5, 4));
+  EXPECT_TRUE(g->GetItemState(3, 4) & 0x200) << "the last price carries the mark";
+  EXPECT_EQ(RGB(255, 0, 0), g->GetItemFgColour(2, 4));
+  EXPECT_EQ(RGB(0, 192, 0), g->GetItemFgColour(4, 4));
+  EXPECT_EQ("4", Cell(g, 2, 6));
+  EXPECT_EQ("4", Cell(g, 4, 2));
+  EXPECT_EQ("1", Cell(g, 4, 0)) << "the deal at its price on the compact rows";
+  EXPECT_EQ("", Cell(g, 3, 1)) << "no condition at these prices";
+  EXPECT_EQ("2", Cell(g, 1, 1)) << "but counted in the totals";
+  EXPECT_EQ(0, MarkPixels(g));
+  ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  SaveScreenshot(w, ShotPath("ladder_orders_mode.png").c_str());
+
+  // The conditions' mode and the deals' mode, each back to the ladder by a second click.
+  Head(w, 1);
+  EXPECT_EQ(PriceText4(condBuy), Cell(g, 2, 4));
+  EXPECT_EQ("2", Cell(g, 2, 1));
+  EXPECT_EQ(PriceText4(condSell), Cell(g, 4, 4));
+  EXPECT_EQ("3", Cell(g, 4, 7));
+  Head(w, 0);
+  EXPECT_EQ(PriceText4(now.last), Cell(g, 2, 4));
+  EXPECT_EQ(PriceText4(buyAt), Cell(g, 3, 4));
+  EXPECT_EQ("1", Cell(g, 3, 0));
+  EXPECT_EQ("买成(1)", Cell(g, 0, 0));
+  Head(w, 8);
+  EXPECT_EQ(PriceText4(call.nHighLimitPrice), Cell(g, 2, 4)) << "back on the ladder";
+  EXPECT_EQ("4", Cell(g, buyRow, 2));
+  EXPECT_EQ("1", Cell(g, buyRow, 0));
+
+  // A cancelled condition leaves its column.
+  KR_CondTriggerCancel(c[0].szOptionCode, 1, condBuy);
+  EXPECT_TRUE(CellIs(g, RowOf(call, condBuy), 1, "", 3000));
+  EXPECT_TRUE(CellIs(g, 1, 1, "0", 3000));
+
+  // A contract without orders: the orders' mode has nothing to show and paints its mark until the ladder is back.
+  const KRMD_struOptionBasicInfo put = Option(false);
+  ASSERT_EQ(1, HandCode(w, Field(put.szTradeCode, 24)));
+  ASSERT_TRUE(FollowsPeer(w, Field(put.szOptionCode, 16)));
+  EXPECT_EQ(0, MarkPixels(g));
+  Head(w, 6);
+  EXPECT_EQ("", Cell(g, 2, 4));
+  EXPECT_EQ("0", Cell(g, 1, 6));
+  EXPECT_GT(MarkPixels(g), 100) << "the empty mark";
+  ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  SaveScreenshot(w, ShotPath("ladder_orders_mode_empty.png").c_str());
+  Head(w, 2);
+  EXPECT_EQ(PriceText4(put.nHighLimitPrice), Cell(g, 2, 4));
+  EXPECT_EQ(0, MarkPixels(g));
+}
+
+TEST_F(LadderAccountHubTest, PositionLabelsFollowThePeerAndTheirTipsShowOnHover) {
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string number = Field(call.szOptionCode, 16);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  // A long position of 3 (a buy at the ask fills at once), then the ladder opens on the contract.
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 1, '0', '0', 1, 3, q.ask));
+  ASSERT_TRUE(PumpUntil([&] {
+    char* rows = nullptr;
+    int count = 0;
+    bool held = false;
+    if (KR_GetAns(140302, id_, rows, count, 0, 0, 0) == 0)
+      for (int i = 0; i < count; ++i)
+        held = held || (Field(rows + i * 359 + 60, 16) == number && rows[i * 359 + 230] == '0');
+    delete[] rows;
+    return held;
+  }, 15000)) << "the kept positions hold the long";
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  const long long openBuy = peer_.MaxQuantity("10000003", number.c_str(), 1, '0', '0', 1, q.last);
+  const long long openSell = peer_.MaxQuantity("10000003", number.c_str(), 2, '0', '0', 1, q.last);
+  ASSERT_GE(openBuy, 0);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  const std::string buyLabel = std::to_string(openBuy) + "/0/3", sellLabel = std::to_string(openSell) + "/3/0";
+  EXPECT_TRUE(PumpUntil([&] { return Text(w, 23020) == buyLabel && Text(w, 23022) == sellLabel; }, 15000))
+      << Text(w, 23020) << " " << Text(w, 23022);
+
+  // The tips: the buy label's tip under it, kept while the mouse goes straight to the sell label, hidden by a
+  // move elsewhere, the sell tip then, and hidden when the mouse leaves.
+  ::SetForegroundWindow(w);
+  ::SetFocus(w);
+  auto centre = [&](int id) {
+    RECT rc;
+    ::GetWindowRect(::GetDlgItem(w, id), &rc);
+    POINT p = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    return p;
+  };
+  auto move = [&](POINT screen) {
+    ::SetCursorPos(screen.x, screen.y);
+    POINT client = screen;
+    ::ScreenToClient(w, &client);
+    ::PostMessageA(w, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
+    PumpFor(60);
+  };
+  auto tip = [&]() -> HWND {
+    HWND t = ::FindWindowA("CTIPWND", nullptr);
+    return t && ::IsWindowVisible(t) ? t : nullptr;
+  };
+  auto tipText = [&] {
+    char text[128] = {};
+    if (HWND t = tip()) ::GetWindowTextA(t, text, sizeof text);
+    return std::string(text);
+  };
+  move(centre(23020));
+  ASSERT_TRUE(PumpUntil([&] { return tip() != nullptr; }, 3000)) << "the buy tip";
+  EXPECT_EQ(" 可买开:" + std::to_string(openBuy) + "/可买平:0/持买:3 ", tipText());
+  RECT label, shown;
+  ::GetWindowRect(::GetDlgItem(w, 23020), &label);
+  ::GetWindowRect(tip(), &shown);
+  EXPECT_EQ(label.left, shown.left);
+  EXPECT_EQ(label.bottom, shown.top) << "right under the label";
+  EXPECT_GT(shown.right - shown.left, label.right - label.left) << "wider than the label: the text does not fit it";
+  ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ::UpdateWindow(tip());
+  {
+    // The tip paints black with the text in red over it (read from its own surface).
+    HDC dc = ::GetDC(tip());
+    int red = 0;
+    for (int x = 0; x < shown.right - shown.left; ++x)
+      for (int y = 0; y < shown.bottom - shown.top; ++y) {
+        const COLORREF p = ::GetPixel(dc, x, y);
+        red += GetRValue(p) > 150 && GetGValue(p) < 90 && GetBValue(p) < 90;
+      }
+    EXPECT_EQ(RGB(0, 0, 0), ::GetPixel(dc, 1, 1));
+    EXPECT_GT(red, 20) << "the text in red";
+    ::ReleaseDC(tip(), dc);
+  }
+  SaveScreenshot(w, ShotPath("ladder_quantity_labels.png").c_str(), false);
+  move(centre(23022));
+  EXPECT_NE(std::string::npos, tipText().find("可买开")) << "a shown tip is not updated";
+  move(centre(23019));
+  EXPECT_EQ(nullptr, tip()) << "another point hides it";
+  move(centre(23022));
+  ASSERT_TRUE(PumpUntil([&] { return tip() != nullptr; }, 3000));
+  EXPECT_EQ(" 可卖开:" + std::to_string(openSell) + "/可卖平:3/持卖:0 ", tipText());
+  ::SendMessageA(w, WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(nullptr, tip()) << "leaving the window hides it";
+}
+
+// ---- trading: clicks, market buttons, cancels and refusals at the peer ----------------------------------------
+
+class LadderTradeHubTest : public LadderAccountHubTest {
+ protected:
+  void SetUp() override {
+    LadderAccountHubTest::SetUp();
+    if (HasFatalFailure()) return;
+    KR_GetDefaultParam(savedD_, savedDn_, 0);
+    KR_struDefaultParam d;
+    std::memset(&d, 0, sizeof d);
+    d.confirmOrder = 1;
+    d.confirmCancel = 1;
+    const int amounts[4] = {1, 2, 5, 10};
+    std::memcpy(d.quickAmount, amounts, sizeof amounts);
+    d.soundOnFail = 1;
+    std::strcpy(d.soundFailFile, "fail.wav");
+    d.soundOnAccept = 1;
+    std::strcpy(d.soundAcceptFile, "ok.wav");
+    KR_SetDefaultParam(&d, 1);
+  }
+  void TearDown() override {
+    if (savedD_) KR_SetDefaultParam(savedD_, savedDn_);
+    delete[] static_cast<char*>(savedD_);
+    LadderAccountHubTest::TearDown();
+  }
+  static void Quantity(HWND w, const char* text) { ::SetDlgItemTextA(w, 23005, text); }
+  static void Left(HWND w, int row, int col) { ::SendMessageA(w, WM_USER + 500, row, col); }
+  static void Right(HWND w, int row, int col) { ::SendMessageA(w, WM_USER + 501, row, col); }
+  // The last 140200 row the peer logged.
+  static CKROptionReqFun0200 LastOrder() {
+    CKROptionReqFun0200 r;
+    std::memset(&r, 0, sizeof r);
+    const int n = KR_PeerTradeRequestCount(140200);
+    if (n > 0) KR_PeerGetTradeRequest(140200, n - 1, nullptr, reinterpret_cast<char*>(&r), sizeof r);
+    return r;
+  }
+  bool Logged(const std::string& piece) {
+    for (const std::string& l : LogTexts(40001))
+      if (l.find(piece) != std::string::npos) return true;
+    return false;
+  }
+  void* savedD_ = nullptr;
+  int savedDn_ = 0;
+};
+
+TEST_F(LadderTradeHubTest, ClicksAndMarketButtonsOrderAndRightClicksCancelAtThePeer) {
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string number = Field(call.szOptionCode, 16), name = Field(call.szContractName, 24);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  CGridCtrl* g = GridOf(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  const long long buyAt = q.bid - 5 * q.tick;
+  const int row = RowOf(call, buyAt);
+
+  // A left click in the bid column buys 2 at the row's price after the confirmation.
+  Quantity(w, "2");
+  AnswerDialog("", IDOK);
+  long before = peer_.CountOf(140200);
+  Left(w, row, 3);
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == before + 1; }, 15000));
+  CKROptionReqFun0200 r = LastOrder();
+  EXPECT_EQ(1, r.nTradeType);
+  EXPECT_EQ('0', r.cOpenClose) << "nothing held: an opening row";
+  EXPECT_EQ('0', r.cCovered);
+  EXPECT_EQ(1, r.nPriceType);
+  EXPECT_EQ(2, r.llQuantity);
+  EXPECT_EQ(buyAt, r.llPrice);
+  EXPECT_EQ(number, std::string(r.szContractCode));
+  EXPECT_EQ(11u, strnlen(r.szBatchNo, 24));
+  EXPECT_TRUE(Logged("限价下单:  买开 " + number + " " + name + " 委托数量:2张  委托价格:" + PriceText4(buyAt) + "元"));
+  EXPECT_TRUE(CellIs(g, row, 2, "2")) << "the order on its row";
+  EXPECT_TRUE(PumpUntil([&] { return !Sounds().empty(); }, 5000));
+  EXPECT_EQ("ok.wav", Sounds().back());
+
+  // A right click in the buy orders' column cancels it after the question.
+  AnswerMessageBox("", IDOK);
+  before = peer_.CountOf(140201);
+  Right(w, row, 2);
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140201) == before + 1; }, 15000));
+  EXPECT_TRUE(Shown("交易代码:" + Field(call.szTradeCode, 24) + "\n委托价格:" + PriceText4(buyAt) + "\n撤单数量:2\n交易方向:买入"));
+  EXPECT_TRUE(CellIs(g, row, 2, "")) << "the cancelled order leaves the column";
+  EXPECT_TRUE(Logged("撤单:  合同号:"));
+
+  // The market buttons send their box's type.
+  ::SendMessageA(::GetDlgItem(w, 23009), CB_SELECTSTRING, (WPARAM)-1, (LPARAM) "FOK");
+  Quantity(w, "1");
+  AnswerDialog("", IDOK);
+  before = peer_.CountOf(140200);
+  ::SendMessageA(w, WM_COMMAND, MAKEWPARAM(23010, BN_CLICKED), (LPARAM)::GetDlgItem(w, 23010));
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == before + 1; }, 15000));
+  r = LastOrder();
+  EXPECT_EQ(6, r.nPriceType);
+  EXPECT_EQ(1, r.nTradeType);
+  EXPECT_EQ(0, r.llPrice);
+  EXPECT_TRUE(Logged("市价下单:  买开 " + number + " " + name + " 委托数量:1张  委托方式:FOK"));
+
+  // A one-sided sell closes the long the FOK bought first.
+  ASSERT_TRUE(PumpUntil([&] {
+    char* rows = nullptr;
+    int count = 0;
+    bool held = false;
+    if (KR_GetAns(140302, id_, rows, count, 0, 0, 0) == 0)
+      for (int i = 0; i < count; ++i)
+        held = held || (Field(rows + i * 359 + 60, 16) == number && rows[i * 359 + 230] == '0' &&
+                        *reinterpret_cast<long long*>(rows + i * 359 + 247) > 0);
+    delete[] rows;
+    return held;
+  }, 15000));
+  ::SendMessageA(::GetDlgItem(w, 23004), BM_SETCHECK, BST_UNCHECKED, 0);
+  Quantity(w, "3");
+  AnswerDialog("", IDOK);
+  before = KR_PeerTradeRequestCount(140200);
+  const long long sellAt = q.ask + 5 * q.tick;
+  Left(w, RowOf(call, sellAt), 5);
+  ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140200) == before + 1; }, 15000));
+  CKROptionReqFun0200 two[2];
+  KR_PeerTradeRequest head;
+  ASSERT_EQ(int(sizeof two), KR_PeerGetTradeRequest(140200, before, &head, reinterpret_cast<char*>(two), sizeof two));
+  EXPECT_EQ(2, head.rowCount) << "one request";
+  EXPECT_EQ('1', two[0].cOpenClose);
+  EXPECT_EQ(1, two[0].llQuantity) << "sell-close the long";
+  EXPECT_EQ('0', two[1].cOpenClose);
+  EXPECT_EQ(2, two[1].llQuantity) << "sell-open the rest";
+}
+
+TEST_F(LadderTradeHubTest, RefusalsShowTheirMessageAndSendNothing) {
+  const KRMD_struOptionBasicInfo call = Option(true);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  HWND bare = Open(2);
+  ASSERT_TRUE(bare);
+  CGridCtrl* g = GridOf(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(Field(call.szOptionCode, 16).c_str(), &q));
+  const int row = RowOf(call, q.bid - 5 * q.tick);
+  const struct Case {
+    const char* what;
+    std::function<void()> act;
+    const char* box;  // null: no box
+  } cases[] = {
+      {"no contract", [&] { Quantity(bare, "1"); Left(bare, 10, 3); }, "请选择合约进行交易!"},
+      {"an empty price cell", [&] { g->SetItemText(row + 1, 4, ""); Quantity(w, "1"); Left(w, row + 1, 3); },
+       "请选择正确的委托价格进行交易"},
+      {"an empty quantity", [&] { Quantity(w, ""); Left(w, row, 3); }, "请输入正确的委托数量!"},
+      {"a quantity of 0", [&] { Quantity(w, "0"); Left(w, row, 5); }, "请输入正确的委托数量!"},
+      {"market buy without quantity", [&] {
+         Quantity(w, "");
+         ::SendMessageA(w, WM_COMMAND, MAKEWPARAM(23010, BN_CLICKED), (LPARAM)::GetDlgItem(w, 23010));
+       }, "请输入正确的委托数量"},
+      {"a covered buy with both boxes ticked", [&] {
+         Quantity(w, "1");
+         ::SendMessageA(::GetDlgItem(w, 23003), BM_SETCHECK, BST_CHECKED, 0);
+         ::SendMessageA(::GetDlgItem(w, 23004), BM_SETCHECK, BST_CHECKED, 0);
+         Left(w, row, 3);
+         ::SendMessageA(::GetDlgItem(w, 23003), BM_SETCHECK, BST_UNCHECKED, 0);
+       }, "委托方式错误:备兑开仓只允许卖出方向"},
+      {"a quantity above the limit order's limit", [&] {
+         Quantity(w, std::to_string(call.iLimitOrderMaxQty + 1).c_str());
+         Left(w, row, 3);
+       }, "大于单笔限价委托数量上限"},
+      {"a cancelled confirmation", [&] { Quantity(w, "1"); AnswerDialog("", IDCANCEL); Left(w, row, 3); }, nullptr},
+      {"nothing to cancel", [&] { Right(w, 1, 6); }, nullptr},
+      {"a right click on the price column", [&] { Right(w, row, 4); }, nullptr},
+      {"a left click in the order column", [&] { Quantity(w, "1"); Left(w, row, 2); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    const long orders = peer_.CountOf(140200), cancels = peer_.CountOf(140201);
+    const size_t boxes = ModalLog().size();
+    if (c.box) AnswerMessageBox("", IDOK);
+    c.act();
+    PumpFor(100);
+    EXPECT_EQ(orders, peer_.CountOf(140200)) << c.what;
+    EXPECT_EQ(cancels, peer_.CountOf(140201)) << c.what;
+    if (c.box) {
+      ASSERT_GT(ModalLog().size(), boxes) << c.what;
+      EXPECT_NE(std::string::npos, ModalLog().back().text.find(c.box)) << c.what << ": " << ModalLog().back().text;
+    } else if (std::string(c.what) != "a cancelled confirmation") {
+      EXPECT_EQ(boxes, ModalLog().size()) << c.what;
+    }
+  }
+  EXPECT_EQ(KR_PeerTradeRequestCount(140200), 0);
+}
+
+TEST_F(LadderTradeHubTest, ARefusedOrderSoundsAndShowsItsFailureBox) {
+  const KRMD_struOptionBasicInfo call = Option(true);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(Field(call.szOptionCode, 16).c_str(), &q));
+  peer_.FailNext(140200, -51, "资金不足");
+  Quantity(w, "1");
+  AnswerDialog("", IDOK);
+  AnswerMessageBox("", IDOK);
+  Left(w, RowOf(call, q.bid - 5 * q.tick), 3);
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const ModalRecord& m : ModalLog())
+      if (m.kind == AFX_MODAL_MESSAGEBOX && m.text.find("委托失败") != std::string::npos) return true;
+    return false;
+  }, 15000)) << "the failure box";
+  EXPECT_TRUE(Shown("资金不足"));
+  EXPECT_TRUE(PumpUntil([&] { return !Sounds().empty() && Sounds().back() == "fail.wav"; }, 5000));
+  PumpFor(100);
+  ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  SaveScreenshot(w, ShotPath("ladder_after_refused_order.png").c_str());
+}
+
+TEST_F(LadderTradeHubTest, ShortcutKeysOrderAtTheirLevelsAndCancelAndConditionsAreSetMergedAndCancelled) {
+  void* savedS = nullptr;
+  int savedSn = 0;
+  KR_GetShortCut(savedS, savedSn, 0);
+  KR_struShortCut cuts[3];
+  std::memset(cuts, 0, sizeof cuts);
+  cuts[0] = {0, VK_F1, "F1", 7, 0, 0};    // buy at bid 1
+  cuts[1] = {1, VK_ADD, "+", 5, 0, 0};    // sell at ask 1 on the keypad plus
+  cuts[2] = {7, 'C', "C", 0, 0, 0};       // cancel all
+  KR_SetShortCut(cuts, 3);
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string number = Field(call.szOptionCode, 16);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  Quantity(w, "1");
+  ::SetFocus(::GetDlgItem(w, 23005));
+
+  // Unticked, every key does nothing.
+  for (UINT key : {UINT(VK_F1), UINT(187), UINT('C')}) PostKey(::GetDlgItem(w, 23005), key);
+  PumpFor(150);
+  EXPECT_EQ(0, KR_PeerTradeRequestCount(140200));
+  EXPECT_EQ(0, KR_PeerTradeRequestCount(140201));
+
+  ClickButton(::GetDlgItem(w, 23014));  // "快捷键" ticked: the key labels in their colours
+  ASSERT_EQ(BST_CHECKED, CheckOf(::GetDlgItem(w, 23014)));
+  AnswerDialog("", IDOK);
+  PostKey(::GetDlgItem(w, 23005), VK_F1);
+  ASSERT_TRUE(PumpUntil([] { return KR_PeerTradeRequestCount(140200) == 1; }, 15000));
+  CKROptionReqFun0200 r = LastOrder();
+  EXPECT_EQ(1, r.nTradeType);
+  EXPECT_EQ(q.bid, r.llPrice) << "level 7: bid 1";
+  AnswerDialog("", IDOK);
+  PostKey(::GetDlgItem(w, 23005), 187);  // the main keyboard's equals key
+  ASSERT_TRUE(PumpUntil([] { return KR_PeerTradeRequestCount(140200) == 2; }, 15000));
+  r = LastOrder();
+  EXPECT_EQ(2, r.nTradeType);
+  EXPECT_EQ(q.ask, r.llPrice) << "level 5: ask 1";
+  ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  SaveScreenshot(w, ShotPath("ladder_after_key_order.png").c_str());
+
+  // Cancel all: the question, then one 140201 of the contract's resting orders.
+  CGridCtrl* g = GridOf(w);
+  EXPECT_TRUE(PumpUntil([&] { return Cell(g, 1, 2) != "0" || Cell(g, 1, 6) != "0"; }, 15000)) << "orders rest";
+  AnswerMessageBox("", IDOK);
+  PostKey(::GetDlgItem(w, 23005), 'C');
+  ASSERT_TRUE(PumpUntil([] { return KR_PeerTradeRequestCount(140201) == 1; }, 15000));
+  EXPECT_TRUE(Shown("确定撤销该期权合约[" + Field(call.szTradeCode, 24) + "]全部未成交的委托单"));
+
+  // Conditions: a click in the buy conditions' column sets one, a second at the price merges, a right click
+  // cancels it.
+  const long long trigger = q.last + 30 * q.tick;
+  const int row = RowOf(call, trigger);
+  Quantity(w, "2");
+  for (int i = 0; i < 2; ++i) {
+    AnswerDialog("", IDOK);
+    Left(w, row, 1);
+  }
+  KR_struCondTrigger* table = nullptr;
+  int count = 0;
+  ASSERT_EQ(0, KR_GetCondTrigger(table, count, 0));
+  ASSERT_EQ(1, count);
+  EXPECT_EQ(4, table[0].llQuantity) << "merged";
+  EXPECT_EQ(trigger, table[0].llTriggerPrice);
+  EXPECT_EQ(1, table[0].nKind);
+  EXPECT_EQ(number, Field(table[0].szOptionCode, 16));
+  delete[] table;
+  EXPECT_EQ("4", Cell(g, row, 1));
+  Right(w, row, 1);
+  table = nullptr;
+  count = -1;
+  ASSERT_EQ(0, KR_GetCondTrigger(table, count, 0));
+  EXPECT_EQ(0, count);
+  delete[] table;
+  EXPECT_EQ("", Cell(g, row, 1));
+  KR_SetShortCut(savedS, savedSn);
+  delete[] static_cast<char*>(savedS);
+}
+
+// From a short-cut key press (no confirmation) to the order row at the peer, against the bare trade pipe's
+// round trip of the same row, in alternating blocks of one run; printed.
+TEST_F(LadderTradeHubTest, KeyToOrderAtThePeerBesideTheBareRoundTrip) {
+  KR_struDefaultParam d;
+  std::memset(&d, 0, sizeof d);
+  KR_SetDefaultParam(&d, 1);  // no confirmation, no sounds
+  void* savedS = nullptr;
+  int savedSn = 0;
+  KR_GetShortCut(savedS, savedSn, 0);
+  KR_struShortCut cut = {0, VK_F1, "F1", 11, 0, 0};  // buy at bid 5: the orders rest
+  KR_SetShortCut(&cut, 1);
+  const KRMD_struOptionBasicInfo call = Option(true);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  ClickButton(::GetDlgItem(w, 23014));
+  Quantity(w, "1");
+  HWND edit = ::GetDlgItem(w, 23005);
+  ::SetFocus(edit);
+  LARGE_INTEGER f;
+  ::QueryPerformanceFrequency(&f);
+  auto now = [] {
+    LARGE_INTEGER c;
+    ::QueryPerformanceCounter(&c);
+    return c.QuadPart;
+  };
+  // The bare road: the ladder's own last row sent again through the pipe.
+  std::vector<double> key, bare;
+  CKROptionReqFun0200 row;
+  std::memset(&row, 0, sizeof row);
+  for (int block = 0; block < 10; ++block) {
+    for (int i = 0; i < 10; ++i) {
+      const int before = KR_PeerTradeRequestCount(140200);
+      const long long t0 = now();
+      PostKey(edit, VK_F1);
+      ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140200) > before; }, 10000)) << "press " << i;
+      key.push_back(double(now() - t0) * 1000.0 / double(f.QuadPart));
+    }
+    row = LastOrder();
+    for (int i = 0; i < 10; ++i) {
+      const int before = KR_PeerTradeRequestCount(140200);
+      const long long t0 = now();
+      ASSERT_GT(KR_SendRequest(sink_.m_hWnd, 140200, 1038, id_, reinterpret_cast<char*>(&row), 1, nullptr, 0, nullptr, 0),
+                0);
+      ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140200) > before; }, 10000));
+      bare.push_back(double(now() - t0) * 1000.0 / double(f.QuadPart));
+    }
+  }
+  auto pct = [](std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+  };
+  std::printf("[ladder key to order] %zu presses: p50 %.3f ms, p99 %.3f ms; bare 140200 through the pipe: p50 %.3f ms, "
+              "p99 %.3f ms\n",
+              key.size(), pct(key, 0.5), pct(key, 0.99), pct(bare, 0.5), pct(bare, 0.99));
+  EXPECT_EQ(200, KR_PeerTradeRequestCount(140200));
+  KR_SetShortCut(savedS, savedSn);
+  delete[] static_cast<char*>(savedS);
+}
+
+TEST_F(LadderTradeHubTest, ALinkLostAfterThePeerTookTheOrderShowsOneFailureBoxAndNoSecondOrder) {
+  const KRMD_struOptionBasicInfo call = Option(true);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(Field(call.szOptionCode, 16).c_str(), &q));
+  const int row = RowOf(call, q.bid - 5 * q.tick);
+  // The peer takes the order and drops the link before answering: the pipe's answer without rows shows its
+  // text in one failure box, and nothing is sent again.
+  peer_.DropAt(140200, KR_PEER_DROP_AFTER_EXEC);
+  Quantity(w, "1");
+  AnswerDialog("", IDOK);
+  AnswerMessageBox("", IDOK);
+  Left(w, row, 3);
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const ModalRecord& m : ModalLog())
+      if (m.kind == AFX_MODAL_MESSAGEBOX && m.text.find("委托失败") != std::string::npos) return true;
+    return false;
+  }, 20000)) << "the failure box of the lost link";
+  PumpFor(300);
+  int boxes = 0;
+  for (const ModalRecord& m : ModalLog()) boxes += m.kind == AFX_MODAL_MESSAGEBOX;
+  EXPECT_EQ(1, boxes);
+  EXPECT_EQ(1, peer_.CountOf(140200)) << "the order once";
+}

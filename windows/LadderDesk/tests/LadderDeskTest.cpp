@@ -16,7 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "KrAdapterMac.h"
 #include "KrCondTrigger.h"
+#include "KrFakeAdapters.h"
+#include "KrPeerTrade.h"
+#include "ToolBox.h"
+#include "TradeRecOptionQuery.h"
 #include "KrLadderDesk.h"
 #include "KrPath.h"
 #include "KrSymbolPicker.h"
@@ -842,7 +847,10 @@ TEST_F(LadderContentTest, TheEmptyMarkIsDrawnOverTheRowsWhileThereIsNothingToSho
     grid_.GetClientRect(&rc);
     int n = 0;
     for (int y = rc.top + 40; y < rc.bottom; y += 2)
-      for (int x = rc.left; x < rc.right; x += 2) n += ::GetPixel(dc.GetSafeHdc(), x, y) == RGB(90, 90, 90);
+      for (int x = rc.left; x < rc.right; x += 2) {
+        const COLORREF p = ::GetPixel(dc.GetSafeHdc(), x, y);  // yellow over the dark cells
+        n += GetRValue(p) > 140 && GetGValue(p) > 140 && GetBValue(p) < 90;
+      }
     return n;
   };
   EXPECT_EQ(0, markPixels());
@@ -1175,7 +1183,7 @@ TEST_F(LadderPeerTest, FindsTheServersLoadsTheListsAndFindsTheContractsRecords) 
   EXPECT_EQ("买成(0)", std::string(g.GetItemText(0, 0)));
   EXPECT_EQ("0.00000", std::string(g.GetItemText(1, 8)));
   EXPECT_EQ(0, wnd_->m_nOrders);
-  EXPECT_EQ(-1, wnd_->m_nLastOrderFill) << "no rows: the refresh ends before the fill";
+  EXPECT_EQ(0, wnd_->m_nLastOrderFill) << "no rows: the mode's fill runs with nothing to show";
 }
 
 // The code the peer's first option of market 6 trades under (call or put).
@@ -1530,3 +1538,315 @@ TEST_F(LadderExitTest, AsksOnlyWhileConditionsWaitAndDeletesThemOnConfirm) {
 }
 
 }  // namespace
+
+// ---- the account view ----------------------------------------------------------------------------------------
+
+namespace {
+// A fixed account table: one stock entry, then the option server with its login row and two shareholder rows
+// (Shenzhen 11, Shanghai 12, then stock market 1).
+void GiveAccounts(CKR_QuicklyTrade& w, int holders = 3) {
+  KR_ZIVeravFreeAccountInfo(w.m_pAccounts, w.m_nAccounts);
+  w.m_pAccounts = new CKRZIVeravServerAccountInfo[2]();
+  w.m_nAccounts = 2;
+  w.m_pAccounts[0].nKind = KRZIVERAV_STOCK;
+  CKRZIVeravServerAccountInfo& o = w.m_pAccounts[1];
+  o.nServerId = 77;
+  o.nKind = KRZIVERAV_OPTION;
+  o.pLoginRows = new char[244];
+  for (int i = 0; i < 244; ++i) o.pLoginRows[i] = char('A' + i % 26);
+  o.nLoginCount = 1;
+  o.pHolderRows = new char[3 * 119]();
+  o.nHolderCount = holders;
+  const int32_t markets[3] = {11, 12, 1};
+  for (int h = 0; h < 3; ++h) {
+    char* r = o.pHolderRows + h * 119;
+    for (int i = 0; i < 40; ++i) r[i] = char('a' + h);
+    std::memcpy(r + 40, &markets[h], 4);
+    std::snprintf(r + 44, 16, "HOLDER%d", h);
+    std::snprintf(r + 84, 32, "SEAT%d", h);
+  }
+  w.m_nTradeIndex = 1;
+  w.m_nTradeServer = 77;
+}
+
+SYSTEMTIME g_clock;
+void FixedClock(SYSTEMTIME* now) { *now = g_clock; }
+
+std::vector<std::string> g_logs;
+void KeepLine(int, int, const char* text) { g_logs.push_back(text ? text : ""); }
+}  // namespace
+
+TEST_F(LadderWindowTest, QueryRowsAndTheOpenableQuantityRowWithItsReferenceByteByByte) {
+  // Without a table entry no row is made.
+  EXPECT_FALSE(wnd_->PrepareData0304());
+  EXPECT_FALSE(wnd_->PrepareData0302());
+  GiveAccounts(*wnd_);
+  ASSERT_TRUE(wnd_->PrepareData0304());
+  ASSERT_TRUE(wnd_->PrepareData0306());
+  ASSERT_TRUE(wnd_->PrepareData0302());
+  const char* login = wnd_->m_pAccounts[1].pLoginRows;
+  struct Query {
+    const char* row;
+    int count, size, charAt;
+  } queries[] = {{wnd_->m_pReq0304, wnd_->m_nReq0304, 353, 308},
+                 {wnd_->m_pReq0306, wnd_->m_nReq0306, 353, 308},
+                 {wnd_->m_pReq0302, wnd_->m_nReq0302, 306, 261}};
+  for (const Query& q : queries) {
+    EXPECT_EQ(1, q.count);
+    for (int i = 0; i < q.size; ++i)
+      ASSERT_EQ(i < 220 ? login[i] : i == q.charAt ? '0' : '\0', q.row[i]) << q.size << " byte " << i;
+  }
+  char* kept = wnd_->m_pReq0304;
+  ASSERT_TRUE(wnd_->PrepareData0304());
+  EXPECT_EQ(kept, wnd_->m_pReq0304) << "the row is reused";
+
+  // The 140202 row: a fixed clock and the first of an injected adapter list.
+  KR_AdapterSourceFun prevSource = KRComBaseTool_SetAdapterSource(KrFakeAdapterSource);
+  KR_ClockHookFun prevClock = KRComBaseTool_SetClockHook(FixedClock);
+  KR_LogSinkHookFun prevLog = KR_SetLogSinkHook(KeepLine);
+  g_clock = SYSTEMTIME{2026, 12, 1, 14, 9, 30, 5, 300};
+  KrFakeAdapters() = {{"10.0.0.5", "", "", 0x07}, {"127.0.0.1", "255.0.0.0", "10.0.0.1", 0x08}};
+  wnd_->m_bAdapterRead = FALSE;
+  char row[330];
+  std::memset(row, 0x77, sizeof row);
+  ASSERT_EQ(1, wnd_->KR_PrepareData0202("10000009", 6, 2, 1234, row));
+  CKROptionReqFun0202 r;
+  std::memcpy(&r, row, sizeof r);
+  EXPECT_EQ(0, std::memcmp(r.Common, login, 220)) << "bytes 0 to 39 keep the login row";
+  EXPECT_EQ(12, r.nMarket);
+  EXPECT_STREQ("HOLDER1", r.szHolderAccount);
+  EXPECT_STREQ("SEAT1", r.szSeat);
+  EXPECT_STREQ("10000009", r.szContractCode);
+  EXPECT_EQ(2, r.nTradeType);
+  EXPECT_EQ('0', r.cOpenClose);
+  EXPECT_EQ('0', r.cCovered);
+  EXPECT_EQ(1, r.nPriceType);
+  EXPECT_EQ(1234, r.llPrice);
+  const unsigned char ref[12] = {'4', 'D', '0', '7', 16 + 1, 12 + 1, 14 + 1, 9 + 1, 30 + 1, 5 + 1, 300 % 255 + 1, 0};
+  EXPECT_EQ(0, std::memcmp(r.szBatchNo, ref, 12)) << "the first adapter's end and the time bytes";
+  for (int i = 12; i < 24; ++i) EXPECT_EQ('\0', r.szBatchNo[i]);
+  g_clock.wMinute = 0;
+  ASSERT_EQ(1, wnd_->KR_PrepareData0202("10000009", 0, 1, 1, row));
+  std::memcpy(&r, row, sizeof r);
+  EXPECT_EQ(1, r.nMarket) << "market 0 trades on 1 without the map";
+  EXPECT_EQ(11u, strnlen(r.szBatchNo, 24)) << "minute 0 does not end the reference";
+
+  // Without an adapter the counter: 0000, 0001, ...
+  KrFakeAdapters().clear();
+  wnd_->m_bAdapterRead = FALSE;
+  wnd_->m_nRefCounter = 0;
+  for (const char* want : {"0000", "0001", "0002"}) {
+    wnd_->MakeOrderReference();
+    EXPECT_EQ(std::string(want), std::string(wnd_->m_szOrderRef, 4));
+  }
+
+  // Refusals with their log lines: an unknown market, no shareholder row of the market (Shanghai dropped).
+  g_logs.clear();
+  EXPECT_EQ(0, wnd_->KR_PrepareData0202("10000009", 8, 1, 1, row));
+  ASSERT_EQ(2u, g_logs.size());
+  EXPECT_NE(std::string::npos, g_logs[0].find("行情市场类型[8]转交易市场类型失败!"));
+  EXPECT_NE(std::string::npos, g_logs[1].find("CKR_QuicklyTrade::KR_PrepareData0202"));
+  wnd_->m_pAccounts[1].nHolderCount = 1;
+  g_logs.clear();
+  EXPECT_EQ(0, wnd_->KR_PrepareData0202("10000009", 6, 1, 1, row));
+  ASSERT_EQ(1u, g_logs.size());
+  EXPECT_NE(std::string::npos, g_logs[0].find("[品种名:10000009]获取股东代码失败[12]!")) << g_logs[0];
+  EXPECT_EQ(1, wnd_->KR_PrepareData0202("10000009", 7, 1, 1, row)) << "Shenzhen still has its row";
+
+  KR_SetLogSinkHook(prevLog);
+  KRComBaseTool_SetClockHook(prevClock);
+  KRComBaseTool_SetAdapterSource(prevSource);
+  wnd_->m_nTradeServer = -1;  // nothing of the fixture reaches a layer
+}
+
+namespace {
+CKROptionAnsFun0304 OrderRow(const char* number, int side, long long qty, long long filled, long long price) {
+  CKROptionAnsFun0304 r;
+  std::memset(&r, 0, sizeof r);
+  std::strcpy(r.szContractCode, number);
+  r.nTradeType = side;
+  r.llOrderQty = qty;
+  r.llFilledQty = filled;
+  r.llOrderPrice = price;
+  return r;
+}
+}  // namespace
+
+// The cancellable orders' overlay on the window's grid in every mode, and the refresh's cost: 500 orders on a
+// ladder of 10,000 rows and on one of 1,000, beside a full repaint of the visible rows (printed).
+TEST_F(LadderWindowTest, OrderOverlayOnTheLadderInItsOwnModeOnTheBookAndItsCostOnLongLadders) {
+  CKR_QuicklyTradeGridCtrl& g = wnd_->Grid();
+  KrLadderState& st = wnd_->m_ladder.m_state;
+  wnd_->m_strOptionCode = "50C2701M02300";
+  wnd_->m_strContractNo = "10000009";
+  auto build = [&](long long upper, long long lower, long long settle) {
+    st.upper = upper;
+    st.lower = lower;
+    st.settle = settle;
+    st.fourDecimals = true;
+    st.mode = 0;
+    wnd_->m_ladder.ResetPriceRows(krladderrows::Levels(upper, lower, true));
+  };
+  auto give = [&](const std::vector<CKROptionAnsFun0304>& rows) {
+    delete[] wnd_->m_pOrders;
+    wnd_->m_pOrders = new char[rows.size() * sizeof(CKROptionAnsFun0304) + 1];
+    std::memcpy(wnd_->m_pOrders, rows.data(), rows.size() * sizeof(CKROptionAnsFun0304));
+    wnd_->m_nOrders = int(rows.size());
+  };
+  auto text = [&](int r, int c) { return std::string(g.GetItemText(r, c)); };
+  build(3000, 1000, 2000);
+  give({OrderRow("10000009", 1, 3, 1, 1500), OrderRow("10000009", 1, 2, 0, 1500), OrderRow("10000010", 1, 9, 0, 1500),
+        OrderRow("10000009", 2, 4, 4, 2500), OrderRow("10000009", 2, 1, 0, 900)});
+  wnd_->ShowCancelOnLadder();
+  EXPECT_EQ("4", text(1502, 2)) << "3 less 1 filled, and 2; another contract's order not counted";
+  EXPECT_EQ("4", text(1, 2));
+  EXPECT_EQ("", text(502, 6)) << "a filled order writes nothing";
+  EXPECT_EQ("0", text(1, 6)) << "and the order below the lower limit is outside the rows";
+  EXPECT_EQ((std::set<int>{502, 1502}), wnd_->m_orderRows);
+
+  // Its own mode: the prices with the settlement (no snapshot), the reference marked in olive.
+  wnd_->m_orderRows.clear();
+  st.mode = 2;
+  wnd_->BuildCancelRows();
+  EXPECT_EQ(4, st.compactRows);
+  const char* prices[] = {"0.2500", "0.2000", "0.1500", "0.0900"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(prices[i], text(2 + i, 4)) << i;
+  EXPECT_EQ(RGB(255, 0, 0), g.GetItemFgColour(2, 4));
+  EXPECT_EQ(RGB(0, 192, 0), g.GetItemFgColour(4, 4));
+  EXPECT_TRUE(g.GetItemState(3, 4) & kStateMark);
+  EXPECT_EQ(RGB(128, 128, 0), dynamic_cast<CKR_QuicklyTradeItemCell*>(g.GetCell(3, 4))->m_crMark);
+  EXPECT_EQ("4", text(4, 2));
+  EXPECT_EQ("1", text(5, 6));
+  EXPECT_EQ("1", text(1, 6)) << "every sell of the contract counts in its own mode";
+  EXPECT_FALSE(g.m_bNothingToShow);
+  give({});
+  wnd_->BuildCancelRows();
+  EXPECT_TRUE(g.m_bNothingToShow);
+  EXPECT_EQ(0, st.compactRows);
+  EXPECT_EQ("", text(2, 4));
+  EXPECT_FALSE(g.GetItemState(3, 4) & kStateMark) << "the mark goes with the rows";
+
+  // The book's rows: matched by price text.
+  give({OrderRow("10000009", 1, 2, 0, 1500)});
+  for (int i = 0; i < 3; ++i) g.SetItemText(2 + i, 4, i == 1 ? "0.1500" : "0.1600");
+  st.compactRows = 3;
+  st.mode = 1;
+  wnd_->m_orderRows.clear();
+  wnd_->ShowCancelOnRows();
+  EXPECT_EQ("2", text(3, 2));
+  EXPECT_EQ("", text(2, 2));
+
+  // The cost: 500 orders on 10,000 and on 1,000 rows, each refresh after a change of every order.
+  for (long long levels : {10000LL, 1000LL}) {
+    build(levels + 999, 1000, 1000 + levels / 2);
+    ASSERT_EQ(int(levels) + 2, g.GetRowCount());
+    std::vector<CKROptionAnsFun0304> rows;
+    for (int i = 0; i < 500; ++i) rows.push_back(OrderRow("10000009", 1 + i % 2, 3, 0, 1000 + (i * 7919) % levels));
+    give(rows);
+    wnd_->m_orderRows.clear();
+    wnd_->ShowCancelOnLadder();
+    g.UpdateWindow();
+    double best = 1e9;
+    long cells = 0;
+    unsigned drawn = 0;
+    for (int round = 0; round < 5; ++round) {
+      for (auto& r : rows) r.llFilledQty = (r.llFilledQty + 1) % 3;
+      give(rows);
+      g.ResetPaintStats();
+      wnd_->m_nOverlayCells = 0;
+      LARGE_INTEGER f, a, b;
+      ::QueryPerformanceFrequency(&f);
+      ::QueryPerformanceCounter(&a);
+      wnd_->BeginCells();
+      for (int r : wnd_->m_orderRows)
+        for (int c : {2, 6}) wnd_->SetCellText(r, c, "");
+      wnd_->m_orderRows.clear();
+      wnd_->ShowCancelOnLadder();
+      wnd_->EndCells();
+      g.UpdateWindow();
+      ::QueryPerformanceCounter(&b);
+      best = std::min(best, double(b.QuadPart - a.QuadPart) * 1000.0 / double(f.QuadPart));
+      cells = wnd_->m_nOverlayCells;
+      drawn = g.GetPaintStats().nCellsDrawn;
+    }
+    const CCellRange v = g.GetVisibleNonFixedCellRange(nullptr, TRUE);
+    int visibleOverlay = 0;
+    for (int r : wnd_->m_orderRows) visibleOverlay += r >= v.GetMinRow() && r <= v.GetMaxRow() ? 2 : 0;
+    EXPECT_LE(drawn, unsigned(visibleOverlay + 2)) << "only the row set's visible cells and the totals";
+    g.ResetPaintStats();
+    LARGE_INTEGER f, a, b;
+    ::QueryPerformanceFrequency(&f);
+    ::QueryPerformanceCounter(&a);
+    g.Invalidate(FALSE);
+    g.UpdateWindow();
+    ::QueryPerformanceCounter(&b);
+    std::printf("[ladder overlay] %lld rows, 500 orders: refresh %.3f ms, %ld cells written with a change, %u cells "
+                "drawn; full visible repaint %.3f ms, %u cells drawn\n",
+                levels + 2, best, cells, drawn, double(b.QuadPart - a.QuadPart) * 1000.0 / double(f.QuadPart),
+                g.GetPaintStats().nCellsDrawn);
+  }
+  delete[] wnd_->m_pOrders;
+  wnd_->m_pOrders = nullptr;
+  wnd_->m_nOrders = 0;
+}
+
+// A contract switch asks the trade server for the contract's orders, deals and positions (one row each) and
+// for the openable quantities (one request of two rows); the answers fill the labels.
+class LadderQueryPeerTest : public LadderPeerTest {
+ protected:
+  // The window's own queries reach the peer: the login keeps none of them.
+  std::vector<int> KeptQueries() override { return {140303, 140301}; }
+};
+
+TEST_F(LadderQueryPeerTest, AContractSwitchSendsTheQueriesOfOneRowAndOneOpenableRequestOfTwoRows) {
+  std::string name;
+  const std::string code = PeerOptionCode(OptionBasics(), true, &name);
+  wnd_ = new CKR_QuicklyTrade;
+  ASSERT_TRUE(wnd_->Create(IDD_KR_QUICKLYTRADE, nullptr));
+  KR_PeerResetTradeLog();
+  char buffer[24] = {};
+  std::strncpy(buffer, code.c_str(), 23);
+  ASSERT_EQ(1, wnd_->SendMessage(WM_KR_QUICKTRADECODE, (WPARAM)buffer, 0));
+  ASSERT_TRUE(PumpUntil([] { return KR_PeerTradeRequestCount(140202) >= 1 && KR_PeerTradeRequestCount(140302) >= 1; },
+                        15000));
+  const char* login = wnd_->m_pAccounts[wnd_->m_nTradeIndex].pLoginRows;
+  const struct {
+    int funNo, size, charAt;
+  } queries[] = {{140304, 353, 308}, {140306, 353, 308}, {140302, 306, 261}};
+  for (const auto& q : queries) {
+    EXPECT_EQ(1, KR_PeerTradeRequestCount(q.funNo)) << q.funNo;
+    KR_PeerTradeRequest head;
+    std::vector<char> rows(4096);
+    ASSERT_EQ(q.size, KR_PeerGetTradeRequest(q.funNo, 0, &head, rows.data(), int(rows.size()))) << q.funNo;
+    EXPECT_EQ(1, head.rowCount);
+    EXPECT_EQ(0, std::memcmp(rows.data() + 24, login + 24, 16)) << "the account of the login row";
+    int32_t mode = -1;
+    std::memcpy(&mode, rows.data() + 220, 4);
+    EXPECT_EQ(0, mode);
+    EXPECT_EQ('0', rows[q.charAt]) << q.funNo;
+  }
+  KR_PeerTradeRequest head;
+  CKROptionReqFun0202 two[2];
+  ASSERT_EQ(int(sizeof two), KR_PeerGetTradeRequest(140202, 0, &head, reinterpret_cast<char*>(two), sizeof two));
+  EXPECT_EQ(1, KR_PeerTradeRequestCount(140202));
+  EXPECT_EQ(2, head.rowCount);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(wnd_->m_strContractNo, &q));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(i + 1, two[i].nTradeType);
+    EXPECT_EQ(12, two[i].nMarket);
+    EXPECT_EQ(1, two[i].nPriceType);
+    EXPECT_EQ('0', two[i].cOpenClose);
+    EXPECT_EQ('0', two[i].cCovered);
+    EXPECT_EQ(std::string((LPCSTR)wnd_->m_strContractNo), two[i].szContractCode);
+    EXPECT_TRUE(two[i].llPrice == q.last || two[i].llPrice == wnd_->m_ladder.m_state.settle) << two[i].llPrice;
+    EXPECT_EQ(11u, strnlen(two[i].szBatchNo, 24)) << "the order reference";
+  }
+  const long long buy = peer_.MaxQuantity("10000003", wnd_->m_strContractNo, 1, '0', '0', 1, two[0].llPrice);
+  const long long sell = peer_.MaxQuantity("10000003", wnd_->m_strContractNo, 2, '0', '0', 1, two[1].llPrice);
+  EXPECT_TRUE(PumpUntil([&] {
+    return wnd_->m_llMaxBuy == buy && wnd_->m_llMaxSell == sell &&
+           std::string(TextOf(::GetDlgItem(wnd_->m_hWnd, 23020))).find(std::to_string(buy) + "/") == 0;
+  }, 15000)) << "the answer's quantities in the labels";
+}
+

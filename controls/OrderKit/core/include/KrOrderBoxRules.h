@@ -103,3 +103,7 @@ struct KrRow0202Input {
 int KrFill0202Row(const KrRow0202Input& in, CKROptionReqFun0202* row, int* tradeMarket, int* holderIndex);
 // The answer row for the box: the first whose contract, market and side are the box's. Its index, or -1.
 int KrPick0202Answer(const CKROptionAnsFun0202* rows, int count, const char* contract, int tradeMarket, int side);
+
+// The shareholder row of a trade market: the index of the first 119-byte row whose market (int32 at byte 40)
+// is tradeMarket; -1 when none (or no rows).
+int KrFindShareholderRow(const char* holderRows, int holderCount, int tradeMarket);

@@ -90,3 +90,9 @@ enum { KR_HELD_READ_FAILED = -1, KR_HELD_NONE = 0, KR_HELD_ROWS = 1 };
 // be null.
 int KrReadHeldPositions(KrKeptRowsReader read, int server, const char* tradeCode, const char* contractNo,
                         KrHeldQuantities* held, CKROptionAnsFun0302** rows, int* count);
+
+// The position lookup of the one-sided order cases over the one position read: 0 when a row of the contract
+// was found (the available short, covered and long quantities written), 1 when the account holds positions
+// but none of the contract, or holds none at all (the quantities left as they were), -1 when the read failed.
+int KrContractPositions(KrKeptRowsReader read, int server, const char* tradeCode, const char* contractNo,
+                        long long* shortAvail, long long* coveredAvail, long long* longAvail);

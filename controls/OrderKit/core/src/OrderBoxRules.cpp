@@ -254,3 +254,13 @@ int KrPick0202Answer(const CKROptionAnsFun0202* rows, int count, const char* con
   }
   return -1;
 }
+
+int KrFindShareholderRow(const char* holderRows, int holderCount, int tradeMarket) {
+  enum { kHolderSize = 119, kHolderMarketAt = 40 };
+  for (int i = 0; holderRows && i < holderCount; ++i) {
+    int32_t m = 0;
+    std::memcpy(&m, holderRows + static_cast<size_t>(i) * kHolderSize + kHolderMarketAt, sizeof m);
+    if (m == tradeMarket) return i;
+  }
+  return -1;
+}

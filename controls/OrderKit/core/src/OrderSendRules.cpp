@@ -216,3 +216,15 @@ int KrReadHeldPositions(KrKeptRowsReader read, int server, const char* tradeCode
   else delete[] out;
   return KR_HELD_ROWS;
 }
+
+int KrContractPositions(KrKeptRowsReader read, int server, const char* tradeCode, const char* contractNo,
+                        long long* shortAvail, long long* coveredAvail, long long* longAvail) {
+  KrHeldQuantities held;
+  const int r = KrReadHeldPositions(read, server, tradeCode, contractNo, &held, nullptr, nullptr);
+  if (r == KR_HELD_READ_FAILED) return -1;
+  if (r == KR_HELD_NONE || !held.matched) return 1;
+  if (shortAvail) *shortAvail = held.shortAvail;
+  if (coveredAvail) *coveredAvail = held.coveredAvail;
+  if (longAvail) *longAvail = held.longAvail;
+  return 0;
+}

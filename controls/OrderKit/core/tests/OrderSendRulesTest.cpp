@@ -160,6 +160,43 @@ TEST(OrderSendRules, HeldPositionReadOutcomes) {
   EXPECT_EQ(0, h.longAvail);
 }
 
+// The ladder's position lookup over the one read: matched rows, rows of other contracts, none held, a failure.
+TEST(OrderSendRules, ContractPositionsOverTheReadsOutcomes) {
+  struct Case {
+    int read;
+    std::vector<CKROptionAnsFun0302> rows;
+    int want;
+    long long shortAvail, coveredAvail, longAvail;  // -7: left as it was
+  } cases[] = {
+      {0, {Held("1", "C", '1', 6), Held("1", "C", '2', 4), Held("1", "C", '0', 2), Held("2", "D", '0', 9)}, 0, 6, 4, 2},
+      {0, {Held("", "C", '1', 3)}, 0, 3, 0, 0},  // matched by the trade code alone
+      {0, {Held("2", "D", '0', 9)}, 1, -7, -7, -7},
+      {1, {}, 1, -7, -7, -7},  // answered without rows: nothing held
+      {-1, {}, -1, -7, -7, -7},
+  };
+  for (const Case& c : cases) {
+    g_readResult = c.read;
+    g_readRows = c.rows;
+    long long s = -7, cv = -7, l = -7;
+    EXPECT_EQ(c.want, KrContractPositions(FakeRead, 5, "C", "1", &s, &cv, &l)) << c.read << " " << c.rows.size();
+    EXPECT_EQ(c.shortAvail, s);
+    EXPECT_EQ(c.coveredAvail, cv);
+    EXPECT_EQ(c.longAvail, l);
+  }
+  EXPECT_EQ(-1, KrContractPositions(nullptr, 5, "C", "1", nullptr, nullptr, nullptr));
+}
+
+TEST(OrderSendRules, ShareholderRowOfATradeMarket) {
+  char holders[3 * 119] = {};
+  const int32_t markets[3] = {1, 12, 12};
+  for (int i = 0; i < 3; ++i) std::memcpy(holders + i * 119 + 40, &markets[i], 4);
+  EXPECT_EQ(1, KrFindShareholderRow(holders, 3, 12)) << "the first of the market";
+  EXPECT_EQ(0, KrFindShareholderRow(holders, 3, 1));
+  EXPECT_EQ(-1, KrFindShareholderRow(holders, 3, 11));
+  EXPECT_EQ(-1, KrFindShareholderRow(holders, 1, 12)) << "only the rows counted";
+  EXPECT_EQ(-1, KrFindShareholderRow(nullptr, 3, 12));
+}
+
 TEST(OrderSendRules, SummaryTexts) {
   const std::string tail = "\r\n\r\n---------------------";
   const std::string head = "合约编码:10000001\r\n合约简称:50ETF购12月2500\r\n委托数量:3\r\n";

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace krladder {
@@ -101,5 +102,138 @@ void WriteSavedRecord(const SavedSettings& s, char out[52]);
 SavedSettings ReadSavedRecord(const char in[52]);
 std::string SavedQuantityText(int64_t quantity);
 int SavedSelection(int value);
+
+// ---- the account view: query rows, overlays, labels and tips ---------------------------------------------------
+
+// The ladder's query rows: the account block (the login row's first 220 bytes; zeros when null), 0 at byte 220
+// and '0' at byte 308 (140304 and 140306, 353 bytes) or at byte 261 (140302, 306 bytes); every other byte 0.
+enum { kOrderQueryRowSize = 353, kPositionQueryRowSize = 306 };
+void FillOrderQueryRow(const char* loginBlock, char out[kOrderQueryRowSize]);
+void FillPositionQueryRow(const char* loginBlock, char out[kPositionQueryRowSize]);
+
+// One record of an overlay: its price (1/10000 yuan), side (1 buy, 2 sell, anything else ignored) and the
+// quantity it shows (remaining, ordered or dealt).
+struct OverlayRecord {
+  int64_t price;
+  int side;
+  int64_t quantity;
+};
+// What an overlay writes: the summed quantity of each (row, side) cell that got one, the rows it touched (its
+// row set), the totals and the amounts (price x quantity) of each side. Index 0 buy, 1 sell.
+struct OverlayPlan {
+  std::vector<std::pair<int, int64_t>> cells[2];  // (row, quantity) in row order
+  std::vector<int> rows;                          // ascending, each once
+  int64_t total[2] = {0, 0};
+  int64_t amount[2] = {0, 0};
+};
+// The default ladder: a record's row is 2 + (upper - price) / tick; records whose row is outside [2, gridRows)
+// are skipped altogether (totals too); the others add their quantity to the side's total and, above 0, to the
+// cell; the row joins the set either way.
+OverlayPlan PlanOnLadder(const std::vector<OverlayRecord>& records, int64_t upper, bool fourDecimals, int gridRows);
+// The overlay's own compact mode: the prices of the records (price not 0, any side) with the reference added,
+// highest first, each once, in *prices; every record of side 1 or 2 counts in the totals whatever its price;
+// price i stands on row 2 + i while that row is below gridRows, and the records at exactly that price write
+// their quantity there. An empty *prices means nothing to show.
+OverlayPlan PlanCompactRows(const std::vector<OverlayRecord>& records, int64_t reference, int gridRows,
+                            std::vector<int64_t>* prices);
+// Another mode's rows: rowPrices[i] is the price text of row 2 + i and rowMarked[i] its mark. A record matches
+// the rows whose text, read as a number r, gives trunc((r + 0.0000005) x 10000) equal to its price; at the
+// reference price with more than one match the first marked match is dropped (the price then stands on its
+// book row). Records of side 1 or 2 count in the totals matched or not; matched rows below gridRows get the
+// quantity above 0; every matched row joins the set.
+OverlayPlan PlanOnRows(const std::vector<OverlayRecord>& records, int64_t reference,
+                       const std::vector<std::string>& rowPrices, const std::vector<bool>& rowMarked, int gridRows);
+// The price a cell text stands for: trunc((text as a number + 0.0000005) x 10000); -1 for an empty text.
+int64_t PriceOfText(const char* text);
+
+// Texts of the overlays: a quantity total ("0" or the number), a cell quantity, the deals' heads "买成(n)" and
+// "卖成(n)" (the total as a 32-bit number) and a side's average deal price, amount / (quantity x 10000) +
+// 0.0000005 with five decimals, "0.00000" when the quantity or the amount is 0.
+std::string QuantityText(int64_t quantity);
+std::string DealHeadText(bool buy, int64_t total);
+std::string AveragePriceText(int64_t amount, int64_t quantity);
+
+// The quantities behind the two position labels, from 140302 rows of the contract (trade code at byte 76 or
+// contract number at byte 60 equal to the window's): a later row of a kind replaces an earlier one.
+struct LabelQuantities {
+  int64_t longHeld = 0, longAvail = 0, shortHeld = 0, shortAvail = 0, coveredHeld = 0;
+};
+LabelQuantities LabelQuantitiesOf(const char* rows359, int count, const char* tradeCode, const char* contractNo);
+// The buy label "openable/short available/long held" and the sell label "openable/long available/short and
+// covered held".
+std::string BuyLabelText(int64_t openable, const LabelQuantities& q);
+std::string SellLabelText(int64_t openable, const LabelQuantities& q);
+// The quantity tips over the labels.
+std::string BuyTipText(int64_t openable, const LabelQuantities& q);
+std::string SellTipText(int64_t openable, const LabelQuantities& q);
+
+// ---- trading: price types, confirmations, cancels, limits --------------------------------------------------
+
+// The price type of a market-type box's text: "FOK" 6, "FAK" 4, "GFD" 8, "本方最优" 3, "对方最优" 2, "五档FAK" 5;
+// 0 for an empty text, -1 for any other.
+int MarketTypeOfText(const char* text);
+// The trade-way text of the confirmation for a price type and side (1 buy, 2 sell); null for a type the
+// ladder does not confirm (9 and unknown types). A sell of type 3 says "市卖本方最优价".
+const char* ConfirmTradeWay(int priceType, int side);
+// The confirmation's summary: with a price for type 1 (price, amount = price x quantity x unit), without one
+// for the market types; the same-kind-cancel forms when cancelSame.
+std::string OrderSummaryText(int priceType, const char* tradeWay, const char* contract, const char* name,
+                             int64_t quantity, int64_t price, int64_t unit, bool fourDecimals, bool cancelSame);
+// The send log line of one order row ("" for the types without one): 1 limit, 9 limit FOK, 4/6/8 market.
+std::string SendLogText(int priceType, const char* tradeWay, const char* contract, const char* name,
+                        int64_t quantity, int64_t price, bool fourDecimals);
+
+// A cancellable order as the cancels choose it.
+struct RevokeOrder {
+  int side;
+  char openClose;
+  int64_t price;
+  int64_t openQuantity;  // order quantity less what is done
+};
+// The orders a cancel of a kind takes (kinds 0..9; price only for 0 and 2), their indexes in *chosen and the
+// summed open quantity; false for a kind outside 0..9.
+bool ChooseRevoke(const std::vector<RevokeOrder>& orders, int kind, int64_t price, std::vector<int>* chosen,
+                  int64_t* quantity);
+// The question of a cancel of a kind: the code (option code for kinds 0..4, contract number for 5..9), the
+// price for kinds 0 and 2, the quantity.
+std::string RevokeQuestion(int kind, const char* code, int64_t price, int64_t quantity, bool fourDecimals);
+
+// The single-order limit check: "" when lower <= quantity <= upper, else the refusal text (kind 0 limit, 1
+// market).
+std::string QuantityLimitText(int kind, int64_t quantity, int64_t lower, int64_t upper);
+// A clicked price cell's price: trunc((text + 0.0000005) x 10000); false for an empty text, one that is no
+// number, or a value below 0.00001 (no order ever goes at a price at or below zero).
+bool ClickedPrice(const char* text, int64_t* price);
+
+// ---- short-cut keys and condition orders -----------------------------------------------------------------------
+
+// Short-cut actions.
+enum { kKeyBuy = 0, kKeySell, kKeyMarketBuy, kKeyMarketSell, kKeyCoveredOpen, kKeyCoveredClose, kKeyCancelLatest,
+       kKeyCancelAll, kKeyCloseAll, kKeyActions };
+// The main keyboard's equals and minus keys count as the keypad's plus and minus.
+int NormaliseKey(int vk);
+// The action a (normalised) key runs: actions tested in the order 0, 2, 1, 3, 7, 8, 4, 5, 6; keys of 0 or less
+// match nothing. -1 when none.
+int ShortcutAction(int vk, const int keys[kKeyActions]);
+// The price of a ladder level 0..12 (upper limit, ask 5 .. ask 1, last, bid 1 .. bid 5, lower limit) from the
+// snapshot's prices (last, bids, asks as KRMD_struOptionSnapshot orders them) and the limits; -1 for a level
+// outside 0..12.
+int64_t LevelPrice(int level, uint32_t last, const uint32_t bids[5], const uint32_t asks[5], int64_t upper,
+                   int64_t lower);
+// The market type of a market short-cut's mode: 0 FAK (4), 1 FOK (6); -1 otherwise.
+int ShortcutMarketType(int mode);
+// The condition order's trade way from the settings: limit for kind 1, market FAK / FOK for kind 0 with
+// index 0 / 1; "" otherwise.
+std::string ConditionTradeWay(int side, int priceKind, int priceIndex);
+// The condition order's confirmation text.
+std::string ConditionSummaryText(const char* tradeWay, const char* contract, const char* name, int64_t quantity,
+                                 int64_t trigger, bool fourDecimals);
+// The latest of a contract's orders: the largest date x 1000000 + time, among those the largest order number
+// (byte-wise); the indexes of every order with that number. Empty when there are none.
+struct LatestOrderKey {
+  int32_t date, time;
+  std::string number;
+};
+std::vector<int> LatestOrders(const std::vector<LatestOrderKey>& orders);
 
 }  // namespace krladder

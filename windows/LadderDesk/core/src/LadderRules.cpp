@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "KrCivilDate.h"
+#include "KrLadderRows.h"
+#include "TradeRecOptionQuery.h"
 
 namespace krladder {
 
@@ -230,5 +233,408 @@ std::string SavedQuantityText(int64_t quantity) {
 }
 
 int SavedSelection(int value) { return value >= 0 && value <= 5 ? value : -1; }
+
+// ---- the account view ----------------------------------------------------------------------------------------
+
+void FillOrderQueryRow(const char* loginBlock, char out[kOrderQueryRowSize]) {
+  std::memset(out, 0, kOrderQueryRowSize);
+  if (loginBlock) std::memcpy(out, loginBlock, 220);
+  out[308] = '0';
+}
+
+void FillPositionQueryRow(const char* loginBlock, char out[kPositionQueryRowSize]) {
+  std::memset(out, 0, kPositionQueryRowSize);
+  if (loginBlock) std::memcpy(out, loginBlock, 220);
+  out[261] = '0';
+}
+
+namespace {
+int SideIndex(int side) { return side == 1 ? 0 : side == 2 ? 1 : -1; }
+
+// Sums a quantity into a side's cell of a row (cells kept in row order).
+void AddCell(OverlayPlan& plan, int side, int row, int64_t q) {
+  auto& cells = plan.cells[side];
+  auto it = std::lower_bound(cells.begin(), cells.end(), row,
+                             [](const std::pair<int, int64_t>& c, int r) { return c.first < r; });
+  if (it != cells.end() && it->first == row)
+    it->second = int64_t(uint64_t(it->second) + uint64_t(q));
+  else
+    cells.insert(it, {row, q});
+}
+void AddRow(OverlayPlan& plan, int row) {
+  auto it = std::lower_bound(plan.rows.begin(), plan.rows.end(), row);
+  if (it == plan.rows.end() || *it != row) plan.rows.insert(it, row);
+}
+void Count(OverlayPlan& plan, int side, const OverlayRecord& r) {
+  plan.total[side] = int64_t(uint64_t(plan.total[side]) + uint64_t(r.quantity));
+  plan.amount[side] = int64_t(uint64_t(plan.amount[side]) + uint64_t(r.price) * uint64_t(r.quantity));
+}
+}  // namespace
+
+OverlayPlan PlanOnLadder(const std::vector<OverlayRecord>& records, int64_t upper, bool fourDecimals, int gridRows) {
+  OverlayPlan plan;
+  for (const OverlayRecord& r : records) {
+    const int side = SideIndex(r.side);
+    if (side < 0) continue;
+    // The row model's row, computed without overflow for any price a row may carry.
+    if (r.price > upper) continue;
+    const uint64_t steps = (uint64_t(upper) - uint64_t(r.price)) / uint64_t(krladderrows::Tick(fourDecimals));
+    if (gridRows <= krladderrows::kFirstPriceRow || steps >= uint64_t(gridRows - krladderrows::kFirstPriceRow)) continue;
+    const int64_t row = krladderrows::kFirstPriceRow + int64_t(steps);
+    Count(plan, side, r);
+    if (r.quantity > 0) AddCell(plan, side, int(row), r.quantity);
+    AddRow(plan, int(row));
+  }
+  return plan;
+}
+
+OverlayPlan PlanCompactRows(const std::vector<OverlayRecord>& records, int64_t reference, int gridRows,
+                            std::vector<int64_t>* prices) {
+  OverlayPlan plan;
+  std::vector<int64_t> list;
+  for (const OverlayRecord& r : records) {
+    const int side = SideIndex(r.side);
+    if (side >= 0) Count(plan, side, r);
+    if (r.price != 0) list.push_back(r.price);
+  }
+  if (!list.empty()) {
+    list.push_back(reference);
+    std::sort(list.begin(), list.end(), [](int64_t a, int64_t b) { return a > b; });
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+  }
+  for (size_t i = 0; i < list.size(); ++i) {
+    const int64_t row = krladderrows::kFirstPriceRow + int64_t(i);
+    if (row >= gridRows) break;
+    for (const OverlayRecord& r : records) {
+      const int side = SideIndex(r.side);
+      if (side < 0 || r.price != list[i]) continue;
+      if (r.quantity > 0) AddCell(plan, side, int(row), r.quantity);
+    }
+    AddRow(plan, int(row));
+  }
+  if (prices) *prices = list;
+  return plan;
+}
+
+int64_t PriceOfText(const char* text) {
+  if (!text || !*text) return -1;
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  if (end == text || !(v >= 0.0) || v > 9.0e14) return -1;
+  return int64_t((v + 0.0000005) * 10000.0);
+}
+
+OverlayPlan PlanOnRows(const std::vector<OverlayRecord>& records, int64_t reference,
+                       const std::vector<std::string>& rowPrices, const std::vector<bool>& rowMarked, int gridRows) {
+  OverlayPlan plan;
+  std::vector<int64_t> values(rowPrices.size());
+  for (size_t i = 0; i < rowPrices.size(); ++i) values[i] = PriceOfText(rowPrices[i].c_str());
+  for (const OverlayRecord& r : records) {
+    std::vector<int> matched;
+    for (size_t i = 0; i < values.size(); ++i)
+      if (values[i] >= 0 && values[i] == r.price) matched.push_back(krladderrows::kFirstPriceRow + int(i));
+    if (r.price == reference && matched.size() > 1)
+      for (auto it = matched.begin(); it != matched.end(); ++it) {
+        const size_t i = size_t(*it - krladderrows::kFirstPriceRow);
+        if (i < rowMarked.size() && rowMarked[i]) {
+          matched.erase(it);
+          break;
+        }
+      }
+    const int side = SideIndex(r.side);
+    if (side >= 0) {
+      Count(plan, side, r);
+      if (r.quantity > 0)
+        for (int row : matched)
+          if (row < gridRows) AddCell(plan, side, row, r.quantity);
+    }
+    for (int row : matched) AddRow(plan, row);
+  }
+  return plan;
+}
+
+std::string QuantityText(int64_t quantity) {
+  char t[32];
+  std::snprintf(t, sizeof t, "%lld", (long long)quantity);
+  return t;
+}
+
+std::string DealHeadText(bool buy, int64_t total) {
+  char t[48];
+  std::snprintf(t, sizeof t, buy ? "买成(%d)" : "卖成(%d)", int(int32_t(uint32_t(uint64_t(total)))));
+  return t;
+}
+
+std::string AveragePriceText(int64_t amount, int64_t quantity) {
+  if (quantity == 0 || amount == 0) return "0.00000";
+  char t[64];
+  std::snprintf(t, sizeof t, "%.5f", double(amount) / (double(quantity) * 10000.0) + 0.0000005);
+  return t;
+}
+
+LabelQuantities LabelQuantitiesOf(const char* rows359, int count, const char* tradeCode, const char* contractNo) {
+  LabelQuantities q;
+  const std::string code = tradeCode ? std::string(tradeCode, strnlen(tradeCode, 24)) : std::string();
+  const std::string number = contractNo ? std::string(contractNo, strnlen(contractNo, 16)) : std::string();
+  for (int i = 0; rows359 && i < count; ++i) {
+    CKROptionAnsFun0302 r;
+    std::memcpy(&r, rows359 + size_t(i) * sizeof r, sizeof r);
+    const std::string rc(r.szTradeCode, strnlen(r.szTradeCode, sizeof r.szTradeCode));
+    const std::string rn(r.szContractCode, strnlen(r.szContractCode, sizeof r.szContractCode));
+    if (!((!code.empty() && rc == code) || (!number.empty() && rn == number))) continue;
+    if (r.cPositionSide == '0') {
+      q.longHeld = r.llTotalPosition;
+      q.longAvail = r.llAvailable;
+    } else if (r.cPositionSide == '1') {
+      q.shortHeld = r.llTotalPosition;
+      q.shortAvail = r.llAvailable;
+    } else if (r.cPositionSide == '2') {
+      q.coveredHeld = r.llTotalPosition;
+    }
+  }
+  return q;
+}
+
+namespace {
+std::string Three(const char* format, int64_t a, int64_t b, int64_t c) {
+  char t[160];
+  std::snprintf(t, sizeof t, format, (long long)a, (long long)b, (long long)c);
+  return t;
+}
+}  // namespace
+
+std::string BuyLabelText(int64_t openable, const LabelQuantities& q) {
+  return Three("%lld/%lld/%lld", openable, q.shortAvail, q.longHeld);
+}
+std::string SellLabelText(int64_t openable, const LabelQuantities& q) {
+  return Three("%lld/%lld/%lld", openable, q.longAvail, int64_t(uint64_t(q.shortHeld) + uint64_t(q.coveredHeld)));
+}
+std::string BuyTipText(int64_t openable, const LabelQuantities& q) {
+  return Three("可买开:%lld/可买平:%lld/持买:%lld", openable, q.shortAvail, q.longHeld);
+}
+std::string SellTipText(int64_t openable, const LabelQuantities& q) {
+  return Three("可卖开:%lld/可卖平:%lld/持卖:%lld", openable, q.longAvail,
+               int64_t(uint64_t(q.shortHeld) + uint64_t(q.coveredHeld)));
+}
+
+// ---- trading -------------------------------------------------------------------------------------------------
+
+int MarketTypeOfText(const char* text) {
+  if (!text || !*text) return 0;
+  const struct {
+    const char* text;
+    int code;
+  } kTypes[] = {{"FOK", 6}, {"FAK", 4}, {"GFD", 8}, {"本方最优", 3}, {"对方最优", 2}, {"五档FAK", 5}};
+  for (const auto& t : kTypes)
+    if (std::strcmp(text, t.text) == 0) return t.code;
+  return -1;
+}
+
+const char* ConfirmTradeWay(int priceType, int side) {
+  const bool buy = side == 1;
+  switch (priceType) {
+    case 1: return buy ? "限价买入" : "限价卖出";
+    case 2: return buy ? "市买对方最优价" : "市卖对方最优价";
+    case 3: return buy ? "市买本方最优价" : "市卖本方最优价";
+    case 4: return buy ? "市买FAK" : "市卖FAK";
+    case 5: return buy ? "市买五档FAK" : "市卖五档FAK";
+    case 6: return buy ? "市买FOK" : "市卖FOK";
+    case 8: return buy ? "市买GFD" : "市卖GFD";
+    default: return nullptr;
+  }
+}
+
+std::string OrderSummaryText(int priceType, const char* tradeWay, const char* contract, const char* name,
+                             int64_t quantity, int64_t price, int64_t unit, bool fourDecimals, bool cancelSame) {
+  char t[512];
+  const double p = double(price) / 10000.0;
+  if (priceType == 1) {
+    if (cancelSame)
+      std::snprintf(t, sizeof t,
+                    fourDecimals ? "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n委托价格:%.4f元\r\n委托金额:%.2f元\r\n---------将同品种,同类型的委托撤单?\n"
+                                 : "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n委托价格:%.3f元\r\n委托金额:%.2f元\r\n---------将同品种,同类型的委托撤单?\n",
+                    tradeWay, contract, name, (long long)quantity, p, p * double(quantity) * double(unit));
+    else
+      std::snprintf(t, sizeof t,
+                    fourDecimals ? "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n委托价格:%.4f元\n委托金额:%.2f元\n-------------------------------"
+                                 : "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n委托价格:%.3f元\n委托金额:%.2f元\n-------------------------------",
+                    tradeWay, contract, name, (long long)quantity, p + 0.000005,
+                    (p + 0.0000000005) * double(quantity) * double(unit));
+  } else {
+    std::snprintf(t, sizeof t,
+                  cancelSame ? "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n\r\n---------将同品种,同类型的委托撤单?\n"
+                             : "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n\n-------------------------------",
+                  tradeWay, contract, name, (long long)quantity);
+  }
+  return t;
+}
+
+std::string SendLogText(int priceType, const char* tradeWay, const char* contract, const char* name,
+                        int64_t quantity, int64_t price, bool fourDecimals) {
+  char t[400];
+  const double p = double(price) / 10000.0;
+  const long long q = (long long)quantity;
+  switch (priceType) {
+    case 1:
+      std::snprintf(t, sizeof t, fourDecimals ? "限价下单:  %s %s %s 委托数量:%lld张  委托价格:%.4f元"
+                                              : "限价下单:  %s %s %s 委托数量:%lld张  委托价格:%.3f元",
+                    tradeWay, contract, name, q, p);
+      return t;
+    case 9:
+      std::snprintf(t, sizeof t, fourDecimals ? "限价FOK下单:  %s %s %s 委托数量:%lld张  委托价格:%.4f元"
+                                              : "限价FOK下单:  %s %s %s 委托数量:%lld张  委托价格:%.3f元",
+                    tradeWay, contract, name, q, p);
+      return t;
+    case 4: case 6: case 8:
+      std::snprintf(t, sizeof t, "市价下单:  %s %s %s 委托数量:%lld张  委托方式:%s", tradeWay, contract, name, q,
+                    priceType == 4 ? "FAK" : priceType == 6 ? "FOK" : "GFD");
+      return t;
+    default:
+      return std::string();
+  }
+}
+
+bool ChooseRevoke(const std::vector<RevokeOrder>& orders, int kind, int64_t price, std::vector<int>* chosen,
+                  int64_t* quantity) {
+  if (chosen) chosen->clear();
+  if (quantity) *quantity = 0;
+  if (kind < 0 || kind > 9) return false;
+  for (size_t i = 0; i < orders.size(); ++i) {
+    const RevokeOrder& o = orders[i];
+    const bool buy = o.side == 1, sell = o.side == 2, open = o.openClose == '0', close = o.openClose == '1';
+    bool take = false;
+    switch (kind) {
+      case 0: take = buy && o.price == price; break;
+      case 1: take = buy; break;
+      case 2: take = sell && o.price == price; break;
+      case 3: take = sell; break;
+      case 4: take = true; break;
+      case 5: take = buy && open; break;
+      case 6: take = sell && open; break;
+      case 7: take = buy && close; break;
+      case 8: take = sell && close; break;
+      case 9: take = close; break;
+    }
+    if (!take) continue;
+    if (chosen) chosen->push_back(int(i));
+    if (quantity) *quantity = int64_t(uint64_t(*quantity) + uint64_t(o.openQuantity));
+  }
+  return true;
+}
+
+std::string RevokeQuestion(int kind, const char* code, int64_t price, int64_t quantity, bool fourDecimals) {
+  char t[300];
+  const long long q = (long long)quantity;
+  const double p = double(price) / 10000.0 + 0.000005;
+  static const char* const kWays[] = {"买开", "卖开", "买平", "卖平", "平仓"};
+  switch (kind) {
+    case 0:
+    case 2:
+      std::snprintf(t, sizeof t,
+                    fourDecimals ? "交易代码:%s\n委托价格:%.4f\n撤单数量:%lld\n交易方向:%s\n-----------------确定进行撤单?"
+                                 : "交易代码:%s\n委托价格:%.3f\n撤单数量:%lld\n交易方向:%s\n-----------------确定进行撤单?",
+                    code, p, q, kind == 0 ? "买入" : "卖出");
+      return t;
+    case 1:
+    case 3:
+      std::snprintf(t, sizeof t, "交易代码:%s\n撤单数量:%lld\n交易方向:%s\n-----------------确定进行全部撤单?", code, q,
+                    kind == 1 ? "买入" : "卖出");
+      return t;
+    case 4:
+      std::snprintf(t, sizeof t, "交易代码:%s\n撤单数量:%lld\n-----------------确定进行全部撤单?", code, q);
+      return t;
+    case 5: case 6: case 7: case 8: case 9:
+      std::snprintf(t, sizeof t, "交易代码:%s\n撤单数量:%lld\n交易方向:%s\n-----------------确定进行全部撤单?", code, q,
+                    kWays[kind - 5]);
+      return t;
+    default:
+      return std::string();
+  }
+}
+
+std::string QuantityLimitText(int kind, int64_t quantity, int64_t lower, int64_t upper) {
+  char t[160];
+  const char* what = kind == 0 ? "限价" : "市价";
+  if (quantity > upper) {
+    std::snprintf(t, sizeof t, "委托数量[%lld]大于单笔%s委托数量上限[%lld]", (long long)quantity, what, (long long)upper);
+    return t;
+  }
+  if (quantity < lower) {
+    std::snprintf(t, sizeof t, "委托数量[%lld]小于单笔%s委托数量下限[%lld]", (long long)quantity, what, (long long)lower);
+    return t;
+  }
+  return std::string();
+}
+
+bool ClickedPrice(const char* text, int64_t* price) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  if (end == text || !(v > -1.0e12 && v < 1.0e12)) return false;
+  if (v < 0.00001) return false;  // no order at a price at or below zero
+  if (price) *price = int64_t((v + 0.0000005) * 10000.0);
+  return true;
+}
+
+// ---- short-cut keys and condition orders -----------------------------------------------------------------------
+
+int NormaliseKey(int vk) { return vk == 187 ? 107 : vk == 189 ? 109 : vk; }
+
+int ShortcutAction(int vk, const int keys[kKeyActions]) {
+  static const int kOrder[kKeyActions] = {kKeyBuy, kKeyMarketBuy, kKeySell, kKeyMarketSell, kKeyCancelAll,
+                                          kKeyCloseAll, kKeyCoveredOpen, kKeyCoveredClose, kKeyCancelLatest};
+  for (int a : kOrder)
+    if (keys[a] > 0 && keys[a] == vk) return a;
+  return -1;
+}
+
+int64_t LevelPrice(int level, uint32_t last, const uint32_t bids[5], const uint32_t asks[5], int64_t upper,
+                   int64_t lower) {
+  if (level < 0 || level > 12) return -1;
+  if (level == 0) return upper;
+  if (level <= 5) return asks[5 - level];  // level 1 is ask 5, level 5 ask 1
+  if (level == 6) return last;
+  if (level <= 11) return bids[level - 7];
+  return lower;
+}
+
+int ShortcutMarketType(int mode) { return mode == 0 ? 4 : mode == 1 ? 6 : -1; }
+
+std::string ConditionTradeWay(int side, int priceKind, int priceIndex) {
+  const bool buy = side == 1;
+  if (side != 1 && side != 2) return std::string();
+  if (priceKind == 1) return buy ? "限价买入" : "限价卖出";
+  if (priceKind == 0 && priceIndex == 0) return buy ? "市买FAK" : "市卖FAK";
+  if (priceKind == 0 && priceIndex == 1) return buy ? "市买FOK" : "市卖FOK";
+  return std::string();
+}
+
+std::string ConditionSummaryText(const char* tradeWay, const char* contract, const char* name, int64_t quantity,
+                                 int64_t trigger, bool fourDecimals) {
+  char t[400];
+  std::snprintf(t, sizeof t,
+                fourDecimals ? "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n触发价格:%.4f元\n------------------------------"
+                             : "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n触发价格:%.3f元\n-------------------------------",
+                tradeWay, contract, name, (long long)quantity, double(trigger) / 10000.0);
+  return t;
+}
+
+std::vector<int> LatestOrders(const std::vector<LatestOrderKey>& orders) {
+  std::vector<int> out;
+  if (orders.empty()) return out;
+  auto when = [](const LatestOrderKey& o) { return int64_t(o.date) * 1000000 + int64_t(o.time); };
+  int64_t best = when(orders[0]);
+  for (const auto& o : orders) best = std::max(best, when(o));
+  std::string number;
+  bool found = false;
+  for (const auto& o : orders)
+    if (when(o) == best && (!found || o.number > number)) {
+      number = o.number;
+      found = true;
+    }
+  for (size_t i = 0; i < orders.size(); ++i)
+    if (orders[i].number == number) out.push_back(int(i));
+  return out;
+}
 
 }  // namespace krladder
