@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace krstockdesk;
-  if (size < 2) return 0;
+  if (size < 8) return 0;
   const int type = data[0] % 16;
   const std::string code(reinterpret_cast<const char*>(data + 1), data[1] % 4);
   const char* body = reinterpret_cast<const char*>(data);
