@@ -301,7 +301,9 @@ TEST_F(StockDeskQueryTest, FillPaneKeepsEveryDistinctFillAndItsPositionTextForTh
   ClickButton(StripItem(query_->FillPane().Strip(), KR_IDC_STOCKDESK_REFRESH));
   AnswerMenu(32506);
   RightClick(fills.m_hWnd, 40, 30);
-  PumpUntil([&] { return ModalLog().size() >= 1; }, 2000);
+  ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() >= 1; }, 5000));
+  EXPECT_EQ(AFX_MODAL_MENU, ModalLog()[0].kind);
+  EXPECT_EQ("复制|刷新", ModalLog()[0].text) << "the fill list's menu";
   PumpFor(300);
   EXPECT_EQ(3, fills.GetListItems());
   EXPECT_EQ(3, query_->FillPane().Book().Count());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "KrMarketCodes.h"
+#include "KrStockKitCore.h"
 
 namespace krstockdesk {
 
@@ -94,5 +95,14 @@ Confirmation ConfirmationOf(int side, bool limit, const std::string& code, int q
 // The limit check of a limit price: "委托价格[..]大于涨停价[..]" or "..小于跌停价..", "" when inside; a limit of
 // 0 is no limit data and is not checked.
 std::string LimitRefusal(int64_t price, int64_t limitUp, int64_t limitDown, int decimals);
+
+// ---- the order rows -------------------------------------------------------------------------------------------
+
+// The rows of one order of the box: StockKit's order row of the fields (login block, the shareholder row's
+// code and seat), the login block's texts at 0-7, 8-23 and 24-39 replaced by the shareholder row's, the order
+// reference at 296, split into rows of at most 1,000,000 shares. Empty without a code, a shareholder row or a
+// quantity above 0.
+std::vector<CKRStockReqFun0200> BoxOrderRows(const krstock::OrderFields& fields, const char* login220,
+                                             const char* holderRow, const std::string& reference);
 
 }  // namespace krstockdesk

@@ -1,6 +1,7 @@
 // The stock trade window's frame and order box rules.
 #include "KrStockDeskBoxCore.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -197,6 +198,26 @@ std::string LimitRefusal(int64_t price, int64_t up, int64_t down, int decimals) 
   if (up > 0 && price > up) return "委托价格[" + text(price) + "]大于涨停价[" + text(up) + "]";
   if (down > 0 && price < down) return "委托价格[" + text(price) + "]小于跌停价[" + text(down) + "]";
   return std::string();
+}
+
+std::vector<CKRStockReqFun0200> BoxOrderRows(const krstock::OrderFields& fields, const char* login220,
+                                             const char* holderRow, const std::string& reference) {
+  std::vector<CKRStockReqFun0200> rows;
+  CKRStockReqFun0200 row;
+  if (!holderRow || fields.quantity <= 0 || !krstock::FillOrderRow(fields, login220, holderRow, &row)) return rows;
+  // Each text of the shareholder row up to its end, in the field of the login block at the same place.
+  const size_t at[3][2] = {{0, 8}, {8, 16}, {24, 16}};
+  for (const auto& f : at) {
+    std::memset(row.Common + f[0], 0, f[1]);
+    std::memcpy(row.Common + f[0], holderRow + f[0], strnlen(holderRow + f[0], f[1]));
+  }
+  std::memset(row.szBatchNo, 0, sizeof row.szBatchNo);
+  std::memcpy(row.szBatchNo, reference.data(), std::min(reference.size(), sizeof row.szBatchNo - 1));
+  for (int64_t q : SplitQuantity(fields.quantity)) {
+    row.llQuantity = q;
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 }  // namespace krstockdesk

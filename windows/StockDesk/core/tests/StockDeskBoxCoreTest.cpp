@@ -225,3 +225,45 @@ TEST(StockDeskBoxCore, SentOrderLinesByPriceTypeAsTheBoxLogsThem) {
   row.nPriceType = 1;
   EXPECT_EQ("证券发送委托:代码:600000,市场:,数量:300,价格:10.0100", krstock::OrderSentLineOfType(row));
 }
+
+TEST(StockDeskBoxCore, OrderRowsCarryTheShareholderTextsTheReferenceAndTheSplit) {
+  char login[220];
+  for (int i = 0; i < 220; ++i) login[i] = (char)('a' + i % 26);
+  CKRStockAnsFun0300 holder;
+  std::memset(&holder, 0, sizeof holder);
+  std::strcpy(holder.szAccText1, "0001");
+  std::strcpy(holder.szAccText2, "10000001");
+  std::strcpy(holder.szAccText3, "10000001");
+  holder.nMarket = 2;
+  std::strcpy(holder.szHolderAccount, "A123456789");
+  std::strcpy(holder.szSeat, "20002");
+  krstock::OrderFields f;
+  f.code = "600000";
+  f.market = 2;
+  f.tradeType = 1;
+  f.priceType = 1;
+  f.quantity = 2500000;
+  f.price = 100100;
+  const std::vector<CKRStockReqFun0200> rows =
+      BoxOrderRows(f, login, reinterpret_cast<const char*>(&holder), "ABCD1234567");
+  ASSERT_EQ(3u, rows.size());
+  const int64_t quantities[] = {1000000, 1000000, 500000};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const CKRStockReqFun0200& r = rows[i];
+    EXPECT_EQ(quantities[i], r.llQuantity);
+    EXPECT_EQ(std::string("0001\0\0\0\0", 8), std::string(r.Common, 8));
+    EXPECT_EQ(std::string("10000001\0\0\0\0\0\0\0\0", 16), std::string(r.Common + 8, 16));
+    EXPECT_EQ(0, std::memcmp(r.Common + 40, login + 40, 180));
+    EXPECT_EQ(2, r.nMarket);
+    EXPECT_STREQ("A123456789", r.szHolderAccount);
+    EXPECT_STREQ("20002", r.szSeat);
+    EXPECT_STREQ("600000", r.szSecCode);
+    EXPECT_STREQ("ABCD1234567", r.szBatchNo);
+    EXPECT_EQ(1, r.nTradeType);
+    EXPECT_EQ(1, r.nPriceType);
+    EXPECT_EQ(100100, r.llPrice);
+  }
+  EXPECT_TRUE(BoxOrderRows(f, login, nullptr, "R").empty()) << "no shareholder row";
+  f.quantity = 0;
+  EXPECT_TRUE(BoxOrderRows(f, login, reinterpret_cast<const char*>(&holder), "R").empty());
+}
