@@ -218,7 +218,9 @@ const char* PeerBroker::Check(PeerAccount& acc, PeerOrder& o, const PeerInstrume
   }
   if (o.tradeType != 1 && o.tradeType != 2 && !(acc.kind == KR_PEER_OPTION && optionKinds)) return "不支持的买卖类别";
   if (o.quantity <= 0) return "委托数量必须大于0";
-  o.market = !optionKinds && IsMarketPrice(o.priceType);
+  // Stock price type 7 (best five levels, the rest to a limit) trades at the market as 2-6 do.
+  const bool stockKinds = acc.kind != KR_PEER_OPTION && acc.kind != KR_PEER_FUTURE;
+  o.market = !optionKinds && (IsMarketPrice(o.priceType) || (stockKinds && o.priceType == 7));
   if (!o.market && !optionKinds) {
     if (o.price <= 0) return "委托价格必须大于0";
     if (o.price > s->upper || o.price < s->lower) return "委托价格超出涨跌停限制";

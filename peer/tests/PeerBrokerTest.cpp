@@ -1220,3 +1220,20 @@ TEST_F(PeerBrokerTest, MaxQuantityOfEachSideAndTheTradeRequestLog) {
   EXPECT_EQ(-2, peer_.PlaceOptionOrder("10000003", "10000009", 2, '1', '0', 1, 8, call.upper));
   EXPECT_EQ(-1, peer_.PlaceOptionOrder("19999999", "10000009", 2, '1', '0', 1, 1, call.upper));
 }
+
+namespace {
+
+// Stock market orders: every market price type, 7 included, is taken at price 0 and fills at once.
+TEST_F(PeerBrokerTest, StockMarketPriceTypesTwoToSevenFillAtOnce) {
+  auto c = Trade();
+  const std::string block = c->Block("10000001");
+  for (int type = 2; type <= 7; ++type) {
+    SCOPED_TRACE(type);
+    const RecordedAnswer a = c->One(110200, StockOrder(block, "600000", 1, type, 100, 0));
+    EXPECT_EQ(0, a.head.nResult) << a.head.szResult;
+    EXPECT_EQ(KR_ORDER_STATUS_FILLED, Books("10000001").orders.back().status);
+  }
+  EXPECT_NE(0, c->One(110200, StockOrder(block, "600000", 1, 1, 100, 0)).head.nResult) << "a limit needs a price";
+}
+
+}  // namespace

@@ -11,3 +11,7 @@
 #endif
 
 extern "C" LOGINBATCH_API int KR_Multi_Login();
+// The stock login check before the stock trade window opens or takes a code from another window: 1 when a
+// stock account is logged in on a ready server; otherwise a tip offers the multi-account login (Cancel: 0)
+// and the answer is whether a stock account is logged in afterwards. 0 when the server list cannot be read.
+extern "C" LOGINBATCH_API int KR_CheckStockAccountLogin();

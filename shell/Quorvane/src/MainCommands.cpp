@@ -227,38 +227,13 @@ void CQuorvaneDlg::OpenWindowCommand(int group, int nCmd) {
 }
 
 int CQuorvaneDlg::CheckStockAccountLogin() {
-  CKRZIVeravServerAccountInfo* list = nullptr;
-  int n = 0;
-  if (KR_ZIVeravGetServerAccoutInfo(list, n, 0) == -1) return 0;
-  int logged = 0;
-  for (int i = 0; i < n; ++i)
-    if (list[i].nKind == 10111) {
-      logged = list[i].nLoginCount != 0 ? 1 : 0;
-      break;
-    }
-  KR_ZIVeravFreeAccountInfo(list, n);
-  if (logged == 0) {
-    CKR_OperTip_Dlg tip;
-    tip.SetTipText("账户未登录，请先登录股票账户");
-    if (tip.DoModal() != IDOK) return 0;
-    KrRunMultiLogin();
-  }
-  n = 0;
-  if (KR_ZIVeravGetServerAccoutInfo(list, n, 0) == -1) return 0;
-  int answer = 0;
-  for (int i = 0; i < n; ++i)
-    if (list[i].nKind == 10111) {
-      int state = 0;
-      int rc = KR_ZIVeravGetServerState(list[i].nServerId, state);
-      // A connection that carries a logged-in account is never ended here.
-      if (rc != -1 && state == 1 && list[i].nLoginCount != 0)
-        answer = 1;
-      else if (rc != -1 && state != 1 && list[i].nServerId != 0 && list[i].nLoginCount == 0)
-        KR_ZIVeravEndServer(list[i].nServerId);
-      break;
-    }
-  KR_ZIVeravFreeAccountInfo(list, n);
-  return answer;
+  // The check lives beside the multi-account login it opens, one copy for the frame and the stock window.
+  typedef int (*CheckFn)();
+  static CheckFn fn = [] {
+    HMODULE h = ::LoadLibraryA("LoginBatch.dll");
+    return h != nullptr ? reinterpret_cast<CheckFn>(::GetProcAddress(h, "KR_CheckStockAccountLogin")) : nullptr;
+  }();
+  return fn != nullptr ? fn() : 0;
 }
 
 // ---- exit
