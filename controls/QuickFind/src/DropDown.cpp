@@ -116,8 +116,9 @@ int CKR_DropDownWnd::OnCreate(LPCREATESTRUCTA lpcs) {
     m_bLoadTimer = SetTimer(kLoadTimer, 500) != 0;  // stops at its first tick: the price list loads no tables
     return 0;
   }
-  SetHead(m_heads[0], "代码", 31006, 0, 16, 80, 5);
-  SetHead(m_heads[1], "名称", 31006, 40, 32, 140, 5);
+  const bool owner = m_nKind == KR_SEARCH_OWNER_STOCK;
+  SetHead(m_heads[0], owner ? "证券代码" : "代码", 31006, 0, 16, 80, 5);
+  SetHead(m_heads[1], owner ? "证券名称" : "名称", 31006, 40, 32, owner ? 112 : 140, 5);
   SetHead(m_heads[2], "市场", KR_GRIDTYPE_MARKETNAME, 72, 4, 50, 1);
   m_nHeads = 3;
   m_grid.SetHeadInfo(m_heads, m_nHeads, kRowSize);
