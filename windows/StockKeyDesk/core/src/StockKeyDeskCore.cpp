@@ -218,7 +218,11 @@ int64_t QuantityValue(const std::string& text) {
   std::string plain;
   for (char c : text)
     if (c != ',') plain += c;
-  return plain.empty() ? 0 : strtoll(plain.c_str(), nullptr, 10);
+  if (plain.empty()) return 0;
+  const long long v = strtoll(plain.c_str(), nullptr, 10);
+  // No quantity of an order comes near this; a text beyond it cannot overflow a step.
+  const long long kMost = 1000000000000000LL;
+  return v > kMost ? kMost : v < -kMost ? -kMost : v;
 }
 
 std::string StepQuantity(const std::string& text, bool up, int step) {
@@ -267,6 +271,10 @@ int64_t MaxBuy(double funds, int64_t price) {
 
 int64_t ShareQuantity(int64_t value, int percent) {
   if (value < 0) return -1;
+  const int64_t kMost = 1000000000000000LL;  // no tradable quantity comes near this
+  if (value > kMost) value = kMost;
+  if (percent < 0) percent = 0;
+  if (percent > 1000) percent = 1000;
   const int64_t q = value * percent / 100;
   return q / 100 * 100;
 }
