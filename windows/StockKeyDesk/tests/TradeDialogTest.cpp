@@ -418,7 +418,7 @@ TEST_F(StockKeyDeskPanelTest, EveryRefusalShowsItsTextAndSendsNothing) {
   KR_struParamHotKeyStock param = Params();
   param.confirmOrder = 1;
   CKR_TradeDialog* buy = Panel(0, param);
-  AnswerBoxes("提示", IDOK, 8);
+  AnswerBoxes("提示", IDOK, 10);
   const long sent = peer_.CountOf(110200);
   // No code.
   Place(buy, "10.00", "100");
@@ -467,6 +467,20 @@ TEST_F(StockKeyDeskPanelTest, EveryRefusalShowsItsTextAndSendsNothing) {
   ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == n + 1; }));
   EXPECT_EQ("拆单失败,禁止委托下单!", Boxes().back());
   ASSERT_TRUE(Handled(split));
+  // Servers gone: the market server's refusal, then the trade server's (checked first).
+  param.autoSplit = 0;
+  split->TakeSettings(nullptr, 0, &param, 1, nullptr, 0);
+  ASSERT_EQ(0, KR_RADorivuEndServer(stockMarket_));
+  stockMarket_ = -1;
+  Place(split, Price(snap_.nLastPrice), "100");
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == n + 2; }));
+  EXPECT_EQ("获取行情服务器连接状态失败,禁止任何相关交易操作", Boxes().back());
+  EXPECT_EQ(Item(split, KR_IDC_SKD_QTY), ::GetFocus());
+  ASSERT_EQ(0, KR_ZIVeravEndServer(server_));
+  server_ = -1;
+  Place(split, Price(snap_.nLastPrice), "100");
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == n + 3; }));
+  EXPECT_EQ("获取交易服务器连接状态失败,禁止任何相关交易操作", Boxes().back());
   EXPECT_EQ(sent, peer_.CountOf(110200)) << "no refusal sent anything";
 }
 
@@ -486,8 +500,12 @@ TEST_F(StockKeyDeskPanelTest, CreditKindsCycleShowTheirQuantitiesAndPlaceOrders)
   ASSERT_TRUE(PumpUntil([&] { return Text(sell, KR_IDC_SKD_AVAIL) == "可卖数:10000"; }, 15000)) << Text(sell, KR_IDC_SKD_AVAIL);
   KR_PeerBooks books;
   ASSERT_TRUE(peer_.ReadBooks(account_.c_str(), &books));
-  // Margin buy: the peer's most (funds at the snapshot's last price, whole lots).
   const long long last = snap_.nLastPrice ? snap_.nLastPrice : snap_.nPreClose;
+  // Normal buy on the credit account: the funds of the credit assets (120302) at the last price.
+  const std::string normal =
+      "可买数:" + std::to_string((long long)krskd::MaxBuy(books.available, last)) + "      持仓数:10000";
+  ASSERT_TRUE(PumpUntil([&] { return Text(buy, KR_IDC_SKD_AVAIL) == normal; }, 15000)) << Text(buy, KR_IDC_SKD_AVAIL);
+  // Margin buy: the peer's most (funds at the snapshot's last price, whole lots).
   long long most = (long long)(books.available * 10000.0 / (double)last + 1e-9);
   most -= most % 100;
   const struct {
