@@ -216,7 +216,18 @@ const char* PeerBroker::Check(PeerAccount& acc, PeerOrder& o, const PeerInstrume
   } else if (s->kind != KR_INSTR_STOCK) {
     return "不是证券代码";
   }
+  // A credit account's kinds: 11 margin buy and 13 buy to return buy, 12 short sale and 14 sell to repay sell.
+  if (acc.kind == KR_PEER_CREDIT && o.tradeType >= 11 && o.tradeType <= 14 && !o.creditKind) {
+    o.creditKind = o.tradeType;
+    o.tradeType = o.tradeType == 11 || o.tradeType == 13 ? 1 : 2;
+  }
   if (o.tradeType != 1 && o.tradeType != 2 && !(acc.kind == KR_PEER_OPTION && optionKinds)) return "不支持的买卖类别";
+  if (o.creditKind == 12 || o.creditKind == 13) {
+    if (o.quantity <= 0) return "委托数量必须大于0";
+    const long long owed = acc.owed.count(o.code) ? acc.owed[o.code] : 0;
+    if (o.creditKind == 12 && o.quantity > KR_PEER_LENDABLE - owed) return "可融券数量不足";
+    if (o.creditKind == 13 && o.quantity > owed) return "需还券数量不足";
+  }
   if (o.quantity <= 0) return "委托数量必须大于0";
   // Stock price type 7 (best five levels, the rest to a limit) trades at the market as 2-6 do.
   const bool stockKinds = acc.kind != KR_PEER_OPTION && acc.kind != KR_PEER_FUTURE;
@@ -275,6 +286,7 @@ const char* PeerBroker::Check(PeerAccount& acc, PeerOrder& o, const PeerInstrume
     acc.frozen += need;
     return nullptr;
   }
+  if (o.creditKind == 12) return nullptr;  // a short sale borrows: no position is frozen
   PeerPosition* p = Position(acc, o.code, o.posSide, false);
   if (!p || p->available < o.quantity)
     return acc.kind == KR_PEER_STOCK || acc.kind == KR_PEER_CREDIT ? "可卖股份不足" : "可平仓数量不足";
@@ -332,7 +344,19 @@ void PeerBroker::Fill(PeerAccount& acc, PeerOrder& o, long long f, long long p) 
   const bool buy = o.tradeType == 1;
   const bool opening = acc.kind == KR_PEER_OPTION || acc.kind == KR_PEER_FUTURE ? Opens(o) : buy;
   const double value = Value(*s, f, p);
-  if (opening) {
+  if (o.creditKind == 12 || o.creditKind == 13) {
+    // A short sale owes the shares sold and is paid; a buy to return pays and owes fewer shares.
+    long long& owed = acc.owed[o.code];
+    if (o.creditKind == 12) {
+      owed += f;
+      acc.available += value;
+    } else {
+      const double frozen = Value(*s, f, o.freezePrice);
+      acc.frozen -= frozen;
+      acc.available += frozen - value;
+      owed = std::max(0LL, owed - f);
+    }
+  } else if (opening) {
     PeerPosition* pos = Position(acc, o.code, o.posSide, true);
     if (acc.kind == KR_PEER_FUTURE || (acc.kind == KR_PEER_OPTION && o.posSide == '1')) {
       const double m = o.marginEach * f;
@@ -422,6 +446,7 @@ void PeerBroker::Release(PeerAccount& acc, PeerOrder& o, long long q) {
   const bool exercise = o.tradeType != 1 && o.tradeType != 2;
   const bool buy = o.tradeType == 1;
   const bool opening = !exercise && (acc.kind == KR_PEER_OPTION || acc.kind == KR_PEER_FUTURE ? Opens(o) : buy);
+  if (o.creditKind == 12) return;  // a short sale froze nothing
   if (opening) {
     double back = 0;
     if (o.marginEach > 0)
@@ -537,7 +562,7 @@ void PeerBroker::AddFillRecord(PeerAccount& acc, const PeerOrder& o, const PeerF
     PeerCopyText(r.szFillNo, sizeof r.szFillNo, fillNo.c_str());
     r.cCode = '0';
     r.cFillStatus = e.fillStatus;
-    r.nTradeType = o.tradeType;
+    r.nTradeType = o.ShownKind();
     r.cOpenClose = o.openClose;
     r.cCovered = o.covered;
     r.nPriceType = o.priceType;
@@ -556,7 +581,7 @@ void PeerBroker::AddFillRecord(PeerAccount& acc, const PeerOrder& o, const PeerF
     PeerCopyText(r.szRefText4, sizeof r.szRefText4, fillNo.c_str());
     r.cFlag = '0';
     r.cFillStatus = e.fillStatus;
-    r.nTradeType = o.tradeType;
+    r.nTradeType = o.ShownKind();
     r.cOpenClose = o.openClose;
     r.cHedgeFlag = '0';
     r.nPriceType = o.priceType;
@@ -575,7 +600,7 @@ void PeerBroker::AddFillRecord(PeerAccount& acc, const PeerOrder& o, const PeerF
     PeerCopyText(r.szText4, sizeof r.szText4, fillNo.c_str());
     r.cFlag = '0';
     r.cFillStatus = e.fillStatus;
-    r.nKind = o.tradeType;
+    r.nKind = o.ShownKind();
     r.nInteger = o.priceType;
     r.nDate = date;
     r.nTime = time;
@@ -599,7 +624,7 @@ void PeerReadBooks(const PeerAccount& acc, KR_PeerBooks* b) {
                                                p.openedToday, p.closedToday, p.createRedeem, p.costPrice});
   b->orders.clear();
   for (const auto& o : acc.orders)
-    b->orders.push_back(KR_PeerOrderInfo{o.orderNo, o.code, o.status, o.tradeType, o.openClose, o.covered, o.quantity,
+    b->orders.push_back(KR_PeerOrderInfo{o.orderNo, o.code, o.status, o.ShownKind(), o.openClose, o.covered, o.quantity,
                                          o.price, o.filled, o.cancelled});
   b->fillRecords = static_cast<int>(acc.fills.size());
 }

@@ -36,7 +36,12 @@ struct PeerOrder {
   char posSide = 0;           // the position the order opens, closes or freezes (0: none)
   bool market = false;        // a market order
   bool resting = false;       // waits for the price to cross
+  int creditKind = 0;         // a credit account's kind 11-14 (tradeType then holds its side, 1 or 2)
+  int ShownKind() const { return creditKind ? creditKind : tradeType; }
 };
+
+// Shares of each stock a credit account may borrow for short sales, less what it owes.
+enum { KR_PEER_LENDABLE = 100000 };
 
 struct PeerAccount {
   std::string id, password, stockPart, text40;
@@ -49,6 +54,7 @@ struct PeerAccount {
   std::vector<PeerOrder> orders;
   std::map<std::string, size_t> orderIndex;
   std::vector<std::string> fills;  // encoded fill rows of the account's kind, in stream order
+  std::map<std::string, long long> owed;  // credit accounts: shares owed per code (short sales not yet returned)
 };
 
 // What a fill record carries, whatever the row layout.

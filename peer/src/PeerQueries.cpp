@@ -161,7 +161,8 @@ void ServeLendable(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
     PeerCopyText(r.szSecCode, sizeof r.szSecCode, s.code.c_str());
     PeerCopyText(r.szText, sizeof r.szText, s.name.c_str());
     PeerBroker::PositionText(r.szTriple, sizeof r.szTriple, ++n);
-    r.llShortSellable = 100000;
+    const auto owed = acc->owed.find(s.code);
+    r.llShortSellable = KR_PEER_LENDABLE - (owed == acc->owed.end() ? 0 : owed->second);
     PeerAddRow(a, 0, r);
   }
 }
@@ -296,7 +297,7 @@ void AddStockOrder(const PeerBroker& b, const PeerAccount& acc, const PeerOrder&
   PeerOrderTexts(o, r, r.szText2, r.szText3);
   r.cFlag = '0';
   r.cOrderStatus = o.status;
-  r.nKind = o.tradeType;
+  r.nKind = o.ShownKind();
   r.nInteger = o.priceType;
   r.nDate = o.date;
   r.nTime = o.time;
@@ -315,7 +316,7 @@ void AddOptionOrder(const PeerBroker& b, const PeerAccount& acc, const PeerOrder
   PeerOrderTexts(o, r, r.szDeclareNo, r.szBatchNo);
   r.cCode = '0';
   r.cOrderStatus = o.status;
-  r.nTradeType = o.tradeType;
+  r.nTradeType = o.ShownKind();
   r.cOpenClose = o.openClose;
   r.cCovered = o.covered;
   r.nPriceType = o.priceType;
@@ -336,7 +337,7 @@ void AddFutureOrder(const PeerBroker& b, const PeerAccount& acc, const PeerOrder
   PeerOrderTexts(o, r, r.szDeclareNo, r.szBatchNo);
   r.cFlag = '0';
   r.cOrderStatus = o.status;
-  r.nTradeType = o.tradeType;
+  r.nTradeType = o.ShownKind();
   r.cOpenClose = o.openClose;
   r.cHedgeFlag = '0';
   r.nPriceType = o.priceType;

@@ -33,6 +33,13 @@
 // List kinds of OnCreate_Drop: which tables are searched (bit 0 stocks, bit 1 options); KR_SEARCH_PRICE
 // is the price-level list.
 enum { KR_SEARCH_STOCK = 1, KR_SEARCH_OPTION = 2, KR_SEARCH_BOTH = 3, KR_SEARCH_PRICE = 4 };
+// The owner-list kind: stocks only, from a list the owner hands in (CKR_DropDownWnd::SetCodeList) instead of
+// the layer's tables. Its edit never picks by itself: an empty or complete (six-character) text only hides
+// the list; a row chosen in the list (double click, Enter) is sent to the edit's parent as WM_KRSEARCH_PICK
+// with lParam 0 and the edit's text is left to the parent. While the list is shown, Down in the edit moves
+// the focus into the list (its first row highlighted), Enter and a double click hide it, Escape hides it
+// with the caret at the end of the text.
+enum { KR_SEARCH_OWNER_STOCK = 8 };
 // The price-level list's rows: NUL-terminated names of this many bytes.
 enum { KR_PRICE_LEVEL_SIZE = 20, KR_PRICE_LEVEL_COUNT = 4 };
 
@@ -115,6 +122,8 @@ class QUICKFIND_API CKR_DropDownWnd : public CWnd {
   void TellOwnerClosed();
   BOOL DestroyWindow() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // The owner-list kind's stocks: a copy of n 60-byte code records (none or n of 0 empties the list).
+  void SetCodeList(const CKRDCM_struStockMarketCode* records, int n);
 
   CKR_SpecialGridCtrl& GetGrid() { return m_grid; }
   CWnd* GetOwnerWnd() const { return m_pOwner; }
@@ -188,6 +197,9 @@ class QUICKFIND_API CKR_SmartSearchEdit : public CEdit {
   CKR_DropDownWnd* GetDropDown() const { return m_pDrop; }
   // The module-wide flag: the next left click into any search edit selects all its text.
   static int GetSelectAllOnClick();
+  // When the list is shown: hides it, clears the shown state and gives the edit the focus with the caret at
+  // the end of its text.
+  void HideDropDownAndFocus();
 
   BOOL PreTranslateMessage(MSG* pMsg) override;
   afx_msg BOOL OnEditChanged();
@@ -201,6 +213,9 @@ class QUICKFIND_API CKR_SmartSearchEdit : public CEdit {
 
   void Notify(const CString& code, int market);
   void PlaceDrop(int right);
+  bool OwnerList() const { return m_pDrop && m_pDrop->GetKind() == KR_SEARCH_OWNER_STOCK; }
+  BOOL OwnerListChanged();
+  BOOL OwnerListKey(MSG* pMsg);
 
   int m_nShown;
   CKR_DropDownWnd* m_pDrop;

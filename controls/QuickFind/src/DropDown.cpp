@@ -116,11 +116,13 @@ int CKR_DropDownWnd::OnCreate(LPCREATESTRUCTA lpcs) {
     m_bLoadTimer = SetTimer(kLoadTimer, 500) != 0;  // stops at its first tick: the price list loads no tables
     return 0;
   }
-  SetHead(m_heads[0], "代码", 31006, 0, 16, 80, 5);
-  SetHead(m_heads[1], "名称", 31006, 40, 32, 140, 5);
+  const bool owner = m_nKind == KR_SEARCH_OWNER_STOCK;
+  SetHead(m_heads[0], owner ? "证券代码" : "代码", 31006, 0, 16, 80, 5);
+  SetHead(m_heads[1], owner ? "证券名称" : "名称", 31006, 40, 32, owner ? 112 : 140, 5);
   SetHead(m_heads[2], "市场", KR_GRIDTYPE_MARKETNAME, 72, 4, 50, 1);
   m_nHeads = 3;
   m_grid.SetHeadInfo(m_heads, m_nHeads, kRowSize);
+  if (m_nKind == KR_SEARCH_OWNER_STOCK) return 0;  // the owner hands the list in
   m_bLoadTimer = SetTimer(kLoadTimer, 500) != 0;
   return 0;
 }
@@ -188,8 +190,18 @@ void CKR_DropDownWnd::OnTimer(UINT_PTR nIDEvent) {
   Default();
 }
 
+void CKR_DropDownWnd::SetCodeList(const CKRDCM_struStockMarketCode* records, int n) {
+  delete[] m_pStocks;
+  m_pStocks = nullptr;
+  m_nStocks = 0;
+  if (!records || n <= 0) return;
+  m_pStocks = new CKRDCM_struStockMarketCode[(size_t)n];
+  memcpy(m_pStocks, records, sizeof(CKRDCM_struStockMarketCode) * (size_t)n);
+  m_nStocks = n;
+}
+
 int CKR_DropDownWnd::FilterCodes(const char* text) {
-  return KR_FilterCodes(text, m_nKind, m_pOptions, m_nOptions, m_pStocks, m_nStocks, m_pRows, m_nRows, m_nCapacity);
+  return KR_FilterCodes(text, m_nKind == KR_SEARCH_OWNER_STOCK ? KR_SEARCH_STOCK : m_nKind, m_pOptions, m_nOptions, m_pStocks, m_nStocks, m_pRows, m_nRows, m_nCapacity);
 }
 
 void CKR_DropDownWnd::ShowDropDown(RECT rcScreen, CWnd* pOwner, const char* text) {
@@ -226,7 +238,7 @@ CKR_SmartSearchEdit* CKR_DropDownWnd::GetOwnerEdit() const {
 void CKR_DropDownWnd::FocusList() {
   if (!m_grid.m_hWnd) return;
   m_grid.SetFocus();
-  const int row = m_grid.GetPickRow();
+  const int row = m_nKind == KR_SEARCH_OWNER_STOCK ? m_grid.GetFixedRowCount() : m_grid.GetPickRow();
   if (row >= m_grid.GetFixedRowCount() && row < m_grid.GetRowCount()) m_grid.SetRowHighLight(row);
 }
 
@@ -251,6 +263,21 @@ LRESULT CKR_DropDownWnd::OnDropPick(WPARAM wParam, LPARAM) {
     }
     HideDropDown();
     TellOwnerClosed();
+    return TRUE;
+  }
+  if (m_nKind == KR_SEARCH_OWNER_STOCK) {
+    // The chosen code goes to the edit's parent once (a list already closed takes no second pick); the edit
+    // takes the focus back.
+    CKR_SmartSearchEdit* edit = GetOwnerEdit();
+    if (edit && m_pRows && row >= 1 && row <= m_nRows && IsWindowVisible()) {
+      char code[sizeof m_pRows[0].szOptionCode + 1] = {};
+      memcpy(code, m_pRows[row - 1].szOptionCode, sizeof m_pRows[0].szOptionCode);
+      HideDropDown();
+      if (code[0] && edit->GetParent()) edit->GetParent()->SendMessage(WM_KRSEARCH_PICK, (WPARAM)code, 0);
+      edit->SetFocus();
+      edit->SetTipShowState(0);
+    }
+    HideDropDown();
     return TRUE;
   }
   // A pick of a list already closed (the same key's later messages) does nothing more.

@@ -76,6 +76,7 @@ BOOL CKR_SmartSearchEdit::OnEditChanged() {
     m_nChange = 0;
     return TRUE;
   }
+  if (OwnerList()) return OwnerListChanged();
   GetWindowText(m_strText);
   int len = m_strText.GetLength();
   if (m_pDrop && len == 6 && (m_pDrop->GetKind() & KR_SEARCH_STOCK)) {
@@ -135,6 +136,7 @@ void CKR_SmartSearchEdit::SetTipWndHide() {
 }
 
 BOOL CKR_SmartSearchEdit::PreTranslateMessage(MSG* pMsg) {
+  if (OwnerList()) return OwnerListKey(pMsg) ? TRUE : CEdit::PreTranslateMessage(pMsg);
   if (pMsg->message == WM_LBUTTONDBLCLK && m_nShown) {
     if (m_pDrop) SetTipWndHide();
     m_nShown = 0;
@@ -194,4 +196,68 @@ void CKR_SmartSearchEdit::OnKillFocus(CWnd* pNewWnd) {
   // The focus went elsewhere: close the list and leave the focus where the user put it.
   m_pDrop->HideDropDown();
   m_nShown = 0;
+}
+
+// ---- the owner-list kind ------------------------------------------------------------------------------------
+
+namespace {
+const int kOwnerListExtra = 130, kOwnerListHeight = 193;
+}  // namespace
+
+// An empty or complete code only hides the list; any other text shows the codes that begin with it under
+// the edit. The parent hears of every change (the reflected notice goes on).
+BOOL CKR_SmartSearchEdit::OwnerListChanged() {
+  GetWindowText(m_strText);
+  const int len = m_strText.GetLength();
+  if (len == 0 || len == 6) {
+    if (m_nShown) {
+      m_pDrop->HideDropDown();
+      m_nShown = 0;
+    }
+    return FALSE;
+  }
+  CRect rc;
+  GetWindowRect(&rc);
+  m_rcDrop = CRect(rc.left, rc.bottom, rc.right + kOwnerListExtra, rc.bottom + kOwnerListHeight);
+  m_pDrop->ShowDropDown(m_rcDrop, GetParent(), m_strText);
+  m_nShown = 1;
+  return FALSE;
+}
+
+BOOL CKR_SmartSearchEdit::OwnerListKey(MSG* pMsg) {
+  if (!m_nShown) return FALSE;
+  if (pMsg->message == WM_LBUTTONDBLCLK) {
+    m_pDrop->HideDropDown();
+    SetFocus();
+    SetSel(0, -1);
+    return TRUE;
+  }
+  if (pMsg->message != WM_KEYDOWN) return FALSE;
+  switch (pMsg->wParam) {
+    case VK_RETURN:
+      m_pDrop->HideDropDown();
+      SetFocus();
+      return TRUE;
+    case VK_ESCAPE: {
+      m_pDrop->HideDropDown();
+      SetFocus();
+      const int end = GetWindowTextLength();
+      SetSel(end, end);
+      return TRUE;
+    }
+    case VK_DOWN:
+      m_pDrop->FocusList();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void CKR_SmartSearchEdit::HideDropDownAndFocus() {
+  if (!m_nShown) return;
+  if (m_pDrop) m_pDrop->HideDropDown();
+  m_nShown = 0;
+  SetFocus();
+  const int end = GetWindowTextLength();
+  SetSel(end, end);
 }

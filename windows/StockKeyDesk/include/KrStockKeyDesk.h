@@ -1,0 +1,176 @@
+// The stock hot-key window's order panels: CKR_TradeDialog, a buy panel (side 0) or a sell panel (side 1) with
+// the trade kind, the code edit and its code-search list, the name, price, quantity with a lock and the line of
+// available quantities. Keys step price and quantity and call up code short-cuts; Enter walks the fields,
+// proposes price and quantity and places the order (checks, price limits, confirmation, split, one 110200
+// request); the answers show as HotKeyTrade.ini's switches say. The rules without windows are
+// StockKeyDeskCore (KrStockKeyDeskCore.h); the switches are module-wide and read once per window start.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "KrAccountStore.h"
+#include "KrAfx.h"
+#include "KrMarketCodes.h"
+#include "KrQuickFind.h"
+#include "KrShellWidgets.h"
+#include "KrStockKeyDeskCore.h"
+#include "SettingsVault.h"
+#include "TradeRecStockOrder.h"
+
+class CKR_QueryOrderRows;
+
+// Messages of the panel and its window.
+enum {
+  KR_SKD_ACTIVATE = WM_USER + 100,      // posted to the window: a press into an inactive panel (wParam side)
+  KR_SKD_CODE_PICKED = WM_USER + 101,   // to the panel from its code search: wParam the code text
+  KR_SKD_SYNC_CODE = WM_USER + 102,     // sent to the window: (side, code text) for the other panel
+  KR_SKD_AUTO_SWITCH = WM_USER + 103,   // posted to the window after a sent order with BSAutoChange (side)
+  KR_SKD_ANSWER_CLOSED = WM_USER + 104, // sent to the window when an answer box is closed with OK (side)
+  KR_SKD_TRADE_ANSWER = WM_USER + 801,  // 1825: trade answers
+  KR_SKD_MARKET_ANSWER = WM_USER + 901, // 1925: market answers
+};
+
+enum { KR_SKD_LOG_MODULE = 40012 };
+
+// The module-wide HotKeyTrade.ini switches (the table's defaults until a window start reads the file).
+const krskd::HotKeySwitches& KrSkdSwitches();
+void KrSkdSetSwitches(const krskd::HotKeySwitches& s);
+// Reads section "SYSTEM" of folder\HotKeyTrade.ini into the module's switches; an empty folder reads nothing
+// and keeps the start values. Whether the file was read.
+bool KrSkdReadHotKeyTrade(const std::string& folder);
+// The same from the hub's configuration folder (a failed or empty answer reads nothing).
+bool KrSkdReadHotKeyTradeFromHub();
+
+// The code-search edit of a panel: QuickFind's edit on the owner-given stock list.
+class CKR_SkdCodeEdit : public CKR_SmartSearchEdit {
+ public:
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+};
+
+class CKR_TradeDialog : public CDialogEx {
+ public:
+  explicit CKR_TradeDialog(int side = 0, CWnd* pParent = nullptr);
+  ~CKR_TradeDialog() override;
+
+  // The panel as a child of parent (template 9001).
+  BOOL CreatePanel(CWnd* parent);
+
+  int Side() const { return m_nSide; }
+  bool Active() const { return m_bActive; }
+  void SetActive(bool on);
+  // The focus rules: default (parameter 13), repeat (parameter 14), after an automatic switch.
+  void DefaultFocus();
+  void RepeatFocus();
+  void FocusAfterSwitch();
+  void HideCodeDropDown();
+  // Copies of the window's three settings arrays.
+  void TakeSettings(const KR_struHotKeyStock1* keys, int nKeys, const KR_struParamHotKeyStock* params, int nParams,
+                    const KR_struHotKeyStock* shortcuts, int nShortcuts);
+  // A code from outside (code sync, short-cut): 1 taken, 0 not in the code list (nothing changes).
+  int SetCodeFromOutside(const char* code);
+  // Places the order as Enter on the last field does.
+  void EntrustOrder();
+
+  int TradeKind() const { return m_nKind; }
+  const std::string& CurrentCode() const { return m_strCode; }
+  const std::string& CurrentName() const { return m_strName; }
+  int PriceDecimals() const { return m_nDecimals; }
+  bool QuantityFirst() const { return m_bQuantityFirst; }
+  int CodeCount() const { return (int)m_codes.size(); }
+  int TradeServer() const { return m_hTrade; }
+  int AccountKind() const { return m_nAccountKind; }
+  const krskd::Availability& Available() const { return m_avail; }
+  CKR_SkdCodeEdit& CodeEdit() { return m_editCode; }
+
+ protected:
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnDestroy();
+  afx_msg void OnKindClick();
+  afx_msg void OnLock();
+  afx_msg void OnCodeChange();
+  afx_msg void OnPriceChange();
+  afx_msg LRESULT OnCodePicked(WPARAM wp, LPARAM lp);
+  afx_msg LRESULT OnTradeAnswer(WPARAM wp, LPARAM lp);
+  afx_msg LRESULT OnMarketAnswer(WPARAM wp, LPARAM lp);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // Fields and focus.
+  krskd::Field FocusedField() const;
+  void FocusField(krskd::Field f);
+  void SelectField(krskd::Field f);
+  bool Locked() const;
+  void EnterKey();
+  void StepKey(bool up);
+  void SwapRows();
+  void ShowKindTexts();
+  // Data.
+  void FindMarket();
+  void LoadCodeList();
+  void FindTrade();
+  const CKRDCM_struStockMarketCode* CodeRow(const std::string& code) const;
+  void TakeCode(const CKRDCM_struStockMarketCode& row);
+  void ClearEntry();
+  void SendMarketRequest();
+  const CKRDCM_struStockMarketData* ReadSnapshot();
+  void SetEditPrice(bool onAnswer);
+  void SetEditAmount();
+  bool ComputeMaxBuy();
+  void ReadPositions();
+  void ShowAvailability();
+  void RefreshAvailability();
+  bool PrepareQueryRow(char* row, const char* fn, const char* prepareLog, int* market);
+  void RequestPositions();
+  void Request0202();
+  void Request0203();
+  void Request0301();
+  int SendQuery(int fn, void* row, int size);
+  const CKRZIVeravServerAccountInfo* Account();
+  // Placing.
+  void Warn(const char* text);
+  bool PrepareOrderRow(CKRStockReqFun0200* row, int tradeMarket);
+  void ShowAnswerBoxes(const struct __KR_AnsHead_Normal& head);
+  CString Text(int id) const;
+
+  int m_nSide;
+  bool m_bActive = false;
+  bool m_bQuantityFirst = false;
+  bool m_bPriceTyped = false;
+  bool m_bFromOutside = false;
+  int m_nKind = -1;
+  int m_nDecimals = 2;
+  std::string m_strCode, m_strName;
+  int m_nCodeMarket = -1;
+  CKRDCM_struStockMarketCode m_selected;
+  bool m_bSelected = false;
+
+  std::vector<KR_struHotKeyStock1> m_keys;
+  std::vector<KR_struParamHotKeyStock> m_params;
+  std::vector<KR_struHotKeyStock> m_shortcuts;
+  int m_nFocusUpKey = -1, m_nFocusDownKey = -1;
+  int m_nQtyUpKey = -1, m_nQtyDownKey = -1, m_nQtyUpStep = 0, m_nQtyDownStep = 0;
+  int m_nPriceUpKey = -1, m_nPriceDownKey = -1, m_nPriceUpSteps = 0, m_nPriceDownSteps = 0;
+
+  int m_hMarket = -1, m_hTrade = -1, m_nTradeIndex = -1, m_nAccountKind = 0;
+  CKRZIVeravServerAccountInfo* m_pAccounts = nullptr;
+  int m_nAccounts = 0;
+  std::vector<CKRDCM_struStockMarketCode> m_codes;
+  char* m_pSnap = nullptr;
+  int m_nSnapBytes = 0;
+  krskd::Availability m_avail;
+  CKR_QueryOrderRows* m_pRefs = nullptr;  // the order references
+  std::vector<CKRStockReqFun0200> m_rows;
+
+  CKR_SkdCodeEdit m_editCode;
+  CNumEdit m_editPrice, m_editQty;
+  CFont m_font;
+  CBrush m_brGrey, m_brRed, m_brGreen, m_brBack, m_brWhite;
+};

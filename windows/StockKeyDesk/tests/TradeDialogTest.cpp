@@ -1,0 +1,612 @@
+// The stock hot-key window's order panels hosted in a test parent against the test peer: codes by typing and
+// through the code-search list, prices and available quantities from the peer, the kinds HotKeyTrade.ini
+// allows, the lock and the quantity-first layout, and the order road: rows the peer's books hold once (a
+// split quantity as several rows of one request; normal and credit kinds), answer boxes as the switches say,
+// and every refusal shown with nothing sent. Screenshots of both panels and of the open list.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "KrQuickFind.h"
+#include "KrStockKeyDesk.h"
+#include "KrStockKeyDeskCore.h"
+#include "KrStockKitCore.h"
+#include "KrTradeWindowTest.h"
+#include "StockKeyDeskRes.h"
+
+namespace {
+
+const char kCode[] = "600000";
+const char kName[] = "浦发银行";
+
+// The window above the panels: what the panels post and send to it.
+class RecordingHost : public CWnd {
+ public:
+  struct Seen {
+    UINT msg;
+    WPARAM wp;
+    std::string text;
+  };
+  std::vector<Seen> seen;
+  int Count(UINT msg) const {
+    int n = 0;
+    for (const Seen& s : seen) n += s.msg == msg;
+    return n;
+  }
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg >= KR_SKD_ACTIVATE && msg <= KR_SKD_ANSWER_CLOSED)
+      seen.push_back({msg, wp, msg == KR_SKD_SYNC_CODE && lp ? reinterpret_cast<const char*>(lp) : ""});
+    return CWnd::WindowProc(msg, wp, lp);
+  }
+};
+
+class StockKeyDeskPanelTest : public KrTradeWindowTest {
+ protected:
+  void SetUp() override {
+    KrTradeWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(FirstStockServer(&server_, &account_)) << "the option account's stock part";
+    ASSERT_TRUE(PumpUntil([&] {
+      int state = -1;
+      return KR_ZIVeravGetServerState(server_, state) == 1;
+    }, 15000));
+    int kept[] = {110301, 110302};
+    KR_ZIVeravSetAutoMaintian(KRZIVERAV_STOCK, kept, 2);
+    KrSkdSetSwitches(krskd::HotKeySwitches());
+    ASSERT_TRUE(host_.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_BTNFACE + 1)), "闪电下单",
+                               WS_POPUP | WS_VISIBLE, 20, 20, 300, 560, nullptr, nullptr, nullptr));
+  }
+  void TearDown() override {
+    for (CKR_TradeDialog* p : panels_) {
+      if (p->m_hWnd) p->DestroyWindow();
+      delete p;
+    }
+    panels_.clear();
+    if (host_.m_hWnd) host_.DestroyWindow();
+    KrSkdSetSwitches(krskd::HotKeySwitches());
+    KrTradeWindowTest::TearDown();
+    if (server_ > 0) KR_ZIVeravEndServer(server_);
+  }
+
+  // The credit account's server becomes the panels' once the option account's stock part is gone.
+  void UseCreditAccount() {
+    ASSERT_EQ(0, KR_ZIVeravEndServer(server_));
+    server_ = -1;
+    ASSERT_TRUE(LoginCreditAccount());
+    ASSERT_TRUE(FirstStockServer(&server_, &account_));
+    ASSERT_EQ("10000002", account_);
+    int kept[] = {120302, 110302};
+    KR_ZIVeravSetAutoMaintian(KRZIVERAV_CREDIT, kept, 2);
+  }
+
+  static KR_struParamHotKeyStock Params() {
+    KR_struParamHotKeyStock p = {};
+    p.maxOrderAmount = 100000;
+    p.largestPercent = 100;
+    p.autoPriceBase = 6;
+    p.autoPriceOffset = 5;
+    return p;
+  }
+
+  CKR_TradeDialog* Panel(int side, const KR_struParamHotKeyStock& param = Params()) {
+    CKR_TradeDialog* p = new CKR_TradeDialog(side, &host_);
+    panels_.push_back(p);
+    EXPECT_TRUE(p->CreatePanel(&host_));
+    CRect rc;
+    p->GetWindowRect(&rc);
+    p->SetWindowPos(nullptr, 0, side == 1 ? rc.Height() : 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    p->ShowWindow(SW_SHOW);
+    const KR_struHotKeyStock1 keys[] = {
+        {KR_HOTKEY_FOCUS_UP, VK_UP, "Up", 0, 0, 0},       {KR_HOTKEY_FOCUS_DOWN, VK_DOWN, "Down", 0, 0, 0},
+        {KR_HOTKEY_PRICE_UP, VK_ADD, "+", 2, 0, 0},        {KR_HOTKEY_PRICE_DOWN, VK_SUBTRACT, "-", 1, 0, 0},
+        {KR_HOTKEY_AMOUNT_UP, VK_PRIOR, "PgUp", 100, 0, 0}, {KR_HOTKEY_AMOUNT_DOWN, VK_NEXT, "PgDn", 100, 0, 0}};
+    KR_struHotKeyStock shortcut = {};
+    shortcut.key = VK_F5;
+    std::strcpy(shortcut.code, "510050");
+    p->TakeSettings(keys, 6, &param, 1, &shortcut, 1);
+    EXPECT_TRUE(PumpUntil([&] { return p->CodeCount() > 0 && p->TradeServer() == server_; }, 15000));
+    return p;
+  }
+  static HWND Item(CKR_TradeDialog* p, int id) { return ::GetDlgItem(p->m_hWnd, id); }
+  static std::string Text(CKR_TradeDialog* p, int id) { return std::string((LPCSTR)TextOf(Item(p, id))); }
+  // Waits until the panel has handled what was posted before: a marker posted behind it is seen.
+  bool Handled(CKR_TradeDialog* p) {
+    HWND code = Item(p, KR_IDC_SKD_CODE);
+    ::PostMessageA(code, EM_SETLIMITTEXT, 7, 0);
+    const bool ok = PumpUntil([&] { return ::SendMessageA(code, EM_GETLIMITTEXT, 0, 0) == 7; });
+    ::SendMessageA(code, EM_SETLIMITTEXT, 6, 0);
+    return ok;
+  }
+  // Types into the code edit (characters posted as the keyboard gives them).
+  bool Type(CKR_TradeDialog* p, const char* text) {
+    ::SetFocus(Item(p, KR_IDC_SKD_CODE));
+    TypeText(Item(p, KR_IDC_SKD_CODE), text);
+    return Handled(p);
+  }
+  bool Key(CKR_TradeDialog* p, HWND at, UINT vk) {
+    PostKey(at, vk);
+    return Handled(p);
+  }
+  // Enters a code and waits for the name and the maintained snapshot.
+  bool EnterCode(CKR_TradeDialog* p, const char* code) {
+    ::SetWindowTextA(Item(p, KR_IDC_SKD_CODE), "");
+    if (!Type(p, code)) return false;
+    return PumpUntil([&] { return p->CurrentCode() == code && Snapshot(code, &snap_); }, 15000);
+  }
+  bool Snapshot(const char* code, CKRDCM_struStockMarketData* out) {
+    char* rows = nullptr;
+    int count = 0;
+    bool found = false;
+    if (KR_RADorivuGetMaintianData(stockMarket_, 1010, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) == 0 && rows)
+      for (int i = 0; i < count && !found; ++i) {
+        CKRDCM_struStockMarketCode key = reinterpret_cast<CKRDCM_struStockMarketCode*>(rows)[i];
+        if (std::strcmp(key.szCode, code) != 0) continue;
+        char* snap = nullptr;
+        int n = 0;
+        found = KR_RADorivuGetMaintianData(stockMarket_, 1101, snap, n, 0, reinterpret_cast<char*>(&key), 1,
+                                           (KR_ENUM_TICKDATA)0) == 0 && snap && n > 0;
+        if (found) std::memcpy(out, snap, sizeof *out);
+        delete[] snap;
+      }
+    delete[] rows;
+    return found;
+  }
+  // Answers the next n boxes of a caption.
+  void AnswerBoxes(const char* caption, int result, int n) {
+    for (int i = 0; i < n; ++i) AnswerMessageBox(caption, result);
+  }
+  std::vector<std::string> Boxes(const char* caption = "提示") {
+    std::vector<std::string> v;
+    for (const ModalRecord& r : ModalLog())
+      if (r.kind == AFX_MODAL_MESSAGEBOX && r.caption == caption) v.push_back(r.text);
+    return v;
+  }
+  std::vector<KR_PeerOrderInfo> Orders() {
+    KR_PeerBooks b;
+    peer_.ReadBooks(account_.c_str(), &b);
+    return b.orders;
+  }
+  std::vector<std::string> Lines(int level) {
+    std::vector<std::string> v;
+    for (const LogLine& l : LogLines())
+      if (l.module == KR_SKD_LOG_MODULE && l.level == level) v.push_back(l.text);
+    return v;
+  }
+  // Fills price and quantity and presses Enter in the quantity edit (the last field of the template layout).
+  void Place(CKR_TradeDialog* p, const std::string& price, const char* qty) {
+    ::SetWindowTextA(Item(p, KR_IDC_SKD_PRICE), price.c_str());
+    ::SetWindowTextA(Item(p, KR_IDC_SKD_QTY), qty);
+    ::SetFocus(Item(p, KR_IDC_SKD_QTY));
+    PostKey(Item(p, KR_IDC_SKD_QTY), VK_RETURN);
+  }
+  std::string Price(int64_t units) const { return krskd::SnapshotPriceText(units, snap_.nDecimals); }
+
+  RecordingHost host_;
+  std::vector<CKR_TradeDialog*> panels_;
+  int server_ = -1;
+  std::string account_;
+  CKRDCM_struStockMarketData snap_ = {};
+};
+
+TEST_F(StockKeyDeskPanelTest, TypedCodesFillNameSnapshotPriceAndQuantity) {
+  KR_struParamHotKeyStock param = Params();
+  param.autoPrice = 1;
+  param.autoAmount = 1;
+  param.fixedAmount = 300;
+  CKR_TradeDialog* buy = Panel(0, param);
+  CKR_TradeDialog* sell = Panel(1, param);
+  EXPECT_EQ("普通买入", Text(buy, KR_IDC_SKD_KIND));
+  EXPECT_EQ("普通卖出", Text(sell, KR_IDC_SKD_KIND));
+  EXPECT_EQ("卖出价格:", Text(sell, KR_IDC_SKD_PRICE_LABEL));
+  EXPECT_EQ("可买数:                  持仓数:", Text(buy, KR_IDC_SKD_AVAIL));
+
+  // Five digits: nothing yet; the sixth completes a listed code.
+  ASSERT_TRUE(Type(buy, "60000"));
+  EXPECT_EQ("", buy->CurrentCode());
+  EXPECT_EQ("", Text(buy, KR_IDC_SKD_NAME));
+  ASSERT_TRUE(Type(buy, "0"));
+  EXPECT_EQ(kCode, buy->CurrentCode());
+  EXPECT_EQ(kName, Text(buy, KR_IDC_SKD_NAME));
+  EXPECT_EQ(2, buy->PriceDecimals());
+  ASSERT_TRUE(PumpUntil([&] { return Snapshot(kCode, &snap_); }, 15000)) << "the panel's snapshot request";
+  // The account holds none of it: the line shows 0 held and what the funds buy at the last price.
+  ASSERT_TRUE(PumpUntil([&] { return Text(buy, KR_IDC_SKD_AVAIL).find("持仓数:0") != std::string::npos; }, 15000))
+      << Text(buy, KR_IDC_SKD_AVAIL);
+
+  // Enter: the automatic price (last, no offset), then the fixed quantity.
+  ASSERT_TRUE(Key(buy, Item(buy, KR_IDC_SKD_CODE), VK_RETURN));
+  EXPECT_EQ(Item(buy, KR_IDC_SKD_PRICE), ::GetFocus());
+  const std::string last = Price(krskd::SnapshotPrice(snap_, 6, 5, 2));
+  EXPECT_EQ(last, Text(buy, KR_IDC_SKD_PRICE));
+  KR_PeerBooks books;
+  ASSERT_TRUE(peer_.ReadBooks(account_.c_str(), &books));
+  ASSERT_TRUE(PumpUntil([&] {
+    return Text(buy, KR_IDC_SKD_AVAIL) ==
+           "可买数:" + std::to_string((long long)krskd::MaxBuy(books.available, krskd::OrderPrice(last))) + "      持仓数:0";
+  }, 15000)) << Text(buy, KR_IDC_SKD_AVAIL);
+  // Price keys: "+" of the main keyboard steps up by two ticks, "-" down by one.
+  ASSERT_TRUE(Key(buy, Item(buy, KR_IDC_SKD_PRICE), 187));
+  EXPECT_EQ(krskd::StepPrice(last, 2, true, 2), Text(buy, KR_IDC_SKD_PRICE));
+  ASSERT_TRUE(Key(buy, Item(buy, KR_IDC_SKD_PRICE), 189));
+  EXPECT_EQ(krskd::StepPrice(krskd::StepPrice(last, 2, true, 2), 2, false, 1), Text(buy, KR_IDC_SKD_PRICE));
+  ASSERT_TRUE(Key(buy, Item(buy, KR_IDC_SKD_PRICE), VK_RETURN));
+  EXPECT_EQ(Item(buy, KR_IDC_SKD_QTY), ::GetFocus());
+  EXPECT_EQ("300", Text(buy, KR_IDC_SKD_QTY));
+  ASSERT_TRUE(Key(buy, Item(buy, KR_IDC_SKD_QTY), VK_PRIOR));
+  EXPECT_EQ("400", Text(buy, KR_IDC_SKD_QTY));
+  // Focus keys walk the fields.
+  ASSERT_TRUE(Key(buy, Item(buy, KR_IDC_SKD_QTY), VK_UP));
+  EXPECT_EQ(Item(buy, KR_IDC_SKD_PRICE), ::GetFocus());
+  ASSERT_TRUE(Key(buy, Item(buy, KR_IDC_SKD_PRICE), VK_UP));
+  EXPECT_EQ(Item(buy, KR_IDC_SKD_CODE), ::GetFocus());
+
+  // The sell panel: the held fund and its three decimals; the short-cut key F5 brings 510050 in.
+  buy->SetActive(true);
+  Click(Item(buy, KR_IDC_SKD_CODE));
+  Click(Item(sell, KR_IDC_SKD_CODE));
+  ASSERT_TRUE(Type(sell, "51005"));
+  ASSERT_TRUE(Key(sell, Item(sell, KR_IDC_SKD_CODE), VK_F5));
+  EXPECT_EQ("510050", sell->CurrentCode());
+  EXPECT_EQ(3, sell->PriceDecimals());
+  ASSERT_TRUE(PumpUntil([&] { return Text(sell, KR_IDC_SKD_AVAIL) == "可卖数:100000"; }, 15000)) << Text(sell, KR_IDC_SKD_AVAIL);
+  ASSERT_EQ(1, host_.Count(KR_SKD_ACTIVATE)) << "a press into the inactive sell panel, none from the active one";
+  for (const RecordingHost::Seen& seen : host_.seen)
+    if (seen.msg == KR_SKD_ACTIVATE) EXPECT_EQ(1u, seen.wp);
+  SaveScreenshot(host_.m_hWnd, ShotPath("stockkeydesk_panels.png").c_str());
+
+  // A sixth digit of an unlisted code changes nothing; five characters clear the entry.
+  ::SetWindowTextA(Item(buy, KR_IDC_SKD_CODE), "99999");
+  ASSERT_TRUE(Type(buy, "9"));
+  EXPECT_EQ("", buy->CurrentCode());
+  ::SetWindowTextA(Item(buy, KR_IDC_SKD_CODE), kCode);
+  EXPECT_EQ(kCode, buy->CurrentCode());
+  ::SetWindowTextA(Item(buy, KR_IDC_SKD_CODE), "999999");
+  EXPECT_EQ(kCode, buy->CurrentCode()) << "an unlisted six-character code keeps the last one";
+  ::SetWindowTextA(Item(buy, KR_IDC_SKD_CODE), "6000");
+  EXPECT_EQ("", buy->CurrentCode());
+  EXPECT_EQ("", Text(buy, KR_IDC_SKD_NAME));
+  EXPECT_EQ("", Text(buy, KR_IDC_SKD_PRICE));
+  // A completed code the list does not hold.
+  AnswerMessageBox("提示", IDOK);
+  ::SendMessageA(buy->m_hWnd, KR_SKD_CODE_PICKED, (WPARAM) "999999", 0);
+  ASSERT_EQ(1u, Boxes().size());
+  EXPECT_EQ("在证券代码表中无法找到证券代码:[999999]的相关信息,禁止交易", Boxes()[0]);
+  EXPECT_EQ("", Text(buy, KR_IDC_SKD_CODE));
+}
+
+TEST_F(StockKeyDeskPanelTest, CodeSearchListOpensUnderTheEditAndHandsOneCode) {
+  KR_struParamHotKeyStock param = Params();
+  param.sameSecurityBothSides = 1;  // every taken code is told to the window: one per pick
+  CKR_TradeDialog* buy = Panel(0, param);
+  buy->SetActive(true);
+  ASSERT_TRUE(Type(buy, "60"));
+  CKR_DropDownWnd* drop = buy->CodeEdit().GetDropDown();
+  ASSERT_TRUE(drop && drop->m_hWnd);
+  ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(drop->m_hWnd) != FALSE; }));
+  ASSERT_GT(drop->GetRowCount(), 0);
+  for (int i = 0; i < drop->GetRowCount(); ++i) EXPECT_EQ(0, std::strncmp(drop->GetRows()[i].szOptionCode, "60", 2)) << i;
+  CRect edit, list;
+  ::GetWindowRect(Item(buy, KR_IDC_SKD_CODE), &edit);
+  drop->GetWindowRect(&list);
+  EXPECT_EQ(edit.left, list.left);
+  EXPECT_EQ(edit.bottom, list.top);
+  EXPECT_EQ(edit.right + 130, list.right);
+  SaveScreenshot(host_.m_hWnd, ShotPath("stockkeydesk_dropdown_panel.png").c_str());
+  SaveScreenshot(drop->m_hWnd, ShotPath("stockkeydesk_dropdown.png").c_str());
+
+  // Down moves into the list; a double click on its first row hands that code over once.
+  ASSERT_TRUE(Key(buy, Item(buy, KR_IDC_SKD_CODE), VK_DOWN));
+  EXPECT_EQ(drop->GetGrid().m_hWnd, ::GetFocus());
+  const std::string first(drop->GetRows()[0].szOptionCode, strnlen(drop->GetRows()[0].szOptionCode, 16));
+  RECT cell = {};
+  drop->GetGrid().GetCellRect(1, 0, &cell);
+  POINT pt = {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+  ::PostMessageA(drop->GetGrid().m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+  ASSERT_TRUE(PumpUntil([&] { return buy->CurrentCode() == first; }));
+  ASSERT_TRUE(Handled(buy));
+  EXPECT_FALSE(::IsWindowVisible(drop->m_hWnd));
+  EXPECT_EQ(first, Text(buy, KR_IDC_SKD_CODE));
+  EXPECT_EQ(Item(buy, KR_IDC_SKD_CODE), ::GetFocus());
+  EXPECT_EQ(1, host_.Count(KR_SKD_SYNC_CODE));
+  EXPECT_EQ(first, host_.seen.back().text);
+
+  // Escape in the edit closes an open list; a prefix without matches shows an empty list.
+  ::SetWindowTextA(Item(buy, KR_IDC_SKD_CODE), "");
+  ASSERT_TRUE(Type(buy, "9"));
+  ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(drop->m_hWnd) != FALSE; }));
+  EXPECT_EQ(0, drop->GetRowCount());
+  ASSERT_TRUE(Key(buy, Item(buy, KR_IDC_SKD_CODE), VK_ESCAPE));
+  EXPECT_FALSE(::IsWindowVisible(drop->m_hWnd));
+}
+
+TEST_F(StockKeyDeskPanelTest, LockWarningAndQuantityFirstLayout) {
+  KR_struParamHotKeyStock param = Params();
+  param.amountBeforePrice = 1;
+  CKR_TradeDialog* buy = Panel(0, param);
+  EXPECT_TRUE(buy->QuantityFirst());
+  CRect price, qty;
+  ::GetWindowRect(Item(buy, KR_IDC_SKD_PRICE), &price);
+  ::GetWindowRect(Item(buy, KR_IDC_SKD_QTY), &qty);
+  EXPECT_LT(qty.top, price.top) << "the quantity row above the price row";
+  ASSERT_TRUE(EnterCode(buy, kCode));
+  ASSERT_TRUE(Key(buy, Item(buy, KR_IDC_SKD_CODE), VK_RETURN));
+  EXPECT_EQ(Item(buy, KR_IDC_SKD_QTY), ::GetFocus()) << "quantity first: Enter goes to the quantity";
+
+  // The lock refuses an empty quantity with its warning and takes a number.
+  AnswerMessageBox("提示", IDOK);
+  ::SetWindowTextA(Item(buy, KR_IDC_SKD_QTY), "");
+  ClickButton(Item(buy, KR_IDC_SKD_LOCK));
+  ASSERT_EQ(1u, Boxes().size());
+  EXPECT_EQ("请输入正确委托数量进行锁定", Boxes()[0]);
+  EXPECT_EQ(BST_UNCHECKED, ::SendMessageA(Item(buy, KR_IDC_SKD_LOCK), BM_GETCHECK, 0, 0));
+  ::SetWindowTextA(Item(buy, KR_IDC_SKD_QTY), "500");
+  ClickButton(Item(buy, KR_IDC_SKD_LOCK));
+  EXPECT_FALSE(IsEnabled(Item(buy, KR_IDC_SKD_QTY)));
+  // Locked: a new code keeps the quantity; Enter from the code goes to the price.
+  ::SetWindowTextA(Item(buy, KR_IDC_SKD_CODE), "");
+  ASSERT_TRUE(EnterCode(buy, "600036"));
+  EXPECT_EQ("500", Text(buy, KR_IDC_SKD_QTY));
+  ASSERT_TRUE(Key(buy, Item(buy, KR_IDC_SKD_CODE), VK_RETURN));
+  EXPECT_EQ(Item(buy, KR_IDC_SKD_PRICE), ::GetFocus());
+  ClickButton(Item(buy, KR_IDC_SKD_LOCK));
+  EXPECT_TRUE(IsEnabled(Item(buy, KR_IDC_SKD_QTY)));
+}
+
+TEST_F(StockKeyDeskPanelTest, EnterPlacesSplitRowsInOneRequestWithAnswerBoxes) {
+  KR_struParamHotKeyStock param = Params();
+  param.confirmOrder = 1;
+  param.autoSplit = 1;
+  param.maxOrderAmount = 1000;
+  krskd::HotKeySwitches s;
+  s.bsAutoChange = true;
+  KrSkdSetSwitches(s);
+  CKR_TradeDialog* buy = Panel(0, param);
+  ASSERT_TRUE(EnterCode(buy, kCode));
+  AnswerBoxes("委托提示", IDOK, 2);
+  AnswerBoxes("提示", IDOK, 4);
+  const size_t before = Orders().size();
+  const long sent = peer_.CountOf(110200);
+  const std::string price = Price(snap_.arrnBidPrice[2]);  // rests in the book
+  Place(buy, price, "2,500");
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() >= 3; }, 15000)) << Boxes().size();
+  EXPECT_EQ(sent + 1, peer_.CountOf(110200)) << "one request";
+  const std::vector<KR_PeerOrderInfo> orders = Orders();
+  ASSERT_EQ(before + 3, orders.size());
+  const long long want[] = {1000, 1000, 500};
+  for (int i = 0; i < 3; ++i) {
+    const KR_PeerOrderInfo& o = orders[before + i];
+    EXPECT_EQ(kCode, o.code);
+    EXPECT_EQ(1, o.tradeType);
+    EXPECT_EQ(want[i], o.quantity);
+    EXPECT_EQ(krskd::OrderPrice(price), o.price);
+    EXPECT_EQ("证券代码:600000 委托成功,返回合同号[" + o.orderNo + "]", Boxes()[i]);
+  }
+  ASSERT_EQ(1u, Boxes("委托提示").size());
+  EXPECT_EQ(krskd::ConfirmText(kName, kCode, 1, krskd::OrderPrice(price), 2500), Boxes("委托提示")[0]);
+  EXPECT_EQ(3, host_.Count(KR_SKD_ANSWER_CLOSED));
+  EXPECT_EQ(1, host_.Count(KR_SKD_AUTO_SWITCH));
+  const std::vector<std::string> lines = Lines(2);
+  ASSERT_EQ(3u, lines.size());
+  char line[160];
+  std::snprintf(line, sizeof line, "证券发送委托:代码:%s,市场:SH,数量:1000,价格:%.4f", kCode, krskd::OrderPrice(price) / 10000.0);
+  EXPECT_EQ(line, lines[0]);
+  ASSERT_TRUE(PumpUntil([&] { return Lines(7).size() >= 3; }));
+
+  // Answer boxes off: the next order shows none; a refused row still shows its failure box.
+  krskd::HotKeySwitches quiet;
+  quiet.orderSuccessTip = false;
+  KrSkdSetSwitches(quiet);
+  const size_t boxes = Boxes().size();
+  Place(buy, price, "100");
+  ASSERT_TRUE(PumpUntil([&] { return Orders().size() == before + 4 && Lines(7).size() >= 4; }, 15000));
+  EXPECT_EQ(boxes, Boxes().size());
+  EXPECT_EQ(1, host_.Count(KR_SKD_AUTO_SWITCH)) << "BSAutoChange off";
+  param.autoSplit = 0;
+  param.confirmOrder = 0;
+  buy->TakeSettings(nullptr, 0, &param, 1, nullptr, 0);
+  Place(buy, price, "50000");  // one row, more than the funds pay
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == boxes + 1; }, 15000));
+  EXPECT_EQ(0u, Boxes().back().find("证券代码:[600000] 委托失败:[")) << Boxes().back();
+}
+
+TEST_F(StockKeyDeskPanelTest, EveryRefusalShowsItsTextAndSendsNothing) {
+  KR_struParamHotKeyStock param = Params();
+  param.confirmOrder = 1;
+  CKR_TradeDialog* buy = Panel(0, param);
+  AnswerBoxes("提示", IDOK, 10);
+  const long sent = peer_.CountOf(110200);
+  // No code.
+  Place(buy, "10.00", "100");
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 1; }));
+  EXPECT_EQ("请输入正确的证券代码", Boxes()[0]);
+  EXPECT_EQ(Item(buy, KR_IDC_SKD_CODE), ::GetFocus());
+  ASSERT_TRUE(EnterCode(buy, kCode));
+  char above[64];
+  std::snprintf(above, sizeof above, "证券代码:600000 委托价格[%.3f]大于涨停价[%.3f]", (snap_.nUpperLimit + 100) / 10000.0 + 0.000005,
+                snap_.nUpperLimit / 10000.0 + 0.000005);
+  const struct {
+    std::string price;
+    const char* qty;
+    std::string text;
+    int focus;
+  } cases[] = {
+      {"", "100", "请输入正确的委托价格", KR_IDC_SKD_PRICE},
+      {"0.00001", "100", "请输入正确的委托价格", KR_IDC_SKD_PRICE},
+      {"-5", "100", "请输入正确的委托价格", KR_IDC_SKD_PRICE},
+      {Price(snap_.nLastPrice), "", "请输入正确的委托数量", KR_IDC_SKD_QTY},
+      {Price(snap_.nLastPrice), "0", "请输入正确的委托数量", KR_IDC_SKD_QTY},
+      {Price(snap_.nUpperLimit + 100), "100", above, KR_IDC_SKD_PRICE},
+  };
+  for (const auto& c : cases) {
+    const size_t n = Boxes().size();
+    Place(buy, c.price, c.qty);
+    ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == n + 1; })) << c.text;
+    EXPECT_EQ(c.text, Boxes().back());
+    EXPECT_EQ(Item(buy, c.focus), ::GetFocus()) << c.text;
+  }
+  // Cancel at the confirmation: nothing sent, the last field focused.
+  AnswerMessageBox("委托提示", IDCANCEL);
+  Place(buy, Price(snap_.nUpperLimit), "100");
+  ASSERT_TRUE(PumpUntil([&] { return Boxes("委托提示").size() == 1; }));
+  ASSERT_TRUE(Handled(buy));
+  EXPECT_EQ(Item(buy, KR_IDC_SKD_QTY), ::GetFocus());
+  // Split on with a maximum of 0.
+  buy->DestroyWindow();
+  param.confirmOrder = 0;
+  param.autoSplit = 1;
+  param.maxOrderAmount = 0;
+  CKR_TradeDialog* split = Panel(0, param);
+  ASSERT_TRUE(EnterCode(split, kCode));
+  const size_t n = Boxes().size();
+  Place(split, Price(snap_.nLastPrice), "100");
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == n + 1; }));
+  EXPECT_EQ("拆单失败,禁止委托下单!", Boxes().back());
+  ASSERT_TRUE(Handled(split));
+  // Servers gone: the market server's refusal, then the trade server's (checked first).
+  param.autoSplit = 0;
+  split->TakeSettings(nullptr, 0, &param, 1, nullptr, 0);
+  ASSERT_EQ(0, KR_RADorivuEndServer(stockMarket_));
+  stockMarket_ = -1;
+  Place(split, Price(snap_.nLastPrice), "100");
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == n + 2; }));
+  EXPECT_EQ("获取行情服务器连接状态失败,禁止任何相关交易操作", Boxes().back());
+  EXPECT_EQ(Item(split, KR_IDC_SKD_QTY), ::GetFocus());
+  ASSERT_EQ(0, KR_ZIVeravEndServer(server_));
+  server_ = -1;
+  Place(split, Price(snap_.nLastPrice), "100");
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == n + 3; }));
+  EXPECT_EQ("获取交易服务器连接状态失败,禁止任何相关交易操作", Boxes().back());
+  EXPECT_EQ(sent, peer_.CountOf(110200)) << "no refusal sent anything";
+}
+
+TEST_F(StockKeyDeskPanelTest, CreditKindsCycleShowTheirQuantitiesAndPlaceOrders) {
+  UseCreditAccount();
+  if (HasFatalFailure()) return;
+  krskd::HotKeySwitches s;
+  s.buyKinds = krskd::BuyKindsOf("012");
+  s.sellKinds = krskd::SellKindsOf("345");
+  KrSkdSetSwitches(s);
+  CKR_TradeDialog* buy = Panel(0);
+  CKR_TradeDialog* sell = Panel(1);
+  buy->SetActive(true);
+  const char code[] = "600036";  // the credit account holds 10,000
+  ASSERT_TRUE(EnterCode(buy, code));
+  ASSERT_TRUE(EnterCode(sell, code));
+  ASSERT_TRUE(PumpUntil([&] { return Text(sell, KR_IDC_SKD_AVAIL) == "可卖数:10000"; }, 15000)) << Text(sell, KR_IDC_SKD_AVAIL);
+  KR_PeerBooks books;
+  ASSERT_TRUE(peer_.ReadBooks(account_.c_str(), &books));
+  const long long last = snap_.nLastPrice ? snap_.nLastPrice : snap_.nPreClose;
+  // Normal buy on the credit account: the funds of the credit assets (120302) at the last price.
+  const std::string normal =
+      "可买数:" + std::to_string((long long)krskd::MaxBuy(books.available, last)) + "      持仓数:10000";
+  ASSERT_TRUE(PumpUntil([&] { return Text(buy, KR_IDC_SKD_AVAIL) == normal; }, 15000)) << Text(buy, KR_IDC_SKD_AVAIL);
+  // Margin buy: the peer's most (funds at the snapshot's last price, whole lots).
+  long long most = (long long)(books.available * 10000.0 / (double)last + 1e-9);
+  most -= most % 100;
+  const struct {
+    CKR_TradeDialog* panel;
+    const char* label;
+    std::string line;
+  } kinds[] = {
+      {buy, "融资买入", "可融资买:" + std::to_string(most) + "      持仓数:10000"},
+      {buy, "买券还券", "需还券数:0      持仓数:10000"},
+      {buy, "普通买入", ""},
+      {sell, "融券卖出", "可融券卖:100000"},
+      {sell, "卖券还款", "可卖数:10000"},
+      {sell, "普通卖出", "可卖数:10000"},
+  };
+  for (const auto& k : kinds) {
+    Click(Item(k.panel, KR_IDC_SKD_KIND));
+    ASSERT_TRUE(Handled(k.panel));
+    EXPECT_EQ(k.label, Text(k.panel, KR_IDC_SKD_KIND));
+    if (!k.line.empty())
+      EXPECT_TRUE(PumpUntil([&] { return Text(k.panel, KR_IDC_SKD_AVAIL) == k.line; }, 15000))
+          << k.label << ": " << Text(k.panel, KR_IDC_SKD_AVAIL);
+  }
+  SaveScreenshot(host_.m_hWnd, ShotPath("stockkeydesk_credit.png").c_str());
+
+  // An order of each credit kind: margin buy and buy to return at the limit-up price (they fill), short
+  // sale and sell to repay at the limit-down price.
+  AnswerBoxes("提示", IDOK, 5);
+  const struct {
+    CKR_TradeDialog* panel;
+    int kind;
+    int64_t price;
+  } orders[] = {{buy, 11, snap_.nUpperLimit}, {sell, 12, snap_.nLowerLimit}, {buy, 13, snap_.nUpperLimit},
+                {sell, 14, snap_.nLowerLimit}};
+  for (const auto& o : orders) {
+    while (o.panel->TradeKind() != o.kind) {
+      Click(Item(o.panel, KR_IDC_SKD_KIND));
+      ASSERT_TRUE(Handled(o.panel));
+    }
+    const size_t n = Orders().size(), boxes = Boxes().size();
+    Place(o.panel, Price(o.price), "100");
+    ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == boxes + 1; }, 15000)) << o.kind;
+    ASSERT_EQ(n + 1, Orders().size()) << o.kind;
+    EXPECT_EQ(o.kind, Orders().back().tradeType);
+    EXPECT_EQ(0u, Boxes().back().find("证券代码:600036 委托成功")) << o.kind << " " << Boxes().back();
+  }
+  // Nothing owed any more: a second buy to return is refused by the books with its failure box.
+  const size_t boxes = Boxes().size();
+  while (buy->TradeKind() != 13) {
+    Click(Item(buy, KR_IDC_SKD_KIND));
+    ASSERT_TRUE(Handled(buy));
+  }
+  Place(buy, Price(snap_.nUpperLimit), "100");
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == boxes + 1; }, 15000));
+  EXPECT_EQ("证券代码:[600036] 委托失败:[需还券数量不足]", Boxes().back());
+}
+
+TEST_F(StockKeyDeskPanelTest, LinkDroppedAfterTheOrderGivesOneFailureBox) {
+  CKR_TradeDialog* buy = Panel(0);
+  ASSERT_TRUE(EnterCode(buy, kCode));
+  AnswerMessageBox("提示", IDOK);
+  const size_t before = Orders().size();
+  peer_.DropAt(110200, KR_PEER_DROP_AFTER_EXEC);
+  Place(buy, Price(snap_.arrnBidPrice[2]), "100");
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 1; }, 20000));
+  EXPECT_EQ(0u, Boxes()[0].find("证券代码:[600000] 委托失败:[")) << Boxes()[0];
+  PumpFor(200);
+  EXPECT_EQ(1u, Boxes().size());
+  EXPECT_EQ(before + 1, Orders().size()) << "the order once";
+}
+
+TEST_F(StockKeyDeskPanelTest, HotKeyTradeIniIsReadFromTheConfigurationFolder) {
+  {
+    std::ofstream out(KrPathJoin(hub_.config, "HotKeyTrade.ini"));
+    out << "[SYSTEM]\nOrderSuccessTip=0\nBSAutoChange=1\nAfterAutoChangeFoucs=2\nBuyTradeType=12\nSellTradeType=\n"
+           "CancelQuery=1\n";
+  }
+  ASSERT_TRUE(KrSkdReadHotKeyTradeFromHub());
+  const krskd::HotKeySwitches& s = KrSkdSwitches();
+  EXPECT_FALSE(s.orderSuccessTip);
+  EXPECT_TRUE(s.orderFailedTip);
+  EXPECT_TRUE(s.bsAutoChange);
+  EXPECT_EQ(2, s.afterAutoChangeFocus);
+  EXPECT_EQ(krskd::kBuyMargin | krskd::kBuyReturn, s.buyKinds);
+  EXPECT_EQ(krskd::kSellNormal, s.sellKinds);
+  EXPECT_TRUE(s.cancelQuery);
+  EXPECT_FALSE(s.entrustQuery);
+  // A buy panel starts on margin buy and cycles between the two kinds offered.
+  CKR_TradeDialog* buy = Panel(0);
+  EXPECT_EQ("融资买入", Text(buy, KR_IDC_SKD_KIND));
+  Click(Item(buy, KR_IDC_SKD_KIND));
+  ASSERT_TRUE(Handled(buy));
+  EXPECT_EQ("买券还券", Text(buy, KR_IDC_SKD_KIND));
+  Click(Item(buy, KR_IDC_SKD_KIND));
+  ASSERT_TRUE(Handled(buy));
+  EXPECT_EQ("融资买入", Text(buy, KR_IDC_SKD_KIND));
+  // Only normal sells: a click changes nothing.
+  CKR_TradeDialog* sell = Panel(1);
+  Click(Item(sell, KR_IDC_SKD_KIND));
+  ASSERT_TRUE(Handled(sell));
+  EXPECT_EQ("普通卖出", Text(sell, KR_IDC_SKD_KIND));
+  EXPECT_FALSE(KrSkdReadHotKeyTrade(""));
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// The stock order rows' split and the chase and cancel log lines. See KrStockTradeLines.h.
+#include "KrStockTradeLines.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "KrStockKitCore.h"
+
+namespace krstock {
+
+namespace {
+template <size_t N>
+std::string Field(const char (&f)[N]) {
+  return std::string(f, strnlen(f, N));
+}
+}  // namespace
+
+long long SplitRowCount(const std::vector<CKRStockReqFun0200>& rows, long long max) {
+  if (max <= 0) return 0;
+  long long n = 0;
+  for (const CKRStockReqFun0200& r : rows) n += r.llQuantity <= max ? 1 : (r.llQuantity + max - 1) / max;
+  return n;
+}
+
+bool SplitOrderRows(std::vector<CKRStockReqFun0200>* rows, long long max) {
+  if (max <= 0 || !rows || rows->empty()) return false;
+  const long long need = SplitRowCount(*rows, max);
+  if (need <= (long long)rows->size()) return true;
+  std::vector<CKRStockReqFun0200> out;
+  out.reserve((size_t)need);
+  for (const CKRStockReqFun0200& r : *rows) {
+    if (r.llQuantity <= max) {
+      out.push_back(r);
+      continue;
+    }
+    long long left = r.llQuantity;
+    while (left > max) {
+      out.push_back(r);
+      out.back().llQuantity = max;
+      left -= max;
+    }
+    out.push_back(r);
+    out.back().llQuantity = left;
+  }
+  rows->swap(out);
+  return true;
+}
+
+std::string ResentOrderLine(const CKRStockReqFun0200& row) {
+  static const char* const kTails[] = {"对方最优价格", "本方最优价格", "即时成交剩余撤销", "最优五档剩余撤销",
+                                       "全额成交或撤销", "最优五档剩余转限价"};
+  char text[256];
+  const std::string code = Field(row.szSecCode);
+  const char* market = MarketText(row.nMarket);
+  if (row.nPriceType == 1)
+    snprintf(text, sizeof text, "证券重下发送委托:代码:%s,市场:%s,数量:%lld,价格:%.4f", code.c_str(), market,
+             (long long)row.llQuantity, row.llPrice / 10000.0);
+  else if (row.nPriceType >= 2 && row.nPriceType <= 7)
+    snprintf(text, sizeof text, "证券重下发送委托:代码:%s,市场:%s,数量:%lld,市价:%s", code.c_str(), market,
+             (long long)row.llQuantity, kTails[row.nPriceType - 2]);
+  else
+    return std::string();
+  return text;
+}
+
+std::string CancelRequestLine(const CKRStockReqFun0201& row) {
+  char text[256];
+  snprintf(text, sizeof text, "股票撤单:  合同号: %s 代码: %s 撤单数量: %lld  委托价格: %.3f",
+           Field(row.szOrderNo).c_str(), Field(row.szSecCode).c_str(),
+           (long long)(row.llQuantity - row.llFilledQuantity), row.llPrice / 10000.0);
+  return text;
+}
+
+std::string CancelAnswerLine(const CKRStockAnsFun0201& row) {
+  const std::string error = Field(row.szErrText), number = Field(row.szText1), renewed = Field(row.szText2);
+  char text[320];
+  if (error.empty() && !renewed.empty())
+    snprintf(text, sizeof text, "合同号:%s 新合同号:%s 股票撤单指令已发送", number.c_str(), renewed.c_str());
+  else if (error.empty())
+    snprintf(text, sizeof text, "合同号:%s 股票撤单指令已发送", number.c_str());
+  else if (renewed.empty())
+    snprintf(text, sizeof text, "股票撤单失败,合同号:%s,%s ", number.c_str(), error.c_str());
+  else
+    snprintf(text, sizeof text, "股票撤单失败,合同号:%s,新合同号:%s,:%s ", number.c_str(), renewed.c_str(),
+             error.c_str());
+  return text;
+}
+
+}  // namespace krstock
