@@ -1,7 +1,7 @@
 // What the option T-boards do alike with the market data layer and the window hub: a maintained table of a
-// kind loaded into a new[] array, the local date and time of one clock reading for request heads, the
-// underlyings of the basic information grouped by name, the option code records of a month, and the
+// kind loaded into a new[] array, the local date and time of one clock reading for request heads, and the
 // instances of a window key that are open. Header only; the board links QuoteStore and WindowHub itself.
+// The portable parts (underlyings grouped by name, months, code records) are KrQuoteBoardRows.h's.
 #pragma once
 
 #include <cstring>
@@ -42,45 +42,6 @@ inline void LocalStamp(int& date, int& time) {
   KrTimeInfoFrom(st, d, t);
   date = int(d);
   time = int(t);
-}
-
-// The basic information's records grouped by underlying name, names in the order of first appearance.
-typedef std::vector<std::pair<std::string, std::vector<const KRMD_struOptionBasicInfo*>>> UnderlyingIndex;
-inline void IndexUnderlyings(const char* basics, int count, UnderlyingIndex& out) {
-  out.clear();
-  for (int i = 0; basics && i < count; ++i) {
-    const auto* r = reinterpret_cast<const KRMD_struOptionBasicInfo*>(basics + size_t(i) * sizeof(KRMD_struOptionBasicInfo));
-    const std::string name = Field(r->szUnderlyingName, sizeof r->szUnderlyingName);
-    std::vector<const KRMD_struOptionBasicInfo*>* list = nullptr;
-    for (auto& e : out)
-      if (e.first == name) list = &e.second;
-    if (!list) {
-      out.emplace_back(name, std::vector<const KRMD_struOptionBasicInfo*>());
-      list = &out.back().second;
-    }
-    list->push_back(r);
-  }
-}
-
-// The months (YYMM) of records, each once, in the order of first appearance.
-inline std::vector<std::string> MonthsOf(const std::vector<const KRMD_struOptionBasicInfo*>& records) {
-  std::vector<std::string> months;
-  for (const auto* r : records) {
-    const std::string m = MonthOf(*r);
-    bool seen = false;
-    for (const auto& k : months) seen = seen || k == m;
-    if (!seen) months.push_back(m);
-  }
-  return months;
-}
-
-// The option code record (1012) of a trade code; null when the table has none.
-inline const CKRDCM_struOptionMarketCode* CodeOf(const char* codes, int count, const char* tradeCode) {
-  for (int i = 0; codes && i < count; ++i) {
-    const auto* c = reinterpret_cast<const CKRDCM_struOptionMarketCode*>(codes) + i;
-    if (std::strncmp(c->szTradeCode, tradeCode, 24) == 0) return c;
-  }
-  return nullptr;
 }
 
 // The open instances of a window key (an empty set when the hub has none or the call fails).

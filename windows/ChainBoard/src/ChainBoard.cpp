@@ -489,7 +489,7 @@ void CKR_MarketQuoteDlg::FormShowData() {
 void CKR_MarketQuoteDlg::SetOptionColor(CKRDCM_struStockMarketData* records, int count) {
   if (!records || count < 1) return;
   const CKRDCM_struStockMarketData& r = records[0];
-  const int d = r.nDecimals >= 0 && r.nDecimals < 10 ? r.nDecimals : 3;
+  const int d = r.nDecimals > 0 && r.nDecimals < 10 ? r.nDecimals : 3;  // 3 when not positive
   char fmt[16];
   std::snprintf(fmt, sizeof fmt, "%%.%df", d);
   const uint32_t last = uint32_t(r.nLastPrice), pre = uint32_t(r.nPreClose);

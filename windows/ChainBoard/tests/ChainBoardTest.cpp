@@ -39,6 +39,30 @@ class ChainBoardTest : public KrTradeWindowTest {
     board_ = Open(0);
     ASSERT_NE(nullptr, board_);
   }
+  void TearDown() override {
+    CloseAll(30000, 30001);
+    CloseAll(30000, 30003);
+    KrTradeWindowTest::TearDown();
+  }
+  // Closes the open windows of a key, as their close button would (the next test opens its own).
+  static void CloseAll(int group, int wndId) {
+    void* list = nullptr;
+    int count = 0;
+    std::vector<HWND> open;
+    if (KR_GetWnd(-1, group, wndId, list, count) == 0 && list)
+      for (int i = 0; i < count; ++i)
+        if (CWnd* w = static_cast<KR_struOpenWnd*>(list)[i].wnd) open.push_back(w->m_hWnd);
+    delete[] static_cast<KR_struOpenWnd*>(list);
+    for (HWND h : open)
+      if (::IsWindow(h)) ::SendMessageA(h, WM_CLOSE, 0, 0);
+    PumpUntil([&] {
+      void* l = nullptr;
+      int n = 0;
+      const bool none = KR_GetWnd(-1, group, wndId, l, n) != 0 || n == 0;
+      delete[] static_cast<KR_struOpenWnd*>(l);
+      return none;
+    }, 5000);
+  }
   // Opens the board of an instance through the hub and waits for rows with prices on both halves.
   CKR_MarketQuoteDlg* Open(int64_t instance) {
     if (KR_ActivaWnd(instance, 30000, 30001, RECT{10, 10, 1230, 470}) != 0) return nullptr;
@@ -50,6 +74,14 @@ class ChainBoardTest : public KrTradeWindowTest {
     b->ShowWindow(SW_SHOW);
     if (!PumpUntil([&] { return !b->Rows().empty() && LastsShown(*b); }, 20000)) return nullptr;
     return b;
+  }
+  // What the board holds, for failure messages.
+  static std::string Describe(const CKR_MarketQuoteDlg& b) {
+    std::string out = std::to_string(b.Rows().size()) + " rows, " + std::to_string(b.RebuildCount()) + " rebuilds";
+    for (const KR_TBoardRow& r : b.Rows())
+      out += "; " + krtboard::Field(r.szUnderlyingName, 16) + " " + std::to_string(r.iStrike) + " " + Trade(r.call) + "=" +
+             std::to_string(r.call.iLast) + " " + Trade(r.put) + "=" + std::to_string(r.put.iLast);
+    return out;
   }
   static bool LastsShown(const CKR_MarketQuoteDlg& b) {
     for (const KR_TBoardRow& r : b.Rows())
@@ -133,6 +165,41 @@ TEST_F(ChainBoardTest, OpensByKeyAndFollowsThePeersChain) {
   }
 }
 
+// The band from an underlying record: texts in the record's decimals and one colour for the four values.
+TEST_F(ChainBoardTest, BandFiguresAndColour) {
+  const COLORREF red = RGB(167, 10, 10), green = RGB(50, 133, 13);
+  struct Case {
+    uint32_t last, pre;
+    int decimals;
+    int64_t volume;
+    const char *lastText, *change, *pct, *volumeText;
+    COLORREF colour;
+  } cases[] = {
+      {0, 25000, 3, 0, "-", "-", "-", "-", 0},
+      {25500, 25000, 3, 1200, "2.550", "0.050", "2.00%", "1200", red},
+      {24500, 25000, 3, 7, "2.450", "-0.050", "-2.00%", "7", green},
+      {25000, 25000, 4, 9, "2.5000", "-", "-", "9", 0},
+      {25000, 0, 3, 9, "2.500", "2.500", "-", "9", red},  // no previous close: no percentage
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lastText);
+    CKRDCM_struStockMarketData r;
+    std::memset(&r, 0, sizeof r);
+    r.nLastPrice = c.last;
+    r.nPreClose = c.pre;
+    r.nDecimals = c.decimals;
+    r.nVolume = c.volume;
+    board_->SetOptionColor(&r, 1);
+    EXPECT_EQ(c.lastText, ItemText(board_, CKR_MarketQuoteDlg::IDC_LAST));
+    EXPECT_EQ(c.change, ItemText(board_, CKR_MarketQuoteDlg::IDC_CHANGE));
+    EXPECT_EQ(c.pct, ItemText(board_, CKR_MarketQuoteDlg::IDC_PCT));
+    EXPECT_EQ(c.volumeText, ItemText(board_, CKR_MarketQuoteDlg::IDC_VOLUME));
+    EXPECT_EQ(c.colour, board_->ValueColour());
+  }
+  board_->SetOptionColor(nullptr, 1);  // nothing
+  EXPECT_EQ("9", ItemText(board_, CKR_MarketQuoteDlg::IDC_VOLUME));
+}
+
 TEST_F(ChainBoardTest, DropDownsRequestTheSelectionAndColumnsAreKept) {
   const std::string firstMonth = (LPCSTR)board_->Month();
   // The second month: new rows, 1104 and 1105 asked for again.
@@ -152,7 +219,8 @@ TEST_F(ChainBoardTest, DropDownsRequestTheSelectionAndColumnsAreKept) {
   SelectCombo(board_, CKR_MarketQuoteDlg::IDC_UNDERLYING, other);
   EXPECT_EQ("300ETF", std::string((LPCSTR)board_->Underlying()));
   ASSERT_TRUE(PumpUntil([&] { return !board_->Rows().empty() && LastsShown(*board_) &&
-                                     krtboard::Field(board_->Rows()[0].szUnderlyingName, 16) == "300ETF"; }, 15000));
+                                     krtboard::Field(board_->Rows()[0].szUnderlyingName, 16) == "300ETF"; }, 15000))
+      << Describe(*board_);
   EXPECT_EQ(0, board_->Rows()[0].nFourDecimals);
   SelectCombo(board_, CKR_MarketQuoteDlg::IDC_MONTH, 1);
   const std::string kept = (LPCSTR)board_->Month();
