@@ -70,9 +70,14 @@ class CHAINBOARD_API CKR_MarketQuoteDlg : public CKR_DialogExt {
   // ---- what tests read
   const std::vector<KR_TBoardRow>& Rows() const { return m_rows; }
   const std::vector<KR_struExercisePrice>& Strikes() const { return m_strikes; }
-  // The newest step stamp (the int at byte 288 of the price rows) of the rows the last rebuild used.
+  // The newest step stamp of the price rows the last rebuild used (the int at byte 280, written by the
+  // test peer in its measuring mode).
   int NewestStamp() const { return m_nNewestStamp; }
   int RebuildCount() const { return m_nRebuilds; }
+  // Market notices (1925) taken so far: 1101, 1104, 1105 and any other kind (0).
+  int NoticeCount(int kind) const {
+    return kind == 1101 ? m_nNotices[0] : kind == 1104 ? m_nNotices[1] : kind == 1105 ? m_nNotices[2] : m_nNotices[3];
+  }
   CString Underlying() const { return m_strUnderlying.c_str(); }
   CString Month() const { return m_strMonth.c_str(); }
   int CurrentView() const { return m_nView; }
@@ -171,6 +176,7 @@ class CHAINBOARD_API CKR_MarketQuoteDlg : public CKR_DialogExt {
   COLORREF m_crValue = RGB(255, 255, 255);
   CString m_strStateFile, m_strColumnFile;
   int m_nNewestStamp = 0, m_nRebuilds = 0;
+  int m_nNotices[4] = {0, 0, 0, 0};
   bool m_bErrorShown = false;
 
   // Window side.

@@ -30,12 +30,12 @@ void FreeArray(T*& p) {
   p = nullptr;
 }
 
-// The newest step stamp of price rows (the int at byte 288 of each).
+// The newest step stamp of price rows (the peer's measuring mode writes the step into the int at byte 280).
 int NewestStampOf(const char* rows, int count) {
   int newest = 0;
   for (int i = 0; rows && i < count; ++i) {
     int32_t s;
-    std::memcpy(&s, rows + size_t(i) * sizeof(KRMD_struOptionSnapshot) + 288, 4);
+    std::memcpy(&s, rows + size_t(i) * sizeof(KRMD_struOptionSnapshot) + 280, 4);
     newest = std::max(newest, int(s));
   }
   return newest;
@@ -352,6 +352,7 @@ LRESULT CKR_MarketQuoteDlg::OnMsgMarketCentre(WPARAM wHead, LPARAM) {
   if (!wHead) return 0;
   __KR_AnsHead_Normal head;
   std::memcpy(&head, reinterpret_cast<const void*>(wHead), sizeof head);
+  ++m_nNotices[head.nFunNo == 1101 ? 0 : head.nFunNo == 1104 ? 1 : head.nFunNo == 1105 ? 2 : 3];
   if (head.nResult != 0) {
     char text[sizeof head.szResult + 1] = {};
     std::memcpy(text, head.szResult, sizeof head.szResult);
