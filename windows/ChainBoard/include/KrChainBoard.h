@@ -8,6 +8,7 @@
 // CKR_UnityMarketQuote is the child edition the unify hub embeds. Window thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,6 @@
 #include "KrDialogExt.h"
 #include "KrExport.h"
 #include "KrLayoutRecords.h"
-#include "KrMarketTrendWnd.h"
 #include "KrPngButton.h"
 #include "KrQuoteBoardRows.h"
 #include "KrQuoteRows.h"
@@ -26,6 +26,8 @@
 #else
 #define CHAINBOARD_API KR_DLL_IMPORT
 #endif
+
+class CKR_MarketTrendWnd;  // TrendScope's chart (KrMarketTrendWnd.h)
 
 class CHAINBOARD_API CKR_MarketQuoteDlg : public CKR_DialogExt {
   DECLARE_DYNCREATE(CKR_MarketQuoteDlg)
@@ -84,7 +86,7 @@ class CHAINBOARD_API CKR_MarketQuoteDlg : public CKR_DialogExt {
   bool IsUnified() const { return m_bUnified; }
   bool IsPinned() const { return m_bPinned; }
   CKR_Com_TWnd& Grid() { return m_grid; }
-  CKR_MarketTrendWnd& Trend() { return m_trend; }
+  CKR_MarketTrendWnd& Trend() { return *m_trend; }
   const std::vector<KRGRIDCTRL_HEAD>& CallHeads() const { return m_callHeads; }
   const std::vector<KRGRIDCTRL_HEAD>& PutHeads() const { return m_putHeads; }
   COLORREF ValueColour() const { return m_crValue; }
@@ -142,6 +144,7 @@ class CHAINBOARD_API CKR_MarketQuoteDlg : public CKR_DialogExt {
   void SwitchView(int view);
   CString ComboText(UINT id);
   bool SelectPrefix(CComboBox& cb, const std::string& prefix);
+  bool SelectExact(CComboBox& cb, const std::string& text);
   void ShowAnswerError(const char* text);
 
   // Market tables and answers (new[] arrays of the market data layer).
@@ -187,7 +190,7 @@ class CHAINBOARD_API CKR_MarketQuoteDlg : public CKR_DialogExt {
   int m_nView = kViewT;
   CBrush m_brBack;
   CKR_Com_TWnd m_grid;
-  CKR_MarketTrendWnd m_trend;
+  std::unique_ptr<CKR_MarketTrendWnd> m_trend;
   PngButton m_btnView[2];     // 7093 T view, 7094 trend view
   PngButton m_btnCaption[3];  // pin, minimise, close
   CComboBox m_cbUnderlying, m_cbMonth;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "KrChainBoard.h"
+#include "KrMarketTrendWnd.h"
 #include "KrMarketHead.h"
 #include "KrOptionBoard.h"
 #include "KrOrderBoxRules.h"
@@ -46,7 +47,7 @@ int NewestStampOf(const char* rows, int count) {
 IMPLEMENT_DYNCREATE(CKR_MarketQuoteDlg, CKR_DialogExt)
 IMPLEMENT_DYNCREATE(CKR_UnityMarketQuote, CKR_MarketQuoteDlg)
 
-CKR_MarketQuoteDlg::CKR_MarketQuoteDlg(CWnd* pParent) : CKR_DialogExt(IDD, pParent) {
+CKR_MarketQuoteDlg::CKR_MarketQuoteDlg(CWnd* pParent) : CKR_DialogExt(IDD, pParent), m_trend(new CKR_MarketTrendWnd) {
   m_middle = krtboard::MiddleHead();
   m_pUnderReq = new CKRDCM_struStockMarketCode[1];
   std::memset(m_pUnderReq, 0, sizeof *m_pUnderReq);
@@ -140,6 +141,12 @@ bool CKR_MarketQuoteDlg::SelectPrefix(CComboBox& cb, const std::string& prefix) 
   return !prefix.empty() && cb.SelectString(-1, prefix.c_str()) != CB_ERR;
 }
 
+bool CKR_MarketQuoteDlg::SelectExact(CComboBox& cb, const std::string& text) {
+  if (text.empty()) return false;
+  const int at = cb.FindStringExact(-1, text.c_str());
+  return at >= 0 && cb.SetCurSel(at) != CB_ERR;
+}
+
 void CKR_MarketQuoteDlg::WipeOffRepeat(CStringArray& items) {
   std::vector<std::string> v;
   for (int i = 0; i < items.GetSize(); ++i) v.push_back((LPCSTR)items[i]);
@@ -179,7 +186,11 @@ void CKR_MarketQuoteDlg::FilterData() {
   m_cbUnderlying.ResetContent();
   for (const auto& e : m_index) m_cbUnderlying.AddString(e.first.c_str());
   const bool saved = !m_state.empty();
-  if (!(saved && SelectPrefix(m_cbUnderlying, krtboard::Field(m_state[0].szUnderlying, 16))) &&
+  // Renewed tables keep the underlying and month shown when the new lists still hold them; the first fill
+  // takes the saved ones.
+  const std::string shownUnderlying = m_strUnderlying, shownMonth = m_strMonth;
+  if (!SelectExact(m_cbUnderlying, shownUnderlying) &&
+      !(saved && SelectPrefix(m_cbUnderlying, krtboard::Field(m_state[0].szUnderlying, 16))) &&
       !SelectPrefix(m_cbUnderlying, "50ETF"))
     m_cbUnderlying.SetCurSel(0);
   const CString name = ComboText(IDC_UNDERLYING);
@@ -197,7 +208,10 @@ void CKR_MarketQuoteDlg::FilterData() {
   }
   m_cbMonth.ResetContent();
   for (const auto& m : months) m_cbMonth.AddString(m.c_str());
-  if (!(saved && SelectPrefix(m_cbMonth, krtboard::Field(m_state[0].szMonth, 5)))) m_cbMonth.SetCurSel(0);
+  const bool sameUnderlying = !shownUnderlying.empty() && shownUnderlying == (LPCSTR)name;
+  if (!(sameUnderlying && SelectExact(m_cbMonth, shownMonth)) &&
+      !(saved && SelectPrefix(m_cbMonth, krtboard::Field(m_state[0].szMonth, 5))))
+    m_cbMonth.SetCurSel(0);
   const CString month = ComboText(IDC_MONTH);
   if (month.IsEmpty()) {
     CB_LOG("FilterData", "获取日期下拉框的值为空");

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "KrChainBoard.h"
+#include "KrMarketTrendWnd.h"
 #include "KrPostedHeads.h"
 #include "KrWindowHub.h"
 #include "KrWindowKeys.h"
@@ -76,9 +77,9 @@ BOOL CKR_MarketQuoteDlg::OnInitDialog() {
   GetClientRect(&rc);
   if (!m_grid.Create(nullptr, "", WS_CHILD | WS_VISIBLE, rc, this, IDC_GRID)) return FALSE;
   m_grid.SetFocus();
-  if (!m_trend.m_hWnd) {
-    if (!m_trend.Create(nullptr, "走势图", WS_CHILD | WS_VISIBLE, rc, this, IDC_TREND)) return FALSE;
-    m_trend.ShowWindow(SW_HIDE);
+  if (!m_trend->m_hWnd) {
+    if (!m_trend->Create(nullptr, "走势图", WS_CHILD | WS_VISIBLE, rc, this, IDC_TREND)) return FALSE;
+    m_trend->ShowWindow(SW_HIDE);
   }
   ReadShowSetDataFromFile();
   InitGridCtrlHead();
@@ -100,13 +101,13 @@ BOOL CKR_MarketQuoteDlg::OnInitDialog() {
 }
 
 void CKR_MarketQuoteDlg::AutoSize() {
-  if (!m_grid.m_hWnd || !m_trend.m_hWnd) return;
+  if (!m_grid.m_hWnd || !m_trend->m_hWnd) return;
   CRect rc;
   GetClientRect(&rc);
   // The view shown keeps its place across a re-layout; the other stays hidden.
   m_grid.SetWindowPos(&CWnd::wndTop, rc.left + 2, rc.top + 25, rc.right - 3, rc.bottom - 25,
                       SWP_FRAMECHANGED | (m_nView == kViewT ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
-  m_trend.MoveWindow(rc.left, rc.top + 25, rc.right, rc.bottom - 25, TRUE);
+  m_trend->MoveWindow(rc.left, rc.top + 25, rc.right, rc.bottom - 25, TRUE);
   if (m_bUnified || !m_btnCaption[0].m_hWnd) return;
   const int top = rc.top + 5;
   m_btnCaption[2].SetWindowPos(nullptr, rc.right - 26, top, 19, 15, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -127,8 +128,8 @@ void CKR_MarketQuoteDlg::SwitchView(int view) {
   for (PngButton& b : m_btnView)
     if (b.m_hWnd) b.Invalidate();
   m_nView = view;
-  if (!m_grid.m_hWnd || !m_trend.m_hWnd) return;
-  m_trend.ShowWindow(view == kViewTrend ? SW_SHOW : SW_HIDE);
+  if (!m_grid.m_hWnd || !m_trend->m_hWnd) return;
+  m_trend->ShowWindow(view == kViewTrend ? SW_SHOW : SW_HIDE);
   m_grid.ShowWindow(view == kViewT ? SW_SHOW : SW_HIDE);
   for (int id : kBand)
     if (CWnd* w = GetDlgItem(id)) w->ShowWindow(view == kViewT ? SW_SHOW : SW_HIDE);
@@ -185,8 +186,8 @@ bool CKR_MarketQuoteDlg::ReadClickedRow(int row, bool call) {
 
 LRESULT CKR_MarketQuoteDlg::OnGridCtrlLButtonDown(WPARAM row, LPARAM half) {
   if (!ReadClickedRow(int(row), half != 0)) return 0;
-  if (m_trend.m_hWnd && !m_strTradeCode.IsEmpty() && !m_strName.IsEmpty())
-    KR_PostTexts(m_trend.m_hWnd, WM_KR_SHOWTRADECODE, m_strTradeCode, m_strName);
+  if (m_trend->m_hWnd && !m_strTradeCode.IsEmpty() && !m_strName.IsEmpty())
+    KR_PostTexts(m_trend->m_hWnd, WM_KR_SHOWTRADECODE, m_strTradeCode, m_strName);
   else
     CBW_LOG("OnGridCtrlLButtonDown", "发送给下单窗口消息失败!交易代码[%s]", (LPCSTR)m_strTradeCode);
   return 0;
@@ -194,8 +195,8 @@ LRESULT CKR_MarketQuoteDlg::OnGridCtrlLButtonDown(WPARAM row, LPARAM half) {
 
 LRESULT CKR_MarketQuoteDlg::OnGridCtrlDBButtonDown(WPARAM row, LPARAM half) {
   OnBnClickedSwitchTrendwnd();
-  if (ReadClickedRow(int(row), half != 0) && m_trend.m_hWnd && !m_strTradeCode.IsEmpty() && !m_strName.IsEmpty()) {
-    KR_PostTexts(m_trend.m_hWnd, WM_KR_SHOWTRADECODE, m_strTradeCode, m_strName);
+  if (ReadClickedRow(int(row), half != 0) && m_trend->m_hWnd && !m_strTradeCode.IsEmpty() && !m_strName.IsEmpty()) {
+    KR_PostTexts(m_trend->m_hWnd, WM_KR_SHOWTRADECODE, m_strTradeCode, m_strName);
     return 1;
   }
   CBW_LOG("OnGridCtrlDBButtonDown", "发送走势图消息失败!交易代码[%s]-合约名称[%s]", (LPCSTR)m_strTradeCode,
@@ -241,7 +242,7 @@ LRESULT CKR_MarketQuoteDlg::OnGridCtrlLButtonUp(WPARAM row, LPARAM half) {
 
 BOOL CKR_MarketQuoteDlg::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message == WM_LBUTTONDOWN || pMsg->message == WM_NCLBUTTONDOWN) {
-    if (m_trend.m_hWnd) m_trend.HideDropWnd();
+    if (m_trend->m_hWnd) m_trend->HideDropWnd();
   } else if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_RETURN)) {
     if (pMsg->wParam == VK_ESCAPE) OnBnClickedSwitchTradewnd();
     pMsg->wParam = 0;

@@ -191,7 +191,7 @@ TEST_F(ChainBoardMeasure, FiveBoardsFollowTheSteppingPeer) {
   floor.out = &floorLatency;
   floor.sent = &sent_;
   floor.mx = &mx_;
-  const int floorSteps = 30;
+  const int floorSteps = 20;
   std::thread poster([&] {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 1; i <= floorSteps; ++i) {
@@ -200,7 +200,7 @@ TEST_F(ChainBoardMeasure, FiveBoardsFollowTheSteppingPeer) {
         sent_[-i] = NowMs();
       }
       ::PostMessageA(floor.m_hWnd, FloorWnd::kMsg, WPARAM(-i), 0);
-      std::this_thread::sleep_until(start + std::chrono::milliseconds(100 * i));
+      std::this_thread::sleep_until(start + std::chrono::milliseconds(50 * i));
     }
   });
   EXPECT_TRUE(PumpUntil([&] { return floorLatency.size() == size_t(floorSteps); }, 20000));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "KrChainBoard.h"
+#include "KrMarketTrendWnd.h"
 #include "KrTrendScope.h"
 #include "KrPeerMarket.h"
 #include "KrPostedHeads.h"
@@ -36,6 +37,8 @@ class ChainBoardTest : public KrTradeWindowTest {
     KrTradeWindowTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(0, KR_Init());
+    CObject* left = nullptr;
+    ASSERT_NE(0, KR_GetWnd(0, 30000, 30001, left)) << "no board left open by an earlier test";
     board_ = Open(0);
     ASSERT_NE(nullptr, board_);
   }
@@ -77,7 +80,9 @@ class ChainBoardTest : public KrTradeWindowTest {
   }
   // What the board holds, for failure messages.
   static std::string Describe(const CKR_MarketQuoteDlg& b) {
-    std::string out = std::to_string(b.Rows().size()) + " rows, " + std::to_string(b.RebuildCount()) + " rebuilds";
+    std::string out = std::to_string(b.Rows().size()) + " rows, " + std::to_string(b.RebuildCount()) + " rebuilds, notices " +
+                      std::to_string(b.NoticeCount(1101)) + "/" + std::to_string(b.NoticeCount(1104)) + "/" +
+                      std::to_string(b.NoticeCount(1105)) + "/" + std::to_string(b.NoticeCount(0));
     for (const KR_TBoardRow& r : b.Rows())
       out += "; " + krtboard::Field(r.szUnderlyingName, 16) + " " + std::to_string(r.iStrike) + " " + Trade(r.call) + "=" +
              std::to_string(r.call.iLast) + " " + Trade(r.put) + "=" + std::to_string(r.put.iLast);
@@ -208,10 +213,18 @@ TEST_F(ChainBoardTest, DropDownsRequestTheSelectionAndColumnsAreKept) {
   const std::string second = (LPCSTR)board_->Month();
   ASSERT_NE(firstMonth, second);
   ASSERT_TRUE(PumpUntil([&] { return !board_->Rows().empty() && LastsShown(*board_) &&
-                                     Trade(board_->Rows()[0].call).substr(7, 4) == second; }, 15000));
+                                     Trade(board_->Rows()[0].call).substr(7, 4) == second; }, 15000))
+      << Describe(*board_);
   EXPECT_TRUE(PumpUntil([&] { return KR_PeerMarketRequestCount(1104) > from1104 &&
                                      KR_PeerMarketRequestCount(1105) > from1105; }, 10000));
   EXPECT_EQ(StrikesOf("50ETF", second).size(), board_->Rows().size());
+  // Renewed market tables (WM_USER+261) keep the month shown; its rows come back.
+  board_->SendMessage(WM_KR_MARKETUPDATED, 0, 0);
+  EXPECT_EQ(second, std::string((LPCSTR)board_->Month()));
+  EXPECT_EQ("50ETF", std::string((LPCSTR)board_->Underlying()));
+  ASSERT_TRUE(PumpUntil([&] { return !board_->Rows().empty() && LastsShown(*board_) &&
+                                     Trade(board_->Rows()[0].call).substr(7, 4) == second; }, 15000))
+      << Describe(*board_);
   // The other underlying (first appearance order of the list): its first month, three-decimal strikes.
   CComboBox* und = static_cast<CComboBox*>(board_->GetDlgItem(CKR_MarketQuoteDlg::IDC_UNDERLYING));
   const int other = und->FindStringExact(-1, "300ETF");
@@ -262,7 +275,7 @@ TEST_F(ChainBoardTest, DropDownsRequestTheSelectionAndColumnsAreKept) {
   delete[] heads;
 
   // Closed and opened again: the underlying, the month and the columns come back.
-  board_->DestroyWindow();
+  board_->SendMessage(WM_CLOSE);  // as its close button: the hub forgets it, the selection is saved
   board_ = nullptr;
   ASSERT_TRUE(PumpUntil([&] { CObject* w = nullptr; return KR_GetWnd(0, 30000, 30001, w) != 0; }, 5000));
   {
