@@ -27,6 +27,7 @@ enum {
   KR_PNGTEXT_BY_LOADER = 0,  // LoadImage: KR_PNGTEXT_LAYOUT; LoadImageFile: KR_PNGTEXT_MAIN
   KR_PNGTEXT_MAIN = 1,       // the caption in the DC's font and colour
   KR_PNGTEXT_LAYOUT = 2,     // m_nLayout: one caption (bold: its own font) or three texts, in m_crText
+  KR_PNGTEXT_SONG13 = 3,     // the caption centred in "宋体" of height 13
 };
 
 // Reads an image file as a GDI+ bitmap; a relative path (a leading ".\\" allowed) is taken beside the
@@ -63,6 +64,11 @@ class PNGBUTTON_API PngButton : public CButton {
   CString m_strTop, m_strMiddle, m_strBottom;
   CString m_strImage;  // LoadImage's strip beside the program (KR_PNGBUTTON_LOGIN_IMAGE)
   int m_nTextForm;     // KR_PNGTEXT_*
+  // The quote boards' variant: the face filled with m_crFill before the image (m_bFill), and the pressed
+  // frame while the owner holds the button selected (m_bSelected, e.g. the view shown). Both off by default.
+  BOOL m_bFill;
+  COLORREF m_crFill;
+  BOOL m_bSelected;
 
   // Frames drawn so far (tests look at the last one).
   int GetLastFrame() const { return m_nLastFrame; }
@@ -82,5 +88,6 @@ class PNGBUTTON_API PngButton : public CButton {
   void Adopt(Gdiplus::Bitmap* image);
   void DrawLoginText(HDC dc);
   void DrawMainText(HDC dc);
+  void DrawSong13Text(HDC dc);
   BOOL m_bMainVariant;
 };

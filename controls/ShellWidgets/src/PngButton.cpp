@@ -55,6 +55,9 @@ PngButton::PngButton()
       m_nLayout(-1),
       m_strImage(KR_PNGBUTTON_LOGIN_IMAGE),
       m_nTextForm(KR_PNGTEXT_BY_LOADER),
+      m_bFill(FALSE),
+      m_crFill(RGB(190, 190, 190)),
+      m_bSelected(FALSE),
       m_nLastFrame(-1),
       m_bMainVariant(FALSE) {}
 
@@ -91,22 +94,29 @@ void PngButton::Adopt(Gdiplus::Bitmap* image) {
 
 int PngButton::FrameFor(UINT itemState) const {
   if (m_bGrey) return 3;
-  if (itemState & ODS_SELECTED) return 2;
+  if (m_bSelected || (itemState & ODS_SELECTED)) return 2;
   return m_bHover ? 1 : 0;
 }
 
 void PngButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   const int frame = FrameFor(lpDIS->itemState);
   m_nLastFrame = frame;
-  if (m_pImage == nullptr || m_nFrameWidth <= 0 || m_nImageHeight <= 0) return;
   HDC dc = lpDIS->hDC;
+  if (m_bFill) {
+    HBRUSH fill = ::CreateSolidBrush(m_crFill);
+    ::FillRect(dc, &lpDIS->rcItem, fill);
+    ::DeleteObject(fill);
+  }
+  if (m_pImage == nullptr || m_nFrameWidth <= 0 || m_nImageHeight <= 0) return;
   {
     Gdiplus::Graphics g(dc);
     g.DrawImage(m_pImage, Gdiplus::Rect(0, 0, m_nFrameWidth, m_nImageHeight), frame * m_nFrameWidth, 0, m_nFrameWidth,
                 m_nImageHeight, Gdiplus::UnitPixel);
   }
   const bool main = m_nTextForm == KR_PNGTEXT_BY_LOADER ? m_bMainVariant != FALSE : m_nTextForm == KR_PNGTEXT_MAIN;
-  if (main)
+  if (m_nTextForm == KR_PNGTEXT_SONG13)
+    DrawSong13Text(dc);
+  else if (main)
     DrawMainText(dc);
   else
     DrawLoginText(dc);
@@ -158,6 +168,19 @@ void PngButton::DrawMainText(HDC dc) {
   RECT rc = {0, (m_nImageHeight - 12) / 2, m_nFrameWidth, m_nImageHeight};
   ::DrawTextA(dc, m_strCaption, m_strCaption.GetLength(), &rc, DT_CENTER);
   ::SetBkMode(dc, oldMode);
+}
+
+void PngButton::DrawSong13Text(HDC dc) {
+  if (m_strCaption.IsEmpty()) return;
+  HFONT font = ::CreateFontA(13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             PROOF_QUALITY, VARIABLE_PITCH, "宋体");
+  HGDIOBJ oldFont = font != nullptr ? ::SelectObject(dc, font) : nullptr;
+  const int oldMode = ::SetBkMode(dc, TRANSPARENT);
+  RECT rc = {0, (m_nImageHeight - 12) / 2, m_nFrameWidth, m_nImageHeight};
+  ::DrawTextA(dc, m_strCaption, m_strCaption.GetLength(), &rc, DT_CENTER);
+  ::SetBkMode(dc, oldMode);
+  if (oldFont != nullptr) ::SelectObject(dc, oldFont);
+  if (font != nullptr) ::DeleteObject(font);
 }
 
 void PngButton::OnMouseMove(UINT, CPoint) {

@@ -180,3 +180,37 @@ TEST_F(PngButtonTest, StripSettingAndTextFormApartFromTheLoader) {
   EXPECT_GT(InkOf(order), 0);
   ::DeleteFileW(file.c_str());
 }
+
+// The quote boards' settings: the selected flag holds the pressed frame whatever the mouse does (grey still
+// wins), and the fill paints the whole face before the image.
+TEST_F(PngButtonTest, SelectedFlagAndFill) {
+  const std::wstring file = MakeStrip(88, 22);
+  PngButton b;
+  Make(b, 78, 10);
+  b.LoadImageFile(file.c_str());
+  b.m_bSelected = TRUE;
+  struct Step {
+    UINT msg;
+    BOOL grey;
+    int frame;
+  } steps[] = {{0, FALSE, 2}, {WM_MOUSEHOVER, FALSE, 2}, {WM_MOUSELEAVE, FALSE, 2}, {0, TRUE, 3}};
+  for (const Step& s : steps) {
+    if (s.msg) b.SendMessage(s.msg, 0, MAKELPARAM(5, 5));
+    b.m_bGrey = s.grey;
+    EXPECT_EQ(s.frame, Drawn(b)) << s.msg << " " << s.grey;
+  }
+  b.m_bGrey = FALSE;
+  b.m_bSelected = FALSE;
+  EXPECT_EQ(0, Drawn(b));
+  // A face wider than the image: the fill colour shows beside it only when asked for.
+  b.SetWindowPos(nullptr, 0, 0, 40, 22, SWP_NOMOVE | SWP_NOZORDER);
+  for (BOOL fill : {FALSE, TRUE}) {
+    b.m_bFill = fill;
+    b.m_crFill = RGB(190, 190, 190);
+    b.Invalidate(TRUE);
+    b.UpdateWindow();
+    CClientDC dc(&b);
+    EXPECT_EQ(fill != FALSE, ::GetPixel(dc.m_hDC, 35, 10) == RGB(190, 190, 190)) << fill;
+  }
+  ::DeleteFileW(file.c_str());
+}

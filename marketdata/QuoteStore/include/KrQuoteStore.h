@@ -98,4 +98,8 @@ QUOTESTORE_API int KR_RADorivuETFInfo(int handle, char* code, char*& info, char*
 QUOTESTORE_API int KR_RADorivuEndServer(int handle);
 // Server speed test (not served yet). Always 0.
 QUOTESTORE_API int KR_RADorivuSpeedServer(CKRRADorivuServerInfo* list, int count, char* head);
+// A window's notices (1925) of one kind (1104, 1105, ...) at most once per ms (at least the layer's common
+// gap; 0 returns to it). The last change of a gap still reaches the window at its end. 0; -1 for no
+// window, a kind below 1 or more than a minute.
+QUOTESTORE_API int KR_RADorivuSetNoticeGap(HWND wnd, int kind, unsigned ms);
 }

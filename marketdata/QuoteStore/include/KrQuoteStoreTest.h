@@ -69,6 +69,8 @@ struct KR_QuoteBalanceView {
 QUOTESTORE_API BOOL KR_QuoteStoreTest_BalanceState(int handle, KR_QuoteBalanceView* out);
 // The notice pacing interval of the price family (ms; 50 by default, 0: a notice for every push).
 QUOTESTORE_API void KR_QuoteStoreTest_SetNoticePacing(unsigned ms);
+// The gap a window's notices of a kind get (the common one or what the window asked for).
+QUOTESTORE_API unsigned KR_QuoteStoreTest_NoticeGap(HWND wnd, int kind);
 // The pack id the option ranking of an option server waits for on a tag; 0 without one, -1 without the
 // maintainer.
 QUOTESTORE_API long long KR_QuoteStoreTest_RankingPending(int handle, int tag);

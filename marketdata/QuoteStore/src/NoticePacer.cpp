@@ -1,8 +1,10 @@
 // Notice pacing: a busy market pushes many times a second, and a window told of every push spends its
 // thread on messages. A (window, kind, tag) gets its notice at once unless its last one went out less than
 // the pacing interval ago; the latest head then goes out at the end of that gap, from the pacer's thread.
-// Windows read the current records whenever they are told, so no change is lost.
+// Windows read the current records whenever they are told, so no change is lost. A window may ask for a
+// longer gap for one kind (KR_RADorivuSetNoticeGap), e.g. for indicators it reads with its price rows.
 #include <condition_variable>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -13,11 +15,12 @@
 
 namespace {
 
-enum { kDefaultPacingMs = 50, kWakeMs = 2 };
+enum { kDefaultPacingMs = 50, kWakeMs = 2, kMaxAskedGapMs = 60000 };
 
 struct Pacer {
   struct Entry {
     uint64_t last = 0;  // when the last notice went out
+    unsigned gap = 0;   // the gap of this window and kind
     bool pending = false;
     __KR_AnsHead_Normal head;
   };
@@ -25,8 +28,15 @@ struct Pacer {
   std::condition_variable cv;
   unsigned interval = kDefaultPacingMs;
   std::map<std::tuple<HWND, int, char>, Entry> entries;
+  std::map<std::pair<HWND, int>, unsigned> asked;  // gaps windows asked for, by window and kind
   std::thread worker;
   bool stop = false;
+
+  // The larger of the common interval and what the window asked for the kind (under mx).
+  unsigned GapOf(HWND wnd, int kind) const {
+    auto it = asked.find(std::make_pair(wnd, kind));
+    return it != asked.end() && it->second > interval ? it->second : interval;
+  }
 
   void Run() {
     std::unique_lock<std::mutex> lock(mx);
@@ -36,7 +46,7 @@ struct Pacer {
       bool waiting = false;
       for (auto it = entries.begin(); it != entries.end();) {
         Entry& e = it->second;
-        if (now - e.last < interval) {
+        if (now - e.last < e.gap) {
           waiting = waiting || e.pending;
           ++it;
         } else if (e.pending) {
@@ -76,10 +86,11 @@ void QS_PaceNotice(HWND wnd, const __KR_AnsHead_Normal& head) {
   Pacer& p = P();
   std::unique_lock<std::mutex> lock(p.mx);
   const uint64_t now = QS_Now();
-  if (p.interval != 0) {
+  const unsigned gap = p.GapOf(wnd, int(head.nFunNo));
+  if (gap != 0) {
     auto key = std::make_tuple(wnd, int(head.nFunNo), head.cTag);
     auto found = p.entries.find(key);
-    if (found != p.entries.end() && now - found->second.last < p.interval) {
+    if (found != p.entries.end() && now - found->second.last < found->second.gap) {
       found->second.pending = true;  // the latest head goes out at the end of the gap
       found->second.head = head;
       if (!p.worker.joinable()) {
@@ -91,6 +102,7 @@ void QS_PaceNotice(HWND wnd, const __KR_AnsHead_Normal& head) {
     }
     Pacer::Entry& e = p.entries[key];
     e.last = now;
+    e.gap = gap;
     e.pending = false;
   }
   lock.unlock();
@@ -102,6 +114,27 @@ void QS_SetNoticePacing(unsigned ms) {
   std::lock_guard<std::mutex> lock(p.mx);
   p.interval = ms;
   p.entries.clear();
+}
+
+int KR_RADorivuSetNoticeGap(HWND wnd, int kind, unsigned ms) {
+  if (!wnd || !::IsWindow(wnd) || kind <= 0 || ms > kMaxAskedGapMs) return -1;
+  Pacer& p = P();
+  std::lock_guard<std::mutex> lock(p.mx);
+  // Windows come and go: forget the ones that are gone before adding.
+  for (auto it = p.asked.begin(); it != p.asked.end();) it = ::IsWindow(it->first.first) ? std::next(it) : p.asked.erase(it);
+  if (ms == 0)
+    p.asked.erase(std::make_pair(wnd, kind));
+  else
+    p.asked[std::make_pair(wnd, kind)] = ms;
+  for (auto& e : p.entries)
+    if (std::get<0>(e.first) == wnd && std::get<1>(e.first) == kind) e.second.gap = p.GapOf(wnd, kind);
+  return 0;
+}
+
+unsigned KR_QuoteStoreTest_NoticeGap(HWND wnd, int kind) {
+  Pacer& p = P();
+  std::lock_guard<std::mutex> lock(p.mx);
+  return p.GapOf(wnd, kind);
 }
 
 unsigned QS_NoticePacing() {

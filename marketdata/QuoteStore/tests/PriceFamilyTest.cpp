@@ -877,3 +877,74 @@ TEST_F(PriceFamilyTest, BoardReadsFollowEveryPush) {
   a.wnd.DestroyWindow();
   b.wnd.DestroyWindow();
 }
+
+// A window that asks for a one-second gap on its indicators (1105) gets a price notice (1104) at every step
+// and at most one indicator notice a second; the last change of a gap reaches it at the gap's end. Other
+// windows and kinds keep the common gap; a bad ask is refused.
+TEST_F(PriceFamilyTest, AWindowsGapPerKindPacesItsIndicatorNotices) {
+  const int h = Ready(KRRADORIVU_OPTION, 1012);
+  ASSERT_GT(h, 0);
+  const auto codes = CodeList<CKRDCM_struOptionMarketCode>(h, 1012);
+  ASSERT_GE(codes.size(), 8u);
+  const std::vector<CKRDCM_struOptionMarketCode> eight(codes.begin(), codes.begin() + 8);
+  CAnswerProbe a, other;
+  ASSERT_TRUE(a.CreateEx(0, nullptr, "a", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+  ASSERT_TRUE(other.CreateEx(0, nullptr, "b", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+  KR_QuoteStoreTest_SetNoticePacing(50);
+  struct Bad {
+    HWND wnd;
+    int kind;
+    unsigned ms;
+  } bad[] = {{nullptr, 1105, 1000}, {HWND(0x7ff0), 1105, 1000}, {a.m_hWnd, 0, 1000}, {a.m_hWnd, 1105, 60001}};
+  for (const Bad& b : bad) EXPECT_EQ(-1, KR_RADorivuSetNoticeGap(b.wnd, b.kind, b.ms)) << b.kind << " " << b.ms;
+  ASSERT_EQ(0, KR_RADorivuSetNoticeGap(a.m_hWnd, 1105, 1000));
+  EXPECT_EQ(1000u, KR_QuoteStoreTest_NoticeGap(a.m_hWnd, 1105));
+  EXPECT_EQ(50u, KR_QuoteStoreTest_NoticeGap(a.m_hWnd, 1104));
+  EXPECT_EQ(50u, KR_QuoteStoreTest_NoticeGap(other.m_hWnd, 1105));
+  for (CAnswerProbe* w : {&a, &other})
+    for (int fun : {1104, 1105}) Subscribe(h, w->m_hWnd, fun, char(fun - 1100), eight.data(), 8, 76);
+  auto count = [](const CAnswerProbe& w, int fun) {
+    int n = 0;
+    for (const auto& head : w.heads) n += head.nFunNo == fun;
+    return n;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return count(a, 1104) > 0 && count(a, 1105) > 0; }, 20000));
+  g_now += 2000;  // every gap is long past
+  ASSERT_TRUE(KR_QuoteStoreTest_WaitPasses(h, 2, 10000));
+  Drain();
+  a.heads.clear();
+  other.heads.clear();
+  // Six steps half a second apart on the layer's clock.
+  const int steps = 6;
+  for (int i = 1; i <= steps; ++i) {
+    g_now += 500;
+    peer_->Step(1);
+    ASSERT_TRUE(PumpUntil([&] { return count(a, 1104) >= i && count(other, 1105) >= i; }, 20000)) << "step " << i;
+  }
+  ASSERT_TRUE(KR_QuoteStoreTest_WaitPasses(h, 2, 10000));
+  Drain();
+  const int told = count(a, 1105);
+  EXPECT_GE(count(a, 1104), steps);
+  EXPECT_GE(told, 2);
+  EXPECT_LE(told, 1 + steps * 500 / 1000) << "at most one indicator notice a second";
+  // The last step's change: one trailing notice at the end of the gap, and the records it announces are the
+  // step's (606 and 610 carry the contract's last price).
+  g_now += 1000;
+  ASSERT_TRUE(PumpUntil([&] { return count(a, 1105) == told + 1; }, 20000)) << "the trailing notice";
+  const CKRDCM_struOptionMarketCode& x = eight[0];
+  int64_t v606 = 0, v610 = 0;
+  for (const std::string& r : Maintained(h, 1105, &x, 1, 92)) {
+    if (IntAt(r, 80) == 606) v606 = Int64At(r, 84);
+    if (IntAt(r, 80) == 610) v610 = Int64At(r, 84);
+  }
+  EXPECT_EQ((Last(x.szOptionCode) + 1) * 4, v610 - v606);
+  g_now += 1000;
+  ASSERT_TRUE(KR_QuoteStoreTest_WaitPasses(h, 2, 10000));
+  Drain();
+  EXPECT_EQ(told + 1, count(a, 1105)) << "one trailing notice only";
+  // Back to the common gap.
+  EXPECT_EQ(0, KR_RADorivuSetNoticeGap(a.m_hWnd, 1105, 0));
+  EXPECT_EQ(50u, KR_QuoteStoreTest_NoticeGap(a.m_hWnd, 1105));
+  a.DestroyWindow();
+  other.DestroyWindow();
+}

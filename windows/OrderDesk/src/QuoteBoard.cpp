@@ -13,6 +13,7 @@
 #include "KrPostedHeads.h"
 #include "KrQuoteStore.h"
 #include "KrShowSetDlg.h"
+#include "KrTBoardMarket.h"
 #include "KrTimeInfo.h"
 #include "KrWindowHub.h"
 #include "LayoutStore.h"
@@ -37,16 +38,6 @@ const KRMD_struOptionBasicInfo* BasicAt(const char* rows, int i) {
 }
 
 std::string TradeCodeOf(const KRMD_struOptionBasicInfo& r) { return krtboard::Field(r.szTradeCode, sizeof r.szTradeCode); }
-
-// Local date and time of one clock reading.
-void LocalStamp(int& date, int& time) {
-  SYSTEMTIME st;
-  ::GetLocalTime(&st);
-  long d = 0, t = 0;
-  KrTimeInfoFrom(st, d, t);
-  date = int(d);
-  time = int(t);
-}
 
 }  // namespace
 
@@ -146,26 +137,12 @@ int CKR_MarketQuoteDlg::GetMarketAccountInfo() {
   return m_nOptionHandle != -1 ? 1 : 0;
 }
 
-namespace {
-int LoadKind(int handle, int kind, char*& rows, int& count) {
-  FreeArray(rows);
-  count = 0;
-  if (handle == -1) return 0;
-  if (KR_RADorivuGetMaintianData(handle, kind, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) == 0 && rows &&
-      count > 0)
-    return 1;
-  FreeArray(rows);
-  count = 0;
-  return 0;
-}
-}  // namespace
-
-int CKR_MarketQuoteDlg::GetOptionSecurityCode() { return LoadKind(m_nOptionHandle, 1012, m_pOptionCodes, m_nOptionCodes); }
+int CKR_MarketQuoteDlg::GetOptionSecurityCode() { return krtboard::LoadKind(m_nOptionHandle, 1012, m_pOptionCodes, m_nOptionCodes); }
 int CKR_MarketQuoteDlg::GetOptionBasicListInfo() {
   m_index.clear();  // it points into the list
-  return LoadKind(m_nOptionHandle, 1032, m_pBasics, m_nBasics);
+  return krtboard::LoadKind(m_nOptionHandle, 1032, m_pBasics, m_nBasics);
 }
-int CKR_MarketQuoteDlg::GetStockSecurityCode() { return LoadKind(m_nStockHandle, 1010, m_pStockCodes, m_nStockCodes); }
+int CKR_MarketQuoteDlg::GetStockSecurityCode() { return krtboard::LoadKind(m_nStockHandle, 1010, m_pStockCodes, m_nStockCodes); }
 
 void CKR_MarketQuoteDlg::GetOptionInfo() {
   if (!GetMarketAccountInfo() || !GetOptionSecurityCode() || !GetOptionBasicListInfo()) return;
@@ -193,17 +170,7 @@ bool CKR_MarketQuoteDlg::SelectPrefix(UINT id, const std::string& prefix) {
 
 void CKR_MarketQuoteDlg::FilterData() {
   if (!m_pBasics || m_nBasics <= 0) return;
-  m_index.clear();
-  for (int i = 0; i < m_nBasics; ++i) {
-    const KRMD_struOptionBasicInfo* r = BasicAt(m_pBasics, i);
-    const std::string name = krtboard::Field(r->szUnderlyingName, sizeof r->szUnderlyingName);
-    auto* list = const_cast<std::vector<const KRMD_struOptionBasicInfo*>*>(RecordsOf(name));
-    if (!list) {
-      m_index.emplace_back(name, std::vector<const KRMD_struOptionBasicInfo*>());
-      list = &m_index.back().second;
-    }
-    list->push_back(r);
-  }
+  krtboard::IndexUnderlyings(m_pBasics, m_nBasics, m_index);
   if (m_index.empty()) {
     QB_LOG("FilterData", "标的证券个数为0");
     return;
@@ -385,7 +352,7 @@ void CKR_MarketQuoteDlg::SetActiveCode(const CString& underlyingCode, const CStr
 int CKR_MarketQuoteDlg::SendMarketRequest(HWND notify, const int counts[5], const int sizes[5], int handle, int funNo,
                                           char* body) {
   int date = 0, time = 0;
-  LocalStamp(date, time);
+  krtboard::LocalStamp(date, time);
   __KR_ReqHead_Normal head = KrMarketHead(funNo, counts, 5, sizes, 5, 1, 0, KR_MARKET_ANSWER_MSG,
                                           int32_t(reinterpret_cast<intptr_t>(notify)), date, time);
   const int result = KR_RADorivuSendReqData(handle, reinterpret_cast<char*>(&head), body, nullptr, nullptr, nullptr, nullptr);
@@ -516,7 +483,7 @@ void CKR_MarketQuoteDlg::FormShowData() {
 
 void CKR_MarketQuoteDlg::CalTime() {
   int date = 0, time = 0;
-  LocalStamp(date, time);
+  krtboard::LocalStamp(date, time);
   CString text;
   text.Format("%d 天", krtboard::DaysLeft(m_nExpiry, date));
   SetDlgItemText(IDC_DAYS, text);

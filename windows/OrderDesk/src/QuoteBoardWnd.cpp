@@ -5,6 +5,7 @@
 #include "KrDialogExt.h"
 #include "KrPostedHeads.h"
 #include "KrQuoteBoard.h"
+#include "KrTBoardMarket.h"
 #include "KrWindowHub.h"
 #include "LogSink.h"
 
@@ -230,14 +231,8 @@ LRESULT CKR_MarketQuoteDlg::OnGridCtrlLButtonUp(WPARAM row, LPARAM half) {
   m_ptRelease = CPoint(0, 0);
   if (int(row) < 1 || !ReadClickedRow(int(row), half != 0)) return 0;
   // The open trend windows of every instance; the next free number from the counter on.
-  std::set<int64_t> open;
-  void* list = nullptr;
-  int count = 0;
-  if (KR_GetWnd(-1, kTrendGroup, kTrendWnd, list, count) == 0 && list)
-    for (int i = 0; i < count; ++i) open.insert(static_cast<KR_struOpenWnd*>(list)[i].instance);
-  delete[] static_cast<KR_struOpenWnd*>(list);
   int& counter = InstanceCounter();
-  if (krtboard::NextFreeInstance(counter, open) < 0) {
+  if (krtboard::NextFreeInstance(counter, krtboard::OpenInstances(kTrendGroup, kTrendWnd)) < 0) {
     QBW_LOG("OnGridCtrlLButtonUp", "走势窗口已全部打开,无可用的窗口编号");
     return 0;
   }

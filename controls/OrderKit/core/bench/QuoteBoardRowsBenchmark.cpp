@@ -1,4 +1,5 @@
-// Row forming of the T-board for 100 strikes x 200 records with 200 snapshots and 1,200 indicator rows:
+// Row forming of the T-board for a month of 200 strikes (400 records, 400 snapshots and 14 indicators of each
+// option, 5,600 rows):
 // the indexed FormRows against the plain form that scans every record, snapshot and indicator list for each
 // strike (written here only for the comparison; both give the same rows, checked once before timing).
 #include <benchmark/benchmark.h>
@@ -22,7 +23,7 @@ struct Chain {
   krtboard::FormInput in;
 
   Chain() {
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 200; ++i)
       for (char side : {'C', 'P'}) {
         KRMD_struOptionBasicInfo r;
         std::memset(&r, 0, sizeof r);
@@ -48,7 +49,7 @@ struct Chain {
       s.nLastPrice = 1000 + uint32_t(std::rand() % 1000);
       s.nRefPrice = 1200;
       snaps.push_back(s);
-      for (int id : {601, 602, 603, 604, 605, 608}) {
+      for (int id : {601, 602, 603, 604, 605, 606, 607, 608, 609, 610, 616, 617, 618, 619}) {
         KRMD_struOptionIndicator x;
         std::memset(&x, 0, sizeof x);
         std::memcpy(x.szCode, r.szTradeCode, sizeof x.szCode);
@@ -121,7 +122,15 @@ void LinearRows(const krtboard::FormInput& in, std::vector<KR_TBoardRow>& rows) 
         if (std::strncmp(x.szCode, r->szTradeCode, 24) != 0) continue;
         KR_TBoardHalf& t = x.szCode[6] == 'C' ? row.call : row.put;
         if (x.nIndicatorId >= 601 && x.nIndicatorId <= 605) t.iGreeks[x.nIndicatorId - 601] = x.iValue;
-        if (x.nIndicatorId == 608) t.iValue608 = x.iValue;
+        switch (x.nIndicatorId) {
+          case 607: t.iValue607 = x.iValue; break;
+          case 608: t.iValue608 = x.iValue; break;
+          case 609: t.iValue609 = x.iValue; break;
+          case 616: t.iValue616 = x.iValue; break;
+          case 617: t.iValue617 = x.iValue; break;
+          case 618: t.iValue618 = x.iValue; break;
+          case 619: t.iValue619 = x.iValue; break;
+        }
       }
     }
   }

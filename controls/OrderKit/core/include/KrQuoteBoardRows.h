@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FeedRows.h"
 #include "KrLayoutRecords.h"
+#include "KrMarketCodes.h"
 #include "KrOptionBoard.h"
 #include "KrQuoteRows.h"
 
@@ -95,6 +97,15 @@ std::string MonthOf(const KRMD_struOptionBasicInfo& r);
 char AdjustOf(const KRMD_struOptionBasicInfo& r);
 // The strike entry of a record (text and letter, not a repeat).
 KR_struExercisePrice StrikeEntry(const KRMD_struOptionBasicInfo& r);
+
+// The basic information's records (count of them from basics) grouped by underlying name, names in the order
+// of first appearance, records in list order.
+typedef std::vector<std::pair<std::string, std::vector<const KRMD_struOptionBasicInfo*>>> UnderlyingIndex;
+void IndexUnderlyings(const char* basics, int count, UnderlyingIndex& out);
+// The months (YYMM) of records, each once, in the order of first appearance (not sorted).
+std::vector<std::string> MonthsOf(const std::vector<const KRMD_struOptionBasicInfo*>& records);
+// The first option code record (1012) of a trade code among count records; null when there is none.
+const CKRDCM_struOptionMarketCode* CodeOf(const char* codes, int count, const char* tradeCode);
 
 // What the rows are formed from. records: the current underlying's records of the current month (any order);
 // strikes: the strike list (one row each, in order). hasUnderlying: an underlying snapshot exists, with its

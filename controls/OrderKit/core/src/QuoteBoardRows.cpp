@@ -336,4 +336,37 @@ KR_MarketQuoteSaveData SaveRecord(const std::string& underlying, const std::stri
   return r;
 }
 
+void IndexUnderlyings(const char* basics, int count, UnderlyingIndex& out) {
+  out.clear();
+  for (int i = 0; basics && i < count; ++i) {
+    const auto* r = reinterpret_cast<const KRMD_struOptionBasicInfo*>(basics + size_t(i) * sizeof(KRMD_struOptionBasicInfo));
+    const std::string name = Field(r->szUnderlyingName, sizeof r->szUnderlyingName);
+    std::vector<const KRMD_struOptionBasicInfo*>* list = nullptr;
+    for (auto& e : out)
+      if (e.first == name) list = &e.second;
+    if (!list) {
+      out.emplace_back(name, std::vector<const KRMD_struOptionBasicInfo*>());
+      list = &out.back().second;
+    }
+    list->push_back(r);
+  }
+}
+
+std::vector<std::string> MonthsOf(const std::vector<const KRMD_struOptionBasicInfo*>& records) {
+  std::vector<std::string> months;
+  for (const auto* r : records) {
+    const std::string m = MonthOf(*r);
+    if (std::find(months.begin(), months.end(), m) == months.end()) months.push_back(m);
+  }
+  return months;
+}
+
+const CKRDCM_struOptionMarketCode* CodeOf(const char* codes, int count, const char* tradeCode) {
+  for (int i = 0; codes && tradeCode && i < count; ++i) {
+    const auto* c = reinterpret_cast<const CKRDCM_struOptionMarketCode*>(codes) + i;
+    if (std::strncmp(c->szTradeCode, tradeCode, sizeof c->szTradeCode) == 0) return c;
+  }
+  return nullptr;
+}
+
 }  // namespace krtboard

@@ -336,3 +336,46 @@ TEST(QuoteBoardMisc, SavedSelectionRecordCutsGbkWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// The drop-downs' lists: underlyings and months in the order the basic information first names them (not
+// sorted), the records of each underlying in list order; the option code record of a trade code.
+TEST(QuoteBoardLists, UnderlyingsAndMonthsInFirstAppearanceOrder) {
+  const std::vector<KRMD_struOptionBasicInfo> basics = {
+      Basic("1", 'C', "2506", 'M', 25000, "EBS", "50ETF2"), Basic("2", 'C', "2503", 'M', 25000),
+      Basic("3", 'P', "2506", 'M', 25000, "EBS", "50ETF2"), Basic("4", 'P', "2512", 'M', 26000),
+      Basic("5", 'C', "2503", 'A', 25000),                  Basic("6", 'C', "2504", 'M', 27000),
+  };
+  UnderlyingIndex index;
+  IndexUnderlyings(reinterpret_cast<const char*>(basics.data()), int(basics.size()), index);
+  ASSERT_EQ(2u, index.size());
+  EXPECT_EQ("50ETF2", index[0].first);
+  EXPECT_EQ("50ETF", index[1].first);
+  ASSERT_EQ(4u, index[1].second.size());
+  EXPECT_EQ(&basics[1], index[1].second[0]);
+  EXPECT_EQ(&basics[5], index[1].second[3]);
+  EXPECT_EQ((std::vector<std::string>{"2503", "2512", "2504"}), MonthsOf(index[1].second));
+  EXPECT_EQ((std::vector<std::string>{"2506"}), MonthsOf(index[0].second));
+  IndexUnderlyings(nullptr, 3, index);
+  EXPECT_TRUE(index.empty());
+  EXPECT_TRUE(MonthsOf({}).empty());
+
+  std::vector<CKRDCM_struOptionMarketCode> codes(3);
+  std::memset(codes.data(), 0, codes.size() * sizeof codes[0]);
+  for (size_t i = 0; i < codes.size(); ++i) {
+    std::memcpy(codes[i].szTradeCode, basics[i + 1].szTradeCode, sizeof codes[i].szTradeCode);
+    codes[i].nMarket = int(6 + i);
+  }
+  codes[2] = codes[0];  // a repeat: the first one is found
+  codes[2].nMarket = 9;
+  const char* raw = reinterpret_cast<const char*>(codes.data());
+  ASSERT_NE(nullptr, CodeOf(raw, 3, basics[1].szTradeCode));
+  EXPECT_EQ(6, CodeOf(raw, 3, basics[1].szTradeCode)->nMarket);
+  EXPECT_EQ(7, CodeOf(raw, 3, basics[2].szTradeCode)->nMarket);
+  EXPECT_EQ(nullptr, CodeOf(raw, 3, basics[5].szTradeCode));
+  EXPECT_EQ(nullptr, CodeOf(raw, 0, basics[1].szTradeCode));
+  EXPECT_EQ(nullptr, CodeOf(nullptr, 3, basics[1].szTradeCode));
+}
+
+}  // namespace
