@@ -11,7 +11,9 @@
 //                          reused by the bytes it holds, and freed;
 //   KrServiceLog           a log line as KR_AddLogInfo(module, level, "%s", text);
 //   CKR_ServiceModuleScope a plug-in's module state switched in around its modal dialogs;
-//   CKRDialog_MessageBox   the plug-ins' message box (template 6004 of this library).
+//   CKRDialog_MessageBox   the plug-ins' message box (template 6004 of this library);
+//   KrServiceSendMarketRequest  a market request over QueryKit's market request head, its refusal logged;
+//   CKR_ServiceOrderRef    the local order reference: QueryKit's builder over its terminal MAC text.
 // The trade data layer sits above the controls: a window library binds the account reader once
 // (KR_BindAccountServiceKit of KrAccountServiceLayers.h). The rules without windows are the portable core
 // (KrAccountServiceCore.h).
@@ -24,6 +26,7 @@
 #include "KrAfx.h"
 #include "KrDialogExt.h"
 #include "KrExport.h"
+#include "KrQueryKit.h"
 
 #ifdef ACCOUNTSERVICEKIT_BUILD
 #define ACCOUNTSERVICEKIT_API KR_DLL_EXPORT
@@ -119,6 +122,18 @@ class ACCOUNTSERVICEKIT_API CKR_ServiceAnswer {
   int m_nCount;
   int m_nBytes;
 };
+
+// ---- market requests and the order reference ----------------------------------------------------------------
+
+// Sends count code records of size bytes as a market request of kind (1101, 1104, 1105, 1200 ...) to the market
+// server, answered with 1925 to wnd; the head is QueryKit's (one local clock reading). A refused send of the
+// exercise pages' kinds is logged at level 6 under logModule naming caller and line. Whether it was sent.
+ACCOUNTSERVICEKIT_API bool KrServiceSendMarketRequest(HWND wnd, int server, int kind, const void* codes, int count,
+                                                      int size, int logModule, const char* caller, int line);
+
+// A form's local order reference: the last four characters of the terminal's MAC text (or the form's own
+// running counter) and the local time, every byte kept in 1..255 (QueryKit's one builder).
+using CKR_ServiceOrderRef = CKR_QueryOrderRows;
 
 // ---- logging and module state ------------------------------------------------------------------------------------
 

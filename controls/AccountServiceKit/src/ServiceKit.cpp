@@ -3,6 +3,7 @@
 
 #include "CrashDump.h"
 #include "KrAccountServiceKit.h"
+#include "KrQuoteStore.h"
 #include "KrTradePipe.h"
 #include "KrWindowHub.h"
 #include "LogSink.h"
@@ -122,6 +123,22 @@ void CKR_ServiceAnswer::Release() {
   m_pRows = nullptr;
   m_nCount = 0;
   m_nBytes = 0;
+}
+
+// ---- market requests
+
+bool KrServiceSendMarketRequest(HWND wnd, int server, int kind, const void* codes, int count, int size, int logModule,
+                                const char* caller, int line) {
+  int r = -1;
+  if (codes && count > 0 && size > 0) {
+    __KR_ReqHead_Normal head = KrQueryMarketHead(kind, count, size, wnd);
+    r = KR_RADorivuSendReqData(server, reinterpret_cast<char*>(&head),
+                               const_cast<char*>(static_cast<const char*>(codes)), nullptr, nullptr, nullptr, nullptr);
+  }
+  if (r >= 0) return true;
+  const std::string text = krservice::MarketFailureLine(kind, caller, line);
+  if (!text.empty()) KrServiceLog(logModule, 6, text.c_str());
+  return false;
 }
 
 // ---- logging and module state

@@ -212,6 +212,49 @@ TEST_F(ServiceKitPeer, RefusedAnswerAndUnsentRequest) {
   EXPECT_FALSE(KrServiceSend(answers_.m_hWnd, krservice::kFunFundAllocation, acc.ServerId(), nullptr, 0));
 }
 
+TEST_F(ServiceKitPeer, MarketRequestOverTheQueryHeadAndItsRefusalLogged) {
+  const std::vector<KRMD_struOptionBasicInfo> basics = OptionBasics();
+  ASSERT_FALSE(basics.empty());
+  CKRDCM_struOptionMarketCode code;
+  ASSERT_TRUE(OptionCodeRow(std::string(basics[0].szOptionCode, strnlen(basics[0].szOptionCode, sizeof basics[0].szOptionCode)),
+                            &code));
+  KrAnswerSink market(1925);
+  ASSERT_TRUE(market.Create());
+  ASSERT_TRUE(KrServiceSendMarketRequest(market.m_hWnd, optionMarket_, 1104, &code, 1, sizeof code, 40006,
+                                         "CKRWnd_Exercise::SendMarketRequest", 1));
+  EXPECT_TRUE(PumpUntil([&] { return !market.heads.empty(); }, 10000));
+  if (!market.heads.empty()) EXPECT_EQ(1104, market.heads[0].nFunNo);
+  market.DestroyWindow();
+
+  ClearCaught();
+  struct Case {
+    int kind;
+    bool logged;
+  } cases[] = {{1101, true}, {1104, true}, {1105, true}, {1200, true}, {1012, false}};
+  for (const Case& c : cases) {
+    EXPECT_FALSE(KrServiceSendMarketRequest(nullptr, 987654, c.kind, &code, 1, sizeof code, 40006,
+                                            "CKR_PositionQuery::SendMarketRequest", 77));
+  }
+  std::vector<std::string> lines;
+  for (const LogLine& l : LogLines())
+    if (l.module == 40006 && l.level == 6) lines.push_back(l.text);
+  ASSERT_EQ(4u, lines.size());
+  EXPECT_EQ(krservice::MarketFailureLine(1105, "CKR_PositionQuery::SendMarketRequest", 77), lines[2]);
+}
+
+TEST(ServiceOrderRef, QueryKitsReferenceOfMacAndTime) {
+  CKR_ServiceOrderRef rows;
+  char ref[24];
+  std::memset(ref, 'x', sizeof ref);
+  rows.MakeOrderRef(ref);
+  char mac[13] = {};
+  KR_QueryGetTerminalMac(mac);
+  ASSERT_EQ(11u, strnlen(ref, sizeof ref)) << "every time byte kept in 1..255";
+  const std::string prefix = mac[0] ? std::string(mac + strlen(mac) - 4) : std::string("0000");
+  EXPECT_EQ(prefix, std::string(ref, 4));
+  EXPECT_STREQ(ref, rows.OrderRef());
+}
+
 // ---- the message box
 
 class ServiceMessageBox : public KrWindowTest {

@@ -2,13 +2,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "AllocationTexts.h"
 #include "KrAllocationDesk.h"
 #include "KrWindowKeys.h"
 
-namespace {
-const char* const kNoAccount = "没有登录普通帐号，无法进行操作！";
-const char* const kDirections[] = {"普通交易中心-->极速交易中心", "极速交易中心-->普通交易中心"};
-}  // namespace
+using kralloc::kDirections;
+using kralloc::kNoAccount;
 
 BEGIN_MESSAGE_MAP(CKR_FundTransferDlg, CDialogEx)
   ON_MESSAGE(WM_KR_TRADEANSWER, OnMsgKRTradeCenter)

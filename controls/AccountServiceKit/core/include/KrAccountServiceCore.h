@@ -61,6 +61,12 @@ bool ReadAnsHead(const void* bytes, size_t size, AnsHead& out);
 // Whether a pipe result counts as sent (a pack id above 0).
 inline bool Sent(int pipeResult) { return pipeResult > 0; }
 
+// ---- market requests ----------------------------------------------------------------------------------------
+
+// The log line of a market request that could not be sent, for the kinds the exercise pages send (1101 stock
+// snapshots, 1104 option snapshots, 1105 option indicators, 1200 option trend); empty for any other kind.
+std::string MarketFailureLine(int kind, const char* caller, int line);
+
 // ---- account records ---------------------------------------------------------------------------------------
 
 // Index of the first of count kinds equal to kind; -1 when none.

@@ -57,6 +57,20 @@ bool ReadAnsHead(const void* bytes, size_t size, AnsHead& out) {
   return true;
 }
 
+std::string MarketFailureLine(int kind, const char* caller, int line) {
+  const char* what = nullptr;
+  switch (kind) {
+    case 1101: what = "发送现货行情快照请求失败!"; break;
+    case 1104: what = "发送期权行情快照请求失败!"; break;
+    case 1105: what = "发送期权指标数据请求失败!"; break;
+    case 1200: what = "发送期权走势图数据请求失败"; break;
+    default: return std::string();
+  }
+  char text[256];
+  std::snprintf(text, sizeof text, "函数名:%s 代码行号:%d 错误日志:%s", caller ? caller : "", line, what);
+  return text;
+}
+
 int FirstOfKind(const int* kinds, int count, int kind) {
   if (!kinds) return -1;
   for (int i = 0; i < count; ++i)

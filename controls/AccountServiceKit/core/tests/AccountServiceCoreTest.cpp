@@ -69,7 +69,8 @@ TEST(AccountServiceCore, HeadIsReadByNameAndTheErrorTextStaysInItsField) {
   EXPECT_EQ(-3, h.result);
   EXPECT_EQ(std::string(kAnsErrorSize, 'x'), h.error);
 
-  std::memcpy(&head[25], "可划转资金不足\0zz", 17);
+  const std::string reason = "可划转资金不足";
+  std::memcpy(&head[25], reason.c_str(), reason.size() + 1);  // the rest of the field keeps its 'x's
   ASSERT_TRUE(ReadAnsHead(head.data(), head.size(), h));
   EXPECT_EQ("可划转资金不足", h.error);
   EXPECT_FALSE(ReadAnsHead(head.data(), kAnsHeadSize - 1, h));
@@ -77,6 +78,15 @@ TEST(AccountServiceCore, HeadIsReadByNameAndTheErrorTextStaysInItsField) {
   EXPECT_TRUE(Sent(1));
   EXPECT_FALSE(Sent(0));
   EXPECT_FALSE(Sent(-1));
+}
+
+TEST(AccountServiceCore, MarketFailureLinesOfTheExerciseKinds) {
+  EXPECT_EQ("函数名:CKRWnd_Exercise::SendMarketRequest 代码行号:42 错误日志:发送现货行情快照请求失败!",
+            MarketFailureLine(1101, "CKRWnd_Exercise::SendMarketRequest", 42));
+  EXPECT_EQ("函数名:P 代码行号:1 错误日志:发送期权行情快照请求失败!", MarketFailureLine(1104, "P", 1));
+  EXPECT_EQ("函数名:P 代码行号:1 错误日志:发送期权指标数据请求失败!", MarketFailureLine(1105, "P", 1));
+  EXPECT_EQ("函数名:P 代码行号:1 错误日志:发送期权走势图数据请求失败", MarketFailureLine(1200, "P", 1));
+  EXPECT_EQ("", MarketFailureLine(1012, "P", 1));
 }
 
 TEST(AccountServiceCore, RecordChoices) {
