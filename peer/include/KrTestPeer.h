@@ -172,6 +172,8 @@ struct KR_PeerBooks {
   std::vector<KR_PeerPositionInfo> positions;
   std::vector<KR_PeerOrderInfo> orders;
   int fillRecords = 0;  // records of the account's fill stream (normal, cancel and rejection)
+  // Option accounts: the shares of each security locked for covered calls (140203 type 33, back by 34).
+  std::vector<std::pair<std::string, long long>> locked;
 };
 
 // One row of the balancer's answer (SetBalanceRows).

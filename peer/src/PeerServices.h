@@ -68,11 +68,13 @@ struct PeerAccountServices {
   std::vector<PeerBank> banks;
   std::vector<PeerTransfer> transfers;
   std::string fundPassword;
+  std::map<std::string, long long> coveredLocked;  // option accounts: code -> shares locked for covered calls
 };
 
 struct PeerServices {
   std::map<std::string, PeerAccountServices> byAccount;
   int nextCombo = 1, nextComboOrder = 1, nextAgreement = 1, nextSerial = 1;
+  int nextCoveredLock = 1;
   PeerAccountServices& Of(const std::string& account) { return byAccount[account]; }
 };
 

@@ -928,6 +928,11 @@ bool CKR_TestPeer::ReadBooks(const char* account, KR_PeerBooks* books) const {
   PeerAccount* acc = account ? b.Find(account) : nullptr;
   if (!acc || !books) return false;
   PeerReadBooks(*acc, books);
+  books->locked.clear();
+  auto it = m_core->services.byAccount.find(acc->id);
+  if (it != m_core->services.byAccount.end())
+    for (const auto& l : it->second.coveredLocked)
+      if (l.second != 0) books->locked.push_back(l);
   return true;
 }
 

@@ -21,6 +21,7 @@
 #include "TradeRecOptionBank.h"
 #include "TradeRecOptionExercise.h"
 #include "TradeRecOptionFee.h"
+#include "TradeRecOptionHistory.h"
 #include "TradeRecOptionOrder.h"
 #include "TradeRecOptionQuery.h"
 #include "TradeRecStockQuery.h"
@@ -930,6 +931,94 @@ TEST_F(PeerServicesTest, NoPasswordReachesTheAnswersOrTheRequestLog) {
   EXPECT_STREQ("******", logged0402.szBankPassword);
   EXPECT_STREQ("******", logged0402.szFundPassword);
   EXPECT_STREQ("9001", logged0402.szBankCode);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Covered locks
+namespace {
+
+std::string CoverRow(const std::string& block, int tradeType, const char* code, long long qty,
+                     const char* peerFund = kStockPart) {
+  auto r = Zero<CKROptionReqFun0203>();
+  std::memcpy(r.Common, block.data(), 220);
+  r.nMarket = 12;
+  std::strcpy(r.szSecCode, code);
+  std::strcpy(r.szBatchNo, "B1");
+  r.nTradeType = tradeType;
+  r.llQuantity = qty;
+  std::strcpy(r.szPeerFundAccount, peerFund);
+  return Bytes(r);
+}
+std::string CoverQueryRow(const std::string& block, int tradeType, const char* code) {
+  auto r = Zero<CKROptionReqFun0204>();
+  std::memcpy(r.Common, block.data(), 220);
+  r.nMarket = 12;
+  std::strcpy(r.szSecCode, code);
+  r.nTradeType = tradeType;
+  return Bytes(r);
+}
+
+TEST_F(PeerServicesTest, CoveredLocksMoveTheStockPartsSharesBothWays) {
+  auto transferable = [&](int type) {
+    auto rows = Query<CKROptionAnsFun0204>(140204, CoverQueryRow(option_, type, "510050"));
+    return rows.empty() ? -1 : rows[0].llAvailQuantity;
+  };
+  const long long held = Available(kStockPart, "510050", '0');
+  ASSERT_GT(held, 1000);
+  EXPECT_EQ(held, transferable(33));
+  EXPECT_EQ(0, transferable(34));
+
+  RecordedAnswer a = c_->One(140203, CoverRow(option_, 33, "510050", 1000));
+  ASSERT_EQ(0, a.head.nResult) << a.head.szResult;
+  auto done = RowsOf<CKROptionAnsFun0203>(a);
+  ASSERT_EQ(1u, done.size());
+  EXPECT_EQ(0, done[0].nResult);
+  EXPECT_STRNE("", done[0].szOrderNo);
+  EXPECT_STREQ("510050", done[0].szSecCode);
+  EXPECT_EQ(33, done[0].nTradeType);
+  EXPECT_EQ(1000, done[0].llQuantity);
+  EXPECT_EQ(held - 1000, Available(kStockPart, "510050", '0'));
+  KR_PeerBooks b = Books(kOption);
+  ASSERT_EQ(1u, b.locked.size());
+  EXPECT_EQ("510050", b.locked[0].first);
+  EXPECT_EQ(1000, b.locked[0].second);
+  EXPECT_EQ(1000, transferable(34));
+
+  auto covered = Query<CKROptionAnsFun0307>(140307, QueryRow(option_, sizeof(CKRStockReqFun0302)));
+  ASSERT_FALSE(covered.empty());
+  EXPECT_STREQ("510050", covered[0].szSecurityCode);
+  EXPECT_EQ(held - 1000, covered[0].llLockableQty);
+  EXPECT_EQ(1000, covered[0].llCoveredLockedQty);
+  auto q504 = Zero<CKROptionReqFun0504>();
+  std::memcpy(q504.Common, option_.data(), 220);
+  q504.nQueryType = 34;
+  auto unlockable = Query<CKROptionAnsFun0504>(140504, Bytes(q504));
+  ASSERT_EQ(1u, unlockable.size());
+  EXPECT_EQ(1000, unlockable[0].llTransferableQty);
+
+  // Refusals: more than can be moved, an unknown security, a counterpart that is not the stock part.
+  struct Case {
+    std::string row;
+    const char* text;
+  } cases[] = {
+      {CoverRow(option_, 34, "510050", 1001), "可划转数量不足"},
+      {CoverRow(option_, 33, "999999", 10), "证券代码不存在"},
+      {CoverRow(option_, 33, "510050", 10, kStock), "现货账号不存在"},
+  };
+  for (const Case& c : cases) {
+    RecordedAnswer r = c_->One(140203, c.row);
+    EXPECT_EQ(KR_PEER_ERR_REFUSED, r.head.nResult) << c.text;
+    auto rows = RowsOf<CKROptionAnsFun0203>(r);
+    ASSERT_EQ(1u, rows.size()) << c.text;
+    EXPECT_STREQ(c.text, rows[0].szErrText);
+  }
+  EXPECT_EQ(held - 1000, Available(kStockPart, "510050", '0'));
+
+  ASSERT_EQ(0, c_->One(140203, CoverRow(option_, 34, "510050", 1000)).head.nResult);
+  EXPECT_EQ(held, Available(kStockPart, "510050", '0'));
+  EXPECT_TRUE(Books(kOption).locked.empty());
 }
 
 }  // namespace

@@ -99,6 +99,11 @@ SHELLWIDGETS_API std::vector<RECT> KrTabRects(const std::vector<int>& naturalWid
 // The row the tabs sit in, from the client rectangle; the page area below or above it.
 SHELLWIDGETS_API RECT KrTabRow(const RECT& client, UINT nStyle);
 SHELLWIDGETS_API RECT KrTabPageArea(const RECT& client, UINT nStyle);
+// Where a tab at the top is drawn, from its rectangle and the caption font's height: from one font height plus
+// 5 above its bottom to 1 below it. The family's look moves the first tab's left edge 1 right and the others'
+// 1 left; the account windows' wide look moves every left edge 1 left and the first tab's right edge 1 right.
+enum KrTopTabLook { KR_TOPTAB_FAMILY = 0, KR_TOPTAB_WIDE = 1 };
+SHELLWIDGETS_API RECT KrTopTabDrawArea(const RECT& item, int fontHeight, int index, int look);
 
 // A row of tabs that shows the page window of the active one; tabs at the top are drawn from two images
 // beside the program (config\icon\imag_cx.png, imag_cx2.png), read once and kept.
@@ -132,6 +137,9 @@ class SHELLWIDGETS_API CCoolTabCtrl : public CWnd {
   }
   // Times the tab images were read from their files (tests).
   static int ImageLoads();
+  // The look of the tabs at the top (KrTopTabLook; the family's by default).
+  void SetTopTabLook(int look) { m_nTopTabLook = look; }
+  int GetTopTabLook() const { return m_nTopTabLook; }
 
  protected:
   void CalcItemRects();
@@ -158,6 +166,7 @@ class SHELLWIDGETS_API CCoolTabCtrl : public CWnd {
   BOOL m_bStripFill;
   COLORREF m_crStripFill;
   std::vector<Item*> m_items;
+  int m_nTopTabLook = KR_TOPTAB_FAMILY;
 };
 
 // ---- record lists' popup commands

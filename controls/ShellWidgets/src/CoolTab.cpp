@@ -50,6 +50,19 @@ RECT KrTabPageArea(const RECT& client, UINT nStyle) {
   return r;
 }
 
+RECT KrTopTabDrawArea(const RECT& item, int fontHeight, int index, int look) {
+  RECT r = item;
+  r.top = r.bottom - fontHeight - 5;
+  r.bottom += 1;
+  if (look == KR_TOPTAB_WIDE) {
+    r.left -= 1;
+    if (index == 0) r.right += 1;
+  } else {
+    r.left += index == 0 ? 1 : -1;
+  }
+  return r;
+}
+
 std::vector<RECT> KrTabRects(const std::vector<int>& widths, const RECT& row, UINT nStyle) {
   std::vector<RECT> rects;
   if (widths.empty()) return rects;
@@ -280,13 +293,8 @@ void CCoolTabCtrl::DrawPageItem(CDC& dc, Item* p, BOOL bActive, int nIndex) {
     dc.SelectObject(old);
     r.top -= 1;
   } else if (m_nStyle & KR_TAB_TOP) {
-    r.top -= 5;
+    r = CRect(KrTopTabDrawArea(p->rc, tm.tmHeight, nIndex, m_nTopTabLook));
     dc.SetTextColor(RGB(255, 255, 255));
-    if (nIndex == 0)
-      r.left += 1;
-    else
-      r.left -= 1;
-    r.bottom += 1;
     Gdiplus::Image* img = TabImage(bActive);
     if (img != nullptr) {
       Gdiplus::Graphics g(dc.GetSafeHdc());
@@ -304,7 +312,7 @@ void CCoolTabCtrl::DrawPageItem(CDC& dc, Item* p, BOOL bActive, int nIndex) {
     }
   }
   if (r.Width() > 16 && p->hIcon != nullptr) {
-    r.right -= 2;
+    if (m_nTopTabLook != KR_TOPTAB_WIDE || !(m_nStyle & KR_TAB_TOP)) r.right -= 2;
     ::DrawIconEx(dc.GetSafeHdc(), r.left + 5, r.top + 3, p->hIcon, 16, 16, 0, nullptr, DI_NORMAL);
     r.left += 23;
   }

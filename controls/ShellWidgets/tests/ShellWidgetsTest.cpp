@@ -133,6 +133,26 @@ BOOL KeepClip(LPCSTR text) {
 
 class ShellWidgetsWindows : public KrWindowTest {};
 
+TEST(TabRects, TopTabDrawAreaOfBothLooks) {
+  const RECT item = {10, 0, 60, 18};
+  struct Case {
+    int index, look;
+    RECT want;
+  } cases[] = {
+      {0, KR_TOPTAB_FAMILY, {11, 1, 60, 19}},  // 18 - 12 - 5 = 1 at the top, 1 below the bottom
+      {1, KR_TOPTAB_FAMILY, {9, 1, 60, 19}},
+      {0, KR_TOPTAB_WIDE, {9, 1, 61, 19}},
+      {2, KR_TOPTAB_WIDE, {9, 1, 60, 19}},
+  };
+  for (const Case& c : cases) {
+    const RECT r = KrTopTabDrawArea(item, 12, c.index, c.look);
+    EXPECT_EQ(c.want.left, r.left) << c.index << "/" << c.look;
+    EXPECT_EQ(c.want.top, r.top) << c.index << "/" << c.look;
+    EXPECT_EQ(c.want.right, r.right) << c.index << "/" << c.look;
+    EXPECT_EQ(c.want.bottom, r.bottom) << c.index << "/" << c.look;
+  }
+}
+
 TEST_F(ShellWidgetsWindows, NumEditTypesAndTidies) {
   CWnd host;
   ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr, nullptr, nullptr));

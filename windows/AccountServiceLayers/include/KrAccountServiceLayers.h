@@ -1,0 +1,39 @@
+// AccountServiceKit's account reader over the trade data layer: the account service plug-ins call
+// KR_BindAccountServiceKit once (their application's InitInstance) before their windows bind an account.
+#pragma once
+
+#include <vector>
+
+#include "KrAccountServiceKit.h"
+#include "KrAccountStore.h"
+
+namespace krservicelayers {
+// Every trade server's records, copied; the layer's list is freed at once with its own release.
+inline bool ReadAccounts(std::vector<KrServiceAccountEntry>* out) {
+  out->clear();
+  CKRZIVeravServerAccountInfo* list = nullptr;
+  int count = 0;
+  if (KR_ZIVeravGetServerAccoutInfo(list, count, 0) != 0) {
+    KR_ZIVeravFreeAccountInfo(list, count);
+    return false;
+  }
+  for (int i = 0; list && i < count; ++i) {
+    KrServiceAccountEntry e;
+    e.server = list[i].nServerId;
+    e.kind = list[i].nKind;
+    if (list[i].pLoginRows && list[i].nLoginCount > 0)
+      e.login.assign(list[i].pLoginRows, list[i].pLoginRows + static_cast<size_t>(list[i].nLoginCount) * 244);
+    if (list[i].pHolderRows && list[i].nHolderCount > 0)
+      e.holders.assign(list[i].pHolderRows, list[i].pHolderRows + static_cast<size_t>(list[i].nHolderCount) * 119);
+    out->push_back(std::move(e));
+  }
+  KR_ZIVeravFreeAccountInfo(list, count);
+  return true;
+}
+}  // namespace krservicelayers
+
+inline void KR_BindAccountServiceKit() {
+  KR_ServiceKitCalls calls;
+  calls.ReadAccounts = &krservicelayers::ReadAccounts;
+  KR_BindServiceKit(calls);
+}

@@ -1,0 +1,328 @@
+// The allocation window against the test peer, opened by its key through the hub: both centres' funds and
+// positions listed, funds and shares moved between the centres with the texts the user sees, refusals by
+// the peer and by the form, no stock account, a trade password change rebinding both pages, and a send the
+// pipe refuses; the message boxes are answered by the kit's hook and their texts kept; screenshots of both
+// pages for people.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KrAccountServiceKit.h"
+#include "KrAllocationDesk.h"
+#include "KrTradeWindowTest.h"
+#include "KrWindowHub.h"
+
+namespace {
+
+// Texts of the kit's message boxes, answered with OK.
+struct Boxes {
+  static std::vector<std::string>& Seen() {
+    static std::vector<std::string> v;
+    return v;
+  }
+  static AFX_MODAL_ANSWERER& Prev() {
+    static AFX_MODAL_ANSWERER p = nullptr;
+    return p;
+  }
+  static BOOL Answer(const AFX_MODAL_REQUEST* r, INT_PTR* result) {
+    if (r->nKind == AFX_MODAL_DIALOG && r->nType == KR_IDD_SERVICE_MESSAGE && r->pWnd) {
+      Seen().push_back((LPCSTR) static_cast<CKRDialog_MessageBox*>(r->pWnd)->m_strText);
+      *result = IDOK;
+      return TRUE;
+    }
+    return Prev() ? Prev()(r, result) : FALSE;
+  }
+  static int Count(const std::string& text) {
+    int n = 0;
+    for (const std::string& s : Seen()) n += s == text;
+    return n;
+  }
+};
+
+// The kit's account reader without the stock accounts (a user with no ordinary account logged in).
+KR_ServiceKitCalls& RealReader() {
+  static KR_ServiceKitCalls c = {nullptr};
+  return c;
+}
+bool ReadWithoutStock(std::vector<KrServiceAccountEntry>* out) {
+  if (!RealReader().ReadAccounts || !RealReader().ReadAccounts(out)) return false;
+  std::vector<KrServiceAccountEntry> kept;
+  for (KrServiceAccountEntry& e : *out)
+    if (e.kind != krservice::kStockTradeType) kept.push_back(std::move(e));
+  *out = std::move(kept);
+  return true;
+}
+
+const char kNoAccount[] = "没有登录普通帐号，无法进行操作！";
+
+class AllocationDeskTest : public KrTradeWindowTest {
+ protected:
+  std::string Plugins() override { return "AllocationDesk\n"; }
+
+  void SetUp() override {
+    KrTradeWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    Boxes::Seen().clear();
+    Boxes::Prev() = AfxSetModalAnswerer(&Boxes::Answer);
+    ASSERT_TRUE(FirstStockServer(&server_, &account_)) << "the option login's stock part";
+    ASSERT_TRUE(peer_.SetCentreFunds(account_.c_str(), 1, '0', 5000.0));
+    ASSERT_TRUE(peer_.SetCentreFunds(account_.c_str(), 1, '1', 30.5));
+    ASSERT_TRUE(peer_.SetCentrePosition(account_.c_str(), 0, "600000", 800));
+    ASSERT_TRUE(peer_.SetCentrePosition(account_.c_str(), 1, "600036", 300));
+  }
+  void TearDown() override {
+    AfxSetModalAnswerer(Boxes::Prev());
+    if (RealReader().ReadAccounts) KR_BindServiceKit(RealReader());
+    RealReader() = KR_ServiceKitCalls{nullptr};
+    KrTradeWindowTest::TearDown();
+  }
+
+  CKR_FundStockTransferDlg* Open() {
+    EXPECT_EQ(0, KR_Init());
+    RECT rc = {40, 40, 0, 0};
+    if (KR_ActivaWnd(0, 40000, 50011, rc) != 0) return nullptr;
+    CObject* w = nullptr;
+    if (KR_GetWnd(0, 40000, 50011, w) != 0) return nullptr;
+    return dynamic_cast<CKR_FundStockTransferDlg*>(w);
+  }
+  void HideStockAccounts() {
+    RealReader() = KR_ServiceKitBound();
+    KR_ServiceKitCalls calls;
+    calls.ReadAccounts = &ReadWithoutStock;
+    KR_BindServiceKit(calls);
+  }
+  static std::string Text(CWnd& page, int id) { return std::string((LPCSTR)TextOf(page.GetDlgItem(id)->m_hWnd)); }
+  static int Rows(CKRWnd_CentreList& list) { return list.List().GetListItems(); }
+  static std::string Cell(CKRWnd_CentreList& list, int row, int col) {
+    return std::string((LPCSTR)list.List().GetCellText(row, col));
+  }
+  static void SetText(CWnd& page, int id, const char* text) { page.GetDlgItem(id)->SetWindowText(text); }
+  static void Press(CWnd& page, int id) { ClickButton(page.GetDlgItem(id)->m_hWnd); }
+  // Waits for a box text to have been shown n times.
+  static bool WaitBox(const std::string& text, int n = 1) {
+    return PumpUntil([&] { return Boxes::Count(text) >= n; }, 10000);
+  }
+  double CentreFunds(int system, int currency) {
+    KR_PeerServiceBooks b;
+    return peer_.ReadServices(account_.c_str(), &b) ? b.centres[system].funds[currency] : -1;
+  }
+  long long CentreQuantity(int system, const char* code) {
+    KR_PeerServiceBooks b;
+    if (!peer_.ReadServices(account_.c_str(), &b)) return -1;
+    for (const auto& p : b.centres[system].positions)
+      if (p.first == code) return p.second;
+    return 0;
+  }
+  bool ListsFilled(CKRWnd_CentreList& nc, CKRWnd_CentreList& fc) {
+    return PumpUntil([&] { return Rows(nc) > 0 && Rows(fc) > 0; }, 10000);
+  }
+
+  int server_ = -1;
+  std::string account_;
+};
+
+TEST_F(AllocationDeskTest, OpensOnTheFundPageWithBothCentresFunds) {
+  CKR_FundStockTransferDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  EXPECT_EQ("资金股份调拨", std::string((LPCSTR)TextOf(dlg->m_hWnd)));
+  ASSERT_EQ(2, dlg->Strip().GetPageCount());
+  EXPECT_EQ(0, dlg->Strip().GetActiveIndex());
+  EXPECT_EQ(KR_TOPTAB_WIDE, dlg->Strip().GetTopTabLook());
+  CKR_FundTransferDlg& fund = dlg->FundPage();
+  EXPECT_TRUE(IsVisible(fund.m_hWnd));
+  EXPECT_FALSE(IsVisible(dlg->StockPage().m_hWnd));
+  EXPECT_EQ(server_, fund.Account().ServerId());
+  ASSERT_TRUE(ListsFilled(fund.ListNC(), fund.ListFC()));
+  ASSERT_EQ(3, Rows(fund.ListNC()));
+  ASSERT_EQ(3, Rows(fund.ListFC()));
+  const char* names[] = {"人民币", "港币", "美元"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(names[i], Cell(fund.ListFC(), i, 1));
+    EXPECT_EQ(names[i], Cell(fund.ListNC(), i, 1));
+  }
+  EXPECT_EQ("5000.00", Cell(fund.ListFC(), 0, 2));
+  EXPECT_EQ("30.50", Cell(fund.ListFC(), 1, 2));
+  // The direction is NC to FC: the form shows the ordinary centre's renminbi.
+  char nc[32];
+  std::snprintf(nc, sizeof nc, "%.2f", CentreFunds(0, 0));
+  EXPECT_EQ(nc, Text(fund, KR_IDC_FUND_AVAILABLE));
+  // A double click on the FC list's Hong Kong dollars takes that row: currency, direction and amount.
+  fund.ListFC().SendMessage(WM_KRALLOC_LIST_DBLCLK, 1, 0);
+  EXPECT_EQ("港币", Text(fund, KR_IDC_FUND_CURRENCY));
+  EXPECT_EQ("极速交易中心-->普通交易中心", Text(fund, KR_IDC_FUND_DIRECT));
+  EXPECT_EQ("30.50", Text(fund, KR_IDC_FUND_AVAILABLE));
+  // A row outside the list is refused by the host.
+  EXPECT_EQ(0, fund.ListFC().SendMessage(WM_KRALLOC_LIST_DBLCLK, 7, 0));
+  PumpFor(100);
+  SaveScreenshot(dlg->m_hWnd, ShotPath("allocation_fund_page.png").c_str());
+  EXPECT_TRUE(Boxes::Seen().empty());
+}
+
+TEST_F(AllocationDeskTest, FundsMoveAndRefusalsAreShown) {
+  CKR_FundStockTransferDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  CKR_FundTransferDlg& fund = dlg->FundPage();
+  ASSERT_TRUE(ListsFilled(fund.ListNC(), fund.ListFC()));
+  const double nc = CentreFunds(0, 0), fc = CentreFunds(1, 0);
+  ASSERT_GT(nc, 1000.0);
+
+  // 1,000.00 yuan from NC to FC.
+  const long queries = peer_.CountOf(110406);
+  SetText(fund, KR_IDC_FUND_AMOUNT, "1000");
+  Press(fund, KR_IDC_FUND_TRANSFER);
+  EXPECT_EQ("", Text(fund, KR_IDC_FUND_AMOUNT)) << "emptied once sent";
+  ASSERT_TRUE(WaitBox("资金划转成功!"));
+  EXPECT_DOUBLE_EQ(nc - 1000.0, CentreFunds(0, 0));
+  EXPECT_DOUBLE_EQ(fc + 1000.0, CentreFunds(1, 0));
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110406) >= queries + 2; }, 10000)) << "both lists refreshed";
+  ASSERT_TRUE(PumpUntil([&] { return Cell(fund.ListFC(), 0, 2) == "6000.00"; }, 10000));
+  bool logged = false;
+  for (const LogLine& l : LogLines())
+    logged |= l.module == 50011 && l.level == 2 && l.text == "资金划转:普通交易中心-->极速交易中心,划转金额：1000.00";
+  EXPECT_TRUE(logged);
+
+  // Refusals: by the peer (more than is available) with its text and no success box; by the form (0).
+  struct Case {
+    const char* amount;
+    const char* shown;
+    bool reachesPeer;
+  } cases[] = {
+      {"99999999", "可划转资金不足", true},
+      {"0", "转账金额不正确,请重新输入！", false},
+      {"", "转账金额不正确,请重新输入！", false},
+  };
+  for (const Case& c : cases) {
+    Boxes::Seen().clear();
+    const long sent = peer_.CountOf(110404);
+    SetText(fund, KR_IDC_FUND_AMOUNT, c.amount);
+    Press(fund, KR_IDC_FUND_TRANSFER);
+    ASSERT_TRUE(WaitBox(c.shown)) << c.amount;
+    if (c.reachesPeer) PumpUntil([&] { return peer_.CountOf(110404) > sent; }, 5000);
+    EXPECT_EQ(sent + (c.reachesPeer ? 1 : 0), peer_.CountOf(110404)) << c.amount;
+    EXPECT_EQ(0, Boxes::Count("资金划转成功!")) << c.amount;
+  }
+  EXPECT_DOUBLE_EQ(fc + 1000.0, CentreFunds(1, 0));
+}
+
+TEST_F(AllocationDeskTest, SharesMoveAndTheCodeIsTakenAgain) {
+  CKR_FundStockTransferDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  dlg->Strip().SetActivePage(1);
+  CAllocationDeskDlg& stock = dlg->StockPage();
+  ASSERT_TRUE(ListsFilled(stock.ListNC(), stock.ListFC()));
+  EXPECT_EQ("600036", Cell(stock.ListFC(), 0, 1));
+  EXPECT_EQ("300", Cell(stock.ListFC(), 0, 3));
+  int at = -1;
+  for (int i = 0; i < Rows(stock.ListNC()); ++i)
+    if (Cell(stock.ListNC(), i, 1) == "600000") at = i;
+  ASSERT_GE(at, 0) << "the ordinary centre lists 600000";
+  EXPECT_EQ("浦发银行", Cell(stock.ListNC(), at, 2));
+
+  // A code picked in the drop-down fills the form from the source centre's list.
+  EXPECT_EQ(1, stock.SendMessage(WM_KRSEARCH_PICK, (WPARAM) "600000", 1));
+  EXPECT_EQ("600000", Text(stock, KR_IDC_STOCK_CODE));
+  EXPECT_EQ("800", Text(stock, KR_IDC_STOCK_AVAILABLE));
+  EXPECT_EQ("浦发银行", Text(stock, KR_IDC_STOCK_NAME));
+  EXPECT_EQ(0, stock.SendMessage(WM_KRSEARCH_PICK, (WPARAM) "600036", 1)) << "held only in the fast centre";
+  EXPECT_EQ("0", Text(stock, KR_IDC_STOCK_AVAILABLE));
+  EXPECT_EQ(1, stock.SendMessage(WM_KRSEARCH_PICK, (WPARAM) "600000", 1));
+
+  SetText(stock, KR_IDC_STOCK_QUANTITY, "100");
+  Press(stock, KR_IDC_STOCK_TRANSFER);
+  ASSERT_TRUE(WaitBox("股份调拨成功！"));
+  EXPECT_EQ(700, CentreQuantity(0, "600000"));
+  EXPECT_EQ(100, CentreQuantity(1, "600000"));
+  // The refreshed ordinary centre's list gives the code just moved back to the form.
+  ASSERT_TRUE(PumpUntil([&] { return Text(stock, KR_IDC_STOCK_AVAILABLE) == "700"; }, 10000));
+  EXPECT_EQ("600000", Text(stock, KR_IDC_STOCK_CODE));
+  EXPECT_EQ("", stock.PendingCode());
+  PumpFor(100);
+  SaveScreenshot(dlg->m_hWnd, ShotPath("allocation_stock_page.png").c_str());
+
+  // Refused by the peer (more than is held) and by the form (no quantity).
+  SetText(stock, KR_IDC_STOCK_QUANTITY, "100000");
+  Press(stock, KR_IDC_STOCK_TRANSFER);
+  ASSERT_TRUE(WaitBox("股份调拨失败，失败原因:可划转数量不足"));
+  const long sent = peer_.CountOf(110405);
+  SetText(stock, KR_IDC_STOCK_QUANTITY, "0");
+  Press(stock, KR_IDC_STOCK_TRANSFER);
+  ASSERT_TRUE(WaitBox("调拨数量不正确,请重新输入！"));
+  EXPECT_EQ(sent, peer_.CountOf(110405));
+  EXPECT_EQ(700, CentreQuantity(0, "600000"));
+  EXPECT_EQ(1, Boxes::Count("股份调拨成功！"));
+}
+
+TEST_F(AllocationDeskTest, WithoutAStockAccountEveryActionSaysSoUntilThePasswordChangeRebinds) {
+  ASSERT_EQ(0, KR_Init());  // the library binds the kit's reader when it loads
+  HideStockAccounts();
+  CKR_FundStockTransferDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  CKR_FundTransferDlg& fund = dlg->FundPage();
+  CAllocationDeskDlg& stock = dlg->StockPage();
+  EXPECT_EQ(-1, fund.Account().ServerId());
+  EXPECT_EQ(-1, stock.Account().ServerId());
+  EXPECT_TRUE(Boxes::Seen().empty()) << "the pages' own start queries stay silent";
+  auto centreRequests = [&] {
+    return peer_.CountOf(110404) + peer_.CountOf(110405) + peer_.CountOf(110406) + peer_.CountOf(110407);
+  };
+  const long before = centreRequests();
+  SetText(fund, KR_IDC_FUND_AMOUNT, "10");
+  Press(fund, KR_IDC_FUND_TRANSFER);
+  fund.SendMessage(WM_KRALLOC_REFRESH, 1, 0);
+  SetText(stock, KR_IDC_STOCK_QUANTITY, "10");
+  Press(stock, KR_IDC_STOCK_TRANSFER);
+  stock.SendMessage(WM_KRALLOC_REFRESH, 0, 0);
+  EXPECT_EQ(4, Boxes::Count(kNoAccount));
+  EXPECT_EQ(before, centreRequests());
+
+  // The account comes back and a trade password change rebinds both pages, which then work.
+  KR_BindServiceKit(RealReader());
+  RealReader() = KR_ServiceKitCalls{nullptr};
+  KR_OnUpdateTradePassWord();
+  ASSERT_TRUE(PumpUntil([&] { return fund.Account().ServerId() == server_ && stock.Account().ServerId() == server_; },
+                        5000));
+  fund.SendMessage(WM_KRALLOC_REFRESH, 0, 0);
+  stock.SendMessage(WM_KRALLOC_REFRESH, 1, 0);
+  EXPECT_TRUE(PumpUntil([&] { return Rows(fund.ListNC()) == 3 && Rows(stock.ListFC()) == 1; }, 10000));
+
+  // A code typed by hand leaves the market unknown (0): no shareholder code of it, nothing sent.
+  AnswerMessageBox("提示", IDOK);
+  const long stockSent = peer_.CountOf(110405);
+  SetText(stock, KR_IDC_STOCK_CODE, "600000");
+  SetText(stock, KR_IDC_STOCK_QUANTITY, "10");
+  Press(stock, KR_IDC_STOCK_TRANSFER);
+  ASSERT_FALSE(ModalLog().empty());
+  EXPECT_EQ("股东代码获取失败!", ModalLog().back().text);
+  EXPECT_EQ(stockSent, peer_.CountOf(110405));
+}
+
+TEST_F(AllocationDeskTest, ASendThePipeRefusesIsReportedAndTheFormKept) {
+  CKR_FundStockTransferDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  CKR_FundTransferDlg& fund = dlg->FundPage();
+  CAllocationDeskDlg& stock = dlg->StockPage();
+  ASSERT_TRUE(ListsFilled(fund.ListNC(), fund.ListFC()));
+  ASSERT_TRUE(ListsFilled(stock.ListNC(), stock.ListFC()));
+  ASSERT_EQ(1, stock.SendMessage(WM_KRSEARCH_PICK, (WPARAM) "600000", 1));
+  peer_.Stop();
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        int state = -1;
+        return KR_ZIVeravGetServerState(server_, state) != 1;
+      },
+      10000))
+      << "the link noticed the peer is gone";
+  SetText(fund, KR_IDC_FUND_AMOUNT, "12.5");
+  Press(fund, KR_IDC_FUND_TRANSFER);
+  EXPECT_EQ(1, Boxes::Count("资金划转指令发送失败!"));
+  EXPECT_EQ("12.5", Text(fund, KR_IDC_FUND_AMOUNT));
+  SetText(stock, KR_IDC_STOCK_QUANTITY, "100");
+  Press(stock, KR_IDC_STOCK_TRANSFER);
+  EXPECT_EQ(1, Boxes::Count("股份调拨指令发送失败!"));
+  EXPECT_EQ("100", Text(stock, KR_IDC_STOCK_QUANTITY));
+  EXPECT_EQ("600000", Text(stock, KR_IDC_STOCK_CODE));
+}
+
+}  // namespace

@@ -1,0 +1,297 @@
+// The order form of the lock and unlock window.
+#include <cstdio>
+#include <cstring>
+
+#include "KrCoverLock.h"
+#include "KrOrderRef.h"
+#include "KrQueryKit.h"
+#include "KrQuoteStore.h"
+#include "KrSettingsWidgets.h"
+#include "KrWindowKeys.h"
+#include "FeedRows.h"
+#include "KrMarketCodes.h"
+
+BEGIN_MESSAGE_MAP(CKRDialog_LockSwitch, CDialogEx)
+  ON_BN_CLICKED(KR_IDC_LOCK_RADIO_LOCK, OnRadioLock)
+  ON_BN_CLICKED(KR_IDC_LOCK_RADIO_UNLOCK, OnRadioUnlock)
+  ON_EN_CHANGE(KR_IDC_LOCK_CODE, OnEnChangeCode)
+  ON_BN_CLICKED(KR_IDC_LOCK_ALL, OnBtnAll)
+  ON_BN_CLICKED(KR_IDC_LOCK_SEND, OnBtnLock)
+  ON_WM_SHOWWINDOW()
+  ON_MESSAGE(WM_KR_TRADEANSWER, OnTradeAnswer)
+END_MESSAGE_MAP()
+
+CKRDialog_LockSwitch::CKRDialog_LockSwitch()
+    : CDialogEx(KR_IDD_LOCKFORM, nullptr),
+      m_nMode(krcover::kModeLock),
+      m_llAvailable(0),
+      m_bHasReq(false),
+      m_nServer(-1),
+      m_nOptionMarket(-1),
+      m_nStockMarket(-1),
+      m_bMacRead(false),
+      m_nCounter(0) {
+  std::memset(&m_lastReq, 0, sizeof m_lastReq);
+  std::memset(m_szMac, 0, sizeof m_szMac);
+}
+
+CKRDialog_LockSwitch::~CKRDialog_LockSwitch() {}
+
+BOOL CKRDialog_LockSwitch::OnInitDialog() {
+  CDialogEx::OnInitDialog();
+  if (CEdit* code = static_cast<CEdit*>(GetDlgItem(KR_IDC_LOCK_CODE))) code->LimitText(6);
+  CheckRadioButton(KR_IDC_LOCK_RADIO_LOCK, KR_IDC_LOCK_RADIO_UNLOCK, KR_IDC_LOCK_RADIO_LOCK);
+  SetCaptions();
+  SetDlgItemText(KR_IDC_LOCK_AVAILABLE, "0");
+  return TRUE;
+}
+
+BOOL CKRDialog_LockSwitch::PreTranslateMessage(MSG* pMsg) {
+  CWnd* code = GetDlgItem(KR_IDC_LOCK_CODE);
+  if (pMsg->message == WM_KEYDOWN && code && pMsg->hwnd == code->m_hWnd &&
+      (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_TAB || pMsg->wParam == VK_DOWN)) {
+    ReqTransferable();
+    if (CWnd* q = GetDlgItem(KR_IDC_LOCK_QUANTITY)) q->SetFocus();
+    return TRUE;
+  }
+  return CDialogEx::PreTranslateMessage(pMsg);
+}
+
+std::string CKRDialog_LockSwitch::Code() const {
+  CString code;
+  GetDlgItemText(KR_IDC_LOCK_CODE, code);
+  return std::string((LPCSTR)code);
+}
+
+krcover::Accounts CKRDialog_LockSwitch::AccountsView() const {
+  krcover::Accounts a;
+  a.login = m_entry.login.empty() ? nullptr : m_entry.login.data();
+  a.loginCount = static_cast<int>(m_entry.login.size() / krcover::kLoginRowSize);
+  a.holders = m_entry.holders.empty() ? nullptr : m_entry.holders.data();
+  a.holderCount = static_cast<int>(m_entry.holders.size() / krcover::kHolderRowSize);
+  return a;
+}
+
+void CKRDialog_LockSwitch::ShowMessage(const char* text) {
+  CKR_ServiceModuleScope scope(AfxGetStaticModuleState());
+  KrServiceMessage(this, text);
+}
+
+bool CKRDialog_LockSwitch::FindOptionAccount() {
+  if (m_nServer > 0) return true;
+  std::vector<KrServiceAccountEntry> all;
+  const KR_ServiceKitCalls calls = KR_ServiceKitBound();
+  if (!calls.ReadAccounts || !calls.ReadAccounts(&all)) return false;
+  for (const KrServiceAccountEntry& e : all)
+    if (e.kind == krservice::kOptionTradeType) {
+      m_entry = e;
+      m_nServer = e.server;
+      return true;
+    }
+  return false;
+}
+
+void CKRDialog_LockSwitch::GetMarketAccountInfo() {
+  CKRRADorivuServerAccountInfo* list = nullptr;
+  int count = 0;
+  if (KR_RADorivuGetServerAccoutInfo(list, count, 0) == 0 && list)
+    for (int i = 0; i < count; ++i) {
+      if (list[i].nType == 10213 && m_nOptionMarket < 0) m_nOptionMarket = list[i].nHandle;
+      if (list[i].nType == 10211 && m_nStockMarket < 0) m_nStockMarket = list[i].nHandle;
+    }
+  delete[] list;
+}
+
+void CKRDialog_LockSwitch::OnShowWindow(BOOL bShow, UINT nStatus) {
+  CDialogEx::OnShowWindow(bShow, nStatus);
+  if (!bShow || !FindOptionAccount()) return;
+  if (m_nOptionMarket < 0 || m_nStockMarket < 0) GetMarketAccountInfo();
+}
+
+void CKRDialog_LockSwitch::SetCaptions() {
+  const bool unlock = m_nMode == krcover::kModeUnlock;
+  SetDlgItemText(KR_IDC_LOCK_AVAILABLE_CAPTION, unlock ? "可解锁数" : "可锁定数");
+  SetDlgItemText(KR_IDC_LOCK_QUANTITY_CAPTION, unlock ? "解锁数量" : "锁定数量");
+  SetDlgItemText(KR_IDC_LOCK_SEND, unlock ? "解锁" : "锁定");
+}
+
+void CKRDialog_LockSwitch::ResetAvailable() {
+  m_llAvailable = 0;
+  SetDlgItemText(KR_IDC_LOCK_AVAILABLE, "0");
+}
+
+void CKRDialog_LockSwitch::OnRadioLock() {
+  m_nMode = krcover::kModeLock;
+  SetCaptions();
+  ResetAvailable();
+  ReqTransferable();
+}
+
+void CKRDialog_LockSwitch::OnRadioUnlock() {
+  m_nMode = krcover::kModeUnlock;
+  SetCaptions();
+  ResetAvailable();
+  ReqTransferable();
+}
+
+void CKRDialog_LockSwitch::OnEnChangeCode() {
+  if (Code().size() == 6) {
+    ResetAvailable();
+    ReqTransferable();
+  } else {
+    m_strName.clear();
+    SetDlgItemText(KR_IDC_LOCK_NAME, "");
+  }
+}
+
+void CKRDialog_LockSwitch::OnBtnAll() {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld", m_llAvailable);
+  SetDlgItemText(KR_IDC_LOCK_QUANTITY, text);
+}
+
+void CKRDialog_LockSwitch::SelectRow(const CKROptionAnsFun0307& row) {
+  m_strName = krcover::Text(row.szSecurityName, sizeof row.szSecurityName);
+  SetDlgItemText(KR_IDC_LOCK_CODE, krcover::Text(row.szSecurityCode, sizeof row.szSecurityCode).c_str());
+  SetDlgItemText(KR_IDC_LOCK_NAME, m_strName.c_str());
+  ReqTransferable();
+}
+
+void CKRDialog_LockSwitch::ShowSecurityName() {
+  const std::string code = Code();
+  for (const CKROptionAnsFun0307& r : m_paneRows)
+    if (krcover::Text(r.szSecurityCode, sizeof r.szSecurityCode) == code) {
+      m_strName = krcover::Text(r.szSecurityName, sizeof r.szSecurityName);
+      SetDlgItemText(KR_IDC_LOCK_NAME, m_strName.c_str());
+      return;
+    }
+  if (m_nStockMarket < 0) GetMarketAccountInfo();
+  if (m_nStockMarket < 0) return;
+  char* rows = nullptr;
+  int count = 0;
+  if (KR_RADorivuGetMaintianData(m_nStockMarket, 1010, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) == 0 && rows) {
+    const CKRDCM_struStockMarketCode* r = reinterpret_cast<const CKRDCM_struStockMarketCode*>(rows);
+    for (int i = 0; i < count; ++i)
+      if (krcover::Text(r[i].szCode, sizeof r[i].szCode) == code) {
+        m_strName = krcover::Text(r[i].szName, sizeof r[i].szName);
+        SetDlgItemText(KR_IDC_LOCK_NAME, m_strName.c_str());
+        break;
+      }
+  }
+  delete[] rows;
+}
+
+std::string CKRDialog_LockSwitch::FindContractNumber() {
+  if (m_nOptionMarket < 0) GetMarketAccountInfo();
+  if (m_nOptionMarket < 0) return std::string();
+  const std::string under = Code().substr(0, 8);
+  std::string contract;
+  char* rows = nullptr;
+  int count = 0;
+  if (KR_RADorivuGetMaintianData(m_nOptionMarket, 1032, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) == 0 && rows) {
+    const KRMD_struOptionBasicInfo* r = reinterpret_cast<const KRMD_struOptionBasicInfo*>(rows);
+    for (int i = 0; i < count && contract.empty(); ++i)
+      if (krcover::Text(r[i].szUnderlyingCode, sizeof r[i].szUnderlyingCode) == under)
+        contract = krcover::Text(r[i].szOptionCode, sizeof r[i].szOptionCode);
+  }
+  delete[] rows;
+  return contract;
+}
+
+std::string CKRDialog_LockSwitch::MakeBatchNo() {
+  if (!m_bMacRead) {
+    KR_QueryGetTerminalMac(m_szMac);
+    m_bMacRead = true;
+  }
+  char ref[24] = {0};
+  KRComBaseTool_MakeOrderRef(m_szMac, &m_nCounter, 0, ref, sizeof ref);
+  return std::string(ref, strnlen(ref, sizeof ref));
+}
+
+void CKRDialog_LockSwitch::ReqTransferable() {
+  const std::string code = Code();
+  if (code.empty()) return;
+  ShowSecurityName();
+  if (!FindOptionAccount()) return;
+  CKROptionReqFun0204 row;
+  const bool filled = krcover::TransferableRequest(row, AccountsView(), code, m_nMode, FindContractNumber());
+  if (!filled && row.nMarket == 11) return;  // a Shenzhen code needs both shareholder rows
+  if (!KrServiceSend(m_hWnd, krcover::kFunTransferable, m_nServer, &row, sizeof row, KR_SERVICE_NO_ARRAYS))
+    KrServiceLog(krcover::kLogModule, 6, "可划转数量查询发送失败");
+}
+
+void CKRDialog_LockSwitch::OnBtnLock() {
+  CString qty;
+  GetDlgItemText(KR_IDC_LOCK_QUANTITY, qty);
+  const std::string code = Code();
+  int64_t quantity = 0;
+  const char* refusal = krcover::CheckLock(code, std::string((LPCSTR)qty), FindOptionAccount(), &quantity);
+  if (refusal) {
+    ShowMessage(refusal);
+    return;
+  }
+  CKROptionReqFun0203 row;
+  // The looked-up contract number, empty without the option market server or a matching option.
+  const std::string contract = FindContractNumber();
+  const bool filled = krcover::LockRequest(row, AccountsView(), code, m_nMode, quantity, contract, MakeBatchNo());
+  if (!filled && row.nMarket == 11) {
+    ShowMessage("无法获取到对应的期权账号信息！");
+    return;
+  }
+  m_lastReq = row;
+  m_bHasReq = true;
+  const bool sent = KrServiceSend(m_hWnd, krcover::kFunLock, m_nServer, &row, sizeof row, KR_SERVICE_NO_ARRAYS);
+  const std::string line = krcover::SentLine(m_nMode, sent, row);
+  KrServiceLog(krcover::kLogModule, 7, line.c_str());
+  if (!sent) ShowMessage(line.c_str());
+}
+
+LRESULT CKRDialog_LockSwitch::OnTradeAnswer(WPARAM wParam, LPARAM) {
+  CKR_ServiceAnswer ans;
+  if (!ans.TakeHead(wParam)) return 1;
+  const krservice::AnsHead& head = ans.Head();
+  if (head.funNo == krcover::kFunTransferable && head.result == 0) {
+    if (ans.Fetch(m_nServer, sizeof(CKROptionAnsFun0204)) > 0) {
+      m_llAvailable = ans.Rows<CKROptionAnsFun0204>()[0].llAvailQuantity;
+      char text[32];
+      std::snprintf(text, sizeof text, "%lld", m_llAvailable);
+      SetDlgItemText(KR_IDC_LOCK_AVAILABLE, text);
+    }
+    return 1;
+  }
+  if (head.funNo != krcover::kFunLock) return 1;
+  const int n = ans.Fetch(m_nServer, sizeof(CKROptionAnsFun0203));
+  const CKROptionAnsFun0203* rows = ans.Rows<CKROptionAnsFun0203>();
+  if (head.result == 0) {
+    if (n <= 0) {
+      KrServiceLog(krcover::kLogModule, krcover::kFunLock, "锁定解锁请求委托已发送，未返回信息");
+    } else {
+      const std::string text = krcover::AnswerText(rows[0]);
+      KrServiceLog(krcover::kLogModule, krcover::kFunLock, text.c_str());
+      ShowMessage(text.c_str());
+    }
+    ReqTransferable();
+    if (CWnd* pane = GetParent()) pane->PostMessage(WM_KRLOCK_REFRESH, 0, 0);
+    return 1;
+  }
+  for (int i = 0; i < n; ++i) {
+    const std::string msg = krcover::Text(rows[i].szErrText, sizeof rows[i].szErrText);
+    if (msg.empty()) continue;
+    KrServiceLog(krcover::kLogModule, 7,
+                 krcover::FailLine(krcover::Text(rows[i].szContractCode, sizeof rows[i].szContractCode), msg).c_str());
+    ShowMessage(msg.c_str());
+    return 1;
+  }
+  const std::string contract = m_bHasReq ? krcover::Text(m_lastReq.szContractCode, sizeof m_lastReq.szContractCode) : "";
+  KrServiceLog(krcover::kLogModule, 7,
+               krcover::FailLine(m_bHasReq && !head.error.empty() ? contract : "请求失败", head.error).c_str());
+  if (!head.error.empty()) {
+    CKR_ServiceModuleScope scope(AfxGetStaticModuleState());
+    CKR_Tip_Dlg tip(this);
+    tip.SetTipTitle("锁定/解锁");
+    tip.SetTipText(head.error.c_str());
+    tip.m_bShowCancel = FALSE;
+    tip.DoModal();
+  }
+  return 1;
+}

@@ -1,0 +1,203 @@
+// The pane of the lock and unlock window, its list and the host dialog.
+#include <cstring>
+
+#include "KrCoverLock.h"
+#include "KrShellWidgets.h"
+#include "KrWindowKeys.h"
+
+namespace {
+KRLISTCTRL_HEAD Head(const char* title, int format, int offset, int length, int width, int sortKind) {
+  KRLISTCTRL_HEAD h;
+  std::memset(&h, 0, sizeof h);
+  std::strncpy(h.szTitle, title, sizeof h.szTitle - 1);
+  h.nFormat = format;
+  h.nOffset = offset;
+  h.nLength = length;
+  h.nWidth = width;
+  h.nSortKind = sortKind;
+  h.nAlign = 2;
+  return h;
+}
+}  // namespace
+
+// ---- the list
+
+BEGIN_MESSAGE_MAP(CKR_ListLockSwitch, CKR_Com_ListCtrl)
+  ON_WM_RBUTTONDOWN()
+  ON_COMMAND_RANGE(KR_LIST_CMD_FIRST, KR_LIST_CMD_LAST, OnMenuCommand)
+END_MESSAGE_MAP()
+
+void CKR_ListLockSwitch::OnRButtonDown(UINT, CPoint point) {
+  CPoint screen = point;
+  ClientToScreen(&screen);
+  CMenu menu;
+  if (!menu.CreatePopupMenu()) return;
+  menu.AppendMenu(MF_STRING, KR_LIST_CMD_COPY, "复制");
+  menu.AppendMenu(MF_STRING, KR_LOCK_CMD_REFRESH, "刷新");
+  menu.TrackPopupMenu(TPM_LEFTALIGN, screen.x, screen.y, this);
+  menu.DestroyMenu();
+}
+
+void CKR_ListLockSwitch::OnMenuCommand(UINT nId) { KrRouteListCommand(this, nId); }
+
+// ---- the pane
+
+BEGIN_MESSAGE_MAP(CKRWnd_LockSwitch, CWnd)
+  ON_WM_CREATE()
+  ON_WM_SIZE()
+  ON_WM_SHOWWINDOW()
+  ON_MESSAGE(WM_KR_TRADEANSWER, OnTradeAnswer)
+  ON_MESSAGE(WM_KRLIST_DBLCLK, OnListDblClk)
+  ON_MESSAGE(WM_KRLOCK_REFRESH, OnMenuRefresh)
+END_MESSAGE_MAP()
+
+CKRWnd_LockSwitch::CKRWnd_LockSwitch() : m_nServer(-1) {
+  std::memset(m_heads, 0, sizeof m_heads);
+  for (KRLISTCTRL_HEAD& h : m_heads) h.nAlign = 2;
+}
+
+int CKRWnd_LockSwitch::OnCreate(LPCREATESTRUCTA cs) {
+  if (CWnd::OnCreate(cs) == -1) return -1;
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  if (!m_form.Create(KR_IDD_LOCKFORM, this)) return -1;
+  m_form.ShowWindow(SW_SHOW);
+  CRect rc;
+  GetClientRect(&rc);
+  if (!m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA, rc, this, 1)) return -1;
+  m_list.ModifyExtendedStyle(0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  m_list.EnableSort(1, 1);
+  m_heads[0] = Head("证券代码", 31005, 60, 24, 80, 5);
+  m_heads[1] = Head("证券名称", 31005, 84, 24, 100, 5);
+  m_heads[2] = Head("可锁定数", 31006, 157, 8, 80, 3);
+  m_heads[3] = Head("可解锁数", 31006, 149, 8, 80, 3);
+  m_heads[4] = Head("资金帐号", 31005, 24, 16, 60, 5);
+  m_list.SetHeadDef(m_heads, 5, sizeof(CKROptionAnsFun0307), 2);
+  m_list.ShowWindow(SW_SHOW);
+  return 0;
+}
+
+void CKRWnd_LockSwitch::OnSize(UINT nType, int cx, int cy) {
+  CWnd::OnSize(nType, cx, cy);
+  if (m_form.m_hWnd) m_form.MoveWindow(0, 0, 220, cy);
+  if (m_list.m_hWnd) m_list.MoveWindow(220, 0, cx - 224, cy - 2);
+}
+
+void CKRWnd_LockSwitch::OnShowWindow(BOOL bShow, UINT nStatus) {
+  CWnd::OnShowWindow(bShow, nStatus);
+  if (bShow) ReqLockData();
+}
+
+int CKRWnd_LockSwitch::ReqLockData() {
+  if (m_nServer == -1) {
+    std::vector<KrServiceAccountEntry> all;
+    const KR_ServiceKitCalls calls = KR_ServiceKitBound();
+    if (calls.ReadAccounts && calls.ReadAccounts(&all))
+      for (const KrServiceAccountEntry& e : all)
+        if (e.kind == krservice::kOptionTradeType) {
+          m_entry = e;
+          m_nServer = e.server;
+          break;
+        }
+  }
+  if (m_nServer == -1) return 0;
+  krcover::Accounts a;
+  a.login = m_entry.login.empty() ? nullptr : m_entry.login.data();
+  a.loginCount = static_cast<int>(m_entry.login.size() / krcover::kLoginRowSize);
+  a.holders = m_entry.holders.empty() ? nullptr : m_entry.holders.data();
+  a.holderCount = static_cast<int>(m_entry.holders.size() / krcover::kHolderRowSize);
+  const CKRStockReqFun0302 covered = krcover::CoveredQuery(a);
+  const CKROptionReqFun0504 unlockable = krcover::UnlockableQuery(a);
+  if (!KrServiceSend(m_hWnd, krcover::kFunCovered, m_nServer, &covered, sizeof covered, KR_SERVICE_NO_ARRAYS))
+    KrServiceLog(krcover::kLogModule, 6, "备兑持仓查询发送失败");
+  const bool sent = KrServiceSend(m_hWnd, krcover::kFunUnlockable, m_nServer, &unlockable, sizeof unlockable,
+                                  KR_SERVICE_ARRAYS_1);
+  if (!sent) KrServiceLog(krcover::kLogModule, 6, "备兑持仓可划转查询发送失败");
+  return sent ? 1 : -1;
+}
+
+LRESULT CKRWnd_LockSwitch::OnTradeAnswer(WPARAM wParam, LPARAM) {
+  CKR_ServiceAnswer ans;
+  if (!ans.TakeHead(wParam)) return 1;
+  const krservice::AnsHead& head = ans.Head();
+  if (head.result != 0 || (head.funNo != krcover::kFunCovered && head.funNo != krcover::kFunUnlockable)) return 1;
+  const int size = head.funNo == krcover::kFunCovered ? sizeof(CKROptionAnsFun0307) : sizeof(CKROptionAnsFun0504);
+  const int n = ans.Fetch(m_nServer, size);
+  krcover::MergeRows(m_rows, head.funNo, ans.Rows<char>(), n);
+  m_list.SetListDataPiont(m_rows.rows.empty() ? nullptr : reinterpret_cast<char*>(m_rows.rows.data()),
+                          static_cast<int>(m_rows.rows.size()));
+  if (!m_rows.rows.empty()) m_form.SetPaneRows(m_rows.rows);
+  return 1;
+}
+
+LRESULT CKRWnd_LockSwitch::OnListDblClk(WPARAM wParam, LPARAM) {
+  const int row = (int)wParam;
+  if (row < 0) return 0;
+  char* records = nullptr;
+  int count = 0;
+  m_list.GetListDataPiont(records, count);
+  if (!records || row >= count) return 0;
+  m_form.SelectRow(reinterpret_cast<const CKROptionAnsFun0307*>(records)[row]);
+  return 1;
+}
+
+LRESULT CKRWnd_LockSwitch::OnMenuRefresh(WPARAM, LPARAM) {
+  ReqLockData();
+  return 1;
+}
+
+// ---- the host
+
+IMPLEMENT_DYNCREATE(CKRDialog_CallLockSwitch, CKR_DialogExt)
+
+BEGIN_MESSAGE_MAP(CKRDialog_CallLockSwitch, CKR_DialogExt)
+  ON_WM_SIZE()
+  ON_WM_WINDOWPOSCHANGED()
+  ON_WM_GETMINMAXINFO()
+END_MESSAGE_MAP()
+
+CKRDialog_CallLockSwitch::CKRDialog_CallLockSwitch() : CKR_DialogExt(KR_IDD_LOCKHOST, nullptr) {}
+
+CKRDialog_CallLockSwitch::~CKRDialog_CallLockSwitch() {
+  if (m_pane.m_hWnd) m_pane.DestroyWindow();
+}
+
+BOOL CKRDialog_CallLockSwitch::OnInitDialog() {
+  CKR_DialogExt::OnInitDialog();
+  ModifyStyle(0, WS_CLIPCHILDREN);
+  CRect rc;
+  GetClientRect(&rc);
+  CString cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_BTNFACE + 1));
+  m_pane.Create(cls, "锁定/解锁", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rc, this, KR_ID_LOCK_PANE);
+  Place();
+  // The lists are asked for once the window is up, whether or not the pane saw itself shown.
+  if (m_pane.m_hWnd) m_pane.PostMessage(WM_KRLOCK_REFRESH, 0, 0);
+  return TRUE;
+}
+
+BOOL CKRDialog_CallLockSwitch::PreTranslateMessage(MSG* pMsg) {
+  // Neither Enter nor Esc closes the window (the form's code field has taken its Enter before this).
+  if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) return TRUE;
+  return CKR_DialogExt::PreTranslateMessage(pMsg);
+}
+
+void CKRDialog_CallLockSwitch::Place() {
+  if (!m_pane.m_hWnd) return;
+  CRect rc;
+  GetClientRect(&rc);
+  m_pane.MoveWindow(1, 0, rc.Width() - 3, rc.Height() - 3);
+}
+
+void CKRDialog_CallLockSwitch::OnSize(UINT nType, int cx, int cy) {
+  CKR_DialogExt::OnSize(nType, cx, cy);
+  Place();
+}
+
+void CKRDialog_CallLockSwitch::OnWindowPosChanged(WINDOWPOS* pPos) {
+  CKR_DialogExt::OnWindowPosChanged(pPos);
+  Place();
+}
+
+void CKRDialog_CallLockSwitch::OnGetMinMaxInfo(MINMAXINFO* pInfo) {
+  pInfo->ptMinTrackSize.x = 600;
+  pInfo->ptMinTrackSize.y = 200;
+}

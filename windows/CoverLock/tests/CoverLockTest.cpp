@@ -1,0 +1,245 @@
+// The lock and unlock window against the test peer, opened by its key through the hub: the peer's covered
+// quantities listed, a lock and an unlock each moving the stock part's shares once with their texts, the
+// peer's refusal shown, the form's own refusals sending nothing, the code field's query, no option account
+// and a send the pipe refuses; the message boxes are answered by the kit's hook and their texts kept; a
+// screenshot after a lock for people.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KrAccountServiceKit.h"
+#include "KrCoverLock.h"
+#include "KrSettingsWidgets.h"
+#include "KrTradeWindowTest.h"
+#include "KrWindowHub.h"
+
+namespace {
+
+const char kOption[] = "10000003";
+const char kStockPart[] = "10000013";
+
+struct Boxes {
+  static std::vector<std::string>& Seen() {
+    static std::vector<std::string> v;
+    return v;
+  }
+  static AFX_MODAL_ANSWERER& Prev() {
+    static AFX_MODAL_ANSWERER p = nullptr;
+    return p;
+  }
+  static BOOL Answer(const AFX_MODAL_REQUEST* r, INT_PTR* result) {
+    if (r->nKind == AFX_MODAL_DIALOG && r->pWnd) {
+      if (r->nType == KR_IDD_SERVICE_MESSAGE) {
+        Seen().push_back((LPCSTR) static_cast<CKRDialog_MessageBox*>(r->pWnd)->m_strText);
+        *result = IDOK;
+        return TRUE;
+      }
+      if (CKR_Tip_Dlg* tip = dynamic_cast<CKR_Tip_Dlg*>(r->pWnd)) {
+        Seen().push_back("TIP:" + std::string((LPCSTR)tip->m_strMessage));
+        *result = IDOK;
+        return TRUE;
+      }
+    }
+    return Prev() ? Prev()(r, result) : FALSE;
+  }
+  static int Count(const std::string& text) {
+    int n = 0;
+    for (const std::string& s : Seen()) n += s == text;
+    return n;
+  }
+};
+
+KR_ServiceKitCalls& RealReader() {
+  static KR_ServiceKitCalls c = {nullptr};
+  return c;
+}
+bool ReadWithoutOption(std::vector<KrServiceAccountEntry>* out) {
+  if (!RealReader().ReadAccounts || !RealReader().ReadAccounts(out)) return false;
+  std::vector<KrServiceAccountEntry> kept;
+  for (KrServiceAccountEntry& e : *out)
+    if (e.kind != krservice::kOptionTradeType) kept.push_back(std::move(e));
+  *out = std::move(kept);
+  return true;
+}
+
+class CoverLockTest : public KrTradeWindowTest {
+ protected:
+  std::string Plugins() override { return "CoverLock\n"; }
+  void SetUp() override {
+    KrTradeWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    Boxes::Seen().clear();
+    Boxes::Prev() = AfxSetModalAnswerer(&Boxes::Answer);
+  }
+  void TearDown() override {
+    AfxSetModalAnswerer(Boxes::Prev());
+    if (RealReader().ReadAccounts) KR_BindServiceKit(RealReader());
+    RealReader() = KR_ServiceKitCalls{nullptr};
+    KrTradeWindowTest::TearDown();
+  }
+  CKRDialog_CallLockSwitch* Open() {
+    EXPECT_EQ(0, KR_Init());
+    RECT rc = {30, 30, 0, 0};
+    if (KR_ActivaWnd(0, 40000, 40007, rc) != 0) return nullptr;
+    CObject* w = nullptr;
+    if (KR_GetWnd(0, 40000, 40007, w) != 0) return nullptr;
+    return dynamic_cast<CKRDialog_CallLockSwitch*>(w);
+  }
+  static std::string Text(CWnd& w, int id) { return std::string((LPCSTR)TextOf(w.GetDlgItem(id)->m_hWnd)); }
+  static void SetText(CWnd& w, int id, const char* t) { w.GetDlgItem(id)->SetWindowText(t); }
+  static void Press(CWnd& w, int id) { ClickButton(w.GetDlgItem(id)->m_hWnd); }
+  static bool WaitBox(const std::string& text, int n = 1) {
+    return PumpUntil([&] { return Boxes::Count(text) >= n; }, 10000);
+  }
+  long long Locked(const char* code) {
+    KR_PeerBooks b;
+    if (!peer_.ReadBooks(kOption, &b)) return -1;
+    for (const auto& l : b.locked)
+      if (l.first == code) return l.second;
+    return 0;
+  }
+  long long PartAvailable(const char* code) {
+    KR_PeerBooks b;
+    if (!peer_.ReadBooks(kStockPart, &b)) return -1;
+    for (const auto& p : b.positions)
+      if (p.code == code && p.side == '0') return p.available;
+    return 0;
+  }
+  // Opens the window and waits for the list and the form's query of 510050 chosen from it.
+  CKRDialog_CallLockSwitch* OpenOn510050() {
+    CKRDialog_CallLockSwitch* dlg = Open();
+    if (!dlg) return nullptr;
+    CKRWnd_LockSwitch& pane = dlg->Pane();
+    if (!PumpUntil([&] { return pane.List().GetListItems() > 0; }, 10000)) return nullptr;
+    int row = -1;
+    for (int i = 0; i < pane.List().GetListItems(); ++i)
+      if (std::string((LPCSTR)pane.List().GetCellText(i, 0)) == "510050") row = i;
+    if (row < 0) return nullptr;
+    pane.SendMessage(WM_KRLIST_DBLCLK, row, 0);
+    const std::string want = std::to_string(PartAvailable("510050"));
+    if (!PumpUntil([&] { return Text(pane.Form(), KR_IDC_LOCK_AVAILABLE) == want; }, 10000)) return nullptr;
+    return dlg;
+  }
+};
+
+TEST_F(CoverLockTest, LockAndUnlockMoveTheSharesOnceEach) {
+  CKRDialog_CallLockSwitch* dlg = OpenOn510050();
+  ASSERT_NE(nullptr, dlg);
+  CKRWnd_LockSwitch& pane = dlg->Pane();
+  CKRDialog_LockSwitch& form = pane.Form();
+  EXPECT_EQ("锁定/解锁", std::string((LPCSTR)TextOf(dlg->m_hWnd)));
+  EXPECT_EQ("510050", Text(form, KR_IDC_LOCK_CODE));
+  EXPECT_EQ("50ETF", Text(form, KR_IDC_LOCK_NAME));
+  const long long held = PartAvailable("510050");
+  Press(form, KR_IDC_LOCK_ALL);
+  EXPECT_EQ(std::to_string(held), Text(form, KR_IDC_LOCK_QUANTITY));
+
+  const long before = peer_.CountOf(140203), queries = peer_.CountOf(140204);
+  SetText(form, KR_IDC_LOCK_QUANTITY, "1000");
+  Press(form, KR_IDC_LOCK_SEND);
+  ASSERT_TRUE(PumpUntil([&] { return Boxes::Seen().size() == 1; }, 10000));
+  EXPECT_EQ(0u, Boxes::Seen()[0].find("锁定品种:510050,1000, 委托已发送,合同号:CL")) << Boxes::Seen()[0];
+  EXPECT_EQ(before + 1, peer_.CountOf(140203));
+  EXPECT_EQ(1000, Locked("510050"));
+  EXPECT_EQ(held - 1000, PartAvailable("510050"));
+  EXPECT_EQ("1000", Text(form, KR_IDC_LOCK_QUANTITY)) << "the typed quantity stays";
+  EXPECT_TRUE(PumpUntil([&] { return peer_.CountOf(140204) > queries; }, 10000)) << "the query runs again";
+  // The list follows: 510050 now shows its unlockable 1000.
+  ASSERT_TRUE(PumpUntil([&] { return std::string((LPCSTR)pane.List().GetCellText(0, 3)) == "1000"; }, 10000));
+  PumpFor(100);
+  SaveScreenshot(dlg->m_hWnd, ShotPath("cover_lock_after_lock.png").c_str());
+
+  Press(form, KR_IDC_LOCK_RADIO_UNLOCK);
+  EXPECT_EQ("解锁", Text(form, KR_IDC_LOCK_SEND));
+  EXPECT_EQ("可解锁数", Text(form, KR_IDC_LOCK_AVAILABLE_CAPTION));
+  ASSERT_TRUE(PumpUntil([&] { return Text(form, KR_IDC_LOCK_AVAILABLE) == "1000"; }, 10000));
+  Press(form, KR_IDC_LOCK_SEND);
+  ASSERT_TRUE(PumpUntil([&] { return Boxes::Seen().size() == 2; }, 10000));
+  EXPECT_EQ(0u, Boxes::Seen()[1].find("解锁品种:510050, 1000, 委托已发送,合同号:CL")) << Boxes::Seen()[1];
+  EXPECT_EQ(0, Locked("510050"));
+  EXPECT_EQ(held, PartAvailable("510050"));
+  EXPECT_EQ(before + 2, peer_.CountOf(140203));
+
+  // More than can be unlocked: the peer's text, logged and shown; nothing moves.
+  SetText(form, KR_IDC_LOCK_QUANTITY, "5");
+  Press(form, KR_IDC_LOCK_SEND);
+  ASSERT_TRUE(WaitBox("可划转数量不足"));
+  EXPECT_EQ(held, PartAvailable("510050"));
+  bool logged = false;
+  for (const LogLine& l : LogLines()) logged |= l.module == 40007 && l.text.find("可划转数量不足") != std::string::npos;
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(CoverLockTest, RefusedInputSendsNothing) {
+  CKRDialog_CallLockSwitch* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  CKRDialog_LockSwitch& form = dlg->Pane().Form();
+  struct Case {
+    const char* code;
+    const char* qty;
+    const char* message;
+  } cases[] = {
+      {"", "100", "委托品种不能为空！"},
+      {"510050", "100000000", "委托数量不能超过99999999"},
+      {"510050", "000000001", "委托数量不能超过99999999"},
+      {"510050", "abc", "委托数量不能为0！"},
+      {"510050", "-5", "委托数量不能为0！"},
+  };
+  const long before = peer_.CountOf(140203);
+  for (const Case& c : cases) {
+    Boxes::Seen().clear();
+    SetText(form, KR_IDC_LOCK_CODE, c.code);
+    SetText(form, KR_IDC_LOCK_QUANTITY, c.qty);
+    Press(form, KR_IDC_LOCK_SEND);
+    ASSERT_EQ(1u, Boxes::Seen().size()) << c.qty;
+    EXPECT_EQ(c.message, Boxes::Seen()[0]) << c.qty;
+  }
+  EXPECT_EQ(before, peer_.CountOf(140203));
+
+  // Five characters clear the name and send nothing; the sixth queries.
+  SetText(form, KR_IDC_LOCK_CODE, "510050");
+  ASSERT_TRUE(PumpUntil([&] { return Text(form, KR_IDC_LOCK_NAME) == "50ETF"; }, 10000));
+  const long queries = peer_.CountOf(140204);
+  SetText(form, KR_IDC_LOCK_CODE, "51005");
+  EXPECT_EQ("", Text(form, KR_IDC_LOCK_NAME));
+  PumpFor(100);
+  EXPECT_EQ(queries, peer_.CountOf(140204));
+  SetText(form, KR_IDC_LOCK_CODE, "510050");
+  EXPECT_TRUE(PumpUntil([&] { return peer_.CountOf(140204) == queries + 1; }, 10000));
+}
+
+TEST_F(CoverLockTest, NoOptionAccountAndARefusedSend) {
+  ASSERT_EQ(0, KR_Init());
+  RealReader() = KR_ServiceKitBound();
+  KR_ServiceKitCalls hidden;
+  hidden.ReadAccounts = &ReadWithoutOption;
+  KR_BindServiceKit(hidden);
+  CKRDialog_CallLockSwitch* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  CKRDialog_LockSwitch& form = dlg->Pane().Form();
+  SetText(form, KR_IDC_LOCK_CODE, "510050");
+  SetText(form, KR_IDC_LOCK_QUANTITY, "100");
+  Press(form, KR_IDC_LOCK_SEND);
+  EXPECT_EQ(1, Boxes::Count("无法获取到对应的期权账号信息！"));
+  EXPECT_EQ(0, peer_.CountOf(140203));
+  EXPECT_EQ(0, peer_.CountOf(140307));
+
+  // The account is back, but the peer is gone: the send is refused and the line says so.
+  KR_BindServiceKit(RealReader());
+  RealReader() = KR_ServiceKitCalls{nullptr};
+  peer_.Stop();
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        int state = -1;
+        return KR_ZIVeravGetServerState(id_, state) != 1;
+      },
+      10000));
+  Boxes::Seen().clear();
+  Press(form, KR_IDC_LOCK_SEND);
+  ASSERT_EQ(1u, Boxes::Seen().size());
+  EXPECT_EQ(0u, Boxes::Seen()[0].find("锁定请求发送失败,")) << Boxes::Seen()[0];
+}
+
+}  // namespace
