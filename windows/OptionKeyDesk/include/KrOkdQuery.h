@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "KrOkdControls.h"
+#include "KrDialogExt.h"
+#include "KrGridCombo.h"
 #include "KrOkdQueryCore.h"
 #include "KrQueryCancelStrip.h"
 #include "KrQueryKit.h"
@@ -212,6 +214,55 @@ struct KR_struCloseParam {
   int nPriceChoice;
   int nOffsetUnits;
   __int64 llPrice;
+};
+
+// Ids of the close dialog's template.
+enum {
+  IDD_OKD_HOLDPAYOFF = 6001, IDC_OKD_HP_LIMIT = 6002, IDC_OKD_HP_MARKET = 6003, IDC_OKD_HP_PRICE = 6004,
+  IDC_OKD_HP_METHOD = 6005, IDC_OKD_HP_CANCEL = 6006, IDC_OKD_HP_CODE = 6007, IDC_OKD_HP_NAME = 6008,
+  IDC_OKD_HP_DIRECTION = 6009, IDC_OKD_HP_TOTAL = 6010, IDC_OKD_HP_CODE_LABEL = 6011, IDC_OKD_HP_NAME_LABEL = 6012,
+  IDC_OKD_HP_CLOSE = 13011, IDC_OKD_HP_QUANTITY = 17010, IDC_OKD_HP_CHOICE = 17011, IDC_OKD_HP_OFFSET = 17012,
+};
+
+// The modal "平仓确认" of one position or of all positions. On "平仓" it posts WM_USER+1977 (price type, the
+// close record) or, for all positions, WM_USER+1976 (price type, 0) to the window to notify and ends with OK;
+// "取消" posts nothing. A quantity below 1 or a limit price of 0 keeps it open with a tip.
+class CKRDialog_HoldPayoff : public CKR_DialogExt {
+ public:
+  explicit CKRDialog_HoldPayoff(CWnd* pParent = nullptr);
+  ~CKRDialog_HoldPayoff() override;
+
+  // Set by the caller before DoModal.
+  int m_nAllMode;            // 0 one position, 1 all
+  __int64 m_llQuantity;      // the available quantity, or the total for all positions
+  CString m_strCode, m_strName;
+  int m_nDirection;          // 1 sell to close, 2 buy to close, 0 all
+  HWND m_hNotifyWnd;
+  KR_struCloseParam* m_pCloseParam;  // the caller's, outliving the dialog
+  // The dialog's state.
+  int m_nPriceChoice, m_nOffsetUnits, m_nPriceType;
+  __int64 m_llPrice;
+  int m_nDecimals;
+
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  // Fills the price edit from the contract's maintained snapshot by a price choice and an offset in units.
+  void RefreshContractQuote(int choice, int units);
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  afx_msg void OnLimit();
+  afx_msg void OnMarket();
+  afx_msg void OnChoiceChange();
+  afx_msg void OnOffsetChange();
+  afx_msg void OnCloseClicked();
+  afx_msg void OnCancelClicked();
+  DECLARE_MESSAGE_MAP()
+
+  void Tip(const char* text);
+
+  CNumEdit m_editQuantity, m_editPrice;
+  CKRComboBox m_comboChoice, m_comboOffset, m_comboMethod;
 };
 
 }  // namespace okd

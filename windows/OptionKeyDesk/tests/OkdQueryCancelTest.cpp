@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,12 @@ class OkdQueryCancelTest : public KrTradeWindowTest {
     AllowReal(AFX_MODAL_DIALOG);
     OnModalShown([this](CWnd* dlg) {
       char text[512] = {};
-      if (HWND body = ::GetDlgItem(dlg->m_hWnd, IDC_OKD_TIP_TEXT)) ::GetWindowTextA(body, text, sizeof text);
+      HWND body = ::GetDlgItem(dlg->m_hWnd, IDC_OKD_TIP_TEXT);
+      if (!body) {  // the close dialog: the test's script runs it
+        if (script_) script_(dlg);
+        return;
+      }
+      ::GetWindowTextA(body, text, sizeof text);
       tips_.push_back(text);
       if (shoot_) SaveScreenshot(dlg->m_hWnd, ShotPath(shoot_).c_str());
       shoot_ = nullptr;
@@ -178,6 +184,7 @@ class OkdQueryCancelTest : public KrTradeWindowTest {
   std::vector<std::string> tips_;
   std::deque<int> answers_;
   const char* shoot_ = nullptr;
+  std::function<void(CWnd*)> script_;
 };
 
 TEST_F(OkdQueryCancelTest, CancelsByDoubleClickEnterAndMenuEachOnce) {
@@ -441,6 +448,130 @@ TEST_F(OkdQueryCancelTest, BarPostsItsSettingsAndButtonsAndForwardsKeys) {
   PumpFor(100);
   EXPECT_EQ(keys + 1, host_.Count(KR_OKDQ_KEY));
   EXPECT_EQ((LPARAM)VK_F5, host_.seen.back().lp);
+}
+
+// ---- the close dialog ------------------------------------------------------------------------------------
+
+std::string Text(CWnd* dlg, int id) { return (LPCSTR)KrWindowTest::TextOf(::GetDlgItem(dlg->m_hWnd, id)); }
+void Pick(CWnd* dlg, int id, int item) {
+  const HWND box = ::GetDlgItem(dlg->m_hWnd, id);
+  ::SendMessageA(box, CB_SETCURSEL, (WPARAM)item, 0);
+  dlg->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)box);
+}
+void Press(CWnd* dlg, int id) {
+  dlg->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)::GetDlgItem(dlg->m_hWnd, id));
+}
+
+TEST_F(OkdQueryCancelTest, CloseDialogOfOnePositionFillsThePriceChecksAndReturnsItsRecord) {
+  ASSERT_TRUE(SubscribeOptions({kCall}));
+  KRMD_struOptionSnapshot snap;
+  ASSERT_TRUE(OptionSnapshot(kCall, &snap));
+  const std::vector<KRMD_struOptionBasicInfo> basics = OptionBasics();
+  const KRMD_struOptionBasicInfo* basic = nullptr;
+  for (const KRMD_struOptionBasicInfo& b : basics)
+    if (std::strncmp(b.szOptionCode, kCall, 16) == 0) basic = &b;
+  ASSERT_NE(nullptr, basic);
+  auto expected = [&](int choice, int units) {
+    int64_t price = 0;
+    int decimals = 0;
+    okdq::ClosePrice(choice, units, snap, basic, price, decimals);
+    return std::make_pair(price, okdq::PriceText(price, decimals));
+  };
+  okd::KR_struCloseParam record = {};
+  okd::CKRDialog_HoldPayoff dlg(&host_);
+  dlg.m_strCode = kCall;
+  dlg.m_strName = "50ETF购1月2500";
+  dlg.m_nDirection = 2;
+  dlg.m_llQuantity = 7;
+  dlg.m_hNotifyWnd = host_.m_hWnd;
+  dlg.m_pCloseParam = &record;
+  std::vector<std::string> prices;
+  bool stayed = false;
+  script_ = [&](CWnd* d) {
+    prices.push_back(Text(d, okd::IDC_OKD_HP_PRICE));
+    EXPECT_EQ(kCall, Text(d, okd::IDC_OKD_HP_CODE));
+    EXPECT_EQ("买入平仓", Text(d, okd::IDC_OKD_HP_DIRECTION));
+    EXPECT_EQ("7", Text(d, okd::IDC_OKD_HP_QUANTITY));
+    EXPECT_FALSE(IsEnabled(::GetDlgItem(d->m_hWnd, okd::IDC_OKD_HP_METHOD)));
+    // Choices and offsets: 卖1 two units up, 买2 one down, the limit-down price, back to the last price.
+    const struct { int choiceItem, offsetItem, choice, units; } steps[] = {
+        {5, 3, 0, 2}, {8, 6, 11, -1}, {12, 5, 1001, 0}, {6, 5, 1002, 0}};
+    for (const auto& s : steps) {
+      Pick(d, okd::IDC_OKD_HP_CHOICE, s.choiceItem);
+      Pick(d, okd::IDC_OKD_HP_OFFSET, s.offsetItem);
+      prices.push_back(Text(d, okd::IDC_OKD_HP_PRICE));
+      EXPECT_EQ(expected(s.choice, s.units).second, prices.back()) << s.choice << " " << s.units;
+    }
+    SaveScreenshot(d->m_hWnd, ShotPath("okd_close_one.png").c_str());
+    // Quantity 0, then a limit price of 0: each a tip, the dialog stays.
+    ::SetWindowTextA(::GetDlgItem(d->m_hWnd, okd::IDC_OKD_HP_QUANTITY), "0");
+    Press(d, okd::IDC_OKD_HP_CLOSE);
+    ::SetWindowTextA(::GetDlgItem(d->m_hWnd, okd::IDC_OKD_HP_QUANTITY), "3");
+    const std::string price = Text(d, okd::IDC_OKD_HP_PRICE);
+    ::SetWindowTextA(::GetDlgItem(d->m_hWnd, okd::IDC_OKD_HP_PRICE), "0");
+    Press(d, okd::IDC_OKD_HP_CLOSE);
+    stayed = ::IsWindow(d->m_hWnd) && ::IsWindowVisible(d->m_hWnd);
+    ::SetWindowTextA(::GetDlgItem(d->m_hWnd, okd::IDC_OKD_HP_PRICE), price.c_str());
+    d->PostMessage(WM_COMMAND, MAKEWPARAM(okd::IDC_OKD_HP_CLOSE, BN_CLICKED), (LPARAM)::GetDlgItem(d->m_hWnd, okd::IDC_OKD_HP_CLOSE));
+  };
+  EXPECT_EQ(IDOK, dlg.DoModal());
+  script_ = nullptr;
+  ASSERT_EQ(5u, prices.size());
+  EXPECT_EQ(expected(1002, 0).second, prices[0]) << "filled at once with the last price";
+  EXPECT_EQ((std::vector<std::string>{"平仓数量不对！", "平仓价格不合法！"}), tips_);
+  EXPECT_TRUE(stayed);
+  ASSERT_TRUE(PumpUntil([&] { return host_.Count(KR_OKDQ_CLOSE_ONE) == 1; }, 5000));
+  EXPECT_EQ(1u, host_.seen.back().wp);
+  EXPECT_EQ((LPARAM)&record, host_.seen.back().lp);
+  EXPECT_EQ(3, record.llQuantity);
+  EXPECT_EQ(1002, record.nPriceChoice);
+  EXPECT_EQ(0, record.nOffsetUnits);
+  EXPECT_EQ(expected(1002, 0).first, record.llPrice);
+  EXPECT_EQ(0, host_.Count(KR_OKDQ_CLOSE_ALL));
+}
+
+TEST_F(OkdQueryCancelTest, CloseDialogOfAllPositionsPostsItsTypeAndCancelPostsNothing) {
+  okd::CKRDialog_HoldPayoff all(&host_);
+  all.m_nAllMode = 1;
+  all.m_llQuantity = 42;
+  all.m_hNotifyWnd = host_.m_hWnd;
+  script_ = [&](CWnd* d) {
+    EXPECT_FALSE(IsVisible(::GetDlgItem(d->m_hWnd, okd::IDC_OKD_HP_CODE)));
+    EXPECT_FALSE(IsVisible(::GetDlgItem(d->m_hWnd, okd::IDC_OKD_HP_QUANTITY)));
+    EXPECT_FALSE(IsVisible(::GetDlgItem(d->m_hWnd, okd::IDC_OKD_HP_CHOICE)));
+    EXPECT_EQ("全部平仓:", Text(d, okd::IDC_OKD_HP_NAME_LABEL));
+    EXPECT_EQ("对所有持仓进行平仓委托", Text(d, okd::IDC_OKD_HP_NAME));
+    EXPECT_EQ("平仓", Text(d, okd::IDC_OKD_HP_DIRECTION));
+    EXPECT_EQ("对手盘", Text(d, okd::IDC_OKD_HP_PRICE));
+    EXPECT_FALSE(IsEnabled(::GetDlgItem(d->m_hWnd, okd::IDC_OKD_HP_PRICE)));
+    EXPECT_EQ("42", Text(d, okd::IDC_OKD_HP_TOTAL));
+    ::SendMessageA(::GetDlgItem(d->m_hWnd, okd::IDC_OKD_HP_MARKET), BM_SETCHECK, BST_CHECKED, 0);
+    ::SendMessageA(::GetDlgItem(d->m_hWnd, okd::IDC_OKD_HP_LIMIT), BM_SETCHECK, BST_UNCHECKED, 0);
+    Press(d, okd::IDC_OKD_HP_MARKET);
+    EXPECT_TRUE(IsEnabled(::GetDlgItem(d->m_hWnd, okd::IDC_OKD_HP_METHOD)));
+    ::SendMessageA(::GetDlgItem(d->m_hWnd, okd::IDC_OKD_HP_METHOD), CB_SETCURSEL, 1, 0);
+    SaveScreenshot(d->m_hWnd, ShotPath("okd_close_all.png").c_str());
+    d->PostMessage(WM_COMMAND, MAKEWPARAM(okd::IDC_OKD_HP_CLOSE, BN_CLICKED), (LPARAM)::GetDlgItem(d->m_hWnd, okd::IDC_OKD_HP_CLOSE));
+  };
+  EXPECT_EQ(IDOK, all.DoModal());
+  ASSERT_TRUE(PumpUntil([&] { return host_.Count(KR_OKDQ_CLOSE_ALL) == 1; }, 5000));
+  EXPECT_EQ(6u, host_.seen.back().wp) << "FOK";
+  EXPECT_EQ(0, host_.seen.back().lp);
+
+  okd::KR_struCloseParam record = {};
+  okd::CKRDialog_HoldPayoff one(&host_);
+  one.m_strCode = kCall;
+  one.m_llQuantity = 2;
+  one.m_hNotifyWnd = host_.m_hWnd;
+  one.m_pCloseParam = &record;
+  script_ = [&](CWnd* d) {
+    d->PostMessage(WM_COMMAND, MAKEWPARAM(okd::IDC_OKD_HP_CANCEL, BN_CLICKED), (LPARAM)::GetDlgItem(d->m_hWnd, okd::IDC_OKD_HP_CANCEL));
+  };
+  EXPECT_EQ(IDCANCEL, one.DoModal());
+  PumpFor(100);
+  EXPECT_EQ(1, host_.Count(KR_OKDQ_CLOSE_ALL));
+  EXPECT_EQ(0, host_.Count(KR_OKDQ_CLOSE_ONE));
+  EXPECT_TRUE(tips_.empty());
 }
 
 }  // namespace
