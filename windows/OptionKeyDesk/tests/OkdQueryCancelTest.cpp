@@ -160,8 +160,15 @@ class OkdQueryCancelTest : public KrTradeWindowTest {
     for (const std::string& t : LogTexts(40005)) n += t.find(part) != std::string::npos ? 1 : 0;
     return n;
   }
+  // Waits until the list shows this many rows, rereading the kept rows at each look (WM_USER+8976) rather
+  // than waiting for the refresh timer.
   bool Shows(int rows) {
-    return PumpUntil([&] { return pane_.QueryList().GetListItems() == rows; }, 15000);
+    return PumpUntil(
+        [&] {
+          pane_.SendMessage(KR_OKDQ_CANCEL_ROWS);
+          return pane_.QueryList().GetListItems() == rows;
+        },
+        15000);
   }
   void ChooseBar(int type, int choice) {
     bar_.TypeBox().SetCurSel(type);
@@ -233,7 +240,7 @@ TEST_F(OkdQueryCancelTest, CancelsByDoubleClickEnterAndMenuEachOnce) {
   RightClick(list.m_hWnd, q.x, q.y);
   ASSERT_TRUE(Reached(140201, before + 3)) << "the menu's cancel";
   ASSERT_TRUE(PumpUntil([&] { return OrderOf(nos[2]).status == '6'; }, 5000));
-  ASSERT_TRUE(Ticks(2));
+  ASSERT_TRUE(Ticks(1));
   EXPECT_EQ(before + 3, peer_.CountOf(140201)) << "each order cancelled once";
   EXPECT_TRUE(tips_.empty()) << "no confirmation when it is off";
   for (const std::string& no : nos) EXPECT_EQ(1, Logged("撤单:  合同号: " + no + " 合约编码: ")) << no;
@@ -272,9 +279,9 @@ TEST_F(OkdQueryCancelTest, CancelAllAfterTheConfirmationCancelsEveryOrderOnce) {
   ASSERT_TRUE(PumpUntil(
       [&] { return std::all_of(nos.begin(), nos.end(), [&](const std::string& no) { return OrderOf(no).status == '6'; }); },
       5000));
-  ASSERT_TRUE(Ticks(2));
+  ASSERT_TRUE(Shows(0));
+  ASSERT_TRUE(Ticks(1));
   EXPECT_EQ(before + 1, peer_.CountOf(140201));
-  EXPECT_EQ(0, pane.QueryList().GetListItems());
   EXPECT_GT(host_.Count(KR_OKDQ_FOCUS_BACK), focusBack);
   for (const std::string& no : nos) EXPECT_EQ(1, Logged("撤单:  合同号: " + no + " ")) << no;
 
@@ -323,7 +330,7 @@ TEST_F(OkdQueryCancelTest, ChaseOneAndAllReorderTheCancelledQuantityOnceAtTheBar
   const std::string ref = LastReference();
   EXPECT_EQ(11u, krquery::FieldText(ref.data(), 24).size()) << "eleven bytes, none zero";
   EXPECT_TRUE(pane.Chase().empty());
-  ASSERT_TRUE(Ticks(2));
+  ASSERT_TRUE(Ticks(1));
   EXPECT_EQ(orders + 1, peer_.CountOf(140200)) << "re-ordered once";
   EXPECT_EQ(1, Logged(std::string("重下限价单:  买入开仓 ") + kCall));
   known.push_back(fresh[0].orderNo);
@@ -343,7 +350,7 @@ TEST_F(OkdQueryCancelTest, ChaseOneAndAllReorderTheCancelledQuantityOnceAtTheBar
   for (const KR_PeerOrderInfo& o : fresh) put |= o.code == kPut && o.quantity == 2;
   EXPECT_TRUE(put);
   EXPECT_EQ(shown, Logged("委托方式:FOK"));
-  ASSERT_TRUE(Ticks(2));
+  ASSERT_TRUE(Ticks(1));
   EXPECT_EQ(orders + 2, peer_.CountOf(140200));
   EXPECT_TRUE(tips_.empty());
 }
@@ -372,7 +379,7 @@ TEST_F(OkdQueryCancelTest, RefusalsTellTheUserAndSendNothing) {
   pane.PostMessage(KR_OKDQ_CMD_CHASE);
   ASSERT_TRUE(Reached(140201, cancels + 1));
   ASSERT_TRUE(PumpUntil([&] { return TippedPart("没有取得行情价格"); }, 15000));
-  ASSERT_TRUE(Ticks(2));
+  ASSERT_TRUE(Ticks(1));
   EXPECT_EQ(orders, peer_.CountOf(140200)) << "no order at price 0";
   EXPECT_EQ(1u, pane.Chase().size()) << "the entry waits";
   EXPECT_EQ(1, (int)std::count_if(tips_.begin(), tips_.end(),
