@@ -12,7 +12,7 @@ namespace okd {
 namespace {
 
 template <class T>
-void ReadMarket(int server, int kind, std::vector<T>& out, char* keys = nullptr, int keyCount = 0) {
+void ReadHoldMarket(int server, int kind, std::vector<T>& out, char* keys = nullptr, int keyCount = 0) {
   out.clear();
   if (server < 0) return;
   char* rows = nullptr;
@@ -156,7 +156,7 @@ void CKRDialog_HoldPayoff::RefreshContractQuote(int choice, int units) {
   if (market < 0) return;
   const std::string code((LPCSTR)m_strCode);
   std::vector<CKRDCM_struOptionMarketCode> codes;
-  ReadMarket(market, 1012, codes);
+  ReadHoldMarket(market, 1012, codes);
   CKRDCM_struOptionMarketCode key;
   std::memset(&key, 0, sizeof key);
   for (const CKRDCM_struOptionMarketCode& c : codes)
@@ -165,10 +165,10 @@ void CKRDialog_HoldPayoff::RefreshContractQuote(int choice, int units) {
       break;
     }
   std::vector<KRMD_struOptionSnapshot> snaps;
-  ReadMarket(market, 1104, snaps, reinterpret_cast<char*>(&key), 1);
+  ReadHoldMarket(market, 1104, snaps, reinterpret_cast<char*>(&key), 1);
   if (snaps.empty()) return;
   std::vector<KRMD_struOptionBasicInfo> basics;
-  ReadMarket(market, 1032, basics);
+  ReadHoldMarket(market, 1032, basics);
   const KRMD_struOptionBasicInfo* basic = nullptr;
   for (const KRMD_struOptionBasicInfo& b : basics)
     if (Matches(b, code.c_str())) {

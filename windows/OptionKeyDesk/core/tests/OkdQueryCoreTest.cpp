@@ -235,22 +235,22 @@ TEST(OkdQueryCore, CancelRowBytesWithAndWithoutAnAccountOfTheMarket) {
   const char* r = reinterpret_cast<const char*>(&row);
   EXPECT_EQ(0, std::memcmp(r, sh.data(), 40)) << "bytes 0-39 of the account record of market 12";
   EXPECT_EQ(std::string(40 * 0 + 180, 'L'), std::string(r + 40, 180));
-  EXPECT_EQ(12, row.nMarket);
+  EXPECT_EQ(12, +(row.nMarket));
   EXPECT_EQ("ROWHOLDER", krquery::FieldText(row.szHolderAccount, 16));
   EXPECT_EQ("SHTEXT", krquery::FieldText(row.szSeat, 32));
   EXPECT_EQ("10000009", krquery::FieldText(row.szContractCode, 16));
   EXPECT_EQ("N0001", krquery::FieldText(row.szOrderNo, 24));
   EXPECT_EQ("D284", krquery::FieldText(row.szDeclareNo, 24));
   EXPECT_EQ("B308", krquery::FieldText(row.szBatchNo, 24));
-  EXPECT_EQ(2, row.nTradeType);
-  EXPECT_EQ('1', row.cOpenClose);
-  EXPECT_EQ('1', row.cCovered);
-  EXPECT_EQ(1, row.nPriceType);
-  EXPECT_EQ(20261214, row.nOrderDate);
-  EXPECT_EQ(93001, row.nOrderTime);
-  EXPECT_EQ(7, row.llQuantity);
-  EXPECT_EQ(1234, row.llPrice);
-  EXPECT_EQ(3, row.llFilledQuantity);
+  EXPECT_EQ(2, +(row.nTradeType));
+  EXPECT_EQ('1', +(row.cOpenClose));
+  EXPECT_EQ('1', +(row.cCovered));
+  EXPECT_EQ(1, +(row.nPriceType));
+  EXPECT_EQ(20261214, +(row.nOrderDate));
+  EXPECT_EQ(93001, +(row.nOrderTime));
+  EXPECT_EQ(7, +(row.llQuantity));
+  EXPECT_EQ(1234, +(row.llPrice));
+  EXPECT_EQ(3, +(row.llFilledQuantity));
   EXPECT_EQ("撤单:  合同号: N0001 合约编码: 10000009 撤单数量: 4张  委托价格: 0.1234元", CancelLine(row));
 
   // An empty account text takes the order's; no account of the market keeps the login block.
@@ -259,7 +259,7 @@ TEST(OkdQueryCore, CancelRowBytesWithAndWithoutAnAccountOfTheMarket) {
   EXPECT_EQ("ROWSEAT", krquery::FieldText(row.szSeat, 32));
   MakeCancelRow(o, login.data(), accounts.data(), 1, row);  // only the market 11 record
   EXPECT_EQ(std::string(220, 'L'), std::string(reinterpret_cast<const char*>(&row), 220));
-  EXPECT_EQ(12, row.nMarket);
+  EXPECT_EQ(12, +(row.nMarket));
   EXPECT_EQ("N0001", krquery::FieldText(row.szOrderNo, 24));
 }
 
@@ -338,20 +338,20 @@ TEST(OkdQueryCore, ChasePassesFillsFirstCancelledQuantityAndWaitingEntries) {
   ChaseResult r = BothChase(chase, rows, 9, price);
   ASSERT_EQ(1u, r.made.size());
   EXPECT_EQ("A", r.made[0].orderNo);
-  EXPECT_EQ(3, r.made[0].row.llQuantity) << "the cancelled quantity, not the order's";
-  EXPECT_EQ(1500, r.made[0].row.llPrice);
-  EXPECT_EQ(9, r.made[0].row.nPriceType);
-  EXPECT_EQ(12, r.made[0].row.nMarket);
-  EXPECT_EQ('0', r.made[0].row.cOpenClose);
+  EXPECT_EQ(3, +(r.made[0].row.llQuantity)) << "the cancelled quantity, not the order's";
+  EXPECT_EQ(1500, +(r.made[0].row.llPrice));
+  EXPECT_EQ(9, +(r.made[0].row.nPriceType));
+  EXPECT_EQ(12, +(r.made[0].row.nMarket));
+  EXPECT_EQ('0', +(r.made[0].row.cOpenClose));
   EXPECT_EQ(2u, chase.size());
   r = BothChase(chase, rows, 6, price);
   ASSERT_EQ(1u, r.made.size());
   EXPECT_EQ("B", r.made[0].orderNo);
-  EXPECT_EQ(3, r.made[0].row.llQuantity);
-  EXPECT_EQ(2, r.made[0].row.nTradeType);
-  EXPECT_EQ('1', r.made[0].row.cOpenClose);
-  EXPECT_EQ('1', r.made[0].row.cCovered);
-  EXPECT_EQ(1500, r.made[0].row.llPrice) << "a market type keeps the chosen price";
+  EXPECT_EQ(3, +(r.made[0].row.llQuantity));
+  EXPECT_EQ(2, +(r.made[0].row.nTradeType));
+  EXPECT_EQ('1', +(r.made[0].row.cOpenClose));
+  EXPECT_EQ('1', +(r.made[0].row.cCovered));
+  EXPECT_EQ(1500, +(r.made[0].row.llPrice)) << "a market type keeps the chosen price";
   EXPECT_EQ((ChaseList::size_type)1, chase.size());
   // C is never reported cancelled: it waits, tick after tick.
   r = BothChase(chase, rows, 1, price);
