@@ -35,6 +35,10 @@ enum {
   KR_OKDQ_LIST_DBLCLK = WM_USER + 121,  // list to pane: (row, list window)
   KR_OKDQ_TRADE_ANSWER = WM_USER + 801,
   KR_OKDQ_CANCEL_ROWS = WM_USER + 8976,  // reload the cancellable rows and show them
+  KR_OKDQ_ORDERS_CHANGED = WM_USER + 8977,
+  KR_OKDQ_FILLS_CHANGED = WM_USER + 8978,
+  KR_OKDQ_CMD_FILL_REFRESH = WM_USER + 31482,
+  KR_OKDQ_CMD_ORDER_REFRESH = WM_USER + 31483,
   KR_OKDQ_CMD_REFRESH = WM_USER + 31477,
   KR_OKDQ_CMD_CANCEL = WM_USER + 31478,
   KR_OKDQ_CMD_CANCELALL = WM_USER + 31479,
@@ -204,6 +208,63 @@ class CKRWnd_QueryCancel : public CKR_QueryPaneBase {
   CKR_QueryOrderRows m_refs;
   bool m_bBusy;
   int m_nTicks;
+};
+
+// ---- the order and fill panes ----------------------------------------------------------------------------
+
+// "委托": the option account's orders of the day, the maintained 140303 rows and, while shown, its own 140303
+// query every 1200 ms (timer 10002; timer 10003 rereads and shows).
+class CKRWnd_QueryEntrust : public CKR_QueryPaneBase {
+ public:
+  enum { kListId = 112, kQueryTimer = 10002, kShowTimer = 10003, kTimerMs = 1200, kRowSize = 464 };
+  CKRWnd_QueryEntrust();
+  ~CKRWnd_QueryEntrust() override;
+  CKR_ListQueryTrade& QueryList() { return m_qlist; }
+  // Sends the pane's 140303 query; whether the pipe took it.
+  bool RequestOrders();
+  int QueriesSent() const { return m_nQueries; }
+
+ protected:
+  void PlaceList() override;
+  void ReadAndShow();
+  afx_msg int OnCreate(LPCREATESTRUCTA cs);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
+  afx_msg LRESULT OnRefresh(WPARAM, LPARAM);
+  afx_msg LRESULT OnChanged(WPARAM, LPARAM);
+  afx_msg LRESULT OnTradeAnswer(WPARAM wParam, LPARAM);
+  DECLARE_MESSAGE_MAP()
+
+  CKR_ListQueryTrade m_qlist;
+  KRLISTCTRL_HEAD m_heads[40];
+  std::vector<char> m_rows;
+  bool m_bBusy;
+  int m_nQueries;
+};
+
+// "成交": the option account's fills of the day, the maintained 140306 rows without the trade data layer's own
+// ("KRCD_"), newest first (timer 10001).
+class CKRWnd_QueryBusiness : public CKR_QueryPaneBase {
+ public:
+  enum { kListId = 110, kTimer = 10001, kTimerMs = 1200, kRowSize = 424 };
+  CKRWnd_QueryBusiness();
+  ~CKRWnd_QueryBusiness() override;
+  CKR_ListQueryTrade& QueryList() { return m_qlist; }
+
+ protected:
+  void PlaceList() override;
+  void ReadAndShow();
+  afx_msg int OnCreate(LPCREATESTRUCTA cs);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
+  afx_msg LRESULT OnRefresh(WPARAM, LPARAM);
+  afx_msg LRESULT OnChanged(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
+
+  CKR_ListQueryTrade m_qlist;
+  KRLISTCTRL_HEAD m_heads[40];
+  std::vector<char> m_rows;
+  bool m_bBusy;
 };
 
 // ---- the close dialog -------------------------------------------------------------------------------------------

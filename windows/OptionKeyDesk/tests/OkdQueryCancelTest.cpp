@@ -581,4 +581,45 @@ TEST_F(OkdQueryCancelTest, CloseDialogOfAllPositionsPostsItsTypeAndCancelPostsNo
   EXPECT_TRUE(tips_.empty());
 }
 
+// ---- the order and fill panes -------------------------------------------------------------------------------
+
+TEST_F(OkdQueryCancelTest, OrderAndFillPanesShowTheDayAndAskOnlyWhileShown) {
+  ASSERT_TRUE(PlaceRestingOptionOrder(kCall, 3));
+  ASSERT_TRUE(PlaceRestingOptionOrder(kPut, 2));
+  const std::vector<std::string> nos = Numbers();
+  ASSERT_EQ(0, peer_.FillPart("10000003", nos[0].c_str(), 1));
+  ASSERT_EQ(0, peer_.FillPart("10000003", nos[1].c_str(), 1));
+  okd::CKRWnd_QueryEntrust orders;
+  okd::CKRWnd_QueryBusiness fills;
+  ASSERT_TRUE(orders.Create(nullptr, "委托", WS_CHILD | WS_VISIBLE, CRect(0, 0, 760, 150), &host_, 32013));
+  ASSERT_TRUE(fills.Create(nullptr, "成交", WS_CHILD | WS_VISIBLE, CRect(0, 150, 760, 300), &host_, 32012));
+  ASSERT_TRUE(PumpUntil([&] { return orders.QueryList().GetListItems() == 2 && fills.QueryList().GetListItems() >= 2; },
+                        15000));
+  EXPECT_EQ(okdq::kListOrder, orders.QueryList().ListKind());
+  EXPECT_EQ(okdq::kListFill, fills.QueryList().ListKind());
+  // The order rows with their coded cells.
+  for (int row = 0; row < 2; ++row) {
+    EXPECT_EQ("买开", std::string((LPCSTR)orders.QueryList().GetCellText(row, 1)));
+    EXPECT_EQ("部成", std::string((LPCSTR)orders.QueryList().GetCellText(row, 8)));
+  }
+  // The fills newest first: the put's fill, then the call's.
+  EXPECT_EQ(nos[1], std::string((LPCSTR)fills.QueryList().GetCellText(0, 3)));
+  EXPECT_EQ(nos[0], std::string((LPCSTR)fills.QueryList().GetCellText(1, 3)));
+  EXPECT_EQ("普通成交", std::string((LPCSTR)fills.QueryList().GetCellText(0, 4)));
+  PumpFor(100);
+  EXPECT_TRUE(SaveScreenshot(host_.m_hWnd, ShotPath("okd_orders_fills.png").c_str()));
+
+  // Its own query every step while shown, none while hidden; shown again, one at once.
+  const int sent = orders.QueriesSent();
+  ASSERT_TRUE(PumpUntil([&] { return orders.QueriesSent() >= sent + 2; }, 5000));
+  orders.ShowWindow(SW_HIDE);
+  const int hidden = orders.QueriesSent();
+  PumpFor(2600);
+  EXPECT_EQ(hidden, orders.QueriesSent());
+  orders.ShowWindow(SW_SHOW);
+  EXPECT_EQ(hidden + 1, orders.QueriesSent());
+  orders.DestroyWindow();
+  fills.DestroyWindow();
+}
+
 }  // namespace

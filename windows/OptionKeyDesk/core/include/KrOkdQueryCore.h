@@ -138,6 +138,12 @@ ChaseResult RunChaseScan(ChaseList& chase, const ChaseRows& rows, int priceType,
 bool FillReorderAccount(CKROptionReqFun0200& row, const char* loginBlock220, const char* accounts, int accountCount,
                         const char* reference24);
 
+// ---- fills -------------------------------------------------------------------------------------------------
+
+// The fill rows (424 bytes) the fill pane shows: those whose mark text (byte 220) does not begin "KRCD_",
+// newest (last) first. No rows or a count of 0 or less: empty.
+std::vector<char> NewestKeptFills(const char* rows, int count);
+
 // ---- log lines ------------------------------------------------------------------------------------------------
 
 // "撤单:  合同号: %s 合约编码: %s 撤单数量: %lld张  委托价格: %.4f元".

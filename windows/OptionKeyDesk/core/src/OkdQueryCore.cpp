@@ -444,6 +444,16 @@ bool FillReorderAccount(CKROptionReqFun0200& row, const char* login, const char*
   return acc != nullptr;
 }
 
+// ---- fills -------------------------------------------------------------------------------------------------
+
+std::vector<char> NewestKeptFills(const char* rows, int count) {
+  const std::vector<char> kept = krquery::ShownFills(rows, count);
+  const size_t size = sizeof(CKROptionAnsFun0306), n = kept.size() / size;
+  std::vector<char> out(kept.size());
+  for (size_t i = 0; i < n; ++i) std::memcpy(out.data() + i * size, kept.data() + (n - 1 - i) * size, size);
+  return out;
+}
+
 // ---- log lines ---------------------------------------------------------------------------------------------
 
 std::string CancelLine(const CKROptionReqFun0201& row) {

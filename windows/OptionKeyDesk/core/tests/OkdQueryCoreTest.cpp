@@ -444,6 +444,19 @@ TEST(OkdQueryCore, LogLinesOfReorders) {
   EXPECT_EQ("", krquery::FieldText(row.szHolderAccount, 16));
 }
 
+TEST(OkdQueryCore, FillsLeaveOutTheLayersOwnRowsNewestFirst) {
+  std::vector<CKROptionAnsFun0306> fills = {Fill("F1", "1", 1, '0', '0', 0), Fill("F2", "2", 1, '0', '0', 0),
+                                            Fill("F3", "3", 1, '0', '0', 0)};
+  Put(fills[1].szPosition, sizeof fills[1].szPosition, "KRCD_0001");
+  Put(fills[2].szPosition, sizeof fills[2].szPosition, "KRC");  // not the whole mark
+  const std::vector<char> shown = NewestKeptFills(reinterpret_cast<const char*>(fills.data()), 3);
+  ASSERT_EQ(2 * sizeof(CKROptionAnsFun0306), shown.size());
+  EXPECT_EQ("F3", krquery::FieldText(shown.data() + 260, 24));
+  EXPECT_EQ("F1", krquery::FieldText(shown.data() + sizeof(CKROptionAnsFun0306) + 260, 24));
+  EXPECT_TRUE(NewestKeptFills(reinterpret_cast<const char*>(fills.data()), 0).empty());
+  EXPECT_TRUE(NewestKeptFills(nullptr, 3).empty());
+}
+
 // Figures, printed, never asserted.
 double Ms(const std::function<void()>& f, int reps) {
   const auto t0 = std::chrono::steady_clock::now();
