@@ -359,6 +359,28 @@ bool Waiting(const ChaseList& chase, const std::string& no) {
   return it != chase.end() && !it->second.handled;
 }
 
+// A contract number as 24 zero-padded bytes: byte order is the text order, and a look-up needs no string.
+struct NumberKey {
+  char t[24];
+  bool operator<(const NumberKey& o) const { return std::memcmp(t, o.t, sizeof t) < 0; }
+};
+NumberKey KeyOf(const char* field) {
+  NumberKey k;
+  std::memset(k.t, 0, sizeof k.t);
+  size_t n = 0;
+  while (n < sizeof k.t && field[n]) ++n;
+  std::memcpy(k.t, field, n);
+  return k;
+}
+// The waiting entries' numbers, sorted (a longer text than a row holds can match no row).
+std::vector<NumberKey> WaitingKeys(const ChaseList& chase) {
+  std::vector<NumberKey> keys;
+  keys.reserve(chase.size());
+  for (const auto& e : chase)
+    if (!e.second.handled && e.first.size() <= sizeof(NumberKey::t)) keys.push_back(KeyOf(e.first.c_str()));
+  return keys;  // the map's byte order is the keys' order
+}
+
 // The unpriced entries once each, those still waiting only.
 void KeepWaiting(const ChaseList& chase, ChaseResult& res) {
   std::sort(res.unpriced.begin(), res.unpriced.end());
@@ -376,8 +398,10 @@ ChaseResult RunChase(ChaseList& chase, const ChaseRows& rows, int priceType, con
   // One backward walk of each table: the newest matching row of each waiting entry.
   std::vector<Candidate> cands;
   std::set<std::string> seen;
-  for (int i = rows.fills ? rows.fillCount - 1 : -1; i >= 0 && seen.size() < chase.size(); --i) {
-    if (rows.fills[i].cFillStatus != '1') continue;
+  std::vector<NumberKey> keys = WaitingKeys(chase);
+  auto waiting = [&](const char* field) { return std::binary_search(keys.begin(), keys.end(), KeyOf(field)); };
+  for (int i = rows.fills ? rows.fillCount - 1 : -1; i >= 0 && seen.size() < keys.size(); --i) {
+    if (rows.fills[i].cFillStatus != '1' || !waiting(rows.fills[i].szOrderNo)) continue;
     std::string no = Text(rows.fills[i].szOrderNo, sizeof rows.fills[i].szOrderNo);
     if (Waiting(chase, no) && seen.insert(no).second) cands.push_back({i, std::move(no)});
   }
@@ -387,9 +411,10 @@ ChaseResult RunChase(ChaseList& chase, const ChaseRows& rows, int priceType, con
   }
   cands.clear();
   seen.clear();
-  for (int i = rows.orders ? rows.orderCount - 1 : -1; i >= 0 && seen.size() < chase.size(); --i) {
+  keys = WaitingKeys(chase);
+  for (int i = rows.orders ? rows.orderCount - 1 : -1; i >= 0 && seen.size() < keys.size(); --i) {
     const char st = rows.orders[i].cOrderStatus;
-    if (st != '6' && st != '5') continue;
+    if ((st != '6' && st != '5') || !waiting(rows.orders[i].szOrderNo)) continue;
     std::string no = Text(rows.orders[i].szOrderNo, sizeof rows.orders[i].szOrderNo);
     if (Waiting(chase, no) && seen.insert(no).second) cands.push_back({i, std::move(no)});
   }

@@ -469,8 +469,9 @@ TEST(OkdQueryCore, FiguresOfAChaseTickAndOfCancelAllBuilds) {
   std::vector<CKROptionAnsFun0303> orders;
   for (int i = 0; i < 5000; ++i) {
     const std::string no = "T" + std::to_string(100000 + i);
-    fills.push_back(Fill(no.c_str(), "10000009", 1, '0', '0', 0));
-    orders.push_back(Order(no.c_str(), "10000009", 1, '0', '0', '2', 1, 0, 0));
+    // Half of the day's rows are cancels of orders no entry waits for: the walks read their numbers.
+    fills.push_back(Fill(no.c_str(), "10000009", 1, '0', i % 2 ? '1' : '0', 1));
+    orders.push_back(Order(no.c_str(), "10000009", 1, '0', '0', i % 2 ? '6' : '2', 1, 0, 1));
   }
   ChaseList waiting;
   for (int i = 0; i < 200; ++i) waiting["W" + std::to_string(i)];  // never confirmed: every tick scans them all
