@@ -159,12 +159,15 @@ class QUERYKIT_API CKR_QueryOrderRows {
   // Fills the account fields of a row whose exchange is set, from the pane's option server, and stamps the
   // current reference. Whether an account record of the row's exchange was found.
   bool FillAccount(CKR_QueryPaneBase& pane, CKROptionReqFun0200& row);
+  // The year byte's base (KRComBaseTool_MakeOrderRef's yearBase; 2010 by default, 256 for the year's low byte).
+  void SetYearBase(int base) { m_nYearBase = base; }
 
  private:
   char m_szMac[13];
   bool m_bMacRead;
   int m_nCounter;
   char m_szRef[24];
+  int m_nYearBase = 2010;
 };
 
 // Plays a trade sound (krquery::kSoundFill 1000, kSoundOrderSent 1001, kSoundOrderFailed 1002) from the first

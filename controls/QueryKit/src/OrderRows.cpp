@@ -26,7 +26,7 @@ void CKR_QueryOrderRows::MakeOrderRef(char ref[24]) {
     m_bMacRead = true;
   }
   std::memset(m_szRef, 0, sizeof m_szRef);
-  KRComBaseTool_MakeOrderRef(m_szMac, &m_nCounter, 2010, m_szRef, sizeof m_szRef);
+  KRComBaseTool_MakeOrderRef(m_szMac, &m_nCounter, m_nYearBase, m_szRef, sizeof m_szRef);
   std::memcpy(ref, m_szRef, sizeof m_szRef);
 }
 
