@@ -38,7 +38,10 @@ enum { KR_SEARCH_STOCK = 1, KR_SEARCH_OPTION = 2, KR_SEARCH_BOTH = 3, KR_SEARCH_
 // the list; a row chosen in the list (double click, Enter) is sent to the edit's parent as WM_KRSEARCH_PICK
 // with lParam 0 and the edit's text is left to the parent. While the list is shown, Down in the edit moves
 // the focus into the list (its first row highlighted), Enter and a double click hide it, Escape hides it
-// with the caret at the end of the text.
+// with the caret at the end of the text. The focus leaving the edit for anything but the list hides the list
+// and keeps the shown state (Down brings the list back). Its grid shows the query grid's coded texts with the
+// markets 0 "深A" and 1 "沪A" (other market numbers as they are), only the business kind 1 "买入" in red, and
+// every data row on the grid's background.
 enum { KR_SEARCH_OWNER_STOCK = 8 };
 // The price-level list's rows: NUL-terminated names of this many bytes.
 enum { KR_PRICE_LEVEL_SIZE = 20, KR_PRICE_LEVEL_COUNT = 4 };
@@ -100,6 +103,8 @@ class QUICKFIND_API CKR_SpecialGridCtrl : public CKR_GridCtrlExt {
   void KeyDownToParent(UINT vk);
   CKR_DropDownWnd* DropParent() const;
   bool PriceList() const;
+  bool OwnerList() const;
+  int OwnerListItem(KRGRIDCTRL_HEAD* pHead, char* pText, unsigned long& crText);
 
   int m_nPickRow;
 };
@@ -216,6 +221,7 @@ class QUICKFIND_API CKR_SmartSearchEdit : public CEdit {
   bool OwnerList() const { return m_pDrop && m_pDrop->GetKind() == KR_SEARCH_OWNER_STOCK; }
   BOOL OwnerListChanged();
   BOOL OwnerListKey(MSG* pMsg);
+  void OwnerListKillFocus(CWnd* pNewWnd);
 
   int m_nShown;
   CKR_DropDownWnd* m_pDrop;

@@ -181,6 +181,10 @@ BOOL CKR_SmartSearchEdit::PreTranslateMessage(MSG* pMsg) {
 
 void CKR_SmartSearchEdit::OnKillFocus(CWnd* pNewWnd) {
   CEdit::OnKillFocus(pNewWnd);
+  if (OwnerList()) {
+    OwnerListKillFocus(pNewWnd);
+    return;
+  }
   g_selectAllOnClick = 1;
   if (!m_pDrop || !m_nShown) return;
   HWND to = pNewWnd ? pNewWnd->m_hWnd : nullptr;
@@ -246,6 +250,15 @@ BOOL CKR_SmartSearchEdit::OwnerListKey(MSG* pMsg) {
       return TRUE;
     }
     case VK_DOWN:
+      // The list may have been hidden by a focus change while the search went on: it comes back first, so
+      // the focus never lands in a hidden list.
+      if (!m_pDrop->m_hWnd || !m_pDrop->IsWindowVisible()) {
+        GetWindowText(m_strText);
+        CRect rc;
+        GetWindowRect(&rc);
+        m_rcDrop = CRect(rc.left, rc.bottom, rc.right + kOwnerListExtra, rc.bottom + kOwnerListHeight);
+        m_pDrop->ShowDropDown(m_rcDrop, GetParent(), m_strText);
+      }
       m_pDrop->FocusList();
       return TRUE;
     default:
@@ -260,4 +273,14 @@ void CKR_SmartSearchEdit::HideDropDownAndFocus() {
   SetFocus();
   const int end = GetWindowTextLength();
   SetSel(end, end);
+}
+
+// The focus leaving for the list's grid keeps the list; leaving for any other window but the pop-up itself
+// hides it. The shown state stays set: the search is still going on, and the edit's keys keep acting on the
+// list until the text is emptied or completed, a row is chosen or the list closes itself.
+void CKR_SmartSearchEdit::OwnerListKillFocus(CWnd* pNewWnd) {
+  const HWND to = pNewWnd ? pNewWnd->m_hWnd : nullptr;
+  if (to && to == m_pDrop->GetGrid().m_hWnd) return;
+  if (to && to == m_pDrop->m_hWnd) return;
+  if (m_nShown) m_pDrop->HideDropDown();
 }

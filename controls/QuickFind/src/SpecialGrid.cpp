@@ -1,7 +1,10 @@
 // QuickFind: the code list grid CKR_SpecialGridCtrl. See KrQuickFind.h.
 #include <string.h>
 
+#include <algorithm>
+
 #include "GridFormat.h"
+#include "KrQueryGridCore.h"
 #include "KrQuickFind.h"
 
 namespace {
@@ -64,6 +67,29 @@ CKR_DropDownWnd* CKR_SpecialGridCtrl::DropParent() const {
   return p ? dynamic_cast<CKR_DropDownWnd*>(p) : nullptr;
 }
 
+bool CKR_SpecialGridCtrl::OwnerList() const {
+  CKR_DropDownWnd* drop = DropParent();
+  return drop && drop->GetKind() == KR_SEARCH_OWNER_STOCK;
+}
+
+// The owner-list kind's cells: the query grid's coded texts, its own market names, red only for a buy.
+// pText is GridBox's field buffer (KR_GRID_FIELD_MAX + 1 bytes, the field's bytes zero-padded).
+int CKR_SpecialGridCtrl::OwnerListItem(KRGRIDCTRL_HEAD* pHead, char* pText, unsigned long& crText) {
+  if (!pHead || !pText) return 0;
+  const size_t size = (size_t)std::min(std::max(pHead->nSize, 0), kr::grid::KR_GRID_FIELD_MAX);
+  int32_t number = 0;
+  memcpy(&number, pText, std::min(size, sizeof number));
+  if (pHead->nType == krquery::kGridMarket) {
+    if (number == 0 || number == 1) strcpy(pText, number == 0 ? "深A" : "沪A");
+    return 0;
+  }
+  krquery::Cell cell;
+  if (!krquery::GridCodedText(pHead->nType, pText, size, cell)) return 0;
+  strncpy(pText, cell.text.c_str(), kr::grid::KR_GRID_FIELD_MAX);
+  if (pHead->nType == krquery::kGridBusinessKind && number == 1) crText = RGB(255, 0, 0);
+  return 0;
+}
+
 bool CKR_SpecialGridCtrl::PriceList() const {
   CKR_DropDownWnd* drop = DropParent();
   return drop && drop->GetKind() == KR_SEARCH_PRICE;
@@ -114,12 +140,13 @@ int CKR_SpecialGridCtrl::OnUpdateItem(int nRow, int nCol, CString& strText, unsi
   return UpdateOwnerItem(nRow, nCol, strText, crText, crBack, nFormat, pFont);
 }
 
-int CKR_SpecialGridCtrl::OnUpdateNormalItemParam(int, int, KRGRIDCTRL_HEAD* pHead, char*& pText, unsigned long&,
+int CKR_SpecialGridCtrl::OnUpdateNormalItemParam(int, int, KRGRIDCTRL_HEAD* pHead, char*& pText, unsigned long& crText,
                                                  unsigned long&, unsigned int&, LOGFONTA*&) {
   char* records = nullptr;
   int count = 0;
   GetGridData(records, count);
   if (!records || count < 1) return -1;
+  if (OwnerList()) return OwnerListItem(pHead, pText, crText);
   if (pHead && pText && pHead->nType == KR_GRIDTYPE_MARKETNAME) {
     int market;
     memcpy(&market, pText, sizeof market);

@@ -394,4 +394,124 @@ TEST_F(QuickFindTest, GridCellsByHead) {
   grid.DestroyWindow();
 }
 
+// The owner-list kind's grid: the query grid's coded texts, its own two market names, red only for a buy,
+// doubles near zero as "0.00" (a loss keeps its sign), every data row on the grid's background.
+TEST_F(QuickFindTest, OwnerListCellsCodedTextsAndColours) {
+  CKR_SmartSearchEdit owner;
+  ASSERT_TRUE(owner.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(20, 60, 160, 84), &host, 1004));
+  EXPECT_EQ(0, owner.OnCreate_Drop(KR_SEARCH_OWNER_STOCK));
+  ASSERT_TRUE(owner.GetDropDown() && owner.GetDropDown()->m_hWnd);
+  CKR_SpecialGridCtrl& grid = owner.GetDropDown()->GetGrid();
+  struct Rec {
+    double ratio;
+    int32_t kind, market;
+    char status, fill, pad[6];
+  };
+  KRGRIDCTRL_HEAD heads[5];
+  auto set = [](KRGRIDCTRL_HEAD& h, const char* title, int type, int offset, int size, int decimals) {
+    strncpy(h.szTitle, title, sizeof h.szTitle - 1);
+    h.nType = type;
+    h.nOffset = offset;
+    h.nSize = size;
+    h.nDecimals = decimals;
+    h.nWidth = 60;
+    h.nAlign = 1;
+  };
+  set(heads[0], "比例", 31004, 0, 8, 2);
+  set(heads[1], "类别", 31011, 8, 4, 0);
+  set(heads[2], "市场", KR_GRIDTYPE_MARKETNAME, 12, 4, 0);
+  set(heads[3], "状态", 31012, 16, 1, 0);
+  set(heads[4], "成交", 31014, 17, 1, 0);
+  ASSERT_EQ(0, grid.SetHeadInfo(heads, 5, (int)sizeof(Rec)));
+  Rec recs[] = {{0.00004, 1, 0, '8', '0', {}},  {-0.00004, 2, 1, '2', '1', {}}, {-1.5, 11, 2, 'z', '2', {}},
+                {0.00005, 13, 7, '6', 'x', {}}, {2.345, 99, 1, '9', '0', {}}};
+  grid.SetGridCtrlData((char*)recs, 5);
+  const unsigned long kRed = RGB(255, 0, 0), kInk = RGB(1, 2, 3);
+  struct Want {
+    const char* ratio;
+    std::string kind, market, status, fill;
+    unsigned long kindInk;
+  } want[] = {{"0.00", "买入", "深A", "已成", "普通成交", kRed},
+              {"0.00", "卖出", "沪A", "已报", "撤单成交", kInk},
+              {"-1.50", "融资买入", std::string("\x02\0\0\0", 4).c_str(), "z", "废单成交", kInk},
+              {"0.00", "买券还券", std::string("\x07\0\0\0", 4).c_str(), "已撤", "x", kInk},
+              {"2.35", std::string("\x63\0\0\0", 4).c_str(), "沪A", "废单", "普通成交", kInk}};
+  for (int i = 0; i < 5; ++i) {
+    const int row = i + 1;
+    GV_ITEM item;
+    item.row = row;
+    item.col = 0;
+    item.mask = GVIF_TEXT | GVIF_BKCLR;
+    ASSERT_TRUE(grid.GetItem(&item));
+    EXPECT_EQ(want[i].ratio, std::string(item.strText)) << row;
+    EXPECT_EQ(RGB(239, 239, 239), item.crBkClr) << row;  // no alternating rows
+    const std::string* texts[] = {&want[i].kind, &want[i].market, &want[i].status, &want[i].fill};
+    for (int col = 1; col <= 4; ++col) {
+      CString text = grid.GetItemText(row, col);
+      unsigned long fg = kInk, bk = 0, state = 0;
+      unsigned int fmt = 0;
+      LOGFONTA lf = {};
+      LOGFONTA* font = &lf;
+      ASSERT_EQ(0, grid.OnUpdateItem(row, col, text, fg, bk, fmt, font, state));
+      EXPECT_EQ(*texts[col - 1], std::string(text)) << row << "," << col;
+      EXPECT_EQ(col == 1 ? want[i].kindInk : kInk, fg) << row << "," << col;
+    }
+  }
+  // Without data the grid leaves the cells alone.
+  grid.SetGridCtrlData(nullptr, 0);
+  CString text = "x";
+  unsigned long fg = 0, bk = 0, state = 0;
+  unsigned int fmt = 0;
+  LOGFONTA* font = nullptr;
+  EXPECT_EQ(-1, grid.OnUpdateItem(1, 1, text, fg, bk, fmt, font, state));
+  owner.DestroyWindow();
+}
+
+// The owner-list kind: the focus leaving the edit hides the list but keeps the shown state; Down brings the
+// hidden list back with the focus in it, and the focus going into the list keeps it shown.
+TEST_F(QuickFindTest, OwnerListKeepsItsShownStateWhenTheFocusLeaves) {
+  CKR_SmartSearchEdit owner;
+  ASSERT_TRUE(owner.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(20, 60, 160, 84), &host, 1004));
+  EXPECT_EQ(0, owner.OnCreate_Drop(KR_SEARCH_OWNER_STOCK));
+  CKR_DropDownWnd* list = owner.GetDropDown();
+  ASSERT_TRUE(list && list->m_hWnd);
+  const CKRDCM_struStockMarketCode codes[] = {Stock("600000", "浦发银行", 1), Stock("000001", "平安银行", 0),
+                                              Stock("600036", "招商银行", 1)};
+  list->SetCodeList(codes, 3);
+  owner.SetFocus();
+  TypeText(owner.m_hWnd, "60");
+  ASSERT_TRUE(PumpUntil([&] { return std::string(TextOf(owner.m_hWnd)) == "60"; }));
+  ASSERT_TRUE(PumpUntil([&] { return IsVisible(list->m_hWnd); }));
+  EXPECT_EQ(1, owner.GetTipShowState());
+  EXPECT_EQ(2, list->GetGrid().GetRowCount() - list->GetGrid().GetFixedRowCount());
+
+  // Away to another control: hidden, the state kept, the focus where it went.
+  other.SetFocus();
+  Drain();
+  EXPECT_EQ(other.m_hWnd, ::GetFocus());
+  EXPECT_FALSE(IsVisible(list->m_hWnd));
+  EXPECT_EQ(1, owner.GetTipShowState());
+  EXPECT_TRUE(host.picks.empty());
+
+  // Back in the edit the search goes on: Down brings the list back and puts the focus in it (the list stays
+  // shown), first row highlighted.
+  owner.SetFocus();
+  Drain();
+  EXPECT_FALSE(IsVisible(list->m_hWnd));
+  Key(owner.m_hWnd, VK_DOWN);
+  EXPECT_TRUE(IsVisible(list->m_hWnd));
+  EXPECT_EQ(list->GetGrid().m_hWnd, ::GetFocus());
+  EXPECT_EQ(list->GetGrid().GetFixedRowCount(), list->GetGrid().GetRowHighLight());
+  EXPECT_EQ(1, owner.GetTipShowState());
+
+  // The completed code clears it all.
+  owner.SetFocus();
+  TypeText(owner.m_hWnd, "0036");
+  ASSERT_TRUE(PumpUntil([&] { return std::string(TextOf(owner.m_hWnd)) == "600036"; }));
+  EXPECT_FALSE(IsVisible(list->m_hWnd));
+  EXPECT_EQ(0, owner.GetTipShowState());
+  EXPECT_TRUE(host.picks.empty());
+  owner.DestroyWindow();
+}
+
 }  // namespace

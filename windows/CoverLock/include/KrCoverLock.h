@@ -32,6 +32,7 @@ enum : UINT {
   KR_ID_LOCK_PANE = 10000,
   WM_KRLOCK_REFRESH = WM_USER + 31477,  // the list's "刷新" (32501)
   KR_LOCK_CMD_REFRESH = 32501,
+  KR_LOCK_REFRESH_UNLESS_ASKED = 1,  // WM_KRLOCK_REFRESH's wParam: only when the pane has not queried yet
 };
 
 // The order form.
@@ -119,6 +120,7 @@ class CKRWnd_LockSwitch : public CWnd {
   int m_nServer;
   KrServiceAccountEntry m_entry;
   krcover::PaneRows m_rows;
+  bool m_bAsked;  // the queries went out once
 };
 
 // The registered window.

@@ -51,7 +51,7 @@ BEGIN_MESSAGE_MAP(CKRWnd_LockSwitch, CWnd)
   ON_MESSAGE(WM_KRLOCK_REFRESH, OnMenuRefresh)
 END_MESSAGE_MAP()
 
-CKRWnd_LockSwitch::CKRWnd_LockSwitch() : m_nServer(-1) {
+CKRWnd_LockSwitch::CKRWnd_LockSwitch() : m_nServer(-1), m_bAsked(false) {
   std::memset(m_heads, 0, sizeof m_heads);
   for (KRLISTCTRL_HEAD& h : m_heads) h.nAlign = 2;
 }
@@ -100,6 +100,7 @@ int CKRWnd_LockSwitch::ReqLockData() {
         }
   }
   if (m_nServer == -1) return 0;
+  m_bAsked = true;
   krcover::Accounts a;
   a.login = m_entry.login.empty() ? nullptr : m_entry.login.data();
   a.loginCount = static_cast<int>(m_entry.login.size() / krcover::kLoginRowSize);
@@ -140,7 +141,9 @@ LRESULT CKRWnd_LockSwitch::OnListDblClk(WPARAM wParam, LPARAM) {
   return 1;
 }
 
-LRESULT CKRWnd_LockSwitch::OnMenuRefresh(WPARAM, LPARAM) {
+LRESULT CKRWnd_LockSwitch::OnMenuRefresh(WPARAM wParam, LPARAM) {
+  // The host's request after opening (wParam 1) only when showing the pane did not ask already.
+  if (wParam == KR_LOCK_REFRESH_UNLESS_ASKED && m_bAsked) return 1;
   ReqLockData();
   return 1;
 }
@@ -170,7 +173,7 @@ BOOL CKRDialog_CallLockSwitch::OnInitDialog() {
   m_pane.Create(cls, "锁定/解锁", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rc, this, KR_ID_LOCK_PANE);
   Place();
   // The lists are asked for once the window is up, whether or not the pane saw itself shown.
-  if (m_pane.m_hWnd) m_pane.PostMessage(WM_KRLOCK_REFRESH, 0, 0);
+  if (m_pane.m_hWnd) m_pane.PostMessage(WM_KRLOCK_REFRESH, KR_LOCK_REFRESH_UNLESS_ASKED, 0);
   return TRUE;
 }
 

@@ -12,6 +12,7 @@
 #include "KrAccountServiceKit.h"
 #include "KrCoverLock.h"
 #include "KrSettingsWidgets.h"
+#include "KrShellWidgets.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
 
@@ -29,7 +30,16 @@ struct Boxes {
     static AFX_MODAL_ANSWERER p = nullptr;
     return p;
   }
+  // The command ids of the last popup menu, in order.
+  static std::vector<UINT>& MenuIds() {
+    static std::vector<UINT> v;
+    return v;
+  }
   static BOOL Answer(const AFX_MODAL_REQUEST* r, INT_PTR* result) {
+    if (r->nKind == AFX_MODAL_MENU && r->hMenu) {
+      MenuIds().clear();
+      for (int i = 0; i < ::GetMenuItemCount(r->hMenu); ++i) MenuIds().push_back(::GetMenuItemID(r->hMenu, i));
+    }
     if (r->nKind == AFX_MODAL_DIALOG && r->pWnd) {
       if (r->nType == KR_IDD_SERVICE_MESSAGE) {
         Seen().push_back((LPCSTR) static_cast<CKRDialog_MessageBox*>(r->pWnd)->m_strText);
@@ -71,6 +81,7 @@ class CoverLockTest : public KrTradeWindowTest {
     KrTradeWindowTest::SetUp();
     if (HasFatalFailure()) return;
     Boxes::Seen().clear();
+    Boxes::MenuIds().clear();
     Boxes::Prev() = AfxSetModalAnswerer(&Boxes::Answer);
   }
   void TearDown() override {
@@ -170,12 +181,139 @@ TEST_F(CoverLockTest, LockAndUnlockMoveTheSharesOnceEach) {
   bool logged = false;
   for (const LogLine& l : LogLines()) logged |= l.module == 40007 && l.text.find("可划转数量不足") != std::string::npos;
   EXPECT_TRUE(logged);
+
+  // The lines of the window, once each: the sends at level 7, the answers with the function number in the
+  // level slot (the same texts the boxes showed), the refusal at level 7.
+  struct Line {
+    int level;
+    std::string head, tail;
+  } lines[] = {
+      {7, "锁定数据已发送,", ",品种:510050,现货账号:10000013,1000,"},
+      {140203, Boxes::Seen()[0], ""},
+      {7, "解锁数据已发送,", ",品种:510050,现货账号:10000013,1000,"},
+      {140203, Boxes::Seen()[1], ""},
+      {7, "委托失败,合约编码:", ",可划转数量不足 "},
+  };
+  const std::vector<LogLine> logs = LogLines();
+  for (const Line& want : lines) {
+    int found = 0;
+    for (const LogLine& l : logs)
+      found += l.module == 40007 && l.level == want.level && l.text.compare(0, want.head.size(), want.head) == 0 &&
+               l.text.size() >= want.head.size() + want.tail.size() &&
+               l.text.compare(l.text.size() - want.tail.size(), want.tail.size(), want.tail) == 0 &&
+               (!want.tail.empty() || l.text == want.head);
+    EXPECT_EQ(1, found) << want.level << " " << want.head << "..." << want.tail;
+  }
+  int answers = 0;
+  for (const LogLine& l : logs) answers += l.module == 40007 && l.level == 140203;
+  EXPECT_EQ(2, answers) << "only the two answers carry the function number";
+}
+
+TEST_F(CoverLockTest, CodeFieldKeysQueryAndMoveToTheQuantity) {
+  CKRDialog_CallLockSwitch* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  CKRDialog_LockSwitch& form = dlg->Pane().Form();
+  CWnd* code = form.GetDlgItem(KR_IDC_LOCK_CODE);
+  CWnd* quantity = form.GetDlgItem(KR_IDC_LOCK_QUANTITY);
+  ASSERT_TRUE(code && quantity);
+  const long typed = peer_.CountOf(140204);
+  SetText(form, KR_IDC_LOCK_CODE, "510050");
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140204) == typed + 1 && Text(form, KR_IDC_LOCK_AVAILABLE) != "0"; },
+                        10000));
+  const std::string available = Text(form, KR_IDC_LOCK_AVAILABLE);
+  SetText(form, KR_IDC_LOCK_QUANTITY, "100");
+  const long locks = peer_.CountOf(140203);
+  struct Case {
+    UINT before;  // a key that must do nothing, posted first (0: none)
+    UINT key;
+    const char* name;
+  } cases[] = {{0, VK_RETURN, "Enter"}, {0, VK_TAB, "Tab"}, {0, VK_DOWN, "Down"}, {VK_LEFT, VK_DOWN, "Left, Down"}};
+  for (const Case& c : cases) {
+    code->SetFocus();
+    ASSERT_EQ(code->m_hWnd, ::GetFocus()) << c.name;
+    form.SetDlgItemText(KR_IDC_LOCK_AVAILABLE, "0");
+    const long queries = peer_.CountOf(140204);
+    if (c.before) PostKey(code->m_hWnd, c.before);
+    PostKey(code->m_hWnd, c.key);
+    // One query, its answer shown, the focus on the quantity.
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+          return peer_.CountOf(140204) > queries && ::GetFocus() == quantity->m_hWnd &&
+                 Text(form, KR_IDC_LOCK_AVAILABLE) == available;
+        },
+        10000))
+        << c.name;
+    EXPECT_EQ(queries + 1, peer_.CountOf(140204)) << c.name;
+    // The key went no further: Enter did not press the default button "锁定", the window is still up.
+    EXPECT_EQ(locks, peer_.CountOf(140203)) << c.name;
+    EXPECT_TRUE(Boxes::Seen().empty()) << c.name;
+    EXPECT_TRUE(IsVisible(dlg->m_hWnd)) << c.name;
+    EXPECT_EQ("510050", Text(form, KR_IDC_LOCK_CODE)) << c.name;
+  }
+}
+
+TEST_F(CoverLockTest, ListMenuCopiesAndRefreshes) {
+  CKRDialog_CallLockSwitch* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  CKRWnd_LockSwitch& pane = dlg->Pane();
+  CKR_ListLockSwitch& list = pane.List();
+  ASSERT_TRUE(PumpUntil([&] { return list.GetListItems() > 0 && !std::string((LPCSTR)list.GetCellText(0, 2)).empty(); },
+                        10000));
+  const int n = list.GetListItems();
+  // Opening the window asked once.
+  EXPECT_EQ(1, peer_.CountOf(140307));
+  EXPECT_EQ(1, peer_.CountOf(140504));
+
+  // "复制": the titles, then every row's shown texts, each followed by a tab, lines ended by CR LF.
+  ClearCaught();
+  AnswerMenu(KR_LIST_CMD_COPY);
+  RightClick(list.m_hWnd, 40, 30);
+  ASSERT_TRUE(PumpUntil([&] { return !ClipboardTexts().empty(); }, 5000));
+  ASSERT_FALSE(ModalLog().empty());
+  EXPECT_EQ(AFX_MODAL_MENU, ModalLog().back().kind);
+  EXPECT_EQ("复制|刷新", ModalLog().back().text);
+  EXPECT_EQ((std::vector<UINT>{32500, 32501}), Boxes::MenuIds());
+  std::string want = "证券代码\t证券名称\t可锁定数\t可解锁数\t资金帐号\t\r\n";
+  int row510050 = -1;
+  for (int r = 0; r < n; ++r) {
+    for (int c = 0; c < 5; ++c) want += std::string((LPCSTR)list.GetCellText(r, c)) + "\t";
+    want += "\r\n";
+    if (std::string((LPCSTR)list.GetCellText(r, 0)) == "510050") row510050 = r;
+  }
+  EXPECT_EQ(want, ClipboardTexts().back());
+  ASSERT_GE(row510050, 0);
+  EXPECT_NE(std::string::npos,
+            ClipboardTexts().back().find("\r\n510050\t50ETF\t" + std::to_string(PartAvailable("510050")) + "\t"))
+      << ClipboardTexts().back();
+
+  // "刷新": both queries again, and the list follows the peer's books.
+  const long covered = peer_.CountOf(140307), unlockable = peer_.CountOf(140504);
+  AnswerMenu(KR_LOCK_CMD_REFRESH);
+  RightClick(list.m_hWnd, 40, 30);
+  EXPECT_TRUE(PumpUntil([&] { return peer_.CountOf(140307) == covered + 1 && peer_.CountOf(140504) == unlockable + 1; },
+                        10000));
+  EXPECT_EQ(n, list.GetListItems());
+  EXPECT_TRUE(Boxes::Seen().empty());
 }
 
 TEST_F(CoverLockTest, RefusedInputSendsNothing) {
   CKRDialog_CallLockSwitch* dlg = Open();
   ASSERT_NE(nullptr, dlg);
   CKRDialog_LockSwitch& form = dlg->Pane().Form();
+  // First, with no other query of the form under way: five characters clear the name and send nothing; the
+  // sixth queries.
+  SetText(form, KR_IDC_LOCK_CODE, "510050");
+  // The name at once, then the query's answer (the peer has counted it by then).
+  ASSERT_TRUE(PumpUntil([&] { return Text(form, KR_IDC_LOCK_NAME) == "50ETF" && Text(form, KR_IDC_LOCK_AVAILABLE) != "0"; },
+                        10000));
+  const long queries = peer_.CountOf(140204);
+  SetText(form, KR_IDC_LOCK_CODE, "51005");
+  EXPECT_EQ("", Text(form, KR_IDC_LOCK_NAME));
+  PumpFor(100);
+  EXPECT_EQ(queries, peer_.CountOf(140204));
+  SetText(form, KR_IDC_LOCK_CODE, "510050");
+  EXPECT_TRUE(PumpUntil([&] { return peer_.CountOf(140204) == queries + 1; }, 10000));
+
   struct Case {
     const char* code;
     const char* qty;
@@ -197,17 +335,6 @@ TEST_F(CoverLockTest, RefusedInputSendsNothing) {
     EXPECT_EQ(c.message, Boxes::Seen()[0]) << c.qty;
   }
   EXPECT_EQ(before, peer_.CountOf(140203));
-
-  // Five characters clear the name and send nothing; the sixth queries.
-  SetText(form, KR_IDC_LOCK_CODE, "510050");
-  ASSERT_TRUE(PumpUntil([&] { return Text(form, KR_IDC_LOCK_NAME) == "50ETF"; }, 10000));
-  const long queries = peer_.CountOf(140204);
-  SetText(form, KR_IDC_LOCK_CODE, "51005");
-  EXPECT_EQ("", Text(form, KR_IDC_LOCK_NAME));
-  PumpFor(100);
-  EXPECT_EQ(queries, peer_.CountOf(140204));
-  SetText(form, KR_IDC_LOCK_CODE, "510050");
-  EXPECT_TRUE(PumpUntil([&] { return peer_.CountOf(140204) == queries + 1; }, 10000));
 }
 
 TEST_F(CoverLockTest, NoOptionAccountAndARefusedSend) {
