@@ -33,6 +33,12 @@
 
 // The per-field steps of the row coders are folded into each generated coder.
 #define KR_ROW_INLINE PACKCORE_FORCE_INLINE
+// A rare step kept out of the generated coders (one copy per unit, called).
+#if defined(__GNUC__) || defined(__clang__)
+#define KR_ROW_OUTLINE __attribute__((noinline))
+#else
+#define KR_ROW_OUTLINE
+#endif
 
 namespace kr {
 namespace row {
