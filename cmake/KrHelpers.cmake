@@ -19,6 +19,14 @@ if(KR_HOST)
     add_compile_options(${KR_SAN_FLAGS})
     add_compile_definitions(KR_PLAIN_INLINE)
     add_link_options(${KR_SAN_FLAGS})
+    # The sanitizer build is for finding faults, not for speed: -O1 (the level the sanitizers are made for)
+    # compiles the large codec units in less time than -O2; the figures come from the bench preset.
+    # -DKR_HOST_OPT=-O2 gives the old level back.
+    set(KR_HOST_OPT -O1 CACHE STRING "Host build with sanitizers: optimisation level of the libraries")
+    foreach(lang C CXX)
+      string(REGEX REPLACE "(^| )-O[0-3s]( |$)" " " CMAKE_${lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
+      string(APPEND CMAKE_${lang}_FLAGS_RELWITHDEBINFO " ${KR_HOST_OPT}")
+    endforeach()
     if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
       # Coverage for the fuzz targets, in every library they link.
       add_compile_options(-fsanitize=fuzzer-no-link)
@@ -93,6 +101,10 @@ macro(kr_setup_gtest)
   endforeach()
 endmacro()
 
+include(${CMAKE_CURRENT_LIST_DIR}/KrTestCost.cmake)
+# A test not in the list yet: about a window test's usual time.
+set(KR_TEST_UNLISTED_SECONDS 5)
+
 # kr_add_gtest(<name> SOURCES ... [LIBS ...] [WINDOW] [FOCUS] [TIMEOUT seconds])
 # One ctest entry per test binary; under Wine in the Windows build, natively (with sanitizers) on the host.
 # FOCUS: the test moves the keyboard focus or activates windows on the shared display, so no two such tests
@@ -121,6 +133,19 @@ function(kr_add_gtest name)
   if(A_FOCUS)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK kr_display_focus)
   endif()
+  # The order of a first run (KrTestCost.cmake): the longest first, and the tests that take the display's focus
+  # before all others, since only one of them runs at a time: their chain is then never kept waiting for a job
+  # while the other jobs work through the rest.
+  set(cost ${KR_TEST_UNLISTED_SECONDS})
+  list(FIND KR_TEST_SECONDS ${name} at)
+  if(at GREATER_EQUAL 0)
+    math(EXPR at "${at} + 1")
+    list(GET KR_TEST_SECONDS ${at} cost)
+  endif()
+  if(A_FOCUS)
+    math(EXPR cost "${cost} + 100000")
+  endif()
+  set_tests_properties(${name} PROPERTIES COST ${cost})
 endfunction()
 
 # kr_add_fuzzer(<name> SOURCES ... [LIBS ...] [CORPUS dir]): host build with clang only.
@@ -155,4 +180,8 @@ function(kr_add_benchmark name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark_main benchmark::benchmark)
+  if(KR_SANITIZE)
+    # Under the sanitizers a benchmark's figures mean nothing: it is only kept compiling, at the tests' cost.
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
 endfunction()

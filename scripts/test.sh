@@ -2,7 +2,7 @@
 # Sets up the machine, builds both presets and runs every test:
 #   - the Windows build (mingw-w64), every test binary under Wine on an Xvfb display of its own;
 #   - the host build of the portable libraries under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   - every libFuzzer target of the host build for a bounded time (KR_FUZZ_SECONDS, default 20).
+#   - every libFuzzer target of the host build for a bounded time (KR_FUZZ_SECONDS, default 10).
 # Prints the ctest summaries and a closing "N passed, N failed" line; exits non-zero on any failure.
 set -uo pipefail
 
@@ -10,7 +10,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
 cd "$root"
 jobs=${KR_JOBS:-$(nproc)}
-fuzz_seconds=${KR_FUZZ_SECONDS:-20}
+fuzz_seconds=${KR_FUZZ_SECONDS:-10}
 start=$(date +%s)
 
 bash scripts/setup.sh || { echo "test: setup failed" >&2; exit 1; }

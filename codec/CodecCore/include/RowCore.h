@@ -33,6 +33,16 @@
 
 // The per-field steps of the row coders are folded into each generated coder.
 #define KR_ROW_INLINE PACKCORE_FORCE_INLINE
+// A rare step kept out of the generated coders (one copy per unit, called). GCC's noipa besides noinline: the
+// test units instantiate the same steps at another optimisation level and the linker keeps one copy of each, so
+// a caller must not assume which registers its own unit's copy leaves alone (-fipa-ra would).
+#if defined(__clang__)
+#define KR_ROW_OUTLINE __attribute__((noinline))
+#elif defined(__GNUC__)
+#define KR_ROW_OUTLINE __attribute__((noipa))
+#else
+#define KR_ROW_OUTLINE
+#endif
 
 namespace kr {
 namespace row {

@@ -916,6 +916,19 @@ struct AtBits<F, EB, DB, true> {
     }
 };
 
+// The steps of a row whose sender's field count or bitmap stops short of the layout's fields (an older or
+// newer peer): rare, so each field's step is a small function of its own, shared by every layout of the unit
+// that has the same field, rather than a second copy of the whole row folded into each decoder. A row that
+// carries every field takes the folded steps above.
+template <class F>
+KR_ROW_OUTLINE bool DecFirstAnyCount(unsigned char* out, RowReader& r) {
+    return F::DecFirst(out, r);
+}
+template <class F>
+KR_ROW_OUTLINE bool DecNextAnyCount(unsigned char* out, const unsigned char* prev, RowReader& r) {
+    return F::DecNext(out, prev, r);
+}
+
 template <int n>
 constexpr bool Covers(const Placement<n>& p, int size) {
     if (n == 0) return size == 0;
@@ -996,10 +1009,18 @@ struct Layout {
             unsigned char bm[kDecodedBitmapBytes > 0 ? kDecodedBitmapBytes : 1];
             std::memcpy(bm, r.bitmap, static_cast<size_t>(kDecodedBitmapBytes));
             DecodeFields(o, p, r, bm, std::index_sequence_for<F...>());
-        } else if (p != nullptr) {
-            (void)(F::DecNext(o, p, r) && ...);
+            return r.error;
+        }
+        return DecodeShort(o, p, r);
+    }
+
+    // A row whose sender's field count or bitmap stops short of the fields: rare, kept out of Decode so that
+    // the folded steps above are generated as if it were not there.
+    static KR_ROW_OUTLINE int DecodeShort(unsigned char* o, const unsigned char* p, RowReader& r) {
+        if (p != nullptr) {
+            (void)(detail::DecNextAnyCount<F>(o, p, r) && ...);
         } else {
-            (void)(F::DecFirst(o, r) && ...);
+            (void)(detail::DecFirstAnyCount<F>(o, r) && ...);
         }
         return r.error;
     }
