@@ -136,6 +136,10 @@ class CHAINBOARD_API CKR_MarketQuoteDlg : public CKR_DialogExt {
   const std::vector<const KRMD_struOptionBasicInfo*>* RecordsOf(const std::string& name) const;
   // Steps 5 to 7 of a selection: strikes, request rows and the requests of the current underlying and month.
   void SelectMonth();
+  // Fills the month list of the underlying shown: false when it has no records or months (logged for fn).
+  bool FillMonths(const char* fn);
+  // Takes the month list's choice as the month shown and shows it: false when there is none (logged for fn).
+  bool TakeMonth(const char* fn);
   // The underlying's request row for a record (rebuilt) and its 1101 request.
   void RequestUnderlying(const KRMD_struOptionBasicInfo& r, int optionExchange);
   void SendUnderlyingRequest();

@@ -12,6 +12,7 @@
 #include "KrPath.h"
 #include "KrQuoteStore.h"
 #include "KrShowSetDlg.h"
+#include "KrTBoardFiles.h"
 #include "KrShowSetList.h"
 #include "KrWindowHub.h"
 #include "KrWindowKeys.h"
@@ -20,10 +21,12 @@
 
 #define CB_LOG(fn, fmt, ...) \
   KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:" fmt, "CKR_MarketQuoteDlg::" fn, __LINE__, ##__VA_ARGS__)
+// The same for a step shared by several functions, named at run time.
+#define CB_LOG_IN(fn, fmt, ...)                                                                              \
+  KR_AddLogInfo(kModule, 6, "函数名:CKR_MarketQuoteDlg::%s 代码行号:%d 错误日志:" fmt, fn, __LINE__, ##__VA_ARGS__)
 
 namespace {
 
-const COLORREF kUp = RGB(167, 10, 10), kDown = RGB(50, 133, 13);
 
 template <class T>
 void FreeArray(T*& p) {
@@ -90,18 +93,7 @@ void CKR_MarketQuoteDlg::DoDataExchange(CDataExchange* pDX) {
 // ---- handles and tables ---------------------------------------------------------------------------------
 
 int CKR_MarketQuoteDlg::GetMarketAccountInfo() {
-  CKRRADorivuServerAccountInfo* servers = nullptr;
-  int count = 0;
-  if (KR_RADorivuGetServerAccoutInfo(servers, count, 0) != 0 || !servers || count <= 0) {
-    delete[] servers;
-    return 0;
-  }
-  for (int i = 0; i < count; ++i) {
-    if (servers[i].nType == kOptionServer) m_nOptionHandle = servers[i].nHandle;
-    if (servers[i].nType == kStockServer) m_nStockHandle = servers[i].nHandle;
-  }
-  delete[] servers;
-  return m_nOptionHandle != -1 ? 1 : 0;
+  return krtboard::FindServerHandles(kOptionServer, kStockServer, m_nOptionHandle, m_nStockHandle);
 }
 
 int CKR_MarketQuoteDlg::GetOptionSecurityCode() {
@@ -199,26 +191,36 @@ void CKR_MarketQuoteDlg::FilterData() {
     return;
   }
   m_strUnderlying = (LPCSTR)name;
-  const auto* records = RecordsOf(m_strUnderlying);
-  if (!records) return;
-  const std::vector<std::string> months = krtboard::MonthsOf(*records);
-  if (months.empty()) {
-    CB_LOG("FilterData", "日期个数为0");
-    return;
-  }
-  m_cbMonth.ResetContent();
-  for (const auto& m : months) m_cbMonth.AddString(m.c_str());
+  if (!FillMonths("FilterData")) return;
   const bool sameUnderlying = !shownUnderlying.empty() && shownUnderlying == (LPCSTR)name;
   if (!(sameUnderlying && SelectExact(m_cbMonth, shownMonth)) &&
       !(saved && SelectPrefix(m_cbMonth, krtboard::Field(m_state[0].szMonth, 5))))
     m_cbMonth.SetCurSel(0);
+  TakeMonth("FilterData");
+}
+
+bool CKR_MarketQuoteDlg::FillMonths(const char* fn) {
+  const auto* records = RecordsOf(m_strUnderlying);
+  if (!records) return false;
+  const std::vector<std::string> months = krtboard::MonthsOf(*records);
+  if (months.empty()) {
+    CB_LOG_IN(fn, "日期个数为0");
+    return false;
+  }
+  m_cbMonth.ResetContent();
+  for (const auto& m : months) m_cbMonth.AddString(m.c_str());
+  return true;
+}
+
+bool CKR_MarketQuoteDlg::TakeMonth(const char* fn) {
   const CString month = ComboText(IDC_MONTH);
   if (month.IsEmpty()) {
-    CB_LOG("FilterData", "获取日期下拉框的值为空");
-    return;
+    CB_LOG_IN(fn, "获取日期下拉框的值为空");
+    return false;
   }
   m_strMonth = (LPCSTR)month;
   SelectMonth();
+  return true;
 }
 
 void CKR_MarketQuoteDlg::OnObjectSecChange() {
@@ -231,23 +233,9 @@ void CKR_MarketQuoteDlg::OnObjectSecChange() {
     return;
   }
   m_strUnderlying = (LPCSTR)name;
-  const auto* records = RecordsOf(m_strUnderlying);
-  if (!records) return;
-  const std::vector<std::string> months = krtboard::MonthsOf(*records);
-  if (months.empty()) {
-    CB_LOG("OnObjectSecChange", "日期个数为0");
-    return;
-  }
-  m_cbMonth.ResetContent();
-  for (const auto& m : months) m_cbMonth.AddString(m.c_str());
+  if (!FillMonths("OnObjectSecChange")) return;
   m_cbMonth.SetCurSel(0);
-  const CString month = ComboText(IDC_MONTH);
-  if (month.IsEmpty()) {
-    CB_LOG("OnObjectSecChange", "获取日期下拉框的值为空");
-    return;
-  }
-  m_strMonth = (LPCSTR)month;
-  SelectMonth();
+  if (!TakeMonth("OnObjectSecChange")) return;
   m_grid.SetGridCtrlData(nullptr, 0);
 }
 
@@ -475,23 +463,10 @@ void CKR_MarketQuoteDlg::FormShowData() {
     }
   }
   if (m_strUnderlying.empty() || m_strMonth.empty()) return;
-  std::vector<const KRMD_struOptionBasicInfo*> month;
-  if (const auto* records = RecordsOf(m_strUnderlying))
-    for (const auto* r : *records)
-      if (krtboard::MonthOf(*r) == m_strMonth) month.push_back(r);
-  krtboard::FormInput in;
-  in.strikes = &m_strikes;
-  in.records = &month;
-  in.snapshots = reinterpret_cast<const KRMD_struOptionSnapshot*>(m_pSnaps);
-  in.snapshotCount = m_pSnaps ? m_nSnaps : 0;
-  in.indicators = reinterpret_cast<const KRMD_struOptionIndicator*>(m_pInds);
-  in.indicatorCount = m_pInds ? m_nInds : 0;
-  if (m_pUnderSnap && m_nUnderSnap > 0) {
-    in.hasUnderlying = true;
-    in.underlyingLast = uint32_t(reinterpret_cast<const CKRDCM_struStockMarketData*>(m_pUnderSnap)->nLastPrice);
-  }
-  krtboard::FormRows(in, m_rows);
-  m_nNewestStamp = NewestStampOf(m_pSnaps, in.snapshotCount);
+  int snapshots = 0;
+  krtboard::FormMonthRows(RecordsOf(m_strUnderlying), m_strMonth, m_strikes, m_pSnaps, m_nSnaps, m_pInds, m_nInds,
+                          m_pUnderSnap, m_nUnderSnap, m_rows, &snapshots);
+  m_nNewestStamp = NewestStampOf(m_pSnaps, snapshots);
   ++m_nRebuilds;
   if (!m_grid.m_hWnd) return;
   m_grid.SetGridCtrlData(reinterpret_cast<char*>(m_rows.data()), int(m_rows.size()));
@@ -503,44 +478,14 @@ void CKR_MarketQuoteDlg::FormShowData() {
 
 void CKR_MarketQuoteDlg::SetOptionColor(CKRDCM_struStockMarketData* records, int count) {
   if (!records || count < 1) return;
-  const CKRDCM_struStockMarketData& r = records[0];
-  const int d = r.nDecimals > 0 && r.nDecimals < 10 ? r.nDecimals : 3;  // 3 when not positive
-  char fmt[16];
-  std::snprintf(fmt, sizeof fmt, "%%.%df", d);
-  const uint32_t last = uint32_t(r.nLastPrice), pre = uint32_t(r.nPreClose);
-  char text[64];
-  if (last == 0) {
-    m_crValue = 0;
-    for (UINT id : {IDC_CHANGE, IDC_LAST, IDC_PCT}) SetDlgItemText(id, "-");
-  } else {
-    const int64_t diff = int64_t(last) - int64_t(pre);
-    if (diff == 0) {
-      m_crValue = 0;
-      SetDlgItemText(IDC_CHANGE, "-");
-    } else {
-      m_crValue = diff > 0 ? kUp : kDown;
-      std::snprintf(text, sizeof text, fmt, double(diff) / 10000.0 + 0.0000005);
-      SetDlgItemText(IDC_CHANGE, text);
-    }
-    std::snprintf(text, sizeof text, fmt, last / 10000.0 + 0.0000005);
-    SetDlgItemText(IDC_LAST, text);
-    // A previous close of 0 has no percentage.
-    const double pct = pre ? double(diff) * 100.0 / double(pre) : 0.0;
-    if (pct > -0.00001 && pct < 0.00001) {
-      SetDlgItemText(IDC_PCT, "-");
-    } else {
-      std::snprintf(text, sizeof text, "%.2f%%", pct);
-      SetDlgItemText(IDC_PCT, text);
-    }
-  }
-  if (r.nVolume == 0) {
-    SetDlgItemText(IDC_VOLUME, "-");
-  } else {
-    std::snprintf(text, sizeof text, "%lld", (long long)r.nVolume);
-    SetDlgItemText(IDC_VOLUME, text);
-  }
-  for (UINT id : {IDC_VOLUME})
-    if (CWnd* w = GetDlgItem(id)) w->Invalidate();
+  const krtboard::BandTexts band = krtboard::FormBand(records[0]);
+  const uint32_t last = band.lastPrice;
+  m_crValue = band.colour;
+  SetDlgItemText(IDC_CHANGE, band.change.c_str());
+  SetDlgItemText(IDC_LAST, band.last.c_str());
+  SetDlgItemText(IDC_PCT, band.pct.c_str());
+  SetDlgItemText(IDC_VOLUME, band.volume.c_str());
+  if (CWnd* w = GetDlgItem(IDC_VOLUME)) w->Invalidate();
   if (last != m_nLastUnderPrice) {
     for (UINT id : {IDC_CHANGE, IDC_PCT, IDC_LAST})
       if (CWnd* w = GetDlgItem(id)) w->Invalidate();
@@ -592,11 +537,7 @@ void CKR_MarketQuoteDlg::ReadShowSetDataFromFile() {
     m_strColumnFile.Empty();
     return;
   }
-  KRGRIDCTRL_HEAD* heads = nullptr;
-  int count = 0;
-  if (CKR_DataSaveEx().KR_GetShowSetData(heads, count, m_strColumnFile) == 0 && heads && count > 0)
-    m_saved.assign(heads, heads + count);
-  delete[] heads;
+  krtboard::ReadSavedHeads(m_strColumnFile, m_saved);
 }
 
 LRESULT CKR_MarketQuoteDlg::OnMsgMenuShowSet(WPARAM, LPARAM) {
@@ -633,19 +574,11 @@ void CKR_MarketQuoteDlg::InitUIData() {
   ::CreateDirectoryA(folder.c_str(), nullptr);
   // The file lies beside the MarketQuote folder: the folder's path with "UIData" appended.
   m_strStateFile = (folder + "UIData").c_str();
-  KR_MarketQuoteSaveData* records = nullptr;
-  int count = 0;
-  if (CKR_DataSaveEx().KR_GetMarketQuoteUIData(records, count, m_strStateFile) == 0 && records && count > 0)
-    m_state.assign(records, records + count);
-  delete[] records;
+  krtboard::ReadSavedState(m_strStateFile, m_state);
 }
 
 void CKR_MarketQuoteDlg::OnDestroy() {
-  if (!m_strStateFile.IsEmpty()) {
-    KR_MarketQuoteSaveData record =
-        krtboard::SaveRecord((LPCSTR)ComboText(IDC_UNDERLYING), (LPCSTR)ComboText(IDC_MONTH));
-    CKR_DataSaveEx().KR_SetMarketQuoteUIData(&record, 1, m_strStateFile);
-  }
+  krtboard::WriteSavedState(m_strStateFile, ComboText(IDC_UNDERLYING), ComboText(IDC_MONTH));
   KillTimer(kTimer);
   KR_RADorivuSetNoticeGap(m_hWnd, 1105, 0);
   CKR_DialogExt::OnDestroy();

@@ -13,6 +13,7 @@
 #include "KrPostedHeads.h"
 #include "KrQuoteStore.h"
 #include "KrShowSetDlg.h"
+#include "KrTBoardFiles.h"
 #include "KrTBoardMarket.h"
 #include "KrTimeInfo.h"
 #include "KrWindowHub.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-const COLORREF kUp = RGB(167, 10, 10), kDown = RGB(50, 133, 13);
 const char kDataFolder[] = "CommonTradeWnd";
 
 template <class T>
@@ -125,16 +125,7 @@ void CKR_MarketQuoteDlg::DoDataExchange(CDataExchange* pDX) {
 // =====================================================================================================
 
 int CKR_MarketQuoteDlg::GetMarketAccountInfo() {
-  CKRRADorivuServerAccountInfo* servers = nullptr;
-  int count = 0;
-  m_nOptionHandle = m_nStockHandle = -1;
-  if (KR_RADorivuGetServerAccoutInfo(servers, count, 0) == 0 && servers)
-    for (int i = 0; i < count; ++i) {
-      if (servers[i].nType == kOptionMarketKind && m_nOptionHandle == -1) m_nOptionHandle = servers[i].nHandle;
-      if (servers[i].nType == kStockMarketKind && m_nStockHandle == -1) m_nStockHandle = servers[i].nHandle;
-    }
-  delete[] servers;
-  return m_nOptionHandle != -1 ? 1 : 0;
+  return krtboard::FindServerHandles(kOptionMarketKind, kStockMarketKind, m_nOptionHandle, m_nStockHandle);
 }
 
 int CKR_MarketQuoteDlg::GetOptionSecurityCode() { return krtboard::LoadKind(m_nOptionHandle, 1012, m_pOptionCodes, m_nOptionCodes); }
@@ -403,41 +394,13 @@ LRESULT CKR_MarketQuoteDlg::OnMsgMarketCentre(WPARAM wHead, LPARAM) {
 
 void CKR_MarketQuoteDlg::SetOptionColor(const CKRDCM_struStockMarketData* records, int count) {
   if (!records || count < 1) return;
-  const CKRDCM_struStockMarketData& r = records[0];
-  const int d = r.nDecimals > 0 && r.nDecimals < 10 ? r.nDecimals : 3;
-  char fmt[16];
-  std::snprintf(fmt, sizeof fmt, "%%.%df", d);
-  const uint32_t last = uint32_t(r.nLastPrice), pre = uint32_t(r.nPreClose);
-  char text[64];
-  if (last == 0) {
-    m_crUnderlying = 0;
-    for (UINT id : {IDC_CHANGE, IDC_LAST, IDC_PCT}) SetDlgItemText(id, "-");
-  } else {
-    const int64_t diff = int64_t(last) - int64_t(pre);
-    if (diff == 0) {
-      m_crUnderlying = 0;
-      SetDlgItemText(IDC_CHANGE, "-");
-    } else {
-      m_crUnderlying = diff > 0 ? kUp : kDown;
-      std::snprintf(text, sizeof text, fmt, diff / 10000.0 + 0.0000005);
-      SetDlgItemText(IDC_CHANGE, text);
-    }
-    std::snprintf(text, sizeof text, fmt, last / 10000.0 + 0.0000005);
-    SetDlgItemText(IDC_LAST, text);
-    const double pct = pre ? diff * 100.0 / double(pre) : 0.0;
-    if (pct > -0.00001 && pct < 0.00001)
-      SetDlgItemText(IDC_PCT, "-");
-    else {
-      std::snprintf(text, sizeof text, "%.2f%%", pct);
-      SetDlgItemText(IDC_PCT, text);
-    }
-  }
-  if (r.nVolume == 0)
-    SetDlgItemText(IDC_VOLUME, "-");
-  else {
-    std::snprintf(text, sizeof text, "%lld", (long long)r.nVolume);
-    SetDlgItemText(IDC_VOLUME, text);
-  }
+  const krtboard::BandTexts band = krtboard::FormBand(records[0]);
+  const uint32_t last = band.lastPrice;
+  m_crUnderlying = band.colour;
+  SetDlgItemText(IDC_CHANGE, band.change.c_str());
+  SetDlgItemText(IDC_LAST, band.last.c_str());
+  SetDlgItemText(IDC_PCT, band.pct.c_str());
+  SetDlgItemText(IDC_VOLUME, band.volume.c_str());
   if (last != m_nLastUnderPrice) {
     for (UINT id : {IDC_CHANGE, IDC_PCT, IDC_LAST})
       if (CWnd* w = GetDlgItem(id)) w->Invalidate();
@@ -457,22 +420,8 @@ void CKR_MarketQuoteDlg::FormShowData() {
       m_nInds = 0;
   }
   if (m_strUnderlying.empty() || m_strMonth.empty()) return;
-  std::vector<const KRMD_struOptionBasicInfo*> month;
-  if (const auto* records = RecordsOf(m_strUnderlying))
-    for (const auto* r : *records)
-      if (krtboard::MonthOf(*r) == m_strMonth) month.push_back(r);
-  krtboard::FormInput in;
-  in.strikes = &m_strikes;
-  in.records = &month;
-  in.snapshots = reinterpret_cast<const KRMD_struOptionSnapshot*>(m_pSnaps);
-  in.snapshotCount = m_pSnaps ? m_nSnaps : 0;
-  in.indicators = reinterpret_cast<const KRMD_struOptionIndicator*>(m_pInds);
-  in.indicatorCount = m_pInds ? m_nInds : 0;
-  if (m_pUnderSnap && m_nUnderSnap > 0) {
-    in.hasUnderlying = true;
-    in.underlyingLast = uint32_t(reinterpret_cast<const CKRDCM_struStockMarketData*>(m_pUnderSnap)->nLastPrice);
-  }
-  krtboard::FormRows(in, m_rows);
+  krtboard::FormMonthRows(RecordsOf(m_strUnderlying), m_strMonth, m_strikes, m_pSnaps, m_nSnaps, m_pInds, m_nInds,
+                          m_pUnderSnap, m_nUnderSnap, m_rows);
   if (!m_grid.m_hWnd) return;
   m_grid.SetGridCtrlData(reinterpret_cast<char*>(m_rows.data()), int(m_rows.size()));
   if (m_bResetScroll) {
@@ -516,11 +465,7 @@ void CKR_MarketQuoteDlg::ReadShowSetDataFromFile() {
     QB_LOG("ReadShowSetDataFromFile", "获取显示存放文件目录失败");
     return;
   }
-  KRGRIDCTRL_HEAD* heads = nullptr;
-  int count = 0;
-  if (CKR_DataSaveEx().KR_GetShowSetData(heads, count, m_strColumnFile) == 0 && heads && count > 0)
-    m_saved.assign(heads, heads + count);
-  delete[] heads;
+  krtboard::ReadSavedHeads(m_strColumnFile, m_saved);
 }
 
 void CKR_MarketQuoteDlg::InitUIData() {
@@ -528,11 +473,7 @@ void CKR_MarketQuoteDlg::InitUIData() {
     QB_LOG("InitUIData", "获取存放文件目录失败");
     return;
   }
-  KR_MarketQuoteSaveData* records = nullptr;
-  int count = 0;
-  if (CKR_DataSaveEx().KR_GetMarketQuoteUIData(records, count, m_strStateFile) == 0 && records && count > 0)
-    m_state.assign(records, records + count);
-  delete[] records;
+  krtboard::ReadSavedState(m_strStateFile, m_state);
 }
 
 void CKR_MarketQuoteDlg::OnTimer(UINT_PTR id) {
@@ -626,11 +567,7 @@ LRESULT CKR_MarketQuoteDlg::OnMsgMenuCopy(WPARAM, LPARAM) {
 }
 
 void CKR_MarketQuoteDlg::OnDestroy() {
-  if (!m_strStateFile.IsEmpty()) {
-    KR_MarketQuoteSaveData record =
-        krtboard::SaveRecord((LPCSTR)ComboText(IDC_UNDERLYING), (LPCSTR)ComboText(IDC_MONTH));
-    CKR_DataSaveEx().KR_SetMarketQuoteUIData(&record, 1, m_strStateFile);
-  }
+  krtboard::WriteSavedState(m_strStateFile, ComboText(IDC_UNDERLYING), ComboText(IDC_MONTH));
   KillTimer(kTimer);
   CDialogEx::OnDestroy();
 }

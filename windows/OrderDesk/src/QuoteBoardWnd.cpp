@@ -230,16 +230,10 @@ LRESULT CKR_MarketQuoteDlg::OnGridCtrlLButtonUp(WPARAM row, LPARAM half) {
   m_bHaveRelease = false;
   m_ptRelease = CPoint(0, 0);
   if (int(row) < 1 || !ReadClickedRow(int(row), half != 0)) return 0;
-  // The open trend windows of every instance; the next free number from the counter on.
-  int& counter = InstanceCounter();
-  if (krtboard::NextFreeInstance(counter, krtboard::OpenInstances(kTrendGroup, kTrendWnd)) < 0) {
-    QBW_LOG("OnGridCtrlLButtonUp", "走势窗口已全部打开,无可用的窗口编号");
-    return 0;
-  }
-  if (KR_ActivaWnd(counter, kTrendGroup, kTrendWnd, RECT{50, 75, 0, 0}) != 0) return 0;
-  CObject* obj = nullptr;
-  if (KR_GetWnd(counter, kTrendGroup, kTrendWnd, obj) != 0 || !obj) return 0;
-  CWnd* wnd = static_cast<CWnd*>(obj);
+  bool noneFree = false;
+  CWnd* wnd = krtboard::OpenNextInstance(InstanceCounter(), kTrendGroup, kTrendWnd, RECT{50, 75, 0, 0}, &noneFree);
+  if (noneFree) QBW_LOG("OnGridCtrlLButtonUp", "走势窗口已全部打开,无可用的窗口编号");
+  if (!wnd) return 0;
   if (wnd->m_hWnd && !m_strTradeCode.IsEmpty() && !m_strName.IsEmpty()) {
     ::PostMessageA(wnd->m_hWnd, WM_KR_TRENDSHOWPAGE, 0, 0);
     PostTrendCode(wnd);
