@@ -18,6 +18,7 @@
 #include "KrPostedHeads.h"
 #include "KrQuoteStoreTest.h"
 #include "KrShowSetDlg.h"
+#include "KrShowSetSteps.h"
 #include "KrTradeWindowTest.h"
 #include "KrUnifyHub.h"
 #include "KrWindowHub.h"
@@ -248,13 +249,8 @@ TEST_F(ChainBoardTest, DropDownsRequestTheSelectionAndColumnsAreKept) {
     CKR_ShowSet_Dlg& d = *static_cast<CKR_ShowSet_Dlg*>(w);
     EXPECT_EQ(33, d.CatalogueList().GetListItems());
     EXPECT_EQ(14u, d.Shown().size());
-    for (int row : {9, 2}) {
-      d.CatalogueList().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-      d.CatalogueList().SetSelectionMark(row);
-      d.SendMessage(WM_KRLIST_SELECT, row, (LPARAM)d.CatalogueList().m_hWnd);
-      ::SendMessageA(::GetDlgItem(d.m_hWnd, CKR_ShowSet_Dlg::kAdd), BM_CLICK, 0, 0);
-    }
-    EXPECT_EQ("该指标已显示", std::string((LPCSTR)TextOf(::GetDlgItem(d.m_hWnd, CKR_ShowSet_Dlg::kLabel))));
+    krtest::AddChooserRows(d, {9, 2});
+    EXPECT_EQ("该指标已显示", krtest::ChooserNote(d));
     EXPECT_TRUE(SaveScreenshot(d.m_hWnd, ShotPath("ChainBoard_chooser.png").c_str()));
     ::SendMessageA(::GetDlgItem(d.m_hWnd, IDOK), BM_CLICK, 0, 0);
   });

@@ -22,6 +22,7 @@
 #include "KrPeerMarket.h"
 #include "KrQuoteBoard.h"
 #include "KrShowSetDlg.h"
+#include "KrShowSetSteps.h"
 #include "KrTrendScope.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
@@ -302,13 +303,8 @@ TEST_F(QuoteBoardTest, ColumnChooserFromTheGridMenuAndTheSavedFiles) {
     EXPECT_EQ(33, d.CatalogueList().GetListItems());
     EXPECT_EQ(14u, d.Shown().size());
     // Delta (row 9 of the catalogue) added; 最新 (row 2) refused as shown.
-    for (int row : {9, 2}) {
-      d.CatalogueList().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-      d.CatalogueList().SetSelectionMark(row);
-      d.SendMessage(WM_KRLIST_SELECT, row, (LPARAM)d.CatalogueList().m_hWnd);
-      ::SendMessageA(::GetDlgItem(d.m_hWnd, CKR_ShowSet_Dlg::kAdd), BM_CLICK, 0, 0);
-    }
-    EXPECT_EQ("该指标已显示", std::string((LPCSTR)TextOf(::GetDlgItem(d.m_hWnd, CKR_ShowSet_Dlg::kLabel))));
+    krtest::AddChooserRows(d, {9, 2});
+    EXPECT_EQ("该指标已显示", krtest::ChooserNote(d));
     EXPECT_TRUE(SaveScreenshot(d.m_hWnd, ShotPath("QuoteBoard_chooser.png").c_str()));
     ::SendMessageA(::GetDlgItem(d.m_hWnd, IDOK), BM_CLICK, 0, 0);
   });
