@@ -159,4 +159,16 @@ inline CWnd* OpenNextInstance(int& counter, int group, int wndId, RECT at, bool*
   return static_cast<CWnd*>(obj);
 }
 
+// The call or put half of a T-grid's 1-based row; null when the grid (none yet or empty) holds no such row,
+// count then what it holds.
+template <class Grid>
+const KR_TBoardHalf* ClickedHalf(Grid& grid, int row, bool call, int& count) {
+  char* rows = nullptr;
+  count = 0;
+  if (grid.m_hWnd) grid.GetGridCtrlData(rows, count);
+  if (!rows || count < 1 || row < 1 || row > count) return nullptr;
+  const KR_TBoardRow* r = reinterpret_cast<const KR_TBoardRow*>(rows + size_t(row - 1) * kRowSize);
+  return call ? &r->call : &r->put;
+}
+
 }  // namespace krtboard

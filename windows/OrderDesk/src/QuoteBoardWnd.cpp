@@ -133,17 +133,14 @@ void CKR_MarketQuoteDlg::OnNcLButtonDblClk(UINT hit, CPoint point) {
 }
 
 bool CKR_MarketQuoteDlg::ReadClickedRow(int row, bool call) {
-  char* rows = nullptr;
   int count = 0;
-  m_grid.GetGridCtrlData(rows, count);
-  if (!rows || count < 1 || row - 1 >= count || row < 1) {
+  const KR_TBoardHalf* h = krtboard::ClickedHalf(m_grid, row, call, count);
+  if (!h) {
     QBW_LOG("ReadClickedRow", "获取列表数据错误获取数据个数[%d]与行数[%d]不等", count, row - 1);
     return false;
   }
-  const KR_TBoardRow* r = reinterpret_cast<const KR_TBoardRow*>(rows + size_t(row - 1) * krtboard::kRowSize);
-  const KR_TBoardHalf& h = call ? r->call : r->put;
-  m_strTradeCode = krtboard::Field(h.szTradeCode, sizeof h.szTradeCode).c_str();
-  m_strName = krtboard::Field(h.szName, sizeof h.szName).c_str();
+  m_strTradeCode = krtboard::Field(h->szTradeCode, sizeof h->szTradeCode).c_str();
+  m_strName = krtboard::Field(h->szName, sizeof h->szName).c_str();
   return true;
 }
 
