@@ -145,3 +145,28 @@ void CKRWnd_StockList::MakeHeads() {
   m_heads[3] = Head("可用数量", 31006, 158, 8, 0, 80, 3, 1);
   m_nHeads = 4;
 }
+
+void KrPlaceCentreLists(CWnd& page, int buttonId, CWnd& listNC, CWnd& listFC, int captionNC, int captionFC) {
+  CWnd* button = page.GetDlgItem(buttonId);
+  if (!button || !listNC.m_hWnd || !listFC.m_hWnd) return;
+  CRect client, rb;
+  page.GetClientRect(&client);
+  button->GetWindowRect(&rb);
+  page.ScreenToClient(&rb);
+  const int left = rb.right + 10, right = client.right - 20, mid = client.Height() / 2;
+  struct Place {
+    CWnd* w;
+    CRect rc;
+  } places[] = {
+      {&listNC, CRect(left, client.top + 22, right, mid - 10)},
+      {&listFC, CRect(left, mid + 12, right, client.bottom - 20)},
+      {page.GetDlgItem(captionNC), CRect(left, client.top + 5, left + 100, client.top + 20)},
+      {page.GetDlgItem(captionFC), CRect(left, mid - 5, left + 100, mid + 10)},
+  };
+  for (Place& p : places) {
+    if (!p.w) continue;
+    p.w->ShowWindow(SW_HIDE);
+    p.w->MoveWindow(&p.rc);
+    p.w->ShowWindow(SW_SHOW);
+  }
+}
