@@ -38,6 +38,27 @@ void PeerAddRow(TradeAnswer& a, int set, const T& row) {
   if (a.setCount < set + 1) a.setCount = set + 1;
 }
 
+// Makes the answer a success of one row with the text.
+template <class T>
+void PeerAnswerRow(TradeAnswer& a, int funNo, const char* text, const T& row) {
+  a = TradeAnswer();
+  a.funNo = funNo;
+  PeerCopyText(a.text, sizeof a.text, text);
+  PeerAddRow(a, 0, row);
+}
+
+// The fields a largest-quantity answer row (stock or option) echoes from its request, and its text.
+template <class Row, class Req>
+void PeerEchoMaxQuantity(Row& row, const Req& req, const char* text) {
+  PeerCopyText(row.szErrText, sizeof row.szErrText, text);
+  std::memcpy(row.szBatchNo, req.szBatchNo, sizeof row.szBatchNo);
+  row.nMarket = req.nMarket;
+  std::memcpy(row.szHolderAccount, req.szHolderAccount, sizeof row.szHolderAccount);
+  row.nTradeType = req.nTradeType;
+  row.nPriceType = req.nPriceType;
+  row.llPrice = req.llPrice;
+}
+
 // One row of a trade request as a handler sees it.
 struct PeerTradeRequest {
   __int64 connId;

@@ -58,20 +58,11 @@ void ServeMaxQuantity(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a)
   std::memset(&row, 0, sizeof row);
   row.llMaxQuantity =
       b.OptionMaxQuantity(*acc, *s, req.nTradeType, req.cOpenClose, req.cCovered, req.nPriceType, req.llPrice);
-  PeerCopyText(row.szErrText, sizeof row.szErrText, "查询成功");
-  std::memcpy(row.szBatchNo, req.szBatchNo, sizeof row.szBatchNo);
-  row.nMarket = req.nMarket;
-  std::memcpy(row.szHolderAccount, req.szHolderAccount, sizeof row.szHolderAccount);
+  PeerEchoMaxQuantity(row, req, "查询成功");
   std::memcpy(row.szContractCode, req.szContractCode, sizeof row.szContractCode);
-  row.nTradeType = req.nTradeType;
   row.cOpenClose = req.cOpenClose;
   row.cCovered = req.cCovered;
-  row.nPriceType = req.nPriceType;
-  row.llPrice = req.llPrice;
-  a = TradeAnswer();
-  a.funNo = q.funNo;
-  PeerCopyText(a.text, sizeof a.text, "查询成功");
-  PeerAddRow(a, 0, row);
+  PeerAnswerRow(a, q.funNo, "查询成功", row);
 }
 
 const KR_PeerHandlerEntry kMaxQuantity[] = {{140202, KR_PEER_ON_TRADE, &ServeMaxQuantity}};

@@ -55,18 +55,9 @@ void ServeStockMax(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
   CKRStockAnsFun0202 row;
   std::memset(&row, 0, sizeof row);
   row.llMaxQuantity = MostOf(b, *acc, *s, req.nTradeType, req.llPrice);
-  PeerCopyText(row.szErrText, sizeof row.szErrText, "查询成功");
-  std::memcpy(row.szBatchNo, req.szBatchNo, sizeof row.szBatchNo);
-  row.nMarket = req.nMarket;
-  std::memcpy(row.szHolderAccount, req.szHolderAccount, sizeof row.szHolderAccount);
+  PeerEchoMaxQuantity(row, req, "查询成功");
   std::memcpy(row.szSecCode, req.szSecCode, sizeof row.szSecCode);
-  row.nTradeType = req.nTradeType;
-  row.nPriceType = req.nPriceType;
-  row.llPrice = req.llPrice;
-  a = TradeAnswer();
-  a.funNo = q.funNo;
-  PeerCopyText(a.text, sizeof a.text, "查询成功");
-  PeerAddRow(a, 0, row);
+  PeerAnswerRow(a, q.funNo, "查询成功", row);
 }
 
 // One row per code owed (of the requested code only when the request names one).

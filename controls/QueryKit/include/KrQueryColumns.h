@@ -13,6 +13,21 @@ struct ListColumn {
   int code, offset, length, decimals, width, sort, align;
 };
 
+// One list head from a column of the table (zero where the column says nothing).
+inline KRLISTCTRL_HEAD ListHead(const ListColumn& c) {
+  KRLISTCTRL_HEAD h;
+  std::memset(&h, 0, sizeof h);
+  lstrcpynA(h.szTitle, c.title, sizeof h.szTitle);
+  h.nFormat = c.code;
+  h.nOffset = c.offset;
+  h.nLength = c.length;
+  h.nDecimals = c.decimals;
+  h.nWidth = c.width;
+  h.nSortKind = c.sort;
+  h.nAlign = c.align;
+  return h;
+}
+
 template <size_t N>
 int MakeListHeads(KRLISTCTRL_HEAD (&heads)[40], const ListColumn (&cols)[N]) {
   static_assert(N <= 40, "at most 40 columns");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "KrQueryKept.h"
 #include "KrQueryKitCore.h"
 #include "KrQuoteStore.h"
 
@@ -18,13 +19,7 @@ void Assign(std::vector<T>& out, const char* rows, int count) {
 // Maintained market records of a kind (keys null: all); an empty array on failure.
 template <class T>
 void ReadMarket(int server, int kind, std::vector<T>& out, char* keys = nullptr, int keyCount = 0) {
-  out.clear();
-  if (server < 0) return;
-  char* rows = nullptr;
-  int count = 0;
-  if (KR_RADorivuGetMaintianData(server, kind, rows, count, 0, keys, keyCount, (KR_ENUM_TICKDATA)0) == 0)
-    Assign(out, rows, count);
-  delete[] rows;
+  krquery::ReadKeptMarket(server, kind, out, keys, keyCount);
 }
 
 inline std::string Text(const char* p, size_t n) { return krquery::FieldText(p, n); }

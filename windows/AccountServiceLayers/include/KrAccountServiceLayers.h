@@ -37,3 +37,16 @@ inline void KR_BindAccountServiceKit() {
   calls.ReadAccounts = &krservicelayers::ReadAccounts;
   KR_BindServiceKit(calls);
 }
+
+// The application object of an account service plug-in: binds the kit's reader on start and keeps the
+// module for the plug-in's registration.
+class CKR_ServicePluginApp : public CWinApp {
+ public:
+  BOOL InitInstance() override {
+    CWinApp::InitInstance();
+    m_hModule = AfxGetInstanceHandle();
+    KR_BindAccountServiceKit();
+    return TRUE;
+  }
+  HINSTANCE m_hModule = nullptr;
+};

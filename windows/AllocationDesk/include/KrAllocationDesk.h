@@ -113,6 +113,10 @@ class CKRWnd_StockList : public CKRWnd_CentreList {
   int RecordSize() const override { return sizeof(CKRStockAnsFun0407); }
 };
 
+// Places a page's two centre lists and their captions right of the page's transfer button: the normal
+// centre's list in the upper half, the rapid centre's in the lower half.
+void KrPlaceCentreLists(CWnd& page, int buttonId, CWnd& listNC, CWnd& listFC, int captionNC, int captionFC);
+
 // The fund page.
 class CKR_FundTransferDlg : public CDialogEx {
  public:

@@ -3,18 +3,7 @@
 #include "KrAllocationDesk.h"
 #include "KrPlugin.h"
 
-class CAllocationDeskApp : public CWinApp {
- public:
-  BOOL InitInstance() override {
-    CWinApp::InitInstance();
-    m_hModule = AfxGetInstanceHandle();
-    KR_BindAccountServiceKit();
-    return TRUE;
-  }
-  HINSTANCE m_hModule = nullptr;
-};
-
-CAllocationDeskApp theApp;
+CKR_ServicePluginApp theApp;
 
 KR_PLUGIN_EXPORT int KR_RegistInit() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());

@@ -246,26 +246,6 @@ void CAllocationDeskDlg::OnSize(UINT nType, int cx, int cy) {
 void CAllocationDeskDlg::OnWindowPosChanged(WINDOWPOS* pPos) { CDialogEx::OnWindowPosChanged(pPos); }
 
 void CAllocationDeskDlg::Layout() {
-  CWnd* button = GetDlgItem(KR_IDC_STOCK_TRANSFER);
-  if (!button || !m_listNC.m_hWnd || !m_listFC.m_hWnd) return;
-  CRect client, rb;
-  GetClientRect(&client);
-  button->GetWindowRect(&rb);
-  ScreenToClient(&rb);
-  const int left = rb.right + 10, right = client.right - 20, mid = client.Height() / 2;
-  struct Place {
-    CWnd* w;
-    CRect rc;
-  } places[] = {
-      {&m_listNC, CRect(left, client.top + 22, right, mid - 10)},
-      {&m_listFC, CRect(left, mid + 12, right, client.bottom - 20)},
-      {GetDlgItem(KR_IDC_STOCK_NC_CAPTION), CRect(left, client.top + 5, left + 100, client.top + 20)},
-      {GetDlgItem(KR_IDC_STOCK_FC_CAPTION), CRect(left, mid - 5, left + 100, mid + 10)},
-  };
-  for (Place& p : places) {
-    if (!p.w) continue;
-    p.w->ShowWindow(SW_HIDE);
-    p.w->MoveWindow(&p.rc);
-    p.w->ShowWindow(SW_SHOW);
-  }
+  if (!m_listNC.m_hWnd || !m_listFC.m_hWnd) return;
+  KrPlaceCentreLists(*this, KR_IDC_STOCK_TRANSFER, m_listNC, m_listFC, KR_IDC_STOCK_NC_CAPTION, KR_IDC_STOCK_FC_CAPTION);
 }

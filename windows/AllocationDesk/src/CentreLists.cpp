@@ -3,25 +3,11 @@
 #include <cstring>
 
 #include "KrAllocationDesk.h"
+#include "KrQueryColumns.h"
 
 namespace {
 const COLORREF kRowBack = RGB(239, 239, 239);
 const COLORREF kRowAlternate = RGB(229, 221, 207);
-
-KRLISTCTRL_HEAD Head(const char* title, int format, int offset, int length, int decimals, int width, int sortKind,
-                     int align) {
-  KRLISTCTRL_HEAD h;
-  std::memset(&h, 0, sizeof h);
-  std::strncpy(h.szTitle, title, sizeof h.szTitle - 1);
-  h.nFormat = format;
-  h.nOffset = offset;
-  h.nLength = length;
-  h.nDecimals = decimals;
-  h.nWidth = width;
-  h.nSortKind = sortKind;
-  h.nAlign = align;
-  return h;
-}
 }  // namespace
 
 // ---- the list
@@ -132,16 +118,41 @@ LRESULT CKRWnd_CentreList::OnListRefresh(WPARAM, LPARAM) {
 }
 
 void CKRWnd_FundList::MakeHeads() {
-  m_heads[0] = Head("序", 31000, 0, 0, 0, 30, 1, 2);
-  m_heads[1] = Head("币种", KR_ALLOC_CELL_CURRENCY, 41, 1, 0, 80, 5, 2);
-  m_heads[2] = Head("可用资金", 31003, 42, 8, 2, 120, 2, 1);
+  m_heads[0] = krquery::ListHead({"序", 31000, 0, 0, 0, 30, 1, 2});
+  m_heads[1] = krquery::ListHead({"币种", KR_ALLOC_CELL_CURRENCY, 41, 1, 0, 80, 5, 2});
+  m_heads[2] = krquery::ListHead({"可用资金", 31003, 42, 8, 2, 120, 2, 1});
   m_nHeads = 3;
 }
 
 void CKRWnd_StockList::MakeHeads() {
-  m_heads[0] = Head("序", 31000, 0, 0, 0, 30, 1, 2);
-  m_heads[1] = Head("证券代码", 31005, 61, 24, 0, 120, 5, 0);
-  m_heads[2] = Head("证券名称", 31005, 85, 24, 0, 120, 5, 0);
-  m_heads[3] = Head("可用数量", 31006, 158, 8, 0, 80, 3, 1);
+  m_heads[0] = krquery::ListHead({"序", 31000, 0, 0, 0, 30, 1, 2});
+  m_heads[1] = krquery::ListHead({"证券代码", 31005, 61, 24, 0, 120, 5, 0});
+  m_heads[2] = krquery::ListHead({"证券名称", 31005, 85, 24, 0, 120, 5, 0});
+  m_heads[3] = krquery::ListHead({"可用数量", 31006, 158, 8, 0, 80, 3, 1});
   m_nHeads = 4;
+}
+
+void KrPlaceCentreLists(CWnd& page, int buttonId, CWnd& listNC, CWnd& listFC, int captionNC, int captionFC) {
+  CWnd* button = page.GetDlgItem(buttonId);
+  if (!button || !listNC.m_hWnd || !listFC.m_hWnd) return;
+  CRect client, rb;
+  page.GetClientRect(&client);
+  button->GetWindowRect(&rb);
+  page.ScreenToClient(&rb);
+  const int left = rb.right + 10, right = client.right - 20, mid = client.Height() / 2;
+  struct Place {
+    CWnd* w;
+    CRect rc;
+  } places[] = {
+      {&listNC, CRect(left, client.top + 22, right, mid - 10)},
+      {&listFC, CRect(left, mid + 12, right, client.bottom - 20)},
+      {page.GetDlgItem(captionNC), CRect(left, client.top + 5, left + 100, client.top + 20)},
+      {page.GetDlgItem(captionFC), CRect(left, mid - 5, left + 100, mid + 10)},
+  };
+  for (Place& p : places) {
+    if (!p.w) continue;
+    p.w->ShowWindow(SW_HIDE);
+    p.w->MoveWindow(&p.rc);
+    p.w->ShowWindow(SW_SHOW);
+  }
 }

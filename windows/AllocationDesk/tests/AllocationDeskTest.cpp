@@ -11,49 +11,14 @@
 
 #include "KrAccountServiceKit.h"
 #include "KrAllocationDesk.h"
+#include "KrServiceKitTestHooks.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
 
 namespace {
 
-// Texts of the kit's message boxes, answered with OK.
-struct Boxes {
-  static std::vector<std::string>& Seen() {
-    static std::vector<std::string> v;
-    return v;
-  }
-  static AFX_MODAL_ANSWERER& Prev() {
-    static AFX_MODAL_ANSWERER p = nullptr;
-    return p;
-  }
-  static BOOL Answer(const AFX_MODAL_REQUEST* r, INT_PTR* result) {
-    if (r->nKind == AFX_MODAL_DIALOG && r->nType == KR_IDD_SERVICE_MESSAGE && r->pWnd) {
-      Seen().push_back((LPCSTR) static_cast<CKRDialog_MessageBox*>(r->pWnd)->m_strText);
-      *result = IDOK;
-      return TRUE;
-    }
-    return Prev() ? Prev()(r, result) : FALSE;
-  }
-  static int Count(const std::string& text) {
-    int n = 0;
-    for (const std::string& s : Seen()) n += s == text;
-    return n;
-  }
-};
-
-// The kit's account reader without the stock accounts (a user with no ordinary account logged in).
-KR_ServiceKitCalls& RealReader() {
-  static KR_ServiceKitCalls c = {nullptr};
-  return c;
-}
-bool ReadWithoutStock(std::vector<KrServiceAccountEntry>* out) {
-  if (!RealReader().ReadAccounts || !RealReader().ReadAccounts(out)) return false;
-  std::vector<KrServiceAccountEntry> kept;
-  for (KrServiceAccountEntry& e : *out)
-    if (e.kind != krservice::kStockTradeType) kept.push_back(std::move(e));
-  *out = std::move(kept);
-  return true;
-}
+using Boxes = krservicetest::ServiceBoxes;
+using krservicetest::HiddenAccounts;
 
 const char kNoAccount[] = "没有登录普通帐号，无法进行操作！";
 
@@ -74,8 +39,7 @@ class AllocationDeskTest : public KrTradeWindowTest {
   }
   void TearDown() override {
     AfxSetModalAnswerer(Boxes::Prev());
-    if (RealReader().ReadAccounts) KR_BindServiceKit(RealReader());
-    RealReader() = KR_ServiceKitCalls{nullptr};
+    HiddenAccounts::Restore();
     KrTradeWindowTest::TearDown();
   }
 
@@ -87,12 +51,7 @@ class AllocationDeskTest : public KrTradeWindowTest {
     if (KR_GetWnd(0, 40000, 50011, w) != 0) return nullptr;
     return dynamic_cast<CKR_FundStockTransferDlg*>(w);
   }
-  void HideStockAccounts() {
-    RealReader() = KR_ServiceKitBound();
-    KR_ServiceKitCalls calls;
-    calls.ReadAccounts = &ReadWithoutStock;
-    KR_BindServiceKit(calls);
-  }
+  void HideStockAccounts() { HiddenAccounts::Hide(krservice::kStockTradeType); }
   static std::string Text(CWnd& page, int id) { return std::string((LPCSTR)TextOf(page.GetDlgItem(id)->m_hWnd)); }
   static int Rows(CKRWnd_CentreList& list) { return list.List().GetListItems(); }
   static std::string Cell(CKRWnd_CentreList& list, int row, int col) {
@@ -278,8 +237,7 @@ TEST_F(AllocationDeskTest, WithoutAStockAccountEveryActionSaysSoUntilThePassword
   EXPECT_EQ(before, centreRequests());
 
   // The account comes back and a trade password change rebinds both pages, which then work.
-  KR_BindServiceKit(RealReader());
-  RealReader() = KR_ServiceKitCalls{nullptr};
+  HiddenAccounts::Restore();
   KR_OnUpdateTradePassWord();
   ASSERT_TRUE(PumpUntil([&] { return fund.Account().ServerId() == server_ && stock.Account().ServerId() == server_; },
                         5000));

@@ -11,6 +11,7 @@
 
 #include "KrCancelBoard.h"
 #include "KrQueryGrid.h"
+#include "KrStockOrderTest.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
 #include "TradeRecStockOrder.h"
@@ -54,21 +55,8 @@ class CancelBoardTest : public KrTradeWindowTest {
     const std::string whose = account ? account : account_;
     KR_PeerQuote q = {};
     if (!peer_.Quote(code, &q)) return "";
-    CKRZIVeravServerAccountInfo* list = nullptr;
-    int count = 0;
-    if (KR_ZIVeravGetServerAccoutInfo(list, count, server) != 0 || count != 1) {
-      KR_ZIVeravFreeAccountInfo(list, count);
-      return "";
-    }
     CKRStockReqFun0200 row;
-    std::memset(&row, 0, sizeof row);
-    std::memcpy(row.Common, list[0].pLoginRows, sizeof row.Common);
-    row.nMarket = q.market;
-    for (int i = 0; i < list[0].nHolderCount; ++i) {
-      const CKRStockAnsFun0300* h = reinterpret_cast<const CKRStockAnsFun0300*>(list[0].pHolderRows) + i;
-      if (h->nMarket == q.market) std::memcpy(row.szHolderAccount, h->szHolderAccount, sizeof row.szHolderAccount);
-    }
-    KR_ZIVeravFreeAccountInfo(list, count);
+    if (!KrStockOrderRowOf(server, q.market, &row)) return "";
     std::strcpy(row.szSecCode, code);
     row.nTradeType = 1;
     row.nPriceType = 1;

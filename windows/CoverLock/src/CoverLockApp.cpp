@@ -4,18 +4,7 @@
 #include "KrPlugin.h"
 #include "KrWindowHub.h"
 
-class CCoverLockApp : public CWinApp {
- public:
-  BOOL InitInstance() override {
-    CWinApp::InitInstance();
-    m_hModule = AfxGetInstanceHandle();
-    KR_BindAccountServiceKit();
-    return TRUE;
-  }
-  HINSTANCE m_hModule = nullptr;
-};
-
-CCoverLockApp theApp;
+CKR_ServicePluginApp theApp;
 
 KR_PLUGIN_EXPORT int KR_RegistInit() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());

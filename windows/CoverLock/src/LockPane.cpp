@@ -2,23 +2,9 @@
 #include <cstring>
 
 #include "KrCoverLock.h"
+#include "KrQueryColumns.h"
 #include "KrShellWidgets.h"
 #include "KrWindowKeys.h"
-
-namespace {
-KRLISTCTRL_HEAD Head(const char* title, int format, int offset, int length, int width, int sortKind) {
-  KRLISTCTRL_HEAD h;
-  std::memset(&h, 0, sizeof h);
-  std::strncpy(h.szTitle, title, sizeof h.szTitle - 1);
-  h.nFormat = format;
-  h.nOffset = offset;
-  h.nLength = length;
-  h.nWidth = width;
-  h.nSortKind = sortKind;
-  h.nAlign = 2;
-  return h;
-}
-}  // namespace
 
 // ---- the list
 
@@ -66,11 +52,11 @@ int CKRWnd_LockSwitch::OnCreate(LPCREATESTRUCTA cs) {
   if (!m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA, rc, this, 1)) return -1;
   m_list.ModifyExtendedStyle(0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   m_list.EnableSort(1, 1);
-  m_heads[0] = Head("证券代码", 31005, 60, 24, 80, 5);
-  m_heads[1] = Head("证券名称", 31005, 84, 24, 100, 5);
-  m_heads[2] = Head("可锁定数", 31006, 157, 8, 80, 3);
-  m_heads[3] = Head("可解锁数", 31006, 149, 8, 80, 3);
-  m_heads[4] = Head("资金帐号", 31005, 24, 16, 60, 5);
+  m_heads[0] = krquery::ListHead({"证券代码", 31005, 60, 24, 0, 80, 5, 2});
+  m_heads[1] = krquery::ListHead({"证券名称", 31005, 84, 24, 0, 100, 5, 2});
+  m_heads[2] = krquery::ListHead({"可锁定数", 31006, 157, 8, 0, 80, 3, 2});
+  m_heads[3] = krquery::ListHead({"可解锁数", 31006, 149, 8, 0, 80, 3, 2});
+  m_heads[4] = krquery::ListHead({"资金帐号", 31005, 24, 16, 0, 60, 5, 2});
   m_list.SetHeadDef(m_heads, 5, sizeof(CKROptionAnsFun0307), 2);
   m_list.ShowWindow(SW_SHOW);
   return 0;

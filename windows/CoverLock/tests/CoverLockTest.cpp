@@ -11,6 +11,7 @@
 
 #include "KrAccountServiceKit.h"
 #include "KrCoverLock.h"
+#include "KrServiceKitTestHooks.h"
 #include "KrSettingsWidgets.h"
 #include "KrShellWidgets.h"
 #include "KrTradeWindowTest.h"
@@ -21,15 +22,11 @@ namespace {
 const char kOption[] = "10000003";
 const char kStockPart[] = "10000013";
 
-struct Boxes {
-  static std::vector<std::string>& Seen() {
-    static std::vector<std::string> v;
-    return v;
-  }
-  static AFX_MODAL_ANSWERER& Prev() {
-    static AFX_MODAL_ANSWERER p = nullptr;
-    return p;
-  }
+using krservicetest::HiddenAccounts;
+
+// The kit's message boxes and the window's tips, answered with OK and their texts kept; the ids of the last
+// popup menu.
+struct Boxes : krservicetest::ServiceBoxes {
   // The command ids of the last popup menu, in order.
   static std::vector<UINT>& MenuIds() {
     static std::vector<UINT> v;
@@ -40,12 +37,8 @@ struct Boxes {
       MenuIds().clear();
       for (int i = 0; i < ::GetMenuItemCount(r->hMenu); ++i) MenuIds().push_back(::GetMenuItemID(r->hMenu, i));
     }
+    if (Take(r, result)) return TRUE;
     if (r->nKind == AFX_MODAL_DIALOG && r->pWnd) {
-      if (r->nType == KR_IDD_SERVICE_MESSAGE) {
-        Seen().push_back((LPCSTR) static_cast<CKRDialog_MessageBox*>(r->pWnd)->m_strText);
-        *result = IDOK;
-        return TRUE;
-      }
       if (CKR_Tip_Dlg* tip = dynamic_cast<CKR_Tip_Dlg*>(r->pWnd)) {
         Seen().push_back("TIP:" + std::string((LPCSTR)tip->m_strMessage));
         *result = IDOK;
@@ -54,25 +47,7 @@ struct Boxes {
     }
     return Prev() ? Prev()(r, result) : FALSE;
   }
-  static int Count(const std::string& text) {
-    int n = 0;
-    for (const std::string& s : Seen()) n += s == text;
-    return n;
-  }
 };
-
-KR_ServiceKitCalls& RealReader() {
-  static KR_ServiceKitCalls c = {nullptr};
-  return c;
-}
-bool ReadWithoutOption(std::vector<KrServiceAccountEntry>* out) {
-  if (!RealReader().ReadAccounts || !RealReader().ReadAccounts(out)) return false;
-  std::vector<KrServiceAccountEntry> kept;
-  for (KrServiceAccountEntry& e : *out)
-    if (e.kind != krservice::kOptionTradeType) kept.push_back(std::move(e));
-  *out = std::move(kept);
-  return true;
-}
 
 class CoverLockTest : public KrTradeWindowTest {
  protected:
@@ -86,8 +61,7 @@ class CoverLockTest : public KrTradeWindowTest {
   }
   void TearDown() override {
     AfxSetModalAnswerer(Boxes::Prev());
-    if (RealReader().ReadAccounts) KR_BindServiceKit(RealReader());
-    RealReader() = KR_ServiceKitCalls{nullptr};
+    HiddenAccounts::Restore();
     KrTradeWindowTest::TearDown();
   }
   CKRDialog_CallLockSwitch* Open() {
@@ -339,10 +313,7 @@ TEST_F(CoverLockTest, RefusedInputSendsNothing) {
 
 TEST_F(CoverLockTest, NoOptionAccountAndARefusedSend) {
   ASSERT_EQ(0, KR_Init());
-  RealReader() = KR_ServiceKitBound();
-  KR_ServiceKitCalls hidden;
-  hidden.ReadAccounts = &ReadWithoutOption;
-  KR_BindServiceKit(hidden);
+  HiddenAccounts::Hide(krservice::kOptionTradeType);
   CKRDialog_CallLockSwitch* dlg = Open();
   ASSERT_NE(nullptr, dlg);
   CKRDialog_LockSwitch& form = dlg->Pane().Form();
@@ -354,8 +325,7 @@ TEST_F(CoverLockTest, NoOptionAccountAndARefusedSend) {
   EXPECT_EQ(0, peer_.CountOf(140307));
 
   // The account is back, but the peer is gone: the send is refused and the line says so.
-  KR_BindServiceKit(RealReader());
-  RealReader() = KR_ServiceKitCalls{nullptr};
+  HiddenAccounts::Restore();
   peer_.Stop();
   ASSERT_TRUE(PumpUntil(
       [&] {

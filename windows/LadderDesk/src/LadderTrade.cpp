@@ -703,6 +703,28 @@ int ContractOrders(CKR_QuicklyTrade& w, std::vector<CKROptionAnsFun0304>* mine, 
   return int(mine->size());
 }
 
+// The contract's cancellable orders for a cancel key; false, after telling the trader, when the link is down,
+// the account has none or the contract has none.
+bool CancellableOfContract(CKR_QuicklyTrade& w, std::vector<CKROptionAnsFun0304>& mine) {
+  if (!w.IsServerLinked()) {
+    w.MessageBox(kNotLinked, kTip, MB_ICONWARNING);
+    return false;
+  }
+  int all = 0;
+  ContractOrders(w, &mine, &all);
+  if (all <= 0) {
+    w.MessageBox("当前账户下,没有可以撤销的委托单!", kTip, MB_ICONWARNING);
+    return false;
+  }
+  if (mine.empty()) {
+    CString text;
+    text.Format("当前账户下,该期权合约[%s]没有可以撤销的委托", (LPCSTR)w.m_strOptionCode);
+    w.MessageBox(text, kTip, MB_ICONWARNING);
+    return false;
+  }
+  return true;
+}
+
 int SendCancels(CKR_QuicklyTrade& w, const char* question, UINT icon) {
   const KR_struDefaultParam* d = w.Defaults();
   if (!d) {
@@ -726,51 +748,22 @@ int SendCancels(CKR_QuicklyTrade& w, const char* question, UINT icon) {
 }  // namespace
 
 int CKR_QuicklyTrade::ShortKeyEntrustAllCancel() {
-  if (!IsServerLinked()) {
-    MessageBox(kNotLinked, kTip, MB_ICONWARNING);
-    return 0;
-  }
   std::vector<CKROptionAnsFun0304> mine;
-  int all = 0;
-  ContractOrders(*this, &mine, &all);
-  if (all <= 0) {
-    MessageBox("当前账户下,没有可以撤销的委托单!", kTip, MB_ICONWARNING);
-    return 0;
-  }
-  CString text;
-  if (mine.empty()) {
-    text.Format("当前账户下,该期权合约[%s]没有可以撤销的委托", (LPCSTR)m_strOptionCode);
-    MessageBox(text, kTip, MB_ICONWARNING);
-    return 0;
-  }
+  if (!CancellableOfContract(*this, mine)) return 0;
   if (!PrepareData0201Ext(mine)) return 0;
+  CString text;
   text.Format("当前账户下,确定撤销该期权合约[%s]全部未成交的委托单", (LPCSTR)m_strOptionCode);
   return SendCancels(*this, text, MB_ICONQUESTION);
 }
 
 int CKR_QuicklyTrade::ShortKeyEntrustCancelLatest() {
-  if (!IsServerLinked()) {
-    MessageBox(kNotLinked, kTip, MB_ICONWARNING);
-    return 0;
-  }
   std::vector<CKROptionAnsFun0304> mine;
-  int all = 0;
-  ContractOrders(*this, &mine, &all);
-  if (all <= 0) {
-    MessageBox("当前账户下,没有可以撤销的委托单!", kTip, MB_ICONWARNING);
-    return 0;
-  }
+  if (!CancellableOfContract(*this, mine)) return 0;
   std::vector<LatestOrderKey> keys;
   for (const auto& r : mine)
     keys.push_back(LatestOrderKey{r.nOrderDate, r.nOrderTime, Field(r.szOrderNo, sizeof r.szOrderNo)});
   std::vector<CKROptionAnsFun0304> latest;
   for (int i : LatestOrders(keys)) latest.push_back(mine[size_t(i)]);
-  if (latest.empty()) {
-    CString text;
-    text.Format("当前账户下,该期权合约[%s]没有可以撤销的委托", (LPCSTR)m_strOptionCode);
-    MessageBox(text, kTip, MB_ICONWARNING);
-    return 0;
-  }
   if (!PrepareData0201Ext(latest)) return 0;
   return SendCancels(*this, "确定进行撤销最新单操作?", 0);
 }

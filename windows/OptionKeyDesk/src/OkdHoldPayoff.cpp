@@ -4,26 +4,13 @@
 
 #include "KrOkdQuery.h"
 #include "KrOptionKeyDeskCore.h"
+#include "KrQueryKept.h"
 #include "KrQuoteStore.h"
 #include "OptionKeyDeskRes.h"
 
 namespace okd {
 
 namespace {
-
-template <class T>
-void ReadHoldMarket(int server, int kind, std::vector<T>& out, char* keys = nullptr, int keyCount = 0) {
-  out.clear();
-  if (server < 0) return;
-  char* rows = nullptr;
-  int count = 0;
-  if (KR_RADorivuGetMaintianData(server, kind, rows, count, 0, keys, keyCount, (KR_ENUM_TICKDATA)0) == 0 && rows &&
-      count > 0) {
-    out.resize((size_t)count);
-    std::memcpy(out.data(), rows, (size_t)count * sizeof(T));
-  }
-  delete[] rows;
-}
 
 // A record whose trade code (24 bytes at 16) or code (16 at 0) is the text.
 template <class T>
@@ -156,7 +143,7 @@ void CKRDialog_HoldPayoff::RefreshContractQuote(int choice, int units) {
   if (market < 0) return;
   const std::string code((LPCSTR)m_strCode);
   std::vector<CKRDCM_struOptionMarketCode> codes;
-  ReadHoldMarket(market, 1012, codes);
+  krquery::ReadKeptMarket(market, 1012, codes);
   CKRDCM_struOptionMarketCode key;
   std::memset(&key, 0, sizeof key);
   for (const CKRDCM_struOptionMarketCode& c : codes)
@@ -165,10 +152,10 @@ void CKRDialog_HoldPayoff::RefreshContractQuote(int choice, int units) {
       break;
     }
   std::vector<KRMD_struOptionSnapshot> snaps;
-  ReadHoldMarket(market, 1104, snaps, reinterpret_cast<char*>(&key), 1);
+  krquery::ReadKeptMarket(market, 1104, snaps, reinterpret_cast<char*>(&key), 1);
   if (snaps.empty()) return;
   std::vector<KRMD_struOptionBasicInfo> basics;
-  ReadHoldMarket(market, 1032, basics);
+  krquery::ReadKeptMarket(market, 1032, basics);
   const KRMD_struOptionBasicInfo* basic = nullptr;
   for (const KRMD_struOptionBasicInfo& b : basics)
     if (Matches(b, code.c_str())) {

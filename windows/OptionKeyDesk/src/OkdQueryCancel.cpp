@@ -5,6 +5,7 @@
 #include "KrOkdQuery.h"
 #include "KrOrderKit.h"
 #include "KrOrderRowCheck.h"
+#include "KrQueryKept.h"
 #include "KrQuoteStore.h"
 #include "KrTradePipe.h"
 #include "LogSink.h"
@@ -27,35 +28,6 @@ const KRLISTCTRL_HEAD kCancelColumns[] = {
     {"合约编码", 31005, 92, 16, 0, 80, 0, 5, 2},   {"序", 31000, 0, 0, 0, 45, 0, 1, 2},
 };
 const int kOrderNoColumn = 7;
-
-// Reads a market server's kept records of a kind (all of them, or those of the keys) into a vector.
-template <class T>
-void ReadMarket(int server, int kind, std::vector<T>& out, char* keys = nullptr, int keyCount = 0) {
-  out.clear();
-  if (server < 0) return;
-  char* rows = nullptr;
-  int count = 0;
-  if (KR_RADorivuGetMaintianData(server, kind, rows, count, 0, keys, keyCount, (KR_ENUM_TICKDATA)0) == 0 && rows &&
-      count > 0) {
-    out.resize((size_t)count);
-    std::memcpy(out.data(), rows, (size_t)count * sizeof(T));
-  }
-  delete[] rows;
-}
-
-// Marks the pane busy for a scope; Entered() is false when it already was (a tip's loop runs the timer).
-class Busy {
- public:
-  explicit Busy(bool& flag) : m_flag(flag), m_entered(!flag) { m_flag = true; }
-  ~Busy() {
-    if (m_entered) m_flag = false;
-  }
-  bool Entered() const { return m_entered; }
-
- private:
-  bool& m_flag;
-  bool m_entered;
-};
 
 }  // namespace
 
@@ -244,11 +216,11 @@ void CKRWnd_QueryCancel::FindServers() {
 }
 
 void CKRWnd_QueryCancel::LoadCodes() {
-  if (m_codes.empty()) ReadMarket(m_nMarket, 1012, m_codes);
+  if (m_codes.empty()) krquery::ReadKeptMarket(m_nMarket, 1012, m_codes);
 }
 
 void CKRWnd_QueryCancel::LoadBasics() {
-  if (m_basics.empty()) ReadMarket(m_nMarket < 0 ? FindMarketServer(kOptionMarketType) : m_nMarket, 1032, m_basics);
+  if (m_basics.empty()) krquery::ReadKeptMarket(m_nMarket < 0 ? FindMarketServer(kOptionMarketType) : m_nMarket, 1032, m_basics);
 }
 
 void CKRWnd_QueryCancel::LoadTradeData() {
@@ -266,7 +238,7 @@ void CKRWnd_QueryCancel::ShowRows() {
 void CKRWnd_QueryCancel::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent != kTimer) return CKR_QueryPaneBase::OnTimer(nIDEvent);
   ++m_nTicks;
-  Busy busy(m_bBusy);
+  krquery::BusyScope busy(m_bBusy);
   if (!busy.Entered()) return;
   LoadBasics();
   LoadTradeData();
@@ -279,7 +251,7 @@ void CKRWnd_QueryCancel::OnTimer(UINT_PTR nIDEvent) {
 void CKRWnd_QueryCancel::OnShowWindow(BOOL bShow, UINT nStatus) {
   CKR_QueryPaneBase::OnShowWindow(bShow, nStatus);
   if (!bShow) return;
-  Busy busy(m_bBusy);
+  krquery::BusyScope busy(m_bBusy);
   if (!busy.Entered()) return;
   FindServers();
   LoadCodes();
@@ -288,7 +260,7 @@ void CKRWnd_QueryCancel::OnShowWindow(BOOL bShow, UINT nStatus) {
 }
 
 LRESULT CKRWnd_QueryCancel::OnRefresh(WPARAM, LPARAM) {
-  Busy busy(m_bBusy);
+  krquery::BusyScope busy(m_bBusy);
   if (busy.Entered()) {
     FindServers();
     LoadTradeData();
@@ -334,7 +306,7 @@ bool CKRWnd_QueryCancel::AskMarket() {
 int CKRWnd_QueryCancel::CancelAll() { return RunOperation(kCancelAllHotKey); }
 
 int CKRWnd_QueryCancel::RunOperation(int op, int row) {
-  Busy busy(m_bBusy);
+  krquery::BusyScope busy(m_bBusy);
   if (!busy.Entered()) return 0;
   if (!FindOptionServer()) {
     Tip("未登录期权账号,无法进行操作!", false);
@@ -464,7 +436,7 @@ void CKRWnd_QueryCancel::RequestSnapshots() {
 bool CKRWnd_QueryCancel::ReadSnapshot(const CKRDCM_struOptionMarketCode& key, KRMD_struOptionSnapshot& snap) {
   std::vector<KRMD_struOptionSnapshot> snaps;
   CKRDCM_struOptionMarketCode k = key;
-  ReadMarket(m_nMarket, 1104, snaps, reinterpret_cast<char*>(&k), 1);
+  krquery::ReadKeptMarket(m_nMarket, 1104, snaps, reinterpret_cast<char*>(&k), 1);
   if (snaps.empty()) return false;
   snap = snaps.front();
   return true;

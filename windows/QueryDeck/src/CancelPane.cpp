@@ -6,6 +6,7 @@
 
 #include "KrOrderRowCheck.h"
 #include "KrQueryCancelCore.h"
+#include "KrQueryKept.h"
 #include "KrQuoteStore.h"
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
@@ -28,35 +29,6 @@ const KRLISTCTRL_HEAD kColumns[] = {
     {"备注", 31005, 400, 64, 0, 80, 0, 5, 2},     {"序", 31000, 0, 0, 0, 45, 0, 1, 2},
 };
 const int kColumnCount = (int)(sizeof kColumns / sizeof kColumns[0]);
-
-// Reads a market server's kept records of a kind into a vector of records.
-template <class T>
-void ReadKeptMarket(int server, int kind, std::vector<T>& out) {
-  out.clear();
-  if (server < 0) return;
-  char* rows = nullptr;
-  int count = 0;
-  if (KR_RADorivuGetMaintianData(server, kind, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) == 0 && rows &&
-      count > 0) {
-    out.resize((size_t)count);
-    std::memcpy(out.data(), rows, (size_t)count * sizeof(T));
-  }
-  delete[] rows;
-}
-
-// Marks a command or step running for its scope; false when one already runs (its boxes pump messages).
-class Busy {
- public:
-  explicit Busy(bool& flag) : m_flag(flag), m_entered(!flag) { m_flag = true; }
-  ~Busy() {
-    if (m_entered) m_flag = false;
-  }
-  bool Entered() const { return m_entered; }
-
- private:
-  bool& m_flag;
-  bool m_entered;
-};
 
 }  // namespace
 
@@ -174,8 +146,8 @@ void CKRWnd_QueryCancel::FindMarket() { m_nMarket = FindMarketServer(kOptionMark
 
 void CKRWnd_QueryCancel::LoadLists(bool basicsToo) {
   if (m_nMarket < 0) return;
-  ReadKeptMarket(m_nMarket, 1012, m_codes);
-  if (basicsToo) ReadKeptMarket(m_nMarket, 1032, m_basics);
+  krquery::ReadKeptMarket(m_nMarket, 1012, m_codes);
+  if (basicsToo) krquery::ReadKeptMarket(m_nMarket, 1032, m_basics);
 }
 
 bool CKRWnd_QueryCancel::MarketLinked() {
@@ -266,7 +238,7 @@ LRESULT CKRWnd_QueryCancel::OnRowCancel(WPARAM wParam, LPARAM) {
 }
 
 void CKRWnd_QueryCancel::RunAction(int action, int row) {
-  Busy busy(m_bBusy);
+  krquery::BusyScope busy(m_bBusy);
   if (!busy.Entered()) return;
   if (!FindOptionServer()) {
     Tip("没有链接交易服务器！");

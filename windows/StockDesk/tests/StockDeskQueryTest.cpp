@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "KrStockDesk.h"
+#include "KrStockOrderTest.h"
 #include "KrTradeWindowTest.h"
 #include "TradeRecStockOrder.h"
 #include "TradeRecStockQuery.h"
@@ -101,21 +102,8 @@ class StockDeskQueryTest : public KrTradeWindowTest {
   std::string Place(const char* code, long long qty, int ticksBelow, int type = 1) {
     KR_PeerQuote q = {};
     if (!peer_.Quote(code, &q)) return "";
-    CKRZIVeravServerAccountInfo* list = nullptr;
-    int count = 0;
-    if (KR_ZIVeravGetServerAccoutInfo(list, count, server_) != 0 || count != 1) {
-      KR_ZIVeravFreeAccountInfo(list, count);
-      return "";
-    }
     CKRStockReqFun0200 row;
-    std::memset(&row, 0, sizeof row);
-    std::memcpy(row.Common, list[0].pLoginRows, sizeof row.Common);
-    row.nMarket = q.market;
-    for (int i = 0; i < list[0].nHolderCount; ++i) {
-      const CKRStockAnsFun0300* h = reinterpret_cast<const CKRStockAnsFun0300*>(list[0].pHolderRows) + i;
-      if (h->nMarket == q.market) std::memcpy(row.szHolderAccount, h->szHolderAccount, sizeof row.szHolderAccount);
-    }
-    KR_ZIVeravFreeAccountInfo(list, count);
+    if (!KrStockOrderRowOf(server_, q.market, &row)) return "";
     std::strcpy(row.szSecCode, code);
     row.nTradeType = type;
     row.nPriceType = 1;

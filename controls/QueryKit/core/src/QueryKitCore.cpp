@@ -1,5 +1,6 @@
 // The query windows' portable rules.
 #include "KrQueryKitCore.h"
+#include "KrQueryRecord.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,33 +11,12 @@ namespace krquery {
 
 namespace {
 
-// Reads a value of the cell's field; bytes outside the record read as zero.
-template <class T>
-T FieldValue(const char* record, int recordSize, int offset, int length) {
-  T v{};
-  if (!record || offset < 0 || length <= 0 || offset >= recordSize) return v;
-  const int n = std::min<int>(std::min<int>(length, (int)sizeof v), recordSize - offset);
-  std::memcpy(&v, record + offset, (size_t)n);
-  return v;
-}
-
-char ByteAt(const char* record, int recordSize, int at) {
-  return record && at >= 0 && at < recordSize ? record[at] : 0;
-}
-
 int IntAt(const char* record, int recordSize, int at) { return FieldValue<int32_t>(record, recordSize, at, 4); }
 
 std::string RawField(const char* record, int recordSize, int offset, int length) {
   if (!record || offset < 0 || length <= 0 || offset >= recordSize) return std::string();
   const int n = std::min(length, recordSize - offset);
   return FieldText(record + offset, (size_t)n);
-}
-
-void Set(Cell& c, const char* text) { c.text = text; }
-void Set(Cell& c, const char* text, uint32_t colour) {
-  c.text = text;
-  c.coloured = true;
-  c.colour = colour;
 }
 
 struct Coded {
@@ -69,25 +49,25 @@ const Coded kMarketPriceTypes[] = {{4, "市价FAK"}, {6, "市价FOK"},  {8, "市
 bool Direction(int side, char openClose, char covered, Cell& c) {
   if (side == 1) {
     if (openClose == '0')
-      Set(c, "买开", kRed);
+      SetCell(c, "买开", kRed);
     else if (openClose == '1')
-      Set(c, covered == '0' ? "买平" : "备平", kRed);
+      SetCell(c, covered == '0' ? "买平" : "备平", kRed);
     else
-      Set(c, "买入", kRed);
+      SetCell(c, "买入", kRed);
     return true;
   }
   if (side == 2) {
     if (openClose == '0')
-      Set(c, covered == '0' ? "    卖开" : "    备开", kGreen);
+      SetCell(c, covered == '0' ? "    卖开" : "    备开", kGreen);
     else if (openClose == '1')
-      Set(c, "    卖平", kGreen);
+      SetCell(c, "    卖平", kGreen);
     else
-      Set(c, "    卖出", kGreen);
+      SetCell(c, "    卖出", kGreen);
     return true;
   }
-  if (side == 31 || side == 32) return Set(c, "行权"), true;
-  if (side == 33) return Set(c, "锁定"), true;
-  if (side == 34) return Set(c, "解锁"), true;
+  if (side == 31 || side == 32) return SetCell(c, "行权"), true;
+  if (side == 33) return SetCell(c, "锁定"), true;
+  if (side == 34) return SetCell(c, "解锁"), true;
   return false;
 }
 
@@ -101,34 +81,34 @@ bool ComboLedgerCell(int code, const char* record, int recordSize, int offset, i
       const int at = code == 31212 ? 362 : 338;
       const char openClose = ByteAt(record, recordSize, at), covered = ByteAt(record, recordSize, at + 1);
       if (iv == 1) {
-        if (openClose == '0') Set(out, "买开", kRed);
-        else if (openClose == '1') Set(out, covered == '0' ? "买平" : "备平", kRed);
-        else Set(out, "买入", kRed);
+        if (openClose == '0') SetCell(out, "买开", kRed);
+        else if (openClose == '1') SetCell(out, covered == '0' ? "买平" : "备平", kRed);
+        else SetCell(out, "买入", kRed);
       } else if (iv == 2) {
-        if (openClose == '0') Set(out, covered == '0' ? "卖开" : "备开", kGreen);
-        else if (openClose == '1') Set(out, "卖平", kGreen);
-        else Set(out, "卖出", kGreen);
+        if (openClose == '0') SetCell(out, covered == '0' ? "卖开" : "备开", kGreen);
+        else if (openClose == '1') SetCell(out, "卖平", kGreen);
+        else SetCell(out, "卖出", kGreen);
       } else if (iv == 31) {
-        Set(out, "认购行权");
+        SetCell(out, "认购行权");
       } else if (iv == 32) {
-        Set(out, "认沽行权");
+        SetCell(out, "认沽行权");
       } else if (iv == 33) {
-        Set(out, "锁定");
+        SetCell(out, "锁定");
       } else if (iv == 34) {
-        Set(out, "解锁");
+        SetCell(out, "解锁");
       } else {
         out.text = RawField(record, recordSize, offset, length);
       }
       return true;
     }
     case 31216:
-      if (cv == 'B') Set(out, "买入");
-      else if (cv == 'S') Set(out, "卖出");
+      if (cv == 'B') SetCell(out, "买入");
+      else if (cv == 'S') SetCell(out, "卖出");
       else out.text = RawField(record, recordSize, offset, length);
       return true;
     case 31217:
-      if (iv == 0) Set(out, "已委托");
-      else if (iv == 1) Set(out, "未委托");
+      if (iv == 0) SetCell(out, "已委托");
+      else if (iv == 1) SetCell(out, "未委托");
       else out.text = RawField(record, recordSize, offset, length);
       return true;
     default: return false;
@@ -151,27 +131,27 @@ bool FormatCell(int kind, int code, const char* record, int recordSize, int offs
   const int iv = FieldValue<int32_t>(record, recordSize, offset, length);
   const char cv = FieldValue<char>(record, recordSize, offset, length);
   switch (code) {
-    case 31201: Set(out, Lookup(kBusiness, iv)); break;
-    case 31202: Set(out, Lookup(kFillKind, cv)); break;
-    case 31203: Set(out, Lookup(kOrderStatus, cv)); break;
+    case 31201: SetCell(out, Lookup(kBusiness, iv)); break;
+    case 31202: SetCell(out, Lookup(kFillKind, cv)); break;
+    case 31203: SetCell(out, Lookup(kOrderStatus, cv)); break;
     case 31204:
-      if (iv == 1) Set(out, "买", kRed);
-      else if (iv == 2) Set(out, "      卖", kGreen);
+      if (iv == 1) SetCell(out, "买", kRed);
+      else if (iv == 2) SetCell(out, "      卖", kGreen);
       break;
     case 31205:
-      if (iv == 1) Set(out, "买入", kRed);
-      else if (iv == 2) Set(out, "      卖出", kGreen);
+      if (iv == 1) SetCell(out, "买入", kRed);
+      else if (iv == 2) SetCell(out, "      卖出", kGreen);
       break;
     case 31206:
-    case 31207: Set(out, cv != 0 ? "是" : "否"); break;
-    case 31208: Set(out, Lookup(kPositionKind, cv)); break;
+    case 31207: SetCell(out, cv != 0 ? "是" : "否"); break;
+    case 31208: SetCell(out, Lookup(kPositionKind, cv)); break;
     case 31209:
-      if (cv == '0') Set(out, "买", kRed);
-      else if (cv == '1') Set(out, "      卖", kGreen);
-      else if (cv == '2') Set(out, " 卖(备)", kGreen);
+      if (cv == '0') SetCell(out, "买", kRed);
+      else if (cv == '1') SetCell(out, "      卖", kGreen);
+      else if (cv == '2') SetCell(out, " 卖(备)", kGreen);
       break;
-    case 31210: Set(out, " "); break;
-    case 31211: Set(out, Lookup(kCoveredFlag, cv)); break;
+    case 31210: SetCell(out, " "); break;
+    case 31211: SetCell(out, Lookup(kCoveredFlag, cv)); break;
     case 31212:
     case 31213:
     case 31214: {
@@ -181,15 +161,15 @@ bool FormatCell(int kind, int code, const char* record, int recordSize, int offs
       break;
     }
     case 31215:
-      if (cv == '0' || cv == '1') Set(out, "非备兑");
-      else if (cv == '2') Set(out, "备兑");
+      if (cv == '0' || cv == '1') SetCell(out, "非备兑");
+      else if (cv == '2') SetCell(out, "备兑");
       break;
     case 31216: out.text = RawField(record, recordSize, offset, length); break;
     case 31217:
       if (kind == kPaneCancel || kind == kPaneOrder) {
         const char* t = Lookup(kMarketPriceTypes, IntAt(record, recordSize, 340));
         if (t[0]) {
-          Set(out, t);
+          SetCell(out, t);
         } else {
           char buf[64];
           const int64_t price = FieldValue<int64_t>(record, recordSize, offset, length);
@@ -349,18 +329,6 @@ const char* DirectionText(int side, char openClose, char covered) {
   return "";
 }
 
-namespace {
-
-template <class... A>
-std::string Format(const char* fmt, A... args) {
-  char buf[1024];
-  const int n = std::snprintf(buf, sizeof buf, fmt, args...);
-  if (n < 0) return std::string();
-  return std::string(buf, (size_t)std::min(n, (int)sizeof buf - 1));
-}
-
-}  // namespace
-
 std::string EntrustOrderLine(const CKROptionReqFun0200& row, const char* contractName, int decimals, int textSet) {
   const bool re = textSet == kReorderSet;
   const std::string dir = DirectionText(row.nTradeType, row.cOpenClose, row.cCovered);
@@ -372,18 +340,18 @@ std::string EntrustOrderLine(const CKROptionReqFun0200& row, const char* contrac
   switch (row.nPriceType) {
     case 1:
       if (decimals == 4)
-        return Format(re ? "重下限价单:  %s %s %s 委托数量:%lld张  委托价格:%.4f元"
+        return FormatText(re ? "重下限价单:  %s %s %s 委托数量:%lld张  委托价格:%.4f元"
                          : "限价下单:  %s %s %s 委托数量:%lld张  委托价格:%.4f元",
                       dir.c_str(), code.c_str(), name, q, price);
-      return Format(re ? "重下限价单:  %s %s %s 委托数量:%lld张  委托价格:%.3f元"
+      return FormatText(re ? "重下限价单:  %s %s %s 委托数量:%lld张  委托价格:%.3f元"
                        : "限价下单:  %s %s %s 委托数量:%lld张  委托价格:%.3f元",
                     dir.c_str(), code.c_str(), name, q, price);
     case 9:
       if (decimals == 4)
-        return Format(re ? "重下限价FOK下单:  %s %s %s 委托数量:%lld张  委托价格:%.4f元"
+        return FormatText(re ? "重下限价FOK下单:  %s %s %s 委托数量:%lld张  委托价格:%.4f元"
                          : "限价FOK下单:  %s %s %s 委托数量:%lld张  委托价格:%.4f元",
                       dir.c_str(), code.c_str(), name, q, price);
-      return Format(re ? "重下限价FOK下单:  %s %s %s 委托数量:%lld张  委托价格:%.3f元"
+      return FormatText(re ? "重下限价FOK下单:  %s %s %s 委托数量:%lld张  委托价格:%.3f元"
                        : "限价FOK下单:  %s %s %s 委托数量:%lld张  委托价格:%.3f元",
                     dir.c_str(), code.c_str(), name, q, price);
     case 4: way = "FAK"; break;
@@ -394,7 +362,7 @@ std::string EntrustOrderLine(const CKROptionReqFun0200& row, const char* contrac
     case 5: way = "五档FAK"; break;
     default: return std::string();
   }
-  return Format(re ? "重下市价单:  %s %s %s 委托数量:%lld张  委托方式:%s" : "市价下单:  %s %s %s 委托数量:%lld张  委托方式:%s",
+  return FormatText(re ? "重下市价单:  %s %s %s 委托数量:%lld张  委托方式:%s" : "市价下单:  %s %s %s 委托数量:%lld张  委托方式:%s",
                 dir.c_str(), code.c_str(), name, q, way);
 }
 
@@ -406,7 +374,7 @@ std::vector<std::string> EntrustAnswerLines(const CKROptionAnsFun0200* rows, int
     const std::string code = FieldText(r.szContractCode, sizeof r.szContractCode);
     const char* market = r.nMarket == 11 ? "SZ" : "SH";
     if (r.nResult != 0) {  // judged by the row's own result code; a taken order may carry a text too
-      lines.push_back(Format("委托失败,合约编码:%s,市场:%s,%s ", code.c_str(), market, err.c_str()));
+      lines.push_back(FormatText("委托失败,合约编码:%s,市场:%s,%s ", code.c_str(), market, err.c_str()));
       continue;
     }
     const std::string no = FieldText(r.szOrderNo, sizeof r.szOrderNo);
@@ -416,11 +384,11 @@ std::vector<std::string> EntrustAnswerLines(const CKROptionAnsFun0200* rows, int
     const char* tail = nullptr;
     switch (r.nPriceType) {
       case 1:
-        lines.push_back(Format("委托成功，合同号:%s %s,合约编码:%s,市场:%s,数量:%lld,价格:%.4f元 ", no.c_str(), dir,
+        lines.push_back(FormatText("委托成功，合同号:%s %s,合约编码:%s,市场:%s,数量:%lld,价格:%.4f元 ", no.c_str(), dir,
                                code.c_str(), market, q, price));
         continue;
       case 9:
-        lines.push_back(Format("委托成功，合同号:%s %s,合约编码:%s,市场:%s,数量:%lld,价格(限价FOK):%.4f元 ",
+        lines.push_back(FormatText("委托成功，合同号:%s %s,合约编码:%s,市场:%s,数量:%lld,价格(限价FOK):%.4f元 ",
                                no.c_str(), dir, code.c_str(), market, q, price));
         continue;
       case 2: tail = "对方最优"; break;
@@ -431,7 +399,7 @@ std::vector<std::string> EntrustAnswerLines(const CKROptionAnsFun0200* rows, int
       case 8: tail = "GFD"; break;
       default: continue;
     }
-    lines.push_back(Format("委托成功,合同号:%s %s ,合约编码:%s,市场:%s,数量:%lld,价格:%s", no.c_str(), dir,
+    lines.push_back(FormatText("委托成功,合同号:%s %s ,合约编码:%s,市场:%s,数量:%lld,价格:%s", no.c_str(), dir,
                            code.c_str(), market, q, tail));
   }
   return lines;
@@ -445,11 +413,11 @@ std::vector<std::string> CancelAnswerLines(const CKROptionAnsFun0201* rows, int 
     const std::string no = FieldText(r.szText1, sizeof r.szText1);
     const std::string newNo = FieldText(r.szText2, sizeof r.szText2);
     if (r.nResult == 0)  // judged by the row's own result code; a taken cancel may carry a text too
-      lines.push_back(newNo.empty() ? Format("合同号:%s 撤单指令已发送", no.c_str())
-                                    : Format("合同号:%s 新合同号:%s 撤单指令已发送", no.c_str(), newNo.c_str()));
+      lines.push_back(newNo.empty() ? FormatText("合同号:%s 撤单指令已发送", no.c_str())
+                                    : FormatText("合同号:%s 新合同号:%s 撤单指令已发送", no.c_str(), newNo.c_str()));
     else
-      lines.push_back(newNo.empty() ? Format("撤单失败,合同号:%s,%s ", no.c_str(), err.c_str())
-                                    : Format("撤单失败,合同号:%s,新合同号:%s,:%s ", no.c_str(), newNo.c_str(),
+      lines.push_back(newNo.empty() ? FormatText("撤单失败,合同号:%s,%s ", no.c_str(), err.c_str())
+                                    : FormatText("撤单失败,合同号:%s,新合同号:%s,:%s ", no.c_str(), newNo.c_str(),
                                              err.c_str()));
   }
   return lines;

@@ -1,5 +1,6 @@
 // The query panes' portable rules. See KrOkdQueryCore.h.
 #include "KrOkdQueryCore.h"
+#include "KrQueryRecord.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,38 +13,16 @@ namespace {
 const uint32_t kRed = 0x0000FF;    // RGB(255, 0, 0)
 const uint32_t kGreen = 0x008000;  // RGB(0, 128, 0)
 
-template <class T>
-T FieldValue(const char* record, int recordSize, int offset, int length) {
-  T v{};
-  if (!record || offset < 0 || length <= 0 || offset >= recordSize) return v;
-  const int n = std::min<int>(std::min<int>(length, (int)sizeof v), recordSize - offset);
-  std::memcpy(&v, record + offset, (size_t)n);
-  return v;
-}
+using krquery::ByteAt;
+using krquery::FieldValue;
+using krquery::FormatText;
+using krquery::SetCell;
 
-char ByteAt(const char* record, int recordSize, int at) {
-  return record && at >= 0 && at < recordSize ? record[at] : 0;
-}
-
-void Set(krquery::Cell& c, const char* text) { c.text = text; }
-void Set(krquery::Cell& c, const char* text, uint32_t colour) {
-  c.text = text;
-  c.coloured = true;
-  c.colour = colour;
-}
 
 const char* FromTable(const std::vector<std::pair<char, const char*>>& t, char v) {
   for (const auto& e : t)
     if (e.first == v) return e.second;
   return "";
-}
-
-template <class... A>
-std::string Format(const char* fmt, A... args) {
-  char buf[1024];
-  const int n = std::snprintf(buf, sizeof buf, fmt, args...);
-  if (n < 0) return std::string();
-  return std::string(buf, (size_t)std::min(n, (int)sizeof buf - 1));
 }
 
 std::string Text(const char* p, size_t n) { return krquery::FieldText(p, n); }
@@ -58,10 +37,10 @@ bool CodedCell(int listKind, int code, const char* record, int recordSize, int o
   const char cv = FieldValue<char>(record, recordSize, offset, length);
   switch (code) {
     case 31202:
-      Set(out, FromTable({{'0', "普通成交"}, {'1', "撤单成交"}, {'2', "废单成交"}}, cv));
+      SetCell(out, FromTable({{'0', "普通成交"}, {'1', "撤单成交"}, {'2', "废单成交"}}, cv));
       return true;
     case 31203:
-      Set(out, FromTable({{'0', "未报"},
+      SetCell(out, FromTable({{'0', "未报"},
                           {'1', "正报"},
                           {'2', "已报"},
                           {'3', "已报待撤"},
@@ -76,15 +55,15 @@ bool CodedCell(int listKind, int code, const char* record, int recordSize, int o
                          cv));
       return true;
     case 31208:
-      Set(out, FromTable({{'0', "权利仓"}, {'1', "义务仓"}, {'2', "备兑仓"}}, cv));
+      SetCell(out, FromTable({{'0', "权利仓"}, {'1', "义务仓"}, {'2', "备兑仓"}}, cv));
       return true;
     case 31209:
       if (cv == '0')
-        Set(out, "买", kRed);
+        SetCell(out, "买", kRed);
       else if (cv == '1' || cv == '2')
-        Set(out, "      卖", kGreen);
+        SetCell(out, "      卖", kGreen);
       else
-        Set(out, "");
+        SetCell(out, "");
       return true;
     case 31212:
     case 31213:
@@ -94,24 +73,24 @@ bool CodedCell(int listKind, int code, const char* record, int recordSize, int o
       const char oc = ByteAt(record, recordSize, at), covered = ByteAt(record, recordSize, at + 1);
       if (kind == 1) {
         if (oc == '0')
-          Set(out, "买开", kRed);
+          SetCell(out, "买开", kRed);
         else if (oc == '1')
-          Set(out, covered == '0' ? "买平" : "备平", kRed);
+          SetCell(out, covered == '0' ? "买平" : "备平", kRed);
         else
-          Set(out, "买入", kRed);
+          SetCell(out, "买入", kRed);
       } else if (kind == 2) {
         if (oc == '0')
-          Set(out, covered == '0' ? "      卖开" : "      备开", kGreen);
+          SetCell(out, covered == '0' ? "      卖开" : "      备开", kGreen);
         else if (oc == '1')
-          Set(out, "      卖平", kGreen);
+          SetCell(out, "      卖平", kGreen);
         else
-          Set(out, "      卖出", kGreen);
+          SetCell(out, "      卖出", kGreen);
       } else if (kind == 31 || kind == 32) {
-        Set(out, "行权");
+        SetCell(out, "行权");
       } else if (kind == 33) {
-        Set(out, "锁定");
+        SetCell(out, "锁定");
       } else if (kind == 34) {
-        Set(out, "解锁");
+        SetCell(out, "解锁");
       } else {
         return false;
       }
@@ -121,13 +100,13 @@ bool CodedCell(int listKind, int code, const char* record, int recordSize, int o
       if (listKind != kListCancel && listKind != kListOrder) return false;
       const int type = FieldValue<int32_t>(record, recordSize, 340, 4);
       if (type == 4)
-        Set(out, "市价FAK");
+        SetCell(out, "市价FAK");
       else if (type == 6)
-        Set(out, "市价FOK");
+        SetCell(out, "市价FOK");
       else if (type == 8)
-        Set(out, "市价GFD");
+        SetCell(out, "市价GFD");
       else
-        out.text = Format("%.4f", (double)FieldValue<int32_t>(record, recordSize, offset, std::min(length, 4)) / 10000.0);
+        out.text = FormatText("%.4f", (double)FieldValue<int32_t>(record, recordSize, offset, std::min(length, 4)) / 10000.0);
       return true;
     }
     default:
@@ -232,7 +211,7 @@ void ClosePrice(int choice, int units, const KRMD_struOptionSnapshot& snap, cons
 }
 
 std::string PriceText(int64_t price, int decimals) {
-  return Format(decimals == 3 ? "%.3f" : "%.4f", (double)price / 10000.0);
+  return FormatText(decimals == 3 ? "%.3f" : "%.4f", (double)price / 10000.0);
 }
 
 // ---- cancel rows ------------------------------------------------------------------------------------------
@@ -482,7 +461,7 @@ std::vector<char> NewestKeptFills(const char* rows, int count) {
 // ---- log lines ---------------------------------------------------------------------------------------------
 
 std::string CancelLine(const CKROptionReqFun0201& row) {
-  return Format("撤单:  合同号: %s 合约编码: %s 撤单数量: %lld张  委托价格: %.4f元",
+  return FormatText("撤单:  合同号: %s 合约编码: %s 撤单数量: %lld张  委托价格: %.4f元",
                 Text(row.szOrderNo, sizeof row.szOrderNo).c_str(), Text(row.szContractCode, sizeof row.szContractCode).c_str(),
                 (long long)(row.llQuantity - row.llFilledQuantity), (double)row.llPrice / 10000.0);
 }
@@ -506,11 +485,11 @@ std::string ReorderLine(const CKROptionReqFun0200& row, const char* name) {
   const long long qty = (long long)row.llQuantity;
   const double price = (double)row.llPrice / 10000.0;
   switch (row.nPriceType) {
-    case 1: return Format("重下限价单:  %s %s %s 委托数量:%lld张  委托价格:%.3f元", trade, code.c_str(), n, qty, price);
-    case 9: return Format("重下限价FOK下单:  %s %s %s 委托数量:%lld张  委托价格:%.3f元", trade, code.c_str(), n, qty, price);
-    case 4: return Format("重下市价单:  %s %s %s 委托数量:%lld张  委托方式:FAK", trade, code.c_str(), n, qty);
-    case 6: return Format("重下市价单:  %s %s %s 委托数量:%lld张  委托方式:FOK", trade, code.c_str(), n, qty);
-    case 8: return Format("重下市价单:  %s %s %s 委托数量:%lld张  委托方式:GFD", trade, code.c_str(), n, qty);
+    case 1: return FormatText("重下限价单:  %s %s %s 委托数量:%lld张  委托价格:%.3f元", trade, code.c_str(), n, qty, price);
+    case 9: return FormatText("重下限价FOK下单:  %s %s %s 委托数量:%lld张  委托价格:%.3f元", trade, code.c_str(), n, qty, price);
+    case 4: return FormatText("重下市价单:  %s %s %s 委托数量:%lld张  委托方式:FAK", trade, code.c_str(), n, qty);
+    case 6: return FormatText("重下市价单:  %s %s %s 委托数量:%lld张  委托方式:FOK", trade, code.c_str(), n, qty);
+    case 8: return FormatText("重下市价单:  %s %s %s 委托数量:%lld张  委托方式:GFD", trade, code.c_str(), n, qty);
     default: return std::string();
   }
 }

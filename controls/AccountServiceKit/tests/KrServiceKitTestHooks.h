@@ -1,0 +1,77 @@
+// What the window tests of the account service kit's users share: the kit's message boxes answered with OK
+// and their texts kept, and the kit's account reader bound to one that hides a trade type's accounts (a user
+// who has not logged in that kind of account) until the real reader is bound back. Header only.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "KrAccountServiceKit.h"
+
+namespace krservicetest {
+
+// Install Answer with AfxSetModalAnswerer, keeping the answerer before in Prev(); a test's own answerer may
+// call Take first and handle other modals itself.
+struct ServiceBoxes {
+  static std::vector<std::string>& Seen() {
+    static std::vector<std::string> v;
+    return v;
+  }
+  static AFX_MODAL_ANSWERER& Prev() {
+    static AFX_MODAL_ANSWERER p = nullptr;
+    return p;
+  }
+  // Keeps the text of a kit message box and answers it with OK; false for any other modal.
+  static bool Take(const AFX_MODAL_REQUEST* r, INT_PTR* result) {
+    if (r->nKind != AFX_MODAL_DIALOG || r->nType != KR_IDD_SERVICE_MESSAGE || !r->pWnd) return false;
+    Seen().push_back((LPCSTR) static_cast<CKRDialog_MessageBox*>(r->pWnd)->m_strText);
+    *result = IDOK;
+    return true;
+  }
+  static BOOL Answer(const AFX_MODAL_REQUEST* r, INT_PTR* result) {
+    if (Take(r, result)) return TRUE;
+    return Prev() ? Prev()(r, result) : FALSE;
+  }
+  static int Count(const std::string& text) {
+    int n = 0;
+    for (const std::string& s : Seen()) n += s == text;
+    return n;
+  }
+};
+
+// Hide binds a reader that leaves out the accounts of the trade type; Restore binds the real one back (call
+// it in TearDown too: it does nothing when nothing is hidden).
+struct HiddenAccounts {
+  static void Hide(int tradeType) {
+    if (!Real().ReadAccounts) Real() = KR_ServiceKitBound();
+    Kind() = tradeType;
+    KR_ServiceKitCalls calls;
+    calls.ReadAccounts = &Read;
+    KR_BindServiceKit(calls);
+  }
+  static void Restore() {
+    if (Real().ReadAccounts) KR_BindServiceKit(Real());
+    Real() = KR_ServiceKitCalls{nullptr};
+  }
+
+ private:
+  static KR_ServiceKitCalls& Real() {
+    static KR_ServiceKitCalls c = {nullptr};
+    return c;
+  }
+  static int& Kind() {
+    static int k = 0;
+    return k;
+  }
+  static bool Read(std::vector<KrServiceAccountEntry>* out) {
+    if (!Real().ReadAccounts || !Real().ReadAccounts(out)) return false;
+    std::vector<KrServiceAccountEntry> kept;
+    for (KrServiceAccountEntry& e : *out)
+      if (e.kind != Kind()) kept.push_back(std::move(e));
+    *out = std::move(kept);
+    return true;
+  }
+};
+
+}  // namespace krservicetest
