@@ -438,10 +438,14 @@ TEST_F(InfoMaintainersTest, StatisticsGoOutAtOnceAndEveryStatisticsWindowIsTold)
   EXPECT_EQ(b.heads.back().nPackId, hb.nPackId);
 
   // Window a asks again: its answer gives five rows, computed by the peer over the three contracts.
-  const size_t before = a.heads.size();
+  const size_t before = a.heads.size(), beforeB = b.heads.size();
   h = StatRequest(a.GetSafeHwnd(), 4, 5);
   ASSERT_EQ(Send(option, h, codes.data(), items), 0);
-  ASSERT_TRUE(PumpUntil([&] { return a.heads.size() > before && int(a.heads.back().nItemCount[0]) == 5; }, 20000));
+  // b is told of this answer too, perhaps a pacing gap later: wait for both, so that no notice of it is still
+  // on its way when the next answer is counted.
+  ASSERT_TRUE(PumpUntil([&] {
+    return a.heads.size() > before && int(a.heads.back().nItemCount[0]) == 5 && b.heads.size() > beforeB;
+  }, 20000));
   int result = 0, n = 0;
   std::string bytes = Fetch(option, a.heads.back(), 0, &result, &n);
   ASSERT_EQ(n, 5);
