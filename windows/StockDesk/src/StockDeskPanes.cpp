@@ -569,7 +569,7 @@ bool CKRWnd_QueryCancel::SendCancel(const std::vector<int>& held, std::vector<CK
 }
 
 void CKRWnd_QueryCancel::LogSent(const std::vector<CKRStockReqFun0201>& rows) {
-  for (const CKRStockReqFun0201& row : rows) KR_AddLogInfo(kCancelLogModule, kLevelSent, "%s", CancelSentLine(row).c_str());
+  for (const CKRStockReqFun0201& row : rows) KR_AddLogInfo(kCancelLogModule, kLevelSent, "%s", CancelRequestLine(row).c_str());
 }
 
 LRESULT CKRWnd_QueryCancel::OnDblClk(WPARAM wParam, LPARAM) {

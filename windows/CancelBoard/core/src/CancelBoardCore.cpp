@@ -1,6 +1,7 @@
 // The stock cancellable-order window's portable rules.
 #include "KrCancelBoardCore.h"
 #include "KrStockKitCore.h"
+#include "KrStockTradeLines.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -78,31 +79,11 @@ bool CancelRows(const char* orders, int n, const char* login220, const char* hol
   return true;
 }
 
-std::string CancelSentLine(const CKRStockReqFun0201& row) {
-  char line[256];
-  std::snprintf(line, sizeof line, "股票撤单:  合同号: %s 代码: %s 撤单数量: %lld  委托价格: %.3f",
-                Text(row.szOrderNo).c_str(), Text(row.szSecCode).c_str(),
-                // Quantities come from the server: their difference wraps rather than overflow.
-                static_cast<long long>(static_cast<uint64_t>(row.llQuantity) - static_cast<uint64_t>(row.llFilledQuantity)),
-                row.llPrice / 10000.0);
-  return line;
-}
+std::string CancelSentLine(const CKRStockReqFun0201& row) { return krstock::CancelRequestLine(row); }
 
 std::vector<std::string> CancelAnswerLines(const CKRStockAnsFun0201* rows, int count) {
   std::vector<std::string> out;
-  for (int i = 0; rows && i < count; ++i) {
-    // A row is judged by its result code: servers put a text beside an accepted cancel too.
-    const std::string error = Text(rows[i].szErrText), number = Text(rows[i].szText1),
-                      fresh = Text(rows[i].szText2);
-    std::string line;
-    if (rows[i].nResult == 0)
-      line = fresh.empty() ? "合同号:" + number + " 股票撤单指令已发送"
-                           : "合同号:" + number + " 新合同号:" + fresh + " 股票撤单指令已发送";
-    else
-      line = fresh.empty() ? "股票撤单失败,合同号:" + number + "," + error + " "
-                           : "股票撤单失败,合同号:" + number + ",新合同号:" + fresh + ",:" + error + " ";
-    out.push_back(line);
-  }
+  for (int i = 0; rows && i < count; ++i) out.push_back(krstock::CancelAnswerLine(rows[i]));
   return out;
 }
 

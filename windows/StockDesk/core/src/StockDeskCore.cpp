@@ -408,26 +408,6 @@ __KR_ReqHead_Normal CancelHead(int count, const char* holderRow, int32_t wnd, lo
 
 // ---- log lines -----------------------------------------------------------------------------------------------
 
-std::string CancelSentLine(const CKRStockReqFun0201& row) {
-  char line[256];
-  // Quantities come from the server: their difference wraps rather than overflows.
-  const long long left =
-      static_cast<long long>(static_cast<uint64_t>(row.llQuantity) - static_cast<uint64_t>(row.llFilledQuantity));
-  std::snprintf(line, sizeof line, "股票撤单:  合同号: %s 代码: %s 撤单数量: %lld  委托价格: %.3f",
-                Text(row.szOrderNo).c_str(), Text(row.szSecCode).c_str(), left, row.llPrice / 10000.0);
-  return line;
-}
-
-std::string CancelAnswerLine(const CKRStockAnsFun0201& row) {
-  // A row is judged by its own result code, not by whether a text came with it.
-  const std::string error = Text(row.szErrText), number = Text(row.szText1), fresh = Text(row.szText2);
-  if (row.nResult == 0)
-    return fresh.empty() ? "合同号:" + number + " 股票撤单指令已发送"
-                         : "合同号:" + number + " 新合同号:" + fresh + " 股票撤单指令已发送";
-  return fresh.empty() ? "股票撤单失败,合同号:" + number + "," + error + " "
-                       : "股票撤单失败,合同号:" + number + ",新合同号:" + fresh + ",:" + error + " ";
-}
-
 std::string ErrorLine(const char* function, int line, const std::string& text) {
   char head[200];
   std::snprintf(head, sizeof head, "函数名:%s 代码行号:%d 错误日志:", function ? function : "", line);

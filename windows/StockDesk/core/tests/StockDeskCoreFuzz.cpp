@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::set<std::string> numbers;
   for (int i = 0; i < orders; ++i) numbers.insert(ContractNumber(body + static_cast<size_t>(i) * kOrderRowSize));
   for (const std::vector<int>& request : CancelPlan(numbers, body, orders, 1 + data[0] % 3))
-    for (int i : request) CancelSentLine(CancelRow(body, nullptr, body + static_cast<size_t>(i) * kOrderRowSize));
+    for (int i : request) CancelRequestLine(CancelRow(body, nullptr, body + static_cast<size_t>(i) * kOrderRowSize));
   for (size_t i = 0; i + kCancelAnswerSize <= size; i += kCancelAnswerSize) {
     CKRStockAnsFun0201 a;
     std::memcpy(&a, data + i, sizeof a);

@@ -347,7 +347,7 @@ TEST(StockDeskCore, CancelRowAndHeadBytes) {
   EXPECT_EQ(300, r.llQuantity);
   EXPECT_EQ(101230, r.llPrice);
   EXPECT_EQ(100, r.llFilledQuantity);
-  EXPECT_EQ("股票撤单:  合同号: C42 代码: 600000 撤单数量: 200  委托价格: 10.123", CancelSentLine(r));
+  EXPECT_EQ("股票撤单:  合同号: C42 代码: 600000 撤单数量: 200  委托价格: 10.123", CancelRequestLine(r));
   // Without a login block and a shareholder row the block stays zero.
   const CKRStockReqFun0201 bare = CancelRow(nullptr, nullptr, reinterpret_cast<const char*>(&o));
   EXPECT_EQ(std::string(220, '\0'), std::string(bare.Common, 220));

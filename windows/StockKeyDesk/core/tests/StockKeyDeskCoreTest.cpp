@@ -319,6 +319,7 @@ TEST(StockKitSplit, ChaseAndCancelLines) {
   EXPECT_EQ("合同号:100123 股票撤单指令已发送", krstock::CancelAnswerLine(a));
   std::strcpy(a.szText2, "100130");
   EXPECT_EQ("合同号:100123 新合同号:100130 股票撤单指令已发送", krstock::CancelAnswerLine(a));
+  a.nResult = -1;  // refused: judged by its result code
   std::strcpy(a.szErrText, "已成交");
   EXPECT_EQ("股票撤单失败,合同号:100123,新合同号:100130,:已成交 ", krstock::CancelAnswerLine(a));
   a.szText2[0] = 0;

@@ -21,7 +21,7 @@ long long SplitRowCount(const std::vector<CKRStockReqFun0200>& rows, long long m
 std::string ResentOrderLine(const CKRStockReqFun0200& row);
 // The line of a cancel request row (110201).
 std::string CancelRequestLine(const CKRStockReqFun0201& row);
-// The line of a cancel answer row (110201): by its error text and new contract number.
+// The line of a cancel answer row (110201): by its own result code, with its error text and new contract number.
 std::string CancelAnswerLine(const CKRStockAnsFun0201& row);
 
 }  // namespace krstock

@@ -1,6 +1,7 @@
 // The stock order rows' split and the chase and cancel log lines. See KrStockTradeLines.h.
 #include "KrStockTradeLines.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -65,25 +66,22 @@ std::string ResentOrderLine(const CKRStockReqFun0200& row) {
 
 std::string CancelRequestLine(const CKRStockReqFun0201& row) {
   char text[256];
+  // Quantities come from the server: their difference wraps rather than overflows.
+  const long long left =
+      static_cast<long long>(static_cast<uint64_t>(row.llQuantity) - static_cast<uint64_t>(row.llFilledQuantity));
   snprintf(text, sizeof text, "股票撤单:  合同号: %s 代码: %s 撤单数量: %lld  委托价格: %.3f",
-           Field(row.szOrderNo).c_str(), Field(row.szSecCode).c_str(),
-           (long long)(row.llQuantity - row.llFilledQuantity), row.llPrice / 10000.0);
+           Field(row.szOrderNo).c_str(), Field(row.szSecCode).c_str(), left, row.llPrice / 10000.0);
   return text;
 }
 
 std::string CancelAnswerLine(const CKRStockAnsFun0201& row) {
+  // A row is judged by its own result code, not by whether a text came with it.
   const std::string error = Field(row.szErrText), number = Field(row.szText1), renewed = Field(row.szText2);
-  char text[320];
-  if (error.empty() && !renewed.empty())
-    snprintf(text, sizeof text, "合同号:%s 新合同号:%s 股票撤单指令已发送", number.c_str(), renewed.c_str());
-  else if (error.empty())
-    snprintf(text, sizeof text, "合同号:%s 股票撤单指令已发送", number.c_str());
-  else if (renewed.empty())
-    snprintf(text, sizeof text, "股票撤单失败,合同号:%s,%s ", number.c_str(), error.c_str());
-  else
-    snprintf(text, sizeof text, "股票撤单失败,合同号:%s,新合同号:%s,:%s ", number.c_str(), renewed.c_str(),
-             error.c_str());
-  return text;
+  if (row.nResult == 0)
+    return renewed.empty() ? "合同号:" + number + " 股票撤单指令已发送"
+                           : "合同号:" + number + " 新合同号:" + renewed + " 股票撤单指令已发送";
+  return renewed.empty() ? "股票撤单失败,合同号:" + number + "," + error + " "
+                         : "股票撤单失败,合同号:" + number + ",新合同号:" + renewed + ",:" + error + " ";
 }
 
 }  // namespace krstock
