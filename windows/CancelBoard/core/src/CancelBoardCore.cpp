@@ -88,9 +88,7 @@ std::vector<std::string> CancelAnswerLines(const CKRStockAnsFun0201* rows, int c
 }
 
 std::string ErrorLine(const char* function, int line, const std::string& text) {
-  char head[160];
-  std::snprintf(head, sizeof head, "函数名:%s 代码行号:%d 错误日志:", function ? function : "", line);
-  return head + text;
+  return krstock::ErrorLine(function, line, text);
 }
 
 }  // namespace krcancel

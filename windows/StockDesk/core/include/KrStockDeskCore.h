@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "KrHeads.h"
+#include "KrStockKitCore.h"
 #include "KrStockTradeLines.h"
 #include "TradeRecStockOrder.h"
 #include "TradeRecStockQuery.h"
@@ -166,10 +167,9 @@ int FirstRowOf(const std::string& number, const char* rows, int count);
 // to wnd (a 32-bit handle value), the date and time of one local clock reading, 2000000 at byte 93.
 __KR_ReqHead_Normal CancelHead(int count, const char* holderRow, int32_t wnd, long date, long time);
 
-// Log lines: a cancel row sent (module 40008, level 2) and a 110201 answer row (level 7) are StockKit's; an
-// error line.
+// Log lines, StockKit's: a cancel row sent (module 40008, level 2), a 110201 answer row (level 7), an error line.
 using krstock::CancelAnswerLine;
 using krstock::CancelRequestLine;
-std::string ErrorLine(const char* function, int line, const std::string& text);
+using krstock::ErrorLine;
 
 }  // namespace krstockdesk

@@ -406,12 +406,4 @@ __KR_ReqHead_Normal CancelHead(int count, const char* holderRow, int32_t wnd, lo
   return h;
 }
 
-// ---- log lines -----------------------------------------------------------------------------------------------
-
-std::string ErrorLine(const char* function, int line, const std::string& text) {
-  char head[200];
-  std::snprintf(head, sizeof head, "函数名:%s 代码行号:%d 错误日志:", function ? function : "", line);
-  return head + text;
-}
-
 }  // namespace krstockdesk
