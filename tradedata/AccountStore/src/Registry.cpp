@@ -202,8 +202,15 @@ extern "C" int KR_ZIVeravEndServer(int id) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   KR_ServeRef ref = Unregister(id);
   if (!ref) return -1;
+  // The stock part of an option account lives on the option server's link: it ends with it, else it would
+  // stay listed on a dead link and the account's next login would find it instead of making its own.
+  KR_ServeRef companion;
+  if (auto* option = dynamic_cast<CTradeServeOption*>(ref.get()))
+    if (option->CompanionId() != 0) companion = Unregister(option->CompanionId());
+  if (companion) companion->StopWorker(kWorkerJoinMs);
   ref->StopWorker(kWorkerJoinMs);
-  ref.reset();  // the object goes with its last reference, never under the registry lock
+  companion.reset();
+  ref.reset();  // the objects go with their last references, never under the registry lock
   return 0;
 }
 

@@ -100,6 +100,29 @@ TEST_F(KindsPeerTest, AnOptionAccountTellsItsWindowOfOrdersAndFillsAndItsStockPa
   EXPECT_TRUE(peer.WaitCount(110306, stockFills + 4, 10000));
   ASSERT_EQ(0, peer.FillPart("10000003", orderNo.c_str(), 2));
   EXPECT_TRUE(PumpUntil([&] { return RowCount(id, 140306) >= 2; }, 10000)) << "fills after the reconnect arrive";
+
+  // Ending the option server ends its stock part with it; the next login of the account makes a new one.
+  ASSERT_EQ(0, KR_ZIVeravEndServer(id));
+  CKRZIVeravServerInfo entry{};
+  EXPECT_EQ(-1, KR_ZIVeravGetLinkServer(stockId, entry)) << "the stock part outlived its option server";
+  ASSERT_EQ(0, KR_ZIVeravGetServerAccoutInfo(info, count, 0));
+  EXPECT_EQ(0, count);
+  KR_ZIVeravFreeAccountInfo(info, count);
+  const int again = LogIn(KRZIVERAV_OPTION, "10000003");
+  ASSERT_GT(again, 0);
+  int stockAgain = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    CKRZIVeravServerAccountInfo* list = nullptr;
+    int n = 0;
+    if (KR_ZIVeravGetServerAccoutInfo(list, n, 0) == 0)
+      for (int i = 0; i < n; ++i)
+        if (list[i].nKind == KRZIVERAV_STOCK) stockAgain = list[i].nServerId;
+    KR_ZIVeravFreeAccountInfo(list, n);
+    return stockAgain != 0;
+  }, 10000)) << "the second login made no stock part";
+  EXPECT_NE(stockId, stockAgain);
+  const long stockOrders = peer.CountOf(110303);
+  EXPECT_TRUE(peer.WaitCount(110303, stockOrders + 1, 10000)) << "the new stock part polls over the new link";
 }
 
 TEST_F(KindsPeerTest, AStockAccountPollsItsQueriesAndTellsItsWindowOfOrdersAndFills) {
