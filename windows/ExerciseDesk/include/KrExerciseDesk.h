@@ -107,6 +107,14 @@ class EXERCISEDESK_API CKR_QueryGridCtrl : public ::CKR_QueryGridCtrl {
   void PostClick(CPoint point, bool dbl);
 };
 
+// One grid column: title, type code, offset, size, decimals, width, column id, alignment (shown always).
+struct Column {
+  const char* title;
+  int type, offset, size, decimals, width, id, align;
+};
+// Fills the heads from the columns (all 40 zeroed first); the number of columns.
+EXERCISEDESK_API int MakeHeads(KRGRIDCTRL_HEAD (&heads)[40], const Column* columns, int count);
+
 }  // namespace krexercise
 
 // The market servers a page reads: the option and stock market handles.
@@ -115,7 +123,7 @@ struct KrExerciseMarkets {
   bool Bind();
 };
 
-class CKRWnd_Exercise;
+class CKR_ExercisePositions;
 
 // The exercise form.
 class EXERCISEDESK_API CKRDialog_Exercise : public CDialogEx {
@@ -144,7 +152,7 @@ class EXERCISEDESK_API CKRDialog_Exercise : public CDialogEx {
   DECLARE_MESSAGE_MAP()
 
   void Box(const char* text);
-  CKRWnd_Exercise* Page();
+  CKR_ExercisePositions* Page();
 
   CKR_ServiceAccount m_account;
   int m_nOptionMarket;
@@ -189,17 +197,19 @@ class EXERCISEDESK_API CKRDialog_CancelExercise : public CDialogEx {
   std::map<int, std::string> m_sent;  // the pipe's pack id of each cancel sent and its contract
 };
 
-// The exercise page.
-class EXERCISEDESK_API CKRWnd_Exercise : public CWnd {
+// What the exercise page and the position list share: the option positions (the long ones only, or all)
+// with their estimated exercise profit in a grid of kind 9, the trade account and market bindings, the
+// option basic information (1032), the code records and the snapshots (1101, 1104) of the positions, and
+// the binding retry on timer 112246.
+class EXERCISEDESK_API CKR_ExercisePositions : public CWnd {
  public:
-  CKRWnd_Exercise();
+  explicit CKR_ExercisePositions(bool longOnly, const char* name);
   void ReqPositionData();
   void Refresh();
   void EstimateExerciseProfit();
   // Whether the page's data show the contract out of the money; known false when they do not tell.
   bool OutOfTheMoney(const std::string& contract, bool* known) const;
 
-  CKRDialog_Exercise m_form;
   krexercise::CKR_QueryGridCtrl& Grid() { return m_grid; }
   const std::vector<CKROptionAnsFun0302>& Rows() const { return m_rows; }
   CKR_ServiceAccount& Account() { return m_account; }
@@ -209,18 +219,22 @@ class EXERCISEDESK_API CKRWnd_Exercise : public CWnd {
   int OptionSnapshotCount() const { return static_cast<int>(m_options.size()); }
 
  protected:
-  afx_msg int OnCreate(LPCREATESTRUCTA cs);
-  afx_msg void OnSize(UINT nType, int cx, int cy);
+  // Creates the grid with the columns and binds (after the derived window made what goes before it).
+  bool CreatePositions(KRGRIDCTRL_HEAD* heads, int count, int fixedColumns, int arraysShape);
+  // The row of a double click, null when the remembered row holds none.
+  const CKROptionAnsFun0302* PickedRow();
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg LRESULT OnTradeAnswer(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMarketAnswer(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnRefresh(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnPick(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
   void ReadBasics();
   void Show();
 
+  bool m_bLongOnly;
+  std::string m_strName;  // the class name in log lines
+  int m_nArrays;          // the count and size arrays of the 140302 request (KrServiceShape)
   KRGRIDCTRL_HEAD m_heads[40];
   krexercise::CKR_QueryGridCtrl m_grid;
   CKR_ServiceAccount m_account;
@@ -232,6 +246,43 @@ class EXERCISEDESK_API CKRWnd_Exercise : public CWnd {
   std::vector<CKRDCM_struStockMarketData> m_stocks;
   std::vector<KRMD_struOptionSnapshot> m_options;
   bool m_bOptionsAsked = false, m_bStocksAsked = false;
+};
+
+// The exercise page: the long positions beside the exercise form.
+class EXERCISEDESK_API CKRWnd_Exercise : public CKR_ExercisePositions {
+ public:
+  CKRWnd_Exercise();
+  CKRDialog_Exercise m_form;
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCTA cs);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg LRESULT OnPick(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+};
+
+// The position list "持仓" of the automatic exercise page: every position (short and covered ones too), the
+// grid over the whole client area. A double click on a short or covered position says why it cannot be
+// exercised; one on a long position hands the row to the pick handler (the automatic exercise form's).
+class EXERCISEDESK_API CKR_PositionQuery : public CKR_ExercisePositions {
+ public:
+  CKR_PositionQuery();
+  typedef void (*PickHandler)(void* owner, const CKROptionAnsFun0302& row);
+  void SetPickHandler(PickHandler handler, void* owner) {
+    m_pick = handler;
+    m_pickOwner = owner;
+  }
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCTA cs);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  afx_msg LRESULT OnPick(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+  PickHandler m_pick = nullptr;
+  void* m_pickOwner = nullptr;
 };
 
 // The exercise-cancel page.

@@ -36,21 +36,12 @@ int CKRWnd_CancelExercise::OnCreate(LPCREATESTRUCTA cs) {
   ModifyStyle(0, WS_CLIPCHILDREN);
   if (!m_form.Create(KR_IDD_EXERCISE_CANCELFORM, this)) return -1;
   m_form.ShowWindow(SW_SHOW);
-  struct Column {
-    const char* title;
-    int type, offset, size, decimals, width, id;
-  } columns[] = {
-      {"合约编码", 31006, 92, 16, 0, 100, 5}, {"标的代码", 31006, 172, 24, 0, 120, 5},
-      {"合约性质", 31027, 108, 24, 0, 90, 5}, {"委托数量", 31007, 352, 8, 0, 90, 3},
-      {"委托时间", 31001, 348, 4, 0, 90, 5},  {"合同号", 31006, 260, 24, 0, 90, 5},
+  const krexercise::Column columns[] = {
+      {"合约编码", 31006, 92, 16, 0, 100, 5, 0}, {"标的代码", 31006, 172, 24, 0, 120, 5, 0},
+      {"合约性质", 31027, 108, 24, 0, 90, 5, 0}, {"委托数量", 31007, 352, 8, 0, 90, 3, 0},
+      {"委托时间", 31001, 348, 4, 0, 90, 5, 0},  {"合同号", 31006, 260, 24, 0, 90, 5, 0},
   };
-  int n = 0;
-  for (const Column& c : columns) {
-    KRGRIDCTRL_HEAD& h = m_heads[n++];
-    std::strncpy(h.szTitle, c.title, sizeof h.szTitle - 1);
-    h.nType = c.type, h.nOffset = c.offset, h.nSize = c.size, h.nDecimals = c.decimals, h.nWidth = c.width;
-    h.nId = c.id, h.nShow = 1, h.nAlign = 0;
-  }
+  const int n = krexercise::MakeHeads(m_heads, columns, sizeof columns / sizeof columns[0]);
   if (!m_grid.CreateGrid(this, KR_ID_EX_ORDER_GRID, 10, m_heads, n, sizeof(CKROptionAnsFun0304), 2)) return -1;
   if (m_account.Rebind()) ReqCancelData();
   return 0;

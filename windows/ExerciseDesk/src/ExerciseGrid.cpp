@@ -34,6 +34,19 @@ Gdiplus::Bitmap* DeleteIcon() {
 }
 }  // namespace
 
+int MakeHeads(KRGRIDCTRL_HEAD (&heads)[40], const Column* columns, int count) {
+  for (KRGRIDCTRL_HEAD& h : heads) h = KRGRIDCTRL_HEAD();
+  const int n = std::min(count, 40);
+  for (int i = 0; i < n; ++i) {
+    KRGRIDCTRL_HEAD& h = heads[i];
+    std::strncpy(h.szTitle, columns[i].title, sizeof h.szTitle - 1);
+    h.nType = columns[i].type, h.nOffset = columns[i].offset, h.nSize = columns[i].size;
+    h.nDecimals = columns[i].decimals, h.nWidth = columns[i].width, h.nId = columns[i].id;
+    h.nShow = 1, h.nAlign = columns[i].align;
+  }
+  return n;
+}
+
 // ---- cells
 
 IMPLEMENT_DYNCREATE(CKR_HeadGridCell, ::CKR_HeadGridCell)

@@ -1,6 +1,7 @@
 // The exercise page (long positions with their estimated exercise profit) and the exercise form.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,59 +48,33 @@ std::vector<T> MarketRows(int handle, int kind, const void* codes, int codeCount
 
 }  // namespace
 
-// ---- the page
+// ---- the positions
 
-BEGIN_MESSAGE_MAP(CKRWnd_Exercise, CWnd)
-  ON_WM_CREATE()
-  ON_WM_SIZE()
+BEGIN_MESSAGE_MAP(CKR_ExercisePositions, CWnd)
   ON_WM_TIMER()
   ON_MESSAGE(WM_KR_TRADEANSWER, OnTradeAnswer)
   ON_MESSAGE(WM_KREX_MARKETANSWER, OnMarketAnswer)
   ON_MESSAGE(WM_KREX_POSITION_REFRESH, OnRefresh)
-  ON_MESSAGE(WM_KREX_PICK, OnPick)
 END_MESSAGE_MAP()
 
-CKRWnd_Exercise::CKRWnd_Exercise() : m_account(krservice::kOptionTradeType) {}
+CKR_ExercisePositions::CKR_ExercisePositions(bool longOnly, const char* name)
+    : m_bLongOnly(longOnly), m_strName(name), m_nArrays(KR_SERVICE_NO_ARRAYS), m_account(krservice::kOptionTradeType) {}
 
-int CKRWnd_Exercise::OnCreate(LPCREATESTRUCTA cs) {
-  if (CWnd::OnCreate(cs) == -1) return -1;
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  ModifyStyle(0, WS_CLIPCHILDREN);
-  if (!m_form.Create(KR_IDD_EXERCISE_FORM, this)) return -1;
-  m_form.ShowWindow(SW_SHOW);
-  struct Column {
-    const char* title;
-    int type, offset, size, decimals, width, id;
-  } columns[] = {
-      {"合约名称", 31006, 100, 40, 0, 160, 5}, {"合约编码", 31006, 60, 16, 0, 85, 5},
-      {"合约性质", 31215, 230, 1, 0, 80, 5},   {"类别", 31019, 230, 1, 0, 60, 5},
-      {"预估行权盈亏", 31004, 351, 8, 2, 100, 2}, {"总持仓", 31007, 255, 8, 0, 80, 3},
-  };
-  int n = 0;
-  for (const Column& c : columns) {
-    KRGRIDCTRL_HEAD& h = m_heads[n++];
-    std::strncpy(h.szTitle, c.title, sizeof h.szTitle - 1);
-    h.nType = c.type, h.nOffset = c.offset, h.nSize = c.size, h.nDecimals = c.decimals, h.nWidth = c.width;
-    h.nId = c.id, h.nShow = 1, h.nAlign = 0;
-  }
-  if (!m_grid.CreateGrid(this, KR_ID_EX_POSITION_GRID, 9, m_heads, n, sizeof(CKROptionAnsFun0302), 3)) return -1;
+bool CKR_ExercisePositions::CreatePositions(KRGRIDCTRL_HEAD* heads, int count, int fixedColumns, int arraysShape) {
+  m_nArrays = arraysShape;
+  if (!m_grid.CreateGrid(this, KR_ID_EX_POSITION_GRID, 9, heads, count, sizeof(CKROptionAnsFun0302), fixedColumns))
+    return false;
   if (m_markets.Bind()) ReadBasics();
   if (m_account.Rebind()) ReqPositionData();
   SetTimer(KR_EX_TIMER_BIND, 500, nullptr);
-  return 0;
+  return true;
 }
 
-void CKRWnd_Exercise::OnSize(UINT nType, int cx, int cy) {
-  CWnd::OnSize(nType, cx, cy);
-  if (m_form.m_hWnd) m_form.SetWindowPos(nullptr, 0, 0, 250, cy, SWP_NOACTIVATE | SWP_NOZORDER);
-  if (m_grid.m_hWnd) m_grid.SetWindowPos(nullptr, 250, 0, cx - 250, cy, SWP_NOACTIVATE | SWP_NOZORDER);
-}
-
-void CKRWnd_Exercise::ReadBasics() {
+void CKR_ExercisePositions::ReadBasics() {
   m_basics = MarketRows<KRMD_struOptionBasicInfo>(m_markets.option, 1032, nullptr, 0);
 }
 
-void CKRWnd_Exercise::OnTimer(UINT_PTR nIDEvent) {
+void CKR_ExercisePositions::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent != KR_EX_TIMER_BIND) {
     CWnd::OnTimer(nIDEvent);
     return;
@@ -116,18 +91,20 @@ void CKRWnd_Exercise::OnTimer(UINT_PTR nIDEvent) {
   CWnd::OnTimer(nIDEvent);
 }
 
-void CKRWnd_Exercise::ReqPositionData() {
+void CKR_ExercisePositions::ReqPositionData() {
   if (m_account.ServerId() <= 0) return;
   char common[krservice::kCommonSize];
   m_account.CommonBlock(common);
   const CKROptionReqFun0302 row = krexercise::PositionQueryRow(common);
   char* bytes = const_cast<char*>(reinterpret_cast<const char*>(&row));
+  int counts[5] = {1, 0, 0, 0, 0}, sizes[5] = {static_cast<int>(sizeof row), 0, 0, 0, 0};
+  const bool arrays = m_nArrays == KR_SERVICE_ARRAYS_5;
   const int r = KR_SendRequest(m_hWnd, krexercise::kFunPositions, krservice::kAnswerMessage, m_account.ServerId(), bytes,
-                               1, nullptr, 0, nullptr, 0);
+                               1, arrays ? counts : nullptr, arrays ? 5 : 0, arrays ? sizes : nullptr, arrays ? 5 : 0);
   if (r < 0) {
     char line[256];
     std::snprintf(line, sizeof line, "函数名:%s 代码行号:%d 错误日志:请求持仓数据失败![%d][%p][%d]",
-                  "CKRWnd_Exercise::ReqPositionData", __LINE__, m_account.ServerId(), (void*)&row, 1);
+                  (m_strName + "::ReqPositionData").c_str(), __LINE__, m_account.ServerId(), (void*)&row, 1);
     KrServiceLog(krexercise::kLogModule, 6, line);
     return;
   }
@@ -135,25 +112,26 @@ void CKRWnd_Exercise::ReqPositionData() {
   Refresh();
 }
 
-void CKRWnd_Exercise::Refresh() {
+void CKR_ExercisePositions::Refresh() {
   m_rows = MaintainedRows<CKROptionAnsFun0302>(m_account.ServerId(), krexercise::kFunPositions);
-  m_rows.resize(krexercise::KeepLongPositions(m_rows.data(), static_cast<int>(m_rows.size())));
+  if (m_bLongOnly) m_rows.resize(krexercise::KeepLongPositions(m_rows.data(), static_cast<int>(m_rows.size())));
   const size_t options = m_optionCodes.size(), underlyings = m_underlyingCodes.size();
   krexercise::AddCodeRecords(m_rows.data(), static_cast<int>(m_rows.size()), m_optionCodes, m_underlyingCodes);
+  const std::string caller = m_strName + "::SendMarketRequest";
   // Each kind is asked for again when new codes came or the last request did not go out.
   if ((m_optionCodes.size() != options || !m_bOptionsAsked) && !m_optionCodes.empty() && m_markets.option > 0)
-    m_bOptionsAsked = KrServiceSendMarketRequest(m_hWnd, m_markets.option, 1104, m_optionCodes.data(), static_cast<int>(m_optionCodes.size()),
-                               sizeof(CKRDCM_struOptionMarketCode), krexercise::kLogModule,
-                               "CKRWnd_Exercise::SendMarketRequest", __LINE__);
+    m_bOptionsAsked = KrServiceSendMarketRequest(m_hWnd, m_markets.option, 1104, m_optionCodes.data(),
+                                                 static_cast<int>(m_optionCodes.size()), sizeof(CKRDCM_struOptionMarketCode),
+                                                 krexercise::kLogModule, caller.c_str(), __LINE__);
   if ((m_underlyingCodes.size() != underlyings || !m_bStocksAsked) && !m_underlyingCodes.empty() && m_markets.stock > 0)
     m_bStocksAsked = KrServiceSendMarketRequest(m_hWnd, m_markets.stock, 1101, m_underlyingCodes.data(),
-                               static_cast<int>(m_underlyingCodes.size()), sizeof(CKRDCM_struStockMarketCode),
-                               krexercise::kLogModule, "CKRWnd_Exercise::SendMarketRequest", __LINE__);
+                                                static_cast<int>(m_underlyingCodes.size()), sizeof(CKRDCM_struStockMarketCode),
+                                                krexercise::kLogModule, caller.c_str(), __LINE__);
   EstimateExerciseProfit();
   Show();
 }
 
-void CKRWnd_Exercise::EstimateExerciseProfit() {
+void CKR_ExercisePositions::EstimateExerciseProfit() {
   if (m_rows.empty() || m_basics.empty()) return;
   m_stocks = MarketRows<CKRDCM_struStockMarketData>(m_markets.stock, 1101, m_underlyingCodes.data(),
                                                     static_cast<int>(m_underlyingCodes.size()));
@@ -164,7 +142,7 @@ void CKRWnd_Exercise::EstimateExerciseProfit() {
                                      m_options.data(), static_cast<int>(m_options.size()));
 }
 
-bool CKRWnd_Exercise::OutOfTheMoney(const std::string& contract, bool* known) const {
+bool CKR_ExercisePositions::OutOfTheMoney(const std::string& contract, bool* known) const {
   *known = false;
   for (const KRMD_struOptionBasicInfo& b : m_basics)
     if (Field(b.szOptionCode, sizeof b.szOptionCode) == contract) {
@@ -175,7 +153,7 @@ bool CKRWnd_Exercise::OutOfTheMoney(const std::string& contract, bool* known) co
   return false;
 }
 
-void CKRWnd_Exercise::Show() {
+void CKR_ExercisePositions::Show() {
   if (!m_grid.m_hWnd) return;
   if (m_rows.empty())
     m_grid.SetGridCtrlData(nullptr, 0);
@@ -183,13 +161,13 @@ void CKRWnd_Exercise::Show() {
     m_grid.SetGridCtrlData(reinterpret_cast<char*>(m_rows.data()), static_cast<int>(m_rows.size()));
 }
 
-LRESULT CKRWnd_Exercise::OnTradeAnswer(WPARAM wParam, LPARAM) {
+LRESULT CKR_ExercisePositions::OnTradeAnswer(WPARAM wParam, LPARAM) {
   CKR_ServiceAnswer ans;
   if (!ans.TakeHead(wParam) || ans.Head().funNo != krexercise::kFunPositions) return 1;
   if (ans.Head().result != 0) {
     if (!ans.Head().error.empty()) {
       char line[512];
-      std::snprintf(line, sizeof line, "函数名:%s 代码行号:%d 错误日志:[%s]", "CKRWnd_Exercise::OnMsgKRTradeCenter",
+      std::snprintf(line, sizeof line, "函数名:%s 代码行号:%d 错误日志:[%s]", (m_strName + "::OnMsgKRTradeCenter").c_str(),
                     __LINE__, ans.Head().error.c_str());
       KrServiceLog(krexercise::kLogModule, 6, line);
     }
@@ -199,7 +177,7 @@ LRESULT CKRWnd_Exercise::OnTradeAnswer(WPARAM wParam, LPARAM) {
   return 1;
 }
 
-LRESULT CKRWnd_Exercise::OnMarketAnswer(WPARAM wParam, LPARAM) {
+LRESULT CKR_ExercisePositions::OnMarketAnswer(WPARAM wParam, LPARAM) {
   CKR_ServiceAnswer ans;
   if (!ans.TakeHead(wParam)) return 1;
   const krservice::AnsHead& head = ans.Head();
@@ -207,7 +185,7 @@ LRESULT CKRWnd_Exercise::OnMarketAnswer(WPARAM wParam, LPARAM) {
     if (!head.error.empty()) {
       char line[512];
       std::snprintf(line, sizeof line, "函数名:%s 代码行号:%d 错误日志:请求行情快照包头错误信息[%s]",
-                    "CKRWnd_Exercise::OnMsgKRMarketCenter", __LINE__, head.error.c_str());
+                    (m_strName + "::OnMsgKRMarketCenter").c_str(), __LINE__, head.error.c_str());
       KrServiceLog(krexercise::kLogModule, 6, line);
     }
     return 1;
@@ -219,15 +197,119 @@ LRESULT CKRWnd_Exercise::OnMarketAnswer(WPARAM wParam, LPARAM) {
   return 1;
 }
 
-LRESULT CKRWnd_Exercise::OnRefresh(WPARAM, LPARAM) {
+LRESULT CKR_ExercisePositions::OnRefresh(WPARAM, LPARAM) {
   ReqPositionData();
   return 1;
 }
 
+const CKROptionAnsFun0302* CKR_ExercisePositions::PickedRow() {
+  if (!m_grid.RememberedDataRow()) return nullptr;
+  return reinterpret_cast<const CKROptionAnsFun0302*>(m_grid.GetRecord(m_grid.RememberedRow()));
+}
+
+// ---- the exercise page
+
+BEGIN_MESSAGE_MAP(CKRWnd_Exercise, CKR_ExercisePositions)
+  ON_WM_CREATE()
+  ON_WM_SIZE()
+  ON_MESSAGE(WM_KREX_PICK, OnPick)
+END_MESSAGE_MAP()
+
+CKRWnd_Exercise::CKRWnd_Exercise() : CKR_ExercisePositions(true, "CKRWnd_Exercise") {}
+
+int CKRWnd_Exercise::OnCreate(LPCREATESTRUCTA cs) {
+  if (CWnd::OnCreate(cs) == -1) return -1;
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  ModifyStyle(0, WS_CLIPCHILDREN);
+  if (!m_form.Create(KR_IDD_EXERCISE_FORM, this)) return -1;
+  m_form.ShowWindow(SW_SHOW);
+  const krexercise::Column columns[] = {
+      {"合约名称", 31006, 100, 40, 0, 160, 5, 0}, {"合约编码", 31006, 60, 16, 0, 85, 5, 0},
+      {"合约性质", 31215, 230, 1, 0, 80, 5, 0},   {"类别", 31019, 230, 1, 0, 60, 5, 0},
+      {"预估行权盈亏", 31004, 351, 8, 2, 100, 2, 0}, {"总持仓", 31007, 255, 8, 0, 80, 3, 0},
+  };
+  const int n = krexercise::MakeHeads(m_heads, columns, sizeof columns / sizeof columns[0]);
+  return CreatePositions(m_heads, n, 3, KR_SERVICE_NO_ARRAYS) ? 0 : -1;
+}
+
+void CKRWnd_Exercise::OnSize(UINT nType, int cx, int cy) {
+  CWnd::OnSize(nType, cx, cy);
+  if (m_form.m_hWnd) m_form.SetWindowPos(nullptr, 0, 0, 250, cy, SWP_NOACTIVATE | SWP_NOZORDER);
+  if (m_grid.m_hWnd) m_grid.SetWindowPos(nullptr, 250, 0, cx - 250, cy, SWP_NOACTIVATE | SWP_NOZORDER);
+}
+
 LRESULT CKRWnd_Exercise::OnPick(WPARAM, LPARAM) {
-  if (!m_grid.RememberedDataRow() || !m_form.m_hWnd) return 0;
-  const CKROptionAnsFun0302* row = reinterpret_cast<const CKROptionAnsFun0302*>(m_grid.GetRecord(m_grid.RememberedRow()));
-  if (row) m_form.LookupContract(Field(row->szTradeCode, sizeof row->szTradeCode));
+  const CKROptionAnsFun0302* row = PickedRow();
+  if (row && m_form.m_hWnd) m_form.LookupContract(Field(row->szTradeCode, sizeof row->szTradeCode));
+  return 0;
+}
+
+// ---- the position list
+
+BEGIN_MESSAGE_MAP(CKR_PositionQuery, CKR_ExercisePositions)
+  ON_WM_CREATE()
+  ON_WM_SIZE()
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+  ON_MESSAGE(WM_KREX_PICK, OnPick)
+END_MESSAGE_MAP()
+
+CKR_PositionQuery::CKR_PositionQuery() : CKR_ExercisePositions(false, "CKR_PositionQuery") {}
+
+int CKR_PositionQuery::OnCreate(LPCREATESTRUCTA cs) {
+  if (CWnd::OnCreate(cs) == -1) return -1;
+  ModifyStyle(0, WS_CLIPCHILDREN);
+  const krexercise::Column columns[] = {
+      {"序", 31000, 0, 0, 0, 45, 0, 1},          {"合约编码", 31006, 60, 16, 0, 80, 0, 5},
+      {"合约名称", 31006, 100, 40, 0, 160, 0, 5}, {"类别", 31019, 230, 1, 0, 60, 0, 1},
+      {"合约性质", 31018, 230, 1, 0, 70, 0, 1},   {"前持仓", 31007, 239, 8, 0, 70, 0, 3},
+      {"今开仓", 31007, 287, 8, 0, 70, 0, 3},     {"今平仓", 31007, 295, 8, 0, 70, 0, 3},
+      {"预估行权盈亏", 31004, 351, 8, 2, 140, 0, 2}, {"成本价", 31009, 319, 8, 4, 80, 0, 3},
+      {"浮动盈亏", 31004, 343, 8, 2, 80, 0, 2},   {"可用数", 31007, 247, 8, 0, 80, 0, 3},
+      {"总持仓", 31007, 255, 8, 0, 80, 0, 3},     {"合约代码", 31006, 76, 24, 0, 140, 0, 5},
+  };
+  const int n = krexercise::MakeHeads(m_heads, columns, sizeof columns / sizeof columns[0]);
+  return CreatePositions(m_heads, n, 3, KR_SERVICE_ARRAYS_5) ? 0 : -1;
+}
+
+void CKR_PositionQuery::OnSize(UINT nType, int cx, int cy) {
+  CWnd::OnSize(nType, cx, cy);
+  if (m_grid.m_hWnd) {
+    m_grid.MoveWindow(0, 0, cx, cy);
+    m_grid.Invalidate();
+  }
+}
+
+void CKR_PositionQuery::OnPaint() {
+  CPaintDC dc(this);
+  CRect rc;
+  GetClientRect(&rc);
+  HDC mem = ::CreateCompatibleDC(dc.m_hDC);
+  HBITMAP bmp = ::CreateCompatibleBitmap(dc.m_hDC, std::max(1, rc.Width()), std::max(1, rc.Height()));
+  HGDIOBJ old = ::SelectObject(mem, bmp);
+  HBRUSH brush = ::CreateSolidBrush(RGB(235, 235, 235));
+  ::FillRect(mem, &rc, brush);
+  ::DeleteObject(brush);
+  ::BitBlt(dc.m_hDC, 0, 0, rc.Width(), rc.Height(), mem, 0, 0, SRCCOPY);
+  ::SelectObject(mem, old);
+  ::DeleteObject(bmp);
+  ::DeleteDC(mem);
+}
+
+LRESULT CKR_PositionQuery::OnPick(WPARAM, LPARAM) {
+  const CKROptionAnsFun0302* row = PickedRow();
+  if (!row) return 0;
+  const std::string code = Field(row->szContractCode, sizeof row->szContractCode);
+  const std::string name = Field(row->szContractName, sizeof row->szContractName);
+  const char why = row->cPositionSide;
+  if (why == '1' || why == '2') {
+    char text[256];
+    std::snprintf(text, sizeof text, "合约编码:%s\n合约名称:%s\n错误信息:%s", code.c_str(), name.c_str(),
+                  why == '1' ? "义务仓无法进行行权交易" : "备兑仓无法进行行权交易");
+    MessageBox(text, "提示", MB_OK | MB_ICONWARNING);
+  } else if (why == '0' && m_pick && !code.empty()) {
+    m_pick(m_pickOwner, *row);
+  }
   return 0;
 }
 
@@ -276,7 +358,7 @@ BOOL CKRDialog_Exercise::PreTranslateMessage(MSG* pMsg) {
 
 void CKRDialog_Exercise::Box(const char* text) { MessageBox(text, "提示", MB_OK); }
 
-CKRWnd_Exercise* CKRDialog_Exercise::Page() { return dynamic_cast<CKRWnd_Exercise*>(GetParent()); }
+CKR_ExercisePositions* CKRDialog_Exercise::Page() { return dynamic_cast<CKR_ExercisePositions*>(GetParent()); }
 
 void CKRDialog_Exercise::LoadCodeList() {
   if (m_account.ServerId() <= 0 && !m_account.Rebind()) return;
@@ -365,7 +447,7 @@ void CKRDialog_Exercise::OnExercise() {
     return;
   }
   bool known = false;
-  CKRWnd_Exercise* page = Page();
+  CKR_ExercisePositions* page = Page();
   if (page && page->OutOfTheMoney(m_strContract, &known) && known &&
       MessageBox("合约为虚值合约,是否继续行权？", "行权", MB_OKCANCEL) != IDOK)
     return;

@@ -304,6 +304,52 @@ TEST_F(ExerciseDeskTest, AMarketWithoutAShareholderRowIsRefusedBeforeSending) {
   EXPECT_EQ(orders, peer_.CountOf(140200));
 }
 
+// The long row the position list handed on.
+std::string g_picked;
+void KeepPick(void*, const CKROptionAnsFun0302& row) {
+  g_picked.assign(row.szContractCode, strnlen(row.szContractCode, sizeof row.szContractCode));
+}
+
+TEST_F(ExerciseDeskTest, PositionListShowsEveryPositionAndRefusesShortAndCovered) {
+  ASSERT_EQ(0, KR_Init());  // the library binds the kit's reader when it loads
+  CWnd host;
+  CString cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_BTNFACE + 1));
+  ASSERT_TRUE(host.CreateEx(0, cls, "持仓", WS_POPUP | WS_VISIBLE, CRect(30, 30, 1130, 330), nullptr, 0));
+  CKR_PositionQuery list;
+  ASSERT_TRUE(list.Create(cls, "持仓", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1100, 300), &host, 32007));
+  g_picked.clear();
+  list.SetPickHandler(&KeepPick, nullptr);
+  krexercise::CKR_QueryGridCtrl& grid = list.Grid();
+  ASSERT_TRUE(PumpUntil([&] { return DataRows(grid) == 4; }, 10000)) << "short and covered positions are listed too";
+  EXPECT_EQ(14, grid.GetColumnCount());
+  struct Case {
+    const char* code;
+    const char* why;  // null: handed to the form
+  } cases[] = {
+      {"10000005", "义务仓无法进行行权交易"},
+      {"10000006", "备兑仓无法进行行权交易"},
+      {kCall, nullptr},
+  };
+  for (const Case& c : cases) {
+    const int row = RowOf(grid, 1, c.code);
+    ASSERT_GT(row, 0) << c.code;
+    if (c.why) AnswerMessageBox("提示", IDOK);
+    const size_t boxes = ModalLog().size();
+    DoubleClick(grid, row, 2);
+    PumpFor(50);
+    if (c.why) {
+      ASSERT_EQ(boxes + 1, ModalLog().size()) << c.code;
+      EXPECT_EQ("合约编码:" + std::string(c.code) + "\n合约名称:" + Cell(grid, row, 2) + "\n错误信息:" + c.why,
+                ModalLog().back().text);
+    } else {
+      EXPECT_EQ(boxes, ModalLog().size());
+      EXPECT_EQ(c.code, g_picked);
+    }
+  }
+  list.DestroyWindow();
+  host.DestroyWindow();
+}
+
 class ExerciseDeskNoAutoTest : public ExerciseDeskTest {
  protected:
   std::string SystemKeys() override { return "OrderSuccessTip=0\nSHOWAUTOEXERCISE=0\n"; }
