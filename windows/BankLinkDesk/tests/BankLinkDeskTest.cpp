@@ -207,6 +207,15 @@ TEST_F(BankLinkDeskTest, OpensByKeyWithBanksPermissionsAndTheWithdrawableAmount)
   EXPECT_EQ(3, Combo(form, KR_IDC_BANK_DIRECTION).GetCount());
   EXPECT_TRUE(form.BankPasswordRequired());
   EXPECT_FALSE(form.FundPasswordRequired());
+  // The frame: at least 600 by 200, no help, the hub's after-creation message answered 0.
+  MINMAXINFO mm = {};
+  dlg->SendMessage(WM_GETMINMAXINFO, 0, (LPARAM)&mm);
+  EXPECT_EQ(600, mm.ptMinTrackSize.x);
+  EXPECT_EQ(200, mm.ptMinTrackSize.y);
+  EXPECT_EQ(0, dlg->SendMessage(WM_USER + 257, 1, 0));
+  HELPINFO help = {};
+  help.cbSize = sizeof help;
+  EXPECT_EQ(TRUE, dlg->SendMessage(WM_HELP, 0, (LPARAM)&help));
   ASSERT_TRUE(PumpUntil([&] { return !Text(form, KR_IDC_BANK_WITHDRAWABLE).empty(); }, 10000)) << "asked at start";
   EXPECT_EQ(1, peer_.CountOf(140310));
 
