@@ -372,6 +372,12 @@ make_image() {  # place file fw fh frames recipe arg theme out
             -draw "line $((cx - 4)),$((cy - 4)) $((cx + 3)),$((cy + 3))" -draw "line $((cx + 3)),$((cy - 4)) $((cx - 4)),$((cy + 3))" \
             "PNG32:$work/$tag-1.png"
         strip "$out" $tag 2 ;;
+    deleteicon)
+        # One frame: a red cross on a clear face, the delete mark of a list row.
+        local dx=$((fw / 2)) dy=$((fh / 2))
+        convert -size "${fw}x${fh}" xc:none -stroke '#D23C32' -strokewidth 2 \
+            -draw "line $((dx - 4)),$((dy - 4)) $((dx + 3)),$((dy + 3))" -draw "line $((dx + 3)),$((dy - 4)) $((dx - 4)),$((dy + 3))" \
+            "${STABLE[@]}" "PNG32:$out" ;;
     *) echo "make-theme: unknown recipe $recipe for $file" >&2; return 1 ;;
     esac
     : "$place$W"

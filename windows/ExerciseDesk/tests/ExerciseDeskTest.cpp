@@ -1,0 +1,373 @@
+// The exercise window against the test peer, opened by its key through the hub: the pages by the
+// automatic-exercise setting, the exercise page listing only the long positions with their estimated profit,
+// a double click filling the form and its quantity query, an exercise reaching the peer's book, "换" through
+// the chooser, the cancel page listing the exercise order and cancelling it exactly once, and the refusals
+// before sending (quantity 0, no shareholder row). Standard boxes are answered by the modal script (the
+// success tip is on); screenshots of both pages.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KrAccountServiceKit.h"
+#include "KrExerciseDesk.h"
+#include "KrSymbolPicker.h"
+#include "KrTradeWindowTest.h"
+#include "KrWindowHub.h"
+
+namespace {
+
+const char kAccount[] = "10000003";
+const char kCall[] = "10000009";  // long 10
+const char kPut[] = "10000012";   // long 4
+
+// The kit's account reader without the shareholder rows of one market (an account not opened there).
+struct NoHolderOf {
+  static KR_ServiceKitCalls& Real() {
+    static KR_ServiceKitCalls c = {nullptr};
+    return c;
+  }
+  static int& Market() {
+    static int m = 0;
+    return m;
+  }
+  static bool Read(std::vector<KrServiceAccountEntry>* out) {
+    if (!Real().ReadAccounts || !Real().ReadAccounts(out)) return false;
+    for (KrServiceAccountEntry& e : *out) {
+      std::vector<char> kept;
+      for (size_t at = 0; at + 119 <= e.holders.size(); at += 119) {
+        int market = 0;
+        std::memcpy(&market, &e.holders[at + 40], 4);
+        if (market != Market()) kept.insert(kept.end(), e.holders.begin() + at, e.holders.begin() + at + 119);
+      }
+      e.holders = kept;
+    }
+    return true;
+  }
+  static void Hide(int market) {
+    if (!Real().ReadAccounts) Real() = KR_ServiceKitBound();
+    Market() = market;
+    KR_ServiceKitCalls calls;
+    calls.ReadAccounts = &Read;
+    KR_BindServiceKit(calls);
+  }
+  static void Restore() {
+    if (Real().ReadAccounts) KR_BindServiceKit(Real());
+    Real() = KR_ServiceKitCalls{nullptr};
+  }
+};
+
+class ExerciseDeskTest : public KrTradeWindowTest {
+ protected:
+  std::string Plugins() override { return "ExerciseDesk\n"; }
+  void ConfigurePeer(KR_PeerConfig& cfg) override {
+    const KR_PeerHoldingConfig held[] = {
+        {"10000009", '0', 10, 1000}, {"10000012", '0', 4, 700}, {"10000005", '1', 3, 900}, {"10000006", '2', 5, 800}};
+    for (int i = 0; i < cfg.accountCount; ++i) {
+      KR_PeerAccountConfig& a = cfg.accounts[i];
+      if (std::strcmp(a.account, kAccount) != 0) continue;
+      a.holdingCount = 4;
+      for (int j = 0; j < 4; ++j) a.holdings[j] = held[j];
+    }
+  }
+  virtual std::string SystemKeys() { return "OrderSuccessTip=1\n"; }
+  void SetUp() override {
+    KrTradeWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WriteUserConfig(SystemKeys()));
+  }
+  void TearDown() override {
+    NoHolderOf::Restore();
+    KrTradeWindowTest::TearDown();
+  }
+
+  CKRDialog_CallExercise* Open() {
+    EXPECT_EQ(0, KR_Init());
+    RECT rc = {20, 20, 0, 0};
+    if (KR_ActivaWnd(0, 40000, 40006, rc) != 0) return nullptr;
+    CObject* w = nullptr;
+    if (KR_GetWnd(0, 40000, 40006, w) != 0) return nullptr;
+    return dynamic_cast<CKRDialog_CallExercise*>(w);
+  }
+  static std::string Text(CWnd& w, int id) { return std::string((LPCSTR)TextOf(w.GetDlgItem(id)->m_hWnd)); }
+  static void SetText(CWnd& w, int id, const char* t) { w.GetDlgItem(id)->SetWindowText(t); }
+  static void Press(CWnd& w, int id) { ClickButton(w.GetDlgItem(id)->m_hWnd); }
+  static std::string Cell(krexercise::CKR_QueryGridCtrl& g, int row, int col) {
+    return std::string((LPCSTR)g.GetItemText(row, col));
+  }
+  static int DataRows(krexercise::CKR_QueryGridCtrl& g) { return g.GetRowCount() - g.GetFixedRowCount(); }
+  // The grid row showing a contract code in a column; -1 when none.
+  static int RowOf(krexercise::CKR_QueryGridCtrl& g, int col, const char* code) {
+    for (int r = g.GetFixedRowCount(); r < g.GetRowCount(); ++r)
+      if (Cell(g, r, col) == code) return r;
+    return -1;
+  }
+  // A real double click on a cell of the grid.
+  static void DoubleClick(krexercise::CKR_QueryGridCtrl& g, int row, int col) {
+    CRect rc;
+    g.GetCellRect(row, col, &rc);
+    const LPARAM at = MAKELPARAM(rc.left + 3, rc.top + rc.Height() / 2);
+    g.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    g.SendMessage(WM_LBUTTONUP, 0, at);
+    g.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    g.SendMessage(WM_LBUTTONUP, 0, at);
+  }
+  bool WaitModal(const std::string& text, DWORD ms = 10000) {
+    return PumpUntil([&] {
+      for (const ModalRecord& r : ModalLog())
+        if (r.text == text) return true;
+      return false;
+    }, ms);
+  }
+  int ModalCount(const std::string& text) {
+    int n = 0;
+    for (const ModalRecord& r : ModalLog()) n += r.text == text;
+    return n;
+  }
+  std::vector<KR_PeerOrderInfo> ExerciseOrders() {
+    KR_PeerBooks books;
+    std::vector<KR_PeerOrderInfo> out;
+    if (!peer_.ReadBooks(kAccount, &books)) return out;
+    for (const KR_PeerOrderInfo& o : books.orders)
+      if (o.tradeType == 31 || o.tradeType == 32) out.push_back(o);
+    return out;
+  }
+  // The estimated profit from the peer's own prices: (U - O - K) for a call, (K - O - U) for a put.
+  double ExpectedProfit(const char* code, long long position) {
+    KR_PeerQuote o = {}, u = {};
+    for (const KRMD_struOptionBasicInfo& b : OptionBasics())
+      if (std::strncmp(b.szOptionCode, code, 16) == 0 && peer_.Quote(code, &o) &&
+          peer_.Quote(std::string(b.szUnderlyingCode, strnlen(b.szUnderlyingCode, 8)).c_str(), &u)) {
+        const long long U = u.last ? u.last : u.prevClose, O = o.last ? o.last : o.prevClose, K = b.nExercisePrice;
+        const long long diff = b.cCallOrPut == 'C' ? U - O - K : K - O - U;
+        return static_cast<double>(diff) / 10000.0 * position * static_cast<double>(b.iContractUnit);
+      }
+    return -1e300;
+  }
+};
+
+TEST_F(ExerciseDeskTest, OpensByKeyAndListsOnlyLongPositionsWithTheirEstimatedProfit) {
+  CKRDialog_CallExercise* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  EXPECT_EQ("行权", std::string((LPCSTR)TextOf(dlg->m_hWnd)));
+  CCoolTabCtrl& strip = dlg->Host().Strip();
+  ASSERT_EQ(3, strip.GetPageCount()) << "the setting is missing: its default shows the automatic page";
+  const char* titles[] = {"行权", "自动行权", "撤消行权"};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(titles[i], std::string((LPCSTR)strip.GetItem(i)->strCaption));
+  EXPECT_EQ(0, strip.GetActiveIndex());
+  CKRWnd_Exercise& page = dlg->Host().ExercisePage();
+  krexercise::CKR_QueryGridCtrl& grid = page.Grid();
+  ASSERT_TRUE(PumpUntil([&] { return DataRows(grid) == 2; }, 10000));
+  EXPECT_EQ(3, grid.GetFixedColumnCount());
+  const int call = RowOf(grid, 1, kCall), put = RowOf(grid, 1, kPut);
+  ASSERT_GT(call, 0);
+  ASSERT_GT(put, 0);
+  EXPECT_EQ("权利仓", Cell(grid, call, 2));
+  EXPECT_EQ("买", Cell(grid, call, 3));
+  EXPECT_EQ("10", Cell(grid, call, 5));
+  EXPECT_EQ("4", Cell(grid, put, 5));
+  // Once the snapshots arrive, the profits follow the peer's prices.
+  char callWant[32], putWant[32];
+  std::snprintf(callWant, sizeof callWant, "%.2f", ExpectedProfit(kCall, 10));
+  std::snprintf(putWant, sizeof putWant, "%.2f", ExpectedProfit(kPut, 4));
+  EXPECT_TRUE(PumpUntil([&] {
+    const int c = RowOf(grid, 1, kCall), p = RowOf(grid, 1, kPut);
+    return c > 0 && p > 0 && Cell(grid, c, 4) == callWant && Cell(grid, p, 4) == putWant;
+  }, 15000)) << callWant << " " << putWant << " shown " << Cell(grid, RowOf(grid, 1, kCall), 4) << " "
+             << Cell(grid, RowOf(grid, 1, kPut), 4) << " basics " << page.BasicCount() << " stocks "
+             << page.StockSnapshotCount() << " options " << page.OptionSnapshotCount();
+  // The copy: header row then data rows, a tab after every cell.
+  const std::string copy = std::string((LPCSTR)grid.CopyText());
+  EXPECT_EQ(0u, copy.find("合约名称\t合约编码\t合约性质\t类别\t预估行权盈亏\t总持仓\t\r\n"));
+  EXPECT_TRUE(krexercise::CKRCancelGridCell::ImageLoaded()) << "the delete icon beside the program";
+  PumpFor(100);
+  SaveScreenshot(dlg->m_hWnd, ShotPath("exercise_page.png").c_str());
+}
+
+TEST_F(ExerciseDeskTest, ExercisesALongCallAndCancelsTheOrderOnce) {
+  CKRDialog_CallExercise* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  CKRWnd_Exercise& page = dlg->Host().ExercisePage();
+  CKRDialog_Exercise& form = page.m_form;
+  krexercise::CKR_QueryGridCtrl& grid = page.Grid();
+  ASSERT_TRUE(PumpUntil([&] { return DataRows(grid) == 2 && form.CodeCount() > 0; }, 10000));
+
+  // A double click takes the position into the form and asks for its exercisable quantity.
+  DoubleClick(grid, RowOf(grid, 1, kCall), 1);
+  ASSERT_TRUE(PumpUntil([&] { return Text(form, KR_IDC_EX_CONTRACT) == kCall; }, 5000));
+  EXPECT_EQ(31, form.TradeType());
+  EXPECT_EQ(12, form.Market());
+  ASSERT_TRUE(PumpUntil([&] { return Text(form, KR_IDC_EX_AVAILABLE) == "10"; }, 10000));
+  Press(form, KR_IDC_EX_ALL);
+  EXPECT_EQ("10", Text(form, KR_IDC_EX_QUANTITY));
+
+  // Refused before sending: a quantity of 0.
+  const long orders = peer_.CountOf(140200);
+  AnswerMessageBox("提示", IDOK);
+  SetText(form, KR_IDC_EX_QUANTITY, "0");
+  Press(form, KR_IDC_EX_SEND);
+  ASSERT_FALSE(ModalLog().empty());
+  EXPECT_EQ("行权数量不合法,不允许发单！", ModalLog().back().text);
+
+  // 2 contracts: one exercise order of type 31 at the peer, the tip box from its answer.
+  bool known = false;
+  if (page.OutOfTheMoney(kCall, &known) && known) AnswerMessageBox("行权", IDOK);
+  AnswerMessageBox("提示", IDOK);
+  SetText(form, KR_IDC_EX_QUANTITY, "2");
+  Press(form, KR_IDC_EX_SEND);
+  ASSERT_TRUE(WaitModal("合约编码:[10000009],行权委托已发送"));
+  EXPECT_EQ(orders + 1, peer_.CountOf(140200));
+  std::vector<KR_PeerOrderInfo> ex = ExerciseOrders();
+  ASSERT_EQ(1u, ex.size());
+  EXPECT_EQ(kCall, ex[0].code);
+  EXPECT_EQ(31, ex[0].tradeType);
+  EXPECT_EQ(2, ex[0].quantity);
+  EXPECT_EQ(" ", Text(form, KR_IDC_EX_CONTRACT)) << "the form is cleared once sent";
+  bool logged = false;
+  for (const LogLine& l : LogLines()) logged |= l.module == 40006 && l.level == 2 && l.text == "行权 期权编码:10000009 委托数量：2";
+  EXPECT_TRUE(logged);
+
+  // "换" through the chooser takes the put: trade type 32.
+  std::string putTrade;
+  {
+    CKRDCM_struOptionMarketCode r;
+    ASSERT_TRUE(OptionCodeRow(kPut, &r));
+    putTrade.assign(r.szTradeCode, strnlen(r.szTradeCode, sizeof r.szTradeCode));
+  }
+  AllowReal(AFX_MODAL_DIALOG);
+  OnModalShown([&](CWnd* w) {
+    auto* chooser = dynamic_cast<CKR_Com_VerifySelect*>(w);
+    ASSERT_NE(nullptr, chooser);
+    chooser->m_strContractCode = putTrade.c_str();
+    chooser->EndDialog(IDOK);
+  });
+  Press(form, KR_IDC_EX_CHANGE);
+  EXPECT_EQ(kPut, Text(form, KR_IDC_EX_CONTRACT));
+  EXPECT_EQ(32, form.TradeType());
+  ASSERT_TRUE(PumpUntil([&] { return Text(form, KR_IDC_EX_AVAILABLE) == "4"; }, 10000));
+
+  // The cancel page lists the exercise order; a double click picks it and "撤消行权" cancels it at the peer.
+  dlg->Host().Strip().SetActivePage(2);
+  CKRWnd_CancelExercise& cancel = dlg->Host().CancelPage();
+  CKRDialog_CancelExercise& cform = cancel.m_form;
+  cancel.PostMessage(WM_KREX_ORDER_REFRESH, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return DataRows(cancel.Grid()) == 1; }, 10000));
+  EXPECT_EQ(kCall, Cell(cancel.Grid(), 1, 0));
+  EXPECT_EQ("认购", Cell(cancel.Grid(), 1, 2));
+  EXPECT_EQ("2", Cell(cancel.Grid(), 1, 3));
+  PumpFor(100);
+  SaveScreenshot(dlg->m_hWnd, ShotPath("exercise_cancel_page.png").c_str());
+  DoubleClick(cancel.Grid(), 1, 1);
+  ASSERT_TRUE(PumpUntil([&] { return Text(cform, KR_IDC_EXC_CONTRACT) == kCall; }, 5000));
+  EXPECT_EQ("2", Text(cform, KR_IDC_EXC_QUANTITY));
+  EXPECT_TRUE(PumpUntil([&] { return Text(cform, KR_IDC_EXC_TRADECODE).size() > 6; }, 5000)) << "from the contracts";
+  AnswerMessageBox("提示", IDOK);
+  AnswerMessageBox("提示", IDOK);
+  Press(cform, KR_IDC_EXC_SEND);
+  ASSERT_TRUE(WaitModal("合约编码[10000009]撤消行权指令已发送"));
+  ASSERT_TRUE(WaitModal("合约编码:[10000009]撤销行权成功"));
+  EXPECT_EQ(1, peer_.CountOf(140201));
+  ex = ExerciseOrders();
+  ASSERT_EQ(1u, ex.size());
+  EXPECT_EQ(2, ex[0].cancelled);
+  // A second press without a new pick sends nothing.
+  AnswerMessageBox("提示", IDOK);
+  Press(cform, KR_IDC_EXC_SEND);
+  EXPECT_EQ("请选择撤单合约！", ModalLog().back().text);
+  PumpFor(100);
+  EXPECT_EQ(1, peer_.CountOf(140201));
+  EXPECT_EQ(1, ModalCount("合约编码:[10000009]撤销行权成功"));
+}
+
+TEST_F(ExerciseDeskTest, AMarketWithoutAShareholderRowIsRefusedBeforeSending) {
+  ASSERT_EQ(0, KR_Init());  // the library binds the kit's reader when it loads
+  NoHolderOf::Hide(12);
+  CKRDialog_CallExercise* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  CKRWnd_Exercise& page = dlg->Host().ExercisePage();
+  CKRDialog_Exercise& form = page.m_form;
+  ASSERT_TRUE(PumpUntil([&] { return DataRows(page.Grid()) == 2 && form.CodeCount() > 0; }, 10000));
+  const long quantities = peer_.CountOf(140202), orders = peer_.CountOf(140200);
+  AnswerMessageBox("提示", IDOK);
+  form.LookupContract(kCall);
+  ASSERT_FALSE(ModalLog().empty());
+  EXPECT_EQ("股东代码获取失败!", ModalLog().back().text);
+  EXPECT_EQ(kCall, Text(form, KR_IDC_EX_CONTRACT));
+  AnswerMessageBox("提示", IDOK);
+  SetText(form, KR_IDC_EX_QUANTITY, "1");
+  Press(form, KR_IDC_EX_SEND);
+  EXPECT_EQ("股东代码获取失败!", ModalLog().back().text);
+  PumpFor(100);
+  EXPECT_EQ(quantities, peer_.CountOf(140202));
+  EXPECT_EQ(orders, peer_.CountOf(140200));
+}
+
+// The long row the position list handed on.
+std::string g_picked;
+void KeepPick(void*, const CKROptionAnsFun0302& row) {
+  g_picked.assign(row.szContractCode, strnlen(row.szContractCode, sizeof row.szContractCode));
+}
+
+TEST_F(ExerciseDeskTest, PositionListShowsEveryPositionAndRefusesShortAndCovered) {
+  ASSERT_EQ(0, KR_Init());  // the library binds the kit's reader when it loads
+  CWnd host;
+  CString cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_BTNFACE + 1));
+  ASSERT_TRUE(host.CreateEx(0, cls, "持仓", WS_POPUP | WS_VISIBLE, CRect(30, 30, 1130, 330), nullptr, 0));
+  CKR_PositionQuery list;
+  ASSERT_TRUE(list.Create(cls, "持仓", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1100, 300), &host, 32007));
+  g_picked.clear();
+  list.SetPickHandler(&KeepPick, nullptr);
+  krexercise::CKR_QueryGridCtrl& grid = list.Grid();
+  ASSERT_TRUE(PumpUntil([&] { return DataRows(grid) == 4; }, 10000)) << "short and covered positions are listed too";
+  EXPECT_EQ(14, grid.GetColumnCount());
+  struct Case {
+    const char* code;
+    const char* why;  // null: handed to the form
+  } cases[] = {
+      {"10000005", "义务仓无法进行行权交易"},
+      {"10000006", "备兑仓无法进行行权交易"},
+      {kCall, nullptr},
+  };
+  for (const Case& c : cases) {
+    const int row = RowOf(grid, 1, c.code);
+    ASSERT_GT(row, 0) << c.code;
+    if (c.why) AnswerMessageBox("提示", IDOK);
+    const size_t boxes = ModalLog().size();
+    DoubleClick(grid, row, 2);
+    PumpFor(50);
+    if (c.why) {
+      ASSERT_EQ(boxes + 1, ModalLog().size()) << c.code;
+      EXPECT_EQ("合约编码:" + std::string(c.code) + "\n合约名称:" + Cell(grid, row, 2) + "\n错误信息:" + c.why,
+                ModalLog().back().text);
+    } else {
+      EXPECT_EQ(boxes, ModalLog().size());
+      EXPECT_EQ(c.code, g_picked);
+    }
+  }
+  list.DestroyWindow();
+  host.DestroyWindow();
+}
+
+class ExerciseDeskNoAutoTest : public ExerciseDeskTest {
+ protected:
+  std::string SystemKeys() override { return "OrderSuccessTip=0\nSHOWAUTOEXERCISE=0\n"; }
+};
+
+TEST_F(ExerciseDeskNoAutoTest, TwoPagesAndNoTipBoxes) {
+  CKRDialog_CallExercise* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  CCoolTabCtrl& strip = dlg->Host().Strip();
+  ASSERT_EQ(2, strip.GetPageCount());
+  EXPECT_EQ("撤消行权", std::string((LPCSTR)strip.GetItem(1)->strCaption));
+  CKRDialog_Exercise& form = dlg->Host().ExercisePage().m_form;
+  EXPECT_FALSE(form.SuccessTip());
+  // The frame cannot be made smaller than 600 by 400.
+  MINMAXINFO mm = {};
+  dlg->SendMessage(WM_GETMINMAXINFO, 0, (LPARAM)&mm);
+  EXPECT_EQ(600, mm.ptMinTrackSize.x);
+  EXPECT_EQ(400, mm.ptMinTrackSize.y);
+}
+
+}  // namespace
