@@ -314,11 +314,20 @@ void CloseRows(Frame& f) {
   f.head.nItemSize[0] = size;
 }
 
-// The option contracts ordered by price (descending or not); ties keep the chain order.
-std::vector<const PeerInstrument*> Ranked(const std::vector<const PeerInstrument*>& options, bool descending) {
+// The option contracts ordered by the query's field (descending or not): 0 the contract code, 9 the bid, 10
+// the ask, any other field the last price; ties keep the chain order.
+std::vector<const PeerInstrument*> Ranked(const std::vector<const PeerInstrument*>& options, int field,
+                                          bool descending) {
   std::vector<const PeerInstrument*> ranked = options;
+  if (field == 0) {
+    std::stable_sort(ranked.begin(), ranked.end(), [&](const PeerInstrument* a, const PeerInstrument* b) {
+      return descending ? a->code > b->code : a->code < b->code;
+    });
+    return ranked;
+  }
+  auto key = [field](const PeerInstrument* s) { return field == 9 ? s->Bid() : field == 10 ? s->Ask() : s->last; };
   std::stable_sort(ranked.begin(), ranked.end(), [&](const PeerInstrument* a, const PeerInstrument* b) {
-    return descending ? a->last > b->last : a->last < b->last;
+    return descending ? key(a) > key(b) : key(a) < key(b);
   });
   return ranked;
 }
@@ -346,25 +355,25 @@ void RankingFrame(Frame& f, const KRMD_struRankingReq& q, const std::vector<cons
   f.head.nItemSize[1] = sizeof(KRMD_struRanking);
 }
 
-// Both orders of the options, each made once a push when a query asks for it.
+// The orders of the options the queries ask for, each made once a push.
 class Rankings {
  public:
   explicit Rankings(const CKR_PeerMarket& m) : m_market(m) {}
-  const std::vector<const PeerInstrument*>& Get(bool descending) {
-    std::vector<const PeerInstrument*>& r = m_ranked[descending ? 1 : 0];
-    if (!m_made[descending ? 1 : 0]) {
-      if (!m_haveOptions) m_options = m_market.Options();
-      m_haveOptions = true;
-      r = Ranked(m_options, descending);
-      m_made[descending ? 1 : 0] = true;
-    }
-    return r;
+  const std::vector<const PeerInstrument*>& Get(const KRMD_struRankingReq& q) {
+    const int field = q.nSortFieldId == 0 || q.nSortFieldId == 9 || q.nSortFieldId == 10 ? q.nSortFieldId : 3;
+    const bool descending = q.nOrder == 1;
+    auto it = m_ranked.find({field, descending});
+    if (it != m_ranked.end()) return it->second;
+    if (!m_haveOptions) m_options = m_market.Options();
+    m_haveOptions = true;
+    return m_ranked[{field, descending}] = Ranked(m_options, field, descending);
   }
 
  private:
   const CKR_PeerMarket& m_market;
-  std::vector<const PeerInstrument*> m_options, m_ranked[2];
-  bool m_haveOptions = false, m_made[2] = {false, false};
+  std::vector<const PeerInstrument*> m_options;
+  std::map<std::pair<int, bool>, std::vector<const PeerInstrument*>> m_ranked;
+  bool m_haveOptions = false;
 };
 
 // Slots of a request's contracts: one per contract, whichever position lists it first.
@@ -477,7 +486,7 @@ bool PeerServeMarketPrices(KR_PeerCore& c, __int64 connId, __int64 packId, const
     std::lock_guard<std::mutex> lock(c.broker.mx);
     if (req.nFunNo == 1303) {
       Rankings rankings(c.broker.market);
-      RankingFrame(out.Open(connId, packId, 1303), kept.query, rankings.Get(kept.query.nOrder == 1));
+      RankingFrame(out.Open(connId, packId, 1303), kept.query, rankings.Get(kept.query));
     } else {
       ContractFrames(p, out, connId, kept, req.nFunNo, c.broker.market, false, p.steps, 0, p.stamp, TradingDate(c));
     }
@@ -508,7 +517,7 @@ void PeerPushMarketStep(KR_PeerCore& c, int steps) {
         const int funNo = std::get<1>(it->first);
         Standing& st = it->second;
         if (funNo == 1303 && pass == 0)  // the tag comes back with the pack id
-          RankingFrame(p.pushes.Open(conn, st.packId, 1303), st.query, rankings.Get(st.query.nOrder == 1));
+          RankingFrame(p.pushes.Open(conn, st.packId, 1303), st.query, rankings.Get(st.query));
         else if (funNo != 1303 && pass == 1)
           ContractFrames(p, p.pushes, conn, st, funNo, c.broker.market, true, p.steps, p.alone, p.stamp,
                          tradingDate);

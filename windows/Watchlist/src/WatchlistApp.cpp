@@ -1,0 +1,23 @@
+// The library's application object and its plug-in entry. The MFC-like layer runs InitInstance after
+// loading, never under the loader lock.
+#include "CrashDump.h"
+#include "KrPlugin.h"
+#include "KrWatchlist.h"
+#include "KrWindowHub.h"
+
+class CWatchlistApp : public CWinApp {
+ public:
+  BOOL InitInstance() override {
+    const BOOL ok = CWinApp::InitInstance();
+    KR_InstallCrashDumpFilter();
+    return ok;
+  }
+};
+
+CWatchlistApp theApp;
+
+KR_PLUGIN_EXPORT int KR_RegistInit() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  return KR_RegistWndInfo(30000, 30004, 1, "自选期权", "自选期权", (HMODULE)AfxGetInstanceHandle(),
+                          RUNTIME_CLASS(CKR_SelectOption), nullptr);
+}
