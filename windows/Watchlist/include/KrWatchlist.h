@@ -39,10 +39,30 @@ WATCHLIST_API std::vector<struOneselfOption>& KR_WatchOwnList();
 // Forgets the list and its loaded state (tests start from the file again).
 WATCHLIST_API void KR_WatchResetOwnList();
 
-// The tab strip's dark-red look.
+// The tab strip's dark-red look: a 22-pixel strip over pages from 23 pixels down, tabs laid out from 3 pixels
+// in, the -13 宋体 font of normal weight, and a click that changes the page without telling the parent.
 class WATCHLIST_API CKR_WatchTabCtrl : public CCoolTabCtrl {
+ public:
+  enum { kStripHeight = 22, kPageTop = 23 };
+  // Lays the tabs and pages out (in place of the strip's own layout).
+  void Layout();
+  RECT PageArea() const;
+
  protected:
   void DrawPageItem(CDC& dc, Item* p, BOOL bActive, int nIndex) override;
+  afx_msg int OnCreate(LPCREATESTRUCTA cs);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnSizing(UINT nSide, LPRECT rc);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint pt);
+  DECLARE_MESSAGE_MAP()
+};
+
+// Every cell of the watch grids: a selected row on RGB(14,64,117), dark-red lines around the fixed cells and
+// a red arrow in the header of the column the rows are sorted by.
+class WATCHLIST_API CKR_SelectOptionItemCell : public CKR_GridCtrlItem {
+  DECLARE_DYNCREATE(CKR_SelectOptionItemCell)
+ public:
+  BOOL Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBkgnd = TRUE) override;
 };
 
 // What both watch grids add to GridBox's record grid: the look, a popup menu of up to ten items posting
@@ -55,6 +75,8 @@ class WATCHLIST_API CKR_WatchGridBase : public CKR_GridCtrlExt {
   bool AddMenuItem(UINT message, const char* text);
   const CCellID& RightCell() const { return m_rightCell; }
   const WatchOptionRow* RowAt(int gridRow) const;
+  // The column whose header shows the sort arrow and its direction; false for none.
+  virtual bool SortArrow(int& col, bool& ascending) const;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   int OnUpdateItem(int nRow, int nCol, CString& strText, unsigned long& crText, unsigned long& crBack,
                    unsigned int& nFormat, LOGFONTA*& pFont, unsigned long& nState) override;
@@ -83,6 +105,7 @@ class WATCHLIST_API CKR_AllOptionGridCtrl : public CKR_WatchGridBase {
   CKR_AllOptionGridCtrl();
   int SortId() const { return m_nSortId; }
   bool Ascending() const { return m_bAscending; }
+  bool SortArrow(int& col, bool& ascending) const override;
 
  protected:
   afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);

@@ -2,6 +2,8 @@
 // state and the column chooser. See KrWatchlist.h.
 #include <cstring>
 
+#include "KrGdiPlus.h"
+
 #include "KrPath.h"
 #include "KrShowSetDlg.h"
 #include "KrWatchlist.h"
@@ -90,16 +92,14 @@ BOOL CKR_SelectOption::OnInitDialog() {
   CheckDlgButton(IDC_LINK, s.linkOn ? 1 : 0);
   SelectTarget(s.target);
   EnableRadios(s.radiosEnabled);
-  m_tabs.SetActivePage(s.page);
-  m_tabs.Relayout();
-  // The strip and the label over its right end.
+  // The strip and the label over its right end, then the chosen page.
   CRect client;
   GetClientRect(&client);
   m_tabs.MoveWindow(client.left, client.top, client.Width() + 1, client.Height());
-  if (CWnd* w = GetDlgItem(IDC_SHOWSET)) {
-    w->SetWindowPos(&CWnd::wndTop, client.right - 70, 3, 70, 14, SWP_NOACTIVATE);
-  }
-  m_tabs.Relayout();
+  if (CWnd* w = GetDlgItem(IDC_SHOWSET)) w->SetWindowPos(&CWnd::wndTop, client.right - 70, 3, 70, 14, SWP_NOACTIVATE);
+  m_tabs.Layout();
+  m_tabs.SetActivePage(s.page);
+  m_tabs.Invalidate(TRUE);
   return TRUE;
 }
 
@@ -207,6 +207,78 @@ void CKR_SelectOption::ShowColumns() {
 
 // ---- the strip's look ----------------------------------------------------------------------------------
 
+BEGIN_MESSAGE_MAP(CKR_WatchTabCtrl, CCoolTabCtrl)
+ON_WM_CREATE()
+ON_WM_SIZE()
+ON_WM_SIZING()
+ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+int CKR_WatchTabCtrl::OnCreate(LPCREATESTRUCTA cs) {
+  if (CCoolTabCtrl::OnCreate(cs) == -1) return -1;
+  m_font.DeleteObject();
+  LOGFONTA lf;
+  std::memset(&lf, 0, sizeof lf);
+  lf.lfHeight = -13;
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = GB2312_CHARSET;
+  lf.lfPitchAndFamily = VARIABLE_PITCH;
+  std::strcpy(lf.lfFaceName, "宋体");
+  m_font.CreateFontIndirect(&lf);
+  SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font.GetSafeHandle()), TRUE);
+  return 0;
+}
+
+RECT CKR_WatchTabCtrl::PageArea() const {
+  RECT rc = {0, 0, 0, 0};
+  if (m_hWnd) ::GetClientRect(m_hWnd, &rc);
+  rc.top += kPageTop;
+  if (rc.bottom < rc.top) rc.bottom = rc.top;
+  return rc;
+}
+
+void CKR_WatchTabCtrl::Layout() {
+  if (m_items.empty() || !m_hWnd) return;
+  const RECT page = PageArea();
+  CRect strip;
+  GetWindowRect(&strip);
+  ScreenToClient(&strip);
+  strip.bottom = strip.top + kStripHeight;
+  CDC* dc = GetDC();
+  CFont* old = m_font.GetSafeHandle() ? dc->SelectObject(&m_font) : nullptr;
+  int x = strip.left + 3;
+  for (Item* p : m_items) {
+    // The caption's width and 27, 18 less without an icon.
+    const int width = dc->GetTextExtent(p->strCaption).cx + 27 - (p->hIcon ? 0 : 18);
+    p->rc = RECT{x, strip.top, x + width - 1, strip.bottom};
+    x += width;
+    if (p->pPage && p->pPage->m_hWnd) p->pPage->MoveWindow(&page, TRUE);
+  }
+  if (old) dc->SelectObject(old);
+  ReleaseDC(dc);
+}
+
+void CKR_WatchTabCtrl::OnSize(UINT nType, int cx, int cy) {
+  CWnd::OnSize(nType, cx, cy);
+  Layout();
+  Invalidate(TRUE);
+}
+
+void CKR_WatchTabCtrl::OnSizing(UINT nSide, LPRECT rc) {
+  CWnd::OnSizing(nSide, rc);
+  Layout();
+}
+
+void CKR_WatchTabCtrl::OnLButtonDown(UINT nFlags, CPoint pt) {
+  for (int i = 0; i < GetPageCount(); ++i)
+    if (::PtInRect(&m_items[size_t(i)]->rc, pt)) {
+      SetActivePage(i);
+      Invalidate(TRUE);
+      break;
+    }
+  CWnd::OnLButtonDown(nFlags, pt);
+}
+
 void CKR_WatchTabCtrl::DrawPageItem(CDC& dc, Item* p, BOOL bActive, int nIndex) {
   CRect rc(p->rc);
   TEXTMETRICA tm;
@@ -226,16 +298,32 @@ void CKR_WatchTabCtrl::DrawPageItem(CDC& dc, Item* p, BOOL bActive, int nIndex) 
     if (nIndex == 0) rc.right += 1;
     rc.left -= 1;
     rc.bottom += 1;
-    // A dark-red tab with cut corners, lighter towards its top.
-    const int h = rc.bottom - T;
-    for (int y = 0; y < h; ++y) {
-      const int shade = 95 + (126 - 95) * (h - y) / (h > 0 ? h : 1);
-      CPen pen(PS_SOLID, 1, RGB(shade, 0, 0));
-      CPen* old = dc.SelectObject(&pen);
-      const int inset = y < 2 ? 2 - y : 0;
-      dc.MoveTo(rc.left + inset, T + y);
-      dc.LineTo(rc.right - inset + 1, T + y);
-      dc.SelectObject(old);
+    // A dark-red tab with cut corners, shaded from its top left corner outwards.
+    Gdiplus::Point outline[6] = {{rc.left, rc.bottom},      {rc.left, T + 2},      {rc.left + 2, T},
+                                 {rc.right - 2, T},         {rc.right, T + 2},     {rc.right, rc.bottom}};
+    bool drawn = false;
+    if (KrGdipIsStarted()) {
+      Gdiplus::Graphics g(dc.GetSafeHdc());
+      Gdiplus::PathGradientBrush brush(outline, 6);
+      brush.SetCenterPoint(Gdiplus::Point(rc.left + 2, T));
+      brush.SetCenterColor(Gdiplus::Color(255, 126, 0, 0));
+      Gdiplus::Color surround[6] = {Gdiplus::Color(255, 95, 0, 0),  Gdiplus::Color(255, 110, 0, 0),
+                                    Gdiplus::Color(255, 126, 0, 0), Gdiplus::Color(255, 126, 0, 0),
+                                    Gdiplus::Color(255, 110, 0, 0), Gdiplus::Color(255, 95, 0, 0)};
+      int n = 6;
+      brush.SetSurroundColors(surround, &n);
+      drawn = g.FillPolygon(&brush, outline, 6) == Gdiplus::Ok;
+    }
+    if (!drawn) {
+      CBrush fill(RGB(110, 0, 0));
+      CPen pen(PS_SOLID, 1, RGB(110, 0, 0));
+      CBrush* oldBrush = dc.SelectObject(&fill);
+      CPen* oldPen = dc.SelectObject(&pen);
+      POINT pts[6];
+      for (int i = 0; i < 6; ++i) pts[i] = POINT{outline[i].X, outline[i].Y};
+      dc.Polygon(pts, 6);
+      dc.SelectObject(oldPen);
+      dc.SelectObject(oldBrush);
     }
     dc.SetTextColor(RGB(255, 255, 255));
   } else {
@@ -249,6 +337,6 @@ void CKR_WatchTabCtrl::DrawPageItem(CDC& dc, Item* p, BOOL bActive, int nIndex) 
   }
   if (!p->strCaption.IsEmpty()) {
     CRect text(rc.left, T + 3, rc.right, rc.bottom);
-    dc.DrawText(p->strCaption, &text, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+    dc.DrawText(p->strCaption, &text, DT_CENTER | DT_SINGLELINE);
   }
 }

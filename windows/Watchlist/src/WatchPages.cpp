@@ -78,6 +78,86 @@ void KR_WatchResetOwnList() {
 
 // ---- grids ---------------------------------------------------------------------------------------------
 
+IMPLEMENT_DYNCREATE(CKR_SelectOptionItemCell, CKR_GridCtrlItem)
+
+BOOL CKR_SelectOptionItemCell::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBkgnd) {
+  CGridCtrl* grid = GetGrid();
+  if (!grid || !pDC || !pDC->m_hDC || rect.Width() < 1 || rect.Height() < 1) return FALSE;
+  CGridCellBase* def = GetDefaultCell();
+  if (!def) return FALSE;
+  const int saved = pDC->SaveDC();
+  pDC->SetBkMode(TRANSPARENT);
+  const COLORREF crText = GetTextClr() == CLR_DEFAULT ? def->GetTextClr() : GetTextClr();
+  const COLORREF crBack = GetBackClr() == CLR_DEFAULT ? def->GetBackClr() : GetBackClr();
+  const bool fixed = IsFixed() != FALSE;
+  CRect fill(rect.left, rect.top, rect.right + 1, rect.bottom + 1);
+  if (!fixed && IsSelected())
+    pDC->FillSolidRect(&fill, RGB(14, 64, 117));  // the row keeps its text colours
+  else if (bEraseBkgnd || GetBackClr() != CLR_DEFAULT)
+    pDC->FillSolidRect(&fill, crBack);
+  if (fixed && grid->GetGridLines() != GVL_NONE) {
+    CPen pen(PS_SOLID, 1, kLines);
+    CPen* old = pDC->SelectObject(&pen);
+    pDC->MoveTo(rect.right, rect.top);
+    pDC->LineTo(rect.right, rect.bottom);
+    pDC->LineTo(rect.left - 1, rect.bottom);
+    pDC->SelectObject(old);
+    rect.DeflateRect(1, 1);
+  }
+  if (CFont* font = GetFontObject()) pDC->SelectObject(font);
+  // The sort arrow: a red triangle on a one-pixel stem at the header's right.
+  int col = -1;
+  bool ascending = true;
+  auto* watch = dynamic_cast<CKR_WatchGridBase*>(grid);
+  if (nRow == 0 && watch && watch->SortArrow(col, ascending) && col == nCol) {
+    CPen pen(PS_SOLID, 1, RGB(255, 0, 0));
+    CBrush brush(RGB(255, 0, 0));
+    CPen* oldPen = pDC->SelectObject(&pen);
+    CBrush* oldBrush = pDC->SelectObject(&brush);
+    const int x = rect.right - 6;
+    if (ascending) {
+      pDC->MoveTo(x, rect.top + 6);
+      pDC->LineTo(x, rect.bottom - 1);
+      POINT tri[3] = {{x, rect.top + 2}, {x - 4, rect.top + 7}, {rect.right - 1, rect.top + 7}};
+      pDC->Polygon(tri, 3);
+    } else {
+      pDC->MoveTo(x, rect.top + 2);
+      pDC->LineTo(x, rect.bottom - 6);
+      POINT tri[3] = {{x, rect.bottom - 2}, {x - 3, rect.bottom - 6}, {rect.right - 2, rect.bottom - 6}};
+      pDC->Polygon(tri, 3);
+    }
+    pDC->SelectObject(oldBrush);
+    pDC->SelectObject(oldPen);
+  }
+  CRect text(rect);
+  GetTextRect(&text);
+  text.right -= 3;
+  text.bottom += 1;
+  LPCSTR sz = GetText();
+  if (sz && *sz) {
+    pDC->SetTextColor(crText);
+    pDC->DrawText(sz, -1, &text, GetFormat() | DT_NOPREFIX);
+  }
+  pDC->RestoreDC(saved);
+  return TRUE;
+}
+
+bool CKR_WatchGridBase::SortArrow(int& col, bool& ascending) const {
+  col = GetSortColumn();
+  ascending = GetSortAscending() != FALSE;
+  return col >= 0;
+}
+
+bool CKR_AllOptionGridCtrl::SortArrow(int& col, bool& ascending) const {
+  for (int c = 0; c < GetHeadCount(); ++c)
+    if (GetHeads()[c].nId == m_nSortId) {
+      col = c;
+      ascending = m_bAscending;
+      return true;
+    }
+  return false;
+}
+
 BEGIN_MESSAGE_MAP(CKR_WatchGridBase, CKR_GridCtrlExt)
 ON_WM_ERASEBKGND()
 ON_WM_RBUTTONUP()
@@ -101,6 +181,7 @@ CKR_WatchGridBase::CKR_WatchGridBase(bool allPage) : m_rightCell(-1, -1), m_bAll
         c->SetFormat(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         c->SetFont(&lf);
       }
+  SetDefaultCellType(RUNTIME_CLASS(CKR_SelectOptionItemCell));
   m_bHighLightRow = TRUE;
   m_crHighLightBack = RGB(14, 64, 117);
   m_crHighLightLine = kLines;

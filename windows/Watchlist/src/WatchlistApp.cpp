@@ -1,6 +1,7 @@
 // The library's application object and its plug-in entry. The MFC-like layer runs InitInstance after
 // loading, never under the loader lock.
 #include "CrashDump.h"
+#include "KrGdiPlus.h"
 #include "KrPlugin.h"
 #include "KrWatchlist.h"
 #include "KrWindowHub.h"
@@ -8,10 +9,17 @@
 class CWatchlistApp : public CWinApp {
  public:
   BOOL InitInstance() override {
+    m_bGdip = KrGdipStartup();  // the strip's shaded tab
     const BOOL ok = CWinApp::InitInstance();
     KR_InstallCrashDumpFilter();
     return ok;
   }
+  int ExitInstance() override {
+    if (m_bGdip) KrGdipShutdown();
+    m_bGdip = FALSE;
+    return CWinApp::ExitInstance();
+  }
+  BOOL m_bGdip = FALSE;
 };
 
 CWatchlistApp theApp;

@@ -235,8 +235,22 @@ TEST_F(WatchlistTest, OwnListAddRemoveCopyAndLivePrices) {
   EXPECT_EQ(0u, copied.find("序号\t合约编码\t合约名称\t")) << copied.substr(0, 80);
   EXPECT_NE(std::string::npos, copied.find(code + "\t" + name + "\t"));
 
+  // The strip: 22 pixels of tabs from 3 pixels in, the pages below; a click on the second tab shows the own
+  // page, a click on the active tab changes nothing.
+  CKR_WatchTabCtrl& tabs = wnd_->Tabs();
+  ASSERT_EQ(2, tabs.GetPageCount());
+  const RECT t0 = tabs.GetItem(0)->rc, t1 = tabs.GetItem(1)->rc;
+  EXPECT_EQ(3, t0.left);
+  EXPECT_EQ(22, t0.bottom - t0.top);
+  EXPECT_EQ(t0.right + 1, t1.left);
+  CRect pageRect;
+  own.GetWindowRect(&pageRect);
+  tabs.ScreenToClient(&pageRect);
+  EXPECT_EQ(23, pageRect.top);
+  for (int i = 0; i < 2; ++i) Click(tabs.m_hWnd, (t1.left + t1.right) / 2, (t1.top + t1.bottom) / 2);
+  ASSERT_TRUE(PumpUntil([&] { return tabs.GetActiveIndex() == 1 && IsVisible(own.m_hWnd); }, 3000));
+  EXPECT_FALSE(IsVisible(all.m_hWnd));
   // The own page: subscribed when shown, live prices rebuilt every 2 s.
-  wnd_->Tabs().SetActivePage(1);
   ASSERT_TRUE(PumpUntil([&] { return own.Subscribed() == 1 && Shown(own) == 1; }, 10000));
   auto follows = [&] {
     KR_PeerQuote q;
