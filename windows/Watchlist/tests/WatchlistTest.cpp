@@ -75,7 +75,10 @@ class WatchlistTest : public KrTradeWindowTest {
       CObject* w = nullptr;
       if (KR_GetWnd(instance, group, id, w) == 0 && w)
         if (CWnd* cw = dynamic_cast<CWnd*>(w))
-          if (cw->m_hWnd) ::SendMessageA(cw->m_hWnd, WM_CLOSE, 0, 0);
+          if (HWND h = cw->m_hWnd) {
+            ::SendMessageA(h, WM_CLOSE, 0, 0);
+            if (::IsWindow(h)) ::DestroyWindow(h);  // the stand-in only hides on a close
+          }
     }
     PumpUntil([&] { CObject* w = nullptr; return KR_GetWnd(0, group, id, w) != 0; }, 5000);
   }
