@@ -195,6 +195,18 @@ TEST_F(WatchlistTest, RankingPagesWheelAndHeader) {
   const krwatch::RankingBody byLast = {3, 1, 1, R};
   EXPECT_TRUE(PumpUntil([&] { return Same(byLast, LastRanking()); }, 5000));
 
+  // Up from the first data row wraps to the last, Down from the last to the first.
+  CKR_WatchGridBase& grid = all.Grid();
+  const int lastRow = grid.GetRowCount() - 1;
+  grid.SetFocus();
+  grid.SetRowHighLight(1);
+  PostKey(grid.m_hWnd, VK_UP);
+  EXPECT_TRUE(PumpUntil([&] { return grid.GetRowHighLight() == lastRow; }, 3000)) << grid.GetRowHighLight();
+  PostKey(grid.m_hWnd, VK_DOWN);
+  EXPECT_TRUE(PumpUntil([&] { return grid.GetRowHighLight() == 1; }, 3000)) << grid.GetRowHighLight();
+  PostKey(grid.m_hWnd, VK_DOWN);
+  EXPECT_TRUE(PumpUntil([&] { return grid.GetRowHighLight() == 2; }, 3000)) << grid.GetRowHighLight();
+
   // Enter and Escape close nothing.
   PostKey(all.Grid().m_hWnd, VK_ESCAPE);
   PostKey(all.Grid().m_hWnd, VK_RETURN);
@@ -285,6 +297,34 @@ TEST_F(WatchlistTest, OwnListAddRemoveCopyAndLivePrices) {
   own.SendMessage(KR_WATCH_REMOVE, 0, 0);
   EXPECT_TRUE(KR_WatchOwnList().empty());
   EXPECT_EQ(0, Shown(own));
+}
+
+TEST_F(WatchlistTest, OwnPageHeaderSortSurvivesTheRebuilds) {
+  CKR_AllOption& all = wnd_->AllPage();
+  CKR_OneSelfOption& own = wnd_->OwnPage();
+  // Two own options, the second row's first: the own page lists them in that order.
+  for (int row : {2, 1}) {
+    AnswerMenu(1327);
+    RightClickRow(all.Grid(), row);
+    ASSERT_TRUE(PumpUntil([&] { return KR_WatchOwnList().size() == size_t(3 - row); }, 5000));
+  }
+  const std::string first = krwatch::Field(all.Rows()[0].szCode, 16), second = krwatch::Field(all.Rows()[1].szCode, 16);
+  wnd_->Tabs().SetActivePage(1);
+  ASSERT_TRUE(PumpUntil([&] { return Shown(own) == 2; }, 10000));
+  auto gridCode = [&](int row) {
+    const WatchOptionRow* r = own.Grid().RowAt(row);
+    return r ? krwatch::Field(r->szCode, 16) : std::string();
+  };
+  EXPECT_EQ(second, gridCode(1));
+  // A click on the code header sorts the grid's rows ascending; the next rebuilds keep that order.
+  const POINT head = CellPoint(own.Grid(), 0, 1);
+  Click(own.Grid().m_hWnd, head.x, head.y);
+  ASSERT_TRUE(PumpUntil([&] { return gridCode(1) == first; }, 3000));
+  const int builds = own.Builds();
+  ASSERT_TRUE(PumpUntil([&] { return own.Builds() >= builds + 1; }, 5000));
+  EXPECT_EQ(first, gridCode(1));
+  EXPECT_EQ(second, gridCode(2));
+  EXPECT_EQ(second, krwatch::Field(own.Rows()[0].szCode, 16)) << "the page's rows stay in list order";
 }
 
 TEST_F(WatchlistTest, LinkFeedsTheOrderWindowOnlyWhenOn) {
