@@ -138,8 +138,10 @@ bool CKR_MaketStatistic::SendStatisticRequest() {
   krtboard::LocalStamp(date, time);
   const int n = int(m_group1.size() / krbreadth::kCodeBytes);
   __KR_ReqHead_Normal head = krbreadth::RequestHead(n, int32_t(reinterpret_cast<intptr_t>(m_hWnd)), date, time);
-  // The window asks even with no options chosen (its row then shows what the server answers for none).
-  KR_RADorivuSendReqData(m_nHandle, reinterpret_cast<char*>(&head), m_group1.empty() ? nullptr : m_group1.data(),
+  // The window asks even with no options chosen (its row then shows what the server answers for none): the
+  // market layer takes a request only with a first group, so an empty one is handed over as a place.
+  char none[krbreadth::kCodeBytes] = {};
+  KR_RADorivuSendReqData(m_nHandle, reinterpret_cast<char*>(&head), m_group1.empty() ? none : m_group1.data(),
                          reinterpret_cast<char*>(types.data()), nullptr, nullptr, nullptr);
   ++m_nSent;
   return true;

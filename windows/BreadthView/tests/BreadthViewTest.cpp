@@ -135,6 +135,16 @@ TEST_F(BreadthViewTest, DefaultFiltersQueryAndTimer) {
   EXPECT_EQ("认沽", krbreadth::Field(wnd_->Row().szSide, 10));
   EXPECT_EQ(p300, wnd_->LastSentOptions());
 
+  // A choice that keeps no option still asks, with no codes, and shows the peer's zeros.
+  wnd_->MonthCombo().SetCurSel(wnd_->MonthCombo().AddString("9912"));
+  const int sent = KR_PeerMarketRequestCount(1310);
+  ClickButton(::GetDlgItem(wnd_->m_hWnd, CKR_MaketStatistic::IDC_QUERY));
+  ASSERT_TRUE(KR_PeerWaitMarketRequests(1310, sent + 1, 10000));
+  ASSERT_EQ(0, KR_PeerGetMarketRequest(1310, KR_PeerMarketRequestCount(1310) - 1, &req));
+  EXPECT_EQ(0, req.head.nItemCount[0]);
+  EXPECT_TRUE(PumpUntil([&] { return RowIs(0, 0, 0); }, 10000));
+  EXPECT_EQ("9912", krbreadth::Field(wnd_->Row().szMonth, 4));
+
   // The timer asks again within its period.
   const int before = KR_PeerMarketRequestCount(1310);
   EXPECT_TRUE(PumpUntil([&] { return KR_PeerMarketRequestCount(1310) > before; },
