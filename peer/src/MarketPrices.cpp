@@ -135,6 +135,9 @@ void OptionPhase(const PeerInstrument&, char status[4]) {
   status[3] = '1';
 }
 
+// An option's open interest as its price rows and its ranking values carry it.
+long long OpenInterest(const PeerInstrument& s) { return 1000 + s.contractNo % 97 * 10; }
+
 // One row of a price function for an instrument, appended to out.
 void PriceRow(int funNo, const PeerInstrument& s, long long steps, int stamp, std::vector<char>& out) {
   const int time = SessionTime(steps);
@@ -147,7 +150,7 @@ void PriceRow(int funNo, const PeerInstrument& s, long long steps, int stamp, st
       std::memset(&r, 0, sizeof r);
       r.nContractNo = s.contractNo;
       r.nTime = time;
-      r.iOpenInterest = 1000 + s.contractNo % 97 * 10;
+      r.iOpenInterest = OpenInterest(s);
       r.iTotalVolume = vol;
       r.dTotalAmount = double(vol) * double(s.last) * s.unit / 10000.0;
       r.nPreSettlePrice = uint32_t(s.prevClose);
@@ -333,7 +336,9 @@ std::vector<const PeerInstrument*> Ranked(const std::vector<const PeerInstrument
 }
 
 // The ranking page of a query: option contracts ordered by the field's value (order 1: descending), from
-// the first rank for count rows; values of the last, bid, ask and one indicator field for each.
+// the first rank for count rows; values of the last, bid, ask and one indicator field for each, and the
+// price fields a watch list shows beside them (previous settlement, open, high, low, the first bid and ask
+// volumes, open interest) as the price rows carry them.
 void RankingFrame(Frame& f, const KRMD_struRankingReq& q, const std::vector<const PeerInstrument*>& ranked) {
   const int first = std::max(q.nFirstRank, 1) - 1, count = std::max(q.nRowCount, 0);
   std::vector<int32_t> numbers;
@@ -345,6 +350,13 @@ void RankingFrame(Frame& f, const KRMD_struRankingReq& q, const std::vector<cons
     values.push_back({s.contractNo, 9, s.Bid()});
     values.push_back({s.contractNo, 10, s.Ask()});
     values.push_back({s.contractNo, 11, IndicatorValue(s, 11)});
+    values.push_back({s.contractNo, 4, s.prevClose});
+    values.push_back({s.contractNo, 5, s.prevClose});
+    values.push_back({s.contractNo, 7, std::max(s.prevClose, s.last)});
+    values.push_back({s.contractNo, 8, std::min(s.prevClose, s.last)});
+    values.push_back({s.contractNo, 12, s.bookBid[0]});
+    values.push_back({s.contractNo, 13, s.bookAsk[0]});
+    values.push_back({s.contractNo, 18, OpenInterest(s)});
   }
   Put(f.rows, numbers.data(), numbers.size() * 4);
   Put(f.rows, values.data(), values.size() * sizeof(KRMD_struRanking));

@@ -160,6 +160,11 @@ TEST_F(WatchlistTest, RankingPagesWheelAndHeader) {
   KR_PeerQuote q;
   ASSERT_TRUE(peer_.Quote(asc[0].c_str(), &q));
   EXPECT_TRUE(PumpUntil([&] { return all.Rows()[0].iLast != 0 && all.Rows()[0].iStrike != 0; }, 10000));
+  // The ranking's price fields: the previous settlement, the first bid and ask volumes, the open interest.
+  EXPECT_TRUE(PumpUntil([&] { return all.Rows()[0].iPreSettle == q.prevClose; }, 10000)) << +all.Rows()[0].iPreSettle;
+  EXPECT_EQ(10, +all.Rows()[0].iBidVolume);
+  EXPECT_EQ(20, +all.Rows()[0].iAskVolume);
+  EXPECT_GE(all.Rows()[0].iOpenInterest, 1000);
   EXPECT_EQ(CString("1"), all.Grid().GetItemText(1, 0)) << "the row number";
   PumpFor(200);
   EXPECT_TRUE(SaveScreenshot(wnd_->m_hWnd, ShotPath("Watchlist_all.png").c_str()));
