@@ -7,7 +7,9 @@
 #include <set>
 #include <unordered_map>
 
+#include "KrGbkText.h"
 #include "KrMarketHead.h"
+#include "KrQuoteBoardRows.h"
 
 namespace krbreadth {
 
@@ -19,22 +21,11 @@ std::string Field(const char* field, size_t width) { return std::string(field, s
 
 void CopyField(char* field, size_t width, const std::string& text, bool terminated) {
   std::memset(field, 0, width);
-  const size_t room = terminated ? width - 1 : width;
-  size_t n = 0;
-  // Whole characters only: a GBK lead byte (0x81-0xFE) takes the next byte with it.
-  while (n < text.size()) {
-    const unsigned char c = static_cast<unsigned char>(text[n]);
-    const size_t len = c >= 0x81 && c <= 0xFE && n + 1 < text.size() ? 2 : 1;
-    if (n + len > room) break;
-    n += len;
-  }
-  std::memcpy(field, text.data(), n);
+  if (!width) return;
+  std::memcpy(field, text.data(), KrGbkFitLength(text, terminated ? width - 1 : width));
 }
 
-std::string MonthOf(const KRMD_struOptionBasicInfo& r) {
-  const std::string code = Field(r.szTradeCode, sizeof r.szTradeCode);
-  return code.size() >= 11 ? code.substr(7, 4) : std::string();
-}
+std::string MonthOf(const KRMD_struOptionBasicInfo& r) { return krtboard::MonthOf(r); }
 
 Lists BuildLists(const KRMD_struOptionBasicInfo* basics, int count) {
   Lists l;
@@ -139,28 +130,12 @@ __KR_ReqHead_Normal RequestHead(int n, int32_t wnd, int date, int time) {
 std::vector<int32_t> Types() { return {0, 1, 2, 3, 4}; }
 
 std::vector<KRGRIDCTRL_HEAD> Heads() {
-  struct D {
-    const char* title;
-    int type, offset, size, width, id, align;
-  } d[] = {{"序号", 31000, 0, 0, 48, 8997, 1},    {"标的名称", 31006, 0, 16, 75, 8997, 5},
-           {"月份", 31006, 16, 4, 68, 8997, 5},   {"购/沽", 31006, 20, 10, 59, 8997, 5},
-           {"委买量", 31007, 54, 8, 68, 2, 3},    {"委卖量", 31007, 62, 8, 68, 14, 3},
-           {"持仓量", 31007, 46, 8, 68, 9, 3},    {"总量", 31007, 30, 8, 68, 10, 3},
-           {"仓差", 31007, 38, 8, 68, 12, 3}};
-  std::vector<KRGRIDCTRL_HEAD> heads;
-  for (const D& x : d) {
-    KRGRIDCTRL_HEAD h;
-    std::snprintf(h.szTitle, sizeof h.szTitle, "%s", x.title);
-    h.nType = x.type;
-    h.nOffset = x.offset;
-    h.nSize = x.size;
-    h.nWidth = x.width;
-    h.nId = x.id;
-    h.nShow = 1;
-    h.nAlign = x.align;
-    heads.push_back(h);
-  }
-  return heads;
+  using krtboard::Head;
+  return {Head("序号", 31000, 0, 0, 0, 48, 8997, 1),   Head("标的名称", 31006, 0, 16, 0, 75, 8997, 5),
+          Head("月份", 31006, 16, 4, 0, 68, 8997, 5),  Head("购/沽", 31006, 20, 10, 0, 59, 8997, 5),
+          Head("委买量", 31007, 54, 8, 0, 68, 2, 3),   Head("委卖量", 31007, 62, 8, 0, 68, 14, 3),
+          Head("持仓量", 31007, 46, 8, 0, 68, 9, 3),   Head("总量", 31007, 30, 8, 0, 68, 10, 3),
+          Head("仓差", 31007, 38, 8, 0, 68, 12, 3)};
 }
 
 KR_MaketStatisticSaveData SaveRecord(const std::string& underlying, const std::string& month, const std::string& side) {

@@ -1,5 +1,6 @@
 // See KrWatchlistCore.h.
 #include "KrWatchlistCore.h"
+#include "KrQuoteBoardRows.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,19 +15,7 @@ namespace {
 enum { kTypeRowNumber = 31000, kTypeDate = 31002, kTypeDouble = 31004, kTypeText = 31006, kTypeInt64 = 31007,
        kTypePrice = 31009 };
 
-KRGRIDCTRL_HEAD Head(const char* title, int type, int offset, int size, int decimals, int width, int id, int align) {
-  KRGRIDCTRL_HEAD h;
-  std::snprintf(h.szTitle, sizeof h.szTitle, "%s", title);
-  h.nType = type;
-  h.nOffset = offset;
-  h.nSize = size;
-  h.nDecimals = decimals;
-  h.nWidth = width;
-  h.nId = id;
-  h.nShow = 1;
-  h.nAlign = align;
-  return h;
-}
+using krtboard::Head;
 
 template <class T>
 T At(const char* p, size_t offset) {

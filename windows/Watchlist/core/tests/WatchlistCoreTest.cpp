@@ -64,6 +64,16 @@ std::vector<char> Join(std::initializer_list<std::vector<char>> parts) {
   for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
 }
+Tables TablesOf(const std::vector<char>& snaps, const std::vector<char>& inds, const std::vector<char>& basics) {
+  Tables t;
+  t.snapshots = snaps.data();
+  t.snapshotCount = int(snaps.size() / kSnapshotBytes);
+  t.indicators = inds.data();
+  t.indicatorCount = int(inds.size() / kIndicatorBytes);
+  t.basics = basics.data();
+  t.basicCount = int(basics.size() / kBasicBytes);
+  return t;
+}
 struOneselfOption Own(const char* code, const char* name) {
   struOneselfOption o;
   std::strncpy(o.szCode, code, 16);
@@ -118,13 +128,7 @@ TEST(WatchlistCore, RankingRowsFromTheTables) {
                                        Ind("10000002", 619, 42)});
   const std::vector<char> basics = Join({Basic("10000001", 25000, 700), Basic("10000002", 26000, 0),
                                          Basic("10000001", 99999, 0)});
-  Tables t;
-  t.snapshots = snaps.data();
-  t.snapshotCount = 2;
-  t.indicators = inds.data();
-  t.indicatorCount = 7;
-  t.basics = basics.data();
-  t.basicCount = 3;
+  const Tables t = TablesOf(snaps, inds, basics);
   // Own by code only: the other name still marks the row.
   const std::vector<struOneselfOption> own = {Own("10000002", "别的名字")};
   std::vector<WatchOptionRow> rows;
@@ -182,13 +186,7 @@ TEST(WatchlistCore, OwnRowsComputeTheChangeAndTheOpenInterestChange) {
   const std::vector<char> inds = Join({Ind("10000001", 2, 523), Ind("10000001", 14, 125), Ind("10000001", 21, 5),
                                        Ind("10000001", 602, -7)});
   const std::vector<char> basics = Basic("10000001", 25000, 700);
-  Tables t;
-  t.snapshots = snaps.data();
-  t.snapshotCount = 1;
-  t.indicators = inds.data();
-  t.indicatorCount = 4;
-  t.basics = basics.data();
-  t.basicCount = 1;
+  const Tables t = TablesOf(snaps, inds, basics);
   const std::vector<struOneselfOption> own = {Own("10000009", "不在列表"), Own("10000001", "购"), Own("10000001", "购2")};
   std::vector<WatchOptionRow> rows;
   BuildOwnRows(own, t, rows);
