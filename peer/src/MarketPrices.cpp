@@ -135,6 +135,9 @@ void OptionPhase(const PeerInstrument&, char status[4]) {
   status[3] = '1';
 }
 
+// An option's open interest as its price rows and its ranking values carry it.
+long long OpenInterest(const PeerInstrument& s) { return 1000 + s.contractNo % 97 * 10; }
+
 // One row of a price function for an instrument, appended to out.
 void PriceRow(int funNo, const PeerInstrument& s, long long steps, int stamp, std::vector<char>& out) {
   const int time = SessionTime(steps);
@@ -147,7 +150,7 @@ void PriceRow(int funNo, const PeerInstrument& s, long long steps, int stamp, st
       std::memset(&r, 0, sizeof r);
       r.nContractNo = s.contractNo;
       r.nTime = time;
-      r.iOpenInterest = 1000 + s.contractNo % 97 * 10;
+      r.iOpenInterest = OpenInterest(s);
       r.iTotalVolume = vol;
       r.dTotalAmount = double(vol) * double(s.last) * s.unit / 10000.0;
       r.nPreSettlePrice = uint32_t(s.prevClose);
@@ -314,17 +317,28 @@ void CloseRows(Frame& f) {
   f.head.nItemSize[0] = size;
 }
 
-// The option contracts ordered by price (descending or not); ties keep the chain order.
-std::vector<const PeerInstrument*> Ranked(const std::vector<const PeerInstrument*>& options, bool descending) {
+// The option contracts ordered by the query's field (descending or not): 0 the contract code, 9 the bid, 10
+// the ask, any other field the last price; ties keep the chain order.
+std::vector<const PeerInstrument*> Ranked(const std::vector<const PeerInstrument*>& options, int field,
+                                          bool descending) {
   std::vector<const PeerInstrument*> ranked = options;
+  if (field == 0) {
+    std::stable_sort(ranked.begin(), ranked.end(), [&](const PeerInstrument* a, const PeerInstrument* b) {
+      return descending ? a->code > b->code : a->code < b->code;
+    });
+    return ranked;
+  }
+  auto key = [field](const PeerInstrument* s) { return field == 9 ? s->Bid() : field == 10 ? s->Ask() : s->last; };
   std::stable_sort(ranked.begin(), ranked.end(), [&](const PeerInstrument* a, const PeerInstrument* b) {
-    return descending ? a->last > b->last : a->last < b->last;
+    return descending ? key(a) > key(b) : key(a) < key(b);
   });
   return ranked;
 }
 
 // The ranking page of a query: option contracts ordered by the field's value (order 1: descending), from
-// the first rank for count rows; values of the last, bid, ask and one indicator field for each.
+// the first rank for count rows; values of the last, bid, ask and one indicator field for each, and the
+// price fields a watch list shows beside them (previous settlement, open, high, low, the first bid and ask
+// volumes, open interest) as the price rows carry them.
 void RankingFrame(Frame& f, const KRMD_struRankingReq& q, const std::vector<const PeerInstrument*>& ranked) {
   const int first = std::max(q.nFirstRank, 1) - 1, count = std::max(q.nRowCount, 0);
   std::vector<int32_t> numbers;
@@ -336,6 +350,13 @@ void RankingFrame(Frame& f, const KRMD_struRankingReq& q, const std::vector<cons
     values.push_back({s.contractNo, 9, s.Bid()});
     values.push_back({s.contractNo, 10, s.Ask()});
     values.push_back({s.contractNo, 11, IndicatorValue(s, 11)});
+    values.push_back({s.contractNo, 4, s.prevClose});
+    values.push_back({s.contractNo, 5, s.prevClose});
+    values.push_back({s.contractNo, 7, std::max(s.prevClose, s.last)});
+    values.push_back({s.contractNo, 8, std::min(s.prevClose, s.last)});
+    values.push_back({s.contractNo, 12, s.bookBid[0]});
+    values.push_back({s.contractNo, 13, s.bookAsk[0]});
+    values.push_back({s.contractNo, 18, OpenInterest(s)});
   }
   Put(f.rows, numbers.data(), numbers.size() * 4);
   Put(f.rows, values.data(), values.size() * sizeof(KRMD_struRanking));
@@ -346,25 +367,25 @@ void RankingFrame(Frame& f, const KRMD_struRankingReq& q, const std::vector<cons
   f.head.nItemSize[1] = sizeof(KRMD_struRanking);
 }
 
-// Both orders of the options, each made once a push when a query asks for it.
+// The orders of the options the queries ask for, each made once a push.
 class Rankings {
  public:
   explicit Rankings(const CKR_PeerMarket& m) : m_market(m) {}
-  const std::vector<const PeerInstrument*>& Get(bool descending) {
-    std::vector<const PeerInstrument*>& r = m_ranked[descending ? 1 : 0];
-    if (!m_made[descending ? 1 : 0]) {
-      if (!m_haveOptions) m_options = m_market.Options();
-      m_haveOptions = true;
-      r = Ranked(m_options, descending);
-      m_made[descending ? 1 : 0] = true;
-    }
-    return r;
+  const std::vector<const PeerInstrument*>& Get(const KRMD_struRankingReq& q) {
+    const int field = q.nSortFieldId == 0 || q.nSortFieldId == 9 || q.nSortFieldId == 10 ? q.nSortFieldId : 3;
+    const bool descending = q.nOrder == 1;
+    auto it = m_ranked.find({field, descending});
+    if (it != m_ranked.end()) return it->second;
+    if (!m_haveOptions) m_options = m_market.Options();
+    m_haveOptions = true;
+    return m_ranked[{field, descending}] = Ranked(m_options, field, descending);
   }
 
  private:
   const CKR_PeerMarket& m_market;
-  std::vector<const PeerInstrument*> m_options, m_ranked[2];
-  bool m_haveOptions = false, m_made[2] = {false, false};
+  std::vector<const PeerInstrument*> m_options;
+  std::map<std::pair<int, bool>, std::vector<const PeerInstrument*>> m_ranked;
+  bool m_haveOptions = false;
 };
 
 // Slots of a request's contracts: one per contract, whichever position lists it first.
@@ -477,7 +498,7 @@ bool PeerServeMarketPrices(KR_PeerCore& c, __int64 connId, __int64 packId, const
     std::lock_guard<std::mutex> lock(c.broker.mx);
     if (req.nFunNo == 1303) {
       Rankings rankings(c.broker.market);
-      RankingFrame(out.Open(connId, packId, 1303), kept.query, rankings.Get(kept.query.nOrder == 1));
+      RankingFrame(out.Open(connId, packId, 1303), kept.query, rankings.Get(kept.query));
     } else {
       ContractFrames(p, out, connId, kept, req.nFunNo, c.broker.market, false, p.steps, 0, p.stamp, TradingDate(c));
     }
@@ -508,7 +529,7 @@ void PeerPushMarketStep(KR_PeerCore& c, int steps) {
         const int funNo = std::get<1>(it->first);
         Standing& st = it->second;
         if (funNo == 1303 && pass == 0)  // the tag comes back with the pack id
-          RankingFrame(p.pushes.Open(conn, st.packId, 1303), st.query, rankings.Get(st.query.nOrder == 1));
+          RankingFrame(p.pushes.Open(conn, st.packId, 1303), st.query, rankings.Get(st.query));
         else if (funNo != 1303 && pass == 1)
           ContractFrames(p, p.pushes, conn, st, funNo, c.broker.market, true, p.steps, p.alone, p.stamp,
                          tradingDate);
