@@ -85,9 +85,13 @@ void ThreadPoolT<CMsgObserver>::Unregister(int token) {
 
 void ThreadPoolT<CMsgObserver>::Enqueue(int token, WPARAM wParam, LPARAM lParam) {
     ::EnterCriticalSection(&m_cs);
+    // A queue that holds posts already has a worker on its way (the one that drains it goes on until
+    // it is empty, and one that takes a post with more behind wakes another): only the first post
+    // of a burst wakes a worker, which saves a kernel call per post.
+    const bool wake = m_queue.empty();
     m_queue.push_back(PoolItem{token, wParam, lParam});
     ::LeaveCriticalSection(&m_cs);
-    if (m_hWork) ::SetEvent(m_hWork);
+    if (wake && m_hWork) ::SetEvent(m_hWork);
 }
 
 size_t ThreadPoolT<CMsgObserver>::QueuedCount() {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "KrEtfLogs.h"
+
 using etfdesk::SkinImage;
 
 namespace etfdesk {
@@ -42,18 +44,17 @@ void ReloadSkinImages(const CString& folder) {
 SkinImage GetSkinImage(SkinImageId id) {
     if (id < 0 || id >= kSkinImageCount) return SkinImage();
     SkinCache& c = Cache();
-    if (!c.loaded[id]) {
+    // Before GDI+ runs nothing can load: ask again later rather than keep a blank image for good.
+    if (!c.loaded[id] && KrGdipIsStarted()) {
         c.loaded[id] = true;
         if (c.folder.IsEmpty()) c.folder = SkinFolder();
         // The names are this module's own: no outside text reaches the path.
         const CString path = c.folder + "\\" + kSkinFiles[id];
-        Gdiplus::Bitmap* bmp = KrGdipIsStarted() ? KrLoadImageFile(path) : nullptr;
+        Gdiplus::Bitmap* bmp = KrLoadImageFile(path);
         if (bmp) {
             c.images[id].reset(bmp);
         } else {
-            CString line;
-            line.Format("EtfDesk: skin image %s is missing or unreadable; that part is not drawn\n", (LPCSTR)path);
-            ::OutputDebugStringA(line);
+            ETF_LOG(ETF_LOG_WARNING, "skin image %s is missing or unreadable; that part is not drawn", (LPCSTR)path);
         }
     }
     return c.images[id];

@@ -99,6 +99,15 @@ TEST_F(EtfLogs, FileLogLevelsPrefixesCutAndTheDaysFile) {
     EXPECT_EQ(std::string("[00:00:00.000]|") + tid + "[Warning]|first of the next", lines[0]);
 }
 
+TEST_F(EtfLogs, WithoutItsFolderTheFileOutputIsOffAndTheDebuggerHearsTheLines) {
+    log->Configure("Q:\\nowhere\\deeper\\Prog.exe");
+    EXPECT_EQ(0, log->GetOutputs() & ETF_LOGOUT_FILE);
+    EXPECT_NE(0, log->GetOutputs() & ETF_LOGOUT_DEBUGGER);
+    log->SetOutputs(log->GetOutputs() & ~ETF_LOGOUT_CONSOLE);
+    ETF_LOG(ETF_LOG_ERROR, "goes nowhere but the debugger");  // nothing fails
+    EXPECT_EQ("", log->GetFilePath());
+}
+
 std::mutex g_posts;
 std::vector<std::pair<const char*, const char*>> g_posted;
 int KeepPost(int, WPARAM w, LPARAM l, INT_PTR) {
@@ -201,8 +210,12 @@ TEST_F(EtfTradeLog, KeptNewestFirstPostedTextsStayAndLongLinesAreCut) {
     // Each post points at its own line's texts, still there after 1,000 more lines.
     std::lock_guard<std::mutex> g(g_posts);
     for (const auto& p : g_posted) {
-        if (std::string(p.second) == "[委托] line 1") EXPECT_STREQ("2025-05-01 10:11:12", p.first);
-        if (std::string(p.second) == "[应答] line 2") EXPECT_STREQ("2025-05-01 10:11:13", p.first);
+        if (std::string(p.second) == "[委托] line 1") {
+            EXPECT_STREQ("2025-05-01 10:11:12", p.first);
+        }
+        if (std::string(p.second) == "[应答] line 2") {
+            EXPECT_STREQ("2025-05-01 10:11:13", p.first);
+        }
     }
     int found = 0;
     for (const auto& p : g_posted) found += std::string(p.second).find("line ") != std::string::npos;
@@ -221,29 +234,39 @@ TEST_F(EtfTradeLog, CostOfOneLineBesideABareWrite) {
     FILE* f = fopen(bare.c_str(), "ab");
     ASSERT_TRUE(f);
     const int kBlock = 200, kRounds = 5;
-    double lineNs = 0, bareNs = 0;
+    double lineNs = 0, bareNs = 0, quietNs = 0;
     auto now = [] { return std::chrono::steady_clock::now(); };
+    auto lines = [&] {
+        for (int i = 0; i < kBlock; ++i) tl.Output(0, "下单买入,代码%s,市场%s,价格%.3f,数量%I64u", "510050", "沪A", 2.5, 1000ULL);
+    };
     for (int round = 0; round < kRounds; ++round) {
         auto t0 = now();
-        for (int i = 0; i < kBlock; ++i) tl.Output(0, "下单买入,代码%s,市场%s,价格%.3f,数量%I64u", "510050", "沪A", 2.5, 1000ULL);
+        lines();
         auto t1 = now();
         for (int i = 0; i < kBlock; ++i) {
             char buf[1024];
-            int n = snprintf(buf, sizeof buf, "[委托] 下单买入,代码%s,市场%s,价格%.3f,数量%I64u\n", "510050", "沪A", 2.5, 1000ULL);
+            int n = snprintf(buf, sizeof buf, "[委托] 下单买入,代码%s,市场%s,价格%.3f,数量%llu\n", "510050", "沪A", 2.5, 1000ULL);
             fwrite(buf, 1, (size_t)n, f);
             fflush(f);
         }
         auto t2 = now();
         lineNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
         bareNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        // Every post of the first block delivered before the subscriber goes (queued ones would be dropped).
+        ASSERT_TRUE(EtfWaitFor([&] { return PostedCount() == (size_t)((round + 1) * kBlock); }, 20000));
+        hub->Unsubscribe(MSG_TRADE_LOG, &KeepPost);  // the same lines with nobody listening: the post is dropped
+        auto t3 = now();
+        lines();
+        quietNs += std::chrono::duration<double, std::nano>(now() - t3).count();
+        ASSERT_TRUE(hub->Subscribe(MSG_TRADE_LOG, &KeepPost, 0));
     }
     fclose(f);
     ::DeleteFileA(bare.c_str());
     const double n = kBlock * kRounds;
-    printf("figure: one trade log line (format, file line, hub post) %.1f us; bare formatted write and flush %.1f us "
-           "(%d lines each, alternating blocks of %d)\n",
-           lineNs / n / 1000, bareNs / n / 1000, (int)n, kBlock);
-    EXPECT_EQ((size_t)(2 * n), tl.GetTextCount());
+    printf("figure: one trade log line (format, file line, hub post to a subscriber) %.1f us; the same line with no "
+           "subscriber %.1f us; bare formatted write and flush %.1f us (%d lines each, alternating blocks of %d)\n",
+           lineNs / n / 1000, quietNs / n / 1000, bareNs / n / 1000, (int)n, kBlock);
+    EXPECT_EQ((size_t)(4 * n), tl.GetTextCount());
     ASSERT_TRUE(EtfWaitFor([&] { return PostedCount() == (size_t)n; }, 20000));
 }
 

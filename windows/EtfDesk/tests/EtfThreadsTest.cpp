@@ -166,6 +166,35 @@ TEST_F(EtfThreads, StopDropsTasksKeepsTimersAndStartFiresThemAgain) {
     ::CloseHandle(w.blockTask);
 }
 
+// A worker whose handlers are its owner's member functions.
+class WorkerOwner {
+public:
+    std::atomic<int> tasks{0}, sum{0}, timers{0};
+    void OnTask(Task& t) {
+        sum += t.n;
+        ++tasks;
+    }
+    void OnTimer(int id) { timers += id; }
+};
+
+TEST_F(EtfThreads, OwnerBoundWorkerCallsItsOwner) {
+    WorkerOwner owner;
+    OS::TaskThreadT<WorkerOwner, Task> w(&owner, &WorkerOwner::OnTask, &WorkerOwner::OnTimer);
+    ASSERT_TRUE(w.Start());
+    w.AddTask(Task{5});
+    w.AddTask(Task{7});
+    w.AddTimer(50, 9);
+    EtfFakeClock::Tick() += 50;
+    w.Wake();
+    ASSERT_TRUE(EtfWaitFor([&] { return owner.tasks.load() == 2 && owner.timers.load() == 9; }));
+    EXPECT_EQ(12, owner.sum.load());
+    EXPECT_TRUE(w.Stop(200));
+    OS::TaskThreadT<WorkerOwner, Task> unbound;  // no owner: the hooks do nothing
+    ASSERT_TRUE(unbound.Start());
+    unbound.AddTask(Task{1});
+    EXPECT_TRUE(unbound.Stop(200));
+}
+
 class CountingPool : public OS::ThreadPool {
 public:
     std::atomic<int> running{0};
