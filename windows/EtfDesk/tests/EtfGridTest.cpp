@@ -316,6 +316,9 @@ TEST_F(EtfGridTest, CheckClickDoubleClickAndHoverTimer) {
     EXPECT_EQ(1, host.got.back().lParam);
     EXPECT_TRUE(records[2].checked);
     EXPECT_EQ(2, g.GetCurSelIndex());
+    CVirtualCheckItem item;
+    item.SetFlags(7);
+    EXPECT_EQ(32u, item.GetFlags());  // its flags are 32 alone
     Press(g, WM_LBUTTONDOWN, WM_LBUTTONUP, CellPoint(g, 3, 1));  // not a check cell
     EXPECT_EQ(1, host.Count(WM_ETF_CHECK_CLICK));
 

@@ -89,7 +89,9 @@ protected:
         ASSERT_GT(rc.Height(), 100);
         ASSERT_EQ(2u, list.GetTabRects().size());
         EXPECT_TRUE(list.IsThumbShown());  // 25 x 18 pixels do not fit
-        if (shots) EXPECT_TRUE(SaveScreenshot(list.m_hWnd, ShotFile("etfdesk-picker-open.png").c_str()));
+        if (shots) {
+            EXPECT_TRUE(SaveScreenshot(list.m_hWnd, ShotFile("etfdesk-picker-open.png").c_str()));
+        }
 
         // The wheel: 18 pixels a notch, stopping short of both ends.
         EXPECT_EQ(22, list.GetScrollPosition());
@@ -102,6 +104,16 @@ protected:
         const int bottom = list.GetScrollPosition();
         EXPECT_LT(bottom, rc.Height() - 20);
         EXPECT_GE(bottom + 18, rc.Height() - 20);
+        // The strip: a press moves the thumb there, a drag with the button held follows, a move after the
+        // button came up does nothing.
+        const int strip = rc.right - 5;
+        Down(list.m_hWnd, CPoint(strip, 80));
+        EXPECT_EQ(80, list.GetScrollPosition());
+        Down(list.m_hWnd, CPoint(strip, 120), WM_MOUSEMOVE, MK_LBUTTON);
+        EXPECT_EQ(120, list.GetScrollPosition());
+        list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(strip, 120));
+        Down(list.m_hWnd, CPoint(strip, 60), WM_MOUSEMOVE, MK_LBUTTON);
+        EXPECT_EQ(120, list.GetScrollPosition());
         PaintNow(list.m_hWnd);
 
         // The second market's tab switches the group; its three rows fit.
@@ -146,7 +158,9 @@ protected:
         PaintNow(tabs.m_hWnd);
         ASSERT_EQ(4u, tabs.GetTabRects().size());
         EXPECT_FALSE(tabs.GetExtraLabelRect().IsRectEmpty());
-        if (shots) EXPECT_TRUE(SaveScreenshot(tabs.m_hWnd, ShotFile("etfdesk-tabs.png").c_str()));
+        if (shots) {
+            EXPECT_TRUE(SaveScreenshot(tabs.m_hWnd, ShotFile("etfdesk-tabs.png").c_str()));
+        }
 
         const CRect r2 = tabs.GetTabRects().at(2);
         host.got.clear();
@@ -188,7 +202,9 @@ protected:
         // The bar still scrolls.
         g.SendMessage(WM_VSCROLL, SB_LINEDOWN, (LPARAM)g.GetScrollBarCtrl(SB_VERT)->m_hWnd);
         EXPECT_EQ(1, g.GetTopRow());
-        if (shots) EXPECT_TRUE(SaveScreenshot(g.m_hWnd, ShotFile("etfdesk-grid-bars.png").c_str()));
+        if (shots) {
+            EXPECT_TRUE(SaveScreenshot(g.m_hWnd, ShotFile("etfdesk-grid-bars.png").c_str()));
+        }
         g.DestroyWindow();
     }
 };
