@@ -378,6 +378,33 @@ make_image() {  # place file fw fh frames recipe arg theme out
         convert -size "${fw}x${fh}" xc:none -stroke '#D23C32' -strokewidth 2 \
             -draw "line $((dx - 4)),$((dy - 4)) $((dx + 3)),$((dy + 3))" -draw "line $((dx + 3)),$((dy - 4)) $((dx - 4)),$((dy + 3))" \
             "${STABLE[@]}" "PNG32:$out" ;;
+    etftab)  # the ETF desk's tab base: the line colour in the left 2 columns, a light tab face with a bordered right end
+        convert -size "${fw}x${fh}" "gradient:#FFFFFF-$ACCENT" -fill "$MID" -stroke none -draw "rectangle 0,0 1,$((fh - 1))" \
+            -fill none -stroke "$LIGHT" -draw "line 2,0 $((fw - 6)),0" -draw "line $((fw - 2)),2 $((fw - 2)),$((fh - 1))" \
+            -draw "line $((fw - 6)),0 $((fw - 2)),2" -alpha off -type TrueColor "${STABLE[@]}" -quality 92 "JPEG:$out" ;;
+    etftabface)  # a tab of the ETF desk's strip: 0 unselected (dark, white caption), 1 selected (light, black caption)
+        local top bot edge
+        if [ "$arg" = 1 ]; then top='#FFFFFF' bot=$ACCENT edge=$LIGHT; else top=$MID bot=$DARK edge=$DARK; fi
+        convert -size "${fw}x${fh}" "gradient:${top}-${bot}" \
+            \( -size "${fw}x${fh}" xc:black -fill white -draw "roundrectangle 0,0,$((fw - 1)),$((fh + 6)),5,5" \) \
+            -alpha off -compose CopyOpacity -composite -compose over \
+            -fill none -stroke "$edge" -strokewidth 1 -draw "roundrectangle 0,0,$((fw - 1)),$((fh + 6)),5,5" \
+            "${STABLE[@]}" "PNG32:$out" ;;
+    etfthumb)  # a scroll-bar thumb: arg v (vertical) or h, grip lines in the middle
+        local grip
+        if [ "$arg" = v ]; then grip="line 2,$((fh / 2 - 3)) $((fw - 3)),$((fh / 2 - 3)) line 2,$((fh / 2)) $((fw - 3)),$((fh / 2)) line 2,$((fh / 2 + 3)) $((fw - 3)),$((fh / 2 + 3))"
+        else grip="line $((fw / 2 - 3)),2 $((fw / 2 - 3)),$((fh - 3)) line $((fw / 2)),2 $((fw / 2)),$((fh - 3)) line $((fw / 2 + 3)),2 $((fw / 2 + 3)),$((fh - 3))"; fi
+        convert -size "${fw}x${fh}" xc:none -fill "$LIGHT" -stroke "$MID" -draw "roundrectangle 0,0,$((fw - 1)),$((fh - 1)),4,4" \
+            -stroke '#FFFFFFB0' -draw "$grip" "${STABLE[@]}" "PNG32:$out" ;;
+    etfarrow)  # a scroll arrow: arg up, down, left or right
+        local poly
+        case $arg in
+        up)    poly="$((fw / 2)),2 $((fw - 3)),$((fh - 4)) 2,$((fh - 4))" ;;
+        down)  poly="2,3 $((fw - 3)),3 $((fw / 2)),$((fh - 3))" ;;
+        left)  poly="2,$((fh / 2)) $((fw - 4)),2 $((fw - 4)),$((fh - 3))" ;;
+        *)     poly="3,2 $((fw - 3)),$((fh / 2)) 3,$((fh - 3))" ;;
+        esac
+        convert -size "${fw}x${fh}" xc:none -fill "$DARK" -stroke none -draw "polygon $poly" "${STABLE[@]}" "PNG32:$out" ;;
     *) echo "make-theme: unknown recipe $recipe for $file" >&2; return 1 ;;
     esac
     : "$place$W"
@@ -396,6 +423,7 @@ while read -r place file fw fh n recipe arg; do
         for t in 100 101; do make_image "$place" "$file" "$fw" "$fh" "$n" "$recipe" "$arg" $t "$bin/config/Skin/$t/$file"; done ;;
     icon) make_image "$place" "$file" "$fw" "$fh" "$n" "$recipe" "$arg" house "$bin/config/icon/$file" ;;
     bin)  make_image "$place" "$file" "$fw" "$fh" "$n" "$recipe" "$arg" house "$bin/$file" ;;
+    appskin) mkdir -p "$bin/config/Skin"; make_image "$place" "$file" "$fw" "$fh" "$n" "$recipe" "$arg" house "$bin/config/Skin/$file" ;;
     res)
         make_image "$place" "$file" "$fw" "$fh" "$n" "$recipe" "$arg" house "$res/$file"
         if [[ $file == *.bmp ]]; then echo "${file%.*} BITMAP \"$res/$file\"" >> "$rc"

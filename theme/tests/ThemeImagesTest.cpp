@@ -38,6 +38,7 @@ std::vector<std::string> PathsOf(const Entry& e) {
     if (e.place == "skin") return {"config\\Skin\\100\\" + e.file, "config\\Skin\\101\\" + e.file};
     if (e.place == "icon") return {"config\\icon\\" + e.file};
     if (e.place == "bin") return {e.file};
+    if (e.place == "appskin") return {"config\\Skin\\" + e.file};
     // A library's own images sit in a folder of their own, apart from the program's.
     if (e.place.compare(0, 4, "lib:") == 0) return {std::string(KR_THEME_RES) + "/" + e.place.substr(4) + "/" + e.file};
     return {std::string(KR_THEME_RES) + "/" + e.file};
@@ -63,6 +64,20 @@ int32_t Le32(const std::string& b, size_t at) {
 
 // Width and height from the file's own header; false when it is not a PNG (or BMP for .bmp).
 bool HeaderSize(const std::string& b, bool bmp, int* w, int* h) {
+    // A JPEG: its size sits in the first start-of-frame segment; the file ends with the end marker.
+    if (b.size() >= 4 && (uint8_t)b[0] == 0xFF && (uint8_t)b[1] == 0xD8) {
+        for (size_t at = 2; at + 9 < b.size() && (uint8_t)b[at] == 0xFF;) {
+            const uint8_t m = (uint8_t)b[at + 1];
+            const size_t len = (size_t)(uint8_t)b[at + 2] << 8 | (uint8_t)b[at + 3];
+            if (m >= 0xC0 && m <= 0xC2) {
+                *h = (int)((uint8_t)b[at + 5] << 8 | (uint8_t)b[at + 6]);
+                *w = (int)((uint8_t)b[at + 7] << 8 | (uint8_t)b[at + 8]);
+                return (uint8_t)b[b.size() - 2] == 0xFF && (uint8_t)b[b.size() - 1] == 0xD9;
+            }
+            at += 2 + len;
+        }
+        return false;
+    }
     if (bmp) {
         if (b.size() < 26 || b.compare(0, 2, "BM") != 0) return false;
         *w = Le32(b, 18);
