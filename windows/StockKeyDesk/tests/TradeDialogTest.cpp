@@ -389,7 +389,8 @@ TEST_F(StockKeyDeskPanelTest, EnterPlacesSplitRowsInOneRequestWithAnswerBoxes) {
   ASSERT_EQ(1u, Boxes("委托提示").size());
   EXPECT_EQ(krskd::ConfirmText(kName, kCode, 1, krskd::OrderPrice(price), 2500), Boxes("委托提示")[0]);
   EXPECT_EQ(3, host_.Count(KR_SKD_ANSWER_CLOSED));
-  EXPECT_EQ(1, host_.Count(KR_SKD_AUTO_SWITCH));
+  // The switch is posted after the send: it arrives once the queue is pumped.
+  EXPECT_TRUE(PumpUntil([&] { return host_.Count(KR_SKD_AUTO_SWITCH) == 1; }, 5000)) << host_.Count(KR_SKD_AUTO_SWITCH);
   const std::vector<std::string> lines = Lines(2);
   ASSERT_EQ(3u, lines.size());
   char line[160];
