@@ -372,6 +372,10 @@ make_image() {  # place file fw fh frames recipe arg theme out
             -draw "line $((cx - 4)),$((cy - 4)) $((cx + 3)),$((cy + 3))" -draw "line $((cx + 3)),$((cy - 4)) $((cx - 4)),$((cy + 3))" \
             "PNG32:$work/$tag-1.png"
         strip "$out" $tag 2 ;;
+    deskstrip)
+        # A soft vertical gradient with a light rule at the top, in 16 colours.
+        convert -size "${fw}x${fh}" "gradient:$PALE-#D8DEE6" -fill "$LIGHT" -draw "line 0,0 $((fw - 1)),0" \
+            -alpha off -colors 16 -type Palette "${STABLE[@]}" "BMP3:$out" ;;
     *) echo "make-theme: unknown recipe $recipe for $file" >&2; return 1 ;;
     esac
     : "$place$W"
