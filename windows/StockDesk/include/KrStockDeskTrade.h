@@ -148,6 +148,7 @@ class CKRDialog_NormalTrade : public CKRDialog {
   NotifyPair m_notify;            // {box window, 30041}
 
   std::string m_strCode, m_strName;
+  std::string m_strSentCode;  // the code of the last order sent
   int m_nMarketKind;
   int m_nDecimals;
   int m_bFollow;

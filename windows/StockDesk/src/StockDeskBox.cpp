@@ -289,6 +289,8 @@ void CKRDialog_NormalTrade::OnCodeChange() {
   // The previous code's snapshot and limits are no longer this code's.
   m_bHasSnapshot = false;
   m_nLimitUp = m_nLimitDown = 0;
+  // A followed price is the new code's only: empty until its snapshot comes.
+  if (m_bFollow) SetDlgItemText(KR_IDC_BOX_PRICE, "");
   if (m_bLimitMode)
     m_nPriceType = 1;
   else
@@ -477,6 +479,13 @@ LRESULT CKRDialog_NormalTrade::OnTradeAnswer(WPARAM wParam, LPARAM) {
     default:
       if (!got.empty()) ShowAnswerRows(got.data(), count, head.nResult != 0);
       if (head.nResult == 0) m_answers = got;
+      if (head.nResult != 0 && got.empty()) {
+        // A refusal without rows (the server's or the pipe's own): its text, once per answer.
+        const std::string error(head.szResult, strnlen(head.szResult, sizeof head.szResult));
+        KR_AddLogInfo(kLogAnswer, 7, "%s", krstock::ErrorLine("CKRDialog_NormalTrade::OnTradeAnswer", __LINE__, error).c_str());
+        const std::string text = "证券代码:[" + m_strSentCode + "] 委托失败:[" + error + "]";
+        MessageBox(text.c_str(), "提示", MB_OK | MB_ICONERROR);
+      }
       break;
   }
   return 1;
@@ -838,6 +847,7 @@ void CKRDialog_NormalTrade::EntrustOrder(int side) {
     MessageBox("发送委托下单指令失败", "提示", MB_OK | MB_ICONERROR);
     return;
   }
+  m_strSentCode = code;
   for (const CKRStockReqFun0200& row : rows) {
     const std::string line = krstock::OrderSentLineOfType(row);
     if (!line.empty()) KR_AddLogInfo(kLogSent, 2, "%s", line.c_str());
