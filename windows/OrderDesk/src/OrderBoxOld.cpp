@@ -282,6 +282,7 @@ BOOL CKR_OrderBoxOld::OnInitDialog() {
   m_entry->SetSuccessTip(ini.GetInt("SYSTEM", "OrderSuccessTip") != 0 ? 1 : 0);
   for (const char* t : {"限价", "限价FOK", "市价FAK", "市价FOK", "市价GFD"}) m_priceType.AddString(t);
   m_priceType.SetCurSel(0);
+  m_entry->OnPriceTypeChanged();  // "限价": price type 1, the price edit enabled
   SetTimer(kTimer0202, 3000, nullptr);
   SetTimer(kTimerReference, 500, nullptr);
   m_code.OnCreate_Drop(KR_SEARCH_OPTION);
