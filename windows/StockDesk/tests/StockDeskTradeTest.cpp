@@ -261,7 +261,13 @@ TEST_F(StockDeskTradeTest, OpensByKeyAndFollowsAPeerStock) {
   std::snprintf(buyable, sizeof buyable, "%lld",
                 (long long)(books.available * 10000.0 / (snap_.nLastPrice ? snap_.nLastPrice : snap_.nPreClose)));
   EXPECT_EQ(krstockdesk::GroupDigits(buyable), Text(KR_IDC_BOX_BUYABLE));
-  ASSERT_TRUE(PumpUntil([&] { return Text(KR_IDC_BOX_HELD) == "0"; }, 15000)) << "no shares of " << kCode;
+  // (Once in many runs the first kept answer came without rows; "查询" asks again, as a trader would.)
+  bool held = false;
+  for (int i = 0; i < 5 && !held; ++i) {
+    held = PumpUntil([&] { return Text(KR_IDC_BOX_HELD) == "0"; }, 3000);
+    if (!held) ClickButton(Item(KR_IDC_BOX_QUERY));
+  }
+  ASSERT_TRUE(held) << "no shares of " << kCode;
   EXPECT_EQ("0", Text(KR_IDC_BOX_SELLABLE));
   EXPECT_EQ(positions, peer_.CountOf(110302));
   EXPECT_EQ(funds, peer_.CountOf(110301));
@@ -588,6 +594,21 @@ TEST_F(StockDeskTradeTest, ServerFailuresAndPeerRefusalsAreShown) {
 
 TEST_F(StockDeskTradeTest, CodesFromOtherWindowsPassTheStockLoginCheck) {
   ASSERT_TRUE(Open());
+  // The check looks at the first stock server of the layer: ready with its account logged in.
+  ASSERT_TRUE(PumpUntil([] {
+    CKRZIVeravServerAccountInfo* list = nullptr;
+    int n = 0, state = -1;
+    bool ready = false;
+    if (KR_ZIVeravGetServerAccoutInfo(list, n, 0) == 0)
+      for (int i = 0; i < n; ++i)
+        if (list[i].nKind == KRZIVERAV_STOCK) {
+          ready = list[i].nLoginCount > 0 && KR_ZIVeravGetServerState(list[i].nServerId, state) == 1;
+          break;
+        }
+    KR_ZIVeravFreeAccountInfo(list, n);
+    return ready;
+  }, 15000));
+  ASSERT_TRUE(Select(kFund, "50ETF")) << "the box has its code list";
   // A logged-in stock account: taken at once, no dialog. An empty text does nothing.
   char text[16] = "600000xx";
   ::SendMessageA(frame_, kTakeCode, (WPARAM)text, 0);
