@@ -194,9 +194,12 @@ BOOL CKRDialog_StockTrade::OnEraseBkgnd(CDC* pDC) {
   CRect client;
   GetClientRect(&client);
   CBitmap strip;
-  // The strip is in the module the frame's template came from.
-  HBITMAP h = (HBITMAP)::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(KR_IDB_STOCKDESK_BACK), IMAGE_BITMAP, 0,
-                                    0, LR_DEFAULTCOLOR);
+  // The strip is in the module this code was linked into (the plug-in).
+  HMODULE module = nullptr;
+  ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&AccountBlock), &module);
+  HBITMAP h = (HBITMAP)::LoadImageA(module, MAKEINTRESOURCEA(KR_IDB_STOCKDESK_BACK), IMAGE_BITMAP, 0, 0,
+                                    LR_DEFAULTCOLOR);
   if (!h) {
     pDC->FillSolidRect(&client, RGB(235, 235, 235));
     return TRUE;
