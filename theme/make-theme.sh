@@ -405,6 +405,10 @@ make_image() {  # place file fw fh frames recipe arg theme out
         *)     poly="3,2 $((fw - 3)),$((fh / 2)) 3,$((fh - 3))" ;;
         esac
         convert -size "${fw}x${fh}" xc:none -fill "$DARK" -stroke none -draw "polygon $poly" "${STABLE[@]}" "PNG32:$out" ;;
+    deskstrip)
+        # A soft vertical gradient with a light rule at the top, in 16 colours.
+        convert -size "${fw}x${fh}" "gradient:$PALE-#D8DEE6" -fill "$LIGHT" -draw "line 0,0 $((fw - 1)),0" \
+            -alpha off -colors 16 -type Palette "${STABLE[@]}" "BMP3:$out" ;;
     *) echo "make-theme: unknown recipe $recipe for $file" >&2; return 1 ;;
     esac
     : "$place$W"

@@ -16,6 +16,7 @@
 #include "KrDialogExt.h"
 #include "KrExport.h"
 #include "KrOrderBox.h"
+#include "KrOrderBoxOld.h"
 #include "KrQueryDeck.h"
 #include "KrQuoteBoard.h"
 #include "KrTradeFrameCore.h"
@@ -116,6 +117,7 @@ class ORDERDESK_API CKRDialog_StockTrade : public CKR_DialogExt {
   CKRQueryDeck& Deck() { return m_deck; }
   CKR_MarketQuoteDlg& Board() { return m_board; }
   CKR_OrderBox& Box() { return m_box; }
+  CKR_OrderBoxOld& BoxOld() { return m_boxOld; }
   COrderTradeFund& Fund() { return m_fund; }
   CKRWnd_BSHQ& BidAsk() { return m_bidAsk; }
   // The order box of the edition (its window exists), or null.
@@ -163,6 +165,7 @@ class ORDERDESK_API CKRDialog_StockTrade : public CKR_DialogExt {
   CKR_OrderBox m_box;
   COrderTradeFund m_fund;
   CKRWnd_BSHQ m_bidAsk;  // edition 1
+  CKR_OrderBoxOld m_boxOld;  // edition 1
 };
 
 // The trade window as a child of a unified host: no caption drag, the board's caption buttons hidden.

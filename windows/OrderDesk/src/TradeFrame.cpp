@@ -145,9 +145,11 @@ bool CKRDialog_StockTrade::CreateEditionChildren() {
                          kBidAskId))
       return false;
     m_bidAsk.ShowWindow(SW_HIDE);
-    // The other edition's order box is not built yet: the frame opens without a box.
-    KR_AddLogInfo(kFrameLogModule, 5, "版本%d的下单框不可用", m_nEdition);
-    return false;
+    if (!m_boxOld.Create(CKR_OrderBoxOld::IDD, this)) return false;
+    m_boxOld.ShowWindow(SW_SHOW);
+    m_boxOld.SetBoardWindow(m_board.m_hWnd);
+    m_boxOld.SetBidAskWindow(&m_bidAsk);
+    return true;
   }
   if (!m_box.Create(CKR_OrderBox::IDD, this)) return false;
   m_box.ShowWindow(SW_SHOW);
@@ -156,16 +158,20 @@ bool CKRDialog_StockTrade::CreateEditionChildren() {
 }
 
 CWnd* CKRDialog_StockTrade::EditionBox() {
-  if (m_nEdition == krframe::kEditionOther) return nullptr;
+  if (m_nEdition == krframe::kEditionOther) return m_boxOld.m_hWnd ? &m_boxOld : nullptr;
   return m_box.m_hWnd ? &m_box : nullptr;
 }
 
 void CKRDialog_StockTrade::BoxSetCode(const char* tradeCode) {
-  if (EditionBox() == &m_box) m_box.SetContractCode(tradeCode);
+  CWnd* box = EditionBox();
+  if (box == &m_box) m_box.SetContractCode(tradeCode);
+  if (box == &m_boxOld) m_boxOld.SetContractCode(tradeCode);
 }
 
 void CKRDialog_StockTrade::BoxFillFromPosition(const CKROptionAnsFun0302& row) {
-  if (EditionBox() == &m_box) m_box.FillFromPosition(row);
+  CWnd* box = EditionBox();
+  if (box == &m_box) m_box.FillFromPosition(row);
+  if (box == &m_boxOld) m_boxOld.FillFromPosition(row);
 }
 
 BOOL CKRDialog_StockTrade::OnInitDialog() {

@@ -282,7 +282,7 @@ TEST_F(TradeFrameTest, TheEditionFileChoosesTheEdition) {
   ASSERT_NE(nullptr, f);
   EXPECT_EQ(1, f->Edition());
   EXPECT_EQ(nullptr, f->Box().m_hWnd) << "the standard box is not made in edition 1";
-  EXPECT_EQ(nullptr, f->EditionBox());
+  ASSERT_EQ(&f->BoxOld(), f->EditionBox()) << "the other edition's box";
   ASSERT_TRUE(f->Board().m_hWnd && f->Fund().m_hWnd && f->Deck().m_hWnd) << "the frame opens with what was made";
   ExpectFullLayout(*f);
   CKRWnd_BSHQ& bidAsk = f->BidAsk();
@@ -298,10 +298,17 @@ TEST_F(TradeFrameTest, TheEditionFileChoosesTheEdition) {
   PostKey(f->Board().Grid().m_hWnd, VK_F12);
   ASSERT_TRUE(PumpUntil([&] { return f->Layout().full == 1 && IsVisible(bidAsk.m_hWnd); }, 3000));
   ASSERT_TRUE(BoardReady(f->Board()));
-  Shot(*f, "TradeFrame_edition1.png");
-  // Codes to a frame without a box of its edition change nothing but are still answered.
+  f->GetClientRect(&c);
+  EXPECT_EQ(krframe::LayoutFull(c.left, c.top, c.right, c.bottom, 1).box, PlaceOf(*f, f->BoxOld()));
+  // A code from the board reaches the other edition's box and its bid/ask window.
+  CKR_OrderEntryOld& e = f->BoxOld().Entry();
+  ASSERT_TRUE(PumpUntil([&] { return e.ReferenceComplete(); }, 15000));
   const std::string code = krtboard::Field(f->Board().Rows()[0].call.szTradeCode, 24);
   EXPECT_EQ(1, f->SendMessage(WM_KR_SETCONTRACTCODE, (WPARAM)code.c_str(), 0));
+  ASSERT_TRUE(PumpUntil([&] { return e.TradeCode() == code; }, 5000)) << e.TradeCode();
+  ASSERT_TRUE(PumpUntil([&] { return krtboard::Field(bidAsk.Snapshot().szCode, 16) == e.ContractNo(); }, 15000));
+  ASSERT_TRUE(PumpUntil([&] { return e.BestAsk() > 0; }, 15000));
+  Shot(*f, "TradeFrame_edition1.png");
 }
 
 TEST_F(TradeFrameTest, ContractsAreRoutedToTheBoxAndTheBoard) {

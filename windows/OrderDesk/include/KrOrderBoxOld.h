@@ -1,0 +1,120 @@
+// The other edition's order box CKR_OrderBoxOld (template 23019): the order entry's steps on its own controls,
+// with the side chosen by the buy and sell buttons (which show the best ask and bid with their volumes), the
+// counter-party price written into the price edit by the first quote of a contract, the held position of the
+// side ("持:"), prices picked in the bid/ask window (WM_KR_PRICEPICK) and the order sent by "下单" only.
+// Window thread only.
+#pragma once
+
+#include "KrBidAskWnd.h"
+#include "KrOrderBox.h"
+#include "KrOtherBoxRules.h"
+
+// The entry of the other edition: a side change never sends; the order goes only through SendOrder.
+class CKR_OrderEntryOld : public CKR_OrderEntry {
+ public:
+  CKR_OrderEntryOld();
+  ~CKR_OrderEntryOld() override;
+  void BindHeld(CWnd* held) { m_held = held; }
+
+  // The side buttons: the side, the limit price from the quote, 0202 and the held figure; nothing sent.
+  void StartOrder(int side) override;
+  // "下单": the order entry's send of the form with the chosen side.
+  void SendOrder();
+  LRESULT OnMarketAnswer(const __KR_AnsHead_Normal* head) override;
+  LRESULT OnTradeAnswer(const __KR_AnsHead_Normal* head) override;
+
+  // The limit price from the quote of the side, for "限价" and "限价FOK" with a snapshot held.
+  void FillLimitPrice();
+  // The held figure of the side from the kept position answer (140302).
+  void RefreshHeld();
+  // A step of the first-quote flag.
+  void QuoteEvent(krother::QuoteEvent e) { krother::StepFirstQuote(m_nFirstQuote, e); }
+  bool LimitTypeSelected() const;
+  bool FourDecimals() const { return m_nFourDecimals != 0; }
+  const char* CodeRecord() const { return m_nCodeRow ? m_codeRow : nullptr; }
+  void ForgetContract();
+
+  int FirstQuote() const { return m_nFirstQuote; }
+  long long BestAsk() const { return m_llAsk; }
+  long long BestBid() const { return m_llBid; }
+
+ private:
+  CWnd* m_held;
+  bool m_bSending;
+  int m_nFirstQuote;
+  long long m_llAsk, m_llBid, m_llAskVol, m_llBidVol;
+  char* m_pPositions;
+  int m_nPositions, m_nPositionBytes;
+};
+
+class CKR_OrderBoxOld : public CDialog {
+  DECLARE_DYNCREATE(CKR_OrderBoxOld)
+ public:
+  enum { IDD = 23019, kTimer0202 = 10011, kTimerReference = 10012 };
+  CKR_OrderBoxOld(CWnd* pParent = nullptr);
+  ~CKR_OrderBoxOld() override;
+
+  // The frame's calls.
+  void SetContractCode(const char* tradeCode);
+  void FillFromPosition(const CKROptionAnsFun0302& row);
+  // The quote board told of picked and chosen contracts; the bid/ask window given the box's contract.
+  void SetBoardWindow(HWND board) { m_hBoard = board; }
+  void SetBidAskWindow(CKRWnd_BSHQ* window) { m_pBidAsk = window; }
+
+  CKR_OrderEntryOld& Entry() { return *m_entry; }
+  CKR_SmartSearchEdit& CodeEdit() { return m_code; }
+  CPriceEdit& PriceEdit() { return m_price; }
+  CKRComboBoxEx& PriceTypes() { return m_priceType; }
+  CButton_Ext& BuyButton() { return m_buy; }
+  CButton_Ext& SellButton() { return m_sell; }
+
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  void OnOK() override;
+  void OnCancel() override {}
+  void LoadLooks();
+  // After a contract change of this box: the held figure, the bid/ask window and (told) the quote board.
+  void AfterContract(bool tellBoard);
+  void TellBoard();
+
+  afx_msg LRESULT OnMarketAnswer(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnTradeAnswer(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCodePick(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPricePick(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnChooser();
+  afx_msg void OnBuy();
+  afx_msg void OnSell();
+  afx_msg void OnOpen();
+  afx_msg void OnClose();
+  afx_msg void OnAuto();
+  afx_msg void OnCovered();
+  afx_msg void OnPriceTypeChange();
+  afx_msg void OnPriceSpin(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnQuantitySpin(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+  CKR_OrderEntryOld* m_entry;
+  HWND m_hBoard;
+  CKRWnd_BSHQ* m_pBidAsk;
+  CBrush m_brBack;
+  CFont m_font;
+  CStatic m_phase, m_valueLabel, m_value, m_held;
+  CEdit m_account;
+  CKR_SmartSearchEdit m_code;
+  PngButton m_change;
+  CEdit m_name;
+  CButton m_open, m_close, m_auto, m_covered, m_split;
+  CKRComboBoxEx m_priceType;
+  CPriceEdit m_price;
+  CSpinButtonCtrl m_priceSpin, m_qtySpin;
+  CNumEdit m_qty;
+  CButton_Ext m_buy, m_sell, m_order;
+};

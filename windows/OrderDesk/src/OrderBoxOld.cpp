@@ -1,0 +1,491 @@
+// The other edition's order box (KrOrderBoxOld.h): template 23019, its entry's differences, looks and keys.
+#include <cstring>
+
+#include "KrDialogExt.h"
+#include "KrOrderBoxOld.h"
+#include "KrPath.h"
+#include "KrShellFiles.h"
+#include "KrSymbolPicker.h"
+#include "KrTradePipe.h"
+#include "KrWindowHub.h"
+#include "KrWindowKeys.h"
+#include "LogSink.h"
+#include "OrderDeskRes.h"
+
+namespace {
+
+std::string FieldOf(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
+
+}  // namespace
+
+// ---- the entry -------------------------------------------------------------------------------------------------
+
+CKR_OrderEntryOld::CKR_OrderEntryOld()
+    : m_held(nullptr),
+      m_bSending(false),
+      m_nFirstQuote(0),
+      m_llAsk(0),
+      m_llBid(0),
+      m_llAskVol(0),
+      m_llBidVol(0),
+      m_pPositions(nullptr),
+      m_nPositions(0),
+      m_nPositionBytes(0) {}
+
+CKR_OrderEntryOld::~CKR_OrderEntryOld() { delete[] m_pPositions; }
+
+bool CKR_OrderEntryOld::LimitTypeSelected() const {
+  if (!m_c.priceType || !m_c.priceType->m_hWnd) return false;
+  const int sel = m_c.priceType->GetCurSel();
+  if (sel < 0) return false;
+  CString text;
+  m_c.priceType->GetLBText(sel, text);
+  return text == "限价" || text == "限价FOK";
+}
+
+void CKR_OrderEntryOld::FillLimitPrice() {
+  if (!LimitTypeSelected() || m_nSnapshots <= 0 || !m_pSnapshots || !m_c.price) return;
+  const long long price = m_nSide == KR_OPT_TRADE_BUY ? m_llAsk : m_llBid;
+  m_c.price->SetWindowText(krother::LimitPriceText(price, m_nFourDecimals != 0).c_str());
+}
+
+void CKR_OrderEntryOld::StartOrder(int side) {
+  if (m_bSending) {
+    CKR_OrderEntry::StartOrder(side);
+    return;
+  }
+  // A side button only chooses the side.
+  m_nSide = side;
+  FillLimitPrice();
+  RefreshHeld();
+}
+
+void CKR_OrderEntryOld::SendOrder() {
+  m_bSending = true;
+  CKR_OrderEntry::StartOrder(m_nSide);
+  m_bSending = false;
+}
+
+void CKR_OrderEntryOld::RefreshHeld() {
+  if (!m_held || m_contractNo.empty() || m_nOptionServer < 0) return;
+  int count = 0;
+  const int r = KR_GetAns(140302, m_nOptionServer, m_pPositions, count, m_nPositionBytes, 0, 0);
+  int outcome = -1;
+  if (r == 0) {
+    outcome = m_pPositions && count > 0 ? 1 : 0;
+    m_nPositions = outcome == 1 ? count : 0;
+    if (count * int(sizeof(CKROptionAnsFun0302)) > m_nPositionBytes)
+      m_nPositionBytes = count * int(sizeof(CKROptionAnsFun0302));
+  }
+  long long figure = 0;
+  if (!krother::HeldFigure(outcome, reinterpret_cast<const CKROptionAnsFun0302*>(m_pPositions), m_nPositions,
+                           m_contractNo.c_str(), m_nSide, figure))
+    return;
+  CString text;
+  text.Format("%I64d", figure);
+  m_held->SetWindowText(text);
+}
+
+LRESULT CKR_OrderEntryOld::OnMarketAnswer(const __KR_AnsHead_Normal* head) {
+  const LRESULT r = CKR_OrderEntry::OnMarketAnswer(head);
+  if (!r || m_nSnapshots <= 0 || !m_pSnapshots) return r;
+  KRMD_struOptionSnapshot snap;
+  std::memcpy(&snap, m_pSnapshots, sizeof snap);
+  if (FieldOf(snap.szCode, sizeof snap.szCode) != m_contractNo || snap.nExchange != m_nMarketType) return r;
+  // Side 1 of the snapshot holds the bids, side 2 the asks.
+  m_llBid = snap.arrnSide1Price[0];
+  m_llAsk = snap.arrnSide2Price[0];
+  m_llBidVol = snap.arriSide1Volume[0];
+  m_llAskVol = snap.arriSide2Volume[0];
+  if (krother::StepFirstQuote(m_nFirstQuote, krother::kQuoteArrived)) FillLimitPrice();
+  if (m_c.owner && m_c.owner->IsWindowVisible() && m_c.buy && m_c.sell) {
+    const bool four = m_nFourDecimals != 0;
+    CString qty;
+    qty.Format("%I64d", m_llAskVol);
+    m_c.buy->SetTradeInfo(KR_TRADE_SIDE_BUY, "买入", krother::LimitPriceText(m_llAsk, four).c_str(), qty);
+    qty.Format("%I64d", m_llBidVol);
+    m_c.sell->SetTradeInfo(KR_TRADE_SIDE_SELL, "卖出", krother::LimitPriceText(m_llBid, four).c_str(), qty);
+    m_c.buy->Invalidate();
+    m_c.sell->Invalidate();
+  }
+  return r;
+}
+
+LRESULT CKR_OrderEntryOld::OnTradeAnswer(const __KR_AnsHead_Normal* head) {
+  if (!head) return 1;
+  __KR_AnsHead_Normal h;
+  std::memcpy(&h, head, sizeof h);
+  if (h.nFunNo != 140200 || h.nResult != 0) return CKR_OrderEntry::OnTradeAnswer(head);
+  // A taken order: one tip with the first row's contract number instead of one per row.
+  const int tip = m_nSuccessTip;
+  m_nSuccessTip = 0;
+  const LRESULT r = CKR_OrderEntry::OnTradeAnswer(head);
+  m_nSuccessTip = tip;
+  if (m_nAns0200 > 0 && m_pAns0200) {
+    if (tip) {
+      CKROptionAnsFun0200 first;
+      std::memcpy(&first, m_pAns0200, sizeof first);
+      CString text;
+      text.Format("下单成功,合同号[%s]", FieldOf(first.szOrderNo, sizeof first.szOrderNo).c_str());
+      Box(text, "提示", MB_OK | MB_ICONINFORMATION);
+    }
+    if (m_c.price && m_c.price->m_hWnd) {
+      m_c.price->SetFocus();
+      m_c.price->SetSel(0, -1);
+    }
+  }
+  return r;
+}
+
+void CKR_OrderEntryOld::ForgetContract() {
+  m_contractNo.clear();
+  m_tradeCode.clear();
+  m_name.clear();
+  m_nSnapshots = 0;
+  m_llAsk = m_llBid = m_llAskVol = m_llBidVol = 0;
+}
+
+// ---- the box ---------------------------------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CKR_OrderBoxOld, CDialog)
+
+BEGIN_MESSAGE_MAP(CKR_OrderBoxOld, CDialog)
+  ON_MESSAGE(WM_KR_MARKETANSWER, OnMarketAnswer)
+  ON_MESSAGE(WM_KR_TRADEANSWER, OnTradeAnswer)
+  ON_MESSAGE(WM_KRSEARCH_PICK, OnCodePick)
+  ON_MESSAGE(WM_KR_PRICEPICK, OnPricePick)
+  ON_BN_CLICKED(IDC_OO_CHANGE, OnChooser)
+  ON_BN_CLICKED(IDC_OO_BUY, OnBuy)
+  ON_BN_CLICKED(IDC_OO_SELL, OnSell)
+  ON_BN_CLICKED(IDC_OO_OPEN, OnOpen)
+  ON_BN_CLICKED(IDC_OO_CLOSE, OnClose)
+  ON_BN_CLICKED(IDC_OO_AUTO, OnAuto)
+  ON_BN_CLICKED(IDC_OO_COVERED, OnCovered)
+  ON_CBN_SELCHANGE(IDC_OO_PRICETYPE, OnPriceTypeChange)
+  ON_NOTIFY(UDN_DELTAPOS, IDC_OO_PRICE_SPIN, OnPriceSpin)
+  ON_NOTIFY(UDN_DELTAPOS, IDC_OO_QTY_SPIN, OnQuantitySpin)
+  ON_WM_TIMER()
+  ON_WM_CTLCOLOR()
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CKR_OrderBoxOld::CKR_OrderBoxOld(CWnd* pParent)
+    : CDialog(IDD, pParent), m_entry(new CKR_OrderEntryOld), m_hBoard(nullptr), m_pBidAsk(nullptr),
+      m_qty(KR_NUMEDIT_ORDER) {}
+
+CKR_OrderBoxOld::~CKR_OrderBoxOld() { delete m_entry; }
+
+void CKR_OrderBoxOld::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_OO_ACCOUNT, m_account);
+  DDX_Control(pDX, IDC_OO_CODE, m_code);
+  DDX_Control(pDX, IDC_OO_CHANGE, m_change);
+  DDX_Control(pDX, IDC_OO_NAME, m_name);
+  DDX_Control(pDX, IDC_OO_PHASE, m_phase);
+  DDX_Control(pDX, IDC_OO_OPEN, m_open);
+  DDX_Control(pDX, IDC_OO_CLOSE, m_close);
+  DDX_Control(pDX, IDC_OO_AUTO, m_auto);
+  DDX_Control(pDX, IDC_OO_COVERED, m_covered);
+  DDX_Control(pDX, IDC_OO_PRICETYPE, m_priceType);
+  DDX_Control(pDX, IDC_OO_PRICE, m_price);
+  DDX_Control(pDX, IDC_OO_PRICE_SPIN, m_priceSpin);
+  DDX_Control(pDX, IDC_OO_QTY, m_qty);
+  DDX_Control(pDX, IDC_OO_QTY_SPIN, m_qtySpin);
+  DDX_Control(pDX, IDC_OO_VALUE_LABEL, m_valueLabel);
+  DDX_Control(pDX, IDC_OO_VALUE, m_value);
+  DDX_Control(pDX, IDC_OO_HELD, m_held);
+  DDX_Control(pDX, IDC_OO_SPLIT, m_split);
+  DDX_Control(pDX, IDC_OO_BUY, m_buy);
+  DDX_Control(pDX, IDC_OO_SELL, m_sell);
+  DDX_Control(pDX, IDOK, m_order);
+}
+
+void CKR_OrderBoxOld::LoadLooks() {
+  m_brBack.CreateSolidBrush(RGB(235, 235, 235));
+  m_font.CreateFont(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, "宋体");
+  m_change.SetFont(&m_font, FALSE);
+  m_change.m_strImage = KR_PNGBUTTON_ORDER_IMAGE;
+  m_change.LoadImage();
+  m_change.m_strCaption = "换";
+  m_order.SetImageFile(L".\\" KR_ORDER_IMAGE_ORDER, 0);
+  m_order.m_nSide = KR_TRADE_SIDE_CAPTION;
+  m_order.m_strTitle = "下单";
+  const struct {
+    CButton_Ext* b;
+    const wchar_t* selected;
+    COLORREF highlight;
+    int side;
+    const char* title;
+  } kSides[] = {{&m_buy, L".\\" KR_ORDER_IMAGE_BUY, RGB(167, 10, 10), KR_TRADE_SIDE_BUY, "买入"},
+                {&m_sell, L".\\" KR_ORDER_IMAGE_SELL, RGB(71, 168, 28), KR_TRADE_SIDE_SELL, "卖出"}};
+  for (const auto& s : kSides) {
+    s.b->SetImageFile(L".\\" KR_ORDER_IMAGE_TRADE, 0);
+    s.b->SetImageFile(s.selected, 1);
+    s.b->m_crHighlight = s.highlight;
+    s.b->m_crNormal = RGB(13, 45, 71);
+    s.b->m_bBold = TRUE;
+    s.b->SetTradeInfo(s.side, s.title, "0.000", "0");
+  }
+  m_buy.m_bSelected = m_buy.m_bHeldDown = TRUE;
+}
+
+BOOL CKR_OrderBoxOld::OnInitDialog() {
+  CDialog::OnInitDialog();
+  ModifyStyle(0, WS_CLIPCHILDREN);
+  LoadLooks();
+  m_qty.m_bDecimal = FALSE;
+  m_qty.LimitText(3);
+  m_qty.SetWindowText("");
+  m_price.m_bDecimal = TRUE;
+  m_price.m_nIntDigits = 4;
+  m_price.m_nDecDigits = 3;
+  m_price.CreatePriceList();
+
+  KR_OrderEntryControls c;
+  c.owner = this;
+  c.code = &m_code;
+  c.name = &m_name;
+  c.phase = &m_phase;
+  c.open = &m_open;
+  c.close = &m_close;
+  c.automatic = &m_auto;
+  c.covered = &m_covered;
+  c.split = &m_split;
+  c.priceType = &m_priceType;
+  c.price = &m_price;
+  c.priceSpin = &m_priceSpin;
+  c.quantity = &m_qty;
+  c.valueLabel = &m_valueLabel;
+  c.value = &m_value;
+  c.buy = &m_buy;
+  c.sell = &m_sell;
+  m_entry->Bind(c);
+  m_entry->BindHeld(&m_held);
+
+  m_entry->LoadReferenceData();
+  if (m_entry->OptionServer() >= 0) {
+    CKRZIVeravServerAccountInfo* list = nullptr;
+    int n = 0;
+    if (KR_ZIVeravGetServerAccoutInfo(list, n, m_entry->OptionServer()) == 0 && list && n > 0 && list[0].pLoginRows &&
+        list[0].nLoginCount > 0)
+      m_account.SetWindowText(FieldOf(list[0].pLoginRows + 24, 16).c_str());
+    KR_ZIVeravFreeAccountInfo(list, n);
+  }
+  m_open.SetCheck(BST_CHECKED);
+  m_covered.SetCheck(BST_UNCHECKED);
+  CString folder;
+  KR_OnGetConfigPath(folder);
+  CKR_IniFile ini(KrPathJoin((LPCSTR)folder, "UserConfig.ini").c_str());
+  m_entry->SetSuccessTip(ini.GetInt("SYSTEM", "OrderSuccessTip") != 0 ? 1 : 0);
+  for (const char* t : {"限价", "限价FOK", "市价FAK", "市价FOK", "市价GFD"}) m_priceType.AddString(t);
+  m_priceType.SetCurSel(0);
+  m_entry->OnPriceTypeChanged();  // "限价": price type 1, the price edit enabled
+  SetTimer(kTimer0202, 3000, nullptr);
+  SetTimer(kTimerReference, 500, nullptr);
+  m_code.OnCreate_Drop(KR_SEARCH_OPTION);
+  m_code.LimitText(8);
+  return TRUE;
+}
+
+void CKR_OrderBoxOld::TellBoard() {
+  if (!m_hBoard || !::IsWindow(m_hBoard) || m_entry->TradeCode().empty()) return;
+  ::SendMessageA(m_hBoard, WM_KR_SETCONTRACTCODE, (WPARAM)m_entry->TradeCode().c_str(),
+                 (LPARAM)m_entry->Name().c_str());
+}
+
+void CKR_OrderBoxOld::AfterContract(bool tellBoard) {
+  m_entry->RefreshHeld();
+  if (m_pBidAsk && m_pBidAsk->m_hWnd)
+    m_pBidAsk->SetStockCode(m_entry->ContractNo().c_str(), m_entry->MarketType(), m_entry->Name().c_str(), m_hWnd,
+                            WM_KR_PRICEPICK, m_entry->OptionMarket());
+  if (tellBoard) TellBoard();
+}
+
+void CKR_OrderBoxOld::SetContractCode(const char* tradeCode) {
+  if (!tradeCode || !*tradeCode) return;
+  m_entry->SetContractCode(tradeCode);
+  if (m_entry->TradeCode() != tradeCode) return;
+  m_entry->QuoteEvent(m_price.IsWindowEnabled() ? krother::kContractPicked : krother::kContractPickedFixed);
+  AfterContract(false);
+}
+
+void CKR_OrderBoxOld::FillFromPosition(const CKROptionAnsFun0302& row) {
+  // The entry selects the contract and the side; the side no longer sends (StartOrder only chooses it).
+  m_entry->FillFromPosition(row);
+  if (m_entry->TradeCode().empty()) return;
+  m_entry->QuoteEvent(m_price.IsWindowEnabled() ? krother::kContractPicked : krother::kContractPickedFixed);
+  AfterContract(false);
+}
+
+BOOL CKR_OrderBoxOld::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) {
+    if (pMsg->wParam == VK_ESCAPE) return TRUE;
+    if ((pMsg->wParam & 0xFF) == VK_F12) return FALSE;
+    if (pMsg->wParam == VK_RETURN && pMsg->message == WM_KEYDOWN) {
+      if (pMsg->hwnd == m_code.m_hWnd && m_code.GetTipShowState()) return CDialog::PreTranslateMessage(pMsg);
+      if (pMsg->hwnd == m_price.m_hWnd && m_price.m_nListShown) return CDialog::PreTranslateMessage(pMsg);
+      const auto moveTo = [](CEdit& e) {
+        e.SetFocus();
+        e.SetSel(0, -1);
+      };
+      if (pMsg->hwnd == m_code.m_hWnd)
+        moveTo(m_price);
+      else if (pMsg->hwnd == m_price.m_hWnd)
+        moveTo(m_qty);
+      else if (pMsg->hwnd == m_qty.m_hWnd)
+        SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)m_order.m_hWnd);
+      return TRUE;
+    }
+  }
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CKR_OrderBoxOld::OnOK() {
+  m_entry->SendOrder();
+  if (m_entry->RowCount() > 0) {
+    m_qty.SetWindowText("1");
+    m_price.SetFocus();
+    m_price.SetSel(0, -1);
+  }
+}
+
+LRESULT CKR_OrderBoxOld::OnMarketAnswer(WPARAM wParam, LPARAM) {
+  return m_entry->OnMarketAnswer(reinterpret_cast<const __KR_AnsHead_Normal*>(wParam));
+}
+
+LRESULT CKR_OrderBoxOld::OnTradeAnswer(WPARAM wParam, LPARAM) {
+  return m_entry->OnTradeAnswer(reinterpret_cast<const __KR_AnsHead_Normal*>(wParam));
+}
+
+LRESULT CKR_OrderBoxOld::OnCodePick(WPARAM wParam, LPARAM lParam) {
+  const LRESULT r = m_entry->OnCodePick(reinterpret_cast<const char*>(wParam), static_cast<int>(lParam));
+  if (r == 0 && wParam) {
+    // A code that names no contract: the box emptied, both buttons reset, the contract forgotten.
+    m_name.SetWindowText("");
+    m_held.SetWindowText("");
+    m_entry->ForgetContract();
+    m_buy.SetTradeInfo(KR_TRADE_SIDE_BUY, "买入", "0.000", "0");
+    m_sell.SetTradeInfo(KR_TRADE_SIDE_SELL, "卖出", "0.000", "0");
+    m_buy.Invalidate();
+    m_sell.Invalidate();
+    if (m_pBidAsk && m_pBidAsk->m_hWnd) m_pBidAsk->SetStockCode("", 0, "", m_hWnd, WM_KR_PRICEPICK, m_entry->OptionMarket());
+    return r;
+  }
+  if (r == 1 && !m_entry->TradeCode().empty()) {
+    m_entry->QuoteEvent(m_price.IsWindowEnabled() ? krother::kContractPicked : krother::kContractPickedFixed);
+    AfterContract(true);
+  }
+  return r;
+}
+
+LRESULT CKR_OrderBoxOld::OnPricePick(WPARAM wParam, LPARAM lParam) {
+  if (!m_entry->LimitTypeSelected() || !wParam) return 0;
+  KRMD_struOptionSnapshot snap;
+  std::memcpy(&snap, reinterpret_cast<const void*>(wParam), sizeof snap);
+  if (snap.szCode[0] == 0) return 0;
+  uint32_t price = 0;
+  if (krother::PickedPrice(snap, (int)lParam, price))
+    m_price.SetWindowText(krother::LimitPriceText(price, m_entry->FourDecimals()).c_str());
+  else
+    m_price.SetWindowText("");
+  const int end = m_price.GetWindowTextLength();
+  m_price.SetFocus();
+  m_price.SetSel(end, end);
+  return 1;
+}
+
+void CKR_OrderBoxOld::OnChooser() {
+  CKR_Com_VerifySelect dlg(IDD_KR_VERIFYSELECT, this);
+  if (dlg.DoModal() != IDOK || dlg.m_strContractCode.IsEmpty()) return;
+  m_entry->ChosenContract(dlg.m_strContractCode);
+  if (m_entry->TradeCode() != (LPCSTR)dlg.m_strContractCode) return;
+  m_entry->QuoteEvent(krother::kChooserContract);
+  AfterContract(true);
+}
+
+void CKR_OrderBoxOld::OnBuy() { m_entry->OnSide(KR_OPT_TRADE_BUY); }
+void CKR_OrderBoxOld::OnSell() { m_entry->OnSide(KR_OPT_TRADE_SELL); }
+void CKR_OrderBoxOld::OnOpen() {
+  if (m_open.GetCheck() == BST_CHECKED) m_entry->OnOpen();
+  m_entry->RefreshHeld();
+}
+void CKR_OrderBoxOld::OnClose() {
+  if (m_close.GetCheck() == BST_CHECKED) m_entry->OnClose();
+  m_entry->RefreshHeld();
+}
+void CKR_OrderBoxOld::OnAuto() {
+  if (m_auto.GetCheck() == BST_CHECKED) m_entry->OnAuto();
+  m_entry->RefreshHeld();
+}
+void CKR_OrderBoxOld::OnCovered() {
+  m_entry->OnCovered();
+  m_entry->RefreshHeld();
+}
+
+void CKR_OrderBoxOld::OnPriceTypeChange() {
+  m_entry->OnPriceTypeChanged();
+  m_entry->QuoteEvent(m_entry->LimitTypeSelected() ? krother::kLimitTypeChosen : krother::kMarketTypeChosen);
+}
+
+void CKR_OrderBoxOld::OnPriceSpin(NMHDR* pNMHDR, LRESULT* pResult) {
+  m_entry->OnPriceSpin(reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta);
+  *pResult = 1;
+}
+
+void CKR_OrderBoxOld::OnQuantitySpin(NMHDR* pNMHDR, LRESULT* pResult) {
+  m_entry->OnQuantitySpin(reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta);
+  *pResult = 1;
+}
+
+void CKR_OrderBoxOld::OnTimer(UINT_PTR nIDEvent) {
+  if (!IsWindowVisible()) return;
+  if (nIDEvent == kTimer0202) {
+    m_entry->ReqOptionAns0202();
+    m_entry->RefreshHeld();
+  } else if (nIDEvent == kTimerReference) {
+    if (m_entry->RetryReferenceData()) KillTimer(kTimerReference);
+  }
+}
+
+HBRUSH CKR_OrderBoxOld::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  HBRUSH hbr = CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+  const int id = pWnd ? pWnd->GetDlgCtrlID() : 0;
+  switch (id) {
+    case IDC_OO_PHASE:
+      pDC->SetTextColor(RGB(255, 0, 0));
+      break;
+    case IDC_OO_SPLIT: case IDC_OO_ACCOUNT_LABEL: case IDC_OO_CODE_LABEL: case IDC_OO_NAME_LABEL:
+    case IDC_OO_KIND_LABEL: case IDC_OO_PRICE_LABEL: case IDC_OO_QTY_LABEL: case IDC_OO_VALUE_LABEL:
+    case IDC_OO_VALUE: case IDC_OO_HELD_LABEL: case IDC_OO_HELD:
+      pDC->SetTextColor(RGB(0, 0, 0));
+      break;
+    default:
+      return hbr;
+  }
+  pDC->SetBkMode(TRANSPARENT);
+  return (HBRUSH)m_brBack.GetSafeHandle();
+}
+
+void CKR_OrderBoxOld::OnPaint() {
+  CPaintDC dc(this);
+  CKR_MemDC mem(&dc);
+  CRect rc;
+  GetClientRect(&rc);
+  mem->FillSolidRect(&rc, RGB(235, 235, 235));
+  CPen pen(PS_SOLID, 1, RGB(192, 192, 192));
+  CPen* old = mem->SelectObject(&pen);
+  mem->MoveTo(rc.left, rc.top);
+  mem->LineTo(rc.right - 2, rc.top);
+  mem->MoveTo(rc.right - 2, rc.top);
+  mem->LineTo(rc.right - 2, rc.bottom);
+  mem->SelectObject(old);
+}
+
+void CKR_OrderBoxOld::OnDestroy() {
+  KillTimer(kTimer0202);
+  KillTimer(kTimerReference);
+  CDialog::OnDestroy();
+}
