@@ -121,6 +121,8 @@ class SHELLWIDGETS_API CCoolTabCtrl : public CWnd {
   CCoolTabCtrl();
   ~CCoolTabCtrl() override;
   BOOL Create(const RECT& rc, CWnd* pParent);
+  // The same with the owner's control id (the form above gives KR_TAB_CTRL_ID).
+  BOOL Create(const RECT& rc, CWnd* pParent, UINT nId);
   Item* AddPage(CWnd* pPage, LPCSTR lpszCaption);
   void SetActivePage(int nIndex);
   void Relayout();

@@ -133,11 +133,13 @@ int CCoolTabCtrl::ImageLoads() {
   return g_imageLoads;
 }
 
-BOOL CCoolTabCtrl::Create(const RECT& rc, CWnd* pParent) {
+BOOL CCoolTabCtrl::Create(const RECT& rc, CWnd* pParent) { return Create(rc, pParent, KR_TAB_CTRL_ID); }
+
+BOOL CCoolTabCtrl::Create(const RECT& rc, CWnd* pParent, UINT nId) {
   m_nStyle = KR_TAB_TOP;
   CString cls = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_ARROW),
                                     static_cast<HBRUSH>(::GetStockObject(LTGRAY_BRUSH)));
-  return CWnd::Create(cls, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rc, pParent, KR_TAB_CTRL_ID);
+  return CWnd::Create(cls, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rc, pParent, nId);
 }
 
 int CCoolTabCtrl::OnCreate(LPCREATESTRUCTA cs) {
