@@ -524,3 +524,29 @@ TEST_F(SkdQueryWndTest, ErrorAnswersAreLoggedWithTheirNamesAndLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SkdQueryWndTest, OrderFilledBeforeItsCancelLeavesTheChaseWithoutAReorder) {
+  const std::string a = Place("600000", 100, 3);
+  ASSERT_FALSE(a.empty());
+  NoConfirmation();
+  ASSERT_TRUE(Open());
+  CancelBoard& cancel = area_->CancelPane();
+  ASSERT_TRUE(Rows(cancel, 1));
+  // The cancel reaches the peer but is not carried out; the order fills meanwhile.
+  peer_.Mute(110201);
+  const long cancels = peer_.CountOf(110201);
+  ClickButton(StripItem(KR_IDC_SKD_CHASE_ALL));
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110201) == cancels + 1; }, 15000));
+  ASSERT_EQ(1u, cancel.ChaseList().size());
+  const size_t before = Books().orders.size();
+  const long orders = peer_.CountOf(110200);
+  ASSERT_EQ(0, peer_.FillPart(account_.c_str(), a.c_str(), 100));
+  ASSERT_TRUE(PumpUntil([&] { return cancel.ChaseList().empty(); }, 15000));
+  EXPECT_EQ(orders, peer_.CountOf(110200));
+  EXPECT_EQ(before, Books().orders.size());
+  peer_.Mute(110201, false);
+}
+
+}  // namespace
