@@ -118,7 +118,7 @@ class CSkdQueryPane : public CWnd {
   DECLARE_MESSAGE_MAP()
 
   const int m_nPane;
-  const krskd::PaneSpec& m_spec;
+  const krskd::PaneInfo& m_info;
   CKR_SkdQueryGrid m_grid;
   KRGRIDCTRL_HEAD m_heads[40];
   int m_nHeads = 0;

@@ -59,7 +59,7 @@ BEGIN_MESSAGE_MAP(CSkdQueryPane, CWnd)
   ON_MESSAGE(WM_USER + 31484, OnRefresh)
 END_MESSAGE_MAP()
 
-CSkdQueryPane::CSkdQueryPane(int pane) : m_nPane(pane), m_spec(krskd::PaneOf(pane)) {
+CSkdQueryPane::CSkdQueryPane(int pane) : m_nPane(pane), m_info(krskd::PaneOf(pane)) {
   m_nHeads = krskd::PaneHeads(pane, m_heads);
 }
 
@@ -82,19 +82,19 @@ int CSkdQueryPane::OnCreate(LPCREATESTRUCTA cs) {
   if (CWnd::OnCreate(cs) == -1) return -1;
   ModifyStyle(0, WS_CLIPCHILDREN);
   BeforeGrid();
-  if (!m_grid.Create(CRect(0, 0, 0, 0), this, m_spec.gridId, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN)) return -1;
-  m_grid.SetKind(m_spec.kind);
-  m_grid.SetVirtualMode(m_spec.virtualGrid ? TRUE : FALSE);
+  if (!m_grid.Create(CRect(0, 0, 0, 0), this, m_info.gridId, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN)) return -1;
+  m_grid.SetKind(m_info.kind);
+  m_grid.SetVirtualMode(m_info.virtualGrid ? TRUE : FALSE);
   if (m_nPane == krskd::kPaneCancel) {
     m_grid.SetDefaultCellType(RUNTIME_CLASS(CKR_DefGridCell));
   }
-  m_grid.SetHeadInfo(m_heads, m_nHeads, m_spec.rowSize);
+  m_grid.SetHeadInfo(m_heads, m_nHeads, m_info.rowSize);
   if (m_nPane == krskd::kPaneCancel && m_grid.GetRowCount() > 0)
     for (int c = m_grid.GetFixedColumnCount(); c < m_grid.GetColumnCount(); ++c)
       m_grid.SetCellType(0, c, RUNTIME_CLASS(CKR_HeadGridCell));
-  m_grid.SetFixedColumnCount(m_spec.fixedColumns);
-  if (m_spec.sortColumn >= 0) {
-    m_grid.SetSortColumn(m_spec.sortColumn);
+  m_grid.SetFixedColumnCount(m_info.fixedColumns);
+  if (m_info.sortColumn >= 0) {
+    m_grid.SetSortColumn(m_info.sortColumn);
     m_grid.SetSortAscending(FALSE);
   }
   PickTradeServer();
@@ -132,14 +132,14 @@ const char* CSkdQueryPane::LoginRow() const {
 int CSkdQueryPane::SendQuery() {
   const char* login = LoginRow();
   if (m_nServerId == -1 || !login) return 0;
-  if (!m_pRequest) m_pRequest = new char[m_spec.requestSize];
+  if (!m_pRequest) m_pRequest = new char[m_info.requestSize];
   m_nRequestRows = 1;
-  memset(m_pRequest, 0, m_spec.requestSize);
+  memset(m_pRequest, 0, m_info.requestSize);
   memcpy(m_pRequest, login, 220);
   memset(m_pRequest + 220, 0, 4);
-  m_pRequest[m_spec.requestZeroAt] = '0';
-  int counts[5] = {1, 0, 0, 0, 0}, sizes[5] = {m_spec.requestSize, 0, 0, 0, 0};
-  const int r = KR_SendRequest(m_hWnd, m_spec.funNo, KR_SKD_TRADE_ANSWER, m_nServerId, m_pRequest, 1, counts, 5,
+  m_pRequest[m_info.requestZeroAt] = '0';
+  int counts[5] = {1, 0, 0, 0, 0}, sizes[5] = {m_info.requestSize, 0, 0, 0, 0};
+  const int r = KR_SendRequest(m_hWnd, m_info.funNo, KR_SKD_TRADE_ANSWER, m_nServerId, m_pRequest, 1, counts, 5,
                                sizes, 5);
   if (r < 0) QueryLog(kLogs[m_nPane].sendFn, kLogs[m_nPane].sendLine, kLogs[m_nPane].sendText, r);
   return r;
@@ -159,21 +159,21 @@ void CSkdQueryPane::LoadQueryRows() {
     const int localBytes = m_nLocal * (int)sizeof(CKRStockAnsFun0200);
     if (localBytes > m_nLocalBytes) m_nLocalBytes = localBytes;
   }
-  if (KR_ZIVeravGetMaintianData(m_nServerId, m_spec.funNo, m_pRows, m_nRows, m_nRowBytes) != 0 || !m_pRows ||
+  if (KR_ZIVeravGetMaintianData(m_nServerId, m_info.funNo, m_pRows, m_nRows, m_nRowBytes) != 0 || !m_pRows ||
       m_nRows <= 0) {
     FreeRows();
     return;
   }
-  if (m_nRows * m_spec.rowSize > m_nRowBytes) m_nRowBytes = m_nRows * m_spec.rowSize;
+  if (m_nRows * m_info.rowSize > m_nRowBytes) m_nRowBytes = m_nRows * m_info.rowSize;
   if (!OwnOrdersMode()) return;
   const std::unordered_set<std::string> local =
       krskd::LocalNumbers(reinterpret_cast<const CKRStockAnsFun0200*>(m_pLocal), m_nLocal);
-  const std::vector<const char*> own = krskd::OwnRows(m_pRows, m_nRows, m_spec.rowSize, 180, local);
+  const std::vector<const char*> own = krskd::OwnRows(m_pRows, m_nRows, m_info.rowSize, 180, local);
   // Moved to the front in their order: each kept row lies at or after its new place.
   int at = 0;
   for (const char* row : own) {
-    char* to = m_pRows + (size_t)at * m_spec.rowSize;
-    if (to != row) memmove(to, row, m_spec.rowSize);
+    char* to = m_pRows + (size_t)at * m_info.rowSize;
+    if (to != row) memmove(to, row, m_info.rowSize);
     ++at;
   }
   m_nRows = at;
@@ -183,7 +183,7 @@ LRESULT CSkdQueryPane::OnTradeAnswer(WPARAM wp, LPARAM) {
   if (!wp) return 1;
   __KR_AnsHead_Normal head;
   memcpy(&head, reinterpret_cast<const void*>(wp), sizeof head);  // the layer's copy: read, never freed
-  if (head.nFunNo != m_spec.funNo) {
+  if (head.nFunNo != m_info.funNo) {
     OtherAnswer(head);
     return 1;
   }

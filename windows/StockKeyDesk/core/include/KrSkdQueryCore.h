@@ -8,7 +8,7 @@ namespace krskd {
 
 enum PaneIndex { kPaneCancel = 0, kPaneOrders = 1, kPaneFills = 2, kPanePositions = 3 };
 
-struct PaneSpec {
+struct PaneInfo {
   int gridId;
   int kind;  // the query grid's pane kind: 1 cancellable, 2 fills, 3 orders, 4 positions
   bool virtualGrid;
@@ -20,7 +20,7 @@ struct PaneSpec {
   int sortColumn;  // -1 none
   int refreshMsg;  // the grid's refresh message (WM_USER based)
 };
-const PaneSpec& PaneOf(int pane);
+const PaneInfo& PaneOf(int pane);
 
 // The pane's column heads into heads[40] (all emptied first: shown, alignment 0); the number in use.
 int PaneHeads(int pane, KRGRIDCTRL_HEAD (&heads)[40]);

@@ -40,7 +40,7 @@ const Column kPositionColumns[] = {
     {"可申赎数量", 31007, 8, 165, 0, 90, 3},
 };
 
-const PaneSpec kPanes[] = {
+const PaneInfo kPanes[] = {
     {200009, 1, false, 110304, 318, 337, 292, 5, 1, 31477},
     {200008, 3, true, 110303, 318, 337, 292, 6, 1, 31483},
     {200010, 2, true, 110306, 342, 337, 292, 4, 10, 31482},
@@ -67,7 +67,7 @@ int Fill(KRGRIDCTRL_HEAD (&heads)[40], const Column (&cols)[N]) {
 
 }  // namespace
 
-const PaneSpec& PaneOf(int pane) { return kPanes[pane >= 0 && pane < 4 ? pane : 0]; }
+const PaneInfo& PaneOf(int pane) { return kPanes[pane >= 0 && pane < 4 ? pane : 0]; }
 
 int PaneHeads(int pane, KRGRIDCTRL_HEAD (&heads)[40]) {
   for (KRGRIDCTRL_HEAD& h : heads) {
