@@ -28,6 +28,13 @@ enum {
   KR_PNGTEXT_MAIN = 1,       // the caption in the DC's font and colour
   KR_PNGTEXT_LAYOUT = 2,     // m_nLayout: one caption (bold: its own font) or three texts, in m_crText
   KR_PNGTEXT_SONG13 = 3,     // the caption centred in "宋体" of height 13
+  KR_PNGTEXT_ARIAL17 = 4,    // the caption centred in "Arial" of height 17
+};
+
+// Frame orders of m_nFrameOrder.
+enum {
+  KR_PNGFRAMES_DEFAULT = 0,    // 3 grey, 2 pressed or selected, 1 hover, else 0
+  KR_PNGFRAMES_HOVER_LAST = 1, // 3 hover, 2 pressed, 1 selected (the highlight flag), else 0
 };
 
 // Reads an image file as a GDI+ bitmap; a relative path (a leading ".\\" allowed) is taken beside the
@@ -69,6 +76,7 @@ class PNGBUTTON_API PngButton : public CButton {
   BOOL m_bFill;
   COLORREF m_crFill;
   BOOL m_bSelected;
+  int m_nFrameOrder;  // KR_PNGFRAMES_*
 
   // Frames drawn so far (tests look at the last one).
   int GetLastFrame() const { return m_nLastFrame; }
@@ -89,5 +97,6 @@ class PNGBUTTON_API PngButton : public CButton {
   void DrawLoginText(HDC dc);
   void DrawMainText(HDC dc);
   void DrawSong13Text(HDC dc);
+  void DrawCentredText(HDC dc, int height, const char* face);
   BOOL m_bMainVariant;
 };

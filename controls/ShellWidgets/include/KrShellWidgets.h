@@ -117,10 +117,13 @@ class SHELLWIDGETS_API CCoolTabCtrl : public CWnd {
     CString strCaption;
     HICON hIcon;
     RECT rc;
+    CString strImage[2];  // the framed look's image tabs: inactive, active (taken when the page is added)
   };
   CCoolTabCtrl();
   ~CCoolTabCtrl() override;
   BOOL Create(const RECT& rc, CWnd* pParent);
+  // The same with the owner's control id (the form above gives KR_TAB_CTRL_ID).
+  BOOL Create(const RECT& rc, CWnd* pParent, UINT nId);
   Item* AddPage(CWnd* pPage, LPCSTR lpszCaption);
   void SetActivePage(int nIndex);
   void Relayout();
@@ -141,6 +144,30 @@ class SHELLWIDGETS_API CCoolTabCtrl : public CWnd {
   void SetTopTabLook(int look) { m_nTopTabLook = look; }
   int GetTopTabLook() const { return m_nTopTabLook; }
 
+  // The framed look (off by default), as the stock trade window shows it: tabs on top in a strip of
+  // kFramedStripHeight pixels in a 15-pixel regular font over a framed page area, drawn in the colours below
+  // on m_crBack; after SetTabImages, image tabs: each as wide as its active image plus 1, drawn from its own
+  // two images with the caption over them. Images are decoded once per path and kept for the process.
+  enum { kFramedStripHeight = 23 };
+  void SetFramedLook(BOOL on);
+  BOOL GetFramedLook() const { return m_bFramed; }
+  // Both paths kept and the image mode on, unless the inactive path is empty (nothing changes then). Pages
+  // take the paths when they are added.
+  void SetTabImages(CString inactive, CString active);
+  bool ImageMode() const { return m_bImageMode; }
+  // The image paths a page took when it was added.
+  CString PageImage(int index, bool active) const;
+  // The framed look's page area and the placing of its tabs and pages.
+  CRect GetPageRect() const;
+  void Layout();
+  // The width and height of the image at a path (a relative path is read beside the program); false when it
+  // cannot be read. Tests may put another source in place (null: the files again).
+  typedef bool (*ImageSizeSource)(const CString& path, int* width, int* height);
+  static void SetImageSizeSource(ImageSizeSource source);
+  static int ImageDecodes();  // images decoded from files by the framed look so far (each path once)
+  COLORREF m_crInactiveText, m_crInactive, m_crActiveText, m_crActive, m_crFrame, m_crBack, m_crExtra;
+  int m_nFrameStyle;  // 1 single frame, 2 double frame
+
  protected:
   void CalcItemRects();
   // Draws one tab; a strip of another look overrides it.
@@ -156,6 +183,11 @@ class SHELLWIDGETS_API CCoolTabCtrl : public CWnd {
   DECLARE_MESSAGE_MAP()
 
   Gdiplus::Image* TabImage(BOOL bActive);
+  void SetFramedFont();
+  void PaintFramed(CDC& dc);
+  void DrawFramedImageItem(CDC& dc, Item* p, BOOL bActive, int nIndex);
+  void DrawFramedColourItem(CDC& dc, Item* p, BOOL bActive);
+  void DrawFramedFrame(CDC& dc);
 
   CFont m_font;
   Gdiplus::Image* m_pImages[2];
@@ -167,6 +199,9 @@ class SHELLWIDGETS_API CCoolTabCtrl : public CWnd {
   COLORREF m_crStripFill;
   std::vector<Item*> m_items;
   int m_nTopTabLook = KR_TOPTAB_FAMILY;
+  BOOL m_bFramed = FALSE;
+  bool m_bImageMode = false;
+  CString m_strImage[2];  // inactive, active
 };
 
 // ---- record lists' popup commands

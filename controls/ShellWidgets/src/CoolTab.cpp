@@ -1,6 +1,9 @@
 // The tab strip.
 #include <string.h>
 
+#include <map>
+#include <memory>
+
 #include "KrGdiPlus.h"
 #include "KrPath.h"
 #include "KrShellWidgets.h"
@@ -26,6 +29,56 @@ Gdiplus::Image* ReadTabImage(BOOL bActive) {
   }
   return img;
 }
+// ---- the framed look's images: decoded once per path, kept for the process
+
+std::string ProgramFolder() {
+  char exe[MAX_PATH];
+  const DWORD n = ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string folder(exe, n);
+  const size_t slash = folder.find_last_of('\\');
+  return slash == std::string::npos ? std::string() : folder.substr(0, slash);
+}
+
+// A path as the strip reads it: ".\" and other relative paths beside the program.
+std::string ResolvedPath(const CString& path) {
+  std::string p(path.GetString());
+  if (p.empty()) return p;
+  if (p.size() > 1 && (p[1] == ':' || (p[0] == '\\' && p[1] == '\\'))) return p;
+  if (p.compare(0, 2, ".\\") == 0 || p.compare(0, 2, "./") == 0) p = p.substr(2);
+  return KrPathJoin(ProgramFolder(), p);
+}
+
+struct ImageCache {
+  std::map<std::string, std::unique_ptr<Gdiplus::Image>> images;  // null: could not be read
+  int decodes = 0;
+};
+ImageCache& Cache() {
+  static ImageCache* cache = new ImageCache();  // kept for the process: painting may come late
+  return *cache;
+}
+
+Gdiplus::Image* ImageOf(const CString& path) {
+  if (path.IsEmpty()) return nullptr;
+  const std::string full = ResolvedPath(path);
+  ImageCache& c = Cache();
+  auto it = c.images.find(full);
+  if (it != c.images.end()) return it->second.get();
+  ++c.decodes;
+  std::unique_ptr<Gdiplus::Image> img(new Gdiplus::Image(KrWideText(full.c_str())));
+  if (img->GetLastStatus() != Gdiplus::Ok || img->GetWidth() == 0) img.reset();
+  return (c.images[full] = std::move(img)).get();
+}
+
+bool FileImageSize(const CString& path, int* width, int* height) {
+  Gdiplus::Image* img = ImageOf(path);
+  if (!img) return false;
+  *width = static_cast<int>(img->GetWidth());
+  *height = static_cast<int>(img->GetHeight());
+  return true;
+}
+
+CCoolTabCtrl::ImageSizeSource g_imageSize = &FileImageSize;
+
 }  // namespace
 
 RECT KrTabRow(const RECT& client, UINT nStyle) {
@@ -101,7 +154,10 @@ ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CCoolTabCtrl::CCoolTabCtrl()
-    : m_nActive(-1), m_nStyle(KR_TAB_BOTTOM), m_nBorder(1), m_bStripFill(FALSE), m_crStripFill(RGB(239, 239, 239)) {
+    : m_crInactiveText(RGB(0, 0, 0)), m_crInactive(::GetSysColor(COLOR_BTNFACE)), m_crActiveText(RGB(0, 0, 0)),
+      m_crActive(RGB(255, 0, 0)), m_crFrame(RGB(0, 0, 0)), m_crBack(::GetSysColor(COLOR_BTNFACE)),
+      m_crExtra(RGB(0, 0, 0)), m_nFrameStyle(1),
+      m_nActive(-1), m_nStyle(KR_TAB_BOTTOM), m_nBorder(1), m_bStripFill(FALSE), m_crStripFill(RGB(239, 239, 239)) {
   m_pImages[0] = m_pImages[1] = nullptr;
   m_bImagesRead = FALSE;
 }
@@ -133,11 +189,13 @@ int CCoolTabCtrl::ImageLoads() {
   return g_imageLoads;
 }
 
-BOOL CCoolTabCtrl::Create(const RECT& rc, CWnd* pParent) {
+BOOL CCoolTabCtrl::Create(const RECT& rc, CWnd* pParent) { return Create(rc, pParent, KR_TAB_CTRL_ID); }
+
+BOOL CCoolTabCtrl::Create(const RECT& rc, CWnd* pParent, UINT nId) {
   m_nStyle = KR_TAB_TOP;
   CString cls = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_ARROW),
                                     static_cast<HBRUSH>(::GetStockObject(LTGRAY_BRUSH)));
-  return CWnd::Create(cls, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rc, pParent, KR_TAB_CTRL_ID);
+  return CWnd::Create(cls, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rc, pParent, nId);
 }
 
 int CCoolTabCtrl::OnCreate(LPCREATESTRUCTA cs) {
@@ -155,6 +213,7 @@ int CCoolTabCtrl::OnCreate(LPCREATESTRUCTA cs) {
   strcpy(lf.lfFaceName, "宋体");
   m_font.CreateFontIndirect(&lf);
   SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font.GetSafeHandle()), TRUE);
+  if (m_bFramed) SetFramedFont();
   return 0;
 }
 
@@ -167,10 +226,19 @@ CCoolTabCtrl::Item* CCoolTabCtrl::AddPage(CWnd* pPage, LPCSTR lpszCaption) {
   m_items.push_back(p);
   if (m_nActive != static_cast<int>(m_items.size()) && pPage != nullptr && pPage->m_hWnd != nullptr)
     pPage->ShowWindow(SW_HIDE);
+  if (m_bFramed) {
+    p->strImage[0] = m_strImage[0];
+    p->strImage[1] = m_strImage[1];
+    Layout();
+  }
   return p;
 }
 
 void CCoolTabCtrl::CalcItemRects() {
+  if (m_bFramed) {
+    Layout();
+    return;
+  }
   if (m_items.empty() || m_hWnd == nullptr) return;
   CRect client;
   GetClientRect(&client);
@@ -246,6 +314,10 @@ void CCoolTabCtrl::OnTimer(UINT_PTR) {
 void CCoolTabCtrl::OnPaint() {
   CPaintDC paint(this);
   CKR_MemDC dc(&paint);
+  if (m_bFramed) {
+    PaintFramed(dc);
+    return;
+  }
   if (m_bStripFill) {
     CRect client;
     GetClientRect(&client);
@@ -342,6 +414,7 @@ void CCoolTabCtrl::OnSizing(UINT nSide, LPRECT rc) {
 void CCoolTabCtrl::OnSize(UINT nType, int cx, int cy) {
   CWnd::OnSize(nType, cx, cy);
   CalcItemRects();
+  if (m_bFramed) Invalidate(FALSE);
 }
 
 BOOL CCoolTabCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
@@ -349,4 +422,209 @@ BOOL CCoolTabCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   if (parent != nullptr) parent->SendMessage(WM_NOTIFY, wParam, lParam);
   *pResult = 0;
   return TRUE;
+}
+
+// ---- the framed look
+
+void CCoolTabCtrl::SetImageSizeSource(ImageSizeSource source) { g_imageSize = source ? source : &FileImageSize; }
+int CCoolTabCtrl::ImageDecodes() { return Cache().decodes; }
+
+void CCoolTabCtrl::SetFramedLook(BOOL on) {
+  m_bFramed = on;
+  if (!on) return;
+  m_nStyle = KR_TAB_TOP;
+  if (m_hWnd == nullptr) return;
+  SetFramedFont();
+  Layout();
+  Invalidate(FALSE);
+}
+
+void CCoolTabCtrl::SetFramedFont() {
+  // 15 pixels, regular weight.
+  m_font.DeleteObject();
+  m_font.CreateFont(15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    DEFAULT_QUALITY, FF_SWISS, "宋体");
+  SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font.GetSafeHandle()), TRUE);
+}
+
+void CCoolTabCtrl::SetTabImages(CString inactive, CString active) {
+  if (inactive.IsEmpty()) return;
+  m_strImage[0] = inactive;
+  m_strImage[1] = active;
+  m_bImageMode = true;
+}
+
+CString CCoolTabCtrl::PageImage(int index, bool active) const {
+  if (index < 0 || index >= GetPageCount()) return CString();
+  return m_items[index]->strImage[active ? 1 : 0];
+}
+
+CRect CCoolTabCtrl::GetPageRect() const {
+  CRect r(0, 0, 0, 0);
+  if (!m_hWnd) return r;
+  ::GetClientRect(m_hWnd, &r);
+  r.top += kFramedStripHeight;
+  r.left += 2;
+  r.right -= 2;
+  r.bottom -= 2;
+  return r;
+}
+
+void CCoolTabCtrl::Layout() {
+  if (m_items.empty() || !m_hWnd) return;
+  CRect page = GetPageRect();
+  page.DeflateRect(m_nBorder + 1, m_nBorder + 1);
+  CRect strip;
+  ::GetClientRect(m_hWnd, &strip);
+  strip.left += 2;
+  strip.right -= 6;
+  strip.bottom = strip.top + kFramedStripHeight;
+  std::vector<int> widths;
+  CDC* dc = GetDC();
+  CFont* old = dc ? dc->SelectObject(&m_font) : nullptr;
+  for (const Item* p : m_items) {
+    int w = 0;
+    if (m_bImageMode) {
+      // An image tab is as wide as its active image, plus 1; a missing image leaves 1.
+      int iw = 0, ih = 0;
+      if (!p->strImage[1].IsEmpty() && g_imageSize(p->strImage[1], &iw, &ih)) w = iw;
+      w += 1;
+    } else {
+      const CSize ext = dc ? dc->GetTextExtent(p->strCaption) : CSize(0, 0);
+      w = ext.cx + 27 - (p->hIcon ? 0 : 18);
+    }
+    widths.push_back(w);
+  }
+  if (dc) {
+    if (old) dc->SelectObject(old);
+    ReleaseDC(dc);
+  }
+  const int n = static_cast<int>(widths.size());
+  const int stripW = strip.Width();
+  int x = strip.left, sum = 0;
+  for (int i = 0; i < n; ++i) {
+    const int w = (m_nStyle & KR_TAB_EQUAL) ? stripW / n : widths[i];
+    m_items[i]->rc = RECT{x, strip.top, x + w - 1, strip.bottom};
+    x += w;
+    sum += w;
+  }
+  if (!(m_nStyle & KR_TAB_EQUAL) && sum > stripW) {
+    const int share = stripW / n;
+    x = strip.left;
+    for (int i = 0; i < n; ++i) {
+      const int used = m_items[i]->rc.right - m_items[i]->rc.left + 1;
+      const int w = used < widths[i] ? share : widths[i];
+      m_items[i]->rc = RECT{x, strip.top, x + w, strip.bottom};
+      x += w + 1;
+    }
+  }
+  for (Item* p : m_items)
+    if (p->pPage && p->pPage->m_hWnd) p->pPage->MoveWindow(&page, TRUE);
+}
+
+void CCoolTabCtrl::DrawFramedFrame(CDC& dc) {
+  const CRect page = GetPageRect();
+  CPen pen(PS_SOLID, 1, m_crFrame);
+  CPen* old = dc.SelectObject(&pen);
+  CBrush* oldBrush = static_cast<CBrush*>(dc.SelectStockObject(NULL_BRUSH));
+  dc.Rectangle(&page);
+  if (m_nFrameStyle == 2) {
+    CRect inner = page;
+    inner.DeflateRect(1, 1);
+    dc.Draw3dRect(&inner, ::GetSysColor(COLOR_BTNFACE), ::GetSysColor(COLOR_BTNSHADOW));
+  }
+  dc.SelectObject(oldBrush);
+  dc.SelectObject(old);
+}
+
+void CCoolTabCtrl::PaintFramed(CDC& dc) {
+  CRect client;
+  GetClientRect(&client);
+  dc.FillSolidRect(&client, m_crBack);
+  CFont* oldFont = dc.SelectObject(&m_font);
+  const int oldMode = dc.SetBkMode(TRANSPARENT);
+  DrawFramedFrame(dc);
+  for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
+    if (m_bImageMode)
+      DrawFramedImageItem(dc, m_items[i], i == m_nActive, i);
+    else
+      DrawFramedColourItem(dc, m_items[i], i == m_nActive);
+  }
+  dc.SetBkMode(oldMode);
+  dc.SelectObject(oldFont);
+}
+
+void CCoolTabCtrl::DrawFramedColourItem(CDC& dc, Item* p, BOOL bActive) {
+  CRect r(p->rc);
+  if (bActive) {
+    dc.FillSolidRect(CRect(r.left, r.top, r.right, r.bottom + 1), m_crActive);
+  } else {
+    r.top += 2;
+    r.bottom += 1;
+    dc.FillSolidRect(&r, m_crInactive);
+  }
+  dc.FillSolidRect(CRect(r.left, r.top, r.left + 2, r.top + 2), m_crBack);
+  CPen frame(PS_SOLID, 1, m_crFrame), back(PS_SOLID, 1, m_crBack);
+  CPen* old = dc.SelectObject(&frame);
+  dc.MoveTo(r.left, r.bottom);
+  dc.LineTo(r.left, r.top + 2);
+  dc.LineTo(r.left + 2, r.top);
+  dc.LineTo(r.right, r.top);
+  dc.MoveTo(r.right - 1, r.top);
+  dc.LineTo(r.right - 1, r.bottom);
+  dc.SelectObject(&back);
+  dc.MoveTo(r.right, r.top);
+  dc.LineTo(r.right, r.bottom);
+  dc.SelectObject(old);
+  r.right -= 2;
+  r.left += 5;
+  if (!p->strCaption.IsEmpty()) {
+    dc.SetTextColor(bActive ? m_crActiveText : m_crInactiveText);
+    dc.DrawText(p->strCaption, &r, DT_SINGLELINE | DT_CENTER);
+  }
+}
+
+void CCoolTabCtrl::DrawFramedImageItem(CDC& dc, Item* p, BOOL bActive, int nIndex) {
+  CRect r(p->rc);
+  TEXTMETRICA tm;
+  ::GetTextMetricsA(dc.GetSafeHdc(), &tm);
+  r.top = r.bottom - tm.tmHeight;
+  auto drawImage = [&](const CString& path) {
+    Gdiplus::Image* img = ImageOf(path);
+    if (!img) return;  // the caption is drawn all the same
+    Gdiplus::Graphics g(dc.GetSafeHdc());
+    g.DrawImage(img, Gdiplus::Rect(r.left, r.top, static_cast<INT>(img->GetWidth()), static_cast<INT>(img->GetHeight())));
+  };
+  if (m_nStyle & KR_TAB_BOTTOM) {
+    if (bActive) dc.FillSolidRect(CRect(r.left, r.top - 2, r.right, r.bottom), ::GetSysColor(COLOR_BTNFACE));
+    dc.FillSolidRect(&r, RGB(203, 228, 253));
+    dc.SetTextColor(RGB(0, 0, 0));
+  } else {
+    r.top -= 5;
+    dc.SetTextColor(RGB(255, 255, 255));
+    if (nIndex == 0) r.right += 1;
+    r.bottom += 1;
+    if (bActive) {
+      dc.SetTextColor(RGB(0, 0, 0));
+      drawImage(p->strImage[1]);
+    } else {
+      drawImage(p->strImage[0]);
+      CPen white(PS_SOLID, 1, RGB(255, 255, 255));
+      CPen* old = dc.SelectObject(&white);
+      const int x = nIndex == 0 ? r.right : r.left;
+      dc.MoveTo(x, r.top);
+      dc.LineTo(x, r.bottom);
+      dc.SelectObject(old);
+    }
+  }
+  if (r.Width() > 16 && p->hIcon) {
+    r.right -= 2;
+    r.left += 5;
+    ::DrawIconEx(dc.GetSafeHdc(), r.left, r.top + 3, p->hIcon, 16, 16, 0, nullptr, DI_NORMAL);
+    r.left += 18;
+  }
+  if (!p->strCaption.IsEmpty()) {
+    r.top += 3;
+    dc.DrawText(p->strCaption, &r, DT_CENTER | DT_SINGLELINE);
+  }
 }

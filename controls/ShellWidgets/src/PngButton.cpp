@@ -58,6 +58,7 @@ PngButton::PngButton()
       m_bFill(FALSE),
       m_crFill(RGB(190, 190, 190)),
       m_bSelected(FALSE),
+      m_nFrameOrder(KR_PNGFRAMES_DEFAULT),
       m_nLastFrame(-1),
       m_bMainVariant(FALSE) {}
 
@@ -93,6 +94,11 @@ void PngButton::Adopt(Gdiplus::Bitmap* image) {
 }
 
 int PngButton::FrameFor(UINT itemState) const {
+  if (m_nFrameOrder == KR_PNGFRAMES_HOVER_LAST) {
+    if (m_bHover) return 3;
+    if (itemState & ODS_SELECTED) return 2;
+    return m_bSelected ? 1 : 0;
+  }
   if (m_bGrey) return 3;
   if (m_bSelected || (itemState & ODS_SELECTED)) return 2;
   return m_bHover ? 1 : 0;
@@ -116,6 +122,8 @@ void PngButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   const bool main = m_nTextForm == KR_PNGTEXT_BY_LOADER ? m_bMainVariant != FALSE : m_nTextForm == KR_PNGTEXT_MAIN;
   if (m_nTextForm == KR_PNGTEXT_SONG13)
     DrawSong13Text(dc);
+  else if (m_nTextForm == KR_PNGTEXT_ARIAL17)
+    DrawCentredText(dc, 17, "Arial");
   else if (main)
     DrawMainText(dc);
   else
@@ -170,10 +178,12 @@ void PngButton::DrawMainText(HDC dc) {
   ::SetBkMode(dc, oldMode);
 }
 
-void PngButton::DrawSong13Text(HDC dc) {
+void PngButton::DrawSong13Text(HDC dc) { DrawCentredText(dc, 13, "宋体"); }
+
+void PngButton::DrawCentredText(HDC dc, int height, const char* face) {
   if (m_strCaption.IsEmpty()) return;
-  HFONT font = ::CreateFontA(13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             PROOF_QUALITY, VARIABLE_PITCH, "宋体");
+  HFONT font = ::CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, face);
   HGDIOBJ oldFont = font != nullptr ? ::SelectObject(dc, font) : nullptr;
   const int oldMode = ::SetBkMode(dc, TRANSPARENT);
   RECT rc = {0, (m_nImageHeight - 12) / 2, m_nFrameWidth, m_nImageHeight};

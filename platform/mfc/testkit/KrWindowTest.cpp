@@ -148,6 +148,35 @@ void KrWindowTest::PostKey(HWND h, UINT vk) {
     PostMessageA(h, WM_KEYUP, vk, 1 | (scan << 16) | (1u << 30) | (1u << 31));
 }
 
+bool KrWindowTest::SendKeyChord(UINT modifiers, UINT vk) {
+    static const struct {
+        UINT flag, vk;
+    } kModifiers[] = {{MOD_CONTROL, VK_CONTROL}, {MOD_ALT, VK_MENU}, {MOD_SHIFT, VK_SHIFT}};
+    std::vector<INPUT> events;
+    auto key = [&](UINT code, bool up) {
+        INPUT in = {};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = (WORD)code;
+        in.ki.wScan = (WORD)MapVirtualKeyA(code, MAPVK_VK_TO_VSC);
+        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        events.push_back(in);
+    };
+    for (const auto& m : kModifiers)
+        if (modifiers & m.flag) key(m.vk, false);
+    key(vk, false);
+    key(vk, true);
+    for (int i = 2; i >= 0; --i)
+        if (modifiers & kModifiers[i].flag) key(kModifiers[i].vk, true);
+    return SendInput((UINT)events.size(), events.data(), sizeof(INPUT)) == events.size();
+}
+
+bool KrWindowTest::BringToForeground(HWND h, DWORD timeoutMs) {
+    if (!IsWindow(h)) return false;
+    ShowWindow(h, SW_SHOW);
+    SetForegroundWindow(h);
+    return PumpUntil([h] { return GetForegroundWindow() == h; }, timeoutMs);
+}
+
 void KrWindowTest::TypeText(HWND h, const char* text) {
     for (const unsigned char* p = (const unsigned char*)text; *p; ++p) PostMessageA(h, WM_CHAR, *p, 1);
 }

@@ -7,8 +7,8 @@
 //                                   click hands the row to the frame with WM_KR_STOCKDESK_HOLDROW);
 //   small controls                  CKRDialog, CKRAmountEdit, CKRAmountStatic, CKRStockCodeEdit,
 //                                   CKRComboBox (WidgetKit's, keys passed), CKR_ListQueryTrade;
-//   CCoolTabCtrl                    ShellWidgets' strip with image tabs, colours and a page frame.
-// Several names match classes of the shared kits (the query list, the position pane, the tab strip): this
+//   the tab strip                   ShellWidgets' CCoolTabCtrl in its framed look with image tabs.
+// Several names match classes of the shared kits (the query list, the position pane): this
 // library's own live in namespace stockdesk. The rules without windows are StockDeskCore.
 #pragma once
 
@@ -42,53 +42,6 @@
 #define WM_KR_CANCEL_TYPE (WM_USER + 28993)
 
 namespace stockdesk {
-
-// ---- the tab strip ----------------------------------------------------------------------------------------
-
-// ShellWidgets' strip with the owner's colours, a page frame and, after SetTabImages, image tabs: each tab is
-// as wide as its active image plus 1 and drawn from its own two images with the caption over them. Images are
-// decoded once per path and kept for the process. Painting is double-buffered.
-class CCoolTabCtrl : public ::CCoolTabCtrl {
- public:
-  enum { kStripHeight = 23, kCtrlId = 32000 };
-  CCoolTabCtrl();
-  ~CCoolTabCtrl() override;
-  // Style 1 (tabs on top), control id 32000, the strip font. FALSE when the window cannot be created.
-  BOOL Create(const RECT& rc, CWnd* pParent);
-  // Both paths kept and the image mode on, unless the inactive path is empty (nothing changes then). Pages
-  // take the paths when they are added.
-  void SetTabImages(CString inactive, CString active);
-  Item* AddPage(LPCSTR lpszCaption, CWnd* pPage);
-  bool ImageMode() const { return m_bImageMode; }
-  // The image paths a page took when it was added.
-  CString PageImage(int index, bool active) const;
-  // Places the tabs and the pages.
-  void Layout();
-  CRect GetPageRect() const;
-
-  // The width and height of the image at a path (a relative path is read beside the program); false when it
-  // cannot be read. Tests may put another source in place.
-  typedef bool (*ImageSizeSource)(const CString& path, int* width, int* height);
-  static void SetImageSizeSource(ImageSizeSource source);
-  static int ImageDecodes();  // images decoded from files so far (each path once)
-
-  COLORREF m_crInactiveText, m_crInactive, m_crActiveText, m_crActive, m_crFrame, m_crBack, m_crExtra;
-  int m_nFrameStyle;  // 1 single frame, 2 double frame
-
- protected:
-  void DrawImageItem(CDC& dc, Item* p, BOOL bActive, int nIndex);
-  void DrawColourItem(CDC& dc, Item* p, BOOL bActive);
-  void DrawFrame(CDC& dc);
-  afx_msg void OnPaint();
-  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
-  afx_msg void OnSize(UINT nType, int cx, int cy);
-  afx_msg void OnSizing(UINT nSide, LPRECT rc);
-  DECLARE_MESSAGE_MAP()
-
-  CString m_strImage[2];  // inactive, active
-  bool m_bImageMode;
-  std::map<const Item*, std::pair<CString, CString>> m_pageImages;
-};
 
 // ---- small controls ----------------------------------------------------------------------------------------
 
@@ -387,7 +340,7 @@ class CStockDeskQueryWnd : public CWnd {
  public:
   CStockDeskQueryWnd();
   ~CStockDeskQueryWnd() override;
-  CCoolTabCtrl& Tabs() { return m_tabs; }
+  ::CCoolTabCtrl& Tabs() { return m_tabs; }
   CKRWnd_QueryCancel& CancelPane() { return m_cancel; }
   CKRWnd_QueryBusiness& FillPane() { return m_fills; }
   CKRWnd_QueryEntrust& OrderPane() { return m_orders; }
@@ -398,7 +351,7 @@ class CStockDeskQueryWnd : public CWnd {
   afx_msg void OnWindowPosChanged(WINDOWPOS* pPos);
   DECLARE_MESSAGE_MAP()
 
-  CCoolTabCtrl m_tabs;
+  ::CCoolTabCtrl m_tabs;
   CKRWnd_QueryCancel m_cancel;
   CKRWnd_QueryBusiness m_fills;
   CKRWnd_QueryEntrust m_orders;

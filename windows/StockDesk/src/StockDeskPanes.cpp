@@ -617,6 +617,7 @@ int CStockDeskQueryWnd::OnCreate(LPCREATESTRUCTA cs) {
   if (CWnd::OnCreate(cs) == -1) return -1;
   ModifyStyle(0, WS_CLIPCHILDREN);
   if (!m_tabs.Create(CRect(0, 0, 400, 400), this)) return -1;
+  m_tabs.SetFramedLook(TRUE);
   CRect client;
   GetClientRect(&client);
   const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
@@ -625,10 +626,10 @@ int CStockDeskQueryWnd::OnCreate(LPCREATESTRUCTA cs) {
   if (!m_fills.Create(nullptr, "成交", style, client, &m_tabs, 32012)) return 0;
   if (!m_hold.Create(nullptr, "持仓", style, client, &m_tabs, 32014)) return 0;
   m_tabs.SetTabImages(".\\config\\icon\\imag_cx.png", ".\\config\\icon\\imag_cx2.png");
-  m_tabs.AddPage("可撤单", &m_cancel);
-  m_tabs.AddPage("委托", &m_orders);
-  m_tabs.AddPage("成交", &m_fills);
-  m_tabs.AddPage("持仓", &m_hold);
+  m_tabs.AddPage(&m_cancel, "可撤单");
+  m_tabs.AddPage(&m_orders, "委托");
+  m_tabs.AddPage(&m_fills, "成交");
+  m_tabs.AddPage(&m_hold, "持仓");
   m_tabs.m_crInactiveText = RGB(0, 0, 0);
   m_tabs.m_crInactive = RGB(158, 181, 196);
   m_tabs.m_crActiveText = RGB(0, 0, 0);

@@ -435,22 +435,23 @@ TEST_F(StockDeskQueryTest, CreditAccountFirstGivesSevenTypesAndImageTabsTakeThei
   EXPECT_EQ(7, TypeEntries(query_->CancelPane().Strip()));
 
   // Image tabs: each as wide as its active image plus 1, the images decoded once per path.
-  stockdesk::CCoolTabCtrl& tabs = query_->Tabs();
+  ::CCoolTabCtrl& tabs = query_->Tabs();
   ASSERT_TRUE(tabs.ImageMode());
   EXPECT_EQ(CString(".\\config\\icon\\imag_cx2.png"), tabs.PageImage(3, true));
   for (int i = 0; i < 4; ++i) EXPECT_EQ(81, tabs.GetItem(i)->rc.right - tabs.GetItem(i)->rc.left + 1) << i;
   tabs.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);  // both images drawn once
-  const int decodes = stockdesk::CCoolTabCtrl::ImageDecodes();
+  const int decodes = ::CCoolTabCtrl::ImageDecodes();
   EXPECT_LE(decodes, 2);
   tabs.Layout();
   tabs.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  EXPECT_EQ(decodes, stockdesk::CCoolTabCtrl::ImageDecodes());
+  EXPECT_EQ(decodes, ::CCoolTabCtrl::ImageDecodes());
 
   // An injected source: pages take the paths set before they are added; a missing image leaves 1 pixel; an
   // empty inactive path keeps the colour mode.
-  stockdesk::CCoolTabCtrl::SetImageSizeSource(&FakeImageSize);
-  stockdesk::CCoolTabCtrl strip;
+  ::CCoolTabCtrl::SetImageSizeSource(&FakeImageSize);
+  ::CCoolTabCtrl strip;
   ASSERT_TRUE(strip.Create(CRect(0, 0, 600, 200), &frame_));
+  strip.SetFramedLook(TRUE);
   CWnd early, wide, missing;
   const char* cls = AfxRegisterWndClass(0);
   ASSERT_TRUE(early.Create(cls, "", WS_CHILD, CRect(0, 0, 10, 10), &strip, 1));
@@ -458,17 +459,17 @@ TEST_F(StockDeskQueryTest, CreditAccountFirstGivesSevenTypesAndImageTabsTakeThei
   ASSERT_TRUE(missing.Create(cls, "", WS_CHILD, CRect(0, 0, 10, 10), &strip, 3));
   strip.SetTabImages("", "x.png");
   EXPECT_FALSE(strip.ImageMode());
-  strip.AddPage("早", &early);
+  strip.AddPage(&early, "早");
   strip.SetTabImages("a.png", "wide.png");
-  strip.AddPage("宽", &wide);
+  strip.AddPage(&wide, "宽");
   strip.SetTabImages("a.png", "missing.png");
-  strip.AddPage("缺", &missing);
+  strip.AddPage(&missing, "缺");
   EXPECT_TRUE(strip.ImageMode());
   EXPECT_EQ(CString(), strip.PageImage(0, true));
   EXPECT_EQ(1, strip.GetItem(0)->rc.right - strip.GetItem(0)->rc.left + 1);
   EXPECT_EQ(121, strip.GetItem(1)->rc.right - strip.GetItem(1)->rc.left + 1);
   EXPECT_EQ(1, strip.GetItem(2)->rc.right - strip.GetItem(2)->rc.left + 1);
-  stockdesk::CCoolTabCtrl::SetImageSizeSource(nullptr);
+  ::CCoolTabCtrl::SetImageSizeSource(nullptr);
   strip.DestroyWindow();
 }
 

@@ -12,3 +12,10 @@
 #define KR_IDC_SKD_AVAIL 9055
 #define KR_IDC_SKD_LOCK 9056
 #define KR_IDC_SKD_NAME 9057
+
+// The query area's cancel strip (template 9002).
+#define KR_IDD_SKD_CANCEL 9002
+#define KR_IDC_SKD_PRICE_KIND 9010
+#define KR_IDC_SKD_CHASE_ALL 9011
+#define KR_IDC_SKD_CANCEL_ALL 9012
+#define KR_IDC_SKD_PRICE_CHOICE 9013

@@ -49,6 +49,12 @@ public:
     static void Click(HWND h, int x = -1, int y = -1);  // client point, default the centre
     static void RightClick(HWND h, int x = -1, int y = -1);
     static void ClickButton(HWND h) { ::SendMessageA(h, BM_CLICK, 0, 0); }
+    // Real keyboard input through SendInput: the modifiers (MOD_ALT, MOD_CONTROL, MOD_SHIFT) pressed, the key
+    // pressed and released, the modifiers released. It goes to whatever window has the keyboard, and a chord
+    // registered with RegisterHotKey becomes WM_HOTKEY. Whether every event was taken.
+    static bool SendKeyChord(UINT modifiers, UINT vk);
+    // Brings a top-level window to the foreground and waits (at most timeoutMs, pumping) until it is there.
+    static bool BringToForeground(HWND h, DWORD timeoutMs = 3000);
 
     // Control state.
     static CString TextOf(HWND h);

@@ -1,0 +1,83 @@
+// The stock hot-key window "股票热键交易" (plug-in StockKeyDesk, window key 40000/40012): the buy panel over the
+// sell panel on the left, the query area on the right, a one-line legend of the configured keys across the
+// top. Exactly one panel is active (framed) at a time; five system hot keys (ids 1001-1005: full/half
+// screen, buy panel, sell panel, cancellable orders, cancel all) act only while the window is in front. The
+// settings store's three arrays are read at start and on every settings change (WM_USER+258), which also
+// registers the hot keys again; HotKeyTrade.ini is read once per window start. The rules without windows
+// are StockKeyDeskCore (KrSkdWindowCore.h).
+#pragma once
+
+#include <string>
+
+#include "KrDialogExt.h"
+#include "KrSkdQueryWnd.h"
+#include "KrSkdWindowCore.h"
+#include "KrStockKeyDesk.h"
+
+enum { KR_IDD_SKD_WINDOW = 9000, KR_SKD_MAXIMISE_TIMER = 2001 };
+
+class CKR_StockHotKeyTrade : public CKR_DialogExt {
+  DECLARE_DYNCREATE(CKR_StockHotKeyTrade)
+
+ public:
+  CKR_StockHotKeyTrade();
+  ~CKR_StockHotKeyTrade() override;
+
+  CKR_TradeDialog& BuyPanel() { return m_buy; }
+  CKR_TradeDialog& SellPanel() { return m_sell; }
+  skd::CKR_QueryWnd& QueryArea() { return m_query; }
+  const CRect& LegendRect() const { return m_rcLegend; }
+  // The legend line the window paints ("" without panel keys).
+  std::string Legend() const;
+  const krskd::HotKeyState& HotKeys() const { return m_hotKeys; }
+  int PanelKeyCount() const { return m_nKeys; }
+  // WM_HOTKEY messages received so far, acted on or not.
+  int HotKeysSeen() const { return m_nHotKeysSeen; }
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+
+  afx_msg int OnCreate(LPCREATESTRUCTA cs);
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  afx_msg BOOL OnHelpInfo(HELPINFO*) { return TRUE; }
+  afx_msg void OnGetMinMaxInfo(MINMAXINFO* mmi);
+  afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg LRESULT OnHotKey(WPARAM wp, LPARAM lp);
+  afx_msg void OnDestroy();
+  afx_msg LRESULT OnPanelActivate(WPARAM wp, LPARAM lp);
+  afx_msg LRESULT OnSyncCode(WPARAM wp, LPARAM lp);
+  afx_msg LRESULT OnAutoSwitch(WPARAM wp, LPARAM lp);
+  afx_msg LRESULT OnAnswerClosed(WPARAM wp, LPARAM lp);
+  afx_msg LRESULT OnSettingsChanged(WPARAM wp, LPARAM lp);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void LoadSettings();
+  void GiveSettings();
+  void RegisterHotKeys();
+  void Layout();
+  LRESULT RunStep(const krskd::PanelStep& step);
+  CKR_TradeDialog* PanelOf(int side);
+  static void Activate(CKR_TradeDialog& p, krskd::FocusRule rule);
+  static void Deactivate(CKR_TradeDialog& p);
+
+  CKR_TradeDialog m_buy, m_sell;
+  skd::CKR_QueryWnd m_query;
+  CRect m_rcLegend;
+  CBrush m_brBack;
+  CFont m_fontLegend;
+  void* m_pKeys = nullptr;
+  int m_nKeys = 0, m_nKeyBytes = 0;
+  void* m_pParams = nullptr;
+  int m_nParams = 0, m_nParamBytes = 0;
+  void* m_pShortcuts = nullptr;
+  int m_nShortcuts = 0, m_nShortcutBytes = 0;
+  krskd::HotKeyState m_hotKeys;
+  int m_nHotKeysSeen = 0;
+};

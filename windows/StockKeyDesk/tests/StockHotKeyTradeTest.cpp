@@ -1,0 +1,300 @@
+// The stock hot-key window opened by its key through the hub against the test peer, driven by real key
+// input (SendInput) with the window in front: the start (maximised once, the minimum size, the legend, the
+// framed buy panel), the five hot keys and the same chords with another window in front, a chord another
+// window holds (its box, later ids left free), a settings change moving the chords, the panel protocol
+// (a click into the inactive panel, the automatic switch after an order, the code sync). Screenshot kept.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "KrSkdHotKeyTrade.h"
+#include "KrStockOrderTest.h"
+#include "KrTradeWindowTest.h"
+#include "KrWindowHub.h"
+#include "SettingsVault.h"
+#include "StockKeyDeskRes.h"
+
+namespace {
+
+class StockHotKeyTradeTest : public KrTradeWindowTest {
+ protected:
+  std::string Plugins() override { return "StockKeyDesk\n"; }
+
+  void SetUp() override {
+    KrTradeWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(FirstStockServer(&server_, &account_)) << "the option account's stock part";
+    ASSERT_TRUE(PumpUntil([&] {
+      int state = -1;
+      return KR_ZIVeravGetServerState(server_, state) == 1;
+    }, 15000));
+    int kept[] = {110306, 110304, 110302, 110303, 110301};
+    KR_ZIVeravSetAutoMaintian(KRZIVERAV_STOCK, kept, 5);
+    const char* cls = AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_BTNFACE + 1));
+    ASSERT_TRUE(other_.CreateEx(0, cls, "其他窗口", WS_POPUP | WS_VISIBLE, 5, 5, 200, 120, nullptr, nullptr, nullptr));
+  }
+  void TearDown() override {
+    for (int id : own_) ::UnregisterHotKey(other_.m_hWnd, id);
+    if (w_ && ::IsWindow(w_)) ::DestroyWindow(w_);
+    if (other_.m_hWnd) other_.DestroyWindow();
+    KrTradeWindowTest::TearDown();
+    if (server_ > 0) KR_ZIVeravEndServer(server_);
+  }
+
+  void WriteIni(const std::string& keys) {
+    std::ofstream out(KrPathJoin(hub_.config, "HotKeyTrade.ini"));
+    out << "[SYSTEM]\n" << keys;
+  }
+  // Opens the window by its key; waits for the first maximising tick.
+  bool Open() {
+    if (KR_Init() != 0) return false;
+    if (KR_ActivaWnd(0, 40000, 40012, CRect(20, 20, 0, 0)) != 0) return false;
+    CObject* o = nullptr;
+    if (KR_GetWnd(0, 40000, 40012, o) != 0 || !o) return false;
+    CWnd* wnd = static_cast<CWnd*>(o);
+    if (std::string(o->GetRuntimeClass()->m_lpszClassName) != "CKR_StockHotKeyTrade") return false;
+    win_ = static_cast<CKR_StockHotKeyTrade*>(wnd);
+    w_ = wnd->m_hWnd;
+    return PumpUntil([&] { return ::IsZoomed(w_) != FALSE; }, 5000);
+  }
+  // Registers a chord on the test's own window; whether it was free.
+  bool Hold(int id, UINT mods, UINT vk) {
+    const bool ok = ::RegisterHotKey(other_.m_hWnd, id, mods, vk) != FALSE;
+    if (ok) own_.push_back(id);
+    return ok;
+  }
+  void Free(int id) {
+    ::UnregisterHotKey(other_.m_hWnd, id);
+    own_.erase(std::remove(own_.begin(), own_.end(), id), own_.end());
+  }
+  // A chord sent with the window in front (or another window); waits until the window has had its WM_HOTKEY.
+  void Chord(UINT mods, UINT vk, HWND front) {
+    ASSERT_TRUE(BringToForeground(front));
+    const int seen = win_->HotKeysSeen();
+    ASSERT_TRUE(SendKeyChord(mods, vk));
+    ASSERT_TRUE(PumpUntil([&] { return win_->HotKeysSeen() > seen; }, 3000)) << vk;
+  }
+  bool BuyActive() { return win_->BuyPanel().Active() && !win_->SellPanel().Active(); }
+  bool SellActive() { return win_->SellPanel().Active() && !win_->BuyPanel().Active(); }
+  std::vector<std::string> Boxes() {
+    std::vector<std::string> v;
+    for (const ModalRecord& r : ModalLog())
+      if (r.kind == AFX_MODAL_MESSAGEBOX) v.push_back(r.caption + "|" + r.text);
+    return v;
+  }
+  std::string Place(const char* code, long long qty, int ticksBelow) {
+    KR_PeerQuote q = {};
+    if (!peer_.Quote(code, &q)) return "";
+    CKRStockReqFun0200 row;
+    if (!KrStockOrderRowOf(server_, q.market, &row)) return "";
+    std::strcpy(row.szSecCode, code);
+    row.nTradeType = 1;
+    row.nPriceType = 1;
+    row.llQuantity = qty;
+    row.llPrice = std::max(q.lower, q.bid - ticksBelow * q.tick);
+    const long sent = peer_.CountOf(110200);
+    if (KR_SendRequest(sink_.m_hWnd, 110200, 1038, server_, reinterpret_cast<char*>(&row), 1, nullptr, 0, nullptr,
+                       0) <= 0)
+      return "";
+    if (!PumpUntil([&] { return peer_.CountOf(110200) >= sent + 1; }, 15000)) return "";
+    KR_PeerBooks b;
+    peer_.ReadBooks(account_.c_str(), &b);
+    return b.orders.empty() ? "" : b.orders.back().orderNo;
+  }
+
+  int server_ = -1;
+  std::string account_;
+  CWnd other_;
+  std::vector<int> own_;
+  HWND w_ = nullptr;
+  CKR_StockHotKeyTrade* win_ = nullptr;
+};
+
+TEST_F(StockHotKeyTradeTest, OpensByKeyMaximisedWithLegendPanelsAndItsMinimumSize) {
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(CString("股票热键交易"), TextOf(w_));
+  EXPECT_TRUE(BuyActive()) << "the buy panel starts active";
+  EXPECT_EQ(krskd::LegendText({{9, 0, "F1", 0}, {10, 0, "F2", 0}, {18, 0, "F3", 0}, {11, 0, "Alt+Z", 18},
+                               {7, 0, "/", 0}, {13, 0, "↓", 0}, {12, 0, "↑", 0}, {14, 0, "+", 0},
+                               {15, 0, "-", 0}, {16, 0, "+", 0}, {17, 0, "-", 0}}),
+            win_->Legend());
+  EXPECT_EQ(25, win_->LegendRect().Height());
+  // Layout: the panels 300 wide under the legend, the query area to their right.
+  CRect client, buy, query;
+  ::GetClientRect(w_, &client);
+  win_->BuyPanel().GetWindowRect(&buy);
+  win_->QueryArea().GetWindowRect(&query);
+  ::MapWindowPoints(nullptr, w_, reinterpret_cast<POINT*>(&buy), 2);
+  ::MapWindowPoints(nullptr, w_, reinterpret_cast<POINT*>(&query), 2);
+  EXPECT_EQ(CPoint(1, 25), buy.TopLeft());
+  EXPECT_EQ(300, buy.Width());
+  EXPECT_EQ(CPoint(300, 25), query.TopLeft());
+  EXPECT_EQ(client.Width() - 300, query.Width());
+  SaveScreenshot(w_, ShotPath("stockkeydesk_window.png").c_str());
+
+  // Restored, it refuses to shrink below 900 x 570.
+  ::ShowWindow(w_, SW_RESTORE);
+  EXPECT_FALSE(::IsZoomed(w_));
+  MINMAXINFO mmi = {};
+  ::SendMessageA(w_, WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
+  EXPECT_EQ(900, mmi.ptMinTrackSize.x);
+  EXPECT_EQ(570, mmi.ptMinTrackSize.y);
+  ::SetWindowPos(w_, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
+  CRect rc;
+  ::GetWindowRect(w_, &rc);
+  EXPECT_GE(rc.Width(), 900);
+  EXPECT_GE(rc.Height(), 570);
+}
+
+TEST_F(StockHotKeyTradeTest, HotKeysActOnlyWithTheWindowInFront) {
+  const std::string a = Place("600000", 100, 3), b = Place("000001", 200, 4);
+  ASSERT_FALSE(a.empty() || b.empty());
+  ASSERT_TRUE(Open());
+  skd::CancelBoard& cancel = win_->QueryArea().CancelPane();
+  ASSERT_TRUE(PumpUntil([&] { return cancel.Grid().GetRowCount() == 3; }, 15000));
+
+  // Another window in front: nothing happens.
+  Chord(0, VK_F2, other_.m_hWnd);
+  EXPECT_TRUE(BuyActive());
+  Chord(MOD_ALT, 'Z', other_.m_hWnd);
+  EXPECT_TRUE(::IsZoomed(w_));
+
+  // F2 and F1 switch the panels; F1 again keeps the buy panel.
+  Chord(0, VK_F2, w_);
+  EXPECT_TRUE(SellActive());
+  Chord(0, VK_F1, w_);
+  EXPECT_TRUE(BuyActive());
+  Chord(0, VK_F1, w_);
+  EXPECT_TRUE(BuyActive());
+  // Alt+Z restores and maximises again.
+  Chord(MOD_ALT, 'Z', w_);
+  EXPECT_TRUE(PumpUntil([&] { return !::IsZoomed(w_); }, 2000));
+  Chord(MOD_ALT, 'Z', w_);
+  EXPECT_TRUE(PumpUntil([&] { return ::IsZoomed(w_) != FALSE; }, 2000));
+
+  // F3: the cancellable page in front, its grid focused, the first row highlighted.
+  win_->QueryArea().UpperTabs().SetActivePage(1);
+  Chord(0, VK_F3, w_);
+  EXPECT_EQ(0, win_->QueryArea().UpperTabs().GetActiveIndex());
+  EXPECT_EQ(cancel.Grid().m_hWnd, ::GetFocus());
+  EXPECT_EQ(1, cancel.Grid().GetRowHighLight());
+
+  // "/": both listed orders cancelled at the peer in one request, after the confirmation.
+  const long cancels = peer_.CountOf(110201);
+  AnswerMessageBox("提示", IDOK);
+  Chord(0, VK_DIVIDE, w_);
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110201) == cancels + 1; }, 15000));
+  ASSERT_TRUE(PumpUntil([&] { return cancel.Grid().GetRowCount() == 1; }, 15000));
+  EXPECT_EQ("提示|确定对所有可撤单进行撤单操作?", Boxes().back());
+  // With another window in front, "/" does nothing.
+  Chord(0, VK_DIVIDE, other_.m_hWnd);
+  EXPECT_EQ(cancels + 1, peer_.CountOf(110201));
+}
+
+TEST_F(StockHotKeyTradeTest, HeldChordIsReportedAndSettingsChangeMovesTheChords) {
+  // Alt+Z is held by another window: its box, and "/" after it in the records stays free.
+  ASSERT_TRUE(Hold(1, MOD_ALT, 'Z'));
+  AnswerMessageBox("提示", IDOK);
+  ASSERT_TRUE(Open());
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ("提示|系统注册切换全屏/半屏热键失败,可能系统热键已被注册,请在交易设置中进行更换", Boxes().back());
+  EXPECT_EQ(krskd::kHotKeyScreen, win_->HotKeys().failedId);
+  EXPECT_TRUE(Hold(5, 0, VK_DIVIDE)) << "registration stopped before the cancel-all chord";
+  Free(5);
+  EXPECT_FALSE(Hold(2, 0, VK_F1)) << "F1 registered before the refusal";
+  Free(1);
+
+  // The settings change: buy panel on Ctrl+F11, full screen on Ctrl+F12.
+  void* buf = nullptr;
+  int n = 0;
+  ASSERT_EQ(0, KR_Get_HotKeyStock1(buf, n, 0));
+  ASSERT_GT(n, 0);
+  KR_struHotKeyStock1* keys = static_cast<KR_struHotKeyStock1*>(buf);
+  for (int i = 0; i < n; ++i) {
+    if (keys[i].action == KR_HOTKEY_BUY_AREA) {
+      keys[i].key = VK_F11;
+      keys[i].modifier = KR_MODIFIER_CTRL;
+      std::strcpy(keys[i].keyName, "Ctrl+F11");
+    } else if (keys[i].action == KR_HOTKEY_FULL_SCREEN) {
+      keys[i].key = VK_F12;
+      keys[i].modifier = KR_MODIFIER_CTRL;
+      std::strcpy(keys[i].keyName, "Ctrl+F12");
+    }
+  }
+  ASSERT_EQ(0, KR_Set_HotKeyStock1(keys, n));
+  delete[] static_cast<char*>(buf);
+  ASSERT_EQ(0, KR_OnUpdateTradeSet());
+  ASSERT_TRUE(PumpUntil([&] { return win_->Legend().find("Ctrl+F11:切换买入") != std::string::npos; }, 3000));
+  EXPECT_EQ(0, win_->HotKeys().failedId);
+  EXPECT_TRUE(Hold(2, 0, VK_F1)) << "the old buy chord is free";
+  Free(2);
+  Chord(0, VK_F2, w_);
+  ASSERT_TRUE(SellActive());
+  Chord(MOD_CONTROL, VK_F11, w_);
+  EXPECT_TRUE(BuyActive());
+  Chord(MOD_CONTROL, VK_F12, w_);
+  EXPECT_TRUE(PumpUntil([&] { return !::IsZoomed(w_); }, 2000));
+
+  // Closed, every chord is free.
+  ::DestroyWindow(w_);
+  ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(w_); }, 3000));
+  const struct {
+    UINT mods, vk;
+  } chords[] = {{MOD_CONTROL, VK_F11}, {0, VK_F2}, {0, VK_F3}, {MOD_CONTROL, VK_F12}, {0, VK_DIVIDE}};
+  int id = 10;
+  for (const auto& c : chords) EXPECT_TRUE(Hold(id++, c.mods, c.vk)) << c.vk;
+}
+
+TEST_F(StockHotKeyTradeTest, PanelProtocolClickAutoSwitchAndCodeSync) {
+  WriteIni("OrderSuccessTip=0\nBSAutoChange=1\nAfterAutoChangeFoucs=2\n");
+  KR_struParamHotKeyStock p = {};
+  p.maxOrderAmount = 100000;
+  p.largestPercent = 100;
+  p.sameSecurityBothSides = 1;
+  p.autoPrice = 1;
+  p.autoPriceBase = 6;
+  p.autoPriceOffset = 5;
+  ASSERT_EQ(0, KR_SetParam_HotKeyStock(&p, 1));
+  ASSERT_TRUE(Open());
+  CKR_TradeDialog& buy = win_->BuyPanel();
+  CKR_TradeDialog& sell = win_->SellPanel();
+  ASSERT_TRUE(PumpUntil([&] { return buy.CodeCount() > 0 && sell.CodeCount() > 0 && buy.TradeServer() == server_; }, 15000));
+  ASSERT_TRUE(BringToForeground(w_));
+
+  // A click into the inactive sell panel's code edit activates it with its default focus (the code).
+  HWND sellCode = ::GetDlgItem(sell.m_hWnd, KR_IDC_SKD_CODE);
+  Click(sellCode);
+  ASSERT_TRUE(PumpUntil([&] { return SellActive(); }, 3000));
+  EXPECT_EQ(sellCode, ::GetFocus());
+  Click(::GetDlgItem(buy.m_hWnd, KR_IDC_SKD_CODE));
+  ASSERT_TRUE(PumpUntil([&] { return BuyActive(); }, 3000));
+
+  // Symbol sync: a code typed in the buy panel appears in the sell panel.
+  HWND buyCode = ::GetDlgItem(buy.m_hWnd, KR_IDC_SKD_CODE);
+  ::SetFocus(buyCode);
+  TypeText(buyCode, "600000");
+  ASSERT_TRUE(PumpUntil([&] { return buy.CurrentCode() == "600000" && sell.CurrentCode() == "600000"; }, 15000));
+
+  // An order from the buy panel: the sell panel becomes active with the quantity focused.
+  const long sent = peer_.CountOf(110200);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote("600000", &q));
+  char price[32];
+  std::snprintf(price, sizeof price, "%.2f", (q.bid - 3 * q.tick) / 10000.0);
+  ::SetWindowTextA(::GetDlgItem(buy.m_hWnd, KR_IDC_SKD_PRICE), price);
+  // Enter on the last field places the order (the panel's own code, in the plug-in, with its switches).
+  HWND qty = ::GetDlgItem(buy.m_hWnd, KR_IDC_SKD_QTY);
+  ::SetWindowTextA(qty, "100");
+  ::SetFocus(qty);
+  PostKey(qty, VK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110200) == sent + 1; }, 15000));
+  ASSERT_TRUE(PumpUntil([&] { return SellActive(); }, 3000));
+  EXPECT_EQ(::GetDlgItem(sell.m_hWnd, KR_IDC_SKD_QTY), ::GetFocus());
+}
+
+}  // namespace
