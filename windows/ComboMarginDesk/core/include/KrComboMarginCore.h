@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FeedRows.h"
+#include "KrQueryHoldCore.h"
 #include "KrMarketCodes.h"
 #include "TradeRecComboMargin.h"
 #include "TradeRecOptionQuery.h"
@@ -81,6 +82,16 @@ inline void FindPutBearSpread(const HoldView& v, std::vector<Ans0302Group>& out)
 inline void FindShortStraddle(const HoldView& v, std::vector<Ans0302Group>& out) { FindCandidates(kShortStraddle, v, out); }
 inline void FindShortStrangle(const HoldView& v, std::vector<Ans0302Group>& out) { FindCandidates(kShortStrangle, v, out); }
 inline void FindShortToCovered(const HoldView& v, std::vector<Ans0302Group>& out) { FindCandidates(kShortToCovered, v, out); }
+
+// ---- valuation of the position pane ------------------------------------------------------------------------
+
+// Values the position rows in place with the shared pane's row valuation (krhold::CalcHoldRow), this pane's
+// way of finding each row's records: nothing without rows, basic records or either snapshot set; the
+// underlying snapshot whose code agrees with the row's underlying over 8 characters (the first); the basic
+// record of the row's contract code and underlying code (8 characters, the first); the option snapshot of the
+// contract code and the row's market (6 for exchange 12, 7 for 11, else 0; the last). A row whose contract
+// has no basic record keeps the server's values.
+void CalcHoldProfit(krhold::HoldRow* rows, int count, const krhold::HoldMarket& market);
 
 // ---- strategy positions and contract names ------------------------------------------------------------------
 

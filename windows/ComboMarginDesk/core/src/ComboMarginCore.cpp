@@ -142,6 +142,35 @@ void FindCandidatesLinear(Strategy s, const HoldView& v, std::vector<Ans0302Grou
          out);
 }
 
+void CalcHoldProfit(krhold::HoldRow* rows, int count, const krhold::HoldMarket& m) {
+  if (!rows || count <= 0 || !m.basics || m.basicCount <= 0) return;
+  if (!m.options || m.optionCount <= 0 || !m.underlyings || m.underlyingCount <= 0) return;
+  std::unordered_map<std::string, const krhold::BasicInfo*> basics;  // code | underlying (8)
+  for (int i = 0; i < m.basicCount; ++i) {
+    const krhold::BasicInfo& b = m.basics[i];
+    basics.emplace(Text(b.szOptionCode, sizeof b.szOptionCode) + "|" + Text(b.szUnderlyingCode, 8), &b);
+  }
+  std::unordered_map<std::string, const krhold::OptionSnap*> options;  // code | market, the last counting
+  for (int i = 0; i < m.optionCount; ++i) {
+    const krhold::OptionSnap& o = m.options[i];
+    options[Text(o.szCode, sizeof o.szCode) + "|" + std::to_string(o.nExchange)] = &o;
+  }
+  std::unordered_map<std::string, const krhold::StockSnap*> underlyings;  // first 8 characters
+  for (int i = 0; i < m.underlyingCount; ++i)
+    underlyings.emplace(Text(m.underlyings[i].szCode, 8), &m.underlyings[i]);
+  for (int i = 0; i < count; ++i) {
+    krhold::HoldRow& r = rows[i];
+    const std::string code = Text(r.szContractCode, sizeof r.szContractCode);
+    const std::string under = Text(r.szSecCode, 8);
+    auto b = basics.find(code + "|" + under);
+    if (b == basics.end()) continue;
+    auto o = options.find(code + "|" + std::to_string(krhold::SnapMarketOf(r.nMarket)));
+    auto u = underlyings.find(under);
+    krhold::CalcHoldRow(r, b->second, o == options.end() ? nullptr : o->second,
+                        u == underlyings.end() ? nullptr : u->second, m.selfCalc, m.rates);
+  }
+}
+
 int ExchangeToMarket(int exchange) {
   switch (exchange) {
     case 1: return 0;

@@ -1,5 +1,5 @@
 // Position rows, basic-information records, strategy positions and code records over any bytes: every
-// strategy search, the look-ups and the cell texts.
+// strategy search, the valuation, the look-ups and the cell texts.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -30,6 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     krcombo::FindCandidates(static_cast<krcombo::Strategy>(s), v, out);
     krcombo::FindCandidatesLinear(static_cast<krcombo::Strategy>(s), v, out);
   }
+  auto options = RowsOf<krhold::OptionSnap>(data, size);
+  auto unders = RowsOf<krhold::StockSnap>(data + half, size - half);
+  krhold::HoldMarket m;
+  m.basics = basics.data(), m.basicCount = static_cast<int>(basics.size());
+  m.options = options.data(), m.optionCount = static_cast<int>(options.size());
+  m.underlyings = unders.data(), m.underlyingCount = static_cast<int>(unders.size());
+  krcombo::CalcHoldProfit(rows.data(), static_cast<int>(rows.size()), m);
   auto positions = RowsOf<CKROptionAnsFun0510>(data, size);
   const std::string codes[4] = {"a", "b", "c", "d"};
   krcombo::FindStrategyPosition(positions.data(), static_cast<int>(positions.size()), codes, "01", 4, 12);

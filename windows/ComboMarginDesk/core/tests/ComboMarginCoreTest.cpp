@@ -257,3 +257,120 @@ TEST(ComboCellTexts, LegSidesSplitFlagsAndStrategyNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// One position valued against one set of market records.
+struct ValueCase {
+  const char* what;
+  char side;
+  uint32_t underLast, underClose;  // of the underlying snapshot
+  const char* snapUnder;           // its code
+  uint32_t optLast, optClose, bid1, ask1;
+  bool withUnderlying, withBasic;
+  double wantExercise, wantValue;
+  int64_t wantPrice;
+  double wantReference;  // with a cost price of 1,000 and no fees
+};
+
+TEST(ComboValuation, PositionRowsFromSnapshotsAndBasicInformation) {
+  const ValueCase cases[] = {
+      {"long call", '0', 26000, 25500, "51005099", 1200, 1100, 1150, 1300, true, true, -600.0, 3600.0, 1200, 450.0},
+      {"short call closes at the ask", '1', 26000, 25500, "51005099", 1200, 1100, 1150, 1300, true, true, -600.0, -3600.0,
+       1200, -900.0},
+      {"underlying last 0 takes its close", '0', 0, 25500, "51005099", 1200, 1100, 1150, 1300, true, true, -2100.0, 3600.0,
+       1200, 450.0},
+      {"option last 0 takes its close", '0', 26000, 25500, "51005099", 0, 1100, 0, 0, true, true, -300.0, 3300.0, 1100,
+       300.0},
+      {"underlyings agree over 8 characters", '0', 26000, 25500, "51005099X", 1200, 1100, 1150, 1300, true, true, -600.0,
+       3600.0, 1200, 450.0},
+      {"an underlying differing in 8 characters is not it", '0', 26000, 25500, "51005098", 1200, 1100, 1150, 1300, true,
+       true, -78600.0, 3600.0, 1200, 450.0},  // U taken as 0
+      {"no underlying snapshot: nothing recalculated", '0', 26000, 25500, "51005099", 1200, 1100, 1150, 1300, false, true,
+       11.0, 22.0, 33, 44.0},
+      {"no basic record: the server's values", '0', 26000, 25500, "51005099", 1200, 1100, 1150, 1300, true, false, 11.0,
+       22.0, 33, 44.0},
+  };
+  for (const ValueCase& c : cases) {
+    krhold::HoldRow row;
+    std::memset(&row, 0, sizeof row);
+    row.nMarket = 12;
+    std::strcpy(row.szContractCode, "10000009");
+    std::strcpy(row.szSecCode, "51005099");
+    row.cPositionSide = c.side;
+    row.llTotalPosition = 3;
+    row.llCostPrice = 1000;
+    row.dExerciseProfit = 11.0, row.dMarketValue = 22.0, row.llCurPrice = 33, row.dFloatProfit = 44.0;
+    krhold::BasicInfo basic;
+    std::memset(&basic, 0, sizeof basic);
+    std::strcpy(basic.szOptionCode, c.withBasic ? "10000009" : "10000010");
+    std::memcpy(basic.szUnderlyingCode, "51005099", 8);
+    basic.cCallOrPut = 'C';
+    basic.iContractUnit = 10000;
+    basic.nExercisePrice = 25000;
+    krhold::OptionSnap snap;
+    std::memset(&snap, 0, sizeof snap);
+    std::strcpy(snap.szCode, "10000009");
+    snap.nExchange = 6;
+    snap.nLastPrice = c.optLast;
+    snap.nRefPrice = c.optClose;
+    snap.arrnSide1Price[0] = c.bid1;
+    snap.arrnSide2Price[0] = c.ask1;
+    krhold::StockSnap under;
+    std::memset(&under, 0, sizeof under);
+    std::strncpy(under.szCode, c.snapUnder, sizeof under.szCode);
+    under.nLastPrice = static_cast<int32_t>(c.underLast);
+    under.nPreClose = static_cast<int32_t>(c.underClose);
+    krhold::HoldMarket m;
+    m.basics = &basic, m.basicCount = 1;
+    m.options = &snap, m.optionCount = 1;
+    m.underlyings = &under, m.underlyingCount = c.withUnderlying ? 1 : 0;
+    krcombo::CalcHoldProfit(&row, 1, m);
+    EXPECT_NEAR(c.wantExercise, row.dExerciseProfit, 1e-6) << c.what;
+    EXPECT_NEAR(c.wantValue, row.dMarketValue, 1e-6) << c.what;
+    const int64_t price = row.llCurPrice;
+    EXPECT_EQ(c.wantPrice, price) << c.what;
+    EXPECT_NEAR(c.wantReference, row.dFloatProfit, 1e-6) << c.what;
+  }
+}
+
+TEST(ComboValuation, CostPriceDerivedFromTheTotalCostUnlessSelfCalculated) {
+  for (int self : {0, 1}) {
+    krhold::HoldRow row;
+    std::memset(&row, 0, sizeof row);
+    row.nMarket = 11;
+    std::strcpy(row.szContractCode, "90000001");
+    std::strcpy(row.szSecCode, "159919");
+    row.cPositionSide = '0';
+    row.llTotalPosition = 4;
+    row.dContractCost = 4810.0;  // 4 x 10000 units at 0.12025 yuan
+    krhold::BasicInfo basic;
+    std::memset(&basic, 0, sizeof basic);
+    std::strcpy(basic.szOptionCode, "90000001");
+    std::strcpy(basic.szUnderlyingCode, "159919");
+    basic.cCallOrPut = 'P';
+    basic.iContractUnit = 10000;
+    basic.nExercisePrice = 40000;
+    krhold::OptionSnap snap;
+    std::memset(&snap, 0, sizeof snap);
+    std::strcpy(snap.szCode, "90000001");
+    snap.nExchange = 7;
+    snap.nLastPrice = 1300;
+    krhold::StockSnap under;
+    std::memset(&under, 0, sizeof under);
+    std::strcpy(under.szCode, "159919");
+    under.nLastPrice = 38000;
+    krhold::HoldMarket m;
+    m.basics = &basic, m.basicCount = 1, m.options = &snap, m.optionCount = 1, m.underlyings = &under,
+    m.underlyingCount = 1, m.selfCalc = self;
+    krcombo::CalcHoldProfit(&row, 1, m);
+    const int64_t cost = row.llCostPrice, current = row.llCurPrice;
+    EXPECT_EQ(self ? 0 : 1202, cost) << self;  // 4810 x 10000 / 40000, truncated
+    EXPECT_NEAR(2800.0, row.dExerciseProfit, 1e-6) << "a put: (K - U - P) x M x N";
+    EXPECT_EQ(1300, current);
+  }
+  // Without rows or basic records nothing happens.
+  krcombo::CalcHoldProfit(nullptr, 3, krhold::HoldMarket());
+}
+
+}  // namespace
