@@ -11,6 +11,7 @@
 #include "KrAfx.h"
 #include "KrComboMarginCore.h"
 #include "KrExport.h"
+#include "KrQueryHold.h"
 #include "KrQueryKit.h"
 
 #ifdef COMBOMARGINDESK_BUILD
@@ -116,3 +117,33 @@ class COMBOMARGINDESK_API CKRWnd_QueryComStraEntrust : public CKR_ComboPane {
   void MakeHeads() override;
   void MakeRequest(std::vector<char>& row, const char* common) override;
 };
+
+namespace krcombo {
+
+// The option position pane of the window: the shared position pane with this window's columns, valuation
+// (KrComboMarginCore.h CalcHoldProfit) and row clicks (a double click goes to the window above the strip as
+// WM_USER+31494 with the row and its exchange code), the look-ups and the strategy candidate finders.
+class COMBOMARGINDESK_API CKRWnd_QueryHold : public ::CKRWnd_QueryHold {
+ public:
+  // The row the list shows at index; null outside the list's records.
+  const krhold::HoldRow* GetListRow(int index);
+  const krhold::HoldRow* FindHoldRow(const std::string& contract, int exchange, char kind) const;
+  const krhold::BasicInfo* FindBasicInfo(const std::string& contract, const std::string& underlying) const;
+  void FindCallBullSpread(std::vector<Ans0302Group>& out) const { krcombo::FindCallBullSpread(View(), out); }
+  void FindCallBearSpread(std::vector<Ans0302Group>& out) const { krcombo::FindCallBearSpread(View(), out); }
+  void FindPutBullSpread(std::vector<Ans0302Group>& out) const { krcombo::FindPutBullSpread(View(), out); }
+  void FindPutBearSpread(std::vector<Ans0302Group>& out) const { krcombo::FindPutBearSpread(View(), out); }
+  void FindShortStraddle(std::vector<Ans0302Group>& out) const { krcombo::FindShortStraddle(View(), out); }
+  void FindShortStrangle(std::vector<Ans0302Group>& out) const { krcombo::FindShortStrangle(View(), out); }
+  void FindShortToCovered(std::vector<Ans0302Group>& out) const { krcombo::FindShortToCovered(View(), out); }
+
+ protected:
+  int FillHeads(KRLISTCTRL_HEAD (&heads)[40]) override;
+  void CalcHoldProfit() override;
+  LRESULT RowClick(int row, bool doubleClick) override;
+  // A header click on a column without a sort kind ("合约成本", "市值", "持仓保证金") does not sort.
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  HoldView View() const;
+};
+
+}  // namespace krcombo

@@ -10,6 +10,7 @@
 
 #include "KrAccountServiceLayers.h"
 #include "KrComboMarginDesk.h"
+#include "KrQueryKitLayers.h"
 #include "KrTradeWindowTest.h"
 #include "TradeRecComboMargin.h"
 
@@ -23,10 +24,11 @@ const char kShort[] = "10000011";  // call
 class PickHost : public CWnd {
  public:
   int picked = -1;
+  int exchange = -1;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_KRCM_PICK) picked = static_cast<int>(wParam);
+    if (message == WM_KRCM_PICK) picked = static_cast<int>(wParam), exchange = static_cast<int>(lParam);
     return CWnd::WindowProc(message, wParam, lParam);
   }
 };
@@ -47,6 +49,7 @@ class ComboMarginDeskTest : public KrTradeWindowTest {
     KrTradeWindowTest::SetUp();
     if (HasFatalFailure()) return;
     KR_BindAccountServiceKit();
+    KR_BindQueryKitLayers();
     CString cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_BTNFACE + 1));
     ASSERT_TRUE(host_.CreateEx(0, cls, "组合保证金", WS_POPUP | WS_VISIBLE, CRect(30, 30, 1230, 330), nullptr, 0));
     ASSERT_TRUE(strip_.Create(cls, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1200, 300), &host_, 2));
@@ -167,6 +170,84 @@ TEST_F(ComboMarginDeskTest, StrategyPositionsAndOrdersFromThePeer) {
   EXPECT_TRUE(PumpUntil([&] { return peer_.CountOf(140515) >= before + 2; }, 5000));
   orders.DestroyWindow();
   hold.DestroyWindow();
+}
+
+TEST_F(ComboMarginDeskTest, PositionPaneValuesSortsAndFindsTheSpread) {
+  krcombo::CKRWnd_QueryHold pane;
+  ASSERT_TRUE(Place(pane, "持仓", 3003));
+  CKR_ListQueryTrade& list = pane.List();
+  // Valued once the snapshots came: every row at the peer's last price.
+  ASSERT_TRUE(PumpUntil([&] {
+    if (pane.Basics().empty()) return false;
+    pane.SendMessage(WM_KRQUERY_REFRESHHOLD);
+    if (pane.Holds().size() != 2u || list.GetListItems() != 2) return false;
+    for (const krhold::HoldRow& r : pane.Holds()) {
+      KR_PeerQuote q = {};
+      if (!peer_.Quote(std::string(r.szContractCode, strnlen(r.szContractCode, 16)).c_str(), &q) || r.llCurPrice != q.last)
+        return false;
+    }
+    return true;
+  }, 15000));
+  EXPECT_EQ(16, list.GetHeaderCtrl()->GetItemCount());
+  // The long call's estimated exercise profit from the peer's prices: (U - K - P) / 10000 x unit x position.
+  int longRow = -1;
+  for (int r = 0; r < 2; ++r)
+    if (std::string((LPCSTR)list.GetCellText(r, 1)) == kLong) longRow = r;
+  ASSERT_GE(longRow, 0);
+  KR_PeerQuote o = {}, u = {};
+  const KRMD_struOptionBasicInfo* basic = pane.FindBasicInfo(kLong, "510050");
+  ASSERT_NE(nullptr, basic);
+  ASSERT_TRUE(peer_.Quote(kLong, &o) && peer_.Quote("510050", &u));
+  const long long U = u.last ? u.last : u.prevClose, P = o.last ? o.last : o.prevClose;
+  char want[32];
+  std::snprintf(want, sizeof want, "%.2f",
+                static_cast<double>(U - static_cast<long long>(basic->nExercisePrice) - P) / 10000.0 * 10000.0 * 5);
+  // The snapshots come in their own time: refreshed until the row shows the value.
+  EXPECT_TRUE(PumpUntil([&] {
+    pane.SendMessage(WM_KRQUERY_REFRESHHOLD);
+    for (int r = 0; r < list.GetListItems(); ++r)
+      if (std::string((LPCSTR)list.GetCellText(r, 1)) == kLong) longRow = r;
+    return std::string((LPCSTR)list.GetCellText(longRow, 4)) == want;
+  }, 15000)) << want << " shown " << std::string((LPCSTR)list.GetCellText(longRow, 4));
+  // Sorted by "预估行权盈亏", not by "市值".
+  for (int column : {4, 10}) {
+    NMLISTVIEW nm = {};
+    nm.hdr.hwndFrom = list.m_hWnd;
+    nm.hdr.idFrom = (UINT_PTR)list.GetDlgCtrlID();
+    nm.hdr.code = LVN_COLUMNCLICK;
+    nm.iItem = -1;
+    nm.iSubItem = column;
+    pane.SendMessage(WM_NOTIFY, nm.hdr.idFrom, (LPARAM)&nm);
+    EXPECT_EQ(4, list.GetSortColumn()) << column;
+  }
+  // The look-ups and the spread the two positions make.
+  EXPECT_NE(nullptr, pane.FindHoldRow(kLong, 12, ' '));
+  EXPECT_EQ(nullptr, pane.FindHoldRow(kShort, 12, '0'));
+  EXPECT_EQ(nullptr, pane.GetListRow(list.GetListItems()));
+  std::vector<krcombo::Ans0302Group> found;
+  pane.FindCallBullSpread(found);
+  ASSERT_EQ(1u, found.size());
+  EXPECT_STREQ(kLong, found[0].szCode1);
+  EXPECT_STREQ(kShort, found[0].szCode2);
+  EXPECT_EQ(5, found[0].llQuantity);
+  found.clear();
+  pane.FindCallBearSpread(found);
+  EXPECT_TRUE(found.empty());
+  // A double click hands the row and its exchange code to the window above the strip.
+  CRect rc;
+  list.GetItemRect(longRow, &rc, LVIR_BOUNDS);
+  const LPARAM at = MAKELPARAM(rc.left + 40, rc.top + rc.Height() / 2);
+  list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  list.SendMessage(WM_LBUTTONUP, 0, at);
+  list.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  list.SendMessage(WM_LBUTTONUP, 0, at);
+  EXPECT_TRUE(PumpUntil([&] { return host_.picked >= 0; }, 3000));
+  EXPECT_EQ(12, host_.exchange);
+  ASSERT_NE(nullptr, pane.GetListRow(host_.picked));
+  EXPECT_STREQ(kLong, pane.GetListRow(host_.picked)->szContractCode);
+  PumpFor(100);
+  SaveScreenshot(host_.m_hWnd, ShotPath("combo_positions.png").c_str());
+  pane.DestroyWindow();
 }
 
 }  // namespace
