@@ -14,11 +14,14 @@
 #include "KrAccountServiceKit.h"
 #include "KrAfx.h"
 #include "KrDialogExt.h"
+#include "KrAutoExerciseCore.h"
 #include "KrExerciseCore.h"
+#include "KrGridCombo.h"
 #include "KrExport.h"
 #include "KrPngButton.h"
 #include "KrQueryGrid.h"
 #include "KrShellWidgets.h"
+#include "KrWidgetKit.h"
 
 #ifdef EXERCISEDESK_BUILD
 #define EXERCISEDESK_API KR_DLL_EXPORT
@@ -310,8 +313,171 @@ class EXERCISEDESK_API CKRWnd_CancelExercise : public CWnd {
   std::vector<CKROptionAnsFun0304> m_rows;
 };
 
-// The automatic exercise page's host (its content is the automatic exercise window's).
-class EXERCISEDESK_API CKR_AutoExerciseDesk : public CWnd {};
+enum : UINT {
+  KR_IDD_AUTOEX_FORM = 1003,
+  KR_IDD_AUTOEX_BAR = 1004,
+  // the automatic exercise form
+  KR_IDC_AX_MODE_ON = 1015,
+  KR_IDC_AX_MODE_OFF = 1016,
+  KR_IDC_AX_CHANGE = 1024,
+  KR_IDC_AX_STRATEGY = 1025,
+  KR_IDC_AX_SEND = 1006,
+  KR_IDC_AX_RESET = 1027,
+  KR_IDC_AX_TRADECODE = 1028,
+  KR_IDC_AX_CONTRACT = 1029,
+  KR_IDC_AX_NAME = 1030,
+  KR_IDC_AX_AGREEMENT = 1031,
+  KR_IDC_AX_REFRESH = 1033,
+  // windows made at run time
+  KR_ID_AX_STRIP = 32004,
+  KR_ID_AX_LIST = 32005,
+  KR_ID_AX_POSITIONS = 32006,
+  KR_ID_AX_GRID = 32008,
+  KR_ID_AX_LABEL = 32009,
+  WM_KREX_AUTO_REFRESH = WM_USER + 31492,  // "刷新" of the agreement grid (32516)
+  WM_KREX_AUTO_CANCEL = WM_USER + 31493,   // "撤销自动行权" of the agreement grid (32517)
+  WM_KREX_CLICK = WM_USER + 48,            // a click on the delete icon of a row
+};
+
+// The strategy list of the automatic exercise form: every key-down but Tab and Escape is swallowed.
+class EXERCISEDESK_API CKR_AutoExerciseCombo : public CKRComboBox {
+ public:
+  CKR_AutoExerciseCombo() { SetPassKeys({VK_TAB, VK_ESCAPE}); }
+};
+
+// The automatic exercise form: a contract chosen through "换" or taken from the lists, added as an agreement
+// (140500) or deleted by its agreement number (140502).
+class EXERCISEDESK_API CKR_AutoExerciseDlg : public CDialogEx {
+ public:
+  CKR_AutoExerciseDlg();
+  ~CKR_AutoExerciseDlg() override;
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  // Looks a contract up by its trade code (byTradeCode) or contract code in the basic information and its
+  // market in the code list; false (after telling why) when it cannot be traded. Nothing is shown yet.
+  bool TakeContract(const std::string& key, bool byTradeCode);
+  // Fills the form from a list row: the agreement number, account text and strategy type (1 to 4; others
+  // keep the form's) of an agreement, or only the contract code of a position.
+  void FillFromList(const std::string& contract, const std::string& agreement, const std::string& accountText,
+                    int strategyType);
+  void AddAutoExercise();
+  void DeleteAutoExercise();
+  void Reset();
+
+  CKR_ServiceAccount& Account() { return m_account; }
+  int Mode() const { return m_nMode; }
+  int StrategyType() const { return m_nStrategy; }
+  int Market() const { return m_nMarket; }
+  bool SuccessTip() const { return m_bTip; }
+  bool ListsLoaded() const { return !m_basics.empty() && !m_codes.empty(); }
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  afx_msg void OnChange();
+  afx_msg void OnSend();
+  afx_msg void OnResetButton() { Reset(); }
+  afx_msg void OnModeOn() { m_nMode = 0; }
+  afx_msg void OnModeOff() { m_nMode = 1; }
+  afx_msg void OnStrategyChange();
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg LRESULT OnTradeAnswer(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+  void LoadLists();
+  bool FormRow(krautoex::FormContract& f, const char** holder, const char* caller, int line);
+
+  CBrush m_brush;
+  CString m_strTradeCode, m_strContract, m_strName, m_strAgreement;
+  int m_nMode = 0;
+  int m_nStrategy = 1;
+  char m_cOptionType = 0;
+  int m_nMarket = 0;
+  std::string m_strAccountText;
+  CKR_ServiceAccount m_account;
+  KrExerciseMarkets m_markets;
+  std::vector<KRMD_struOptionBasicInfo> m_basics;
+  std::vector<CKRDCM_struOptionMarketCode> m_codes;
+  CKR_ServiceOrderRef m_refs;
+  bool m_bTip = false;
+  PngButton m_btnChange;
+  CKR_AutoExerciseCombo m_combo;
+};
+
+// The bar under the agreement list: "刷新" (1033) asks its owner to query the list again.
+class EXERCISEDESK_API CKR_RefleshDlg : public CDialogEx {
+ public:
+  CKR_RefleshDlg();
+
+ protected:
+  void OnOK() override {}
+  void OnCancel() override {}
+  afx_msg void OnRefresh();
+  DECLARE_MESSAGE_MAP()
+};
+
+// The agreement list (140503) with a delete icon per row; a double click fills the form.
+class EXERCISEDESK_API CKR_AutoExerciseQuery : public CWnd {
+ public:
+  CKR_AutoExerciseQuery();
+  void SetFormWnd(HWND form) { m_hForm = form; }
+  void ReqAutoExerciseData();
+
+  krexercise::CKR_QueryGridCtrl& Grid() { return m_grid; }
+  CKR_RefleshDlg& Bar() { return m_bar; }
+  const std::vector<CKROptionAnsFun0503>& Rows() const { return m_rows; }
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCTA cs);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  afx_msg LRESULT OnMsgKRTradeCenter(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRefresh(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMsgCancelAutoExercise(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPick(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+  const CKROptionAnsFun0503* RememberedRow();
+  void Show();
+
+  KRGRIDCTRL_HEAD m_heads[40];
+  krexercise::CKR_QueryGridCtrl m_grid;
+  CKR_RefleshDlg m_bar;
+  CKR_ServiceAccount m_account;
+  std::vector<CKROptionAnsFun0503> m_rows;
+  HWND m_hForm = nullptr;
+};
+
+// The automatic exercise page: the form at the left, the agreement and position lists in a strip at the right.
+class EXERCISEDESK_API CKR_AutoExerciseDesk : public CWnd {
+ public:
+  CKR_AutoExerciseDlg& Form() { return m_form; }
+  CCoolTabCtrl& Strip() { return m_tab; }
+  CKR_AutoExerciseQuery& Agreements() { return m_list; }
+  CKR_PositionQuery& Positions() { return m_positions; }
+  CKR_Com_Label& Label() { return m_label; }
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCTA cs);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  DECLARE_MESSAGE_MAP()
+
+  static void TakePosition(void* owner, const CKROptionAnsFun0302& row);
+  int LabelTextWidth();
+
+  CKR_AutoExerciseDlg m_form;
+  CCoolTabCtrl m_tab;
+  CKR_AutoExerciseQuery m_list;
+  CKR_PositionQuery m_positions;
+  CKR_Com_Label m_label;
+};
 
 // The page host: the tab strip and the pages.
 class EXERCISEDESK_API CKRWnd_ExerciseOperate : public CWnd {
@@ -320,6 +486,7 @@ class EXERCISEDESK_API CKRWnd_ExerciseOperate : public CWnd {
   CCoolTabCtrl& Strip() { return m_tab; }
   CKRWnd_Exercise& ExercisePage() { return m_exercise; }
   CKRWnd_CancelExercise& CancelPage() { return m_cancel; }
+  CKR_AutoExerciseDesk& AutoPage() { return m_auto; }
   int ShowAutoExercise() const { return m_nShowAuto; }
 
  protected:

@@ -63,6 +63,14 @@ BOOL CKRCancelGridCell::Draw(CDC* pDC, int, int, CRect rect, BOOL) {
   if (!pDC || !pDC->m_hDC) return FALSE;
   HDC dc = pDC->m_hDC;
   const int saved = ::SaveDC(dc);
+  // The cell's own background first (the grid leaves a cell of its own class unpainted).
+  COLORREF back = GetBackClr();
+  if (back == CLR_DEFAULT && GetGrid())
+    if (CGridDefaultCell* def = GetGrid()->GetDefaultCell(FALSE, TRUE)) back = def->GetBackClr();
+  if (back == CLR_DEFAULT) back = ::GetSysColor(COLOR_WINDOW);
+  HBRUSH brush = ::CreateSolidBrush(back);
+  ::FillRect(dc, &rect, brush);
+  ::DeleteObject(brush);
   Edges(dc, rect, kCancelEdge);
   if (Gdiplus::Bitmap* icon = DeleteIcon()) {
     const int w = static_cast<int>(icon->GetWidth()), h = static_cast<int>(icon->GetHeight());

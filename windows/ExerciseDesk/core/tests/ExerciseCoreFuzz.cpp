@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "KrAutoExerciseCore.h"
 #include "KrExerciseCore.h"
 
 namespace {
@@ -40,6 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int code : {31012, 31013, 31018, 31019, 31022, 31023, 31024, 31027, 31028, 31215})
       krexercise::GridCellText(code, reinterpret_cast<const char*>(data), size, reinterpret_cast<const char*>(data),
                                static_cast<int>(size), out);
+  }
+  auto added = RowsOf<CKROptionAnsFun0500>(data, size);
+  krautoex::AddAnswerLines(added.data(), static_cast<int>(added.size()));
+  auto deleted = RowsOf<CKROptionAnsFun0502>(data, size);
+  krautoex::DeleteAnswerLines(deleted.data(), static_cast<int>(deleted.size()));
+  for (const CKROptionAnsFun0503& a : RowsOf<CKROptionAnsFun0503>(data, size)) {
+    krautoex::ListDeleteQuestion(a);
+    krautoex::DeleteSentLog(krautoex::DeleteRowOf(nullptr, a, reinterpret_cast<const char*>(&a)));
   }
   return 0;
 }
