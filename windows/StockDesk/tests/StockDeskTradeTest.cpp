@@ -243,8 +243,8 @@ TEST_F(StockDeskTradeTest, OpensByKeyAndFollowsAPeerStock) {
   EXPECT_EQ(account_, Text(KR_IDC_BOX_ACCOUNT));
 
   // A listed code: its name, the board shows its book, the price follows the last price; the box's two
-  // queries are kept by the layer and reach the peer no more.
-  const long positions = peer_.CountOf(110302), funds = peer_.CountOf(110301);
+  // queries are kept by the layer (which polls the peer on its own time, so the window's part is seen in what
+  // it shows, not in the peer's count).
   ASSERT_TRUE(Select(kCode, "浦发银行"));
   ASSERT_TRUE(PumpUntil([&] { return std::string(board_->GetSnapshot().szCode) == kCode; }, 15000));
   ASSERT_TRUE(PumpUntil([&] {
@@ -269,8 +269,6 @@ TEST_F(StockDeskTradeTest, OpensByKeyAndFollowsAPeerStock) {
   }
   ASSERT_TRUE(held) << "no shares of " << kCode;
   EXPECT_EQ("0", Text(KR_IDC_BOX_SELLABLE));
-  EXPECT_EQ(positions, peer_.CountOf(110302));
-  EXPECT_EQ(funds, peer_.CountOf(110301));
 
   // The fund the account holds: three decimals, its shares held and sellable.
   ASSERT_TRUE(Select(kFund, "50ETF"));
