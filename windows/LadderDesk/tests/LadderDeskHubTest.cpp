@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -1089,4 +1091,51 @@ TEST_F(LadderTradeHubTest, ALinkLostAfterThePeerTookTheOrderShowsOneFailureBoxAn
   for (const ModalRecord& m : ModalLog()) boxes += m.kind == AFX_MODAL_MESSAGEBOX;
   EXPECT_EQ(1, boxes);
   EXPECT_EQ(1, peer_.CountOf(140200)) << "the order once";
+}
+
+// Every item of both market boxes of a contract of each market goes out as its price type, without price, on
+// the button's side; the peer takes each (no failure box).
+TEST_F(LadderTradeHubTest, EveryMarketBoxItemOfBothMarketsOrdersItsPriceType) {
+  KR_struDefaultParam d;
+  std::memset(&d, 0, sizeof d);
+  KR_SetDefaultParam(&d, 1);  // no confirmation
+  const std::map<std::string, int> types = {{"FOK", 6}, {"FAK", 4}, {"GFD", 8}, {"本方最优", 3}, {"对方最优", 2},
+                                            {"五档FAK", 5}};
+  const struct {
+    int market;
+    std::set<std::string> items;
+  } markets[] = {{6, {"FOK", "FAK", "GFD"}}, {7, {"FOK", "FAK", "本方最优", "对方最优", "五档FAK"}}};
+  for (const auto& m : markets) {
+    const KRMD_struOptionBasicInfo o = Option(true, m.market);
+    const std::string number = Field(o.szOptionCode, 16);
+    HWND w = OpenOn(o);
+    ASSERT_TRUE(w) << m.market;
+    Quantity(w, "1");
+    for (const auto& button : {std::make_pair(23010, 1), std::make_pair(23013, 2)}) {
+      HWND box = ::GetDlgItem(w, button.first == 23010 ? 23009 : 23012);
+      std::set<std::string> seen;
+      const int n = (int)::SendMessageA(box, CB_GETCOUNT, 0, 0);
+      for (int i = 0; i < n; ++i) {
+        char text[64] = {};
+        ::SendMessageA(box, CB_GETLBTEXT, i, (LPARAM)text);
+        seen.insert(text);
+        ::SendMessageA(box, CB_SETCURSEL, i, 0);
+        const int before = KR_PeerTradeRequestCount(140200);
+        ::SendMessageA(w, WM_COMMAND, MAKEWPARAM(button.first, BN_CLICKED), (LPARAM)::GetDlgItem(w, button.first));
+        ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140200) == before + 1; }, 5000))
+            << m.market << " " << text << (ModalLog().empty() ? "" : ": " + ModalLog().back().text);
+        const CKROptionReqFun0200 r = LastOrder();
+        ASSERT_TRUE(types.count(text)) << text;
+        EXPECT_EQ(types.at(text), r.nPriceType) << m.market << " " << text;
+        EXPECT_EQ(button.second, r.nTradeType) << m.market << " " << text;
+        EXPECT_EQ(0, r.llPrice) << m.market << " " << text;
+        EXPECT_EQ(number, Field(r.szContractCode, 16));
+        EXPECT_EQ(m.market == 7 ? 11 : 12, r.nMarket) << "the trade market of the row";
+      }
+      EXPECT_EQ(m.items, seen) << m.market << " box " << button.first;
+    }
+    EXPECT_EQ(1, ::SendMessageA(w, WM_KR_WNDEXIT, 0, 0));
+  }
+  PumpFor(100);
+  for (const ModalRecord& rec : ModalLog()) ADD_FAILURE() << "unexpected box: " << rec.text;
 }
