@@ -17,6 +17,7 @@
 #include "KrSymbolPicker.h"
 #include "KrPath.h"
 #include "KrPeerMarket.h"
+#include "KrOrderSendRules.h"
 #include "KrPeerTrade.h"
 #include "TradeRecOptionOrder.h"
 #include "KrTradeWindowTest.h"
@@ -1135,6 +1136,94 @@ TEST_F(LadderTradeHubTest, EveryMarketBoxItemOfBothMarketsOrdersItsPriceType) {
       EXPECT_EQ(m.items, seen) << m.market << " box " << button.first;
     }
     EXPECT_EQ(1, ::SendMessageA(w, WM_KR_WNDEXIT, 0, 0));
+  }
+  PumpFor(100);
+  for (const ModalRecord& rec : ModalLog()) ADD_FAILURE() << "unexpected box: " << rec.text;
+}
+
+// One-sided orders close first: a buy closes the short and the covered positions in the order the close
+// priority gives and opens the rest, a sell closes the long (and opens covered in the covered case); the
+// automatic split cuts every row to the greatest quantity; a both-sided order opens whatever is held. Each
+// case is one request whose rows the peer logged, from the positions the ladder's position read shows.
+TEST_F(LadderTradeHubTest, OneSidedOrdersCloseByThePriorityAndSplitAndBothSidedOrdersOpen) {
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string number = Field(call.szOptionCode, 16), code = Field(call.szTradeCode, 24);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  // Short 3, covered 3 and long 3 of the call, filled at once.
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 2, '0', '0', 1, 3, q.bid - 3 * q.tick));
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 2, '0', '1', 1, 3, q.bid - 3 * q.tick));
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 1, '0', '0', 1, 3, q.ask + 3 * q.tick));
+  struct Held {
+    long long s, c, l;
+  };
+  Held seen = {-1, -1, -1};
+  auto reader = [](int id, int funNo, char*& buf, int& count, int bufLen) {
+    return KR_ZIVeravGetMaintianRows(id, funNo, buf, count, bufLen);
+  };
+  auto heldIs = [&](Held want) {
+    return PumpUntil([&] {
+      seen = {-1, -1, -1};
+      return KrContractPositions(reader, id_, code.c_str(), number.c_str(), &seen.s, &seen.c, &seen.l) == 0 &&
+             seen.s == want.s && seen.c == want.c && seen.l == want.l;
+    }, 10000);
+  };
+  struct Row {
+    int side;
+    char openClose, covered;
+    long long qty;
+    bool operator==(const Row& o) const {
+      return side == o.side && openClose == o.openClose && covered == o.covered && qty == o.qty;
+    }
+  };
+  const long long buyAt = q.bid - 5 * q.tick, sellAt = q.ask + 5 * q.tick;  // both rest
+  const struct Case {
+    const char* what;
+    Held before;
+    int priority, split;  // split: the greatest quantity of one order, 0 no split
+    bool both, covered;
+    int side;
+    const char* qty;
+    std::vector<Row> rows;
+  } cases[] = {
+      {"priority 1: covered first", {3, 3, 3}, 1, 0, false, false, 1, "2", {{1, '1', '1', 2}}},
+      {"priority 0: short first", {3, 1, 3}, 0, 0, false, false, 1, "2", {{1, '1', '0', 2}}},
+      {"short, covered, then open, split by 2", {1, 1, 3}, 0, 2, false, false, 1, "5",
+       {{1, '1', '0', 1}, {1, '1', '1', 1}, {1, '0', '0', 2}, {1, '0', '0', 1}}},
+      {"a covered sell closes the long first", {0, 0, 3}, 0, 0, false, true, 2, "4", {{2, '1', '0', 3}, {2, '0', '1', 1}}},
+      {"a both-sided covered sell opens covered", {0, 0, 0}, 0, 0, true, true, 2, "2", {{2, '0', '1', 2}}},
+      {"a both-sided buy opens", {0, 0, 0}, 1, 0, true, false, 1, "2", {{1, '0', '0', 2}}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(heldIs(c.before)) << c.what << ": held " << seen.s << "/" << seen.c << "/" << seen.l;
+    KR_struDefaultParam d;
+    std::memset(&d, 0, sizeof d);
+    d.closeCoveredFirst = c.priority;
+    d.autoSplit = c.split > 0;
+    d.maxOrderAmount = c.split;
+    KR_SetDefaultParam(&d, 1);
+    ::SendMessageA(w, WM_KR_SETTINGCHANGED, 0, 0);  // as the settings window tells every window
+    ::SendMessageA(::GetDlgItem(w, 23004), BM_SETCHECK, c.both ? BST_CHECKED : BST_UNCHECKED, 0);
+    ::SendMessageA(::GetDlgItem(w, 23003), BM_SETCHECK, c.covered ? BST_CHECKED : BST_UNCHECKED, 0);
+    Quantity(w, c.qty);
+    const int before = KR_PeerTradeRequestCount(140200);
+    const long long price = c.side == 1 ? buyAt : sellAt;
+    Left(w, RowOf(call, price), c.side == 1 ? 3 : 5);
+    ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140200) == before + 1; }, 5000)) << c.what;
+    std::vector<CKROptionReqFun0200> sent(8);
+    KR_PeerTradeRequest head;
+    const int bytes = KR_PeerGetTradeRequest(140200, before, &head, reinterpret_cast<char*>(sent.data()),
+                                             int(sent.size() * sizeof(CKROptionReqFun0200)));
+    ASSERT_GT(bytes, 0) << c.what;
+    sent.resize(size_t(head.rowCount));
+    std::vector<Row> got;
+    for (const CKROptionReqFun0200& r : sent) {
+      got.push_back(Row{r.nTradeType, r.cOpenClose, r.cCovered, r.llQuantity});
+      EXPECT_EQ(price, r.llPrice) << c.what;
+    }
+    EXPECT_TRUE(got == c.rows) << c.what << ": " << ::testing::PrintToString(head.rowCount);
   }
   PumpFor(100);
   for (const ModalRecord& rec : ModalLog()) ADD_FAILURE() << "unexpected box: " << rec.text;
