@@ -1228,3 +1228,157 @@ TEST_F(LadderTradeHubTest, OneSidedOrdersCloseByThePriorityAndSplitAndBothSidedO
   PumpFor(100);
   for (const ModalRecord& rec : ModalLog()) ADD_FAILURE() << "unexpected box: " << rec.text;
 }
+
+// The keys not yet pressed elsewhere, in one session over long and covered positions: covered close and covered
+// open at their levels, cancel latest (the newest order only), close all after its question (one request of
+// every held leg at the level's price), market buy typed in the contract box's edit and market sell at their
+// types, then the keys whose setting is wrong: a level outside 0 to 12 and a market type other than 0 and 1.
+TEST_F(LadderTradeHubTest, CoveredCancelLatestCloseAllAndMarketKeysAtThePeerAndWrongKeySettingsRefused) {
+  KR_struDefaultParam d;
+  std::memset(&d, 0, sizeof d);
+  d.confirmCloseAll = 1;
+  KR_SetDefaultParam(&d, 1);
+  void* savedS = nullptr;
+  int savedSn = 0;
+  KR_GetShortCut(savedS, savedSn, 0);
+  const KR_struShortCut cuts[] = {
+      {5, 'R', "R", 11, 0, 0},  // covered close at bid 5
+      {4, 'E', "E", 1, 0, 0},   // covered open at ask 5
+      {6, 'T', "T", 0, 0, 0},   // cancel latest
+      {8, 'Y', "Y", 0, 0, 0},   // close all at the upper limit
+      {2, 'Q', "Q", 1, 0, 0},   // market buy FOK
+      {3, 'W', "W", 0, 0, 0},   // market sell FAK
+      {0, 'U', "U", 13, 0, 0},  // buy at no such level
+  };
+  KR_SetShortCut(const_cast<KR_struShortCut*>(cuts), int(sizeof cuts / sizeof cuts[0]));
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string number = Field(call.szOptionCode, 16), code = Field(call.szTradeCode, 24);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 2, '0', '1', 1, 2, q.bid - 3 * q.tick));
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 1, '0', '0', 1, 2, q.ask + 3 * q.tick));
+  ASSERT_TRUE(PumpUntil([&] {
+    auto reader = [](int id, int funNo, char*& buf, int& count, int bufLen) {
+      return KR_ZIVeravGetMaintianRows(id, funNo, buf, count, bufLen);
+    };
+    long long s = -1, c = -1, l = -1;
+    return KrContractPositions(reader, id_, code.c_str(), number.c_str(), &s, &c, &l) == 0 && c == 2 && l == 2;
+  }, 10000)) << "covered 2 and long 2 held";
+  ClickButton(::GetDlgItem(w, 23014));
+  Quantity(w, "1");
+  HWND qty = ::GetDlgItem(w, 23005), contractEdit = ::GetWindow(::GetDlgItem(w, 20001), GW_CHILD);
+  ASSERT_TRUE(contractEdit);
+  KR_PeerBooks books;
+  // The order numbers of the account's open orders of the call.
+  auto openOrders = [&] {
+    std::vector<std::string> out;
+    if (peer_.ReadBooks("10000003", &books))
+      for (const KR_PeerOrderInfo& o : books.orders)
+        if (o.code == number && o.filled + o.cancelled < o.quantity && o.status != '6' && o.status != '9')
+          out.push_back(o.orderNo);
+    return out;
+  };
+  struct Row {
+    int side;
+    char openClose, covered;
+    int priceType;
+    long long qty, price;
+  };
+  auto rowsOf = [](int index) {
+    std::vector<Row> out;
+    CKROptionReqFun0200 sent[4];
+    KR_PeerTradeRequest head;
+    if (KR_PeerGetTradeRequest(140200, index, &head, reinterpret_cast<char*>(sent), sizeof sent) > 0)
+      for (int i = 0; i < head.rowCount && i < 4; ++i)
+        out.push_back(Row{sent[i].nTradeType, sent[i].cOpenClose, sent[i].cCovered, sent[i].nPriceType,
+                          sent[i].llQuantity, sent[i].llPrice});
+    return out;
+  };
+  auto order = [&](HWND target, UINT key) -> std::vector<Row> {
+    const int before = KR_PeerTradeRequestCount(140200);
+    PostKey(target, key);
+    if (!PumpUntil([&] { return KR_PeerTradeRequestCount(140200) == before + 1; }, 5000)) return {};
+    return rowsOf(before);
+  };
+  auto same = [](const std::vector<Row>& a, const std::vector<Row>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i].side != b[i].side || a[i].openClose != b[i].openClose || a[i].covered != b[i].covered ||
+          a[i].priceType != b[i].priceType || a[i].qty != b[i].qty || a[i].price != b[i].price)
+        return false;
+    return true;
+  };
+  KRMD_struOptionSnapshot snap;
+  ASSERT_TRUE(OptionSnapshot(number, &snap));
+  const long long bid5 = snap.arrnSide1Price[4], ask5 = snap.arrnSide2Price[4];
+  ASSERT_GT(bid5, 0);
+  ASSERT_GT(ask5, 0);
+
+  // Covered close: one-sided, a buy that closes the covered position; covered open: a covered sell-open.
+  ::SendMessageA(::GetDlgItem(w, 23004), BM_SETCHECK, BST_UNCHECKED, 0);
+  EXPECT_TRUE(same(order(qty, 'R'), {{1, '1', '1', 1, 1, bid5}})) << "covered close";
+  ::SendMessageA(::GetDlgItem(w, 23004), BM_SETCHECK, BST_CHECKED, 0);
+  EXPECT_TRUE(same(order(qty, 'E'), {{2, '0', '1', 1, 1, ask5}})) << "covered open";
+  ASSERT_TRUE(PumpUntil([&] { return openOrders().size() == 2; }, 5000));
+  CGridCtrl* g = GridOf(w);
+  ASSERT_TRUE(CellIs(g, RowOf(call, bid5), 2, "1", 5000) && CellIs(g, RowOf(call, ask5), 6, "1", 5000))
+      << "both rest in the ladder's columns";
+  const std::string newest = openOrders().back();
+
+  // Cancel latest: one row, the newest order's.
+  const long cancels = peer_.CountOf(140201);
+  PostKey(qty, 'T');
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140201) == cancels + 1; }, 5000));
+  {
+    CKROptionReqFun0201 rows[4];
+    KR_PeerTradeRequest head;
+    ASSERT_GT(KR_PeerGetTradeRequest(140201, KR_PeerTradeRequestCount(140201) - 1, &head, reinterpret_cast<char*>(rows),
+                                     sizeof rows), 0);
+    EXPECT_EQ(1, head.rowCount);
+    EXPECT_EQ(newest, Field(rows[0].szOrderNo, 24));
+  }
+  ASSERT_TRUE(PumpUntil([&] { return openOrders().size() == 1; }, 5000)) << "the covered close still rests";
+
+  // Close all: the question names the contract; the long 2 and the covered 1 still free close at the upper limit.
+  AnswerMessageBox("", IDOK);
+  ASSERT_TRUE(PumpUntil([&] {
+    auto reader = [](int id, int funNo, char*& buf, int& count, int bufLen) {
+      return KR_ZIVeravGetMaintianRows(id, funNo, buf, count, bufLen);
+    };
+    long long s = -1, c = -1, l = -1;
+    return KrContractPositions(reader, id_, code.c_str(), number.c_str(), &s, &c, &l) == 0 && c == 1 && l == 2;
+  }, 10000)) << "the resting covered close holds one";
+  EXPECT_TRUE(same(order(qty, 'Y'), {{2, '1', '0', 1, 2, call.nHighLimitPrice}, {1, '1', '1', 1, 1, call.nHighLimitPrice}}))
+      << "close all";
+  EXPECT_TRUE(Shown("当前账户下,确定对该期权合约[" + code + "]所有持仓进行平仓交易?"));
+
+  // Market keys: the buy typed in the contract box's edit, at their types, without price.
+  EXPECT_TRUE(same(order(contractEdit, 'Q'), {{1, '0', '0', 6, 1, 0}})) << "market buy FOK from the contract box";
+  EXPECT_EQ(code, Text(w, 20001)) << "the key is not typed into the box";
+  EXPECT_TRUE(same(order(qty, 'W'), {{2, '0', '0', 4, 1, 0}})) << "market sell FAK";
+
+  // Wrong settings: each says so and nothing goes out.
+  KR_struShortCut changed[sizeof cuts / sizeof cuts[0]];
+  std::memcpy(changed, cuts, sizeof cuts);
+  changed[5] = {3, 'O', "O", 2, 0, 0};  // market sell of no such market type
+  KR_SetShortCut(changed, int(sizeof cuts / sizeof cuts[0]));
+  ::SendMessageA(w, WM_KR_SETTINGCHANGED, 0, 0);
+  const struct {
+    UINT key;
+    const char* box;
+  } wrong[] = {{'U', "买入快捷键委托价格设置错误"}, {'O', "市卖快捷键委托价格方式设置错误"}};
+  for (const auto& c : wrong) {
+    const int before = KR_PeerTradeRequestCount(140200);
+    const size_t boxes = ModalLog().size();
+    AnswerMessageBox("", IDOK);
+    PostKey(qty, c.key);
+    ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() > boxes; }, 3000)) << c.box;
+    EXPECT_NE(std::string::npos, ModalLog().back().text.find(c.box)) << ModalLog().back().text;
+    PumpFor(50);
+    EXPECT_EQ(before, KR_PeerTradeRequestCount(140200)) << c.box;
+  }
+  KR_SetShortCut(savedS, savedSn);
+  delete[] static_cast<char*>(savedS);
+}
