@@ -1382,3 +1382,99 @@ TEST_F(LadderTradeHubTest, CoveredCancelLatestCloseAllAndMarketKeysAtThePeerAndW
   KR_SetShortCut(savedS, savedSn);
   delete[] static_cast<char*>(savedS);
 }
+
+// Refusals and answers at the peer: the risk gate's refusal, the confirmation with a contract warning
+// (cancelled: nothing goes), cancels the peer refuses (a row's tip, and a refusal without rows), and an order
+// while the servers are down.
+TEST_F(LadderTradeHubTest, RiskRefusalWarningConfirmationRefusedCancelsAndServersDown) {
+  CString folder;
+  ASSERT_EQ(0, KR_OnGetConfigPath(folder));
+  const std::string ini = std::string((LPCSTR)folder) + "\\UserConfig.ini";
+  ASSERT_TRUE(::WritePrivateProfileStringA("SYSTEM", "OrderSuccessTip", "1", ini.c_str()));
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string number = Field(call.szOptionCode, 16);
+  HWND w = OpenOn(call);
+  ::WritePrivateProfileStringA("SYSTEM", "OrderSuccessTip", nullptr, ini.c_str());
+  ASSERT_TRUE(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  const long long buyAt = q.bid - 5 * q.tick;
+  const int row = RowOf(call, buyAt);
+  struct RuleReset {
+    ~RuleReset() { KR_SetWindContTrade(nullptr, 0); }
+  } reset;
+
+  // The gate refuses an order above its single-order limit with its text.
+  KR_struWindContTrade rule = {};
+  rule.enabled = 1;
+  rule.kind = KR_RISK_SINGLE_ORDER;
+  rule.value1 = 2;
+  ASSERT_EQ(0, KR_SetWindContTrade(&rule, 1));
+  Quantity(w, "3");
+  AnswerMessageBox("", IDOK);
+  Left(w, row, 3);
+  PumpFor(50);
+  EXPECT_TRUE(Shown("超过风控上限2张"));
+  EXPECT_EQ(0, KR_PeerTradeRequestCount(140200));
+
+  // Every expiry near: the confirmation carries the warning; cancelled, nothing goes.
+  rule.kind = KR_RISK_NEAR_EXPIRY;
+  rule.value1 = 100000;
+  ASSERT_EQ(0, KR_SetWindContTrade(&rule, 1));
+  AllowReal(AFX_MODAL_DIALOG);
+  std::string title, warning;
+  OnModalShown([&](CWnd* dlg) {
+    HWND h = dlg->m_hWnd;
+    char t[128] = {};
+    ::GetWindowTextA(h, t, sizeof t);
+    title = t;
+    warning = (LPCSTR)TextOf(::GetDlgItem(h, 23063));  // the warning line
+    SaveScreenshot(h, ShotPath("ladder_confirm_warning.png").c_str());
+    ::PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)::GetDlgItem(h, IDCANCEL));
+  });
+  Quantity(w, "1");
+  Left(w, row, 3);
+  ASSERT_TRUE(PumpUntil([&] { return !warning.empty(); }, 5000));
+  EXPECT_NE(std::string::npos, warning.find("合约临近到期")) << warning;
+  EXPECT_EQ("委托下单", title);
+  PumpFor(50);
+  EXPECT_EQ(0, KR_PeerTradeRequestCount(140200));
+  OnModalShown(nullptr);
+  KR_SetWindContTrade(nullptr, 0);
+
+  // A resting order the ladder still shows as open after the peer filled it: the peer refuses the cancel
+  // with a row, and the tip names the order and the reason.
+  std::string orderNo;
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 1, '0', '0', 1, 2, buyAt, &orderNo));
+  CGridCtrl* g = GridOf(w);
+  ASSERT_TRUE(CellIs(g, row, 2, "2", 5000));
+  peer_.Hold(140304);
+  ASSERT_EQ(0, peer_.FillPart("10000003", orderNo.c_str(), 2));
+  AnswerMessageBox("", IDOK);  // the cancel question
+  AnswerMessageBox("", IDOK);  // the tip
+  Right(w, row, 2);
+  ASSERT_TRUE(PumpUntil([&] { return Shown("合同号:[" + orderNo + "]撤单失败:"); }, 5000));
+  peer_.Release(140304);
+
+  // A refusal without rows still tells the trader.
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 1, '0', '0', 1, 1, buyAt - q.tick, &orderNo));
+  ASSERT_TRUE(CellIs(g, row + 1, 2, "1", 5000));
+  peer_.FailNext(140201, -51, "撤单时间已过");
+  AnswerMessageBox("", IDOK);
+  AnswerMessageBox("", IDOK);
+  Right(w, row + 1, 2);
+  ASSERT_TRUE(PumpUntil([&] { return Shown("撤单失败:撤单时间已过"); }, 5000));
+
+  // Servers down: the order is refused before anything is sent.
+  const int before = KR_PeerTradeRequestCount(140200);
+  peer_.Stop();
+  ASSERT_TRUE(PumpUntil([&] {
+    int s = 0;
+    return KR_ZIVeravGetServerState(id_, s) == -1 || s == 0 || s == 5 || s == 6;
+  }, 5000)) << "the trade link seen down";
+  AnswerMessageBox("", IDOK);
+  Left(w, row, 3);
+  PumpFor(50);
+  EXPECT_TRUE(Shown("尚未连接服务器,请检查网络状态再进行交易"));
+  EXPECT_EQ(before, KR_PeerTradeRequestCount(140200));
+}
