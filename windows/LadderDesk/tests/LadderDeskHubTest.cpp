@@ -1478,3 +1478,46 @@ TEST_F(LadderTradeHubTest, RiskRefusalWarningConfirmationRefusedCancelsAndServer
   EXPECT_TRUE(Shown("尚未连接服务器,请检查网络状态再进行交易"));
   EXPECT_EQ(before, KR_PeerTradeRequestCount(140200));
 }
+
+// Without the position read, a one-sided order and close all say so and send nothing; a both-sided order,
+// which needs no positions, goes.
+class LadderTradeNoPositionsHubTest : public LadderTradeHubTest {
+ protected:
+  std::vector<int> KeptQueries() override { return {140303, 140306, 140304, 140301}; }
+};
+
+TEST_F(LadderTradeNoPositionsHubTest, OneSidedOrdersAndCloseAllRefusedWithoutThePositionRead) {
+  KR_struDefaultParam d;
+  std::memset(&d, 0, sizeof d);
+  KR_SetDefaultParam(&d, 1);
+  void* savedS = nullptr;
+  int savedSn = 0;
+  KR_GetShortCut(savedS, savedSn, 0);
+  KR_struShortCut cut = {8, 'Y', "Y", 7, 0, 0};  // close all at bid 1
+  KR_SetShortCut(&cut, 1);
+  const KRMD_struOptionBasicInfo call = Option(true);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(Field(call.szOptionCode, 16).c_str(), &q));
+  const int row = RowOf(call, q.bid - 5 * q.tick);
+  ClickButton(::GetDlgItem(w, 23014));
+  Quantity(w, "1");
+  ::SendMessageA(::GetDlgItem(w, 23004), BM_SETCHECK, BST_UNCHECKED, 0);
+  const std::function<void()> acts[] = {[&] { Left(w, row, 3); }, [&] { Left(w, row, 5); },
+                                        [&] { PostKey(::GetDlgItem(w, 23005), 'Y'); }};
+  for (const auto& act : acts) {
+    const size_t boxes = ModalLog().size();
+    AnswerMessageBox("", IDOK);
+    act();
+    ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() > boxes; }, 3000));
+    EXPECT_EQ("获取持仓数据失败!禁止委托下单!", ModalLog().back().text);
+  }
+  PumpFor(50);
+  EXPECT_EQ(0, KR_PeerTradeRequestCount(140200));
+  ::SendMessageA(::GetDlgItem(w, 23004), BM_SETCHECK, BST_CHECKED, 0);
+  Left(w, row, 3);
+  EXPECT_TRUE(PumpUntil([] { return KR_PeerTradeRequestCount(140200) == 1; }, 5000));
+  KR_SetShortCut(savedS, savedSn);
+  delete[] static_cast<char*>(savedS);
+}
