@@ -1479,6 +1479,46 @@ TEST_F(LadderTradeHubTest, RiskRefusalWarningConfirmationRefusedCancelsAndServer
   EXPECT_EQ(before, KR_PeerTradeRequestCount(140200));
 }
 
+// A buy condition set by a click fires once at the peer when the peer's price reaches its trigger, and leaves
+// the table and the column.
+TEST_F(LadderTradeHubTest, AConditionSetByAClickFiresOnceAtThePeerWhenThePriceReachesItsTrigger) {
+  KR_struDefaultParam d;
+  std::memset(&d, 0, sizeof d);
+  KR_SetDefaultParam(&d, 1);  // no confirmation; conditions fire at the market (FAK)
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string number = Field(call.szOptionCode, 16);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  const long long trigger = q.last + 10 * q.tick;
+  const int row = RowOf(call, trigger);
+  CGridCtrl* g = GridOf(w);
+  Quantity(w, "2");
+  Left(w, row, 1);
+  ASSERT_TRUE(CellIs(g, row, 1, "2", 3000));
+  PumpFor(100);
+  EXPECT_EQ(0, KR_PeerTradeRequestCount(140200)) << "below its trigger it waits";
+  ASSERT_EQ(0, peer_.SetPrice(number.c_str(), trigger + 5 * q.tick));
+  peer_.Step(1);  // the market data carries the moved price with the next step
+  ASSERT_TRUE(PumpUntil([] { return KR_PeerTradeRequestCount(140200) == 1; }, 5000)) << "fired at the peer";
+  const CKROptionReqFun0200 r = LastOrder();
+  EXPECT_EQ(number, Field(r.szContractCode, 16));
+  EXPECT_EQ(1, r.nTradeType);
+  EXPECT_EQ('0', r.cOpenClose);
+  EXPECT_EQ(2, r.llQuantity);
+  EXPECT_EQ(4, r.nPriceType) << "FAK";
+  EXPECT_TRUE(CellIs(g, row, 1, "", 5000)) << "the fired condition leaves the column";
+  KR_struCondTrigger* table = nullptr;
+  int count = -1;
+  ASSERT_EQ(0, KR_GetCondTrigger(table, count, 0));
+  EXPECT_EQ(0, count);
+  delete[] table;
+  peer_.Step(1);
+  PumpFor(300);
+  EXPECT_EQ(1, KR_PeerTradeRequestCount(140200)) << "once";
+}
+
 // Without the position read, a one-sided order and close all say so and send nothing; a both-sided order,
 // which needs no positions, goes.
 class LadderTradeNoPositionsHubTest : public LadderTradeHubTest {
