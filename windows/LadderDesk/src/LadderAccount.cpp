@@ -709,6 +709,12 @@ void CKR_QuicklyTrade::OrderAnswer(const __KR_AnsHead_Normal& h) {
   if (KR_GetAns(140201, m_nTradeServer, m_pAns0201, m_nAns0201, m_nAns0201Bytes, 0, h.nPackId) != 0 || !m_pAns0201 ||
       m_nAns0201 <= 0) {
     m_nAns0201 = 0;
+    // A refusal without rows (a lost link, a server-side error) is not silent: its head's text once.
+    const std::string text = Field(h.szResult, sizeof h.szResult);
+    if (!ok && !text.empty()) {
+      KR_AddLogInfo(kModule, 7, "撤单失败:%s", text.c_str());
+      MessageBox(("撤单失败:" + text).c_str(), "提示", MB_ICONERROR);
+    }
     return;
   }
   if (m_nAns0201Bytes < m_nAns0201 * (int)sizeof(CKROptionAnsFun0201))

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "KrSymbolPicker.h"
 #include "KrPath.h"
 #include "KrPeerMarket.h"
+#include "KrOrderSendRules.h"
 #include "KrPeerTrade.h"
 #include "TradeRecOptionOrder.h"
 #include "KrTradeWindowTest.h"
@@ -1089,4 +1092,472 @@ TEST_F(LadderTradeHubTest, ALinkLostAfterThePeerTookTheOrderShowsOneFailureBoxAn
   for (const ModalRecord& m : ModalLog()) boxes += m.kind == AFX_MODAL_MESSAGEBOX;
   EXPECT_EQ(1, boxes);
   EXPECT_EQ(1, peer_.CountOf(140200)) << "the order once";
+}
+
+// Every item of both market boxes of a contract of each market goes out as its price type, without price, on
+// the button's side; the peer takes each (no failure box).
+TEST_F(LadderTradeHubTest, EveryMarketBoxItemOfBothMarketsOrdersItsPriceType) {
+  KR_struDefaultParam d;
+  std::memset(&d, 0, sizeof d);
+  KR_SetDefaultParam(&d, 1);  // no confirmation
+  const std::map<std::string, int> types = {{"FOK", 6}, {"FAK", 4}, {"GFD", 8}, {"本方最优", 3}, {"对方最优", 2},
+                                            {"五档FAK", 5}};
+  const struct {
+    int market;
+    std::set<std::string> items;
+  } markets[] = {{6, {"FOK", "FAK", "GFD"}}, {7, {"FOK", "FAK", "本方最优", "对方最优", "五档FAK"}}};
+  for (const auto& m : markets) {
+    const KRMD_struOptionBasicInfo o = Option(true, m.market);
+    const std::string number = Field(o.szOptionCode, 16);
+    HWND w = OpenOn(o);
+    ASSERT_TRUE(w) << m.market;
+    Quantity(w, "1");
+    for (const auto& button : {std::make_pair(23010, 1), std::make_pair(23013, 2)}) {
+      HWND box = ::GetDlgItem(w, button.first == 23010 ? 23009 : 23012);
+      std::set<std::string> seen;
+      const int n = (int)::SendMessageA(box, CB_GETCOUNT, 0, 0);
+      for (int i = 0; i < n; ++i) {
+        char text[64] = {};
+        ::SendMessageA(box, CB_GETLBTEXT, i, (LPARAM)text);
+        seen.insert(text);
+        ::SendMessageA(box, CB_SETCURSEL, i, 0);
+        const int before = KR_PeerTradeRequestCount(140200);
+        ::SendMessageA(w, WM_COMMAND, MAKEWPARAM(button.first, BN_CLICKED), (LPARAM)::GetDlgItem(w, button.first));
+        ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140200) == before + 1; }, 5000))
+            << m.market << " " << text << (ModalLog().empty() ? "" : ": " + ModalLog().back().text);
+        const CKROptionReqFun0200 r = LastOrder();
+        ASSERT_TRUE(types.count(text)) << text;
+        EXPECT_EQ(types.at(text), r.nPriceType) << m.market << " " << text;
+        EXPECT_EQ(button.second, r.nTradeType) << m.market << " " << text;
+        EXPECT_EQ(0, r.llPrice) << m.market << " " << text;
+        EXPECT_EQ(number, Field(r.szContractCode, 16));
+        EXPECT_EQ(m.market == 7 ? 11 : 12, r.nMarket) << "the trade market of the row";
+      }
+      EXPECT_EQ(m.items, seen) << m.market << " box " << button.first;
+    }
+    EXPECT_EQ(1, ::SendMessageA(w, WM_KR_WNDEXIT, 0, 0));
+  }
+  PumpFor(100);
+  for (const ModalRecord& rec : ModalLog()) ADD_FAILURE() << "unexpected box: " << rec.text;
+}
+
+// One-sided orders close first: a buy closes the short and the covered positions in the order the close
+// priority gives and opens the rest, a sell closes the long (and opens covered in the covered case); the
+// automatic split cuts every row to the greatest quantity; a both-sided order opens whatever is held. Each
+// case is one request whose rows the peer logged, from the positions the ladder's position read shows.
+TEST_F(LadderTradeHubTest, OneSidedOrdersCloseByThePriorityAndSplitAndBothSidedOrdersOpen) {
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string number = Field(call.szOptionCode, 16), code = Field(call.szTradeCode, 24);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  // Short 3, covered 3 and long 3 of the call, filled at once.
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 2, '0', '0', 1, 3, q.bid - 3 * q.tick));
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 2, '0', '1', 1, 3, q.bid - 3 * q.tick));
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 1, '0', '0', 1, 3, q.ask + 3 * q.tick));
+  struct Held {
+    long long s, c, l;
+  };
+  Held seen = {-1, -1, -1};
+  auto reader = [](int id, int funNo, char*& buf, int& count, int bufLen) {
+    return KR_ZIVeravGetMaintianRows(id, funNo, buf, count, bufLen);
+  };
+  auto heldIs = [&](Held want) {
+    return PumpUntil([&] {
+      seen = {-1, -1, -1};
+      return KrContractPositions(reader, id_, code.c_str(), number.c_str(), &seen.s, &seen.c, &seen.l) == 0 &&
+             seen.s == want.s && seen.c == want.c && seen.l == want.l;
+    }, 10000);
+  };
+  struct Row {
+    int side;
+    char openClose, covered;
+    long long qty;
+    bool operator==(const Row& o) const {
+      return side == o.side && openClose == o.openClose && covered == o.covered && qty == o.qty;
+    }
+  };
+  const long long buyAt = q.bid - 5 * q.tick, sellAt = q.ask + 5 * q.tick;  // both rest
+  const struct Case {
+    const char* what;
+    Held before;
+    int priority, split;  // split: the greatest quantity of one order, 0 no split
+    bool both, covered;
+    int side;
+    const char* qty;
+    std::vector<Row> rows;
+  } cases[] = {
+      {"priority 1: covered first", {3, 3, 3}, 1, 0, false, false, 1, "2", {{1, '1', '1', 2}}},
+      {"priority 0: short first", {3, 1, 3}, 0, 0, false, false, 1, "2", {{1, '1', '0', 2}}},
+      {"short, covered, then open, split by 2", {1, 1, 3}, 0, 2, false, false, 1, "5",
+       {{1, '1', '0', 1}, {1, '1', '1', 1}, {1, '0', '0', 2}, {1, '0', '0', 1}}},
+      {"a covered sell closes the long first", {0, 0, 3}, 0, 0, false, true, 2, "4", {{2, '1', '0', 3}, {2, '0', '1', 1}}},
+      {"a both-sided covered sell opens covered", {0, 0, 0}, 0, 0, true, true, 2, "2", {{2, '0', '1', 2}}},
+      {"a both-sided buy opens", {0, 0, 0}, 1, 0, true, false, 1, "2", {{1, '0', '0', 2}}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(heldIs(c.before)) << c.what << ": held " << seen.s << "/" << seen.c << "/" << seen.l;
+    KR_struDefaultParam d;
+    std::memset(&d, 0, sizeof d);
+    d.closeCoveredFirst = c.priority;
+    d.autoSplit = c.split > 0;
+    d.maxOrderAmount = c.split;
+    KR_SetDefaultParam(&d, 1);
+    ::SendMessageA(w, WM_KR_SETTINGCHANGED, 0, 0);  // as the settings window tells every window
+    ::SendMessageA(::GetDlgItem(w, 23004), BM_SETCHECK, c.both ? BST_CHECKED : BST_UNCHECKED, 0);
+    ::SendMessageA(::GetDlgItem(w, 23003), BM_SETCHECK, c.covered ? BST_CHECKED : BST_UNCHECKED, 0);
+    Quantity(w, c.qty);
+    const int before = KR_PeerTradeRequestCount(140200);
+    const long long price = c.side == 1 ? buyAt : sellAt;
+    Left(w, RowOf(call, price), c.side == 1 ? 3 : 5);
+    ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140200) == before + 1; }, 5000)) << c.what;
+    std::vector<CKROptionReqFun0200> sent(8);
+    KR_PeerTradeRequest head;
+    const int bytes = KR_PeerGetTradeRequest(140200, before, &head, reinterpret_cast<char*>(sent.data()),
+                                             int(sent.size() * sizeof(CKROptionReqFun0200)));
+    ASSERT_GT(bytes, 0) << c.what;
+    sent.resize(size_t(head.rowCount));
+    std::vector<Row> got;
+    for (const CKROptionReqFun0200& r : sent) {
+      got.push_back(Row{r.nTradeType, r.cOpenClose, r.cCovered, r.llQuantity});
+      EXPECT_EQ(price, r.llPrice) << c.what;
+    }
+    EXPECT_TRUE(got == c.rows) << c.what << ": " << ::testing::PrintToString(head.rowCount);
+  }
+  PumpFor(100);
+  for (const ModalRecord& rec : ModalLog()) ADD_FAILURE() << "unexpected box: " << rec.text;
+}
+
+// The keys not yet pressed elsewhere, in one session over long and covered positions: covered close and covered
+// open at their levels, cancel latest (the newest order only), close all after its question (one request of
+// every held leg at the level's price), market buy typed in the contract box's edit and market sell at their
+// types, then the keys whose setting is wrong: a level outside 0 to 12 and a market type other than 0 and 1.
+TEST_F(LadderTradeHubTest, CoveredCancelLatestCloseAllAndMarketKeysAtThePeerAndWrongKeySettingsRefused) {
+  KR_struDefaultParam d;
+  std::memset(&d, 0, sizeof d);
+  d.confirmCloseAll = 1;
+  KR_SetDefaultParam(&d, 1);
+  void* savedS = nullptr;
+  int savedSn = 0;
+  KR_GetShortCut(savedS, savedSn, 0);
+  const KR_struShortCut cuts[] = {
+      {5, 'R', "R", 11, 0, 0},  // covered close at bid 5
+      {4, 'E', "E", 1, 0, 0},   // covered open at ask 5
+      {6, 'T', "T", 0, 0, 0},   // cancel latest
+      {8, 'Y', "Y", 0, 0, 0},   // close all at the upper limit
+      {2, 'Q', "Q", 1, 0, 0},   // market buy FOK
+      {3, 'W', "W", 0, 0, 0},   // market sell FAK
+      {0, 'U', "U", 13, 0, 0},  // buy at no such level
+  };
+  KR_SetShortCut(const_cast<KR_struShortCut*>(cuts), int(sizeof cuts / sizeof cuts[0]));
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string number = Field(call.szOptionCode, 16), code = Field(call.szTradeCode, 24);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 2, '0', '1', 1, 2, q.bid - 3 * q.tick));
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 1, '0', '0', 1, 2, q.ask + 3 * q.tick));
+  ASSERT_TRUE(PumpUntil([&] {
+    auto reader = [](int id, int funNo, char*& buf, int& count, int bufLen) {
+      return KR_ZIVeravGetMaintianRows(id, funNo, buf, count, bufLen);
+    };
+    long long s = -1, c = -1, l = -1;
+    return KrContractPositions(reader, id_, code.c_str(), number.c_str(), &s, &c, &l) == 0 && c == 2 && l == 2;
+  }, 10000)) << "covered 2 and long 2 held";
+  ClickButton(::GetDlgItem(w, 23014));
+  Quantity(w, "1");
+  HWND qty = ::GetDlgItem(w, 23005), contractEdit = ::GetWindow(::GetDlgItem(w, 20001), GW_CHILD);
+  ASSERT_TRUE(contractEdit);
+  KR_PeerBooks books;
+  // The order numbers of the account's open orders of the call.
+  auto openOrders = [&] {
+    std::vector<std::string> out;
+    if (peer_.ReadBooks("10000003", &books))
+      for (const KR_PeerOrderInfo& o : books.orders)
+        if (o.code == number && o.filled + o.cancelled < o.quantity && o.status != '6' && o.status != '9')
+          out.push_back(o.orderNo);
+    return out;
+  };
+  struct Row {
+    int side;
+    char openClose, covered;
+    int priceType;
+    long long qty, price;
+  };
+  auto rowsOf = [](int index) {
+    std::vector<Row> out;
+    CKROptionReqFun0200 sent[4];
+    KR_PeerTradeRequest head;
+    if (KR_PeerGetTradeRequest(140200, index, &head, reinterpret_cast<char*>(sent), sizeof sent) > 0)
+      for (int i = 0; i < head.rowCount && i < 4; ++i)
+        out.push_back(Row{sent[i].nTradeType, sent[i].cOpenClose, sent[i].cCovered, sent[i].nPriceType,
+                          sent[i].llQuantity, sent[i].llPrice});
+    return out;
+  };
+  auto order = [&](HWND target, UINT key) -> std::vector<Row> {
+    const int before = KR_PeerTradeRequestCount(140200);
+    PostKey(target, key);
+    if (!PumpUntil([&] { return KR_PeerTradeRequestCount(140200) == before + 1; }, 5000)) return {};
+    return rowsOf(before);
+  };
+  auto same = [](const std::vector<Row>& a, const std::vector<Row>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i].side != b[i].side || a[i].openClose != b[i].openClose || a[i].covered != b[i].covered ||
+          a[i].priceType != b[i].priceType || a[i].qty != b[i].qty || a[i].price != b[i].price)
+        return false;
+    return true;
+  };
+  KRMD_struOptionSnapshot snap;
+  ASSERT_TRUE(OptionSnapshot(number, &snap));
+  const long long bid5 = snap.arrnSide1Price[4], ask5 = snap.arrnSide2Price[4];
+  ASSERT_GT(bid5, 0);
+  ASSERT_GT(ask5, 0);
+
+  // Covered close: one-sided, a buy that closes the covered position; covered open: a covered sell-open.
+  ::SendMessageA(::GetDlgItem(w, 23004), BM_SETCHECK, BST_UNCHECKED, 0);
+  EXPECT_TRUE(same(order(qty, 'R'), {{1, '1', '1', 1, 1, bid5}})) << "covered close";
+  ::SendMessageA(::GetDlgItem(w, 23004), BM_SETCHECK, BST_CHECKED, 0);
+  EXPECT_TRUE(same(order(qty, 'E'), {{2, '0', '1', 1, 1, ask5}})) << "covered open";
+  ASSERT_TRUE(PumpUntil([&] { return openOrders().size() == 2; }, 5000));
+  CGridCtrl* g = GridOf(w);
+  ASSERT_TRUE(CellIs(g, RowOf(call, bid5), 2, "1", 5000) && CellIs(g, RowOf(call, ask5), 6, "1", 5000))
+      << "both rest in the ladder's columns";
+  const std::string newest = openOrders().back();
+
+  // Cancel latest: one row, the newest order's.
+  const long cancels = peer_.CountOf(140201);
+  PostKey(qty, 'T');
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140201) == cancels + 1; }, 5000));
+  {
+    CKROptionReqFun0201 rows[4];
+    KR_PeerTradeRequest head;
+    ASSERT_GT(KR_PeerGetTradeRequest(140201, KR_PeerTradeRequestCount(140201) - 1, &head, reinterpret_cast<char*>(rows),
+                                     sizeof rows), 0);
+    EXPECT_EQ(1, head.rowCount);
+    EXPECT_EQ(newest, Field(rows[0].szOrderNo, 24));
+  }
+  ASSERT_TRUE(PumpUntil([&] { return openOrders().size() == 1; }, 5000)) << "the covered close still rests";
+
+  // Close all: the question names the contract; the long 2 and the covered 1 still free close at the upper limit.
+  AnswerMessageBox("", IDOK);
+  ASSERT_TRUE(PumpUntil([&] {
+    auto reader = [](int id, int funNo, char*& buf, int& count, int bufLen) {
+      return KR_ZIVeravGetMaintianRows(id, funNo, buf, count, bufLen);
+    };
+    long long s = -1, c = -1, l = -1;
+    return KrContractPositions(reader, id_, code.c_str(), number.c_str(), &s, &c, &l) == 0 && c == 1 && l == 2;
+  }, 10000)) << "the resting covered close holds one";
+  EXPECT_TRUE(same(order(qty, 'Y'), {{2, '1', '0', 1, 2, call.nHighLimitPrice}, {1, '1', '1', 1, 1, call.nHighLimitPrice}}))
+      << "close all";
+  EXPECT_TRUE(Shown("当前账户下,确定对该期权合约[" + code + "]所有持仓进行平仓交易?"));
+
+  // Market keys: the buy typed in the contract box's edit, at their types, without price.
+  EXPECT_TRUE(same(order(contractEdit, 'Q'), {{1, '0', '0', 6, 1, 0}})) << "market buy FOK from the contract box";
+  EXPECT_EQ(code, Text(w, 20001)) << "the key is not typed into the box";
+  EXPECT_TRUE(same(order(qty, 'W'), {{2, '0', '0', 4, 1, 0}})) << "market sell FAK";
+
+  // Wrong settings: each says so and nothing goes out.
+  KR_struShortCut changed[sizeof cuts / sizeof cuts[0]];
+  std::memcpy(changed, cuts, sizeof cuts);
+  changed[5] = {3, 'O', "O", 2, 0, 0};  // market sell of no such market type
+  KR_SetShortCut(changed, int(sizeof cuts / sizeof cuts[0]));
+  ::SendMessageA(w, WM_KR_SETTINGCHANGED, 0, 0);
+  const struct {
+    UINT key;
+    const char* box;
+  } wrong[] = {{'U', "买入快捷键委托价格设置错误"}, {'O', "市卖快捷键委托价格方式设置错误"}};
+  for (const auto& c : wrong) {
+    const int before = KR_PeerTradeRequestCount(140200);
+    const size_t boxes = ModalLog().size();
+    AnswerMessageBox("", IDOK);
+    PostKey(qty, c.key);
+    ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() > boxes; }, 3000)) << c.box;
+    EXPECT_NE(std::string::npos, ModalLog().back().text.find(c.box)) << ModalLog().back().text;
+    PumpFor(50);
+    EXPECT_EQ(before, KR_PeerTradeRequestCount(140200)) << c.box;
+  }
+  KR_SetShortCut(savedS, savedSn);
+  delete[] static_cast<char*>(savedS);
+}
+
+// Refusals and answers at the peer: the risk gate's refusal, the confirmation with a contract warning
+// (cancelled: nothing goes), cancels the peer refuses (a row's tip, and a refusal without rows), and an order
+// while the servers are down.
+TEST_F(LadderTradeHubTest, RiskRefusalWarningConfirmationRefusedCancelsAndServersDown) {
+  CString folder;
+  ASSERT_EQ(0, KR_OnGetConfigPath(folder));
+  const std::string ini = std::string((LPCSTR)folder) + "\\UserConfig.ini";
+  ASSERT_TRUE(::WritePrivateProfileStringA("SYSTEM", "OrderSuccessTip", "1", ini.c_str()));
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string number = Field(call.szOptionCode, 16);
+  HWND w = OpenOn(call);
+  ::WritePrivateProfileStringA("SYSTEM", "OrderSuccessTip", nullptr, ini.c_str());
+  ASSERT_TRUE(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  const long long buyAt = q.bid - 5 * q.tick;
+  const int row = RowOf(call, buyAt);
+  struct RuleReset {
+    ~RuleReset() { KR_SetWindContTrade(nullptr, 0); }
+  } reset;
+
+  // The gate refuses an order above its single-order limit with its text.
+  KR_struWindContTrade rule = {};
+  rule.enabled = 1;
+  rule.kind = KR_RISK_SINGLE_ORDER;
+  rule.value1 = 2;
+  ASSERT_EQ(0, KR_SetWindContTrade(&rule, 1));
+  Quantity(w, "3");
+  AnswerMessageBox("", IDOK);
+  Left(w, row, 3);
+  PumpFor(50);
+  EXPECT_TRUE(Shown("超过风控上限2张"));
+  EXPECT_EQ(0, KR_PeerTradeRequestCount(140200));
+
+  // Every expiry near: the confirmation carries the warning; cancelled, nothing goes.
+  rule.kind = KR_RISK_NEAR_EXPIRY;
+  rule.value1 = 100000;
+  ASSERT_EQ(0, KR_SetWindContTrade(&rule, 1));
+  AllowReal(AFX_MODAL_DIALOG);
+  std::string title, warning;
+  OnModalShown([&](CWnd* dlg) {
+    HWND h = dlg->m_hWnd;
+    char t[128] = {};
+    ::GetWindowTextA(h, t, sizeof t);
+    title = t;
+    warning = (LPCSTR)TextOf(::GetDlgItem(h, 23063));  // the warning line
+    SaveScreenshot(h, ShotPath("ladder_confirm_warning.png").c_str());
+    ::PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)::GetDlgItem(h, IDCANCEL));
+  });
+  Quantity(w, "1");
+  Left(w, row, 3);
+  ASSERT_TRUE(PumpUntil([&] { return !warning.empty(); }, 5000));
+  EXPECT_NE(std::string::npos, warning.find("合约临近到期")) << warning;
+  EXPECT_EQ("委托下单", title);
+  PumpFor(50);
+  EXPECT_EQ(0, KR_PeerTradeRequestCount(140200));
+  OnModalShown(nullptr);
+  KR_SetWindContTrade(nullptr, 0);
+
+  // A resting order the ladder still shows as open after the peer filled it: the peer refuses the cancel
+  // with a row, and the tip names the order and the reason.
+  std::string orderNo;
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 1, '0', '0', 1, 2, buyAt, &orderNo));
+  CGridCtrl* g = GridOf(w);
+  ASSERT_TRUE(CellIs(g, row, 2, "2", 5000));
+  peer_.Hold(140304);
+  ASSERT_EQ(0, peer_.FillPart("10000003", orderNo.c_str(), 2));
+  AnswerMessageBox("", IDOK);  // the cancel question
+  AnswerMessageBox("", IDOK);  // the tip
+  Right(w, row, 2);
+  ASSERT_TRUE(PumpUntil([&] { return Shown("合同号:[" + orderNo + "]撤单失败:"); }, 5000));
+  peer_.Release(140304);
+
+  // A refusal without rows still tells the trader.
+  ASSERT_EQ(0, peer_.PlaceOptionOrder("10000003", number.c_str(), 1, '0', '0', 1, 1, buyAt - q.tick, &orderNo));
+  ASSERT_TRUE(CellIs(g, row + 1, 2, "1", 5000));
+  peer_.FailNext(140201, -51, "撤单时间已过");
+  AnswerMessageBox("", IDOK);
+  AnswerMessageBox("", IDOK);
+  Right(w, row + 1, 2);
+  ASSERT_TRUE(PumpUntil([&] { return Shown("撤单失败:撤单时间已过"); }, 5000));
+
+  // Servers down: the order is refused before anything is sent.
+  const int before = KR_PeerTradeRequestCount(140200);
+  peer_.Stop();
+  ASSERT_TRUE(PumpUntil([&] {
+    int s = 0;
+    return KR_ZIVeravGetServerState(id_, s) == -1 || s == 0 || s == 5 || s == 6;
+  }, 5000)) << "the trade link seen down";
+  AnswerMessageBox("", IDOK);
+  Left(w, row, 3);
+  PumpFor(50);
+  EXPECT_TRUE(Shown("尚未连接服务器,请检查网络状态再进行交易"));
+  EXPECT_EQ(before, KR_PeerTradeRequestCount(140200));
+}
+
+// A buy condition set by a click fires once at the peer when the peer's price reaches its trigger, and leaves
+// the table and the column.
+TEST_F(LadderTradeHubTest, AConditionSetByAClickFiresOnceAtThePeerWhenThePriceReachesItsTrigger) {
+  KR_struDefaultParam d;
+  std::memset(&d, 0, sizeof d);
+  KR_SetDefaultParam(&d, 1);  // no confirmation; conditions fire at the market (FAK)
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string number = Field(call.szOptionCode, 16);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  const long long trigger = q.last + 10 * q.tick;
+  const int row = RowOf(call, trigger);
+  CGridCtrl* g = GridOf(w);
+  Quantity(w, "2");
+  Left(w, row, 1);
+  ASSERT_TRUE(CellIs(g, row, 1, "2", 3000));
+  PumpFor(100);
+  EXPECT_EQ(0, KR_PeerTradeRequestCount(140200)) << "below its trigger it waits";
+  ASSERT_EQ(0, peer_.SetPrice(number.c_str(), trigger + 5 * q.tick));
+  peer_.Step(1);  // the market data carries the moved price with the next step
+  ASSERT_TRUE(PumpUntil([] { return KR_PeerTradeRequestCount(140200) == 1; }, 5000)) << "fired at the peer";
+  const CKROptionReqFun0200 r = LastOrder();
+  EXPECT_EQ(number, Field(r.szContractCode, 16));
+  EXPECT_EQ(1, r.nTradeType);
+  EXPECT_EQ('0', r.cOpenClose);
+  EXPECT_EQ(2, r.llQuantity);
+  EXPECT_EQ(4, r.nPriceType) << "FAK";
+  EXPECT_TRUE(CellIs(g, row, 1, "", 5000)) << "the fired condition leaves the column";
+  KR_struCondTrigger* table = nullptr;
+  int count = -1;
+  ASSERT_EQ(0, KR_GetCondTrigger(table, count, 0));
+  EXPECT_EQ(0, count);
+  delete[] table;
+  peer_.Step(1);
+  PumpFor(300);
+  EXPECT_EQ(1, KR_PeerTradeRequestCount(140200)) << "once";
+}
+
+// Without the position read, a one-sided order and close all say so and send nothing; a both-sided order,
+// which needs no positions, goes.
+class LadderTradeNoPositionsHubTest : public LadderTradeHubTest {
+ protected:
+  std::vector<int> KeptQueries() override { return {140303, 140306, 140304, 140301}; }
+};
+
+TEST_F(LadderTradeNoPositionsHubTest, OneSidedOrdersAndCloseAllRefusedWithoutThePositionRead) {
+  KR_struDefaultParam d;
+  std::memset(&d, 0, sizeof d);
+  KR_SetDefaultParam(&d, 1);
+  void* savedS = nullptr;
+  int savedSn = 0;
+  KR_GetShortCut(savedS, savedSn, 0);
+  KR_struShortCut cut = {8, 'Y', "Y", 7, 0, 0};  // close all at bid 1
+  KR_SetShortCut(&cut, 1);
+  const KRMD_struOptionBasicInfo call = Option(true);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(Field(call.szOptionCode, 16).c_str(), &q));
+  const int row = RowOf(call, q.bid - 5 * q.tick);
+  ClickButton(::GetDlgItem(w, 23014));
+  Quantity(w, "1");
+  ::SendMessageA(::GetDlgItem(w, 23004), BM_SETCHECK, BST_UNCHECKED, 0);
+  const std::function<void()> acts[] = {[&] { Left(w, row, 3); }, [&] { Left(w, row, 5); },
+                                        [&] { PostKey(::GetDlgItem(w, 23005), 'Y'); }};
+  for (const auto& act : acts) {
+    const size_t boxes = ModalLog().size();
+    AnswerMessageBox("", IDOK);
+    act();
+    ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() > boxes; }, 3000));
+    EXPECT_EQ("获取持仓数据失败!禁止委托下单!", ModalLog().back().text);
+  }
+  PumpFor(50);
+  EXPECT_EQ(0, KR_PeerTradeRequestCount(140200));
+  ::SendMessageA(::GetDlgItem(w, 23004), BM_SETCHECK, BST_CHECKED, 0);
+  Left(w, row, 3);
+  EXPECT_TRUE(PumpUntil([] { return KR_PeerTradeRequestCount(140200) == 1; }, 5000));
+  KR_SetShortCut(savedS, savedSn);
+  delete[] static_cast<char*>(savedS);
 }
