@@ -180,3 +180,13 @@ int ReadBenefitText(const std::string& text, float (&markets)[2][kFeeCount]);
 extern const int kBenefitOrder[kFeeCount];
 
 }  // namespace etfdesk
+
+namespace etfdesk {
+// ---- market request head ------------------------------------------------------------------------
+enum { kReqHeadSize = 101, kMarketNoticeMsg = 1925 };
+// A market request head into out (101 bytes, zeroed first): 101 at 0, service 1000000 at 4, the
+// function at 8, the sub-kind byte at 12, the row count at 17, the row size at 37, the notice 1925
+// at 69, date (yyyymmdd) at 85 and time (HHMMSS) at 89 from one clock reading, 2000000 at 93. The
+// window at 73 is the caller's to set.
+void BuildMarketRequestHead(char* out, int funNo, int count, int rowSize, int subKind, long date, long time);
+}  // namespace etfdesk

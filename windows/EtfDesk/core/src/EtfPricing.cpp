@@ -429,3 +429,23 @@ int ReadBenefitText(const std::string& text, float (&markets)[2][kFeeCount]) {
 }
 
 }  // namespace etfdesk
+
+namespace etfdesk {
+namespace {
+void PutInt(char* out, int at, int32_t v) { std::memcpy(out + at, &v, 4); }
+}  // namespace
+
+void BuildMarketRequestHead(char* out, int funNo, int count, int rowSize, int subKind, long date, long time) {
+    std::memset(out, 0, kReqHeadSize);
+    PutInt(out, 0, kReqHeadSize);
+    PutInt(out, 4, 1000000);
+    PutInt(out, 8, funNo);
+    out[12] = char(subKind);
+    PutInt(out, 17, count);
+    PutInt(out, 37, rowSize);
+    PutInt(out, 69, kMarketNoticeMsg);
+    PutInt(out, 85, int32_t(date));
+    PutInt(out, 89, int32_t(time));
+    PutInt(out, 93, 2000000);
+}
+}  // namespace etfdesk

@@ -466,3 +466,27 @@ TEST(EtfBenefitText, WriteAndRead) {
         EXPECT_EQ(v[1][11], 9.0f) << c.text;
     }
 }
+
+TEST(EtfMarketHead, BytesOfARequestHead) {
+    char head[kReqHeadSize];
+    std::memset(head, 0x5A, sizeof head);
+    BuildMarketRequestHead(head, 1101, 3, 60, 2, 20261215, 235959);
+    auto at = [&](int off) {
+        int32_t v;
+        std::memcpy(&v, head + off, 4);
+        return v;
+    };
+    EXPECT_EQ(at(0), 101);
+    EXPECT_EQ(at(4), 1000000);
+    EXPECT_EQ(at(8), 1101);
+    EXPECT_EQ(head[12], 2);
+    EXPECT_EQ(at(13), 0);
+    EXPECT_EQ(at(17), 3);
+    EXPECT_EQ(at(37), 60);
+    EXPECT_EQ(at(69), 1925);
+    EXPECT_EQ(at(73), 0);
+    EXPECT_EQ(at(85), 20261215);
+    EXPECT_EQ(at(89), 235959);
+    EXPECT_EQ(at(93), 2000000);
+    for (int off : {21, 41, 57, 77, 81, 97}) EXPECT_EQ(at(off), 0) << off;
+}
