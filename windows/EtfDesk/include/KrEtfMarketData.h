@@ -51,6 +51,8 @@ public:
     // An answer head of a 1925 notice (the layer's; copied, never freed): 0, or -1 when refused.
     int GetAnsAck(char* head) override;
     int GetState() override;
+    // The head SendReq sends (101 bytes): the window and the local date and time of one clock reading.
+    void BuildReqHead(char* head, int funNo, int count, int rowSize, int subKind);
 
     bool IsEtf(const char* code);
     int GetMarket(const char* code);  // 0 when not found

@@ -51,12 +51,19 @@ int CMarketDataMgr::GetState() {
     return KR_RADorivuGetServerState(m_nServer, state);
 }
 
-int CMarketDataMgr::SendReq(int funNo, int count, int rowSize, char* rows, int subKind, int) {
-    char head[kReqHeadSize];
+void CMarketDataMgr::BuildReqHead(char* head, int funNo, int count, int rowSize, int subKind) {
     long date = 0, time = 0;
     KR_GetTimeInfo(date, time);
     BuildMarketRequestHead(head, funNo, count, rowSize, subKind, date, time);
-    KR_SetHeadWnd(*reinterpret_cast<__KR_ReqHead_Normal*>(head), m_hWnd);
+    __KR_ReqHead_Normal h;
+    std::memcpy(&h, head, sizeof h);
+    KR_SetHeadWnd(h, m_hWnd);
+    std::memcpy(head, &h, sizeof h);
+}
+
+int CMarketDataMgr::SendReq(int funNo, int count, int rowSize, char* rows, int subKind, int) {
+    char head[kReqHeadSize];
+    BuildReqHead(head, funNo, count, rowSize, subKind);
     return KR_RADorivuSendReqData(m_nServer, head, rows, nullptr, nullptr, nullptr, nullptr);
 }
 

@@ -16,6 +16,7 @@
 #include "KrQuoteStore.h"
 #include "KrQuoteStorePeerSuite.h"
 #include "KrWindowTest.h"
+#include "ToolBox.h"
 
 namespace {
 
@@ -182,4 +183,42 @@ TEST_F(EtfMarketDataPeerTest, ListsRecordBasketSnapshotsAndRefusals) {
     bad.nResult = 3;
     EXPECT_EQ(mgr_.GetAnsAck(reinterpret_cast<char*>(&bad)), -1);
     EXPECT_TRUE(mgr_.IsEtf("510050"));
+}
+
+namespace {
+int g_clockReads = 0;
+void LateClock(SYSTEMTIME* now) {
+    ++g_clockReads;
+    SYSTEMTIME t = {};
+    t.wYear = 2026;
+    t.wMonth = 12;
+    t.wDay = 15;
+    t.wHour = 23;
+    t.wMinute = 59;
+    t.wSecond = 58;
+    *now = t;
+}
+}  // namespace
+
+// The head of a request: the window and the local date and time from one reading, late in the day.
+TEST_F(EtfMarketDataPeerTest, RequestHeadCarriesTheWindowAndOneLocalReading) {
+    ASSERT_TRUE(Ready());
+    g_clockReads = 0;
+    KRComBaseTool_SetClockHook(&LateClock);
+    char head[101];
+    mgr_.BuildReqHead(head, 1101, 4, 60, 2);
+    KRComBaseTool_SetClockHook(nullptr);
+    EXPECT_EQ(g_clockReads, 1);
+    __KR_ReqHead_Normal h;
+    std::memcpy(&h, head, sizeof h);
+    EXPECT_EQ(h.nHeadSize, 101);
+    EXPECT_EQ(h.nFunNo, 1101);
+    EXPECT_EQ(h.cTag, 2);
+    EXPECT_EQ(h.nItemCount[0], 4);
+    EXPECT_EQ(h.nItemSize[0], 60);
+    EXPECT_EQ(h.nAnsMsg, 1925);
+    EXPECT_EQ(KR_GetHeadWnd(h), wnd_);
+    EXPECT_EQ(h.nDate, 20261215);
+    EXPECT_EQ(h.nTime, 235958);
+    EXPECT_EQ(h.nReqClass, 2000000);
 }
