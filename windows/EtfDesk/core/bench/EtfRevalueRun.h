@@ -73,6 +73,9 @@ struct RevalueBasket {
             }
         }
         index.Build(snaps.data(), int(snaps.size()), nullptr, 0);
+        index.CountLookups(true);
+        basketIndex.CountLookups(true);
+        excluded.CountLookups(true);
         out.reserve(snaps.size());
     }
 };

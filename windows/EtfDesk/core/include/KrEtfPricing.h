@@ -66,7 +66,9 @@ public:
     void Add(const char* code, int position);
     int Find(const char* code) const;  // -1 when absent
     int Size() const { return count_; }
-    // Lookups made so far (the benchmark counts them).
+    // Lookups made while counting is on (the benchmark's figure). Off by default: an index read by
+    // several threads under a shared lock then writes nothing.
+    void CountLookups(bool on) { counting_ = on; }
     uint64_t Lookups() const { return lookups_; }
 private:
     struct Slot {
@@ -78,6 +80,7 @@ private:
     void Grow();
     std::vector<Slot> slots_;
     int count_ = 0;
+    bool counting_ = false;
     mutable uint64_t lookups_ = 0;
 };
 
@@ -87,6 +90,7 @@ public:
     void Build(const Snapshot* basket, int basketCount, const Snapshot* other, int otherCount);
     const Snapshot* Find(const char* code) const;
     uint64_t Lookups() const { return index_.Lookups(); }
+    void CountLookups(bool on) { index_.CountLookups(on); }
 private:
     CodeIndex index_;
     const Snapshot* basket_ = nullptr;

@@ -164,7 +164,7 @@ void CodeIndex::Add(const char* code, int position) {
 }
 
 int CodeIndex::Find(const char* code) const {
-    ++lookups_;
+    if (counting_) ++lookups_;
     if (count_ == 0 || !code) return -1;
     char key[24] = {};
     std::memcpy(key, code, strnlen(code, 24));

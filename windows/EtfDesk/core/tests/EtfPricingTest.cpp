@@ -164,6 +164,11 @@ TEST(EtfPricing, PriceByCodeAndIndex) {
     EXPECT_EQ(codes.Find("600007"), 7) << "the first position added stays";
     EXPECT_EQ(codes.Find("600499"), 499);
     EXPECT_EQ(codes.Find("60000"), -1);
+    EXPECT_EQ(codes.Lookups(), 0u) << "nothing counted unless asked";
+    codes.CountLookups(true);
+    codes.Find("600001");
+    codes.Find("none");
+    EXPECT_EQ(codes.Lookups(), 2u);
 }
 
 TEST(EtfPricing, TransferFeeOfALine) {
