@@ -120,8 +120,11 @@ uint32_t CodeIndex::Hash(const char* key24) {
     // The key is zero-padded to its 24 bytes: three words mixed.
     uint64_t w[3];
     std::memcpy(w, key24, sizeof w);
-    uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full) ^ (w[2] * 0x165667B19E3779F9ull);
-    return uint32_t(h >> 32) ^ uint32_t(h);
+    uint64_t h = w[0] * 0x9E3779B97F4A7C15ull + w[1] * 0xC2B2AE3D27D4EB4Full + w[2] * 0x165667B19E3779F9ull;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return uint32_t(h);
 }
 
 void CodeIndex::Clear() {
