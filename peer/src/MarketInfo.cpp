@@ -80,8 +80,13 @@ EtfList BuildEtfList(KR_PeerCore& c, int revision, int shape) {
     std::memset(&r, 0, sizeof r);
     r.cFirst = '1';
     Text(r.szETFCode, sizeof r.szETFCode, etfs[k]);
-    r.nValue = int32_t(k + 1);
-    Text(r.szText2, sizeof r.szText2, fund ? fund->name : etfs[k]);
+    // The fund's market number (0 Shenzhen, 1 Shanghai) and its creation/redemption code: Shanghai's funds
+    // create under the next code (510050 under 510051), Shenzhen's under their own.
+    const bool shanghai = etfs[k].compare(0, 1, "5") == 0;
+    r.nValue = shanghai ? 1 : 0;
+    std::string creation = etfs[k];
+    if (shanghai && !creation.empty() && creation.back() >= '0' && creation.back() < '9') creation.back()++;
+    Text(r.szText2, sizeof r.szText2, creation);
     r.cPublishIOPV = '1';
     r.cCreationOpen = '1';
     r.cChar = '1';

@@ -1,0 +1,454 @@
+#include "KrEtfPricing.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <locale>
+#include <sstream>
+
+namespace etfdesk {
+
+namespace {
+
+void Say(PriceLog* log, int level, const char* format, const char* text) {
+    if (!log || !log->Wants(level)) return;
+    char line[160];
+    std::snprintf(line, sizeof line, format, text);
+    log->Line(level, line);
+}
+void SayInt(PriceLog* log, int level, const char* format, int value) {
+    if (!log || !log->Wants(level)) return;
+    char line[160];
+    std::snprintf(line, sizeof line, format, value);
+    log->Line(level, line);
+}
+// A code field as a bounded text: at most 24 bytes, stopping at the terminator.
+std::string CodeText(const char* code) {
+    if (!code) return std::string();
+    return std::string(code, strnlen(code, 24));
+}
+
+uint32_t LevelPrice(const Snapshot& s, int mode, const PriceParam& p) {
+    if (mode == kPriceAuto) {
+        const uint32_t* prices;
+        const uint32_t* volumes;
+        if (p.nSide == kSideBasketBuy) {
+            prices = s.arrnAskPrice;
+            volumes = s.arrnAskVolume;
+        } else if (p.nSide == kSideBasketSell) {
+            prices = s.arrnBidPrice;
+            volumes = s.arrnBidVolume;
+        } else {
+            return 0;
+        }
+        int64_t total = 0;
+        for (int level = 0; level < 10; ++level) {
+            total += volumes[level];
+            if (total > p.nQuantity) return prices[level];
+        }
+        return prices[9];
+    }
+    if (mode == kPriceUpperLimit) return uint32_t(s.nUpperLimit);
+    if (mode == kPriceLowerLimit) return uint32_t(s.nLowerLimit);
+    if (mode == kPriceLast) return uint32_t(s.nLastPrice);
+    if (mode <= kPriceAsk1) return s.arrnAskPrice[kPriceAsk1 - mode];
+    return s.arrnBidPrice[mode - kPriceBid1];
+}
+
+}  // namespace
+
+uint32_t GetPrice(const Snapshot& s, const PriceParam& p, PriceLog* log) {
+    uint32_t price;
+    const int mode = p.nPrice;
+    if (mode < 0 || mode > kPriceModeLast) {
+        SayInt(log, kLevelWarning, "错误的盘口类型 priceType: %d", mode);
+        price = uint32_t(s.nLastPrice);
+    } else {
+        const uint32_t level = LevelPrice(s, mode, p);
+        if (level != 0) {
+            static const double kStep[] = {10000, 1000, 100, 10, 1, 0.1, 0.01, 0.001, 0.0001};
+            const int decimals = s.nDecimals > 0 ? s.nDecimals : 3;
+            const double step = decimals <= 8 ? kStep[decimals] : std::pow(10.0, 4 - decimals);
+            const double moved = p.nTicks == 0 ? double(level) : double(level) + double(p.nTicks) * step;
+            // A price moved below nothing is no price: the previous close stands in, as for 0.
+            price = moved <= 0 ? 0u : moved >= 4294967295.0 ? 4294967295u : uint32_t(moved);
+        } else {
+            price = uint32_t(s.nLastPrice);
+        }
+    }
+    if (price == 0) price = uint32_t(s.nPreClose);
+    // A limit of 0 is a snapshot without that limit, not a limit at 0.
+    const uint32_t upper = uint32_t(s.nUpperLimit), lower = uint32_t(s.nLowerLimit);
+    if (upper != 0 && price > upper) price = upper;
+    if (lower != 0 && price < lower) price = lower;
+    return price;
+}
+
+int64_t GetMarketValue(const PriceParam& p, const Snapshot& s) {
+    int64_t left = p.nQuantity > 0 ? p.nQuantity : 0;
+    int64_t sum = 0;
+    const uint32_t* prices = nullptr;
+    const uint32_t* volumes = nullptr;
+    if (p.nSide == kSideBasketBuy) {
+        prices = s.arrnAskPrice;
+        volumes = s.arrnAskVolume;
+    } else if (p.nSide == kSideBasketSell) {
+        prices = s.arrnBidPrice;
+        volumes = s.arrnBidVolume;
+    }
+    if (prices) {
+        int level = 0;
+        while (level < 10 && left > int64_t(volumes[level])) {
+            sum += int64_t(volumes[level]) * prices[level];
+            left -= volumes[level];
+            ++level;
+        }
+        sum += left * int64_t(prices[level < 10 ? level : 9]);
+    }
+    if (sum == 0) {
+        const uint32_t last = uint32_t(s.nLastPrice);
+        sum = left * int64_t(last != 0 ? last : uint32_t(s.nPreClose));
+    }
+    return sum;
+}
+
+// ---- CodeIndex ----------------------------------------------------------------------------------
+
+uint32_t CodeIndex::Hash(const char* key24) {
+    // The key is zero-padded to its 24 bytes: three words mixed.
+    uint64_t w[3];
+    std::memcpy(w, key24, sizeof w);
+    uint64_t h = w[0] * 0x9E3779B97F4A7C15ull + w[1] * 0xC2B2AE3D27D4EB4Full + w[2] * 0x165667B19E3779F9ull;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return uint32_t(h);
+}
+
+void CodeIndex::Clear() {
+    slots_.clear();
+    count_ = 0;
+}
+
+void CodeIndex::Reserve(int count) {
+    size_t want = 16;
+    while (want < size_t(count) * 2 + 2) want *= 2;
+    if (slots_.size() >= want) return;
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(want, Slot());
+    for (Slot& s : slots_) s.used = false;
+    count_ = 0;
+    for (const Slot& s : old)
+        if (s.used) Add(s.code, s.position);
+}
+
+void CodeIndex::Grow() { Reserve(count_ + 1); }
+
+void CodeIndex::Add(const char* code, int position) {
+    if (!code) return;
+    char key[24] = {};
+    std::memcpy(key, code, strnlen(code, 24));
+    if (slots_.size() < size_t(count_) * 2 + 2 || slots_.empty()) Grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+        Slot& s = slots_[i];
+        if (!s.used) {
+            std::memcpy(s.code, key, 24);
+            s.position = position;
+            s.used = true;
+            ++count_;
+            return;
+        }
+        if (std::memcmp(s.code, key, 24) == 0) return;  // the first position stays
+    }
+}
+
+int CodeIndex::Find(const char* code) const {
+    if (counting_) ++lookups_;
+    if (count_ == 0 || !code) return -1;
+    char key[24] = {};
+    std::memcpy(key, code, strnlen(code, 24));
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+        const Slot& s = slots_[i];
+        if (!s.used) return -1;
+        if (std::memcmp(s.code, key, 24) == 0) return s.position;
+    }
+}
+
+void SnapshotIndex::Build(const Snapshot* basket, int basketCount, const Snapshot* other, int otherCount) {
+    basket_ = basketCount > 0 ? basket : nullptr;
+    basketCount_ = basket_ ? basketCount : 0;
+    other_ = otherCount > 0 ? other : nullptr;
+    const int others = other_ ? otherCount : 0;
+    index_.Clear();
+    index_.Reserve(basketCount_ + others);
+    for (int i = 0; i < basketCount_; ++i) index_.Add(basket_[i].szCode, i);
+    for (int i = 0; i < others; ++i) index_.Add(other_[i].szCode, basketCount_ + i);
+}
+
+const Snapshot* SnapshotIndex::Find(const char* code) const {
+    const int at = index_.Find(code);
+    if (at < 0) return nullptr;
+    return at < basketCount_ ? &basket_[at] : &other_[at - basketCount_];
+}
+
+namespace {
+
+// The answer of a price question once the snapshot is looked up (null: not found).
+int64_t AskSnapshot(const Snapshot* s, const char* code, const PriceParam& p, bool value, PriceLog* log) {
+    if (p.nSide != kSideBasketBuy && p.nSide != kSideBasketSell) {
+        Say(log, kLevelWarning, "%s", "非篮子买卖不用查盘口价");
+        return p.nPrice;
+    }
+    if (value && p.nPrice != kPriceAuto) {
+        Say(log, kLevelWarning, "%s", "非自动盘口不用计算市值");
+        return p.nPrice;
+    }
+    if (!s) {
+        Say(log, kLevelWarning, "找不到对应代码盘口信息, Code: %s", CodeText(code).c_str());
+        return 0;
+    }
+    return value ? GetMarketValue(p, *s) : int64_t(GetPrice(*s, p, log));
+}
+
+}  // namespace
+
+int64_t GetPriceByCode(const SnapshotIndex& index, const char* code, const PriceParam& p, bool value, PriceLog* log) {
+    if ((p.nSide != kSideBasketBuy && p.nSide != kSideBasketSell) || (value && p.nPrice != kPriceAuto))
+        return AskSnapshot(nullptr, code, p, value, log);
+    return AskSnapshot(index.Find(code), code, p, value, log);
+}
+
+double LineTransferFee(int64_t quantity, double ratePerMille) {
+    const double t = double(quantity) * ratePerMille / 1000.0;
+    if (t == 0) return 0;
+    if (t > 0 && t <= 1) return 1;
+    return t;
+}
+
+// ---- valuation ----------------------------------------------------------------------------------
+
+bool IsCashSubstituted(char flag) { return flag >= '2' && flag <= '5'; }
+
+namespace {
+bool IsExcluded(const CodeIndex* excluded, const char* code) {
+    return excluded && excluded->Size() > 0 && excluded->Find(code) >= 0;
+}
+}  // namespace
+
+int ValueSide(int side, const ValuationInput& in, EtfResult& result, EtfSums* sums, PriceLog* log) {
+    result = EtfResult();
+    EtfSums z;
+    if (sums) *sums = z;
+    if (!in.listed || (side != 0 && side != 1)) {
+        Say(log, kLevelWarning, "错误的etf代码,Code: %s", CodeText(in.etfCode).c_str());
+        return -1;
+    }
+    if (!in.record || !in.snapshots) return 0;
+    const KRMD_struETFInfo& rec = *in.record;
+    const int unitShares = rec.nCreationUnit;
+    if (unitShares <= 0) {
+        SayInt(log, kLevelWarning, "ETF最小申赎单位错误: %d", unitShares);
+        return 0;
+    }
+    const double U = unitShares;
+    const double K = rec.dEstimatedCash;
+    const int rowCount = in.rows ? in.rowCount : 0;
+    if (rec.nBasketCount != rowCount)
+        SayInt(log, kLevelInfo, "篮子成分数与记录不符,按现有成分计算: %d", rowCount);
+    const float* f = in.fees;
+    const bool premium = side == 1;
+    int components = rowCount;
+
+    PriceParam q;
+    q.nSide = premium ? kSideBasketBuy : kSideBasketSell;
+    q.nTicks = 0;
+    q.nQuantity = unitShares;
+    q.nPrice = premium ? kPriceBid1 : kPriceAsk1;
+    z.E = double(AskSnapshot(in.snapshots->Find(in.etfCode), in.etfCode, q, false, log)) / 10000.0 * U;
+
+    const double lineRate = premium ? f[10] : f[11];
+    for (int i = 0; i < rowCount; ++i) {
+        const KRMD_struETFBasket& row = in.rows[i];
+        const int qty = row.nQuantity;
+        z.C += qty;
+        double m;
+        int64_t unit = 0;
+        q.nQuantity = qty;
+        if (IsCashSubstituted(row.cSubstituteFlag)) {
+            m = row.dSubstituteCash;
+            z.D += m;
+            --components;
+        } else {
+            const Snapshot* s = in.snapshots->Find(row.szStockCode);
+            q.nPrice = kPriceLast;
+            unit = AskSnapshot(s, row.szStockCode, q, false, log);
+            const double atLast = double(unit) / 10000.0 * qty;
+            if (IsExcluded(in.excluded, row.szStockCode)) {
+                m = atLast;
+                z.F += m;
+                --components;
+            } else {
+                z.F += atLast;
+                q.nPrice = kPriceAuto;
+                m = double(s ? GetMarketValue(q, *s) : 0) / 10000.0;
+                z.B += m;
+                z.G += LineTransferFee(qty, lineRate);
+            }
+        }
+        z.A += m;
+        if (log && log->Wants(kLevelDebug)) {
+            char line[200];
+            std::snprintf(line, sizeof line, "\t代码\t%s\t单价\t%d\t总价\t%f", CodeText(row.szStockCode).c_str(),
+                          int(unit), m);
+            log->Line(kLevelDebug, line);
+        }
+    }
+    result.nComponents = components;
+    result.dBasketPerShare = (z.A + K) / U;
+    result.dIopv = (K + z.F + z.D) / U;
+    result.dOrderValue = double(in.units) * (z.A + K);
+    if (premium)
+        result.dProfit = z.E - (z.A + K) - z.E * f[5] / 1000.0 - ((double(f[0]) + f[2]) * z.B / 1000.0 + z.G) -
+                         U * f[6] / 1000.0 - z.C * f[8] / 1000.0;
+    else
+        result.dProfit = (z.A + K) - z.E - z.E * f[4] / 1000.0 - ((double(f[1]) + f[3]) * z.B / 1000.0 + z.G) -
+                         U * f[7] / 1000.0 - z.C * f[9] / 1000.0;
+    if (sums) *sums = z;
+    return 0;
+}
+
+// ---- basket rows --------------------------------------------------------------------------------
+
+void RowStatusAndChange(ListParam& row) {
+    const Snapshot& s = row.snapshot;
+    const uint32_t last = uint32_t(s.nLastPrice);
+    const uint32_t upper = uint32_t(s.nUpperLimit), lower = uint32_t(s.nLowerLimit);
+    const uint32_t ask1 = s.arrnAskVolume[0], bid1 = s.arrnBidVolume[0];
+    if (last != 0) {
+        // As for prices, a limit of 0 is no limit.
+        if (upper != 0 && last >= upper && ask1 == 0)
+            row.nStatus = kRowUpperNoAsk;
+        else if (lower != 0 && last <= lower && bid1 == 0)
+            row.nStatus = kRowLowerNoBid;
+        else
+            row.nStatus = kRowNormal;
+    } else {
+        row.nStatus = (ask1 > 0 || bid1 > 0) ? kRowNormal : kRowNoTrade;
+    }
+    if (s.nPreClose != 0 && row.nStatus != kRowNoTrade)
+        row.dChange = (double(s.nLastPrice) - double(s.nPreClose)) / double(s.nPreClose) * 100.0;
+    else
+        row.dChange = 0;
+}
+
+namespace {
+int ToInt(int64_t v) { return v > INT_MAX ? INT_MAX : v < 0 ? 0 : int(v); }
+}  // namespace
+
+void RowQuantitiesAndPrices(ListParam& row, const KRMD_struETFBasket* basketRow, bool excluded,
+                            const PriceParam& buy, const PriceParam& sell, int units, PriceLog* log) {
+    if (!basketRow) return;
+    const int64_t need = int64_t(basketRow->nQuantity) * units;
+    const char flag = basketRow->cSubstituteFlag;
+    if (IsCashSubstituted(flag)) {
+        row.dCashValue += double(units) * basketRow->dSubstituteCash;
+        row.nUntraded = need;
+    } else if (excluded) {
+        row.nUntraded = need;
+    } else {
+        row.nUntraded = 0;
+    }
+    int64_t buyQty = 0, sellQty = 0;
+    if ((flag == '0' || flag == '1') && !excluded && row.nStatus != kRowNoTrade) {
+        buyQty = need;
+        if (buy.bFlag) buyQty = need - row.nAvailable > 0 ? need - row.nAvailable : 0;
+        sellQty = need;
+        if (sell.bFlag) sellQty = std::max<int64_t>(0, std::min(need, row.nSellable));
+    }
+    row.nBuyQuantity = ToInt(buyQty);
+    row.nSellQuantity = ToInt(sellQty);
+    PriceParam p = buy;
+    p.nSide = kSideBasketBuy;
+    p.nQuantity = row.nBuyQuantity;
+    row.nBuyPrice = int(GetPrice(row.snapshot, p, log));
+    p = sell;
+    p.nSide = kSideBasketSell;
+    p.nQuantity = row.nSellQuantity;
+    row.nSellPrice = int(GetPrice(row.snapshot, p, log));
+}
+
+int BuildBasketRows(const Snapshot* snapshots, int count, const KRMD_struETFBasket* rows,
+                    const CodeIndex& basketIndex, const CodeIndex* excluded, const PriceParam& buy,
+                    const PriceParam& sell, int units, RowFiller* filler, std::vector<ListParam>& out,
+                    PriceLog* log) {
+    out.clear();
+    if (!rows || !snapshots || count <= 0) return 0;
+    out.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        ListParam& row = out[size_t(i)];
+        std::memset(&row, 0, sizeof row);
+        std::memcpy(&row.snapshot, &snapshots[i], sizeof(Snapshot));
+        if (filler) filler->FillPosition(row);
+        RowStatusAndChange(row);
+        const int at = basketIndex.Find(row.snapshot.szCode);
+        if (at < 0) continue;
+        RowQuantitiesAndPrices(row, &rows[at], IsExcluded(excluded, row.snapshot.szCode), buy, sell, units, log);
+    }
+    return count;
+}
+
+// ---- fee file -----------------------------------------------------------------------------------
+
+const int kBenefitOrder[kFeeCount] = {2, 4, 6, 8, 7, 9, 5, 3, 0, 10, 1, 11};
+
+std::string WriteBenefitText(const float (&markets)[2][kFeeCount]) {
+    std::ostringstream os;
+    os.imbue(std::locale::classic());
+    for (int m = 0; m < 2; ++m) {
+        for (int i = 0; i < kFeeCount; ++i) os << markets[m][kBenefitOrder[i]] << ' ';
+        os << "\r\n";
+    }
+    return os.str();
+}
+
+int ReadBenefitText(const std::string& text, float (&markets)[2][kFeeCount]) {
+    std::istringstream is(text);
+    is.imbue(std::locale::classic());
+    int read = 0;
+    for (int m = 0; m < 2; ++m) {
+        for (int i = 0; i < kFeeCount; ++i) {
+            float v = 0;
+            if (!(is >> v) || !std::isfinite(v)) return read;
+            markets[m][kBenefitOrder[i]] = v;
+            ++read;
+        }
+    }
+    return read;
+}
+
+}  // namespace etfdesk
+
+namespace etfdesk {
+namespace {
+void PutInt(char* out, int at, int32_t v) { std::memcpy(out + at, &v, 4); }
+}  // namespace
+
+void BuildMarketRequestHead(char* out, int funNo, int count, int rowSize, int subKind, long date, long time) {
+    std::memset(out, 0, kReqHeadSize);
+    PutInt(out, 0, kReqHeadSize);
+    PutInt(out, 4, 1000000);
+    PutInt(out, 8, funNo);
+    out[12] = char(subKind);
+    PutInt(out, 17, count);
+    PutInt(out, 37, rowSize);
+    PutInt(out, 69, kMarketNoticeMsg);
+    PutInt(out, 85, int32_t(date));
+    PutInt(out, 89, int32_t(time));
+    PutInt(out, 93, 2000000);
+}
+}  // namespace etfdesk

@@ -1,0 +1,317 @@
+#include "KrEtfMarketData.h"
+
+#include <cstring>
+
+#include "KrEtfHub.h"
+#include "KrEtfLogs.h"
+#include "KrHeads.h"
+#include "KrQuoteStore.h"
+#include "ToolBox.h"
+
+using namespace etfdesk;
+
+bool CEtfPriceLog::Wants(int level) const { return (CLogFile::GetInstance()->GetLevelMask() & level) != 0; }
+void CEtfPriceLog::Line(int level, const std::string& text) { ETF_LOG(level, "%s", text.c_str()); }
+CEtfPriceLog* CEtfPriceLog::Get() {
+    static CEtfPriceLog log;
+    return &log;
+}
+
+namespace {
+
+std::string Text24(const char* code) { return std::string(code, strnlen(code, 24)); }
+
+// Rows of the layer's array copied into a vector of records of the expected size; false when the
+// answer's rows are of another size.
+template <class Row>
+bool TakeRows(const char* rows, int count, int rowSize, std::vector<Row>& out) {
+    // A maintainer's notice may leave the row size out (0): its rows are then those of the function.
+    if (count < 0 || (count > 0 && (!rows || (rowSize != 0 && rowSize != int(sizeof(Row)))))) return false;
+    out.resize(size_t(count));
+    if (count > 0) std::memcpy(out.data(), rows, size_t(count) * sizeof(Row));
+    return true;
+}
+
+}  // namespace
+
+bool CMarketDataMgr::Init(HWND wnd) {
+    m_hWnd = wnd;
+    CKRRADorivuServerAccountInfo* entries = nullptr;
+    int count = 0;
+    KR_RADorivuGetServerAccoutInfo(entries, count, 0);
+    for (int i = 0; entries && i < count; ++i)
+        if (entries[i].nType == KRRADORIVU_STOCK) m_nServer = entries[i].nHandle;
+    delete[] entries;
+    const int state = GetState();
+    return state == 1 || state == 2;
+}
+
+int CMarketDataMgr::GetState() {
+    int state = 0;
+    return KR_RADorivuGetServerState(m_nServer, state);
+}
+
+void CMarketDataMgr::BuildReqHead(char* head, int funNo, int count, int rowSize, int subKind) {
+    long date = 0, time = 0;
+    KR_GetTimeInfo(date, time);
+    BuildMarketRequestHead(head, funNo, count, rowSize, subKind, date, time);
+    __KR_ReqHead_Normal h;
+    std::memcpy(&h, head, sizeof h);
+    KR_SetHeadWnd(h, m_hWnd);
+    std::memcpy(head, &h, sizeof h);
+}
+
+int CMarketDataMgr::SendReq(int funNo, int count, int rowSize, char* rows, int subKind, int) {
+    char head[kReqHeadSize];
+    BuildReqHead(head, funNo, count, rowSize, subKind);
+    return KR_RADorivuSendReqData(m_nServer, head, rows, nullptr, nullptr, nullptr, nullptr);
+}
+
+void CMarketDataMgr::RebuildSnapshotIndex() {
+    m_snapIndex.Build(m_basketSnaps.data(), int(m_basketSnaps.size()), m_otherSnaps.data(), int(m_otherSnaps.size()));
+}
+
+int CMarketDataMgr::GetAnsAck(char* head) {
+    if (!head) return -1;
+    __KR_AnsHead_Normal ans;
+    std::memcpy(&ans, head, sizeof ans);  // the layer's head: read, never freed
+    if (ans.nResult != 0) return -1;
+    char* rows = nullptr;
+    int count = 0;
+    if (KR_RADorivuGetAnsData(m_nServer, head, 0, rows, count) != 0) {
+        delete[] rows;
+        return -1;
+    }
+    const int size = ans.nItemSize[0];
+    bool postQuotes = false, postLookup = false, taken = true;
+    m_lock.WriteLock();
+    switch (ans.nFunNo) {
+    case 1010:
+        if ((taken = TakeRows(rows, count, size, m_codes))) {
+            m_codeIndex.Clear();
+            m_codeIndex.Reserve(int(m_codes.size()));
+            for (size_t i = 0; i < m_codes.size(); ++i) m_codeIndex.Add(m_codes[i].szCode, int(i));
+        }
+        break;
+    case 1031:
+        if ((taken = TakeRows(rows, count, size, m_etfs))) {
+            m_etfIndex.Clear();
+            m_etfIndex.Reserve(int(m_etfs.size()));
+            for (size_t i = 0; i < m_etfs.size(); ++i) m_etfIndex.Add(m_etfs[i].szETFCode, int(i));
+        }
+        break;
+    case 1101:
+        if (ans.cTag == kSubBasket) {
+            if ((taken = TakeRows(rows, count, size, m_basketSnaps))) {
+                RebuildSnapshotIndex();
+                postQuotes = true;
+            }
+        } else if (ans.cTag == kSubOther) {
+            if ((taken = TakeRows(rows, count, size, m_otherSnaps))) RebuildSnapshotIndex();
+        } else if (ans.cTag == kSubLookup) {
+            if (count >= 1 && rows && (size == 0 || size == int(sizeof(Snapshot)))) {
+                std::memcpy(&m_lookedUp, rows, sizeof m_lookedUp);
+                if (std::memcmp(m_lastLookedUp, m_lookedUp.szCode, strnlen(m_lookedUp.szCode, 24)) != 0 ||
+                    strnlen(m_lastLookedUp, 24) != strnlen(m_lookedUp.szCode, 24)) {
+                    std::memset(m_lastLookedUp, 0, sizeof m_lastLookedUp);
+                    std::memcpy(m_lastLookedUp, m_lookedUp.szCode, strnlen(m_lookedUp.szCode, 24));
+                    postLookup = true;
+                }
+            } else {
+                taken = count == 0;
+            }
+        } else {
+            ETF_LOG(ETF_LOG_WARNING, "未知返回类型 nFuncId: %d, nTag: %d", ans.nFunNo, int(ans.cTag));
+        }
+        break;
+    default:
+        ETF_LOG(ETF_LOG_WARNING, "未知返回类型 nFuncId: %d", ans.nFunNo);
+        break;
+    }
+    m_lock.WriteUnlock();
+    delete[] rows;
+    if (!taken) ETF_LOG(ETF_LOG_WARNING, "返回数据大小不符 nFuncId: %d, nSize: %d", ans.nFunNo, size);
+    if (postQuotes) CMsgHub::GetInstance()->Post(MSG_ETF_QUOTES, 0, 0);
+    if (postLookup) CMsgHub::GetInstance()->Post(MSG_STOCK_QUOTE, (WPARAM)&m_lookedUp, kLookupTag);
+    return 0;
+}
+
+bool CMarketDataMgr::IsEtf(const char* code) {
+    m_lock.ReadLock();
+    const bool yes = code && m_etfIndex.Find(code) >= 0;
+    m_lock.ReadUnlock();
+    return yes;
+}
+
+int CMarketDataMgr::GetMarket(const char* code) {
+    m_lock.ReadLock();
+    const int at = code ? m_codeIndex.Find(code) : -1;
+    const int market = at >= 0 ? m_codes[size_t(at)].nMarket : 0;
+    m_lock.ReadUnlock();
+    return market;
+}
+
+std::string CMarketDataMgr::GetStockName(const char* code) {
+    std::string name;
+    m_lock.ReadLock();
+    const int at = code ? m_codeIndex.Find(code) : -1;
+    if (at >= 0) {
+        CKRDCM_struStockMarketCode row = m_codes[size_t(at)];
+        SendReq(1101, 1, int(sizeof row), reinterpret_cast<char*>(&row), kSubLookup);
+        name.assign(row.szName, strnlen(row.szName, sizeof row.szName));
+    }
+    m_lock.ReadUnlock();
+    return name;
+}
+
+int CMarketDataMgr::GetEtfList(int market, std::vector<CKRDCM_struStockMarketCode>& out) {
+    out.clear();
+    m_lock.WriteLock();
+    if (m_codes.empty()) {
+        char* rows = nullptr;
+        int count = 0;
+        if (KR_RADorivuGetMaintianData(m_nServer, 1010, rows, count, 0, nullptr, 0, KR_TICKDATA_ALL) >= 0 &&
+            TakeRows(rows, count, int(sizeof(CKRDCM_struStockMarketCode)), m_codes)) {
+            m_codeIndex.Clear();
+            m_codeIndex.Reserve(int(m_codes.size()));
+            for (size_t i = 0; i < m_codes.size(); ++i) m_codeIndex.Add(m_codes[i].szCode, int(i));
+        }
+        delete[] rows;
+    }
+    m_lock.WriteUnlock();
+    m_lock.ReadLock();
+    for (const KRMD_struETFInfo& e : m_etfs) {
+        if (e.nValue != market) continue;
+        const int at = m_codeIndex.Find(e.szETFCode);
+        if (at >= 0) out.push_back(m_codes[size_t(at)]);
+    }
+    m_lock.ReadUnlock();
+    return int(out.size());
+}
+
+int CMarketDataMgr::GetEtfInfo(KRMD_struETFInfo* record, std::vector<KRMD_struETFBasket>* rows, const char* code,
+                               bool request) {
+    if (!code || !*code) return -1;
+    char key[25] = {};
+    std::memcpy(key, code, strnlen(code, 24));
+    char* info = nullptr;
+    char* basket = nullptr;
+    KR_RADorivuETFInfo(m_nServer, key, info, basket, 0);
+    m_lock.WriteLock();
+    int result = -1;
+    if (info) {
+        std::memcpy(&m_record, info, sizeof m_record);
+        m_hasRecord = true;
+        // The layer sets the record's count to the rows it holds.
+        const int n = basket ? (m_record.nBasketCount > 0 ? m_record.nBasketCount : 0) : 0;
+        m_basket.assign(reinterpret_cast<const KRMD_struETFBasket*>(basket),
+                        reinterpret_cast<const KRMD_struETFBasket*>(basket) + n);
+        m_basketIndex.Clear();
+        m_basketIndex.Reserve(n);
+        for (int i = 0; i < n; ++i) m_basketIndex.Add(m_basket[size_t(i)].szStockCode, i);
+        if (basket) result = n;
+    } else {
+        m_hasRecord = false;
+        m_basket.clear();
+        m_basketIndex.Clear();
+    }
+    if (result >= 0) {
+        if (record) *record = m_record;
+        if (rows) *rows = m_basket;
+        if (request) {
+            std::vector<CKRDCM_struStockMarketCode> req(m_basket.size() + 1);
+            std::memset(req.data(), 0, req.size() * sizeof req[0]);
+            for (size_t i = 0; i < m_basket.size(); ++i) {
+                std::memcpy(req[i].szCode, m_basket[i].szStockCode, sizeof req[i].szCode);
+                req[i].nMarket = m_record.nValue;
+            }
+            std::memcpy(req.back().szCode, key, sizeof req.back().szCode);
+            req.back().nMarket = m_record.nValue;
+            SendReq(1101, int(req.size()), int(sizeof req[0]), reinterpret_cast<char*>(req.data()), kSubBasket);
+        }
+    }
+    m_lock.WriteUnlock();
+    delete[] info;
+    delete[] basket;
+    return result;
+}
+
+int64_t CMarketDataMgr::GetPrice(const char* code, const PriceParam& p, bool value) {
+    m_lock.ReadLock();
+    const int64_t price = GetPriceByCode(m_snapIndex, code, p, value, CEtfPriceLog::Get());
+    m_lock.ReadUnlock();
+    return price;
+}
+
+uint32_t CMarketDataMgr::GetPrice(const Snapshot& s, const PriceParam& p) {
+    return etfdesk::GetPrice(s, p, CEtfPriceLog::Get());
+}
+
+int64_t CMarketDataMgr::GetMarketValue(const PriceParam& p, const Snapshot& s) { return etfdesk::GetMarketValue(p, s); }
+
+namespace {
+void ExcludedIndex(const std::vector<std::string>& excluded, CodeIndex& out) {
+    out.Reserve(int(excluded.size()));
+    for (size_t i = 0; i < excluded.size(); ++i) out.Add(excluded[i].c_str(), int(i));
+}
+}  // namespace
+
+int CMarketDataMgr::BuildBasketDetail(const PriceParam& buy, std::vector<ListParam>& out,
+                                      const std::vector<std::string>& excluded, const PriceParam& sell, int units,
+                                      RowFiller* filler) {
+    CodeIndex skip;
+    ExcludedIndex(excluded, skip);
+    m_lock.ReadLock();
+    const int n = BuildBasketRows(m_basketSnaps.data(), int(m_basketSnaps.size()),
+                                  m_hasRecord && !m_basket.empty() ? m_basket.data() : nullptr, m_basketIndex, &skip,
+                                  buy, sell, units, filler, out, CEtfPriceLog::Get());
+    m_lock.ReadUnlock();
+    return n;
+}
+
+int CMarketDataMgr::ValueSide(int side, const char* etfCode, const float fees[kFeeCount], int units,
+                              const std::vector<std::string>& excluded, EtfResult& result) {
+    CodeIndex skip;
+    ExcludedIndex(excluded, skip);
+    m_lock.ReadLock();
+    ValuationInput in;
+    in.etfCode = etfCode;
+    in.listed = etfCode && m_etfIndex.Find(etfCode) >= 0;
+    const bool same = m_hasRecord && etfCode && Text24(m_record.szETFCode) == Text24(etfCode);
+    in.record = same ? &m_record : nullptr;
+    in.rows = m_basket.data();
+    in.rowCount = int(m_basket.size());
+    in.snapshots = &m_snapIndex;
+    in.excluded = &skip;
+    std::memcpy(in.fees, fees, sizeof in.fees);
+    in.units = units;
+    const int r = etfdesk::ValueSide(side, in, result, nullptr, CEtfPriceLog::Get());
+    m_lock.ReadUnlock();
+    return r;
+}
+
+int CMarketDataMgr::CodeCount() {
+    m_lock.ReadLock();
+    const int n = int(m_codes.size());
+    m_lock.ReadUnlock();
+    return n;
+}
+int CMarketDataMgr::EtfCount() {
+    m_lock.ReadLock();
+    const int n = int(m_etfs.size());
+    m_lock.ReadUnlock();
+    return n;
+}
+int CMarketDataMgr::BasketSnapshotCount() {
+    m_lock.ReadLock();
+    const int n = int(m_basketSnaps.size());
+    m_lock.ReadUnlock();
+    return n;
+}
+bool CMarketDataMgr::GetLookedUp(Snapshot& out) {
+    m_lock.ReadLock();
+    out = m_lookedUp;
+    const bool any = m_lastLookedUp[0] != 0;
+    m_lock.ReadUnlock();
+    return any;
+}

@@ -1,0 +1,224 @@
+// The market data manager against the test peer through QuoteStore: the stock server taken, the ETF
+// list and the code list, an ETF's record and basket with the snapshot request the peer sees, the
+// basket's snapshots replaced with one MSG_ETF_QUOTES, a looked-up code told once per code, refused
+// answers.
+#include <winsock2.h>
+
+#include <atomic>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "KrEtfHub.h"
+#include "KrEtfMarketData.h"
+#include "KrPeerMarket.h"
+#include "KrQuoteStore.h"
+#include "KrQuoteStorePeerSuite.h"
+#include "KrWindowTest.h"
+#include "ToolBox.h"
+
+namespace {
+
+CMarketDataMgr* g_mgr = nullptr;
+std::atomic<int> g_acks{0};
+std::atomic<int> g_basketAnswers{0};  // 1101 answers of tag 0
+std::atomic<int> g_quotes{0}, g_lookups{0};
+std::atomic<LPARAM> g_lookupTag{0};
+
+LRESULT CALLBACK NoticeProc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_USER + 901 && g_mgr) {
+        __KR_AnsHead_Normal h;
+        std::memcpy(&h, reinterpret_cast<const void*>(w), sizeof h);
+        if (g_mgr->GetAnsAck(reinterpret_cast<char*>(w)) == 0 && h.nFunNo == 1101 && h.cTag == 0) ++g_basketAnswers;
+        ++g_acks;
+        return 0;
+    }
+    return ::DefWindowProcA(wnd, msg, w, l);
+}
+int OnHub(int msg, WPARAM, LPARAM l, INT_PTR) {
+    if (msg == MSG_ETF_QUOTES) ++g_quotes;
+    if (msg == MSG_STOCK_QUOTE) {
+        g_lookupTag = l;
+        ++g_lookups;
+    }
+    return 0;
+}
+std::string Text(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
+
+}  // namespace
+
+class EtfMarketDataPeerTest : public KrQuoteStorePeerSuite<KrWindowTest> {
+protected:
+    HWND wnd_ = nullptr;
+    CMarketDataMgr mgr_;
+    void SetUp() override {
+        KrWindowTest::SetUp();
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = &NoticeProc;
+        wc.hInstance = ::GetModuleHandleA(nullptr);
+        wc.lpszClassName = "EtfMarketNoticeTest";
+        ::RegisterClassA(&wc);
+        wnd_ = ::CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        ASSERT_NE(wnd_, nullptr);
+        g_mgr = &mgr_;
+        g_acks = 0;
+        g_basketAnswers = 0;
+        g_quotes = 0;
+        g_lookups = 0;
+        CMsgHub* hub = CMsgHub::GetInstance();
+        ASSERT_TRUE(hub->Start(2));
+        hub->Subscribe(MSG_ETF_QUOTES, &OnHub, 0);
+        hub->Subscribe(MSG_STOCK_QUOTE, &OnHub, 0);
+    }
+    void TearDown() override {
+        CMsgHub* hub = CMsgHub::GetInstance();
+        hub->Unsubscribe(MSG_ETF_QUOTES, &OnHub);
+        hub->Unsubscribe(MSG_STOCK_QUOTE, &OnHub);
+        hub->Stop();
+        g_mgr = nullptr;
+        if (wnd_) ::DestroyWindow(wnd_);
+        KrWindowTest::TearDown();
+    }
+    static int Stock() {
+        static int handle = 0;
+        if (handle <= 0) {
+            CreateMarketServer(KRRADORIVU_STOCK);
+            handle = CreateMarketServer(KRRADORIVU_STOCK);  // the last stock server is the one taken
+        }
+        return handle;
+    }
+    bool Ready() {
+        const int h = Stock();
+        return h > 0 && PumpUntil([&] { int s = 0; return KR_RADorivuGetServerState(h, s) == 1; }, 20000) &&
+               mgr_.Init(wnd_);
+    }
+};
+
+TEST_F(EtfMarketDataPeerTest, ListsRecordBasketSnapshotsAndRefusals) {
+    ASSERT_TRUE(Ready());
+    EXPECT_EQ(mgr_.GetServer(), Stock()) << "the last stock market entry";
+    EXPECT_EQ(mgr_.GetState(), 1);
+
+    // The ETF list comes as a 1925 notice of the list maintainer.
+    KR_PeerResetMarketControls();
+    mgr_.SendReq(1031, 0, 0, nullptr, 0);
+    ASSERT_TRUE(PumpUntil([&] { return mgr_.EtfCount() > 0; }, 30000)) << g_acks.load() << " notices";
+    EXPECT_TRUE(mgr_.IsEtf("510050"));
+    EXPECT_FALSE(mgr_.IsEtf("600000"));
+
+    // The code list loads on first use; the Shanghai ETFs are the list's rows of market 1.
+    std::vector<CKRDCM_struStockMarketCode> sh, sz;
+    ASSERT_TRUE(PumpUntil([&] { return mgr_.GetEtfList(1, sh) > 0; }, 20000));
+    std::set<std::string> codes;
+    for (const auto& r : sh) codes.insert(Text(r.szCode, 24));
+    EXPECT_EQ(codes.count("510050"), 1u);
+    mgr_.GetEtfList(0, sz);
+    for (const auto& r : sz) EXPECT_NE(Text(r.szCode, 24), "510050");
+    EXPECT_GT(mgr_.CodeCount(), 0);
+    EXPECT_EQ(mgr_.GetMarket("600000"), 1);
+    EXPECT_EQ(mgr_.GetMarket("no such"), 0);
+
+    // Record and basket copied; the snapshot request names every constituent's and the ETF's contract.
+    KRMD_struETFInfo rec;
+    std::vector<KRMD_struETFBasket> rows;
+    const int n = mgr_.GetEtfInfo(&rec, &rows, "510050", true);
+    ASSERT_GE(n, 2);
+    ASSERT_EQ(int(rows.size()), n);
+    EXPECT_EQ(Text(rec.szETFCode, 24), "510050");
+    EXPECT_EQ(rec.nValue, 1) << "Shanghai";
+    EXPECT_EQ(Text(rec.szText2, 16), "510051") << "the creation code";
+    EXPECT_EQ(mgr_.GetEtfInfo(&rec, &rows, "", true), -1);
+    EXPECT_EQ(mgr_.GetEtfInfo(&rec, &rows, nullptr, true), -1);
+    ASSERT_TRUE(KR_PeerWaitMarketRequests(1101, 1, 20000));
+    KR_PeerMarketRequest req;
+    ASSERT_EQ(KR_PeerGetMarketRequest(1101, KR_PeerMarketRequestCount(1101) - 1, &req), 0);
+    std::vector<std::string> want;
+    for (const auto& r : rows) want.push_back(Text(r.szStockCode, 24));
+    want.push_back("510050");
+    for (const std::string& code : want) {
+        int contract = 0;
+        ASSERT_GT(KR_QuoteStoreTest_FindCode(0, code.c_str(), &contract), 0) << code;
+        bool found = false;
+        for (int off = 0; off + 4 <= req.bodyLen && off + 4 <= int(sizeof req.body); off += 4) {
+            int32_t v;
+            std::memcpy(&v, req.body + off, 4);
+            found = found || v == contract;
+        }
+        EXPECT_TRUE(found) << code << " " << contract;
+    }
+
+    // Tag 0: the basket's snapshots replaced, one MSG_ETF_QUOTES per answer.
+    ASSERT_TRUE(PumpUntil([&] { return mgr_.BasketSnapshotCount() == n + 1; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return g_quotes.load() >= 1 && g_quotes.load() == g_basketAnswers.load(); }, 5000))
+        << g_quotes.load() << " posts for " << g_basketAnswers.load() << " answers";
+    etfdesk::PriceParam last;
+    last.nSide = etfdesk::kSideBasketBuy;
+    last.nPrice = etfdesk::kPriceLast;
+    EXPECT_GT(mgr_.GetPrice(rows[0].szStockCode, last, false), 0);
+    std::vector<etfdesk::ListParam> detail;
+    etfdesk::PriceParam buy = last, sell = last;
+    buy.nPrice = sell.nPrice = etfdesk::kPriceAuto;
+    EXPECT_EQ(mgr_.BuildBasketDetail(buy, detail, {}, sell, 1, nullptr), n + 1);
+
+    // Tag 2: the looked-up snapshot; told once per code.
+    const int before = g_lookups.load();
+    EXPECT_FALSE(mgr_.GetStockName("600000").empty());
+    ASSERT_TRUE(PumpUntil([&] { return g_lookups.load() == before + 1; }, 20000));
+    EXPECT_EQ(g_lookupTag.load(), 1002);
+    etfdesk::Snapshot seen;
+    ASSERT_TRUE(mgr_.GetLookedUp(seen));
+    EXPECT_EQ(Text(seen.szCode, 24), "600000");
+    const int acksNow = g_acks.load();
+    mgr_.GetStockName("600000");
+    ASSERT_TRUE(PumpUntil([&] { return g_acks.load() > acksNow; }, 20000));
+    EXPECT_EQ(g_lookups.load(), before + 1) << "the same code again: no post";
+    EXPECT_EQ(mgr_.GetStockName("no such"), "");
+
+    // An answer with a result other than 0 changes nothing.
+    __KR_AnsHead_Normal bad;
+    std::memset(&bad, 0, sizeof bad);
+    bad.nHeadSize = sizeof bad;
+    bad.nFunNo = 1031;
+    bad.nResult = 3;
+    EXPECT_EQ(mgr_.GetAnsAck(reinterpret_cast<char*>(&bad)), -1);
+    EXPECT_TRUE(mgr_.IsEtf("510050"));
+}
+
+namespace {
+int g_clockReads = 0;
+void LateClock(SYSTEMTIME* now) {
+    ++g_clockReads;
+    SYSTEMTIME t = {};
+    t.wYear = 2026;
+    t.wMonth = 12;
+    t.wDay = 15;
+    t.wHour = 23;
+    t.wMinute = 59;
+    t.wSecond = 58;
+    *now = t;
+}
+}  // namespace
+
+// The head of a request: the window and the local date and time from one reading, late in the day.
+TEST_F(EtfMarketDataPeerTest, RequestHeadCarriesTheWindowAndOneLocalReading) {
+    ASSERT_TRUE(Ready());
+    g_clockReads = 0;
+    KRComBaseTool_SetClockHook(&LateClock);
+    char head[101];
+    mgr_.BuildReqHead(head, 1101, 4, 60, 2);
+    KRComBaseTool_SetClockHook(nullptr);
+    EXPECT_EQ(g_clockReads, 1);
+    __KR_ReqHead_Normal h;
+    std::memcpy(&h, head, sizeof h);
+    EXPECT_EQ(h.nHeadSize, 101);
+    EXPECT_EQ(h.nFunNo, 1101);
+    EXPECT_EQ(h.cTag, 2);
+    EXPECT_EQ(h.nItemCount[0], 4);
+    EXPECT_EQ(h.nItemSize[0], 60);
+    EXPECT_EQ(h.nAnsMsg, 1925);
+    EXPECT_EQ(KR_GetHeadWnd(h), wnd_);
+    EXPECT_EQ(h.nDate, 20261215);
+    EXPECT_EQ(h.nTime, 235958);
+    EXPECT_EQ(h.nReqClass, 2000000);
+}
