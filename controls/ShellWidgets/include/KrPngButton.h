@@ -28,6 +28,7 @@ enum {
   KR_PNGTEXT_MAIN = 1,       // the caption in the DC's font and colour
   KR_PNGTEXT_LAYOUT = 2,     // m_nLayout: one caption (bold: its own font) or three texts, in m_crText
   KR_PNGTEXT_SONG13 = 3,     // the caption centred in "宋体" of height 13
+  KR_PNGTEXT_NONE = 4,       // no text: the image's frame alone
 };
 
 // Reads an image file as a GDI+ bitmap; a relative path (a leading ".\\" allowed) is taken beside the

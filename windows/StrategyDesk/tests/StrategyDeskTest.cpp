@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "KrStrategyDesk.h"
+TEST(StrategyDeskBuild, Links) { EXPECT_EQ(1u, KR_StrategyDeskContext().kind); }
