@@ -306,6 +306,7 @@ class STRATEGYDESK_API CKRWnd_StrategyMonitor : public CWnd {
   HWND m_hMain = nullptr;
   __KR_ArbPositionHead* m_pHead = nullptr;  // the last position made
   int m_nOpens = 0;                          // open sequences run (tests)
+  long m_nReloads = 0;                       // row reloads (tests)
   __KR_ReqHead_Normal m_lastHead{};          // the last quote request (tests)
 
  protected:

@@ -194,6 +194,7 @@ int CKRWnd_StrategyMonitor::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     m_tip.m_pParentWnd = this;
     m_tip.Create(KR_IDD_TIP, this);
+    m_tip.m_nModeless = 0;  // a member of the page: never deleted with its window
   }
   if (!m_plot.Create(nullptr, "图示", 0x56001440, CRect(0, 0, 400, 400), this, KR_STRATEGY_PLOT_ID)) return 0;
   if (!m_grid.Create(CRect(5, 5, 100, 100), this, KR_STRATEGY_GRID_ID, 0x50810000)) return 0;
@@ -278,6 +279,7 @@ void CKRWnd_StrategyMonitor::BuildCodeTable() {
 }
 
 void CKRWnd_StrategyMonitor::ReloadRows() {
+  ++m_nReloads;
   const StrategyDeskContext& c = KR_StrategyDeskContext();
   if (c.basics && c.basicCount > 0) BuildCodeTable();
   if (!m_table.empty()) {

@@ -56,7 +56,9 @@ BOOL CKR_StrategyDialog::PreTranslateMessage(MSG* pMsg) {
 BOOL CKR_StrategyDialog::CreateChild(CWnd* parent) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   m_pParentWnd = parent;
-  return CKR_DialogExt::Create(m_nTemplateId, parent) && m_hWnd;
+  const BOOL ok = CKR_DialogExt::Create(m_nTemplateId, parent) && m_hWnd;
+  m_nModeless = 0;  // a member of its owner: never deleted with its window
+  return ok;
 }
 
 // ---- frame dialog ----------------------------------------------------------------------------------------
@@ -204,6 +206,7 @@ void CKRWnd_Strategy::LoadTick() {
       m_choice.FillUnderlyings();
       m_choice.FillMonths();
       m_choice.DefaultSelection();
+      m_choice.RequestUnderlyingQuotes();  // the underlying is known only now
       m_monitor.ReloadRows();
       m_monitor.ShowGraph(0);
     }
@@ -316,6 +319,7 @@ BOOL CKRDialog_Choice::OnInitDialog() {
   c.underlying = text;
   m_cbMonth.GetWindowText(text);
   c.month = text;
+  RequestUnderlyingQuotes();
   return TRUE;
 }
 

@@ -1,3 +1,395 @@
+// The strategy window opened by key through the hub against the peer's 510050 (market 6) and 510300
+// (listed on market 7) chains: filling itself, the eight kinds with their rows, texts and graphs, months
+// and selections that match nothing, the quantity edit, the risk refresh after a price move, the pages,
+// the closing reports in the tip, the tab strip's caption cut; orders: hand opens of one- and two-leg kinds
+// through the confirmation, fills, cancels and chases in the manage page, monitoring with its worker,
+// automatic closing, the exit with the threads running. Screenshots of the pages and dialogs.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "KrComboHoldings.h"
+#include "KrLegBook.h"
+#include "KrPeerMarket.h"
+#include "KrPlaybookStore.h"
+#include "KrPostedHeads.h"
 #include "KrStrategyDesk.h"
-TEST(StrategyDeskBuild, Links) { EXPECT_EQ(1u, KR_StrategyDeskContext().kind); }
+#include "KrTradeWindowTest.h"
+#include "KrWindowHub.h"
+#include "KrWindowHubHost.h"
+
+namespace {
+
+using krstrategy::Field;
+
+const char kUnderlyings[] = "510050:50ETF:25000:500:6;510300:300ETF:40000:1000:7";
+
+std::string Text(CWnd& w) {
+  CString s;
+  w.GetWindowText(s);
+  return static_cast<LPCSTR>(s);
+}
+
+class StrategyDeskTest : public KrTradeWindowTest {
+ protected:
+  std::string Plugins() override { return "StrategyDesk\n"; }
+  bool UsesLegBook() override { return true; }
+  void ConfigurePeer(KR_PeerConfig& cfg) override {
+    std::snprintf(cfg.underlyings, sizeof cfg.underlyings, "%s", kUnderlyings);
+  }
+  void SetUp() override {
+    KrTradeWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    KR_PlaybookStoreTestReset();  // this test's market server is new
+    KR_StrategyDeskContext().Reset();
+    ASSERT_EQ(0, KR_Init());
+  }
+  void TearDown() override {
+    CloseAll();
+    KR_StrategyDeskContext().Reset();
+    KrTradeWindowTest::TearDown();
+  }
+  static void CloseAll() {
+    void* list = nullptr;
+    int count = 0;
+    std::vector<HWND> open;
+    if (KR_GetWnd(-1, 40000, 40004, list, count) == 0 && list)
+      for (int i = 0; i < count; ++i)
+        if (CWnd* w = static_cast<KR_struOpenWnd*>(list)[i].wnd) open.push_back(w->m_hWnd);
+    delete[] static_cast<KR_struOpenWnd*>(list);
+    for (HWND h : open)
+      if (::IsWindow(h)) ::SendMessageA(h, WM_CLOSE, 0, 0);
+    PumpUntil([&] {
+      for (HWND h : open)
+        if (::IsWindow(h)) return false;
+      return true;
+    });
+  }
+
+  // Opens the window through the hub; with `filled`, waits for rows and the graph of row 0.
+  CKRDialog_CallStrategy* Open(bool filled = true) {
+    if (KR_ActivaWnd(0, 40000, 40004, RECT{0, 0, 1240, 760}) != 0) return nullptr;
+    CObject* w = nullptr;
+    if (KR_GetWnd(0, 40000, 40004, w) != 0) return nullptr;
+    auto* f = dynamic_cast<CKRDialog_CallStrategy*>(w);
+    if (!f || !f->Main()) return nullptr;
+    f->MoveWindow(0, 0, 1240, 760);
+    frame_ = f;
+    if (filled && !PumpUntil([&] { return Monitor().RowCount() > 0 && Monitor().m_plot.PointCount() > 0; }, 20000))
+      return nullptr;
+    return f;
+  }
+  CKRWnd_Strategy& Main() { return *frame_->Main(); }
+  CKRWnd_StrategyMonitor& Monitor() { return Main().m_monitor; }
+  CKR_ListStrategyMonitor& Grid() { return Monitor().m_grid; }
+  static StrategyDeskContext& Context() { return KR_StrategyDeskContext(); }
+
+  // Presses the kind button and waits for the rows and graph of that strategy.
+  bool PressKind(int kind) {
+    CKRDialog_StrategyMonitor& panel = Monitor().m_kinds;
+    panel.SendMessage(WM_COMMAND, MAKEWPARAM(CKRDialog_StrategyMonitor::ButtonId(kind), BN_CLICKED),
+                      reinterpret_cast<LPARAM>(panel.Button(kind)->m_hWnd));
+    return PumpUntil([&] {
+      return Monitor().RowCount() > 0 && Context().strategyId == kind && Monitor().m_plot.StrategyId() == kind &&
+             Monitor().m_plot.PointCount() > 0 && Grid().GetRecordCount() == Monitor().RowCount();
+    }, 10000);
+  }
+  // The curve PlaybookStore gives for the legs of row r as the window finds them.
+  std::vector<KR_struPolicyPoint> CurveOfRow(int r) {
+    const StrategyDeskContext& c = Context();
+    auto legs = krstrategy::LegsOfRow(Monitor().Rows(), Monitor().RowCount(), r, c.BasicRows(), c.basicCount,
+                                      static_cast<LPCSTR>(c.underlying), static_cast<LPCSTR>(c.month));
+    char* pts = nullptr;
+    int count = 0;
+    std::vector<KR_struPolicyPoint> out;
+    if (OnGetPolicyData(c.strategyId, reinterpret_cast<char*>(legs.data()), 6, pts, count, 0) == 0 && pts)
+      out.assign(reinterpret_cast<KR_struPolicyPoint*>(pts), reinterpret_cast<KR_struPolicyPoint*>(pts) + count);
+    delete[] pts;
+    return out;
+  }
+  bool GraphIsRow(int r) {
+    auto c = CurveOfRow(r);
+    const CPayoffPlotic& p = Monitor().m_plot;
+    return !c.empty() && p.PointCount() == int(c.size()) && std::memcmp(p.Points(), c.data(), c.size() * sizeof c[0]) == 0;
+  }
+  static std::string Shot(const char* name) {
+    const std::string dir = ShotPath("StrategyDesk");
+    ::CreateDirectoryA(dir.c_str(), nullptr);
+    return KrPathJoin(dir, name);
+  }
+  void Select(CKRComboBox& cb, int index, int id) {
+    cb.SetCurSel(index);
+    Main().m_choice.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(cb.m_hWnd));
+  }
+  std::vector<std::string> RowCodes() {
+    std::vector<std::string> out;
+    for (int i = 0; i < Monitor().RowCount(); ++i)
+      out.push_back(Field(Monitor().Rows()[i].arrLeg[0].szTradeCode, 24) + "/" +
+                    Field(Monitor().Rows()[i].arrLeg[1].szTradeCode, 24));
+    return out;
+  }
+
+  CKRDialog_CallStrategy* frame_ = nullptr;
+};
+
+TEST_F(StrategyDeskTest, OpensByKeyAndFillsItselfOnceTheBasicInformationComes) {
+  // The context has nothing cached and the peer holds its 1032 answers: a fresh market server (QuoteStore's
+  // maintained 1032 is per server) cannot give the window any basic information.
+  KR_PeerHoldMarket(1032, 1);
+  const int held = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_OPTION);
+  ASSERT_GT(held, 0);
+  KR_RADorivuEndServer(optionMarket_);
+  optionMarket_ = held;
+  KR_PlaybookStoreTestReset();
+  ASSERT_NE(nullptr, Open(false));
+  PumpUntil([] { return false; }, 1200);  // several loading ticks with nothing to load
+  EXPECT_EQ(0, Monitor().RowCount());
+  EXPECT_EQ(0, Main().m_choice.m_cbUnderlying.GetCount());
+  EXPECT_EQ(0, Monitor().m_plot.PointCount());
+  EXPECT_EQ(nullptr, Context().basics);
+  KR_PeerHoldMarket(1032, 0);
+  ASSERT_GE(KR_PeerReleaseMarket(1032), 1);
+  ASSERT_TRUE(PumpUntil([&] { return Monitor().RowCount() > 0 && Monitor().m_plot.PointCount() > 0; }, 20000))
+      << "filled without user action";
+  CKRDialog_Choice& bar = Main().m_choice;
+  const std::vector<KRMD_struOptionBasicInfo> basics = OptionBasics();
+  const std::vector<std::string> names = krstrategy::Underlyings(basics.data(), int(basics.size()));
+  ASSERT_EQ(2u, names.size());
+  EXPECT_EQ(names, bar.m_underlyings);
+  EXPECT_EQ(4u, bar.m_months.size());
+  EXPECT_EQ(names[0], std::string(static_cast<LPCSTR>(Context().underlying)));
+  EXPECT_EQ(bar.m_months[0], std::string(static_cast<LPCSTR>(Context().month)));
+  EXPECT_EQ(1, Context().strategyId);
+  EXPECT_EQ(1, bar.m_cbM.GetCount()) << "the hidden \"  M  \" choice";
+  // Every row of the 510050 chain in the first month; the graph is row 0's, asked on market 6.
+  for (const std::string& c : RowCodes()) EXPECT_EQ(0u, c.find("510050C" + bar.m_months[0])) << c;
+  EXPECT_TRUE(GraphIsRow(0));
+  EXPECT_EQ(6, Monitor().m_plot.Market());
+  EXPECT_EQ(1, Monitor().m_plot.StrategyId());
+  // The quote requests: 1105 sent last for the code table's records, from the page, dated now.
+  const __KR_ReqHead_Normal& h = Monitor().m_lastHead;
+  EXPECT_EQ(1105, h.nFunNo);
+  EXPECT_EQ(int(Monitor().CodeTableRows().size()), h.nItemCount[0]);
+  EXPECT_EQ(HandleToLong(Monitor().m_hWnd), h.nWnd);
+  long date = 0, time = 0;
+  KR_GetTimeInfo(date, time);
+  EXPECT_EQ(date, h.nDate);
+  EXPECT_EQ(1104, bar.LastHead().nFunNo) << "the bar asks the underlying's options";
+  EXPECT_GT(bar.LastHead().nItemCount[0], 0);
+}
+
+TEST_F(StrategyDeskTest, EachKindGivesItsRowsTextsAndGraph) {
+  ASSERT_NE(nullptr, Open());
+  const char* selected[8] = {"42.png", "12.png", "22.png", "32.png", "72.png", "82.png", "52.png", "62.png"};
+  const KR_struPolicyInfo* catalogue = reinterpret_cast<const KR_struPolicyInfo*>(Context().catalogue);
+  ASSERT_NE(nullptr, catalogue);
+  for (int kind : {2, 3, 4, 5, 6, 7, 8, 1}) {
+    ASSERT_TRUE(PressKind(kind)) << "kind " << kind;
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(krstrategy::RowHeightOf(kind), Grid().GetRowHeight(1));
+    EXPECT_TRUE(GraphIsRow(0));
+    CKRDialog_StrategyMonitor& panel = Monitor().m_kinds;
+    EXPECT_EQ(Field(catalogue[kind - 1].szName, 128), Text(panel.m_stName));
+    EXPECT_EQ("》" + Field(catalogue[kind - 1].szOutlook, 126), Text(panel.m_stOutlook));
+    EXPECT_EQ(std::string(selected[kind - 1]), std::string(static_cast<LPCSTR>(panel.Button(kind)->m_strImageFile)));
+    for (int other = 1; other <= 8; ++other)
+      if (other != kind) EXPECT_STRNE(selected[other - 1], panel.Button(other)->m_strImageFile);
+    // Rows of the kind: two legs from 5 on, every row's market from its underlying's code.
+    for (int i = 0; i < Monitor().RowCount(); ++i) {
+      const KR_struPolicyCode& r = Monitor().Rows()[i];
+      EXPECT_EQ(kind >= 5, r.arrLeg[1].szTradeCode[0] != 0) << i;
+      EXPECT_EQ(6, r.nMarketType) << i;
+    }
+    EXPECT_EQ(krstrategy::GainText(Monitor().Rows()[0].dMaxProfit), Text(panel.m_stGain));
+    EXPECT_EQ(krstrategy::LossText(Monitor().Rows()[0].dMaxLoss), Text(panel.m_stLoss));
+    if (kind == 1 || kind == 6) {
+      Grid().RedrawWindow();
+      PumpUntil([] { return false; }, 150);
+      EXPECT_TRUE(SaveScreenshot(frame_->m_hWnd, Shot(kind == 1 ? "monitor-one-leg.png" : "monitor-two-leg.png").c_str()));
+    }
+  }
+  // The figures of a two-leg row as its cells show them.
+  ASSERT_TRUE(PressKind(7));
+  const KR_struPolicyCode row0 = Monitor().Rows()[0];
+  CString text;
+  ASSERT_TRUE(Grid().FigureText(9, reinterpret_cast<const char*>(&row0), text));
+  EXPECT_EQ(CString([&] { char b[32]; std::snprintf(b, sizeof b, "%.4f", krstrategy::GreekFigure(row0, 9)); return std::string(b); }().c_str()), text);
+  ASSERT_TRUE(Grid().FigureText(7, reinterpret_cast<const char*>(&row0), text));
+  EXPECT_EQ(krstrategy::LimitText(row0.dMaxProfit), std::string(static_cast<LPCSTR>(text)));
+  // The current kind's button again: nothing is reloaded.
+  PumpUntil([] { return false; }, 100);
+  const long reloads = Monitor().m_nReloads;
+  Monitor().m_kinds.SendMessage(WM_COMMAND, MAKEWPARAM(CKRDialog_StrategyMonitor::ButtonId(7), BN_CLICKED), 0);
+  PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(reloads, Monitor().m_nReloads);
+  EXPECT_EQ(7, Context().strategyId);
+}
+
+TEST_F(StrategyDeskTest, MonthsUnderlyingsAndASelectionMatchingNothing) {
+  ASSERT_NE(nullptr, Open());
+  CKRDialog_Choice& bar = Main().m_choice;
+  // A new month replaces the rows.
+  Select(bar.m_cbMonth, 1, KR_IDC_CHOICE_MONTH);
+  ASSERT_TRUE(PumpUntil([&] {
+    auto codes = RowCodes();
+    return !codes.empty() && codes[0].find("510050C" + bar.m_months[1]) == 0 && GraphIsRow(0);
+  }, 10000));
+  for (const std::string& c : RowCodes()) EXPECT_EQ(0u, c.find("510050C" + bar.m_months[1])) << c;
+  // The other underlying: its rows carry market 6 by the code "51...", though the peer lists it on 7.
+  Select(bar.m_cbUnderlying, 1, KR_IDC_CHOICE_UNDERLYING);
+  ASSERT_TRUE(PumpUntil([&] {
+    auto codes = RowCodes();
+    return !codes.empty() && codes[0].find("510300C") == 0;
+  }, 10000));
+  for (int i = 0; i < Monitor().RowCount(); ++i) EXPECT_EQ(6, Monitor().Rows()[i].nMarketType);
+  EXPECT_EQ(6, Monitor().m_plot.Market());
+  // A month none of the records has: rows and graph stay.
+  const std::vector<std::string> before = RowCodes();
+  const int points = Monitor().m_plot.PointCount();
+  const std::vector<KR_struPolicyPoint> curve(Monitor().m_plot.Points(), Monitor().m_plot.Points() + points);
+  Context().month = "9999";
+  const long reloads = Monitor().m_nReloads;
+  Main().PostMessage(WM_KR_STRATEGYRELOAD, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return Monitor().m_nReloads > reloads; }));
+  EXPECT_EQ(before, RowCodes());
+  EXPECT_EQ(before.size(), size_t(Grid().GetRecordCount()));
+  ASSERT_EQ(points, Monitor().m_plot.PointCount());
+  EXPECT_EQ(0, std::memcmp(curve.data(), Monitor().m_plot.Points(), points * sizeof curve[0]));
+  // A graph asked for a row at the count draws nothing new.
+  Monitor().SendMessage(WM_KR_STRATEGYGRAPH, Monitor().RowCount(), 0);
+  EXPECT_EQ(points, Monitor().m_plot.PointCount());
+}
+
+TEST_F(StrategyDeskTest, QuantityEditAndRiskRefreshAfterAPriceMove) {
+  ASSERT_NE(nullptr, Open());
+  ASSERT_TRUE(PressKind(5));
+  const KR_struPolicyCode first = Monitor().Rows()[0];
+  ASSERT_EQ(1, first.iQuantity);
+  struct Case {
+    const char* typed;
+    long long want;
+  } cases[] = {{"0", 1}, {"-3", 1}, {"abc", 1}, {"4", 4}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.typed);
+    const long long posted = Grid().m_nEditValue;
+    Grid().OnEndEditCell(1, 3, k.typed, "1");
+    if (k.want == 1) {
+      PumpUntil([] { return false; }, 100);
+      EXPECT_EQ(posted, Grid().m_nEditValue) << "nothing kept, nothing posted";
+      EXPECT_EQ(1, Monitor().Rows()[0].iQuantity);
+    } else {
+      ASSERT_TRUE(PumpUntil([&] { return Monitor().Rows()[0].iQuantity == k.want; }));
+      // Money values at once: the row recomputed equals PlaybookStore's figures for that quantity.
+      KR_struPolicyCode copy = Monitor().Rows()[0];
+      OnGetPolicyRisk(5, reinterpret_cast<char*>(&copy), 1);
+      EXPECT_DOUBLE_EQ(copy.dPremiumValue, Monitor().Rows()[0].dPremiumValue);
+      EXPECT_NEAR(first.dPremiumValue * 4, Monitor().Rows()[0].dPremiumValue, std::fabs(first.dPremiumValue) * 1e-9 + 1e-9);
+      const KR_struPolicyCode* shown = reinterpret_cast<const KR_struPolicyCode*>(Grid().GetRecord(1));
+      EXPECT_EQ(4, shown->iQuantity);
+    }
+  }
+  // The peer moves the first leg's price; the refresh tick brings it into the row and the grid.
+  const std::string code = Field(first.arrLeg[0].szOptionCode, 36);
+  KRMD_struOptionSnapshot snap{};
+  ASSERT_TRUE(OptionSnapshot(code, &snap));
+  KR_PeerQuote q{};
+  for (int i = 0; i < 50 && (q.last == 0 || q.last == snap.nLastPrice); ++i) {
+    peer_.Step(1);  // the walk moves it; the standing requests get the moved rows
+    ASSERT_TRUE(peer_.Quote(code.c_str(), &q));
+  }
+  const uint32_t moved = static_cast<uint32_t>(q.last);
+  ASSERT_NE(snap.nLastPrice, moved);
+  ASSERT_TRUE(WaitOptionLast(code, moved)) << code << " " << snap.nLastPrice;
+  Monitor().SendMessage(WM_TIMER, KR_STRATEGY_RISK_TIMER, 0);
+  EXPECT_EQ(int32_t(moved), Monitor().Rows()[0].arrLeg[0].nLastPrice);
+  EXPECT_EQ(int32_t(moved), reinterpret_cast<const KR_struPolicyCode*>(Grid().GetRecord(1))->arrLeg[0].nLastPrice);
+}
+
+TEST_F(StrategyDeskTest, PagesMinimumSizePositionInfoAndClosingReports) {
+  ASSERT_NE(nullptr, Open());
+  CCoolTabCtrl& tab = Main().m_tab;
+  ASSERT_EQ(2, tab.GetPageCount());
+  EXPECT_TRUE(PumpUntil([&] { tab.RedrawWindow(); return tab.ShownCaption(1) == "策略管理"; }));
+  auto press = [&](int page) {
+    const RECT r = tab.GetItem(page)->rc;
+    tab.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  };
+  press(1);
+  ASSERT_TRUE(PumpUntil([&] { return Main().m_manage.IsWindowVisible() && !Main().m_choice.IsWindowVisible(); }));
+  EXPECT_FALSE(Monitor().IsWindowVisible());
+  // A position selected in the list reaches the detail view through the page.
+  __KR_ArbPositionHead* created = nullptr;
+  ASSERT_EQ(0, OnCreateArb(1, created));
+  const long long id = created->nId;
+  const int date = created->nCreateDate;
+  delete created;
+  Main().m_manage.PostMessage(WM_KR_POSITIONINFO, 1, static_cast<LPARAM>(krcombo::Low32(id)));
+  ASSERT_TRUE(PumpUntil([&] { return Main().m_manage.m_ledger.PositionId() == krcombo::Low32(id); }));
+  PumpUntil([] { return false; }, 200);
+  EXPECT_TRUE(SaveScreenshot(frame_->m_hWnd, Shot("manage.png").c_str()));
+  press(0);
+  ASSERT_TRUE(PumpUntil([&] { return Monitor().IsWindowVisible() && Main().m_choice.IsWindowVisible(); }));
+  EXPECT_FALSE(Main().m_manage.IsWindowVisible());
+  // The frame refuses to be made smaller than 600 x 200.
+  MINMAXINFO mmi{};
+  frame_->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  EXPECT_EQ(600, mmi.ptMinTrackSize.x);
+  EXPECT_EQ(200, mmi.ptMinTrackSize.y);
+  // Closing reports in the tip.
+  char number[64];
+  std::snprintf(number, sizeof number, "%d-%ld", date, static_cast<long>(krcombo::Low32(id)));
+  struct Case {
+    LPARAM result;
+    std::string text;
+  } cases[] = {{0, std::string("触发自动平仓，策略编号：") + number},
+               {-1, "平仓已完成"},
+               {-2, "已经进行平仓操作，不能再进行平仓操作"},
+               {-3, std::string("触发自动平仓，但平仓委托未能发出，策略编号：") + number}};
+  for (const Case& k : cases) {
+    Main().PostMessage(WM_KR_POSITIONINFO, static_cast<WPARAM>(krcombo::Low32(id)), k.result);
+    ASSERT_TRUE(PumpUntil([&] { return std::string(static_cast<LPCSTR>(Monitor().m_tip.Text())) == k.text; })) << k.text;
+    EXPECT_TRUE(Monitor().m_tip.IsShown());
+    EXPECT_EQ(CString("平仓"), Monitor().m_tip.m_strTitle);
+  }
+  // The tip sits in the corner of the work area; closing it hides it.
+  RECT work, tip;
+  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  Monitor().m_tip.GetWindowRect(&tip);
+  EXPECT_GE(work.right, tip.right);
+  EXPECT_LE(work.right - 40, tip.right);
+  EXPECT_TRUE(SaveScreenshot(Monitor().m_tip.m_hWnd, Shot("tip.png").c_str()));
+  Monitor().m_tip.SendMessage(WM_CLOSE);
+  EXPECT_FALSE(Monitor().m_tip.IsShown());
+  EXPECT_FALSE(Monitor().m_tip.IsWindowVisible());
+  // A report of a position that is not there shows nothing.
+  Monitor().m_tip.m_strTitle = "x";
+  Main().SendMessage(WM_KR_POSITIONINFO, 0x7FFFFFF0, 0);
+  EXPECT_FALSE(Monitor().m_tip.IsShown());
+}
+
+bool FitsWidth(const std::string& s, void* width) { return int(s.size()) <= *static_cast<int*>(width); }
+
+TEST(StrategyDeskTab, CaptionCutByWholeCharacters) {
+  struct Case {
+    const char* caption;
+    int width;
+    const char* shown;
+  } cases[] = {
+      {"策略管理", 8, "策略管理"},      // fits
+      {"策略管理", 6, "策略..."},       // one cut, then one more character
+      {"策略ab管理", 7, "策略a..."},    // "策略ab" fits after two two-byte cuts, then "b" goes
+      {"abcdefghijklmn", 2, "abc..."},  // ten cuts at most, then one more
+      {"", 0, ""},
+  };
+  for (const Case& k : cases) {
+    int w = k.width;
+    EXPECT_EQ(k.shown, KrTabCutCaption(k.caption, &FitsWidth, &w)) << k.caption << " " << k.width;
+  }
+}
+
+}  // namespace
