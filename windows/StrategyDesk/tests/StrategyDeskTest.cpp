@@ -372,6 +372,133 @@ TEST_F(StrategyDeskTest, PagesMinimumSizePositionInfoAndClosingReports) {
   EXPECT_FALSE(Monitor().m_tip.IsShown());
 }
 
+// ---- orders ------------------------------------------------------------------------------------------
+
+class StrategyOrderTest : public StrategyDeskTest {
+ protected:
+  std::vector<KR_PeerOrderInfo> PeerOrders() {
+    KR_PeerBooks books;
+    std::vector<KR_PeerOrderInfo> out;
+    if (peer_.ReadBooks("10000003", &books)) out = books.orders;
+    return out;
+  }
+  static std::vector<__KR_ArbPositionHead> Positions() {
+    __KR_ArbPositionHead* heads = nullptr;
+    int n = 0;
+    OnGetArbPosit(heads, n);
+    std::vector<__KR_ArbPositionHead> out(heads, heads + (heads ? n : 0));
+    delete[] heads;
+    return out;
+  }
+  static std::vector<__KR_BasketStock> Legs(long long id, int side) {
+    __KR_BasketStock* legs = nullptr;
+    int n = 0;
+    OnGetArbComb(id, static_cast<COMBPOS>(side), legs, n);
+    std::vector<__KR_BasketStock> out(legs, legs + (legs ? n : 0));
+    delete[] legs;
+    return out;
+  }
+  // Presses the order button of a 1-based row as the cell does.
+  void PressOrder(int row) { Monitor().PostMessage(WM_KR_STRATEGYACTION, 1, row); }
+  int OrdersOf(const std::string& contract) {
+    int n = 0;
+    for (const KR_PeerOrderInfo& o : PeerOrders()) n += o.code == contract;
+    return n;
+  }
+};
+
+TEST_F(StrategyOrderTest, HandOpensOfOneAndTwoLegKindsThroughTheConfirmation) {
+  ASSERT_NE(nullptr, Open());
+  // Cancel: nothing is made, nothing is sent, the page stays.
+  const long sent0 = peer_.CountOf(140200);
+  AnswerDialog("确认下单", IDCANCEL);
+  PressOrder(1);
+  ASSERT_TRUE(PumpUntil([&] { return !ModalLog().empty(); }));
+  PumpUntil([] { return false; }, 200);
+  EXPECT_EQ(sent0, peer_.CountOf(140200));
+  EXPECT_TRUE(Positions().empty());
+  EXPECT_TRUE(Monitor().IsWindowVisible());
+
+  struct Case {
+    int kind;
+    int row;
+    int priceIndex;  // in the dialog's price list; "最新" is the default
+  } cases[] = {{1, 2, 6}, {6, 1, 5}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.kind);
+    if (Main().m_tab.GetActiveIndex() != 0) {
+      Main().m_tab.SetActivePage(0);
+      ASSERT_TRUE(PumpUntil([&] { return Monitor().IsWindowVisible(); }));
+    }
+    if (k.kind != 1) ASSERT_TRUE(PressKind(k.kind));
+    const KR_struPolicyCode row = Monitor().Rows()[k.row - 1];
+    const std::string c1 = Field(row.arrLeg[0].szOptionCode, 16), c2 = Field(row.arrLeg[1].szOptionCode, 16);
+    const size_t before = Positions().size();
+    const int had1 = OrdersOf(c1), had2 = OrdersOf(c2);
+    const size_t peerOrders = PeerOrders().size();
+    const krstrategy::Confirmation want = krstrategy::ConfirmTexts(k.kind, row);
+    if (k.kind == 1) {
+      AnswerDialog("确认下单", IDOK);
+    } else {
+      // The dialog for real: its lines, a price choice, a screenshot, then OK.
+      AllowReal(AFX_MODAL_DIALOG);
+      OnModalShown([&](CWnd* w) {
+        CKR_OrderSure* d = dynamic_cast<CKR_OrderSure*>(w);
+        ASSERT_NE(nullptr, d);
+        EXPECT_EQ(want.action, Text(d->m_stTitle));
+        EXPECT_EQ(want.first, Text(d->m_stLine1));
+        EXPECT_EQ(want.second, Text(d->m_stLine2));
+        EXPECT_TRUE(d->m_stLine2.IsWindowVisible());
+        d->m_cbPriceType.SetCurSel(k.priceIndex);
+        d->SendMessage(WM_COMMAND, MAKEWPARAM(KR_IDC_SURE_PRICETYPE, CBN_SELCHANGE), (LPARAM)d->m_cbPriceType.m_hWnd);
+        EXPECT_TRUE(SaveScreenshot(d->m_hWnd, Shot("order-confirmation.png").c_str()));
+        d->PostMessage(WM_COMMAND, IDOK, 0);
+      });
+    }
+    PressOrder(k.row);
+    ASSERT_TRUE(PumpUntil([&] { return Positions().size() == before + 1; }, 10000));
+    const __KR_ArbPositionHead made = Positions().back();
+    EXPECT_EQ(k.kind, made.nReference) << "the catalogue strategy";
+    EXPECT_EQ(krcombo::kPriceTypes[k.priceIndex].code, Context().orderPriceType);
+    // One order per leg at the peer, with the side of the kind.
+    ASSERT_TRUE(PumpUntil([&] { return OrdersOf(c1) == had1 + 1 && (k.kind < 5 || OrdersOf(c2) == had2 + 1); }, 15000))
+        << c1 << " " << c2 << " " << [&] {
+             std::string all;
+             __KR_TradeInfo_Log* rows = nullptr;
+             int n = 0;
+             OnGetArbCombData(made.nId, KR_COMBPOS_FIRST, rows, n);
+             for (int i = 0; rows && i < n; ++i) all += Field(rows[i].szText, 256) + "\n";
+             delete[] rows;
+             for (auto& o : PeerOrders()) all += "peer:" + o.code + "\n";
+             return all;
+           }();
+    PumpUntil([] { return false; }, 300);
+    const std::vector<KR_PeerOrderInfo> orders = PeerOrders();
+    ASSERT_EQ(peerOrders + (k.kind >= 5 ? 2 : 1), orders.size()) << "exactly one order per leg";
+    for (size_t i = peerOrders; i < orders.size(); ++i) {
+      const KR_PeerOrderInfo& o = orders[i];
+      EXPECT_TRUE(o.code == c1 || (k.kind >= 5 && o.code == c2)) << o.code;
+      {
+        EXPECT_EQ(k.kind == 1 ? 1 : 2, o.tradeType) << o.code << " bought for kind 1, sold for kind 6";
+        EXPECT_EQ('0', o.openClose);
+      }
+    }
+    // Side 1 has no legs for a one-leg kind, but it got the account and the trade type.
+    EXPECT_EQ(k.kind >= 5 ? 1u : 0u, Legs(made.nId, 1).size());
+    __KR_TradeType types[2] = {};
+    ASSERT_EQ(0, OnGetTradeType(made.nId, KR_OPENCLOSE_OPEN, types));
+    for (int s = 0; s < 2; ++s) {
+      EXPECT_EQ(krcombo::kPriceTypes[k.priceIndex].code, types[s].nPriceKind);
+      EXPECT_EQ(krstrategy::OrderCodeOf(k.kind, -1), types[s].nTradeKind);
+    }
+    // The manage page with the newest position selected.
+    ASSERT_TRUE(PumpUntil([&] { return Main().m_manage.IsWindowVisible() && !Monitor().IsWindowVisible(); }));
+    CKRWnd_ComboHoldings* list = Main().m_manage.m_holdings.Inner();
+    ASSERT_TRUE(PumpUntil([&] { return list->m_nSelected == made.nId; }));
+    EXPECT_EQ(list->m_grid.GetRecordCount(), list->m_grid.GetRowHighLight());
+  }
+}
+
 bool FitsWidth(const std::string& s, void* width) { return int(s.size()) <= *static_cast<int*>(width); }
 
 TEST(StrategyDeskTab, CaptionCutByWholeCharacters) {
