@@ -499,6 +499,295 @@ TEST_F(StrategyOrderTest, HandOpensOfOneAndTwoLegKindsThroughTheConfirmation) {
   }
 }
 
+// The underlying's last price as QuoteStore keeps it (1101), 0 when not held.
+uint32_t HeldUnderlying(int stockMarket, const char* code) {
+  CKRDCM_struStockMarketCode key{};
+  std::strncpy(key.szCode, code, sizeof key.szCode - 1);
+  key.nMarket = 1;
+  char* rows = nullptr;
+  int count = 0;
+  uint32_t last = 0;
+  if (KR_RADorivuGetMaintianData(stockMarket, 1101, rows, count, 0, reinterpret_cast<char*>(&key), 1,
+                                 KR_ENUM_TICKDATA(0)) == 0 && rows && count > 0)
+    last = reinterpret_cast<CKRDCM_struStockMarketData*>(rows)->nLastPrice;
+  delete[] rows;
+  return last;
+}
+
+class StrategyMonitorTest : public StrategyOrderTest {
+ protected:
+  void SetUp() override {
+    CKRWnd_StrategyMonitor::SetMonitorPeriodForTest(100);
+    CKRWnd_ComboHoldings::SetWorkerPeriodForTest(100);
+    StrategyOrderTest::SetUp();
+  }
+  void TearDown() override {
+    StrategyOrderTest::TearDown();
+    CKRWnd_StrategyMonitor::SetMonitorPeriodForTest(1500);
+    CKRWnd_ComboHoldings::SetWorkerPeriodForTest(1500);
+    KR_ComboHoldingsContext().monitored.Clear();
+  }
+  // Waits for one whole pass of the page's worker that began after the call.
+  bool OnePass() {
+    HANDLE pass = Monitor().PassEvent();
+    if (!pass) return false;
+    ::ResetEvent(pass);
+    if (!PumpUntil([&] { return ::WaitForSingleObject(pass, 0) == WAIT_OBJECT_0; }, 3000)) return false;
+    return PumpUntil([&] { return ::WaitForSingleObject(pass, 0) == WAIT_OBJECT_0; }, 3000);
+  }
+  // The dialog for real: the indicator it offers, then compare index, threshold text and OK.
+  void ScriptMonitorDialog(const char* indicator, int compareIndex, const std::string& threshold, const char* shot) {
+    AllowReal(AFX_MODAL_DIALOG);
+    OnModalShown([=](CWnd* w) {
+      CKR_MontiorSure* m = dynamic_cast<CKR_MontiorSure*>(w);
+      ASSERT_NE(nullptr, m);
+      char item[64] = {};
+      m->m_cbIndicator.SendMessage(CB_GETLBTEXT, 0, (LPARAM)item);
+      EXPECT_STREQ(indicator, item);
+      m->m_cbCompare.SetCurSel(compareIndex);
+      m->SendMessage(WM_COMMAND, MAKEWPARAM(KR_IDC_MONITOR_COMPARE, CBN_SELCHANGE), (LPARAM)m->m_cbCompare.m_hWnd);
+      m->m_edThreshold.SetWindowText(threshold.c_str());
+      if (shot) EXPECT_TRUE(SaveScreenshot(m->m_hWnd, Shot(shot).c_str()));
+      m->PostMessage(WM_COMMAND, IDOK, 0);
+    });
+  }
+  static std::string Price(long long v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.4f", v / 10000.0);
+    return b;
+  }
+};
+
+TEST_F(StrategyMonitorTest, AMetConditionOpensOnceAndRowsMetTogetherOpenInKeyOrder) {
+  ASSERT_NE(nullptr, Open());
+  ASSERT_TRUE(Monitor().MonitorRunning());
+  ASSERT_TRUE(PressKind(5));
+  KR_PeerQuote u{};
+  ASSERT_TRUE(peer_.Quote("510050", &u));
+  // On through the dialog: the underlying's price above its price now + 0.05.
+  ScriptMonitorDialog("标的现价", 0, Price(u.last + 500), "monitor-settings.png");
+  Monitor().PostMessage(WM_KR_STRATEGYACTION, 2, 1);
+  ASSERT_TRUE(PumpUntil([&] { return Context().monitored.Has(1); }));
+  EXPECT_TRUE(Grid().IsMonitored(1, nullptr)) << "the button reads \"监控中...\"";
+  EXPECT_EQ(1, Context().monitor.quantityKind);
+  EXPECT_EQ(1, Context().monitor.compare);
+  ASSERT_TRUE(PumpUntil([&] { return HeldUnderlying(stockMarket_, "510050") != 0; }, 10000))
+      << "switching monitoring on subscribes the underlying";
+  // Pressed again: off without a dialog.
+  const size_t modals = ModalLog().size();
+  Monitor().PostMessage(WM_KR_STRATEGYACTION, 2, 1);
+  ASSERT_TRUE(PumpUntil([&] { return !Context().monitored.Has(1); }));
+  EXPECT_EQ(modals, ModalLog().size());
+  // On again; a pass with the price below the threshold opens nothing.
+  ScriptMonitorDialog("标的现价", 0, Price(u.last + 500), nullptr);
+  Monitor().PostMessage(WM_KR_STRATEGYACTION, 2, 1);
+  ASSERT_TRUE(PumpUntil([&] { return Context().monitored.Has(1); }));
+  const size_t before = Positions().size();
+  ASSERT_TRUE(OnePass());
+  EXPECT_EQ(before, Positions().size());
+  // The underlying crosses the threshold (its move reaches the subscription with the next step).
+  ASSERT_EQ(0, peer_.SetPrice("510050", u.last + 1500));
+  ASSERT_TRUE(PumpUntil([&] {
+    peer_.Step(1);
+    return HeldUnderlying(stockMarket_, "510050") > uint32_t(u.last + 500);
+  }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return Positions().size() == before + 1; }, 5000));
+  EXPECT_FALSE(Context().monitored.Has(1)) << "the entry is gone";
+  const KR_struPolicyCode row1 = Monitor().Rows()[0];
+  EXPECT_EQ(krstrategy::TriggerText(5, Field(row1.szUnderlyingName, 16)), std::string(static_cast<LPCSTR>(Monitor().m_tip.Text())));
+  EXPECT_TRUE(Monitor().IsWindowVisible()) << "no page switch";
+  ASSERT_TRUE(OnePass());
+  EXPECT_EQ(before + 1, Positions().size()) << "opened once";
+  const __KR_ArbPositionHead made = Positions().back();
+  ASSERT_EQ(1u, Legs(made.nId, 0).size());
+  EXPECT_EQ(Field(row1.arrLeg[0].szTradeCode, 24), Field(Legs(made.nId, 0)[0].szCode, 24));
+  EXPECT_EQ(Field(row1.arrLeg[1].szTradeCode, 24), Field(Legs(made.nId, 1)[0].szCode, 24));
+
+  // Two rows met in one pass open in key order; a row can be watched again.
+  krcombo::MonitorSettings always;
+  always.quantityKind = 1;
+  always.compare = 1;
+  always.threshold = -100;
+  const KR_struPolicyCode* rows = Monitor().Rows();
+  ASSERT_GE(Monitor().RowCount(), 3);
+  Context().monitored.Put(3, krstrategy::MakeEntry(always, &rows[2], Context().strategyId));
+  Context().monitored.Put(2, krstrategy::MakeEntry(always, &rows[1], Context().strategyId));
+  ASSERT_TRUE(PumpUntil([&] { return Positions().size() == before + 3; }, 5000));
+  auto heads = Positions();
+  EXPECT_EQ(Field(rows[1].arrLeg[0].szTradeCode, 24), Field(Legs(heads[before + 1].nId, 0)[0].szCode, 24));
+  EXPECT_EQ(Field(rows[2].arrLeg[0].szTradeCode, 24), Field(Legs(heads[before + 2].nId, 0)[0].szCode, 24));
+  Context().monitored.Put(2, krstrategy::MakeEntry(always, &rows[1], Context().strategyId));
+  ASSERT_TRUE(PumpUntil([&] { return Positions().size() == before + 4; }, 5000)) << "watched again, opened again";
+  // An entry whose legs are no longer listed (another strategy's): nothing opens, the tip says so.
+  Context().monitored.Put(1, krstrategy::MakeEntry(always, &rows[0], 99));
+  ASSERT_TRUE(PumpUntil([&] { return std::string(static_cast<LPCSTR>(Monitor().m_tip.Text())) == "监控的策略已不在列表中,未下单"; }));
+  EXPECT_EQ(before + 4, Positions().size());
+  EXPECT_EQ(0, Context().monitored.Count());
+
+  // With a watch on, a change of kind, month or underlying asks first: Cancel keeps it all, OK clears.
+  krcombo::MonitorSettings never = always;
+  never.threshold = 99999;
+  Context().monitored.Put(4, krstrategy::MakeEntry(never, &rows[3 % Monitor().RowCount()], Context().strategyId));
+  const std::vector<std::string> shown = RowCodes();
+  AnswerMessageBox("提示", IDCANCEL);
+  Monitor().m_kinds.SendMessage(WM_COMMAND, MAKEWPARAM(CKRDialog_StrategyMonitor::ButtonId(6), BN_CLICKED), 0);
+  EXPECT_EQ("当前存在品种自动监控，确定中止监控?", ModalLog().back().text);
+  EXPECT_EQ(5, Context().strategyId);
+  EXPECT_EQ(1, Context().monitored.Count());
+  AnswerMessageBox("提示", IDCANCEL);
+  CKRDialog_Choice& bar = Main().m_choice;
+  Select(bar.m_cbMonth, 1, KR_IDC_CHOICE_MONTH);
+  EXPECT_EQ(0, bar.m_cbMonth.GetCurSel()) << "the month goes back";
+  EXPECT_EQ(bar.m_months[0], std::string(static_cast<LPCSTR>(Context().month)));
+  PumpUntil([] { return false; }, 200);
+  EXPECT_EQ(shown, RowCodes());
+  EXPECT_EQ(1, Context().monitored.Count());
+  AnswerMessageBox("提示", IDOK);
+  Monitor().m_kinds.SendMessage(WM_COMMAND, MAKEWPARAM(CKRDialog_StrategyMonitor::ButtonId(6), BN_CLICKED), 0);
+  EXPECT_EQ(0, Context().monitored.Count());
+  EXPECT_TRUE(PressKind(6));
+}
+
+TEST_F(StrategyMonitorTest, FillsCancelsChasesAndAnAutomaticClose) {
+  ASSERT_NE(nullptr, Open());
+  ASSERT_TRUE(PressKind(7));  // bought straddle: two legs
+  Grid().OnEndEditCell(1, 3, "2", "1");
+  ASSERT_TRUE(PumpUntil([&] { return Monitor().Rows()[0].iQuantity == 2; }));
+  const KR_struPolicyCode row = Monitor().Rows()[0];
+  const std::string c1 = Field(row.arrLeg[0].szOptionCode, 16), c2 = Field(row.arrLeg[1].szOptionCode, 16);
+  const size_t peerOrders = PeerOrders().size();
+  AnswerDialog("确认下单", IDOK);
+  PressOrder(1);
+  ASSERT_TRUE(PumpUntil([&] { return PeerOrders().size() == peerOrders + 2; }, 15000));
+  const __KR_ArbPositionHead made = Positions().back();
+  std::string o1, o2;
+  for (const KR_PeerOrderInfo& o : PeerOrders()) {
+    if (o.code == c1) o1 = o.orderNo;
+    if (o.code == c2) o2 = o.orderNo;
+  }
+  ASSERT_FALSE(o1.empty());
+  ASSERT_FALSE(o2.empty());
+  // One leg filled in part: the list shows the opening progress, the detail view the quantities.
+  ASSERT_EQ(0, peer_.FillPart("10000003", o1.c_str(), 1));
+  CKRWnd_ComboHoldings* list = Main().m_manage.m_holdings.Inner();
+  ASSERT_TRUE(PumpUntil([&] {
+    list->Reload();
+    const __KR_ArbPositionHead* h = reinterpret_cast<const __KR_ArbPositionHead*>(list->m_grid.GetRecord(list->m_grid.GetRecordCount()));
+    return h && h->nId == made.nId && h->dOpenProgress > 0;
+  }, 30000));
+  CKR_Clt_ComboLedger& ledger = Main().m_manage.m_ledger;
+  ASSERT_TRUE(PumpUntil([&] { return ledger.PositionId() == krcombo::Low32(made.nId) || ledger.PositionId() == made.nId; }));
+  CKRWnd_UnFinished& u0 = ledger.SideView(0)->UnFinished();
+  ASSERT_TRUE(PumpUntil([&] {
+    u0.Reload();
+    return u0.List().GetListItems() == 1 && std::string((LPCSTR)u0.List().GetCellText(0, 3)) == "1" &&
+           std::string((LPCSTR)u0.List().GetCellText(0, 4)) == "1";
+  }, 15000));
+  ledger.SideView(0)->Fills().Reload();
+  EXPECT_EQ(1, ledger.SideView(0)->Fills().List().GetListItems());
+  list->m_grid.RedrawWindow();
+  PumpUntil([] { return false; }, 100);
+  EXPECT_TRUE(SaveScreenshot(frame_->m_hWnd, Shot("manage-partial-fill.png").c_str()));
+  // "全撤" on side 0: one cancel of the partly filled leg.
+  const long cancels = peer_.CountOf(140201);
+  AnswerMessageBox("", IDOK);
+  ClickButton(u0.Bar().GetDlgItem(CKRDialog_ComboCancel::IDC_CANCELALL)->m_hWnd);
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140201) >= cancels + 1; }, 15000));
+  PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(cancels + 1, peer_.CountOf(140201));
+  // "全追" on side 1: its unfinished leg is cancelled and ordered again, once.
+  CKRWnd_UnFinished& u1 = ledger.SideView(1)->UnFinished();
+  ASSERT_TRUE(PumpUntil([&] { u1.Reload(); return u1.List().GetListItems() == 1; }, 15000));
+  const long orders0 = peer_.CountOf(140200);
+  AnswerMessageBox("", IDOK);
+  ClickButton(u1.Bar().GetDlgItem(CKRDialog_ComboCancel::IDC_CHASEALL)->m_hWnd);
+  ASSERT_TRUE(PumpUntil([&] { return OrdersOf(c2) == 2; }, 20000)) << "the chase's new order";
+  PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(orders0 + 1, peer_.CountOf(140200));
+
+  // A position filled whole: "建仓完成"; then its automatic close fires once and the window says so.
+  Main().m_tab.SetActivePage(0);
+  ASSERT_TRUE(PumpUntil([&] { return Monitor().IsWindowVisible(); }));
+  ASSERT_TRUE(PressKind(1));
+  const std::string c3 = Field(Monitor().Rows()[0].arrLeg[0].szOptionCode, 16);
+  const int had3 = OrdersOf(c3);
+  AnswerDialog("确认下单", IDOK);
+  PressOrder(1);
+  ASSERT_TRUE(PumpUntil([&] { return OrdersOf(c3) == had3 + 1; }, 15000));
+  const __KR_ArbPositionHead whole = Positions().back();
+  std::string o3;
+  for (const KR_PeerOrderInfo& o : PeerOrders())
+    if (o.code == c3) o3 = o.orderNo;
+  KR_PeerBooks books;
+  ASSERT_TRUE(peer_.ReadBooks("10000003", &books));
+  for (const KR_PeerOrderInfo& o : books.orders)
+    if (o.orderNo == o3 && o.filled < o.quantity) ASSERT_EQ(0, peer_.FillPart("10000003", o3.c_str(), o.quantity - o.filled));
+  ASSERT_TRUE(PumpUntil([&] {
+    __KR_ArbPositionHead h{};
+    OnGetArbPosit(whole.nId, h);
+    return h.nStatus == KR_PRJ_OPENED;
+  }, 30000));
+  ASSERT_TRUE(PumpUntil([&] {
+    list->Reload();
+    const int r = list->m_grid.GetRecordCount();
+    return r > 0 && std::string((LPCSTR)list->m_grid.GetItemText(r, 4)) == "建仓完成";
+  }, 5000));
+  const long closes = peer_.CountOf(140200);
+  krcombo::MonitorSettings always;
+  always.compare = 1;
+  always.threshold = -100;
+  const std::vector<__KR_BasketStock> legs = Legs(whole.nId, 0);
+  ASSERT_EQ(1u, legs.size());
+  KR_ComboHoldingsContext().monitored.Put(whole.nId, krcombo::MakeMonitorEntry(always, legs[0].szCode));
+  char number[64];
+  std::snprintf(number, sizeof number, "%d-%ld", whole.nCreateDate, static_cast<long>(krcombo::Low32(whole.nId)));
+  ASSERT_TRUE(PumpUntil([&] {
+    return std::string(static_cast<LPCSTR>(Monitor().m_tip.Text())) == std::string("触发自动平仓，策略编号：") + number;
+  }, 10000)) << static_cast<LPCSTR>(Monitor().m_tip.Text());
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) >= closes + 1; }, 15000));
+  PumpUntil([] { return false; }, 400);
+  EXPECT_EQ(closes + 1, peer_.CountOf(140200)) << "closed once";
+  EXPECT_EQ(0, KR_ComboHoldingsContext().monitored.Count());
+  // The answers of all these orders were handled and their copies released while the window lives.
+  ASSERT_TRUE(PumpUntil([] { return KR_GetPostedAnsHeadCount() == 0; }, 5000)) << KR_GetPostedAnsHeadCount();
+}
+
+TEST_F(StrategyMonitorTest, TheHubsExitStopsBothThreadsAndThePositionsComeBack) {
+  ASSERT_NE(nullptr, Open());
+  ASSERT_TRUE(PressKind(5));
+  AnswerDialog("确认下单", IDOK);
+  PressOrder(1);
+  ASSERT_TRUE(PumpUntil([&] { return Positions().size() == 1; }, 10000));
+  const long long id = Positions()[0].nId;
+  krcombo::MonitorSettings never;
+  never.compare = 1;
+  never.threshold = 99999;
+  Context().monitored.Put(2, krstrategy::MakeEntry(never, &Monitor().Rows()[1], Context().strategyId));
+  KR_ComboHoldingsContext().monitored.Put(id, krcombo::MakeMonitorEntry(never, Legs(id, 0)[0].szCode));
+  ASSERT_TRUE(Monitor().MonitorRunning());
+  ASSERT_TRUE(Main().m_manage.m_holdings.Inner()->WorkerRunning());
+  ASSERT_TRUE(OnePass());
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(0, KR_ExitSystem());
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+  frame_ = nullptr;
+  CObject* w = nullptr;
+  EXPECT_NE(0, KR_GetWnd(0, 40000, 40004, w)) << "the window is gone";
+  EXPECT_LT(ms, 3000) << "both workers ended within their bound";
+  for (const std::string& line : LogTexts(40004)) EXPECT_EQ(std::string::npos, line.find("未按时结束")) << line;
+  // What the library's unload does last: the positions saved and freed.
+  ASSERT_EQ(0, OnExitData());
+  EXPECT_TRUE(Positions().empty());
+  // A new session: the positions come back from their files.
+  ASSERT_EQ(0, KR_ResetHub());
+  ASSERT_EQ(0, KR_Init());
+  KR_StrategyDeskContext().Reset();
+  ASSERT_NE(nullptr, Open());
+  ASSERT_EQ(1u, Positions().size());
+  EXPECT_EQ(id, Positions()[0].nId);
+  EXPECT_EQ(2u, Legs(id, 0).size() + Legs(id, 1).size());
+}
+
 bool FitsWidth(const std::string& s, void* width) { return int(s.size()) <= *static_cast<int*>(width); }
 
 TEST(StrategyDeskTab, CaptionCutByWholeCharacters) {
