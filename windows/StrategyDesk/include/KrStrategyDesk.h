@@ -296,6 +296,9 @@ class STRATEGYDESK_API CKRWnd_StrategyMonitor : public CWnd {
   HANDLE PassEvent() const;
   bool StopMonitor(DWORD ms);  // true when it ended in time
   bool MonitorRunning() const { return m_hThread != nullptr; }
+  // One pass of the worker over a map: each entry tested with LegBook in key order, the met ones taken out.
+  static std::vector<std::pair<int, krstrategy::MonitorEntry>> MonitorPass(krstrategy::MonitorMap& map,
+                                                                           const std::atomic<int>* stop);
 
   CKRDialog_StrategyMonitor m_kinds;
   CPayoffPlotic m_plot;
@@ -307,6 +310,7 @@ class STRATEGYDESK_API CKRWnd_StrategyMonitor : public CWnd {
   __KR_ArbPositionHead* m_pHead = nullptr;  // the last position made
   int m_nOpens = 0;                          // open sequences run (tests)
   long m_nReloads = 0;                       // row reloads (tests)
+  long m_nRefreshes = 0;                     // risk refreshes that recomputed rows (tests)
   __KR_ReqHead_Normal m_lastHead{};          // the last quote request (tests)
 
  protected:

@@ -343,6 +343,7 @@ void CKRWnd_StrategyMonitor::RiskRefresh() {
     c.LoadBasics();
   }
   if (RowCount() == 0) return;
+  ++m_nRefreshes;
   OnGetPolicyRisk(c.strategyId, m_pRows, m_nRows);
   m_grid.SetGridCtrlData(m_pRows, m_nRows);
   ShowRiskOfHighlight();
@@ -521,20 +522,25 @@ void CKRWnd_StrategyMonitor::StartMonitor() {
   }
 }
 
+std::vector<std::pair<int, krstrategy::MonitorEntry>> CKRWnd_StrategyMonitor::MonitorPass(
+    krstrategy::MonitorMap& map, const std::atomic<int>* stop) {
+  return map.TakeMet([&](const krstrategy::MonitorEntry& e) {
+    if (stop && stop->load()) return false;  // no LegBook call once the page is going
+    __KR_BasketStock leg;
+    std::memset(&leg, 0, sizeof leg);
+    std::memcpy(leg.szCode, e.image.szCode, sizeof leg.szCode);
+    KR_PolicyMonitorParam p = e.image.param;
+    return OnGetPolicyMonitor(&leg, 1, &p) == 0;
+  });
+}
+
 unsigned __stdcall CKRWnd_StrategyMonitor::MonitorMain(void* arg) {
   std::unique_ptr<std::shared_ptr<KrStrategyThreadShared>> holder(static_cast<std::shared_ptr<KrStrategyThreadShared>*>(arg));
   std::shared_ptr<KrStrategyThreadShared> w = *holder;
   StrategyDeskContext& context = KR_StrategyDeskContext();
   for (;;) {
     if (::WaitForSingleObject(w->stop, w->period) == WAIT_OBJECT_0 || w->stopFlag.load()) break;
-    auto met = context.monitored.TakeMet([&](const krstrategy::MonitorEntry& e) {
-      if (w->stopFlag.load()) return false;  // no LegBook call once the page is going
-      __KR_BasketStock leg;
-      std::memset(&leg, 0, sizeof leg);
-      std::memcpy(leg.szCode, e.image.szCode, sizeof leg.szCode);
-      KR_PolicyMonitorParam p = e.image.param;
-      return OnGetPolicyMonitor(&leg, 1, &p) == 0;
-    });
+    auto met = MonitorPass(context.monitored, &w->stopFlag);
     for (auto& m : met) {
       auto* copy = new krstrategy::MonitorEntry(m.second);
       if (!::PostMessageA(w->target, WM_KR_STRATEGYTRIGGER, static_cast<WPARAM>(m.first), reinterpret_cast<LPARAM>(copy)))

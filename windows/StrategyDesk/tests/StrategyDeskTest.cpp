@@ -6,6 +6,7 @@
 // automatic closing, the exit with the threads running. Screenshots of the pages and dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -80,7 +81,9 @@ class StrategyDeskTest : public KrTradeWindowTest {
     if (!f || !f->Main()) return nullptr;
     f->MoveWindow(0, 0, 1240, 760);
     frame_ = f;
-    if (filled && !PumpUntil([&] { return Monitor().RowCount() > 0 && Monitor().m_plot.PointCount() > 0; }, 20000))
+    if (filled && !PumpUntil([&] {
+          return Monitor().RowCount() > 0 && Monitor().m_plot.PointCount() > 0 && Monitor().IsWindowVisible();
+        }, 20000))
       return nullptr;
     return f;
   }
@@ -305,7 +308,9 @@ TEST_F(StrategyDeskTest, QuantityEditAndRiskRefreshAfterAPriceMove) {
   const uint32_t moved = static_cast<uint32_t>(q.last);
   ASSERT_NE(snap.nLastPrice, moved);
   ASSERT_TRUE(WaitOptionLast(code, moved)) << code << " " << snap.nLastPrice;
+  const long refreshes = Monitor().m_nRefreshes;
   Monitor().SendMessage(WM_TIMER, KR_STRATEGY_RISK_TIMER, 0);
+  EXPECT_EQ(refreshes + 1, Monitor().m_nRefreshes);
   EXPECT_EQ(int32_t(moved), Monitor().Rows()[0].arrLeg[0].nLastPrice);
   EXPECT_EQ(int32_t(moved), reinterpret_cast<const KR_struPolicyCode*>(Grid().GetRecord(1))->arrLeg[0].nLastPrice);
 }
@@ -786,6 +791,90 @@ TEST_F(StrategyMonitorTest, TheHubsExitStopsBothThreadsAndThePositionsComeBack) 
   ASSERT_EQ(1u, Positions().size());
   EXPECT_EQ(id, Positions()[0].nId);
   EXPECT_EQ(2u, Legs(id, 0).size() + Legs(id, 1).size());
+}
+
+// ---- figures ------------------------------------------------------------------------------------------
+
+double Ms(LARGE_INTEGER a, LARGE_INTEGER b) {
+  LARGE_INTEGER f;
+  QueryPerformanceFrequency(&f);
+  return (b.QuadPart - a.QuadPart) * 1000.0 / f.QuadPart;
+}
+
+class StrategyFiguresTest : public StrategyMonitorTest {
+ protected:
+  void ConfigurePeer(KR_PeerConfig& cfg) override {
+    StrategyMonitorTest::ConfigurePeer(cfg);
+    cfg.strikes = 40;
+  }
+};
+
+TEST_F(StrategyFiguresTest, RefreshOfTheStrangleRowsAndTheWorkersStopAndPass) {
+  ASSERT_NE(nullptr, Open());
+  ASSERT_TRUE(PressKind(6));
+  const int n = Monitor().RowCount();
+  ASSERT_GE(n, 30) << "the strangles of 40 strikes";
+  // The window thread's refresh (risk of every row, the grid refilled) beside a bare risk call on the same rows.
+  std::vector<double> whole, bare;
+  for (int i = 0; i < 5; ++i) {
+    LARGE_INTEGER t0, t1, t2;
+    std::vector<KR_struPolicyCode> copy(Monitor().Rows(), Monitor().Rows() + n);
+    const long refreshes = Monitor().m_nRefreshes;
+    QueryPerformanceCounter(&t0);
+    Monitor().SendMessage(WM_TIMER, KR_STRATEGY_RISK_TIMER, 0);
+    QueryPerformanceCounter(&t1);
+    ASSERT_EQ(refreshes + 1, Monitor().m_nRefreshes)
+        << Monitor().IsWindowVisible() << Main().m_tab.IsWindowVisible() << Main().IsWindowVisible()
+        << frame_->IsWindowVisible() << (Monitor().GetStyle() & WS_VISIBLE) << Context().optionTradeIndex;
+    OnGetPolicyRisk(6, reinterpret_cast<char*>(copy.data()), n);
+    QueryPerformanceCounter(&t2);
+    whole.push_back(Ms(t0, t1));
+    bare.push_back(Ms(t1, t2));
+    Grid().UpdateWindow();
+  }
+  std::sort(whole.begin(), whole.end());
+  std::sort(bare.begin(), bare.end());
+  std::printf("[ FIGURES  ] risk refresh of %d strangle rows: %.2f ms on the window thread, bare OnGetPolicyRisk %.2f ms "
+              "(medians of 5)\n", n, whole[2], bare[2]);
+  EXPECT_LT(whole[2], 4 * bare[2] + 20) << "the grid refill stays near the bare call";
+
+  // One pass over 20 monitored rows beside 20 bare LegBook calls on the same legs.
+  krstrategy::MonitorMap map;
+  krcombo::MonitorSettings never;
+  never.quantityKind = 1;
+  never.compare = 1;
+  never.threshold = 99999;
+  for (int k = 1; k <= 20; ++k) map.Put(k, krstrategy::MakeEntry(never, &Monitor().Rows()[k - 1], 6));
+  LARGE_INTEGER t0, t1, t2;
+  QueryPerformanceCounter(&t0);
+  const auto met = CKRWnd_StrategyMonitor::MonitorPass(map, nullptr);
+  QueryPerformanceCounter(&t1);
+  for (int k = 1; k <= 20; ++k) {
+    __KR_BasketStock leg{};
+    std::memcpy(leg.szCode, reinterpret_cast<const char*>(&Monitor().Rows()[k - 1]) + 36, 32);
+    KR_PolicyMonitorParam p = krstrategy::MakeEntry(never, &Monitor().Rows()[k - 1], 6).image.param;
+    OnGetPolicyMonitor(&leg, 1, &p);
+  }
+  QueryPerformanceCounter(&t2);
+  EXPECT_TRUE(met.empty());
+  EXPECT_EQ(20, map.Count());
+  std::printf("[ FIGURES  ] monitor pass over 20 rows: %.3f ms, 20 bare OnGetPolicyMonitor calls: %.3f ms\n", Ms(t0, t1),
+              Ms(t1, t2));
+
+  // The stop of each worker beside its poll period (100 ms in these tests).
+  CKRWnd_ComboHoldings* list = Main().m_manage.m_holdings.Inner();
+  ASSERT_TRUE(Monitor().MonitorRunning());
+  ASSERT_TRUE(list->WorkerRunning());
+  QueryPerformanceCounter(&t0);
+  EXPECT_TRUE(Monitor().StopMonitor(3000));
+  QueryPerformanceCounter(&t1);
+  EXPECT_TRUE(list->StopWorker(3000));
+  QueryPerformanceCounter(&t2);
+  std::printf("[ FIGURES  ] stop to end: monitor thread %.2f ms, automatic-close worker %.2f ms; poll period 100 ms\n",
+              Ms(t0, t1), Ms(t1, t2));
+  EXPECT_LT(Ms(t0, t1), 100.0);
+  EXPECT_LT(Ms(t1, t2), 100.0);
+  EXPECT_FALSE(Monitor().MonitorRunning());
 }
 
 bool FitsWidth(const std::string& s, void* width) { return int(s.size()) <= *static_cast<int*>(width); }
