@@ -44,6 +44,8 @@ class StrategyDeskTest : public KrTradeWindowTest {
     std::snprintf(cfg.underlyings, sizeof cfg.underlyings, "%s", kUnderlyings);
   }
   void SetUp() override {
+    CKRWnd_StrategyMonitor::SetMonitorPeriodForTest(100);
+    CKRWnd_ComboHoldings::SetWorkerPeriodForTest(100);
     KrTradeWindowTest::SetUp();
     if (HasFatalFailure()) return;
     KR_PlaybookStoreTestReset();  // this test's market server is new
@@ -53,7 +55,10 @@ class StrategyDeskTest : public KrTradeWindowTest {
   void TearDown() override {
     CloseAll();
     KR_StrategyDeskContext().Reset();
+    KR_ComboHoldingsContext().monitored.Clear();
     KrTradeWindowTest::TearDown();
+    CKRWnd_StrategyMonitor::SetMonitorPeriodForTest(1500);
+    CKRWnd_ComboHoldings::SetWorkerPeriodForTest(1500);
   }
   static void CloseAll() {
     void* list = nullptr;
@@ -140,7 +145,7 @@ class StrategyDeskTest : public KrTradeWindowTest {
   CKRDialog_CallStrategy* frame_ = nullptr;
 };
 
-TEST_F(StrategyDeskTest, OpensByKeyAndFillsItselfOnceTheBasicInformationComes) {
+TEST_F(StrategyDeskTest, OpensByKeyFillsItselfSwitchesPagesAndReportsCloses) {
   // The context has nothing cached and the peer holds its 1032 answers: a fresh market server (QuoteStore's
   // maintained 1032 is per server) cannot give the window any basic information.
   KR_PeerHoldMarket(1032, 1);
@@ -184,6 +189,67 @@ TEST_F(StrategyDeskTest, OpensByKeyAndFillsItselfOnceTheBasicInformationComes) {
   EXPECT_EQ(date, h.nDate);
   EXPECT_EQ(1104, bar.LastHead().nFunNo) << "the bar asks the underlying's options";
   EXPECT_GT(bar.LastHead().nItemCount[0], 0);
+  // The pages, the frame's minimum size, the position list's selection and the closing reports.
+  {
+  CCoolTabCtrl& tab = Main().m_tab;
+  ASSERT_EQ(2, tab.GetPageCount());
+  EXPECT_TRUE(PumpUntil([&] { tab.RedrawWindow(); return tab.ShownCaption(1) == "策略管理"; }));
+  auto press = [&](int page) {
+    const RECT r = tab.GetItem(page)->rc;
+    tab.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  };
+  press(1);
+  ASSERT_TRUE(PumpUntil([&] { return Main().m_manage.IsWindowVisible() && !Main().m_choice.IsWindowVisible(); }));
+  EXPECT_FALSE(Monitor().IsWindowVisible());
+  // A position selected in the list reaches the detail view through the page.
+  __KR_ArbPositionHead* created = nullptr;
+  ASSERT_EQ(0, OnCreateArb(1, created));
+  const long long id = created->nId;
+  const int date = created->nCreateDate;
+  delete created;
+  Main().m_manage.PostMessage(WM_KR_POSITIONINFO, 1, static_cast<LPARAM>(krcombo::Low32(id)));
+  ASSERT_TRUE(PumpUntil([&] { return Main().m_manage.m_ledger.PositionId() == krcombo::Low32(id); }));
+  PumpUntil([] { return false; }, 200);
+  EXPECT_TRUE(SaveScreenshot(frame_->m_hWnd, Shot("manage.png").c_str()));
+  press(0);
+  ASSERT_TRUE(PumpUntil([&] { return Monitor().IsWindowVisible() && Main().m_choice.IsWindowVisible(); }));
+  EXPECT_FALSE(Main().m_manage.IsWindowVisible());
+  // The frame refuses to be made smaller than 600 x 200.
+  MINMAXINFO mmi{};
+  frame_->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  EXPECT_EQ(600, mmi.ptMinTrackSize.x);
+  EXPECT_EQ(200, mmi.ptMinTrackSize.y);
+  // Closing reports in the tip.
+  char number[64];
+  std::snprintf(number, sizeof number, "%d-%ld", date, static_cast<long>(krcombo::Low32(id)));
+  struct Case {
+    LPARAM result;
+    std::string text;
+  } cases[] = {{0, std::string("触发自动平仓，策略编号：") + number},
+               {-1, "平仓已完成"},
+               {-2, "已经进行平仓操作，不能再进行平仓操作"},
+               {-3, std::string("触发自动平仓，但平仓委托未能发出，策略编号：") + number}};
+  for (const Case& k : cases) {
+    Main().PostMessage(WM_KR_POSITIONINFO, static_cast<WPARAM>(krcombo::Low32(id)), k.result);
+    ASSERT_TRUE(PumpUntil([&] { return std::string(static_cast<LPCSTR>(Monitor().m_tip.Text())) == k.text; })) << k.text;
+    EXPECT_TRUE(Monitor().m_tip.IsShown());
+    EXPECT_EQ(CString("平仓"), Monitor().m_tip.m_strTitle);
+  }
+  // The tip sits in the corner of the work area; closing it hides it.
+  RECT work, tip;
+  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  Monitor().m_tip.GetWindowRect(&tip);
+  EXPECT_GE(work.right, tip.right);
+  EXPECT_LE(work.right - 40, tip.right);
+  EXPECT_TRUE(SaveScreenshot(Monitor().m_tip.m_hWnd, Shot("tip.png").c_str()));
+  Monitor().m_tip.SendMessage(WM_CLOSE);
+  EXPECT_FALSE(Monitor().m_tip.IsShown());
+  EXPECT_FALSE(Monitor().m_tip.IsWindowVisible());
+  // A report of a position that is not there shows nothing.
+  Monitor().m_tip.m_strTitle = "x";
+  Main().SendMessage(WM_KR_POSITIONINFO, 0x7FFFFFF0, 0);
+  EXPECT_FALSE(Monitor().m_tip.IsShown());
+  }
 }
 
 TEST_F(StrategyDeskTest, EachKindGivesItsRowsTextsAndGraph) {
@@ -315,68 +381,6 @@ TEST_F(StrategyDeskTest, QuantityEditAndRiskRefreshAfterAPriceMove) {
   EXPECT_EQ(int32_t(moved), reinterpret_cast<const KR_struPolicyCode*>(Grid().GetRecord(1))->arrLeg[0].nLastPrice);
 }
 
-TEST_F(StrategyDeskTest, PagesMinimumSizePositionInfoAndClosingReports) {
-  ASSERT_NE(nullptr, Open());
-  CCoolTabCtrl& tab = Main().m_tab;
-  ASSERT_EQ(2, tab.GetPageCount());
-  EXPECT_TRUE(PumpUntil([&] { tab.RedrawWindow(); return tab.ShownCaption(1) == "策略管理"; }));
-  auto press = [&](int page) {
-    const RECT r = tab.GetItem(page)->rc;
-    tab.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-  };
-  press(1);
-  ASSERT_TRUE(PumpUntil([&] { return Main().m_manage.IsWindowVisible() && !Main().m_choice.IsWindowVisible(); }));
-  EXPECT_FALSE(Monitor().IsWindowVisible());
-  // A position selected in the list reaches the detail view through the page.
-  __KR_ArbPositionHead* created = nullptr;
-  ASSERT_EQ(0, OnCreateArb(1, created));
-  const long long id = created->nId;
-  const int date = created->nCreateDate;
-  delete created;
-  Main().m_manage.PostMessage(WM_KR_POSITIONINFO, 1, static_cast<LPARAM>(krcombo::Low32(id)));
-  ASSERT_TRUE(PumpUntil([&] { return Main().m_manage.m_ledger.PositionId() == krcombo::Low32(id); }));
-  PumpUntil([] { return false; }, 200);
-  EXPECT_TRUE(SaveScreenshot(frame_->m_hWnd, Shot("manage.png").c_str()));
-  press(0);
-  ASSERT_TRUE(PumpUntil([&] { return Monitor().IsWindowVisible() && Main().m_choice.IsWindowVisible(); }));
-  EXPECT_FALSE(Main().m_manage.IsWindowVisible());
-  // The frame refuses to be made smaller than 600 x 200.
-  MINMAXINFO mmi{};
-  frame_->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
-  EXPECT_EQ(600, mmi.ptMinTrackSize.x);
-  EXPECT_EQ(200, mmi.ptMinTrackSize.y);
-  // Closing reports in the tip.
-  char number[64];
-  std::snprintf(number, sizeof number, "%d-%ld", date, static_cast<long>(krcombo::Low32(id)));
-  struct Case {
-    LPARAM result;
-    std::string text;
-  } cases[] = {{0, std::string("触发自动平仓，策略编号：") + number},
-               {-1, "平仓已完成"},
-               {-2, "已经进行平仓操作，不能再进行平仓操作"},
-               {-3, std::string("触发自动平仓，但平仓委托未能发出，策略编号：") + number}};
-  for (const Case& k : cases) {
-    Main().PostMessage(WM_KR_POSITIONINFO, static_cast<WPARAM>(krcombo::Low32(id)), k.result);
-    ASSERT_TRUE(PumpUntil([&] { return std::string(static_cast<LPCSTR>(Monitor().m_tip.Text())) == k.text; })) << k.text;
-    EXPECT_TRUE(Monitor().m_tip.IsShown());
-    EXPECT_EQ(CString("平仓"), Monitor().m_tip.m_strTitle);
-  }
-  // The tip sits in the corner of the work area; closing it hides it.
-  RECT work, tip;
-  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-  Monitor().m_tip.GetWindowRect(&tip);
-  EXPECT_GE(work.right, tip.right);
-  EXPECT_LE(work.right - 40, tip.right);
-  EXPECT_TRUE(SaveScreenshot(Monitor().m_tip.m_hWnd, Shot("tip.png").c_str()));
-  Monitor().m_tip.SendMessage(WM_CLOSE);
-  EXPECT_FALSE(Monitor().m_tip.IsShown());
-  EXPECT_FALSE(Monitor().m_tip.IsWindowVisible());
-  // A report of a position that is not there shows nothing.
-  Monitor().m_tip.m_strTitle = "x";
-  Main().SendMessage(WM_KR_POSITIONINFO, 0x7FFFFFF0, 0);
-  EXPECT_FALSE(Monitor().m_tip.IsShown());
-}
-
 // ---- orders ------------------------------------------------------------------------------------------
 
 class StrategyOrderTest : public StrategyDeskTest {
@@ -403,6 +407,14 @@ class StrategyOrderTest : public StrategyDeskTest {
     delete[] legs;
     return out;
   }
+  // Waits for one whole pass of the page's worker that began after the call.
+  bool OnePass() {
+    HANDLE pass = Monitor().PassEvent();
+    if (!pass) return false;
+    ::ResetEvent(pass);
+    if (!PumpUntil([&] { return ::WaitForSingleObject(pass, 0) == WAIT_OBJECT_0; }, 3000)) return false;
+    return PumpUntil([&] { return ::WaitForSingleObject(pass, 0) == WAIT_OBJECT_0; }, 3000);
+  }
   // Presses the order button of a 1-based row as the cell does.
   void PressOrder(int row) { Monitor().PostMessage(WM_KR_STRATEGYACTION, 1, row); }
   int OrdersOf(const std::string& contract) {
@@ -412,7 +424,7 @@ class StrategyOrderTest : public StrategyDeskTest {
   }
 };
 
-TEST_F(StrategyOrderTest, HandOpensOfOneAndTwoLegKindsThroughTheConfirmation) {
+TEST_F(StrategyOrderTest, HandOpensThroughTheConfirmationAndTheHubsExitWithThreadsRunning) {
   ASSERT_NE(nullptr, Open());
   // Cancel: nothing is made, nothing is sent, the page stays.
   const long sent0 = peer_.CountOf(140200);
@@ -502,6 +514,41 @@ TEST_F(StrategyOrderTest, HandOpensOfOneAndTwoLegKindsThroughTheConfirmation) {
     ASSERT_TRUE(PumpUntil([&] { return list->m_nSelected == made.nId; }));
     EXPECT_EQ(list->m_grid.GetRecordCount(), list->m_grid.GetRowHighLight());
   }
+  // The hub's exit with monitoring and automatic closing running; the positions come back from their files.
+  {
+  const std::vector<__KR_ArbPositionHead> made = Positions();
+  ASSERT_EQ(2u, made.size());
+  const long long id = made[0].nId;
+  krcombo::MonitorSettings never;
+  never.compare = 1;
+  never.threshold = 99999;
+  Context().monitored.Put(2, krstrategy::MakeEntry(never, &Monitor().Rows()[1], Context().strategyId));
+  Main().m_tab.SetActivePage(0);  // both threads run whichever page shows
+  KR_ComboHoldingsContext().monitored.Put(id, krcombo::MakeMonitorEntry(never, Legs(id, 0)[0].szCode));
+  ASSERT_TRUE(Monitor().MonitorRunning());
+  ASSERT_TRUE(Main().m_manage.m_holdings.Inner()->WorkerRunning());
+  ASSERT_TRUE(OnePass());
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(0, KR_ExitSystem());
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+  frame_ = nullptr;
+  CObject* w = nullptr;
+  EXPECT_NE(0, KR_GetWnd(0, 40000, 40004, w)) << "the window is gone";
+  EXPECT_LT(ms, 3000) << "both workers ended within their bound";
+  for (const std::string& line : LogTexts(40004)) EXPECT_EQ(std::string::npos, line.find("未按时结束")) << line;
+  // What the library's unload does last: the positions saved and freed.
+  ASSERT_EQ(0, OnExitData());
+  EXPECT_TRUE(Positions().empty());
+  // A new session: the positions come back from their files.
+  ASSERT_EQ(0, KR_ResetHub());
+  ASSERT_EQ(0, KR_Init());
+  KR_StrategyDeskContext().Reset();
+  ASSERT_NE(nullptr, Open());
+  ASSERT_EQ(made.size(), Positions().size());
+  for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i].nId, Positions()[i].nId);
+  EXPECT_EQ(Legs(made[1].nId, 0).size(), 1u);
+  EXPECT_EQ(Legs(made[1].nId, 1).size(), 1u) << "the two-leg position's legs";
+  }
 }
 
 // The underlying's last price as QuoteStore keeps it (1101), 0 when not held.
@@ -521,25 +568,6 @@ uint32_t HeldUnderlying(int stockMarket, const char* code) {
 
 class StrategyMonitorTest : public StrategyOrderTest {
  protected:
-  void SetUp() override {
-    CKRWnd_StrategyMonitor::SetMonitorPeriodForTest(100);
-    CKRWnd_ComboHoldings::SetWorkerPeriodForTest(100);
-    StrategyOrderTest::SetUp();
-  }
-  void TearDown() override {
-    StrategyOrderTest::TearDown();
-    CKRWnd_StrategyMonitor::SetMonitorPeriodForTest(1500);
-    CKRWnd_ComboHoldings::SetWorkerPeriodForTest(1500);
-    KR_ComboHoldingsContext().monitored.Clear();
-  }
-  // Waits for one whole pass of the page's worker that began after the call.
-  bool OnePass() {
-    HANDLE pass = Monitor().PassEvent();
-    if (!pass) return false;
-    ::ResetEvent(pass);
-    if (!PumpUntil([&] { return ::WaitForSingleObject(pass, 0) == WAIT_OBJECT_0; }, 3000)) return false;
-    return PumpUntil([&] { return ::WaitForSingleObject(pass, 0) == WAIT_OBJECT_0; }, 3000);
-  }
   // The dialog for real: the indicator it offers, then compare index, threshold text and OK.
   void ScriptMonitorDialog(const char* indicator, int compareIndex, const std::string& threshold, const char* shot) {
     AllowReal(AFX_MODAL_DIALOG);
@@ -755,42 +783,6 @@ TEST_F(StrategyMonitorTest, FillsCancelsChasesAndAnAutomaticClose) {
   EXPECT_EQ(0, KR_ComboHoldingsContext().monitored.Count());
   // The answers of all these orders were handled and their copies released while the window lives.
   ASSERT_TRUE(PumpUntil([] { return KR_GetPostedAnsHeadCount() == 0; }, 5000)) << KR_GetPostedAnsHeadCount();
-}
-
-TEST_F(StrategyMonitorTest, TheHubsExitStopsBothThreadsAndThePositionsComeBack) {
-  ASSERT_NE(nullptr, Open());
-  ASSERT_TRUE(PressKind(5));
-  AnswerDialog("确认下单", IDOK);
-  PressOrder(1);
-  ASSERT_TRUE(PumpUntil([&] { return Positions().size() == 1; }, 10000));
-  const long long id = Positions()[0].nId;
-  krcombo::MonitorSettings never;
-  never.compare = 1;
-  never.threshold = 99999;
-  Context().monitored.Put(2, krstrategy::MakeEntry(never, &Monitor().Rows()[1], Context().strategyId));
-  KR_ComboHoldingsContext().monitored.Put(id, krcombo::MakeMonitorEntry(never, Legs(id, 0)[0].szCode));
-  ASSERT_TRUE(Monitor().MonitorRunning());
-  ASSERT_TRUE(Main().m_manage.m_holdings.Inner()->WorkerRunning());
-  ASSERT_TRUE(OnePass());
-  const auto t0 = std::chrono::steady_clock::now();
-  ASSERT_EQ(0, KR_ExitSystem());
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-  frame_ = nullptr;
-  CObject* w = nullptr;
-  EXPECT_NE(0, KR_GetWnd(0, 40000, 40004, w)) << "the window is gone";
-  EXPECT_LT(ms, 3000) << "both workers ended within their bound";
-  for (const std::string& line : LogTexts(40004)) EXPECT_EQ(std::string::npos, line.find("未按时结束")) << line;
-  // What the library's unload does last: the positions saved and freed.
-  ASSERT_EQ(0, OnExitData());
-  EXPECT_TRUE(Positions().empty());
-  // A new session: the positions come back from their files.
-  ASSERT_EQ(0, KR_ResetHub());
-  ASSERT_EQ(0, KR_Init());
-  KR_StrategyDeskContext().Reset();
-  ASSERT_NE(nullptr, Open());
-  ASSERT_EQ(1u, Positions().size());
-  EXPECT_EQ(id, Positions()[0].nId);
-  EXPECT_EQ(2u, Legs(id, 0).size() + Legs(id, 1).size());
 }
 
 // ---- figures ------------------------------------------------------------------------------------------
