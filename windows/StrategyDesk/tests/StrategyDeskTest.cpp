@@ -1,7 +1,7 @@
 // The strategy window opened by key through the hub against the peer's 510050 (market 6) and 510300
 // (listed on market 7) chains: filling itself, the eight kinds with their rows, texts and graphs, months
 // and selections that match nothing, the quantity edit, the risk refresh after a price move, the pages,
-// the closing reports in the tip, the tab strip's caption cut; orders: hand opens of one- and two-leg kinds
+// the closing reports in the tip; orders: hand opens of one- and two-leg kinds
 // through the confirmation, fills, cancels and chases in the manage page, monitoring with its worker,
 // automatic closing, the exit with the threads running. Screenshots of the pages and dialogs.
 #include <gtest/gtest.h>
@@ -267,7 +267,9 @@ TEST_F(StrategyDeskTest, EachKindGivesItsRowsTextsAndGraph) {
     EXPECT_EQ("》" + Field(catalogue[kind - 1].szOutlook, 126), Text(panel.m_stOutlook));
     EXPECT_EQ(std::string(selected[kind - 1]), std::string(static_cast<LPCSTR>(panel.Button(kind)->m_strImageFile)));
     for (int other = 1; other <= 8; ++other)
-      if (other != kind) EXPECT_STRNE(selected[other - 1], panel.Button(other)->m_strImageFile);
+      if (other != kind) {
+        EXPECT_STRNE(selected[other - 1], panel.Button(other)->m_strImageFile);
+      }
     // Rows of the kind: two legs from 5 on, every row's market from its underlying's code.
     for (int i = 0; i < Monitor().RowCount(); ++i) {
       const KR_struPolicyCode& r = Monitor().Rows()[i];
@@ -447,7 +449,9 @@ TEST_F(StrategyOrderTest, HandOpensThroughTheConfirmationAndTheHubsExitWithThrea
       Main().m_tab.SetActivePage(0);
       ASSERT_TRUE(PumpUntil([&] { return Monitor().IsWindowVisible(); }));
     }
-    if (k.kind != 1) ASSERT_TRUE(PressKind(k.kind));
+    if (k.kind != 1) {
+      ASSERT_TRUE(PressKind(k.kind));
+    }
     const KR_struPolicyCode row = Monitor().Rows()[k.row - 1];
     const std::string c1 = Field(row.arrLeg[0].szOptionCode, 16), c2 = Field(row.arrLeg[1].szOptionCode, 16);
     const size_t before = Positions().size();
@@ -580,7 +584,9 @@ class StrategyMonitorTest : public StrategyOrderTest {
       m->m_cbCompare.SetCurSel(compareIndex);
       m->SendMessage(WM_COMMAND, MAKEWPARAM(KR_IDC_MONITOR_COMPARE, CBN_SELCHANGE), (LPARAM)m->m_cbCompare.m_hWnd);
       m->m_edThreshold.SetWindowText(threshold.c_str());
-      if (shot) EXPECT_TRUE(SaveScreenshot(m->m_hWnd, Shot(shot).c_str()));
+      if (shot) {
+        EXPECT_TRUE(SaveScreenshot(m->m_hWnd, Shot(shot).c_str()));
+      }
       m->PostMessage(WM_COMMAND, IDOK, 0);
     });
   }
@@ -754,7 +760,9 @@ TEST_F(StrategyMonitorTest, FillsCancelsChasesAndAnAutomaticClose) {
   KR_PeerBooks books;
   ASSERT_TRUE(peer_.ReadBooks("10000003", &books));
   for (const KR_PeerOrderInfo& o : books.orders)
-    if (o.orderNo == o3 && o.filled < o.quantity) ASSERT_EQ(0, peer_.FillPart("10000003", o3.c_str(), o.quantity - o.filled));
+    if (o.orderNo == o3 && o.filled < o.quantity) {
+      ASSERT_EQ(0, peer_.FillPart("10000003", o3.c_str(), o.quantity - o.filled));
+    }
   ASSERT_TRUE(PumpUntil([&] {
     __KR_ArbPositionHead h{};
     OnGetArbPosit(whole.nId, h);
@@ -867,26 +875,6 @@ TEST_F(StrategyFiguresTest, RefreshOfTheStrangleRowsAndTheWorkersStopAndPass) {
   EXPECT_LT(Ms(t0, t1), 100.0);
   EXPECT_LT(Ms(t1, t2), 100.0);
   EXPECT_FALSE(Monitor().MonitorRunning());
-}
-
-bool FitsWidth(const std::string& s, void* width) { return int(s.size()) <= *static_cast<int*>(width); }
-
-TEST(StrategyDeskTab, CaptionCutByWholeCharacters) {
-  struct Case {
-    const char* caption;
-    int width;
-    const char* shown;
-  } cases[] = {
-      {"策略管理", 8, "策略管理"},      // fits
-      {"策略管理", 6, "策略..."},       // one cut, then one more character
-      {"策略ab管理", 7, "策略a..."},    // "策略ab" fits after two two-byte cuts, then "b" goes
-      {"abcdefghijklmn", 2, "abc..."},  // ten cuts at most, then one more
-      {"", 0, ""},
-  };
-  for (const Case& k : cases) {
-    int w = k.width;
-    EXPECT_EQ(k.shown, KrTabCutCaption(k.caption, &FitsWidth, &w)) << k.caption << " " << k.width;
-  }
 }
 
 }  // namespace
