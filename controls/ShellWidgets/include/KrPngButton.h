@@ -29,6 +29,7 @@ enum {
   KR_PNGTEXT_LAYOUT = 2,     // m_nLayout: one caption (bold: its own font) or three texts, in m_crText
   KR_PNGTEXT_SONG13 = 3,     // the caption centred in "宋体" of height 13
   KR_PNGTEXT_ARIAL17 = 4,    // the caption centred in "Arial" of height 17
+  KR_PNGTEXT_NONE = 5,       // no text: the image's frame alone
 };
 
 // Frame orders of m_nFrameOrder.

@@ -105,6 +105,32 @@ SHELLWIDGETS_API RECT KrTabPageArea(const RECT& client, UINT nStyle);
 enum KrTopTabLook { KR_TOPTAB_FAMILY = 0, KR_TOPTAB_WIDE = 1 };
 SHELLWIDGETS_API RECT KrTopTabDrawArea(const RECT& item, int fontHeight, int index, int look);
 
+// The flat look of a tab strip (the strategy window's): tabs filled in plain colours with a one-pixel frame
+// and cut corners, a band of tabHeight at the top, captions in the look's font, cut to fit; activating a
+// page posts pageMsg (index, strip) to pageWnd, and specialPage decides who shows the new page: -2 the
+// strip, -1 nobody, n the strip except for page n (its owner does it on the notice).
+struct KrCoolTabFlatLook {
+  CString fontFace = "宋体";
+  int fontHeight = 13;
+  int fontWeight = FW_NORMAL;
+  int tabHeight = 23;
+  COLORREF caption = 0;
+  COLORREF back = ::GetSysColor(COLOR_BTNFACE);
+  COLORREF stripBack = ::GetSysColor(COLOR_BTNFACE);
+  COLORREF activeCaption = 0;
+  COLORREF activeBack = RGB(255, 0, 0);  // 0x0000FF
+  COLORREF framePen = 0;
+  int frameStyle = 1;  // 1 single frame, 2 double
+  UINT pageMsg = 0;
+  HWND pageWnd = nullptr;
+  int specialPage = -2;
+};
+// A caption cut to fit: while fits() refuses it, its last whole character (two bytes for a GBK character,
+// one for a single byte) goes, at most ten times; a caption that was cut loses one more character and ends
+// in "...". An empty caption stays empty.
+SHELLWIDGETS_API std::string KrTabCutCaption(const std::string& caption, bool (*fits)(const std::string&, void*),
+                                             void* context);
+
 // A row of tabs that shows the page window of the active one; tabs at the top are drawn from two images
 // beside the program (config\icon\imag_cx.png, imag_cx2.png), read once and kept.
 class SHELLWIDGETS_API CCoolTabCtrl : public CWnd {
@@ -118,6 +144,7 @@ class SHELLWIDGETS_API CCoolTabCtrl : public CWnd {
     HICON hIcon;
     RECT rc;
     CString strImage[2];  // the framed look's image tabs: inactive, active (taken when the page is added)
+    CString strShown;  // flat look: the caption as drawn
   };
   CCoolTabCtrl();
   ~CCoolTabCtrl() override;
@@ -143,6 +170,12 @@ class SHELLWIDGETS_API CCoolTabCtrl : public CWnd {
   // The look of the tabs at the top (KrTopTabLook; the family's by default).
   void SetTopTabLook(int look) { m_nTopTabLook = look; }
   int GetTopTabLook() const { return m_nTopTabLook; }
+  // Switches the strip to the flat look (before or after Create; the font follows the look).
+  void SetFlatLook(const KrCoolTabFlatLook& look);
+  BOOL IsFlatLook() const { return m_bFlat; }
+  const KrCoolTabFlatLook& GetFlatLook() const { return m_flat; }
+  // The caption as the flat look draws it in a tab (tests).
+  CString ShownCaption(int i) const { return i >= 0 && i < GetPageCount() ? m_items[i]->strShown : CString(); }
 
   // The framed look (off by default), as the stock trade window shows it: tabs on top in a strip of
   // kFramedStripHeight pixels in a 15-pixel regular font over a framed page area, drawn in the colours below
@@ -202,6 +235,10 @@ class SHELLWIDGETS_API CCoolTabCtrl : public CWnd {
   BOOL m_bFramed = FALSE;
   bool m_bImageMode = false;
   CString m_strImage[2];  // inactive, active
+  BOOL m_bFlat = FALSE;
+  KrCoolTabFlatLook m_flat;
+  CFont m_flatFont;
+  void DrawFlatItem(CDC& dc, Item* p, BOOL bActive);
 };
 
 // ---- record lists' popup commands

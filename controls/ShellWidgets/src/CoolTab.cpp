@@ -141,6 +141,25 @@ std::vector<RECT> KrTabRects(const std::vector<int>& widths, const RECT& row, UI
   return rects;
 }
 
+std::string KrTabCutCaption(const std::string& caption, bool (*fits)(const std::string&, void*), void* context) {
+  // Character boundaries from the start: a byte of 0x81..0xFE leads a two-byte character.
+  std::vector<size_t> ends;
+  for (size_t i = 0; i < caption.size();) {
+    const unsigned char c = static_cast<unsigned char>(caption[i]);
+    i += (c >= 0x81 && c <= 0xFE && i + 1 < caption.size()) ? 2 : 1;
+    ends.push_back(i);
+  }
+  size_t n = ends.size();
+  int cuts = 0;
+  while (n > 0 && cuts < 10 && !fits(caption.substr(0, ends[n - 1]), context)) {
+    --n;
+    ++cuts;
+  }
+  if (cuts == 0) return caption;
+  if (n > 0) --n;
+  return caption.substr(0, n > 0 ? ends[n - 1] : 0) + "...";
+}
+
 IMPLEMENT_DYNCREATE(CCoolTabCtrl, CWnd)
 
 BEGIN_MESSAGE_MAP(CCoolTabCtrl, CWnd)
@@ -214,7 +233,75 @@ int CCoolTabCtrl::OnCreate(LPCREATESTRUCTA cs) {
   m_font.CreateFontIndirect(&lf);
   SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font.GetSafeHandle()), TRUE);
   if (m_bFramed) SetFramedFont();
+  if (m_bFlat) SetFlatLook(m_flat);
   return 0;
+}
+
+void CCoolTabCtrl::SetFlatLook(const KrCoolTabFlatLook& look) {
+  m_bFlat = TRUE;
+  m_flat = look;
+  if (m_flatFont.GetSafeHandle() != nullptr) m_flatFont.DeleteObject();
+  LOGFONTA lf;
+  memset(&lf, 0, sizeof lf);
+  lf.lfHeight = look.fontHeight;
+  lf.lfWeight = look.fontWeight;
+  lf.lfCharSet = GB2312_CHARSET;
+  strncpy(lf.lfFaceName, look.fontFace, sizeof lf.lfFaceName - 1);
+  m_flatFont.CreateFontIndirect(&lf);
+  if (m_hWnd != nullptr) {
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_flatFont.GetSafeHandle()), TRUE);
+    CalcItemRects();
+    Invalidate(TRUE);
+  }
+}
+
+namespace {
+struct FitContext {
+  CDC* dc;
+  int width;
+};
+bool CaptionFits(const std::string& text, void* context) {
+  FitContext* f = static_cast<FitContext*>(context);
+  return f->dc->GetTextExtent(text.c_str(), static_cast<int>(text.size())).cx <= f->width;
+}
+}  // namespace
+
+void CCoolTabCtrl::DrawFlatItem(CDC& dc, Item* p, BOOL bActive) {
+  CRect r(p->rc);
+  dc.FillSolidRect(&r, bActive ? m_flat.activeBack : m_flat.back);
+  CPen pen(PS_SOLID, 1, m_flat.framePen);
+  CPen* old = dc.SelectObject(&pen);
+  dc.MoveTo(r.left, r.top);
+  dc.LineTo(r.right - 1, r.top);
+  dc.LineTo(r.right - 1, r.bottom - 1);
+  dc.LineTo(r.left, r.bottom - 1);
+  dc.LineTo(r.left, r.top);
+  if (m_flat.frameStyle == 2) {
+    CRect in = r;
+    in.DeflateRect(2, 2);
+    dc.MoveTo(in.left, in.top);
+    dc.LineTo(in.right - 1, in.top);
+    dc.LineTo(in.right - 1, in.bottom - 1);
+    dc.LineTo(in.left, in.bottom - 1);
+    dc.LineTo(in.left, in.top);
+  }
+  dc.SelectObject(old);
+  // Two-by-two corners in the strip's colour.
+  dc.FillSolidRect(r.left, r.top, 2, 2, m_flat.stripBack);
+  dc.FillSolidRect(r.right - 2, r.top, 2, 2, m_flat.stripBack);
+  dc.FillSolidRect(r.left, r.bottom - 2, 2, 2, m_flat.stripBack);
+  dc.FillSolidRect(r.right - 2, r.bottom - 2, 2, 2, m_flat.stripBack);
+  CRect text = r;
+  if (p->hIcon != nullptr && r.Width() > 23) {
+    ::DrawIconEx(dc.GetSafeHdc(), r.left + 5, r.top + (r.Height() - 16) / 2, p->hIcon, 16, 16, 0, nullptr, DI_NORMAL);
+    text.left += 23;
+  }
+  text.top += 5;
+  FitContext fit{&dc, text.Width() - 4};
+  const std::string caption(static_cast<LPCSTR>(p->strCaption));
+  p->strShown = KrTabCutCaption(caption, &CaptionFits, &fit).c_str();
+  dc.SetTextColor(bActive ? m_flat.activeCaption : m_flat.caption);
+  dc.DrawText(p->strShown, &text, DT_CENTER | DT_SINGLELINE);
 }
 
 CCoolTabCtrl::Item* CCoolTabCtrl::AddPage(CWnd* pPage, LPCSTR lpszCaption) {
@@ -222,6 +309,10 @@ CCoolTabCtrl::Item* CCoolTabCtrl::AddPage(CWnd* pPage, LPCSTR lpszCaption) {
   CRect client;
   GetClientRect(&client);
   RECT area = KrTabPageArea(client, m_nStyle);
+  if (m_bFlat) {
+    area = client;
+    area.top += m_flat.tabHeight;
+  }
   if (pPage != nullptr && pPage->m_hWnd != nullptr) pPage->MoveWindow(&area, TRUE);
   m_items.push_back(p);
   if (m_nActive != static_cast<int>(m_items.size()) && pPage != nullptr && pPage->m_hWnd != nullptr)
@@ -247,13 +338,20 @@ void CCoolTabCtrl::CalcItemRects() {
   GetWindowRect(&win);
   ScreenToClient(&win);
   RECT row = KrTabRow(win, m_nStyle);
+  if (m_bFlat) {
+    row = client;
+    row.bottom = row.top + m_flat.tabHeight;
+    area = client;
+    area.top += m_flat.tabHeight;
+  }
   CDC* dc = GetDC();
   // Measured in the font the captions are drawn with.
-  CFont* oldFont = m_font.GetSafeHandle() != nullptr ? dc->SelectObject(&m_font) : nullptr;
+  CFont& measureFont = m_bFlat && m_flatFont.GetSafeHandle() != nullptr ? m_flatFont : m_font;
+  CFont* oldFont = measureFont.GetSafeHandle() != nullptr ? dc->SelectObject(&measureFont) : nullptr;
   std::vector<int> widths;
   for (Item* p : m_items) {
     CSize ext = dc->GetTextExtent(p->strCaption);
-    widths.push_back(ext.cx + 9 + (p->hIcon != nullptr ? 18 : 0));
+    widths.push_back(ext.cx + (m_bFlat ? 20 : 9) + (p->hIcon != nullptr ? 18 : 0));
     if (p->pPage != nullptr && p->pPage->m_hWnd != nullptr) p->pPage->MoveWindow(&area, TRUE);
   }
   if (oldFont != nullptr) dc->SelectObject(oldFont);
@@ -271,6 +369,15 @@ void CCoolTabCtrl::SetActivePage(int nIndex) {
   if (nIndex < 0 || nIndex >= static_cast<int>(m_items.size()) || m_items[nIndex] == nullptr) return;
   m_nActive = nIndex;
   CWnd* page = m_items[nIndex]->pPage;
+  if (m_bFlat && m_flat.specialPage != -2) {
+    // The owner shows the special page itself, on the notice.
+    if (page != nullptr && page->m_hWnd != nullptr)
+      page->ShowWindow(m_flat.specialPage == -1 || m_flat.specialPage == nIndex ? SW_HIDE : SW_SHOW);
+    if (m_flat.pageMsg != 0 && m_flat.pageWnd != nullptr)
+      ::PostMessageA(m_flat.pageWnd, m_flat.pageMsg, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(m_hWnd));
+    Invalidate(TRUE);
+    return;
+  }
   if (m_nStyle & KR_TAB_SLIDE)
     SetTimer(100, 15, nullptr);
   else if (page != nullptr && page->m_hWnd != nullptr)
@@ -323,9 +430,20 @@ void CCoolTabCtrl::OnPaint() {
     GetClientRect(&client);
     dc.FillSolidRect(&client, m_crStripFill);
   }
-  CFont* oldFont = dc.SelectObject(&m_font);
+  if (m_bFlat) {
+    CRect band;
+    GetClientRect(&band);
+    band.bottom = band.top + m_flat.tabHeight;
+    dc.FillSolidRect(&band, m_flat.stripBack);
+  }
+  CFont* oldFont = dc.SelectObject(m_bFlat && m_flatFont.GetSafeHandle() != nullptr ? &m_flatFont : &m_font);
   int oldMode = dc.SetBkMode(TRANSPARENT);
-  for (int i = 0; i < static_cast<int>(m_items.size()); ++i) DrawPageItem(dc, m_items[i], i == m_nActive, i);
+  for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
+    if (m_bFlat)
+      DrawFlatItem(dc, m_items[i], i == m_nActive);
+    else
+      DrawPageItem(dc, m_items[i], i == m_nActive, i);
+  }
   dc.SetBkMode(oldMode);
   dc.SelectObject(oldFont);
 }

@@ -120,6 +120,7 @@ void PngButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
                 m_nImageHeight, Gdiplus::UnitPixel);
   }
   const bool main = m_nTextForm == KR_PNGTEXT_BY_LOADER ? m_bMainVariant != FALSE : m_nTextForm == KR_PNGTEXT_MAIN;
+  if (m_nTextForm == KR_PNGTEXT_NONE) return;
   if (m_nTextForm == KR_PNGTEXT_SONG13)
     DrawSong13Text(dc);
   else if (m_nTextForm == KR_PNGTEXT_ARIAL17)

@@ -263,6 +263,79 @@ TEST_F(ShellWidgetsWindows, TabStripActivatesNotifiesAndKeepsItsImages) {
   host.DestroyWindow();
 }
 
+bool FitsWidth(const std::string& s, void* width) { return int(s.size()) <= *static_cast<int*>(width); }
+
+TEST(TabRects, FlatCaptionCutByWholeCharacters) {
+  struct Case {
+    const char* caption;
+    int width;
+    const char* shown;
+  } cases[] = {
+      {"策略管理", 8, "策略管理"},      // fits
+      {"策略管理", 6, "策略..."},       // one cut, then one more character
+      {"策略ab管理", 7, "策略a..."},    // "策略ab" fits after two two-byte cuts, then "b" goes
+      {"abcdefghijklmn", 2, "abc..."},  // ten cuts at most, then one more
+      {"", 0, ""},
+  };
+  for (const Case& k : cases) {
+    int w = k.width;
+    EXPECT_EQ(k.shown, KrTabCutCaption(k.caption, &FitsWidth, &w)) << k.caption << " " << k.width;
+  }
+}
+
+// The flat look: the band of its tab height, the page-change notice to its window, and the special page the
+// owner shows itself.
+TEST_F(ShellWidgetsWindows, FlatLookNotifiesAndLeavesTheSpecialPageToItsOwner) {
+  KrGdipScope gdip;
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr));
+  CCoolTabCtrl tab;
+  ASSERT_TRUE(tab.Create(CRect(0, 0, 300, 200), &host));
+  EXPECT_FALSE(tab.IsFlatLook()) << "the family's look by default";
+  CStatic pages[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(pages[i].Create("", WS_CHILD, CRect(0, 0, 10, 10), &tab, 300 + i));
+    tab.AddPage(&pages[i], i ? "策略管理" : "策略监控");
+  }
+  tab.SetActivePage(0);
+  KrCoolTabFlatLook look;
+  look.tabHeight = 26;
+  look.pageMsg = WM_USER + 2977;
+  look.pageWnd = host.m_hWnd;
+  look.specialPage = 0;
+  tab.SetFlatLook(look);
+  tab.Relayout();
+  MSG msg;
+  struct Case {
+    int page;
+    bool shown;  // by the strip itself
+  } cases[] = {{1, true}, {0, false}, {1, true}};
+  for (const Case& c : cases) {
+    while (::PeekMessageA(&msg, host.m_hWnd, look.pageMsg, look.pageMsg, PM_REMOVE)) {
+    }
+    tab.SetActivePage(c.page);
+    EXPECT_EQ(c.shown, IsVisible(pages[c.page].m_hWnd)) << c.page;
+    EXPECT_FALSE(IsVisible(pages[1 - c.page].m_hWnd)) << c.page;
+    ASSERT_TRUE(::PeekMessageA(&msg, host.m_hWnd, look.pageMsg, look.pageMsg, PM_REMOVE)) << c.page;
+    EXPECT_EQ(WPARAM(c.page), msg.wParam);
+    EXPECT_EQ(LPARAM(tab.m_hWnd), msg.lParam);
+  }
+  CRect pr;
+  pages[1].GetWindowRect(&pr);
+  tab.ScreenToClient(&pr);
+  EXPECT_EQ(26, pr.top) << "pages below the band";
+  EXPECT_EQ(26, tab.GetItem(0)->rc.bottom - tab.GetItem(0)->rc.top);
+  tab.Invalidate();
+  tab.UpdateWindow();
+  EXPECT_STREQ("策略管理", tab.ShownCaption(1));
+  // Without a special page (-2) the strip shows every page itself.
+  look.specialPage = -2;
+  tab.SetFlatLook(look);
+  tab.SetActivePage(0);
+  EXPECT_TRUE(IsVisible(pages[0].m_hWnd));
+  host.DestroyWindow();
+}
+
 // A strip of another look: its own tab drawing, over the strip's fill.
 class DrawnTabs : public CCoolTabCtrl {
  public:

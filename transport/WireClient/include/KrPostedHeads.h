@@ -1,8 +1,11 @@
-// Answer heads posted to windows with 1825 (WM_KR_TRADEANSWER), 1925 (WM_KR_MARKETANSWER) and 1038.
+// Answer heads posted to windows with 1825 (WM_KR_TRADEANSWER), 1925 (WM_KR_MARKETANSWER), 1038, or any
+// other message number a caller named for its answers (the position engine's orders answer with the number
+// their window chose).
 //
 // KR_PostAnsHead posts a fresh 205-byte copy of a head as the message's wParam (lParam 0) and keeps it in
 // one process-wide registry. The window procedure of our MFC-like layer reports every handled message
-// back (AfxSetWndProcDoneHook); the copy is freed once the window has handled its message, and every
+// back (AfxSetWndProcDoneHook) for the message numbers copies were posted with; the copy is freed once the
+// window has handled its message, whatever its number, and every
 // copy still waiting for a window is freed when that window is destroyed or found gone. Window code
 // copies the head it receives and never frees it.
 //

@@ -24,8 +24,22 @@ Registry& Reg() {
   return *r;
 }
 
+// The message numbers copies have been posted with (1825, 1925 and 1038 from the start, any other once a
+// copy goes out with it): the window-procedure hook looks up only messages of these numbers.
+std::atomic<unsigned char> g_posted[0x10000];
+std::atomic<bool> g_postedHigh{false};  // a number of 0x10000 or more was posted with
+
+void MarkPosted(UINT msg) {
+  if (msg < 0x10000)
+    g_posted[msg].store(1, std::memory_order_relaxed);
+  else
+    g_postedHigh.store(true, std::memory_order_relaxed);
+}
+
 bool IsAnswerMessage(UINT msg) {
-  return msg == WM_KR_TRADEANSWER_MSG || msg == WM_KR_MARKETANSWER_MSG || msg == WM_KR_POSTEDANSWER_1038;
+  if (msg == WM_KR_TRADEANSWER_MSG || msg == WM_KR_MARKETANSWER_MSG || msg == WM_KR_POSTEDANSWER_1038) return true;
+  return msg < 0x10000 ? g_posted[msg].load(std::memory_order_relaxed) != 0
+                       : g_postedHigh.load(std::memory_order_relaxed);
 }
 
 // Text copies posted with KR_PostTexts and not yet released: while there are any, every handled message is
@@ -49,6 +63,7 @@ const ULONGLONG kSweepMs = 2000;
 extern "C" BOOL KR_PostTexts(HWND wnd, UINT msg, const char* wText, const char* lText) {
   if (!wText) return FALSE;
   std::call_once(g_hooked, [] { AfxSetWndProcDoneHook(&OnWndProcDone); });
+  MarkPosted(msg);
   const size_t a = wText ? std::strlen(wText) + 1 : 0, b = lText ? std::strlen(lText) + 1 : 0;
   char* copy = new char[a + b + 1];
   copy[a + b] = 0;
@@ -77,6 +92,7 @@ extern "C" BOOL KR_PostAnsHead(HWND wnd, UINT msg, const __KR_AnsHead_Normal* he
 extern "C" BOOL KR_PostAnsHeadEx(HWND wnd, UINT msg, const __KR_AnsHead_Normal* head, LPARAM lParam) {
   if (!head) return FALSE;
   std::call_once(g_hooked, [] { AfxSetWndProcDoneHook(&OnWndProcDone); });
+  MarkPosted(msg);  // before the post: the window may handle it at once
   char* copy = new char[sizeof(__KR_AnsHead_Normal)];
   std::memcpy(copy, head, sizeof(__KR_AnsHead_Normal));
   Registry& r = Reg();

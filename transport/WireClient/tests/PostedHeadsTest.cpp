@@ -32,6 +32,8 @@ BEGIN_MESSAGE_MAP(CHeadProbe, CWnd)
   ON_MESSAGE(1825, OnAnswer)
   ON_MESSAGE(1925, OnAnswer)
   ON_MESSAGE(1038, OnAnswer)
+  ON_MESSAGE(6000, OnAnswer)
+  ON_MESSAGE(6001, OnAnswer)
 END_MESSAGE_MAP()
 
 __KR_AnsHead_Normal Head(int funNo) {
@@ -90,6 +92,27 @@ TEST_F(PostedHeadsTest, TheLParamGivenTravelsAndTheCopyIsReleasedAlike) {
   EXPECT_EQ(0, w.lparams[1]) << "the plain form keeps lParam 0";
   EXPECT_EQ(base, KR_GetPostedAnsHeadCount());
   EXPECT_FALSE(KR_PostAnsHeadEx(w.m_hWnd, 1825, nullptr, 1825));
+  w.DestroyWindow();
+}
+
+TEST_F(PostedHeadsTest, CopiesPostedWithAnyOtherNumberAreReleasedAfterDispatchToo) {
+  CHeadProbe w;
+  ASSERT_TRUE(w.CreateEx(0, nullptr, "heads", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+  const int base = KR_GetPostedAnsHeadCount();
+  __KR_AnsHead_Normal a = Head(140200), b = Head(140201);
+  ASSERT_TRUE(KR_PostAnsHeadEx(w.m_hWnd, 6000, &a, 6000));
+  ASSERT_TRUE(KR_PostAnsHead(w.m_hWnd, 6001, &b));
+  EXPECT_EQ(base + 2, KR_GetPostedAnsHeadCount());
+  ASSERT_TRUE(PumpUntil([&] { return w.heads.size() == 2; }));
+  EXPECT_EQ(140200, w.heads[0].nFunNo);
+  EXPECT_EQ(140201, w.heads[1].nFunNo);
+  EXPECT_EQ(base, KR_GetPostedAnsHeadCount()) << "released while the window lives";
+  // A plain post of such a number that is not in the registry is left alone.
+  static __KR_AnsHead_Normal owned = Head(7);
+  ASSERT_TRUE(::PostMessageA(w.m_hWnd, 6000, reinterpret_cast<WPARAM>(&owned), 0));
+  ASSERT_TRUE(PumpUntil([&] { return w.heads.size() == 3; }));
+  EXPECT_EQ(7, owned.nFunNo);
+  EXPECT_EQ(base, KR_GetPostedAnsHeadCount());
   w.DestroyWindow();
 }
 

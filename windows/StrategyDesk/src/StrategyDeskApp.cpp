@@ -1,0 +1,134 @@
+// The library's application object, its registration and the module-wide state: the servers it talks to
+// and the maintained option data it caches.
+#include <winsock2.h>
+
+#include "CrashDump.h"
+#include "KrGdiPlus.h"
+#include "KrLegBook.h"
+#include "KrPlugin.h"
+#include "KrStrategyDesk.h"
+#include "KrWindowHub.h"
+#include "LogSink.h"
+
+class CStrategyDeskApp : public CWinApp {
+ public:
+  BOOL InitInstance() override {
+    CWinApp::InitInstance();
+    KR_InstallCrashDumpFilter("_StrategyDesk");
+    m_bGdip = KrGdipStartup();
+    m_hModule = AfxGetInstanceHandle();
+    return TRUE;
+  }
+  int ExitInstance() override {
+    // The hub has destroyed the windows (and stopped their threads) by now: LegBook saves and frees its
+    // positions last.
+    OnExitData();
+    if (m_bGdip) KrGdipShutdown();
+    m_bGdip = FALSE;
+    return CWinApp::ExitInstance();
+  }
+  BOOL m_bGdip = FALSE;
+  HINSTANCE m_hModule = nullptr;
+};
+
+CStrategyDeskApp theApp;
+
+KR_PLUGIN_EXPORT int KR_RegistInit() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  KR_RegistWndInfo(40000, 40004, 1, "期权策略", "期权策略", (HMODULE)AfxGetInstanceHandle(),
+                   RUNTIME_CLASS(CKRDialog_CallStrategy), nullptr);
+  return 0;
+}
+
+StrategyDeskContext& KR_StrategyDeskContext() {
+  static StrategyDeskContext* context = new StrategyDeskContext;  // lives as long as the library
+  return *context;
+}
+
+bool StrategyDeskContext::FindTradeServer() {
+  if (optionTradeIndex >= 0) return true;
+  if (!accounts || accountCount == 0) {
+    if (KR_ZIVeravGetServerAccoutInfo(accounts, accountCount, 0) != 0 || !accounts) {
+      accounts = nullptr;
+      accountCount = 0;
+      return false;
+    }
+  }
+  for (int i = 0; i < accountCount; ++i)
+    if (accounts[i].nKind == KR_ARB_ACC_OPTION) {
+      optionTradeIndex = i;
+      optionTradeServer = accounts[i].nServerId;
+      return true;
+    }
+  // Not logged in yet: the list is asked again next time.
+  KR_ZIVeravFreeAccountInfo(accounts, accountCount);
+  accounts = nullptr;
+  accountCount = 0;
+  return false;
+}
+
+bool StrategyDeskContext::FindMarketServers() {
+  if (!marketServers || marketCount == 0) {
+    marketServers = nullptr;
+    marketCount = 0;
+    if (KR_RADorivuGetServerAccoutInfo(marketServers, marketCount, 0) != 0 || !marketServers) {
+      marketServers = nullptr;
+      marketCount = 0;
+      return false;
+    }
+  }
+  for (int i = 0; i < marketCount; ++i) {
+    if (marketServers[i].nType == KRRADORIVU_OPTION) optionMarketServer = marketServers[i].nHandle;
+    if (marketServers[i].nType == KRRADORIVU_STOCK) stockMarketServer = marketServers[i].nHandle;
+  }
+  if (optionMarketServer >= 0) return true;
+  delete[] marketServers;  // no option market yet: asked again next time
+  marketServers = nullptr;
+  marketCount = 0;
+  return false;
+}
+
+namespace {
+bool LoadKind(int server, int kind, char*& rows, int& count) {
+  if (rows && count > 0) return true;
+  if (server < 0) return false;
+  char* got = nullptr;
+  int n = 0;
+  if (KR_RADorivuGetMaintianData(server, kind, got, n, 0, nullptr, 0, KR_ENUM_TICKDATA(0)) != 0 || !got || n <= 0) {
+    delete[] got;
+    return false;
+  }
+  delete[] rows;
+  rows = got;
+  count = n;
+  return true;
+}
+}  // namespace
+
+bool StrategyDeskContext::LoadCodes() { return LoadKind(optionMarketServer, 1012, codes, codeCount); }
+bool StrategyDeskContext::LoadBasics() { return LoadKind(optionMarketServer, 1032, basics, basicCount); }
+
+void StrategyDeskContext::Reset() {
+  if (accounts) KR_ZIVeravFreeAccountInfo(accounts, accountCount);
+  accounts = nullptr;
+  accountCount = 0;
+  optionTradeIndex = optionTradeServer = -1;
+  delete[] marketServers;
+  marketServers = nullptr;
+  marketCount = 0;
+  optionMarketServer = stockMarketServer = -1;
+  delete[] codes;
+  codes = nullptr;
+  codeCount = 0;
+  delete[] basics;
+  basics = nullptr;
+  basicCount = 0;
+  kind = 1;
+  strategyId = -1;
+  underlying.Empty();
+  month.Empty();
+  orderPriceType = 2;
+  orderOffset = 0;
+  monitor = krcombo::MonitorSettings();
+  monitored.Clear();
+}

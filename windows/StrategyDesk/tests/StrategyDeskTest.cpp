@@ -1,0 +1,880 @@
+// The strategy window opened by key through the hub against the peer's 510050 (market 6) and 510300
+// (listed on market 7) chains: filling itself, the eight kinds with their rows, texts and graphs, months
+// and selections that match nothing, the quantity edit, the risk refresh after a price move, the pages,
+// the closing reports in the tip; orders: hand opens of one- and two-leg kinds
+// through the confirmation, fills, cancels and chases in the manage page, monitoring with its worker,
+// automatic closing, the exit with the threads running. Screenshots of the pages and dialogs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "KrComboHoldings.h"
+#include "KrLegBook.h"
+#include "KrPeerMarket.h"
+#include "KrPlaybookStore.h"
+#include "KrPostedHeads.h"
+#include "KrStrategyDesk.h"
+#include "KrTradeWindowTest.h"
+#include "KrWindowHub.h"
+#include "KrWindowHubHost.h"
+
+namespace {
+
+using krstrategy::Field;
+
+const char kUnderlyings[] = "510050:50ETF:25000:500:6;510300:300ETF:40000:1000:7";
+
+std::string Text(CWnd& w) {
+  CString s;
+  w.GetWindowText(s);
+  return static_cast<LPCSTR>(s);
+}
+
+class StrategyDeskTest : public KrTradeWindowTest {
+ protected:
+  std::string Plugins() override { return "StrategyDesk\n"; }
+  bool UsesLegBook() override { return true; }
+  void ConfigurePeer(KR_PeerConfig& cfg) override {
+    std::snprintf(cfg.underlyings, sizeof cfg.underlyings, "%s", kUnderlyings);
+  }
+  void SetUp() override {
+    CKRWnd_StrategyMonitor::SetMonitorPeriodForTest(100);
+    CKRWnd_ComboHoldings::SetWorkerPeriodForTest(100);
+    KrTradeWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    KR_PlaybookStoreTestReset();  // this test's market server is new
+    KR_StrategyDeskContext().Reset();
+    ASSERT_EQ(0, KR_Init());
+  }
+  void TearDown() override {
+    CloseAll();
+    KR_StrategyDeskContext().Reset();
+    KR_ComboHoldingsContext().monitored.Clear();
+    KrTradeWindowTest::TearDown();
+    CKRWnd_StrategyMonitor::SetMonitorPeriodForTest(1500);
+    CKRWnd_ComboHoldings::SetWorkerPeriodForTest(1500);
+  }
+  static void CloseAll() {
+    void* list = nullptr;
+    int count = 0;
+    std::vector<HWND> open;
+    if (KR_GetWnd(-1, 40000, 40004, list, count) == 0 && list)
+      for (int i = 0; i < count; ++i)
+        if (CWnd* w = static_cast<KR_struOpenWnd*>(list)[i].wnd) open.push_back(w->m_hWnd);
+    delete[] static_cast<KR_struOpenWnd*>(list);
+    for (HWND h : open)
+      if (::IsWindow(h)) ::SendMessageA(h, WM_CLOSE, 0, 0);
+    PumpUntil([&] {
+      for (HWND h : open)
+        if (::IsWindow(h)) return false;
+      return true;
+    });
+  }
+
+  // Opens the window through the hub; with `filled`, waits for rows and the graph of row 0.
+  CKRDialog_CallStrategy* Open(bool filled = true) {
+    if (KR_ActivaWnd(0, 40000, 40004, RECT{0, 0, 1240, 760}) != 0) return nullptr;
+    CObject* w = nullptr;
+    if (KR_GetWnd(0, 40000, 40004, w) != 0) return nullptr;
+    auto* f = dynamic_cast<CKRDialog_CallStrategy*>(w);
+    if (!f || !f->Main()) return nullptr;
+    f->MoveWindow(0, 0, 1240, 760);
+    frame_ = f;
+    if (filled && !PumpUntil([&] {
+          return Monitor().RowCount() > 0 && Monitor().m_plot.PointCount() > 0 && Monitor().IsWindowVisible();
+        }, 20000))
+      return nullptr;
+    return f;
+  }
+  CKRWnd_Strategy& Main() { return *frame_->Main(); }
+  CKRWnd_StrategyMonitor& Monitor() { return Main().m_monitor; }
+  CKR_ListStrategyMonitor& Grid() { return Monitor().m_grid; }
+  static StrategyDeskContext& Context() { return KR_StrategyDeskContext(); }
+
+  // Presses the kind button and waits for the rows and graph of that strategy.
+  bool PressKind(int kind) {
+    CKRDialog_StrategyMonitor& panel = Monitor().m_kinds;
+    panel.SendMessage(WM_COMMAND, MAKEWPARAM(CKRDialog_StrategyMonitor::ButtonId(kind), BN_CLICKED),
+                      reinterpret_cast<LPARAM>(panel.Button(kind)->m_hWnd));
+    return PumpUntil([&] {
+      return Monitor().RowCount() > 0 && Context().strategyId == kind && Monitor().m_plot.StrategyId() == kind &&
+             Monitor().m_plot.PointCount() > 0 && Grid().GetRecordCount() == Monitor().RowCount();
+    }, 10000);
+  }
+  // The curve PlaybookStore gives for the legs of row r as the window finds them.
+  std::vector<KR_struPolicyPoint> CurveOfRow(int r) {
+    const StrategyDeskContext& c = Context();
+    auto legs = krstrategy::LegsOfRow(Monitor().Rows(), Monitor().RowCount(), r, c.BasicRows(), c.basicCount,
+                                      static_cast<LPCSTR>(c.underlying), static_cast<LPCSTR>(c.month));
+    char* pts = nullptr;
+    int count = 0;
+    std::vector<KR_struPolicyPoint> out;
+    if (OnGetPolicyData(c.strategyId, reinterpret_cast<char*>(legs.data()), 6, pts, count, 0) == 0 && pts)
+      out.assign(reinterpret_cast<KR_struPolicyPoint*>(pts), reinterpret_cast<KR_struPolicyPoint*>(pts) + count);
+    delete[] pts;
+    return out;
+  }
+  bool GraphIsRow(int r) {
+    auto c = CurveOfRow(r);
+    const CPayoffPlotic& p = Monitor().m_plot;
+    return !c.empty() && p.PointCount() == int(c.size()) && std::memcmp(p.Points(), c.data(), c.size() * sizeof c[0]) == 0;
+  }
+  static std::string Shot(const char* name) {
+    const std::string dir = ShotPath("StrategyDesk");
+    ::CreateDirectoryA(dir.c_str(), nullptr);
+    return KrPathJoin(dir, name);
+  }
+  void Select(CKRComboBox& cb, int index, int id) {
+    cb.SetCurSel(index);
+    Main().m_choice.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(cb.m_hWnd));
+  }
+  std::vector<std::string> RowCodes() {
+    std::vector<std::string> out;
+    for (int i = 0; i < Monitor().RowCount(); ++i)
+      out.push_back(Field(Monitor().Rows()[i].arrLeg[0].szTradeCode, 24) + "/" +
+                    Field(Monitor().Rows()[i].arrLeg[1].szTradeCode, 24));
+    return out;
+  }
+
+  CKRDialog_CallStrategy* frame_ = nullptr;
+};
+
+TEST_F(StrategyDeskTest, OpensByKeyFillsItselfSwitchesPagesAndReportsCloses) {
+  // The context has nothing cached and the peer holds its 1032 answers: a fresh market server (QuoteStore's
+  // maintained 1032 is per server) cannot give the window any basic information.
+  KR_PeerHoldMarket(1032, 1);
+  const int held = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_OPTION);
+  ASSERT_GT(held, 0);
+  KR_RADorivuEndServer(optionMarket_);
+  optionMarket_ = held;
+  KR_PlaybookStoreTestReset();
+  ASSERT_NE(nullptr, Open(false));
+  PumpUntil([] { return false; }, 1200);  // several loading ticks with nothing to load
+  EXPECT_EQ(0, Monitor().RowCount());
+  EXPECT_EQ(0, Main().m_choice.m_cbUnderlying.GetCount());
+  EXPECT_EQ(0, Monitor().m_plot.PointCount());
+  EXPECT_EQ(nullptr, Context().basics);
+  KR_PeerHoldMarket(1032, 0);
+  ASSERT_GE(KR_PeerReleaseMarket(1032), 1);
+  ASSERT_TRUE(PumpUntil([&] { return Monitor().RowCount() > 0 && Monitor().m_plot.PointCount() > 0; }, 20000))
+      << "filled without user action";
+  CKRDialog_Choice& bar = Main().m_choice;
+  const std::vector<KRMD_struOptionBasicInfo> basics = OptionBasics();
+  const std::vector<std::string> names = krstrategy::Underlyings(basics.data(), int(basics.size()));
+  ASSERT_EQ(2u, names.size());
+  EXPECT_EQ(names, bar.m_underlyings);
+  EXPECT_EQ(4u, bar.m_months.size());
+  EXPECT_EQ(names[0], std::string(static_cast<LPCSTR>(Context().underlying)));
+  EXPECT_EQ(bar.m_months[0], std::string(static_cast<LPCSTR>(Context().month)));
+  EXPECT_EQ(1, Context().strategyId);
+  EXPECT_EQ(1, bar.m_cbM.GetCount()) << "the hidden \"  M  \" choice";
+  // Every row of the 510050 chain in the first month; the graph is row 0's, asked on market 6.
+  for (const std::string& c : RowCodes()) EXPECT_EQ(0u, c.find("510050C" + bar.m_months[0])) << c;
+  EXPECT_TRUE(GraphIsRow(0));
+  EXPECT_EQ(6, Monitor().m_plot.Market());
+  EXPECT_EQ(1, Monitor().m_plot.StrategyId());
+  // The quote requests: 1105 sent last for the code table's records, from the page, dated now.
+  const __KR_ReqHead_Normal& h = Monitor().m_lastHead;
+  EXPECT_EQ(1105, h.nFunNo);
+  EXPECT_EQ(int(Monitor().CodeTableRows().size()), h.nItemCount[0]);
+  EXPECT_EQ(HandleToLong(Monitor().m_hWnd), h.nWnd);
+  long date = 0, time = 0;
+  KR_GetTimeInfo(date, time);
+  EXPECT_EQ(date, h.nDate);
+  EXPECT_EQ(1104, bar.LastHead().nFunNo) << "the bar asks the underlying's options";
+  EXPECT_GT(bar.LastHead().nItemCount[0], 0);
+  // The pages, the frame's minimum size, the position list's selection and the closing reports.
+  {
+  CCoolTabCtrl& tab = Main().m_tab;
+  ASSERT_EQ(2, tab.GetPageCount());
+  EXPECT_TRUE(PumpUntil([&] { tab.RedrawWindow(); return tab.ShownCaption(1) == "策略管理"; }));
+  auto press = [&](int page) {
+    const RECT r = tab.GetItem(page)->rc;
+    tab.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  };
+  press(1);
+  ASSERT_TRUE(PumpUntil([&] { return Main().m_manage.IsWindowVisible() && !Main().m_choice.IsWindowVisible(); }));
+  EXPECT_FALSE(Monitor().IsWindowVisible());
+  // A position selected in the list reaches the detail view through the page.
+  __KR_ArbPositionHead* created = nullptr;
+  ASSERT_EQ(0, OnCreateArb(1, created));
+  const long long id = created->nId;
+  const int date = created->nCreateDate;
+  delete created;
+  Main().m_manage.PostMessage(WM_KR_POSITIONINFO, 1, static_cast<LPARAM>(krcombo::Low32(id)));
+  ASSERT_TRUE(PumpUntil([&] { return Main().m_manage.m_ledger.PositionId() == krcombo::Low32(id); }));
+  PumpUntil([] { return false; }, 200);
+  EXPECT_TRUE(SaveScreenshot(frame_->m_hWnd, Shot("manage.png").c_str()));
+  press(0);
+  ASSERT_TRUE(PumpUntil([&] { return Monitor().IsWindowVisible() && Main().m_choice.IsWindowVisible(); }));
+  EXPECT_FALSE(Main().m_manage.IsWindowVisible());
+  // The frame refuses to be made smaller than 600 x 200.
+  MINMAXINFO mmi{};
+  frame_->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  EXPECT_EQ(600, mmi.ptMinTrackSize.x);
+  EXPECT_EQ(200, mmi.ptMinTrackSize.y);
+  // Closing reports in the tip.
+  char number[64];
+  std::snprintf(number, sizeof number, "%d-%ld", date, static_cast<long>(krcombo::Low32(id)));
+  struct Case {
+    LPARAM result;
+    std::string text;
+  } cases[] = {{0, std::string("触发自动平仓，策略编号：") + number},
+               {-1, "平仓已完成"},
+               {-2, "已经进行平仓操作，不能再进行平仓操作"},
+               {-3, std::string("触发自动平仓，但平仓委托未能发出，策略编号：") + number}};
+  for (const Case& k : cases) {
+    Main().PostMessage(WM_KR_POSITIONINFO, static_cast<WPARAM>(krcombo::Low32(id)), k.result);
+    ASSERT_TRUE(PumpUntil([&] { return std::string(static_cast<LPCSTR>(Monitor().m_tip.Text())) == k.text; })) << k.text;
+    EXPECT_TRUE(Monitor().m_tip.IsShown());
+    EXPECT_EQ(CString("平仓"), Monitor().m_tip.m_strTitle);
+  }
+  // The tip sits in the corner of the work area; closing it hides it.
+  RECT work, tip;
+  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  Monitor().m_tip.GetWindowRect(&tip);
+  EXPECT_GE(work.right, tip.right);
+  EXPECT_LE(work.right - 40, tip.right);
+  EXPECT_TRUE(SaveScreenshot(Monitor().m_tip.m_hWnd, Shot("tip.png").c_str()));
+  Monitor().m_tip.SendMessage(WM_CLOSE);
+  EXPECT_FALSE(Monitor().m_tip.IsShown());
+  EXPECT_FALSE(Monitor().m_tip.IsWindowVisible());
+  // A report of a position that is not there shows nothing.
+  Monitor().m_tip.m_strTitle = "x";
+  Main().SendMessage(WM_KR_POSITIONINFO, 0x7FFFFFF0, 0);
+  EXPECT_FALSE(Monitor().m_tip.IsShown());
+  }
+}
+
+TEST_F(StrategyDeskTest, EachKindGivesItsRowsTextsAndGraph) {
+  ASSERT_NE(nullptr, Open());
+  const char* selected[8] = {"42.png", "12.png", "22.png", "32.png", "72.png", "82.png", "52.png", "62.png"};
+  const KR_struPolicyInfo* catalogue = reinterpret_cast<const KR_struPolicyInfo*>(Context().catalogue);
+  ASSERT_NE(nullptr, catalogue);
+  for (int kind : {2, 3, 4, 5, 6, 7, 8, 1}) {
+    ASSERT_TRUE(PressKind(kind)) << "kind " << kind;
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(krstrategy::RowHeightOf(kind), Grid().GetRowHeight(1));
+    EXPECT_TRUE(GraphIsRow(0));
+    CKRDialog_StrategyMonitor& panel = Monitor().m_kinds;
+    EXPECT_EQ(Field(catalogue[kind - 1].szName, 128), Text(panel.m_stName));
+    EXPECT_EQ("》" + Field(catalogue[kind - 1].szOutlook, 126), Text(panel.m_stOutlook));
+    EXPECT_EQ(std::string(selected[kind - 1]), std::string(static_cast<LPCSTR>(panel.Button(kind)->m_strImageFile)));
+    for (int other = 1; other <= 8; ++other)
+      if (other != kind) {
+        EXPECT_STRNE(selected[other - 1], panel.Button(other)->m_strImageFile);
+      }
+    // Rows of the kind: two legs from 5 on, every row's market from its underlying's code.
+    for (int i = 0; i < Monitor().RowCount(); ++i) {
+      const KR_struPolicyCode& r = Monitor().Rows()[i];
+      EXPECT_EQ(kind >= 5, r.arrLeg[1].szTradeCode[0] != 0) << i;
+      EXPECT_EQ(6, r.nMarketType) << i;
+    }
+    EXPECT_EQ(krstrategy::GainText(Monitor().Rows()[0].dMaxProfit), Text(panel.m_stGain));
+    EXPECT_EQ(krstrategy::LossText(Monitor().Rows()[0].dMaxLoss), Text(panel.m_stLoss));
+    if (kind == 1 || kind == 6) {
+      Grid().RedrawWindow();
+      PumpUntil([] { return false; }, 150);
+      EXPECT_TRUE(SaveScreenshot(frame_->m_hWnd, Shot(kind == 1 ? "monitor-one-leg.png" : "monitor-two-leg.png").c_str()));
+    }
+  }
+  // The figures of a two-leg row as its cells show them.
+  ASSERT_TRUE(PressKind(7));
+  const KR_struPolicyCode row0 = Monitor().Rows()[0];
+  CString text;
+  ASSERT_TRUE(Grid().FigureText(9, reinterpret_cast<const char*>(&row0), text));
+  EXPECT_EQ(CString([&] { char b[32]; std::snprintf(b, sizeof b, "%.4f", krstrategy::GreekFigure(row0, 9)); return std::string(b); }().c_str()), text);
+  ASSERT_TRUE(Grid().FigureText(7, reinterpret_cast<const char*>(&row0), text));
+  EXPECT_EQ(krstrategy::LimitText(row0.dMaxProfit), std::string(static_cast<LPCSTR>(text)));
+  // The current kind's button again: nothing is reloaded.
+  PumpUntil([] { return false; }, 100);
+  const long reloads = Monitor().m_nReloads;
+  Monitor().m_kinds.SendMessage(WM_COMMAND, MAKEWPARAM(CKRDialog_StrategyMonitor::ButtonId(7), BN_CLICKED), 0);
+  PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(reloads, Monitor().m_nReloads);
+  EXPECT_EQ(7, Context().strategyId);
+}
+
+TEST_F(StrategyDeskTest, MonthsUnderlyingsAndASelectionMatchingNothing) {
+  ASSERT_NE(nullptr, Open());
+  CKRDialog_Choice& bar = Main().m_choice;
+  // A new month replaces the rows.
+  Select(bar.m_cbMonth, 1, KR_IDC_CHOICE_MONTH);
+  ASSERT_TRUE(PumpUntil([&] {
+    auto codes = RowCodes();
+    return !codes.empty() && codes[0].find("510050C" + bar.m_months[1]) == 0 && GraphIsRow(0);
+  }, 10000));
+  for (const std::string& c : RowCodes()) EXPECT_EQ(0u, c.find("510050C" + bar.m_months[1])) << c;
+  // The other underlying: its rows carry market 6 by the code "51...", though the peer lists it on 7.
+  Select(bar.m_cbUnderlying, 1, KR_IDC_CHOICE_UNDERLYING);
+  ASSERT_TRUE(PumpUntil([&] {
+    auto codes = RowCodes();
+    return !codes.empty() && codes[0].find("510300C") == 0;
+  }, 10000));
+  for (int i = 0; i < Monitor().RowCount(); ++i) EXPECT_EQ(6, Monitor().Rows()[i].nMarketType);
+  EXPECT_EQ(6, Monitor().m_plot.Market());
+  // A month none of the records has: rows and graph stay.
+  const std::vector<std::string> before = RowCodes();
+  const int points = Monitor().m_plot.PointCount();
+  const std::vector<KR_struPolicyPoint> curve(Monitor().m_plot.Points(), Monitor().m_plot.Points() + points);
+  Context().month = "9999";
+  const long reloads = Monitor().m_nReloads;
+  Main().PostMessage(WM_KR_STRATEGYRELOAD, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return Monitor().m_nReloads > reloads; }));
+  EXPECT_EQ(before, RowCodes());
+  EXPECT_EQ(before.size(), size_t(Grid().GetRecordCount()));
+  ASSERT_EQ(points, Monitor().m_plot.PointCount());
+  EXPECT_EQ(0, std::memcmp(curve.data(), Monitor().m_plot.Points(), points * sizeof curve[0]));
+  // A graph asked for a row at the count draws nothing new.
+  Monitor().SendMessage(WM_KR_STRATEGYGRAPH, Monitor().RowCount(), 0);
+  EXPECT_EQ(points, Monitor().m_plot.PointCount());
+}
+
+TEST_F(StrategyDeskTest, QuantityEditAndRiskRefreshAfterAPriceMove) {
+  ASSERT_NE(nullptr, Open());
+  ASSERT_TRUE(PressKind(5));
+  const KR_struPolicyCode first = Monitor().Rows()[0];
+  ASSERT_EQ(1, first.iQuantity);
+  struct Case {
+    const char* typed;
+    long long want;
+  } cases[] = {{"0", 1}, {"-3", 1}, {"abc", 1}, {"4", 4}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.typed);
+    const long long posted = Grid().m_nEditValue;
+    Grid().OnEndEditCell(1, 3, k.typed, "1");
+    if (k.want == 1) {
+      PumpUntil([] { return false; }, 100);
+      EXPECT_EQ(posted, Grid().m_nEditValue) << "nothing kept, nothing posted";
+      EXPECT_EQ(1, Monitor().Rows()[0].iQuantity);
+    } else {
+      ASSERT_TRUE(PumpUntil([&] { return Monitor().Rows()[0].iQuantity == k.want; }));
+      // Money values at once: the row recomputed equals PlaybookStore's figures for that quantity.
+      KR_struPolicyCode copy = Monitor().Rows()[0];
+      OnGetPolicyRisk(5, reinterpret_cast<char*>(&copy), 1);
+      EXPECT_DOUBLE_EQ(copy.dPremiumValue, Monitor().Rows()[0].dPremiumValue);
+      EXPECT_NEAR(first.dPremiumValue * 4, Monitor().Rows()[0].dPremiumValue, std::fabs(first.dPremiumValue) * 1e-9 + 1e-9);
+      const KR_struPolicyCode* shown = reinterpret_cast<const KR_struPolicyCode*>(Grid().GetRecord(1));
+      EXPECT_EQ(4, shown->iQuantity);
+    }
+  }
+  // The peer moves the first leg's price; the refresh tick brings it into the row and the grid.
+  const std::string code = Field(first.arrLeg[0].szOptionCode, 36);
+  KRMD_struOptionSnapshot snap{};
+  ASSERT_TRUE(OptionSnapshot(code, &snap));
+  KR_PeerQuote q{};
+  for (int i = 0; i < 50 && (q.last == 0 || q.last == snap.nLastPrice); ++i) {
+    peer_.Step(1);  // the walk moves it; the standing requests get the moved rows
+    ASSERT_TRUE(peer_.Quote(code.c_str(), &q));
+  }
+  const uint32_t moved = static_cast<uint32_t>(q.last);
+  ASSERT_NE(snap.nLastPrice, moved);
+  ASSERT_TRUE(WaitOptionLast(code, moved)) << code << " " << snap.nLastPrice;
+  const long refreshes = Monitor().m_nRefreshes;
+  Monitor().SendMessage(WM_TIMER, KR_STRATEGY_RISK_TIMER, 0);
+  EXPECT_EQ(refreshes + 1, Monitor().m_nRefreshes);
+  EXPECT_EQ(int32_t(moved), Monitor().Rows()[0].arrLeg[0].nLastPrice);
+  EXPECT_EQ(int32_t(moved), reinterpret_cast<const KR_struPolicyCode*>(Grid().GetRecord(1))->arrLeg[0].nLastPrice);
+}
+
+// ---- orders ------------------------------------------------------------------------------------------
+
+class StrategyOrderTest : public StrategyDeskTest {
+ protected:
+  std::vector<KR_PeerOrderInfo> PeerOrders() {
+    KR_PeerBooks books;
+    std::vector<KR_PeerOrderInfo> out;
+    if (peer_.ReadBooks("10000003", &books)) out = books.orders;
+    return out;
+  }
+  static std::vector<__KR_ArbPositionHead> Positions() {
+    __KR_ArbPositionHead* heads = nullptr;
+    int n = 0;
+    OnGetArbPosit(heads, n);
+    std::vector<__KR_ArbPositionHead> out(heads, heads + (heads ? n : 0));
+    delete[] heads;
+    return out;
+  }
+  static std::vector<__KR_BasketStock> Legs(long long id, int side) {
+    __KR_BasketStock* legs = nullptr;
+    int n = 0;
+    OnGetArbComb(id, static_cast<COMBPOS>(side), legs, n);
+    std::vector<__KR_BasketStock> out(legs, legs + (legs ? n : 0));
+    delete[] legs;
+    return out;
+  }
+  // Waits for one whole pass of the page's worker that began after the call.
+  bool OnePass() {
+    HANDLE pass = Monitor().PassEvent();
+    if (!pass) return false;
+    ::ResetEvent(pass);
+    if (!PumpUntil([&] { return ::WaitForSingleObject(pass, 0) == WAIT_OBJECT_0; }, 3000)) return false;
+    return PumpUntil([&] { return ::WaitForSingleObject(pass, 0) == WAIT_OBJECT_0; }, 3000);
+  }
+  // Presses the order button of a 1-based row as the cell does.
+  void PressOrder(int row) { Monitor().PostMessage(WM_KR_STRATEGYACTION, 1, row); }
+  int OrdersOf(const std::string& contract) {
+    int n = 0;
+    for (const KR_PeerOrderInfo& o : PeerOrders()) n += o.code == contract;
+    return n;
+  }
+};
+
+TEST_F(StrategyOrderTest, HandOpensThroughTheConfirmationAndTheHubsExitWithThreadsRunning) {
+  ASSERT_NE(nullptr, Open());
+  // Cancel: nothing is made, nothing is sent, the page stays.
+  const long sent0 = peer_.CountOf(140200);
+  AnswerDialog("确认下单", IDCANCEL);
+  PressOrder(1);
+  ASSERT_TRUE(PumpUntil([&] { return !ModalLog().empty(); }));
+  PumpUntil([] { return false; }, 200);
+  EXPECT_EQ(sent0, peer_.CountOf(140200));
+  EXPECT_TRUE(Positions().empty());
+  EXPECT_TRUE(Monitor().IsWindowVisible());
+
+  struct Case {
+    int kind;
+    int row;
+    int priceIndex;  // in the dialog's price list; "最新" is the default
+  } cases[] = {{1, 2, 6}, {6, 1, 5}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.kind);
+    if (Main().m_tab.GetActiveIndex() != 0) {
+      Main().m_tab.SetActivePage(0);
+      ASSERT_TRUE(PumpUntil([&] { return Monitor().IsWindowVisible(); }));
+    }
+    if (k.kind != 1) {
+      ASSERT_TRUE(PressKind(k.kind));
+    }
+    const KR_struPolicyCode row = Monitor().Rows()[k.row - 1];
+    const std::string c1 = Field(row.arrLeg[0].szOptionCode, 16), c2 = Field(row.arrLeg[1].szOptionCode, 16);
+    const size_t before = Positions().size();
+    const int had1 = OrdersOf(c1), had2 = OrdersOf(c2);
+    const size_t peerOrders = PeerOrders().size();
+    const krstrategy::Confirmation want = krstrategy::ConfirmTexts(k.kind, row);
+    if (k.kind == 1) {
+      AnswerDialog("确认下单", IDOK);
+    } else {
+      // The dialog for real: its lines, a price choice, a screenshot, then OK.
+      AllowReal(AFX_MODAL_DIALOG);
+      OnModalShown([&](CWnd* w) {
+        CKR_OrderSure* d = dynamic_cast<CKR_OrderSure*>(w);
+        ASSERT_NE(nullptr, d);
+        EXPECT_EQ(want.action, Text(d->m_stTitle));
+        EXPECT_EQ(want.first, Text(d->m_stLine1));
+        EXPECT_EQ(want.second, Text(d->m_stLine2));
+        EXPECT_TRUE(d->m_stLine2.IsWindowVisible());
+        d->m_cbPriceType.SetCurSel(k.priceIndex);
+        d->SendMessage(WM_COMMAND, MAKEWPARAM(KR_IDC_SURE_PRICETYPE, CBN_SELCHANGE), (LPARAM)d->m_cbPriceType.m_hWnd);
+        EXPECT_TRUE(SaveScreenshot(d->m_hWnd, Shot("order-confirmation.png").c_str()));
+        d->PostMessage(WM_COMMAND, IDOK, 0);
+      });
+    }
+    PressOrder(k.row);
+    ASSERT_TRUE(PumpUntil([&] { return Positions().size() == before + 1; }, 10000));
+    const __KR_ArbPositionHead made = Positions().back();
+    EXPECT_EQ(k.kind, made.nReference) << "the catalogue strategy";
+    EXPECT_EQ(krcombo::kPriceTypes[k.priceIndex].code, Context().orderPriceType);
+    // One order per leg at the peer, with the side of the kind.
+    ASSERT_TRUE(PumpUntil([&] { return OrdersOf(c1) == had1 + 1 && (k.kind < 5 || OrdersOf(c2) == had2 + 1); }, 15000))
+        << c1 << " " << c2 << " " << [&] {
+             std::string all;
+             __KR_TradeInfo_Log* rows = nullptr;
+             int n = 0;
+             OnGetArbCombData(made.nId, KR_COMBPOS_FIRST, rows, n);
+             for (int i = 0; rows && i < n; ++i) all += Field(rows[i].szText, 256) + "\n";
+             delete[] rows;
+             for (auto& o : PeerOrders()) all += "peer:" + o.code + "\n";
+             return all;
+           }();
+    PumpUntil([] { return false; }, 300);
+    const std::vector<KR_PeerOrderInfo> orders = PeerOrders();
+    ASSERT_EQ(peerOrders + (k.kind >= 5 ? 2 : 1), orders.size()) << "exactly one order per leg";
+    for (size_t i = peerOrders; i < orders.size(); ++i) {
+      const KR_PeerOrderInfo& o = orders[i];
+      EXPECT_TRUE(o.code == c1 || (k.kind >= 5 && o.code == c2)) << o.code;
+      {
+        EXPECT_EQ(k.kind == 1 ? 1 : 2, o.tradeType) << o.code << " bought for kind 1, sold for kind 6";
+        EXPECT_EQ('0', o.openClose);
+      }
+    }
+    // Side 1 has no legs for a one-leg kind, but it got the account and the trade type.
+    EXPECT_EQ(k.kind >= 5 ? 1u : 0u, Legs(made.nId, 1).size());
+    __KR_TradeType types[2] = {};
+    ASSERT_EQ(0, OnGetTradeType(made.nId, KR_OPENCLOSE_OPEN, types));
+    for (int s = 0; s < 2; ++s) {
+      EXPECT_EQ(krcombo::kPriceTypes[k.priceIndex].code, types[s].nPriceKind);
+      EXPECT_EQ(krstrategy::OrderCodeOf(k.kind, -1), types[s].nTradeKind);
+    }
+    // The manage page with the newest position selected.
+    ASSERT_TRUE(PumpUntil([&] { return Main().m_manage.IsWindowVisible() && !Monitor().IsWindowVisible(); }));
+    CKRWnd_ComboHoldings* list = Main().m_manage.m_holdings.Inner();
+    ASSERT_TRUE(PumpUntil([&] { return list->m_nSelected == made.nId; }));
+    EXPECT_EQ(list->m_grid.GetRecordCount(), list->m_grid.GetRowHighLight());
+  }
+  // The hub's exit with monitoring and automatic closing running; the positions come back from their files.
+  {
+  const std::vector<__KR_ArbPositionHead> made = Positions();
+  ASSERT_EQ(2u, made.size());
+  const long long id = made[0].nId;
+  krcombo::MonitorSettings never;
+  never.compare = 1;
+  never.threshold = 99999;
+  Context().monitored.Put(2, krstrategy::MakeEntry(never, &Monitor().Rows()[1], Context().strategyId));
+  Main().m_tab.SetActivePage(0);  // both threads run whichever page shows
+  KR_ComboHoldingsContext().monitored.Put(id, krcombo::MakeMonitorEntry(never, Legs(id, 0)[0].szCode));
+  ASSERT_TRUE(Monitor().MonitorRunning());
+  ASSERT_TRUE(Main().m_manage.m_holdings.Inner()->WorkerRunning());
+  ASSERT_TRUE(OnePass());
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(0, KR_ExitSystem());
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+  frame_ = nullptr;
+  CObject* w = nullptr;
+  EXPECT_NE(0, KR_GetWnd(0, 40000, 40004, w)) << "the window is gone";
+  EXPECT_LT(ms, 3000) << "both workers ended within their bound";
+  for (const std::string& line : LogTexts(40004)) EXPECT_EQ(std::string::npos, line.find("未按时结束")) << line;
+  // What the library's unload does last: the positions saved and freed.
+  ASSERT_EQ(0, OnExitData());
+  EXPECT_TRUE(Positions().empty());
+  // A new session: the positions come back from their files.
+  ASSERT_EQ(0, KR_ResetHub());
+  ASSERT_EQ(0, KR_Init());
+  KR_StrategyDeskContext().Reset();
+  ASSERT_NE(nullptr, Open());
+  ASSERT_EQ(made.size(), Positions().size());
+  for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i].nId, Positions()[i].nId);
+  EXPECT_EQ(Legs(made[1].nId, 0).size(), 1u);
+  EXPECT_EQ(Legs(made[1].nId, 1).size(), 1u) << "the two-leg position's legs";
+  }
+}
+
+// The underlying's last price as QuoteStore keeps it (1101), 0 when not held.
+uint32_t HeldUnderlying(int stockMarket, const char* code) {
+  CKRDCM_struStockMarketCode key{};
+  std::strncpy(key.szCode, code, sizeof key.szCode - 1);
+  key.nMarket = 1;
+  char* rows = nullptr;
+  int count = 0;
+  uint32_t last = 0;
+  if (KR_RADorivuGetMaintianData(stockMarket, 1101, rows, count, 0, reinterpret_cast<char*>(&key), 1,
+                                 KR_ENUM_TICKDATA(0)) == 0 && rows && count > 0)
+    last = reinterpret_cast<CKRDCM_struStockMarketData*>(rows)->nLastPrice;
+  delete[] rows;
+  return last;
+}
+
+class StrategyMonitorTest : public StrategyOrderTest {
+ protected:
+  // The dialog for real: the indicator it offers, then compare index, threshold text and OK.
+  void ScriptMonitorDialog(const char* indicator, int compareIndex, const std::string& threshold, const char* shot) {
+    AllowReal(AFX_MODAL_DIALOG);
+    OnModalShown([=](CWnd* w) {
+      CKR_MontiorSure* m = dynamic_cast<CKR_MontiorSure*>(w);
+      ASSERT_NE(nullptr, m);
+      char item[64] = {};
+      m->m_cbIndicator.SendMessage(CB_GETLBTEXT, 0, (LPARAM)item);
+      EXPECT_STREQ(indicator, item);
+      m->m_cbCompare.SetCurSel(compareIndex);
+      m->SendMessage(WM_COMMAND, MAKEWPARAM(KR_IDC_MONITOR_COMPARE, CBN_SELCHANGE), (LPARAM)m->m_cbCompare.m_hWnd);
+      m->m_edThreshold.SetWindowText(threshold.c_str());
+      if (shot) {
+        EXPECT_TRUE(SaveScreenshot(m->m_hWnd, Shot(shot).c_str()));
+      }
+      m->PostMessage(WM_COMMAND, IDOK, 0);
+    });
+  }
+  static std::string Price(long long v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.4f", v / 10000.0);
+    return b;
+  }
+};
+
+TEST_F(StrategyMonitorTest, AMetConditionOpensOnceAndRowsMetTogetherOpenInKeyOrder) {
+  ASSERT_NE(nullptr, Open());
+  ASSERT_TRUE(Monitor().MonitorRunning());
+  ASSERT_TRUE(PressKind(5));
+  KR_PeerQuote u{};
+  ASSERT_TRUE(peer_.Quote("510050", &u));
+  // On through the dialog: the underlying's price above its price now + 0.05.
+  ScriptMonitorDialog("标的现价", 0, Price(u.last + 500), "monitor-settings.png");
+  Monitor().PostMessage(WM_KR_STRATEGYACTION, 2, 1);
+  ASSERT_TRUE(PumpUntil([&] { return Context().monitored.Has(1); }));
+  EXPECT_TRUE(Grid().IsMonitored(1, nullptr)) << "the button reads \"监控中...\"";
+  EXPECT_EQ(1, Context().monitor.quantityKind);
+  EXPECT_EQ(1, Context().monitor.compare);
+  ASSERT_TRUE(PumpUntil([&] { return HeldUnderlying(stockMarket_, "510050") != 0; }, 10000))
+      << "switching monitoring on subscribes the underlying";
+  // Pressed again: off without a dialog.
+  const size_t modals = ModalLog().size();
+  Monitor().PostMessage(WM_KR_STRATEGYACTION, 2, 1);
+  ASSERT_TRUE(PumpUntil([&] { return !Context().monitored.Has(1); }));
+  EXPECT_EQ(modals, ModalLog().size());
+  // On again; a pass with the price below the threshold opens nothing.
+  ScriptMonitorDialog("标的现价", 0, Price(u.last + 500), nullptr);
+  Monitor().PostMessage(WM_KR_STRATEGYACTION, 2, 1);
+  ASSERT_TRUE(PumpUntil([&] { return Context().monitored.Has(1); }));
+  const size_t before = Positions().size();
+  ASSERT_TRUE(OnePass());
+  EXPECT_EQ(before, Positions().size());
+  // The underlying crosses the threshold (its move reaches the subscription with the next step).
+  ASSERT_EQ(0, peer_.SetPrice("510050", u.last + 1500));
+  ASSERT_TRUE(PumpUntil([&] {
+    peer_.Step(1);
+    return HeldUnderlying(stockMarket_, "510050") > uint32_t(u.last + 500);
+  }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return Positions().size() == before + 1; }, 5000));
+  EXPECT_FALSE(Context().monitored.Has(1)) << "the entry is gone";
+  const KR_struPolicyCode row1 = Monitor().Rows()[0];
+  EXPECT_EQ(krstrategy::TriggerText(5, Field(row1.szUnderlyingName, 16)), std::string(static_cast<LPCSTR>(Monitor().m_tip.Text())));
+  EXPECT_TRUE(Monitor().IsWindowVisible()) << "no page switch";
+  ASSERT_TRUE(OnePass());
+  EXPECT_EQ(before + 1, Positions().size()) << "opened once";
+  const __KR_ArbPositionHead made = Positions().back();
+  ASSERT_EQ(1u, Legs(made.nId, 0).size());
+  EXPECT_EQ(Field(row1.arrLeg[0].szTradeCode, 24), Field(Legs(made.nId, 0)[0].szCode, 24));
+  EXPECT_EQ(Field(row1.arrLeg[1].szTradeCode, 24), Field(Legs(made.nId, 1)[0].szCode, 24));
+
+  // Two rows met in one pass open in key order; a row can be watched again.
+  krcombo::MonitorSettings always;
+  always.quantityKind = 1;
+  always.compare = 1;
+  always.threshold = -100;
+  const KR_struPolicyCode* rows = Monitor().Rows();
+  ASSERT_GE(Monitor().RowCount(), 3);
+  Context().monitored.Put(3, krstrategy::MakeEntry(always, &rows[2], Context().strategyId));
+  Context().monitored.Put(2, krstrategy::MakeEntry(always, &rows[1], Context().strategyId));
+  ASSERT_TRUE(PumpUntil([&] { return Positions().size() == before + 3; }, 5000));
+  auto heads = Positions();
+  EXPECT_EQ(Field(rows[1].arrLeg[0].szTradeCode, 24), Field(Legs(heads[before + 1].nId, 0)[0].szCode, 24));
+  EXPECT_EQ(Field(rows[2].arrLeg[0].szTradeCode, 24), Field(Legs(heads[before + 2].nId, 0)[0].szCode, 24));
+  Context().monitored.Put(2, krstrategy::MakeEntry(always, &rows[1], Context().strategyId));
+  ASSERT_TRUE(PumpUntil([&] { return Positions().size() == before + 4; }, 5000)) << "watched again, opened again";
+  // An entry whose legs are no longer listed (another strategy's): nothing opens, the tip says so.
+  Context().monitored.Put(1, krstrategy::MakeEntry(always, &rows[0], 99));
+  ASSERT_TRUE(PumpUntil([&] { return std::string(static_cast<LPCSTR>(Monitor().m_tip.Text())) == "监控的策略已不在列表中,未下单"; }));
+  EXPECT_EQ(before + 4, Positions().size());
+  EXPECT_EQ(0, Context().monitored.Count());
+
+  // With a watch on, a change of kind, month or underlying asks first: Cancel keeps it all, OK clears.
+  krcombo::MonitorSettings never = always;
+  never.threshold = 99999;
+  Context().monitored.Put(4, krstrategy::MakeEntry(never, &rows[3 % Monitor().RowCount()], Context().strategyId));
+  const std::vector<std::string> shown = RowCodes();
+  AnswerMessageBox("提示", IDCANCEL);
+  Monitor().m_kinds.SendMessage(WM_COMMAND, MAKEWPARAM(CKRDialog_StrategyMonitor::ButtonId(6), BN_CLICKED), 0);
+  EXPECT_EQ("当前存在品种自动监控，确定中止监控?", ModalLog().back().text);
+  EXPECT_EQ(5, Context().strategyId);
+  EXPECT_EQ(1, Context().monitored.Count());
+  AnswerMessageBox("提示", IDCANCEL);
+  CKRDialog_Choice& bar = Main().m_choice;
+  Select(bar.m_cbMonth, 1, KR_IDC_CHOICE_MONTH);
+  EXPECT_EQ(0, bar.m_cbMonth.GetCurSel()) << "the month goes back";
+  EXPECT_EQ(bar.m_months[0], std::string(static_cast<LPCSTR>(Context().month)));
+  PumpUntil([] { return false; }, 200);
+  EXPECT_EQ(shown, RowCodes());
+  EXPECT_EQ(1, Context().monitored.Count());
+  AnswerMessageBox("提示", IDOK);
+  Monitor().m_kinds.SendMessage(WM_COMMAND, MAKEWPARAM(CKRDialog_StrategyMonitor::ButtonId(6), BN_CLICKED), 0);
+  EXPECT_EQ(0, Context().monitored.Count());
+  EXPECT_TRUE(PressKind(6));
+}
+
+TEST_F(StrategyMonitorTest, FillsCancelsChasesAndAnAutomaticClose) {
+  ASSERT_NE(nullptr, Open());
+  ASSERT_TRUE(PressKind(7));  // bought straddle: two legs
+  Grid().OnEndEditCell(1, 3, "2", "1");
+  ASSERT_TRUE(PumpUntil([&] { return Monitor().Rows()[0].iQuantity == 2; }));
+  const KR_struPolicyCode row = Monitor().Rows()[0];
+  const std::string c1 = Field(row.arrLeg[0].szOptionCode, 16), c2 = Field(row.arrLeg[1].szOptionCode, 16);
+  const size_t peerOrders = PeerOrders().size();
+  AnswerDialog("确认下单", IDOK);
+  PressOrder(1);
+  ASSERT_TRUE(PumpUntil([&] { return PeerOrders().size() == peerOrders + 2; }, 15000));
+  const __KR_ArbPositionHead made = Positions().back();
+  std::string o1, o2;
+  for (const KR_PeerOrderInfo& o : PeerOrders()) {
+    if (o.code == c1) o1 = o.orderNo;
+    if (o.code == c2) o2 = o.orderNo;
+  }
+  ASSERT_FALSE(o1.empty());
+  ASSERT_FALSE(o2.empty());
+  // One leg filled in part: the list shows the opening progress, the detail view the quantities.
+  ASSERT_EQ(0, peer_.FillPart("10000003", o1.c_str(), 1));
+  CKRWnd_ComboHoldings* list = Main().m_manage.m_holdings.Inner();
+  ASSERT_TRUE(PumpUntil([&] {
+    list->Reload();
+    const __KR_ArbPositionHead* h = reinterpret_cast<const __KR_ArbPositionHead*>(list->m_grid.GetRecord(list->m_grid.GetRecordCount()));
+    return h && h->nId == made.nId && h->dOpenProgress > 0;
+  }, 30000));
+  CKR_Clt_ComboLedger& ledger = Main().m_manage.m_ledger;
+  ASSERT_TRUE(PumpUntil([&] { return ledger.PositionId() == krcombo::Low32(made.nId) || ledger.PositionId() == made.nId; }));
+  CKRWnd_UnFinished& u0 = ledger.SideView(0)->UnFinished();
+  ASSERT_TRUE(PumpUntil([&] {
+    u0.Reload();
+    return u0.List().GetListItems() == 1 && std::string((LPCSTR)u0.List().GetCellText(0, 3)) == "1" &&
+           std::string((LPCSTR)u0.List().GetCellText(0, 4)) == "1";
+  }, 15000));
+  ledger.SideView(0)->Fills().Reload();
+  EXPECT_EQ(1, ledger.SideView(0)->Fills().List().GetListItems());
+  list->m_grid.RedrawWindow();
+  PumpUntil([] { return false; }, 100);
+  EXPECT_TRUE(SaveScreenshot(frame_->m_hWnd, Shot("manage-partial-fill.png").c_str()));
+  // "全撤" on side 0: one cancel of the partly filled leg.
+  const long cancels = peer_.CountOf(140201);
+  AnswerMessageBox("", IDOK);
+  ClickButton(u0.Bar().GetDlgItem(CKRDialog_ComboCancel::IDC_CANCELALL)->m_hWnd);
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140201) >= cancels + 1; }, 15000));
+  PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(cancels + 1, peer_.CountOf(140201));
+  // "全追" on side 1: its unfinished leg is cancelled and ordered again, once.
+  CKRWnd_UnFinished& u1 = ledger.SideView(1)->UnFinished();
+  ASSERT_TRUE(PumpUntil([&] { u1.Reload(); return u1.List().GetListItems() == 1; }, 15000));
+  const long orders0 = peer_.CountOf(140200);
+  AnswerMessageBox("", IDOK);
+  ClickButton(u1.Bar().GetDlgItem(CKRDialog_ComboCancel::IDC_CHASEALL)->m_hWnd);
+  ASSERT_TRUE(PumpUntil([&] { return OrdersOf(c2) == 2; }, 20000)) << "the chase's new order";
+  PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(orders0 + 1, peer_.CountOf(140200));
+
+  // A position filled whole: "建仓完成"; then its automatic close fires once and the window says so.
+  Main().m_tab.SetActivePage(0);
+  ASSERT_TRUE(PumpUntil([&] { return Monitor().IsWindowVisible(); }));
+  ASSERT_TRUE(PressKind(1));
+  const std::string c3 = Field(Monitor().Rows()[0].arrLeg[0].szOptionCode, 16);
+  const int had3 = OrdersOf(c3);
+  AnswerDialog("确认下单", IDOK);
+  PressOrder(1);
+  ASSERT_TRUE(PumpUntil([&] { return OrdersOf(c3) == had3 + 1; }, 15000));
+  const __KR_ArbPositionHead whole = Positions().back();
+  std::string o3;
+  for (const KR_PeerOrderInfo& o : PeerOrders())
+    if (o.code == c3) o3 = o.orderNo;
+  KR_PeerBooks books;
+  ASSERT_TRUE(peer_.ReadBooks("10000003", &books));
+  for (const KR_PeerOrderInfo& o : books.orders)
+    if (o.orderNo == o3 && o.filled < o.quantity) {
+      ASSERT_EQ(0, peer_.FillPart("10000003", o3.c_str(), o.quantity - o.filled));
+    }
+  ASSERT_TRUE(PumpUntil([&] {
+    __KR_ArbPositionHead h{};
+    OnGetArbPosit(whole.nId, h);
+    return h.nStatus == KR_PRJ_OPENED;
+  }, 30000));
+  ASSERT_TRUE(PumpUntil([&] {
+    list->Reload();
+    const int r = list->m_grid.GetRecordCount();
+    return r > 0 && std::string((LPCSTR)list->m_grid.GetItemText(r, 4)) == "建仓完成";
+  }, 5000));
+  const long closes = peer_.CountOf(140200);
+  krcombo::MonitorSettings always;
+  always.compare = 1;
+  always.threshold = -100;
+  const std::vector<__KR_BasketStock> legs = Legs(whole.nId, 0);
+  ASSERT_EQ(1u, legs.size());
+  KR_ComboHoldingsContext().monitored.Put(whole.nId, krcombo::MakeMonitorEntry(always, legs[0].szCode));
+  char number[64];
+  std::snprintf(number, sizeof number, "%d-%ld", whole.nCreateDate, static_cast<long>(krcombo::Low32(whole.nId)));
+  ASSERT_TRUE(PumpUntil([&] {
+    return std::string(static_cast<LPCSTR>(Monitor().m_tip.Text())) == std::string("触发自动平仓，策略编号：") + number;
+  }, 10000)) << static_cast<LPCSTR>(Monitor().m_tip.Text());
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) >= closes + 1; }, 15000));
+  PumpUntil([] { return false; }, 400);
+  EXPECT_EQ(closes + 1, peer_.CountOf(140200)) << "closed once";
+  EXPECT_EQ(0, KR_ComboHoldingsContext().monitored.Count());
+  // The answers of all these orders were handled and their copies released while the window lives.
+  ASSERT_TRUE(PumpUntil([] { return KR_GetPostedAnsHeadCount() == 0; }, 5000)) << KR_GetPostedAnsHeadCount();
+}
+
+// ---- figures ------------------------------------------------------------------------------------------
+
+double Ms(LARGE_INTEGER a, LARGE_INTEGER b) {
+  LARGE_INTEGER f;
+  QueryPerformanceFrequency(&f);
+  return (b.QuadPart - a.QuadPart) * 1000.0 / f.QuadPart;
+}
+
+class StrategyFiguresTest : public StrategyMonitorTest {
+ protected:
+  void ConfigurePeer(KR_PeerConfig& cfg) override {
+    StrategyMonitorTest::ConfigurePeer(cfg);
+    cfg.strikes = 40;
+  }
+};
+
+TEST_F(StrategyFiguresTest, RefreshOfTheStrangleRowsAndTheWorkersStopAndPass) {
+  ASSERT_NE(nullptr, Open());
+  ASSERT_TRUE(PressKind(6));
+  const int n = Monitor().RowCount();
+  ASSERT_GE(n, 30) << "the strangles of 40 strikes";
+  // The window thread's refresh (risk of every row, the grid refilled) beside a bare risk call on the same rows.
+  std::vector<double> whole, bare;
+  for (int i = 0; i < 5; ++i) {
+    LARGE_INTEGER t0, t1, t2;
+    std::vector<KR_struPolicyCode> copy(Monitor().Rows(), Monitor().Rows() + n);
+    const long refreshes = Monitor().m_nRefreshes;
+    QueryPerformanceCounter(&t0);
+    Monitor().SendMessage(WM_TIMER, KR_STRATEGY_RISK_TIMER, 0);
+    QueryPerformanceCounter(&t1);
+    ASSERT_EQ(refreshes + 1, Monitor().m_nRefreshes)
+        << Monitor().IsWindowVisible() << Main().m_tab.IsWindowVisible() << Main().IsWindowVisible()
+        << frame_->IsWindowVisible() << (Monitor().GetStyle() & WS_VISIBLE) << Context().optionTradeIndex;
+    OnGetPolicyRisk(6, reinterpret_cast<char*>(copy.data()), n);
+    QueryPerformanceCounter(&t2);
+    whole.push_back(Ms(t0, t1));
+    bare.push_back(Ms(t1, t2));
+    Grid().UpdateWindow();
+  }
+  std::sort(whole.begin(), whole.end());
+  std::sort(bare.begin(), bare.end());
+  std::printf("[ FIGURES  ] risk refresh of %d strangle rows: %.2f ms on the window thread, bare OnGetPolicyRisk %.2f ms "
+              "(medians of 5)\n", n, whole[2], bare[2]);
+  EXPECT_LT(whole[2], 4 * bare[2] + 20) << "the grid refill stays near the bare call";
+
+  // One pass over 20 monitored rows beside 20 bare LegBook calls on the same legs.
+  krstrategy::MonitorMap map;
+  krcombo::MonitorSettings never;
+  never.quantityKind = 1;
+  never.compare = 1;
+  never.threshold = 99999;
+  for (int k = 1; k <= 20; ++k) map.Put(k, krstrategy::MakeEntry(never, &Monitor().Rows()[k - 1], 6));
+  LARGE_INTEGER t0, t1, t2;
+  QueryPerformanceCounter(&t0);
+  const auto met = CKRWnd_StrategyMonitor::MonitorPass(map, nullptr);
+  QueryPerformanceCounter(&t1);
+  for (int k = 1; k <= 20; ++k) {
+    __KR_BasketStock leg{};
+    std::memcpy(leg.szCode, reinterpret_cast<const char*>(&Monitor().Rows()[k - 1]) + 36, 32);
+    KR_PolicyMonitorParam p = krstrategy::MakeEntry(never, &Monitor().Rows()[k - 1], 6).image.param;
+    OnGetPolicyMonitor(&leg, 1, &p);
+  }
+  QueryPerformanceCounter(&t2);
+  EXPECT_TRUE(met.empty());
+  EXPECT_EQ(20, map.Count());
+  std::printf("[ FIGURES  ] monitor pass over 20 rows: %.3f ms, 20 bare OnGetPolicyMonitor calls: %.3f ms\n", Ms(t0, t1),
+              Ms(t1, t2));
+
+  // The stop of each worker beside its poll period (100 ms in these tests).
+  CKRWnd_ComboHoldings* list = Main().m_manage.m_holdings.Inner();
+  ASSERT_TRUE(Monitor().MonitorRunning());
+  ASSERT_TRUE(list->WorkerRunning());
+  QueryPerformanceCounter(&t0);
+  EXPECT_TRUE(Monitor().StopMonitor(3000));
+  QueryPerformanceCounter(&t1);
+  EXPECT_TRUE(list->StopWorker(3000));
+  QueryPerformanceCounter(&t2);
+  std::printf("[ FIGURES  ] stop to end: monitor thread %.2f ms, automatic-close worker %.2f ms; poll period 100 ms\n",
+              Ms(t0, t1), Ms(t1, t2));
+  EXPECT_LT(Ms(t0, t1), 100.0);
+  EXPECT_LT(Ms(t1, t2), 100.0);
+  EXPECT_FALSE(Monitor().MonitorRunning());
+}
+
+}  // namespace
