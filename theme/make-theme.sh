@@ -229,6 +229,7 @@ make_image() {  # place file fw fh frames recipe arg theme out
     editbg)      editbg_frames $tag "$fw" "$fh"; strip "$out" $tag 2 ;;
     drop)        drop_frames $tag "$fw" "$fh"; strip "$out" $tag 4 ;;
     delete)      delete_frames $tag "$fw" "$fh"; strip "$out" $tag 4 ;;
+    celldelete)  delete_frames $tag "$fw" "$fh"; convert "$work/$tag-1.png" "${STABLE[@]}" "PNG32:$out" ;;  # one face: the red
     tabglyph)    tabglyph_frames $tag "$fw" "$fh" "$arg"; strip "$out" $tag 4 ;;
     cellbutton)  button_frames $tag "$fw" "$fh" "${arg#*:}"; convert "$work/$tag-${arg%%:*}.png" "${STABLE[@]}" "PNG32:$out" ;;  # arg "state:label", one state of a button
     dot)

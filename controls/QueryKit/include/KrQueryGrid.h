@@ -42,6 +42,10 @@ class QUERYKIT_GRID_API CKR_HeadGridCell : public CKR_GridCtrlItem {
   CKR_HeadGridCell();
   ~CKR_HeadGridCell() override;
   BOOL Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBkgnd = TRUE) override;
+
+  // The right and bottom border lines: RGB(239,239,239); a grid of another look uses a subclass that sets
+  // its own colour at construction (the strategy builder's RGB(152,150,151)).
+  COLORREF m_crBorder;
 };
 
 class QUERYKIT_GRID_API CKR_QueryGridCtrl : public CKR_GridCtrlExt {
