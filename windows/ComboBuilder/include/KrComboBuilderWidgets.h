@@ -410,7 +410,11 @@ class COMBOBUILDER_API CKRStrategyExplain : public CWnd {
 
  protected:
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
   DECLARE_MESSAGE_MAP()
+  // White face, grey rounded frame, the bold title and the wrapped text.
+  void PaintPanel(HDC dc);
   // Posts a press or move to the window under the screen point (the owner when it is the panel itself).
   void HandOn(UINT msg, WPARAM wParam, POINT screen);
   CWnd* m_pOwner;

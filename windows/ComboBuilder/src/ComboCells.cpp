@@ -22,6 +22,18 @@ void InvalidateOnGrid(CGridCtrl* grid, const CRect& rect) {
   if (grid && grid->m_hWnd && !rect.IsRectEmpty()) grid->InvalidateRect(&rect, TRUE);
 }
 
+// The grid draws into a buffer that holds what was there before: a cell that draws no base background fills
+// its rectangle (grid-line pixels aside) with its own or its kind's default background first.
+void FillCellBack(CDC* pDC, CGridCellBase* cell, const CRect& rect) {
+  COLORREF bk = cell->GetBackClr();
+  if (bk == CLR_DEFAULT && cell->GetDefaultCell()) bk = cell->GetDefaultCell()->GetBackClr();
+  if (bk == CLR_DEFAULT) bk = ::GetSysColor(COLOR_WINDOW);
+  HBRUSH fill = ::CreateSolidBrush(bk);
+  RECT r = rect;
+  ::FillRect(pDC->m_hDC, &r, fill);
+  ::DeleteObject(fill);
+}
+
 }  // namespace
 
 // ---- images --------------------------------------------------------------------------------------------
@@ -174,6 +186,7 @@ IMPLEMENT_DYNCREATE(CKROrderGridCell, CKR_GridCtrlItem)
 BOOL CKRCancelGridCell::Draw(CDC* pDC, int, int, CRect rect, BOOL) {
   if (!pDC || !pDC->m_hDC) return FALSE;
   const int saved = pDC->SaveDC();
+  FillCellBack(pDC, this, rect);
   HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(199, 193, 162));
   HGDIOBJ old = ::SelectObject(pDC->m_hDC, pen);
   ::MoveToEx(pDC->m_hDC, rect.right, rect.top, nullptr);
@@ -189,6 +202,7 @@ BOOL CKRCancelGridCell::Draw(CDC* pDC, int, int, CRect rect, BOOL) {
 BOOL CKRDeleteGridCell::Draw(CDC* pDC, int, int, CRect rect, BOOL) {
   if (!pDC || !pDC->m_hDC) return FALSE;
   const int saved = pDC->SaveDC();
+  FillCellBack(pDC, this, rect);
   KrComboDrawCentredImage(pDC, rect, KR_COMBO_IMAGE_DELETE);
   pDC->RestoreDC(saved);
   return TRUE;
@@ -197,6 +211,7 @@ BOOL CKRDeleteGridCell::Draw(CDC* pDC, int, int, CRect rect, BOOL) {
 BOOL CKROrderGridCell::Draw(CDC* pDC, int, int, CRect rect, BOOL) {
   if (!pDC || !pDC->m_hDC) return FALSE;
   const COLORREF text = ::GetTextColor(pDC->m_hDC);
+  FillCellBack(pDC, this, rect);
   KrComboDrawCentredImage(pDC, rect, KR_COMBO_IMAGE_ORDER);
   ::SetTextColor(pDC->m_hDC, text);
   return TRUE;
@@ -257,6 +272,7 @@ CMarketPriceTypeGridCell::CMarketPriceTypeGridCell() : m_nMarketPriceType(4) {}
 BOOL CMarketPriceTypeGridCell::Draw(CDC* pDC, int, int, CRect rect, BOOL) {
   if (!pDC || !pDC->m_hDC) return FALSE;
   m_rect = rect;
+  FillCellBack(pDC, this, rect);
   DrawDropButton(pDC, rect);
   DrawCentredText(pDC, rect, krbuilder::MarketTypeText(m_nMarketPriceType));
   return TRUE;
@@ -276,6 +292,7 @@ CPriceTypeGridCell::CPriceTypeGridCell() : m_nLastCell(-1) {}
 BOOL CPriceTypeGridCell::Draw(CDC* pDC, int nRow, int, CRect rect, BOOL) {
   if (!pDC || !pDC->m_hDC) return FALSE;
   m_rect = rect;
+  FillCellBack(pDC, this, rect);
   DrawDropButton(pDC, rect);
   if (const krbuilder::KR_struLegGridRow* row = LegRow(nRow))
     DrawCentredText(pDC, rect, krbuilder::PriceModeText(row->nPriceMode));
@@ -297,6 +314,7 @@ CTradeTypeGridCell::CTradeTypeGridCell() : m_nLastRow(-1), m_nLastCol(-1) {}
 BOOL CTradeTypeGridCell::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBkgnd) {
   if (!pDC || !pDC->m_hDC) return FALSE;
   m_rect = rect;
+  FillCellBack(pDC, this, rect);
   DrawDropButton(pDC, rect);
   CRect text = ToRect(krbuilder::CutAtButton(ToBox(rect), ToBox(m_rcButton)));
   return CGridCell::Draw(pDC, nRow, nCol, text, bEraseBkgnd);
@@ -408,6 +426,7 @@ BOOL CNumSpinCtrlButtonCell::Draw(CDC* pDC, int nRow, int, CRect rect, BOOL) {
     row->nQuantity = krbuilder::ShownQuantity(row->nQuantity);  // below 1: 1, in the row itself
     m_strShow = krbuilder::QuantityText(row->nQuantity).c_str();
   }
+  FillCellBack(pDC, this, rect);
   DrawSpin(pDC, rect);
   DrawCentredText(pDC, rect, m_strShow);
   return TRUE;
@@ -440,6 +459,7 @@ BOOL CPriceSpinCtrlButtonCell::Draw(CDC* pDC, int nRow, int, CRect rect, BOOL) {
       m_strShow = krbuilder::PriceCellText((LPCSTR)m_strShow, row->nPrice, row->nFourDecimals != 0, true).c_str();
     }
   }
+  FillCellBack(pDC, this, rect);
   DrawSpin(pDC, rect);
   DrawCentredText(pDC, rect, m_strShow);
   return TRUE;

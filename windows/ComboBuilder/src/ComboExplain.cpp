@@ -3,6 +3,8 @@
 
 BEGIN_MESSAGE_MAP(CKRStrategyExplain, CWnd)
 ON_WM_MOUSEMOVE()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 namespace {
@@ -84,8 +86,6 @@ void CKRStrategyExplain::HideExplain() {
 void CKRStrategyExplain::ShowExplain(CWnd* pParent, const CRect& rect) {
   if (!m_hWnd || !pParent || !pParent->m_hWnd || rect.IsRectEmpty() || IsWindowVisible()) return;
   if (!::GetFocus()) return;  // another application is active
-  CString title, text;
-  GetExplainText(title, text);
   if (!m_bRegion) {
     HRGN rgn = ::CreateRoundRectRgn(1, 1, 179, 94, 5, 5);
     if (rgn && ::SetWindowRgn(m_hWnd, rgn, TRUE))
@@ -96,9 +96,24 @@ void CKRStrategyExplain::ShowExplain(CWnd* pParent, const CRect& rect) {
   POINT tl = {rect.right, rect.top};
   ::ClientToScreen(pParent->m_hWnd, &tl);
   ::SetWindowPos(m_hWnd, HWND_TOPMOST, tl.x, tl.y, 180, 95, SWP_SHOWWINDOW | SWP_NOACTIVATE);
-  // Painted at once: the panel has no paint handler of its own.
+  // Painted at once; a later paint of the window (shown, uncovered) draws the same.
   HDC dc = ::GetDC(m_hWnd);
   if (!dc) return;
+  PaintPanel(dc);
+  ::ReleaseDC(m_hWnd, dc);
+  ::ValidateRect(m_hWnd, nullptr);
+}
+
+void CKRStrategyExplain::OnPaint() {
+  PAINTSTRUCT ps;
+  HDC dc = ::BeginPaint(m_hWnd, &ps);
+  if (dc) PaintPanel(dc);
+  ::EndPaint(m_hWnd, &ps);
+}
+
+void CKRStrategyExplain::PaintPanel(HDC dc) {
+  CString title, text;
+  GetExplainText(title, text);
   RECT clip;
   ::GetClipBox(dc, &clip);
   HBRUSH white = ::CreateSolidBrush(RGB(255, 255, 255));
@@ -119,7 +134,6 @@ void CKRStrategyExplain::ShowExplain(CWnd* pParent, const CRect& rect) {
   RECT rx = {client.left + 6, client.top + 25, client.right - 2, client.bottom};
   ::DrawTextA(dc, text, text.GetLength(), &rx, DT_WORDBREAK | DT_EDITCONTROL);
   ::SelectObject(dc, old);
-  ::ReleaseDC(m_hWnd, dc);
 }
 
 void CKRStrategyExplain::HandOn(UINT msg, WPARAM wParam, POINT screen) {

@@ -24,7 +24,7 @@ class ComboCellsTest : public ComboHostTest {
                            {"数量", 90, RUNTIME_CLASS(CNumSpinCtrlButtonCell), TRUE},
                            {"方式", 80, RUNTIME_CLASS(CPriceTypeGridCell), FALSE},
                            {"价格", 100, RUNTIME_CLASS(CPriceSpinCtrlButtonCell), TRUE},
-                           {"买卖", 70, RUNTIME_CLASS(CTradeTypeGridCell), FALSE},
+                           {"买卖", 70, RUNTIME_CLASS(CTradeTypeGridCell), FALSE, 16},
                            {"市价", 70, RUNTIME_CLASS(CMarketPriceTypeGridCell), FALSE},
                            {"勾选", 50, RUNTIME_CLASS(CGridCellCheck), TRUE},
                            {"单选", 50, RUNTIME_CLASS(CGridCellRadio), TRUE},
@@ -163,6 +163,13 @@ TEST_F(ComboCellsTest, QuantityAndPriceComeFromTheLegRows) {
   Paint();
   EXPECT_STREQ("0.7777", Cell<CPriceSpinCtrlButtonCell>(3, kPrice)->GetShowText());
   EXPECT_EQ(1, Row(2)->nQuantity);
+  // Every state for the picture: a ticked box, a chosen and an inactive radio, a framed radio row.
+  Cell<CGridCellCheck>(2, kCheck)->SetCheck(1);
+  Cell<CGridCellRadio>(1, kRadio)->SetRadioState(DFCS_BUTTONRADIO | DFCS_CHECKED);
+  Cell<CGridCellRadio>(2, kRadio)->SetRadioState(DFCS_BUTTONRADIO | DFCS_INACTIVE);
+  grid.SetItemState(3, kRadio, grid.GetItemState(3, kRadio) | 0x100);
+  Cell<CNumSpinCtrlButtonCell>(3, kQty)->m_nDownState = DFCS_FLAT | DFCS_SCROLLDOWN;
+  Paint();
   host.UpdateWindow();
   Shot(host.m_hWnd, "cells");
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-enum { kQty = 0, kPrice = 1 };
+enum { kQtyCol = 0, kPriceCol = 1 };
 
 class ComboEditorsTest : public ComboHostTest {
  public:
@@ -32,7 +32,7 @@ class ComboEditorsTest : public ComboHostTest {
 };
 
 TEST_F(ComboEditorsTest, TypedDigitReplacesThePriceAndEscapeRestoresIt) {
-  HWND edit = Open(1, kPrice, '5');
+  HWND edit = Open(1, kPriceCol, '5');
   ASSERT_NE(nullptr, edit);
   EXPECT_STREQ("5", TextOf(edit));
   // The filter in the window: letters, a second point and a fifth decimal are refused.
@@ -44,11 +44,11 @@ TEST_F(ComboEditorsTest, TypedDigitReplacesThePriceAndEscapeRestoresIt) {
   PostKey(edit, VK_ESCAPE);
   ASSERT_TRUE(PumpUntil([&] { return !host.ended.empty(); }, 3000));
   EXPECT_EQ(1, host.ended[0].row);
-  EXPECT_EQ(kPrice, host.ended[0].col);
+  EXPECT_EQ(kPriceCol, host.ended[0].col);
   EXPECT_EQ("1.2345", host.ended[0].text);  // the text it started with
   EXPECT_EQ(VK_ESCAPE, host.ended[0].key);
   EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(edit); }, 3000));
-  EXPECT_FALSE(Editing(1, kPrice));
+  EXPECT_FALSE(Editing(1, kPriceCol));
 }
 
 TEST_F(ComboEditorsTest, ArrowsEndAnEditorOpenedByTypingNotOneOpenedByAClick) {
@@ -58,17 +58,17 @@ TEST_F(ComboEditorsTest, ArrowsEndAnEditorOpenedByTypingNotOneOpenedByAClick) {
   } cases[] = {{'7', true}, {1, false}, {VK_RETURN, true}};
   for (const Case& c : cases) {
     host.ended.clear();
-    HWND edit = Open(2, kPrice, c.first);
+    HWND edit = Open(2, kPriceCol, c.first);
     ASSERT_NE(nullptr, edit) << c.first;
     PostKey(edit, VK_DOWN);
     Drain();
     if (c.ends) {
       ASSERT_TRUE(PumpUntil([&] { return !host.ended.empty(); }, 3000)) << c.first;
       EXPECT_EQ(VK_DOWN, host.ended[0].key) << c.first;
-      EXPECT_FALSE(Editing(2, kPrice)) << c.first;
+      EXPECT_FALSE(Editing(2, kPriceCol)) << c.first;
     } else {
       EXPECT_TRUE(host.ended.empty()) << c.first;
-      EXPECT_TRUE(Editing(2, kPrice)) << c.first;
+      EXPECT_TRUE(Editing(2, kPriceCol)) << c.first;
       // Ctrl with the arrow ends it; Enter too.
       PostKey(edit, VK_RETURN);
       ASSERT_TRUE(PumpUntil([&] { return !host.ended.empty(); }, 3000));
@@ -79,7 +79,7 @@ TEST_F(ComboEditorsTest, ArrowsEndAnEditorOpenedByTypingNotOneOpenedByAClick) {
 }
 
 TEST_F(ComboEditorsTest, QuantityEditorTakesThreeCharacters) {
-  HWND edit = Open(1, kQty, '1');
+  HWND edit = Open(1, kQtyCol, '1');
   ASSERT_NE(nullptr, edit);
   TypeText(edit, "234");
   Drain();

@@ -15,7 +15,7 @@ class ComboExplainTest : public ComboHostTest {
     ASSERT_TRUE(panel.Create(&host));
     panel.ShowWindow(SW_HIDE);
     ASSERT_TRUE(button.Create("不涨不跌", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(20, 20, 96, 50), &host, 6001));
-    button.LoadImageFile(L"config\\icon\\Trend.png");
+    button.LoadImageFile(L"config\\icon\\KindButton.png");
     button.m_strCaption = "不涨不跌";
     button.m_nKind = 6;
     button.m_pExplain = &panel;
@@ -40,9 +40,7 @@ TEST_F(ComboExplainTest, ShownOnMoveBesideTheButtonHiddenOnLeaveAndPress) {
   panel.GetWindowRect(&p);
   button.GetWindowRect(&b);
   EXPECT_EQ(CRect(b.right, b.top, b.right + 180, b.top + 95), p);
-  panel.RedrawWindow();
-  SaveScreenshot(panel.m_hWnd, Shot(host.m_hWnd, "explain-host").c_str(), false);
-  Shot(host.m_hWnd, "explain");
+  Shot(panel.m_hWnd, "explain-panel");
   button.SendMessage(WM_MOUSELEAVE, 0, 0);
   EXPECT_FALSE(IsVisible(panel.m_hWnd));
   ASSERT_TRUE(ShowByMove());

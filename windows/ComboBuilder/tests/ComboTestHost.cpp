@@ -33,7 +33,7 @@ BOOL CComboTestGrid::Make(CWnd* parent, const CRect& rc, const std::vector<Colum
     KRGRIDCTRL_HEAD h;
     lstrcpynA(h.szTitle, c.title, sizeof h.szTitle);
     h.nType = 31006;
-    h.nOffset = 0;
+    h.nOffset = c.offset;
     h.nSize = 16;
     h.nWidth = c.width;
     h.nId = 1;
@@ -92,6 +92,7 @@ krbuilder::KR_struLegGridRow ComboHostTest::Leg(int64_t quantity, int mode, int6
   krbuilder::KR_struLegGridRow r;
   std::memset(&r, 0, sizeof r);
   std::strcpy(r.szContractCode, "10000001");
+  std::strcpy(r.szTradeCode, side == 0 ? "买入" : "卖出");
   r.nQuantity = quantity;
   r.nPriceMode = mode;
   r.nPrice = price;

@@ -44,6 +44,7 @@ class CComboTestGrid : public CKR_GridCtrlExt {
     int width;
     CRuntimeClass* cls;
     BOOL edit;
+    int offset = 40;  // the field shown: the name (empty in the tests' legs) unless another is given
   };
   BOOL Make(CWnd* parent, const CRect& rc, const std::vector<Column>& columns);
   void SetLegs(std::vector<krbuilder::KR_struLegGridRow>& legs);
