@@ -46,6 +46,11 @@ class COMBOBUILDER_API CKRStrategyExplain;
 #define KR_COMBO_IMAGE_ORDER "config\\icon\\b.png"
 #define KR_COMBO_IMAGE_TAB_ACTIVE "config\\icon\\TabActive.png"
 #define KR_COMBO_IMAGE_TAB_INACTIVE "config\\icon\\TabNoActive.png"
+#define KR_COMBO_IMAGE_BUYDEF "config\\icon\\buydef.png"
+#define KR_COMBO_IMAGE_BUYCHECK "config\\icon\\buycheck.png"
+#define KR_COMBO_IMAGE_SELLDEF "config\\icon\\selldef.png"
+#define KR_COMBO_IMAGE_SELLCHECK "config\\icon\\sellcheck.png"
+#define KR_COMBO_IMAGE_DISABLE "config\\icon\\disable.png"
 
 // An image beside the program for one drawing: the cached one, or, while the cells are told to decode at
 // every paint (for the paint measurement that compares both ways), a fresh decode freed with the object.

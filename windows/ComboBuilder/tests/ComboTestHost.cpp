@@ -21,6 +21,7 @@ LRESULT CComboHostWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   bool watch = message >= WM_USER && message < WM_USER + 0x8000;
   for (UINT w : watched) watch = watch || w == message;
   if (watch) posted.push_back({message, wParam, lParam});
+  if (message == WM_KR_LEGQUANTITYEDIT && wParam) quantityText = (LPCSTR)wParam;
   for (UINT w : swallowed)
     if (w == message) return 0;
   return CWnd::WindowProc(message, wParam, lParam);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "GridBox.h"
-#include "KrComboBuilderWidgets.h"
+#include "KrComboBuilderGrids.h"
 #include "KrWindowTest.h"
 
 const UINT kComboGridId = 4401;
@@ -22,8 +22,10 @@ struct ComboEnded {
   LPARAM key;
 };
 
-class CComboHostWnd : public CWnd {
+class CComboHostWnd : public CWnd, public IKrStrategyKindSource {
  public:
+  int kind = 1;  // the strategy kind the builder window would answer
+  int CurrentStrategyKind() const override { return kind; }
   std::vector<ComboPosted> posted;  // WM_USER .. WM_USER + 0x7FFF, and the hand-on messages the tests watch
   std::vector<ComboEnded> ended;    // GVN_ENDLABELEDIT from the grid
   std::vector<UINT> watched;        // other messages recorded in posted
@@ -32,6 +34,8 @@ class CComboHostWnd : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   afx_msg void OnEndEdit(NMHDR* p, LRESULT* r);
   afx_msg LRESULT OnDrain(WPARAM, LPARAM);
+  LRESULT quantityAnswer = 0;
+  std::string quantityText;  // what WM_USER+403 pointed at when it arrived
   DECLARE_MESSAGE_MAP()
 };
 
