@@ -122,6 +122,13 @@ TEST_F(ComboBoardTest, ClicksMarkTheHalfRowAndHoverMarksTheCell) {
     EXPECT_EQ(c.marked, WithBit(c.markRow, 0x100)) << c.what;
   }
   EXPECT_TRUE(WithBit(2, 0x100).empty()) << "the old mark is cleared";
+  // The board's bits survive focus changes, a selection and a repaint (GridBox sets only its own bits).
+  host.SetFocus();
+  board.SetFocus();
+  board.SetSelectedRange(1, 0, 6, 10, TRUE);
+  board.SetFocusCell(5, 9);
+  Paint();
+  EXPECT_EQ((std::vector<int>{8, 9, 10}), WithBit(5, 0x100));
   // The hovered figure cell carries 0x400 and is drawn larger and bold; moving on clears it.
   board.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(CellMid(3, 0).x, CellMid(3, 0).y));
   EXPECT_EQ(std::vector<int>{0}, WithBit(3, 0x400));
