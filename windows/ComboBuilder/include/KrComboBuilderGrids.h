@@ -99,8 +99,9 @@ class COMBOBUILDER_API CKR_StrategyGridCtrl : public CKR_GridCtrlExt, public IKr
                         KRGRIDCTRL_HEAD* pPut, int nPut);
   void SetFontSize(int nSize);
   int GetFontSize() const { return m_nFontSize; }
-  // Appends an item (commands 1325 on; ten at most); its message goes to the parent.
-  BOOL AddMenuItem(LPCSTR text, UINT message);
+  // Appends an item (commands 1325 on; ten at most); its message goes to the parent. An item with a bitmap
+  // resource id above 0 shows that bitmap of the library's module as its menu picture.
+  BOOL AddMenuItem(LPCSTR text, UINT message, UINT nBitmap = 0);
   void HighlightHalfRow(int nRow);
   int GetMarkedRow() const { return m_nMarkRow; }
   int GetMarkedSide() const { return m_nMarkSide; }
@@ -116,6 +117,7 @@ class COMBOBUILDER_API CKR_StrategyGridCtrl : public CKR_GridCtrlExt, public IKr
   void OnDraw(CDC* pDC) override;
   int OnResetColumnAttr() override;
   void PreSubclassWindow() override;
+  BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
  protected:
@@ -142,7 +144,10 @@ class COMBOBUILDER_API CKR_StrategyGridCtrl : public CKR_GridCtrlExt, public IKr
   struct MenuItem {
     UINT message;
     CString text;
+    UINT bitmap;
   };
+  // The menu pictures loaded for the items with a bitmap, freed with the grid.
+  std::map<UINT, HBITMAP> m_menuBitmaps;
   std::map<UINT, MenuItem> m_menu;
   BOOL m_bHeadsNew;
   int m_nStrikeRow[2];

@@ -254,7 +254,9 @@ CKR_StrategyGridCtrl::CKR_StrategyGridCtrl()
   SetFontSize(15);
 }
 
-CKR_StrategyGridCtrl::~CKR_StrategyGridCtrl() {}
+CKR_StrategyGridCtrl::~CKR_StrategyGridCtrl() {
+  for (auto& b : m_menuBitmaps) ::DeleteObject(b.second);
+}
 
 void CKR_StrategyGridCtrl::SetFontSize(int nSize) {
   m_nFontSize = nSize;
@@ -276,6 +278,9 @@ void CKR_StrategyGridCtrl::PreSubclassWindow() {
   CKR_GridCtrlExt::PreSubclassWindow();
   ModifyStyleEx(WS_EX_CLIENTEDGE, 0, SWP_FRAMECHANGED);
 }
+
+// The plain window's creation; the grid registers and names its own class when it is created.
+BOOL CKR_StrategyGridCtrl::PreCreateWindow(CREATESTRUCTA& cs) { return CWnd::PreCreateWindow(cs); }
 
 void CKR_StrategyGridCtrl::GetHalfRowGroups(int& nFirst, int& nGap, int& nSecond) const {
   nFirst = m_nCalls;
@@ -360,10 +365,10 @@ void CKR_StrategyGridCtrl::SetStrikeHighlights(int nRow1, COLORREF cr1, int nRow
   if (m_hWnd) Invalidate(FALSE);
 }
 
-BOOL CKR_StrategyGridCtrl::AddMenuItem(LPCSTR text, UINT message) {
+BOOL CKR_StrategyGridCtrl::AddMenuItem(LPCSTR text, UINT message, UINT nBitmap) {
   const UINT id = 1325 + (UINT)m_menu.size();
   if (id > 1334) return FALSE;
-  m_menu[id] = MenuItem{message, CString(text ? text : "")};
+  m_menu[id] = MenuItem{message, CString(text ? text : ""), nBitmap};
   return TRUE;
 }
 
@@ -474,7 +479,16 @@ void CKR_StrategyGridCtrl::OnRButtonUp(UINT, CPoint point) {
   if (m_menu.empty()) return;
   CMenu menu;
   if (!menu.CreatePopupMenu()) return;
-  for (const auto& item : m_menu) menu.AppendMenu(MF_STRING, item.first, item.second.text);
+  for (const auto& item : m_menu) {
+    menu.AppendMenu(MF_STRING, item.first, item.second.text);
+    if (item.second.bitmap == 0) continue;
+    HBITMAP& picture = m_menuBitmaps[item.second.bitmap];
+    if (!picture) {
+      CBitmap bmp;
+      if (bmp.LoadBitmap(item.second.bitmap)) picture = (HBITMAP)bmp.Detach();
+    }
+    if (picture) ::SetMenuItemBitmaps(menu.m_hMenu, item.first, MF_BYCOMMAND, picture, picture);
+  }
   POINT screen = point;
   ClientToScreen(&screen);
   menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, this);

@@ -211,6 +211,17 @@ TEST_F(ComboBoardTest, MenuItemsPostTheirMessages) {
     ASSERT_EQ(1u, PostedOf(c.message).size()) << c.message;
   }
   EXPECT_EQ(2, board.GetMarkedRow());  // the right release marked the half-row too
+  // Commands 1327 to 1334 take eight more items, the eleventh is refused; an item whose bitmap is not in any
+  // module is listed without a picture and still posts.
+  ASSERT_TRUE(board.AddMenuItem("图示", 38803, 59999));
+  for (int i = 0; i < 7; ++i) EXPECT_TRUE(board.AddMenuItem("其它", 38810 + i)) << i;
+  EXPECT_FALSE(board.AddMenuItem("多余", 38820));
+  host.watched = {38803};
+  host.posted.clear();
+  AnswerMenu(1327);
+  ::PostMessageA(board.m_hWnd, WM_RBUTTONUP, 0, MAKELPARAM(CellMid(3, 0).x, CellMid(3, 0).y));
+  Drain();
+  EXPECT_EQ(1u, PostedOf(38803).size());
 }
 
 // A 40-strike board with 12 columns a side whose prices move at every update: the drawing time of a full
@@ -276,6 +287,34 @@ TEST_F(ComboBoardTest, PaintFiguresOfAFullBoardAndATenCellUpdate) {
               wallMs, cpuMs, cpuMs / kUpdates / 2000.0 * 100.0 * 2);
   EXPECT_GE(full.nCellsDrawn, 40 * 29);
   EXPECT_LE(cells / kUpdates, 40);  // only changed cells are drawn
+
+  // Five seconds in which every contract's figures move twice a second and the board takes each new set of
+  // rows, the thread pumping its messages between: the window thread's share of a core over that time.
+  const DWORD kRunMs = 5000, kStepMs = 500;
+  ::GetThreadTimes(::GetCurrentThread(), &c0, &e0, &k0, &u0);
+  const DWORD start = ::GetTickCount();
+  int steps = 0;
+  for (DWORD next = start; next - start < kRunMs; next += kStepMs) {
+    PumpUntil([&] { return (LONG)(::GetTickCount() - next) >= 0; }, kStepMs + 100);
+    ++steps;
+    for (int row = 0; row < 40; ++row)
+      for (int i = 0; i < 12; ++i) {
+        const int64_t v = 1500 + 37 * steps + row + i;
+        std::memcpy(r.data() + (size_t)row * 657 + offsets[i], &v, 8);
+        std::memcpy(r.data() + (size_t)row * 657 + offsets[i] + 349, &v, 8);
+      }
+    big.SetGridCtrlData(r.data(), 40);
+    big.UpdateWindow();
+  }
+  PumpUntil([&] { return ::GetTickCount() - start >= kRunMs; }, kStepMs + 100);
+  const DWORD runWall = ::GetTickCount() - start;
+  ::GetThreadTimes(::GetCurrentThread(), &c1, &e1, &k1, &u1);
+  const double runCpu = ms(k0, k1) + ms(u0, u1);
+  std::printf("[ figures ] board 40 strikes x 12 columns a side, every price moving twice a second: %d full updates in "
+              "%lu ms, window thread CPU %.0f ms = %.2f%% of a core\n",
+              steps, (unsigned long)runWall, runCpu, runWall ? runCpu * 100.0 / runWall : 0.0);
+  EXPECT_GE(steps, 10);
+  EXPECT_LT(runCpu * 100.0 / runWall, 80.0);  // a gross bound against a runaway redraw
 }
 
 // ---- leg grid ---------------------------------------------------------------------------------------------
