@@ -51,6 +51,10 @@ class QUERYKIT_GRID_API CKR_HeadGridCell : public CKR_GridCtrlItem {
   COLORREF m_crBorder;
 };
 
+// Gives every cell of the heading row (row 0) of grid the cell class; 1 when the grid has rows, 0 (nothing
+// done) without rows or without a grid.
+QUERYKIT_GRID_API int SetHeadCellType(CGridCtrl* grid, CRuntimeClass* cellClass);
+
 class QUERYKIT_GRID_API CKR_QueryGridCtrl : public CKR_GridCtrlExt {
   DECLARE_DYNCREATE(CKR_QueryGridCtrl)
 

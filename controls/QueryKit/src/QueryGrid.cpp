@@ -21,6 +21,12 @@ void MakeFont(LOGFONTA& lf, const char* face, int height) {
 
 }  // namespace
 
+int SetHeadCellType(CGridCtrl* grid, CRuntimeClass* cellClass) {
+  if (!grid || grid->GetRowCount() <= 0) return 0;
+  for (int c = 0; c < grid->GetColumnCount(); ++c) grid->SetCellType(0, c, cellClass);
+  return 1;
+}
+
 IMPLEMENT_DYNCREATE(CKR_QueryGridCtrl, CKR_GridCtrlExt)
 
 BEGIN_MESSAGE_MAP(CKR_QueryGridCtrl, CKR_GridCtrlExt)

@@ -383,6 +383,14 @@ TEST_F(QueryGridTest, BuilderFormTextsMenusSortAndClicks) {
     host_.got.clear();
   };
   make(3);
+  // The heading row takes the heading cell class; a grid without rows takes nothing.
+  ASSERT_EQ(1, SetHeadCellType(&grid_, RUNTIME_CLASS(CKR_HeadGridCell)));
+  for (int c = 0; c < grid_.GetColumnCount(); ++c)
+    EXPECT_TRUE(grid_.GetCell(0, c)->IsKindOf(RUNTIME_CLASS(CKR_HeadGridCell))) << c;
+  EXPECT_FALSE(grid_.GetCell(1, 1)->IsKindOf(RUNTIME_CLASS(CKR_HeadGridCell)));
+  CKR_QueryGridCtrl bare;
+  EXPECT_EQ(0, SetHeadCellType(&bare, RUNTIME_CLASS(CKR_HeadGridCell)));
+  EXPECT_EQ(0, SetHeadCellType(nullptr, RUNTIME_CLASS(CKR_HeadGridCell)));
   struct Want {
     int row, col;
     const char* text;
