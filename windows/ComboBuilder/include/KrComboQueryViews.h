@@ -44,6 +44,7 @@ class COMBOBUILDER_API CKR_ComboQueryView : public CWnd {
     const char* requestName;   // the operation named in the log lines
     const char* prepareError;  // the log text when the row cannot be prepared
     const char* sendError;     // the log text when the send fails
+    const char* answerName;    // the answer handler named in the log lines
   };
   explicit CKR_ComboQueryView(const Setting& setting);
   virtual void SetColumns() = 0;

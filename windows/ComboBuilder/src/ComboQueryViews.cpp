@@ -199,7 +199,7 @@ LRESULT CKR_ComboQueryView::OnMsgKRTradeCenter(WPARAM wParam, LPARAM) {
     if (text[0]) {
       char line[sizeof text + 4];
       std::snprintf(line, sizeof line, "[%s]", text);
-      LogError("CKR_ComboQueryView::OnMsgKRTradeCenter", __LINE__, line);
+      LogError(m_set.answerName, __LINE__, line);
     }
     return 1;
   }
@@ -227,7 +227,7 @@ void CKR_ComboQueryView::RefreshRows() {
 
 CKR_BusinessQuery::CKR_BusinessQuery()
     : CKR_ComboQueryView({140306, KR_COMBOQ_FILL_GRID, 2, KR_COMBOQ_FILL_TIMER, (int)sizeof(CKROptionAnsFun0306),
-                          "CKR_BusinessQuery::ReqBusinessData", "成交查询数据准备失败", "请求成交查询数据失败"}) {}
+                          "CKR_BusinessQuery::ReqBusinessData", "成交查询数据准备失败", "请求成交查询数据失败", "CKR_BusinessQuery::OnMsgKRTradeCenter"}) {}
 
 void CKR_BusinessQuery::SetColumns() { ApplyHeads(HeadsOf(kFillColumns)); }
 
@@ -239,6 +239,6 @@ void CKR_BusinessQuery::FilterRows(char* rows, int& count) {
 
 CKR_EntrustQuery::CKR_EntrustQuery()
     : CKR_ComboQueryView({140303, KR_COMBOQ_ORDER_GRID, 3, KR_COMBOQ_ORDER_TIMER, (int)sizeof(CKROptionAnsFun0303),
-                          "CKR_EntrustQuery::ReqEntrustData", "委托查询数据准备失败", "请求委托查询数据失败"}) {}
+                          "CKR_EntrustQuery::ReqEntrustData", "委托查询数据准备失败", "请求委托查询数据失败", "CKR_EntrustQuery::OnMsgKRTradeCenter"}) {}
 
 void CKR_EntrustQuery::SetColumns() { ApplyHeads(HeadsOf(kOrderColumns)); }

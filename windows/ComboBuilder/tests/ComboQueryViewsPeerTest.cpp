@@ -5,6 +5,7 @@
 #include <string>
 
 #include "KrComboQueryViews.h"
+#include "KrLogCapture.h"
 #include "KrTradeWindowTest.h"
 
 namespace {
@@ -93,6 +94,20 @@ TEST_F(ComboQueryViewsTest, OrdersAndFillsOfThePeerShowAndRefreshAsksAgain) {
   orders_.PostMessage(KR_COMBOQ_ORDER_REFRESH, 1, 0);  // a marker: once it is counted the others were handled
   EXPECT_TRUE(PumpUntil([&] { return peer_.CountOf(140303) == orderQueries + 1; }, 10000));
   EXPECT_EQ(fillQueries, peer_.CountOf(140306));
+}
+
+// Error lines (module 40009, GBK): a query without the option trade server.
+TEST_F(ComboQueryViewsTest, ErrorsGoToTheLog) {
+  KrLogCapture::Start(40009);
+  CKR_EntrustQuery unplaced;  // never created: no server found
+  EXPECT_FALSE(unplaced.ReqEntrustData());
+  EXPECT_TRUE(KrLogCapture::Mentions("函数名:CKR_EntrustQuery::ReqEntrustData 代码行号:"));
+  EXPECT_TRUE(KrLogCapture::Mentions(" 错误日志:委托查询数据准备失败"));
+  CKR_BusinessQuery unplacedFills;
+  EXPECT_FALSE(unplacedFills.ReqBusinessData());
+  EXPECT_TRUE(KrLogCapture::Mentions(" 错误日志:成交查询数据准备失败"));
+
+  KrLogCapture::Stop();
 }
 
 }  // namespace
