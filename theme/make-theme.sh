@@ -229,6 +229,7 @@ make_image() {  # place file fw fh frames recipe arg theme out
     editbg)      editbg_frames $tag "$fw" "$fh"; strip "$out" $tag 2 ;;
     drop)        drop_frames $tag "$fw" "$fh"; strip "$out" $tag 4 ;;
     delete)      delete_frames $tag "$fw" "$fh"; strip "$out" $tag 4 ;;
+    celldelete)  delete_frames $tag "$fw" "$fh"; convert "$work/$tag-1.png" "${STABLE[@]}" "PNG32:$out" ;;  # one face: the red
     tabglyph)    tabglyph_frames $tag "$fw" "$fh" "$arg"; strip "$out" $tag 4 ;;
     cellbutton)  button_frames $tag "$fw" "$fh" "${arg#*:}"; convert "$work/$tag-${arg%%:*}.png" "${STABLE[@]}" "PNG32:$out" ;;  # arg "state:label", one state of a button
     dot)
@@ -372,12 +373,6 @@ make_image() {  # place file fw fh frames recipe arg theme out
             -draw "line $((cx - 4)),$((cy - 4)) $((cx + 3)),$((cy + 3))" -draw "line $((cx + 3)),$((cy - 4)) $((cx - 4)),$((cy + 3))" \
             "PNG32:$work/$tag-1.png"
         strip "$out" $tag 2 ;;
-    deleteicon)
-        # One frame: a red cross on a clear face, the delete mark of a list row.
-        local dx=$((fw / 2)) dy=$((fh / 2))
-        convert -size "${fw}x${fh}" xc:none -stroke '#D23C32' -strokewidth 2 \
-            -draw "line $((dx - 4)),$((dy - 4)) $((dx + 3)),$((dy + 3))" -draw "line $((dx + 3)),$((dy - 4)) $((dx - 4)),$((dy + 3))" \
-            "${STABLE[@]}" "PNG32:$out" ;;
     etftab)  # the ETF desk's tab base: the line colour in the left 2 columns, a light tab face with a bordered right end
         convert -size "${fw}x${fh}" "gradient:#FFFFFF-$ACCENT" -fill "$MID" -stroke none -draw "rectangle 0,0 1,$((fh - 1))" \
             -fill none -stroke "$LIGHT" -draw "line 2,0 $((fw - 6)),0" -draw "line $((fw - 2)),2 $((fw - 2)),$((fh - 1))" \

@@ -91,6 +91,7 @@ class ORDERKIT_API CButton_Ext : public PngButton {
   BOOL m_bSelected;        // the selected image and the side's own text colour
   int m_nSide;             // KR_TRADE_SIDE_*
   CString m_strTitle, m_strPrice, m_strQuantity;
+  int m_nCaptionWeight;    // the large single caption's weight (FW_NORMAL; the strategy builder's FW_BOLD)
 
   // What the last DrawItem chose (tests).
   COLORREF GetLastTextColour() const { return m_crLastText; }

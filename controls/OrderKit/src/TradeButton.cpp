@@ -26,6 +26,7 @@ CButton_Ext::CButton_Ext()
       m_crNormal(RGB(0, 0, 0)),
       m_bSelected(FALSE),
       m_nSide(KR_TRADE_SIDE_CAPTION),
+      m_nCaptionWeight(FW_NORMAL),
       m_crLastText(CLR_INVALID),
       m_bLastSelected(FALSE) {}
 
@@ -73,7 +74,7 @@ void CButton_Ext::DrawTexts(HDC dc, bool highlighted) {
   if (m_nSide == KR_TRADE_SIDE_CAPTION) {
     colour = m_crHighlight;
     ::SetTextColor(dc, colour);
-    HFONT font = m_bBold ? MakeFont(20, FW_NORMAL, "宋体") : nullptr;
+    HFONT font = m_bBold ? MakeFont(20, m_nCaptionWeight, "宋体") : nullptr;
     const int t = m_bBold ? 20 : 12;
     DrawWith(dc, font, m_strCaption, RECT{0, (h - t) / 2, w, h}, DT_CENTER);
     if (font != nullptr) ::DeleteObject(font);

@@ -22,6 +22,9 @@
 #endif
 
 #define WM_KRGRID_DBLCLK (WM_USER + 701)
+// Clicks the strategy builder's form of the grid posts (wParam 0, lParam 0; the row is the action row).
+#define WM_KRGRID_ROWCLICK (WM_USER + 48)
+#define WM_KRGRID_ROWOPEN (WM_USER + 49)
 
 // Ordinary cells: alternating row colours, the selection colour, a sunken edge or lines for fixed cells and
 // an outlined sort mark in the heading row.
@@ -42,7 +45,15 @@ class QUERYKIT_GRID_API CKR_HeadGridCell : public CKR_GridCtrlItem {
   CKR_HeadGridCell();
   ~CKR_HeadGridCell() override;
   BOOL Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBkgnd = TRUE) override;
+
+  // The right and bottom border lines: RGB(239,239,239); a grid of another look uses a subclass that sets
+  // its own colour at construction (the strategy builder's RGB(152,150,151)).
+  COLORREF m_crBorder;
 };
+
+// Gives every cell of the heading row (row 0) of grid the cell class; 1 when the grid has rows, 0 (nothing
+// done) without rows or without a grid.
+QUERYKIT_GRID_API int SetHeadCellType(CGridCtrl* grid, CRuntimeClass* cellClass);
 
 class QUERYKIT_GRID_API CKR_QueryGridCtrl : public CKR_GridCtrlExt {
   DECLARE_DYNCREATE(CKR_QueryGridCtrl)
@@ -55,6 +66,13 @@ class QUERYKIT_GRID_API CKR_QueryGridCtrl : public CKR_GridCtrlExt {
   int GetPaneKind() const { return m_nPaneKind; }
   void SetActionRow(int row) { m_nActionRow = row; }
   int GetActionRow() const { return m_nActionRow; }
+  // The strategy builder's form (off by default): its type codes and price-type names, its menus by kind
+  // ("复制" first), the columns its header clicks leave unsorted (KrQueryGridCore.h: BuilderCodedText,
+  // BuilderGridMenu, BuilderColumnSorts), no command posted on a header click, and its clicks: kind 1 a left
+  // click in column 0 or a double click in another column of a data row posts WM_KRGRID_ROWCLICK, kind 4 a
+  // double click outside column 0 posts WM_KRGRID_ROWOPEN, each with that row as the action row.
+  void SetBuilderTable(BOOL on) { m_bBuilderTable = on; }
+  BOOL IsBuilderTable() const { return m_bBuilderTable; }
 
   // Colours, fonts, list mode, single-row selection and sorting by a heading click.
   void InitGrid();
@@ -85,4 +103,5 @@ class QUERYKIT_GRID_API CKR_QueryGridCtrl : public CKR_GridCtrlExt {
 
   int m_nPaneKind;
   int m_nActionRow;
+  BOOL m_bBuilderTable;
 };

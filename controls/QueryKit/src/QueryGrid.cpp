@@ -21,6 +21,12 @@ void MakeFont(LOGFONTA& lf, const char* face, int height) {
 
 }  // namespace
 
+int SetHeadCellType(CGridCtrl* grid, CRuntimeClass* cellClass) {
+  if (!grid || grid->GetRowCount() <= 0) return 0;
+  for (int c = 0; c < grid->GetColumnCount(); ++c) grid->SetCellType(0, c, cellClass);
+  return 1;
+}
+
 IMPLEMENT_DYNCREATE(CKR_QueryGridCtrl, CKR_GridCtrlExt)
 
 BEGIN_MESSAGE_MAP(CKR_QueryGridCtrl, CKR_GridCtrlExt)
@@ -31,7 +37,7 @@ BEGIN_MESSAGE_MAP(CKR_QueryGridCtrl, CKR_GridCtrlExt)
   ON_WM_LBUTTONDBLCLK()
 END_MESSAGE_MAP()
 
-CKR_QueryGridCtrl::CKR_QueryGridCtrl() : m_nPaneKind(0), m_nActionRow(-1) { InitGrid(); }
+CKR_QueryGridCtrl::CKR_QueryGridCtrl() : m_nPaneKind(0), m_nActionRow(-1), m_bBuilderTable(FALSE) { InitGrid(); }
 
 CKR_QueryGridCtrl::~CKR_QueryGridCtrl() {}
 
@@ -101,16 +107,35 @@ void CKR_QueryGridCtrl::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult) {
 
 int CKR_QueryGridCtrl::OnUpdateItem(int nRow, int nCol, CString& strText, unsigned long& crText,
                                     unsigned long& crBack, unsigned int& nFormat, LOGFONTA*& pFont, unsigned long&) {
-  return UpdateOwnerItem(nRow, nCol, strText, crText, crBack, nFormat, pFont);
+  const int result = UpdateOwnerItem(nRow, nCol, strText, crText, crBack, nFormat, pFont);
+  // The builder's order rows name their price type in the column that carries its id (kinds 1 and 3).
+  if (result == 0 && m_bBuilderTable && (m_nPaneKind == 1 || m_nPaneKind == 3) && nCol < GetHeadCount() &&
+      GetHeads()[nCol].nId == krquery::kBuilderPriceTypeColumn) {
+    const char* rec = GetRecord(nRow);
+    int32_t priceType = 0;
+    if (rec && GetRecordSize() >= 344) std::memcpy(&priceType, rec + 340, sizeof priceType);
+    if (const char* name = krquery::BuilderPriceTypeName(priceType)) strText = name;
+  }
+  return result;
 }
 
-int CKR_QueryGridCtrl::OnUpdateNormalItemParam(int, int, KRGRIDCTRL_HEAD* pHead, char*& pText, unsigned long& crText,
+int CKR_QueryGridCtrl::OnUpdateNormalItemParam(int nRow, int, KRGRIDCTRL_HEAD* pHead, char*& pText, unsigned long& crText,
                                                unsigned long&, unsigned int&, LOGFONTA*&) {
   char* records = nullptr;
   int count = 0;
   GetGridData(records, count);
   if (!records || count < 1) return -1;
   krquery::Cell cell;
+  if (m_bBuilderTable) {
+    const char* rec = GetRecord(nRow);
+    if (pHead && pText &&
+        krquery::BuilderCodedText(pHead->nType, pText, (size_t)std::max(pHead->nSize, 0), rec,
+                                  rec ? (size_t)GetRecordSize() : 0, cell)) {
+      std::strncpy(pText, cell.text.c_str(), kr::grid::KR_GRID_FIELD_MAX);
+      if (cell.coloured) crText = cell.colour;
+    }
+    return 0;
+  }
   if (pHead && pText && krquery::GridCodedText(pHead->nType, pText, (size_t)std::max(pHead->nSize, 0), cell)) {
     // pText is GridBox's field buffer of KR_GRID_FIELD_MAX + 1 bytes; the coded texts are short.
     std::strncpy(pText, cell.text.c_str(), kr::grid::KR_GRID_FIELD_MAX);
@@ -132,6 +157,10 @@ void CKR_QueryGridCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
   }
   CKR_GridCtrlExt::OnLButtonDown(nFlags, point);
   if (IsValid(cell) && cell.row >= GetFixedRowCount()) SetRowHighLight(cell.row);
+  if (m_bBuilderTable && m_nPaneKind == 1 && IsValid(cell) && cell.row >= GetFixedRowCount() && cell.col == 0) {
+    m_nActionRow = cell.row;
+    PostToParent(WM_KRGRID_ROWCLICK, 0, 0);
+  }
 }
 
 void CKR_QueryGridCtrl::OnFixedRowClick(CCellID& cell) {
@@ -139,12 +168,14 @@ void CKR_QueryGridCtrl::OnFixedRowClick(CCellID& cell) {
       krquery::GridHeadingClick(IsValid(cell) != FALSE, cell.col, GetHeaderSort() != FALSE, GetSortColumn(),
                                 GetSortAscending() != FALSE);
   if (!s.act) return;
+  if (m_bBuilderTable && GetRecordCount() > 0 && !krquery::BuilderColumnSorts(m_nPaneKind, cell.col, GetColumnCount()))
+    return;
   SetSortColumn(s.column);
   SetSortAscending(s.ascending ? TRUE : FALSE);
   SortRecords(m_records.data(), m_nRecordCount);
   WriteCellTexts(GetFixedRowCount(), GetRowCount() - 1);
   if (m_hWnd) Invalidate(FALSE);
-  const unsigned command = krquery::GridKindOf(m_nPaneKind).headingCommand;
+  const unsigned command = m_bBuilderTable ? 0 : krquery::GridKindOf(m_nPaneKind).headingCommand;
   if (command) PostToParent(command, 0, 0);
 }
 
@@ -153,11 +184,12 @@ void CKR_QueryGridCtrl::OnRButtonUp(UINT nFlags, CPoint point) {
   CCellID cell = GetCellFromPt(point);
   if (IsValid(cell) && cell.row < GetFixedRowCount()) return;  // no menu on the heading
   m_nActionRow = IsValid(cell) ? cell.row : -1;
-  const krquery::GridKind kind = krquery::GridKindOf(m_nPaneKind);
-  if (kind.menu.empty()) return;
+  const std::vector<krquery::MenuItem> items =
+      m_bBuilderTable ? krquery::BuilderGridMenu(m_nPaneKind) : krquery::GridKindOf(m_nPaneKind).menu;
+  if (items.empty()) return;
   CMenu menu;
   if (!menu.CreatePopupMenu()) return;
-  for (const krquery::MenuItem& item : kind.menu) menu.AppendMenu(MF_STRING, item.id, item.caption);
+  for (const krquery::MenuItem& item : items) menu.AppendMenu(MF_STRING, item.id, item.caption);
   CPoint screen;
   ::GetCursorPos(&screen);
   menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, this);
@@ -173,6 +205,16 @@ void CKR_QueryGridCtrl::OnMenuCommand(UINT nId) {
 }
 
 void CKR_QueryGridCtrl::OnLButtonDblClk(UINT nFlags, CPoint point) {
+  if (m_bBuilderTable) {
+    CKR_GridCtrlExt::OnLButtonDblClk(nFlags, point);
+    const CCellID cell = GetCellFromPt(point);
+    if (!IsValid(cell) || cell.row < GetFixedRowCount() || cell.col == 0) return;
+    if (m_nPaneKind == 1 || m_nPaneKind == 4) {
+      m_nActionRow = cell.row;
+      PostToParent(m_nPaneKind == 1 ? WM_KRGRID_ROWCLICK : WM_KRGRID_ROWOPEN, 0, 0);
+    }
+    return;
+  }
   if (krquery::GridKindOf(m_nPaneKind).passOn) {
     CCellID cell = GetCellFromPt(point);
     if (IsValid(cell)) PostToParent(WM_KRGRID_DBLCLK, (WPARAM)cell.row, (LPARAM)cell.col);
@@ -204,7 +246,8 @@ BOOL CKR_QueryGridCtrl::PreTranslateMessage(MSG* pMsg) {
     }
     return TRUE;
   }
-  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && krquery::GridKindOf(m_nPaneKind).passOn &&
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && !m_bBuilderTable &&
+      krquery::GridKindOf(m_nPaneKind).passOn &&
       m_hWnd && GetParent()) {
     m_nActionRow = GetRowHighLight();
     PostToParent(krquery::kGridCmdCancelOne, (WPARAM)m_nActionRow, 0);

@@ -14,8 +14,8 @@ const COLORREF kLine = RGB(239, 239, 239);
 COLORREF OrDefault(COLORREF own, COLORREF fallback) { return own == CLR_DEFAULT ? fallback : own; }
 
 // A right and a bottom line on the cell's last column and row of pixels.
-void RightBottomLines(HDC hdc, const CRect& rect) {
-  HPEN pen = ::CreatePen(PS_SOLID, 1, kLine);
+void RightBottomLines(HDC hdc, const CRect& rect, COLORREF line = kLine) {
+  HPEN pen = ::CreatePen(PS_SOLID, 1, line);
   HGDIOBJ old = ::SelectObject(hdc, pen);
   ::MoveToEx(hdc, rect.right, rect.top, nullptr);
   ::LineTo(hdc, rect.right, rect.bottom);
@@ -135,7 +135,7 @@ BOOL CKR_DefGridCell::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL) {
 
 IMPLEMENT_DYNCREATE(CKR_HeadGridCell, CKR_GridCtrlItem)
 
-CKR_HeadGridCell::CKR_HeadGridCell() {}
+CKR_HeadGridCell::CKR_HeadGridCell() : m_crBorder(kLine) {}
 CKR_HeadGridCell::~CKR_HeadGridCell() {}
 
 BOOL CKR_HeadGridCell::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL) {
@@ -143,7 +143,7 @@ BOOL CKR_HeadGridCell::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL) {
   if (!grid || !pDC || !pDC->m_hDC || rect.Width() < 1 || rect.Height() < 1) return FALSE;
   CellPaint paint(this, pDC);
   paint.Fill(rect, kHeading);
-  RightBottomLines(paint.hdc, rect);
+  RightBottomLines(paint.hdc, rect, m_crBorder);
   CRect text = rect;
   text.DeflateRect(1, 1);
   if (SortMarkHere(grid, nRow, nCol)) {

@@ -46,7 +46,8 @@ class GridHost : public CWnd {
       ++drained;
       return 0;
     }
-    if (m == WM_KRGRID_DBLCLK || (m >= 32500 && m <= 32600)) got.push_back(Got{m, w, l});
+    if (m == WM_KRGRID_DBLCLK || (m >= 32500 && m <= 32600) || m == WM_KRGRID_ROWCLICK || m == WM_KRGRID_ROWOPEN)
+      got.push_back(Got{m, w, l});
     return CWnd::WindowProc(m, w, l);
   }
 };
@@ -347,3 +348,105 @@ TEST_F(QueryGridTest, CopyPutsEveryCellWithATabAndNothingForAnEmptyGrid) {
 }
 
 }  // namespace
+
+// The strategy builder's form: 464-byte order rows whose side, state and price type read as its table gives
+// them, its menus, the unsorted columns and the clicks it posts.
+TEST_F(QueryGridTest, BuilderFormTextsMenusSortAndClicks) {
+  std::vector<char> orders(3 * 464, 0);
+  struct Order {
+    int side;
+    char openClose, covered, state;
+    int priceType;
+    int64_t price;
+  } src[] = {{1, '0', '0', '2', 0, 5000}, {2, '0', '1', '8', 6, 0}, {2, '1', '0', 'z', 3, 4200}};
+  for (int i = 0; i < 3; ++i) {
+    char* r = orders.data() + i * 464;
+    std::memcpy(r + 334, &src[i].side, 4);
+    r[338] = src[i].openClose;
+    r[339] = src[i].covered;
+    r[333] = src[i].state;
+    std::memcpy(r + 340, &src[i].priceType, 4);
+    std::memcpy(r + 360, &src[i].price, 8);
+  }
+  KRGRIDCTRL_HEAD price = Head("委托价格", 31009, 360, 8, 4);
+  price.nId = 31025;
+  std::vector<KRGRIDCTRL_HEAD> heads = {Head("撤", 31010, 0, 0), Head("类别", 31023, 334, 4),
+                                        Head("状态", 31013, 333, 1), price, Head("序号", 31000, 0, 0)};
+  auto make = [&](int kind) {
+    if (grid_.m_hWnd) grid_.DestroyWindow();
+    ASSERT_TRUE(grid_.Create(CRect(0, 0, 880, 260), &host_, 200009, WS_CHILD | WS_VISIBLE));
+    grid_.SetBuilderTable(TRUE);
+    grid_.SetPaneKind(kind);
+    grid_.SetHeadInfo(heads.data(), (int)heads.size(), 464);
+    grid_.SetSortColumn(-1);
+    grid_.SetGridCtrlData(orders.data(), 3);
+    host_.got.clear();
+  };
+  make(3);
+  // The heading row takes the heading cell class; a grid without rows takes nothing.
+  ASSERT_EQ(1, SetHeadCellType(&grid_, RUNTIME_CLASS(CKR_HeadGridCell)));
+  for (int c = 0; c < grid_.GetColumnCount(); ++c)
+    EXPECT_TRUE(grid_.GetCell(0, c)->IsKindOf(RUNTIME_CLASS(CKR_HeadGridCell))) << c;
+  EXPECT_FALSE(grid_.GetCell(1, 1)->IsKindOf(RUNTIME_CLASS(CKR_HeadGridCell)));
+  CKR_QueryGridCtrl bare;
+  EXPECT_EQ(0, SetHeadCellType(&bare, RUNTIME_CLASS(CKR_HeadGridCell)));
+  EXPECT_EQ(0, SetHeadCellType(nullptr, RUNTIME_CLASS(CKR_HeadGridCell)));
+  struct Want {
+    int row, col;
+    const char* text;
+  } wants[] = {{1, 1, "买开"}, {2, 1, "    备开"}, {3, 1, "    卖平"}, {1, 2, "已报"}, {2, 2, "已成"}, {3, 2, ""},
+               {1, 3, "0.5000"}, {2, 3, "市价FOK"}, {3, 3, "本方最优"}};
+  grid_.RedrawWindow();
+  grid_.UpdateWindow();
+  for (const Want& w : wants)
+    EXPECT_EQ(std::string(w.text), std::string(grid_.GetItemText(w.row, w.col))) << w.row << "," << w.col;
+  EXPECT_EQ(RGB(255, 0, 0), grid_.GetItemFgColour(1, 1));
+  EXPECT_EQ(RGB(0, 128, 0), grid_.GetItemFgColour(2, 1));
+
+  // Kind 3: its menu; a header click on the last column leaves the order, on another it sorts and posts nothing.
+  AnswerMenu(32507);
+  RightClick(grid_.m_hWnd, CellCentre(2, 1).x, CellCentre(2, 1).y);
+  Drain();
+  EXPECT_EQ("复制|刷新", ModalLog().back().text);
+  ASSERT_EQ(1u, host_.got.size());
+  EXPECT_EQ(32507u, host_.got[0].msg);
+  EXPECT_EQ(2u, host_.got[0].w);
+  host_.got.clear();
+  Click(grid_.m_hWnd, CellCentre(0, 4).x, CellCentre(0, 4).y);
+  Drain();
+  EXPECT_EQ(-1, grid_.GetSortColumn());
+  Click(grid_.m_hWnd, CellCentre(0, 2).x, CellCentre(0, 2).y);
+  Drain();
+  EXPECT_EQ(2, grid_.GetSortColumn());
+  EXPECT_TRUE(host_.got.empty());
+
+  // Kind 1: column 0 does not sort; a click in it and a double click elsewhere post the row click.
+  make(1);
+  Click(grid_.m_hWnd, CellCentre(0, 0).x, CellCentre(0, 0).y);
+  Drain();
+  EXPECT_EQ(-1, grid_.GetSortColumn());
+  AnswerMenu(32504);
+  RightClick(grid_.m_hWnd, CellCentre(3, 2).x, CellCentre(3, 2).y);
+  Drain();
+  EXPECT_EQ("复制|刷新|撤单|全撤|追单|全追", ModalLog().back().text);
+  host_.got.clear();
+  Click(grid_.m_hWnd, CellCentre(2, 0).x, CellCentre(2, 0).y);
+  Drain();
+  ASSERT_EQ(1u, host_.got.size());
+  EXPECT_EQ((UINT)WM_KRGRID_ROWCLICK, host_.got[0].msg);
+  EXPECT_EQ(2, grid_.GetActionRow());
+  host_.got.clear();
+  DoubleClick(CellCentre(3, 2));
+  ASSERT_EQ(1u, host_.got.size());
+  EXPECT_EQ((UINT)WM_KRGRID_ROWCLICK, host_.got[0].msg);
+  EXPECT_EQ(3, grid_.GetActionRow());
+
+  // Kind 4: a double click outside column 0 opens the row; in column 0 nothing.
+  make(4);
+  DoubleClick(CellCentre(1, 0));
+  EXPECT_TRUE(host_.got.empty());
+  DoubleClick(CellCentre(1, 3));
+  ASSERT_EQ(1u, host_.got.size());
+  EXPECT_EQ((UINT)WM_KRGRID_ROWOPEN, host_.got[0].msg);
+  EXPECT_EQ(1, grid_.GetActionRow());
+}

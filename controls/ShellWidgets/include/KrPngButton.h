@@ -78,6 +78,10 @@ class PNGBUTTON_API PngButton : public CButton {
   COLORREF m_crFill;
   BOOL m_bSelected;
   int m_nFrameOrder;  // KR_PNGFRAMES_*
+  // The strategy builder's variant: the owner drives the face by a draw state (1 normal, 2 hover, 4 pressed,
+  // 8 disabled; frames 0 to 3, any other state draws no image); hovering turns 1 into 2 and leaving turns 2
+  // back into 1. 0 (the default): the face follows the mouse and the flags above.
+  int m_nDrawState;
 
   // Frames drawn so far (tests look at the last one).
   int GetLastFrame() const { return m_nLastFrame; }

@@ -34,7 +34,10 @@ enum KrNumEditRuleSet {
   KR_NUMEDIT_ORDER = 1,
   KR_NUMEDIT_LADDER = 2,
   KR_NUMEDIT_STOCK = 3,
-  KR_NUMEDIT_KEYDESK = 4
+  KR_NUMEDIT_KEYDESK = 4,
+  // The strategy builder's: the shell's typing rules plus no "." on an empty text and no digit after a lone
+  // "0" (as the ladder's set), and the shell's tidy that keeps a lone "-" as it is.
+  KR_NUMEDIT_BUILDER = 5
 };
 
 struct KrNumEditRules {
@@ -99,6 +102,16 @@ SHELLWIDGETS_API std::vector<RECT> KrTabRects(const std::vector<int>& naturalWid
 // The row the tabs sit in, from the client rectangle; the page area below or above it.
 SHELLWIDGETS_API RECT KrTabRow(const RECT& client, UINT nStyle);
 SHELLWIDGETS_API RECT KrTabPageArea(const RECT& client, UINT nStyle);
+// The side-tab layout (the strategy builder's strip): tabs on the left (0x10) or right (0x20) of a 28-pixel
+// strip, stacked from its top, each from 3 pixels inside the strip to its outer edge and as long as its caption
+// plus 27 pixels with an icon or 9 without, plus 10; tabs at the top or bottom lie along the strip the same
+// way (at the bottom inset 6 pixels at both ends, ending 1 pixel above the client bottom). The page area is
+// the client less 28 pixels at the bottom (bit 2), 29 at the top (bit 1), 29 at the left (0x10) or 27 at the
+// right (0x20).
+enum : UINT { KR_TAB_LEFT = 0x10, KR_TAB_RIGHT = 0x20 };
+SHELLWIDGETS_API RECT KrSideTabPageArea(const RECT& client, UINT nStyle);
+SHELLWIDGETS_API std::vector<RECT> KrSideTabRects(const std::vector<int>& captionWidths, const std::vector<bool>& icons,
+                                                  const RECT& client, UINT nStyle);
 // Where a tab at the top is drawn, from its rectangle and the caption font's height: from one font height plus
 // 5 above its bottom to 1 below it. The family's look moves the first tab's left edge 1 right and the others'
 // 1 left; the account windows' wide look moves every left edge 1 left and the first tab's right edge 1 right.
@@ -151,6 +164,9 @@ class SHELLWIDGETS_API CCoolTabCtrl : public CWnd {
   BOOL Create(const RECT& rc, CWnd* pParent);
   // The same with the owner's control id (the form above gives KR_TAB_CTRL_ID).
   BOOL Create(const RECT& rc, CWnd* pParent, UINT nId);
+  // The same window with another control id and tab position style (the strategy builder's strip: 43321,
+  // tabs on the left), for a strip whose subclass lays the tabs out itself.
+  BOOL Create(const RECT& rc, CWnd* pParent, UINT nID, UINT nStyle);
   Item* AddPage(CWnd* pPage, LPCSTR lpszCaption);
   void SetActivePage(int nIndex);
   void Relayout();
@@ -202,7 +218,8 @@ class SHELLWIDGETS_API CCoolTabCtrl : public CWnd {
   int m_nFrameStyle;  // 1 single frame, 2 double frame
 
  protected:
-  void CalcItemRects();
+  // Places the tabs and moves the pages into the page area; a strip of another layout overrides it.
+  virtual void CalcItemRects();
   // Draws one tab; a strip of another look overrides it.
   virtual void DrawPageItem(CDC& dc, Item* p, BOOL bActive, int nIndex);
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;

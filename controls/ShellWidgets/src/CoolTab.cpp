@@ -103,6 +103,45 @@ RECT KrTabPageArea(const RECT& client, UINT nStyle) {
   return r;
 }
 
+RECT KrSideTabPageArea(const RECT& client, UINT nStyle) {
+  RECT r = client;
+  if (nStyle & KR_TAB_BOTTOM) r.bottom -= 28;
+  if (nStyle & KR_TAB_TOP) r.top += 29;
+  if (nStyle & KR_TAB_LEFT) r.left += 29;
+  if (nStyle & KR_TAB_RIGHT) r.right -= 27;
+  return r;
+}
+
+std::vector<RECT> KrSideTabRects(const std::vector<int>& widths, const std::vector<bool>& icons, const RECT& client,
+                                 UINT nStyle) {
+  std::vector<RECT> rects;
+  const bool side = (nStyle & (KR_TAB_LEFT | KR_TAB_RIGHT)) != 0;
+  RECT strip = client;
+  if (nStyle & KR_TAB_LEFT) {
+    strip.right = strip.left + 28;
+  } else if (nStyle & KR_TAB_RIGHT) {
+    strip.left = strip.right - 28;
+  } else if (nStyle & KR_TAB_BOTTOM) {
+    strip.left += 6;
+    strip.right -= 6;
+    strip.bottom -= 1;
+    strip.top = strip.bottom - 28;
+  } else {
+    strip.bottom = strip.top + 28;
+  }
+  int at = side ? strip.top : strip.left;
+  for (size_t i = 0; i < widths.size(); ++i) {
+    const bool icon = i < icons.size() && icons[i];
+    const int length = widths[i] + (icon ? 27 : 9) + 10;
+    if (side)
+      rects.push_back(RECT{strip.left + 3, at, strip.right, at + length});
+    else
+      rects.push_back(RECT{at, strip.top + 3, at + length, strip.bottom});
+    at += length;
+  }
+  return rects;
+}
+
 RECT KrTopTabDrawArea(const RECT& item, int fontHeight, int index, int look) {
   RECT r = item;
   r.top = r.bottom - fontHeight - 5;
@@ -208,13 +247,15 @@ int CCoolTabCtrl::ImageLoads() {
   return g_imageLoads;
 }
 
-BOOL CCoolTabCtrl::Create(const RECT& rc, CWnd* pParent) { return Create(rc, pParent, KR_TAB_CTRL_ID); }
+BOOL CCoolTabCtrl::Create(const RECT& rc, CWnd* pParent) { return Create(rc, pParent, KR_TAB_CTRL_ID, KR_TAB_TOP); }
 
-BOOL CCoolTabCtrl::Create(const RECT& rc, CWnd* pParent, UINT nId) {
-  m_nStyle = KR_TAB_TOP;
+BOOL CCoolTabCtrl::Create(const RECT& rc, CWnd* pParent, UINT nId) { return Create(rc, pParent, nId, KR_TAB_TOP); }
+
+BOOL CCoolTabCtrl::Create(const RECT& rc, CWnd* pParent, UINT nID, UINT nStyle) {
+  m_nStyle = nStyle;
   CString cls = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_ARROW),
                                     static_cast<HBRUSH>(::GetStockObject(LTGRAY_BRUSH)));
-  return CWnd::Create(cls, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rc, pParent, nId);
+  return CWnd::Create(cls, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rc, pParent, nID);
 }
 
 int CCoolTabCtrl::OnCreate(LPCREATESTRUCTA cs) {

@@ -59,6 +59,7 @@ PngButton::PngButton()
       m_crFill(RGB(190, 190, 190)),
       m_bSelected(FALSE),
       m_nFrameOrder(KR_PNGFRAMES_DEFAULT),
+      m_nDrawState(0),
       m_nLastFrame(-1),
       m_bMainVariant(FALSE) {}
 
@@ -94,6 +95,15 @@ void PngButton::Adopt(Gdiplus::Bitmap* image) {
 }
 
 int PngButton::FrameFor(UINT itemState) const {
+  if (m_nDrawState != 0) {
+    switch (m_nDrawState) {
+      case 1: return 0;
+      case 2: return 1;
+      case 4: return 2;
+      case 8: return 3;
+      default: return -1;
+    }
+  }
   if (m_nFrameOrder == KR_PNGFRAMES_HOVER_LAST) {
     if (m_bHover) return 3;
     if (itemState & ODS_SELECTED) return 2;
@@ -114,7 +124,7 @@ void PngButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
     ::DeleteObject(fill);
   }
   if (m_pImage == nullptr || m_nFrameWidth <= 0 || m_nImageHeight <= 0) return;
-  {
+  if (frame >= 0) {
     Gdiplus::Graphics g(dc);
     g.DrawImage(m_pImage, Gdiplus::Rect(0, 0, m_nFrameWidth, m_nImageHeight), frame * m_nFrameWidth, 0, m_nFrameWidth,
                 m_nImageHeight, Gdiplus::UnitPixel);
@@ -208,6 +218,7 @@ void PngButton::OnMouseMove(UINT, CPoint) {
 
 LRESULT PngButton::OnMouseHover(WPARAM, LPARAM) {
   m_bHover = TRUE;
+  if (m_nDrawState != 0 && !(m_nDrawState & (4 | 8))) m_nDrawState = 2;
   Invalidate(TRUE);
   return 0;
 }
@@ -215,6 +226,7 @@ LRESULT PngButton::OnMouseHover(WPARAM, LPARAM) {
 LRESULT PngButton::OnMouseLeave(WPARAM, LPARAM) {
   m_bTracking = FALSE;
   m_bHover = FALSE;
+  if (m_nDrawState == 2) m_nDrawState = 1;
   Invalidate(TRUE);
   return 0;
 }

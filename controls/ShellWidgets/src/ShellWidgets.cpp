@@ -14,12 +14,13 @@ BOOL KrNumEditPrefixOk(const std::string& prefix, const KrNumEditRules& r) {
     return TRUE;
   }
   // Only the shell's set bounds a prefix without a point by its length.
-  const bool bounded = r.nSet == KR_NUMEDIT_SHELL || r.nSet == KR_NUMEDIT_KEYDESK;
+  const bool bounded = r.nSet == KR_NUMEDIT_SHELL || r.nSet == KR_NUMEDIT_KEYDESK || r.nSet == KR_NUMEDIT_BUILDER;
   return !bounded || static_cast<int>(prefix.size()) < r.nIntDigits;
 }
 
 BOOL KrNumEditAccepts(const std::string& text, int selStart, int selEnd, unsigned char ch, const KrNumEditRules& r) {
-  const bool shell = r.nSet == KR_NUMEDIT_SHELL;
+  const bool builder = r.nSet == KR_NUMEDIT_BUILDER;
+  const bool shell = r.nSet == KR_NUMEDIT_SHELL || builder;
   const bool stock = r.nSet == KR_NUMEDIT_STOCK;
   const bool ladder = r.nSet == KR_NUMEDIT_LADDER || stock;
   const bool keydesk = r.nSet == KR_NUMEDIT_KEYDESK;
@@ -28,7 +29,7 @@ BOOL KrNumEditAccepts(const std::string& text, int selStart, int selEnd, unsigne
   if (!digit) {
     if (ch == 8) return TRUE;
     if (!r.bDecimal) return FALSE;
-    if (ch == '.') return !(ladder && text.empty()) && text.find('.') == std::string::npos;
+    if (ch == '.') return !((ladder || builder) && text.empty()) && text.find('.') == std::string::npos;
     if (ch == '-') return (shell || ladder) && r.bNegative && selStart == 0;
     return FALSE;
   }
@@ -36,7 +37,7 @@ BOOL KrNumEditAccepts(const std::string& text, int selStart, int selEnd, unsigne
   if (selStart == selEnd) {
     size_t point = text.find('.');
     if (point == std::string::npos) {
-      if (ladder && text == "0") return FALSE;
+      if ((ladder || builder) && text == "0") return FALSE;
       return static_cast<int>(text.size()) < r.nIntDigits;
     }
     if (static_cast<int>(point) >= selStart) return static_cast<int>(point) < r.nIntDigits;
@@ -79,6 +80,7 @@ std::string KrNumEditTidy(const std::string& text, BOOL bNegative) {
 
 std::string KrNumEditTidy(const std::string& text, const KrNumEditRules& r) {
   if (r.nSet == KR_NUMEDIT_SHELL) return KrNumEditTidy(text, r.bNegative);
+  if (r.nSet == KR_NUMEDIT_BUILDER) return KrNumEditTidy(text, FALSE);
   if (text.empty()) return text;
   size_t zeros = 0;
   while (zeros < text.size() && text[zeros] == '0') ++zeros;

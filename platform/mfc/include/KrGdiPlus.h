@@ -50,6 +50,21 @@ KRAFX_API Gdiplus::Bitmap* KrLoadImageResource(HMODULE hModule, UINT nID, LPCSTR
 // The same from bytes in memory.
 KRAFX_API Gdiplus::Bitmap* KrLoadImageBytes(const void* data, size_t size);
 
+// One process-wide cache of decoded images by path. The first request of a path decodes the file
+// (KrLoadImageFile); later requests return the same image, and a file that could not be read is remembered
+// as missing (null) and not tried again. The cache owns the images: callers never delete them and keep no
+// pointer across a KrImageCacheClear, which frees them all (the last KrGdipShutdown calls it before GDI+
+// stops). Paths are compared as given, after a relative path is resolved: KrCachedProgramImage takes a path
+// beside the program (a leading ".\" allowed; an absolute path is used as it is). Lookups are locked; an
+// image is drawn by one thread at a time (the windows' thread).
+KRAFX_API Gdiplus::Bitmap* KrCachedImage(LPCSTR lpszPath);
+KRAFX_API Gdiplus::Bitmap* KrCachedProgramImage(LPCSTR lpszPath);
+KRAFX_API void KrImageCacheClear();
+// Decodes the cache has tried since the process started (tests and figures).
+KRAFX_API int KrImageCacheDecodes();
+// The program's folder (the executable's), without a trailing backslash.
+KRAFX_API CString KrProgramFolder();
+
 // Frame f of a strip of nFrames equal frames laid side by side (frame width = image width /
 // nFrames, truncated), drawn into dest, stretched when the sizes differ. FALSE for a null image
 // or a frame outside the strip.

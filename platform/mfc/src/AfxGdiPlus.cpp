@@ -64,6 +64,7 @@ BOOL KrGdipStartup() {
 void KrGdipShutdown() {
     EnterCriticalSection(StartLock());
     if (g_starts > 0 && --g_starts == 0) {
+        KrImageCacheClear();  // the cached images must go while GDI+ still runs
         GdiplusShutdown(g_token);
         g_token = 0;
     }

@@ -55,3 +55,34 @@ struct GridSort {
 GridSort GridHeadingClick(bool valid, int column, bool sortOnClick, int sortColumn, bool ascending);
 
 }  // namespace krquery
+
+// ---- the strategy builder's form of the grid ------------------------------------------------------------
+// Its own type codes (a table beside the one above: the same numbers mean other fields there), its menus by
+// grid kind and the columns its header clicks leave unsorted.
+namespace krquery {
+
+enum {
+  kBuilderFillKind = 31012,       // one character: the fill's kind
+  kBuilderOrderState = 31013,     // one character: the order's state
+  kBuilderPositionKind = 31018,   // one character: the position's kind
+  kBuilderSideChar = 31019,       // one character: '0' buy, '1'/'2' sell
+  kBuilderFillSide = 31022,       // 32-bit side of a fill row (424 bytes)
+  kBuilderOrderSide = 31023,      // 32-bit side of an order row (464 bytes)
+  kBuilderOrderSideWide = 31024,  // as 31023 with the sell texts six spaces in
+  kBuilderPriceTypeColumn = 31025,  // column id: the order row's price type by name (kinds 1 and 3)
+};
+const uint32_t kBuilderGreen = 0x008000;  // RGB(0,128,0)
+
+// The coded text of a field (size bytes at field) of the builder's codes; record/recordSize is the whole row,
+// read for the open/close and covered characters of the side codes (a short row reads as zeros). True when
+// the cell shows out.text (which may be empty: a character outside a table clears the cell); false for other
+// codes and for a side value outside the side table (the cell keeps its text).
+bool BuilderCodedText(int code, const char* field, size_t size, const char* record, size_t recordSize, Cell& out);
+// The name of an order row's price type (int at byte 340 of the 464-byte row); nullptr: the cell keeps its text.
+const char* BuilderPriceTypeName(int priceType);
+// The context menu of a grid kind: "复制" (32500) first, then the kind's items.
+std::vector<MenuItem> BuilderGridMenu(int kind);
+// Whether a header click on column sorts a grid of this kind holding rows of columnCount columns.
+bool BuilderColumnSorts(int kind, int column, int columnCount);
+
+}  // namespace krquery

@@ -76,3 +76,105 @@ GridSort GridHeadingClick(bool valid, int column, bool sortOnClick, int sortColu
 }
 
 }  // namespace krquery
+
+// ---- the strategy builder's form ----------------------------------------------------------------------------
+
+namespace krquery {
+
+namespace {
+
+const GridCode kBuilderPositions[] = {{'0', "权利仓", 0}, {'1', "义务仓", 0}, {'2', "备兑仓", 0}};
+
+char RowChar(const char* record, size_t recordSize, size_t at) {
+  return record && at < recordSize ? record[at] : 0;
+}
+
+// Codes 31022-31024: the side's text from the row's open/close and covered characters.
+bool SideText(int side, char openClose, char covered, const char* sellIndent, Cell& out) {
+  out.coloured = false;
+  switch (side) {
+    case 1:
+      out.text = openClose == '0' ? "买开" : openClose == '1' ? (covered == '0' ? "买平" : "备平") : "买入";
+      out.coloured = true;
+      out.colour = kGridRed;
+      return true;
+    case 2:
+      out.text = sellIndent;
+      out.text += openClose == '0' ? (covered == openClose ? "卖开" : "备开") : openClose == '1' ? "卖平" : "卖出";
+      out.coloured = true;
+      out.colour = kBuilderGreen;
+      return true;
+    case 31:
+    case 32: out.text = "行权"; return true;
+    case 33: out.text = "锁定"; return true;
+    case 34: out.text = "解锁"; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool BuilderCodedText(int code, const char* field, size_t size, const char* record, size_t recordSize, Cell& out) {
+  int32_t number = 0;
+  if (field) std::memcpy(&number, field, std::min(size, sizeof number));
+  const int character = field && size > 0 ? (unsigned char)field[0] : 0;
+  out = Cell();
+  switch (code) {
+    case kBuilderFillKind: Find(kGridFill, character, out); return true;
+    case kBuilderOrderState: Find(kGridStatus, character, out); return true;
+    case kBuilderPositionKind: Find(kBuilderPositions, character, out); return true;
+    case kBuilderSideChar:
+      if (character == '0') out = Cell{"买", true, kGridRed};
+      else if (character == '1' || character == '2') out = Cell{"      卖", true, kBuilderGreen};
+      return true;
+    case kBuilderFillSide:
+      return SideText(number, RowChar(record, recordSize, 362), RowChar(record, recordSize, 363), "    ", out);
+    case kBuilderOrderSide:
+      return SideText(number, RowChar(record, recordSize, 338), RowChar(record, recordSize, 339), "    ", out);
+    case kBuilderOrderSideWide:
+      return SideText(number, RowChar(record, recordSize, 338), RowChar(record, recordSize, 339), "      ", out);
+    default: return false;
+  }
+}
+
+const char* BuilderPriceTypeName(int priceType) {
+  switch (priceType) {
+    case 2: return "对方最优";
+    case 3: return "本方最优";
+    case 4: return "市价FAK";
+    case 5: return "五档FAK";
+    case 6: return "市价FOK";
+    case 8: return "市价GFD";
+    default: return nullptr;
+  }
+}
+
+std::vector<MenuItem> BuilderGridMenu(int kind) {
+  std::vector<MenuItem> menu = {{kGridCmdCopy, "复制"}};
+  switch (kind) {
+    case 1:
+      menu.insert(menu.end(), {{32501, "刷新"}, {32502, "撤单"}, {32503, "全撤"}, {32504, "追单"}, {32505, "全追"}});
+      break;
+    case 2: menu.push_back({32506, "刷新"}); break;
+    case 3: menu.push_back({32507, "刷新"}); break;
+    case 4: menu.insert(menu.end(), {{32508, "刷新"}, {32509, "平仓"}, {32510, "全平"}}); break;
+    case 5: menu.insert(menu.end(), {{32511, "刷新"}, {32512, "撤单"}, {32513, "全撤"}}); break;
+    case 6: menu.push_back({32514, "刷新"}); break;
+    case 7: menu.push_back({32515, "刷新"}); break;
+    default: break;
+  }
+  return menu;
+}
+
+bool BuilderColumnSorts(int kind, int column, int columnCount) {
+  const bool last = column == columnCount - 1;
+  switch (kind) {
+    case 1: return column != 0 && !last;
+    case 2:
+    case 3: return !last;
+    case 4: return column != 0;
+    default: return true;
+  }
+}
+
+}  // namespace krquery

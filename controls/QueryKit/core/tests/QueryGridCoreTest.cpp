@@ -130,3 +130,109 @@ TEST(QueryGridCore, HeadingClickState) {
 }
 
 }  // namespace
+
+// ---- the strategy builder's form --------------------------------------------------------------------------
+
+namespace {
+
+struct BuilderCase {
+  int code;
+  int value;            // a character for 31012/31013/31018/31019, an int for the side codes
+  char openClose, covered;
+  const char* text;     // null: the cell keeps its text
+  uint32_t colour;      // 0: none
+};
+
+TEST(QueryGridCore, BuilderCodedTextsByRowKind) {
+  const BuilderCase cases[] = {
+      {31012, '0', 0, 0, "普通成交", 0},       {31012, '1', 0, 0, "撤单成交", 0},      {31012, '2', 0, 0, "废单成交", 0},
+      {31012, '3', 0, 0, "", 0},               {31013, '0', 0, 0, "未报", 0},          {31013, '5', 0, 0, "部撤", 0},
+      {31013, '8', 0, 0, "已成", 0},           {31013, 'b', 0, 0, "场内拒绝", 0},      {31013, 'c', 0, 0, "", 0},
+      {31018, '0', 0, 0, "权利仓", 0},         {31018, '1', 0, 0, "义务仓", 0},        {31018, '2', 0, 0, "备兑仓", 0},
+      {31018, '3', 0, 0, "", 0},               {31019, '0', 0, 0, "买", kGridRed},     {31019, '1', 0, 0, "      卖", kBuilderGreen},
+      {31019, '2', 0, 0, "      卖", kBuilderGreen}, {31019, '3', 0, 0, "", 0},
+      // the side codes over every open/close and covered relation
+      {31022, 1, '0', '0', "买开", kGridRed},  {31022, 1, '1', '0', "买平", kGridRed}, {31022, 1, '1', '1', "备平", kGridRed},
+      {31022, 1, 0, 0, "买入", kGridRed},      {31022, 2, '0', '0', "    卖开", kBuilderGreen},
+      {31022, 2, '0', '1', "    备开", kBuilderGreen}, {31022, 2, '1', '0', "    卖平", kBuilderGreen},
+      {31022, 2, '9', '0', "    卖出", kBuilderGreen}, {31022, 31, 0, 0, "行权", 0}, {31022, 32, 0, 0, "行权", 0},
+      {31022, 33, 0, 0, "锁定", 0},            {31022, 34, 0, 0, "解锁", 0},           {31022, 3, 0, 0, nullptr, 0},
+      {31022, 0, 0, 0, nullptr, 0},            {31023, 1, '1', '1', "备平", kGridRed}, {31023, 2, '0', '0', "    卖开", kBuilderGreen},
+      {31023, 31, 0, 0, "行权", 0},            {31023, 35, 0, 0, nullptr, 0},          {31024, 2, '0', '0', "      卖开", kBuilderGreen},
+      {31024, 2, '0', '1', "      备开", kBuilderGreen}, {31024, 2, '1', '0', "      卖平", kBuilderGreen},
+      {31024, 2, 0, 0, "      卖出", kBuilderGreen}, {31024, 1, '0', '0', "买开", kGridRed}, {31024, 34, 0, 0, "解锁", 0},
+      {31011, 1, 0, 0, nullptr, 0},            {31014, '0', 0, 0, nullptr, 0},         {31025, 2, 0, 0, nullptr, 0},
+  };
+  for (const BuilderCase& c : cases) {
+    // The open/close and covered characters sit where the code's row kind keeps them; the other row kind's
+    // places hold the opposite values, so reading the wrong places shows.
+    std::vector<char> row(464, 0);
+    const bool fillRow = c.code == 31022;
+    row[fillRow ? 362 : 338] = c.openClose;
+    row[fillRow ? 363 : 339] = c.covered;
+    row[fillRow ? 338 : 362] = c.openClose == '0' ? '1' : '0';
+    row[fillRow ? 339 : 363] = c.covered == '0' ? '1' : '0';
+    char field[4] = {};
+    const bool isInt = c.code >= 31022;
+    if (isInt) std::memcpy(field, &c.value, 4);
+    else field[0] = (char)c.value;
+    Cell out;
+    out.text = "old";
+    const bool shown = BuilderCodedText(c.code, field, isInt ? 4 : 1, row.data(), fillRow ? 424 : 464, out);
+    const std::string what = std::to_string(c.code) + "/" + std::to_string(c.value) + "/" + c.openClose + c.covered;
+    ASSERT_EQ(c.text != nullptr, shown) << what;
+    if (!shown) continue;
+    EXPECT_EQ(std::string(c.text), out.text) << what;
+    EXPECT_EQ(c.colour != 0, out.coloured) << what;
+    if (c.colour) EXPECT_EQ(c.colour, out.colour) << what;
+  }
+  // A row too short for the side characters reads them as zeros; no field reads as zero.
+  Cell out;
+  const int sell = 2;
+  ASSERT_TRUE(BuilderCodedText(31023, (const char*)&sell, 4, "x", 1, out));
+  EXPECT_EQ("    卖出", out.text);
+  EXPECT_TRUE(BuilderCodedText(31013, nullptr, 0, nullptr, 0, out));
+  EXPECT_EQ("", out.text);
+}
+
+TEST(QueryGridCore, BuilderPriceTypesMenusAndSortableColumns) {
+  const struct {
+    int type;
+    const char* name;
+  } types[] = {{2, "对方最优"}, {3, "本方最优"}, {4, "市价FAK"}, {5, "五档FAK"}, {6, "市价FOK"}, {8, "市价GFD"},
+               {0, nullptr},     {1, nullptr},     {7, nullptr},    {9, nullptr}};
+  for (const auto& t : types) {
+    const char* name = BuilderPriceTypeName(t.type);
+    ASSERT_EQ(t.name != nullptr, name != nullptr) << t.type;
+    if (name) EXPECT_STREQ(t.name, name) << t.type;
+  }
+  const struct {
+    int kind;
+    std::vector<unsigned> ids;
+    const char* last;
+  } menus[] = {{1, {32500, 32501, 32502, 32503, 32504, 32505}, "全追"}, {2, {32500, 32506}, "刷新"},
+               {3, {32500, 32507}, "刷新"}, {4, {32500, 32508, 32509, 32510}, "全平"},
+               {5, {32500, 32511, 32512, 32513}, "全撤"}, {6, {32500, 32514}, "刷新"}, {7, {32500, 32515}, "刷新"},
+               {0, {32500}, "复制"}, {8, {32500}, "复制"}};
+  for (const auto& m : menus) {
+    const std::vector<MenuItem> items = BuilderGridMenu(m.kind);
+    std::vector<unsigned> ids;
+    for (const MenuItem& i : items) ids.push_back(i.id);
+    EXPECT_EQ(m.ids, ids) << m.kind;
+    EXPECT_STREQ("复制", items.front().caption) << m.kind;
+    EXPECT_STREQ(m.last, items.back().caption) << m.kind;
+  }
+  // Columns 0, 1 and 5 of a six-column grid, by kind.
+  const struct {
+    int kind;
+    bool first, middle, last;
+  } sorts[] = {{1, false, true, false}, {2, true, true, false}, {3, true, true, false},
+               {4, false, true, true},  {5, true, true, true},   {7, true, true, true}};
+  for (const auto& s : sorts) {
+    EXPECT_EQ(s.first, BuilderColumnSorts(s.kind, 0, 6)) << s.kind;
+    EXPECT_EQ(s.middle, BuilderColumnSorts(s.kind, 1, 6)) << s.kind;
+    EXPECT_EQ(s.last, BuilderColumnSorts(s.kind, 5, 6)) << s.kind;
+  }
+}
+
+}  // namespace

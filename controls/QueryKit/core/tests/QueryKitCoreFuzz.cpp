@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Cell c;
   FormatCell(kind, code, row.data(), (int)row.size(), offset, length, c);
   GridCodedText(31010 + data[0] % 6, row.data(), std::min<size_t>(row.size(), length), c);
+  BuilderCodedText(31010 + data[0] % 16, row.data(), std::min<size_t>(row.size(), length), row.data(), row.size(), c);
   ShownFills(row.data(), (int)(row.size() / sizeof(CKROptionAnsFun0306)));
   std::vector<CKROptionAnsFun0200> answers(size / sizeof(CKROptionAnsFun0200));
   if (!answers.empty()) std::memcpy(answers.data(), data, answers.size() * sizeof answers[0]);
