@@ -105,6 +105,8 @@ SHELLWIDGETS_API RECT KrTabPageArea(const RECT& client, UINT nStyle);
 enum KrTopTabLook { KR_TOPTAB_FAMILY = 0, KR_TOPTAB_WIDE = 1 };
 SHELLWIDGETS_API RECT KrTopTabDrawArea(const RECT& item, int fontHeight, int index, int look);
 
+struct KrTabDeskLook;
+
 // A row of tabs that shows the page window of the active one; tabs at the top are drawn from two images
 // beside the program (config\icon\imag_cx.png, imag_cx2.png), read once and kept.
 class SHELLWIDGETS_API CCoolTabCtrl : public CWnd {
@@ -148,7 +150,7 @@ class SHELLWIDGETS_API CCoolTabCtrl : public CWnd {
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   afx_msg int OnCreate(LPCREATESTRUCTA cs);
   afx_msg void OnPaint();
-  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint pt);
   afx_msg void OnSizing(UINT nSide, LPRECT rc);
   afx_msg void OnSize(UINT nType, int cx, int cy);
@@ -167,6 +169,24 @@ class SHELLWIDGETS_API CCoolTabCtrl : public CWnd {
   COLORREF m_crStripFill;
   std::vector<Item*> m_items;
   int m_nTopTabLook = KR_TOPTAB_FAMILY;
+
+  // ---- the hot-key desks' look (KrTabDeskLook.h) ----
+ public:
+  // Turns the desks' look on (with its defaults and font) and returns it for the owner to set.
+  KrTabDeskLook& UseDeskLook();
+  const KrTabDeskLook* DeskLook() const { return m_pDesk; }
+  // Creates the strip with a control id (style KR_TAB_TOP, as Create).
+  BOOL Create(const RECT& rc, CWnd* pParent, UINT nID);
+  // The page rectangle of the desks' look (client coordinates).
+  void GetPageRect(RECT* rc);
+
+ protected:
+  void DeskCalcItemRects();
+  void DeskSetActivePage(int nIndex);
+  void DeskPaint();
+  void DeskDrawItem(CDC& dc, Item* p, BOOL bActive);
+  void DeskSlide();
+  KrTabDeskLook* m_pDesk = nullptr;
 };
 
 // ---- record lists' popup commands

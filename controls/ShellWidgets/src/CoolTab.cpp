@@ -5,6 +5,7 @@
 #include "KrPath.h"
 #include "KrShellWidgets.h"
 #include "KrDialogExt.h"
+#include "KrTabDeskLook.h"
 
 namespace {
 int g_slideCounter = 10;
@@ -127,6 +128,7 @@ CCoolTabCtrl::~CCoolTabCtrl() {
   m_items.clear();
   delete m_pImages[0];
   delete m_pImages[1];
+  delete m_pDesk;
 }
 
 int CCoolTabCtrl::ImageLoads() {
@@ -164,6 +166,10 @@ CCoolTabCtrl::Item* CCoolTabCtrl::AddPage(CWnd* pPage, LPCSTR lpszCaption) {
   GetClientRect(&client);
   RECT area = KrTabPageArea(client, m_nStyle);
   if (pPage != nullptr && pPage->m_hWnd != nullptr) pPage->MoveWindow(&area, TRUE);
+  if (m_pDesk != nullptr) {
+    GetPageRect(&area);
+    if (pPage != nullptr && pPage->m_hWnd != nullptr) pPage->MoveWindow(&area, TRUE);
+  }
   m_items.push_back(p);
   if (m_nActive != static_cast<int>(m_items.size()) && pPage != nullptr && pPage->m_hWnd != nullptr)
     pPage->ShowWindow(SW_HIDE);
@@ -172,6 +178,7 @@ CCoolTabCtrl::Item* CCoolTabCtrl::AddPage(CWnd* pPage, LPCSTR lpszCaption) {
 
 void CCoolTabCtrl::CalcItemRects() {
   if (m_items.empty() || m_hWnd == nullptr) return;
+  if (m_pDesk != nullptr) return DeskCalcItemRects();
   CRect client;
   GetClientRect(&client);
   RECT area = KrTabPageArea(client, m_nStyle);
@@ -195,6 +202,7 @@ void CCoolTabCtrl::CalcItemRects() {
 }
 
 void CCoolTabCtrl::SetActivePage(int nIndex) {
+  if (m_pDesk != nullptr) return DeskSetActivePage(nIndex);
   if (nIndex == m_nActive) return;
   if (m_nActive >= 0 && m_nActive < static_cast<int>(m_items.size())) {
     CWnd* old = m_items[m_nActive]->pPage;
@@ -218,6 +226,7 @@ void CCoolTabCtrl::Relayout() {
 }
 
 void CCoolTabCtrl::OnTimer(UINT_PTR) {
+  if (m_pDesk != nullptr) return DeskSlide();
   if (m_nActive < 0 || m_nActive >= static_cast<int>(m_items.size())) return;
   CWnd* page = m_items[m_nActive]->pPage;
   CRect client;
@@ -244,6 +253,7 @@ void CCoolTabCtrl::OnTimer(UINT_PTR) {
 }
 
 void CCoolTabCtrl::OnPaint() {
+  if (m_pDesk != nullptr) return DeskPaint();
   CPaintDC paint(this);
   CKR_MemDC dc(&paint);
   if (m_bStripFill) {
@@ -336,12 +346,15 @@ void CCoolTabCtrl::OnLButtonDown(UINT nFlags, CPoint pt) {
 
 void CCoolTabCtrl::OnSizing(UINT nSide, LPRECT rc) {
   CWnd::OnSizing(nSide, rc);
+  if (m_pDesk != nullptr) m_pDesk->bDrawing = FALSE;
   CalcItemRects();
 }
 
 void CCoolTabCtrl::OnSize(UINT nType, int cx, int cy) {
   CWnd::OnSize(nType, cx, cy);
+  if (m_pDesk != nullptr) m_pDesk->bDrawing = TRUE;
   CalcItemRects();
+  if (m_pDesk != nullptr) Invalidate(TRUE);
 }
 
 BOOL CCoolTabCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
