@@ -216,12 +216,22 @@ void CCoolTabCtrl::DeskSlide() {
   }
 }
 
+// The band the tabs sit in: the strip's foot with tabs at the bottom, else its top.
+static RECT DeskTabBand(const RECT& client, UINT style, int stripHeight) {
+  RECT band = client;
+  if (style & KR_TAB_BOTTOM)
+    band.top = band.bottom - stripHeight;
+  else
+    band.bottom = band.top + stripHeight;
+  return band;
+}
+
 BOOL CCoolTabCtrl::OnEraseBkgnd(CDC* pDC) {
   if (m_pDesk != nullptr && m_pDesk->bDrawing && pDC != nullptr) {
     CRect client;
     GetClientRect(&client);
-    client.bottom = client.top + m_pDesk->nStripHeight;
-    pDC->FillSolidRect(&client, m_pDesk->crBack);
+    const RECT band = DeskTabBand(client, m_nStyle, m_pDesk->nStripHeight);
+    pDC->FillSolidRect(&band, m_pDesk->crBack);
   }
   return TRUE;
 }
@@ -230,6 +240,10 @@ void CCoolTabCtrl::DeskPaint() {
   CPaintDC dc(this);
   CFont* oldFont = dc.SelectObject(&m_font);
   const int oldMode = dc.SetBkMode(TRANSPARENT);
+  CRect client;
+  GetClientRect(&client);
+  const RECT band = DeskTabBand(client, m_nStyle, m_pDesk->nStripHeight);
+  dc.FillSolidRect(&band, m_pDesk->crBack);
   // The page frame.
   RECT page;
   GetPageRect(&page);

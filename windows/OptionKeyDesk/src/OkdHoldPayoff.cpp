@@ -183,6 +183,9 @@ void CKRDialog_HoldPayoff::OnCloseClicked() {
     CString text;
     m_editPrice.GetWindowText(text);
     m_llPrice = OkdPriceOf(text);  // rounded at the sixth decimal: "0.1236" is 1236, not 1235
+  } else if (m_nPriceType == 1 && m_nAllMode) {
+    // "对手盘": limit orders, each position priced at its counterparty by the pane (a market method
+    // here would send market orders for a limit choice).
   } else {
     const int i = m_comboMethod.GetCurSel();
     m_nPriceType = i >= 0 && i < (int)okdq::MarketMethods().size() ? okdq::MarketMethods()[(size_t)i].code : 4;
