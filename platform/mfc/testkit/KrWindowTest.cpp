@@ -148,6 +148,35 @@ void KrWindowTest::PostKey(HWND h, UINT vk) {
     PostMessageA(h, WM_KEYUP, vk, 1 | (scan << 16) | (1u << 30) | (1u << 31));
 }
 
+bool KrWindowTest::SendKeyChord(UINT modifiers, UINT vk) {
+    const UINT mods[3][2] = {{MOD_CONTROL, VK_CONTROL}, {MOD_SHIFT, VK_SHIFT}, {MOD_ALT, VK_MENU}};
+    std::vector<INPUT> in;
+    auto key = [&](UINT code, bool up) {
+        INPUT i = {};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = (WORD)code;
+        i.ki.wScan = (WORD)MapVirtualKeyA(code, MAPVK_VK_TO_VSC);
+        i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        in.push_back(i);
+    };
+    for (const auto& m : mods)
+        if (modifiers & m[0]) key(m[1], false);
+    key(vk, false);
+    key(vk, true);
+    for (int k = 2; k >= 0; --k)
+        if (modifiers & mods[k][0]) key(mods[k][1], true);
+    return SendInput((UINT)in.size(), in.data(), sizeof(INPUT)) == (UINT)in.size();
+}
+
+bool KrWindowTest::BringToForeground(HWND top, DWORD timeoutMs) {
+    if (!IsWindow(top)) return false;
+    ShowWindow(top, SW_SHOW);
+    SetForegroundWindow(top);
+    SetActiveWindow(top);
+    if (!IsChild(top, GetFocus())) SetFocus(top);
+    return PumpUntil([&] { return GetForegroundWindow() == top; }, timeoutMs);
+}
+
 void KrWindowTest::TypeText(HWND h, const char* text) {
     for (const unsigned char* p = (const unsigned char*)text; *p; ++p) PostMessageA(h, WM_CHAR, *p, 1);
 }
