@@ -171,6 +171,7 @@ void CKRDialog_HoldPayoff::RefreshContractQuote(int choice, int units) {
 }
 
 void CKRDialog_HoldPayoff::Tip(const char* text) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());  // the templates are this library's, wherever it is linked
   CKR_Tip_Dlg dlg(this, IDD_OKD_TIP, IDC_OKD_TIP_TEXT, AfxGetResourceHandle());
   dlg.SetTipTitle("提示");
   dlg.SetTipText(text);

@@ -251,6 +251,7 @@ LRESULT CKRWnd_QueryHold::OnMarketAnswer(WPARAM wParam, LPARAM) {
 // ---- closes ---------------------------------------------------------------------------------------------------
 
 int CKRWnd_QueryHold::Tip(const char* text) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());  // the templates are this library's, wherever it is linked
   CKR_Tip_Dlg dlg(this, IDD_OKD_TIP, IDC_OKD_TIP_TEXT, AfxGetResourceHandle());
   dlg.SetTipTitle("提示");
   dlg.SetTipText(text);
@@ -273,6 +274,7 @@ const CKROptionAnsFun0302* CKRWnd_QueryHold::FindClosable(const std::string& cod
 }
 
 LRESULT CKRWnd_QueryHold::OnClosePosition(WPARAM, LPARAM) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());  // the templates are this library's, wherever it is linked
   m_nCloseRow = -1;
   m_closeCode.clear();
   m_closeKind = 0;
@@ -310,6 +312,7 @@ LRESULT CKRWnd_QueryHold::OnClosePosition(WPARAM, LPARAM) {
 }
 
 LRESULT CKRWnd_QueryHold::OnCloseAllPositions(WPARAM, LPARAM) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());  // the templates are this library's, wherever it is linked
   long long total = 0;
   for (const CKROptionAnsFun0302& r : m_holds)
     if (Closable(r.cPositionSide) && r.llAvailable > 0) total = std::min<long long>(total + r.llAvailable, (long long)1 << 62);
