@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -290,6 +291,61 @@ TEST_F(OkdHotTradeTest, HandOverLinkageAndPressesActivateTheirPanel) {
   dlg->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(11, 240));
   EXPECT_EQ(0, dlg->ActivePanel());
   EXPECT_TRUE(dlg->BuyPanel().Highlighted());
+}
+
+TEST_F(OkdHotTradeTest, AnOrderTypedWithKeysOnlyReachesThePeerOnceWithArrowsAndStepsOnTheWay) {
+  // A switch focuses the code, a repeat (and the linkage after a code) the price.
+  KR_struParamHotKeyTrd p = param_;
+  p.firstFocus = 0;
+  p.repeatFocus = 1;
+  ASSERT_EQ(0, KR_SetParam_HotKeyTrd(&p, 1));
+  CKRDialog_HotTrade* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  CKRDialog_OptBS& buy = dlg->BuyPanel();
+  ASSERT_TRUE(PumpUntil([&] { return buy.BasicCount() > 0; }, 15000));
+  const HWND code = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_CODE), price = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_PRICE),
+             qty = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_QTY);
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == code; }, 3000)) << "the code first, by the settings";
+  for (char c : std::string("10000009")) ASSERT_TRUE(SendKeyChord(0, (UINT)c));
+  ASSERT_TRUE(PumpUntil([&] { return Text(code) == "10000009"; }, 3000)) << Text(code);
+  ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+  // The sell panel takes the code by the linkage; the buy panel's focus settles on the price.
+  const HWND sellCode = ::GetDlgItem(dlg->SellPanel().m_hWnd, IDC_OPTBS_CODE);
+  ASSERT_TRUE(PumpUntil([&] { return Text(sellCode) == "10000009" && ::GetFocus() == price && !Text(price).empty(); },
+                        15000));
+  // The arrows move the focus down and up.
+  ASSERT_TRUE(SendKeyChord(0, VK_DOWN));
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == qty; }, 3000));
+  ASSERT_TRUE(SendKeyChord(0, VK_UP));
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == price; }, 3000));
+  // "+" and "-" step the focused price by one tick each way.
+  const std::string start = Text(price);
+  ASSERT_TRUE(SendKeyChord(0, VK_ADD));
+  ASSERT_TRUE(PumpUntil([&] { return Text(price) != start; }, 3000));
+  const double up = std::atof(Text(price).c_str()) - std::atof(start.c_str());
+  EXPECT_GT(up, 0.00005);
+  EXPECT_LT(up, 0.0015);
+  ASSERT_TRUE(SendKeyChord(0, VK_SUBTRACT));
+  ASSERT_TRUE(PumpUntil([&] { return Text(price) == start; }, 3000));
+  // Enter to the quantity (selected whole), "2", Enter: one order.
+  ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == qty; }, 3000));
+  ASSERT_TRUE(SendKeyChord(0, '2'));
+  ASSERT_TRUE(PumpUntil([&] { return Text(qty) == "2"; }, 3000)) << Text(qty);
+  const long before = peer_.CountOf(140200);
+  ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+  auto placed = [&] {
+    KR_PeerBooks b;
+    peer_.ReadBooks("10000003", &b);
+    return std::count_if(b.orders.begin(), b.orders.end(), [](const KR_PeerOrderInfo& o) {
+      return o.code == "10000009" && o.quantity == 2 && o.tradeType == 1;
+    });
+  };
+  ASSERT_TRUE(PumpUntil([&] { return placed() == 1; }, 15000));
+  PumpFor(300);
+  EXPECT_EQ(1, placed()) << "once";
+  EXPECT_EQ(before + 1, peer_.CountOf(140200));
 }
 
 }  // namespace okdhottradetest
