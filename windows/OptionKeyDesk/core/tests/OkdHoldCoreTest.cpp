@@ -100,8 +100,8 @@ TEST(OkdHoldProfit, ExerciseAndFloatingOverKindsMarketsAndMissingRecords) {
     m.underlyings = unders.data(), m.underlyingCount = (int)unders.size();
     m.rate = rate;
     CalcHoldProfit(&row, 1, m);
-    EXPECT_DOUBLE_EQ(c.exercise, row.dExerciseProfit) << c.what;
-    EXPECT_DOUBLE_EQ(c.floating, row.dFloatProfit) << c.what;
+    EXPECT_DOUBLE_EQ(c.exercise, (double)row.dExerciseProfit) << c.what;
+    EXPECT_DOUBLE_EQ(c.floating, (double)row.dFloatProfit) << c.what;
   }
   // No fee record: no fees.
   CKROptionAnsFun0302 row = Pos("C1", "510050", 12, '0', 2, 1000);
@@ -109,16 +109,16 @@ TEST(OkdHoldProfit, ExerciseAndFloatingOverKindsMarketsAndMissingRecords) {
   m.basics = basics.data(), m.basicCount = (int)basics.size();
   m.options = snaps.data(), m.optionCount = (int)snaps.size();
   CalcHoldProfit(&row, 1, m);
-  EXPECT_DOUBLE_EQ(400.0, row.dFloatProfit);
-  EXPECT_DOUBLE_EQ(-50400.0, row.dExerciseProfit) << "no underlying: u = 0";
+  EXPECT_DOUBLE_EQ(400.0, (double)row.dFloatProfit);
+  EXPECT_DOUBLE_EQ(-50400.0, (double)row.dExerciseProfit) << "no underlying: u = 0";
   // Without option snapshots or basic records nothing is computed.
   for (int which = 0; which < 2; ++which) {
     CKROptionAnsFun0302 kept = Pos("C1", "510050", 12, '0', 2, 1000);
     HoldMarket part = m;
     if (which == 0) part.optionCount = 0; else part.basics = nullptr;
     CalcHoldProfit(&kept, 1, part);
-    EXPECT_DOUBLE_EQ(12345.0, kept.dFloatProfit) << which;
-    EXPECT_DOUBLE_EQ(54321.0, kept.dExerciseProfit) << which;
+    EXPECT_DOUBLE_EQ(12345.0, (double)kept.dFloatProfit) << which;
+    EXPECT_DOUBLE_EQ(54321.0, (double)kept.dExerciseProfit) << which;
   }
 }
 
@@ -143,12 +143,12 @@ TEST(OkdHoldClose, RowsPricesTextsAndLines) {
     CKROptionReqFun0200 row;
     CloseRow(Pos("10000009", "510050", 12, c.kind, 5, 0), 1, 3, 1234, row);
     EXPECT_EQ("10000009", std::string(row.szContractCode, 8));
-    EXPECT_EQ(12, row.nMarket);
+    EXPECT_EQ(12, (int)row.nMarket);
     EXPECT_EQ('1', row.cOpenClose);
-    EXPECT_EQ(c.side, row.nTradeType) << c.kind;
+    EXPECT_EQ(c.side, (int)row.nTradeType) << c.kind;
     EXPECT_EQ(c.covered, row.cCovered) << c.kind;
-    EXPECT_EQ(3, row.llQuantity);
-    EXPECT_EQ(1234, row.llPrice);
+    EXPECT_EQ(3, (long long)row.llQuantity);
+    EXPECT_EQ(1234, (long long)row.llPrice);
     EXPECT_STREQ(c.text, CloseTradeText(row.nTradeType, row.cOpenClose, row.cCovered));
   }
   struct Text {
