@@ -171,9 +171,9 @@ class OkdQueryDeckTest : public KrTradeWindowTest {
     const std::vector<std::string> s = Sounds();
     return std::any_of(s.begin(), s.end(), [&](const std::string& x) { return x.find(name) != std::string::npos; });
   }
-  bool Logged(int module, int level, const std::string& part) {
+  bool Logged(int module, int level, const std::string& text) {
     for (const LogLine& l : LogLines())
-      if (l.module == module && l.level == level && l.text.find(part) != std::string::npos) return true;
+      if (l.module == module && l.level == level && l.text.find(text) != std::string::npos) return true;
     return false;
   }
 

@@ -114,9 +114,9 @@ TEST(OkdHoldProfit, ExerciseAndFloatingOverKindsMarketsAndMissingRecords) {
   // Without option snapshots or basic records nothing is computed.
   for (int which = 0; which < 2; ++which) {
     CKROptionAnsFun0302 kept = Pos("C1", "510050", 12, '0', 2, 1000);
-    HoldMarket part = m;
-    if (which == 0) part.optionCount = 0; else part.basics = nullptr;
-    CalcHoldProfit(&kept, 1, part);
+    HoldMarket missing = m;
+    if (which == 0) missing.optionCount = 0; else missing.basics = nullptr;
+    CalcHoldProfit(&kept, 1, missing);
     EXPECT_DOUBLE_EQ(12345.0, (double)kept.dFloatProfit) << which;
     EXPECT_DOUBLE_EQ(54321.0, (double)kept.dExerciseProfit) << which;
   }
