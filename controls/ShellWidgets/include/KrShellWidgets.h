@@ -143,6 +143,7 @@ struct KrCoolTabFlatLook {
 // in "...". An empty caption stays empty.
 SHELLWIDGETS_API std::string KrTabCutCaption(const std::string& caption, bool (*fits)(const std::string&, void*),
                                              void* context);
+struct KrTabDeskLook;
 
 // A row of tabs that shows the page window of the active one; tabs at the top are drawn from two images
 // beside the program (config\icon\imag_cx.png, imag_cx2.png), read once and kept.
@@ -225,7 +226,7 @@ class SHELLWIDGETS_API CCoolTabCtrl : public CWnd {
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   afx_msg int OnCreate(LPCREATESTRUCTA cs);
   afx_msg void OnPaint();
-  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint pt);
   afx_msg void OnSizing(UINT nSide, LPRECT rc);
   afx_msg void OnSize(UINT nType, int cx, int cy);
@@ -256,6 +257,22 @@ class SHELLWIDGETS_API CCoolTabCtrl : public CWnd {
   KrCoolTabFlatLook m_flat;
   CFont m_flatFont;
   void DrawFlatItem(CDC& dc, Item* p, BOOL bActive);
+
+  // ---- the hot-key desks' look (KrTabDeskLook.h) ----
+ public:
+  // Turns the desks' look on (with its defaults and font) and returns it for the owner to set.
+  KrTabDeskLook& UseDeskLook();
+  const KrTabDeskLook* DeskLook() const { return m_pDesk; }
+  // The page rectangle of the desks' look (client coordinates).
+  void GetPageRect(RECT* rc);
+
+ protected:
+  void DeskCalcItemRects();
+  void DeskSetActivePage(int nIndex);
+  void DeskPaint();
+  void DeskDrawItem(CDC& dc, Item* p, BOOL bActive);
+  void DeskSlide();
+  KrTabDeskLook* m_pDesk = nullptr;
 };
 
 // ---- record lists' popup commands

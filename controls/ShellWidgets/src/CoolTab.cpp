@@ -8,6 +8,10 @@
 #include "KrPath.h"
 #include "KrShellWidgets.h"
 #include "KrDialogExt.h"
+#include "KrTabDeskLook.h"
+
+// The desks' look's font (CoolTabDesk.cpp).
+void KrMakeTabDeskFont(CFont& font);
 
 namespace {
 int g_slideCounter = 10;
@@ -241,6 +245,7 @@ CCoolTabCtrl::~CCoolTabCtrl() {
   m_items.clear();
   delete m_pImages[0];
   delete m_pImages[1];
+  delete m_pDesk;
 }
 
 int CCoolTabCtrl::ImageLoads() {
@@ -275,6 +280,10 @@ int CCoolTabCtrl::OnCreate(LPCREATESTRUCTA cs) {
   SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font.GetSafeHandle()), TRUE);
   if (m_bFramed) SetFramedFont();
   if (m_bFlat) SetFlatLook(m_flat);
+  if (m_pDesk != nullptr) {  // the desks' look was chosen before creation: its font again
+    KrMakeTabDeskFont(m_font);
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font.GetSafeHandle()), TRUE);
+  }
   return 0;
 }
 
@@ -355,6 +364,10 @@ CCoolTabCtrl::Item* CCoolTabCtrl::AddPage(CWnd* pPage, LPCSTR lpszCaption) {
     area.top += m_flat.tabHeight;
   }
   if (pPage != nullptr && pPage->m_hWnd != nullptr) pPage->MoveWindow(&area, TRUE);
+  if (m_pDesk != nullptr) {
+    GetPageRect(&area);
+    if (pPage != nullptr && pPage->m_hWnd != nullptr) pPage->MoveWindow(&area, TRUE);
+  }
   m_items.push_back(p);
   if (m_nActive != static_cast<int>(m_items.size()) && pPage != nullptr && pPage->m_hWnd != nullptr)
     pPage->ShowWindow(SW_HIDE);
@@ -372,6 +385,7 @@ void CCoolTabCtrl::CalcItemRects() {
     return;
   }
   if (m_items.empty() || m_hWnd == nullptr) return;
+  if (m_pDesk != nullptr) return DeskCalcItemRects();
   CRect client;
   GetClientRect(&client);
   RECT area = KrTabPageArea(client, m_nStyle);
@@ -402,6 +416,7 @@ void CCoolTabCtrl::CalcItemRects() {
 }
 
 void CCoolTabCtrl::SetActivePage(int nIndex) {
+  if (m_pDesk != nullptr) return DeskSetActivePage(nIndex);
   if (nIndex == m_nActive) return;
   if (m_nActive >= 0 && m_nActive < static_cast<int>(m_items.size())) {
     CWnd* old = m_items[m_nActive]->pPage;
@@ -434,6 +449,7 @@ void CCoolTabCtrl::Relayout() {
 }
 
 void CCoolTabCtrl::OnTimer(UINT_PTR) {
+  if (m_pDesk != nullptr) return DeskSlide();
   if (m_nActive < 0 || m_nActive >= static_cast<int>(m_items.size())) return;
   CWnd* page = m_items[m_nActive]->pPage;
   CRect client;
@@ -460,6 +476,7 @@ void CCoolTabCtrl::OnTimer(UINT_PTR) {
 }
 
 void CCoolTabCtrl::OnPaint() {
+  if (m_pDesk != nullptr) return DeskPaint();
   CPaintDC paint(this);
   CKR_MemDC dc(&paint);
   if (m_bFramed) {
@@ -567,13 +584,16 @@ void CCoolTabCtrl::OnLButtonDown(UINT nFlags, CPoint pt) {
 
 void CCoolTabCtrl::OnSizing(UINT nSide, LPRECT rc) {
   CWnd::OnSizing(nSide, rc);
+  if (m_pDesk != nullptr) m_pDesk->bDrawing = FALSE;
   CalcItemRects();
 }
 
 void CCoolTabCtrl::OnSize(UINT nType, int cx, int cy) {
   CWnd::OnSize(nType, cx, cy);
+  if (m_pDesk != nullptr) m_pDesk->bDrawing = TRUE;
   CalcItemRects();
   if (m_bFramed) Invalidate(FALSE);
+  if (m_pDesk != nullptr) Invalidate(TRUE);
 }
 
 BOOL CCoolTabCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {

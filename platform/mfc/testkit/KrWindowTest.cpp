@@ -149,32 +149,32 @@ void KrWindowTest::PostKey(HWND h, UINT vk) {
 }
 
 bool KrWindowTest::SendKeyChord(UINT modifiers, UINT vk) {
-    static const struct {
-        UINT flag, vk;
-    } kModifiers[] = {{MOD_CONTROL, VK_CONTROL}, {MOD_ALT, VK_MENU}, {MOD_SHIFT, VK_SHIFT}};
-    std::vector<INPUT> events;
+    const UINT mods[3][2] = {{MOD_CONTROL, VK_CONTROL}, {MOD_SHIFT, VK_SHIFT}, {MOD_ALT, VK_MENU}};
+    std::vector<INPUT> in;
     auto key = [&](UINT code, bool up) {
-        INPUT in = {};
-        in.type = INPUT_KEYBOARD;
-        in.ki.wVk = (WORD)code;
-        in.ki.wScan = (WORD)MapVirtualKeyA(code, MAPVK_VK_TO_VSC);
-        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        events.push_back(in);
+        INPUT i = {};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = (WORD)code;
+        i.ki.wScan = (WORD)MapVirtualKeyA(code, MAPVK_VK_TO_VSC);
+        i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        in.push_back(i);
     };
-    for (const auto& m : kModifiers)
-        if (modifiers & m.flag) key(m.vk, false);
+    for (const auto& m : mods)
+        if (modifiers & m[0]) key(m[1], false);
     key(vk, false);
     key(vk, true);
-    for (int i = 2; i >= 0; --i)
-        if (modifiers & kModifiers[i].flag) key(kModifiers[i].vk, true);
-    return SendInput((UINT)events.size(), events.data(), sizeof(INPUT)) == events.size();
+    for (int k = 2; k >= 0; --k)
+        if (modifiers & mods[k][0]) key(mods[k][1], true);
+    return SendInput((UINT)in.size(), in.data(), sizeof(INPUT)) == (UINT)in.size();
 }
 
-bool KrWindowTest::BringToForeground(HWND h, DWORD timeoutMs) {
-    if (!IsWindow(h)) return false;
-    ShowWindow(h, SW_SHOW);
-    SetForegroundWindow(h);
-    return PumpUntil([h] { return GetForegroundWindow() == h; }, timeoutMs);
+bool KrWindowTest::BringToForeground(HWND top, DWORD timeoutMs) {
+    if (!IsWindow(top)) return false;
+    ShowWindow(top, SW_SHOW);
+    SetForegroundWindow(top);
+    SetActiveWindow(top);
+    if (!IsChild(top, GetFocus())) SetFocus(top);
+    return PumpUntil([&] { return GetForegroundWindow() == top; }, timeoutMs);
 }
 
 void KrWindowTest::TypeText(HWND h, const char* text) {

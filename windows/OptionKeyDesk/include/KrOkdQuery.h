@@ -25,11 +25,13 @@
 #include "KrQueryKit.h"
 #include "KrSettingsWidgets.h"
 #include "KrShellWidgets.h"
+#include "KrTabDeskLook.h"
 #include "SettingsVault.h"
 
 // Messages of the query side.
 enum {
   KR_OKDQ_KEY = WM_USER + 100,          // to the key window: (modifier, key code)
+  KR_OKDQ_TAB_CHANGED = WM_USER + 103,  // upper strip to the query window, and on to its parent: (page, strip)
   KR_OKDQ_CHASE_PARAM = WM_USER + 104,  // bar to pane: (price type, price choice)
   KR_OKDQ_FOCUS_BACK = WM_USER + 105,   // pane to host after an operation or a refusal
   KR_OKDQ_LIST_DBLCLK = WM_USER + 121,  // list to pane: (row, list window)
@@ -37,6 +39,7 @@ enum {
   KR_OKDQ_CANCEL_ROWS = WM_USER + 8976,  // reload the cancellable rows and show them
   KR_OKDQ_ORDERS_CHANGED = WM_USER + 8977,
   KR_OKDQ_FILLS_CHANGED = WM_USER + 8978,
+  KR_OKDQ_HOLDS_CHANGED = WM_USER + 8980,
   KR_OKDQ_CMD_FILL_REFRESH = WM_USER + 31482,
   KR_OKDQ_CMD_ORDER_REFRESH = WM_USER + 31483,
   KR_OKDQ_CMD_REFRESH = WM_USER + 31477,
@@ -324,6 +327,129 @@ class CKRDialog_HoldPayoff : public CKR_DialogExt {
 
   CNumEdit m_editQuantity, m_editPrice;
   CKRComboBox m_comboChoice, m_comboOffset, m_comboMethod;
+};
+
+// ---- the position pane ---------------------------------------------------------------------------------------
+
+// "持仓": the option account's positions (the kept 140302 rows) valued every 1200 ms from the maintained market
+// data and the fee settings (estimated exercise profit, floating profit), and their closes through the close
+// dialog: one position (WM_USER+1977) or all (WM_USER+1976) as 140200 orders.
+class CKRWnd_QueryHold : public CKR_QueryPaneBase {
+ public:
+  enum { kListId = 113, kTimer = 10004, kTimerMs = 1200, kRowSize = 359, kColumns = 13, kModule = 50001,
+         kOrderModule = 40005 };
+  CKRWnd_QueryHold();
+  ~CKRWnd_QueryHold() override;
+
+  CKR_ListQueryTrade& QueryList() { return m_qlist; }
+  // The host dialog, told WM_USER+105 after a close or its refusal.
+  void SetHostWindow(HWND h) { m_hHost = h; }
+  // The rows as the last step valued them, and the market records it read.
+  const std::vector<CKROptionAnsFun0302>& Holds() const { return m_holds; }
+  const std::vector<KRMD_struOptionBasicInfo>& Basics() const { return m_basics; }
+  const std::vector<KRMD_struOptionSnapshot>& OptionSnaps() const { return m_optionSnaps; }
+  const std::vector<CKRDCM_struStockMarketData>& UnderlyingSnaps() const { return m_underSnaps; }
+  const std::vector<int32_t>& Rate() const { return m_rate; }
+  const char* ProfitTitle() const { return m_heads[9].szTitle; }
+  // The record the close dialog of one position fills.
+  KR_struCloseParam& CloseRecord() { return m_close; }
+  // One refresh: servers, lists, positions, snapshot requests and reads, profits, the list.
+  void RefreshStep();
+
+ protected:
+  void PlaceList() override;
+  void FindServers();
+  void ReadPositions();
+  void ShowRows();
+  void RequestSnapshots();
+  void ReadSnapshots();
+  int Tip(const char* text);
+  void FocusBack();
+  // The position of a contract and kind that has something available (rows with nothing available are
+  // logged when log is set); null when none.
+  const CKROptionAnsFun0302* FindClosable(const std::string& code, char kind, bool log);
+  bool SendCloses(std::vector<CKROptionReqFun0200>& rows);
+
+  afx_msg int OnCreate(LPCREATESTRUCTA cs);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
+  afx_msg LRESULT OnRefresh(WPARAM, LPARAM);
+  afx_msg LRESULT OnRefreshRequest(WPARAM, LPARAM);
+  afx_msg LRESULT OnClosePosition(WPARAM, LPARAM);
+  afx_msg LRESULT OnCloseAllPositions(WPARAM, LPARAM);
+  afx_msg LRESULT OnCloseOne(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCloseAll(WPARAM wParam, LPARAM);
+  afx_msg LRESULT OnMarketAnswer(WPARAM wParam, LPARAM);
+  afx_msg LRESULT OnTradeAnswer(WPARAM wParam, LPARAM);
+  DECLARE_MESSAGE_MAP()
+
+  CKR_ListQueryTrade m_qlist;
+  KRLISTCTRL_HEAD m_heads[40];
+  HWND m_hHost;
+  int m_nOptionMarket, m_nStockMarket;
+  std::vector<CKROptionAnsFun0302> m_holds;
+  std::vector<KRMD_struOptionBasicInfo> m_basics;       // 1032
+  std::vector<CKRDCM_struOptionMarketCode> m_codes;     // 1012
+  std::vector<CKRDCM_struOptionMarketCode> m_holdCodes; // one per position row
+  std::vector<CKRDCM_struStockMarketCode> m_underCodes; // one per underlying
+  std::vector<KRMD_struOptionSnapshot> m_optionSnaps;
+  std::vector<CKRDCM_struStockMarketData> m_underSnaps;
+  std::vector<int32_t> m_rate;                          // the last fee record, 14 ints, or empty
+  // The close of one position: the row, contract and kind chosen when its dialog opened.
+  int m_nCloseRow;
+  std::string m_closeCode;
+  char m_closeKind;
+  KR_struCloseParam m_close;
+  CKR_QueryOrderRows m_refs;
+  std::vector<char> m_answer;
+  bool m_bBusy;
+};
+
+// ---- the query window -------------------------------------------------------------------------------------------
+
+// The right-hand side of the hot-key window: two stacked tab strips in the desks' look, the upper with "可撤单"
+// and "委托", the lower with "成交" and "持仓". A change of the upper strip's page is posted on to the parent
+// as WM_USER+103 (page index, strip); the parent shows its batch-cancel bar only on page 0.
+class CKRQueryDeck : public CWnd {
+  DECLARE_DYNCREATE(CKRQueryDeck)
+
+ public:
+  enum { kUpperId = 32000, kLowerId = 32001, kCancelId = 32011, kFillId = 32012, kOrderId = 32013, kHoldId = 32014,
+         kWindowId = 10000 };
+  CKRQueryDeck();
+  ~CKRQueryDeck() override;
+
+  // Whether both strips and all four panes exist (the layout runs only then).
+  bool Created() const { return m_nCreated == 1; }
+  CCoolTabCtrl& UpperStrip() { return m_upper; }
+  CCoolTabCtrl& LowerStrip() { return m_lower; }
+  CKRWnd_QueryCancel& CancelPane() { return m_cancel; }
+  CKRWnd_QueryEntrust& EntrustPane() { return m_entrust; }
+  CKRWnd_QueryBusiness& BusinessPane() { return m_business; }
+  CKRWnd_QueryHold& HoldPane() { return m_hold; }
+  // The host told WM_USER+105 by the panes after their operations.
+  void SetHostWindow(HWND h);
+  // Page 0 of the upper strip, the focus in the cancellable list with row 0 selected and focused.
+  void FocusCancelList();
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCTA cs);
+  afx_msg void OnWindowPosChanged(WINDOWPOS* pPos);
+  afx_msg void OnPaint();
+  afx_msg LRESULT OnTabChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCancelRows(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnOrdersChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFillsChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnHoldsChanged(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+  CCoolTabCtrl m_upper;
+  CKRWnd_QueryCancel m_cancel;
+  CKRWnd_QueryEntrust m_entrust;
+  CCoolTabCtrl m_lower;
+  CKRWnd_QueryBusiness m_business;
+  CKRWnd_QueryHold m_hold;
+  int m_nCreated;
 };
 
 }  // namespace okd

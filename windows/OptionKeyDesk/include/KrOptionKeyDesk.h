@@ -52,6 +52,9 @@ class CKRDialog_OptBS : public CDialogEx {
   int PlaceOrder();
   // Reset the focus after an order.
   void ResetFocus();
+  // Focus the field the settings name for a switch to this panel, and for a repeated switch.
+  void FocusOnSwitch();
+  void FocusOnRepeat();
   // A contract named by the window's linkage or a code short-cut (its contract code): the panel takes it
   // as if entered. False when the code is in no basic-information record.
   bool TakeLinkedCode(const char* code);

@@ -171,6 +171,7 @@ void CKRDialog_HoldPayoff::RefreshContractQuote(int choice, int units) {
 }
 
 void CKRDialog_HoldPayoff::Tip(const char* text) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());  // the templates are this library's, wherever it is linked
   CKR_Tip_Dlg dlg(this, IDD_OKD_TIP, IDC_OKD_TIP_TEXT, AfxGetResourceHandle());
   dlg.SetTipTitle("提示");
   dlg.SetTipText(text);
@@ -183,6 +184,9 @@ void CKRDialog_HoldPayoff::OnCloseClicked() {
     CString text;
     m_editPrice.GetWindowText(text);
     m_llPrice = OkdPriceOf(text);  // rounded at the sixth decimal: "0.1236" is 1236, not 1235
+  } else if (m_nPriceType == 1 && m_nAllMode) {
+    // "对手盘": limit orders, each position priced at its counterparty by the pane (a market method
+    // here would send market orders for a limit choice).
   } else {
     const int i = m_comboMethod.GetCurSel();
     m_nPriceType = i >= 0 && i < (int)okdq::MarketMethods().size() ? okdq::MarketMethods()[(size_t)i].code : 4;

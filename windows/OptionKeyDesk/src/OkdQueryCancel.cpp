@@ -278,6 +278,7 @@ LRESULT CKRWnd_QueryCancel::OnCancelRowsChanged(WPARAM, LPARAM) {
 // ---- checks and tips ------------------------------------------------------------------------------------------
 
 int CKRWnd_QueryCancel::Tip(const char* text, bool twoButtons) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());  // the templates are this library's, wherever it is linked
   CKR_Tip_Dlg dlg(this, IDD_OKD_TIP, IDC_OKD_TIP_TEXT, AfxGetResourceHandle());
   dlg.SetTipTitle("提示");
   dlg.SetTipText(text);

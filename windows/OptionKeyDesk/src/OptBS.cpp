@@ -451,6 +451,16 @@ void CKRDialog_OptBS::FocusBySetting(int setting) {
   else if (setting == 2) FocusControl(IDC_OPTBS_QTY);
 }
 
+void CKRDialog_OptBS::FocusOnSwitch() {
+  if (!m_bParamRead) ReloadParams();
+  FocusBySetting(m_param.firstFocus);
+}
+
+void CKRDialog_OptBS::FocusOnRepeat() {
+  if (!m_bParamRead) ReloadParams();
+  FocusBySetting(m_param.repeatFocus);
+}
+
 void CKRDialog_OptBS::ResetFocus() {
   if (m_param.amountBeforePrice == 1 || IsDlgButtonChecked(IDC_OPTBS_LOCK)) FocusControl(IDC_OPTBS_PRICE);
   else FocusControl(IDC_OPTBS_QTY);
@@ -670,6 +680,7 @@ void CKRDialog_OptBS::OnWindowPosChanged(WINDOWPOS* pos) {
 }
 
 void CKRDialog_OptBS::OnChooser() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());  // the templates are this library's, wherever it is linked
   CKR_Com_VerifySelect dlg(IDD_OKD_CHOOSER, this);
   if (dlg.DoModal() != IDOK || dlg.m_strContractCode.IsEmpty()) return;
   m_bExternal = false;
@@ -722,6 +733,7 @@ void CKRDialog_OptBS::OnLock() {
 }
 
 void CKRDialog_OptBS::Tip(const char* text, CWnd* parent) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());  // the templates are this library's, wherever it is linked
   CKR_Tip_Dlg dlg(parent, IDD_OKD_TIP, IDC_OKD_TIP_TEXT, AfxGetResourceHandle());
   dlg.SetTipTitle("提示");
   dlg.SetTipText(text);
@@ -730,6 +742,7 @@ void CKRDialog_OptBS::Tip(const char* text, CWnd* parent) {
 }
 
 void CKRDialog_OptBS::ErrorDialog(const char* text) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());  // the templates are this library's, wherever it is linked
   CKR_Tip_Dlg dlg(nullptr, IDD_OKD_ERROR, IDC_OKD_ERROR_TEXT, AfxGetResourceHandle());
   dlg.SetTipTitle("提示");
   dlg.SetTipText(text);

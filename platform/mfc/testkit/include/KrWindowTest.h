@@ -49,12 +49,14 @@ public:
     static void Click(HWND h, int x = -1, int y = -1);  // client point, default the centre
     static void RightClick(HWND h, int x = -1, int y = -1);
     static void ClickButton(HWND h) { ::SendMessageA(h, BM_CLICK, 0, 0); }
-    // Real keyboard input through SendInput: the modifiers (MOD_ALT, MOD_CONTROL, MOD_SHIFT) pressed, the key
-    // pressed and released, the modifiers released. It goes to whatever window has the keyboard, and a chord
-    // registered with RegisterHotKey becomes WM_HOTKEY. Whether every event was taken.
+    // Real keyboard input through SendInput, as a user would type it: the modifiers (RegisterHotKey's
+    // flags: MOD_ALT 1, MOD_CONTROL 2, MOD_SHIFT 4) go down, the key goes down and up, the modifiers go up.
+    // It reaches the window with the keyboard focus, or becomes WM_HOTKEY for a chord registered
+    // system-wide. Tests using it are registered FOCUS. Whether every event was inserted.
     static bool SendKeyChord(UINT modifiers, UINT vk);
-    // Brings a top-level window to the foreground and waits (at most timeoutMs, pumping) until it is there.
-    static bool BringToForeground(HWND h, DWORD timeoutMs = 3000);
+    // Makes a top-level window the foreground window (activated, with the keyboard focus in it) and pumps
+    // until the system reports it so, at most timeoutMs. Whether it is.
+    static bool BringToForeground(HWND top, DWORD timeoutMs = 3000);
 
     // Control state.
     static CString TextOf(HWND h);

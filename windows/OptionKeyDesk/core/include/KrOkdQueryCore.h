@@ -153,4 +153,46 @@ const char* TradeText(int kind, char openClose);
 // The re-order line by price type (1, 9, 4, 6, 8; empty for others).
 std::string ReorderLine(const CKROptionReqFun0200& row, const char* contractName);
 
+// ---- positions ----------------------------------------------------------------------------------------------
+
+// The title of the profit column: "参考盈亏" when the configured product name is exactly "PLREF", else
+// "浮动盈亏".
+const char* ProfitTitle(const char* productName);
+
+// The market records of one refresh of the position pane (any may be empty).
+struct HoldMarket {
+  const KRMD_struOptionBasicInfo* basics = nullptr;
+  int basicCount = 0;
+  const KRMD_struOptionSnapshot* options = nullptr;
+  int optionCount = 0;
+  const CKRDCM_struStockMarketData* underlyings = nullptr;
+  int underlyingCount = 0;
+  const int32_t* rate = nullptr;  // the last fee record (14 ints: Shanghai then Shenzhen, 7 each), or null
+};
+// The estimated exercise profit (yuan) of a position from the underlying price u, the strike k, the option
+// price p (all x 10000), the contract unit and the total position; within 0.000001 of 0 it is 0.
+double ExerciseProfit(bool call, int64_t u, int64_t k, int64_t p, int64_t unit, int64_t total);
+// The floating profit (yuan) of a position at option price p: long positions gain with the price, short and
+// covered positions lose, less the open and close fees per contract of its kind and market (long and short
+// only; a covered position pays none here).
+double FloatProfit(const CKROptionAnsFun0302& row, int64_t p, int64_t unit, const int32_t* rate);
+// Writes both profits into every row (bytes 351 and 343): nothing without rows, option snapshots or basic
+// records; the floating profit only where the contract unit is above 0. Missing prices count as 0.
+void CalcHoldProfit(CKROptionAnsFun0302* rows, int count, const HoldMarket& market);
+
+// The close row of a position (zeroed first): contract code, market, close flag '1', sell (2) for a long
+// position and buy (1) otherwise, covered flag '1' for a covered position, price type, quantity and price.
+void CloseRow(const CKROptionAnsFun0302& pos, int priceType, int64_t quantity, int64_t price, CKROptionReqFun0200& out);
+// The position kind of a kind text ("权利仓" '0', "义务仓" '1', "备兑仓" '2'); 0 for any other text.
+char KindOfText(const char* text);
+// The close-all limit price of a position: the first snapshot of its contract, its ask 1 for a buy to close
+// or its bid 1 for a sell, else the last price, else the previous close; 0 without a snapshot.
+int64_t CloseAllPrice(const CKROptionAnsFun0302& pos, const KRMD_struOptionSnapshot* snaps, int count);
+// The trade text of an order row: 买开 买平 备平 买入 / 卖开 备开 卖平 卖出 / 认购行权 认沽行权 锁定 解锁.
+const char* CloseTradeText(int kind, char openClose, char covered);
+// The log line of a close row by price type (1, 9, 4, 6, 8; empty for others), the price with decimals.
+std::string CloseLine(const CKROptionReqFun0200& row, const char* contractName, int decimals);
+// The price decimals of a contract's log line: 4 without its basic record, else by the four-decimal rule.
+int CloseDecimals(const char* contractCode16, const KRMD_struOptionBasicInfo* basics, int count);
+
 }  // namespace okdq

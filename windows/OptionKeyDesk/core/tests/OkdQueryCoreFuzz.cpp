@@ -1,6 +1,7 @@
 // Fills, orders, cancellable rows, snapshots and basic records as servers may send them, in any shape: the
 // coded cells, prices, cancel rows and the chase stay inside the rows they are given, the indexed chase
-// gives what the scan gives, and no entry is re-ordered twice.
+// gives what the scan gives, and no entry is re-ordered twice; positions are valued and closed without
+// reading past their records.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +74,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const ChaseMade& m : x.made) {
     if (a.count(m.orderNo)) std::abort();
     std::string line = ReorderLine(m.row, "");
+  }
+  // Positions valued and closed from the same bytes: rows, snapshots and fee records of any shape.
+  auto holds = RowsOf<CKROptionAnsFun0302>(data, size);
+  const auto unders = RowsOf<CKRDCM_struStockMarketData>(data, size);
+  const auto rate = RowsOf<int32_t>(data, size);
+  HoldMarket m;
+  m.basics = basics.data(), m.basicCount = (int)basics.size();
+  m.options = snaps.data(), m.optionCount = (int)snaps.size();
+  m.underlyings = unders.data(), m.underlyingCount = (int)unders.size();
+  m.rate = rate.size() >= 14 ? rate.data() : nullptr;
+  CalcHoldProfit(holds.data(), (int)holds.size(), m);
+  for (const CKROptionAnsFun0302& h : holds) {
+    CKROptionReqFun0200 row;
+    CloseRow(h, choice % 10, h.llAvailable, CloseAllPrice(h, snaps.data(), (int)snaps.size()), row);
+    if (row.nTradeType != 1 && row.nTradeType != 2) std::abort();
+    std::string line = CloseLine(row, "", CloseDecimals(h.szContractCode, basics.data(), (int)basics.size()));
   }
   return 0;
 }

@@ -1,0 +1,351 @@
+// The hot-key trade window opened through the hub from the plug-in, against the test peer through the real
+// layers, driven by real key input (SendInput): the start-up maximising, the layout and the legend; system-
+// wide chords from another window of the test (Alt+Z, a chord bound through the settings store), the old
+// chord freed; keys in the window switching panels, cancelling all orders and focusing the cancellable list;
+// the hand-over, linkage and mouse messages; every chord free again once the window is gone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KrOkdHotTrade.h"
+#include "KrPeerTrade.h"
+#include "KrTradeWindowTest.h"
+#include "KrWindowHub.h"
+#include "OptionKeyDeskRes.h"
+#include "SettingsVault.h"
+
+namespace okdhottradetest {
+
+const char kCall[] = "10000010";
+
+class OkdHotTradeTest : public KrTradeWindowTest {
+ protected:
+  std::string Plugins() override { return "OptionKeyDesk\n"; }
+  void SetUp() override {
+    KrTradeWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    AllowReal(AFX_MODAL_DIALOG);
+    OnModalShown([this](CWnd* dlg) {
+      char text[512] = {};
+      if (HWND body = ::GetDlgItem(dlg->m_hWnd, IDC_OKD_TIP_TEXT)) ::GetWindowTextA(body, text, sizeof text);
+      tips_.push_back(text);
+      dlg->PostMessage(WM_COMMAND, IDOK, 0);
+    });
+    // The settings this test may change, given back at its end (the store outlives the test).
+    void* buf = nullptr;
+    int n = 0;
+    ASSERT_EQ(0, KR_GetShortCut_HotKeyTrd(buf, n, 0));
+    keys_.assign(static_cast<KR_struShortCutHotKeyTrd*>(buf), static_cast<KR_struShortCutHotKeyTrd*>(buf) + n);
+    delete[] static_cast<KR_struShortCutHotKeyTrd*>(buf);
+    buf = nullptr;
+    ASSERT_EQ(0, KR_GetParam_HotKeyTrd(buf, n, 0));
+    ASSERT_GT(n, 0);
+    param_ = *static_cast<KR_struParamHotKeyTrd*>(buf);
+    delete[] static_cast<KR_struParamHotKeyTrd*>(buf);
+    ASSERT_TRUE(other_.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_WINDOW + 1)), "其他窗口",
+                                WS_POPUP | WS_VISIBLE, 900, 650, 200, 80, nullptr, nullptr, nullptr));
+  }
+  void TearDown() override {
+    if (!keys_.empty()) KR_SetShortCut_HotKeyTrd(keys_.data(), (int)keys_.size());
+    KR_SetParam_HotKeyTrd(&param_, 1);
+    if (other_.m_hWnd) other_.DestroyWindow();
+    KrTradeWindowTest::TearDown();
+  }
+
+  // Opens the window through the hub; null when it did not open.
+  CKRDialog_HotTrade* Open() {
+    if (KR_Init() != 0) return nullptr;
+    RECT rc = {20, 20, 1260, 700};
+    if (KR_ActivaWnd(0, 40000, 40005, rc) != 0) return nullptr;
+    CObject* w = nullptr;
+    if (KR_GetWnd(0, 40000, 40005, w) != 0) return nullptr;
+    CKRDialog_HotTrade* dlg = dynamic_cast<CKRDialog_HotTrade*>(w);
+    if (dlg && !PumpUntil([&] { return dlg->IsZoomed() != FALSE; }, 5000)) return nullptr;
+    return dlg;
+  }
+  // Rebinds an action's first record to a key and modifier, and tells the open windows.
+  void Bind(int action, int key, int modifier, const char* text) {
+    void* buf = nullptr;
+    int n = 0;
+    ASSERT_EQ(0, KR_GetShortCut_HotKeyTrd(buf, n, 0));
+    std::vector<KR_struShortCutHotKeyTrd> recs(static_cast<KR_struShortCutHotKeyTrd*>(buf),
+                                               static_cast<KR_struShortCutHotKeyTrd*>(buf) + n);
+    delete[] static_cast<KR_struShortCutHotKeyTrd*>(buf);
+    for (KR_struShortCutHotKeyTrd& r : recs)
+      if (r.action == action) {
+        r.key = key;
+        r.modifier = modifier;
+        std::memset(r.keyName, 0, sizeof r.keyName);
+        std::strncpy(r.keyName, text, sizeof r.keyName - 1);
+        break;
+      }
+    ASSERT_EQ(0, KR_SetShortCut_HotKeyTrd(recs.data(), (int)recs.size()));
+    ASSERT_EQ(0, KR_OnUpdateTradeSet());
+  }
+  static bool Free(UINT flags, UINT vk) {
+    if (!::RegisterHotKey(nullptr, 0x3FF0, flags, vk)) return false;
+    ::UnregisterHotKey(nullptr, 0x3FF0);
+    return true;
+  }
+  static std::string Text(HWND h) { return std::string((LPCSTR)TextOf(h)); }
+
+  CWnd other_;
+  std::vector<std::string> tips_;
+  std::vector<KR_struShortCutHotKeyTrd> keys_;
+  KR_struParamHotKeyTrd param_ = {};
+};
+
+TEST_F(OkdHotTradeTest, OpensThroughTheHubMaximisesOnceAndLaysOutPanelsQueryAndBar) {
+  CKRDialog_HotTrade* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  EXPECT_EQ(1, (int)dlg->SendMessage(KR_OKD_WND_CREATED)) << "the hub's window-created message";
+  EXPECT_EQ("F1:切换买入  F2:切换卖出  F3:切换可撤单  Alt+Z:全屏半屏  /:全撤  ↓:焦点下移  ↑:焦点上移  "
+            "+:价格增加  -:价格减少  +:数量增加  -:数量减少  ",
+            Text(dlg->LegendStatic().m_hWnd));
+  EXPECT_EQ(0, dlg->ActivePanel());
+  EXPECT_TRUE(dlg->BuyPanel().Highlighted());
+  EXPECT_FALSE(dlg->SellPanel().Highlighted());
+  EXPECT_EQ(2, dlg->SellPanel().Side());
+  // The layout of the maximised window.
+  CRect client;
+  dlg->GetClientRect(&client);
+  const okdk::Layout l = okdk::LayoutOf({client.left, client.top, client.right, client.bottom});
+  auto at = [&](CWnd& w) {
+    CRect r;
+    w.GetWindowRect(&r);
+    dlg->ScreenToClient(&r);
+    return r;
+  };
+  EXPECT_EQ(CRect(l.query.left, l.query.top, l.query.right, l.query.bottom), at(dlg->QueryWindow()));
+  EXPECT_EQ(CPoint(l.buyX, l.buyY), at(dlg->BuyPanel()).TopLeft());
+  EXPECT_EQ(CPoint(l.sellX, l.sellY), at(dlg->SellPanel()).TopLeft());
+  EXPECT_EQ(CRect(10, 30, 294, 249), dlg->FrameRect());
+  EXPECT_TRUE(IsVisible(dlg->CancelBar().m_hWnd));
+  EXPECT_EQ(35, at(dlg->CancelBar()).Height());
+  EXPECT_EQ(304, at(dlg->CancelBar()).left);
+  // Only Alt+Z is registered system-wide with the default records.
+  const std::vector<okdk::Slot>& slots = dlg->Slots();
+  EXPECT_EQ(1, std::count_if(slots.begin(), slots.end(), [](const okdk::Slot& s) { return s.registered; }));
+  EXPECT_TRUE(slots[0].registered);
+  EXPECT_FALSE(Free(MOD_ALT, 'Z'));
+  PumpFor(200);
+  EXPECT_TRUE(SaveScreenshot(dlg->m_hWnd, ShotPath("okd_hottrade.png").c_str()));
+
+  // The upper tab to "委托" hides the bar, back shows it.
+  dlg->QueryWindow().UpperStrip().SetActivePage(1);
+  ASSERT_TRUE(PumpUntil([&] { return !IsVisible(dlg->CancelBar().m_hWnd); }, 3000));
+  dlg->QueryWindow().UpperStrip().SetActivePage(0);
+  ASSERT_TRUE(PumpUntil([&] { return IsVisible(dlg->CancelBar().m_hWnd); }, 3000));
+
+  // Restored: a new size moves the legend and redraws the frame; a move without a size change does not.
+  dlg->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !dlg->IsZoomed(); }, 3000));
+  const int changes = dlg->SizeChanges();
+  CRect wr;
+  dlg->GetWindowRect(&wr);
+  dlg->SetWindowPos(nullptr, wr.left + 10, wr.top + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  PumpFor(50);
+  EXPECT_EQ(changes, dlg->SizeChanges()) << "moved only";
+  dlg->SetWindowPos(nullptr, 0, 0, wr.Width() - 40, wr.Height() - 41, SWP_NOMOVE | SWP_NOZORDER);
+  PumpFor(50);
+  EXPECT_EQ(changes + 1, dlg->SizeChanges());
+  dlg->GetClientRect(&client);
+  EXPECT_EQ(okdk::LayoutOf({0, 0, client.right, client.bottom}).sellY, at(dlg->SellPanel()).top);
+}
+
+TEST_F(OkdHotTradeTest, ChordsFromAnotherWindowZoomAndSwitchAndTheOldChordIsFreed) {
+  CKRDialog_HotTrade* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  ASSERT_TRUE(BringToForeground(other_.m_hWnd));
+  // Alt+Z toggles the size from the other window.
+  ASSERT_TRUE(SendKeyChord(MOD_ALT, 'Z'));
+  ASSERT_TRUE(PumpUntil([&] { return !dlg->IsZoomed(); }, 3000)) << "restored";
+  ASSERT_TRUE(BringToForeground(other_.m_hWnd));
+  ASSERT_TRUE(SendKeyChord(MOD_ALT, 'Z'));
+  ASSERT_TRUE(PumpUntil([&] { return dlg->IsZoomed() != FALSE; }, 3000)) << "maximised again";
+
+  // Action 9 bound to Ctrl+F1: registered at the reload; from the other window it activates the buy panel.
+  Bind(okdk::kBuyPanel, VK_F1, okdk::kCtrl, "Ctrl+F1");
+  EXPECT_NE(std::string::npos, Text(dlg->LegendStatic().m_hWnd).find("Ctrl+F1:切换买入"));
+  EXPECT_FALSE(Free(MOD_CONTROL, VK_F1));
+  dlg->SendMessage(KR_OKD_CHAR_TO_MAIN, VK_F2);  // F2: the sell panel
+  ASSERT_EQ(1, dlg->ActivePanel());
+  ASSERT_TRUE(BringToForeground(other_.m_hWnd));
+  ASSERT_TRUE(SendKeyChord(0, VK_F1));
+  PumpFor(150);
+  EXPECT_EQ(1, dlg->ActivePanel()) << "F1 alone does nothing now";
+  ASSERT_TRUE(SendKeyChord(MOD_CONTROL, VK_F1));
+  ASSERT_TRUE(PumpUntil([&] { return dlg->ActivePanel() == 0; }, 3000));
+  EXPECT_TRUE(dlg->BuyPanel().Highlighted());
+
+  // Rebound to Ctrl+F5: Ctrl+F1 is free for anyone again.
+  Bind(okdk::kBuyPanel, VK_F5, okdk::kCtrl, "Ctrl+F5");
+  EXPECT_TRUE(Free(MOD_CONTROL, VK_F1));
+  EXPECT_FALSE(Free(MOD_CONTROL, VK_F5));
+
+  // Gone, every chord it held is free.
+  const HWND h = dlg->m_hWnd;
+  ::DestroyWindow(h);
+  ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(h); }, 5000));
+  EXPECT_TRUE(Free(MOD_ALT, 'Z'));
+  EXPECT_TRUE(Free(MOD_CONTROL, VK_F5));
+}
+
+TEST_F(OkdHotTradeTest, KeysInTheWindowSwitchPanelsCancelAllAndFocusTheCancelList) {
+  ASSERT_TRUE(PlaceRestingOptionOrder(kCall, 3));
+  ASSERT_TRUE(PlaceRestingOptionOrder(kCall, 2));
+  CKRDialog_HotTrade* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  okd::CKR_ListQueryTrade& list = dlg->QueryWindow().CancelPane().QueryList();
+  ASSERT_TRUE(PumpUntil([&] { return list.GetListItems() == 2; }, 15000));
+  // F2 and F1 typed in the buy panel's field: the frame moves.
+  ASSERT_TRUE(PumpUntil([&] { return ::IsChild(dlg->BuyPanel().m_hWnd, ::GetFocus()) != FALSE; }, 3000));
+  ASSERT_TRUE(SendKeyChord(0, VK_F2));
+  ASSERT_TRUE(PumpUntil([&] { return dlg->ActivePanel() == 1; }, 3000));
+  EXPECT_EQ(okdk::LayoutOf({0, 0, 0, 0}).frame[0].left, dlg->FrameRect().left);
+  EXPECT_TRUE(dlg->SellPanel().Highlighted());
+  EXPECT_FALSE(dlg->BuyPanel().Highlighted());
+  ASSERT_TRUE(PumpUntil([&] { return ::IsChild(dlg->SellPanel().m_hWnd, ::GetFocus()) != FALSE; }, 3000))
+      << "the focus follows the switch";
+  ASSERT_TRUE(SendKeyChord(0, VK_F1));
+  ASSERT_TRUE(PumpUntil([&] { return dlg->ActivePanel() == 0; }, 3000)) << [&] {
+    char cls[64] = {};
+    HWND f = ::GetFocus();
+    ::GetClassNameA(f, cls, sizeof cls);
+    return std::string(cls) + " in sell " + std::to_string(::IsChild(dlg->SellPanel().m_hWnd, f)) + " fg " +
+           std::to_string(::GetForegroundWindow() == dlg->m_hWnd);
+  }();
+  EXPECT_EQ(CRect(10, 30, 294, 249), dlg->FrameRect());
+
+  // F3: the cancellable list focused with row 0 selected.
+  ASSERT_TRUE(SendKeyChord(0, VK_F3));
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == list.m_hWnd; }, 3000));
+  EXPECT_EQ(0, list.GetNextItem(-1, LVNI_SELECTED));
+
+  // "/" cancels every cancellable order once, from the list as from a panel.
+  const int cancels = KR_PeerTradeRequestCount(140201);
+  ASSERT_TRUE(SendKeyChord(0, VK_DIVIDE));
+  ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140201) >= cancels + 1; }, 5000)) << [&] {
+    std::string t;
+    for (const std::string& x : tips_) t += x + "|";
+    for (const LogLine& l : LogLines()) t += std::to_string(l.module) + ":" + l.text + "|";
+    return t;
+  }();
+  ASSERT_TRUE(PumpUntil([&] {
+    KR_PeerBooks b;
+    peer_.ReadBooks("10000003", &b);
+    return std::all_of(b.orders.begin(), b.orders.end(), [](const KR_PeerOrderInfo& o) { return o.cancelled > 0; });
+  }, 10000));
+  PumpFor(300);
+  EXPECT_EQ(cancels + 1, KR_PeerTradeRequestCount(140201)) << "one cancel request, once";
+}
+
+TEST_F(OkdHotTradeTest, HandOverLinkageAndPressesActivateTheirPanel) {
+  CKRDialog_HotTrade* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  // An empty hand-over changes nothing; a code with a price fills both panels.
+  EXPECT_EQ(0, (int)dlg->SendMessage(KR_OKD_EXTERNAL_CODE, (WPARAM) "", (LPARAM) "0.0500"));
+  EXPECT_FALSE(dlg->BuyPanel().ExternalCode());
+  EXPECT_FALSE(dlg->SellPanel().ExternalCode());
+  dlg->SendMessage(KR_OKD_EXTERNAL_CODE, (WPARAM)kCall, (LPARAM) "0.0500");
+  EXPECT_TRUE(dlg->BuyPanel().ExternalCode());
+  EXPECT_TRUE(dlg->SellPanel().ExternalCode());
+  EXPECT_EQ("0.0500", Text(::GetDlgItem(dlg->SellPanel().m_hWnd, IDC_OPTBS_PRICE)));
+
+  // Linkage: 7 characters, or the flag off, change nothing; an 8-character code reaches the other panel.
+  const HWND sellCode = ::GetDlgItem(dlg->SellPanel().m_hWnd, IDC_OPTBS_CODE);
+  ::SetWindowTextA(sellCode, "");
+  dlg->SendMessage(KR_OKD_CODE_TO_PARENT, 0, (LPARAM) "1000000");
+  EXPECT_EQ("", Text(sellCode));
+  if (dlg->LinkageFlag()) {
+    dlg->SendMessage(KR_OKD_CODE_TO_PARENT, 0, (LPARAM) "10000009");
+    EXPECT_FALSE(Text(sellCode).empty()) << "the sell panel took the buy panel's contract";
+  }
+  KR_struParamHotKeyTrd p = {};
+  void* buf = nullptr;
+  int n = 0;
+  ASSERT_EQ(0, KR_GetParam_HotKeyTrd(buf, n, 0));
+  p = *static_cast<KR_struParamHotKeyTrd*>(buf);
+  delete[] static_cast<KR_struParamHotKeyTrd*>(buf);
+  p.sameContractBothSides = 0;
+  ASSERT_EQ(0, KR_SetParam_HotKeyTrd(&p, 1));
+  ASSERT_EQ(0, KR_OnUpdateTradeSet());
+  EXPECT_EQ(0, dlg->LinkageFlag());
+  ::SetWindowTextA(sellCode, "");
+  dlg->SendMessage(KR_OKD_CODE_TO_PARENT, 0, (LPARAM) "10000009");
+  EXPECT_EQ("", Text(sellCode)) << "linkage off";
+
+  // A press in the inactive panel activates it; a press on the surface in the other panel's hit area too.
+  ASSERT_EQ(0, dlg->ActivePanel());
+  // The press where the cursor is, as a user's.
+  CRect side;
+  ::GetWindowRect(::GetDlgItem(dlg->SellPanel().m_hWnd, IDC_OPTBS_SIDE), &side);
+  ::SetCursorPos(side.CenterPoint().x, side.CenterPoint().y);
+  Click(::GetDlgItem(dlg->SellPanel().m_hWnd, IDC_OPTBS_SIDE));
+  ASSERT_TRUE(PumpUntil([&] { return dlg->ActivePanel() == 1; }, 3000));
+  dlg->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(11, 240));
+  EXPECT_EQ(0, dlg->ActivePanel());
+  EXPECT_TRUE(dlg->BuyPanel().Highlighted());
+}
+
+TEST_F(OkdHotTradeTest, AnOrderTypedWithKeysOnlyReachesThePeerOnceWithArrowsAndStepsOnTheWay) {
+  // A switch focuses the code, a repeat (and the linkage after a code) the price.
+  KR_struParamHotKeyTrd p = param_;
+  p.firstFocus = 0;
+  p.repeatFocus = 1;
+  ASSERT_EQ(0, KR_SetParam_HotKeyTrd(&p, 1));
+  CKRDialog_HotTrade* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  CKRDialog_OptBS& buy = dlg->BuyPanel();
+  ASSERT_TRUE(PumpUntil([&] { return buy.BasicCount() > 0; }, 15000));
+  const HWND code = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_CODE), price = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_PRICE),
+             qty = ::GetDlgItem(buy.m_hWnd, IDC_OPTBS_QTY);
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == code; }, 3000)) << "the code first, by the settings";
+  for (char c : std::string("10000009")) ASSERT_TRUE(SendKeyChord(0, (UINT)c));
+  ASSERT_TRUE(PumpUntil([&] { return Text(code) == "10000009"; }, 3000)) << Text(code);
+  ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+  // The sell panel takes the code by the linkage; the buy panel's focus settles on the price.
+  const HWND sellCode = ::GetDlgItem(dlg->SellPanel().m_hWnd, IDC_OPTBS_CODE);
+  ASSERT_TRUE(PumpUntil([&] { return Text(sellCode) == "10000009" && ::GetFocus() == price && !Text(price).empty(); },
+                        15000));
+  // The arrows move the focus down and up.
+  ASSERT_TRUE(SendKeyChord(0, VK_DOWN));
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == qty; }, 3000));
+  ASSERT_TRUE(SendKeyChord(0, VK_UP));
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == price; }, 3000));
+  // "+" and "-" step the focused price by one tick each way.
+  const std::string start = Text(price);
+  ASSERT_TRUE(SendKeyChord(0, VK_ADD));
+  ASSERT_TRUE(PumpUntil([&] { return Text(price) != start; }, 3000));
+  const double up = std::atof(Text(price).c_str()) - std::atof(start.c_str());
+  EXPECT_GT(up, 0.00005);
+  EXPECT_LT(up, 0.0015);
+  ASSERT_TRUE(SendKeyChord(0, VK_SUBTRACT));
+  ASSERT_TRUE(PumpUntil([&] { return Text(price) == start; }, 3000));
+  // Enter to the quantity (selected whole), "2", Enter: one order.
+  ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == qty; }, 3000));
+  ASSERT_TRUE(SendKeyChord(0, '2'));
+  ASSERT_TRUE(PumpUntil([&] { return Text(qty) == "2"; }, 3000)) << Text(qty);
+  const long before = peer_.CountOf(140200);
+  ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+  auto placed = [&] {
+    KR_PeerBooks b;
+    peer_.ReadBooks("10000003", &b);
+    return std::count_if(b.orders.begin(), b.orders.end(), [](const KR_PeerOrderInfo& o) {
+      return o.code == "10000009" && o.quantity == 2 && o.tradeType == 1;
+    });
+  };
+  ASSERT_TRUE(PumpUntil([&] { return placed() == 1; }, 15000));
+  PumpFor(300);
+  EXPECT_EQ(1, placed()) << "once";
+  EXPECT_EQ(before + 1, peer_.CountOf(140200));
+}
+
+}  // namespace okdhottradetest
