@@ -400,8 +400,15 @@ LRESULT CKR_OrderBoxOld::OnPricePick(WPARAM wParam, LPARAM lParam) {
 void CKR_OrderBoxOld::OnChooser() {
   CKR_Com_VerifySelect dlg(IDD_KR_VERIFYSELECT, this);
   if (dlg.DoModal() != IDOK || dlg.m_strContractCode.IsEmpty()) return;
+  // The chooser keeps the price text even when the new list falls back to 限价, and leaves the code text
+  // unselected.
+  CString price;
+  m_price.GetWindowText(price);
   m_entry->ChosenContract(dlg.m_strContractCode);
   if (m_entry->TradeCode() != (LPCSTR)dlg.m_strContractCode) return;
+  m_price.SetWindowText(price);
+  const int end = m_code.GetWindowTextLength();
+  m_code.SetSel(end, end);
   m_entry->QuoteEvent(krother::kChooserContract);
   AfterContract(true);
 }

@@ -11,6 +11,7 @@
 #include "KrBidAskWnd.h"
 #include "KrOrderBoxOld.h"
 #include "KrOtherBoxRules.h"
+#include "KrSymbolPicker.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowKeys.h"
 #include "OrderDeskRes.h"
@@ -21,7 +22,18 @@ const char kLong[] = "10000009";   // 50ETF call: the option account holds 10 lo
 const char kShort[] = "10000012";  // 50ETF put: 5 short
 const char kAccount[] = "10000003";
 
+const char kShenzhen[] = "10000081";  // 300ETF call: the other market's list of price types
+
 std::string FieldOf(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
+
+std::vector<std::string> g_boardTold;
+LRESULT CALLBACK BoardProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_KR_SETCONTRACTCODE) {
+    g_boardTold.push_back(std::string(reinterpret_cast<const char*>(w)) + "|" + reinterpret_cast<const char*>(l));
+    return 0;
+  }
+  return ::DefWindowProcA(h, msg, w, l);
+}
 
 class OrderBoxOldTest : public KrTradeWindowTest {
  protected:
@@ -76,6 +88,23 @@ class OrderBoxOldTest : public KrTradeWindowTest {
     const bool ok = PumpUntil([&] { return ::SendMessageA(qty, EM_GETLIMITTEXT, 0, 0) == 4; });
     ::SendMessageA(qty, EM_SETLIMITTEXT, 3, 0);
     return ok;
+  }
+  std::string TypeText() {
+    CComboBox& types = box_.PriceTypes();
+    CString t;
+    if (types.GetCurSel() >= 0) types.GetLBText(types.GetCurSel(), t);
+    return std::string((LPCSTR)t);
+  }
+  // Steps the peer until the price edit holds the best ask of the box's contract.
+  bool PriceIsBestAsk() {
+    for (int i = 0; i < 30; ++i) {
+      if (PumpUntil([&] { return E().BestAsk() > 0 && Price() == PriceOf(E().BestAsk()); }, 500)) return true;
+      peer_.Step(1);
+    }
+    return false;
+  }
+  bool BidAskShows(const char* contract) {
+    return PumpUntil([&] { return FieldOf(bidAsk_.Snapshot().szCode, 16) == contract; }, 15000);
   }
   std::vector<KR_PeerOrderInfo> Orders() {
     KR_PeerBooks books;
@@ -223,6 +252,124 @@ TEST_F(OrderBoxOldTest, HeldFigureFollowsTheSideAndFillFromPositionWaitsForTheOr
   EXPECT_EQ(2, Orders().back().quantity);
   EXPECT_EQ('1', Orders().back().openClose);
   EXPECT_EQ("1", Text(IDC_OO_QTY));
+}
+
+TEST_F(OrderBoxOldTest, PriceTypesKeptOrFallingBackOnAPickedContract) {
+  // From a contract of one market to another: a type both lists hold stays, one the new list lacks falls back to
+  // 限价 with "对手价"; either way a limit type takes the counter-party price from the next quote.
+  const struct {
+    const char* from;
+    const char* type;
+    const char* to;
+    const char* kept;
+    const char* priceAfterPick;
+    bool fills;
+  } cases[] = {{kLong, "限价FOK", kShenzhen, "限价FOK", "对手价", true},
+               {kShenzhen, "五档FAK", kLong, "限价", "对手价", true},
+               {kLong, "市价FOK", kShenzhen, "市价FOK", "", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " to " + c.to);
+    ASSERT_TRUE(Pick(c.from));
+    ChooseType(c.type);
+    ASSERT_EQ(c.type, TypeText());
+    ASSERT_TRUE(Pick(c.to));
+    EXPECT_EQ(c.kept, TypeText());
+    EXPECT_EQ(c.fills, IsEnabled(Item(IDC_OO_PRICE)));
+    EXPECT_EQ(c.priceAfterPick, Price());
+    if (c.fills) {
+      EXPECT_EQ(0, E().FirstQuote());
+      EXPECT_TRUE(PriceIsBestAsk()) << Price();
+      EXPECT_EQ(1, E().FirstQuote());
+    } else {
+      ASSERT_TRUE(BidAskShows(c.to));
+      ASSERT_TRUE(Quoted());
+      PumpFor(100);
+      EXPECT_EQ("", Price()) << "a market type keeps the price edit empty";
+    }
+  }
+  EXPECT_TRUE(ModalLog().empty());
+}
+
+TEST_F(OrderBoxOldTest, TheChooserSetsTheContractKeepsCloseAndThePriceTextAndTellsTheBoard) {
+  ASSERT_TRUE(Pick(kLong));
+  ClickButton(Item(IDC_OO_CLOSE));
+  ASSERT_EQ(BST_CHECKED, CheckOf(Item(IDC_OO_CLOSE)));
+  ChooseType("市价GFD");  // not in the other market's list: falls back to 限价
+  ASSERT_EQ("", Price());
+  ::SetWindowTextA(Item(IDC_OO_QTY), "7");
+  CKRDCM_struOptionMarketCode row;
+  ASSERT_TRUE(OptionCodeRow(kShenzhen, &row));
+  const std::string chosen = row.szTradeCode;
+  AllowReal(AFX_MODAL_DIALOG);
+  OnModalShown([&](CWnd* w) {
+    auto* dlg = dynamic_cast<CKR_Com_VerifySelect*>(w);
+    ASSERT_NE(nullptr, dlg);
+    dlg->m_strContractCode = chosen.c_str();
+    dlg->m_strContractName = "chosen";
+    dlg->EndDialog(IDOK);
+  });
+  g_boardTold.clear();
+  HWND board = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, board);
+  ::SetWindowLongPtrA(board, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BoardProc));
+  box_.SetBoardWindow(board);
+  Command(IDC_OO_CHANGE);
+  box_.SetBoardWindow(nullptr);
+  ::DestroyWindow(board);
+  ASSERT_EQ(kShenzhen, E().ContractNo());
+  EXPECT_EQ(chosen, E().TradeCode());
+  ASSERT_EQ(1u, g_boardTold.size()) << "the board is told once";
+  EXPECT_EQ(chosen + "|" + E().Name(), g_boardTold[0]);
+  EXPECT_EQ("限价", TypeText());
+  EXPECT_EQ(1, E().PriceType());
+  EXPECT_TRUE(IsEnabled(Item(IDC_OO_PRICE)));
+  EXPECT_EQ("", Price()) << "the chooser leaves the price text as it was";
+  EXPECT_EQ("1", Text(IDC_OO_QTY));
+  EXPECT_EQ(BST_CHECKED, CheckOf(Item(IDC_OO_CLOSE))) << "open/close kept";
+  EXPECT_EQ(BST_UNCHECKED, CheckOf(Item(IDC_OO_OPEN)));
+  int from = 0, to = 0;
+  box_.CodeEdit().GetSel(from, to);
+  EXPECT_EQ(from, to) << "the code text is not selected";
+  EXPECT_EQ(0, E().FirstQuote());
+  // The bid/ask window follows, and the next quote writes the best ask.
+  EXPECT_TRUE(BidAskShows(kShenzhen));
+  EXPECT_TRUE(PriceIsBestAsk()) << Price();
+  // A cancelled chooser changes nothing.
+  OnModalShown([&](CWnd* w) { w->SendMessage(WM_COMMAND, IDCANCEL); });
+  const std::string price = Price();
+  Command(IDC_OO_CHANGE);
+  EXPECT_EQ(kShenzhen, E().ContractNo());
+  EXPECT_EQ(price, Price());
+}
+
+TEST_F(OrderBoxOldTest, ATakenOrderShowsOneTipWithTheFirstRowsNumberAndFocusesThePrice) {
+  ASSERT_TRUE(Pick(kLong));
+  ASSERT_TRUE(PriceIsBestAsk());
+  for (int tip : {1, 0}) {
+    SCOPED_TRACE(tip);
+    E().SetSuccessTip(tip);
+    const size_t books = Orders().size();
+    const int answers = E().OrderAnswers();
+    const size_t shown = ModalLog().size();
+    AnswerDialog("", IDOK);
+    if (tip) AnswerMessageBox("提示", IDOK);
+    Command(IDOK);
+    ASSERT_EQ(answers, E().OrderAnswers()) << "the answer comes through the message loop";
+    ::SetFocus(box_.CodeEdit().m_hWnd);
+    ASSERT_TRUE(PumpUntil([&] { return E().OrderAnswers() > answers; }, 15000));
+    ASSERT_EQ(books + 1, Orders().size());
+    const std::string orderNo = Orders().back().orderNo;
+    ASSERT_FALSE(orderNo.empty());
+    std::vector<std::string> tips;
+    for (size_t i = shown; i < ModalLog().size(); ++i)
+      if (ModalLog()[i].kind == AFX_MODAL_MESSAGEBOX) tips.push_back(ModalLog()[i].caption + ":" + ModalLog()[i].text);
+    EXPECT_EQ(tip ? std::vector<std::string>{"提示:下单成功,合同号[" + orderNo + "]"} : std::vector<std::string>{}, tips);
+    EXPECT_EQ(box_.PriceEdit().m_hWnd, ::GetFocus()) << "the answer moves the focus to the price";
+    int from = -1, to = -1;
+    box_.PriceEdit().GetSel(from, to);
+    EXPECT_EQ(0, from);
+    EXPECT_EQ(box_.PriceEdit().GetWindowTextLength(), to);
+  }
 }
 
 }  // namespace
