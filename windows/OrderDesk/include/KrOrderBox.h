@@ -1,7 +1,8 @@
 // OrderDesk's order entry: CKR_OrderEntry holds the steps of an option order box (reference data, contract
 // selection, price types, button prices, snapshot and phase, spins, the openable/closable quantity of
 // 140202) over controls the box hands it, so both editions of the box run the same steps on their own
-// controls; CKR_OrderBox is the ordinary trade window's box on template 7016. The send of an order is
+// controls; CKR_OrderBoxBase is what both editions' boxes share (timers, controls, paint and text colours);
+// CKR_OrderBox is the ordinary trade window's box on template 7016. The send of an order is
 // StartOrder's, which this edition leaves to the order-send step. Window thread only.
 #pragma once
 
@@ -209,26 +210,70 @@ class CKR_OrderEntry {
   std::string m_lastSummary, m_lastWarning;
 };
 
+// What both order boxes share (CKR_OrderBox here, CKR_OrderBoxOld of the other edition): the timers of 0202 and
+// of the reference data's retry, the quote board's window, the brush, the font and the controls both templates
+// carry, the entry's controls taken from them, and the looks: the grey fill with its top and right border lines
+// (no background erase), the phase's text in red and the box's list of ids in black on the fill, the timers
+// killed on destroy. Each box gives its template, its phase id and its list of black-text ids.
+class CKR_OrderBoxBase : public CDialog {
+  DECLARE_DYNAMIC(CKR_OrderBoxBase)
+ public:
+  enum { kTimer0202 = 10011, kTimerReference = 10012 };
+
+  // The quote board's window, told of the box's contracts (WM_KR_SETCONTRACTCODE); null: none.
+  void SetBoardWindow(HWND board) { m_hBoard = board; }
+
+  CKR_SmartSearchEdit& CodeEdit() { return m_code; }
+  CPriceEdit& PriceEdit() { return m_price; }
+  CKRComboBoxEx& PriceTypes() { return m_priceType; }
+  CButton_Ext& BuyButton() { return m_buy; }
+  CButton_Ext& SellButton() { return m_sell; }
+
+ protected:
+  // blackIds: blackCount ids of static storage whose text is drawn black on the box's fill.
+  CKR_OrderBoxBase(UINT idd, CWnd* pParent, int phaseId, const int* blackIds, size_t blackCount);
+  // The entry's controls on the box's own (owner, code to sell).
+  KR_OrderEntryControls EntryControls();
+
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+  HWND m_hBoard;
+  CBrush m_brBack;
+  CFont m_font;
+  CStatic m_phase, m_valueLabel, m_value;
+  CKR_SmartSearchEdit m_code;
+  PngButton m_change;
+  CEdit m_name;
+  CButton m_open, m_close, m_auto, m_covered, m_split;
+  CKRComboBoxEx m_priceType;
+  CPriceEdit m_price;
+  CSpinButtonCtrl m_priceSpin, m_qtySpin;
+  CNumEdit m_qty;
+  CButton_Ext m_buy, m_sell, m_order;
+
+ private:
+  int m_nPhaseId;
+  const int* m_pBlackIds;
+  size_t m_nBlackIds;
+};
+
 // The ordinary trade window's order box (template 7016), a child of the trade frame.
-class CKR_OrderBox : public CDialog {
+class CKR_OrderBox : public CKR_OrderBoxBase {
   DECLARE_DYNCREATE(CKR_OrderBox)
  public:
-  enum { IDD = 7016, kTimer0202 = 10011, kTimerReference = 10012 };
+  enum { IDD = 7016 };
   CKR_OrderBox(CWnd* pParent = nullptr);
   ~CKR_OrderBox() override;
 
   // The frame's calls.
   void SetContractCode(const char* tradeCode) { m_entry->SetContractCode(tradeCode); }
   void FillFromPosition(const CKROptionAnsFun0302& row) { m_entry->FillFromPosition(row); }
-  // The quote board's window, told of the chooser's contract (WM_KR_SETCONTRACTCODE); null: none.
-  void SetBoardWindow(HWND board) { m_hBoard = board; }
 
   CKR_OrderEntry& Entry() { return *m_entry; }
-  CKR_SmartSearchEdit& CodeEdit() { return m_code; }
-  CPriceEdit& PriceEdit() { return m_price; }
-  CKRComboBoxEx& PriceTypes() { return m_priceType; }
-  CButton_Ext& BuyButton() { return m_buy; }
-  CButton_Ext& SellButton() { return m_sell; }
 
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -259,24 +304,8 @@ class CKR_OrderBox : public CDialog {
   afx_msg void OnQuantitySpin(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
-  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
-  afx_msg void OnPaint();
-  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
-  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
   CKR_OrderEntry* m_entry;
-  HWND m_hBoard;
-  CBrush m_brBack;
-  CFont m_font;
-  CStatic m_codeLabel, m_nameLabel, m_phase, m_kindLabel, m_priceLabel, m_qtyLabel, m_valueLabel, m_value;
-  CKR_SmartSearchEdit m_code;
-  PngButton m_change;
-  CEdit m_name;
-  CButton m_open, m_close, m_auto, m_covered, m_split;
-  CKRComboBoxEx m_priceType;
-  CPriceEdit m_price;
-  CSpinButtonCtrl m_priceSpin, m_qtySpin;
-  CNumEdit m_qty;
-  CButton_Ext m_buy, m_sell, m_order;
+  CStatic m_codeLabel, m_nameLabel, m_kindLabel, m_priceLabel, m_qtyLabel;
 };

@@ -47,26 +47,20 @@ class CKR_OrderEntryOld : public CKR_OrderEntry {
   int m_nPositions, m_nPositionBytes;
 };
 
-class CKR_OrderBoxOld : public CDialog {
+class CKR_OrderBoxOld : public CKR_OrderBoxBase {
   DECLARE_DYNCREATE(CKR_OrderBoxOld)
  public:
-  enum { IDD = 23019, kTimer0202 = 10011, kTimerReference = 10012 };
+  enum { IDD = 23019 };
   CKR_OrderBoxOld(CWnd* pParent = nullptr);
   ~CKR_OrderBoxOld() override;
 
   // The frame's calls.
   void SetContractCode(const char* tradeCode);
   void FillFromPosition(const CKROptionAnsFun0302& row);
-  // The quote board told of picked and chosen contracts; the bid/ask window given the box's contract.
-  void SetBoardWindow(HWND board) { m_hBoard = board; }
+  // The bid/ask window given the box's contract.
   void SetBidAskWindow(CKRWnd_BSHQ* window) { m_pBidAsk = window; }
 
   CKR_OrderEntryOld& Entry() { return *m_entry; }
-  CKR_SmartSearchEdit& CodeEdit() { return m_code; }
-  CPriceEdit& PriceEdit() { return m_price; }
-  CKRComboBoxEx& PriceTypes() { return m_priceType; }
-  CButton_Ext& BuyButton() { return m_buy; }
-  CButton_Ext& SellButton() { return m_sell; }
 
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -95,26 +89,10 @@ class CKR_OrderBoxOld : public CDialog {
   afx_msg void OnPriceSpin(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnQuantitySpin(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
-  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
-  afx_msg void OnPaint();
-  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
-  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
   CKR_OrderEntryOld* m_entry;
-  HWND m_hBoard;
   CKRWnd_BSHQ* m_pBidAsk;
-  CBrush m_brBack;
-  CFont m_font;
-  CStatic m_phase, m_valueLabel, m_value, m_held;
+  CStatic m_held;
   CEdit m_account;
-  CKR_SmartSearchEdit m_code;
-  PngButton m_change;
-  CEdit m_name;
-  CButton m_open, m_close, m_auto, m_covered, m_split;
-  CKRComboBoxEx m_priceType;
-  CPriceEdit m_price;
-  CSpinButtonCtrl m_priceSpin, m_qtySpin;
-  CNumEdit m_qty;
-  CButton_Ext m_buy, m_sell, m_order;
 };

@@ -1,5 +1,7 @@
-// The ordinary trade window's order box (KrOrderBox.h): template 7016, its controls, fonts, layout, looks,
-// keys and colours; the steps are the order entry's.
+// The order boxes' shared part and the ordinary trade window's order box (KrOrderBox.h): template 7016, its
+// controls, fonts, layout, looks, keys and colours; the steps are the order entry's.
+#include <algorithm>
+
 #include "KrDialogExt.h"
 #include "KrOrderBox.h"
 #include "KrPath.h"
@@ -9,9 +11,96 @@
 #include "KrWindowKeys.h"
 #include "OrderDeskRes.h"
 
-IMPLEMENT_DYNCREATE(CKR_OrderBox, CDialog)
+// ---- the shared part -------------------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CKR_OrderBox, CDialog)
+IMPLEMENT_DYNAMIC(CKR_OrderBoxBase, CDialog)
+
+BEGIN_MESSAGE_MAP(CKR_OrderBoxBase, CDialog)
+  ON_WM_CTLCOLOR()
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CKR_OrderBoxBase::CKR_OrderBoxBase(UINT idd, CWnd* pParent, int phaseId, const int* blackIds, size_t blackCount)
+    : CDialog(idd, pParent),
+      m_hBoard(nullptr),
+      m_qty(KR_NUMEDIT_ORDER),
+      m_nPhaseId(phaseId),
+      m_pBlackIds(blackIds),
+      m_nBlackIds(blackCount) {}
+
+KR_OrderEntryControls CKR_OrderBoxBase::EntryControls() {
+  KR_OrderEntryControls c;
+  c.owner = this;
+  c.code = &m_code;
+  c.name = &m_name;
+  c.phase = &m_phase;
+  c.open = &m_open;
+  c.close = &m_close;
+  c.automatic = &m_auto;
+  c.covered = &m_covered;
+  c.split = &m_split;
+  c.priceType = &m_priceType;
+  c.price = &m_price;
+  c.priceSpin = &m_priceSpin;
+  c.quantity = &m_qty;
+  c.valueLabel = &m_valueLabel;
+  c.value = &m_value;
+  c.buy = &m_buy;
+  c.sell = &m_sell;
+  return c;
+}
+
+HBRUSH CKR_OrderBoxBase::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  HBRUSH hbr = CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+  const int id = pWnd ? pWnd->GetDlgCtrlID() : 0;
+  if (id == m_nPhaseId)
+    pDC->SetTextColor(RGB(255, 0, 0));
+  else if (std::find(m_pBlackIds, m_pBlackIds + m_nBlackIds, id) != m_pBlackIds + m_nBlackIds)
+    pDC->SetTextColor(RGB(0, 0, 0));
+  else
+    return hbr;
+  pDC->SetBkMode(TRANSPARENT);
+  return (HBRUSH)m_brBack.GetSafeHandle();
+}
+
+void CKR_OrderBoxBase::OnPaint() {
+  CPaintDC dc(this);
+  CKR_MemDC mem(&dc);
+  CRect rc;
+  GetClientRect(&rc);
+  mem->FillSolidRect(&rc, RGB(235, 235, 235));
+  CPen pen(PS_SOLID, 1, RGB(192, 192, 192));
+  CPen* old = mem->SelectObject(&pen);
+  mem->MoveTo(rc.left, rc.top);
+  mem->LineTo(rc.right - 2, rc.top);
+  mem->MoveTo(rc.right - 2, rc.top);
+  mem->LineTo(rc.right - 2, rc.bottom);
+  mem->SelectObject(old);
+}
+
+void CKR_OrderBoxBase::OnDestroy() {
+  KillTimer(kTimer0202);
+  KillTimer(kTimerReference);
+  CDialog::OnDestroy();
+}
+
+// ---- the ordinary box ------------------------------------------------------------------------------------------
+
+namespace {
+
+// The controls of template 7016 whose text is black on the fill.
+const int kBlackText[] = {IDC_OB_PRICE_LABEL, IDC_OB_OPEN,       IDC_OB_CLOSE,      IDC_OB_AUTO,
+                          IDC_OB_COVERED,     IDC_OB_SPLIT,      IDC_OB_QTY_LABEL,  IDC_OB_ACCOUNT_LABEL,
+                          IDC_OB_CODE_LABEL,  IDC_OB_NAME_LABEL, IDC_OB_KIND_LABEL, IDC_OB_VALUE_LABEL,
+                          7090,               IDC_OB_VALUE,      7092};
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CKR_OrderBox, CKR_OrderBoxBase)
+
+BEGIN_MESSAGE_MAP(CKR_OrderBox, CKR_OrderBoxBase)
   ON_MESSAGE(WM_KR_MARKETANSWER, OnMarketAnswer)
   ON_MESSAGE(WM_KR_TRADEANSWER, OnTradeAnswer)
   ON_MESSAGE(WM_KRSEARCH_PICK, OnCodePick)
@@ -29,16 +118,13 @@ BEGIN_MESSAGE_MAP(CKR_OrderBox, CDialog)
   ON_NOTIFY(UDN_DELTAPOS, IDC_OB_QTY_SPIN, OnQuantitySpin)
   ON_WM_TIMER()
   ON_WM_LBUTTONDOWN()
-  ON_WM_CTLCOLOR()
-  ON_WM_PAINT()
-  ON_WM_ERASEBKGND()
-  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CKR_OrderBox::CKR_OrderBox(CWnd* pParent) : CKR_OrderBox(new CKR_OrderEntry, pParent) {}
 
 CKR_OrderBox::CKR_OrderBox(CKR_OrderEntry* entry, CWnd* pParent)
-    : CDialog(IDD, pParent), m_entry(entry), m_hBoard(nullptr), m_qty(KR_NUMEDIT_ORDER) {}
+    : CKR_OrderBoxBase(IDD, pParent, IDC_OB_PHASE, kBlackText, sizeof kBlackText / sizeof kBlackText[0]),
+      m_entry(entry) {}
 
 CKR_OrderBox::~CKR_OrderBox() { delete m_entry; }
 
@@ -133,25 +219,7 @@ BOOL CKR_OrderBox::OnInitDialog() {
   m_price.m_nIntDigits = 4;
   m_price.m_nDecDigits = 3;
 
-  KR_OrderEntryControls c;
-  c.owner = this;
-  c.code = &m_code;
-  c.name = &m_name;
-  c.phase = &m_phase;
-  c.open = &m_open;
-  c.close = &m_close;
-  c.automatic = &m_auto;
-  c.covered = &m_covered;
-  c.split = &m_split;
-  c.priceType = &m_priceType;
-  c.price = &m_price;
-  c.priceSpin = &m_priceSpin;
-  c.quantity = &m_qty;
-  c.valueLabel = &m_valueLabel;
-  c.value = &m_value;
-  c.buy = &m_buy;
-  c.sell = &m_sell;
-  m_entry->Bind(c);
+  m_entry->Bind(EntryControls());
 
   // The success tip of the order-send step, from the hub's configuration folder.
   CString folder;
@@ -254,45 +322,4 @@ void CKR_OrderBox::OnLButtonDown(UINT nFlags, CPoint point) {
   if (m_code.GetTipShowState()) m_code.SetTipWndHide();
   if (m_price.m_nListShown) m_price.CloseDropDown();
   CDialog::OnLButtonDown(nFlags, point);
-}
-
-HBRUSH CKR_OrderBox::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
-  HBRUSH hbr = CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
-  const int id = pWnd ? pWnd->GetDlgCtrlID() : 0;
-  switch (id) {
-    case IDC_OB_PHASE:
-      pDC->SetTextColor(RGB(255, 0, 0));
-      break;
-    case IDC_OB_PRICE_LABEL: case IDC_OB_OPEN: case IDC_OB_CLOSE: case IDC_OB_AUTO: case IDC_OB_COVERED:
-    case IDC_OB_SPLIT: case IDC_OB_QTY_LABEL: case IDC_OB_ACCOUNT_LABEL: case IDC_OB_CODE_LABEL:
-    case IDC_OB_NAME_LABEL: case IDC_OB_KIND_LABEL: case IDC_OB_VALUE_LABEL: case 7090: case IDC_OB_VALUE:
-    case 7092:
-      pDC->SetTextColor(RGB(0, 0, 0));
-      break;
-    default:
-      return hbr;
-  }
-  pDC->SetBkMode(TRANSPARENT);
-  return (HBRUSH)m_brBack.GetSafeHandle();
-}
-
-void CKR_OrderBox::OnPaint() {
-  CPaintDC dc(this);
-  CKR_MemDC mem(&dc);
-  CRect rc;
-  GetClientRect(&rc);
-  mem->FillSolidRect(&rc, RGB(235, 235, 235));
-  CPen pen(PS_SOLID, 1, RGB(192, 192, 192));
-  CPen* old = mem->SelectObject(&pen);
-  mem->MoveTo(rc.left, rc.top);
-  mem->LineTo(rc.right - 2, rc.top);
-  mem->MoveTo(rc.right - 2, rc.top);
-  mem->LineTo(rc.right - 2, rc.bottom);
-  mem->SelectObject(old);
-}
-
-void CKR_OrderBox::OnDestroy() {
-  KillTimer(kTimer0202);
-  KillTimer(kTimerReference);
-  CDialog::OnDestroy();
 }

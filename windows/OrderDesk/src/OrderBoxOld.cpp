@@ -147,9 +147,18 @@ void CKR_OrderEntryOld::ForgetContract() {
 
 // ---- the box ---------------------------------------------------------------------------------------------------
 
-IMPLEMENT_DYNCREATE(CKR_OrderBoxOld, CDialog)
+namespace {
 
-BEGIN_MESSAGE_MAP(CKR_OrderBoxOld, CDialog)
+// The controls of template 23019 whose text is black on the fill.
+const int kBlackText[] = {IDC_OO_SPLIT,      IDC_OO_ACCOUNT_LABEL, IDC_OO_CODE_LABEL, IDC_OO_NAME_LABEL,
+                          IDC_OO_KIND_LABEL, IDC_OO_PRICE_LABEL,   IDC_OO_QTY_LABEL,  IDC_OO_VALUE_LABEL,
+                          IDC_OO_VALUE,      IDC_OO_HELD_LABEL,    IDC_OO_HELD};
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CKR_OrderBoxOld, CKR_OrderBoxBase)
+
+BEGIN_MESSAGE_MAP(CKR_OrderBoxOld, CKR_OrderBoxBase)
   ON_MESSAGE(WM_KR_MARKETANSWER, OnMarketAnswer)
   ON_MESSAGE(WM_KR_TRADEANSWER, OnTradeAnswer)
   ON_MESSAGE(WM_KRSEARCH_PICK, OnCodePick)
@@ -165,15 +174,12 @@ BEGIN_MESSAGE_MAP(CKR_OrderBoxOld, CDialog)
   ON_NOTIFY(UDN_DELTAPOS, IDC_OO_PRICE_SPIN, OnPriceSpin)
   ON_NOTIFY(UDN_DELTAPOS, IDC_OO_QTY_SPIN, OnQuantitySpin)
   ON_WM_TIMER()
-  ON_WM_CTLCOLOR()
-  ON_WM_PAINT()
-  ON_WM_ERASEBKGND()
-  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CKR_OrderBoxOld::CKR_OrderBoxOld(CWnd* pParent)
-    : CDialog(IDD, pParent), m_entry(new CKR_OrderEntryOld), m_hBoard(nullptr), m_pBidAsk(nullptr),
-      m_qty(KR_NUMEDIT_ORDER) {}
+    : CKR_OrderBoxBase(IDD, pParent, IDC_OO_PHASE, kBlackText, sizeof kBlackText / sizeof kBlackText[0]),
+      m_entry(new CKR_OrderEntryOld),
+      m_pBidAsk(nullptr) {}
 
 CKR_OrderBoxOld::~CKR_OrderBoxOld() { delete m_entry; }
 
@@ -244,25 +250,7 @@ BOOL CKR_OrderBoxOld::OnInitDialog() {
   m_price.m_nDecDigits = 3;
   m_price.CreatePriceList();
 
-  KR_OrderEntryControls c;
-  c.owner = this;
-  c.code = &m_code;
-  c.name = &m_name;
-  c.phase = &m_phase;
-  c.open = &m_open;
-  c.close = &m_close;
-  c.automatic = &m_auto;
-  c.covered = &m_covered;
-  c.split = &m_split;
-  c.priceType = &m_priceType;
-  c.price = &m_price;
-  c.priceSpin = &m_priceSpin;
-  c.quantity = &m_qty;
-  c.valueLabel = &m_valueLabel;
-  c.value = &m_value;
-  c.buy = &m_buy;
-  c.sell = &m_sell;
-  m_entry->Bind(c);
+  m_entry->Bind(EntryControls());
   m_entry->BindHeld(&m_held);
 
   m_entry->LoadReferenceData();
@@ -455,44 +443,4 @@ void CKR_OrderBoxOld::OnTimer(UINT_PTR nIDEvent) {
   } else if (nIDEvent == kTimerReference) {
     if (m_entry->RetryReferenceData()) KillTimer(kTimerReference);
   }
-}
-
-HBRUSH CKR_OrderBoxOld::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
-  HBRUSH hbr = CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
-  const int id = pWnd ? pWnd->GetDlgCtrlID() : 0;
-  switch (id) {
-    case IDC_OO_PHASE:
-      pDC->SetTextColor(RGB(255, 0, 0));
-      break;
-    case IDC_OO_SPLIT: case IDC_OO_ACCOUNT_LABEL: case IDC_OO_CODE_LABEL: case IDC_OO_NAME_LABEL:
-    case IDC_OO_KIND_LABEL: case IDC_OO_PRICE_LABEL: case IDC_OO_QTY_LABEL: case IDC_OO_VALUE_LABEL:
-    case IDC_OO_VALUE: case IDC_OO_HELD_LABEL: case IDC_OO_HELD:
-      pDC->SetTextColor(RGB(0, 0, 0));
-      break;
-    default:
-      return hbr;
-  }
-  pDC->SetBkMode(TRANSPARENT);
-  return (HBRUSH)m_brBack.GetSafeHandle();
-}
-
-void CKR_OrderBoxOld::OnPaint() {
-  CPaintDC dc(this);
-  CKR_MemDC mem(&dc);
-  CRect rc;
-  GetClientRect(&rc);
-  mem->FillSolidRect(&rc, RGB(235, 235, 235));
-  CPen pen(PS_SOLID, 1, RGB(192, 192, 192));
-  CPen* old = mem->SelectObject(&pen);
-  mem->MoveTo(rc.left, rc.top);
-  mem->LineTo(rc.right - 2, rc.top);
-  mem->MoveTo(rc.right - 2, rc.top);
-  mem->LineTo(rc.right - 2, rc.bottom);
-  mem->SelectObject(old);
-}
-
-void CKR_OrderBoxOld::OnDestroy() {
-  KillTimer(kTimer0202);
-  KillTimer(kTimerReference);
-  CDialog::OnDestroy();
 }
