@@ -119,7 +119,7 @@ void FillContractNames(char* rows, int count, bool orUnderlyingEmpty) {
 // ---------------------------------------------------------------------------------------------
 CKR_DCTMQuery::CKR_DCTMQuery(const KR_QueryDesc& desc)
     : CKR_TradeMaintian(desc.funNo), m_desc(KR_WithFields(desc)), m_body(static_cast<size_t>(desc.reqRowSize)), m_nCount(0),
-      m_bHasRows(false), m_nLastSendResult(-1) {
+      m_bHasRows(false), m_nLastSendResult(-1), m_bFailureTold(false) {
   m_nPollInterval = desc.startMs;
 }
 
@@ -248,13 +248,25 @@ bool CKR_DCTMQuery::AcceptHead(const __KR_AnsHead_Normal* head) {
   return true;
 }
 
+bool CKR_DCTMQuery::TellFailureOnce(const __KR_AnsHead_Normal* head) {
+  if (head->nResult == 0) {
+    m_bFailureTold = false;
+    return false;
+  }
+  if (!m_bFailureTold) {
+    m_bFailureTold = true;
+    NotifyWindows();  // the kept head is the error's: the window reads its code and text
+  }
+  return true;
+}
+
 void CKR_DCTMQuery::OnAnswer(KR_struAnsPack* pack) {
   if (!pack || !pack->pHead) return;
   const __KR_AnsHead_Normal* head = pack->pHead;
   const bool wasPending = AcceptHead(head);
   if (m_desc.pendingRequired && !wasPending) return;
   // An error answer keeps the rows: a transient server error does not empty a window.
-  if (head->nResult != 0) return;
+  if (TellFailureOnce(head)) return;
   int n = head->nItemCount[0];
   const char* in = pack->pItems[0];
   if (n < 0 || !in) n = 0;
@@ -339,6 +351,7 @@ void CKR_DCTMFillQuery::OnAnswer(KR_struAnsPack* pack) {
   if (!pack || !pack->pHead) return;
   const __KR_AnsHead_Normal* head = pack->pHead;
   if (!AcceptHead(head)) return;
+  TellFailureOnce(head);
   const int n = head->nItemCount[0];
   const char* in = pack->pItems[0];
   if (n <= 0 || !in || head->nItemSize[0] != m_desc.rowSize) return;

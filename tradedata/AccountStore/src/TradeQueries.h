@@ -69,6 +69,10 @@ protected:
   virtual void BeforeChangeTest(char* rows, int count) { (void)rows, (void)count; }
   // True when the answer's pack id was pending (it is then removed); the head is kept either way.
   bool AcceptHead(const __KR_AnsHead_Normal* head);
+  // After an own answer: an error answer tells the windows once (the first of a run of failures; the
+  // rows stay, the next send waits the interval as after any answer); a good answer ends the run.
+  // True for an error answer.
+  bool TellFailureOnce(const __KR_AnsHead_Normal* head);
   void AfterSend();
   bool HasPending();
   // Copies rows out by the copy-out rules (zeroing a reused buffer when clearReused).
@@ -81,6 +85,7 @@ protected:
   bool m_bHasRows;           // rows were received at least once
   CKR_RowSnapshot m_snapshot;
   __int64 m_nLastSendResult;
+  bool m_bFailureTold;       // the windows heard of the current run of error answers
 };
 
 // ---- option account ---------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The account kinds over the test peer: an option account and a stock account log in through the
 // exports, keep their queries fresh, tell a subscribed window of every order and fill, log in again by
 // themselves after the peer dropped the link, and the option account's stock part polls as a server of
-// its own over the option server's link.
+// its own over the option server's link. A failed kept query asks again at its own pace and its window
+// hears of the failure once.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -123,6 +124,47 @@ TEST_F(KindsPeerTest, AnOptionAccountTellsItsWindowOfOrdersAndFillsAndItsStockPa
   EXPECT_NE(stockId, stockAgain);
   const long stockOrders = peer.CountOf(110303);
   EXPECT_TRUE(peer.WaitCount(110303, stockOrders + 1, 10000)) << "the new stock part polls over the new link";
+}
+
+TEST_F(KindsPeerTest, AFailedFillQueryWaitsItsIntervalAndItsWindowHearsOfTheFailureOnce) {
+  const int id = LogIn(KRZIVERAV_OPTION, "10000003");
+  ASSERT_GT(id, 0);
+  int funs[] = {140306};
+  EXPECT_EQ(0, KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, funs, 1));
+  EXPECT_EQ(0, Send(id, 140306));
+  ASSERT_TRUE(PumpUntil([&] { return w.CountOf(140306) > 0; }, 10000));
+  ASSERT_TRUE(peer.WaitCount(140306, peer.CountOf(140306) + 2, 10000));
+  auto failures = [&](int code) {
+    int n = 0;
+    for (const auto& h : w.heads) n += h.nFunNo == 140306 && h.nResult == code;
+    return n;
+  };
+  ASSERT_EQ(0, failures(-9));
+
+  // One failed answer: the query asks again at its own pace, not at once, and the window hears of the
+  // failure with the server's text, once.
+  const long before = peer.CountOf(140306);
+  peer.FailNext(140306, -9, "成交查询失败");
+  ASSERT_TRUE(peer.WaitCount(140306, before + 1, 10000));
+  const ULONGLONG t0 = GetTickCount64();
+  const long failed = peer.CountOf(140306);
+  ASSERT_TRUE(PumpUntil([&] { return failures(-9) > 0 && peer.CountOf(140306) >= failed + 4; }, 10000))
+      << "the window was not told of the failed fill query";
+  const ULONGLONG elapsed = GetTickCount64() - t0;
+  EXPECT_LE(peer.CountOf(140306) - failed, static_cast<long>(elapsed / 250) + 2) << "asked again faster than 250 ms";
+  EXPECT_EQ(1, failures(-9));
+  const __KR_AnsHead_Normal* told = nullptr;
+  for (const auto& h : w.heads)
+    if (h.nFunNo == 140306 && h.nResult == -9) told = &h;
+  ASSERT_NE(nullptr, told);
+  EXPECT_EQ(std::string("成交查询失败"), std::string(told->szResult, strnlen(told->szResult, sizeof told->szResult)));
+
+  // After good answers a new failure is told again, once.
+  const long again = peer.CountOf(140306);
+  peer.FailNext(140306, -10, "柜台忙");
+  ASSERT_TRUE(PumpUntil([&] { return failures(-10) > 0 && peer.CountOf(140306) >= again + 4; }, 10000));
+  EXPECT_EQ(1, failures(-10));
+  EXPECT_EQ(1, failures(-9));
 }
 
 TEST_F(KindsPeerTest, AStockAccountPollsItsQueriesAndTellsItsWindowOfOrdersAndFills) {
