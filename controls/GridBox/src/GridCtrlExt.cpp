@@ -210,6 +210,28 @@ int CKR_GridCtrlExt::SetGridCtrlData(char* pRecords, int nCount) {
         l.text = FormatCellText(r, c, l.fg, l.bk, l.format, font);
         return l;
     };
+    // The changed cells of a row that touch each other go to the window system as one rectangle: the same
+    // area to draw, at one request instead of one a cell.
+    RECT client = {0, 0, 0, 0}, run = {0, 0, 0, 0};
+    bool pending = false;
+    if (m_hWnd) ::GetClientRect(m_hWnd, &client);
+    auto flush = [&] {
+        if (pending && run.top < client.bottom && run.left < client.right) ::InvalidateRect(m_hWnd, &run, FALSE);
+        pending = false;
+    };
+    auto redraw = [&](int r, int c) {
+        RECT rc;
+        if (!m_hWnd || !GetCellRect(r, c, &rc)) return;
+        ++rc.right;
+        ++rc.bottom;
+        if (pending && rc.top == run.top && rc.bottom == run.bottom && rc.left == run.right) {
+            run.right = rc.right;
+            return;
+        }
+        flush();
+        run = rc;
+        pending = true;
+    };
     for (int i = 0; i < nCount; ++i) {
         const char* now = m_records.data() + (size_t)i * (size_t)m_nRecordSize;
         const char* was = fresh.data() + (size_t)i * (size_t)m_nRecordSize;
@@ -227,9 +249,10 @@ int CKR_GridCtrlExt::SetGridCtrlData(char* pRecords, int nCount) {
                 continue;
             CGridCellBase* p = GetCell(r, c);
             if (p) p->SetText(next.text);
-            RedrawCell(r, c);
+            redraw(r, c);
         }
     }
+    flush();
     return 0;
 }
 

@@ -482,32 +482,61 @@ CKR_BuilderHeadGridCell::CKR_BuilderHeadGridCell() { m_crBorder = RGB(152, 150, 
 
 IMPLEMENT_DYNCREATE(CKR_NormalGridCell, CKR_GridCtrlItem)
 
+namespace {
+
+// The height of a font's text as GetTextMetrics gives it, kept by the font's description: the board asks it
+// for every cell it draws, and a handful of fonts serve a whole board.
+int TextHeightOf(HDC dc, const LOGFONTA* lf) {
+  struct Known {
+    LOGFONTA lf;
+    int height;
+  };
+  static std::vector<Known> known;
+  if (lf)
+    for (const Known& k : known)
+      if (std::memcmp(&k.lf, lf, sizeof(LOGFONTA)) == 0) return k.height;
+  TEXTMETRICA tm;
+  ::GetTextMetricsA(dc, &tm);
+  if (lf) {
+    if (known.size() >= 16) known.erase(known.begin());
+    known.push_back(Known{*lf, (int)tm.tmHeight});
+  }
+  return tm.tmHeight;
+}
+
+// A one-pixel line in the DC's pen colour, the stock DC pen selected.
+void PenLine(HDC dc, int x0, int y0, int x1, int y1) {
+  ::MoveToEx(dc, x0, y0, nullptr);
+  ::LineTo(dc, x1, y1);
+}
+
+}  // namespace
+
+// Drawn for every cell of every update of a moving board, so nothing is created here: fills go through the
+// background colour, lines through the stock DC pen, and the cell's font stays selected for the next cell
+// (the grid puts the DC's own font back after the paint).
 BOOL CKR_NormalGridCell::Draw(CDC* pDC, int, int nCol, CRect rect, BOOL) {
   CGridCtrl* grid = GetGrid();
   if (!grid || !pDC || !pDC->m_hDC || rect.Width() < 1 || rect.Height() < 1) return FALSE;
   HDC dc = pDC->m_hDC;
-  const int saved = ::SaveDC(dc);
-  ::SetBkMode(dc, TRANSPARENT);
   CGridCellBase* def = GetDefaultCell();
   COLORREF fg = GetTextClr(), bk = GetBackClr();
   if (fg == CLR_DEFAULT && def) fg = def->GetTextClr();
   if (bk == CLR_DEFAULT && def) bk = def->GetBackClr();
+  const COLORREF oldBk = ::GetBkColor(dc);
   if (bk != CLR_DEFAULT) {
-    HBRUSH fill = ::CreateSolidBrush(bk);
     RECT r = {rect.left, rect.top, rect.right + 1, rect.bottom + 1};
-    ::FillRect(dc, &r, fill);
-    ::DeleteObject(fill);
+    ::SetBkColor(dc, bk);
+    ::ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
   }
-  HPEN edge = ::CreatePen(PS_SOLID, 1, RGB(99, 96, 105));
-  HGDIOBJ oldPen = ::SelectObject(dc, edge);
+  const HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(DC_PEN));
+  const COLORREF oldPenColour = ::SetDCPenColor(dc, RGB(99, 96, 105));
   ::MoveToEx(dc, rect.right, rect.top, nullptr);
   ::LineTo(dc, rect.right, rect.bottom);
   ::LineTo(dc, rect.left - 1, rect.bottom);
-  ::SelectObject(dc, oldPen);
-  ::DeleteObject(edge);
 
-  const IKrHalfRowGroups* groups = dynamic_cast<const IKrHalfRowGroups*>(grid);
-  if ((GetState() & 0x100) && groups) {
+  const IKrHalfRowGroups* groups = (GetState() & 0x100) ? dynamic_cast<const IKrHalfRowGroups*>(grid) : nullptr;
+  if (groups) {
     int f = 0, g = 0, s = 0;
     groups->GetHalfRowGroups(f, g, s);
     const bool inFirst = nCol >= 0 && nCol < f;
@@ -515,37 +544,34 @@ BOOL CKR_NormalGridCell::Draw(CDC* pDC, int, int nCol, CRect rect, BOOL) {
     if (inFirst || inSecond) {
       const bool first = nCol == 0 || nCol == f + g;
       const bool lastOfFirst = nCol == f - 1;
-      HPEN pen = ::CreatePen(PS_SOLID, 1, grid->GetGridLineColor());
-      HGDIOBJ old = ::SelectObject(dc, pen);
+      ::SetDCPenColor(dc, grid->GetGridLineColor());
       const int x0 = first ? rect.left : rect.left - 2;
-      ::MoveToEx(dc, x0, rect.top, nullptr);
-      ::LineTo(dc, rect.right, rect.top);
-      ::MoveToEx(dc, x0, rect.bottom - 1, nullptr);
-      ::LineTo(dc, rect.right, rect.bottom - 1);
-      if (first) {
-        ::MoveToEx(dc, rect.left, rect.top, nullptr);
-        ::LineTo(dc, rect.left, rect.bottom);
-      }
-      if (lastOfFirst) {
-        ::MoveToEx(dc, rect.right - 1, rect.top, nullptr);
-        ::LineTo(dc, rect.right - 1, rect.bottom);
-      }
-      ::SelectObject(dc, old);
-      ::DeleteObject(pen);
+      PenLine(dc, x0, rect.top, rect.right, rect.top);
+      PenLine(dc, x0, rect.bottom - 1, rect.right, rect.bottom - 1);
+      if (first) PenLine(dc, rect.left, rect.top, rect.left, rect.bottom);
+      if (lastOfFirst) PenLine(dc, rect.right - 1, rect.top, rect.right - 1, rect.bottom);
     }
   }
+  ::SetDCPenColor(dc, oldPenColour);
+  ::SelectObject(dc, oldPen);
 
-  if (fg != CLR_DEFAULT) ::SetTextColor(dc, fg);
-  if (CFont* font = GetFontObject()) ::SelectObject(dc, font->m_hObject);
-  RECT tr = rect;
-  GetTextRect(&tr);
-  TEXTMETRICA tm;
-  ::GetTextMetricsA(dc, &tm);
-  RECT line = ToRect(krbuilder::CentredLine(ToBox(CRect(tr)), tm.tmHeight));
-  DWORD fmt = GetFormat();
-  if (fmt == 0) ::OffsetRect(&line, 23, 0);
-  CString text = GetText();
-  ::DrawTextA(dc, text, text.GetLength(), &line, (fmt & ~(DWORD)DT_VCENTER) | DT_NOPREFIX);
-  ::RestoreDC(dc, saved);
+  const LPCSTR text = GetText();
+  if (text && *text) {
+    CFont* font = GetFontObject();
+    if (font && font->m_hObject && ::GetCurrentObject(dc, OBJ_FONT) != font->m_hObject)
+      ::SelectObject(dc, font->m_hObject);
+    RECT tr = rect;
+    GetTextRect(&tr);
+    const int height = TextHeightOf(dc, font && font->m_hObject ? GetFont() : nullptr);
+    RECT line = ToRect(krbuilder::CentredLine(ToBox(CRect(tr)), height));
+    DWORD fmt = GetFormat();
+    if (fmt == 0) ::OffsetRect(&line, 23, 0);
+    const COLORREF oldText = fg != CLR_DEFAULT ? ::SetTextColor(dc, fg) : CLR_INVALID;
+    const int oldMode = ::SetBkMode(dc, TRANSPARENT);
+    ::DrawTextA(dc, text, -1, &line, (fmt & ~(DWORD)DT_VCENTER) | DT_NOPREFIX);
+    ::SetBkMode(dc, oldMode);
+    if (oldText != CLR_INVALID) ::SetTextColor(dc, oldText);
+  }
+  ::SetBkColor(dc, oldBk);
   return TRUE;
 }

@@ -447,16 +447,26 @@ void CKR_StrategyGridCtrl::OnDraw(CDC* pDC) {
     return;
   }
   // An update drew only some cells: the bars go over those cells alone, so that the cells left as they were
-  // are not blended twice.
-  for (const CCellID& cell : painted) {
-    const int side = cell.row >= GetFixedRowCount() ? SideOf(cell.col) : -1;
+  // are not blended twice. Neighbouring drawn cells of one half-row take their part of the bar in one fill.
+  const size_t n = painted.size();
+  for (size_t i = 0; i < n;) {
+    const CCellID& first = painted[i];
+    const int side = first.row >= GetFixedRowCount() ? SideOf(first.col) : -1;
+    size_t j = i + 1;
+    if (side >= 0)
+      while (j < n && painted[j].row == first.row && painted[j].col == painted[j - 1].col + 1 &&
+             SideOf(painted[j].col) == side)
+        ++j;
+    const CCellID& last = painted[j - 1];
     RowBars b;
-    CRect rc;
-    if (side < 0 || !barsOf(cell.row, b) || !GetCellRect(cell, &rc)) continue;
-    CRect part;
-    rc.right += 1;
-    rc.bottom += 1;
-    if (part.IntersectRect(&rc, side == 1 ? &b.call : &b.put)) fill(part, side == 1 ? b.callRed : b.putRed);
+    CRect rc, end;
+    if (side >= 0 && barsOf(first.row, b) && GetCellRect(first, &rc) && GetCellRect(last, &end)) {
+      rc.right = end.right + 1;
+      rc.bottom += 1;
+      CRect part;
+      if (part.IntersectRect(&rc, side == 1 ? &b.call : &b.put)) fill(part, side == 1 ? b.callRed : b.putRed);
+    }
+    i = j;
   }
 }
 
