@@ -329,7 +329,7 @@ TEST_P(StockDeskKeysTest, KeysChooseBoardLevelsAndTheSourceMenu) {
   EXPECT_EQ(0u, menu.text.find(c.tenLevels ? "涨停价|卖10|卖9|" : "涨停价|卖5|卖4|")) << menu.text;
   EXPECT_EQ(c.tenLevels ? 23u : 13u, (size_t)std::count(menu.text.begin(), menu.text.end(), '|') + 1);
   EXPECT_EQ("卖1", Text(KR_IDC_BOX_SOURCE));
-  ASSERT_TRUE(HeldSnapshot(kCode, &snap_));
+  ASSERT_TRUE(PumpUntil([&] { return HeldSnapshot(kCode, &snap_); }, 10000));
   EXPECT_EQ(BoxPrice(krstockdesk::PriceFromSnapshot(0, snap_)), Text(KR_IDC_BOX_PRICE));
   // A board click on ask level 7 (level 5 on a five-level board): without ten levels the box caps it at level
   // 5, price and label alike.
@@ -568,11 +568,15 @@ TEST_F(StockDeskTradeTest, ServerFailuresAndPeerRefusalsAreShown) {
     return KR_ZIVeravGetServerState(server_, state) == 1;
   }, 15000));
 
-  // The market server gone: the question answered Cancel sends nothing.
+  // The market server gone: the question answered Cancel sends nothing. (The box may empty a followed price
+  // once its snapshot is gone; the price is put back so that the market check is the one that answers.)
+  ASSERT_TRUE(PumpUntil([&] { return !Text(KR_IDC_BOX_PRICE).empty(); }, 15000));
+  const std::string price = Text(KR_IDC_BOX_PRICE);
   KR_RADorivuEndServer(stockMarket_);
   stockMarket_ = 0;
   AnswerMessageBox("提示", IDCANCEL);
   long sent = peer_.CountOf(110200);
+  ::SetWindowTextA(Item(KR_IDC_BOX_PRICE), price.c_str());
   ClickButton(Item(KR_IDC_BOX_BUY));
   ASSERT_TRUE(Handled());
   EXPECT_EQ("现货行情服务器尚未连接,是否继续委托下单?", Boxes().back().text);
