@@ -9,9 +9,8 @@
 #include "KrShellWidgets.h"
 #include "KrDialogExt.h"
 #include "KrTabDeskLook.h"
+#include "CoolTabDraw.h"
 
-// The desks' look's font (CoolTabDesk.cpp).
-void KrMakeTabDeskFont(CFont& font);
 
 namespace {
 int g_slideCounter = 10;
@@ -733,28 +732,33 @@ void CCoolTabCtrl::PaintFramed(CDC& dc) {
   dc.SelectObject(oldFont);
 }
 
-void CCoolTabCtrl::DrawFramedColourItem(CDC& dc, Item* p, BOOL bActive) {
-  CRect r(p->rc);
-  if (bActive) {
-    dc.FillSolidRect(CRect(r.left, r.top, r.right, r.bottom + 1), m_crActive);
+void KrDrawTopTab(CDC& dc, CRect& r, BOOL active, COLORREF activeFill, COLORREF fill, COLORREF frame,
+                  COLORREF back) {
+  if (active) {
+    dc.FillSolidRect(CRect(r.left, r.top, r.right, r.bottom + 1), activeFill);
   } else {
     r.top += 2;
     r.bottom += 1;
-    dc.FillSolidRect(&r, m_crInactive);
+    dc.FillSolidRect(&r, fill);
   }
-  dc.FillSolidRect(CRect(r.left, r.top, r.left + 2, r.top + 2), m_crBack);
-  CPen frame(PS_SOLID, 1, m_crFrame), back(PS_SOLID, 1, m_crBack);
-  CPen* old = dc.SelectObject(&frame);
+  dc.FillSolidRect(CRect(r.left, r.top, r.left + 2, r.top + 2), back);
+  CPen framePen(PS_SOLID, 1, frame), backPen(PS_SOLID, 1, back);
+  CPen* old = dc.SelectObject(&framePen);
   dc.MoveTo(r.left, r.bottom);
   dc.LineTo(r.left, r.top + 2);
   dc.LineTo(r.left + 2, r.top);
   dc.LineTo(r.right, r.top);
   dc.MoveTo(r.right - 1, r.top);
   dc.LineTo(r.right - 1, r.bottom);
-  dc.SelectObject(&back);
+  dc.SelectObject(&backPen);
   dc.MoveTo(r.right, r.top);
   dc.LineTo(r.right, r.bottom);
   dc.SelectObject(old);
+}
+
+void CCoolTabCtrl::DrawFramedColourItem(CDC& dc, Item* p, BOOL bActive) {
+  CRect r(p->rc);
+  KrDrawTopTab(dc, r, bActive, m_crActive, m_crInactive, m_crFrame, m_crBack);
   r.right -= 2;
   r.left += 5;
   if (!p->strCaption.IsEmpty()) {

@@ -5,6 +5,7 @@
 
 #include "KrShellWidgets.h"
 #include "KrTabDeskLook.h"
+#include "CoolTabDraw.h"
 
 namespace {
 // The slide of the desk strips: one tick counter and step for all of them (one slides at a time).
@@ -258,9 +259,9 @@ void CCoolTabCtrl::DeskPaint() {
 void CCoolTabCtrl::DeskDrawItem(CDC& dc, Item* p, BOOL bActive) {
   CRect r(p->rc);
   const KrTabDeskLook& k = *m_pDesk;
-  CPen frame(PS_SOLID, 1, k.crFrame), back(PS_SOLID, 1, k.crBack);
-  CPen* oldPen = dc.SelectObject(&frame);
   if (m_nStyle & KR_TAB_BOTTOM) {
+    CPen frame(PS_SOLID, 1, k.crFrame);
+    CPen* oldPen = dc.SelectObject(&frame);
     if (bActive) {
       dc.FillSolidRect(CRect(r.left, r.top - 2, r.right, r.bottom), k.crActiveTab);
     } else {
@@ -274,26 +275,10 @@ void CCoolTabCtrl::DeskDrawItem(CDC& dc, Item* p, BOOL bActive) {
     dc.LineTo(r.right - 2, r.bottom);
     dc.LineTo(r.right, r.bottom - 2);
     dc.LineTo(r.right, r.top - 1);
+    dc.SelectObject(oldPen);
   } else {
-    if (bActive) {
-      dc.FillSolidRect(CRect(r.left, r.top, r.right, r.bottom + 1), k.crActiveTab);
-    } else {
-      r.top += 2;
-      r.bottom += 1;
-      dc.FillSolidRect(&r, k.crTab);
-    }
-    dc.FillSolidRect(CRect(r.left, r.top, r.left + 2, r.top + 2), k.crBack);
-    dc.MoveTo(r.left, r.bottom);
-    dc.LineTo(r.left, r.top + 2);
-    dc.LineTo(r.left + 2, r.top);
-    dc.LineTo(r.right, r.top);
-    dc.MoveTo(r.right - 1, r.top);
-    dc.LineTo(r.right - 1, r.bottom);
-    dc.SelectObject(&back);
-    dc.MoveTo(r.right, r.top);
-    dc.LineTo(r.right, r.bottom);
+    KrDrawTopTab(dc, r, bActive, k.crActiveTab, k.crTab, k.crFrame, k.crBack);
   }
-  dc.SelectObject(oldPen);
   // The caption, cut to the room it has.
   r.right -= 2;
   r.left += 5;
