@@ -100,24 +100,55 @@ __KR_TradeType CloseTradeType(int priceType, int priceOffset);
 // The result of an automatic close by the position's state: -1 closed, -2 closing under way, 0 send.
 int AutoCloseResult(int state);
 
-// The monitored positions of the module, shared by every list and its worker behind one lock.
-class MonitorMap {
+// Monitored entries by key behind one lock, shared by a window and its worker: the positions of the module
+// (MonitorMap below) and the strategy window's monitored rows.
+template <class Key, class Entry>
+class KrMonitorMap {
  public:
-  void Put(int64_t id, const PositionMonitorEntry& e);
-  bool Remove(int64_t id);  // true when it was there
-  bool Has(int64_t id) const;
-  int Count() const;
-  void Clear();
-  // One pass of the worker: under the lock, `test` runs for each entry in key order; a true answer
-  // removes the entry at once and adds it to the result. A list or a worker of another list can then
-  // never close the same entry again.
-  std::vector<std::pair<int64_t, PositionMonitorEntry>> TakeMet(
-      const std::function<bool(const PositionMonitorEntry&)>& test);
+  void Put(Key key, const Entry& e) {
+    std::lock_guard<std::mutex> g(lock_);
+    entries_[key] = e;
+  }
+  bool Remove(Key key) {  // true when it was there
+    std::lock_guard<std::mutex> g(lock_);
+    return entries_.erase(key) > 0;
+  }
+  bool Has(Key key) const {
+    std::lock_guard<std::mutex> g(lock_);
+    return entries_.count(key) > 0;
+  }
+  int Count() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return static_cast<int>(entries_.size());
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> g(lock_);
+    entries_.clear();
+  }
+  // One pass of the worker: under the lock, `test` runs for each entry in key order; a true answer removes the
+  // entry at once and adds it to the result. A window or another worker can then never act on it again.
+  template <class Test>
+  std::vector<std::pair<Key, Entry>> TakeMet(Test test) {
+    std::vector<std::pair<Key, Entry>> met;
+    std::lock_guard<std::mutex> g(lock_);
+    for (auto it = entries_.begin(); it != entries_.end();) {
+      if (test(it->second)) {
+        met.emplace_back(it->first, it->second);
+        it = entries_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    return met;
+  }
 
  private:
   mutable std::mutex lock_;
-  std::map<int64_t, PositionMonitorEntry> entries_;
+  std::map<Key, Entry> entries_;
 };
+
+// The monitored positions of the module, shared by every list and its worker.
+using MonitorMap = KrMonitorMap<int64_t, PositionMonitorEntry>;
 
 // Reload requests folded into one pending reload: Request() says whether the reload must be armed (none is
 // pending), Begin() is called when the armed reload runs.

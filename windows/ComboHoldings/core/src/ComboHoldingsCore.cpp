@@ -124,41 +124,6 @@ int AutoCloseResult(int state) {
   return 0;
 }
 
-void MonitorMap::Put(int64_t id, const PositionMonitorEntry& e) {
-  std::lock_guard<std::mutex> g(lock_);
-  entries_[id] = e;
-}
-bool MonitorMap::Remove(int64_t id) {
-  std::lock_guard<std::mutex> g(lock_);
-  return entries_.erase(id) > 0;
-}
-bool MonitorMap::Has(int64_t id) const {
-  std::lock_guard<std::mutex> g(lock_);
-  return entries_.count(id) > 0;
-}
-int MonitorMap::Count() const {
-  std::lock_guard<std::mutex> g(lock_);
-  return static_cast<int>(entries_.size());
-}
-void MonitorMap::Clear() {
-  std::lock_guard<std::mutex> g(lock_);
-  entries_.clear();
-}
-std::vector<std::pair<int64_t, PositionMonitorEntry>> MonitorMap::TakeMet(
-    const std::function<bool(const PositionMonitorEntry&)>& test) {
-  std::vector<std::pair<int64_t, PositionMonitorEntry>> met;
-  std::lock_guard<std::mutex> g(lock_);
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (test(it->second)) {
-      met.emplace_back(it->first, it->second);
-      it = entries_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  return met;
-}
-
 bool ReloadGate::Request() {
   ++requests_;
   if (queued_) return false;

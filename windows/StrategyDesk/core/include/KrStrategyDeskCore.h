@@ -100,32 +100,6 @@ int TriggeredRow(const KR_struPolicyCode* rows, int n, int64_t rowsStrategy, int
 std::string TriggerText(int kind, const std::string& underlyingName);
 
 // The monitored rows by 1-based row number, behind one lock.
-class MonitorMap {
- public:
-  void Put(int key, const MonitorEntry& e);
-  bool Remove(int key);
-  bool Has(int key) const;
-  int Count() const;
-  void Clear();
-  // Tests the entries in key order; a met one leaves the map at once and joins the result.
-  template <class Test>
-  std::vector<std::pair<int, MonitorEntry>> TakeMet(Test test) {
-    std::vector<std::pair<int, MonitorEntry>> met;
-    std::lock_guard<std::mutex> g(lock_);
-    for (auto it = entries_.begin(); it != entries_.end();) {
-      if (test(it->second)) {
-        met.emplace_back(it->first, it->second);
-        it = entries_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    return met;
-  }
-
- private:
-  mutable std::mutex lock_;
-  std::map<int, MonitorEntry> entries_;
-};
+using MonitorMap = krcombo::KrMonitorMap<int, MonitorEntry>;
 
 }  // namespace krstrategy

@@ -222,25 +222,4 @@ std::string TriggerText(int kind, const std::string& underlyingName) {
   return "触发自动监控，" + underlyingName + view + "策略\n";
 }
 
-void MonitorMap::Put(int key, const MonitorEntry& e) {
-  std::lock_guard<std::mutex> g(lock_);
-  entries_[key] = e;
-}
-bool MonitorMap::Remove(int key) {
-  std::lock_guard<std::mutex> g(lock_);
-  return entries_.erase(key) > 0;
-}
-bool MonitorMap::Has(int key) const {
-  std::lock_guard<std::mutex> g(lock_);
-  return entries_.count(key) > 0;
-}
-int MonitorMap::Count() const {
-  std::lock_guard<std::mutex> g(lock_);
-  return static_cast<int>(entries_.size());
-}
-void MonitorMap::Clear() {
-  std::lock_guard<std::mutex> g(lock_);
-  entries_.clear();
-}
-
 }  // namespace krstrategy
