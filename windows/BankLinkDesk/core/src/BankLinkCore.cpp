@@ -126,7 +126,10 @@ RangeCheck CheckHistoryRange(int start, int end) {
   return kRangeOk;
 }
 
-std::string OperationText(int operation) { return TransferName(operation - 1); }
+std::string OperationText(int operation) {
+  // Operations count from 1; anything else reads as a balance query, as a direction past 1 does.
+  return TransferName(operation == 1 ? 0 : operation == 2 ? 1 : 2);
+}
 
 std::string StateText(int state) {
   static const char* const texts[] = {"未报", "正在处理", "处理成功", "处理失败", "正在冲正", "冲正成功", "冲正失败"};

@@ -2,6 +2,7 @@
 // directions, the history range, the pacing of repeated queries, the list texts and what transfer answers show.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -201,6 +202,9 @@ TEST(BankLinkCore, PacersAllowOneQueryPerInterval) {
 TEST(BankLinkCore, ListTexts) {
   const char* ops[] = {"银行余额", "银行转券商", "券商转银行", "银行余额", "银行余额"};
   for (int v = 0; v <= 4; ++v) EXPECT_EQ(ops[v], OperationText(v)) << v;
+  // A row from the server may carry any number; the ends of the range read as the balance text.
+  EXPECT_EQ("银行余额", OperationText(INT_MIN));
+  EXPECT_EQ("银行余额", OperationText(INT_MAX));
   const char* states[] = {"未报", "正在处理", "处理成功", "处理失败", "正在冲正", "冲正成功", "冲正失败"};
   for (int v = 1; v <= 7; ++v) EXPECT_EQ(states[v - 1], StateText(v)) << v;
   EXPECT_EQ("8", StateText(8));

@@ -31,14 +31,15 @@ const char* ProfitTitle(const char* productName) {
 }
 
 double ExerciseProfit(bool call, int64_t u, int64_t k, int64_t p, int64_t unit, int64_t total) {
-  const double gap = call ? (double)(u - k - p) : (double)(k - u - p);
+  // Prices come from the server as they are: subtract as doubles so no pair can overflow.
+  const double gap = call ? (double)u - (double)k - (double)p : (double)k - (double)u - (double)p;
   const double v = gap / 10000.0 * (double)unit * (double)total;
   return std::fabs(v) <= 0.000001 ? 0.0 : v;
 }
 
 double FloatProfit(const CKROptionAnsFun0302& row, int64_t p, int64_t unit, const int32_t* rate) {
   const double total = (double)row.llTotalPosition;
-  const double gap = row.cPositionSide == '0' ? (double)(p - row.llCostPrice) : (double)(row.llCostPrice - p);
+  const double gap = row.cPositionSide == '0' ? (double)p - (double)row.llCostPrice : (double)row.llCostPrice - (double)p;
   int64_t open = 0, close = 0;
   FeesOf(row.cPositionSide, row.nMarket, rate, open, close);
   return total * (double)unit * gap / 10000.0 - total * (double)(open + close);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -130,6 +131,15 @@ TEST(OkdHoldProfit, NearZeroExerciseProfitIsStoredAsZero) {
   // The smallest real gap stays.
   EXPECT_DOUBLE_EQ(0.0001, ExerciseProfit(true, 1, 0, 0, 1, 1));
   EXPECT_DOUBLE_EQ(-0.0001, ExerciseProfit(false, 1, 0, 0, 1, 1));
+}
+
+TEST(OkdHoldProfit, ServerPricesAtTheEndsOfTheRangeDoNotOverflow) {
+  // A cost or price the server sent at the ends of 64 bits gives a huge profit, computed without overflow.
+  const int64_t lo = INT64_MIN, hi = INT64_MAX;
+  EXPECT_LT(ExerciseProfit(true, lo, 757935405, 1, 1, 1), -1e14);
+  EXPECT_GT(ExerciseProfit(false, lo, hi, 0, 1, 1), 1e14);
+  const CKROptionAnsFun0302 row = Pos("C1", "510050", 12, '0', 1, lo);
+  EXPECT_GT(FloatProfit(row, hi, 1, nullptr), 1e14);
 }
 
 TEST(OkdHoldClose, RowsPricesTextsAndLines) {
