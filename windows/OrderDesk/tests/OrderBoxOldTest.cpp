@@ -194,8 +194,12 @@ TEST_F(OrderBoxOldTest, PicksInTheBidAskWindowFillThePrice) {
     ASSERT_TRUE(Handled());
     ASSERT_NE("9.999", Price()) << b.left << "," << b.top;
     if (t.second < 0) continue;  // a footer half: its own code
-    uint32_t p = 0;
-    EXPECT_EQ(krother::PickedPrice(snap, t.second, p) ? PriceOf(p) : std::string(), Price()) << t.second;
+    // The peer's market moves on: the pick reads the window's snapshot of the moment, before or after.
+    const KRMD_struOptionSnapshot after = bidAsk_.Snapshot();
+    uint32_t p = 0, q = 0;
+    const std::string before = krother::PickedPrice(snap, t.second, p) ? PriceOf(p) : std::string();
+    const std::string later = krother::PickedPrice(after, t.second, q) ? PriceOf(q) : std::string();
+    EXPECT_TRUE(Price() == before || Price() == later) << t.second << ": " << Price() << " not " << before << " or " << later;
     if (!Price().empty()) ++filled;
   }
   EXPECT_GE(filled, 11) << "five asks, the last price and five bids";
