@@ -650,12 +650,14 @@ TEST_F(OptBSPeerTest, TheChooserEntersItsContractAndTellsTheParent) {
     dlg->m_strContractCode = trade.c_str();
     dlg->EndDialog(IDOK);
   });
+  // Another test's new window may have taken the shared display's activation: take it back first.
+  EXPECT_TRUE(BringToForeground(host_.m_hWnd));
   ::SendMessageA(Item(buy, IDC_OPTBS_CHOOSE), BM_CLICK, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return !TextOf(Item(buy, IDC_OPTBS_PRICE)).IsEmpty(); }, 15000));
   EXPECT_EQ(1, shown);
   EXPECT_EQ(CString("10000006"), TextOf(Item(buy, IDC_OPTBS_CODE)));
   EXPECT_FALSE(TextOf(Item(buy, IDC_OPTBS_NAME)).IsEmpty());
-  EXPECT_EQ(Item(buy, IDC_OPTBS_PRICE), ::GetFocus());
+  EXPECT_TRUE(PumpUntil([&] { return ::GetFocus() == Item(buy, IDC_OPTBS_PRICE); }, 3000));
   EXPECT_TRUE(PumpUntil([&] { return Posted(KR_OKD_CODE_TO_PARENT, "10000006"); }, 5000));
   // Cancel changes nothing.
   OnModalShown([&](CWnd* w) {
