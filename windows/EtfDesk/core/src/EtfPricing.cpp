@@ -68,7 +68,14 @@ uint32_t GetPrice(const Snapshot& s, const PriceParam& p, PriceLog* log) {
         price = uint32_t(s.nLastPrice);
     } else {
         const uint32_t level = LevelPrice(s, mode, p);
-        if (level != 0) {
+        if (level != 0 && p.nTicks == 0) {
+            price = level;
+        } else if (level != 0 && s.nDecimals <= 4) {
+            // Whole steps (10000 down to 1): the moved price is exact in integers.
+            static const int64_t kWholeStep[] = {10000, 1000, 100, 10, 1};
+            const int64_t moved = int64_t(level) + int64_t(p.nTicks) * kWholeStep[s.nDecimals > 0 ? s.nDecimals : 3];
+            price = moved <= 0 ? 0u : moved >= 4294967295ll ? 4294967295u : uint32_t(moved);
+        } else if (level != 0) {
             static const double kStep[] = {10000, 1000, 100, 10, 1, 0.1, 0.01, 0.001, 0.0001};
             const int decimals = s.nDecimals > 0 ? s.nDecimals : 3;
             const double step = decimals <= 8 ? kStep[decimals] : std::pow(10.0, 4 - decimals);

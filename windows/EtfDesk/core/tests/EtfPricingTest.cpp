@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -191,6 +192,26 @@ TEST(EtfPricing, PriceByCodeAndIndex) {
     codes.Find("600001");
     codes.Find("none");
     EXPECT_EQ(codes.Lookups(), 2u);
+}
+
+// Ticks move a level price by the snapshot's step: whole steps in integers, finer ones in doubles,
+// both as the plain formula gives (a level of 1 and one near the top of the range included).
+TEST(EtfPricing, TicksByDecimalsAgreeWithTheFormula) {
+    const uint32_t levels[] = {1, 99950, 100000, 4294967000u};
+    for (int decimals = -1; decimals <= 8; ++decimals) {
+        for (uint32_t level : levels) {
+            for (int ticks = -20; ticks <= 20; ++ticks) {
+                Snapshot s = Book("600000", 0, 0, 0, decimals);
+                s.nPreClose = 77;
+                s.arrnAskPrice[0] = level;
+                const int d = decimals > 0 ? decimals : 3;
+                const double moved = double(level) + double(ticks) * std::pow(10.0, 4 - d);
+                const uint32_t want = moved <= 0 ? 77u : moved >= 4294967295.0 ? 4294967295u : uint32_t(moved);
+                const uint32_t got = GetPrice(s, Ask(2, 0, kPriceAsk1, ticks));
+                ASSERT_EQ(got, want == 0 ? 77u : want) << decimals << " " << level << " " << ticks;
+            }
+        }
+    }
 }
 
 TEST(EtfPricing, TransferFeeOfALine) {
