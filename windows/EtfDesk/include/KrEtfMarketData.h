@@ -74,6 +74,11 @@ public:
     // A side's valuation (0 discount, 1 premium) of the ETF over the kept data.
     int ValueSide(int side, const char* etfCode, const float fees[etfdesk::kFeeCount], int units,
                   const std::vector<std::string>& excluded, etfdesk::EtfResult& result);
+    // Both sides in one pass (results[0] discount, results[1] premium): the figures of ValueSide for each.
+    int ValueSides(const char* etfCode, const float fees[etfdesk::kFeeCount], int units,
+                   const std::vector<std::string>& excluded, etfdesk::EtfResult (&results)[2]);
+    // How often the excluded codes' index was built: once per change of the list, not per call.
+    int ExcludedIndexBuilds();
 
     // Counts (tests and the panels).
     int CodeCount();
@@ -83,6 +88,11 @@ public:
 
 private:
     void RebuildSnapshotIndex();
+    // The excluded codes' index, rebuilt only when the list differs from the kept one; called with
+    // m_excludedLock held for writing (held until the index is no longer read).
+    const etfdesk::CodeIndex& KeptExcluded(const std::vector<std::string>& excluded);
+    etfdesk::ValuationInput ValuationOf(const char* etfCode, const float fees[etfdesk::kFeeCount], int units,
+                                        const etfdesk::CodeIndex& excluded);
     std::vector<KRMD_struETFInfo> m_etfs;
     etfdesk::CodeIndex m_etfIndex;
     std::vector<CKRDCM_struStockMarketCode> m_codes;
@@ -95,4 +105,9 @@ private:
     KRMD_struETFInfo m_record = {};
     std::vector<KRMD_struETFBasket> m_basket;
     etfdesk::CodeIndex m_basketIndex;
+    CRWLock m_excludedLock;
+    bool m_excludedKept = false;
+    std::vector<std::string> m_excludedCodes;
+    etfdesk::CodeIndex m_excludedIndex;
+    int m_excludedBuilds = 0;
 };

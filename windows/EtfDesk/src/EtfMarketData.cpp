@@ -82,11 +82,24 @@ int CMarketDataMgr::GetAnsAck(char* head) {
         delete[] rows;
         return -1;
     }
-    const int size = ans.nItemSize[0];
+    int size = ans.nItemSize[0];
     bool postQuotes = false, postLookup = false, taken = true;
     m_lock.WriteLock();
     switch (ans.nFunNo) {
     case 1010:
+        // The layer keeps the code list itself: a notice whose answer hands out no rows tells of the
+        // list, which is read from the layer, rather than emptying the kept one.
+        if (count == 0) {
+            delete[] rows;
+            rows = nullptr;
+            size = int(sizeof(CKRDCM_struStockMarketCode));
+            if (KR_RADorivuGetMaintianData(m_nServer, 1010, rows, count, 0, nullptr, 0, KR_TICKDATA_ALL) < 0 ||
+                count <= 0) {
+                count = 0;
+                ETF_LOG(ETF_LOG_WARNING, "%s", "代码表应答无数据,保留现有代码表");
+                break;
+            }
+        }
         if ((taken = TakeRows(rows, count, size, m_codes))) {
             m_codeIndex.Clear();
             m_codeIndex.Reserve(int(m_codes.size()));
@@ -249,31 +262,42 @@ uint32_t CMarketDataMgr::GetPrice(const Snapshot& s, const PriceParam& p) {
 
 int64_t CMarketDataMgr::GetMarketValue(const PriceParam& p, const Snapshot& s) { return etfdesk::GetMarketValue(p, s); }
 
-namespace {
-void ExcludedIndex(const std::vector<std::string>& excluded, CodeIndex& out) {
-    out.Reserve(int(excluded.size()));
-    for (size_t i = 0; i < excluded.size(); ++i) out.Add(excluded[i].c_str(), int(i));
+const CodeIndex& CMarketDataMgr::KeptExcluded(const std::vector<std::string>& excluded) {
+    if (!m_excludedKept || excluded != m_excludedCodes) {
+        m_excludedCodes = excluded;
+        m_excludedIndex.Clear();
+        m_excludedIndex.Reserve(int(excluded.size()));
+        for (size_t i = 0; i < excluded.size(); ++i) m_excludedIndex.Add(excluded[i].c_str(), int(i));
+        m_excludedKept = true;
+        ++m_excludedBuilds;
+    }
+    return m_excludedIndex;
 }
-}  // namespace
+
+int CMarketDataMgr::ExcludedIndexBuilds() {
+    m_excludedLock.WriteLock();
+    const int n = m_excludedBuilds;
+    m_excludedLock.WriteUnlock();
+    return n;
+}
 
 int CMarketDataMgr::BuildBasketDetail(const PriceParam& buy, std::vector<ListParam>& out,
                                       const std::vector<std::string>& excluded, const PriceParam& sell, int units,
                                       RowFiller* filler) {
-    CodeIndex skip;
-    ExcludedIndex(excluded, skip);
+    m_excludedLock.WriteLock();
+    const CodeIndex& skip = KeptExcluded(excluded);
     m_lock.ReadLock();
     const int n = BuildBasketRows(m_basketSnaps.data(), int(m_basketSnaps.size()),
                                   m_hasRecord && !m_basket.empty() ? m_basket.data() : nullptr, m_basketIndex, &skip,
                                   buy, sell, units, filler, out, CEtfPriceLog::Get());
     m_lock.ReadUnlock();
+    m_excludedLock.WriteUnlock();
     return n;
 }
 
-int CMarketDataMgr::ValueSide(int side, const char* etfCode, const float fees[kFeeCount], int units,
-                              const std::vector<std::string>& excluded, EtfResult& result) {
-    CodeIndex skip;
-    ExcludedIndex(excluded, skip);
-    m_lock.ReadLock();
+// Called with m_lock held for reading.
+ValuationInput CMarketDataMgr::ValuationOf(const char* etfCode, const float fees[kFeeCount], int units,
+                                           const CodeIndex& excluded) {
     ValuationInput in;
     in.etfCode = etfCode;
     in.listed = etfCode && m_etfIndex.Find(etfCode) >= 0;
@@ -282,11 +306,31 @@ int CMarketDataMgr::ValueSide(int side, const char* etfCode, const float fees[kF
     in.rows = m_basket.data();
     in.rowCount = int(m_basket.size());
     in.snapshots = &m_snapIndex;
-    in.excluded = &skip;
+    in.excluded = &excluded;
     std::memcpy(in.fees, fees, sizeof in.fees);
     in.units = units;
-    const int r = etfdesk::ValueSide(side, in, result, nullptr, CEtfPriceLog::Get());
+    return in;
+}
+
+int CMarketDataMgr::ValueSide(int side, const char* etfCode, const float fees[kFeeCount], int units,
+                              const std::vector<std::string>& excluded, EtfResult& result) {
+    m_excludedLock.WriteLock();
+    const CodeIndex& skip = KeptExcluded(excluded);
+    m_lock.ReadLock();
+    const int r = etfdesk::ValueSide(side, ValuationOf(etfCode, fees, units, skip), result, nullptr, CEtfPriceLog::Get());
     m_lock.ReadUnlock();
+    m_excludedLock.WriteUnlock();
+    return r;
+}
+
+int CMarketDataMgr::ValueSides(const char* etfCode, const float fees[kFeeCount], int units,
+                               const std::vector<std::string>& excluded, EtfResult (&results)[2]) {
+    m_excludedLock.WriteLock();
+    const CodeIndex& skip = KeptExcluded(excluded);
+    m_lock.ReadLock();
+    const int r = etfdesk::ValueSides(ValuationOf(etfCode, fees, units, skip), results, nullptr, CEtfPriceLog::Get());
+    m_lock.ReadUnlock();
+    m_excludedLock.WriteUnlock();
     return r;
 }
 

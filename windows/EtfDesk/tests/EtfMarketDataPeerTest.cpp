@@ -161,6 +161,30 @@ TEST_F(EtfMarketDataPeerTest, ListsRecordBasketSnapshotsAndRefusals) {
     buy.nPrice = sell.nPrice = etfdesk::kPriceAuto;
     EXPECT_EQ(mgr_.BuildBasketDetail(buy, detail, {}, sell, 1, nullptr), n + 1);
 
+    // Excluded codes: their index is kept while the list stays and rebuilt when it changes.
+    const float fees[etfdesk::kFeeCount] = {0.3f, 0.3f, 0, 0, 0.2f, 0.2f, 0.5f, 0.5f, 0.5f, 0.5f, 0.6f, 0.6f};
+    const int builds = mgr_.ExcludedIndexBuilds();
+    const std::vector<std::string> skip = {Text(rows[0].szStockCode, 24)};
+    etfdesk::EtfResult kept[2], open[2], premium;
+    ASSERT_EQ(mgr_.BuildBasketDetail(buy, detail, skip, sell, 2, nullptr), n + 1);
+    bool seenExcluded = false;
+    for (const auto& row : detail) {
+        if (Text(row.snapshot.szCode, 24) != skip[0]) continue;
+        seenExcluded = true;
+        EXPECT_EQ(row.nBuyQuantity, 0);
+        EXPECT_EQ(row.nUntraded, 2LL * rows[0].nQuantity);
+    }
+    EXPECT_TRUE(seenExcluded);
+    ASSERT_EQ(mgr_.ValueSides("510050", fees, 1, skip, kept), 0);
+    ASSERT_EQ(mgr_.ValueSide(1, "510050", fees, 1, skip, premium), 0);
+    EXPECT_EQ(premium.nComponents, kept[1].nComponents);
+    EXPECT_EQ(kept[0].nComponents, kept[1].nComponents);
+    EXPECT_EQ(mgr_.ExcludedIndexBuilds(), builds + 1) << "built once for three calls with the same list";
+    ASSERT_EQ(mgr_.ValueSides("510050", fees, 1, {}, open), 0);
+    EXPECT_EQ(open[1].nComponents, kept[1].nComponents + 1) << "the excluded row counts again";
+    EXPECT_EQ(mgr_.ExcludedIndexBuilds(), builds + 2);
+    EXPECT_EQ(mgr_.ValueSides("600000", fees, 1, {}, open), -1) << "not in the ETF list";
+
     // Tag 2: the looked-up snapshot; told once per code.
     const int before = g_lookups.load();
     EXPECT_FALSE(mgr_.GetStockName("600000").empty());
@@ -221,4 +245,52 @@ TEST_F(EtfMarketDataPeerTest, RequestHeadCarriesTheWindowAndOneLocalReading) {
     EXPECT_EQ(h.nDate, 20261215);
     EXPECT_EQ(h.nTime, 235958);
     EXPECT_EQ(h.nReqClass, 2000000);
+}
+
+// The code list as a 1925 notice, and the other snapshots (sub-kind 1), each answer replacing them.
+TEST_F(EtfMarketDataPeerTest, CodeListNoticeAndOtherSnapshots) {
+    ASSERT_TRUE(Ready());
+    // The layer keeps the stock code list (it answers a 1010 notice without rows): the manager reads
+    // it from the layer then.
+    int count = 0;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            char* held = nullptr;
+            KR_RADorivuGetMaintianData(mgr_.GetServer(), 1010, held, count, 0, nullptr, 0, KR_TICKDATA_ALL);
+            delete[] held;
+            return count > 0;
+        },
+        20000));
+    ASSERT_EQ(mgr_.CodeCount(), 0);
+    __KR_AnsHead_Normal notice;
+    std::memset(&notice, 0, sizeof notice);
+    notice.nHeadSize = sizeof notice;
+    notice.nServiceType = 1000000;
+    notice.nFunNo = 1010;
+    EXPECT_EQ(mgr_.GetAnsAck(reinterpret_cast<char*>(&notice)), 0);
+    EXPECT_EQ(mgr_.CodeCount(), count) << "the layer's list";
+    EXPECT_EQ(mgr_.GetMarket("600000"), 1);
+    EXPECT_EQ(mgr_.GetMarket("600036"), 1);
+
+    const auto ask = [&](const char* code) {
+        CKRDCM_struStockMarketCode row;
+        std::memset(&row, 0, sizeof row);
+        std::strncpy(row.szCode, code, sizeof row.szCode);
+        row.nMarket = 1;
+        return mgr_.SendReq(1101, 1, int(sizeof row), reinterpret_cast<char*>(&row), CMarketDataMgr::kSubOther);
+    };
+    etfdesk::PriceParam last;
+    last.nSide = etfdesk::kSideBasketBuy;
+    last.nPrice = etfdesk::kPriceLast;
+    EXPECT_EQ(mgr_.GetPrice("600000", last, false), 0) << "nothing asked yet";
+    EXPECT_EQ(ask("600000"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return mgr_.GetPrice("600000", last, false) > 0; }, 20000));
+    EXPECT_NEAR(double(mgr_.GetPrice("600000", last, false)), 100000.0, 10000.0) << "within the day's limits";
+    EXPECT_EQ(mgr_.BasketSnapshotCount(), 0) << "other snapshots, not the basket's";
+    EXPECT_EQ(g_quotes.load(), 0) << "no basket post for sub-kind 1";
+    // A second request replaces the list: the first code is no longer priced.
+    EXPECT_EQ(ask("600036"), 0);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return mgr_.GetPrice("600036", last, false) > 0 && mgr_.GetPrice("600000", last, false) == 0; }, 20000));
+    EXPECT_NEAR(double(mgr_.GetPrice("600036", last, false)), 300000.0, 30000.0);
 }

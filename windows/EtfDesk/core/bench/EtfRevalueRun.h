@@ -20,7 +20,7 @@ struct RevalueFigures {
     double plainNs = 0;          // one plain read of every level of both sides of the same snapshots
     double ratio = 0;
     double allocationsPerPush = 0;
-    double lookupsPerConstituent = 0;  // per pass (rows, premium side, discount side)
+    double lookupsPerConstituent = 0;  // per pass (the rows, both sides' valuation)
     double checksum = 0;         // keeps the work from being optimised away
 };
 
@@ -95,11 +95,10 @@ inline double Push(RevalueBasket& b, int n, int k, ValuationInput& in, const Pri
     std::memcpy(&b.snaps[size_t(k)], k & 1 ? &b.moved[size_t(k)] : &b.snaps[size_t(k)], sizeof(Snapshot));
     BuildBasketRows(b.snaps.data(), int(b.snaps.size()), b.rows.data(), b.basketIndex, &b.excluded, buy, sell, 1,
                     nullptr, b.out);
-    EtfResult premium, discount;
-    ValueSide(1, in, premium);
-    ValueSide(0, in, discount);
+    EtfResult sides[2];
+    ValueSides(in, sides);
     (void)n;
-    return premium.dProfit + discount.dProfit + b.out[size_t(k)].nBuyPrice;
+    return sides[1].dProfit + sides[0].dProfit + b.out[size_t(k)].nBuyPrice;
 }
 
 inline RevalueFigures RunRevalue(int n, int pushes, uint64_t (*allocations)()) {
@@ -139,7 +138,7 @@ inline RevalueFigures RunRevalue(int n, int pushes, uint64_t (*allocations)()) {
     fig.plainNs = std::chrono::duration<double, std::nano>(t2 - t1).count() / pushes;
     fig.ratio = fig.plainNs > 0 ? fig.pushNs / fig.plainNs : 0;
     fig.allocationsPerPush = double(allocAfter - allocBefore) / pushes;
-    fig.lookupsPerConstituent = double(lookups) / pushes / 3.0 / (n + 1);
+    fig.lookupsPerConstituent = double(lookups) / pushes / 2.0 / (n + 1);
     return fig;
 }
 

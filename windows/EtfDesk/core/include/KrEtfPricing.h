@@ -65,6 +65,9 @@ public:
     void Reserve(int count);
     void Add(const char* code, int position);
     int Find(const char* code) const;  // -1 when absent
+    // Find over a whole 24-byte code field (a record's or snapshot's): read as three words, the bytes
+    // after its terminator ignored. The per-row form of the basket passes.
+    int FindField(const char* field24) const;
     int Size() const { return count_; }
     // Lookups made while counting is on (the benchmark's figure). Off by default: an index read by
     // several threads under a shared lock then writes nothing.
@@ -72,11 +75,13 @@ public:
     uint64_t Lookups() const { return lookups_; }
 private:
     struct Slot {
-        char code[24];
+        uint64_t key[3];  // the code zero-padded to 24 bytes
         int position;
         bool used;
     };
-    static uint32_t Hash(const char* key24);
+    static uint32_t Hash(const uint64_t (&key)[3]);
+    void AddKey(const uint64_t (&key)[3], int position);
+    int FindKey(const uint64_t (&key)[3]) const;
     void Grow();
     std::vector<Slot> slots_;
     int count_ = 0;
@@ -89,6 +94,7 @@ class SnapshotIndex {
 public:
     void Build(const Snapshot* basket, int basketCount, const Snapshot* other, int otherCount);
     const Snapshot* Find(const char* code) const;
+    const Snapshot* FindField(const char* field24) const;  // a 24-byte code field
     uint64_t Lookups() const { return index_.Lookups(); }
     void CountLookups(bool on) { index_.CountLookups(on); }
 private:
@@ -136,6 +142,9 @@ struct ValuationInput {
 // 0, or -1 for a code outside the ETF list; the result (and sums) are zeroed first.
 int ValueSide(int side, const ValuationInput& in, EtfResult& result, EtfSums* sums = nullptr,
               PriceLog* log = nullptr);
+// Both sides in one pass over the rows (results[0] discount, results[1] premium; sums, when given,
+// two of them): the figures and lines of ValueSide(0) and ValueSide(1), each row looked up once.
+int ValueSides(const ValuationInput& in, EtfResult (&results)[2], EtfSums* sums = nullptr, PriceLog* log = nullptr);
 
 // ---- basket rows --------------------------------------------------------------------------------
 enum RowStatus { kRowNormal = 0, kRowUpperNoAsk = 1, kRowLowerNoBid = 2, kRowNoTrade = 3 };

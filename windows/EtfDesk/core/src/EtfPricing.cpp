@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <locale>
@@ -67,7 +68,14 @@ uint32_t GetPrice(const Snapshot& s, const PriceParam& p, PriceLog* log) {
         price = uint32_t(s.nLastPrice);
     } else {
         const uint32_t level = LevelPrice(s, mode, p);
-        if (level != 0) {
+        if (level != 0 && p.nTicks == 0) {
+            price = level;
+        } else if (level != 0 && s.nDecimals <= 4) {
+            // Whole steps (10000 down to 1): the moved price is exact in integers.
+            static const int64_t kWholeStep[] = {10000, 1000, 100, 10, 1};
+            const int64_t moved = int64_t(level) + int64_t(p.nTicks) * kWholeStep[s.nDecimals > 0 ? s.nDecimals : 3];
+            price = moved <= 0 ? 0u : moved >= 4294967295ll ? 4294967295u : uint32_t(moved);
+        } else if (level != 0) {
             static const double kStep[] = {10000, 1000, 100, 10, 1, 0.1, 0.01, 0.001, 0.0001};
             const int decimals = s.nDecimals > 0 ? s.nDecimals : 3;
             const double step = decimals <= 8 ? kStep[decimals] : std::pow(10.0, 4 - decimals);
@@ -116,10 +124,40 @@ int64_t GetMarketValue(const PriceParam& p, const Snapshot& s) {
 
 // ---- CodeIndex ----------------------------------------------------------------------------------
 
-uint32_t CodeIndex::Hash(const char* key24) {
-    // The key is zero-padded to its 24 bytes: three words mixed.
-    uint64_t w[3];
-    std::memcpy(w, key24, sizeof w);
+namespace {
+// A code text of up to 24 bytes, stopping at the terminator, as a zero-padded key.
+void KeyOfText(const char* code, uint64_t (&key)[3]) {
+    char bytes[24] = {};
+    std::memcpy(bytes, code, strnlen(code, 24));
+    std::memcpy(key, bytes, sizeof key);
+}
+// The same key from a whole 24-byte field, read as three words: the bytes from the first zero byte on
+// are cleared (the lowest bit of the zero-byte mask marks the first zero byte exactly).
+void KeyOfField(const char* field24, uint64_t (&key)[3]) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(key, field24, sizeof key);
+    bool ended = false;
+    for (int i = 0; i < 3; ++i) {
+        if (ended) {
+            key[i] = 0;
+            continue;
+        }
+        const uint64_t w = key[i];
+        const uint64_t zeros = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+        if (zeros) {
+            const int first = __builtin_ctzll(zeros) / 8;
+            key[i] = first == 0 ? 0 : w & ((uint64_t(1) << (first * 8)) - 1);
+            ended = true;
+        }
+    }
+#else
+    KeyOfText(field24, key);
+#endif
+}
+}  // namespace
+
+uint32_t CodeIndex::Hash(const uint64_t (&w)[3]) {
+    // Three words of the zero-padded key mixed.
     uint64_t h = w[0] * 0x9E3779B97F4A7C15ull + w[1] * 0xC2B2AE3D27D4EB4Full + w[2] * 0x165667B19E3779F9ull;
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ull;
@@ -142,41 +180,59 @@ void CodeIndex::Reserve(int count) {
     for (Slot& s : slots_) s.used = false;
     count_ = 0;
     for (const Slot& s : old)
-        if (s.used) Add(s.code, s.position);
+        if (s.used) AddKey(s.key, s.position);
 }
 
 void CodeIndex::Grow() { Reserve(count_ + 1); }
 
 void CodeIndex::Add(const char* code, int position) {
     if (!code) return;
-    char key[24] = {};
-    std::memcpy(key, code, strnlen(code, 24));
+    uint64_t key[3];
+    KeyOfText(code, key);
+    AddKey(key, position);
+}
+
+void CodeIndex::AddKey(const uint64_t (&key)[3], int position) {
     if (slots_.size() < size_t(count_) * 2 + 2 || slots_.empty()) Grow();
     const size_t mask = slots_.size() - 1;
     for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
         Slot& s = slots_[i];
         if (!s.used) {
-            std::memcpy(s.code, key, 24);
+            s.key[0] = key[0];
+            s.key[1] = key[1];
+            s.key[2] = key[2];
             s.position = position;
             s.used = true;
             ++count_;
             return;
         }
-        if (std::memcmp(s.code, key, 24) == 0) return;  // the first position stays
+        if (s.key[0] == key[0] && s.key[1] == key[1] && s.key[2] == key[2]) return;  // the first position stays
+    }
+}
+
+int CodeIndex::FindKey(const uint64_t (&key)[3]) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+        const Slot& s = slots_[i];
+        if (!s.used) return -1;
+        if (s.key[0] == key[0] && s.key[1] == key[1] && s.key[2] == key[2]) return s.position;
     }
 }
 
 int CodeIndex::Find(const char* code) const {
     if (counting_) ++lookups_;
     if (count_ == 0 || !code) return -1;
-    char key[24] = {};
-    std::memcpy(key, code, strnlen(code, 24));
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
-        const Slot& s = slots_[i];
-        if (!s.used) return -1;
-        if (std::memcmp(s.code, key, 24) == 0) return s.position;
-    }
+    uint64_t key[3];
+    KeyOfText(code, key);
+    return FindKey(key);
+}
+
+int CodeIndex::FindField(const char* field24) const {
+    if (counting_) ++lookups_;
+    if (count_ == 0 || !field24) return -1;
+    uint64_t key[3];
+    KeyOfField(field24, key);
+    return FindKey(key);
 }
 
 void SnapshotIndex::Build(const Snapshot* basket, int basketCount, const Snapshot* other, int otherCount) {
@@ -192,6 +248,12 @@ void SnapshotIndex::Build(const Snapshot* basket, int basketCount, const Snapsho
 
 const Snapshot* SnapshotIndex::Find(const char* code) const {
     const int at = index_.Find(code);
+    if (at < 0) return nullptr;
+    return at < basketCount_ ? &basket_[at] : &other_[at - basketCount_];
+}
+
+const Snapshot* SnapshotIndex::FindField(const char* field24) const {
+    const int at = index_.FindField(field24);
     if (at < 0) return nullptr;
     return at < basketCount_ ? &basket_[at] : &other_[at - basketCount_];
 }
@@ -235,90 +297,170 @@ double LineTransferFee(int64_t quantity, double ratePerMille) {
 bool IsCashSubstituted(char flag) { return flag >= '2' && flag <= '5'; }
 
 namespace {
+// code: a 24-byte code field.
 bool IsExcluded(const CodeIndex* excluded, const char* code) {
-    return excluded && excluded->Size() > 0 && excluded->Find(code) >= 0;
+    return excluded && excluded->Size() > 0 && excluded->FindField(code) >= 0;
 }
 }  // namespace
 
-int ValueSide(int side, const ValuationInput& in, EtfResult& result, EtfSums* sums, PriceLog* log) {
-    result = EtfResult();
-    EtfSums z;
-    if (sums) *sums = z;
+namespace {
+
+// The price a question in mode 3 without ticks gives: the last price, else the previous close, within
+// the limits that are there (GetPrice's steps for that mode, without its mode and tick handling).
+inline uint32_t LastPriceOf(const Snapshot& s) {
+    uint32_t price = uint32_t(s.nLastPrice);
+    if (price == 0) price = uint32_t(s.nPreClose);
+    const uint32_t upper = uint32_t(s.nUpperLimit), lower = uint32_t(s.nLowerLimit);
+    if (upper != 0 && price > upper) price = upper;
+    if (lower != 0 && price < lower) price = lower;
+    return price;
+}
+
+// The checks before a side is valued: -1 for a code outside the ETF list, 0 with nothing to value
+// (no record, no snapshots, a creation unit of 0 or below), 1 to value. Logs as one side's call does.
+int CheckSide(int side, const ValuationInput& in, PriceLog* log) {
     if (!in.listed || (side != 0 && side != 1)) {
         Say(log, kLevelWarning, "错误的etf代码,Code: %s", CodeText(in.etfCode).c_str());
         return -1;
     }
     if (!in.record || !in.snapshots) return 0;
-    const KRMD_struETFInfo& rec = *in.record;
-    const int unitShares = rec.nCreationUnit;
-    if (unitShares <= 0) {
-        SayInt(log, kLevelWarning, "ETF最小申赎单位错误: %d", unitShares);
+    if (in.record->nCreationUnit <= 0) {
+        SayInt(log, kLevelWarning, "ETF最小申赎单位错误: %d", in.record->nCreationUnit);
         return 0;
     }
+    return 1;
+}
+
+// One pass over the basket rows summing the wanted sides (index 0 discount, 1 premium): each row's
+// snapshot is looked up once for both. Each side's sums are added in the order a single side's pass
+// adds them, so the figures are those of valuing the sides one at a time.
+void ValueSidesPass(const ValuationInput& in, const bool (&want)[2], EtfResult (&result)[2], EtfSums (&z)[2],
+                    PriceLog* log) {
+    const KRMD_struETFInfo& rec = *in.record;
+    const int unitShares = rec.nCreationUnit;
     const double U = unitShares;
     const double K = rec.dEstimatedCash;
     const int rowCount = in.rows ? in.rowCount : 0;
+    const int sides = int(want[0]) + int(want[1]);
     if (rec.nBasketCount != rowCount)
-        SayInt(log, kLevelInfo, "篮子成分数与记录不符,按现有成分计算: %d", rowCount);
+        for (int k = 0; k < sides; ++k) SayInt(log, kLevelInfo, "篮子成分数与记录不符,按现有成分计算: %d", rowCount);
     const float* f = in.fees;
-    const bool premium = side == 1;
-    int components = rowCount;
+    const bool debug = log && log->Wants(kLevelDebug);
+    const bool anyExcluded = in.excluded && in.excluded->Size() > 0;
 
-    PriceParam q;
-    q.nSide = premium ? kSideBasketBuy : kSideBasketSell;
-    q.nTicks = 0;
-    q.nQuantity = unitShares;
-    q.nPrice = premium ? kPriceBid1 : kPriceAsk1;
-    z.E = double(AskSnapshot(in.snapshots->Find(in.etfCode), in.etfCode, q, false, log)) / 10000.0 * U;
+    PriceParam q[2];
+    double lineRate[2];
+    int components[2] = {rowCount, rowCount};
+    const Snapshot* etf = in.snapshots->Find(in.etfCode);
+    for (int side = 0; side < 2; ++side) {
+        if (!want[side]) continue;
+        const bool premium = side == 1;
+        q[side].nSide = premium ? kSideBasketBuy : kSideBasketSell;
+        q[side].nTicks = 0;
+        q[side].nQuantity = unitShares;
+        q[side].nPrice = premium ? kPriceBid1 : kPriceAsk1;
+        z[side].E = double(AskSnapshot(etf, in.etfCode, q[side], false, log)) / 10000.0 * U;
+        q[side].nPrice = kPriceAuto;
+        lineRate[side] = premium ? f[10] : f[11];
+    }
 
-    const double lineRate = premium ? f[10] : f[11];
     for (int i = 0; i < rowCount; ++i) {
         const KRMD_struETFBasket& row = in.rows[i];
         const int qty = row.nQuantity;
-        z.C += qty;
-        double m;
+        double m[2] = {0, 0};
         int64_t unit = 0;
-        q.nQuantity = qty;
         if (IsCashSubstituted(row.cSubstituteFlag)) {
-            m = row.dSubstituteCash;
-            z.D += m;
-            --components;
+            for (int side = 0; side < 2; ++side) {
+                if (!want[side]) continue;
+                z[side].C += qty;
+                m[side] = row.dSubstituteCash;
+                z[side].D += m[side];
+                --components[side];
+            }
         } else {
-            const Snapshot* s = in.snapshots->Find(row.szStockCode);
-            q.nPrice = kPriceLast;
-            unit = AskSnapshot(s, row.szStockCode, q, false, log);
-            const double atLast = double(unit) / 10000.0 * qty;
-            if (IsExcluded(in.excluded, row.szStockCode)) {
-                m = atLast;
-                z.F += m;
-                --components;
+            const Snapshot* s = in.snapshots->FindField(row.szStockCode);
+            if (s) {
+                unit = LastPriceOf(*s);
             } else {
-                z.F += atLast;
-                q.nPrice = kPriceAuto;
-                m = double(s ? GetMarketValue(q, *s) : 0) / 10000.0;
-                z.B += m;
-                z.G += LineTransferFee(qty, lineRate);
+                for (int k = 0; k < sides; ++k)
+                    Say(log, kLevelWarning, "找不到对应代码盘口信息, Code: %s", CodeText(row.szStockCode).c_str());
+            }
+            const double atLast = double(unit) / 10000.0 * qty;
+            const bool excluded = anyExcluded && in.excluded->FindField(row.szStockCode) >= 0;
+            for (int side = 0; side < 2; ++side) {
+                if (!want[side]) continue;
+                EtfSums& t = z[side];
+                t.C += qty;
+                if (excluded) {
+                    m[side] = atLast;
+                    t.F += m[side];
+                    --components[side];
+                } else {
+                    t.F += atLast;
+                    q[side].nQuantity = qty;
+                    m[side] = double(s ? GetMarketValue(q[side], *s) : 0) / 10000.0;
+                    t.B += m[side];
+                    t.G += LineTransferFee(qty, lineRate[side]);
+                }
             }
         }
-        z.A += m;
-        if (log && log->Wants(kLevelDebug)) {
-            char line[200];
-            std::snprintf(line, sizeof line, "\t代码\t%s\t单价\t%d\t总价\t%f", CodeText(row.szStockCode).c_str(),
-                          int(unit), m);
-            log->Line(kLevelDebug, line);
+        for (int side = 0; side < 2; ++side) {
+            if (!want[side]) continue;
+            z[side].A += m[side];
+            if (debug) {
+                char line[200];
+                std::snprintf(line, sizeof line, "\t代码\t%s\t单价\t%d\t总价\t%f", CodeText(row.szStockCode).c_str(),
+                              int(unit), m[side]);
+                log->Line(kLevelDebug, line);
+            }
         }
     }
-    result.nComponents = components;
-    result.dBasketPerShare = (z.A + K) / U;
-    result.dIopv = (K + z.F + z.D) / U;
-    result.dOrderValue = double(in.units) * (z.A + K);
-    if (premium)
-        result.dProfit = z.E - (z.A + K) - z.E * f[5] / 1000.0 - ((double(f[0]) + f[2]) * z.B / 1000.0 + z.G) -
-                         U * f[6] / 1000.0 - z.C * f[8] / 1000.0;
-    else
-        result.dProfit = (z.A + K) - z.E - z.E * f[4] / 1000.0 - ((double(f[1]) + f[3]) * z.B / 1000.0 + z.G) -
-                         U * f[7] / 1000.0 - z.C * f[9] / 1000.0;
-    if (sums) *sums = z;
+    for (int side = 0; side < 2; ++side) {
+        if (!want[side]) continue;
+        const EtfSums& t = z[side];
+        EtfResult& r = result[side];
+        r.nComponents = components[side];
+        r.dBasketPerShare = (t.A + K) / U;
+        r.dIopv = (K + t.F + t.D) / U;
+        r.dOrderValue = double(in.units) * (t.A + K);
+        if (side == 1)
+            r.dProfit = t.E - (t.A + K) - t.E * f[5] / 1000.0 - ((double(f[0]) + f[2]) * t.B / 1000.0 + t.G) -
+                        U * f[6] / 1000.0 - t.C * f[8] / 1000.0;
+        else
+            r.dProfit = (t.A + K) - t.E - t.E * f[4] / 1000.0 - ((double(f[1]) + f[3]) * t.B / 1000.0 + t.G) -
+                        U * f[7] / 1000.0 - t.C * f[9] / 1000.0;
+    }
+}
+
+}  // namespace
+
+int ValueSide(int side, const ValuationInput& in, EtfResult& result, EtfSums* sums, PriceLog* log) {
+    result = EtfResult();
+    if (sums) *sums = EtfSums();
+    const int check = CheckSide(side, in, log);
+    if (check <= 0) return check;
+    bool want[2] = {side == 0, side == 1};
+    EtfResult results[2];
+    EtfSums z[2];
+    ValueSidesPass(in, want, results, z, log);
+    result = results[side];
+    if (sums) *sums = z[side];
+    return 0;
+}
+
+int ValueSides(const ValuationInput& in, EtfResult (&results)[2], EtfSums* sums, PriceLog* log) {
+    results[0] = results[1] = EtfResult();
+    if (sums) sums[0] = sums[1] = EtfSums();
+    const int check0 = CheckSide(0, in, log);
+    const int check1 = CheckSide(1, in, log);
+    if (check0 <= 0 || check1 <= 0) return check0 < 0 || check1 < 0 ? -1 : 0;
+    const bool want[2] = {true, true};
+    EtfSums z[2];
+    ValueSidesPass(in, want, results, z, log);
+    if (sums) {
+        sums[0] = z[0];
+        sums[1] = z[1];
+    }
     return 0;
 }
 
@@ -345,6 +487,8 @@ void RowStatusAndChange(ListParam& row) {
     else
         row.dChange = 0;
 }
+
+static_assert(offsetof(ListParam, snapshot) == 0, "a row starts with its snapshot");
 
 namespace {
 int ToInt(int64_t v) { return v > INT_MAX ? INT_MAX : v < 0 ? 0 : int(v); }
@@ -391,11 +535,12 @@ int BuildBasketRows(const Snapshot* snapshots, int count, const KRMD_struETFBask
     out.resize(size_t(count));
     for (int i = 0; i < count; ++i) {
         ListParam& row = out[size_t(i)];
-        std::memset(&row, 0, sizeof row);
+        // The snapshot copied, everything after it cleared (one pass over the row's bytes).
         std::memcpy(&row.snapshot, &snapshots[i], sizeof(Snapshot));
+        std::memset(reinterpret_cast<char*>(&row) + sizeof(Snapshot), 0, sizeof row - sizeof(Snapshot));
         if (filler) filler->FillPosition(row);
         RowStatusAndChange(row);
-        const int at = basketIndex.Find(row.snapshot.szCode);
+        const int at = basketIndex.FindField(row.snapshot.szCode);
         if (at < 0) continue;
         RowQuantitiesAndPrices(row, &rows[at], IsExcluded(excluded, row.snapshot.szCode), buy, sell, units, log);
     }

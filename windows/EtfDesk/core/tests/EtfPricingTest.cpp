@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -157,6 +159,27 @@ TEST(EtfPricing, PriceByCodeAndIndex) {
     char full[24];
     std::memset(full, '7', sizeof full);
     EXPECT_EQ(index.Find(full), nullptr);
+    // A whole field is read as three words: what follows its terminator is not part of the code.
+    struct FieldCase {
+        const char* text;
+        int tail;  // filler after the terminator
+        const Snapshot* found;
+    } fields[] = {
+        {"600000", 'x', &basket[0]}, {"510050", 0, &basket[1]}, {"000001", '9', &other[1]},
+        {"6000000", 0, nullptr},     {"", 'z', nullptr},        {"60000", 0, nullptr},
+    };
+    for (const FieldCase& c : fields) {
+        char field[24];
+        std::memset(field, c.tail, sizeof field);
+        std::memcpy(field, c.text, std::strlen(c.text) + 1);
+        EXPECT_EQ(index.FindField(field), c.found) << c.text;
+    }
+    EXPECT_EQ(index.FindField(full), nullptr);
+    std::memcpy(full, "600000", 6);
+    EXPECT_EQ(index.FindField(full), nullptr) << "a 24-byte code is not the 6-byte one";
+    CodeIndex longCodes;
+    longCodes.Add(full, 3);
+    EXPECT_EQ(longCodes.FindField(full), 3) << "a field without terminator is all code";
     CodeIndex codes;
     for (int i = 0; i < 500; ++i) codes.Add(std::to_string(600000 + i).c_str(), i);
     codes.Add("600007", 9999);
@@ -169,6 +192,26 @@ TEST(EtfPricing, PriceByCodeAndIndex) {
     codes.Find("600001");
     codes.Find("none");
     EXPECT_EQ(codes.Lookups(), 2u);
+}
+
+// Ticks move a level price by the snapshot's step: whole steps in integers, finer ones in doubles,
+// both as the plain formula gives (a level of 1 and one near the top of the range included).
+TEST(EtfPricing, TicksByDecimalsAgreeWithTheFormula) {
+    const uint32_t levels[] = {1, 99950, 100000, 4294967000u};
+    for (int decimals = -1; decimals <= 8; ++decimals) {
+        for (uint32_t level : levels) {
+            for (int ticks = -20; ticks <= 20; ++ticks) {
+                Snapshot s = Book("600000", 0, 0, 0, decimals);
+                s.nPreClose = 77;
+                s.arrnAskPrice[0] = level;
+                const int d = decimals > 0 ? decimals : 3;
+                const double moved = double(level) + double(ticks) * std::pow(10.0, 4 - d);
+                const uint32_t want = moved <= 0 ? 77u : moved >= 4294967295.0 ? 4294967295u : uint32_t(moved);
+                const uint32_t got = GetPrice(s, Ask(2, 0, kPriceAsk1, ticks));
+                ASSERT_EQ(got, want == 0 ? 77u : want) << decimals << " " << level << " " << ticks;
+            }
+        }
+    }
 }
 
 TEST(EtfPricing, TransferFeeOfALine) {
@@ -305,6 +348,56 @@ TEST_F(EtfValuation, RefusedInputsGiveZeroResults) {
     in.record = nullptr;
     EXPECT_EQ(ValueSide(1, in, r, &z), 0);
     EXPECT_EQ(r.nComponents, 0);
+}
+
+// Both sides in one pass give exactly the figures, results and lines of the two one-side passes.
+TEST_F(EtfValuation, BothSidesInOnePassMatchEachSide) {
+    const auto same = [](const EtfResult& a, const EtfResult& b) {
+        return a.dBasketPerShare == b.dBasketPerShare && a.dProfit == b.dProfit && a.nComponents == b.nComponents &&
+               a.dOrderValue == b.dOrderValue && a.dIopv == b.dIopv;
+    };
+    const auto sameSums = [](const EtfSums& a, const EtfSums& b) {
+        return a.A == b.A && a.B == b.B && a.C == b.C && a.D == b.D && a.E == b.E && a.F == b.F && a.G == b.G;
+    };
+    struct Case {
+        const char* name;
+        void (*change)(EtfValuation&);
+    } cases[] = {
+        {"as set up", [](EtfValuation&) {}},
+        {"nothing excluded", [](EtfValuation& t) { t.in.excluded = nullptr; }},
+        {"a row without snapshot", [](EtfValuation& t) { t.snaps.erase(t.snaps.begin() + 1); }},
+        {"limits and an empty book",
+         [](EtfValuation& t) {
+             t.snaps[0].nUpperLimit = 100050;
+             t.snaps[0].nLowerLimit = 99950;
+             t.snaps[1].nLastPrice = 0;
+             for (int l = 0; l < 10; ++l) t.snaps[1].nAskVolume[l] = t.snaps[1].nBidVolume[l] = 0;
+         }},
+        {"count disagrees", [](EtfValuation& t) { t.record.nBasketCount = 9; }},
+        {"no ETF snapshot", [](EtfValuation& t) { t.snaps.pop_back(); }},
+        {"creation unit 0", [](EtfValuation& t) { t.record.nCreationUnit = 0; }},
+        {"not listed", [](EtfValuation& t) { t.in.listed = false; }},
+        {"no record", [](EtfValuation& t) { t.in.record = nullptr; }},
+    };
+    for (const Case& c : cases) {
+        rows.clear();
+        SetUp();
+        c.change(*this);
+        index.Build(snaps.data(), int(snaps.size()), nullptr, 0);
+        Lines one, both;
+        one.debug = both.debug = true;
+        EtfResult r0, r1, r[2];
+        EtfSums z0, z1, z[2];
+        const int ret0 = ValueSide(0, in, r0, &z0, &one);
+        const int ret1 = ValueSide(1, in, r1, &z1, &one);
+        const int ret = ValueSides(in, r, z, &both);
+        EXPECT_EQ(ret, ret0 < 0 || ret1 < 0 ? -1 : ret0) << c.name;
+        EXPECT_TRUE(same(r[0], r0) && same(r[1], r1)) << c.name;
+        EXPECT_TRUE(sameSums(z[0], z0) && sameSums(z[1], z1)) << c.name;
+        std::sort(one.lines.begin(), one.lines.end());
+        std::sort(both.lines.begin(), both.lines.end());
+        EXPECT_EQ(both.lines, one.lines) << c.name;
+    }
 }
 
 namespace {

@@ -1,0 +1,156 @@
+#include "KrComboLegList.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace krbuilder {
+
+namespace {
+
+// A text field copied within both fields: at most n bytes, stopping at the terminator; the rest zero.
+template <size_t To, size_t From>
+void CopyText(char (&to)[To], const char (&from)[From], size_t n) {
+  std::memset(to, 0, To);
+  const size_t limit = n < To ? n : To;
+  std::memcpy(to, from, strnlen(from, limit < From ? limit : From));
+}
+
+// A decimal number of the whole text (spaces around it allowed); false for anything else.
+bool ReadInteger(const std::string& text, int64_t& out) {
+  const char* p = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(p, &end, 10);
+  if (end == p || errno == ERANGE) return false;
+  while (*end == ' ') ++end;
+  if (*end) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+KR_struLegGridRow LegGridRowOf(const KR_struStrategyLeg& leg, const LegQuote* quote, const LegFigures* figures) {
+  KR_struLegGridRow row;
+  std::memset(&row, 0, sizeof row);
+  CopyText(row.szContractCode, leg.szContractCode, sizeof leg.szContractCode);
+  CopyText(row.szTradeCode, leg.szTradeCode, sizeof leg.szTradeCode);
+  CopyText(row.szName, leg.szName, sizeof leg.szName);
+  row.nQuantity = leg.nQuantity;
+  row.nPriceMode = leg.nPriceMode;
+  int64_t price = leg.nPrice;
+  if (price == 0 && quote) price = quote->last != 0 ? quote->last : quote->prevSettle;
+  row.nPrice = price;
+  row.nSide = leg.nSide;
+  if (figures) {
+    row.nImpliedVol = figures->impliedVol;
+    row.nDelta = figures->delta;
+    row.nTheta = figures->theta;
+    row.nGamma = figures->gamma;
+    row.nVega = figures->vega;
+  }
+  row.nQuoteRow = leg.nQuoteRow;
+  row.nQuoteCol = leg.nQuoteCol;
+  row.nFourDecimals = leg.nFourDecimals;
+  return row;
+}
+
+KR_struPayoffLegRow PayoffRowOf(const KR_struStrategyLeg& leg) {
+  KR_struPayoffLegRow row;
+  std::memset(&row, 0, sizeof row);
+  CopyText(row.szName, leg.szName, 24);
+  CopyText(row.szTradeCode, leg.szTradeCode, sizeof leg.szTradeCode);
+  CopyText(row.szContractCode, leg.szContractCode, 16);
+  row.cSide = leg.nSide == 1 ? 'S' : 'B';
+  row.nQuantity = leg.nQuantity;
+  return row;
+}
+
+size_t AddBoardLeg(std::vector<KR_struStrategyLeg>& legs, const KR_struStrategyLeg& leg, bool customKind) {
+  if (!customKind) {
+    for (size_t i = 0; i < legs.size(); ++i) {
+      if (legs[i].nQuoteCol == leg.nQuoteCol && leg.nQuoteCol >= 0) {
+        legs[i] = leg;
+        return i;
+      }
+    }
+  }
+  legs.push_back(leg);
+  return legs.size() - 1;
+}
+
+size_t RemoveLegsOf(std::vector<KR_struStrategyLeg>& legs, const char* tradeCode, int side) {
+  if (!tradeCode) return 0;
+  const size_t n = strnlen(tradeCode, 24);
+  size_t removed = 0;
+  for (size_t i = legs.size(); i-- > 0;) {
+    const KR_struStrategyLeg& l = legs[i];
+    if (l.nSide == side && strnlen(l.szTradeCode, 24) == n && std::memcmp(l.szTradeCode, tradeCode, n) == 0) {
+      legs.erase(legs.begin() + std::ptrdiff_t(i));
+      ++removed;
+    }
+  }
+  return removed;
+}
+
+bool HasTradeCode(const std::vector<KR_struStrategyLeg>& legs, const char* tradeCode) {
+  if (!tradeCode) return false;
+  const size_t n = strnlen(tradeCode, 24);
+  for (const KR_struStrategyLeg& l : legs)
+    if (strnlen(l.szTradeCode, 24) == n && std::memcmp(l.szTradeCode, tradeCode, n) == 0) return true;
+  return false;
+}
+
+std::string CopiesAfterStep(const std::string& text, int delta) {
+  int64_t copies = 0;
+  if (!ReadInteger(text, copies)) return "1";
+  if (delta < 0) copies = copies + 1;
+  if (delta > 0) copies = copies - 1;
+  if (copies > 999) copies = 999;
+  if (copies < 1) copies = 1;
+  return std::to_string(copies);
+}
+
+QuantityStep QuantitySpin(int64_t quantity, bool downDisabled, bool up) {
+  if (up) {
+    const int64_t q = quantity < 1 ? 1 : quantity + 1;
+    return QuantityStep{q, q <= 1};
+  }
+  if (downDisabled) return QuantityStep{quantity, true};
+  const int64_t q = quantity - 1 < 1 ? 1 : quantity - 1;
+  return QuantityStep{q, q <= 1};
+}
+
+QuantityEdit QuantityFromText(const std::string& text) {
+  int64_t q = 0;
+  if (text.empty() || !ReadInteger(text, q) || q <= 1) return QuantityEdit{1, kQtyCellStateAtOne};
+  return QuantityEdit{q, kQtyCellState};
+}
+
+PriceStep PriceSpin(const std::string& text, bool fourDecimals, bool downDisabled, bool up) {
+  const double scale = fourDecimals ? 10000.0 : 1000.0;
+  const double value = std::atof(text.c_str());
+  // Whole steps: the text is read to the nearest step so repeated steps do not drift.
+  int64_t steps = std::isfinite(value) && std::fabs(value) < 1e12 ? int64_t(std::llround(value * scale)) : 0;
+  bool disabled = downDisabled;
+  if (up) {
+    ++steps;
+    disabled = false;
+  } else if (!downDisabled) {
+    --steps;
+    if (steps <= 1) {
+      steps = 1;
+      disabled = true;
+    }
+  } else {
+    return PriceStep{text, true};
+  }
+  char out[64];
+  std::snprintf(out, sizeof out, fourDecimals ? "%.4f" : "%.3f", double(steps) / scale);
+  return PriceStep{out, disabled};
+}
+
+}  // namespace krbuilder
