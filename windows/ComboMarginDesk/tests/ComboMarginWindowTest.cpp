@@ -146,7 +146,7 @@ class ComboMarginWindowTest : public KrTradeWindowTest {
   }
   // The pair dialog answered by a double click on the row whose column shows code; the dialog's screenshot
   // under shot when given.
-  void PickPair(int column, const char* code, const char* shot = nullptr) {
+  void PickPair(int column, const char* code, const char* shot = nullptr, bool sortFirst = false) {
     AllowReal(AFX_MODAL_DIALOG);
     OnModalShown([=](CWnd* w) {
       auto* dlg = dynamic_cast<CKR_CombinedGroupDlg*>(w);
@@ -156,6 +156,23 @@ class ComboMarginWindowTest : public KrTradeWindowTest {
       for (int r = 0; r < list.GetListItems(); ++r)
         if (std::string((LPCSTR)list.GetCellText(r, column)) == code) row = r;
       ASSERT_GE(row, 0) << code;
+      if (sortFirst) {
+        // Sorted by the header until the pair sits in another row than the caller's index: the pair taken
+        // is the one the clicked row shows.
+        for (int click = 0; click < 2 && row == 0; ++click) {
+          NMLISTVIEW nm = {};
+          nm.hdr.hwndFrom = list.m_hWnd;
+          nm.hdr.idFrom = 1;
+          nm.hdr.code = LVN_COLUMNCLICK;
+          nm.iItem = -1;
+          nm.iSubItem = column;
+          dlg->SendMessage(WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&nm));
+          for (int r = 0; r < list.GetListItems(); ++r)
+            if (std::string((LPCSTR)list.GetCellText(r, column)) == code) row = r;
+        }
+        EXPECT_EQ(column, list.GetSortColumn());
+        EXPECT_NE(0, row) << "the sort moved the pair";
+      }
       if (shot) SaveScreenshot(dlg->m_hWnd, ShotPath(shot).c_str());
       DoubleClick(list, list.GetListItems());  // below the last row: the dialog stays
       EXPECT_TRUE(::IsWindowVisible(dlg->m_hWnd));
@@ -196,7 +213,7 @@ TEST_F(ComboMarginWindowTest, CombinesSplitsAndConvertsAtThePeer) {
   EXPECT_EQ(1, peer_.CountOf(140513)) << "the strategy codes are asked for once";
 
   // "认购牛市价差": the pair dialog, the legs and quantity from the chosen pair.
-  PickPair(3, kShort, "combo_margin_pairs.png");
+  PickPair(3, kShort, "combo_margin_pairs.png", true);
   ClickLink(box, KR_IDC_CM_LINK_FIRST);
   ASSERT_TRUE(PumpUntil([&] { return Code(box, 1) == kShort; }, 10000));
   EXPECT_EQ(kLong, Code(box, 0));
@@ -355,6 +372,25 @@ TEST_F(ComboMarginWindowTest, RefusalsBeforeSendingAndAtThePeer) {
   EXPECT_EQ(1u, Books().combos.size()) << "nothing combined";
   PumpFor(100);
   SaveScreenshot(w->m_hWnd, ShotPath("combo_margin_refused.png").c_str());
+}
+
+TEST_F(ComboMarginWindowTest, RefusedStrategyTableLeavesOnlyTheEmptyEntry) {
+  peer_.FailNext(140513, -1, "无组合权限");
+  CKR_CombineMarginDlg* w = Open();
+  ASSERT_NE(nullptr, w);
+  CKR_TradeOrderBox& box = w->OrderBox();
+  ASSERT_TRUE(StatusIs(*w, "期权期权组合策略查询，失败原因：无组合权限!", krcombo::kColourRed)) << Text(box, KR_IDC_CM_STATUS);
+  EXPECT_EQ(1, box.StrategyList().GetCount());
+  EXPECT_EQ(0, w->StrategyCount());
+  ASSERT_TRUE(PumpUntil([&] { return w->HoldPane().Holds().size() == 3u; }, 10000));
+  box.SetLeg(kLong, "", 12, 0, 1, '0');
+  box.SetLeg(kShort, "", 12, 1, krcombo::kKeepQuantity, '1');
+  AnswerMessageBox("提示", IDOK);
+  ClickButton(::GetDlgItem(box.m_hWnd, KR_IDC_CM_COMBINE));
+  ASSERT_FALSE(ModalLog().empty());
+  EXPECT_EQ("请填写策略代码!", ModalLog().back().text);
+  const std::vector<std::string> logged = LogTexts(40015);
+  EXPECT_TRUE(std::find(logged.begin(), logged.end(), "期权期权组合策略查询，失败原因：无组合权限!") != logged.end());
 }
 
 }  // namespace
