@@ -214,7 +214,8 @@ void CKR_CombineMarginDlg::ShowStatus(const std::string& text, int colour, bool 
 
 void CKR_CombineMarginDlg::ClearOrderBox() {
   if (!m_box.m_hWnd) return;
-  for (int leg = 0; leg < 4; ++leg) m_box.ClearLeg(leg);
+  // Leg 4 to leg 1: each clearing focuses its leg, and the focus ends on leg 1 (legs 3 and 4 are hidden).
+  for (int leg = 3; leg >= 0; --leg) m_box.ClearLeg(leg);
   m_box.ClearQuantity();
   m_box.SelectStrategy("");
 }

@@ -30,7 +30,7 @@ CKROptionAnsFun0302 Held(const char* code, int exchange, char kind) {
 }
 
 // Positions 10000007 right, 10000011 obligation and 90000001 right on exchange 11.
-struct Book {
+struct HeldBook {
   std::vector<CKROptionAnsFun0302> rows{Held("10000007", 12, '0'), Held("10000011", 12, '1'), Held("90000001", 11, '0')};
   HoldFinder Finder() const {
     return [this](const std::string& code, int exchange, char kind) -> const CKROptionAnsFun0302* {
@@ -66,7 +66,7 @@ CKROptionReqFun0509 Zero() {
 }
 
 TEST(ComboMarginOrder, CombineAndCoveredRowsByteForByte) {
-  Book book;
+  HeldBook book;
   char common[220];
   for (int i = 0; i < 220; ++i) common[i] = static_cast<char>(i + 1);
   char holder[119];
@@ -143,7 +143,7 @@ TEST(ComboMarginOrder, SplitRowTakesTheStrategyPosition) {
 }
 
 TEST(ComboMarginOrder, StopsBeforeSending) {
-  Book book;
+  HeldBook book;
   struct Case {
     const char* name;
     OrderWay way;
