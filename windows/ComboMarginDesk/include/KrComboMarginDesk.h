@@ -238,7 +238,7 @@ class COMBOMARGINDESK_API CKR_TradeOrderBox : public CDialogEx {
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override {}      // Enter does nothing
-  void OnCancel() override {}  // nor does Escape: the box is part of its window
+  void OnCancel() override {}  // nor does Escape: the box lives inside its window
   afx_msg void OnBnClickedCombine();
   afx_msg void OnBnClickedSplit();
   afx_msg void OnBnClickedCovered();
