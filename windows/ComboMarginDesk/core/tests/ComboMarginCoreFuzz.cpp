@@ -1,11 +1,13 @@
 // Position rows, basic-information records, strategy positions and code records over any bytes: every
-// strategy search, the valuation, the look-ups and the cell texts.
+// strategy search, the valuation, the look-ups and the cell texts; the combination answers and strategy
+// rows of the order road.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "KrComboMarginCore.h"
+#include "KrComboMarginOrder.h"
 
 namespace {
 template <typename T>
@@ -46,5 +48,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   krcombo::CellText text;
   for (int code : {31219, 31220, 31221})
     krcombo::CellTextOf(code, reinterpret_cast<const char*>(data), size, text);
+  auto answers = RowsOf<CKROptionAnsFun0509>(data, size);
+  const std::string error(reinterpret_cast<const char*>(data), size < 128 ? size : 128);
+  for (int result : {0, -1})
+    krcombo::ComboOrderAnswer(result, error, answers.empty() ? nullptr : answers.data());
+  krcombo::StrategyAnswer(-1, error);
+  auto strategies = RowsOf<CKROptionAnsFun0513>(data, size);
+  const std::vector<std::string> entries =
+      krcombo::StrategyListEntries(strategies.data(), static_cast<int>(strategies.size()));
+  krcombo::FindStrategyEntry(entries, error);
+  if (!strategies.empty() && !answers.empty()) {
+    krcombo::OrderInput in;
+    in.count = 2;
+    in.codes[0] = "10000001", in.codes[1] = "10000002";
+    in.kinds[0] = '0', in.kinds[1] = '1';
+    in.strategy = static_cast<int>(data[0] % (strategies.size() + 1)) - 1;
+    in.quantity = 1;
+    CKROptionReqFun0509 row;
+    std::memset(&row, 0, sizeof row);
+    auto held = [&](const std::string&, int, char) { return rows.empty() ? nullptr : &rows[0]; };
+    krcombo::BuildCombineLegs(in, strategies.data(), static_cast<int>(strategies.size()), data[0] & 1, held, row);
+    if (!positions.empty()) krcombo::ApplySplitPosition(positions[0], row);
+    krcombo::FillAccountFields(row, reinterpret_cast<const char*>(answers.data()), reinterpret_cast<const char*>(answers.data()));
+  }
   return 0;
 }
