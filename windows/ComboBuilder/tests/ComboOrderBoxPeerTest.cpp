@@ -419,4 +419,53 @@ TEST_F(ComboOrderBoxTest, OrdersReachThePeersBookOnceAndTheBoxCloses) {
   }
 }
 
+// The box as the builder runs it: modal over the builder window. Escape leaves it open; Enter in the
+// quantity edit places the order; the confirmation warns of a near expiry until its tick says no more; the
+// box ends with IDOK after the send and the answer reaches the builder window.
+TEST_F(ComboOrderBoxTest, TheModalBoxOrdersOnEnterWarnsUntilTickedAndEndsAfterTheSend) {
+  KR_struWindContTrade rule = {};
+  rule.enabled = 1;
+  rule.kind = 9;
+  rule.value1 = 100000;  // any expiry of the chain is near
+  ASSERT_EQ(0, KR_SetWindContTrade(&rule, 1));
+  std::vector<std::string> warnings;  // the warning of each confirmation shown
+  bool tick = true;
+  AllowReal(AFX_MODAL_DIALOG);
+  OnModalShown([&](CWnd* w) {
+    if (auto* box = dynamic_cast<krbuilder::CKR_OrderBox*>(w)) {
+      box_ = box;
+      box->BoxPriceEdit().SetWindowText("对手价");
+      EXPECT_TRUE(Priced());
+      PostKey(box->m_hWnd, VK_ESCAPE);
+      PumpFor(100);
+      EXPECT_TRUE(IsVisible(box->m_hWnd)) << "Escape does not close the box";
+      const int sent = KR_PeerTradeRequestCount(140200);
+      ::SetWindowTextA(Item(KR_IDC_CBOX_QTY), "1");
+      ::SetFocus(Item(KR_IDC_CBOX_QTY));
+      PostKey(Item(KR_IDC_CBOX_QTY), VK_RETURN);
+      EXPECT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140200) > sent; }, 15000)) << "the order";
+      box_ = nullptr;
+      return;
+    }
+    HWND h = w->m_hWnd;
+    const bool warned = IsVisible(::GetDlgItem(h, KR_IDC_ENTRUST_TICK));
+    warnings.push_back(warned ? std::string(TextOf(::GetDlgItem(h, KR_IDC_ENTRUST_WARN))) : std::string());
+    if (warned && tick) ::SendMessageA(::GetDlgItem(h, KR_IDC_ENTRUST_TICK), BM_SETCHECK, BST_CHECKED, 0);
+    ::PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(h, IDOK));
+  });
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const size_t answers = g_parentAnswers.size();
+    krbuilder::CKR_OrderBox box(CWnd::FromHandle(parent_));
+    box.SetOrderInfo(TradeCodeOf(kShanghai).c_str(), 0, 1, 1, 0);
+    EXPECT_EQ(IDOK, box.DoModal()) << "ended by the send";
+    EXPECT_TRUE(PumpUntil([&] { return g_parentAnswers.size() > answers; }, 15000)) << "the answer at the parent";
+    tick = false;
+  }
+  OnModalShown(nullptr);
+  ASSERT_EQ(2u, warnings.size()) << "one confirmation per order";
+  EXPECT_NE(std::string::npos, warnings[0].find("合约临近到期日;"));
+  EXPECT_EQ("", warnings[1]) << "ticked: not shown again";
+}
+
 }  // namespace
