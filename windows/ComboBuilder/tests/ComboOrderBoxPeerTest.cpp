@@ -220,7 +220,19 @@ TEST_F(ComboOrderBoxTest, TheLegOpensWithItsSidePriceTypePriceAndQuantity) {
   CPriceEditExt& price = box_->BoxPriceEdit();
   Click(price.m_hWnd);
   ASSERT_TRUE(PumpUntil([&] { return price.m_nListShown != 0; }, 3000)) << "the price list";
-  PumpFor(100);
+  ASSERT_NE(nullptr, price.m_pDropDown);
+  EXPECT_TRUE(PumpUntil([&] { return IsVisible(price.m_pDropDown->m_hWnd); }, 3000)) << "the list on the screen";
+  // For people: wait until the display shows the list's header (its grey) over the box.
+  CRect lr;
+  ::GetWindowRect(price.m_pDropDown->m_hWnd, &lr);
+  ::RedrawWindow(box_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+  ::RedrawWindow(price.m_pDropDown->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpUntil([&] {
+    HDC screen = ::GetDC(nullptr);
+    const COLORREF seen = ::GetPixel(screen, lr.left + 4, lr.top + 6);
+    ::ReleaseDC(nullptr, screen);
+    return seen == RGB(192, 190, 191);
+  }, 2000);
   SaveScreenshot(box_->m_hWnd, ShotPath("combobuilder_orderbox_pricelist.png").c_str(), false);  // the list over it
   ::SendMessageA(box_->m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(2, 2));
   EXPECT_EQ(0, price.m_nListShown) << "a press on the box closes the list";
