@@ -251,6 +251,15 @@ TEST_F(ComboOrderBoxTest, AnUnknownCodeDropsTheContractAndTheChooserPicksAnother
   EXPECT_EQ(CString("0"), box_->BuyButton().m_strQuantity);
   EXPECT_EQ(CString("卖  出"), box_->SellButton().m_strTitle);
 
+  // The code search's pick loads the contract with the box's price type, quantity and open mode; a code of
+  // another market loads nothing.
+  EXPECT_EQ(0, box_->SendMessage(WM_KRSEARCH_PICK, (WPARAM)kShenzhen, 6));
+  EXPECT_TRUE(E().ContractNo().empty());
+  EXPECT_EQ(1, box_->SendMessage(WM_KRSEARCH_PICK, (WPARAM)kShanghai, 6));
+  EXPECT_EQ(std::string(kShanghai), E().ContractNo());
+  EXPECT_EQ(CString("3"), ItemText(KR_IDC_CBOX_QTY));
+  EXPECT_EQ(CString("限价"), TypeShown());
+
   // "换" through the chooser: the contract, quantity "1", the open mode kept.
   Mode(KR_IDC_CBOX_CLOSE);
   const std::string chosen = TradeCodeOf(kShenzhen);
