@@ -112,6 +112,9 @@ class ORDERKIT_API CButton_Ext : public PngButton {
 // reading, each kept in 1..255 by ToolBox's reference builder. The number of tag bytes (11). The adapter
 // text is read from the adapter walk with the first tag and kept for the later ones.
 ORDERKIT_API int KR_OrderClientTag(int* counter, char tag[24]);
+// The same tag over the adapter of the other fallback: the adapter whose first IP address is 127.0.0.1, else
+// the first whose first mask and first gateway are both set and not "0.0.0.0" (the builder's order box).
+ORDERKIT_API int KR_OrderClientTagMask(int* counter, char tag[24]);
 // Forgets the kept adapter text: the next tag walks the adapters again (an adapter added or changed).
 ORDERKIT_API void KR_OrderClientTagRefresh();
 

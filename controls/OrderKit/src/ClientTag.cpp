@@ -12,17 +12,31 @@ namespace {
 std::mutex g_tagMx;
 bool g_tagRead = false;
 std::string g_tagMac;
+// The kept text of the mask-and-gateway fallback (the builder's order box).
+bool g_maskRead = false;
+std::string g_maskMac;
 
-// The kept adapter text, walking the adapters when none is kept.
-std::string AdapterText() {
+// The kept adapter text of a fallback rule, walking the adapters when none is kept.
+std::string AdapterText(int rule = KR_ADAPTER_FALLBACK_IP_GATEWAY) {
   std::lock_guard<std::mutex> lock(g_tagMx);
-  if (!g_tagRead) {
+  const bool mask = rule == KR_ADAPTER_FALLBACK_MASK_GATEWAY;
+  bool& read = mask ? g_maskRead : g_tagRead;
+  std::string& kept = mask ? g_maskMac : g_tagMac;
+  if (!read) {
     char mac[13] = {0};
-    KRComBaseTool_GetAdapterMacRule("127.0.0.1", KR_ADAPTER_FALLBACK_IP_GATEWAY, mac, sizeof mac);
-    g_tagMac = mac;
-    g_tagRead = true;
+    KRComBaseTool_GetAdapterMacRule("127.0.0.1", rule, mac, sizeof mac);
+    kept = mac;
+    read = true;
   }
-  return g_tagMac;
+  return kept;
+}
+
+int MakeTag(const std::string& mac, int* counter, char tag[24]) {
+  char ref[KR_ORDERREF_LEN + 1] = {0};
+  const int n = KRComBaseTool_MakeOrderRef(mac.c_str(), counter, 256, ref, sizeof ref);
+  memset(tag, 0, 24);
+  memcpy(tag, ref, n > 0 ? size_t(n) : 0);
+  return n;
 }
 
 }  // namespace
@@ -31,14 +45,16 @@ void KR_OrderClientTagRefresh() {
   std::lock_guard<std::mutex> lock(g_tagMx);
   g_tagRead = false;
   g_tagMac.clear();
+  g_maskRead = false;
+  g_maskMac.clear();
 }
 
 int KR_OrderClientTag(int* counter, char tag[24]) {
   if (!tag) return 0;
-  const std::string mac = AdapterText();
-  char ref[KR_ORDERREF_LEN + 1] = {0};
-  const int n = KRComBaseTool_MakeOrderRef(mac.c_str(), counter, 256, ref, sizeof ref);
-  memset(tag, 0, 24);
-  memcpy(tag, ref, n > 0 ? size_t(n) : 0);
-  return n;
+  return MakeTag(AdapterText(), counter, tag);
+}
+
+int KR_OrderClientTagMask(int* counter, char tag[24]) {
+  if (!tag) return 0;
+  return MakeTag(AdapterText(KR_ADAPTER_FALLBACK_MASK_GATEWAY), counter, tag);
 }

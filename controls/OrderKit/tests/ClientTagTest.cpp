@@ -78,4 +78,33 @@ TEST(ClientTag, AdapterTextIsReadOnceUntilRefreshed) {
   KRComBaseTool_SetAdapterSource(prevSource);
 }
 
+// The mask-and-gateway form: the same 127.0.0.1 first, then the first adapter whose mask and gateway are both
+// set and not "0.0.0.0" (an adapter of IP and gateway with a zero mask does not count); kept apart from the
+// other form's text.
+TEST(ClientTag, MaskFormTakesTheAdapterOfMaskAndGateway) {
+  KR_AdapterSourceFun prevSource = KRComBaseTool_SetAdapterSource(&FakeSource);
+  const struct {
+    std::vector<KrFakeAdapter> adapters;
+    const char* mask;   // KR_OrderClientTagMask
+    const char* ipGw;   // KR_OrderClientTag over the same list
+  } cases[] = {
+      {{{"10.0.0.5", "255.0.0.0", "10.0.0.1", 0x11}, {"127.0.0.1", "255.0.0.0", "", 0x22}}, "4D22", "4D22"},
+      {{{"10.0.0.5", "0.0.0.0", "10.0.0.1", 0x11}, {"0.0.0.0", "255.0.0.0", "10.0.0.1", 0x33}}, "4D33", "4D11"},
+      {{{"10.0.0.5", "", "10.0.0.1", 0x11}}, "0003", "4D11"},
+  };
+  for (const auto& c : cases) {
+    KrFakeAdapters() = c.adapters;
+    KR_OrderClientTagRefresh();
+    int counter = 3;
+    char tag[24];
+    ASSERT_EQ(11, KR_OrderClientTagMask(&counter, tag));
+    EXPECT_EQ(std::string(c.mask), std::string(tag, 4));
+    ASSERT_EQ(11, KR_OrderClientTag(&counter, tag));
+    EXPECT_EQ(std::string(c.ipGw), std::string(tag, 4)) << "the other form keeps its own text";
+  }
+  KrFakeAdapters().clear();
+  KR_OrderClientTagRefresh();
+  KRComBaseTool_SetAdapterSource(prevSource);
+}
+
 }  // namespace

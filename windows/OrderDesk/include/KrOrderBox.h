@@ -124,11 +124,25 @@ class CKR_OrderEntry {
   // Answers of 140200 handled so far.
   int OrderAnswers() const { return m_nOrderAnswers; }
   void SetSuccessTip(int on) { m_nSuccessTip = on; }
+  // The window the order answers (140200) go to; until set, the box's own. A null window is kept as null.
+  void SetOrderNotify(HWND notify) {
+    m_hOrderNotify = notify;
+    m_bOrderNotifySet = true;
+  }
+  // Integer digits of the price edit once a contract is selected (4 unless set).
+  void SetPriceIntDigits(int digits) { m_nPriceIntDigits = digits; }
+  // The refusal of a covered sell to close (this box's wording unless set; the text is kept, not copied).
+  void SetCoveredCloseText(const char* text) { m_pszCoveredCloseText = text; }
 
  protected:
   void SendMarketRequest(int server, int kind, int size, char* body);
   void Subscribe();
-  void FillPriceTypes();
+  // The market's price types after a selection (an override may choose by its own rule).
+  virtual void FillPriceTypes();
+  // A fresh client tag in m_szTag for the next row (OrderKit's client tag unless overridden).
+  virtual void MakeClientTag();
+  // Called once an order went out (EntrustOrder returned 1); nothing unless overridden.
+  virtual void OrderSent() {}
   void ResetForm();
   void ShowButtons();
   void SetValueLabel(const char* text);
@@ -208,6 +222,10 @@ class CKR_OrderEntry {
   int m_nAns0200, m_nAns0200Bytes;
   int m_nOrderAnswers;
   std::string m_lastSummary, m_lastWarning;
+  HWND m_hOrderNotify = nullptr;
+  bool m_bOrderNotifySet = false;
+  int m_nPriceIntDigits = 4;
+  const char* m_pszCoveredCloseText = "委托方式错误，委托方式错误，备兑平仓只能买入";
 };
 
 // What both order boxes share (CKR_OrderBox here, CKR_OrderBoxOld of the other edition): the timers of 0202 and

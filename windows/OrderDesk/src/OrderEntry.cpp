@@ -269,7 +269,7 @@ bool CKR_OrderEntry::SelectContract(const char* tradeCode) {
   m_nFourDecimals = KrFourDecimals(m_pBasicRow + 88) ? 1 : 0;
   m_nDecimals = m_nFourDecimals ? 4 : 3;
   if (m_c.price) {
-    m_c.price->m_nIntDigits = 4;
+    m_c.price->m_nIntDigits = m_nPriceIntDigits;
     m_c.price->m_nDecDigits = m_nDecimals;
   }
   // A snapshot of another contract no longer prices the buttons.
@@ -520,6 +520,8 @@ void CKR_OrderEntry::OnQuantitySpin(int delta) {
   m_c.quantity->SetSel(end, end);
 }
 
+void CKR_OrderEntry::MakeClientTag() { KR_OrderClientTag(&m_nTagCounter, m_szTag); }
+
 // ---- 140202 ---------------------------------------------------------------------------------------------
 
 void CKR_OrderEntry::ReqOptionAns0202() {
@@ -545,7 +547,7 @@ bool CKR_OrderEntry::KR_PrepareData0202() {
     return false;
   }
   if (m_nAccountIndex < 0 || m_nAccountIndex >= m_nTradeServers) return false;
-  KR_OrderClientTag(&m_nTagCounter, m_szTag);
+  MakeClientTag();
   const CKRZIVeravServerAccountInfo& acc = m_pTradeServers[m_nAccountIndex];
   KrRow0202Input in = {m_nMarketType, m_contractNo.c_str(), m_nSide,          m_cOpenClose,
                        m_cCovered,    m_nPriceType,         m_llOrderPrice0202, acc.pLoginRows,

@@ -82,7 +82,7 @@ void CKR_OrderEntry::StartOrder(int side) {
       return;
     }
   }
-  EntrustOrder();
+  if (EntrustOrder() == 1) OrderSent();
 }
 
 bool CKR_OrderEntry::CheckQuantityLimits(long long qty) {
@@ -253,7 +253,7 @@ int CKR_OrderEntry::EntrustOrder() {
   CKROptionReqFun0200* rows = reinterpret_cast<CKROptionReqFun0200*>(m_pRows0200);
   int sent = 0;
   if (rows && m_nRows0200 > 0 && KrOptionOrderRowsSendable(rows, m_nRows0200)) {
-    const HWND wnd = m_c.owner ? m_c.owner->m_hWnd : nullptr;
+    const HWND wnd = m_bOrderNotifySet ? m_hOrderNotify : m_c.owner ? m_c.owner->m_hWnd : nullptr;
     sent = KR_SendRequest(wnd, 140200, WM_KR_TRADEANSWER, m_nOptionServer, m_pRows0200, m_nRows0200, nullptr, 0,
                           nullptr, 0);
   }
@@ -305,7 +305,7 @@ bool CKR_OrderEntry::BilateralAndCovered(int side, int priceType) {
   if (side == KR_OPT_TRADE_BUY && m_cOpenClose == KR_OPT_OPEN)
     Box("委托方式错误，备兑开仓只能卖出", kTip, MB_OK | MB_ICONQUESTION);
   else if (side == KR_OPT_TRADE_SELL && m_cOpenClose == KR_OPT_CLOSE)
-    Box("委托方式错误，委托方式错误，备兑平仓只能买入", kTip, MB_OK | MB_ICONQUESTION);
+    Box(m_pszCoveredCloseText, kTip, MB_OK | MB_ICONQUESTION);
   else if (side == KR_OPT_TRADE_BUY || side == KR_OPT_TRADE_SELL)
     ok = KR_PrepareData0200(side, m_cOpenClose, KR_OPT_COVERED, priceType);
   if (!ok) Log6("CKR_OrderBox::BilateralAndCovered", __LINE__, "数据准备失败!");
@@ -398,7 +398,7 @@ bool CKR_OrderEntry::PrepareData0200Single(CKROptionReqFun0200* row, int side, c
   }
   if (m_nAccountIndex < 0 || m_nAccountIndex >= m_nTradeServers || !m_pTradeServers[m_nAccountIndex].pLoginRows)
     return false;
-  KR_OrderClientTag(&m_nTagCounter, m_szTag);
+  MakeClientTag();
   const CKRZIVeravServerAccountInfo& acc = m_pTradeServers[m_nAccountIndex];
   KrRow0200Input in = {{m_nMarketType, m_contractNo.c_str(), side, openClose, covered, priceType, m_llOrderPrice,
                         acc.pLoginRows, acc.pHolderRows, acc.nHolderCount, m_szTag},

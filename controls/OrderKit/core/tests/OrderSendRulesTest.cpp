@@ -31,6 +31,10 @@ TEST(OrderSendRules, PlannerCases) {
   } cases[] = {
       // buy: short, then covered, then open the rest
       {1, 10, false, true, 3, 2, 0, 0, "买平3 备平2 买开5"},
+      // the builder box's automatic example: buy 10 over short 3 and covered 4; sell 10 over long 4
+      {1, 10, false, true, 3, 4, 0, 0, "买平3 备平4 买开3"},
+      {2, 10, true, true, 0, 0, 4, 0, "卖平4 备开6"},
+      {2, 10, false, true, 0, 0, 4, 0, "卖平4 卖开6"},
       {1, 2, false, true, 3, 2, 0, 0, "买平2"},
       {1, 4, true, true, 3, 2, 0, 0, "买平3 备平1"},
       {1, 5, false, true, 0, 2, 7, 0, "备平2 买开3"},
