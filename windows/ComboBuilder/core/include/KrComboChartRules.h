@@ -151,7 +151,7 @@ struct PayoffFigure {
   PixelF triangleAt[3];
   // Summary.
   std::string breakEvens, maxProfit, profitIntervals, maxLoss, lossIntervals;
-  std::vector<ChartText> summary;  // captions and values, in drawing order
+  std::vector<ChartText> summary;  // captions and values, in drawing order (the intervals one a line)
 };
 // The whole figure of one paint from the points PlaybookStore gave (ascending price), the vertical factor
 // it returned, the layout and the underlying's price in yuan (0: none).

@@ -290,6 +290,16 @@ std::string ExtremeText(const PayoffFigure& f, double v, const char* infinite) {
   return Format("%.4f", v);
 }
 
+// The intervals as the panel shows them in their 150 x 50 box: one interval a line (two do not fit its width).
+std::string IntervalLines(const std::string& intervals) {
+  std::string out;
+  for (size_t i = 0; i < intervals.size(); ++i) {
+    out += intervals[i];
+    if (intervals[i] == ';' && i + 1 < intervals.size()) out += '\n';
+  }
+  return out;
+}
+
 }  // namespace
 
 PayoffFigure PayoffFigureOf(const KR_struPolicyPoint* points, int count, int factor, const PayoffLayout& L,
@@ -425,11 +435,11 @@ PayoffFigure PayoffFigureOf(const KR_struPolicyPoint* points, int count, int fac
   y += 30;
   row("最大盈利:", f.maxProfit, 100, 20, kPayoffProfit, true);
   y += 20;
-  row("盈利区间:", f.profitIntervals, 150, 50, kPayoffProfit, false);
+  row("盈利区间:", IntervalLines(f.profitIntervals), 150, 50, kPayoffProfit, false);
   y += 45;
   row("最大亏损:", f.maxLoss, 150, 20, kPayoffLoss, true);
   y += 20;
-  row("亏损区间:", f.lossIntervals, 150, 50, kPayoffLoss, false);
+  row("亏损区间:", IntervalLines(f.lossIntervals), 150, 50, kPayoffLoss, false);
   return f;
 }
 

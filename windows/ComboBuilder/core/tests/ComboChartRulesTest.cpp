@@ -438,7 +438,7 @@ TEST(ComboPayoffGraphic, SummaryRowsOfThePanel) {
   const char* captions[5] = {"盈亏平衡点:", "最大盈利:", "盈利区间:", "最大亏损:", "亏损区间:"};
   const float tops[5] = {365, 395, 415, 460, 480};
   const uint32_t colours[5] = {kPayoffBlue, kPayoffProfit, kPayoffProfit, kPayoffLoss, kPayoffLoss};
-  const std::string values[5] = {f.breakEvens, f.maxProfit, f.profitIntervals, f.maxLoss, f.lossIntervals};
+  const std::string values[5] = {"2.3000/2.7000", "0.2000", "[2.3000,2.7000];", "－∞", "[0.0000,2.3000];\n[2.7000,＋∞];"};
   const float widths[5] = {150, 100, 150, 150, 150};
   for (int i = 0; i < 5; ++i) {
     const ChartText& cap = f.summary[2 * i];
