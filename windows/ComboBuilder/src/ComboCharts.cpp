@@ -11,7 +11,7 @@
 
 namespace {
 
-void MakeFont(CFont& font, int pixels, LPCSTR face) {
+void MakeChartFont(CFont& font, int pixels, LPCSTR face) {
   LOGFONTA lf = {};
   lf.lfHeight = -pixels;
   lf.lfWeight = FW_NORMAL;
@@ -20,15 +20,15 @@ void MakeFont(CFont& font, int pixels, LPCSTR face) {
   font.CreateFontIndirect(&lf);
 }
 
-krbuilder::Box ClientBox(CWnd* w) {
+krbuilder::Box ChartClientBox(CWnd* w) {
   CRect rc;
   w->GetClientRect(&rc);
   return {rc.left, rc.top, rc.right, rc.bottom};
 }
 
-CRect RectOf(const krbuilder::Box& b) { return CRect(b.left, b.top, b.right, b.bottom); }
+CRect ChartRect(const krbuilder::Box& b) { return CRect(b.left, b.top, b.right, b.bottom); }
 
-const int kPointSize = static_cast<int>(sizeof(KR_struPolicyPoint));
+const int kChartPointSize = static_cast<int>(sizeof(KR_struPolicyPoint));
 
 }  // namespace
 
@@ -46,9 +46,9 @@ ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 CKR_StockTrendChart::CKR_StockTrendChart() : m_nDecimals(3), m_nPaints(0) {
-  MakeFont(m_fontTime, 12, "宋体");
-  MakeFont(m_fontPrice, 13, "Arial");
-  MakeFont(m_fontVolume, 14, "Arial");
+  MakeChartFont(m_fontTime, 12, "宋体");
+  MakeChartFont(m_fontPrice, 13, "Arial");
+  MakeChartFont(m_fontVolume, 14, "Arial");
 }
 
 CKR_StockTrendChart::~CKR_StockTrendChart() {
@@ -60,13 +60,13 @@ int CKR_StockTrendChart::OnCreate(LPCREATESTRUCTA cs) {
   m_penSolid1.CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
   m_penSolid2.CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
   m_penDotted.CreatePen(PS_DOT, 1, RGB(0, 0, 0));
-  m_layout = krbuilder::LayoutTrend(ClientBox(this));
+  m_layout = krbuilder::LayoutTrend(ChartClientBox(this));
   return 0;
 }
 
 void CKR_StockTrendChart::OnWindowPosChanged(WINDOWPOS* pos) {
   CWnd::OnWindowPosChanged(pos);
-  m_layout = krbuilder::LayoutTrend(ClientBox(this));
+  m_layout = krbuilder::LayoutTrend(ChartClientBox(this));
 }
 
 void CKR_StockTrendChart::SetMinuteData(int count, const KRMD_struStockMinute* rows) {
@@ -112,7 +112,7 @@ void CKR_StockTrendChart::DrawTexts(CDC* pDC, const std::vector<krbuilder::Chart
 
 void CKR_StockTrendChart::Draw(CDC* pDC) {
   const krbuilder::TrendLayout& L = m_layout;
-  CRect client = RectOf(L.client), plot = RectOf(L.plot);
+  CRect client = ChartRect(L.client), plot = ChartRect(L.plot);
   pDC->FillSolidRect(&client, krbuilder::kTrendBack);
   pDC->FillSolidRect(&plot, krbuilder::kTrendPlotBack);
 
@@ -182,22 +182,22 @@ CKR_StrategyGraphic::~CKR_StrategyGraphic() {
 
 int CKR_StrategyGraphic::OnCreate(LPCREATESTRUCTA cs) {
   if (CWnd::OnCreate(cs) == -1) return -1;
-  m_layout = krbuilder::LayoutPayoff(ClientBox(this));
+  m_layout = krbuilder::LayoutPayoff(ChartClientBox(this));
   SetTimer(KR_STRATEGYGRAPHIC_TIMER, KR_STRATEGYGRAPHIC_PERIOD);
   return 0;
 }
 
 void CKR_StrategyGraphic::OnWindowPosChanged(WINDOWPOS* pos) {
   CWnd::OnWindowPosChanged(pos);
-  m_layout = krbuilder::LayoutPayoff(ClientBox(this));
+  m_layout = krbuilder::LayoutPayoff(ChartClientBox(this));
 }
 
 void CKR_StrategyGraphic::AskCurve() {
   ++m_nRequests;
   m_nFactor = OnGetPolicyData(m_pLegs, m_nLegCount, m_pPoints, m_nPointCount, m_nPointBytes);
   // PlaybookStore filled the buffer it was given or handed back a new one of the curve's size.
-  if (m_pPoints && m_nPointCount > 0 && m_nPointCount * kPointSize > m_nPointBytes)
-    m_nPointBytes = m_nPointCount * kPointSize;
+  if (m_pPoints && m_nPointCount > 0 && m_nPointCount * kChartPointSize > m_nPointBytes)
+    m_nPointBytes = m_nPointCount * kChartPointSize;
 }
 
 void CKR_StrategyGraphic::DropCurve() {
@@ -268,15 +268,15 @@ void CKR_StrategyGraphic::OnPaint() {
 
 namespace {
 
-Gdiplus::Color ArgbOf(uint32_t c) { return Gdiplus::Color(static_cast<Gdiplus::ARGB>(c)); }
-Gdiplus::PointF PointOf(const krbuilder::PixelF& p) { return Gdiplus::PointF(p.x, p.y); }
+Gdiplus::Color ChartArgbColour(uint32_t c) { return Gdiplus::Color(static_cast<Gdiplus::ARGB>(c)); }
+Gdiplus::PointF ChartPoint(const krbuilder::PixelF& p) { return Gdiplus::PointF(p.x, p.y); }
 
-void DrawText(Gdiplus::Graphics& g, const krbuilder::ChartText& t) {
+void DrawChartText(Gdiplus::Graphics& g, const krbuilder::ChartText& t) {
   if (t.text.empty()) return;
   const bool song = t.font == krbuilder::kFontSong13 || t.font == krbuilder::kFontSong12;
-  const float size = t.font == krbuilder::kFontSong13 ? 13.0f : t.font == krbuilder::kFontSong12 ? 12.0f : 12.0f;
+  const float size = t.font == krbuilder::kFontSong13 ? 13.0f : 12.0f;
   KrDrawTextAA(g, KrWideText(t.text.c_str()), song ? "宋体" : "Arial", size, Gdiplus::FontStyleRegular,
-               ArgbOf(t.colour), Gdiplus::RectF(t.left, t.top, t.right - t.left, t.bottom - t.top), t.hAlign,
+               ChartArgbColour(t.colour), Gdiplus::RectF(t.left, t.top, t.right - t.left, t.bottom - t.top), t.hAlign,
                t.vCentre ? 1 : 0);
 }
 
@@ -285,7 +285,7 @@ void DrawText(Gdiplus::Graphics& g, const krbuilder::ChartText& t) {
 void CKR_StrategyGraphic::Draw(CDC* pDC) {
   CRect client;
   GetClientRect(&client);
-  const CRect plot = RectOf(m_layout.plot), panel = RectOf(m_layout.panel);
+  const CRect plot = ChartRect(m_layout.plot), panel = ChartRect(m_layout.panel);
   pDC->FillSolidRect(&plot, krbuilder::kPayoffPlotBack);
   pDC->Draw3dRect(&plot, RGB(0, 0, 0), RGB(0, 0, 0));
 
@@ -322,22 +322,22 @@ void CKR_StrategyGraphic::DrawCurve(Gdiplus::Graphics& g) {
   const krbuilder::PayoffFigure& f = m_figure;
   Keep(g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality));
   Gdiplus::Pen black(Gdiplus::Color(255, 0, 0, 0), 1.0f);
-  for (size_t i = 1; i < f.pixels.size(); ++i) Keep(g.DrawLine(&black, PointOf(f.pixels[i - 1]), PointOf(f.pixels[i])));
+  for (size_t i = 1; i < f.pixels.size(); ++i) Keep(g.DrawLine(&black, ChartPoint(f.pixels[i - 1]), ChartPoint(f.pixels[i])));
   Keep(g.DrawLine(&black, Gdiplus::PointF((float)m_layout.plot.left, f.zeroY),
                   Gdiplus::PointF((float)(m_layout.plot.right - 1), f.zeroY)));
   if (m_pPath) {
     for (const krbuilder::PayoffRegion& r : f.regions) {
       m_pPath->Reset();
       std::vector<Gdiplus::PointF> pts;
-      for (const krbuilder::PixelF& p : r.path) pts.push_back(PointOf(p));
+      for (const krbuilder::PixelF& p : r.path) pts.push_back(ChartPoint(p));
       if (pts.size() < 2) continue;
       Keep(m_pPath->AddLines(pts.data(), static_cast<INT>(pts.size())));
-      Gdiplus::SolidBrush brush(ArgbOf(r.colour));
+      Gdiplus::SolidBrush brush(ChartArgbColour(r.colour));
       Keep(g.FillPath(&brush, m_pPath));
     }
     m_pPath->Reset();
   }
-  for (const krbuilder::ChartText& t : f.priceLabels) DrawText(g, t);
+  for (const krbuilder::ChartText& t : f.priceLabels) DrawChartText(g, t);
   if (Gdiplus::Bitmap* mark = KrCachedProgramImage(KR_STRATEGYGRAPHIC_MARK)) {
     for (const krbuilder::PixelF& p : f.marks) Keep(g.DrawImage(mark, p.x - 4, p.y - 4, 8.0f, 8.0f));
   }
@@ -345,14 +345,14 @@ void CKR_StrategyGraphic::DrawCurve(Gdiplus::Graphics& g) {
 
 void CKR_StrategyGraphic::DrawAxisLabels(Gdiplus::Graphics& g) {
   const krbuilder::PayoffFigure& f = m_figure;
-  for (const krbuilder::ChartText& t : f.axisLabels) DrawText(g, t);
+  for (const krbuilder::ChartText& t : f.axisLabels) DrawChartText(g, t);
   if (f.triangle) {
-    Gdiplus::PointF tri[3] = {PointOf(f.triangleAt[0]), PointOf(f.triangleAt[1]), PointOf(f.triangleAt[2])};
-    Gdiplus::SolidBrush cyan(ArgbOf(krbuilder::kPayoffCyan));
+    Gdiplus::PointF tri[3] = {ChartPoint(f.triangleAt[0]), ChartPoint(f.triangleAt[1]), ChartPoint(f.triangleAt[2])};
+    Gdiplus::SolidBrush cyan(ChartArgbColour(krbuilder::kPayoffCyan));
     Keep(g.FillPolygon(&cyan, tri, 3));
   }
 }
 
 void CKR_StrategyGraphic::DrawSummary(Gdiplus::Graphics& g) {
-  for (const krbuilder::ChartText& t : m_figure.summary) DrawText(g, t);
+  for (const krbuilder::ChartText& t : m_figure.summary) DrawChartText(g, t);
 }

@@ -10,13 +10,13 @@ namespace krbuilder {
 
 namespace {
 
-std::string Format(const char* fmt, double v) {
+std::string ChartFormat(const char* fmt, double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, fmt, v);
   return buf;
 }
 
-ChartText Text(std::string s, double l, double t, double r, double b, uint32_t colour, int font, int hAlign,
+ChartText ChartTextOf(std::string s, double l, double t, double r, double b, uint32_t colour, int font, int hAlign,
                bool vCentre = true) {
   ChartText x;
   x.text = std::move(s);
@@ -122,8 +122,8 @@ std::vector<ChartText> TrendLabels(const TrendAxes& axes, double reference, cons
   char buf[32];
   std::snprintf(buf, sizeof buf, "%lld", (long long)(axes.volumeStep + axes.volumeBase));
   const int vy = L.volumeArea.top + L.rowHeight;
-  out.push_back(Text(buf, L.client.left, vy - 10, L.plot.left - 2, vy + 10, kTrendVolumeColour, kFontArial14, kAlignRight));
-  out.push_back(Text(buf, L.plot.right + 2, vy - 10, L.client.right, vy + 10, kTrendVolumeColour, kFontArial14, kAlignLeft));
+  out.push_back(ChartTextOf(buf, L.client.left, vy - 10, L.plot.left - 2, vy + 10, kTrendVolumeColour, kFontArial14, kAlignRight));
+  out.push_back(ChartTextOf(buf, L.plot.right + 2, vy - 10, L.client.right, vy + 10, kTrendVolumeColour, kFontArial14, kAlignLeft));
   const bool four = decimals == 4;
   bool priceZeroShown = false, changeZeroShown = false;
   for (int i = 0; i < 5; ++i) {
@@ -132,7 +132,7 @@ std::vector<ChartText> TrendLabels(const TrendAxes& axes, double reference, cons
     const uint32_t colour = i < 2 ? kChartRise : (i == 2 ? 0 : kChartFall);
     std::string price, change;
     if (v >= 0) {
-      price = Format(four ? "%.4f" : "%.3f", v);
+      price = ChartFormat(four ? "%.4f" : "%.3f", v);
     } else if (!priceZeroShown) {
       price = four ? "0.0000" : "0.000";
       priceZeroShown = true;
@@ -142,28 +142,28 @@ std::vector<ChartText> TrendLabels(const TrendAxes& axes, double reference, cons
     } else if (v >= 0) {
       // The middle row is the reference itself: a difference left by the arithmetic shows "+0.00%", not "-0.00%".
       const double pct = (v - reference) * 100 / reference;
-      change = Format("%+.2f%%", pct > -0.005 && pct < 0 ? 0.0 : pct);
+      change = ChartFormat("%+.2f%%", pct > -0.005 && pct < 0 ? 0.0 : pct);
     } else if (!changeZeroShown) {
       change = "-100%";
       changeZeroShown = true;
     }
-    out.push_back(Text(price, L.client.left, y - 5, L.priceArea.left - 5, y + 15, colour, kFontArial13, kAlignRight));
-    out.push_back(Text(change, L.priceArea.right + 5, y - 5, L.client.right, y + 15, colour, kFontArial13, kAlignLeft));
+    out.push_back(ChartTextOf(price, L.client.left, y - 5, L.priceArea.left - 5, y + 15, colour, kFontArial13, kAlignRight));
+    out.push_back(ChartTextOf(change, L.priceArea.right + 5, y - 5, L.client.right, y + 15, colour, kFontArial13, kAlignLeft));
   }
   return out;
 }
 
 namespace {
-int QuarterStep(const TrendLayout& L) { return (int)((L.plot.Width() - L.slotWidth) * 0.25); }
+int ChartQuarterStep(const TrendLayout& L) { return (int)((L.plot.Width() - L.slotWidth) * 0.25); }
 }  // namespace
 
 std::vector<ChartText> TrendTimeLabels(const TrendLayout& L) {
   static const char* const kTimes[5] = {"9:30", "10:30", "11:30", "14:00", "15:00"};
   std::vector<ChartText> out;
-  const int e = QuarterStep(L);
+  const int e = ChartQuarterStep(L);
   for (int k = 0; k < 5; ++k) {
     const int x = L.plot.left + k * e;
-    out.push_back(Text(kTimes[k], x - 15, L.plot.bottom, x + 30, L.plot.bottom + 20, kTrendTimeColour, kFontSong12,
+    out.push_back(ChartTextOf(kTimes[k], x - 15, L.plot.bottom, x + 30, L.plot.bottom + 20, kTrendTimeColour, kFontSong12,
                        kAlignLeft));
   }
   return out;
@@ -179,7 +179,7 @@ std::vector<ChartLine> TrendGrid(const TrendLayout& L) {
     const int y = p.bottom - k * L.rowHeight;
     out.push_back({p.left, y, p.right, y, (k == 2 || k == 4) ? kPenSolid2 : kPenSolid1});
   }
-  const int e = QuarterStep(L);
+  const int e = ChartQuarterStep(L);
   for (int k = 1; k <= 3; ++k) {
     const double x = p.left + k * e;
     if (k == 2)
@@ -238,18 +238,18 @@ PayoffLayout LayoutPayoff(const Box& client) {
 
 namespace {
 
-const double kFlat = 0.000001;
-bool Zero5(double v) { return v >= -0.00001 && v <= 0.00001; }
-bool Zero6(double v) { return v >= -kFlat && v <= kFlat; }
+const double kChartFlat = 0.000001;
+bool ChartZero5(double v) { return v >= -0.00001 && v <= 0.00001; }
+bool ChartZero6(double v) { return v >= -kChartFlat && v <= kChartFlat; }
 
 // A segment of no price width counts as flat.
-double Slope(const PayoffPair& a, const PayoffPair& b) {
+double ChartSlope(const PayoffPair& a, const PayoffPair& b) {
   const double dx = b.price - a.price;
   return dx == 0 ? 0.0 : (b.profit - a.profit) / dx;
 }
 
 // The path of the regions: "add the segment current -> p" keeps the points of the figure.
-struct Path {
+struct ChartPath {
   std::vector<PixelF> pts;
   void Add(const PixelF& from, const PixelF& to) {
     if (pts.empty()) pts.push_back(from);
@@ -257,16 +257,16 @@ struct Path {
   }
 };
 
-void BreakEvenPass(PayoffFigure& f) {
+void ChartBreakEvens(PayoffFigure& f) {
   int side = 1, count = 0;
   double prev = 0;
   char buf[96];
   const size_t n = f.pairs.size();
   for (size_t i = 0; i < n; ++i) {
     const double p = f.pairs[i].profit;
-    if (Zero6(p)) {
+    if (ChartZero6(p)) {
       if (count != 0) f.breakEvens += "/";
-      f.breakEvens += Format("%.4f", f.pairs[i].price);
+      f.breakEvens += ChartFormat("%.4f", f.pairs[i].price);
       std::snprintf(buf, sizeof buf, "[%.4f,%.4f];", prev, f.pairs[i].price);
       (side == 1 ? f.profitIntervals : f.lossIntervals) += buf;
       if (i + 1 < n) {
@@ -284,14 +284,14 @@ void BreakEvenPass(PayoffFigure& f) {
 }
 
 // The largest profit (sign 1) or smallest loss (sign -1) text: "＋∞"/"－∞" at an end whose segment is sloped.
-std::string ExtremeText(const PayoffFigure& f, double v, const char* infinite) {
-  if (Zero6(v - f.pairs.front().profit)) return Zero6(f.firstSlope) ? Format("%.4f", v) : infinite;
-  if (Zero6(v - f.pairs.back().profit)) return Zero6(f.lastSlope) ? Format("%.4f", v) : infinite;
-  return Format("%.4f", v);
+std::string ChartExtremeText(const PayoffFigure& f, double v, const char* infinite) {
+  if (ChartZero6(v - f.pairs.front().profit)) return ChartZero6(f.firstSlope) ? ChartFormat("%.4f", v) : infinite;
+  if (ChartZero6(v - f.pairs.back().profit)) return ChartZero6(f.lastSlope) ? ChartFormat("%.4f", v) : infinite;
+  return ChartFormat("%.4f", v);
 }
 
 // The intervals as the panel shows them in their 150 x 50 box: one interval a line (two do not fit its width).
-std::string IntervalLines(const std::string& intervals) {
+std::string ChartIntervalLines(const std::string& intervals) {
   std::string out;
   for (size_t i = 0; i < intervals.size(); ++i) {
     out += intervals[i];
@@ -323,10 +323,10 @@ PayoffFigure PayoffFigureOf(const KR_struPolicyPoint* points, int count, int fac
   f.priceMin = p0.dPrice - margin;
   if (f.priceMin <= 0.00001) f.priceMin = 0;
   f.priceMax = pn.dPrice + margin;
-  f.firstSlope = Slope({p0.dPrice, p0.dProfit}, {p1.dPrice, p1.dProfit});
+  f.firstSlope = ChartSlope({p0.dPrice, p0.dProfit}, {p1.dPrice, p1.dProfit});
   f.pairs.push_back({f.priceMin, p0.dProfit - f.firstSlope * (p0.dPrice - f.priceMin)});
   for (int i = 0; i < count; ++i) f.pairs.push_back({points[i].dPrice, points[i].dProfit});
-  f.lastSlope = Slope({pm.dPrice, pm.dProfit}, {pn.dPrice, pn.dProfit});
+  f.lastSlope = ChartSlope({pm.dPrice, pm.dProfit}, {pn.dPrice, pn.dProfit});
   f.pairs.push_back({f.priceMax, pn.dProfit + f.lastSlope * (f.priceMax - pn.dPrice)});
   f.largest = f.smallest = f.pairs[0].profit;
   for (const PayoffPair& q : f.pairs) {
@@ -350,7 +350,7 @@ PayoffFigure PayoffFigureOf(const KR_struPolicyPoint* points, int count, int fac
 
   // Regions between curve and zero line, break-even price labels and marks.
   const PixelF zeroLeft{(float)P.left, f.zeroY}, zeroRight{(float)(P.right - 1), f.zeroY};
-  Path path;
+  ChartPath path;
   path.Add(zeroLeft, f.leftEnd);
   PixelF current = f.leftEnd;
   uint32_t brush = kPayoffWhite;
@@ -362,13 +362,13 @@ PayoffFigure PayoffFigureOf(const KR_struPolicyPoint* points, int count, int fac
     current = px;
     if (profit > 0) {
       brush = kPayoffProfit;
-    } else if (Zero5(profit)) {
+    } else if (ChartZero5(profit)) {
       if (!path.pts.empty()) f.regions.push_back({path.pts, brush});
       path.pts.clear();
       if (i + 1 < n) {
         const float top = f.pairs[i + 1].profit > 0 ? px.y : px.y - 20;
         f.priceLabels.push_back(
-            Text(Format("%.4f", f.pairs[i].price), px.x, top, px.x + 60, top + 20, kPayoffBlack, kFontArial12, kAlignLeft));
+            ChartTextOf(ChartFormat("%.4f", f.pairs[i].price), px.x, top, px.x + 60, top + 20, kPayoffBlack, kFontArial12, kAlignLeft));
       }
     } else {
       brush = kPayoffLoss;
@@ -379,67 +379,67 @@ PayoffFigure PayoffFigureOf(const KR_struPolicyPoint* points, int count, int fac
     f.regions.push_back({path.pts, brush});
   }
   for (size_t i = 0; i < n; ++i)
-    if (Zero5(f.pairs[i].profit)) f.marks.push_back(f.pixels[i]);
+    if (ChartZero5(f.pairs[i].profit)) f.marks.push_back(f.pixels[i]);
 
   // Axis labels: the extremes (the axis end where the curve leaves the plot), "0", the underlying's price.
-  auto colourOf = [](double v) { return Zero6(v) ? kPayoffBlack : (v > 0 ? kPayoffProfit : kPayoffLoss); };
+  auto colourOf = [](double v) { return ChartZero6(v) ? kPayoffBlack : (v > 0 ? kPayoffProfit : kPayoffLoss); };
   for (size_t i = 0; i < n; ++i) {
-    if (!Zero6(f.pairs[i].profit - f.largest)) continue;
+    if (!ChartZero6(f.pairs[i].profit - f.largest)) continue;
     double v = f.largest, y = f.pixels[i].y;
     if (f.pixels[i].y < P.top && f.profitTop > 0) {
       v = f.profitTop;
       y = P.top;
     }
-    f.axisLabels.push_back(Text(Format("%.4f", v), P.left - 50, y - 10, P.left, y + 10, colourOf(f.largest), kFontArial12,
+    f.axisLabels.push_back(ChartTextOf(ChartFormat("%.4f", v), P.left - 50, y - 10, P.left, y + 10, colourOf(f.largest), kFontArial12,
                                 kAlignRight));
   }
   for (size_t i = 0; i < n; ++i) {
-    if (!Zero6(f.pairs[i].profit - f.smallest)) continue;
+    if (!ChartZero6(f.pairs[i].profit - f.smallest)) continue;
     double v = f.smallest, y = f.pixels[i].y;
     if (f.pixels[i].y > P.bottom && f.profitBottom < 0) {
       v = f.profitBottom;
       y = P.bottom;
     }
-    f.axisLabels.push_back(Text(Format("%.4f", v), P.left - 50, y - 10, P.left, y + 10, colourOf(f.smallest),
+    f.axisLabels.push_back(ChartTextOf(ChartFormat("%.4f", v), P.left - 50, y - 10, P.left, y + 10, colourOf(f.smallest),
                                 kFontArial12, kAlignRight));
   }
-  f.axisLabels.push_back(Text("0", P.left - 50, f.zeroY - 10, P.left, f.zeroY + 10, kPayoffBlack, kFontArial12, kAlignRight));
-  if (!Zero6(underlyingPrice)) {
+  f.axisLabels.push_back(ChartTextOf("0", P.left - 50, f.zeroY - 10, P.left, f.zeroY + 10, kPayoffBlack, kFontArial12, kAlignRight));
+  if (!ChartZero6(underlyingPrice)) {
     if (underlyingPrice > f.priceMin && underlyingPrice < f.priceMax) {
       const float x = pixel(underlyingPrice, 0).x;
       f.triangle = true;
       f.triangleAt[0] = {x, (float)P.bottom};
       f.triangleAt[1] = {x - 5, (float)(P.bottom - 7)};
       f.triangleAt[2] = {x + 5, (float)(P.bottom - 7)};
-      f.axisLabels.push_back(Text(Format("%.4f", underlyingPrice), x - 20, P.bottom, x + 30, P.bottom + 16, kPayoffBlack,
+      f.axisLabels.push_back(ChartTextOf(ChartFormat("%.4f", underlyingPrice), x - 20, P.bottom, x + 30, P.bottom + 16, kPayoffBlack,
                                   kFontArial12, kAlignLeft));
     } else {
-      f.axisLabels.push_back(Text(Format("%.4f", f.priceMin), P.left, P.bottom, P.left + 50, P.bottom + 16, kPayoffBlack,
+      f.axisLabels.push_back(ChartTextOf(ChartFormat("%.4f", f.priceMin), P.left, P.bottom, P.left + 50, P.bottom + 16, kPayoffBlack,
                                   kFontArial12, kAlignLeft));
-      f.axisLabels.push_back(Text(Format("%.4f", f.priceMax), P.right - 21, P.bottom, P.right + 29, P.bottom + 16,
+      f.axisLabels.push_back(ChartTextOf(ChartFormat("%.4f", f.priceMax), P.right - 21, P.bottom, P.right + 29, P.bottom + 16,
                                   kPayoffBlack, kFontArial12, kAlignLeft));
     }
   }
 
   // Summary.
-  BreakEvenPass(f);
-  if (f.largest > 0) f.maxProfit = ExtremeText(f, f.largest, "＋∞");
-  if (f.smallest < 0) f.maxLoss = ExtremeText(f, f.smallest, "－∞");
+  ChartBreakEvens(f);
+  if (f.largest > 0) f.maxProfit = ChartExtremeText(f, f.largest, "＋∞");
+  if (f.smallest < 0) f.maxLoss = ChartExtremeText(f, f.smallest, "－∞");
   const double x = L.panel.left + 10;
   double y = L.panel.top + 15;
   auto row = [&](const char* caption, const std::string& value, double w, double h, uint32_t colour, bool centre) {
-    f.summary.push_back(Text(caption, x, y, x + 80, y + 20, colour, kFontSong13, kAlignLeft, centre));
-    f.summary.push_back(Text(value, x + 80, y, x + 80 + w, y + h, colour, kFontSong13, kAlignLeft, centre));
+    f.summary.push_back(ChartTextOf(caption, x, y, x + 80, y + 20, colour, kFontSong13, kAlignLeft, centre));
+    f.summary.push_back(ChartTextOf(value, x + 80, y, x + 80 + w, y + h, colour, kFontSong13, kAlignLeft, centre));
   };
   row("盈亏平衡点:", f.breakEvens, 150, 20, kPayoffBlue, true);
   y += 30;
   row("最大盈利:", f.maxProfit, 100, 20, kPayoffProfit, true);
   y += 20;
-  row("盈利区间:", IntervalLines(f.profitIntervals), 150, 50, kPayoffProfit, false);
+  row("盈利区间:", ChartIntervalLines(f.profitIntervals), 150, 50, kPayoffProfit, false);
   y += 45;
   row("最大亏损:", f.maxLoss, 150, 20, kPayoffLoss, true);
   y += 20;
-  row("亏损区间:", IntervalLines(f.lossIntervals), 150, 50, kPayoffLoss, false);
+  row("亏损区间:", ChartIntervalLines(f.lossIntervals), 150, 50, kPayoffLoss, false);
   return f;
 }
 
