@@ -30,6 +30,15 @@ CRect ChartRect(const krbuilder::Box& b) { return CRect(b.left, b.top, b.right, 
 
 const int kChartPointSize = static_cast<int>(sizeof(KR_struPolicyPoint));
 
+// One paint drawn into a memory DC with a transparent text background, copied to the window when it ends.
+template <class Draw>
+void PaintBuffered(CWnd* w, Draw draw) {
+  CPaintDC paint(w);
+  CKR_MemDC dc(&paint);
+  dc.SetBkMode(TRANSPARENT);
+  draw(&dc);
+}
+
 }  // namespace
 
 // =============================================================================================================
@@ -87,13 +96,8 @@ void CKR_StockTrendChart::ClearTrend() {
 BOOL CKR_StockTrendChart::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CKR_StockTrendChart::OnPaint() {
-  CPaintDC paint(this);
-  {
-    CKR_MemDC dc(&paint);
-    dc.SetBkMode(TRANSPARENT);
-    Draw(&dc);
-    ++m_nPaints;
-  }  // the memory DC copies the picture to the window here
+  PaintBuffered(this, [this](CDC* dc) { Draw(dc); });
+  ++m_nPaints;
 }
 
 void CKR_StockTrendChart::DrawTexts(CDC* pDC, const std::vector<krbuilder::ChartText>& texts) {
@@ -257,13 +261,8 @@ void CKR_StrategyGraphic::OnTimer(UINT_PTR id) {
 BOOL CKR_StrategyGraphic::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CKR_StrategyGraphic::OnPaint() {
-  CPaintDC paint(this);
-  {
-    CKR_MemDC dc(&paint);
-    dc.SetBkMode(TRANSPARENT);
-    Draw(&dc);
-    ++m_nPaints;
-  }  // the memory DC copies the picture to the window here
+  PaintBuffered(this, [this](CDC* dc) { Draw(dc); });
+  ++m_nPaints;
 }
 
 namespace {

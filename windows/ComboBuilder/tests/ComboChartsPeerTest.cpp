@@ -167,6 +167,20 @@ class ComboChartsTest : public KrTradeWindowTest {
     return c;
   }
 
+  // Whether the screen shows the graphic's last paint: its break-even marks white where the figure put them, or
+  // the plot's grey in its upper half when it is empty (a window's picture reaches the screen a little later).
+  static bool ScreenShows(CKR_StrategyGraphic& g) {
+    const krbuilder::PayoffFigure& f = g.LastFigure();
+    const krbuilder::Box& plot = g.Layout().plot;
+    if (!f.drawn) return ScreenPixel(g, plot.right - 10, plot.top + 30) == RGB(165, 165, 165);
+    for (const krbuilder::PixelF& m : f.marks) {
+      if (m.x < plot.left || m.x >= plot.right || m.y < plot.top || m.y >= plot.bottom) continue;
+      const COLORREF c = ScreenPixel(g, static_cast<int>(m.x), static_cast<int>(m.y));
+      if (GetRValue(c) < 230 || GetGValue(c) < 230 || GetBValue(c) < 230) return false;
+    }
+    return true;
+  }
+
   CWnd host_;
   std::vector<CWnd*> windows_;
 };
@@ -321,6 +335,11 @@ TEST_F(ComboChartsTest, PayoffGraphicOfThe50EtfChainThroughPlaybookStore) {
     EXPECT_FALSE(f.breakEvens.empty());
     EXPECT_TRUE(f.triangle) << "the underlying's price lies inside the curve's range";
   }
+  EXPECT_TRUE(PumpUntil([&] {
+    for (CKR_StrategyGraphic* g : graphics)
+      if (!ScreenShows(*g)) return false;
+    return true;
+  }, 3000)) << "the marks on the screen where the figures put them";
   EXPECT_TRUE(KrWindowTest::SaveScreenshot(host_.m_hWnd, Shot("payoff_spread_straddle_four_legs.png").c_str()));
 
   // Legs the computation cannot serve: a contract whose snapshot is not held (a later month nobody subscribed)
@@ -348,8 +367,7 @@ TEST_F(ComboChartsTest, PayoffGraphicOfThe50EtfChainThroughPlaybookStore) {
   }
   // What the screen shows once the window's picture reached it: the plot's grey where the spread's profit area was.
   CKR_StrategyGraphic& g = *graphics[0];
-  const krbuilder::Box& plot = g.Layout().plot;
-  EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(g, plot.right - 10, plot.top + 30) == RGB(165, 165, 165); }, 3000));
+  EXPECT_TRUE(PumpUntil([&] { return ScreenShows(g); }, 3000));
   EXPECT_TRUE(KrWindowTest::SaveScreenshot(g.m_hWnd, Shot("payoff_empty.png").c_str()));
 }
 
@@ -387,6 +405,7 @@ TEST_F(ComboChartsTest, TimerRefreshFollowsThePeerWhileShownAndClearCurveEmpties
   EXPECT_TRUE(Holds(*shown, after)) << "the shown graphic asked again and paints the new curve";
   EXPECT_EQ(asked[1], hidden->CurveRequests()) << "a hidden graphic does not ask";
   EXPECT_TRUE(Holds(*hidden, before));
+  EXPECT_TRUE(PumpUntil([&] { return ScreenShows(*shown); }, 3000)) << "the moved break-even marked on the screen";
   EXPECT_TRUE(KrWindowTest::SaveScreenshot(shown->m_hWnd, Shot("payoff_refreshed_call.png").c_str()));
 
   // ClearCurve: the empty state, and the timer no longer asks.
