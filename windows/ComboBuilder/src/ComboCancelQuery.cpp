@@ -423,6 +423,7 @@ void CKR_CancelQuery::ReorderPass() {
   std::vector<const krquery::ReorderRow*> made;
   for (const krquery::ReorderRow& r : plan.rows) {
     CKROptionReqFun0200 row = r.row;
+    if (row.nPriceType != 1 && row.nPriceType != 9) row.llPrice = 0;  // market kinds carry no price
     char ref[24] = {};
     KRComBaseTool_MakeOrderRef(m_szMac, &m_nCounter, 2010, ref, (int)sizeof ref);
     if (!a || !a->pLoginRows || a->nLoginCount <= 0 ||
