@@ -54,7 +54,9 @@ class ComboCancelQueryTest : public KrTradeWindowTest {
     return std::string(basics[i].szOptionCode, strnlen(basics[i].szOptionCode, sizeof basics[i].szOptionCode));
   }
   bool Open(int rows) {
-    if (!view_.CreateView(&host_, CRect(0, 0, 1000, 380), 601)) return false;
+    CRect client;
+    host_.GetClientRect(&client);
+    if (!view_.CreateView(&host_, client, 601)) return false;
     return PumpUntil([&] { return view_.Grid().GetRecordCount() == rows; }, 15000);
   }
   const CKROptionAnsFun0304& Listed(int gridRow) {
@@ -320,6 +322,95 @@ TEST_F(ComboCancelQueryTest, SnapshotRequestsFollowTheListedContractsNotTheAnswe
               answers, answers, view_.SnapshotRequests(), asked);
   EXPECT_EQ(requests0, view_.SnapshotRequests()) << "the same five contracts all along";
   EXPECT_EQ(10, view_.Grid().GetRecordCount());
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::pair<int, std::string>> g_lines;  // (module * 10 + level, text)
+void KeepLine(int module, int level, const char* text) { g_lines.emplace_back(module * 10 + level, text ? text : ""); }
+
+// The builder's log writers, byte for byte (GBK), with their modules and levels.
+TEST(ComboLogWriters, OrderAnswerAndCancelLinesAsWritten) {
+  KR_SetLogSinkHook(KeepLine);
+  struct Case {
+    const char* direction;
+    int priceType, decimals;
+    const char* line;  // empty: none
+  } cases[] = {
+      {"买开", 1, 4, "限价下单:  买开 10000001 50ETF购1月2300 委托数量:3张  委托价格:0.2295元"},
+      {"备平", 1, 3, "限价下单:  备平 10000001 50ETF购1月2300 委托数量:3张  委托价格:0.230元"},
+      {"卖开", 9, 4, "限价FOK下单:  卖开 10000001 50ETF购1月2300 委托数量:3张  委托价格:0.2295元"},
+      {"卖平", 2, 4, "市价下单:  卖平 10000001 50ETF购1月2300 委托数量:3张  委托方式:对方最优"},
+      {"买平", 3, 4, "市价下单:  买平 10000001 50ETF购1月2300 委托数量:3张  委托方式:本方最优"},
+      {"买开", 4, 4, "市价下单:  买开 10000001 50ETF购1月2300 委托数量:3张  委托方式:FAK"},
+      {"买开", 5, 4, "市价下单:  买开 10000001 50ETF购1月2300 委托数量:3张  委托方式:五档FAK"},
+      {"买开", 6, 4, "市价下单:  买开 10000001 50ETF购1月2300 委托数量:3张  委托方式:FOK"},
+      {"买开", 8, 4, "市价下单:  买开 10000001 50ETF购1月2300 委托数量:3张  委托方式:GFD"},
+      {"买开", 7, 4, ""},
+  };
+  for (const Case& c : cases) {
+    g_lines.clear();
+    LogOrderLine(c.direction, 3, c.priceType, 2295, "50ETF购1月2300", "10000001", c.decimals, 40002);
+    if (!*c.line) {
+      EXPECT_TRUE(g_lines.empty()) << c.priceType;
+      continue;
+    }
+    ASSERT_EQ(1u, g_lines.size()) << c.priceType;
+    EXPECT_EQ(400022, g_lines[0].first) << c.priceType;
+    EXPECT_EQ(c.line, g_lines[0].second) << c.priceType;
+  }
+
+  // Order answers: a refused row by its own result code, an accepted limit, limit FOK and FAK row.
+  CKROptionAnsFun0200 rows[4];
+  std::memset(rows, 0, sizeof rows);
+  for (CKROptionAnsFun0200& r : rows) {
+    std::strcpy(r.szOrderNo, "700");
+    std::strcpy(r.szContractCode, "10000001");
+    r.nMarket = 12;
+    r.nTradeType = 1;
+    r.cOpenClose = '0';
+    r.cCovered = '0';
+    r.llQuantity = 2;
+    r.llPrice = 2295;
+  }
+  rows[0].nResult = -1;
+  std::strcpy(rows[0].szErrText, "资金不足");
+  rows[0].nMarket = 11;
+  rows[1].nPriceType = 1;
+  rows[2].nPriceType = 9;
+  rows[2].nTradeType = 2;
+  rows[2].cCovered = '1';
+  rows[3].nPriceType = 4;
+  rows[3].cOpenClose = '1';
+  g_lines.clear();
+  LogOrderAnswers(4, rows, 40009);
+  const std::vector<std::pair<int, std::string>> answers = {
+      {400097, "委托失败,合约编码:10000001,市场:SZ,资金不足 "},
+      {400097, "委托成功，合同号:700 买开,合约编码:10000001,市场:SH,数量:2,价格:0.2295元 "},
+      {400097, "委托成功，合同号:700 备开,合约编码:10000001,市场:SH,数量:2,价格(限价FOK):0.2295元 "},
+      {400097, "委托成功,合同号:700 买平 ,合约编码:10000001,市场:SH,数量:2,价格:FAK "},
+  };
+  EXPECT_EQ(answers, g_lines);
+
+  CKROptionAnsFun0201 cancels[3];
+  std::memset(cancels, 0, sizeof cancels);
+  std::strcpy(cancels[0].szText1, "700");
+  std::strcpy(cancels[0].szText2, "701");
+  std::strcpy(cancels[1].szText1, "702");
+  std::strcpy(cancels[2].szText1, "703");
+  cancels[2].nResult = -1;
+  std::strcpy(cancels[2].szErrText, "已成交");
+  g_lines.clear();
+  LogCancelAnswers(3, cancels);
+  const std::vector<std::pair<int, std::string>> cancelLines = {
+      {400097, "合同号:700 新合同号:701 撤单指令已发送"},
+      {400097, "合同号:702 撤单指令已发送"},
+      {400097, "撤单失败,合同号:703,已成交 "},
+  };
+  EXPECT_EQ(cancelLines, g_lines);
+  KR_SetLogSinkHook(nullptr);
 }
 
 }  // namespace
