@@ -65,7 +65,7 @@ class COMBOBUILDER_API CKR_PositionQuery : public CKR_ComboQueryView {
   std::vector<CKROptionAnsFun0302> m_rows;
   std::vector<CKRDCM_struOptionMarketCode> m_codes, m_optionItems;
   std::vector<KRMD_struOptionBasicInfo> m_basics;
-  std::vector<krbuilder::HoldUnderlyingItem> m_underItems;
+  std::vector<CKRDCM_struStockMarketCode> m_underItems;
   std::vector<KRMD_struOptionSnapshot> m_optionSnaps;
   std::vector<CKRDCM_struStockMarketData> m_underSnaps;
   std::vector<int32_t> m_fees;

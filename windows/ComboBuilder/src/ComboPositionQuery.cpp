@@ -188,12 +188,12 @@ void CKR_PositionQuery::RefreshGrid(bool askAgain) {
       HoldLog("CKR_PositionQuery::SubscribeSnapshots", __LINE__, "发送期权行情快照请求失败!");
     }
   }
-  std::vector<krbuilder::HoldUnderlyingItem> unders = krbuilder::HoldUnderlyingItems(m_rows.data(), (int)m_rows.size());
+  std::vector<CKRDCM_struStockMarketCode> unders = krbuilder::HoldUnderlyingItems(m_rows.data(), (int)m_rows.size());
   const bool sameUnders = unders.size() == m_underItems.size() &&
                           (unders.empty() || std::memcmp(unders.data(), m_underItems.data(), unders.size() * sizeof unders[0]) == 0);
   if (!unders.empty() && m_nStockMarket >= 0 && (askAgain || !sameUnders)) {
     __KR_ReqHead_Normal head = KrQueryMarketHead(1101, (int)unders.size(), (int)sizeof unders[0], m_hWnd);
-    std::vector<krbuilder::HoldUnderlyingItem> body(unders);
+    std::vector<CKRDCM_struStockMarketCode> body(unders);
     if (KR_RADorivuSendReqData(m_nStockMarket, reinterpret_cast<char*>(&head), reinterpret_cast<char*>(body.data()),
                                nullptr, nullptr, nullptr, nullptr) >= 0) {
       ++m_nMarketRequests;

@@ -45,16 +45,8 @@ void CalcHoldProfit(CKROptionAnsFun0302& row, const HoldSources& src);
 // One 76-byte record per distinct contract code and market (in order of first appearance) with the quote
 // market (12 -> 6, 11 -> 7, else 0); one 60-byte record per distinct underlying code with market 1 for
 // Shanghai (12) and 0 otherwise.
-#pragma pack(push, 1)
-struct HoldUnderlyingItem {
-  char szCode[24];
-  char szName[32];
-  int32_t nMarket;
-};
-#pragma pack(pop)
-static_assert(sizeof(HoldUnderlyingItem) == 60, "underlying subscription record");
 std::vector<CKRDCM_struOptionMarketCode> HoldOptionItems(const CKROptionAnsFun0302* rows, int count);
-std::vector<HoldUnderlyingItem> HoldUnderlyingItems(const CKROptionAnsFun0302* rows, int count);
+std::vector<CKRDCM_struStockMarketCode> HoldUnderlyingItems(const CKROptionAnsFun0302* rows, int count);
 
 // The close order of a position: zeroed row with the contract code, market, close flag '1', sell (2) for a
 // right position and buy (1) otherwise, covered flag '1' for a covered position, the price type, the

@@ -106,13 +106,13 @@ std::vector<CKRDCM_struOptionMarketCode> HoldOptionItems(const CKROptionAnsFun03
   return items;
 }
 
-std::vector<HoldUnderlyingItem> HoldUnderlyingItems(const CKROptionAnsFun0302* rows, int count) {
-  std::vector<HoldUnderlyingItem> items;
+std::vector<CKRDCM_struStockMarketCode> HoldUnderlyingItems(const CKROptionAnsFun0302* rows, int count) {
+  std::vector<CKRDCM_struStockMarketCode> items;
   std::set<std::string> seen;
   for (int i = 0; rows && i < count; ++i) {
     const CKROptionAnsFun0302& r = rows[i];
     if (!seen.insert(std::string(r.szSecCode, strnlen(r.szSecCode, sizeof r.szSecCode))).second) continue;
-    HoldUnderlyingItem item;
+    CKRDCM_struStockMarketCode item;
     std::memset(&item, 0, sizeof item);
     std::memcpy(item.szCode, r.szSecCode, sizeof item.szCode);
     std::memcpy(item.szName, r.szUnderlyingName, sizeof r.szUnderlyingName);  // at most 24 characters
