@@ -28,6 +28,15 @@ void HoldFees(char kind, int market, const int32_t* record, double& close, doubl
   }
 }
 
+// A price from a double, the fraction dropped; figures a server's extreme rows give beyond the type's
+// range stay at its ends (and a NaN is 0) instead of wrapping.
+int64_t PriceOf(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 9.2e18) return INT64_MAX;
+  if (v <= -9.2e18) return INT64_MIN;
+  return (int64_t)v;
+}
+
 }  // namespace
 
 void CalcRefProfit(int64_t unit, int64_t closePrice, CKROptionAnsFun0302& row, const int32_t* fees, int feeCount) {
@@ -43,7 +52,7 @@ void CalcRefProfit(int64_t unit, int64_t closePrice, CKROptionAnsFun0302& row, c
   double ref = q * w - (close * q + open * q);
   if (ref > -0.00001 && ref < 0.00001) ref = 0;
   row.dFloatProfit = ref;
-  row.llCostPrice = (int64_t)(adjusted + 0.5);
+  row.llCostPrice = PriceOf(adjusted + 0.5);
 }
 
 void CalcHoldProfit(CKROptionAnsFun0302& row, const HoldSources& s) {
@@ -83,7 +92,7 @@ void CalcHoldProfit(CKROptionAnsFun0302& row, const HoldSources& s) {
   row.dMarketValue = row.cPositionSide == '0' ? value + 0.00000005 : 0.00000005 - value;
   row.llCurPrice = current;
   if (s.selfCalc == 0 && row.llCostPrice <= 0 && row.llTotalPosition > 0 && unit > 0)
-    row.llCostPrice = (int64_t)(row.dContractCost * 10000.0 / (q * (double)unit));
+    row.llCostPrice = PriceOf(row.dContractCost * 10000.0 / (q * (double)unit));
   CalcRefProfit(unit, closePrice, row, s.fees, s.feeCount);
 }
 
