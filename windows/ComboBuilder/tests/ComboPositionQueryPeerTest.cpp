@@ -151,6 +151,18 @@ TEST_F(ComboPositionQueryTest, PositionsShowTheirFiguresAndCloseOneThroughTheDia
       if (l.module == 40009 && l.level == 2 && l.text.rfind("限价下单:  备平 10000003 ", 0) == 0) return true;
     return false;
   }, 5000));
+
+  // The close rests below the ask and holds all 5: "平仓" again gives the box and sends nothing.
+  ASSERT_TRUE(PumpUntil([&] { return RowOf("10000003") > 0 && Row(RowOf("10000003")).llAvailable == 0; }, 10000));
+  const int sent = KR_PeerTradeRequestCount(140200);
+  const size_t boxes = ModalLog().size();
+  AnswerMessageBox("提示", IDOK);
+  view_.PostMessage(KR_COMBOQ_HOLD_CLOSE, RowOf("10000003"), 0);
+  ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() > boxes; }, 5000));
+  EXPECT_EQ("合约编码:10000003\n合约名称:" + Text(Row(RowOf("10000003")).szContractName, 40) +
+                "\n持仓可用数为0,无法进行平仓交易!",
+            ModalLog().back().text);
+  EXPECT_EQ(sent, KR_PeerTradeRequestCount(140200));
 }
 
 TEST_F(ComboPositionQueryTest, CloseAllSendsEachPositionOnceSplitAboveTheMaximum) {
