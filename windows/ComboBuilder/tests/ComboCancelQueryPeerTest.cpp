@@ -278,10 +278,20 @@ TEST_F(ComboCancelQueryTest, ADroppedTradeLinkRefusesEveryCommand) {
   const int server = view_.ServerId();
   const int interval = KR_CLTREQDATA_SetReconnectInterval(600000);
   peer_.DropConnections(KR_PEER_TRADE);
+  // The transport's reconnect thread may still be in a wait of the old interval and bring the link back
+  // once: drop it again whenever it is up, until it has stayed down past a whole old interval.
+  const DWORD settle = (DWORD)(interval * 3 > 500 ? interval * 3 : 500);
+  DWORD downSince = 0;
   const bool down = PumpUntil([&] {
     int state = -1;
-    return KR_ZIVeravGetServerState(server, state) != -1 && state != 1;
-  }, 10000);
+    if (KR_ZIVeravGetServerState(server, state) == -1 || state == 1) {
+      peer_.DropConnections(KR_PEER_TRADE);
+      downSince = 0;
+      return false;
+    }
+    if (!downSince) downSince = GetTickCount();
+    return GetTickCount() - downSince >= settle;
+  }, 20000);
   const int cancels = KR_PeerTradeRequestCount(140201);
   const UINT commands[] = {KR_COMBOQ_CANCEL_ONE, KR_COMBOQ_CANCEL_ALL, KR_COMBOQ_CHASE_ONE, KR_COMBOQ_CHASE_ALL};
   if (down) {
