@@ -45,9 +45,12 @@ class COMBOBUILDER_API CKR_ComboQueryView : public CWnd {
     const char* prepareError;  // the log text when the row cannot be prepared
     const char* sendError;     // the log text when the send fails
     const char* answerName;    // the answer handler named in the log lines
+    UINT timerMs = 500;        // the period of the view's timer
   };
   explicit CKR_ComboQueryView(const Setting& setting);
   virtual void SetColumns() = 0;
+  // The last step of creation (after the columns and the timer); -1 ends creation.
+  virtual int AfterCreate() { return 0; }
   // Rows of the data layer as the grid shows them (the fill view drops some); count updated.
   virtual void FilterRows(char* rows, int& count) { (void)rows, (void)count; }
   void ApplyHeads(const std::vector<KRGRIDCTRL_HEAD>& heads);

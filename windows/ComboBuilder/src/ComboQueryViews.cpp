@@ -106,8 +106,8 @@ int CKR_ComboQueryView::OnCreate(LPCREATESTRUCTA cs) {
   m_grid.SetPaneKind(m_set.gridKind);
   if (GetTradeAccountInfo()) RequestRows();
   SetColumns();
-  SetTimer(m_set.timer, 500, nullptr);
-  return 0;
+  SetTimer(m_set.timer, m_set.timerMs, nullptr);
+  return AfterCreate();
 }
 
 void CKR_ComboQueryView::ApplyHeads(const std::vector<KRGRIDCTRL_HEAD>& heads) {

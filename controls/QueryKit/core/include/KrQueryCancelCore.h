@@ -135,6 +135,10 @@ struct ReorderSource {
   std::function<bool(const CKRDCM_struOptionMarketCode& key, KRMD_struOptionSnapshot& snap)> snapshot;
   int priceType = 1;
   int choice = 1002;
+  // The fill kinds that show a pending order's cancel, and whether the orders of the day are walked even
+  // when a fill started a re-order (a view whose server marks cancels with other kinds sets its own).
+  const char* cancelFillKinds = "15";
+  bool ordersAfterFills = false;
 };
 // A re-order to send: the row without its account fields and reference, the chased order's number, the
 // contract's name from the code table and the price decimals of its log line.

@@ -130,6 +130,10 @@ const char* DirectionText(int side, char openClose, char covered);
 // The line logged for an order row sent (decimals 4 or 3 for the limit price); empty for price types
 // without a line.
 std::string EntrustOrderLine(const CKROptionReqFun0200& row, const char* contractName, int decimals, int textSet);
+// The same line from its parts: a direction word given by the caller, the contract code and name, the
+// quantity, the price type and the price in 1/10000 yuan.
+std::string OrderLineText(const char* direction, const char* code, const char* contractName, long long quantity,
+                          int priceType, int64_t price, int decimals, int textSet);
 // The lines of an order answer (210-byte rows) and of a cancel answer (172-byte rows), one per row that
 // has one. A row failed when its own result code (offset 0) is not 0, whatever its text says.
 std::vector<std::string> EntrustAnswerLines(const CKROptionAnsFun0200* rows, int count);

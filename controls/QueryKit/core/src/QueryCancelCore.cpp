@@ -339,12 +339,13 @@ ReorderPlan PlanReorders(std::map<std::string, bool>& pending, const ReorderSour
   bool started = false;
   for (int i = src.fillCount - 1; src.fills && i >= 0 && !pending.empty(); --i) {
     const CKROptionAnsFun0306& f = src.fills[i];
-    if (f.cFillStatus != '1' && f.cFillStatus != '5') continue;
+    const char* kinds = src.cancelFillKinds ? src.cancelFillKinds : "";
+    if (!f.cFillStatus || !std::strchr(kinds, f.cFillStatus)) continue;
     const Candidate c{f.szOrderNo, f.szContractCode, f.nMarket, f.nTradeType, f.cOpenClose, f.cCovered,
                       f.llCancelledQty};
     started |= TakeCandidate(c, pending, src, plan);
   }
-  if (!started) {
+  if (!started || src.ordersAfterFills) {
     for (int i = src.orderCount - 1; src.orders && i >= 0 && !pending.empty(); --i) {
       const CKROptionAnsFun0303& o = src.orders[i];
       if (o.cOrderStatus != '6' && o.cOrderStatus != '5') continue;

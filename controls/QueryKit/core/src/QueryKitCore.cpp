@@ -330,30 +330,36 @@ const char* DirectionText(int side, char openClose, char covered) {
 }
 
 std::string EntrustOrderLine(const CKROptionReqFun0200& row, const char* contractName, int decimals, int textSet) {
-  const bool re = textSet == kReorderSet;
-  const std::string dir = DirectionText(row.nTradeType, row.cOpenClose, row.cCovered);
   const std::string code = FieldText(row.szContractCode, sizeof row.szContractCode);
+  return OrderLineText(DirectionText(row.nTradeType, row.cOpenClose, row.cCovered), code.c_str(), contractName,
+                       (long long)row.llQuantity, row.nPriceType, (int64_t)row.llPrice, decimals, textSet);
+}
+
+std::string OrderLineText(const char* direction, const char* code, const char* contractName, long long q,
+                          int priceType, int64_t price100, int decimals, int textSet) {
+  const bool re = textSet == kReorderSet;
+  const std::string dir = direction ? direction : "";
+  const std::string codeText = code ? code : "";
   const char* name = contractName ? contractName : "";
-  const long long q = (long long)row.llQuantity;
-  const double price = (double)row.llPrice / 10000.0;
+  const double price = (double)price100 / 10000.0;
   const char* way = nullptr;
-  switch (row.nPriceType) {
+  switch (priceType) {
     case 1:
       if (decimals == 4)
         return FormatText(re ? "重下限价单:  %s %s %s 委托数量:%lld张  委托价格:%.4f元"
                          : "限价下单:  %s %s %s 委托数量:%lld张  委托价格:%.4f元",
-                      dir.c_str(), code.c_str(), name, q, price);
+                      dir.c_str(), codeText.c_str(), name, q, price);
       return FormatText(re ? "重下限价单:  %s %s %s 委托数量:%lld张  委托价格:%.3f元"
                        : "限价下单:  %s %s %s 委托数量:%lld张  委托价格:%.3f元",
-                    dir.c_str(), code.c_str(), name, q, price);
+                    dir.c_str(), codeText.c_str(), name, q, price);
     case 9:
       if (decimals == 4)
         return FormatText(re ? "重下限价FOK下单:  %s %s %s 委托数量:%lld张  委托价格:%.4f元"
                          : "限价FOK下单:  %s %s %s 委托数量:%lld张  委托价格:%.4f元",
-                      dir.c_str(), code.c_str(), name, q, price);
+                      dir.c_str(), codeText.c_str(), name, q, price);
       return FormatText(re ? "重下限价FOK下单:  %s %s %s 委托数量:%lld张  委托价格:%.3f元"
                        : "限价FOK下单:  %s %s %s 委托数量:%lld张  委托价格:%.3f元",
-                    dir.c_str(), code.c_str(), name, q, price);
+                    dir.c_str(), codeText.c_str(), name, q, price);
     case 4: way = "FAK"; break;
     case 6: way = "FOK"; break;
     case 8: way = "GFD"; break;
@@ -363,7 +369,7 @@ std::string EntrustOrderLine(const CKROptionReqFun0200& row, const char* contrac
     default: return std::string();
   }
   return FormatText(re ? "重下市价单:  %s %s %s 委托数量:%lld张  委托方式:%s" : "市价下单:  %s %s %s 委托数量:%lld张  委托方式:%s",
-                dir.c_str(), code.c_str(), name, q, way);
+                dir.c_str(), codeText.c_str(), name, q, way);
 }
 
 std::vector<std::string> EntrustAnswerLines(const CKROptionAnsFun0200* rows, int count) {

@@ -480,3 +480,44 @@ TEST(QueryCancelRows, CancelAllBuildStaysLinear) {
   // memory the 2,500 rows' megabyte stays in the cache while the 25,000 rows' ten do not).
   EXPECT_LT(freshBig, 15 * std::max(freshSmall, 1.0)) << "the build of 25,000 rows is no longer linear";
 }
+
+// A view whose server marks cancels with the fill kinds '1' and '2' and that walks the orders of the day in
+// the same step as the fills.
+TEST(QueryCancelReorder, ViewsOwnCancelKindsAndOneWalkOverBoth) {
+  const std::vector<CKRDCM_struOptionMarketCode> codes = {Code("10000009", 6, "50ETF购")};
+  ReorderSource base;
+  base.codes = codes.data();
+  base.codeCount = 1;
+  base.priceType = 6;  // market FOK: no snapshot needed
+  base.snapshot = [](const CKRDCM_struOptionMarketCode&, KRMD_struOptionSnapshot&) { return true; };
+  struct Case {
+    const char* what;
+    const char* kinds;
+    bool after;
+    char fillKind;
+    std::vector<std::string> reordered;  // in the plan's order
+  } cases[] = {
+      {"default kinds: '2' is not a cancel", "15", false, '2', {"N2"}},
+      {"kinds 12: '2' is a cancel, the orders wait", "12", false, '2', {"N1"}},
+      {"kinds 12 with both walks", "12", true, '2', {"N1", "N2"}},
+      {"kinds 12: '5' is not a cancel", "12", true, '5', {"N2"}},
+      {"no kinds at all", "", true, '1', {"N2"}},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, bool> pending = {{"N1", false}, {"N2", false}};
+    const std::vector<CKROptionAnsFun0306> fills = {Fill("N1", "10000009", 12, c.fillKind, 3)};
+    const std::vector<CKROptionAnsFun0303> orders = {Order("N2", "10000009", 12, 4, 0, '6', 4)};
+    ReorderSource src = base;
+    src.fills = fills.data();
+    src.fillCount = 1;
+    src.orders = orders.data();
+    src.orderCount = 1;
+    src.cancelFillKinds = c.kinds;
+    src.ordersAfterFills = c.after;
+    const ReorderPlan p = PlanReorders(pending, src);
+    std::vector<std::string> got;
+    for (const ReorderRow& r : p.rows) got.push_back(r.orderNo);
+    EXPECT_EQ(c.reordered, got) << c.what;
+    for (const std::string& no : got) EXPECT_EQ(0u, pending.count(no)) << c.what;
+  }
+}

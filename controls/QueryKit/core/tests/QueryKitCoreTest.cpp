@@ -343,7 +343,12 @@ TEST(QueryLogLines, OrderLinesPerPriceTypeAndTextSet) {
     const CKROptionReqFun0200 o = Order(2, '1', '0', c.priceType, 5, 1235);
     EXPECT_EQ(c.close, EntrustOrderLine(o, "50ETF购 3", c.decimals, kCloseOrderSet)) << c.priceType;
     EXPECT_EQ(c.reorder, EntrustOrderLine(o, "50ETF购 3", c.decimals, kReorderSet)) << c.priceType;
+    // The same line from its parts, with the caller's direction word.
+    EXPECT_EQ(c.close, OrderLineText("卖平", "10002001", "50ETF购 3", 5, c.priceType, 1235, c.decimals, kCloseOrderSet))
+        << c.priceType;
   }
+  EXPECT_EQ("限价下单:   10002001  委托数量:5张  委托价格:0.1235元",
+            OrderLineText(nullptr, "10002001", nullptr, 5, 1, 1235, 4, kCloseOrderSet));
   EXPECT_EQ(40009, ModuleOf(kCloseOrderSet));
   EXPECT_EQ(50001, ModuleOf(kReorderSet));
 }

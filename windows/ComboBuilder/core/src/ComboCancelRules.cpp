@@ -1,0 +1,40 @@
+// The builder's cancellable-order rules. See KrComboCancelRules.h.
+#include "KrComboCancelRules.h"
+
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace krbuilder {
+
+int SnapshotMarketOf(int tradeExchange) {
+  if (tradeExchange == 11) return 7;
+  if (tradeExchange == 12) return 6;
+  return 0;
+}
+
+std::vector<CKRDCM_struOptionMarketCode> SnapshotItems(const CKROptionAnsFun0304* rows, int count) {
+  std::vector<CKRDCM_struOptionMarketCode> items;
+  std::set<std::string> seen;
+  for (int i = 0; rows && i < count; ++i) {
+    const CKROptionAnsFun0304& r = rows[i];
+    const std::string key = std::string(r.szContractCode, strnlen(r.szContractCode, sizeof r.szContractCode)) + "_" +
+                            std::to_string(r.nMarket);
+    if (!seen.insert(key).second) continue;
+    CKRDCM_struOptionMarketCode item;
+    std::memset(&item, 0, sizeof item);
+    std::memcpy(item.szOptionCode, r.szContractCode, sizeof item.szOptionCode);
+    std::memcpy(item.szTradeCode, r.szTradeCode, sizeof item.szTradeCode);
+    std::memcpy(item.szName, r.szContractName, sizeof item.szName);
+    item.nMarket = SnapshotMarketOf(r.nMarket);
+    items.push_back(item);
+  }
+  return items;
+}
+
+bool SameSnapshotItems(const std::vector<CKRDCM_struOptionMarketCode>& a,
+                       const std::vector<CKRDCM_struOptionMarketCode>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+}
+
+}  // namespace krbuilder

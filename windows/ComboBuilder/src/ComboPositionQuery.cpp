@@ -1,0 +1,458 @@
+// The builder's position view. See KrComboPositionQuery.h.
+#include "KrComboPositionQuery.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "KrAdapterMac.h"
+#include "KrComboCancelQuery.h"
+#include "KrOrderRef.h"
+#include "KrOrderRowCheck.h"
+#include "KrOrderSplitter.h"
+#include "KrPath.h"
+#include "KrQueryCancelCore.h"
+#include "KrQueryKept.h"
+#include "KrQueryKitCore.h"
+#include "KrQueryKitLayers.h"
+#include "KrQuoteStore.h"
+#include "KrTradePipe.h"
+#include "KrWindowHub.h"
+#include "KrWindowKeys.h"
+#include "LogSink.h"
+#include "SettingsVault.h"
+
+namespace {
+
+const int kHoldModule = 40009;
+const int kHoldRow = (int)sizeof(CKROptionAnsFun0302);
+
+void HoldLog(const char* function, int line, const char* text) {
+  KR_AddLogInfo(kHoldModule, 6, "函数名:%s 代码行号:%d 错误日志:%s", function, line, text);
+}
+
+struct HoldColumn {
+  const char* title;
+  int type, offset, size, decimals, width, id, align;
+};
+// Positions (359-byte rows), three fixed columns.
+const HoldColumn kHoldColumns[] = {
+    {"序", 31000, 0, 0, 0, 45, 0, 1},              {"合约编码", 31006, 60, 16, 0, 80, 0, 5},
+    {"合约名称", 31006, 100, 40, 0, 140, 0, 5},    {"类别", 31019, 230, 1, 0, 60, 0, 1},
+    {"合约性质", 31018, 230, 1, 0, 70, 0, 1},      {"预估行权盈亏", 31004, 351, 8, 2, 140, 0, 2},
+    {"成本价", 31009, 319, 8, 4, 80, 0, 3},        {"合约成本", 31004, 327, 8, 2, 80, 2, 0},
+    {"参考盈亏", 31004, 343, 8, 2, 80, 0, 2},      {"可用数", 31007, 247, 8, 0, 80, 0, 3},
+    {"总持仓", 31007, 255, 8, 0, 80, 0, 3},        {"市值", 31004, 335, 8, 2, 80, 2, 0},
+    {"持仓保证金", 31004, 311, 8, 2, 90, 2, 0},    {"现价", 31009, 279, 8, 4, 60, 3, 0},
+    {"前持仓", 31007, 231, 8, 0, 80, 0, 3},        {"今开仓", 31007, 287, 8, 0, 80, 0, 3},
+    {"今平仓", 31007, 295, 8, 0, 80, 0, 3},
+};
+
+const char* CloseWord(const CKROptionReqFun0200& row) {
+  if (row.nTradeType == 2) return "卖平";
+  return row.cCovered == '1' ? "备平" : "买平";
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CKR_PositionQuery, CKR_ComboQueryView)
+  ON_WM_TIMER()
+  ON_WM_SHOWWINDOW()
+  ON_MESSAGE(WM_KR_TRADEANSWER, OnTradeAnswer)
+  ON_MESSAGE(WM_KR_HOLDPAYOFF, OnPayoffChosen)
+  ON_MESSAGE(WM_KRGRID_ROWOPEN, OnRowOpen)
+END_MESSAGE_MAP()
+
+CKR_PositionQuery::CKR_PositionQuery()
+    : CKR_ComboQueryView({140302, KR_COMBOQ_HOLD_GRID, 4, KR_COMBOQ_HOLD_TIMER, kHoldRow, "CKR_PositionQuery::RefreshGrid",
+                          "持仓查询数据准备失败", "请求持仓查询数据失败", "CKR_PositionQuery::OnMsgKRTradeCenter", 1200}),
+      m_nSelfCalc(0),
+      m_nOptionMarket(-1),
+      m_nStockMarket(-1),
+      m_nCloseMode(0),
+      m_cCloseKind(0),
+      m_nCloseMarket(0),
+      m_llCloseQuantity(0),
+      m_bMacRead(false),
+      m_nCounter(0),
+      m_nMarketRequests(0),
+      m_nRefreshes(0),
+      m_pDialog(nullptr) {
+  std::memset(m_szMac, 0, sizeof m_szMac);
+}
+
+CKR_PositionQuery::~CKR_PositionQuery() = default;
+
+void CKR_PositionQuery::SetColumns() {
+  std::vector<KRGRIDCTRL_HEAD> heads;
+  for (const HoldColumn& c : kHoldColumns) {
+    KRGRIDCTRL_HEAD h = KRGRIDCTRL_HEAD();
+    std::snprintf(h.szTitle, sizeof h.szTitle, "%s", c.title);
+    h.nType = c.type;
+    h.nOffset = c.offset;
+    h.nSize = c.size;
+    h.nDecimals = c.decimals;
+    h.nWidth = c.width;
+    h.nId = c.id;
+    h.nShow = 1;
+    h.nAlign = c.align;
+    heads.push_back(h);
+  }
+  ApplyHeads(heads);
+  m_grid.SetFixedColumnCount(3);
+}
+
+int CKR_PositionQuery::AfterCreate() {
+  KR_BindQueryKitLayers();  // the trade sounds read the order-default settings through QueryKit
+  CString folder;
+  if (KR_OnGetConfigPath(folder) == 0) {
+    const std::string ini = KrPathJoin(std::string((LPCSTR)folder), "UserConfig.ini");
+    m_nSelfCalc = (int)::GetPrivateProfileIntA("SYSTEM", "KRSELFCALC_OPTION", 0, ini.c_str());
+  }
+  if (GetMarketAccountInfo()) LoadMarketLists();
+  return 0;
+}
+
+bool CKR_PositionQuery::GetMarketAccountInfo() {
+  m_nOptionMarket = CKR_QueryPaneBase::FindMarketServer(CKR_QueryPaneBase::kOptionMarketType);
+  m_nStockMarket = CKR_QueryPaneBase::FindMarketServer(CKR_QueryPaneBase::kStockMarketType);
+  return m_nOptionMarket >= 0;
+}
+
+void CKR_PositionQuery::LoadMarketLists() {
+  if (m_nOptionMarket < 0) return;
+  if (m_codes.empty()) krquery::ReadKeptMarket(m_nOptionMarket, 1012, m_codes);
+  if (m_basics.empty()) krquery::ReadKeptMarket(m_nOptionMarket, 1032, m_basics);
+}
+
+void CKR_PositionQuery::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent != KR_COMBOQ_HOLD_TIMER) {
+    CWnd::OnTimer(nIDEvent);
+    return;
+  }
+  if (!IsWindowVisible()) return;
+  if (m_nServerId < 0) GetTradeAccountInfo();
+  if (m_nOptionMarket < 0) GetMarketAccountInfo();
+  LoadMarketLists();
+  RefreshGrid();
+}
+
+void CKR_PositionQuery::OnShowWindow(BOOL bShow, UINT nStatus) {
+  CWnd::OnShowWindow(bShow, nStatus);
+  if (bShow) RefreshGrid();
+}
+
+LRESULT CKR_PositionQuery::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case KR_COMBOQ_HOLD_REFRESH:
+      if (m_nServerId < 0) GetTradeAccountInfo();
+      RefreshGrid(true);
+      return 1;
+    case KR_COMBOQ_HOLD_CLOSE:
+      OnMsgMenuPayOff((int)wParam);
+      return 1;
+    case KR_COMBOQ_HOLD_CLOSEALL:
+      HoldPayOffAllCommand();
+      return 1;
+    default: break;
+  }
+  return CKR_ComboQueryView::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CKR_PositionQuery::OnRowOpen(WPARAM, LPARAM) {
+  OnMsgMenuPayOff(m_grid.GetActionRow());
+  return 1;
+}
+
+// ---- listing ----------------------------------------------------------------------------------------------
+
+void CKR_PositionQuery::RefreshGrid(bool askAgain) {
+  m_rows.clear();
+  if (m_nServerId >= 0) {
+    char* rows = nullptr;
+    int count = 0;
+    if (KR_ZIVeravGetMaintianData(m_nServerId, 140302, rows, count, 0) == 0 && rows && count > 0)
+      m_rows.assign(reinterpret_cast<CKROptionAnsFun0302*>(rows), reinterpret_cast<CKROptionAnsFun0302*>(rows) + count);
+    delete[] rows;
+  }
+  // The market data layer keeps the snapshots once asked: ask again only for another set of contracts.
+  std::vector<CKRDCM_struOptionMarketCode> options = krbuilder::HoldOptionItems(m_rows.data(), (int)m_rows.size());
+  if (!options.empty() && m_nOptionMarket >= 0 && (askAgain || !krbuilder::SameSnapshotItems(options, m_optionItems))) {
+    __KR_ReqHead_Normal head = KrQueryMarketHead(1104, (int)options.size(), (int)sizeof options[0], m_hWnd);
+    std::vector<CKRDCM_struOptionMarketCode> body(options);
+    if (KR_RADorivuSendReqData(m_nOptionMarket, reinterpret_cast<char*>(&head), reinterpret_cast<char*>(body.data()),
+                               nullptr, nullptr, nullptr, nullptr) >= 0) {
+      ++m_nMarketRequests;
+      m_optionItems = options;
+    } else {
+      HoldLog("CKR_PositionQuery::SubscribeSnapshots", __LINE__, "发送期权行情快照请求失败!");
+    }
+  }
+  std::vector<CKRDCM_struStockMarketCode> unders = krbuilder::HoldUnderlyingItems(m_rows.data(), (int)m_rows.size());
+  const bool sameUnders = unders.size() == m_underItems.size() &&
+                          (unders.empty() || std::memcmp(unders.data(), m_underItems.data(), unders.size() * sizeof unders[0]) == 0);
+  if (!unders.empty() && m_nStockMarket >= 0 && (askAgain || !sameUnders)) {
+    __KR_ReqHead_Normal head = KrQueryMarketHead(1101, (int)unders.size(), (int)sizeof unders[0], m_hWnd);
+    std::vector<CKRDCM_struStockMarketCode> body(unders);
+    if (KR_RADorivuSendReqData(m_nStockMarket, reinterpret_cast<char*>(&head), reinterpret_cast<char*>(body.data()),
+                               nullptr, nullptr, nullptr, nullptr) >= 0) {
+      ++m_nMarketRequests;
+      m_underItems = unders;
+    } else {
+      HoldLog("CKR_PositionQuery::SubscribeUnderlyings", __LINE__, "发送现货行情快照请求失败!");
+    }
+  }
+  ReadSnapshots();
+  krbuilder::HoldSources src;
+  src.underlyings = m_underSnaps.data();
+  src.underlyingCount = (int)m_underSnaps.size();
+  src.options = m_optionSnaps.data();
+  src.optionCount = (int)m_optionSnaps.size();
+  src.basics = m_basics.data();
+  src.basicCount = (int)m_basics.size();
+  src.fees = m_fees.data();
+  src.feeCount = (int)(m_fees.size() / krbuilder::kFeeRecordInts);
+  src.selfCalc = m_nSelfCalc;
+  for (CKROptionAnsFun0302& row : m_rows) krbuilder::CalcHoldProfit(row, src);
+  if (m_grid.m_hWnd)
+    m_grid.SetGridCtrlData(m_rows.empty() ? nullptr : reinterpret_cast<char*>(m_rows.data()), (int)m_rows.size());
+  ++m_nRefreshes;
+}
+
+void CKR_PositionQuery::ReadSnapshots() {
+  if (m_nOptionMarket >= 0 && !m_optionItems.empty())
+    krquery::ReadKeptMarket(m_nOptionMarket, 1104, m_optionSnaps, reinterpret_cast<char*>(m_optionItems.data()),
+                            (int)m_optionItems.size());
+  if (m_nStockMarket >= 0 && !m_underItems.empty())
+    krquery::ReadKeptMarket(m_nStockMarket, 1101, m_underSnaps, reinterpret_cast<char*>(m_underItems.data()),
+                            (int)m_underItems.size());
+  m_fees.clear();
+  void* buffer = nullptr;
+  int count = 0;
+  if (KR_GetRateParam(buffer, count, 0) == 0 && buffer && count > 0) {
+    const int32_t* p = static_cast<const int32_t*>(buffer);
+    m_fees.assign(p, p + (size_t)count * krbuilder::kFeeRecordInts);
+  }
+  delete[] static_cast<KR_struRateParam*>(buffer);
+}
+
+// ---- closing ------------------------------------------------------------------------------------------------
+
+const CKROptionAnsFun0302* CKR_PositionQuery::FindPosition(const std::string& code, char kind, int market) const {
+  for (const CKROptionAnsFun0302& r : m_rows)
+    if (r.cPositionSide == kind && r.nMarket == market && krquery::FieldText(r.szContractCode, 16) == code) return &r;
+  return nullptr;
+}
+
+void CKR_PositionQuery::OnMsgMenuPayOff(int gridRow) {
+  m_nCloseMode = 1;
+  const int fixed = m_grid.GetFixedRowCount();
+  if (!m_grid.m_hWnd || gridRow < fixed || gridRow >= m_grid.GetRowCount() || m_grid.GetRecordCount() <= 0 ||
+      m_grid.GetRecordCount() != m_grid.GetRowCount() - fixed)
+    return;
+  const CKROptionAnsFun0302 pos = *reinterpret_cast<const CKROptionAnsFun0302*>(m_grid.GetRecord(gridRow));
+  const char kind = pos.cPositionSide;
+  if (kind != '0' && kind != '1' && kind != '2') {
+    HoldLog("CKR_PositionQuery::OnMsgMenuPayOff", __LINE__, "持仓类型非法");
+    return;
+  }
+  const int quote = krbuilder::SnapshotMarketOf(pos.nMarket);
+  if (quote == 0) {
+    HoldLog("CKR_PositionQuery::OnMsgMenuPayOff", __LINE__, "市场类型转换失败");
+    return;
+  }
+  const std::string code = krquery::FieldText(pos.szContractCode, 16);
+  const std::string name = krquery::FieldText(pos.szContractName, 40);
+  if (pos.llAvailable == 0) {
+    char text[256];
+    std::snprintf(text, sizeof text, "合约编码:%s\n合约名称:%s\n持仓可用数为0,无法进行平仓交易!", code.c_str(), name.c_str());
+    MessageBox(text, "提示", MB_OK | MB_ICONWARNING);
+    return;
+  }
+  m_closeCode = code;
+  m_cCloseKind = kind;
+  m_nCloseMarket = pos.nMarket;
+  CKRDialog_HoldPayoff dlg(this);
+  dlg.m_nAllMode = 0;
+  dlg.m_llQuantity = pos.llAvailable;
+  dlg.m_strCode = code.c_str();
+  dlg.m_strName = name.c_str();
+  dlg.m_nSide = kind == '0' ? 2 : 1;
+  dlg.m_nMarket = quote;
+  dlg.m_hOwnerWnd = m_hWnd;
+  m_pDialog = &dlg;
+  const INT_PTR r = dlg.DoModal();
+  m_pDialog = nullptr;
+  if (r == IDOK) m_llCloseQuantity = dlg.m_llEntered;
+}
+
+void CKR_PositionQuery::HoldPayOffAllCommand() {
+  m_nCloseMode = 2;
+  if (m_rows.empty()) return;
+  long long sum = 0;
+  for (const CKROptionAnsFun0302& r : m_rows)
+    if (r.cPositionSide == '0' || r.cPositionSide == '1' || r.cPositionSide == '2') sum += r.llAvailable;
+  if (sum == 0) {
+    MessageBox("所有合约持仓可用数量总计为0,无法进行全平交易!", "提示", MB_OK | MB_ICONWARNING);
+    return;
+  }
+  CKRDialog_HoldPayoff dlg(this);
+  dlg.m_nAllMode = 1;
+  dlg.m_llQuantity = sum;
+  dlg.m_nSide = -1;
+  dlg.m_nMarket = -1;
+  dlg.m_hOwnerWnd = m_hWnd;
+  m_pDialog = &dlg;
+  dlg.DoModal();
+  m_pDialog = nullptr;
+}
+
+LRESULT CKR_PositionQuery::OnPayoffChosen(WPARAM wParam, LPARAM lParam) {
+  if (m_nCloseMode == 1) {
+    HoldPayOffSingle((int)wParam, (long long)(int32_t)lParam);
+    return 1;
+  }
+  if (m_nCloseMode == 2) {
+    HoldPayOffAll((int)wParam);
+    return 1;
+  }
+  return 0;
+}
+
+void CKR_PositionQuery::HoldPayOffSingle(int priceType, long long price) {
+  // The position the dialog was opened on, looked up again: a refresh may have moved or removed it.
+  const CKROptionAnsFun0302* found = FindPosition(m_closeCode, m_cCloseKind, m_nCloseMarket);
+  if (!found || found->llAvailable <= 0) {
+    const std::string name = found ? krquery::FieldText(found->szContractName, 40) : std::string();
+    KR_AddLogInfo(kHoldModule, 5, "合约编码:%s 合约名称:%s 持仓可用数量为0,无法进行平仓交易!", m_closeCode.c_str(),
+                  name.c_str());
+    return;
+  }
+  const CKROptionAnsFun0302 pos = *found;
+  const long long quantity = std::min<long long>(pos.llAvailable, m_llCloseQuantity > 0 ? m_llCloseQuantity : pos.llAvailable);
+  SendClose(pos, priceType, quantity, priceType == 1 ? price : 0, "CKR_PositionQuery::HoldPayOffSingle");
+}
+
+void CKR_PositionQuery::HoldPayOffAll(int priceType) {
+  std::vector<CKROptionAnsFun0302> picked;
+  for (const CKROptionAnsFun0302& r : m_rows)
+    if ((r.cPositionSide == '0' || r.cPositionSide == '1' || r.cPositionSide == '2') && r.llAvailable != 0)
+      picked.push_back(r);
+  if (picked.empty()) return;
+  ReadSnapshots();
+  std::string unpriced;
+  for (const CKROptionAnsFun0302& pos : picked) {
+    long long price = 0;
+    const std::string code = krquery::FieldText(pos.szContractCode, 16);
+    if (priceType == 1) {
+      if (pos.nMarket != 11 && pos.nMarket != 12) {
+        HoldLog("CKR_PositionQuery::HoldPayOffAll", __LINE__, "市场类型转换失败");
+        continue;
+      }
+      price = krbuilder::HoldCloseAllPrice(pos, m_optionSnaps.data(), (int)m_optionSnaps.size());
+      if (price <= 0) {
+        // Never a limit close at price 0: the row waits for a quote, and the user is told once.
+        KR_AddLogInfo(kHoldModule, 5, "合约编码:%s 没有行情价格,未平仓", code.c_str());
+        unpriced += (unpriced.empty() ? "" : ",") + code;
+        continue;
+      }
+    }
+    if (!SendClose(pos, priceType, pos.llAvailable, price, "CKR_PositionQuery::HoldPayOffAll")) break;
+  }
+  if (!unpriced.empty()) {
+    const std::string text = "以下合约没有行情价格,未平仓:\n" + unpriced;
+    MessageBox(text.c_str(), "提示", MB_OK | MB_ICONWARNING);
+  }
+}
+
+bool CKR_PositionQuery::SendClose(const CKROptionAnsFun0302& pos, int priceType, long long quantity, long long price,
+                                  const char* function) {
+  CKROptionReqFun0200 row;
+  if (!krbuilder::HoldCloseRow(pos, priceType, quantity, price, row)) {
+    HoldLog(function, __LINE__, "委托准备数据失败");
+    return true;
+  }
+  const CKRZIVeravServerAccountInfo* a =
+      m_pAccounts && m_nServerIndex >= 0 && m_nServerIndex < m_nAccountCount ? &m_pAccounts[m_nServerIndex] : nullptr;
+  if (!m_bMacRead) {
+    KR_QueryGetTerminalMac(m_szMac);
+    m_bMacRead = true;
+  }
+  char ref[24] = {};
+  KRComBaseTool_MakeOrderRef(m_szMac, &m_nCounter, 2010, ref, (int)sizeof ref);
+  if (!a || !a->pLoginRows || a->nLoginCount <= 0 ||
+      !krquery::FillOrderAccount(row, a->pLoginRows, a->pHolderRows, a->nHolderCount, ref)) {
+    HoldLog("CKR_PositionQuery::PrepareData0200Single", __LINE__, "获取股东代码失败!");
+    return true;
+  }
+  const int quote = krbuilder::SnapshotMarketOf(pos.nMarket);
+  const CKRDCM_struOptionMarketCode* code =
+      krquery::FindOptionCode(m_codes.data(), (int)m_codes.size(), pos.szContractCode, quote);
+  if (!code || !code->szTradeCode[0]) {
+    char text[96];
+    std::snprintf(text, sizeof text, "在期权代码表中找不到合约[%s,%d]", krquery::FieldText(pos.szContractCode, 16).c_str(),
+                  quote);
+    HoldLog(function, __LINE__, text);
+    return true;
+  }
+  const KRMD_struOptionBasicInfo* basic = krquery::FindBasicInfo(m_basics.data(), (int)m_basics.size(), code->szTradeCode);
+  if (!basic) basic = krquery::FindBasicInfo(m_basics.data(), (int)m_basics.size(), pos.szContractCode);
+  const int decimals = basic ? krquery::PriceDecimals(basic) : 3;
+  const std::string name = basic ? krquery::FieldText(basic->szContractName, sizeof basic->szContractName) : "";
+  const long long maximum = !basic ? 0 : priceType == 1 || priceType == 9 ? basic->iLimitOrderMaxQty : basic->iMarketOrderMaxQty;
+  CKROptionReqFun0200* rows = new CKROptionReqFun0200[1];
+  rows[0] = row;
+  int count = 1;
+  if (maximum > 0 && row.llQuantity > maximum && SplitEntrust(rows, count, maximum) != 0) {
+    delete[] rows;
+    MessageBox("拆单失败,禁止委托下单!", "提示", MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  int r = -1;
+  if (KrOptionOrderRowsSendable(rows, count))
+    r = KR_SendRequest(m_hWnd, 140200, WM_KR_TRADEANSWER, m_nServerId, reinterpret_cast<char*>(rows), count, nullptr, 0,
+                       nullptr, 0);
+  if (r <= 0) {
+    delete[] rows;
+    char text[64];
+    std::snprintf(text, sizeof text, "发送委托失败!返回[%d]", r);
+    HoldLog("CKR_PositionQuery::SendCloseOrders", __LINE__, text);
+    MessageBox("发送委托失败!", "提示", MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  for (int i = 0; i < count; ++i)
+    LogOrderLine(CloseWord(rows[i]), (long long)rows[i].llQuantity, rows[i].nPriceType, (long long)rows[i].llPrice,
+                 name.c_str(), krquery::FieldText(rows[i].szContractCode, 16).c_str(), decimals, kHoldModule);
+  delete[] rows;
+  return true;
+}
+
+// ---- answers ------------------------------------------------------------------------------------------------
+
+LRESULT CKR_PositionQuery::OnTradeAnswer(WPARAM wParam, LPARAM) {
+  if (!wParam) return 1;
+  __KR_AnsHead_Normal head;
+  std::memcpy(&head, reinterpret_cast<const void*>(wParam), sizeof head);  // the layer's copy: never freed here
+  if (head.nFunNo == 140302) {
+    if (head.nResult == 0) RefreshGrid();
+    return 1;
+  }
+  if (head.nFunNo != 140200) return 1;
+  char* rows = nullptr;
+  int count = 0;
+  const bool read = m_nServerId >= 0 && KR_GetAns(140200, m_nServerId, rows, count, 0, 0, head.nPackId) == 0 && rows && count > 0;
+  const CKROptionAnsFun0200* answers = read ? reinterpret_cast<const CKROptionAnsFun0200*>(rows) : nullptr;
+  if (head.nResult != 0) {
+    for (int i = 0; answers && i < count; ++i)
+      if (answers[i].szErrText[0])
+        KR_AddLogInfo(kHoldModule, 7, "委托失败,合约编码:%s,%s ",
+                      krquery::FieldText(answers[i].szContractCode, 16).c_str(),
+                      krquery::FieldText(answers[i].szErrText, sizeof answers[i].szErrText).c_str());
+    KR_QueryPlayTradeSound(krquery::kSoundOrderFailed);
+  } else if (answers) {
+    LogOrderAnswers(count, answers, kHoldModule);
+    KR_QueryPlayTradeSound(krquery::kSoundOrderSent);
+  }
+  delete[] rows;
+  return 1;
+}
