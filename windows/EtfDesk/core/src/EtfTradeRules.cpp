@@ -11,19 +11,19 @@ namespace etfdesk {
 
 namespace {
 
-void CopyText(char* to, size_t toSize, const char* from, size_t fromSize) {
+void CopyTradeText(char* to, size_t toSize, const char* from, size_t fromSize) {
     std::memset(to, 0, toSize);
     const size_t n = strnlen(from, fromSize);
     std::memcpy(to, from, n < toSize ? n : toSize - 1);
 }
 
-void PutInt(char* out, int at, int32_t v) { std::memcpy(out + at, &v, sizeof v); }
+void PutTradeInt(char* out, int at, int32_t v) { std::memcpy(out + at, &v, sizeof v); }
 
 }  // namespace
 
 OrderItem MakeOrderItem(const char* code, int market, int quantity, int price, int direction) {
     OrderItem item = {};
-    if (code) CopyText(item.szCode, sizeof item.szCode, code, sizeof item.szCode);
+    if (code) CopyTradeText(item.szCode, sizeof item.szCode, code, sizeof item.szCode);
     item.nMarket = market;
     item.nQuantity = quantity;
     item.nPrice = price;
@@ -79,7 +79,7 @@ bool BuildOrderRow(const char* accountBlock, const CKRStockAnsFun0300* holders, 
     std::memcpy(row.szHolderAccount, holder->szHolderAccount, sizeof row.szHolderAccount);
     std::memcpy(row.szSeat, holder->szSeat, sizeof row.szSeat);
     std::memcpy(row.szBatchNo, holder->szAccText1, sizeof holder->szAccText1);
-    CopyText(row.szSecCode, sizeof row.szSecCode, item.szCode, sizeof item.szCode);
+    CopyTradeText(row.szSecCode, sizeof row.szSecCode, item.szCode, sizeof item.szCode);
     row.nTradeType = item.nDirection;
     row.nPriceType = 1;
     row.llQuantity = item.nQuantity;
@@ -125,7 +125,7 @@ int BuildQueryRow(int funNo, const char* accountBlock, std::vector<char>& out) {
     out.assign(size, 0);
     if (accountBlock) std::memcpy(out.data(), accountBlock, kAccountBlockSize);
     if (funNo == 110301) {
-        PutInt(out.data(), 220, 5);
+        PutTradeInt(out.data(), 220, 5);
         out[224] = '0';
     } else if (funNo == 110304) {
         out[offsetof(CKRStockReqFun0303, cDirection)] = '0';
@@ -151,9 +151,9 @@ int TradeQueryOfKind(int kind) {
 
 void BuildTradeRequestHead(char* out, int funNo, int count, int rowSize, long date, long time) {
     BuildMarketRequestHead(out, funNo, count, rowSize, 0, date, time);
-    PutInt(out, 4, 2000000);
+    PutTradeInt(out, 4, 2000000);
     out[12] = 0;
-    PutInt(out, 69, kTradeNoticeMsg);
+    PutTradeInt(out, 69, kTradeNoticeMsg);
 }
 
 int64_t AdjustQuantity(const PriceParam& p, const CKRStockAnsFun0302* position) {

@@ -229,7 +229,9 @@ TEST(EtfTradeRules, QueryRowsHeadsAndKinds) {
         int nonZero = 0;
         for (int i = kAccountBlockSize; i < c.size; ++i) nonZero += row[size_t(i)] != 0;
         EXPECT_EQ((c.charAt >= 0) + (c.intAt >= 0), nonZero) << c.funNo;
-        if (c.charAt >= 0) EXPECT_EQ('0', row[size_t(c.charAt)]);
+        if (c.charAt >= 0) {
+            EXPECT_EQ('0', row[size_t(c.charAt)]);
+        }
         if (c.intAt >= 0) {
             int32_t v;
             std::memcpy(&v, row.data() + c.intAt, 4);
