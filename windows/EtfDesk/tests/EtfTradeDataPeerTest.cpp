@@ -128,6 +128,18 @@ protected:
         for (const std::string& l : Lines()) n += StartsWith(l, prefix);
         return n;
     }
+    // The link is up and answers: a funds query comes back.
+    bool LinkUp() {
+        // A drop the client has not noticed yet may take the first query with it: ask again, within 20 s.
+        const ULONGLONG end = ::GetTickCount64() + 20000;
+        while (::GetTickCount64() < end) {
+            if (!PumpUntil([&] { int s = 0; return KR_ZIVeravGetServerState(id_, s) == 1; }, 5000)) continue;
+            ClearPosts();
+            if (mgr_->ReqPositions() > 0 && PumpUntil([&] { return !Posts(MSG_TRADE_DATA).empty(); }, 3000)) return true;
+            PumpFor(50);
+        }
+        return false;
+    }
     int BookOrders(const char* code) {
         KR_PeerBooks books;
         if (!peer_.ReadBooks("10000001", &books)) return -1;
@@ -299,11 +311,12 @@ TEST_F(EtfTradeDataPeerTest, ACancelAnsweredPlacesTheReOrderARefusedOneDropsIt) 
 
 TEST_F(EtfTradeDataPeerTest, EveryDropPointLeavesEachOrderAtMostOnceAndEveryRowALine) {
     ASSERT_NO_FATAL_FAILURE(Ready());
-    const int points[] = {0, KR_PEER_DROP_BEFORE, KR_PEER_DROP_AFTER_EXEC, KR_PEER_DROP_AFTER_ANSWER};
+    const int points[] = {KR_PEER_DROP_BEFORE, KR_PEER_DROP_AFTER_EXEC, KR_PEER_DROP_AFTER_ANSWER, 0};
     const char* codes[] = {"600000", "600036", "000001"};
     int round = 0;
     for (int point : points) {
         SCOPED_TRACE(point);
+        ASSERT_TRUE(LinkUp());
         ClearPosts();
         std::vector<OrderItem> basket;
         for (const char* code : codes)
@@ -315,8 +328,11 @@ TEST_F(EtfTradeDataPeerTest, EveryDropPointLeavesEachOrderAtMostOnceAndEveryRowA
         if (point == 0) {
             // Sent while the link is down (held down by a long reconnect interval meanwhile).
             const int interval = KR_CLTREQDATA_SetReconnectInterval(60000);
-            peer_.DropConnections(KR_PEER_TRADE);
-            const bool down = PumpUntil([&] { int s = 0; return KR_ZIVeravGetServerState(id_, s) != 1; }, 10000);
+            const int dropped = peer_.DropConnections(KR_PEER_TRADE);
+            int lastState = -1;
+            const bool down = PumpUntil([&] { return (lastState = KR_ZIVeravGetServerState(id_, lastState)) != 1; }, 10000);
+            EXPECT_TRUE(down) << "dropped " << dropped << " state " << lastState << " clients "
+                              << peer_.ClientCount(KR_PEER_TRADE);
             sent = down ? mgr_->SendBasketOrder(basket) : 0;
             KR_CLTREQDATA_SetReconnectInterval(interval);
             ASSERT_TRUE(down);
@@ -334,7 +350,7 @@ TEST_F(EtfTradeDataPeerTest, EveryDropPointLeavesEachOrderAtMostOnceAndEveryRowA
             answered += StartsWith(lines[i], "[应答]") || StartsWith(lines[i], "[错误]");
         EXPECT_EQ(3, answered);
         // The link comes back; nothing was sent again.
-        ASSERT_TRUE(PumpUntil([&] { int s = 0; return KR_ZIVeravGetServerState(id_, s) == 1; }, 15000));
+        ASSERT_TRUE(LinkUp());
         for (size_t i = 0; i < 3; ++i) {
             const int now = BookOrders(codes[i]);
             EXPECT_LE(now - booked[i], 1) << codes[i];
