@@ -58,6 +58,18 @@ bool BuildCancelRow(const char* accountBlock, const CKRStockAnsFun0300* holders,
 // The item that re-places what is left of an order once its cancel succeeds.
 OrderItem ReOrderItem(const CKRStockAnsFun0304& order, int price);
 
+// ---- orders of the arbitrage view ---------------------------------------------------------------
+// Order kinds of a placed order (PriceParam::nSide of an order task).
+enum OrderKind { kKindSingleBuy = 0, kKindSingleSell = 1, kKindBasketBuy = 2, kKindBasketSell = 3,
+                 kKindCreate = 4, kKindRedeem = 5 };
+// The items of a basket order (kind 2 buy, 3 sell) from the basket rows: each row's buy (or sell)
+// quantity and price, rows where either is 0 skipped, the market the row's snapshot's. The count added.
+int BasketOrderItems(const std::vector<ListParam>& rows, int kind, std::vector<OrderItem>& out);
+// The creation (kind 4) or redemption (kind 5) item of units of an ETF: its creation/redemption code,
+// its market, units x the creation unit, price 0. False when the record has no such code, the unit or
+// units are not above 0, or the quantity would not fit.
+bool CreationItem(const KRMD_struETFInfo& record, int units, int kind, OrderItem& out);
+
 // ---- queries ------------------------------------------------------------------------------------
 // The one request row of a query (110301 funds, 110302 positions, 110303 today's orders, 110304
 // cancellable orders, 110306 fills) into out; its size, or 0 for another function (out emptied).

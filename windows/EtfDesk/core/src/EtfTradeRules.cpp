@@ -112,6 +112,31 @@ OrderItem ReOrderItem(const CKRStockAnsFun0304& order, int price) {
                          order.nKind);
 }
 
+int BasketOrderItems(const std::vector<ListParam>& rows, int kind, std::vector<OrderItem>& out) {
+    if (kind != kKindBasketBuy && kind != kKindBasketSell) return 0;
+    const bool buy = kind == kKindBasketBuy;
+    int added = 0;
+    for (const ListParam& r : rows) {
+        const int quantity = buy ? r.nBuyQuantity : r.nSellQuantity;
+        const int price = buy ? r.nBuyPrice : r.nSellPrice;
+        if (quantity == 0 || price == 0) continue;
+        out.push_back(MakeOrderItem(r.snapshot.szCode, r.snapshot.nMarket, quantity, price, buy ? kDirBuy : kDirSell));
+        ++added;
+    }
+    return added;
+}
+
+bool CreationItem(const KRMD_struETFInfo& record, int units, int kind, OrderItem& out) {
+    if (kind != kKindCreate && kind != kKindRedeem) return false;
+    if (record.szText2[0] == '\0' || units <= 0 || record.nCreationUnit <= 0) return false;
+    const int64_t quantity = int64_t(units) * record.nCreationUnit;
+    if (quantity > INT32_MAX) return false;
+    char code[sizeof record.szText2 + 1] = {};
+    std::memcpy(code, record.szText2, sizeof record.szText2);
+    out = MakeOrderItem(code, record.nValue, int(quantity), 0, kind == kKindCreate ? kDirCreate : kDirRedeem);
+    return true;
+}
+
 int BuildQueryRow(int funNo, const char* accountBlock, std::vector<char>& out) {
     size_t size = 0;
     switch (funNo) {

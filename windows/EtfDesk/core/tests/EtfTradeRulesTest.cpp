@@ -301,3 +301,55 @@ TEST(EtfTradeRules, OwnOrderFileText) {
     EXPECT_EQ(0, ReadOwnOrderText(std::to_string(now), now, out));
     EXPECT_TRUE(out.empty());
 }
+
+TEST(EtfTradeRules, BasketAndCreationItems) {
+    std::vector<ListParam> rows(4);
+    for (ListParam& r : rows) std::memset(&r, 0, sizeof r);
+    const char* codes[] = {"600000", "000001", "600036", "510050"};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        std::strcpy(rows[i].snapshot.szCode, codes[i]);
+        rows[i].snapshot.nMarket = codes[i][0] == '0' ? 0 : 1;
+        rows[i].nBuyQuantity = 100 * int(i + 1);
+        rows[i].nBuyPrice = 10000 + int(i);
+        rows[i].nSellQuantity = 50;
+        rows[i].nSellPrice = 20000;
+    }
+    rows[1].nBuyPrice = 0;      // no buy
+    rows[2].nSellQuantity = 0;  // no sell
+    rows[3].nBuyQuantity = 0;   // no buy
+    std::vector<OrderItem> items;
+    EXPECT_EQ(2, BasketOrderItems(rows, kKindBasketBuy, items));
+    ASSERT_EQ(2u, items.size());
+    EXPECT_STREQ("600000", items[0].szCode);
+    EXPECT_EQ(1, items[0].nMarket);
+    EXPECT_EQ(kDirBuy, items[0].nDirection);
+    EXPECT_STREQ("600036", items[1].szCode);
+    EXPECT_EQ(300, items[1].nQuantity);
+    EXPECT_EQ(10002, items[1].nPrice);
+    items.clear();
+    EXPECT_EQ(3, BasketOrderItems(rows, kKindBasketSell, items));
+    EXPECT_EQ(0, items[1].nMarket);
+    EXPECT_EQ(kDirSell, items[2].nDirection);
+    EXPECT_EQ(0, BasketOrderItems(rows, kKindCreate, items));
+
+    KRMD_struETFInfo rec;
+    std::memset(&rec, 0, sizeof rec);
+    std::strcpy(rec.szETFCode, "510050");
+    std::memcpy(rec.szText2, "5100510123456789", 16);  // a code filling its field
+    rec.nValue = 1;
+    rec.nCreationUnit = 900000;
+    OrderItem item;
+    ASSERT_TRUE(CreationItem(rec, 2, kKindCreate, item));
+    EXPECT_STREQ("5100510123456789", item.szCode);
+    EXPECT_EQ(1, item.nMarket);
+    EXPECT_EQ(1800000, item.nQuantity);
+    EXPECT_EQ(0, item.nPrice);
+    EXPECT_EQ(kDirCreate, item.nDirection);
+    ASSERT_TRUE(CreationItem(rec, 1, kKindRedeem, item));
+    EXPECT_EQ(kDirRedeem, item.nDirection);
+    EXPECT_FALSE(CreationItem(rec, 0, kKindCreate, item));
+    EXPECT_FALSE(CreationItem(rec, 3000, kKindCreate, item));  // beyond an int
+    EXPECT_FALSE(CreationItem(rec, 1, kKindBasketBuy, item));
+    rec.szText2[0] = 0;
+    EXPECT_FALSE(CreationItem(rec, 1, kKindCreate, item));
+}
