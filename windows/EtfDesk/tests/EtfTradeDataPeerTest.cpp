@@ -53,6 +53,8 @@ void ClearPosts() {
     g_posts.clear();
 }
 
+}  // namespace
+
 // The data thread's window as far as the trade manager needs it: 1825 goes to GetAnsAck.
 class TradeNotice : public CWnd {
 public:
@@ -68,6 +70,8 @@ protected:
         return 1;
     }
 };
+
+namespace {
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
 
@@ -169,16 +173,20 @@ TEST_F(EtfTradeDataPeerTest, QueriesPostTheirKindsAndFillTheFilters) {
         const int before = KR_PeerTradeRequestCount(funNo);
         EXPECT_GE(mgr_->ReqQuery(funNo), 0) << funNo;
         ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(funNo) > before; }, 10000)) << funNo;
-        KR_PeerTradeRequest head = {};
-        std::vector<char> sent(512), want;
-        const int bytes = KR_PeerGetTradeRequest(funNo, before, &head, sent.data(), int(sent.size()));
+        // The layer may ask the same query for itself meanwhile: one of the requests since is ours.
+        std::vector<char> want;
         const int size = BuildQueryRow(funNo, nullptr, want);
-        ASSERT_EQ(size, bytes) << funNo;
-        EXPECT_EQ(1, head.rowCount);
-        // The row past the account block is the query's own.
-        EXPECT_EQ(0, std::memcmp(sent.data() + kAccountBlockSize, want.data() + kAccountBlockSize,
-                                 size_t(size - kAccountBlockSize)))
-            << funNo;
+        bool ours = false;
+        for (int i = before; i < KR_PeerTradeRequestCount(funNo) && !ours; ++i) {
+            KR_PeerTradeRequest head = {};
+            std::vector<char> sent(512);
+            const int bytes = KR_PeerGetTradeRequest(funNo, i, &head, sent.data(), int(sent.size()));
+            // The row past the account block is the query's own.
+            ours = bytes == size && head.rowCount == 1 &&
+                   std::memcmp(sent.data() + kAccountBlockSize, want.data() + kAccountBlockSize,
+                               size_t(size - kAccountBlockSize)) == 0;
+        }
+        EXPECT_TRUE(ours) << funNo;
         const WPARAM kind = WPARAM(TradeDataKind(funNo));
         ASSERT_TRUE(PumpUntil([&] {
             for (const HubPost& p : Posts(MSG_TRADE_DATA))
