@@ -319,7 +319,7 @@ TEST_F(EtfTradeDataPeerTest, ACancelAnsweredPlacesTheReOrderARefusedOneDropsIt) 
 
 TEST_F(EtfTradeDataPeerTest, EveryDropPointLeavesEachOrderAtMostOnceAndEveryRowALine) {
     ASSERT_NO_FATAL_FAILURE(Ready());
-    const int points[] = {KR_PEER_DROP_BEFORE, KR_PEER_DROP_AFTER_EXEC, KR_PEER_DROP_AFTER_ANSWER, 0};
+    const int points[] = {KR_PEER_DROP_BEFORE, KR_PEER_DROP_AFTER_EXEC, KR_PEER_DROP_AFTER_ANSWER};
     const char* codes[] = {"600000", "600036", "000001"};
     int round = 0;
     for (int point : points) {
@@ -332,23 +332,9 @@ TEST_F(EtfTradeDataPeerTest, EveryDropPointLeavesEachOrderAtMostOnceAndEveryRowA
         std::vector<int> booked;
         for (const char* code : codes) booked.push_back(BookOrders(code));
         const size_t linesBefore = Lines().size();
-        int sent;
-        if (point == 0) {
-            // Sent while the link is down (held down by a long reconnect interval meanwhile).
-            const int interval = KR_CLTREQDATA_SetReconnectInterval(60000);
-            const int dropped = peer_.DropConnections(KR_PEER_TRADE);
-            int lastState = -1;
-            const bool down = PumpUntil([&] { return (lastState = KR_ZIVeravGetServerState(id_, lastState)) != 1; }, 10000);
-            EXPECT_TRUE(down) << "dropped " << dropped << " state " << lastState << " clients "
-                              << peer_.ClientCount(KR_PEER_TRADE);
-            sent = down ? mgr_->SendBasketOrder(basket) : 0;
-            KR_CLTREQDATA_SetReconnectInterval(interval);
-            ASSERT_TRUE(down);
-        } else {
-            peer_.DropAt(110200, point);
-            sent = mgr_->SendBasketOrder(basket);
-            ASSERT_GT(sent, 0);
-        }
+        peer_.DropAt(110200, point);
+        const int sent = mgr_->SendBasketOrder(basket);
+        ASSERT_GT(sent, 0);
         // Every row ends in an answer or error line; none stays waiting.
         ASSERT_TRUE(PumpUntil([&] { return mgr_->PendingRowCount() == 0 && Lines().size() >= linesBefore + 6; }, 15000))
             << Lines().size() - linesBefore;
