@@ -28,7 +28,7 @@ struct PeerFile {
   std::vector<char> bytes;
 };
 
-struct Standing {
+struct FileStanding {
   __int64 connId, packId;
   std::vector<int32_t> types;
 };
@@ -38,7 +38,7 @@ struct FileState {
   bool built = false;
   int64_t versions[5] = {0, 0, 0, 0, 0};
   std::vector<PeerFile> files[5];
-  std::vector<Standing> standing;
+  std::vector<FileStanding> standing;
   int uploadFailure = 0;
   std::vector<KR_PeerPlateRow> plates, members;
 };
@@ -343,7 +343,7 @@ long long KR_PeerPublishOperationFile(int type, int shape) {
   const int64_t version = ++s.versions[type];
   Make(s, type, int(version - 1), shape);
   const std::vector<__int64> clients = KR_PeerClients();
-  for (const Standing& st : s.standing) {
+  for (const FileStanding& st : s.standing) {
     if (std::find(st.types.begin(), st.types.end(), type) == st.types.end()) continue;
     if (std::find(clients.begin(), clients.end(), st.connId) == clients.end()) continue;
     SendVersions(st.connId, st.packId, s, st.types);

@@ -33,7 +33,7 @@ EtfState& Etf() {
   return *s;
 }
 
-void Text(char* dst, size_t size, const std::string& src) {
+void InfoText(char* dst, size_t size, const std::string& src) {
   std::memset(dst, 0, size);
   std::memcpy(dst, src.data(), std::min(size - 1, src.size()));
 }
@@ -79,14 +79,14 @@ EtfList BuildEtfList(KR_PeerCore& c, int revision, int shape) {
     KRMD_struETFInfo r;
     std::memset(&r, 0, sizeof r);
     r.cFirst = '1';
-    Text(r.szETFCode, sizeof r.szETFCode, etfs[k]);
+    InfoText(r.szETFCode, sizeof r.szETFCode, etfs[k]);
     // The fund's market number (0 Shenzhen, 1 Shanghai) and its creation/redemption code: Shanghai's funds
     // create under the next code (510050 under 510051), Shenzhen's under their own.
     const bool shanghai = etfs[k].compare(0, 1, "5") == 0;
     r.nValue = shanghai ? 1 : 0;
     std::string creation = etfs[k];
     if (shanghai && !creation.empty() && creation.back() >= '0' && creation.back() < '9') creation.back()++;
-    Text(r.szText2, sizeof r.szText2, creation);
+    InfoText(r.szText2, sizeof r.szText2, creation);
     r.cPublishIOPV = '1';
     r.cCreationOpen = '1';
     r.cChar = '1';
@@ -106,8 +106,8 @@ EtfList BuildEtfList(KR_PeerCore& c, int revision, int shape) {
     for (size_t j = 0; j < parts && shape != KR_PEER_ETF_NO_BASKETS; ++j) {
       KRMD_struETFBasket b;
       std::memset(&b, 0, sizeof b);
-      Text(b.szStockCode, sizeof b.szStockCode, stocks[j]->code);
-      Text(b.szStockName, sizeof b.szStockName, stocks[j]->name);
+      InfoText(b.szStockCode, sizeof b.szStockCode, stocks[j]->code);
+      InfoText(b.szStockName, sizeof b.szStockName, stocks[j]->name);
       b.nQuantity = int32_t(1000 * (j + 1) + 100 * revision);
       b.cSubstituteFlag = '1';
       b.dSubstituteRate = 0.1;
@@ -162,13 +162,13 @@ static void OptionStatusSet(const PeerInstrument& s, KRMD_struOptionBasicInfo& r
 KRMD_struOptionBasicInfo BasicInfo(const CKR_PeerMarket& m, const PeerInstrument& s) {
   KRMD_struOptionBasicInfo r;
   std::memset(&r, 0, sizeof r);
-  Text(r.szOptionCode, sizeof r.szOptionCode, s.code);
-  Text(r.szTradeCode, sizeof r.szTradeCode, s.tradeCode);
-  Text(r.szContractName, sizeof r.szContractName, s.name);
-  Text(r.szUnderlyingCode, sizeof r.szUnderlyingCode, s.underlying);
+  InfoText(r.szOptionCode, sizeof r.szOptionCode, s.code);
+  InfoText(r.szTradeCode, sizeof r.szTradeCode, s.tradeCode);
+  InfoText(r.szContractName, sizeof r.szContractName, s.name);
+  InfoText(r.szUnderlyingCode, sizeof r.szUnderlyingCode, s.underlying);
   const PeerInstrument* u = m.Find(s.underlying);
-  Text(r.szUnderlyingName, sizeof r.szUnderlyingName, u ? u->name : s.underlying);
-  Text(r.szUnderlyingType, sizeof r.szUnderlyingType, s.kindText.empty() ? std::string("EBS") : s.kindText);
+  InfoText(r.szUnderlyingName, sizeof r.szUnderlyingName, u ? u->name : s.underlying);
+  InfoText(r.szUnderlyingType, sizeof r.szUnderlyingType, s.kindText.empty() ? std::string("EBS") : s.kindText);
   r.cChar92 = 'E';
   r.cCallOrPut = s.callPut == '0' ? 'C' : 'P';
   r.iContractUnit = s.unit;

@@ -35,7 +35,7 @@ struct History {
   double amount = 0;
 };
 
-struct Standing {
+struct TickStanding {
   __int64 conn, packId;
   int funNo, code, period;
   int32_t sent;  // time of the last tick sent
@@ -46,7 +46,7 @@ struct TickBook {
   std::mutex mx;
   int clockMs = kOpenMs;
   std::map<int, History> history;  // contract number -> the day's ticks
-  std::vector<Standing> standing;
+  std::vector<TickStanding> standing;
 };
 
 TickBook& Book() {
@@ -187,7 +187,7 @@ struct Outgoing {
   std::vector<char> rows;
 };
 
-void SendAll(std::vector<Outgoing>& out) {
+void SendTicks(std::vector<Outgoing>& out) {
   for (Outgoing& o : out)
     KR_PeerSendMarketRows(o.conn, o.packId, o.funNo, o.rows.data(), int(o.rows.size() / size_t(o.slot)), o.slot);
 }
@@ -210,7 +210,7 @@ void PeerTicksOpenDay(KR_PeerCore& c, bool keepStanding) {
   std::lock_guard<std::mutex> lock(b.mx);
   OpenDay(b, c.broker.market);  // the caller holds the broker's lock
   if (!keepStanding) b.standing.clear();
-  for (Standing& s : b.standing) {
+  for (TickStanding& s : b.standing) {
     s.sent = 0;
     s.bucket = -1;
   }
@@ -237,18 +237,18 @@ void PeerTicksPushNew() {
     std::lock_guard<std::mutex> lock(b.mx);
     // Standing requests of connections that went are forgotten.
     b.standing.erase(std::remove_if(b.standing.begin(), b.standing.end(),
-                                    [&](const Standing& s) {
+                                    [&](const TickStanding& s) {
                                       return std::find(clients.begin(), clients.end(), s.conn) == clients.end();
                                     }),
                      b.standing.end());
-    for (Standing& s : b.standing) {
+    for (TickStanding& s : b.standing) {
       auto h = b.history.find(s.code);
       if (h == b.history.end()) continue;
       std::vector<char> rows = Sample(h->second, s.sent, s.period, s.bucket, s.sent);
       if (!rows.empty()) out.push_back({s.conn, s.packId, h->second.funNo, h->second.slot, std::move(rows)});
     }
   }
-  SendAll(out);
+  SendTicks(out);
 }
 
 bool PeerServeMarketTicks(KR_PeerCore& c, __int64 connId, __int64 packId, const char* frame, int len) {
@@ -281,9 +281,9 @@ bool PeerServeMarketTicks(KR_PeerCore& c, __int64 connId, __int64 packId, const 
     std::lock_guard<std::mutex> lock(b.mx);
     // The code's earlier request on this connection is replaced.
     b.standing.erase(std::remove_if(b.standing.begin(), b.standing.end(),
-                                    [&](const Standing& s) { return s.conn == connId && s.code == row.nContractNo; }),
+                                    [&](const TickStanding& s) { return s.conn == connId && s.code == row.nContractNo; }),
                      b.standing.end());
-    Standing s{connId, packId, rowFun, row.nContractNo, std::max(row.nPeriod, 0), row.nFromTime, -1};
+    TickStanding s{connId, packId, rowFun, row.nContractNo, std::max(row.nPeriod, 0), row.nFromTime, -1};
     auto h = b.history.find(row.nContractNo);
     if (h != b.history.end()) {
       std::vector<char> rows = Sample(h->second, row.nFromTime, s.period, s.bucket, s.sent);
@@ -291,7 +291,7 @@ bool PeerServeMarketTicks(KR_PeerCore& c, __int64 connId, __int64 packId, const 
     }
     b.standing.push_back(s);
   }
-  SendAll(out);
+  SendTicks(out);
   return true;
 }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string Field(const char* p, size_t n) {
+std::string BankField(const char* p, size_t n) {
   return std::string(p, strnlen(p, n));
 }
 
@@ -67,7 +67,7 @@ void ServeBankRights(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) 
   std::lock_guard<std::mutex> lock(c.broker.mx);
   PeerAccount* acc = PeerServiceAccount(c, q, KR_PEER_OPTION, a);
   if (!acc) return;
-  const PeerBank* b = FindBank(c.services.Of(acc->id), Field(req.szBankCode, sizeof req.szBankCode));
+  const PeerBank* b = FindBank(c.services.Of(acc->id), BankField(req.szBankCode, sizeof req.szBankCode));
   if (!b) return PeerError(a, q.funNo, KR_PEER_ERR_REFUSED, "银行代码不存在");
   for (int op = 1; op <= 3; ++op) {
     CKROptionAnsFun0401 r;
@@ -103,7 +103,7 @@ void ServeTransfer(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
   PeerAccount* acc = PeerServiceAccount(c, q, KR_PEER_OPTION, a);
   if (!acc) return;
   PeerAccountServices& s = c.services.Of(acc->id);
-  PeerBank* b = FindBank(s, Field(req.szBankCode, sizeof req.szBankCode));
+  PeerBank* b = FindBank(s, BankField(req.szBankCode, sizeof req.szBankCode));
   if (!b) return PeerError(a, q.funNo, KR_PEER_ERR_REFUSED, "银行代码不存在");
   const int op = req.nOperationType;
   if (op < 1 || op > 3) return PeerError(a, q.funNo, KR_PEER_ERR_REFUSED, "业务类别不存在");
@@ -189,7 +189,7 @@ void ServeTransferHistory(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer
   PeerAccount* acc = PeerServiceAccount(c, q, KR_PEER_OPTION, a);
   if (!acc) return;
   PeerAccountServices& s = c.services.Of(acc->id);
-  const std::string only = Field(req.szBankCode, sizeof req.szBankCode);
+  const std::string only = BankField(req.szBankCode, sizeof req.szBankCode);
   for (const auto& t : s.transfers) {
     if (!only.empty() && t.bankCode != only) continue;
     const PeerBank* b = FindBank(s, t.bankCode);

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string Field(const char* p, size_t n) {
+std::string CentreField(const char* p, size_t n) {
   return std::string(p, strnlen(p, n));
 }
 
@@ -69,7 +69,7 @@ void ServeCentreStocks(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a
   if (!acc) return;
   const int system = static_cast<unsigned char>(req.cAllocDirection);
   if (system > 1) return PeerError(a, q.funNo, KR_PEER_ERR_REFUSED, "交易系统不存在");
-  const std::string only = Field(req.szSecCode, sizeof req.szSecCode);
+  const std::string only = CentreField(req.szSecCode, sizeof req.szSecCode);
   auto add = [&](const std::string& code, long long quantity) {
     if (!only.empty() && code != only) return;
     const PeerInstrument* s = b.market.Find(code);
@@ -129,7 +129,7 @@ void ServeStockAllocation(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer
   if (!acc) return;
   PeerAccountServices& s = c.services.Of(acc->id);
   const int from = static_cast<unsigned char>(req.cAllocDirection);
-  const std::string code = Field(req.szSecCode, sizeof req.szSecCode);
+  const std::string code = CentreField(req.szSecCode, sizeof req.szSecCode);
   const long long quantity = req.llQuantity;
   PeerPosition* ordinary = b.Position(*acc, code, '0', false);
   const long long held = from == 0 ? (ordinary && ordinary->total > 0 ? ordinary->available : -1)

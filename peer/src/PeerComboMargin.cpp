@@ -44,7 +44,7 @@ const Strategy* FindStrategy(const std::string& code) {
   return nullptr;
 }
 
-std::string Field(const char* p, size_t n) {
+std::string MarginField(const char* p, size_t n) {
   return std::string(p, strnlen(p, n));
 }
 
@@ -95,7 +95,7 @@ const char* Execute(KR_PeerCore& c, PeerAccount& acc, const CKROptionReqFun0509&
   if (o.kind != 'H' && o.kind != 'F') return "委托类别不存在";
   if (qty <= 0) return "委托数量必须大于0";
   if (o.kind == 'F') {
-    const std::string id = Field(req.szCombinationId, sizeof req.szCombinationId);
+    const std::string id = MarginField(req.szCombinationId, sizeof req.szCombinationId);
     auto it = std::find_if(sv.combos.begin(), sv.combos.end(),
                            [&](const PeerComboPosition& p) { return !id.empty() && p.id == id; });
     if (it == sv.combos.end()) return "组合编码不存在";
@@ -194,12 +194,12 @@ void ServeComboOrder(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) 
   char number[40];
   std::snprintf(number, sizeof number, "ZW%08d", c.services.nextComboOrder++);
   o.tradeNo = number;
-  o.strategy = Field(req.szStrategyCode, sizeof req.szStrategyCode);
+  o.strategy = MarginField(req.szStrategyCode, sizeof req.szStrategyCode);
   o.market = req.nMarket;
   o.kind = req.cDirection;
   o.covered = req.cCoveredConversion == '1' ? '1' : '0';
   for (int k = 0; k < 4; ++k) {
-    o.legs[k] = Field(req.szLegContract[k], sizeof req.szLegContract[k]);
+    o.legs[k] = MarginField(req.szLegContract[k], sizeof req.szLegContract[k]);
     o.sides[k] = req.cLegSide[k] == 1 || req.cLegSide[k] == '1' ? 1 : 0;
   }
   o.quantity = req.llOrderQty;
@@ -223,7 +223,7 @@ void ServeComboOrder(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) 
   r.cCoveredConversion = o.covered;
   for (int k = 0; k < 4; ++k) PeerCopyText(r.szLegContract[k], sizeof r.szLegContract[k], o.legs[k].c_str());
   r.llQuantity1 = o.quantity;
-  PeerCopyText(r.szText11, sizeof r.szText11, Field(req.szCombinationId, sizeof req.szCombinationId).c_str());
+  PeerCopyText(r.szText11, sizeof r.szText11, MarginField(req.szCombinationId, sizeof req.szCombinationId).c_str());
   PeerAddRow(a, 0, r);
   if (refusal) PeerRefuse(a, refusal);
 }

@@ -21,7 +21,7 @@ namespace {
 
 enum { kLock = 33, kUnlock = 34 };
 
-std::string Field(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
+std::string CoveredField(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
 
 // The stock part's long position of a code (null when none).
 PeerPosition* PartPosition(PeerBroker& b, PeerAccount& acc, const std::string& code, bool create) {
@@ -55,7 +55,7 @@ void ServeTransferable(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a
   std::lock_guard<std::mutex> lock(b.mx);
   PeerAccount* acc = PeerServiceAccount(c, q, KR_PEER_OPTION, a);
   if (!acc) return;
-  const std::string code = Field(req.szSecCode, sizeof req.szSecCode);
+  const std::string code = CoveredField(req.szSecCode, sizeof req.szSecCode);
   if (!IsSecurity(b.market.Find(code))) return PeerError(a, q.funNo, KR_PEER_ERR_REFUSED, "证券代码不存在");
   if (req.nTradeType != kLock && req.nTradeType != kUnlock)
     return PeerError(a, q.funNo, KR_PEER_ERR_REFUSED, "划转类型不存在");
@@ -80,14 +80,14 @@ void ServeLock(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
   PeerAccount* acc = PeerServiceAccount(c, q, KR_PEER_OPTION, a);
   if (!acc) return;
   PeerAccountServices& s = c.services.Of(acc->id);
-  const std::string code = Field(req.szSecCode, sizeof req.szSecCode);
+  const std::string code = CoveredField(req.szSecCode, sizeof req.szSecCode);
   const long long qty = req.llQuantity;
   const char* refusal = nullptr;
   if (!IsSecurity(b.market.Find(code)))
     refusal = "证券代码不存在";
   else if (req.nTradeType != kLock && req.nTradeType != kUnlock)
     refusal = "划转类型不存在";
-  else if (acc->stockPart.empty() || Field(req.szPeerFundAccount, sizeof req.szPeerFundAccount) != acc->stockPart)
+  else if (acc->stockPart.empty() || CoveredField(req.szPeerFundAccount, sizeof req.szPeerFundAccount) != acc->stockPart)
     refusal = "现货账号不存在";
   else if (qty <= 0)
     refusal = "划转数量必须大于0";
@@ -145,7 +145,7 @@ void ServeCoveredPositions(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswe
   PeerAccount* acc = PeerServiceAccount(c, q, KR_PEER_OPTION, a);
   if (!acc) return;
   PeerAccountServices& s = c.services.Of(acc->id);
-  const std::string only = Field(req.szSecCode, sizeof req.szSecCode);
+  const std::string only = CoveredField(req.szSecCode, sizeof req.szSecCode);
   for (const std::string& code : CoveredCodes(b, *acc, s)) {
     if (!only.empty() && code != only) continue;
     const PeerInstrument* inst = b.market.Find(code);
@@ -172,7 +172,7 @@ void ServeUnlockable(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) 
   if (!acc) return;
   if (req.nQueryType != kUnlock) return PeerError(a, q.funNo, KR_PEER_ERR_REFUSED, "查询类型不存在");
   PeerAccountServices& s = c.services.Of(acc->id);
-  const std::string only = Field(req.szSecurityCode, sizeof req.szSecurityCode);
+  const std::string only = CoveredField(req.szSecurityCode, sizeof req.szSecurityCode);
   for (const auto& l : s.coveredLocked) {
     if (l.second <= 0 || (!only.empty() && l.first != only)) continue;
     const PeerInstrument* inst = b.market.Find(l.first);

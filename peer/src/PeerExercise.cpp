@@ -37,7 +37,7 @@ namespace {
 // Option kind codes of the agreements.
 enum { kAgreeCall = 35, kAgreePut = 36 };
 
-std::string Field(const char* p, size_t n) {
+std::string ExerciseField(const char* p, size_t n) {
   return std::string(p, strnlen(p, n));
 }
 
@@ -49,7 +49,7 @@ void ServeAddAgreement(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a
   PeerAccount* acc = PeerServiceAccount(c, q, KR_PEER_OPTION, a);
   if (!acc) return;
   PeerAccountServices& s = c.services.Of(acc->id);
-  const std::string code = Field(req.szContractCode, sizeof req.szContractCode);
+  const std::string code = ExerciseField(req.szContractCode, sizeof req.szContractCode);
   const PeerInstrument* inst = b.market.Find(code);
   const char* refusal = nullptr;
   if (!inst || inst->kind != KR_INSTR_OPTION)
@@ -81,8 +81,8 @@ void ServeAddAgreement(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a
   PeerAgreement g;
   g.agreementNo = std::to_string(800000 + c.services.nextAgreement++);
   g.code = code;
-  g.holder = Field(req.szShareholderAccount, sizeof req.szShareholderAccount);
-  g.seat = Field(req.szSeat, sizeof req.szSeat);
+  g.holder = ExerciseField(req.szShareholderAccount, sizeof req.szShareholderAccount);
+  g.seat = ExerciseField(req.szSeat, sizeof req.szSeat);
   g.market = inst->market;
   g.optionKind = req.nTradeType;
   g.strategyType = req.nStrategyType;
@@ -102,7 +102,7 @@ void ServeDeleteAgreement(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer
   PeerAccount* acc = PeerServiceAccount(c, q, KR_PEER_OPTION, a);
   if (!acc) return;
   PeerAccountServices& s = c.services.Of(acc->id);
-  const std::string number = Field(req.szAgreementNo, sizeof req.szAgreementNo);
+  const std::string number = ExerciseField(req.szAgreementNo, sizeof req.szAgreementNo);
   CKROptionAnsFun0502 r;
   std::memset(&r, 0, sizeof r);
   PeerCopyText(r.szAgreementNo, sizeof r.szAgreementNo, number.c_str());

@@ -37,7 +37,7 @@ bool SetRows(KR_PeerCore* c, int which, const char* account, const Row* rows, in
 }
 
 template <class Row>
-void Serve(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a, int which) {
+void ServeHistory(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a, int which) {
   std::string id;
   {
     std::lock_guard<std::mutex> lock(c.broker.mx);
@@ -64,10 +64,10 @@ void Serve(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a, int which)
 }
 
 void ServeAssignments(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
-  Serve<CKROptionAnsFun0308>(c, q, a, kAssignments);
+  ServeHistory<CKROptionAnsFun0308>(c, q, a, kAssignments);
 }
 void ServeShortages(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
-  Serve<CKROptionAnsFun0309>(c, q, a, kShortages);
+  ServeHistory<CKROptionAnsFun0309>(c, q, a, kShortages);
 }
 
 const KR_PeerHandlerEntry kHistoryRowHandlers[] = {

@@ -48,7 +48,7 @@ std::vector<Level> Reachable(const PeerInstrument& s, bool buy, long long limit)
   return out;
 }
 
-long long Volume(const std::vector<Level>& levels) {
+long long BookVolume(const std::vector<Level>& levels) {
   long long n = 0;
   for (const Level& l : levels) n += l.volume;
   return n;
@@ -88,7 +88,7 @@ void PeerBroker::MatchOptionOrder(PeerAccount& acc, PeerOrder& o, const PeerInst
     case KR_OPT_PRICE_LIMIT_FOK:
     case KR_OPT_PRICE_MARKET_FOK: {
       const std::vector<Level> levels = Reachable(s, buy, o.priceType == KR_OPT_PRICE_LIMIT_FOK ? o.price : 0);
-      if (Volume(levels) >= o.quantity) take(levels);
+      if (BookVolume(levels) >= o.quantity) take(levels);
       cancelRest();
       return;
     }

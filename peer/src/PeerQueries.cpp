@@ -47,7 +47,7 @@ void Lock(PeerBroker& b, std::unique_lock<std::mutex>& lock) {
   lock = std::unique_lock<std::mutex>(b.mx);
 }
 
-double Value(const PeerInstrument* s, long long q, long long p) {
+double HoldValue(const PeerInstrument* s, long long q, long long p) {
   return s ? static_cast<double>(q) * static_cast<double>(p) / 10000.0 * s->unit : 0;
 }
 
@@ -55,7 +55,7 @@ double MarketValue(const PeerBroker& b, const PeerAccount& acc) {
   double v = 0;
   for (const auto& p : acc.positions) {
     const PeerInstrument* s = b.market.Find(p.code);
-    v += (p.side == '0' ? 1 : -1) * Value(s, p.total, s ? s->last : 0);
+    v += (p.side == '0' ? 1 : -1) * HoldValue(s, p.total, s ? s->last : 0);
   }
   return v;
 }
@@ -115,7 +115,7 @@ void ServeFutureFunds(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a)
   for (const auto& p : acc->positions) {
     const PeerInstrument* s = c.broker.market.Find(p.code);
     if (s)
-      floating += (p.side == '0' ? 1 : -1) * (Value(s, p.total, s->last) - p.total * p.avgCost / 10000.0 * s->unit);
+      floating += (p.side == '0' ? 1 : -1) * (HoldValue(s, p.total, s->last) - p.total * p.avgCost / 10000.0 * s->unit);
   }
   CKRFutureAnsFun0301 r;
   std::memset(&r, 0, sizeof r);
@@ -188,8 +188,8 @@ void ServeStockHoldings(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& 
     r.llFrozen = p.frozen;
     r.llCostPrice = p.costPrice;
     r.llPrice2 = s ? s->last : 0;
-    r.dAmount1 = Value(s, p.total, p.costPrice);
-    r.dMarketValue = Value(s, p.total, s ? s->last : 0);
+    r.dAmount1 = HoldValue(s, p.total, p.costPrice);
+    r.dMarketValue = HoldValue(s, p.total, s ? s->last : 0);
     r.dFloatProfit = r.dMarketValue - r.dAmount1;
     PeerAddRow(a, 0, r);
   }
@@ -219,8 +219,8 @@ void ServeOptionHoldings(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer&
     r.llClosedToday = p.closedToday;
     r.dMargin = p.margin;
     r.llCostPrice = p.costPrice;
-    r.dContractCost = Value(s, p.total, p.costPrice);
-    r.dMarketValue = Value(s, p.total, s ? s->last : 0);
+    r.dContractCost = HoldValue(s, p.total, p.costPrice);
+    r.dMarketValue = HoldValue(s, p.total, s ? s->last : 0);
     r.dFloatProfit = (p.side == '0' ? 1 : -1) * (r.dMarketValue - r.dContractCost);
     PeerAddRow(a, 0, r);
   }
@@ -277,8 +277,8 @@ void ServeFutureHoldings(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer&
     r.llLong5 = p.frozen;
     r.llLong6 = p.costPrice;
     r.dDecimal1 = p.margin;
-    r.dDecimal2 = Value(s, p.total, s ? s->last : 0);
-    r.dDecimal3 = (p.side == '0' ? 1 : -1) * (r.dDecimal2 - Value(s, p.total, p.costPrice));
+    r.dDecimal2 = HoldValue(s, p.total, s ? s->last : 0);
+    r.dDecimal3 = (p.side == '0' ? 1 : -1) * (r.dDecimal2 - HoldValue(s, p.total, p.costPrice));
     PeerAddRow(a, 0, r);
   }
 }

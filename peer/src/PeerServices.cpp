@@ -13,7 +13,7 @@
 
 namespace {
 
-void Text(char* dst, size_t size, const char* src) {
+void ServiceText(char* dst, size_t size, const char* src) {
   PeerCopyText(dst, size, src);
 }
 
@@ -21,7 +21,7 @@ std::string Field(const char* p, size_t n) {
   return std::string(p, strnlen(p, n));
 }
 
-PeerBank* FindBank(PeerAccountServices& s, const std::string& code) {
+PeerBank* ServiceBank(PeerAccountServices& s, const std::string& code) {
   for (auto& b : s.banks)
     if (b.code == code) return &b;
   return nullptr;
@@ -73,20 +73,20 @@ void PeerWipe(std::string& s) {
 void PeerDefaultBanks(KR_PeerConfig* cfg) {
   KR_PeerBankConfig& b = cfg->banks[0];
   std::memset(&b, 0, sizeof b);
-  Text(b.account, sizeof b.account, "10000003");
-  Text(b.bankCode, sizeof b.bankCode, "9001");
-  Text(b.bankName, sizeof b.bankName, "测试银行");
-  Text(b.bankAccount, sizeof b.bankAccount, "6222000000009001");
+  ServiceText(b.account, sizeof b.account, "10000003");
+  ServiceText(b.bankCode, sizeof b.bankCode, "9001");
+  ServiceText(b.bankName, sizeof b.bankName, "测试银行");
+  ServiceText(b.bankAccount, sizeof b.bankAccount, "6222000000009001");
   b.currency = '0';
   b.bankType = 1;
   b.initSide = 1;
   b.balance = 100000.0;
-  Text(b.bankPassword, sizeof b.bankPassword, "112233");
+  ServiceText(b.bankPassword, sizeof b.bankPassword, "112233");
   b.flags[0] = 0x01;
   b.flags[1] = 0x02;
   b.flags[2] = 0x01;
   cfg->bankCount = 1;
-  Text(cfg->fundPassword, sizeof cfg->fundPassword, "654321");
+  ServiceText(cfg->fundPassword, sizeof cfg->fundPassword, "654321");
 }
 
 void PeerServicesBuild(KR_PeerCore& c) {
@@ -110,7 +110,7 @@ void PeerServicesBuild(KR_PeerCore& c) {
     if (!acc || acc->kind != KR_PEER_OPTION) continue;
     PeerBank b;
     b.code = Field(bc.bankCode, sizeof bc.bankCode);
-    if (b.code.empty() || FindBank(s.Of(acc->id), b.code)) continue;
+    if (b.code.empty() || ServiceBank(s.Of(acc->id), b.code)) continue;
     b.name = Field(bc.bankName, sizeof bc.bankName);
     b.account = Field(bc.bankAccount, sizeof bc.bankAccount);
     b.currency = bc.currency ? bc.currency : '0';
@@ -135,7 +135,7 @@ void PeerServicesBuild(KR_PeerCore& c) {
 int PeerLoadServiceConfig(const char* ini, KR_PeerConfig* cfg) {
   char text[256];
   GetPrivateProfileStringA("Peer", "FundPassword", cfg->fundPassword, text, sizeof text, ini);
-  Text(cfg->fundPassword, sizeof cfg->fundPassword, text);
+  ServiceText(cfg->fundPassword, sizeof cfg->fundPassword, text);
   const int banks = GetPrivateProfileIntA("Peer", "Banks", -1, ini);
   if (banks > 4) return -5;
   if (banks >= 0) {
@@ -212,7 +212,7 @@ void CKR_TestPeer::SetExerciseOpen(bool open) {
 bool CKR_TestPeer::SetBankBalance(const char* account, const char* bankCode, double balance) {
   std::lock_guard<std::mutex> lock(m_core->broker.mx);
   if (!account || !bankCode || !m_core->broker.Find(account)) return false;
-  PeerBank* b = FindBank(m_core->services.Of(account), bankCode);
+  PeerBank* b = ServiceBank(m_core->services.Of(account), bankCode);
   if (!b) return false;
   b->balance = balance;
   return true;
@@ -221,7 +221,7 @@ bool CKR_TestPeer::SetBankBalance(const char* account, const char* bankCode, dou
 bool CKR_TestPeer::SetBankFlags(const char* account, const char* bankCode, int operation, int flags) {
   std::lock_guard<std::mutex> lock(m_core->broker.mx);
   if (!account || !bankCode || !m_core->broker.Find(account) || operation < 1 || operation > 3) return false;
-  PeerBank* b = FindBank(m_core->services.Of(account), bankCode);
+  PeerBank* b = ServiceBank(m_core->services.Of(account), bankCode);
   if (!b) return false;
   b->flags[operation - 1] = flags;
   return true;

@@ -174,7 +174,7 @@ void OrderHead(TradeAnswer& a, int funNo, const char* refusal) {
   PeerCopyText(a.text, sizeof a.text, refusal ? refusal : "委托成功");
 }
 
-std::string Text(const char* s, size_t n) {
+std::string TradeText(const char* s, size_t n) {
   return std::string(s, strnlen(s, n));
 }
 
@@ -194,7 +194,7 @@ struct StockOrderKind {
   typedef CKRStockReqFun0200 Req;
   typedef CKRStockAnsFun0200 Ans;
   static bool Accepts(int kind) { return kind == KR_PEER_STOCK || kind == KR_PEER_CREDIT; }
-  static void ToOrder(const Req& r, PeerOrder& o) { o.code = Text(r.szSecCode, sizeof r.szSecCode); }
+  static void ToOrder(const Req& r, PeerOrder& o) { o.code = TradeText(r.szSecCode, sizeof r.szSecCode); }
   static void Echo(const Req& r, int result, const char* text, Ans& row) {
     EchoHead(r, result, text, row);
     std::memcpy(row.szSecCode, r.szSecCode, sizeof row.szSecCode);
@@ -206,7 +206,7 @@ struct OptionOrderKind {
   typedef CKROptionAnsFun0200 Ans;
   static bool Accepts(int kind) { return kind == KR_PEER_OPTION; }
   static void ToOrder(const Req& r, PeerOrder& o) {
-    o.code = Text(r.szContractCode, sizeof r.szContractCode);
+    o.code = TradeText(r.szContractCode, sizeof r.szContractCode);
     o.openClose = r.cOpenClose;
     o.covered = r.cCovered;
   }
@@ -223,7 +223,7 @@ struct FutureOrderKind {
   typedef CKRFutureAnsFun0200 Ans;
   static bool Accepts(int kind) { return kind == KR_PEER_FUTURE; }
   static void ToOrder(const Req& r, PeerOrder& o) {
-    o.code = Text(r.szContract, sizeof r.szContract);
+    o.code = TradeText(r.szContract, sizeof r.szContract);
     o.openClose = r.cOpenClose;
   }
   static void Echo(const Req& r, int result, const char* text, Ans& row) {
@@ -249,7 +249,7 @@ void ServeOrder(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
   if (!Kind::Accepts(acc->kind)) return PeerError(a, q.funNo, KR_PEER_ERR_REFUSED, "账号类型不符");
   PeerOrder o;
   Kind::ToOrder(req, o);
-  o.batchNo = Text(req.szBatchNo, sizeof req.szBatchNo);
+  o.batchNo = TradeText(req.szBatchNo, sizeof req.szBatchNo);
   o.tradeType = req.nTradeType;
   o.priceType = req.nPriceType;
   o.quantity = req.llQuantity;
@@ -279,7 +279,7 @@ void ServeCancel(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
   if (!acc) return;
   if (!Kind::Accepts(acc->kind)) return PeerError(a, q.funNo, KR_PEER_ERR_REFUSED, "账号类型不符");
   PeerOrder* done = nullptr;
-  const char* refusal = b.Cancel(*acc, Text(req.szOrderNo, sizeof req.szOrderNo), &done);
+  const char* refusal = b.Cancel(*acc, TradeText(req.szOrderNo, sizeof req.szOrderNo), &done);
   a = TradeAnswer();
   a.funNo = q.funNo;
   a.result = refusal ? KR_PEER_ERR_REFUSED : 0;
@@ -315,7 +315,7 @@ void ServeCreditRepay(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a)
   PeerAccount* acc = OrderAccount(b, q, req.Common, a);
   if (!acc) return;
   if (acc->kind != KR_PEER_CREDIT) return PeerError(a, q.funNo, KR_PEER_ERR_REFUSED, "账号类型不符");
-  PeerPosition* p = b.Position(*acc, Text(req.szSecCode, sizeof req.szSecCode), '0', false);
+  PeerPosition* p = b.Position(*acc, TradeText(req.szSecCode, sizeof req.szSecCode), '0', false);
   const char* refusal = req.llQuantity <= 0                   ? "数量必须大于0"
                         : !p || p->available < req.llQuantity ? "可用股份不足"
                                                               : nullptr;
@@ -341,7 +341,7 @@ void ServeCreditTransfer(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer&
   PeerAccount* acc = OrderAccount(b, q, req.Common, a);
   if (!acc) return;
   if (acc->kind != KR_PEER_CREDIT) return PeerError(a, q.funNo, KR_PEER_ERR_REFUSED, "账号类型不符");
-  const std::string code = Text(req.szSecCode, sizeof req.szSecCode);
+  const std::string code = TradeText(req.szSecCode, sizeof req.szSecCode);
   const PeerInstrument* s = b.market.Find(code);
   const bool in = req.nTradeType == 1;
   PeerPosition* p = b.Position(*acc, code, '0', false);

@@ -33,7 +33,7 @@ TradeLog& L() {
   return *l;
 }
 
-int CountLocked(const TradeLog& l, int funNo) {
+int CountLoggedLocked(const TradeLog& l, int funNo) {
   if (funNo == 0) return int(l.entries.size());
   return int(std::count_if(l.entries.begin(), l.entries.end(), [&](const Entry& e) { return e.head.funNo == funNo; }));
 }
@@ -82,13 +82,13 @@ void PeerLogTradeRequest(__int64 connId, int service, int funNo, int count, int 
 int KR_PeerTradeRequestCount(int funNo) {
   TradeLog& l = L();
   std::lock_guard<std::mutex> lock(l.mx);
-  return CountLocked(l, funNo);
+  return CountLoggedLocked(l, funNo);
 }
 
 BOOL KR_PeerWaitTradeRequests(int funNo, int n, int ms) {
   TradeLog& l = L();
   std::unique_lock<std::mutex> lock(l.mx);
-  return l.logged.wait_for(lock, std::chrono::milliseconds(ms), [&] { return CountLocked(l, funNo) >= n; }) ? TRUE
+  return l.logged.wait_for(lock, std::chrono::milliseconds(ms), [&] { return CountLoggedLocked(l, funNo) >= n; }) ? TRUE
                                                                                                              : FALSE;
 }
 

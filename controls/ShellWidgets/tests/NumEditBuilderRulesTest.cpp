@@ -8,7 +8,7 @@
 
 namespace {
 
-KrNumEditRules Rules(int set, BOOL decimal, BOOL negative) {
+KrNumEditRules BuilderRules(int set, BOOL decimal, BOOL negative) {
   KrNumEditRules r;
   r.nSet = set;
   r.bDecimal = decimal;
@@ -43,10 +43,10 @@ TEST(NumEditBuilderRules, TypingBesideTheShellsSet) {
       {FALSE, FALSE, "1", 1, 1, '.', FALSE, FALSE},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.shell, KrNumEditAccepts(c.text, c.selStart, c.selEnd, c.ch, Rules(KR_NUMEDIT_SHELL, c.decimal, c.negative)))
+    EXPECT_EQ(c.shell, KrNumEditAccepts(c.text, c.selStart, c.selEnd, c.ch, BuilderRules(KR_NUMEDIT_SHELL, c.decimal, c.negative)))
         << "shell '" << c.text << "' " << int(c.ch);
     EXPECT_EQ(c.builder,
-              KrNumEditAccepts(c.text, c.selStart, c.selEnd, c.ch, Rules(KR_NUMEDIT_BUILDER, c.decimal, c.negative)))
+              KrNumEditAccepts(c.text, c.selStart, c.selEnd, c.ch, BuilderRules(KR_NUMEDIT_BUILDER, c.decimal, c.negative)))
         << "builder '" << c.text << "' " << int(c.ch);
   }
 }
@@ -65,8 +65,8 @@ TEST(NumEditBuilderRules, TidyKeepsALoneMinus) {
       {"12.", "12", "12"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.shell, KrNumEditTidy(c.in, Rules(KR_NUMEDIT_SHELL, TRUE, TRUE))) << c.in;
-    EXPECT_EQ(c.builder, KrNumEditTidy(c.in, Rules(KR_NUMEDIT_BUILDER, TRUE, TRUE))) << c.in;
+    EXPECT_EQ(c.shell, KrNumEditTidy(c.in, BuilderRules(KR_NUMEDIT_SHELL, TRUE, TRUE))) << c.in;
+    EXPECT_EQ(c.builder, KrNumEditTidy(c.in, BuilderRules(KR_NUMEDIT_BUILDER, TRUE, TRUE))) << c.in;
   }
 }
 

@@ -17,9 +17,8 @@ const uint64_t kQuietMs = 5000;        // nothing is asked this soon after const
 const uint64_t kAnswerWaitMs = 10000;  // a request unanswered this long counts as failed
 const int kFailuresToFallBack = 3;
 const int kBalanceFun = 999999;
-const int kCompanionBase = 20000;
 
-std::string Text(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
+std::string BalanceText(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
 
 }  // namespace
 
@@ -56,7 +55,7 @@ int CMarketServeBalance::OnConnectServer(int type, CKRRADorivuServerInfo* list, 
     if (StartWorker() != 0) KR_AddLogInfo(KR_LOG_QUOTESTORE, 1, "均衡伙伴%d的线程未能启动", m_nHandle);
   } else {
     KR_AddLogInfo(KR_LOG_QUOTESTORE, 1, "均衡服务器%s:%d连接未成功",
-                  Text(m_configured[0].szAddress, sizeof m_configured[0].szAddress).c_str(),
+                  BalanceText(m_configured[0].szAddress, sizeof m_configured[0].szAddress).c_str(),
                   int(m_configured[0].nPort));
   }
   return r;

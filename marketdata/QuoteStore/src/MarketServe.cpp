@@ -18,8 +18,6 @@ namespace {
 
 // Losses in a row after which the link moves to another server.
 const int kLossesToMove = 3;
-// Handles of balancer companions start above this.
-const int kCompanionBase = 20000;
 // The worker's pass and its first polls.
 const DWORD kPassMs = 100;
 const uint64_t kStartDelayMs = 250;

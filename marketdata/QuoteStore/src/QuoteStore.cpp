@@ -18,7 +18,6 @@
 
 namespace {
 
-const int kCompanionBase = 20000;
 // A window answer not fetched in full this long after its message is dropped.
 const uint64_t kStoredMaxAgeMs = 300000;
 

@@ -25,6 +25,8 @@ class CKR_RADorivuServe;
 
 // Log module of the layer (KR_AddLogInfo).
 enum { KR_LOG_QUOTESTORE = 4101 };
+// Handles of balancer companions start above this: a typed server's companion has its handle plus this.
+const int kCompanionBase = 20000;
 
 // ---------------------------------------------------------------------------------------------
 // Process-wide words and tables

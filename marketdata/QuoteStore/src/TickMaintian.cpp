@@ -15,7 +15,7 @@ namespace {
 // A window request lists at most this many codes.
 const int kMaxQueryRows = 4096;
 
-std::string Text(const char* p, size_t width) {
+std::string TickText(const char* p, size_t width) {
   return std::string(p, std::find(p, p + width, '\0'));
 }
 
@@ -413,7 +413,7 @@ CMaintianFutureTick::CMaintianFutureTick()
                         &QS_Words().FutureLoginDone, &QS_Words().FutureGeneration, nullptr}) {}
 
 int CMaintianFutureTick::Match(const CKR_CodeTable& table, const char* query) const {
-  const std::string code = Text(query, sizeof(KR_struFutureTickQuery::szCode));
+  const std::string code = TickText(query, sizeof(KR_struFutureTickQuery::szCode));
   return code.empty() ? -1 : table.FindSecurityCode(code.c_str());
 }
 
@@ -437,7 +437,7 @@ CMaintianOptionTick::CMaintianOptionTick()
                         &QS_Words().OptionMarketUpdateCount, &QS_Words().OptionMarketResetCount}) {}
 
 int CMaintianOptionTick::Match(const CKR_CodeTable& table, const char* query) const {
-  const std::string code = Text(query, 16), trade = Text(query + 16, 24);
+  const std::string code = TickText(query, 16), trade = TickText(query + 16, 24);
   const int market = KR_ReadInt32At(query, offsetof(KR_struOptionTickQuery, nMarket));
   auto fits = [&](int i) { return i >= 0 && KR_CodeMarket(table.Row(i)->nContractNo) == market; };
   const int a = code.empty() ? -1 : table.FindCode(code.c_str());
@@ -447,7 +447,7 @@ int CMaintianOptionTick::Match(const CKR_CodeTable& table, const char* query) co
   for (int i = 0; i < table.Count(); ++i) {
     const KRMD_struSecurityCode* r = table.Row(i);
     if (KR_CodeMarket(r->nContractNo) != market) continue;
-    if ((!code.empty() && Text(r->szCode, 16) == code) || (!trade.empty() && Text(r->szSecurityCode, 24) == trade))
+    if ((!code.empty() && TickText(r->szCode, 16) == code) || (!trade.empty() && TickText(r->szSecurityCode, 24) == trade))
       return i;
   }
   return -1;
@@ -473,7 +473,7 @@ CMaintianStockTick::CMaintianStockTick()
                         &QS_Words().StockLoginDone, &QS_Words().StockLoginCount, &QS_Words().StockMarketResetCount}) {}
 
 int CMaintianStockTick::Match(const CKR_CodeTable& table, const char* query) const {
-  const std::string code = Text(query, sizeof(KR_struStockTickQuery::szCode));
+  const std::string code = TickText(query, sizeof(KR_struStockTickQuery::szCode));
   return code.empty() ? -1 : table.FindSecurityCode(code.c_str());
 }
 

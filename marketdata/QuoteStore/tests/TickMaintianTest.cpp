@@ -21,14 +21,14 @@ namespace {
 
 const int kPeriodAll = 0;
 
-KR_QuoteWordsView Words() {
+KR_QuoteWordsView TickWords() {
   KR_QuoteWordsView w;
   KR_QuoteStoreTest_GetWords(&w);
   return w;
 }
 
-bool LoginDone(int type) {
-  const KR_QuoteWordsView w = Words();
+bool TickLoginDone(int type) {
+  const KR_QuoteWordsView w = TickWords();
   return (type == KRRADORIVU_STOCK    ? w.stockLoginDone
           : type == KRRADORIVU_FUTURE ? w.futureLoginDone
                                       : w.optionLoginDone) == 1;
@@ -180,7 +180,7 @@ class QuoteTickTest : public QuoteStoreTest {
     const int h = Linked(type);
     if (h <= 0) return -1;
     for (int step = 0; step < 80; ++step) {
-      if (LoginDone(type) && !Records(h, listFun, recordSize).empty()) {
+      if (TickLoginDone(type) && !Records(h, listFun, recordSize).empty()) {
         // The server's polls see the words the list moved before a test watches a code.
         KR_QuoteStoreTest_WaitPasses(h, 3, 10000);
         return h;

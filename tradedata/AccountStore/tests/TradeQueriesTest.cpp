@@ -20,8 +20,8 @@
 
 namespace {
 
-ULONGLONG g_now = 0;
-ULONGLONG FakeTick() { return g_now; }
+ULONGLONG g_queryNow = 0;
+ULONGLONG QueryFakeTick() { return g_queryNow; }
 WORD g_day = 13;
 void FakeClock(SYSTEMTIME* t) {
   std::memset(t, 0, sizeof *t);
@@ -64,9 +64,9 @@ struct Answer {
 class TradeQueriesTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    g_now = 1000000;
+    g_queryNow = 1000000;
     g_day = 13;
-    prevTick_ = KRComBaseTool_SetTickHook(&FakeTick);
+    prevTick_ = KRComBaseTool_SetTickHook(&QueryFakeTick);
     prevClock_ = KRComBaseTool_SetClockHook(&FakeClock);
     KR_SetFastPollFlag(0);
     KR_ContractTableClear();
@@ -137,9 +137,9 @@ TEST_F(TradeQueriesTest, EachQueryPollsByItsRule) {
       SCOPED_TRACE(i);
       const int interval = q->PollInterval();
       if (i > 0) {
-        g_now += interval - 1;
+        g_queryNow += interval - 1;
         EXPECT_FALSE(Poll(q.get())) << "one millisecond early";
-        g_now += 1;
+        g_queryNow += 1;
       }
       ASSERT_TRUE(Poll(q.get()));
       EXPECT_EQ(c.after[i], q->PollInterval());
@@ -164,20 +164,20 @@ TEST_F(TradeQueriesTest, PendingRequestsSubscriptionsAndTheClock) {
 
   auto q = Make(140304);
   ASSERT_TRUE(Poll(q.get()));
-  g_now += 9999;
+  g_queryNow += 9999;
   EXPECT_FALSE(Poll(q.get())) << "a request is pending";
-  g_now += 1;
+  g_queryNow += 1;
   EXPECT_TRUE(Poll(q.get())) << "10 s after the send the pending request is forgotten";
 
   // A clock that went back is not due.
-  const ULONGLONG last = g_now;
+  const ULONGLONG last = g_queryNow;
   auto back = Make(140304);
   ASSERT_TRUE(Poll(back.get()));
   Answer a(140304, PackId(back.get()), 0, 0, 464);
   back->OnAnswer(&a.pack);
-  g_now = last - 100000;
+  g_queryNow = last - 100000;
   EXPECT_FALSE(Poll(back.get()));
-  g_now = last;
+  g_queryNow = last;
 
   // A subscription to the orders sends at once, pending or not; the cancellable orders wait.
   auto orders = Make(140303);
@@ -389,7 +389,7 @@ TEST_F(TradeQueriesTest, FillsAppendDropRepeatsAndFollowThePositionString) {
     EXPECT_EQ("P1", f->Position());
     EXPECT_EQ(1, q->Notices());
     EXPECT_EQ(1, KR_GetFastPollFlag());
-    g_now += 250;
+    g_queryNow += 250;
     ASSERT_TRUE(Poll(q.get()));
     EXPECT_EQ(std::string("P1"), std::string(q->ReqBody().data() + c.posAt));
     Answer b(c.funNo, PackId(q.get()), 0, 2, c.rowSize, c.second);
@@ -397,14 +397,14 @@ TEST_F(TradeQueriesTest, FillsAppendDropRepeatsAndFollowThePositionString) {
     EXPECT_EQ(2, q->RowCount()) << "the repeated fill is dropped";
     EXPECT_EQ(c.positionAfterLocal, f->Position());
     // The same answer again: nothing new, no notice.
-    g_now += 250;
+    g_queryNow += 250;
     ASSERT_TRUE(Poll(q.get()));
     Answer b2(c.funNo, PackId(q.get()), 0, 2, c.rowSize, c.second);
     q->OnAnswer(&b2.pack);
     EXPECT_EQ(2, q->RowCount());
     EXPECT_EQ(2, q->Notices());
     // Twins inside one answer are both kept.
-    g_now += 250;
+    g_queryNow += 250;
     ASSERT_TRUE(Poll(q.get()));
     std::vector<char> twins = c.funNo == 140306 ? Join({OptionFill("F9", "P9"), OptionFill("F9", "P9")})
                                                 : Join({StockFill("O9", "P9"), StockFill("O9", "P9")});
@@ -413,7 +413,7 @@ TEST_F(TradeQueriesTest, FillsAppendDropRepeatsAndFollowThePositionString) {
     EXPECT_EQ(4, q->RowCount());
     // A new day asks for every fill again.
     g_day = 14;
-    g_now += 250;
+    g_queryNow += 250;
     ASSERT_TRUE(Poll(q.get()));
     EXPECT_EQ(std::string(), std::string(q->ReqBody().data() + c.posAt));
   }
@@ -443,7 +443,7 @@ TEST_F(TradeQueriesTest, ReplacedRowsByPendingIdAndResultCode) {
     Answer good(c.funNo, PackId(q.get()), 0, 2, size, std::vector<char>(2 * size, 2));
     q->OnAnswer(&good.pack);
     EXPECT_EQ(2, q->RowCount());
-    g_now += 300000;
+    g_queryNow += 300000;
     ASSERT_TRUE(Poll(q.get()));
     Answer error(c.funNo, PackId(q.get()), -5, 0, size);
     q->OnAnswer(&error.pack);
@@ -481,7 +481,7 @@ TEST_F(TradeQueriesTest, ChangeTestsLookAtTheirFields) {
     const long before = q->Notices();
     EXPECT_EQ(1, before) << "the first rows are news";
     std::memset(rows.data() + c.offset, 0x11, static_cast<size_t>(c.size));
-    g_now += 300000;
+    g_queryNow += 300000;
     ASSERT_TRUE(Poll(q.get()));
     Answer b(c.funNo, PackId(q.get()), 0, 1, size, rows);
     q->OnAnswer(&b.pack);
@@ -535,7 +535,7 @@ TEST_F(TradeQueriesTest, ContractNamesFromTheTable) {
   Answer a(140122, PackId(q.get()), 0, 2, 285, std::vector<char>(p, p + sizeof rows));
   q->OnAnswer(&a.pack);
   EXPECT_EQ(2, KR_ContractTableCount()) << "SH1 and SZ1";
-  g_now += 100000;
+  g_queryNow += 100000;
   EXPECT_FALSE(Poll(q.get()));
   char* buf = nullptr;
   int n = 0;
@@ -553,11 +553,11 @@ TEST_F(TradeQueriesTest, YesterdaysHoldingsAreAskedUntilOneGoodAnswer) {
   ASSERT_TRUE(Poll(q.get()));
   Answer bad(140505, PackId(q.get()), -1, 0, 311);
   q->OnAnswer(&bad.pack);
-  g_now += 15000;
+  g_queryNow += 15000;
   ASSERT_TRUE(Poll(q.get())) << "an error answer asks again";
   Answer good(140505, PackId(q.get()), 0, 0, 311);
   q->OnAnswer(&good.pack);
-  g_now += 1000000;
+  g_queryNow += 1000000;
   EXPECT_FALSE(Poll(q.get()));
   char* buf = nullptr;
   int n = 5;

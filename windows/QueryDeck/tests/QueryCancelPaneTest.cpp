@@ -20,8 +20,8 @@
 namespace {
 
 // Options of the 510050 chain (market data 6, trade market 12).
-const char kCall[] = "10000009";
-const char kPut[] = "10000010";
+const char kCancelCall[] = "10000009";
+const char kCancelPut[] = "10000010";
 const char kCall2[] = "10000011";
 
 class QueryCancelPaneTest : public KrTradeWindowTest {
@@ -153,8 +153,8 @@ class QueryCancelPaneTest : public KrTradeWindowTest {
 };
 
 TEST_F(QueryCancelPaneTest, EachCancelAsksWithTheNameAndCancelsThatOrderOnce) {
-  ASSERT_TRUE(PlaceRestingOptionOrder(kCall, 3));
-  ASSERT_TRUE(PlaceRestingOptionOrder(kPut, 2));
+  ASSERT_TRUE(PlaceRestingOptionOrder(kCancelCall, 3));
+  ASSERT_TRUE(PlaceRestingOptionOrder(kCancelPut, 2));
   ASSERT_TRUE(PlaceRestingOptionOrder(kCall2, 1));
   const std::vector<std::string> nos = Numbers(Books());
   ASSERT_EQ(3u, nos.size());
@@ -200,13 +200,13 @@ TEST_F(QueryCancelPaneTest, EachCancelAsksWithTheNameAndCancelsThatOrderOnce) {
   EXPECT_EQ('2', OrderOf(nos[2]).status);
   EXPECT_EQ(1, list.GetListItems());
   ASSERT_TRUE(PumpUntil([&] { return Logged("撤单指令已发送") && Heard("ok.wav"); }, 5000)) << Caught();
-  EXPECT_TRUE(Logged("撤单:  合同号: " + nos[0] + " 合约编码: " + kCall + " 撤单数量: 3张"));
-  EXPECT_TRUE(Logged("撤单:  合同号: " + nos[1] + " 合约编码: " + kPut + " 撤单数量: 2张"));
+  EXPECT_TRUE(Logged("撤单:  合同号: " + nos[0] + " 合约编码: " + kCancelCall + " 撤单数量: 3张"));
+  EXPECT_TRUE(Logged("撤单:  合同号: " + nos[1] + " 合约编码: " + kCancelPut + " 撤单数量: 2张"));
   EXPECT_TRUE(Logged("合同号:" + nos[0]));
 }
 
 TEST_F(QueryCancelPaneTest, CancelAllCancelsEveryOrderOnceAndLogsEachRow) {
-  for (const char* code : {kCall, kPut, kCall2}) ASSERT_TRUE(PlaceRestingOptionOrder(code, 2));
+  for (const char* code : {kCancelCall, kCancelPut, kCall2}) ASSERT_TRUE(PlaceRestingOptionOrder(code, 2));
   const std::vector<std::string> nos = Numbers(Books());
   CKRWnd_QueryCancel* pane = OpenPane();
   ASSERT_NE(nullptr, pane);
@@ -234,13 +234,13 @@ TEST_F(QueryCancelPaneTest, CancelAllCancelsEveryOrderOnceAndLogsEachRow) {
 }
 
 TEST_F(QueryCancelPaneTest, ChasesReorderTheCancelledQuantityOnceAtTheChosenPrice) {
-  ASSERT_TRUE(PlaceRestingOptionOrder(kCall, 5));
+  ASSERT_TRUE(PlaceRestingOptionOrder(kCancelCall, 5));
   const std::string partly = Books().orders[0].orderNo;
   ASSERT_EQ(0, peer_.FillPart("10000003", partly.c_str(), 2));
-  ASSERT_TRUE(PlaceRestingOptionOrder(kPut, 2));
+  ASSERT_TRUE(PlaceRestingOptionOrder(kCancelPut, 2));
   std::vector<std::string> known = Numbers(Books());
   KR_PeerQuote call = {};
-  ASSERT_TRUE(peer_.Quote(kCall, &call));
+  ASSERT_TRUE(peer_.Quote(kCancelCall, &call));
   CKRWnd_QueryCancel* pane = OpenPane();
   ASSERT_NE(nullptr, pane);
   CKR_ListQueryTrade& list = pane->List();
@@ -263,7 +263,7 @@ TEST_F(QueryCancelPaneTest, ChasesReorderTheCancelledQuantityOnceAtTheChosenPric
   ASSERT_TRUE(Reached(140200, orders + 1, 20000)) << "the re-order of the hidden pane";
   std::vector<KR_PeerOrderInfo> fresh = NewOrders(known);
   ASSERT_EQ(1u, fresh.size());
-  EXPECT_EQ(kCall, fresh[0].code);
+  EXPECT_EQ(kCancelCall, fresh[0].code);
   EXPECT_EQ(3, fresh[0].quantity) << "the cancelled quantity only";
   EXPECT_EQ(call.ask, fresh[0].price) << "the best ask";
   EXPECT_EQ(1, fresh[0].tradeType);
@@ -271,7 +271,7 @@ TEST_F(QueryCancelPaneTest, ChasesReorderTheCancelledQuantityOnceAtTheChosenPric
   EXPECT_EQ(0, pane->PendingCount());
   ASSERT_TRUE(Ticks(pane, 2));
   EXPECT_EQ(orders + 1, peer_.CountOf(140200)) << "re-ordered exactly once";
-  EXPECT_TRUE(Logged(std::string("重下限价单:  买开 ") + kCall));
+  EXPECT_TRUE(Logged(std::string("重下限价单:  买开 ") + kCancelCall));
   ASSERT_TRUE(PumpUntil([&] { return Logged("委托成功，合同号:" + fresh[0].orderNo) && Heard("ok.wav"); }, 5000));
   known.push_back(fresh[0].orderNo);
 
@@ -287,9 +287,9 @@ TEST_F(QueryCancelPaneTest, ChasesReorderTheCancelledQuantityOnceAtTheChosenPric
   ASSERT_TRUE(Reached(140200, orders + 2, 20000));
   fresh = NewOrders(known);
   ASSERT_EQ(1u, fresh.size());
-  EXPECT_EQ(kPut, fresh[0].code);
+  EXPECT_EQ(kCancelPut, fresh[0].code);
   EXPECT_EQ(2, fresh[0].quantity);
-  EXPECT_TRUE(Logged(std::string("重下市价单:  买开 ") + kPut));
+  EXPECT_TRUE(Logged(std::string("重下市价单:  买开 ") + kCancelPut));
   EXPECT_TRUE(Logged("委托方式:FOK"));
   ASSERT_TRUE(PumpUntil([&] { return Logged("价格:FOK"); }, 5000)) << "the answer names price type 6";
   ASSERT_TRUE(Ticks(pane, 2));
@@ -308,7 +308,7 @@ TEST_F(QueryCancelPaneTest, ServerChecksEmptyListAndThePeersRefusals) {
   EXPECT_EQ("没有数据,无法操作!", LastBox());
 
   // The peer refuses a re-order: its error text is logged, the failure sound plays, nothing is sent again.
-  ASSERT_TRUE(PlaceRestingOptionOrder(kCall, 2));
+  ASSERT_TRUE(PlaceRestingOptionOrder(kCancelCall, 2));
   ASSERT_TRUE(PumpUntil([&] { return pane->List().GetListItems() == 1; }, 15000));
   const long orders = peer_.CountOf(140200);
   peer_.FailNext(140200, KR_PEER_ERR_REFUSED, "价格超出涨跌停");
@@ -316,13 +316,13 @@ TEST_F(QueryCancelPaneTest, ServerChecksEmptyListAndThePeersRefusals) {
   AnswerMessageBox("撤单", IDOK);
   pane->PostMessage(CKRWnd_QueryCancel::kCmdChase);
   ASSERT_TRUE(Reached(140200, orders + 1, 20000));
-  ASSERT_TRUE(PumpUntil([&] { return Logged(std::string("委托失败,合约编码:") + kCall + ",价格超出涨跌停"); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return Logged(std::string("委托失败,合约编码:") + kCancelCall + ",价格超出涨跌停"); }, 5000));
   EXPECT_TRUE(Heard("bad.wav"));
   ASSERT_TRUE(Ticks(pane, 2));
   EXPECT_EQ(orders + 1, peer_.CountOf(140200));
 
   // The peer refuses a cancel.
-  ASSERT_TRUE(PlaceRestingOptionOrder(kPut, 1));
+  ASSERT_TRUE(PlaceRestingOptionOrder(kCancelPut, 1));
   ASSERT_TRUE(PumpUntil([&] { return pane->List().GetListItems() == 1; }, 15000));
   peer_.FailNext(140201, KR_PEER_ERR_REFUSED, "撤单时间已过");
   pane->List().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);

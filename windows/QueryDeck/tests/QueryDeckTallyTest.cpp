@@ -22,7 +22,7 @@
 
 namespace {
 
-const char kCall[] = "10000009";  // 510050 chain: market data 6, trade market 12
+const char kTallyCall[] = "10000009";  // 510050 chain: market data 6, trade market 12
 
 // The QueryKit binding with the option trade server hidden while g_hideServer is set.
 // With g_unknownServer set, the server is found with its login block under a handle the pipe does not know.
@@ -130,7 +130,7 @@ TEST_F(QueryDeckTallyTest, ConditionPaneListsTheEngineAndCancelsExactlyTheRowSho
   struct EngineStop {
     ~EngineStop() { KR_ExitCondTriggerRun(); }
   } stop;
-  KR_struCondTrigger conds[] = {Condition(kCall, 300000000, 1), Condition(kCall, 100000000, 2),
+  KR_struCondTrigger conds[] = {Condition(kTallyCall, 300000000, 1), Condition(kTallyCall, 100000000, 2),
                                 Condition("10000010", 200000000, 3)};
   ASSERT_EQ(3, KR_SetCondTrigger(conds, 3));
 
@@ -279,7 +279,7 @@ TEST_F(QueryDeckTallyTest, WithoutTheTradeServerTheExercisePaneRetriesOnItsTimer
   g_hideServer = true;
   CKROptionAnsFun0308 a;
   std::memset(&a, 0, sizeof a);
-  std::strcpy(a.szContractCode, kCall);
+  std::strcpy(a.szContractCode, kTallyCall);
   ASSERT_TRUE(peer_.SetExerciseAssignments("10000003", &a, 1));
 
   CWnd host;
@@ -346,14 +346,14 @@ Expect Expected(const std::vector<std::pair<long long, long long>>& fills, long 
 
 TEST_F(QueryDeckTallyTest, StatisticsLineFromPeerFillsAndTheTotalOnRefresh) {
   KR_PeerQuote q = {};
-  ASSERT_TRUE(peer_.Quote(kCall, &q));
+  ASSERT_TRUE(peer_.Quote(kTallyCall, &q));
   const long long p1 = q.bid - 5 * q.tick, p2 = q.bid - 3 * q.tick;
   ASSERT_GT(p1, 0);
-  ASSERT_TRUE(BuyOpenFilled(kCall, 2, p1));
-  ASSERT_TRUE(BuyOpenFilled(kCall, 3, p2));
+  ASSERT_TRUE(BuyOpenFilled(kTallyCall, 2, p1));
+  ASSERT_TRUE(BuyOpenFilled(kTallyCall, 3, p2));
   SetRates(2);
   long long unit = 0;
-  ASSERT_TRUE(PumpUntil([&] { return (unit = Multiplier(kCall)) > 0; }, 15000)) << "the basic information of the call";
+  ASSERT_TRUE(PumpUntil([&] { return (unit = Multiplier(kTallyCall)) > 0; }, 15000)) << "the basic information of the call";
 
   CKRDialog_CallTradeQuery* dlg = Open();
   ASSERT_NE(nullptr, dlg);
@@ -374,7 +374,7 @@ TEST_F(QueryDeckTallyTest, StatisticsLineFromPeerFillsAndTheTotalOnRefresh) {
   EXPECT_EQ(e.avg, +l.llBuyAvg);
   EXPECT_EQ((p1 * 2 + p2 * 3) / 5, +l.llBuyAvg);
   EXPECT_EQ(6, +l.nMarket);
-  EXPECT_EQ(std::string(kCall), krquery::FieldText(l.szContractCode, 16));
+  EXPECT_EQ(std::string(kTallyCall), krquery::FieldText(l.szContractCode, 16));
 
   // "刷新" sets the total from the peer's last price, the multiplier and the rate (the snapshot comes with
   // the request the regrouping sent).
@@ -406,7 +406,7 @@ TEST_F(QueryDeckTallyTest, StatisticsLineFromPeerFillsAndTheTotalOnRefresh) {
   const long long before = q.last;
   for (int i = 0; i < 200 && q.last == before; ++i) {
     peer_.Step(1);
-    ASSERT_TRUE(peer_.Quote(kCall, &q));
+    ASSERT_TRUE(peer_.Quote(kTallyCall, &q));
   }
   ASSERT_NE(before, q.last);
   const double moved = Expected({{2, p1}, {3, p2}}, q.last, unit, 5).total;
@@ -428,9 +428,9 @@ TEST_F(QueryDeckTallyTest, StatisticsLineFromPeerFillsAndTheTotalOnRefresh) {
 
 TEST_F(QueryDeckTallyTest, StatisticsWorkerSharesTheLinesWithTheWindowThreadAndEndsWithThePane) {
   KR_PeerQuote q = {};
-  ASSERT_TRUE(peer_.Quote(kCall, &q));
+  ASSERT_TRUE(peer_.Quote(kTallyCall, &q));
   const long long p1 = q.bid - 4 * q.tick;
-  ASSERT_TRUE(BuyOpenFilled(kCall, 4, p1));
+  ASSERT_TRUE(BuyOpenFilled(kTallyCall, 4, p1));
   KR_PeerQuote q2 = {};
   ASSERT_TRUE(peer_.Quote("10000010", &q2));
   ASSERT_TRUE(BuyOpenFilled("10000010", 1, q2.bid - 2 * q2.tick));
