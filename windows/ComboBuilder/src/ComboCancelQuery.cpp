@@ -1,5 +1,6 @@
 // The builder's cancellable-order view and its bar. See KrComboCancelQuery.h.
 #include "KrComboCancelQuery.h"
+#include "ComboViewColumns.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -34,11 +35,7 @@ void LogFailure(const char* function, int line, const char* text) {
 }
 
 // Cancellable orders (464-byte rows), five fixed columns; column 0 is the cancel button.
-struct CancelColumn {
-  const char* title;
-  int type, offset, size, decimals, width, id, align;
-};
-const CancelColumn kCancelColumns[] = {
+const krbuilderview::ViewColumn kCancelColumns[] = {
     {"", 31010, 0, 0, 0, 30, 0, 5},           {"时间", 31001, 348, 4, 0, 70, 0, 1},
     {"类别", 31024, 334, 4, 0, 60, 0, 1},      {"合约编码", 31006, 92, 16, 0, 80, 0, 5},
     {"合约名称", 31006, 132, 40, 0, 140, 0, 5}, {"委托数量", 31007, 352, 8, 0, 80, 0, 3},
@@ -47,24 +44,6 @@ const CancelColumn kCancelColumns[] = {
     {"标的代码", 31006, 172, 24, 0, 80, 0, 5},  {"备注", 31006, 400, 64, 0, 80, 0, 5},
     {"序号", 31000, 0, 0, 0, 45, 0, 1},
 };
-
-std::vector<KRGRIDCTRL_HEAD> CancelHeads() {
-  std::vector<KRGRIDCTRL_HEAD> heads;
-  for (const CancelColumn& c : kCancelColumns) {
-    KRGRIDCTRL_HEAD h = KRGRIDCTRL_HEAD();
-    std::snprintf(h.szTitle, sizeof h.szTitle, "%s", c.title);
-    h.nType = c.type;
-    h.nOffset = c.offset;
-    h.nSize = c.size;
-    h.nDecimals = c.decimals;
-    h.nWidth = c.width;
-    h.nId = c.id;
-    h.nShow = 1;
-    h.nAlign = c.align;
-    heads.push_back(h);
-  }
-  return heads;
-}
 
 }  // namespace
 
@@ -149,7 +128,7 @@ int CKR_CancelQuery::OnCreate(LPCREATESTRUCTA cs) {
 }
 
 void CKR_CancelQuery::SetColumns() {
-  ApplyHeads(CancelHeads());
+  ApplyHeads(krbuilderview::HeadsOf(kCancelColumns));
   m_grid.SetColumnType(0, RUNTIME_CLASS(CKRCancelGridCell));
   m_grid.SetFixedColumnCount(5);
   m_grid.SetSortColumn(1);

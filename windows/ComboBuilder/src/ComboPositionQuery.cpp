@@ -1,5 +1,6 @@
 // The builder's position view. See KrComboPositionQuery.h.
 #include "KrComboPositionQuery.h"
+#include "ComboViewColumns.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -31,12 +32,8 @@ void HoldLog(const char* function, int line, const char* text) {
   KR_AddLogInfo(kHoldModule, 6, "函数名:%s 代码行号:%d 错误日志:%s", function, line, text);
 }
 
-struct HoldColumn {
-  const char* title;
-  int type, offset, size, decimals, width, id, align;
-};
 // Positions (359-byte rows), three fixed columns.
-const HoldColumn kHoldColumns[] = {
+const krbuilderview::ViewColumn kHoldColumns[] = {
     {"序", 31000, 0, 0, 0, 45, 0, 1},              {"合约编码", 31006, 60, 16, 0, 80, 0, 5},
     {"合约名称", 31006, 100, 40, 0, 140, 0, 5},    {"类别", 31019, 230, 1, 0, 60, 0, 1},
     {"合约性质", 31018, 230, 1, 0, 70, 0, 1},      {"预估行权盈亏", 31004, 351, 8, 2, 140, 0, 2},
@@ -84,21 +81,7 @@ CKR_PositionQuery::CKR_PositionQuery()
 CKR_PositionQuery::~CKR_PositionQuery() = default;
 
 void CKR_PositionQuery::SetColumns() {
-  std::vector<KRGRIDCTRL_HEAD> heads;
-  for (const HoldColumn& c : kHoldColumns) {
-    KRGRIDCTRL_HEAD h = KRGRIDCTRL_HEAD();
-    std::snprintf(h.szTitle, sizeof h.szTitle, "%s", c.title);
-    h.nType = c.type;
-    h.nOffset = c.offset;
-    h.nSize = c.size;
-    h.nDecimals = c.decimals;
-    h.nWidth = c.width;
-    h.nId = c.id;
-    h.nShow = 1;
-    h.nAlign = c.align;
-    heads.push_back(h);
-  }
-  ApplyHeads(heads);
+  ApplyHeads(krbuilderview::HeadsOf(kHoldColumns));
   m_grid.SetFixedColumnCount(3);
 }
 

@@ -1,5 +1,6 @@
 // The builder's fill and order views. See KrComboQueryViews.h.
 #include "KrComboQueryViews.h"
+#include "ComboViewColumns.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,10 +20,8 @@ const int kModule = 40009;
 const int kLevelError = 6;
 const int kQueryRowSize = 353;
 
-struct Column {
-  const char* title;
-  int type, offset, size, decimals, width, id, align;
-};
+using Column = krbuilderview::ViewColumn;
+using krbuilderview::HeadsOf;
 
 // Fills of the day (424-byte rows), four fixed columns.
 const Column kFillColumns[] = {
@@ -47,25 +46,6 @@ const Column kOrderColumns[] = {
     {"日期", 31002, 344, 4, 0, 80, 0, 1},          {"股东代码", 31006, 44, 16, 0, 80, 0, 5},
     {"备注", 31006, 400, 64, 0, 80, 0, 5},         {"序号", 31000, 0, 0, 0, 45, 0, 1},
 };
-
-template <size_t N>
-std::vector<KRGRIDCTRL_HEAD> HeadsOf(const Column (&columns)[N]) {
-  std::vector<KRGRIDCTRL_HEAD> heads;
-  for (const Column& c : columns) {
-    KRGRIDCTRL_HEAD h = KRGRIDCTRL_HEAD();
-    std::snprintf(h.szTitle, sizeof h.szTitle, "%s", c.title);
-    h.nType = c.type;
-    h.nOffset = c.offset;
-    h.nSize = c.size;
-    h.nDecimals = c.decimals;
-    h.nWidth = c.width;
-    h.nId = c.id;
-    h.nShow = 1;
-    h.nAlign = c.align;
-    heads.push_back(h);
-  }
-  return heads;
-}
 
 }  // namespace
 
