@@ -362,6 +362,9 @@ void CTradeServeOption::MakeCompanion() {
   const bool fresh = !companion;
   if (fresh) {
     CKRCriticalLock lock(s.csRegistry);
+    // A login answer handled while this server is being ended makes no stock part: it would outlive the
+    // server on its dead link, and the account's next login would find it instead of making its own.
+    if (!s.servers.count(m_nId)) return;
     for (int id : s.kindServers[0])
       if (s.servers.count(id)) return;  // a stock server is there: the stock part is not made a server
     const int id = ++s.counter;
