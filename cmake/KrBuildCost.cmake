@@ -158,12 +158,20 @@ function(kr_apply_pch)
   set(have_win OFF)
   if(NOT KR_HOST AND TARGET KRAfx)
     set(have_win ON)
-    kr_pch_family(KrPchWin OFF <KrAfx.h> ${KR_PCH_STD})
+    # GDI+ (gdiplus.h and the C++ <math.h> under it) is read by a quarter of the window units, at two seconds
+    # each: it is compiled once with the layer. Visible to every window unit, it must not change what any of
+    # them calls: a unit of the family that calls a math function of the C library unqualified on a float
+    # would now get the float overload, so the window code calls them qualified (std::) or on doubles.
+    set(win_headers <KrAfx.h>)
+    if(KR_BUILD_COST_TUNING)
+      list(APPEND win_headers <KrGdiPlus.h>)
+    endif()
+    kr_pch_family(KrPchWin OFF ${win_headers} ${KR_PCH_STD})
     target_link_libraries(KrPchWin PRIVATE KRAfx)
-    kr_pch_family(KrPchWinTest ON <KrAfx.h> ${KR_PCH_TEST_HEADERS} ${KR_PCH_STD})
+    kr_pch_family(KrPchWinTest ON ${win_headers} ${KR_PCH_TEST_HEADERS} ${KR_PCH_STD})
     target_link_libraries(KrPchWinTest PRIVATE KRAfx)
     # The window code at its own level (kr_apply_window_opt): the headers compiled with the same flags.
-    kr_pch_family(KrPchWinLight OFF <KrAfx.h> ${KR_PCH_STD})
+    kr_pch_family(KrPchWinLight OFF ${win_headers} ${KR_PCH_STD})
     target_link_libraries(KrPchWinLight PRIVATE KRAfx)
     target_compile_options(KrPchWinLight PRIVATE $<$<COMPILE_LANGUAGE:C,CXX>:${KR_WINDOW_OPT}>)
   endif()
@@ -290,6 +298,14 @@ set(KR_UNITY_TARGETS
   QuorvaneShell QuorvaneLoginTests ShellCore SkinKit SkinKitTests
   # windows
   AssetPanel ComboHoldings ContractBoard QueryDeck RiskNoticeBoard TrendScope)
+# Checked later (scripts/unity-names.py finds no file-local name twice among their sources, or the sources now
+# share such names from a private header):
+list(APPEND KR_UNITY_TARGETS
+  LadderDeskCore OrderDeskCore ShellWidgets OrderKitCore OrderKitCoreTest LoginBatch LoginBatchTest
+  AccountStoreFiles CancelBoard KrAfxControlsTest KrAfxTestModA KrAfxWindowTest LayoutStore LayoutStoreCore
+  LegBookPeerTest LocalCalcPeerTest OperationFileTest PriceFamilyTest PricingCalcPeerTest QuickFindTest
+  RapidOrderPad RiskGatePeerTest SymbolPickerPeerTest TradeJournalCore TrendScopeCore WindowHubTest XListBox
+  EtfLedgerRowsTests)
 
 function(kr_unity)
   set_property(GLOBAL APPEND PROPERTY KR_UNITY_OPT_IN ${ARGN})

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string ProgramFolder() {
+std::string ButtonProgramFolder() {
   char exe[MAX_PATH] = {0};
   DWORD n = ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
   std::string s(exe, n < MAX_PATH ? n : 0);
@@ -27,7 +27,7 @@ Gdiplus::Bitmap* KrLoadProgramImage(const wchar_t* path) {
   const bool absolute = (file.size() >= 2 && file[1] == ':') || (!file.empty() && KrPathIsSep(file[0]));
   if (!absolute) {
     if (file.size() >= 2 && file[0] == '.' && KrPathIsSep(file[1])) file = file.substr(2);
-    file = KrPathJoin(ProgramFolder(), file);
+    file = KrPathJoin(ButtonProgramFolder(), file);
   }
   return KrLoadImageFile(file.c_str());
 }
@@ -69,7 +69,7 @@ PngButton::~PngButton() {
 
 void PngButton::LoadImage() {
   m_bMainVariant = FALSE;
-  Adopt(KrLoadImageFile(KrPathJoin(ProgramFolder(), (LPCSTR)m_strImage).c_str()));
+  Adopt(KrLoadImageFile(KrPathJoin(ButtonProgramFolder(), (LPCSTR)m_strImage).c_str()));
 }
 
 void PngButton::LoadImageFile(const wchar_t* path) {

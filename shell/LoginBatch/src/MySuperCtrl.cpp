@@ -5,8 +5,8 @@
 #include "MultiLoginDlg.h"
 
 namespace {
-const COLORREF kText = RGB(45, 59, 68);
-const COLORREF kOdd = RGB(246, 247, 251);
+const COLORREF kCtrlText = RGB(45, 59, 68);
+const COLORREF kCtrlOdd = RGB(246, 247, 251);
 const COLORREF kSelected = RGB(240, 240, 240);
 }  // namespace
 
@@ -44,7 +44,7 @@ void CMySuperCtrl::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   const BOOL selected = (lpDIS->itemState & ODS_SELECTED) != 0;
   const BOOL enabled = r == nullptr || r->enabled;
   const int check = r != nullptr && !r->cells.empty() && r->cells[0].kind == KIND_CHECK ? r->cells[0].check : -1;
-  const COLORREF rowBk = row % 2 == 0 ? RGB(255, 255, 255) : kOdd;
+  const COLORREF rowBk = row % 2 == 0 ? RGB(255, 255, 255) : kCtrlOdd;
   if (!m_bFontPerCell && m_hFont == nullptr) m_hFont = CellFont();
   // The text's vertical place is measured once with the standard GUI font.
   HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
@@ -78,10 +78,10 @@ void CMySuperCtrl::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
     CRect textRc = rc;
     textRc.OffsetRect(0, (rc.Height() - tm.tmHeight) / 2);
     textRc.left += 5;
-    COLORREF text = kText;
+    COLORREF text = kCtrlText;
     if (r != nullptr && static_cast<size_t>(c) < r->cells.size() && r->cells[c].crText != static_cast<COLORREF>(-1))
       text = r->cells[c].crText;
-    if (c == KR_COL_INFO) text = shown == KR_MULTI_LOGGED_IN ? kText : RGB(255, 0, 0);
+    if (c == KR_COL_INFO) text = shown == KR_MULTI_LOGGED_IN ? kCtrlText : RGB(255, 0, 0);
     if (!enabled) text = ::GetSysColor(COLOR_GRAYTEXT);
     ::SetTextColor(dc, text);
     HFONT font = m_bFontPerCell ? CellFont() : m_hFont;
@@ -94,7 +94,7 @@ void CMySuperCtrl::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
       if (check >= 0) {
         CRect box(rc.left + 12, rc.top, rc.left + 13, rc.bottom);
         const BOOL focused = selected && ::GetFocus() == m_hWnd;
-        DrawCheckbox(CDC::FromHandle(dc), box, check, kText, focused ? kSelected : rowBk, enabled);
+        DrawCheckbox(CDC::FromHandle(dc), box, check, kCtrlText, focused ? kSelected : rowBk, enabled);
       }
     }
   }

@@ -21,6 +21,7 @@
 #include "KrHeads.h"
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
+#include "LadderLocal.h"
 #include "LogSink.h"
 #include "TradeRecOptionOrder.h"
 #include "TradeRecOptionQuery.h"
@@ -30,26 +31,24 @@ namespace rows = krladderrows;
 
 namespace {
 
-const int kModule = 40001;
+using krladderlocal::kModule;
 const int kLoginBlock = 220;
 const int kRow0202 = (int)sizeof(CKROptionReqFun0202);
 const int kAns0202 = (int)sizeof(CKROptionAnsFun0202);
 const int kOrderRow = (int)sizeof(CKROptionAnsFun0304);
 const int kDealRow = (int)sizeof(CKROptionAnsFun0306);
 const int kPositionRow = (int)sizeof(CKROptionAnsFun0302);
-const COLORREF kRed = RGB(255, 0, 0);
-const COLORREF kGreen = RGB(0, 192, 0);
-const COLORREF kDarkGreen = RGB(0, 156, 0);
-const COLORREF kOlive = RGB(128, 128, 0);
-const COLORREF kWhite = RGB(255, 255, 255);
+using krladderlocal::kRed;
+using krladderlocal::kGreen;
+using krladderlocal::kDarkGreen;
+using krladderlocal::kOlive;
+using krladderlocal::kWhite;
 const COLORREF kTipBuy = RGB(255, 0, 0);
 const COLORREF kTipSell = RGB(0, 192, 0);
 
-std::string Field(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
+using krladderlocal::Field;
 
-void LogError(const char* function, int line, const char* text) {
-  KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:%s", function, line, text);
-}
+using krladderlocal::LogError;
 
 // Where an overlay writes: its buy and sell columns, and whether its totals are the deals' heads and prices.
 struct OverlayPlace {

@@ -5,16 +5,17 @@
 
 #include "KrLadderDesk.h"
 #include "KrLadderRows.h"
+#include "LadderLocal.h"
 
 using namespace krladder;
 namespace rows = krladderrows;
 
 namespace {
-const COLORREF kRed = RGB(255, 0, 0);
-const COLORREF kGreen = RGB(0, 192, 0);
-const COLORREF kDarkGreen = RGB(0, 156, 0);
-const COLORREF kOlive = RGB(128, 128, 0);
-const COLORREF kWhite = RGB(255, 255, 255);
+using krladderlocal::kRed;
+using krladderlocal::kGreen;
+using krladderlocal::kDarkGreen;
+using krladderlocal::kOlive;
+using krladderlocal::kWhite;
 const int kBookRows = 13;
 const int kBookLastRow = 8;
 }  // namespace

@@ -13,6 +13,7 @@
 #include "KrOrderBoxRules.h"
 #include "KrQuoteStore.h"
 #include "KrTradePipe.h"
+#include "LadderLocal.h"
 #include "LogSink.h"
 #include "ToolBox.h"
 #include "TradeRecOptionOrder.h"
@@ -22,19 +23,15 @@ namespace rows = krladderrows;
 
 namespace {
 
-const int kModule = 40001;
+using krladderlocal::kModule;
 const int kBasicSize = 220;
 const int kCodeSize = 76;
 const int kContractSize = 285;
 const int kOptionSnapSize = 292;
 const int kUnderSnapSize = 324;
 
-std::string Field(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
-int32_t IntAt(const char* p, int at) {
-  int32_t v;
-  std::memcpy(&v, p + at, sizeof v);
-  return v;
-}
+using krladderlocal::Field;
+using krladderlocal::IntAt;
 uint32_t UIntAt(const char* p, int at) {
   uint32_t v;
   std::memcpy(&v, p + at, sizeof v);

@@ -8,13 +8,14 @@
 #include "KrPath.h"
 #include "KrWindowHub.h"
 #include "LayoutStore.h"
+#include "LadderLocal.h"
 #include "LogSink.h"
 
 using namespace krladder;
 
 namespace {
 
-const int kModule = 40001;
+using krladderlocal::kModule;
 
 void FillAllTypes(CComboBox& box) {
   box.ResetContent();

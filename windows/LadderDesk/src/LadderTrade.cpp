@@ -21,6 +21,7 @@
 #include "KrRiskGate.h"
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
+#include "LadderLocal.h"
 #include "LogSink.h"
 #include "TradeRecOptionOrder.h"
 
@@ -28,26 +29,20 @@ using namespace krladder;
 
 namespace {
 
-const int kModule = 40001;
+using krladderlocal::kModule;
 const int kRow = (int)sizeof(CKROptionReqFun0200);
 const char kTip[] = "提示";
 const char kNotLinked[] = "尚未连接服务器,请检查网络状态再进行交易";
 
-std::string Field(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
-int32_t IntAt(const char* p, int at) {
-  int32_t v;
-  std::memcpy(&v, p + at, sizeof v);
-  return v;
-}
+using krladderlocal::Field;
+using krladderlocal::IntAt;
 long long Int64At(const char* p, int at) {
   long long v;
   std::memcpy(&v, p + at, sizeof v);
   return v;
 }
 
-void LogError(const char* function, int line, const char* text) {
-  KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:%s", function, line, text);
-}
+using krladderlocal::LogError;
 
 }  // namespace
 

@@ -24,8 +24,8 @@ CString Field16(const char* p) { return CString(p, (int)strnlen(p, 16)); }
 
 const COLORREF kStripA = RGB(208, 206, 207);
 const COLORREF kStripB = RGB(182, 180, 181);
-const COLORREF kRed = RGB(255, 0, 0);
-const COLORREF kGreen = RGB(30, 146, 3);
+const COLORREF kQuickRed = RGB(255, 0, 0);
+const COLORREF kQuickGreen = RGB(30, 146, 3);
 const COLORREF kGrey = RGB(155, 155, 155);
 
 // Legend statics of the short-cut actions that have one (action, key static).
@@ -658,13 +658,13 @@ HBRUSH CKR_QuicklyTrade::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   };
   switch (id) {
     case 23014: return on(m_brStripA);
-    case 23020: return on(m_brStripB, kRed);
-    case 23022: return on(m_brStripB, kGreen);
-    case 23023: case 23024: case 23025: case 23034: return on(m_brStripA, m_bShortcutOn ? kRed : kGrey);
-    case 23026: case 23027: case 23028: case 23029: return on(m_brStripA, m_bShortcutOn ? kGreen : kGrey);
+    case 23020: return on(m_brStripB, kQuickRed);
+    case 23022: return on(m_brStripB, kQuickGreen);
+    case 23023: case 23024: case 23025: case 23034: return on(m_brStripA, m_bShortcutOn ? kQuickRed : kGrey);
+    case 23026: case 23027: case 23028: case 23029: return on(m_brStripA, m_bShortcutOn ? kQuickGreen : kGrey);
     case 23030: case 23031: case 23032: case 23033:
       return on(m_brStripA, m_bShortcutOn ? ::GetSysColor(COLOR_WINDOWTEXT) : kGrey);
-    case 23060: return on(m_brStripB, m_bOutOfMoney ? kRed : CLR_INVALID);
+    case 23060: return on(m_brStripB, m_bOutOfMoney ? kQuickRed : CLR_INVALID);
     case 23003: case 23004: case 23016: case 23017: case 23018: case 23019: case 23067: return on(m_brStripB);
     default: return hbr;
   }

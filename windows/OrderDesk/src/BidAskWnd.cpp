@@ -25,9 +25,9 @@ const COLORREF kLimitUp = RGB(192, 0, 0);
 const COLORREF kLimitDown = RGB(0, 128, 0);
 const int kBasicSize = 220;
 
-std::string FieldOf(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
+std::string BidAskField(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
 
-const KRMD_struOptionBasicInfo* BasicAt(const char* rows, int i) {
+const KRMD_struOptionBasicInfo* BidAskBasicAt(const char* rows, int i) {
   return reinterpret_cast<const KRMD_struOptionBasicInfo*>(rows + size_t(i) * kBasicSize);
 }
 
@@ -102,9 +102,9 @@ void CKRWnd_BSHQ::SetStockCode(const char* code, int marketId, const CString& na
   std::memset(&r, 0, sizeof r);
   std::memcpy(r.szOptionCode, m_szCode, sizeof r.szOptionCode);
   for (int i = 0; m_pBasic && i < m_nBasic; ++i) {
-    const KRMD_struOptionBasicInfo* b = BasicAt(m_pBasic, i);
-    if (FieldOf(b->szOptionCode, sizeof b->szOptionCode) == m_szCode &&
-        FieldOf(b->szContractName, sizeof b->szContractName) == (LPCSTR)name) {
+    const KRMD_struOptionBasicInfo* b = BidAskBasicAt(m_pBasic, i);
+    if (BidAskField(b->szOptionCode, sizeof b->szOptionCode) == m_szCode &&
+        BidAskField(b->szContractName, sizeof b->szContractName) == (LPCSTR)name) {
       std::memcpy(r.szTradeCode, b->szTradeCode, sizeof b->szTradeCode);
       std::memcpy(r.szName, b->szContractName, sizeof b->szContractName);
       break;
@@ -133,12 +133,12 @@ void CKRWnd_BSHQ::OnReqMarket(const CKRDCM_struOptionMarketCode& record) {
 
 void CKRWnd_BSHQ::TakeLimits() {
   m_nLimitUp = m_nLimitDown = 0;
-  const std::string code = FieldOf(m_snap.szCode, sizeof m_snap.szCode);
-  const std::string name = FieldOf(m_snap.szName, sizeof m_snap.szName);
+  const std::string code = BidAskField(m_snap.szCode, sizeof m_snap.szCode);
+  const std::string name = BidAskField(m_snap.szName, sizeof m_snap.szName);
   for (int i = 0; m_pBasic && i < m_nBasic; ++i) {
-    const KRMD_struOptionBasicInfo* b = BasicAt(m_pBasic, i);
-    if (FieldOf(b->szOptionCode, sizeof b->szOptionCode) == code &&
-        FieldOf(b->szContractName, sizeof b->szContractName) == name) {
+    const KRMD_struOptionBasicInfo* b = BidAskBasicAt(m_pBasic, i);
+    if (BidAskField(b->szOptionCode, sizeof b->szOptionCode) == code &&
+        BidAskField(b->szContractName, sizeof b->szContractName) == name) {
       m_nLimitUp = b->nHighLimitPrice;
       m_nLimitDown = b->nLowLimitPrice;
       return;

@@ -150,7 +150,7 @@ void CKR_OrderEntryOld::ForgetContract() {
 namespace {
 
 // The controls of template 23019 whose text is black on the fill.
-const int kBlackText[] = {IDC_OO_SPLIT,      IDC_OO_ACCOUNT_LABEL, IDC_OO_CODE_LABEL, IDC_OO_NAME_LABEL,
+const int kOldBlackText[] = {IDC_OO_SPLIT,      IDC_OO_ACCOUNT_LABEL, IDC_OO_CODE_LABEL, IDC_OO_NAME_LABEL,
                           IDC_OO_KIND_LABEL, IDC_OO_PRICE_LABEL,   IDC_OO_QTY_LABEL,  IDC_OO_VALUE_LABEL,
                           IDC_OO_VALUE,      IDC_OO_HELD_LABEL,    IDC_OO_HELD};
 
@@ -177,7 +177,7 @@ BEGIN_MESSAGE_MAP(CKR_OrderBoxOld, CKR_OrderBoxBase)
 END_MESSAGE_MAP()
 
 CKR_OrderBoxOld::CKR_OrderBoxOld(CWnd* pParent)
-    : CKR_OrderBoxBase(IDD, pParent, IDC_OO_PHASE, kBlackText, sizeof kBlackText / sizeof kBlackText[0]),
+    : CKR_OrderBoxBase(IDD, pParent, IDC_OO_PHASE, kOldBlackText, sizeof kOldBlackText / sizeof kOldBlackText[0]),
       m_entry(new CKR_OrderEntryOld),
       m_pBidAsk(nullptr) {}
 

@@ -28,7 +28,7 @@ namespace {
 const char kDataFolder[] = "CommonTradeWnd";
 
 template <class T>
-void FreeArray(T*& p) {
+void FreeBoardArray(T*& p) {
   delete[] p;
   p = nullptr;
 }
@@ -87,7 +87,7 @@ CKR_MarketQuoteDlg::CKR_MarketQuoteDlg(CWnd* pParent) : CDialogEx(IDD, pParent) 
 
 CKR_MarketQuoteDlg::~CKR_MarketQuoteDlg() {
   FreeTables();
-  FreeArray(m_pUnderReq);
+  FreeBoardArray(m_pUnderReq);
 }
 
 int& CKR_MarketQuoteDlg::InstanceCounter() {
@@ -97,12 +97,12 @@ int& CKR_MarketQuoteDlg::InstanceCounter() {
 
 void CKR_MarketQuoteDlg::FreeTables() {
   m_index.clear();
-  FreeArray(m_pBasics);
-  FreeArray(m_pOptionCodes);
-  FreeArray(m_pStockCodes);
-  FreeArray(m_pUnderSnap);
-  FreeArray(m_pSnaps);
-  FreeArray(m_pInds);
+  FreeBoardArray(m_pBasics);
+  FreeBoardArray(m_pOptionCodes);
+  FreeBoardArray(m_pStockCodes);
+  FreeBoardArray(m_pUnderSnap);
+  FreeBoardArray(m_pSnaps);
+  FreeBoardArray(m_pInds);
   m_nBasics = m_nOptionCodes = m_nStockCodes = m_nUnderSnap = m_nSnaps = m_nInds = 0;
   m_nUnderSnapCap = m_nSnapCap = m_nIndCap = 0;
 }
@@ -214,7 +214,7 @@ void CKR_MarketQuoteDlg::RequestUnderlying(const KRMD_struOptionBasicInfo& r, in
   m_pUnderReq->nMarket = stockMarket;
   m_nUnderReq = 1;
   m_nLastUnderPrice = 0;
-  FreeArray(m_pUnderSnap);
+  FreeBoardArray(m_pUnderSnap);
   m_nUnderSnap = m_nUnderSnapCap = 0;
   if (m_pStockCodes && m_nStockCodes > 0) {
     const int counts[5] = {1}, sizes[5] = {int(sizeof(CKRDCM_struStockMarketCode))};
@@ -373,7 +373,7 @@ LRESULT CKR_MarketQuoteDlg::OnMsgMarketCentre(WPARAM wHead, LPARAM) {
       SetOptionColor(reinterpret_cast<const CKRDCM_struStockMarketData*>(m_pUnderSnap), m_nUnderSnap);
       return 1;
     }
-    FreeArray(m_pUnderSnap);
+    FreeBoardArray(m_pUnderSnap);
     m_nUnderSnap = m_nUnderSnapCap = 0;
     return 0;
   }
@@ -385,7 +385,7 @@ LRESULT CKR_MarketQuoteDlg::OnMsgMarketCentre(WPARAM wHead, LPARAM) {
       FormShowData();
       return 1;
     }
-    FreeArray(m_pSnaps);
+    FreeBoardArray(m_pSnaps);
     m_nSnaps = m_nSnapCap = 0;
     return 0;
   }

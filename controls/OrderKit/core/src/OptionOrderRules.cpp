@@ -89,7 +89,7 @@ static void AddRows(std::vector<KrOptionPlannedRow>& out, int64_t quantity, char
   }
 }
 
-static int64_t Min(int64_t a, int64_t b) { return a < b ? a : b; }
+static int64_t MinQuantity(int64_t a, int64_t b) { return a < b ? a : b; }
 
 std::vector<KrOptionPlannedRow> KrOptionPlanRows(const KrOptionPlanInput& in) {
   std::vector<KrOptionPlannedRow> rows;
@@ -103,13 +103,13 @@ std::vector<KrOptionPlannedRow> KrOptionPlanRows(const KrOptionPlanInput& in) {
     int64_t S = p.availShort > 0 ? p.availShort : 0;
     int64_t C = p.availCovered > 0 ? p.availCovered : 0;
     if (in.side == 2) {
-      if (L > 0) AddRows(rows, Min(L, in.quantity), '1', '0', chunk);
+      if (L > 0) AddRows(rows, MinQuantity(L, in.quantity), '1', '0', chunk);
       open = in.quantity - L;
     } else {
       int64_t first = in.closeCoveredFirst ? C : S, second = in.closeCoveredFirst ? S : C;
       char firstCovered = in.closeCoveredFirst ? '1' : '0', secondCovered = in.closeCoveredFirst ? '0' : '1';
-      if (first > 0) AddRows(rows, Min(first, in.quantity), '1', firstCovered, chunk);
-      if (second > 0 && in.quantity > first) AddRows(rows, Min(second, in.quantity - first), '1', secondCovered, chunk);
+      if (first > 0) AddRows(rows, MinQuantity(first, in.quantity), '1', firstCovered, chunk);
+      if (second > 0 && in.quantity > first) AddRows(rows, MinQuantity(second, in.quantity - first), '1', secondCovered, chunk);
       open = in.quantity - S - C;
     }
   }

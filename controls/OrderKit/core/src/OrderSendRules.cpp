@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string Field(const char* p, size_t n) {
+std::string SendField(const char* p, size_t n) {
   if (!p) return std::string();
   size_t len = 0;
   while (len < n && p[len]) ++len;
@@ -28,7 +28,7 @@ std::string Format(const char* fmt, ...) {
   return std::string(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
 }
 
-long long Min(long long a, long long b) { return a < b ? a : b; }
+long long SendMin(long long a, long long b) { return a < b ? a : b; }
 
 }  // namespace
 
@@ -51,12 +51,12 @@ int KrPlanOrderRows(const KrPlanInput& in, KrPlannedRow out[3]) {
     if (in.closePriority == 1) std::swap(order[0], order[1]);
     for (const Close& c : order) {
       if (c.avail <= 0 || left <= 0) continue;
-      const long long q = Min(c.avail, left);
+      const long long q = SendMin(c.avail, left);
       out[n++] = {KR_OPT_TRADE_BUY, KR_OPT_CLOSE, c.covered, q};
       left -= q;
     }
   } else if (in.longAvail > 0) {
-    const long long q = Min(in.longAvail, left);
+    const long long q = SendMin(in.longAvail, left);
     out[n++] = {KR_OPT_TRADE_SELL, KR_OPT_CLOSE, KR_OPT_NOT_COVERED, q};
     left -= q;
   }
@@ -128,7 +128,7 @@ std::string KrOrderSummary(int side, int priceType, const char* contract, const 
     default: return std::string();
   }
   if (side != KR_OPT_TRADE_BUY && side != KR_OPT_TRADE_SELL) return std::string();
-  const std::string c = Field(contract, 16), n = Field(name, 40);
+  const std::string c = SendField(contract, 16), n = SendField(name, 40);
   const double amount = double(price * quantity * contractUnit) / 10000 + 0.000000005;
   if (form == 'A' || form == 'C')
     return (form == 'C' ? "\r\n" : "") + Format(kA, way, c.c_str(), n.c_str(), quantity, price / 10000.0, amount);
@@ -155,8 +155,8 @@ std::string KrSendLogLine(const CKROptionReqFun0200& row, const char* name, bool
 }
 
 std::string KrAnswerFailureText(const CKROptionAnsFun0200& row) {
-  const std::string err = Field(row.szErrText, sizeof row.szErrText);
-  const std::string c = Field(row.szContractCode, sizeof row.szContractCode);
+  const std::string err = SendField(row.szErrText, sizeof row.szErrText);
+  const std::string c = SendField(row.szContractCode, sizeof row.szContractCode);
   const char* word = krquery::DirectionText(row.nTradeType, row.cOpenClose, row.cCovered);
   if (row.nPriceType == KR_OPT_PRICE_LIMIT)
     return Format("\r\n委托失败:%s\r\n价格类型:%s\r\n交易方式:%s\r\n合约编码:%s\r\n委托数量:%lld\r\n委托价格:%.4f元\n"
@@ -173,11 +173,11 @@ std::string KrAnswerFailureText(const CKROptionAnsFun0200& row) {
 KrHeldQuantities KrMatchPositions(const CKROptionAnsFun0302* rows, int count, const char* tradeCode,
                                   const char* contractNo) {
   KrHeldQuantities h = {false, 0, 0, 0};
-  const std::string code = Field(tradeCode, 24), contract = Field(contractNo, 16);
+  const std::string code = SendField(tradeCode, 24), contract = SendField(contractNo, 16);
   for (int i = 0; rows && i < count; ++i) {
     const CKROptionAnsFun0302& r = rows[i];
-    const bool byCode = !code.empty() && Field(r.szTradeCode, sizeof r.szTradeCode) == code;
-    const bool byContract = !contract.empty() && Field(r.szContractCode, sizeof r.szContractCode) == contract;
+    const bool byCode = !code.empty() && SendField(r.szTradeCode, sizeof r.szTradeCode) == code;
+    const bool byContract = !contract.empty() && SendField(r.szContractCode, sizeof r.szContractCode) == contract;
     if (!byCode && !byContract) continue;
     h.matched = true;
     switch (r.cPositionSide) {
