@@ -282,7 +282,7 @@ set(KR_UNITY_TARGETS
   # codec tests (the coders themselves keep one unit per source: their cost is the optimiser's, not the headers',
   # and their objects stay as the benchmarks measured them). Kept out for now, their sources repeating file-local
   # constants or helpers of one name (a shared private header would let them in): QuoteStore, QuoteStoreTest,
-  # AccountStoreTest, LocalCalcCore, LoginBatch, CondTriggerCore, QueryDeckTest.
+  # AccountStoreTest, QueryDeckTest.
   CodecCoreTests FeedCodecTests OrderCodecTests TradeRecordsTests
   # controls
   FrameDialog GridBox GridBoxTest LumeGrid LumeGridTests QueryKit QueryKitTest QueryKitCore QueryKitCoreTest
@@ -305,7 +305,8 @@ list(APPEND KR_UNITY_TARGETS
   AccountStoreFiles CancelBoard KrAfxControlsTest KrAfxTestModA KrAfxWindowTest LayoutStore LayoutStoreCore
   LegBookPeerTest LocalCalcPeerTest OperationFileTest PriceFamilyTest PricingCalcPeerTest QuickFindTest
   RapidOrderPad RiskGatePeerTest SymbolPickerPeerTest TradeJournalCore TrendScopeCore WindowHubTest XListBox
-  EtfLedgerRowsTests)
+  EtfLedgerRowsTests CondTriggerCore ExerciseDeskCore ExerciseDeskCoreTest ExerciseDeskTest LocalCalcCore
+  LocalOrderFileTest OrderDeskTest PlaybookStoreKit TrendCoreTest)
 
 function(kr_unity)
   set_property(GLOBAL APPEND PROPERTY KR_UNITY_OPT_IN ${ARGN})

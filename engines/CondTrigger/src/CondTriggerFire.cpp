@@ -23,13 +23,13 @@ namespace {
 const int kRowSize = static_cast<int>(sizeof(CKROptionReqFun0200));
 const int kAnswerSize = static_cast<int>(sizeof(CKROptionAnsFun0200));
 const int kHoldingSize = static_cast<int>(sizeof(CKROptionAnsFun0302));
-const int kBasicSize = 220;
+const int kFireBasicSize = 220;
 const int kLoginSize = 244;
 const int kHolderSize = static_cast<int>(sizeof(CKRStockAnsFun0300));
-const UINT kTradeAnswerMsg = WM_USER + 801;
+const UINT kFireTradeAnswerMsg = WM_USER + 801;
 const size_t kOrdersKept = 4096;
 
-std::string CodeKey(const char* code) {
+std::string FireCodeKey(const char* code) {
   return std::string(code, strnlen(code, 16));
 }
 
@@ -95,10 +95,10 @@ __int64 CKR_CondTriggerEngine::PriceByKind(const char* code, int kind) {
   const KRMD_struOptionSnapshot* s = SnapshotOf(code);
   if (!s) return 0;
   if (kind == 0 || kind == 12) {
-    auto it = m_basicIndex.find(CodeKey(code));
+    auto it = m_basicIndex.find(FireCodeKey(code));
     if (it == m_basicIndex.end()) return 0;
     const KRMD_struOptionBasicInfo* b =
-        reinterpret_cast<const KRMD_struOptionBasicInfo*>(m_pBasic + static_cast<size_t>(it->second) * kBasicSize);
+        reinterpret_cast<const KRMD_struOptionBasicInfo*>(m_pBasic + static_cast<size_t>(it->second) * kFireBasicSize);
     return static_cast<__int64>(kind == 0 ? b->nHighLimitPrice : b->nLowLimitPrice);
   }
   if (kind >= 1 && kind <= 5) return static_cast<__int64>(s->arrnSide1Price[5 - kind]);
@@ -146,14 +146,14 @@ void CKR_CondTriggerEngine::ScanTriggers() {
       continue;
     }
     int marketType = 0;
-    auto code = m_codeIndex.find(CodeKey(c.rec.szOptionCode));
+    auto code = m_codeIndex.find(FireCodeKey(c.rec.szOptionCode));
     if (code != m_codeIndex.end()) std::memcpy(&marketType, m_pCodes + static_cast<size_t>(code->second) * 76 + 72, 4);
     __int64 unit = 0;
     int fourDecimals = 0;
     const char* basic = nullptr;
-    auto b = m_basicIndex.find(CodeKey(c.rec.szOptionCode));
+    auto b = m_basicIndex.find(FireCodeKey(c.rec.szOptionCode));
     if (b != m_basicIndex.end()) {
-      basic = m_pBasic + static_cast<size_t>(b->second) * kBasicSize;
+      basic = m_pBasic + static_cast<size_t>(b->second) * kFireBasicSize;
       const KRMD_struOptionBasicInfo* info = reinterpret_cast<const KRMD_struOptionBasicInfo*>(basic);
       unit = info->iContractUnit;
       fourDecimals = std::strncmp(info->szUnderlyingType, "EBS", 4) == 0;
@@ -194,7 +194,7 @@ void CKR_CondTriggerEngine::FireCondition(KR_CondEntry& c, int marketType, __int
   }
 
   // Risk check on the code's basic information, or a blank record holding the code.
-  char blank[kBasicSize] = {};
+  char blank[kFireBasicSize] = {};
   if (!basic) std::memcpy(blank, c.rec.szOptionCode, 16);
   std::memset(m_szRiskMsg, 0, sizeof m_szRiskMsg);
   const int risk =
@@ -331,7 +331,7 @@ bool CKR_CondTriggerEngine::SendRow(KR_CondEntry& c, char* row, int decimals) {
   const CKROptionReqFun0200& o = *reinterpret_cast<const CKROptionReqFun0200*>(row);
   if (!c.szOrderRef[0]) std::memcpy(c.szOrderRef, o.szBatchNo, sizeof c.szOrderRef);
   const int server = m_nTradeServer;
-  const int r = KR_Kit().SendRequest(AnswerWindow(), 140200, kTradeAnswerMsg, server, row, 1, nullptr, 0, nullptr, 0);
+  const int r = KR_Kit().SendRequest(AnswerWindow(), 140200, kFireTradeAnswerMsg, server, row, 1, nullptr, 0, nullptr, 0);
   KR_CondOrder order = {};
   std::memcpy(order.szOptionCode, o.szContractCode, 16);
   std::memcpy(order.szOrderRef, o.szBatchNo, sizeof order.szOrderRef);

@@ -7,7 +7,7 @@
 
 namespace {
 
-const int kBasicSize = sizeof(KRMD_struOptionBasicInfo);
+const int kMarketBasicSize = sizeof(KRMD_struOptionBasicInfo);
 const int kCodeSize = sizeof(CKRDCM_struOptionMarketCode);
 const int kSnapshotSize = sizeof(KRMD_struOptionSnapshot);
 const int kIndicatorSize = sizeof(KRMD_struOptionIndicator);
@@ -109,7 +109,7 @@ const char* CKR_PlaybookMarket::Find(List& list, int kind, int recSize, const ch
 
 bool CKR_PlaybookMarket::GetBasicInfoByTradeCode(const char* tradeCode, KRMD_struOptionBasicInfo& out) {
   std::memset(&out, 0, sizeof out);
-  const char* rec = Find(m_basic, 1032, kBasicSize, tradeCode);
+  const char* rec = Find(m_basic, 1032, kMarketBasicSize, tradeCode);
   if (!rec) return false;
   std::memcpy(&out, rec, sizeof out);
   return true;

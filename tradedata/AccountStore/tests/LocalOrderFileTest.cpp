@@ -11,14 +11,14 @@ namespace {
 
 const int kToday = 20261212;
 
-std::vector<char> Rows(int count, int size, char fill) {
+std::vector<char> FilledRows(int count, int size, char fill) {
   std::vector<char> r(static_cast<size_t>(count) * size, fill);
   for (int i = 0; i < count && size > 0; ++i) r[static_cast<size_t>(i) * size] = static_cast<char>('0' + i);
   return r;
 }
 
 TEST(LocalOrderFile, HeadBytesAndRoundTrip) {
-  std::vector<char> rows = Rows(2, 216, 'x');
+  std::vector<char> rows = FilledRows(2, 216, 'x');
   std::vector<char> file = KR_BuildLocalOrderFile(kToday, 2, 216, rows.data());
   ASSERT_EQ(116u + 2 * 216, file.size());
   KR_struLocalTradeHead h;
@@ -62,7 +62,7 @@ TEST(LocalOrderFile, WhatEachFileGives) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     const int stored = c.count > 0 && c.count < 1000 ? c.count : 0;
-    std::vector<char> rows = Rows(stored, c.storedSize, 'f');
+    std::vector<char> rows = FilledRows(stored, c.storedSize, 'f');
     std::vector<char> file = KR_BuildLocalOrderFile(c.date, stored, c.storedSize, rows.data());
     KR_struLocalTradeHead h;
     std::memcpy(&h, file.data(), sizeof h);

@@ -13,7 +13,7 @@ using kr_calc::TextEq;
 namespace {
 
 // A fill already held: same security, market, shareholder, the text at 252 and fill status.
-const KR_RowField kFillKey[] = {{92, 24, KR_ROWFIELD_TEXT},
+const KR_RowField kStockFillKey[] = {{92, 24, KR_ROWFIELD_TEXT},
                                 {40, 0, KR_ROWFIELD_INT32},
                                 {44, 16, KR_ROWFIELD_TEXT},
                                 {252, 24, KR_ROWFIELD_TEXT},
@@ -235,7 +235,7 @@ void CKR_StockCalc::Process(const KR_CalcItem& item, const KR_CalcEnv& env) {
         return;
       }
       if (m_dedupe) {
-        const KR_RowFields key(kFillKey);
+        const KR_RowFields key(kStockFillKey);
         rows.erase(std::remove_if(rows.begin(), rows.end(),
                                   [&](const CKRStockAnsFun0306& r) {
                                     return m_fillIndex.Find(KR_RowHashOn(Row(&r), key), [&](int i) {
@@ -275,7 +275,7 @@ int CKR_StockCalc::FindOrder(const char* code, int direction, const char* orderN
 }
 
 void CKR_StockCalc::StoreFills(const std::vector<CKRStockAnsFun0306>& rows) {
-  const KR_RowFields key(kFillKey);
+  const KR_RowFields key(kStockFillKey);
   for (const CKRStockAnsFun0306& r : rows) {
     if (m_dedupe) m_fillIndex.Add(KR_RowHashOn(Row(&r), key), static_cast<int>(m_fills.size()));
     m_fills.push_back(r);

@@ -18,9 +18,9 @@
 
 namespace {
 
-const char kAccount[] = "10000003";
-const char kCall[] = "10000009";   // long 10
-const char kPut[] = "10000012";    // long 4
+const char kAutoAccount[] = "10000003";
+const char kAutoCall[] = "10000009";   // long 10
+const char kAutoPut[] = "10000012";    // long 4
 const char kShort[] = "10000005";  // short 3
 
 class AutoExerciseTest : public KrTradeWindowTest {
@@ -30,7 +30,7 @@ class AutoExerciseTest : public KrTradeWindowTest {
     const KR_PeerHoldingConfig held[] = {{"10000009", '0', 10, 1000}, {"10000012", '0', 4, 700}, {"10000005", '1', 3, 900}};
     for (int i = 0; i < cfg.accountCount; ++i) {
       KR_PeerAccountConfig& a = cfg.accounts[i];
-      if (std::strcmp(a.account, kAccount) != 0) continue;
+      if (std::strcmp(a.account, kAutoAccount) != 0) continue;
       a.holdingCount = 3;
       for (int j = 0; j < 3; ++j) a.holdings[j] = held[j];
     }
@@ -89,7 +89,7 @@ class AutoExerciseTest : public KrTradeWindowTest {
   }
   std::vector<KR_PeerAgreementInfo> Agreements() {
     KR_PeerServiceBooks books;
-    if (!peer_.ReadServices(kAccount, &books)) return {};
+    if (!peer_.ReadServices(kAutoAccount, &books)) return {};
     return books.agreements;
   }
   std::string NameOf(const char* code) {
@@ -129,7 +129,7 @@ TEST_F(AutoExerciseTest, AddsListsAndDeletesAgreementsAtThePeer) {
   EXPECT_TRUE(PumpUntil([&] { return peer_.CountOf(140503) >= 1; }, 5000)) << "queried on creation";
 
   // "换" takes the call through the chooser; "执行" adds it after the question.
-  const std::string callTrade = TradeCodeOf(kCall), callName = NameOf(kCall);
+  const std::string callTrade = TradeCodeOf(kAutoCall), callName = NameOf(kAutoCall);
   AllowReal(AFX_MODAL_DIALOG);
   OnModalShown([&](CWnd* w) {
     auto* chooser = dynamic_cast<CKR_Com_VerifySelect*>(w);
@@ -139,18 +139,18 @@ TEST_F(AutoExerciseTest, AddsListsAndDeletesAgreementsAtThePeer) {
     chooser->EndDialog(IDOK);
   });
   Press(form, KR_IDC_AX_CHANGE);
-  EXPECT_EQ(kCall, Text(form, KR_IDC_AX_CONTRACT));
+  EXPECT_EQ(kAutoCall, Text(form, KR_IDC_AX_CONTRACT));
   EXPECT_EQ(callTrade, Text(form, KR_IDC_AX_TRADECODE));
   EXPECT_EQ(callName, Text(form, KR_IDC_AX_NAME));
   EXPECT_EQ(12, form.Market());
   const size_t boxes = ModalLog().size();
-  AddInForm(form, kCall);
-  EXPECT_EQ("合约编码:" + std::string(kCall) + "\n合约名称:" + callName +
+  AddInForm(form, kAutoCall);
+  EXPECT_EQ("合约编码:" + std::string(kAutoCall) + "\n合约名称:" + callName +
                 "\n策略类型:实值X元即行权\n----------------确认添加自动行权?",
             ModalLog()[boxes].text);
   std::vector<KR_PeerAgreementInfo> held = Agreements();
   ASSERT_EQ(1u, held.size());
-  EXPECT_EQ(kCall, held[0].code);
+  EXPECT_EQ(kAutoCall, held[0].code);
   EXPECT_EQ(35, held[0].optionKind);
   EXPECT_EQ(1, held[0].strategyType);
   EXPECT_DOUBLE_EQ(0.0001, held[0].strategyValue);
@@ -162,7 +162,7 @@ TEST_F(AutoExerciseTest, AddsListsAndDeletesAgreementsAtThePeer) {
   const long lists = peer_.CountOf(140503);
   grid.SendMessage(WM_COMMAND, 32516, 0);
   ASSERT_TRUE(PumpUntil([&] { return DataRows(grid) == 1; }, 10000));
-  EXPECT_EQ(kCall, Cell(grid, 1, 1));
+  EXPECT_EQ(kAutoCall, Cell(grid, 1, 1));
   EXPECT_EQ(callName, Cell(grid, 1, 2));
   EXPECT_EQ("实值X元即行权", Cell(grid, 1, 3));
   EXPECT_EQ("0.0001", Cell(grid, 1, 4));
@@ -175,12 +175,12 @@ TEST_F(AutoExerciseTest, AddsListsAndDeletesAgreementsAtThePeer) {
   // A double click fills the form with the agreement; a second add for it sends nothing.
   ClickCell(grid, 1, 2, true);
   ASSERT_TRUE(PumpUntil([&] { return Text(form, KR_IDC_AX_AGREEMENT) == held[0].agreementNo; }, 5000));
-  EXPECT_EQ(kCall, Text(form, KR_IDC_AX_CONTRACT));
+  EXPECT_EQ(kAutoCall, Text(form, KR_IDC_AX_CONTRACT));
   EXPECT_EQ(1, form.StrategyType());
   const long adds = peer_.CountOf(140500);
   AnswerMessageBox("提示", IDOK);
   Press(form, KR_IDC_AX_SEND);
-  EXPECT_EQ("合约编码:" + std::string(kCall) + "\n合约名称:" + callName + "\n已进行自动行权", ModalLog().back().text);
+  EXPECT_EQ("合约编码:" + std::string(kAutoCall) + "\n合约名称:" + callName + "\n已进行自动行权", ModalLog().back().text);
   PumpFor(100);
   EXPECT_EQ(adds, peer_.CountOf(140500));
 
@@ -203,11 +203,11 @@ TEST_F(AutoExerciseTest, AddsListsAndDeletesAgreementsAtThePeer) {
   ClickCell(positions, RowOf(positions, 1, kShort), 2, true);
   ASSERT_TRUE(PumpUntil([&] { return ModalLog().back().text.find("义务仓无法进行行权交易") != std::string::npos; }, 5000));
   EXPECT_EQ("", Text(form, KR_IDC_AX_CONTRACT));
-  ClickCell(positions, RowOf(positions, 1, kPut), 2, true);
-  ASSERT_TRUE(PumpUntil([&] { return Text(form, KR_IDC_AX_CONTRACT) == kPut; }, 5000));
-  EXPECT_EQ(TradeCodeOf(kPut), Text(form, KR_IDC_AX_TRADECODE));
+  ClickCell(positions, RowOf(positions, 1, kAutoPut), 2, true);
+  ASSERT_TRUE(PumpUntil([&] { return Text(form, KR_IDC_AX_CONTRACT) == kAutoPut; }, 5000));
+  EXPECT_EQ(TradeCodeOf(kAutoPut), Text(form, KR_IDC_AX_TRADECODE));
   EXPECT_EQ("", Text(form, KR_IDC_AX_AGREEMENT));
-  AddInForm(form, kPut);
+  AddInForm(form, kAutoPut);
   held = Agreements();
   ASSERT_EQ(1u, held.size());
   EXPECT_EQ(36, held[0].optionKind);
@@ -215,12 +215,12 @@ TEST_F(AutoExerciseTest, AddsListsAndDeletesAgreementsAtThePeer) {
   // The delete icon asks; No sends nothing, Yes deletes, reports and lists again.
   page->Strip().SetActivePage(0);
   grid.SendMessage(WM_COMMAND, 32516, 0);
-  ASSERT_TRUE(PumpUntil([&] { return DataRows(grid) == 1 && Cell(grid, 1, 1) == kPut; }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return DataRows(grid) == 1 && Cell(grid, 1, 1) == kAutoPut; }, 10000));
   const long deletes = peer_.CountOf(140502);
   AnswerMessageBox("删除自动行权", IDNO);
   ClickCell(grid, 1, 0, false);
   ASSERT_TRUE(PumpUntil([&] { return ModalLog().back().caption == "删除自动行权"; }, 5000));
-  EXPECT_EQ(0u, ModalLog().back().text.find("合约编码:" + std::string(kPut) + "\n"));
+  EXPECT_EQ(0u, ModalLog().back().text.find("合约编码:" + std::string(kAutoPut) + "\n"));
   PumpFor(100);
   EXPECT_EQ(deletes, peer_.CountOf(140502));
   EXPECT_EQ(1u, Agreements().size());
@@ -246,8 +246,8 @@ TEST_F(AutoExerciseTest, RefusalsBeforeSendingAndKeysThatChangeNothing) {
   form.FillFromList("99999999", "", "", -1);
   EXPECT_EQ("在基本信息中找不到该合约[99999999]的相关信息,禁止交易", ModalLog().back().text);
   // An agreement of type 3 keeps its type; "关闭" without a number says what is missing.
-  form.FillFromList(kCall, "", "", 3);
-  EXPECT_EQ(kCall, Text(form, KR_IDC_AX_CONTRACT));
+  form.FillFromList(kAutoCall, "", "", 3);
+  EXPECT_EQ(kAutoCall, Text(form, KR_IDC_AX_CONTRACT));
   EXPECT_EQ(3, form.StrategyType());
   Press(form, KR_IDC_AX_MODE_OFF);
   AnswerMessageBox("提示", IDOK);
@@ -264,7 +264,7 @@ TEST_F(AutoExerciseTest, RefusalsBeforeSendingAndKeysThatChangeNothing) {
   form.SendMessage(WM_COMMAND, IDCANCEL, 0);
   PumpFor(100);
   EXPECT_TRUE(IsVisible(form.m_hWnd));
-  EXPECT_EQ(kCall, Text(form, KR_IDC_AX_CONTRACT));
+  EXPECT_EQ(kAutoCall, Text(form, KR_IDC_AX_CONTRACT));
 
   // The trade link dropped and kept down: "执行" refuses and nothing reaches the peer.
   const int server = form.Account().ServerId();

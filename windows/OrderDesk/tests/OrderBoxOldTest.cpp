@@ -20,16 +20,16 @@ namespace {
 
 const char kLong[] = "10000009";   // 50ETF call: the option account holds 10 long
 const char kShort[] = "10000012";  // 50ETF put: 5 short
-const char kAccount[] = "10000003";
+const char kOldAccount[] = "10000003";
 
-const char kShenzhen[] = "10000081";  // 300ETF call: the other market's list of price types
+const char kOldShenzhen[] = "10000081";  // 300ETF call: the other market's list of price types
 
 std::string FieldOf(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
 
-std::vector<std::string> g_boardTold;
-LRESULT CALLBACK BoardProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+std::vector<std::string> g_oldBoardTold;
+LRESULT CALLBACK OldBoardProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   if (msg == WM_KR_SETCONTRACTCODE) {
-    g_boardTold.push_back(std::string(reinterpret_cast<const char*>(w)) + "|" + reinterpret_cast<const char*>(l));
+    g_oldBoardTold.push_back(std::string(reinterpret_cast<const char*>(w)) + "|" + reinterpret_cast<const char*>(l));
     return 0;
   }
   return ::DefWindowProcA(h, msg, w, l);
@@ -108,7 +108,7 @@ class OrderBoxOldTest : public KrTradeWindowTest {
   }
   std::vector<KR_PeerOrderInfo> Orders() {
     KR_PeerBooks books;
-    EXPECT_TRUE(peer_.ReadBooks(kAccount, &books));
+    EXPECT_TRUE(peer_.ReadBooks(kOldAccount, &books));
     return books.orders;
   }
 
@@ -118,7 +118,7 @@ class OrderBoxOldTest : public KrTradeWindowTest {
 };
 
 TEST_F(OrderBoxOldTest, FirstQuoteSideButtonsAndTypedPrices) {
-  EXPECT_EQ(kAccount, Text(IDC_OO_ACCOUNT));
+  EXPECT_EQ(kOldAccount, Text(IDC_OO_ACCOUNT));
   EXPECT_EQ(1, E().PriceType()) << "限价 at start";
   ASSERT_TRUE(Pick(kLong));
   EXPECT_EQ("1", Text(IDC_OO_QTY));
@@ -268,9 +268,9 @@ TEST_F(OrderBoxOldTest, PriceTypesKeptOrFallingBackOnAPickedContract) {
     const char* kept;
     const char* priceAfterPick;
     bool fills;
-  } cases[] = {{kLong, "限价FOK", kShenzhen, "限价FOK", "对手价", true},
-               {kShenzhen, "五档FAK", kLong, "限价", "对手价", true},
-               {kLong, "市价FOK", kShenzhen, "市价FOK", "", false}};
+  } cases[] = {{kLong, "限价FOK", kOldShenzhen, "限价FOK", "对手价", true},
+               {kOldShenzhen, "五档FAK", kLong, "限价", "对手价", true},
+               {kLong, "市价FOK", kOldShenzhen, "市价FOK", "", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " to " + c.to);
     ASSERT_TRUE(Pick(c.from));
@@ -302,7 +302,7 @@ TEST_F(OrderBoxOldTest, TheChooserSetsTheContractKeepsCloseAndThePriceTextAndTel
   ASSERT_EQ("", Price());
   ::SetWindowTextA(Item(IDC_OO_QTY), "7");
   CKRDCM_struOptionMarketCode row;
-  ASSERT_TRUE(OptionCodeRow(kShenzhen, &row));
+  ASSERT_TRUE(OptionCodeRow(kOldShenzhen, &row));
   const std::string chosen = row.szTradeCode;
   AllowReal(AFX_MODAL_DIALOG);
   OnModalShown([&](CWnd* w) {
@@ -312,18 +312,18 @@ TEST_F(OrderBoxOldTest, TheChooserSetsTheContractKeepsCloseAndThePriceTextAndTel
     dlg->m_strContractName = "chosen";
     dlg->EndDialog(IDOK);
   });
-  g_boardTold.clear();
+  g_oldBoardTold.clear();
   HWND board = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(nullptr, board);
-  ::SetWindowLongPtrA(board, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BoardProc));
+  ::SetWindowLongPtrA(board, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OldBoardProc));
   box_.SetBoardWindow(board);
   Command(IDC_OO_CHANGE);
   box_.SetBoardWindow(nullptr);
   ::DestroyWindow(board);
-  ASSERT_EQ(kShenzhen, E().ContractNo());
+  ASSERT_EQ(kOldShenzhen, E().ContractNo());
   EXPECT_EQ(chosen, E().TradeCode());
-  ASSERT_EQ(1u, g_boardTold.size()) << "the board is told once";
-  EXPECT_EQ(chosen + "|" + E().Name(), g_boardTold[0]);
+  ASSERT_EQ(1u, g_oldBoardTold.size()) << "the board is told once";
+  EXPECT_EQ(chosen + "|" + E().Name(), g_oldBoardTold[0]);
   EXPECT_EQ("限价", TypeText());
   EXPECT_EQ(1, E().PriceType());
   EXPECT_TRUE(IsEnabled(Item(IDC_OO_PRICE)));
@@ -336,13 +336,13 @@ TEST_F(OrderBoxOldTest, TheChooserSetsTheContractKeepsCloseAndThePriceTextAndTel
   EXPECT_EQ(from, to) << "the code text is not selected";
   EXPECT_EQ(0, E().FirstQuote());
   // The bid/ask window follows, and the next quote writes the best ask.
-  EXPECT_TRUE(BidAskShows(kShenzhen));
+  EXPECT_TRUE(BidAskShows(kOldShenzhen));
   EXPECT_TRUE(PriceIsBestAsk()) << Price();
   // A cancelled chooser changes nothing.
   OnModalShown([&](CWnd* w) { w->SendMessage(WM_COMMAND, IDCANCEL); });
   const std::string price = Price();
   Command(IDC_OO_CHANGE);
-  EXPECT_EQ(kShenzhen, E().ContractNo());
+  EXPECT_EQ(kOldShenzhen, E().ContractNo());
   EXPECT_EQ(price, Price());
 }
 

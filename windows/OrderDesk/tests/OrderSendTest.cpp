@@ -24,9 +24,9 @@
 
 namespace {
 
-const char kShanghai[] = "10000009";  // 50ETF call: the option account holds 10 long
+const char kSendShanghai[] = "10000009";  // 50ETF call: the option account holds 10 long
 using orderboxtest::kCovered;  // held covered (3)
-const char kShenzhen[] = "10000081";  // 300ETF call
+const char kSendShenzhen[] = "10000081";  // 300ETF call
 const char kAccount[] = "10000003";
 
 struct Want {
@@ -138,7 +138,7 @@ class OrderSendTest : public KrOrderBoxHostTest<CKR_OrderBox> {
 
 TEST_F(OrderSendTest, EveryOrderStyleReachesThePeersBooksOnceWithItsAnswerShown) {
   std::vector<char> basic;
-  ASSERT_NE(nullptr, BasicRowOf(kShanghai, &basic));
+  ASSERT_NE(nullptr, BasicRowOf(kSendShanghai, &basic));
   long long maxLimit = 0;
   std::memcpy(&maxLimit, basic.data() + 188, 8);
   ASSERT_GT(maxLimit, 0);
@@ -157,39 +157,39 @@ TEST_F(OrderSendTest, EveryOrderStyleReachesThePeersBooksOnceWithItsAnswerShown)
     std::string status;  // each row's order status at the peer
     const long long* asks;  // the ask volumes while the order is sent (null: the built-in ones)
   } cases[] = {
-      // each contract selected once; the automatic orders over the config's positions (long 10 of kShanghai,
+      // each contract selected once; the automatic orders over the config's positions (long 10 of kSendShanghai,
       // covered 3 of kCovered) before other orders of their contract; the statuses the rows end in at the
       // peer's book (built-in volumes: asks 20, 40, ..., bids 10, 20, ...; or the thin asks given)
-      {"sz best own buy open", kShenzhen, IDC_OB_BUY, IDC_OB_OPEN, false, "本方最优", nullptr, "1", false, {{1, '0', '0', 1}},
+      {"sz best own buy open", kSendShenzhen, IDC_OB_BUY, IDC_OB_OPEN, false, "本方最优", nullptr, "1", false, {{1, '0', '0', 1}},
        "2"},
-      {"sz best other sell open", kShenzhen, IDC_OB_SELL, IDC_OB_OPEN, false, "对方最优", nullptr, "1", false,
+      {"sz best other sell open", kSendShenzhen, IDC_OB_SELL, IDC_OB_OPEN, false, "对方最优", nullptr, "1", false,
        {{2, '0', '0', 1}}, "8"},
-      {"sz five fak buy open", kShenzhen, IDC_OB_BUY, IDC_OB_OPEN, false, "五档FAK", nullptr, "1", false, {{1, '0', '0', 1}},
+      {"sz five fak buy open", kSendShenzhen, IDC_OB_BUY, IDC_OB_OPEN, false, "五档FAK", nullptr, "1", false, {{1, '0', '0', 1}},
        "8"},
-      {"sz five fak above the thin book", kShenzhen, IDC_OB_BUY, IDC_OB_OPEN, false, "五档FAK", nullptr, "4", false,
+      {"sz five fak above the thin book", kSendShenzhen, IDC_OB_BUY, IDC_OB_OPEN, false, "五档FAK", nullptr, "4", false,
        {{1, '0', '0', 4}}, "5", kThinAsks},
-      {"sz best other above the first level", kShenzhen, IDC_OB_BUY, IDC_OB_OPEN, false, "对方最优", nullptr, "2", false,
+      {"sz best other above the first level", kSendShenzhen, IDC_OB_BUY, IDC_OB_OPEN, false, "对方最优", nullptr, "2", false,
        {{1, '0', '0', 2}}, "7", kThinAsks},
-      {"sh limit sell auto", kShanghai, IDC_OB_SELL, IDC_OB_AUTO, false, "限价", "对手价", "12", false,
+      {"sh limit sell auto", kSendShanghai, IDC_OB_SELL, IDC_OB_AUTO, false, "限价", "对手价", "12", false,
        {{2, '1', '0', 10}, {2, '0', '0', 2}}, "88"},
-      {"sh limit buy open", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "限价", "对手价", "2", false, {{1, '0', '0', 2}}, "8"},
-      {"sh limit fok sell close", kShanghai, IDC_OB_SELL, IDC_OB_CLOSE, false, "限价FOK", "对手价", "1", false,
+      {"sh limit buy open", kSendShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "限价", "对手价", "2", false, {{1, '0', '0', 2}}, "8"},
+      {"sh limit fok sell close", kSendShanghai, IDC_OB_SELL, IDC_OB_CLOSE, false, "限价FOK", "对手价", "1", false,
        {{2, '1', '0', 1}}, "8"},
-      {"sh limit fok above the thin book", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "限价FOK", "对手价", "2", false,
+      {"sh limit fok above the thin book", kSendShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "限价FOK", "对手价", "2", false,
        {{1, '0', '0', 2}}, "6", kThinAsks},
-      {"sh market fak buy open", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "市价FAK", nullptr, "1", false, {{1, '0', '0', 1}},
+      {"sh market fak buy open", kSendShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "市价FAK", nullptr, "1", false, {{1, '0', '0', 1}},
        "8"},
-      {"sh market fak above the thin book", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "市价FAK", nullptr, "5", false,
+      {"sh market fak above the thin book", kSendShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "市价FAK", nullptr, "5", false,
        {{1, '0', '0', 5}}, "5", kThinAsks},
-      {"sh market fok above the thin book", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "市价FOK", nullptr, "5", false,
+      {"sh market fok above the thin book", kSendShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "市价FOK", nullptr, "5", false,
        {{1, '0', '0', 5}}, "6", kThinAsks},
-      {"sh market gfd above the thin book", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "市价GFD", nullptr, "5", false,
+      {"sh market gfd above the thin book", kSendShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "市价GFD", nullptr, "5", false,
        {{1, '0', '0', 5}}, "7", kThinAsks},
-      {"sh market gfd sell open", kShanghai, IDC_OB_SELL, IDC_OB_OPEN, false, "市价GFD", nullptr, "1", false,
+      {"sh market gfd sell open", kSendShanghai, IDC_OB_SELL, IDC_OB_OPEN, false, "市价GFD", nullptr, "1", false,
        {{2, '0', '0', 1}}, "8"},
-      {"sh covered open sell", kShanghai, IDC_OB_SELL, IDC_OB_OPEN, true, "限价", "对手价", "1", false, {{2, '0', '1', 1}},
+      {"sh covered open sell", kSendShanghai, IDC_OB_SELL, IDC_OB_OPEN, true, "限价", "对手价", "1", false, {{2, '0', '1', 1}},
        "8"},
-      {"sh split above the maximum", kShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "限价", "对手价", over, true,
+      {"sh split above the maximum", kSendShanghai, IDC_OB_BUY, IDC_OB_OPEN, false, "限价", "对手价", over, true,
        {{1, '0', '0', maxLimit}, {1, '0', '0', 1}}, "88"},
       {"sh covered close buy", kCovered, IDC_OB_BUY, IDC_OB_CLOSE, true, "限价", "对手价", "1", false, {{1, '1', '1', 1}},
        "8"},
@@ -267,41 +267,41 @@ TEST_F(OrderSendTest, RefusalsShowTheirMessageAndSendNothing) {
     const char* text;  // null: a dialog (the confirmation)
     UINT focus;
   } cases[] = {
-      {"empty code", [&] { Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1"); box_.CodeEdit().SetEditText("", -1); },
+      {"empty code", [&] { Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1"); box_.CodeEdit().SetEditText("", -1); },
        IDOK, "提示", "请填入合约编码", IDC_OB_CODE},
-      {"quantity 0", [&] { Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "0"); }, IDOK, "提示", "请输入正确的委托数量",
+      {"quantity 0", [&] { Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "对手价", "0"); }, IDOK, "提示", "请输入正确的委托数量",
        IDC_OB_QTY},
-      {"empty quantity", [&] { Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", ""); }, IDOK, "提示",
+      {"empty quantity", [&] { Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "对手价", ""); }, IDOK, "提示",
        "请输入正确的委托数量", IDC_OB_QTY},
-      {"no price", [&] { Form(kShanghai, IDC_OB_OPEN, false, "限价", "", "1"); }, IDOK, "提示", "请输入正确的委托价格",
+      {"no price", [&] { Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "", "1"); }, IDOK, "提示", "请输入正确的委托价格",
        IDC_OB_PRICE},
-      {"price 0", [&] { Form(kShanghai, IDC_OB_OPEN, false, "限价", "0", "1"); }, IDOK, "提示", "请输入正确的委托价格",
+      {"price 0", [&] { Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "0", "1"); }, IDOK, "提示", "请输入正确的委托价格",
        IDC_OB_PRICE},
-      {"quantity above the limit", [&] { Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "999"); }, IDOK, "提示",
+      {"quantity above the limit", [&] { Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "对手价", "999"); }, IDOK, "提示",
        nullptr, IDC_OB_QTY},
       {"covered put", [&] { Form(putContract.c_str(), IDC_OB_OPEN, true, "限价", "对手价", "1"); }, IDOK, "提示",
        "当前合约为认沽合约，无法备兑交易!", 0},
-      {"covered buy open", [&] { Form(kShanghai, IDC_OB_OPEN, true, "限价", "对手价", "1"); }, IDOK, "提示",
+      {"covered buy open", [&] { Form(kSendShanghai, IDC_OB_OPEN, true, "限价", "对手价", "1"); }, IDOK, "提示",
        "委托方式错误，备兑开仓只能卖出", 0},
-      {"cancelled confirmation", [&] { Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1"); }, IDCANCEL, "", nullptr,
+      {"cancelled confirmation", [&] { Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1"); }, IDCANCEL, "", nullptr,
        IDC_OB_QTY},
       {"code not the selected contract",
        [&] {
-         Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1");
-         box_.CodeEdit().SetEditText(kShenzhen, -1);
+         Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1");
+         box_.CodeEdit().SetEditText(kSendShenzhen, -1);
        },
        IDOK, "提示", "合约编码不存在,禁止委托下单", 0},
       {"no contract name",
        [&] {
-         Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1");
+         Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1");
          ::SetWindowTextA(Item(IDC_OB_NAME), "");
        },
        IDOK, "提示", "请选择有效的期权合约", IDC_OB_CODE},
       {"counterparty price on an empty ask side",
        [&] {
          const long long none[5] = {0, 0, 0, 0, 0};
-         ASSERT_EQ(0, peer_.SetOptionBook(kShanghai, nullptr, none));
-         Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1");
+         ASSERT_EQ(0, peer_.SetOptionBook(kSendShanghai, nullptr, none));
+         Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1");
          bool empty = false;
          for (int i = 0; i < 30 && !empty; ++i) {
            peer_.Step(1);
@@ -317,11 +317,11 @@ TEST_F(OrderSendTest, RefusalsShowTheirMessageAndSendNothing) {
          rule.kind = 1;
          rule.value1 = 12;  // 10 long held, 3 more would make 13
          ASSERT_EQ(0, KR_SetWindContTrade(&rule, 1));
-         Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "3");
+         Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "对手价", "3");
        },
        IDOK, "风控提示", "标的510050单边持仓10张加开仓3张超过风控上限12张,禁止开仓!", IDC_OB_CODE},
       // more rows than a split may make (after the confirmation)
-      {"refused split", [&] { Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "900000", true); }, IDOK, "提示",
+      {"refused split", [&] { Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "对手价", "900000", true); }, IDOK, "提示",
        "拆单失败,禁止委托下单!", 0},
   };
   for (const Case& c : cases) {
@@ -348,7 +348,7 @@ TEST_F(OrderSendTest, RefusalsShowTheirMessageAndSendNothing) {
     if (c.focus) EXPECT_EQ(Item(c.focus), ::GetFocus());
     PumpFor(50);
     EXPECT_EQ(sent, KR_PeerTradeRequestCount(140200)) << "nothing sent";
-    ASSERT_EQ(0, peer_.SetOptionBook(kShanghai, nullptr, nullptr));
+    ASSERT_EQ(0, peer_.SetOptionBook(kSendShanghai, nullptr, nullptr));
     const bool emptied = std::string(c.name).find("empty ask side") != std::string::npos;
     for (int i = 0; emptied && i < 30 && E().BuyPrice() <= 0; ++i) {  // asks shown again
       peer_.Step(1);
@@ -361,7 +361,7 @@ TEST_F(OrderSendTest, RefusalsShowTheirMessageAndSendNothing) {
 
 // With the trade server gone the order stops before anything is prepared.
 TEST_F(OrderSendTest, AStoppedPeerRefusesTheOrderWithTheServerMessage) {
-  Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1");
+  Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1");
   const int sent = KR_PeerTradeRequestCount(140200);
   peer_.Stop();
   int state = 0;
@@ -389,8 +389,8 @@ class OrderSendUnkeptTest : public OrderSendTest {
 TEST_F(OrderSendUnkeptTest, AutomaticOrderWithoutKeptPositionsIsRefusedInTheBox) {
   KrHeldQuantities held;
   ASSERT_EQ(KR_HELD_READ_FAILED,
-            KrReadHeldPositions(&KR_ZIVeravGetMaintianRows, id_, "", kShanghai, &held, nullptr, nullptr));
-  Form(kShanghai, IDC_OB_AUTO, false, "限价", "对手价", "2");
+            KrReadHeldPositions(&KR_ZIVeravGetMaintianRows, id_, "", kSendShanghai, &held, nullptr, nullptr));
+  Form(kSendShanghai, IDC_OB_AUTO, false, "限价", "对手价", "2");
   const int sent = KR_PeerTradeRequestCount(140200);
   const size_t modals = ModalLog().size();
   AnswerMessageBox("提示", IDOK);
@@ -412,14 +412,14 @@ TEST_F(OrderSendUnkeptTest, AutomaticOrderWithoutKeptPositionsIsRefusedInTheBox)
 // Two rows of one order, the second refused by the peer (no funds left for the short's margin): one
 // failure box with the peer's text and one success tip naming the accepted row's order number.
 TEST_F(OrderSendTest, AnAnswerOfTwoRowsWithOneFailureShowsOneBoxEach) {
-  ASSERT_TRUE(HeldInSync(kShanghai));
+  ASSERT_TRUE(HeldInSync(kSendShanghai));
   KR_PeerQuote q{};
-  ASSERT_TRUE(peer_.Quote(kShanghai, &q));
+  ASSERT_TRUE(peer_.Quote(kSendShanghai, &q));
   // A resting buy far below the market freezes the account's funds.
-  const long long most = peer_.MaxQuantity(kAccount, kShanghai, 1, '0', '0', 1, q.lower);
+  const long long most = peer_.MaxQuantity(kAccount, kSendShanghai, 1, '0', '0', 1, q.lower);
   ASSERT_GT(most, 0);
-  ASSERT_EQ(0, peer_.PlaceOptionOrder(kAccount, kShanghai, 1, '0', '0', 1, most, q.lower));
-  Form(kShanghai, IDC_OB_AUTO, false, "限价", "对手价", "12");
+  ASSERT_EQ(0, peer_.PlaceOptionOrder(kAccount, kSendShanghai, 1, '0', '0', 1, most, q.lower));
+  Form(kSendShanghai, IDC_OB_AUTO, false, "限价", "对手价", "12");
   E().SetSuccessTip(1);
   const int sent = KR_PeerTradeRequestCount(140200);
   const size_t orders = Orders().size(), modals = ModalLog().size();
@@ -448,10 +448,10 @@ TEST_F(OrderSendTest, AnAnswerOfTwoRowsWithOneFailureShowsOneBoxEach) {
 }
 
 TEST_F(OrderSendTest, RefusedOrderAndLostLinkShowOneFailureBoxEach) {
-  Select(kShanghai);
+  Select(kSendShanghai);
   // The peer refuses the order: its text in the failure box, the failure sound.
   peer_.FailNext(140200, -51, "资金不足");
-  Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1");
+  Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1");
   int answers = E().OrderAnswers();
   size_t modals = ModalLog().size();
   AnswerDialog("", IDOK);
@@ -486,7 +486,7 @@ TEST_F(OrderSendTest, ANearExpiryWarnsUntilTheTickSaysNoMore) {
   rule.kind = 9;
   rule.value1 = 100000;  // any expiry of the chain is near
   ASSERT_EQ(0, KR_SetWindContTrade(&rule, 1));
-  Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1");
+  Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1");
   AllowReal(AFX_MODAL_DIALOG);
   bool shown = false;
   OnModalShown([&](CWnd* w) {
@@ -517,7 +517,7 @@ TEST_F(OrderSendTest, ANearExpiryWarnsUntilTheTickSaysNoMore) {
 // From the order command (the confirmation answered at once by the kit) to the answer handled, beside
 // TradePipe's bare 140200 round trip of the same row to the same window, in the same run.
 TEST_F(OrderSendTest, TimingOfTheOrderRoadBesideTheBareRoundTrip) {
-  Form(kShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1");
+  Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1");
   E().SetSuccessTip(0);
   const int kOrders = 100;
   auto percentile = [](std::vector<double> v, double p) {

@@ -8,19 +8,19 @@ namespace krautoex {
 
 namespace {
 
-std::string Text(const char* p, size_t size) {
+std::string AutoText(const char* p, size_t size) {
   size_t n = 0;
   while (n < size && p[n]) ++n;
   return std::string(p, n);
 }
 
-void CopyField(char* to, size_t size, const std::string& text) {
+void AutoCopyField(char* to, size_t size, const std::string& text) {
   std::memcpy(to, text.data(), text.size() < size ? text.size() : size);
 }
 
 // The shareholder code (44, 16 bytes) and the account text (84, 32 bytes) of a shareholder row.
-std::string HolderCode(const char* holder) { return Text(holder + 44, 16); }
-std::string HolderAccountText(const char* holder) { return Text(holder + 84, 32); }
+std::string HolderCode(const char* holder) { return AutoText(holder + 44, 16); }
+std::string HolderAccountText(const char* holder) { return AutoText(holder + 84, 32); }
 
 template <class Row>
 void PutCommon(Row& row, const char* common) {
@@ -72,11 +72,11 @@ CKROptionReqFun0500 AddRow(const char* common, const FormContract& f, const char
   r.llAgreementQty = 0;
   r.nTradeType = f.optionKind;
   r.nStrategyType = f.strategyType;
-  CopyField(r.szContractCode, sizeof r.szContractCode, f.contract);
-  if (ref) CopyField(r.szBatchNo, sizeof r.szBatchNo - 1, Text(ref, sizeof r.szBatchNo - 1));
+  AutoCopyField(r.szContractCode, sizeof r.szContractCode, f.contract);
+  if (ref) AutoCopyField(r.szBatchNo, sizeof r.szBatchNo - 1, AutoText(ref, sizeof r.szBatchNo - 1));
   if (holder) {
-    CopyField(r.szShareholderAccount, sizeof r.szShareholderAccount, HolderCode(holder));
-    CopyField(r.szSeat, sizeof r.szSeat, HolderAccountText(holder));
+    AutoCopyField(r.szShareholderAccount, sizeof r.szShareholderAccount, HolderCode(holder));
+    AutoCopyField(r.szSeat, sizeof r.szSeat, HolderAccountText(holder));
   }
   return r;
 }
@@ -90,12 +90,12 @@ CKROptionReqFun0501 DeleteRow(const char* common, const FormContract& f, const c
   r.llAgreementQty = 0;
   r.nTradeType = f.optionKind;
   r.nStrategyType = f.strategyType;
-  CopyField(r.szContractCode, sizeof r.szContractCode, f.contract);
-  CopyField(r.szAgreementNo, sizeof r.szAgreementNo, f.agreement);
+  AutoCopyField(r.szContractCode, sizeof r.szContractCode, f.contract);
+  AutoCopyField(r.szAgreementNo, sizeof r.szAgreementNo, f.agreement);
   if (holder) {
-    CopyField(r.szShareholderAccount, sizeof r.szShareholderAccount, HolderCode(holder));
+    AutoCopyField(r.szShareholderAccount, sizeof r.szShareholderAccount, HolderCode(holder));
     const std::string text = HolderAccountText(holder);
-    CopyField(r.szSeat, sizeof r.szSeat, text.empty() ? f.accountText : text);
+    AutoCopyField(r.szSeat, sizeof r.szSeat, text.empty() ? f.accountText : text);
   }
   return r;
 }
@@ -112,8 +112,8 @@ CKROptionReqFun0501 DeleteRowOf(const char* common, const CKROptionAnsFun0503& a
   r.nTradeType = a.nNumber1;
   std::memcpy(r.szContractCode, a.szContractCode, sizeof r.szContractCode);
   std::memcpy(r.szShareholderAccount, a.szShareholderAccount, sizeof r.szShareholderAccount);
-  const std::string own = Text(a.szSeat, sizeof a.szSeat);
-  CopyField(r.szSeat, sizeof r.szSeat, own.empty() ? HolderAccountText(holder) : own);
+  const std::string own = AutoText(a.szSeat, sizeof a.szSeat);
+  AutoCopyField(r.szSeat, sizeof r.szSeat, own.empty() ? HolderAccountText(holder) : own);
   std::memcpy(r.szBatchNo, a.szText2, sizeof r.szBatchNo);
   std::memcpy(r.szAgreementNo, a.szAgreementNo, sizeof r.szAgreementNo);
   return r;
@@ -148,9 +148,9 @@ std::string ListDeleteQuestion(const CKROptionAnsFun0503& a) {
   std::snprintf(out, sizeof out,
                 "合约编码:%s\n合约名称:%s\n协议编号:%s\n行权策略类型:%s\n策略值:%.4f\n协议数量:%d\n"
                 "----------------确认删除自动行权?",
-                Text(a.szContractCode, sizeof a.szContractCode).c_str(),
-                Text(a.szContractName, sizeof a.szContractName).c_str(),
-                Text(a.szAgreementNo, sizeof a.szAgreementNo).c_str(), StrategyText(a.nStrategyType), a.dStrategyValue,
+                AutoText(a.szContractCode, sizeof a.szContractCode).c_str(),
+                AutoText(a.szContractName, sizeof a.szContractName).c_str(),
+                AutoText(a.szAgreementNo, sizeof a.szAgreementNo).c_str(), StrategyText(a.nStrategyType), a.dStrategyValue,
                 static_cast<int>(static_cast<uint32_t>(a.llAgreementQty & 0xffffffffLL)));
   return out;
 }
@@ -158,7 +158,7 @@ std::string ListDeleteQuestion(const CKROptionAnsFun0503& a) {
 std::string AddSentLog(const CKROptionReqFun0500& r) {
   char out[256];
   std::snprintf(out, sizeof out, "添加自动行权 合约编码:%s 协议数量:%lld 策略类型:%s 策略值:%.4f",
-                Text(r.szContractCode, sizeof r.szContractCode).c_str(), static_cast<long long>(r.llAgreementQty),
+                AutoText(r.szContractCode, sizeof r.szContractCode).c_str(), static_cast<long long>(r.llAgreementQty),
                 StrategyText(r.nStrategyType), r.dStrategyValue);
   return out;
 }
@@ -166,8 +166,8 @@ std::string AddSentLog(const CKROptionReqFun0500& r) {
 std::string DeleteSentLog(const CKROptionReqFun0501& r) {
   char out[256];
   std::snprintf(out, sizeof out, "删除自动行权:协议编号:%s 合约编码:%s 协议数量:%lld 策略类型:%s 策略值:%.4f",
-                Text(r.szAgreementNo, sizeof r.szAgreementNo).c_str(),
-                Text(r.szContractCode, sizeof r.szContractCode).c_str(), static_cast<long long>(r.llAgreementQty),
+                AutoText(r.szAgreementNo, sizeof r.szAgreementNo).c_str(),
+                AutoText(r.szContractCode, sizeof r.szContractCode).c_str(), static_cast<long long>(r.llAgreementQty),
                 StrategyText(r.nStrategyType), r.dStrategyValue);
   return out;
 }
@@ -180,8 +180,8 @@ std::vector<krexercise::AnswerLine> AddAnswerLines(const CKROptionAnsFun0500* ro
     const CKROptionAnsFun0500& r = rows[i];
     if (r.nMarket == 12) market = "SH";
     if (r.nMarket == 11) market = "SZ";
-    const std::string code = Text(r.szContractCode, sizeof r.szContractCode);
-    const std::string why = Text(r.szResultMessage, sizeof r.szResultMessage);
+    const std::string code = AutoText(r.szContractCode, sizeof r.szContractCode);
+    const std::string why = AutoText(r.szResultMessage, sizeof r.szResultMessage);
     if (why.empty()) {
       std::snprintf(log, sizeof log, "添加自动行权成功,合约编码:%s 市场:%s 协议数量:%lld 策略类型:%s 策略值:%.4f",
                     code.c_str(), market.c_str(), static_cast<long long>(r.llAgreementQty),
@@ -202,8 +202,8 @@ std::vector<krexercise::AnswerLine> DeleteAnswerLines(const CKROptionAnsFun0502*
   std::vector<krexercise::AnswerLine> out;
   char log[512], box[512];
   for (int i = 0; rows && i < count; ++i) {
-    const std::string number = Text(rows[i].szAgreementNo, sizeof rows[i].szAgreementNo);
-    const std::string why = Text(rows[i].szResultMsg, sizeof rows[i].szResultMsg);
+    const std::string number = AutoText(rows[i].szAgreementNo, sizeof rows[i].szAgreementNo);
+    const std::string why = AutoText(rows[i].szResultMsg, sizeof rows[i].szResultMsg);
     if (why.empty()) {
       std::snprintf(log, sizeof log, "协议编号:%s  删除自动行权指令已发送", number.c_str());
       std::snprintf(box, sizeof box, "协议编号[%s]删除自动行权指令已发送", number.c_str());

@@ -23,23 +23,23 @@ T ValueAt(const void* row, size_t offset) {
 }
 
 // A 119-byte shareholder row: market at 40, code at 44, account text at 84.
-struct Holder {
+struct AutoHolder {
   char bytes[119] = {};
-  Holder(int market, const char* code, const char* text) {
+  AutoHolder(int market, const char* code, const char* text) {
     std::memcpy(bytes + 40, &market, 4);
     std::strncpy(bytes + 44, code, 16);
     std::strncpy(bytes + 84, text, 32);
   }
 };
 
-std::string Common() {
+std::string AutoCommon() {
   std::string c(220, '\0');
   for (int i = 0; i < 220; ++i) c[i] = static_cast<char>('a' + i % 26);
   return c;
 }
 
 TEST(AutoExerciseRows, TheFormsRowsCarryTheFixedValueAndTheShareholderFields) {
-  const std::string common = Common();
+  const std::string common = AutoCommon();
   FormContract f;
   f.market = 12;
   f.contract = "10000009";
@@ -47,10 +47,10 @@ TEST(AutoExerciseRows, TheFormsRowsCarryTheFixedValueAndTheShareholderFields) {
   f.accountText = "FORMTEXT";
   f.optionKind = 36;
   f.strategyType = 3;
-  const Holder h(12, "A123456789", "SEAT01");
+  const AutoHolder h(12, "A123456789", "SEAT01");
   const CKROptionReqFun0500 add = AddRow(common.data(), f, h.bytes, "REF-0001");
   const CKROptionReqFun0501 del = DeleteRow(common.data(), f, h.bytes);
-  const Holder blank(12, "A123456789", "");
+  const AutoHolder blank(12, "A123456789", "");
   const CKROptionReqFun0501 delBlank = DeleteRow(common.data(), f, blank.bytes);
   EXPECT_EQ(0, std::memcmp(&add, common.data(), 220));
   EXPECT_EQ(0, std::memcmp(&del, common.data(), 220));
@@ -82,7 +82,7 @@ TEST(AutoExerciseRows, TheFormsRowsCarryTheFixedValueAndTheShareholderFields) {
 }
 
 TEST(AutoExerciseRows, AListedAgreementIsDeletedWithItsOwnValues) {
-  const std::string common = Common();
+  const std::string common = AutoCommon();
   CKROptionAnsFun0503 a;
   std::memset(&a, 0, sizeof a);
   a.nMarket = 11;
@@ -94,7 +94,7 @@ TEST(AutoExerciseRows, AListedAgreementIsDeletedWithItsOwnValues) {
   a.nStrategyType = 2;
   a.dStrategyValue = 1.25;
   a.llAgreementQty = 30;
-  const Holder h(11, "B987", "HOLDERTEXT");
+  const AutoHolder h(11, "B987", "HOLDERTEXT");
   struct Case {
     const char* own;
     const char* want;

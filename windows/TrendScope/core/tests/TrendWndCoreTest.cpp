@@ -44,7 +44,7 @@ TEST(TrendWndCore, ChildRectanglesOfTheFourLayouts) {
   EXPECT_NEAR(out[6].H() - out[0].H(), 73, 3);
 }
 
-CKRDCM_struOptionMarketCode Row() {
+CKRDCM_struOptionMarketCode MarketCodeRow() {
   CKRDCM_struOptionMarketCode r;
   std::memset(&r, 0, sizeof r);
   std::strcpy(r.szOptionCode, "10000001");
@@ -55,7 +55,7 @@ CKRDCM_struOptionMarketCode Row() {
 }
 
 TEST(TrendWndCore, RequestBodiesByteForByte) {
-  const CKRDCM_struOptionMarketCode row = Row();
+  const CKRDCM_struOptionMarketCode row = MarketCodeRow();
   for (int sel : {kTickPerMinute, kTickEvery}) {
     KR_struOptionTickQuery k = OptionTickKey(row, 93512000, sel);
     const char* p = (const char*)&k;
