@@ -256,6 +256,7 @@ void CKR_PositionQuery::OnMsgMenuPayOff(int gridRow) {
   m_cCloseKind = kind;
   m_nCloseMarket = pos.nMarket;
   CKRDialog_HoldPayoff dlg(this);
+  dlg.m_nForm = KR_HOLDPAYOFF_BUILDER;
   dlg.m_nAllMode = 0;
   dlg.m_llQuantity = pos.llAvailable;
   dlg.m_strCode = code.c_str();
@@ -280,6 +281,7 @@ void CKR_PositionQuery::HoldPayOffAllCommand() {
     return;
   }
   CKRDialog_HoldPayoff dlg(this);
+  dlg.m_nForm = KR_HOLDPAYOFF_BUILDER;
   dlg.m_nAllMode = 1;
   dlg.m_llQuantity = sum;
   dlg.m_nSide = -1;
