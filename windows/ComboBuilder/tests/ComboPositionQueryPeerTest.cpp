@@ -20,11 +20,7 @@
 
 namespace {
 
-struct Holding {
-  const char* code;
-  char side;
-  long long quantity, cost;
-};
+using Holding = KrHoldingRow;
 
 class ComboPositionQueryTest : public KrTradeWindowTest {
  protected:
@@ -32,21 +28,7 @@ class ComboPositionQueryTest : public KrTradeWindowTest {
     return {{"10000001", '0', 60, 1000}, {"10000002", '1', 3, 900}, {"10000003", '2', 5, 800},
             {"10000004", '0', 2, 700},   {"10000005", '1', 1, 600}};
   }
-  void ConfigurePeer(KR_PeerConfig& cfg) override {
-    const std::vector<Holding> held = Holdings();
-    for (int i = 0; i < cfg.accountCount; ++i) {
-      KR_PeerAccountConfig& a = cfg.accounts[i];
-      if (std::strcmp(a.account, "10000003") != 0) continue;
-      a.holdingCount = (int)held.size();
-      for (size_t j = 0; j < held.size(); ++j) {
-        std::memset(&a.holdings[j], 0, sizeof a.holdings[j]);
-        std::snprintf(a.holdings[j].code, sizeof a.holdings[j].code, "%s", held[j].code);
-        a.holdings[j].side = held[j].side;
-        a.holdings[j].quantity = held[j].quantity;
-        a.holdings[j].costPrice = held[j].cost;
-      }
-    }
-  }
+  void ConfigurePeer(KR_PeerConfig& cfg) override { SetHoldings(cfg, "10000003", Holdings()); }
   void SetUp() override {
     KrTradeWindowTest::SetUp();
     if (HasFatalFailure()) return;
