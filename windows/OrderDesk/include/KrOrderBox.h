@@ -272,6 +272,9 @@ class CKR_OrderBoxBase : public CDialog {
   afx_msg void OnPriceSpin(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnQuantitySpin(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
+  // After a click of 开仓, 平仓, 自动 or 备兑 has been handed to the entry: nothing here (a box that shows
+  // what its side holds refreshes it).
+  virtual void AfterOrderMode() {}
 
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   afx_msg void OnPaint();

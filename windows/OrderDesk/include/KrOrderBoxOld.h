@@ -73,14 +73,12 @@ class CKR_OrderBoxOld : public CKR_OrderBoxBase {
   // After a contract change of this box: the held figure, the bid/ask window and (told) the quote board.
   void AfterContract(bool tellBoard);
   void TellBoard();
+  // The held figure follows the open mode.
+  void AfterOrderMode() override { m_entry->RefreshHeld(); }
 
   afx_msg LRESULT OnCodePick(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnPricePick(WPARAM wParam, LPARAM lParam);
   afx_msg void OnChooser();
-  afx_msg void OnOpen();
-  afx_msg void OnClose();
-  afx_msg void OnAuto();
-  afx_msg void OnCovered();
   afx_msg void OnPriceTypeChange();
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   DECLARE_MESSAGE_MAP()

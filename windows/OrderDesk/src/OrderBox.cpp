@@ -100,14 +100,20 @@ void CKR_OrderBoxBase::OnBuy() { Entry().OnSide(KR_OPT_TRADE_BUY); }
 void CKR_OrderBoxBase::OnSell() { Entry().OnSide(KR_OPT_TRADE_SELL); }
 void CKR_OrderBoxBase::OnOpen() {
   if (m_open.GetCheck() == BST_CHECKED) Entry().OnOpen();
+  AfterOrderMode();
 }
 void CKR_OrderBoxBase::OnClose() {
   if (m_close.GetCheck() == BST_CHECKED) Entry().OnClose();
+  AfterOrderMode();
 }
 void CKR_OrderBoxBase::OnAuto() {
   if (m_auto.GetCheck() == BST_CHECKED) Entry().OnAuto();
+  AfterOrderMode();
 }
-void CKR_OrderBoxBase::OnCovered() { Entry().OnCovered(); }
+void CKR_OrderBoxBase::OnCovered() {
+  Entry().OnCovered();
+  AfterOrderMode();
+}
 void CKR_OrderBoxBase::OnPriceTypeChange() { Entry().OnPriceTypeChanged(); }
 void CKR_OrderBoxBase::OnCodeChange() { Entry().OnCodeTextChanged(); }
 void CKR_OrderBoxBase::OnPriceChange() { Entry().UpdateButtonPrices(); }

@@ -393,22 +393,6 @@ void CKR_OrderBoxOld::OnChooser() {
   AfterContract(true);
 }
 
-void CKR_OrderBoxOld::OnOpen() {
-  if (m_open.GetCheck() == BST_CHECKED) m_entry->OnOpen();
-  m_entry->RefreshHeld();
-}
-void CKR_OrderBoxOld::OnClose() {
-  if (m_close.GetCheck() == BST_CHECKED) m_entry->OnClose();
-  m_entry->RefreshHeld();
-}
-void CKR_OrderBoxOld::OnAuto() {
-  if (m_auto.GetCheck() == BST_CHECKED) m_entry->OnAuto();
-  m_entry->RefreshHeld();
-}
-void CKR_OrderBoxOld::OnCovered() {
-  m_entry->OnCovered();
-  m_entry->RefreshHeld();
-}
 
 void CKR_OrderBoxOld::OnPriceTypeChange() {
   m_entry->OnPriceTypeChanged();
