@@ -14,6 +14,7 @@
 
 #include "KrDialogExt.h"
 #include "KrGridCombo.h"
+#include "KrPngButton.h"
 #include "KrQueryHoldCore.h"
 #include "KrQueryKit.h"
 #include "KrShellWidgets.h"
@@ -50,6 +51,17 @@ class QUERYKIT_API CNumEditExt : public CNumEdit {
 
 // ---- the close dialog -------------------------------------------------------------------------------------
 
+// The forms of the close dialog (m_nForm, chosen before DoModal).
+enum KrHoldPayoffForm {
+  // The query deck's: plain push buttons, the ladder's price edit, the refusal texts ending in "!", the
+  // quote from whatever snapshot the store keeps for the contract's code record.
+  KR_HOLDPAYOFF_DECK = 0,
+  // The strategy builder's: "平仓" and "取消" drawn on config\icon\btn.png, the price edit with the builder's
+  // rule set (no minus sign), the refusal texts without "!", and the quote only from a snapshot whose code
+  // and exchange are the chosen contract's (none: the price stays empty).
+  KR_HOLDPAYOFF_BUILDER = 1,
+};
+
 class QUERYKIT_API CKRDialog_HoldPayoff : public CKR_DialogExt {
   DECLARE_DYNCREATE(CKRDialog_HoldPayoff)
 
@@ -74,6 +86,7 @@ class QUERYKIT_API CKRDialog_HoldPayoff : public CKR_DialogExt {
   int m_nSide;            // 2 sell, 1 buy, -1
   int m_nMarket;          // 6 Shanghai, 7 Shenzhen, -1
   HWND m_hOwnerWnd;       // where WM_KR_HOLDPAYOFF goes
+  int m_nForm;            // KrHoldPayoffForm, KR_HOLDPAYOFF_DECK unless the caller picks another
   // Read by the caller after DoModal.
   int m_nPriceType;       // 1 limit, 4 FAK, 6 FOK
   __int64 m_llPrice;
@@ -97,6 +110,7 @@ class QUERYKIT_API CKRDialog_HoldPayoff : public CKR_DialogExt {
 
   CNumEditExt m_editPrice;
   CEdit m_editQuantity;
+  PngButton m_btnOk, m_btnCancel;  // the builder's form only
   CKRComboBox m_comboChoice, m_comboSteps, m_comboMarketType;
   int m_nOptionMarket, m_nStockMarket;
   std::vector<krhold::BasicInfo> m_basics;

@@ -36,6 +36,7 @@ CKRDialog_HoldPayoff::CKRDialog_HoldPayoff(CWnd* pParent)
       m_nSide(-1),
       m_nMarket(-1),
       m_hOwnerWnd(nullptr),
+      m_nForm(KR_HOLDPAYOFF_DECK),
       m_nPriceType(1),
       m_llPrice(0),
       m_llEntered(0),
@@ -72,7 +73,27 @@ BOOL CKRDialog_HoldPayoff::PreTranslateMessage(MSG* pMsg) {
 
 BOOL CKRDialog_HoldPayoff::OnInitDialog() {
   if (!m_nAllMode) m_llEntered = m_llQuantity;
+  if (m_nForm == KR_HOLDPAYOFF_BUILDER) {
+    // The builder's price edit: its own rule set, no minus sign (so 4 integer digits below).
+    m_editPrice.m_nRuleSet = KR_NUMEDIT_BUILDER;
+    m_editPrice.m_bNegative = FALSE;
+  }
   CKR_DialogExt::OnInitDialog();
+  if (m_nForm == KR_HOLDPAYOFF_BUILDER) {
+    struct {
+      PngButton& button;
+      UINT id;
+      const char* text;
+    } buttons[] = {{m_btnOk, kOk, "平仓"}, {m_btnCancel, kCancel, "取消"}};
+    for (auto& b : buttons) {
+      CWnd* item = GetDlgItem(b.id);
+      if (!item || !b.button.SubclassDlgItem(b.id, this)) continue;
+      b.button.ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW);
+      b.button.LoadImageFile(L".\\config\\icon\\btn.png");
+      b.button.m_strCaption = b.text;
+      b.button.SetWindowText(b.text);
+    }
+  }
   m_editPrice.m_bDecimal = TRUE;
   m_editPrice.m_nDecDigits = 4;
   m_editPrice.m_nIntDigits = m_editPrice.m_bNegative ? 5 : 4;
@@ -180,14 +201,18 @@ void CKRDialog_HoldPayoff::RefreshContractQuote() {
   krhold::OptionCode k = *key;
   std::vector<krhold::OptionSnap> snap;
   ReadMarket(m_nOptionMarket, 1104, snap, reinterpret_cast<char*>(&k), 1);
-  if (snap.empty()) return;
+  const krhold::OptionSnap* quoted = snap.empty() ? nullptr : &snap[0];
+  // The builder's form takes no snapshot of another contract or exchange, whatever the store hands back.
+  if (m_nForm == KR_HOLDPAYOFF_BUILDER)
+    quoted = krhold::ExactSnap(snap.data(), (int)snap.size(), key->szOptionCode, m_nMarket);
+  if (!quoted) return;
   const int choice = m_comboChoice.GetCurSel();
   const int step = m_comboSteps.GetCurSel();
   const auto& choices = krhold::PriceChoices();
   const auto& steps = krhold::PriceSteps();
   const int code6015 = choices[(size_t)(choice >= 0 && choice < (int)choices.size() ? choice : 0)].code;
   const int steps6016 = steps[(size_t)(step >= 0 && step < (int)steps.size() ? step : 0)].steps;
-  const krhold::ProposedPrice p = krhold::ResolvePrice(code6015, steps6016, snap[0], *basic);
+  const krhold::ProposedPrice p = krhold::ResolvePrice(code6015, steps6016, *quoted, *basic);
   m_editPrice.SetWindowText(p.text.c_str());
 }
 
@@ -201,6 +226,7 @@ void CKRDialog_HoldPayoff::OnPayoff() {
   m_editQuantity.GetWindowText(quantity);
   in.priceText = (LPCSTR)price;
   in.quantityText = (LPCSTR)quantity;
+  in.bareTexts = m_nForm == KR_HOLDPAYOFF_BUILDER;
   const krhold::OkResult r = krhold::CheckOk(in);
   if (!r.ok) {
     MessageBox(r.message, "提示", MB_OK | MB_ICONEXCLAMATION);

@@ -43,6 +43,8 @@ COMBOBUILDER_API void LogOrderLine(const char* direction, long long quantity, in
                                    const char* name, const char* code, int decimals, int module);
 COMBOBUILDER_API void LogOrderAnswers(int count, const CKROptionAnsFun0200* rows, int module);
 COMBOBUILDER_API void LogCancelAnswers(int count, const CKROptionAnsFun0201* rows);
+// A failure of the views' own steps (level 6): the function, the source line and what failed.
+COMBOBUILDER_API void LogFailureLine(const char* function, int line, const char* text, int module);
 
 class COMBOBUILDER_API CKR_CancelQuery : public CKR_ComboQueryView {
  public:

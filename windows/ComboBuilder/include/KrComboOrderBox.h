@@ -65,33 +65,18 @@ class COMBOBUILDER_API CKR_OrderBox : public CKR_OrderBoxBase {
   // Loads a contract by trade code with the leg's price type, quantity and open mode (the code search too).
   void LoadContract(const char* tradeCode);
 
-  CKR_OrderEntry& Entry();
+  CKR_OrderEntry& Entry() override;
   CPriceEditExt& BoxPriceEdit() { return m_priceExt; }
   // The leg as SetOrderInfo kept it.
   const CString& LegTradeCode() const { return m_legCode; }
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
-  void OnOK() override;
   void OnCancel() override;
   void CloseDropDowns();
 
-  afx_msg LRESULT OnMarketAnswer(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnTradeAnswer(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnCodePick(WPARAM wParam, LPARAM lParam);
   afx_msg void OnChange();
-  afx_msg void OnBuy();
-  afx_msg void OnSell();
-  afx_msg void OnOpen();
-  afx_msg void OnClose();
-  afx_msg void OnAuto();
-  afx_msg void OnCovered();
-  afx_msg void OnPriceTypeChange();
-  afx_msg void OnCodeChange();
-  afx_msg void OnPriceChange();
-  afx_msg void OnPriceSpin(NMHDR* pNMHDR, LRESULT* pResult);
-  afx_msg void OnQuantitySpin(NMHDR* pNMHDR, LRESULT* pResult);
-  afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnMove(int x, int y);
   DECLARE_MESSAGE_MAP()

@@ -30,10 +30,6 @@ const int kFillRow = (int)sizeof(CKROptionAnsFun0306);
 const int kBarHeight = 30;
 const int kOptionMarketType = 10213, kStockMarketType = 10211;
 
-void LogFailure(const char* function, int line, const char* text) {
-  KR_AddLogInfo(kCancelModule, 6, "函数名:%s 代码行号:%d 错误日志:%s", function, line, text);
-}
-
 // Cancellable orders (464-byte rows), five fixed columns; column 0 is the cancel button.
 const krbuilderview::ViewColumn kCancelColumns[] = {
     {"", 31010, 0, 0, 0, 30, 0, 5},           {"时间", 31001, 348, 4, 0, 70, 0, 1},
@@ -76,6 +72,10 @@ void LogOrderLine(const char* direction, long long quantity, int priceType, long
 
 void LogOrderAnswers(int count, const CKROptionAnsFun0200* rows, int module) {
   for (const std::string& line : krquery::EntrustAnswerLines(rows, count)) KR_AddLogInfo(module, 7, "%s", line.c_str());
+}
+
+void LogFailureLine(const char* function, int line, const char* text, int module) {
+  KR_AddLogInfo(module, 6, "函数名:%s 代码行号:%d 错误日志:%s", function, line, text);
 }
 
 void LogCancelAnswers(int count, const CKROptionAnsFun0201* rows) {
@@ -286,13 +286,13 @@ std::vector<std::string> CKR_CancelQuery::SendCancels(const std::vector<const CK
       }
       // An order of a market the account holds no shareholder code of is left out (a row of the account
       // block alone would reach the server as a cancel of nothing).
-      LogFailure("CKR_CancelQuery::PrepareData0201", __LINE__, "获取股东代码失败!");
+      LogFailureLine("CKR_CancelQuery::PrepareData0201", __LINE__, "获取股东代码失败!", kCancelModule);
       missing += (missing.empty() ? "" : ",") + krquery::FieldText(o->szOrderNo, sizeof o->szOrderNo);
     }
   }
   if (rows.empty()) {
-    LogFailure(orders.size() == 1 ? "CKR_CancelQuery::SingleCancelEntrust" : "CKR_CancelQuery::AllCancelEntrust",
-               __LINE__, "撤单数据准备失败!");
+    LogFailureLine(orders.size() == 1 ? "CKR_CancelQuery::SingleCancelEntrust" : "CKR_CancelQuery::AllCancelEntrust",
+                   __LINE__, "撤单数据准备失败!", kCancelModule);
     MessageBox("撤单数据准备失败!", "提示", MB_OK | MB_ICONWARNING);
     return sent;
   }
@@ -301,8 +301,8 @@ std::vector<std::string> CKR_CancelQuery::SendCancels(const std::vector<const CK
   if (r <= 0) {
     char text[64];
     std::snprintf(text, sizeof text, "撤单指令发送失败!返回[%d]", r);
-    LogFailure(orders.size() == 1 ? "CKR_CancelQuery::SingleCancelEntrust" : "CKR_CancelQuery::AllCancelEntrust",
-               __LINE__, text);
+    LogFailureLine(orders.size() == 1 ? "CKR_CancelQuery::SingleCancelEntrust" : "CKR_CancelQuery::AllCancelEntrust",
+                   __LINE__, text, kCancelModule);
     MessageBox("撤单指令发送失败!", "提示", MB_OK | MB_ICONWARNING);
     return sent;
   }
@@ -387,7 +387,7 @@ void CKR_CancelQuery::ReorderPass() {
   const krquery::ReorderPlan plan = krquery::PlanReorders(m_pending, src);
   for (const krquery::ReorderDropped& d : plan.dropped) {
     if (d.reason == krquery::kDropNoPrice)
-      LogFailure("CKR_CancelQuery::ReEntrustFindInEntrust", __LINE__, "追单价格为0");
+      LogFailureLine("CKR_CancelQuery::ReEntrustFindInEntrust", __LINE__, "追单价格为0", kCancelModule);
     KR_AddLogInfo(kCancelModule, 5, "%s", krquery::ReorderDropLine(d).c_str());
   }
   if (plan.rows.empty()) return;
@@ -407,7 +407,7 @@ void CKR_CancelQuery::ReorderPass() {
     KRComBaseTool_MakeOrderRef(m_szMac, &m_nCounter, 2010, ref, (int)sizeof ref);
     if (!a || !a->pLoginRows || a->nLoginCount <= 0 ||
         !krquery::FillOrderAccount(row, a->pLoginRows, a->pHolderRows, a->nHolderCount, ref)) {
-      LogFailure("CKR_CancelQuery::PrepareData0200Single", __LINE__, "获取股东代码失败!");
+      LogFailureLine("CKR_CancelQuery::PrepareData0200Single", __LINE__, "获取股东代码失败!", kCancelModule);
       continue;
     }
     rows.push_back(row);
@@ -422,7 +422,7 @@ void CKR_CancelQuery::ReorderPass() {
     // The contract numbers have left the waiting set already: nothing is ordered twice.
     char text[64];
     std::snprintf(text, sizeof text, "发送委托失败!返回[%d]", r);
-    LogFailure("CKR_CancelQuery::ReEntrustFindInEntrust", __LINE__, text);
+    LogFailureLine("CKR_CancelQuery::ReEntrustFindInEntrust", __LINE__, text, kCancelModule);
     MessageBox("发送委托失败!", "提示", MB_OK | MB_ICONWARNING);
     return;
   }

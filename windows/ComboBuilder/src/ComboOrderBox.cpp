@@ -300,19 +300,8 @@ BOOL CKR_OrderBox::PreTranslateMessage(MSG* pMsg) {
   return CDialog::PreTranslateMessage(pMsg);
 }
 
-// IDOK and Enter in the quantity edit place the order on the chosen side.
-void CKR_OrderBox::OnOK() { m_entry->StartOrder(m_entry->Side()); }
-
 // Only the frame's close button ends the box without an order (Escape never reaches here).
 void CKR_OrderBox::OnCancel() { EndDialog(IDCANCEL); }
-
-LRESULT CKR_OrderBox::OnMarketAnswer(WPARAM wParam, LPARAM) {
-  return m_entry->OnMarketAnswer(reinterpret_cast<const __KR_AnsHead_Normal*>(wParam));
-}
-
-LRESULT CKR_OrderBox::OnTradeAnswer(WPARAM wParam, LPARAM) {
-  return m_entry->OnTradeAnswer(reinterpret_cast<const __KR_AnsHead_Normal*>(wParam));
-}
 
 LRESULT CKR_OrderBox::OnCodePick(WPARAM wParam, LPARAM lParam) {
   return m_entry->PickCode(reinterpret_cast<const char*>(wParam), static_cast<int>(lParam), m_entry->Side(),
@@ -326,41 +315,6 @@ void CKR_OrderBox::OnChange() {
   CKR_Com_VerifySelect dlg(KR_IDD_COMBO_VERIFYSELECT, this);
   if (dlg.DoModal() != IDOK || dlg.m_strContractCode.IsEmpty() || dlg.m_strContractName.IsEmpty()) return;
   m_entry->ChosenContract(dlg.m_strContractCode);
-}
-
-void CKR_OrderBox::OnBuy() { m_entry->OnSide(KR_OPT_TRADE_BUY); }
-void CKR_OrderBox::OnSell() { m_entry->OnSide(KR_OPT_TRADE_SELL); }
-void CKR_OrderBox::OnOpen() {
-  if (m_open.GetCheck() == BST_CHECKED) m_entry->OnOpen();
-}
-void CKR_OrderBox::OnClose() {
-  if (m_close.GetCheck() == BST_CHECKED) m_entry->OnClose();
-}
-void CKR_OrderBox::OnAuto() {
-  if (m_auto.GetCheck() == BST_CHECKED) m_entry->OnAuto();
-}
-void CKR_OrderBox::OnCovered() { m_entry->OnCovered(); }
-void CKR_OrderBox::OnPriceTypeChange() { m_entry->OnPriceTypeChanged(); }
-void CKR_OrderBox::OnCodeChange() { m_entry->OnCodeTextChanged(); }
-void CKR_OrderBox::OnPriceChange() { m_entry->UpdateButtonPrices(); }
-
-void CKR_OrderBox::OnPriceSpin(NMHDR* pNMHDR, LRESULT* pResult) {
-  m_entry->OnPriceSpin(reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta);
-  *pResult = 1;
-}
-
-void CKR_OrderBox::OnQuantitySpin(NMHDR* pNMHDR, LRESULT* pResult) {
-  m_entry->OnQuantitySpin(reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta);
-  *pResult = 1;
-}
-
-void CKR_OrderBox::OnTimer(UINT_PTR nIDEvent) {
-  if (!IsWindowVisible()) return;
-  if (nIDEvent == kTimer0202) {
-    m_entry->ReqOptionAns0202();
-  } else if (nIDEvent == kTimerReference) {
-    if (m_entry->RetryReferenceData()) KillTimer(kTimerReference);
-  }
 }
 
 void CKR_OrderBox::CloseDropDowns() {

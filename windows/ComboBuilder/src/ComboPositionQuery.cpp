@@ -28,10 +28,6 @@ namespace {
 const int kHoldModule = 40009;
 const int kHoldRow = (int)sizeof(CKROptionAnsFun0302);
 
-void HoldLog(const char* function, int line, const char* text) {
-  KR_AddLogInfo(kHoldModule, 6, "函数名:%s 代码行号:%d 错误日志:%s", function, line, text);
-}
-
 // Positions (359-byte rows), three fixed columns.
 const krbuilderview::ViewColumn kHoldColumns[] = {
     {"序", 31000, 0, 0, 0, 45, 0, 1},              {"合约编码", 31006, 60, 16, 0, 80, 0, 5},
@@ -168,7 +164,7 @@ void CKR_PositionQuery::RefreshGrid(bool askAgain) {
       ++m_nMarketRequests;
       m_optionItems = options;
     } else {
-      HoldLog("CKR_PositionQuery::SubscribeSnapshots", __LINE__, "发送期权行情快照请求失败!");
+      LogFailureLine("CKR_PositionQuery::SubscribeSnapshots", __LINE__, "发送期权行情快照请求失败!", kHoldModule);
     }
   }
   std::vector<CKRDCM_struStockMarketCode> unders = krbuilder::HoldUnderlyingItems(m_rows.data(), (int)m_rows.size());
@@ -182,7 +178,7 @@ void CKR_PositionQuery::RefreshGrid(bool askAgain) {
       ++m_nMarketRequests;
       m_underItems = unders;
     } else {
-      HoldLog("CKR_PositionQuery::SubscribeUnderlyings", __LINE__, "发送现货行情快照请求失败!");
+      LogFailureLine("CKR_PositionQuery::SubscribeUnderlyings", __LINE__, "发送现货行情快照请求失败!", kHoldModule);
     }
   }
   ReadSnapshots();
@@ -236,12 +232,12 @@ void CKR_PositionQuery::OnMsgMenuPayOff(int gridRow) {
   const CKROptionAnsFun0302 pos = *reinterpret_cast<const CKROptionAnsFun0302*>(m_grid.GetRecord(gridRow));
   const char kind = pos.cPositionSide;
   if (kind != '0' && kind != '1' && kind != '2') {
-    HoldLog("CKR_PositionQuery::OnMsgMenuPayOff", __LINE__, "持仓类型非法");
+    LogFailureLine("CKR_PositionQuery::OnMsgMenuPayOff", __LINE__, "持仓类型非法", kHoldModule);
     return;
   }
   const int quote = krbuilder::SnapshotMarketOf(pos.nMarket);
   if (quote == 0) {
-    HoldLog("CKR_PositionQuery::OnMsgMenuPayOff", __LINE__, "市场类型转换失败");
+    LogFailureLine("CKR_PositionQuery::OnMsgMenuPayOff", __LINE__, "市场类型转换失败", kHoldModule);
     return;
   }
   const std::string code = krquery::FieldText(pos.szContractCode, 16);
@@ -256,6 +252,7 @@ void CKR_PositionQuery::OnMsgMenuPayOff(int gridRow) {
   m_cCloseKind = kind;
   m_nCloseMarket = pos.nMarket;
   CKRDialog_HoldPayoff dlg(this);
+  dlg.m_nForm = KR_HOLDPAYOFF_BUILDER;
   dlg.m_nAllMode = 0;
   dlg.m_llQuantity = pos.llAvailable;
   dlg.m_strCode = code.c_str();
@@ -280,6 +277,7 @@ void CKR_PositionQuery::HoldPayOffAllCommand() {
     return;
   }
   CKRDialog_HoldPayoff dlg(this);
+  dlg.m_nForm = KR_HOLDPAYOFF_BUILDER;
   dlg.m_nAllMode = 1;
   dlg.m_llQuantity = sum;
   dlg.m_nSide = -1;
@@ -329,7 +327,7 @@ void CKR_PositionQuery::HoldPayOffAll(int priceType) {
     const std::string code = krquery::FieldText(pos.szContractCode, 16);
     if (priceType == 1) {
       if (pos.nMarket != 11 && pos.nMarket != 12) {
-        HoldLog("CKR_PositionQuery::HoldPayOffAll", __LINE__, "市场类型转换失败");
+        LogFailureLine("CKR_PositionQuery::HoldPayOffAll", __LINE__, "市场类型转换失败", kHoldModule);
         continue;
       }
       price = krbuilder::HoldCloseAllPrice(pos, m_optionSnaps.data(), (int)m_optionSnaps.size());
@@ -352,7 +350,7 @@ bool CKR_PositionQuery::SendClose(const CKROptionAnsFun0302& pos, int priceType,
                                   const char* function) {
   CKROptionReqFun0200 row;
   if (!krbuilder::HoldCloseRow(pos, priceType, quantity, price, row)) {
-    HoldLog(function, __LINE__, "委托准备数据失败");
+    LogFailureLine(function, __LINE__, "委托准备数据失败", kHoldModule);
     return true;
   }
   const CKRZIVeravServerAccountInfo* a =
@@ -365,7 +363,7 @@ bool CKR_PositionQuery::SendClose(const CKROptionAnsFun0302& pos, int priceType,
   KRComBaseTool_MakeOrderRef(m_szMac, &m_nCounter, 2010, ref, (int)sizeof ref);
   if (!a || !a->pLoginRows || a->nLoginCount <= 0 ||
       !krquery::FillOrderAccount(row, a->pLoginRows, a->pHolderRows, a->nHolderCount, ref)) {
-    HoldLog("CKR_PositionQuery::PrepareData0200Single", __LINE__, "获取股东代码失败!");
+    LogFailureLine("CKR_PositionQuery::PrepareData0200Single", __LINE__, "获取股东代码失败!", kHoldModule);
     return true;
   }
   const int quote = krbuilder::SnapshotMarketOf(pos.nMarket);
@@ -375,7 +373,7 @@ bool CKR_PositionQuery::SendClose(const CKROptionAnsFun0302& pos, int priceType,
     char text[96];
     std::snprintf(text, sizeof text, "在期权代码表中找不到合约[%s,%d]", krquery::FieldText(pos.szContractCode, 16).c_str(),
                   quote);
-    HoldLog(function, __LINE__, text);
+    LogFailureLine(function, __LINE__, text, kHoldModule);
     return true;
   }
   const KRMD_struOptionBasicInfo* basic = krquery::FindBasicInfo(m_basics.data(), (int)m_basics.size(), code->szTradeCode);
@@ -399,7 +397,7 @@ bool CKR_PositionQuery::SendClose(const CKROptionAnsFun0302& pos, int priceType,
     delete[] rows;
     char text[64];
     std::snprintf(text, sizeof text, "发送委托失败!返回[%d]", r);
-    HoldLog("CKR_PositionQuery::SendCloseOrders", __LINE__, text);
+    LogFailureLine("CKR_PositionQuery::SendCloseOrders", __LINE__, text, kHoldModule);
     MessageBox("发送委托失败!", "提示", MB_OK | MB_ICONWARNING);
     return false;
   }

@@ -314,7 +314,13 @@ TEST_F(ComboCancelQueryTest, ADroppedTradeLinkRefusesEveryCommand) {
 TEST_F(ComboCancelQueryTest, SnapshotRequestsFollowTheListedContractsNotTheAnswers) {
   std::vector<std::string> codes;
   for (size_t i = 0; i < 5; ++i) codes.push_back(Code(i));
-  for (int i = 0; i < 10; ++i) ASSERT_TRUE(PlaceRestingOptionOrder(codes[i % 5].c_str(), 1 + i));
+  // Buys at the day's lower limit: the 50 steps of the walk below never reach them, so the list keeps its ten
+  // orders (a few ticks under the bid, some filled on a run of the walk and the listed set changed).
+  for (int i = 0; i < 10; ++i) {
+    KR_PeerQuote q = {};
+    ASSERT_TRUE(peer_.Quote(codes[i % 5].c_str(), &q));
+    ASSERT_TRUE(PlaceOptionOrder(codes[i % 5].c_str(), 1, '0', 1 + i, std::max(q.lower, q.tick)));
+  }
   const int market0 = KR_PeerMarketRequestCount(1104);
   ASSERT_TRUE(Open(10));
   ASSERT_TRUE(PumpUntil([&] { return view_.SnapshotRequests() >= 1; }, 10000));

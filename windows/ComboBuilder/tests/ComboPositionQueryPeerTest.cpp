@@ -20,11 +20,7 @@
 
 namespace {
 
-struct Holding {
-  const char* code;
-  char side;
-  long long quantity, cost;
-};
+using Holding = KrHoldingRow;
 
 class ComboPositionQueryTest : public KrTradeWindowTest {
  protected:
@@ -32,21 +28,7 @@ class ComboPositionQueryTest : public KrTradeWindowTest {
     return {{"10000001", '0', 60, 1000}, {"10000002", '1', 3, 900}, {"10000003", '2', 5, 800},
             {"10000004", '0', 2, 700},   {"10000005", '1', 1, 600}};
   }
-  void ConfigurePeer(KR_PeerConfig& cfg) override {
-    const std::vector<Holding> held = Holdings();
-    for (int i = 0; i < cfg.accountCount; ++i) {
-      KR_PeerAccountConfig& a = cfg.accounts[i];
-      if (std::strcmp(a.account, "10000003") != 0) continue;
-      a.holdingCount = (int)held.size();
-      for (size_t j = 0; j < held.size(); ++j) {
-        std::memset(&a.holdings[j], 0, sizeof a.holdings[j]);
-        std::snprintf(a.holdings[j].code, sizeof a.holdings[j].code, "%s", held[j].code);
-        a.holdings[j].side = held[j].side;
-        a.holdings[j].quantity = held[j].quantity;
-        a.holdings[j].costPrice = held[j].cost;
-      }
-    }
-  }
+  void ConfigurePeer(KR_PeerConfig& cfg) override { SetHoldings(cfg, "10000003", Holdings()); }
   void SetUp() override {
     KrTradeWindowTest::SetUp();
     if (HasFatalFailure()) return;
@@ -195,6 +177,95 @@ TEST_F(ComboPositionQueryTest, CloseAllSendsEachPositionOnceSplitAboveTheMaximum
       lines += l.module == 40009 && l.level == 7 && l.text.rfind("委托成功", 0) == 0;
     return lines >= 6;
   }, 10000));
+}
+
+// The builder's form of the close dialog: buttons drawn on btn.png, the builder's price edit (no minus
+// sign), the quote of the chosen contract, the refusals without "!" keeping the dialog open; the accepted
+// close of 60 above the limit maximum of 50 reaches the peer as one request of two rows.
+TEST_F(ComboPositionQueryTest, BuilderCloseDialogRefusesThenSendsOneSplitRequest) {
+  const int from = KR_PeerTradeRequestCount(140200);
+  KRMD_struOptionSnapshot snap;
+  ASSERT_TRUE(OptionSnapshot("10000001", &snap));
+  std::string expectPrice;
+  for (const KRMD_struOptionBasicInfo& b : OptionBasics())
+    if (Text(b.szOptionCode, 16) == "10000001")
+      expectPrice = krhold::ResolvePrice(krhold::PriceChoices()[krhold::kChoiceStartItem].code,
+                                         krhold::PriceSteps()[krhold::kStepStartItem].steps, snap, b)
+                        .text;
+  ASSERT_FALSE(expectPrice.empty());
+  AllowReal(AFX_MODAL_DIALOG);
+  const size_t boxes = ModalLog().size();
+  bool ran = false;
+  OnModalShown([&](CWnd* dlg) {
+    ran = true;
+    // A failed assertion below leaves the lambda early: the dialog is cancelled then, never left open.
+    struct CancelIfLeft {
+      HWND dlg;
+      bool sent = false;
+      ~CancelIfLeft() {
+        if (!sent) ::PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(CKRDialog_HoldPayoff::kCancel, BN_CLICKED), 0);
+      }
+    } guard{dlg->m_hWnd};
+    ASSERT_TRUE(view_.OpenDialog());
+    EXPECT_EQ(KR_HOLDPAYOFF_BUILDER, view_.OpenDialog()->m_nForm);
+    for (UINT id : {(UINT)CKRDialog_HoldPayoff::kOk, (UINT)CKRDialog_HoldPayoff::kCancel}) {
+      CWnd* b = dlg->GetDlgItem(id);
+      ASSERT_TRUE(b);
+      EXPECT_EQ((DWORD)BS_OWNERDRAW, b->GetStyle() & BS_TYPEMASK) << id;
+      CRect rc;
+      b->GetWindowRect(&rc);
+      EXPECT_EQ(CSize(60, 26), rc.Size()) << id << ": one frame of btn.png";
+    }
+    EXPECT_EQ("平仓", std::string((LPCSTR)TextOf(dlg->GetDlgItem(CKRDialog_HoldPayoff::kOk)->m_hWnd)));
+    EXPECT_EQ("卖出平仓", std::string((LPCSTR)TextOf(dlg->GetDlgItem(CKRDialog_HoldPayoff::kDirection)->m_hWnd)));
+    const HWND price = dlg->GetDlgItem(CKRDialog_HoldPayoff::kPrice)->m_hWnd;
+    const HWND quantity = dlg->GetDlgItem(CKRDialog_HoldPayoff::kQuantity)->m_hWnd;
+    EXPECT_EQ(expectPrice, std::string((LPCSTR)TextOf(price)));
+    dlg->UpdateWindow();
+    EXPECT_TRUE(SaveScreenshot(dlg->m_hWnd, ShotPath("combobuilder_closedialog_builder.png").c_str()));
+    // The builder's edit takes no minus sign.
+    ::SetWindowTextA(price, "");
+    ::SendMessageA(price, WM_CHAR, '-', 1);
+    ::SendMessageA(price, WM_CHAR, '1', 1);
+    EXPECT_EQ("1", std::string((LPCSTR)TextOf(price)));
+    struct Step {
+      const char* price;
+      const char* quantity;
+      const char* box;
+    } steps[] = {{"0", "60", "请输入正确的平仓价格"},
+                 {"0.000001", "60", "请输入正确的平仓价格"},
+                 {"0.1", "", "请输入正确的委托数量"},
+                 {"0.1", "0", "请输入正确的委托数量"}};
+    for (const Step& st : steps) {
+      ::SetWindowTextA(price, st.price);
+      ::SetWindowTextA(quantity, st.quantity);
+      const size_t before = ModalLog().size();
+      AnswerMessageBox("提示", IDOK);
+      ClickButton(dlg->GetDlgItem(CKRDialog_HoldPayoff::kOk)->m_hWnd);
+      ASSERT_EQ(before + 1, ModalLog().size()) << st.price << "/" << st.quantity;
+      EXPECT_EQ(st.box, ModalLog().back().text);
+      EXPECT_TRUE(::IsWindowVisible(dlg->m_hWnd)) << "the dialog stays open";
+    }
+    ::SetWindowTextA(price, "0.1");
+    ::SetWindowTextA(quantity, "60");
+    guard.sent = true;
+    ClickButton(dlg->GetDlgItem(CKRDialog_HoldPayoff::kOk)->m_hWnd);
+  });
+  view_.PostMessage(KR_COMBOQ_HOLD_CLOSE, RowOf("10000001"), 0);
+  ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140200) > from; }, 15000));
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(boxes + 5, ModalLog().size()) << "the four refusals and the dialog";
+  std::vector<int> perRequest;
+  const std::vector<CKROptionReqFun0200> rows = Sent(from, &perRequest);
+  ASSERT_EQ((std::vector<int>{2}), perRequest) << "one request";
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ("10000001", Text(rows[i].szContractCode, 16));
+    EXPECT_EQ(2, rows[i].nTradeType);
+    EXPECT_EQ('1', rows[i].cOpenClose);
+    EXPECT_EQ('0', rows[i].cCovered);
+    EXPECT_EQ(1000, rows[i].llPrice);
+    EXPECT_EQ(i == 0 ? 50 : 10, rows[i].llQuantity);
+  }
 }
 
 // Market requests over 50 posted refresh ticks with five positions: only when the held set changes.

@@ -37,13 +37,7 @@ class ComboMarginDeskTest : public KrTradeWindowTest {
  protected:
   std::string Plugins() override { return ""; }
   void ConfigurePeer(KR_PeerConfig& cfg) override {
-    const KR_PeerHoldingConfig held[] = {{"10000007", '0', 5, 1000}, {"10000011", '1', 5, 900}};
-    for (int i = 0; i < cfg.accountCount; ++i) {
-      KR_PeerAccountConfig& a = cfg.accounts[i];
-      if (std::strcmp(a.account, kAccount) != 0) continue;
-      a.holdingCount = 2;
-      for (int j = 0; j < 2; ++j) a.holdings[j] = held[j];
-    }
+    SetHoldings(cfg, kAccount, {{"10000007", '0', 5, 1000}, {"10000011", '1', 5, 900}});
   }
   void SetUp() override {
     KrTradeWindowTest::SetUp();

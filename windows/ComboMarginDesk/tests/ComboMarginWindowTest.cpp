@@ -29,13 +29,7 @@ class ComboMarginWindowTest : public KrTradeWindowTest {
  protected:
   std::string Plugins() override { return "ComboMarginDesk\n"; }
   void ConfigurePeer(KR_PeerConfig& cfg) override {
-    const KR_PeerHoldingConfig held[] = {{"10000007", '0', 5, 1000}, {"10000011", '1', 5, 900}, {"10000013", '1', 3, 800}};
-    for (int i = 0; i < cfg.accountCount; ++i) {
-      KR_PeerAccountConfig& a = cfg.accounts[i];
-      if (std::strcmp(a.account, kAccount) != 0) continue;
-      a.holdingCount = 3;
-      for (int j = 0; j < 3; ++j) a.holdings[j] = held[j];
-    }
+    SetHoldings(cfg, kAccount, {{"10000007", '0', 5, 1000}, {"10000011", '1', 5, 900}, {"10000013", '1', 3, 800}});
   }
   void SetUp() override {
     KrTradeWindowTest::SetUp();

@@ -27,13 +27,7 @@ class AutoExerciseTest : public KrTradeWindowTest {
  protected:
   std::string Plugins() override { return "ExerciseDesk\n"; }
   void ConfigurePeer(KR_PeerConfig& cfg) override {
-    const KR_PeerHoldingConfig held[] = {{"10000009", '0', 10, 1000}, {"10000012", '0', 4, 700}, {"10000005", '1', 3, 900}};
-    for (int i = 0; i < cfg.accountCount; ++i) {
-      KR_PeerAccountConfig& a = cfg.accounts[i];
-      if (std::strcmp(a.account, kAutoAccount) != 0) continue;
-      a.holdingCount = 3;
-      for (int j = 0; j < 3; ++j) a.holdings[j] = held[j];
-    }
+    SetHoldings(cfg, kAutoAccount, {{"10000009", '0', 10, 1000}, {"10000012", '0', 4, 700}, {"10000005", '1', 3, 900}});
   }
   void SetUp() override {
     KrTradeWindowTest::SetUp();

@@ -63,14 +63,9 @@ class ExerciseDeskTest : public KrTradeWindowTest {
  protected:
   std::string Plugins() override { return "ExerciseDesk\n"; }
   void ConfigurePeer(KR_PeerConfig& cfg) override {
-    const KR_PeerHoldingConfig held[] = {
-        {"10000009", '0', 10, 1000}, {"10000012", '0', 4, 700}, {"10000005", '1', 3, 900}, {"10000006", '2', 5, 800}};
-    for (int i = 0; i < cfg.accountCount; ++i) {
-      KR_PeerAccountConfig& a = cfg.accounts[i];
-      if (std::strcmp(a.account, kAccount) != 0) continue;
-      a.holdingCount = 4;
-      for (int j = 0; j < 4; ++j) a.holdings[j] = held[j];
-    }
+    SetHoldings(cfg, kAccount,
+                {{"10000009", '0', 10, 1000}, {"10000012", '0', 4, 700}, {"10000005", '1', 3, 900},
+                 {"10000006", '2', 5, 800}});
   }
   virtual std::string SystemKeys() { return "OrderSuccessTip=1\n"; }
   void SetUp() override {

@@ -46,24 +46,7 @@ class DeckHost : public CWnd {
 class OkdQueryDeckTest : public KrTradeWindowTest {
  protected:
   void ConfigurePeer(KR_PeerConfig& cfg) override {
-    const struct {
-      const char* code;
-      char side;
-      long long quantity, cost;
-    } held[] = {{kLong, '0', 6, 1000}, {kShort, '1', 5, 700}, {kCovered, '2', 3, 0}};
-    for (int i = 0; i < cfg.accountCount; ++i) {
-      KR_PeerAccountConfig& a = cfg.accounts[i];
-      if (std::strcmp(a.account, "10000003") != 0) continue;
-      a.holdingCount = 3;
-      for (int j = 0; j < 3; ++j) {
-        KR_PeerHoldingConfig& c = a.holdings[j];
-        std::memset(&c, 0, sizeof c);
-        std::strcpy(c.code, held[j].code);
-        c.side = held[j].side;
-        c.quantity = held[j].quantity;
-        c.costPrice = held[j].cost;
-      }
-    }
+    SetHoldings(cfg, "10000003", {{kLong, '0', 6, 1000}, {kShort, '1', 5, 700}, {kCovered, '2', 3, 0}});
   }
   void SetUp() override {
     KrTradeWindowTest::SetUp();

@@ -289,13 +289,7 @@ TEST_F(OptBSPeerTest, ConfirmationCancelSendsNothingOkSends) {
 class OptBSHeldPeerTest : public OptBSPeerTest {
  protected:
   void ConfigurePeer(KR_PeerConfig& cfg) override {
-    const KR_PeerHoldingConfig held[] = {{"10000005", '0', 4, 1000}, {"10000006", '1', 3, 1000}, {"10000006", '2', 5, 1000}};
-    for (int i = 0; i < cfg.accountCount; ++i) {
-      KR_PeerAccountConfig& a = cfg.accounts[i];
-      if (strcmp(a.account, "10000003") != 0) continue;
-      a.holdingCount = 3;
-      for (int j = 0; j < 3; ++j) a.holdings[j] = held[j];
-    }
+    SetHoldings(cfg, "10000003", {{"10000005", '0', 4, 1000}, {"10000006", '1', 3, 1000}, {"10000006", '2', 5, 1000}});
   }
   // The orders of a contract in the book as "quantity open/close covered" in book order.
   std::string BookOf(const char* code) {
@@ -569,10 +563,7 @@ TEST_F(OptBSUnreadPositionsPeerTest, CloseFirstRefusesWithoutPositionsTwoSidedGo
 // The account holds nothing: close-first planning opens the whole quantity.
 class OptBSNothingHeldPeerTest : public OptBSHeldPeerTest {
  protected:
-  void ConfigurePeer(KR_PeerConfig& cfg) override {
-    for (int i = 0; i < cfg.accountCount; ++i)
-      if (strcmp(cfg.accounts[i].account, "10000003") == 0) cfg.accounts[i].holdingCount = 0;
-  }
+  void ConfigurePeer(KR_PeerConfig& cfg) override { SetHoldings(cfg, "10000003", {}); }
 };
 
 TEST_F(OptBSNothingHeldPeerTest, CloseFirstOpensTheWholeQuantity) {

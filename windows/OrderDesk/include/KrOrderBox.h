@@ -246,12 +246,35 @@ class CKR_OrderBoxBase : public CDialog {
   CKRComboBoxEx& PriceTypes() { return m_priceType; }
   CButton_Ext& BuyButton() { return m_buy; }
   CButton_Ext& SellButton() { return m_sell; }
+  // The entry the box runs (each box has its own).
+  virtual CKR_OrderEntry& Entry() = 0;
 
  protected:
   // blackIds: blackCount ids of static storage whose text is drawn black on the box's fill.
   CKR_OrderBoxBase(UINT idd, CWnd* pParent, int phaseId, const int* blackIds, size_t blackCount);
   // The entry's controls on the box's own (owner, code to sell).
   KR_OrderEntryControls EntryControls();
+
+  // The events the boxes hand to their entry as they come; each box maps its own control ids to these
+  // and declares its own handler where it does more.
+  void OnOK() override;  // IDOK and Enter: the order on the chosen side
+  afx_msg LRESULT OnMarketAnswer(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnTradeAnswer(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnBuy();
+  afx_msg void OnSell();
+  afx_msg void OnOpen();
+  afx_msg void OnClose();
+  afx_msg void OnAuto();
+  afx_msg void OnCovered();
+  afx_msg void OnPriceTypeChange();
+  afx_msg void OnCodeChange();
+  afx_msg void OnPriceChange();
+  afx_msg void OnPriceSpin(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnQuantitySpin(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  // After a click of 开仓, 平仓, 自动 or 备兑 has been handed to the entry: nothing here (a box that shows
+  // what its side holds refreshes it).
+  virtual void AfterOrderMode() {}
 
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   afx_msg void OnPaint();
@@ -291,7 +314,7 @@ class CKR_OrderBox : public CKR_OrderBoxBase {
   void SetContractCode(const char* tradeCode) { m_entry->SetContractCode(tradeCode); }
   void FillFromPosition(const CKROptionAnsFun0302& row) { m_entry->FillFromPosition(row); }
 
-  CKR_OrderEntry& Entry() { return *m_entry; }
+  CKR_OrderEntry& Entry() override { return *m_entry; }
 
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -300,27 +323,12 @@ class CKR_OrderBox : public CKR_OrderBoxBase {
   // The entry the box runs (the send step's box gives its own).
   explicit CKR_OrderBox(CKR_OrderEntry* entry, CWnd* pParent);
   void DoDataExchange(CDataExchange* pDX) override;
-  void OnOK() override;
   void OnCancel() override {}
   void PlaceControls();
   void LoadLooks();
 
-  afx_msg LRESULT OnMarketAnswer(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnTradeAnswer(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnCodePick(WPARAM wParam, LPARAM lParam);
   afx_msg void OnChooser();
-  afx_msg void OnBuy();
-  afx_msg void OnSell();
-  afx_msg void OnOpen();
-  afx_msg void OnClose();
-  afx_msg void OnAuto();
-  afx_msg void OnCovered();
-  afx_msg void OnPriceTypeChange();
-  afx_msg void OnCodeChange();
-  afx_msg void OnPriceChange();
-  afx_msg void OnPriceSpin(NMHDR* pNMHDR, LRESULT* pResult);
-  afx_msg void OnQuantitySpin(NMHDR* pNMHDR, LRESULT* pResult);
-  afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   DECLARE_MESSAGE_MAP()
 

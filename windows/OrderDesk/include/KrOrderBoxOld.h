@@ -60,7 +60,7 @@ class CKR_OrderBoxOld : public CKR_OrderBoxBase {
   // The bid/ask window given the box's contract.
   void SetBidAskWindow(CKRWnd_BSHQ* window) { m_pBidAsk = window; }
 
-  CKR_OrderEntryOld& Entry() { return *m_entry; }
+  CKR_OrderEntryOld& Entry() override { return *m_entry; }
 
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -73,21 +73,13 @@ class CKR_OrderBoxOld : public CKR_OrderBoxBase {
   // After a contract change of this box: the held figure, the bid/ask window and (told) the quote board.
   void AfterContract(bool tellBoard);
   void TellBoard();
+  // The held figure follows the open mode.
+  void AfterOrderMode() override { m_entry->RefreshHeld(); }
 
-  afx_msg LRESULT OnMarketAnswer(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnTradeAnswer(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnCodePick(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnPricePick(WPARAM wParam, LPARAM lParam);
   afx_msg void OnChooser();
-  afx_msg void OnBuy();
-  afx_msg void OnSell();
-  afx_msg void OnOpen();
-  afx_msg void OnClose();
-  afx_msg void OnAuto();
-  afx_msg void OnCovered();
   afx_msg void OnPriceTypeChange();
-  afx_msg void OnPriceSpin(NMHDR* pNMHDR, LRESULT* pResult);
-  afx_msg void OnQuantitySpin(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   DECLARE_MESSAGE_MAP()
 

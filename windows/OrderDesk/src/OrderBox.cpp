@@ -86,6 +86,57 @@ void CKR_OrderBoxBase::OnDestroy() {
   CDialog::OnDestroy();
 }
 
+void CKR_OrderBoxBase::OnOK() { Entry().StartOrder(Entry().Side()); }
+
+LRESULT CKR_OrderBoxBase::OnMarketAnswer(WPARAM wParam, LPARAM) {
+  return Entry().OnMarketAnswer(reinterpret_cast<const __KR_AnsHead_Normal*>(wParam));
+}
+
+LRESULT CKR_OrderBoxBase::OnTradeAnswer(WPARAM wParam, LPARAM) {
+  return Entry().OnTradeAnswer(reinterpret_cast<const __KR_AnsHead_Normal*>(wParam));
+}
+
+void CKR_OrderBoxBase::OnBuy() { Entry().OnSide(KR_OPT_TRADE_BUY); }
+void CKR_OrderBoxBase::OnSell() { Entry().OnSide(KR_OPT_TRADE_SELL); }
+void CKR_OrderBoxBase::OnOpen() {
+  if (m_open.GetCheck() == BST_CHECKED) Entry().OnOpen();
+  AfterOrderMode();
+}
+void CKR_OrderBoxBase::OnClose() {
+  if (m_close.GetCheck() == BST_CHECKED) Entry().OnClose();
+  AfterOrderMode();
+}
+void CKR_OrderBoxBase::OnAuto() {
+  if (m_auto.GetCheck() == BST_CHECKED) Entry().OnAuto();
+  AfterOrderMode();
+}
+void CKR_OrderBoxBase::OnCovered() {
+  Entry().OnCovered();
+  AfterOrderMode();
+}
+void CKR_OrderBoxBase::OnPriceTypeChange() { Entry().OnPriceTypeChanged(); }
+void CKR_OrderBoxBase::OnCodeChange() { Entry().OnCodeTextChanged(); }
+void CKR_OrderBoxBase::OnPriceChange() { Entry().UpdateButtonPrices(); }
+
+void CKR_OrderBoxBase::OnPriceSpin(NMHDR* pNMHDR, LRESULT* pResult) {
+  Entry().OnPriceSpin(reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta);
+  *pResult = 1;  // the control's own position stays
+}
+
+void CKR_OrderBoxBase::OnQuantitySpin(NMHDR* pNMHDR, LRESULT* pResult) {
+  Entry().OnQuantitySpin(reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta);
+  *pResult = 1;
+}
+
+void CKR_OrderBoxBase::OnTimer(UINT_PTR nIDEvent) {
+  if (!IsWindowVisible()) return;
+  if (nIDEvent == kTimer0202) {
+    Entry().ReqOptionAns0202();
+  } else if (nIDEvent == kTimerReference) {
+    if (Entry().RetryReferenceData()) KillTimer(kTimerReference);
+  }
+}
+
 // ---- the ordinary box ------------------------------------------------------------------------------------------
 
 namespace {
@@ -260,16 +311,6 @@ BOOL CKR_OrderBox::PreTranslateMessage(MSG* pMsg) {
   return CDialog::PreTranslateMessage(pMsg);
 }
 
-void CKR_OrderBox::OnOK() { m_entry->StartOrder(m_entry->Side()); }
-
-LRESULT CKR_OrderBox::OnMarketAnswer(WPARAM wParam, LPARAM) {
-  return m_entry->OnMarketAnswer(reinterpret_cast<const __KR_AnsHead_Normal*>(wParam));
-}
-
-LRESULT CKR_OrderBox::OnTradeAnswer(WPARAM wParam, LPARAM) {
-  return m_entry->OnTradeAnswer(reinterpret_cast<const __KR_AnsHead_Normal*>(wParam));
-}
-
 LRESULT CKR_OrderBox::OnCodePick(WPARAM wParam, LPARAM lParam) {
   return m_entry->OnCodePick(reinterpret_cast<const char*>(wParam), static_cast<int>(lParam));
 }
@@ -281,41 +322,6 @@ void CKR_OrderBox::OnChooser() {
   m_entry->ChosenContract(code);
   if (m_hBoard && ::IsWindow(m_hBoard))
     ::SendMessageA(m_hBoard, WM_KR_SETCONTRACTCODE, (WPARAM)(LPCSTR)code, (LPARAM)(LPCSTR)name);
-}
-
-void CKR_OrderBox::OnBuy() { m_entry->OnSide(KR_OPT_TRADE_BUY); }
-void CKR_OrderBox::OnSell() { m_entry->OnSide(KR_OPT_TRADE_SELL); }
-void CKR_OrderBox::OnOpen() {
-  if (m_open.GetCheck() == BST_CHECKED) m_entry->OnOpen();
-}
-void CKR_OrderBox::OnClose() {
-  if (m_close.GetCheck() == BST_CHECKED) m_entry->OnClose();
-}
-void CKR_OrderBox::OnAuto() {
-  if (m_auto.GetCheck() == BST_CHECKED) m_entry->OnAuto();
-}
-void CKR_OrderBox::OnCovered() { m_entry->OnCovered(); }
-void CKR_OrderBox::OnPriceTypeChange() { m_entry->OnPriceTypeChanged(); }
-void CKR_OrderBox::OnCodeChange() { m_entry->OnCodeTextChanged(); }
-void CKR_OrderBox::OnPriceChange() { m_entry->UpdateButtonPrices(); }
-
-void CKR_OrderBox::OnPriceSpin(NMHDR* pNMHDR, LRESULT* pResult) {
-  m_entry->OnPriceSpin(reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta);
-  *pResult = 1;  // the control's own position stays
-}
-
-void CKR_OrderBox::OnQuantitySpin(NMHDR* pNMHDR, LRESULT* pResult) {
-  m_entry->OnQuantitySpin(reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta);
-  *pResult = 1;
-}
-
-void CKR_OrderBox::OnTimer(UINT_PTR nIDEvent) {
-  if (!IsWindowVisible()) return;
-  if (nIDEvent == kTimer0202) {
-    m_entry->ReqOptionAns0202();
-  } else if (nIDEvent == kTimerReference) {
-    if (m_entry->RetryReferenceData()) KillTimer(kTimerReference);
-  }
 }
 
 void CKR_OrderBox::OnLButtonDown(UINT nFlags, CPoint point) {

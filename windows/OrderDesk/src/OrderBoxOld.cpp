@@ -340,14 +340,6 @@ void CKR_OrderBoxOld::OnOK() {
   }
 }
 
-LRESULT CKR_OrderBoxOld::OnMarketAnswer(WPARAM wParam, LPARAM) {
-  return m_entry->OnMarketAnswer(reinterpret_cast<const __KR_AnsHead_Normal*>(wParam));
-}
-
-LRESULT CKR_OrderBoxOld::OnTradeAnswer(WPARAM wParam, LPARAM) {
-  return m_entry->OnTradeAnswer(reinterpret_cast<const __KR_AnsHead_Normal*>(wParam));
-}
-
 LRESULT CKR_OrderBoxOld::OnCodePick(WPARAM wParam, LPARAM lParam) {
   const LRESULT r = m_entry->OnCodePick(reinterpret_cast<const char*>(wParam), static_cast<int>(lParam));
   if (r == 0 && wParam) {
@@ -401,38 +393,10 @@ void CKR_OrderBoxOld::OnChooser() {
   AfterContract(true);
 }
 
-void CKR_OrderBoxOld::OnBuy() { m_entry->OnSide(KR_OPT_TRADE_BUY); }
-void CKR_OrderBoxOld::OnSell() { m_entry->OnSide(KR_OPT_TRADE_SELL); }
-void CKR_OrderBoxOld::OnOpen() {
-  if (m_open.GetCheck() == BST_CHECKED) m_entry->OnOpen();
-  m_entry->RefreshHeld();
-}
-void CKR_OrderBoxOld::OnClose() {
-  if (m_close.GetCheck() == BST_CHECKED) m_entry->OnClose();
-  m_entry->RefreshHeld();
-}
-void CKR_OrderBoxOld::OnAuto() {
-  if (m_auto.GetCheck() == BST_CHECKED) m_entry->OnAuto();
-  m_entry->RefreshHeld();
-}
-void CKR_OrderBoxOld::OnCovered() {
-  m_entry->OnCovered();
-  m_entry->RefreshHeld();
-}
 
 void CKR_OrderBoxOld::OnPriceTypeChange() {
   m_entry->OnPriceTypeChanged();
   m_entry->QuoteEvent(m_entry->LimitTypeSelected() ? krother::kLimitTypeChosen : krother::kMarketTypeChosen);
-}
-
-void CKR_OrderBoxOld::OnPriceSpin(NMHDR* pNMHDR, LRESULT* pResult) {
-  m_entry->OnPriceSpin(reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta);
-  *pResult = 1;
-}
-
-void CKR_OrderBoxOld::OnQuantitySpin(NMHDR* pNMHDR, LRESULT* pResult) {
-  m_entry->OnQuantitySpin(reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta);
-  *pResult = 1;
 }
 
 void CKR_OrderBoxOld::OnTimer(UINT_PTR nIDEvent) {

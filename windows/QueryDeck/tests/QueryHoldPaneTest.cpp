@@ -24,11 +24,7 @@ const char kLong[] = "10000009";
 const char kShort[] = "10000012";
 const char kCovered[] = "10000011";
 
-struct Holding {
-  const char* code;
-  char side;
-  long long quantity, cost;
-};
+using Holding = KrHoldingRow;
 
 class QueryHoldPaneTest : public KrTradeWindowTest {
  protected:
@@ -36,22 +32,7 @@ class QueryHoldPaneTest : public KrTradeWindowTest {
   virtual std::vector<Holding> Holdings() {
     return {{kLong, '0', 60, 1000}, {kShort, '1', 5, 700}, {kCovered, '2', 3, 0}};
   }
-  void ConfigurePeer(KR_PeerConfig& cfg) override {
-    for (int i = 0; i < cfg.accountCount; ++i) {
-      KR_PeerAccountConfig& a = cfg.accounts[i];
-      if (std::strcmp(a.account, "10000003") != 0) continue;
-      const std::vector<Holding> h = Holdings();
-      a.holdingCount = (int)h.size();
-      for (size_t j = 0; j < h.size(); ++j) {
-        KR_PeerHoldingConfig& c = a.holdings[j];
-        std::memset(&c, 0, sizeof c);
-        std::strcpy(c.code, h[j].code);
-        c.side = h[j].side;
-        c.quantity = h[j].quantity;
-        c.costPrice = h[j].cost;
-      }
-    }
-  }
+  void ConfigurePeer(KR_PeerConfig& cfg) override { SetHoldings(cfg, "10000003", Holdings()); }
   void SetUp() override {
     KrTradeWindowTest::SetUp();
     if (HasFatalFailure()) return;

@@ -35,6 +35,14 @@
 #include "LogSink.h"
 #include "ToolBox.h"
 
+// A position an account holds at the peer from the start: contract code, kind ('0' right, '1' obligation,
+// '2' covered), quantity and cost price (1/10000 yuan).
+struct KrHoldingRow {
+  const char* code;
+  char side;
+  long long quantity, cost;
+};
+
 class KrTradeWindowTest : public KrEnginePeerTest {
  public:
   struct LogLine {
@@ -211,6 +219,36 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     KR_PeerQuote q = {};
     if (!peer_.Quote(code, &q)) return false;
     return PlaceOptionOrder(code, 1, '0', qty, q.bid - 5 * q.tick > 0 ? q.bid - 5 * q.tick : q.tick);
+  }
+
+  // The configured holdings of an account replaced by rows (in ConfigurePeer). False, with a failure of the
+  // test, when the account is not configured, the rows are more than it can hold or a code is too long.
+  static bool SetHoldings(KR_PeerConfig& cfg, const char* account, const std::vector<KrHoldingRow>& rows) {
+    for (int i = 0; i < cfg.accountCount; ++i) {
+      KR_PeerAccountConfig& a = cfg.accounts[i];
+      if (std::strcmp(a.account, account) != 0) continue;
+      if (rows.size() > sizeof a.holdings / sizeof a.holdings[0]) {
+        ADD_FAILURE() << rows.size() << " holdings for " << account << ": more than the peer keeps";
+        return false;
+      }
+      std::memset(a.holdings, 0, sizeof a.holdings);
+      for (size_t j = 0; j < rows.size(); ++j) {
+        KR_PeerHoldingConfig& h = a.holdings[j];
+        if (!rows[j].code || std::strlen(rows[j].code) >= sizeof h.code) {
+          ADD_FAILURE() << "holding " << j << " of " << account << ": no code or a code too long";
+          a.holdingCount = 0;
+          return false;
+        }
+        std::strcpy(h.code, rows[j].code);
+        h.side = rows[j].side;
+        h.quantity = rows[j].quantity;
+        h.costPrice = rows[j].cost;
+      }
+      a.holdingCount = (int)rows.size();
+      return true;
+    }
+    ADD_FAILURE() << "no account " << account << " in the peer's config";
+    return false;
   }
 
   // bin\screenshots\name (the folder made on first use), for SaveScreenshot.

@@ -134,6 +134,7 @@ struct OkInput {
   int priceType = 1;
   int marketItem = 0;
   std::string priceText, quantityText;
+  bool bareTexts = false;  // the refusal texts without the closing "!" (the strategy builder's)
 };
 struct OkResult {
   bool ok = false;
@@ -143,6 +144,9 @@ struct OkResult {
   int64_t quantity = 0;           // the entered quantity (single mode)
 };
 OkResult CheckOk(const OkInput& in);
+
+// The snapshot of a contract by its code (16 bytes) and market-data exchange, both equal; null when none is.
+const OptionSnap* ExactSnap(const OptionSnap* snaps, int count, const char* code16, int exchange);
 
 // ---- close orders ------------------------------------------------------------------------------------------
 

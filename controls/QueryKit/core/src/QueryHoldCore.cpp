@@ -264,20 +264,28 @@ OkResult CheckOk(const OkInput& in) {
       // A price of 0 or below is refused like a price too small to show, and so is one the 32-bit price
       // of the message to the pane cannot carry.
       if (in.priceText.empty() || !(v >= 0.00001) || (v + 0.000005) * 10000.0 > (double)INT32_MAX) {
-        r.message = "请输入正确的平仓价格!";
+        r.message = in.bareTexts ? "请输入正确的平仓价格" : "请输入正确的平仓价格!";
         return r;
       }
       r.price = ToInt64((v + 0.000005) * 10000.0);
     }
     const long long q = std::strtoll(in.quantityText.c_str(), nullptr, 10);
     if (in.quantityText.empty() || q <= 0) {
-      r.message = "请输入正确的委托数量!";
+      r.message = in.bareTexts ? "请输入正确的委托数量" : "请输入正确的委托数量!";
       return r;
     }
     r.quantity = q;
   }
   r.ok = true;
   return r;
+}
+
+const OptionSnap* ExactSnap(const OptionSnap* snaps, int count, const char* code16, int exchange) {
+  if (!code16) return nullptr;
+  const std::string code = FieldText(code16, 16);
+  for (int i = 0; snaps && i < count; ++i)
+    if (snaps[i].nExchange == exchange && FieldText(snaps[i].szCode, sizeof snaps[i].szCode) == code) return &snaps[i];
+  return nullptr;
 }
 
 // ---- close orders ------------------------------------------------------------------------------------------

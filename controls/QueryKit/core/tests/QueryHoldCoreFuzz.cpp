@@ -48,12 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CloseRow(r, type, 1000, r.llAvailable, o);
     CloseAllPrice(r, options.data(), (int)options.size());
     CloseMaxPerOrder(r, type, contracts.data(), (int)contracts.size(), basics.data(), (int)basics.size());
+    ExactSnap(options.data(), (int)options.size(), r.szContractCode, r.nMarket);
   }
   if (!basics.empty() && !options.empty()) ResolvePrice(choice, steps, options[0], basics[0]);
   OkInput in;
   in.priceType = type;
   in.priceText.assign(reinterpret_cast<const char*>(data), std::min<size_t>(size, 24));
   in.quantityText = in.priceText;
+  CheckOk(in);
+  in.bareTexts = true;
   CheckOk(in);
   return 0;
 }

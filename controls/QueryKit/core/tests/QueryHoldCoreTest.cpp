@@ -294,6 +294,53 @@ TEST(QueryHoldCore, OkCheckByModeTextsAndSelections) {
   }
 }
 
+// The builder's texts: the same refusals without the closing "!", and the same answer when accepted.
+TEST(QueryHoldCore, OkCheckBareTextsOfTheBuilder) {
+  struct Case {
+    const char* priceText;
+    const char* qtyText;
+    const char* message;
+  } cases[] = {
+      {"", "3", "请输入正确的平仓价格"},       {"0", "3", "请输入正确的平仓价格"},
+      {"-1", "3", "请输入正确的平仓价格"},     {"0.000001", "3", "请输入正确的平仓价格"},
+      {"0.1", "", "请输入正确的委托数量"},     {"0.1", "0", "请输入正确的委托数量"},
+      {"0.0001", "2", nullptr},
+  };
+  for (const Case& c : cases) {
+    OkInput in;
+    in.priceText = c.priceText, in.quantityText = c.qtyText, in.bareTexts = true;
+    const OkResult r = CheckOk(in);
+    EXPECT_EQ(c.message == nullptr, r.ok) << c.priceText << "/" << c.qtyText;
+    if (c.message) EXPECT_STREQ(c.message, r.message) << c.priceText << "/" << c.qtyText;
+    in.bareTexts = false;
+    const OkResult deck = CheckOk(in);
+    EXPECT_EQ(r.ok, deck.ok);
+    if (c.message) EXPECT_EQ(std::string(c.message) + "!", deck.message);
+    else EXPECT_EQ(std::make_pair(1LL, 2LL), std::make_pair((long long)r.price, (long long)r.quantity));
+  }
+}
+
+// The builder's quote: only the snapshot whose code and exchange are both the contract's.
+TEST(QueryHoldCore, ExactSnapNeedsCodeAndExchange) {
+  const OptionSnap snaps[] = {Snapshot("10000001", 7, 1, 0, 0), Snapshot("100000011", 6, 2, 0, 0),
+                              Snapshot("10000001", 6, 3, 0, 0), Snapshot("10000002", 6, 4, 0, 0)};
+  struct Case {
+    const char* code;
+    int exchange, count;
+    unsigned last;  // 0: none
+  } cases[] = {
+      {"10000001", 6, 4, 3}, {"10000001", 7, 4, 1}, {"10000002", 7, 4, 0}, {"1000000", 6, 4, 0},
+      {"10000001", 6, 2, 0},  // the match lies beyond the rows given
+      {"10000002", 6, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const OptionSnap* s = ExactSnap(snaps, c.count, c.code, c.exchange);
+    EXPECT_EQ(c.last, s ? s->nLastPrice : 0u) << c.code << "/" << c.exchange;
+  }
+  EXPECT_EQ(nullptr, ExactSnap(nullptr, 3, "10000001", 6));
+  EXPECT_EQ(nullptr, ExactSnap(snaps, 4, nullptr, 6));
+}
+
 TEST(QueryHoldCore, CloseRowsByKindPriceTypeAndQuantity) {
   struct Case {
     char kind;

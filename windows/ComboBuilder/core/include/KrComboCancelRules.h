@@ -18,6 +18,11 @@ int SnapshotMarketOf(int tradeExchange);
 // first appearance: code, trade code (108), name (the first 32 bytes at 132) and the market data's exchange.
 std::vector<CKRDCM_struOptionMarketCode> SnapshotItems(const CKROptionAnsFun0304* rows, int count);
 
+// The same items from the rows of any option answer with a contract code, trade code, name and trade
+// exchange (the orders' 0304 and the positions' 0302), nameBytes of the name copied (at most 32).
+template <class Row>
+std::vector<CKRDCM_struOptionMarketCode> DistinctSnapshotItems(const Row* rows, int count, size_t nameBytes);
+
 // Whether two item lists hold the same items in the same order (byte for byte).
 bool SameSnapshotItems(const std::vector<CKRDCM_struOptionMarketCode>& a,
                        const std::vector<CKRDCM_struOptionMarketCode>& b);

@@ -97,22 +97,8 @@ void CalcHoldProfit(CKROptionAnsFun0302& row, const HoldSources& s) {
 }
 
 std::vector<CKRDCM_struOptionMarketCode> HoldOptionItems(const CKROptionAnsFun0302* rows, int count) {
-  std::vector<CKRDCM_struOptionMarketCode> items;
-  std::set<std::string> seen;
-  for (int i = 0; rows && i < count; ++i) {
-    const CKROptionAnsFun0302& r = rows[i];
-    const std::string key = std::string(r.szContractCode, strnlen(r.szContractCode, sizeof r.szContractCode)) + "_" +
-                            std::to_string(r.nMarket);
-    if (!seen.insert(key).second) continue;
-    CKRDCM_struOptionMarketCode item;
-    std::memset(&item, 0, sizeof item);
-    std::memcpy(item.szOptionCode, r.szContractCode, sizeof item.szOptionCode);
-    std::memcpy(item.szTradeCode, r.szTradeCode, sizeof item.szTradeCode);
-    std::memcpy(item.szName, r.szContractName, sizeof item.szName - 1);  // at most 31 characters
-    item.nMarket = SnapshotMarketOf(r.nMarket);
-    items.push_back(item);
-  }
-  return items;
+  // At most 31 characters of the name: the record keeps its last byte 0.
+  return DistinctSnapshotItems(rows, count, sizeof(CKRDCM_struOptionMarketCode::szName) - 1);
 }
 
 std::vector<CKRDCM_struStockMarketCode> HoldUnderlyingItems(const CKROptionAnsFun0302* rows, int count) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "KrQueryGridCore.h"
+
 namespace krexercise {
 
 namespace {
@@ -271,73 +273,20 @@ CKROptionReqFun0201 CancelRow(const char* common, const CKROptionAnsFun0304& ord
 
 // ---- the grid
 
-namespace {
-const uint32_t kRed = 0x0000FF;    // RGB(255,0,0)
-const uint32_t kGreen = 0x008000;  // RGB(0,128,0)
-
-bool TradeTypeText(int type, char openClose, char covered, const char* pad, CellText& out) {
-  switch (type) {
-    case 1:
-      out.text = openClose == '0' ? "买开" : openClose == '1' ? (covered == '0' ? "买平" : "备平") : "买入";
-      out.coloured = true;
-      out.colour = kRed;
-      return true;
-    case 2: {
-      const char* t = openClose == '0' ? (covered == '0' ? "卖开" : "备开") : openClose == '1' ? "卖平" : "卖出";
-      out.text = std::string(pad) + t;
-      out.coloured = true;
-      out.colour = kGreen;
-      return true;
-    }
-    case 31:
-    case 32: out.text = "行权"; return true;
-    case 33: out.text = "锁定"; return true;
-    case 34: out.text = "解锁"; return true;
-    default: return false;
-  }
-}
-}  // namespace
-
+// The query grids' coded texts of the strategy builder (QueryKitCore) are this grid's for the codes both
+// know; the exercise window adds the contract kind, the automatic exercise rule and its position kind code.
 bool GridCellText(int code, const char* field, size_t size, const char* record, int recordSize, CellText& out) {
   out = CellText();
   if (!field || size < 1) return false;
-  const char c = field[0];
   switch (code) {
-    case 31012: {
-      static const char* const t[] = {"普通成交", "撤单成交", "废单成交"};
-      out.text = c >= '0' && c <= '2' ? t[c - '0'] : "";
-      return true;
-    }
-    case 31013: {
-      static const char* const t[] = {"未报", "正报", "已报", "已报待撤", "部成待撤", "部撤", "已撤", "部成", "已成", "废单"};
-      out.text = c >= '0' && c <= '9' ? t[c - '0'] : c == 'a' ? "待报" : c == 'b' ? "场内拒绝" : "";
-      return true;
-    }
-    case 31018:
-    case 31215:
-      out.text = c == '0' ? "权利仓" : c == '1' ? "义务仓" : c == '2' ? "备兑仓" : "";
-      return true;
-    case 31019:
-      if (c == '0') {
-        out.text = "买";
-        out.coloured = true;
-        out.colour = kRed;
-      } else if (c == '1' || c == '2') {
-        out.text = "      卖";
-        out.coloured = true;
-        out.colour = kGreen;
-      }
-      return true;
     case 31022:
     case 31023:
-    case 31024: {
+    case 31024:
       if (size < 4) return false;
-      const int stride = code == 31022 ? 424 : 464;
-      const int flags = code == 31022 ? 362 : 338;
-      const char openClose = record && recordSize >= stride && recordSize > flags + 1 ? record[flags] : 0;
-      const char covered = record && recordSize >= stride && recordSize > flags + 1 ? record[flags + 1] : 0;
-      return TradeTypeText(Int32At(field), openClose, covered, code == 31024 ? "      " : "    ", out);
-    }
+      // The row's open/close and covered flags are read only from a whole row.
+      if (recordSize < (code == 31022 ? 424 : 464)) recordSize = 0;
+      break;
+    case 31215: code = krquery::kBuilderPositionKind; break;
     case 31027: {
       const std::string t = Text(field, size);
       out.text = t.size() >= 7 && t[6] == 'C' ? "认购" : t.size() >= 7 && t[6] == 'P' ? "认沽" : "";
@@ -351,9 +300,14 @@ bool GridCellText(int code, const char* field, size_t size, const char* record, 
       out.text = t[v - 1];
       return true;
     }
-    default:
-      return false;
+    default: break;
   }
+  krquery::Cell cell;
+  if (!krquery::BuilderCodedText(code, field, size, record, recordSize > 0 ? (size_t)recordSize : 0, cell)) return false;
+  out.text = cell.text;
+  out.coloured = cell.coloured;
+  out.colour = cell.colour;
+  return true;
 }
 
 std::vector<MenuItem> GridMenu(int kind) {
