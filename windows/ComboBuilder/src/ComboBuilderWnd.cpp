@@ -384,6 +384,9 @@ void CKR_SelfHelpStrategy::SelectMonth(bool withUnderlying) {
     m_bHasUnderlyingItems = true;
     FreeRows(m_pQuote);
     m_nQuote = m_nQuoteHeld = 0;
+    // The last underlying's nearest strikes mean nothing on the new board.
+    m_nAboveRow = m_nBelowRow = -1;
+    if (m_board.m_hWnd) m_board.SetStrikeHighlights(-1, kDown, -1, kUp);
     if (m_trend.m_hWnd) m_trend.ClearTrend();
     SendUnderlyingRequests();
   }

@@ -215,6 +215,14 @@ TEST_F(ComboBuilderWindowTest, WaitsForTheListsThenLoadsItselfAndShowsTheLiveBoa
   std::printf("[figures] live board: %d rebuilds in %.2f s (%.1f/s), last rebuild %.1f us (%zu strikes)\n",
               b->RebuildCount() - before, secs, (b->RebuildCount() - before) / secs, b->LastRebuildMicros(),
               b->Rows().size());
+  // Back to back on the live board (each with its figure read and the grid's rows): the capacity.
+  LARGE_INTEGER f, a, z;
+  ::QueryPerformanceFrequency(&f);
+  ::QueryPerformanceCounter(&a);
+  for (int i = 0; i < 200; ++i) b->BuildTQuoteRows();
+  ::QueryPerformanceCounter(&z);
+  const double each = double(z.QuadPart - a.QuadPart) * 1e6 / double(f.QuadPart) / 200;
+  std::printf("[figures] live board back to back: %.1f us a rebuild, %.0f rebuilds/s\n", each, 1e6 / each);
   KR_PeerQuote u;
   ASSERT_TRUE(peer_.Quote("510050", &u));
   char lastText[32];
@@ -247,6 +255,8 @@ TEST_F(ComboBuilderWindowTest, MonthsUnderlyingsOrderBarsAndTheHubsReload) {
   EXPECT_EQ(0, b->QuoteItem()->nMarket);
   ASSERT_TRUE(PumpUntil([&] { return Live(*b) && std::strncmp("300ETF", b->Rows()[0].szUnderlyingName, 6) == 0; }, 10000));
   ASSERT_TRUE(PumpUntil([&] { return Text(*b, CKR_SelfHelpStrategy::IDC_NAME) == "300ETF"; }, 2000));
+  ASSERT_TRUE(PumpUntil([&] { return b->AboveRow() > 0 && b->BelowRow() > 0; }, 10000)) << "300ETF's nearest strikes";
+  EXPECT_GT(b->AboveRow(), b->BelowRow());
   // Descending strikes: the board turns over and the nearest strikes follow.
   b->SendMessage(WM_KR_SORTSTRIKE, 0, 0);
   EXPECT_FALSE(b->Ascending());
