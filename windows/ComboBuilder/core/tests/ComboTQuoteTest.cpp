@@ -210,6 +210,41 @@ TEST(ComboTQuote, BoardRowsFieldByFieldForBothHalves) {
   EXPECT_EQ(0, At<int64_t>(rows[0], 308));
 }
 
+TEST(ComboTQuote, ManyFiguresWithoutPricesInterleavedLandOnTheirHalves) {
+  // 150 strikes, 300 options, figures of every option but no price rows, the rows of the codes interleaved:
+  // the index grows past its first size and keeps each code's figures in their order (a later row of an id wins).
+  std::vector<KRMD_struOptionBasicInfo> recs;
+  for (int i = 0; i < 150; ++i)
+    for (char side : {'C', 'P'}) {
+      char trade[32];
+      std::snprintf(trade, sizeof trade, "510050%c2703M%05d", side, 1000 + i);
+      recs.push_back(Basic("1", trade, "x", side, uint32_t(10000 + i * 100)));
+    }
+  std::vector<const KRMD_struOptionBasicInfo*> ptrs;
+  for (const auto& r : recs) ptrs.push_back(&r);
+  std::vector<KRMD_struOptionIndicator> figures;
+  for (int id : {601, 608, 601})
+    for (size_t k = 0; k < recs.size(); ++k)
+      figures.push_back(Figure(recs[k].szTradeCode, id, (id == 601 && figures.size() >= 2 * recs.size() ? 7 : 1) * int64_t(k + 1)));
+  const std::vector<KR_struStrikeRow> strikes = StrikeRowsOf(ptrs, true);
+  TQuoteInput in;
+  in.strikes = &strikes;
+  in.records = &ptrs;
+  in.figures = figures.data();
+  in.figureCount = int(figures.size());
+  std::vector<KR_struTQuoteRow> rows;
+  BuildTQuoteRows(in, rows);
+  ASSERT_EQ(150u, rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const int64_t call = int64_t(2 * i + 1), put = int64_t(2 * i + 2);
+    EXPECT_EQ(7 * call, At<int64_t>(rows[i], 128)) << i;
+    EXPECT_EQ(7 * put, At<int64_t>(rows[i], 349 + 128)) << i;
+    EXPECT_EQ(call, At<int64_t>(rows[i], 272)) << i;
+    EXPECT_EQ(put, At<int64_t>(rows[i], 349 + 272)) << i;
+    EXPECT_EQ(0, At<int64_t>(rows[i], 72));
+  }
+}
+
 TEST(ComboTQuote, BarRatiosByKindOfField) {
   auto two = [](size_t off, bool isDouble, double a, double b) {
     std::vector<KR_struTQuoteRow> rows(1);
