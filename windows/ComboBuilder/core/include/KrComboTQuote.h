@@ -82,7 +82,8 @@ void SetDefaultBoardColumns(std::vector<KRGRIDCTRL_HEAD>& call, std::vector<KRGR
                             std::vector<KRGRIDCTRL_HEAD>& put);
 std::vector<KRGRIDCTRL_HEAD> MiddleBoardHeads();
 // The heads of a show-settings record: its call heads and its put heads (reversed for side link 1), mapped;
-// a side without heads gets one empty head (column ids 9425 and 11347). At most 40 per side.
+// a side without heads gets one empty head (column ids 9425 and 11347). At most 40 per side; a head whose id
+// has no place in the row reads nothing (offset and size 0).
 void ShowSetBoardHeads(const KR_SelfHelpShowSet& record, std::vector<KRGRIDCTRL_HEAD>& call,
                        std::vector<KRGRIDCTRL_HEAD>& put);
 // The board's font size of a record: its size, or 15 below 1.

@@ -214,8 +214,13 @@ void ShowSetBoardHeads(const KR_SelfHelpShowSet& record, std::vector<KRGRIDCTRL_
   call.assign(record.first, record.first + calls);
   put.assign(record.second, record.second + puts);
   if (record.nSetting1 == 1) std::reverse(put.begin(), put.end());
-  for (KRGRIDCTRL_HEAD& h : call) h.szTitle[sizeof h.szTitle - 1] = 0;
-  for (KRGRIDCTRL_HEAD& h : put) h.szTitle[sizeof h.szTitle - 1] = 0;
+  // A head read from the file whose id has no place in the row reads nothing (its offset and size would be
+  // the file's own).
+  for (auto* side : {&call, &put})
+    for (KRGRIDCTRL_HEAD& h : *side) {
+      h.szTitle[sizeof h.szTitle - 1] = 0;
+      if (!IsBoardField(h.nId)) h.nOffset = h.nSize = 0;
+    }
   MapShowColumns(true, call.data(), int(call.size()));
   MapShowColumns(false, put.data(), int(put.size()));
   if (call.empty()) {

@@ -369,6 +369,15 @@ TEST(ComboTQuote, DefaultAndShowSetHeads) {
   ASSERT_EQ(1u, put.size());
   EXPECT_EQ(kEmptyPutHeadId, put[0].nId);
   EXPECT_EQ(18, ShowSetFontSize(rec));
+  // A head of the file with an id the row has no place for reads nothing, whatever offset it carries.
+  rec.nFirstCount = 1;
+  rec.first[0].nId = 606;
+  rec.first[0].nOffset = 100000;
+  rec.first[0].nSize = 8;
+  ShowSetBoardHeads(rec, call, put);
+  EXPECT_EQ(606, call[0].nId);
+  EXPECT_EQ(0, call[0].nOffset);
+  EXPECT_EQ(0, call[0].nSize);
   rec.nFirstCount = 0;
   ShowSetBoardHeads(rec, call, put);
   ASSERT_EQ(1u, call.size());
