@@ -106,6 +106,30 @@ smallbutton_frames() {
     rounded "$work/$tag-3.png" "$w" "$h" '#F0F0F0' '#E0E0E0' '#C0C0C0' 3 '#A0A0A0' "$label" 11
 }
 
+# The strategy kind buttons of the builder: the quiet button face (the button writes the kind's name in its
+# middle) with a small price path in the top right corner showing what the kind expects of the underlying.
+kindbutton_frames() {  # tag w h path: up, down, notup, notdown, smallup, smalldown, range, breakout, custom
+    local tag=$1 w=$2 h=$3 path=$4 i x0 y0 pts
+    button2_frames $tag "$w" "$h" ""
+    x0=$((w - 26)) y0=4
+    case $path in
+        up)        pts="$x0,$((y0 + 10)) $((x0 + 8)),$((y0 + 7)) $((x0 + 14)),$((y0 + 8)) $((x0 + 22)),$y0" ;;
+        down)      pts="$x0,$y0 $((x0 + 8)),$((y0 + 3)) $((x0 + 14)),$((y0 + 2)) $((x0 + 22)),$((y0 + 10))" ;;
+        notup)     pts="$x0,$((y0 + 6)) $((x0 + 8)),$((y0 + 5)) $((x0 + 14)),$((y0 + 8)) $((x0 + 22)),$((y0 + 9))" ;;
+        notdown)   pts="$x0,$((y0 + 4)) $((x0 + 8)),$((y0 + 5)) $((x0 + 14)),$((y0 + 2)) $((x0 + 22)),$((y0 + 1))" ;;
+        smallup)   pts="$x0,$((y0 + 8)) $((x0 + 11)),$((y0 + 6)) $((x0 + 22)),$((y0 + 3))" ;;
+        smalldown) pts="$x0,$((y0 + 2)) $((x0 + 11)),$((y0 + 4)) $((x0 + 22)),$((y0 + 7))" ;;
+        range)     pts="$x0,$((y0 + 5)) $((x0 + 6)),$((y0 + 3)) $((x0 + 12)),$((y0 + 7)) $((x0 + 17)),$((y0 + 4)) $((x0 + 22)),$((y0 + 5))" ;;
+        breakout)  pts="$x0,$((y0 + 10)) $((x0 + 7)),$((y0 + 5)) $((x0 + 15)),$((y0 + 5)) $((x0 + 22)),$y0" ;;
+        *)         pts="$x0,$((y0 + 9)) $((x0 + 5)),$((y0 + 2)) $((x0 + 11)),$((y0 + 9)) $((x0 + 16)),$((y0 + 2)) $((x0 + 22)),$((y0 + 9))" ;;
+    esac
+    for i in 0 1 2 3; do
+        local ink=$MAIN
+        [ $i = 3 ] && ink='#A8A8A8'
+        convert "$work/$tag-$i.png" -fill none -stroke "$ink" -strokewidth 1.6 -draw "polyline $pts" "PNG32:$work/$tag-$i.png"
+    done
+}
+
 # Small white glyphs of the window buttons and the site button, drawn on a transparent face.
 glyph_draw() {  # kind w h colour -> draw arguments in GLYPH
     local k=$1 w=$2 h=$3 c=$4 cx=$(($2 / 2)) cy=$(($3 / 2))
@@ -220,6 +244,7 @@ make_image() {  # place file fw fh frames recipe arg theme out
     case $recipe in
     button)      button_frames $tag "$fw" "$fh" "$arg"; strip "$out" $tag 4 ;;
     button2)     button2_frames $tag "$fw" "$fh" "$arg"; strip "$out" $tag 4 ;;
+    kindbutton)  kindbutton_frames $tag "$fw" "$fh" "$arg"; strip "$out" $tag 4 ;;
     trade)       trade_frames $tag "$fw" "$fh" "$arg"; strip "$out" $tag 4 ;;
     barbutton)   barbutton_frames $tag "$fw" "$fh" "$arg"; strip "$out" $tag 4 ;;
     smallbutton) smallbutton_frames $tag "$fw" "$fh" "$arg"; strip "$out" $tag 4 ;;

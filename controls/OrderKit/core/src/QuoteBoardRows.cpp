@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "KrCivilDate.h"
 #include "KrGbkText.h"
@@ -61,12 +62,124 @@ void CopyField(char* to, size_t toWidth, const char* from, size_t fromWidth) {
   std::memcpy(to, from, std::min(toWidth, fromWidth));
 }
 
-std::string StrikeKey(const char* text, char flag) {
-  std::string key(text, strnlen(text, 40));
-  key.push_back('\x01');
-  key.push_back(flag);
-  return key;
+// A text field as a fixed-size key: its bytes up to the first zero (never past the field), the rest zero; the
+// strike keys carry the contract letter after the 40 text bytes. Compared and hashed as whole words, so the
+// indexes of one call allocate nothing per row.
+template <size_t Words>
+struct FixedKey {
+  uint64_t w[Words];
+  bool operator==(const FixedKey& o) const { return std::memcmp(w, o.w, sizeof w) == 0; }
+};
+typedef FixedKey<3> CodeKey;    // 24-byte trade codes
+typedef FixedKey<6> StrikeKey;  // 40-byte strike text, the letter at byte 40
+
+template <size_t Words>
+void FillKey(FixedKey<Words>& k, const char* text, size_t width) {
+  std::memset(k.w, 0, sizeof k.w);
+  std::memcpy(k.w, text, strnlen(text, std::min(width, sizeof k.w)));
 }
+CodeKey CodeKeyOf(const char* code, size_t width) {
+  CodeKey k;
+  FillKey(k, code, width);
+  return k;
+}
+StrikeKey StrikeKeyOf(const char* text, char flag) {
+  StrikeKey k;
+  FillKey(k, text, 40);
+  reinterpret_cast<char*>(k.w)[40] = flag;
+  return k;
+}
+// The key of a record's strike entry: the text StrikeText gives ("%.4f" or "%.3f" of strike / 10000 +
+// 0.0000005, which for a whole number of ten-thousandths is the exact value, the thousandths rounded half up)
+// written with integer steps instead of a formatted double.
+StrikeKey RecordStrikeKey(uint32_t strike, bool four, char flag) {
+  char text[40] = {};
+  uint64_t whole, frac;
+  int digits;
+  if (four) {
+    whole = strike / 10000, frac = strike % 10000, digits = 4;
+  } else {
+    const uint64_t thousandths = (uint64_t(strike) + 5) / 10;
+    whole = thousandths / 1000, frac = thousandths % 1000, digits = 3;
+  }
+  char rev[24];
+  int n = 0;
+  do {
+    rev[n++] = char('0' + whole % 10);
+    whole /= 10;
+  } while (whole);
+  int at = 0;
+  while (n) text[at++] = rev[--n];
+  text[at++] = '.';
+  for (int d = digits - 1; d >= 0; --d) {
+    text[at + d] = char('0' + frac % 10);
+    frac /= 10;
+  }
+  return StrikeKeyOf(text, flag);
+}
+template <size_t Words>
+size_t HashOf(const FixedKey<Words>& k) {
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  for (uint64_t w : k.w) h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+  // The codes differ in their last bytes, which a product carries only upward: fold the high bits down.
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  return size_t(h ^ (h >> 29));
+}
+// An open-addressing table from keys to small ints, sized for the expected entries of one call and doubled
+// whenever it would be more than half full.
+template <class Key>
+class KeyTable {
+ public:
+  explicit KeyTable(size_t entries) { Reset(entries); }
+  // The value held for the key; value is stored first when the key is new.
+  int Insert(const Key& k, int value) {
+    size_t i = HashOf(k) & mask_;
+    while (vals_[i] != -1) {
+      if (keys_[i] == k) return vals_[i];
+      i = (i + 1) & mask_;
+    }
+    if ((count_ + 1) * 2 > vals_.size()) {
+      Grow();
+      return Insert(k, value);
+    }
+    keys_[i] = k;
+    vals_[i] = value;
+    ++count_;
+    return value;
+  }
+  // -1 when absent.
+  int Find(const Key& k) const {
+    size_t i = HashOf(k) & mask_;
+    while (vals_[i] != -1) {
+      if (keys_[i] == k) return vals_[i];
+      i = (i + 1) & mask_;
+    }
+    return -1;
+  }
+
+ private:
+  void Reset(size_t entries) {
+    size_t cap = 16;
+    while (cap < entries * 2) cap <<= 1;
+    keys_.assign(cap, Key());
+    vals_.assign(cap, -1);
+    mask_ = cap - 1;
+    count_ = 0;
+  }
+  void Grow() {
+    std::vector<Key> keys;
+    std::vector<int> vals;
+    keys.swap(keys_);
+    vals.swap(vals_);
+    Reset(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+      if (vals[i] != -1) Insert(keys[i], vals[i]);
+  }
+  std::vector<Key> keys_;
+  std::vector<int> vals_;
+  size_t mask_ = 0, count_ = 0;
+};
 
 // Byte offset of an indicator's slot inside a half (the halves are packed: written through memcpy); -1 for
 // an id the row has no slot for.
@@ -118,30 +231,46 @@ void FormRows(const FormInput& in, std::vector<KR_TBoardRow>& rows) {
   if (n) std::memset(static_cast<void*>(rows.data()), 0, n * sizeof(KR_TBoardRow));
   if (!n || !in.records) return;
 
-  // Indexes of this call: strike entry -> row, trade code -> first snapshot, trade code -> its indicators.
-  std::unordered_map<std::string, size_t> rowOf;
-  rowOf.reserve(n);
-  for (size_t i = 0; i < n; ++i) rowOf.emplace(StrikeKey((*in.strikes)[i].szExercisePrice, (*in.strikes)[i].cContractFlag), i);
-  std::unordered_map<std::string, const KRMD_struOptionSnapshot*> snapOf;
-  snapOf.reserve(size_t(std::max(in.snapshotCount, 0)));
-  for (int i = 0; i < in.snapshotCount; ++i)
-    snapOf.emplace(Field(in.snapshots[i].szTradeCode, sizeof in.snapshots[i].szTradeCode), &in.snapshots[i]);
-  std::unordered_map<std::string, std::vector<const KRMD_struOptionIndicator*>> indOf;
-  indOf.reserve(size_t(std::max(in.snapshotCount, 0)) + 16);
-  for (int i = 0; i < in.indicatorCount; ++i)
-    indOf[Field(in.indicators[i].szCode, sizeof in.indicators[i].szCode)].push_back(&in.indicators[i]);
+  // Indexes of this call: strike entry -> row, trade code -> first snapshot, trade code -> its indicators (in
+  // their order, grouped by code through one counting pass).
+  KeyTable<StrikeKey> rowOf(n);
+  for (size_t i = 0; i < n; ++i)
+    rowOf.Insert(StrikeKeyOf((*in.strikes)[i].szExercisePrice, (*in.strikes)[i].cContractFlag), int(i));
+  const int nSnaps = std::max(in.snapshotCount, 0), nInds = std::max(in.indicatorCount, 0);
+  KeyTable<CodeKey> snapOf{size_t(nSnaps)};
+  for (int i = 0; i < nSnaps; ++i) snapOf.Insert(CodeKeyOf(in.snapshots[i].szTradeCode, sizeof in.snapshots[i].szTradeCode), i);
+  KeyTable<CodeKey> groupOf(size_t(std::min(nInds, nSnaps + 64)) + 16);
+  std::vector<int> groupOfInd(static_cast<size_t>(nInds)), groupStart;
+  int groups = 0;
+  for (int i = 0; i < nInds; ++i) {
+    // Indicator rows come in runs of one code: only a new code is looked up.
+    const char* code = in.indicators[i].szCode;
+    if (i > 0 && std::memcmp(code, in.indicators[i - 1].szCode, sizeof in.indicators[i].szCode) == 0) {
+      groupOfInd[size_t(i)] = groupOfInd[size_t(i - 1)];
+      continue;
+    }
+    const int g = groupOf.Insert(CodeKeyOf(code, sizeof in.indicators[i].szCode), groups);
+    if (g == groups) ++groups;
+    groupOfInd[size_t(i)] = g;
+  }
+  groupStart.assign(size_t(groups) + 1, 0);
+  for (int i = 0; i < nInds; ++i) ++groupStart[size_t(groupOfInd[size_t(i)]) + 1];
+  for (int g = 0; g < groups; ++g) groupStart[size_t(g) + 1] += groupStart[size_t(g)];
+  std::vector<int> byGroup(static_cast<size_t>(nInds)), next(groupStart.begin(), groupStart.end() - 1);
+  for (int i = 0; i < nInds; ++i) byGroup[size_t(next[size_t(groupOfInd[size_t(i)])]++)] = i;
 
   for (const KRMD_struOptionBasicInfo* r : *in.records) {
-    const KR_struExercisePrice e = StrikeEntry(*r);
-    auto at = rowOf.find(StrikeKey(e.szExercisePrice, e.cContractFlag));
-    if (at == rowOf.end()) continue;
-    KR_TBoardRow& row = rows[at->second];
     const uint32_t strike = Load<uint32_t>(&r->nExercisePrice);
+    const bool four = FourDecimals(*r);
+    const char flag = AdjustOf(*r);
+    const int at = rowOf.Find(RecordStrikeKey(strike, four, flag));
+    if (at < 0) continue;
+    KR_TBoardRow& row = rows[size_t(at)];
     row.iStrike = strike;
-    row.cAdjust = e.cContractFlag;
+    row.cAdjust = flag;
     CopyField(row.szUnderlyingCode, sizeof row.szUnderlyingCode, r->szUnderlyingCode, sizeof r->szUnderlyingCode);
     CopyField(row.szUnderlyingName, sizeof row.szUnderlyingName, r->szUnderlyingName, sizeof r->szUnderlyingName);
-    row.nFourDecimals = FourDecimals(*r) ? 1 : 0;
+    row.nFourDecimals = four ? 1 : 0;
     const bool call = r->cCallOrPut == 'C';
     if (call || r->cCallOrPut == 'P') {
       KR_TBoardHalf& h = call ? row.call : row.put;
@@ -157,13 +286,13 @@ void FormRows(const FormInput& in, std::vector<KR_TBoardRow>& rows) {
       row.nCallMoneyness = m;
       row.nPutMoneyness = -m;
     }
-    const std::string code = Field(r->szTradeCode, sizeof r->szTradeCode);
-    auto s = snapOf.find(code);
-    if (s != snapOf.end())
-      FillSnapshot(s->second->szTradeCode[6] == 'C' ? row.call : row.put, *s->second, *r);
-    auto ind = indOf.find(code);
-    if (ind != indOf.end())
-      for (const KRMD_struOptionIndicator* x : ind->second) {
+    const CodeKey code = CodeKeyOf(r->szTradeCode, sizeof r->szTradeCode);
+    const int s = snapOf.Find(code);
+    if (s >= 0) FillSnapshot(in.snapshots[s].szTradeCode[6] == 'C' ? row.call : row.put, in.snapshots[s], *r);
+    const int g = groups ? groupOf.Find(code) : -1;
+    if (g >= 0)
+      for (int k = groupStart[size_t(g)]; k < groupStart[size_t(g) + 1]; ++k) {
+        const KRMD_struOptionIndicator* x = &in.indicators[byGroup[size_t(k)]];
         const int slot = IndicatorSlot(Load<int32_t>(&x->nIndicatorId));
         if (slot >= 0)
           std::memcpy(reinterpret_cast<char*>(x->szCode[6] == 'C' ? &row.call : &row.put) + slot, &x->iValue, sizeof(int64_t));

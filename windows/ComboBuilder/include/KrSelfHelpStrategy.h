@@ -1,0 +1,212 @@
+// The self-help strategy builder window CKR_SelfHelpStrategy ("自助策略", hub key 40000/40009, template 7000),
+// which ComboBuilder.dll offers the window hub through KR_RegistInit. Its parts: the underlying and month
+// lists with the underlying's quote line and the days to expiry at the top; the T-quote board of the month
+// (CKR_StrategyGridCtrl, 43319) with its live prices and figures; the leg grid (43320) and its button row; the
+// tab strip (43321) with the cancellable-order, order, fill and position views (43322-43325); the trend chart
+// (43326) and the payoff graphic (43327) on the right; the kind buttons on the left.
+// The window only moves data between QuoteStore, its children and ComboBuilderCore's rules
+// (KrComboTQuote.h for the board, KrComboWindowRules.h for layout, quote line, nearest strikes, days, the
+// start-up choice, the saved record and the request items). Window thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KrComboBuilderGrids.h"
+#include "KrComboCancelQuery.h"
+#include "KrComboCharts.h"
+#include "KrComboPositionQuery.h"
+#include "KrComboQueryViews.h"
+#include "KrComboTQuote.h"
+#include "KrComboWindowRules.h"
+#include "KrDialogExt.h"
+#include "KrGridCombo.h"
+#include "KrLayoutRecords.h"
+#include "KrMarketCodes.h"
+#include "KrPngButton.h"
+
+#define WM_KR_SORTSTRIKE (WM_USER + 361)  // wParam 1 ascending, 0 descending
+#define WM_KR_BARCOLUMN (WM_USER + 363)   // wParam the field id (-1 ignored)
+#define WM_KR_RELOADOPTIONS 38801         // the board's "刷新"
+#define WM_KR_BOARDSHOWSET 38802          // the board's "显示设置"
+
+class COMBOBUILDER_API CKR_SelfHelpStrategy : public CKR_DialogExt {
+  DECLARE_DYNCREATE(CKR_SelfHelpStrategy)
+
+ public:
+  enum { IDD = 7000 };
+  enum {
+    IDC_UNDERLYING = 7000, IDC_MONTH = 7001, IDC_DAYS = 7003, IDC_NAME = 7006, IDC_LAST = 7008, IDC_PERCENT = 7010,
+    IDC_CHANGE = 7012, IDC_VOLUME = 7014, IDC_RESET = 7046, IDC_OTHER = 7047, IDC_MONITOR = 7048, IDC_ORDER = 7049,
+    IDC_COPIES = 7050, IDC_COPIES_SPIN = 7051, IDC_COPIES_LABEL = 7052, IDC_CLOSE = 7098, IDC_MIN = 7100,
+    IDC_TOP = 7101, IDC_BOARD = 43319, IDC_LEGS = 43320, IDC_TABS = 43321, IDC_CANCELS = 43322,
+    IDC_ORDERS = 43323, IDC_FILLS = 43324, IDC_POSITIONS = 43325, IDC_TREND = 43326, IDC_PAYOFF = 43327,
+  };
+  enum { kStartTimer = 1122, kStartTimerMs = 500, kFigureTimer = 1123, kFigureTimerMs = 2000, kModule = 40009 };
+  enum { kOptionTradeServer = 10114, kOptionServer = 10213, kStockServer = 10211 };
+
+  explicit CKR_SelfHelpStrategy(CWnd* pParent = nullptr);
+  ~CKR_SelfHelpStrategy() override;
+
+  // ---- operations the other parts of the builder use
+  // Fills a market request head (the window's handle, the local date and time of one reading) with the five
+  // counts and sizes and sends the rows to the server; the layer's result (-1 for no server).
+  int SendMarketRequest(HWND wnd, const int counts[5], const int sizes[5], int server, int function, char* rows);
+  void LoadUnderlyingList();
+  void ShowUnderlyingQuote();
+  void ShowDaysToExpiry();
+  void BuildTQuoteRows();
+
+  // ---- what tests and figures read
+  const std::vector<krbuilder::KR_struTQuoteRow>& Rows() const { return m_rows; }
+  const std::vector<krbuilder::KR_struStrikeRow>& Strikes() const { return m_strikes; }
+  const std::string& Underlying() const { return m_strUnderlying; }
+  const std::string& Month() const { return m_strMonth; }
+  int ExpiryDate() const { return m_nExpiry; }
+  bool Ascending() const { return m_bAscending; }
+  int BarColumn() const { return m_nBarColumn; }
+  int StrategyKind() const { return m_nKind; }
+  bool InitialLoadDone() const { return m_bLoaded; }
+  bool QuoteSent() const { return m_bQuoteSent; }
+  bool TickSent() const { return m_bTickSent; }
+  bool OrderSuccessTip() const { return m_bOrderTip; }
+  bool Pinned() const { return m_bPinned; }
+  int OptionServer() const { return m_nOptionServer; }
+  int StockServer() const { return m_nStockServer; }
+  int TradeServer() const { return m_nTradeServer; }
+  const CString& StateFile() const { return m_strStateFile; }
+  COLORREF ChangeColour() const { return m_crChange; }
+  // The grid rows of the nearest strikes above and below (-1 none).
+  int AboveRow() const { return m_nAboveRow; }
+  int BelowRow() const { return m_nBelowRow; }
+  int RebuildCount() const { return m_nRebuilds; }
+  double LastRebuildMicros() const { return m_dLastRebuildUs; }
+  const std::vector<KRGRIDCTRL_HEAD>& CallHeads() const { return m_callHeads; }
+  const std::vector<KRGRIDCTRL_HEAD>& PutHeads() const { return m_putHeads; }
+  const std::vector<CKRDCM_struOptionMarketCode>& OptionItems() const { return m_optionItems; }
+  // The underlying's request items; null before an underlying with a known exchange was chosen.
+  const CKRDCM_struStockMarketCode* QuoteItem() const { return m_bHasUnderlyingItems ? &m_quoteItem : nullptr; }
+  const KR_struStockTickQuery* TickItem() const { return m_bHasUnderlyingItems ? &m_tickItem : nullptr; }
+  CKR_StrategyGridCtrl& Board() { return m_board; }
+  CKR_OrderGridCtrl& LegGrid() { return m_legs; }
+  krbuilder::CCoolTabCtrl& Tabs() { return m_tabs; }
+  CKR_StockTrendChart& Trend() { return m_trend; }
+  CKR_StrategyGraphic& Payoff() { return m_payoff; }
+  const krbuilder::BuilderLayout& Layout() const { return m_layout; }
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  afx_msg int OnCreate(LPCREATESTRUCTA cs);
+  afx_msg void OnWindowPosChanged(WINDOWPOS* wp);
+  afx_msg void OnGetMinMaxInfo(MINMAXINFO* mmi);
+  afx_msg LRESULT OnNcHitTest(CPoint point);
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  afx_msg BOOL OnHelpInfo(HELPINFO*) { return TRUE; }
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg void OnDestroy();
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnBnClickedClose();
+  afx_msg void OnBnClickedMin();
+  afx_msg void OnBnClickedButtonTop();
+  afx_msg void OnSelchangeUnderlying();
+  afx_msg void OnSelchangeMonth();
+  afx_msg LRESULT OnMsgMarketCentre(WPARAM head, LPARAM);
+  afx_msg LRESULT OnMsgReloadOptions(WPARAM, LPARAM);
+  afx_msg LRESULT OnMsgShowSet(WPARAM, LPARAM);
+  afx_msg LRESULT OnMsgSortStrike(WPARAM order, LPARAM);
+  afx_msg LRESULT OnMsgBarColumn(WPARAM field, LPARAM);
+  afx_msg LRESULT OnMsgReloadMarket(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
+
+  void LayoutControls();
+  // Server search and the three maintained lists (1012, 1032 from the option server, 1010 from the stock one).
+  bool FindMarketServers();
+  void FindTradeServer();
+  bool ReadList(int server, int kind, char*& rows, int& count);
+  void ReadShowSet();
+  void ReadSavedState();
+  void ApplyHeads();
+  // Steps 4 to 8 of a selection for the underlying and month shown; withUnderlying: the 1101/1200 items too.
+  void SelectMonth(bool withUnderlying);
+  void SendUnderlyingRequests();
+  void SendOptionRequests();
+  // The maintained figure rows (1105) of the option items: true with rows.
+  bool ReadFigures();
+  void RebuildRows(bool readFigures);
+  void ApplyWidths();
+  void ResetStrategy();
+  void ShowQuoteTexts(const krbuilder::QuoteLine& q);
+  void HighlightNearestStrikes(uint32_t last);
+  void FreeAll();
+  std::string ComboText(UINT id);
+  void LogFailure(const char* function, int line, const char* text);
+
+  // Servers (-1 none) and the server lists the layers handed out.
+  int m_nOptionServer = -1, m_nStockServer = -1, m_nTradeServer = -1, m_nTradeIndex = -1;
+  // Maintained copies.
+  char* m_pBasics = nullptr;
+  int m_nBasics = 0;
+  char* m_pOptionCodes = nullptr;
+  int m_nOptionCodes = 0;
+  char* m_pStockCodes = nullptr;
+  int m_nStockCodes = 0;
+  krtboard::UnderlyingIndex m_index;  // underlying name -> its basic rows, in list order
+  std::string m_strUnderlying, m_strMonth;
+  int m_nExpiry = 0;
+  // Request items.
+  bool m_bHasUnderlyingItems = false;
+  CKRDCM_struStockMarketCode m_quoteItem;
+  KR_struStockTickQuery m_tickItem;
+  std::vector<CKRDCM_struOptionMarketCode> m_optionItems;
+  // Answer arrays with their counts and the bytes held.
+  char* m_pQuote = nullptr;
+  int m_nQuote = 0, m_nQuoteHeld = 0;
+  char* m_pPrices = nullptr;
+  int m_nPrices = 0, m_nPricesHeld = 0;
+  char* m_pFigures = nullptr;
+  int m_nFigures = 0, m_nFiguresHeld = 0;
+  char* m_pTicks = nullptr;
+  int m_nTicks = 0, m_nTicksHeld = 0;
+  // Board.
+  std::vector<krbuilder::KR_struStrikeRow> m_strikes;
+  std::vector<krbuilder::KR_struTQuoteRow> m_rows;
+  std::vector<KRGRIDCTRL_HEAD> m_callHeads, m_middleHeads, m_putHeads;
+  bool m_bAscending = true;
+  int m_nBarColumn = 18;
+  int m_nFontSize = 15;
+  int m_nKind = krbuilder::kKindCustom;
+  krbuilder::BoardCell m_legCells[krbuilder::kLegSlots];
+  bool m_bQuotePending = false;
+  int m_nAboveRow = -1, m_nBelowRow = -1;
+  COLORREF m_crChange = 0;
+  std::vector<KR_SelfHelpShowSet> m_showSet;
+  std::vector<KR_SelfHelpStrategySaveData> m_saved;
+  CString m_strStateFile;
+  bool m_bLoaded = false, m_bQuoteSent = false, m_bTickSent = false, m_bOrderTip = false, m_bPinned = false;
+  int m_nRebuilds = 0;
+  double m_dLastRebuildUs = 0;
+  krbuilder::BuilderLayout m_layout;
+  CRect m_rcKindTitle;
+  Gdiplus::Bitmap* m_pTitleImage = nullptr;  // tb.png, null when missing
+  // Children and looks.
+  CBrush m_brWindow, m_brBand;
+  CFont m_fontSong15, m_fontArial16, m_fontArial15U;
+  CKRStrategyExplain m_explain;
+  CKR_StrategyGridCtrl m_board;
+  CKR_OrderGridCtrl m_legs;
+  krbuilder::CCoolTabCtrl m_tabs;
+  CKR_CancelQuery m_cancels;
+  CKR_EntrustQuery m_orders;
+  CKR_BusinessQuery m_fills;
+  CKR_PositionQuery m_positions;
+  CKR_StockTrendChart m_trend;
+  CKR_StrategyGraphic m_payoff;
+  CKRComboBox m_cbUnderlying, m_cbMonth;
+  krbuilder::PngButton m_kindButtons[krbuilder::kKindButtonCount];
+  PngButton m_rowButtons[4];      // 重置, +其他合约, 自动监控, 一键下单
+  PngButton m_captionButtons[3];  // close, minimise, stay on top
+  krbuilder::CNumEdit m_copies;
+};
