@@ -163,9 +163,11 @@ std::string SuccessTipText(const CKROptionAnsFun0200& row);
 std::string FailureBoxText(const CKROptionAnsFun0200& row);
 
 // What one 140200 answer does: the sound (QueryKit's kSoundOrderSent or kSoundOrderFailed by the head's
-// result), and the boxes in row order. Each row is judged by its own result code: under a successful head
-// every accepted row gives a tip ("提示", OK only) when the success tip is on; a refused row (under either
-// head) gives its failure box ("委托失败", error icon).
+// result), and the boxes in row order. Each row is judged by its own result code, whatever the head says (the
+// rows of one request may come in several answers, and one read may take rows of several): an accepted row
+// gives a tip ("提示", OK only) when the success tip is on; a refused row gives its failure box ("委托失败",
+// error icon). A refused request without rows shows the head's text
+// ("委托失败:" and headText) in one such box, so that a refusal is never silent.
 struct AnswerBox {
   std::string text;
   std::string caption;
@@ -175,6 +177,7 @@ struct AnswerPlan {
   int sound = 0;
   std::vector<AnswerBox> boxes;
 };
-AnswerPlan PlanOrderAnswer(int headResult, const CKROptionAnsFun0200* rows, int count, bool successTip);
+AnswerPlan PlanOrderAnswer(int headResult, const CKROptionAnsFun0200* rows, int count, bool successTip,
+                           const char* headText = nullptr);
 
 }  // namespace krbuilder

@@ -296,13 +296,20 @@ std::string FailureBoxText(const CKROptionAnsFun0200& row) {
   return text + "-------------------------------\n";
 }
 
-AnswerPlan PlanOrderAnswer(int headResult, const CKROptionAnsFun0200* rows, int count, bool successTip) {
+AnswerPlan PlanOrderAnswer(int headResult, const CKROptionAnsFun0200* rows, int count, bool successTip,
+                           const char* headText) {
   AnswerPlan plan;
   plan.sound = headResult == 0 ? krquery::kSoundOrderSent : krquery::kSoundOrderFailed;
+  if (headResult != 0 && (!rows || count <= 0)) {
+    const std::string text = headText ? LegField(headText, 128) : std::string();
+    plan.boxes.push_back({"委托失败:" + (text.empty() ? "错误代码[" + std::to_string(headResult) + "]" : text), "委托失败",
+                          true});
+    return plan;
+  }
   for (int i = 0; rows && i < count; ++i) {
     if (rows[i].nResult != 0)
       plan.boxes.push_back({FailureBoxText(rows[i]), "委托失败", true});
-    else if (headResult == 0 && successTip)
+    else if (successTip)
       plan.boxes.push_back({SuccessTipText(rows[i]), "提示", false});
   }
   return plan;

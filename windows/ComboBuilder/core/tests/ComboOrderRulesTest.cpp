@@ -423,7 +423,9 @@ TEST(ComboOrderRules, AnswerTextsAndBoxes) {
     std::vector<std::string> captions;
   };
   const Case cases[] = {
-      {"failure: a box per refused row", -1, true, krquery::kSoundOrderFailed, {"委托失败", "委托失败"}},
+      {"failure head: a box per refused row, a tip per accepted one", -1, true, krquery::kSoundOrderFailed,
+       {"委托失败", "提示", "委托失败"}},
+      {"failure head without tips", -1, false, krquery::kSoundOrderFailed, {"委托失败", "委托失败"}},
       {"success with tips: a tip per accepted row, a box per refused one", 0, true, krquery::kSoundOrderSent,
        {"委托失败", "提示", "委托失败"}},
       {"success without tips", 0, false, krquery::kSoundOrderSent, {"委托失败", "委托失败"}},
@@ -439,7 +441,11 @@ TEST(ComboOrderRules, AnswerTextsAndBoxes) {
   ASSERT_EQ(1u, tips.boxes.size());
   EXPECT_EQ("下单成功,返回合同号[O-2]", tips.boxes[0].text);
   EXPECT_FALSE(tips.boxes[0].error);
-  EXPECT_TRUE(PlanOrderAnswer(-1, nullptr, 0, true).boxes.empty());
+  EXPECT_TRUE(PlanOrderAnswer(0, nullptr, 0, true).boxes.empty());
+  const AnswerPlan refused = PlanOrderAnswer(-9, nullptr, 0, true, "账户已冻结");
+  ASSERT_EQ(1u, refused.boxes.size()) << "a refused request without rows is not silent";
+  EXPECT_EQ("委托失败:账户已冻结", refused.boxes[0].text);
+  EXPECT_EQ("委托失败:错误代码[-9]", PlanOrderAnswer(-9, nullptr, 0, true, "").boxes[0].text);
 }
 
 TEST(ComboOrderRules, OrderLineFactsOfASentRow) {
