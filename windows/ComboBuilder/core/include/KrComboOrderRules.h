@@ -104,9 +104,10 @@ using OrderReferenceMaker = std::function<std::string()>;
 
 // The one-click checks, all or nothing, in this order: no legs ("请选择合约进行交易", warning); the copies
 // (empty, no whole number or below 1: "请输入正确的份数"); then per leg in grid order: quantity per copy below 1
-// ("委托数量不合法"); price mode 0 or 2: a price text that is a number above 0.0000001 whose price
+// or beyond what copies x quantity can hold ("委托数量不合法"); price mode 0 or 2: a price text that is a number above 0.0000001 whose price
 // (text + 0.000005) x 10000 is above 0, price type 1 ("委托价格不合法"); price mode 1: one of the market price
-// types, price 0 ("委托价格方式不支持"); any other mode ("委托价格方式不支持"); the market type of its trade code
+// types, price 0 ("委托价格方式不支持"); any other mode ("委托价格方式不支持"); side 0 or 1 ("买卖方向不支持");
+// the market type of its trade code
 // in the code list, not -1 and with a trade market ("在代码表中找不到该合约的市场类型！"); its basic row
 // ("选择的合约已获取到的期权基本信息不符,禁止下单"); the risk text; its shareholder row ("获取股东信息失败,禁止委托
 // 下单", with the log lines of the row preparation). Each leg's box begins "合约编码:%s\n合约名称:%s\n".

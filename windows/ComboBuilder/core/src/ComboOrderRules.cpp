@@ -2,6 +2,7 @@
 #include "KrComboOrderRules.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +47,7 @@ bool IsLegMarketPriceType(int code) { return krquery::BuilderPriceTypeName(code)
 int64_t LegLimitPriceOf(const std::string& text) {
   if (text.empty() || !KrIsPriceNumber(text.c_str())) return 0;
   const double v = std::atof(text.c_str());
-  if (v <= 0.0000001) return 0;
+  if (v <= 0.0000001 || v >= 1e9) return 0;
   return static_cast<int64_t>((v + 0.000005) * 10000);
 }
 
@@ -139,7 +140,7 @@ LegCheckResult CheckLegsForOrder(const std::vector<LegOrderInput>& legs, const s
       res.rows.clear();
       return res;
     };
-    if (g.nQuantity < 1) return refuse("委托数量不合法");
+    if (g.nQuantity < 1 || g.nQuantity > INT64_MAX / copies) return refuse("委托数量不合法");
     const int64_t quantity = copies * g.nQuantity;
     int priceType = 1;
     int64_t price = 0;
@@ -159,6 +160,7 @@ LegCheckResult CheckLegsForOrder(const std::vector<LegOrderInput>& legs, const s
     c.nPriceType = priceType;
     c.nPrice = price;
     c.nSide = g.nSide == 0 ? 1 : g.nSide == 1 ? 2 : g.nSide;
+    if (c.nSide != 1 && c.nSide != 2) return refuse("买卖方向不支持");
     const CKRDCM_struOptionMarketCode* code = FindCodeRow(md, g.szTradeCode);
     if (!code || code->nMarket == -1 || KrMarketToTradeMarket(code->nMarket) < 0)
       return refuse("在代码表中找不到该合约的市场类型！");
@@ -241,7 +243,7 @@ MonitoredOrderPlan PlanMonitoredOrder(const std::vector<LegOrderInput>& legs, co
       return plan;
     };
     if (copies < 1) return refuse("份数不正确");
-    if (g.nQuantity < 1) return refuse("委托数量不合法");
+    if (g.nQuantity < 1 || g.nQuantity > INT64_MAX / copies) return refuse("委托数量不合法");
     const CKRDCM_struOptionMarketCode* code = FindCodeRow(md, g.szTradeCode);
     if (!code || code->nMarket == -1 || KrMarketToTradeMarket(code->nMarket) < 0)
       return refuse("在代码表中找不到该合约的市场类型");

@@ -123,6 +123,11 @@ TEST(ComboOrderRules, OneClickRefusesTheWholeBatchAtTheFirstFailingStep) {
       {"market mode without a market type", [](auto& l, auto&, auto&) { l[1].marketPriceType = 1; }, 1,
        leg2 + "委托价格方式不支持", kBoxError},
       {"price mode 3", [](auto& l, auto&, auto&) { l[1].row.nPriceMode = 3; }, 1, leg2 + "委托价格方式不支持", kBoxError},
+      {"side 5", [](auto& l, auto&, auto&) { l[1].row.nSide = 5; }, 1, leg2 + "买卖方向不支持", kBoxError},
+      {"quantity beyond what the copies can hold", [](auto& l, auto&, auto&) { l[1].row.nQuantity = INT64_MAX / 2 + 1; }, 1,
+       leg2 + "委托数量不合法", kBoxError},
+      {"price text beyond any price", [](auto& l, auto&, auto&) { l[2].priceText = "999999999999999"; }, 2,
+       leg3 + "委托价格不合法", kBoxError},
       {"not in the code list", [](auto&, auto&, auto& mk) { mk.codes[1].szTradeCode[0] = 'X'; }, 1,
        leg2 + "在代码表中找不到该合约的市场类型！", kBoxError},
       {"market -1", [](auto&, auto&, auto& mk) { mk.codes[1].nMarket = -1; }, 1,
@@ -208,12 +213,12 @@ TEST(ComboOrderRules, OneClickRowsByteByByte) {
     EXPECT_EQ(want[i].contract, Text(c.szCode, 16));
     EXPECT_EQ(want[i].name, Text(c.szName, 32));
     EXPECT_EQ(want[i].trade, Text(c.szTradeCode, 24));
-    EXPECT_EQ(6, c.nExchange);
-    EXPECT_EQ(want[i].qty, c.nQuantity) << "copies x quantity per copy";
-    EXPECT_EQ(want[i].priceType, c.nPriceType);
-    EXPECT_EQ(want[i].price, c.nPrice);
-    EXPECT_EQ(10000, c.nUnit);
-    EXPECT_EQ(want[i].side, c.nSide);
+    EXPECT_EQ(6, int64_t(c.nExchange));
+    EXPECT_EQ(want[i].qty, int64_t(c.nQuantity)) << "copies x quantity per copy";
+    EXPECT_EQ(want[i].priceType, int64_t(c.nPriceType));
+    EXPECT_EQ(want[i].price, int64_t(c.nPrice));
+    EXPECT_EQ(10000, int64_t(c.nUnit));
+    EXPECT_EQ(want[i].side, int64_t(c.nSide));
     EXPECT_EQ(0, c.szMessage[0]);
 
     const CKROptionReqFun0200& o = r.rows[i];
@@ -221,17 +226,17 @@ TEST(ComboOrderRules, OneClickRowsByteByByte) {
     const char* holder = m.holders.data();
     EXPECT_EQ(0, std::memcmp(b, holder, 40)) << "the shareholder row's three texts over the account block";
     EXPECT_EQ(0, std::memcmp(b + 40, m.login.data() + 40, 180)) << "the rest of the login block";
-    EXPECT_EQ(12, o.nMarket);
+    EXPECT_EQ(12, int64_t(o.nMarket));
     EXPECT_EQ("A123456789", Text(o.szHolderAccount, 16));
     EXPECT_EQ("SEAT-SH", Text(o.szSeat, 32));
     EXPECT_EQ(want[i].contract, Text(o.szContractCode, 16));
     EXPECT_EQ("MAC1" + std::to_string(i + 1), Text(o.szBatchNo, 24));
-    EXPECT_EQ(want[i].side, o.nTradeType);
+    EXPECT_EQ(want[i].side, int64_t(o.nTradeType));
     EXPECT_EQ('0', o.cOpenClose);
     EXPECT_EQ('0', o.cCovered);
-    EXPECT_EQ(want[i].priceType, o.nPriceType);
-    EXPECT_EQ(want[i].qty, o.llQuantity);
-    EXPECT_EQ(want[i].price, o.llPrice);
+    EXPECT_EQ(want[i].priceType, int64_t(o.nPriceType));
+    EXPECT_EQ(want[i].qty, int64_t(o.llQuantity));
+    EXPECT_EQ(want[i].price, int64_t(o.llPrice));
   }
 }
 
@@ -244,7 +249,7 @@ TEST(ComboOrderRules, OrderRowOfOneLegAndItsShareholder) {
                                                  "R", row))
       << "no login block";
   ASSERT_EQ(kPrepared, PrepareLegOrderRow(7, "90000001", 2, 6, 5, 0, m.Account(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ", row));
-  EXPECT_EQ(11, row.nMarket);
+  EXPECT_EQ(11, int64_t(row.nMarket));
   EXPECT_EQ("SZ0001", Text(row.szHolderAccount, 16));
   EXPECT_EQ(23u, strnlen(row.szBatchNo, 24)) << "the reference ends in a zero";
   EXPECT_EQ(0, FindShareholder(m.Account(), 12));
@@ -337,11 +342,11 @@ TEST(ComboOrderRules, TriggeredBatchIsAllOrNothing) {
   const int64_t qty[3] = {2, 4, 6};
   const int sides[3] = {1, 2, 1};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(1, p.rows[i].nPriceType);
-    EXPECT_EQ(prices[i], p.rows[i].llPrice);
-    EXPECT_EQ(qty[i], p.rows[i].llQuantity);
-    EXPECT_EQ(sides[i], p.rows[i].nTradeType);
-    EXPECT_EQ(12, p.rows[i].nMarket);
+    EXPECT_EQ(1, int64_t(p.rows[i].nPriceType));
+    EXPECT_EQ(prices[i], int64_t(p.rows[i].llPrice));
+    EXPECT_EQ(qty[i], int64_t(p.rows[i].llQuantity));
+    EXPECT_EQ(sides[i], int64_t(p.rows[i].nTradeType));
+    EXPECT_EQ(12, int64_t(p.rows[i].nMarket));
     EXPECT_EQ("A123456789", Text(p.rows[i].szHolderAccount, 16));
   }
   EXPECT_TRUE(KrOptionOrderRowsSendable(p.rows.data(), int(p.rows.size())));
