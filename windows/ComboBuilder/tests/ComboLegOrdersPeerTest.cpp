@@ -160,6 +160,22 @@ TEST_F(ComboLegOrdersTest, FourLegsGoAsOneRequestEachOnceAndTheAnswersShowTipsAn
   std::vector<krbuilder::LegOrderInput> legs;
   for (int i = 0; i < 4; ++i) legs.push_back(Leg(picked[i], 1 + i % 2, i % 2, Last(picked[i])));
 
+  // The row steps the window takes for a single row: the shareholder of the leg's market and a fresh reference.
+  CKROptionReqFun0200 single;
+  ASSERT_EQ(1, sender_.PrepareData0200Single(6, single, legs[0].row, 1, 1, 2, 1234));
+  EXPECT_EQ(12, int(single.nMarket));
+  EXPECT_GE(sender_.FindShareholder(12), 0);
+  EXPECT_FALSE(Text(single.szHolderAccount, 16).empty());
+  EXPECT_EQ(Text(picked[0].szOptionCode, 16), Text(single.szContractCode, 16));
+  EXPECT_EQ(11u, strnlen(single.szBatchNo, 24));
+  EXPECT_EQ(0, sender_.PrepareData0200Single(8, single, legs[0].row, 1, 1, 2, 1234)) << "no trade market";
+  EXPECT_EQ(-1, sender_.FindShareholder(103)) << "the option account holds no shareholder row of market 103";
+  EXPECT_EQ(0, sender_.PrepareData0200Single(5, single, legs[0].row, 1, 1, 2, 1234));
+  bool logged = false;
+  for (const LogLine& l : LogLines())
+    logged |= l.module == 40009 && l.level == 6 && l.text.find("获取操作股东失败![103]") != std::string::npos;
+  EXPECT_TRUE(logged);
+
   // A refusal of the checks shows its box and sends nothing.
   const int before = KR_PeerTradeRequestCount(140200);
   AnswerMessageBox("提示", IDOK);
