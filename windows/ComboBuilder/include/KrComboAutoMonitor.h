@@ -7,7 +7,8 @@
 //   - "自动监控" (7048): krbuilder::MonitorStartCheck, then CKR_AutoMonitorDlg with SetMonitorMode(
 //     krbuilder::MonitorModeOf(legs)); on IDOK StartWatch(krbuilder::WatchedLegsOf(legs),
 //     krbuilder::MonitorTriggerOf(KR_AutoMonitorSettings())), caption "停止监控", lists 7000/7001 disabled;
-//   - stop, the guard and WM_CLOSE: StopWatch() after the user's OK (then a trigger already posted is stale);
+//   - stop, the guard (CheckMonitorStop) and WM_CLOSE: AskToStop(this, the question), which stops the watch on
+//     OK (then a trigger already posted is stale) and says whether the action goes on;
 //   - KR_COMBO_MONITOR_TRIGGER (wParam: the watch number): TakeTrigger(wParam) is true only for the running
 //     watch; then the watch has ended and the window orders the legs (krbuilder::PlanMonitoredOrder,
 //     CKR_LegOrderSender::EntrustOrder) and restores the caption and the lists.
@@ -98,6 +99,10 @@ class COMBOBUILDER_API CKR_MonitorWorker {
   bool TakeTrigger(WPARAM watch);
   bool Watching() const;
   int RunningWatch() const;
+  // The question before an action during a watch (the guard: krbuilder::kAskGuard; the stop button:
+  // kAskStopWatch; WM_CLOSE: kAskCloseWatching), warning icon, OK and Cancel, caption "提示", over owner.
+  // 1 at once without a watch; 1 after OK, the watch stopped; 0 after Cancel, the watch kept.
+  int AskToStop(CWnd* owner, const char* question);
   // Signals the stop event and waits at most ms for the thread; false (and a level-6 line) when it did not end
   // in time. Safe to call twice.
   bool End(DWORD ms);

@@ -135,6 +135,16 @@ bool CKR_MonitorWorker::TakeTrigger(WPARAM watch) {
   return true;
 }
 
+int CKR_MonitorWorker::AskToStop(CWnd* owner, const char* question) {
+  if (!Watching()) return 1;
+  const UINT type = MB_OKCANCEL | MB_ICONWARNING;
+  const int answer = owner && owner->GetSafeHwnd() ? owner->MessageBox(question, "提示", type)
+                                                  : AfxMessageBox(question, type);
+  if (answer != IDOK) return 0;
+  StopWatch();
+  return 1;
+}
+
 bool CKR_MonitorWorker::Watching() const { return RunningWatch() != 0; }
 
 int CKR_MonitorWorker::RunningWatch() const {

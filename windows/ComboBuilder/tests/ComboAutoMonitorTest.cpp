@@ -9,6 +9,19 @@
 
 namespace automonitor_test {
 
+// The test parent: it keeps the triggers a worker posts to it.
+class MonitorParentWnd : public CWnd {
+ public:
+  std::vector<WPARAM> triggers;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == KR_COMBO_MONITOR_TRIGGER) {
+      triggers.push_back(wParam);
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
 class ComboAutoMonitorTest : public KrWindowTest {
  protected:
   void SetUp() override {
@@ -47,7 +60,7 @@ class ComboAutoMonitorTest : public KrWindowTest {
     ::CreateDirectoryA(dir.c_str(), nullptr);
     return KrPathJoin(dir, name);
   }
-  CWnd parent_;
+  MonitorParentWnd parent_;
 };
 
 TEST_F(ComboAutoMonitorTest, ListsPerModeChoicesAndTheThresholdRefusal) {
@@ -134,6 +147,62 @@ TEST_F(ComboAutoMonitorTest, EqualsCarriesTheTypedThresholdKeysStayOutOfTheLists
   OnModalShown([&](CWnd* w) { w->PostMessage(WM_COMMAND, IDCANCEL, 0); });
   EXPECT_EQ(IDCANCEL, dlg.DoModal());
   EXPECT_EQ(kept, s.MonitorThreshold) << "Cancel sets no threshold";
+}
+
+// A condition that never holds and one that always does, as LegBook would answer them.
+int NeverHolds(__KR_BasketStock*, int, KR_PolicyMonitorParam*) { return -1; }
+int AlwaysHolds(__KR_BasketStock*, int, KR_PolicyMonitorParam*) { return 0; }
+
+TEST_F(ComboAutoMonitorTest, QuestionsBeforeAnActionDuringAWatch) {
+  CKR_MonitorWorker worker;
+  worker.m_nPeriod = 20;
+  worker.m_pTest = &NeverHolds;
+  ASSERT_TRUE(worker.Create(parent_.m_hWnd));
+  std::vector<__KR_BasketStock> legs(1);
+  std::memset(legs.data(), 0, sizeof legs[0]);
+  EXPECT_EQ(1, worker.AskToStop(&parent_, krbuilder::kAskGuard)) << "no watch: no question";
+  EXPECT_TRUE(ModalLog().empty());
+  struct Case {
+    const char* question;
+    int answer, result;
+    bool watching;
+  };
+  const Case cases[] = {{krbuilder::kAskGuard, IDCANCEL, 0, true},
+                        {krbuilder::kAskGuard, IDOK, 1, false},
+                        {krbuilder::kAskStopWatch, IDCANCEL, 0, true},
+                        {krbuilder::kAskStopWatch, IDOK, 1, false},
+                        {krbuilder::kAskCloseWatching, IDCANCEL, 0, true},
+                        {krbuilder::kAskCloseWatching, IDOK, 1, false}};
+  for (const Case& c : cases) {
+    if (!worker.Watching()) ASSERT_GT(worker.StartWatch(legs, krbuilder::KR_struMonitorTrigger{}), 0);
+    AnswerMessageBox("提示", c.answer);
+    EXPECT_EQ(c.result, worker.AskToStop(&parent_, c.question)) << c.question;
+    EXPECT_EQ(c.question, ModalLog().back().text);
+    EXPECT_EQ(c.watching, worker.Watching()) << c.question;
+  }
+  const long passes = worker.Passes();
+  EXPECT_FALSE(PumpUntil([&] { return worker.Passes() > passes + 1; }, 200)) << "a stopped watch makes no passes";
+  EXPECT_TRUE(worker.End(1000));
+  EXPECT_EQ(0, worker.StartWatch(legs, krbuilder::KR_struMonitorTrigger{})) << "no watch after the end";
+}
+
+TEST_F(ComboAutoMonitorTest, ATriggerIsPostedOncePerWatch) {
+  CKR_MonitorWorker worker;
+  worker.m_nPeriod = 10;
+  worker.m_pTest = &AlwaysHolds;
+  ASSERT_TRUE(worker.Create(parent_.m_hWnd));
+  std::vector<__KR_BasketStock> legs(2);
+  std::memset(legs.data(), 0, sizeof legs[0] * 2);
+  const int watch = worker.StartWatch(legs, krbuilder::KR_struMonitorTrigger{});
+  ASSERT_TRUE(PumpUntil([&] { return !parent_.triggers.empty(); }, 3000));
+  EXPECT_EQ(WPARAM(watch), parent_.triggers[0]);
+  ASSERT_TRUE(PumpUntil([&] { return worker.Passes() >= 1; }, 3000)) << "the pass that fired is done";
+  const long passes = worker.Passes();
+  EXPECT_FALSE(PumpUntil([&] { return worker.Passes() > passes; }, 150)) << "it fired: the worker waits";
+  EXPECT_EQ(1u, parent_.triggers.size());
+  EXPECT_TRUE(worker.TakeTrigger(parent_.triggers[0]));
+  EXPECT_FALSE(worker.TakeTrigger(parent_.triggers[0]));
+  EXPECT_TRUE(worker.End(1000));
 }
 
 }  // namespace automonitor_test
