@@ -161,6 +161,9 @@ class QUERYKIT_API CKR_QueryOrderRows {
   bool FillAccount(CKR_QueryPaneBase& pane, CKROptionReqFun0200& row);
   // The year byte's base (KRComBaseTool_MakeOrderRef's yearBase; 2010 by default, 256 for the year's low byte).
   void SetYearBase(int base) { m_nYearBase = base; }
+  // The adapter that gives the MAC text (KRComBaseTool_GetAdapterMacRule: the adapter with matchIp, else the
+  // fallback rule's). By default the terminal's (KR_QueryGetTerminalMac); set before the first reference.
+  void SetAdapterRule(const char* matchIp, int fallbackRule);
 
  private:
   char m_szMac[13];
@@ -168,6 +171,9 @@ class QUERYKIT_API CKR_QueryOrderRows {
   int m_nCounter;
   char m_szRef[24];
   int m_nYearBase = 2010;
+  bool m_bOwnRule = false;
+  char m_szMatchIp[16] = {};
+  int m_nFallbackRule = 0;
 };
 
 // Plays a trade sound (krquery::kSoundFill 1000, kSoundOrderSent 1001, kSoundOrderFailed 1002) from the first

@@ -22,12 +22,23 @@ CKR_QueryOrderRows::CKR_QueryOrderRows() : m_bMacRead(false), m_nCounter(0) {
 
 void CKR_QueryOrderRows::MakeOrderRef(char ref[24]) {
   if (!m_bMacRead) {
-    KR_QueryGetTerminalMac(m_szMac);
+    if (m_bOwnRule)
+      KRComBaseTool_GetAdapterMacRule(m_szMatchIp[0] ? m_szMatchIp : nullptr, m_nFallbackRule, m_szMac, sizeof m_szMac);
+    else
+      KR_QueryGetTerminalMac(m_szMac);
     m_bMacRead = true;
   }
   std::memset(m_szRef, 0, sizeof m_szRef);
   KRComBaseTool_MakeOrderRef(m_szMac, &m_nCounter, m_nYearBase, m_szRef, sizeof m_szRef);
   std::memcpy(ref, m_szRef, sizeof m_szRef);
+}
+
+void CKR_QueryOrderRows::SetAdapterRule(const char* matchIp, int fallbackRule) {
+  m_bOwnRule = true;
+  std::memset(m_szMatchIp, 0, sizeof m_szMatchIp);
+  if (matchIp) std::strncpy(m_szMatchIp, matchIp, sizeof m_szMatchIp - 1);
+  m_nFallbackRule = fallbackRule;
+  m_bMacRead = false;
 }
 
 bool CKR_QueryOrderRows::FillAccount(CKR_QueryPaneBase& pane, CKROptionReqFun0200& row) {

@@ -264,6 +264,29 @@ TEST(QueryOrderRowsTest, ReferencesWithAndWithoutAMacAtEdgeTimes) {
   KRComBaseTool_SetAdapterSource(prev);
 }
 
+TEST(QueryOrderRowsTest, AdapterRuleChosenByTheWindow) {
+  KR_AdapterSourceFun prev = KRComBaseTool_SetAdapterSource(FakeSource);
+  // The first adapter has neither an address nor a gateway; the terminal's rule skips it.
+  g_adapters = {{"", "", "", 0x01}, {"10.0.0.6", "", "10.0.0.1", 0x02}};
+  struct Case {
+    bool own;
+    const char* matchIp;
+    int rule;
+    const char* want;
+  } cases[] = {{false, nullptr, 0, "4D02"},
+               {true, nullptr, KR_ADAPTER_FALLBACK_FIRST, "4D01"},
+               {true, "10.0.0.6", KR_ADAPTER_FALLBACK_FIRST, "4D02"},
+               {true, nullptr, KR_ADAPTER_FALLBACK_NONE, "0000"}};
+  for (const Case& c : cases) {
+    CKR_QueryOrderRows rows;
+    if (c.own) rows.SetAdapterRule(c.matchIp, c.rule);
+    char ref[24];
+    rows.MakeOrderRef(ref);
+    EXPECT_EQ(c.want, std::string(ref, 4)) << (c.matchIp ? c.matchIp : "") << " " << c.rule;
+  }
+  KRComBaseTool_SetAdapterSource(prev);
+}
+
 TEST(QueryOrderRowsTest, SoundsPerFlagAndPath) {
   void* saved = nullptr;
   int savedCount = 0;

@@ -1,0 +1,119 @@
+// The auto-monitor settings dialog and the module's monitor settings. See KrComboAutoMonitor.h.
+#include "KrComboAutoMonitor.h"
+
+namespace {
+
+void FillMonitorList(CKRComboBox& cb, const std::vector<krbuilder::MonitorListItem>& items, int selected) {
+  cb.ResetContent();
+  for (const krbuilder::MonitorListItem& i : items) cb.AddString(i.text);
+  cb.SetCurSel(selected);
+}
+
+// The code of the selected entry, or keep when nothing is selected.
+int SelectedCode(CKRComboBox& cb, const std::vector<krbuilder::MonitorListItem>& items, int keep) {
+  const int sel = cb.GetCurSel();
+  return sel >= 0 && sel < (int)items.size() ? items[(size_t)sel].code : keep;
+}
+
+}  // namespace
+
+krbuilder::AutoMonitorSettings& KR_AutoMonitorSettings() {
+  static krbuilder::AutoMonitorSettings settings;
+  return settings;
+}
+
+BEGIN_MESSAGE_MAP(CKR_AutoMonitorDlg, CKR_DialogExt)
+ON_CBN_SELCHANGE(KR_IDC_AUTOMONITOR_INDICATOR, OnSelIndicator)
+ON_CBN_SELCHANGE(KR_IDC_AUTOMONITOR_COMPARE, OnSelCompare)
+ON_CBN_SELCHANGE(KR_IDC_AUTOMONITOR_PRICE, OnSelPrice)
+ON_CBN_SELCHANGE(KR_IDC_AUTOMONITOR_OFFSET, OnSelOffset)
+ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+CKR_AutoMonitorDlg::CKR_AutoMonitorDlg(CWnd* pParent) : CKR_DialogExt(KR_IDD_COMBO_AUTOMONITOR, pParent) {}
+
+INT_PTR CKR_AutoMonitorDlg::DoModal() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());  // the template is this library's, whoever shows the dialog
+  return CKR_DialogExt::DoModal();
+}
+
+void CKR_AutoMonitorDlg::DoDataExchange(CDataExchange* pDX) {
+  CKR_DialogExt::DoDataExchange(pDX);
+  DDX_Control(pDX, KR_IDC_AUTOMONITOR_INDICATOR, m_cbIndicator);
+  DDX_Control(pDX, KR_IDC_AUTOMONITOR_COMPARE, m_cbCompare);
+  DDX_Control(pDX, KR_IDC_AUTOMONITOR_PRICE, m_cbPrice);
+  DDX_Control(pDX, KR_IDC_AUTOMONITOR_OFFSET, m_cbOffset);
+  DDX_Control(pDX, KR_IDC_AUTOMONITOR_THRESHOLD, m_edThreshold);
+  DDX_Control(pDX, KR_IDC_AUTOMONITOR_MESSAGE, m_stMessage);
+}
+
+BOOL CKR_AutoMonitorDlg::OnInitDialog() {
+  CKR_DialogExt::OnInitDialog();
+  krbuilder::AutoMonitorSettings& s = KR_AutoMonitorSettings();
+  krbuilder::ResetMonitorSettings(s, m_nMonitorMode);
+  FillMonitorList(m_cbPrice, krbuilder::MonitorPriceChoices(), krbuilder::kPriceChoiceAtOpen);
+  FillMonitorList(m_cbOffset, krbuilder::MonitorOffsets(), krbuilder::kOffsetAtOpen);
+  m_indicators = krbuilder::MonitorIndicators(m_nMonitorMode);
+  FillMonitorList(m_cbIndicator, m_indicators, 0);
+  FillMonitorList(m_cbCompare, krbuilder::MonitorCompares(), krbuilder::kCompareAtOpen);
+  m_edThreshold.m_bDecimal = TRUE;
+  m_edThreshold.m_nDecDigits = 4;
+  m_edThreshold.m_nIntDigits = 5;
+  m_edThreshold.m_bNegative = TRUE;  // an intrinsic value or a price difference may be below 0
+  m_stMessage.SetTextColor(RGB(255, 0, 0));
+  m_stMessage.SetBkColor(RGB(240, 240, 240));
+  m_stMessage.SetFontName("宋体");
+  m_stMessage.SetFontBold(false);
+  m_stMessage.SetFontItalic(false);
+  m_stMessage.SetFontSize(20);
+  m_stMessage.SetText("");
+  return TRUE;
+}
+
+void CKR_AutoMonitorDlg::OnSelIndicator() {
+  krbuilder::AutoMonitorSettings& s = KR_AutoMonitorSettings();
+  s.MonitorIndicator = SelectedCode(m_cbIndicator, m_indicators, s.MonitorIndicator);
+}
+
+void CKR_AutoMonitorDlg::OnSelCompare() {
+  krbuilder::AutoMonitorSettings& s = KR_AutoMonitorSettings();
+  s.MonitorCompare = SelectedCode(m_cbCompare, krbuilder::MonitorCompares(), s.MonitorCompare);
+}
+
+void CKR_AutoMonitorDlg::OnSelPrice() {
+  krbuilder::AutoMonitorSettings& s = KR_AutoMonitorSettings();
+  s.TriggerPriceChoice = SelectedCode(m_cbPrice, krbuilder::MonitorPriceChoices(), s.TriggerPriceChoice);
+}
+
+void CKR_AutoMonitorDlg::OnSelOffset() {
+  krbuilder::AutoMonitorSettings& s = KR_AutoMonitorSettings();
+  s.TriggerPriceOffset = SelectedCode(m_cbOffset, krbuilder::MonitorOffsets(), s.TriggerPriceOffset);
+}
+
+void CKR_AutoMonitorDlg::OnOK() {
+  CString text;
+  m_edThreshold.GetWindowText(text);
+  krbuilder::AutoMonitorSettings& s = KR_AutoMonitorSettings();
+  double value = 0;
+  if (!krbuilder::MonitorThresholdOf(static_cast<LPCSTR>(text), s.MonitorCompare, &value)) {
+    m_stMessage.SetText(krbuilder::kThresholdEmpty);
+    return;  // stays open
+  }
+  s.MonitorThreshold = value;
+  m_stMessage.SetText("");
+  CKR_DialogExt::OnOK();
+}
+
+BOOL CKR_AutoMonitorDlg::PreTranslateMessage(MSG* pMsg) {
+  // A key other than Tab and Escape never reaches the lists (their typing would pick entries by letter).
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam != VK_TAB && pMsg->wParam != VK_ESCAPE) {
+    const HWND h = pMsg->hwnd;
+    for (CKRComboBox* cb : {&m_cbIndicator, &m_cbCompare, &m_cbPrice, &m_cbOffset})
+      if (cb->m_hWnd && (h == cb->m_hWnd || ::IsChild(cb->m_hWnd, h))) return TRUE;
+  }
+  return CKR_DialogExt::PreTranslateMessage(pMsg);
+}
+
+HBRUSH CKR_AutoMonitorDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  return CWnd::OnCtlColor(pDC, pWnd, nCtlColor);  // the plain window colours, not the frame's
+}
