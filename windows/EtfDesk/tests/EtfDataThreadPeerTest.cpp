@@ -52,8 +52,8 @@ protected:
         ::DeleteFileA(own_.c_str());
         CMsgHub::GetInstance()->Stop();
         if (login_.m_hWnd) login_.DestroyWindow();
-        // The market server stays for the process: ending it while its worker still delivers was seen
-        // to take the process down; only one test makes one.
+        if (market_ > 0) KR_RADorivuEndServer(market_);
+        market_ = 0;
         KrEnginePeerTest::TearDown();
     }
     bool Login() { return LoginThroughPipe(login_.m_hWnd, 1038, "10000001", login_.heads); }
