@@ -18,6 +18,7 @@
 #include "KrPeerTrade.h"
 #include "KrPostedHeads.h"
 #include "KrQuoteStorePeerSuite.h"
+#include "TradeRecOptionQuery.h"
 
 using namespace etfdesk;
 
@@ -56,7 +57,25 @@ protected:
         market_ = 0;
         KrEnginePeerTest::TearDown();
     }
+    // 10000001 holds both constituents of 510050's basket (600000 and 600036).
+    void ConfigurePeer(KR_PeerConfig& cfg) override {
+        for (int i = 0; i < cfg.accountCount; ++i) {
+            KR_PeerAccountConfig& a = cfg.accounts[i];
+            if (std::strcmp(a.account, "10000001") != 0 || a.holdingCount >= 8) continue;
+            KR_PeerHoldingConfig& h = a.holdings[a.holdingCount++];
+            std::memset(&h, 0, sizeof h);
+            std::strcpy(h.code, "600036");
+            h.side = '0';
+            h.quantity = 20000;
+            h.costPrice = 290000;
+        }
+    }
     bool Login() { return LoginThroughPipe(login_.m_hWnd, 1038, "10000001", login_.heads); }
+    long long Held(const KR_PeerBooks& books, const char* code, bool createRedeem = false) {
+        for (const KR_PeerPositionInfo& p : books.positions)
+            if (p.code == code && p.side == '0') return createRedeem ? p.createRedeem : p.total;
+        return 0;
+    }
     void MakeMarket() {
         market_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_STOCK);
         ASSERT_GT(market_, 0);
@@ -304,5 +323,72 @@ TEST_F(EtfDataThreadPeerTest, ReadyChosenOrdersUnfinishedAndAnswers) {
     {
         SCOPED_TRACE("answers");
         ASSERT_NO_FATAL_FAILURE(Step5());
+    }
+}
+
+// Creation and redemption through the data thread reach the peer's books: the constituents become ETF shares
+// and back, the cash component moves, refusals keep the books and write their error lines.
+TEST_F(EtfDataThreadPeerTest, CreationAndRedemptionChangeThePeerBooks) {
+    ASSERT_NO_FATAL_FAILURE(MakeMarket());
+    ASSERT_EQ(1, data_->Start());
+    ASSERT_NO_FATAL_FAILURE(Ready());
+    ASSERT_TRUE(PumpUntil([&] { return data_->Market().IsEtf("510050"); }, 20000)) << "the ETF list";
+    KRMD_struETFInfo rec;
+    std::vector<KRMD_struETFBasket> basket;
+    ASSERT_GT(data_->SelectEtf("510050", &rec, &basket), 0);
+    ASSERT_EQ(2u, basket.size());
+    const struct {
+        const char* what;
+        int kind;
+        int units;
+        const char* refusal;  // null: done
+    } cases[] = {
+        {"creation of one unit", kKindCreate, 1, nullptr},
+        {"redemption of one unit", kKindRedeem, 1, nullptr},
+        {"creation past the constituents held", kKindCreate, 30, "成分股可申赎数量不足"},
+        {"redemption past the shares held", kKindRedeem, 2, "ETF份额可赎回数量不足"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KR_PeerBooks before;
+        ASSERT_TRUE(peer_.ReadBooks("10000001", &before));
+        const int answers = KR_PeerTradeRequestCount(110200);
+        const size_t lines = data_->Trade().GetTradeLog().GetTextCount();
+        PriceParam p;
+        p.nSide = c.kind;
+        p.nQuantity = c.units;
+        ASSERT_GT(data_->PlaceOrder("510050", p), 0);
+        ASSERT_TRUE(KR_PeerWaitTradeRequests(110200, answers + 1, 5000));
+        KR_PeerBooks after;
+        ASSERT_TRUE(PumpUntil([&] {
+            peer_.ReadBooks("10000001", &after);
+            return after.orders.size() == before.orders.size() + 1 &&
+                   data_->Trade().GetTradeLog().GetTextCount() >= lines + 4;  // the order line and its answer
+        }, 5000));
+        const KR_PeerOrderInfo& o = after.orders.back();
+        EXPECT_EQ(c.kind == kKindCreate ? 3 : 4, o.tradeType);
+        EXPECT_EQ("510051", o.code);
+        const long long shares = (long long)c.units * rec.nCreationUnit;
+        EXPECT_EQ(shares, o.quantity);
+        const std::string last = Lines().back();
+        if (c.refusal) {
+            EXPECT_EQ(KR_ORDER_STATUS_INVALID, o.status);
+            EXPECT_TRUE(StartsWith(last, "[错误]")) << last;
+            EXPECT_NE(std::string::npos, last.find(c.refusal)) << last;
+            EXPECT_EQ(Held(before, "510050"), Held(after, "510050"));
+            EXPECT_EQ(Held(before, "600036"), Held(after, "600036"));
+            EXPECT_DOUBLE_EQ(before.available, after.available);
+            continue;
+        }
+        EXPECT_EQ(KR_ORDER_STATUS_FILLED, o.status);
+        EXPECT_TRUE(StartsWith(last, "[应答]")) << last;
+        const long long sign = c.kind == kKindCreate ? 1 : -1;
+        EXPECT_EQ(Held(before, "510050") + sign * shares, Held(after, "510050"));
+        EXPECT_EQ(Held(before, "510050", true) + sign * shares, Held(after, "510050", true));
+        for (const KRMD_struETFBasket& b : basket) {
+            const std::string code(b.szStockCode, strnlen(b.szStockCode, sizeof b.szStockCode));
+            EXPECT_EQ(Held(before, code.c_str()) - sign * c.units * b.nQuantity, Held(after, code.c_str())) << code;
+        }
+        EXPECT_NEAR(before.available - sign * c.units * rec.dEstimatedCash, after.available, 1e-6);
     }
 }
