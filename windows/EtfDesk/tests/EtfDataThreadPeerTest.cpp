@@ -392,3 +392,155 @@ TEST_F(EtfDataThreadPeerTest, CreationAndRedemptionChangeThePeerBooks) {
         EXPECT_NEAR(before.available - sign * c.units * rec.dEstimatedCash, after.available, 1e-6);
     }
 }
+
+// The module's facade end to end on the process's data thread: a basket buy of one unit goes out as one
+// request of a row per constituent and books each order once; the fills come back in the positions; a
+// creation turns the constituents into ETF shares; an ETF sell, a redemption and a basket sell; then a batch
+// cancel and a chase (the re-order placed once the cancel is answered).
+TEST_F(EtfDataThreadPeerTest, FacadeBasketCreationRedemptionCancelAndChase) {
+    ASSERT_NO_FATAL_FAILURE(MakeMarket());
+    CDataUIThread* d = CDataUIThread::GetInstance();
+    ASSERT_EQ(1, d->Start());
+    struct StopAtEnd {
+        CDataUIThread* d;
+        ~StopAtEnd() { d->Stop(); }
+    } stopAtEnd{d};
+    ASSERT_TRUE(Login());
+    ASSERT_TRUE(PumpUntil([&] { return d->IsReady(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return d->Market().IsEtf("510050"); }, 20000)) << "the ETF list";
+    KRMD_struETFInfo rec;
+    std::vector<KRMD_struETFBasket> basket;
+    ASSERT_EQ(2, ModuleData::GetEtfInf(rec, basket, "510050"));
+    ModuleData::SetETFTradeInfo(kPriceUpperLimit, 0, kPriceLowerLimit, 0, 1);
+    ASSERT_TRUE(PumpUntil([&] {
+        std::vector<ListParam> rows;
+        int ready = 0;
+        ModuleData::GetStockMarketData(rows);
+        for (const ListParam& r : rows) ready += r.nBuyQuantity > 0 && r.nBuyPrice > 0 && r.nSellQuantity > 0;
+        return ready == 2;
+    }, 10000));
+
+    // Runs one facade order and waits for its request and its answer lines; the peer's new orders.
+    auto trade = [&](const char* code, int kind, int quantity, int price, int rows) -> std::vector<KR_PeerOrderInfo> {
+        KR_PeerBooks before, after;
+        peer_.ReadBooks("10000001", &before);
+        const int requests = KR_PeerTradeRequestCount(110200);
+        const size_t lines = d->Trade().GetTradeLog().GetTextCount();
+        PriceParam p;
+        p.nSide = kind;
+        p.nQuantity = quantity;
+        p.nPrice = price;
+        ModuleData::Trade(code, p);
+        EXPECT_TRUE(KR_PeerWaitTradeRequests(110200, requests + 1, 5000));
+        // One order line and one answer line per row (two texts each).
+        EXPECT_TRUE(PumpUntil([&] { return d->Trade().GetTradeLog().GetTextCount() >= lines + 4 * size_t(rows); }, 5000));
+        KR_PeerTradeRequest head = {};
+        KR_PeerGetTradeRequest(110200, requests, &head, nullptr, 0);
+        EXPECT_EQ(rows, head.rowCount) << "one request";
+        EXPECT_EQ(requests + 1, KR_PeerTradeRequestCount(110200)) << "nothing sent again";
+        peer_.ReadBooks("10000001", &after);
+        return std::vector<KR_PeerOrderInfo>(after.orders.begin() + before.orders.size(), after.orders.end());
+    };
+    // The position query's shares of the code once they reach the expected figure (the last seen otherwise).
+    auto positions = [&](const char* code, long long expected) {
+        std::vector<CKRStockAnsFun0302> rows;
+        long long held = -1;
+        PumpUntil([&] {
+            d->ReqTradeData(3);
+            return PumpUntil([&] {
+                ModuleData::GetHold(rows);
+                for (const CKRStockAnsFun0302& r : rows)
+                    if (std::strcmp(r.szSecCode, code) == 0) held = r.llShareBalance;
+                return held == expected;
+            }, 300);
+        }, 5000);
+        return held;
+    };
+    KR_PeerBooks books;
+    ASSERT_TRUE(peer_.ReadBooks("10000001", &books));
+    const long long start600000 = Held(books, "600000");
+
+    {
+        SCOPED_TRACE("basket buy");
+        const std::vector<KR_PeerOrderInfo> placed = trade("510050", kKindBasketBuy, 0, 0, 2);
+        ASSERT_EQ(2u, placed.size());
+        for (size_t i = 0; i < placed.size(); ++i) {
+            EXPECT_EQ(1, placed[i].tradeType);
+            EXPECT_EQ(KR_ORDER_STATUS_FILLED, placed[i].status) << placed[i].code;
+        }
+        EXPECT_EQ(start600000 + basket[0].nQuantity, positions("600000", start600000 + basket[0].nQuantity));
+    }
+    {
+        SCOPED_TRACE("creation, ETF sell, redemption");
+        ASSERT_TRUE(peer_.ReadBooks("10000001", &books));
+        const long long etf = Held(books, "510050");
+        std::vector<KR_PeerOrderInfo> placed = trade("510050", kKindCreate, 1, 0, 1);
+        ASSERT_EQ(1u, placed.size());
+        EXPECT_EQ(KR_ORDER_STATUS_FILLED, placed[0].status);
+        EXPECT_EQ(etf + rec.nCreationUnit, positions("510050", etf + rec.nCreationUnit));
+        placed = trade("510050", kKindSingleSell, 10000, int(Quote("510050", false)), 1);
+        ASSERT_EQ(1u, placed.size());
+        EXPECT_EQ(2, placed[0].tradeType);
+        EXPECT_EQ(KR_ORDER_STATUS_FILLED, placed[0].status);
+        placed = trade("510050", kKindRedeem, 1, 0, 1);
+        ASSERT_EQ(1u, placed.size());
+        EXPECT_EQ(4, placed[0].tradeType);
+        EXPECT_EQ(KR_ORDER_STATUS_FILLED, placed[0].status);
+        EXPECT_EQ(etf - 10000, positions("510050", etf - 10000));
+    }
+    {
+        SCOPED_TRACE("basket sell");
+        const std::vector<KR_PeerOrderInfo> placed = trade("510050", kKindBasketSell, 0, 0, 2);
+        ASSERT_EQ(2u, placed.size());
+        for (const KR_PeerOrderInfo& o : placed) EXPECT_EQ(2, o.tradeType);
+    }
+    {
+        SCOPED_TRACE("batch cancel and chase");
+        const int low = int(Quote("600036", false) - 5000);
+        std::vector<KR_PeerOrderInfo> a = trade("600036", kKindSingleBuy, 100, low, 1);
+        std::vector<KR_PeerOrderInfo> b = trade("600000", kKindSingleBuy, 100, int(Quote("600000", false) - 500), 1);
+        ASSERT_EQ(1u, a.size());
+        ASSERT_EQ(1u, b.size());
+        std::vector<CKRStockAnsFun0304> rows;
+        auto unfinished = [&](const std::string& orderNo) {
+            d->ReqTradeData(0);
+            return PumpUntil([&] {
+                ModuleData::GetUnfinished(rows, false, true);
+                for (const CKRStockAnsFun0304& r : rows)
+                    if (orderNo == r.szOrderNo) return true;
+                return false;
+            }, 5000);
+        };
+        ASSERT_TRUE(unfinished(a[0].orderNo));
+        ASSERT_TRUE(unfinished(b[0].orderNo));
+        std::vector<CKRStockAnsFun0304> first, second;
+        for (const CKRStockAnsFun0304& r : rows) (a[0].orderNo == r.szOrderNo ? first : second).push_back(r);
+        ASSERT_EQ(1u, first.size());
+        // The batch cancel: the peer's order ends cancelled, nothing new is placed.
+        const int orders = KR_PeerTradeRequestCount(110200);
+        ModuleData::CancelEntrust(first);
+        ASSERT_TRUE(PumpUntil([&] {
+            peer_.ReadBooks("10000001", &books);
+            for (const KR_PeerOrderInfo& o : books.orders)
+                if (o.orderNo == a[0].orderNo) return o.cancelled == o.quantity;
+            return false;
+        }, 5000));
+        // The chase: cancelled, then placed again at the upper limit, once.
+        const size_t booked = books.orders.size();
+        std::vector<CKRStockAnsFun0304> chase;
+        for (const CKRStockAnsFun0304& r : second)
+            if (b[0].orderNo == r.szOrderNo) chase.push_back(r);
+        ASSERT_EQ(1u, chase.size());
+        ModuleData::ReCancelEntrust(kPriceUpperLimit, 0, chase);
+        ASSERT_TRUE(PumpUntil([&] {
+            peer_.ReadBooks("10000001", &books);
+            return books.orders.size() == booked + 1;
+        }, 5000));
+        const KR_PeerOrderInfo& again = books.orders.back();
+        EXPECT_EQ("600000", again.code);
+        EXPECT_EQ(100, again.quantity);
+        EXPECT_EQ(orders + 1, KR_PeerTradeRequestCount(110200)) << "one re-order request";
+        for (const KR_PeerOrderInfo& o : books.orders)
+            if (o.orderNo == b[0].orderNo) EXPECT_EQ(o.quantity, o.cancelled);
+    }
+}
