@@ -1,0 +1,455 @@
+#include "KrEtfDataThread.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "KrEtfLogs.h"
+#include "KrPostedHeads.h"
+
+using namespace etfdesk;
+
+namespace {
+
+// Fills each basket row's position quantities from the trade manager.
+class TradeRowFiller : public RowFiller {
+public:
+    explicit TradeRowFiller(CTradeDataMgr& trade) : m_trade(trade) {}
+    void FillPosition(ListParam& row) override { m_trade.FillPosition(row); }
+
+private:
+    CTradeDataMgr& m_trade;
+};
+
+std::string CodeText(const char* code) { return code ? std::string(code, strnlen(code, 24)) : std::string(); }
+
+CRITICAL_SECTION* InstanceLock() {
+    static CRITICAL_SECTION cs;
+    static const bool made = (::InitializeCriticalSection(&cs), true);
+    (void)made;
+    return &cs;
+}
+std::atomic<CDataUIThread*> g_instance{nullptr};
+
+}  // namespace
+
+bool CWndMsg::CreateMessageWindow(const char* windowClass) {
+    return CreateEx(0, windowClass, "", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr) != FALSE;
+}
+
+CDataUIThread* CDataUIThread::GetInstance() {
+    CDataUIThread* p = g_instance.load();
+    if (p) return p;
+    ::EnterCriticalSection(InstanceLock());
+    p = g_instance.load();
+    if (!p) {
+        p = new CDataUIThread();
+        g_instance = p;
+    }
+    ::LeaveCriticalSection(InstanceLock());
+    return p;
+}
+
+CDataUIThread::CDataUIThread()
+    : m_windowClass("Message"), m_hStarted(::CreateEventA(nullptr, TRUE, FALSE, nullptr)), m_units(0), m_bReady(false),
+      m_subscribed(false) {
+    ::InitializeCriticalSection(&m_cs);
+    m_worker.Bind(this, &CDataUIThread::OnTask, &CDataUIThread::OnTimer);
+}
+
+CDataUIThread::CDataUIThread(const std::string& ownOrderPath, const std::string& feePath)
+    : m_windowClass("Message"), m_hStarted(::CreateEventA(nullptr, TRUE, FALSE, nullptr)), m_trade(ownOrderPath),
+      m_fees(feePath), m_units(0), m_bReady(false), m_subscribed(false) {
+    ::InitializeCriticalSection(&m_cs);
+    m_worker.Bind(this, &CDataUIThread::OnTask, &CDataUIThread::OnTimer);
+}
+
+CDataUIThread::~CDataUIThread() {
+    Stop();
+    if (m_hStarted) ::CloseHandle(m_hStarted);
+    ::DeleteCriticalSection(&m_cs);
+}
+
+int CDataUIThread::Start() {
+    if (!m_hStarted) return 0;
+    ::ResetEvent(m_hStarted);
+    CUIThread::Stop(200);
+    // The worker first: the loop's start queues the managers' binding on it, which then runs at once.
+    if (!m_worker.Start()) return 0;
+    if (!CUIThread::Start()) {
+        Stop();
+        return 0;
+    }
+    // The loop tells the start either way; without a window nothing would ever reach the managers.
+    if (::WaitForSingleObject(m_hStarted, kStartWaitMs) != WAIT_OBJECT_0 || !m_wnd.m_hWnd) {
+        ETF_LOG(ETF_LOG_ERROR, "数据线程消息窗口创建失败");
+        Stop();
+        return 0;
+    }
+    if (!m_subscribed) {
+        CMsgHub::GetInstance()->Subscribe(MSG_REQ_TRADE_DATA, &CDataUIThread::OnHub, INT_PTR(this));
+        CMsgHub::GetInstance()->Subscribe(MSG_SAVE_DATA, &CDataUIThread::OnHub, INT_PTR(this));
+        m_subscribed = true;
+    }
+    return 1;
+}
+
+void CDataUIThread::Stop() {
+    if (m_subscribed) {
+        CMsgHub::GetInstance()->Unsubscribe(MSG_REQ_TRADE_DATA, &CDataUIThread::OnHub);
+        CMsgHub::GetInstance()->Unsubscribe(MSG_SAVE_DATA, &CDataUIThread::OnHub);
+        m_subscribed = false;
+    }
+    if (IsRunning()) {
+        if (m_wnd.m_hWnd) {
+            DWORD_PTR result = 0;
+            ::SendMessageTimeoutA(m_wnd.m_hWnd, WM_CLOSE, 0, 0, SMTO_NORMAL, 2000, &result);
+        }
+        m_market.Close();
+        m_trade.Close();
+    }
+    CUIThread::Stop(200);
+    // A window its ended thread took along leaves only the handle behind.
+    if (m_wnd.m_hWnd && !::IsWindow(m_wnd.m_hWnd)) m_wnd.Detach();
+    m_worker.Stop(200);
+    for (int id = 0; id <= 4; ++id) m_worker.RemoveTimer(id);
+    m_bReady = false;
+}
+
+int CDataUIThread::OnInit() {
+    if (m_wnd.CreateMessageWindow(m_windowClass.c_str())) {
+        m_fees.Read();
+        // The managers bind on the worker (at once, then every second until linked): the data layers may
+        // need the thread that called Start, which waits for this loop to come up.
+        m_worker.AddTimer(1000, 0);
+        EtfTask init;
+        init.nType = kTaskInit;
+        m_worker.AddTask(init);
+    }
+    ::SetEvent(m_hStarted);  // also without a window: Start looks at the handle
+    return CUIThread::OnInit();
+}
+
+bool CDataUIThread::InitManagers() {
+    const bool market = m_market.Init(m_wnd.m_hWnd);
+    const bool trade = m_trade.Init(m_wnd.m_hWnd);
+    if (!market || !trade) return false;
+    m_market.SendReq(1031, 0, 0, nullptr, 0);
+    m_market.SendReq(1010, 0, 0, nullptr, 0);
+    m_worker.AddTimer(60000, 4);
+    m_trade.ReqFunds();
+    m_bReady = true;
+    return true;
+}
+
+int CDataUIThread::PreTranslateMessage(MSG* pMsg) {
+    if (!pMsg || !m_wnd.m_hWnd || pMsg->hwnd != m_wnd.m_hWnd) return 0;
+    if (pMsg->message != kAnsTrade && pMsg->message != kAnsMarket) return 0;
+    if (pMsg->wParam) {
+        char head[sizeof(__KR_AnsHead_Normal)];
+        std::memcpy(head, reinterpret_cast<const void*>(pMsg->wParam), sizeof head);
+        if (pMsg->message == kAnsTrade)
+            m_trade.GetAnsAck(head);
+        else
+            m_market.GetAnsAck(head);
+    }
+    // Not dispatched: the registry's copy is released here.
+    KR_ReleasePostedAnsHead(pMsg->hwnd, pMsg->message, pMsg->wParam, pMsg->lParam);
+    return 1;
+}
+
+int CDataUIThread::OnHub(int nMsg, WPARAM wParam, LPARAM, INT_PTR nUser) {
+    CDataUIThread* self = reinterpret_cast<CDataUIThread*>(nUser);
+    if (!self) return 0;
+    if (nMsg == MSG_REQ_TRADE_DATA) self->ReqTradeData(int(wParam));
+    if (nMsg == MSG_SAVE_DATA) self->SaveData(int(wParam));
+    return 0;
+}
+
+void CDataUIThread::ReqTradeData(int kind) {
+    ETF_LOG(ETF_LOG_TRACE, "请求交易信息, nType:%d", kind);
+    const int funNo = TradeQueryOfKind(kind);
+    if (funNo) m_trade.ReqQuery(funNo);
+}
+
+void CDataUIThread::SaveData(int kind) {
+    if (kind == 0 || kind == 1)
+        m_fees.Write();
+    else
+        m_trade.SaveOwnOrders();
+}
+
+// ---- arbitrage state ----------------------------------------------------------------------------
+
+int CDataUIThread::SelectEtf(const char* code, KRMD_struETFInfo* record, std::vector<KRMD_struETFBasket>* rows) {
+    const std::string c = CodeText(code);
+    bool changed = false;
+    ::EnterCriticalSection(&m_cs);
+    if (c != m_etf) {
+        m_etf = c;
+        m_rows.clear();
+        m_unTrade.clear();
+        m_worker.AddTimer(200, 3);
+        changed = true;
+    }
+    ::LeaveCriticalSection(&m_cs);
+    m_worker.AddTimer(1000, 2);
+    m_worker.AddTimer(300, 1);
+    return m_market.GetEtfInfo(record, rows, c.c_str(), changed);
+}
+
+void CDataUIThread::QueueTask(const EtfTask& task) { m_worker.AddTask(task); }
+
+void CDataUIThread::SetBasketParam(int buyMode, int buyTicks, int sellMode, int sellTicks, unsigned int units) {
+    ::EnterCriticalSection(&m_cs);
+    m_buy.nPrice = buyMode;
+    m_buy.nTicks = buyTicks;
+    m_sell.nPrice = sellMode;
+    m_sell.nTicks = sellTicks;
+    m_units = units;
+    EtfTask t;
+    t.nType = kTaskRefresh;
+    QueueTask(t);
+    ::LeaveCriticalSection(&m_cs);
+}
+
+void CDataUIThread::SetStockFlags(bool useStock, bool sellByAvailable) {
+    ::EnterCriticalSection(&m_cs);
+    m_buy.bFlag = useStock;
+    m_sell.bFlag = sellByAvailable;
+    EtfTask t;
+    t.nType = kTaskRefresh;
+    QueueTask(t);
+    ::LeaveCriticalSection(&m_cs);
+}
+
+void CDataUIThread::AddUnTradeCode(const char* code) {
+    ::EnterCriticalSection(&m_cs);
+    m_unTrade.push_back(CodeText(code));
+    EtfTask t;
+    t.nType = kTaskRefresh;
+    QueueTask(t);
+    ::LeaveCriticalSection(&m_cs);
+}
+
+void CDataUIThread::DelUnTradeCode(const char* code) {
+    ::EnterCriticalSection(&m_cs);
+    auto it = std::find(m_unTrade.begin(), m_unTrade.end(), CodeText(code));
+    if (it != m_unTrade.end()) {
+        m_unTrade.erase(it);
+        EtfTask t;
+        t.nType = kTaskRefresh;
+        QueueTask(t);
+    }
+    ::LeaveCriticalSection(&m_cs);
+}
+
+void CDataUIThread::SetUnTradeCodes(const std::vector<std::string>& codes) {
+    ::EnterCriticalSection(&m_cs);
+    m_unTrade = codes;
+    EtfTask t;
+    t.nType = kTaskRefresh;
+    QueueTask(t);
+    ::LeaveCriticalSection(&m_cs);
+}
+
+void CDataUIThread::PostOrderTask(const char* code, const PriceParam& p) {
+    EtfTask t;
+    t.nType = kTaskOrder;
+    t.code = CodeText(code);
+    t.param = p;
+    QueueTask(t);
+}
+
+void CDataUIThread::PostCancelTask(const std::vector<CKRStockAnsFun0304>& rows) {
+    EtfTask t;
+    t.nType = kTaskCancel;
+    t.rows = rows;
+    QueueTask(t);
+}
+
+void CDataUIThread::PostReCancelTask(const std::vector<CKRStockAnsFun0304>& rows, int priceMode, int ticks) {
+    EtfTask t;
+    t.nType = kTaskChase;
+    t.rows = rows;
+    t.nPriceMode = priceMode;
+    t.nTicks = ticks;
+    QueueTask(t);
+}
+
+int CDataUIThread::RefreshBasket() {
+    ::EnterCriticalSection(&m_cs);
+    PriceParam buy = m_buy, sell = m_sell;
+    buy.nSide = kSideBasketBuy;
+    sell.nSide = kSideBasketSell;
+    TradeRowFiller filler(m_trade);
+    const int n = m_market.BuildBasketDetail(buy, m_rows, m_unTrade, sell, int(m_units), &filler);
+    ::LeaveCriticalSection(&m_cs);
+    return n;
+}
+
+void CDataUIThread::ETFBaseInfoTask(int side) {
+    ::EnterCriticalSection(&m_cs);
+    const std::string etf = m_etf;
+    if (!etf.empty() && (side == 0 || side == 1)) {
+        float fees[kFeeCount] = {};
+        m_fees.GetBenefit(m_market.GetMarket(etf.c_str()) == 1 ? 1 : 0, fees);
+        EtfResult result;
+        m_market.ValueSide(side, etf.c_str(), fees, int(m_units), m_unTrade, result);
+        m_results[side] = result;
+    }
+    ::LeaveCriticalSection(&m_cs);
+}
+
+int CDataUIThread::GetEtfResult(const char* code, int side, EtfResult& out) {
+    int result = -1;
+    ::EnterCriticalSection(&m_cs);
+    if ((side == 0 || side == 1) && !m_etf.empty() && CodeText(code) == m_etf) {
+        out = m_results[side];
+        result = 0;
+    }
+    ::LeaveCriticalSection(&m_cs);
+    return result;
+}
+
+int CDataUIThread::GetBasketRows(std::vector<ListParam>& out) {
+    ::EnterCriticalSection(&m_cs);
+    out = m_rows;
+    ::LeaveCriticalSection(&m_cs);
+    return int(out.size());
+}
+
+int CDataUIThread::GetUnfinishedRows(std::vector<CKRStockAnsFun0304>& out, bool etf, bool onlyOwn) {
+    const int n = m_trade.GetCancellable(out, [&](const char* code) { return m_market.IsEtf(code) == etf; }, onlyOwn);
+    if (!etf && n > 0) {
+        std::vector<CKRDCM_struStockMarketCode> codes;
+        for (const CKRStockAnsFun0304& o : out) {
+            CKRDCM_struStockMarketCode c;
+            std::memset(&c, 0, sizeof c);
+            std::memcpy(c.szCode, o.szSecCode, sizeof c.szCode);
+            std::memcpy(c.szName, o.szSecName, std::min(sizeof c.szName, sizeof o.szSecName));
+            c.nMarket = m_market.GetMarket(CodeText(o.szSecCode).c_str());
+            codes.push_back(c);
+        }
+        m_market.SendReq(1101, int(codes.size()), int(sizeof(CKRDCM_struStockMarketCode)),
+                         reinterpret_cast<char*>(codes.data()), CMarketDataMgr::kSubOther);
+    }
+    return n;
+}
+
+std::string CDataUIThread::GetCurrentEtf() {
+    ::EnterCriticalSection(&m_cs);
+    std::string s = m_etf;
+    ::LeaveCriticalSection(&m_cs);
+    return s;
+}
+
+std::vector<std::string> CDataUIThread::GetUnTradeCodes() {
+    ::EnterCriticalSection(&m_cs);
+    std::vector<std::string> s = m_unTrade;
+    ::LeaveCriticalSection(&m_cs);
+    return s;
+}
+
+// ---- orders -------------------------------------------------------------------------------------
+
+int CDataUIThread::PlaceOrder(const char* code, const PriceParam& p) {
+    const std::string c = CodeText(code);
+    const int kind = p.nSide;
+    if (kind >= kKindBasketBuy && kind <= kKindRedeem && m_market.IsEtf(c.c_str())) {
+        KRMD_struETFInfo record;
+        std::memset(&record, 0, sizeof record);
+        std::vector<KRMD_struETFBasket> basket;
+        const int got = SelectEtf(c.c_str(), &record, &basket);
+        if (kind == kKindBasketBuy || kind == kKindBasketSell) {
+            std::vector<OrderItem> items;
+            ::EnterCriticalSection(&m_cs);
+            BasketOrderItems(m_rows, kind, items);
+            ::LeaveCriticalSection(&m_cs);
+            if (items.empty()) {
+                m_trade.GetTradeLog().Output(kLogError, "篮子委托没有可交易的成分股, ETF: %s", c.c_str());
+                return -1;
+            }
+            return m_trade.SendBasketOrder(items);
+        }
+        OrderItem item;
+        if (got < 0 || !CreationItem(record, p.nQuantity, kind, item)) {
+            m_trade.GetTradeLog().Output(kLogError, "%s失败, 没有ETF申赎信息或份数为0, Code: %s",
+                                         kind == kKindCreate ? "ETF申购" : "ETF赎回", c.c_str());
+            return -1;
+        }
+        return m_trade.SendOrder(item, false);
+    }
+    if (kind == kKindCreate || kind == kKindRedeem) {
+        // Creation and redemption only exist for the listed ETFs.
+        ETF_LOG(ETF_LOG_WARNING, "错误的etf代码,Code: %s", c.c_str());
+        m_trade.GetTradeLog().Output(kLogError, "错误的etf代码,Code: %s", c.c_str());
+        return -1;
+    }
+    const int market = m_market.GetMarket(c.c_str());
+    const int64_t quantity = m_trade.AdjustQuantity(c.c_str(), p);
+    const int64_t price = (kind == kKindSingleBuy || kind == kKindSingleSell) ? p.nPrice : m_market.GetPrice(c.c_str(), p, false);
+    const int direction = (kind == kKindSingleBuy || kind == kKindBasketBuy) ? kDirBuy : kDirSell;
+    const OrderItem item = MakeOrderItem(c.c_str(), market, int(std::min<int64_t>(quantity, INT32_MAX)),
+                                         int(std::min<int64_t>(price, INT32_MAX)), direction);
+    return m_trade.SendOrder(item, true);
+}
+
+void CDataUIThread::OnTask(EtfTask& task) {
+    if (task.nType == kTaskInit) {
+        if (!m_bReady && InitManagers()) m_worker.RemoveTimer(0);
+        return;
+    }
+    if (!m_bReady) {
+        ETF_LOG(ETF_LOG_WARNING, "数据未就绪, 任务被丢弃 nType:%d", task.nType);
+        m_trade.GetTradeLog().Output(kLogError, "交易服务器未就绪, 操作未执行, 代码%s", task.code.c_str());
+        return;
+    }
+    switch (task.nType) {
+    case kTaskOrder: PlaceOrder(task.code.c_str(), task.param); break;
+    case kTaskCancel: m_trade.CancelOrders(task.rows); break;
+    case kTaskChase: {
+        const int mode = task.nPriceMode, ticks = task.nTicks;
+        m_trade.ReCancelOrders(task.rows, [this, mode, ticks](const CKRStockAnsFun0304& o) {
+            PriceParam p;
+            p.nSide = o.nKind == kDirBuy ? kSideBasketBuy : kSideBasketSell;
+            const int64_t left = o.llOrderQty - o.llFilledQty;
+            p.nQuantity = int(std::max<int64_t>(0, std::min<int64_t>(left, INT32_MAX)));
+            p.nPrice = mode;
+            p.nTicks = ticks;
+            return int(std::min<int64_t>(m_market.GetPrice(CodeText(o.szSecCode).c_str(), p, false), INT32_MAX));
+        });
+        break;
+    }
+    case kTaskRefresh:
+        RefreshBasket();
+        ETFBaseInfoTask(1);
+        ETFBaseInfoTask(0);
+        break;
+    default: ETF_LOG(ETF_LOG_WARNING, "未知的任务类型 nType:%d", task.nType); break;
+    }
+}
+
+void CDataUIThread::OnTimer(int id) {
+    switch (id) {
+    case 0:
+        if (m_bReady || InitManagers()) m_worker.RemoveTimer(0);
+        break;
+    case 1:
+        ETFBaseInfoTask(1);
+        ETFBaseInfoTask(0);
+        break;
+    case 2: RefreshBasket(); break;
+    case 3:
+        RefreshBasket();
+        ETFBaseInfoTask(1);
+        ETFBaseInfoTask(0);
+        m_worker.RemoveTimer(3);
+        break;
+    case 4:
+        m_market.SendReq(1031, 0, 0, nullptr, 0);
+        m_market.SendReq(1010, 0, 0, nullptr, 0);
+        break;
+    default: break;
+    }
+}
