@@ -36,7 +36,7 @@ BEGIN_MESSAGE_MAP(CSinglePenDlg, LmDialog)
     ON_MESSAGE(WM_ETF_PRICE_PICK, OnPricePick)
 END_MESSAGE_MAP()
 
-CSinglePenDlg::CSinglePenDlg(CWnd* pParent) : LmDialog(IDD, pParent), m_bBound(false), m_bSetting(false) {}
+CSinglePenDlg::CSinglePenDlg(CWnd* pParent) : LmDialog(IDD, pParent), m_bBound(false) {}
 CSinglePenDlg::~CSinglePenDlg() {}
 
 void CSinglePenDlg::DoDataExchange(CDataExchange* pDX) {
@@ -129,7 +129,10 @@ void CSinglePenDlg::OnAmountLink(UINT id) {
 }
 
 void CSinglePenDlg::FillOrder(const CString& code, const CString& quantity, const CString& price) {
-    SetDlgItemText(kCode, code);
+    if (code == Text(kCode))
+        RefreshStockInfo();  // the same code: its figures again
+    else
+        SetDlgItemText(kCode, code);
     SetDlgItemText(kQuantity, quantity);
     m_price.SetWindowText(CutPriceDecimals((LPCSTR)price, m_info.bEtf).c_str());
 }
@@ -153,7 +156,13 @@ BOOL CSinglePenDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT id = LOWORD(wParam), code = HIWORD(wParam);
     if (code == EN_CHANGE && m_bBound) {
         if (id == kCode) {
-            OnCodeChanged(true);
+            // A key refused at the edit's limit may still report a change: the same code is not looked
+            // up (nor refused) twice.
+            const CString now = Text(kCode);
+            if (now != m_lastCode) {
+                m_lastCode = now;
+                OnCodeChanged(true);
+            }
             return TRUE;
         }
         if (id == kPrice) {
