@@ -147,12 +147,14 @@ protected:
     PanelHost host;
     void SetUp() override {
         KrWindowTest::SetUp();
+        CLMGVisualManager::SetDefaultManager(RUNTIME_CLASS(LmWinThemeManager));  // the module's look
         ASSERT_TRUE(host.CreateHost(1100, 520));
         SetMainWnd(host.m_hWnd);
     }
     void TearDown() override {
         SetMainWnd(nullptr);
         host.DestroyWindow();
+        CLMGVisualManager::SetDefaultManager(nullptr);
         KrWindowTest::TearDown();
     }
     // Everything posted before now has been handled (two rounds: a post made while handling comes after).
@@ -170,7 +172,7 @@ protected:
 TEST_F(EtfPanelsTest, BasketPanelSettingsMessagesAndFigures) {
     CBasketOderPanelDlg panel;
     ASSERT_TRUE(panel.Create(CBasketOderPanelDlg::IDD, &host));
-    panel.SetWindowPos(nullptr, 0, 0, 1000, 100, SWP_NOZORDER | SWP_SHOWWINDOW);
+    panel.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_SHOWWINDOW);
 
     // A fresh panel: automatic mode, no offset, on both sides.
     for (int kind = 0; kind < 4; ++kind) {
@@ -568,12 +570,14 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_TRUE(CMsgHub::GetInstance()->Start(2));
         ASSERT_TRUE(login_.Create());
+        CLMGVisualManager::SetDefaultManager(RUNTIME_CLASS(LmWinThemeManager));
         ASSERT_TRUE(host.CreateHost(900, 520));
         SetMainWnd(host.m_hWnd);
     }
     void TearDown() override {
         SetMainWnd(nullptr);
         if (host.m_hWnd) host.DestroyWindow();
+        CLMGVisualManager::SetDefaultManager(nullptr);
         CDataUIThread::GetInstance()->Stop();
         CMsgHub::GetInstance()->Stop();
         if (login_.m_hWnd) login_.DestroyWindow();
@@ -720,7 +724,11 @@ void EtfPanelsPeerTest::SelectionPanel() {
     for (const char* c : {"510050 ", "999999 ", "159919 "}) QuickEtfList().Add(c);
     sel.RefreshQuickLinks();
     EXPECT_STREQ("<a>999999</a>", sel.m_quickTexts[1].GetString());
-    for (int i = 3; i < 12; ++i) EXPECT_STREQ("", sel.m_quickTexts[i].GetString()) << i;
+    for (int i = 3; i < 12; ++i) {
+        EXPECT_STREQ("", sel.m_quickTexts[i].GetString()) << i;
+        EXPECT_FALSE(IsVisible(sel.m_quickLinks[i].m_hWnd)) << i;
+    }
+    EXPECT_TRUE(IsVisible(sel.m_quickLinks[2].m_hWnd));
     EXPECT_NE(-1, TextOf(sel.GetDlgItem(1043)->m_hWnd).Find("510050"));
     // A listed code chooses its ETF; an unlisted one disables the list link and posts nothing.
     host.got.clear();
@@ -732,6 +740,7 @@ void EtfPanelsPeerTest::SelectionPanel() {
     ASSERT_TRUE(PumpUntil([&] { return host.Has(WM_ETF_PICKED, 0, 0); }, 3000));
     EXPECT_TRUE(IsEnabled(sel.GetDlgItem(1068)->m_hWnd));
     EXPECT_EQ(fifty, sel.m_combo.GetCurSel());
+    sel.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     EXPECT_TRUE(SaveScreenshot(sel.m_hWnd, ShotFile("etf_select_panel.png").c_str()));
     sel.DestroyWindow();
     DeleteQuickKey();
