@@ -537,6 +537,18 @@ TEST_F(EtfPanelsTest, QueryWindowLayoutTabsAndBars) {
     ASSERT_NO_FATAL_FAILURE(Flush());
     EXPECT_TRUE(IsVisible(dlg.m_hWnd));
     dlg.DestroyWindow();
+
+    // The view makes the window and keeps it at its own size.
+    CTradeQueryView* view = new CTradeQueryView;  // deletes itself with its window
+    ASSERT_TRUE(view->Create(nullptr, "query", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 300), &host, 7002));
+    ASSERT_TRUE(view->m_dlg.m_hWnd);
+    EXPECT_TRUE(IsVisible(view->m_dlg.m_hWnd));
+    view->SetWindowPos(nullptr, 0, 0, 900, 420, SWP_NOZORDER | SWP_NOMOVE);
+    CRect rc;
+    view->m_dlg.GetClientRect(&rc);
+    EXPECT_EQ(CSize(900, 420), rc.Size());
+    EXPECT_EQ(CPoint(900 + 4 - 244, 25), ChildRect(view->m_dlg.m_Tab, view->m_dlg.m_Panel).TopLeft());
+    view->DestroyWindow();
 }
 
 // ---- against the peer through the data facade --------------------------------------------------------------
@@ -703,6 +715,14 @@ void EtfPanelsPeerTest::SelectionPanel() {
     EXPECT_STREQ("510050 ", sel.m_strPendingCode.GetString());
     EXPECT_TRUE(IsEnabled(sel.GetDlgItem(1068)->m_hWnd));
     EXPECT_EQ(1u, ModalLog().size());
+
+    // A choice in the drop list tells the parent.
+    host.got.clear();
+    sel.m_combo.SetCurSel(0);
+    sel.SendMessage(WM_COMMAND, MAKEWPARAM(1054, CBN_SELCHANGE), (LPARAM)sel.m_combo.m_hWnd);
+    ASSERT_TRUE(PumpUntil([&] { return host.Has(WM_ETF_PICKED, 0, 0); }, 3000));
+    EXPECT_TRUE(sel.m_strPendingCode.IsEmpty());
+    EXPECT_EQ(fifty, sel.m_combo.GetCurSel()) << "the pending code's item is the one chosen";
 
     // Quick links from a stored list of fourteen (the first twelve shown), then of three.
     QuickEtfList().RemoveAll();
