@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "KrHeads.h"  // before the data thread (its trade header uses the answer head)
 #include "KrEtfDataThread.h"
 #include "KrEtfPanels.h"
 #include "KrEtfSettingRes.h"
@@ -130,4 +131,7 @@ namespace etfdesk {
 // current; the settings one then refreshes the panel's quick links.
 void RunEtfListDialog(CWnd* pParent);
 void RunSettingDialog(CWnd* pParent);
+// Makes them the selection panel's link dialogs (done once when the module loads; the main window
+// calls it too, so a build that drops unused objects still has them).
+void InstallEtfDialogs();
 }  // namespace etfdesk

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "KrHeads.h"  // before the data thread (its trade header uses the answer head)
 #include "KrEtfDataThread.h"
 #include "KrEtfSettingRules.h"
 #include "LumeGrid.h"

@@ -130,10 +130,10 @@ IMPLEMENT_DYNAMIC(CSettingDlg, LmDialog)
 CSettingDlg::EtfSource CSettingDlg::s_pfnEtfSource = &ModuleData::GetEtfBasicInf;
 
 BEGIN_MESSAGE_MAP(CSettingDlg, LmDialog)
-    ON_BN_CLICKED(IDC_ETF_SET_OK, &CSettingDlg::OnSaveAll)
-    ON_BN_CLICKED(IDC_ETF_SET_RESET, &CSettingDlg::OnReset)
-    ON_BN_CLICKED(IDC_ETF_SET_CANCEL, &CSettingDlg::OnCancelButton)
-    ON_NOTIFY(TCN_SELCHANGE, IDC_ETF_SET_TAB, &CSettingDlg::OnTabChanged)
+    ON_BN_CLICKED(IDC_ETF_SET_OK, OnSaveAll)
+    ON_BN_CLICKED(IDC_ETF_SET_RESET, OnReset)
+    ON_BN_CLICKED(IDC_ETF_SET_CANCEL, OnCancelButton)
+    ON_NOTIFY(TCN_SELCHANGE, IDC_ETF_SET_TAB, OnTabChanged)
     ON_WM_SIZE()
 END_MESSAGE_MAP()
 
@@ -246,7 +246,7 @@ void CSettingDlg::OnSaveAll() {
     // the user confirmed is what the next start shows.
     CStringArray& quick = QuickEtfList();
     quick.RemoveAll();
-    for (const std::string& row : TickedRows()) quick.Add(QuickEntryOf(row).c_str());
+    for (const std::string& row : TickedRows()) quick.Add(QuickEntryOfRow(row).c_str());
     const bool quickStored = SaveQuickEtfList() != FALSE;
     if (!quickStored) ETF_LOG(ETF_LOG_WARNING, "常用ETF列表无法写入注册表");
     // What could not be kept is said, not swallowed; the rest stays stored.
@@ -328,5 +328,14 @@ void RunSettingDialog(CWnd* pParent) {
     CSettingDlg dlg(pParent);
     dlg.DoModal();
 }
+
+void InstallEtfDialogs() {
+    CSelectEtfKindDlg::s_pfnListDialog = &RunEtfListDialog;
+    CSelectEtfKindDlg::s_pfnSettingDialog = &RunSettingDialog;
+}
+
+namespace {
+const bool g_dialogsInstalled = (InstallEtfDialogs(), true);
+}  // namespace
 
 }  // namespace etfdesk

@@ -4,6 +4,7 @@
 // "重置" then "取消"; a switch key that cannot be written; stored switch arrays of every length; the
 // report's snapshot, colours and dead keys. Fourteen ETFs (seven per market) feed the "常用" grids.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,32 @@ using namespace etfdesk;
 namespace {
 
 ::testing::Environment* const g_settingGdip = ::testing::AddGlobalTestEnvironment(new EtfGdiplusEnvironment);
+
+const char* const kRegistryRoot = "Software\\KR_ETF_SETTING_TEST";
+
+// What the module has while it is loaded: its application (whose registry key the settings live under),
+// the hub and the data thread (which writes the fee file when the fee table asks).
+class EtfModuleEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kRegistryRoot);
+        if (!AfxGetApp()) app_.reset(new CWinApp("EtfSettingTest"));
+        AfxGetApp()->SetRegistryKey("KR_ETF_SETTING_TEST");
+        ASSERT_TRUE(CMsgHub::GetInstance()->Start(2));
+        ASSERT_EQ(1, CDataUIThread::GetInstance()->Start());
+    }
+    void TearDown() override {
+        CDataUIThread::GetInstance()->Stop();
+        CMsgHub::GetInstance()->Stop();
+        ::DeleteFileA(CDataUIThread::GetInstance()->Fees().GetPath().c_str());
+        app_.reset();
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kRegistryRoot);
+    }
+
+private:
+    std::unique_ptr<CWinApp> app_;
+};
+::testing::Environment* const g_settingModule = ::testing::AddGlobalTestEnvironment(new EtfModuleEnvironment);
 
 const char* const kShCodes[7] = {"510050", "510300", "510500", "510180", "510880", "512100", "512880"};
 const char* const kSzCodes[7] = {"159901", "159902", "159903", "159915", "159919", "159922", "159949"};
@@ -116,6 +143,7 @@ protected:
     void SetUp() override {
         KrWindowTest::SetUp();
         AllowReal(AFX_MODAL_DIALOG);
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kRegistryRoot);
         ASSERT_TRUE(host.CreateHost("ETF settings", 300, 200));
         CSettingDlg::s_pfnEtfSource = &FourteenEtfs;
         SetSwitchKeyName(nullptr);
@@ -127,6 +155,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SetFees(kFeeMarketShenzhen, 1.5f));
     }
     void TearDown() override {
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kRegistryRoot);
         CSettingDlg::s_pfnEtfSource = &ModuleData::GetEtfBasicInf;
         SetSwitchKeyName(nullptr);
         host.DestroyWindow();
@@ -220,9 +249,7 @@ TEST_F(EtfSettingDlgTest, FeePageShowsStoredFeesAndRefusesWhatItCannotHold) {
 
 TEST_F(EtfSettingDlgTest, OkStoresFeesSwitchesAndQuickListShanghaiFirst) {
     // The data thread writes the fee file when the fee table asks through the hub.
-    ASSERT_TRUE(CMsgHub::GetInstance()->Start(2));
     CDataUIThread* data = CDataUIThread::GetInstance();
-    ASSERT_EQ(1, data->Start());
     const std::string file = data->Fees().GetPath();
     ::DeleteFileA(file.c_str());
     StoreQuick({"159915 "});
@@ -270,7 +297,7 @@ TEST_F(EtfSettingDlgTest, OkStoresFeesSwitchesAndQuickListShanghaiFirst) {
         char buf[2048];
         const size_t n = std::fread(buf, 1, sizeof buf, f);
         std::fclose(f);
-        return ReadBenefitText(std::string(buf, n), fromFile) == 2 && fromFile[1][0] == sh[0] &&
+        return ReadBenefitText(std::string(buf, n), fromFile) == 2 * kFeeCount && fromFile[1][0] == sh[0] &&
                fromFile[0][11] == sz[11];
     }, 5000)) << file;
     for (int i = 0; i < kFeeCount; ++i) {
@@ -285,8 +312,6 @@ TEST_F(EtfSettingDlgTest, OkStoresFeesSwitchesAndQuickListShanghaiFirst) {
     const std::vector<std::string> quick = {"510300 ", "510880 ", "159915 "};
     EXPECT_EQ(quick, MemoryQuick());
     EXPECT_EQ(quick, StoredQuick());
-    data->Stop();
-    CMsgHub::GetInstance()->Stop();
     ::DeleteFileA(file.c_str());
 }
 

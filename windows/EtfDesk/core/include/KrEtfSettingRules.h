@@ -62,7 +62,7 @@ enum { kQuickEtfMax = 12 };
 // blanks) for Shanghai.
 std::string QuickRowText(const std::string& code, const std::string& name, int market);
 // The quick list's entry of a row text: its first six characters followed by one blank.
-std::string QuickEntryOf(const std::string& rowText);
+std::string QuickEntryOfRow(const std::string& rowText);
 // Whether code + one blank is an entry of the list (the row's box starts ticked then).
 bool InQuickList(const std::vector<std::string>& list, const std::string& code);
 // Whether a click on a row's box may toggle it, with `ticked` boxes ticked on both grids now: unticking

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "KrEtfPanelRules.h"
+
 namespace etfdesk {
 
 // ---- fee page ---------------------------------------------------------------------------------------
@@ -68,10 +70,10 @@ std::string QuickRowText(const std::string& code, const std::string& name, int m
     return code + (market == 0 ? "    " : "  ") + name;
 }
 
-std::string QuickEntryOf(const std::string& rowText) { return rowText.substr(0, 6) + " "; }
+std::string QuickEntryOfRow(const std::string& rowText) { return QuickEntryOf(rowText.substr(0, 6)); }
 
 bool InQuickList(const std::vector<std::string>& list, const std::string& code) {
-    const std::string entry = code + " ";
+    const std::string entry = QuickEntryOf(code);
     for (const std::string& e : list)
         if (e == entry) return true;
     return false;

@@ -223,8 +223,8 @@ TEST(EtfSettingRulesTest, StoredSwitchArraysOfEveryLength) {
 TEST(EtfSettingRulesTest, QuickListRowsEntriesAndLimit) {
     EXPECT_EQ("159915    创业板", QuickRowText("159915", "创业板", 0));
     EXPECT_EQ("510050  50ETF", QuickRowText("510050", "50ETF", 1));
-    EXPECT_EQ("159915 ", QuickEntryOf("159915    创业板"));
-    EXPECT_EQ("510050 ", QuickEntryOf("510050  50ETF"));
+    EXPECT_EQ("159915 ", QuickEntryOfRow("159915    创业板"));
+    EXPECT_EQ("510050 ", QuickEntryOfRow("510050  50ETF"));
     const std::vector<std::string> list = {"510050 ", "159915 ", "  "};
     EXPECT_TRUE(InQuickList(list, "510050"));
     EXPECT_TRUE(InQuickList(list, "159915"));
