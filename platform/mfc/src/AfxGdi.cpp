@@ -13,7 +13,7 @@ struct ThreadGdiState {
     std::unordered_map<HMENU, CMenu*> menu;
     HMENU hTrackingMenu = nullptr;
 };
-thread_local ThreadGdiState t_gdi;
+ThreadGdiState& ThreadGdi() { return AfxThreadState<ThreadGdiState>(); }
 
 std::mutex g_menuLock;
 std::unordered_map<HMENU, CMenu*>& MenuMap() {
@@ -31,12 +31,12 @@ HINSTANCE ResourceFor(LPCSTR name, LPCSTR type) {
 }  // namespace
 
 void AfxDeleteTempGdi() {
-    auto gdi = std::move(t_gdi.gdi);
-    auto dc = std::move(t_gdi.dc);
-    auto menu = std::move(t_gdi.menu);
-    t_gdi.gdi.clear();
-    t_gdi.dc.clear();
-    t_gdi.menu.clear();
+    auto gdi = std::move(ThreadGdi().gdi);
+    auto dc = std::move(ThreadGdi().dc);
+    auto menu = std::move(ThreadGdi().menu);
+    ThreadGdi().gdi.clear();
+    ThreadGdi().dc.clear();
+    ThreadGdi().menu.clear();
     for (auto& kv : gdi) {
         kv.second->m_hObject = nullptr;
         delete kv.second;
@@ -51,7 +51,7 @@ void AfxDeleteTempGdi() {
     }
 }
 
-HMENU AfxGetTrackingMenu() { return t_gdi.hTrackingMenu; }
+HMENU AfxGetTrackingMenu() { return ThreadGdi().hTrackingMenu; }
 
 HMENU AfxFindMenuWithItem(HMENU hMenu, UINT nID) {
     if (!hMenu) return nullptr;
@@ -80,11 +80,11 @@ HGDIOBJ CGdiObject::GetSafeHandle() const { return this ? m_hObject : nullptr; }
 
 CGdiObject* CGdiObject::FromHandle(HGDIOBJ h) {
     if (!h) return nullptr;
-    auto it = t_gdi.gdi.find(h);
-    if (it != t_gdi.gdi.end()) return it->second;
+    auto it = ThreadGdi().gdi.find(h);
+    if (it != ThreadGdi().gdi.end()) return it->second;
     CGdiObject* p = new CGdiObject;
     p->m_hObject = h;
-    t_gdi.gdi[h] = p;
+    ThreadGdi().gdi[h] = p;
     return p;
 }
 
@@ -147,11 +147,11 @@ HDC CDC::GetSafeHdc() const { return this ? m_hDC : nullptr; }
 
 CDC* CDC::FromHandle(HDC h) {
     if (!h) return nullptr;
-    auto it = t_gdi.dc.find(h);
-    if (it != t_gdi.dc.end()) return it->second;
+    auto it = ThreadGdi().dc.find(h);
+    if (it != ThreadGdi().dc.end()) return it->second;
     CDC* p = new CDC;
     p->m_hDC = p->m_hAttribDC = h;
-    t_gdi.dc[h] = p;
+    ThreadGdi().dc[h] = p;
     return p;
 }
 
@@ -236,11 +236,11 @@ CMenu* CMenu::FromHandlePermanent(HMENU h) {
 CMenu* CMenu::FromHandle(HMENU h) {
     if (!h) return nullptr;
     if (CMenu* p = FromHandlePermanent(h)) return p;
-    auto it = t_gdi.menu.find(h);
-    if (it != t_gdi.menu.end()) return it->second;
+    auto it = ThreadGdi().menu.find(h);
+    if (it != ThreadGdi().menu.end()) return it->second;
     CMenu* p = new CMenu;
     p->m_hMenu = h;
-    t_gdi.menu[h] = p;
+    ThreadGdi().menu[h] = p;
     return p;
 }
 
@@ -301,10 +301,10 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect
         if (answer && pWnd) ::PostMessageA(pWnd->m_hWnd, WM_COMMAND, (WPARAM)answer, 0);
         return TRUE;
     }
-    HMENU prev = t_gdi.hTrackingMenu;
-    t_gdi.hTrackingMenu = m_hMenu;
+    HMENU prev = ThreadGdi().hTrackingMenu;
+    ThreadGdi().hTrackingMenu = m_hMenu;
     BOOL r = ::TrackPopupMenu(m_hMenu, nFlags, x, y, 0, AfxHwnd(pWnd), lpRect);
-    t_gdi.hTrackingMenu = prev;
+    ThreadGdi().hTrackingMenu = prev;
     return r;
 }
 

@@ -27,16 +27,16 @@ struct ThreadWndState {
     HHOOK hCbtHook = nullptr;
     int createDepth = 0;
 };
-thread_local ThreadWndState t_wnd;
+ThreadWndState& ThreadWnd() { return AfxThreadState<ThreadWndState>(); }
 
 std::atomic<AFX_MODAL_ANSWERER> g_answerer{nullptr};
 std::atomic<AFX_MODAL_SHOWN_HOOK> g_shownHook{nullptr};
 std::atomic<AFX_WNDPROC_DONE_HOOK> g_wndProcDoneHook{nullptr};
 
 LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_CREATEWND && t_wnd.pWndInit) {
-        CWnd* p = t_wnd.pWndInit;
-        t_wnd.pWndInit = nullptr;
+    if (code == HCBT_CREATEWND && ThreadWnd().pWndInit) {
+        CWnd* p = ThreadWnd().pWndInit;
+        ThreadWnd().pWndInit = nullptr;
         HWND h = (HWND)wParam;
         p->Attach(h);
         // The window exists but has seen no message yet: the class's last chance to adjust it.
@@ -44,31 +44,31 @@ LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam) {
         WNDPROC old = (WNDPROC)SetWindowLongPtrA(h, GWLP_WNDPROC, (LONG_PTR)&AfxWndProc);
         if (old != &AfxWndProc) p->m_pfnSuper = old;
     }
-    return CallNextHookEx(t_wnd.hCbtHook, code, wParam, lParam);
+    return CallNextHookEx(ThreadWnd().hCbtHook, code, wParam, lParam);
 }
 
 }  // namespace
 
 void AfxHookWindowCreate(CWnd* pWnd) {
-    if (!t_wnd.hCbtHook) t_wnd.hCbtHook = SetWindowsHookExA(WH_CBT, CbtProc, nullptr, GetCurrentThreadId());
-    ++t_wnd.createDepth;
-    t_wnd.pWndInit = pWnd;
+    if (!ThreadWnd().hCbtHook) ThreadWnd().hCbtHook = SetWindowsHookExA(WH_CBT, CbtProc, nullptr, GetCurrentThreadId());
+    ++ThreadWnd().createDepth;
+    ThreadWnd().pWndInit = pWnd;
 }
 
 void AfxUnhookWindowCreate() {
-    t_wnd.pWndInit = nullptr;
-    if (--t_wnd.createDepth <= 0) {
-        t_wnd.createDepth = 0;
-        if (t_wnd.hCbtHook) UnhookWindowsHookEx(t_wnd.hCbtHook);
-        t_wnd.hCbtHook = nullptr;
+    ThreadWnd().pWndInit = nullptr;
+    if (--ThreadWnd().createDepth <= 0) {
+        ThreadWnd().createDepth = 0;
+        if (ThreadWnd().hCbtHook) UnhookWindowsHookEx(ThreadWnd().hCbtHook);
+        ThreadWnd().hCbtHook = nullptr;
     }
 }
 
-const MSG* AfxGetCurrentMessage() { return &t_wnd.lastMsg; }
+const MSG* AfxGetCurrentMessage() { return &ThreadWnd().lastMsg; }
 
 void AfxDeleteTempWnds() {
-    auto temps = std::move(t_wnd.tempWnds);
-    t_wnd.tempWnds.clear();
+    auto temps = std::move(ThreadWnd().tempWnds);
+    ThreadWnd().tempWnds.clear();
     for (auto& kv : temps) {
         kv.second->m_hWnd = nullptr;
         delete kv.second;
@@ -121,12 +121,12 @@ CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
 CWnd* CWnd::FromHandle(HWND hWnd) {
     if (!hWnd) return nullptr;
     if (CWnd* p = FromHandlePermanent(hWnd)) return p;
-    auto it = t_wnd.tempWnds.find(hWnd);
-    if (it != t_wnd.tempWnds.end()) return it->second;
+    auto it = ThreadWnd().tempWnds.find(hWnd);
+    if (it != ThreadWnd().tempWnds.end()) return it->second;
     CWnd* p = new CWnd;
     p->m_hWnd = hWnd;
     p->m_nFlags |= WF_TEMPORARY;
-    t_wnd.tempWnds[hWnd] = p;
+    ThreadWnd().tempWnds[hWnd] = p;
     return p;
 }
 
@@ -234,11 +234,11 @@ void CWnd::PostNcDestroy() {}
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     CWnd* p = CWnd::FromHandlePermanent(hWnd);
     if (!p) return ::DefWindowProcA(hWnd, nMsg, wParam, lParam);
-    MSG saved = t_wnd.lastMsg;
-    t_wnd.lastMsg.hwnd = hWnd;
-    t_wnd.lastMsg.message = nMsg;
-    t_wnd.lastMsg.wParam = wParam;
-    t_wnd.lastMsg.lParam = lParam;
+    MSG saved = ThreadWnd().lastMsg;
+    ThreadWnd().lastMsg.hwnd = hWnd;
+    ThreadWnd().lastMsg.message = nMsg;
+    ThreadWnd().lastMsg.wParam = wParam;
+    ThreadWnd().lastMsg.lParam = lParam;
     LRESULT r = 0;
     WNDPROC super = p->m_pfnSuper;
     try {
@@ -256,7 +256,7 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) 
         p->PostNcDestroy();  // may delete p
     }
     if (AFX_WNDPROC_DONE_HOOK h = g_wndProcDoneHook.load()) h(hWnd, nMsg, wParam, lParam);
-    t_wnd.lastMsg = saved;
+    ThreadWnd().lastMsg = saved;
     return r;
 }
 
@@ -272,7 +272,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CWnd::Default() {
-    const MSG& m = t_wnd.lastMsg;
+    const MSG& m = ThreadWnd().lastMsg;
     return DefWindowProc(m.message, m.wParam, m.lParam);
 }
 
@@ -307,12 +307,12 @@ static BOOL ReflectToChild(HWND hChild, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 BOOL CWnd::ReflectLastMsg(HWND hWndChild, LRESULT* pResult) {
-    const MSG& m = t_wnd.lastMsg;
+    const MSG& m = ThreadWnd().lastMsg;
     return ReflectToChild(hWndChild, m.message, m.wParam, m.lParam, pResult);
 }
 
 BOOL CWnd::SendChildNotifyLastMsg(LRESULT* pResult) {
-    const MSG& m = t_wnd.lastMsg;
+    const MSG& m = ThreadWnd().lastMsg;
     LRESULT r = 0;
     BOOL handled = OnChildNotify(m.message, m.wParam, m.lParam, &r);
     if (handled && pResult) *pResult = r;

@@ -84,6 +84,8 @@ public:
     int CodeCount();
     int EtfCount();
     int BasketSnapshotCount();
+    // Snapshots of codes outside the basket (the unfinished ordinary orders' codes).
+    int OtherSnapshotCount();
     bool GetLookedUp(etfdesk::Snapshot& out);
 
 private:

@@ -74,12 +74,14 @@ int CDataUIThread::Start() {
     if (!m_hStarted) return 0;
     ::ResetEvent(m_hStarted);
     CUIThread::Stop(200);
-    if (!CUIThread::Start()) return 0;
-    if (!m_worker.Start()) {
-        CUIThread::Stop(200);
+    // The worker first: the loop's start queues the managers' binding on it, which then runs at once.
+    if (!m_worker.Start()) return 0;
+    if (!CUIThread::Start()) {
+        Stop();
         return 0;
     }
-    if (::WaitForSingleObject(m_hStarted, kStartWaitMs) != WAIT_OBJECT_0) {
+    // The loop tells the start either way; without a window nothing would ever reach the managers.
+    if (::WaitForSingleObject(m_hStarted, kStartWaitMs) != WAIT_OBJECT_0 || !m_wnd.m_hWnd) {
         ETF_LOG(ETF_LOG_ERROR, "数据线程消息窗口创建失败");
         Stop();
         return 0;
@@ -116,7 +118,6 @@ void CDataUIThread::Stop() {
 
 int CDataUIThread::OnInit() {
     if (m_wnd.CreateMessageWindow(m_windowClass.c_str())) {
-        ::SetEvent(m_hStarted);
         m_fees.Read();
         // The managers bind on the worker (at once, then every second until linked): the data layers may
         // need the thread that called Start, which waits for this loop to come up.
@@ -125,6 +126,7 @@ int CDataUIThread::OnInit() {
         init.nType = kTaskInit;
         m_worker.AddTask(init);
     }
+    ::SetEvent(m_hStarted);  // also without a window: Start looks at the handle
     return CUIThread::OnInit();
 }
 

@@ -352,6 +352,12 @@ int CMarketDataMgr::BasketSnapshotCount() {
     m_lock.ReadUnlock();
     return n;
 }
+int CMarketDataMgr::OtherSnapshotCount() {
+    m_lock.ReadLock();
+    const int n = int(m_otherSnaps.size());
+    m_lock.ReadUnlock();
+    return n;
+}
 bool CMarketDataMgr::GetLookedUp(Snapshot& out) {
     m_lock.ReadLock();
     out = m_lookedUp;

@@ -52,8 +52,8 @@ protected:
         ::DeleteFileA(own_.c_str());
         CMsgHub::GetInstance()->Stop();
         if (login_.m_hWnd) login_.DestroyWindow();
-        // The market server stays for the process: ending it while its worker still delivers was seen
-        // to take the process down; only one test makes one.
+        if (market_ > 0) KR_RADorivuEndServer(market_);
+        market_ = 0;
         KrEnginePeerTest::TearDown();
     }
     bool Login() { return LoginThroughPipe(login_.m_hWnd, 1038, "10000001", login_.heads); }
@@ -202,7 +202,7 @@ protected:
     PriceParam p;
     p.nSide = kKindSingleSell;
     p.nQuantity = 1000;
-    p.nPrice = int(Quote("510050", true) + 3000);
+    p.nPrice = int(Quote("510050", true) + 100);
     ASSERT_GT(data_->PlaceOrder("510050", p), 0);
     p.nSide = kKindSingleBuy;
     p.nQuantity = 100;
@@ -222,22 +222,17 @@ protected:
         return has("510050") && has("600036");
     }, 10000));
 
-    const int snapshots = KR_PeerMarketRequestCount(1101);
+    EXPECT_EQ(0, data_->Market().OtherSnapshotCount());
     ASSERT_GE(data_->GetUnfinishedRows(rows, true, true), 1);
     EXPECT_TRUE(has("510050"));
     for (const CKRStockAnsFun0304& r : rows) EXPECT_TRUE(data_->Market().IsEtf(r.szSecCode)) << r.szSecCode;
+    EXPECT_EQ(0, data_->Market().OtherSnapshotCount()) << "no snapshot request for the ETF rows";
     ASSERT_GE(data_->GetUnfinishedRows(rows, false, true), 1);
     EXPECT_TRUE(has("600036"));
     for (const CKRStockAnsFun0304& r : rows) EXPECT_FALSE(data_->Market().IsEtf(r.szSecCode)) << r.szSecCode;
-    ASSERT_TRUE(KR_PeerWaitMarketRequests(1101, snapshots + 1, 5000));
-    // A sub-kind 1 request naming the ordinary orders' codes (basket timers may add theirs meanwhile).
-    bool found = false;
-    for (int i = snapshots; i < KR_PeerMarketRequestCount(1101) && !found; ++i) {
-        KR_PeerMarketRequest req;
-        ASSERT_EQ(0, KR_PeerGetMarketRequest(1101, i, &req));
-        found = req.head.cTag == 1 && req.head.nItemCount[0] == int(rows.size());
-    }
-    EXPECT_TRUE(found);
+    // The sub-kind 1 request names the ordinary orders' codes: its answer fills the other snapshots.
+    EXPECT_TRUE(PumpUntil([&] { return data_->Market().OtherSnapshotCount() == int(rows.size()); }, 5000))
+        << data_->Market().OtherSnapshotCount() << " of " << rows.size();
 }
     void Step5() {
     ASSERT_TRUE(PumpUntil([&] { return KR_GetPostedAnsHeadCount() == 0; }, 5000));
