@@ -42,8 +42,8 @@ BOOL LoadQuickEtfList();
 BOOL SaveQuickEtfList();
 
 namespace ModuleData {
-// The market number (0 Shenzhen, 1 Shanghai, ...) of a code in the market's code list, -1 when the
-// code is not listed or the data thread is not there. The single order panel gives it to the depth board.
+// The market number of a code in the market data's code list (0 when the code is not listed, -1 for
+// no code). The single order panel gives it to the main window for the depth board.
 int GetCodeMarket(const char* code);
 }  // namespace ModuleData
 
@@ -178,8 +178,6 @@ protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
-    afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
-    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     DECLARE_MESSAGE_MAP()
 };
 
@@ -221,7 +219,7 @@ protected:
     // The next (or previous) control of the tab order outside the skip list; its text selected for an edit.
     void MoveFocus(bool forward);
     bool m_bBound;
-    bool m_bSetting;  // a text set by the panel itself
+    CString m_lastCode;  // the code text last handled
     DECLARE_MESSAGE_MAP()
 };
 
@@ -307,7 +305,5 @@ public:
 protected:
     afx_msg int OnCreate(LPCREATESTRUCTA lpcs);
     afx_msg void OnSize(UINT nType, int cx, int cy);
-    afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
-    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     DECLARE_MESSAGE_MAP()
 };

@@ -46,8 +46,7 @@ namespace ModuleData {
 int GetCodeMarket(const char* code) {
     CDataUIThread* d = CDataUIThread::GetInstance();
     if (!d || !code || !*code) return -1;
-    const int market = d->Market().GetMarket(code);
-    return market;
+    return d->Market().GetMarket(code);
 }
 }  // namespace ModuleData
 

@@ -88,6 +88,7 @@ void CSelectEtfKindDlg::RefreshQuickLinks() {
         if (m_quickTexts[i] == links[size_t(i)].c_str() && m_quickTexts[i] != "") continue;
         m_quickTexts[i] = links[size_t(i)].c_str();
         m_quickLinks[i].SetWindowText(m_quickTexts[i]);
+        m_quickLinks[i].ShowWindow(m_quickTexts[i].IsEmpty() ? SW_HIDE : SW_SHOW);  // a blank entry shows nothing
     }
 }
 
