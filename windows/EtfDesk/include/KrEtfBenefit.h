@@ -2,6 +2,7 @@
 // kept in "<program folder>\Data\benefit.cfg", read once by the data thread and written after every
 // change (MSG_SAVE_DATA with the market asks the data thread to write).
 #pragma once
+#include <mutex>
 #include <string>
 
 #include "KrEtfPricing.h"
@@ -31,6 +32,7 @@ public:
 
 private:
     CRWLock m_lock;
+    std::mutex m_fileLock;  // one writer of the file at a time (each save request runs on a hub worker)
     std::string m_path;
     float m_values[2][kCount];
 };

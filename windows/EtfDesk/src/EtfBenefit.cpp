@@ -35,6 +35,9 @@ bool CBenefitDataMgr::Read() {
 }
 
 bool CBenefitDataMgr::Write() {
+    // Saves of both markets arrive together on two workers: they share the side file, so they take
+    // turns, and the later one writes the values of both.
+    std::lock_guard<std::mutex> file(m_fileLock);
     m_lock.ReadLock();
     const std::string text = etfdesk::WriteBenefitText(m_values);
     m_lock.ReadUnlock();

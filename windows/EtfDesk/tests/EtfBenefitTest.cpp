@@ -5,7 +5,9 @@
 #include <atomic>
 #include <fstream>
 #include <sstream>
+#include <cstring>
 #include <string>
+#include <thread>
 
 #include "EtfDataTestClock.h"
 #include "KrEtfBenefit.h"
@@ -140,4 +142,38 @@ TEST_F(EtfBenefit, OnlyMarketsZeroAndOneAndASaveRequestPerChange) {
     hub->Unsubscribe(MSG_SAVE_DATA, &OnSave);
     hub->Stop();
     EXPECT_EQ(g_saves.load(), 1) << "refused markets post nothing";
+}
+
+TEST(EtfBenefitConcurrencyTest, SavesOfBothMarketsAtOnceAllSucceedAndTheLastHoldsBoth) {
+    const std::string path = BenefitFolder() + "\\together.cfg";
+    ::DeleteFileA(path.c_str());
+    CBenefitDataMgr fees(path);
+    float sh[12], sz[12];
+    for (int i = 0; i < 12; ++i) {
+        sh[i] = 0.5f + float(i);
+        sz[i] = 2.25f + float(i);
+    }
+    // The two saves the settings dialog's "确定" asks for run on two workers at the same time.
+    std::atomic<int> failed{0};
+    std::atomic<bool> go{false};
+    auto saver = [&] {
+        while (!go.load()) {
+        }
+        for (int k = 0; k < 40; ++k) failed += fees.Write() ? 0 : 1;
+    };
+    std::thread a(saver), b(saver);
+    fees.SetBenefit(1, sh);
+    fees.SetBenefit(0, sz);
+    go = true;
+    a.join();
+    b.join();
+    EXPECT_EQ(0, failed.load()) << "every save wrote the file";
+    CBenefitDataMgr back(path);
+    ASSERT_TRUE(back.Read());
+    float r[12];
+    back.GetBenefit(1, r);
+    EXPECT_EQ(0, std::memcmp(r, sh, sizeof r));
+    back.GetBenefit(0, r);
+    EXPECT_EQ(0, std::memcmp(r, sz, sizeof r));
+    ::DeleteFileA(path.c_str());
 }
