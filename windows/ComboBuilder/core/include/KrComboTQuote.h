@@ -19,7 +19,7 @@
 
 namespace krbuilder {
 
-// The board row: call half 0-307, strike part 308-348, put half 349-656 (put fields 349 further on).
+// The board row: call half 0-307, strike block 308-348, put half 349-656 (put fields 349 further on).
 typedef KR_TBoardRow KR_struTQuoteRow;
 const int kTQuoteRowSize = 657;
 const int kCallBarAt = 288;  // double: the call half's bar ratio
