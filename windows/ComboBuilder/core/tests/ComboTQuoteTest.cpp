@@ -144,7 +144,7 @@ TEST(ComboTQuote, BoardRowsFieldByFieldForBothHalves) {
   BuildTQuoteRows(c.Input(601), rows);
   ASSERT_EQ(3u, rows.size());
   const KR_struTQuoteRow& r = rows[0];  // 2.5000 M
-  // Strike part.
+  // Strike block.
   EXPECT_EQ(25000, At<int64_t>(r, 308));
   EXPECT_EQ('M', At<char>(r, 320));
   EXPECT_EQ(0, std::strncmp("510050", reinterpret_cast<const char*>(&r) + 321, 8));
