@@ -19,7 +19,7 @@
 
 namespace krbuilder {
 
-// The board row: call half 0-307, strike part 308-348, put half 349-656 (put fields 349 further on).
+// The board row: call half 0-307, strike block 308-348, put half 349-656 (put fields 349 further on).
 typedef KR_TBoardRow KR_struTQuoteRow;
 const int kTQuoteRowSize = 657;
 const int kCallBarAt = 288;  // double: the call half's bar ratio
@@ -44,7 +44,7 @@ struct TQuoteInput {
 };
 
 // Forms one zeroed row per strike row (rows resized to the strike count; its storage only grows): the strike
-// part and the halves from the basic rows whose strike text and adjustment letter equal the strike row's,
+// block and the halves from the basic rows whose strike text and adjustment letter equal the strike row's,
 // the prices from the price row of the same trade code and the figures from its figure rows (the half chosen
 // by the 7th character of the row's trade code; unknown figure ids ignored), then the bar ratios. Bytes the
 // board does not define stay zero.

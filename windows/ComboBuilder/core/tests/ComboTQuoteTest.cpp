@@ -144,7 +144,7 @@ TEST(ComboTQuote, BoardRowsFieldByFieldForBothHalves) {
   BuildTQuoteRows(c.Input(601), rows);
   ASSERT_EQ(3u, rows.size());
   const KR_struTQuoteRow& r = rows[0];  // 2.5000 M
-  // Strike part.
+  // Strike block.
   EXPECT_EQ(25000, At<int64_t>(r, 308));
   EXPECT_EQ('M', At<char>(r, 320));
   EXPECT_EQ(0, std::strncmp("510050", reinterpret_cast<const char*>(&r) + 321, 8));
@@ -188,7 +188,7 @@ TEST(ComboTQuote, BoardRowsFieldByFieldForBothHalves) {
   }
   EXPECT_NEAR(5000.0 / 6000 + 0.0000005, CallBarRatio(r), 1e-12);
   EXPECT_NEAR(-1 + 0.0000005, PutBarRatio(r), 1e-12);
-  // Undefined bytes stay zero: 296-307 and 316-319 of the strike part, 637-644 and 653-656.
+  // Undefined bytes stay zero: 296-307 and 316-319 of the strike block, 637-644 and 653-656.
   for (size_t off : {296u, 300u, 304u, 316u, 637u, 641u, 653u}) EXPECT_EQ(0, At<int32_t>(r, off)) << off;
   // A strike without prices: basic fields only, previous settlement from the basic row (0 here), no figures.
   const KR_struTQuoteRow& q = rows[1];
