@@ -315,7 +315,7 @@ TEST_F(ComboLegOrdersTest, WatchFiresOnceOrdersAtTheMonitorPricesAndStopsCleanly
   s.TriggerPriceChoice = 8;  // bid 1
   s.TriggerPriceOffset = 1;  // one tick up
 
-  // The window's role of a trigger: only the running watch orders, at the monitor prices, without confirmation.
+  // The window's handling of a trigger: only the running watch orders, at the monitor prices, without confirmation.
   int ordered = 0;
   std::vector<CKROptionReqFun0200> planned;
   host_.onTrigger = [&](WPARAM w) {
