@@ -1,5 +1,5 @@
 // The builder's order roads against the test peer, without the builder window: a host window plays the
-// window's part. Four legs of the 50ETF chain checked and sent as one request 140200 (each leg exactly once),
+// window's role. Four legs of the 50ETF chain checked and sent as one request 140200 (each leg exactly once),
 // the answers' sounds, tips and failure boxes, refusals that send nothing; and the auto-monitor worker
 // against LegBook and the peer's prices: it fires once when the underlying crosses the threshold, its batch
 // reaches the peer at the monitor prices, later passes send nothing, a stopped watch and a stale trigger send
@@ -23,7 +23,7 @@ namespace legorders_test {
 
 std::string Text(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
 
-// The window's part: answers go to the sender, triggers are recorded and handed to onTrigger.
+// The window's role: answers go to the sender, triggers are recorded and handed to onTrigger.
 class OrderHostWnd : public CWnd {
  public:
   CKR_LegOrderSender* sender = nullptr;
@@ -315,7 +315,7 @@ TEST_F(ComboLegOrdersTest, WatchFiresOnceOrdersAtTheMonitorPricesAndStopsCleanly
   s.TriggerPriceChoice = 8;  // bid 1
   s.TriggerPriceOffset = 1;  // one tick up
 
-  // The window's part of a trigger: only the running watch orders, at the monitor prices, without confirmation.
+  // The window's handling of a trigger: only the running watch orders, at the monitor prices, without confirmation.
   int ordered = 0;
   std::vector<CKROptionReqFun0200> planned;
   host_.onTrigger = [&](WPARAM w) {
