@@ -581,3 +581,60 @@ TEST_F(EtfDataThreadPeerTest, ThreeHundredRowBasketIsOneRequestWithItsFigure) {
                 "ratio %.1f (mean of %d alternating blocks)\n",
                 basketMs, singleMs, singleMs > 0 ? basketMs / singleMs : 0.0, blocks);
 }
+
+// A basket buy through the data thread at each of the peer's drop points: each constituent's order is booked
+// at most once, every row sent ends in an answer or error line (the lost link's answer counts), and nothing
+// is sent again once the link is back.
+class EtfDataThreadDropTest : public EtfDataThreadPeerTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EtfDataThreadDropTest, BasketBuyBooksEachRowAtMostOnce) {
+    ASSERT_NO_FATAL_FAILURE(MakeMarket());
+    ASSERT_EQ(1, data_->Start());
+    ASSERT_NO_FATAL_FAILURE(Ready());
+    ASSERT_TRUE(PumpUntil([&] { return data_->Market().IsEtf("510050"); }, 20000)) << "the ETF list";
+    KRMD_struETFInfo rec;
+    std::vector<KRMD_struETFBasket> basket;
+    ASSERT_EQ(2, data_->SelectEtf("510050", &rec, &basket));
+    data_->SetBasketParam(kPriceLowerLimit, 0, kPriceUpperLimit, 0, 1);  // buys rest at the lower limit
+    ASSERT_TRUE(PumpUntil([&] {
+        std::vector<ListParam> rows;
+        int ready = 0;
+        data_->GetBasketRows(rows);
+        for (const ListParam& r : rows) ready += r.nBuyQuantity > 0 && r.nBuyPrice > 0;
+        return ready == 2;
+    }, 10000));
+    auto booked = [&](const KRMD_struETFBasket& b) {
+        KR_PeerBooks books;
+        peer_.ReadBooks("10000001", &books);
+        int n = 0;
+        for (const KR_PeerOrderInfo& o : books.orders) n += o.code == b.szStockCode;
+        return n;
+    };
+    std::vector<int> before;
+    for (const KRMD_struETFBasket& b : basket) before.push_back(booked(b));
+    const size_t lines = Lines().size();
+    const int requests = KR_PeerTradeRequestCount(110200);
+    peer_.DropAt(110200, GetParam());
+    PriceParam p;
+    p.nSide = kKindBasketBuy;
+    ASSERT_GT(data_->PlaceOrder("510050", p), 0);
+    // Two order lines, then an answer or error line per row; nothing waits.
+    ASSERT_TRUE(PumpUntil([&] { return data_->Trade().PendingRowCount() == 0 && Lines().size() >= lines + 4; }, 15000))
+        << Lines().size() - lines;
+    int ended = 0;
+    const std::vector<std::string> now = Lines();
+    for (size_t i = lines; i < now.size(); ++i) ended += StartsWith(now[i], "[应答]") || StartsWith(now[i], "[错误]");
+    EXPECT_EQ(2, ended);
+    ASSERT_TRUE(PumpUntil([&] { int s = 0; return KR_ZIVeravGetServerState(id_, s) == 1; }, 10000)) << "the link back";
+    EXPECT_EQ(requests + 1, KR_PeerTradeRequestCount(110200)) << "nothing sent again";
+    for (size_t i = 0; i < basket.size(); ++i) {
+        const int added = booked(basket[i]) - before[i];
+        EXPECT_GE(added, 0) << basket[i].szStockCode;
+        EXPECT_LE(added, 1) << basket[i].szStockCode;
+        if (GetParam() == KR_PEER_DROP_BEFORE) EXPECT_EQ(0, added) << basket[i].szStockCode;
+        if (GetParam() != KR_PEER_DROP_BEFORE) EXPECT_EQ(1, added) << basket[i].szStockCode;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DropPoints, EtfDataThreadDropTest,
+                         ::testing::Values(KR_PEER_DROP_BEFORE, KR_PEER_DROP_AFTER_EXEC, KR_PEER_DROP_AFTER_ANSWER));
