@@ -282,7 +282,7 @@ TEST_F(EtfDataThreadPeerTest, StartAndStopWithinTheirLimitsAlsoWithoutAWindow) {
     broken.SetWindowClass("EtfNoSuchWindowClass");
     ULONGLONG t0 = ::GetTickCount64();
     EXPECT_EQ(0, broken.Start());
-    EXPECT_LT(::GetTickCount64() - t0, 6000u);
+    EXPECT_LT(::GetTickCount64() - t0, 2000u) << "told at once, not after the start wait";
     EXPECT_FALSE(broken.IsRunning());
     EXPECT_EQ(nullptr, broken.GetWindow());
 
