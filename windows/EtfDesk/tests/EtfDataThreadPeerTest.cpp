@@ -2,7 +2,8 @@
 // through QuoteStore): start and stop within their limits, a window that cannot be made, the ready flag
 // once the account logs in after the start, a task taken before dropped with its lines, the ETF chosen
 // again or anew, orders of each kind as the peer receives them, unfinished orders by the ETF flag with
-// the snapshot request of the ordinary ones, and answers that never leave a posted head behind.
+// the snapshot request of the ordinary ones, answers that never leave a posted head behind; creation and
+// redemption in the peer's books; the module's facade end to end; a 300-row basket as one request, timed.
 #include <winsock2.h>
 
 #include <cstdio>
@@ -105,170 +106,170 @@ protected:
     }
 
     void Step1() {
-    EXPECT_FALSE(data_->IsReady());
-    const int orders = KR_PeerTradeRequestCount(110200);
-    PriceParam p;
-    p.nSide = kKindSingleBuy;
-    p.nQuantity = 100;
-    p.nPrice = int(Quote("600000", true));
-    data_->PostOrderTask("600000", p);
-    ASSERT_TRUE(PumpUntil([&] { return CountLines("[错误]") == 1; }, 5000));
-    EXPECT_NE(std::string::npos, Lines().back().find("600000"));
-    // Timer 0 finds the account once it is logged in.
-    ASSERT_NO_FATAL_FAILURE(Ready());
-    ASSERT_TRUE(KR_PeerWaitTradeRequests(110301, 1, 5000)) << "the funds query of the start";
-    EXPECT_EQ(orders, KR_PeerTradeRequestCount(110200)) << "the dropped order never left";
-    ASSERT_TRUE(PumpUntil([&] { return data_->Market().IsEtf("510050"); }, 20000)) << "the ETF list";
-    std::vector<CKRDCM_struStockMarketCode> etfs;
-    ASSERT_TRUE(PumpUntil([&] { return data_->Market().GetEtfList(1, etfs) > 0; }, 20000)) << "the code list";
-    ASSERT_EQ(1, data_->Market().GetMarket("600000"));
-}
-    void Step2() {
-    KRMD_struETFInfo rec;
-    std::vector<KRMD_struETFBasket> basket;
-    const size_t before = data_->Worker().TimerCount();  // timer 4
-    ASSERT_GT(data_->SelectEtf("510050", &rec, &basket), 0);
-    EXPECT_EQ(before + 3, data_->Worker().TimerCount()) << "timers 1, 2 and the one-shot 3";
-    data_->AddUnTradeCode("600000");
-    ASSERT_TRUE(PumpUntil([&] { return data_->Worker().TimerCount() == before + 2; }, 5000)) << "timer 3 fired once";
-    ASSERT_TRUE(PumpUntil([&] {
-        std::vector<ListParam> rows;
-        return data_->GetBasketRows(rows) > 0;
-    }, 10000));
-    data_->SelectEtf("510050", &rec, &basket);
-    EXPECT_EQ(before + 2, data_->Worker().TimerCount()) << "no timer 3 for the same ETF";
-    EXPECT_EQ(std::vector<std::string>{"600000"}, data_->GetUnTradeCodes());
-    std::vector<ListParam> rows;
-    EXPECT_GT(data_->GetBasketRows(rows), 0);
-    EtfResult r;
-    EXPECT_EQ(0, data_->GetEtfResult("510050", 1, r));
-    EXPECT_EQ(-1, data_->GetEtfResult("159919", 1, r));
-
-    data_->SelectEtf("159919", &rec, &basket);
-    EXPECT_EQ("159919", data_->GetCurrentEtf());
-    EXPECT_TRUE(data_->GetUnTradeCodes().empty());
-    // Rows of the new ETF only, once they come.
-    ASSERT_TRUE(PumpUntil([&] {
-        std::vector<ListParam> now;
-        data_->GetBasketRows(now);
-        for (const ListParam& l : now)
-            if (std::strcmp(l.snapshot.szCode, "510050") == 0) return false;
-        return true;
-    }, 5000));
-}
-    void Step3() {
-    KRMD_struETFInfo rec;
-    std::vector<KRMD_struETFBasket> basket;
-    ASSERT_GT(data_->SelectEtf("510050", &rec, &basket), 0);
-    const std::string creationCode(rec.szText2, strnlen(rec.szText2, sizeof rec.szText2));
-
-    // A creation: the creation code, units x unit, price 0, direction 3.
-    int before = KR_PeerTradeRequestCount(110200);
-    PriceParam p;
-    p.nSide = kKindCreate;
-    p.nQuantity = 2;
-    EXPECT_GT(data_->PlaceOrder("510050", p), 0);
-    ASSERT_TRUE(KR_PeerWaitTradeRequests(110200, before + 1, 5000));
-    CKRStockReqFun0200 row;
-    KR_PeerGetTradeRequest(110200, before, nullptr, reinterpret_cast<char*>(&row), sizeof row);
-    EXPECT_EQ(creationCode, row.szSecCode);
-    EXPECT_EQ(2LL * rec.nCreationUnit, row.llQuantity);
-    EXPECT_EQ(0, row.llPrice);
-    EXPECT_EQ(kDirCreate, row.nTradeType);
-    EXPECT_EQ(rec.nValue + 1, row.nMarket);
-    // A redemption of a code outside the ETF list: refused with its lines, nothing sent.
-    p.nSide = kKindRedeem;
-    p.nQuantity = 1;
-    const int errors = CountLines("[错误]");
-    EXPECT_EQ(-1, data_->PlaceOrder("600000", p));
-    EXPECT_EQ(errors + 1, CountLines("[错误]"));
-    EXPECT_NE(std::string::npos, Lines().back().find("错误的etf代码,Code: 600000"));
-    EXPECT_EQ(before + 1, KR_PeerTradeRequestCount(110200));
-
-    // A basket buy of one unit: every row with a quantity and a price, one request.
-    data_->SetBasketParam(kPriceAuto, 0, kPriceAuto, 0, 1);
-    std::vector<ListParam> rows;
-    int wanted = 0;
-    ASSERT_TRUE(PumpUntil([&] {
-        data_->GetBasketRows(rows);
-        wanted = 0;
-        for (const ListParam& r : rows) wanted += r.nBuyQuantity != 0 && r.nBuyPrice != 0;
-        return wanted > 0;
-    }, 10000));
-    before = KR_PeerTradeRequestCount(110200);
-    p.nSide = kKindBasketBuy;
-    EXPECT_GT(data_->PlaceOrder("510050", p), 0);
-    ASSERT_TRUE(KR_PeerWaitTradeRequests(110200, before + 1, 5000));
-    KR_PeerTradeRequest head = {};
-    KR_PeerGetTradeRequest(110200, before, &head, nullptr, 0);
-    EXPECT_GE(head.rowCount, wanted);  // a row over a million shares is split
-
-    // A single sell is priced with its own price, whatever the mode would mean for a basket.
-    before = KR_PeerTradeRequestCount(110200);
-    p.nSide = kKindSingleSell;
-    p.nQuantity = 100;
-    p.nPrice = int(Quote("600000", false));
-    p.nTicks = 5;
-    EXPECT_GT(data_->PlaceOrder("600000", p), 0);
-    ASSERT_TRUE(KR_PeerWaitTradeRequests(110200, before + 1, 5000));
-    KR_PeerGetTradeRequest(110200, before, nullptr, reinterpret_cast<char*>(&row), sizeof row);
-    EXPECT_EQ(p.nPrice, row.llPrice);
-    EXPECT_EQ(kDirSell, row.nTradeType);
-    EXPECT_EQ(2, row.nMarket);
-    EXPECT_EQ("600000", data_->Trade().GetCurrentCode());
-}
-    void Step4() {
-    PriceParam p;
-    p.nSide = kKindSingleSell;
-    p.nQuantity = 1000;
-    p.nPrice = int(Quote("510050", true) + 100);
-    ASSERT_GT(data_->PlaceOrder("510050", p), 0);
-    p.nSide = kKindSingleBuy;
-    p.nQuantity = 100;
-    p.nPrice = int(Quote("600036", false) - 5000);
-    ASSERT_GT(data_->PlaceOrder("600036", p), 0);
-    const int answered = CountLines("[应答]");
-    (void)answered;
-    data_->ReqTradeData(0);
-    std::vector<CKRStockAnsFun0304> rows;
-    auto has = [&](const char* code) {
-        for (const CKRStockAnsFun0304& r : rows)
-            if (std::strcmp(r.szSecCode, code) == 0) return true;
-        return false;
-    };
-    ASSERT_TRUE(PumpUntil([&] {
-        data_->Trade().GetCancellable(rows, nullptr, true);
-        return has("510050") && has("600036");
-    }, 10000));
-
-    EXPECT_EQ(0, data_->Market().OtherSnapshotCount());
-    ASSERT_GE(data_->GetUnfinishedRows(rows, true, true), 1);
-    EXPECT_TRUE(has("510050"));
-    for (const CKRStockAnsFun0304& r : rows) EXPECT_TRUE(data_->Market().IsEtf(r.szSecCode)) << r.szSecCode;
-    EXPECT_EQ(0, data_->Market().OtherSnapshotCount()) << "no snapshot request for the ETF rows";
-    ASSERT_GE(data_->GetUnfinishedRows(rows, false, true), 1);
-    EXPECT_TRUE(has("600036"));
-    for (const CKRStockAnsFun0304& r : rows) EXPECT_FALSE(data_->Market().IsEtf(r.szSecCode)) << r.szSecCode;
-    // The sub-kind 1 request names the ordinary orders' codes: its answer fills the other snapshots.
-    EXPECT_TRUE(PumpUntil([&] { return data_->Market().OtherSnapshotCount() == int(rows.size()); }, 5000))
-        << data_->Market().OtherSnapshotCount() << " of " << rows.size();
-}
-    void Step5() {
-    ASSERT_TRUE(PumpUntil([&] { return KR_GetPostedAnsHeadCount() == 0; }, 5000));
-    const int errors = CountLines("[错误]");
-    __KR_AnsHead_Normal head;
-    std::memset(&head, 0, sizeof head);
-    head.nHeadSize = 205;
-    head.nResult = -1;
-    std::strcpy(head.szResult, "refused");
-    for (int i = 0; i < 1000; ++i) {
-        head.nFunNo = i % 2 ? 1101 : 99999;
-        ASSERT_TRUE(KR_PostAnsHead(data_->GetWindow(), i % 2 ? 1925 : 1825, &head));
+        EXPECT_FALSE(data_->IsReady());
+        const int orders = KR_PeerTradeRequestCount(110200);
+        PriceParam p;
+        p.nSide = kKindSingleBuy;
+        p.nQuantity = 100;
+        p.nPrice = int(Quote("600000", true));
+        data_->PostOrderTask("600000", p);
+        ASSERT_TRUE(PumpUntil([&] { return CountLines("[错误]") == 1; }, 5000));
+        EXPECT_NE(std::string::npos, Lines().back().find("600000"));
+        // Timer 0 finds the account once it is logged in.
+        ASSERT_NO_FATAL_FAILURE(Ready());
+        ASSERT_TRUE(KR_PeerWaitTradeRequests(110301, 1, 5000)) << "the funds query of the start";
+        EXPECT_EQ(orders, KR_PeerTradeRequestCount(110200)) << "the dropped order never left";
+        ASSERT_TRUE(PumpUntil([&] { return data_->Market().IsEtf("510050"); }, 20000)) << "the ETF list";
+        std::vector<CKRDCM_struStockMarketCode> etfs;
+        ASSERT_TRUE(PumpUntil([&] { return data_->Market().GetEtfList(1, etfs) > 0; }, 20000)) << "the code list";
+        ASSERT_EQ(1, data_->Market().GetMarket("600000"));
     }
-    EXPECT_TRUE(PumpUntil([&] { return KR_GetPostedAnsHeadCount() == 0; }, 10000)) << KR_GetPostedAnsHeadCount();
-    ASSERT_TRUE(PumpUntil([&] { return CountLines("[错误]") >= errors + 500; }, 10000));
-    EXPECT_EQ(errors + 500, CountLines("[错误]"));
-}
+    void Step2() {
+        KRMD_struETFInfo rec;
+        std::vector<KRMD_struETFBasket> basket;
+        const size_t before = data_->Worker().TimerCount();  // timer 4
+        ASSERT_GT(data_->SelectEtf("510050", &rec, &basket), 0);
+        EXPECT_EQ(before + 3, data_->Worker().TimerCount()) << "timers 1, 2 and the one-shot 3";
+        data_->AddUnTradeCode("600000");
+        ASSERT_TRUE(PumpUntil([&] { return data_->Worker().TimerCount() == before + 2; }, 5000)) << "timer 3 fired once";
+        ASSERT_TRUE(PumpUntil([&] {
+            std::vector<ListParam> rows;
+            return data_->GetBasketRows(rows) > 0;
+        }, 10000));
+        data_->SelectEtf("510050", &rec, &basket);
+        EXPECT_EQ(before + 2, data_->Worker().TimerCount()) << "no timer 3 for the same ETF";
+        EXPECT_EQ(std::vector<std::string>{"600000"}, data_->GetUnTradeCodes());
+        std::vector<ListParam> rows;
+        EXPECT_GT(data_->GetBasketRows(rows), 0);
+        EtfResult r;
+        EXPECT_EQ(0, data_->GetEtfResult("510050", 1, r));
+        EXPECT_EQ(-1, data_->GetEtfResult("159919", 1, r));
+
+        data_->SelectEtf("159919", &rec, &basket);
+        EXPECT_EQ("159919", data_->GetCurrentEtf());
+        EXPECT_TRUE(data_->GetUnTradeCodes().empty());
+        // Rows of the new ETF only, once they come.
+        ASSERT_TRUE(PumpUntil([&] {
+            std::vector<ListParam> now;
+            data_->GetBasketRows(now);
+            for (const ListParam& l : now)
+                if (std::strcmp(l.snapshot.szCode, "510050") == 0) return false;
+            return true;
+        }, 5000));
+    }
+    void Step3() {
+        KRMD_struETFInfo rec;
+        std::vector<KRMD_struETFBasket> basket;
+        ASSERT_GT(data_->SelectEtf("510050", &rec, &basket), 0);
+        const std::string creationCode(rec.szText2, strnlen(rec.szText2, sizeof rec.szText2));
+
+        // A creation: the creation code, units x unit, price 0, direction 3.
+        int before = KR_PeerTradeRequestCount(110200);
+        PriceParam p;
+        p.nSide = kKindCreate;
+        p.nQuantity = 2;
+        EXPECT_GT(data_->PlaceOrder("510050", p), 0);
+        ASSERT_TRUE(KR_PeerWaitTradeRequests(110200, before + 1, 5000));
+        CKRStockReqFun0200 row;
+        KR_PeerGetTradeRequest(110200, before, nullptr, reinterpret_cast<char*>(&row), sizeof row);
+        EXPECT_EQ(creationCode, row.szSecCode);
+        EXPECT_EQ(2LL * rec.nCreationUnit, row.llQuantity);
+        EXPECT_EQ(0, row.llPrice);
+        EXPECT_EQ(kDirCreate, row.nTradeType);
+        EXPECT_EQ(rec.nValue + 1, row.nMarket);
+        // A redemption of a code outside the ETF list: refused with its lines, nothing sent.
+        p.nSide = kKindRedeem;
+        p.nQuantity = 1;
+        const int errors = CountLines("[错误]");
+        EXPECT_EQ(-1, data_->PlaceOrder("600000", p));
+        EXPECT_EQ(errors + 1, CountLines("[错误]"));
+        EXPECT_NE(std::string::npos, Lines().back().find("错误的etf代码,Code: 600000"));
+        EXPECT_EQ(before + 1, KR_PeerTradeRequestCount(110200));
+
+        // A basket buy of one unit: every row with a quantity and a price, one request.
+        data_->SetBasketParam(kPriceAuto, 0, kPriceAuto, 0, 1);
+        std::vector<ListParam> rows;
+        int wanted = 0;
+        ASSERT_TRUE(PumpUntil([&] {
+            data_->GetBasketRows(rows);
+            wanted = 0;
+            for (const ListParam& r : rows) wanted += r.nBuyQuantity != 0 && r.nBuyPrice != 0;
+            return wanted > 0;
+        }, 10000));
+        before = KR_PeerTradeRequestCount(110200);
+        p.nSide = kKindBasketBuy;
+        EXPECT_GT(data_->PlaceOrder("510050", p), 0);
+        ASSERT_TRUE(KR_PeerWaitTradeRequests(110200, before + 1, 5000));
+        KR_PeerTradeRequest head = {};
+        KR_PeerGetTradeRequest(110200, before, &head, nullptr, 0);
+        EXPECT_GE(head.rowCount, wanted);  // a row over a million shares is split
+
+        // A single sell is priced with its own price, whatever the mode would mean for a basket.
+        before = KR_PeerTradeRequestCount(110200);
+        p.nSide = kKindSingleSell;
+        p.nQuantity = 100;
+        p.nPrice = int(Quote("600000", false));
+        p.nTicks = 5;
+        EXPECT_GT(data_->PlaceOrder("600000", p), 0);
+        ASSERT_TRUE(KR_PeerWaitTradeRequests(110200, before + 1, 5000));
+        KR_PeerGetTradeRequest(110200, before, nullptr, reinterpret_cast<char*>(&row), sizeof row);
+        EXPECT_EQ(p.nPrice, row.llPrice);
+        EXPECT_EQ(kDirSell, row.nTradeType);
+        EXPECT_EQ(2, row.nMarket);
+        EXPECT_EQ("600000", data_->Trade().GetCurrentCode());
+    }
+    void Step4() {
+        PriceParam p;
+        p.nSide = kKindSingleSell;
+        p.nQuantity = 1000;
+        p.nPrice = int(Quote("510050", true) + 100);
+        ASSERT_GT(data_->PlaceOrder("510050", p), 0);
+        p.nSide = kKindSingleBuy;
+        p.nQuantity = 100;
+        p.nPrice = int(Quote("600036", false) - 5000);
+        ASSERT_GT(data_->PlaceOrder("600036", p), 0);
+        const int answered = CountLines("[应答]");
+        (void)answered;
+        data_->ReqTradeData(0);
+        std::vector<CKRStockAnsFun0304> rows;
+        auto has = [&](const char* code) {
+            for (const CKRStockAnsFun0304& r : rows)
+                if (std::strcmp(r.szSecCode, code) == 0) return true;
+            return false;
+        };
+        ASSERT_TRUE(PumpUntil([&] {
+            data_->Trade().GetCancellable(rows, nullptr, true);
+            return has("510050") && has("600036");
+        }, 10000));
+
+        EXPECT_EQ(0, data_->Market().OtherSnapshotCount());
+        ASSERT_GE(data_->GetUnfinishedRows(rows, true, true), 1);
+        EXPECT_TRUE(has("510050"));
+        for (const CKRStockAnsFun0304& r : rows) EXPECT_TRUE(data_->Market().IsEtf(r.szSecCode)) << r.szSecCode;
+        EXPECT_EQ(0, data_->Market().OtherSnapshotCount()) << "no snapshot request for the ETF rows";
+        ASSERT_GE(data_->GetUnfinishedRows(rows, false, true), 1);
+        EXPECT_TRUE(has("600036"));
+        for (const CKRStockAnsFun0304& r : rows) EXPECT_FALSE(data_->Market().IsEtf(r.szSecCode)) << r.szSecCode;
+        // The sub-kind 1 request names the ordinary orders' codes: its answer fills the other snapshots.
+        EXPECT_TRUE(PumpUntil([&] { return data_->Market().OtherSnapshotCount() == int(rows.size()); }, 5000))
+            << data_->Market().OtherSnapshotCount() << " of " << rows.size();
+    }
+    void Step5() {
+        ASSERT_TRUE(PumpUntil([&] { return KR_GetPostedAnsHeadCount() == 0; }, 5000));
+        const int errors = CountLines("[错误]");
+        __KR_AnsHead_Normal head;
+        std::memset(&head, 0, sizeof head);
+        head.nHeadSize = 205;
+        head.nResult = -1;
+        std::strcpy(head.szResult, "refused");
+        for (int i = 0; i < 1000; ++i) {
+            head.nFunNo = i % 2 ? 1101 : 99999;
+            ASSERT_TRUE(KR_PostAnsHead(data_->GetWindow(), i % 2 ? 1925 : 1825, &head));
+        }
+        EXPECT_TRUE(PumpUntil([&] { return KR_GetPostedAnsHeadCount() == 0; }, 10000)) << KR_GetPostedAnsHeadCount();
+        ASSERT_TRUE(PumpUntil([&] { return CountLines("[错误]") >= errors + 500; }, 10000));
+        EXPECT_EQ(errors + 500, CountLines("[错误]"));
+    }
 
     KrAnswerSink login_;
     int market_ = 0;
@@ -281,7 +282,7 @@ TEST_F(EtfDataThreadPeerTest, StartAndStopWithinTheirLimitsAlsoWithoutAWindow) {
     broken.SetWindowClass("EtfNoSuchWindowClass");
     ULONGLONG t0 = ::GetTickCount64();
     EXPECT_EQ(0, broken.Start());
-    EXPECT_LT(::GetTickCount64() - t0, 6000u);
+    EXPECT_LT(::GetTickCount64() - t0, 2000u) << "told at once, not after the start wait";
     EXPECT_FALSE(broken.IsRunning());
     EXPECT_EQ(nullptr, broken.GetWindow());
 
@@ -293,11 +294,6 @@ TEST_F(EtfDataThreadPeerTest, StartAndStopWithinTheirLimitsAlsoWithoutAWindow) {
     EXPECT_FALSE(data_->IsRunning());
     EXPECT_LT(::GetTickCount64() - t0, 3000u);
 }
-
-
-
-
-
 
 // One peer and one market server for the whole walk: started before the login, ready once logged in, the
 // ETF chosen, orders of each kind, unfinished orders, a thousand answers.
@@ -544,3 +540,101 @@ TEST_F(EtfDataThreadPeerTest, FacadeBasketCreationRedemptionCancelAndChase) {
             if (o.orderNo == b[0].orderNo) EXPECT_EQ(o.quantity, o.cancelled);
     }
 }
+
+// A basket of 300 rows goes out as one request and every row comes back as an answer line; prints the time
+// from the send to the last answer line beside one single order's round trip.
+TEST_F(EtfDataThreadPeerTest, ThreeHundredRowBasketIsOneRequestWithItsFigure) {
+    ASSERT_NO_FATAL_FAILURE(MakeMarket());
+    ASSERT_EQ(1, data_->Start());
+    ASSERT_NO_FATAL_FAILURE(Ready());
+    const char* codes[] = {"600000", "600036", "000001"};
+    auto roundTrip = [&](const std::vector<OrderItem>& items) {
+        const size_t lines = data_->Trade().GetTradeLog().GetTextCount();
+        const LONGLONG t0 = KRComBaseTool_GetTickMs();
+        const int sent = items.size() == 1 ? data_->Trade().SendOrder(items[0], false) : data_->Trade().SendBasketOrder(items);
+        EXPECT_GT(sent, 0);
+        // An order line and an answer line (two texts each) per row.
+        EXPECT_TRUE(PumpUntil([&] { return data_->Trade().GetTradeLog().GetTextCount() >= lines + 4 * items.size(); }, 20000));
+        return double(KRComBaseTool_GetTickMs() - t0);
+    };
+    std::vector<OrderItem> single{MakeOrderItem("600036", 1, 100, int(Quote("600036", false) - 5000), kDirBuy)};
+    std::vector<OrderItem> basket;
+    for (int i = 0; i < 300; ++i) {
+        const char* code = codes[i % 3];
+        basket.push_back(MakeOrderItem(code, code[0] == '6' ? 1 : 0, 100, int(Quote(code, false) - 100 * (1 + i % 7)), kDirBuy));
+    }
+    roundTrip(single);  // warms the link
+    const int before = KR_PeerTradeRequestCount(110200);
+    double singleMs = 0, basketMs = 0;
+    const int blocks = 3;
+    for (int b = 0; b < blocks; ++b) {
+        singleMs += roundTrip(single);
+        basketMs += roundTrip(basket);
+    }
+    singleMs /= blocks;
+    basketMs /= blocks;
+    EXPECT_EQ(before + 2 * blocks, KR_PeerTradeRequestCount(110200)) << "each basket one request";
+    KR_PeerTradeRequest head = {};
+    KR_PeerGetTradeRequest(110200, before + 1, &head, nullptr, 0);
+    EXPECT_EQ(300, head.rowCount);
+    std::printf("[ FIGURE ] 300-row basket buy, send to last answer line: %.1f ms; one order's round trip: %.1f ms; "
+                "ratio %.1f (mean of %d alternating blocks)\n",
+                basketMs, singleMs, singleMs > 0 ? basketMs / singleMs : 0.0, blocks);
+}
+
+// A basket buy through the data thread at each of the peer's drop points: each constituent's order is booked
+// at most once, every row sent ends in an answer or error line (the lost link's answer counts), and nothing
+// is sent again once the link is back.
+class EtfDataThreadDropTest : public EtfDataThreadPeerTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EtfDataThreadDropTest, BasketBuyBooksEachRowAtMostOnce) {
+    ASSERT_NO_FATAL_FAILURE(MakeMarket());
+    ASSERT_EQ(1, data_->Start());
+    ASSERT_NO_FATAL_FAILURE(Ready());
+    ASSERT_TRUE(PumpUntil([&] { return data_->Market().IsEtf("510050"); }, 20000)) << "the ETF list";
+    KRMD_struETFInfo rec;
+    std::vector<KRMD_struETFBasket> basket;
+    ASSERT_EQ(2, data_->SelectEtf("510050", &rec, &basket));
+    data_->SetBasketParam(kPriceLowerLimit, 0, kPriceUpperLimit, 0, 1);  // buys rest at the lower limit
+    ASSERT_TRUE(PumpUntil([&] {
+        std::vector<ListParam> rows;
+        int ready = 0;
+        data_->GetBasketRows(rows);
+        for (const ListParam& r : rows) ready += r.nBuyQuantity > 0 && r.nBuyPrice > 0;
+        return ready == 2;
+    }, 10000));
+    auto booked = [&](const KRMD_struETFBasket& b) {
+        KR_PeerBooks books;
+        peer_.ReadBooks("10000001", &books);
+        int n = 0;
+        for (const KR_PeerOrderInfo& o : books.orders) n += o.code == b.szStockCode;
+        return n;
+    };
+    std::vector<int> before;
+    for (const KRMD_struETFBasket& b : basket) before.push_back(booked(b));
+    const size_t lines = Lines().size();
+    const int requests = KR_PeerTradeRequestCount(110200);
+    peer_.DropAt(110200, GetParam());
+    PriceParam p;
+    p.nSide = kKindBasketBuy;
+    ASSERT_GT(data_->PlaceOrder("510050", p), 0);
+    // Two order lines, then an answer or error line per row; nothing waits.
+    ASSERT_TRUE(PumpUntil([&] { return data_->Trade().PendingRowCount() == 0 && Lines().size() >= lines + 4; }, 15000))
+        << Lines().size() - lines;
+    int ended = 0;
+    const std::vector<std::string> now = Lines();
+    for (size_t i = lines; i < now.size(); ++i) ended += StartsWith(now[i], "[应答]") || StartsWith(now[i], "[错误]");
+    EXPECT_EQ(2, ended);
+    ASSERT_TRUE(PumpUntil([&] { int s = 0; return KR_ZIVeravGetServerState(id_, s) == 1; }, 10000)) << "the link back";
+    EXPECT_EQ(requests + 1, KR_PeerTradeRequestCount(110200)) << "nothing sent again";
+    for (size_t i = 0; i < basket.size(); ++i) {
+        const int added = booked(basket[i]) - before[i];
+        EXPECT_GE(added, 0) << basket[i].szStockCode;
+        EXPECT_LE(added, 1) << basket[i].szStockCode;
+        if (GetParam() == KR_PEER_DROP_BEFORE) EXPECT_EQ(0, added) << basket[i].szStockCode;
+        if (GetParam() != KR_PEER_DROP_BEFORE) EXPECT_EQ(1, added) << basket[i].szStockCode;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DropPoints, EtfDataThreadDropTest,
+                         ::testing::Values(KR_PEER_DROP_BEFORE, KR_PEER_DROP_AFTER_EXEC, KR_PEER_DROP_AFTER_ANSWER));
