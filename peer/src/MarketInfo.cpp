@@ -62,9 +62,9 @@ bool IsFundCode(const std::string& code) {
   return code[0] == '5' || code.compare(0, 2, "15") == 0 || code.compare(0, 2, "16") == 0;
 }
 
-EtfList BuildEtfList(KR_PeerCore& c, int revision, int shape) {
+// The list from the books, the broker's lock held.
+EtfList BuildEtfListHeld(KR_PeerCore& c, int revision, int shape) {
   EtfList list;
-  std::lock_guard<std::mutex> lock(c.broker.mx);
   const CKR_PeerMarket& m = c.broker.market;
   std::vector<std::string> etfs;
   std::vector<const PeerInstrument*> stocks;
@@ -116,6 +116,11 @@ EtfList BuildEtfList(KR_PeerCore& c, int revision, int shape) {
     }
   }
   return list;
+}
+
+EtfList BuildEtfList(KR_PeerCore& c, int revision, int shape) {
+  std::lock_guard<std::mutex> lock(c.broker.mx);
+  return BuildEtfListHeld(c, revision, shape);
 }
 
 void ServeEtf(KR_PeerCore& c, __int64 connId, __int64 packId, int funNo) {
@@ -283,6 +288,31 @@ bool PeerServeMarketInfo(KR_PeerCore& c, __int64 connId, __int64 packId, const c
     default:
       return false;
   }
+}
+
+bool PeerEtfOfCreationCode(KR_PeerCore& c, const std::string& code, KRMD_struETFInfo& record,
+                           std::vector<KRMD_struETFBasket>& rows) {
+  int revision, shape;
+  {
+    EtfState& e = Etf();
+    std::lock_guard<std::mutex> lock(e.mx);
+    revision = e.revision;
+    shape = e.shape;
+  }
+  const EtfList list = BuildEtfListHeld(c, revision, shape);
+  size_t at = 0;
+  for (size_t k = 0; k < list.records.size() && k < list.ints.size(); ++k) {
+    const size_t n = size_t(std::max(list.ints[k], 0));
+    const KRMD_struETFInfo& r = list.records[k];
+    if (code == std::string(r.szText2, strnlen(r.szText2, sizeof r.szText2))) {
+      record = r;
+      rows.clear();
+      if (at + n <= list.baskets.size()) rows.assign(list.baskets.begin() + at, list.baskets.begin() + at + n);
+      return true;
+    }
+    at += n;
+  }
+  return false;
 }
 
 void PeerResetEtfList() {

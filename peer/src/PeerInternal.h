@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "FeedRows.h"
@@ -32,3 +33,15 @@ struct KR_PeerCore;
 bool PeerIndicatorInputs(KR_PeerCore& c, const char* code, krkernel::KrPeerOptionInputs* out);
 // Logs a decoded trade request (KrPeerTrade.h) before it is served.
 void PeerLogTradeRequest(__int64 connId, int service, int funNo, int count, int size, const char* rows);
+
+struct PeerAccount;
+struct PeerOrder;
+struct KRMD_struETFInfo;
+struct KRMD_struETFBasket;
+// The ETF of the list now served (1031) whose creation/redemption code is code: its record and basket
+// rows. False when no ETF has that code. The broker's lock may be held.
+bool PeerEtfOfCreationCode(KR_PeerCore& c, const std::string& code, KRMD_struETFInfo& record,
+                           std::vector<KRMD_struETFBasket>& rows);
+// Creation (business types 3, 5) or redemption (4, 6) of an ordinary account, the broker's lock held:
+// 0 with the order appended as done, or the refusal text (the order kept as a rejection).
+const char* PeerPlaceCreateRedeem(KR_PeerCore& c, PeerAccount& acc, PeerOrder& o);

@@ -8,6 +8,7 @@
 
 #include "KrHeads.h"
 #include "PeerCore.h"
+#include "PeerInternal.h"
 #include "TradeInline.h"
 #include "TradeRecCreditRepay.h"
 #include "TradeRecFutureOrder.h"
@@ -195,6 +196,11 @@ struct StockOrderKind {
   typedef CKRStockAnsFun0200 Ans;
   static bool Accepts(int kind) { return kind == KR_PEER_STOCK || kind == KR_PEER_CREDIT; }
   static void ToOrder(const Req& r, PeerOrder& o) { o.code = TradeText(r.szSecCode, sizeof r.szSecCode); }
+  // Business types 3 to 6 of an ordinary account create or redeem ETF shares.
+  static const char* Place(KR_PeerCore& c, PeerAccount& acc, PeerOrder& o) {
+    if (acc.kind == KR_PEER_STOCK && o.tradeType >= 3 && o.tradeType <= 6) return PeerPlaceCreateRedeem(c, acc, o);
+    return c.broker.PlaceOrder(acc, o);
+  }
   static void Echo(const Req& r, int result, const char* text, Ans& row) {
     EchoHead(r, result, text, row);
     std::memcpy(row.szSecCode, r.szSecCode, sizeof row.szSecCode);
@@ -205,6 +211,7 @@ struct OptionOrderKind {
   typedef CKROptionReqFun0200 Req;
   typedef CKROptionAnsFun0200 Ans;
   static bool Accepts(int kind) { return kind == KR_PEER_OPTION; }
+  static const char* Place(KR_PeerCore& c, PeerAccount& acc, PeerOrder& o) { return c.broker.PlaceOrder(acc, o); }
   static void ToOrder(const Req& r, PeerOrder& o) {
     o.code = TradeText(r.szContractCode, sizeof r.szContractCode);
     o.openClose = r.cOpenClose;
@@ -222,6 +229,7 @@ struct FutureOrderKind {
   typedef CKRFutureReqFun0200 Req;
   typedef CKRFutureAnsFun0200 Ans;
   static bool Accepts(int kind) { return kind == KR_PEER_FUTURE; }
+  static const char* Place(KR_PeerCore& c, PeerAccount& acc, PeerOrder& o) { return c.broker.PlaceOrder(acc, o); }
   static void ToOrder(const Req& r, PeerOrder& o) {
     o.code = TradeText(r.szContract, sizeof r.szContract);
     o.openClose = r.cOpenClose;
@@ -254,7 +262,7 @@ void ServeOrder(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
   o.priceType = req.nPriceType;
   o.quantity = req.llQuantity;
   o.price = req.llPrice;
-  const char* refusal = b.PlaceOrder(*acc, o);
+  const char* refusal = Kind::Place(c, *acc, o);
   OrderHead(a, q.funNo, refusal);
   typename Kind::Ans row;
   std::memset(&row, 0, sizeof row);

@@ -18,6 +18,7 @@
 #include "KrPeerTrade.h"
 #include "KrPostedHeads.h"
 #include "KrQuoteStorePeerSuite.h"
+#include "TradeRecOptionQuery.h"
 
 using namespace etfdesk;
 
@@ -56,7 +57,25 @@ protected:
         market_ = 0;
         KrEnginePeerTest::TearDown();
     }
+    // 10000001 holds both constituents of 510050's basket (600000 and 600036).
+    void ConfigurePeer(KR_PeerConfig& cfg) override {
+        for (int i = 0; i < cfg.accountCount; ++i) {
+            KR_PeerAccountConfig& a = cfg.accounts[i];
+            if (std::strcmp(a.account, "10000001") != 0 || a.holdingCount >= 8) continue;
+            KR_PeerHoldingConfig& h = a.holdings[a.holdingCount++];
+            std::memset(&h, 0, sizeof h);
+            std::strcpy(h.code, "600036");
+            h.side = '0';
+            h.quantity = 20000;
+            h.costPrice = 290000;
+        }
+    }
     bool Login() { return LoginThroughPipe(login_.m_hWnd, 1038, "10000001", login_.heads); }
+    long long Held(const KR_PeerBooks& books, const char* code, bool createRedeem = false) {
+        for (const KR_PeerPositionInfo& p : books.positions)
+            if (p.code == code && p.side == '0') return createRedeem ? p.createRedeem : p.total;
+        return 0;
+    }
     void MakeMarket() {
         market_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_STOCK);
         ASSERT_GT(market_, 0);
@@ -304,5 +323,224 @@ TEST_F(EtfDataThreadPeerTest, ReadyChosenOrdersUnfinishedAndAnswers) {
     {
         SCOPED_TRACE("answers");
         ASSERT_NO_FATAL_FAILURE(Step5());
+    }
+}
+
+// Creation and redemption through the data thread reach the peer's books: the constituents become ETF shares
+// and back, the cash component moves, refusals keep the books and write their error lines.
+TEST_F(EtfDataThreadPeerTest, CreationAndRedemptionChangeThePeerBooks) {
+    ASSERT_NO_FATAL_FAILURE(MakeMarket());
+    ASSERT_EQ(1, data_->Start());
+    ASSERT_NO_FATAL_FAILURE(Ready());
+    ASSERT_TRUE(PumpUntil([&] { return data_->Market().IsEtf("510050"); }, 20000)) << "the ETF list";
+    KRMD_struETFInfo rec;
+    std::vector<KRMD_struETFBasket> basket;
+    ASSERT_GT(data_->SelectEtf("510050", &rec, &basket), 0);
+    ASSERT_EQ(2u, basket.size());
+    const struct {
+        const char* what;
+        int kind;
+        int units;
+        const char* refusal;  // null: done
+    } cases[] = {
+        {"creation of one unit", kKindCreate, 1, nullptr},
+        {"redemption of one unit", kKindRedeem, 1, nullptr},
+        {"creation past the constituents held", kKindCreate, 30, "成分股可申赎数量不足"},
+        {"redemption past the shares held", kKindRedeem, 2, "ETF份额可赎回数量不足"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KR_PeerBooks before;
+        ASSERT_TRUE(peer_.ReadBooks("10000001", &before));
+        const int answers = KR_PeerTradeRequestCount(110200);
+        const size_t lines = data_->Trade().GetTradeLog().GetTextCount();
+        PriceParam p;
+        p.nSide = c.kind;
+        p.nQuantity = c.units;
+        ASSERT_GT(data_->PlaceOrder("510050", p), 0);
+        ASSERT_TRUE(KR_PeerWaitTradeRequests(110200, answers + 1, 5000));
+        KR_PeerBooks after;
+        ASSERT_TRUE(PumpUntil([&] {
+            peer_.ReadBooks("10000001", &after);
+            return after.orders.size() == before.orders.size() + 1 &&
+                   data_->Trade().GetTradeLog().GetTextCount() >= lines + 4;  // the order line and its answer
+        }, 5000));
+        const KR_PeerOrderInfo& o = after.orders.back();
+        EXPECT_EQ(c.kind == kKindCreate ? 3 : 4, o.tradeType);
+        EXPECT_EQ("510051", o.code);
+        const long long shares = (long long)c.units * rec.nCreationUnit;
+        EXPECT_EQ(shares, o.quantity);
+        const std::string last = Lines().back();
+        if (c.refusal) {
+            EXPECT_EQ(KR_ORDER_STATUS_INVALID, o.status);
+            EXPECT_TRUE(StartsWith(last, "[错误]")) << last;
+            EXPECT_NE(std::string::npos, last.find(c.refusal)) << last;
+            EXPECT_EQ(Held(before, "510050"), Held(after, "510050"));
+            EXPECT_EQ(Held(before, "600036"), Held(after, "600036"));
+            EXPECT_DOUBLE_EQ(before.available, after.available);
+            continue;
+        }
+        EXPECT_EQ(KR_ORDER_STATUS_FILLED, o.status);
+        EXPECT_TRUE(StartsWith(last, "[应答]")) << last;
+        const long long sign = c.kind == kKindCreate ? 1 : -1;
+        EXPECT_EQ(Held(before, "510050") + sign * shares, Held(after, "510050"));
+        EXPECT_EQ(Held(before, "510050", true) + sign * shares, Held(after, "510050", true));
+        for (const KRMD_struETFBasket& b : basket) {
+            const std::string code(b.szStockCode, strnlen(b.szStockCode, sizeof b.szStockCode));
+            EXPECT_EQ(Held(before, code.c_str()) - sign * c.units * b.nQuantity, Held(after, code.c_str())) << code;
+        }
+        EXPECT_NEAR(before.available - sign * c.units * rec.dEstimatedCash, after.available, 1e-6);
+    }
+}
+
+// The module's facade end to end on the process's data thread: a basket buy of one unit goes out as one
+// request of a row per constituent and books each order once; the fills come back in the positions; a
+// creation turns the constituents into ETF shares; an ETF sell, a redemption and a basket sell; then a batch
+// cancel and a chase (the re-order placed once the cancel is answered).
+TEST_F(EtfDataThreadPeerTest, FacadeBasketCreationRedemptionCancelAndChase) {
+    ASSERT_NO_FATAL_FAILURE(MakeMarket());
+    CDataUIThread* d = CDataUIThread::GetInstance();
+    ASSERT_EQ(1, d->Start());
+    struct StopAtEnd {
+        CDataUIThread* d;
+        ~StopAtEnd() { d->Stop(); }
+    } stopAtEnd{d};
+    ASSERT_TRUE(Login());
+    ASSERT_TRUE(PumpUntil([&] { return d->IsReady(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return d->Market().IsEtf("510050"); }, 20000)) << "the ETF list";
+    KRMD_struETFInfo rec;
+    std::vector<KRMD_struETFBasket> basket;
+    ASSERT_EQ(2, ModuleData::GetEtfInf(rec, basket, "510050"));
+    ModuleData::SetETFTradeInfo(kPriceUpperLimit, 0, kPriceLowerLimit, 0, 1);
+    ASSERT_TRUE(PumpUntil([&] {
+        std::vector<ListParam> rows;
+        int ready = 0;
+        ModuleData::GetStockMarketData(rows);
+        for (const ListParam& r : rows) ready += r.nBuyQuantity > 0 && r.nBuyPrice > 0 && r.nSellQuantity > 0;
+        return ready == 2;
+    }, 10000));
+
+    // Runs one facade order and waits for its request and its answer lines; the peer's new orders.
+    auto trade = [&](const char* code, int kind, int quantity, int price, int rows) -> std::vector<KR_PeerOrderInfo> {
+        KR_PeerBooks before, after;
+        peer_.ReadBooks("10000001", &before);
+        const int requests = KR_PeerTradeRequestCount(110200);
+        const size_t lines = d->Trade().GetTradeLog().GetTextCount();
+        PriceParam p;
+        p.nSide = kind;
+        p.nQuantity = quantity;
+        p.nPrice = price;
+        ModuleData::Trade(code, p);
+        EXPECT_TRUE(KR_PeerWaitTradeRequests(110200, requests + 1, 5000));
+        // One order line and one answer line per row (two texts each).
+        EXPECT_TRUE(PumpUntil([&] { return d->Trade().GetTradeLog().GetTextCount() >= lines + 4 * size_t(rows); }, 5000));
+        KR_PeerTradeRequest head = {};
+        KR_PeerGetTradeRequest(110200, requests, &head, nullptr, 0);
+        EXPECT_EQ(rows, head.rowCount) << "one request";
+        EXPECT_EQ(requests + 1, KR_PeerTradeRequestCount(110200)) << "nothing sent again";
+        peer_.ReadBooks("10000001", &after);
+        return std::vector<KR_PeerOrderInfo>(after.orders.begin() + before.orders.size(), after.orders.end());
+    };
+    // The position query's shares of the code once they reach the expected figure (the last seen otherwise).
+    auto positions = [&](const char* code, long long expected) {
+        std::vector<CKRStockAnsFun0302> rows;
+        long long held = -1;
+        PumpUntil([&] {
+            d->ReqTradeData(3);
+            return PumpUntil([&] {
+                ModuleData::GetHold(rows);
+                for (const CKRStockAnsFun0302& r : rows)
+                    if (std::strcmp(r.szSecCode, code) == 0) held = r.llShareBalance;
+                return held == expected;
+            }, 300);
+        }, 5000);
+        return held;
+    };
+    KR_PeerBooks books;
+    ASSERT_TRUE(peer_.ReadBooks("10000001", &books));
+    const long long start600000 = Held(books, "600000");
+
+    {
+        SCOPED_TRACE("basket buy");
+        const std::vector<KR_PeerOrderInfo> placed = trade("510050", kKindBasketBuy, 0, 0, 2);
+        ASSERT_EQ(2u, placed.size());
+        for (size_t i = 0; i < placed.size(); ++i) {
+            EXPECT_EQ(1, placed[i].tradeType);
+            EXPECT_EQ(KR_ORDER_STATUS_FILLED, placed[i].status) << placed[i].code;
+        }
+        EXPECT_EQ(start600000 + basket[0].nQuantity, positions("600000", start600000 + basket[0].nQuantity));
+    }
+    {
+        SCOPED_TRACE("creation, ETF sell, redemption");
+        ASSERT_TRUE(peer_.ReadBooks("10000001", &books));
+        const long long etf = Held(books, "510050");
+        std::vector<KR_PeerOrderInfo> placed = trade("510050", kKindCreate, 1, 0, 1);
+        ASSERT_EQ(1u, placed.size());
+        EXPECT_EQ(KR_ORDER_STATUS_FILLED, placed[0].status);
+        EXPECT_EQ(etf + rec.nCreationUnit, positions("510050", etf + rec.nCreationUnit));
+        placed = trade("510050", kKindSingleSell, 10000, int(Quote("510050", false)), 1);
+        ASSERT_EQ(1u, placed.size());
+        EXPECT_EQ(2, placed[0].tradeType);
+        EXPECT_EQ(KR_ORDER_STATUS_FILLED, placed[0].status);
+        placed = trade("510050", kKindRedeem, 1, 0, 1);
+        ASSERT_EQ(1u, placed.size());
+        EXPECT_EQ(4, placed[0].tradeType);
+        EXPECT_EQ(KR_ORDER_STATUS_FILLED, placed[0].status);
+        EXPECT_EQ(etf - 10000, positions("510050", etf - 10000));
+    }
+    {
+        SCOPED_TRACE("basket sell");
+        const std::vector<KR_PeerOrderInfo> placed = trade("510050", kKindBasketSell, 0, 0, 2);
+        ASSERT_EQ(2u, placed.size());
+        for (const KR_PeerOrderInfo& o : placed) EXPECT_EQ(2, o.tradeType);
+    }
+    {
+        SCOPED_TRACE("batch cancel and chase");
+        const int low = int(Quote("600036", false) - 5000);
+        std::vector<KR_PeerOrderInfo> a = trade("600036", kKindSingleBuy, 100, low, 1);
+        std::vector<KR_PeerOrderInfo> b = trade("600000", kKindSingleBuy, 100, int(Quote("600000", false) - 500), 1);
+        ASSERT_EQ(1u, a.size());
+        ASSERT_EQ(1u, b.size());
+        std::vector<CKRStockAnsFun0304> rows;
+        auto unfinished = [&](const std::string& orderNo) {
+            d->ReqTradeData(0);
+            return PumpUntil([&] {
+                ModuleData::GetUnfinished(rows, false, true);
+                for (const CKRStockAnsFun0304& r : rows)
+                    if (orderNo == r.szOrderNo) return true;
+                return false;
+            }, 5000);
+        };
+        ASSERT_TRUE(unfinished(a[0].orderNo));
+        ASSERT_TRUE(unfinished(b[0].orderNo));
+        std::vector<CKRStockAnsFun0304> first, second;
+        for (const CKRStockAnsFun0304& r : rows) (a[0].orderNo == r.szOrderNo ? first : second).push_back(r);
+        ASSERT_EQ(1u, first.size());
+        // The batch cancel: the peer's order ends cancelled, nothing new is placed.
+        const int orders = KR_PeerTradeRequestCount(110200);
+        ModuleData::CancelEntrust(first);
+        ASSERT_TRUE(PumpUntil([&] {
+            peer_.ReadBooks("10000001", &books);
+            for (const KR_PeerOrderInfo& o : books.orders)
+                if (o.orderNo == a[0].orderNo) return o.cancelled == o.quantity;
+            return false;
+        }, 5000));
+        // The chase: cancelled, then placed again at the upper limit, once.
+        const size_t booked = books.orders.size();
+        std::vector<CKRStockAnsFun0304> chase;
+        for (const CKRStockAnsFun0304& r : second)
+            if (b[0].orderNo == r.szOrderNo) chase.push_back(r);
+        ASSERT_EQ(1u, chase.size());
+        ModuleData::ReCancelEntrust(kPriceUpperLimit, 0, chase);
+        ASSERT_TRUE(PumpUntil([&] {
+            peer_.ReadBooks("10000001", &books);
+            return books.orders.size() == booked + 1;
+        }, 5000));
+        const KR_PeerOrderInfo& again = books.orders.back();
+        EXPECT_EQ("600000", again.code);
+        EXPECT_EQ(100, again.quantity);
+        EXPECT_EQ(orders + 1, KR_PeerTradeRequestCount(110200)) << "one re-order request";
+        for (const KR_PeerOrderInfo& o : books.orders)
+            if (o.orderNo == b[0].orderNo) EXPECT_EQ(o.quantity, o.cancelled);
     }
 }
