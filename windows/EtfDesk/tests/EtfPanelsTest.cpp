@@ -363,6 +363,8 @@ TEST_F(EtfPanelsTest, SinglePanelChecksStepsLinksPicksAndKeys) {
     EXPECT_STREQ("10.13", Text(panel, 1074).GetString());
     Notify(panel, 1044, NM_CLICK);
     EXPECT_STREQ("500000", Text(panel, 1073).GetString());
+    PostKey(panel.GetDlgItem(1045)->m_hWnd, VK_RETURN);  // Enter on a link sets its amount too
+    ASSERT_TRUE(PumpUntil([&] { return Text(panel, 1073) == "200000"; }, 3000));
     panel.SetDlgItemText(1073, "1234567890");
     EXPECT_STREQ("123456789", Text(panel, 1073).GetString());
 
@@ -468,7 +470,7 @@ TEST_F(EtfPanelsTest, QueryWindowLayoutTabsAndBars) {
     EXPECT_TRUE(SameBox(ChildRect(dlg.m_Tab, dlg.m_Funds), q.funds));
 
     // Tab by tab, what shows.
-    struct Part {
+    struct TabWindow {
         CWnd* w;
         unsigned bit;
     } parts[] = {{&dlg.m_SGrid, kQpSGrid},       {&dlg.m_EGrid, kQpEGrid},         {&dlg.m_BarS, kQpBarS},
@@ -479,7 +481,7 @@ TEST_F(EtfPanelsTest, QueryWindowLayoutTabsAndBars) {
         dlg.m_Tab.SetCurSel(tab);
         NMHDR nm = {dlg.m_Tab.m_hWnd, 1017, TCN_SELCHANGE};
         dlg.SendMessage(WM_NOTIFY, 1017, (LPARAM)&nm);
-        for (const Part& p : parts)
+        for (const TabWindow& p : parts)
             EXPECT_EQ((QueryTabParts(tab) & p.bit) != 0, IsVisible(p.w->m_hWnd)) << "tab " << tab << " part " << p.bit;
         if (tab == 3) {
             dlg.m_Funds.SetWindowText("可用资金：1000000   市值：2000.00   总资产：1002000.00");
@@ -537,6 +539,18 @@ TEST_F(EtfPanelsTest, QueryWindowLayoutTabsAndBars) {
     ASSERT_NO_FATAL_FAILURE(Flush());
     EXPECT_TRUE(IsVisible(dlg.m_hWnd));
     dlg.DestroyWindow();
+
+    // The view makes the window and keeps it at its own size.
+    CTradeQueryView* view = new CTradeQueryView;  // deletes itself with its window
+    ASSERT_TRUE(view->Create(nullptr, "query", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 300), &host, 7002));
+    ASSERT_TRUE(view->m_dlg.m_hWnd);
+    EXPECT_TRUE(IsVisible(view->m_dlg.m_hWnd));
+    view->SetWindowPos(nullptr, 0, 0, 900, 420, SWP_NOZORDER | SWP_NOMOVE);
+    CRect rc;
+    view->m_dlg.GetClientRect(&rc);
+    EXPECT_EQ(CSize(900, 420), rc.Size());
+    EXPECT_EQ(CPoint(900 + 4 - 244, 25), ChildRect(view->m_dlg.m_Tab, view->m_dlg.m_Panel).TopLeft());
+    view->DestroyWindow();
 }
 
 // ---- against the peer through the data facade --------------------------------------------------------------
@@ -704,6 +718,14 @@ void EtfPanelsPeerTest::SelectionPanel() {
     EXPECT_TRUE(IsEnabled(sel.GetDlgItem(1068)->m_hWnd));
     EXPECT_EQ(1u, ModalLog().size());
 
+    // A choice in the drop list tells the parent.
+    host.got.clear();
+    sel.m_combo.SetCurSel(0);
+    sel.SendMessage(WM_COMMAND, MAKEWPARAM(1054, CBN_SELCHANGE), (LPARAM)sel.m_combo.m_hWnd);
+    ASSERT_TRUE(PumpUntil([&] { return host.Has(WM_ETF_PICKED, 0, 0); }, 3000));
+    EXPECT_TRUE(sel.m_strPendingCode.IsEmpty());
+    EXPECT_EQ(fifty, sel.m_combo.GetCurSel()) << "the pending code's item is the one chosen";
+
     // Quick links from a stored list of fourteen (the first twelve shown), then of three.
     QuickEtfList().RemoveAll();
     for (int i = 0; i < 14; ++i) {
@@ -742,6 +764,24 @@ void EtfPanelsPeerTest::SelectionPanel() {
     EXPECT_EQ(fifty, sel.m_combo.GetCurSel());
     sel.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     EXPECT_TRUE(SaveScreenshot(sel.m_hWnd, ShotFile("etf_select_panel.png").c_str()));
+
+    // "设置" runs the settings dialog with the module's resources current, then shows the list it left.
+    static bool s_resourcesWereOurs;
+    s_resourcesWereOurs = false;
+    CSelectEtfKindDlg::s_pfnSettingDialog = [](CWnd*) {
+        s_resourcesWereOurs = AfxGetResourceHandle() == ResourceModule();
+        QuickEtfList().RemoveAll();
+        QuickEtfList().Add("159919 ");
+    };
+    const HINSTANCE callers = AfxGetResourceHandle(), other = ::GetModuleHandleA("kernel32.dll");
+    AfxSetResourceHandle(other);  // the caller's resources are another module's
+    Notify(sel, 1069, NM_CLICK);
+    EXPECT_EQ(other, AfxGetResourceHandle()) << "the caller's resources again afterwards";
+    AfxSetResourceHandle(callers);
+    CSelectEtfKindDlg::s_pfnSettingDialog = nullptr;
+    EXPECT_TRUE(s_resourcesWereOurs);
+    EXPECT_STREQ("<a>159919</a>", sel.m_quickTexts[0].GetString());
+    EXPECT_STREQ("", sel.m_quickTexts[1].GetString());
     sel.DestroyWindow();
     DeleteQuickKey();
     QuickEtfList().RemoveAll();
