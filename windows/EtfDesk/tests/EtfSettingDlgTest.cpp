@@ -372,7 +372,7 @@ TEST_F(EtfSettingDlgTest, SwitchKeyNotWritableStillStoresFeesAndAnEmptyQuickList
     StoreQuick({"510050 ", "159901 "});
     ASSERT_TRUE(LoadQuickEtfList());
     SetSwitches({0, 1, 0, 1, 0, 1, 0});
-    SetSwitchKeyName("SettingFunDlg\\\\unopenable");  // the registry classes refuse an empty key part
+    SetSwitchKeyName("SettingFunDlg\\\\unopenable");  // the registry classes refuse a name with an empty level
     AnswerMessageBox("提示", IDOK);
     const INT_PTR r = Run([&](CSettingDlg& d) {
         EXPECT_EQ(std::vector<bool>(7, false), d.m_fun.GetBoxes()) << "nothing read from a key that cannot open";
@@ -417,6 +417,30 @@ TEST_F(EtfSettingDlgTest, FunctionPageFromStoredArraysOfEveryLength) {
     Run([&](CSettingDlg& d) { Press(d, IDC_ETF_SET_CANCEL); });
     CLMGRegistrySP sp;
     EXPECT_FALSE(sp.Create(FALSE, TRUE).Open("SettingFunDlgNeverMade-0"));
+}
+
+TEST_F(EtfSettingDlgTest, ModuleSwitchesLoadOnlyFromAStoredArray) {
+    // No key: the array stays as it was, and reading made no key.
+    SetSwitches({1, 1, 1});
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, kRegistryRoot);
+    EXPECT_FALSE(LoadSwitches());
+    EXPECT_EQ((std::vector<int>{1, 1, 1}), GetSwitches());
+    CLMGRegistrySP sp;
+    EXPECT_FALSE(sp.Create(FALSE, TRUE).Open(SwitchKeyName()));
+    // A stored array replaces it whole; switches past its end are off.
+    StoreSwitchArray({0, 0, 1, 0, 1});
+    EXPECT_TRUE(LoadSwitches());
+    EXPECT_EQ((std::vector<int>{0, 0, 1, 0, 1}), GetSwitches());
+    const bool want[kSwitchCount] = {false, false, true, false, true, false, false};
+    for (int i = 0; i < kSwitchCount; ++i) EXPECT_EQ(want[i], IsSwitchOn(i)) << i;
+    // A key without the value leaves the array too.
+    DeleteValue(SwitchKeyName(), kSwitchValueName);
+    EXPECT_FALSE(LoadSwitches());
+    EXPECT_EQ((std::vector<int>{0, 0, 1, 0, 1}), GetSwitches());
+    // Storing through a key that cannot open changes nothing.
+    SetSwitchKeyName("SettingFunDlg\\\\unopenable");
+    EXPECT_FALSE(StoreSwitches({1, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ((std::vector<int>{0, 0, 1, 0, 1}), GetSwitches());
 }
 
 // ---- the creation/redemption list ---------------------------------------------------------------------

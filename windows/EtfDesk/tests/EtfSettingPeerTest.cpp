@@ -96,7 +96,7 @@ protected:
 
 TEST_F(EtfSettingPeerTest, PanelLinksShowThePeersEtfListAndItsEtfsInTheSettings) {
     ASSERT_NO_FATAL_FAILURE(Ready());
-    // The main window's part: the chosen ETF's record and rows from the data layer.
+    // As the main window does on a change of ETF: the chosen ETF's record and rows from the data layer.
     ASSERT_GT(LoadSelectedEtf("510050"), 0);
     KRMD_struETFInfo rec;
     std::vector<KRMD_struETFBasket> rows;
