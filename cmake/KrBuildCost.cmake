@@ -158,12 +158,14 @@ function(kr_apply_pch)
   set(have_win OFF)
   if(NOT KR_HOST AND TARGET KRAfx)
     set(have_win ON)
-    # GDI+ (gdiplus.h and the C++ <math.h> under it) is read by a quarter of the window units, at two seconds
-    # each: it is compiled once with the layer. Visible to every window unit, it must not change what any of
-    # them calls: a unit of the family that calls a math function of the C library unqualified on a float
-    # would now get the float overload, so the window code calls them qualified (std::) or on doubles.
+    # GDI+ (gdiplus.h and the C++ <math.h> under it) in the window headers as well: measured, it made every
+    # window unit that does not use it (three in four) about 0.7 CPU-s dearer to load the larger header and
+    # saved the others next to nothing, so it is off. Visible to every window unit, it must not change what
+    # any of them calls: a unit that called a C math function unqualified on a float would get the float
+    # overload (today the window code calls them qualified or on doubles).
+    option(KR_PCH_GDIPLUS "GDI+ in the window precompiled headers" OFF)
     set(win_headers <KrAfx.h>)
-    if(KR_BUILD_COST_TUNING)
+    if(KR_BUILD_COST_TUNING AND KR_PCH_GDIPLUS)
       list(APPEND win_headers <KrGdiPlus.h>)
     endif()
     kr_pch_family(KrPchWin OFF ${win_headers} ${KR_PCH_STD})

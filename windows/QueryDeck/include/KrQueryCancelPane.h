@@ -47,8 +47,6 @@ class QUERYDECK_API CKRWnd_QueryCancel : public CKR_QueryPaneBase {
   bool IsPending(const std::string& orderNo) const { return m_pending.count(orderNo) != 0; }
   // Ticks of the refresh timer so far (whether or not they refreshed).
   int TimerTicks() const { return m_nTimerTicks; }
-  // The refresh timer's period of the panes created from now on (kTimerMs unless a test shortens it).
-  static void SetTimerPeriodForTest(UINT ms);
 
  protected:
   // A copy of rows the trade pipe hands out (new[] buffer, its byte size and row count).

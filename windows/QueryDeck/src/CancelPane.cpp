@@ -30,9 +30,6 @@ const KRLISTCTRL_HEAD kColumns[] = {
 };
 const int kColumnCount = (int)(sizeof kColumns / sizeof kColumns[0]);
 
-// The refresh period of panes created from now on.
-UINT g_cancelPanePeriod = CKRWnd_QueryCancel::kTimerMs;
-
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CKRWnd_QueryCancel, CKR_QueryPaneBase)
@@ -90,7 +87,7 @@ int CKRWnd_QueryCancel::OnCreate(LPCREATESTRUCTA cs) {
   m_list.SetDeleteBitmap(1);
   m_list.AutoRecoverCheckBox(1);
   PlaceList();
-  SetTimer(kTimer, g_cancelPanePeriod, nullptr);
+  SetTimer(kTimer, kTimerMs, nullptr);
   return 0;
 }
 
@@ -127,8 +124,6 @@ void CKRWnd_QueryCancel::OnTimer(UINT_PTR nIDEvent) {
   LoadLists(m_basics.empty());
   Refresh();
 }
-
-void CKRWnd_QueryCancel::SetTimerPeriodForTest(UINT ms) { g_cancelPanePeriod = ms ? ms : (UINT)kTimerMs; }
 
 void CKRWnd_QueryCancel::Tip(const char* text) { MessageBox(text, "提示", MB_OK); }
 

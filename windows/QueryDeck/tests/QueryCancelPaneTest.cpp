@@ -40,12 +40,9 @@ class QueryCancelPaneTest : public KrTradeWindowTest {
     std::memcpy(rec.data() + 336, &on, 4);
     std::strcpy(rec.data() + 340, "bad.wav");
     KR_SetDefaultParam(rec.data(), 1);
-    // The refreshes every 300 ms rather than 1.2 s: the checks below count refresh ticks, not time.
-    CKRWnd_QueryCancel::SetTimerPeriodForTest(300);
   }
   void TearDown() override {
     KrTradeWindowTest::TearDown();
-    CKRWnd_QueryCancel::SetTimerPeriodForTest(CKRWnd_QueryCancel::kTimerMs);
     if (savedParams_) KR_SetDefaultParam(savedParams_, savedCount_);
     delete[] static_cast<char*>(savedParams_);
   }
