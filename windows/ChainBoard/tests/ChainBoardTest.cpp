@@ -44,28 +44,9 @@ class ChainBoardTest : public KrTradeWindowTest {
     ASSERT_NE(nullptr, board_);
   }
   void TearDown() override {
-    CloseAll(30000, 30001);
-    CloseAll(30000, 30003);
+    CloseHubWindows(30000, 30001);
+    CloseHubWindows(30000, 30003);
     KrTradeWindowTest::TearDown();
-  }
-  // Closes the open windows of a key, as their close button would (the next test opens its own).
-  static void CloseAll(int group, int wndId) {
-    void* list = nullptr;
-    int count = 0;
-    std::vector<HWND> open;
-    if (KR_GetWnd(-1, group, wndId, list, count) == 0 && list)
-      for (int i = 0; i < count; ++i)
-        if (CWnd* w = static_cast<KR_struOpenWnd*>(list)[i].wnd) open.push_back(w->m_hWnd);
-    delete[] static_cast<KR_struOpenWnd*>(list);
-    for (HWND h : open)
-      if (::IsWindow(h)) ::SendMessageA(h, WM_CLOSE, 0, 0);
-    PumpUntil([&] {
-      void* l = nullptr;
-      int n = 0;
-      const bool none = KR_GetWnd(-1, group, wndId, l, n) != 0 || n == 0;
-      delete[] static_cast<KR_struOpenWnd*>(l);
-      return none;
-    }, 5000);
   }
   // Opens the board of an instance through the hub and waits for rows with prices on both halves.
   CKR_MarketQuoteDlg* Open(int64_t instance) {

@@ -35,25 +35,9 @@ class ComboBuilderWindowTest : public KrTradeWindowTest {
     ASSERT_EQ(0, KR_Init());
   }
   void TearDown() override {
-    CloseAll();
+    CloseHubWindows(40000, 40009);
     KR_PeerResetMarketControls();
     KrTradeWindowTest::TearDown();
-  }
-  static void CloseAll() {
-    void* list = nullptr;
-    int count = 0;
-    std::vector<HWND> open;
-    if (KR_GetWnd(-1, 40000, 40009, list, count) == 0 && list)
-      for (int i = 0; i < count; ++i)
-        if (CWnd* w = static_cast<KR_struOpenWnd*>(list)[i].wnd) open.push_back(w->m_hWnd);
-    delete[] static_cast<KR_struOpenWnd*>(list);
-    for (HWND h : open)
-      if (::IsWindow(h)) ::SendMessageA(h, WM_CLOSE, 0, 0);
-    PumpUntil([&] {
-      for (HWND h : open)
-        if (::IsWindow(h)) return false;
-      return true;
-    });
   }
   // Opens the builder through the hub; with `live`, waits for the board's prices and the quote line.
   CKR_SelfHelpStrategy* Open(bool live = true) {
@@ -359,7 +343,7 @@ TEST_F(ComboBuilderWindowTest, WithoutADataFolderNothingIsWritten) {
   CKR_SelfHelpStrategy* b = Open();
   ASSERT_NE(nullptr, b);
   EXPECT_TRUE(b->StateFile().IsEmpty());
-  CloseAll();
+  CloseHubWindows(40000, 40009);
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(StateFile().c_str()));
   EXPECT_EQ(0u, ::GetFileAttributesA(data.c_str()) & FILE_ATTRIBUTE_DIRECTORY) << "the blocker stays a file";
 }

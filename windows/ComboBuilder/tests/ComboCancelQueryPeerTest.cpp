@@ -16,6 +16,7 @@
 #include "KrPeerTrade.h"
 #include "KrQueryCancelCore.h"
 #include "KrReqDataApi.h"
+#include "ComboSoundDefaults.h"
 #include "KrTradeWindowTest.h"
 #include "SettingsVault.h"
 
@@ -26,25 +27,14 @@ class ComboCancelQueryTest : public KrTradeWindowTest {
   void SetUp() override {
     KrTradeWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    KR_GetDefaultParam(savedParam_, savedCount_, 0);
-    // The order-default settings: the sent and the failure sound switched on.
-    std::vector<char> rec(krquery::kDefaultParamSize, 0);
-    const int on = 1;
-    std::memcpy(rec.data() + 72, &on, 4);
-    std::strcpy(rec.data() + 76, "c:\\snd\\ok.wav");
-    std::memcpy(rec.data() + 336, &on, 4);
-    std::strcpy(rec.data() + 340, "c:\\snd\\bad.wav");
-    KR_SetDefaultParam(rec.data(), 1);
+    sounds_.Set();
     ASSERT_TRUE(host_.CreateEx(0, nullptr, "可撤单", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(20, 20, 1020, 420),
                                nullptr, 0));
   }
   void TearDown() override {
     if (view_.m_hWnd) view_.DestroyWindow();
     if (host_.m_hWnd) host_.DestroyWindow();
-    if (savedParam_) {
-      KR_SetDefaultParam(savedParam_, savedCount_);
-      delete[] static_cast<char*>(savedParam_);
-    }
+    sounds_.Restore();
     KrTradeWindowTest::TearDown();
   }
 
@@ -108,8 +98,7 @@ class ComboCancelQueryTest : public KrTradeWindowTest {
 
   CWnd host_;
   CKR_CancelQuery view_;
-  void* savedParam_ = nullptr;
-  int savedCount_ = 0;
+  ComboSoundDefaults sounds_;
 };
 
 TEST_F(ComboCancelQueryTest, CancelOneAndAllReachThePeerOnceAndAnEmptyListSendsNothing) {
@@ -138,7 +127,7 @@ TEST_F(ComboCancelQueryTest, CancelOneAndAllReachThePeerOnceAndAnEmptyListSendsN
   char line[160];
   std::snprintf(line, sizeof line, "撤单:  合同号: %s 合约编码: %s 撤单数量: %lld张  委托价格: ", no.c_str(), code.c_str(), qty);
   EXPECT_TRUE(LoggedStart(2, line)) << line;
-  EXPECT_TRUE(PumpUntil([&] { return LoggedStart(7, "合同号:" + no + " 新合同号:") && Played("c:\\snd\\ok.wav"); },
+  EXPECT_TRUE(PumpUntil([&] { return LoggedStart(7, "合同号:" + no + " 新合同号:") && Played(ComboSoundDefaults::kSentSound); },
                         10000))
       << DumpCaught();
 
@@ -209,7 +198,7 @@ TEST_F(ComboCancelQueryTest, ChaseOrdersTheCancelledQuantityOnceAtTheBarsPrice) 
   char line[200];
   std::snprintf(line, sizeof line, "限价下单:  买开 %s ", a.c_str());
   EXPECT_TRUE(LoggedStart(2, line)) << line;
-  EXPECT_TRUE(PumpUntil([&] { return LoggedStart(7, "委托成功，合同号:") && Played("c:\\snd\\ok.wav"); }, 10000));
+  EXPECT_TRUE(PumpUntil([&] { return LoggedStart(7, "委托成功，合同号:") && Played(ComboSoundDefaults::kSentSound); }, 10000));
   // Another pass finds nothing waiting: nothing is ordered twice.
   view_.ReorderPass();
   EXPECT_EQ(orders + 1, KR_PeerTradeRequestCount(140200));
@@ -264,7 +253,7 @@ TEST_F(ComboCancelQueryTest, MarketChaseAllOrdersAtPriceZeroAndAFilledOrderLeave
   view_.Grid().SetActionRow(row);
   view_.PostMessage(KR_COMBOQ_CHASE_ONE, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return view_.Pending().count(no) == 1; }, 15000));
-  ASSERT_TRUE(PumpUntil([&] { return Played("c:\\snd\\bad.wav"); }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return Played(ComboSoundDefaults::kFailedSound); }, 10000));
   ASSERT_EQ(0, peer_.FillPart("10000003", no.c_str(), 3));
   EXPECT_TRUE(PumpUntil([&] { return view_.Pending().empty(); }, 15000));
   EXPECT_EQ(before + 1, KR_PeerTradeRequestCount(140200)) << "only the test's own order";

@@ -15,6 +15,7 @@
 #include "KrComboAutoMonitor.h"
 #include "KrComboLegOrders.h"
 #include "KrOrderBoxRules.h"
+#include "ComboSoundDefaults.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowKeys.h"
 #include "SettingsVault.h"
@@ -59,14 +60,7 @@ class ComboLegOrdersTest : public KrTradeWindowTest {
   void SetUp() override {
     KrTradeWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    KR_GetDefaultParam(savedParam_, savedCount_, 0);
-    std::vector<char> rec(krquery::kDefaultParamSize, 0);
-    const int on = 1;
-    std::memcpy(rec.data() + 72, &on, 4);
-    std::strcpy(rec.data() + 76, "c:\\snd\\ok.wav");
-    std::memcpy(rec.data() + 336, &on, 4);
-    std::strcpy(rec.data() + 340, "c:\\snd\\bad.wav");
-    KR_SetDefaultParam(rec.data(), 1);
+    sounds_.Set();
     ASSERT_TRUE(host_.CreateEx(0, AfxRegisterWndClass(0), "自助策略", WS_OVERLAPPEDWINDOW, CRect(20, 20, 620, 420),
                                nullptr, 0));
     host_.sender = &sender_;
@@ -78,10 +72,7 @@ class ComboLegOrdersTest : public KrTradeWindowTest {
   void TearDown() override {
     worker_.End(CKR_MonitorWorker::kEndWaitMs);
     if (host_.m_hWnd) host_.DestroyWindow();
-    if (savedParam_) {
-      KR_SetDefaultParam(savedParam_, savedCount_);
-      delete[] static_cast<char*>(savedParam_);
-    }
+    sounds_.Restore();
     KrTradeWindowTest::TearDown();
   }
 
@@ -148,8 +139,7 @@ class ComboLegOrdersTest : public KrTradeWindowTest {
   CKR_MonitorWorker worker_;
   std::vector<CKRDCM_struOptionMarketCode> codes_;
   std::vector<KRMD_struOptionBasicInfo> basics_;
-  void* savedParam_ = nullptr;
-  int savedCount_ = 0;
+  ComboSoundDefaults sounds_;
 };
 
 TEST_F(ComboLegOrdersTest, FourLegsGoAsOneRequestEachOnceAndTheAnswersShowTipsAndFailures) {
@@ -231,7 +221,7 @@ TEST_F(ComboLegOrdersTest, FourLegsGoAsOneRequestEachOnceAndTheAnswersShowTipsAn
   }
   EXPECT_EQ(4u, numbers.size());
   const std::vector<std::string> sounds = Sounds();
-  EXPECT_EQ(host_.answers, std::count(sounds.begin(), sounds.end(), std::string("c:\\snd\\ok.wav")))
+  EXPECT_EQ(host_.answers, std::count(sounds.begin(), sounds.end(), std::string(ComboSoundDefaults::kSentSound)))
       << "the sent sound with every answer";
   // One order line per row under the builder's module.
   int lines = 0;
@@ -267,7 +257,7 @@ TEST_F(ComboLegOrdersTest, FourLegsGoAsOneRequestEachOnceAndTheAnswersShowTipsAn
   EXPECT_NE(std::string::npos, failures[0].find("合约编码:" + Text(picked[0].szOptionCode, 16)));
   EXPECT_EQ(1u, BoxTexts("提示", at).size());
   const std::vector<std::string> after = Sounds();
-  EXPECT_LE(1, std::count(after.begin(), after.end(), std::string("c:\\snd\\bad.wav"))) << "the refused row's answer";
+  EXPECT_LE(1, std::count(after.begin(), after.end(), std::string(ComboSoundDefaults::kFailedSound))) << "the refused row's answer";
   EXPECT_GE(sender_.AnswerBytes(), int(sizeof(CKROptionAnsFun0200))) << "the reused buffer's real size";
 }
 

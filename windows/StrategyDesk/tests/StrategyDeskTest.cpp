@@ -53,28 +53,12 @@ class StrategyDeskTest : public KrTradeWindowTest {
     ASSERT_EQ(0, KR_Init());
   }
   void TearDown() override {
-    CloseAll();
+    CloseHubWindows(40000, 40004);
     KR_StrategyDeskContext().Reset();
     KR_ComboHoldingsContext().monitored.Clear();
     KrTradeWindowTest::TearDown();
     CKRWnd_StrategyMonitor::SetMonitorPeriodForTest(1500);
     CKRWnd_ComboHoldings::SetWorkerPeriodForTest(1500);
-  }
-  static void CloseAll() {
-    void* list = nullptr;
-    int count = 0;
-    std::vector<HWND> open;
-    if (KR_GetWnd(-1, 40000, 40004, list, count) == 0 && list)
-      for (int i = 0; i < count; ++i)
-        if (CWnd* w = static_cast<KR_struOpenWnd*>(list)[i].wnd) open.push_back(w->m_hWnd);
-    delete[] static_cast<KR_struOpenWnd*>(list);
-    for (HWND h : open)
-      if (::IsWindow(h)) ::SendMessageA(h, WM_CLOSE, 0, 0);
-    PumpUntil([&] {
-      for (HWND h : open)
-        if (::IsWindow(h)) return false;
-      return true;
-    });
   }
 
   // Opens the window through the hub; with `filled`, waits for rows and the graph of row 0.

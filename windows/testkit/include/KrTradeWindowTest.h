@@ -31,6 +31,7 @@
 #include "KrQuoteStorePeerSuite.h"
 #include "KrTestPeer.h"
 #include "KrTradePipe.h"
+#include "KrWindowHub.h"
 #include "KrWindowTest.h"
 #include "LogSink.h"
 #include "ToolBox.h"
@@ -219,6 +220,30 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     KR_PeerQuote q = {};
     if (!peer_.Quote(code, &q)) return false;
     return PlaceOptionOrder(code, 1, '0', qty, q.bid - 5 * q.tick > 0 ? q.bid - 5 * q.tick : q.tick);
+  }
+
+  // Closes the open hub windows of a key, as their close button would, and waits until the hub lists none
+  // (the next test opens its own).
+  static void CloseHubWindows(int group, int wndId) {
+    void* list = nullptr;
+    int count = 0;
+    std::vector<HWND> open;
+    if (KR_GetWnd(-1, group, wndId, list, count) == 0 && list)
+      for (int i = 0; i < count; ++i)
+        if (CWnd* w = static_cast<KR_struOpenWnd*>(list)[i].wnd) open.push_back(w->m_hWnd);
+    delete[] static_cast<KR_struOpenWnd*>(list);
+    for (HWND h : open)
+      if (::IsWindow(h)) ::SendMessageA(h, WM_CLOSE, 0, 0);
+    PumpUntil([&] {
+      void* l = nullptr;
+      int n = 0;
+      const bool none = KR_GetWnd(-1, group, wndId, l, n) != 0 || n == 0;
+      delete[] static_cast<KR_struOpenWnd*>(l);
+      if (!none) return false;
+      for (HWND h : open)
+        if (::IsWindow(h)) return false;
+      return true;
+    }, 5000);
   }
 
   // The configured holdings of an account replaced by rows (in ConfigurePeer). False, with a failure of the
