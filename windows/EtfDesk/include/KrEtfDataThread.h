@@ -151,4 +151,7 @@ void Trade(const char* code, const etfdesk::PriceParam& p);
 int GetETFBaseInfo(const char* code, int side, etfdesk::EtfResult& out);
 bool GetBenefitInfo(int market, float values[etfdesk::kFeeCount]);
 bool SetBenefitInfo(int market, const float values[etfdesk::kFeeCount]);
+// The market number of a code in the market data's code list (0 when the code is not listed, -1 for
+// no code). The single order panel gives it to the main window for the depth board.
+int GetCodeMarket(const char* code);
 }  // namespace ModuleData

@@ -41,12 +41,6 @@ BOOL LoadQuickEtfList();
 // Writes the list there; FALSE when the key cannot be opened for writing or the value not written.
 BOOL SaveQuickEtfList();
 
-namespace ModuleData {
-// The market number of a code in the market data's code list (0 when the code is not listed, -1 for
-// no code). The single order panel gives it to the main window for the depth board.
-int GetCodeMarket(const char* code);
-}  // namespace ModuleData
-
 // ---- numeric edit ---------------------------------------------------------------------------------
 // An edit that takes digits and one decimal point, with at most m_nDecimals decimals and a value not
 // above m_fMax (typing over a selection may exceed it).

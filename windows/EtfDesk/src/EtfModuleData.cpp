@@ -127,4 +127,10 @@ bool SetBenefitInfo(int market, const float values[kFeeCount]) {
     return ok;
 }
 
+int GetCodeMarket(const char* code) {
+    CDataUIThread* d = Data();
+    if (!d || !code || !*code) return -1;
+    return d->Market().GetMarket(code);
+}
+
 }  // namespace ModuleData

@@ -42,14 +42,6 @@ BOOL SaveQuickEtfList() {
     return reg.Write(kQuickValue, QuickEtfList());
 }
 
-namespace ModuleData {
-int GetCodeMarket(const char* code) {
-    CDataUIThread* d = CDataUIThread::GetInstance();
-    if (!d || !code || !*code) return -1;
-    return d->Market().GetMarket(code);
-}
-}  // namespace ModuleData
-
 // ---------------------------------------------------------------------------------------------
 // CEditNumber
 // ---------------------------------------------------------------------------------------------
