@@ -1,11 +1,19 @@
 // The ETF desk tests' host window: records the messages the module's classes send to the main
 // window and to a grid's grandparent, and starts GDI+ once for the skin images.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "KrEtfDesk.h"
 #include "KrGdiPlus.h"
 #include "KrWindowTest.h"
+
+// bin\screenshots\name (the folder made on first use), for SaveScreenshot.
+inline std::string ShotFile(const char* name) {
+    const CString dir = etfdesk::ProgramFolder() + "\\screenshots";
+    ::CreateDirectoryA(dir, nullptr);
+    return std::string((LPCSTR)dir) + "\\" + name;
+}
 
 struct EtfSentMessage {
     UINT msg;

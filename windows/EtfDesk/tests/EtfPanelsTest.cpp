@@ -24,12 +24,6 @@ namespace {
 
 ::testing::Environment* const g_panelGdip = ::testing::AddGlobalTestEnvironment(new EtfGdiplusEnvironment);
 
-std::string ShotFile(const char* name) {
-    const CString dir = ProgramFolder() + "\\screenshots";
-    ::CreateDirectoryA(dir, nullptr);
-    return std::string((LPCSTR)dir) + "\\" + name;
-}
-
 struct Sent {
     UINT msg;
     WPARAM wParam;

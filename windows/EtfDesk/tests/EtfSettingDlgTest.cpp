@@ -67,12 +67,6 @@ int FourteenEtfs(std::vector<CKRDCM_struStockMarketCode>& rows, int market) {
     return int(rows.size());
 }
 
-std::string ShotFile(const char* name) {
-    const CString dir = ProgramFolder() + "\\screenshots";
-    ::CreateDirectoryA(dir, nullptr);
-    return std::string((LPCSTR)dir) + "\\" + name;
-}
-
 const char* const kQuickKey = "ETFComETFList-0";
 const char* const kQuickValue = "ComETFList";
 

@@ -26,11 +26,6 @@ namespace {
 
 const char* const kRegistryRoot = "Software\\KR_ETF_SETTING_PEER_TEST";
 
-std::string ShotFile(const char* name) {
-    const CString dir = ProgramFolder() + "\\screenshots";
-    ::CreateDirectoryA(dir, nullptr);
-    return std::string((LPCSTR)dir) + "\\" + name;
-}
 std::string Text(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
 // Lines reach the log as they are written, also from a run that has to be stopped.
 const int kUnbuffered = (std::setvbuf(stdout, nullptr, _IONBF, 0), 0);

@@ -15,12 +15,6 @@ namespace {
 
 ::testing::Environment* const g_skinGdip = ::testing::AddGlobalTestEnvironment(new EtfGdiplusEnvironment);
 
-std::string ShotFile(const char* name) {
-    const CString dir = etfdesk::ProgramFolder() + "\\screenshots";
-    ::CreateDirectoryA(dir, nullptr);
-    return std::string((LPCSTR)dir) + "\\" + name;
-}
-
 // 25 Shenzhen ETFs (more than the list shows) and 3 Shanghai ones.
 int FixedEtfs(std::vector<etfdesk::EtfPickRow>& rows, int market) {
     rows.clear();
