@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "KrComboAutoMonitor.h"
 #include "KrComboBuilderGrids.h"
 #include "KrComboCancelQuery.h"
 #include "KrComboCharts.h"
+#include "KrComboLegList.h"
 #include "KrComboPositionQuery.h"
 #include "KrComboQueryViews.h"
 #include "KrComboTQuote.h"
@@ -95,6 +97,31 @@ class COMBOBUILDER_API CKR_SelfHelpStrategy : public CKR_DialogExt {
   CKR_StrategyGraphic& Payoff() { return m_payoff; }
   const krbuilder::BuilderLayout& Layout() const { return m_layout; }
 
+  // ---- kinds and legs
+  // Switches the strategy kind and runs its preset (nothing without a usable option market server, after a
+  // declined monitoring guard, or for the current kind).
+  void SelectStrategyKind(int kind);
+  // The kind's preset on the board: chosen cells, greyed columns, the legs in the kind's order.
+  bool ApplyKindPreset(int kind);
+  // The slot rule of a click on a board leg cell, then the leg list.
+  void SelectLegCell(CCellID cell, bool choose);
+  void UpdateLegList(CCellID cell, bool choose);
+  void RefreshLegGrid();
+  void ShowLegPrices();
+  void SendPayoffLegs();
+  // The monitoring guard: true when the action may go on (no watch, or the user stopped it).
+  bool CheckMonitorStop();
+  const std::vector<krbuilder::KR_struStrategyLeg>& StrategyLegs() const { return m_strategyLegs; }
+  const std::vector<krbuilder::KR_struLegGridRow>& LegRows() const { return m_legRows; }
+  const std::vector<krbuilder::KR_struPayoffLegRow>& PayoffRows() const { return m_payoffRows; }
+  const krbuilder::BoardCell& LegCell(int slot) const { return m_legCells[slot]; }
+  // A board leg cell's state (0x100 greyed, 0x400 chosen); -1 for a cell that is no leg cell.
+  int LegCellState(int row, int col);
+  // The board column of a leg slot (krbuilder::kLegSC ... kLegSP).
+  int LegColumnOf(int slot) const { return krbuilder::LegColumn(slot, int(m_callHeads.size())); }
+  bool LegGridCustomColumns() const { return m_bCustomLegColumns; }
+  int Monitoring() const { return m_nMonitoring; }
+
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
@@ -119,6 +146,18 @@ class COMBOBUILDER_API CKR_SelfHelpStrategy : public CKR_DialogExt {
   afx_msg LRESULT OnMsgSortStrike(WPARAM order, LPARAM);
   afx_msg LRESULT OnMsgBarColumn(WPARAM field, LPARAM);
   afx_msg LRESULT OnMsgReloadMarket(WPARAM, LPARAM);
+  afx_msg void OnKindButton(UINT id);
+  afx_msg void OnBnClickedButtonReset();
+  afx_msg void OnBnClickedButtonAddContract();
+  afx_msg void OnDeltaposCopies(NMHDR* nm, LRESULT* result);
+  afx_msg LRESULT OnMsgLegCellClick(WPARAM choose, LPARAM packed);
+  afx_msg LRESULT OnMsgLegNothing(WPARAM, LPARAM) { return 0; }
+  afx_msg LRESULT OnMsgLegSide(WPARAM row, LPARAM col);
+  afx_msg LRESULT OnMsgLegPriceMode(WPARAM, LPARAM packed);
+  afx_msg LRESULT OnMsgLegDelete(WPARAM row, LPARAM);
+  afx_msg LRESULT OnMsgLegQtySpin(WPARAM up, LPARAM packed);
+  afx_msg LRESULT OnMsgLegQtyEdit(WPARAM text, LPARAM packed);
+  afx_msg LRESULT OnMsgLegPriceSpin(WPARAM up, LPARAM packed);
   DECLARE_MESSAGE_MAP()
 
   void LayoutControls();
@@ -143,6 +182,24 @@ class COMBOBUILDER_API CKR_SelfHelpStrategy : public CKR_DialogExt {
   void FreeAll();
   std::string ComboText(UINT id);
   void LogFailure(const char* function, int line, const char* text);
+  // Legs: the board model of the grid's leg cells now, and its changes written back to the grid.
+  krbuilder::LegBoard BoardModel(bool readQuote);
+  void ApplyBoardModel(krbuilder::LegBoard& model);
+  void ClearLegCells();
+  void SetLegGridColumns(bool custom);
+  void EnableLists();
+  void ShowOtherButton(bool show);
+  // The leg grid row of a grid row (1 + leg index) when the grid's rows match the legs; -1 otherwise.
+  int LegIndexOfRow(int row) const;
+  void ResetLegs();
+  bool ReadPrices();
+  // The option subscription items again (1104, 1105) after an added contract came or went.
+  void RenewOptionItems();
+  // The contracts added with "+其他合约" leave the subscription (the month's items stay).
+  void DropAddedItems();
+  // The watch has ended: flag, caption and lists back.
+  bool EndWatch();
+  const KRMD_struOptionSnapshot* SnapshotOf(const char* tradeCode24) const;
 
   // Servers (-1 none) and the server lists the layers handed out.
   int m_nOptionServer = -1, m_nStockServer = -1, m_nTradeServer = -1, m_nTradeIndex = -1;
@@ -209,4 +266,15 @@ class COMBOBUILDER_API CKR_SelfHelpStrategy : public CKR_DialogExt {
   PngButton m_rowButtons[4];      // 重置, +其他合约, 自动监控, 一键下单
   PngButton m_captionButtons[3];  // close, minimise, stay on top
   krbuilder::CNumEdit m_copies;
+  // Legs.
+  std::vector<krbuilder::KR_struStrategyLeg> m_strategyLegs;
+  std::vector<krbuilder::KR_struLegGridRow> m_legRows;
+  std::vector<krbuilder::KR_struPayoffLegRow> m_payoffRows;
+  std::vector<KRGRIDCTRL_HEAD> m_legHeads;
+  bool m_bCustomLegColumns = true;
+  // 1 while an automatic watch runs; 0 until a watch can start.
+  int m_nMonitoring = 0;
+  // The month's option items come first in m_optionItems; added contracts follow.
+  size_t m_nMonthItems = 0;
+  CKR_MonitorWorker m_worker;
 };

@@ -66,6 +66,19 @@ ON_MESSAGE(WM_KR_BOARDSHOWSET, OnMsgShowSet)
 ON_MESSAGE(WM_KR_SORTSTRIKE, OnMsgSortStrike)
 ON_MESSAGE(WM_KR_BARCOLUMN, OnMsgBarColumn)
 ON_MESSAGE(WM_KR_MARKETUPDATED, OnMsgReloadMarket)
+ON_CONTROL_RANGE(BN_CLICKED, 7038, 7045, OnKindButton)
+ON_CONTROL_RANGE(BN_CLICKED, 7094, 7096, OnKindButton)
+ON_BN_CLICKED(CKR_SelfHelpStrategy::IDC_RESET, OnBnClickedButtonReset)
+ON_BN_CLICKED(CKR_SelfHelpStrategy::IDC_OTHER, OnBnClickedButtonAddContract)
+ON_NOTIFY(UDN_DELTAPOS, CKR_SelfHelpStrategy::IDC_COPIES_SPIN, OnDeltaposCopies)
+ON_MESSAGE(WM_KR_LEGCELL, OnMsgLegCellClick)
+ON_MESSAGE(WM_USER + 367, OnMsgLegNothing)
+ON_MESSAGE(WM_KR_SIDEARROW, OnMsgLegSide)
+ON_MESSAGE(WM_KR_PRICEMODEARROW, OnMsgLegPriceMode)
+ON_MESSAGE(WM_KR_DELETELEG, OnMsgLegDelete)
+ON_MESSAGE(WM_KR_QUANTITYSPIN, OnMsgLegQtySpin)
+ON_MESSAGE(WM_KR_LEGQUANTITYEDIT, OnMsgLegQtyEdit)
+ON_MESSAGE(WM_KR_PRICESPIN, OnMsgLegPriceSpin)
 END_MESSAGE_MAP()
 
 CKR_SelfHelpStrategy::CKR_SelfHelpStrategy(CWnd* pParent) : CKR_DialogExt(IDD, pParent) {
@@ -186,6 +199,8 @@ BOOL CKR_SelfHelpStrategy::OnInitDialog() {
     m_rowButtons[i].LoadImageFile(L".\\config\\icon\\btn.png");
   }
   m_rowButtons[1].ShowWindow(m_nKind == krbuilder::kKindCustom ? SW_SHOW : SW_HIDE);
+  for (krbuilder::PngButton& b : m_kindButtons) b.m_nDrawState = b.m_nKind == m_nKind ? 4 : 1;
+  SetLegGridColumns(m_nKind == krbuilder::kKindCustom);
   m_pTitleImage = KrLoadProgramImage(L".\\config\\icon\\tb.png");
   // 5. Show settings.
   ReadShowSet();
@@ -391,6 +406,7 @@ void CKR_SelfHelpStrategy::SelectMonth(bool withUnderlying) {
     SendUnderlyingRequests();
   }
   m_optionItems = items;
+  m_nMonthItems = items.size();
   SendOptionRequests();
   m_strikes = krbuilder::StrikeRowsOf(records, m_bAscending);
   ShowDaysToExpiry();
@@ -434,8 +450,17 @@ int CKR_SelfHelpStrategy::SendMarketRequest(HWND wnd, const int counts[5], const
 }
 
 void CKR_SelfHelpStrategy::ResetStrategy() {
+  const bool wasCustom = m_nKind == krbuilder::kKindCustom;
   m_nKind = krbuilder::kKindCustom;
-  for (krbuilder::BoardCell& c : m_legCells) c = krbuilder::BoardCell();
+  for (krbuilder::PngButton& b : m_kindButtons) {
+    b.m_nDrawState = b.m_nKind == krbuilder::kKindCustom ? 4 : 1;
+    if (b.m_hWnd) b.Invalidate(FALSE);
+  }
+  ClearLegCells();
+  m_strategyLegs.clear();
+  m_legRows.clear();
+  m_payoffRows.clear();
+  if (!wasCustom) SetLegGridColumns(true);
   if (m_legs.m_hWnd) m_legs.SetGridCtrlData(nullptr, 0);
   if (m_payoff.m_hWnd) m_payoff.SetStrategyLegs(0, nullptr);
   if (m_rowButtons[1].m_hWnd) m_rowButtons[1].ShowWindow(SW_SHOW);
@@ -488,6 +513,7 @@ void CKR_SelfHelpStrategy::RebuildRows(bool readFigures) {
     m_bQuotePending = false;
     ShowUnderlyingQuote();
   }
+  RefreshLegGrid();
 }
 
 void CKR_SelfHelpStrategy::ApplyHeads() {

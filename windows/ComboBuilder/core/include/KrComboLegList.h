@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "FeedRows.h"
 #include "KrComboRecords.h"
+#include "KrLayoutRecords.h"
+#include "KrQuoteRows.h"
 
 namespace krbuilder {
 
@@ -116,5 +119,18 @@ struct PriceStep {
   bool downDisabled;
 };
 PriceStep PriceSpin(const std::string& text, bool fourDecimals, bool downDisabled, bool up);
+
+// ---- the leg grid's columns and the market rows of a leg -----------------------------------------------------
+// The leg grid's heads: the custom kind's twelve (delete, order, name, quantity, price mode, price, side and
+// the five figures) or the other kinds' eleven (without the delete column, the side a plain cell).
+std::vector<KRGRIDCTRL_HEAD> LegGridHeads(bool customKind);
+// The last price and previous settlement of the option price row (1104) with the trade code (within 24
+// bytes); false when there is none.
+bool LegQuoteOf(const KRMD_struOptionSnapshot* prices, int count, const char* tradeCode24, LegQuote* out);
+// The five figures of the option figure rows (1105) with the trade code; false when none of them is there.
+bool LegFiguresOf(const KRMD_struOptionIndicator* figures, int count, const char* tradeCode24, LegFigures* out);
+// A new leg of a contract chosen with "+其他合约" from its basic row: buy, quantity 1, price 0, mode 0, no
+// board cell, four decimals for the product kinds "EBS" and "30".
+KR_struStrategyLeg OtherContractLeg(const KRMD_struOptionBasicInfo& basic);
 
 }  // namespace krbuilder

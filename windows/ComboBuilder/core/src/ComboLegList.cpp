@@ -154,3 +154,90 @@ PriceStep PriceSpin(const std::string& text, bool fourDecimals, bool downDisable
 }
 
 }  // namespace krbuilder
+
+namespace krbuilder {
+
+namespace {
+KRGRIDCTRL_HEAD LegGridHead(const char* title, int type, int offset, int size, int decimals, int width, int id, int align) {
+  KRGRIDCTRL_HEAD h;
+  std::snprintf(h.szTitle, sizeof h.szTitle, "%s", title);
+  h.nType = type, h.nOffset = offset, h.nSize = size, h.nDecimals = decimals;
+  h.nWidth = width, h.nId = id, h.nShow = 1, h.nAlign = align;
+  return h;
+}
+
+bool SameLegCode(const char* a, const char* b24) { return std::strncmp(a, b24, 24) == 0; }
+}  // namespace
+
+std::vector<KRGRIDCTRL_HEAD> LegGridHeads(bool customKind) {
+  std::vector<KRGRIDCTRL_HEAD> h;
+  if (customKind) h.push_back(LegGridHead("", 31010, 0, 0, 0, 30, 10094, 1));
+  h.push_back(LegGridHead("", 31010, 0, 0, 0, 30, 10095, 1));
+  h.push_back(LegGridHead("合约名称", 31006, 40, 32, 0, 135, 1, 5));
+  h.push_back(LegGridHead("数量", 31010, 0, 0, 0, 60, 10087, 1));
+  h.push_back(LegGridHead("方式", 31010, 0, 0, 0, 70, 10090, 1));
+  h.push_back(LegGridHead("价格", 31010, 0, 0, 4, 70, 10089, 1));
+  h.push_back(LegGridHead("买卖", 31005, 92, 4, 0, 60, 10088, 1));
+  h.push_back(LegGridHead("隐含波动率", 31009, 96, 8, 2, 90, 608, 3));
+  h.push_back(LegGridHead("Delta", 31009, 104, 8, 4, 65, 601, 3));
+  // The ids 602 and 603 stay on these two heads; what they show comes from the offsets.
+  h.push_back(LegGridHead("Gamma", 31009, 120, 8, 4, 65, 602, 3));
+  h.push_back(LegGridHead("Theta", 31009, 112, 8, 4, 65, 603, 3));
+  h.push_back(LegGridHead("Vega", 31009, 128, 8, 4, 65, 604, 3));
+  return h;
+}
+
+bool LegQuoteOf(const KRMD_struOptionSnapshot* prices, int count, const char* tradeCode24, LegQuote* out) {
+  if (!prices || !tradeCode24) return false;
+  for (int i = 0; i < count; ++i)
+    if (SameLegCode(prices[i].szTradeCode, tradeCode24)) {
+      if (out) {
+        out->last = prices[i].nLastPrice;
+        out->prevSettle = prices[i].nRefPrice;
+      }
+      return true;
+    }
+  return false;
+}
+
+bool LegFiguresOf(const KRMD_struOptionIndicator* figures, int count, const char* tradeCode24, LegFigures* out) {
+  if (!figures || !tradeCode24) return false;
+  LegFigures f;
+  bool any = false;
+  for (int i = 0; i < count; ++i) {
+    if (!SameLegCode(figures[i].szCode, tradeCode24)) continue;
+    int64_t* to = nullptr;
+    switch (figures[i].nIndicatorId) {
+      case 608: to = &f.impliedVol; break;
+      case 601: to = &f.delta; break;
+      case 602: to = &f.theta; break;
+      case 603: to = &f.gamma; break;
+      case 604: to = &f.vega; break;
+      default: break;
+    }
+    if (!to) continue;
+    *to = figures[i].iValue;
+    any = true;
+  }
+  if (any && out) *out = f;
+  return any;
+}
+
+KR_struStrategyLeg OtherContractLeg(const KRMD_struOptionBasicInfo& basic) {
+  KR_struStrategyLeg leg;
+  std::memset(&leg, 0, sizeof leg);
+  std::memcpy(leg.szContractCode, basic.szOptionCode, sizeof leg.szContractCode);
+  std::memcpy(leg.szTradeCode, basic.szTradeCode, sizeof leg.szTradeCode);
+  std::memcpy(leg.szName, basic.szContractName, sizeof leg.szName);
+  std::memcpy(leg.szUnderlyingText, basic.szUnderlyingName, sizeof leg.szUnderlyingText);
+  std::memcpy(leg.szUnderlyingCode, basic.szUnderlyingCode, sizeof leg.szUnderlyingCode);
+  leg.nSide = 0;
+  leg.nQuantity = 1;
+  const std::string kind(basic.szUnderlyingType, strnlen(basic.szUnderlyingType, sizeof basic.szUnderlyingType));
+  leg.nFourDecimals = (kind == "EBS" || kind == "30") ? 1 : 0;
+  leg.nQuoteRow = -1;
+  leg.nQuoteCol = -1;
+  return leg;
+}
+
+}  // namespace krbuilder

@@ -171,3 +171,86 @@ TEST(ComboLegList, CopiesQuantityAndPriceSteps) {
     EXPECT_EQ(r.downDisabled, p.wantDisabled) << p.text << " " << p.up;
   }
 }
+
+namespace {
+
+TEST(ComboLegList, LegGridColumnsByKind) {
+  const std::vector<KRGRIDCTRL_HEAD> custom = LegGridHeads(true), other = LegGridHeads(false);
+  ASSERT_EQ(12u, custom.size());
+  ASSERT_EQ(11u, other.size());
+  const int customIds[] = {10094, 10095, 1, 10087, 10090, 10089, 10088, 608, 601, 602, 603, 604};
+  for (size_t i = 0; i < custom.size(); ++i) {
+    EXPECT_EQ(customIds[i], custom[i].nId) << i;
+    EXPECT_EQ(1, custom[i].nShow);
+    if (i) EXPECT_EQ(std::memcmp(&custom[i], &other[i - 1], sizeof custom[i]), 0) << "the same heads without delete";
+  }
+  // The ids 602 and 603 stay on "Gamma" and "Theta"; the values come from the offsets.
+  EXPECT_STREQ("Gamma", custom[9].szTitle);
+  EXPECT_EQ(120, custom[9].nOffset);
+  EXPECT_STREQ("Theta", custom[10].szTitle);
+  EXPECT_EQ(112, custom[10].nOffset);
+  EXPECT_STREQ("合约名称", custom[2].szTitle);
+  EXPECT_EQ(40, custom[2].nOffset);
+  EXPECT_EQ(5, custom[2].nAlign);
+  EXPECT_EQ(31005, custom[6].nType);
+  EXPECT_EQ(92, custom[6].nOffset);
+}
+
+TEST(ComboLegList, MarketRowsOfALegAndOtherContracts) {
+  KRMD_struOptionSnapshot prices[2];
+  std::memset(prices, 0, sizeof prices);
+  std::strcpy(prices[0].szTradeCode, "510050C2701M02400");
+  prices[0].nLastPrice = 1234;
+  prices[0].nRefPrice = 1200;
+  std::strcpy(prices[1].szTradeCode, "510050C2701M02450");
+  LegQuote q;
+  ASSERT_TRUE(LegQuoteOf(prices, 2, "510050C2701M02400", &q));
+  EXPECT_EQ(1234, q.last);
+  EXPECT_EQ(1200, q.prevSettle);
+  EXPECT_FALSE(LegQuoteOf(prices, 2, "510050C2701M02500", &q));
+  EXPECT_FALSE(LegQuoteOf(nullptr, 0, "510050C2701M02400", &q));
+  KRMD_struOptionIndicator figures[4];
+  std::memset(figures, 0, sizeof figures);
+  const int ids[] = {601, 608, 605, 603};
+  for (int i = 0; i < 4; ++i) {
+    std::strcpy(figures[i].szCode, i < 3 ? "510050C2701M02400" : "510050P2701M02400");
+    figures[i].nIndicatorId = ids[i];
+    figures[i].iValue = 100 + i;
+  }
+  LegFigures f;
+  ASSERT_TRUE(LegFiguresOf(figures, 4, "510050C2701M02400", &f));
+  EXPECT_EQ(100, f.delta);
+  EXPECT_EQ(101, f.impliedVol);
+  EXPECT_EQ(0, f.gamma) << "another contract's figure";
+  EXPECT_FALSE(LegFiguresOf(figures, 3, "510050P2701M02400", &f)) << "only rho of nothing";
+
+  KRMD_struOptionBasicInfo basic;
+  std::memset(&basic, 0, sizeof basic);
+  std::strcpy(basic.szOptionCode, "90000001");
+  std::strcpy(basic.szTradeCode, "159919C2701M03800");
+  std::strcpy(basic.szContractName, "300ETF购1月3800");
+  std::strcpy(basic.szUnderlyingCode, "159919");
+  std::strcpy(basic.szUnderlyingName, "300ETF");
+  const struct {
+    const char* kind;
+    int four;
+  } kinds[] = {{"EBS", 1}, {"30", 1}, {"300", 0}, {"", 0}};
+  for (const auto& k : kinds) {
+    std::memset(basic.szUnderlyingType, 0, sizeof basic.szUnderlyingType);
+    std::memcpy(basic.szUnderlyingType, k.kind, std::strlen(k.kind));
+    const KR_struStrategyLeg leg = OtherContractLeg(basic);
+    EXPECT_EQ(k.four, leg.nFourDecimals) << k.kind;
+    EXPECT_STREQ("90000001", leg.szContractCode);
+    EXPECT_STREQ("159919C2701M03800", leg.szTradeCode);
+    EXPECT_STREQ("300ETF", leg.szUnderlyingText);
+    EXPECT_EQ(std::string("159919"), std::string(leg.szUnderlyingCode, 6));
+    EXPECT_EQ(0, leg.nSide);
+    EXPECT_EQ(1, leg.nQuantity);
+    EXPECT_EQ(0, leg.nPrice);
+    EXPECT_EQ(0, leg.nPriceMode);
+    EXPECT_EQ(-1, leg.nQuoteRow);
+    EXPECT_EQ(-1, leg.nQuoteCol);
+  }
+}
+
+}  // namespace
