@@ -18,6 +18,7 @@
 #include "KrComboCancelQuery.h"
 #include "KrComboCharts.h"
 #include "KrComboLegList.h"
+#include "KrComboLegOrders.h"
 #include "KrComboPositionQuery.h"
 #include "KrComboQueryViews.h"
 #include "KrComboTQuote.h"
@@ -122,6 +123,14 @@ class COMBOBUILDER_API CKR_SelfHelpStrategy : public CKR_DialogExt {
   bool LegGridCustomColumns() const { return m_bCustomLegColumns; }
   int Monitoring() const { return m_nMonitoring; }
 
+  // ---- orders and the watch
+  // The legs as the order checks read them: grid row, price cell text, market price type.
+  std::vector<krbuilder::LegOrderInput> LegOrderInputs();
+  // Orders the legs of a watch that fired: limit orders at the monitor prices, all or none.
+  void OrderMonitoredLegs();
+  CKR_LegOrderSender& Sender() { return m_sender; }
+  CKR_MonitorWorker& Worker() { return m_worker; }
+
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
@@ -158,6 +167,12 @@ class COMBOBUILDER_API CKR_SelfHelpStrategy : public CKR_DialogExt {
   afx_msg LRESULT OnMsgLegQtySpin(WPARAM up, LPARAM packed);
   afx_msg LRESULT OnMsgLegQtyEdit(WPARAM text, LPARAM packed);
   afx_msg LRESULT OnMsgLegPriceSpin(WPARAM up, LPARAM packed);
+  afx_msg void OnBnClickedButtonOrder();
+  afx_msg void OnBnClickedButtonMonitor();
+  afx_msg LRESULT OnMsgLegOrder(WPARAM row, LPARAM);
+  afx_msg LRESULT OnMsgKRTradeCenter(WPARAM head, LPARAM);
+  afx_msg LRESULT OnMsgMonitorTrigger(WPARAM watch, LPARAM);
+  afx_msg void OnClose();
   DECLARE_MESSAGE_MAP()
 
   void LayoutControls();
@@ -197,8 +212,12 @@ class COMBOBUILDER_API CKR_SelfHelpStrategy : public CKR_DialogExt {
   void RenewOptionItems();
   // The contracts added with "+其他合约" leave the subscription (the month's items stay).
   void DropAddedItems();
+  // After a reload that kept the legs: the added contracts' items again after the month's.
+  void ResubscribeAddedLegs();
   // The watch has ended: flag, caption and lists back.
   bool EndWatch();
+  krbuilder::OrderMarketData MarketData() const;
+  bool ReadCopies(int64_t* copies);
   const KRMD_struOptionSnapshot* SnapshotOf(const char* tradeCode24) const;
 
   // Servers (-1 none) and the server lists the layers handed out.
@@ -277,4 +296,10 @@ class COMBOBUILDER_API CKR_SelfHelpStrategy : public CKR_DialogExt {
   // The month's option items come first in m_optionItems; added contracts follow.
   size_t m_nMonthItems = 0;
   CKR_MonitorWorker m_worker;
+  CKR_LegOrderSender m_sender;
+  // The price basis and offset of the running watch, taken when it started.
+  int m_nWatchBasis = 2, m_nWatchOffset = 0;
+  // A market reload in progress, and the choice it started from.
+  bool m_bReloadKeepsLegs = false;
+  std::string m_strReloadUnderlying, m_strReloadMonth;
 };

@@ -531,6 +531,18 @@ void CKR_SelfHelpStrategy::DropAddedItems() {
 
 void CKR_SelfHelpStrategy::RenewOptionItems() { SendOptionRequests(); }
 
+void CKR_SelfHelpStrategy::ResubscribeAddedLegs() {
+  bool added = false;
+  for (const krbuilder::KR_struStrategyLeg& leg : m_strategyLegs) {
+    if (leg.nQuoteRow >= 0) continue;
+    if (const CKRDCM_struOptionMarketCode* code = krtboard::CodeOf(m_pOptionCodes, m_nOptionCodes, leg.szTradeCode)) {
+      m_optionItems.push_back(*code);
+      added = true;
+    }
+  }
+  if (added) RenewOptionItems();
+}
+
 void CKR_SelfHelpStrategy::OnBnClickedButtonAddContract() {
   if (!CheckMonitorStop()) return;
   EnableLists();

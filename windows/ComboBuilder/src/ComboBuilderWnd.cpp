@@ -79,6 +79,12 @@ ON_MESSAGE(WM_KR_DELETELEG, OnMsgLegDelete)
 ON_MESSAGE(WM_KR_QUANTITYSPIN, OnMsgLegQtySpin)
 ON_MESSAGE(WM_KR_LEGQUANTITYEDIT, OnMsgLegQtyEdit)
 ON_MESSAGE(WM_KR_PRICESPIN, OnMsgLegPriceSpin)
+ON_BN_CLICKED(CKR_SelfHelpStrategy::IDC_ORDER, OnBnClickedButtonOrder)
+ON_BN_CLICKED(CKR_SelfHelpStrategy::IDC_MONITOR, OnBnClickedButtonMonitor)
+ON_MESSAGE(WM_KR_ORDERLEG, OnMsgLegOrder)
+ON_MESSAGE(WM_KR_TRADEANSWER, OnMsgKRTradeCenter)
+ON_MESSAGE(KR_COMBO_MONITOR_TRIGGER, OnMsgMonitorTrigger)
+ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
 CKR_SelfHelpStrategy::CKR_SelfHelpStrategy(CWnd* pParent) : CKR_DialogExt(IDD, pParent) {
@@ -227,6 +233,9 @@ BOOL CKR_SelfHelpStrategy::OnInitDialog() {
     m_bLoaded = true;
   }
   ShowDaysToExpiry();
+  // The order sender's account and the watch's worker (paused until a watch starts).
+  m_sender.FindOptionAccount();
+  if (!m_worker.Create(m_hWnd)) LogFailure("CKR_SelfHelpStrategy::OnInitDialog", __LINE__, "自动监控线程创建失败");
   // 11. Timers.
   SetTimer(kStartTimer, kStartTimerMs, nullptr);
   SetTimer(kFigureTimer, kFigureTimerMs, nullptr);
@@ -408,9 +417,19 @@ void CKR_SelfHelpStrategy::SelectMonth(bool withUnderlying) {
   m_optionItems = items;
   m_nMonthItems = items.size();
   SendOptionRequests();
-  m_strikes = krbuilder::StrikeRowsOf(records, m_bAscending);
+  std::vector<krbuilder::KR_struStrikeRow> strikes = krbuilder::StrikeRowsOf(records, m_bAscending);
+  // A reload of the same lists that comes back to the same underlying, month and strikes keeps the user's
+  // legs (the code tables are read again whenever the data layer renews them); any other choice resets them.
+  const bool keepLegs = m_bReloadKeepsLegs && m_strUnderlying == m_strReloadUnderlying &&
+                        m_strMonth == m_strReloadMonth && strikes.size() == m_strikes.size() &&
+                        (strikes.empty() || std::memcmp(strikes.data(), m_strikes.data(),
+                                                        strikes.size() * sizeof(krbuilder::KR_struStrikeRow)) == 0);
+  m_strikes = strikes;
   ShowDaysToExpiry();
-  ResetStrategy();
+  if (keepLegs)
+    ResubscribeAddedLegs();
+  else
+    ResetStrategy();
   m_bQuotePending = true;
   RebuildRows(true);
 }
@@ -599,7 +618,11 @@ LRESULT CKR_SelfHelpStrategy::OnMsgReloadMarket(WPARAM, LPARAM) {
   ReadList(m_nStockServer, 1010, m_pStockCodes, m_nStockCodes);
   // Keep the choice shown, once there is one.
   if (!m_strUnderlying.empty()) m_saved.assign(1, krbuilder::SaveStateRecord(m_strUnderlying, m_strMonth));
+  m_bReloadKeepsLegs = !m_strUnderlying.empty();
+  m_strReloadUnderlying = m_strUnderlying;
+  m_strReloadMonth = m_strMonth;
   LoadUnderlyingList();
+  m_bReloadKeepsLegs = false;
   m_bLoaded = true;
   SetTimer(kStartTimer, kStartTimerMs, nullptr);
   return 1;
@@ -885,6 +908,9 @@ HBRUSH CKR_SelfHelpStrategy::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
 void CKR_SelfHelpStrategy::OnDestroy() {
   KillTimer(kStartTimer);
   KillTimer(kFigureTimer);
+  // The worker ends within a bound (End writes a line when it does not); a watch still running sends nothing.
+  m_nMonitoring = 0;
+  m_worker.End(CKR_MonitorWorker::kEndWaitMs);
   CKR_DialogExt::OnDestroy();
   if (m_strStateFile.IsEmpty()) return;
   KR_SelfHelpStrategySaveData record = krbuilder::SaveStateRecord(ComboText(IDC_UNDERLYING), ComboText(IDC_MONTH));

@@ -176,6 +176,12 @@ TEST_F(ComboBuilderLegsTest, CustomLegsAreClickedToggledSteppedAndDeleted) {
   ClickLeg(*b, 2, kLegSP);
   ExpectLegs(*b, {{5, kLegSC}, {4, kLegBC}, {3, kLegBP}, {2, kLegSP}}, "four custom legs");
   ASSERT_TRUE(PumpUntil([&] { return b->Payoff().PointCount() > 0; }, 10000));
+  // The data layer renews its code tables: the same underlying, month and strikes come back, the legs stay.
+  const int rebuilds = b->RebuildCount();
+  ASSERT_EQ(0, KR_OnUpdateMarket(1032));
+  ASSERT_TRUE(PumpUntil([&] { return b->RebuildCount() > rebuilds; }, 5000));
+  ExpectLegs(*b, {{5, kLegSC}, {4, kLegBC}, {3, kLegBP}, {2, kLegSP}}, "after a market reload");
+  EXPECT_EQ(4u, Chosen(*b).size());
   // The last leg's price cell shows its price with the contract's decimals.
   auto* price = dynamic_cast<CPriceSpinCtrlButtonCell*>(g.GetCell(fixed + 3, 5));
   ASSERT_NE(nullptr, price);

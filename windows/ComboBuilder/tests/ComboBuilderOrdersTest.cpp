@@ -1,0 +1,369 @@
+// The builder window's order roads against the peer: "一键下单" of four custom legs through the leg
+// confirmation (one request, each leg once, tips with the peer's order numbers, the sent sound, a refused row's
+// failure box, refusals that send nothing), one leg through the order box, and the automatic watch started
+// from the window: refused for two underlyings, fired once when the underlying crosses the threshold, stopped
+// by the button, the guard and the close question, a stale trigger, and the hub's exit ending the worker.
+#include <chrono>
+#include <set>
+
+#include "ComboBuilderLegsFixture.h"
+#include "ComboSoundDefaults.h"
+#include "KrComboEntrustSureDlg.h"
+#include "KrComboOrderBox.h"
+#include "KrComboOrderRules.h"
+#include "TradeRecOptionOrder.h"
+
+namespace {
+
+using krbuilder::kLegBC;
+using krbuilder::kLegBP;
+using krbuilder::kLegSC;
+using krbuilder::kLegSP;
+
+class ComboBuilderOrdersTest : public ComboBuilderLegsTestBase {
+ protected:
+  bool UsesLegBook() override { return true; }
+  void SetUp() override {
+    ComboBuilderLegsTestBase::SetUp();
+    if (HasFatalFailure()) return;
+    sounds_.Set();
+    // The success tip on, as the window reads it when it opens.
+    CString config;
+    ASSERT_EQ(0, KR_OnGetConfigPath(config));
+    ::CreateDirectoryA((LPCSTR)config, nullptr);
+    ::WritePrivateProfileStringA("SYSTEM", "OrderSuccessTip", "1", KrPathJoin((LPCSTR)config, "UserConfig.ini").c_str());
+  }
+  void TearDown() override {
+    sounds_.Restore();
+    ComboBuilderLegsTestBase::TearDown();
+  }
+  static std::vector<CKROptionReqFun0200> Request(int index) {
+    std::vector<CKROptionReqFun0200> rows(16);
+    KR_PeerTradeRequest h = {};
+    const int bytes = KR_PeerGetTradeRequest(140200, index, &h, reinterpret_cast<char*>(rows.data()),
+                                             int(rows.size() * sizeof(CKROptionReqFun0200)));
+    rows.resize(bytes > 0 ? size_t(bytes) / sizeof(CKROptionReqFun0200) : 0);
+    return rows;
+  }
+  std::vector<std::string> Boxes(const char* caption, size_t from) const {
+    std::vector<std::string> out;
+    for (size_t i = from; i < ModalLog().size(); ++i)
+      if (ModalLog()[i].kind == AFX_MODAL_MESSAGEBOX && ModalLog()[i].caption == caption) out.push_back(ModalLog()[i].text);
+    return out;
+  }
+  static std::string Caption(CKR_SelfHelpStrategy& b) { return Text(b, CKR_SelfHelpStrategy::IDC_MONITOR); }
+  static bool ListsEnabled(CKR_SelfHelpStrategy& b) {
+    return IsEnabled(::GetDlgItem(b.m_hWnd, CKR_SelfHelpStrategy::IDC_UNDERLYING)) &&
+           IsEnabled(::GetDlgItem(b.m_hWnd, CKR_SelfHelpStrategy::IDC_MONTH));
+  }
+  // Starts a watch through the button: "标的现价" (two legs or more) above the threshold, the last price, no
+  // offset.
+  bool StartWatch(CKR_SelfHelpStrategy& b, double threshold, const char* shot = nullptr) {
+    AllowReal(AFX_MODAL_DIALOG);
+    bool shown = false;
+    OnModalShown([&](CWnd* w) {
+      auto* d = dynamic_cast<CKR_AutoMonitorDlg*>(w);
+      ASSERT_NE(nullptr, d);
+      shown = true;
+      // The entries by their place in the dialog's lists: "标的现价" and ">".
+      auto pick = [&](CKRComboBox& cb, UINT id, const std::vector<krbuilder::MonitorListItem>& items, int code) {
+        int at = -1;
+        for (size_t i = 0; i < items.size(); ++i)
+          if (items[i].code == code) at = int(i);
+        ASSERT_GE(at, 0) << code;
+        cb.SetCurSel(at);
+        d->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)cb.m_hWnd);
+      };
+      if (d->GetMonitorMode() != 0)  // one leg watches its intrinsic value only
+        pick(d->m_cbIndicator, KR_IDC_AUTOMONITOR_INDICATOR, krbuilder::MonitorIndicators(d->GetMonitorMode()), 1);
+      pick(d->m_cbCompare, KR_IDC_AUTOMONITOR_COMPARE, krbuilder::MonitorCompares(), 1);
+      char text[32];
+      std::snprintf(text, sizeof text, "%.3f", threshold);
+      d->m_edThreshold.SetWindowText(text);
+      if (shot) {
+        const std::string dir = ShotPath("ComboBuilder");
+        ::CreateDirectoryA(dir.c_str(), nullptr);
+        EXPECT_TRUE(SaveScreenshot(d->m_hWnd, KrPathJoin(dir, shot).c_str()));
+      }
+      d->PostMessage(WM_COMMAND, IDOK, 0);
+    });
+    Press(b, CKR_SelfHelpStrategy::IDC_MONITOR);
+    OnModalShown(nullptr);
+    EXPECT_TRUE(shown) << (ModalLog().empty() ? std::string() : ModalLog().back().caption + ": " + ModalLog().back().text);
+    return shown && b.Monitoring() == 1;
+  }
+  // Waits until the worker has made n more passes.
+  static bool Passes(CKR_SelfHelpStrategy& b, long n) {
+    const long from = b.Worker().Passes();
+    return PumpUntil([&] { return b.Worker().Passes() >= from + n; }, 5000);
+  }
+
+  ComboSoundDefaults sounds_;
+};
+
+TEST_F(ComboBuilderOrdersTest, OneClickOrdersFourLegsOnceWithTipsRefusalsAndTheOrderBox) {
+  CKR_SelfHelpStrategy* b = Open();
+  ASSERT_NE(nullptr, b);
+  ASSERT_TRUE(b->OrderSuccessTip());
+  const int before = KR_PeerTradeRequestCount(140200);
+  // Nothing chosen: refused before any check of a leg.
+  AnswerMessageBox("提示", IDOK);
+  Press(*b, CKR_SelfHelpStrategy::IDC_ORDER);
+  EXPECT_EQ("请选择合约进行交易", ModalLog().back().text);
+  // Four legs: calls and puts, sold and bought.
+  ClickLeg(*b, 5, kLegSC);
+  ClickLeg(*b, 4, kLegBC);
+  ClickLeg(*b, 3, kLegBP);
+  ClickLeg(*b, 2, kLegSP);
+  ASSERT_EQ(4u, b->StrategyLegs().size());
+  // Refusals of the checks: copies 0, a price of 0 in the third leg; nothing reaches the peer.
+  const int fixed = b->LegGrid().GetFixedRowCount();
+  auto* third = dynamic_cast<CPriceSpinCtrlButtonCell*>(b->LegGrid().GetCell(fixed + 2, 5));
+  ASSERT_NE(nullptr, third);
+  const CString thirdPrice = third->GetShowText();
+  struct {
+    const char* copies;
+    const char* price;
+    const char* box;
+  } refusals[] = {{"0", nullptr, "请输入正确的份数"}, {"", nullptr, "请输入正确的份数"}, {"2", "0", "委托价格不合法"}};
+  for (const auto& r : refusals) {
+    b->SetDlgItemText(CKR_SelfHelpStrategy::IDC_COPIES, r.copies);
+    third->SetShowText(r.price ? r.price : (LPCSTR)thirdPrice);
+    AnswerMessageBox("提示", IDOK);
+    Press(*b, CKR_SelfHelpStrategy::IDC_ORDER);
+    EXPECT_NE(std::string::npos, ModalLog().back().text.find(r.box)) << ModalLog().back().text;
+  }
+  third->SetShowText(thirdPrice);
+  EXPECT_EQ(before, KR_PeerTradeRequestCount(140200));
+
+  // Two copies, confirmed: one request of the four legs, each once; a tip per row with the peer's number.
+  b->SetDlgItemText(CKR_SelfHelpStrategy::IDC_COPIES, "2");
+  std::vector<int64_t> prices;
+  for (int k = 0; k < 4; ++k) {
+    auto* c = dynamic_cast<CPriceSpinCtrlButtonCell*>(b->LegGrid().GetCell(fixed + k, 5));
+    ASSERT_NE(nullptr, c);
+    prices.push_back(int64_t((std::atof(c->GetShowText()) + 0.000005) * 10000));
+  }
+  AllowReal(AFX_MODAL_DIALOG);
+  std::chrono::steady_clock::time_point confirmed;
+  OnModalShown([&](CWnd* w) {
+    ASSERT_NE(nullptr, dynamic_cast<CKR_EntrustSureDlg*>(w));
+    const std::string dir = ShotPath("ComboBuilder");
+    ::CreateDirectoryA(dir.c_str(), nullptr);
+    EXPECT_TRUE(SaveScreenshot(w->m_hWnd, KrPathJoin(dir, "builder-leg-confirmation.png").c_str()));
+    confirmed = std::chrono::steady_clock::now();
+    w->PostMessage(WM_COMMAND, IDOK, 0);
+  });
+  for (int k = 0; k < 4; ++k) AnswerMessageBox("提示", IDOK);
+  const size_t modals = ModalLog().size();
+  Press(*b, CKR_SelfHelpStrategy::IDC_ORDER);
+  OnModalShown(nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return Boxes("提示", modals).size() >= 4; }, 15000));
+  const double fourMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - confirmed).count();
+  ASSERT_EQ(before + 1, KR_PeerTradeRequestCount(140200)) << "one request";
+  const std::vector<CKROptionReqFun0200> sent = Request(before);
+  ASSERT_EQ(4u, sent.size());
+  const int sides[4] = {2, 1, 1, 2};
+  std::set<std::string> contracts;
+  for (int k = 0; k < 4; ++k) {
+    const CKROptionReqFun0200& r = sent[size_t(k)];
+    const auto& leg = b->StrategyLegs()[size_t(k)];
+    EXPECT_EQ(krtboard::Field(leg.szContractCode, 16), krtboard::Field(r.szContractCode, 16)) << k;
+    contracts.insert(krtboard::Field(r.szContractCode, 16));
+    EXPECT_EQ(sides[k], r.nTradeType) << k;
+    EXPECT_EQ(2, r.llQuantity) << k;
+    EXPECT_EQ(prices[size_t(k)], r.llPrice) << k;
+    EXPECT_EQ(1, r.nPriceType);
+    EXPECT_EQ('0', r.cOpenClose);
+  }
+  EXPECT_EQ(4u, contracts.size()) << "each leg exactly once";
+  std::set<std::string> tips;
+  for (const std::string& t : Boxes("提示", modals)) {
+    EXPECT_EQ(0u, t.find("下单成功,返回合同号[")) << t;
+    tips.insert(t);
+  }
+  EXPECT_EQ(4u, tips.size()) << "one tip per row, each with its own order number";
+  const std::vector<std::string> sounds = Sounds();
+  EXPECT_NE(sounds.end(), std::find(sounds.begin(), sounds.end(), std::string(ComboSoundDefaults::kSentSound)));
+
+  // One leg left, its price above the limit: the peer refuses it and its failure box shows. The time of one
+  // row's round trip beside the four legs'.
+  for (int k = 0; k < 3; ++k) b->SendMessage(WM_KR_DELETELEG, WPARAM(fixed), 0);
+  ASSERT_EQ(1u, b->StrategyLegs().size());
+  KR_PeerQuote q{};
+  ASSERT_TRUE(peer_.Quote(krtboard::Field(b->StrategyLegs()[0].szContractCode, 16).c_str(), &q));
+  auto* only = dynamic_cast<CPriceSpinCtrlButtonCell*>(b->LegGrid().GetCell(fixed, 5));
+  ASSERT_NE(nullptr, only);
+  const CString onlyPrice = only->GetShowText();
+  char high[32];
+  std::snprintf(high, sizeof high, "%.4f", (q.upper + 1000) / 10000.0);
+  only->SetShowText(high);
+  OnModalShown([&](CWnd* w) {
+    confirmed = std::chrono::steady_clock::now();
+    w->PostMessage(WM_COMMAND, IDOK, 0);
+  });
+  AnswerMessageBox("委托失败", IDOK);
+  size_t at = ModalLog().size();
+  Press(*b, CKR_SelfHelpStrategy::IDC_ORDER);
+  ASSERT_TRUE(PumpUntil([&] { return !Boxes("委托失败", at).empty(); }, 15000));
+  const double oneMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - confirmed).count();
+  OnModalShown(nullptr);
+  EXPECT_EQ(before + 2, KR_PeerTradeRequestCount(140200));
+  EXPECT_NE(std::string::npos, Boxes("委托失败", at)[0].find(krtboard::Field(b->StrategyLegs()[0].szContractCode, 16)));
+  const std::vector<std::string> after = Sounds();
+  EXPECT_NE(after.end(), std::find(after.begin(), after.end(), std::string(ComboSoundDefaults::kFailedSound)));
+  std::printf("[ FIGURES  ] builder window: \"确定\" to the answers of four legs %.1f ms; of one refused row %.1f ms\n",
+              fourMs, oneMs);
+
+  // The order cell opens the order box with the leg's values; its order reaches the peer once.
+  only->SetShowText(onlyPrice);
+  const std::string trade = LegCode(b->StrategyLegs()[0]);
+  bool boxShown = false;
+  const int boxBefore = KR_PeerTradeRequestCount(140200);
+  OnModalShown([&](CWnd* w) {
+    if (auto* box = dynamic_cast<krbuilder::CKR_OrderBox*>(w)) {
+      boxShown = true;
+      EXPECT_EQ(trade, std::string((LPCSTR)box->LegTradeCode()));
+      HWND qty = ::GetDlgItem(box->m_hWnd, KR_IDC_CBOX_QTY);
+      EXPECT_EQ("2", std::string((LPCSTR)TextOf(qty))) << "quantity x copies";
+      ::SetFocus(qty);
+      PostKey(qty, VK_RETURN);
+      return;
+    }
+    w->PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(w->m_hWnd, IDOK));
+  });
+  AnswerMessageBox("提示", IDOK);
+  at = ModalLog().size();
+  b->SendMessage(WM_KR_ORDERLEG, WPARAM(fixed), 0);
+  OnModalShown(nullptr);
+  EXPECT_TRUE(boxShown);
+  ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140200) > boxBefore; }, 15000));
+  EXPECT_TRUE(PumpUntil([&] { return !Boxes("提示", at).empty(); }, 15000)) << "its answer reaches the window";
+  EXPECT_EQ(boxBefore + 1, KR_PeerTradeRequestCount(140200));
+  const std::vector<CKROptionReqFun0200> boxed = Request(boxBefore);
+  ASSERT_EQ(1u, boxed.size());
+  EXPECT_EQ(trade.empty() ? "" : krtboard::Field(b->StrategyLegs()[0].szContractCode, 16),
+            krtboard::Field(boxed[0].szContractCode, 16));
+  EXPECT_EQ(2, boxed[0].llQuantity);
+}
+
+TEST_F(ComboBuilderOrdersTest, AWatchFiresOnceStopsOnRequestAndEndsWithTheWindow) {
+  CKR_SelfHelpStrategy* b = Open();
+  ASSERT_NE(nullptr, b);
+  ASSERT_TRUE(b->Worker().Created());
+  // Two legs of different underlyings are refused before the dialog.
+  ClickLeg(*b, 4, kLegBC);
+  const std::vector<KRMD_struOptionBasicInfo> basics = OptionBasics();
+  const KRMD_struOptionBasicInfo* other = nullptr;
+  for (const auto& r : basics)
+    if (krtboard::Field(r.szUnderlyingName, 16) == "300ETF") other = &r;
+  ASSERT_NE(nullptr, other);
+  AnswerChooser(krtboard::Field(other->szTradeCode, 24), krtboard::Field(other->szOptionCode, 16));
+  Press(*b, CKR_SelfHelpStrategy::IDC_OTHER);
+  OnModalShown(nullptr);
+  ASSERT_EQ(2u, b->StrategyLegs().size());
+  AnswerMessageBox("提示", IDOK);
+  Press(*b, CKR_SelfHelpStrategy::IDC_MONITOR);
+  EXPECT_EQ("不同标的品种,不支持自动监控", ModalLog().back().text);
+  EXPECT_EQ(0, b->Monitoring());
+  b->SendMessage(WM_KR_DELETELEG, WPARAM(b->LegGrid().GetFixedRowCount() + 1), 0);
+  ClickLeg(*b, 3, kLegSP);
+  ASSERT_EQ(2u, b->StrategyLegs().size());
+
+  // A watch: "停止监控", the lists disabled; below the threshold passes send nothing.
+  const std::vector<int64_t> v = [&] {
+    std::vector<int64_t> out;
+    for (const auto& s : b->Strikes()) out.push_back(krbuilder::StrikeValue(s));
+    return out;
+  }();
+  ASSERT_TRUE(SetUnderlying(*b, v[4]));
+  const double threshold = (v[4] + 200) / 10000.0;
+  const int before = KR_PeerTradeRequestCount(140200);
+  ASSERT_TRUE(StartWatch(*b, threshold, "builder-monitor-dialog.png"));
+  EXPECT_EQ("停止监控", Caption(*b));
+  EXPECT_FALSE(ListsEnabled(*b));
+  ASSERT_TRUE(Passes(*b, 2));
+  EXPECT_EQ(before, KR_PeerTradeRequestCount(140200));
+  Shot(*b, "builder-watching.png");
+  // An action during the watch asks; Cancel keeps the watch and does nothing.
+  AnswerMessageBox("提示", IDCANCEL);
+  Press(*b, 7038);
+  EXPECT_EQ("自动监控中,请先停止监控再进行其他操作!", ModalLog().back().text);
+  EXPECT_EQ(krbuilder::kKindCustom, b->StrategyKind());
+  EXPECT_EQ(1, b->Monitoring());
+  // Closing during the watch asks; Cancel keeps the window and the watch.
+  AnswerMessageBox("提示", IDCANCEL);
+  b->SendMessage(WM_CLOSE, 0, 0);
+  EXPECT_EQ("正在监控中,确定停止监控退出?", ModalLog().back().text);
+  ASSERT_TRUE(::IsWindow(b->m_hWnd));
+  EXPECT_TRUE(b->Worker().Watching());
+
+  // The underlying crosses: after a pass the peer holds both legs once, at their last prices; a tip per row.
+  AnswerMessageBox("提示", IDOK);
+  AnswerMessageBox("提示", IDOK);
+  ASSERT_TRUE(SetUnderlying(*b, v[4] + 500));
+  ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140200) > before; }, 10000)) << "the watch fired";
+  ASSERT_TRUE(PumpUntil([&] { return b->Monitoring() == 0; }, 5000));
+  EXPECT_EQ("自动监控", Caption(*b));
+  EXPECT_TRUE(ListsEnabled(*b));
+  EXPECT_TRUE(PumpUntil([&] { return Boxes("提示", 0).size() >= 2 && Boxes("提示", 0).back().find("下单成功") == 0; }, 10000));
+  const std::vector<CKROptionReqFun0200> sent = Request(before);
+  ASSERT_EQ(2u, sent.size());
+  for (size_t k = 0; k < 2; ++k) {
+    const auto& leg = b->StrategyLegs()[k];
+    const std::string contract = krtboard::Field(leg.szContractCode, 16);
+    EXPECT_EQ(contract, krtboard::Field(sent[k].szContractCode, 16));
+    KRMD_struOptionSnapshot snap{};
+    ASSERT_TRUE(OptionSnapshot(contract, &snap));
+    const KRMD_struOptionBasicInfo* basic = nullptr;
+    for (const auto& r : basics)
+      if (krtboard::Field(r.szOptionCode, 16) == contract) basic = &r;
+    EXPECT_EQ(krbuilder::GetMonitorOrderPrice(2, 0, snap, basic), sent[k].llPrice) << k;
+    EXPECT_EQ(1, sent[k].nPriceType);
+    EXPECT_EQ(leg.nSide == 0 ? 1 : 2, sent[k].nTradeType);
+  }
+  // Later passes and price moves send nothing.
+  ASSERT_TRUE(SetUnderlying(*b, v[4] + 700));
+  PumpUntil([&] { return KR_PeerTradeRequestCount(140200) > before + 1; }, 1200);
+  EXPECT_EQ(before + 1, KR_PeerTradeRequestCount(140200));
+
+  // A watch stopped with the button sends nothing when the price crosses later.
+  ASSERT_TRUE(SetUnderlying(*b, v[4]));
+  ASSERT_TRUE(StartWatch(*b, threshold));
+  AnswerMessageBox("提示", IDOK);
+  Press(*b, CKR_SelfHelpStrategy::IDC_MONITOR);
+  EXPECT_EQ("正在监控中,是否停止监控........", ModalLog().back().text);
+  EXPECT_EQ(0, b->Monitoring());
+  EXPECT_EQ("自动监控", Caption(*b));
+  ASSERT_TRUE(SetUnderlying(*b, v[4] + 500));
+  PumpUntil([&] { return KR_PeerTradeRequestCount(140200) > before + 1; }, 1200);
+  EXPECT_EQ(before + 1, KR_PeerTradeRequestCount(140200));
+
+  // A trigger posted just after the user stopped the watch (the guard's OK) is stale.
+  ASSERT_TRUE(SetUnderlying(*b, v[4]));
+  ASSERT_TRUE(StartWatch(*b, threshold));
+  const int watch = b->Worker().RunningWatch();
+  AnswerMessageBox("提示", IDOK);
+  Press(*b, CKR_SelfHelpStrategy::IDC_RESET);
+  EXPECT_EQ(0, b->Monitoring());
+  b->SendMessage(KR_COMBO_MONITOR_TRIGGER, WPARAM(watch), 0);
+  EXPECT_EQ(before + 1, KR_PeerTradeRequestCount(140200));
+
+  // The hub's exit with a watch running destroys the window; the worker ends within a bound, nothing is sent.
+  ClickLeg(*b, 4, kLegBC);
+  ASSERT_TRUE(SetUnderlying(*b, v[4]));
+  ASSERT_TRUE(StartWatch(*b, threshold));
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(0, KR_ExitSystem());
+  const double stopMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  std::printf("[ FIGURES  ] builder window: exit with a watch running took %.1f ms (one poll period: 500 ms)\n", stopMs);
+  EXPECT_LT(stopMs, double(CKR_MonitorWorker::kEndWaitMs));
+  CObject* w = nullptr;
+  EXPECT_NE(0, KR_GetWnd(0, 40000, 40009, w)) << "the window is gone";
+  peer_.SetPrice("510050", v[4] + 500);
+  peer_.Step(0);
+  PumpUntil([&] { return KR_PeerTradeRequestCount(140200) > before + 1; }, 1200);
+  EXPECT_EQ(before + 1, KR_PeerTradeRequestCount(140200));
+}
+
+}  // namespace
