@@ -96,6 +96,8 @@ class COMBOBUILDER_API CKR_SelfHelpStrategy : public CKR_DialogExt {
   krbuilder::CCoolTabCtrl& Tabs() { return m_tabs; }
   CKR_StockTrendChart& Trend() { return m_trend; }
   CKR_StrategyGraphic& Payoff() { return m_payoff; }
+  CKR_CancelQuery& Cancels() { return m_cancels; }
+  CKR_BusinessQuery& Fills() { return m_fills; }
   const krbuilder::BuilderLayout& Layout() const { return m_layout; }
 
   // ---- kinds and legs

@@ -186,6 +186,43 @@ TEST_F(ComboBuilderOrdersTest, OneClickOrdersFourLegsOnceWithTipsRefusalsAndTheO
   const std::vector<std::string> sounds = Sounds();
   EXPECT_NE(sounds.end(), std::find(sounds.begin(), sounds.end(), std::string(ComboSoundDefaults::kSentSound)));
 
+  // The peer fills the first leg in part: the fill view shows it, the cancellable view lists all four orders
+  // (the rest of the first one too), and "全撤" cancels each of them once.
+  std::vector<std::string> numbers;
+  for (const std::string& t : Boxes("提示", modals)) {
+    const size_t open = t.find('['), close = t.find(']');
+    if (open != std::string::npos && close > open) numbers.push_back(t.substr(open + 1, close - open - 1));
+  }
+  ASSERT_EQ(4u, numbers.size());
+  std::string firstNo;
+  for (int k = 0; k < 4 && firstNo.empty(); ++k)
+    if (peer_.FillPart("10000003", numbers[size_t(k)].c_str(), 1) == 0) firstNo = numbers[size_t(k)];
+  ASSERT_FALSE(firstNo.empty()) << "one of the four orders rests at the peer";
+  EXPECT_TRUE(PumpUntil([&] {
+    CKR_QueryGridCtrl& g = b->Fills().Grid();
+    for (int r = 1; r <= g.GetRecordCount(); ++r) {
+      const auto* fill = reinterpret_cast<const CKROptionAnsFun0306*>(g.GetRecord(r));
+      if (fill && krtboard::Field(fill->szOrderNo, 24) == firstNo && fill->llFilledQty == 1) return true;
+    }
+    return false;
+  }, 15000)) << "the fill view shows the part filled";
+  ASSERT_TRUE(PumpUntil([&] { return b->Cancels().Grid().GetRecordCount() == 4; }, 15000))
+      << b->Cancels().Grid().GetRecordCount() << " cancellable";
+  const int cancels = KR_PeerTradeRequestCount(140201);
+  AnswerMessageBox("提示", IDOK);
+  ClickButton(b->Cancels().Bar().CancelAllButton().m_hWnd);
+  ASSERT_TRUE(PumpUntil([&] { return b->Cancels().Grid().GetRecordCount() == 0; }, 15000));
+  std::multiset<std::string> cancelled;
+  for (int i = cancels; i < KR_PeerTradeRequestCount(140201); ++i) {
+    KR_PeerTradeRequest h = {};
+    std::vector<CKROptionReqFun0201> rows(16);
+    const int bytes = KR_PeerGetTradeRequest(140201, i, &h, reinterpret_cast<char*>(rows.data()),
+                                             int(rows.size() * sizeof(CKROptionReqFun0201)));
+    for (int r = 0; r < bytes / int(sizeof(CKROptionReqFun0201)); ++r)
+      cancelled.insert(krtboard::Field(rows[size_t(r)].szOrderNo, 24));
+  }
+  EXPECT_EQ(std::multiset<std::string>(numbers.begin(), numbers.end()), cancelled) << "each order cancelled once";
+
   // One leg left, its price above the limit: the peer refuses it and its failure box shows. The time of one
   // row's round trip beside the four legs'.
   for (int k = 0; k < 3; ++k) b->SendMessage(WM_KR_DELETELEG, WPARAM(fixed), 0);
