@@ -216,6 +216,13 @@ class COMBOBUILDER_API CKR_SelfHelpStrategy : public CKR_DialogExt {
   void DropAddedItems();
   // After a reload that kept the legs: the added contracts' items again after the month's.
   void ResubscribeAddedLegs();
+  // The leg cells' states by strike-list entry and slot (entry * 4 + slot), and back after the board was
+  // rebuilt: entry i's states go to entry moved[i] (-1: dropped).
+  std::vector<int> CaptureLegStates();
+  void RestoreLegStates(const std::vector<int>& states, const std::vector<int>& moved);
+  // The legs' board rows after a re-sort, their board columns after the call side changed by delta columns.
+  void MoveLegRows(const std::vector<int>& moved);
+  void MoveLegColumns(int delta);
   // The watch has ended: flag, caption and lists back.
   bool EndWatch();
   krbuilder::OrderMarketData MarketData() const;

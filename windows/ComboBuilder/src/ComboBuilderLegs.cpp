@@ -98,6 +98,53 @@ void CKR_SelfHelpStrategy::ClearLegCells() {
       if (LegCellState(r, LegColumnOf(s)) > 0) m_board.SetLegCellState(krbuilder::kCellFree, CCellID(r, LegColumnOf(s)));
 }
 
+std::vector<int> CKR_SelfHelpStrategy::CaptureLegStates() {
+  std::vector<int> states(m_strikes.size() * krbuilder::kLegSlots, krbuilder::kCellFree);
+  const int fixed = m_board.m_hWnd ? m_board.GetFixedRowCount() : 1;
+  for (size_t i = 0; i < m_strikes.size(); ++i)
+    for (int s = 0; s < krbuilder::kLegSlots; ++s) {
+      const int state = LegCellState(fixed + int(i), LegColumnOf(s));
+      states[i * krbuilder::kLegSlots + size_t(s)] = state < 0 ? krbuilder::kCellFree : state;
+    }
+  return states;
+}
+
+void CKR_SelfHelpStrategy::RestoreLegStates(const std::vector<int>& states, const std::vector<int>& moved) {
+  if (!m_board.m_hWnd || m_callHeads.empty()) return;
+  std::vector<int> want(m_strikes.size() * krbuilder::kLegSlots, krbuilder::kCellFree);
+  for (size_t i = 0; i < moved.size() && (i + 1) * krbuilder::kLegSlots <= states.size(); ++i)
+    if (moved[i] >= 0 && size_t(moved[i]) < m_strikes.size())
+      for (int s = 0; s < krbuilder::kLegSlots; ++s)
+        want[size_t(moved[i]) * krbuilder::kLegSlots + size_t(s)] = states[i * krbuilder::kLegSlots + size_t(s)];
+  const int fixed = m_board.GetFixedRowCount();
+  for (size_t j = 0; j < m_strikes.size(); ++j)
+    for (int s = 0; s < krbuilder::kLegSlots; ++s) {
+      const int state = LegCellState(fixed + int(j), LegColumnOf(s));
+      const int next = want[j * krbuilder::kLegSlots + size_t(s)];
+      if (state >= 0 && state != next) m_board.SetLegCellState(next, CCellID(fixed + int(j), LegColumnOf(s)));
+    }
+}
+
+void CKR_SelfHelpStrategy::MoveLegRows(const std::vector<int>& moved) {
+  const int fixed = m_board.m_hWnd ? m_board.GetFixedRowCount() : 1;
+  auto move = [&](int row) {
+    const int i = row - fixed;
+    return i >= 0 && i < int(moved.size()) && moved[size_t(i)] >= 0 ? fixed + moved[size_t(i)] : -1;
+  };
+  for (krbuilder::KR_struStrategyLeg& leg : m_strategyLegs)
+    if (leg.nQuoteRow >= 0) leg.nQuoteRow = move(leg.nQuoteRow);
+  for (krbuilder::BoardCell& c : m_legCells)
+    if (c.Valid()) c.row = move(c.row);
+}
+
+void CKR_SelfHelpStrategy::MoveLegColumns(int delta) {
+  if (delta == 0) return;
+  for (krbuilder::KR_struStrategyLeg& leg : m_strategyLegs)
+    if (leg.nQuoteRow >= 0) leg.nQuoteCol += delta;
+  for (krbuilder::BoardCell& c : m_legCells)
+    if (c.Valid()) c.column += delta;
+}
+
 // ---- kinds ----------------------------------------------------------------------------------------------------
 
 bool CKR_SelfHelpStrategy::CheckMonitorStop() {

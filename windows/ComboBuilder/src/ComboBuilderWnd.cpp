@@ -570,6 +570,9 @@ LRESULT CKR_SelfHelpStrategy::OnMsgShowSet(WPARAM, LPARAM) {
   const bool ascending = rec.nSetting2 == 1;
   if (ascending != m_bAscending) OnMsgSortStrike(ascending ? 1 : 0, 0);
   m_nBarColumn = rec.nMarkedValue;
+  // The leg marks by strike row and slot survive the new columns; the legs' columns move with the call side.
+  const std::vector<int> marks = CaptureLegStates();
+  const int oldCalls = int(m_callHeads.size());
   krbuilder::ShowSetBoardHeads(rec, m_callHeads, m_putHeads);
   m_middleHeads = krbuilder::MiddleBoardHeads();
   m_nFontSize = krbuilder::ShowSetFontSize(rec);
@@ -577,6 +580,11 @@ LRESULT CKR_SelfHelpStrategy::OnMsgShowSet(WPARAM, LPARAM) {
   ApplyHeads();
   ShowUnderlyingQuote();
   RebuildRows(true);
+  MoveLegColumns(int(m_callHeads.size()) - oldCalls);
+  std::vector<int> same(m_strikes.size());
+  for (size_t i = 0; i < same.size(); ++i) same[i] = int(i);
+  RestoreLegStates(marks, same);
+  RefreshLegGrid();
   m_board.Invalidate(FALSE);
   return 1;
 }
@@ -584,9 +592,21 @@ LRESULT CKR_SelfHelpStrategy::OnMsgShowSet(WPARAM, LPARAM) {
 LRESULT CKR_SelfHelpStrategy::OnMsgSortStrike(WPARAM order, LPARAM) {
   m_bAscending = order != 0;
   if (!m_strikes.empty()) {
+    // The legs stay on their strikes: marks and leg rows follow each strike row to its new place.
+    const std::vector<krbuilder::KR_struStrikeRow> before = m_strikes;
+    const std::vector<int> marks = CaptureLegStates();
     m_strikes = krbuilder::SortStrikeList(m_strikes, m_bAscending);
     RebuildRows(false);
     ShowUnderlyingQuote();
+    std::vector<int> moved(before.size(), -1);
+    for (size_t i = 0; i < before.size(); ++i)
+      for (size_t j = 0; j < m_strikes.size(); ++j)
+        if (std::memcmp(before[i].szStrike, m_strikes[j].szStrike, sizeof before[i].szStrike) == 0 &&
+            before[i].cFlag == m_strikes[j].cFlag)
+          moved[i] = int(j);
+    RestoreLegStates(marks, moved);
+    MoveLegRows(moved);
+    RefreshLegGrid();
   }
   return 1;
 }

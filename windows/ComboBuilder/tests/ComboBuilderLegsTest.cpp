@@ -152,6 +152,21 @@ TEST_F(ComboBuilderLegsTest, PairClicksStayWithinTheAllowedCells) {
   ClickLeg(*b, 5, kLegBC);
   EXPECT_EQ((std::vector<std::pair<int, int>>{{5, kLegBC}, {6, kLegSC}}), Chosen(*b));
   EXPECT_EQ(CodeAt(*b, 5, kLegBC), LegCode(b->StrategyLegs()[1]));
+  // The strike order turned round: the marks and the legs stay on their strikes, and the rule still holds.
+  const std::vector<std::string> codes = {LegCode(b->StrategyLegs()[0]), LegCode(b->StrategyLegs()[1])};
+  const int n = int(v.size());
+  b->SendMessage(WM_KR_SORTSTRIKE, 0, 0);
+  ASSERT_FALSE(b->Ascending());
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{n - 1 - 6, kLegSC}, {n - 1 - 5, kLegBC}}), Chosen(*b));
+  EXPECT_EQ(kGreyed, State(*b, n - 1 - 7, kLegBC)) << "BC above SC stays greyed";
+  EXPECT_EQ(codes[0], LegCode(b->StrategyLegs()[0]));
+  EXPECT_EQ(Row(*b, n - 1 - 6), b->StrategyLegs()[0].nQuoteRow);
+  EXPECT_EQ(codes[0], CodeAt(*b, n - 1 - 6, kLegSC));
+  ClickLeg(*b, n - 1 - 7, kLegSC);  // SC one strike higher, a row further up on this board
+  EXPECT_EQ(CodeAt(*b, n - 1 - 7, kLegSC), LegCode(b->StrategyLegs()[0]));
+  b->SendMessage(WM_KR_SORTSTRIKE, 1, 0);
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{5, kLegBC}, {7, kLegSC}}), Chosen(*b));
+  EXPECT_EQ(Row(*b, 7), b->StrategyLegs()[0].nQuoteRow);
   // Clicks in the greyed put columns change nothing.
   ClickLeg(*b, 2, kLegBP);
   EXPECT_EQ(2u, b->StrategyLegs().size());

@@ -292,8 +292,22 @@ TEST_F(ComboBuilderWindowTest, ShowSettingsChangeTheBoardsColumns) {
       for (int side : {0, 1}) d.Grid().Tick(row, side)->SetCheck(1);
     d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(d.m_hWnd, IDOK));
   });
+  // Two legs on the board before: their marks and columns follow the wider call side.
+  const int fixed = b->Board().GetFixedRowCount();
+  b->SendMessage(WM_KR_LEGCELL, 1, LPARAM((b->LegColumnOf(krbuilder::kLegSC) << 16) | (fixed + 4)));
+  b->SendMessage(WM_KR_LEGCELL, 1, LPARAM((b->LegColumnOf(krbuilder::kLegBP) << 16) | (fixed + 2)));
+  ASSERT_EQ(2u, b->StrategyLegs().size());
   b->PostMessage(WM_KR_BOARDSHOWSET, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return ran && b->CallHeads().size() == 6; }, 10000)) << b->CallHeads().size();
+  const int slots[2] = {krbuilder::kLegSC, krbuilder::kLegBP}, rows[2] = {fixed + 4, fixed + 2};
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(krbuilder::kCellChosen, b->LegCellState(rows[k], b->LegColumnOf(slots[k]))) << k;
+    EXPECT_EQ(b->LegColumnOf(slots[k]), b->StrategyLegs()[size_t(k)].nQuoteCol) << k;
+  }
+  int marked = 0;
+  for (int r = fixed; r < b->Board().GetRowCount(); ++r)
+    for (int s = 0; s < krbuilder::kLegSlots; ++s) marked += b->LegCellState(r, b->LegColumnOf(s)) == krbuilder::kCellChosen;
+  EXPECT_EQ(2, marked);
   std::vector<int> calls, puts;
   for (const auto& h : b->CallHeads()) calls.push_back(h.nId);
   for (const auto& h : b->PutHeads()) puts.push_back(h.nId);
