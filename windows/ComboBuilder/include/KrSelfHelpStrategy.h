@@ -6,7 +6,11 @@
 // (43326) and the payoff graphic (43327) on the right; the kind buttons on the left.
 // The window only moves data between QuoteStore, its children and ComboBuilderCore's rules
 // (KrComboTQuote.h for the board, KrComboWindowRules.h for layout, quote line, nearest strikes, days, the
-// start-up choice, the saved record and the request items). Window thread only.
+// start-up choice, the saved record and the request items; KrComboKinds.h and KrComboLegList.h for the kinds
+// and legs, KrComboOrderRules.h and KrComboMonitorRules.h for the orders and the watch). Its kinds and legs
+// live in ComboBuilderLegs.cpp, its order roads and the watch in ComboBuilderOrders.cpp: the sender
+// (CKR_LegOrderSender) and the worker (CKR_MonitorWorker) are members made with the window; the worker ends
+// with the window, within a bound. Window thread only.
 #pragma once
 
 #include <memory>

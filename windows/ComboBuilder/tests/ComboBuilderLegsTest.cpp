@@ -265,8 +265,8 @@ TEST_F(ComboBuilderLegsTest, CustomLegsAreClickedToggledSteppedAndDeleted) {
   EXPECT_EQ(0, b->StrategyLegs()[1].nPriceMode);
   EXPECT_EQ(0, b->LegRows()[1].nPriceMode);
 
-  // A second leg on BC of strike 5 through the side toggle of the first... then unchoosing that cell removes
-  // every leg of that trade code and side.
+  // A new SC leg on strike 5 toggled to a buy lands on the BC cell the first leg holds: two legs of one trade
+  // code and side. Unchoosing that cell removes both.
   ClickLeg(*b, 5, kLegSC);
   ASSERT_EQ(5u, b->StrategyLegs().size());
   b->SendMessage(WM_KR_SIDEARROW, WPARAM(fixed + 4), 6);  // the new SC leg becomes a buy: a second BC leg

@@ -186,7 +186,7 @@ TEST_F(ComboBuilderOrdersTest, OneClickOrdersFourLegsOnceWithTipsRefusalsAndTheO
   const std::vector<std::string> sounds = Sounds();
   EXPECT_NE(sounds.end(), std::find(sounds.begin(), sounds.end(), std::string(ComboSoundDefaults::kSentSound)));
 
-  // The peer fills the first leg in part: the fill view shows it, the cancellable view lists all four orders
+  // The peer fills one contract of a leg: the fill view shows it, the cancellable view lists all four orders
   // (the rest of the first one too), and "全撤" cancels each of them once.
   std::vector<std::string> numbers;
   for (const std::string& t : Boxes("提示", modals)) {
@@ -205,7 +205,7 @@ TEST_F(ComboBuilderOrdersTest, OneClickOrdersFourLegsOnceWithTipsRefusalsAndTheO
       if (fill && krtboard::Field(fill->szOrderNo, 24) == firstNo && fill->llFilledQty == 1) return true;
     }
     return false;
-  }, 15000)) << "the fill view shows the part filled";
+  }, 15000)) << "the fill view shows the one contract filled";
   ASSERT_TRUE(PumpUntil([&] { return b->Cancels().Grid().GetRecordCount() == 4; }, 15000))
       << b->Cancels().Grid().GetRecordCount() << " cancellable";
   const int cancels = KR_PeerTradeRequestCount(140201);
