@@ -239,17 +239,17 @@ TEST(ComboLegList, MarketRowsOfALegAndOtherContracts) {
     std::memset(basic.szUnderlyingType, 0, sizeof basic.szUnderlyingType);
     std::memcpy(basic.szUnderlyingType, k.kind, std::strlen(k.kind));
     const KR_struStrategyLeg leg = OtherContractLeg(basic);
-    EXPECT_EQ(k.four, leg.nFourDecimals) << k.kind;
+    EXPECT_EQ(k.four, +leg.nFourDecimals) << k.kind;
     EXPECT_STREQ("90000001", leg.szContractCode);
     EXPECT_STREQ("159919C2701M03800", leg.szTradeCode);
     EXPECT_STREQ("300ETF", leg.szUnderlyingText);
     EXPECT_EQ(std::string("159919"), std::string(leg.szUnderlyingCode, 6));
-    EXPECT_EQ(0, leg.nSide);
-    EXPECT_EQ(1, leg.nQuantity);
-    EXPECT_EQ(0, leg.nPrice);
-    EXPECT_EQ(0, leg.nPriceMode);
-    EXPECT_EQ(-1, leg.nQuoteRow);
-    EXPECT_EQ(-1, leg.nQuoteCol);
+    EXPECT_EQ(0, +leg.nSide);
+    EXPECT_EQ(1, +leg.nQuantity);
+    EXPECT_EQ(0, +leg.nPrice);
+    EXPECT_EQ(0, +leg.nPriceMode);
+    EXPECT_EQ(-1, +leg.nQuoteRow);
+    EXPECT_EQ(-1, +leg.nQuoteCol);
   }
 }
 
