@@ -11,6 +11,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "KrDepthBoard.h"
@@ -180,5 +181,13 @@ protected:
     CTradeQueryView* m_pQueryView;
     bool m_bSubscribed;
     bool m_bStarted;
-    std::map<CString, CLMGGridRow*> m_BasketRowOfCode;
+    // A constituent's grid row and the limit state its "状态" cell shows (the text is written on a change).
+    struct BasketSlot {
+        CLMGGridRow* row;
+        int status;
+    };
+    std::map<std::string, BasketSlot, std::less<>> m_BasketRowOfCode;
+    // Both sides' figures as last shown (written to the panel only when they change).
+    etfdesk::EtfResult m_shownFigures[2];
+    bool m_bFiguresShown;
 };

@@ -76,6 +76,7 @@ void CEtfDeskDlg::LoadBasketGrid() {
     const CString code = CurrentEtfCode();
     if (CSinglePenDlg* single = SinglePanel()) single->SetDlgItemText(kSingleCode, code);
     m_BasketRowOfCode.clear();
+    m_bFiguresShown = false;
     if (!m_pBasketView) return;
     CTwoHeaderGridCtrl& grid = m_pBasketView->m_BasketDetailGrid;
     const std::map<CString, int>& columns = m_pBasketView->m_TitleToColumn;
@@ -126,15 +127,15 @@ void CEtfDeskDlg::LoadBasketGrid() {
                 item->SetBackgroundColor(back, FALSE);
             }
         grid.AddRow(row, FALSE);
-        m_BasketRowOfCode[CString(stock.c_str())] = row;
+        m_BasketRowOfCode[stock] = BasketSlot{row, -1};
         ++n;
     }
     grid.AdjustLayout();
 }
 
 CLMGGridRow* CEtfDeskDlg::BasketRowOf(const CString& code) const {
-    const auto it = m_BasketRowOfCode.find(code);
-    return it == m_BasketRowOfCode.end() ? nullptr : it->second;
+    const auto it = m_BasketRowOfCode.find(std::string_view((LPCSTR)code));
+    return it == m_BasketRowOfCode.end() ? nullptr : it->second.row;
 }
 
 void CEtfDeskDlg::RefreshBasketQuotes() {
@@ -157,8 +158,9 @@ void CEtfDeskDlg::ApplyBasketRows(const std::vector<ListParam>& rows) {
         const char* text = r.snapshot.szCode;
         size_t n = strnlen(text, sizeof r.snapshot.szCode);
         if (const void* blank = std::memchr(text, ' ', n)) n = size_t(static_cast<const char*>(blank) - text);
-        CLMGGridRow* row = BasketRowOf(CString(std::string(text, n).c_str()));
-        if (!row) continue;
+        const auto slot = m_BasketRowOfCode.find(std::string_view(text, n));
+        if (slot == m_BasketRowOfCode.end()) continue;
+        CLMGGridRow* row = slot->second.row;
         SetCell(row, sellPrice, Real(r.nSellPrice / 10000.0));
         SetCell(row, buyPrice, Real(r.nBuyPrice / 10000.0));
         SetCell(row, sellQty, Integer(r.nSellQuantity));
@@ -167,8 +169,11 @@ void CEtfDeskDlg::ApplyBasketRows(const std::vector<ListParam>& rows) {
         SetCellColour(row, change, r.dChange > 0 ? kRise : r.dChange < 0 ? kFall : kBlack);
         if (r.nUntraded != -1) SetCell(row, kept, Integer(int(r.nUntraded)));
         SetCell(row, cash, Real(r.dCashValue));
-        SetCell(row, status, COleVariant(LimitStatusText(r.nStatus).c_str()));
-        SetCellColour(row, status, RGB(255, 0, 0));
+        if (slot->second.status != r.nStatus) {
+            slot->second.status = r.nStatus;
+            SetCell(row, status, COleVariant(LimitStatusText(r.nStatus).c_str()));
+            SetCellColour(row, status, RGB(255, 0, 0));
+        }
         SetCell(row, last, Real(r.snapshot.nLastPrice / 10000.0));
         const uint32_t lastPrice = uint32_t(r.snapshot.nLastPrice), preClose = uint32_t(r.snapshot.nPreClose);
         SetCellColour(row, last, lastPrice > preClose ? kRise : lastPrice < preClose ? kFall : kBlack);
@@ -185,13 +190,22 @@ void CEtfDeskDlg::RefreshArbitrageFigures() {
     const CString code = CurrentEtfCode();
     EtfResult premium, discount;
     ModuleData::GetETFBaseInfo(code, 1, premium);
+    discount = EtfResult();
+    ModuleData::GetETFBaseInfo(code, 0, discount);
+    // Nine texts of the panel are read back and compared when written: unchanged figures skip them.
+    auto same = [](const EtfResult& a, const EtfResult& b) {
+        return a.dBasketPerShare == b.dBasketPerShare && a.dProfit == b.dProfit && a.nComponents == b.nComponents &&
+               a.dOrderValue == b.dOrderValue && a.dIopv == b.dIopv;
+    };
+    if (m_bFiguresShown && same(premium, m_shownFigures[1]) && same(discount, m_shownFigures[0])) return;
+    m_shownFigures[1] = premium;
+    m_shownFigures[0] = discount;
+    m_bFiguresShown = true;
     panel->ShowBuyCount(premium.nComponents);
     panel->ShowBasketBuyPrice(premium.dBasketPerShare);
     panel->ShowBuyAmount(premium.dOrderValue);
     panel->ShowPremium(premium.dProfit);
     panel->ShowIopv(premium.dIopv);
-    discount = EtfResult();
-    ModuleData::GetETFBaseInfo(code, 0, discount);
     panel->ShowSellCount(discount.nComponents);
     panel->ShowBasketSellPrice(discount.dBasketPerShare);
     panel->ShowSellAmount(discount.dOrderValue);

@@ -75,7 +75,8 @@ END_MESSAGE_MAP()
 
 CEtfDeskDlg::CEtfDeskDlg()
     : CKR_DialogExt(IDD, nullptr), m_SelectPanel(nullptr), m_nColumnWidth(kColumnWidth), m_pFrame(nullptr),
-      m_pSplitter(nullptr), m_pBasketView(nullptr), m_pQueryView(nullptr), m_bSubscribed(false), m_bStarted(false) {
+      m_pSplitter(nullptr), m_pBasketView(nullptr), m_pQueryView(nullptr), m_bSubscribed(false), m_bStarted(false),
+      m_bFiguresShown(false) {
     // The hub's delivery pool, then the data thread (which subscribes its own handler to 10089 and 10091
     // and waits until its loop is up).
     CMsgHub::GetInstance()->Start(PoolSize());
@@ -265,6 +266,7 @@ LRESULT CEtfDeskDlg::OnEtfChanged(WPARAM wParam, LPARAM) {
         grid->AdjustLayout();
     }
     m_BasketRowOfCode.clear();
+    m_bFiguresShown = false;
     ClearSelectedEtf();
     if (wParam == 1) return 1;
     const CString code = CurrentEtfCode();
@@ -391,6 +393,7 @@ void CEtfDeskDlg::SaveLayouts() {
 void CEtfDeskDlg::ReleaseViews() {
     // The views delete themselves with their windows; the splitter and the frame are this window's.
     CWnd* views[2] = {m_pQueryView, m_pBasketView};
+    m_BasketRowOfCode.clear();  // the rows go with the grid
     m_pQueryView = nullptr;
     m_pBasketView = nullptr;
     for (CWnd* v : views)
