@@ -190,4 +190,6 @@ protected:
     // Both sides' figures as last shown (written to the panel only when they change).
     etfdesk::EtfResult m_shownFigures[2];
     bool m_bFiguresShown;
+    // The code of the ETF whose basket the grid shows (the figures are asked for it); empty when none.
+    CString m_strBasketEtf;
 };

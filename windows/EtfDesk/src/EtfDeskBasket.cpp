@@ -77,6 +77,7 @@ void CEtfDeskDlg::LoadBasketGrid() {
     if (CSinglePenDlg* single = SinglePanel()) single->SetDlgItemText(kSingleCode, code);
     m_BasketRowOfCode.clear();
     m_bFiguresShown = false;
+    m_strBasketEtf = code;
     if (!m_pBasketView) return;
     CTwoHeaderGridCtrl& grid = m_pBasketView->m_BasketDetailGrid;
     const std::map<CString, int>& columns = m_pBasketView->m_TitleToColumn;
@@ -187,7 +188,8 @@ void CEtfDeskDlg::ApplyBasketRows(const std::vector<ListParam>& rows) {
 void CEtfDeskDlg::RefreshArbitrageFigures() {
     CBasketOderPanelDlg* panel = BasketPanel();
     if (!panel) return;
-    const CString code = CurrentEtfCode();
+    // The panel's ETF as the grid was loaded with it: an edit of the picker clears both (WM_ETF_PICKED).
+    const CString& code = m_strBasketEtf;
     EtfResult premium, discount;
     ModuleData::GetETFBaseInfo(code, 1, premium);
     discount = EtfResult();

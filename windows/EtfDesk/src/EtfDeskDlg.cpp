@@ -267,6 +267,7 @@ LRESULT CEtfDeskDlg::OnEtfChanged(WPARAM wParam, LPARAM) {
     }
     m_BasketRowOfCode.clear();
     m_bFiguresShown = false;
+    m_strBasketEtf.Empty();
     ClearSelectedEtf();
     if (wParam == 1) return 1;
     const CString code = CurrentEtfCode();

@@ -78,6 +78,8 @@ protected:
         ::RegDeleteTreeA(HKEY_CURRENT_USER, kRegistryRoot);
         if (!AfxGetApp()) app_.reset(new CWinApp("EtfDeskWindowTest"));
         AfxGetApp()->SetRegistryKey("KR_ETF_WINDOW_TEST");
+        // As the plug-in's application does when the module starts.
+        CLMGVisualManager::SetDefaultManager(RUNTIME_CLASS(LmWinThemeManager));
         ASSERT_TRUE(FirstStockServer(&server_, &account_)) << "the option login's stock part";
         ClearModuleLists();
         SetSwitches(std::vector<int>());
@@ -87,6 +89,7 @@ protected:
     void TearDown() override {
         OnModalShown(nullptr);
         CloseHubWindows(40000, 40010);
+        CLMGVisualManager::DestroyInstance();
         app_.reset();
         ::RegDeleteTreeA(HKEY_CURRENT_USER, kRegistryRoot);
         KrTradeWindowTest::TearDown();
@@ -236,8 +239,15 @@ TEST_F(EtfDeskWindowTest, OpensByKeyShowsTheBasketLiveAndClosesWithItsThreadsEnd
     EXPECT_TRUE(ModalLog().empty());
 
     PumpFor(300);
-    ::RedrawWindow(dlg->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ::RedrawWindow(dlg->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     EXPECT_TRUE(SaveScreenshot(dlg->m_hWnd, ShotPath("etf_desk_window.png").c_str()));
+    EXPECT_TRUE(SaveScreenshot(dlg->m_SelectPanel.m_hWnd, ShotPath("etf_desk_select_panel.png").c_str()));
+    // The links painted on the panels leave the shared dialog brush alive (the panels' backgrounds and
+    // labels are drawn with it).
+    LOGBRUSH shared = {};
+    EXPECT_EQ(int(sizeof shared), ::GetObjectA(globalData.brDlgBack.m_hObject, sizeof shared, &shared));
+    EXPECT_EQ(globalData.clrDlgBack, shared.lbColor);
+    EXPECT_TRUE(SaveScreenshot(panel->m_hWnd, ShotPath("etf_desk_basket_panel.png").c_str()));
     // Each tab of the query window.
     CTradeQuerydlg* q = dlg->QueryDlg();
     for (int tab = 0; tab < 5; ++tab) {
@@ -527,18 +537,24 @@ TEST_F(EtfDeskWindowTest, RefreshOfA300RowBasketBesideABareLoop) {
         }
     };
     using Clock = std::chrono::steady_clock;
-    double refreshMs = 0, bareMs = 0;
-    for (int block = 0; block < 10; ++block) {
+    double rowsMs = 0, figuresMs = 0, bareMs = 0;
+    const int kBlocks = 20;
+    for (int block = 0; block < kBlocks; ++block) {
         const Clock::time_point a = Clock::now();
         dlg->ApplyBasketRows(live);
-        dlg->RefreshArbitrageFigures();
         const Clock::time_point b = Clock::now();
-        bare();
+        dlg->RefreshArbitrageFigures();
         const Clock::time_point c = Clock::now();
-        refreshMs += std::chrono::duration<double, std::milli>(b - a).count();
-        bareMs += std::chrono::duration<double, std::milli>(c - b).count();
+        bare();
+        const Clock::time_point d = Clock::now();
+        rowsMs += std::chrono::duration<double, std::milli>(b - a).count();
+        figuresMs += std::chrono::duration<double, std::milli>(c - b).count();
+        bareMs += std::chrono::duration<double, std::milli>(d - c).count();
     }
-    std::printf("[ FIGURE ] 300-row basket refresh %.3f ms, bare loop over the same 300 x 12 cells %.3f ms, ratio %.2f\n",
-                refreshMs / 10, bareMs / 10, bareMs > 0 ? refreshMs / bareMs : 0.0);
+    const double refreshMs = rowsMs + figuresMs;
+    std::printf("[ FIGURE ] 300-row basket refresh %.3f ms (rows %.3f, figures %.3f), bare loop over the same 300 x 12 "
+                "cells %.3f ms, ratio %.2f\n",
+                refreshMs / kBlocks, rowsMs / kBlocks, figuresMs / kBlocks, bareMs / kBlocks,
+                bareMs > 0 ? refreshMs / bareMs : 0.0);
     ClearSelectedEtf();
 }
