@@ -18,6 +18,8 @@
 #include "EtfDeskTestHost.h"
 #include "KrEtfDeskDlg.h"
 #include "KrEtfModuleState.h"
+#include "KrEtfSettingDlg.h"
+#include "KrEtfSettingRules.h"
 #include "KrPostedHeads.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
@@ -557,4 +559,79 @@ TEST_F(EtfDeskWindowTest, RefreshOfA300RowBasketBesideABareLoop) {
                 refreshMs / kBlocks, rowsMs / kBlocks, figuresMs / kBlocks, bareMs / kBlocks,
                 bareMs > 0 ? refreshMs / bareMs : 0.0);
     ClearSelectedEtf();
+}
+
+// The selection panel's two links in the opened window: "ETF清单" shows the report of the ETF the window
+// loaded; "设置" stores the fees and the switches on "确定", and the window's next basket order asks as
+// the new switches say.
+TEST_F(EtfDeskWindowTest, SettingsAndListDialogsFromTheOpenedWindow) {
+    CEtfDeskDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+    auto link = [&](UINT id) {
+        NMHDR nm = {};
+        nm.hwndFrom = ::GetDlgItem(dlg->m_SelectPanel.m_hWnd, int(id));
+        nm.idFrom = id;
+        nm.code = NM_CLICK;
+        dlg->m_SelectPanel.SendMessage(WM_NOTIFY, id, (LPARAM)&nm);
+    };
+    KRMD_struETFInfo rec;
+    std::vector<KRMD_struETFBasket> rows;
+    GetSelectedEtf(rec, rows);
+    ASSERT_EQ(Basket().constituents.size(), rows.size());
+    const std::string report = EtfListReport(rec, rows.data(), rows.size());
+    AllowReal(AFX_MODAL_DIALOG);
+    int shown = 0;
+    OnModalShown([&](CWnd* w) {
+        ++shown;
+        if (CKRDialog_ETFList* list = dynamic_cast<CKRDialog_ETFList*>(w)) {
+            const HWND edit = ::GetDlgItem(list->m_hWnd, IDC_ETF_LIST_TEXT);
+            EXPECT_STREQ(report.c_str(), TextOf(edit));
+            DWORD from = 1, to = 0;
+            EXPECT_TRUE(PumpUntil([&] {
+                ::SendMessageA(edit, EM_GETSEL, (WPARAM)&from, (LPARAM)&to);
+                return from == to;
+            }, 2000)) << "nothing selected";
+            EXPECT_TRUE(SaveScreenshot(list->m_hWnd, ShotPath("etf_desk_list_dialog.png").c_str()));
+        }
+        w->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    link(1068);
+    EXPECT_EQ(1, shown);
+
+    float saved[2][kFeeCount] = {};
+    ASSERT_TRUE(ModuleData::GetBenefitInfo(kFeeMarketShanghai, saved[1]));
+    ASSERT_TRUE(ModuleData::GetBenefitInfo(kFeeMarketShenzhen, saved[0]));
+    shown = 0;
+    OnModalShown([&](CWnd* w) {
+        ++shown;
+        CSettingDlg* d = dynamic_cast<CSettingDlg*>(w);
+        if (!d) {
+            w->SendMessage(WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
+        EXPECT_STREQ(FeeText(saved[1][0]).c_str(), TextOf(d->m_trade.Field(kFeeMarketShanghai, 0).m_hWnd));
+        d->m_trade.Field(kFeeMarketShanghai, 0).SetWindowText("1.25");
+        d->m_tab.SetCurFocus(1);
+        for (int i : {kSwitchConfirmBasket, kSwitchConfirmCreation, kSwitchUnitReset})
+            ClickButton(::GetDlgItem(d->m_fun.m_hWnd, kSwitchBoxes[i]));
+        PumpFor(20);
+        EXPECT_TRUE(SaveScreenshot(d->m_hWnd, ShotPath("etf_desk_setting_dialog.png").c_str()));
+        ClickButton(::GetDlgItem(d->m_hWnd, IDC_ETF_SET_OK));
+    });
+    link(1069);
+    ASSERT_EQ(1, shown);
+    float now[kFeeCount] = {};
+    ASSERT_TRUE(ModuleData::GetBenefitInfo(kFeeMarketShanghai, now));
+    EXPECT_FLOAT_EQ(1.25f, now[0]);
+    EXPECT_EQ((std::vector<int>{1, 1, 0, 0, 0, 0, 1}), GetSwitches());
+    EXPECT_TRUE(RegistryKeyExists((LPCSTR)SwitchKeyName()));
+
+    // The window reads the new switches: a basket buy asks first.
+    Seen seen;
+    AnswerConfirmation(seen, IDC_ETF_MSG_CANCEL);
+    EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 0, 0));
+    EXPECT_EQ(1, seen.count);
+    EXPECT_EQ("买入篮子", seen.title);
+    ModuleData::SetBenefitInfo(kFeeMarketShanghai, saved[1]);  // the fee file as it was
 }
