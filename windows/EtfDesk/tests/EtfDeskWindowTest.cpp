@@ -635,3 +635,38 @@ TEST_F(EtfDeskWindowTest, SettingsAndListDialogsFromTheOpenedWindow) {
     EXPECT_EQ("买入篮子", seen.title);
     ModuleData::SetBenefitInfo(kFeeMarketShanghai, saved[1]);  // the fee file as it was
 }
+
+// The plug-in library itself, loaded by the hub from its plug-in list: its exit entries are one function
+// answering 0, and the key opens its window.
+class EtfDeskPluginTest : public KrTradeWindowTest {
+protected:
+    std::string Plugins() override { return "EtfDesk\n"; }
+    void TearDown() override {
+        CloseHubWindows(40000, 40010);
+        KrTradeWindowTest::TearDown();
+    }
+};
+
+TEST_F(EtfDeskPluginTest, RegistersItsWindowAndExitsThroughOneFunction) {
+    ASSERT_EQ(0, KR_Init());
+    const HMODULE module = ::GetModuleHandleA("EtfDesk.dll");
+    ASSERT_NE(nullptr, module);
+    typedef int (*Entry)();
+    const Entry before = reinterpret_cast<Entry>(::GetProcAddress(module, "KR_BeforExit"));
+    const Entry exit = reinterpret_cast<Entry>(::GetProcAddress(module, "KR_Exit"));
+    ASSERT_NE(nullptr, before);
+    EXPECT_EQ(before, exit);
+    EXPECT_EQ(0, before());
+    EXPECT_EQ(0, KR_BeforExitSystem());
+
+    RECT rc = {20, 20, 0, 0};
+    ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40010, rc));
+    CObject* w = nullptr;
+    ASSERT_EQ(0, KR_GetWnd(0, 40000, 40010, w));
+    ASSERT_NE(nullptr, w);
+    EXPECT_STREQ("CEtfDeskDlg", w->GetRuntimeClass()->m_lpszClassName);
+    const HWND h = static_cast<CWnd*>(w)->m_hWnd;
+    EXPECT_EQ(" ETF套利", std::string((LPCSTR)TextOf(h)));
+    ::SendMessageA(h, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(h); }, 5000));
+}
