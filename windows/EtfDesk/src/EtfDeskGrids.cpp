@@ -161,7 +161,6 @@ void RowColours(LMGGRID_DISPINFO* pdi, int32_t kind) {
 }
 void Put(LMGGRID_DISPINFO* pdi, const std::string& text) { pdi->item.varValue = COleVariant(text.c_str()); }
 std::string Quantity(int64_t v) { return std::to_string(v); }
-std::string Low32(int64_t v) { return std::to_string(int32_t(uint32_t(uint64_t(v)))); }
 
 BOOL CALLBACK FillOrders(LMGGRID_DISPINFO* pdi, LPARAM columns) {
     const std::vector<CKRStockAnsFun0303>& list = ModuleTradeLists().orders;

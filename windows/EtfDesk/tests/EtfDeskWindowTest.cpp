@@ -22,6 +22,7 @@
 #include "KrEtfSettingRules.h"
 #include "KrPostedHeads.h"
 #include "KrTradeWindowTest.h"
+#include "KrPlugin.h"
 #include "KrWindowHub.h"
 
 using namespace etfdesk;
@@ -454,6 +455,31 @@ TEST_F(EtfDeskWindowTest, SingleAndCrossOrdersAnswerBoxLogAndBatchCommands) {
     EXPECT_EQ("提示：" + std::string((LPCSTR)log.back().first) + std::string((LPCSTR)log.back().second), status);
     EXPECT_EQ(std::string((LPCSTR)log.back().second), Cell(q->m_LogGrid.GetRow(0), 1)) << "newest on top";
 
+    // The orders grid from the day's orders (times as "hh:mm:ss", business types as texts, buys in red) and
+    // the funds line.
+    ASSERT_TRUE(PumpUntil([&] {
+        CMsgHub::GetInstance()->Post(MSG_REQ_TRADE_DATA, 1, 0);
+        return PumpUntil([&] { return q->m_EntrustGrid.GetTotalRowCount() >= 3; }, 500);
+    }, 10000));
+    const auto& orderColumns = q->m_EntrustColumns;
+    std::string later = "99:99:99";
+    for (int i = 0; i < q->m_EntrustGrid.GetTotalRowCount(); ++i) {
+        CLMGGridRow* row = q->m_EntrustGrid.GetRow(i);
+        const std::string time = Cell(row, orderColumns.at("时间")), kind = Cell(row, orderColumns.at("类别"));
+        EXPECT_EQ(8u, time.size()) << time;
+        EXPECT_TRUE(kind == "买入" || kind == "卖出") << kind;
+        if (kind == "买入") {
+            EXPECT_EQ(RGB(255, 0, 0), row->GetItem(orderColumns.at("类别"))->GetTextColor());
+        }
+        EXPECT_GE(later, time) << "latest first";
+        later = time;
+    }
+    CKRStockAnsFun0301 funds;
+    ASSERT_TRUE(PumpUntil([&] { return ModuleData::GetFunds(funds); }, 5000));
+    dlg->RefreshTradeKind(4);
+    EXPECT_EQ(FundsLabelText(funds.dAvailable, funds.dMarketValue, funds.dTotalAssets),
+              std::string((LPCSTR)TextOf(q->m_Funds.m_hWnd)));
+
     // The resting buy in the ordinary cancellable list; select all, then cancel reaches the peer.
     ASSERT_TRUE(PumpUntil([&] {
         CMsgHub::GetInstance()->Post(MSG_REQ_TRADE_DATA, 0, 0);
@@ -651,11 +677,10 @@ TEST_F(EtfDeskPluginTest, RegistersItsWindowAndExitsThroughOneFunction) {
     ASSERT_EQ(0, KR_Init());
     const HMODULE module = ::GetModuleHandleA("EtfDesk.dll");
     ASSERT_NE(nullptr, module);
-    typedef int (*Entry)();
-    const Entry before = reinterpret_cast<Entry>(::GetProcAddress(module, "KR_BeforExit"));
-    const Entry exit = reinterpret_cast<Entry>(::GetProcAddress(module, "KR_Exit"));
+    const KR_PFN_BeforExit before = KR_GetEntry<KR_PFN_BeforExit>(module, KR_ENTRY_BEFOREXIT);
+    const KR_PFN_Exit exit = KR_GetEntry<KR_PFN_Exit>(module, KR_ENTRY_EXIT);
     ASSERT_NE(nullptr, before);
-    EXPECT_EQ(before, exit);
+    EXPECT_EQ(reinterpret_cast<void*>(before), reinterpret_cast<void*>(exit));
     EXPECT_EQ(0, before());
     EXPECT_EQ(0, KR_BeforExitSystem());
 

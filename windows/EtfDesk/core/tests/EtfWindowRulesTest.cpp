@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "KrEtfSettingRules.h"
 #include "KrEtfWindowRules.h"
 
 using namespace etfdesk;
@@ -166,5 +167,30 @@ TEST(EtfWindowRules, SortDirectionsByGridAndColumn) {
     for (const auto& c : cases) {
         EXPECT_EQ(c.downWhenSet, SortDescending(c.grid, c.column, true)) << c.grid << " " << c.column;
         EXPECT_EQ(!c.downWhenSet, SortDescending(c.grid, c.column, false)) << c.grid << " " << c.column;
+    }
+}
+
+// Stored switch arrays of 0, 3, 5 and 7 entries (all on): which basket kinds ask first, whether order
+// answers show a box and which lists keep only this client's rows; entries beyond the array are off.
+TEST(EtfWindowRules, WhatSwitchArraysOfEachLengthTurnOn) {
+    const struct {
+        size_t length;
+        bool basketAsks, creationAsks, answerBox, ownCancellable, ownOrders, ownFills, unitReset;
+    } cases[] = {{0, false, false, false, false, false, false, false},
+                 {3, true, true, true, false, false, false, false},
+                 {5, true, true, true, true, true, false, false},
+                 {7, true, true, true, true, true, true, true}};
+    for (const auto& c : cases) {
+        const std::vector<int> stored(c.length, 1);
+        EXPECT_EQ(c.basketAsks, SwitchOn(stored, ConfirmationSwitch(0))) << c.length;
+        EXPECT_EQ(c.basketAsks, SwitchOn(stored, ConfirmationSwitch(2))) << c.length;
+        EXPECT_EQ(c.creationAsks, SwitchOn(stored, ConfirmationSwitch(1))) << c.length;
+        EXPECT_EQ(c.creationAsks, SwitchOn(stored, ConfirmationSwitch(3))) << c.length;
+        EXPECT_FALSE(SwitchOn(stored, ConfirmationSwitch(4))) << "single orders ask by their panel's box";
+        EXPECT_EQ(c.answerBox, SwitchOn(stored, kSwitchAnswerBox)) << c.length;
+        EXPECT_EQ(c.ownCancellable, SwitchOn(stored, kSwitchOwnCancellable)) << c.length;
+        EXPECT_EQ(c.ownOrders, SwitchOn(stored, kSwitchOwnOrders)) << c.length;
+        EXPECT_EQ(c.ownFills, SwitchOn(stored, kSwitchOwnFills)) << c.length;
+        EXPECT_EQ(c.unitReset, SwitchOn(stored, kSwitchUnitReset)) << c.length;
     }
 }
