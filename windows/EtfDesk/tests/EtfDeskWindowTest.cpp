@@ -506,6 +506,37 @@ TEST_F(EtfDeskWindowTest, SingleAndCrossOrdersAnswerBoxLogAndBatchCommands) {
     dlg->SendMessage(WM_ETF_BAR_COMMAND, 0, 1);
     dlg->RefreshTradeKind(0);
     for (const EtfCancellableEntry& e : ModuleTradeLists().ordinary) EXPECT_FALSE(e.selected);
+
+    // A single sell asks with its own title and colour.
+    fill("600000", "100");
+    seen = Seen();
+    AnswerConfirmation(seen, IDC_ETF_MSG_ORDER);
+    const int sells = KR_PeerTradeRequestCount(110200);
+    EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 5, 0));
+    EXPECT_EQ("单笔下单(卖出)", seen.title);
+    EXPECT_EQ(0, seen.kind);
+    EXPECT_TRUE(KR_PeerWaitTradeRequests(110200, sells + 1, 5000));
+
+    // A resting buy of the ETF (unconfirmed) in the ETF list; select all there, then the chase cancels it and
+    // places it again at the bar's price once the cancel is answered.
+    KR_PeerQuote etfQuote = {};
+    ASSERT_TRUE(peer_.Quote(Basket().etf, &etfQuote));
+    std::snprintf(price, sizeof price, "%.3f", (etfQuote.bid - 500) / 10000.0);
+    single->SetDlgItemText(1086, Basket().etf);
+    single->SetDlgItemText(1074, price);
+    single->SetDlgItemText(1073, "1000");
+    single->CheckDlgButton(1076, BST_UNCHECKED);
+    EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 4, 0));
+    ASSERT_TRUE(PumpUntil([&] {
+        CMsgHub::GetInstance()->Post(MSG_REQ_TRADE_DATA, 0, 0);
+        return PumpUntil([&] { return !ModuleTradeLists().etf.empty(); }, 500);
+    }, 10000)) << "the ETF order in the ETF list";
+    for (const EtfCancellableEntry& e : ModuleTradeLists().etf) EXPECT_STREQ(Basket().etf, e.row.szSecCode);
+    dlg->SendMessage(WM_ETF_BAR_COMMAND, 1, 1);
+    const int cancelsBefore = KR_PeerTradeRequestCount(110201), ordersBefore = KR_PeerTradeRequestCount(110200);
+    dlg->SendMessage(WM_ETF_BAR_COMMAND, 5, 0);
+    EXPECT_TRUE(KR_PeerWaitTradeRequests(110201, cancelsBefore + 1, 5000)) << "the chase's cancel";
+    EXPECT_TRUE(KR_PeerWaitTradeRequests(110200, ordersBefore + 1, 5000)) << "the chase's order again";
 }
 
 // One refresh of a 300-row basket (rows found through the code map, twelve cells written) beside a bare
