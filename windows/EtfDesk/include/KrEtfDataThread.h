@@ -154,4 +154,6 @@ bool SetBenefitInfo(int market, const float values[etfdesk::kFeeCount]);
 // The market number of a code in the market data's code list (0 when the code is not listed, -1 for
 // no code). The single order panel gives it to the main window for the depth board.
 int GetCodeMarket(const char* code);
+// The trade data's funds row (all zero when none was answered); false then.
+bool GetFunds(CKRStockAnsFun0301& row);
 }  // namespace ModuleData

@@ -86,6 +86,8 @@ public:
     size_t PendingRowCount();
     // The current local time as seconds since 1970 (through ToolBox's clock).
     static int64_t NowSeconds();
+    // A copy of the first funds row (110301); false (out zeroed) when none was answered.
+    bool GetFundsRow(CKRStockAnsFun0301& out);
 
     CTradeDataMgr(const CTradeDataMgr&) = delete;
     CTradeDataMgr& operator=(const CTradeDataMgr&) = delete;

@@ -165,11 +165,32 @@ BOOL LmDialog::PreTranslateMessage(MSG* pMsg) {
     return CLMGDialog::PreTranslateMessage(pMsg);
 }
 
+namespace {
+// The background brush of the links. The link control of the common controls under Wine deletes the
+// brush its parent gives it once it has painted; handed the shared dialog brush, every later dialog
+// background and label drawn with it came out white. Links get this brush instead, made again when it
+// is gone (or the dialog colour changed); a handle the system has reused for another brush is told apart
+// by its colour.
+HBRUSH LinkBackBrush() {
+    static HBRUSH s_brush = nullptr;
+    static COLORREF s_colour = CLR_INVALID;
+    LOGBRUSH lb = {};
+    const bool alive = s_brush && ::GetObjectType(s_brush) == OBJ_BRUSH &&
+                       ::GetObjectA(s_brush, sizeof lb, &lb) == sizeof lb && lb.lbStyle == BS_SOLID &&
+                       lb.lbColor == s_colour;
+    if (alive && s_colour == globalData.clrDlgBack) return s_brush;
+    if (alive) ::DeleteObject(s_brush);
+    s_colour = globalData.clrDlgBack;
+    s_brush = ::CreateSolidBrush(s_colour);
+    return s_brush;
+}
+}  // namespace
+
 HBRUSH LmDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
     char cls[32] = {};
     if (pWnd && pWnd->m_hWnd && ::GetClassNameA(pWnd->m_hWnd, cls, sizeof(cls)) && lstrcmpiA(cls, "SysLink") == 0) {
         pDC->SetBkMode(TRANSPARENT);
-        return (HBRUSH)globalData.brDlgBack.m_hObject;
+        return LinkBackBrush();
     }
     return CLMGDialog::OnCtlColor(pDC, pWnd, nCtlColor);
 }

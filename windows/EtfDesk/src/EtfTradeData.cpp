@@ -544,3 +544,11 @@ size_t CTradeDataMgr::PendingRowCount() {
     ::LeaveCriticalSection(&m_pendingCs);
     return n;
 }
+
+bool CTradeDataMgr::GetFundsRow(CKRStockAnsFun0301& out) {
+    std::memset(&out, 0, sizeof out);
+    CReadGuard g(m_lock);
+    if (m_funds.empty()) return false;
+    out = m_funds.front();
+    return true;
+}

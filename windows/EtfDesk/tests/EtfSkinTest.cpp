@@ -287,13 +287,20 @@ TEST_F(EtfSkinTest, EnterNeitherClosesAPanelNorPressesItsDefaultButton) {
     ::PostMessageA(panel.m_hWnd, WM_APP, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return panel.marks == n + 1; }, 3000));
     EXPECT_STREQ("51", TextOf(edit).GetString());
-    // A SysLink child is drawn on the dialog brush.
+    // A SysLink child is drawn in the dialog colour, on a brush of its own: the link control deletes the
+    // brush it is given once it has painted, and the shared dialog brush must outlive it.
     HWND link = ::GetDlgItem(panel.m_hWnd, 9103);
     if (link) {
         HDC dc = ::GetDC(link);
         HBRUSH br = (HBRUSH)::SendMessageA(panel.m_hWnd, WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)link);
         ::ReleaseDC(link, dc);
-        EXPECT_EQ((HBRUSH)globalData.brDlgBack.m_hObject, br);
+        LOGBRUSH lb = {};
+        ASSERT_EQ(int(sizeof lb), ::GetObjectA(br, sizeof lb, &lb));
+        EXPECT_EQ(globalData.clrDlgBack, lb.lbColor);
+        EXPECT_NE((HBRUSH)globalData.brDlgBack.m_hObject, br);
+        ::RedrawWindow(link, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        LOGBRUSH shared = {};
+        EXPECT_EQ(int(sizeof shared), ::GetObjectA(globalData.brDlgBack.m_hObject, sizeof shared, &shared));
     }
     panel.DestroyWindow();
 }

@@ -1,0 +1,82 @@
+// KrEtfWindowRules.h - the ETF arbitrage window's rules without windows: the texts the trade grids show
+// for codes (business types, order and fill states, markets, limit states), the time, date, price and
+// funds formats, the order confirmations' texts, titles and colours, the single order's price value,
+// the main window's layout, the sort direction of each grid column (the switches are read with KrEtfSettingRules.h's SwitchOn).
+// Portable (no Windows header): CEtfDeskDlg in EtfDeskModule calls these; the host build tests them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace etfdesk {
+
+// ---- code texts ----------------------------------------------------------------------------------
+// 1 "买入", 2 "卖出", 3 "ETF申购", 4 "ETF赎回", 5 "跨市ETF申购"; any other value its decimal number.
+std::string TradeTypeText(int32_t type);
+// '0' "未报" ... '9' "废单", 'a' "待报", 'b' "场内拒绝"; any other character itself (empty for 0).
+std::string OrderStatusText(char status);
+// '0' "普通成交", '1' "撤单成交", '2' "废单成交"; any other empty.
+std::string FillStatusText(char status);
+// 1 "深A", 2 "沪A", 3 "深B", 4 "沪B", 5 "特转A", 6 "特转B"; any other empty.
+std::string MarketText(int32_t market);
+// 1 "涨停", 2 "跌停", 3 "停牌"; any other empty.
+std::string LimitStatusText(int32_t status);
+
+// ---- formats -------------------------------------------------------------------------------------
+// HHMMSS printed as a number, one "0" put before it when shorter than six characters, then ":" put at
+// 2 and at 5 (at the end when the text is shorter): 93015 "09:30:15", 0 "00::".
+std::string TradeTimeText(int32_t hhmmss);
+// As TradeTimeText, except that 0 shows "00:00:00" (the cancellable grids).
+std::string CancellableTimeText(int32_t hhmmss);
+// YYYYMMDD printed as a number with "-" put at 4 and 7: 20250501 "2025-05-01".
+std::string TradeDateText(int32_t yyyymmdd);
+// value / 10000 yuan with the decimals given ("%.3f" or "%.4f").
+std::string TradePriceText(int64_t value, int decimals);
+// "可用资金：<whole yuan>   市值：%.2f   总资产：%.2f"; the available funds cut toward zero, whole.
+std::string FundsLabelText(double available, double marketValue, double totalAssets);
+
+// ---- orders --------------------------------------------------------------------------------------
+// The single order's price value in 1/10000 yuan: the price times 10000 cut after taking away the
+// binary error (floor(price * 10000 + 1e-6)); 2.5 gives 25000, 0.29 gives 2900. Prices that do not fit
+// (negative, not a number, above 214748.3647) give 0, which the data layer refuses.
+int32_t SinglePriceValue(double price);
+
+// A confirmation: the text (as the dialog's SetInfo takes it), title and colour kind.
+struct OrderConfirmation {
+    std::string text;
+    std::string title;
+    int colourKind = 0;  // 0 light green, 1 light orange, 2 the cross order's
+};
+// The basket kinds 0 (basket buy), 1 (creation), 2 (basket sell), 3 (redemption) of an ETF code and a
+// unit count; false for another kind.
+bool BasketConfirmation(int kind, const std::string& code, int units, OrderConfirmation& out);
+// The single kinds 4 (buy) and 5 (sell) of a code, its name and a quantity; cross: the one confirmation
+// of both halves of a cross order (kind 4 only). False for another kind.
+bool SingleConfirmation(int kind, bool cross, const std::string& code, const std::string& name, int quantity,
+                        OrderConfirmation& out);
+// The confirmation's background colour of a kind as 0x00BBGGRR: 0 RGB(174, 221, 129), 1 RGB(249, 205,
+// 173), any other RGB(205, 179, 128).
+uint32_t ConfirmationColour(int colourKind);
+// The trade type a basket kind (0-3) asks of the data layer: 2, 4, 3, 5; single kinds 4 and 5: 0 and 1;
+// -1 for another kind.
+int OrderTradeType(int kind);
+// The switch that asks for a basket kind's confirmation: 0 for kinds 0 and 2, 1 for kinds 1 and 3; -1 else.
+int ConfirmationSwitch(int kind);
+
+// ---- layout --------------------------------------------------------------------------------------
+struct WndBox {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// The main window's children in its client rectangle (column width W): the frame of the two views, the
+// status text, the ETF selection panel and the quote board.
+struct MainLayout {
+    WndBox frame, status, panel, board;
+};
+MainLayout MainWindowLayout(int L, int T, int R, int B, int W = 200);
+
+// ---- sorting -------------------------------------------------------------------------------------
+enum TradeGrid { kGridFills = 0, kGridOrders = 1, kGridPositions = 2, kGridCancellable = 3, kGridLog = 4 };
+// Whether a header click on the column sorts larger values first, by the grid and its sort flag.
+bool SortDescending(int grid, const std::string& column, bool flag);
+
+}  // namespace etfdesk

@@ -1,0 +1,194 @@
+// The ETF arbitrage window's texts, formats, confirmations, layout and sort directions.
+#include "KrEtfWindowRules.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace etfdesk {
+
+namespace {
+
+std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* fmt, ...) {
+    char buf[512];
+    va_list ap;
+    va_start(ap, fmt);
+    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    if (n < 0) return std::string();
+    return std::string(buf, size_t(n) < sizeof buf ? size_t(n) : sizeof buf - 1);
+}
+
+// Puts text at pos, or at the end when the text is shorter.
+void InsertAt(std::string& s, size_t pos, const char* text) { s.insert(pos < s.size() ? pos : s.size(), text); }
+
+const char kIndent[] = "      ";  // the confirmations' "%6s" of an empty text
+
+}  // namespace
+
+std::string TradeTypeText(int32_t type) {
+    static const char* const texts[] = {"买入", "卖出", "ETF申购", "ETF赎回", "跨市ETF申购"};
+    if (type >= 1 && type <= 5) return texts[type - 1];
+    return std::to_string(type);
+}
+
+std::string OrderStatusText(char status) {
+    static const char* const digits[] = {"未报", "正报", "已报", "已报待撤", "部成待撤",
+                                         "部撤", "已撤", "部成", "已成", "废单"};
+    if (status >= '0' && status <= '9') return digits[status - '0'];
+    if (status == 'a') return "待报";
+    if (status == 'b') return "场内拒绝";
+    return status ? std::string(1, status) : std::string();
+}
+
+std::string FillStatusText(char status) {
+    switch (status) {
+    case '0': return "普通成交";
+    case '1': return "撤单成交";
+    case '2': return "废单成交";
+    default: return std::string();
+    }
+}
+
+std::string MarketText(int32_t market) {
+    static const char* const texts[] = {"深A", "沪A", "深B", "沪B", "特转A", "特转B"};
+    if (market >= 1 && market <= 6) return texts[market - 1];
+    return std::string();
+}
+
+std::string LimitStatusText(int32_t status) {
+    switch (status) {
+    case 1: return "涨停";
+    case 2: return "跌停";
+    case 3: return "停牌";
+    default: return std::string();
+    }
+}
+
+std::string TradeTimeText(int32_t hhmmss) {
+    std::string s = std::to_string(hhmmss);
+    if (s.size() < 6) s.insert(0, "0");
+    InsertAt(s, 2, ":");
+    InsertAt(s, 5, ":");
+    return s;
+}
+
+std::string CancellableTimeText(int32_t hhmmss) { return hhmmss == 0 ? "00:00:00" : TradeTimeText(hhmmss); }
+
+std::string TradeDateText(int32_t yyyymmdd) {
+    std::string s = std::to_string(yyyymmdd);
+    InsertAt(s, 4, "-");
+    InsertAt(s, 7, "-");
+    return s;
+}
+
+std::string TradePriceText(int64_t value, int decimals) {
+    if (decimals < 0) decimals = 0;
+    if (decimals > 8) decimals = 8;
+    return Format("%.*f", decimals, double(value) / 10000.0);
+}
+
+std::string FundsLabelText(double available, double marketValue, double totalAssets) {
+    long long whole = 0;
+    if (std::isfinite(available) && std::fabs(available) < 9.2e18) whole = (long long)available;
+    return Format("可用资金：%lld", whole) + Format("   市值：%.2f", marketValue) +
+           Format("   总资产：%.2f", totalAssets);
+}
+
+int32_t SinglePriceValue(double price) {
+    if (!(price >= 0)) return 0;  // negative or not a number
+    const double v = std::floor(price * 10000.0 + 1e-6);
+    if (v > 2147483647.0) return 0;
+    return int32_t(v);
+}
+
+bool BasketConfirmation(int kind, const std::string& code, int units, OrderConfirmation& out) {
+    static const struct {
+        const char* head;
+        const char* count;
+        const char* title;
+        int colour;
+    } kinds[4] = {{"买入篮子", "买入数量", "买入篮子", 1},
+                  {"申购ETF", "申购ETF数量", "申购ETF", 1},
+                  {"卖出篮子", "卖出数量", "卖出篮子", 0},
+                  {"赎回股票", "赎回股票数量", "赎回股票", 0}};
+    if (kind < 0 || kind > 3) return false;
+    out.text = Format("\r\n%s%s：%s\r\n%s%s：%d\r\n\r\n%s确定是否下单?", kIndent, kinds[kind].head, code.c_str(), kIndent,
+                      kinds[kind].count, units, kIndent);
+    out.title = kinds[kind].title;
+    out.colourKind = kinds[kind].colour;
+    return true;
+}
+
+bool SingleConfirmation(int kind, bool cross, const std::string& code, const std::string& name, int quantity,
+                        OrderConfirmation& out) {
+    if (kind == 4 && cross) {
+        out.text = Format("\r\n%s证券代码：%s  %s\r\n%s买入数量：%d", kIndent, code.c_str(), name.c_str(), kIndent, quantity) +
+                   Format("\r\n%s卖出数量：%d  \r\n%s确定是否下单?", kIndent, quantity, kIndent);
+        out.title = "对倒";
+        out.colourKind = 2;
+        return true;
+    }
+    if (kind != 4 && kind != 5) return false;
+    out.text = Format("\r\n%s证券代码：%s  %s\r\n%s证券数量：%d\r\n\r\n%s确定是否下单?", kIndent, code.c_str(), name.c_str(),
+                      kIndent, quantity, kIndent);
+    out.title = kind == 4 ? "单笔下单(买入)" : "单笔下单(卖出)";
+    out.colourKind = kind == 4 ? 1 : 0;
+    return true;
+}
+
+uint32_t ConfirmationColour(int colourKind) {
+    auto rgb = [](uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 16); };
+    if (colourKind == 0) return rgb(174, 221, 129);
+    if (colourKind == 1) return rgb(249, 205, 173);
+    return rgb(205, 179, 128);
+}
+
+int OrderTradeType(int kind) {
+    static const int types[6] = {2, 4, 3, 5, 0, 1};
+    return kind >= 0 && kind <= 5 ? types[kind] : -1;
+}
+
+int ConfirmationSwitch(int kind) {
+    if (kind == 0 || kind == 2) return 0;
+    if (kind == 1 || kind == 3) return 1;
+    return -1;
+}
+
+MainLayout MainWindowLayout(int L, int T, int R, int B, int W) {
+    MainLayout m;
+    m.frame = {L + 1, T + 1, (R - 1 - W) - (L + 1), (B - 21) - (T + 1)};
+    m.status = {L + 51, B - 21, (R - 1) - (L + 51), 20};
+    m.panel = {R - 1 - W, T + 1, W, 240};
+    const int spare = (B - 1) - (T + 1) - 610;
+    const int q = spare > 50 ? spare / 4 : 0;
+    m.board = {R - 1 - W, T + 241 + q, W - 3, 370 + q};
+    return m;
+}
+
+bool SortDescending(int grid, const std::string& column, bool flag) {
+    bool downWhenSet = true;
+    switch (grid) {
+    case kGridFills:
+    case kGridPositions:
+        downWhenSet = column != "证券名称";
+        break;
+    case kGridOrders:
+        downWhenSet = !(column == "委托状态" || column == "成交均价" || column == "市场" || column == "时间" ||
+                        column == "证券名称");
+        break;
+    case kGridCancellable:
+        downWhenSet = false;
+        break;
+    case kGridLog:
+        downWhenSet = true;  // newest first
+        break;
+    default:
+        return false;
+    }
+    return flag ? downWhenSet : !downWhenSet;
+}
+
+}  // namespace etfdesk

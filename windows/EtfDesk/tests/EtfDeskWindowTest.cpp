@@ -1,0 +1,728 @@
+// The arbitrage window opened by its key through the window hub against the test peer (the option login's
+// stock part as the desk's stock account, the peer's stock market): the picker's ETFs, the chosen ETF's
+// basket in the detail grid with live values and figures, the layout, Enter, basket, creation, redemption,
+// single and cross orders with their confirmations answered in the dialog, the 不交易 exclusion, the answer
+// box, the log and status line, select-all, batch cancel and chase, and the close that saves the layouts and
+// ends every thread the window started (and a second opening); the refresh of a 300-row basket beside a
+// bare loop over the same cells; screenshots of the window and the query window's tabs.
+#include <tlhelp32.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "EtfDeskTestHost.h"
+#include "KrEtfDeskDlg.h"
+#include "KrEtfModuleState.h"
+#include "KrEtfSettingDlg.h"
+#include "KrEtfSettingRules.h"
+#include "KrPostedHeads.h"
+#include "KrTradeWindowTest.h"
+#include "KrPlugin.h"
+#include "KrWindowHub.h"
+
+using namespace etfdesk;
+
+namespace {
+
+::testing::Environment* const g_windowGdip = ::testing::AddGlobalTestEnvironment(new EtfGdiplusEnvironment);
+const int kUnbuffered = (std::setvbuf(stdout, nullptr, _IONBF, 0), 0);
+
+const char kRegistryRoot[] = "Software\\KR_ETF_WINDOW_TEST";
+
+// The basket the tests trade: the peer's ETF and its constituents in basket order (one place to change
+// when the peer's basket file names another).
+struct FixtureBasket {
+    const char* etf;
+    const char* creationCode;
+    std::vector<std::string> constituents;
+};
+const FixtureBasket& Basket() {
+    static const FixtureBasket b{"510050", "510051", {"600000", "600036"}};
+    return b;
+}
+
+int ProcessThreads() {
+    const HANDLE snap = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snap == INVALID_HANDLE_VALUE) return -1;
+    THREADENTRY32 te = {};
+    te.dwSize = sizeof te;
+    int n = 0;
+    for (BOOL ok = ::Thread32First(snap, &te); ok; ok = ::Thread32Next(snap, &te))
+        n += te.th32OwnerProcessID == ::GetCurrentProcessId();
+    ::CloseHandle(snap);
+    return n;
+}
+
+bool RegistryKeyExists(const std::string& sub) {
+    HKEY key = nullptr;
+    const std::string path = std::string(kRegistryRoot) + "\\" + sub;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    ::RegCloseKey(key);
+    return true;
+}
+
+std::string Cell(CLMGGridRow* row, int column) {
+    CLMGGridItem* item = row && column >= 0 ? row->GetItem(column) : nullptr;
+    return item ? std::string((LPCSTR)VariantToText(item->GetValue())) : std::string();
+}
+
+}  // namespace
+
+class EtfDeskWindowTest : public KrTradeWindowTest {
+protected:
+    void SetUp() override {
+        KrTradeWindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kRegistryRoot);
+        if (!AfxGetApp()) app_.reset(new CWinApp("EtfDeskWindowTest"));
+        AfxGetApp()->SetRegistryKey("KR_ETF_WINDOW_TEST");
+        // As the plug-in's application does when the module starts.
+        CLMGVisualManager::SetDefaultManager(RUNTIME_CLASS(LmWinThemeManager));
+        ASSERT_TRUE(FirstStockServer(&server_, &account_)) << "the option login's stock part";
+        ClearModuleLists();
+        SetSwitches(std::vector<int>());
+        ASSERT_EQ(0, KR_Init());
+        ASSERT_EQ(0, KR_EtfDeskRegister(::GetModuleHandleA(nullptr)));
+    }
+    void TearDown() override {
+        OnModalShown(nullptr);
+        CloseHubWindows(40000, 40010);
+        CLMGVisualManager::DestroyInstance();
+        app_.reset();
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kRegistryRoot);
+        KrTradeWindowTest::TearDown();
+    }
+    static void ClearModuleLists() {
+        EtfTradeLists& l = ModuleTradeLists();
+        l = EtfTradeLists();
+    }
+    CEtfDeskDlg* Open() {
+        RECT rc = {20, 20, 0, 0};
+        if (KR_ActivaWnd(0, 40000, 40010, rc) != 0) return nullptr;
+        CObject* w = nullptr;
+        if (KR_GetWnd(0, 40000, 40010, w) != 0) return nullptr;
+        CEtfDeskDlg* dlg = dynamic_cast<CEtfDeskDlg*>(w);
+        if (dlg) dlg->SetWindowPos(nullptr, 0, 0, 1260, 760, SWP_NOZORDER | SWP_NOACTIVATE);
+        return dlg;
+    }
+    // The data thread ready, the picker filled, the fixture's ETF chosen, its rows in the grid.
+    void Choose(CEtfDeskDlg* dlg) {
+        CDataUIThread* data = CDataUIThread::GetInstance();
+        ASSERT_TRUE(PumpUntil([&] { return data->IsReady(); }, 20000)) << "the desk's stock account";
+        std::vector<CKRDCM_struStockMarketCode> sh;
+        ASSERT_TRUE(PumpUntil([&] { return ModuleData::GetEtfBasicInf(sh, 1) > 0; }, 20000)) << "the ETF list";
+        dlg->m_SelectPanel.m_combo.FillNow();
+        ASSERT_TRUE(dlg->m_SelectPanel.SelectEtfByCode(Basket().etf));
+        ASSERT_TRUE(PumpUntil([&] { return BasketRows(dlg) == int(Basket().constituents.size()); }, 10000));
+    }
+    static int BasketRows(CEtfDeskDlg* dlg) { return dlg->BasketGrid() ? dlg->BasketGrid()->GetRowCount() : -1; }
+    static int Column(CEtfDeskDlg* dlg, const char* title) {
+        const auto& m = dlg->BasketView()->m_TitleToColumn;
+        const auto it = m.find(title);
+        return it == m.end() ? -1 : it->second;
+    }
+    // Every constituent priced on both sides by the data thread (the basket's order quantities known).
+    static bool LiveRows(CEtfDeskDlg* dlg) {
+        return PumpUntil([&] {
+            std::vector<ListParam> rows;
+            ModuleData::GetStockMarketData(rows);
+            int priced = 0;
+            for (const ListParam& r : rows) priced += r.nBuyQuantity > 0 && r.nBuyPrice > 0 && r.nSellPrice > 0;
+            return priced >= int(Basket().constituents.size()) &&
+                   Cell(dlg->BasketRowOf(Basket().constituents[0].c_str()), Column(dlg, "最新")) != "0.000000";
+        }, 15000);
+    }
+    std::vector<KR_PeerOrderInfo> NewOrders(const KR_PeerBooks& before) {
+        KR_PeerBooks after;
+        peer_.ReadBooks(account_.c_str(), &after);
+        if (after.orders.size() < before.orders.size()) return {};
+        return std::vector<KR_PeerOrderInfo>(after.orders.begin() + before.orders.size(), after.orders.end());
+    }
+    // Runs fn with the confirmation the next order asks, answering it with the button given.
+    struct Seen {
+        int count = 0;
+        std::string title, text;
+        int kind = -1;
+    };
+    void AnswerConfirmation(Seen& seen, UINT button) {
+        AllowReal(AFX_MODAL_DIALOG);
+        OnModalShown([&seen, button](CWnd* w) {
+            CKRDialog_Message* m = dynamic_cast<CKRDialog_Message*>(w);
+            ++seen.count;
+            if (!m) {
+                w->SendMessage(WM_COMMAND, IDCANCEL, 0);
+                return;
+            }
+            seen.title = (LPCSTR)TextOf(m->m_hWnd);
+            seen.text = (LPCSTR)TextOf(::GetDlgItem(m->m_hWnd, IDC_ETF_MSG_TEXT));
+            seen.kind = m->m_nKind;
+            ClickButton(::GetDlgItem(m->m_hWnd, int(button)));
+        });
+    }
+
+    std::unique_ptr<CWinApp> app_;
+    int server_ = -1;
+    std::string account_;
+};
+
+TEST_F(EtfDeskWindowTest, OpensByKeyShowsTheBasketLiveAndClosesWithItsThreadsEnded) {
+    const int threadsBefore = ProcessThreads();
+    const int headsBefore = KR_GetPostedAnsHeadCount();
+    CEtfDeskDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    EXPECT_EQ(" ETF套利", std::string((LPCSTR)TextOf(dlg->m_hWnd)));
+    EXPECT_EQ(dlg->m_hWnd, MainWnd());
+    EXPECT_TRUE(dlg->GetExStyle() & WS_EX_TOOLWINDOW);
+    for (int id : {10088, 10089, 10090, 10091, 10092, 10093, 10094})
+        EXPECT_TRUE(CMsgHub::GetInstance()->HasObserver(id)) << id;
+    ASSERT_NE(nullptr, dlg->BasketView());
+    ASSERT_NE(nullptr, dlg->QueryView());
+
+    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+    EXPECT_TRUE(IsEnabled(dlg->m_SelectPanel.GetDlgItem(1068)->m_hWnd)) << "ETF清单";
+    KRMD_struETFInfo info;
+    std::vector<KRMD_struETFBasket> rows;
+    GetSelectedEtf(info, rows);
+    EXPECT_STREQ(Basket().etf, info.szETFCode);
+    CTwoHeaderGridCtrl* grid = dlg->BasketGrid();
+    const int check = Column(dlg, "不交易"), code = Column(dlg, "代码"), flag = Column(dlg, "替代标志");
+    for (int i = 0; i < grid->GetRowCount(); ++i) {
+        CLMGGridRow* row = grid->GetRow(i);
+        EXPECT_EQ(Basket().constituents[size_t(i)], Cell(row, code)) << "basket order";
+        EXPECT_EQ(std::string((LPCSTR)CBasketOderPanelDlg::SubstitutionFlagText(rows[size_t(i)].cSubstituteFlag)),
+                  Cell(row, flag));
+        const CLMGGridCheckItem* box = dynamic_cast<CLMGGridCheckItem*>(row->GetItem(check));
+        ASSERT_NE(nullptr, box);
+        EXPECT_FALSE(box->GetState());
+        EXPECT_EQ(i % 2 == 0 ? ETF_ROW_EVEN : ETF_ROW_ODD, row->GetItem(code)->GetBackgroundColor()) << i;
+        EXPECT_TRUE(row->GetItem(code)->IsReadOnly());
+        EXPECT_EQ(dlg->BasketRowOf(Basket().constituents[size_t(i)].c_str()), row);
+    }
+    // The live columns and both sides' figures from the data thread within a bounded pump.
+    ASSERT_TRUE(LiveRows(dlg));
+    CBasketOderPanelDlg* panel = dlg->BasketPanel();
+    ASSERT_NE(nullptr, panel);
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::string iopv = (LPCSTR)TextOf(panel->GetDlgItem(1014)->m_hWnd);
+        return !iopv.empty() && atof(iopv.c_str()) > 0;
+    }, 5000)) << "IOPV";
+    EXPECT_EQ(std::to_string(rows.size()), std::string((LPCSTR)TextOf(panel->GetDlgItem(1080)->m_hWnd)))
+        << "constituents traded on the buy side";
+    for (const std::string& c : Basket().constituents) {
+        CLMGGridRow* row = dlg->BasketRowOf(c.c_str());
+        KR_PeerQuote q = {};
+        ASSERT_TRUE(peer_.Quote(c.c_str(), &q));
+        EXPECT_GT(atof(Cell(row, Column(dlg, "委卖价格")).c_str()), 0) << c;
+        EXPECT_GT(atof(Cell(row, Column(dlg, "最新")).c_str()), 0) << c;
+    }
+
+    // The layout of the right-hand column.
+    CRect client, board, sel;
+    dlg->GetClientRect(&client);
+    dlg->m_QuoteBoard.GetWindowRect(&board);
+    dlg->ScreenToClient(&board);
+    const MainLayout m = MainWindowLayout(client.left, client.top, client.right, client.bottom);
+    EXPECT_EQ(CRect(m.board.x, m.board.y, m.board.x + m.board.width, m.board.y + m.board.height), board);
+    dlg->m_SelectPanel.GetWindowRect(&sel);
+    dlg->ScreenToClient(&sel);
+    EXPECT_EQ(CRect(m.panel.x, m.panel.y, m.panel.x + m.panel.width, m.panel.y + 240), sel);
+
+    // Enter, as a key and as the dialog's default command, leaves the window open.
+    PostKey(dlg->m_hWnd, VK_RETURN);
+    PostKey(dlg->m_SelectPanel.m_hWnd, VK_RETURN);
+    dlg->SendMessage(WM_COMMAND, IDOK, 0);
+    PumpFor(50);
+    ASSERT_TRUE(::IsWindow(dlg->m_hWnd));
+    dlg->SendMessage(WM_SYSCOMMAND, IDM_ETF_ABOUTBOX, 0);
+    EXPECT_TRUE(ModalLog().empty());
+
+    PumpFor(300);
+    ::RedrawWindow(dlg->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_TRUE(SaveScreenshot(dlg->m_hWnd, ShotPath("etf_desk_window.png").c_str()));
+    EXPECT_TRUE(SaveScreenshot(dlg->m_SelectPanel.m_hWnd, ShotPath("etf_desk_select_panel.png").c_str()));
+    // The links painted on the panels leave the shared dialog brush alive (the panels' backgrounds and
+    // labels are drawn with it).
+    LOGBRUSH shared = {};
+    EXPECT_EQ(int(sizeof shared), ::GetObjectA(globalData.brDlgBack.m_hObject, sizeof shared, &shared));
+    EXPECT_EQ(globalData.clrDlgBack, shared.lbColor);
+    EXPECT_TRUE(SaveScreenshot(panel->m_hWnd, ShotPath("etf_desk_basket_panel.png").c_str()));
+    // Each tab of the query window.
+    CTradeQuerydlg* q = dlg->QueryDlg();
+    for (int tab = 0; tab < 5; ++tab) {
+        q->m_Tab.SetCurFocus(tab);
+        q->ShowTab();
+        PumpFor(30);
+        char name[64];
+        std::snprintf(name, sizeof name, "etf_desk_query_tab%d.png", tab);
+        EXPECT_TRUE(SaveScreenshot(q->m_hWnd, ShotPath(name).c_str()));
+    }
+
+    // The close saves the seven layouts and ends every thread the window started.
+    const HWND h = dlg->m_hWnd;
+    ::SendMessageA(h, WM_CLOSE, 0, 0);
+    EXPECT_EQ(nullptr, dlg->BasketView()) << "the views go with the close";
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(h); }, 2000));
+    for (const char* name : {"m_TransactionGrid", "m_EntrustGrid", "m_PositionGrid", "m_LogGrid", "m_SGrid", "m_EGrid",
+                             "m_BasketDetailGrid"})
+        EXPECT_TRUE(RegistryKeyExists((LPCSTR)CLMGGridCtrl::StateKeyName(name, 0))) << name;
+    EXPECT_FALSE(CDataUIThread::GetInstance()->IsRunning());
+    EXPECT_EQ(0, CMsgHub::GetInstance()->GetPool().GetThreadCount());
+    for (int id : {10088, 10089, 10090, 10091, 10092, 10093, 10094})
+        EXPECT_FALSE(CMsgHub::GetInstance()->HasObserver(id)) << id;
+    EXPECT_TRUE(PumpUntil([&] { return KR_GetPostedAnsHeadCount() <= headsBefore; }, 5000));
+    EXPECT_EQ(nullptr, MainWnd());
+    // The data layers start workers of their own for the process the first time the desk reads them; what
+    // the desk itself started is gone: the second opening comes back to this count.
+    const int threadsAfterFirst = ProcessThreads();
+    std::printf("[ FIGURE ] threads: %d before the first opening, %d after its close\n", threadsBefore, threadsAfterFirst);
+
+    // A second opening works, and the hub's exit sequence ends the threads the same way.
+    dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+    EXPECT_TRUE(CDataUIThread::GetInstance()->IsRunning());
+    EXPECT_GE(ProcessThreads(), threadsAfterFirst + 4) << "data loop, task worker, two pool workers";
+    KR_ExitSystem();
+    EXPECT_TRUE(PumpUntil([&] { return ProcessThreads() <= threadsAfterFirst; }, 5000))
+        << ProcessThreads() << " threads, " << threadsAfterFirst << " before";
+    EXPECT_FALSE(CDataUIThread::GetInstance()->IsRunning());
+    EXPECT_FALSE(CMsgHub::GetInstance()->HasObserver(10090));
+}
+
+TEST_F(EtfDeskWindowTest, BasketCreationAndRedemptionOrdersWithTheirConfirmations) {
+    CEtfDeskDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+    ASSERT_TRUE(LiveRows(dlg));
+    SetSwitches({1, 1, 0, 0, 0, 0, 1});
+    dlg->m_SelectPanel.SetDlgItemText(1055, "1");
+    const std::string six(6, ' ');
+
+    // "取消" orders nothing: the next confirmed order is the only request that reaches the peer.
+    Seen seen;
+    AnswerConfirmation(seen, IDC_ETF_MSG_CANCEL);
+    const int requests = KR_PeerTradeRequestCount(110200);
+    EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 0, 0));
+    EXPECT_EQ(1, seen.count);
+    EXPECT_EQ("买入篮子", seen.title);
+    EXPECT_EQ("\n\r\n" + six + "买入篮子：510050\r\n" + six + "买入数量：1\r\n\r\n" + six + "确定是否下单?", seen.text);
+    EXPECT_EQ(1, seen.kind);
+
+    // 不交易 on the second constituent keeps it out of the basket buy.
+    CTwoHeaderGridCtrl* grid = dlg->BasketGrid();
+    CLMGGridRow* second = grid->GetRow(1);
+    dynamic_cast<CLMGGridCheckItem*>(second->GetItem(Column(dlg, "不交易")))->SetValue(COleVariant(true), FALSE);
+    dlg->SendMessage(WM_ETF_CHECK_CLICK, WPARAM(second->GetRowId()), 2);
+    EXPECT_EQ(std::vector<std::string>{Basket().constituents[1]}, CDataUIThread::GetInstance()->GetUnTradeCodes());
+    KR_PeerBooks before;
+    ASSERT_TRUE(peer_.ReadBooks(account_.c_str(), &before));
+    seen = Seen();
+    AnswerConfirmation(seen, IDC_ETF_MSG_ORDER);
+    dlg->m_SelectPanel.SetDlgItemText(1055, "2");
+    EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 0, 0));
+    EXPECT_EQ(1, seen.count);
+    ASSERT_TRUE(KR_PeerWaitTradeRequests(110200, requests + 1, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return !NewOrders(before).empty(); }, 5000));
+    std::vector<KR_PeerOrderInfo> placed = NewOrders(before);
+    ASSERT_EQ(Basket().constituents.size() - 1, placed.size());
+    for (const KR_PeerOrderInfo& o : placed) {
+        EXPECT_NE(Basket().constituents[1], o.code) << "excluded";
+        EXPECT_EQ(1, o.tradeType);
+    }
+    EXPECT_EQ("1", std::string((LPCSTR)TextOf(dlg->m_SelectPanel.GetDlgItem(1055)->m_hWnd))) << "switch 6 resets the units";
+    EXPECT_EQ(requests + 1, KR_PeerTradeRequestCount(110200)) << "once";
+
+    // Creation and redemption ask with switch 1: titles, colour kinds, the creation code at the peer.
+    const struct {
+        int kind;
+        const char* title;
+        int colour;
+        int tradeType;
+    } cases[] = {{1, "申购ETF", 1, 3}, {3, "赎回股票", 0, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_TRUE(peer_.ReadBooks(account_.c_str(), &before));
+        const int n = KR_PeerTradeRequestCount(110200);
+        seen = Seen();
+        AnswerConfirmation(seen, IDC_ETF_MSG_ORDER);
+        EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, WPARAM(c.kind), 0));
+        EXPECT_EQ(1, seen.count);
+        EXPECT_EQ(c.title, seen.title);
+        EXPECT_EQ(c.colour, seen.kind);
+        ASSERT_TRUE(KR_PeerWaitTradeRequests(110200, n + 1, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return !NewOrders(before).empty(); }, 5000));
+        placed = NewOrders(before);
+        ASSERT_EQ(1u, placed.size());
+        EXPECT_EQ(Basket().creationCode, placed[0].code);
+        EXPECT_EQ(c.tradeType, placed[0].tradeType);
+    }
+    // Switch 0 off: a basket sell goes without a dialog.
+    SetSwitches({0, 1});
+    seen = Seen();
+    AnswerConfirmation(seen, IDC_ETF_MSG_CANCEL);
+    const int n = KR_PeerTradeRequestCount(110200);
+    EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 2, 0));
+    EXPECT_EQ(0, seen.count);
+    EXPECT_TRUE(KR_PeerWaitTradeRequests(110200, n + 1, 5000));
+}
+
+TEST_F(EtfDeskWindowTest, SingleAndCrossOrdersAnswerBoxLogAndBatchCommands) {
+    CEtfDeskDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+    SetSwitches({0, 0, 1});
+    CSinglePenDlg* single = dlg->SinglePanel();
+    ASSERT_NE(nullptr, single);
+    KR_PeerQuote quote = {};
+    ASSERT_TRUE(peer_.Quote("600000", &quote));
+    char price[32];
+    std::snprintf(price, sizeof price, "%.2f", (quote.bid - 5000) / 10000.0);  // rests in the book
+    auto fill = [&](const char* code, const char* qty) {
+        single->SetDlgItemText(1086, code);
+        single->SetDlgItemText(1074, price);
+        single->SetDlgItemText(1073, qty);
+        single->CheckDlgButton(1076, BST_CHECKED);
+        single->CheckDlgButton(1007, BST_CHECKED);
+    };
+    const std::string six(6, ' ');
+
+    // A buy with its confirmation; the answer box (switch 2) from the window's own copy of the code.
+    AnswerMessageBox("提示", IDOK);
+    fill("600000", "100");
+    KR_PeerBooks before;
+    ASSERT_TRUE(peer_.ReadBooks(account_.c_str(), &before));
+    Seen seen;
+    AnswerConfirmation(seen, IDC_ETF_MSG_ORDER);
+    EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 4, 0));
+    EXPECT_EQ("单笔下单(买入)", seen.title);
+    EXPECT_EQ("\n\r\n" + six + "证券代码：600000  浦发银行\r\n" + six + "证券数量：100\r\n\r\n" + six + "确定是否下单?", seen.text);
+    ASSERT_TRUE(PumpUntil([&] { return NewOrders(before).size() == 1; }, 5000));
+    EXPECT_EQ(SinglePriceValue(atof(price)), NewOrders(before)[0].price);
+    EXPECT_EQ("", std::string((LPCSTR)TextOf(single->GetDlgItem(1073)->m_hWnd))) << "下单后清空";
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const ModalRecord& r : ModalLog())
+            if (r.kind == AFX_MODAL_MESSAGEBOX && r.text == "股票代码：600000,下单成功") return true;
+        return false;
+    }, 5000)) << "the answer box";
+    SetSwitches({0, 0, 0});  // no more answer boxes
+
+    // A code without a name is refused (the panel has told its own message when the code was typed).
+    AnswerMessageBox("", IDOK);
+    fill("999999", "100");
+    AnswerMessageBox("提示", IDOK);
+    seen = Seen();
+    AnswerConfirmation(seen, IDC_ETF_MSG_ORDER);
+    const int requests = KR_PeerTradeRequestCount(110200);
+    EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 4, 0));
+    EXPECT_EQ("股票代码错误", ModalLog().back().text);
+    EXPECT_EQ("100", std::string((LPCSTR)TextOf(single->GetDlgItem(1073)->m_hWnd)));
+
+    // A cross order: one "对倒" dialog, then the buy and the sell of one quantity.
+    fill("600000", "200");
+    seen = Seen();
+    AnswerConfirmation(seen, IDC_ETF_MSG_ORDER);
+    ASSERT_TRUE(peer_.ReadBooks(account_.c_str(), &before));
+    ASSERT_NE(0, dlg->SendMessage(WM_ETF_ORDER, 4, 102));
+    EXPECT_EQ("200", std::string((LPCSTR)TextOf(single->GetDlgItem(1073)->m_hWnd))) << "kept for the sell half";
+    EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 5, 102));
+    EXPECT_EQ(1, seen.count);
+    EXPECT_EQ("对倒", seen.title);
+    EXPECT_EQ(2, seen.kind);
+    EXPECT_EQ("", std::string((LPCSTR)TextOf(single->GetDlgItem(1073)->m_hWnd)));
+    ASSERT_TRUE(KR_PeerWaitTradeRequests(110200, requests + 2, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return NewOrders(before).size() == 2; }, 5000));
+    EXPECT_EQ(1, NewOrders(before)[0].tradeType);
+    EXPECT_EQ(2, NewOrders(before)[1].tradeType);
+    EXPECT_EQ(200, NewOrders(before)[0].quantity);
+    EXPECT_EQ(200, NewOrders(before)[1].quantity);
+    // Cancelled in its dialog: neither half.
+    fill("600000", "300");
+    seen = Seen();
+    AnswerConfirmation(seen, IDC_ETF_MSG_CANCEL);
+    EXPECT_EQ(0, dlg->SendMessage(WM_ETF_ORDER, 4, 102));
+
+    // The log grid and the status line follow the trade log.
+    CTradeQuerydlg* q = dlg->QueryDlg();
+    ASSERT_TRUE(PumpUntil([&] { return q->m_LogGrid.GetTotalRowCount() >= 2; }, 5000));
+    const std::string status = (LPCSTR)TextOf(dlg->GetDlgItem(IDC_ETF_MAIN_STATUS)->m_hWnd);
+    EXPECT_EQ(0u, status.find("提示："));
+    const auto& log = ModuleTradeLists().log;
+    EXPECT_EQ("提示：" + std::string((LPCSTR)log.back().first) + std::string((LPCSTR)log.back().second), status);
+    EXPECT_EQ(std::string((LPCSTR)log.back().second), Cell(q->m_LogGrid.GetRow(0), 1)) << "newest on top";
+
+    // The orders grid from the day's orders (times as "hh:mm:ss", business types as texts, buys in red) and
+    // the funds line.
+    ASSERT_TRUE(PumpUntil([&] {
+        CMsgHub::GetInstance()->Post(MSG_REQ_TRADE_DATA, 1, 0);
+        return PumpUntil([&] { return q->m_EntrustGrid.GetTotalRowCount() >= 3; }, 500);
+    }, 10000));
+    const auto& orderColumns = q->m_EntrustColumns;
+    std::string later = "99:99:99";
+    for (int i = 0; i < q->m_EntrustGrid.GetTotalRowCount(); ++i) {
+        CLMGGridRow* row = q->m_EntrustGrid.GetRow(i);
+        const std::string time = Cell(row, orderColumns.at("时间")), kind = Cell(row, orderColumns.at("类别"));
+        EXPECT_EQ(8u, time.size()) << time;
+        EXPECT_TRUE(kind == "买入" || kind == "卖出") << kind;
+        if (kind == "买入") {
+            EXPECT_EQ(RGB(255, 0, 0), row->GetItem(orderColumns.at("类别"))->GetTextColor());
+        }
+        EXPECT_GE(later, time) << "latest first";
+        later = time;
+    }
+    CKRStockAnsFun0301 funds;
+    ASSERT_TRUE(PumpUntil([&] { return ModuleData::GetFunds(funds); }, 5000));
+    dlg->RefreshTradeKind(4);
+    EXPECT_EQ(FundsLabelText(funds.dAvailable, funds.dMarketValue, funds.dTotalAssets),
+              std::string((LPCSTR)TextOf(q->m_Funds.m_hWnd)));
+
+    // The resting buy in the ordinary cancellable list; select all, then cancel reaches the peer.
+    ASSERT_TRUE(PumpUntil([&] {
+        CMsgHub::GetInstance()->Post(MSG_REQ_TRADE_DATA, 0, 0);
+        return PumpUntil([&] { return !ModuleTradeLists().ordinary.empty(); }, 500);
+    }, 10000));
+    AnswerMessageBox("提示", IDOK);
+    const size_t boxes = ModalLog().size();
+    dlg->SendMessage(WM_ETF_BAR_COMMAND, 3, 0);
+    ASSERT_EQ(boxes + 1, ModalLog().size());
+    EXPECT_EQ("请勾选要进行撤单的委托", ModalLog().back().text);
+    AnswerMessageBox("提示", IDOK);
+    dlg->SendMessage(WM_ETF_BAR_COMMAND, 5, 0);
+    EXPECT_EQ("请勾选要进行追单的委托", ModalLog().back().text);
+    dlg->SendMessage(WM_ETF_BAR_COMMAND, 0, 1);
+    for (const EtfCancellableEntry& e : ModuleTradeLists().ordinary) EXPECT_TRUE(e.selected);
+    const size_t ticked = ModuleTradeLists().ordinary.size();
+    const int cancels = KR_PeerTradeRequestCount(110201);
+    dlg->SendMessage(WM_ETF_BAR_COMMAND, 3, 0);
+    ASSERT_TRUE(KR_PeerWaitTradeRequests(110201, cancels + 1, 5000));
+    KR_PeerTradeRequest head = {};
+    KR_PeerGetTradeRequest(110201, cancels, &head, nullptr, 0);
+    EXPECT_EQ(int(ticked), head.rowCount);
+    // A refresh of the kind clears every tick.
+    dlg->SendMessage(WM_ETF_BAR_COMMAND, 0, 1);
+    dlg->RefreshTradeKind(0);
+    for (const EtfCancellableEntry& e : ModuleTradeLists().ordinary) EXPECT_FALSE(e.selected);
+
+    // A single sell asks with its own title and colour.
+    fill("600000", "100");
+    seen = Seen();
+    AnswerConfirmation(seen, IDC_ETF_MSG_ORDER);
+    const int sells = KR_PeerTradeRequestCount(110200);
+    EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 5, 0));
+    EXPECT_EQ("单笔下单(卖出)", seen.title);
+    EXPECT_EQ(0, seen.kind);
+    EXPECT_TRUE(KR_PeerWaitTradeRequests(110200, sells + 1, 5000));
+
+    // A resting buy of the ETF (unconfirmed) in the ETF list; select all there, then the chase cancels it and
+    // places it again at the bar's price once the cancel is answered.
+    KR_PeerQuote etfQuote = {};
+    ASSERT_TRUE(peer_.Quote(Basket().etf, &etfQuote));
+    std::snprintf(price, sizeof price, "%.3f", (etfQuote.bid - 500) / 10000.0);
+    single->SetDlgItemText(1086, Basket().etf);
+    single->SetDlgItemText(1074, price);
+    single->SetDlgItemText(1073, "1000");
+    single->CheckDlgButton(1076, BST_UNCHECKED);
+    EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 4, 0));
+    ASSERT_TRUE(PumpUntil([&] {
+        CMsgHub::GetInstance()->Post(MSG_REQ_TRADE_DATA, 0, 0);
+        return PumpUntil([&] { return !ModuleTradeLists().etf.empty(); }, 500);
+    }, 10000)) << "the ETF order in the ETF list";
+    for (const EtfCancellableEntry& e : ModuleTradeLists().etf) EXPECT_STREQ(Basket().etf, e.row.szSecCode);
+    dlg->SendMessage(WM_ETF_BAR_COMMAND, 1, 1);
+    const int cancelsBefore = KR_PeerTradeRequestCount(110201), ordersBefore = KR_PeerTradeRequestCount(110200);
+    dlg->SendMessage(WM_ETF_BAR_COMMAND, 5, 0);
+    EXPECT_TRUE(KR_PeerWaitTradeRequests(110201, cancelsBefore + 1, 5000)) << "the chase's cancel";
+    EXPECT_TRUE(KR_PeerWaitTradeRequests(110200, ordersBefore + 1, 5000)) << "the chase's order again";
+}
+
+// One refresh of a 300-row basket (rows found through the code map, twelve cells written) beside a bare
+// loop writing the same 300 x 12 cell values, in alternating blocks of one run.
+TEST_F(EtfDeskWindowTest, RefreshOfA300RowBasketBesideABareLoop) {
+    CEtfDeskDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    KRMD_struETFInfo info = {};
+    std::strcpy(info.szETFCode, "159999");
+    std::vector<KRMD_struETFBasket> constituents(300);
+    std::vector<ListParam> live(300);
+    for (int i = 0; i < 300; ++i) {
+        KRMD_struETFBasket& b = constituents[size_t(i)];
+        std::memset(&b, 0, sizeof b);
+        std::snprintf(b.szStockCode, sizeof b.szStockCode, "%06d", 300001 + i);
+        std::snprintf(b.szStockName, sizeof b.szStockName, "成份%d", i);
+        b.nQuantity = 100 + i;
+        b.cSubstituteFlag = '1';
+        ListParam& r = live[size_t(i)];
+        std::memset(&r, 0, sizeof r);
+        std::snprintf(r.snapshot.szCode, sizeof r.snapshot.szCode, "%06d ", 300001 + i);  // a blank after the code
+        r.snapshot.nPreClose = 100000;
+        r.snapshot.nLastPrice = 100000 + (i % 3 - 1) * 100;
+        r.nBuyPrice = 100100;
+        r.nSellPrice = 99900;
+        r.nBuyQuantity = 100 * i;
+        r.nSellQuantity = 200;
+        r.dChange = (i % 3 - 1) * 0.1;
+        r.nStatus = i % 4;
+        r.nUntraded = i == 7 ? -1 : i;
+        r.dCashValue = 12.5;
+        r.nSellable = r.nAvailable = r.nHeld = 1000;
+    }
+    SetSelectedEtf(info, constituents);
+    dlg->LoadBasketGrid();
+    CTwoHeaderGridCtrl* grid = dlg->BasketGrid();
+    ASSERT_EQ(300, grid->GetRowCount());
+    const int kept = Column(dlg, "保留数量");
+    const std::string keptBefore = Cell(dlg->BasketRowOf("300008"), kept);
+    dlg->ApplyBasketRows(live);
+    // Rows found with the blank cut off; −1 leaves the kept quantity; the limit text; the colour of the last.
+    EXPECT_EQ("2", Cell(dlg->BasketRowOf("300003"), kept));
+    EXPECT_EQ(keptBefore, Cell(dlg->BasketRowOf("300008"), kept));
+    EXPECT_EQ("跌停", Cell(dlg->BasketRowOf("300003"), Column(dlg, "状态")));
+    EXPECT_EQ(RGB(71, 168, 28), dlg->BasketRowOf("300001")->GetItem(Column(dlg, "最新"))->GetTextColor());
+    EXPECT_EQ(RGB(0, 0, 0), dlg->BasketRowOf("300002")->GetItem(Column(dlg, "最新"))->GetTextColor());
+    EXPECT_EQ(RGB(255, 0, 0), dlg->BasketRowOf("300003")->GetItem(Column(dlg, "最新"))->GetTextColor());
+
+    const char* const titles[12] = {"委卖价格", "委买价格", "委卖数量", "委买数量", "涨幅(%)", "保留数量",
+                                    "替代金额", "状态",     "最新",     "可用数",   "可申赎数", "持股数"};
+    int columns[12];
+    for (int i = 0; i < 12; ++i) columns[i] = Column(dlg, titles[i]);
+    auto bare = [&] {
+        for (int i = 0; i < 300; ++i) {
+            CLMGGridRow* row = grid->GetRow(i);
+            for (int c = 0; c < 12; ++c) row->GetItem(columns[c])->SetValue(COleVariant(double(i + c)), FALSE);
+        }
+    };
+    using Clock = std::chrono::steady_clock;
+    double rowsMs = 0, figuresMs = 0, bareMs = 0;
+    const int kBlocks = 20;
+    for (int block = 0; block < kBlocks; ++block) {
+        const Clock::time_point a = Clock::now();
+        dlg->ApplyBasketRows(live);
+        const Clock::time_point b = Clock::now();
+        dlg->RefreshArbitrageFigures();
+        const Clock::time_point c = Clock::now();
+        bare();
+        const Clock::time_point d = Clock::now();
+        rowsMs += std::chrono::duration<double, std::milli>(b - a).count();
+        figuresMs += std::chrono::duration<double, std::milli>(c - b).count();
+        bareMs += std::chrono::duration<double, std::milli>(d - c).count();
+    }
+    const double refreshMs = rowsMs + figuresMs;
+    std::printf("[ FIGURE ] 300-row basket refresh %.3f ms (rows %.3f, figures %.3f), bare loop over the same 300 x 12 "
+                "cells %.3f ms, ratio %.2f\n",
+                refreshMs / kBlocks, rowsMs / kBlocks, figuresMs / kBlocks, bareMs / kBlocks,
+                bareMs > 0 ? refreshMs / bareMs : 0.0);
+    ClearSelectedEtf();
+}
+
+// The selection panel's two links in the opened window: "ETF清单" shows the report of the ETF the window
+// loaded; "设置" stores the fees and the switches on "确定", and the window's next basket order asks as
+// the new switches say.
+TEST_F(EtfDeskWindowTest, SettingsAndListDialogsFromTheOpenedWindow) {
+    CEtfDeskDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+    auto link = [&](UINT id) {
+        NMHDR nm = {};
+        nm.hwndFrom = ::GetDlgItem(dlg->m_SelectPanel.m_hWnd, int(id));
+        nm.idFrom = id;
+        nm.code = NM_CLICK;
+        dlg->m_SelectPanel.SendMessage(WM_NOTIFY, id, (LPARAM)&nm);
+    };
+    KRMD_struETFInfo rec;
+    std::vector<KRMD_struETFBasket> rows;
+    GetSelectedEtf(rec, rows);
+    ASSERT_EQ(Basket().constituents.size(), rows.size());
+    const std::string report = EtfListReport(rec, rows.data(), rows.size());
+    AllowReal(AFX_MODAL_DIALOG);
+    int shown = 0;
+    OnModalShown([&](CWnd* w) {
+        ++shown;
+        if (CKRDialog_ETFList* list = dynamic_cast<CKRDialog_ETFList*>(w)) {
+            const HWND edit = ::GetDlgItem(list->m_hWnd, IDC_ETF_LIST_TEXT);
+            EXPECT_STREQ(report.c_str(), TextOf(edit));
+            DWORD from = 1, to = 0;
+            EXPECT_TRUE(PumpUntil([&] {
+                ::SendMessageA(edit, EM_GETSEL, (WPARAM)&from, (LPARAM)&to);
+                return from == to;
+            }, 2000)) << "nothing selected";
+            EXPECT_TRUE(SaveScreenshot(list->m_hWnd, ShotPath("etf_desk_list_dialog.png").c_str()));
+        }
+        w->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    link(1068);
+    EXPECT_EQ(1, shown);
+
+    float saved[2][kFeeCount] = {};
+    ASSERT_TRUE(ModuleData::GetBenefitInfo(kFeeMarketShanghai, saved[1]));
+    ASSERT_TRUE(ModuleData::GetBenefitInfo(kFeeMarketShenzhen, saved[0]));
+    shown = 0;
+    OnModalShown([&](CWnd* w) {
+        ++shown;
+        CSettingDlg* d = dynamic_cast<CSettingDlg*>(w);
+        if (!d) {
+            w->SendMessage(WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
+        EXPECT_STREQ(FeeText(saved[1][0]).c_str(), TextOf(d->m_trade.Field(kFeeMarketShanghai, 0).m_hWnd));
+        d->m_trade.Field(kFeeMarketShanghai, 0).SetWindowText("1.25");
+        d->m_tab.SetCurFocus(1);
+        for (int i : {kSwitchConfirmBasket, kSwitchConfirmCreation, kSwitchUnitReset})
+            ClickButton(::GetDlgItem(d->m_fun.m_hWnd, kSwitchBoxes[i]));
+        PumpFor(20);
+        EXPECT_TRUE(SaveScreenshot(d->m_hWnd, ShotPath("etf_desk_setting_dialog.png").c_str()));
+        ClickButton(::GetDlgItem(d->m_hWnd, IDC_ETF_SET_OK));
+    });
+    link(1069);
+    ASSERT_EQ(1, shown);
+    float now[kFeeCount] = {};
+    ASSERT_TRUE(ModuleData::GetBenefitInfo(kFeeMarketShanghai, now));
+    EXPECT_FLOAT_EQ(1.25f, now[0]);
+    EXPECT_EQ((std::vector<int>{1, 1, 0, 0, 0, 0, 1}), GetSwitches());
+    EXPECT_TRUE(RegistryKeyExists((LPCSTR)SwitchKeyName()));
+
+    // The window reads the new switches: a basket buy asks first.
+    Seen seen;
+    AnswerConfirmation(seen, IDC_ETF_MSG_CANCEL);
+    EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 0, 0));
+    EXPECT_EQ(1, seen.count);
+    EXPECT_EQ("买入篮子", seen.title);
+    ModuleData::SetBenefitInfo(kFeeMarketShanghai, saved[1]);  // the fee file as it was
+}
+
+// The plug-in library itself, loaded by the hub from its plug-in list: its exit entries are one function
+// answering 0, and the key opens its window.
+class EtfDeskPluginTest : public KrTradeWindowTest {
+protected:
+    std::string Plugins() override { return "EtfDesk\n"; }
+    void TearDown() override {
+        CloseHubWindows(40000, 40010);
+        KrTradeWindowTest::TearDown();
+    }
+};
+
+TEST_F(EtfDeskPluginTest, RegistersItsWindowAndExitsThroughOneFunction) {
+    ASSERT_EQ(0, KR_Init());
+    const HMODULE module = ::GetModuleHandleA("EtfDesk.dll");
+    ASSERT_NE(nullptr, module);
+    const KR_PFN_BeforExit before = KR_GetEntry<KR_PFN_BeforExit>(module, KR_ENTRY_BEFOREXIT);
+    const KR_PFN_Exit exit = KR_GetEntry<KR_PFN_Exit>(module, KR_ENTRY_EXIT);
+    ASSERT_NE(nullptr, before);
+    EXPECT_EQ(reinterpret_cast<void*>(before), reinterpret_cast<void*>(exit));
+    EXPECT_EQ(0, before());
+    EXPECT_EQ(0, KR_BeforExitSystem());
+
+    RECT rc = {20, 20, 0, 0};
+    ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40010, rc));
+    CObject* w = nullptr;
+    ASSERT_EQ(0, KR_GetWnd(0, 40000, 40010, w));
+    ASSERT_NE(nullptr, w);
+    EXPECT_STREQ("CEtfDeskDlg", w->GetRuntimeClass()->m_lpszClassName);
+    const HWND h = static_cast<CWnd*>(w)->m_hWnd;
+    EXPECT_EQ(" ETF套利", std::string((LPCSTR)TextOf(h)));
+    ::SendMessageA(h, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(h); }, 5000));
+}
