@@ -10,6 +10,7 @@
 #include "CrashDump.h"
 #include "GridFormat.h"
 #include "KrComboHoldings.h"
+#include "KrPluginApp.h"
 #include "KrLegBook.h"
 #include "LogSink.h"
 #include "KrPlaybookStore.h"
@@ -19,23 +20,7 @@
 
 // ---- application object ----------------------------------------------------------------------------------
 
-class CComboHoldingsApp : public CWinApp {
- public:
-  BOOL InitInstance() override {
-    CWinApp::InitInstance();
-    KR_InstallCrashDumpFilter("_ComboHoldings");
-    m_bGdip = KrGdipStartup();
-    return TRUE;
-  }
-  int ExitInstance() override {
-    if (m_bGdip) KrGdipShutdown();
-    m_bGdip = FALSE;
-    return CWinApp::ExitInstance();
-  }
-  BOOL m_bGdip = FALSE;
-};
-
-CComboHoldingsApp theApp;
+CKR_PluginApp theApp(TRUE, KR_InstallCrashDumpFilter, "_ComboHoldings");
 
 ComboHoldingsContext& KR_ComboHoldingsContext() {
   static ComboHoldingsContext* context = new ComboHoldingsContext;  // lives as long as the library
