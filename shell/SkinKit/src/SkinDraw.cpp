@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 BYTE KrFadeRowAlpha(int topPercent, int bottomPercent, int height, int i) {
@@ -177,8 +178,8 @@ void ShowLayered(HWND hWnd, HDC dc, int w, int h, BOOL bPerPixelAlpha) {
 }
 
 namespace {
-// The corner mask of one size, its alphas worked out once; the DIB and its DC are kept per thread so
-// a fade costs one copy, one pass over the pixels and one blend.
+// The corner mask of one size, its alphas worked out once; one DIB and its DC are kept for the process
+// so a fade costs one copy, one pass over the pixels and one blend.
 struct CornerMask {
   int s = 0;
   HDC dc = nullptr;
@@ -214,11 +215,25 @@ struct CornerMask {
     return true;
   }
 };
+
+// Made on first use and never destroyed, so nothing of it runs at thread or process end (a per-thread
+// object with a destructor is unsafe with this runtime's emulated TLS); fades on several threads take
+// turns through the lock.
+struct SharedCornerMask {
+  std::mutex lock;
+  CornerMask mask;
+};
+SharedCornerMask& TheCornerMask() {
+  static SharedCornerMask* shared = new SharedCornerMask;
+  return *shared;
+}
 }  // namespace
 
 void FadeCorner(CDC* pDest, CDC* pSrc, int s, int rightMargin, int bottomMargin, int right, int bottom) {
   if (s <= 0) return;
-  static thread_local CornerMask mask;
+  SharedCornerMask& shared = TheCornerMask();
+  std::lock_guard<std::mutex> hold(shared.lock);
+  CornerMask& mask = shared.mask;
   if (!mask.Ready(s)) return;
   int x = right - rightMargin - s, y = bottom - bottomMargin - s;
   ::BitBlt(mask.dc, 0, 0, s, s, pSrc->GetSafeHdc(), x, y, SRCCOPY);

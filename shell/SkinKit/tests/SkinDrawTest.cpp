@@ -91,6 +91,47 @@ struct Canvas {
   int Red(int x, int y) const { return (px[y * w + x] >> 16) & 0xFF; }
 };
 
+// Fades of several sizes on threads that run at once and then end, then on this thread: each matches
+// the per-pixel blend (the mask is shared between threads and outlives them).
+TEST(SkinFades, CornerMaskServesThreadsThatComeAndGo) {
+  const int sizes[] = {12, 40, 25, 40, 7, 64};
+  const int n = static_cast<int>(sizeof(sizes) / sizeof(sizes[0]));
+  int worst[n] = {};
+  struct Job {
+    int s;
+    int* worst;
+  };
+  auto fade = [](void* p) -> DWORD {
+    Job* job = static_cast<Job*>(p);
+    const int s = job->s;
+    Canvas src(s, s, RGB(240, 0, 0));
+    for (int round = 0; round < 20; ++round) {
+      Canvas fast(s, s, RGB(10, 0, 0)), slow(s, s, RGB(10, 0, 0));
+      FadeCorner(&fast.dc, &src.dc, s, 0, 0, s, s);
+      FadeCornerPerPixel(&slow.dc, &src.dc, s, 0, 0, s, s);
+      ::GdiFlush();
+      for (int y = 0; y < s; ++y)
+        for (int x = 0; x < s; ++x) *job->worst = std::max(*job->worst, abs(fast.Red(x, y) - slow.Red(x, y)));
+    }
+    return 0;
+  };
+  std::vector<Job> jobs;
+  for (int k = 0; k < n; ++k) jobs.push_back({sizes[k], &worst[k]});
+  std::vector<HANDLE> threads;
+  for (Job& job : jobs) {
+    HANDLE t = ::CreateThread(nullptr, 0, fade, &job, 0, nullptr);
+    ASSERT_NE(nullptr, t);
+    threads.push_back(t);
+  }
+  ASSERT_EQ(WAIT_OBJECT_0, ::WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, 20000));
+  for (HANDLE t : threads) ::CloseHandle(t);
+  for (int k = 0; k < n; ++k) EXPECT_LE(worst[k], 2) << "size " << sizes[k];
+  int here = 0;
+  Job last = {33, &here};
+  fade(&last);  // after those threads ended
+  EXPECT_LE(here, 2);
+}
+
 double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
   LARGE_INTEGER f;
   ::QueryPerformanceFrequency(&f);

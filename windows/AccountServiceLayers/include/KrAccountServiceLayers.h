@@ -6,6 +6,7 @@
 
 #include "KrAccountServiceKit.h"
 #include "KrAccountStore.h"
+#include "KrPluginApp.h"
 
 namespace krservicelayers {
 // Every trade server's records, copied; the layer's list is freed at once with its own release.
@@ -39,14 +40,13 @@ inline void KR_BindAccountServiceKit() {
 }
 
 // The application object of an account service plug-in: binds the kit's reader on start and keeps the
-// module for the plug-in's registration.
-class CKR_ServicePluginApp : public CWinApp {
+// module for the plug-in's registration (m_hModule). GDI+ only for a plug-in that asks for it.
+class CKR_ServicePluginApp : public CKR_PluginApp {
  public:
+  explicit CKR_ServicePluginApp(BOOL bGdiplus = FALSE) : CKR_PluginApp(bGdiplus) {}
   BOOL InitInstance() override {
-    CWinApp::InitInstance();
-    m_hModule = AfxGetInstanceHandle();
+    CKR_PluginApp::InitInstance();
     KR_BindAccountServiceKit();
     return TRUE;
   }
-  HINSTANCE m_hModule = nullptr;
 };

@@ -2,30 +2,13 @@
 #include "AssetPanelRes.h"
 #include "CrashDump.h"
 #include "KrAssetPanel.h"
+#include "KrPluginApp.h"
 #include "KrPath.h"
 #include "KrPlugin.h"
 #include "KrWindowHub.h"
 #include "LogSink.h"
 
-class CAssetPanelApp : public CWinApp {
- public:
-  BOOL InitInstance() override {
-    m_bGdip = KrGdipStartup();
-    CWinApp::InitInstance();
-    KR_InstallCrashDumpFilter();
-    m_hModule = AfxGetInstanceHandle();
-    return TRUE;
-  }
-  int ExitInstance() override {
-    if (m_bGdip) KrGdipShutdown();
-    m_bGdip = FALSE;
-    return CWinApp::ExitInstance();
-  }
-  BOOL m_bGdip = FALSE;
-  HINSTANCE m_hModule = nullptr;
-};
-
-CAssetPanelApp theApp;
+CKR_PluginApp theApp(TRUE, KR_InstallCrashDumpFilter);
 
 KR_PLUGIN_EXPORT int KR_RegistInit() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());

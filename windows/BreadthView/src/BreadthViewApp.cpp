@@ -3,20 +3,10 @@
 #include "CrashDump.h"
 #include "KrBreadthView.h"
 #include "KrPlugin.h"
+#include "KrPluginApp.h"
 #include "KrWindowHub.h"
 
-class CBreadthViewApp : public CWinApp {
- public:
-  BOOL InitInstance() override {
-    CWinApp::InitInstance();
-    m_hModule = AfxGetInstanceHandle();
-    KR_InstallCrashDumpFilter();
-    return TRUE;
-  }
-  HINSTANCE m_hModule = nullptr;
-};
-
-CBreadthViewApp theApp;
+CKR_PluginApp theApp(FALSE, KR_InstallCrashDumpFilter);
 
 KR_PLUGIN_EXPORT int KR_RegistInit() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());

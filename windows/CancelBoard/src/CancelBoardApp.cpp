@@ -2,18 +2,10 @@
 #include "CancelBoardPane.h"
 #include "CrashDump.h"
 #include "KrPlugin.h"
+#include "KrPluginApp.h"
 #include "KrWindowHub.h"
 
-class CCancelBoardApp : public CWinApp {
- public:
-  BOOL InitInstance() override {
-    CWinApp::InitInstance();
-    KR_InstallCrashDumpFilter("_CancelBoard");
-    return TRUE;
-  }
-};
-
-CCancelBoardApp theApp;
+CKR_PluginApp theApp(FALSE, KR_InstallCrashDumpFilter, "_CancelBoard");
 
 KR_PLUGIN_EXPORT int KR_RegistInit() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());

@@ -2,30 +2,12 @@
 // loading, never under the loader lock: GDI+ for the image buttons, the module handle, the crash filter.
 #include "CrashDump.h"
 #include "KrChainBoard.h"
-#include "KrGdiPlus.h"
 #include "KrPlugin.h"
+#include "KrPluginApp.h"
 #include "KrUnifyHub.h"
 #include "KrWindowHub.h"
 
-class CChainBoardApp : public CWinApp {
- public:
-  BOOL InitInstance() override {
-    m_bGdip = KrGdipStartup();
-    const BOOL ok = CWinApp::InitInstance();
-    m_hModule = AfxGetInstanceHandle();
-    KR_InstallCrashDumpFilter();
-    return ok;
-  }
-  int ExitInstance() override {
-    if (m_bGdip) KrGdipShutdown();
-    m_bGdip = FALSE;
-    return CWinApp::ExitInstance();
-  }
-  BOOL m_bGdip = FALSE;
-  HINSTANCE m_hModule = nullptr;
-};
-
-CChainBoardApp theApp;
+CKR_PluginApp theApp(TRUE, KR_InstallCrashDumpFilter);
 
 KR_PLUGIN_EXPORT int KR_RegistInit() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());

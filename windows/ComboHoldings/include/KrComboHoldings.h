@@ -25,6 +25,7 @@
 #include "KrAccountStore.h"
 #include "KrGridCombo.h"
 #include "KrLegBookRecords.h"
+#include "KrMonitorWorker.h"
 #include "KrShellWidgets.h"
 #include "KrWidgetKit.h"
 
@@ -195,7 +196,6 @@ class COMBOHOLDINGS_API CKR_FrontGridCtrlExt : public CKR_GridCtrlExt, public CK
   int m_nCatalogue = 0;
 };
 
-struct KrComboWorkerShared;
 
 class COMBOHOLDINGS_API CKRWnd_ComboHoldings : public CWnd {
  public:
@@ -206,8 +206,8 @@ class COMBOHOLDINGS_API CKRWnd_ComboHoldings : public CWnd {
   void SetHomeOrEnd(int n);
   // Test hooks: the worker's period, and an event set after each worker pass.
   static void SetWorkerPeriodForTest(DWORD ms);
-  HANDLE PassEvent() const { return m_hPass; }
-  bool WorkerRunning() const { return m_hWorker != nullptr; }
+  HANDLE PassEvent() const { return m_worker.PassEvent(); }
+  bool WorkerRunning() const { return m_worker.Running(); }
   bool StopWorker(DWORD ms);  // true when it ended in time
 
   CKR_FrontGridCtrlExt m_grid;
@@ -239,7 +239,6 @@ class COMBOHOLDINGS_API CKRWnd_ComboHoldings : public CWnd {
   void SwitchMonitor(int row);
   void FindServer();
   HWND FourUp() const;
-  static unsigned __stdcall WorkerMain(void* self);
   void WorkerLoop();
 
   template <class Row>
@@ -250,11 +249,7 @@ class COMBOHOLDINGS_API CKRWnd_ComboHoldings : public CWnd {
   int m_nCancelBytes = 0;
   CKRZIVeravServerAccountInfo* m_pAccounts = nullptr;
   int m_nAccounts = 0;
-  std::shared_ptr<KrComboWorkerShared> m_pWorker;  // the worker's events and target, shared with it
-  HANDLE m_hStop = nullptr;
-  HANDLE m_hPass = nullptr;
-  HANDLE m_hWorker = nullptr;
-  std::atomic<int> m_nStopFlag{1};
+  KrMonitorWorker m_worker;  // the auto-close worker
   HWND m_hSelf = nullptr;
 };
 

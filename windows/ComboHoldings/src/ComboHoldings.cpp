@@ -10,6 +10,7 @@
 #include "CrashDump.h"
 #include "GridFormat.h"
 #include "KrComboHoldings.h"
+#include "KrPluginApp.h"
 #include "KrLegBook.h"
 #include "LogSink.h"
 #include "KrPlaybookStore.h"
@@ -19,23 +20,7 @@
 
 // ---- application object ----------------------------------------------------------------------------------
 
-class CComboHoldingsApp : public CWinApp {
- public:
-  BOOL InitInstance() override {
-    CWinApp::InitInstance();
-    KR_InstallCrashDumpFilter("_ComboHoldings");
-    m_bGdip = KrGdipStartup();
-    return TRUE;
-  }
-  int ExitInstance() override {
-    if (m_bGdip) KrGdipShutdown();
-    m_bGdip = FALSE;
-    return CWinApp::ExitInstance();
-  }
-  BOOL m_bGdip = FALSE;
-};
-
-CComboHoldingsApp theApp;
+CKR_PluginApp theApp(TRUE, KR_InstallCrashDumpFilter, "_ComboHoldings");
 
 ComboHoldingsContext& KR_ComboHoldingsContext() {
   static ComboHoldingsContext* context = new ComboHoldingsContext;  // lives as long as the library
@@ -83,19 +68,6 @@ void MakeFont(LOGFONTA& lf, const char* face, int height) {
 
 }  // namespace
 
-// The worker's own state, shared with its list: a list that does not see it end in time lets it go
-// without leaving it a dangling window object.
-struct KrComboWorkerShared {
-  HANDLE stop = nullptr;
-  HANDLE pass = nullptr;
-  HWND target = nullptr;
-  std::atomic<int> stopFlag{0};
-  DWORD period = 1500;
-  ~KrComboWorkerShared() {
-    if (stop) ::CloseHandle(stop);
-    if (pass) ::CloseHandle(pass);
-  }
-};
 
 
 // ---- the grid -------------------------------------------------------------------------------------------
@@ -269,37 +241,10 @@ int CKRWnd_ComboHoldings::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_grid.ShowWindow(SW_SHOW);
   SetTimer(KR_COMBO_TIMER, 1000, nullptr);
   m_hSelf = m_hWnd;
-  if (m_nStopFlag.load() == 1) {
-    auto shared = new std::shared_ptr<KrComboWorkerShared>(std::make_shared<KrComboWorkerShared>());
-    KrComboWorkerShared& w = **shared;
-    w.stop = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    w.pass = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    w.target = m_hWnd;
-    w.period = g_workerPeriod;
-    m_pWorker = *shared;
-    m_hStop = w.stop;
-    m_hPass = w.pass;
-    unsigned id = 0;
-    m_hWorker = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &CKRWnd_ComboHoldings::WorkerMain, shared,
-                                                        CREATE_SUSPENDED, &id));
-    if (m_hWorker) {
-      m_nStopFlag = 0;
-      ::ResumeThread(m_hWorker);
-    } else {
-      delete shared;
-    }
-  }
-  return 0;
-}
-
-unsigned __stdcall CKRWnd_ComboHoldings::WorkerMain(void* arg) {
-  std::unique_ptr<std::shared_ptr<KrComboWorkerShared>> holder(static_cast<std::shared_ptr<KrComboWorkerShared>*>(arg));
-  std::shared_ptr<KrComboWorkerShared> w = *holder;
-  ComboHoldingsContext& context = KR_ComboHoldingsContext();
-  for (;;) {
-    if (::WaitForSingleObject(w->stop, w->period) == WAIT_OBJECT_0 || w->stopFlag.load()) break;
+  m_worker.Start(m_hWnd, g_workerPeriod, [](HWND target, const std::atomic<int>& stop) {
+    ComboHoldingsContext& context = KR_ComboHoldingsContext();
     auto met = context.monitored.TakeMet([&](const krcombo::PositionMonitorEntry& e) {
-      if (w->stopFlag.load()) return false;  // no LegBook call once the list is going
+      if (stop.load()) return false;  // no LegBook call once the list is going
       __KR_BasketStock leg;
       std::memset(&leg, 0, sizeof leg);
       std::memcpy(leg.szCode, e.szCode, sizeof leg.szCode);
@@ -308,32 +253,16 @@ unsigned __stdcall CKRWnd_ComboHoldings::WorkerMain(void* arg) {
     });
     for (auto& m : met) {
       auto* copy = new krcombo::PositionMonitorEntry(m.second);
-      if (!::PostMessageA(w->target, WM_KR_POSITIONAUTOCLOSE, static_cast<WPARAM>(m.first),
-                          reinterpret_cast<LPARAM>(copy)))
+      if (!::PostMessageA(target, WM_KR_POSITIONAUTOCLOSE, static_cast<WPARAM>(m.first), reinterpret_cast<LPARAM>(copy)))
         delete copy;
     }
-    ::SetEvent(w->pass);
-  }
+  });
   return 0;
 }
 
 bool CKRWnd_ComboHoldings::StopWorker(DWORD ms) {
-  if (!m_hWorker && m_nStopFlag.load() == 1) return true;
-  m_nStopFlag = 1;
-  if (m_pWorker) {
-    m_pWorker->stopFlag = 1;
-    ::SetEvent(m_pWorker->stop);
-  }
-  bool ended = true;
-  if (m_hWorker) {
-    ended = ::WaitForSingleObject(m_hWorker, ms) == WAIT_OBJECT_0;
-    if (!ended)
-      KR_AddLogInfo(40004, 6, "函数名:CKRWnd_ComboHoldings::StopWorker 代码行号:0 错误日志:自动平仓线程未按时结束");
-    ::CloseHandle(m_hWorker);
-    m_hWorker = nullptr;
-  }
-  m_pWorker.reset();
-  m_hStop = m_hPass = nullptr;
+  const bool ended = m_worker.Stop(ms);
+  if (!ended) KR_AddLogInfo(40004, 6, "函数名:CKRWnd_ComboHoldings::StopWorker 代码行号:0 错误日志:自动平仓线程未按时结束");
   return ended;
 }
 

@@ -8,7 +8,7 @@
 #include "ComboLedgerRes.h"
 #include "CrashDump.h"
 #include "KrComboLedger.h"
-#include "KrGdiPlus.h"
+#include "KrPluginApp.h"
 #include "KrLegBook.h"
 #include "KrQueryKitLayers.h"
 #include "KrTradePipe.h"
@@ -16,23 +16,14 @@
 
 // ---- application object ----------------------------------------------------------------------------------
 
-class CComboLedgerApp : public CWinApp {
+class CComboLedgerApp : public CKR_PluginApp {
  public:
+  CComboLedgerApp() : CKR_PluginApp(TRUE, KR_InstallCrashDumpFilter) {}  // the bar's template lives in this module
   BOOL InitInstance() override {
-    CWinApp::InitInstance();
-    KR_InstallCrashDumpFilter();
+    CKR_PluginApp::InitInstance();
     KR_BindQueryKitLayers();
-    m_hModule = AfxGetInstanceHandle();  // the bar's template lives here
-    m_bGdip = KrGdipStartup();
     return TRUE;
   }
-  int ExitInstance() override {
-    if (m_bGdip) KrGdipShutdown();
-    m_bGdip = FALSE;
-    return CWinApp::ExitInstance();
-  }
-  HINSTANCE m_hModule = nullptr;
-  BOOL m_bGdip = FALSE;
 };
 
 CComboLedgerApp theApp;

@@ -366,7 +366,7 @@ class COMBOMARGINDESK_API CKR_CombineMarginDlg : public CKR_DialogExt {
   CKRWnd_QueryComStraEntrust m_strategyOrders;
   CKR_ComboTabCtrl m_tab;
   CKR_TradeOrderBox m_box;
-  ULONG_PTR m_gdiplus;
+  BOOL m_bGdip;  // GDI+ started (counted) for this window
   CKR_ServiceAccount m_account;
   std::vector<char> m_strategies;  // the 140513 rows, kept for the window's life
   int m_nStrategies;

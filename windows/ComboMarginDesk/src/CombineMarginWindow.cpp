@@ -101,13 +101,12 @@ END_MESSAGE_MAP()
 
 CKR_CombineMarginDlg::CKR_CombineMarginDlg()
     : CKR_DialogExt(KR_IDD_CM_WINDOW, nullptr),
-      m_gdiplus(0),
+      m_bGdip(FALSE),
       m_account(krservice::kOptionTradeType),
       m_nStrategies(0),
       m_nPickExchange(-1),
       m_nHolderIndex(-1) {
-  Gdiplus::GdiplusStartupInput input;
-  Gdiplus::GdiplusStartup(&m_gdiplus, &input, nullptr);
+  m_bGdip = KrGdipStartup();
 }
 
 CKR_CombineMarginDlg::~CKR_CombineMarginDlg() {
@@ -116,7 +115,7 @@ CKR_CombineMarginDlg::~CKR_CombineMarginDlg() {
   if (m_strategyOrders.m_hWnd) m_strategyOrders.DestroyWindow();
   if (m_strategyHold.m_hWnd) m_strategyHold.DestroyWindow();
   if (m_hold.m_hWnd) m_hold.DestroyWindow();
-  if (m_gdiplus) Gdiplus::GdiplusShutdown(m_gdiplus);
+  if (m_bGdip) KrGdipShutdown();
 }
 
 BOOL CKR_CombineMarginDlg::OnInitDialog() {

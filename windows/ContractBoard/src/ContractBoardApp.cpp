@@ -2,14 +2,15 @@
 #include "CrashDump.h"
 #include "KrContractBoard.h"
 #include "KrPlugin.h"
+#include "KrPluginApp.h"
 #include "KrQueryKitLayers.h"
 #include "KrWindowHub.h"
 
-class CContractBoardApp : public CWinApp {
+class CContractBoardApp : public CKR_PluginApp {
  public:
+  CContractBoardApp() : CKR_PluginApp(FALSE, KR_InstallCrashDumpFilter) {}
   BOOL InitInstance() override {
-    CWinApp::InitInstance();
-    KR_InstallCrashDumpFilter();
+    CKR_PluginApp::InitInstance();
     KR_BindQueryKitLayers();  // the pane finds the option trade server through QueryKit
     return TRUE;
   }

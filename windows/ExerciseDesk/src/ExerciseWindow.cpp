@@ -5,7 +5,6 @@
 
 #include "KrAccountServiceLayers.h"
 #include "KrExerciseDesk.h"
-#include "KrGdiPlus.h"
 #include "KrPath.h"
 #include "KrPlugin.h"
 #include "KrQuoteStore.h"
@@ -14,21 +13,12 @@
 // The application: GDI+ for the images, the kit's account reader and the crash-dump filter.
 class CExerciseDeskApp : public CKR_ServicePluginApp {
  public:
+  CExerciseDeskApp() : CKR_ServicePluginApp(TRUE) {}
   BOOL InitInstance() override {
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&m_gdiplus, &input, nullptr);
     CKR_ServicePluginApp::InitInstance();
     KrServiceAppInit("ExerciseDesk");
     return TRUE;
   }
-  int ExitInstance() override {
-    if (m_gdiplus) Gdiplus::GdiplusShutdown(m_gdiplus);
-    m_gdiplus = 0;
-    return CKR_ServicePluginApp::ExitInstance();
-  }
-
- private:
-  ULONG_PTR m_gdiplus = 0;
 };
 
 CExerciseDeskApp theApp;

@@ -1,30 +1,12 @@
 // The library's application object, its plug-in entries and the exit question.
 #include "CrashDump.h"
 #include "KrCondTrigger.h"
-#include "KrGdiPlus.h"
 #include "KrLadderDesk.h"
 #include "KrPlugin.h"
+#include "KrPluginApp.h"
 #include "KrWindowHub.h"
 
-class CLadderDeskApp : public CWinApp {
- public:
-  BOOL InitInstance() override {
-    m_bGdip = KrGdipStartup();
-    BOOL ok = CWinApp::InitInstance();
-    m_hModule = AfxGetInstanceHandle();
-    KR_InstallCrashDumpFilter();
-    return ok;
-  }
-  int ExitInstance() override {
-    if (m_bGdip) KrGdipShutdown();
-    m_bGdip = FALSE;
-    return CWinApp::ExitInstance();
-  }
-  BOOL m_bGdip = FALSE;
-  HINSTANCE m_hModule = nullptr;
-};
-
-CLadderDeskApp theApp;
+CKR_PluginApp theApp(TRUE, KR_InstallCrashDumpFilter);
 
 KR_PLUGIN_EXPORT int KR_RegistInit() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());

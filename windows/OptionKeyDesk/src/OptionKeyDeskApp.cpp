@@ -3,52 +3,35 @@
 
 #include "CrashDump.h"
 #include "KrAfx.h"
-#include "KrGdiPlus.h"
 #include "KrOkdHotTrade.h"
 #include "KrPlugin.h"
+#include "KrPluginApp.h"
 #include "KrQueryKitLayers.h"
 #include "KrWindowHub.h"
 
-namespace {
-HMODULE g_module = nullptr;  // kept when the library starts
-}  // namespace
-
-class COptionKeyDeskApp : public CWinApp {
+class COptionKeyDeskApp : public CKR_PluginApp {
  public:
-  // Runs outside the loader lock (the MFC-like layer starts the application object after loading).
+  COptionKeyDeskApp() : CKR_PluginApp(TRUE, KR_InstallCrashDumpFilter) {}
   BOOL InitInstance() override {
-    m_bGdip = KrGdipStartup();
-    CWinApp::InitInstance();
-    KR_InstallCrashDumpFilter();
+    CKR_PluginApp::InitInstance();
     ::ImmDisableIME(::GetCurrentThreadId());
-    g_module = (HMODULE)AfxGetInstanceHandle();
     KR_BindQueryKitLayers();  // the panes reach the trade data layer and the settings through QueryKit
     return TRUE;
   }
-  int ExitInstance() override {
-    if (m_bGdip) KrGdipShutdown();
-    m_bGdip = FALSE;
-    return CWinApp::ExitInstance();
-  }
-  BOOL m_bGdip = FALSE;
 };
 
 COptionKeyDeskApp theApp;
 
-namespace {
-HMODULE Module() { return g_module ? g_module : (HMODULE)AfxGetInstanceHandle(); }
-}  // namespace
-
 KR_PLUGIN_EXPORT int KR_RegistInit() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  KR_RegistWndInfo(40000, 40005, 1, "热键交易", "热键交易", Module(), RUNTIME_CLASS(CKRDialog_HotTrade), nullptr);
+  KR_RegistWndInfo(40000, 40005, 1, "热键交易", "热键交易", theApp.ModuleHandle(), RUNTIME_CLASS(CKRDialog_HotTrade), nullptr);
   return 0;
 }
 
 KR_PLUGIN_EXPORT int KR_RegitWnd(CRuntimeClass** cls, HMODULE* module, UINT* templateId) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (cls) *cls = RUNTIME_CLASS(CKRDialog_HotTrade);
-  if (module) *module = Module();
+  if (module) *module = theApp.ModuleHandle();
   if (templateId) *templateId = IDD_OKD_HOTTRADE;
   return 0;
 }

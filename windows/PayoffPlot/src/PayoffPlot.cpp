@@ -7,26 +7,13 @@
 
 #include "KrDialogExt.h"  // CKR_MemDC
 #include "KrPayoffPlot.h"
+#include "KrPluginApp.h"
 #include "KrPlaybookStore.h"
 #include "KrPngButton.h"  // KrLoadProgramImage
 
 // ---- application object ----------------------------------------------------------------------------------
 
-class CPayoffPlotApp : public CWinApp {
- public:
-  BOOL InitInstance() override {
-    m_bGdip = KrGdipStartup();  // counted; never under the loader lock
-    return CWinApp::InitInstance();
-  }
-  int ExitInstance() override {
-    if (m_bGdip) KrGdipShutdown();
-    m_bGdip = FALSE;
-    return CWinApp::ExitInstance();
-  }
-  BOOL m_bGdip = FALSE;
-};
-
-CPayoffPlotApp theApp;
+CKR_PluginApp theApp(TRUE);
 
 // ---- window ----------------------------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "KrHeads.h"
 #include "KrPath.h"
 #include "KrPricingCalc.h"
+#include "KrPluginApp.h"
 #include "KrQuoteStore.h"
 #include "KrShellWidgets.h"
 #include "KrSymbolPicker.h"
@@ -18,23 +19,7 @@
 
 // ---- application object and entries --------------------------------------------------------------------
 
-class CPricingCalcApp : public CWinApp {
- public:
-  BOOL InitInstance() override {
-    m_bGdip = KrGdipStartup();  // counted: the PNG button draws with GDI+
-    m_hModule = AfxGetInstanceHandle();
-    return CWinApp::InitInstance();
-  }
-  int ExitInstance() override {
-    if (m_bGdip) KrGdipShutdown();
-    m_bGdip = FALSE;
-    return CWinApp::ExitInstance();
-  }
-  BOOL m_bGdip = FALSE;
-  HINSTANCE m_hModule = nullptr;
-};
-
-CPricingCalcApp theApp;
+CKR_PluginApp theApp(TRUE);  // GDI+ (counted): the PNG button draws with it
 
 extern "C" int KR_RegistInit() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());

@@ -1,27 +1,20 @@
 // The library's application object and its plug-in entry points.
 #include "CallTradeQuery.h"
 #include "CrashDump.h"
-#include "KrGdiPlus.h"
 #include "KrPlugin.h"
+#include "KrPluginApp.h"
 #include "KrQueryKitLayers.h"
 #include "KrWindowHub.h"
 #include "QueryDeckRes.h"
 
-class CQueryDeckApp : public CWinApp {
+class CQueryDeckApp : public CKR_PluginApp {
  public:
+  CQueryDeckApp() : CKR_PluginApp(TRUE, KR_InstallCrashDumpFilter, "_TradeQuery") {}  // dumps end "_TradeQuery.dmp"
   BOOL InitInstance() override {
-    CWinApp::InitInstance();
-    KR_InstallCrashDumpFilter("_TradeQuery");  // the deck's dumps end "_TradeQuery.dmp"
+    CKR_PluginApp::InitInstance();
     KR_BindQueryKitLayers();
-    m_bGdip = KrGdipStartup();
     return TRUE;
   }
-  int ExitInstance() override {
-    if (m_bGdip) KrGdipShutdown();
-    m_bGdip = FALSE;
-    return CWinApp::ExitInstance();
-  }
-  BOOL m_bGdip = FALSE;
 };
 
 CQueryDeckApp theApp;

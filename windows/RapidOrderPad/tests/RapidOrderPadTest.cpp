@@ -66,31 +66,11 @@ class RapidOrderPadTest : public KrTradeWindowTest {
   std::string Cell(int row, int col) const { return std::string((LPCSTR)book_->GetItemText(row, col)); }
   void Set(int id, const char* text) { ::SetWindowTextA(Item(id), text); }
 
-  // The snapshot QuoteStore holds of a code, as the pad reads it.
-  bool HeldSnapshot(const char* code, CKRDCM_struStockMarketData* out) {
-    char* rows = nullptr;
-    int count = 0;
-    bool found = false;
-    if (KR_RADorivuGetMaintianData(stockMarket_, 1010, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) == 0 && rows)
-      for (int i = 0; i < count && !found; ++i) {
-        CKRDCM_struStockMarketCode key = reinterpret_cast<CKRDCM_struStockMarketCode*>(rows)[i];
-        if (std::strcmp(key.szCode, code) != 0) continue;
-        char* snap = nullptr;
-        int n = 0;
-        found = KR_RADorivuGetMaintianData(stockMarket_, 1101, snap, n, 324, reinterpret_cast<char*>(&key), 1,
-                                           (KR_ENUM_TICKDATA)0) == 0 &&
-                snap && n > 0;
-        if (found) std::memcpy(out, snap, sizeof *out);
-        delete[] snap;
-      }
-    delete[] rows;
-    return found;
-  }
   // Selects the code and waits until the pad shows its book.
   bool Select(const char* code) {
     Set(KR_IDC_RAPID_CODE, code);
     return PumpUntil(
-        [&] { return !Cell(1, 0).empty() && !Text(KR_IDC_RAPID_LAST).empty() && HeldSnapshot(code, &snap_); }, 15000);
+        [&] { return !Cell(1, 0).empty() && !Text(KR_IDC_RAPID_LAST).empty() && StockSnapshot(code, &snap_); }, 15000);
   }
   std::string Price(int64_t units) const { return krstock::PriceText(units, krstock::SnapshotDecimals(snap_)); }
 
@@ -242,7 +222,7 @@ TEST_F(RapidOrderPadTest, DirectionKeysSetDirectionPriceAndAmountAndReload) {
     Set(KR_IDC_RAPID_PRICE, "");
     Set(KR_IDC_RAPID_QUANTITY, "");
     ASSERT_TRUE(Press(kRows[i].vk, kRows[i].label)) << kRows[i].label;
-    ASSERT_TRUE(HeldSnapshot(kCode, &snap_));
+    ASSERT_TRUE(StockSnapshot(kCode, &snap_));
     EXPECT_EQ(krstock::KeyPriceText(snap_, keys[row].bookPrice, keys[row].priceOffset), Text(KR_IDC_RAPID_PRICE))
         << kRows[i].label;
     // No position of the code on this account: both rules give the saved amount.

@@ -1,15 +1,16 @@
 // The library's application object and its plug-in entries.
 #include "CrashDump.h"
 #include "KrPlugin.h"
+#include "KrPluginApp.h"
 #include "KrQueryKitLayers.h"
 #include "KrRiskNoticeBoard.h"
 #include "KrWindowHub.h"
 
-class CRiskNoticeBoardApp : public CWinApp {
+class CRiskNoticeBoardApp : public CKR_PluginApp {
  public:
+  CRiskNoticeBoardApp() : CKR_PluginApp(FALSE, KR_InstallCrashDumpFilter) {}
   BOOL InitInstance() override {
-    CWinApp::InitInstance();
-    KR_InstallCrashDumpFilter();
+    CKR_PluginApp::InitInstance();
     KR_BindQueryKitLayers();  // the pane finds the option trade server through QueryKit
     return TRUE;
   }

@@ -96,26 +96,7 @@ class StockDeskTradeTest : public KrTradeWindowTest {
   // Takes a code as typed and waits until the box names it and holds its snapshot.
   bool Select(const char* code, const char* name) {
     Set(KR_IDC_BOX_CODE, code);
-    return PumpUntil([&] { return Text(KR_IDC_BOX_NAME) == name && HeldSnapshot(code, &snap_); }, 15000);
-  }
-  bool HeldSnapshot(const char* code, CKRDCM_struStockMarketData* out) {
-    char* rows = nullptr;
-    int count = 0;
-    bool found = false;
-    if (KR_RADorivuGetMaintianData(stockMarket_, 1010, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) == 0 && rows)
-      for (int i = 0; i < count && !found; ++i) {
-        CKRDCM_struStockMarketCode key = reinterpret_cast<CKRDCM_struStockMarketCode*>(rows)[i];
-        if (std::strcmp(key.szCode, code) != 0) continue;
-        char* snap = nullptr;
-        int n = 0;
-        found = KR_RADorivuGetMaintianData(stockMarket_, 1101, snap, n, 324, reinterpret_cast<char*>(&key), 1,
-                                           (KR_ENUM_TICKDATA)0) == 0 &&
-                snap && n > 0;
-        if (found) std::memcpy(out, snap, sizeof *out);
-        delete[] snap;
-      }
-    delete[] rows;
-    return found;
+    return PumpUntil([&] { return Text(KR_IDC_BOX_NAME) == name && StockSnapshot(code, &snap_); }, 15000);
   }
   // Waits until the box has handled everything posted to it before.
   bool Handled() {
@@ -248,7 +229,7 @@ TEST_F(StockDeskTradeTest, OpensByKeyAndFollowsAPeerStock) {
   ASSERT_TRUE(Select(kCode, "浦发银行"));
   ASSERT_TRUE(PumpUntil([&] { return std::string(board_->GetSnapshot().szCode) == kCode; }, 15000));
   ASSERT_TRUE(PumpUntil([&] {
-    HeldSnapshot(kCode, &snap_);
+    StockSnapshot(kCode, &snap_);
     return Text(KR_IDC_BOX_PRICE) == BoxPrice(snap_.nLastPrice);
   }, 15000));
   EXPECT_EQ("最新", Text(KR_IDC_BOX_SOURCE));
@@ -275,7 +256,7 @@ TEST_F(StockDeskTradeTest, OpensByKeyAndFollowsAPeerStock) {
   ASSERT_TRUE(PumpUntil([&] { return Text(KR_IDC_BOX_HELD) == "100,000"; }, 15000)) << Text(KR_IDC_BOX_HELD);
   EXPECT_EQ("100,000", Text(KR_IDC_BOX_SELLABLE));
   ASSERT_TRUE(PumpUntil([&] {
-    HeldSnapshot(kFund, &snap_);
+    StockSnapshot(kFund, &snap_);
     return Text(KR_IDC_BOX_PRICE) == BoxPrice(snap_.nLastPrice) && BoxPrice(snap_.nLastPrice).size() == 5;
   }, 15000)) << Text(KR_IDC_BOX_PRICE);
   ASSERT_TRUE(PumpUntil([&] { return std::string(board_->GetSnapshot().szCode) == kFund; }, 15000));
@@ -329,7 +310,7 @@ TEST_P(StockDeskKeysTest, KeysChooseBoardLevelsAndTheSourceMenu) {
   EXPECT_EQ(0u, menu.text.find(c.tenLevels ? "涨停价|卖10|卖9|" : "涨停价|卖5|卖4|")) << menu.text;
   EXPECT_EQ(c.tenLevels ? 23u : 13u, (size_t)std::count(menu.text.begin(), menu.text.end(), '|') + 1);
   EXPECT_EQ("卖1", Text(KR_IDC_BOX_SOURCE));
-  ASSERT_TRUE(PumpUntil([&] { return HeldSnapshot(kCode, &snap_); }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return StockSnapshot(kCode, &snap_); }, 10000));
   EXPECT_EQ(BoxPrice(krstockdesk::PriceFromSnapshot(0, snap_)), Text(KR_IDC_BOX_PRICE));
   // A board click on ask level 7 (level 5 on a five-level board): without ten levels the box caps it at level
   // 5, price and label alike.
@@ -487,7 +468,7 @@ TEST_F(StockDeskTradeTest, OrdersReachThePeerOnceWithTheirRows) {
 TEST_F(StockDeskTradeTest, EveryRefusalShowsItsTextAndSendsNothing) {
   ASSERT_TRUE(Open());
   ASSERT_TRUE(Select(kCode, "浦发银行"));
-  ASSERT_TRUE(PumpUntil([&] { return !Text(KR_IDC_BOX_PRICE).empty() && HeldSnapshot(kCode, &snap_); }, 15000));
+  ASSERT_TRUE(PumpUntil([&] { return !Text(KR_IDC_BOX_PRICE).empty() && StockSnapshot(kCode, &snap_); }, 15000));
   ClickLabel(KR_IDC_BOX_PRICELABEL);  // a typed price
   ASSERT_TRUE(IsEnabled(Item(KR_IDC_BOX_PRICE)));
   char above[64], below[64];

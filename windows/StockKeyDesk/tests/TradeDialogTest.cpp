@@ -136,25 +136,7 @@ class StockKeyDeskPanelTest : public KrTradeWindowTest {
   bool EnterCode(CKR_TradeDialog* p, const char* code) {
     ::SetWindowTextA(Item(p, KR_IDC_SKD_CODE), "");
     if (!Type(p, code)) return false;
-    return PumpUntil([&] { return p->CurrentCode() == code && Snapshot(code, &snap_); }, 15000);
-  }
-  bool Snapshot(const char* code, CKRDCM_struStockMarketData* out) {
-    char* rows = nullptr;
-    int count = 0;
-    bool found = false;
-    if (KR_RADorivuGetMaintianData(stockMarket_, 1010, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) == 0 && rows)
-      for (int i = 0; i < count && !found; ++i) {
-        CKRDCM_struStockMarketCode key = reinterpret_cast<CKRDCM_struStockMarketCode*>(rows)[i];
-        if (std::strcmp(key.szCode, code) != 0) continue;
-        char* snap = nullptr;
-        int n = 0;
-        found = KR_RADorivuGetMaintianData(stockMarket_, 1101, snap, n, 0, reinterpret_cast<char*>(&key), 1,
-                                           (KR_ENUM_TICKDATA)0) == 0 && snap && n > 0;
-        if (found) std::memcpy(out, snap, sizeof *out);
-        delete[] snap;
-      }
-    delete[] rows;
-    return found;
+    return PumpUntil([&] { return p->CurrentCode() == code && StockSnapshot(code, &snap_); }, 15000);
   }
   // Answers the next n boxes of a caption.
   void AnswerBoxes(const char* caption, int result, int n) {
@@ -213,7 +195,7 @@ TEST_F(StockKeyDeskPanelTest, TypedCodesFillNameSnapshotPriceAndQuantity) {
   EXPECT_EQ(kCode, buy->CurrentCode());
   EXPECT_EQ(kName, Text(buy, KR_IDC_SKD_NAME));
   EXPECT_EQ(2, buy->PriceDecimals());
-  ASSERT_TRUE(PumpUntil([&] { return Snapshot(kCode, &snap_); }, 15000)) << "the panel's snapshot request";
+  ASSERT_TRUE(PumpUntil([&] { return StockSnapshot(kCode, &snap_); }, 15000)) << "the panel's snapshot request";
   // The account holds none of it: the line shows 0 held and what the funds buy at the last price.
   ASSERT_TRUE(PumpUntil([&] { return Text(buy, KR_IDC_SKD_AVAIL).find("持仓数:0") != std::string::npos; }, 15000))
       << Text(buy, KR_IDC_SKD_AVAIL);

@@ -19,6 +19,7 @@
 #include "KrDialogExt.h"
 #include "KrExport.h"
 #include "KrGridCombo.h"
+#include "KrMonitorWorker.h"
 #include "KrPayoffPlot.h"
 #include "KrPngButton.h"
 #include "KrQuoteStore.h"
@@ -273,7 +274,6 @@ class STRATEGYDESK_API CKR_ListStrategyMonitor : public CKR_GridCtrlExt, public 
 
 // ---- the monitor page -------------------------------------------------------------------------------------
 
-struct KrStrategyThreadShared;
 
 class STRATEGYDESK_API CKRWnd_StrategyMonitor : public CWnd {
  public:
@@ -295,7 +295,7 @@ class STRATEGYDESK_API CKRWnd_StrategyMonitor : public CWnd {
   static void SetMonitorPeriodForTest(DWORD ms);
   HANDLE PassEvent() const;
   bool StopMonitor(DWORD ms);  // true when it ended in time
-  bool MonitorRunning() const { return m_hThread != nullptr; }
+  bool MonitorRunning() const { return m_worker.Running(); }
   // One pass of the worker over a map: each entry tested with LegBook in key order, the met ones taken out.
   static std::vector<std::pair<int, krstrategy::MonitorEntry>> MonitorPass(krstrategy::MonitorMap& map,
                                                                            const std::atomic<int>* stop);
@@ -333,7 +333,6 @@ class STRATEGYDESK_API CKRWnd_StrategyMonitor : public CWnd {
   LRESULT ManualOpen(int row);
   LRESULT SwitchMonitor(int key);
   void StartMonitor();
-  static unsigned __stdcall MonitorMain(void* arg);
 
   std::vector<KRMD_struOptionBasicInfo> m_table;  // the code table
   char* m_pRows = nullptr;
@@ -343,9 +342,7 @@ class STRATEGYDESK_API CKRWnd_StrategyMonitor : public CWnd {
   char* m_pAnswer = nullptr;  // 140200 rows
   int m_nAnswerBytes = 0;
   __KR_BasketStock m_orderLegs[2];
-  std::shared_ptr<KrStrategyThreadShared> m_pThread;
-  HANDLE m_hThread = nullptr;
-  std::atomic<int> m_nStopFlag{1};
+  KrMonitorWorker m_worker;  // the monitor thread
 };
 
 // ---- the manage page, main window and frame ---------------------------------------------------------------

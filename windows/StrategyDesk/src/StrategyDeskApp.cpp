@@ -3,32 +3,22 @@
 #include <winsock2.h>
 
 #include "CrashDump.h"
-#include "KrGdiPlus.h"
 #include "KrLegBook.h"
 #include "KrPlugin.h"
+#include "KrPluginApp.h"
 #include "KrStrategyDesk.h"
 #include "KrWindowHub.h"
 #include "LogSink.h"
 
-class CStrategyDeskApp : public CWinApp {
+class CStrategyDeskApp : public CKR_PluginApp {
  public:
-  BOOL InitInstance() override {
-    CWinApp::InitInstance();
-    KR_InstallCrashDumpFilter("_StrategyDesk");
-    m_bGdip = KrGdipStartup();
-    m_hModule = AfxGetInstanceHandle();
-    return TRUE;
-  }
+  CStrategyDeskApp() : CKR_PluginApp(TRUE, KR_InstallCrashDumpFilter, "_StrategyDesk") {}
   int ExitInstance() override {
     // The hub has destroyed the windows (and stopped their threads) by now: LegBook saves and frees its
     // positions last.
     OnExitData();
-    if (m_bGdip) KrGdipShutdown();
-    m_bGdip = FALSE;
-    return CWinApp::ExitInstance();
+    return CKR_PluginApp::ExitInstance();
   }
-  BOOL m_bGdip = FALSE;
-  HINSTANCE m_hModule = nullptr;
 };
 
 CStrategyDeskApp theApp;

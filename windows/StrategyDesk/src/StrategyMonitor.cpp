@@ -49,19 +49,6 @@ const KR_struPolicyCode* RowOf(const char* record) { return reinterpret_cast<con
 
 }  // namespace
 
-// The worker's own state, shared with its page: a page that does not see it end in time lets it go
-// without leaving it a dangling window object.
-struct KrStrategyThreadShared {
-  HANDLE stop = nullptr;
-  HANDLE pass = nullptr;
-  HWND target = nullptr;
-  std::atomic<int> stopFlag{0};
-  DWORD period = 1500;
-  ~KrStrategyThreadShared() {
-    if (stop) ::CloseHandle(stop);
-    if (pass) ::CloseHandle(pass);
-  }
-};
 
 // ---- the cell -------------------------------------------------------------------------------------------
 
@@ -182,7 +169,7 @@ CKRWnd_StrategyMonitor::~CKRWnd_StrategyMonitor() {
 
 void CKRWnd_StrategyMonitor::SetMonitorPeriodForTest(DWORD ms) { g_monitorPeriod = ms; }
 
-HANDLE CKRWnd_StrategyMonitor::PassEvent() const { return m_pThread ? m_pThread->pass : nullptr; }
+HANDLE CKRWnd_StrategyMonitor::PassEvent() const { return m_worker.PassEvent(); }
 
 int CKRWnd_StrategyMonitor::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CWnd::OnCreate(lpCreateStruct) == -1) return -1;
@@ -502,24 +489,14 @@ LRESULT CKRWnd_StrategyMonitor::OnOrderAnswer(WPARAM wParam, LPARAM) {
 // ---- the monitor thread ---------------------------------------------------------------------------------
 
 void CKRWnd_StrategyMonitor::StartMonitor() {
-  if (m_nStopFlag.load() != 1) return;
-  auto shared = new std::shared_ptr<KrStrategyThreadShared>(std::make_shared<KrStrategyThreadShared>());
-  KrStrategyThreadShared& w = **shared;
-  w.stop = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  w.pass = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
-  w.target = m_hWnd;
-  w.period = g_monitorPeriod;
-  m_pThread = *shared;
-  unsigned id = 0;
-  m_hThread = reinterpret_cast<HANDLE>(
-      _beginthreadex(nullptr, 0, &CKRWnd_StrategyMonitor::MonitorMain, shared, CREATE_SUSPENDED, &id));
-  if (m_hThread) {
-    m_nStopFlag = 0;
-    ::ResumeThread(m_hThread);
-  } else {
-    delete shared;
-    m_pThread.reset();
-  }
+  m_worker.Start(m_hWnd, g_monitorPeriod, [](HWND target, const std::atomic<int>& stop) {
+    auto met = MonitorPass(KR_StrategyDeskContext().monitored, &stop);
+    for (auto& m : met) {
+      auto* copy = new krstrategy::MonitorEntry(m.second);
+      if (!::PostMessageA(target, WM_KR_STRATEGYTRIGGER, static_cast<WPARAM>(m.first), reinterpret_cast<LPARAM>(copy)))
+        delete copy;
+    }
+  });
 }
 
 std::vector<std::pair<int, krstrategy::MonitorEntry>> CKRWnd_StrategyMonitor::MonitorPass(
@@ -534,39 +511,10 @@ std::vector<std::pair<int, krstrategy::MonitorEntry>> CKRWnd_StrategyMonitor::Mo
   });
 }
 
-unsigned __stdcall CKRWnd_StrategyMonitor::MonitorMain(void* arg) {
-  std::unique_ptr<std::shared_ptr<KrStrategyThreadShared>> holder(static_cast<std::shared_ptr<KrStrategyThreadShared>*>(arg));
-  std::shared_ptr<KrStrategyThreadShared> w = *holder;
-  StrategyDeskContext& context = KR_StrategyDeskContext();
-  for (;;) {
-    if (::WaitForSingleObject(w->stop, w->period) == WAIT_OBJECT_0 || w->stopFlag.load()) break;
-    auto met = MonitorPass(context.monitored, &w->stopFlag);
-    for (auto& m : met) {
-      auto* copy = new krstrategy::MonitorEntry(m.second);
-      if (!::PostMessageA(w->target, WM_KR_STRATEGYTRIGGER, static_cast<WPARAM>(m.first), reinterpret_cast<LPARAM>(copy)))
-        delete copy;
-    }
-    ::SetEvent(w->pass);
-  }
-  return 0;
-}
-
 bool CKRWnd_StrategyMonitor::StopMonitor(DWORD ms) {
-  if (!m_hThread && m_nStopFlag.load() == 1) return true;
-  m_nStopFlag = 1;
-  if (m_pThread) {
-    m_pThread->stopFlag = 1;
-    ::SetEvent(m_pThread->stop);
-  }
-  bool ended = true;
-  if (m_hThread) {
-    ended = ::WaitForSingleObject(m_hThread, ms) == WAIT_OBJECT_0;
-    if (!ended)
-      KR_AddLogInfo(40004, 6, "函数名:CKRWnd_StrategyMonitor::StopMonitor 代码行号:%d 错误日志:监控线程未按时结束", __LINE__);
-    ::CloseHandle(m_hThread);
-    m_hThread = nullptr;
-  }
-  m_pThread.reset();
+  const bool ended = m_worker.Stop(ms);
+  if (!ended)
+    KR_AddLogInfo(40004, 6, "函数名:CKRWnd_StrategyMonitor::StopMonitor 代码行号:%d 错误日志:监控线程未按时结束", __LINE__);
   return ended;
 }
 

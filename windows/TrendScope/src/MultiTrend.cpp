@@ -6,8 +6,8 @@
 #include <string>
 
 #include "CrashDump.h"
-#include "KrGdiPlus.h"
 #include "KrMarketTrendWnd.h"
+#include "KrPluginApp.h"
 #include "KrPath.h"
 #include "KrSymbolPicker.h"
 #include "KrTrendWndCore.h"
@@ -32,25 +32,7 @@ CRect ToCRect(const krtrend::Rect& r) { return CRect(r.l, r.t, r.r, r.b); }
 
 // ---- application object and entries --------------------------------------------------------------------
 
-class CTrendScopeApp : public CWinApp {
- public:
-  BOOL InitInstance() override {
-    m_bGdip = KrGdipStartup();
-    BOOL ok = CWinApp::InitInstance();
-    m_hModule = AfxGetInstanceHandle();
-    KR_InstallCrashDumpFilter();
-    return ok;
-  }
-  int ExitInstance() override {
-    if (m_bGdip) KrGdipShutdown();
-    m_bGdip = FALSE;
-    return CWinApp::ExitInstance();
-  }
-  BOOL m_bGdip = FALSE;
-  HINSTANCE m_hModule = nullptr;
-};
-
-CTrendScopeApp theApp;
+CKR_PluginApp theApp(TRUE, KR_InstallCrashDumpFilter);
 
 extern "C" int KR_RegistInit() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());

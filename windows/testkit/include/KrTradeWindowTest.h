@@ -352,6 +352,28 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     }, ms);
   }
 
+  // The maintained snapshot (1101) of a stock code the stock market server lists (1010); false when it
+  // holds none.
+  bool StockSnapshot(const char* code, CKRDCM_struStockMarketData* out) {
+    char* rows = nullptr;
+    int count = 0;
+    bool found = false;
+    if (KR_RADorivuGetMaintianData(stockMarket_, 1010, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) == 0 && rows)
+      for (int i = 0; i < count && !found; ++i) {
+        CKRDCM_struStockMarketCode key = reinterpret_cast<CKRDCM_struStockMarketCode*>(rows)[i];
+        if (std::strcmp(key.szCode, code) != 0) continue;
+        char* snap = nullptr;
+        int n = 0;
+        found = KR_RADorivuGetMaintianData(stockMarket_, 1101, snap, n, 0, reinterpret_cast<char*>(&key), 1,
+                                           (KR_ENUM_TICKDATA)0) == 0 &&
+                snap && n > 0;
+        if (found && out) std::memcpy(out, snap, sizeof *out);
+        delete[] snap;
+      }
+    delete[] rows;
+    return found;
+  }
+
   // Records of a kind the market server maintains (0 when none or unknown).
   static int Held(int handle, int kind) {
     char* rows = nullptr;

@@ -149,6 +149,8 @@ std::vector<KRGRIDCTRL_HEAD> ChooserDefaults();
 // Whole days from today (YYYYMMDD) to the expiry date (YYYYMMDD); 0 when past, today, or either is not a
 // calendar date.
 int DaysLeft(int expiry, int today);
+// The same count, but -1 when either is not a calendar date (for a text that shows "-" then).
+int DaysLeftOrInvalid(int expiry, int today);
 // The next instance number, from counter on, that is not among the open ones (199 wraps to 0). counter
 // receives it. -1 (counter unchanged) when kInstanceLimit numbers were tried and all are open.
 int NextFreeInstance(int& counter, const std::set<int64_t>& open);

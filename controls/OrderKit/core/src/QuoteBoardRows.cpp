@@ -434,10 +434,15 @@ std::vector<KRGRIDCTRL_HEAD> ChooserDefaults() {
   return out;
 }
 
-int DaysLeft(int expiry, int today) {
+int DaysLeftOrInvalid(int expiry, int today) {
   int64_t e = 0, t = 0;
-  if (!KrCivilDate(expiry, e) || !KrCivilDate(today, t)) return 0;
+  if (!KrCivilDate(expiry, e) || !KrCivilDate(today, t)) return -1;
   return e > t ? int(e - t) : 0;
+}
+
+int DaysLeft(int expiry, int today) {
+  const int days = DaysLeftOrInvalid(expiry, today);
+  return days < 0 ? 0 : days;
 }
 
 int NextFreeInstance(int& counter, const std::set<int64_t>& open) {

@@ -298,6 +298,13 @@ TEST(QuoteBoardMisc, DaysLeft) {
       {20250230, 20250101, 0},  {20250326, 0, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(c.days, DaysLeft(c.expiry, c.today)) << c.expiry << " " << c.today;
+  // The checked form tells a date that is not one (-1) from one that is past or today (0).
+  const struct {
+    int expiry, today, days;
+  } checked[] = {{20250326, 20250326, 0}, {20250325, 20250326, 0}, {20240301, 20240228, 2},
+                 {20251301, 20250101, -1}, {0, 20250101, -1}, {20250326, 0, -1}};
+  for (const auto& c : checked)
+    EXPECT_EQ(c.days, DaysLeftOrInvalid(c.expiry, c.today)) << c.expiry << " " << c.today;
 }
 
 TEST(QuoteBoardMisc, FreeTrendInstance) {

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "KrCivilDate.h"
 #include "KrComboBoardRules.h"
 #include "KrQuoteBoardRows.h"
 
@@ -117,11 +116,10 @@ NearestStrikes FindNearestStrikes(const std::vector<int64_t>& v, bool ascending,
 }
 
 std::string DaysToExpiryText(int expiry, int today) {
-  int64_t e = 0, d = 0;
-  if (!KrCivilDate(expiry, e) || !KrCivilDate(today, d)) return "-";
-  const int64_t days = e > d ? e - d : 0;
+  const int days = krtboard::DaysLeftOrInvalid(expiry, today);
+  if (days < 0) return "-";
   char text[32];
-  std::snprintf(text, sizeof text, "%lld 天", (long long)days);
+  std::snprintf(text, sizeof text, "%d 天", days);
   return text;
 }
 
