@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "PeerHandlers.h"
+#include "PeerInternal.h"
 #include "PeerRows.h"
 #include "ToolBox.h"
 #include "TradeRecFutureQuery.h"
@@ -98,6 +99,13 @@ void PeerBroker::Build(const KR_PeerConfig& cfg) {
   std::vector<PeerUnderlying> under;
   if (cfg.underlyings[0]) CKR_PeerMarket::ParseUnderlyings(cfg.underlyings, &under);
   market.Build(cfg.seed, under, cfg.strikes);
+  // A basket file's securities join the market before the accounts, whose holdings may name them.
+  etfFile.reset();
+  etfFileNote.clear();
+  if (cfg.etfBasketFile[0]) {
+    const std::string path(cfg.etfBasketFile, strnlen(cfg.etfBasketFile, sizeof cfg.etfBasketFile));
+    PeerLoadEtfBasketFile(*this, path.c_str());
+  }
   accounts.clear();
   byId.clear();
   sessions.clear();
