@@ -559,7 +559,7 @@ void PeerBroker::AddFillRecord(PeerAccount& acc, const PeerOrder& o, const PeerF
   const PeerInstrument* s = market.Find(o.code);
   const int seq = static_cast<int>(acc.fills.size()) + 1;
   const std::string fillNo = std::to_string(500000 + nextFill++);
-  const int marketNo = s ? s->market : 0;
+  const int marketNo = s ? s->market : o.tradeMarket;
   const int date = Today(), time = NowHms();
   std::string row;
   if (acc.kind == KR_PEER_OPTION) {

@@ -48,8 +48,9 @@ bool Whole(const std::string& s, long long lo, long long hi, long long* v) {
     return true;
 }
 
-// A decimal number: digits with at most one point and an optional leading minus (no exponent, no nan).
-bool Decimal(const std::string& s, double lo, double hi, double* v) {
+// A decimal number: digits with at most one point and an optional leading minus (no exponent, no nan),
+// stored at v (a field of a packed record: written byte-wise).
+bool Decimal(const std::string& s, double lo, double hi, void* v) {
     if (s.empty() || s.size() > 32) return false;
     int points = 0, digits = 0;
     for (size_t i = 0; i < s.size(); ++i) {
@@ -63,7 +64,7 @@ bool Decimal(const std::string& s, double lo, double hi, double* v) {
     if (points > 1 || digits == 0) return false;
     const double d = std::strtod(s.c_str(), nullptr);
     if (!std::isfinite(d) || d < lo || d > hi) return false;
-    *v = d;
+    std::memcpy(v, &d, sizeof d);
     return true;
 }
 
@@ -73,13 +74,14 @@ bool Switch(const std::string& s, char* v) {
     return true;
 }
 
-// yyyymmdd with a plausible month and day, or 0.
-bool Day(const std::string& s, int32_t* v) {
+// yyyymmdd with a plausible month and day, or 0, stored at v as a 32-bit number (byte-wise).
+bool Day(const std::string& s, void* v) {
     long long n = 0;
     if (!Whole(s, 0, 99991231, &n)) return false;
     if (n != 0 && (n < 19000101 || n / 100 % 100 < 1 || n / 100 % 100 > 12 || n % 100 < 1 || n % 100 > 31))
         return false;
-    *v = int32_t(n);
+    const int32_t day = int32_t(n);
+    std::memcpy(v, &day, sizeof day);
     return true;
 }
 
