@@ -389,11 +389,51 @@ TEST_F(EtfDataThreadPeerTest, CreationAndRedemptionChangeThePeerBooks) {
     }
 }
 
-// The module's facade end to end on the process's data thread: a basket buy of one unit goes out as one
-// request of a row per constituent and books each order once; the fills come back in the positions; a
-// creation turns the constituents into ETF shares; an ETF sell, a redemption and a basket sell; then a batch
-// cancel and a chase (the re-order placed once the cancel is answered).
-TEST_F(EtfDataThreadPeerTest, FacadeBasketCreationRedemptionCancelAndChase) {
+// The peer serves its ETF list from a basket file: 510050 over five stocks, two of which (601318, 000858) the
+// peer's market has only from the file; 10000001 holds all five.
+class EtfDataThreadFileTest : public EtfDataThreadPeerTest {
+protected:
+    void ConfigurePeer(KR_PeerConfig& cfg) override {
+        EtfDataThreadPeerTest::ConfigurePeer(cfg);
+        basketFile_ = TempPath("etf_thread_baskets_");
+        const std::string text =
+            "ETF|510050|50ETF|1|510051|1|1|1|0|0|900000|0.5|1500|1600|2250000|2.5|0\n"
+            "STK|600000|浦发银行|1000|1|0.1|0\n"
+            "STK|600036|招商银行|1000|1|0.1|0\n"
+            "STK|000001|平安银行|1000|1|0.1|0\n"
+            "STK|601318|中国平安|500|1|0.1|0|48.5\n"
+            "STK|000858|五粮液|200|1|0.1|0|140\n";
+        FILE* f = std::fopen(basketFile_.c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        std::snprintf(cfg.etfBasketFile, sizeof cfg.etfBasketFile, "%s", basketFile_.c_str());
+        for (int i = 0; i < cfg.accountCount; ++i) {
+            KR_PeerAccountConfig& a = cfg.accounts[i];
+            if (std::strcmp(a.account, "10000001") != 0) continue;
+            for (const char* code : {"000001", "601318", "000858"}) {
+                ASSERT_LT(a.holdingCount, 8);
+                KR_PeerHoldingConfig& h = a.holdings[a.holdingCount++];
+                std::memset(&h, 0, sizeof h);
+                std::strcpy(h.code, code);
+                h.side = '0';
+                h.quantity = 10000;
+                h.costPrice = 100000;
+            }
+        }
+    }
+    void TearDown() override {
+        EtfDataThreadPeerTest::TearDown();
+        if (!basketFile_.empty()) ::DeleteFileA(basketFile_.c_str());
+    }
+    std::string basketFile_;
+};
+
+// The module's facade end to end on the process's data thread, over the peer's basket file: a basket buy of
+// one unit goes out as one request of a row per constituent and books each order once; the fills come back in
+// the positions; a creation turns the constituents into ETF shares; an ETF sell, a redemption and a basket
+// sell; then a batch cancel and a chase (the re-order placed once the cancel is answered).
+TEST_F(EtfDataThreadFileTest, FacadeBasketCreationRedemptionCancelAndChase) {
     ASSERT_NO_FATAL_FAILURE(MakeMarket());
     CDataUIThread* d = CDataUIThread::GetInstance();
     ASSERT_EQ(1, d->Start());
@@ -406,15 +446,16 @@ TEST_F(EtfDataThreadPeerTest, FacadeBasketCreationRedemptionCancelAndChase) {
     ASSERT_TRUE(PumpUntil([&] { return d->Market().IsEtf("510050"); }, 20000)) << "the ETF list";
     KRMD_struETFInfo rec;
     std::vector<KRMD_struETFBasket> basket;
-    ASSERT_EQ(2, ModuleData::GetEtfInf(rec, basket, "510050"));
+    ASSERT_EQ(5, ModuleData::GetEtfInf(rec, basket, "510050"));
+    EXPECT_STREQ("601318", basket[3].szStockCode) << "the file's constituents";
     ModuleData::SetETFTradeInfo(kPriceUpperLimit, 0, kPriceLowerLimit, 0, 1);
     ASSERT_TRUE(PumpUntil([&] {
         std::vector<ListParam> rows;
         int ready = 0;
         ModuleData::GetStockMarketData(rows);
         for (const ListParam& r : rows) ready += r.nBuyQuantity > 0 && r.nBuyPrice > 0 && r.nSellQuantity > 0;
-        return ready == 2;
-    }, 10000));
+        return ready == 5;
+    }, 10000)) << "quotes of every constituent, the file's own ones too";
 
     // Runs one facade order and waits for its request and its answer lines; the peer's new orders.
     auto trade = [&](const char* code, int kind, int quantity, int price, int rows) -> std::vector<KR_PeerOrderInfo> {
@@ -458,21 +499,28 @@ TEST_F(EtfDataThreadPeerTest, FacadeBasketCreationRedemptionCancelAndChase) {
 
     {
         SCOPED_TRACE("basket buy");
-        const std::vector<KR_PeerOrderInfo> placed = trade("510050", kKindBasketBuy, 0, 0, 2);
-        ASSERT_EQ(2u, placed.size());
+        const std::vector<KR_PeerOrderInfo> placed = trade("510050", kKindBasketBuy, 0, 0, 5);
+        ASSERT_EQ(5u, placed.size());
         for (size_t i = 0; i < placed.size(); ++i) {
+            EXPECT_EQ(basket[i].szStockCode, placed[i].code) << "each constituent once, in the basket's order";
             EXPECT_EQ(1, placed[i].tradeType);
             EXPECT_EQ(KR_ORDER_STATUS_FILLED, placed[i].status) << placed[i].code;
         }
         EXPECT_EQ(start600000 + basket[0].nQuantity, positions("600000", start600000 + basket[0].nQuantity));
+        EXPECT_EQ(10000 + basket[4].nQuantity, positions("000858", 10000 + basket[4].nQuantity));
     }
     {
         SCOPED_TRACE("creation, ETF sell, redemption");
         ASSERT_TRUE(peer_.ReadBooks("10000001", &books));
         const long long etf = Held(books, "510050");
+        const KR_PeerBooks beforeCreation = books;
         std::vector<KR_PeerOrderInfo> placed = trade("510050", kKindCreate, 1, 0, 1);
         ASSERT_EQ(1u, placed.size());
         EXPECT_EQ(KR_ORDER_STATUS_FILLED, placed[0].status);
+        EXPECT_EQ("510051", placed[0].code);
+        ASSERT_TRUE(peer_.ReadBooks("10000001", &books));
+        for (const KRMD_struETFBasket& b : basket)
+            EXPECT_EQ(Held(beforeCreation, b.szStockCode) - b.nQuantity, Held(books, b.szStockCode)) << b.szStockCode;
         EXPECT_EQ(etf + rec.nCreationUnit, positions("510050", etf + rec.nCreationUnit));
         placed = trade("510050", kKindSingleSell, 10000, int(Quote("510050", false)), 1);
         ASSERT_EQ(1u, placed.size());
@@ -486,8 +534,8 @@ TEST_F(EtfDataThreadPeerTest, FacadeBasketCreationRedemptionCancelAndChase) {
     }
     {
         SCOPED_TRACE("basket sell");
-        const std::vector<KR_PeerOrderInfo> placed = trade("510050", kKindBasketSell, 0, 0, 2);
-        ASSERT_EQ(2u, placed.size());
+        const std::vector<KR_PeerOrderInfo> placed = trade("510050", kKindBasketSell, 0, 0, 5);
+        ASSERT_EQ(5u, placed.size());
         for (const KR_PeerOrderInfo& o : placed) EXPECT_EQ(2, o.tradeType);
     }
     {
