@@ -630,12 +630,13 @@ TEST_F(EtfDataThreadPeerTest, ThreeHundredRowBasketIsOneRequestWithItsFigure) {
                 basketMs, singleMs, singleMs > 0 ? basketMs / singleMs : 0.0, blocks);
 }
 
-// A basket buy through the data thread at each of the peer's drop points: each constituent's order is booked
-// at most once, every row sent ends in an answer or error line (the lost link's answer counts), and nothing
-// is sent again once the link is back.
+// A basket buy through the data thread at each of the peer's drop points, and sent while the link is down
+// (KR_PEER_DROP_NONE below): each constituent's order is booked at most once, every row sent ends in an answer
+// or error line (the lost link's answer counts), and nothing is sent again once the link is back.
 class EtfDataThreadDropTest : public EtfDataThreadPeerTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EtfDataThreadDropTest, BasketBuyBooksEachRowAtMostOnce) {
+    const bool linkDown = GetParam() == KR_PEER_DROP_NONE;
     ASSERT_NO_FATAL_FAILURE(MakeMarket());
     ASSERT_EQ(1, data_->Start());
     ASSERT_NO_FATAL_FAILURE(Ready());
@@ -662,27 +663,65 @@ TEST_P(EtfDataThreadDropTest, BasketBuyBooksEachRowAtMostOnce) {
     for (const KRMD_struETFBasket& b : basket) before.push_back(booked(b));
     const size_t lines = Lines().size();
     const int requests = KR_PeerTradeRequestCount(110200);
-    peer_.DropAt(110200, GetParam());
+    int interval = 0;
+    if (linkDown) {
+        // The trade link dropped and kept down: the transport's reconnect thread may still be in a wait of the
+        // old interval and bring the link back once, so it is dropped again whenever it is up, until it has
+        // stayed down past a whole old interval.
+        interval = KR_CLTREQDATA_SetReconnectInterval(600000);
+        peer_.DropConnections(KR_PEER_TRADE);
+        const DWORD settle = DWORD(interval * 3 > 500 ? interval * 3 : 500);
+        ULONGLONG downSince = 0;
+        const bool down = PumpUntil([&] {
+            int state = -1;
+            if (KR_ZIVeravGetServerState(id_, state) == -1 || state == 1) {
+                peer_.DropConnections(KR_PEER_TRADE);
+                downSince = 0;
+                return false;
+            }
+            if (!downSince) downSince = ::GetTickCount64();
+            return ::GetTickCount64() - downSince >= settle;
+        }, 20000);
+        if (!down) KR_CLTREQDATA_SetReconnectInterval(interval);
+        ASSERT_TRUE(down) << "the link kept down";
+    } else {
+        peer_.DropAt(110200, GetParam());
+    }
     PriceParam p;
     p.nSide = kKindBasketBuy;
-    ASSERT_GT(data_->PlaceOrder("510050", p), 0);
+    const int sent = data_->PlaceOrder("510050", p);
+    if (linkDown) {
+        KR_CLTREQDATA_SetReconnectInterval(interval);
+        EXPECT_LT(sent, 0) << "the transport refused the request";
+    } else {
+        EXPECT_GT(sent, 0);
+    }
     // Two order lines, then an answer or error line per row; nothing waits.
     ASSERT_TRUE(PumpUntil([&] { return data_->Trade().PendingRowCount() == 0 && Lines().size() >= lines + 4; }, 15000))
         << Lines().size() - lines;
     int ended = 0;
     const std::vector<std::string> now = Lines();
-    for (size_t i = lines; i < now.size(); ++i) ended += StartsWith(now[i], "[应答]") || StartsWith(now[i], "[错误]");
+    for (size_t i = lines; i < now.size(); ++i) {
+        ended += StartsWith(now[i], "[应答]") || StartsWith(now[i], "[错误]");
+        if (linkDown && StartsWith(now[i], "[错误]"))
+            EXPECT_NE(std::string::npos, now[i].find("委托未发送, 交易服务器未连接")) << now[i];
+    }
     EXPECT_EQ(2, ended);
-    ASSERT_TRUE(PumpUntil([&] { int s = 0; return KR_ZIVeravGetServerState(id_, s) == 1; }, 10000)) << "the link back";
-    EXPECT_EQ(requests + 1, KR_PeerTradeRequestCount(110200)) << "nothing sent again";
+    // The link comes back by itself after a drop; one kept down stays down for this test (its reconnect wait is
+    // long), and the module keeps no row to send again either way.
+    if (!linkDown)
+        ASSERT_TRUE(PumpUntil([&] { int s = 0; return KR_ZIVeravGetServerState(id_, s) == 1; }, 10000)) << "the link back";
+    EXPECT_EQ(requests + (linkDown ? 0 : 1), KR_PeerTradeRequestCount(110200)) << "nothing sent again";
     for (size_t i = 0; i < basket.size(); ++i) {
         const int added = booked(basket[i]) - before[i];
         EXPECT_GE(added, 0) << basket[i].szStockCode;
         EXPECT_LE(added, 1) << basket[i].szStockCode;
-        if (GetParam() == KR_PEER_DROP_BEFORE) EXPECT_EQ(0, added) << basket[i].szStockCode;
-        if (GetParam() != KR_PEER_DROP_BEFORE) EXPECT_EQ(1, added) << basket[i].szStockCode;
+        if (GetParam() == KR_PEER_DROP_BEFORE || linkDown) EXPECT_EQ(0, added) << basket[i].szStockCode;
+        if (GetParam() != KR_PEER_DROP_BEFORE && !linkDown) EXPECT_EQ(1, added) << basket[i].szStockCode;
     }
 }
 
+// The link kept down last: its long reconnect wait ends with the fixture's links.
 INSTANTIATE_TEST_SUITE_P(DropPoints, EtfDataThreadDropTest,
-                         ::testing::Values(KR_PEER_DROP_BEFORE, KR_PEER_DROP_AFTER_EXEC, KR_PEER_DROP_AFTER_ANSWER));
+                         ::testing::Values(KR_PEER_DROP_BEFORE, KR_PEER_DROP_AFTER_EXEC, KR_PEER_DROP_AFTER_ANSWER,
+                                           KR_PEER_DROP_NONE));
