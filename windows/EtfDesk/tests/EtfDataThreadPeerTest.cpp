@@ -15,6 +15,7 @@
 #include "KrAnswerSink.h"
 #include "KrEnginePeerTest.h"
 #include "KrEtfDataThread.h"
+#include "KrEtfDesk.h"
 #include "KrPeerMarket.h"
 #include "KrPeerTrade.h"
 #include "KrPostedHeads.h"
@@ -589,44 +590,131 @@ TEST_F(EtfDataThreadFileTest, FacadeBasketCreationRedemptionCancelAndChase) {
     }
 }
 
-// A basket of 300 rows goes out as one request and every row comes back as an answer line; prints the time
-// from the send to the last answer line beside one single order's round trip.
-TEST_F(EtfDataThreadPeerTest, ThreeHundredRowBasketIsOneRequestWithItsFigure) {
-    ASSERT_NO_FATAL_FAILURE(MakeMarket());
-    ASSERT_EQ(1, data_->Start());
-    ASSERT_NO_FATAL_FAILURE(Ready());
-    const char* codes[] = {"600000", "600036", "000001"};
-    auto roundTrip = [&](const std::vector<OrderItem>& items) {
-        const size_t lines = data_->Trade().GetTradeLog().GetTextCount();
-        const LONGLONG t0 = KRComBaseTool_GetTickMs();
-        const int sent = items.size() == 1 ? data_->Trade().SendOrder(items[0], false) : data_->Trade().SendBasketOrder(items);
-        EXPECT_GT(sent, 0);
-        // An order line and an answer line (two texts each) per row.
-        EXPECT_TRUE(PumpUntil([&] { return data_->Trade().GetTradeLog().GetTextCount() >= lines + 4 * items.size(); }, 20000));
-        return double(KRComBaseTool_GetTickMs() - t0);
-    };
-    std::vector<OrderItem> single{MakeOrderItem("600036", 1, 100, int(Quote("600036", false) - 5000), kDirBuy)};
-    std::vector<OrderItem> basket;
-    for (int i = 0; i < 300; ++i) {
-        const char* code = codes[i % 3];
-        basket.push_back(MakeOrderItem(code, code[0] == '6' ? 1 : 0, 100, int(Quote(code, false) - 100 * (1 + i % 7)), kDirBuy));
+// The peer's ETF 510300 over 300 constituents from a basket file (the fund and its 150 Shanghai and 150 Shenzhen
+// stocks all new to the market), funds enough for every block of the measurement.
+class EtfDataThreadBigBasketTest : public EtfDataThreadPeerTest {
+protected:
+    static constexpr int kRows = 300;
+    void ConfigurePeer(KR_PeerConfig& cfg) override {
+        EtfDataThreadPeerTest::ConfigurePeer(cfg);
+        basketFile_ = TempPath("etf_big_baskets_");
+        std::string text = "ETF|510300|300ETF|1|510301|1|1|1|0|0|900000|0.5|1500|1600|3600000|4|0\n";
+        for (int i = 0; i < kRows; ++i) {
+            char line[96];
+            std::snprintf(line, sizeof line, "STK|%s%03d|S%03d|100|1|0.1|0|%d.%02d\n", i % 2 ? "002" : "601", i / 2, i,
+                          10 + i / 100, i % 100);
+            text += line;
+        }
+        FILE* f = std::fopen(basketFile_.c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        std::snprintf(cfg.etfBasketFile, sizeof cfg.etfBasketFile, "%s", basketFile_.c_str());
+        for (int i = 0; i < cfg.accountCount; ++i)
+            if (std::strcmp(cfg.accounts[i].account, "10000001") == 0) cfg.accounts[i].funds = 1e9;
     }
-    roundTrip(single);  // warms the link
+    void TearDown() override {
+        EtfDataThreadPeerTest::TearDown();
+        if (!basketFile_.empty()) ::DeleteFileA(basketFile_.c_str());
+    }
+    std::string basketFile_;
+};
+
+// Through the module's facade on the process's data thread: a basket buy over the 300 constituents goes out as
+// one request and every row comes back as an answer line; prints the time from ModuleData::Trade to the last
+// answer line beside one single order's round trip through the same call, in alternating blocks.
+TEST_F(EtfDataThreadBigBasketTest, ThreeHundredRowBasketIsOneRequestWithItsFigure) {
+    ASSERT_NO_FATAL_FAILURE(MakeMarket());
+    CDataUIThread* d = CDataUIThread::GetInstance();
+    // No order number of an earlier run: the file the manager takes on at its start goes first.
+    ::DeleteFileA((std::string(etfdesk::ProgramFolder().GetString()) + "\\config\\MyEntruct.data").c_str());
+    ASSERT_EQ(1, d->Start());
+    struct StopAtEnd {
+        CDataUIThread* d;
+        ~StopAtEnd() { d->Stop(); }
+    } stopAtEnd{d};
+    ASSERT_TRUE(Login());
+    ASSERT_TRUE(PumpUntil([&] { return d->IsReady(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return d->Market().IsEtf("510300"); }, 20000)) << "the ETF list";
+    KRMD_struETFInfo rec;
+    std::vector<KRMD_struETFBasket> basket;
+    ASSERT_EQ(kRows, ModuleData::GetEtfInf(rec, basket, "510300"));
+    ModuleData::SetETFTradeInfo(kPriceLowerLimit, 0, kPriceUpperLimit, 0, 1);  // buys rest at the lower limit
+    int ready = 0;
+    size_t listed = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        std::vector<ListParam> rows;
+        ready = 0;
+        ModuleData::GetStockMarketData(rows);
+        listed = rows.size();
+        for (const ListParam& r : rows) ready += r.nBuyQuantity > 0 && r.nBuyPrice > 0;
+        return ready == kRows;
+    }, 20000)) << ready << " of " << listed << " rows priced; ETF " << d->GetCurrentEtf();
+
+    auto roundTrip = [&](const char* code, int kind, int price, size_t rows) {
+        const size_t lines = d->Trade().GetTradeLog().GetTextCount();
+        PriceParam p;
+        p.nSide = kind;
+        p.nQuantity = 100;
+        p.nPrice = price;
+        const LONGLONG t0 = KRComBaseTool_GetTickMs();
+        ModuleData::Trade(code, p);
+        // An order line and an answer line (two texts each) per row. The lines are written on the data thread,
+        // which posts nothing to this one: the wait looks every millisecond (the kit's pump sleeps up to 50 ms
+        // between looks, more than a round trip), within its bound.
+        const size_t wanted = lines + 4 * rows;
+        bool done = false;
+        for (ULONGLONG end = ::GetTickCount64() + 20000; !done && ::GetTickCount64() < end;) {
+            done = d->Trade().GetTradeLog().GetTextCount() >= wanted;
+            if (!done) ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+        }
+        const double ms = double(KRComBaseTool_GetTickMs() - t0);
+        EXPECT_TRUE(done) << code;
+        PumpUntil([] { return false; }, 0);  // this thread's own messages
+        return ms;
+    };
+    const int low = int(Quote("600036", false) - 5000);
+    roundTrip("600036", kKindSingleBuy, low, 1);  // warms the link
     const int before = KR_PeerTradeRequestCount(110200);
+    const int errors = CountLines("[错误]");
     double singleMs = 0, basketMs = 0;
     const int blocks = 3;
     for (int b = 0; b < blocks; ++b) {
-        singleMs += roundTrip(single);
-        basketMs += roundTrip(basket);
+        singleMs += roundTrip("600036", kKindSingleBuy, low, 1);
+        basketMs += roundTrip("510300", kKindBasketBuy, 0, kRows);
     }
     singleMs /= blocks;
     basketMs /= blocks;
     EXPECT_EQ(before + 2 * blocks, KR_PeerTradeRequestCount(110200)) << "each basket one request";
     KR_PeerTradeRequest head = {};
     KR_PeerGetTradeRequest(110200, before + 1, &head, nullptr, 0);
-    EXPECT_EQ(300, head.rowCount);
-    std::printf("[ FIGURE ] 300-row basket buy, send to last answer line: %.1f ms; one order's round trip: %.1f ms; "
-                "ratio %.1f (mean of %d alternating blocks)\n",
+    EXPECT_EQ(kRows, head.rowCount);
+    EXPECT_EQ(errors, CountLines("[错误]")) << "every row answered as accepted";
+    KR_PeerBooks books;
+    ASSERT_TRUE(peer_.ReadBooks("10000001", &books));
+    int booked = 0;
+    for (const KR_PeerOrderInfo& o : books.orders) booked += o.code == basket[kRows - 1].szStockCode;
+    EXPECT_EQ(blocks, booked) << "the last constituent once a block";
+    // The own-order file, saved once per run of answers rather than once a row, ends with every order number.
+    ASSERT_EQ(std::string(etfdesk::ProgramFolder().GetString()) + "\\config\\MyEntruct.data", d->Trade().GetOwnOrderPath());
+    const std::vector<std::string> own = d->Trade().GetOwnOrders();
+    EXPECT_GE(own.size(), size_t(blocks * (kRows + 1)));
+    std::string missing;
+    EXPECT_TRUE(PumpUntil([&] {
+        std::string text;
+        if (FILE* f = std::fopen(d->Trade().GetOwnOrderPath().c_str(), "rb")) {
+            char buf[4096];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+            std::fclose(f);
+        }
+        missing.clear();
+        for (const std::string& no : own)
+            if (text.find(no) == std::string::npos) missing = no;
+        return missing.empty();
+    }, 5000)) << "not in the file: " << missing;
+    std::printf("[ FIGURE ] 300-row basket buy, ModuleData::Trade to the last answer line: %.1f ms; one order's round "
+                "trip: %.1f ms; ratio %.1f (mean of %d alternating blocks)\n",
                 basketMs, singleMs, singleMs > 0 ? basketMs / singleMs : 0.0, blocks);
 }
 
