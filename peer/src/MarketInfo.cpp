@@ -22,6 +22,7 @@
 #include "KrPeerMarket.h"
 #include "PeerCore.h"
 #include "PeerInternal.h"
+#include "ToolBox.h"
 
 namespace {
 
@@ -65,13 +66,40 @@ bool IsFundCode(const std::string& code) {
   return code[0] == '5' || code.compare(0, 2, "15") == 0 || code.compare(0, 2, "16") == 0;
 }
 
-// The list of a basket file.
+// The peer's trading day (the configured one, else today) and the weekday before it, yyyymmdd.
+int PeerTradingDay(const KR_PeerCore& c) {
+  int date = c.cfg.tradingDate;
+  if (date <= 0) KRComBaseTool_GetDateMillTime(&date, nullptr);
+  return date;
+}
+int WeekdayBefore(int day) {
+  SYSTEMTIME t = {};
+  t.wYear = WORD(day / 10000);
+  t.wMonth = WORD(day / 100 % 100);
+  t.wDay = WORD(day % 100);
+  FILETIME f;
+  if (!SystemTimeToFileTime(&t, &f)) return day - 1;
+  ULARGE_INTEGER u;
+  u.LowPart = f.dwLowDateTime;
+  u.HighPart = f.dwHighDateTime;
+  const unsigned long long dayTicks = 864000000000ull;
+  do {
+    u.QuadPart -= dayTicks;
+    f.dwLowDateTime = u.LowPart;
+    f.dwHighDateTime = u.HighPart;
+    if (!FileTimeToSystemTime(&f, &t)) return day - 1;
+  } while (t.wDayOfWeek == 0 || t.wDayOfWeek == 6);
+  return t.wYear * 10000 + t.wMonth * 100 + t.wDay;
+}
+
+// The list of a basket file; days of 0 are the peer's trading day and the weekday before it.
 EtfList FileEtfList(KR_PeerCore& c, const krpeer::KrPeerBasketList& file, int shape) {
   EtfList list;
+  const int today = PeerTradingDay(c);
   for (size_t k = 0; k < file.etfs.size(); ++k) {
     KRMD_struETFInfo r = file.etfs[k].record;
-    if (!r.nTradingDay) r.nTradingDay = c.cfg.tradingDate;
-    if (!r.nPreTradingDay) r.nPreTradingDay = c.cfg.tradingDate - 1;
+    if (!r.nTradingDay) r.nTradingDay = today;
+    if (!r.nPreTradingDay) r.nPreTradingDay = WeekdayBefore(r.nTradingDay);
     const size_t parts = file.etfs[k].rows.size();
     r.nBasketCount = int32_t(parts);
     if (shape == KR_PEER_ETF_COUNT_PAST_ROWS && k + 1 == file.etfs.size()) r.nBasketCount += 2;

@@ -11,7 +11,7 @@
 //   STK|code|name|quantity|substitution flag|margin rate|fixed amount[|close price]
 //
 // market is the market-data center's number (0 Shenzhen, 1 Shanghai); the three switches are '0' or '1';
-// days are yyyymmdd or 0 (the peer's trading day and the day before); money in yuan. A constituent's close
+// days are yyyymmdd or 0 (the peer's trading day and the weekday before it); money in yuan. A constituent's close
 // price (yuan) is used only when the peer's market lacks the stock; without it the peer seeds one. The basket
 // count of each record is the number of its constituent lines.
 #pragma once

@@ -590,15 +590,66 @@ TEST_F(EtfDataThreadFileTest, FacadeBasketCreationRedemptionCancelAndChase) {
     }
 }
 
-// The peer's ETF 510300 over 300 constituents from a basket file (the fund and its 150 Shanghai and 150 Shenzhen
-// stocks all new to the market), funds enough for every block of the measurement.
+// The tests' basket file of fourteen ETFs of both markets reaches the module as the peer's ETF list: every fund
+// is an ETF of its market, and a record and its rows come as the file writes them.
+class EtfDataThreadFourteenTest : public EtfDataThreadPeerTest {
+protected:
+    void ConfigurePeer(KR_PeerConfig& cfg) override {
+        EtfDataThreadPeerTest::ConfigurePeer(cfg);
+        ASSERT_GT(KR_PeerDataFile("Etf14Baskets.txt", cfg.etfBasketFile, sizeof cfg.etfBasketFile), 0);
+        cfg.tradingDate = 20261207;  // a Monday: the day before is the Friday
+    }
+};
+
+TEST_F(EtfDataThreadFourteenTest, FourteenEtfsOfBothMarkets) {
+    ASSERT_NO_FATAL_FAILURE(MakeMarket());
+    ASSERT_EQ(1, data_->Start());
+    ASSERT_NO_FATAL_FAILURE(Ready());
+    EXPECT_EQ(14, KR_PeerEtfBasketNote(nullptr, 0));
+    const char* shanghai[] = {"510050", "510300", "510500", "512100", "512880", "513100", "588000"};
+    const char* shenzhen[] = {"159919", "159915", "159901", "159949", "159952", "159922", "159845"};
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const char* c : shanghai)
+            if (!data_->Market().IsEtf(c)) return false;
+        for (const char* c : shenzhen)
+            if (!data_->Market().IsEtf(c)) return false;
+        return true;
+    }, 20000)) << "the ETF list";
+    const struct {
+        const char* code;
+        int market, rows;
+        const char* creation;
+        char create, redeem;
+        double cash;
+    } cases[] = {
+        {"510500", 1, 2, "510501", '1', '0', -300},
+        {"159845", 0, 2, "159845", '0', '0', 210},
+        {"513100", 1, 1, "513101", '0', '1', 50000},
+    };
+    for (const auto& c : cases) {
+        KRMD_struETFInfo rec;
+        std::vector<KRMD_struETFBasket> rows;
+        ASSERT_EQ(c.rows, data_->Market().GetEtfInfo(&rec, &rows, c.code, false)) << c.code;
+        EXPECT_EQ(c.market, +rec.nValue) << c.code;
+        EXPECT_STREQ(c.creation, rec.szText2) << c.code;
+        EXPECT_EQ(c.create, rec.cCreationOpen) << c.code;
+        EXPECT_EQ(c.redeem, rec.cChar) << c.code;
+        EXPECT_DOUBLE_EQ(c.cash, +rec.dCashComponent) << c.code;
+        EXPECT_EQ(20261207, +rec.nTradingDay) << "the peer's day for a 0 in the file";
+        EXPECT_EQ(20261204, +rec.nPreTradingDay) << "the weekday before";
+    }
+}
+
+// The peer's ETF 512990 over 300 constituents from a basket file (the fund and its 150 Shanghai and 150 Shenzhen
+// stocks all new to the market, a code no other test's list has: the market data layer keeps the ETF lists it
+// saw), funds enough for every block of the measurement.
 class EtfDataThreadBigBasketTest : public EtfDataThreadPeerTest {
 protected:
     static constexpr int kRows = 300;
     void ConfigurePeer(KR_PeerConfig& cfg) override {
         EtfDataThreadPeerTest::ConfigurePeer(cfg);
         basketFile_ = TempPath("etf_big_baskets_");
-        std::string text = "ETF|510300|300ETF|1|510301|1|1|1|0|0|900000|0.5|1500|1600|3600000|4|0\n";
+        std::string text = "ETF|512990|A50ETF|1|512991|1|1|1|0|0|900000|0.5|1500|1600|3600000|4|0\n";
         for (int i = 0; i < kRows; ++i) {
             char line[96];
             std::snprintf(line, sizeof line, "STK|%s%03d|S%03d|100|1|0.1|0|%d.%02d\n", i % 2 ? "002" : "601", i / 2, i,
@@ -635,10 +686,10 @@ TEST_F(EtfDataThreadBigBasketTest, ThreeHundredRowBasketIsOneRequestWithItsFigur
     } stopAtEnd{d};
     ASSERT_TRUE(Login());
     ASSERT_TRUE(PumpUntil([&] { return d->IsReady(); }, 5000));
-    ASSERT_TRUE(PumpUntil([&] { return d->Market().IsEtf("510300"); }, 20000)) << "the ETF list";
+    ASSERT_TRUE(PumpUntil([&] { return d->Market().IsEtf("512990"); }, 20000)) << "the ETF list";
     KRMD_struETFInfo rec;
     std::vector<KRMD_struETFBasket> basket;
-    ASSERT_EQ(kRows, ModuleData::GetEtfInf(rec, basket, "510300"));
+    ASSERT_EQ(kRows, ModuleData::GetEtfInf(rec, basket, "512990"));
     ModuleData::SetETFTradeInfo(kPriceLowerLimit, 0, kPriceUpperLimit, 0, 1);  // buys rest at the lower limit
     int ready = 0;
     size_t listed = 0;
@@ -681,7 +732,7 @@ TEST_F(EtfDataThreadBigBasketTest, ThreeHundredRowBasketIsOneRequestWithItsFigur
     const int blocks = 3;
     for (int b = 0; b < blocks; ++b) {
         singleMs += roundTrip("600036", kKindSingleBuy, low, 1);
-        basketMs += roundTrip("510300", kKindBasketBuy, 0, kRows);
+        basketMs += roundTrip("512990", kKindBasketBuy, 0, kRows);
     }
     singleMs /= blocks;
     basketMs /= blocks;
