@@ -95,6 +95,18 @@ PEERCORE_API int KR_PeerLastTickTime(int contractNo);
 // market controls' reset.
 enum { KR_PEER_ETF_WHOLE = 0, KR_PEER_ETF_COUNT_PAST_ROWS = 1, KR_PEER_ETF_NO_BASKETS = 2 };
 PEERCORE_API int KR_PeerPublishEtfList(int shape);
+// Loads another ETF basket file into the running peer (KR_PeerConfig::etfBasketFile) and publishes its list as
+// a new version; the ETFs and constituents the market lacks join it and the code lists are renewed. A null
+// or empty path goes back to the list built from the model. The new version; -1 without a peer, -2 when the
+// file cannot be read, -3 when it is refused (the list served stays; KR_PeerEtfBasketNote says why).
+PEERCORE_API int KR_PeerLoadEtfBaskets(const char* path);
+// What the last basket file loaded or refused left to say (GBK, copied within size), and the number of ETFs of
+// the file list served now (0: the built-in list; -1 without a peer).
+PEERCORE_API int KR_PeerEtfBasketNote(char* text, int size);
+// The path of a data file the build puts beside the peer (its "peerdata" folder): the basket files of the
+// tests, "Etf14Baskets.txt" (fourteen ETFs of both markets). name keeps letters, digits, '_', '-' and '.'
+// (no ".."). The path's length; -1 for a refused name or a buffer too small.
+PEERCORE_API int KR_PeerDataFile(const char* name, char* path, int size);
 // Operation files of the market-data center (type 1 plate workbook, 2 baskets, 3 positions, 4 fees), made
 // on the first request of 3100 to 3102 at version 1 and forgotten with the market controls' reset.
 // Publishes a new version of a type (shape 0 whole; 1 broken: a workbook that is no workbook, a basket or

@@ -121,6 +121,12 @@ struct KR_PeerConfig {
   // start with.
   int centreCount;
   KR_PeerCentreConfig centres[8];
+  // The ETF basket file (the form of peer/baskets/include/KrPeerBasketFile.h) whose list the market-data
+  // center serves (1030, 1031) instead of the one built from the option underlyings; the ETFs and
+  // constituents the market lacks join its stocks and code lists. Empty: the built-in list. A file that
+  // cannot be read or is refused leaves the built-in list, with a line on the error output and
+  // KR_PeerEtfBasketNote saying why.
+  char etfBasketFile[260];
 };
 
 // Defaults: loopback, free ports, password "123456", version 1, seed 20240101 and five accounts:
@@ -142,6 +148,7 @@ PEERCORE_API int KR_PeerClosedPort();
 // Code, Name, BankAccount, Currency, Type, Side, Balance, BankPassword, Flags ("in:out:query", each a
 // number); "Centre1".. : Account, System, Currency, Funds, Code, Quantity. When Banks or Centres is given,
 // those sections replace the built-in ones; -5 when one of them is malformed.
+// "Peer" EtfBaskets: the ETF basket file, relative to the ini file's folder unless absolute.
 PEERCORE_API int KR_PeerLoadConfig(const char* iniPath, KR_PeerConfig* cfg);
 
 // One instrument of the market model, as tests read it.

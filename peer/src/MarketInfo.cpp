@@ -4,11 +4,14 @@
 //
 // The ETFs are the underlyings of the option chains; each one's basket is made of the model's plain stocks
 // (the first ETF the first two, the next one stock more, and so on). A published list moves the version
-// by one and changes every ETF's cash figures and basket quantities.
+// by one and changes every ETF's cash figures and basket quantities. A basket file replaces that list: its
+// records and rows are served as written (trading days of 0 are the peer's), and publishing moves only the
+// version.
 #include <winsock2.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -19,6 +22,7 @@
 #include "KrPeerMarket.h"
 #include "PeerCore.h"
 #include "PeerInternal.h"
+#include "ToolBox.h"
 
 namespace {
 
@@ -62,8 +66,54 @@ bool IsFundCode(const std::string& code) {
   return code[0] == '5' || code.compare(0, 2, "15") == 0 || code.compare(0, 2, "16") == 0;
 }
 
+// The peer's trading day (the configured one, else today) and the weekday before it, yyyymmdd.
+int PeerTradingDay(const KR_PeerCore& c) {
+  int date = c.cfg.tradingDate;
+  if (date <= 0) KRComBaseTool_GetDateMillTime(&date, nullptr);
+  return date;
+}
+int WeekdayBefore(int day) {
+  SYSTEMTIME t = {};
+  t.wYear = WORD(day / 10000);
+  t.wMonth = WORD(day / 100 % 100);
+  t.wDay = WORD(day % 100);
+  FILETIME f;
+  if (!SystemTimeToFileTime(&t, &f)) return day - 1;
+  ULARGE_INTEGER u;
+  u.LowPart = f.dwLowDateTime;
+  u.HighPart = f.dwHighDateTime;
+  const unsigned long long dayTicks = 864000000000ull;
+  do {
+    u.QuadPart -= dayTicks;
+    f.dwLowDateTime = u.LowPart;
+    f.dwHighDateTime = u.HighPart;
+    if (!FileTimeToSystemTime(&f, &t)) return day - 1;
+  } while (t.wDayOfWeek == 0 || t.wDayOfWeek == 6);
+  return t.wYear * 10000 + t.wMonth * 100 + t.wDay;
+}
+
+// The list of a basket file; days of 0 are the peer's trading day and the weekday before it.
+EtfList FileEtfList(KR_PeerCore& c, const krpeer::KrPeerBasketList& file, int shape) {
+  EtfList list;
+  const int today = PeerTradingDay(c);
+  for (size_t k = 0; k < file.etfs.size(); ++k) {
+    KRMD_struETFInfo r = file.etfs[k].record;
+    if (!r.nTradingDay) r.nTradingDay = today;
+    if (!r.nPreTradingDay) r.nPreTradingDay = WeekdayBefore(r.nTradingDay);
+    const size_t parts = file.etfs[k].rows.size();
+    r.nBasketCount = int32_t(parts);
+    if (shape == KR_PEER_ETF_COUNT_PAST_ROWS && k + 1 == file.etfs.size()) r.nBasketCount += 2;
+    list.records.push_back(r);
+    list.ints.push_back(int32_t(parts));
+    if (shape == KR_PEER_ETF_NO_BASKETS) continue;
+    for (const krpeer::KrPeerBasketStock& s : file.etfs[k].rows) list.baskets.push_back(s.row);
+  }
+  return list;
+}
+
 // The list from the books, the broker's lock held.
 EtfList BuildEtfListHeld(KR_PeerCore& c, int revision, int shape) {
+  if (c.broker.etfFile) return FileEtfList(c, *c.broker.etfFile, shape);
   EtfList list;
   const CKR_PeerMarket& m = c.broker.market;
   std::vector<std::string> etfs;
@@ -313,6 +363,50 @@ bool PeerEtfOfCreationCode(KR_PeerCore& c, const std::string& code, KRMD_struETF
     at += n;
   }
   return false;
+}
+
+int PeerLoadEtfBasketFile(PeerBroker& b, const char* path) {
+  std::string text, why;
+  int line = 0;
+  FILE* f = path ? std::fopen(path, "rb") : nullptr;
+  if (f) {
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() <= krpeer::kBasketFileMaxBytes)
+      text.append(buf, n);
+    std::fclose(f);
+  }
+  krpeer::KrPeerBasketList list;
+  if (!f) {
+    why = "无法读取";
+  } else if ((line = krpeer::KrReadPeerBasketText(text, &list, &why)) != 0) {
+    why = "第" + std::to_string(line) + "行: " + why;
+  }
+  if (!why.empty()) {
+    b.etfFileNote = std::string("ETF篮子文件 ") + (path ? path : "") + " 未采用(" + why + "),ETF清单保持不变";
+    std::fprintf(stderr, "peer: %s\n", b.etfFileNote.c_str());
+    return f ? -3 : -2;
+  }
+  // The funds and constituents the market lacks join it: funds at their NAV, stocks at the file's close or a
+  // seeded one.
+  for (const krpeer::KrPeerBasketEtf& e : list.etfs) {
+    const std::string code(e.record.szETFCode, strnlen(e.record.szETFCode, sizeof e.record.szETFCode));
+    b.market.AddSecurity(code, e.name, e.record.nValue, static_cast<long long>(e.record.dNAV * 10000 + 0.5));
+    for (const krpeer::KrPeerBasketStock& s : e.rows) {
+      const std::string row(s.row.szStockCode, strnlen(s.row.szStockCode, sizeof s.row.szStockCode));
+      b.market.AddSecurity(row, std::string(s.row.szStockName, strnlen(s.row.szStockName, sizeof s.row.szStockName)),
+                           krpeer::KrPeerBasketCodeMarket(row), static_cast<long long>(s.close * 10000 + 0.5));
+    }
+  }
+  b.etfFileNote = std::string("ETF篮子文件 ") + path + " 已采用: " + std::to_string(list.etfs.size()) + "只ETF";
+  b.etfFile = std::make_shared<const krpeer::KrPeerBasketList>(std::move(list));
+  return 0;
+}
+
+int PeerNextEtfVersion() {
+  EtfState& e = Etf();
+  std::lock_guard<std::mutex> lock(e.mx);
+  return ++e.revision + 1;
 }
 
 void PeerResetEtfList() {

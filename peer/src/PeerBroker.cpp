@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "PeerHandlers.h"
+#include "PeerInternal.h"
 #include "PeerRows.h"
 #include "ToolBox.h"
 #include "TradeRecFutureQuery.h"
@@ -98,6 +99,13 @@ void PeerBroker::Build(const KR_PeerConfig& cfg) {
   std::vector<PeerUnderlying> under;
   if (cfg.underlyings[0]) CKR_PeerMarket::ParseUnderlyings(cfg.underlyings, &under);
   market.Build(cfg.seed, under, cfg.strikes);
+  // A basket file's securities join the market before the accounts, whose holdings may name them.
+  etfFile.reset();
+  etfFileNote.clear();
+  if (cfg.etfBasketFile[0]) {
+    const std::string path(cfg.etfBasketFile, strnlen(cfg.etfBasketFile, sizeof cfg.etfBasketFile));
+    PeerLoadEtfBasketFile(*this, path.c_str());
+  }
   accounts.clear();
   byId.clear();
   sessions.clear();
@@ -551,7 +559,7 @@ void PeerBroker::AddFillRecord(PeerAccount& acc, const PeerOrder& o, const PeerF
   const PeerInstrument* s = market.Find(o.code);
   const int seq = static_cast<int>(acc.fills.size()) + 1;
   const std::string fillNo = std::to_string(500000 + nextFill++);
-  const int marketNo = s ? s->market : 0;
+  const int marketNo = s ? s->market : o.tradeMarket;
   const int date = Today(), time = NowHms();
   std::string row;
   if (acc.kind == KR_PEER_OPTION) {

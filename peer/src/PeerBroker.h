@@ -4,11 +4,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "KrPeerBasketFile.h"
 #include "KrTestPeer.h"
 #include "PeerMarket.h"
 
@@ -37,6 +39,7 @@ struct PeerOrder {
   bool market = false;        // a market order
   bool resting = false;       // waits for the price to cross
   int creditKind = 0;         // a credit account's kind 11-14 (tradeType then holds its side, 1 or 2)
+  int tradeMarket = 0;        // the trade market when the code is no instrument (a creation/redemption code)
   int ShownKind() const { return creditKind ? creditKind : tradeType; }
 };
 
@@ -73,6 +76,10 @@ class PeerBroker {
   int nextOrder = 1, nextFill = 1;
   bool refuseAny = false;
   std::set<std::string> refuseAccounts;
+  // The ETF list of a basket file (null: the list built from the model) and what the last file loaded or
+  // refused left to say.
+  std::shared_ptr<const krpeer::KrPeerBasketList> etfFile;
+  std::string etfFileNote;
 
   // Everything below expects mx held.
   void Build(const KR_PeerConfig& cfg);

@@ -78,6 +78,9 @@ const char* PeerPlaceCreateRedeem(KR_PeerCore& c, PeerAccount& acc, PeerOrder& o
   const char* refusal = PeerEtfOfCreationCode(c, o.code, etf, rows)
                             ? CreateRedeemRefusal(b, acc, o, etf, rows, units, cash)
                             : "申赎代码不存在";
+  // A creation/redemption code is no instrument of the market: the order shows the fund's market (Shanghai's
+  // creation codes are not their funds' codes).
+  if (etf.szETFCode[0]) o.tradeMarket = etf.nValue == 1 ? 1 : 2;
   acc.orderIndex[o.orderNo] = acc.orders.size();
   if (refusal) {
     o.status = KR_ORDER_STATUS_INVALID;

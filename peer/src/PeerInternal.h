@@ -42,6 +42,13 @@ struct KRMD_struETFBasket;
 // rows. False when no ETF has that code. The broker's lock may be held.
 bool PeerEtfOfCreationCode(KR_PeerCore& c, const std::string& code, KRMD_struETFInfo& record,
                            std::vector<KRMD_struETFBasket>& rows);
+class PeerBroker;
+// Reads a basket file (PeerBasketFile) into the broker, its lock held: the ETFs and constituents the market
+// lacks join it and the file's list is served from now on. 0; -2 when the file cannot be read, -3 when it is
+// refused: the list served stays as it was and etfFileNote and the peer's error output say why.
+int PeerLoadEtfBasketFile(PeerBroker& b, const char* path);
+// Moves the ETF list's version (1030) by one, its shape kept. The new version.
+int PeerNextEtfVersion();
 // Creation (business types 3, 5) or redemption (4, 6) of an ordinary account, the broker's lock held:
 // 0 with the order appended as done, or the refusal text (the order kept as a rejection).
 const char* PeerPlaceCreateRedeem(KR_PeerCore& c, PeerAccount& acc, PeerOrder& o);

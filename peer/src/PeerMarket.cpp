@@ -26,6 +26,14 @@ PeerInstrument Stock(const char* code, const char* name, int market, long long c
   return s;
 }
 
+std::atomic<int> g_builds{0};
+
+uint64_t Mix(uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
 }  // namespace
 
 void CKR_PeerMarket::SetLimits(PeerInstrument& s) {
@@ -74,12 +82,13 @@ bool CKR_PeerMarket::ParseUnderlyings(const char* text, std::vector<PeerUnderlyi
 }
 
 void CKR_PeerMarket::Build(unsigned int seed, const std::vector<PeerUnderlying>& underlyings, int strikes) {
-  static std::atomic<int> builds{0};
-  m_generation = ++builds;
+  m_generation = ++g_builds;
   m_items.clear();
   m_index.clear();
   m_codeRevision = 0;
   m_state = 0x9E3779B97F4A7C15ull ^ seed;
+  m_seed = seed;
+  m_addedState = Mix(seed ^ 0x5DEECE66Dull);
   // Funds and stocks. 511880 trades T+0.
   m_items.push_back(Stock("510050", "50ETF", 1, 25000, 10, false));
   m_items.push_back(Stock("159919", "300ETF", 2, 40000, 10, false));
@@ -153,6 +162,31 @@ void CKR_PeerMarket::Build(unsigned int seed, const std::vector<PeerUnderlying>&
   m_items.push_back(index);
   for (auto& s : m_items) SetLimits(s);
   for (size_t i = 0; i < m_items.size(); ++i) m_index[m_items[i].code] = i;
+  m_builtCount = m_items.size();
+}
+
+bool CKR_PeerMarket::AddSecurity(const std::string& code, const std::string& name, int mdMarket, long long close) {
+  if (code.size() != 6 || code.find_first_not_of("0123456789") != std::string::npos || m_index.count(code))
+    return false;
+  const bool fund = code[0] == '5' || code.compare(0, 2, "15") == 0 || code.compare(0, 2, "16") == 0;
+  const long long tick = fund ? 10 : 100;
+  if (close <= 0) {
+    // Seeded from the peer's seed and the code: funds 1 to 5 yuan, stocks 5 to 50 yuan.
+    const uint64_t h = Mix(m_seed * 1000003ull + uint64_t(std::atoi(code.c_str())));
+    close = fund ? 10000 + static_cast<long long>(h % 4001) * 10 : 50000 + static_cast<long long>(h % 4501) * 100;
+  }
+  close = std::max(tick, (close + tick / 2) / tick * tick);
+  PeerInstrument s = Stock(code.c_str(), name.empty() ? code.c_str() : name.c_str(), mdMarket == 1 ? 1 : 2, close,
+                           tick, false);
+  SetLimits(s);
+  m_index[s.code] = m_items.size();
+  m_items.push_back(s);
+  m_generation = ++g_builds;
+  return true;
+}
+
+uint64_t CKR_PeerMarket::NextAdded() {
+  return Mix(m_addedState += 0x9E3779B97F4A7C15ull);
 }
 
 uint64_t CKR_PeerMarket::Next() {
@@ -165,8 +199,9 @@ uint64_t CKR_PeerMarket::Next() {
 
 void CKR_PeerMarket::Step(int n) {
   for (int i = 0; i < n; ++i) {
-    for (auto& s : m_items) {
-      const long long move = static_cast<long long>(Next() % 5) - 2;
+    for (size_t k = 0; k < m_items.size(); ++k) {
+      PeerInstrument& s = m_items[k];
+      const long long move = static_cast<long long>((k < m_builtCount ? Next() : NextAdded()) % 5) - 2;
       s.last = std::min(std::max(s.last + move * s.tick, s.lower), s.upper);
     }
   }

@@ -95,6 +95,13 @@ class CKR_PeerMarket {
   // holds while it stays the same.
   int Generation() const { return m_generation; }
 
+  // Adds a stock or fund the model lacks (an ETF or a constituent of a basket file): trade market by the
+  // market-data market (1 Shanghai, 0 Shenzhen), price in 1/10000 yuan (0: seeded from the code), ticks of
+  // 0.001 yuan for funds and 0.01 for stocks. Added instruments walk on a generator of their own, so the
+  // model's own prices move as without them; the generation changes. False when the code is known or not a
+  // six-digit code.
+  bool AddSecurity(const std::string& code, const std::string& name, int mdMarket, long long close);
+
   const PeerInstrument* Find(const std::string& code) const;
   const std::vector<PeerInstrument>& Instruments() const { return m_items; }
   // The option contracts in chain order (underlying, expiry, strike, call before put).
@@ -102,11 +109,15 @@ class CKR_PeerMarket {
 
  private:
   uint64_t Next();
+  uint64_t NextAdded();
   static void SetLimits(PeerInstrument& s);
 
   std::vector<PeerInstrument> m_items;
   std::map<std::string, size_t> m_index;
   uint64_t m_state = 0;
+  uint64_t m_addedState = 0;  // the walk of the added securities
+  uint64_t m_seed = 0;
+  size_t m_builtCount = 0;    // instruments of the model itself; added ones follow
   int m_codeRevision = 0;
   int m_generation = 0;
 };

@@ -293,7 +293,7 @@ void AddStockOrder(const PeerBroker& b, const PeerAccount& acc, const PeerOrder&
   const PeerInstrument* s = b.market.Find(o.code);
   CKRStockAnsFun0303 r;
   std::memset(&r, 0, sizeof r);
-  PeerStockHead(b, acc, o.code, s, s ? s->market : 0, o.seq, r);
+  PeerStockHead(b, acc, o.code, s, s ? s->market : o.tradeMarket, o.seq, r);
   PeerOrderTexts(o, r, r.szText2, r.szText3);
   r.cFlag = '0';
   r.cOrderStatus = o.status;

@@ -505,6 +505,51 @@ int KR_PeerRenewMarketCodes() {
   return guard.core->broker.market.RenewCodes();
 }
 
+int KR_PeerLoadEtfBaskets(const char* path) {
+  InFlight guard;
+  if (!guard.core) return -1;
+  {
+    std::lock_guard<std::mutex> lock(guard.core->broker.mx);
+    PeerBroker& b = guard.core->broker;
+    if (path && path[0]) {
+      if (const int r = PeerLoadEtfBasketFile(b, path)) return r;
+    } else {
+      b.etfFile.reset();
+      b.etfFileNote.clear();
+    }
+    b.market.RenewCodes();
+  }
+  return PeerNextEtfVersion();
+}
+
+int KR_PeerEtfBasketNote(char* text, int size) {
+  InFlight guard;
+  if (!guard.core) return -1;
+  std::lock_guard<std::mutex> lock(guard.core->broker.mx);
+  const PeerBroker& b = guard.core->broker;
+  if (text && size > 0) CopyText(text, size_t(size), b.etfFileNote.c_str());
+  return b.etfFile ? int(b.etfFile->etfs.size()) : 0;
+}
+
+int KR_PeerDataFile(const char* name, char* path, int size) {
+  const std::string n = name ? name : "";
+  if (n.empty() || n.size() > 64 || n.find("..") != std::string::npos ||
+      n.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.") != std::string::npos)
+    return -1;
+  HMODULE self = nullptr;
+  char folder[MAX_PATH];
+  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          reinterpret_cast<LPCSTR>(&KR_PeerDataFile), &self))
+    return -1;
+  const DWORD len = GetModuleFileNameA(self, folder, MAX_PATH);
+  if (!len || len >= MAX_PATH) return -1;
+  std::string full(folder, len);
+  full = full.substr(0, full.find_last_of("\\/") + 1) + "peerdata\\" + n;
+  if (!path || size <= int(full.size())) return -1;
+  CopyText(path, size_t(size), full.c_str());
+  return int(full.size());
+}
+
 int KR_PeerSetOptionStatus(const char* contract, const char* status, int exerciseDate, int deliveryDate,
                            int expireDate) {
   InFlight guard;
@@ -595,6 +640,18 @@ int KR_PeerLoadConfig(const char* iniPath, KR_PeerConfig* cfg) {
   if (underlyings[0]) {
     if (!CKR_PeerMarket::ParseUnderlyings(underlyings, nullptr)) return -4;
     CopyText(cfg->underlyings, sizeof cfg->underlyings, underlyings);
+  }
+  char baskets[MAX_PATH] = {};
+  GetPrivateProfileStringA("Peer", "EtfBaskets", "", baskets, sizeof baskets, iniPath);
+  if (baskets[0]) {
+    std::string path = baskets;
+    const bool absolute = path.size() > 1 && (path[1] == ':' || path[0] == '\\' || path[0] == '/');
+    if (!absolute) {
+      char full[MAX_PATH];
+      char* name = nullptr;
+      if (GetFullPathNameA(iniPath, MAX_PATH, full, &name) && name) path = std::string(full, name - full) + path;
+    }
+    CopyText(cfg->etfBasketFile, sizeof cfg->etfBasketFile, path.c_str());
   }
   if (const int services = PeerLoadServiceConfig(iniPath, cfg)) return services;
   const int n = GetPrivateProfileIntA("Peer", "Accounts", -1, iniPath);

@@ -11,8 +11,10 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -125,4 +127,8 @@ private:
     std::map<std::string, etfdesk::OrderItem> m_reOrders;
     CRITICAL_SECTION m_pendingCs;
     std::map<int64_t, std::vector<SentRow>> m_pending;
+    // One save of the own-order file queued at a time: the answers of a basket arrive row by row, and each
+    // asked for a save of its own (the file written, under the lock, once per row).
+    std::atomic<bool> m_saveQueued{false};
+    std::mutex m_saveFile;  // one writer of the file at a time; the data lock is not held while writing
 };

@@ -398,7 +398,10 @@ int CTradeDataMgr::GetAnsAck(char* head) {
     if (!taken && (TradeDataKind(ans.nFunNo) >= 0 || ans.nFunNo == 110200 || ans.nFunNo == 110201))
         ETF_LOG(ETF_LOG_WARNING, "返回数据大小不符 nFuncId: %d, nSize: %d", ans.nFunNo, size);
     if (reOrder) ReOrderAfterCancel();
-    if (save) CMsgHub::GetInstance()->Post(MSG_SAVE_DATA, 3, 0);
+    // One save queued at a time: the save clears the flag before it reads the list, so an order number added
+    // after that read queues the next one.
+    if (save && CMsgHub::GetInstance()->HasObserver(MSG_SAVE_DATA) && !m_saveQueued.exchange(true))
+        CMsgHub::GetInstance()->Post(MSG_SAVE_DATA, 3, 0);
     if (kind >= 0) CMsgHub::GetInstance()->Post(MSG_TRADE_DATA, WPARAM(kind), 0);
     return 0;
 }
@@ -508,14 +511,22 @@ bool CTradeDataMgr::LoadOwnOrders() {
 }
 
 bool CTradeDataMgr::SaveOwnOrders() {
-    CWriteGuard g(m_lock);
-    if (m_path.empty()) return false;
-    const std::string text = WriteOwnOrderText(NowSeconds(), m_ownOrders);
-    const size_t slash = m_path.find_last_of('\\');
-    if (slash != std::string::npos) ::CreateDirectoryA(m_path.substr(0, slash).c_str(), nullptr);
-    FILE* f = std::fopen(m_path.c_str(), "wb");
+    m_saveQueued = false;
+    // The file is written outside the data lock (answers wait for that lock), one writer at a time; the
+    // writer that comes later writes the later list.
+    std::lock_guard<std::mutex> file(m_saveFile);
+    std::string path, text;
+    {
+        CReadGuard g(m_lock);
+        if (m_path.empty()) return false;
+        path = m_path;
+        text = WriteOwnOrderText(NowSeconds(), m_ownOrders);
+    }
+    const size_t slash = path.find_last_of('\\');
+    if (slash != std::string::npos) ::CreateDirectoryA(path.substr(0, slash).c_str(), nullptr);
+    FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
-        ETF_LOG(ETF_LOG_WARNING, "委托记录文件无法写入: %s", m_path.c_str());
+        ETF_LOG(ETF_LOG_WARNING, "委托记录文件无法写入: %s", path.c_str());
         return false;
     }
     const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();

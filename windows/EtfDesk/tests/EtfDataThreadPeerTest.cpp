@@ -15,6 +15,7 @@
 #include "KrAnswerSink.h"
 #include "KrEnginePeerTest.h"
 #include "KrEtfDataThread.h"
+#include "KrEtfDesk.h"
 #include "KrPeerMarket.h"
 #include "KrPeerTrade.h"
 #include "KrPostedHeads.h"
@@ -389,11 +390,51 @@ TEST_F(EtfDataThreadPeerTest, CreationAndRedemptionChangeThePeerBooks) {
     }
 }
 
-// The module's facade end to end on the process's data thread: a basket buy of one unit goes out as one
-// request of a row per constituent and books each order once; the fills come back in the positions; a
-// creation turns the constituents into ETF shares; an ETF sell, a redemption and a basket sell; then a batch
-// cancel and a chase (the re-order placed once the cancel is answered).
-TEST_F(EtfDataThreadPeerTest, FacadeBasketCreationRedemptionCancelAndChase) {
+// The peer serves its ETF list from a basket file: 510050 over five stocks, two of which (601318, 000858) the
+// peer's market has only from the file; 10000001 holds all five.
+class EtfDataThreadFileTest : public EtfDataThreadPeerTest {
+protected:
+    void ConfigurePeer(KR_PeerConfig& cfg) override {
+        EtfDataThreadPeerTest::ConfigurePeer(cfg);
+        basketFile_ = TempPath("etf_thread_baskets_");
+        const std::string text =
+            "ETF|510050|50ETF|1|510051|1|1|1|0|0|900000|0.5|1500|1600|2250000|2.5|0\n"
+            "STK|600000|浦发银行|1000|1|0.1|0\n"
+            "STK|600036|招商银行|1000|1|0.1|0\n"
+            "STK|000001|平安银行|1000|1|0.1|0\n"
+            "STK|601318|中国平安|500|1|0.1|0|48.5\n"
+            "STK|000858|五粮液|200|1|0.1|0|140\n";
+        FILE* f = std::fopen(basketFile_.c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        std::snprintf(cfg.etfBasketFile, sizeof cfg.etfBasketFile, "%s", basketFile_.c_str());
+        for (int i = 0; i < cfg.accountCount; ++i) {
+            KR_PeerAccountConfig& a = cfg.accounts[i];
+            if (std::strcmp(a.account, "10000001") != 0) continue;
+            for (const char* code : {"000001", "601318", "000858"}) {
+                ASSERT_LT(a.holdingCount, 8);
+                KR_PeerHoldingConfig& h = a.holdings[a.holdingCount++];
+                std::memset(&h, 0, sizeof h);
+                std::strcpy(h.code, code);
+                h.side = '0';
+                h.quantity = 10000;
+                h.costPrice = 100000;
+            }
+        }
+    }
+    void TearDown() override {
+        EtfDataThreadPeerTest::TearDown();
+        if (!basketFile_.empty()) ::DeleteFileA(basketFile_.c_str());
+    }
+    std::string basketFile_;
+};
+
+// The module's facade end to end on the process's data thread, over the peer's basket file: a basket buy of
+// one unit goes out as one request of a row per constituent and books each order once; the fills come back in
+// the positions; a creation turns the constituents into ETF shares; an ETF sell, a redemption and a basket
+// sell; then a batch cancel and a chase (the re-order placed once the cancel is answered).
+TEST_F(EtfDataThreadFileTest, FacadeBasketCreationRedemptionCancelAndChase) {
     ASSERT_NO_FATAL_FAILURE(MakeMarket());
     CDataUIThread* d = CDataUIThread::GetInstance();
     ASSERT_EQ(1, d->Start());
@@ -406,15 +447,16 @@ TEST_F(EtfDataThreadPeerTest, FacadeBasketCreationRedemptionCancelAndChase) {
     ASSERT_TRUE(PumpUntil([&] { return d->Market().IsEtf("510050"); }, 20000)) << "the ETF list";
     KRMD_struETFInfo rec;
     std::vector<KRMD_struETFBasket> basket;
-    ASSERT_EQ(2, ModuleData::GetEtfInf(rec, basket, "510050"));
+    ASSERT_EQ(5, ModuleData::GetEtfInf(rec, basket, "510050"));
+    EXPECT_STREQ("601318", basket[3].szStockCode) << "the file's constituents";
     ModuleData::SetETFTradeInfo(kPriceUpperLimit, 0, kPriceLowerLimit, 0, 1);
     ASSERT_TRUE(PumpUntil([&] {
         std::vector<ListParam> rows;
         int ready = 0;
         ModuleData::GetStockMarketData(rows);
         for (const ListParam& r : rows) ready += r.nBuyQuantity > 0 && r.nBuyPrice > 0 && r.nSellQuantity > 0;
-        return ready == 2;
-    }, 10000));
+        return ready == 5;
+    }, 10000)) << "quotes of every constituent, the file's own ones too";
 
     // Runs one facade order and waits for its request and its answer lines; the peer's new orders.
     auto trade = [&](const char* code, int kind, int quantity, int price, int rows) -> std::vector<KR_PeerOrderInfo> {
@@ -458,21 +500,28 @@ TEST_F(EtfDataThreadPeerTest, FacadeBasketCreationRedemptionCancelAndChase) {
 
     {
         SCOPED_TRACE("basket buy");
-        const std::vector<KR_PeerOrderInfo> placed = trade("510050", kKindBasketBuy, 0, 0, 2);
-        ASSERT_EQ(2u, placed.size());
+        const std::vector<KR_PeerOrderInfo> placed = trade("510050", kKindBasketBuy, 0, 0, 5);
+        ASSERT_EQ(5u, placed.size());
         for (size_t i = 0; i < placed.size(); ++i) {
+            EXPECT_EQ(basket[i].szStockCode, placed[i].code) << "each constituent once, in the basket's order";
             EXPECT_EQ(1, placed[i].tradeType);
             EXPECT_EQ(KR_ORDER_STATUS_FILLED, placed[i].status) << placed[i].code;
         }
         EXPECT_EQ(start600000 + basket[0].nQuantity, positions("600000", start600000 + basket[0].nQuantity));
+        EXPECT_EQ(10000 + basket[4].nQuantity, positions("000858", 10000 + basket[4].nQuantity));
     }
     {
         SCOPED_TRACE("creation, ETF sell, redemption");
         ASSERT_TRUE(peer_.ReadBooks("10000001", &books));
         const long long etf = Held(books, "510050");
+        const KR_PeerBooks beforeCreation = books;
         std::vector<KR_PeerOrderInfo> placed = trade("510050", kKindCreate, 1, 0, 1);
         ASSERT_EQ(1u, placed.size());
         EXPECT_EQ(KR_ORDER_STATUS_FILLED, placed[0].status);
+        EXPECT_EQ("510051", placed[0].code);
+        ASSERT_TRUE(peer_.ReadBooks("10000001", &books));
+        for (const KRMD_struETFBasket& b : basket)
+            EXPECT_EQ(Held(beforeCreation, b.szStockCode) - b.nQuantity, Held(books, b.szStockCode)) << b.szStockCode;
         EXPECT_EQ(etf + rec.nCreationUnit, positions("510050", etf + rec.nCreationUnit));
         placed = trade("510050", kKindSingleSell, 10000, int(Quote("510050", false)), 1);
         ASSERT_EQ(1u, placed.size());
@@ -486,8 +535,8 @@ TEST_F(EtfDataThreadPeerTest, FacadeBasketCreationRedemptionCancelAndChase) {
     }
     {
         SCOPED_TRACE("basket sell");
-        const std::vector<KR_PeerOrderInfo> placed = trade("510050", kKindBasketSell, 0, 0, 2);
-        ASSERT_EQ(2u, placed.size());
+        const std::vector<KR_PeerOrderInfo> placed = trade("510050", kKindBasketSell, 0, 0, 5);
+        ASSERT_EQ(5u, placed.size());
         for (const KR_PeerOrderInfo& o : placed) EXPECT_EQ(2, o.tradeType);
     }
     {
@@ -541,53 +590,192 @@ TEST_F(EtfDataThreadPeerTest, FacadeBasketCreationRedemptionCancelAndChase) {
     }
 }
 
-// A basket of 300 rows goes out as one request and every row comes back as an answer line; prints the time
-// from the send to the last answer line beside one single order's round trip.
-TEST_F(EtfDataThreadPeerTest, ThreeHundredRowBasketIsOneRequestWithItsFigure) {
+// The tests' basket file of fourteen ETFs of both markets reaches the module as the peer's ETF list: every fund
+// is an ETF of its market, and a record and its rows come as the file writes them.
+class EtfDataThreadFourteenTest : public EtfDataThreadPeerTest {
+protected:
+    void ConfigurePeer(KR_PeerConfig& cfg) override {
+        EtfDataThreadPeerTest::ConfigurePeer(cfg);
+        ASSERT_GT(KR_PeerDataFile("Etf14Baskets.txt", cfg.etfBasketFile, sizeof cfg.etfBasketFile), 0);
+        cfg.tradingDate = 20261207;  // a Monday: the day before is the Friday
+    }
+};
+
+TEST_F(EtfDataThreadFourteenTest, FourteenEtfsOfBothMarkets) {
     ASSERT_NO_FATAL_FAILURE(MakeMarket());
     ASSERT_EQ(1, data_->Start());
     ASSERT_NO_FATAL_FAILURE(Ready());
-    const char* codes[] = {"600000", "600036", "000001"};
-    auto roundTrip = [&](const std::vector<OrderItem>& items) {
-        const size_t lines = data_->Trade().GetTradeLog().GetTextCount();
-        const LONGLONG t0 = KRComBaseTool_GetTickMs();
-        const int sent = items.size() == 1 ? data_->Trade().SendOrder(items[0], false) : data_->Trade().SendBasketOrder(items);
-        EXPECT_GT(sent, 0);
-        // An order line and an answer line (two texts each) per row.
-        EXPECT_TRUE(PumpUntil([&] { return data_->Trade().GetTradeLog().GetTextCount() >= lines + 4 * items.size(); }, 20000));
-        return double(KRComBaseTool_GetTickMs() - t0);
+    EXPECT_EQ(14, KR_PeerEtfBasketNote(nullptr, 0));
+    const char* shanghai[] = {"510050", "510300", "510500", "512100", "512880", "513100", "588000"};
+    const char* shenzhen[] = {"159919", "159915", "159901", "159949", "159952", "159922", "159845"};
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const char* c : shanghai)
+            if (!data_->Market().IsEtf(c)) return false;
+        for (const char* c : shenzhen)
+            if (!data_->Market().IsEtf(c)) return false;
+        return true;
+    }, 20000)) << "the ETF list";
+    const struct {
+        const char* code;
+        int market, rows;
+        const char* creation;
+        char create, redeem;
+        double cash;
+    } cases[] = {
+        {"510500", 1, 2, "510501", '1', '0', -300},
+        {"159845", 0, 2, "159845", '0', '0', 210},
+        {"513100", 1, 1, "513101", '0', '1', 50000},
     };
-    std::vector<OrderItem> single{MakeOrderItem("600036", 1, 100, int(Quote("600036", false) - 5000), kDirBuy)};
-    std::vector<OrderItem> basket;
-    for (int i = 0; i < 300; ++i) {
-        const char* code = codes[i % 3];
-        basket.push_back(MakeOrderItem(code, code[0] == '6' ? 1 : 0, 100, int(Quote(code, false) - 100 * (1 + i % 7)), kDirBuy));
+    for (const auto& c : cases) {
+        KRMD_struETFInfo rec;
+        std::vector<KRMD_struETFBasket> rows;
+        ASSERT_EQ(c.rows, data_->Market().GetEtfInfo(&rec, &rows, c.code, false)) << c.code;
+        EXPECT_EQ(c.market, +rec.nValue) << c.code;
+        EXPECT_STREQ(c.creation, rec.szText2) << c.code;
+        EXPECT_EQ(c.create, rec.cCreationOpen) << c.code;
+        EXPECT_EQ(c.redeem, rec.cChar) << c.code;
+        EXPECT_DOUBLE_EQ(c.cash, +rec.dCashComponent) << c.code;
+        EXPECT_EQ(20261207, +rec.nTradingDay) << "the peer's day for a 0 in the file";
+        EXPECT_EQ(20261204, +rec.nPreTradingDay) << "the weekday before";
     }
-    roundTrip(single);  // warms the link
+}
+
+// The peer's ETF 512990 over 300 constituents from a basket file (the fund and its 150 Shanghai and 150 Shenzhen
+// stocks all new to the market, a code no other test's list has: the market data layer keeps the ETF lists it
+// saw), funds enough for every block of the measurement.
+class EtfDataThreadBigBasketTest : public EtfDataThreadPeerTest {
+protected:
+    static constexpr int kRows = 300;
+    void ConfigurePeer(KR_PeerConfig& cfg) override {
+        EtfDataThreadPeerTest::ConfigurePeer(cfg);
+        basketFile_ = TempPath("etf_big_baskets_");
+        std::string text = "ETF|512990|A50ETF|1|512991|1|1|1|0|0|900000|0.5|1500|1600|3600000|4|0\n";
+        for (int i = 0; i < kRows; ++i) {
+            char line[96];
+            std::snprintf(line, sizeof line, "STK|%s%03d|S%03d|100|1|0.1|0|%d.%02d\n", i % 2 ? "002" : "601", i / 2, i,
+                          10 + i / 100, i % 100);
+            text += line;
+        }
+        FILE* f = std::fopen(basketFile_.c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        std::snprintf(cfg.etfBasketFile, sizeof cfg.etfBasketFile, "%s", basketFile_.c_str());
+        for (int i = 0; i < cfg.accountCount; ++i)
+            if (std::strcmp(cfg.accounts[i].account, "10000001") == 0) cfg.accounts[i].funds = 1e9;
+    }
+    void TearDown() override {
+        EtfDataThreadPeerTest::TearDown();
+        if (!basketFile_.empty()) ::DeleteFileA(basketFile_.c_str());
+    }
+    std::string basketFile_;
+};
+
+// Through the module's facade on the process's data thread: a basket buy over the 300 constituents goes out as
+// one request and every row comes back as an answer line; prints the time from ModuleData::Trade to the last
+// answer line beside one single order's round trip through the same call, in alternating blocks.
+TEST_F(EtfDataThreadBigBasketTest, ThreeHundredRowBasketIsOneRequestWithItsFigure) {
+    ASSERT_NO_FATAL_FAILURE(MakeMarket());
+    CDataUIThread* d = CDataUIThread::GetInstance();
+    // No order number of an earlier run: the file the manager takes on at its start goes first.
+    ::DeleteFileA((std::string(etfdesk::ProgramFolder().GetString()) + "\\config\\MyEntruct.data").c_str());
+    ASSERT_EQ(1, d->Start());
+    struct StopAtEnd {
+        CDataUIThread* d;
+        ~StopAtEnd() { d->Stop(); }
+    } stopAtEnd{d};
+    ASSERT_TRUE(Login());
+    ASSERT_TRUE(PumpUntil([&] { return d->IsReady(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return d->Market().IsEtf("512990"); }, 20000)) << "the ETF list";
+    KRMD_struETFInfo rec;
+    std::vector<KRMD_struETFBasket> basket;
+    ASSERT_EQ(kRows, ModuleData::GetEtfInf(rec, basket, "512990"));
+    ModuleData::SetETFTradeInfo(kPriceLowerLimit, 0, kPriceUpperLimit, 0, 1);  // buys rest at the lower limit
+    int ready = 0;
+    size_t listed = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        std::vector<ListParam> rows;
+        ready = 0;
+        ModuleData::GetStockMarketData(rows);
+        listed = rows.size();
+        for (const ListParam& r : rows) ready += r.nBuyQuantity > 0 && r.nBuyPrice > 0;
+        return ready == kRows;
+    }, 20000)) << ready << " of " << listed << " rows priced; ETF " << d->GetCurrentEtf();
+
+    auto roundTrip = [&](const char* code, int kind, int price, size_t rows) {
+        const size_t lines = d->Trade().GetTradeLog().GetTextCount();
+        PriceParam p;
+        p.nSide = kind;
+        p.nQuantity = 100;
+        p.nPrice = price;
+        const LONGLONG t0 = KRComBaseTool_GetTickMs();
+        ModuleData::Trade(code, p);
+        // An order line and an answer line (two texts each) per row. The lines are written on the data thread,
+        // which posts nothing to this one: the wait looks every millisecond (the kit's pump sleeps up to 50 ms
+        // between looks, more than a round trip), within its bound.
+        const size_t wanted = lines + 4 * rows;
+        bool done = false;
+        for (ULONGLONG end = ::GetTickCount64() + 20000; !done && ::GetTickCount64() < end;) {
+            done = d->Trade().GetTradeLog().GetTextCount() >= wanted;
+            if (!done) ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+        }
+        const double ms = double(KRComBaseTool_GetTickMs() - t0);
+        EXPECT_TRUE(done) << code;
+        PumpUntil([] { return false; }, 0);  // this thread's own messages
+        return ms;
+    };
+    const int low = int(Quote("600036", false) - 5000);
+    roundTrip("600036", kKindSingleBuy, low, 1);  // warms the link
     const int before = KR_PeerTradeRequestCount(110200);
+    const int errors = CountLines("[错误]");
     double singleMs = 0, basketMs = 0;
     const int blocks = 3;
     for (int b = 0; b < blocks; ++b) {
-        singleMs += roundTrip(single);
-        basketMs += roundTrip(basket);
+        singleMs += roundTrip("600036", kKindSingleBuy, low, 1);
+        basketMs += roundTrip("512990", kKindBasketBuy, 0, kRows);
     }
     singleMs /= blocks;
     basketMs /= blocks;
     EXPECT_EQ(before + 2 * blocks, KR_PeerTradeRequestCount(110200)) << "each basket one request";
     KR_PeerTradeRequest head = {};
     KR_PeerGetTradeRequest(110200, before + 1, &head, nullptr, 0);
-    EXPECT_EQ(300, head.rowCount);
-    std::printf("[ FIGURE ] 300-row basket buy, send to last answer line: %.1f ms; one order's round trip: %.1f ms; "
-                "ratio %.1f (mean of %d alternating blocks)\n",
+    EXPECT_EQ(kRows, head.rowCount);
+    EXPECT_EQ(errors, CountLines("[错误]")) << "every row answered as accepted";
+    KR_PeerBooks books;
+    ASSERT_TRUE(peer_.ReadBooks("10000001", &books));
+    int booked = 0;
+    for (const KR_PeerOrderInfo& o : books.orders) booked += o.code == basket[kRows - 1].szStockCode;
+    EXPECT_EQ(blocks, booked) << "the last constituent once a block";
+    // The own-order file, saved once per run of answers rather than once a row, ends with every order number.
+    ASSERT_EQ(std::string(etfdesk::ProgramFolder().GetString()) + "\\config\\MyEntruct.data", d->Trade().GetOwnOrderPath());
+    const std::vector<std::string> own = d->Trade().GetOwnOrders();
+    EXPECT_GE(own.size(), size_t(blocks * (kRows + 1)));
+    std::string missing;
+    EXPECT_TRUE(PumpUntil([&] {
+        std::string text;
+        if (FILE* f = std::fopen(d->Trade().GetOwnOrderPath().c_str(), "rb")) {
+            char buf[4096];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+            std::fclose(f);
+        }
+        missing.clear();
+        for (const std::string& no : own)
+            if (text.find(no) == std::string::npos) missing = no;
+        return missing.empty();
+    }, 5000)) << "not in the file: " << missing;
+    std::printf("[ FIGURE ] 300-row basket buy, ModuleData::Trade to the last answer line: %.1f ms; one order's round "
+                "trip: %.1f ms; ratio %.1f (mean of %d alternating blocks)\n",
                 basketMs, singleMs, singleMs > 0 ? basketMs / singleMs : 0.0, blocks);
 }
 
-// A basket buy through the data thread at each of the peer's drop points: each constituent's order is booked
-// at most once, every row sent ends in an answer or error line (the lost link's answer counts), and nothing
-// is sent again once the link is back.
+// A basket buy through the data thread at each of the peer's drop points, and sent while the link is down
+// (KR_PEER_DROP_NONE below): each constituent's order is booked at most once, every row sent ends in an answer
+// or error line (the lost link's answer counts), and nothing is sent again once the link is back.
 class EtfDataThreadDropTest : public EtfDataThreadPeerTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EtfDataThreadDropTest, BasketBuyBooksEachRowAtMostOnce) {
+    const bool linkDown = GetParam() == KR_PEER_DROP_NONE;
     ASSERT_NO_FATAL_FAILURE(MakeMarket());
     ASSERT_EQ(1, data_->Start());
     ASSERT_NO_FATAL_FAILURE(Ready());
@@ -614,27 +802,65 @@ TEST_P(EtfDataThreadDropTest, BasketBuyBooksEachRowAtMostOnce) {
     for (const KRMD_struETFBasket& b : basket) before.push_back(booked(b));
     const size_t lines = Lines().size();
     const int requests = KR_PeerTradeRequestCount(110200);
-    peer_.DropAt(110200, GetParam());
+    int interval = 0;
+    if (linkDown) {
+        // The trade link dropped and kept down: the transport's reconnect thread may still be in a wait of the
+        // old interval and bring the link back once, so it is dropped again whenever it is up, until it has
+        // stayed down past a whole old interval.
+        interval = KR_CLTREQDATA_SetReconnectInterval(600000);
+        peer_.DropConnections(KR_PEER_TRADE);
+        const DWORD settle = DWORD(interval * 3 > 500 ? interval * 3 : 500);
+        ULONGLONG downSince = 0;
+        const bool down = PumpUntil([&] {
+            int state = -1;
+            if (KR_ZIVeravGetServerState(id_, state) == -1 || state == 1) {
+                peer_.DropConnections(KR_PEER_TRADE);
+                downSince = 0;
+                return false;
+            }
+            if (!downSince) downSince = ::GetTickCount64();
+            return ::GetTickCount64() - downSince >= settle;
+        }, 20000);
+        if (!down) KR_CLTREQDATA_SetReconnectInterval(interval);
+        ASSERT_TRUE(down) << "the link kept down";
+    } else {
+        peer_.DropAt(110200, GetParam());
+    }
     PriceParam p;
     p.nSide = kKindBasketBuy;
-    ASSERT_GT(data_->PlaceOrder("510050", p), 0);
+    const int sent = data_->PlaceOrder("510050", p);
+    if (linkDown) {
+        KR_CLTREQDATA_SetReconnectInterval(interval);
+        EXPECT_LT(sent, 0) << "the transport refused the request";
+    } else {
+        EXPECT_GT(sent, 0);
+    }
     // Two order lines, then an answer or error line per row; nothing waits.
     ASSERT_TRUE(PumpUntil([&] { return data_->Trade().PendingRowCount() == 0 && Lines().size() >= lines + 4; }, 15000))
         << Lines().size() - lines;
     int ended = 0;
     const std::vector<std::string> now = Lines();
-    for (size_t i = lines; i < now.size(); ++i) ended += StartsWith(now[i], "[应答]") || StartsWith(now[i], "[错误]");
+    for (size_t i = lines; i < now.size(); ++i) {
+        ended += StartsWith(now[i], "[应答]") || StartsWith(now[i], "[错误]");
+        if (linkDown && StartsWith(now[i], "[错误]"))
+            EXPECT_NE(std::string::npos, now[i].find("委托未发送, 交易服务器未连接")) << now[i];
+    }
     EXPECT_EQ(2, ended);
-    ASSERT_TRUE(PumpUntil([&] { int s = 0; return KR_ZIVeravGetServerState(id_, s) == 1; }, 10000)) << "the link back";
-    EXPECT_EQ(requests + 1, KR_PeerTradeRequestCount(110200)) << "nothing sent again";
+    // The link comes back by itself after a drop; one kept down stays down for this test (its reconnect wait is
+    // long), and the module keeps no row to send again either way.
+    if (!linkDown)
+        ASSERT_TRUE(PumpUntil([&] { int s = 0; return KR_ZIVeravGetServerState(id_, s) == 1; }, 10000)) << "the link back";
+    EXPECT_EQ(requests + (linkDown ? 0 : 1), KR_PeerTradeRequestCount(110200)) << "nothing sent again";
     for (size_t i = 0; i < basket.size(); ++i) {
         const int added = booked(basket[i]) - before[i];
         EXPECT_GE(added, 0) << basket[i].szStockCode;
         EXPECT_LE(added, 1) << basket[i].szStockCode;
-        if (GetParam() == KR_PEER_DROP_BEFORE) EXPECT_EQ(0, added) << basket[i].szStockCode;
-        if (GetParam() != KR_PEER_DROP_BEFORE) EXPECT_EQ(1, added) << basket[i].szStockCode;
+        if (GetParam() == KR_PEER_DROP_BEFORE || linkDown) EXPECT_EQ(0, added) << basket[i].szStockCode;
+        if (GetParam() != KR_PEER_DROP_BEFORE && !linkDown) EXPECT_EQ(1, added) << basket[i].szStockCode;
     }
 }
 
+// The link kept down last: its long reconnect wait ends with the fixture's links.
 INSTANTIATE_TEST_SUITE_P(DropPoints, EtfDataThreadDropTest,
-                         ::testing::Values(KR_PEER_DROP_BEFORE, KR_PEER_DROP_AFTER_EXEC, KR_PEER_DROP_AFTER_ANSWER));
+                         ::testing::Values(KR_PEER_DROP_BEFORE, KR_PEER_DROP_AFTER_EXEC, KR_PEER_DROP_AFTER_ANSWER,
+                                           KR_PEER_DROP_NONE));
