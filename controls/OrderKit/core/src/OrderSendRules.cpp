@@ -1,5 +1,6 @@
 // The option order rows' rules (KrOrderSendRules.h).
 #include "KrOrderSendRules.h"
+#include "KrFormat.h"
 
 #include "KrQueryKitCore.h"
 
@@ -16,16 +17,6 @@ std::string SendField(const char* p, size_t n) {
   size_t len = 0;
   while (len < n && p[len]) ++len;
   return std::string(p, len);
-}
-
-std::string Format(const char* fmt, ...) {
-  char buf[512];
-  va_list ap;
-  va_start(ap, fmt);
-  const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  if (n < 0) return std::string();
-  return std::string(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
 }
 
 long long SendMin(long long a, long long b) { return a < b ? a : b; }
@@ -131,8 +122,8 @@ std::string KrOrderSummary(int side, int priceType, const char* contract, const 
   const std::string c = SendField(contract, 16), n = SendField(name, 40);
   const double amount = double(price * quantity * contractUnit) / 10000 + 0.000000005;
   if (form == 'A' || form == 'C')
-    return (form == 'C' ? "\r\n" : "") + Format(kA, way, c.c_str(), n.c_str(), quantity, price / 10000.0, amount);
-  return (form == 'D' ? "\r\n" : "") + Format(kB, way, c.c_str(), n.c_str(), quantity);
+    return (form == 'C' ? "\r\n" : "") + KrFormat(kA, way, c.c_str(), n.c_str(), quantity, price / 10000.0, amount);
+  return (form == 'D' ? "\r\n" : "") + KrFormat(kB, way, c.c_str(), n.c_str(), quantity);
 }
 
 std::string KrContractWarning(int kinds, int remind) {
@@ -159,10 +150,10 @@ std::string KrAnswerFailureText(const CKROptionAnsFun0200& row) {
   const std::string c = SendField(row.szContractCode, sizeof row.szContractCode);
   const char* word = krquery::DirectionText(row.nTradeType, row.cOpenClose, row.cCovered);
   if (row.nPriceType == KR_OPT_PRICE_LIMIT)
-    return Format("\r\n委托失败:%s\r\n价格类型:%s\r\n交易方式:%s\r\n合约编码:%s\r\n委托数量:%lld\r\n委托价格:%.4f元\n"
+    return KrFormat("\r\n委托失败:%s\r\n价格类型:%s\r\n交易方式:%s\r\n合约编码:%s\r\n委托数量:%lld\r\n委托价格:%.4f元\n"
                   "-------------------------------\n",
                   err.c_str(), "限价", word, c.c_str(), static_cast<long long>(row.llQuantity), row.llPrice / 10000.0);
-  return Format("\r\n委托失败:%s\r\n价格类型:%s\r\n交易方式:%s\r\n合约编码:%s\r\n委托数量:%lld\r\n"
+  return KrFormat("\r\n委托失败:%s\r\n价格类型:%s\r\n交易方式:%s\r\n合约编码:%s\r\n委托数量:%lld\r\n"
                 "-------------------------------\n",
                 err.c_str(), KrPriceTypeWord(row.nPriceType).c_str(), word, c.c_str(),
                 static_cast<long long>(row.llQuantity));

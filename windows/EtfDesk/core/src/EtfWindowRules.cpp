@@ -1,5 +1,6 @@
 // The ETF arbitrage window's texts, formats, confirmations, layout and sort directions.
 #include "KrEtfWindowRules.h"
+#include "KrFormat.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -9,17 +10,6 @@
 namespace etfdesk {
 
 namespace {
-
-std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* fmt, ...) {
-    char buf[512];
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    if (n < 0) return std::string();
-    return std::string(buf, size_t(n) < sizeof buf ? size_t(n) : sizeof buf - 1);
-}
 
 // Puts text at pos, or at the end when the text is shorter.
 void InsertAt(std::string& s, size_t pos, const char* text) { s.insert(pos < s.size() ? pos : s.size(), text); }
@@ -87,14 +77,14 @@ std::string TradeDateText(int32_t yyyymmdd) {
 std::string TradePriceText(int64_t value, int decimals) {
     if (decimals < 0) decimals = 0;
     if (decimals > 8) decimals = 8;
-    return Format("%.*f", decimals, double(value) / 10000.0);
+    return KrFormat("%.*f", decimals, double(value) / 10000.0);
 }
 
 std::string FundsLabelText(double available, double marketValue, double totalAssets) {
     long long whole = 0;
     if (std::isfinite(available) && std::fabs(available) < 9.2e18) whole = (long long)available;
-    return Format("可用资金：%lld", whole) + Format("   市值：%.2f", marketValue) +
-           Format("   总资产：%.2f", totalAssets);
+    return KrFormat("可用资金：%lld", whole) + KrFormat("   市值：%.2f", marketValue) +
+           KrFormat("   总资产：%.2f", totalAssets);
 }
 
 int32_t SinglePriceValue(double price) {
@@ -115,7 +105,7 @@ bool BasketConfirmation(int kind, const std::string& code, int units, OrderConfi
                   {"卖出篮子", "卖出数量", "卖出篮子", 0},
                   {"赎回股票", "赎回股票数量", "赎回股票", 0}};
     if (kind < 0 || kind > 3) return false;
-    out.text = Format("\r\n%s%s：%s\r\n%s%s：%d\r\n\r\n%s确定是否下单?", kIndent, kinds[kind].head, code.c_str(), kIndent,
+    out.text = KrFormat("\r\n%s%s：%s\r\n%s%s：%d\r\n\r\n%s确定是否下单?", kIndent, kinds[kind].head, code.c_str(), kIndent,
                       kinds[kind].count, units, kIndent);
     out.title = kinds[kind].title;
     out.colourKind = kinds[kind].colour;
@@ -125,14 +115,14 @@ bool BasketConfirmation(int kind, const std::string& code, int units, OrderConfi
 bool SingleConfirmation(int kind, bool cross, const std::string& code, const std::string& name, int quantity,
                         OrderConfirmation& out) {
     if (kind == 4 && cross) {
-        out.text = Format("\r\n%s证券代码：%s  %s\r\n%s买入数量：%d", kIndent, code.c_str(), name.c_str(), kIndent, quantity) +
-                   Format("\r\n%s卖出数量：%d  \r\n%s确定是否下单?", kIndent, quantity, kIndent);
+        out.text = KrFormat("\r\n%s证券代码：%s  %s\r\n%s买入数量：%d", kIndent, code.c_str(), name.c_str(), kIndent, quantity) +
+                   KrFormat("\r\n%s卖出数量：%d  \r\n%s确定是否下单?", kIndent, quantity, kIndent);
         out.title = "对倒";
         out.colourKind = 2;
         return true;
     }
     if (kind != 4 && kind != 5) return false;
-    out.text = Format("\r\n%s证券代码：%s  %s\r\n%s证券数量：%d\r\n\r\n%s确定是否下单?", kIndent, code.c_str(), name.c_str(),
+    out.text = KrFormat("\r\n%s证券代码：%s  %s\r\n%s证券数量：%d\r\n\r\n%s确定是否下单?", kIndent, code.c_str(), name.c_str(),
                       kIndent, quantity, kIndent);
     out.title = kind == 4 ? "单笔下单(买入)" : "单笔下单(卖出)";
     out.colourKind = kind == 4 ? 1 : 0;

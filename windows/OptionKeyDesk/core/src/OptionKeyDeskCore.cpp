@@ -1,4 +1,5 @@
 #include "KrOptionKeyDeskCore.h"
+#include "KrFormat.h"
 
 #include <stdarg.h>
 #include <stdint.h>
@@ -7,16 +8,6 @@
 #include <string.h>
 
 namespace {
-
-std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* fmt, ...) {
-  char buf[512];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  return buf;
-}
 
 
 }  // namespace
@@ -84,7 +75,7 @@ bool OkdStepPrice(const char* text, int decimals, bool add, int step, std::strin
   value += (add ? 1 : -1) * tick * step;
   if (value < 0.0000005) value = 0;
   if (value <= 0.000005) return false;
-  *out = Format(decimals == 4 ? "%.4f" : "%.3f", value);
+  *out = KrFormat(decimals == 4 ? "%.4f" : "%.3f", value);
   return true;
 }
 
@@ -93,7 +84,7 @@ bool OkdStepQuantity(const char* text, bool add, int step, std::string* out) {
   value += add ? step : -step;
   if (value < 0) value = 0;
   if (value <= 0) return false;
-  *out = Format("%lld", value);
+  *out = KrFormat("%lld", value);
   return true;
 }
 
@@ -101,9 +92,9 @@ std::string OkdLimitMessage(int64_t price, const KRMD_struOptionBasicInfo* basic
   const uint32_t low = basic ? basic->nLowLimitPrice : 0, high = basic ? basic->nHighLimitPrice : 0;
   const bool four = decimals == 4;
   if ((uint64_t)price < low)
-    return Format(four ? "委托价格[%.4f]小于跌停价[%.4f]" : "委托价格[%.3f]小于跌停价[%.3f]", price / 10000.0, low / 10000.0);
+    return KrFormat(four ? "委托价格[%.4f]小于跌停价[%.4f]" : "委托价格[%.3f]小于跌停价[%.3f]", price / 10000.0, low / 10000.0);
   if ((uint64_t)price > high)
-    return Format(four ? "委托价格[%.4f]大于涨停价[%.4f]" : "委托价格[%.3f]大于涨停价[%.3f]", price / 10000.0, high / 10000.0);
+    return KrFormat(four ? "委托价格[%.4f]大于涨停价[%.4f]" : "委托价格[%.3f]大于涨停价[%.3f]", price / 10000.0, high / 10000.0);
   return std::string();
 }
 
@@ -127,7 +118,7 @@ OkdFocus OkdCheckInput(const OkdInputCheck& in, std::string* message) {
     *message = "请输入正确的委托数量";
     focus = OKD_FOCUS_QUANTITY;
   } else if (!in.split && quantity > in.maxPerOrder) {
-    *message = Format("委托数量[%d]大于单笔限价委托数量上限[%d]", (int)quantity, in.maxPerOrder);
+    *message = KrFormat("委托数量[%d]大于单笔限价委托数量上限[%d]", (int)quantity, in.maxPerOrder);
     focus = OKD_FOCUS_QUANTITY;
   }
   if (hasPrice && in.limitCheck) {
@@ -147,7 +138,7 @@ OkdFocus OkdCheckInput(const OkdInputCheck& in, std::string* message) {
 std::string OkdSummaryText(const char* tradeMode, const char* code, const char* name, int64_t quantity,
                            int64_t price, int64_t contractUnit, int decimals) {
   const double amount = (double)(contractUnit * price * quantity) / 10000.0;
-  return Format(decimals == 4 ? "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n委托价格:%.4f元\r\n"
+  return KrFormat(decimals == 4 ? "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n委托价格:%.4f元\r\n"
                                 "委托金额:%.2f元\n-------------------------------\n"
                               : "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n委托价格:%.3f元\r\n"
                                 "委托金额:%.2f元\n-------------------------------\n",
@@ -156,7 +147,7 @@ std::string OkdSummaryText(const char* tradeMode, const char* code, const char* 
 
 std::string OkdFailureText(const char* error, const char* tradeType, const char* code, int64_t quantity,
                            int64_t price) {
-  return Format("委托失败:%s\r\n交易方式:%s\r\n合约编码:%s\r\n委托数量:%lld\r\n委托价格:%.4f元\n-------------------------------\n",
+  return KrFormat("委托失败:%s\r\n交易方式:%s\r\n合约编码:%s\r\n委托数量:%lld\r\n委托价格:%.4f元\n-------------------------------\n",
                 error, tradeType, code, (long long)quantity, price / 10000.0);
 }
 

@@ -1,5 +1,6 @@
 // The stock trade window's frame and order box rules.
 #include "KrStockDeskBoxCore.h"
+#include "KrFormat.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -12,16 +13,6 @@
 namespace krstockdesk {
 
 namespace {
-std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* fmt, ...) {
-  char buf[512];
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  return buf;
-}
-
 const char* const kSourceLabels[23] = {"涨停价", "卖10", "卖9", "卖8", "卖7", "卖6", "卖5", "卖4",
                                        "卖3",    "卖2",  "卖1", "最新", "买1", "买2", "买3", "买4",
                                        "买5",    "买6",  "买7", "买8",  "买9", "买10", "跌停价"};
@@ -93,7 +84,7 @@ int64_t PriceFromSnapshot(int index, const CKRDCM_struStockMarketData& s) {
 }
 
 std::string BoxPriceText(int64_t price, int decimals) {
-  return Format(decimals == 2 ? "%.2f" : "%.3f", price / 10000.0 + 0.00000005);
+  return KrFormat(decimals == 2 ? "%.2f" : "%.3f", price / 10000.0 + 0.00000005);
 }
 
 BoardClick BoardClickOf(int index, bool tenLevels) {
@@ -105,12 +96,12 @@ BoardClick BoardClickOf(int index, bool tenLevels) {
     c.source = index + 1;
     if (!tenLevels && c.source > 5) c.source = 5;
     c.index = c.source - 1;  // the price of the level the label names
-    c.label = Format("卖%d", c.source);
+    c.label = KrFormat("卖%d", c.source);
   } else if (index <= 19) {
     c.source = 9 - index;
     if (!tenLevels && c.source < -5) c.source = -5;
     c.index = -c.source + 9;
-    c.label = Format("买%d", -c.source);
+    c.label = KrFormat("买%d", -c.source);
   } else if (index == 1002) {
     c.source = kSourceLast;
     c.label = "最新价";
@@ -122,7 +113,7 @@ std::string SpinPrice(const std::string& text, int decimals, int delta) {
   const double step = decimals == 3 ? 0.001 : 0.01;
   double v = std::strtod(text.c_str(), nullptr) - delta * step;
   if (v < step) v = step;
-  return Format(decimals == 3 ? "%.3f" : "%.2f", v + step / 100);
+  return KrFormat(decimals == 3 ? "%.3f" : "%.2f", v + step / 100);
 }
 
 int CodeDecimals(const std::string& code) {
@@ -181,12 +172,12 @@ Confirmation ConfirmationOf(int side, bool limit, const std::string& code, int q
   const bool buy = side == 1;
   if (limit) {
     c.title = buy ? "普通买入" : "普通卖出";
-    c.text = Format(decimals == 3 ? "%s:%s\r\n%s:%d股\r\n委托价格:%.3f元\r\n\r\n确定是否下单?"
+    c.text = KrFormat(decimals == 3 ? "%s:%s\r\n%s:%d股\r\n委托价格:%.3f元\r\n\r\n确定是否下单?"
                                   : "%s:%s\r\n%s:%d股\r\n委托价格:%.2f元\r\n\r\n确定是否下单?",
                     c.title.c_str(), code.c_str(), buy ? "买入数量" : "卖出数量", quantity, price / 10000.0 + 0.00000005);
   } else {
     c.title = buy ? "市价买入" : "市价卖出";
-    c.text = Format("%s:%s\r\n%s:%d股\r\n市价方式:", c.title.c_str(), code.c_str(), buy ? "买入数量" : "卖出数量", quantity) +
+    c.text = KrFormat("%s:%s\r\n%s:%d股\r\n市价方式:", c.title.c_str(), code.c_str(), buy ? "买入数量" : "卖出数量", quantity) +
              PriceTypeText(priceType) + "\r\n\r\n确定是否下单?";
   }
   return c;
@@ -194,7 +185,7 @@ Confirmation ConfirmationOf(int side, bool limit, const std::string& code, int q
 
 std::string LimitRefusal(int64_t price, int64_t up, int64_t down, int decimals) {
   const char* f = decimals == 3 ? "%.3f" : "%.2f";
-  auto text = [&](int64_t v) { return Format(f, v / 10000.0 + 0.00005); };
+  auto text = [&](int64_t v) { return KrFormat(f, v / 10000.0 + 0.00005); };
   if (up > 0 && price > up) return "委托价格[" + text(price) + "]大于涨停价[" + text(up) + "]";
   if (down > 0 && price < down) return "委托价格[" + text(price) + "]小于跌停价[" + text(down) + "]";
   return std::string();
