@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ComboBuilderWindowSteps.h"
 #include "KrPeerMarket.h"
 #include "KrPlaybookStore.h"
 #include "KrQuoteStoreTest.h"
@@ -96,18 +97,7 @@ class ComboBuilderLegsTestBase : public KrTradeWindowTest {
   }
   // Whether a market request of fun logged from index `from` on carries the option's contract number.
   static bool AskedOption(int fun, const std::string& tradeCode, int from) {
-    int contract = 0;
-    if (KR_QuoteStoreTest_FindCode(2, tradeCode.c_str(), &contract) <= 0) return false;
-    for (int i = from; i < KR_PeerMarketRequestCount(fun); ++i) {
-      KR_PeerMarketRequest req;
-      if (KR_PeerGetMarketRequest(fun, i, &req) != 0) continue;
-      for (int off = 0; off + 4 <= req.bodyLen && off + 4 <= int(sizeof req.body); off += 4) {
-        int32_t v;
-        std::memcpy(&v, req.body + off, 4);
-        if (v == contract) return true;
-      }
-    }
-    return false;
+    return combosteps::AskedCode(fun, 2, tradeCode.c_str(), from);
   }
   static void Shot(CKR_SelfHelpStrategy& b, const char* name) {
     const std::string dir = ShotPath("ComboBuilder");

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ComboBuilderWindowSteps.h"
 #include "KrComboShowSetDlg.h"
 #include "KrPeerMarket.h"
 #include "KrPostedHeads.h"
@@ -81,21 +82,8 @@ class ComboBuilderWindowTest : public KrTradeWindowTest {
         out.insert(r.nExercisePrice);
     return out;
   }
-  // Whether a request of fun logged from index `from` on names the stock code (the wire carries contract numbers).
-  static bool Asked(int fun, const char* code, int from = 0) {
-    int contract = 0;
-    if (KR_QuoteStoreTest_FindCode(0, code, &contract) <= 0) return false;
-    for (int i = from; i < KR_PeerMarketRequestCount(fun); ++i) {
-      KR_PeerMarketRequest req;
-      if (KR_PeerGetMarketRequest(fun, i, &req) != 0) continue;
-      for (int off = 0; off + 4 <= req.bodyLen && off + 4 <= int(sizeof req.body); off += 4) {
-        int32_t v;
-        std::memcpy(&v, req.body + off, 4);
-        if (v == contract) return true;
-      }
-    }
-    return false;
-  }
+  // Whether a request of fun logged from index `from` on names the stock code.
+  static bool Asked(int fun, const char* code, int from = 0) { return combosteps::AskedCode(fun, 0, code, from); }
   std::string StateFile() const { return KrPathJoin(hub_.home, "Data", "SelfHelpStrategy", "UIData.data"); }
   static void Shot(CKR_SelfHelpStrategy& b, const char* name) {
     const std::string dir = ShotPath("ComboBuilder");
