@@ -58,6 +58,16 @@ protected:
         if (market_ > 0) KR_RADorivuEndServer(market_);
         market_ = 0;
         KrEnginePeerTest::TearDown();
+        if (!basketFile_.empty()) ::DeleteFileA(basketFile_.c_str());
+    }
+    // Writes the peer's basket file (GBK text) to a new temporary file and names it in the peer's config.
+    void UseBasketFile(KR_PeerConfig& cfg, const char* prefix, const std::string& text) {
+        basketFile_ = TempPath(prefix);
+        FILE* f = std::fopen(basketFile_.c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        std::snprintf(cfg.etfBasketFile, sizeof cfg.etfBasketFile, "%s", basketFile_.c_str());
     }
     // 10000001 holds both constituents of 510050's basket (600000 and 600036).
     void ConfigurePeer(KR_PeerConfig& cfg) override {
@@ -73,6 +83,7 @@ protected:
         }
     }
     bool Login() { return LoginThroughPipe(login_.m_hWnd, 1038, "10000001", login_.heads); }
+    std::string basketFile_;  // the peer's basket file of a case that uses one
     long long Held(const KR_PeerBooks& books, const char* code, bool createRedeem = false) {
         for (const KR_PeerPositionInfo& p : books.positions)
             if (p.code == code && p.side == '0') return createRedeem ? p.createRedeem : p.total;
@@ -396,7 +407,6 @@ class EtfDataThreadFileTest : public EtfDataThreadPeerTest {
 protected:
     void ConfigurePeer(KR_PeerConfig& cfg) override {
         EtfDataThreadPeerTest::ConfigurePeer(cfg);
-        basketFile_ = TempPath("etf_thread_baskets_");
         const std::string text =
             "ETF|510050|50ETF|1|510051|1|1|1|0|0|900000|0.5|1500|1600|2250000|2.5|0\n"
             "STK|600000|浦发银行|1000|1|0.1|0\n"
@@ -404,11 +414,7 @@ protected:
             "STK|000001|平安银行|1000|1|0.1|0\n"
             "STK|601318|中国平安|500|1|0.1|0|48.5\n"
             "STK|000858|五粮液|200|1|0.1|0|140\n";
-        FILE* f = std::fopen(basketFile_.c_str(), "wb");
-        ASSERT_NE(nullptr, f);
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-        std::snprintf(cfg.etfBasketFile, sizeof cfg.etfBasketFile, "%s", basketFile_.c_str());
+        UseBasketFile(cfg, "etf_thread_baskets_", text);
         for (int i = 0; i < cfg.accountCount; ++i) {
             KR_PeerAccountConfig& a = cfg.accounts[i];
             if (std::strcmp(a.account, "10000001") != 0) continue;
@@ -423,11 +429,6 @@ protected:
             }
         }
     }
-    void TearDown() override {
-        EtfDataThreadPeerTest::TearDown();
-        if (!basketFile_.empty()) ::DeleteFileA(basketFile_.c_str());
-    }
-    std::string basketFile_;
 };
 
 // The module's facade end to end on the process's data thread, over the peer's basket file: a basket buy of
@@ -648,7 +649,6 @@ protected:
     static constexpr int kRows = 300;
     void ConfigurePeer(KR_PeerConfig& cfg) override {
         EtfDataThreadPeerTest::ConfigurePeer(cfg);
-        basketFile_ = TempPath("etf_big_baskets_");
         std::string text = "ETF|512990|A50ETF|1|512991|1|1|1|0|0|900000|0.5|1500|1600|3600000|4|0\n";
         for (int i = 0; i < kRows; ++i) {
             char line[96];
@@ -656,19 +656,10 @@ protected:
                           10 + i / 100, i % 100);
             text += line;
         }
-        FILE* f = std::fopen(basketFile_.c_str(), "wb");
-        ASSERT_NE(nullptr, f);
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-        std::snprintf(cfg.etfBasketFile, sizeof cfg.etfBasketFile, "%s", basketFile_.c_str());
+        UseBasketFile(cfg, "etf_big_baskets_", text);
         for (int i = 0; i < cfg.accountCount; ++i)
             if (std::strcmp(cfg.accounts[i].account, "10000001") == 0) cfg.accounts[i].funds = 1e9;
     }
-    void TearDown() override {
-        EtfDataThreadPeerTest::TearDown();
-        if (!basketFile_.empty()) ::DeleteFileA(basketFile_.c_str());
-    }
-    std::string basketFile_;
 };
 
 // Through the module's facade on the process's data thread: a basket buy over the 300 constituents goes out as
