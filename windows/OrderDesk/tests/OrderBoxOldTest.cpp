@@ -174,6 +174,15 @@ TEST_F(OrderBoxOldTest, PicksInTheBidAskWindowFillThePrice) {
   ASSERT_TRUE(Pick(kLong));
   ASSERT_TRUE(Quoted());
   ASSERT_TRUE(PumpUntil([&] { return FieldOf(bidAsk_.Snapshot().szCode, 16) == kLong; }, 15000));
+  // The window shows the peer's last step: no push of an earlier step is still on its way while the levels
+  // are clicked (a pick between two such pushes read neither snapshot the test saw).
+  KR_PeerQuote q;
+  ASSERT_TRUE(peer_.Quote(kLong, &q));
+  ASSERT_TRUE(PumpUntil([&] {
+    const KRMD_struOptionSnapshot s = bidAsk_.Snapshot();
+    return s.nLastPrice == q.last && ((s.arrnSide1Price[0] == q.bid && s.arrnSide2Price[0] == q.ask) ||
+                                      (s.arrnSide1Price[0] == q.ask && s.arrnSide2Price[0] == q.bid));
+  }, 10000));
   const int requests = bidAsk_.Requests();
   ASSERT_TRUE(Pick(kLong));
   EXPECT_EQ(requests, bidAsk_.Requests()) << "the same contract set twice asks once";
