@@ -181,7 +181,14 @@ function(kr_add_benchmark name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark_main benchmark::benchmark)
   if(KR_SANITIZE)
-    # Under the sanitizers a benchmark's figures mean nothing: it is only kept compiling, at the tests' cost.
+    # Under the sanitizers a benchmark's figures mean nothing, and scripts/test.sh runs none: the host build
+    # leaves them out of its default target (they are the bench preset's). `--target kr_benchmarks` still
+    # builds them here, at the tests' cost.
     target_compile_options(${name} PRIVATE -O0)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    if(NOT TARGET kr_benchmarks)
+      add_custom_target(kr_benchmarks)
+    endif()
+    add_dependencies(kr_benchmarks ${name})
   endif()
 endfunction()
