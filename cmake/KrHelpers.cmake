@@ -94,9 +94,11 @@ macro(kr_setup_gtest)
   set(BUILD_SHARED_LIBS OFF)
   add_subdirectory(${KR_GTEST_SRC} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   set(BUILD_SHARED_LIBS ${_kr_shared})
+  # Not optimised: the framework's own run time is nothing beside the tests', and -O0 compiled it in about half the
+  # CPU time -O1 took under the sanitizers (a seventh less in the Windows build).
   foreach(t gtest gtest_main gmock gmock_main)
     if(TARGET ${t})
-      target_compile_options(${t} PRIVATE -w -O1)
+      target_compile_options(${t} PRIVATE -w -O0)
     endif()
   endforeach()
 endmacro()
