@@ -317,10 +317,14 @@ function(kr_no_unity)
   set_property(GLOBAL APPEND PROPERTY KR_UNITY_OPT_OUT ${ARGN})
 endfunction()
 
+# The host build batches only the tests among the checked targets: their units (-O0) spend their time reading
+# headers, while the libraries' (-O1, sanitizers) spend it in the optimiser and keep one unit per source. The
+# codec table tests stay out there too: under clang with the sanitizers one batch of their template tables cost
+# more than its sources alone.
+set(KR_HOST_UNITY_SKIP CodecCoreTests FeedCodecTests OrderCodecTests TradeRecordsTests TickCodecTests)
+
 function(kr_apply_unity)
-  # The batches were checked in the Windows build, which compiles most of the tree; the host build (its sources
-  # are a part of the same ones, under another compiler) keeps one unit per source until it is checked too.
-  if(NOT KR_UNITY OR NOT KR_BUILD_COST_TUNING OR KR_HOST)
+  if(NOT KR_UNITY OR NOT KR_BUILD_COST_TUNING)
     return()
   endif()
   get_property(opt_in GLOBAL PROPERTY KR_UNITY_OPT_IN)
@@ -333,6 +337,12 @@ function(kr_apply_unity)
   foreach(t ${targets})
     if(NOT TARGET ${t} OR t IN_LIST opt_out)
       continue()
+    endif()
+    if(KR_HOST)
+      get_target_property(is_test ${t} KR_TEST)
+      if(NOT is_test OR t IN_LIST KR_HOST_UNITY_SKIP)
+        continue()
+      endif()
     endif()
     get_target_property(dir ${t} SOURCE_DIR)
     get_target_property(srcs ${t} SOURCES)

@@ -94,9 +94,11 @@ macro(kr_setup_gtest)
   set(BUILD_SHARED_LIBS OFF)
   add_subdirectory(${KR_GTEST_SRC} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   set(BUILD_SHARED_LIBS ${_kr_shared})
+  # Not optimised: the framework's own run time is nothing beside the tests', and -O0 compiled it in about half the
+  # CPU time -O1 took under the sanitizers (a seventh less in the Windows build).
   foreach(t gtest gtest_main gmock gmock_main)
     if(TARGET ${t})
-      target_compile_options(${t} PRIVATE -w -O1)
+      target_compile_options(${t} PRIVATE -w -O0)
     endif()
   endforeach()
 endmacro()
@@ -181,7 +183,14 @@ function(kr_add_benchmark name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark_main benchmark::benchmark)
   if(KR_SANITIZE)
-    # Under the sanitizers a benchmark's figures mean nothing: it is only kept compiling, at the tests' cost.
+    # Under the sanitizers a benchmark's figures mean nothing, and scripts/test.sh runs none: the host build
+    # leaves them out of its default target (they are the bench preset's). `--target kr_benchmarks` still
+    # builds them here, at the tests' cost.
     target_compile_options(${name} PRIVATE -O0)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    if(NOT TARGET kr_benchmarks)
+      add_custom_target(kr_benchmarks)
+    endif()
+    add_dependencies(kr_benchmarks ${name})
   endif()
 endfunction()

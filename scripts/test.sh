@@ -2,7 +2,8 @@
 # Sets up the machine, builds both presets and runs every test:
 #   - the Windows build (mingw-w64), every test binary under Wine on an Xvfb display of its own;
 #   - the host build of the portable libraries under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   - every libFuzzer target of the host build for a bounded time (KR_FUZZ_SECONDS, default 10).
+#   - every libFuzzer target of the host build for a bounded time (KR_FUZZ_SECONDS; by default 10 s on eight
+#     jobs, scaled down with fewer: 3 s on two).
 # Prints the ctest summaries and a closing "N passed, N failed" line; exits non-zero on any failure.
 set -uo pipefail
 
@@ -10,7 +11,12 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
 cd "$root"
 jobs=${KR_JOBS:-$(nproc)}
-fuzz_seconds=${KR_FUZZ_SECONDS:-10}
+# The fuzz step's wall time is the targets' seconds over the jobs running them: on a machine with fewer cores each
+# target gets fewer seconds, so that step keeps its share of the run (every target still runs, at least 2 s).
+fuzz_default=$(( (10 * jobs + 7) / 8 ))
+[ $fuzz_default -lt 2 ] && fuzz_default=2
+[ $fuzz_default -gt 10 ] && fuzz_default=10
+fuzz_seconds=${KR_FUZZ_SECONDS:-$fuzz_default}
 start=$(date +%s)
 
 bash scripts/setup.sh || { echo "test: setup failed" >&2; exit 1; }

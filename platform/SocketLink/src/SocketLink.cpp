@@ -171,6 +171,22 @@ bool WaitListener(SOCKET ls) {
     return select(0, &ready, nullptr, &failed, &tv) > 0;
 }
 
+// Wakes the accept thread waiting on the listener ls (its stop flag already set) instead of leaving it to its next
+// poll: a connection of our own, which the thread closes unused. The connecting socket, or INVALID_SOCKET
+// (the thread then stops at its next poll); the caller closes it once the thread has ended.
+SOCKET WakeListener(SOCKET ls) {
+    sockaddr_in at = {};
+    int len = sizeof at;
+    if (getsockname(ls, reinterpret_cast<sockaddr*>(&at), &len) != 0 || at.sin_family != AF_INET) return INVALID_SOCKET;
+    if (at.sin_addr.s_addr == htonl(INADDR_ANY)) at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) return s;
+    u_long nonBlocking = 1;
+    ioctlsocket(s, FIONBIO, &nonBlocking);
+    connect(s, reinterpret_cast<sockaddr*>(&at), sizeof at);  // under way; the listener sees it at once
+    return s;
+}
+
 struct Callbacks {
     std::atomic<KR_CltRecvDataFun> recv{nullptr};
     std::atomic<KR_CltConnectStatusFun> status{nullptr};
@@ -736,9 +752,11 @@ int CKR_SrvReqDataProcessIOCP::StopServer() {
         st.listener = INVALID_SOCKET;
     }
     if (thread) {
+        const SOCKET wake = ls != INVALID_SOCKET ? WakeListener(ls) : INVALID_SOCKET;
         // The accept thread calls no callback, so waiting for it is safe.
         WaitForSingleObject(thread, INFINITE);
         CloseHandle(thread);
+        if (wake != INVALID_SOCKET) closesocket(wake);
     }
     if (ls != INVALID_SOCKET) closesocket(ls);
     std::map<int64_t, std::shared_ptr<Session>> clients;

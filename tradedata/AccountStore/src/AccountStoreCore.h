@@ -67,6 +67,11 @@ ACCOUNTSTORE_API void KR_FreeTradeLoginInfo(KR_struTradeLoginInfo*& info);
 ACCOUNTSTORE_API void KR_SetFastPollFlag(int value);
 ACCOUNTSTORE_API int KR_GetFastPollFlag();
 
+// For tests: the longest a kept query waits between two polls, whatever its own period (0, the default: each
+// query keeps its own periods). A test that needs the next regular poll sets it instead of waiting 15 s.
+ACCOUNTSTORE_API void KR_SetPollCeilingMs(int ms);
+ACCOUNTSTORE_API int KR_GetPollCeilingMs();
+
 // ---------------------------------------------------------------------------------------------
 // Base of the queries a server keeps fresh for one account (one object per function number).
 // ---------------------------------------------------------------------------------------------

@@ -134,7 +134,10 @@ void CKR_DCTMQuery::BuildReqBody() {
 
 bool CKR_DCTMQuery::Due(ULONGLONG now) const {
   const long long d = static_cast<long long>(now) - static_cast<long long>(m_nLastPoll);
-  return d >= 0 && d >= m_nPollInterval;
+  int interval = m_nPollInterval;
+  const int ceiling = KR_GetPollCeilingMs();
+  if (ceiling > 0 && interval > ceiling) interval = ceiling;
+  return d >= 0 && d >= interval;
 }
 
 void CKR_DCTMQuery::DropStalePending(ULONGLONG now) {

@@ -14,6 +14,7 @@ namespace {
 
 volatile LONG g_serverObjects = 0;  // server objects made in the process (names the wake events)
 volatile LONG g_fastPoll = 0;
+volatile LONG g_pollCeilingMs = 0;
 
 const ULONGLONG kFirstTurnMs = 250;
 const DWORD kWorkerWakeMs = 100;
@@ -71,6 +72,9 @@ bool KR_IsTradeActionFun(int funNo) {
 
 void KR_SetFastPollFlag(int value) { InterlockedExchange(&g_fastPoll, value); }
 int KR_GetFastPollFlag() { return g_fastPoll; }
+
+void KR_SetPollCeilingMs(int ms) { InterlockedExchange(&g_pollCeilingMs, ms > 0 ? ms : 0); }
+int KR_GetPollCeilingMs() { return g_pollCeilingMs; }
 
 void KR_FreeTradeLoginInfo(KR_struTradeLoginInfo*& info) {
   if (!info) return;

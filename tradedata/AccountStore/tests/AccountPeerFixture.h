@@ -26,6 +26,7 @@ protected:
     ASSERT_TRUE(w.Create());
   }
   void TearDown() override {
+    KR_SetPollCeilingMs(0);
     KR_ResetAccountStore();
     w.DestroyWindow();
     KR_PurgeTradeAnsStored();  // answers stored for the window (orders, logins) go with it

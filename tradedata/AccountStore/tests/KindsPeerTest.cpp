@@ -74,7 +74,9 @@ TEST_F(KindsPeerTest, AnOptionAccountTellsItsWindowOfOrdersAndFillsAndItsStockPa
   ASSERT_GT(Send(id, 140200, &order, sizeof order), 0);
   ASSERT_TRUE(PumpUntil([&] { return RowCount(id, 140303) == 1 && w.CountOf(140303) > noticesBefore; }, 5000));
 
-  // A fill on the peer reaches the fill rows and the order row, and the window hears of both.
+  // A fill on the peer reaches the fill rows and the order row, and the window hears of both. The order row
+  // changes with the orders' next regular poll (15 s after the last): the test brings the polls closer.
+  KR_SetPollCeilingMs(1000);
   const std::string orderNo = FirstOrderNo("10000003");
   ASSERT_FALSE(orderNo.empty());
   const int fillNotices = w.CountOf(140306);
@@ -85,6 +87,7 @@ TEST_F(KindsPeerTest, AnOptionAccountTellsItsWindowOfOrdersAndFillsAndItsStockPa
   ASSERT_TRUE(PumpUntil([&] { return Field64(id, 140303, offsetof(CKROptionAnsFun0303, llFilledQty)) == 4; }, 20000));
   // The rows change before the notice is posted: the window hears of it when it has handled its messages.
   EXPECT_TRUE(PumpUntil([&] { return w.CountOf(140303) > orderNotices; }, 5000));
+  KR_SetPollCeilingMs(0);
 
   // The stock part polls its five queries over the option server's one connection.
   for (int f : {110306, 110304, 110302, 110303, 110301}) EXPECT_TRUE(peer.WaitCount(f, 1, 10000)) << f;

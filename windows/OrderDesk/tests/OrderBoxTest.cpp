@@ -221,12 +221,18 @@ TEST_F(OrderBoxTest, EachOpenCloseAutoCoveredChangeAndTheTimerAskTheFigureOfTheP
   EXPECT_EQ(CString("10"), ItemText(IDC_OB_VALUE))
       << "the long of the config; row " << row.nTradeType << row.cOpenClose << row.cCovered;
 
-  // An answer for another side or another market leaves "0" (the test asks for the box's window).
+  // The 3-second timer asks again while the box is visible.
+  n = KR_PeerTradeRequestCount(140202);
+  EXPECT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140202) > n; }, 5000)) << "timer 10011";
+
+  // An answer for another side or another market leaves "0" (the test asks for the box's window), until the
+  // timer's next ask (the test brings it closer: 1 s instead of 3 s).
   n = KR_PeerTradeRequestCount(140202);
   ClickButton(Item(IDC_OB_OPEN));
   ClickButton(Item(IDC_OB_BUY));
   ASSERT_TRUE(Shown0202(n, 1, '0', '0', &row));
   ASSERT_NE(CString("0"), ItemText(IDC_OB_VALUE)) << "funds open a buy";
+  ASSERT_NE(0u, box_.SetTimer(CKR_OrderBoxBase::kTimer0202, 1000, nullptr));
   for (int variant = 0; variant < 2; ++variant) {
     CKROptionReqFun0202 other = row;
     if (variant == 0) other.nTradeType = 2;
@@ -237,10 +243,6 @@ TEST_F(OrderBoxTest, EachOpenCloseAutoCoveredChangeAndTheTimerAskTheFigureOfTheP
     EXPECT_TRUE(PumpUntil([&] { return ItemText(IDC_OB_VALUE) == "0"; }, 2500)) << variant;
     ASSERT_TRUE(Shown0202(n, 1, '0', '0', &row)) << "the timer's own answer again";
   }
-
-  // The 3-second timer asks again while the box is visible.
-  n = KR_PeerTradeRequestCount(140202);
-  EXPECT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140202) > n; }, 5000)) << "timer 10011";
 }
 
 TEST_F(OrderBoxTest, PriceTypesAndPriceNamesMoveTheButtonPrices) {

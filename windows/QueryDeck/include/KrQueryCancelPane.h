@@ -47,6 +47,9 @@ class QUERYDECK_API CKRWnd_QueryCancel : public CKR_QueryPaneBase {
   bool IsPending(const std::string& orderNo) const { return m_pending.count(orderNo) != 0; }
   // Ticks of the refresh timer so far (whether or not they refreshed).
   int TimerTicks() const { return m_nTimerTicks; }
+  // For tests: the refresh period of the panes created from now on (0: the usual kTimerMs).
+  static void SetRefreshMs(int ms);
+  static int RefreshMs();
 
  protected:
   // A copy of rows the trade pipe hands out (new[] buffer, its byte size and row count).

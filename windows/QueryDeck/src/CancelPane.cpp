@@ -87,8 +87,19 @@ int CKRWnd_QueryCancel::OnCreate(LPCREATESTRUCTA cs) {
   m_list.SetDeleteBitmap(1);
   m_list.AutoRecoverCheckBox(1);
   PlaceList();
-  SetTimer(kTimer, kTimerMs, nullptr);
+  SetTimer(kTimer, RefreshMs(), nullptr);
   return 0;
+}
+
+namespace {
+LONG g_cancelRefreshMs = 0;  // 0: kTimerMs
+}
+
+void CKRWnd_QueryCancel::SetRefreshMs(int ms) { ::InterlockedExchange(&g_cancelRefreshMs, ms > 0 ? ms : 0); }
+
+int CKRWnd_QueryCancel::RefreshMs() {
+  const LONG ms = ::InterlockedCompareExchange(&g_cancelRefreshMs, 0, 0);
+  return ms > 0 ? static_cast<int>(ms) : static_cast<int>(kTimerMs);
 }
 
 void CKRWnd_QueryCancel::OnDestroy() {

@@ -40,9 +40,12 @@ class QueryCancelPaneTest : public KrTradeWindowTest {
     std::memcpy(rec.data() + 336, &on, 4);
     std::strcpy(rec.data() + 340, "bad.wav");
     KR_SetDefaultParam(rec.data(), 1);
+    // The pane refreshes every 300 ms instead of 1200: the tests wait on what they check, not on the period.
+    CKRWnd_QueryCancel::SetRefreshMs(300);
   }
   void TearDown() override {
     KrTradeWindowTest::TearDown();
+    CKRWnd_QueryCancel::SetRefreshMs(0);
     if (savedParams_) KR_SetDefaultParam(savedParams_, savedCount_);
     delete[] static_cast<char*>(savedParams_);
   }
@@ -195,6 +198,7 @@ TEST_F(QueryCancelPaneTest, EachCancelAsksWithTheNameAndCancelsThatOrderOnce) {
   EXPECT_NE(std::string::npos, LastBox().find("合约名称："));
 
   // Each cancelled once: the timer goes on refreshing, nothing more is sent; the third order still rests.
+  ASSERT_TRUE(PumpUntil([&] { return list.GetListItems() == 1; }, 15000)) << "the two cancelled rows leave the list";
   ASSERT_TRUE(Ticks(pane, 2));
   EXPECT_EQ(before + 2, peer_.CountOf(140201));
   EXPECT_EQ('2', OrderOf(nos[2]).status);
@@ -225,6 +229,7 @@ TEST_F(QueryCancelPaneTest, CancelAllCancelsEveryOrderOnceAndLogsEachRow) {
         return true;
       },
       5000));
+  ASSERT_TRUE(PumpUntil([&] { return pane->List().GetListItems() == 0; }, 15000)) << "the cancelled rows leave the list";
   ASSERT_TRUE(Ticks(pane, 2));
   EXPECT_EQ(before + 1, peer_.CountOf(140201)) << "one request of three rows";
   EXPECT_EQ(0, pane->List().GetListItems());
