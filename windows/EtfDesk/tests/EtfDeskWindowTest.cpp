@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "EtfDeskTestHost.h"
+#include "EtfSettingSteps.h"
 #include "KrEtfDeskDlg.h"
 #include "KrEtfModuleState.h"
 #include "KrEtfSettingDlg.h"
@@ -656,6 +657,9 @@ TEST_F(EtfDeskWindowTest, SettingsAndListDialogsFromTheOpenedWindow) {
     link(1068);
     EXPECT_EQ(1, shown);
 
+    std::vector<CString> quickBefore;
+    for (INT_PTR i = 0; i < QuickEtfList().GetSize(); ++i) quickBefore.push_back(QuickEtfList()[i]);
+    std::string quickCode;  // the Shanghai ETF ticked as "常用"
     float saved[2][kFeeCount] = {};
     ASSERT_TRUE(ModuleData::GetBenefitInfo(kFeeMarketShanghai, saved[1]));
     ASSERT_TRUE(ModuleData::GetBenefitInfo(kFeeMarketShenzhen, saved[0]));
@@ -674,6 +678,16 @@ TEST_F(EtfDeskWindowTest, SettingsAndListDialogsFromTheOpenedWindow) {
             ClickButton(::GetDlgItem(d->m_fun.m_hWnd, kSwitchBoxes[i]));
         PumpFor(20);
         EXPECT_TRUE(SaveScreenshot(d->m_hWnd, ShotPath("etf_desk_setting_dialog.png").c_str()));
+        // The quick list: the first Shanghai ETF not yet in it is ticked.
+        d->m_tab.SetCurFocus(2);
+        PumpFor(20);
+        for (int row = 0; row < d->m_gridSh.GetRowCount() && quickCode.empty(); ++row) {
+            if (etfsteps::Ticked(d->m_gridSh, row)) continue;
+            etfsteps::ClickBox(d->m_gridSh, row);
+            if (etfsteps::Ticked(d->m_gridSh, row))
+                quickCode = std::string(d->m_gridSh.GetRow(row)->GetItem(0)->GetLabel()).substr(0, 6);
+        }
+        EXPECT_FALSE(quickCode.empty()) << "a Shanghai ETF ticked";
         ClickButton(::GetDlgItem(d->m_hWnd, IDC_ETF_SET_OK));
     });
     link(1069);
@@ -683,6 +697,14 @@ TEST_F(EtfDeskWindowTest, SettingsAndListDialogsFromTheOpenedWindow) {
     EXPECT_FLOAT_EQ(1.25f, now[0]);
     EXPECT_EQ((std::vector<int>{1, 1, 0, 0, 0, 0, 1}), GetSwitches());
     EXPECT_TRUE(RegistryKeyExists((LPCSTR)SwitchKeyName()));
+    // The ticked ETF is in the stored list and among the selection panel's quick links.
+    bool inList = false, linked = false;
+    for (INT_PTR i = 0; i < QuickEtfList().GetSize(); ++i)
+        inList |= !quickCode.empty() && std::string((LPCSTR)QuickEtfList()[i]).find(quickCode) == 0;
+    for (const CString& t : dlg->m_SelectPanel.m_quickTexts)
+        linked |= !quickCode.empty() && std::string((LPCSTR)t).find(quickCode) != std::string::npos;
+    EXPECT_TRUE(inList) << quickCode;
+    EXPECT_TRUE(linked) << quickCode;
 
     // The window reads the new switches: a basket buy asks first.
     Seen seen;
@@ -691,6 +713,9 @@ TEST_F(EtfDeskWindowTest, SettingsAndListDialogsFromTheOpenedWindow) {
     EXPECT_EQ(1, seen.count);
     EXPECT_EQ("买入篮子", seen.title);
     ModuleData::SetBenefitInfo(kFeeMarketShanghai, saved[1]);  // the fee file as it was
+    QuickEtfList().RemoveAll();  // and the quick list
+    for (const CString& e : quickBefore) QuickEtfList().Add(e);
+    SaveQuickEtfList();
 }
 
 // The plug-in library itself, loaded by the hub from its plug-in list: its exit entries are one function

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EtfDeskTestHost.h"
+#include "EtfSettingSteps.h"
 #include "KrEtfHub.h"
 #include "KrEtfModuleState.h"
 #include "KrEtfSettingDlg.h"
@@ -173,24 +174,9 @@ protected:
         d.m_tab.SetCurFocus(tab);  // the user's click: the dialog hears TCN_SELCHANGE
         PumpFor(20);
     }
-    static CLMGGridCheckItem* Box(CLMGGridCtrl& g, int row) {
-        CLMGGridRow* r = g.GetRow(row);
-        return r ? dynamic_cast<CLMGGridCheckItem*>(r->GetItem(1)) : nullptr;
-    }
-    static bool Ticked(CLMGGridCtrl& g, int row) {
-        CLMGGridCheckItem* b = Box(g, row);
-        return b && b->GetState();
-    }
-    // A left click on a row's "常用" box, as the mouse gives it.
-    static void ClickBox(CLMGGridCtrl& g, int row) {
-        ::UpdateWindow(g.m_hWnd);
-        g.EnsureVisible(row);
-        ::UpdateWindow(g.m_hWnd);
-        const CRect r = Box(g, row)->GetRect();
-        const CPoint at = r.CenterPoint();
-        ::SendMessageA(g.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-        ::SendMessageA(g.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-    }
+    static CLMGGridCheckItem* Box(CLMGGridCtrl& g, int row) { return etfsteps::Box(g, row); }
+    static bool Ticked(CLMGGridCtrl& g, int row) { return etfsteps::Ticked(g, row); }
+    static void ClickBox(CLMGGridCtrl& g, int row) { etfsteps::ClickBox(g, row); }
     static CString FieldText(CSettingDlg& d, int market, int index) {
         return TextOf(d.m_trade.Field(market, index).m_hWnd);
     }
