@@ -14,6 +14,14 @@ if(KR_HOST)
     set(KR_HOST_DEBUG -g1 CACHE STRING "Host build: debug information option")
   endif()
   add_compile_options(-Wall -Wextra ${KR_HOST_DEBUG})
+  # The host's test and fuzz programs link with LLD too where clang has it (-DKR_HOST_LLD=OFF: the system's ld).
+  option(KR_HOST_LLD "Host build: link with LLD" ON)
+  if(KR_HOST_LLD AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    find_program(KR_LD_LLD ld.lld)
+    if(KR_LD_LLD)
+      add_link_options(-fuse-ld=lld)
+    endif()
+  endif()
   if(KR_SANITIZE)
     set(KR_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_compile_options(${KR_SAN_FLAGS})
@@ -51,6 +59,27 @@ else()
   # Every binary uses the shared C++ runtime (libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll):
   # C++ objects cross library boundaries and runtime globals stay one per process.
   add_link_options(-Wl,--no-undefined)
+  # LLD links the same DLLs and programs (the same export tables) about ten times faster than GNU ld, which had
+  # become a sixth of a two-core build. This compiler reaches it as x86_64-w64-mingw32-ld.lld beside its own ld
+  # (scripts/setup.sh makes that link); without it, or with -DKR_WIN_LLD=OFF, GNU ld links as before.
+  option(KR_WIN_LLD "Windows build: link with LLD where the compiler can reach it" ON)
+  set(KR_LLD OFF)
+  if(KR_WIN_LLD)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -fuse-ld=lld -Wl,--version
+                    OUTPUT_VARIABLE _kr_ld_out ERROR_VARIABLE _kr_ld_err RESULT_VARIABLE _kr_ld_rc)
+    if(_kr_ld_rc EQUAL 0 AND _kr_ld_out MATCHES "LLD")
+      set(KR_LLD ON)
+      add_link_options(-fuse-ld=lld)
+      # LLD's MinGW driver has --whole-archive but not CMake's --push-state/--pop-state around it.
+      set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
+      set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
+    endif()
+  endif()
+  if(KR_LLD)
+    message(STATUS "Windows links: LLD")
+  else()
+    message(STATUS "Windows links: GNU ld")
+  endif()
 endif()
 
 # The mingw runtime (and the few outside DLLs the system links) beside every binary.
@@ -107,6 +136,15 @@ include(${CMAKE_CURRENT_LIST_DIR}/KrTestCost.cmake)
 # A test not in the list yet: about a window test's usual time.
 set(KR_TEST_UNLISTED_SECONDS 5)
 
+# The tests that take the display's focus (FOCUS below) each hold one slot of resource "focus": the build's own
+# resource file has one, so a plain `ctest` runs them one at a time on the one display; scripts/test.sh passes a
+# file with one slot per display it starts (--resource-spec-file), so that they run side by side.
+if(NOT KR_HOST)
+  set(CTEST_RESOURCE_SPEC_FILE ${CMAKE_BINARY_DIR}/kr-focus-displays.json)
+  file(WRITE ${CTEST_RESOURCE_SPEC_FILE}
+       "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"focus\": [{\"id\": \"0\", \"slots\": 1}]}]}\n")
+endif()
+
 # kr_add_gtest(<name> SOURCES ... [LIBS ...] [WINDOW] [FOCUS] [TIMEOUT seconds])
 # One ctest entry per test binary; under Wine in the Windows build, natively (with sanitizers) on the host.
 # FOCUS: the test moves the keyboard focus or activates windows on the shared display, so no two such tests
@@ -133,7 +171,9 @@ function(kr_add_gtest name)
     set_tests_properties(${name} PROPERTIES LABELS window)
   endif()
   if(A_FOCUS)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK kr_display_focus)
+    # One slot of resource "focus" per display (scripts/wine-run.sh puts the test on the display it is handed).
+    set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS "focus:1"
+                         ENVIRONMENT "KR_TIMEOUT=${A_TIMEOUT};KR_FOCUS=1")
   endif()
   # The order of a first run (KrTestCost.cmake): the longest first, and the tests that take the display's focus
   # before all others, since only one of them runs at a time: their chain is then never kept waiting for a job

@@ -8,7 +8,7 @@ want_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok
 
 for p in cmake ninja-build ccache g++-mingw-w64-x86-64-posix wine64 fonts-wine xvfb xdotool imagemagick \
          fonts-wqy-microhei locales googletest libgcrypt-mingw-w64-dev libz-mingw-w64-dev \
-         clang libclang-rt-14-dev libbenchmark-dev pkg-config libfreexl-dev; do
+         clang lld libclang-rt-14-dev libbenchmark-dev pkg-config libfreexl-dev; do
   want_pkg "$p"
 done
 
@@ -22,6 +22,13 @@ if [ ${#need[@]} -gt 0 ]; then
   # The package lists may be stale or absent on a fresh machine.
   apt-get update -q >/dev/null
   apt-get install -y -q --no-install-recommends "${need[@]}" >/dev/null
+fi
+
+# The cross compiler reaches LLD (much faster links; cmake/KrHelpers.cmake) only under its own ld's name with
+# ".lld" appended, beside that ld.
+mingw_ld=/usr/bin/x86_64-w64-mingw32-ld
+if [ ! -e "$mingw_ld.lld" ] && [ -x /usr/bin/ld.lld ] && [ "$(id -u)" = 0 ]; then
+  ln -s /usr/bin/ld.lld "$mingw_ld.lld"
 fi
 
 # The Chinese locale gives Wine its ANSI code page 936.

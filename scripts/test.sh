@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds both presets and runs every test:
-#   - the Windows build (mingw-w64), every test binary under Wine on an Xvfb display of its own;
+#   - the Windows build (mingw-w64), every test binary under Wine on Xvfb displays of its own (one shared, and one
+#     for each test at a time that takes the focus);
 #   - the host build of the portable libraries under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   - every libFuzzer target of the host build for a bounded time (KR_FUZZ_SECONDS; by default 10 s on eight
 #     jobs, scaled down with fewer: 3 s on two).
@@ -17,6 +18,13 @@ fuzz_default=$(( (10 * jobs + 7) / 8 ))
 [ $fuzz_default -lt 2 ] && fuzz_default=2
 [ $fuzz_default -gt 10 ] && fuzz_default=10
 fuzz_seconds=${KR_FUZZ_SECONDS:-$fuzz_default}
+# The Windows tests run KR_WIN_TEST_JOBS at a time (by default one more than the jobs: at two jobs they left about
+# half the two cores idle, waiting on windows, timers and the peer), those that take the display's focus on
+# KR_FOCUS_DISPLAYS displays of their own (by default one for every two jobs, at least two): their chain then no
+# longer runs one test after another beside the rest.
+win_test_jobs=${KR_WIN_TEST_JOBS:-$((jobs + 1))}
+focus_displays=${KR_FOCUS_DISPLAYS:-$(( jobs / 2 ))}
+[ "$focus_displays" -lt 2 ] && focus_displays=2
 start=$(date +%s)
 
 bash scripts/setup.sh || { echo "test: setup failed" >&2; exit 1; }
@@ -36,23 +44,66 @@ bash scripts/check-layout.sh || layout_rc=1
 step "configure and build: win"
 { cmake --preset win >"$log/configure-win.log" 2>&1 && cmake --build build/win -j"$jobs" >"$log/build-win.log" 2>&1; } || {
   tail -n 60 "$log/configure-win.log" "$log/build-win.log" 2>/dev/null; echo "test: the Windows build failed" >&2; exit 1; }
+# The host build runs beside the Windows tests at the lowest priority (KR_HOST_BESIDE=0: before them, as a step
+# of its own): the Windows tests wait on windows, timers and the peer for about half their time, and the
+# compiler takes only what they leave.
+host_failed() {
+  tail -n 60 "$log/configure-host.log" "$log/build-host.log" 2>/dev/null; echo "test: the host build failed" >&2; exit 1
+}
 step "configure and build: host"
-{ cmake --preset host >"$log/configure-host.log" 2>&1 && cmake --build build/host -j"$jobs" >"$log/build-host.log" 2>&1; } || {
-  tail -n 60 "$log/configure-host.log" "$log/build-host.log" 2>/dev/null; echo "test: the host build failed" >&2; exit 1; }
+cmake --preset host >"$log/configure-host.log" 2>&1 || host_failed
+host_pid=
+if [ "${KR_HOST_BESIDE:-1}" = 0 ]; then
+  cmake --build build/host -j"$jobs" >"$log/build-host.log" 2>&1 || host_failed
+else
+  echo "(beside the Windows tests, at the lowest priority)"
+  nice -n 19 cmake --build build/host -j"$jobs" >"$log/build-host.log" 2>&1 &
+  host_pid=$!
+fi
 
-# One display for the whole run, stopped at the end together with the Wine server bound to it.
-dfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$dfile" </dev/null >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do [ -s "$dfile" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$dfile" | tr -d '[:space:]')"
-rm -f "$dfile"
+# The displays of the run, stopped at the end together with the Wine servers bound to them: the first for every
+# test that does not take the display's focus, and KR_FOCUS_DISPLAYS more, each for one test at a time of those
+# that move the focus or activate windows (ctest resource "focus", ids 1.. ; scripts/wine-run.sh puts the test on
+# its display, with a Wine prefix of its own). So no other test's window or dialog can take the focus from them.
+xvfb_pids=()
+displays=()
+start_display() {
+  local dfile
+  dfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$dfile" </dev/null >/dev/null 2>&1 &
+  xvfb_pids+=($!)
+  for _ in $(seq 1 100); do [ -s "$dfile" ] && break; sleep 0.05; done
+  displays+=(":$(head -n1 "$dfile" | tr -d '[:space:]')")
+  rm -f "$dfile"
+}
+for _ in $(seq 0 "$focus_displays"); do start_display; done
+export DISPLAY=${displays[0]}
+export KR_DISPLAY_LIST="${displays[*]}"
 finish() {
-  WINEPREFIX="$root/build/wineprefix" /usr/lib/wine/wineserver -k >/dev/null 2>&1
-  kill "$xvfb_pid" 2>/dev/null
-  wait "$xvfb_pid" 2>/dev/null
+  local p
+  for p in "$root/build/wineprefix" "$root"/build/wine-d*/wineprefix; do
+    [ -d "$p" ] && WINEPREFIX="$p" /usr/lib/wine/wineserver -k >/dev/null 2>&1
+  done
+  kill "${xvfb_pids[@]}" 2>/dev/null
+  wait "${xvfb_pids[@]}" 2>/dev/null
 }
 trap finish EXIT
+# Each display's Wine prefix made and its server started before the tests, side by side, rather than inside
+# the first test that lands there.
+spec="$root/build/win/kr-focus-displays.run.json"
+warm=()
+{
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"focus": ['
+  for i in "${!displays[@]}"; do
+    KR_FOCUS=1 CTEST_RESOURCE_GROUP_0_FOCUS="id:$i,slots:1" bash scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 &
+    warm+=($!)
+    [ "$i" -eq 0 ] && continue
+    [ "$i" -gt 1 ] && printf ', '
+    printf '{"id": "%d", "slots": 1}' "$i"
+  done
+  printf ']}]}\n'
+} >"$spec"
+wait "${warm[@]}"
 
 passed=0
 failed=0
@@ -72,7 +123,8 @@ step "tests: win (under Wine, DISPLAY=$DISPLAY)"
 # A Windows test that fails is run once more: under Wine on a loaded machine a window test can lose a
 # race with the display or the Wine server. Every test that needed the second run is named below with
 # its first failure, so that a flaky test shows in every log; one that fails twice fails the run.
-ctest --test-dir build/win -j"$jobs" --output-on-failure --repeat until-pass:2 >"$log/ctest-win.log" 2>&1 || rc=1
+ctest --test-dir build/win -j"$win_test_jobs" --resource-spec-file "$spec" --output-on-failure --repeat until-pass:2 \
+  >"$log/ctest-win.log" 2>&1 || rc=1
 grep -E -A200 '(tests passed|The following tests FAILED)' "$log/ctest-win.log" | grep -v '^$' | head -n 40
 for t in $(grep -Eo 'Test +#[0-9]+: [A-Za-z0-9_]+ \.+\*\*\*(Failed|Timeout|Exception)' "$log/ctest-win.log" |
            awk '{print $3}' | sort -u); do
@@ -83,6 +135,11 @@ for t in $(grep -Eo 'Test +#[0-9]+: [A-Za-z0-9_]+ \.+\*\*\*(Failed|Timeout|Excep
 done
 [ $rc -eq 0 ] || grep -E -B2 -A40 '\*\*\*Failed|\*\*\*Timeout|Exception' "$log/ctest-win.log" | head -n 200
 count "$log/ctest-win.log" || { echo "test: no ctest summary for win" >&2; rc=1; }
+
+if [ -n "$host_pid" ]; then
+  wait "$host_pid" || host_failed
+  echo "== host build done ($(( $(date +%s) - start )) s into the run)"
+fi
 
 step "tests: host (ASan, UBSan)"
 hrc=0

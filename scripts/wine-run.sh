@@ -17,6 +17,19 @@ WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 
 export WINEPREFIX=${KR_WINEPREFIX:-$root/build/wineprefix}
+# A test that takes the display's focus (KR_FOCUS=1) is handed a display of its own by ctest (resource "focus";
+# its id is the display's place in KR_DISPLAY_LIST, which scripts/test.sh sets): no other test uses that display
+# meanwhile. Each display past the first has a Wine prefix of its own, since a Wine server keeps its desktop on
+# the display it started with. Id 0 (or no list, as when ctest is run by hand with the build's one-slot resource
+# file) is the default display and prefix.
+if [ "${KR_FOCUS:-0}" = 1 ] && [ -n "${CTEST_RESOURCE_GROUP_0_FOCUS:-}" ] && [ -n "${KR_DISPLAY_LIST:-}" ]; then
+  focus_id=$(sed -nE 's/^id:([0-9]+),.*/\1/p' <<<"$CTEST_RESOURCE_GROUP_0_FOCUS")
+  read -r -a focus_displays <<<"$KR_DISPLAY_LIST"
+  if [ -n "$focus_id" ] && [ "$focus_id" -gt 0 ] && [ "$focus_id" -lt ${#focus_displays[@]} ]; then
+    export DISPLAY=${focus_displays[$focus_id]}
+    export WINEPREFIX=$(dirname "$WINEPREFIX")/wine-d$focus_id/wineprefix
+  fi
+fi
 export WINEARCH=win64
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
 export WINEDEBUG=${WINEDEBUG:--all}
