@@ -90,7 +90,7 @@ finish() {
 trap finish EXIT
 # Each display's Wine prefix made and its server started before the tests, side by side, rather than inside
 # the first test that lands there.
-spec="$root/build/win/kr-focus-displays.run.json"
+focus_slots="$root/build/win/kr-focus-displays.run.json"
 warm=()
 {
   printf '{"version": {"major": 1, "minor": 0}, "local": [{"focus": ['
@@ -102,7 +102,7 @@ warm=()
     printf '{"id": "%d", "slots": 1}' "$i"
   done
   printf ']}]}\n'
-} >"$spec"
+} >"$focus_slots"
 wait "${warm[@]}"
 
 passed=0
@@ -123,7 +123,7 @@ step "tests: win (under Wine, DISPLAY=$DISPLAY)"
 # A Windows test that fails is run once more: under Wine on a loaded machine a window test can lose a
 # race with the display or the Wine server. Every test that needed the second run is named below with
 # its first failure, so that a flaky test shows in every log; one that fails twice fails the run.
-ctest --test-dir build/win -j"$win_test_jobs" --resource-spec-file "$spec" --output-on-failure --repeat until-pass:2 \
+ctest --test-dir build/win -j"$win_test_jobs" --resource-spec-file "$focus_slots" --output-on-failure --repeat until-pass:2 \
   >"$log/ctest-win.log" 2>&1 || rc=1
 grep -E -A200 '(tests passed|The following tests FAILED)' "$log/ctest-win.log" | grep -v '^$' | head -n 40
 for t in $(grep -Eo 'Test +#[0-9]+: [A-Za-z0-9_]+ \.+\*\*\*(Failed|Timeout|Exception)' "$log/ctest-win.log" |
