@@ -18,11 +18,11 @@ fuzz_default=$(( (10 * jobs + 7) / 8 ))
 [ $fuzz_default -lt 2 ] && fuzz_default=2
 [ $fuzz_default -gt 10 ] && fuzz_default=10
 fuzz_seconds=${KR_FUZZ_SECONDS:-$fuzz_default}
-# The Windows tests run KR_WIN_TEST_JOBS at a time (by default one more than the jobs: at two jobs they left about
-# half the two cores idle, waiting on windows, timers and the peer), those that take the display's focus on
+# The Windows tests run KR_WIN_TEST_JOBS at a time (by default the jobs), those that take the display's focus on
 # KR_FOCUS_DISPLAYS displays of their own (by default one for every two jobs, at least two): their chain then no
-# longer runs one test after another beside the rest.
-win_test_jobs=${KR_WIN_TEST_JOBS:-$((jobs + 1))}
+# longer runs one test after another beside the rest. One job more than the cores kept two cores busy, but starved
+# the tests that race a peer's answers against their own timers (a cancelled order seen again after a refresh).
+win_test_jobs=${KR_WIN_TEST_JOBS:-$jobs}
 focus_displays=${KR_FOCUS_DISPLAYS:-$(( jobs / 2 ))}
 [ "$focus_displays" -lt 2 ] && focus_displays=2
 start=$(date +%s)
@@ -170,8 +170,9 @@ if [ -s build/host/fuzzers.txt ]; then
         >"$root/$log/fuzz/$name.log" 2>&1 ) &
     pids+=($!)
     names+=("$name")
-    # Each fuzzer is one process: up to twice the cores at a time, so the run is one wave.
-    while [ "$(jobs -rp | wc -l)" -ge $((jobs * 2)) ]; do sleep 0.5; done
+    # Each fuzzer is one process: up to twice the cores at a time, so the run is one wave (the displays, also
+    # jobs of this shell, are not counted).
+    while [ "$(jobs -rp | grep -cxF -f <(printf '%s\n' "${pids[@]}"))" -ge $((jobs * 2)) ]; do sleep 0.5; done
   done < build/host/fuzzers.txt
   for i in "${!pids[@]}"; do
     if wait "${pids[$i]}"; then
