@@ -137,8 +137,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/KrTestCost.cmake)
 set(KR_TEST_UNLISTED_SECONDS 5)
 
 # The tests that take the display's focus (FOCUS below) each hold one slot of resource "focus": the build's own
-# resource file has one, so a plain `ctest` runs them one at a time on the one display; scripts/test.sh passes a
-# file with one slot per display it starts (--resource-spec-file), so that they run side by side.
+# resource file has one, so a plain `ctest` runs them one at a time on the one display; scripts/test.sh hands
+# ctest a file of its own with one slot per focus display it starts, so that they run side by side.
 if(NOT KR_HOST)
   set(CTEST_RESOURCE_SPEC_FILE ${CMAKE_BINARY_DIR}/kr-focus-displays.json)
   file(WRITE ${CTEST_RESOURCE_SPEC_FILE}
@@ -147,8 +147,8 @@ endif()
 
 # kr_add_gtest(<name> SOURCES ... [LIBS ...] [WINDOW] [FOCUS] [TIMEOUT seconds])
 # One ctest entry per test binary; under Wine in the Windows build, natively (with sanitizers) on the host.
-# FOCUS: the test moves the keyboard focus or activates windows on the shared display, so no two such tests
-# run at once (another test's window would take the focus in the middle of an edit).
+# FOCUS: the test moves the keyboard focus or activates windows, so it never shares its display with another such
+# test (another test's window would take the focus in the middle of an edit): see resource "focus" above.
 function(kr_add_gtest name)
   cmake_parse_arguments(A "WINDOW;FOCUS" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -164,20 +164,21 @@ function(kr_add_gtest name)
     set(A_TIMEOUT 300)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set(env "KR_TIMEOUT=${A_TIMEOUT}")
+  if(A_FOCUS)
+    # One slot of resource "focus" per display (scripts/wine-run.sh puts the test on the display it is handed).
+    list(APPEND env "KR_FOCUS=1")
+    set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS "focus:1")
+  endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
-                       ENVIRONMENT "KR_TIMEOUT=${A_TIMEOUT}"
+                       ENVIRONMENT "${env}"
                        WORKING_DIRECTORY ${KR_BIN_DIR})
   if(A_WINDOW OR A_FOCUS)
     set_tests_properties(${name} PROPERTIES LABELS window)
   endif()
-  if(A_FOCUS)
-    # One slot of resource "focus" per display (scripts/wine-run.sh puts the test on the display it is handed).
-    set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS "focus:1"
-                         ENVIRONMENT "KR_TIMEOUT=${A_TIMEOUT};KR_FOCUS=1")
-  endif()
   # The order of a first run (KrTestCost.cmake): the longest first, and the tests that take the display's focus
-  # before all others, since only one of them runs at a time: their chain is then never kept waiting for a job
-  # while the other jobs work through the rest.
+  # before all others, since only as many of them as there are focus displays run at a time: their chain is then
+  # never kept waiting for a job while the other jobs work through the rest.
   set(cost ${KR_TEST_UNLISTED_SECONDS})
   list(FIND KR_TEST_SECONDS ${name} at)
   if(at GREATER_EQUAL 0)

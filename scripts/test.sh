@@ -90,19 +90,16 @@ finish() {
 trap finish EXIT
 # Each display's Wine prefix made and its server started before the tests, side by side, rather than inside
 # the first test that lands there.
-focus_slots="$root/build/win/kr-focus-displays.run.json"
 warm=()
-{
-  printf '{"version": {"major": 1, "minor": 0}, "local": [{"focus": ['
-  for i in "${!displays[@]}"; do
-    KR_FOCUS=1 CTEST_RESOURCE_GROUP_0_FOCUS="id:$i,slots:1" bash scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 &
-    warm+=($!)
-    [ "$i" -eq 0 ] && continue
-    [ "$i" -gt 1 ] && printf ', '
-    printf '{"id": "%d", "slots": 1}' "$i"
-  done
-  printf ']}]}\n'
-} >"$focus_slots"
+for i in "${!displays[@]}"; do
+  KR_FOCUS=1 CTEST_RESOURCE_GROUP_0_FOCUS="id:$i,slots:1" bash scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 &
+  warm+=($!)
+done
+# ctest's resource file for the run: one "focus" slot for each display past the shared one.
+focus_slots="$root/build/win/kr-focus-displays.run.json"
+slots=()
+for i in $(seq 1 "$focus_displays"); do slots+=("{\"id\": \"$i\", \"slots\": 1}"); done
+(IFS=,; printf '{"version": {"major": 1, "minor": 0}, "local": [{"focus": [%s]}]}\n' "${slots[*]}") >"$focus_slots"
 wait "${warm[@]}"
 
 passed=0
