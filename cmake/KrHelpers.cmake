@@ -27,10 +27,12 @@ if(KR_HOST)
     add_compile_options(${KR_SAN_FLAGS})
     add_compile_definitions(KR_PLAIN_INLINE)
     add_link_options(${KR_SAN_FLAGS})
-    # The sanitizer build is for finding faults, not for speed: -O1 (the level the sanitizers are made for)
-    # compiles the large codec units in less time than -O2; the figures come from the bench preset.
-    # -DKR_HOST_OPT=-O2 gives the old level back.
-    set(KR_HOST_OPT -O1 CACHE STRING "Host build with sanitizers: optimisation level of the libraries")
+    # The sanitizer build is for finding faults, not for speed (the figures come from the bench preset), and
+    # under AddressSanitizer the optimiser's time is most of its compiling: -O0 compiles it in two thirds of
+    # -O1's CPU time (the codec units in a quarter), the host tests take a fifth longer and the fuzzers run a
+    # third to a half as many inputs a second. UndefinedBehaviorSanitizer's object-size check needs -O1;
+    # AddressSanitizer catches the overruns it would. For a long fuzzing session, -DKR_HOST_OPT=-O1.
+    set(KR_HOST_OPT -O0 CACHE STRING "Host build with sanitizers: optimisation level of the libraries")
     foreach(lang C CXX)
       string(REGEX REPLACE "(^| )-O[0-3s]( |$)" " " CMAKE_${lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
       string(APPEND CMAKE_${lang}_FLAGS_RELWITHDEBINFO " ${KR_HOST_OPT}")

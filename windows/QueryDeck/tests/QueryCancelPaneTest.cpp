@@ -229,7 +229,9 @@ TEST_F(QueryCancelPaneTest, CancelAllCancelsEveryOrderOnceAndLogsEachRow) {
         return true;
       },
       5000));
-  ASSERT_TRUE(PumpUntil([&] { return pane->List().GetListItems() == 0; }, 15000)) << "the cancelled rows leave the list";
+  // The pane empties its list as it sends; a refresh before the trade layer's next answer shows the kept
+  // rows again, so the list is checked once the layer keeps none.
+  ASSERT_TRUE(PumpUntil([&] { return KeptRows(140304) == 0; }, 15000)) << "the layer's next cancellable orders";
   ASSERT_TRUE(Ticks(pane, 2));
   EXPECT_EQ(before + 1, peer_.CountOf(140201)) << "one request of three rows";
   EXPECT_EQ(0, pane->List().GetListItems());
