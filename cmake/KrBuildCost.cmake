@@ -317,10 +317,10 @@ function(kr_no_unity)
   set_property(GLOBAL APPEND PROPERTY KR_UNITY_OPT_OUT ${ARGN})
 endfunction()
 
-# The host build batches only the tests among the checked targets: their units (-O0) spend their time reading
-# headers, while the libraries' (-O1, sanitizers) spend it in the optimiser and keep one unit per source. The
-# codec table tests stay out there too: under clang with the sanitizers one batch of their template tables cost
-# more than its sources alone.
+# The host build with the sanitizers batches the checked targets too, libraries and tests (both at -O0 there, so
+# their units spend much of their time reading the same headers), except the codec table tests: under clang with
+# the sanitizers one batch of their template tables cost more than its sources alone. The bench preset batches
+# only the tests.
 set(KR_HOST_UNITY_SKIP CodecCoreTests FeedCodecTests OrderCodecTests TradeRecordsTests TickCodecTests)
 
 function(kr_apply_unity)
@@ -340,7 +340,8 @@ function(kr_apply_unity)
     endif()
     if(KR_HOST)
       get_target_property(is_test ${t} KR_TEST)
-      if(NOT is_test OR t IN_LIST KR_HOST_UNITY_SKIP)
+      # The bench preset's libraries keep one unit per source, as their figures were measured.
+      if(t IN_LIST KR_HOST_UNITY_SKIP OR (NOT is_test AND NOT KR_SANITIZE))
         continue()
       endif()
     endif()
