@@ -1,4 +1,6 @@
 // The thin grid base and the key-filtering combo box on real windows.
+#include <cstring>
+
 #include "KrGridCombo.h"
 #include "ListTestKit.h"
 

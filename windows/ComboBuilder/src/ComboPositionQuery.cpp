@@ -8,6 +8,7 @@
 
 #include "KrAdapterMac.h"
 #include "KrComboCancelQuery.h"
+#include "KrComboCancelRules.h"
 #include "KrOrderRef.h"
 #include "KrOrderRowCheck.h"
 #include "KrOrderSplitter.h"

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "KrEtfLogs.h"
+#include "KrHeads.h"
 #include "KrEtfMarketData.h"
 #include "KrEtfTradeRules.h"
 

@@ -1,5 +1,6 @@
 // The ETF desk plug-in's application object and its entry points. KR_BeforExit and KR_Exit are one
 // function exported under both names (src/EtfDesk.def).
+#include <windows.h>
 #include <commctrl.h>
 
 #include "KrEtfDesk.h"

@@ -7,6 +7,7 @@
 #include "KrEtfDeskDlg.h"
 #include "KrEtfLogs.h"
 #include "KrEtfModuleState.h"
+#include "KrEtfSettingRules.h"
 
 using namespace etfdesk;
 

@@ -5,6 +5,7 @@
 // box, the log and status line, select-all, batch cancel and chase, and the close that saves the layouts and
 // ends every thread the window started (and a second opening); the refresh of a 300-row basket beside a
 // bare loop over the same cells; screenshots of the window and the query window's tabs.
+#include <windows.h>
 #include <tlhelp32.h>
 
 #include <chrono>

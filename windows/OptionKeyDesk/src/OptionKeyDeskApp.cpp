@@ -1,4 +1,5 @@
 // The plug-in's application object and its entry points: the hot-key trade window 40000/40005.
+#include <windows.h>
 #include <imm.h>
 
 #include "CrashDump.h"
