@@ -172,7 +172,11 @@ function(kr_add_gtest name)
     list(APPEND env "KR_FOCUS=1")
     set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS "focus:1")
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
+  # ctest waits half a minute longer than the wrapper's own limit (KR_TIMEOUT): a program that hangs is then
+  # stopped by scripts/wine-run.sh, which prints what it wrote so far (the test case it hung in) before it
+  # ends; a kill by ctest would take that output with it.
+  math(EXPR ctest_timeout "${A_TIMEOUT} + 30")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ctest_timeout}
                        ENVIRONMENT "${env}"
                        WORKING_DIRECTORY ${KR_BIN_DIR})
   if(A_WINDOW OR A_FOCUS)
