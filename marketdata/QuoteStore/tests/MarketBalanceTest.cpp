@@ -70,7 +70,8 @@ TEST_F(MarketBalanceTest, TheRowOfTheKindsSubtypeLinksTheTypedServerAfterTheQuie
 
   g_now += 1;
   ASSERT_TRUE(WaitLinkedTo(h, port_)) << "the address and port of the option row";
-  EXPECT_EQ(peer_->ClientCount(KR_PEER_MARKET), marketClients + 1);
+  // The layer sees its link up once the connect completes; the peer counts the client when it has accepted it.
+  EXPECT_TRUE(PumpUntil([&] { return peer_->ClientCount(KR_PEER_MARKET) == marketClients + 1; }, 20000));
   EXPECT_EQ(peer_->CountOf(999999), asked + 1);
   int body[3] = {};
   ASSERT_TRUE(peer_->LastBalanceRequest(body));

@@ -237,6 +237,9 @@ TEST_F(QuoteTickTest, OptionTicksFromFilePushesAndBackToFile) {
   ASSERT_TRUE(w1.CreateEx(0, nullptr, "ticks1", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
   ASSERT_TRUE(w2.CreateEx(0, nullptr, "ticks2", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
   const int before = KR_PeerMarketRequestCount(1203);
+  // The peer's answer waits until the file's ticks are checked: on a busy machine it could otherwise be in
+  // the store before the first fetch.
+  KR_PeerHoldMarket(1203, 1);
   const KR_struOptionTickQuery minute = OptionQuery(rec, 0, KR_TICKDATA_MINUTE);
   const int64_t id1 = Watch(h, 1203, w1.GetSafeHwnd(), 3, &minute, 1, sizeof minute);
   ASSERT_GT(id1, 0);
@@ -258,6 +261,8 @@ TEST_F(QuoteTickTest, OptionTicksFromFilePushesAndBackToFile) {
   EXPECT_EQ(row.nFromTime, 90957000);
   EXPECT_EQ(row.nPeriod, 60);
   EXPECT_EQ(reqClass, 20);
+  KR_PeerHoldMarket(1203, 0);
+  ASSERT_EQ(KR_PeerReleaseMarket(1203), 1);
   // The peer's opening tick follows: a notice, two minutes now.
   ASSERT_TRUE(PumpUntil([&] { return KR_QuoteStoreTest_TickCount(h, 1203, code.nContractNo) >= 201; }, 20000));
   ASSERT_TRUE(PumpUntil([&] { return FetchTicks(h, w1.heads.back(), 148, 76).times.size() == 11; }, 20000));
@@ -369,6 +374,8 @@ TEST_F(QuoteTickTest, MarketResetEmptiesOptionStores) {
   const KR_struOptionTickQuery all = OptionQuery(rec, 0, KR_TICKDATA_ALL);
   ASSERT_GT(Watch(h, 1203, w.GetSafeHwnd(), 1, &all, 1, sizeof all), 0);
   ASSERT_TRUE(CaughtUp(h, 1203, contract));
+  // The store holds the ticks before the window's notice is taken off its queue.
+  ASSERT_TRUE(PumpUntil([&] { return !w.heads.empty(); }, 20000));
   // A second group of the window gets a new pack id: the first group's head hands out nothing any more.
   ASSERT_FALSE(FetchTicks(h, w.heads.back(), 148, 76).times.empty());
   const __KR_AnsHead_Normal first = w.heads.back();

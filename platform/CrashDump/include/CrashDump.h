@@ -42,3 +42,8 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exceptionPointers);
 // Writes a normal minidump of the current process to path (an existing file is
 // replaced). Nothing is reported when the file cannot be created.
 void WriteMiniDump(const char* path, EXCEPTION_POINTERS* exceptionPointers);
+
+// The filter writes through writer instead of WriteMiniDump (null: WriteMiniDump again); for tests. The filter
+// runs once per process: a fault inside it (while the dump is written) ends the process at once, and a second
+// thread crashing meanwhile waits for the first to end it.
+void KR_SetCrashDumpWriter(void (*writer)(const char* path, EXCEPTION_POINTERS* exceptionPointers));

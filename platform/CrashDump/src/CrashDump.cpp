@@ -10,6 +10,14 @@ namespace {
 
 char g_suffix[32];  // this module's dump name suffix
 
+// What writes the dump: WriteMiniDump, or a test's stand-in.
+void (*g_writer)(const char*, EXCEPTION_POINTERS*) = nullptr;
+
+// The thread inside the filter (0: none). A fault while the dump is written (the process may be past saving by
+// then) reaches the filter again on that thread: it must end the process, not write again, or the filter calls
+// itself until the stack is gone and the process hangs instead of ending.
+volatile LONG g_inFilter = 0;
+
 bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 // Copies src[0..n) into dst[0..size), replacing every `from` (4 characters)
@@ -99,6 +107,13 @@ void WriteMiniDump(const char* path, EXCEPTION_POINTERS* exceptionPointers) {
 }
 
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exceptionPointers) {
+    const LONG self = static_cast<LONG>(GetCurrentThreadId());
+    const LONG owner = InterlockedCompareExchange(&g_inFilter, self, 0);
+    if (owner == self) return EXCEPTION_EXECUTE_HANDLER;  // a fault while writing: end the process now
+    if (owner != 0) {
+        // Another thread is writing the dump: its return ends the process, this thread with it.
+        for (;;) Sleep(INFINITE);
+    }
     const __time64_t now = _time64(nullptr);
     char module[MAX_PATH + 1];
     memset(module, 0, sizeof module);
@@ -115,8 +130,13 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exceptionPointers) {
         t.second = local.tm_sec;
     }
     char path[1024];
-    if (KR_BuildCrashDumpPath(module, t, path, sizeof path, g_suffix) > 0) WriteMiniDump(path, exceptionPointers);
+    if (KR_BuildCrashDumpPath(module, t, path, sizeof path, g_suffix) > 0)
+        (g_writer ? g_writer : WriteMiniDump)(path, exceptionPointers);
     return EXCEPTION_EXECUTE_HANDLER;
+}
+
+void KR_SetCrashDumpWriter(void (*writer)(const char* path, EXCEPTION_POINTERS* exceptionPointers)) {
+    g_writer = writer;
 }
 
 int KR_InstallCrashDumpFilter(const char* nameSuffix) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -59,14 +62,59 @@ TEST(CrashDumpName, UnknownTimePartsAndSmallBuffers) {
 
 namespace {
 
-// The child: installs the filter and crashes before the tests run.
+// The writer of the second child: notes each call in the file named after "--crash-in-writer " and crashes
+// as a dump writer meeting a damaged process would.
+void CrashingWriter(const char*, EXCEPTION_POINTERS*) {
+    const char* arg = strstr(GetCommandLineA(), "--crash-in-writer ");
+    if (arg != nullptr) {
+        FILE* f = fopen(arg + strlen("--crash-in-writer "), "ab");
+        if (f != nullptr) {
+            fputs("write\n", f);
+            fclose(f);
+        }
+    }
+    volatile int* nowhere = nullptr;
+    *nowhere = 2;
+}
+
+// The children: install the filter (the second with the crashing writer) and crash before the tests run.
 const bool kIsChild = [] {
-    if (strstr(GetCommandLineA(), "--crash-child") == nullptr) return false;
+    const char* cmd = GetCommandLineA();
+    const bool plain = strstr(cmd, "--crash-child") != nullptr;
+    const bool inWriter = strstr(cmd, "--crash-in-writer ") != nullptr;
+    if (!plain && !inWriter) return false;
     KR_InstallCrashDumpFilter();
+    if (inWriter) KR_SetCrashDumpWriter(CrashingWriter);
     volatile int* nowhere = nullptr;
     *nowhere = 1;
     return true;
 }();
+
+std::string SelfPath() {
+    char self[MAX_PATH] = {};
+    EXPECT_GT(GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
+    return self;
+}
+
+// Runs this program with the arguments; its exit code, or -1 when it has not ended within a minute.
+long RunChild(const std::string& args) {
+    std::string cmd = "\"" + SelfPath() + "\" " + args;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -2;
+    long result = -1;
+    if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0) {
+        DWORD code = 0;
+        GetExitCodeProcess(pi.hProcess, &code);
+        result = static_cast<long>(code);
+    } else {
+        TerminateProcess(pi.hProcess, 1);
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return result;
+}
 
 std::vector<std::string> DumpsBeside(const std::string& folder, const std::string& stem) {
     std::vector<std::string> found;
@@ -84,9 +132,7 @@ std::vector<std::string> DumpsBeside(const std::string& folder, const std::strin
 
 TEST(CrashDumpFilter, ACrashingChildLeavesADumpBesideItsExecutable) {
     ASSERT_FALSE(kIsChild);
-    char self[MAX_PATH] = {};
-    ASSERT_GT(GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
-    std::string path(self);
+    const std::string path = SelfPath();
     const size_t slash = path.find_last_of("\\/");
     const std::string folder = path.substr(0, slash + 1);
     std::string stem = path.substr(slash + 1);
@@ -94,17 +140,10 @@ TEST(CrashDumpFilter, ACrashingChildLeavesADumpBesideItsExecutable) {
     for (char& c : stem) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
     for (const std::string& old : DumpsBeside(folder, stem)) DeleteFileA(old.c_str());
 
-    std::string cmd = "\"" + path + "\" --crash-child";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 60000));
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    EXPECT_NE(0u, code);
+    const long code = RunChild("--crash-child");
+    ASSERT_NE(-2, code) << "started";
+    ASSERT_NE(-1, code) << "ended within a minute";
+    EXPECT_NE(0, code);
 
     const std::vector<std::string> dumps = DumpsBeside(folder, stem);
     ASSERT_EQ(1u, dumps.size());
@@ -114,4 +153,27 @@ TEST(CrashDumpFilter, ACrashingChildLeavesADumpBesideItsExecutable) {
     const std::string name = dumps[0].substr(folder.size());
     EXPECT_EQ(stem.size() + 18, name.size()) << name;  // YYYYMMDDhhmmss.dmp
     for (const std::string& d : dumps) DeleteFileA(d.c_str());
+}
+
+// A fault while the dump is written reaches the filter again: the process ends at once, the writer called once,
+// rather than the filter calling itself until the process hangs.
+TEST(CrashDumpFilter, AFaultWhileWritingEndsTheProcess) {
+    ASSERT_FALSE(kIsChild);
+    char temp[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+    const std::string marker = std::string(temp) + "kr_crash_in_writer.txt";
+    DeleteFileA(marker.c_str());
+    const long code = RunChild("--crash-in-writer " + marker);
+    ASSERT_NE(-2, code) << "started";
+    ASSERT_NE(-1, code) << "ended within a minute";
+    EXPECT_NE(0, code);
+    std::string written;
+    if (FILE* f = fopen(marker.c_str(), "rb")) {
+        char buf[256];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0) written.append(buf, n);
+        fclose(f);
+    }
+    DeleteFileA(marker.c_str());
+    EXPECT_EQ("write\n", written);
 }

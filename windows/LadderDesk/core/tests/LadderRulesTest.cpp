@@ -333,7 +333,9 @@ TEST(LadderTrading, MarketTypesTradeWaysAndClickedPrices) {
   for (const auto& p : prices) {
     int64_t v = -1;
     EXPECT_EQ(p.ok, ClickedPrice(p.text, &v)) << (p.text ? p.text : "null");
-    if (p.ok) EXPECT_EQ(p.price, v) << p.text;
+    if (p.ok) {
+      EXPECT_EQ(p.price, v) << p.text;
+    }
   }
 }
 
