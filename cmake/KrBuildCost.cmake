@@ -11,16 +11,27 @@ option(KR_BUILD_COST_TUNING "Unity batches and the lean test precompiled header"
 # another folder) share their hits; the precompiled headers need the two sloppiness settings to be cached at all.
 find_program(KR_CCACHE ccache)
 option(KR_COMPILE_TIMER "Record each compile's CPU time in compile-times.txt (scripts/build-cost.sh)" OFF)
+# The compilers' heap on transparent huge pages where the kernel offers them on request (glibc 2.35 and later;
+# older ones ignore the setting): a compiler touches some hundreds of megabytes once, and every small page of it
+# costs a fault. Measured on eleven units of the Windows preset (one core, three rounds): 4 % less CPU time.
+option(KR_COMPILER_HUGEPAGES "Compilers' heap on transparent huge pages (GLIBC_TUNABLES)" ON)
+set(KR_LAUNCHER_ENV)
+if(KR_COMPILER_HUGEPAGES)
+  set(KR_LAUNCHER_ENV GLIBC_TUNABLES=glibc.malloc.hugetlb=1)
+endif()
 set(KR_LAUNCHER)
 if(KR_CCACHE)
-  set(KR_LAUNCHER /usr/bin/env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_SLOPPINESS=pch_defines,time_macros)
+  set(KR_LAUNCHER /usr/bin/env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_SLOPPINESS=pch_defines,time_macros
+                  ${KR_LAUNCHER_ENV})
   if(KR_COMPILE_TIMER)
     list(APPEND KR_LAUNCHER ${CMAKE_SOURCE_DIR}/scripts/compile-timer.sh)
   else()
     list(APPEND KR_LAUNCHER ${KR_CCACHE})
   endif()
 elseif(KR_COMPILE_TIMER)
-  set(KR_LAUNCHER /usr/bin/env KR_TIMER_NO_CCACHE=1 ${CMAKE_SOURCE_DIR}/scripts/compile-timer.sh)
+  set(KR_LAUNCHER /usr/bin/env KR_TIMER_NO_CCACHE=1 ${KR_LAUNCHER_ENV} ${CMAKE_SOURCE_DIR}/scripts/compile-timer.sh)
+elseif(KR_LAUNCHER_ENV)
+  set(KR_LAUNCHER /usr/bin/env ${KR_LAUNCHER_ENV})
 endif()
 if(KR_LAUNCHER)
   set(CMAKE_C_COMPILER_LAUNCHER ${KR_LAUNCHER})
