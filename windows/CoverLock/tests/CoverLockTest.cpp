@@ -274,8 +274,10 @@ TEST_F(CoverLockTest, RefusedInputSendsNothing) {
   CKRDialog_CallLockSwitch* dlg = Open();
   ASSERT_NE(nullptr, dlg);
   CKRDialog_LockSwitch& form = dlg->Pane().Form();
-  // First, with no other query of the form under way: five characters clear the name and send nothing; the
+  // First, with no other query of the form under way (the list's has been answered; before it, on a busy
+  // machine, the form may know no name for the code yet): five characters clear the name and send nothing; the
   // sixth queries.
+  ASSERT_TRUE(PumpUntil([&] { return dlg->Pane().List().GetListItems() > 0; }, 10000));
   SetText(form, KR_IDC_LOCK_CODE, "510050");
   // The name at once, then the query's answer (the peer has counted it by then).
   ASSERT_TRUE(PumpUntil([&] { return Text(form, KR_IDC_LOCK_NAME) == "50ETF" && Text(form, KR_IDC_LOCK_AVAILABLE) != "0"; },
