@@ -7,7 +7,8 @@
 #  - an Xvfb display of its own when DISPLAY is not set, shared by later runs (scripts/test.sh brings its
 #    own display and stops it at the end);
 #  - Wine's output written to a file (Wine's daemons inherit pipes) and copied to our stdout at the end;
-#  - the program's exit code returned; a program still running after KR_TIMEOUT seconds is killed.
+#  - the program's exit code returned (and named on stderr when it is not zero); a program still running after
+#    KR_TIMEOUT seconds is killed.
 # Usage: wine-run.sh program.exe [arguments...]
 set -uo pipefail
 
@@ -137,5 +138,11 @@ out=$(mktemp "$logdir/run.XXXXXX")
 timeout -k 5 "${KR_TIMEOUT:-600}" "$WINE" "$@" </dev/null >"$out" 2>&1
 rc=$?
 tr -d '\r' <"$out"
-if [ $rc -eq 124 ]; then echo "wine-run: killed after ${KR_TIMEOUT:-600} s: $*" >&2; fi
+if [ $rc -eq 124 ]; then
+  echo "wine-run: killed after ${KR_TIMEOUT:-600} s: $*" >&2
+elif [ $rc -ne 0 ]; then
+  # The code says what ended a program that wrote nothing (Wine passes on the low byte of a Windows exit code:
+  # 5 of 0xC0000005, an access violation; 53 of 0xC0000135, a DLL not found).
+  echo "wine-run: exit code $rc: $*" >&2
+fi
 exit $rc
