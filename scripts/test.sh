@@ -44,20 +44,61 @@ bash scripts/check-layout.sh || layout_rc=1
 step "configure and build: win"
 { cmake --preset win >"$log/configure-win.log" 2>&1 && cmake --build build/win -j"$jobs" >"$log/build-win.log" 2>&1; } || {
   tail -n 60 "$log/configure-win.log" "$log/build-win.log" 2>/dev/null; echo "test: the Windows build failed" >&2; exit 1; }
-# The host build runs beside the Windows tests at the lowest priority (KR_HOST_BESIDE=0: before them, as a step
-# of its own): the Windows tests wait on windows, timers and the peer for about half their time, and the
-# compiler takes only what they leave.
+# The host side (its build, its tests under the sanitizers, then the fuzzing) runs beside the Windows tests at
+# the lowest priority (KR_HOST_BESIDE=0: before them, as steps of their own): the Windows tests wait on windows,
+# timers and the peer for about half their time, and the host side takes only what they leave. Its results are
+# printed after the Windows tests'.
 host_failed() {
   tail -n 60 "$log/configure-host.log" "$log/build-host.log" 2>/dev/null; echo "test: the host build failed" >&2; exit 1
+}
+# Fuzzes every target of the host build for fuzz_seconds, writing "<name> <exit code>" lines to
+# $log/fuzz/results.txt (each target's own log beside it).
+fuzz_all() {
+  local pids=() names=() name corpus work seeds i
+  rm -rf "$log/fuzz"
+  mkdir -p "$log/fuzz"
+  : >"$log/fuzz/results.txt"
+  [ -s build/host/fuzzers.txt ] || return 0
+  while IFS='|' read -r name corpus; do
+    [ -n "$name" ] || continue
+    work="build/host/fuzz-corpus/$name"
+    mkdir -p "$work"
+    seeds=()
+    case "$corpus" in /*) ;; ?*) corpus="$root/$corpus" ;; esac
+    [ -n "$corpus" ] && [ -d "$corpus" ] && seeds+=("$corpus")
+    # One job per target: nothing else writes its corpus folder, so it is not re-read every second.
+    ( cd build/host && ./bin/"$name" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -reload=0 \
+        -artifact_prefix="$root/$log/fuzz/$name-" "$root/$work" "${seeds[@]}" \
+        >"$root/$log/fuzz/$name.log" 2>&1 ) &
+    pids+=($!)
+    names+=("$name")
+    # Each fuzzer is one process: up to twice the cores at a time, so the run is one wave.
+    while [ "$(jobs -rp | grep -cxF -f <(printf '%s\n' "${pids[@]}"))" -ge $((jobs * 2)) ]; do sleep 0.5; done
+  done < build/host/fuzzers.txt
+  for i in "${!pids[@]}"; do
+    wait "${pids[$i]}"
+    echo "${names[$i]} $?" >>"$log/fuzz/results.txt"
+  done
+}
+# The host side's steps; "$log/host-side.txt" says how far it came.
+host_side() {
+  echo "building" >"$log/host-side.txt"
+  cmake --build build/host -j"$jobs" >"$log/build-host.log" 2>&1 || { echo "build failed" >"$log/host-side.txt"; return 1; }
+  echo "built $(( $(date +%s) - start ))" >"$log/host-side.txt"
+  ctest --test-dir build/host -j"$jobs" --output-on-failure >"$log/ctest-host.log" 2>&1
+  echo "$?" >"$log/ctest-host.rc"
+  fuzz_all
+  echo "done $(( $(date +%s) - start ))" >>"$log/host-side.txt"
 }
 step "configure and build: host"
 cmake --preset host >"$log/configure-host.log" 2>&1 || host_failed
 host_pid=
 if [ "${KR_HOST_BESIDE:-1}" = 0 ]; then
-  cmake --build build/host -j"$jobs" >"$log/build-host.log" 2>&1 || host_failed
+  echo "(its build, its tests and the fuzzing before the Windows tests)"
+  host_side || host_failed
 else
-  echo "(beside the Windows tests, at the lowest priority)"
-  nice -n 19 cmake --build build/host -j"$jobs" >"$log/build-host.log" 2>&1 &
+  echo "(its build, its tests and the fuzzing beside the Windows tests, at the lowest priority)"
+  ( renice -n 19 -p "$BASHPID" >/dev/null; host_side ) &
   host_pid=$!
 fi
 
@@ -88,11 +129,17 @@ finish() {
   wait "${xvfb_pids[@]}" 2>/dev/null
 }
 trap finish EXIT
-# Each display's Wine prefix made and its server started before the tests, side by side, rather than inside
-# the first test that lands there.
+# Each display's Wine prefix made and its server started before the tests rather than inside the first test
+# that lands there: the first display's prefix, then the others side by side as copies of it.
+warm_display() {
+  KR_FOCUS=1 CTEST_RESOURCE_GROUP_0_FOCUS="id:$1,slots:1" KR_WINEPREFIX_FROM="$root/build/wineprefix" \
+    bash scripts/wine-run.sh cmd /c exit >/dev/null 2>&1
+}
+warm_display 0
 warm=()
 for i in "${!displays[@]}"; do
-  KR_FOCUS=1 CTEST_RESOURCE_GROUP_0_FOCUS="id:$i,slots:1" bash scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 &
+  [ "$i" -eq 0 ] && continue
+  warm_display "$i" &
   warm+=($!)
 done
 # ctest's resource file for the run: one "focus" slot for each display past the shared one.
@@ -135,12 +182,12 @@ count "$log/ctest-win.log" || { echo "test: no ctest summary for win" >&2; rc=1;
 
 if [ -n "$host_pid" ]; then
   wait "$host_pid" || host_failed
-  echo "== host build done ($(( $(date +%s) - start )) s into the run)"
 fi
+echo "== host side: built $(sed -nE 's/^built ([0-9]+)/\1/p' "$log/host-side.txt") s into the run, done $(sed -nE 's/^done ([0-9]+)/\1/p' "$log/host-side.txt") s into it"
 
 step "tests: host (ASan, UBSan)"
 hrc=0
-ctest --test-dir build/host -j"$jobs" --output-on-failure >"$log/ctest-host.log" 2>&1 || hrc=1
+[ "$(cat "$log/ctest-host.rc" 2>/dev/null)" = 0 ] || hrc=1
 if grep -q 'No tests were found' "$log/ctest-host.log"; then
   echo "no host tests yet"
 else
@@ -151,36 +198,21 @@ fi
 
 step "fuzzing: ${fuzz_seconds} s per target"
 if [ -s build/host/fuzzers.txt ]; then
-  mkdir -p "$log/fuzz"
-  pids=()
-  names=()
-  while IFS='|' read -r name corpus; do
-    [ -n "$name" ] || continue
-    work="build/host/fuzz-corpus/$name"
-    mkdir -p "$work"
-    seeds=()
-    case "$corpus" in /*) ;; ?*) corpus="$root/$corpus" ;; esac
-    [ -n "$corpus" ] && [ -d "$corpus" ] && seeds+=("$corpus")
-    # One job per target: nothing else writes its corpus folder, so it is not re-read every second.
-    ( cd build/host && ./bin/"$name" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -reload=0 \
-        -artifact_prefix="$root/$log/fuzz/$name-" "$root/$work" "${seeds[@]}" \
-        >"$root/$log/fuzz/$name.log" 2>&1 ) &
-    pids+=($!)
-    names+=("$name")
-    # Each fuzzer is one process: up to twice the cores at a time, so the run is one wave (the displays, also
-    # jobs of this shell, are not counted).
-    while [ "$(jobs -rp | grep -cxF -f <(printf '%s\n' "${pids[@]}"))" -ge $((jobs * 2)) ]; do sleep 0.5; done
-  done < build/host/fuzzers.txt
-  for i in "${!pids[@]}"; do
-    if wait "${pids[$i]}"; then
-      rate=$(grep -Eo 'stat::average_exec_per_sec: *[0-9]+' "$log/fuzz/${names[$i]}.log" | grep -Eo '[0-9]+$' | tail -n1)
-      echo "fuzz ${names[$i]}: ok ($(grep -Eo 'Done [0-9]+ runs' "$log/fuzz/${names[$i]}.log" | tail -n1), ${rate:-?} exec/s)"
+  while read -r name frc; do
+    if [ "$frc" = 0 ]; then
+      rate=$(grep -Eo 'stat::average_exec_per_sec: *[0-9]+' "$log/fuzz/$name.log" | grep -Eo '[0-9]+$' | tail -n1)
+      echo "fuzz $name: ok ($(grep -Eo 'Done [0-9]+ runs' "$log/fuzz/$name.log" | tail -n1), ${rate:-?} exec/s)"
       passed=$((passed + 1))
     else
-      echo "fuzz ${names[$i]}: FAILED"; tail -n 40 "$log/fuzz/${names[$i]}.log"
+      echo "fuzz $name: FAILED"; tail -n 40 "$log/fuzz/$name.log"
       failed=$((failed + 1)); rc=1
     fi
-  done
+  done <"$log/fuzz/results.txt"
+  # A target the list names that has no result did not run to its end.
+  while IFS='|' read -r name _; do
+    [ -n "$name" ] || continue
+    grep -q "^$name " "$log/fuzz/results.txt" || { echo "fuzz $name: FAILED (no result)"; failed=$((failed + 1)); rc=1; }
+  done < build/host/fuzzers.txt
 else
   echo "no fuzz targets yet"
 fi

@@ -4,16 +4,21 @@
 #    the font substitutes, unmanaged X11 windows, no crash dialog and Wine's own fonts;
 #  - the Chinese locale (ANSI code page 936);
 #  - a persistent wineserver, warmed up once, so each program starts in a fraction of a second;
+#  - once the prefix, its server and the display are up, nothing started but the program itself (and `timeout`
+#    and `tr`): a process start costs tens of milliseconds on a busy machine, and a test run starts this script
+#    a few hundred times;
 #  - an Xvfb display of its own when DISPLAY is not set, shared by later runs (scripts/test.sh brings its
 #    own display and stops it at the end);
 #  - Wine's output written to a file (Wine's daemons inherit pipes) and copied to our stdout at the end;
 #  - the program's exit code returned (and named on stderr when it is not zero); a program still running after
 #    KR_TIMEOUT seconds is killed.
+# KR_WINEPREFIX_FROM=<a ready prefix>: a prefix that does not exist yet is made as a copy of that one.
 # Usage: wine-run.sh program.exe [arguments...]
 set -uo pipefail
 
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(cd "$here/.." && pwd)
+case ${BASH_SOURCE[0]} in */*) here=${BASH_SOURCE[0]%/*} ;; *) here=. ;; esac
+[[ $here = /* ]] || here=$PWD/$here
+root=$here/..
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 
@@ -24,11 +29,12 @@ export WINEPREFIX=${KR_WINEPREFIX:-$root/build/wineprefix}
 # the display it started with. Id 0 (or no list, as when ctest is run by hand with the build's one-slot resource
 # file) is the default display and prefix.
 if [ "${KR_FOCUS:-0}" = 1 ] && [ -n "${CTEST_RESOURCE_GROUP_0_FOCUS:-}" ] && [ -n "${KR_DISPLAY_LIST:-}" ]; then
-  focus_id=$(sed -nE 's/^id:([0-9]+),.*/\1/p' <<<"$CTEST_RESOURCE_GROUP_0_FOCUS")
+  focus_id=
+  [[ $CTEST_RESOURCE_GROUP_0_FOCUS =~ ^id:([0-9]+), ]] && focus_id=${BASH_REMATCH[1]}
   read -r -a focus_displays <<<"$KR_DISPLAY_LIST"
   if [ -n "$focus_id" ] && [ "$focus_id" -gt 0 ] && [ "$focus_id" -lt ${#focus_displays[@]} ]; then
     export DISPLAY=${focus_displays[$focus_id]}
-    export WINEPREFIX=$(dirname "$WINEPREFIX")/wine-d$focus_id/wineprefix
+    export WINEPREFIX=${WINEPREFIX%/*}/wine-d$focus_id/wineprefix
   fi
 fi
 export WINEARCH=win64
@@ -40,9 +46,9 @@ unset WINELOADERNOEXEC
 
 if [ $# -lt 1 ]; then echo "usage: wine-run.sh program.exe [args...]" >&2; exit 2; fi
 
-mkdir -p "$(dirname "$WINEPREFIX")"
-logdir=$(dirname "$WINEPREFIX")/wine-logs
-mkdir -p "$logdir"
+state=${WINEPREFIX%/*}
+logdir=$state/wine-logs
+[ -d "$logdir" ] || mkdir -p "$logdir"
 
 kr_prefix_settings() {
   # Registry settings, written as a UTF-16LE .reg file for regedit.
@@ -67,7 +73,8 @@ kr_prefix_settings() {
 
 # A process that exists and is not a zombie.
 kr_alive() {
-  [ -n "$1" ] && [ -r "/proc/$1/stat" ] && ! grep -q '^[0-9]* ([^)]*) Z' "/proc/$1/stat"
+  local stat=
+  [ -n "$1" ] && read -r stat 2>/dev/null <"/proc/$1/stat" && [[ ! $stat =~ ^[0-9]+\ \(.*\)\ Z ]]
 }
 
 # The server's socket: /tmp/.wine-<uid>/ upstream, /tmp/wine-XXXXXX/ in Debian's build.
@@ -82,9 +89,37 @@ kr_server_socket() {
   echo "/nonexistent/$name/socket"
 }
 
+# The pid of this prefix's server: the wineserver whose working folder is its socket's folder (the server changes
+# into it as it starts). The pid of the command that starts it says nothing: that process hands over and ends.
+kr_server_pid() {
+  local p
+  for p in $(pgrep -u "$(id -u)" '^wineserver'); do
+    [ "/proc/$p/cwd" -ef "${1%/*}" ] && { echo "$p"; return 0; }
+  done
+  return 1
+}
+
+# Whether the prefix, its server and its desktop's display are as the last run left them (server.run: the socket,
+# the server's pid, the display), tested without starting a process. A server that has ended (it stays 120 s
+# after its last program) or that another display's run replaced fails the test.
+kr_server_ready() {
+  local sock= pid= disp=
+  [ -f "$WINEPREFIX/.kr-ready" ] || return 1
+  { read -r sock && read -r pid && read -r disp; } 2>/dev/null <"$state/server.run" || return 1
+  [ -n "$pid" ] && [ "$disp" = "$DISPLAY" ] && [ -S "$sock" ] && [ "/proc/$pid/cwd" -ef "${sock%/*}" ]
+}
+
 # The display comes first: Wine's desktop process binds to the display it was started with.
-state=$(dirname "$WINEPREFIX")
+xvfb_pid= xvfb_display=
 if [ -z "${DISPLAY:-}" ]; then
+  read -r xvfb_pid 2>/dev/null <"$state/xvfb.pid"
+  read -r xvfb_display 2>/dev/null <"$state/xvfb.display"
+fi
+if [ -n "${DISPLAY:-}" ]; then
+  :
+elif [ -n "$xvfb_display" ] && kr_alive "$xvfb_pid"; then
+  export DISPLAY=$xvfb_display
+else
   # A display of our own, shared by the runs on this prefix and kept as long as the server.
   (
     flock 8
@@ -99,30 +134,38 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=$(cat "$state/xvfb.display")
 fi
 
-(
+kr_server_ready || (
   flock 9
   if [ ! -f "$WINEPREFIX/.kr-ready" ]; then
     rm -rf "$WINEPREFIX"
-    mkdir -p "$WINEPREFIX"
-    "$WINE" wineboot --init >>"$logdir/prefix.log" 2>&1 </dev/null 9>&-
-    "$WINESERVER" -w 9>&-
-    kr_prefix_settings 9>&-
-    "$WINESERVER" -w 9>&-
-    touch "$WINEPREFIX/.kr-ready"
+    if [ -n "${KR_WINEPREFIX_FROM:-}" ] && [ -f "$KR_WINEPREFIX_FROM/.kr-ready" ]; then
+      # A copy of a ready prefix of this build (the same Wine, the same settings; nothing in it names its own
+      # folder): a second in place of the twenty seconds of CPU that making one takes.
+      cp -a "$KR_WINEPREFIX_FROM" "$WINEPREFIX"
+    else
+      mkdir -p "$WINEPREFIX"
+      "$WINE" wineboot --init >>"$logdir/prefix.log" 2>&1 </dev/null 9>&-
+      "$WINESERVER" -w 9>&-
+      kr_prefix_settings 9>&-
+      "$WINESERVER" -w 9>&-
+      touch "$WINEPREFIX/.kr-ready"
+    fi
   fi
   sock=$(kr_server_socket)
   # A server started for another display would keep its desktop there: start afresh.
-  if [ -S "$sock" ] && [ "$(cat "$state/server.display" 2>/dev/null)" != "$DISPLAY" ]; then
+  if [ -S "$sock" ] && [ "$(sed -n 3p "$state/server.run" 2>/dev/null)" != "$DISPLAY" ]; then
     "$WINESERVER" -k >/dev/null 2>&1 9>&-
     "$WINESERVER" -w >/dev/null 2>&1 9>&-
   fi
-  if [ ! -S "$sock" ] || ! kr_alive "$(cat "$state/server.pid" 2>/dev/null)"; then
+  pid=
+  [ -S "$sock" ] && pid=$(kr_server_pid "$sock")
+  if [ -z "$pid" ]; then
     setsid "$WINESERVER" -p120 </dev/null >>"$logdir/server.log" 2>&1 9>&- &
-    echo $! > "$state/server.pid"
     for _ in $(seq 1 50); do sock=$(kr_server_socket); [ -S "$sock" ] && break; sleep 0.1; done
     "$WINE" cmd /c exit </dev/null >>"$logdir/server.log" 2>&1 9>&-
-    echo "$DISPLAY" > "$state/server.display"
+    pid=$(kr_server_pid "$sock")
   fi
+  printf '%s\n%s\n%s\n' "$sock" "$pid" "$DISPLAY" >"$state/server.run"
 ) 9>"$state/.wineprefix.lock"
 
 # KR_WINE_OUT=<file>: the program's output goes straight to that file while it runs (a log to watch), and
@@ -134,7 +177,7 @@ fi
 cleanup() { rm -f "${out:-}"; }
 trap cleanup EXIT
 
-out=$(mktemp "$logdir/run.XXXXXX")
+out=$logdir/run.$$.$RANDOM
 timeout -k 5 "${KR_TIMEOUT:-600}" "$WINE" "$@" </dev/null >"$out" 2>&1
 rc=$?
 tr -d '\r' <"$out"

@@ -22,6 +22,7 @@
 #include "KrEtfModuleState.h"
 #include "KrEtfSettingDlg.h"
 #include "KrEtfSettingRules.h"
+#include "KrEtfWindowRules.h"
 #include "KrPostedHeads.h"
 #include "KrTradeWindowTest.h"
 #include "KrPlugin.h"
@@ -463,18 +464,31 @@ TEST_F(EtfDeskWindowTest, SingleAndCrossOrdersAnswerBoxLogAndBatchCommands) {
         CMsgHub::GetInstance()->Post(MSG_REQ_TRADE_DATA, 1, 0);
         return PumpUntil([&] { return q->m_EntrustGrid.GetTotalRowCount() >= 3; }, 500);
     }, 10000));
+    // The peer stamps its orders with the clock: a time before 01:00 has fewer than five digits, and the
+    // grid's rule shows it short ("02:03:9" for 00:20:39), so each cell is checked against the rule's text of
+    // the time its digits give, and that time is at most 23:59:59.
     const auto& orderColumns = q->m_EntrustColumns;
-    std::string later = "99:99:99";
+    int later = 240000;
     for (int i = 0; i < q->m_EntrustGrid.GetTotalRowCount(); ++i) {
         CLMGGridRow* row = q->m_EntrustGrid.GetRow(i);
         const std::string time = Cell(row, orderColumns.at("时间")), kind = Cell(row, orderColumns.at("类别"));
-        EXPECT_EQ(8u, time.size()) << time;
+        std::string digits;
+        for (char c : time) {
+            if (c != ':') digits += c;
+        }
+        ASSERT_FALSE(digits.empty()) << time;
+        const int hhmmss = std::stoi(digits);
+        EXPECT_EQ(TradeTimeText(hhmmss), time);
+        EXPECT_TRUE(hhmmss < 240000 && hhmmss % 10000 < 6000 && hhmmss % 100 < 60) << time;
+        if (hhmmss >= 100000) {
+            EXPECT_EQ(8u, time.size()) << time;
+        }
         EXPECT_TRUE(kind == "买入" || kind == "卖出") << kind;
         if (kind == "买入") {
             EXPECT_EQ(RGB(255, 0, 0), row->GetItem(orderColumns.at("类别"))->GetTextColor());
         }
-        EXPECT_GE(later, time) << "latest first";
-        later = time;
+        EXPECT_GE(later, hhmmss) << "latest first";
+        later = hhmmss;
     }
     CKRStockAnsFun0301 funds;
     ASSERT_TRUE(PumpUntil([&] { return ModuleData::GetFunds(funds); }, 5000));
