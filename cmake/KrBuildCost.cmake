@@ -9,6 +9,10 @@ option(KR_BUILD_COST_TUNING "Unity batches and the lean test precompiled header"
 # ---- ccache ---------------------------------------------------------------------------------------------------
 # Paths under the source tree are hashed relative to the build folder, so two checkouts (or a fresh clone in
 # another folder) share their hits; the precompiled headers need the two sloppiness settings to be cached at all.
+# A miss costs little on top of the compile: the depend mode takes the unit's headers from the compiler's own
+# dependency file (-MD) instead of running the preprocessor once more, and the inode cache hashes each header
+# (the precompiled ones are 100-170 MB) once per build instead of once per unit. Measured on a window test unit of
+# 5.8 s (one core, empty cache, two rounds): plain ccache added 1.8-3.1 s, these two settings 0.04-0.16 s.
 find_program(KR_CCACHE ccache)
 option(KR_COMPILE_TIMER "Record each compile's CPU time in compile-times.txt (scripts/build-cost.sh)" OFF)
 # The compilers' heap on transparent huge pages where the kernel offers them on request (glibc 2.35 and later;
@@ -22,7 +26,7 @@ endif()
 set(KR_LAUNCHER)
 if(KR_CCACHE)
   set(KR_LAUNCHER /usr/bin/env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_SLOPPINESS=pch_defines,time_macros
-                  ${KR_LAUNCHER_ENV})
+                  CCACHE_DEPEND=1 CCACHE_INODECACHE=1 ${KR_LAUNCHER_ENV})
   if(KR_COMPILE_TIMER)
     list(APPEND KR_LAUNCHER ${CMAKE_SOURCE_DIR}/scripts/compile-timer.sh)
   else()
