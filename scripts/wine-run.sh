@@ -99,39 +99,41 @@ kr_server_pid() {
   return 1
 }
 
-# Whether the prefix, its server and its desktop's display are as the last run left them (server.run: the socket,
-# the server's pid, the display), tested without starting a process. A server that has ended (it stays 120 s
-# after its last program) or that another display's run replaced fails the test.
+# server.run, as the last run that started or found the server left it: its socket, its pid and the display it
+# was started for (run_sock, run_pid, run_disp; empty when there is none).
+kr_read_server_run() {
+  run_sock= run_pid= run_disp=
+  { read -r run_sock && read -r run_pid && read -r run_disp; } 2>/dev/null <"$state/server.run"
+}
+
+# Whether the prefix, its server and its desktop's display are as the last run left them, tested without
+# starting a process. A server that has ended (it stays 120 s after its last program) or that another display's
+# run replaced fails the test.
 kr_server_ready() {
-  local sock= pid= disp=
-  [ -f "$WINEPREFIX/.kr-ready" ] || return 1
-  { read -r sock && read -r pid && read -r disp; } 2>/dev/null <"$state/server.run" || return 1
-  [ -n "$pid" ] && [ "$disp" = "$DISPLAY" ] && [ -S "$sock" ] && [ "/proc/$pid/cwd" -ef "${sock%/*}" ]
+  [ -f "$WINEPREFIX/.kr-ready" ] && kr_read_server_run && [ -n "$run_pid" ] && [ "$run_disp" = "$DISPLAY" ] &&
+    [ -S "$run_sock" ] && [ "/proc/$run_pid/cwd" -ef "${run_sock%/*}" ]
 }
 
 # The display comes first: Wine's desktop process binds to the display it was started with.
-xvfb_pid= xvfb_display=
 if [ -z "${DISPLAY:-}" ]; then
+  # A display of our own, shared by the runs on this prefix and kept as long as the server.
+  xvfb_pid= xvfb_display=
   read -r xvfb_pid 2>/dev/null <"$state/xvfb.pid"
   read -r xvfb_display 2>/dev/null <"$state/xvfb.display"
-fi
-if [ -n "${DISPLAY:-}" ]; then
-  :
-elif [ -n "$xvfb_display" ] && kr_alive "$xvfb_pid"; then
+  if [ -z "$xvfb_display" ] || ! kr_alive "$xvfb_pid"; then
+    (
+      flock 8
+      if kr_alive "$(cat "$state/xvfb.pid" 2>/dev/null)"; then exit 0; fi
+      dfile=$(mktemp)
+      setsid Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$dfile" </dev/null >/dev/null 2>&1 8>&- &
+      echo $! > "$state/xvfb.pid"
+      for _ in $(seq 1 100); do [ -s "$dfile" ] && break; sleep 0.05; done
+      echo ":$(head -n1 "$dfile" | tr -d '[:space:]')" > "$state/xvfb.display"
+      rm -f "$dfile"
+    ) 8>"$state/.xvfb.lock"
+    read -r xvfb_display <"$state/xvfb.display"
+  fi
   export DISPLAY=$xvfb_display
-else
-  # A display of our own, shared by the runs on this prefix and kept as long as the server.
-  (
-    flock 8
-    if kr_alive "$(cat "$state/xvfb.pid" 2>/dev/null)"; then exit 0; fi
-    dfile=$(mktemp)
-    setsid Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$dfile" </dev/null >/dev/null 2>&1 8>&- &
-    echo $! > "$state/xvfb.pid"
-    for _ in $(seq 1 100); do [ -s "$dfile" ] && break; sleep 0.05; done
-    echo ":$(head -n1 "$dfile" | tr -d '[:space:]')" > "$state/xvfb.display"
-    rm -f "$dfile"
-  ) 8>"$state/.xvfb.lock"
-  export DISPLAY=$(cat "$state/xvfb.display")
 fi
 
 kr_server_ready || (
@@ -140,8 +142,10 @@ kr_server_ready || (
     rm -rf "$WINEPREFIX"
     if [ -n "${KR_WINEPREFIX_FROM:-}" ] && [ -f "$KR_WINEPREFIX_FROM/.kr-ready" ]; then
       # A copy of a ready prefix of this build (the same Wine, the same settings; nothing in it names its own
-      # folder): a second in place of the twenty seconds of CPU that making one takes.
-      cp -a "$KR_WINEPREFIX_FROM" "$WINEPREFIX"
+      # folder): a second in place of the twenty seconds of CPU that making one takes. Copied under another name
+      # first, so that a copy cut short is never taken for a ready prefix.
+      rm -rf "$WINEPREFIX.copy"
+      cp -a "$KR_WINEPREFIX_FROM" "$WINEPREFIX.copy" && mv "$WINEPREFIX.copy" "$WINEPREFIX"
     else
       mkdir -p "$WINEPREFIX"
       "$WINE" wineboot --init >>"$logdir/prefix.log" 2>&1 </dev/null 9>&-
@@ -153,7 +157,8 @@ kr_server_ready || (
   fi
   sock=$(kr_server_socket)
   # A server started for another display would keep its desktop there: start afresh.
-  if [ -S "$sock" ] && [ "$(sed -n 3p "$state/server.run" 2>/dev/null)" != "$DISPLAY" ]; then
+  kr_read_server_run
+  if [ -S "$sock" ] && [ "$run_disp" != "$DISPLAY" ]; then
     "$WINESERVER" -k >/dev/null 2>&1 9>&-
     "$WINESERVER" -w >/dev/null 2>&1 9>&-
   fi
