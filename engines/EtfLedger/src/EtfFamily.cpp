@@ -246,7 +246,7 @@ int CKRETFFamily::GetAllPosInfo(__KR_ETFPosInfo*& list, int& count) {
   list = new (std::nothrow) __KR_ETFPosInfo[m_registry.size()]();
   if (!list) return 0;
   for (auto& kv : m_registry)
-    if (kv.second) list[count++] = kv.second->m_info;
+    if (kv.second) kv.second->CopyInfo(list[count++]);
   return 0;
 }
 
@@ -258,7 +258,7 @@ int IdCode(int r) {  // a negative result of the forwarded call
 
 int CKRETFFamily::GetPosInfo(int64_t id, __KR_ETFPosInfo* out) {
   return WithPosition(id, [&](CKRETFPosBase& p) {
-    if (out) *out = p.m_info;
+    if (out) p.CopyInfo(*out);
     return 0;
   });
 }

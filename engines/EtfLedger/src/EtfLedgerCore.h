@@ -38,6 +38,7 @@ enum {
   KR_ETFLOCK_TRADESUM,
   KR_ETFLOCK_LOGQUEUE,
   KR_ETFLOCK_FILE,
+  KR_ETFLOCK_INFO,  // the worker's steps (its writes of m_info) and the copies of m_info handed out
   KR_ETFLOCK_COUNT
 };
 
@@ -243,6 +244,11 @@ class CKRETFPosBase {
   std::atomic<long> m_nSteps{0};   // steps completed by the worker
 
   int StepWait();  // the pause after a step; ends at once while the position is stopping
+  // A step of the cycle holds the info lock from StepBegin to StepEnd: the step's writes of m_info are
+  // never seen half done by CopyInfo, which copies m_info between steps.
+  void StepBegin() { EnterCriticalSection(&m_locks[KR_ETFLOCK_INFO]); }
+  void StepEnd() { LeaveCriticalSection(&m_locks[KR_ETFLOCK_INFO]); }
+  void CopyInfo(__KR_ETFPosInfo& out);
 
  protected:
   CRITICAL_SECTION& Lock(int which) { return m_locks[which]; }

@@ -17,6 +17,9 @@ bool Post(CKRETFFamily* fam, INT_PTR code) {
 // the completion (11), the log (12) and the file (13).
 int Cycle(CKRETFPosBase& p, int (*pause)(CKRETFPosBase&)) {
   for (int step = 1; step <= 13; ++step) {
+    // A step runs under the info lock, so a copy of the position's information handed out meanwhile is
+    // never half written; the pause does not hold it.
+    p.StepBegin();
     if (step == 1) p.RefreshRevocEntrust();
     if (step == 2) p.RefreshBusiness();
     if (step == 3) p.RefreshEntrust();
@@ -37,6 +40,7 @@ int Cycle(CKRETFPosBase& p, int (*pause)(CKRETFPosBase&)) {
       }
       if (sent != p.m_nSavedSent) p.SavePosition();
     }
+    p.StepEnd();
     pause(p);
   }
   return 0;

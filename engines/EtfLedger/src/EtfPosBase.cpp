@@ -1160,6 +1160,11 @@ void CKRETFPosBase::TakeImage(const KrEtfPositionImage& im) {
 }
 
 // ---- worker -----------------------------------------------------------------------------------------
+void CKRETFPosBase::CopyInfo(__KR_ETFPosInfo& out) {
+  CKRCriticalLock lock(m_locks[KR_ETFLOCK_INFO]);
+  out = m_info;
+}
+
 int CKRETFPosBase::StepWait() {
   m_nSteps.fetch_add(1);
   if (m_hStepEvent) WaitForSingleObject(m_hStepEvent, m_dwStepWait);

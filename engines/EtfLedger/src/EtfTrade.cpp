@@ -917,6 +917,8 @@ int CKRETFPosBase::OnPlanEntrustAns(int64_t packId, const CKRStockAnsFun0200* ro
     return 0;
   m_exchange.nResult = r.nResult;
   KrEtfCopyText(m_exchange.szContract, sizeof m_exchange.szContract, r.szOrderNo);
+  // Marked before anyone is told, as a success is: the window that gets the notice reads the position.
+  m_exchange.nAnswered = 1;
   if (r.nResult != 0) {
     const char* head = stage == 3 ? "申购失败:" : "赎回失败: ";
     AddLog(1, "ETF申赎 ",
@@ -926,7 +928,6 @@ int CKRETFPosBase::OnPlanEntrustAns(int64_t packId, const CKRStockAnsFun0200* ro
                                      m_exchange.szEtfCode, m_info.nUnits));
     if (text) PostNotify(reinterpret_cast<INT_PTR>(text));
   }
-  m_exchange.nAnswered = 1;
   return 0;
 }
 

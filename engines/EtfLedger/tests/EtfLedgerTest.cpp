@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EtfLedgerCore.h"
@@ -709,6 +711,60 @@ TEST_F(EtfLedgerTest, APositionStoppedMidCycleFinishesItWithoutPauses) {
   p.RunCycle();
   EXPECT_LT(GetTickCount64() - t1, 1000u);
   EXPECT_NE(std::string::npos, ReadAll(p.m_szLogPath).find("手动"));
+}
+
+// A worker that stops inside a step, half way through writing the position's information: the copy handed
+// out meanwhile waits for the step's end and holds the step's final values.
+class StoppedInAStep : public CKRETFPosManage {
+ public:
+  StoppedInAStep() : CKRETFPosManage(1), inStep(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+                     goOn(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+  ~StoppedInAStep() override {
+    SetEvent(goOn);
+    StopPositionThread();
+    CloseHandle(inStep);
+    CloseHandle(goOn);
+  }
+  int GetStage() override {
+    if (GetCurrentThreadId() != tester || stopped.exchange(true)) return CKRETFPosManage::GetStage();
+    m_info.nProgress = 1;  // the first of two writes
+    m_info.nUnits = 1;
+    SetEvent(inStep);
+    WaitForSingleObject(goOn, 20000);
+    m_info.nProgress = 2;
+    m_info.nUnits = 2;
+    return CKRETFPosManage::GetStage();
+  }
+  // Another thread waits for the info lock the worker holds (Wine's count: -1 free, 0 held, 1 and more
+  // held with waiters).
+  bool InfoWaited() { return Lock(KR_ETFLOCK_INFO).LockCount > 0; }
+  HANDLE inStep, goOn;
+  DWORD tester = 0;  // the worker's thread (any other than the test's)
+  std::atomic<bool> stopped{false};
+};
+
+TEST_F(EtfLedgerTest, APositionsInformationIsCopiedBetweenTheWorkersSteps) {
+  StoppedInAStep p;
+  Files(p);
+  p.m_dwStepWait = 0;
+  ASSERT_EQ(0, p.StartPositionThread());
+  p.tester = GetThreadId(p.m_hThread);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(p.inStep, 20000)) << "the worker in its step";
+  // The copy is asked for on a thread of its own while the worker is inside the step.
+  __KR_ETFPosInfo copy{};
+  std::atomic<bool> copied{false};
+  std::thread reader([&] {
+    p.CopyInfo(copy);
+    copied = true;
+  });
+  // Either the copy came back at once (while the step was half done) or it waits for the step's end.
+  const bool waited = PumpUntil([&] { return copied.load() || p.InfoWaited(); }, 20000);
+  SetEvent(p.goOn);
+  reader.join();
+  ASSERT_TRUE(waited);
+  EXPECT_EQ(2, copy.nProgress) << "not the step's first write";
+  EXPECT_EQ(2, copy.nUnits);
+  ASSERT_EQ(0, p.StopPositionThread());
 }
 
 std::vector<CKRStockAnsFun0302> Holdings(const char* code, int64_t qty) {
@@ -1554,6 +1610,43 @@ CKRStockAnsFun0200 OrderAns(const char* code, const char* contract, int kind, in
   a.llQuantity = qty;
   a.llPrice = 100000;
   return a;
+}
+
+// A refused creation or redemption is marked answered before its notice leaves: the window that gets the
+// notice reads the position on its own thread.
+class AnsweredAtNotice : public CKRETFPosManage {
+ public:
+  AnsweredAtNotice() : CKRETFPosManage(0) {}
+  int PostNotify(INT_PTR code) override {
+    const char* text = reinterpret_cast<const char*>(code);
+    notes.push_back({text ? text : "", m_exchange.nAnswered});
+    delete[] text;
+    return 0;
+  }
+  std::vector<std::pair<std::string, int>> notes;
+};
+
+TEST_F(EtfLedgerTest, ARefusedExchangeIsMarkedAnsweredBeforeItsNotice) {
+  const struct {
+    int stage, kind;
+    const char* head;
+  } cases[] = {{3, 3, "申购失败:"}, {4, 4, "赎回失败: "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head);
+    AnsweredAtNotice p;
+    p.m_info.nStage = c.stage;
+    KrEtfCopyText(p.m_exchange.szEtfCode, sizeof p.m_exchange.szEtfCode, "510050");
+    KrEtfCopyText(p.m_exchange.szExCode, sizeof p.m_exchange.szExCode, "510051");
+    p.m_exchange.nKind = c.kind;
+    p.m_exchange.llQty = 900000;
+    p.m_exchange.llPackID = 77;
+    const CKRStockAnsFun0200 refused = OrderAns("510051", "C1", c.kind, 900000, 9);
+    ASSERT_EQ(0, p.OnPlanEntrustAns(77, &refused, 1));
+    ASSERT_EQ(1u, p.notes.size());
+    EXPECT_EQ(0u, p.notes[0].first.find(c.head)) << p.notes[0].first;
+    EXPECT_EQ(1, p.notes[0].second) << "answered when told";
+    EXPECT_EQ(9, p.m_exchange.nResult);
+  }
 }
 
 CKRStockAnsFun0201 CancelAnswer(const char* contract, int result = 0) {
