@@ -72,7 +72,11 @@ int CodeDecimals(const std::string& code);
 // The buyable shares: the available funds (double at 42) of the first 98-byte fund row whose currency
 // character (40) is '0', times 10000 over price, truncated; 0 without funds or price.
 int64_t BuyableQuantity(const char* fundRows, int count, int64_t price);
-// The quantities of the rows a quantity is sent as: rows of 1,000,000 and the remainder.
+// The most shares one row of the box carries; a larger quantity is sent as several rows.
+enum : int64_t { kBoxRowQuantity = 1000000 };
+// The quantities of the rows a quantity is sent as: rows of kBoxRowQuantity and the remainder. Empty when
+// they would be more than StockKit's bound on one entry's orders (krstock::kMaxSplitOrders): such a split is
+// refused, never built.
 std::vector<int64_t> SplitQuantity(int64_t quantity);
 
 // ---- price types -----------------------------------------------------------------------------------------------
@@ -89,9 +93,10 @@ int MarketOrderType(int marketKind, int index);
 struct Confirmation {
   std::string text, title;
 };
-// side 1 buy, 2 sell; limit: the price with 3 or 2 decimals; market: the price type's text.
-Confirmation ConfirmationOf(int side, bool limit, const std::string& code, int quantity, int64_t price, int decimals,
-                            int priceType);
+// side 1 buy, 2 sell; limit: the price with 3 or 2 decimals; market: the price type's text. The quantity is
+// shown in full: the confirmation names the shares the rows carry.
+Confirmation ConfirmationOf(int side, bool limit, const std::string& code, int64_t quantity, int64_t price,
+                            int decimals, int priceType);
 // The limit check of a limit price: "委托价格[..]大于涨停价[..]" or "..小于跌停价..", "" when inside; a limit of
 // 0 is no limit data and is not checked.
 std::string LimitRefusal(int64_t price, int64_t limitUp, int64_t limitDown, int decimals);
@@ -101,7 +106,7 @@ std::string LimitRefusal(int64_t price, int64_t limitUp, int64_t limitDown, int 
 // The rows of one order of the box: StockKit's order row of the fields (login block, the shareholder row's
 // code and seat), the login block's texts at 0-7, 8-23 and 24-39 replaced by the shareholder row's, the order
 // reference at 296, split into rows of at most 1,000,000 shares. Empty without a code, a shareholder row or a
-// quantity above 0.
+// quantity above 0, and for a quantity whose split SplitQuantity refuses.
 std::vector<CKRStockReqFun0200> BoxOrderRows(const krstock::OrderFields& fields, const char* login220,
                                              const char* holderRow, const std::string& reference);
 

@@ -69,8 +69,17 @@ struct AmountKey {
   std::string text;                                  // kSet: the new text
   int caret = 0;                                     // kSet: the caret position
 };
+// The digits a key adds to the quantity edit's text without a selection: none beyond this many.
+enum : int { kAmountEditDigits = 9 };
 // The quantity edit's key rule over its text (GBK digits and ",") and selection [selStart, selEnd).
 AmountKey AmountEditKey(const std::string& text, int selStart, int selEnd, int key);
+// A paste into the quantity edit, held to the typing rule: the pasted text (its "," ignored) replaces the
+// selection when it is only digits and the result has at most kAmountEditDigits digits and no leading zero;
+// then kSet with the text grouped again and the caret after the pasted digits. Anything else is refused as a
+// whole (kDrop): the edit keeps its text, a paste is never cut into another number.
+AmountKey AmountEditPaste(const std::string& text, int selStart, int selEnd, const std::string& pasted);
+// The longest text the quantity edit holds: kAmountEditDigits digits and their separators.
+int AmountEditTextLimit();
 // The quantity edit's text after it loses the focus: every "," and every leading zero removed, then grouped.
 std::string AmountEditTidy(const std::string& text);
 // Digits grouped by three from the right ("1234567" -> "1,234,567").

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "KrStockDeskCore.h"
+#include "KrStockTradeLines.h"
 
 namespace krstockdesk {
 
@@ -135,8 +136,9 @@ int64_t BuyableQuantity(const char* rows, int count, int64_t price) {
 }
 
 std::vector<int64_t> SplitQuantity(int64_t quantity) {
-  const int64_t kRow = 1000000;
+  const int64_t kRow = kBoxRowQuantity;
   std::vector<int64_t> v;
+  if (!krstock::SplitWithinBound(quantity, kRow)) return v;
   if (quantity <= kRow) {
     v.push_back(quantity);
     return v;
@@ -166,18 +168,19 @@ int MarketOrderType(int kind, int index) {
   return 0;
 }
 
-Confirmation ConfirmationOf(int side, bool limit, const std::string& code, int quantity, int64_t price, int decimals,
-                            int priceType) {
+Confirmation ConfirmationOf(int side, bool limit, const std::string& code, int64_t quantity, int64_t price,
+                            int decimals, int priceType) {
+  const long long q = (long long)quantity;
   Confirmation c;
   const bool buy = side == 1;
   if (limit) {
     c.title = buy ? "普通买入" : "普通卖出";
-    c.text = KrFormat(decimals == 3 ? "%s:%s\r\n%s:%d股\r\n委托价格:%.3f元\r\n\r\n确定是否下单?"
-                                  : "%s:%s\r\n%s:%d股\r\n委托价格:%.2f元\r\n\r\n确定是否下单?",
-                    c.title.c_str(), code.c_str(), buy ? "买入数量" : "卖出数量", quantity, price / 10000.0 + 0.00000005);
+    c.text = KrFormat(decimals == 3 ? "%s:%s\r\n%s:%lld股\r\n委托价格:%.3f元\r\n\r\n确定是否下单?"
+                                  : "%s:%s\r\n%s:%lld股\r\n委托价格:%.2f元\r\n\r\n确定是否下单?",
+                    c.title.c_str(), code.c_str(), buy ? "买入数量" : "卖出数量", q, price / 10000.0 + 0.00000005);
   } else {
     c.title = buy ? "市价买入" : "市价卖出";
-    c.text = KrFormat("%s:%s\r\n%s:%d股\r\n市价方式:", c.title.c_str(), code.c_str(), buy ? "买入数量" : "卖出数量", quantity) +
+    c.text = KrFormat("%s:%s\r\n%s:%lld股\r\n市价方式:", c.title.c_str(), code.c_str(), buy ? "买入数量" : "卖出数量", q) +
              PriceTypeText(priceType) + "\r\n\r\n确定是否下单?";
   }
   return c;

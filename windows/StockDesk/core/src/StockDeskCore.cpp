@@ -73,7 +73,7 @@ AmountKey AmountEditKey(const std::string& text, int selStart, int selEnd, int k
   const bool selection = selStart != selEnd;
   r.action = AmountKey::kDrop;
   const int digits = static_cast<int>(WithoutCommas(text, nullptr).size());
-  if (digits > 8 && !selection && !back) return r;
+  if (digits >= kAmountEditDigits && !selection && !back) return r;
   if (!back && DigitOf(key) == '0' && (selStart == 0 || selEnd == 0)) return r;  // no leading zero
   std::string work = text;
   int base = selStart;
@@ -102,6 +102,35 @@ AmountKey AmountEditKey(const std::string& text, int selStart, int selEnd, int k
   r.caret = std::max(0, std::min(caret, static_cast<int>(grouped.size())));
   return r;
 }
+
+AmountKey AmountEditPaste(const std::string& text, int selStart, int selEnd, const std::string& pasted) {
+  AmountKey r;
+  r.action = AmountKey::kDrop;
+  const std::string digits = WithoutCommas(pasted, nullptr);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return r;
+  const int len = static_cast<int>(text.size());
+  selStart = std::max(0, std::min(selStart, len));
+  selEnd = std::max(selStart, std::min(selEnd, len));
+  // The digits before the selection, the pasted ones and those after it.
+  const std::string before = WithoutCommas(text.substr(0, static_cast<size_t>(selStart)), nullptr);
+  const std::string after = WithoutCommas(text.substr(static_cast<size_t>(selEnd)), nullptr);
+  const std::string plain = before + digits + after;
+  if (plain.find_first_not_of("0123456789") != std::string::npos) return r;
+  if (static_cast<int>(plain.size()) > kAmountEditDigits || plain[0] == '0') return r;
+  r.action = AmountKey::kSet;
+  r.text = GroupDigits(plain);
+  // The caret after the pasted digits: as many digits before it, plus the separators among them.
+  const size_t caretDigits = before.size() + digits.size();
+  size_t seen = 0, at = 0;
+  while (at < r.text.size() && seen < caretDigits) {
+    if (r.text[at] != ',') ++seen;
+    ++at;
+  }
+  r.caret = static_cast<int>(at);
+  return r;
+}
+
+int AmountEditTextLimit() { return kAmountEditDigits + (kAmountEditDigits - 1) / 3; }
 
 std::string AmountEditTidy(const std::string& text) {
   std::string plain = WithoutCommas(text, nullptr);

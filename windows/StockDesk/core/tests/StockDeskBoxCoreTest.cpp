@@ -166,6 +166,13 @@ TEST(StockDeskBoxCore, SpinStepsDecimalsBuyableAndSplits) {
   } splits[] = {{2500000, {1000000, 1000000, 500000}}, {2000000, {1000000, 1000000}}, {1000000, {1000000}},
                 {1000001, {1000000, 1}},                 {300, {300}}};
   for (const Split& s : splits) EXPECT_EQ(s.rows, SplitQuantity(s.quantity)) << s.quantity;
+  // Up to 1,000 rows; a quantity that would need more (a pasted 3,000,000,000, the largest the record holds)
+  // is refused, no row built.
+  const std::vector<int64_t> most = SplitQuantity(1000000000);
+  EXPECT_EQ(1000u, most.size());
+  EXPECT_EQ(std::vector<int64_t>(1000, 1000000), most);
+  for (int64_t q : {int64_t(1000000001), int64_t(3000000000), INT64_MAX})
+    EXPECT_TRUE(SplitQuantity(q).empty()) << q;
 }
 
 TEST(StockDeskBoxCore, MarketListsConfirmationsAndLimitTexts) {
@@ -193,6 +200,11 @@ TEST(StockDeskBoxCore, MarketListsConfirmationsAndLimitTexts) {
     EXPECT_EQ(c.title, k.title);
     EXPECT_EQ(c.text, k.text);
   }
+  // The shares shown are the shares sent, beyond 32 bits too.
+  EXPECT_EQ("普通买入:600000\r\n买入数量:3000000000股\r\n委托价格:10.01元\r\n\r\n确定是否下单?",
+            ConfirmationOf(1, true, "600000", 3000000000LL, 100100, 2, 1).text);
+  EXPECT_EQ("市价卖出:600000\r\n卖出数量:1000000000股\r\n市价方式:对方最优价格\r\n\r\n确定是否下单?",
+            ConfirmationOf(2, false, "600000", 1000000000LL, 0, 2, 2).text);
   EXPECT_EQ("委托价格[11.01]大于涨停价[11.00]", LimitRefusal(110100, 110000, 90000, 2));
   EXPECT_EQ("委托价格[8.999]小于跌停价[9.000]", LimitRefusal(89990, 110000, 90000, 3));
   EXPECT_EQ("", LimitRefusal(100000, 110000, 90000, 2));

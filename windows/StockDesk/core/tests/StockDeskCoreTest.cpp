@@ -106,6 +106,45 @@ TEST(StockDeskCore, AmountEditTypesWithSeparators) {
   }
 }
 
+// A paste is held to the typing rule: taken whole and grouped, or refused whole (the edit keeps its text).
+TEST(StockDeskCore, AmountEditPastesAsTypingAllowsOrNotAtAll) {
+  struct Case {
+    const char* text;
+    int start, end;
+    const char* pasted;
+    const char* result;  // null: refused
+    int caret;
+  } cases[] = {
+      {"", 0, 0, "3000", "3,000", 5},
+      {"", 0, 0, "1,000,000", "1,000,000", 9},
+      {"1,000", 1, 1, "25", "125,000", 3},            // between the digits: the caret after the pasted ones
+      {"1,000", 0, 5, "999999999", "999,999,999", 11},  // over the whole text: nine digits
+      {"12", 2, 2, "0", "120", 3},
+      {"", 0, 0, "3000000000", nullptr, 0},           // ten digits: more than typing gives
+      {"1,000", 5, 5, "000000", nullptr, 0},           // nine digits are fine, ten are not
+      {"", 0, 0, "99999999999999999999", nullptr, 0},
+      {"", 0, 0, "1.5", nullptr, 0},                   // a fraction is not cut to 1
+      {"", 0, 0, "-100", nullptr, 0},
+      {"", 0, 0, " 100", nullptr, 0},
+      {"", 0, 0, "100股", nullptr, 0},
+      {"", 0, 0, "", nullptr, 0},
+      {"", 0, 0, ",", nullptr, 0},
+      {"", 0, 0, "0100", nullptr, 0},                  // no leading zero
+      {"1,234", 0, 1, "0", nullptr, 0},                // nor one left by the paste
+  };
+  for (const Case& c : cases) {
+    const AmountKey k = AmountEditPaste(c.text, c.start, c.end, c.pasted);
+    if (!c.result) {
+      EXPECT_EQ(AmountKey::kDrop, k.action) << c.text << " + " << c.pasted;
+      continue;
+    }
+    ASSERT_EQ(AmountKey::kSet, k.action) << c.text << " + " << c.pasted;
+    EXPECT_EQ(c.result, k.text) << c.text << " + " << c.pasted;
+    EXPECT_EQ(c.caret, k.caret) << c.text << " + " << c.pasted;
+  }
+  EXPECT_EQ(11, AmountEditTextLimit()) << "999,999,999";
+}
+
 TEST(StockDeskCore, AmountTidyLabelGroupingAndCodeEditKeys) {
   const char* tidy[][2] = {{"000,012", "12"}, {"0", ""}, {"1234567", "1,234,567"}, {"", ""}, {"0,001,000", "1,000"}};
   for (auto& t : tidy) EXPECT_EQ(t[1], AmountEditTidy(t[0])) << t[0];

@@ -3,6 +3,7 @@
 // stock kit's split and chase/cancel log lines (GBK bytes as written).
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <map>
 #include <string>
@@ -284,6 +285,41 @@ TEST(StockKitSplit, RowsOverTheMaximum) {
   krstock::SplitOrderRows(&v, 1000);
   EXPECT_EQ(1, v[2].nTradeType) << "the copies keep the row's other fields";
   EXPECT_EQ(2, v[3].nTradeType);
+}
+
+// One entry becomes at most kMaxSplitOrders orders: a larger split is refused before a row is built, whatever
+// the quantity (up to the largest the record holds), and the counts never overflow.
+TEST(StockKitSplit, SplitsBeyondTheBoundAreRefusedUnbuilt) {
+  ASSERT_EQ(1000, krstock::kMaxSplitOrders);
+  const struct {
+    long long quantity, max, count;
+    bool within;
+  } cases[] = {
+      {100, 100, 1, true},           {100000, 100, 1000, true},     {100001, 100, 1001, false},
+      {100000000, 100, 1000000, false}, {LLONG_MAX, 1, LLONG_MAX, false}, {LLONG_MAX, 1000000, LLONG_MAX / 1000000 + 1, false},
+      {999, 0, 0, false},            {5, -1, 0, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.count, krstock::SplitCount(c.quantity, c.max)) << c.quantity << "/" << c.max;
+    EXPECT_EQ(c.within, krstock::SplitWithinBound(c.quantity, c.max)) << c.quantity << "/" << c.max;
+    if (c.max <= 0) continue;
+    std::vector<CKRStockReqFun0200> v(1);
+    std::memset(&v[0], 0, sizeof v[0]);
+    v[0].llQuantity = c.quantity;
+    EXPECT_EQ(c.within, krstock::SplitOrderRows(&v, c.max)) << c.quantity << "/" << c.max;
+    ASSERT_EQ(size_t(c.within ? c.count : 1), v.size()) << "a refused split leaves the one row";
+    EXPECT_EQ(c.quantity, c.within ? v[0].llQuantity + (long long)(v.size() - 1) * c.max : v[0].llQuantity);
+  }
+  // The bound holds over all rows of one entry, and their count saturates.
+  std::vector<CKRStockReqFun0200> two(2);
+  std::memset(two.data(), 0, sizeof(CKRStockReqFun0200) * 2);
+  two[0].llQuantity = 60000;
+  two[1].llQuantity = 40100;
+  EXPECT_FALSE(krstock::SplitOrderRows(&two, 100));
+  EXPECT_EQ(2u, two.size());
+  two[0].llQuantity = two[1].llQuantity = LLONG_MAX;
+  EXPECT_EQ(LLONG_MAX, krstock::SplitRowCount(two, 1));
+  EXPECT_EQ("委托数量[100001]拆单后超过1000笔,禁止委托下单!", krstock::SplitBoundRefusal(100001));
 }
 
 TEST(StockKitSplit, ChaseAndCancelLines) {

@@ -65,8 +65,8 @@ bool FillOrderRow(const OrderFields& f, const char* login220, const char* holder
 // The price of the price box's text in 1/10000 yuan ((v + 0.00000005) * 10000, truncated); 0 for an empty
 // text, a value within 0.0001 of zero or a value below it: no order leaves with a price at or below zero.
 int64_t PriceUnits(const std::string& text);
-// The quantity of the quantity box's text with every "," removed; 0 for an empty text, no number or a value
-// at or below zero.
+// The quantity of the quantity box's text with every "," removed; 0 for an empty text, no number, a value
+// at or below zero or a number that does not fit the order record's 64-bit quantity.
 int64_t QuantityOf(const std::string& text);
 // Directions whose quantity must be a multiple of 100: 1, 11, 12 and 13.
 bool NeedsRoundLot(int direction);

@@ -10,9 +10,23 @@
 
 namespace krstock {
 
+// The most orders one entry of the stock windows may become when its quantity is split: a larger split is
+// refused, never built. 1,000 rows of 344 bytes make one request of 344 KB, far inside a packet's bound, and
+// no trader means to send more orders than this with one key press.
+enum : long long { kMaxSplitOrders = 1000 };
+
+// The number of orders a quantity becomes when split into orders of at most max (1 for a quantity at or below
+// max; 0 for max not above 0). Never overflows.
+long long SplitCount(long long quantity, long long max);
+// Whether a quantity splits into at most kMaxSplitOrders orders of at most max (false for max not above 0).
+bool SplitWithinBound(long long quantity, long long max);
+// The refusal a stock window shows for a quantity that would split into more than kMaxSplitOrders orders.
+std::string SplitBoundRefusal(long long quantity);
+
 // Splits 344-byte order rows whose quantity (int64 at byte 328) exceeds max into rows of max and one
-// remainder (a full max when it divides evenly), in row order. False (rows unchanged) when max is not above 0
-// or there are no rows; rows unchanged (true) when no row exceeds max.
+// remainder (a full max when it divides evenly), in row order. False (rows unchanged) when max is not above 0,
+// there are no rows or the split would give more than kMaxSplitOrders rows; rows unchanged (true) when no row
+// exceeds max.
 bool SplitOrderRows(std::vector<CKRStockReqFun0200>* rows, long long max);
 // The number of rows a split gives (0 for max not above 0).
 long long SplitRowCount(const std::vector<CKRStockReqFun0200>& rows, long long max);

@@ -2,6 +2,7 @@
 #include "KrStockKitCore.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -109,7 +110,10 @@ int64_t QuantityOf(const std::string& text) {
   for (char c : text)
     if (c != ',') plain += c;
   if (plain.empty()) return 0;
+  errno = 0;
   const long long q = std::strtoll(plain.c_str(), nullptr, 10);
+  // A number beyond the order record's 64-bit field is no quantity (strtoll would give its largest value).
+  if (errno == ERANGE) return 0;
   return q > 0 ? q : 0;
 }
 

@@ -1,6 +1,7 @@
 // The stock order rows' split and the chase and cancel log lines. See KrStockTradeLines.h.
 #include "KrStockTradeLines.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,10 +17,29 @@ std::string Field(const char (&f)[N]) {
 }
 }  // namespace
 
+long long SplitCount(long long quantity, long long max) {
+  if (max <= 0) return 0;
+  if (quantity <= max) return 1;
+  return quantity / max + (quantity % max != 0 ? 1 : 0);
+}
+
+bool SplitWithinBound(long long quantity, long long max) {
+  return max > 0 && SplitCount(quantity, max) <= kMaxSplitOrders;
+}
+
+std::string SplitBoundRefusal(long long quantity) {
+  char text[160];
+  snprintf(text, sizeof text, "委托数量[%lld]拆单后超过%lld笔,禁止委托下单!", quantity, (long long)kMaxSplitOrders);
+  return text;
+}
+
 long long SplitRowCount(const std::vector<CKRStockReqFun0200>& rows, long long max) {
   if (max <= 0) return 0;
   long long n = 0;
-  for (const CKRStockReqFun0200& r : rows) n += r.llQuantity <= max ? 1 : (r.llQuantity + max - 1) / max;
+  for (const CKRStockReqFun0200& r : rows) {
+    const long long add = SplitCount(r.llQuantity, max);
+    n = add > LLONG_MAX - n ? LLONG_MAX : n + add;
+  }
   return n;
 }
 
@@ -27,6 +47,7 @@ bool SplitOrderRows(std::vector<CKRStockReqFun0200>* rows, long long max) {
   if (max <= 0 || !rows || rows->empty()) return false;
   const long long need = SplitRowCount(*rows, max);
   if (need <= (long long)rows->size()) return true;
+  if (need > kMaxSplitOrders) return false;
   std::vector<CKRStockReqFun0200> out;
   out.reserve((size_t)need);
   for (const CKRStockReqFun0200& r : *rows) {

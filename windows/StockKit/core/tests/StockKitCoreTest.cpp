@@ -104,7 +104,9 @@ TEST(StockKitCore, BoxTextsAndRoundLots) {
   const struct {
     const char* text;
     int64_t qty;
-  } kQty[] = {{"1,500", 1500}, {"150", 150}, {"", 0}, {",", 0}, {"0", 0}, {"-100", 0}, {"12,345,678,901", 12345678901LL}};
+  } kQty[] = {{"1,500", 1500}, {"150", 150}, {"", 0}, {",", 0}, {"0", 0}, {"-100", 0}, {"12,345,678,901", 12345678901LL},
+               {"9,223,372,036,854,775,807", 9223372036854775807LL}, {"9223372036854775808", 0},
+               {"99999999999999999999999", 0}};
   for (const auto& c : kQty) EXPECT_EQ(c.qty, QuantityOf(c.text)) << c.text;
   for (int d : {1, 11, 12, 13}) EXPECT_TRUE(NeedsRoundLot(d)) << d;
   for (int d : {2, 14, 0, 3}) EXPECT_FALSE(NeedsRoundLot(d)) << d;
