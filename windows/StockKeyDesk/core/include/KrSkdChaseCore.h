@@ -20,7 +20,8 @@ namespace krskd {
 enum { kChoiceLimitUp = 1000, kChoiceLimitDown = 1001, kChoiceLatest = 1002 };
 // The re-order price (1/10000) of a choice: the level's price, else the nearest better level's, else the
 // latest (the previous close when the latest is 0); limit-up and limit-down fall back to the latest too; any
-// other choice 0. The result is kept within the day's limits (unsigned comparisons).
+// other choice 0. The result is kept within the day's limits (unsigned comparisons); a limit of 0 is no limit
+// data and bounds nothing.
 uint32_t ChasePrice(int choice, const CKRDCM_struStockMarketData& s);
 
 // A row to order again: what the cancelled order had and the quantity cancelled.

@@ -44,8 +44,10 @@ struct HotKeyState {
 };
 typedef std::function<void(int id)> UnregisterFn;
 typedef std::function<bool(int id, unsigned flags, unsigned key)> RegisterFn;
-// Registers in record order: each record of a hot-key action unregisters its id, stores its pair and
-// registers it; a refusal stops the walk. Pairs of ids without a record stay as they were in state.
+// Unregisters all five ids and clears their pairs, then registers in record order: each record of a hot-key
+// action stores its pair and registers it (a second record of the same action unregisters the first); a
+// refusal clears that pair and stops the walk. Ids without a record, and those after a refusal, end with no
+// registration and no pair, so no removed key keeps acting.
 void RegisterHotKeys(const std::vector<KeyRecord>& keys, HotKeyState* state, const UnregisterFn& unregisterId,
                      const RegisterFn& registerId);
 // The ids in the order a closing window unregisters them: 1001, 1002, 1004, 1003, 1005.

@@ -60,9 +60,11 @@ uint32_t ChasePrice(int choice, const CKRDCM_struStockMarketData& s) {
   else if (choice == kChoiceLimitDown) p = s.nLowerLimit ? (uint32_t)s.nLowerLimit : latest;
   else if (choice == kChoiceLatest) p = latest;
   else return 0;
+  // A limit of 0 is no limit data (a snapshot before the day's limits are known): that bound holds nothing.
   const uint32_t up = (uint32_t)s.nUpperLimit, down = (uint32_t)s.nLowerLimit;
-  if (up < p) return up;
-  return std::max(p, down);
+  if (up != 0 && up < p) return up;
+  if (down != 0 && p < down) return down;
+  return p;
 }
 
 void AddToChase(std::vector<std::string>* chase, const std::string& number) {

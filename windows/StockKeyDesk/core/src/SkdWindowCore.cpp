@@ -64,18 +64,28 @@ const char* HotKeyFailureText(int id) {
 
 void RegisterHotKeys(const std::vector<KeyRecord>& keys, HotKeyState* state, const UnregisterFn& unregisterId,
                      const RegisterFn& registerId) {
+  // Every id lets go of its chord first: a key no longer listed (or no keys at all, after a failed read) and
+  // the ids after a refusal are left with no system registration and no pair.
+  for (int id : UnregisterOrder()) {
+    unregisterId(id);
+    state->pairs[id - kHotKeyScreen] = HotKeyPair();
+  }
   state->failedId = 0;
+  bool registered[5] = {};
   for (const KeyRecord& k : keys) {
     const int id = HotKeyIdOf(k.action);
     if (id == 0) continue;
-    unregisterId(id);
+    if (registered[id - kHotKeyScreen]) unregisterId(id);  // a later record of the same action wins
     HotKeyPair& p = state->pairs[id - kHotKeyScreen];
     p.flags = ModifierFlags(k.modifier);
     p.key = (unsigned)k.key;
     if (!registerId(id, p.flags, p.key)) {
+      p = HotKeyPair();
+      registered[id - kHotKeyScreen] = false;
       state->failedId = id;
       return;
     }
+    registered[id - kHotKeyScreen] = true;
   }
 }
 

@@ -69,9 +69,21 @@ TEST(SkdChase, PriceOfEveryChoice) {
   EXPECT_EQ(101000u, ChasePrice(2, e)) << "all sell levels empty: the latest";
   e.nLastPrice = 0;
   EXPECT_EQ(100000u, ChasePrice(2, e)) << "no latest: the previous close";
+  // A limit of 0 is no limit data: it bounds nothing (it used to clamp every price to 0, and the pane then
+  // re-ordered at the previous close).
   e.nUpperLimit = 0;
-  e.nLowerLimit = 0;
-  EXPECT_EQ(0u, ChasePrice(1000, e)) << "a limit of 0 bounds the price (unsigned)";
+  EXPECT_EQ(100000u, ChasePrice(1000, e)) << "limit-up without data: the latest, here the previous close";
+  CKRDCM_struStockMarketData z = s;
+  z.nUpperLimit = 0;
+  for (const auto& c : cases)
+    if (c.choice != 1000) EXPECT_EQ(c.want, ChasePrice(c.choice, z)) << "no limit-up, choice " << c.choice;
+  EXPECT_EQ(101000u, ChasePrice(1000, z)) << "limit-up without data: the latest";
+  z.arrnAskPrice[0] = 120000;
+  EXPECT_EQ(120000u, ChasePrice(0, z)) << "no limit-up holds the price";
+  z.nLowerLimit = 0;
+  z.arrnBidPrice[0] = 80000;
+  EXPECT_EQ(80000u, ChasePrice(10, z)) << "no limit-down holds the price";
+  EXPECT_EQ(101000u, ChasePrice(1001, z)) << "limit-down without data: the latest";
   CKRDCM_struStockMarketData b = s;
   b.arrnBidPrice[0] = 80000;
   EXPECT_EQ(90000u, ChasePrice(10, b)) << "kept at the limit-down price";

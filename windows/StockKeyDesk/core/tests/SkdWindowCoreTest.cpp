@@ -35,36 +35,62 @@ TEST(SkdWindow, RegistrationPlanInRecordOrderStopsAtARefusal) {
                     calls.push_back("r" + std::to_string(id) + ":" + std::to_string(flags) + ":" + std::to_string(key));
                     return true;
                   });
-  EXPECT_EQ((std::vector<std::string>{"u1002", "r1002:0:112", "u1003", "r1003:0:113", "u1004", "r1004:0:114", "u1001",
-                                      "r1001:1:90", "u1005", "r1005:0:111"}),
+  EXPECT_EQ((std::vector<std::string>{"u1001", "u1002", "u1004", "u1003", "u1005", "r1002:0:112", "r1003:0:113",
+                                      "r1004:0:114", "r1001:1:90", "r1005:0:111"}),
             calls);
   EXPECT_EQ(0, state.failedId);
   EXPECT_EQ(1u, state.pairs[0].flags);
   EXPECT_EQ((unsigned)'Z', state.pairs[0].key);
 
+  // A settings change that drops the cancel-all key, and a failed read (no keys): every id is let go, the
+  // dropped ones keep no pair and act no more.
+  const struct {
+    std::vector<KeyRecord> keys;
+    std::vector<int> left;  // ids registered again
+  } changes[] = {{{{9, 0x70, "F1", 0}, {10, 0x71, "F2", 0}, {18, 0x72, "F3", 0}, {11, 'Z', "Alt+Z", 18}},
+                  {1002, 1003, 1004, 1001}},
+                 {{}, {}}};
+  for (const auto& c : changes) {
+    HotKeyState live = state;
+    std::vector<int> gone, again;
+    RegisterHotKeys(c.keys, &live, [&](int id) { gone.push_back(id); },
+                    [&](int id, unsigned, unsigned) { again.push_back(id); return true; });
+    EXPECT_EQ(UnregisterOrder(), gone) << c.keys.size();
+    EXPECT_EQ(c.left, again);
+    EXPECT_FALSE(HotKeyActs(live, 1005, 0, 0x6F, true)) << "the removed cancel-all chord";
+    EXPECT_EQ(0u, live.pairs[4].key);
+    EXPECT_EQ(!c.keys.empty(), HotKeyActs(live, 1001, 1, 'Z', true));
+  }
+
   // Two records of one action: the later key wins (unregistered and registered again).
   HotKeyState twice;
   int registrations = 0;
-  RegisterHotKeys({{9, 'A', "Ctrl+A", 17}, {9, 'B', "Shift+B", 16}}, &twice, [](int) {},
+  std::vector<int> twiceGone;
+  RegisterHotKeys({{9, 'A', "Ctrl+A", 17}, {9, 'B', "Shift+B", 16}}, &twice,
+                  [&](int id) { twiceGone.push_back(id); },
                   [&](int, unsigned, unsigned) { return ++registrations > 0; });
   EXPECT_EQ(2, registrations);
+  EXPECT_EQ(6u, twiceGone.size()) << "the five, then 1002 before its second registration";
+  EXPECT_EQ(1002, twiceGone.back());
   EXPECT_EQ(4u, twice.pairs[1].flags);
   EXPECT_EQ((unsigned)'B', twice.pairs[1].key);
 
-  // A refusal at each id: its text, later records untouched (their pairs keep what they had).
+  // A refusal at each id: its text; it and the later ids end unregistered with no pair, even when they had
+  // chords before (the walk starts from a window with every key live).
   const std::vector<KeyRecord> five = {{11, 'Z', "Alt+Z", 18}, {9, 0x70, "F1", 0}, {10, 0x71, "F2", 0},
                                        {18, 0x72, "F3", 0},    {7, 0x6F, "/", 0}};
   for (int refused = kHotKeyScreen; refused <= kHotKeyCancelAll; ++refused) {
-    HotKeyState s;
-    std::vector<int> registered;
-    RegisterHotKeys(five, &s, [](int) {}, [&](int id, unsigned, unsigned) {
+    HotKeyState s = state;
+    std::vector<int> registered, unregistered;
+    RegisterHotKeys(five, &s, [&](int id) { unregistered.push_back(id); }, [&](int id, unsigned, unsigned) {
       registered.push_back(id);
       return id != refused;
     });
     EXPECT_EQ(refused, s.failedId);
     EXPECT_EQ(refused, registered.back()) << "nothing after the refused id";
     EXPECT_EQ((size_t)(refused - kHotKeyScreen + 1), registered.size());
-    for (int id = refused + 1; id <= kHotKeyCancelAll; ++id) EXPECT_EQ(0u, s.pairs[id - kHotKeyScreen].key) << id;
+    EXPECT_EQ(UnregisterOrder(), unregistered) << "every id let go before the walk";
+    for (int id = refused; id <= kHotKeyCancelAll; ++id) EXPECT_EQ(0u, s.pairs[id - kHotKeyScreen].key) << id;
     EXPECT_NE(std::string(), HotKeyFailureText(refused));
   }
   EXPECT_EQ("系统注册全撤热键失败,可能系统热键已被注册,请在交易设置中进行更换", std::string(HotKeyFailureText(1005)));
