@@ -93,10 +93,8 @@ CellKind FormatField(const KRGRIDCTRL_HEAD& head, const char (&field)[KR_GRID_FI
     }
     case KR_GRIDTYPE_DOUBLE: {
       double v = DoubleOf(field);
-      if (std::fabs(v) <= 0.00005)
-        Put(out, cap, "0.00");
-      else
-        PutFixed(out, cap, v, Decimals(head));
+      // A zero (or a value within rounding of it) is an unsigned zero at the column's decimals.
+      PutFixed(out, cap, std::fabs(v) <= 0.00005 ? 0.0 : v, Decimals(head));
       return kCellText;
     }
     case KR_GRIDTYPE_INT:
