@@ -8,10 +8,7 @@
 
 namespace {
 
-bool SellSide(const KR_ArbSide& s) {
-  const int d = KR_TradeKindDirection(s.open.nTradeKind);
-  return d == 2 || d == 12 || d == 14;
-}
+bool SellSide(const KR_ArbSide& s) { return KR_TradeKindSide(s.open.nTradeKind) == 'S'; }
 
 void CopyKinds(__KR_BasketStock& leg, const KR_ArbSide& s) {
   leg.nOpenPriceKind = s.open.nPriceKind;

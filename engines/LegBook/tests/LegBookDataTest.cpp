@@ -371,14 +371,14 @@ TEST(LegBookSide, UnfinishedLegsByStatus) {
   EXPECT_EQ(3, u[0].nTarget);
   EXPECT_EQ(2, u[0].nRemain);
   EXPECT_EQ(0, u[0].nNoCancellable);
-  EXPECT_EQ(6, u[0].cTradeKind);
+  EXPECT_EQ('B', u[0].cDirection) << "opening kind 6, bought";
 
   p.head.nStatus = 11;
   u = p.ListUnfinished(0);
   ASSERT_EQ(1u, u.size()) << "closing: only the leg with a closing target left";
   EXPECT_STREQ("乙", u[0].szName);
   EXPECT_EQ(1, u[0].nNoCancellable);
-  EXPECT_EQ(9, u[0].cTradeKind);
+  EXPECT_EQ('S', u[0].cDirection) << "closing kind 9, sold";
 
   for (int st : {8, 16}) {
     p.head.nStatus = st;
@@ -734,13 +734,16 @@ KR_ArbAccount TradeAccount(int type) {
 
 TEST(LegBookOrders, TradeKindTable) {
   const int directions[10] = {1, 2, 11, 12, 13, 14, 1, 2, 1, 2};
+  const char sides[10] = {'B', 'S', 'B', 'S', 'B', 'S', 'B', 'S', 'B', 'S'};
   for (int k = 0; k < 10; ++k) {
     EXPECT_EQ(directions[k], KR_TradeKindDirection(k)) << k;
+    EXPECT_EQ(sides[k], KR_TradeKindSide(k)) << k;
     EXPECT_STRNE("", KR_TradeKindText(k)) << k;
   }
   EXPECT_STREQ("买入开仓", KR_TradeKindText(6));
   for (int k : {-1, 10, 12}) {
     EXPECT_EQ(0, KR_TradeKindDirection(k));
+    EXPECT_EQ(0, KR_TradeKindSide(k));
     EXPECT_STREQ("", KR_TradeKindText(k));
   }
   EXPECT_EQ(2, KR_MarketCodeOfLeg(1));

@@ -35,8 +35,9 @@ class ComboLedgerPeerTest : public KrTradeWindowTest {
   }
 
   // A position of strategy id `strategy` buying 10000001 x2 on side 0 and, for two sides, 10000002 x1
-  // on side 1, at the last price (below the ask, so the orders rest). Its id.
-  __int64 MakePosition(__int64 strategy, int sides) {
+  // on side 1 (bought, or sold with side1Kind 7), at the last price (below the ask, so the orders
+  // rest). Its id.
+  __int64 MakePosition(__int64 strategy, int sides, int side1Kind = 6) {
     const char* contracts[2] = {"10000001", "10000002"};
     const int units[2] = {2, 1};
     EXPECT_TRUE(SubscribeOptions({contracts[0], contracts[1]}));
@@ -48,8 +49,8 @@ class ComboLedgerPeerTest : public KrTradeWindowTest {
     CKRZIVeravServerAccountInfo* info = nullptr;
     int count = 0;
     EXPECT_EQ(0, KR_ZIVeravGetServerAccoutInfo(info, count, id_));
-    const __KR_TradeType atLast{2, 0, 6, 0};
     for (int s = 0; s < sides; ++s) {
+      const __KR_TradeType atLast{2, 0, s == 0 ? 6 : side1Kind, 0};
       const COMBPOS side = static_cast<COMBPOS>(s);
       CKRDCM_struOptionMarketCode code;
       EXPECT_TRUE(OptionCodeRow(contracts[s], &code));
@@ -154,7 +155,7 @@ TEST_F(ComboLedgerPeerTest, LayoutFollowsTheStrategyAndEmptyPositionsAskNothing)
     std::memcpy(u.szOptionCode, legs[0].szOptionCode, sizeof u.szOptionCode);
     u.nMarket = legs[0].nMarket;
     u.nTarget = u.nRemain = legs[0].nUnitQty;
-    u.cTradeKind = 'B';
+    u.cDirection = 'B';
     delete[] legs;
     Side(s).UnFinished().List().SetListDataPiont(reinterpret_cast<char*>(&u), 1);
   }
@@ -174,6 +175,23 @@ TEST_F(ComboLedgerPeerTest, LayoutFollowsTheStrategyAndEmptyPositionsAskNothing)
   EXPECT_EQ("确定是否进行撤单重下操作", texts[2]);
   EXPECT_EQ("对冲未开仓不能进行撤单重下", texts[3]);
   EXPECT_EQ(cancels, peer_.CountOf(140201));
+  EXPECT_EQ(0, peer_.CountOf(140200)) << "nothing ordered";
+}
+
+TEST_F(ComboLedgerPeerTest, UnfinishedLegsShowTheirSidesDirection) {
+  // Side 0 opens buying (买入开仓), side 1 opens selling (卖出开仓): before anything is sent the engine's
+  // pass lists each side's leg as unfinished, and the "方向" column names the side's direction.
+  const __int64 id = MakePosition(6, 2, 7);
+  view_.SendMessage(WM_KR_POSITIONINFO, 1, (LPARAM)id);
+  CKRWnd_UnFinished* lists[2] = {&Side(0).UnFinished(), &Side(1).UnFinished()};
+  ASSERT_STREQ("方向", krledger::ColumnsOf(krledger::kUnfinishedList)[1].title);
+  ASSERT_TRUE(PumpUntil([&] {
+    Tick(0);
+    Tick(1);
+    return Rows(*lists[0]) == 1 && Rows(*lists[1]) == 1;
+  }, 15000));
+  EXPECT_EQ("买入", Cell(*lists[0], 0, 1));
+  EXPECT_EQ("卖出", Cell(*lists[1], 0, 1));
   EXPECT_EQ(0, peer_.CountOf(140200)) << "nothing ordered";
 }
 

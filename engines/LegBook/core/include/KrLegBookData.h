@@ -240,6 +240,8 @@ void KR_MakeOrderTrace(__KR_OrderTrace& trace, KR_TraceVariant variant, const ch
 // for any other kind.
 int KR_TradeKindDirection(int kind);
 const char* KR_TradeKindText(int kind);
+// The side of a trade kind's direction: 'B' buy, 'S' sell (codes 2, 12 and 14), 0 for a kind without one.
+char KR_TradeKindSide(int kind);
 // A leg's market kind to the order row's market code: 1 -> 2, 6 -> 12, else 1.
 int KR_MarketCodeOfLeg(int marketKind);
 // Fill a zeroed row from the leg ('0' opening target and price, else closing) and the account (login row

@@ -95,7 +95,10 @@ struct __KR_Unfinish {
   int32_t nFilled;
   int32_t nRemain;
   int32_t nNoCancellable;  // 1: the side has no cancellable order of this leg
-  char cTradeKind;
+  // The leg's order direction under the side's trade kind for the phase (opening or closing): 'B' buy
+  // (direction codes 1, 11, 13), 'S' sell (2, 12, 14), 0 when that kind has none. The detail views show
+  // this byte as "买入"/"卖出"; KR_TradeKindSide makes it.
+  char cDirection;
 };
 
 struct __KR_TradeInfo_Log {
@@ -198,7 +201,7 @@ static_assert(sizeof(__KR_TradeType) == 16, "trade type");
 static_assert(sizeof(__KR_Unfinish) == 97, "unfinished leg");
 static_assert(offsetof(__KR_Unfinish, nMarket) == 76, "");
 static_assert(offsetof(__KR_Unfinish, nNoCancellable) == 92, "");
-static_assert(offsetof(__KR_Unfinish, cTradeKind) == 96, "");
+static_assert(offsetof(__KR_Unfinish, cDirection) == 96, "");
 static_assert(sizeof(__KR_TradeInfo_Log) == 344, "log row");
 static_assert(offsetof(__KR_TradeInfo_Log, nTime) == 16, "");
 static_assert(offsetof(__KR_TradeInfo_Log, cResult) == 20, "");

@@ -202,7 +202,7 @@ std::vector<__KR_Unfinish> KR_ArbPositionData::ListUnfinished(int s) const {
     u.nFilled = filled;
     u.nRemain = target - filled;
     u.nNoCancellable = 1;
-    u.cTradeKind = static_cast<char>(opening ? d.open.nTradeKind : d.close.nTradeKind);
+    u.cDirection = KR_TradeKindSide(opening ? d.open.nTradeKind : d.close.nTradeKind);
     if (d.IsOption()) {
       for (const auto& c : d.optCancellables)
         if (Same(c.szTradeCode, u.szCode, 16) || Same(c.szContractCode, u.szOptionCode, 16)) {

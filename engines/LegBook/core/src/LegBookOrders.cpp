@@ -51,6 +51,12 @@ const char* KR_TradeKindText(int kind) {
   return kind >= 0 && kind <= 9 ? kKinds[kind].text : "";
 }
 
+char KR_TradeKindSide(int kind) {
+  const int d = KR_TradeKindDirection(kind);
+  if (d == 0) return 0;
+  return d == 2 || d == 12 || d == 14 ? 'S' : 'B';
+}
+
 int KR_MarketCodeOfLeg(int marketKind) {
   return marketKind == 1 ? 2 : (marketKind == 6 ? 12 : 1);
 }
