@@ -90,6 +90,10 @@ struct KrEditLimits {
 KrEditVerdict KrEditCharRule(const std::string& text, int selStart, int selEnd, unsigned ch, const KrEditLimits& lim);
 // "输入的数值范围限定为[0-999]" for 3 integer digits.
 std::string KrEditRangeTip(int intDigits);
+// The largest number of intDigits digits (9999999 for 7; at most 9 digits).
+int KrDigitsLimit(int intDigits);
+// A count field's limit as the confirm names it: field + "不能超过" + the largest number of intDigits digits.
+std::string KrCountLimitTip(const char* field, int intDigits);
 extern const char kKrEditTipTitle[];  // "交易设置"
 // The text a field takes when it loses the focus (empty stays empty).
 std::string KrEditFocusLoss(const std::string& text);
@@ -127,8 +131,11 @@ std::string KrPercentText(double v);
 
 // Whether a sound path is taken: empty, or ".wav" (any letter case) after its first character.
 bool KrSoundPathAccepted(const char* path);
-extern const char kKrSoundTipTitle[];  // "设置"
-extern const char kKrSoundTipText[];   // "音频文件格式不对，只支持wav的音频文件!"
+// Whether a sound path fits its 260-byte record field with its end (259 characters at most).
+bool KrSoundPathFits(const char* path);
+extern const char kKrSoundTipTitle[];      // "设置"
+extern const char kKrSoundTipText[];       // "音频文件格式不对，只支持wav的音频文件!"
+extern const char kKrSoundLongTipText[];   // "音频文件路径过长，最多259个字符!"
 
 // What the order page's controls hold; buyChoice / sellChoice are the selection of the combo of
 // the current mode.
@@ -144,12 +151,16 @@ struct KrOrderForm {
   int autoSplit = 0;
 };
 void KrOrderFormFromRecord(const KR_struDefaultParam& r, KrOrderForm& f);
-// False when a sound path is not accepted: the paths and the close priority are then not written.
+// The tip text when the form's sound paths are refused (not a wave file first, then too long for its
+// field), or null.
+const char* KrOrderFormRefusal(const KrOrderForm& f);
+// False when KrOrderFormRefusal refuses: the paths and the close priority are then not written.
 bool KrOrderFormToRecord(const KrOrderForm& f, KR_struDefaultParam& r);
 
 // ---- rates page and number fields ---------------------------------------------------------------
 
-// A field's text read as a decimal number cut toward zero; not a number gives 0; bounded to int.
+// A field's text read as a decimal number cut toward zero; not a number gives 0; bounded to int (a number
+// too long for a double, such as a pasted run of nines, reads as the bound of its sign).
 int KrParseIntField(const char* text);
 int64_t KrParseInt64Field(const char* text);
 double KrParseDoubleField(const char* text);

@@ -13,6 +13,7 @@ const char kKrTipDigitsOnly[] = "设置的值只能为数字";
 const char kKrEditTipTitle[] = "交易设置";
 const char kKrSoundTipTitle[] = "设置";
 const char kKrSoundTipText[] = "音频文件格式不对，只支持wav的音频文件!";
+const char kKrSoundLongTipText[] = "音频文件路径过长，最多259个字符!";
 
 namespace {
 
@@ -375,6 +376,16 @@ KrEditVerdict KrEditCharRule(const std::string& text, int selStart, int selEnd, 
   return KR_EDIT_ACCEPT;
 }
 
+int KrDigitsLimit(int intDigits) {
+  int v = 0;
+  for (int i = 0; i < intDigits && i < 9; ++i) v = v * 10 + 9;
+  return v;
+}
+
+std::string KrCountLimitTip(const char* field, int intDigits) {
+  return std::string(field ? field : "") + "不能超过" + std::to_string(KrDigitsLimit(intDigits));
+}
+
 std::string KrEditRangeTip(int intDigits) {
   return "输入的数值范围限定为[0-" + std::string(intDigits > 0 ? (size_t)intDigits : 0, '9') + "]";
 }
@@ -512,6 +523,18 @@ bool KrSoundPathAccepted(const char* path) {
   return false;
 }
 
+bool KrSoundPathFits(const char* path) {
+  return !path || strlen(path) < sizeof(KR_struDefaultParam{}.soundAcceptFile);
+}
+
+const char* KrOrderFormRefusal(const KrOrderForm& f) {
+  for (const std::string& p : f.soundPath)
+    if (!KrSoundPathAccepted(p.c_str())) return kKrSoundTipText;
+  for (const std::string& p : f.soundPath)
+    if (!KrSoundPathFits(p.c_str())) return kKrSoundLongTipText;
+  return nullptr;
+}
+
 void KrOrderFormFromRecord(const KR_struDefaultParam& r, KrOrderForm& f) {
   f.confirmOrder = r.confirmOrder;
   f.confirmCancel = r.confirmCancel;
@@ -550,8 +573,7 @@ bool KrOrderFormToRecord(const KrOrderForm& f, KR_struDefaultParam& r) {
   r.soundOnAccept = f.soundOn[0];
   r.soundOnFail = f.soundOn[1];
   r.soundOnFill = f.soundOn[2];
-  for (const std::string& p : f.soundPath)
-    if (!KrSoundPathAccepted(p.c_str())) return false;
+  if (KrOrderFormRefusal(f)) return false;
   PutText(r.soundAcceptFile, f.soundPath[0]);
   PutText(r.soundFailFile, f.soundPath[1]);
   PutText(r.soundFillFile, f.soundPath[2]);
@@ -569,15 +591,31 @@ double KrParseDoubleField(const char* text) {
   return v;
 }
 
+namespace {
+
+// A count field's number cut toward zero; digits beyond what a double holds read as the largest number
+// of their sign (so a pasted run of nines is over every limit, not 0); not a number gives 0.
+double CountOf(const char* text) {
+  if (!text) return 0;
+  char* end = nullptr;
+  errno = 0;
+  double v = strtod(text, &end);
+  if (end == text || isnan(v)) return 0;
+  if (isinf(v) && errno != ERANGE) return 0;  // "inf" spelled out is no number
+  return trunc(v);
+}
+
+}  // namespace
+
 int64_t KrParseInt64Field(const char* text) {
-  double v = trunc(KrParseDoubleField(text));
+  double v = CountOf(text);
   if (v >= 9.2e18) return INT64_MAX;
   if (v <= -9.2e18) return INT64_MIN;
   return (int64_t)v;
 }
 
 int KrParseIntField(const char* text) {
-  double v = trunc(KrParseDoubleField(text));
+  double v = CountOf(text);
   if (v >= 2147483647.0) return 2147483647;
   if (v <= -2147483648.0) return (int)-2147483647 - 1;
   return (int)v;

@@ -338,7 +338,8 @@ bool CDialog_TradeSet::Save() {
   m_form.buyChoice = m_form.buyMode == KR_PRICEKIND_LIMIT ? m_buyLimit.GetCurSel() : m_buyMarket.GetCurSel();
   m_form.sellChoice = m_form.sellMode == KR_PRICEKIND_LIMIT ? m_sellLimit.GetCurSel() : m_sellMarket.GetCurSel();
   if (!KrOrderFormToRecord(m_form, m_record)) {
-    KrShowSettingsTip(GetParent() ? GetParent()->GetParent() : nullptr, kKrSoundTipTitle, kKrSoundTipText);
+    KrShowSettingsTip(GetParent() ? GetParent()->GetParent() : nullptr, kKrSoundTipTitle,
+                      KrOrderFormRefusal(m_form));
     return false;
   }
   return true;

@@ -516,6 +516,17 @@ void CDialog_SysSet::OnConfirm() {
     MessageBox("请输入正确的证券代码", "提示", MB_OK);
     return;
   }
+  // A number pasted past a count field's digits is named with the field's limit (a run of nines too
+  // long for any number reads as over it, not as 0).
+  if (m_hotkey.m_param.maxOrderAmount > KrDigitsLimit(m_hotkey.m_maxEdit.m_nIntDigits)) {
+    KrShowSettingsTip(this, "热键交易", KrCountLimitTip("最大单笔委托数量张数", m_hotkey.m_maxEdit.m_nIntDigits).c_str());
+    return;
+  }
+  if (m_bStockWnd && m_stock.m_param.maxOrderAmount > KrDigitsLimit(m_stock.m_maxEdit.m_nIntDigits)) {
+    KrShowSettingsTip(this, "热键交易(股票)",
+                      KrCountLimitTip("最大单笔委托数量股数", m_stock.m_maxEdit.m_nIntDigits).c_str());
+    return;
+  }
   if (m_hotkey.m_param.maxOrderAmount == 0) {
     KrShowSettingsTip(this, "热键交易", "最大单笔委托数量张数不能为0");
     return;

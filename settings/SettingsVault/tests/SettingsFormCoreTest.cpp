@@ -402,19 +402,45 @@ TEST(SettingsOrder, RecordAndSoundPaths) {
   EXPECT_EQ(out.closeCoveredFirst, 0);  // not written after a refused path
   EXPECT_STREQ(out.soundAcceptFile, "");
 
-  f.soundPath[0] = std::string(300, 'a') + ".wav";
-  EXPECT_TRUE(KrOrderFormToRecord(f, out));
-  EXPECT_EQ(out.closeCoveredFirst, 1);
-  EXPECT_EQ(strlen(out.soundAcceptFile), 259u);  // cut to its field
+  EXPECT_STREQ(KrOrderFormRefusal(f), kKrSoundTipText);
+
+  // A path longer than its field is refused whole, never cut to a path of another file; 259 characters fit.
+  struct {
+    size_t length;
+    const char* refusal;
+  } lengths[] = {{259, nullptr}, {260, kKrSoundLongTipText}, {300, kKrSoundLongTipText}};
+  for (auto& c : lengths) {
+    SCOPED_TRACE(c.length);
+    f.soundPath[0] = "C:\\" + std::string(c.length - 7, 'a') + ".wav";
+    ASSERT_EQ(f.soundPath[0].size(), c.length);
+    EXPECT_EQ(KrSoundPathFits(f.soundPath[0].c_str()), c.refusal == nullptr);
+    EXPECT_EQ(KrOrderFormRefusal(f), c.refusal);
+    KR_struDefaultParam kept = r;
+    EXPECT_EQ(KrOrderFormToRecord(f, kept), c.refusal == nullptr);
+    EXPECT_EQ(kept.closeCoveredFirst, c.refusal ? 0 : 1);
+    EXPECT_EQ(std::string(kept.soundAcceptFile), c.refusal ? std::string() : f.soundPath[0]);
+  }
+  EXPECT_STREQ(kKrSoundLongTipText, "音频文件路径过长，最多259个字符!");
 }
 
 TEST(SettingsNumbers, Fields) {
   struct {
     const char* text;
     int v;
-  } cases[] = {{"2.5", 2}, {"abc", 0}, {"", 0}, {"-3.9", -3}, {"12x", 12}, {"99999999999", 2147483647}, {"1e3", 1000}};
+  } cases[] = {{"2.5", 2},          {"abc", 0},   {"", 0},       {"-3.9", -3},
+               {"12x", 12},          {"99999999999", 2147483647},  {"1e3", 1000},
+               {"inf", 0},           {"nan", 0}};
   for (auto& c : cases) EXPECT_EQ(KrParseIntField(c.text), c.v) << c.text;
+  // Digits past what a double holds (a pasted run of nines) read as the bound of their sign, never as 0.
+  const std::string nines(400, '9');
+  EXPECT_EQ(KrParseIntField(nines.c_str()), 2147483647);
+  EXPECT_EQ(KrParseIntField(("-" + nines).c_str()), (int)-2147483647 - 1);
+  EXPECT_EQ(KrParseInt64Field(nines.c_str()), INT64_MAX);
   EXPECT_EQ(KrParseInt64Field("6000000000"), 6000000000LL);
+  // The limits a count field names.
+  EXPECT_EQ(KrDigitsLimit(7), 9999999);
+  EXPECT_EQ(KrDigitsLimit(3), 999);
+  EXPECT_EQ(KrCountLimitTip("最大单笔委托数量张数", 7), "最大单笔委托数量张数不能超过9999999");
   EXPECT_DOUBLE_EQ(KrParseDoubleField("3.25"), 3.25);
 }
 

@@ -439,6 +439,40 @@ TEST_F(SettingsWindowTest, ConfirmRefusals) {
   EXPECT_EQ(tips_[0].text, "音频文件格式不对，只支持wav的音频文件!");
   EXPECT_EQ(KR_GetTradeSetWriteCount(), writes);
 
+  // A wave file whose path is longer than its field: refused whole (it was cut to 259 characters, the path
+  // of another file); 259 characters are taken.
+  tips_.clear();
+  const std::string longPath = "C:\\sound\\" + std::string(260 - 13, 'a') + ".wav";
+  ASSERT_EQ(longPath.size(), 260u);
+  d->m_order.SetDlgItemText(14019, longPath.c_str());
+  Confirm(d);
+  ASSERT_EQ(tips_.size(), 1u);
+  EXPECT_EQ(tips_[0].title, "设置");
+  EXPECT_EQ(tips_[0].text, "音频文件路径过长，最多259个字符!");
+  EXPECT_EQ(KR_GetTradeSetWriteCount(), writes);
+  d->m_order.SetDlgItemText(14019, "");
+
+  // 400 nines pasted into the hot-key page's largest amount (typing stops at 7 digits; a paste does not):
+  // the tip names the field's limit, not "不能为0", and nothing is written.
+  tips_.clear();
+  const std::string nines(400, '9');
+  ASSERT_TRUE(::OpenClipboard(d->m_hWnd));
+  ::EmptyClipboard();
+  HGLOBAL mem = ::GlobalAlloc(GMEM_MOVEABLE, nines.size() + 1);
+  memcpy(::GlobalLock(mem), nines.c_str(), nines.size() + 1);
+  ::GlobalUnlock(mem);
+  ASSERT_NE(::SetClipboardData(CF_TEXT, mem), nullptr);
+  ::CloseClipboard();
+  d->m_hotkey.m_maxEdit.SetSel(0, -1);
+  d->m_hotkey.m_maxEdit.SendMessage(WM_PASTE);
+  ASSERT_EQ(d->m_hotkey.m_maxEdit.GetWindowTextLength(), 400);
+  Confirm(d);
+  ASSERT_EQ(tips_.size(), 1u);
+  EXPECT_EQ(tips_[0].title, "热键交易");
+  EXPECT_EQ(tips_[0].text, "最大单笔委托数量张数不能超过9999999");
+  EXPECT_EQ(KR_GetTradeSetWriteCount(), writes);
+  d->m_hotkey.SetDlgItemText(14046, "100");
+
   // WM_USER+259 closes without saving.
   ::PostMessageA(d->m_hWnd, WM_KR_WNDEXIT, 0, 0);
   PumpUntil([] { return !IsOpen(); }, 2000);
