@@ -230,6 +230,10 @@ TEST_F(SmokeTest, ShippedConfigurationMatchesThePeer) {
   EXPECT_TRUE(demo.password == peer.password) << "Peer/Password is not the password the peer uses";
   // The password is the peer's alone.
   EXPECT_EQ(ReadAll(user).find(demo.password), std::string::npos);
+  // Every login path takes it: the multi-account list's password column lets digits only be typed, at most 24.
+  EXPECT_TRUE(!demo.password.empty() && demo.password.size() <= 24 &&
+              demo.password.find_first_not_of("0123456789") == std::string::npos)
+      << "the demo password cannot be typed into the multi-account list";
 
   const std::vector<KR_struWndLayout> layout = Layout(Shipped("Init_UIData.data"));
   EXPECT_GE(layout.size(), 2u);
