@@ -246,7 +246,7 @@ TEST(JournalCore, PasswordsNeverReachTheFile) {
             JournalCore w(s.storage, s.cipher);
             ASSERT_EQ(0, OpenWriter(w, encrypt));
             int i = 0;
-            for (int fn : {110100, 140200, 130100, 140402, 140402, 110100, 140201}) {
+            for (int fn : {110100, 140200, 130100, 140402, 140402, 110100, 140201, 120100, 140100}) {
                 Request q = m.Make(fn, i++);
                 const Bytes original = q.request;
                 ASSERT_EQ(0, w.WriteRecord(&q.info, q.Data()));
@@ -268,10 +268,27 @@ TEST(JournalCore, PasswordsNeverReachTheFile) {
         const std::vector<Bytes> got = ReadAll(s);
         ASSERT_EQ(expected.size(), got.size());
         for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(expected[i], got[i]);
-        // The login's password field reads back masked and zero-filled.
+        // The login's password field reads back masked and zero-filled (the credit and option logins' entries
+        // carry no record row, so nothing of theirs reads back).
         EXPECT_EQ(0, std::memcmp(got[0].data() + 232 + 52, "******\0\0", 8));
+        for (size_t login : {7, 8}) EXPECT_FALSE(jkit::Contains(got[login], jkit::kLoginPassword)) << login;
         EXPECT_EQ(0, std::memcmp(got[3].data() + 232 + 281, "******\0\0", 8));
         EXPECT_EQ(0, std::memcmp(got[3].data() + 232 + 313, "******\0\0", 8));
+    }
+}
+
+// The record the journal keeps of every login, whichever account kind logs in (stock, credit, futures,
+// option: the password at 52 in each), holds "******" where the password was, zero behind it.
+TEST(JournalCore, EveryLoginKindsRecordIsMasked) {
+    RequestMaker m(5);
+    for (int fn : {110100, 120100, 130100, 140100}) {
+        SCOPED_TRACE(fn);
+        Request q = m.Make(fn, 0);
+        Bytes rec(q.request.begin() + sizeof(KR_struTradeFrameHead), q.request.end());
+        ASSERT_TRUE(jkit::Contains(rec, jkit::kLoginPassword));
+        EXPECT_EQ(1, kr::journal::MaskPasswords(fn, rec.data(), static_cast<int>(rec.size())));
+        EXPECT_FALSE(jkit::Contains(rec, jkit::kLoginPassword));
+        EXPECT_EQ(0, std::memcmp(rec.data() + 52, "******\0\0", 8));
     }
 }
 

@@ -136,7 +136,11 @@ public:
     explicit RequestMaker(uint32_t seed) : rng_(seed) {}
 
     Request Make(int functionNo, int i) {
-        const int size = kr::journal::FuncReqSize(functionNo) > 0 ? kr::journal::FuncReqSize(functionNo) : 16;
+        // The credit and option logins (no row of the table) carry the stock login's record.
+        const bool login = functionNo == 120100 || functionNo == 140100;
+        const int size = kr::journal::FuncReqSize(functionNo) > 0 ? kr::journal::FuncReqSize(functionNo)
+                         : login                                   ? static_cast<int>(sizeof(CKRStockReqFun0100))
+                                                                   : 16;
         Bytes record(static_cast<size_t>(size), 0);
         char* r = record.data();
         if (size >= 220) {
@@ -194,7 +198,9 @@ public:
                 q->nRowCount = 100;
                 break;
             }
-            case 110100: {
+            case 110100:
+            case 120100:
+            case 140100: {
                 auto* l = reinterpret_cast<CKRStockReqFun0100*>(r);
                 l->cLoginType = '0';
                 l->nMarket = 1;

@@ -327,7 +327,8 @@ int MaskPasswords(int functionNo, char* record, int size) {
         int number;
         int offset;
         int length;
-    } kPasswords[] = {{110100, 52, 32}, {130100, 52, 32}, {140402, 281, 32}, {140402, 313, 32}};
+    } kPasswords[] = {{110100, 52, 32}, {120100, 52, 32}, {130100, 52, 32}, {140100, 52, 32},
+                      {140402, 281, 32}, {140402, 313, 32}};  // every kind's login keeps it at 52
     const size_t maskLen = std::strlen(kMaskedPassword);
     int masked = 0;
     for (const auto& p : kPasswords) {
