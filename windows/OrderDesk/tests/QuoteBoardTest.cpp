@@ -59,6 +59,22 @@ class BoardHost : public CWnd {
   }
 };
 
+// The board as the tests host it: it also counts the market layer's notices it takes, by kind.
+class NoticedBoard : public CKR_MarketQuoteDlg {
+ public:
+  std::map<int, int> notices;
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+    if (msg == WM_KR_MARKETANSWER && w) {
+      __KR_AnsHead_Normal head;
+      std::memcpy(&head, reinterpret_cast<const void*>(w), sizeof head);
+      ++notices[head.nFunNo];
+    }
+    return CKR_MarketQuoteDlg::WindowProc(msg, w, l);
+  }
+};
+
 class QuoteBoardTest : public KrTradeWindowTest {
  protected:
   void ConfigurePeer(KR_PeerConfig& cfg) override {
@@ -105,7 +121,7 @@ class QuoteBoardTest : public KrTradeWindowTest {
     board_.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)cb->m_hWnd);
   }
   BoardHost host_;
-  CKR_MarketQuoteDlg board_;
+  NoticedBoard board_;
 };
 
 TEST_F(QuoteBoardTest, RowsOfThePeerChainFollowItsSteps) {
@@ -340,15 +356,20 @@ TEST_F(QuoteBoardTest, GridMenuRefreshesAndCopies) {
   } cases[] = {{WM_KR_TGRID_REFRESH, "刷新"}, {WM_KR_TGRID_COPY, "复制"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const int from1101 = KR_PeerMarketRequestCount(1101), from1104 = KR_PeerMarketRequestCount(1104),
-              from1105 = KR_PeerMarketRequestCount(1105);
+    const std::map<int, int> told = board_.notices;
     const size_t clips = ClipboardTexts().size();
     AnswerMenu(c.item);
     RightClick(board_.Grid().GetGrid()->m_hWnd, 60, 40);
     if (c.item == WM_KR_TGRID_REFRESH) {
-      EXPECT_TRUE(PumpUntil([&] { return KR_PeerMarketRequestCount(1104) > from1104 &&
-                                         KR_PeerMarketRequestCount(1105) > from1105 &&
-                                         KR_PeerMarketRequestCount(1101) > from1101; }, 10000));
+      // The board asks the market layer again for the underlying (1101), the prices (1104) and the
+      // indicators (1105) of its month. The contracts it watches are the same, so the layer keeps its standing
+      // request to the server and answers each request from what it holds, at once: a notice of each kind,
+      // with no step of the peer in between.
+      const auto more = [&](int kind) {
+        const auto it = told.find(kind);
+        return board_.notices[kind] > (it == told.end() ? 0 : it->second);
+      };
+      EXPECT_TRUE(PumpUntil([&] { return more(1101) && more(1104) && more(1105); }, 10000));
       EXPECT_EQ(clips, ClipboardTexts().size()) << "a refresh copies nothing";
       // The rows still follow the peer after the new requests.
       peer_.Step(1);
