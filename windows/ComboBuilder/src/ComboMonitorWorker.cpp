@@ -49,25 +49,25 @@ DWORD WINAPI MonitorThreadProc(LPVOID arg) {
       std::lock_guard<std::mutex> g(s->lock);
       watch = s->current;
     }
+    bool post = false;
     if (watch && !watch->legs.empty()) {
       // The engine takes non-const records: it asks on a copy of the watch's copies.
       std::vector<__KR_BasketStock> legs = watch->legs;
       krbuilder::KR_struMonitorTrigger trigger = watch->trigger;
       const int r = s->test(legs.data(), (int)legs.size(), &trigger.param);
       if (r == 0) {
-        bool post = false;
-        {
-          std::lock_guard<std::mutex> g(s->lock);
-          if (s->current == watch) {
-            ::ResetEvent(s->run);  // fires once: the next passes wait for a new watch
-            post = true;
-          }
+        std::lock_guard<std::mutex> g(s->lock);
+        if (s->current == watch) {
+          ::ResetEvent(s->run);  // fires once: the next passes wait for a new watch
+          post = true;
         }
-        if (post) ::PostMessageA(s->notify, s->message, (WPARAM)watch->number, 0);
       }
     }
+    // The pass is counted before its trigger leaves: whoever handles the trigger finds the pass that fired
+    // it done, and the worker idle until the next watch.
     ++s->passes;
     ::SetEvent(s->pass);
+    if (post) ::PostMessageA(s->notify, s->message, (WPARAM)watch->number, 0);
   }
   return 0;
 }

@@ -307,8 +307,10 @@ TEST_F(ComboLegOrdersTest, WatchFiresOnceOrdersAtTheMonitorPricesAndStopsCleanly
 
   // The window's handling of a trigger: only the running watch orders, at the monitor prices, without confirmation.
   int ordered = 0;
+  long passesAtTrigger = -1;
   std::vector<CKROptionReqFun0200> planned;
   host_.onTrigger = [&](WPARAM w) {
+    passesAtTrigger = worker_.Passes();  // the pass that fired is counted before its trigger arrives
     if (!worker_.TakeTrigger(w)) return;
     std::vector<KRMD_struOptionSnapshot> snaps(2);
     std::vector<const KRMD_struOptionSnapshot*> at(2, nullptr);
@@ -360,6 +362,7 @@ TEST_F(ComboLegOrdersTest, WatchFiresOnceOrdersAtTheMonitorPricesAndStopsCleanly
   EXPECT_FALSE(worker_.TakeTrigger(WPARAM(watch))) << "and it orders once";
   // Later passes and later moves send nothing.
   passes = worker_.Passes();
+  EXPECT_EQ(passesAtTrigger, passes) << "no pass after the one that fired";
   ASSERT_EQ(0, peer_.SetPrice("510050", u.last + 2500));
   EXPECT_FALSE(PumpUntil([&] { return worker_.Passes() > passes; }, 300)) << "the worker waits for a new watch";
   EXPECT_EQ(1u, host_.triggers.size());
