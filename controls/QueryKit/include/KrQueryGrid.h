@@ -64,8 +64,16 @@ class QUERYKIT_GRID_API CKR_QueryGridCtrl : public CKR_GridCtrlExt {
 
   void SetPaneKind(int kind) { m_nPaneKind = kind; }
   int GetPaneKind() const { return m_nPaneKind; }
-  void SetActionRow(int row) { m_nActionRow = row; }
+  void SetActionRow(int row) {
+    m_nActionRow = row;
+    KeepActionRecord(row);
+  }
   int GetActionRow() const { return m_nActionRow; }
+  // A copy of the record the row of the last action showed when the action was taken (the double click's row,
+  // the row Enter or the context menu acts on, SetActionRow's): the parent handles the posted message later,
+  // perhaps after new records were put in the rows, and finds the record the user pointed at in this copy.
+  // Empty when that row showed no record.
+  const std::vector<char>& GetActionRecord() const { return m_actionRecord; }
   // The strategy builder's form (off by default): its type codes and price-type names, its menus by kind
   // ("复制" first), the columns its header clicks leave unsorted (KrQueryGridCore.h: BuilderCodedText,
   // BuilderGridMenu, BuilderColumnSorts), no command posted on a header click, and its clicks: kind 1 a left
@@ -100,8 +108,11 @@ class QUERYKIT_GRID_API CKR_QueryGridCtrl : public CKR_GridCtrlExt {
   DECLARE_MESSAGE_MAP()
 
   void PostToParent(UINT message, WPARAM wParam, LPARAM lParam);
+  // Copies the record the row shows now into the action record (emptied for a row without one).
+  void KeepActionRecord(int row);
 
   int m_nPaneKind;
   int m_nActionRow;
   BOOL m_bBuilderTable;
+  std::vector<char> m_actionRecord;
 };

@@ -158,7 +158,7 @@ void CKR_QueryGridCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
   CKR_GridCtrlExt::OnLButtonDown(nFlags, point);
   if (IsValid(cell) && cell.row >= GetFixedRowCount()) SetRowHighLight(cell.row);
   if (m_bBuilderTable && m_nPaneKind == 1 && IsValid(cell) && cell.row >= GetFixedRowCount() && cell.col == 0) {
-    m_nActionRow = cell.row;
+    SetActionRow(cell.row);
     PostToParent(WM_KRGRID_ROWCLICK, 0, 0);
   }
 }
@@ -183,7 +183,7 @@ void CKR_QueryGridCtrl::OnRButtonUp(UINT nFlags, CPoint point) {
   CKR_GridCtrlExt::OnRButtonUp(nFlags, point);
   CCellID cell = GetCellFromPt(point);
   if (IsValid(cell) && cell.row < GetFixedRowCount()) return;  // no menu on the heading
-  m_nActionRow = IsValid(cell) ? cell.row : -1;
+  SetActionRow(IsValid(cell) ? cell.row : -1);
   const std::vector<krquery::MenuItem> items =
       m_bBuilderTable ? krquery::BuilderGridMenu(m_nPaneKind) : krquery::GridKindOf(m_nPaneKind).menu;
   if (items.empty()) return;
@@ -210,16 +210,28 @@ void CKR_QueryGridCtrl::OnLButtonDblClk(UINT nFlags, CPoint point) {
     const CCellID cell = GetCellFromPt(point);
     if (!IsValid(cell) || cell.row < GetFixedRowCount() || cell.col == 0) return;
     if (m_nPaneKind == 1 || m_nPaneKind == 4) {
-      m_nActionRow = cell.row;
+      SetActionRow(cell.row);
       PostToParent(m_nPaneKind == 1 ? WM_KRGRID_ROWCLICK : WM_KRGRID_ROWOPEN, 0, 0);
     }
     return;
   }
   if (krquery::GridKindOf(m_nPaneKind).passOn) {
     CCellID cell = GetCellFromPt(point);
-    if (IsValid(cell)) PostToParent(WM_KRGRID_DBLCLK, (WPARAM)cell.row, (LPARAM)cell.col);
+    if (IsValid(cell)) {
+      KeepActionRecord(cell.row);  // the double click's row is its wParam; the action row stays
+      PostToParent(WM_KRGRID_DBLCLK, (WPARAM)cell.row, (LPARAM)cell.col);
+    }
   }
   CKR_GridCtrlExt::OnLButtonDblClk(nFlags, point);
+}
+
+void CKR_QueryGridCtrl::KeepActionRecord(int row) {
+  m_actionRecord.clear();
+  const int index = row - GetFixedRowCount();
+  if (index < 0 || index >= m_nRecordCount || m_nRecordSize <= 0) return;
+  const size_t at = static_cast<size_t>(index) * static_cast<size_t>(m_nRecordSize);
+  if (at + static_cast<size_t>(m_nRecordSize) > m_records.size()) return;
+  m_actionRecord.assign(m_records.begin() + at, m_records.begin() + at + m_nRecordSize);
 }
 
 // ---- keys -------------------------------------------------------------------------------------------------
@@ -249,7 +261,7 @@ BOOL CKR_QueryGridCtrl::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && !m_bBuilderTable &&
       krquery::GridKindOf(m_nPaneKind).passOn &&
       m_hWnd && GetParent()) {
-    m_nActionRow = GetRowHighLight();
+    SetActionRow(GetRowHighLight());
     PostToParent(krquery::kGridCmdCancelOne, (WPARAM)m_nActionRow, 0);
   }
   return CKR_GridCtrlExt::PreTranslateMessage(pMsg);

@@ -233,13 +233,20 @@ LRESULT CancelBoard::OnMsgGridDblClk(WPARAM wParam, LPARAM lParam) {
 void CancelBoard::SingleCancelEntrust() {
   const int row = m_nCancelSource == 1 ? m_nDblClkRow : m_grid.GetActionRow();
   const int fixed = m_grid.GetFixedRowCount();
-  if (row < fixed || row >= m_grid.GetRowCount()) return;
+  if (row < fixed) return;
   char* records = nullptr;
   int count = 0;
   m_grid.GetGridData(records, count);
   if (!records || count != m_grid.GetRowCount() - fixed) return;
-  // The record shown on the row, in the grid's own (sorted) order.
-  if (!PrepareData0201(records + (size_t)(row - fixed) * krcancel::kOrderRowSize, 1, "CancelBoard::SingleCancelEntrust"))
+  // The order the row showed when it was clicked (or chosen with Enter or the menu): an answer taken between
+  // the click and this message may have put new rows in the list, so the order is looked up in the rows of
+  // now; one that has left the list is not cancelled.
+  int at = row - fixed;
+  const std::vector<char>& clicked = m_grid.GetActionRecord();
+  if (clicked.size() == static_cast<size_t>(krcancel::kOrderRowSize))
+    at = krcancel::FindOrderRow(records, count, clicked.data());
+  if (at < 0 || at >= count) return;
+  if (!PrepareData0201(records + (size_t)at * krcancel::kOrderRowSize, 1, "CancelBoard::SingleCancelEntrust"))
     return;
   SendCancelRows("CancelBoard::SingleCancelEntrust");
 }

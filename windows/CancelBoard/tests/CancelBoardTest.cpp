@@ -120,16 +120,22 @@ class CancelBoardTest : public KrTradeWindowTest {
   void PostMouse(UINT m, CPoint p) {
     grid_->PostMessage(m, m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK ? MK_LBUTTON : 0, MAKELPARAM(p.x, p.y));
   }
+  // The clicks are handed to the grid at once, at the point given now: a click posted at a row looked up
+  // earlier could reach the grid after an answer already on its way has put other rows there.
+  void SendMouse(UINT m, CPoint p) {
+    grid_->SendMessage(m, m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK ? MK_LBUTTON : 0, MAKELPARAM(p.x, p.y));
+  }
   void DoubleClick(CPoint p) {
-    PostMouse(WM_LBUTTONDOWN, p);
-    PostMouse(WM_LBUTTONUP, p);
-    PostMouse(WM_LBUTTONDBLCLK, p);
-    PostMouse(WM_LBUTTONUP, p);
+    SendMouse(WM_LBUTTONDOWN, p);
+    SendMouse(WM_LBUTTONUP, p);
+    SendMouse(WM_LBUTTONDBLCLK, p);
+    SendMouse(WM_LBUTTONUP, p);
   }
   void Menu(UINT id, int row) {
     AnswerMenu(id);
     const CPoint p = row > 0 ? Centre(row, 3) : CPoint(60, 300);
-    RightClick(grid_->m_hWnd, p.x, p.y);
+    SendMouse(WM_RBUTTONDOWN, p);
+    SendMouse(WM_RBUTTONUP, p);
   }
   // Waits until the peer has carried out n cancel requests in all and the order is cancelled.
   bool CancelledOnPeer(long n, const std::string& orderNo) {
@@ -183,9 +189,11 @@ TEST_F(CancelBoardTest, ListsTheOrdersAndEachSingleCancelPathCancelsOnceWithoutA
   EXPECT_EQ(before + 1, peer_.CountOf(110201));
   EXPECT_EQ(100, Cancelled(a));
 
-  // Enter on the highlighted row.
+  // Enter on the highlighted row (the key goes through the grid's PreTranslateMessage, so it is posted: what
+  // was already on its way to the window is taken first, then the row is looked up and highlighted).
   before = peer_.CountOf(110201);
   grid_->SetFocus();
+  PumpFor(0);
   grid_->HighlightRow(RowOf(b));
   PostKey(grid_->m_hWnd, VK_RETURN);
   ASSERT_TRUE(CancelledOnPeer(before + 1, b));
@@ -206,6 +214,58 @@ TEST_F(CancelBoardTest, ListsTheOrdersAndEachSingleCancelPathCancelsOnceWithoutA
   EXPECT_EQ(0u, sent[0].find("股票撤单:  合同号: " + a + " 代码: 600000 撤单数量: 100  委托价格: ")) << sent[0];
   ASSERT_TRUE(PumpUntil([&] { return Lines(7).size() == 3; }, 15000));
   EXPECT_EQ("合同号:" + a + " 新合同号:100 股票撤单指令已发送", Lines(7)[0]);
+}
+
+// The list is built again between a double click and the window's handling of it (as when an answer of the
+// trade layer is taken in between): the order the clicked row showed is cancelled, not the one the row
+// shows now; an order that has left the list meanwhile is cancelled by no one.
+TEST_F(CancelBoardTest, AClickedRowBuiltAgainBeforeItIsHandledCancelsTheOrderItShowed) {
+  const std::string a = PlaceResting("600000", 100, 3), b = PlaceResting("000001", 200, 4),
+                    c = PlaceResting("600000", 300, 5);
+  ASSERT_FALSE(a.empty() || b.empty() || c.empty());
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(Lists(3));
+  const auto rowsWithout = [&](const std::string& gone) {
+    char* recs = nullptr;
+    int n = 0;
+    grid_->GetGridData(recs, n);
+    std::vector<char> out;
+    for (int i = 0; i < n; ++i) {
+      const char* r = recs + size_t(i) * sizeof(CKRStockAnsFun0304);
+      if (gone != reinterpret_cast<const CKRStockAnsFun0304*>(r)->szOrderNo)
+        out.insert(out.end(), r, r + sizeof(CKRStockAnsFun0304));
+    }
+    return out;
+  };
+  struct Case {
+    const char* what;
+    bool clickedLeaves;  // the clicked order leaves the list, else the one shown above it does
+  } cases[] = {{"the row above leaves", false}, {"the clicked order leaves", true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::vector<std::string> shown = Shown();
+    ASSERT_GE(shown.size(), 2u);
+    const std::string above = shown[0], clicked = shown[1];
+    const long before = peer_.CountOf(110201);
+    DoubleClick(Centre(RowOf(clicked), 3));  // the grid posts the double click of the second row to the window
+    std::vector<char> rows = rowsWithout(k.clickedLeaves ? clicked : above);
+    grid_->SetGridCtrlData(rows.data(), int(rows.size() / sizeof(CKRStockAnsFun0304)));
+    const std::vector<std::string> now = Shown();
+    ASSERT_TRUE(now.size() < 2 || now[1] != clicked) << "the second row shows another order now, or none";
+    if (k.clickedLeaves) {
+      // The window takes the posted double click (what is queued now) and sends nothing: no cancel is logged.
+      const size_t sent = Lines(2).size();
+      PumpFor(0);
+      EXPECT_EQ(sent, Lines(2).size()) << "no cancel of another order";
+      continue;
+    }
+    ASSERT_TRUE(CancelledOnPeer(before + 1, clicked));
+    EXPECT_EQ(before + 1, peer_.CountOf(110201));
+    for (const std::string& o : shown) {
+      if (o != clicked) EXPECT_EQ(0, Cancelled(o)) << o;
+    }
+    ASSERT_TRUE(Lists(shown.size() - 1));
+  }
 }
 
 TEST_F(CancelBoardTest, SortedSingleCancelTakesTheShownRowAndCancelAllAsksOnce) {

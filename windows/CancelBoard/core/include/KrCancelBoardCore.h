@@ -36,6 +36,11 @@ CKRStockReqFun0303 QueryRow(const char* login220);
 bool CancelRows(const char* orders, int n, const char* login220, const char* holders, int holderCount,
                 std::vector<CKRStockReqFun0201>* rows, std::vector<int>* missing);
 
+// The row of n order rows (318 bytes each) that shows the same order as order (a 318-byte row): the same
+// market and order number (compared up to their terminating zeros). Its index; -1 when no row does, or for an
+// order without number.
+int FindOrderRow(const char* orders, int n, const char* order);
+
 // The line logged for a cancel row sent (level 2).
 std::string CancelSentLine(const CKRStockReqFun0201& row);
 // The lines logged for the rows of a 110201 answer (level 7), one per row: an accepted row (result 0) with

@@ -79,6 +79,22 @@ bool CancelRows(const char* orders, int n, const char* login220, const char* hol
   return true;
 }
 
+int FindOrderRow(const char* orders, int n, const char* order) {
+  if (!orders || !order || n <= 0) return -1;
+  CKRStockAnsFun0304 want;
+  std::memcpy(&want, order, sizeof want);
+  const size_t len = TextLen(want.szOrderNo, sizeof want.szOrderNo);
+  if (len == 0) return -1;
+  for (int i = 0; i < n; ++i) {
+    CKRStockAnsFun0304 o;
+    std::memcpy(&o, orders + static_cast<size_t>(i) * kOrderRowSize, sizeof o);
+    if (o.nMarket == want.nMarket && TextLen(o.szOrderNo, sizeof o.szOrderNo) == len &&
+        std::memcmp(o.szOrderNo, want.szOrderNo, len) == 0)
+      return i;
+  }
+  return -1;
+}
+
 std::string CancelSentLine(const CKRStockReqFun0201& row) { return krstock::CancelRequestLine(row); }
 
 std::vector<std::string> CancelAnswerLines(const CKRStockAnsFun0201* rows, int count) {

@@ -167,6 +167,39 @@ TEST(CancelBoardCore, LongTextsStayTerminatedInsideTheirFields) {
   EXPECT_EQ(std::string(23, 'C'), std::string(r.szSecCode));
 }
 
+// The row showing a clicked order in a list built again since the click: by market and order number.
+TEST(CancelBoardCore, TheClickedOrderIsFoundByMarketAndNumberInTheRowsOfNow) {
+  const std::vector<CKRStockAnsFun0304> now = {Order(1, "600000", "100012", 300, 93000, 0),
+                                               Order(2, "000001", "100007", 500, 118500, 0),
+                                               Order(1, "600000", "100007", 100, 93100, 0)};
+  const std::vector<char> rows = Bytes(now);
+  CKRStockAnsFun0304 longer = Order(1, "600000", "1000071", 100, 93100, 0);
+  CKRStockAnsFun0304 unnumbered = Order(1, "600000", "", 100, 93100, 0);
+  // The order's other fields may have changed since the click (a part filled): they are not compared.
+  CKRStockAnsFun0304 filledSince = Order(2, "000001", "100007", 500, 118500, 200);
+  CKRStockAnsFun0304 full = Order(1, "600000", "", 1, 1, 0);
+  std::memset(full.szOrderNo, '9', sizeof full.szOrderNo);  // a number filling its field, unterminated
+  const struct {
+    const char* name;
+    CKRStockAnsFun0304 clicked;
+    int n;
+    int want;
+  } cases[] = {
+      {"the same number on the other market", Order(1, "600000", "100007", 100, 93100, 0), 3, 2},
+      {"first row", Order(1, "600000", "100012", 300, 93000, 0), 3, 0},
+      {"fields changed since", filledSince, 3, 1},
+      {"gone from the list", Order(1, "600000", "100099", 100, 93100, 0), 3, -1},
+      {"a longer number", longer, 3, -1},
+      {"no number", unnumbered, 3, -1},
+      {"a full-width number", full, 3, -1},
+      {"no rows", Order(1, "600000", "100012", 300, 93000, 0), 0, -1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.want, FindOrderRow(rows.data(), c.n, reinterpret_cast<const char*>(&c.clicked))) << c.name;
+  EXPECT_EQ(-1, FindOrderRow(nullptr, 3, reinterpret_cast<const char*>(&now[0])));
+  EXPECT_EQ(-1, FindOrderRow(rows.data(), 3, nullptr));
+}
+
 TEST(CancelBoardCore, LogTexts) {
   CKRStockReqFun0201 row;
   std::memset(&row, 0, sizeof row);
