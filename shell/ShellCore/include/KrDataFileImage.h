@@ -35,3 +35,15 @@ size_t KrDataFileBytesWanted(const uint8_t* head, size_t headLen, uint64_t fileS
 // KR_DATAFILE_MAX_RECORDS gives KR_DATAFILE_BROKEN and an empty list.
 int32_t KrDataFileParse(const uint8_t* data, size_t len, int32_t kindSize, std::vector<uint8_t>& records,
                         int32_t& count);
+
+// What a reader found wrong with a file whose first len bytes it read (all of them, or as many as
+// KrDataFileBytesWanted asked for), for a kind of kindSize-byte records: nothing for a whole file or an
+// empty list written as such; else the damage to report before the list is used or written anew.
+struct KrDataFileDamage {
+  bool damaged = false;
+  bool headBroken = false;  // no whole head, or a head no list of the kind is read from: every record is lost
+  int32_t promised = 0;     // records the head counts (0 when the head is broken)
+  int32_t whole = 0;        // records the file holds whole
+  bool partial = false;     // one more record cut short after them (the reader keeps it zero-filled)
+};
+KrDataFileDamage KrDataFileCheck(const uint8_t* data, size_t len, int32_t kindSize);

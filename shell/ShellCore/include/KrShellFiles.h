@@ -15,6 +15,11 @@
 #include "KrDataFileImage.h"
 #include "KrShellRecords.h"
 
+// Readers report a file they find damaged (cut short, or a head no list is read from) in the shell's log
+// (module KR_SHELL_LOG_MODULE) with the records they dropped, and keep the file aside as "<path>.bad"
+// before the caller goes on with what could be read.
+enum { KR_SHELL_LOG_MODULE = 10000 };
+
 int WriteLayoutFile(int count, const KR_struWndLayout* records, LPCSTR path);
 int ReadLayoutFile(KR_struWndLayout*& list, int& count, LPCSTR path);
 int WriteQuickWndFile(int count, const KR_struQuickWnd* records, LPCSTR path);

@@ -65,3 +65,30 @@ int32_t KrDataFileParse(const uint8_t* data, size_t len, int32_t kindSize, std::
   count = static_cast<int32_t>(held);
   return KR_DATAFILE_OK;
 }
+
+KrDataFileDamage KrDataFileCheck(const uint8_t* data, size_t len, int32_t kindSize) {
+  KrDataFileDamage d;
+  if (data == nullptr || len < sizeof(KR_struDataFileHead)) {
+    d.damaged = d.headBroken = true;
+    return d;
+  }
+  KR_struDataFileHead head = ReadHead(data, len);
+  if (head.nHeadSize == KR_DATAFILE_HEADSIZE && head.nCount == 0) return d;  // an empty list
+  if (head.nHeadSize != KR_DATAFILE_HEADSIZE || head.nCount < 0 || head.nCount > KR_DATAFILE_MAX_RECORDS ||
+      head.nRecordSize <= 0 || kindSize <= 0 || head.nRecordSize > kindSize) {
+    d.damaged = d.headBroken = true;
+    return d;
+  }
+  const size_t stored = static_cast<size_t>(head.nRecordSize);
+  const size_t body = len - sizeof head;
+  const size_t whole = body / stored;
+  d.promised = head.nCount;
+  if (whole >= static_cast<size_t>(head.nCount)) {
+    d.whole = head.nCount;
+    return d;
+  }
+  d.damaged = true;
+  d.whole = static_cast<int32_t>(whole);
+  d.partial = body % stored != 0;
+  return d;
+}

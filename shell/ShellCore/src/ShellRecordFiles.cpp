@@ -2,6 +2,9 @@
 // copy of the list last written in this process.
 #include "KrShellFiles.h"
 
+#include "KrFileReplace.h"
+#include "LogSink.h"
+
 #include <string.h>
 
 #include <mutex>
@@ -10,6 +13,8 @@
 #include <vector>
 
 namespace {
+
+const int kShellLogWarning = 5;
 
 enum Kind { LAYOUT, QUICK, ACCOUNT, MARKETSITE, TRADESITE, KINDS };
 
@@ -29,31 +34,9 @@ QuickCopy& Quick() {
   return copy;
 }
 
-bool WriteAll(HANDLE h, const void* data, size_t len) {
-  const char* p = static_cast<const char*>(data);
-  while (len > 0) {
-    DWORD chunk = len > 0x10000000 ? 0x10000000 : static_cast<DWORD>(len);
-    DWORD done = 0;
-    if (!::WriteFile(h, p, chunk, &done, nullptr) || done != chunk) return false;
-    p += done;
-    len -= done;
-  }
-  return true;
-}
-
-// The bytes go to "<path>.tmp" first, then replace the file.
+// The bytes replace the file through a temporary file beside it (KrFileReplace.h).
 int WriteImage(const std::vector<uint8_t>& bytes, LPCSTR path) {
-  std::string tmp = std::string(path) + ".tmp";
-  HANDLE h = ::CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return KR_DATAFILE_NOFILE;
-  bool ok = WriteAll(h, bytes.data(), bytes.size()) && ::FlushFileBuffers(h);
-  ::CloseHandle(h);
-  if (ok) ok = ::MoveFileExA(tmp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
-  if (!ok) {
-    ::DeleteFileA(tmp.c_str());
-    return KR_DATAFILE_NOFILE;
-  }
-  return KR_DATAFILE_OK;
+  return KrReplaceFile(path, bytes.data(), bytes.size()) ? KR_DATAFILE_OK : KR_DATAFILE_NOFILE;
 }
 
 template <typename T>
@@ -75,6 +58,23 @@ int WriteKind(Kind kind, int count, const T* records, LPCSTR path) {
   } catch (...) {
     return KR_DATAFILE_BROKEN;
   }
+}
+
+// A damaged file is kept aside as "<path>.bad" (a later write replaces the file) and reported in the
+// shell's log with what the reader dropped.
+void ReportDamage(LPCSTR path, const KrDataFileDamage& d, uint64_t fileSize) {
+  const std::string aside = std::string(path) + ".bad";
+  const bool kept = ::CopyFileA(path, aside.c_str(), FALSE) != FALSE;
+  const std::string keptText = kept ? "原文件已保留为" + aside : "原文件未能保留";
+  if (d.headBroken) {
+    KR_AddLogInfo(KR_SHELL_LOG_MODULE, kShellLogWarning, "文件%s不完整或无法读取(%I64u字节,文件头损坏),其中的记录全部丢弃;%s",
+                  path, fileSize, keptText.c_str());
+    return;
+  }
+  KR_AddLogInfo(KR_SHELL_LOG_MODULE, kShellLogWarning,
+                "文件%s不完整(%I64u字节):文件头记%d条,完整读出%d条,丢弃%d条%s;%s", path, fileSize, d.promised, d.whole,
+                d.promised - d.whole - (d.partial ? 1 : 0), d.partial ? ",另有1条被截断(缺少的字节按0读出)" : "",
+                keptText.c_str());
 }
 
 int ReadImage(LPCSTR path, int32_t kindSize, std::vector<uint8_t>& records, int32_t& count) {
@@ -101,6 +101,8 @@ int ReadImage(LPCSTR path, int32_t kindSize, std::vector<uint8_t>& records, int3
     bytes.resize(got);
   }
   ::CloseHandle(h);
+  const KrDataFileDamage damage = KrDataFileCheck(bytes.data(), bytes.size(), kindSize);
+  if (damage.damaged) ReportDamage(path, damage, static_cast<uint64_t>(size.QuadPart));
   return KrDataFileParse(bytes.data(), bytes.size(), kindSize, records, count);
 }
 

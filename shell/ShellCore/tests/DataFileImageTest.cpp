@@ -110,6 +110,50 @@ TEST(DataFileImage, ParseByTable) {
   }
 }
 
+TEST(DataFileImage, DamageByTable) {
+  Bytes cutInRecord = File(20, 36, 3);
+  cutInRecord.resize(20 + 2 * 36 + 5);
+  Bytes cutAtRecord = File(20, 36, 3);
+  cutAtRecord.resize(20 + 2 * 36);
+  Bytes headOnly = File(20, 36, 5);
+  headOnly.resize(20);
+  Bytes shortHead = Head(20, 36, 1);
+  shortHead.resize(12);
+  Bytes longer = File(20, 36, 2);
+  longer.resize(longer.size() + 9, 0x55);  // bytes past the promised records are not the list's
+  struct Case {
+    const char* name;
+    Bytes file;
+    bool damaged, headBroken;
+    int32_t promised, whole;
+    bool partial;
+  } cases[] = {
+      {"whole", File(20, 36, 3), false, false, 3, 3, false},
+      {"empty list", Head(20, 36, 0), false, false, 0, 0, false},
+      {"stored smaller (older records)", File(20, 30, 2), false, false, 2, 2, false},
+      {"longer than its records", longer, false, false, 2, 2, false},
+      {"cut at a record", cutAtRecord, true, false, 3, 2, false},
+      {"cut in a record", cutInRecord, true, false, 3, 2, true},
+      {"head only", headOnly, true, false, 5, 0, false},
+      {"no bytes", Bytes(), true, true, 0, 0, false},
+      {"short head", shortHead, true, true, 0, 0, false},
+      {"head size 21", File(21, 36, 2), true, true, 0, 0, false},
+      {"stored larger", File(20, 40, 2), true, true, 0, 0, false},
+      {"stored zero", Head(20, 0, 4), true, true, 0, 0, false},
+      {"count negative", Head(20, 36, -3), true, true, 0, 0, false},
+      {"over a million", Head(20, 36, KR_DATAFILE_MAX_RECORDS + 1), true, true, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const KrDataFileDamage d = KrDataFileCheck(c.file.empty() ? nullptr : c.file.data(), c.file.size(), 36);
+    EXPECT_EQ(d.damaged, c.damaged);
+    EXPECT_EQ(d.headBroken, c.headBroken);
+    EXPECT_EQ(d.promised, c.promised);
+    EXPECT_EQ(d.whole, c.whole);
+    EXPECT_EQ(d.partial, c.partial);
+  }
+}
+
 TEST(DataFileImage, BytesWantedNeverPassTheFileOrAllocateForAHugeCount) {
   Bytes file = File(20, 36, 3);
   EXPECT_EQ(KrDataFileBytesWanted(file.data(), 20, file.size(), 36), file.size());

@@ -12,6 +12,7 @@
 
 #include "KrPath.h"
 #include "KrShellFiles.h"
+#include "LogSink.h"
 
 namespace {
 
@@ -192,34 +193,73 @@ TEST_F(RecordFiles, RefusalsLeaveFilesAndCallersAlone) {
   }
 }
 
+// The lines of the shell's log while it is alive (GBK texts as written).
+std::vector<std::string>* g_shellLog = nullptr;
+void CatchShellLog(int module, int, const char* text) {
+  if (g_shellLog != nullptr && module == KR_SHELL_LOG_MODULE) g_shellLog->push_back(text);
+}
+struct ShellLog {
+  std::vector<std::string> lines;
+  KR_LogSinkHookFun before;
+  ShellLog() {
+    g_shellLog = &lines;
+    before = KR_SetLogSinkHook(CatchShellLog);
+  }
+  ~ShellLog() {
+    KR_SetLogSinkHook(before);
+    g_shellLog = nullptr;
+  }
+};
+
 TEST_F(RecordFiles, StoredFilesByTable) {
   struct Case {
     const char* tag;
     std::function<Bytes(int)> file;  // from the kind's size
     int count;
     std::function<Bytes(int)> list;
+    const char* reported;  // a text of the log line about the damaged file; null: none
   };
   const Case cases[] = {
       {"head21", [](int s) { Bytes b = Head(21, s, 2); Bytes r = Records(s, 2); b.insert(b.end(), r.begin(), r.end()); return b; },
-       0, [](int) { return Bytes(); }},
+       0, [](int) { return Bytes(); }, "文件头损坏),其中的记录全部丢弃"},
       {"larger", [](int s) { Bytes b = Head(20, s + 4, 1); Bytes r = Records(s + 4, 1); b.insert(b.end(), r.begin(), r.end()); return b; },
-       0, [](int) { return Bytes(); }},
+       0, [](int) { return Bytes(); }, "文件头损坏),其中的记录全部丢弃"},
       {"smaller", [](int s) { Bytes b = Head(20, s - 8, 2); Bytes r = Records(s - 8, 2); b.insert(b.end(), r.begin(), r.end()); return b; },
-       2, [](int s) { Bytes l(2 * s, 0); memset(&l[0], 'a', s - 8); memset(&l[s], 'b', s - 8); return l; }},
-      {"size0", [](int) { return Head(20, 0, 3); }, 3, [](int s) { return Bytes(3 * s, 0); }},
+       2, [](int s) { Bytes l(2 * s, 0); memset(&l[0], 'a', s - 8); memset(&l[s], 'b', s - 8); return l; }, nullptr},
+      {"size0", [](int) { return Head(20, 0, 3); }, 3, [](int s) { return Bytes(3 * s, 0); }, "文件头损坏),其中的记录全部丢弃"},
       {"cut", [](int s) { Bytes b = Head(20, s, 4); Bytes r = Records(s, 2); b.insert(b.end(), r.begin(), r.end()); return b; },
-       2, [](int s) { return Records(s, 2); }},
+       2, [](int s) { return Records(s, 2); }, "文件头记4条,完整读出2条,丢弃2条;"},
+      {"cut in a record", [](int s) { Bytes b = Head(20, s, 3); Bytes r = Records(s, 2); b.insert(b.end(), r.begin(), r.end() - 5); return b; },
+       2, [](int s) { Bytes l = Records(s, 2); memset(&l[2 * s - 5], 0, 5); return l; },
+       "文件头记3条,完整读出1条,丢弃1条,另有1条被截断(缺少的字节按0读出);"},
+      {"empty", [](int) { return Bytes(); }, 0, [](int) { return Bytes(); }, "文件头损坏),其中的记录全部丢弃"},
+      {"whole", [](int s) { Bytes b = Head(20, s, 2); Bytes r = Records(s, 2); b.insert(b.end(), r.begin(), r.end()); return b; },
+       2, [](int s) { return Records(s, 2); }, nullptr},
   };
   for (const Kind& k : Kinds()) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(k.name) + " " + c.tag);
       std::string path = PathOf(k, c.tag);
-      WriteBytes(path, c.file(k.size));
+      const Bytes file = c.file(k.size);
+      WriteBytes(path, file);
+      ::DeleteFileA((path + ".bad").c_str());
+      ShellLog log;
       ReadResult r = Read(k, path);
       EXPECT_EQ(r.rc, 0);
       EXPECT_EQ(r.count, c.count);
       EXPECT_EQ(r.listNull, c.count == 0);
       EXPECT_EQ(r.list, c.list(k.size));
+      // A damaged file is reported with what was dropped and kept aside whole; a sound one is neither.
+      if (c.reported == nullptr) {
+        EXPECT_TRUE(log.lines.empty()) << log.lines[0];
+        EXPECT_FALSE(Exists(path + ".bad"));
+        continue;
+      }
+      ASSERT_EQ(log.lines.size(), 1u);
+      EXPECT_NE(log.lines[0].find(path), std::string::npos) << log.lines[0];
+      EXPECT_NE(log.lines[0].find(c.reported), std::string::npos) << log.lines[0];
+      EXPECT_NE(log.lines[0].find("原文件已保留为" + path + ".bad"), std::string::npos) << log.lines[0];
+      EXPECT_EQ(ReadBytes(path + ".bad"), file);
     }
   }
 }

@@ -9,15 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "KrFileReplace.h"
 #include "LayoutFileCore.h"
 #include "LayoutRegistry.h"
 #include "LayoutStore.h"
+#include "LogSink.h"
 
 namespace {
 
 namespace lc = kr::layout;
 
 const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+const int kLogWarning = 5;
 // The largest settings file read: far beyond what any window writes.
 const LONGLONG kMaxFileBytes = 64 * 1024 * 1024;
 
@@ -59,17 +62,28 @@ FileRead ReadWhole(const CString& path, std::vector<unsigned char>& bytes, bool 
   return ok ? kRead : kFailed;
 }
 
-// Replaces the file's content by bytes (created when missing). False when the file cannot be created or the
-// bytes were not all written.
+// Replaces the file's content by bytes (created when missing) through a temporary file, so an interrupted
+// or failed write leaves the old file whole. False when the file cannot be created or the bytes were not all
+// written.
 bool WriteWhole(const CString& path, const std::vector<unsigned char>& bytes) {
   StartModule();
-  HANDLE f = CreateFileA(path, GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  DWORD put = 0;
-  bool ok = bytes.empty() ||
-            (WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) != 0 && put == bytes.size());
-  ok = CloseHandle(f) != 0 && ok;
-  return ok;
+  return KrReplaceFile(path.GetString(), bytes.data(), bytes.size());
+}
+
+// A damaged file, before its records are used (and the file is written anew): kept aside as "<path>.bad" and
+// reported with what the read dropped.
+void ReportDamage(const CString& path, const std::vector<unsigned char>& bytes, const lc::Records& parsed) {
+  const CString aside = path + ".bad";
+  const bool kept = CopyFileA(path, aside, FALSE) != 0;
+  const CString keptText = kept ? "原文件已保留为" + aside : CString("原文件未能保留");
+  const int promised = lc::PromisedCount(bytes.data(), bytes.size());
+  if (parsed.count <= 0 && promised <= 0)
+    KR_AddLogInfo(KR_LAYOUTSTORE_LOG_MODULE, kLogWarning, "设置文件%s不完整或无法读取(%u字节,文件头损坏),其中的记录全部丢弃;%s",
+                  path.GetString(), static_cast<unsigned>(bytes.size()), keptText.GetString());
+  else
+    KR_AddLogInfo(KR_LAYOUTSTORE_LOG_MODULE, kLogWarning, "设置文件%s不完整或无法读取(%u字节):文件头记%d条,读出%d条,丢弃%d条;%s",
+                  path.GetString(), static_cast<unsigned>(bytes.size()), promised, parsed.count,
+                  promised - parsed.count, keptText.GetString());
 }
 
 // The bytes of the file a read takes its records from. False when there are none to take: result is then -1
@@ -103,7 +117,8 @@ int ReadRecords(T*& records, int& count, const CString& path) {
   int result = 0;
   if (!ReadForRecords(path, bytes, result)) return result;
   lc::Records parsed;
-  lc::ParseFile(bytes.data(), bytes.size(), sizeof(T), parsed);
+  const lc::ParseResult read = lc::ParseFile(bytes.data(), bytes.size(), sizeof(T), parsed);
+  if (lc::IsDamaged(bytes.data(), bytes.size(), read)) ReportDamage(path, bytes, parsed);
   if (parsed.count <= 0) {
     count = 0;
     records = nullptr;

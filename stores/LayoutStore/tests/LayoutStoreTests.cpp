@@ -11,6 +11,7 @@
 #include "KrTempFiles.h"
 #include "LayoutFileImage.h"
 #include "LayoutStore.h"
+#include "LogSink.h"
 
 using namespace layout_test;
 
@@ -145,12 +146,95 @@ TEST(LayoutStoreFile, MissingEmptyAndShortFiles) {
   EXPECT_EQ(count, 2);
   delete[] heads;
   EXPECT_EQ(Slurp(cut), cutBytes);
-
   // Every read refuses an empty path.
   EXPECT_EQ(-1, s.KR_GetShowSetData(heads, count, CString()));
   KR_MarketTrendSaveData* trend = nullptr;
   EXPECT_EQ(-1, s.KR_GetMarketTrendUIData(trend, count, CString(), -1, 16));
   EXPECT_EQ(-1, s.KR_DelMarketTrendUIData(trend, count, CString()));
+}
+
+namespace {
+
+std::vector<std::string>* g_layoutLog = nullptr;
+void CatchLayoutLog(int module, int, const char* text) {
+  if (g_layoutLog != nullptr && module == KR_LAYOUTSTORE_LOG_MODULE) g_layoutLog->push_back(text);
+}
+
+}  // namespace
+
+TEST(LayoutStoreFile, DamagedFilesAreReportedWithWhatWasDroppedAndKeptAside) {
+  const std::string dir = TempFolder("kr-layout-damaged");
+  std::vector<std::string> log;
+  g_layoutLog = &log;
+  const KR_LogSinkHookFun before = KR_SetLogSinkHook(CatchLayoutLog);
+  const int size = static_cast<int>(sizeof(KR_SelfHelpStrategySaveData));
+  const Bytes whole = Join(Head(12, 3, size), Body(3, size));
+  Bytes cutInThird = whole;
+  cutInThird.resize(12 + 2 * size + 7);
+  Bytes cutHead = whole;
+  cutHead.resize(5);
+  struct Case {
+    const char* name;
+    Bytes file;
+    int count;
+    const char* reported;  // null: a sound file, not reported
+  } cases[] = {
+      {"strategy state cut in its third record", cutInThird, 2, "文件头记3条,读出2条,丢弃1条;"},
+      {"strategy state cut in its head", cutHead, 0, "文件头损坏),其中的记录全部丢弃;"},
+      {"strategy state with a broken head", Join(Head(11, 3, size), Body(3, size)), 0, "文件头记3条,读出0条,丢弃3条;"},
+      {"strategy state whole", whole, 3, nullptr},
+      {"an empty list", Head(12, 0, size), 0, nullptr},
+      {"an empty file (as a read of a missing file makes it)", Bytes(), 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    const std::string path = dir + "\\ZZCLState.data";
+    Spit(path, c.file);
+    DeleteFileA((path + ".bad").c_str());
+    KR_SelfHelpStrategySaveData* records = nullptr;
+    int count = -1;
+    ASSERT_EQ(0, CKR_DataSaveEx().KR_GetSelfHelpStrategyData(records, count, CString(path.c_str())));
+    EXPECT_EQ(count, c.count);
+    if (c.count > 0) {
+      ASSERT_NE(records, nullptr);
+      EXPECT_EQ(0, std::memcmp(records, Body(c.count, size).data(), c.count * size));
+    }
+    delete[] records;
+    if (c.reported == nullptr) {
+      EXPECT_TRUE(log.empty()) << log[0];
+      EXPECT_FALSE(Exists(path + ".bad"));
+      continue;
+    }
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find(path), std::string::npos) << log[0];
+    EXPECT_NE(log[0].find(c.reported), std::string::npos) << log[0];
+    EXPECT_NE(log[0].find("原文件已保留为" + path + ".bad"), std::string::npos) << log[0];
+    EXPECT_EQ(Slurp(path + ".bad"), c.file);
+  }
+  KR_SetLogSinkHook(before);
+  g_layoutLog = nullptr;
+}
+
+TEST(LayoutStoreFile, AWriteReplacesTheFileWholeAndAFailedOneLeavesIt) {
+  const std::string dir = TempFolder("kr-layout-replace");
+  const std::string path = dir + "\\ZZCLState.data";
+  const int size = static_cast<int>(sizeof(KR_SelfHelpStrategySaveData));
+  const Bytes old = Join(Head(12, 2, size), Body(2, size));
+  Spit(path, old);
+  std::vector<KR_SelfHelpStrategySaveData> one(1);
+  std::memcpy(static_cast<void*>(one.data()), Body(1, size).data(), size);
+  // The write goes through "<path>.tmp": while that cannot be made (here a folder stands in its place, as a
+  // full disk or a crash would stop the write) the old file stays whole; a write in place would have
+  // replaced it, or cut it short when it stopped.
+  ASSERT_TRUE(CreateDirectoryA((path + ".tmp").c_str(), nullptr));
+  EXPECT_EQ(-1, CKR_DataSaveEx().KR_SetSelfHelpStrategyData(one.data(), 1, CString(path.c_str())));
+  EXPECT_EQ(Slurp(path), old);
+  RemoveDirectoryA((path + ".tmp").c_str());
+  // Once it can, the new file takes the old one's place whole and no temporary file stays behind.
+  ASSERT_EQ(0, CKR_DataSaveEx().KR_SetSelfHelpStrategyData(one.data(), 1, CString(path.c_str())));
+  EXPECT_EQ(Slurp(path), Join(Head(12, 1, size), Body(1, size)));
+  EXPECT_FALSE(Exists(path + ".tmp"));
 }
 
 TEST(LayoutStoreFile, WritesOfNoRecordsAndFilesThatCannotBeWritten) {

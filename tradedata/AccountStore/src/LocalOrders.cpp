@@ -9,6 +9,7 @@
 #include <map>
 
 #include "AccountStoreCore.h"
+#include "KrFileReplace.h"
 #include "KrPath.h"
 #include "KrWindowHub.h"
 #include "LogSink.h"
@@ -145,18 +146,13 @@ int WriteLocalOrderFile(int count, const char* account, int funNo, const char* r
   const std::vector<char> bytes = KR_BuildLocalOrderFile(Today(), count, k->rowSize, rows);
   const std::string folder = path.substr(0, path.find_last_of('\\'));
   CreateDirectoryA(folder.c_str(), nullptr);
-  // A rewrite truncates: no rows of an earlier, longer file stay behind the new ones.
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) {
-    KR_AddLogInfo(KR_LOG_ACCOUNTSTORE, 6, "本地委托文件%s无法写入(%lu)", path.c_str(), GetLastError());
+  // The whole file is replaced (no rows of an earlier, longer file stay behind the new ones); a failed or
+  // interrupted write leaves the earlier file whole.
+  if (!KrReplaceFile(path, bytes.data(), bytes.size())) {
+    KR_AddLogInfo(KR_LOG_ACCOUNTSTORE, 6, "本地委托文件%s无法写入(%lu),原文件未改动", path.c_str(), GetLastError());
     return 0;
   }
-  DWORD put = 0;
-  const bool ok = WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) && put == bytes.size();
-  CloseHandle(f);
-  if (!ok) KR_AddLogInfo(KR_LOG_ACCOUNTSTORE, 6, "本地委托文件%s写入不完整", path.c_str());
-  return ok ? 1 : 0;
+  return 1;
 }
 
 std::string FindAccountByHolder(const char* holder) {

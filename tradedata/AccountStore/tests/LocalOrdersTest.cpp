@@ -233,6 +233,26 @@ TEST_F(LocalOrdersTest, AnAccountTextThatIsNoSafeNameStaysInMemoryOnly) {
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(KrPathJoin(home, "evil.data").c_str()));
 }
 
+TEST_F(LocalOrdersTest, AWriteReplacesTheFileWholeAndAFailedOneLeavesIt) {
+  const std::string path = KrPathJoin(MakeStockFolder(), "ACC1.data");
+  WriteOrderFile(path, kToday, 2, 216, 'e');
+  const std::vector<char> old = ReadAll(path);
+  // The write goes through "<path>.tmp": while that cannot be made (here a folder stands in its place, as a
+  // full disk or a crash would stop the write) the day's file stays whole; a rewrite in place would have
+  // cut it, and lost the day's orders when it stopped.
+  ASSERT_TRUE(CreateDirectoryA((path + ".tmp").c_str(), nullptr));
+  Record(110200, {OrderRow(216, "A1", 'n')});
+  SaveLocalOrderFiles();
+  EXPECT_EQ(old, ReadAll(path));
+  RemoveDirectoryA((path + ".tmp").c_str());
+  // Once it can, the new file takes the old one's place whole and no temporary file stays behind.
+  SaveLocalOrderFiles();
+  const std::vector<char> now = ReadAll(path);
+  ASSERT_EQ(116u + 3 * 216u, now.size()) << "the day's two rows and the new one";
+  EXPECT_EQ('n', now[116 + 2 * 216 + 4]);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((path + ".tmp").c_str()));
+}
+
 TEST_F(LocalOrdersTest, AMissingDataFolderIsCreated) {
   ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(data.c_str()));
   Record(130200, {OrderRow(218, "B1", 'f')});

@@ -35,6 +35,14 @@ struct Records {
 // Reads every record of a file into records of kindSize bytes.
 ParseResult ParseFile(const unsigned char* data, size_t size, size_t kindSize, Records& out);
 
+// Whether a file of size bytes that ParseFile read with result r is damaged, a state no write leaves: a head
+// cut short, a head no records are read from, a negative count, fewer whole records than the head counts,
+// or more records than a read takes. An empty file (a read creates a missing file so) and a head counting
+// no records are sound.
+bool IsDamaged(const unsigned char* data, size_t size, ParseResult r);
+// The records a file's head counts (0 without a whole head).
+int PromisedCount(const unsigned char* data, size_t size);
+
 // A whole file: head {12, count, recordSize} and count records of recordSize bytes. A count below 0 counts 0.
 std::vector<unsigned char> BuildFile(const void* records, int count, size_t recordSize);
 

@@ -45,6 +45,19 @@ ParseResult ParseFile(const unsigned char* data, size_t size, size_t kindSize, R
   return take < static_cast<size_t>(count) ? kCut : kRecords;
 }
 
+bool IsDamaged(const unsigned char* data, size_t size, ParseResult r) {
+  switch (r) {
+    case kRecords: return false;
+    case kNoHead: return size > 0;
+    case kNoCount: return PromisedCount(data, size) < 0;
+    default: return true;
+  }
+}
+
+int PromisedCount(const unsigned char* data, size_t size) {
+  return data != nullptr && size >= size_t(kHeadSize) ? ReadInt(data + 4) : 0;
+}
+
 std::vector<unsigned char> BuildFile(const void* records, int count, size_t recordSize) {
   if (count < 0) count = 0;
   const size_t body = static_cast<size_t>(count) * recordSize;
