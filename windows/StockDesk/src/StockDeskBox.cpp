@@ -205,8 +205,16 @@ void CKRDialog_NormalTrade::LoadServers() {
   } else if (m_codes.empty()) {
     LoadCodeList();
   }
-  // The stock server: looked up again until one with a logged-in account is found.
-  if (m_nTradeServer < 0 || !Account() || Account()->nLoginCount <= 0) {
+  BindTradeServer();
+}
+
+void CKRDialog_NormalTrade::BindTradeServer() {
+  // The stock server: looked up again until one with a logged-in account is found, and again once the one
+  // found has ended (an option account's stock part ends with its option server; its next login makes a new
+  // one).
+  int state = -1;
+  const bool ended = m_nTradeServer >= 0 && KR_ZIVeravGetServerState(m_nTradeServer, state) == -1;
+  if (m_nTradeServer < 0 || ended || !Account() || Account()->nLoginCount <= 0) {
     KR_ZIVeravFreeAccountInfo(m_pAccounts, m_nAccounts);
     m_nAccounts = 0;
     m_nTradeServer = m_nTradeIndex = -1;
@@ -392,6 +400,7 @@ LRESULT CKRDialog_NormalTrade::OnMarketAnswer(WPARAM wParam, LPARAM) {
 // ---- trade queries ---------------------------------------------------------------------------------------------
 
 void CKRDialog_NormalTrade::SendQueries(bool positions, bool funds) {
+  BindTradeServer();
   const CKRZIVeravServerAccountInfo* a = Account();
   if (!a || !a->pLoginRows || a->nLoginCount <= 0) return;
   int counts[5] = {1, 0, 0, 0, 0};
@@ -796,6 +805,7 @@ void CKRDialog_NormalTrade::EntrustOrder(int side) {
     MessageBox("买入股数须为100的整数倍", "提示", MB_OK | MB_ICONWARNING);
     return;
   }
+  BindTradeServer();
   if (!ServerReady(true)) {
     MessageBox("现货交易服务器尚未连接,禁止交易操作", "提示", MB_OK | MB_ICONERROR);
     return;

@@ -575,6 +575,57 @@ TEST_F(StockDeskTradeTest, ServerFailuresAndPeerRefusalsAreShown) {
   EXPECT_EQ(sent, peer_.CountOf(110200));
 }
 
+// The option link lost and the account logged in again, on the same option server (the login sent once more)
+// or on a new one (as the login dialog does: the old server ended, a new one made): the open window's next
+// stock order goes out on the account's stock part and reaches the peer's book.
+TEST_F(StockDeskTradeTest, AStockOrderReachesThePeerAfterTheOptionLinkWasLostAndTheAccountLoggedInAgain) {
+  for (const bool newServer : {false, true}) {
+    SCOPED_TRACE(newServer ? "on a new option server" : "on the same option server");
+    if (!frame_) {
+      ASSERT_TRUE(Open());
+    }
+    ::SendMessageA(Item(KR_IDC_BOX_CONFIRM), BM_SETCHECK, BST_UNCHECKED, 0);
+    ::SendMessageA(box_, WM_COMMAND, MAKEWPARAM(KR_IDC_BOX_CONFIRM, BN_CLICKED), (LPARAM)Item(KR_IDC_BOX_CONFIRM));
+
+    const long logins = peer_.CountOf(110100);
+    const size_t answers = sink_.heads.size();
+    ASSERT_GE(peer_.DropConnections(KR_PEER_TRADE), 1);
+    ASSERT_TRUE(peer_.WaitCount(110100, logins + 1, 30000)) << "the option server logs in again by itself";
+    ASSERT_TRUE(PumpUntil([&] { return sink_.heads.size() > answers; }, 15000)) << "its login's answer";
+    if (newServer) {
+      KR_ZIVeravEndServer(id_);
+      CKRZIVeravServerInfo site = {};
+      std::strcpy(site.szAddress, "127.0.0.1");
+      site.nPort = peer_.Port(KR_PEER_TRADE);
+      id_ = KR_ZIVeravCreateServer(KRZIVERAV_OPTION, &site, 1, 0);
+      ASSERT_GT(id_, 0);
+    }
+    ASSERT_TRUE(PumpUntil([&] {
+      int state = -1;
+      return KR_ZIVeravGetServerState(id_, state) == 1;
+    }, 15000));
+    sink_.heads.clear();
+    ASSERT_TRUE(LoginThroughPipe(sink_.m_hWnd, 1038, "10000003", sink_.heads)) << "the account's login again";
+    int part = -1;
+    ASSERT_TRUE(FirstStockServer(&part)) << "the account's stock part after the login";
+    ASSERT_TRUE(PumpUntil([&] {
+      int state = -1;
+      return KR_ZIVeravGetServerState(part, state) == 1;
+    }, 15000));
+
+    ASSERT_TRUE(Select(kCode, "浦发银行"));
+    ASSERT_TRUE(PumpUntil([&] { return !Text(KR_IDC_BOX_PRICE).empty(); }, 15000));
+    Set(KR_IDC_BOX_QTY, "100");
+    const size_t orders = Orders().size();
+    const size_t shown = Boxes().size();
+    ASSERT_TRUE(PlaceAndWait(KR_IDC_BOX_BUY)) << (Boxes().size() > shown ? Boxes().back().text : "no order sent");
+    ASSERT_TRUE(PumpUntil([&] { return Orders().size() == orders + 1; }, 15000));
+    EXPECT_EQ(kCode, Orders().back().code);
+    EXPECT_EQ(100, Orders().back().quantity);
+  }
+  server_ = -1;  // the stock part ends with its option server
+}
+
 TEST_F(StockDeskTradeTest, CodesFromOtherWindowsPassTheStockLoginCheck) {
   ASSERT_TRUE(Open());
   // The check looks at the first stock server of the layer: ready with its account logged in.
@@ -606,7 +657,6 @@ TEST_F(StockDeskTradeTest, CodesFromOtherWindowsPassTheStockLoginCheck) {
   // account logged in meanwhile takes the code.
   KR_ZIVeravEndServer(server_);
   server_ = -1;
-  EndStockParts();
   struct Step {
     INT_PTR tip;
     bool logIn;

@@ -98,7 +98,6 @@ class KrTradeWindowTest : public KrEnginePeerTest {
       legBook_ = false;
     }
     if (stockTrade_ > 0) KR_ZIVeravEndServer(stockTrade_);
-    EndStockParts();
     if (optionMarket_ > 0) KR_RADorivuEndServer(optionMarket_);
     if (stockMarket_ > 0) KR_RADorivuEndServer(stockMarket_);
     if (sink_.m_hWnd) sink_.DestroyWindow();
@@ -108,19 +107,6 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     AfxSetClipboardHook(nullptr);
     Hooks().owner = nullptr;
     KrEnginePeerTest::TearDown();
-  }
-
-  // Ends the stock servers the option login made for its stock part: the layer keeps them after their option
-  // server ends, and the next test's option login would find one there (its link gone) instead of making its own.
-  static void EndStockParts() {
-    CKRZIVeravServerAccountInfo* list = nullptr;
-    int count = 0;
-    std::vector<int> parts;
-    if (KR_ZIVeravGetServerAccoutInfo(list, count, 0) == 0)
-      for (int i = 0; i < count; ++i)
-        if (list[i].nKind == KRZIVERAV_STOCK) parts.push_back(list[i].nServerId);
-    KR_ZIVeravFreeAccountInfo(list, count);
-    for (int id : parts) KR_ZIVeravEndServer(id);
   }
 
   // The queries the login keeps for the option account (all five by default; a test of a window that asks
