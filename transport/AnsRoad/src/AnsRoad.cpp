@@ -87,6 +87,17 @@ bool AppendGroup(__KR_AnsHead_Normal* dstHead, char*& dst, int64_t& cap, int g, 
   return true;
 }
 
+// A failed later part makes the whole answer fail: the joint head takes the first failure's code and text
+// (the rows of the parts before it stay, so the answer reads as incomplete, never as a complete success).
+// Whether dst took a failure it did not have.
+bool TakeFailure(__KR_AnsHead_Normal* dst, const __KR_AnsHead_Normal* src) {
+  if (!dst || !src || src->nResult == 0 || dst->nResult != 0) return false;
+  dst->nResult = src->nResult;
+  std::memcpy(dst->szResult, src->szResult, sizeof dst->szResult);
+  dst->szResult[sizeof dst->szResult - 1] = 0;
+  return true;
+}
+
 void DeletePack(KR_struAnsPack* p) {
   FreeAnsPack(p);
   delete p;
@@ -391,11 +402,13 @@ void CKR_AnsRoad::State::Join(std::vector<KR_struAnsPack*>& batch, std::vector<K
     KR_struAnsPack* k = kept[at];
     const bool hasRows = p->pItems[0] && GroupBytes(p->pHead, 0) > 0;
     if (hasRows && policy.appends && !policy.appends(p->pHead->nFunNo)) {
-      kept[at] = p;  // the later answer replaces the earlier one
+      kept[at] = p;  // the later answer replaces the earlier one (and keeps a failure it had)
+      TakeFailure(p->pHead, k->pHead);
       InitCaps(p, &caps[at * kGroups]);
       DeletePack(k);
       continue;
     }
+    TakeFailure(k->pHead, p->pHead);
     // A part without rows in a joined group adds nothing there; the part itself goes.
     for (int g = 0; g < policy.joinGroups; ++g)
       AppendGroup(k->pHead, k->pItems[g], caps[at * kGroups + g], g, p->pHead, p->pItems[g]);
@@ -407,31 +420,40 @@ void CKR_AnsRoad::State::Store(KR_struAnsPack* p, int64_t* caps) {
   const int64_t packId = p->pHead->nPackId;
   __KR_AnsHead_Normal announce;
   Stored* rec = nullptr;
+  bool again = false;  // a failed later part of an announced answer
   {
     std::lock_guard<std::mutex> lock(storedMx);
     auto it = stored.find(packId);
     if (it != stored.end()) {
-      // A later part of an answer already announced: joined, no further message.
+      // A later part of an answer already announced: joined, no further message unless it failed; then
+      // the window hears again, of the answer with the failure as its result.
       Stored* s = it->second;
       for (int g = 0; g < policy.joinGroups; ++g)
         AppendGroup(s->head, s->items[g], s->caps[g], g, p->pHead, p->pItems[g]);
-      return;
+      if (!TakeFailure(s->head, p->pHead)) return;
+      std::memcpy(&announce, s->head, sizeof announce);
+      again = true;
+    } else {
+      rec = new (std::nothrow) Stored();
+      if (!rec) return;
+      rec->head = p->pHead;
+      p->pHead = nullptr;
+      const int32_t groups = rec->head->nItemGroups;
+      for (int g = 0; g < kGroups; ++g) {
+        rec->items[g] = p->pItems[g];
+        p->pItems[g] = nullptr;
+        rec->caps[g] = caps[g];
+        rec->fetched[g] = (groups >= g + 1 && rec->items[g]) ? 0 : 1;
+      }
+      rec->wnd = p->hWnd;
+      rec->postedMs = Now();
+      stored[packId] = rec;
+      std::memcpy(&announce, rec->head, sizeof announce);
     }
-    rec = new (std::nothrow) Stored();
-    if (!rec) return;
-    rec->head = p->pHead;
-    p->pHead = nullptr;
-    const int32_t groups = rec->head->nItemGroups;
-    for (int g = 0; g < kGroups; ++g) {
-      rec->items[g] = p->pItems[g];
-      p->pItems[g] = nullptr;
-      rec->caps[g] = caps[g];
-      rec->fetched[g] = (groups >= g + 1 && rec->items[g]) ? 0 : 1;
-    }
-    rec->wnd = p->hWnd;
-    rec->postedMs = Now();
-    stored[packId] = rec;
-    std::memcpy(&announce, rec->head, sizeof announce);
+  }
+  if (again) {
+    if (policy.post) policy.post(p->hWnd, p->nMsg, &announce);
+    return;
   }
   bool posted = policy.post ? policy.post(p->hWnd, p->nMsg, &announce) : false;
   if (!posted) {

@@ -264,6 +264,51 @@ TEST(AnsRoadTest, JoinsPartsOfOneAnswerInABatch) {
   }
 }
 
+// A later part that fails, in the batch of the first part or after the first part was announced: the
+// window learns of the answer with the failure as its result (code and text), and the rows of the parts
+// before it stay with it.
+TEST(AnsRoadTest, AFailedLaterPartIsTheAnswersResult) {
+  for (const bool sameBatch : {true, false}) {
+    for (const int funNo : {140200, 140302}) {  // appended and replaced parts
+      SCOPED_TRACE(std::string(sameBatch ? "one batch, " : "after the announcement, ") + std::to_string(funNo));
+      Sink sink;
+      CKR_AnsRoad road(TradeLike(sink));
+      if (!sameBatch) ASSERT_EQ(road.Start(), 0);
+      Answer a(kTrade, funNo, 42), b(kTrade, funNo, 42), c(kTrade, funNo, 42);
+      a.Group(0, 2, 8, 1);
+      b.head.nResult = -3;
+      std::strcpy(b.head.szResult, "part two failed");
+      c.Group(0, 1, 8, 60);  // a part after the failure does not make the answer a success again
+      ASSERT_EQ(road.Receive(Wnd(11), 1925, &a.head, a.Rows()), 0);
+      if (!sameBatch) ASSERT_TRUE(sink.WaitFor(1));
+      ASSERT_EQ(road.Receive(Wnd(11), 1925, &b.head, b.Rows()), 0);
+      ASSERT_EQ(road.Receive(Wnd(11), 1925, &c.head, c.Rows()), 0);
+      if (sameBatch) ASSERT_EQ(road.Start(), 0);
+      const size_t messages = sameBatch ? 1 : 2;
+      ASSERT_TRUE(sink.WaitFor(messages));
+      Answer probe(kTrade, 1, 1);  // a different answer, to know the queue has moved past c
+      probe.Group(0, 1, 4);
+      ASSERT_EQ(road.Receive(Wnd(6), 1925, &probe.head, probe.Rows()), 0);
+      ASSERT_TRUE(sink.WaitFor(messages + 1));
+      __KR_AnsHead_Normal last;
+      {
+        std::lock_guard<std::mutex> l(sink.mx);
+        ASSERT_EQ(messages + 1, sink.posts.size());
+        last = sink.posts[messages - 1];
+        if (!sameBatch) EXPECT_EQ(0, int(sink.posts[0].nResult)) << "the first part went out as it came";
+      }
+      EXPECT_EQ(-3, int(last.nResult));
+      EXPECT_STREQ("part two failed", last.szResult);
+      EXPECT_EQ(int64_t(42), int64_t(last.nPackId));
+      int result = 0;
+      const std::string rows = Fetched(road, last, 0, &result);
+      // (A stored answer takes every later part's rows; within a batch a query's later rows replace.)
+      const bool appends = funNo == 140200 || !sameBatch;
+      EXPECT_EQ(appends ? a.rows[0] + c.rows[0] : c.rows[0], rows) << "the rows received stay with the failure";
+    }
+  }
+}
+
 TEST(AnsRoadTest, StoredAnswersAreFetchedGroupByGroup) {
   Sink sink;
   CKR_AnsRoad road(MarketLike(sink));
