@@ -127,6 +127,7 @@ BOOL CKR_TradeDialog::OnInitDialog() {
   m_editQty.m_bDecimal = FALSE;
   m_editQty.m_bGrouping = TRUE;
   m_editQty.m_bNegative = FALSE;
+  m_editQty.SetLimitText(krskd::kQuantityTextLimit);
   LOGFONTA lf;
   memset(&lf, 0, sizeof lf);
   lf.lfHeight = 17;
@@ -933,6 +934,14 @@ void CKR_TradeDialog::EntrustOrder() {
   const int64_t quantity = QuantityValue((LPCSTR)Text(KR_IDC_SKD_QTY));
   if (quantity <= 0) {
     Warn("请输入正确的委托数量");
+    m_editQty.SetFocus();
+    SelectField(kFieldQuantity);
+    return;
+  }
+  // One entry becomes at most StockKit's bound of orders: a larger split is refused before anything is asked.
+  if (!m_params.empty() && m_params[0].autoSplit != 0 && m_params[0].maxOrderAmount > 0 &&
+      !krstock::SplitWithinBound(quantity, m_params[0].maxOrderAmount)) {
+    Warn(krstock::SplitBoundRefusal(quantity).c_str());
     m_editQty.SetFocus();
     SelectField(kFieldQuantity);
     return;

@@ -21,6 +21,18 @@
 
 namespace {
 
+// The test's own window: counts the hot keys the system hands it.
+class HotKeySink : public CWnd {
+ public:
+  int hotKeys = 0;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_HOTKEY) ++hotKeys;
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
 class StockHotKeyTradeTest : public KrTradeWindowTest {
  protected:
   std::string Plugins() override { return "StockKeyDesk\n"; }
@@ -109,7 +121,7 @@ class StockHotKeyTradeTest : public KrTradeWindowTest {
 
   int server_ = -1;
   std::string account_;
-  CWnd other_;
+  HotKeySink other_;
   std::vector<int> own_;
   HWND w_ = nullptr;
   CKR_StockHotKeyTrade* win_ = nullptr;
@@ -248,6 +260,47 @@ TEST_F(StockHotKeyTradeTest, HeldChordIsReportedAndSettingsChangeMovesTheChords)
   } chords[] = {{MOD_CONTROL, VK_F11}, {0, VK_F2}, {0, VK_F3}, {MOD_CONTROL, VK_F12}, {0, VK_DIVIDE}};
   int id = 10;
   for (const auto& c : chords) EXPECT_TRUE(Hold(id++, c.mods, c.vk)) << c.vk;
+}
+
+// A key removed in the settings lets go of its system registration: the cancel-all chord, sent with the
+// window in front, reaches another window that takes it; nothing is cancelled and no question is asked.
+TEST_F(StockHotKeyTradeTest, ARemovedCancelAllKeyNoLongerActs) {
+  ASSERT_FALSE(Place("600000", 100, 3).empty());
+  ASSERT_TRUE(Open());
+  skd::CancelBoard& cancel = win_->QueryArea().CancelPane();
+  ASSERT_TRUE(PumpUntil([&] { return cancel.Grid().GetRowCount() >= 2; }, 15000));
+  const int rows = cancel.Grid().GetRowCount();
+  EXPECT_FALSE(Hold(5, 0, VK_DIVIDE)) << "the window holds the cancel-all chord";
+
+  void* buf = nullptr;
+  int n = 0;
+  ASSERT_EQ(0, KR_Get_HotKeyStock1(buf, n, 0));
+  std::vector<KR_struHotKeyStock1> kept;
+  const KR_struHotKeyStock1* keys = static_cast<const KR_struHotKeyStock1*>(buf);
+  for (int i = 0; i < n; ++i)
+    if (keys[i].action != KR_HOTKEY_CANCEL_ALL) kept.push_back(keys[i]);
+  delete[] static_cast<char*>(buf);
+  ASSERT_LT((int)kept.size(), n);
+  ASSERT_EQ(0, KR_Set_HotKeyStock1(kept.data(), (int)kept.size()));
+  ASSERT_EQ(0, KR_OnUpdateTradeSet());
+  ASSERT_TRUE(PumpUntil([&] { return win_->Legend().find(krskd::LegendOfAction(KR_HOTKEY_CANCEL_ALL)) == std::string::npos; },
+                        3000));
+  EXPECT_EQ(0, win_->HotKeys().failedId);
+  ASSERT_TRUE(Hold(5, 0, VK_DIVIDE)) << "the window let go of the removed chord";
+
+  const long cancels = peer_.CountOf(110201);
+  const size_t boxes = ModalLog().size();
+  const int seen = win_->HotKeysSeen();
+  ASSERT_TRUE(BringToForeground(w_));
+  ASSERT_TRUE(SendKeyChord(0, VK_DIVIDE));
+  ASSERT_TRUE(PumpUntil([&] { return other_.hotKeys > 0; }, 3000)) << "the chord went to the window holding it";
+  EXPECT_EQ(seen, win_->HotKeysSeen());
+  EXPECT_EQ(boxes, ModalLog().size()) << "no question asked";
+  EXPECT_EQ(cancels, peer_.CountOf(110201)) << "nothing cancelled";
+  EXPECT_EQ(rows, cancel.Grid().GetRowCount());
+  // The keys still listed keep acting.
+  Chord(0, VK_F2, w_);
+  EXPECT_TRUE(SellActive());
 }
 
 TEST_F(StockHotKeyTradeTest, PanelProtocolClickAutoSwitchAndCodeSync) {

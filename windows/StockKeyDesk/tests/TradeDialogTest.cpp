@@ -14,6 +14,7 @@
 #include "KrStockKeyDesk.h"
 #include "KrStockKeyDeskCore.h"
 #include "KrStockKitCore.h"
+#include "KrStockTradeLines.h"
 #include "KrTradeWindowTest.h"
 #include "StockKeyDeskRes.h"
 
@@ -465,6 +466,38 @@ TEST_F(StockKeyDeskPanelTest, EveryRefusalShowsItsTextAndSendsNothing) {
   ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == n + 3; }));
   EXPECT_EQ("获取交易服务器连接状态失败,禁止任何相关交易操作", Boxes().back());
   EXPECT_EQ(sent, peer_.CountOf(110200)) << "no refusal sent anything";
+}
+
+// One entry becomes at most krstock::kMaxSplitOrders orders: a quantity that would split into more is refused
+// with its box before the confirmation is asked and nothing is sent (a long number once built a million rows
+// or ended the program); the quantity edit takes no more than its limit.
+TEST_F(StockKeyDeskPanelTest, AQuantityThatSplitsBeyondTheBoundIsRefusedBeforeTheConfirmation) {
+  KR_struParamHotKeyStock param = Params();
+  param.confirmOrder = 1;
+  param.autoSplit = 1;
+  param.maxOrderAmount = 100;
+  CKR_TradeDialog* buy = Panel(0, param);
+  ASSERT_TRUE(EnterCode(buy, kCode));
+  EXPECT_EQ(krskd::kQuantityTextLimit, (int)::SendMessageA(Item(buy, KR_IDC_SKD_QTY), EM_GETLIMITTEXT, 0, 0));
+  const long sent = peer_.CountOf(110200);
+  const char* const refused[] = {"100,100", "100,000,000", "99999999999999999999"};
+  for (const char* qty : refused) {
+    AnswerMessageBox("提示", IDOK);
+    const size_t n = Boxes().size();
+    Place(buy, Price(snap_.nLastPrice), qty);
+    ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == n + 1; }, 15000)) << qty;
+    EXPECT_EQ(krstock::SplitBoundRefusal(krskd::QuantityValue(qty)), Boxes().back()) << qty;
+    EXPECT_EQ(Item(buy, KR_IDC_SKD_QTY), ::GetFocus()) << qty;
+  }
+  EXPECT_TRUE(Boxes("委托提示").empty()) << "no confirmation was asked";
+  // At the bound the order goes on to its confirmation (cancelled here).
+  AnswerMessageBox("委托提示", IDCANCEL);
+  Place(buy, Price(snap_.nLastPrice), "100,000");
+  ASSERT_TRUE(PumpUntil([&] { return Boxes("委托提示").size() == 1; }, 15000));
+  EXPECT_EQ(krskd::ConfirmText(kName, kCode, 1, krskd::OrderPrice(Price(snap_.nLastPrice)), 100000),
+            Boxes("委托提示")[0]);
+  ASSERT_TRUE(Handled(buy));
+  EXPECT_EQ(sent, peer_.CountOf(110200)) << "nothing sent";
 }
 
 TEST_F(StockKeyDeskPanelTest, CreditKindsCycleShowTheirQuantitiesAndPlaceOrders) {

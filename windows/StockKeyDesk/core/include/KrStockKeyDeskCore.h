@@ -108,6 +108,9 @@ std::string StepPrice(const std::string& text, int decimals, bool up, int steps)
 std::string StepQuantity(const std::string& text, bool up, int step);
 // The whole number of a quantity text with its separators removed (0 when empty or no number).
 int64_t QuantityValue(const std::string& text);
+// The most characters the panels' quantity edits take: twelve digits with their separators
+// ("999,999,999,999"), far beyond any order and far inside the order record's quantity.
+enum { kQuantityTextLimit = 15 };
 // A text with digit grouping ("1,000").
 std::string GroupDigits(int64_t value);
 
