@@ -393,6 +393,7 @@ TEST_F(ComboChartsTest, TimerRefreshFollowsThePeerWhileShownAndClearCurveEmpties
   ASSERT_TRUE(OptionSnapshot(Code(call), &snap));
   const uint32_t moved = snap.nLastPrice + 200;
   ASSERT_EQ(0, peer_.SetPrice(Code(call).c_str(), moved));
+  peer_.Step(0);  // the moved price goes out to the subscribers (the peer pushes rows only with a step)
   ASSERT_TRUE(WaitOptionLast(Code(call), moved));
   const std::vector<KR_struPolicyPoint> after = Curve(legs, &factor);
   ASSERT_FALSE(after.size() == before.size() && std::memcmp(after.data(), before.data(), after.size() * sizeof after[0]) == 0)

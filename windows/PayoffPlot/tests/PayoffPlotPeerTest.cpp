@@ -160,6 +160,7 @@ TEST_F(PayoffPlotTest, TheRefreshFollowsThePeerAndSkipsAHiddenWindow) {
   ASSERT_TRUE(OptionSnapshot(Code(call_), &snap));
   const uint32_t moved = snap.nLastPrice + 100;
   ASSERT_EQ(0, peer_.SetPrice(Code(call_).c_str(), moved));
+  peer_.Step(0);  // the moved price goes out to the subscribers (the peer pushes rows only with a step)
   ASSERT_TRUE(WaitOptionLast(Code(call_), moved));
   const std::vector<KR_struPolicyPoint> after = Curve(1, legs);
   ASSERT_FALSE(SameCurve(*shown, after)) << "the peer's move changes the curve";
