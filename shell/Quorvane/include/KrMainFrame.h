@@ -340,6 +340,8 @@ class CQuorvaneDlg : public CFrameDlgBase {
   // The rectangle of the saved record of a window (cut to the work area on a first run), or
   // (0, 70, 0, 0) without one.
   CRect SavedRect(int nWndId, __int64 nInstance) const;
+  // Moves, opens and closes windows after a default layout or a template (both lists of records).
+  void PlaceWindows(std::vector<KR_struWndLayout>& recs, BOOL bDefault);
   // What the market-only frame changes.
   virtual BOOL ReadsSavedLayout() const { return TRUE; }
   virtual void OpenStartWindow();

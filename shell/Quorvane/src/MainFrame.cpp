@@ -279,33 +279,7 @@ void CQuorvaneDlg::SaveLayout(LPCSTR path) {
 void CQuorvaneDlg::RestoreDefaultLayout() {
   CKR_Confirm_Dlg confirm;
   if (confirm.DoModal() == IDCANCEL || m_default.empty()) return;
-  std::vector<KR_struOpenWnd> open = OpenWindows();
-  for (KR_struWndLayout& rec : m_default) {
-    bool fitted = false;
-    for (const KR_struOpenWnd& w : open) {
-      if (w.reg.wndId != rec.nWndId || w.wnd == nullptr) continue;
-      if (!fitted && rec.nGroup != 0) {
-        if (rec.nLeft + rec.nWidth > m_nWorkW) rec.nWidth = m_nWorkW - rec.nLeft;
-        if (rec.nTop + rec.nHeight > m_nWorkH) rec.nHeight = m_nWorkH - rec.nTop;
-        ::SetWindowPos(w.wnd->GetSafeHwnd(), nullptr, rec.nLeft, rec.nTop, rec.nWidth, rec.nHeight, 0);
-        fitted = true;
-      } else if (fitted) {
-        ::SendMessageA(w.wnd->GetSafeHwnd(), WM_CLOSE, 0, 0);
-      }
-    }
-    if (!fitted) {
-      CRect rc(rec.nLeft, rec.nTop, rec.nLeft + rec.nWidth, rec.nTop + rec.nHeight);
-      if (rc.right > m_nWorkW) rc.right = m_nWorkW;
-      if (rc.bottom > m_nWorkH) rc.bottom = m_nWorkH;
-      KR_ActivaWnd(0, rec.nGroup, rec.nWndId, rc);
-    }
-  }
-  for (const KR_struOpenWnd& w : open) {
-    if (w.wnd == nullptr) continue;
-    bool listed = false;
-    for (const KR_struWndLayout& rec : m_default) listed = listed || rec.nWndId == w.reg.wndId;
-    if (!listed && ::IsWindow(w.wnd->GetSafeHwnd())) ::SendMessageA(w.wnd->GetSafeHwnd(), WM_CLOSE, 0, 0);
-  }
+  PlaceWindows(m_default, TRUE);
 }
 
 void CQuorvaneDlg::LoadTemplate(LPCSTR path) {
@@ -317,27 +291,71 @@ void CQuorvaneDlg::LoadTemplate(LPCSTR path) {
   if (list != nullptr) tpl.assign(list, list + n);
   delete[] list;
   if (tpl.empty()) return;
-  std::vector<KR_struOpenWnd> open = OpenWindows();
-  for (const KR_struWndLayout& rec : tpl) {
-    bool moved = false;
-    for (const KR_struOpenWnd& w : open) {
-      if (w.reg.wndId != rec.nWndId || w.wnd == nullptr || !::IsWindow(w.wnd->GetSafeHwnd())) continue;
-      if (!moved) {
-        ::SetWindowPos(w.wnd->GetSafeHwnd(), nullptr, rec.nLeft, rec.nTop, 0, 0, SWP_NOSIZE);
-        moved = true;
-      } else {
-        ::SendMessageA(w.wnd->GetSafeHwnd(), WM_CLOSE, 0, 0);
+  PlaceWindows(tpl, FALSE);
+}
+
+// Puts the open windows where a list of records says. A record takes the open window of its id and
+// instance, else the first open window of its id that no record took yet, so two records of one
+// window id place two windows. A record that finds no window opens one under its own instance. The
+// windows no record took are closed last, each once and only while the hub still lists its handle:
+// a closed window deletes itself, so nothing reads it or its handle afterwards.
+// bDefault: the default layout (sizes cut to the work area and kept cut, a record of group 0 keeps
+// the windows of its id where they are); otherwise a template (places only, sizes kept).
+void CQuorvaneDlg::PlaceWindows(std::vector<KR_struWndLayout>& recs, BOOL bDefault) {
+  struct Slot {
+    CWnd* wnd;
+    HWND hwnd;
+    int wndId;
+    __int64 instance;
+    BOOL taken;
+  };
+  std::vector<Slot> open;
+  for (const KR_struOpenWnd& w : OpenWindows())
+    if (w.wnd != nullptr && ::IsWindow(w.wnd->GetSafeHwnd()))
+      open.push_back(Slot{w.wnd, w.wnd->GetSafeHwnd(), w.reg.wndId, w.instance, FALSE});
+  std::vector<Slot*> placed(recs.size(), nullptr);
+  for (size_t i = 0; i < recs.size(); ++i)  // the same window first
+    for (Slot& s : open)
+      if (!s.taken && s.wndId == recs[i].nWndId && s.instance == recs[i].nInstance) {
+        s.taken = TRUE;
+        placed[i] = &s;
+        break;
       }
-    }
-    if (!moved)
-      KR_ActivaWnd(0, rec.nGroup, rec.nWndId,
-                   CRect(rec.nLeft, rec.nTop, rec.nLeft + rec.nWidth, rec.nTop + rec.nHeight));
+  for (size_t i = 0; i < recs.size(); ++i) {
+    if (placed[i] != nullptr) continue;
+    for (Slot& s : open)
+      if (!s.taken && s.wndId == recs[i].nWndId) {
+        s.taken = TRUE;
+        placed[i] = &s;
+        break;
+      }
   }
-  for (const KR_struOpenWnd& w : open) {
-    if (w.wnd == nullptr) continue;
-    bool listed = false;
-    for (const KR_struWndLayout& rec : tpl) listed = listed || rec.nWndId == w.reg.wndId;
-    if (!listed && ::IsWindow(w.wnd->GetSafeHwnd())) ::SendMessageA(w.wnd->GetSafeHwnd(), WM_CLOSE, 0, 0);
+  for (size_t i = 0; i < recs.size(); ++i) {
+    KR_struWndLayout& rec = recs[i];
+    CRect rc(rec.nLeft, rec.nTop, rec.nLeft + rec.nWidth, rec.nTop + rec.nHeight);
+    if (bDefault && rec.nGroup == 0) {
+      for (Slot& s : open) s.taken = s.taken || s.wndId == rec.nWndId;
+      continue;
+    }
+    if (placed[i] == nullptr) {
+      if (bDefault) {
+        if (rc.right > m_nWorkW) rc.right = m_nWorkW;
+        if (rc.bottom > m_nWorkH) rc.bottom = m_nWorkH;
+      }
+      KR_ActivaWnd(rec.nInstance, rec.nGroup, rec.nWndId, rc);
+    } else if (bDefault) {
+      if (rec.nLeft + rec.nWidth > m_nWorkW) rec.nWidth = m_nWorkW - rec.nLeft;
+      if (rec.nTop + rec.nHeight > m_nWorkH) rec.nHeight = m_nWorkH - rec.nTop;
+      ::SetWindowPos(placed[i]->hwnd, nullptr, rec.nLeft, rec.nTop, rec.nWidth, rec.nHeight, 0);
+    } else {
+      ::SetWindowPos(placed[i]->hwnd, nullptr, rec.nLeft, rec.nTop, 0, 0, SWP_NOSIZE);
+    }
+  }
+  for (const Slot& s : open) {
+    if (s.taken) continue;
+    BOOL listed = FALSE;
+    for (const KR_struOpenWnd& w : OpenWindows()) listed = listed || w.wnd == s.wnd;
+    if (listed && ::IsWindow(s.hwnd)) ::SendMessageA(s.hwnd, WM_CLOSE, 0, 0);
   }
 }
 

@@ -1,6 +1,8 @@
 // The program's run against the test peer: the start-up routine with the real login, the real window
 // hub (with the shell's test plug-in in a temporary hub home) and the main frame, run modally.
 
+#include <map>
+
 #include "LoginBatchRes.h"
 #include "MultiLoginDlg.h"
 #include "StartupFixture.h"
@@ -704,6 +706,70 @@ TEST_F(StartupTest, TemplatesThemesAndSkin) {
     EXPECT_TRUE(f->IsSkinLoaded());
     ASSERT_EQ(g_fileDialogs.size(), 5u);
     EXPECT_EQ(g_fileDialogs[3], "打开|皮肤主题(*.bmp;*.png;*.jpg;*.jpeg)");
+    AfxSetModalAnswerer(g_nextAnswerer);
+    f->PostMessage(WM_KR_EXITCONFIRM, 1, 0);
+  });
+  EXPECT_EQ(KrRunStartup(&parts), 0);
+}
+
+// Two windows of one key in a template come back as two, each at its own place, whether they are
+// open when the template is loaded (moved) or closed (opened again).
+TEST_F(StartupTest, TemplateKeepsTwoWindowsOfOneKey) {
+  StartPeerAndConfig();
+  TestParts parts;
+  const std::string tpl = KrPathJoin(m_home, "TwoLadders.data");
+  OnFrameAfterLogin([&](CQuorvaneDlg* f) {
+    g_nextAnswerer = AfxSetModalAnswerer(&PickFile);
+    auto multi = reinterpret_cast<ShellPlugRegisterMultiFn>(
+        ::GetProcAddress(::GetModuleHandleA(SHELLPLUG_DLL), "ShellPlug_RegisterMulti"));
+    ASSERT_NE(multi, nullptr);
+    multi();
+    // The open 极速交易 windows: instance -> top-left corner.
+    auto ladders = [] {
+      std::map<__int64, CPoint> at;
+      void* list = nullptr;
+      int n = 0;
+      KR_GetWnd(-1, 40000, 40001, list, n);
+      KR_struOpenWnd* open = static_cast<KR_struOpenWnd*>(list);
+      for (int i = 0; open != nullptr && i < n; ++i) {
+        CRect rc;
+        ::GetWindowRect(open[i].wnd->GetSafeHwnd(), &rc);
+        at[open[i].instance] = rc.TopLeft();
+      }
+      delete[] open;
+      return at;
+    };
+    const std::map<__int64, CPoint> places = {{1, CPoint(20, 110)}, {2, CPoint(420, 260)}};
+    for (const auto& p : places) KR_ActivaWnd(p.first, 40000, 40001, CRect(p.second, CSize(300, 200)));
+    ASSERT_TRUE(PumpUntil([&] { return ladders().size() == 2; }));
+    ASSERT_EQ(ladders(), places);
+    g_pick = tpl;
+    f->ExecCommand(KR_CMD_SAVETEMPLATE);
+    int saved = 0;
+    for (const KR_struWndLayout& r : Layout(tpl)) saved += r.nWndId == 40001;
+    ASSERT_EQ(saved, 2);
+    // Moved away, then the template: both back, neither closed.
+    void* list = nullptr;
+    int n = 0;
+    KR_GetWnd(-1, 40000, 40001, list, n);
+    for (int i = 0; i < n; ++i)
+      ::SetWindowPos(static_cast<KR_struOpenWnd*>(list)[i].wnd->GetSafeHwnd(), nullptr, 600 + 10 * i, 500, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER);
+    delete[] static_cast<KR_struOpenWnd*>(list);
+    f->ExecCommand(KR_CMD_OPENTEMPLATE);
+    PumpFor(50);
+    EXPECT_EQ(ladders(), places);
+    // Both closed: the template opens both again.
+    list = nullptr;
+    KR_GetWnd(-1, 40000, 40001, list, n);
+    std::vector<HWND> hwnds;
+    for (int i = 0; i < n; ++i) hwnds.push_back(static_cast<KR_struOpenWnd*>(list)[i].wnd->GetSafeHwnd());
+    delete[] static_cast<KR_struOpenWnd*>(list);
+    for (HWND h : hwnds) ::SendMessageA(h, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return ladders().empty(); }));
+    f->ExecCommand(KR_CMD_OPENTEMPLATE);
+    EXPECT_TRUE(PumpUntil([&] { return ladders().size() == 2; }));
+    EXPECT_EQ(ladders(), places);
     AfxSetModalAnswerer(g_nextAnswerer);
     f->PostMessage(WM_KR_EXITCONFIRM, 1, 0);
   });

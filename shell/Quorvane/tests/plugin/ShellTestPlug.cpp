@@ -59,6 +59,14 @@ KR_PLUGIN_EXPORT int KR_Exit() {
   return 0;
 }
 
+// Registers a window of several instances (40001 "极速交易") for the tests that need one; the others keep
+// the plug-in's own set.
+extern "C" __declspec(dllexport) void ShellPlug_RegisterMulti() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  KR_RegistWndInfo(40000, 40001, KR_WNDKIND_MULTI, "极速交易", "极速交易", AfxGetInstanceHandle(),
+                   RUNTIME_CLASS(CShellPlugDlg), nullptr);
+}
+
 extern "C" __declspec(dllexport) void ShellPlug_SetBeforExit(int answer) {
   g_beforExitAnswer = answer;
 }

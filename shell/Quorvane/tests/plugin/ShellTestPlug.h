@@ -7,5 +7,6 @@ struct ShellPlugCounts {
 };
 typedef void (*ShellPlugSetBeforExitFn)(int answer);
 typedef void (*ShellPlugCountsFn)(ShellPlugCounts* out);
+typedef void (*ShellPlugRegisterMultiFn)();
 #define SHELLPLUG_DLL "KrShellTestPlug.dll"
 #define SHELLPLUG_NAME "KrShellTestPlug"
