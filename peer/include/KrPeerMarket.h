@@ -116,6 +116,8 @@ PEERCORE_API long long KR_PeerPublishOperationFile(int type, int shape);
 PEERCORE_API long long KR_PeerOperationVersion(int type);
 // Uploads (3102) answered with this row result and nothing stored; 0 stores them again.
 PEERCORE_API void KR_PeerFailOperationUploads(int result);
+// The same after the next `stored` uploads are stored as usual.
+PEERCORE_API void KR_PeerFailOperationUploadsAfter(int stored, int result);
 // The files a type holds: their number, and one file's name and bytes (its size; -1 when there is none).
 PEERCORE_API int KR_PeerOperationFileCount(int type);
 PEERCORE_API int KR_PeerGetOperationFile(int type, int index, char* name, int nameSize, char* buf, int size);

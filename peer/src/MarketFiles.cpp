@@ -40,6 +40,7 @@ struct FileState {
   std::vector<PeerFile> files[5];
   std::vector<FileStanding> standing;
   int uploadFailure = 0;
+  int storedBeforeFailure = 0;  // uploads still stored before uploadFailure holds
   std::vector<KR_PeerPlateRow> plates, members;
 };
 
@@ -265,10 +266,11 @@ void Store(__int64 connId, __int64 packId, FileState& s, const KR_struMarketFram
   const int type = info && n0 > 0 ? KR_ReadInt32At(info, 0) : 0;
   if (type < 1 || type > 4) {
     v.nResult = 2;
-  } else if (s.uploadFailure) {
+  } else if (s.uploadFailure && s.storedBeforeFailure <= 0) {
     v.nResult = s.uploadFailure;
     v.iNewVersion = s.versions[type];
   } else {
+    if (s.uploadFailure) --s.storedBeforeFailure;
     int next = 0;
     for (int d = 0; d < n1; ++d) {
       KRMD_struFileReq r;
@@ -331,6 +333,7 @@ void PeerResetOperationFiles() {
   s.built = false;
   s.standing.clear();
   s.uploadFailure = 0;
+  s.storedBeforeFailure = 0;
   s.plates.clear();
   s.members.clear();
   for (auto& f : s.files) f.clear();
@@ -358,9 +361,14 @@ long long KR_PeerOperationVersion(int type) {
 }
 
 void KR_PeerFailOperationUploads(int result) {
+  KR_PeerFailOperationUploadsAfter(0, result);
+}
+
+void KR_PeerFailOperationUploadsAfter(int stored, int result) {
   FileState& s = S();
   std::lock_guard<std::mutex> lock(s.mx);
   s.uploadFailure = result;
+  s.storedBeforeFailure = result ? std::max(stored, 0) : 0;
 }
 
 int KR_PeerGetOperationFile(int type, int index, char* name, int nameSize, char* buf, int size) {

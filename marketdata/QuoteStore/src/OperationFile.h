@@ -86,11 +86,23 @@ class CMaintianOperationFile : public CKR_MarketMaintian {
   // Type data, under m_recordsMx.
   std::map<int, int64_t> m_versions;
   std::vector<char> m_plates, m_plateMembers;
-  std::map<std::string, KR_OpBasket> m_baskets, m_staged;
+  // The baskets are changed only when the center accepts; positions and fees change at once, and while an
+  // upload of them is unanswered the saved copy is what the center holds (its last accepted file).
+  std::map<std::string, KR_OpBasket> m_baskets;
   KR_OpPositions m_positions, m_savedPositions;
   bool m_positionsSaved = false;
   std::vector<char> m_fees, m_savedFees;
   bool m_feesSaved = false;
+  // The uploads the center has not answered, by pack id, each with the whole file it sent: an answer
+  // settles its own request, however many are in flight.
+  struct Upload {
+    char tag = 0;
+    KR_OpPositions positions;
+    std::map<std::string, KR_OpBasket> baskets;
+    std::vector<char> fees;
+  };
+  std::map<int64_t, Upload> m_uploads;
+  bool UploadsPending(char first, char last) const;
   std::string m_workbookPath;
   std::vector<char> m_workbookBytes;  // a downloaded workbook waiting to be written, under m_recordsMx
   bool m_workbookArrived = false;     // the dispatch thread's own

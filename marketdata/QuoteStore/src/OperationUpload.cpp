@@ -77,6 +77,7 @@ int CMaintianOperationFile::UploadPlateWorkbook(char* head, char* bytes) {
   std::vector<std::vector<char>> files(1, std::vector<char>(bytes, bytes + h.nItemCount[0]));
   std::lock_guard<std::recursive_mutex> rec(m_recordsMx);
   const int result = int(SendUpload(KR_OPF_PLATES, 41, {Descriptor(16, "PFPlate", h.nItemCount[0])}, files));
+  if (result > 0) m_uploads[result].tag = 41;
   StampHead(head, result);
   return result;
 }
@@ -117,9 +118,12 @@ int CMaintianOperationFile::UploadBaskets(char* head, char* basketHeads, char* m
     files.push_back(std::vector<char>(kRemovedBasket, kRemovedBasket + 2));
     descriptors.push_back(Descriptor(4, "BK" + held.first, 2));
   }
-  m_staged.swap(staged);
   const int result = int(SendUpload(KR_OPF_BASKETS, 42, descriptors, files));
-  if (result <= 0) m_staged.clear();  // nothing will settle it
+  if (result > 0) {  // held until the center settles it
+    Upload& up = m_uploads[result];
+    up.tag = 42;
+    up.baskets.swap(staged);
+  }
   StampHead(head, result);
   return result;
 }
@@ -182,7 +186,11 @@ int CMaintianOperationFile::UploadPositions(char* head, char* records, char* ext
   std::vector<std::vector<char>> files(1, KR_PositionFileBytes(p));
   const int result = int(SendUpload(KR_OPF_POSITIONS, char(h.nFunNo - 30000),
                                     {Descriptor(16, "SAPOSIT", int32_t(files[0].size()))}, files));
-  if (result <= 0) {
+  if (result > 0) {
+    Upload& up = m_uploads[result];
+    up.tag = char(h.nFunNo - 30000);
+    up.positions = p;
+  } else {
     // Nothing will settle the change: it goes back at once.
     m_positions = before;
     if (tookSaved) m_positionsSaved = false;
@@ -206,7 +214,11 @@ int CMaintianOperationFile::UploadFees(char* head, char* fees) {
   m_fees.assign(fees, fees + size_t(n) * KR_OPF_FEE_RECORD);
   std::vector<std::vector<char>> files(1, m_fees);
   const int result = int(SendUpload(KR_OPF_FEES, 44, {Descriptor(16, "CSFEE", int32_t(m_fees.size()))}, files));
-  if (result <= 0) {
+  if (result > 0) {
+    Upload& up = m_uploads[result];
+    up.tag = 44;
+    up.fees = m_fees;
+  } else {
     m_fees = before;
     if (tookSaved) m_feesSaved = false;
   }
@@ -214,10 +226,26 @@ int CMaintianOperationFile::UploadFees(char* head, char* fees) {
   return result;
 }
 
-// The center's answer: what it acknowledged stays and the saved copy goes; on failure the saved copy comes
-// back. The windows of the upload's function are told either way.
+bool CMaintianOperationFile::UploadsPending(char first, char last) const {
+  for (const auto& u : m_uploads)
+    if (u.second.tag >= first && u.second.tag <= last) return true;
+  return false;
+}
+
+// The center's answer, matched to its request by pack id. Accepted: the file that request sent is what
+// the center holds now. Refused: the client's copy goes back to what the center holds (its last accepted
+// file), so the window told of the failure and the center never disagree; a newer upload still in flight
+// settles the same way when its own answer comes. Once none is in flight the client holds the center's
+// copy. The windows of the upload's function are told either way.
 void CMaintianOperationFile::TakeUploadAnswer(const KR_struAnsPack* pack) {
   const __KR_AnsHead_Normal& h = *pack->pHead;
+  auto it = m_uploads.find(h.nPackId);
+  if (it == m_uploads.end()) {
+    KR_AddLogInfo(KR_LOG_QUOTESTORE, 1, "操作文件上传应答(包号%lld)无对应请求,已忽略", (long long)h.nPackId);
+    return;
+  }
+  Upload up = std::move(it->second);
+  m_uploads.erase(it);
   const char* row = pack->pItems[0] && h.nItemCount[0] > 0 && h.nItemSize[0] >= 20 ? pack->pItems[0] : nullptr;
   const bool ok = h.nResult == 0 && row && KR_ReadInt32At(row, 0) == 0;
   int64_t version = 0;
@@ -230,50 +258,60 @@ void CMaintianOperationFile::TakeUploadAnswer(const KR_struAnsPack* pack) {
     std::snprintf(m_notice.szResult, sizeof m_notice.szResult, "%s", text);
   };
   auto newVersion = [&](int type) {
-    auto it = m_versions.find(type);
-    if (it != m_versions.end()) it->second = version;
+    auto v = m_versions.find(type);
+    if (v != m_versions.end()) v->second = version;
   };
   m_notice = h;
-  switch (h.cTag) {
+  m_notice.cTag = up.tag;
+  switch (up.tag) {
     case 42:
       if (ok) {
         newVersion(KR_OPF_BASKETS);
         m_notice.nFunNo = 30005;
         m_notice.nItemCount[0] = 1;
         m_notice.nItemSize[0] = 8;
-        m_baskets.swap(m_staged);
+        m_baskets.swap(up.baskets);
       } else {
         fail(30005, "更新篮子失败");
       }
-      m_staged.clear();
       break;
     case 7:
     case 8:
-    case 9:
+    case 9: {
       if (ok) {
         newVersion(KR_OPF_POSITIONS);
-        m_notice.nFunNo = 30000 + h.cTag;
+        m_notice.nFunNo = 30000 + up.tag;
         m_notice.nItemCount[0] = 1;
         m_notice.nItemSize[0] = 8;
+        m_savedPositions = up.positions;
       } else {
-        fail(30000 + h.cTag, "更新头寸失败");
-        if (m_positionsSaved) m_positions = m_savedPositions;
+        fail(30000 + up.tag, "更新头寸失败");
       }
-      m_positionsSaved = false;
-      m_savedPositions = KR_OpPositions();
+      const bool more = UploadsPending(7, 9);
+      if (m_positionsSaved && (!ok || !more)) m_positions = m_savedPositions;
+      if (!more) {
+        m_positionsSaved = false;
+        m_savedPositions = KR_OpPositions();
+      }
       break;
-    case 44:
+    }
+    case 44: {
       if (ok) {
         newVersion(KR_OPF_FEES);
         m_notice.nFunNo = 30011;
         m_notice.nItemCount[0] = 0;
+        m_savedFees = up.fees;
       } else {
         fail(30011, "更新费用失败");
-        if (m_feesSaved) m_fees = m_savedFees;
       }
-      m_feesSaved = false;
-      m_savedFees.clear();
+      const bool more = UploadsPending(44, 44);
+      if (m_feesSaved && (!ok || !more)) m_fees = m_savedFees;
+      if (!more) {
+        m_feesSaved = false;
+        m_savedFees.clear();
+      }
       break;
+    }
     case 41:
       if (ok) {
         m_notice.nFunNo = 30001;

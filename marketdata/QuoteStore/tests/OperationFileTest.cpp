@@ -572,6 +572,73 @@ TEST_F(OperationFileTest, BasketUploadsSendTheNewSetAndRemoveTheRest) {
   EXPECT_EQ(PeerFileNamed(2, "BKNV001"), "");
 }
 
+// Two uploads in flight, the first stored at the center and the second refused: each answer settles its
+// own request, the window hears of the refusal and the client ends holding what the center holds.
+TEST_F(OperationFileTest, TwoUploadsInFlightSettleEachByItsOwnAnswer) {
+  CAnswerProbe w;
+  const int h = ReadyReading(w, "two uploads", kPositions);
+  ASSERT_GT(h, 0);
+  ASSERT_EQ(FirstRead(h, w, kBaskets).nFunNo, kBaskets);
+  struct Case {
+    const char* what;
+    int fun;
+    std::string first, second;
+    int n1, n2;
+    const char* refused;
+  };
+  const Case cases[] = {
+      {"positions", 30007, PositionRecord(0, 1), PositionRecord(0, 2) + PositionRecord(0, 3), 1, 2, "更新头寸失败"},
+      {"baskets", 30005, BasketHead("NV001", 0, 0), BasketHead("NV002", 0, 0) + BasketHead("NV003", 0, 0), 1, 2,
+       "更新篮子失败"},
+  };
+  // What the center holds of positions, as the rows a window is handed.
+  auto centerPositions = [] {
+    const std::string file = PeerFile(3, 0);
+    return file.substr(104, size_t(IntAt(file, 4)) * 332);
+  };
+  for (Case c : cases) {
+    const int rowFun = c.fun == 30007 ? kPositions : kBaskets, rowSize = c.fun == 30007 ? 332 : 92;
+    const size_t positionsBefore = centerPositions().size();
+    const size_t before = w.heads.size();
+    const int sent = KR_PeerMarketRequestCount(3102);
+    KR_PeerHoldMarket(3102, 1);
+    __KR_ReqHead_Normal r1 = Request(c.fun, w.GetSafeHwnd(), 1), r2 = Request(c.fun, w.GetSafeHwnd(), 1);
+    r1.nItemCount[0] = c.n1;
+    r2.nItemCount[0] = c.n2;
+    ASSERT_EQ(Send(h, r1, &c.first[0]), 0) << c.what;
+    ASSERT_EQ(Send(h, r2, &c.second[0]), 0) << c.what;
+    ASSERT_GT(r1.nPackId, 0);
+    ASSERT_NE(r1.nPackId, r2.nPackId);
+    ASSERT_TRUE(PumpUntil([&] { return KR_PeerMarketRequestCount(3102) == sent + 2; }, 20000)) << c.what;
+    KR_PeerFailOperationUploadsAfter(1, 5);
+    KR_PeerHoldMarket(3102, 0);
+    EXPECT_EQ(KR_PeerReleaseMarket(3102), 2);
+    std::vector<__KR_AnsHead_Normal> told;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          told.clear();
+          for (size_t i = before; i < w.heads.size(); ++i)
+            if (w.heads[i].nFunNo == c.fun) told.push_back(w.heads[i]);
+          return told.size() == 2;
+        },
+        20000))
+        << c.what;
+    KR_PeerFailOperationUploads(0);
+    EXPECT_EQ(told[0].nResult, 0) << c.what;
+    EXPECT_EQ(told[1].nResult, -1) << c.what;
+    EXPECT_STREQ(told[1].szResult, c.refused) << c.what;
+    if (c.fun == 30007) {
+      const std::string center = centerPositions();
+      EXPECT_EQ(center.size(), positionsBefore + size_t(c.n1) * rowSize) << "the first stored, the second not";
+      EXPECT_EQ(Hand(h, rowFun, 1, rowSize).rows, center) << "the client holds the center's copy";
+    } else {
+      EXPECT_NE(PeerFileNamed(2, "BKNV001"), "") << "the first stored";
+      EXPECT_EQ(PeerFileNamed(2, "BKNV002"), "") << "the second not";
+      EXPECT_EQ(Hand(h, rowFun, 1, rowSize).rows, c.first) << "the client holds the center's set";
+    }
+  }
+}
+
 TEST_F(OperationFileTest, FeeAndPlateUploadsSettleWithTheCenter) {
   CAnswerProbe w;
   const int h = ReadyReading(w, "fees", kFees);
