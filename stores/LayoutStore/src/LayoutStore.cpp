@@ -179,6 +179,8 @@ int CKR_DataSaveEx::KR_SetMarketTrendUIData(KR_MarketTrendSaveData* records, int
   if (append == 0) return WriteWhole(path, lc::BuildFile(records, count, sizeof(*records))) ? 0 : -1;
   std::vector<unsigned char> stored;
   if (ReadWhole(path, stored, true) == kFailed) return -1;
+  // A file with something in it that is not a trend file is someone else's: left as it is.
+  if (!stored.empty() && !lc::IsTrendFile(stored.data(), stored.size())) return -1;
   return WriteWhole(path, lc::TrendAppend(stored.data(), stored.size(), records, count)) ? 0 : -1;
 }
 
@@ -215,6 +217,8 @@ int CKR_DataSaveEx::KR_DelMarketTrendUIData(KR_MarketTrendSaveData*& record, int
   if (path.IsEmpty() || record == nullptr) return -1;
   std::vector<unsigned char> bytes;
   if (ReadWhole(path, bytes, false) != kRead) return -1;
+  // An empty file has no record left (1); one whose head is not a trend head is not emptied (-1).
+  if (!bytes.empty() && !lc::IsTrendFile(bytes.data(), bytes.size())) return -1;
   lc::Records parsed;
   if (lc::IsTrendFile(bytes.data(), bytes.size())) lc::ParseFile(bytes.data(), bytes.size(), sizeof(*record), parsed);
   count = parsed.count;

@@ -364,6 +364,10 @@ TEST(LayoutStoreTrend, Deletes) {
        Join(Head(12, 2, 52), Charts(0, 2))},
       {"one of twenty", Join(Head(12, 20, 52), Charts(0, 20)), Chart("图18", "c18", 0), 0, 20,
        Join(Head(12, 19, 52), Join(Charts(0, 18), Charts(19, 1)))},
+      {"an empty file", {}, Chart("图0", "c0", 0), 1, 0, {}},
+      // A file of another kind (a 36-byte layout record) is left alone.
+      {"not a trend file", Join(Head(12, 1, 36), Bytes(36, 'x')), Chart("图0", "c0", 0), -1, -1,
+       Join(Head(12, 1, 36), Bytes(36, 'x'))},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -380,6 +384,32 @@ TEST(LayoutStoreTrend, Deletes) {
   int count = 0;
   EXPECT_EQ(-1, s.KR_DelMarketTrendUIData(target, count, CString(path.c_str()))) << "missing file";
   EXPECT_FALSE(Exists(path));
+}
+
+// An append keeps what a trend file holds and refuses a file of another kind, leaving it as it was.
+TEST(LayoutStoreTrend, AppendsOnlyToTrendFiles) {
+  const std::string path = TempFolder("kr-layout-trend-append") + "\\UIData.data";
+  CKR_DataSaveEx s;
+  KR_MarketTrendSaveData more = Chart("图5", "c5", 5);
+  const Bytes other = Join(Head(12, 1, 36), Bytes(36, 'x'));
+  const struct {
+    const char* name;
+    Bytes file;
+    int result;
+    Bytes after;
+  } cases[] = {
+      {"a trend file", Join(Head(12, 2, 52), Charts(0, 2)), 0, Join(Head(12, 3, 52), Join(Charts(0, 2), Charts(5, 1)))},
+      {"an empty file", {}, 0, Join(Head(12, 1, 52), Charts(5, 1))},
+      {"not a trend file", other, -1, other},
+      {"a short head", Bytes(5, 'h'), -1, Bytes(5, 'h')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Spit(path, c.file);
+    EXPECT_EQ(c.result, s.KR_SetMarketTrendUIData(&more, 1, CString(path.c_str()), 1));
+    EXPECT_EQ(Slurp(path), c.after);
+  }
+  DeleteFileA(path.c_str());
 }
 
 // The exports share one registry for the process: the identity checks work from wherever the counter stands.
