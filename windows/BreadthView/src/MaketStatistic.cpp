@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "KrBreadthView.h"
+#include "KrFileReplace.h"
 #include "KrQuoteStore.h"
 #include "KrShowSetDlg.h"
 #include "KrTBoardMarket.h"
@@ -222,9 +223,8 @@ void CKR_MaketStatistic::SaveFilters() {
   if (m_strFile.IsEmpty()) return;
   const KR_MaketStatisticSaveData rec =
       krbreadth::SaveRecord(Chosen(m_cbUnderlying), Chosen(m_cbMonth), Chosen(m_cbSide));
-  FILE* f = std::fopen(m_strFile, "wb");
-  if (!f || std::fwrite(&rec, 1, sizeof rec, f) != sizeof rec) MS_LOG("SaveFilters", "保存筛选条件失败[%s]", (LPCSTR)m_strFile);
-  if (f) std::fclose(f);
+  // Replaced whole through a temporary file: a failed write leaves the filters saved before.
+  if (!KrReplaceFile((LPCSTR)m_strFile, &rec, sizeof rec)) MS_LOG("SaveFilters", "保存筛选条件失败[%s]", (LPCSTR)m_strFile);
 }
 
 void CKR_MaketStatistic::OnDestroy() {

@@ -218,6 +218,20 @@ TEST_F(BreadthViewTest, FiltersSavedAndRestored) {
   ASSERT_NE(nullptr, wnd_);
   EXPECT_EQ("50ETF", Selected(wnd_->UnderlyingCombo()));
   EXPECT_EQ("全部", Selected(wnd_->SideCombo()));
+
+  // The filters are saved through "<file>.tmp": while that cannot be made (a folder in its place, as a full
+  // disk or a crash would stop the write) the file saved before stays whole; a write in place replaced it.
+  auto slurp = [] {
+    std::ifstream f(DataFile(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  };
+  const std::string before = slurp();
+  ASSERT_EQ(20u, before.size());
+  const std::string tmp = DataFile() + ".tmp";
+  ASSERT_TRUE(CreateDirectoryA(tmp.c_str(), nullptr));
+  CloseWindow();
+  EXPECT_EQ(before, slurp());
+  RemoveDirectoryA(tmp.c_str());
 }
 
 }  // namespace

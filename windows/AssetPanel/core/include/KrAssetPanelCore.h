@@ -102,8 +102,8 @@ void LayoutFlagBytes(int32_t flag, unsigned char out[4]);
 // Reads the flag from the file (opened for reading and writing, shared; created empty when it cannot be
 // opened). False when it could be neither opened nor created: flag untouched.
 bool ReadLayoutFlag(const std::string& path, int32_t& flag);
-// Writes the flag's 4 bytes at offset 0 in the same way. False when the file could not be opened or
-// created, or the write failed.
+// Writes the flag's 4 bytes at offset 0, the file's later bytes kept, replacing the file whole through a
+// temporary file beside it (a failed write leaves the old file). False when the write failed.
 bool WriteLayoutFlag(const std::string& path, int32_t flag);
 
 }  // namespace krasset

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "KrFileReplace.h"
+
 namespace krasset {
 
 namespace {
@@ -206,6 +208,8 @@ void LayoutFlagBytes(int32_t flag, unsigned char out[4]) {
 }
 
 namespace {
+// The most of a layout file a write carries over behind the flag.
+const size_t kMaxLayoutFileBytes = 64 * 1024;
 // Open for reading and writing (the C runtime shares the file with others); when that fails, created
 // empty.
 std::FILE* OpenLayoutFile(const std::string& path) {
@@ -227,12 +231,19 @@ bool ReadLayoutFlag(const std::string& path, int32_t& flag) {
 }
 
 bool WriteLayoutFlag(const std::string& path, int32_t flag) {
-  std::FILE* f = OpenLayoutFile(path);
-  if (!f) return false;
-  unsigned char bytes[4];
-  LayoutFlagBytes(flag, bytes);
-  const bool ok = std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
-  return std::fclose(f) == 0 && ok;
+  if (path.empty()) return false;
+  // The bytes after the flag stay as they were; the file is replaced whole (KrFileReplace.h), so a write
+  // that fails or stops half way leaves the old flag.
+  std::string bytes;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while (bytes.size() < kMaxLayoutFileBytes && (n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+    std::fclose(f);
+  }
+  if (bytes.size() < 4) bytes.resize(4);
+  LayoutFlagBytes(flag, reinterpret_cast<unsigned char*>(&bytes[0]));
+  return KrReplaceFile(path, bytes.data(), bytes.size());
 }
 
 }  // namespace krasset

@@ -13,6 +13,12 @@
 
 #include "KrAssetPanelCore.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
 using namespace krasset;
 
 namespace {
@@ -319,6 +325,30 @@ TEST_F(FundLayoutFile, WriteKeepsExactlyTheFourBytes) {
   EXPECT_EQ(kLayoutStrip, flag);
   ASSERT_TRUE(WriteLayoutFlag(path_, kLayoutPanel));
   EXPECT_EQ(std::string("\x00\x00\x00\x00", 4), Read());
+}
+
+TEST_F(FundLayoutFile, AWriteReplacesTheFileWholeAndAFailedOneLeavesIt) {
+  Write(std::string("\x01\x00\x00\x00\xaa\xbb", 6));
+  // The write goes through "<path>.tmp": while that cannot be made (here a folder stands in its place, as a
+  // full disk or a crash would stop the write) the old flag stays; a write in place would have changed it.
+  const std::string tmp = path_ + ".tmp";
+#ifdef _WIN32
+  ASSERT_TRUE(CreateDirectoryA(tmp.c_str(), nullptr));
+#else
+  ASSERT_EQ(0, mkdir(tmp.c_str(), 0700));
+#endif
+  EXPECT_FALSE(WriteLayoutFlag(path_, kLayoutPanel));
+  EXPECT_EQ(std::string("\x01\x00\x00\x00\xaa\xbb", 6), Read());
+  std::remove(tmp.c_str());
+#ifdef _WIN32
+  RemoveDirectoryA(tmp.c_str());
+#endif
+  // Once it can, the flag changes, the bytes after it stay, and no temporary file is left.
+  ASSERT_TRUE(WriteLayoutFlag(path_, kLayoutPanel));
+  EXPECT_EQ(std::string("\x00\x00\x00\x00\xaa\xbb", 6), Read());
+  std::FILE* left = std::fopen(tmp.c_str(), "rb");
+  EXPECT_EQ(nullptr, left);
+  if (left) std::fclose(left);
 }
 
 TEST_F(FundLayoutFile, AFileThatCannotBeOpenedKeepsThePanelAndIsNotWritten) {
