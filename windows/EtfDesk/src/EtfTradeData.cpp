@@ -7,6 +7,7 @@
 #include "KrAccountStore.h"
 #include "KrEtfDesk.h"
 #include "KrEtfHub.h"
+#include "KrFileReplace.h"
 #include "KrHeads.h"
 #include "KrReqDataApi.h"
 #include "ToolBox.h"
@@ -524,13 +525,12 @@ bool CTradeDataMgr::SaveOwnOrders() {
     }
     const size_t slash = path.find_last_of('\\');
     if (slash != std::string::npos) ::CreateDirectoryA(path.substr(0, slash).c_str(), nullptr);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
+    // Replaced whole through a temporary file: a failed or interrupted write leaves the list saved before.
+    if (!KrReplaceFile(path, text.data(), text.size())) {
         ETF_LOG(ETF_LOG_WARNING, "委托记录文件无法写入: %s", path.c_str());
         return false;
     }
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
+    return true;
 }
 
 std::vector<std::string> CTradeDataMgr::GetOwnOrders() {

@@ -360,6 +360,31 @@ TEST_F(EtfTradeDataPeerTest, OwnOrderFileLastsADay) {
     ASSERT_GT(mgr_->SendOrder(MakeOrderItem("600036", 1, 100, int(Bid("600036") - 5000), kDirBuy), false), 0);
     ASSERT_TRUE(PumpUntil([&] { return mgr_->GetOwnOrders().size() == 1; }, 10000));
     ASSERT_TRUE(mgr_->SaveOwnOrders());
+    // The list is saved through "<file>.tmp": while that cannot be made (a folder in its place, as a full
+    // disk or a crash would stop the write) the save fails and the file saved before stays whole; a write in
+    // place replaced it. Once it can, the list is saved again.
+    auto slurp = [&] {
+        std::string text;
+        if (FILE* in = std::fopen(path_.c_str(), "rb")) {
+            char buf[4096];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, n);
+            std::fclose(in);
+        }
+        return text;
+    };
+    const std::string saved = slurp();
+    if (FILE* out = std::fopen(path_.c_str(), "wb")) {
+        std::fputs("kept", out);
+        std::fclose(out);
+    }
+    const std::string tmp = path_ + ".tmp";
+    ASSERT_TRUE(::CreateDirectoryA(tmp.c_str(), nullptr));
+    EXPECT_FALSE(mgr_->SaveOwnOrders());
+    EXPECT_EQ("kept", slurp());
+    ::RemoveDirectoryA(tmp.c_str());
+    ASSERT_TRUE(mgr_->SaveOwnOrders());
+    EXPECT_EQ(saved, slurp());
     struct Case {
         WORD day, hour, minute, second;
         size_t loaded;
