@@ -32,6 +32,12 @@ class CKR_OrderEntryOld : public CKR_OrderEntry {
   bool LimitTypeSelected() const;
   bool FourDecimals() const { return m_nFourDecimals != 0; }
   const char* CodeRecord() const { return m_nCodeRow ? m_codeRow : nullptr; }
+  // The limit-up and limit-down prices of a snapshot's contract, from the basic information (as the bid/ask
+  // window's footer shows them); 0 and 0 when the contract is not in it.
+  void LimitsOf(const KRMD_struOptionSnapshot& snap, uint32_t& up, uint32_t& down) const {
+    krbook::LimitPrices(reinterpret_cast<const KRMD_struOptionBasicInfo*>(m_pBasic), m_pBasic ? m_nBasic : 0, snap, up,
+                        down);
+  }
   void ForgetContract();
 
   int FirstQuote() const { return m_nFirstQuote; }

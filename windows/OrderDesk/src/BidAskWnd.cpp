@@ -132,18 +132,8 @@ void CKRWnd_BSHQ::OnReqMarket(const CKRDCM_struOptionMarketCode& record) {
 }
 
 void CKRWnd_BSHQ::TakeLimits() {
-  m_nLimitUp = m_nLimitDown = 0;
-  const std::string code = BidAskField(m_snap.szCode, sizeof m_snap.szCode);
-  const std::string name = BidAskField(m_snap.szName, sizeof m_snap.szName);
-  for (int i = 0; m_pBasic && i < m_nBasic; ++i) {
-    const KRMD_struOptionBasicInfo* b = BidAskBasicAt(m_pBasic, i);
-    if (BidAskField(b->szOptionCode, sizeof b->szOptionCode) == code &&
-        BidAskField(b->szContractName, sizeof b->szContractName) == name) {
-      m_nLimitUp = b->nHighLimitPrice;
-      m_nLimitDown = b->nLowLimitPrice;
-      return;
-    }
-  }
+  krbook::LimitPrices(reinterpret_cast<const KRMD_struOptionBasicInfo*>(m_pBasic), m_pBasic ? m_nBasic : 0, m_snap,
+                      m_nLimitUp, m_nLimitDown);
 }
 
 LRESULT CKRWnd_BSHQ::OnMsgAnsData(WPARAM wParam, LPARAM) {

@@ -366,8 +366,10 @@ LRESULT CKR_OrderBoxOld::OnPricePick(WPARAM wParam, LPARAM lParam) {
   KRMD_struOptionSnapshot snap;
   std::memcpy(&snap, reinterpret_cast<const void*>(wParam), sizeof snap);
   if (snap.szCode[0] == 0) return 0;
-  uint32_t price = 0;
-  if (krother::PickedPrice(snap, (int)lParam, price))
+  // The footer's halves give the limit prices the window shows there.
+  uint32_t up = 0, down = 0, price = 0;
+  m_entry->LimitsOf(snap, up, down);
+  if (krother::PickedPrice(snap, (int)lParam, up, down, price))
     m_price.SetWindowText(krother::LimitPriceText(price, m_entry->FourDecimals()).c_str());
   else
     m_price.SetWindowText("");

@@ -188,12 +188,27 @@ TEST_F(OrderBoxOldTest, PicksInTheBidAskWindowFillThePrice) {
   EXPECT_EQ(requests, bidAsk_.Requests()) << "the same contract set twice asks once";
   bidAsk_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   ASSERT_FALSE(bidAsk_.RowBoxes().empty());
-  // Every row and both footer halves: a click fills the price of the row's code (none: emptied).
+  // The footer shows the contract's limit prices, and a click on either half fills that very price (never the
+  // day's high or low, nor an empty price before the first trade).
+  ASSERT_GT(bidAsk_.LimitUp(), 0u);
+  ASSERT_GT(bidAsk_.LimitDown(), 0u);
+  ASSERT_FALSE(bidAsk_.LimitUpBox().Empty());
+  ASSERT_FALSE(bidAsk_.LimitDownBox().Empty());
+  const struct {
+    const krbook::Box& box;
+    uint32_t shown;
+    const char* half;
+  } footer[] = {{bidAsk_.LimitUpBox(), bidAsk_.LimitUp(), "涨停"}, {bidAsk_.LimitDownBox(), bidAsk_.LimitDown(), "跌停"}};
+  for (const auto& f : footer) {
+    box_.PriceEdit().SetWindowText("9.999");
+    Click(bidAsk_.m_hWnd, (f.box.left + f.box.right) / 2, (f.box.top + f.box.bottom) / 2);
+    ASSERT_TRUE(Handled());
+    EXPECT_EQ(PriceOf(f.shown), Price()) << f.half;
+  }
+  // Every row: a click fills the price of the row's code (none: emptied).
   std::vector<std::pair<krbook::Box, int>> targets;
   for (size_t i = 0; i < bidAsk_.RowBoxes().size(); ++i)
     if (!bidAsk_.RowBoxes()[i].Empty()) targets.push_back({bidAsk_.RowBoxes()[i], krbook::PriceCodeOfRow((int)i)});
-  targets.push_back({bidAsk_.LimitUpBox(), -1});
-  targets.push_back({bidAsk_.LimitDownBox(), -1});
   int filled = 0;
   for (const auto& t : targets) {
     const krbook::Box& b = t.first;
@@ -202,12 +217,11 @@ TEST_F(OrderBoxOldTest, PicksInTheBidAskWindowFillThePrice) {
     Click(bidAsk_.m_hWnd, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
     ASSERT_TRUE(Handled());
     ASSERT_NE("9.999", Price()) << b.left << "," << b.top;
-    if (t.second < 0) continue;  // a footer half: its own code
     // The peer's market moves on: the pick reads the window's snapshot of the moment, before or after.
     const KRMD_struOptionSnapshot after = bidAsk_.Snapshot();
     uint32_t p = 0, q = 0;
-    const std::string before = krother::PickedPrice(snap, t.second, p) ? PriceOf(p) : std::string();
-    const std::string later = krother::PickedPrice(after, t.second, q) ? PriceOf(q) : std::string();
+    const std::string before = krother::PickedPrice(snap, t.second, 0, 0, p) ? PriceOf(p) : std::string();
+    const std::string later = krother::PickedPrice(after, t.second, 0, 0, q) ? PriceOf(q) : std::string();
     EXPECT_TRUE(Price() == before || Price() == later) << t.second << ": " << Price() << " not " << before << " or " << later;
     if (!Price().empty()) ++filled;
   }

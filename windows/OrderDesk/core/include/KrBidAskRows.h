@@ -56,4 +56,9 @@ std::string VolumeText(int64_t volume);
 // How a price compares with the previous settlement: 1 above, -1 below, 0 equal.
 int Compare(uint32_t price, uint32_t settlement);
 
+// The limit-up and limit-down prices the footer shows for a snapshot: those of the basic-information record
+// (kind 1032) whose contract code and name are the snapshot's. False, both 0, when no record matches.
+bool LimitPrices(const KRMD_struOptionBasicInfo* rows, int count, const KRMD_struOptionSnapshot& s, uint32_t& up,
+                 uint32_t& down);
+
 }  // namespace krbook

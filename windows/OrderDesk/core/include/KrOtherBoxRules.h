@@ -11,9 +11,11 @@
 
 namespace krother {
 
-// The price of a picked level: kinds 0-4 ask 1-5, 10-14 bid 1-5, 1000 the high, 1001 the low, 1002 the last.
-// False for any other kind or a zero price (the price edit is emptied then).
-bool PickedPrice(const KRMD_struOptionSnapshot& s, int kind, uint32_t& price);
+// The price of a picked level: kinds 0-4 ask 1-5, 10-14 bid 1-5, 1002 the last; 1000 and 1001, the footer's
+// halves, the limit-up and limit-down prices the bid/ask window shows there (the contract's basic information,
+// krbook::LimitPrices), never the day's high or low. False for any other kind or a zero price (the price edit
+// is emptied then).
+bool PickedPrice(const KRMD_struOptionSnapshot& s, int kind, uint32_t limitUp, uint32_t limitDown, uint32_t& price);
 // A price (1/10000) as the box writes it: + 0.0000005, "%.4f" for four-decimal contracts, else "%.3f".
 std::string LimitPriceText(int64_t price, bool fourDecimals);
 

@@ -2,6 +2,8 @@
 #include "KrBidAskRows.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace krbook {
 
@@ -87,5 +89,22 @@ std::string VolumeText(int64_t volume) {
 }
 
 int Compare(uint32_t price, uint32_t settlement) { return price > settlement ? 1 : price < settlement ? -1 : 0; }
+
+bool LimitPrices(const KRMD_struOptionBasicInfo* rows, int count, const KRMD_struOptionSnapshot& s, uint32_t& up,
+                 uint32_t& down) {
+  up = down = 0;
+  const auto field = [](const char* p, size_t n) { return std::string(p, strnlen(p, n)); };
+  const std::string code = field(s.szCode, sizeof s.szCode), name = field(s.szName, sizeof s.szName);
+  for (int i = 0; rows && i < count; ++i) {
+    const KRMD_struOptionBasicInfo& b = rows[i];
+    if (field(b.szOptionCode, sizeof b.szOptionCode) == code &&
+        field(b.szContractName, sizeof b.szContractName) == name) {
+      up = b.nHighLimitPrice;
+      down = b.nLowLimitPrice;
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace krbook

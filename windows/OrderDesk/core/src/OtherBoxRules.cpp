@@ -6,16 +6,16 @@
 
 namespace krother {
 
-bool PickedPrice(const KRMD_struOptionSnapshot& s, int kind, uint32_t& price) {
+bool PickedPrice(const KRMD_struOptionSnapshot& s, int kind, uint32_t limitUp, uint32_t limitDown, uint32_t& price) {
   price = 0;
   if (kind >= 0 && kind <= 4)
     price = s.arrnSide2Price[kind];
   else if (kind >= 10 && kind <= 14)
     price = s.arrnSide1Price[kind - 10];
   else if (kind == 1000)
-    price = s.nHighPrice;
+    price = limitUp;
   else if (kind == 1001)
-    price = s.nLowPrice;
+    price = limitDown;
   else if (kind == 1002)
     price = s.nLastPrice;
   return price != 0;

@@ -103,4 +103,48 @@ TEST(BidAskRows, PriceAndVolumeTexts) {
   EXPECT_EQ(0, krbook::Compare(100, 100));
 }
 
+// The footer's limit prices: the basic record with the snapshot's code and name (a record of the same code under
+// another name, as after an adjustment, is not it); none found gives 0 and 0.
+TEST(BidAskRows, FooterLimitsComeFromTheBasicRecordOfTheSnapshot) {
+  KRMD_struOptionBasicInfo rows[3];
+  std::memset(rows, 0, sizeof rows);
+  const struct {
+    const char* code;
+    const char* name;
+    uint32_t up, down;
+  } kRows[] = {{"10000009", "50ETF购3月2800A", 4100, 10}, {"10000009", "50ETF购3月2800", 4500, 20},
+               {"10000012", "50ETF沽3月2800", 3900, 30}};
+  for (int i = 0; i < 3; ++i) {
+    std::strcpy(rows[i].szOptionCode, kRows[i].code);
+    std::strcpy(rows[i].szContractName, kRows[i].name);
+    rows[i].nHighLimitPrice = kRows[i].up;
+    rows[i].nLowLimitPrice = kRows[i].down;
+  }
+  const struct {
+    const char* code;
+    const char* name;
+    int count;
+    bool found;
+    uint32_t up, down;
+  } cases[] = {{"10000009", "50ETF购3月2800", 3, true, 4500, 20}, {"10000012", "50ETF沽3月2800", 3, true, 3900, 30},
+               {"10000012", "50ETF沽3月2800", 2, false, 0, 0},     {"10000013", "50ETF沽3月2800", 3, false, 0, 0},
+               {"10000009", "", 3, false, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " " + c.name);
+    KRMD_struOptionSnapshot s;
+    std::memset(&s, 0, sizeof s);
+    std::strcpy(s.szCode, c.code);
+    std::strcpy(s.szName, c.name);
+    uint32_t up = 7, down = 7;
+    EXPECT_EQ(c.found, krbook::LimitPrices(rows, c.count, s, up, down));
+    EXPECT_EQ(c.up, up);
+    EXPECT_EQ(c.down, down);
+  }
+  KRMD_struOptionSnapshot s;
+  std::memset(&s, 0, sizeof s);
+  uint32_t up = 7, down = 7;
+  EXPECT_FALSE(krbook::LimitPrices(nullptr, 3, s, up, down));
+  EXPECT_EQ(0u, up + down);
+}
+
 }  // namespace

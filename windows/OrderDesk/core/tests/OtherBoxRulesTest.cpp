@@ -16,21 +16,24 @@ TEST(OtherBoxRules, ThePriceOfEachPickedKind) {
     s.arrnSide1Price[i] = 900 - i;  // bids
     s.arrnSide2Price[i] = 1000 + i;  // asks
   }
-  s.nHighPrice = 1500;
+  s.nHighPrice = 1500;  // the day's high and low are no footer price
   s.nLowPrice = 500;
   s.nLastPrice = 950;
   s.arrnSide2Price[3] = 0;  // an empty level
   struct Case {
     int kind;
+    uint32_t up, down;  // the limits the window shows
     bool taken;
     uint32_t price;
-  } const cases[] = {{0, true, 1000}, {4, true, 1004}, {3, false, 0},  {10, true, 900}, {14, true, 896},
-                     {1000, true, 1500}, {1001, true, 500}, {1002, true, 950}, {5, false, 0}, {9, false, 0},
-                     {15, false, 0}, {-1, false, 0}, {1003, false, 0}};
+  } const cases[] = {{0, 2000, 100, true, 1000},    {4, 2000, 100, true, 1004},    {3, 2000, 100, false, 0},
+                     {10, 2000, 100, true, 900},    {14, 2000, 100, true, 896},    {1000, 2000, 100, true, 2000},
+                     {1001, 2000, 100, true, 100},  {1000, 0, 0, false, 0},        {1001, 0, 0, false, 0},
+                     {1002, 2000, 100, true, 950},  {5, 2000, 100, false, 0},      {9, 2000, 100, false, 0},
+                     {15, 2000, 100, false, 0},     {-1, 2000, 100, false, 0},     {1003, 2000, 100, false, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     uint32_t price = 7;
-    EXPECT_EQ(c.taken, krother::PickedPrice(s, c.kind, price));
+    EXPECT_EQ(c.taken, krother::PickedPrice(s, c.kind, c.up, c.down, price));
     EXPECT_EQ(c.price, price);
   }
   EXPECT_EQ("0.2300", krother::LimitPriceText(2300, true));
