@@ -51,6 +51,12 @@ struct KrNumEditRules {
 // Whether a typed character passes, for the text and selection it is typed into.
 SHELLWIDGETS_API BOOL KrNumEditAccepts(const std::string& text, int selStart, int selEnd, unsigned char ch,
                                        const KrNumEditRules& rules);
+// Whether a pasted text passes as a whole, held to the typing rules: each of its characters, typed in turn from
+// the selection on (the first over the selection), passes KrNumEditAccepts, and the text that results is no
+// longer than limit characters (0: no limit). A backspace, a line break or any other refused character refuses
+// the whole paste, as does an empty one; a paste is never cut into another number.
+SHELLWIDGETS_API BOOL KrNumEditPasteAccepts(const std::string& text, int selStart, int selEnd,
+                                            const std::string& pasted, const KrNumEditRules& rules, int limit);
 // The prefix test for typing a digit over a selection: FALSE refuses.
 SHELLWIDGETS_API BOOL KrNumEditPrefixOk(const std::string& prefix, const KrNumEditRules& rules);
 // The grouping of integer mode when the focus leaves: commas and leading zeros removed, then regrouped.
@@ -66,7 +72,9 @@ SHELLWIDGETS_API std::string KrNumEditTidy(const std::string& text, const KrNumE
 
 // An edit that takes numbers only, under the digit limits, and tidies the number when it loses the focus.
 // The owner sets the public members after construction; the rule set is chosen at construction (the
-// ladder's set starts with negatives allowed) and may be changed before the edit is used.
+// ladder's set starts with negatives allowed) and may be changed before the edit is used. A paste (WM_PASTE,
+// from the context menu or Shift+Insert) goes in only when KrNumEditPasteAccepts passes it, else the edit keeps
+// its text. A refused typed or pasted character is not dropped silently: the edit beeps (MB_OK's sound).
 class SHELLWIDGETS_API CNumEdit : public CEdit {
  public:
   explicit CNumEdit(int ruleSet = KR_NUMEDIT_SHELL);
@@ -77,10 +85,16 @@ class SHELLWIDGETS_API CNumEdit : public CEdit {
   BOOL m_bNegative;
   int m_nRuleSet;  // KrNumEditRuleSet
   KrNumEditRules Rules() const;
+  // Inputs refused so far (typed characters and pastes), each signalled by the beep.
+  int Refusals() const { return m_nRefusals; }
 
  protected:
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnKillFocus(CWnd* pNewWnd);
+  afx_msg LRESULT OnPaste(WPARAM, LPARAM);
+  void Refuse();
+  int m_nRefusals = 0;
   DECLARE_MESSAGE_MAP()
 };
 

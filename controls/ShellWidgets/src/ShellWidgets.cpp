@@ -1,6 +1,8 @@
 // The numeric edit, the transparent label and the record lists' popup commands.
 #include "KrShellWidgets.h"
 
+#include <cstring>
+
 #include "KrListRules.h"
 
 // ---- rules
@@ -46,6 +48,23 @@ BOOL KrNumEditAccepts(const std::string& text, int selStart, int selEnd, unsigne
   }
   std::string prefix = text.substr(0, static_cast<size_t>(selStart < 0 ? 0 : selStart));
   return prefix.empty() || KrNumEditPrefixOk(prefix, r);
+}
+
+BOOL KrNumEditPasteAccepts(const std::string& text, int selStart, int selEnd, const std::string& pasted,
+                           const KrNumEditRules& r, int limit) {
+  const int size = static_cast<int>(text.size());
+  int start = selStart < 0 ? 0 : selStart > size ? size : selStart;
+  int end = selEnd < start ? start : selEnd > size ? size : selEnd;
+  if (pasted.empty()) return FALSE;
+  if (limit > 0 && size - (end - start) + static_cast<int>(pasted.size()) > limit) return FALSE;
+  std::string now = text;
+  for (char c : pasted) {
+    const unsigned char ch = static_cast<unsigned char>(c);
+    if (ch == 8 || !KrNumEditAccepts(now, start, end, ch, r)) return FALSE;
+    now.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), 1, c);
+    end = ++start;
+  }
+  return TRUE;
 }
 
 std::string KrNumEditGroup(const std::string& text) {
@@ -96,7 +115,9 @@ std::string KrNumEditTidy(const std::string& text, const KrNumEditRules& r) {
 
 BEGIN_MESSAGE_MAP(CNumEdit, CEdit)
 ON_WM_CHAR()
+ON_WM_KEYDOWN()
 ON_WM_KILLFOCUS()
+ON_MESSAGE(WM_PASTE, OnPaste)
 END_MESSAGE_MAP()
 
 CNumEdit::CNumEdit(int ruleSet)
@@ -123,7 +144,52 @@ void CNumEdit::OnChar(UINT nChar, UINT, UINT) {
   GetWindowText(text);
   int start = 0, end = 0;
   GetSel(start, end);
-  if (KrNumEditAccepts(std::string((LPCSTR)text), start, end, static_cast<unsigned char>(nChar), Rules())) Default();
+  if (KrNumEditAccepts(std::string((LPCSTR)text), start, end, static_cast<unsigned char>(nChar), Rules()))
+    Default();
+  else if (nChar >= 0x20)  // a refused printable character (control characters such as Ctrl+V do nothing)
+    Refuse();
+}
+
+void CNumEdit::Refuse() {
+  ++m_nRefusals;
+  ::MessageBeep(MB_OK);
+}
+
+// Shift+Insert pastes through WM_PASTE, so it meets the same check as the context menu's paste.
+void CNumEdit::OnKeyDown(UINT nChar, UINT, UINT) {
+  if (nChar == VK_INSERT && ::GetKeyState(VK_SHIFT) < 0 && ::GetKeyState(VK_CONTROL) >= 0) {
+    SendMessage(WM_PASTE);
+    return;
+  }
+  Default();
+}
+
+// A paste goes in whole or not at all: the clipboard's text, typed in turn over the selection, must pass the
+// typing rules and the edit's text limit; what was checked is what goes in.
+LRESULT CNumEdit::OnPaste(WPARAM, LPARAM) {
+  if (GetStyle() & ES_READONLY) return 0;
+  std::string pasted;
+  if (::IsClipboardFormatAvailable(CF_TEXT) && ::OpenClipboard(m_hWnd)) {
+    if (HANDLE data = ::GetClipboardData(CF_TEXT)) {
+      if (const char* p = static_cast<const char*>(::GlobalLock(data))) {
+        pasted.assign(p, strnlen(p, ::GlobalSize(data)));
+        ::GlobalUnlock(data);
+      }
+    }
+    ::CloseClipboard();
+  }
+  if (pasted.empty()) return 0;
+  CString text;
+  GetWindowText(text);
+  int start = 0, end = 0;
+  GetSel(start, end);
+  const int limit = static_cast<int>(SendMessage(EM_GETLIMITTEXT, 0, 0));
+  if (!KrNumEditPasteAccepts(std::string((LPCSTR)text), start, end, pasted, Rules(), limit)) {
+    Refuse();
+    return 0;
+  }
+  SendMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(pasted.c_str()));
+  return 0;
 }
 
 void CNumEdit::OnKillFocus(CWnd*) {

@@ -102,7 +102,112 @@ TEST(NumEditRuleSets, TidyTable) {
   EXPECT_EQ(KrNumEditTidy("-", TRUE), "0");
 }
 
+// A paste is held to the typing rules as a whole: refused when any character of it would be refused typed in
+// turn, or when it would pass the edit's text limit; never cut into another number.
+TEST(NumEditRuleSets, PasteTable) {
+  struct Case {
+    BOOL decimal;
+    int decDigits;
+    const char* text;
+    int selStart, selEnd;
+    const char* pasted;
+    int limit;
+    BOOL accepted[3];  // shell, order, ladder
+  } cases[] = {
+      {TRUE, 4, "", 0, 0, "0.2345", 0, {TRUE, TRUE, TRUE}},
+      {TRUE, 4, "", 0, 0, "0.23456", 0, {FALSE, FALSE, FALSE}},  // a fifth decimal: not cut to 0.2345
+      {TRUE, 3, "", 0, 0, "0.2345", 0, {FALSE, FALSE, FALSE}},
+      {TRUE, 4, "0.1", 0, 3, "0.23456", 0, {FALSE, FALSE, FALSE}},  // over the whole text
+      {TRUE, 4, "0.1", 0, 3, "0.2", 0, {TRUE, TRUE, TRUE}},
+      {TRUE, 4, "", 0, 0, "-0.5", 0, {FALSE, FALSE, TRUE}},  // the ladder's set takes a sign
+      {TRUE, 4, "12", 1, 1, "-5", 0, {FALSE, FALSE, FALSE}},
+      {TRUE, 4, "1.5", 3, 3, ".5", 0, {FALSE, FALSE, FALSE}},  // a second point
+      {TRUE, 4, "", 0, 0, "12345", 0, {FALSE, FALSE, FALSE}},  // a fifth integer digit
+      {TRUE, 4, "", 0, 0, "0.5\r\n", 0, {FALSE, FALSE, FALSE}},
+      {TRUE, 4, "", 0, 0, " 0.5", 0, {FALSE, FALSE, FALSE}},
+      {TRUE, 4, "", 0, 0, "", 0, {FALSE, FALSE, FALSE}},
+      {TRUE, 4, "1", 1, 1, "\b", 0, {FALSE, FALSE, FALSE}},
+      {TRUE, 4, "", 0, 0, ".5", 0, {TRUE, TRUE, FALSE}},  // as typed: the ladder takes no leading point
+      {FALSE, 3, "", 0, 0, "1.5", 0, {FALSE, FALSE, FALSE}},  // a fractional quantity: not cut to 1
+      {FALSE, 3, "", 0, 0, "15", 3, {TRUE, TRUE, TRUE}},
+      {FALSE, 3, "", 0, 0, "1000", 3, {FALSE, FALSE, FALSE}},  // past the text limit: not cut to 100
+      {FALSE, 3, "12", 0, 2, "999", 3, {TRUE, TRUE, TRUE}},    // the selection goes
+      {FALSE, 3, "12", 2, 2, "34", 3, {FALSE, FALSE, FALSE}},
+      {FALSE, 3, "", 0, 0, "05", 3, {FALSE, FALSE, FALSE}},  // no leading zero into an empty edit
+      {FALSE, 3, "", 0, 0, "１", 3, {FALSE, FALSE, FALSE}},  // a full-width digit
+  };
+  for (const Case& c : cases)
+    for (int s = 0; s < 3; ++s) {
+      KrNumEditRules r = SetRules(kSets[s], c.decimal);
+      r.nDecDigits = c.decDigits;
+      EXPECT_EQ(KrNumEditPasteAccepts(c.text, c.selStart, c.selEnd, c.pasted, r, c.limit), c.accepted[s])
+          << "set " << s << " text '" << c.text << "' sel " << c.selStart << "-" << c.selEnd << " paste '" << c.pasted
+          << "'";
+    }
+}
+
 class NumEditWindows : public KrWindowTest {};
+
+// Pastes through WM_PASTE (the context menu's) and Shift+Insert: a paste the rules refuse leaves the edit's text
+// as it was and is signalled, one they pass goes in whole; a typed "-0.5" in the order boxes' set is signalled
+// at its sign.
+TEST_F(NumEditWindows, PastesGoInWholeOrNotAtAll) {
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "数字编辑", WS_POPUP | WS_VISIBLE, 0, 0, 420, 140, nullptr, nullptr, nullptr));
+  CNumEdit price(KR_NUMEDIT_ORDER), qty;
+  price.m_bDecimal = TRUE;
+  price.m_nDecDigits = 4;
+  ASSERT_TRUE(price.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(5, 5, 135, 27), &host, 100));
+  ASSERT_TRUE(qty.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(140, 5, 270, 27), &host, 101));
+  qty.LimitText(3);
+  struct Step {
+    CNumEdit* edit;
+    const char* before;
+    const char* pasted;
+    bool shiftInsert;
+    const char* after;
+  } steps[] = {
+      {&price, "0.1", "0.23456", false, "0.1"}, {&price, "0.1", "0.2345", false, "0.2345"},
+      {&price, "0.1", "-0.5", true, "0.1"},     {&price, "0.1", "0.5", true, "0.5"},
+      {&qty, "1", "1.5", false, "1"},           {&qty, "1", "1000", false, "1"},
+      {&qty, "1", "12", true, "12"},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(std::string(st.pasted) + (st.shiftInsert ? " by Shift+Insert" : " by WM_PASTE"));
+    st.edit->SetWindowText(st.before);
+    st.edit->SetFocus();
+    st.edit->SetSel(0, -1);
+    ASSERT_TRUE(PutOnClipboard(host.m_hWnd, st.pasted));
+    const int refusals = st.edit->Refusals();
+    if (st.shiftInsert) {
+      BYTE keys[256];
+      ::GetKeyboardState(keys);
+      const BYTE shift = keys[VK_SHIFT];
+      keys[VK_SHIFT] = 0x80;
+      ::SetKeyboardState(keys);
+      st.edit->SendMessage(WM_KEYDOWN, VK_INSERT, 1);
+      keys[VK_SHIFT] = shift;
+      ::SetKeyboardState(keys);
+    } else {
+      st.edit->SendMessage(WM_PASTE);
+    }
+    EXPECT_STREQ(st.after, (LPCSTR)TextOf(st.edit->m_hWnd));
+    EXPECT_EQ(refusals + (std::string(st.after) == st.before ? 1 : 0), st.edit->Refusals());
+  }
+  // Typed, the sign of "-0.5" is refused and signalled, not silently left out.
+  price.SetWindowText("");
+  price.SetFocus();
+  const int refusals = price.Refusals();
+  TypeText(price.m_hWnd, "-0.5");
+  ASSERT_TRUE(PumpUntil([&] { return TextOf(price.m_hWnd) == "0.5"; }, 3000)) << (LPCSTR)TextOf(price.m_hWnd);
+  EXPECT_EQ(refusals + 1, price.Refusals());
+  // Control characters (Ctrl+V typed) do nothing and are not signalled; the digit typed after it is handled
+  // after it.
+  TypeText(price.m_hWnd, "\x16" "1");
+  ASSERT_TRUE(PumpUntil([&] { return TextOf(price.m_hWnd) == "0.51"; }, 3000)) << (LPCSTR)TextOf(price.m_hWnd);
+  EXPECT_EQ(refusals + 1, price.Refusals());
+  host.DestroyWindow();
+}
 
 TEST_F(NumEditWindows, EachSetTypesAndTidiesItsWay) {
   CWnd host;

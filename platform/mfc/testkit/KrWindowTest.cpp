@@ -181,6 +181,22 @@ void KrWindowTest::TypeText(HWND h, const char* text) {
     for (const unsigned char* p = (const unsigned char*)text; *p; ++p) PostMessageA(h, WM_CHAR, *p, 1);
 }
 
+bool KrWindowTest::PutOnClipboard(HWND owner, const char* text) {
+    if (!OpenClipboard(owner)) return false;
+    EmptyClipboard();
+    const size_t n = strlen(text) + 1;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, n);
+    bool ok = false;
+    if (block) {
+        memcpy(GlobalLock(block), text, n);
+        GlobalUnlock(block);
+        ok = SetClipboardData(CF_TEXT, block) != nullptr;
+        if (!ok) GlobalFree(block);
+    }
+    CloseClipboard();
+    return ok;
+}
+
 static LPARAM ClientPoint(HWND h, int x, int y) {
     RECT rc;
     GetClientRect(h, &rc);

@@ -63,9 +63,9 @@ void CKR_OrderEntry::StartOrder(int side) {
     FocusEdit(m_c.code);
     return;
   }
-  const CString qtyText = Text(m_c.quantity);
-  m_llOrderQty = qtyText.IsEmpty() ? 0 : _atoi64(qtyText);
-  // A quantity of 0 is refused as an empty one: no row of quantity zero leaves the box.
+  // A quantity of 0 is refused as an empty one: no row of quantity zero leaves the box; nor does a text that is
+  // no whole number ("1.5" is refused, not read as 1).
+  m_llOrderQty = KrOrderQuantity(Text(m_c.quantity));
   if (m_llOrderQty <= 0) {
     Box("请输入正确的委托数量", kTip, MB_OK);
     FocusEdit(m_c.quantity);
@@ -143,7 +143,8 @@ long long CKR_OrderEntry::PriceFromText(const char* text) const {
   if (t == kKrPriceLast) return UIntAt(m_pSnapshots, 136);
   if (t == kKrPriceUp) return UIntAt(m_pSnapshots, 284);
   if (t == kKrPriceDown) return UIntAt(m_pSnapshots, 288);
-  return KrIsPriceNumber(text) ? KrTypedPrice(text) : 0;
+  // A number with more decimals than the contract's is refused, not cut to another price.
+  return KrOrderPrice(text, m_nDecimals);
 }
 
 long long CKR_OrderEntry::UnderlyingPrice(const char* key) const {

@@ -279,6 +279,19 @@ TEST_F(OrderSendTest, RefusalsShowTheirMessageAndSendNothing) {
        IDC_OB_PRICE},
       {"quantity above the limit", [&] { Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "对手价", "999"); }, IDOK, "提示",
        nullptr, IDC_OB_QTY},
+      // Texts no typing makes (a paste from elsewhere): refused, never cut to 1 or to fewer decimals.
+      {"fractional quantity", [&] { Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1.5"); }, IDOK, "提示",
+       "请输入正确的委托数量", IDC_OB_QTY},
+      {"negative quantity", [&] { Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "对手价", "-1"); }, IDOK, "提示",
+       "请输入正确的委托数量", IDC_OB_QTY},
+      {"fifth decimal of a four-decimal contract",
+       [&] { Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "0.23456", "1"); }, IDOK, "提示", "请输入正确的委托价格",
+       IDC_OB_PRICE},
+      {"fourth decimal of a three-decimal contract",
+       [&] { Form(kSendShenzhen, IDC_OB_OPEN, false, "限价", "0.2345", "1"); }, IDOK, "提示", "请输入正确的委托价格",
+       IDC_OB_PRICE},
+      {"negative price", [&] { Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "-0.5", "1"); }, IDOK, "提示",
+       "请输入正确的委托价格", IDC_OB_PRICE},
       {"covered put", [&] { Form(putContract.c_str(), IDC_OB_OPEN, true, "限价", "对手价", "1"); }, IDOK, "提示",
        "当前合约为认沽合约，无法备兑交易!", 0},
       {"covered buy open", [&] { Form(kSendShanghai, IDC_OB_OPEN, true, "限价", "对手价", "1"); }, IDOK, "提示",
@@ -357,6 +370,39 @@ TEST_F(OrderSendTest, RefusalsShowTheirMessageAndSendNothing) {
     KR_SetWindContTrade(nullptr, 0);
     ::SetWindowTextA(Item(IDC_OB_NAME), E().Name().c_str());
   }
+}
+
+// A paste into the box's price and quantity edits goes in whole or not at all: a price with more decimals than
+// the contract's and a fractional quantity leave the edits as they were, and the order that leaves is the one
+// the edits show.
+TEST_F(OrderSendTest, PastesThatTypingWouldRefuseLeaveTheEditsAndTheOrderAsTheyWere) {
+  Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "0.0100", "2");
+  CPriceEdit& price = box_.PriceEdit();
+  HWND qty = Item(IDC_OB_QTY);
+  const struct {
+    HWND edit;
+    const char* pasted;
+    const char* after;
+  } pastes[] = {{price.m_hWnd, "0.02345", "0.0100"}, {price.m_hWnd, "-0.5", "0.0100"}, {qty, "1.5", "2"},
+                {qty, "1000", "2"},                   {price.m_hWnd, "0.0234", "0.0234"}, {qty, "3", "3"}};
+  for (const auto& p : pastes) {
+    SCOPED_TRACE(p.pasted);
+    ::SetFocus(p.edit);
+    ::SendMessageA(p.edit, EM_SETSEL, 0, -1);
+    ASSERT_TRUE(PutOnClipboard(box_.m_hWnd, p.pasted));
+    ::SendMessageA(p.edit, WM_PASTE, 0, 0);
+    EXPECT_EQ(CString(p.after), TextOf(p.edit));
+  }
+  E().SetSuccessTip(0);
+  const int sent = KR_PeerTradeRequestCount(140200), answers = E().OrderAnswers();
+  AnswerDialog("", IDOK);
+  Command(IDC_OB_BUY);
+  ASSERT_TRUE(PumpUntil([&] { return E().OrderAnswers() > answers; }, 15000)) << "the answer";
+  ASSERT_EQ(sent + 1, KR_PeerTradeRequestCount(140200));
+  const std::vector<CKROptionReqFun0200> rows = Logged0200(sent);
+  ASSERT_EQ(1u, rows.size());
+  EXPECT_EQ(234, rows[0].llPrice);
+  EXPECT_EQ(3, rows[0].llQuantity);
 }
 
 // With the trade server gone the order stops before anything is prepared.

@@ -32,6 +32,12 @@ std::string KrPriceText(long long value, int decimals);
 bool KrIsPriceNumber(const char* text);
 // A typed price in 1/10000 yuan: (value + 0.0000005) x 10000, truncated; 0 for a text that is no number.
 long long KrTypedPrice(const char* text);
+// The price an order takes from a typed text: KrTypedPrice, but 0 (refused) for a text with more decimals than
+// the contract's (3 or 4), which would otherwise be cut to another price.
+long long KrOrderPrice(const char* text, int decimals);
+// The quantity an order takes from a typed text: digits only, at most 18 of them; -1 (refused) for any other
+// text (a sign, a point, a space: never read as another number). An empty text gives 0.
+long long KrOrderQuantity(const char* text);
 
 // ---- price types
 

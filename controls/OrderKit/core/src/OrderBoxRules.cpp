@@ -88,6 +88,24 @@ long long KrTypedPrice(const char* text) {
   return static_cast<long long>((std::atof(text) + 0.0000005) * 10000);
 }
 
+long long KrOrderPrice(const char* text, int decimals) {
+  if (!KrIsPriceNumber(text)) return 0;
+  const char* point = std::strchr(text, '.');
+  if (point && static_cast<int>(std::strlen(point + 1)) > decimals) return 0;
+  return KrTypedPrice(text);
+}
+
+long long KrOrderQuantity(const char* text) {
+  if (!text) return -1;
+  long long q = 0;
+  int digits = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9' || ++digits > 18) return -1;
+    q = q * 10 + (*p - '0');
+  }
+  return q;
+}
+
 int KrPriceTypes(int mdMarket, const KrPriceTypeEntry** list) {
   const KrPriceTypeEntry* t = nullptr;
   int n = 0;

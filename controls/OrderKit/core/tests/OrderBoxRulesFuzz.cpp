@@ -25,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KrPriceSpin(text.c_str(), delta, market % 2 ? 4 : 3, side != 0, snap.nLastPrice, &out);
   KrQuantitySpin(text.c_str(), delta, &out);
   KrTypedPrice(text.c_str());
+  KrOrderPrice(text.c_str(), market % 2 ? 4 : 3);
+  KrOrderQuantity(text.c_str());
   std::vector<CKROptionAnsFun0202> rows(size / sizeof(CKROptionAnsFun0202));
   if (!rows.empty()) std::memcpy(rows.data(), data, rows.size() * sizeof rows[0]);
   KrPick0202Answer(rows.data(), int(rows.size()), snap.szCode, KrMarketToTradeMarket(market), side);

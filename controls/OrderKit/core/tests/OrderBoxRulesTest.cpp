@@ -54,6 +54,27 @@ TEST(OrderBoxRules, FourDecimalsPriceTextsAndTypedPrices) {
   }
 }
 
+// What an order takes from the price and quantity edits: a price with more decimals than the contract's, or a
+// quantity that is no whole number, is refused, never cut to another number.
+TEST(OrderBoxRules, OrderPriceAndQuantityAreRefusedRatherThanCut) {
+  const struct {
+    const char* text;
+    int decimals;
+    long long price;
+  } prices[] = {{"0.2345", 4, 2345}, {"0.23456", 4, 0}, {"0.234", 3, 2340}, {"0.2345", 3, 0}, {"12", 3, 120000},
+                {"12.", 3, 120000}, {".5", 4, 5000},    {"-0.5", 4, 0},     {"0.5", 4, 5000}, {"1.2.3", 4, 0},
+                {"对手价", 4, 0},   {"", 4, 0}};
+  for (const auto& p : prices) EXPECT_EQ(p.price, KrOrderPrice(p.text, p.decimals)) << p.text << " " << p.decimals;
+  const struct {
+    const char* text;
+    long long qty;
+  } quantities[] = {{"1", 1},    {"15", 15},   {"007", 7},  {"", 0},     {"1.5", -1},  {"-5", -1}, {" 5", -1},
+                    {"5 ", -1},  {"1e3", -1},  {"１", -1},  {"999999999999999999", 999999999999999999LL},
+                    {"1000000000000000000", -1}};
+  for (const auto& q : quantities) EXPECT_EQ(q.qty, KrOrderQuantity(q.text)) << q.text;
+  EXPECT_EQ(-1, KrOrderQuantity(nullptr));
+}
+
 TEST(OrderBoxRules, PriceTypesOfEachMarket) {
   const KrPriceTypeEntry* list = nullptr;
   ASSERT_EQ(5, KrPriceTypes(6, &list));

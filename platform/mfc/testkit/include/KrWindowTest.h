@@ -46,6 +46,8 @@ public:
     // Input, as messages. Keys and clicks are posted so they pass PreTranslateMessage.
     static void PostKey(HWND h, UINT vk);
     static void TypeText(HWND h, const char* text);  // WM_CHAR per byte, posted
+    // Puts a text on the clipboard as CF_TEXT (the owner opens it), as a copy elsewhere would. Whether it did.
+    static bool PutOnClipboard(HWND owner, const char* text);
     static void Click(HWND h, int x = -1, int y = -1);  // client point, default the centre
     static void RightClick(HWND h, int x = -1, int y = -1);
     static void ClickButton(HWND h) { ::SendMessageA(h, BM_CLICK, 0, 0); }
