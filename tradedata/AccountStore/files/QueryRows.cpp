@@ -20,10 +20,13 @@ T Load(const char* p) {
 
 
 // Compared fields of the replaced row sets, and the duplicate keys of the fills.
+// The option orders' set includes the order status and the cancelled quantity, as the stock orders' does: a
+// cancel changes nothing else of the row, and without them the windows never heard that an order was cancelled
+// (the kept rows had "已撤", the order list kept showing "已报").
 const KR_RowField kOptionOrderFields[] = {
     {172, 24, KR_ROWFIELD_TEXT},  {334, 0, KR_ROWFIELD_INT32}, {348, 0, KR_ROWFIELD_INT32},
     {352, 0, KR_ROWFIELD_INT64},  {360, 0, KR_ROWFIELD_INT64}, {368, 0, KR_ROWFIELD_INT64},
-    {376, 0, KR_ROWFIELD_INT64}};
+    {376, 0, KR_ROWFIELD_INT64},  {333, 0, KR_ROWFIELD_BYTE},  {384, 0, KR_ROWFIELD_INT64}};
 const KR_RowField kOptionHoldFields[] = {
     {140, 24, KR_ROWFIELD_TEXT},  {239, 0, KR_ROWFIELD_INT64}, {247, 0, KR_ROWFIELD_INT64},
     {263, 0, KR_ROWFIELD_INT64},  {319, 0, KR_ROWFIELD_INT64}, {343, 0, KR_ROWFIELD_DOUBLE},

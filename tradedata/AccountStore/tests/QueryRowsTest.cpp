@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "QueryRows.h"
+#include "TradeRecOptionQuery.h"
 
 namespace {
 
@@ -66,6 +67,48 @@ TEST(QueryRowsTest, ChangeTestLooksOnlyAtTheComparedFields) {
     EXPECT_EQ(c.changed, snap.Changed(c.next.data(), Count(c.next), kRow, kFields));
     // A change becomes the new snapshot: the same rows again are no change.
     EXPECT_FALSE(snap.Changed(c.next.data(), Count(c.next), kRow, kFields));
+  }
+}
+
+// The option orders of the day and the cancellable orders: a cancel, whole or in part, changes only the status
+// and the cancelled quantity of its row, and is a change the windows hear of; the remark is not compared.
+TEST(QueryRowsTest, AnOptionOrdersCancelIsAChange) {
+  CKROptionAnsFun0303 rows[2];
+  std::memset(rows, 0, sizeof rows);
+  for (int i = 0; i < 2; ++i) {
+    std::strcpy(rows[i].szSecCode, "510050");
+    std::strcpy(rows[i].szOrderNo, i ? "1002" : "1001");
+    rows[i].cOrderStatus = '2';  // 已报
+    rows[i].nTradeType = 1;
+    rows[i].nOrderTime = 93000 + i;
+    rows[i].llOrderQty = 3;
+    rows[i].llOrderPrice = 2300;
+  }
+  struct Case {
+    const char* what;
+    char status;
+    long long cancelled, filled;
+    const char* remark;
+    bool changed;
+  } cases[] = {
+      {"cancelled", '6', 3, 0, "", true},          {"partly filled, the rest cancelled", '5', 2, 1, "", true},
+      {"the status alone", '8', 0, 0, "", true},   {"the cancelled quantity alone", '2', 1, 0, "", true},
+      {"the remark alone", '2', 0, 0, "撤单", false},
+  };
+  for (int fun : {140303, 140304}) {
+    const KR_RowFields fields = KR_QueryFields(fun);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(fun) + " " + c.what);
+      CKR_RowSnapshot snap;
+      ASSERT_TRUE(snap.Changed(reinterpret_cast<const char*>(rows), 2, sizeof rows[0], fields));
+      CKROptionAnsFun0303 next[2];
+      std::memcpy(next, rows, sizeof rows);
+      next[1].cOrderStatus = c.status;
+      next[1].llCancelledQty = c.cancelled;
+      next[1].llFilledQty = c.filled;
+      std::strcpy(next[1].szRemark, c.remark);
+      EXPECT_EQ(c.changed, snap.Changed(reinterpret_cast<const char*>(next), 2, sizeof next[0], fields));
+    }
   }
 }
 

@@ -464,7 +464,8 @@ TEST_F(TradeQueriesTest, ChangeTestsLookAtTheirFields) {
   } cases[] = {
       {140302, 255, 8, false}, {140302, 239, 8, true},  {140302, 343, 8, true},  {110302, 173, 8, false},
       {110302, 213, 8, false}, {110302, 149, 8, true},  {110303, 253, 1, true},  {110303, 302, 8, true},
-      {110304, 253, 1, false}, {110304, 302, 8, false}, {110304, 294, 8, true},  {140303, 333, 1, false},
+      {110304, 253, 1, false}, {110304, 302, 8, false}, {110304, 294, 8, true},  {140303, 333, 1, true},
+      {140303, 384, 8, true},  {140304, 333, 1, true},  {140304, 384, 8, true},  {140303, 400, 8, false},
       {140303, 368, 8, true},  {140301, 82, 8, true},   {140301, 100, 8, false}, {120301, 92, 8, true},
       {120302, 129, 8, true},  {120302, 140, 8, false},
       {120301, 20, 8, true, 4, 16},  // codes alike in their first 16 bytes: the whole 24-byte code counts
