@@ -2,11 +2,23 @@
 #pragma once
 #include "KrAfx.h"
 
+#include <exception>
+#include <new>
+
 // Deletes the thread's temporary CWnd/CDC/GDI wrappers (idle time of a message loop).
 void AfxDeleteTempMaps();
 // Offers pMsg to PreTranslateMessage of the window it is for and of its parents, stopping
 // below hWndStop (null: at the top). TRUE when one of them took it.
 BOOL AfxWalkPreTranslateTree(HWND hWndStop, MSG* pMsg);
+
+// Runs one step of a message's handling (a PreTranslateMessage walk, a dispatch, a window procedure) so that
+// no exception leaves it: one that escapes is logged and shown to the user as an error, and the program goes
+// on with its next message. TRUE when the step ended normally, FALSE when an exception was caught.
+template <class F>
+BOOL AfxGuardMessageStep(LPCSTR lpszWhere, const MSG* pMsg, F&& step);
+// Logs an exception that escaped the handling of pMsg at lpszWhere and shows it in an error box (only logged
+// while such a box is up already). lpszWhat describes the exception.
+void AfxReportEscapedException(LPCSTR lpszWhere, const MSG* pMsg, LPCSTR lpszWhat);
 
 // Window creation: the next window this thread creates is attached to pWnd and subclassed.
 void AfxHookWindowCreate(CWnd* pWnd);
@@ -37,4 +49,25 @@ T& AfxThreadState() {
         ::FlsSetValue(slot, p);
     }
     return *p;
+}
+
+template <class F>
+BOOL AfxGuardMessageStep(LPCSTR lpszWhere, const MSG* pMsg, F&& step) {
+    try {
+        step();
+        return TRUE;
+    } catch (CException* e) {
+        char text[256] = {};
+        if (!e->GetErrorMessage(text, sizeof text) || !text[0])
+            lstrcpynA(text, e->GetRuntimeClass()->m_lpszClassName, sizeof text);
+        e->Delete();
+        AfxReportEscapedException(lpszWhere, pMsg, text);
+    } catch (const std::bad_alloc&) {
+        AfxReportEscapedException(lpszWhere, pMsg, "内存不足(std::bad_alloc)");
+    } catch (const std::exception& e) {
+        AfxReportEscapedException(lpszWhere, pMsg, e.what());
+    } catch (...) {
+        AfxReportEscapedException(lpszWhere, pMsg, "未知异常");
+    }
+    return FALSE;
 }

@@ -1,6 +1,7 @@
 // Module states, deferred module start and end, the application object, threads and test hooks.
 #include "KrAfxCore.h"
 #include "AfxInternal.h"
+#include "LogSink.h"
 
 #include <mmsystem.h>
 #include <shellapi.h>
@@ -238,13 +239,41 @@ int CWinThread::Run() {
         }
         BOOL r = GetMessageA(&msg, nullptr, 0, 0);
         if (r == 0 || r == -1) break;
-        if (!PreTranslateMessage(&msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
+        // A message whose handling throws is reported and dropped; the loop goes on with the next one.
+        BOOL taken = FALSE;
+        if (AfxGuardMessageStep("CWinThread::PreTranslateMessage", &msg, [&] { taken = PreTranslateMessage(&msg); }) &&
+            !taken) {
+            AfxGuardMessageStep("DispatchMessage", &msg, [&] {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            });
         }
         idle = 0;
     }
     return ExitInstance();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Exceptions that escape the handling of a message
+// ---------------------------------------------------------------------------------------------
+namespace {
+// The class library's own log module (LogSink file 10000_<date>.log).
+const int kAfxLogModule = 10000;
+std::atomic<int> g_escapedBoxes{0};
+}  // namespace
+
+void AfxReportEscapedException(LPCSTR lpszWhere, const MSG* pMsg, LPCSTR lpszWhat) {
+    const char* where = lpszWhere ? lpszWhere : "";
+    const char* what = lpszWhat && *lpszWhat ? lpszWhat : "未知异常";
+    KR_AddLogInfo(kAfxLogModule, 6, "函数名:%s 错误日志:处理消息[0x%04X]时发生异常:%s,窗口[%p],程序继续运行", where,
+                  pMsg ? pMsg->message : 0u, what, pMsg ? (void*)pMsg->hwnd : nullptr);
+    // One box at a time: a message that throws while the box is up (its own paint, say) is only logged.
+    if (g_escapedBoxes.fetch_add(1) == 0) {
+        CString text;
+        text.Format("程序处理当前操作时发生错误,该操作未完成:\n%s\n\n程序将继续运行,详情见日志。", what);
+        AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    }
+    g_escapedBoxes.fetch_sub(1);
 }
 
 CWinThread* AfxBeginThread(AFX_THREADPROC pfn, LPVOID pParam, int nPriority, UINT nStackSize, DWORD dwCreateFlags,

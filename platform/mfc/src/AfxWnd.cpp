@@ -241,13 +241,10 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) 
     ThreadWnd().lastMsg.lParam = lParam;
     LRESULT r = 0;
     WNDPROC super = p->m_pfnSuper;
-    try {
-        r = p->WindowProc(nMsg, wParam, lParam);
-    } catch (CException* e) {
-        // Never let an exception unwind through the system's dispatcher.
-        e->Delete();
-    } catch (...) {
-    }
+    // Never let an exception unwind through the system's dispatcher: a handler's is reported and the
+    // message answered with 0.
+    const MSG current = {hWnd, nMsg, wParam, lParam, 0, {0, 0}};
+    AfxGuardMessageStep("AfxWndProc", &current, [&] { r = p->WindowProc(nMsg, wParam, lParam); });
     if (nMsg == WM_NCDESTROY && CWnd::FromHandlePermanent(hWnd) == p) {
         if (super && (WNDPROC)GetWindowLongPtrA(hWnd, GWLP_WNDPROC) == &AfxWndProc)
             SetWindowLongPtrA(hWnd, GWLP_WNDPROC, (LONG_PTR)super);
@@ -484,7 +481,12 @@ int CWnd::RunModalLoop(DWORD) {
 BOOL AfxWalkPreTranslateTree(HWND hWndStop, MSG* pMsg) {
     for (HWND h = pMsg->hwnd; h && h != hWndStop;) {
         CWnd* p = CWnd::FromHandlePermanent(h);
-        if (p && p->PreTranslateMessage(pMsg)) return TRUE;
+        BOOL taken = FALSE;
+        // A PreTranslateMessage that throws has the exception reported and its message dropped (taken): half
+        // handled, it is not handed on.
+        if (p && !AfxGuardMessageStep("PreTranslateMessage", pMsg, [&] { taken = p->PreTranslateMessage(pMsg); }))
+            return TRUE;
+        if (taken) return TRUE;
         if (!::IsWindow(h) || !(::GetWindowLongA(h, GWL_STYLE) & WS_CHILD)) break;
         h = ::GetParent(h);
     }

@@ -1,10 +1,13 @@
 // Window core under a real display: message maps, reflection, dialogs, data exchange, owner
 // draw, menus, module resources and GDI.
+#include "KrLogCapture.h"
 #include "KrWindowTest.h"
 #include "WindowTestRes.h"
 #include "modules/TestModules.h"
 
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -231,6 +234,98 @@ private:
 };
 
 class DialogTest : public KrWindowTest {};
+
+// ---------------------------------------------------------------------------------------------
+// Exceptions that escape a message's handling
+// ---------------------------------------------------------------------------------------------
+// A window whose PreTranslateMessage runs out of memory on Enter (as a split of a huge order once did) and
+// whose handler of WM_USER + 20 throws; it counts the keys and messages that reach it.
+class CThrowingWnd : public CWnd {
+public:
+    int keys = 0, handled = 0;
+    BOOL PreTranslateMessage(MSG* pMsg) override {
+        if (pMsg->message == WM_KEYDOWN && pMsg->hwnd == m_hWnd) {
+            if (pMsg->wParam == VK_RETURN) throw std::bad_alloc();
+            ++keys;
+        }
+        return CWnd::PreTranslateMessage(pMsg);
+    }
+    afx_msg LRESULT OnThrow(WPARAM, LPARAM) { throw std::runtime_error("handler failed"); }
+    afx_msg LRESULT OnCount(WPARAM, LPARAM) { return ++handled; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CThrowingWnd, CWnd)
+    ON_MESSAGE(WM_USER + 20, OnThrow)
+    ON_MESSAGE(WM_USER + 21, OnCount)
+END_MESSAGE_MAP()
+
+// A thread whose own PreTranslateMessage throws on WM_USER + 22.
+class CThrowingThread : public CWinThread {
+public:
+    BOOL PreTranslateMessage(MSG* pMsg) override {
+        if (pMsg->message == WM_USER + 22) throw std::runtime_error("thread filter failed");
+        return CWinThread::PreTranslateMessage(pMsg);
+    }
+};
+
+class EscapedExceptionTest : public KrWindowTest {
+protected:
+    void SetUp() override {
+        KrWindowTest::SetUp();
+        KrLogCapture::Start(10000);
+        ASSERT_TRUE(wnd_.CreateEx(0, AfxRegisterWndClass(0), "throwing", WS_POPUP | WS_VISIBLE, 10, 10, 80, 60, nullptr,
+                                  nullptr, nullptr));
+    }
+    void TearDown() override {
+        if (wnd_.m_hWnd) wnd_.DestroyWindow();
+        KrLogCapture::Stop();
+        KrWindowTest::TearDown();
+    }
+    size_t ErrorBoxes() const {
+        size_t n = 0;
+        for (const ModalRecord& r : ModalLog())
+            if (r.kind == AFX_MODAL_MESSAGEBOX && r.text.find("程序处理当前操作时发生错误") == 0) ++n;
+        return n;
+    }
+    CThrowingWnd wnd_;
+};
+
+// Each loop keeps running: the exception is logged and shown once, its message dropped, the next one handled.
+TEST_F(EscapedExceptionTest, PreTranslateMessageAndHandlersAreLoggedShownAndTheLoopGoesOn) {
+    // The pump of the message loops (modal loops, AfxPumpMessage, the test pump): Enter throws bad_alloc.
+    AnswerMessageBox("", IDOK);
+    PostKey(wnd_.m_hWnd, VK_RETURN);
+    PostKey(wnd_.m_hWnd, 'A');
+    ASSERT_TRUE(PumpUntil([&] { return wnd_.keys == 1; }, 5000)) << "the key after the failed one";
+    ASSERT_EQ(1u, ErrorBoxes());
+    EXPECT_NE(std::string::npos, ModalLog().back().text.find("std::bad_alloc")) << ModalLog().back().text;
+    EXPECT_TRUE(KrLogCapture::Mentions("PreTranslateMessage"));
+    EXPECT_TRUE(KrLogCapture::Mentions("std::bad_alloc"));
+
+    // A handler: the window procedure answers 0, the user sees the error, the window keeps working.
+    AnswerMessageBox("", IDOK);
+    EXPECT_EQ(0, ::SendMessageA(wnd_.m_hWnd, WM_USER + 20, 0, 0));
+    EXPECT_EQ(2u, ErrorBoxes());
+    EXPECT_NE(std::string::npos, ModalLog().back().text.find("handler failed"));
+    EXPECT_TRUE(KrLogCapture::Mentions("AfxWndProc"));
+    EXPECT_EQ(1, ::SendMessageA(wnd_.m_hWnd, WM_USER + 21, 0, 0));
+
+    // The thread's run loop: its own filter throws; the loop reports it, then handles the rest up to WM_QUIT.
+    AnswerMessageBox("", IDOK);
+    CThrowingThread thread;
+    thread.m_bAutoDelete = FALSE;
+    ::PostMessageA(wnd_.m_hWnd, WM_USER + 22, 0, 0);
+    ::PostMessageA(wnd_.m_hWnd, WM_USER + 21, 0, 0);
+    PostKey(wnd_.m_hWnd, VK_RETURN);
+    ::PostMessageA(wnd_.m_hWnd, WM_USER + 21, 0, 0);
+    ::PostQuitMessage(0);
+    AnswerMessageBox("", IDOK);
+    EXPECT_EQ(0, thread.Run());
+    EXPECT_EQ(3, wnd_.handled) << "the messages after each failure were handled";
+    EXPECT_EQ(4u, ErrorBoxes());
+    EXPECT_TRUE(KrLogCapture::Mentions("thread filter failed"));
+    EXPECT_TRUE(KrLogCapture::Mentions("CWinThread::PreTranslateMessage"));
+}
 
 TEST_F(DialogTest, PreTranslateMessageSeesKeysInModalLoop) {
     AllowReal(AFX_MODAL_DIALOG);
