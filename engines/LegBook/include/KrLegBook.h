@@ -102,5 +102,8 @@ LEGBOOK_API int OnReSendData(__int64 id, COMBPOS side, HWND wnd, int message, __
 LEGBOOK_API int OnReSendData(__int64 id, COMBPOS side, HWND wnd, int message, __KR_TradeType type, __KR_Unfinish* rows,
                              int count);
 
-// ---- monitoring (no lock): 0 when the condition of param holds for the first legs, else -1
+// ---- monitoring (no lock): 0 when the condition of param holds for the first legs, -1 when it does not
+// (or the market servers or the arguments are missing), KR_MONITOR_NO_DATA when it cannot be told for want
+// of a price (the option's record, the underlying's snapshot or a leg's price missing): not met either.
+#define KR_MONITOR_NO_DATA (-2)
 LEGBOOK_API int OnGetPolicyMonitor(__KR_BasketStock* legs, int count, KR_PolicyMonitorParam* param);

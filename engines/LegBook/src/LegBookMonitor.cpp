@@ -1,6 +1,8 @@
 // The monitor condition the strategy windows poll before they open or close automatically: the option's
 // intrinsic value, the underlying's last price or the spread of two legs against a threshold. No state,
-// no lock; one indexed copy of the market lists per call.
+// no lock; one indexed copy of the market lists per call. A price that is not there is not a price of
+// zero: without the option's record, the underlying's snapshot or a leg's price the condition is not met
+// and the call answers KR_MONITOR_NO_DATA, so no window opens or closes a position on nothing.
 #include <cmath>
 #include <cstring>
 
@@ -38,7 +40,8 @@ LEGBOOK_API int OnGetPolicyMonitor(__KR_BasketStock* legs, int count, KR_PolicyM
   std::memcpy(first, legs[0].szCode[0] ? legs[0].szCode : legs[0].szOptionCode, legs[0].szCode[0] ? 32 : 16);
   KRMD_struOptionBasicInfo basic;
   std::memset(&basic, 0, sizeof basic);
-  if (const KRMD_struOptionBasicInfo* b = lookup.FindBasic(first)) basic = *b;
+  const KRMD_struOptionBasicInfo* found = lookup.FindBasic(first);
+  if (found) basic = *found;
   char code[33] = {};
   std::memcpy(code, legs[0].szCode, 32);
   const CKRDCM_struOptionMarketCode* rec = lookup.FindCode(code);
@@ -49,14 +52,17 @@ LEGBOOK_API int OnGetPolicyMonitor(__KR_BasketStock* legs, int count, KR_PolicyM
   std::memset(&u, 0, sizeof u);
   KR_GetStockSnapshot(underlying, &u, market);
   const long long U = u.nLastPrice > 0 ? static_cast<long long>(u.nLastPrice) : static_cast<long long>(u.nPreClose);
+  const bool priced = found != nullptr && underlying[0] != '\0' && U > 0;
 
   long long q = 0;
   if (p.nQuantityKind == 0) {
     if (!available) return -1;
+    if (!priced || basic.nExercisePrice <= 0) return KR_MONITOR_NO_DATA;
     const long long strike = basic.nExercisePrice;
     q = basic.cCallOrPut == 'C' ? U - strike : strike - U;
   } else if (p.nQuantityKind == 1) {
     if (!available) return -1;
+    if (!priced) return KR_MONITOR_NO_DATA;
     q = U;
   } else if (p.nQuantityKind == 2) {
     if (count < 2) return -1;
@@ -71,7 +77,7 @@ LEGBOOK_API int OnGetPolicyMonitor(__KR_BasketStock* legs, int count, KR_PolicyM
       }
     }
     const int p0 = OptionLast(s[0]), p1 = OptionLast(s[1]);
-    if (p0 <= 0 || p1 <= 0) return -1;
+    if (p0 <= 0 || p1 <= 0) return available ? KR_MONITOR_NO_DATA : -1;
     q = static_cast<long long>(p0) - p1;
   } else {
     if (!available) return -1;

@@ -1325,7 +1325,7 @@ TEST_F(LegBookTest, MonitorConditionsOverKindsAndComparisons) {
   EXPECT_EQ(-1, OnGetPolicyMonitor(legs, 2, &spread)) << "501 is not 0.0500";
   f.SetMarketRows(kOptionMarket, 1104, snaps, 1, sizeof snaps[0]);
   std::strcpy(spread.szCompare, ">");
-  EXPECT_EQ(-1, OnGetPolicyMonitor(legs, 2, &spread)) << "no snapshot of the second leg";
+  EXPECT_EQ(KR_MONITOR_NO_DATA, OnGetPolicyMonitor(legs, 2, &spread)) << "no snapshot of the second leg";
   // no trade yet in the underlying: its previous close
   under.nLastPrice = 0;
   f.SetMarketRows(kStockMarket, 1101, &under, 1, sizeof under);
@@ -1338,6 +1338,60 @@ TEST_F(LegBookTest, MonitorConditionsOverKindsAndComparisons) {
   f.Install();
   KR_ResetMarketServerHandles();
   EXPECT_EQ(-1, OnGetPolicyMonitor(legs, 2, &last));
+}
+
+// A price that is not there is no price of zero: conditions that zero would meet ("underlying below 2.0",
+// "put intrinsic value above 0.04") are not met without the underlying's snapshot or the option's record.
+TEST_F(LegBookTest, MonitorConditionsWithoutPricesAreNotMet) {
+  CKR_EngineFakes& f = CKR_EngineFakes::Get();
+  f.AddMarketServer(kOptionMarket, 10213);
+  f.AddMarketServer(kStockMarket, 10211);
+  CKRDCM_struOptionMarketCode codes[2] = {CodeRow(1), CodeRow(2)};
+  KRMD_struOptionBasicInfo basics[2] = {BasicRow(1), BasicRow(2)};
+  for (KRMD_struOptionBasicInfo& b : basics) {
+    std::strcpy(b.szUnderlyingCode, "510050");
+    b.cCallOrPut = 'P';
+    b.nExercisePrice = 23000;
+  }
+  KRMD_struStockSnapshot under{};
+  std::strcpy(under.szCode, "510050");
+  under.nLastPrice = 22500;
+  KRMD_struOptionSnapshot snaps[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    std::memcpy(snaps[i].szCode, codes[i].szOptionCode, 16);
+    snaps[i].nLastPrice = 1000 + 500 * i;
+  }
+  __KR_BasketStock legs[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    std::memcpy(legs[i].szCode, codes[i].szTradeCode, 24);
+    std::memcpy(legs[i].szOptionCode, codes[i].szOptionCode, 16);
+  }
+  auto ask = [&](int kind, const char* compare, double threshold) {
+    KR_PolicyMonitorParam p{};
+    p.nQuantityKind = kind;
+    std::strcpy(p.szCompare, compare);
+    p.dThreshold = threshold;
+    return OnGetPolicyMonitor(legs, 2, &p);
+  };
+  struct Case {
+    const char* what;
+    bool underlying, basics, secondPrice;
+    int below2, putAbove004, spread;  // underlying < 2.0, intrinsic > 0.04, spread < 0
+  } cases[] = {
+      {"all there", true, true, true, -1, 0, 0},
+      {"no underlying snapshot", false, true, true, KR_MONITOR_NO_DATA, KR_MONITOR_NO_DATA, 0},
+      {"no option record", true, false, true, KR_MONITOR_NO_DATA, KR_MONITOR_NO_DATA, 0},
+      {"no price of the second leg", true, true, false, -1, 0, KR_MONITOR_NO_DATA},
+  };
+  for (const Case& c : cases) {
+    f.SetMarketRows(kOptionMarket, 1012, codes, 2, sizeof codes[0]);
+    f.SetMarketRows(kOptionMarket, 1032, basics, c.basics ? 2 : 0, sizeof basics[0]);
+    f.SetMarketRows(kStockMarket, 1101, &under, c.underlying ? 1 : 0, sizeof under);
+    f.SetMarketRows(kOptionMarket, 1104, snaps, c.secondPrice ? 2 : 1, sizeof snaps[0]);
+    EXPECT_EQ(c.below2, ask(1, "<", 2.0)) << c.what;
+    EXPECT_EQ(c.putAbove004, ask(0, ">", 0.04)) << c.what;
+    EXPECT_EQ(c.spread, ask(2, "<", 0.0)) << c.what;
+  }
 }
 
 // ---- the fill pass of the position's thread -------------------------------------------------------------

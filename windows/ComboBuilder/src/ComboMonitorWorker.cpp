@@ -10,6 +10,8 @@
 // What one watch asks: the copies taken when it started, never changed afterwards.
 struct KrMonitorWatch {
   int number = 0;
+  // The last answer of the condition for this watch (1 before the first pass); the thread writes it.
+  mutable std::atomic<int> last{1};
   std::vector<__KR_BasketStock> legs;
   krbuilder::KR_struMonitorTrigger trigger{};
 };
@@ -55,6 +57,9 @@ DWORD WINAPI MonitorThreadProc(LPVOID arg) {
       std::vector<__KR_BasketStock> legs = watch->legs;
       krbuilder::KR_struMonitorTrigger trigger = watch->trigger;
       const int r = s->test(legs.data(), (int)legs.size(), &trigger.param);
+      if (r == KR_MONITOR_NO_DATA && watch->last.load() != KR_MONITOR_NO_DATA)
+        KR_AddLogInfo(40004, 3, "自动监控:无行情数据,监控条件无法判断,未自动下单(监控%d)", watch->number);
+      watch->last = r;
       if (r == 0) {
         std::lock_guard<std::mutex> g(s->lock);
         if (s->current == watch) {
@@ -137,15 +142,26 @@ bool CKR_MonitorWorker::TakeTrigger(WPARAM watch) {
 
 int CKR_MonitorWorker::AskToStop(CWnd* owner, const char* question) {
   if (!Watching()) return 1;
+  // A watch that has not acted for want of prices says so in the question.
+  CString text = question;
+  if (LastResult() == KR_MONITOR_NO_DATA) text += kNoDataNote;
   const UINT type = MB_OKCANCEL | MB_ICONWARNING;
-  const int answer = owner && owner->GetSafeHwnd() ? owner->MessageBox(question, "提示", type)
-                                                  : AfxMessageBox(question, type);
+  const int answer = owner && owner->GetSafeHwnd() ? owner->MessageBox(text, "提示", type)
+                                                  : AfxMessageBox(text, type);
   if (answer != IDOK) return 0;
   StopWatch();
   return 1;
 }
 
 bool CKR_MonitorWorker::Watching() const { return RunningWatch() != 0; }
+
+const char CKR_MonitorWorker::kNoDataNote[] = "\n(当前无行情数据,监控条件无法判断,尚未自动下单)";
+
+int CKR_MonitorWorker::LastResult() const {
+  if (!m_pShared) return 1;
+  std::lock_guard<std::mutex> g(m_pShared->lock);
+  return m_pShared->current ? m_pShared->current->last.load() : 1;
+}
 
 int CKR_MonitorWorker::RunningWatch() const {
   if (!m_pShared) return 0;

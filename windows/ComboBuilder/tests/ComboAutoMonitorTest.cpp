@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "KrComboAutoMonitor.h"
+#include "KrLegBook.h"
 #include "KrTradeWindowTest.h"
 
 namespace automonitor_test {
@@ -184,6 +185,36 @@ TEST_F(ComboAutoMonitorTest, QuestionsBeforeAnActionDuringAWatch) {
   EXPECT_FALSE(PumpUntil([&] { return worker.Passes() > passes + 1; }, 200)) << "a stopped watch makes no passes";
   EXPECT_TRUE(worker.End(1000));
   EXPECT_EQ(0, worker.StartWatch(legs, krbuilder::KR_struMonitorTrigger{})) << "no watch after the end";
+}
+
+// Without prices LegBook answers KR_MONITOR_NO_DATA: nothing is posted, and the question the trader is asked
+// during the watch says why nothing was ordered; once prices answer again the plain question comes back.
+int g_monitorAnswer = KR_MONITOR_NO_DATA;
+int AnswerAsSet(__KR_BasketStock*, int, KR_PolicyMonitorParam*) { return g_monitorAnswer; }
+
+TEST_F(ComboAutoMonitorTest, AWatchWithoutPricesTellsWhyItDidNotOrder) {
+  CKR_MonitorWorker worker;
+  worker.m_nPeriod = 20;
+  worker.m_pTest = &AnswerAsSet;
+  g_monitorAnswer = KR_MONITOR_NO_DATA;
+  ASSERT_TRUE(worker.Create(parent_.m_hWnd));
+  std::vector<__KR_BasketStock> legs(1);
+  std::memset(legs.data(), 0, sizeof legs[0]);
+  EXPECT_EQ(1, worker.LastResult()) << "no watch";
+  ASSERT_GT(worker.StartWatch(legs, krbuilder::KR_struMonitorTrigger{}), 0);
+  ASSERT_TRUE(PumpUntil([&] { return worker.Passes() >= 2; }, 3000));
+  EXPECT_EQ(KR_MONITOR_NO_DATA, worker.LastResult());
+  AnswerMessageBox("提示", IDCANCEL);
+  EXPECT_EQ(0, worker.AskToStop(&parent_, krbuilder::kAskStopWatch));
+  EXPECT_EQ(std::string(krbuilder::kAskStopWatch) + CKR_MonitorWorker::kNoDataNote, ModalLog().back().text);
+  g_monitorAnswer = -1;
+  const long passes = worker.Passes();
+  ASSERT_TRUE(PumpUntil([&] { return worker.Passes() >= passes + 2; }, 3000));
+  AnswerMessageBox("提示", IDOK);
+  EXPECT_EQ(1, worker.AskToStop(&parent_, krbuilder::kAskStopWatch));
+  EXPECT_EQ(krbuilder::kAskStopWatch, ModalLog().back().text);
+  EXPECT_TRUE(parent_.triggers.empty()) << "nothing ordered";
+  EXPECT_TRUE(worker.End(1000));
 }
 
 TEST_F(ComboAutoMonitorTest, ATriggerIsPostedOncePerWatch) {
