@@ -2,7 +2,8 @@
 // before it opens the window, the window itself before it takes a code from another window): a logged-in
 // stock account passes; without one a tip offers the multi-account login, and the check passes when a stock
 // account is logged in afterwards. A stock server that is not ready and carries no logged-in account is ended
-// (a session that is only reconnecting is kept).
+// (a session that is only reconnecting is kept). An account that was logged in when asked passes while its
+// link reconnects: the stock window opens and follows its link, rather than nothing opening without a word.
 #include "KrAccountStore.h"
 #include "KrLoginBatch.h"
 #include "KrShellWidgets.h"
@@ -39,5 +40,5 @@ extern "C" LOGINBATCH_API int KR_CheckStockAccountLogin() {
       break;
     }
   KR_ZIVeravFreeAccountInfo(list, n);
-  return answer;
+  return answer != 0 ? answer : logged;
 }

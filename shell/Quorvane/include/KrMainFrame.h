@@ -169,9 +169,14 @@ CString KrWatchdogLabel(int kind);
 // 1 when every market and trade server the data layers list reports state 1.
 int KrAllServersGood();
 
-// The multi-account login lives in its own library, looked up when first asked for; -1 when the
-// library or its entry is not there.
-int KrRunMultiLogin();
+// The multi-account login and the stock login check live in their own library. An export of it, or null
+// after telling the trader (a message box "提示" over owner, the text naming the library and what could not
+// be done) when the library or the export is not there.
+FARPROC KrLoginBatchExport(LPCSTR exportName, LPCSTR what, CWnd* owner);
+// Tests: another file name for the library (null: "LoginBatch.dll").
+void KrSetLoginBatchLibrary(LPCSTR name);
+// Runs the multi-account login; -1 when its library or entry is not there (told over owner).
+int KrRunMultiLogin(CWnd* owner = nullptr);
 
 // The confirmation box: message and caption, each set only when the new text is not empty. With the
 // caption "提示" it shows a single "是" button in the place of "否".

@@ -180,7 +180,7 @@ void CQuorvaneDlg::ExecCommand(int nId) {
       OnExitRequest(0, 0);
       break;
     case KR_CMD_MULTILOGIN:
-      if (m_nMultiLogin != 0) KrRunMultiLogin();
+      if (m_nMultiLogin != 0) KrRunMultiLogin(this);
       break;
     case KR_CMD_SAVETEMPLATE:
       SaveTemplateAs();
@@ -229,10 +229,7 @@ void CQuorvaneDlg::OpenWindowCommand(int group, int nCmd) {
 int CQuorvaneDlg::CheckStockAccountLogin() {
   // The check lives beside the multi-account login it opens, one copy for the frame and the stock window.
   typedef int (*CheckFn)();
-  static CheckFn fn = [] {
-    HMODULE h = ::LoadLibraryA("LoginBatch.dll");
-    return h != nullptr ? reinterpret_cast<CheckFn>(::GetProcAddress(h, "KR_CheckStockAccountLogin")) : nullptr;
-  }();
+  CheckFn fn = reinterpret_cast<CheckFn>(KrLoginBatchExport("KR_CheckStockAccountLogin", "无法检查股票账户登录", this));
   return fn != nullptr ? fn() : 0;
 }
 
@@ -255,11 +252,32 @@ LRESULT CQuorvaneDlg::OnExitConfirmed(WPARAM wParam, LPARAM) {
 
 // ---- the multi-account login's library
 
-int KrRunMultiLogin() {
+namespace {
+CString& LoginBatchName() {
+  static CString name = "LoginBatch.dll";
+  return name;
+}
+}  // namespace
+
+void KrSetLoginBatchLibrary(LPCSTR name) { LoginBatchName() = name != nullptr ? name : "LoginBatch.dll"; }
+
+FARPROC KrLoginBatchExport(LPCSTR exportName, LPCSTR what, CWnd* owner) {
+  HMODULE h = ::GetModuleHandleA(LoginBatchName());
+  if (h == nullptr) h = ::LoadLibraryA(LoginBatchName());
+  FARPROC fn = h != nullptr ? ::GetProcAddress(h, exportName) : nullptr;
+  if (fn == nullptr) {
+    CString text;
+    text.Format("未能加载多账户登录模块%s，%s。", (LPCSTR)LoginBatchName(), what);
+    if (owner != nullptr && owner->GetSafeHwnd() != nullptr)
+      owner->MessageBox(text, "提示", MB_OK | MB_ICONWARNING);
+    else
+      AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+  }
+  return fn;
+}
+
+int KrRunMultiLogin(CWnd* owner) {
   typedef int (*MultiLoginFn)();
-  static MultiLoginFn fn = [] {
-    HMODULE h = ::LoadLibraryA("LoginBatch.dll");
-    return h != nullptr ? reinterpret_cast<MultiLoginFn>(::GetProcAddress(h, "KR_Multi_Login")) : nullptr;
-  }();
+  MultiLoginFn fn = reinterpret_cast<MultiLoginFn>(KrLoginBatchExport("KR_Multi_Login", "无法打开多账户登录", owner));
   return fn != nullptr ? fn() : -1;
 }

@@ -776,6 +776,61 @@ TEST_F(StartupTest, TemplateKeepsTwoWindowsOfOneKey) {
   EXPECT_EQ(KrRunStartup(&parts), 0);
 }
 
+// A logged-in stock account whose link is reconnecting still passes the stock check: the stock trade window
+// opens (it follows its own link) instead of nothing happening. Without the multi-account login's library
+// the check and the multi-account login command say so in a message box.
+TEST_F(StartupTest, StockTradeWhileTheLinkReconnectsAndWithoutTheLoginLibrary) {
+  StartPeerAndConfig();
+  ::WritePrivateProfileStringA("SYSTEM", "Multilogin", "1", KrPathJoin(m_config, "UserConfig.ini").c_str());
+  TestParts parts;
+  OnFrameAfterLogin([&](CQuorvaneDlg* f) {
+    // The option account's stock part, logged in on the option server's link.
+    auto stockRecord = [](CKRZIVeravServerAccountInfo* out) {
+      CKRZIVeravServerAccountInfo* info = nullptr;
+      int n = 0;
+      bool found = false;
+      if (KR_ZIVeravGetServerAccoutInfo(info, n, 0) != 0) return false;
+      for (int i = 0; i < n && !found; ++i)
+        if (info[i].nKind == KRZIVERAV_STOCK) {
+          *out = info[i];
+          found = true;
+        }
+      KR_ZIVeravFreeAccountInfo(info, n);
+      return found;
+    };
+    CKRZIVeravServerAccountInfo stock;
+    ASSERT_TRUE(PumpUntil([&] { return stockRecord(&stock) && stock.nLoginCount != 0; }, 20000));
+    // Without the library: a message box over the frame, no window, for both commands.
+    KrSetLoginBatchLibrary("NoSuchLoginBatch.dll");
+    AnswerMessageBox("提示", IDOK);
+    EXPECT_EQ(f->CheckStockAccountLogin(), 0);
+    ASSERT_FALSE(ModalLog().empty());
+    EXPECT_EQ(ModalLog().back().text, "未能加载多账户登录模块NoSuchLoginBatch.dll，无法检查股票账户登录。");
+    AnswerMessageBox("提示", IDOK);
+    const size_t shown = ModalLog().size();
+    f->ExecCommand(KR_CMD_MULTILOGIN);
+    ASSERT_EQ(ModalLog().size(), shown + 1);
+    EXPECT_EQ(ModalLog().back().text, "未能加载多账户登录模块NoSuchLoginBatch.dll，无法打开多账户登录。");
+    KrSetLoginBatchLibrary(nullptr);
+    // The trade listener goes away: the link reconnects, the account stays logged in, and the check passes.
+    m_peer.DropConnections(KR_PEER_TRADE);
+    m_peer.Stop();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          int state = 0;
+          return KR_ZIVeravGetServerState(stock.nServerId, state) != -1 && state != 1;
+        },
+        20000));
+    ASSERT_TRUE(stockRecord(&stock));
+    EXPECT_NE(stock.nLoginCount, 0);
+    EXPECT_EQ(f->CheckStockAccountLogin(), 1);
+    int state = 0;
+    EXPECT_NE(KR_ZIVeravGetServerState(stock.nServerId, state), -1) << "the reconnecting link is kept";
+    f->PostMessage(WM_KR_EXITCONFIRM, 1, 0);
+  });
+  EXPECT_EQ(KrRunStartup(&parts), 0);
+}
+
 // StickTip: the risk notice that the frame opens at start is kept top-most only when the switch is set.
 class StickTipTest : public StartupTest, public ::testing::WithParamInterface<int> {};
 
