@@ -31,7 +31,8 @@ size_t KrDataFileBytesWanted(const uint8_t* head, size_t headLen, uint64_t fileS
 // Head bytes the file cannot supply count as 0. A refused head (count 0 or less, head size not 20,
 // stored record size above kindSize) gives an empty list and KR_DATAFILE_OK. The count is never
 // trusted beyond what the bytes hold: a record the file cuts short is zero-filled, records past the
-// end are not made. Each record keeps the stored size's bytes and zeros after them. A count above
+// end are not made; records of stored size 0 hold nothing, so none are made. Each record keeps the
+// stored size's bytes and zeros after them. A count above
 // KR_DATAFILE_MAX_RECORDS gives KR_DATAFILE_BROKEN and an empty list.
 int32_t KrDataFileParse(const uint8_t* data, size_t len, int32_t kindSize, std::vector<uint8_t>& records,
                         int32_t& count);

@@ -48,16 +48,16 @@ int32_t KrDataFileParse(const uint8_t* data, size_t len, int32_t kindSize, std::
 
   const size_t stored = static_cast<uint32_t>(head.nRecordSize);
   const size_t body = len > sizeof head ? len - sizeof head : 0;
+  // What is taken is bounded by what the file holds, never by the count alone: a head that announces a
+  // million records of size 0 holds none (allocating count x kind size for it took about half a gigabyte).
   size_t held = static_cast<size_t>(head.nCount);
-  if (stored > 0) {
-    size_t inFile = body / stored + (body % stored != 0 ? 1 : 0);
-    if (inFile < held) held = inFile;
-  }
+  const size_t inFile = stored > 0 ? body / stored + (body % stored != 0 ? 1 : 0) : 0;
+  if (inFile < held) held = inFile;
   if (held == 0) return KR_DATAFILE_OK;
 
   records.assign(held * static_cast<size_t>(kindSize), 0);
   const uint8_t* src = data + sizeof head;
-  for (size_t i = 0; i < held && stored > 0; ++i) {
+  for (size_t i = 0; i < held; ++i) {
     size_t at = i * stored;
     size_t take = body - at < stored ? body - at : stored;
     memcpy(records.data() + i * static_cast<size_t>(kindSize), src + at, take);

@@ -64,6 +64,18 @@ TEST(DataFileImage, BuildWritesTheHeadAndTheRecordsInOrder) {
   EXPECT_EQ(KrDataFileBuild(3, nullptr, 36), Head(20, 36, 0));
 }
 
+// Files of 36-byte records cut short: in the third record, after the second, after the head, in the head.
+struct CutFiles {
+  Bytes inRecord = Cut(File(20, 36, 3), 20 + 2 * 36 + 5);
+  Bytes atRecord = Cut(File(20, 36, 3), 20 + 2 * 36);
+  Bytes headOnly = Cut(File(20, 36, 5), 20);
+  Bytes shortHead = Cut(Head(20, 36, 1), 12);
+  static Bytes Cut(Bytes b, size_t n) {
+    b.resize(n);
+    return b;
+  }
+};
+
 TEST(DataFileImage, ParseByTable) {
   struct Case {
     const char* name;
@@ -73,14 +85,11 @@ TEST(DataFileImage, ParseByTable) {
     int32_t count;
     std::vector<std::pair<size_t, uint8_t>> bytes;  // (offset in the list, value)
   };
-  Bytes cutInRecord = File(20, 36, 3);
-  cutInRecord.resize(20 + 2 * 36 + 5);
-  Bytes cutAtRecord = File(20, 36, 3);
-  cutAtRecord.resize(20 + 2 * 36);
-  Bytes headOnly = File(20, 36, 5);
-  headOnly.resize(20);
-  Bytes shortHead = Head(20, 36, 1);
-  shortHead.resize(12);
+  const CutFiles cut;
+  const Bytes& cutInRecord = cut.inRecord;
+  const Bytes& cutAtRecord = cut.atRecord;
+  const Bytes& headOnly = cut.headOnly;
+  const Bytes& shortHead = cut.shortHead;
   const Case cases[] = {
       {"round-trip", File(20, 252, 2), 252, 0, 2, {{0, 1}, {251, 1}, {252, 2}, {503, 2}}},
       {"count-zero", Head(20, 252, 0), 252, 0, 0, {}},
@@ -90,7 +99,9 @@ TEST(DataFileImage, ParseByTable) {
       {"stored-larger", File(20, 40, 2), 36, 0, 0, {}},
       {"stored-negative", Head(20, -1, 2), 36, 0, 0, {}},
       {"stored-smaller-pads", File(20, 200, 2), 252, 0, 2, {{199, 1}, {200, 0}, {251, 0}, {252, 2}, {451, 2}, {452, 0}}},
-      {"stored-zero", Head(20, 0, 4), 136, 0, 4, {{0, 0}, {543, 0}}},
+      // Records of size 0 hold nothing: none are taken, however many the head announces.
+      {"stored-zero", Head(20, 0, 4), 136, 0, 0, {}},
+      {"stored-zero-million", Head(20, 0, KR_DATAFILE_MAX_RECORDS), 500, 0, 0, {}},
       {"other-magic", File(20, 172, 1, 12345), 172, 0, 1, {{0, 1}, {171, 1}}},
       {"cut-at-record", cutAtRecord, 36, 0, 2, {{71, 2}}},
       {"cut-in-record", cutInRecord, 36, 0, 3, {{76, 3}, {77, 0}, {107, 0}}},
@@ -111,14 +122,7 @@ TEST(DataFileImage, ParseByTable) {
 }
 
 TEST(DataFileImage, DamageByTable) {
-  Bytes cutInRecord = File(20, 36, 3);
-  cutInRecord.resize(20 + 2 * 36 + 5);
-  Bytes cutAtRecord = File(20, 36, 3);
-  cutAtRecord.resize(20 + 2 * 36);
-  Bytes headOnly = File(20, 36, 5);
-  headOnly.resize(20);
-  Bytes shortHead = Head(20, 36, 1);
-  shortHead.resize(12);
+  const CutFiles cut;
   Bytes longer = File(20, 36, 2);
   longer.resize(longer.size() + 9, 0x55);  // bytes past the promised records are not the list's
   struct Case {
@@ -132,11 +136,11 @@ TEST(DataFileImage, DamageByTable) {
       {"empty list", Head(20, 36, 0), false, false, 0, 0, false},
       {"stored smaller (older records)", File(20, 30, 2), false, false, 2, 2, false},
       {"longer than its records", longer, false, false, 2, 2, false},
-      {"cut at a record", cutAtRecord, true, false, 3, 2, false},
-      {"cut in a record", cutInRecord, true, false, 3, 2, true},
-      {"head only", headOnly, true, false, 5, 0, false},
+      {"cut at a record", cut.atRecord, true, false, 3, 2, false},
+      {"cut in a record", cut.inRecord, true, false, 3, 2, true},
+      {"head only", cut.headOnly, true, false, 5, 0, false},
       {"no bytes", Bytes(), true, true, 0, 0, false},
-      {"short head", shortHead, true, true, 0, 0, false},
+      {"short head", cut.shortHead, true, true, 0, 0, false},
       {"head size 21", File(21, 36, 2), true, true, 0, 0, false},
       {"stored larger", File(20, 40, 2), true, true, 0, 0, false},
       {"stored zero", Head(20, 0, 4), true, true, 0, 0, false},
