@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <string>
 
 #include "CodecTestKit.h"
 #include "TradeRecOptionOrderCoders.h"
@@ -183,10 +184,24 @@ TEST(TradeJournal, EveryRequestNumberRoundTrips) {
             file.insert(file.end(), out.begin(), out.end());
         }
     }
+    // The fuzzer's seeds: the same two rounds, four numbers to a file, so that every number is seeded with a
+    // first entry and one coded against it (the fuzzer reads at most 64 entries of an input: of one file of
+    // every number, it read the first 64 numbers' first entries only) and each input stays small.
     const char* dir = std::getenv("KR_ORDERCODEC_SEEDS");
-    if (dir != nullptr)
-        std::ofstream(std::string(dir) + "/JournalDecompressFuzzer/all", std::ios::binary)
-            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    for (int first = 0; dir != nullptr && first < n; first += 4) {
+        Memory ws;
+        Bytes seed;
+        for (int round = 0; round < 2; ++round) {
+            for (int i = first; i < n && i < first + 4; ++i) {
+                Entry e = entries[static_cast<size_t>(round * n + i)];
+                const Bytes out = Write(ws, e);
+                seed.insert(seed.end(), out.begin(), out.end());
+            }
+        }
+        std::ofstream(std::string(dir) + "/JournalDecompressFuzzer/numbers-" + std::to_string(numbers[first]),
+                      std::ios::binary)
+            .write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
+    }
 
     // Decode the file; then re-encode what came out and decode again: the same entries.
     Memory r;
