@@ -434,6 +434,7 @@ endfunction()
 
 function(_kr_end_of_configure)
   kr_apply_window_opt()
+  kr_apply_fuzz_opt()
   kr_apply_pch()
   kr_apply_unity()
   kr_host_only_needed()

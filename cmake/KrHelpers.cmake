@@ -29,9 +29,9 @@ if(KR_HOST)
     add_link_options(${KR_SAN_FLAGS})
     # The sanitizer build is for finding faults, not for speed (the figures come from the bench preset), and
     # under AddressSanitizer the optimiser's time is most of its compiling: -O0 compiles it in two thirds of
-    # -O1's CPU time (the codec units in a quarter), the host tests take a fifth longer and the fuzzers run a
-    # third to a half as many inputs a second. UndefinedBehaviorSanitizer's object-size check needs -O1;
-    # AddressSanitizer catches the overruns it would. For a long fuzzing session, -DKR_HOST_OPT=-O1.
+    # -O1's CPU time (the codec units in a quarter). The libraries that only tests link stay there; the fuzz
+    # targets and every library they link compile at KR_FUZZ_OPT (kr_apply_fuzz_opt below), since a fuzz
+    # target at -O0 ran a third to a tenth as many inputs a second.
     set(KR_HOST_OPT -O0 CACHE STRING "Host build with sanitizers: optimisation level of the libraries")
     foreach(lang C CXX)
       string(REGEX REPLACE "(^| )-O[0-3s]( |$)" " " CMAKE_${lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
@@ -198,7 +198,7 @@ function(kr_add_gtest name)
 endfunction()
 
 # kr_add_fuzzer(<name> SOURCES ... [LIBS ...] [CORPUS dir]): host build with clang only.
-# scripts/test.sh runs every fuzzer listed in build/host/fuzzers.txt for a bounded time.
+# scripts/test.sh runs every fuzzer listed in build/host/fuzzers.txt for a number of inputs (KR_FUZZ_RUNS).
 function(kr_add_fuzzer name)
   if(NOT KR_HOST OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     return()
@@ -211,9 +211,58 @@ function(kr_add_fuzzer name)
     set(A_CORPUS "")
   endif()
   set_property(GLOBAL APPEND PROPERTY KR_FUZZERS "${name}|${A_CORPUS}")
+  set_property(GLOBAL APPEND PROPERTY KR_FUZZ_TARGETS ${name})
   get_property(all GLOBAL PROPERTY KR_FUZZERS)
   string(REPLACE ";" "\n" text "${all}")
   file(WRITE ${CMAKE_BINARY_DIR}/fuzzers.txt "${text}\n")
+endfunction()
+
+# The fuzz targets and every library they link, at KR_FUZZ_OPT (called at the end of the configure, once every
+# target exists). A fuzz target's budget is a number of inputs, and at -O0 under the sanitizers the slowest ran
+# under a hundred a second; the libraries only the tests link keep the build's cheaper level, and the test
+# sources keep their own -O0 (the tests of a library a fuzz target links run its optimised code).
+set(KR_FUZZ_OPT -O1 CACHE STRING "Host build with sanitizers: optimisation level of the fuzz targets and their libraries")
+function(kr_apply_fuzz_opt)
+  get_property(fuzzers GLOBAL PROPERTY KR_FUZZ_TARGETS)
+  if(NOT KR_HOST OR NOT KR_SANITIZE OR NOT KR_FUZZ_OPT OR NOT fuzzers)
+    return()
+  endif()
+  # What a fuzz target links, through every library's own links: a static library's private links reach the
+  # program too (as $<LINK_ONLY:...> in its interface).
+  set(seen)
+  set(todo ${fuzzers})
+  while(todo)
+    list(POP_FRONT todo t)
+    if(NOT TARGET ${t} OR t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(type ${t} TYPE)
+    set(libs)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(libs ${t} LINK_LIBRARIES)
+    endif()
+    get_target_property(ilibs ${t} INTERFACE_LINK_LIBRARIES)
+    foreach(l ${libs} ${ilibs})
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" l "${l}")
+      if(l AND NOT l MATCHES "NOTFOUND$" AND NOT l MATCHES "^\\$<" AND TARGET ${l})
+        list(APPEND todo ${l})
+      endif()
+    endforeach()
+  endwhile()
+  set(n 0)
+  foreach(t ${seen})
+    get_target_property(type ${t} TYPE)
+    get_target_property(imported ${t} IMPORTED)
+    if(imported OR NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$"
+       OR t MATCHES "^(gtest|gmock)")
+      continue()
+    endif()
+    # After the build type's own level, so it is the one that counts.
+    target_compile_options(${t} PRIVATE ${KR_FUZZ_OPT})
+    math(EXPR n "${n} + 1")
+  endforeach()
+  message(STATUS "fuzz targets and their libraries at ${KR_FUZZ_OPT}: ${n} targets")
 endfunction()
 
 # kr_add_benchmark(<name> SOURCES ... [LIBS ...]): host build only; run by hand (build/bench for figures).
