@@ -3,26 +3,36 @@
 #   - the Windows build (mingw-w64), every test binary under Wine on Xvfb displays of its own (one shared, and one
 #     for each test at a time that takes the focus);
 #   - the host build of the portable libraries under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   - every libFuzzer target of the host build for a bounded time (KR_FUZZ_SECONDS; by default 10 s on eight
-#     jobs, scaled down with fewer: 3 s on two).
+#   - every libFuzzer target of the host build for a budget of inputs (scripts/fuzz.sh: KR_FUZZ_RUNS, by
+#     default 10000 each, and more where a target is cheap).
 # Prints the ctest summaries and a closing "N passed, N failed" line; exits non-zero on any failure.
+# KR_STRESS=1: the Windows tests at twice as many jobs as cores beside a CPU burner on every core, with no second
+# run of a failed test, so that a test that depends on timing fails loudly.
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
 cd "$root"
 jobs=${KR_JOBS:-$(nproc)}
-# The fuzz step's wall time is the targets' seconds over the jobs running them: on a machine with fewer cores each
-# target gets fewer seconds, so that step keeps its share of the run (every target still runs, at least 2 s).
-fuzz_default=$(( (10 * jobs + 7) / 8 ))
-[ $fuzz_default -lt 2 ] && fuzz_default=2
-[ $fuzz_default -gt 10 ] && fuzz_default=10
-fuzz_seconds=${KR_FUZZ_SECONDS:-$fuzz_default}
+stress=${KR_STRESS:-0}
+[ "$stress" = 0 ] || stress=1
+# The fuzz budget is a number of inputs per target (scripts/fuzz.sh), not a time: beside the Windows tests a
+# time bought as many inputs as they left CPU for.
+if [ -n "${KR_FUZZ_SECONDS:-}" ]; then
+  echo "test: KR_FUZZ_SECONDS is no longer read: the fuzz budget is KR_FUZZ_RUNS inputs per target" >&2
+fi
 # The Windows tests run KR_WIN_TEST_JOBS at a time (by default the jobs), those that take the display's focus on
 # KR_FOCUS_DISPLAYS displays of their own (by default one for every two jobs, at least two): their chain then no
 # longer runs one test after another beside the rest. One job more than the cores kept two cores busy, but starved
 # the tests that race a peer's answers against their own timers (a cancelled order seen again after a refresh).
 win_test_jobs=${KR_WIN_TEST_JOBS:-$jobs}
+# Stress: twice as many test jobs as cores, one burner per core (started just before the Windows tests and
+# stopped after them), and the host side before the Windows tests rather than starved beside them and the
+# burners.
+if [ "$stress" = 1 ]; then
+  win_test_jobs=${KR_WIN_TEST_JOBS:-$((jobs * 2))}
+  : "${KR_HOST_BESIDE:=0}"
+fi
 focus_displays=${KR_FOCUS_DISPLAYS:-$(( jobs / 2 ))}
 [ "$focus_displays" -lt 2 ] && focus_displays=2
 start=$(date +%s)
@@ -51,34 +61,10 @@ step "configure and build: win"
 host_failed() {
   tail -n 60 "$log/configure-host.log" "$log/build-host.log" 2>/dev/null; echo "test: the host build failed" >&2; exit 1
 }
-# Fuzzes every target of the host build for fuzz_seconds, writing "<name> <exit code>" lines to
-# $log/fuzz/results.txt (each target's own log beside it).
+# The fuzzing's report (scripts/fuzz.sh: one line per target, its inputs and exec/s) and its exit code.
 fuzz_all() {
-  local pids=() names=() name corpus work seeds i
-  rm -rf "$log/fuzz"
-  mkdir -p "$log/fuzz"
-  : >"$log/fuzz/results.txt"
-  [ -s build/host/fuzzers.txt ] || return 0
-  while IFS='|' read -r name corpus; do
-    [ -n "$name" ] || continue
-    work="build/host/fuzz-corpus/$name"
-    mkdir -p "$work"
-    seeds=()
-    case "$corpus" in /*) ;; ?*) corpus="$root/$corpus" ;; esac
-    [ -n "$corpus" ] && [ -d "$corpus" ] && seeds+=("$corpus")
-    # One job per target: nothing else writes its corpus folder, so it is not re-read every second.
-    ( cd build/host && ./bin/"$name" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -reload=0 \
-        -artifact_prefix="$root/$log/fuzz/$name-" "$root/$work" "${seeds[@]}" \
-        >"$root/$log/fuzz/$name.log" 2>&1 ) &
-    pids+=($!)
-    names+=("$name")
-    # Each fuzzer is one process: up to twice the cores at a time, so the run is one wave.
-    while [ "$(jobs -rp | grep -cxF -f <(printf '%s\n' "${pids[@]}"))" -ge $((jobs * 2)) ]; do sleep 0.5; done
-  done < build/host/fuzzers.txt
-  for i in "${!pids[@]}"; do
-    wait "${pids[$i]}"
-    echo "${names[$i]} $?" >>"$log/fuzz/results.txt"
-  done
+  KR_JOBS=$jobs bash scripts/fuzz.sh "$root/build/host" "$root/$log/fuzz" >"$log/fuzz-report.txt" 2>&1
+  echo "$?" >"$log/fuzz.rc"
 }
 # The host side's steps; "$log/host-side.txt" says how far it came.
 host_side() {
@@ -87,6 +73,7 @@ host_side() {
   echo "built $(( $(date +%s) - start ))" >"$log/host-side.txt"
   ctest --test-dir build/host -j"$jobs" --output-on-failure >"$log/ctest-host.log" 2>&1
   echo "$?" >"$log/ctest-host.rc"
+  rm -f "$log/fuzz.rc" "$log/fuzz-report.txt"
   fuzz_all
   echo "done $(( $(date +%s) - start ))" >>"$log/host-side.txt"
 }
@@ -120,8 +107,27 @@ start_display() {
 for _ in $(seq 0 "$focus_displays"); do start_display; done
 export DISPLAY=${displays[0]}
 export KR_DISPLAY_LIST="${displays[*]}"
+# The stress mode's burners: a plain loop per core, each ending by itself once this script is gone (so not
+# even a kill of the script leaves one behind), and stopped by the script after the Windows tests or on any
+# exit.
+burner_pids=()
+start_burners() {
+  local i me=$$
+  for i in $(seq 1 "$jobs"); do
+    ( n=0; while kill -0 "$me" 2>/dev/null; do n=0; while [ $n -lt 100000 ]; do n=$((n + 1)); done; done ) \
+      </dev/null >/dev/null 2>&1 &
+    burner_pids+=($!)
+  done
+}
+stop_burners() {
+  [ ${#burner_pids[@]} -gt 0 ] || return 0
+  kill "${burner_pids[@]}" 2>/dev/null
+  wait "${burner_pids[@]}" 2>/dev/null
+  burner_pids=()
+}
 finish() {
   local p
+  stop_burners
   for p in "$root/build/wineprefix" "$root"/build/wine-d*/wineprefix; do
     [ -d "$p" ] && WINEPREFIX="$p" /usr/lib/wine/wineserver -k >/dev/null 2>&1
   done
@@ -129,6 +135,10 @@ finish() {
   wait "${xvfb_pids[@]}" 2>/dev/null
 }
 trap finish EXIT
+# A signal ends the script through its exit trap, so the displays, servers and burners go with it.
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 # Each display's Wine prefix made and its server started before the tests rather than inside the first test
 # that lands there: the first display's prefix, then the others side by side as copies of it.
 warm_display() {
@@ -163,20 +173,33 @@ count() {  # adds a ctest log's counts to the totals
 
 rc=$layout_rc
 [ $layout_rc -eq 0 ] || failed=$((failed + 1))
-step "tests: win (under Wine, DISPLAY=$DISPLAY)"
-# A Windows test that fails is run once more: under Wine on a loaded machine a window test can lose a
-# race with the display or the Wine server. Every test that needed the second run is named below with
-# its first failure, so that a flaky test shows in every log; one that fails twice fails the run.
-ctest --test-dir build/win -j"$win_test_jobs" --resource-spec-file "$focus_slots" --output-on-failure --repeat until-pass:2 \
+# A Windows test that fails is run once more: under Wine a window test can still lose a race with the display
+# or the Wine server. Every test that needed the second run is named below with its first failure and counted
+# in the closing summary (the count should be 0: a test that needs it has a timing fault of its own); one that
+# fails twice fails the run. The stress mode has no second run.
+repeat=(--repeat until-pass:2)
+if [ "$stress" = 1 ]; then
+  repeat=()
+  start_burners
+  step "tests: win (under Wine, DISPLAY=$DISPLAY; stress: $win_test_jobs jobs beside ${#burner_pids[@]} CPU burners, no second run)"
+else
+  step "tests: win (under Wine, DISPLAY=$DISPLAY)"
+fi
+ctest --test-dir build/win -j"$win_test_jobs" --resource-spec-file "$focus_slots" --output-on-failure "${repeat[@]}" \
   >"$log/ctest-win.log" 2>&1 || rc=1
+stop_burners
 grep -E -A200 '(tests passed|The following tests FAILED)' "$log/ctest-win.log" | grep -v '^$' | head -n 40
-for t in $(grep -Eo 'Test +#[0-9]+: [A-Za-z0-9_]+ \.+\*\*\*(Failed|Timeout|Exception)' "$log/ctest-win.log" |
-           awk '{print $3}' | sort -u); do
-  if ! grep -Eq "^[[:space:]]+[0-9]+ - $t " "$log/ctest-win.log"; then
-    echo "passed on its second run: $t (first failure follows)"
-    grep -E -A40 "Test +#[0-9]+: $t \.+\*\*\*" "$log/ctest-win.log" | head -n 40
-  fi
-done
+second_runs=()
+if [ "$stress" = 0 ]; then
+  for t in $(grep -Eo 'Test +#[0-9]+: [A-Za-z0-9_]+ \.+\*\*\*(Failed|Timeout|Exception)' "$log/ctest-win.log" |
+             awk '{print $3}' | sort -u); do
+    if ! grep -Eq "^[[:space:]]+[0-9]+ - $t " "$log/ctest-win.log"; then
+      second_runs+=("$t")
+      echo "passed on its second run: $t (first failure follows)"
+      grep -E -A40 "Test +#[0-9]+: $t \.+\*\*\*" "$log/ctest-win.log" | head -n 40
+    fi
+  done
+fi
 [ $rc -eq 0 ] || grep -E -B2 -A40 '\*\*\*Failed|\*\*\*Timeout|Exception' "$log/ctest-win.log" | head -n 200
 count "$log/ctest-win.log" || { echo "test: no ctest summary for win" >&2; rc=1; }
 
@@ -196,27 +219,26 @@ else
   count "$log/ctest-host.log" || { echo "test: no ctest summary for host" >&2; rc=1; }
 fi
 
-step "fuzzing: ${fuzz_seconds} s per target"
-if [ -s build/host/fuzzers.txt ]; then
-  while read -r name frc; do
-    if [ "$frc" = 0 ]; then
-      rate=$(grep -Eo 'stat::average_exec_per_sec: *[0-9]+' "$log/fuzz/$name.log" | grep -Eo '[0-9]+$' | tail -n1)
-      echo "fuzz $name: ok ($(grep -Eo 'Done [0-9]+ runs' "$log/fuzz/$name.log" | tail -n1), ${rate:-?} exec/s)"
-      passed=$((passed + 1))
-    else
-      echo "fuzz $name: FAILED"; tail -n 40 "$log/fuzz/$name.log"
-      failed=$((failed + 1)); rc=1
-    fi
-  done <"$log/fuzz/results.txt"
-  # A target the list names that has no result did not run to its end.
-  while IFS='|' read -r name _; do
-    [ -n "$name" ] || continue
-    grep -q "^$name " "$log/fuzz/results.txt" || { echo "fuzz $name: FAILED (no result)"; failed=$((failed + 1)); rc=1; }
-  done < build/host/fuzzers.txt
+step "fuzzing: every target for its budget of inputs (scripts/fuzz.sh)"
+if [ ! -f "$log/fuzz.rc" ]; then
+  echo "fuzz: FAILED (the fuzzing did not run to its end)"
+  failed=$((failed + 1)); rc=1
 else
-  echo "no fuzz targets yet"
+  cat "$log/fuzz-report.txt"
+  passed=$((passed + $(grep -c '^fuzz [A-Za-z0-9_]*: ok' "$log/fuzz-report.txt")))
+  nfail=$(grep -c '^fuzz [A-Za-z0-9_]*: FAILED' "$log/fuzz-report.txt")
+  failed=$((failed + nfail))
+  if [ "$(cat "$log/fuzz.rc")" != 0 ]; then
+    rc=1
+    [ "$nfail" -gt 0 ] || failed=$((failed + 1))
+  fi
 fi
 
 echo "== done in $(( $(date +%s) - start )) s; logs in $log"
+if [ "$stress" = 1 ]; then
+  echo "second runs: none (stress mode: $win_test_jobs Windows test jobs beside $jobs CPU burners)"
+else
+  echo "second runs: ${#second_runs[@]} (Windows tests that passed only on their second run${second_runs[*]:+: ${second_runs[*]}})"
+fi
 echo "total: $passed passed, $failed failed"
 exit $rc
