@@ -100,8 +100,12 @@ int CKR_QuicklyTrade::SaveUIData() {
   s.shortcut = m_chkShortcut.GetCheck() == BST_CHECKED;
   m_edQty.GetWindowText(text);
   s.quantity = _atoi64(text);
-  s.marketBuy = m_cbMarketBuy.GetCurSel() < 0 ? 1 : m_cbMarketBuy.GetCurSel();
-  s.marketSell = m_cbMarketSell.GetCurSel() < 0 ? 1 : m_cbMarketSell.GetCurSel();
+  // The boxes show their contract's market list; the saved index is the text's place in the six-item list
+  // that InitUIData fills and selects from.
+  m_cbMarketBuy.GetWindowText(text);
+  s.marketBuy = SavedPriceType(text);
+  m_cbMarketSell.GetWindowText(text);
+  s.marketSell = SavedPriceType(text);
   KR_QuicklyTradeSaveData record;
   WriteSavedRecord(s, reinterpret_cast<char*>(&record));
   CKR_DataSaveEx store;

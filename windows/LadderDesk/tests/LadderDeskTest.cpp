@@ -1267,6 +1267,51 @@ TEST_F(LadderPeerTest, ACodeHandedOverBeforeTheInitMessageWinsOverTheSavedFile) 
   EXPECT_EQ(1, CheckOf(::GetDlgItem(wnd_->m_hWnd, 23004)));
 }
 
+// Every market price type of a Shanghai (6) and a Shenzhen (7) contract, saved and restored, comes back as the
+// type it was: a market-7 contract's five-item list once came back shifted (对方最优 as 本方最优, 五档FAK as
+// 对方最优, 本方最优 as FOK), and the next market order went out with another type.
+TEST_F(LadderPeerTest, EveryMarketPriceTypeOfBothMarketsComesBackAsSaved) {
+  const int kIdentity = 9;
+  for (int market : {6, 7}) {
+    std::string code;
+    for (const KRMD_struOptionBasicInfo& b : OptionBasics()) {
+      CKRDCM_struOptionMarketCode row;
+      if (OptionCodeRow(std::string(b.szOptionCode, strnlen(b.szOptionCode, 16)), &row) && row.nMarket == market) {
+        code = std::string(b.szTradeCode, strnlen(b.szTradeCode, 24));
+        break;
+      }
+    }
+    ASSERT_FALSE(code.empty()) << "a contract of market " << market;
+    const char* const* items = nullptr;
+    const int n = MarketPriceTypes(market, &items);
+    for (int i = 0; i < n; ++i) {
+      SCOPED_TRACE(std::to_string(market) + " " + items[i] + " / " + items[n - 1 - i]);
+      wnd_ = new CKR_QuicklyTrade;
+      ASSERT_TRUE(wnd_->Create(IDD_KR_QUICKLYTRADE, nullptr));
+      wnd_->SendMessage(WM_KR_WNDINIT, kIdentity, 0);
+      char buffer[24] = {};
+      std::strncpy(buffer, code.c_str(), 23);
+      ASSERT_EQ(1, wnd_->SendMessage(WM_KR_QUICKTRADECODE, (WPARAM)buffer, 0));
+      HWND buy = ::GetDlgItem(wnd_->m_hWnd, 23009), sell = ::GetDlgItem(wnd_->m_hWnd, 23012);
+      ASSERT_EQ(n, (int)::SendMessageA(buy, CB_GETCOUNT, 0, 0)) << "the market's own list";
+      ::SendMessageA(buy, CB_SETCURSEL, i, 0);
+      ::SendMessageA(sell, CB_SETCURSEL, n - 1 - i, 0);
+      EXPECT_EQ(1, wnd_->SendMessage(WM_KR_WNDEXIT, 0, 1));
+      wnd_->DestroyWindow();
+
+      wnd_ = new CKR_QuicklyTrade;
+      ASSERT_TRUE(wnd_->Create(IDD_KR_QUICKLYTRADE, nullptr));
+      wnd_->SendMessage(WM_KR_WNDINIT, kIdentity, 0);
+      EXPECT_EQ(CString(code.c_str()), wnd_->m_strOptionCode);
+      EXPECT_EQ(n, (int)::SendMessageA(::GetDlgItem(wnd_->m_hWnd, 23009), CB_GETCOUNT, 0, 0));
+      EXPECT_EQ(items[i], std::string(TextOf(::GetDlgItem(wnd_->m_hWnd, 23009))));
+      EXPECT_EQ(items[n - 1 - i], std::string(TextOf(::GetDlgItem(wnd_->m_hWnd, 23012))));
+      wnd_->DestroyWindow();
+      wnd_ = nullptr;
+    }
+  }
+}
+
 TEST_F(LadderPeerTest, FailedMarketAnswersWriteTheirLinesAndOtherContractsSnapshotsAreIgnored) {
   wnd_ = new CKR_QuicklyTrade;
   ASSERT_TRUE(wnd_->Create(IDD_KR_QUICKLYTRADE, nullptr));

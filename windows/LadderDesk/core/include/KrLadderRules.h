@@ -102,6 +102,11 @@ void WriteSavedRecord(const SavedSettings& s, char out[52]);
 SavedSettings ReadSavedRecord(const char in[52]);
 std::string SavedQuantityText(int64_t quantity);
 int SavedSelection(int value);
+// The saved value of a price-type box showing a text: the text's place in the six-item list
+// (AllMarketPriceTypes), the one list the saved index means both ways, whatever shorter list a contract's
+// market shows in the box; 1 ("FAK") for a text outside it. Restored as a selection of the six-item list, the
+// contract switch then keeps the same text in the market's list.
+int SavedPriceType(const char* text);
 
 // ---- the account view: query rows, overlays, labels and tips ---------------------------------------------------
 

@@ -234,6 +234,12 @@ std::string SavedQuantityText(int64_t quantity) {
 
 int SavedSelection(int value) { return value >= 0 && value <= 5 ? value : -1; }
 
+int SavedPriceType(const char* text) {
+  for (int i = 0; text && i < 6; ++i)
+    if (std::strcmp(kAllTypes[i], text) == 0) return i;
+  return 1;
+}
+
 // ---- the account view ----------------------------------------------------------------------------------------
 
 void FillOrderQueryRow(const char* loginBlock, char out[kOrderQueryRowSize]) {

@@ -126,6 +126,30 @@ TEST(LadderRules, SavedRecordBothWaysWithEveryBoxItemQuantityZeroAndOldFiles) {
     EXPECT_EQ(s.quantity, back.quantity);
     EXPECT_EQ(s.shortcut, back.shortcut);
   }
+  // Every type of both markets' lists comes back as saved: the box's text saved as its place in the six-item
+  // list, restored as that item, kept by the contract switch in the market's list.
+  const char* const* all = nullptr;
+  ASSERT_EQ(6, AllMarketPriceTypes(&all));
+  for (int market : {6, 7}) {
+    const char* const* items = nullptr;
+    const int n = MarketPriceTypes(market, &items);
+    ASSERT_GT(n, 0);
+    for (int i = 0; i < n; ++i) {
+      SavedSettings s;
+      s.marketBuy = SavedPriceType(items[i]);
+      s.marketSell = SavedPriceType(items[n - 1 - i]);
+      KR_QuicklyTradeSaveData rec;
+      WriteSavedRecord(s, reinterpret_cast<char*>(&rec));
+      const SavedSettings back = ReadSavedRecord(reinterpret_cast<const char*>(&rec));
+      ASSERT_GE(SavedSelection(back.marketBuy), 0) << items[i];
+      ASSERT_GE(SavedSelection(back.marketSell), 0) << items[n - 1 - i];
+      EXPECT_EQ(i, ReselectPriceType(market, all[SavedSelection(back.marketBuy)])) << market << " " << items[i];
+      EXPECT_EQ(n - 1 - i, ReselectPriceType(market, all[SavedSelection(back.marketSell)])) << market << " " << items[n - 1 - i];
+    }
+  }
+  EXPECT_EQ(1, SavedPriceType("")) << "an empty box saves FAK";
+  EXPECT_EQ(1, SavedPriceType(nullptr));
+  EXPECT_EQ(1, SavedPriceType("限价"));
   // Old files hold 0 ("FOK") or 1 (any other): they come back as FOK and FAK. Values outside keep the box.
   for (int v : {0, 1}) EXPECT_EQ(v, SavedSelection(v));
   for (int v : {-1, 6, 1000}) EXPECT_EQ(-1, SavedSelection(v));
