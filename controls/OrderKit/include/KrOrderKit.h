@@ -170,5 +170,6 @@ class ORDERKIT_API CKR_EntrustSure : public CKR_DialogExt {
 
 // One LogSink line (level 7, the given module) per 140200 answer row (rows: count CKROptionAnsFun0200):
 // "委托失败,合约编码:...,市场:...,..." for a refused row, the "委托成功..." line of its price type for a
-// taken one (QueryKitCore's answer lines). Nothing for null rows or a count of 0 or less.
-ORDERKIT_API void WriteOrderLog(int count, char* rows, int module);
+// taken one (QueryKitCore's answer lines under the caller's krquery::EntrustLineRule: 0 every price type, 1
+// the ladder's). Nothing for null rows or a count of 0 or less.
+ORDERKIT_API void WriteOrderLog(int count, char* rows, int module, int lineRule = 0);

@@ -689,7 +689,7 @@ void CKR_QuicklyTrade::OrderAnswer(const __KR_AnsHead_Normal& h) {
     }
     if (m_nAns0200Bytes < m_nAns0200 * (int)sizeof(CKROptionAnsFun0200))
       m_nAns0200Bytes = m_nAns0200 * (int)sizeof(CKROptionAnsFun0200);
-    WriteOrderLog(m_nAns0200, m_pAns0200, kModule);
+    WriteOrderLog(m_nAns0200, m_pAns0200, kModule, krquery::kLadderLines);
     for (int i = 0; i < m_nAns0200; ++i) {
       CKROptionAnsFun0200 r;
       std::memcpy(&r, m_pAns0200 + size_t(i) * sizeof r, sizeof r);

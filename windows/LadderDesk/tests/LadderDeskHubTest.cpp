@@ -1141,6 +1141,39 @@ TEST_F(LadderTradeHubTest, EveryMarketBoxItemOfBothMarketsOrdersItsPriceType) {
   for (const ModalRecord& rec : ModalLog()) ADD_FAILURE() << "unexpected box: " << rec.text;
 }
 
+// The ladder's answer log writes its line for a taken market order of types 6, 4 and 8 and none for types 2, 3
+// and 5 (对方最优, 本方最优, 五档FAK), which once logged as in the other windows.
+TEST_F(LadderTradeHubTest, TheAnswerLogWritesNoLineForTakenOrdersOfTypesTwoThreeAndFive) {
+  KR_struDefaultParam d;
+  std::memset(&d, 0, sizeof d);
+  KR_SetDefaultParam(&d, 1);  // no confirmation
+  HWND w = OpenOn(Option(true, 7));
+  ASSERT_TRUE(w);
+  Quantity(w, "1");
+  auto taken = [&](const std::string& tail) {
+    int k = 0;
+    for (const std::string& l : LogTexts(40001))
+      if (l.find("委托成功") == 0 && l.find(",价格:" + tail) != std::string::npos) ++k;
+    return k;
+  };
+  HWND box = ::GetDlgItem(w, 23009), button = ::GetDlgItem(w, 23010);
+  auto order = [&](int item) {
+    ::SendMessageA(box, CB_SETCURSEL, item, 0);
+    const int before = KR_PeerTradeRequestCount(140200);
+    ::SendMessageA(w, WM_COMMAND, MAKEWPARAM(23010, BN_CLICKED), (LPARAM)button);
+    return PumpUntil([&] { return KR_PeerTradeRequestCount(140200) == before + 1; }, 5000);
+  };
+  const int n = (int)::SendMessageA(box, CB_GETCOUNT, 0, 0);
+  ASSERT_EQ(5, n);
+  for (int i = 0; i < n; ++i) ASSERT_TRUE(order(i)) << i;
+  // One more FOK: its answer comes after all the others'.
+  ASSERT_TRUE(order((int)::SendMessageA(box, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "FOK")));
+  ASSERT_TRUE(PumpUntil([&] { return taken("FOK") == 2; }, 15000)) << "the two FOK answers";
+  EXPECT_EQ(1, taken("FAK "));
+  for (const char* t : {"对方最优", "本方最优", "五档FAK"}) EXPECT_EQ(0, taken(t)) << t;
+  EXPECT_EQ(1, ::SendMessageA(w, WM_KR_WNDEXIT, 0, 0));
+}
+
 // One-sided orders close first: a buy closes the short and the covered positions in the order the close
 // priority gives and opens the rest, a sell closes the long (and opens covered in the covered case); the
 // automatic split cuts every row to the greatest quantity; a both-sided order opens whatever is held. Each

@@ -134,9 +134,14 @@ std::string EntrustOrderLine(const CKROptionReqFun0200& row, const char* contrac
 // quantity, the price type and the price in 1/10000 yuan.
 std::string OrderLineText(const char* direction, const char* code, const char* contractName, long long quantity,
                           int priceType, int64_t price, int decimals, int textSet);
+// Which taken rows of an order answer get a line: the caller's rule. Every price type (1, 9, 4, 6, 8, 3, 2, 5)
+// by default; the quick-trade ladder writes none for the market types 2 (对方最优), 3 (本方最优) and 5
+// (五档FAK). Failed rows get their line under either rule.
+enum EntrustLineRule { kEveryPriceTypeLine = 0, kLadderLines = 1 };
 // The lines of an order answer (210-byte rows) and of a cancel answer (172-byte rows), one per row that
 // has one. A row failed when its own result code (offset 0) is not 0, whatever its text says.
-std::vector<std::string> EntrustAnswerLines(const CKROptionAnsFun0200* rows, int count);
+std::vector<std::string> EntrustAnswerLines(const CKROptionAnsFun0200* rows, int count,
+                                            int rule = kEveryPriceTypeLine);
 std::vector<std::string> CancelAnswerLines(const CKROptionAnsFun0201* rows, int count);
 
 // A fixed text field as a string (up to its first zero, at most n bytes).

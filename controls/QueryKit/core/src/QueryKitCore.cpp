@@ -372,7 +372,7 @@ std::string OrderLineText(const char* direction, const char* code, const char* c
                 dir.c_str(), codeText.c_str(), name, q, way);
 }
 
-std::vector<std::string> EntrustAnswerLines(const CKROptionAnsFun0200* rows, int count) {
+std::vector<std::string> EntrustAnswerLines(const CKROptionAnsFun0200* rows, int count, int rule) {
   std::vector<std::string> lines;
   for (int i = 0; rows && i < count; ++i) {
     const CKROptionAnsFun0200& r = rows[i];
@@ -388,6 +388,7 @@ std::vector<std::string> EntrustAnswerLines(const CKROptionAnsFun0200* rows, int
     const long long q = (long long)r.llQuantity;
     const double price = (double)r.llPrice / 10000.0;
     const char* tail = nullptr;
+    if (rule == kLadderLines && (r.nPriceType == 2 || r.nPriceType == 3 || r.nPriceType == 5)) continue;
     switch (r.nPriceType) {
       case 1:
         lines.push_back(FormatText("委托成功，合同号:%s %s,合约编码:%s,市场:%s,数量:%lld,价格:%.4f元 ", no.c_str(), dir,

@@ -405,7 +405,20 @@ TEST(QueryLogLines, OrderAnswerLines) {
     if (c.line[0]) want.push_back(c.line);
   }
   EXPECT_EQ(want, EntrustAnswerLines(rows.data(), (int)rows.size()));
+  EXPECT_EQ(want, EntrustAnswerLines(rows.data(), (int)rows.size(), kEveryPriceTypeLine));
   EXPECT_TRUE(EntrustAnswerLines(nullptr, 3).empty());
+  // The ladder's rule: the same lines but none for a taken row of type 2, 3 or 5 (a failed one keeps its line).
+  std::vector<std::string> ladder;
+  for (const Case& c : cases)
+    if (c.line[0] && (c.err[0] || (c.priceType != 2 && c.priceType != 3 && c.priceType != 5))) ladder.push_back(c.line);
+  EXPECT_LT(ladder.size(), want.size());
+  EXPECT_EQ(ladder, EntrustAnswerLines(rows.data(), (int)rows.size(), kLadderLines));
+  for (CKROptionAnsFun0200 r : rows) {
+    if (r.nPriceType != 2 && r.nPriceType != 3 && r.nPriceType != 5) continue;
+    r.nResult = -9003;
+    std::strcpy(r.szErrText, "资金不足");
+    EXPECT_EQ(1u, EntrustAnswerLines(&r, 1, kLadderLines).size()) << "a failed row of type " << r.nPriceType;
+  }
   // A row is judged by its result code, not its text: a taken order that says "委托成功" is a success.
   rows[2].nResult = 0;
   std::strcpy(rows[2].szErrText, "委托成功");
