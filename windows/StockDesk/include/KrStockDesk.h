@@ -54,13 +54,15 @@ class CKRDialog : public CDialogEx {
   BOOL PreTranslateMessage(MSG* pMsg) override;
 };
 
-// The quantity edit: thousands separators while typing (StockDeskCore's AmountEditKey), tidied on focus loss.
+// The quantity edit: thousands separators while typing (StockDeskCore's AmountEditKey), tidied on focus loss;
+// a paste held to the typing rule (AmountEditPaste): taken whole or refused whole.
 class CKRAmountEdit : public CEdit {
  public:
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
  protected:
   afx_msg void OnKillFocus(CWnd* pNewWnd);
+  afx_msg LRESULT OnPaste(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 };
 

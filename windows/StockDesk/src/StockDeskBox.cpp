@@ -11,6 +11,7 @@
 #include "KrQuoteStore.h"
 #include "KrStockDeskTrade.h"
 #include "KrStockOrderLines.h"
+#include "KrStockTradeLines.h"
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
 #include "LogSink.h"
@@ -158,6 +159,7 @@ BOOL CKRDialog_NormalTrade::OnInitDialog() {
     b.SetFont(&m_font);
   }
   m_code.SetLimitText(6);
+  m_quantity.SetLimitText(krstockdesk::AmountEditTextLimit());
   m_nPriceSource = krstockdesk::kSourceLast;
   SetDlgItemText(KR_IDC_BOX_SOURCE, "最新");
   SetDlgItemText(KR_IDC_BOX_ACCOUNT, "");
@@ -805,6 +807,13 @@ void CKRDialog_NormalTrade::EntrustOrder(int side) {
     MessageBox("买入股数须为100的整数倍", "提示", MB_OK | MB_ICONWARNING);
     return;
   }
+  // One entry becomes at most StockKit's bound of orders of 1,000,000 shares: a larger quantity is refused
+  // before anything is asked or built.
+  if (!krstock::SplitWithinBound(quantity, krstockdesk::kBoxRowQuantity)) {
+    MessageBox(krstock::SplitBoundRefusal(quantity).c_str(), "提示", MB_OK | MB_ICONWARNING);
+    FocusQuantity();
+    return;
+  }
   BindTradeServer();
   if (!ServerReady(true)) {
     MessageBox("现货交易服务器尚未连接,禁止交易操作", "提示", MB_OK | MB_ICONERROR);
@@ -816,8 +825,9 @@ void CKRDialog_NormalTrade::EntrustOrder(int side) {
   m_nPrice = price;
   m_nQuantity = quantity;
   if (m_bConfirm) {
-    const krstockdesk::Confirmation c = krstockdesk::ConfirmationOf(
-        side, m_bLimitMode != 0, code, (int)std::min<int64_t>(quantity, INT32_MAX), price, m_nDecimals, priceType);
+    // The confirmation names exactly the shares the rows carry.
+    const krstockdesk::Confirmation c =
+        krstockdesk::ConfirmationOf(side, m_bLimitMode != 0, code, quantity, price, m_nDecimals, priceType);
     if (MessageBox(c.text.c_str(), c.title.c_str(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
       FocusQuantity();
       return;

@@ -30,6 +30,7 @@ BOOL CKRDialog::PreTranslateMessage(MSG* pMsg) {
 
 BEGIN_MESSAGE_MAP(CKRAmountEdit, CEdit)
   ON_WM_KILLFOCUS()
+  ON_MESSAGE(WM_PASTE, OnPaste)
 END_MESSAGE_MAP()
 
 BOOL CKRAmountEdit::PreTranslateMessage(MSG* pMsg) {
@@ -49,6 +50,31 @@ BOOL CKRAmountEdit::PreTranslateMessage(MSG* pMsg) {
     }
   }
   return CEdit::PreTranslateMessage(pMsg);
+}
+
+LRESULT CKRAmountEdit::OnPaste(WPARAM, LPARAM) {
+  std::string pasted;
+  if (::IsClipboardFormatAvailable(CF_TEXT) && ::OpenClipboard(m_hWnd)) {
+    if (HANDLE h = ::GetClipboardData(CF_TEXT)) {
+      if (const char* p = static_cast<const char*>(::GlobalLock(h))) {
+        pasted.assign(p, strnlen(p, ::GlobalSize(h)));
+        ::GlobalUnlock(h);
+      }
+    }
+    ::CloseClipboard();
+  }
+  int start = 0, end = 0;
+  GetSel(start, end);
+  CString text;
+  GetWindowText(text);
+  const AmountKey k = krstockdesk::AmountEditPaste(std::string(text.GetString()), start, end, pasted);
+  if (k.action != AmountKey::kSet) {
+    ::MessageBeep(MB_OK);  // refused whole: the edit keeps its text
+    return 0;
+  }
+  SetWindowText(k.text.c_str());
+  SetSel(k.caret, k.caret);
+  return 0;
 }
 
 void CKRAmountEdit::OnKillFocus(CWnd* pNewWnd) {

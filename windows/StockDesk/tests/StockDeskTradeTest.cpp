@@ -20,6 +20,7 @@
 #include "KrStockDeskRes.h"
 #include "KrStockKitCore.h"
 #include "KrStockOrderLines.h"
+#include "KrStockTradeLines.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
 #include "TradeRecStockOrder.h"
@@ -495,6 +496,11 @@ TEST_F(StockDeskTradeTest, EveryRefusalShowsItsTextAndSendsNothing) {
       {kCode, ok, "", KR_IDC_BOX_BUY, "请输入委托数量"},
       {kCode, ok, "0", KR_IDC_BOX_BUY, "请输入正确的委托数量"},
       {kCode, ok, "10,050", KR_IDC_BOX_BUY, "买入股数须为100的整数倍"},
+      // More than 1,000 orders of 1,000,000 shares: refused before the confirmation (it once showed
+      // "2147483647股" for 3,000,000,000 and sent 3,000 orders of 1,000,000).
+      {kCode, ok, "1,000,000,100", KR_IDC_BOX_BUY, krstock::SplitBoundRefusal(1000000100)},
+      {kCode, ok, "3,000,000,000", KR_IDC_BOX_SELL, krstock::SplitBoundRefusal(3000000000LL)},
+      {kCode, ok, "99,999,999,999,999,999,999", KR_IDC_BOX_BUY, "请输入正确的委托数量"},
   };
   const long sent = peer_.CountOf(110200);
   for (const auto& k : kCases) {
@@ -517,6 +523,42 @@ TEST_F(StockDeskTradeTest, EveryRefusalShowsItsTextAndSendsNothing) {
   PostKey(Item(KR_IDC_BOX_CODE), VK_RETURN);
   ASSERT_TRUE(Handled());
   EXPECT_EQ(Item(KR_IDC_BOX_PRICE), ::GetFocus());
+}
+
+// A paste into the quantity edit is held to the typing rule: taken whole (grouped) or refused whole, the
+// edit keeping its text; a pasted 3,000,000,000, a fraction or a sign never become another quantity.
+TEST_F(StockDeskTradeTest, APastedQuantityIsTakenWholeOrRefusedWhole) {
+  ASSERT_TRUE(Open());
+  HWND q = Item(KR_IDC_BOX_QTY);
+  EXPECT_EQ(krstockdesk::AmountEditTextLimit(), (int)::SendMessageA(q, EM_GETLIMITTEXT, 0, 0));
+  auto paste = [&](const char* text) {
+    if (!::OpenClipboard(box_)) return false;
+    ::EmptyClipboard();
+    const size_t n = std::strlen(text) + 1;
+    HGLOBAL g = ::GlobalAlloc(GMEM_MOVEABLE, n);
+    std::memcpy(::GlobalLock(g), text, n);
+    ::GlobalUnlock(g);
+    const bool ok = ::SetClipboardData(CF_TEXT, g) != nullptr;
+    ::CloseClipboard();
+    if (ok) ::SendMessageA(q, WM_PASTE, 0, 0);
+    return ok;
+  };
+  const struct {
+    const char* before;
+    int selStart, selEnd;
+    const char* pasted;
+    const char* after;
+  } cases[] = {
+      {"", 0, 0, "3000000000", ""},       {"100", 3, 3, "1.5", "100"},   {"100", 0, 3, "-100", "100"},
+      {"", 0, 0, "12ab", ""},             {"", 0, 0, "1,000", "1,000"},  {"1,000", 5, 5, "00", "100,000"},
+      {"1,000", 0, 5, "999999999", "999,999,999"}, {"999,999,999", 11, 11, "9", "999,999,999"},
+  };
+  for (const auto& c : cases) {
+    Set(KR_IDC_BOX_QTY, c.before);
+    ::SendMessageA(q, EM_SETSEL, c.selStart, c.selEnd);
+    ASSERT_TRUE(paste(c.pasted)) << "the clipboard";
+    EXPECT_EQ(c.after, Text(KR_IDC_BOX_QTY)) << c.before << " + " << c.pasted;
+  }
 }
 
 TEST_F(StockDeskTradeTest, ServerFailuresAndPeerRefusalsAreShown) {
