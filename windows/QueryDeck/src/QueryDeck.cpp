@@ -122,10 +122,15 @@ void CKRQueryDeck::AutoSize() {
   GetClientRect(&rc);
   if (m_tabs.m_hWnd) m_tabs.SetWindowPos(nullptr, 1, 0, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
   if (m_tabs.m_hWnd) m_tabs.Relayout();
-  // In a unified main frame the position pane keeps 18 pixels free below it.
+  // In a unified main frame the position pane keeps 18 pixels free below it. It is a page of the strip: it
+  // stays in the strip's page area, below the tab row, so the tabs can still be clicked.
   CWnd* hold = Pane(kPositionPane);
-  if (m_nMainFrame && hold && hold->m_hWnd)
-    hold->SetWindowPos(nullptr, 1, 0, rc.Width(), rc.Height() - 18, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (m_nMainFrame && hold && hold->m_hWnd && m_tabs.m_hWnd) {
+    CRect strip;
+    m_tabs.GetClientRect(&strip);
+    const CRect page(KrTabPageArea(strip, m_tabs.GetStyle()));
+    hold->SetWindowPos(nullptr, page.left, page.top, page.Width(), page.Height() - 18, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 void CKRQueryDeck::OnSize(UINT nType, int cx, int cy) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CallTradeQuery.h"
+#include "KrQueryCancelPane.h"
 #include "KrQueryDeck.h"
 #include "KrQueryDeckPanes.h"
 #include "KrQueryKitLayers.h"
@@ -154,6 +155,63 @@ TEST_F(QueryDeckTest, OpenedByKeyShowsThePeersOrdersAndFillsAndTheForcedAnswers)
   EXPECT_TRUE(menuShown);
 }
 
+// An order cancelled from the deck's 撤单 tab turns 已撤 on its 委托 tab, with its cancelled quantity, at the next
+// ask of the orders of the day (the kept query asks every 15 s after a send): the cancel changes only those two
+// figures of the row, and they are part of the kept query's change test.
+TEST_F(QueryDeckTest, ACancelledOrderTurnsCancelledOnTheOrdersTab) {
+  ASSERT_TRUE(PlaceRestingOrder(kCall, 3));
+  const KR_PeerBooks books = Books();
+  ASSERT_EQ(1u, books.orders.size());
+  const std::string no = books.orders[0].orderNo;
+
+  ASSERT_EQ(0, KR_Init());
+  CKRDialog_CallTradeQuery* dlg = Open(0);
+  ASSERT_NE(nullptr, dlg);
+  CKRQueryDeck& deck = dlg->Deck();
+  auto* cancel = dynamic_cast<CKRWnd_QueryCancel*>(deck.Pane(0));
+  auto* entrust = dynamic_cast<CKRWnd_QueryEntrust*>(deck.Pane(2));
+  ASSERT_TRUE(cancel && entrust);
+  int ordersTab = -1;
+  for (int i = 0; i < deck.Tabs().GetPageCount(); ++i)
+    if (deck.Tabs().GetItem(i)->pPage == entrust) ordersTab = i;
+  ASSERT_GE(ordersTab, 0);
+  // The order's row on the orders tab, by its number: status text and cancelled quantity as shown.
+  auto shown = [&](int column) {
+    CKR_ListQueryTrade& list = entrust->List();
+    char* rows = nullptr;
+    int n = 0;
+    list.GetListDataPiont(rows, n);
+    for (int r = 0; r < n && r < list.GetListItems(); ++r)
+      if (krquery::FieldText(rows + (size_t)r * 464 + 260, 24) == no) return std::string((LPCSTR)list.GetCellText(r, column));
+    return std::string();
+  };
+  const int kCancelledColumn = 6, kStatusColumn = 9;
+  deck.Tabs().SetActivePage(ordersTab);
+  ASSERT_TRUE(PumpUntil([&] { return shown(kStatusColumn) == "已报"; }, 15000)) << shown(kStatusColumn);
+  EXPECT_EQ("0", shown(kCancelledColumn));
+
+  // Cancelled from the 撤单 tab's menu, as a trader does.
+  deck.Tabs().SetActivePage(0);
+  ASSERT_TRUE(PumpUntil([&] { return Rows(cancel->List()) == 1; }, 15000));
+  const long cancels = peer_.CountOf(140201);
+  AnswerMessageBox("撤单", IDOK);
+  ChooseMenu(cancel->List(), 32502);
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140201) >= cancels + 1; }, 15000));
+  auto status = [&] {
+    for (const KR_PeerOrderInfo& o : Books().orders)
+      if (o.orderNo == no) return o.status;
+    return '\0';
+  };
+  ASSERT_TRUE(PumpUntil([&] { return status() == '6'; }, 5000)) << "the peer has it cancelled";
+
+  deck.Tabs().SetActivePage(ordersTab);
+  const long asked = peer_.CountOf(140303);
+  EXPECT_TRUE(PumpUntil([&] { return shown(kStatusColumn) == "已撤"; }, 20000))
+      << shown(kStatusColumn) << " after " << peer_.CountOf(140303) - asked << " asks of the orders of the day";
+  EXPECT_EQ("3", shown(kCancelledColumn));
+  SaveScreenshot(dlg->m_hWnd, ShotPath("querydeck_cancelled.png").c_str());
+}
+
 TEST_F(QueryDeckTest, TheKitLogsAStockAccountInOnRequest) {
   ASSERT_TRUE(LoginStockAccount("10000001"));
   CKRZIVeravServerAccountInfo* list = nullptr;
@@ -240,6 +298,54 @@ TEST_F(QueryDeckTest, EmbeddedDeckAndTheFillPanesAnswersInArrivalOrder) {
   ASSERT_TRUE(PumpUntil([&] { return business->AnswersShown() >= shown + 3; }, 15000));
   PumpFor(200);
   EXPECT_EQ(0, Rows(business->List()));
+  deck.DestroyWindow();
+  host.DestroyWindow();
+}
+
+// The deck of a unified main frame: the position page keeps 18 pixels free below it and, like every page, stays
+// below the tab row, so each tab takes a click at its centre, before and after a resize.
+TEST_F(QueryDeckTest, MainFrameDeckKeepsThePositionPageBelowTheTabRow) {
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "普通交易", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
+                            CRect(60, 60, 1000, 420), nullptr, 0));
+  CKRQueryDeck deck;
+  deck.SetConditionFlag(false);
+  deck.SetIsMainFrame(1);
+  ASSERT_TRUE(deck.Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                          CRect(0, 0, 800, 260), &host, 100));
+  CKR_QueryDeckTabs& tabs = deck.Tabs();
+  CWnd* hold = deck.Pane(3);
+  ASSERT_TRUE(hold && hold->m_hWnd);
+  for (const CSize size : {CSize(900, 300), CSize(640, 220)}) {
+    deck.MoveWindow(0, 0, size.cx, size.cy);
+    SCOPED_TRACE(size.cx);
+    CRect strip, pane;
+    tabs.GetClientRect(&strip);
+    const CRect page(KrTabPageArea(strip, tabs.GetStyle()));
+    ASSERT_GT(page.top, strip.top) << "the strip has a tab row at its top";
+    hold->GetWindowRect(&pane);
+    tabs.ScreenToClient(&pane);
+    EXPECT_EQ(page.top, pane.top) << "below the tab row";
+    EXPECT_EQ(page.Width(), pane.Width());
+    EXPECT_EQ(page.Height() - 18, pane.Height());
+    // The position page is the active one: every tab, its own last, takes the click at its centre.
+    tabs.SetActivePage(3);
+    ASSERT_TRUE(IsVisible(hold->m_hWnd));
+    std::vector<int> order;
+    for (int i = 0; i < tabs.GetPageCount(); ++i)
+      if (i != 3) order.push_back(i);
+    order.push_back(3);
+    for (int i : order) {
+      const RECT& rc = tabs.GetItem(i)->rc;
+      POINT at = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+      POINT screen = at;
+      tabs.ClientToScreen(&screen);
+      EXPECT_EQ(tabs.m_hWnd, WindowAtPoint(host.m_hWnd, screen)) << "tab " << i << " is covered";
+      Click(tabs.m_hWnd, at.x, at.y);
+      EXPECT_TRUE(PumpUntil([&] { return tabs.GetActiveIndex() == i; })) << "tab " << i;
+    }
+  }
+  SaveScreenshot(host.m_hWnd, ShotPath("querydeck_mainframe.png").c_str());
   deck.DestroyWindow();
   host.DestroyWindow();
 }
