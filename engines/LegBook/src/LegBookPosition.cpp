@@ -1,6 +1,7 @@
 // The position object, the library state and the position files on disk.
 #include <cstring>
 
+#include "KrFileReplace.h"
 #include "LegBookEngine.h"
 #include "LogSink.h"
 #include "ToolBox.h"
@@ -343,20 +344,9 @@ int KR_SaveArbFile(const std::string& directory, CKR_ArbPosition* position) {
     head = position->data.head;
   }
   const std::string path = KR_ArbFilePath(directory, head);
-  const std::string temp = path + ".tmp";
-  HANDLE h = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    KR_AddLogInfo(0, 6, "组合持仓文件无法写入:%s 错误:%lu", temp.c_str(), GetLastError());
-    return 0;
-  }
-  DWORD written = 0;
-  bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
-  ok = FlushFileBuffers(h) && ok;
-  CloseHandle(h);
-  if (ok) ok = MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!ok) {
-    KR_AddLogInfo(0, 6, "组合持仓文件保存失败:%s 错误:%lu", path.c_str(), GetLastError());
-    DeleteFileA(temp.c_str());
+  // Replaced whole through a temporary file: a failed write leaves the position's earlier file.
+  if (!KrReplaceFile(path, bytes.data(), bytes.size())) {
+    KR_AddLogInfo(0, 6, "组合持仓文件无法写入:%s 错误:%lu", path.c_str(), GetLastError());
     return 0;
   }
   return 1;

@@ -149,6 +149,16 @@ class SettingsWindowTest : public KrWindowTest {
   }
 
   // Presses "确定" and pumps until the confirm has shown something or closed the window.
+  // A confirm refused with one tip of this title and text, nothing written.
+  void ExpectRefused(CDialog_SysSet* d, const char* title, const char* text, int writes) {
+    tips_.clear();
+    Confirm(d);
+    ASSERT_EQ(tips_.size(), 1u) << text;
+    EXPECT_EQ(tips_[0].title, title);
+    EXPECT_EQ(tips_[0].text, text);
+    EXPECT_EQ(KR_GetTradeSetWriteCount(), writes);
+  }
+
   void Confirm(CDialog_SysSet* d) {
     size_t tips = tips_.size(), modals = ModalLog().size();
     ::PostMessageA(d->m_hWnd, WM_COMMAND, MAKEWPARAM(14020, BN_CLICKED), (LPARAM)::GetDlgItem(d->m_hWnd, 14020));
@@ -423,38 +433,23 @@ TEST_F(SettingsWindowTest, ConfirmRefusals) {
   CDialog_SysSet* d = Open();
   ASSERT_NE(d, nullptr);
   d->m_hotkey.SetDlgItemText(14046, "0");
-  Confirm(d);
-  ASSERT_EQ(tips_.size(), 1u);
-  EXPECT_EQ(tips_[0].title, "热键交易");
-  EXPECT_EQ(tips_[0].text, "最大单笔委托数量张数不能为0");
-  EXPECT_EQ(KR_GetTradeSetWriteCount(), writes);
+  ExpectRefused(d, "热键交易", "最大单笔委托数量张数不能为0", writes);
 
   // A sound file that is no wave file.
-  tips_.clear();
   d->m_hotkey.SetDlgItemText(14046, "100");
   d->m_order.SetDlgItemText(14019, "C:\\sound\\ok.mp3");
-  Confirm(d);
-  ASSERT_EQ(tips_.size(), 1u);
-  EXPECT_EQ(tips_[0].title, "设置");
-  EXPECT_EQ(tips_[0].text, "音频文件格式不对，只支持wav的音频文件!");
-  EXPECT_EQ(KR_GetTradeSetWriteCount(), writes);
+  ExpectRefused(d, "设置", "音频文件格式不对，只支持wav的音频文件!", writes);
 
   // A wave file whose path is longer than its field: refused whole (it was cut to 259 characters, the path
-  // of another file); 259 characters are taken.
-  tips_.clear();
+  // of another file).
   const std::string longPath = "C:\\sound\\" + std::string(260 - 13, 'a') + ".wav";
   ASSERT_EQ(longPath.size(), 260u);
   d->m_order.SetDlgItemText(14019, longPath.c_str());
-  Confirm(d);
-  ASSERT_EQ(tips_.size(), 1u);
-  EXPECT_EQ(tips_[0].title, "设置");
-  EXPECT_EQ(tips_[0].text, "音频文件路径过长，最多259个字符!");
-  EXPECT_EQ(KR_GetTradeSetWriteCount(), writes);
+  ExpectRefused(d, "设置", "音频文件路径过长，最多259个字符!", writes);
   d->m_order.SetDlgItemText(14019, "");
 
   // 400 nines pasted into the hot-key page's largest amount (typing stops at 7 digits; a paste does not):
   // the tip names the field's limit, not "不能为0", and nothing is written.
-  tips_.clear();
   const std::string nines(400, '9');
   ASSERT_TRUE(::OpenClipboard(d->m_hWnd));
   ::EmptyClipboard();
@@ -466,11 +461,7 @@ TEST_F(SettingsWindowTest, ConfirmRefusals) {
   d->m_hotkey.m_maxEdit.SetSel(0, -1);
   d->m_hotkey.m_maxEdit.SendMessage(WM_PASTE);
   ASSERT_EQ(d->m_hotkey.m_maxEdit.GetWindowTextLength(), 400);
-  Confirm(d);
-  ASSERT_EQ(tips_.size(), 1u);
-  EXPECT_EQ(tips_[0].title, "热键交易");
-  EXPECT_EQ(tips_[0].text, "最大单笔委托数量张数不能超过9999999");
-  EXPECT_EQ(KR_GetTradeSetWriteCount(), writes);
+  ExpectRefused(d, "热键交易", "最大单笔委托数量张数不能超过9999999", writes);
   d->m_hotkey.SetDlgItemText(14046, "100");
 
   // WM_USER+259 closes without saving.

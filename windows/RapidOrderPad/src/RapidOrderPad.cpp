@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "KrFileReplace.h"
 #include "KrHeads.h"
 #include "KrPath.h"
 #include "KrQueryKit.h"
@@ -602,23 +603,11 @@ void CQXRapidOrderPad::SaveAmounts() {
     const std::string folder = m_strAmountPath.substr(0, slash);
     if (::GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES) ::CreateDirectoryA(folder.c_str(), nullptr);
   }
-  // Written beside and moved over the old file: a failed write keeps the previous amounts.
+  // Replaced whole through a temporary file: a failed write keeps the previous amounts.
   const std::string bytes = krstock::AmountFileBytes(m_amounts);
-  const std::string temp = m_strAmountPath + ".new";
-  HANDLE h = ::CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
+  if (!KrReplaceFile(m_strAmountPath, bytes.data(), bytes.size()))
     KR_AddLogInfo(KR_RAPID_LOG_MODULE, kLevelError, "%s",
                   krstock::ErrorLine("CQXRapidOrderPad::OnDestroy", __LINE__, "保存默认数量文件失败").c_str());
-    return;
-  }
-  DWORD put = 0;
-  const bool ok = ::WriteFile(h, bytes.data(), (DWORD)bytes.size(), &put, nullptr) && put == bytes.size();
-  ::CloseHandle(h);
-  if (!ok || !::MoveFileExA(temp.c_str(), m_strAmountPath.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    ::DeleteFileA(temp.c_str());
-    KR_AddLogInfo(KR_RAPID_LOG_MODULE, kLevelError, "%s",
-                  krstock::ErrorLine("CQXRapidOrderPad::OnDestroy", __LINE__, "保存默认数量文件失败").c_str());
-  }
 }
 
 void CQXRapidOrderPad::OnDestroy() {
