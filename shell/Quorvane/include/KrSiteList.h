@@ -26,10 +26,12 @@ const char* KrLinkStateText(int state);
 // The connected servers' entries of a kind, from one fetch of the layer's server list.
 struct KrLinkedServer {
   char szAddress[20];
-  int nPort;
+  int nPort;        // the port it links to, connected or not
+  BOOL bConnected;  // its link state is 1
 };
 std::vector<KrLinkedServer> KrConnectedServers(BOOL bTrade, int kind);
-// "√" when the 72-byte entry's address and port are those of the first linked server of the list.
+// "√" when the 72-byte entry's address and port are those of the first linked server of the list that has
+// them, and that server is connected (a server not connected shows no mark on its entry).
 BOOL KrIsConnectedEntry(const std::vector<KrLinkedServer>& servers, const char* entry72);
 
 class CKR_ListTypeEx : public CKR_Com_ListCtrl {

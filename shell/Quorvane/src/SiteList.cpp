@@ -53,7 +53,8 @@ std::vector<KrLinkedServer> KrConnectedServers(BOOL bTrade, int kind) {
         int state = 0;
         KrLinkedServer s;
         memcpy(s.szAddress, e.szAddress, 20);
-        s.nPort = KR_ZIVeravGetServerState(list[i].nServerId, state) == 1 ? e.nPort : -1;
+        s.nPort = e.nPort;
+        s.bConnected = KR_ZIVeravGetServerState(list[i].nServerId, state) == 1;
         out.push_back(s);
       }
     }
@@ -69,7 +70,8 @@ std::vector<KrLinkedServer> KrConnectedServers(BOOL bTrade, int kind) {
         int state = 0;
         KrLinkedServer s;
         memcpy(s.szAddress, e.szAddress, 20);
-        s.nPort = KR_RADorivuGetServerState(list[i].nHandle, state) == 1 ? e.nPort : -1;
+        s.nPort = e.nPort;
+        s.bConnected = KR_RADorivuGetServerState(list[i].nHandle, state) == 1;
         out.push_back(s);
       }
     }
@@ -82,8 +84,8 @@ BOOL KrIsConnectedEntry(const std::vector<KrLinkedServer>& servers, const char* 
   int port = 0;
   memcpy(&port, entry72 + 20, 4);
   for (const KrLinkedServer& s : servers)
-    if (memcmp(s.szAddress, entry72, 20) == 0 && port == std::abs(s.nPort))
-      return s.nPort >= 0;  // the first match decides; a server not connected shows no mark
+    if (memcmp(s.szAddress, entry72, 20) == 0 && port == s.nPort)
+      return s.bConnected;  // the first match decides; a server not connected shows no mark
   return FALSE;
 }
 

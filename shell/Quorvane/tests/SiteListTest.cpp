@@ -26,6 +26,42 @@ TEST(SiteListTexts, GradeAndLink) {
   }
 }
 
+// The mark compares the entry's port with the server's own port, connected or not: a server that is not
+// connected (whose port was once kept as -1) never matches an entry of port 1, and the first server with
+// the entry's address and port decides.
+TEST(SiteListTexts, ConnectedMarkMatchesTheServersOwnPort) {
+  auto entry = [](const char* address, int port) {
+    std::vector<char> e(72, 0);
+    strcpy(e.data(), address);
+    memcpy(e.data() + 20, &port, 4);
+    return e;
+  };
+  auto server = [](const char* address, int port, BOOL connected) {
+    KrLinkedServer s;
+    memset(&s, 0, sizeof s);
+    strcpy(s.szAddress, address);
+    s.nPort = port;
+    s.bConnected = connected;
+    return s;
+  };
+  struct {
+    const char* what;
+    std::vector<KrLinkedServer> servers;
+    int port;
+    BOOL mark;
+  } cases[] = {
+      {"connected, same port", {server("10.0.0.1", 1, TRUE)}, 1, TRUE},
+      {"not connected, same port", {server("10.0.0.1", 1, FALSE)}, 1, FALSE},
+      {"not connected elsewhere, connected at port 1", {server("10.0.0.1", 8001, FALSE), server("10.0.0.1", 1, TRUE)}, 1,
+       TRUE},
+      {"not connected at port 8001", {server("10.0.0.1", 8001, FALSE), server("10.0.0.1", 1, TRUE)}, 8001, FALSE},
+      {"another address", {server("10.0.0.2", 1, TRUE)}, 1, FALSE},
+      {"no server", {}, 1, FALSE},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(KrIsConnectedEntry(c.servers, entry("10.0.0.1", c.port).data()), c.mark) << c.what;
+}
+
 std::vector<std::string> g_copied;
 BOOL KeepCopy(LPCSTR text) {
   g_copied.push_back(text);
