@@ -395,13 +395,13 @@ int CMarketServeKind::FillAccountInfo(CKRRADorivuServerAccountInfo*& entries, in
 // maintainers are built. The polled kinds are complete; a polled kind without a maintainer is skipped.
 void CMarketServeStock::CreateMaintainers() {
   AddMaintainer(new CMaintianStockLogin(), {100});
-  AddMaintainer(new CMaintianStockCodeList(), {1010});
-  AddMaintainer(new CMaintianStockClosePrc(), {3200});
   AddMaintainer(new CMaintianStockPrc(), {1101, 1102});
   AddMaintainer(new CMaintianStockPrc_NV(), {1106, 1107});
+  AddMaintainer(new CMaintianStockCodeList(), {1010});
+  AddMaintainer(new CMaintianStockTick(), {1200, 1201});
+  AddMaintainer(new CMaintianStockClosePrc(), {3200});
   AddMaintainer(new CMaintianETFList(), {1031, 1030});
   AddMaintainer(new CMaintianHeartbeat(), {10});
-  AddMaintainer(new CMaintianStockTick(), {1200, 1201});
   m_polled = {100, 1101, 1102, 1106, 1107, 1010, 1200, 1201, 3200, 1031, 1030, 10};
 }
 
@@ -410,21 +410,21 @@ void CMarketServeFuture::CreateMaintainers() {
   AddMaintainer(new CMaintianFutureCodeList(), {1011});
   AddMaintainer(new CMaintianFuturePrc(), {1103});
   AddMaintainer(new CMaintianFuturePrc_NV(), {1108});
-  AddMaintainer(new CMaintianHeartbeat(), {10});
   AddMaintainer(new CMaintianFutureTick(), {1202});
+  AddMaintainer(new CMaintianHeartbeat(), {10});
   m_polled = {100, 1103, 1108, 1011, 1202, 10};
 }
 
 void CMarketServeOption::CreateMaintainers() {
   AddMaintainer(new CMaintianOptionLogin(), {100});
-  AddMaintainer(new CMaintianOptionCodeList(), {1012});
   AddMaintainer(new CMaintianOptionPrc(), {1104});
   AddMaintainer(new CMaintianOptionPrc_NV(), {1109});
-  AddMaintainer(new CMaintianOptionIndex(), {1105});
-  AddMaintainer(new CMaintianOptionRanking(), {1303});
+  AddMaintainer(new CMaintianOptionCodeList(), {1012});
   AddMaintainer(new CMaintianOptionBasicInfo(), {1032});
-  AddMaintainer(new CMaintianHeartbeat(), {10});
   AddMaintainer(new CMaintianOptionTick(), {1203});
+  AddMaintainer(new CMaintianOptionRanking(), {1303});
+  AddMaintainer(new CMaintianOptionIndex(), {1105});
+  AddMaintainer(new CMaintianHeartbeat(), {10});
   AddMaintainer(new CMaintianOptionDataStati(), {1310});
   AddMaintainer(new CMaintianOperationFile(), {3100, 3101, 3102, 30000, 30001, 30002, 30003, 30004, 30005, 30006, 30007,
                                                30008, 30009, 30010, 30011});
