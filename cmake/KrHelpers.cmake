@@ -219,37 +219,21 @@ endfunction()
 
 # The fuzz targets and every library they link, at KR_FUZZ_OPT (called at the end of the configure, once every
 # target exists). A fuzz target's budget is a number of inputs, and at -O0 under the sanitizers the slowest ran
-# under a hundred a second; the libraries only the tests link keep the build's cheaper level, and the test
-# sources keep their own -O0 (the tests of a library a fuzz target links run its optimised code).
+# a few hundred a second on a core of their own. The libraries only the tests link keep the build's cheaper
+# level, and the test sources keep their own -O0 (the tests of a library a fuzz target links run its -O1 code).
 set(KR_FUZZ_OPT -O1 CACHE STRING "Host build with sanitizers: optimisation level of the fuzz targets and their libraries")
 function(kr_apply_fuzz_opt)
   get_property(fuzzers GLOBAL PROPERTY KR_FUZZ_TARGETS)
   if(NOT KR_HOST OR NOT KR_SANITIZE OR NOT KR_FUZZ_OPT OR NOT fuzzers)
     return()
   endif()
-  # What a fuzz target links, through every library's own links: a static library's private links reach the
-  # program too (as $<LINK_ONLY:...> in its interface).
+  # What a fuzz target is linked with (KrBuildCost.cmake).
   set(seen)
-  set(todo ${fuzzers})
-  while(todo)
-    list(POP_FRONT todo t)
-    if(NOT TARGET ${t} OR t IN_LIST seen)
-      continue()
-    endif()
-    list(APPEND seen ${t})
-    get_target_property(type ${t} TYPE)
-    set(libs)
-    if(NOT type STREQUAL "INTERFACE_LIBRARY")
-      get_target_property(libs ${t} LINK_LIBRARIES)
-    endif()
-    get_target_property(ilibs ${t} INTERFACE_LINK_LIBRARIES)
-    foreach(l ${libs} ${ilibs})
-      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" l "${l}")
-      if(l AND NOT l MATCHES "NOTFOUND$" AND NOT l MATCHES "^\\$<" AND TARGET ${l})
-        list(APPEND todo ${l})
-      endif()
-    endforeach()
-  endwhile()
+  foreach(f ${fuzzers})
+    _kr_link_closure(${f} closure ALL)
+    list(APPEND seen ${closure})
+  endforeach()
+  list(REMOVE_DUPLICATES seen)
   set(n 0)
   foreach(t ${seen})
     get_target_property(type ${t} TYPE)
