@@ -57,6 +57,9 @@ SHELLWIDGETS_API BOOL KrNumEditAccepts(const std::string& text, int selStart, in
 // the whole paste, as does an empty one; a paste is never cut into another number.
 SHELLWIDGETS_API BOOL KrNumEditPasteAccepts(const std::string& text, int selStart, int selEnd,
                                             const std::string& pasted, const KrNumEditRules& rules, int limit);
+// The clipboard's text (CF_TEXT, up to its first zero), the clipboard opened by owner; empty when there is none
+// or the clipboard cannot be opened. What an edit's own paste handling reads.
+SHELLWIDGETS_API std::string KrClipboardText(HWND owner);
 // The prefix test for typing a digit over a selection: FALSE refuses.
 SHELLWIDGETS_API BOOL KrNumEditPrefixOk(const std::string& prefix, const KrNumEditRules& rules);
 // The grouping of integer mode when the focus leaves: commas and leading zeros removed, then regrouped.

@@ -155,6 +155,19 @@ void CNumEdit::Refuse() {
   ::MessageBeep(MB_OK);
 }
 
+std::string KrClipboardText(HWND owner) {
+  std::string text;
+  if (!::IsClipboardFormatAvailable(CF_TEXT) || !::OpenClipboard(owner)) return text;
+  if (HANDLE data = ::GetClipboardData(CF_TEXT)) {
+    if (const char* p = static_cast<const char*>(::GlobalLock(data))) {
+      text.assign(p, strnlen(p, ::GlobalSize(data)));
+      ::GlobalUnlock(data);
+    }
+  }
+  ::CloseClipboard();
+  return text;
+}
+
 // Shift+Insert pastes through WM_PASTE, so it meets the same check as the context menu's paste.
 void CNumEdit::OnKeyDown(UINT nChar, UINT, UINT) {
   if (nChar == VK_INSERT && ::GetKeyState(VK_SHIFT) < 0 && ::GetKeyState(VK_CONTROL) >= 0) {
@@ -168,16 +181,7 @@ void CNumEdit::OnKeyDown(UINT nChar, UINT, UINT) {
 // typing rules and the edit's text limit; what was checked is what goes in.
 LRESULT CNumEdit::OnPaste(WPARAM, LPARAM) {
   if (GetStyle() & ES_READONLY) return 0;
-  std::string pasted;
-  if (::IsClipboardFormatAvailable(CF_TEXT) && ::OpenClipboard(m_hWnd)) {
-    if (HANDLE data = ::GetClipboardData(CF_TEXT)) {
-      if (const char* p = static_cast<const char*>(::GlobalLock(data))) {
-        pasted.assign(p, strnlen(p, ::GlobalSize(data)));
-        ::GlobalUnlock(data);
-      }
-    }
-    ::CloseClipboard();
-  }
+  const std::string pasted = KrClipboardText(m_hWnd);
   if (pasted.empty()) return 0;
   CString text;
   GetWindowText(text);

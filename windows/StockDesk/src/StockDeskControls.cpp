@@ -6,6 +6,7 @@
 #include "KrDialogExt.h"
 #include "KrGdiPlus.h"
 #include "KrPath.h"
+#include "KrShellWidgets.h"
 #include "KrStockDesk.h"
 
 namespace stockdesk {
@@ -53,16 +54,7 @@ BOOL CKRAmountEdit::PreTranslateMessage(MSG* pMsg) {
 }
 
 LRESULT CKRAmountEdit::OnPaste(WPARAM, LPARAM) {
-  std::string pasted;
-  if (::IsClipboardFormatAvailable(CF_TEXT) && ::OpenClipboard(m_hWnd)) {
-    if (HANDLE h = ::GetClipboardData(CF_TEXT)) {
-      if (const char* p = static_cast<const char*>(::GlobalLock(h))) {
-        pasted.assign(p, strnlen(p, ::GlobalSize(h)));
-        ::GlobalUnlock(h);
-      }
-    }
-    ::CloseClipboard();
-  }
+  const std::string pasted = KrClipboardText(m_hWnd);
   int start = 0, end = 0;
   GetSel(start, end);
   CString text;
