@@ -226,7 +226,7 @@ TEST_F(RecordFiles, StoredFilesByTable) {
        0, [](int) { return Bytes(); }, "文件头损坏),其中的记录全部丢弃"},
       {"smaller", [](int s) { Bytes b = Head(20, s - 8, 2); Bytes r = Records(s - 8, 2); b.insert(b.end(), r.begin(), r.end()); return b; },
        2, [](int s) { Bytes l(2 * s, 0); memset(&l[0], 'a', s - 8); memset(&l[s], 'b', s - 8); return l; }, nullptr},
-      {"size0", [](int) { return Head(20, 0, 3); }, 3, [](int s) { return Bytes(3 * s, 0); }, "文件头损坏),其中的记录全部丢弃"},
+      {"size0", [](int) { return Head(20, 0, 3); }, 0, [](int) { return Bytes(); }, "文件头损坏),其中的记录全部丢弃"},
       {"cut", [](int s) { Bytes b = Head(20, s, 4); Bytes r = Records(s, 2); b.insert(b.end(), r.begin(), r.end()); return b; },
        2, [](int s) { return Records(s, 2); }, "文件头记4条,完整读出2条,丢弃2条;"},
       {"cut in a record", [](int s) { Bytes b = Head(20, s, 3); Bytes r = Records(s, 2); b.insert(b.end(), r.begin(), r.end() - 5); return b; },
