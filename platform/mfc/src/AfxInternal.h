@@ -56,6 +56,8 @@ BOOL AfxGuardMessageStep(LPCSTR lpszWhere, const MSG* pMsg, F&& step) {
     try {
         step();
         return TRUE;
+    } catch (CUserException* e) {
+        e->Delete();  // the user was told already (a refused field of a dialog's data exchange)
     } catch (CException* e) {
         char text[256] = {};
         if (!e->GetErrorMessage(text, sizeof text) || !text[0])

@@ -252,11 +252,16 @@ public:
     }
     afx_msg LRESULT OnThrow(WPARAM, LPARAM) { throw std::runtime_error("handler failed"); }
     afx_msg LRESULT OnCount(WPARAM, LPARAM) { return ++handled; }
+    afx_msg LRESULT OnUserRefused(WPARAM, LPARAM) {
+        AfxThrowUserException();
+        return 0;
+    }
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CThrowingWnd, CWnd)
     ON_MESSAGE(WM_USER + 20, OnThrow)
     ON_MESSAGE(WM_USER + 21, OnCount)
+    ON_MESSAGE(WM_USER + 23, OnUserRefused)
 END_MESSAGE_MAP()
 
 // A thread whose own PreTranslateMessage throws on WM_USER + 22.
@@ -309,6 +314,9 @@ TEST_F(EscapedExceptionTest, PreTranslateMessageAndHandlersAreLoggedShownAndTheL
     EXPECT_NE(std::string::npos, ModalLog().back().text.find("handler failed"));
     EXPECT_TRUE(KrLogCapture::Mentions("AfxWndProc"));
     EXPECT_EQ(1, ::SendMessageA(wnd_.m_hWnd, WM_USER + 21, 0, 0));
+    // A user exception means the user was told already: no second box.
+    EXPECT_EQ(0, ::SendMessageA(wnd_.m_hWnd, WM_USER + 23, 0, 0));
+    EXPECT_EQ(2u, ErrorBoxes());
 
     // The thread's run loop: its own filter throws; the loop reports it, then handles the rest up to WM_QUIT.
     AnswerMessageBox("", IDOK);
