@@ -27,6 +27,9 @@ QUOTESTORE_API void KR_QuoteStoreTest_ResetWords();
 // Holds (on != 0) or resumes the polls of a server's own thread; window requests still reach its
 // maintainers. FALSE for an unknown handle.
 QUOTESTORE_API BOOL KR_QuoteStoreTest_HoldPolls(int handle, int on);
+// A server's own update count (its completed option logins and option code lists with rows); -1 for no such
+// server.
+QUOTESTORE_API int KR_QuoteStoreTest_UpdateCount(int handle);
 // Runs the layer's link-status routine for a server's own transport, as the transport would. -1 for an
 // unknown handle, else the routine's result.
 QUOTESTORE_API int KR_QuoteStoreTest_LinkStatus(int handle, int newState, int oldState);

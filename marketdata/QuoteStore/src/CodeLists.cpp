@@ -95,8 +95,11 @@ void CKR_CodeListMaintian::OnAnswer(KR_struAnsPack* pack) {
     m_heldCount = table->Count();
     QS_PublishCodeTable(m_shape.table, table);
   }
-  const bool tellHub = QS_Words().OptionMarketUpdateCount > 1 && table->Count() > 0;
-  if (table->Count() > 0 && m_shape.raisesUpdateCount) ++QS_Words().OptionMarketUpdateCount;
+  // The option list goes by its own server's count; the stock and future lists by the highest any server
+  // has reached.
+  const int passed = m_shape.raisesUpdateCount ? UpdateCount().load() : QS_Words().OptionMarketUpdateCount.load();
+  const bool tellHub = passed > 1 && table->Count() > 0;
+  if (table->Count() > 0 && m_shape.raisesUpdateCount) RaiseUpdateCount();
   // Window requests that came before the list are taken now, before the hub hears of the list.
   if (table->Count() > 0) QS_TakeEarlyRequests(m_shape.table);
   if (tellHub) QS_UpdateMarket(m_shape.kind);

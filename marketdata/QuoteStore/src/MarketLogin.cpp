@@ -169,7 +169,7 @@ void CMaintianFutureLogin::OnLoginComplete() {
 
 void CMaintianOptionLogin::OnLoginComplete() {
   KR_QuoteWords& w = QS_Words();
-  ++w.OptionMarketUpdateCount;
+  RaiseUpdateCount();
   ++w.StockMarketResetCount;
   w.OptionLoginDone = 1;
 }

@@ -34,6 +34,15 @@ int CKR_MarketMaintian::GetETFInfo(int, char*&, char*&, int, char*) { return 0; 
 int CKR_MarketMaintian::GetMaintainData(int, char*&, int&, KR_ENUM_TICKDATA, int, char*, int) { return 0; }
 void CKR_MarketMaintian::OnLoginReset() {}
 
+void CKR_MarketMaintian::RaiseUpdateCount() {
+  const int now = ++UpdateCount();
+  std::atomic<int>& highest = QS_Words().OptionMarketUpdateCount;
+  if (&highest == &UpdateCount()) return;
+  int seen = highest.load();
+  while (seen < now && !highest.compare_exchange_weak(seen, now)) {
+  }
+}
+
 void CKR_MarketMaintian::Bind(CKR_ReqDataApi* api, int reqClass) {
   std::lock_guard<std::recursive_mutex> lock(m_sendMx);
   m_pApi = api;

@@ -260,6 +260,7 @@ CKR_MarketMaintian* CKR_RADorivuServe::Maintainer(int kind) {
 
 void CKR_RADorivuServe::AddMaintainer(CKR_MarketMaintian* m, std::initializer_list<int> keys) {
   m->SetOwner(m_nHandle);
+  m->UseUpdateCount(&m_updateCount);
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   for (int k : keys) m_maintainers[k] = m;
 }

@@ -151,7 +151,7 @@ void CMaintianOperationFile::PrepareRequest() {
 void CMaintianOperationFile::OnPollDue(int force) {
   KR_QuoteWords& w = QS_Words();
   if (!w.OptionLoginDone) return;
-  const int generation = w.OptionMarketUpdateCount;
+  const int generation = UpdateCount();
   // Polled once for each of the fifteen kinds: the calls after the first of a generation end here.
   if (!force && m_seen.load() >= generation) return;
   const uint64_t now = QS_Now();

@@ -55,7 +55,7 @@ void CMaintianOptionBasicInfo::OnPollDue(int) {
   if (!w.OptionLoginDone || OptionListEmpty()) return;
   {
     std::lock_guard<std::recursive_mutex> rec(m_recordsMx);
-    const int generation = w.OptionMarketUpdateCount;
+    const int generation = UpdateCount();
     if (m_nFetchFlag < generation) {
       // Asked for again; readers keep the rows held until the new set arrives, so the information never
       // goes missing while a list is renewed.
@@ -91,7 +91,7 @@ void CMaintianOptionBasicInfo::OnAnswer(KR_struAnsPack* pack) {
   }
   if (h.nResult != 0)
     KR_AddLogInfo(KR_LOG_QUOTESTORE, 1, "期权基本信息应答失败(%d): %.127s", int(h.nResult), h.szResult);
-  if (QS_Words().OptionMarketUpdateCount > 1 && count > 0) QS_UpdateMarket(1032);
+  if (UpdateCount() > 1 && count > 0) QS_UpdateMarket(1032);
 }
 
 int CMaintianOptionBasicInfo::GetMaintainData(int, char*& rows, int& count, KR_ENUM_TICKDATA, int, char* codes,

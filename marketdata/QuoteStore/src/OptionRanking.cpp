@@ -58,7 +58,7 @@ void CMaintianOptionRanking::OnPollDue(int force) {
   if (!QS_Words().OptionLoginDone.load()) return;
   std::lock_guard<std::recursive_mutex> lock(m_sendMx);
   if (!force) {
-    if (m_seenReady >= QS_Words().OptionMarketUpdateCount.load()) return;
+    if (m_seenReady >= UpdateCount().load()) return;
     ++m_seenReady;
   }
   PrepareRequest();

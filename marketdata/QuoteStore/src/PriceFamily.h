@@ -55,6 +55,11 @@ class CKR_WatchMaintian : public CKR_MarketMaintian {
 
   // Tests: the contracts of the last standing request.
   std::vector<int32_t> RequestCodes();
+  // A shape that advances with the update count follows the owning server's.
+  void UseUpdateCount(std::atomic<int>* count) override {
+    CKR_MarketMaintian::UseUpdateCount(count);
+    if (m_shape.generation == &QS_Words().OptionMarketUpdateCount) m_shape.generation = &UpdateCount();
+  }
 
  protected:
   explicit CKR_WatchMaintian(const Shape& shape);

@@ -465,6 +465,11 @@ void KR_QuoteStoreTest_ResetWords() {
     *word = 0;
 }
 
+int KR_QuoteStoreTest_UpdateCount(int handle) {
+  KR_ServerRef s = QS_FindServer(handle);
+  return s ? s->UpdateCount() : -1;
+}
+
 BOOL KR_QuoteStoreTest_HoldPolls(int handle, int on) {
   KR_ServerRef s = QS_FindServer(handle);
   if (!s) return FALSE;

@@ -35,6 +35,9 @@ const int kCompanionBase = 20000;
 struct KR_QuoteWords {
   std::atomic<int> StockLoginDone{0}, StockLoginCount{0}, StockGeneration{0};
   std::atomic<int> FutureLoginDone{0}, FutureGeneration{0};
+  // OptionMarketUpdateCount: the highest update count any market server has reached (each server keeps its
+  // own, CKR_MarketMaintian::UpdateCount); the stock and future code lists tell the hub of a new list once it
+  // has passed 1.
   std::atomic<int> OptionLoginDone{0}, OptionMarketUpdateCount{0};
   std::atomic<int> StockMarketResetCount{0}, FutureMarketResetCount{0}, OptionMarketResetCount{0};
 };
@@ -95,6 +98,13 @@ public:
 
   // Given by the owning server.
   void SetOwner(int handle) { m_nOwner = handle; }
+  // The owning server's update count: raised by its completed market logins and by its option code lists
+  // with rows; the option maintainers send a request cycle after each rise of their own server's count.
+  // Before a server gives one (tests that make a maintainer alone), the process-wide word stands in.
+  virtual void UseUpdateCount(std::atomic<int>* count) { m_pUpdateCount = count; }
+  std::atomic<int>& UpdateCount() { return m_pUpdateCount ? *m_pUpdateCount : QS_Words().OptionMarketUpdateCount; }
+  // Raises the owning server's update count by one (and the process-wide highest with it).
+  void RaiseUpdateCount();
   void Bind(CKR_ReqDataApi* api, int reqClass);
   // Cuts the maintainer off its transport (the server ends): no request is sent afterwards.
   void Unbind();
@@ -146,6 +156,7 @@ protected:
   int m_nKind;
   int m_nReqClass = 0;
   int m_nOwner = 0;
+  std::atomic<int>* m_pUpdateCount = nullptr;  // the owning server's
   CKR_ReqDataApi* m_pApi = nullptr;  // guarded by m_sendMx
   std::recursive_mutex m_sendMx;
   std::mutex m_pendingMx;
@@ -419,6 +430,7 @@ public:
   bool HasConfigured();
   // Tests: the server's own thread makes its passes without polling the maintainers.
   void HoldPolls(bool on) { m_holdPolls = on; }
+  int UpdateCount() const { return m_updateCount.load(); }
 
 protected:
   // Starts the worker thread (above-normal priority). 0, or -1.
@@ -435,6 +447,7 @@ protected:
   CKR_ReqDataApi* m_pApi;
   std::shared_timed_mutex m_apiMx;  // window threads using the transport, against End
   std::map<int, CKR_MarketMaintian*> m_maintainers;
+  std::atomic<int> m_updateCount{0};  // this server's update count (its maintainers read it)
   std::recursive_mutex m_lock;  // the server lock
   HANDLE m_hWake = nullptr;
   HANDLE m_hThread = nullptr;

@@ -48,6 +48,11 @@ class CKR_TickMaintian : public CKR_MarketMaintian {
   // Tests: a copy of a code's held ticks (whole ones, up to maxBytes; out may be null) and their slot size;
   // the count held, -1 without a store.
   int HeldRows(int code, char* out, int maxBytes, int* slot);
+  // A shape whose passes follow the update count follows the owning server's.
+  void UseUpdateCount(std::atomic<int>* count) override {
+    CKR_MarketMaintian::UseUpdateCount(count);
+    if (m_shape.cycles == &QS_Words().OptionMarketUpdateCount) m_shape.cycles = &UpdateCount();
+  }
 
  protected:
   // What sets the three maintainers apart.

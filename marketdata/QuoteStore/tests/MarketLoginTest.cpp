@@ -383,6 +383,41 @@ TEST_F(QuoteLoginTest, CodeListsFollowTheLoginsAndTellTheHub) {
   EXPECT_EQ(HandOut(option, 1012, 76).count, 144);
 }
 
+// Two option market servers in one process (one made while the other runs, as after a lost link): each
+// counts its own logins and lists. The second one's first list after its start is not a renewed list (the
+// hub does not hear of it), and the first server's count stays its own.
+TEST_F(QuoteLoginTest, EachOptionServerKeepsItsOwnUpdateCount) {
+  KR_QuoteStoreTest_SetUpdateMarketHook(&CountHubCall);
+  const int first = Linked(KRRADORIVU_OPTION);
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(LogIn(first, kOption));
+  ASSERT_TRUE(ListAnswered(first, kOption, 1));
+  ASSERT_TRUE(ListHeld(first, kOption, 76));
+  EXPECT_EQ(2, KR_QuoteStoreTest_UpdateCount(first)) << "its login and its first list";
+  KR_QuoteStoreTest_HoldPolls(first, 1);
+
+  const int second = Linked(KRRADORIVU_OPTION);
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(0, KR_QuoteStoreTest_UpdateCount(second));
+  const long logins = KR_PeerMarketRequestCount(100);
+  for (int step = 0; step < 12 && KR_QuoteStoreTest_UpdateCount(second) < 1; ++step) {
+    g_now += unsigned(KR_QuoteStoreTest_PollInterval(second, 100));
+    ASSERT_TRUE(KR_QuoteStoreTest_WaitPasses(second, 2, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return KR_QuoteStoreTest_PendingCount(second, 100) == 0; }, 20000));
+  }
+  ASSERT_GT(KR_PeerMarketRequestCount(100), logins) << "the second server logged in on its own link";
+  ASSERT_EQ(1, KR_QuoteStoreTest_UpdateCount(second)) << "its own login";
+  for (int step = 0; step < 12 && KR_QuoteStoreTest_UpdateCount(second) < 2; ++step) {
+    g_now += unsigned(KR_QuoteStoreTest_PollInterval(second, 1012));
+    ASSERT_TRUE(KR_QuoteStoreTest_WaitPasses(second, 2, 10000));
+    PumpUntil([&] { return KR_QuoteStoreTest_PendingCount(second, 1012) == 0; }, 20000);
+  }
+  ASSERT_EQ(2, KR_QuoteStoreTest_UpdateCount(second)) << "its first list";
+  EXPECT_EQ(0, HubCalls(1012)) << "a server's first list after its start";
+  EXPECT_EQ(2, KR_QuoteStoreTest_UpdateCount(first)) << "the other server's count is its own";
+  EXPECT_EQ(2, Words().optionMarketUpdateCount) << "the highest count of any server";
+}
+
 TEST_F(QuoteLoginTest, AWindowsListRequestOnlyMakesTheListPoll) {
   const int option = Linked(KRRADORIVU_OPTION), future = Linked(KRRADORIVU_FUTURE), stock = Linked(KRRADORIVU_STOCK);
   ASSERT_GT(option, 0);
