@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -197,6 +198,8 @@ TEST_F(QueryDeckTest, ACancelledOrderTurnsCancelledOnTheOrdersTab) {
   AnswerMessageBox("撤单", IDOK);
   ChooseMenu(cancel->List(), 32502);
   ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140201) >= cancels + 1; }, 15000));
+  const long asked = peer_.CountOf(140303);
+  const ULONGLONG from = ::GetTickCount64();
   auto status = [&] {
     for (const KR_PeerOrderInfo& o : Books().orders)
       if (o.orderNo == no) return o.status;
@@ -205,9 +208,10 @@ TEST_F(QueryDeckTest, ACancelledOrderTurnsCancelledOnTheOrdersTab) {
   ASSERT_TRUE(PumpUntil([&] { return status() == '6'; }, 5000)) << "the peer has it cancelled";
 
   deck.Tabs().SetActivePage(ordersTab);
-  const long asked = peer_.CountOf(140303);
   EXPECT_TRUE(PumpUntil([&] { return shown(kStatusColumn) == "已撤"; }, 20000))
       << shown(kStatusColumn) << " after " << peer_.CountOf(140303) - asked << " asks of the orders of the day";
+  std::printf("cancelled order shown 已撤 %llu ms after the cancel reached the peer, %ld asks of 140303 between\n",
+              (unsigned long long)(::GetTickCount64() - from), peer_.CountOf(140303) - asked);
   EXPECT_EQ("3", shown(kCancelledColumn));
   SaveScreenshot(dlg->m_hWnd, ShotPath("querydeck_cancelled.png").c_str());
 }
