@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "KrFileReplace.h"
 #include "KrPath.h"
 #include "KrSettingsVaultHost.h"
 #include "KrTradeSetCore.h"
@@ -106,59 +107,28 @@ void Load(Vault& v) {
   KR_AddLogInfo(KR_SETTINGSVAULT_LOG_MODULE, kLogInfo, "使用默认交易设置");
 }
 
-bool WriteAll(HANDLE f, const std::vector<unsigned char>& bytes) {
-  size_t at = 0;
-  while (at < bytes.size()) {
-    DWORD put = 0;
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - at, 1u << 20));
-    if (!WriteFile(f, bytes.data() + at, chunk, &put, nullptr) || put == 0) return false;
-    at += put;
-  }
-  return true;
-}
-
 // Writes the whole table. 0, or -1 with a log line when the file on disk was left as it was.
 int WriteFileFrom(Vault& v) {
   if (v.path.empty()) {
     KR_AddLogInfo(KR_SETTINGSVAULT_LOG_MODULE, kLogError, "没有数据文件夹,交易设置未保存");
     return -1;
   }
-  std::string folder = v.path.substr(0, v.path.find_last_of('\\'));
-  char temp[MAX_PATH] = {};
-  if (GetTempFileNameA(folder.c_str(), "kts", 0, temp) == 0) {
-    KR_AddLogInfo(KR_SETTINGSVAULT_LOG_MODULE, kLogError, "交易设置未保存,临时文件无法创建:%s 错误码:%lu",
-                  folder.c_str(), GetLastError());
-    return -1;
-  }
-  const char* step = "写入临时文件";
-  DWORD error = 0;
-  bool ok = false;
-  HANDLE f = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f != INVALID_HANDLE_VALUE) {
-    ok = WriteAll(f, v.table.Write()) && FlushFileBuffers(f);
-    if (!ok) error = GetLastError();
-    CloseHandle(f);
-  } else {
-    error = GetLastError();
-  }
-  if (ok && v.keepAside) {
-    step = "保留原文件";
-    std::string aside = v.path + ".bad";
-    ok = CopyFileA(v.path.c_str(), aside.c_str(), FALSE) || FileMissing(GetLastError());
-    if (!ok)
-      error = GetLastError();
-    else if (GetFileAttributesA(aside.c_str()) != INVALID_FILE_ATTRIBUTES)
+  // A file this run could not read is kept aside before the first write replaces it.
+  if (v.keepAside) {
+    const std::string aside = v.path + ".bad";
+    if (!CopyFileA(v.path.c_str(), aside.c_str(), FALSE) && !FileMissing(GetLastError())) {
+      KR_AddLogInfo(KR_SETTINGSVAULT_LOG_MODULE, kLogError, "交易设置未保存(保留原文件失败):%s 错误码:%lu",
+                    v.path.c_str(), GetLastError());
+      return -1;
+    }
+    if (GetFileAttributesA(aside.c_str()) != INVALID_FILE_ATTRIBUTES)
       KR_AddLogInfo(KR_SETTINGSVAULT_LOG_MODULE, kLogInfo, "不可用的交易设置文件已保留为:%s", aside.c_str());
   }
-  if (ok) {
-    step = "替换文件";
-    ok = MoveFileExA(temp, v.path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!ok) error = GetLastError();
-  }
-  if (!ok) {
-    DeleteFileA(temp);
-    KR_AddLogInfo(KR_SETTINGSVAULT_LOG_MODULE, kLogError, "交易设置未保存(%s失败):%s 错误码:%lu", step, v.path.c_str(),
-                  error);
+  // The whole table replaces the file through a temporary file beside it (KrFileReplace.h).
+  const std::vector<unsigned char> bytes = v.table.Write();
+  if (!KrReplaceFile(v.path, bytes.data(), bytes.size())) {
+    KR_AddLogInfo(KR_SETTINGSVAULT_LOG_MODULE, kLogError, "交易设置未保存(写入或替换文件失败):%s 错误码:%lu",
+                  v.path.c_str(), GetLastError());
     return -1;
   }
   v.keepAside = false;
