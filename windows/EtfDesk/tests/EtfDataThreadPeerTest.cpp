@@ -739,8 +739,13 @@ TEST_F(EtfDataThreadBigBasketTest, ThreeHundredRowBasketIsOneRequestWithItsFigur
     EXPECT_EQ(blocks, booked) << "the last constituent once a block";
     // The own-order file, saved once per run of answers rather than once a row, ends with every order number.
     ASSERT_EQ(std::string(etfdesk::ProgramFolder().GetString()) + "\\config\\MyEntruct.data", d->Trade().GetOwnOrderPath());
-    const std::vector<std::string> own = d->Trade().GetOwnOrders();
-    EXPECT_GE(own.size(), size_t(blocks * (kRows + 1)));
+    // The round trips end on the answer lines, which the data thread writes before it keeps each row's order
+    // number: the numbers are awaited.
+    std::vector<std::string> own;
+    EXPECT_TRUE(PumpUntil([&] {
+        own = d->Trade().GetOwnOrders();
+        return own.size() >= size_t(blocks * (kRows + 1));
+    }, 20000)) << own.size() << " order numbers kept";
     std::string missing;
     EXPECT_TRUE(PumpUntil([&] {
         std::string text;
