@@ -192,6 +192,7 @@ TEST_F(ComboLedgerPeerTest, UnfinishedLegsShowTheirSidesDirection) {
   }, 15000));
   EXPECT_EQ("买入", Cell(*lists[0], 0, 1));
   EXPECT_EQ("卖出", Cell(*lists[1], 0, 1));
+  Shot("ComboLedger_unfinished_directions.png");
   EXPECT_EQ(0, peer_.CountOf(140200)) << "nothing ordered";
 }
 
