@@ -178,6 +178,15 @@ void KrSetLoginBatchLibrary(LPCSTR name);
 // Runs the multi-account login; -1 when its library or entry is not there (told over owner).
 int KrRunMultiLogin(CWnd* owner = nullptr);
 
+// Market sites whose server could not be made at the login (the market layer ends a server whose first
+// connect fails): kept for the process, and made again by the main frame's status pass, so a market port
+// that opens after the login still brings market data without a restart.
+struct CKRRADorivuServerInfo;
+void KrKeepMissingMarketSite(int kind, const CKRRADorivuServerInfo* list, int count);
+// Makes the server of each kept site whose kind has no server now; a site whose server was made (or whose
+// kind has a server again) is forgotten. The number still kept.
+int KrRetryMissingMarketSites();
+
 // The confirmation box: message and caption, each set only when the new text is not empty. With the
 // caption "提示" it shows a single "是" button in the place of "否".
 class CKR_Confirm_Dlg : public CKR_DialogExt {

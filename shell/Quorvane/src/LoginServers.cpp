@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "KrLoginDlg.h"
+#include "KrMainFrame.h"
 #include "KrPath.h"
 #include "KrSiteDlg.h"
 
@@ -139,7 +140,9 @@ void CDlg_Login::StartMarketCreation() {
     for (int i = 0; i < KR_MARKET_SECTIONS; ++i) {
       std::vector<CKRRADorivuServerInfo>& t = tables[i];
       if (t.empty() || t[0].szAddress[0] == '\0' || t[0].nPort == 0) continue;
-      shared->links->MarketCreate(kKrMarketKinds[i], t.data(), (int)t.size(), 0);
+      // A site that cannot be reached now is kept: the main frame makes its server again later.
+      if (shared->links->MarketCreate(kKrMarketKinds[i], t.data(), (int)t.size(), 0) <= 0)
+        KrKeepMissingMarketSite(kKrMarketKinds[i], t.data(), (int)t.size());
     }
   });
 }

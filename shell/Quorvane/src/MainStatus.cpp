@@ -1,6 +1,9 @@
 // The main frame's server watch: the two status lights, the slot texts and the watchdog's text.
 #include <string.h>
 
+#include <map>
+#include <mutex>
+
 #include "KrAccountStore.h"
 #include "KrMainFrame.h"
 #include "KrPath.h"
@@ -42,6 +45,16 @@ BOOL MarketServers(std::vector<Listed>& out) {
   for (int i = 0; list != nullptr && i < n; ++i) out.push_back({list[i].nHandle, list[i].nType});
   if (list != nullptr && n != 0) delete[] list;
   return TRUE;
+}
+
+// The market sites the login could not reach, by kind (one table per kind, the last kept wins).
+struct MissingSites {
+  std::mutex lock;
+  std::map<int, std::vector<CKRRADorivuServerInfo>> byKind;
+};
+MissingSites& Missing() {
+  static MissingSites m;
+  return m;
 }
 
 BOOL TradeServers(std::vector<Listed>& out) {
@@ -158,6 +171,34 @@ void CQuorvaneDlg::ShowLights(UINT first, int listed, int notConnected) {
   }
 }
 
+void KrKeepMissingMarketSite(int kind, const CKRRADorivuServerInfo* list, int count) {
+  if (list == nullptr || count <= 0) return;
+  std::lock_guard<std::mutex> g(Missing().lock);
+  Missing().byKind[kind].assign(list, list + count);
+}
+
+int KrRetryMissingMarketSites() {
+  std::map<int, std::vector<CKRRADorivuServerInfo>> kept;
+  {
+    std::lock_guard<std::mutex> g(Missing().lock);
+    kept = Missing().byKind;
+  }
+  if (kept.empty()) return 0;
+  std::vector<Listed> servers;
+  if (!MarketServers(servers)) return static_cast<int>(kept.size());
+  std::vector<int> done;
+  for (auto& k : kept) {
+    bool listed = false;
+    for (const Listed& s : servers) listed = listed || s.kind == k.first;
+    if (listed || KR_RADorivuCreateServer(static_cast<KRRADORIVU_TYPE>(k.first), k.second.data(),
+                                          static_cast<int>(k.second.size()), 0) > 0)
+      done.push_back(k.first);
+  }
+  std::lock_guard<std::mutex> g(Missing().lock);
+  for (int kind : done) Missing().byKind.erase(kind);
+  return static_cast<int>(Missing().byKind.size());
+}
+
 void CQuorvaneDlg::RefreshMarketServers() {
   for (int i = 0; i < 3; ++i) m_strSlot[i].Empty(), m_nSlotState[i] = 0;
   std::vector<Listed> servers;
@@ -215,6 +256,7 @@ BOOL CQuorvaneDlg::WatchdogText(CString& text) {
 void CQuorvaneDlg::OnStatusTimer() {
   if (m_nTimerBusy != 0) return;
   m_nTimerBusy = 1;
+  KrRetryMissingMarketSites();
   RefreshMarketServers();
   RefreshTradeServers();
   CheckConnections();

@@ -1,7 +1,9 @@
 // The program's run against the test peer: the start-up routine with the real login, the real window
 // hub (with the shell's test plug-in in a temporary hub home) and the main frame, run modally.
 
+#include <atomic>
 #include <map>
+#include <thread>
 
 #include "LoginBatchRes.h"
 #include "MultiLoginDlg.h"
@@ -826,6 +828,123 @@ TEST_F(StartupTest, StockTradeWhileTheLinkReconnectsAndWithoutTheLoginLibrary) {
     EXPECT_EQ(f->CheckStockAccountLogin(), 1);
     int state = 0;
     EXPECT_NE(KR_ZIVeravGetServerState(stock.nServerId, state), -1) << "the reconnecting link is kept";
+    f->PostMessage(WM_KR_EXITCONFIRM, 1, 0);
+  });
+  EXPECT_EQ(KrRunStartup(&parts), 0);
+}
+
+// A listener the test opens on a port of its choice when it chooses, relaying every connection to another
+// port (the peer's market port): a market site that is closed at the login and opens later.
+class PortRelay {
+ public:
+  ~PortRelay() { Close(); }
+  bool Open(int port, int target) {
+    m_target = target;
+    m_listen = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<u_short>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (m_listen == INVALID_SOCKET || ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(m_listen, 4) != 0)
+      return false;
+    m_thread = std::thread([this] { Run(); });
+    return true;
+  }
+  void Close() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+    if (m_listen != INVALID_SOCKET) ::closesocket(m_listen);
+    m_listen = INVALID_SOCKET;
+  }
+
+ private:
+  void Run() {
+    std::vector<std::pair<SOCKET, SOCKET>> pairs;
+    while (!m_stop) {
+      fd_set rd;
+      FD_ZERO(&rd);
+      FD_SET(m_listen, &rd);
+      for (const auto& p : pairs) {
+        FD_SET(p.first, &rd);
+        FD_SET(p.second, &rd);
+      }
+      timeval tv = {0, 50000};  // how often the stop flag is looked at
+      if (::select(0, &rd, nullptr, nullptr, &tv) <= 0) continue;
+      if (FD_ISSET(m_listen, &rd)) {
+        SOCKET client = ::accept(m_listen, nullptr, nullptr);
+        SOCKET up = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<u_short>(m_target));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (client != INVALID_SOCKET && up != INVALID_SOCKET &&
+            ::connect(up, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+          pairs.push_back({client, up});
+        } else {
+          if (client != INVALID_SOCKET) ::closesocket(client);
+          if (up != INVALID_SOCKET) ::closesocket(up);
+        }
+      }
+      for (size_t i = 0; i < pairs.size();) {
+        bool dead = false;
+        for (int side = 0; side < 2 && !dead; ++side) {
+          const SOCKET from = side ? pairs[i].second : pairs[i].first, to = side ? pairs[i].first : pairs[i].second;
+          if (!FD_ISSET(from, &rd)) continue;
+          char buf[65536];
+          const int n = ::recv(from, buf, sizeof buf, 0);
+          dead = n <= 0;
+          for (int sent = 0; !dead && sent < n;) {
+            const int k = ::send(to, buf + sent, n - sent, 0);
+            dead = k <= 0;
+            sent += k;
+          }
+        }
+        if (!dead) {
+          ++i;
+          continue;
+        }
+        ::closesocket(pairs[i].first);
+        ::closesocket(pairs[i].second);
+        pairs.erase(pairs.begin() + static_cast<long>(i));
+      }
+    }
+    for (const auto& p : pairs) {
+      ::closesocket(p.first);
+      ::closesocket(p.second);
+    }
+  }
+  SOCKET m_listen = INVALID_SOCKET;
+  int m_target = 0;
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};
+
+// The option market's site is closed at the login and opens a little later: the frame makes its server
+// again on its status pass, and the option market comes up without a restart (the login's server was ended
+// when its first connect failed).
+TEST_F(StartupTest, MarketSiteClosedAtTheLoginComesUpWhenItOpens) {
+  const int port = KR_PeerClosedPort();
+  StartPeerAndConfig();
+  ::WritePrivateProfileStringA("MarketServerOption", "Port", std::to_string(port).c_str(),
+                               KrPathJoin(m_config, "UserConfig.ini").c_str());
+  TestParts parts;
+  PortRelay relay;
+  // The option market server's state: -1 without one.
+  auto optionMarket = [] {
+    CKRRADorivuServerAccountInfo* list = nullptr;
+    int n = 0, state = -1;
+    if (KR_RADorivuGetServerAccoutInfo(list, n, 0) == 0)
+      for (int i = 0; list != nullptr && i < n; ++i)
+        if (list[i].nType == 10213 && KR_RADorivuGetServerState(list[i].nHandle, state) == -1) state = -1;
+    delete[] list;
+    return state;
+  };
+  OnFrameAfterLogin([&](CQuorvaneDlg* f) {
+    ASSERT_TRUE(PumpUntil([] { return CDlg_Login::CreationThreadsRunning() == 0; }, 20000));
+    EXPECT_EQ(optionMarket(), -1) << "no option market server after the login";
+    ASSERT_TRUE(relay.Open(port, m_peer.Port(KR_PEER_MARKET)));
+    EXPECT_TRUE(PumpUntil([&] { return optionMarket() == 1; }, 30000)) << "the option market comes up";
     f->PostMessage(WM_KR_EXITCONFIRM, 1, 0);
   });
   EXPECT_EQ(KrRunStartup(&parts), 0);
