@@ -30,8 +30,14 @@ inline bool KrReplaceFile(const char* path, const void* data, size_t size) {
     return false;
   }
   const std::string tmp = KrReplaceTempPath(path);
-  HANDLE h = ::CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  // Two writers of one file take turns: the temporary file is not shared while it is written.
+  HANDLE h = INVALID_HANDLE_VALUE;
+  for (int attempt = 0;; ++attempt) {
+    h = ::CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) break;
+    if (attempt >= 20 || ::GetLastError() != ERROR_SHARING_VIOLATION) return false;
+    ::Sleep(10);
+  }
   const char* p = static_cast<const char*>(data);
   size_t left = size;
   bool ok = true;
