@@ -450,14 +450,7 @@ TEST_F(SettingsWindowTest, ConfirmRefusals) {
 
   // 400 nines pasted into the hot-key page's largest amount (typing stops at 7 digits; a paste does not):
   // the tip names the field's limit, not "不能为0", and nothing is written.
-  const std::string nines(400, '9');
-  ASSERT_TRUE(::OpenClipboard(d->m_hWnd));
-  ::EmptyClipboard();
-  HGLOBAL mem = ::GlobalAlloc(GMEM_MOVEABLE, nines.size() + 1);
-  memcpy(::GlobalLock(mem), nines.c_str(), nines.size() + 1);
-  ::GlobalUnlock(mem);
-  ASSERT_NE(::SetClipboardData(CF_TEXT, mem), nullptr);
-  ::CloseClipboard();
+  ASSERT_TRUE(PutOnClipboard(d->m_hWnd, std::string(400, '9').c_str()));
   d->m_hotkey.m_maxEdit.SetSel(0, -1);
   d->m_hotkey.m_maxEdit.SendMessage(WM_PASTE);
   ASSERT_EQ(d->m_hotkey.m_maxEdit.GetWindowTextLength(), 400);
