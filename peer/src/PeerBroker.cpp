@@ -183,7 +183,7 @@ PeerPosition* PeerBroker::Position(PeerAccount& acc, const std::string& code, ch
 std::string PeerBroker::HolderOf(const PeerAccount& acc, int marketNo) const {
   char letter = 'A';
   switch (marketNo) {
-    case 2:
+    case KR_PEER_TRADE_SZ:
       letter = '0';
       break;
     case 11:
@@ -216,6 +216,8 @@ double PeerBroker::OptionMargin(const PeerInstrument& s) const {
 // Validates an order and freezes what it needs. Null when accepted.
 const char* PeerBroker::Check(PeerAccount& acc, PeerOrder& o, const PeerInstrument* s) {
   if (!s) return "证券代码不存在";
+  // A stock row names its market: a code is traded on its own exchange only, as a broker's server checks.
+  if (o.askedMarket && s->kind == KR_INSTR_STOCK && o.askedMarket != s->market) return "证券代码与市场不符";
   const bool optionKinds = o.tradeType == KR_OPT_TRADE_EXERCISE1 || o.tradeType == KR_OPT_TRADE_EXERCISE2;
   if (acc.kind == KR_PEER_OPTION) {
     if (s->kind != KR_INSTR_OPTION) return "不是期权合约";

@@ -40,6 +40,7 @@ struct PeerOrder {
   bool resting = false;       // waits for the price to cross
   int creditKind = 0;         // a credit account's kind 11-14 (tradeType then holds its side, 1 or 2)
   int tradeMarket = 0;        // the trade market when the code is no instrument (a creation/redemption code)
+  int askedMarket = 0;        // the market a stock order row named (0: not checked)
   int ShownKind() const { return creditKind ? creditKind : tradeType; }
 };
 

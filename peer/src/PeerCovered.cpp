@@ -152,7 +152,7 @@ void ServeCoveredPositions(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswe
     CKROptionAnsFun0307 r;
     std::memset(&r, 0, sizeof r);
     PeerBroker::AccountTexts(*acc, r.szAccountText1, r.szAccountText2, r.szFundAccount);
-    r.nMarket = inst->market == 2 ? 11 : 12;
+    r.nMarket = inst->market == KR_PEER_TRADE_SZ ? 11 : 12;
     PeerCopyText(r.szShareholderAccount, sizeof r.szShareholderAccount, b.HolderOf(*acc, r.nMarket).c_str());
     PeerCopyText(r.szSecurityCode, sizeof r.szSecurityCode, code.c_str());
     PeerCopyText(r.szSecurityName, sizeof r.szSecurityName, inst->name.c_str());
@@ -180,7 +180,7 @@ void ServeUnlockable(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) 
     std::memset(&r, 0, sizeof r);
     char t1[8];
     PeerBroker::AccountTexts(*acc, t1, r.szAccountText2, r.szFundAccount);
-    r.nMarket = inst && inst->market == 2 ? 11 : 12;
+    r.nMarket = inst && inst->market == KR_PEER_TRADE_SZ ? 11 : 12;
     PeerCopyText(r.szShareholderAccount, sizeof r.szShareholderAccount, b.HolderOf(*acc, r.nMarket).c_str());
     PeerCopyText(r.szSecurityCode, sizeof r.szSecurityCode, l.first.c_str());
     if (inst) PeerCopyText(r.szSecurityName, sizeof r.szSecurityName, inst->name.c_str());

@@ -80,7 +80,7 @@ const char* PeerPlaceCreateRedeem(KR_PeerCore& c, PeerAccount& acc, PeerOrder& o
                             : "申赎代码不存在";
   // A creation/redemption code is no instrument of the market: the order shows the fund's market (Shanghai's
   // creation codes are not their funds' codes).
-  if (etf.szETFCode[0]) o.tradeMarket = etf.nValue == 1 ? 1 : 2;
+  if (etf.szETFCode[0]) o.tradeMarket = PeerTradeMarketOf(etf.nValue);
   acc.orderIndex[o.orderNo] = acc.orders.size();
   if (refusal) {
     o.status = KR_ORDER_STATUS_INVALID;

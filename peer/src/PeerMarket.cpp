@@ -21,7 +21,7 @@ PeerInstrument Stock(const char* code, const char* name, int market, long long c
   s.prevClose = s.last = close;
   s.tick = tick;
   s.t0 = t0;
-  s.mdMarket = market == 2 ? 0 : 1;  // Shenzhen securities are market 0
+  s.mdMarket = market == KR_PEER_TRADE_SZ ? 0 : 1;  // Shenzhen securities are market-data market 0
   s.contractNo = std::atoi(code) * 100 + s.mdMarket;
   return s;
 }
@@ -90,12 +90,12 @@ void CKR_PeerMarket::Build(unsigned int seed, const std::vector<PeerUnderlying>&
   m_seed = seed;
   m_addedState = Mix(seed ^ 0x5DEECE66Dull);
   // Funds and stocks. 511880 trades T+0.
-  m_items.push_back(Stock("510050", "50ETF", 1, 25000, 10, false));
-  m_items.push_back(Stock("159919", "300ETF", 2, 40000, 10, false));
-  m_items.push_back(Stock("600000", "浦发银行", 1, 100000, 100, false));
-  m_items.push_back(Stock("600036", "招商银行", 1, 300000, 100, false));
-  m_items.push_back(Stock("000001", "平安银行", 2, 120000, 100, false));
-  m_items.push_back(Stock("511880", "银华日利", 1, 1000000, 10, true));
+  m_items.push_back(Stock("510050", "50ETF", KR_PEER_TRADE_SH, 25000, 10, false));
+  m_items.push_back(Stock("159919", "300ETF", KR_PEER_TRADE_SZ, 40000, 10, false));
+  m_items.push_back(Stock("600000", "浦发银行", KR_PEER_TRADE_SH, 100000, 100, false));
+  m_items.push_back(Stock("600036", "招商银行", KR_PEER_TRADE_SH, 300000, 100, false));
+  m_items.push_back(Stock("000001", "平安银行", KR_PEER_TRADE_SZ, 120000, 100, false));
+  m_items.push_back(Stock("511880", "银华日利", KR_PEER_TRADE_SH, 1000000, 10, true));
   // Futures, market 2: contract numbers of their own range.
   const struct {
     const char* code;
@@ -156,7 +156,7 @@ void CKR_PeerMarket::Build(unsigned int seed, const std::vector<PeerUnderlying>&
     }
   }
   // An index quoted in the compact form (after the chains: the options keep their numbers' walk).
-  PeerInstrument index = Stock("000300", "沪深300", 1, 40000000, 100, false);
+  PeerInstrument index = Stock("000300", "沪深300", KR_PEER_TRADE_SH, 40000000, 100, false);
   index.kind = KR_INSTR_INDEX;
   index.snapshotType = 1;
   m_items.push_back(index);
@@ -176,8 +176,8 @@ bool CKR_PeerMarket::AddSecurity(const std::string& code, const std::string& nam
     close = fund ? 10000 + static_cast<long long>(h % 4001) * 10 : 50000 + static_cast<long long>(h % 4501) * 100;
   }
   close = std::max(tick, (close + tick / 2) / tick * tick);
-  PeerInstrument s = Stock(code.c_str(), name.empty() ? code.c_str() : name.c_str(), mdMarket == 1 ? 1 : 2, close,
-                           tick, false);
+  PeerInstrument s = Stock(code.c_str(), name.empty() ? code.c_str() : name.c_str(), PeerTradeMarketOf(mdMarket),
+                           close, tick, false);
   SetLimits(s);
   m_index[s.code] = m_items.size();
   m_items.push_back(s);

@@ -13,6 +13,11 @@
 
 enum { KR_INSTR_STOCK = 1, KR_INSTR_OPTION = 2, KR_INSTR_FUTURE = 3, KR_INSTR_INDEX = 4 };
 
+// Market codes of the stock trade records: 1 Shenzhen A ("深A"), 2 Shanghai A ("沪A"). The market-data
+// centre numbers the same exchanges 0 (Shenzhen) and 1 (Shanghai).
+enum { KR_PEER_TRADE_SZ = 1, KR_PEER_TRADE_SH = 2 };
+inline int PeerTradeMarketOf(int mdMarket) { return mdMarket == 1 ? KR_PEER_TRADE_SH : KR_PEER_TRADE_SZ; }
+
 // One underlying of the option chains.
 struct PeerUnderlying {
   std::string code, shortName;
@@ -26,7 +31,8 @@ struct PeerInstrument {
   std::string code;  // security, option contract number or futures contract
   std::string name;
   int kind = KR_INSTR_STOCK;
-  int market = 1;   // trade market code: 1 Shanghai, 2 Shenzhen, 12 Shanghai and 11 Shenzhen options, 5 futures
+  int market = KR_PEER_TRADE_SH;  // trade market code: 1 Shenzhen, 2 Shanghai, 12 Shanghai and 11 Shenzhen
+                                  // options, 5 futures
   bool t0 = false;  // bought today, sellable today
   // Options.
   std::string tradeCode;   // contract trading code
@@ -96,7 +102,7 @@ class CKR_PeerMarket {
   int Generation() const { return m_generation; }
 
   // Adds a stock or fund the model lacks (an ETF or a constituent of a basket file): trade market by the
-  // market-data market (1 Shanghai, 0 Shenzhen), price in 1/10000 yuan (0: seeded from the code), ticks of
+  // market-data market (1 Shanghai, 0 Shenzhen; PeerTradeMarketOf), price in 1/10000 yuan (0: seeded from the code), ticks of
   // 0.001 yuan for funds and 0.01 for stocks. Added instruments walk on a generator of their own, so the
   // model's own prices move as without them; the generation changes. False when the code is known or not a
   // six-digit code.

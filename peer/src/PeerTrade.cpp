@@ -195,7 +195,10 @@ struct StockOrderKind {
   typedef CKRStockReqFun0200 Req;
   typedef CKRStockAnsFun0200 Ans;
   static bool Accepts(int kind) { return kind == KR_PEER_STOCK || kind == KR_PEER_CREDIT; }
-  static void ToOrder(const Req& r, PeerOrder& o) { o.code = TradeText(r.szSecCode, sizeof r.szSecCode); }
+  static void ToOrder(const Req& r, PeerOrder& o) {
+    o.code = TradeText(r.szSecCode, sizeof r.szSecCode);
+    o.askedMarket = r.nMarket;
+  }
   // Business types 3 to 6 of an ordinary account create or redeem ETF shares.
   static const char* Place(KR_PeerCore& c, PeerAccount& acc, PeerOrder& o) {
     if (acc.kind == KR_PEER_STOCK && o.tradeType >= 3 && o.tradeType <= 6) return PeerPlaceCreateRedeem(c, acc, o);

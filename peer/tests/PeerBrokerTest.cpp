@@ -35,11 +35,14 @@
 
 namespace {
 
+// The trade market of a stock code: 1 Shenzhen ("0", "1", "2", "3" codes), 2 Shanghai.
+int StockMarketOf(const char* code) { return code[0] >= '0' && code[0] <= '3' ? 1 : 2; }
+
 std::string StockOrder(const std::string& block, const char* code, int tradeType, int priceType, long long qty,
                        long long price) {
   auto r = Zero<CKRStockReqFun0200>();
   std::memcpy(r.Common, block.data(), 220);
-  r.nMarket = 1;
+  r.nMarket = StockMarketOf(code);
   std::strcpy(r.szSecCode, code);
   std::strcpy(r.szBatchNo, "B1");
   r.nTradeType = tradeType;
@@ -47,6 +50,13 @@ std::string StockOrder(const std::string& block, const char* code, int tradeType
   r.llQuantity = qty;
   r.llPrice = price;
   return Bytes(r);
+}
+
+// The same row on another market.
+std::string OnMarket(std::string row, int market) {
+  const int32_t m = market;
+  std::memcpy(&row[offsetof(CKRStockReqFun0200, nMarket)], &m, sizeof m);
+  return row;
 }
 
 std::string OptionOrder(const std::string& block, const char* code, int tradeType, char oc, char covered, int priceType,
@@ -473,6 +483,11 @@ TEST_F(PeerBrokerTest, EachRefusalAnswersWithItsCodeAndText) {
       {"quantity zero", 110200, StockOrder(stock, "600000", 1, 1, 0, ask), KR_PEER_ERR_REFUSED, "委托数量必须大于0"},
       {"funds short", 110200, StockOrder(stock, "600000", 1, 1, 1000000, ask), KR_PEER_ERR_REFUSED, "可用资金不足"},
       {"position short", 110200, StockOrder(stock, "600000", 2, 1, 20001, ask), KR_PEER_ERR_REFUSED, "可卖股份不足"},
+      // A code is traded on its own exchange only: Shanghai's 600000 on 深A (1), Shenzhen's 000001 on 沪A (2).
+      {"Shanghai code on Shenzhen", 110200, OnMarket(StockOrder(stock, "600000", 1, 1, 100, ask), 1),
+       KR_PEER_ERR_REFUSED, "证券代码与市场不符"},
+      {"Shenzhen code on Shanghai", 110200, OnMarket(StockOrder(stock, "000001", 1, 1, 100, Q("000001").ask), 2),
+       KR_PEER_ERR_REFUSED, "证券代码与市场不符"},
       {"close without a position", 140200, OptionOrder(option, "10000100", 2, '1', '0', 1, 1, 100), KR_PEER_ERR_REFUSED,
        "可平仓数量不足"},
       {"not logged in here", 110200, StockOrder(std::string(220, '\0'), "600000", 1, 1, 100, ask),
@@ -492,11 +507,11 @@ TEST_F(PeerBrokerTest, EachRefusalAnswersWithItsCodeAndText) {
 
   // The refusals of a logged-in account are orders of status '9' with a rejection record each.
   auto orders = StockOrders(*c, stock);
-  ASSERT_EQ(6u, orders.size());
-  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(KR_ORDER_STATUS_INVALID, orders[i].cOrderStatus);
+  ASSERT_EQ(8u, orders.size());
+  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(KR_ORDER_STATUS_INVALID, orders[i].cOrderStatus);
   auto fills = StockFills(*c, stock);
-  ASSERT_EQ(6u, fills.size());
-  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(KR_FILL_STATUS_INVALID, fills[i].cFillStatus);
+  ASSERT_EQ(8u, fills.size());
+  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(KR_FILL_STATUS_INVALID, fills[i].cFillStatus);
   // Another connection does not carry this connection's logins.
   auto other = Trade();
   EXPECT_EQ(KR_PEER_ERR_NOT_LOGGED, other->One(110200, StockOrder(stock, "600000", 1, 1, 100, ask)).head.nResult);

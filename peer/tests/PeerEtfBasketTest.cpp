@@ -111,10 +111,10 @@ TEST_F(PeerEtfBasketTest, FileSecuritiesJoinTheMarketAndTheModelWalksAsWithout) 
     int market;
     long long close, tick;
   } added[] = {
-      {"601318", 1, 485000, 100},  // a Shanghai constituent at the file's close
-      {"000858", 2, 1400000, 100}, // a Shenzhen one
-      {"510300", 1, 40000, 10},    // a Shanghai fund at its NAV
-      {"159915", 2, 20000, 10},    // a Shenzhen fund
+      {"601318", 2, 485000, 100},  // a Shanghai constituent (沪A, 2) at the file's close
+      {"000858", 1, 1400000, 100}, // a Shenzhen one (深A, 1)
+      {"510300", 2, 40000, 10},    // a Shanghai fund at its NAV
+      {"159915", 1, 20000, 10},    // a Shenzhen fund
   };
   for (const auto& a : added) {
     const KR_PeerQuote q = Q(a.code);
@@ -185,8 +185,8 @@ TEST_F(PeerEtfBasketTest, CreationRowsShowTheFundsMarket) {
     int market;
     bool done;
   } cases[] = {
-      {"510051", 3, 1, true},    // Shanghai's 510050 by its creation code
-      {"159919", 4, 2, false},   // Shenzhen's, its own code (no shares to redeem)
+      {"510051", 3, 2, true},    // Shanghai's 510050 by its creation code (沪A)
+      {"159919", 4, 1, false},   // Shenzhen's, its own code (no shares to redeem; 深A)
       {"999999", 3, 0, false},   // no ETF: no market
   };
   for (const auto& k : cases) {

@@ -59,8 +59,8 @@ TEST(PeerMarketTest, ChainsFollowTheConfiguredUnderlyingsAndStrikes) {
   }
 }
 
-// The default chains: Shanghai's 510050 with its options on trade market 12, Shenzhen's 159919 with its
-// options on trade market 11 (a "15" code is a Shenzhen fund, so its options are on market-data market 7).
+// The default chains: Shanghai's 510050 (沪A, trade market 2) with its options on trade market 12, Shenzhen's
+// 159919 (深A, 1) with its options on trade market 11 (a "15" code is a Shenzhen fund, so its options are on market-data market 7).
 TEST(PeerMarketTest, DefaultChainsTradeOnTheirUnderlyingsExchanges) {
   KR_PeerConfig cfg;
   KR_PeerDefaultConfig(&cfg);
@@ -69,7 +69,7 @@ TEST(PeerMarketTest, DefaultChainsTradeOnTheirUnderlyingsExchanges) {
   struct Case {
     const char* code;
     int kind, market;
-  } cases[] = {{"510050", 1, 1}, {"159919", 1, 2},  {"10000001", 2, 12},
+  } cases[] = {{"510050", 1, 2}, {"159919", 1, 1},  {"10000001", 2, 12},
                {"10000072", 2, 12}, {"10000073", 2, 11}, {"10000144", 2, 11}};
   for (const Case& c : cases) {
     KR_PeerQuote q;

@@ -191,7 +191,7 @@ TEST_F(KindsPeerTest, AStockAccountPollsItsQueriesAndTellsItsWindowOfOrdersAndFi
   CKRStockReqFun0200 order;
   std::memset(&order, 0, sizeof order);
   std::memcpy(order.Common, block.data(), 220);
-  order.nMarket = 1;
+  order.nMarket = 2;  // 沪A: Shanghai's 600000
   std::strcpy(order.szSecCode, "600000");
   std::strcpy(order.szBatchNo, "B1");
   order.nTradeType = 1;

@@ -102,7 +102,7 @@ CKRStockReqFun0200 StockOrder(const std::string& block, const std::string& batch
   CKRStockReqFun0200 r;
   std::memset(&r, 0, sizeof r);
   std::memcpy(r.Common, block.data(), sizeof r.Common);
-  r.nMarket = 1;
+  r.nMarket = 2;  // 沪A: Shanghai's 600000
   std::strcpy(r.szSecCode, "600000");
   std::strncpy(r.szBatchNo, batch.c_str(), sizeof r.szBatchNo - 1);
   r.nTradeType = 1;

@@ -198,6 +198,11 @@ TEST_F(StockDeskQueryTest, EveryPageShowsThePeersRowsAndRefreshShowsANewOrderAtO
   const int32_t m = reinterpret_cast<const CKRStockAnsFun0303*>(query_->CancelPane().Rows().data())->nMarket;
   ASSERT_TRUE(krstockdesk::CodedText(31202, reinterpret_cast<const char*>(&m), 4, &market));
   EXPECT_EQ(CString(market.c_str()), cancel.GetCellText(0, 11));
+  // Each order on its own exchange: Shanghai's 600000 as 沪A, Shenzhen's 000001 as 深A.
+  const int rb = RowOf(b);
+  ASSERT_GE(rb, 0);
+  EXPECT_EQ(CString("沪A"), cancel.GetCellText(ra, 11));
+  EXPECT_EQ(CString("深A"), cancel.GetCellText(rb, 11));
   EXPECT_EQ(3, TypeEntries(query_->CancelPane().Strip())) << "the stock part is no credit account";
   Shot("stockdesk_cancel.png");
 
