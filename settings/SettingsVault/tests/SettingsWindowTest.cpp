@@ -496,7 +496,7 @@ TEST_F(SettingsWindowTest, CommonContractsAgainstTheOptionMarket) {
   int option = KR_RADorivuCreateServer(KRRADORIVU_OPTION, &entry, 1, 0);
   ASSERT_GT(option, 0);
 
-  RegisterStandIns(true, false);
+  RegisterStandIns(true, true);
   int writes = KR_GetTradeSetWriteCount();
   CDialog_SysSet* d = Open();
   ASSERT_NE(d, nullptr);
@@ -515,10 +515,95 @@ TEST_F(SettingsWindowTest, CommonContractsAgainstTheOptionMarket) {
   EXPECT_STREQ(d->m_hotkey1.Codes()[0].keyName, "");
   EXPECT_EQ(KR_GetTradeSetWriteCount(), writes);
 
+  // The stock hot-key page's largest amount with 400 nines pasted: named with its limit, nothing written.
+  ASSERT_TRUE(PutOnClipboard(d->m_hWnd, std::string(400, '9').c_str()));
+  d->m_stock.m_maxEdit.SetSel(0, -1);
+  d->m_stock.m_maxEdit.SendMessage(WM_PASTE);
+  ASSERT_EQ(d->m_stock.m_maxEdit.GetWindowTextLength(), 400);
+  ExpectRefused(d, "热键交易(股票)", "最大单笔委托数量股数不能超过9999999", writes);
+  d->m_stock.SetDlgItemText(14070, "1000000");
+
   // With no contract filled in, the check passes and the confirm saves.
   Confirm(d);
   EXPECT_FALSE(IsOpen());
   EXPECT_EQ(KR_GetTradeSetWriteCount(), writes + 11);
+  EXPECT_EQ(KR_RADorivuEndServer(option), 0);
+}
+
+// The main path against the peer's market: a contract the option code list holds, typed into the option
+// hot-key page's common contracts with a key, and a security of the stock code list in the stock page's
+// common securities, pass the confirm and are saved with their keys; a stock code the list does not hold
+// is refused with the stock page's own text and cleared.
+TEST_F(SettingsWindowTest, CommonContractsListedAtTheMarketAreSaved) {
+  KR_PeerConfig cfg;
+  KR_PeerDefaultConfig(&cfg);
+  CKR_TestPeer peer;
+  ASSERT_EQ(peer.Start(cfg), 0);
+  CKRRADorivuServerInfo entry;
+  memset(&entry, 0, sizeof entry);
+  strcpy(entry.szAddress, "127.0.0.1");
+  entry.nPort = peer.Port(KR_PEER_MARKET);
+  strcpy(entry.szText1, "A");
+  const int option = KR_RADorivuCreateServer(KRRADORIVU_OPTION, &entry, 1, 0);
+  ASSERT_GT(option, 0);
+  const int stock = KR_RADorivuCreateServer(KRRADORIVU_STOCK, &entry, 1, 0);
+  ASSERT_GT(stock, 0);
+  // The first code of a server's code list (of its kind, code field width wide), once the list has come.
+  auto firstCode = [](int server, int kind, size_t width) {
+    std::string code;
+    PumpUntil(
+        [&] {
+          char* rows = nullptr;
+          int count = 0;
+          if (KR_RADorivuGetMaintianData(server, kind, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) == 0 && rows &&
+              count > 0)
+            code.assign(rows, strnlen(rows, width));
+          delete[] rows;
+          return !code.empty();
+        },
+        20000);
+    return code;
+  };
+  const std::string contract = firstCode(option, 1012, 16), security = firstCode(stock, 1010, 24);
+  ASSERT_FALSE(contract.empty());
+  ASSERT_FALSE(security.empty());
+
+  RegisterStandIns(true, true);
+  CDialog_SysSet* d = Open();
+  ASSERT_NE(d, nullptr);
+  auto fill = [](CKR_ParamPageBase& page, int row, const std::string& code, int key, const char* keyName) {
+    page.m_list.SetItemText(row, 0, code.c_str());
+    page.m_list.SetItemText(row, 1, keyName);
+    page.Codes()[row].key = key;
+    strcpy(page.Codes()[row].keyName, keyName);
+  };
+  // A stock code the list does not hold: refused with the stock page's text, the row cleared, nothing written.
+  const int writes = KR_GetTradeSetWriteCount();
+  fill(d->m_hotkey1, 0, contract, VK_F8, "F8");
+  fill(d->m_stock1, 0, "999999", VK_F9, "F9");
+  AnswerMessageBox("提示", IDOK);
+  Confirm(d);
+  ASSERT_FALSE(ModalLog().empty());
+  EXPECT_EQ(ModalLog().back().text, "请输入正确的证券代码");
+  EXPECT_EQ(d->m_stock1.m_list.GetItemText(0, 0), "");
+  EXPECT_EQ(KR_GetTradeSetWriteCount(), writes);
+  ASSERT_TRUE(IsOpen());
+  // Listed codes: saved with their keys.
+  fill(d->m_stock1, 0, security, VK_F9, "F9");
+  Confirm(d);
+  EXPECT_FALSE(IsOpen());
+  EXPECT_EQ(KR_GetTradeSetWriteCount(), writes + 11);
+  const auto contracts = Stored<KR_struShortCutCode>(KR_Get_ShortCutCode);
+  ASSERT_FALSE(contracts.empty());
+  EXPECT_EQ(std::string(contracts[0].code), contract);
+  EXPECT_EQ(contracts[0].key, VK_F8);
+  EXPECT_STREQ(contracts[0].keyName, "F8");
+  const auto securities = Stored<KR_struHotKeyStock>(KR_Get_HotKeyStock);
+  ASSERT_FALSE(securities.empty());
+  EXPECT_EQ(std::string(securities[0].code), security);
+  EXPECT_EQ(securities[0].key, VK_F9);
+  EXPECT_STREQ(securities[0].keyName, "F9");
+  EXPECT_EQ(KR_RADorivuEndServer(stock), 0);
   EXPECT_EQ(KR_RADorivuEndServer(option), 0);
 }
 
