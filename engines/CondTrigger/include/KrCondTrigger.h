@@ -47,6 +47,15 @@ static_assert(offsetof(KR_struCondTrigger, llQuantity) == 96, "");
 static_assert(offsetof(KR_struCondTrigger, llTriggerPrice) == 104, "");
 static_assert(offsetof(KR_struCondTrigger, nReserved) == 112, "");
 
+// A reached condition whose order failed (nothing sent, or the trade pipe refused it): it has left the
+// table (a condition fires once, whatever becomes of its order) and is reported once, here, for the
+// condition list, and in the log. Memory only (natural layout).
+struct KR_struCondTriggerFailure {
+  KR_struCondTrigger rec;  // the condition as it was in the table
+  int32_t nSeq;            // 1, 2, ... in the order the failures happened
+  char szReason[128];      // the log line's text, GBK, zero-terminated
+};
+
 extern "C" {
 // Starts the engine (a second call while it runs does nothing). 0.
 CONDTRIGGER_API int KR_SetCondTriggerRun();
@@ -64,4 +73,8 @@ CONDTRIGGER_API int KR_GetCondTrigger(KR_struCondTrigger*& records, int& count, 
 CONDTRIGGER_API int KR_CondTriggerCancel(char* const code, int kind, __int64 triggerPrice);
 // Empties the table. 0.
 CONDTRIGGER_API int KR_CondTriggerCancelAll();
+// The failures after sequence number afterSeq (0: all kept; the last 100 are kept), oldest first, in a new[]
+// array the caller frees with delete[] (a previous array is freed first; null and count 0 when there is
+// none). 0.
+CONDTRIGGER_API int KR_GetCondTriggerFailures(int afterSeq, KR_struCondTriggerFailure*& rows, int& count);
 }

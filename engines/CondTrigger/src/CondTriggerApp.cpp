@@ -101,3 +101,28 @@ extern "C" CONDTRIGGER_API int KR_CondTriggerCancelAll() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   return KrCondTrigger_With([](CKR_CondTriggerEngine& e, void*) { return e.CancelAll(); }, nullptr, 0);
 }
+
+struct FailureArgs {
+  int afterSeq;
+  std::vector<KR_struCondTriggerFailure>* out;
+};
+
+extern "C" CONDTRIGGER_API int KR_GetCondTriggerFailures(int afterSeq, KR_struCondTriggerFailure*& rows, int& count) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  std::vector<KR_struCondTriggerFailure> kept;
+  FailureArgs a{afterSeq, &kept};
+  KrCondTrigger_With(
+      [](CKR_CondTriggerEngine& e, void* p) {
+        FailureArgs* f = static_cast<FailureArgs*>(p);
+        *f->out = e.Failures(f->afterSeq);
+        return 0;
+      },
+      &a, 1);
+  delete[] rows;
+  rows = nullptr;
+  count = static_cast<int>(kept.size());
+  if (count == 0) return 0;
+  rows = new KR_struCondTriggerFailure[kept.size()];
+  std::copy(kept.begin(), kept.end(), rows);
+  return 0;
+}

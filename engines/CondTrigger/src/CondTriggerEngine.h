@@ -11,6 +11,7 @@
 #include "KrAfx.h"
 
 #include <deque>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -105,6 +106,8 @@ class CKR_CondTriggerEngine {
   int MarketHandle() const { return m_nMarketHandle; }
   std::vector<KR_CondEntry> Table();
   std::vector<KR_CondOrder> Orders();
+  // The failures of reached conditions after a sequence number (the export KR_GetCondTriggerFailures).
+  std::vector<KR_struCondTriggerFailure> Failures(int afterSeq);
   // The order reference as it is made for the next row (it advances the counter when there is no MAC).
   std::string MakeOrderReference();
 
@@ -130,6 +133,11 @@ class CKR_CondTriggerEngine {
 
   // table and its state
   std::vector<KR_CondEntry> m_table;
+  // The condition being fired (its failures are kept for the condition list) and the failures kept.
+  const KR_CondEntry* m_pFiring = nullptr;
+  std::mutex m_failMx;
+  std::deque<KR_struCondTriggerFailure> m_failures;
+  int m_nFailSeq = 0;
   HANDLE m_hThread;
   HANDLE m_hWake;
   volatile LONG m_nStop;

@@ -166,15 +166,37 @@ void CKR_CondTriggerEngine::ScanTriggers() {
     KR_CondEntry fired = c;
     fired.state = KR_CONDSTATE_FIRING;
     m_table.erase(m_table.begin() + static_cast<std::ptrdiff_t>(i));
+    m_pFiring = &fired;
     FireCondition(fired, marketType, unit, fourDecimals, basic);
+    m_pFiring = nullptr;
   }
 }
 
 // ---- firing ---------------------------------------------------------------------------------------
 
+// A failure while a condition fires (its account logged out, no account fields, the pipe refusing) is
+// reported once: in the log, by the fail sound, and kept for the condition list, since the condition has
+// left the table and would otherwise vanish from the list without a word.
 void CKR_CondTriggerEngine::ReportFailure(int level, const char* text) {
   KR_AddLogInfo(0, level, "%s", text);
   PlayParamSound(offsetof(KR_struDefaultParam, soundOnFail), offsetof(KR_struDefaultParam, soundFailFile));
+  if (!m_pFiring) return;
+  KR_struCondTriggerFailure f;
+  std::memset(&f, 0, sizeof f);
+  f.rec = m_pFiring->rec;
+  std::snprintf(f.szReason, sizeof f.szReason, "%s", text);
+  std::lock_guard<std::mutex> g(m_failMx);
+  f.nSeq = ++m_nFailSeq;
+  m_failures.push_back(f);
+  while (m_failures.size() > 100) m_failures.pop_front();
+}
+
+std::vector<KR_struCondTriggerFailure> CKR_CondTriggerEngine::Failures(int afterSeq) {
+  std::lock_guard<std::mutex> g(m_failMx);
+  std::vector<KR_struCondTriggerFailure> out;
+  for (const KR_struCondTriggerFailure& f : m_failures)
+    if (f.nSeq > afterSeq) out.push_back(f);
+  return out;
 }
 
 void CKR_CondTriggerEngine::FireCondition(KR_CondEntry& c, int marketType, __int64 unit, int fourDecimals,

@@ -717,6 +717,35 @@ TEST_F(CondTriggerTest, AccountFieldsForEachMarketType) {
   EXPECT_TRUE(engine->Table().empty());
 }
 
+// A condition reached while its account is logged out (the option server lists no shareholder rows for it):
+// nothing is sent, the condition leaves the table (it fires once), and the failure is reported once: in the
+// log and among the failures the condition list reads, each by its sequence number.
+TEST_F(CondTriggerTest, AConditionReachedWhileLoggedOutIsReportedOnceForTheList) {
+  fakes.Install();
+  World(4, {});
+  engine.reset(new CKR_CondTriggerEngine());
+  ASSERT_TRUE(engine->StartEngine(false));
+  Cycle();
+  EXPECT_TRUE(engine->Failures(0).empty());
+  Add(Cond(Code(1), 1, 5000));
+  engine->ScanTriggers();
+  EXPECT_EQ(0u, fakes.PipeSendCount());
+  EXPECT_TRUE(engine->Table().empty());
+  EXPECT_EQ(1, CountLog("条件单账户信息不全", 5));
+  const std::vector<KR_struCondTriggerFailure> failed = engine->Failures(0);
+  ASSERT_EQ(1u, failed.size());
+  EXPECT_EQ(Code(1), std::string(failed[0].rec.szOptionCode, strnlen(failed[0].rec.szOptionCode, 16)));
+  EXPECT_EQ(5000, failed[0].rec.llTriggerPrice);
+  EXPECT_NE(std::string(failed[0].szReason).find("条件单账户信息不全"), std::string::npos) << failed[0].szReason;
+  for (int i = 0; i < 3; ++i) {
+    Cycle();
+    engine->ScanTriggers();
+  }
+  EXPECT_EQ(1u, engine->Failures(0).size()) << "reported once";
+  EXPECT_TRUE(engine->Failures(failed[0].nSeq).empty()) << "nothing after the one the list has shown";
+  EXPECT_EQ(1, CountLog("条件单账户信息不全", 5));
+}
+
 // ---- order references -------------------------------------------------------------------------------------
 
 TEST_F(CondTriggerTest, OrderReferencesHoldNoZeroByteAndCountWithoutAMac) {

@@ -24,8 +24,14 @@ class QUERYDECK_API CKRWnd_QueryCondTrigger : public CKR_QueryPaneBase {
   CKRWnd_QueryCondTrigger();
   ~CKRWnd_QueryCondTrigger() override;
 
-  // Reloads the engine's table into the list.
+  // Reloads the engine's table into the list, then tells the conditions that fired and failed since the
+  // last time (TellFailures).
   void Reload();
+  // A reached condition whose order failed (its account logged out, no account fields, the pipe refusing)
+  // has left the engine's table: each such failure is told once in the process (whichever condition pane
+  // reloads first) in a message box "提示" over the list, so the trader learns why the condition went from
+  // the list without an order. The number told now.
+  int TellFailures();
   // The records the pane holds (the engine's order) and their count.
   int RecordCount() const { return m_nCount; }
 
@@ -44,6 +50,7 @@ class QUERYDECK_API CKRWnd_QueryCondTrigger : public CKR_QueryPaneBase {
   KRLISTCTRL_HEAD m_heads[40];
   KR_struCondTrigger* m_pRecords;  // the engine's new[] copy
   int m_nCount;
+  bool m_bTelling = false;  // a failure box is open (the timer's reloads tell nothing meanwhile)
 };
 
 class QUERYDECK_API CKRWnd_QueryBeExerciseDesignate : public CKR_QueryPaneBase {

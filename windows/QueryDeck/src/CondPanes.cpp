@@ -1,4 +1,5 @@
 // The condition-order, exercise-assignment and covered-shortage panes.
+#include <atomic>
 #include <cstring>
 
 #include "KrQueryCondPanes.h"
@@ -96,6 +97,34 @@ void CKRWnd_QueryCondTrigger::Reload() {
     m_nCount = 0;
   }
   m_list.SetListDataPiont(reinterpret_cast<char*>(m_pRecords), m_nCount);
+  TellFailures();
+}
+
+int CKRWnd_QueryCondTrigger::TellFailures() {
+  static std::atomic<int> told{0};  // the sequence number of the last failure told in this process
+  if (m_bTelling || !m_hWnd) return 0;
+  KR_struCondTriggerFailure* rows = nullptr;
+  int n = 0;
+  KR_GetCondTriggerFailures(told.load(), rows, n);
+  if (!rows || n <= 0) {
+    delete[] rows;
+    return 0;
+  }
+  CString text = "以下条件单已触发,但委托未能发出,已从条件单列表中移除:";
+  for (int i = 0; i < n; ++i) {
+    char code[sizeof rows[i].rec.szOptionCode + 1] = {};
+    std::memcpy(code, rows[i].rec.szOptionCode, sizeof rows[i].rec.szOptionCode);
+    CString line;
+    line.Format("\n%s %s 触发价格:%.4f  %s", code, rows[i].rec.nKind == KR_COND_SELL ? "卖" : "买",
+                static_cast<double>(rows[i].rec.llTriggerPrice) / 10000.0, rows[i].szReason);
+    text += line;
+    told = rows[i].nSeq;
+  }
+  delete[] rows;
+  m_bTelling = true;
+  MessageBox(text, "提示", MB_OK | MB_ICONWARNING);
+  m_bTelling = false;
+  return n;
 }
 
 void CKRWnd_QueryCondTrigger::CancelSelected() {

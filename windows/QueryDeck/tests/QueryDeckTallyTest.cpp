@@ -191,6 +191,36 @@ TEST_F(QueryDeckTallyTest, ConditionPaneListsTheEngineAndCancelsExactlyTheRowSho
   EXPECT_EQ(asked + 1, ModalLog().size());
 }
 
+// A condition reached while the option account is logged out (its trade server gone) sends nothing and
+// leaves the engine's table at once; the condition pane tells the failure once, in a message box over the
+// list, instead of the condition only vanishing from it with a line in the log.
+TEST_F(QueryDeckTallyTest, ConditionPaneTellsOnceOfAConditionThatFiredWhileLoggedOut) {
+  ASSERT_EQ(0, KR_SetCondTriggerRun());
+  struct EngineStop {
+    ~EngineStop() { KR_ExitCondTriggerRun(); }
+  } stop;
+  CKRDialog_CallTradeQuery* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  CKRQueryDeck& deck = dlg->Deck();
+  auto* pane = dynamic_cast<CKRWnd_QueryCondTrigger*>(deck.Pane(4));
+  ASSERT_NE(nullptr, pane);
+  ShowTab(deck, 4);
+  ASSERT_EQ(0, KR_ZIVeravEndServer(id_));  // the option account is logged out
+  KR_struCondTrigger c = Condition(kTallyCall, 1, 1);  // a buy at or above 0.0001: reached at the first price
+  AnswerMessageBox("提示", IDOK);
+  const size_t before = ModalLog().size();
+  ASSERT_EQ(1, KR_SetCondTrigger(&c, 1));
+  ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() > before; }, 20000)) << "the failure is told";
+  const std::string told = ModalLog().back().text;
+  EXPECT_EQ(0u, told.find("以下条件单已触发,但委托未能发出,已从条件单列表中移除:")) << told;
+  EXPECT_NE(std::string::npos, told.find(kTallyCall)) << told;
+  EXPECT_TRUE(EngineTable().empty());
+  EXPECT_EQ(0, pane->RecordCount());
+  pane->SendMessage(CKRWnd_QueryCondTrigger::kCmdRefresh);
+  pane->SendMessage(CKRWnd_QueryCondTrigger::kCmdRefresh);
+  EXPECT_EQ(before + 1, ModalLog().size()) << "told once";
+}
+
 TEST_F(QueryDeckTallyTest, AssignmentAndShortageRowsOfThePeerAndTheShortageErrorLine) {
   CKROptionAnsFun0308 a[2];
   std::memset(a, 0, sizeof a);
