@@ -412,6 +412,9 @@ LEGBOOK_API int OnSetTradeCombData(__int64 key, CKRStockAnsFun0201* rows, int co
   return 0;
 }
 
+// A stock order's answer is kept nowhere, on purpose: a stock leg is followed through the maintained stock
+// rows (orders 0303, fills 0306, cancellable orders 0304, merged below by account, code and side), which
+// carry everything the positions read of it, so the order answer adds nothing a position would keep.
 LEGBOOK_API int OnSetTradeCombData(__int64, CKRStockAnsFun0200* rows, int count) {
   KR_LegBookEnter();
   if (!rows || count < 1) return -1;

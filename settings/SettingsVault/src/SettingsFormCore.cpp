@@ -337,7 +337,10 @@ KrCapture KrCaptureRapid(int vk, bool editOpen, int row, const KR_struQXShortKey
   KrCapture c;
   c.name = KrRapidKeyName(vk);
   c.key = KrNormaliseKey(vk);
-  // By key code: every key but F1..F12 and the digits has an empty name.
+  // Duplicates are found by key code, not by key name: every key but F1..F12 and the digits has an empty
+  // name, so a name check would refuse B in one row after A in another (both empty) and leave the trader
+  // only the function keys. The code check refuses only a key that is really bound twice; kept on purpose
+  // (SettingsCapture.RapidRow pins it).
   for (int i = 0; i < count; ++i)
     if (i != row && records[i].key > 0 && KrNormaliseKey(records[i].key) == c.key)
       return Tip(kHotKeyTitle, kKrTipDuplicate);

@@ -238,6 +238,9 @@ extern "C" int KR_ZIVeravGetServerAccoutInfo(CKRZIVeravServerAccountInfo*& out, 
     KR_AccountState& s = KR_Account();
     CKRCriticalLock lock(s.csRegistry);
     count = static_cast<int>(s.servers.size());
+    // The array the caller passes is freed here, as the header states: callers hand in null or the list an
+    // earlier call gave them (freeing it themselves first would free it twice), so a caller that polls the
+    // list keeps one pointer and never leaks the previous array.
     delete[] out;
     out = new CKRZIVeravServerAccountInfo[s.servers.size()]();
     int i = 0;
