@@ -7,6 +7,7 @@
 
 #include "KrAfx.h"
 #include "KrGdiPlus.h"
+#include "KrPngButton.h"
 #include "KrQuoteRows.h"
 #include "KrTrendCore.h"
 #include "KrTrendWndCore.h"  // KR_IndicatorBlock
@@ -377,34 +378,21 @@ class TRENDSCOPE_API CKR_TrendWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 
-// Owner-drawn image button from a strip of four frames (normal, hovered, pressed, unused).
-class TRENDSCOPE_API TrentPngButton : public CButton {
-  DECLARE_DYNCREATE(TrentPngButton)
+// The trend windows' image button ("换"): the kit's PngButton (a strip of four frames: normal, hovered,
+// pressed, grey; its own hover tracking; a fast second click is a second press) showing config\icon\Trend.png
+// without text. It only names the image and counts presses.
+class TRENDSCOPE_API TrentPngButton : public ::PngButton {
  public:
   TrentPngButton();
-  ~TrentPngButton() override;
   // Reads config\icon\Trend.png beside the program; a missing image leaves the button without size.
   BOOL LoadImage();
   BOOL LoadImageFrom(LPCSTR path);
-  void DrawItem(LPDRAWITEMSTRUCT lpDIS) override;
-  int FrameShown() const { return m_nFrameShown; }
-  int IsHovered() const { return m_nHovered; }
-  int m_nDownCount = 0;
+  int FrameShown() const { return m_nLastFrame; }
+  int IsHovered() const { return m_bHover ? 1 : 0; }
+  int m_nDownCount = 0;  // presses, a fast second click included
 
  protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  int m_nTracking = 0;
-  int m_nHovered = 0;
-  int m_nWidth = 0, m_nHeight = 0, m_nFrameWidth = 0;
-  Gdiplus::Bitmap* m_pImage = nullptr;
-  CRect m_rcButton;
-  int m_nFrameShown = -1;
-
-  afx_msg void OnMouseMove(UINT nFlags, CPoint pt);
-  afx_msg void OnMouseHover(UINT nFlags, CPoint pt);
-  afx_msg void OnMouseLeave();
   afx_msg void OnLButtonDown(UINT nFlags, CPoint pt);
-  afx_msg void OnLButtonUp(UINT nFlags, CPoint pt);
-  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint pt);
   DECLARE_MESSAGE_MAP()
 };

@@ -274,91 +274,34 @@ void CKR_TrendWnd::OnWindowPosChanged(WINDOWPOS* wp) {
 
 // ---- image button --------------------------------------------------------------------------------
 
-IMPLEMENT_DYNCREATE(TrentPngButton, CButton)
-
-BEGIN_MESSAGE_MAP(TrentPngButton, CButton)
-ON_WM_MOUSEMOVE()
-ON_WM_MOUSEHOVER()
-ON_WM_MOUSELEAVE()
+BEGIN_MESSAGE_MAP(TrentPngButton, ::PngButton)
 ON_WM_LBUTTONDOWN()
-ON_WM_LBUTTONUP()
-ON_WM_ERASEBKGND()
+ON_WM_LBUTTONDBLCLK()
 END_MESSAGE_MAP()
 
-TrentPngButton::TrentPngButton() {}
-
-TrentPngButton::~TrentPngButton() {
-  delete m_pImage;
+TrentPngButton::TrentPngButton() {
+  m_nTextForm = KR_PNGTEXT_NONE;
 }
 
 BOOL TrentPngButton::LoadImage() {
-  char exe[MAX_PATH] = {0};
-  const DWORD n = ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  std::string folder(exe, n);
-  const size_t cut = folder.find_last_of("\\/");
-  folder = cut == std::string::npos ? std::string(".") : folder.substr(0, cut);
-  return LoadImageFrom(KrPathJoin(folder, "config", "icon", "Trend.png").c_str());
+  return LoadImageFrom("config\\icon\\Trend.png");
 }
 
 BOOL TrentPngButton::LoadImageFrom(LPCSTR path) {
-  delete m_pImage;
-  m_pImage = KrLoadImageFile(path);
-  m_nWidth = m_pImage ? (int)m_pImage->GetWidth() : 0;
-  m_nHeight = m_pImage ? (int)m_pImage->GetHeight() : 0;
-  m_nFrameWidth = m_nWidth / 4;
-  if (m_hWnd) {
-    GetWindowRect(&m_rcButton);
-    if (GetParent()) GetParent()->ScreenToClient(&m_rcButton);
-    m_rcButton.right = m_rcButton.left + m_nFrameWidth;
-    m_rcButton.bottom = m_rcButton.top + m_nHeight;
-    MoveWindow(&m_rcButton, TRUE);
-  }
+  wchar_t wide[MAX_PATH] = {0};
+  if (path == nullptr || ::MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH) == 0) wide[0] = 0;
+  LoadImageFile(wide);
   return m_pImage != nullptr;
-}
-
-void TrentPngButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
-  if (!lpDIS) return;
-  const int frame = (lpDIS->itemState & ODS_SELECTED) ? 2 : (m_nHovered ? 1 : 0);
-  m_nFrameShown = frame;
-  if (!m_pImage || m_nFrameWidth <= 0) return;
-  Gdiplus::Graphics g(lpDIS->hDC);
-  g.DrawImage(m_pImage, Gdiplus::Rect(lpDIS->rcItem.left, lpDIS->rcItem.top, m_nFrameWidth, m_nHeight),
-              frame * m_nFrameWidth, 0, m_nFrameWidth, m_nHeight, Gdiplus::UnitPixel);
-}
-
-LRESULT TrentPngButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  // A fast second click is a second click.
-  if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
-  return CButton::WindowProc(message, wParam, lParam);
-}
-
-void TrentPngButton::OnMouseMove(UINT nFlags, CPoint pt) {
-  if (!m_nTracking) m_nTracking = TrackLeave(m_hWnd, 1);
-  CButton::OnMouseMove(nFlags, pt);
-}
-
-void TrentPngButton::OnMouseHover(UINT, CPoint) {
-  m_nHovered = 1;
-  Invalidate(FALSE);
-}
-
-void TrentPngButton::OnMouseLeave() {
-  m_nTracking = 0;
-  m_nHovered = 0;
-  Invalidate(FALSE);
 }
 
 void TrentPngButton::OnLButtonDown(UINT nFlags, CPoint pt) {
   ++m_nDownCount;
-  Invalidate(FALSE);
-  CButton::OnLButtonDown(nFlags, pt);
+  ::PngButton::OnLButtonDown(nFlags, pt);
 }
 
-void TrentPngButton::OnLButtonUp(UINT nFlags, CPoint pt) {
-  Invalidate(FALSE);
-  CButton::OnLButtonUp(nFlags, pt);
-}
-
-BOOL TrentPngButton::OnEraseBkgnd(CDC*) {
-  return TRUE;
+// The kit turns the double click into a press; it is counted as one here.
+void TrentPngButton::OnLButtonDblClk(UINT, CPoint) {
+  ++m_nDownCount;
+  Invalidate(TRUE);
+  Default();
 }

@@ -579,6 +579,9 @@ TEST_F(TrendScopeTest, ImageButtonFramesAndDoubleClick) {
   b.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
   b.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
   EXPECT_EQ(2, b.m_nDownCount) << "the double click is a second click";
+  // It is the kit's button: the kit's frame record is the one the trend window reads.
+  const ::PngButton& kit = b;
+  EXPECT_EQ(kit.GetLastFrame(), b.FrameShown());
   // Leaving clears the hover look even when the hover notification never came.
   b.SendMessage(WM_MOUSELEAVE);
   b.UpdateWindow();
