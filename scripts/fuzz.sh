@@ -75,13 +75,18 @@ executed() {
   n=$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$1" | tail -n1 | grep -Eo '[0-9]+$')
   echo "${n:-0}"
 }
-# One libFuzzer run of target $name for $1 inputs over its corpus folder and seeds (-reload=0: nothing else
-# writes that folder while it runs, so it is not read again; -print_funcs=0: no symbolizer run for each newly
-# covered function, which cost the record codecs' targets a third of their CPU time; a fault's report is still
-# symbolized).
+# One libFuzzer run of target $name for $1 inputs over its corpus folder and seeds.
+#   -reload=0: nothing else writes that folder while it runs, so it is not read again;
+#   -print_funcs=0: no symbolizer run for each newly covered function (up to a third of a record codec target's
+#     CPU time); a fault's report is still symbolized;
+#   -entropic_feature_frequency_threshold=16: the entropic schedule counts a feature seen 16 times as common
+#     rather than 255. Its bookkeeping of rare features took 40-60 % of the CPU time of the targets whose inputs
+#     reach thousands of features (the record and market codecs): with 16 they ran 1.5-2.5 times the inputs a
+#     second and reached as many edges in 10,000 inputs (measured: four targets, three seeds of one).
 fuzz_run() {
   "$build/bin/$name" -runs="$1" -max_total_time="$max_seconds" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -print_funcs=0 -reload=0 -artifact_prefix="$out/$name-" "$work" "${seeds[@]}" >>"$log" 2>&1
+    -print_final_stats=1 -print_funcs=0 -entropic_feature_frequency_threshold=16 -reload=0 \
+    -artifact_prefix="$out/$name-" "$work" "${seeds[@]}" >>"$log" 2>&1
 }
 
 # One target: its inputs, then (when they cost less than the CPU allowance) as many more as the rest of the
