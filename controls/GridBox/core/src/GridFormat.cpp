@@ -55,6 +55,8 @@ void PutFixed(char* out, size_t cap, double v, int decimals) {
     std::snprintf(buf, sizeof(buf), "%g", v);
   } else {
     std::snprintf(buf, sizeof(buf), "%.*f", decimals, v);
+    // A small loss that rounds to zero at the column's decimals is a zero, not "-0.00".
+    if (buf[0] == '-' && std::strspn(buf + 1, "0.") == std::strlen(buf + 1)) std::memmove(buf, buf + 1, std::strlen(buf));
   }
   Put(out, cap, buf);
 }
