@@ -18,6 +18,7 @@
 #include "KrOrderKit.h"
 #include "KrOrderSendRules.h"
 #include "KrQueryKitCore.h"
+#include "KrQueryKitLayers.h"
 #include "KrHeads.h"
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
@@ -665,12 +666,8 @@ void CKR_QuicklyTrade::OnMouseLeave() {
 // ---- order and cancel answers ----------------------------------------------------------------------------------
 
 void CKR_QuicklyTrade::PlayTradeSound(int kind) {
-  const KR_struDefaultParam* d = Defaults();
-  if (!d) return;
-  const int on = kind == 1001 ? d->soundOnAccept : kind == 1002 ? d->soundOnFail : d->soundOnFill;
-  const char* file = kind == 1001 ? d->soundAcceptFile : kind == 1002 ? d->soundFailFile : d->soundFillFile;
-  const std::string path = Field(file, 260);
-  if (on && !path.empty()) AfxPlaySound(path.c_str(), SND_FILENAME | SND_ASYNC);
+  KR_BindQueryKitLayers();  // the sounds and their files are the order-default settings' (QueryKit plays them)
+  KR_QueryPlayTradeSound(kind);
 }
 
 void CKR_QuicklyTrade::OrderAnswer(const __KR_AnsHead_Normal& h) {

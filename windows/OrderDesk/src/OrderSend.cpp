@@ -10,6 +10,7 @@
 #include "KrOrderRowCheck.h"
 #include "KrOrderSendRules.h"
 #include "KrQueryKitCore.h"
+#include "KrQueryKitLayers.h"
 #include "KrOrderSplitter.h"
 #include "KrRiskGate.h"
 #include "KrTradePipe.h"
@@ -421,15 +422,8 @@ bool CKR_OrderEntry::PrepareData0200Single(CKROptionReqFun0200* row, int side, c
 // ---- answers ------------------------------------------------------------------------------------------------
 
 void CKR_OrderEntry::PlayOrderSound(bool success) {
-  void* buf = nullptr;
-  int count = 0;
-  if (KR_GetDefaultParam(buf, count, 0) == 0 && buf && count > 0) {
-    const KR_struDefaultParam& p = *static_cast<const KR_struDefaultParam*>(buf);
-    const int on = success ? p.soundOnAccept : p.soundOnFail;
-    const char* file = success ? p.soundAcceptFile : p.soundFailFile;
-    if (on && file[0]) AfxPlaySound(file, SND_ASYNC | SND_FILENAME);
-  }
-  delete[] static_cast<char*>(buf);
+  KR_BindQueryKitLayers();  // the sounds and their files are the order-default settings' (QueryKit plays them)
+  KR_QueryPlayTradeSound(success ? krquery::kSoundOrderSent : krquery::kSoundOrderFailed);
 }
 
 LRESULT CKR_OrderEntry::OnOrderAnswer(const __KR_AnsHead_Normal& head) {
