@@ -33,6 +33,11 @@ done
 [ "$jobs" -ge 1 ] || jobs=1
 
 list=$build/fuzzers.txt
+# The log folder is emptied first: never a build or source folder handed over by mistake.
+if [ -e "$out/CMakeCache.txt" ] || [ -e "$out/fuzzers.txt" ] || [ -e "$out/.git" ] || [ -e "$out/CMakeLists.txt" ]; then
+  echo "fuzz: $out is a build or source folder, not a log folder" >&2
+  exit 2
+fi
 rm -rf "$out"
 mkdir -p "$out"
 results=$out/results.txt
