@@ -188,6 +188,21 @@ class SettingsWindowTest : public KrWindowTest {
     ::SetKeyboardState(keys);
   }
 
+  // The peer with its default accounts and market.
+  static bool StartPeer(CKR_TestPeer& peer) {
+    KR_PeerConfig cfg;
+    KR_PeerDefaultConfig(&cfg);
+    return peer.Start(cfg) == 0;
+  }
+  // A market server of a kind on the peer's market port; its handle (its code list comes after its login).
+  static int MarketServer(CKR_TestPeer& peer, KRRADORIVU_TYPE type) {
+    CKRRADorivuServerInfo entry;
+    memset(&entry, 0, sizeof entry);
+    strcpy(entry.szAddress, "127.0.0.1");
+    entry.nPort = peer.Port(KR_PEER_MARKET);
+    strcpy(entry.szText1, "A");
+    return KR_RADorivuCreateServer(type, &entry, 1, 0);
+  }
   struct Tip {
     std::string title, text;
   };
@@ -484,16 +499,9 @@ TEST_F(SettingsWindowTest, ConfirmRefusals) {
 }
 
 TEST_F(SettingsWindowTest, CommonContractsAgainstTheOptionMarket) {
-  KR_PeerConfig cfg;
-  KR_PeerDefaultConfig(&cfg);
   CKR_TestPeer peer;
-  ASSERT_EQ(peer.Start(cfg), 0);
-  CKRRADorivuServerInfo entry;
-  memset(&entry, 0, sizeof entry);
-  strcpy(entry.szAddress, "127.0.0.1");
-  entry.nPort = peer.Port(KR_PEER_MARKET);
-  strcpy(entry.szText1, "A");
-  int option = KR_RADorivuCreateServer(KRRADORIVU_OPTION, &entry, 1, 0);
+  ASSERT_TRUE(StartPeer(peer));
+  int option = MarketServer(peer, KRRADORIVU_OPTION);
   ASSERT_GT(option, 0);
 
   RegisterStandIns(true, true);
@@ -535,18 +543,10 @@ TEST_F(SettingsWindowTest, CommonContractsAgainstTheOptionMarket) {
 // common securities, pass the confirm and are saved with their keys; a stock code the list does not hold
 // is refused with the stock page's own text and cleared.
 TEST_F(SettingsWindowTest, CommonContractsListedAtTheMarketAreSaved) {
-  KR_PeerConfig cfg;
-  KR_PeerDefaultConfig(&cfg);
   CKR_TestPeer peer;
-  ASSERT_EQ(peer.Start(cfg), 0);
-  CKRRADorivuServerInfo entry;
-  memset(&entry, 0, sizeof entry);
-  strcpy(entry.szAddress, "127.0.0.1");
-  entry.nPort = peer.Port(KR_PEER_MARKET);
-  strcpy(entry.szText1, "A");
-  const int option = KR_RADorivuCreateServer(KRRADORIVU_OPTION, &entry, 1, 0);
+  ASSERT_TRUE(StartPeer(peer));
+  const int option = MarketServer(peer, KRRADORIVU_OPTION), stock = MarketServer(peer, KRRADORIVU_STOCK);
   ASSERT_GT(option, 0);
-  const int stock = KR_RADorivuCreateServer(KRRADORIVU_STOCK, &entry, 1, 0);
   ASSERT_GT(stock, 0);
   // The first code of a server's code list (of its kind, code field width wide), once the list has come.
   auto firstCode = [](int server, int kind, size_t width) {

@@ -57,6 +57,19 @@ class QueryDeckTallyTest : public KrTradeWindowTest {
     deck.Tabs().SetActivePage(tab);
     deck.Tabs().Invalidate();
   }
+  // The condition engine of the process, running for one test.
+  struct CondEngine {
+    bool running = KR_SetCondTriggerRun() == 0;
+    ~CondEngine() { KR_ExitCondTriggerRun(); }
+  };
+  // Opens the query window with its condition pane shown: the pane, or null.
+  CKRWnd_QueryCondTrigger* ShowConditionPane(CKRDialog_CallTradeQuery*& dlg) {
+    dlg = Open();
+    if (!dlg) return nullptr;
+    auto* pane = dynamic_cast<CKRWnd_QueryCondTrigger*>(dlg->Deck().Pane(4));
+    if (pane) ShowTab(dlg->Deck(), 4);
+    return pane;
+  }
   // A buy-open limit order of the option account at price, resting below the market, then filled whole by
   // the peer at its own price. Whether the peer took and filled it.
   bool BuyOpenFilled(const char* code, long long qty, long long price) {
@@ -126,20 +139,15 @@ class QueryDeckTallyTest : public KrTradeWindowTest {
 };
 
 TEST_F(QueryDeckTallyTest, ConditionPaneListsTheEngineAndCancelsExactlyTheRowShown) {
-  ASSERT_EQ(0, KR_SetCondTriggerRun());
-  struct EngineStop {
-    ~EngineStop() { KR_ExitCondTriggerRun(); }
-  } stop;
+  CondEngine engine;
+  ASSERT_TRUE(engine.running);
   KR_struCondTrigger conds[] = {Condition(kTallyCall, 300000000, 1), Condition(kTallyCall, 100000000, 2),
                                 Condition("10000010", 200000000, 3)};
   ASSERT_EQ(3, KR_SetCondTrigger(conds, 3));
 
-  CKRDialog_CallTradeQuery* dlg = Open();
-  ASSERT_NE(nullptr, dlg);
-  CKRQueryDeck& deck = dlg->Deck();
-  auto* pane = dynamic_cast<CKRWnd_QueryCondTrigger*>(deck.Pane(4));
+  CKRDialog_CallTradeQuery* dlg = nullptr;
+  CKRWnd_QueryCondTrigger* pane = ShowConditionPane(dlg);
   ASSERT_NE(nullptr, pane);
-  ShowTab(deck, 4);
   CKR_ListQueryTrade& list = pane->List();
   ASSERT_TRUE(PumpUntil([&] { return list.GetListItems() == 3; }, 5000));
 
@@ -195,16 +203,11 @@ TEST_F(QueryDeckTallyTest, ConditionPaneListsTheEngineAndCancelsExactlyTheRowSho
 // leaves the engine's table at once; the condition pane tells the failure once, in a message box over the
 // list, instead of the condition only vanishing from it with a line in the log.
 TEST_F(QueryDeckTallyTest, ConditionPaneTellsOnceOfAConditionThatFiredWhileLoggedOut) {
-  ASSERT_EQ(0, KR_SetCondTriggerRun());
-  struct EngineStop {
-    ~EngineStop() { KR_ExitCondTriggerRun(); }
-  } stop;
-  CKRDialog_CallTradeQuery* dlg = Open();
-  ASSERT_NE(nullptr, dlg);
-  CKRQueryDeck& deck = dlg->Deck();
-  auto* pane = dynamic_cast<CKRWnd_QueryCondTrigger*>(deck.Pane(4));
+  CondEngine engine;
+  ASSERT_TRUE(engine.running);
+  CKRDialog_CallTradeQuery* dlg = nullptr;
+  CKRWnd_QueryCondTrigger* pane = ShowConditionPane(dlg);
   ASSERT_NE(nullptr, pane);
-  ShowTab(deck, 4);
   ASSERT_EQ(0, KR_ZIVeravEndServer(id_));  // the option account is logged out
   KR_struCondTrigger c = Condition(kTallyCall, 1, 1);  // a buy at or above 0.0001: reached at the first price
   AnswerMessageBox("提示", IDOK);
