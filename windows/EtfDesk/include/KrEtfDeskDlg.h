@@ -129,6 +129,7 @@ public:
     CKRWnd_BSHQ m_QuoteBoard;
     CSelectEtfKindDlg m_SelectPanel;
     int m_nColumnWidth;
+    int m_nPanelHeight;  // the ETF selection panel's: its template's height, at least 240
 
     // The hub's subscriber: posts the message of the id to the window in nUser.
     static int OnHubMessage(int nMsg, WPARAM wParam, LPARAM lParam, INT_PTR nUser);

@@ -107,6 +107,9 @@ private:
     KRMD_struETFInfo m_record = {};
     std::vector<KRMD_struETFBasket> m_basket;
     etfdesk::CodeIndex m_basketIndex;
+    std::vector<CKRDCM_struStockMarketCode> m_askedRows;  // the last basket snapshot request's rows
+    // Reads the layer's stock code list into m_codes when none is kept (the list is fetched once).
+    void LoadCodesIfNone();
     CRWLock m_excludedLock;
     bool m_excludedKept = false;
     std::vector<std::string> m_excludedCodes;

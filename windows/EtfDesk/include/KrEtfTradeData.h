@@ -109,6 +109,8 @@ private:
     void OrderErrorLine(const SentRow& row, const char* text);
     bool IsOwn(const char* orderNo) const;
     void TakePending(int64_t packId, const char* code, std::vector<SentRow>* taken, bool all);
+    // Drops the re-orders still kept for the cancel request of the pack id (called with m_lock written).
+    void DropReOrderBatch(int64_t packId);
 
     CTradeLog m_log;
     bool m_pathFixed;
@@ -126,6 +128,9 @@ private:
     char m_postedCode[24] = {};  // the text a 10093 post points at
     std::vector<std::string> m_ownOrders;
     std::map<std::string, etfdesk::OrderItem> m_reOrders;
+    // The order numbers each chase's cancel request (by pack id) re-orders: an answer that fails at its
+    // head drops only its own request's re-orders.
+    std::map<int64_t, std::vector<std::string>> m_reOrderBatches;
     CRITICAL_SECTION m_pendingCs;
     std::map<int64_t, std::vector<SentRow>> m_pending;
     // One save of the own-order file queued at a time: the answers of a basket arrive row by row, and each

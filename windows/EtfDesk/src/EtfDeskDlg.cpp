@@ -74,7 +74,8 @@ BEGIN_MESSAGE_MAP(CEtfDeskDlg, CKR_DialogExt)
 END_MESSAGE_MAP()
 
 CEtfDeskDlg::CEtfDeskDlg()
-    : CKR_DialogExt(IDD, nullptr), m_SelectPanel(nullptr), m_nColumnWidth(kColumnWidth), m_pFrame(nullptr),
+    : CKR_DialogExt(IDD, nullptr), m_SelectPanel(nullptr), m_nColumnWidth(kColumnWidth), m_nPanelHeight(240),
+      m_pFrame(nullptr),
       m_pSplitter(nullptr), m_pBasketView(nullptr), m_pQueryView(nullptr), m_bSubscribed(false), m_bStarted(false),
       m_bFiguresShown(false) {
     // The hub's delivery pool, then the data thread (which subscribes its own handler to 10089 and 10091
@@ -108,6 +109,12 @@ int CEtfDeskDlg::OnCreate(LPCREATESTRUCTA lpcs) {
 
     if (!m_SelectPanel.Create(CSelectEtfKindDlg::IDD, this)) return 0;
     m_SelectPanel.ShowWindow(SW_SHOW);
+    // The right-hand column takes the panel's template size in this display's font (wider and taller than
+    // 200 x 240 with larger fonts), so that no control of the panel is cut off or under the quote board.
+    CRect natural;
+    m_SelectPanel.GetWindowRect(&natural);
+    m_nColumnWidth = RightColumnWidth(natural.Width());
+    m_nPanelHeight = SelectPanelHeight(natural.Height());
 
     m_pFrame = new CKR_FrameWnd;
     m_pFrame->m_bAutoDelete = FALSE;  // freed by ReleaseViews
@@ -318,7 +325,7 @@ LRESULT CEtfDeskDlg::OnGridRefresh(WPARAM wParam, LPARAM) {
 void CEtfDeskDlg::Layout() {
     CRect rc;
     GetClientRect(&rc);
-    const MainLayout m = MainWindowLayout(rc.left, rc.top, rc.right, rc.bottom, m_nColumnWidth);
+    const MainLayout m = MainWindowLayout(rc.left, rc.top, rc.right, rc.bottom, m_nColumnWidth, m_nPanelHeight);
     Place(m_pFrame, m.frame);
     if (m_pFrame && m_pFrame->m_hWnd && m_pSplitter && m_pSplitter->m_hWnd)
         m_pSplitter->MoveWindow(0, 0, m.frame.width, m.frame.height, TRUE);

@@ -99,7 +99,11 @@ LRESULT CEtfDeskDlg::PlaceBasketOrder(int kind) {
     KRMD_struETFInfo info;
     std::vector<KRMD_struETFBasket> constituents;
     GetSelectedEtf(info, constituents);
-    if (constituents.empty()) return 1;
+    if (constituents.empty()) {
+        // No ETF chosen (or the picker was edited since): nothing is ordered, and the user is told why.
+        MessageBox("请先选择ETF", "提示", MB_OK);
+        return 1;
+    }
     const std::string code(info.szETFCode, strnlen(info.szETFCode, sizeof info.szETFCode));
     CBasketOderPanelDlg* panel = BasketPanel();
     const UINT flagBox = kind <= 1 ? kUseStock : kSellAvailable;

@@ -157,6 +157,9 @@ bool CMarketDataMgr::IsEtf(const char* code) {
 }
 
 int CMarketDataMgr::GetMarket(const char* code) {
+    // An order's exchange comes from the code list: read from the layer when none is kept yet, so a
+    // Shanghai code is not sent on Shenzhen's market for want of the list.
+    LoadCodesIfNone();
     m_lock.ReadLock();
     const int at = code ? m_codeIndex.Find(code) : -1;
     const int market = at >= 0 ? m_codes[size_t(at)].nMarket : 0;
@@ -177,8 +180,7 @@ std::string CMarketDataMgr::GetStockName(const char* code) {
     return name;
 }
 
-int CMarketDataMgr::GetEtfList(int market, std::vector<CKRDCM_struStockMarketCode>& out) {
-    out.clear();
+void CMarketDataMgr::LoadCodesIfNone() {
     m_lock.WriteLock();
     if (m_codes.empty()) {
         char* rows = nullptr;
@@ -192,6 +194,11 @@ int CMarketDataMgr::GetEtfList(int market, std::vector<CKRDCM_struStockMarketCod
         delete[] rows;
     }
     m_lock.WriteUnlock();
+}
+
+int CMarketDataMgr::GetEtfList(int market, std::vector<CKRDCM_struStockMarketCode>& out) {
+    out.clear();
+    LoadCodesIfNone();
     m_lock.ReadLock();
     for (const KRMD_struETFInfo& e : m_etfs) {
         if (e.nValue != market) continue;
@@ -231,16 +238,25 @@ int CMarketDataMgr::GetEtfInfo(KRMD_struETFInfo* record, std::vector<KRMD_struET
     if (result >= 0) {
         if (record) *record = m_record;
         if (rows) *rows = m_basket;
-        if (request) {
+        {
             std::vector<CKRDCM_struStockMarketCode> req(m_basket.size() + 1);
             std::memset(req.data(), 0, req.size() * sizeof req[0]);
             for (size_t i = 0; i < m_basket.size(); ++i) {
                 std::memcpy(req[i].szCode, m_basket[i].szStockCode, sizeof req[i].szCode);
-                req[i].nMarket = m_record.nValue;
+                // Each constituent on its own exchange (a cross-market ETF holds stocks of both); a code the
+                // code list lacks is asked for on the ETF's.
+                const int at = m_codeIndex.FindField(m_basket[i].szStockCode);
+                req[i].nMarket = at >= 0 ? m_codes[size_t(at)].nMarket : m_record.nValue;
             }
             std::memcpy(req.back().szCode, key, sizeof req.back().szCode);
             req.back().nMarket = m_record.nValue;
-            SendReq(1101, int(req.size()), int(sizeof req[0]), reinterpret_cast<char*>(req.data()), kSubBasket);
+            // The same ETF chosen again asks once more when its basket is another (a new basket file or
+            // day): the new constituents are priced too.
+            const bool other = req.size() != m_askedRows.size() ||
+                               std::memcmp(req.data(), m_askedRows.data(), req.size() * sizeof req[0]) != 0;
+            if ((request || other) &&
+                SendReq(1101, int(req.size()), int(sizeof req[0]), reinterpret_cast<char*>(req.data()), kSubBasket) >= 0)
+                m_askedRows.swap(req);
         }
     }
     m_lock.WriteUnlock();

@@ -3,6 +3,7 @@
 #include "KrEtfPanels.h"
 
 #include "KrEtfLogs.h"
+#include "KrEtfModuleState.h"
 
 using namespace etfdesk;
 
@@ -135,6 +136,10 @@ void CSelectEtfKindDlg::ClearSelection() {
 void CSelectEtfKindDlg::OnComboEdited() {
     CString text;
     m_combo.GetEditBox().GetWindowText(text);
+    // An edit leaves no ETF chosen until a code is found: the module's selected ETF goes at once, and the
+    // main window drops its rows, grid and figures on WM_ETF_PICKED (1, 0), so the basket buttons order
+    // nothing of the ETF that was chosen before.
+    ClearSelectedEtf();
     m_strPendingCode.Empty();
     if (text.IsEmpty()) {
         ClearSelection();
@@ -142,11 +147,15 @@ void CSelectEtfKindDlg::OnComboEdited() {
         if (CWnd* parent = GetParent()) parent->PostMessage(WM_ETF_PICKED, 1, 0);
         return;
     }
-    if (text.GetLength() != 6) return;
-    if (SelectEtfByCode(text)) return;
-    MessageBox("该代码不存在", "提示", MB_OK);
-    m_combo.GetEditBox().SetWindowText("");
-    ClearSelection();
+    if (text.GetLength() == 6) {
+        if (SelectEtfByCode(text)) return;
+        MessageBox("该代码不存在", "提示", MB_OK);
+        m_combo.GetEditBox().SetWindowText("");
+        ClearSelectedEtf();
+        ClearSelection();
+    }
+    // A partial code keeps its text.
+    if (CWnd* parent = GetParent()) parent->PostMessage(WM_ETF_PICKED, 1, 0);
 }
 
 void CSelectEtfKindDlg::OnComboSelected() {

@@ -234,9 +234,21 @@ int CTradeDataMgr::ReCancelOrders(const std::vector<CKRStockAnsFun0304>& orders,
     for (const CKRStockAnsFun0304& o : orders)
         m_reOrders[RowText(o.szOrderNo, sizeof o.szOrderNo)] = ReOrderItem(o, price ? price(o) : 0);
     const int id = CancelOrders(orders);
-    if (id < 0)  // nothing goes out: no answer will come for these
+    if (id < 0) {  // nothing goes out: no answer will come for these
         for (const CKRStockAnsFun0304& o : orders) m_reOrders.erase(RowText(o.szOrderNo, sizeof o.szOrderNo));
+        return id;
+    }
+    // The answer waits for this lock, so the batch is known before it is read.
+    std::vector<std::string>& batch = m_reOrderBatches[id];
+    for (const CKRStockAnsFun0304& o : orders) batch.push_back(RowText(o.szOrderNo, sizeof o.szOrderNo));
     return id;
+}
+
+void CTradeDataMgr::DropReOrderBatch(int64_t packId) {
+    const auto it = m_reOrderBatches.find(packId);
+    if (it == m_reOrderBatches.end()) return;
+    for (const std::string& no : it->second) m_reOrders.erase(no);
+    m_reOrderBatches.erase(it);
 }
 
 int CTradeDataMgr::ReOrderAfterCancel() {
@@ -322,9 +334,9 @@ int CTradeDataMgr::GetAnsAck(char* head) {
         if (ans.nFunNo != 110201 || count == 0) {
             m_log.Output(kLogError, FindTradeLogLine(kOtherFailure, 0)->format, RowText(ans.szResult, sizeof ans.szResult).c_str());
             if (ans.nFunNo == 110201) {
-                // The cancels will not be answered: their re-orders go.
+                // This request's cancels will not be answered: its re-orders go, other chases' stay.
                 CWriteGuard g(m_lock);
-                m_reOrders.clear();
+                DropReOrderBatch(ans.nPackId);
             }
             delete[] rows;
             return -1;
@@ -399,6 +411,11 @@ int CTradeDataMgr::GetAnsAck(char* head) {
     if (!taken && (TradeDataKind(ans.nFunNo) >= 0 || ans.nFunNo == 110200 || ans.nFunNo == 110201))
         ETF_LOG(ETF_LOG_WARNING, "返回数据大小不符 nFuncId: %d, nSize: %d", ans.nFunNo, size);
     if (reOrder) ReOrderAfterCancel();
+    if (ans.nFunNo == 110201) {
+        // Whatever of the request's batch its rows did not name will not be answered either.
+        CWriteGuard g(m_lock);
+        DropReOrderBatch(ans.nPackId);
+    }
     // One save queued at a time: the save clears the flag before it reads the list, so an order number added
     // after that read queues the next one.
     if (save && CMsgHub::GetInstance()->HasObserver(MSG_SAVE_DATA) && !m_saveQueued.exchange(true))

@@ -69,6 +69,11 @@ bool RegistryKeyExists(const std::string& sub) {
     return true;
 }
 
+std::string RectText(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
 std::string Cell(CLMGGridRow* row, int column) {
     CLMGGridItem* item = row && column >= 0 ? row->GetItem(column) : nullptr;
     return item ? std::string((LPCSTR)VariantToText(item->GetValue())) : std::string();
@@ -229,11 +234,12 @@ TEST_F(EtfDeskWindowTest, OpensByKeyShowsTheBasketLiveAndClosesWithItsThreadsEnd
     dlg->GetClientRect(&client);
     dlg->m_QuoteBoard.GetWindowRect(&board);
     dlg->ScreenToClient(&board);
-    const MainLayout m = MainWindowLayout(client.left, client.top, client.right, client.bottom);
+    const MainLayout m =
+        MainWindowLayout(client.left, client.top, client.right, client.bottom, dlg->m_nColumnWidth, dlg->m_nPanelHeight);
     EXPECT_EQ(CRect(m.board.x, m.board.y, m.board.x + m.board.width, m.board.y + m.board.height), board);
     dlg->m_SelectPanel.GetWindowRect(&sel);
     dlg->ScreenToClient(&sel);
-    EXPECT_EQ(CRect(m.panel.x, m.panel.y, m.panel.x + m.panel.width, m.panel.y + 240), sel);
+    EXPECT_EQ(CRect(m.panel.x, m.panel.y, m.panel.x + m.panel.width, m.panel.y + m.panel.height), sel);
 
     // Enter, as a key and as the dialog's default command, leaves the window open.
     PostKey(dlg->m_hWnd, VK_RETURN);
@@ -372,6 +378,134 @@ TEST_F(EtfDeskWindowTest, BasketCreationAndRedemptionOrdersWithTheirConfirmation
     EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 2, 0));
     EXPECT_EQ(0, seen.count);
     EXPECT_TRUE(KR_PeerWaitTradeRequests(110200, n + 1, 5000));
+}
+
+// An edit of the picker that chooses no ETF (an unknown six-digit code, a partial code) clears the chosen
+// ETF, its rows and grid: 买入篮子 then orders nothing and says why, with the confirmation switched off.
+TEST_F(EtfDeskWindowTest, PickerEditedToNoEtfLeavesTheBasketButtonsNothingToOrder) {
+    CEtfDeskDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    SetSwitches({0, 0});
+    const struct {
+        const char* typed;
+        bool unknown;  // six digits no ETF has: "该代码不存在" first
+    } edits[] = {{"999999", true}, {"51005", false}};
+    const int requests = KR_PeerTradeRequestCount(110200);
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.typed);
+        ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+        const size_t seen = ModalLog().size();
+        if (e.unknown) AnswerMessageBox("提示", IDOK);
+        CEdit& edit = dlg->m_SelectPanel.m_combo.GetEditBox();
+        edit.SetSel(0, -1);
+        TypeText(edit.m_hWnd, e.typed);
+        ASSERT_TRUE(PumpUntil([&] {
+            KRMD_struETFInfo info;
+            std::vector<KRMD_struETFBasket> rows;
+            GetSelectedEtf(info, rows);
+            return BasketRows(dlg) == 0 && rows.empty() && info.szETFCode[0] == 0 &&
+                   ModalLog().size() == seen + (e.unknown ? 1 : 0) &&
+                   (e.unknown ? TextOf(edit.m_hWnd).IsEmpty() : TextOf(edit.m_hWnd) == e.typed);
+        }, 10000)) << "the chosen ETF, its rows and its grid cleared";
+        if (e.unknown) EXPECT_EQ("该代码不存在", ModalLog().back().text);
+        // 买入篮子 as the panel's button sends it: told, nothing ordered.
+        AnswerMessageBox("提示", IDOK);
+        ClickButton(dlg->m_SelectPanel.GetDlgItem(1005)->m_hWnd);
+        ASSERT_EQ(seen + (e.unknown ? 2 : 1), ModalLog().size());
+        EXPECT_EQ("请先选择ETF", ModalLog().back().text);
+    }
+    // The ETF chosen again orders its own basket: the one request since is that one.
+    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+    ASSERT_TRUE(LiveRows(dlg));
+    ClickButton(dlg->m_SelectPanel.GetDlgItem(1005)->m_hWnd);
+    ASSERT_TRUE(KR_PeerWaitTradeRequests(110200, requests + 1, 5000));
+    EXPECT_EQ(requests + 1, KR_PeerTradeRequestCount(110200)) << "nothing reached the peer before";
+}
+
+// A Shenzhen ETF whose basket holds Shanghai stocks too (the peer's 159919): every constituent has its row
+// with live prices, and a basket buy orders every one of them on its own exchange (none refused).
+TEST_F(EtfDeskWindowTest, ACrossMarketBasketsRowsAndOrdersHoldEveryConstituent) {
+    CEtfDeskDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+    SetSwitches({0, 0});
+    ASSERT_TRUE(dlg->m_SelectPanel.SelectEtfByCode("159919"));
+    KRMD_struETFInfo info;
+    std::vector<KRMD_struETFBasket> rows;
+    ASSERT_TRUE(PumpUntil([&] {
+        GetSelectedEtf(info, rows);
+        return std::string(info.szETFCode) == "159919" && !rows.empty() && BasketRows(dlg) == int(rows.size());
+    }, 10000));
+    std::set<std::string> constituents, exchanges;
+    for (const KRMD_struETFBasket& b : rows) {
+        constituents.insert(b.szStockCode);
+        KR_PeerQuote q = {};
+        ASSERT_TRUE(peer_.Quote(b.szStockCode, &q)) << b.szStockCode;
+        exchanges.insert(std::to_string(q.market));
+    }
+    ASSERT_EQ(2u, exchanges.size()) << "stocks of both exchanges";
+    // Every row priced.
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const std::string& c : constituents)
+            if (atof(Cell(dlg->BasketRowOf(c.c_str()), Column(dlg, "委卖价格")).c_str()) <= 0) return false;
+        return true;
+    }, 15000)) << "a live row for each constituent";
+    KR_PeerBooks before;
+    ASSERT_TRUE(peer_.ReadBooks(account_.c_str(), &before));
+    const int requests = KR_PeerTradeRequestCount(110200);
+    ClickButton(dlg->m_SelectPanel.GetDlgItem(1005)->m_hWnd);
+    ASSERT_TRUE(KR_PeerWaitTradeRequests(110200, requests + 1, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return NewOrders(before).size() >= constituents.size(); }, 5000));
+    std::set<std::string> ordered;
+    for (const KR_PeerOrderInfo& o : NewOrders(before)) {
+        ordered.insert(o.code);
+        EXPECT_NE('9', o.status) << o.code << " refused";
+        EXPECT_EQ(1, o.tradeType) << o.code;
+    }
+    EXPECT_EQ(constituents, ordered);
+}
+
+// At the run script's display (1600 x 1000) every control of the right-hand column shows: the ETF panel's
+// controls lie inside the panel, nothing covers them (the quote board lies below the panel), and the views
+// end where the column starts.
+TEST_F(EtfDeskWindowTest, TheRightHandColumnShowsEveryControlAt1600By1000) {
+    CEtfDeskDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    dlg->SetWindowPos(nullptr, 0, 0, 1600, 1000, SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+    CRect client, panel, board, frame;
+    dlg->GetClientRect(&client);
+    dlg->ClientToScreen(&client);
+    dlg->m_SelectPanel.GetWindowRect(&panel);
+    dlg->m_QuoteBoard.GetWindowRect(&board);
+    dlg->BasketView()->GetParent()->GetParent()->GetWindowRect(&frame);  // the views' frame, around their splitter
+    CRect both;
+    EXPECT_EQ(client, both.UnionRect(&client, &panel) ? both : CRect()) << "the panel inside the window";
+    EXPECT_EQ(client, both.UnionRect(&client, &board) ? both : CRect()) << "the board inside the window";
+    EXPECT_FALSE(both.IntersectRect(&panel, &board)) << "the board below the panel";
+    EXPECT_LE(frame.right, panel.left) << "the views end where the column starts";
+    int controls = 0;
+    for (HWND c = ::GetWindow(dlg->m_SelectPanel.m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        if (!::IsWindowVisible(c)) continue;
+        ++controls;
+        const int id = ::GetDlgCtrlID(c);
+        CRect r;
+        ::GetWindowRect(c, &r);
+        EXPECT_EQ(panel, both.UnionRect(&panel, &r) ? both : CRect())
+            << "control " << id << " at " << RectText(r) << " inside the panel at " << RectText(panel);
+        // Nothing lies over the control: the window at its centre is the control, one of its own, or the panel
+        // (labels, frames and links let the mouse through to it).
+        const HWND at = WindowAtPoint(dlg->m_hWnd, r.CenterPoint());
+        char cls[64] = {};
+        ::GetClassNameA(at, cls, sizeof cls);
+        EXPECT_TRUE(at == c || ::IsChild(c, at) || at == dlg->m_SelectPanel.m_hWnd)
+            << "control " << id << " at " << RectText(r) << " under " << ::GetDlgCtrlID(at) << " " << cls;
+    }
+    EXPECT_GE(controls, 12) << "the picker, units, links and the two basket buttons";
+    for (int id : {1005, 1018}) EXPECT_TRUE(IsVisible(dlg->m_SelectPanel.GetDlgItem(id)->m_hWnd)) << id;
+    PumpFor(300);
+    ::RedrawWindow(dlg->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_TRUE(SaveScreenshot(dlg->m_hWnd, ShotPath("etf_desk_1600x1000.png").c_str()));
 }
 
 TEST_F(EtfDeskWindowTest, SingleAndCrossOrdersAnswerBoxLogAndBatchCommands) {

@@ -5,6 +5,7 @@
 #include <winsock2.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -207,6 +208,126 @@ TEST_F(EtfMarketDataPeerTest, ListsRecordBasketSnapshotsAndRefusals) {
     bad.nResult = 3;
     EXPECT_EQ(mgr_.GetAnsAck(reinterpret_cast<char*>(&bad)), -1);
     EXPECT_TRUE(mgr_.IsEtf("510050"));
+}
+
+namespace {
+// The manager with the code rows of its basket snapshot requests kept as it sent them.
+class RowsSeenMarketMgr : public CMarketDataMgr {
+public:
+    std::vector<CKRDCM_struStockMarketCode> basketRows;
+    int SendReq(int funNo, int count, int rowSize, char* rows, int subKind, int last = 0) override {
+        if (funNo == 1101 && subKind == kSubBasket && rows && rowSize == int(sizeof(CKRDCM_struStockMarketCode)))
+            basketRows.assign(reinterpret_cast<const CKRDCM_struStockMarketCode*>(rows),
+                              reinterpret_cast<const CKRDCM_struStockMarketCode*>(rows) + count);
+        return CMarketDataMgr::SendReq(funNo, count, rowSize, rows, subKind, last);
+    }
+    // Bound to the test's notice window (its answers routed here), with the ETF list and the code list read.
+    bool ReadyWithLists(HWND wnd) {
+        g_mgr = this;
+        if (!Init(wnd)) return false;
+        KR_PeerResetMarketControls();
+        SendReq(1031, 0, 0, nullptr, 0);
+        std::vector<CKRDCM_struStockMarketCode> etfs;
+        return KrWindowTest::PumpUntil([&] { return EtfCount() > 0; }, 30000) &&
+               KrWindowTest::PumpUntil([&] { return GetEtfList(1, etfs) > 0; }, 20000);
+    }
+};
+}  // namespace
+
+// A Shenzhen ETF whose basket holds Shanghai stocks too: each constituent is asked for on its own exchange
+// (the code list's market), the ETF on its own, and every one of them gets its snapshot.
+TEST_F(EtfMarketDataPeerTest, ACrossMarketBasketAsksEachConstituentOnItsOwnMarket) {
+    ASSERT_TRUE(Ready());
+    RowsSeenMarketMgr seen;
+    ASSERT_TRUE(seen.ReadyWithLists(wnd_)) << "the ETF list and the code list";
+    KRMD_struETFInfo rec;
+    std::vector<KRMD_struETFBasket> rows;
+    const int n = seen.GetEtfInfo(&rec, &rows, "159919", true);
+    ASSERT_GE(n, 2);
+    EXPECT_EQ(rec.nValue, 0) << "Shenzhen";
+    std::set<int> exchanges;
+    ASSERT_EQ(size_t(n) + 1, seen.basketRows.size());
+    for (int i = 0; i < n; ++i) {
+        const std::string code = Text(seen.basketRows[size_t(i)].szCode, 24);
+        EXPECT_EQ(Text(rows[size_t(i)].szStockCode, 24), code);
+        EXPECT_EQ(seen.GetMarket(code.c_str()), seen.basketRows[size_t(i)].nMarket) << code;
+        exchanges.insert(seen.basketRows[size_t(i)].nMarket);
+    }
+    EXPECT_EQ(2u, exchanges.size()) << "the basket holds stocks of both exchanges";
+    EXPECT_EQ("159919", Text(seen.basketRows.back().szCode, 24));
+    EXPECT_EQ(0, seen.basketRows.back().nMarket);
+    // Every constituent's snapshot and the ETF's.
+    ASSERT_TRUE(PumpUntil([&] { return seen.BasketSnapshotCount() == n + 1; }, 20000));
+    std::vector<etfdesk::ListParam> detail;
+    etfdesk::PriceParam p;
+    p.nSide = etfdesk::kSideBasketBuy;
+    p.nPrice = etfdesk::kPriceAuto;
+    EXPECT_EQ(seen.BuildBasketDetail(p, detail, {}, p, 1, nullptr), n + 1);
+    g_mgr = &mgr_;
+}
+
+static std::atomic<ULONGLONG> g_ticksAhead{0};
+static ULONGLONG TicksAhead() { return ::GetTickCount64() + g_ticksAhead.load(); }
+
+// The same ETF chosen again (no new choice of code) after the server's basket changed (a new basket file or
+// day): its new constituents' snapshots are asked for and arrive.
+TEST_F(EtfMarketDataPeerTest, TheSameEtfWithAnotherBasketAsksForTheNewConstituents) {
+    ASSERT_TRUE(Ready());
+    RowsSeenMarketMgr seen;
+    ASSERT_TRUE(seen.ReadyWithLists(wnd_)) << "the ETF list and the code list";
+    KRMD_struETFInfo rec;
+    std::vector<KRMD_struETFBasket> rows;
+    ASSERT_GE(seen.GetEtfInfo(&rec, &rows, "510050", true), 2);
+    const size_t asked = seen.basketRows.size();
+    // Chosen again with the basket unchanged: nothing asked again.
+    seen.basketRows.clear();
+    ASSERT_GE(seen.GetEtfInfo(&rec, &rows, "510050", false), 2);
+    EXPECT_TRUE(seen.basketRows.empty()) << "the same basket is not asked for twice";
+
+    // The server's basket of 510050 becomes 600000 and 000001 (a Shenzhen stock it did not hold).
+    char base[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, base);
+    const std::string path = std::string(base) + "etf_market_new_basket_" + std::to_string(::GetCurrentProcessId());
+    const std::string text =
+        "ETF|510050|50ETF|1|510051|1|1|1|0|0|900000|0.5|1500|1600|2250000|2.5|0\n"
+        "STK|600000|浦发银行|1000|1|0.1|0\n"
+        "STK|000001|平安银行|500|1|0.1|0\n";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    struct Restore {
+        std::string path;
+        ~Restore() {
+            KR_PeerLoadEtfBaskets(nullptr);
+            ::DeleteFileA(path.c_str());
+        }
+    } restore{path};
+    ASSERT_GT(KR_PeerLoadEtfBaskets(path.c_str()), 0);
+    // The layer polls the list's version every 30 s: its clock moves on by that much (and stays ahead, so it
+    // never goes back for the tests after this one).
+    KRComBaseTool_SetTickHook(&TicksAhead);
+    g_ticksAhead += 30000;
+    auto holds = [](const std::vector<KRMD_struETFBasket>& r, const char* code) {
+        for (const KRMD_struETFBasket& b : r)
+            if (Text(b.szStockCode, 24) == code) return true;
+        return false;
+    };
+    // Chosen again as the window does for the same code: no request of its own.
+    ASSERT_TRUE(PumpUntil([&] { return seen.GetEtfInfo(&rec, &rows, "510050", false) == 2 && holds(rows, "000001"); },
+                          30000))
+        << "the new basket";
+    ASSERT_EQ(3u, seen.basketRows.size()) << "asked for the new basket (the first had " << asked << " rows)";
+    EXPECT_EQ("600000", Text(seen.basketRows[0].szCode, 24));
+    EXPECT_EQ("000001", Text(seen.basketRows[1].szCode, 24));
+    EXPECT_EQ(0, seen.basketRows[1].nMarket) << "on its own exchange";
+    EXPECT_EQ("510050", Text(seen.basketRows[2].szCode, 24));
+    // The new constituent's snapshot arrives.
+    etfdesk::PriceParam last;
+    last.nSide = etfdesk::kSideBasketBuy;
+    last.nPrice = etfdesk::kPriceLast;
+    ASSERT_TRUE(PumpUntil([&] { return seen.GetPrice("000001", last, false) > 0; }, 20000));
+    g_mgr = &mgr_;
 }
 
 namespace {

@@ -685,7 +685,8 @@ void EtfPanelsPeerTest::SelectionPanel() {
     EXPECT_TRUE(host.Has(WM_ETF_ORDER, 0, 0));
     EXPECT_TRUE(host.Has(WM_ETF_ORDER, 2, 0));
 
-    // A typed code no item holds: told, removed, nothing chosen; five digits post nothing.
+    // A typed code no item holds: told, removed, nothing chosen; five digits choose nothing either. Each
+    // edit that chooses nothing clears the main window's ETF (WM_ETF_PICKED 1, 0).
     host.got.clear();
     CEdit& edit = sel.m_combo.GetEditBox();
     AnswerMessageBox("提示", IDOK);
@@ -698,11 +699,13 @@ void EtfPanelsPeerTest::SelectionPanel() {
     EXPECT_TRUE(sel.m_strPendingCode.IsEmpty());
     ASSERT_NO_FATAL_FAILURE(Flush());
     EXPECT_FALSE(host.Has(WM_ETF_PICKED, 0, 0));
+    EXPECT_TRUE(host.Has(WM_ETF_PICKED, 1, 0));
     host.got.clear();
     TypeText(edit.m_hWnd, "51005");
     ASSERT_TRUE(PumpUntil([&] { return TextOf(edit.m_hWnd) == "51005"; }, 3000));
     ASSERT_NO_FATAL_FAILURE(Flush());
-    EXPECT_TRUE(host.Of(WM_ETF_PICKED).empty());
+    EXPECT_FALSE(host.Has(WM_ETF_PICKED, 0, 0));
+    EXPECT_TRUE(host.Has(WM_ETF_PICKED, 1, 0));
     EXPECT_STREQ("51005", TextOf(edit.m_hWnd).GetString());
     // The sixth digit finds 510050 and tells the parent.
     TypeText(edit.m_hWnd, "0");

@@ -151,6 +151,15 @@ protected:
         for (const KR_PeerOrderInfo& o : books.orders) n += o.code == code;
         return n;
     }
+    // Two resting buys well under the bid (600036 at `low`, 000001) and their cancellable rows.
+    void TwoRestingBuys(long long& low, std::vector<CKRStockAnsFun0304>& rows) {
+        low = Bid("600036") - 5000;
+        ASSERT_GT(mgr_->SendOrder(MakeOrderItem("600036", 1, 400, int(low), kDirBuy), false), 0);
+        ASSERT_GT(mgr_->SendOrder(MakeOrderItem("000001", 0, 300, int(Bid("000001") - 5000), kDirBuy), false), 0);
+        ASSERT_TRUE(PumpUntil([&] { return CountLines("[应答]") == 2; }, 10000));
+        ASSERT_GE(mgr_->ReqCancellable(), 0);
+        ASSERT_TRUE(PumpUntil([&] { return mgr_->GetCancellable(rows, nullptr, true) == 2; }, 10000));
+    }
     long long Ask(const char* code) {
         KR_PeerQuote q = {};
         return peer_.Quote(code, &q) ? q.ask : 0;
@@ -285,14 +294,9 @@ TEST_F(EtfTradeDataPeerTest, OrdersAnsweredRefusedAndUnsendable) {
 
 TEST_F(EtfTradeDataPeerTest, ACancelAnsweredPlacesTheReOrderARefusedOneDropsIt) {
     ASSERT_NO_FATAL_FAILURE(Ready());
-    // Two resting buys well under the bid.
-    const long long low = Bid("600036") - 5000;
-    ASSERT_GT(mgr_->SendOrder(MakeOrderItem("600036", 1, 400, int(low), kDirBuy), false), 0);
-    ASSERT_GT(mgr_->SendOrder(MakeOrderItem("000001", 0, 300, int(Bid("000001") - 5000), kDirBuy), false), 0);
-    ASSERT_TRUE(PumpUntil([&] { return CountLines("[应答]") == 2; }, 10000));
-    ASSERT_GE(mgr_->ReqCancellable(), 0);
+    long long low = 0;
     std::vector<CKRStockAnsFun0304> rows;
-    ASSERT_TRUE(PumpUntil([&] { return mgr_->GetCancellable(rows, nullptr, true) == 2; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(TwoRestingBuys(low, rows));
     std::vector<CKRStockAnsFun0304> first(1, rows[0]), second(1, rows[1]);
 
     // Chased: cancelled, then placed again with what was left at the chosen price.
@@ -315,6 +319,40 @@ TEST_F(EtfTradeDataPeerTest, ACancelAnsweredPlacesTheReOrderARefusedOneDropsIt) 
                           10000));
     ASSERT_TRUE(PumpUntil([&] { return CountLines("[错误]") + CountLines("[应答] 撤单应答, 失败") >= 1; }, 10000));
     EXPECT_EQ(orders + 1, KR_PeerTradeRequestCount(110200));
+}
+
+// Two chases outstanding at once: the first's cancel request fails at its head, the second's is answered.
+// Only the first's re-order goes; the second's is placed.
+TEST_F(EtfTradeDataPeerTest, ACancelFailedAtItsHeadDropsOnlyItsOwnChasesReOrders) {
+    ASSERT_NO_FATAL_FAILURE(Ready());
+    long long low = 0;
+    std::vector<CKRStockAnsFun0304> rows;
+    ASSERT_NO_FATAL_FAILURE(TwoRestingBuys(low, rows));
+    std::vector<CKRStockAnsFun0304> first(1, rows[0]), second(1, rows[1]);
+
+    // Both cancel requests are out before either answer arrives; the first fails as a whole.
+    const long cancels = peer_.CountOf(110201);
+    const int orders = KR_PeerTradeRequestCount(110200);
+    peer_.Hold(110201);
+    peer_.FailNext(110201, -9003, "撤单失败");
+    ASSERT_GT(mgr_->ReCancelOrders(first, [&](const CKRStockAnsFun0304&) { return int(low + 100); }), 0);
+    ASSERT_GT(mgr_->ReCancelOrders(second, [&](const CKRStockAnsFun0304& o) { return int(o.llOrderPrice + 100); }), 0);
+    // Counted once their answers are put aside.
+    ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110201) == cancels + 2; }, 10000));
+    EXPECT_EQ(2u, mgr_->ReOrderCount());
+    ASSERT_EQ(2, peer_.Release(110201));
+
+    // The second chase's re-order is placed with its price; the first's order stays in the books.
+    ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(110200) == orders + 1; }, 10000))
+        << "the second chase's re-order";
+    CKRStockReqFun0200 again;
+    KR_PeerGetTradeRequest(110200, orders, nullptr, reinterpret_cast<char*>(&again), sizeof again);
+    EXPECT_STREQ(rows[1].szSecCode, again.szSecCode);
+    EXPECT_EQ(rows[1].llOrderQty, again.llQuantity);
+    EXPECT_EQ(rows[1].llOrderPrice + 100, again.llPrice);
+    // The answers come in order: the failed one was handled before the placement was seen.
+    ASSERT_TRUE(PumpUntil([&] { return mgr_->ReOrderCount() == 0; }, 5000));
+    EXPECT_EQ(orders + 1, KR_PeerTradeRequestCount(110200)) << "nothing for the failed chase";
 }
 
 TEST_F(EtfTradeDataPeerTest, EveryDropPointLeavesEachOrderAtMostOnceAndEveryRowALine) {

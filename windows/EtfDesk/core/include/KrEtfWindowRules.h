@@ -68,11 +68,16 @@ struct WndBox {
     int x = 0, y = 0, width = 0, height = 0;
 };
 // The main window's children in its client rectangle (column width W): the frame of the two views, the
-// status text, the ETF selection panel and the quote board.
+// status text, the ETF selection panel (H pixels high) and the quote board below it.
 struct MainLayout {
     WndBox frame, status, panel, board;
 };
-MainLayout MainWindowLayout(int L, int T, int R, int B, int W = 200);
+MainLayout MainWindowLayout(int L, int T, int R, int B, int W = 200, int H = 240);
+// The right-hand column's width and the panel's height for a panel whose template measures width x height
+// pixels: at least 200 and 240, more where the template needs it, so that none of its controls is cut off
+// or covered by the quote board.
+int RightColumnWidth(int panelWidth);
+int SelectPanelHeight(int panelHeight);
 
 // ---- sorting -------------------------------------------------------------------------------------
 enum TradeGrid { kGridFills = 0, kGridOrders = 1, kGridPositions = 2, kGridCancellable = 3, kGridLog = 4 };

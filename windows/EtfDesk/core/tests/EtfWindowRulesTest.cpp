@@ -149,6 +149,21 @@ TEST(EtfWindowRules, MainWindowLayout) {
     EXPECT_EQ(1, m.panel.y);
     EXPECT_EQ(200, m.panel.width);
     EXPECT_EQ(240, m.panel.height);
+
+    // A panel taller and wider than 200 x 240: the column and the board make room for it.
+    const MainLayout big = MainWindowLayout(0, 0, 1600, 1000, RightColumnWidth(260), SelectPanelHeight(300));
+    EXPECT_EQ(1339, big.panel.x);
+    EXPECT_EQ(260, big.panel.width);
+    EXPECT_EQ(300, big.panel.height);
+    EXPECT_EQ(1338, big.frame.width);
+    const int q = ((1000 - 1) - 1 - (300 + 370)) / 4;
+    EXPECT_EQ(301 + q, big.board.y) << "below the panel";
+    EXPECT_EQ(370 + q, big.board.height);
+    EXPECT_EQ(257, big.board.width);
+    EXPECT_LE(big.board.y + big.board.height, 1000);
+    // Never narrower or lower than the column's own measures.
+    EXPECT_EQ(200, RightColumnWidth(150));
+    EXPECT_EQ(240, SelectPanelHeight(0));
 }
 
 TEST(EtfWindowRules, SortDirectionsByGridAndColumn) {
