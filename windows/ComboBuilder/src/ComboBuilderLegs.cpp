@@ -10,6 +10,7 @@
 #include "KrSelfHelpStrategy.h"
 #include "KrSymbolPicker.h"
 #include "LogSink.h"
+#include "KrQueryKitCore.h"
 
 namespace {
 const int kChooserTemplate = 7004;
@@ -184,9 +185,7 @@ void CKR_SelfHelpStrategy::SelectStrategyKind(int kind) {
   if (!krbuilder::FindStrategyKind(kind)) return;
   // The layer answers the link state itself, or -1 for a server it does not know.
   int state = 0;
-  if (m_nOptionServer == -1 || KR_RADorivuGetServerState(m_nOptionServer, state) < 0 || state == 0 || state == 5 ||
-      state == 6)
-    return;
+  if (m_nOptionServer == -1 || !krquery::ServerLinked(KR_RADorivuGetServerState(m_nOptionServer, state))) return;
   if (!CheckMonitorStop()) return;
   EnableLists();
   if (kind == m_nKind) return;

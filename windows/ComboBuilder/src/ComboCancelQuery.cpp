@@ -206,7 +206,7 @@ bool CKR_CancelQuery::ConnectionReady() {
                MB_OK | MB_ICONWARNING);
     return false;
   }
-  if (state == 0 || state == 5 || state == 6) {
+  if (!krquery::ServerLinked(state)) {
     MessageBox("尚未连接交易服务器,不允许进行任何交易相关操作!", "提示", MB_OK | MB_ICONWARNING);
     return false;
   }

@@ -11,6 +11,7 @@
 #include "KrSymbolPicker.h"
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
+#include "KrQueryKitCore.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ bool AxTradeLinkUp(CWnd* owner, int server) {
                       MB_OK | MB_ICONWARNING);
     return false;
   }
-  if (state == 0 || state == 5 || state == 6) {
+  if (!krquery::ServerLinked(state)) {
     owner->MessageBox("尚未连接交易服务器,不允许进行任何交易相关操作!", "提示", MB_OK | MB_ICONWARNING);
     return false;
   }

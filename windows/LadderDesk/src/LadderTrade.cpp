@@ -24,6 +24,7 @@
 #include "LadderLocal.h"
 #include "LogSink.h"
 #include "TradeRecOptionOrder.h"
+#include "KrQueryKitCore.h"
 
 using namespace krladder;
 
@@ -53,11 +54,10 @@ const KR_struDefaultParam* CKR_QuicklyTrade::Defaults() const {
 int CKR_QuicklyTrade::IsServerLinked() {
   if (m_nOptionMarket == -1 || m_nTradeServer == -1) return 0;
   int market = 0, trade = 0;
-  if (KR_RADorivuGetServerState(m_nOptionMarket, market) == -1 || KR_ZIVeravGetServerState(m_nTradeServer, trade) == -1)
-    return 0;
-  for (int s : {market, trade})
-    if (s == 0 || s == 5 || s == 6) return 0;
-  return 1;
+  return krquery::ServerLinked(KR_RADorivuGetServerState(m_nOptionMarket, market)) &&
+                 krquery::ServerLinked(KR_ZIVeravGetServerState(m_nTradeServer, trade))
+             ? 1
+             : 0;
 }
 
 void CKR_QuicklyTrade::TradeWayText(char openClose, int side, char covered, CString& text) {

@@ -10,6 +10,7 @@
 #include "KrTradePipe.h"
 #include "LogSink.h"
 #include "OptionKeyDeskRes.h"
+#include "KrQueryKitCore.h"
 
 namespace okd {
 
@@ -293,8 +294,7 @@ void CKRWnd_QueryCancel::FocusBack() {
 bool CKRWnd_QueryCancel::MarketUp() {
   m_nMarket = FindMarketServer(kOptionMarketType);
   int state = -1;
-  if (m_nMarket < 0 || KR_RADorivuGetServerState(m_nMarket, state) < 0) return false;
-  return state >= 1 && state <= 4;
+  return m_nMarket >= 0 && krquery::ServerLinked(KR_RADorivuGetServerState(m_nMarket, state));
 }
 
 bool CKRWnd_QueryCancel::AskMarket() {

@@ -44,14 +44,13 @@ BOOL PanelCharTest(const std::string& text, int selStart, int selEnd, UINT c, in
 }
 std::string PanelFocusRule(const std::string& text) { return OkdEditNormalise(OkdEditRules(), text.c_str(), false); }
 
-bool ServerUp(int state) { return state != 0 && state != 5 && state != 6; }
 bool MarketUp(int h) {
   int state = 0;
-  return h > 0 && KR_RADorivuGetServerState(h, state) >= 0 && ServerUp(state);
+  return h > 0 && krquery::ServerLinked(KR_RADorivuGetServerState(h, state));
 }
 bool TradeUp(int h) {
   int state = 0;
-  return h > 0 && KR_ZIVeravGetServerState(h, state) >= 0 && ServerUp(state);
+  return h > 0 && krquery::ServerLinked(KR_ZIVeravGetServerState(h, state));
 }
 }  // namespace
 

@@ -166,10 +166,9 @@ long long CKR_OrderEntry::UnderlyingPrice(const char* key) const {
 
 bool CKR_OrderEntry::ServersUp() const {
   if (m_nOptionMarket == -1 || m_nOptionServer == -1) return false;
-  auto up = [](int state) { return state != -1 && state != 0 && state != 5 && state != 6; };
-  // Both answer the state itself (-1 for an unknown server).
   int market = -1, trade = -1;
-  return up(KR_RADorivuGetServerState(m_nOptionMarket, market)) && up(KR_ZIVeravGetServerState(m_nOptionServer, trade));
+  return krquery::ServerLinked(KR_RADorivuGetServerState(m_nOptionMarket, market)) &&
+         krquery::ServerLinked(KR_ZIVeravGetServerState(m_nOptionServer, trade));
 }
 
 // ---- EntrustOrder -------------------------------------------------------------------------------------------

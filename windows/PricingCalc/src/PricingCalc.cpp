@@ -16,6 +16,7 @@
 #include "KrWindowKeys.h"
 #include "PricingCalcRes.h"
 #include "ToolBox.h"
+#include "KrQueryKitCore.h"
 
 // ---- application object and entries --------------------------------------------------------------------
 
@@ -266,7 +267,7 @@ void CDlgTheoPrice::ReqUnderlyingMarketData() {
 void CDlgTheoPrice::SendMarketRequest() {
   if (m_stockServer == -1) return;
   int state = 0;
-  if (KR_RADorivuGetServerState(m_stockServer, state) < 0 || state == 0 || state == 5 || state == 6) return;
+  if (!krquery::ServerLinked(KR_RADorivuGetServerState(m_stockServer, state))) return;
   __KR_ReqHead_Normal head;
   std::memset(&head, 0, sizeof head);
   head.nHeadSize = sizeof head;

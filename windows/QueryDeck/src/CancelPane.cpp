@@ -12,6 +12,7 @@
 #include "KrWindowKeys.h"
 #include "LogSink.h"
 #include "ToolBox.h"
+#include "KrQueryKitCore.h"
 
 namespace {
 
@@ -164,8 +165,7 @@ void CKRWnd_QueryCancel::LoadLists(bool basicsToo) {
 bool CKRWnd_QueryCancel::MarketLinked() {
   FindMarket();
   int state = -1;
-  if (m_nMarket < 0 || KR_RADorivuGetServerState(m_nMarket, state) < 0) return false;
-  return state >= 1 && state <= 4;
+  return m_nMarket >= 0 && krquery::ServerLinked(KR_RADorivuGetServerState(m_nMarket, state));
 }
 
 bool CKRWnd_QueryCancel::ReadSnapshot(const CKRDCM_struOptionMarketCode& key, KRMD_struOptionSnapshot& snap) {

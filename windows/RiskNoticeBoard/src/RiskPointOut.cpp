@@ -8,6 +8,7 @@
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
 #include "ToolBox.h"
+#include "KrQueryKitCore.h"
 
 namespace {
 
@@ -266,8 +267,7 @@ void CKRWnd_RiskPointOut::SubscribeUnderlyings() {
 void CKRWnd_RiskPointOut::SendMarketRequest() {
   if (m_nStockMarket < 0 || m_subscribed.empty()) return;
   int state = 0;
-  const int rc = KR_RADorivuGetServerState(m_nStockMarket, state);
-  if (rc == -1 || state == 0 || state == 5 || state == 6) return;  // not connected
+  if (!krquery::ServerLinked(KR_RADorivuGetServerState(m_nStockMarket, state))) return;
   __KR_ReqHead_Normal head =
       KrQueryMarketHead(1101, (int)m_subscribed.size(), (int)sizeof(CKRDCM_struStockMarketCode), m_hWnd);
   if (KR_RADorivuSendReqData(m_nStockMarket, reinterpret_cast<char*>(&head), reinterpret_cast<char*>(m_subscribed.data()),

@@ -16,6 +16,7 @@
 #include "KrWindowKeys.h"
 #include "LogSink.h"
 #include "TradeRecStockQuery.h"
+#include "KrQueryKitCore.h"
 
 namespace stockdesk {
 
@@ -726,12 +727,8 @@ void CKRDialog_NormalTrade::LogError(int line, const char* text) {
 
 bool CKRDialog_NormalTrade::ServerReady(bool trade) const {
   int state = -1;
-  if (trade) {
-    if (m_nTradeServer < 0 || KR_ZIVeravGetServerState(m_nTradeServer, state) == -1) return false;
-  } else {
-    if (m_nMarketServer < 0 || KR_RADorivuGetServerState(m_nMarketServer, state) == -1) return false;
-  }
-  return state != 0 && state != 5 && state != 6;
+  if (trade) return m_nTradeServer >= 0 && krquery::ServerLinked(KR_ZIVeravGetServerState(m_nTradeServer, state));
+  return m_nMarketServer >= 0 && krquery::ServerLinked(KR_RADorivuGetServerState(m_nMarketServer, state));
 }
 
 std::string CKRDialog_NormalTrade::MakeOrderRef() {

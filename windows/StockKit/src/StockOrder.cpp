@@ -1,6 +1,7 @@
 // The stock order road's server helpers. See KrStockKit.h.
 #include "KrQuoteStore.h"
 #include "KrStockKit.h"
+#include "KrQueryKitCore.h"
 
 int KrStockFindTradeServer(CKRZIVeravServerAccountInfo*& list, int& count, int* index) {
   if (index) *index = -1;
@@ -18,14 +19,14 @@ int KrStockFindTradeServer(CKRZIVeravServerAccountInfo*& list, int& count, int* 
 std::string KrStockTradeServerRefusal(int serverId) {
   int state = -1;
   if (KR_ZIVeravGetServerState(serverId, state) == -1) return "获取交易服务器连接状态失败,禁止任何相关交易操作";
-  if (state == 0 || state == 5 || state == 6) return "尚未连接交易服务器,禁止任何相关交易操作";
+  if (!krquery::ServerLinked(state)) return "尚未连接交易服务器,禁止任何相关交易操作";
   return std::string();
 }
 
 std::string KrStockMarketServerRefusal(int handle) {
   int state = -1;
   if (KR_RADorivuGetServerState(handle, state) == -1) return "获取行情服务器连接状态失败,禁止任何相关交易操作";
-  if (state == 0 || state == 5 || state == 6) return "尚未连接行情服务器,禁止任何相关交易操作";
+  if (!krquery::ServerLinked(state)) return "尚未连接行情服务器,禁止任何相关交易操作";
   return std::string();
 }
 

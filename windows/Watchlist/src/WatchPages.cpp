@@ -14,6 +14,7 @@
 #include "KrWindowKeys.h"
 #include "LayoutStore.h"
 #include "LogSink.h"
+#include "KrQueryKitCore.h"
 
 #define WP_LOG(fn, fmt, ...)                                                                                  \
   KR_AddLogInfo(CKR_SelectOption::kModule, 6, "函数名:%s 代码行号:%d 错误日志:" fmt, fn, __LINE__, ##__VA_ARGS__)
@@ -661,7 +662,7 @@ void CKR_OneSelfOption::Subscribe() {
   const int n = Subscribed();
   if (n <= 0 || m_nOptionHandle == -1) return;
   int state = 0;
-  if (KR_RADorivuGetServerState(m_nOptionHandle, state) == -1 || state == 0 || state == 5 || state == 6) return;
+  if (!krquery::ServerLinked(KR_RADorivuGetServerState(m_nOptionHandle, state))) return;
   for (int kind : {1104, 1105})
     if (SendMarket(m_nOptionHandle, m_hWnd, kind, m_subscribed.data(), n, krwatch::kCodeBytes) < 0)
       WP_LOG("CKR_OneSelfOption::Subscribe", "发送自选期权行情请求失败[%d]", kind);

@@ -110,6 +110,13 @@ const char* MatchAccount(const char* records, int count, int exchange);
 bool FillOrderAccount(CKROptionReqFun0200& row, const char* loginBlock220, const char* records, int count,
                       const char* reference);
 
+// ---- server links --------------------------------------------------------------------------------------
+
+// Whether a market or trade server's link carries requests, from what the data layer's state call answered
+// (KR_RADorivuGetServerState, KR_ZIVeravGetServerState: the state itself, -1 for an unknown server): no for
+// -1, 0 (not connected or lost), 5 (a connect failed) and 6 (the socket is open, the link not yet ready).
+bool ServerLinked(int state);
+
 // ---- sounds --------------------------------------------------------------------------------------------
 
 enum { kSoundFill = 1000, kSoundOrderSent = 1001, kSoundOrderFailed = 1002, kDefaultParamSize = 880 };

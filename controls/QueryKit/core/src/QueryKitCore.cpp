@@ -295,6 +295,8 @@ bool FillOrderAccount(CKROptionReqFun0200& row, const char* loginBlock220, const
   return true;
 }
 
+bool ServerLinked(int state) { return state != -1 && state != 0 && state != 5 && state != 6; }
+
 std::string SoundPath(const char* record880, int kind) {
   if (!record880) return std::string();
   int flagAt, pathAt;

@@ -274,6 +274,14 @@ TEST(QueryOrderRows, AccountFieldsComeFromTheRecordOfTheRowsExchange) {
   EXPECT_EQ(nullptr, MatchAccount(records.data(), 0, 12));
 }
 
+TEST(QueryServerLinks, OnlyTheStatesThatCarryRequestsAreLinked) {
+  const struct {
+    int state;
+    bool linked;
+  } cases[] = {{-1, false}, {0, false}, {1, true}, {5, false}, {6, false}, {2, true}, {7, true}};
+  for (const auto& c : cases) EXPECT_EQ(c.linked, ServerLinked(c.state)) << c.state;
+}
+
 TEST(QuerySounds, FlagAndPathOfEachKind) {
   std::vector<char> rec(kDefaultParamSize, 0);
   auto set = [&](int flagAt, int flag, int pathAt, const char* path) {
