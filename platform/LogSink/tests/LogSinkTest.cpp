@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "KrErrorLog.h"
 #include "LogSink.h"
 #include "ToolBox.h"
 
@@ -142,6 +143,29 @@ TEST_F(LogSinkTest, HookCapturesLinesWithPasswordsMasked) {
         EXPECT_EQ(std::string::npos, line.find("654321")) << line;
     }
     Remove(99102, 20261212);
+}
+
+TEST_F(LogSinkTest, ErrorLinesNameTheFunctionAndLineAndKeepTheTextAsItIs) {
+    g_captured.clear();
+    ASSERT_EQ(nullptr, KR_SetLogSinkHook(Capture));
+    const std::string longName(300, 'f');
+    struct {
+        const char* function;
+        int line;
+        const char* text;
+        std::string expected;
+    } cases[] = {
+        {"CKR_OrderBox::Send", 312, "数据准备失败!", "99106/6/函数名:CKR_OrderBox::Send 代码行号:312 错误日志:数据准备失败!"},
+        {nullptr, 0, nullptr, "99106/6/函数名: 代码行号:0 错误日志:"},
+        {"F", -1, "100% %s %d", "99106/6/函数名:F 代码行号:-1 错误日志:100% %s %d"},  // no format
+        {longName.c_str(), 7, "x", "99106/6/函数名:" + longName + " 代码行号:7 错误日志:x"},    // not cut
+    };
+    for (const auto& c : cases) ASSERT_EQ(0, KR_AddErrorLog(99106, 6, c.function, c.line, c.text));
+    ASSERT_EQ(4u, g_captured.size());
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(cases[i].expected, g_captured[i]);
+    EXPECT_EQ("函数名:G 代码行号:9 错误日志:y", KrErrorLine("G", 9, "y"));
+    ASSERT_EQ(0, KR_FlushLogSink(5000));
+    Remove(99106, 20261212);
 }
 
 TEST_F(LogSinkTest, ManyThreadsLoseNoLineAndKeepEachThreadsOrder) {

@@ -15,6 +15,7 @@
 #include "KrWindowKeys.h"
 #include "LayoutStore.h"
 #include "LogSink.h"
+#include "KrErrorLog.h"
 
 namespace {
 const COLORREF kWindowColour = RGB(188, 186, 187);
@@ -111,7 +112,7 @@ void CKR_SelfHelpStrategy::FreeAll() {
 }
 
 void CKR_SelfHelpStrategy::LogFailure(const char* function, int line, const char* text) {
-  KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:%s", function, line, text);
+  KR_AddErrorLog(kModule, 6, function, line, text);
 }
 
 void CKR_SelfHelpStrategy::DoDataExchange(CDataExchange* pDX) {

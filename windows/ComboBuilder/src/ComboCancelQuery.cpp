@@ -21,6 +21,7 @@
 #include "KrWindowKeys.h"
 #include "LogSink.h"
 #include "TradeRecOptionQuery.h"
+#include "KrErrorLog.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ void LogOrderAnswers(int count, const CKROptionAnsFun0200* rows, int module) {
 }
 
 void LogFailureLine(const char* function, int line, const char* text, int module) {
-  KR_AddLogInfo(module, 6, "函数名:%s 代码行号:%d 错误日志:%s", function, line, text);
+  KR_AddErrorLog(module, 6, function, line, text);
 }
 
 void LogCancelAnswers(int count, const CKROptionAnsFun0201* rows) {

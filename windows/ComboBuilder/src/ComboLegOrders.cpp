@@ -14,13 +14,14 @@
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
 #include "LogSink.h"
+#include "KrErrorLog.h"
 
 namespace {
 
 const int kLegOrderModule = 40009;
 
 void LegOrderFailure(const char* function, int line, const char* text) {
-  KR_AddLogInfo(kLegOrderModule, 6, "函数名:%s 代码行号:%d 错误日志:%s", function, line, text);
+  KR_AddErrorLog(kLegOrderModule, 6, function, line, text);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "KrWindowKeys.h"
 #include "LogSink.h"
 #include "TradeRecOptionQuery.h"
+#include "KrErrorLog.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ void CKR_ComboQueryView::OnPaint() {
 }
 
 void CKR_ComboQueryView::LogError(const char* function, int line, const char* text) {
-  KR_AddLogInfo(kModule, kLevelError, "函数名:%s 代码行号:%d 错误日志:%s", function, line, text);
+  KR_AddErrorLog(kModule, kLevelError, function, line, text);
 }
 
 bool CKR_ComboQueryView::GetTradeAccountInfo() {

@@ -8,6 +8,7 @@
 
 #include "KrAfx.h"
 #include "LogSink.h"
+#include "KrErrorLog.h"
 
 namespace krladderlocal {
 
@@ -29,7 +30,7 @@ inline int32_t IntAt(const char* p, int at) {
 }
 
 inline void LogError(const char* function, int line, const char* text) {
-  KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:%s", function, line, text);
+  KR_AddErrorLog(kModule, 6, function, line, text);
 }
 
 }  // namespace krladderlocal

@@ -9,6 +9,7 @@
 #include "LogSink.h"
 #include "RecordFields.h"
 #include "ToolBox.h"
+#include "KrErrorLog.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ CString CKR_OrderEntry::Text(CWnd* w) const {
 }
 
 void CKR_OrderEntry::Log6(const char* function, int line, const char* text) {
-  KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:%s", function, line, text);
+  KR_AddErrorLog(kModule, 6, function, line, text);
 }
 
 // ---- reference data ------------------------------------------------------------------------------------

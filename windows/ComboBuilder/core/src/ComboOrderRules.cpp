@@ -11,6 +11,7 @@
 #include "KrQueryCancelCore.h"
 #include "KrQueryGridCore.h"
 #include "KrQueryKitCore.h"
+#include "KrErrorLine.h"
 
 namespace krbuilder {
 
@@ -36,9 +37,7 @@ std::string LegBoxText(const KR_struLegGridRow& r, const char* reason) {
 }
 
 std::string OrderFailLine(const char* function, int line, const std::string& text) {
-  char head[160];
-  std::snprintf(head, sizeof head, "函数名:%s 代码行号:%d 错误日志:", function, line);
-  return head + text;
+  return KrErrorLine(function, line, text);
 }
 
 bool IsLegMarketPriceType(int code) { return krquery::BuilderPriceTypeName(code) != nullptr; }

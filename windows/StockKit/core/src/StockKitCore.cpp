@@ -1,5 +1,6 @@
 // The stock windows' portable rules. See KrStockKitCore.h.
 #include "KrStockKitCore.h"
+#include "KrErrorLine.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -165,7 +166,7 @@ std::string OrderAnswerLine(const CKRStockAnsFun0200& r) {
 }
 
 std::string ErrorLine(const char* function, int line, const std::string& text) {
-  return Format("函数名:%s 代码行号:%d 错误日志:", function ? function : "", line) + text;
+  return KrErrorLine(function, line, text);
 }
 
 // ---- the rapid pad's figures --------------------------------------------------------------------------------
