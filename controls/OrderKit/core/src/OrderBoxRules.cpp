@@ -1,5 +1,6 @@
 // The order boxes' rules (KrOrderBoxRules.h).
 #include "KrOrderBoxRules.h"
+#include "KrQueryKitCore.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,10 +55,7 @@ int KrOptionToStockMarket(int mdMarket) {
   return mdMarket == 6 ? 1 : mdMarket == 7 ? 0 : -1;
 }
 
-bool KrFourDecimals(const char* kindText4) {
-  const std::string kind = Field(kindText4, 4);
-  return kind == "EBS" || kind == "30";
-}
+bool KrFourDecimals(const char* kindText4) { return krquery::FourDecimalKind(kindText4); }
 
 int KrPriceDecimals(const char* kindText4) {
   return KrFourDecimals(kindText4) ? 4 : 3;

@@ -11,6 +11,7 @@
 
 #include "KrCivilDate.h"
 #include "KrGbkText.h"
+#include "KrQueryKitCore.h"
 
 namespace krtboard {
 
@@ -20,10 +21,7 @@ std::string Field(const char* field, size_t width) {
   return std::string(field, n);
 }
 
-bool FourDecimals(const KRMD_struOptionBasicInfo& r) {
-  const std::string kind = Field(r.szUnderlyingType, sizeof r.szUnderlyingType);
-  return kind == "EBS" || kind == "30";
-}
+bool FourDecimals(const KRMD_struOptionBasicInfo& r) { return krquery::FourDecimalKind(r.szUnderlyingType); }
 
 std::string StrikeText(const KRMD_struOptionBasicInfo& r) {
   uint32_t strike;

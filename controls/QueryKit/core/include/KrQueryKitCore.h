@@ -110,6 +110,14 @@ const char* MatchAccount(const char* records, int count, int exchange);
 bool FillOrderAccount(CKROptionReqFun0200& row, const char* loginBlock220, const char* records, int count,
                       const char* reference);
 
+// ---- price decimals -------------------------------------------------------------------------------------
+
+// Whether an option's prices and strike have four decimals, from the underlying kind text of its basic record
+// (4 bytes at offset 88, read up to the first zero within them): "EBS", or "30" as well under the rule that
+// takes it (the windows whose rule names only "EBS" pass kEbsOnly). A null text has three decimals.
+enum FourDecimalRule { kEbsOrThirty = 0, kEbsOnly = 1 };
+bool FourDecimalKind(const char* kind4, int rule = kEbsOrThirty);
+
 // ---- server links --------------------------------------------------------------------------------------
 
 // Whether a market or trade server's link carries requests, from what the data layer's state call answered
@@ -131,8 +139,14 @@ std::string SoundPath(const char* record880, int kind);
 enum TextSet { kCloseOrderSet = 0, kReorderSet = 1 };
 // The module number a text set logs under (40009, 50001).
 int ModuleOf(int textSet);
-// The direction word of an order row: 买开 买平 备平 买入 卖开 备开 卖平 卖出, 认购行权 认沽行权, 证券锁定 证券解锁;
-// empty for other sides.
+// The direction word of a side (1 buy, 2 sell, 31 call exercise, 32 put exercise, 33 lock, 34 unlock) with
+// the row's open/close ('0' open, '1' close, else neither) and covered ('0' not covered) characters: 买开 买平
+// 备平 买入 卖开 备开 卖平 卖出 in every word set; the exercise and lock words by the set: 行权 行权 锁定 解锁
+// (the lists' short words), 认购行权 认沽行权 锁定 解锁 (the combination ledger's), 认购行权 认沽行权 证券锁定 证券解锁
+// (the log lines'). Empty for other sides.
+enum SideWords { kShortWords = 0, kLedgerWords = 1, kLogWords = 2 };
+const char* SideWord(int side, char openClose, char covered, int words);
+// The direction word of an order row's log line (SideWord with kLogWords).
 const char* DirectionText(int side, char openClose, char covered);
 // The line logged for an order row sent (decimals 4 or 3 for the limit price); empty for price types
 // without a line.

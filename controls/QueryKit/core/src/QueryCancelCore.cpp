@@ -34,10 +34,6 @@ bool SameField(const char (&a)[N], const char (&b)[M]) {
   return CompareField(a, N, b, M) == 0;
 }
 
-bool SameText(const char* field, size_t n, const char* text) {
-  return CompareField(field, n, text, std::strlen(text)) == 0;
-}
-
 template <size_t N>
 void CopyField(char (&to)[N], const char* from, size_t n) {
   std::memcpy(to, from, std::min(N, n));
@@ -147,8 +143,7 @@ const KRMD_struOptionBasicInfo* FindBasicInfo(const KRMD_struOptionBasicInfo* ba
 
 int PriceDecimals(const KRMD_struOptionBasicInfo* basic) {
   if (!basic) return 4;
-  const size_t n = sizeof basic->szUnderlyingType;
-  return SameText(basic->szUnderlyingType, n, "EBS") || SameText(basic->szUnderlyingType, n, "30") ? 4 : 3;
+  return krquery::FourDecimalKind(basic->szUnderlyingType) ? 4 : 3;
 }
 
 int64_t PriceChoice(const KRMD_struOptionSnapshot& snap, int choice, const KRMD_struOptionBasicInfo* basics,

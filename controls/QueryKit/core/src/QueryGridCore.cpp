@@ -92,24 +92,14 @@ char RowChar(const char* record, size_t recordSize, size_t at) {
 // Codes 31022-31024: the side's text from the row's open/close and covered characters.
 bool SideText(int side, char openClose, char covered, const char* sellIndent, Cell& out) {
   out.coloured = false;
-  switch (side) {
-    case 1:
-      out.text = openClose == '0' ? "买开" : openClose == '1' ? (covered == '0' ? "买平" : "备平") : "买入";
-      out.coloured = true;
-      out.colour = kGridRed;
-      return true;
-    case 2:
-      out.text = sellIndent;
-      out.text += openClose == '0' ? (covered == openClose ? "卖开" : "备开") : openClose == '1' ? "卖平" : "卖出";
-      out.coloured = true;
-      out.colour = kBuilderGreen;
-      return true;
-    case 31:
-    case 32: out.text = "行权"; return true;
-    case 33: out.text = "锁定"; return true;
-    case 34: out.text = "解锁"; return true;
-    default: return false;
+  const char* word = krquery::SideWord(side, openClose, covered, krquery::kShortWords);
+  if (!*word) return false;
+  out.text = side == 2 ? std::string(sellIndent) + word : std::string(word);
+  if (side == 1 || side == 2) {
+    out.coloured = true;
+    out.colour = side == 1 ? kGridRed : kBuilderGreen;
   }
+  return true;
 }
 
 }  // namespace

@@ -64,8 +64,7 @@ int BasicMarket(const BasicInfo& b) {
 }
 
 int PriceDecimals(const BasicInfo& b) {
-  const std::string kind = FieldText(b.szUnderlyingType, sizeof b.szUnderlyingType);
-  return kind == "EBS" || kind == "30" ? 4 : 3;
+  return krquery::FourDecimalKind(b.szUnderlyingType) ? 4 : 3;
 }
 
 // ---- valuation -----------------------------------------------------------------------------------------

@@ -45,30 +45,14 @@ const Coded kCoveredFlag[] = {{'0', "风险仓"}, {'1', "备兑仓"}};
 const Coded kMarketPriceTypes[] = {{4, "市价FAK"}, {6, "市价FOK"},  {8, "市价GFD"},
                                    {3, "本方最优"}, {2, "对方最优"}, {5, "五档FAK"}};
 
-// The direction cell of an order or fill row; false for a side the table does not know.
+// The direction cell of an order or fill row (sells indented); false for a side the table does not know.
 bool Direction(int side, char openClose, char covered, Cell& c) {
-  if (side == 1) {
-    if (openClose == '0')
-      SetCell(c, "买开", kRed);
-    else if (openClose == '1')
-      SetCell(c, covered == '0' ? "买平" : "备平", kRed);
-    else
-      SetCell(c, "买入", kRed);
-    return true;
-  }
-  if (side == 2) {
-    if (openClose == '0')
-      SetCell(c, covered == '0' ? "    卖开" : "    备开", kGreen);
-    else if (openClose == '1')
-      SetCell(c, "    卖平", kGreen);
-    else
-      SetCell(c, "    卖出", kGreen);
-    return true;
-  }
-  if (side == 31 || side == 32) return SetCell(c, "行权"), true;
-  if (side == 33) return SetCell(c, "锁定"), true;
-  if (side == 34) return SetCell(c, "解锁"), true;
-  return false;
+  const char* word = SideWord(side, openClose, covered, kShortWords);
+  if (!*word) return false;
+  if (side == 1) SetCell(c, word, kRed);
+  else if (side == 2) SetCell(c, (std::string("    ") + word).c_str(), kGreen);
+  else SetCell(c, word);
+  return true;
 }
 
 // The cells the combination position's detail views show otherwise; false for the other codes.
@@ -80,25 +64,11 @@ bool ComboLedgerCell(int code, const char* record, int recordSize, int offset, i
     case 31213: {
       const int at = code == 31212 ? 362 : 338;
       const char openClose = ByteAt(record, recordSize, at), covered = ByteAt(record, recordSize, at + 1);
-      if (iv == 1) {
-        if (openClose == '0') SetCell(out, "买开", kRed);
-        else if (openClose == '1') SetCell(out, covered == '0' ? "买平" : "备平", kRed);
-        else SetCell(out, "买入", kRed);
-      } else if (iv == 2) {
-        if (openClose == '0') SetCell(out, covered == '0' ? "卖开" : "备开", kGreen);
-        else if (openClose == '1') SetCell(out, "卖平", kGreen);
-        else SetCell(out, "卖出", kGreen);
-      } else if (iv == 31) {
-        SetCell(out, "认购行权");
-      } else if (iv == 32) {
-        SetCell(out, "认沽行权");
-      } else if (iv == 33) {
-        SetCell(out, "锁定");
-      } else if (iv == 34) {
-        SetCell(out, "解锁");
-      } else {
-        out.text = RawField(record, recordSize, offset, length);
-      }
+      const char* word = SideWord(iv, openClose, covered, kLedgerWords);
+      if (iv == 1) SetCell(out, word, kRed);
+      else if (iv == 2) SetCell(out, word, kGreen);
+      else if (*word) SetCell(out, word);
+      else out.text = RawField(record, recordSize, offset, length);
       return true;
     }
     case 31216:
@@ -295,6 +265,12 @@ bool FillOrderAccount(CKROptionReqFun0200& row, const char* loginBlock220, const
   return true;
 }
 
+bool FourDecimalKind(const char* kind4, int rule) {
+  if (!kind4) return false;
+  const std::string kind = FieldText(kind4, 4);
+  return kind == "EBS" || (rule == kEbsOrThirty && kind == "30");
+}
+
 bool ServerLinked(int state) { return state != -1 && state != 0 && state != 5 && state != 6; }
 
 std::string SoundPath(const char* record880, int kind) {
@@ -313,7 +289,7 @@ std::string SoundPath(const char* record880, int kind) {
 
 int ModuleOf(int textSet) { return textSet == kReorderSet ? 50001 : 40009; }
 
-const char* DirectionText(int side, char openClose, char covered) {
+const char* SideWord(int side, char openClose, char covered, int words) {
   if (side == 1) {
     if (openClose == '0') return "买开";
     if (openClose == '1') return covered == '0' ? "买平" : "备平";
@@ -324,11 +300,15 @@ const char* DirectionText(int side, char openClose, char covered) {
     if (openClose == '1') return "卖平";
     return "卖出";
   }
-  if (side == 31) return "认购行权";
-  if (side == 32) return "认沽行权";
-  if (side == 33) return "证券锁定";
-  if (side == 34) return "证券解锁";
+  if (side == 31) return words == kShortWords ? "行权" : "认购行权";
+  if (side == 32) return words == kShortWords ? "行权" : "认沽行权";
+  if (side == 33) return words == kLogWords ? "证券锁定" : "锁定";
+  if (side == 34) return words == kLogWords ? "证券解锁" : "解锁";
   return "";
+}
+
+const char* DirectionText(int side, char openClose, char covered) {
+  return SideWord(side, openClose, covered, kLogWords);
 }
 
 std::string EntrustOrderLine(const CKROptionReqFun0200& row, const char* contractName, int decimals, int textSet) {

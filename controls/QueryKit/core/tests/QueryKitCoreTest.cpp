@@ -274,6 +274,44 @@ TEST(QueryOrderRows, AccountFieldsComeFromTheRecordOfTheRowsExchange) {
   EXPECT_EQ(nullptr, MatchAccount(records.data(), 0, 12));
 }
 
+TEST(QuerySideWords, EachSideInEachWordSet) {
+  const struct {
+    int side;
+    char openClose, covered;
+    const char* shortWord;
+    const char* ledgerWord;
+    const char* logWord;
+  } cases[] = {
+      {1, '0', '0', "买开", "买开", "买开"},       {1, '1', '0', "买平", "买平", "买平"},
+      {1, '1', '1', "备平", "备平", "备平"},       {1, 'x', '0', "买入", "买入", "买入"},
+      {2, '0', '0', "卖开", "卖开", "卖开"},       {2, '0', '1', "备开", "备开", "备开"},
+      {2, '1', '1', "卖平", "卖平", "卖平"},       {2, 0, 0, "卖出", "卖出", "卖出"},
+      {31, '0', '0', "行权", "认购行权", "认购行权"}, {32, '0', '0', "行权", "认沽行权", "认沽行权"},
+      {33, 0, 0, "锁定", "锁定", "证券锁定"},      {34, 0, 0, "解锁", "解锁", "证券解锁"},
+      {3, '0', '0', "", "", ""},                   {0, '0', '0', "", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(c.shortWord, SideWord(c.side, c.openClose, c.covered, kShortWords)) << c.side;
+    EXPECT_STREQ(c.ledgerWord, SideWord(c.side, c.openClose, c.covered, kLedgerWords)) << c.side;
+    EXPECT_STREQ(c.logWord, DirectionText(c.side, c.openClose, c.covered)) << c.side;
+  }
+}
+
+TEST(QueryPriceDecimals, FourDecimalKindsUnderEitherRule) {
+  const struct {
+    const char* kind4;  // four bytes, as the basic record holds them
+    bool eitherRule, ebsOnly;
+  } cases[] = {{"EBS\0", true, true},   {"30\0\0", true, false}, {"EBSX", false, false}, {"300\0", false, false},
+               {"3\0\0\0", false, false}, {"\0\0\0\0", false, false}, {"ebs\0", false, false}, {"E\0BS", false, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.eitherRule, FourDecimalKind(c.kind4)) << c.kind4;
+    EXPECT_EQ(c.ebsOnly, FourDecimalKind(c.kind4, kEbsOnly)) << c.kind4;
+  }
+  const char unterminated[5] = {'3', '0', 'x', 'y', '\0'};  // read within the four bytes only
+  EXPECT_FALSE(FourDecimalKind(unterminated));
+  EXPECT_FALSE(FourDecimalKind(nullptr));
+}
+
 TEST(QueryServerLinks, OnlyTheStatesThatCarryRequestsAreLinked) {
   const struct {
     int state;
