@@ -37,19 +37,7 @@ bool Same(const char* a, const char* b) {
 
 }  // namespace
 
-int KrMarketToTradeMarket(int mdMarket) {
-  switch (mdMarket) {
-    case 0: return 1;
-    case 1: return 2;
-    case 2: return 100;
-    case 3: return 101;
-    case 4: return 102;
-    case 5: return 103;
-    case 6: return 12;
-    case 7: return 11;
-    default: return -1;
-  }
-}
+int KrMarketToTradeMarket(int mdMarket) { return krquery::TradeMarketOf(mdMarket); }
 
 int KrOptionToStockMarket(int mdMarket) {
   return mdMarket == 6 ? 1 : mdMarket == 7 ? 0 : -1;

@@ -110,6 +110,17 @@ const char* MatchAccount(const char* records, int count, int exchange);
 bool FillOrderAccount(CKROptionReqFun0200& row, const char* loginBlock220, const char* records, int count,
                       const char* reference);
 
+// ---- markets --------------------------------------------------------------------------------------------
+
+// The trade market code of a market data market type: 0 to 1, 1 to 2, 2 to 5 to 100 to 103, 6 to 12, 7 to 11;
+// -1 for any other type.
+int TradeMarketOf(int marketType);
+// The market data market type of a trade market code: 1 to 0, 2 to 1, 12 to 6, 11 to 7; -1 for any other code.
+int MarketTypeOf(int tradeMarket);
+// Whether an option's underlying code (n bytes, read up to its first zero) is a Shanghai one: it begins
+// "600" or "51". The basic record's market type is 6 for those, else 7.
+bool ShanghaiUnderlying(const char* code, size_t n);
+
 // ---- price decimals -------------------------------------------------------------------------------------
 
 // Whether an option's prices and strike have four decimals, from the underlying kind text of its basic record

@@ -39,11 +39,6 @@ void CopyField(char (&to)[N], const char* from, size_t n) {
   std::memcpy(to, from, std::min(N, n));
 }
 
-bool StartsWith(const char* field, size_t n, const char* prefix) {
-  const size_t k = std::strlen(prefix);
-  return k <= n && std::strncmp(field, prefix, k) == 0;
-}
-
 // The first level price above 0 from level (1-based) down to level 1; 0 when none.
 int64_t LevelDown(const uint32_t (&prices)[5], int level) {
   for (int l = level; l >= 1; --l)
@@ -110,19 +105,10 @@ void StripChoiceChanged(StripPrice& s, int kindItem, int choiceItem) {
 
 // ---- prices, codes and markets ------------------------------------------------------------------------------
 
-int MarketOfExchange(int exchange) {
-  switch (exchange) {
-    case 12: return 6;
-    case 11: return 7;
-    case 1: return 0;
-    case 2: return 1;
-    default: return -1;
-  }
-}
+int MarketOfExchange(int exchange) { return krquery::MarketTypeOf(exchange); }
 
 int BasicInfoMarket(const KRMD_struOptionBasicInfo& b) {
-  const size_t n = sizeof b.szUnderlyingCode;
-  return StartsWith(b.szUnderlyingCode, n, "600") || StartsWith(b.szUnderlyingCode, n, "51") ? 6 : 7;
+  return krquery::ShanghaiUnderlying(b.szUnderlyingCode, sizeof b.szUnderlyingCode) ? 6 : 7;
 }
 
 const CKRDCM_struOptionMarketCode* FindOptionCode(const CKRDCM_struOptionMarketCode* codes, int count,

@@ -47,20 +47,15 @@ double Snap(double v) { return v > -0.000001 && v < 0.000001 ? 0.0 : v; }
 
 }  // namespace
 
-int SnapMarketOf(int exchange) { return exchange == 12 ? 6 : exchange == 11 ? 7 : 0; }
-
-int DialogMarketOf(int exchange) {
-  switch (exchange) {
-    case 1: return 0;
-    case 2: return 1;
-    case 12: return 6;
-    case 11: return 7;
-    default: return -1;
-  }
+int SnapMarketOf(int exchange) {
+  const int market = krquery::MarketTypeOf(exchange);
+  return market == 6 || market == 7 ? market : 0;
 }
 
+int DialogMarketOf(int exchange) { return krquery::MarketTypeOf(exchange); }
+
 int BasicMarket(const BasicInfo& b) {
-  return std::strncmp(b.szUnderlyingCode, "600", 3) == 0 || std::strncmp(b.szUnderlyingCode, "51", 2) == 0 ? 6 : 7;
+  return krquery::ShanghaiUnderlying(b.szUnderlyingCode, sizeof b.szUnderlyingCode) ? 6 : 7;
 }
 
 int PriceDecimals(const BasicInfo& b) {

@@ -265,6 +265,26 @@ bool FillOrderAccount(CKROptionReqFun0200& row, const char* loginBlock220, const
   return true;
 }
 
+int TradeMarketOf(int marketType) {
+  static const int kTradeMarkets[] = {1, 2, 100, 101, 102, 103, 12, 11};
+  return marketType >= 0 && marketType < 8 ? kTradeMarkets[marketType] : -1;
+}
+
+int MarketTypeOf(int tradeMarket) {
+  switch (tradeMarket) {
+    case 1: return 0;
+    case 2: return 1;
+    case 12: return 6;
+    case 11: return 7;
+    default: return -1;
+  }
+}
+
+bool ShanghaiUnderlying(const char* code, size_t n) {
+  const std::string c = FieldText(code, n);
+  return c.compare(0, 3, "600") == 0 || c.compare(0, 2, "51") == 0;
+}
+
 bool FourDecimalKind(const char* kind4, int rule) {
   if (!kind4) return false;
   const std::string kind = FieldText(kind4, 4);

@@ -297,6 +297,30 @@ TEST(QuerySideWords, EachSideInEachWordSet) {
   }
 }
 
+TEST(QueryMarkets, TradeMarketsBothWaysAndTheShanghaiUnderlyings) {
+  const struct {
+    int marketType, tradeMarket;
+    bool back;  // whether the trade market maps back to the type
+  } markets[] = {{0, 1, true},     {1, 2, true},     {2, 100, false}, {3, 101, false}, {4, 102, false},
+                 {5, 103, false}, {6, 12, true},     {7, 11, true},   {8, -1, false},  {-1, -1, false}};
+  for (const auto& m : markets) {
+    EXPECT_EQ(m.tradeMarket, TradeMarketOf(m.marketType)) << m.marketType;
+    if (m.tradeMarket >= 0) EXPECT_EQ(m.back ? m.marketType : -1, MarketTypeOf(m.tradeMarket)) << m.tradeMarket;
+  }
+  EXPECT_EQ(-1, MarketTypeOf(0));
+  EXPECT_EQ(-1, MarketTypeOf(3));
+  const struct {
+    const char* code;
+    bool shanghai;
+  } codes[] = {{"600000", true}, {"510050", true}, {"51", true},     {"5", false},
+               {"601318", false}, {"159919", false}, {"000001", false}, {"", false}};
+  for (const auto& c : codes) EXPECT_EQ(c.shanghai, ShanghaiUnderlying(c.code, 8)) << c.code;
+  const char noZero[8] = {'5', '1', '0', '0', '5', '0', 'x', 'y'};
+  EXPECT_TRUE(ShanghaiUnderlying(noZero, sizeof noZero));
+  EXPECT_FALSE(ShanghaiUnderlying(nullptr, 8));
+  EXPECT_FALSE(ShanghaiUnderlying("600", 2)) << "read within the field";
+}
+
 TEST(QueryPriceDecimals, FourDecimalKindsUnderEitherRule) {
   const struct {
     const char* kind4;  // four bytes, as the basic record holds them

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "KrFileReplace.h"
+#include "KrQueryKitCore.h"
 
 namespace krasset {
 
@@ -97,20 +98,9 @@ bool StripFundTexts(const CKROptionAnsFun0301* rows, int count, FundTexts& out) 
   return false;
 }
 
-int TradeExchangeToMarketExchange(int tradeMarket) {
-  switch (tradeMarket) {
-    case 1: return 0;
-    case 2: return 1;
-    case 12: return 6;
-    case 11: return 7;
-    default: return -1;
-  }
-}
+int TradeExchangeToMarketExchange(int tradeMarket) { return krquery::MarketTypeOf(tradeMarket); }
 
-bool IsShanghaiUnderlying(const char* code, size_t max) {
-  const std::string c = Fixed(code, max);
-  return c.compare(0, 3, "600") == 0 || c.compare(0, 2, "51") == 0;
-}
+bool IsShanghaiUnderlying(const char* code, size_t max) { return krquery::ShanghaiUnderlying(code, max); }
 
 int BasicMarket(const KRMD_struOptionBasicInfo& rec) {
   return IsShanghaiUnderlying(rec.szUnderlyingCode, sizeof rec.szUnderlyingCode) ? 6 : 7;

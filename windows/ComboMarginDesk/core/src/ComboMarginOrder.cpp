@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "KrComboMarginCore.h"
+#include "KrQueryKitCore.h"
 
 namespace krcombo {
 
@@ -40,10 +41,7 @@ OrderStop CheckStrategy(const OrderInput& in, const CKROptionAnsFun0513* table, 
 
 }  // namespace
 
-int MarketExchangeToTradeExchange(int market) {
-  static const int kCodes[8] = {1, 2, 100, 101, 102, 103, 12, 11};
-  return market >= 0 && market < 8 ? kCodes[market] : -1;
-}
+int MarketExchangeToTradeExchange(int market) { return krquery::TradeMarketOf(market); }
 
 const char* PositionTypeText(int entry) {
   static const char* const kTexts[kPositionTypeEntries] = {" ", "权利", "义务", "备兑"};

@@ -1,5 +1,6 @@
 // The automatic exercise page's rules without windows.
 #include "KrAutoExerciseCore.h"
+#include "KrQueryKitCore.h"
 
 #include <cstdio>
 #include <cstring>
@@ -30,16 +31,7 @@ void PutCommon(Row& row, const char* common) {
 }  // namespace
 
 int MarketExchangeToTradeExchange(int marketKind) {
-  switch (marketKind) {
-    case 1: return 2;
-    case 2: return 100;
-    case 3: return 101;
-    case 4: return 102;
-    case 5: return 103;
-    case 6: return 12;
-    case 7: return 11;
-    default: return -1;
-  }
+  return marketKind == 0 ? -1 : krquery::TradeMarketOf(marketKind);  // kind 0 is taken apart (TakenMarket)
 }
 
 int TakenMarket(int marketKind) { return marketKind == 0 ? 1 : MarketExchangeToTradeExchange(marketKind); }

@@ -1,6 +1,7 @@
 // The stock windows' portable rules. See KrStockKitCore.h.
 #include "KrStockKitCore.h"
 #include "KrErrorLine.h"
+#include "KrQueryKitCore.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -46,9 +47,9 @@ std::string Format(const char* format, ...) {
 // ---- markets ------------------------------------------------------------------------------------------------
 
 bool TradeMarketOf(int marketType, int* market) {
-  static const int kMarkets[] = {1, 2, 100, 101, 102, 103, 12, 11};
-  if (marketType < 0 || marketType > 7) return false;
-  if (market) *market = kMarkets[marketType];
+  const int trade = krquery::TradeMarketOf(marketType);
+  if (trade < 0) return false;
+  if (market) *market = trade;
   return true;
 }
 
