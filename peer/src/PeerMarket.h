@@ -102,10 +102,10 @@ class CKR_PeerMarket {
   int Generation() const { return m_generation; }
 
   // Adds a stock or fund the model lacks (an ETF or a constituent of a basket file): trade market by the
-  // market-data market (1 Shanghai, 0 Shenzhen; PeerTradeMarketOf), price in 1/10000 yuan (0: seeded from the code), ticks of
-  // 0.001 yuan for funds and 0.01 for stocks. Added instruments walk on a generator of their own, so the
-  // model's own prices move as without them; the generation changes. False when the code is known or not a
-  // six-digit code.
+  // market-data market (1 Shanghai, 0 Shenzhen; PeerTradeMarketOf), price in 1/10000 yuan (0: seeded from
+  // the code), ticks of 0.001 yuan for funds and 0.01 for stocks. Added instruments walk on a generator of
+  // their own, so the model's own prices move as without them; the generation changes. False when the code
+  // is known or not a six-digit code.
   bool AddSecurity(const std::string& code, const std::string& name, int mdMarket, long long close);
 
   const PeerInstrument* Find(const std::string& code) const;

@@ -60,7 +60,8 @@ TEST(PeerMarketTest, ChainsFollowTheConfiguredUnderlyingsAndStrikes) {
 }
 
 // The default chains: Shanghai's 510050 (沪A, trade market 2) with its options on trade market 12, Shenzhen's
-// 159919 (深A, 1) with its options on trade market 11 (a "15" code is a Shenzhen fund, so its options are on market-data market 7).
+// 159919 (深A, 1) with its options on trade market 11 (a "15" code is a Shenzhen fund, so its options are on
+// market-data market 7).
 TEST(PeerMarketTest, DefaultChainsTradeOnTheirUnderlyingsExchanges) {
   KR_PeerConfig cfg;
   KR_PeerDefaultConfig(&cfg);

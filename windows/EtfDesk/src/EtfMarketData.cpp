@@ -254,8 +254,8 @@ int CMarketDataMgr::GetEtfInfo(KRMD_struETFInfo* record, std::vector<KRMD_struET
             // day): the new constituents are priced too.
             const bool other = req.size() != m_askedRows.size() ||
                                std::memcmp(req.data(), m_askedRows.data(), req.size() * sizeof req[0]) != 0;
-            if ((request || other) &&
-                SendReq(1101, int(req.size()), int(sizeof req[0]), reinterpret_cast<char*>(req.data()), kSubBasket) >= 0)
+            char* body = reinterpret_cast<char*>(req.data());
+            if ((request || other) && SendReq(1101, int(req.size()), int(sizeof req[0]), body, kSubBasket) >= 0)
                 m_askedRows.swap(req);
         }
     }

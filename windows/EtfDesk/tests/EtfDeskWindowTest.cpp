@@ -234,8 +234,8 @@ TEST_F(EtfDeskWindowTest, OpensByKeyShowsTheBasketLiveAndClosesWithItsThreadsEnd
     dlg->GetClientRect(&client);
     dlg->m_QuoteBoard.GetWindowRect(&board);
     dlg->ScreenToClient(&board);
-    const MainLayout m =
-        MainWindowLayout(client.left, client.top, client.right, client.bottom, dlg->m_nColumnWidth, dlg->m_nPanelHeight);
+    const MainLayout m = MainWindowLayout(client.left, client.top, client.right, client.bottom, dlg->m_nColumnWidth,
+                                          dlg->m_nPanelHeight);
     EXPECT_EQ(CRect(m.board.x, m.board.y, m.board.x + m.board.width, m.board.y + m.board.height), board);
     dlg->m_SelectPanel.GetWindowRect(&sel);
     dlg->ScreenToClient(&sel);
