@@ -135,10 +135,19 @@ TEST_F(OrderBoxOldTest, FirstQuoteSideButtonsAndTypedPrices) {
   vol.Format("%I64d", (long long)bidAsk_.Snapshot().arriSide2Volume[0]);
   EXPECT_EQ(vol, box_.BuyButton().m_strQuantity);
 
-  // A typed price survives the next quotes; the sell button writes the best bid, buy again the best ask.
+  // A typed price survives the next quote; the sell button writes the best bid, buy again the best ask. The
+  // peer's price is moved so that the next quote differs, and the box is seen to have taken it (a quote still
+  // on its way later would also rewrite the edits the keys below look at).
   box_.PriceEdit().SetWindowText("0.1000");
-  peer_.Step(2);
-  PumpFor(300);
+  KR_PeerQuote q;
+  ASSERT_TRUE(peer_.Quote(kLong, &q));
+  const long long oldAsk = E().BestAsk();
+  ASSERT_EQ(0, peer_.SetPrice(kLong, q.last + (q.last + 10 * q.tick <= q.upper ? 10 : -10) * q.tick));
+  peer_.Step(0);  // the moved quote goes out
+  ASSERT_TRUE(peer_.Quote(kLong, &q));
+  ASSERT_NE(oldAsk, q.ask);
+  ASSERT_TRUE(PumpUntil([&] { return E().BestAsk() == q.ask && E().BestBid() == q.bid; }, 10000))
+      << "the box takes the moved quote";
   EXPECT_EQ("0.1000", Price());
   const long orders = peer_.CountOf(140200);
   Command(IDC_OO_SELL);
