@@ -38,10 +38,12 @@ class CKR_StockHotKeyTrade : public CKR_DialogExt {
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   BOOL OnInitDialog() override;
+  // Enter and Escape never close the window (the panels use them); WM_CLOSE does (OnClose).
   void OnOK() override {}
   void OnCancel() override {}
 
   afx_msg int OnCreate(LPCREATESTRUCTA cs);
+  afx_msg void OnClose();
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
   afx_msg BOOL OnHelpInfo(HELPINFO*) { return TRUE; }

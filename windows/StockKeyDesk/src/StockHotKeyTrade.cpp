@@ -34,6 +34,7 @@ BEGIN_MESSAGE_MAP(CKR_StockHotKeyTrade, CKR_DialogExt)
   ON_WM_WINDOWPOSCHANGED()
   ON_WM_TIMER()
   ON_WM_DESTROY()
+  ON_WM_CLOSE()
   ON_MESSAGE(WM_HOTKEY, OnHotKey)
   ON_MESSAGE(KR_SKD_ACTIVATE, OnPanelActivate)
   ON_MESSAGE(KR_SKD_SYNC_CODE, OnSyncCode)
@@ -61,6 +62,10 @@ BOOL CKR_StockHotKeyTrade::PreTranslateMessage(MSG* pMsg) {
 }
 
 int CKR_StockHotKeyTrade::OnCreate(LPCREATESTRUCTA cs) { return CKR_DialogExt::OnCreate(cs) == -1 ? -1 : 0; }
+
+// The hub's close message and the caption's close button: the base's close of a modeless window (the
+// window's own OnCancel is empty so that no Escape closes it).
+void CKR_StockHotKeyTrade::OnClose() { CKR_DialogExt::OnCancel(); }
 
 BOOL CKR_StockHotKeyTrade::OnInitDialog() {
   CKR_DialogExt::OnInitDialog();

@@ -163,6 +163,21 @@ TEST_F(StockHotKeyTradeTest, OpensByKeyMaximisedWithLegendPanelsAndItsMinimumSiz
   EXPECT_GE(rc.Height(), 570);
 }
 
+// Enter and Escape never close the window; the hub's close message (WM_CLOSE, also what the caption's close
+// button sends) does, and the hub forgets it.
+TEST_F(StockHotKeyTradeTest, ClosesOnWmCloseButNotOnEnterOrEscape) {
+  ASSERT_TRUE(Open());
+  for (UINT vk : {VK_ESCAPE, VK_RETURN}) {
+    PostKey(w_, vk);
+    PumpFor(100);
+    ASSERT_TRUE(::IsWindow(w_)) << vk;
+  }
+  ::PostMessageA(w_, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(w_); }, 5000));
+  CObject* o = nullptr;
+  EXPECT_NE(0, KR_GetWnd(0, 40000, 40012, o));
+}
+
 TEST_F(StockHotKeyTradeTest, HotKeysActOnlyWithTheWindowInFront) {
   const std::string a = Place("600000", 100, 3), b = Place("000001", 200, 4);
   ASSERT_FALSE(a.empty() || b.empty());
