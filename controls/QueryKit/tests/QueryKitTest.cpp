@@ -287,6 +287,20 @@ TEST(QueryOrderRowsTest, AdapterRuleChosenByTheWindow) {
   KRComBaseTool_SetAdapterSource(prev);
 }
 
+TEST(QueryKitLayersTest, TheFirstTradeServerOfAKindInTheServerList) {
+  CKRZIVeravServerAccountInfo list[4] = {};
+  const int kinds[4] = {10112, 10114, 10111, 10114};
+  for (int i = 0; i < 4; ++i) {
+    list[i].nKind = kinds[i];
+    list[i].nServerId = 70 + i;
+  }
+  const struct {
+    int count, kind, at;
+  } cases[] = {{4, 10114, 1}, {4, 10112, 0}, {4, 10111, 2}, {4, 10113, -1}, {1, 10114, -1}, {0, 10112, -1}};
+  for (const auto& c : cases) EXPECT_EQ(c.at, KrQueryKitTradeServerIndex(list, c.count, c.kind)) << c.kind;
+  EXPECT_EQ(-1, KrQueryKitTradeServerIndex(nullptr, 4, 10114));
+}
+
 TEST(QueryOrderRowsTest, SoundsPerFlagAndPath) {
   void* saved = nullptr;
   int savedCount = 0;

@@ -16,6 +16,7 @@
 #include "LayoutStore.h"
 #include "LogSink.h"
 #include "KrErrorLog.h"
+#include "KrQueryKitLayers.h"
 
 namespace {
 const COLORREF kWindowColour = RGB(188, 186, 187);
@@ -283,13 +284,10 @@ void CKR_SelfHelpStrategy::FindTradeServer() {
   CKRZIVeravServerAccountInfo* servers = nullptr;
   int count = 0;
   m_nTradeServer = m_nTradeIndex = -1;
-  if (KR_ZIVeravGetServerAccoutInfo(servers, count, 0) == 0 && servers)
-    for (int i = 0; i < count; ++i)
-      if (servers[i].nKind == kOptionTradeServer) {
-        m_nTradeServer = servers[i].nServerId;
-        m_nTradeIndex = i;
-        break;
-      }
+  if (KR_ZIVeravGetServerAccoutInfo(servers, count, 0) == 0 && servers) {
+    m_nTradeIndex = KrQueryKitTradeServerIndex(servers, count, kOptionTradeServer);
+    if (m_nTradeIndex >= 0) m_nTradeServer = servers[m_nTradeIndex].nServerId;
+  }
   KR_ZIVeravFreeAccountInfo(servers, count);
 }
 

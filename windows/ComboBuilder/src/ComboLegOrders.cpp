@@ -54,13 +54,10 @@ bool CKR_LegOrderSender::FindOptionAccount() {
     m_nAccountCount = 0;
     return false;
   }
-  for (int i = 0; i < m_nAccountCount; ++i)
-    if (m_pAccounts[i].nKind == KRZIVERAV_OPTION) {
-      m_nAccountIndex = i;
-      m_nServerId = m_pAccounts[i].nServerId;
-      return true;
-    }
-  return false;
+  m_nAccountIndex = KrQueryKitTradeServerIndex(m_pAccounts, m_nAccountCount, KRZIVERAV_OPTION);
+  if (m_nAccountIndex < 0) return false;
+  m_nServerId = m_pAccounts[m_nAccountIndex].nServerId;
+  return true;
 }
 
 krbuilder::OrderAccount CKR_LegOrderSender::Account() const {

@@ -14,6 +14,7 @@
 #include "LogSink.h"
 #include "TradeRecOptionQuery.h"
 #include "KrErrorLog.h"
+#include "KrQueryKitLayers.h"
 
 namespace {
 
@@ -136,13 +137,10 @@ bool CKR_ComboQueryView::GetTradeAccountInfo() {
   m_nAccountCount = 0;
   m_nServerId = m_nServerIndex = -1;
   if (KR_ZIVeravGetServerAccoutInfo(m_pAccounts, m_nAccountCount, 0) != 0 || !m_pAccounts) return false;
-  for (int i = 0; i < m_nAccountCount; ++i)
-    if (m_pAccounts[i].nKind == KRZIVERAV_OPTION) {
-      m_nServerId = m_pAccounts[i].nServerId;
-      m_nServerIndex = i;
-      return true;
-    }
-  return false;
+  m_nServerIndex = KrQueryKitTradeServerIndex(m_pAccounts, m_nAccountCount, KRZIVERAV_OPTION);
+  if (m_nServerIndex < 0) return false;
+  m_nServerId = m_pAccounts[m_nServerIndex].nServerId;
+  return true;
 }
 
 bool CKR_ComboQueryView::RequestRows() {

@@ -17,6 +17,7 @@
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
 #include "KrPostedHeads.h"
+#include "KrQueryKitLayers.h"
 
 // ---- application object ----------------------------------------------------------------------------------
 
@@ -244,12 +245,12 @@ int CKRWnd_ComboHoldings::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_worker.Start(m_hWnd, g_workerPeriod, [](HWND target, const std::atomic<int>& stop) {
     ComboHoldingsContext& context = KR_ComboHoldingsContext();
     auto met = context.monitored.TakeMet([&](const krcombo::PositionMonitorEntry& e) {
-      if (stop.load()) return false;  // no LegBook call once the list is going
+      if (stop.load()) return krcombo::MonitorMap::kNotAsked;  // no LegBook call once the list is going
       __KR_BasketStock leg;
       std::memset(&leg, 0, sizeof leg);
       std::memcpy(leg.szCode, e.szCode, sizeof leg.szCode);
       KR_PolicyMonitorParam p = e.param;
-      return OnGetPolicyMonitor(&leg, 1, &p) == 0;
+      return OnGetPolicyMonitor(&leg, 1, &p);
     });
     for (auto& m : met) {
       auto* copy = new krcombo::PositionMonitorEntry(m.second);
@@ -314,11 +315,11 @@ void CKRWnd_ComboHoldings::FindServer() {
     m_nAccounts = 0;
     return;
   }
-  for (int i = 0; i < m_nAccounts; ++i)
-    if (m_pAccounts[i].nKind == KR_ARB_ACC_OPTION) {
-      m_nServer = m_pAccounts[i].nServerId;
-      return;
-    }
+  const int at = KrQueryKitTradeServerIndex(m_pAccounts, m_nAccounts, KR_ARB_ACC_OPTION);
+  if (at >= 0) {
+    m_nServer = m_pAccounts[at].nServerId;
+    return;
+  }
   // Not logged in yet: look again next time.
   KR_ZIVeravFreeAccountInfo(m_pAccounts, m_nAccounts);
   m_nAccounts = 0;
@@ -410,6 +411,8 @@ void CKRWnd_ComboHoldings::ClosePosition(int row) {
   }
   CKR_ClosePosSure dlg(this);
   dlg.m_strQuestion = p.text;
+  // Watched for automatic closing without prices to tell its condition: the question says why it is still open.
+  dlg.m_strQuestion += KrMonitorNoDataNote(KR_ComboHoldingsContext().monitored.LastAnswer(h.nId));
   dlg.m_bHideCombos = FALSE;
   const INT_PTR answer = dlg.DoModal();
   ComboHoldingsContext& context = KR_ComboHoldingsContext();

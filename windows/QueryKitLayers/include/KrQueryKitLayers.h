@@ -11,14 +11,22 @@
 #include "KrQueryKit.h"
 #include "SettingsVault.h"
 
+// The place of the first trade server of a kind (10114 option, ...) in the trade data layer's server list
+// (KR_ZIVeravGetServerAccoutInfo); -1 when the list holds none.
+inline int KrQueryKitTradeServerIndex(const CKRZIVeravServerAccountInfo* list, int count, int kind) {
+  for (int i = 0; list && i < count; ++i)
+    if (list[i].nKind == kind) return i;
+  return -1;
+}
+
 inline bool KrQueryKitFindTradeServer(int kind, int* server, std::vector<char>* login, std::vector<char>* accounts) {
   CKRZIVeravServerAccountInfo* list = nullptr;
   int count = 0;
   bool found = false;
   if (KR_ZIVeravGetServerAccoutInfo(list, count, 0) == 0 && list) {
-    for (int i = 0; i < count && !found; ++i) {
-      const CKRZIVeravServerAccountInfo& a = list[i];
-      if (a.nKind != kind) continue;
+    const int at = KrQueryKitTradeServerIndex(list, count, kind);
+    if (at >= 0) {
+      const CKRZIVeravServerAccountInfo& a = list[at];
       found = true;
       *server = a.nServerId;
       login->clear();

@@ -9,6 +9,7 @@
 #include "KrStrategyDesk.h"
 #include "KrWindowHub.h"
 #include "LogSink.h"
+#include "KrQueryKitLayers.h"
 
 class CStrategyDeskApp : public CKR_PluginApp {
  public:
@@ -44,12 +45,12 @@ bool StrategyDeskContext::FindTradeServer() {
       return false;
     }
   }
-  for (int i = 0; i < accountCount; ++i)
-    if (accounts[i].nKind == KR_ARB_ACC_OPTION) {
-      optionTradeIndex = i;
-      optionTradeServer = accounts[i].nServerId;
-      return true;
-    }
+  const int at = KrQueryKitTradeServerIndex(accounts, accountCount, KR_ARB_ACC_OPTION);
+  if (at >= 0) {
+    optionTradeIndex = at;
+    optionTradeServer = accounts[at].nServerId;
+    return true;
+  }
   // Not logged in yet: the list is asked again next time.
   KR_ZIVeravFreeAccountInfo(accounts, accountCount);
   accounts = nullptr;
