@@ -7,6 +7,7 @@
 #include "EtfLedgerCore.h"
 #include "EtfOrderPrice.h"
 #include "KrEngineKit.h"
+#include "KrFileReplace.h"
 #include "KrFormat.h"
 #include "KrHeads.h"
 #include "LogSink.h"
@@ -1118,19 +1119,8 @@ int CKRETFPosBase::SavePosition() {
   const int sentCount = static_cast<int>(im.sent.size());
 
   const std::vector<uint8_t> bytes = KrEtfWritePositionBytes(im);
-  // The new file is written beside the old one and takes its place whole: a write cut short leaves
-  // the last saved file as it was.
-  const std::string tmp = std::string(m_szDataPath) + ".tmp";
-  HANDLE h = CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return -1;
-  DWORD written = 0;
-  const BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                  written == bytes.size() && FlushFileBuffers(h);
-  CloseHandle(h);
-  if (!ok || !MoveFileExA(tmp.c_str(), m_szDataPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileA(tmp.c_str());
-    return -1;
-  }
+  // The new file takes the old one's place whole: a write cut short leaves the last saved file as it was.
+  if (!KrReplaceFile(m_szDataPath, bytes.data(), bytes.size())) return -1;
   m_nSavedSent = sentCount;
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "KrEtfDesk.h"
 #include "KrEtfHub.h"
 #include "KrEtfLogs.h"
+#include "KrFileReplace.h"
 
 CBenefitDataMgr::CBenefitDataMgr() : CBenefitDataMgr(std::string((LPCSTR)etfdesk::ProgramFolder()) + "\\Data\\benefit.cfg") {}
 
@@ -45,19 +46,12 @@ bool CBenefitDataMgr::Write() {
         ETF_LOG(ETF_LOG_WARNING, "写入费用数据失败,%s", m_path.c_str());
         return false;
     }
-    // The Data folder may not exist yet; the whole text goes to a side file first, so a failed write
-    // never leaves half a fee table behind.
+    // The Data folder may not exist yet; the whole text takes the old file's place at once, so a failed
+    // write never leaves half a fee table behind.
     const size_t slash = m_path.find_last_of("\\/");
     if (slash != std::string::npos) ::CreateDirectoryA(m_path.substr(0, slash).c_str(), nullptr);
-    const std::string side = m_path + ".new";
-    bool ok = false;
-    if (FILE* f = std::fopen(side.c_str(), "wb")) {
-        ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        ok = (std::fclose(f) == 0) && ok;
-    }
-    ok = ok && ::MoveFileExA(side.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+    const bool ok = KrReplaceFile(m_path.c_str(), text.data(), text.size());
     if (!ok) {
-        ::DeleteFileA(side.c_str());
         ETF_LOG(ETF_LOG_WARNING, "写入费用数据失败,%s", m_path.c_str());
     }
     return ok;
