@@ -16,7 +16,7 @@
 #include "KrWindowKeys.h"
 #include "LogSink.h"
 #include "TradeRecStockQuery.h"
-#include "KrQueryKitCore.h"
+#include "KrStockKit.h"
 
 namespace stockdesk {
 
@@ -195,15 +195,7 @@ void CKRDialog_NormalTrade::LoadCodeList() {
 
 void CKRDialog_NormalTrade::LoadServers() {
   if (m_nMarketServer < 0) {
-    CKRRADorivuServerAccountInfo* list = nullptr;
-    int n = 0;
-    if (KR_RADorivuGetServerAccoutInfo(list, n, 0) == 0 && list)
-      for (int i = 0; i < n; ++i)
-        if (list[i].nType == KRRADORIVU_STOCK) {
-          m_nMarketServer = list[i].nHandle;
-          break;
-        }
-    delete[] list;
+    m_nMarketServer = KrStockFindMarketServer();
     if (m_nMarketServer >= 0) LoadCodeList();
   } else if (m_codes.empty()) {
     LoadCodeList();
@@ -220,14 +212,8 @@ void CKRDialog_NormalTrade::BindTradeServer() {
   if (m_nTradeServer < 0 || ended || !Account() || Account()->nLoginCount <= 0) {
     KR_ZIVeravFreeAccountInfo(m_pAccounts, m_nAccounts);
     m_nAccounts = 0;
-    m_nTradeServer = m_nTradeIndex = -1;
-    if (KR_ZIVeravGetServerAccoutInfo(m_pAccounts, m_nAccounts, 0) == 0 && m_pAccounts)
-      for (int i = 0; i < m_nAccounts; ++i)
-        if (m_pAccounts[i].nKind == KRZIVERAV_STOCK) {
-          m_nTradeServer = m_pAccounts[i].nServerId;
-          m_nTradeIndex = i;
-          break;
-        }
+    // The first stock server, logged in or not: the account check above asks again until it is.
+    m_nTradeServer = KrStockFindTradeServer(m_pAccounts, m_nAccounts, &m_nTradeIndex, kStockServerOnly, false);
     const CKRZIVeravServerAccountInfo* a = Account();
     if (a && a->pLoginRows && a->nLoginCount > 0) {
       const char* text = a->pLoginRows + 24;
@@ -726,9 +712,8 @@ void CKRDialog_NormalTrade::LogError(int line, const char* text) {
 }
 
 bool CKRDialog_NormalTrade::ServerReady(bool trade) const {
-  int state = -1;
-  if (trade) return m_nTradeServer >= 0 && krquery::ServerLinked(KR_ZIVeravGetServerState(m_nTradeServer, state));
-  return m_nMarketServer >= 0 && krquery::ServerLinked(KR_RADorivuGetServerState(m_nMarketServer, state));
+  if (trade) return m_nTradeServer >= 0 && KrStockTradeServerRefusal(m_nTradeServer).empty();
+  return m_nMarketServer >= 0 && KrStockMarketServerRefusal(m_nMarketServer).empty();
 }
 
 std::string CKRDialog_NormalTrade::MakeOrderRef() {

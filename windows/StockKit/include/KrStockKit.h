@@ -92,8 +92,11 @@ class CCInputNumber : public CDialogEx {
 // ---- the stock order road ---------------------------------------------------------------------------------
 
 // The first stock or credit server of the trade data layer with a logged-in account: its id and its index in
-// the list (both -1 when none). The list stays the caller's (KR_ZIVeravFreeAccountInfo).
-int KrStockFindTradeServer(CKRZIVeravServerAccountInfo*& list, int& count, int* index);
+// the list (both -1 when none). The list stays the caller's (KR_ZIVeravFreeAccountInfo). kStockServerOnly
+// takes stock servers only; loggedInOnly false takes the first one whether its account is logged in or not.
+enum KrStockServerKinds { kStockOrCreditServer = 0, kStockServerOnly = 1 };
+int KrStockFindTradeServer(CKRZIVeravServerAccountInfo*& list, int& count, int* index,
+                           int kinds = kStockOrCreditServer, bool loggedInOnly = true);
 // The refusal of the trade server's state ("获取交易服务器连接状态失败..." / "尚未连接交易服务器..."), "" when
 // usable; and the same for a market server.
 std::string KrStockTradeServerRefusal(int serverId);

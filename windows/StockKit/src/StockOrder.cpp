@@ -3,13 +3,15 @@
 #include "KrStockKit.h"
 #include "KrQueryKitCore.h"
 
-int KrStockFindTradeServer(CKRZIVeravServerAccountInfo*& list, int& count, int* index) {
+int KrStockFindTradeServer(CKRZIVeravServerAccountInfo*& list, int& count, int* index, int kinds,
+                           bool loggedInOnly) {
   if (index) *index = -1;
   list = nullptr;
   count = 0;
   if (KR_ZIVeravGetServerAccoutInfo(list, count, 0) != 0 || !list) return -1;
   for (int i = 0; i < count; ++i)
-    if ((list[i].nKind == KRZIVERAV_STOCK || list[i].nKind == KRZIVERAV_CREDIT) && list[i].nLoginCount > 0) {
+    if ((list[i].nKind == KRZIVERAV_STOCK || (kinds == kStockOrCreditServer && list[i].nKind == KRZIVERAV_CREDIT)) &&
+        (!loggedInOnly || list[i].nLoginCount > 0)) {
       if (index) *index = i;
       return list[i].nServerId;
     }
