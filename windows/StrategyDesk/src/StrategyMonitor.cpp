@@ -444,6 +444,10 @@ LRESULT CKRWnd_StrategyMonitor::SwitchMonitor(int key) {
     if (m_grid.m_hWnd) m_grid.Invalidate();
     return 0;
   }
+  // The monitor settings are the combination holdings' dialog, template and all (ComboHoldings' 5001, its
+  // message label 5005), not a template of this library's own (10011 with label 10032): the two windows ask
+  // the same five settings in the same layout, so one template serves both and cannot drift. The dialog loads
+  // it from its own library whoever shows it; the settings come back in m_settings either way.
   CKR_MontiorSure dlg(this);
   dlg.m_bTwoLegs = krstrategy::IsTwoLegKind(static_cast<int>(c.kind)) ? TRUE : FALSE;
   if (dlg.DoModal() != IDOK) return 0;
@@ -502,12 +506,12 @@ void CKRWnd_StrategyMonitor::StartMonitor() {
 std::vector<std::pair<int, krstrategy::MonitorEntry>> CKRWnd_StrategyMonitor::MonitorPass(
     krstrategy::MonitorMap& map, const std::atomic<int>* stop) {
   return map.TakeMet([&](const krstrategy::MonitorEntry& e) {
-    if (stop && stop->load()) return false;  // no LegBook call once the page is going
+    if (stop && stop->load()) return krstrategy::MonitorMap::kNotAsked;  // no LegBook call once the page is going
     __KR_BasketStock leg;
     std::memset(&leg, 0, sizeof leg);
     std::memcpy(leg.szCode, e.image.szCode, sizeof leg.szCode);
     KR_PolicyMonitorParam p = e.image.param;
-    return OnGetPolicyMonitor(&leg, 1, &p) == 0;
+    return OnGetPolicyMonitor(&leg, 1, &p);
   });
 }
 
