@@ -62,3 +62,7 @@ WINDOWHUB_API int KR_OnUpdateMarket(int kind);        // 1010, 1011, 1012, 1032
 WINDOWHUB_API int KR_OnUpdateTradeSet();
 WINDOWHUB_API int KR_OnUpdateTradePassWord();
 WINDOWHUB_API int KR_OnExitWindow(HWND wnd);
+// An open window of a multi-instance key that was opened without an instance identifier (0) takes the one
+// it has drawn for itself; later look-ups, saves and restores use it. -1: no such open window, an
+// identifier below 1, or one another open window of the key already holds.
+WINDOWHUB_API int KR_OnWindowInstance(HWND wnd, __int64 instance);

@@ -410,6 +410,20 @@ int KR_OnExitWindow(HWND wnd) {
   return v.size() == before ? -1 : 0;
 }
 
+int KR_OnWindowInstance(HWND wnd, __int64 instance) {
+  if (!wnd || instance < 1) return -1;
+  std::lock_guard<std::mutex> g(Hub().lock);
+  PruneLocked();
+  auto& v = Hub().open;
+  auto self = std::find_if(v.begin(), v.end(), [wnd](const OpenWnd& w) { return w.hwnd == wnd; });
+  if (self == v.end()) return -1;
+  for (const OpenWnd& w : v)
+    if (w.hwnd != wnd && w.reg.group == self->reg.group && w.reg.wndId == self->reg.wndId && w.instance == instance)
+      return -1;
+  self->instance = instance;
+  return 0;
+}
+
 // ---- exit ---------------------------------------------------------------------------------
 
 int KR_BeforExitSystem() {

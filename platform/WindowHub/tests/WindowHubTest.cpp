@@ -279,6 +279,25 @@ TEST_F(WindowHubTest, RefusesWhatItCannotOpen) {
   EXPECT_EQ(obj, nullptr);
 }
 
+// A window opened without an identifier takes the one it drew: found, listed and brought forward under it;
+// an identifier another window of the key holds, a closed window and identifiers below 1 are refused.
+TEST_F(WindowHubTest, AnOpenWindowTakesTheIdentifierItDrew) {
+  ASSERT_EQ(KR_ActivaWnd(0, 30000, 30003, Rc(0, 70, 0, 0)), 0);
+  ASSERT_EQ(KR_ActivaWnd(5, 30000, 30003, Rc(0, 70, 0, 0)), 0);
+  HWND plain = WndOf(0, 30000, 30003);
+  ASSERT_NE(plain, nullptr);
+  for (__int64 bad : {-1LL, 0LL, 5LL}) EXPECT_NE(KR_OnWindowInstance(plain, bad), 0) << bad;
+  EXPECT_NE(KR_OnWindowInstance(nullptr, 7), 0);
+  ASSERT_EQ(KR_OnWindowInstance(plain, 7), 0);
+  EXPECT_EQ(WndOf(7, 30000, 30003), plain);
+  EXPECT_EQ(WndOf(0, 30000, 30003), nullptr);
+  // Opening the key under that identifier brings the same window forward: no second one.
+  ASSERT_EQ(KR_ActivaWnd(7, 30000, 30003, Rc(0, 70, 0, 0)), 0);
+  EXPECT_EQ(OpenList(-1, 30000, 30003).size(), 2u);
+  SendMessageA(plain, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_NE(KR_OnWindowInstance(plain, 8), 0) << "closed";
+}
+
 TEST_F(WindowHubTest, ClosedWindowsLeaveTheOpenList) {
   ASSERT_EQ(KR_ActivaWnd(0, 40000, 40002, Rc(0, 70, 0, 0)), 0);
   ASSERT_EQ(KR_ActivaWnd(1, 30000, 30003, Rc(0, 70, 0, 0)), 0);

@@ -486,10 +486,14 @@ void CKR_QuicklyTrade::OnChooser() {
   if (dlg.DoModal() != IDOK) return;
   if (dlg.m_strContractCode.IsEmpty() || dlg.m_strContractName.IsEmpty()) return;
   if (m_llIdentity <= 0) {
+    // This window takes the identifier itself (the hub files it under it), so the pick fills the ladder
+    // the trader is looking at instead of opening a second, empty one under the new identifier.
     int id = 0;
     GetWndIdentify(id);
-    m_llIdentity = id;
-    KR_ActivaWnd(id, 40000, 40001, CRect(0, 0, 0, 0));
+    if (id > 0) {
+      m_llIdentity = id;
+      KR_OnWindowInstance(m_hWnd, id);
+    }
     m_bLoadSaved = FALSE;
   }
   m_ladder.m_state.rebuildPending = true;

@@ -207,7 +207,7 @@ TEST_F(LadderHubTest, RegistersAndOpensTwoLaddersWithTheirIdentitiesAndTheDresse
   delete[] static_cast<char*>(savedS);
 }
 
-TEST_F(LadderHubTest, ChooserInAWindowWithoutIdentityOpensTheKeyUnderANewIdentifier) {
+TEST_F(LadderHubTest, ChooserInAWindowWithoutIdentityFillsThatWindowUnderANewIdentifier) {
   HWND plain = Open(0);
   ASSERT_TRUE(plain);
   int before = 0;
@@ -224,13 +224,17 @@ TEST_F(LadderHubTest, ChooserInAWindowWithoutIdentityOpensTheKeyUnderANewIdentif
     pick->m_strContractName = "50ETF购";
     pick->EndDialog(IDOK);
   });
+  const std::string titleBefore = Title(plain);
   ::SendMessageA(plain, WM_COMMAND, MAKEWPARAM(23002, BN_CLICKED), (LPARAM)::GetDlgItem(plain, 23002));
-  PumpFor(50);
   EXPECT_TRUE(shown);
-  bool opened = false;
-  for (const auto& l : Ladders())
-    if (l.first == before) opened = true;
-  EXPECT_TRUE(opened) << "the hub opened (40000, 40001) under identifier " << before;
+  // The pick fills the window it was made in, which the hub now files under the new identifier; no second
+  // ladder comes up.
+  ASSERT_TRUE(PumpUntil([&] { return !Text(plain, 20001).empty() && Title(plain) != titleBefore; }, 5000))
+      << Title(plain);
+  const auto ladders = Ladders();
+  ASSERT_EQ(ladders.size(), 1u);
+  EXPECT_EQ(ladders[0].first, before);
+  EXPECT_EQ(ladders[0].second, plain);
 }
 
 TEST_F(LadderHubTest, TheHubsExitAsksWhileConditionsWait) {
