@@ -47,8 +47,17 @@ class QUERYKIT_GRID_API CKR_HeadGridCell : public CKR_GridCtrlItem {
   BOOL Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBkgnd = TRUE) override;
 
   // The right and bottom border lines: RGB(239,239,239); a grid of another look uses a subclass that sets
-  // its own colour at construction (the strategy builder's RGB(152,150,151)).
+  // its own colour at construction (CKR_DarkHeadGridCell).
   COLORREF m_crBorder;
+};
+
+// Heading cells with darker right and bottom lines, RGB(152,150,151): the exercise window's and the strategy
+// builder's grids.
+class QUERYKIT_GRID_API CKR_DarkHeadGridCell : public CKR_HeadGridCell {
+  DECLARE_DYNCREATE(CKR_DarkHeadGridCell)
+
+ public:
+  CKR_DarkHeadGridCell();
 };
 
 // Gives every cell of the heading row (row 0) of grid the cell class; 1 when the grid has rows, 0 (nothing

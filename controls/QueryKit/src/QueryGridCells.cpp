@@ -138,6 +138,10 @@ IMPLEMENT_DYNCREATE(CKR_HeadGridCell, CKR_GridCtrlItem)
 CKR_HeadGridCell::CKR_HeadGridCell() : m_crBorder(kLine) {}
 CKR_HeadGridCell::~CKR_HeadGridCell() {}
 
+IMPLEMENT_DYNCREATE(CKR_DarkHeadGridCell, CKR_HeadGridCell)
+
+CKR_DarkHeadGridCell::CKR_DarkHeadGridCell() { m_crBorder = RGB(152, 150, 151); }
+
 BOOL CKR_HeadGridCell::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL) {
   CGridCtrl* grid = GetGrid();
   if (!grid || !pDC || !pDC->m_hDC || rect.Width() < 1 || rect.Height() < 1) return FALSE;

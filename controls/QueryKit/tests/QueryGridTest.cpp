@@ -154,6 +154,31 @@ class QueryGridTest : public KrWindowTest {
   std::vector<Rec> rows_;
 };
 
+TEST_F(QueryGridTest, HeadingCellsDrawTheirRightAndBottomLinesInTheirOwnColour) {
+  Make(1);
+  const struct {
+    CRuntimeClass* cell;
+    COLORREF line;
+  } cases[] = {{RUNTIME_CLASS(CKR_HeadGridCell), RGB(239, 239, 239)},
+               {RUNTIME_CLASS(CKR_DarkHeadGridCell), RGB(152, 150, 151)}};
+  HDC screen = ::GetDC(nullptr);
+  HDC mem = ::CreateCompatibleDC(screen);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, 120, 40);
+  HGDIOBJ old = ::SelectObject(mem, bmp);
+  for (const auto& c : cases) {
+    ASSERT_TRUE(grid_.SetCellType(0, 1, c.cell));
+    const CRect rect(10, 5, 90, 25);
+    ::PatBlt(mem, 0, 0, 120, 40, WHITENESS);
+    ASSERT_TRUE(grid_.GetCell(0, 1)->Draw(CDC::FromHandle(mem), 0, 1, rect, TRUE));
+    EXPECT_EQ(c.line, ::GetPixel(mem, rect.right, rect.top + 3)) << c.cell->m_lpszClassName;
+    EXPECT_EQ(c.line, ::GetPixel(mem, rect.left + 3, rect.bottom)) << c.cell->m_lpszClassName;
+  }
+  ::SelectObject(mem, old);
+  ::DeleteObject(bmp);
+  ::DeleteDC(mem);
+  ::ReleaseDC(nullptr, screen);
+}
+
 TEST_F(QueryGridTest, TypeCodeCellsReadBackThroughTheGrid) {
   Make(1);
   struct Want {

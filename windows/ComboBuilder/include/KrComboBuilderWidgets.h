@@ -269,11 +269,7 @@ class COMBOBUILDER_API CKROrderGridCell : public CKR_GridCtrlItem {
 };
 
 // The builder's header cells: QueryKit's header cell with darker border lines.
-class COMBOBUILDER_API CKR_BuilderHeadGridCell : public CKR_HeadGridCell {
-  DECLARE_DYNCREATE(CKR_BuilderHeadGridCell)
- public:
-  CKR_BuilderHeadGridCell();
-};
+using CKR_BuilderHeadGridCell = CKR_DarkHeadGridCell;
 
 // What a board grid tells its plain cells about the marked half-row: the first group is F columns, G columns
 // are left out, the second group is the next S columns. The board grid implements it.

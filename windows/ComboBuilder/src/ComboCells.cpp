@@ -476,10 +476,6 @@ CWnd* CPriceSpinCtrlButtonCell::CreateEditor(CRect rect, DWORD dwStyle, UINT nID
 
 // ---- board and header cells -------------------------------------------------------------------------------
 
-IMPLEMENT_DYNCREATE(CKR_BuilderHeadGridCell, CKR_HeadGridCell)
-
-CKR_BuilderHeadGridCell::CKR_BuilderHeadGridCell() { m_crBorder = RGB(152, 150, 151); }
-
 IMPLEMENT_DYNCREATE(CKR_NormalGridCell, CKR_GridCtrlItem)
 
 namespace {

@@ -67,12 +67,7 @@ enum : UINT {
 namespace krexercise {
 
 // The header cell: the query family's heading with its right and bottom edge in RGB(152,150,151).
-class EXERCISEDESK_API CKR_HeadGridCell : public ::CKR_HeadGridCell {
-  DECLARE_DYNCREATE(CKR_HeadGridCell)
-
- public:
-  BOOL Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBkgnd = TRUE) override;
-};
+using CKR_HeadGridCell = ::CKR_DarkHeadGridCell;
 
 // The delete-icon cell: edges in RGB(199,193,162) and ".\config\icon\dele.png" centred (read once).
 class EXERCISEDESK_API CKRCancelGridCell : public CKR_GridCtrlItem {

@@ -9,7 +9,6 @@
 namespace krexercise {
 
 namespace {
-const COLORREF kHeadEdge = RGB(152, 150, 151);
 const COLORREF kCancelEdge = RGB(199, 193, 162);
 
 void Edges(HDC dc, const CRect& rect, COLORREF colour) {
@@ -48,14 +47,6 @@ int MakeHeads(KRGRIDCTRL_HEAD (&heads)[40], const Column* columns, int count) {
 }
 
 // ---- cells
-
-IMPLEMENT_DYNCREATE(CKR_HeadGridCell, ::CKR_HeadGridCell)
-
-BOOL CKR_HeadGridCell::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBkgnd) {
-  const BOOL drawn = ::CKR_HeadGridCell::Draw(pDC, nRow, nCol, rect, bEraseBkgnd);
-  if (drawn && pDC && pDC->m_hDC) Edges(pDC->m_hDC, rect, kHeadEdge);
-  return drawn;
-}
 
 IMPLEMENT_DYNCREATE(CKRCancelGridCell, CKR_GridCtrlItem)
 
