@@ -1,27 +1,19 @@
 // CKR_GridListCell: the row buttons and figure columns of the strategy grids. What differs per list comes
 // from the grid, which implements CKR_GridListVariant.
-#include <map>
-#include <mutex>
-#include <string>
-
 #include "KrComboHoldings.h"
-#include "KrPngButton.h"  // KrLoadProgramImage
+#include "KrGdiPlus.h"
 
 IMPLEMENT_DYNCREATE(CKR_GridListCell, CKR_GridCtrlItem)
 
 namespace {
 
-// Images decoded once per process and kept until it ends (GDI+ may be down by the time statics go).
+// The button images beside the program, decoded once through the process's image cache (a missing file stays
+// null: that button is not drawn).
 Gdiplus::Bitmap* CachedImage(const wchar_t* path) {
-  if (!path) return nullptr;
-  static std::mutex lock;
-  static std::map<std::wstring, Gdiplus::Bitmap*>* cache = new std::map<std::wstring, Gdiplus::Bitmap*>;
-  std::lock_guard<std::mutex> g(lock);
-  auto it = cache->find(path);
-  if (it != cache->end()) return it->second;
-  Gdiplus::Bitmap* b = KrLoadProgramImage(path);
-  (*cache)[path] = b;  // a missing file stays null: that button is not drawn
-  return b;
+  char narrow[MAX_PATH * 2] = {0};
+  if (!path || ::WideCharToMultiByte(CP_ACP, 0, path, -1, narrow, (int)sizeof narrow, nullptr, nullptr) <= 0)
+    return nullptr;
+  return KrCachedProgramImage(narrow);
 }
 
 void DrawImage(CDC* pDC, const wchar_t* path, const CRect& r) {
