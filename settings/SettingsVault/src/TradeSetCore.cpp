@@ -199,6 +199,9 @@ void CKR_TradeSetTable::FillDefaults(const std::string& folder) {
   ht->autoPrice = 1;
   ht->autoPriceBase = 6;
   ht->autoPriceOffset = 5;
+  // A repeat (and the code taken in a panel) moves on to the price, so code, Enter, price, Enter, quantity,
+  // Enter places an order from the keyboard alone.
+  ht->repeatFocus = 1;
 
   auto* hs = reinterpret_cast<KR_struParamHotKeyStock*>(m_entry[KR_TS_PARAM_HOTKEYSTOCK].data.get());
   hs->confirmOrder = 1;

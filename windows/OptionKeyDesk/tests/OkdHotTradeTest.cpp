@@ -294,11 +294,9 @@ TEST_F(OkdHotTradeTest, HandOverLinkageAndPressesActivateTheirPanel) {
 }
 
 TEST_F(OkdHotTradeTest, AnOrderTypedWithKeysOnlyReachesThePeerOnceWithArrowsAndStepsOnTheWay) {
-  // A switch focuses the code, a repeat (and the linkage after a code) the price.
-  KR_struParamHotKeyTrd p = param_;
-  p.firstFocus = 0;
-  p.repeatFocus = 1;
-  ASSERT_EQ(0, KR_SetParam_HotKeyTrd(&p, 1));
+  // The shipped settings: a switch focuses the code, a repeat (and the linkage after a code) the price, so
+  // code, Enter, price, Enter, quantity, Enter places the order.
+  ASSERT_EQ(0, param_.firstFocus);
   CKRDialog_HotTrade* dlg = Open();
   ASSERT_NE(nullptr, dlg);
   ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
