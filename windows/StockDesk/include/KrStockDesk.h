@@ -101,10 +101,12 @@ class CKR_ListQueryTrade : public ::CKR_ListQueryTrade {
 
 class CStockQueryPane;
 
-// The order and fill panes' filter strip (template 7003).
-class CKRDialog_ForFilter : public CKRDialog {
+// What the panes' strips share: the code edit and the type list (refilled from the pane's login row when the
+// strip is shown); a typed code and a picked type go to the pane as the strip's own two messages.
+class CKRDialog_FilterStrip : public CKRDialog {
  public:
-  CKRDialog_ForFilter() : CKRDialog(KR_IDD_STOCKDESK_FILTER) {}
+  CKRDialog_FilterStrip(UINT templateId, UINT codeMsg, UINT typeMsg)
+      : CKRDialog(templateId), m_nCodeMsg(codeMsg), m_nTypeMsg(typeMsg) {}
   // The type list by the credit bit of a login row (null: left as it is), the selected index kept.
   void RefillTypes(const char* login220);
   CString m_strCode;
@@ -117,34 +119,38 @@ class CKRDialog_ForFilter : public CKRDialog {
   afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
   afx_msg void OnCodeChange();
   afx_msg void OnTypeChange();
-  afx_msg void OnRefresh();
   DECLARE_MESSAGE_MAP()
   void PostToParent(UINT msg, WPARAM wParam);
+
+ private:
+  UINT m_nCodeMsg, m_nTypeMsg;
+};
+
+// The order and fill panes' filter strip (template 7003).
+class CKRDialog_ForFilter : public CKRDialog_FilterStrip {
+ public:
+  CKRDialog_ForFilter() : CKRDialog_FilterStrip(KR_IDD_STOCKDESK_FILTER, WM_KR_FILTER_CODE, WM_KR_FILTER_TYPE) {}
+
+ protected:
+  afx_msg void OnRefresh();
+  DECLARE_MESSAGE_MAP()
 };
 
 // The cancellable pane's strip (template 7002).
-class CKRDialog_ForQueryCancel : public CKRDialog {
+class CKRDialog_ForQueryCancel : public CKRDialog_FilterStrip {
  public:
-  CKRDialog_ForQueryCancel() : CKRDialog(KR_IDD_STOCKDESK_CANCEL) {}
-  void RefillTypes(const char* login220);
-  CString m_strCode;
-  int m_nType = 0;
+  CKRDialog_ForQueryCancel() : CKRDialog_FilterStrip(KR_IDD_STOCKDESK_CANCEL, WM_KR_CANCEL_CODE, WM_KR_CANCEL_TYPE) {}
   int m_bCheckAll = 0;
-  CKRStockCodeEdit m_code;
   CKRComboBox m_price1, m_price2;
 
  protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
-  afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
   afx_msg void OnCheckAll();
   afx_msg void OnCancel1();
   afx_msg void OnRefresh();
   afx_msg void OnCancelAll();
-  afx_msg void OnCodeChange();
-  afx_msg void OnTypeChange();
   DECLARE_MESSAGE_MAP()
-  void PostToParent(UINT msg, WPARAM wParam);
 };
 
 // ---- panes -----------------------------------------------------------------------------------------------------

@@ -158,21 +158,20 @@ void FillTypes(CWnd* dlg, const std::vector<std::string>& entries) {
 }
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CKRDialog_ForFilter, CKRDialog)
+BEGIN_MESSAGE_MAP(CKRDialog_FilterStrip, CKRDialog)
   ON_WM_SHOWWINDOW()
   ON_EN_CHANGE(KR_IDC_STOCKDESK_CODE, OnCodeChange)
   ON_CBN_SELCHANGE(KR_IDC_STOCKDESK_TYPE, OnTypeChange)
-  ON_BN_CLICKED(KR_IDC_STOCKDESK_REFRESH, OnRefresh)
 END_MESSAGE_MAP()
 
-void CKRDialog_ForFilter::DoDataExchange(CDataExchange* pDX) {
+void CKRDialog_FilterStrip::DoDataExchange(CDataExchange* pDX) {
   CKRDialog::DoDataExchange(pDX);
   DDX_Control(pDX, KR_IDC_STOCKDESK_CODE, m_code);
   DDX_Text(pDX, KR_IDC_STOCKDESK_CODE, m_strCode);
   DDX_CBIndex(pDX, KR_IDC_STOCKDESK_TYPE, m_nType);
 }
 
-BOOL CKRDialog_ForFilter::OnInitDialog() {
+BOOL CKRDialog_FilterStrip::OnInitDialog() {
   CKRDialog::OnInitDialog();
   ModifyStyle(0, WS_CLIPCHILDREN);
   FillTypes(this, krstockdesk::TypeListEntries(true));
@@ -181,76 +180,57 @@ BOOL CKRDialog_ForFilter::OnInitDialog() {
   return TRUE;
 }
 
-void CKRDialog_ForFilter::RefillTypes(const char* login220) {
+void CKRDialog_FilterStrip::RefillTypes(const char* login220) {
   if (login220 && m_hWnd) FillTypes(this, krstockdesk::TypeListEntries(krstockdesk::IsCreditLogin(login220)));
 }
 
-void CKRDialog_ForFilter::OnShowWindow(BOOL bShow, UINT nStatus) {
+void CKRDialog_FilterStrip::OnShowWindow(BOOL bShow, UINT nStatus) {
   CKRDialog::OnShowWindow(bShow, nStatus);
   if (auto* pane = dynamic_cast<CStockQueryPane*>(GetParent())) RefillTypes(pane->LoginRow());
 }
 
-void CKRDialog_ForFilter::PostToParent(UINT msg, WPARAM wParam) {
+void CKRDialog_FilterStrip::PostToParent(UINT msg, WPARAM wParam) {
   CWnd* parent = GetParent();
   if (parent && parent->m_hWnd) parent->PostMessage(msg, wParam, 0);
 }
 
-void CKRDialog_ForFilter::OnCodeChange() {
+void CKRDialog_FilterStrip::OnCodeChange() {
   UpdateData(TRUE);
-  PostToParent(WM_KR_FILTER_CODE, reinterpret_cast<WPARAM>(&m_strCode));
+  PostToParent(m_nCodeMsg, reinterpret_cast<WPARAM>(&m_strCode));
 }
-void CKRDialog_ForFilter::OnTypeChange() {
+void CKRDialog_FilterStrip::OnTypeChange() {
   UpdateData(TRUE);
-  PostToParent(WM_KR_FILTER_TYPE, (WPARAM)m_nType);
+  PostToParent(m_nTypeMsg, (WPARAM)m_nType);
 }
+
+BEGIN_MESSAGE_MAP(CKRDialog_ForFilter, CKRDialog_FilterStrip)
+  ON_BN_CLICKED(KR_IDC_STOCKDESK_REFRESH, OnRefresh)
+END_MESSAGE_MAP()
+
 void CKRDialog_ForFilter::OnRefresh() {
   UpdateData(TRUE);
   PostToParent(WM_KR_FILTER_QUERY, 0);
 }
 
-BEGIN_MESSAGE_MAP(CKRDialog_ForQueryCancel, CKRDialog)
-  ON_WM_SHOWWINDOW()
+BEGIN_MESSAGE_MAP(CKRDialog_ForQueryCancel, CKRDialog_FilterStrip)
   ON_BN_CLICKED(KR_IDC_STOCKDESK_CHECKALL, OnCheckAll)
   ON_BN_CLICKED(KR_IDC_STOCKDESK_CANCEL, OnCancel1)
   ON_BN_CLICKED(KR_IDC_STOCKDESK_CANCELREFRESH, OnRefresh)
   ON_BN_CLICKED(KR_IDC_STOCKDESK_CANCELALL, OnCancelAll)
-  ON_EN_CHANGE(KR_IDC_STOCKDESK_CODE, OnCodeChange)
-  ON_CBN_SELCHANGE(KR_IDC_STOCKDESK_TYPE, OnTypeChange)
 END_MESSAGE_MAP()
 
 void CKRDialog_ForQueryCancel::DoDataExchange(CDataExchange* pDX) {
-  CKRDialog::DoDataExchange(pDX);
-  DDX_Control(pDX, KR_IDC_STOCKDESK_CODE, m_code);
+  CKRDialog_FilterStrip::DoDataExchange(pDX);
   DDX_Control(pDX, KR_IDC_STOCKDESK_PRICE1, m_price1);
   DDX_Control(pDX, KR_IDC_STOCKDESK_PRICE2, m_price2);
-  DDX_Text(pDX, KR_IDC_STOCKDESK_CODE, m_strCode);
-  DDX_CBIndex(pDX, KR_IDC_STOCKDESK_TYPE, m_nType);
   DDX_Check(pDX, KR_IDC_STOCKDESK_CHECKALL, m_bCheckAll);
 }
 
 BOOL CKRDialog_ForQueryCancel::OnInitDialog() {
-  CKRDialog::OnInitDialog();
-  ModifyStyle(0, WS_CLIPCHILDREN);
-  FillTypes(this, krstockdesk::TypeListEntries(true));
-  SendDlgItemMessage(KR_IDC_STOCKDESK_TYPE, CB_SETCURSEL, 0);
-  m_nType = 0;
+  CKRDialog_FilterStrip::OnInitDialog();
   for (int id : {KR_IDC_STOCKDESK_PRICELABEL, KR_IDC_STOCKDESK_PRICE1, KR_IDC_STOCKDESK_PRICE2})
     if (CWnd* w = GetDlgItem(id)) w->ShowWindow(SW_HIDE);
   return TRUE;
-}
-
-void CKRDialog_ForQueryCancel::RefillTypes(const char* login220) {
-  if (login220 && m_hWnd) FillTypes(this, krstockdesk::TypeListEntries(krstockdesk::IsCreditLogin(login220)));
-}
-
-void CKRDialog_ForQueryCancel::OnShowWindow(BOOL bShow, UINT nStatus) {
-  CKRDialog::OnShowWindow(bShow, nStatus);
-  if (auto* pane = dynamic_cast<CStockQueryPane*>(GetParent())) RefillTypes(pane->LoginRow());
-}
-
-void CKRDialog_ForQueryCancel::PostToParent(UINT msg, WPARAM wParam) {
-  CWnd* parent = GetParent();
-  if (parent && parent->m_hWnd) parent->PostMessage(msg, wParam, 0);
 }
 
 void CKRDialog_ForQueryCancel::OnCheckAll() {
@@ -271,14 +251,6 @@ void CKRDialog_ForQueryCancel::OnCancelAll() {
   UpdateData(TRUE);
   PostToParent(WM_KR_CANCEL_ALL, 1);
   CheckDlgButton(KR_IDC_STOCKDESK_CHECKALL, BST_UNCHECKED);
-}
-void CKRDialog_ForQueryCancel::OnCodeChange() {
-  UpdateData(TRUE);
-  PostToParent(WM_KR_CANCEL_CODE, reinterpret_cast<WPARAM>(&m_strCode));
-}
-void CKRDialog_ForQueryCancel::OnTypeChange() {
-  UpdateData(TRUE);
-  PostToParent(WM_KR_CANCEL_TYPE, (WPARAM)m_nType);
 }
 
 }  // namespace stockdesk
