@@ -10,6 +10,7 @@
 
 #include "KrStockDeskCore.h"
 #include "KrStockTradeLines.h"
+#include "KrStockKitCore.h"
 
 namespace krstockdesk {
 
@@ -149,9 +150,7 @@ std::vector<int64_t> SplitQuantity(int64_t quantity) {
 }
 
 const char* PriceTypeText(int type) {
-  static const char* const kTexts[] = {"限价",           "对方最优价格",     "本方最优价格",      "即时成交剩余撤销",
-                                       "最优五档剩余撤销", "全额成交或撤销", "最优五档剩余转限价"};
-  return type >= 1 && type <= 7 ? kTexts[type - 1] : "";
+  return type == 1 ? "限价" : krstock::MarketPriceName(type);
 }
 
 std::vector<std::string> MarketOrderList(int kind) {

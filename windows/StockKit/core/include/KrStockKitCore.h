@@ -79,6 +79,10 @@ LimitResult CheckLimitPrice(const std::string& code, int64_t price, const CKRDCM
 
 // ---- log lines (GBK) ----------------------------------------------------------------------------------------
 
+// The name of a stock market price type 2 to 7: 对方最优价格 本方最优价格 即时成交剩余撤销 最优五档剩余撤销
+// 全额成交或撤销 最优五档剩余转限价; "" for any other type. The boxes and log lines put their own words before it.
+const char* MarketPriceName(int priceType);
+
 // "证券发送委托:代码:%s,市场:%s,数量:%I64d,价格:%.4f" of a sent row.
 std::string OrderSentLine(const CKRStockReqFun0200& row);
 // The line of one 110200 answer row: a refused row (result code not 0) with its error text, an accepted one

@@ -2,6 +2,7 @@
 #include "KrStockKitCore.h"
 #include "KrErrorLine.h"
 #include "KrQueryKitCore.h"
+#include "KrStockOrderLines.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -142,9 +143,16 @@ LimitResult CheckLimitPrice(const std::string& code, int64_t price, const CKRDCM
 
 // ---- log lines ----------------------------------------------------------------------------------------------
 
+const char* MarketPriceName(int priceType) {
+  static const char* const kNames[] = {"对方最优价格",   "本方最优价格",   "即时成交剩余撤销",
+                                       "最优五档剩余撤销", "全额成交或撤销", "最优五档剩余转限价"};
+  return priceType >= 2 && priceType <= 7 ? kNames[priceType - 2] : "";
+}
+
 std::string OrderSentLine(const CKRStockReqFun0200& row) {
-  return Format("证券发送委托:代码:%s,市场:%s,数量:%lld,价格:%.4f", Text(row.szSecCode).c_str(),
-                MarketText(row.nMarket), static_cast<long long>(row.llQuantity), row.llPrice / 10000.0);
+  CKRStockReqFun0200 limit = row;  // the line with the price, whatever the row's type
+  limit.nPriceType = 1;
+  return OrderSentLineOfType(limit);
 }
 
 std::string OrderAnswerLine(const CKRStockAnsFun0200& r) {
@@ -154,15 +162,12 @@ std::string OrderAnswerLine(const CKRStockAnsFun0200& r) {
   if (r.nResult != 0) return Format("委托失败,代码:%s,市场:%s,%s ", code.c_str(), market, error.c_str());
   const char* side = r.nTradeType == 1 ? "买入" : r.nTradeType == 2 ? "卖出" : "";
   const long long qty = static_cast<long long>(r.llQuantity);
-  static const char* const kMarketTails[] = {
-      "市价:对方最优价格 ", "市价:本方最优价格", "市价:即时成交剩余撤销", "市价:最优五档剩余撤销 ",
-      "市价:全额成交或撤销", "市价:最优五档剩余转限价"};
   if (r.nPriceType == 1)
     return Format("股票委托成功，合同号:%s %s,代码:%s,市场:%s,数量:%lld,价格:%.4f ", number.c_str(), side, code.c_str(),
                   market, qty, r.llPrice / 10000.0);
-  if (r.nPriceType >= 2 && r.nPriceType <= 7)
-    return Format("股票委托成功,合同号:%s %s ,代码:%s,市场:%s,数量:%lld,%s", number.c_str(), side, code.c_str(), market,
-                  qty, kMarketTails[r.nPriceType - 2]);
+  if (r.nPriceType >= 2 && r.nPriceType <= 7)  // the names of types 2 and 5 end with a space in this line
+    return Format("股票委托成功,合同号:%s %s ,代码:%s,市场:%s,数量:%lld,市价:%s%s", number.c_str(), side, code.c_str(),
+                  market, qty, MarketPriceName(r.nPriceType), r.nPriceType == 2 || r.nPriceType == 5 ? " " : "");
   return std::string();
 }
 

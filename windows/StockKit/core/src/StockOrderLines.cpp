@@ -9,8 +9,6 @@
 namespace krstock {
 
 std::string OrderSentLineOfType(const CKRStockReqFun0200& row) {
-  static const char* const kTails[] = {"价格:对方最优价格", "价格:本方最优价格", "价格:即时成交剩余撤销",
-                                       "市价:最优五档剩余撤销", "价格:全额成交或撤销", "市价:最优五档剩余转限价"};
   const int type = row.nPriceType;
   if (type < 1 || type > 7) return std::string();
   char code[sizeof row.szSecCode + 1] = {};
@@ -22,7 +20,7 @@ std::string OrderSentLineOfType(const CKRStockReqFun0200& row) {
   if (type == 1)
     std::snprintf(line + n, sizeof line - n, "价格:%.4f", row.llPrice / 10000.0);
   else
-    std::snprintf(line + n, sizeof line - n, "%s", kTails[type - 2]);
+    std::snprintf(line + n, sizeof line - n, "%s:%s", type == 5 || type == 7 ? "市价" : "价格", MarketPriceName(type));
   return line;
 }
 

@@ -69,8 +69,6 @@ bool SplitOrderRows(std::vector<CKRStockReqFun0200>* rows, long long max) {
 }
 
 std::string ResentOrderLine(const CKRStockReqFun0200& row) {
-  static const char* const kTails[] = {"对方最优价格", "本方最优价格", "即时成交剩余撤销", "最优五档剩余撤销",
-                                       "全额成交或撤销", "最优五档剩余转限价"};
   char text[256];
   const std::string code = Field(row.szSecCode);
   const char* market = MarketText(row.nMarket);
@@ -79,7 +77,7 @@ std::string ResentOrderLine(const CKRStockReqFun0200& row) {
              (long long)row.llQuantity, row.llPrice / 10000.0);
   else if (row.nPriceType >= 2 && row.nPriceType <= 7)
     snprintf(text, sizeof text, "证券重下发送委托:代码:%s,市场:%s,数量:%lld,市价:%s", code.c_str(), market,
-             (long long)row.llQuantity, kTails[row.nPriceType - 2]);
+             (long long)row.llQuantity, MarketPriceName(row.nPriceType));
   else
     return std::string();
   return text;

@@ -13,6 +13,13 @@ namespace {
 
 using namespace krstock;
 
+TEST(StockKitLines, MarketPriceNamesOfTypesTwoToSeven) {
+  const char* const names[] = {"",         "",         "对方最优价格",   "本方最优价格",      "即时成交剩余撤销",
+                               "最优五档剩余撤销", "全额成交或撤销", "最优五档剩余转限价", ""};
+  for (int type = 0; type <= 8; ++type) EXPECT_STREQ(names[type], MarketPriceName(type)) << type;
+  EXPECT_STREQ("", MarketPriceName(-1));
+}
+
 TEST(StockKitCore, MarketsAndTheirTexts) {
   const struct {
     int type, market;
