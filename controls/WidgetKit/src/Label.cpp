@@ -197,7 +197,15 @@ void CKR_Com_Label::OnPaint() {
     UINT align = (style & SS_TYPEMASK) == SS_CENTER ? DT_CENTER : (style & SS_TYPEMASK) == SS_RIGHT ? DT_RIGHT : DT_LEFT;
     CString text;
     GetWindowText(text);
-    dc.DrawText(text, rc, align | DT_VCENTER | DT_SINGLELINE);
+    if (text.Find('\n') < 0) {
+        dc.DrawText(text, rc, align | DT_VCENTER | DT_SINGLELINE);
+    } else {
+        // A text of several lines shows them one under another, the block centred as one line is.
+        CRect block = rc;
+        dc.DrawText(text, block, align | DT_CALCRECT);
+        if (block.Height() < rc.Height()) rc.top += (rc.Height() - block.Height()) / 2;
+        dc.DrawText(text, rc, align);
+    }
     if (old) dc.SelectObject(old);
 }
 

@@ -76,6 +76,44 @@ TEST_F(LabelTest, TextFlashesEveryOtherTimerTick) {
     label.DestroyWindow();
 }
 
+// A text with a line break shows as two lines (drawn on one line the break would show as a box and the second
+// line would run off the label's right edge).
+TEST_F(LabelTest, ATextOfTwoLinesShowsBoth) {
+    CKR_Com_Label label;
+    ASSERT_TRUE(label.Create("", WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 60), &host_, 2002));
+    label.SetBkColor(RGB(255, 255, 255));
+    label.SetTextColor(RGB(200, 0, 0));
+    // The rows of the label holding some of the text, and the rightmost column.
+    auto extent = [&](int* right) {
+        label.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        CRect rc;
+        label.GetClientRect(&rc);
+        HDC dc = ::GetDC(label.m_hWnd);
+        int rows = 0;
+        *right = 0;
+        for (int y = 0; y < rc.Height(); ++y) {
+            bool any = false;
+            for (int x = 0; x < rc.Width(); ++x)
+                if (::GetPixel(dc, x, y) == RGB(200, 0, 0)) {
+                    any = true;
+                    if (x > *right) *right = x;
+                }
+            rows += any;
+        }
+        ::ReleaseDC(label.m_hWnd, dc);
+        return rows;
+    };
+    int oneRight = 0, twoRight = 0;
+    label.SetText("当前无行情数据");
+    const int one = extent(&oneRight);
+    label.SetText("当前无行情数据\n当前无行情数据");
+    const int two = extent(&twoRight);
+    ASSERT_GT(one, 4);
+    EXPECT_GE(two, one * 2 - 1) << "a second row of text";
+    EXPECT_LE(twoRight, oneRight + 1) << "one line's width";
+    label.DestroyWindow();
+}
+
 TEST_F(LabelTest, LinkOpensOnlyWebAddressesAndAlwaysTellsTheParent) {
     CKR_Com_Label label;
     ASSERT_TRUE(label.Create("https://example.invalid/help", WS_CHILD | WS_VISIBLE, CRect(10, 50, 300, 70), &host_, 2002));

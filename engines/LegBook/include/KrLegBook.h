@@ -107,3 +107,8 @@ LEGBOOK_API int OnReSendData(__int64 id, COMBPOS side, HWND wnd, int message, __
 // of a price (the option's record, the underlying's snapshot or a leg's price missing): not met either.
 #define KR_MONITOR_NO_DATA (-2)
 LEGBOOK_API int OnGetPolicyMonitor(__KR_BasketStock* legs, int count, KR_PolicyMonitorParam* param);
+// What a watching window adds to the question or status it shows the trader while the last answer of a
+// watched condition was KR_MONITOR_NO_DATA: why nothing was ordered yet. "" for any other answer.
+inline const char* KrMonitorNoDataNote(int lastAnswer) {
+  return lastAnswer == KR_MONITOR_NO_DATA ? "\n(当前无行情数据,监控条件无法判断,尚未自动下单)" : "";
+}

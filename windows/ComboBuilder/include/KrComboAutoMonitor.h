@@ -102,10 +102,9 @@ class COMBOBUILDER_API CKR_MonitorWorker {
   // The running watch's last answer of the condition (LegBook's: 0 holds, -1 not, KR_MONITOR_NO_DATA no
   // prices); 1 without a watch or before its first pass.
   int LastResult() const;
-  // Added to the question of AskToStop while the last answer was KR_MONITOR_NO_DATA: why nothing was ordered.
-  static const char kNoDataNote[];
   // The question before an action during a watch (the guard: krbuilder::kAskGuard; the stop button:
   // kAskStopWatch; WM_CLOSE: kAskCloseWatching), warning icon, OK and Cancel, caption "提示", over owner.
+  // While the last answer was KR_MONITOR_NO_DATA the question ends with LegBook's KrMonitorNoDataNote.
   // 1 at once without a watch; 1 after OK, the watch stopped; 0 after Cancel, the watch kept.
   int AskToStop(CWnd* owner, const char* question);
   // Signals the stop event and waits at most ms for the thread; false (and a level-6 line) when it did not end

@@ -144,7 +144,7 @@ int CKR_MonitorWorker::AskToStop(CWnd* owner, const char* question) {
   if (!Watching()) return 1;
   // A watch that has not acted for want of prices says so in the question.
   CString text = question;
-  if (LastResult() == KR_MONITOR_NO_DATA) text += kNoDataNote;
+  text += KrMonitorNoDataNote(LastResult());
   const UINT type = MB_OKCANCEL | MB_ICONWARNING;
   const int answer = owner && owner->GetSafeHwnd() ? owner->MessageBox(text, "提示", type)
                                                   : AfxMessageBox(text, type);
@@ -154,8 +154,6 @@ int CKR_MonitorWorker::AskToStop(CWnd* owner, const char* question) {
 }
 
 bool CKR_MonitorWorker::Watching() const { return RunningWatch() != 0; }
-
-const char CKR_MonitorWorker::kNoDataNote[] = "\n(当前无行情数据,监控条件无法判断,尚未自动下单)";
 
 int CKR_MonitorWorker::LastResult() const {
   if (!m_pShared) return 1;

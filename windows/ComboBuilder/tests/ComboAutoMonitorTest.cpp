@@ -206,7 +206,7 @@ TEST_F(ComboAutoMonitorTest, AWatchWithoutPricesTellsWhyItDidNotOrder) {
   EXPECT_EQ(KR_MONITOR_NO_DATA, worker.LastResult());
   AnswerMessageBox("提示", IDCANCEL);
   EXPECT_EQ(0, worker.AskToStop(&parent_, krbuilder::kAskStopWatch));
-  EXPECT_EQ(std::string(krbuilder::kAskStopWatch) + CKR_MonitorWorker::kNoDataNote, ModalLog().back().text);
+  EXPECT_EQ(std::string(krbuilder::kAskStopWatch) + KrMonitorNoDataNote(KR_MONITOR_NO_DATA), ModalLog().back().text);
   g_monitorAnswer = -1;
   const long passes = worker.Passes();
   ASSERT_TRUE(PumpUntil([&] { return worker.Passes() >= passes + 2; }, 3000));

@@ -37,6 +37,7 @@ class ComboHoldingsTest : public KrTradeWindowTest {
     for (InfoHost* h : {&manage_, &level3_, &top_})
       if (h->m_hWnd) h->DestroyWindow();
     KR_ComboHoldingsContext().monitored.Clear();
+    CKRWnd_ComboHoldings::SetWorkerPeriodForTest(1500);
     KrTradeWindowTest::TearDown();
   }
 
@@ -54,6 +55,17 @@ class ComboHoldingsTest : public KrTradeWindowTest {
   }
   CKRWnd_ComboHoldings* Inner() const { return list_ ? list_->Inner() : nullptr; }
   CKR_FrontGridCtrlExt& Grid() const { return Inner()->m_grid; }
+  // A list over one position of strategy 1, its row highlighted, the worker passing every 100 ms (TearDown
+  // puts the period back). The position's id, or -1.
+  long long ListOfOnePosition() {
+    CKRWnd_ComboHoldings::SetWorkerPeriodForTest(100);
+    const long long a = MakePosition(1);
+    if (a <= 0) return -1;
+    MakeList();
+    if (HasFatalFailure()) return -1;
+    list_->SetHomeOrEnd(1);
+    return a;
+  }
 
   // A position of strategy `kind` with one 510050 leg a side, on the logged-in option account.
   long long MakePosition(long long kind, const char* code0 = "10000001", const char* code1 = "10000002") {
@@ -194,11 +206,8 @@ TEST_F(ComboHoldingsTest, RowsSelectionCloseQuestionAndDeleteThroughTheMenu) {
 }
 
 TEST_F(ComboHoldingsTest, WorkerClosesAMetPositionOnceAndStopsWithItsList) {
-  CKRWnd_ComboHoldings::SetWorkerPeriodForTest(100);
-  const long long a = MakePosition(1);
+  const long long a = ListOfOnePosition();
   ASSERT_GT(a, 0);
-  MakeList();
-  list_->SetHomeOrEnd(1);
   // A second list of the module: two workers over the one map.
   CKR_Clt_ComboHoldings second;
   ASSERT_TRUE(second.Create(nullptr, "头寸", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 200), &manage_, 30021));
@@ -255,6 +264,52 @@ TEST_F(ComboHoldingsTest, WorkerClosesAMetPositionOnceAndStopsWithItsList) {
   EXPECT_FALSE(Inner()->WorkerRunning());
   EXPECT_LT(ms, 2000);
   CKRWnd_ComboHoldings::SetWorkerPeriodForTest(1500);
+}
+
+// A watched position whose condition cannot be told for want of prices is not closed, even by a condition any
+// price meets, and the close question the trader is asked then says why; with prices it is the plain question.
+TEST_F(ComboHoldingsTest, AWatchWithoutPricesSaysWhyThePositionIsStillOpen) {
+  const long long a = ListOfOnePosition();
+  ASSERT_GT(a, 0);
+  const std::string code = FirstLegCode(a);
+  ASSERT_FALSE(code.empty());
+  krcombo::MonitorSettings never;
+  never.compare = 1;  // ">"
+  never.threshold = 99999;
+  AllowReal(AFX_MODAL_DIALOG);
+  std::string question;
+  OnModalShown([&](CWnd* dlg) {
+    CKR_ClosePosSure* sure = dynamic_cast<CKR_ClosePosSure*>(dlg);
+    ASSERT_NE(nullptr, sure);
+    question = static_cast<LPCSTR>(TextOf(sure->m_stQuestion.m_hWnd));
+    if (sure->m_strQuestion.Find('\n') >= 0)
+      EXPECT_TRUE(SaveScreenshot(sure->m_hWnd, ShotPath("ComboHoldings_close_noprices.png").c_str()));
+    sure->PostMessage(WM_COMMAND, IDCANCEL, 0);
+  });
+  const std::string forced = "当前建仓未完成，是否进行强制平仓？";
+  struct Case {
+    const char* what;
+    std::string code;
+    krcombo::MonitorSettings settings;
+    int answer;
+    std::string question;
+  } cases[] = {
+      {"a contract the market does not know", "99999999", AlwaysMet(), KR_MONITOR_NO_DATA,
+       forced + KrMonitorNoDataNote(KR_MONITOR_NO_DATA)},
+      {"priced, not met", code, never, -1, forced},
+  };
+  for (const Case& c : cases) {
+    KR_ComboHoldingsContext().monitored.Put(a, krcombo::MakeMonitorEntry(c.settings, c.code.c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return KR_ComboHoldingsContext().monitored.LastAnswer(a) == c.answer; }, 15000))
+        << c.what << ": " << KR_ComboHoldingsContext().monitored.LastAnswer(a);
+    question.clear();
+    Inner()->PostMessage(WM_KR_POSITIONACTION, 1, RowOf(a));
+    ASSERT_TRUE(PumpUntil([&] { return !question.empty(); })) << c.what;
+    EXPECT_EQ(c.question, question) << c.what;
+    EXPECT_TRUE(KR_ComboHoldingsContext().monitored.Has(a)) << c.what << ": still watched";
+    EXPECT_TRUE(top_.infos.empty()) << c.what << ": no automatic close";
+    EXPECT_EQ(0, Head(a).nStatus) << c.what;
+  }
 }
 
 TEST_F(ComboHoldingsTest, MouseMovesFoldIntoAtMostTenReloadsASecond) {
@@ -331,11 +386,8 @@ static std::vector<KR_PeerOrderInfo> Unfilled(CKR_TestPeer& peer, char openClose
 }
 
 TEST_F(ComboHoldingsTest, OpenedPositionClosesAtThePeerOncePerLegAndAnswersByState) {
-  CKRWnd_ComboHoldings::SetWorkerPeriodForTest(100);
-  const long long a = MakePosition(1);
+  const long long a = ListOfOnePosition();
   ASSERT_GT(a, 0);
-  MakeList();
-  list_->SetHomeOrEnd(1);
   // Open through LegBook, the answers going to the list, which hands them back.
   ASSERT_TRUE(PumpUntil([&] {
     KRMD_struOptionSnapshot s;

@@ -21,7 +21,10 @@ const char kStopQuestion[] = "当前存在品种自动监控，确定中止监�
 bool MayStopMonitoring(CWnd* owner) {
   StrategyDeskContext& c = KR_StrategyDeskContext();
   if (c.monitored.Count() == 0) return true;
-  if (owner->MessageBox(kStopQuestion, "提示", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return false;
+  // A watched row that could not be told for want of prices: the question says why it has not ordered.
+  CString question = kStopQuestion;
+  if (c.monitored.AnyLastAnswer(KR_MONITOR_NO_DATA)) question += KrMonitorNoDataNote(KR_MONITOR_NO_DATA);
+  if (owner->MessageBox(question, "提示", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return false;
   c.monitored.Clear();
   return true;
 }

@@ -665,6 +665,19 @@ TEST_F(StrategyMonitorTest, AMetConditionOpensOnceAndRowsMetTogetherOpenInKeyOrd
   PumpUntil([] { return false; }, 200);
   EXPECT_EQ(shown, RowCodes());
   EXPECT_EQ(1, Context().monitored.Count());
+  // A watched row whose condition cannot be told for want of prices (a contract the market does not know)
+  // opens nothing, even on a condition any price meets, and the question says why.
+  krstrategy::MonitorEntry unpriced = krstrategy::MakeEntry(always, &rows[0], Context().strategyId);
+  std::memset(unpriced.image.szCode, 0, sizeof unpriced.image.szCode);
+  std::strcpy(unpriced.image.szCode, "99999999");
+  Context().monitored.Put(5, unpriced);
+  ASSERT_TRUE(PumpUntil([&] { return Context().monitored.LastAnswer(5) == KR_MONITOR_NO_DATA; }, 5000));
+  AnswerMessageBox("提示", IDCANCEL);
+  Monitor().m_kinds.SendMessage(WM_COMMAND, MAKEWPARAM(CKRDialog_StrategyMonitor::ButtonId(6), BN_CLICKED), 0);
+  EXPECT_EQ(std::string("当前存在品种自动监控，确定中止监控?") + KrMonitorNoDataNote(KR_MONITOR_NO_DATA),
+            ModalLog().back().text);
+  EXPECT_EQ(2, Context().monitored.Count());
+  EXPECT_EQ(before + 4, Positions().size()) << "nothing opened";
   AnswerMessageBox("提示", IDOK);
   Monitor().m_kinds.SendMessage(WM_COMMAND, MAKEWPARAM(CKRDialog_StrategyMonitor::ButtonId(6), BN_CLICKED), 0);
   EXPECT_EQ(0, Context().monitored.Count());

@@ -101,13 +101,16 @@ __KR_TradeType CloseTradeType(int priceType, int priceOffset);
 int AutoCloseResult(int state);
 
 // Monitored entries by key behind one lock, shared by a window and its worker: the positions of the module
-// (MonitorMap below) and the strategy window's monitored rows.
+// (MonitorMap below) and the strategy window's monitored rows. Each entry keeps the last answer of its
+// condition, so the window can tell the trader why it has not acted yet.
 template <class Key, class Entry>
 class KrMonitorMap {
  public:
+  // The last answer of an entry not asked yet (and of a key not in the map).
+  static constexpr int kNotAsked = 1;
   void Put(Key key, const Entry& e) {
     std::lock_guard<std::mutex> g(lock_);
-    entries_[key] = e;
+    entries_[key] = Slot{e, kNotAsked};
   }
   bool Remove(Key key) {  // true when it was there
     std::lock_guard<std::mutex> g(lock_);
@@ -125,17 +128,33 @@ class KrMonitorMap {
     std::lock_guard<std::mutex> g(lock_);
     entries_.clear();
   }
-  // One pass of the worker: under the lock, `test` runs for each entry in key order; a true answer removes the
-  // entry at once and adds it to the result. A window or another worker can then never act on it again.
-  template <class Test>
-  std::vector<std::pair<Key, Entry>> TakeMet(Test test) {
+  // The last answer the worker got for key's condition; kNotAsked before its first pass or without the key.
+  int LastAnswer(Key key) const {
+    std::lock_guard<std::mutex> g(lock_);
+    auto it = entries_.find(key);
+    return it == entries_.end() ? kNotAsked : it->second.last;
+  }
+  // Whether the last answer of some entry was `answer`.
+  bool AnyLastAnswer(int answer) const {
+    std::lock_guard<std::mutex> g(lock_);
+    for (const auto& kv : entries_)
+      if (kv.second.last == answer) return true;
+    return false;
+  }
+  // One pass of the worker: under the lock, `ask` runs for each entry in key order and gives the answer of its
+  // condition (LegBook's OnGetPolicyMonitor: 0 met). A met entry is removed at once and added to the result, so
+  // a window or another worker can never act on it again; any other answer stays as the entry's last answer.
+  template <class Ask>
+  std::vector<std::pair<Key, Entry>> TakeMet(Ask ask) {
     std::vector<std::pair<Key, Entry>> met;
     std::lock_guard<std::mutex> g(lock_);
     for (auto it = entries_.begin(); it != entries_.end();) {
-      if (test(it->second)) {
-        met.emplace_back(it->first, it->second);
+      const int answer = AnswerOf(ask(static_cast<const Entry&>(it->second.entry)));
+      if (answer == 0) {
+        met.emplace_back(it->first, it->second.entry);
         it = entries_.erase(it);
       } else {
+        it->second.last = answer;
         ++it;
       }
     }
@@ -143,8 +162,15 @@ class KrMonitorMap {
   }
 
  private:
+  struct Slot {
+    Entry entry;
+    int last;
+  };
+  // A test answering true or false stands for met (0) or not (-1).
+  static int AnswerOf(bool met) { return met ? 0 : -1; }
+  static int AnswerOf(int answer) { return answer; }
   mutable std::mutex lock_;
-  std::map<Key, Entry> entries_;
+  std::map<Key, Slot> entries_;
 };
 
 // The monitored positions of the module, shared by every list and its worker.

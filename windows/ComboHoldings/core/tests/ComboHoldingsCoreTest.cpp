@@ -208,6 +208,32 @@ TEST(ComboHoldingsCore, MonitorMapTakesAMetEntryOnce) {
   }
 }
 
+// Each entry keeps the last answer of its condition for the window to tell the trader; a new condition under
+// the same key starts unasked, and a met entry leaves with its answer.
+TEST(ComboHoldingsCore, MonitorMapKeepsEachEntrysLastAnswer) {
+  MonitorMap map;
+  MonitorSettings s;
+  map.Put(1, MakeMonitorEntry(s, "A"));
+  map.Put(2, MakeMonitorEntry(s, "B"));
+  EXPECT_EQ(MonitorMap::kNotAsked, map.LastAnswer(1));
+  EXPECT_FALSE(map.AnyLastAnswer(-2));
+  const int answers[] = {-1, -2};  // A, B
+  EXPECT_TRUE(map.TakeMet([&](const PositionMonitorEntry& e) { return answers[e.szCode[0] - 'A']; }).empty());
+  EXPECT_EQ(-1, map.LastAnswer(1));
+  EXPECT_EQ(-2, map.LastAnswer(2));
+  EXPECT_TRUE(map.AnyLastAnswer(-2));
+  map.Put(2, MakeMonitorEntry(s, "B"));
+  EXPECT_EQ(MonitorMap::kNotAsked, map.LastAnswer(2)) << "a new condition is not asked yet";
+  EXPECT_FALSE(map.AnyLastAnswer(-2));
+  auto met = map.TakeMet([](const PositionMonitorEntry& e) { return e.szCode[0] == 'A' ? 0 : -2; });
+  ASSERT_EQ(1u, met.size());
+  EXPECT_EQ(1, met[0].first);
+  EXPECT_EQ(MonitorMap::kNotAsked, map.LastAnswer(1)) << "gone";
+  EXPECT_EQ(-2, map.LastAnswer(2));
+  map.Clear();
+  EXPECT_FALSE(map.AnyLastAnswer(-2));
+}
+
 TEST(ComboHoldingsCore, ReloadGateFoldsRequests) {
   ReloadGate g;
   EXPECT_TRUE(g.Request());
