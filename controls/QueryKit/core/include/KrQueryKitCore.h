@@ -110,6 +110,18 @@ const char* MatchAccount(const char* records, int count, int exchange);
 bool FillOrderAccount(CKROptionReqFun0200& row, const char* loginBlock220, const char* records, int count,
                       const char* reference);
 
+// ---- coded texts of the trade records ----------------------------------------------------------------------
+
+// Business kind (int): 1 买入, 2 卖出, 3 ETF申购, 4 ETF赎回, 11 融资买入, 12 融券卖出, 13 买券还券, 14 卖券还款,
+// 15 直接还券, 16 直接还款, 21 担保品划入, 22 担保品划出. Stock market (int): 1 深A, 2 沪A, 3 深B, 4 沪B, 5 特转A,
+// 6 特转B. Fill kind (character): '0' 普通成交, '1' 撤单成交, '2' 废单成交. Order status (character): '0' 未报,
+// '1' 正报, '2' 已报, '3' 已报待撤, '4' 部成待撤, '5' 部撤, '6' 已撤, '7' 部成, '8' 已成, '9' 废单, 'a' 待报,
+// 'b' 场内拒绝. "" for any other code.
+const char* BusinessKindText(int kind);
+const char* StockMarketText(int market);
+const char* FillKindText(int kind);
+const char* OrderStatusText(int status);
+
 // ---- markets --------------------------------------------------------------------------------------------
 
 // The trade market code of a market data market type: 0 to 1, 1 to 2, 2 to 5 to 100 to 103, 6 to 12, 7 to 11;

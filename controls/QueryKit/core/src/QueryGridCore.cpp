@@ -14,15 +14,21 @@ struct GridCode {
   uint32_t colour;  // 0: the cell's own
 };
 
-const GridCode kGridBusiness[] = {
-    {1, "买入", kGridRed},      {2, "卖出", kGridGreen},     {3, "ETF申购", 0},        {4, "ETF赎回", 0},
-    {11, "融资买入", kGridRed}, {12, "融券卖出", kGridGreen}, {13, "买券还券", kGridRed}, {14, "卖券还款", kGridGreen},
-    {15, "直接还券", 0},        {16, "直接还款", 0},          {21, "担保品划入", 0},    {22, "担保品划出", 0}};
-const GridCode kGridStatus[] = {{'0', "未报", 0},     {'1', "正报", 0},     {'2', "已报", 0}, {'3', "已报待撤", 0},
-                            {'4', "部成待撤", 0}, {'5', "部撤", 0},     {'6', "已撤", 0}, {'7', "部成", 0},
-                            {'8', "已成", 0},     {'9', "废单", 0},     {'a', "待报", 0}, {'b', "场内拒绝", 0}};
-const GridCode kGridMarkets[] = {{1, "深A", 0}, {2, "沪A", 0}, {3, "深B", 0}, {4, "沪B", 0}, {5, "特转A", 0}, {6, "特转B", 0}};
-const GridCode kGridFill[] = {{'0', "普通成交", 0}, {'1', "撤单成交", 0}, {'2', "废单成交", 0}};
+// A coded text of the shared tables, in the colour given (0: the cell's own); false for an unknown code.
+bool CodedCell(const char* text, uint32_t colour, Cell& out) {
+  if (!*text) return false;
+  out.text = text;
+  out.coloured = colour != 0;
+  out.colour = colour;
+  return true;
+}
+
+// The business kinds that buy show red, those that sell green.
+uint32_t BusinessColour(int kind) {
+  if (kind == 1 || kind == 11 || kind == 13) return kGridRed;
+  if (kind == 2 || kind == 12 || kind == 14) return kGridGreen;
+  return 0;
+}
 
 template <size_t N>
 bool Find(const GridCode (&table)[N], int value, Cell& out) {
@@ -43,10 +49,10 @@ bool GridCodedText(int code, const char* field, size_t size, Cell& out) {
   if (field) std::memcpy(&number, field, std::min(size, sizeof number));
   const int character = field && size > 0 ? (unsigned char)field[0] : 0;
   switch (code) {
-    case kGridBusinessKind: return Find(kGridBusiness, number, out);
-    case kGridOrderStatus: return Find(kGridStatus, character, out);
-    case kGridMarket: return Find(kGridMarkets, number, out);
-    case kGridFillKind: return Find(kGridFill, character, out);
+    case kGridBusinessKind: return CodedCell(BusinessKindText(number), BusinessColour(number), out);
+    case kGridOrderStatus: return CodedCell(OrderStatusText(character), 0, out);
+    case kGridMarket: return CodedCell(StockMarketText(number), 0, out);
+    case kGridFillKind: return CodedCell(FillKindText(character), 0, out);
     default: return false;
   }
 }
@@ -110,8 +116,8 @@ bool BuilderCodedText(int code, const char* field, size_t size, const char* reco
   const int character = field && size > 0 ? (unsigned char)field[0] : 0;
   out = Cell();
   switch (code) {
-    case kBuilderFillKind: Find(kGridFill, character, out); return true;
-    case kBuilderOrderState: Find(kGridStatus, character, out); return true;
+    case kBuilderFillKind: CodedCell(FillKindText(character), 0, out); return true;
+    case kBuilderOrderState: CodedCell(OrderStatusText(character), 0, out); return true;
     case kBuilderPositionKind: Find(kBuilderPositions, character, out); return true;
     case kBuilderSideChar:
       if (character == '0') out = Cell{"买", true, kGridRed};

@@ -33,9 +33,10 @@ const char* Lookup(const Coded (&table)[N], int value) {
   return Lookup(table, N, value);
 }
 
-const Coded kBusiness[] = {{3, "ETF申购"},    {4, "ETF赎回"},    {11, "融资买入"},   {12, "融券卖出"},
-                           {13, "买券还券"},  {14, "卖券还款"},  {15, "直接还券"},   {16, "直接还款"},
-                           {21, "担保品划入"}, {22, "担保品划出"}};
+const Coded kBusiness[] = {{1, "买入"},       {2, "卖出"},       {3, "ETF申购"},    {4, "ETF赎回"},
+                           {11, "融资买入"},   {12, "融券卖出"},   {13, "买券还券"},  {14, "卖券还款"},
+                           {15, "直接还券"},   {16, "直接还款"},   {21, "担保品划入"}, {22, "担保品划出"}};
+const Coded kStockMarkets[] = {{1, "深A"}, {2, "沪A"}, {3, "深B"}, {4, "沪B"}, {5, "特转A"}, {6, "特转B"}};
 const Coded kFillKind[] = {{'0', "普通成交"}, {'1', "撤单成交"}, {'2', "废单成交"}};
 const Coded kOrderStatus[] = {{'0', "未报"},     {'1', "正报"}, {'2', "已报"}, {'3', "已报待撤"},
                               {'4', "部成待撤"}, {'5', "部撤"}, {'6', "已撤"}, {'7', "部成"},
@@ -101,7 +102,7 @@ bool FormatCell(int kind, int code, const char* record, int recordSize, int offs
   const int iv = FieldValue<int32_t>(record, recordSize, offset, length);
   const char cv = FieldValue<char>(record, recordSize, offset, length);
   switch (code) {
-    case 31201: SetCell(out, Lookup(kBusiness, iv)); break;
+    case 31201: SetCell(out, iv == 1 || iv == 2 ? "" : Lookup(kBusiness, iv)); break;  // the list's kinds from 3 on
     case 31202: SetCell(out, Lookup(kFillKind, cv)); break;
     case 31203: SetCell(out, Lookup(kOrderStatus, cv)); break;
     case 31204:
@@ -290,6 +291,11 @@ bool FourDecimalKind(const char* kind4, int rule) {
   const std::string kind = FieldText(kind4, 4);
   return kind == "EBS" || (rule == kEbsOrThirty && kind == "30");
 }
+
+const char* BusinessKindText(int kind) { return Lookup(kBusiness, kind); }
+const char* StockMarketText(int market) { return Lookup(kStockMarkets, market); }
+const char* FillKindText(int kind) { return Lookup(kFillKind, kind); }
+const char* OrderStatusText(int status) { return Lookup(kOrderStatus, status); }
 
 bool ServerLinked(int state) { return state != -1 && state != 0 && state != 5 && state != 6; }
 

@@ -297,6 +297,23 @@ TEST(QuerySideWords, EachSideInEachWordSet) {
   }
 }
 
+TEST(QueryCodedTexts, BusinessMarketFillAndStatusTexts) {
+  const struct {
+    const char* (*text)(int);
+    int code;
+    const char* want;
+  } cases[] = {
+      {BusinessKindText, 1, "买入"},        {BusinessKindText, 2, "卖出"},         {BusinessKindText, 4, "ETF赎回"},
+      {BusinessKindText, 12, "融券卖出"},   {BusinessKindText, 22, "担保品划出"}, {BusinessKindText, 5, ""},
+      {BusinessKindText, 0, ""},            {StockMarketText, 1, "深A"},          {StockMarketText, 6, "特转B"},
+      {StockMarketText, 7, ""},             {StockMarketText, 0, ""},             {FillKindText, '0', "普通成交"},
+      {FillKindText, '2', "废单成交"},      {FillKindText, '3', ""},              {OrderStatusText, '0', "未报"},
+      {OrderStatusText, '9', "废单"},       {OrderStatusText, 'a', "待报"},       {OrderStatusText, 'b', "场内拒绝"},
+      {OrderStatusText, 'c', ""},           {OrderStatusText, 0, ""},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(c.want, c.text(c.code)) << c.code;
+}
+
 TEST(QueryMarkets, TradeMarketsBothWaysAndTheShanghaiUnderlyings) {
   const struct {
     int marketType, tradeMarket;

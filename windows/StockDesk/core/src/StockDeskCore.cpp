@@ -1,5 +1,6 @@
 // The stock trade window's portable rules.
 #include "KrStockDeskCore.h"
+#include "KrQueryKitCore.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -165,41 +166,12 @@ bool CodedText(int format, const char* field, size_t size, std::string* text) {
   if (format == 31201 || format == 31202) {
     if (size < 4) return false;
     const int v = IntAt(field, 0);
-    if (format == 31201) {
-      switch (v) {
-        case 1: found = "买入"; break;
-        case 2: found = "卖出"; break;
-        case 3: found = "ETF申购"; break;
-        case 4: found = "ETF赎回"; break;
-        case 11: found = "融资买入"; break;
-        case 12: found = "融券卖出"; break;
-        case 13: found = "买券还券"; break;
-        case 14: found = "卖券还款"; break;
-        case 15: found = "直接还券"; break;
-        case 16: found = "直接还款"; break;
-        case 21: found = "担保品划入"; break;
-        case 22: found = "担保品划出"; break;
-      }
-    } else {
-      static const char* const kMarkets[] = {"深A", "沪A", "深B", "沪B", "特转A", "特转B"};
-      if (v >= 1 && v <= 6) found = kMarkets[v - 1];
-    }
+    found = format == 31201 ? krquery::BusinessKindText(v) : krquery::StockMarketText(v);
   } else if (format == 31203 || format == 31204) {
     if (size < 1) return false;
-    const char c = field[0];
-    if (format == 31203) {
-      if (c == '0') found = "普通成交";
-      if (c == '1') found = "撤单成交";
-      if (c == '2') found = "废单成交";
-    } else {
-      static const char* const kStates[] = {"未报", "正报", "已报", "已报待撤", "部成待撤",
-                                            "部撤", "已撤", "部成", "已成", "废单"};
-      if (c >= '0' && c <= '9') found = kStates[c - '0'];
-      if (c == 'a') found = "待报";
-      if (c == 'b') found = "场内拒绝";
-    }
+    found = format == 31203 ? krquery::FillKindText(field[0]) : krquery::OrderStatusText(field[0]);
   }
-  if (!found) return false;
+  if (!found || !*found) return false;
   *text = found;
   return true;
 }
