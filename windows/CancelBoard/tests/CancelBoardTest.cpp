@@ -252,13 +252,17 @@ TEST_F(CancelBoardTest, AClickedRowBuiltAgainBeforeItIsHandledCancelsTheOrderItS
     grid_->SetGridCtrlData(rows.data(), int(rows.size() / sizeof(CKRStockAnsFun0304)));
     const std::vector<std::string> now = Shown();
     ASSERT_TRUE(now.size() < 2 || now[1] != clicked) << "the second row shows another order now, or none";
+    // The window takes the posted double click now, before anything queued ahead of it (an answer of the
+    // layer's kept query would put the layer's rows back first).
+    const size_t sent = Lines(2).size();
+    MSG m;
+    ASSERT_TRUE(::PeekMessageA(&m, nullptr, WM_KRGRID_DBLCLK, WM_KRGRID_DBLCLK, PM_REMOVE));
+    ::DispatchMessageA(&m);
     if (k.clickedLeaves) {
-      // The window takes the posted double click (what is queued now) and sends nothing: no cancel is logged.
-      const size_t sent = Lines(2).size();
-      PumpFor(0);
       EXPECT_EQ(sent, Lines(2).size()) << "no cancel of another order";
       continue;
     }
+    EXPECT_EQ(sent + 1, Lines(2).size()) << "one cancel sent";
     ASSERT_TRUE(CancelledOnPeer(before + 1, clicked));
     EXPECT_EQ(before + 1, peer_.CountOf(110201));
     for (const std::string& o : shown) {
