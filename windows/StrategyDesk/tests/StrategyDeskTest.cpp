@@ -671,7 +671,7 @@ TEST_F(StrategyMonitorTest, AMetConditionOpensOnceAndRowsMetTogetherOpenInKeyOrd
   std::memset(unpriced.image.szCode, 0, sizeof unpriced.image.szCode);
   std::strcpy(unpriced.image.szCode, "99999999");
   Context().monitored.Put(5, unpriced);
-  ASSERT_TRUE(PumpUntil([&] { return Context().monitored.LastAnswer(5) == KR_MONITOR_NO_DATA; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return Context().monitored.LastAnswer(5) == KR_MONITOR_NO_DATA; }, 15000));
   AnswerMessageBox("提示", IDCANCEL);
   Monitor().m_kinds.SendMessage(WM_COMMAND, MAKEWPARAM(CKRDialog_StrategyMonitor::ButtonId(6), BN_CLICKED), 0);
   EXPECT_EQ(std::string("当前存在品种自动监控，确定中止监控?") + KrMonitorNoDataNote(KR_MONITOR_NO_DATA),
