@@ -148,7 +148,9 @@ TEST(OrderBoxRules, PriceSpinEdgeCases) {
   for (const auto& c : cases) {
     std::string out;
     EXPECT_EQ(c.changes, KrPriceSpin(c.text, c.delta, c.decimals, c.snapshot, c.last, &out)) << c.text << c.delta;
-    if (c.changes) EXPECT_EQ(c.out, out) << c.text << c.delta;
+    if (c.changes) {
+      EXPECT_EQ(c.out, out) << c.text << c.delta;
+    }
   }
 }
 
@@ -165,7 +167,9 @@ TEST(OrderBoxRules, QuantitySpinEdgeCases) {
   for (const auto& c : cases) {
     std::string out;
     EXPECT_EQ(c.changes, KrQuantitySpin(c.text, c.delta, &out)) << c.text << c.delta;
-    if (c.changes) EXPECT_EQ(c.out, out) << c.text << c.delta;
+    if (c.changes) {
+      EXPECT_EQ(c.out, out) << c.text << c.delta;
+    }
   }
 }
 
