@@ -4,6 +4,7 @@
 #include "KrTrendWndCore.h"
 
 #include "KrCivilDate.h"
+#include "KrQueryKitCore.h"
 
 namespace krtrend {
 
@@ -116,7 +117,7 @@ KR_IndicatorBlock IndicatorBlock(const KRMD_struOptionIndicator* rows, int n, co
 }
 
 int OptionPrecision(const KRMD_struOptionBasicInfo& basic, const KRMD_struOptionSnapshot* snapshot) {
-  int p = std::memcmp(basic.szUnderlyingType, "EBS", 4) == 0 ? 4 : 3;
+  int p = krquery::FourDecimalKind(basic.szUnderlyingType, krquery::kEbsOnly) ? 4 : 3;  // "30" has three here
   if (snapshot) p = snapshot->nPrecision;
   return p;
 }

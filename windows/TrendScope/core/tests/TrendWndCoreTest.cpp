@@ -183,6 +183,8 @@ TEST(TrendWndCore, PrecisionDaysAndSavedRecords) {
   EXPECT_EQ(4, OptionPrecision(basic, nullptr));
   std::memcpy(basic.szUnderlyingType, "ASH", 4);
   EXPECT_EQ(3, OptionPrecision(basic, nullptr));
+  std::memcpy(basic.szUnderlyingType, "30", 3);  // four decimals only for "EBS" in the chart
+  EXPECT_EQ(3, OptionPrecision(basic, nullptr));
   KRMD_struOptionSnapshot snap;
   std::memset(&snap, 0, sizeof snap);
   snap.nPrecision = 2;
