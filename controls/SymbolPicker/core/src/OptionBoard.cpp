@@ -1,4 +1,5 @@
 #include "KrOptionBoard.h"
+#include "KrQueryKitCore.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -34,7 +35,7 @@ std::string StrikeText(Rec r, Variant v) {
   uint32_t strike;
   memcpy(&strike, &r->nExercisePrice, sizeof strike);
   const char* type = r->szUnderlyingType;
-  bool four = memcmp(type, "EBS", 4) == 0 || (v == Variant::Dialog && memcmp(type, "30", 3) == 0);
+  const bool four = krquery::FourDecimalKind(type, v == Variant::Dialog ? krquery::kEbsOrThirty : krquery::kEbsOnly);
   char buf[64];
   snprintf(buf, sizeof buf, four ? "%.4f" : "%.3f", strike / 10000.0 + 0.000005);
   return buf;
