@@ -82,6 +82,22 @@ class CancelBoardTest : public KrTradeWindowTest {
     return -1;
   }
 
+  // Rests buy orders (code, quantity, ticks below the bid) on the option account's stock part, then opens the
+  // window and waits until it lists them all. Their order numbers in the order given; empty when one did not
+  // rest or the window did not list them.
+  struct Resting {
+    const char* code;
+    long long qty;
+    int ticksBelow;
+  };
+  std::vector<std::string> OpenWithResting(const std::vector<Resting>& orders) {
+    std::vector<std::string> numbers;
+    for (const Resting& o : orders) {
+      numbers.push_back(PlaceResting(o.code, o.qty, o.ticksBelow));
+      if (numbers.back().empty()) return {};
+    }
+    return Open() && Lists(orders.size()) ? numbers : std::vector<std::string>();
+  }
   // Opens the window by its key; its pane and grid.
   bool Open() {
     if (KR_Init() != 0) return false;
@@ -220,11 +236,7 @@ TEST_F(CancelBoardTest, ListsTheOrdersAndEachSingleCancelPathCancelsOnceWithoutA
 // trade layer is taken in between): the order the clicked row showed is cancelled, not the one the row
 // shows now; an order that has left the list meanwhile is cancelled by no one.
 TEST_F(CancelBoardTest, AClickedRowBuiltAgainBeforeItIsHandledCancelsTheOrderItShowed) {
-  const std::string a = PlaceResting("600000", 100, 3), b = PlaceResting("000001", 200, 4),
-                    c = PlaceResting("600000", 300, 5);
-  ASSERT_FALSE(a.empty() || b.empty() || c.empty());
-  ASSERT_TRUE(Open());
-  ASSERT_TRUE(Lists(3));
+  ASSERT_EQ(3u, OpenWithResting({{"600000", 100, 3}, {"000001", 200, 4}, {"600000", 300, 5}}).size());
   const auto rowsWithout = [&](const std::string& gone) {
     char* recs = nullptr;
     int n = 0;
@@ -265,19 +277,18 @@ TEST_F(CancelBoardTest, AClickedRowBuiltAgainBeforeItIsHandledCancelsTheOrderItS
     EXPECT_EQ(sent + 1, Lines(2).size()) << "one cancel sent";
     ASSERT_TRUE(CancelledOnPeer(before + 1, clicked));
     EXPECT_EQ(before + 1, peer_.CountOf(110201));
-    for (const std::string& o : shown) {
-      if (o != clicked) EXPECT_EQ(0, Cancelled(o)) << o;
-    }
+    for (const std::string& o : shown)
+      if (o != clicked) {
+        EXPECT_EQ(0, Cancelled(o)) << o;
+      }
     ASSERT_TRUE(Lists(shown.size() - 1));
   }
 }
 
 TEST_F(CancelBoardTest, SortedSingleCancelTakesTheShownRowAndCancelAllAsksOnce) {
-  const std::string a = PlaceResting("600000", 100, 3), b = PlaceResting("000001", 500, 4),
-                    c = PlaceResting("600000", 300, 5);
-  ASSERT_FALSE(a.empty() || b.empty() || c.empty());
-  ASSERT_TRUE(Open());
-  ASSERT_TRUE(Lists(3));
+  const std::vector<std::string> placed = OpenWithResting({{"600000", 100, 3}, {"000001", 500, 4}, {"600000", 300, 5}});
+  ASSERT_EQ(3u, placed.size());
+  const std::string &a = placed[0], &b = placed[1], &c = placed[2];
   EXPECT_EQ(1, grid_->GetSortColumn());
 
   // "委托数量" keeps the descending direction: the largest order shows first.
