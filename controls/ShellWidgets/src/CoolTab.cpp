@@ -505,40 +505,50 @@ void CCoolTabCtrl::OnPaint() {
   dc.SelectObject(oldFont);
 }
 
+namespace {
+
+// A tab at the bottom, over its text rectangle r: the active one on the button face from 2 pixels above,
+// then the light blue tab and its white, shadow and black outline. r ends as the caption's rectangle.
+void DrawBottomTab(CDC& dc, CRect& r, BOOL bActive) {
+  if (bActive) {
+    r.top -= 2;
+    dc.FillSolidRect(&r, ::GetSysColor(COLOR_BTNFACE));
+    r.top += 1;
+  } else {
+    r.bottom -= 1;
+  }
+  dc.FillSolidRect(&r, RGB(203, 228, 253));
+  CPen white(PS_SOLID, 1, RGB(255, 255, 255)), black(PS_SOLID, 1, RGB(0, 0, 0)),
+      shadow(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW));
+  CPen* old = dc.SelectObject(&white);
+  dc.MoveTo(r.left, r.top);
+  dc.LineTo(r.left, r.bottom - 1);
+  dc.SelectObject(&shadow);
+  dc.MoveTo(r.left + 1, r.bottom - 2);
+  dc.LineTo(r.left + 1, r.bottom - 1);
+  dc.LineTo(r.right - 1, r.bottom - 1);
+  dc.MoveTo(r.right - 2, r.bottom - 2);
+  dc.LineTo(r.right - 1, r.bottom - 2);
+  dc.LineTo(r.right - 1, r.top - 1);
+  dc.SelectObject(&black);
+  dc.MoveTo(r.left + 2, r.bottom);
+  dc.LineTo(r.right - 2, r.bottom);
+  dc.LineTo(r.right, r.bottom - 2);
+  dc.MoveTo(r.right, r.top);
+  dc.LineTo(r.right, r.bottom - 1);
+  dc.SelectObject(old);
+  r.top -= 1;
+}
+
+}  // namespace
+
 void CCoolTabCtrl::DrawPageItem(CDC& dc, Item* p, BOOL bActive, int nIndex) {
   CRect r(p->rc);
   TEXTMETRICA tm;
   ::GetTextMetricsA(dc.GetSafeHdc(), &tm);
   r.top = r.bottom - tm.tmHeight;
   if (m_nStyle & KR_TAB_BOTTOM) {
-    if (bActive) {
-      r.top -= 2;
-      dc.FillSolidRect(&r, ::GetSysColor(COLOR_BTNFACE));
-      r.top += 1;
-    } else {
-      r.bottom -= 1;
-    }
-    dc.FillSolidRect(&r, RGB(203, 228, 253));
-    CPen white(PS_SOLID, 1, RGB(255, 255, 255)), black(PS_SOLID, 1, RGB(0, 0, 0)),
-        shadow(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW));
-    CPen* old = dc.SelectObject(&white);
-    dc.MoveTo(r.left, r.top);
-    dc.LineTo(r.left, r.bottom - 1);
-    dc.SelectObject(&shadow);
-    dc.MoveTo(r.left + 1, r.bottom - 2);
-    dc.LineTo(r.left + 1, r.bottom - 1);
-    dc.LineTo(r.right - 1, r.bottom - 1);
-    dc.MoveTo(r.right - 2, r.bottom - 2);
-    dc.LineTo(r.right - 1, r.bottom - 2);
-    dc.LineTo(r.right - 1, r.top - 1);
-    dc.SelectObject(&black);
-    dc.MoveTo(r.left + 2, r.bottom);
-    dc.LineTo(r.right - 2, r.bottom);
-    dc.LineTo(r.right, r.bottom - 2);
-    dc.MoveTo(r.right, r.top);
-    dc.LineTo(r.right, r.bottom - 1);
-    dc.SelectObject(old);
-    r.top -= 1;
+    DrawBottomTab(dc, r, bActive);
   } else if (m_nStyle & KR_TAB_TOP) {
     r = CRect(KrTopTabDrawArea(p->rc, tm.tmHeight, nIndex, m_nTopTabLook));
     dc.SetTextColor(RGB(255, 255, 255));
@@ -779,8 +789,7 @@ void CCoolTabCtrl::DrawFramedImageItem(CDC& dc, Item* p, BOOL bActive, int nInde
     g.DrawImage(img, Gdiplus::Rect(r.left, r.top, static_cast<INT>(img->GetWidth()), static_cast<INT>(img->GetHeight())));
   };
   if (m_nStyle & KR_TAB_BOTTOM) {
-    if (bActive) dc.FillSolidRect(CRect(r.left, r.top - 2, r.right, r.bottom), ::GetSysColor(COLOR_BTNFACE));
-    dc.FillSolidRect(&r, RGB(203, 228, 253));
+    DrawBottomTab(dc, r, bActive);  // image tabs at the bottom are the colour tabs' own, outline and all
     dc.SetTextColor(RGB(0, 0, 0));
   } else {
     r.top -= 5;

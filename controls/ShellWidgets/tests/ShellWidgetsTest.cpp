@@ -285,6 +285,45 @@ TEST(TabRects, FlatCaptionCutByWholeCharacters) {
 
 // The flat look: the band of its tab height, the page-change notice to its window, and the special page the
 // owner shows itself.
+TEST_F(ShellWidgetsWindows, FramedImageTabsAtTheBottomDrawTheColourTabsOutline) {
+  KrGdipScope gdip;
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr));
+  CCoolTabCtrl tab;
+  ASSERT_TRUE(tab.Create(CRect(0, 0, 300, 200), &host));
+  tab.SetFramedLook(TRUE);
+  tab.SetStyle(KR_TAB_BOTTOM);
+  tab.SetTabImages(".\\config\\icon\\imag_cx.png", ".\\config\\icon\\imag_cx2.png");
+  CStatic pages[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(pages[i].Create("", WS_CHILD, CRect(0, 0, 10, 10), &tab, 300 + i));
+    tab.AddPage(&pages[i], i == 0 ? "可撤单" : "委托");
+  }
+  tab.SetActivePage(0);
+  tab.Relayout();
+  tab.Invalidate();
+  tab.UpdateWindow();
+  CDC* dc = tab.GetDC();
+  TEXTMETRICA tm;
+  CFont* old = dc->SelectObject(CFont::FromHandle((HFONT)tab.SendMessage(WM_GETFONT)));
+  dc->GetTextMetrics(&tm);
+  dc->SelectObject(old);
+  // The tab's text rectangle runs from its bottom up by the font's height; the inactive tab's black bottom
+  // line is one pixel above the bottom, the active tab's at it; both have their white left edge.
+  for (int i = 0; i < 2; ++i) {
+    const RECT r = tab.GetItem(i)->rc;
+    ASSERT_GT(r.right - r.left, 8) << i;
+    const int bottom = i == 0 ? r.bottom : r.bottom - 1;
+    const int top = i == 0 ? r.bottom - tm.tmHeight - 1 : r.bottom - tm.tmHeight;
+    EXPECT_EQ(RGB(0, 0, 0), dc->GetPixel(r.left + 5, bottom)) << i;
+    EXPECT_EQ(RGB(255, 255, 255), dc->GetPixel(r.left, top + 1)) << i;
+    EXPECT_EQ(RGB(203, 228, 253), dc->GetPixel(r.left + 5, top + 2)) << i;
+  }
+  tab.ReleaseDC(dc);
+  tab.DestroyWindow();
+  host.DestroyWindow();
+}
+
 TEST_F(ShellWidgetsWindows, FlatLookNotifiesAndLeavesTheSpecialPageToItsOwner) {
   KrGdipScope gdip;
   CWnd host;
