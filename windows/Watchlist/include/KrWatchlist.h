@@ -39,14 +39,20 @@ WATCHLIST_API std::vector<struOneselfOption>& KR_WatchOwnList();
 // Forgets the list and its loaded state (tests start from the file again).
 WATCHLIST_API void KR_WatchResetOwnList();
 
-// The tab strip's dark-red look: a 22-pixel strip over pages from 23 pixels down, tabs laid out from 3 pixels
-// in, the -13 宋体 font of normal weight, and a click that changes the page without telling the parent.
+// The tab strip's dark-red look: a 22-pixel strip over pages from 23 pixels down (tabs on top, the watch
+// list's) or under pages that end 22 pixels above the bottom (tabs at the bottom, the strip 6 pixels in from
+// either side), tabs laid out from 3 pixels in, the -13 宋体 font of normal weight, and a click that changes
+// the page without telling the parent.
 class WATCHLIST_API CKR_WatchTabCtrl : public CCoolTabCtrl {
  public:
   enum { kStripHeight = 22, kPageTop = 23 };
-  // Lays the tabs and pages out (in place of the strip's own layout).
+  // Lays the tabs and pages out (in place of the strip's own layout): each tab as wide as its caption and 27
+  // (18 less without an icon), or the strip's width shared equally (KR_TAB_EQUAL). Tabs wider together than
+  // the strip are laid out again from its left edge at the equal share each, one pixel apart.
   void Layout();
   RECT PageArea() const;
+  // The strip as the last layout placed it.
+  RECT StripArea() const { return m_strip; }
 
  protected:
   void DrawPageItem(CDC& dc, Item* p, BOOL bActive, int nIndex) override;
@@ -55,6 +61,8 @@ class WATCHLIST_API CKR_WatchTabCtrl : public CCoolTabCtrl {
   afx_msg void OnSizing(UINT nSide, LPRECT rc);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint pt);
   DECLARE_MESSAGE_MAP()
+
+  RECT m_strip = {0, 0, 0, 0};
 };
 
 // Every cell of the watch grids: a selected row on RGB(14,64,117), dark-red lines around the fixed cells and

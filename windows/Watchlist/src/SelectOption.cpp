@@ -1,6 +1,7 @@
 // The watch-list window: template 6000, the strip and its two pages, the link panel, the colours, the saved
 // state and the column chooser. See KrWatchlist.h.
 #include <cstring>
+#include <vector>
 
 #include "KrGdiPlus.h"
 
@@ -232,7 +233,10 @@ int CKR_WatchTabCtrl::OnCreate(LPCREATESTRUCTA cs) {
 RECT CKR_WatchTabCtrl::PageArea() const {
   RECT rc = {0, 0, 0, 0};
   if (m_hWnd) ::GetClientRect(m_hWnd, &rc);
-  rc.top += kPageTop;
+  if (m_nStyle & KR_TAB_BOTTOM)
+    rc.bottom -= kStripHeight;
+  else
+    rc.top += kPageTop;
   if (rc.bottom < rc.top) rc.bottom = rc.top;
   return rc;
 }
@@ -243,16 +247,39 @@ void CKR_WatchTabCtrl::Layout() {
   CRect strip;
   GetWindowRect(&strip);
   ScreenToClient(&strip);
-  strip.bottom = strip.top + kStripHeight;
+  if (m_nStyle & KR_TAB_BOTTOM) {
+    strip.left += 6;
+    strip.right -= 6;
+    strip.bottom -= 1;
+    strip.top = strip.bottom - kStripHeight;
+  } else {
+    strip.bottom = strip.top + kStripHeight;
+  }
+  m_strip = strip;
   CDC* dc = GetDC();
   CFont* old = m_font.GetSafeHandle() ? dc->SelectObject(&m_font) : nullptr;
-  int x = strip.left + 3;
+  const bool equal = (m_nStyle & KR_TAB_EQUAL) != 0;
+  const int share = strip.Width() / static_cast<int>(m_items.size());
+  std::vector<int> captionWidths;
+  int x = strip.left + 3, total = 0;
   for (Item* p : m_items) {
     // The caption's width and 27, 18 less without an icon.
-    const int width = dc->GetTextExtent(p->strCaption).cx + 27 - (p->hIcon ? 0 : 18);
+    captionWidths.push_back(dc->GetTextExtent(p->strCaption).cx + 27 - (p->hIcon ? 0 : 18));
+    const int width = equal ? share : captionWidths.back();
     p->rc = RECT{x, strip.top, x + width - 1, strip.bottom};
     x += width;
+    total += width;
     if (p->pPage && p->pPage->m_hWnd) p->pPage->MoveWindow(&page, TRUE);
+  }
+  if (!equal && total > strip.Width()) {
+    // Too wide together: again from the strip's left edge, a tab narrower than its caption at the share.
+    x = strip.left;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+      RECT& r = m_items[i]->rc;
+      const int width = r.right - r.left < captionWidths[i] ? share : captionWidths[i];
+      r = RECT{x, strip.top, x + width, strip.bottom};
+      x += width + 1;
+    }
   }
   if (old) dc->SelectObject(old);
   ReleaseDC(dc);
@@ -285,14 +312,16 @@ void CKR_WatchTabCtrl::DrawPageItem(CDC& dc, Item* p, BOOL bActive, int nIndex) 
   dc.GetTextMetrics(&tm);
   const int T = rc.bottom - tm.tmHeight - 4;
   if (nIndex == 0) {
-    // The dark-red base line under the strip, drawn once.
-    CRect client;
-    GetClientRect(&client);
+    // The dark-red base line along the strip's bottom, drawn once.
     CPen line(PS_SOLID, 1, RGB(126, 0, 0));
     CPen* old = dc.SelectObject(&line);
-    dc.MoveTo(client.left, rc.bottom);
-    dc.LineTo(client.right, rc.bottom);
+    dc.MoveTo(m_strip.left, m_strip.bottom);
+    dc.LineTo(m_strip.right, m_strip.bottom);
     dc.SelectObject(old);
+  }
+  if (m_nStyle & KR_TAB_BOTTOM) {  // tabs at the bottom are the shell strip's own
+    CCoolTabCtrl::DrawPageItem(dc, p, bActive, nIndex);
+    return;
   }
   if (bActive) {
     if (nIndex == 0) rc.right += 1;

@@ -52,6 +52,50 @@ int32_t IntAt(const std::string& bytes, size_t at) {
   return v;
 }
 
+// The watch strip laid out on its own, without pages: tabs on top and at the bottom, equal widths, and tabs
+// wider together than the strip.
+class WatchTabStripTest : public KrWindowTest {};
+
+TEST_F(WatchTabStripTest, TabsOnTopAtTheBottomOfEqualWidthAndTooWideForTheStrip) {
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "strip", WS_POPUP | WS_VISIBLE, CRect(0, 0, 640, 240), nullptr, 0));
+  const struct {
+    UINT style;
+    int width;
+    RECT strip;
+    RECT first, second;  // the first two tabs; {} when they follow the captions (checked by their spacing)
+    RECT page;
+  } cases[] = {
+      {KR_TAB_TOP, 600, {0, 0, 600, 22}, {}, {}, {0, 23, 600, 200}},
+      {KR_TAB_BOTTOM, 600, {6, 177, 594, 199}, {}, {}, {0, 0, 600, 178}},
+      {KR_TAB_TOP | KR_TAB_EQUAL, 600, {0, 0, 600, 22}, {3, 0, 202, 22}, {203, 0, 402, 22}, {0, 23, 600, 200}},
+      {KR_TAB_TOP, 60, {0, 0, 60, 22}, {0, 0, 20, 22}, {21, 0, 41, 22}, {0, 23, 60, 200}},  // the equal share
+  };
+  for (const auto& c : cases) {
+    CKR_WatchTabCtrl tabs;
+    ASSERT_TRUE(tabs.Create(CRect(0, 0, c.width, 200), &host));
+    tabs.SetStyle(c.style);  // the strip takes tabs on top when it is made
+    for (const char* caption : {"全部期权", "自选期权", "第三页"}) tabs.AddPage(nullptr, caption);
+    tabs.Layout();
+    const RECT strip = tabs.StripArea(), page = tabs.PageArea();
+    EXPECT_TRUE(::EqualRect(&c.strip, &strip)) << c.style << ": " << strip.left << "," << strip.top << ","
+                                                 << strip.right << "," << strip.bottom;
+    EXPECT_TRUE(::EqualRect(&c.page, &page)) << c.style << ": " << page.top << "," << page.bottom;
+    const RECT t0 = tabs.GetItem(0)->rc, t1 = tabs.GetItem(1)->rc;
+    if (c.first.right) {
+      EXPECT_TRUE(::EqualRect(&c.first, &t0)) << c.style << "/" << c.width << ": " << t0.left << "," << t0.right;
+      EXPECT_TRUE(::EqualRect(&c.second, &t1)) << c.style << "/" << c.width << ": " << t1.left << "," << t1.right;
+    } else {
+      EXPECT_EQ(c.strip.left + 3, t0.left) << c.style;
+      EXPECT_EQ(c.strip.top, t0.top) << c.style;
+      EXPECT_EQ(c.strip.bottom, t0.bottom) << c.style;
+      EXPECT_EQ(t0.right + 1, t1.left) << c.style;
+    }
+    tabs.DestroyWindow();
+  }
+  host.DestroyWindow();
+}
+
 class WatchlistTest : public KrTradeWindowTest {
  protected:
   std::string Plugins() override { return "Watchlist\n"; }
