@@ -8,48 +8,14 @@
 #include <set>
 
 #include "KrWindowKeys.h"
+#include "ProgramDriver.h"
 
 namespace {
 
 using shell_test::StartupTest;
 using shell_test::TestParts;
 using skin_test::BinFolder;
-
-std::string SmokeShot(const char* name) {
-  std::string dir = KrPathJoin(BinFolder(), "screenshots");
-  ::CreateDirectoryA(dir.c_str(), nullptr);
-  dir = KrPathJoin(dir, "smoke");
-  ::CreateDirectoryA(dir.c_str(), nullptr);
-  return KrPathJoin(dir, name);
-}
-
-std::string Shipped(const char* file) { return KrPathJoin(BinFolder(), "config", file); }
-
-std::string Profile(const std::string& path, const char* section, const char* key) {
-  char buf[256] = {};
-  ::GetPrivateProfileStringA(section, key, "", buf, sizeof buf, path.c_str());
-  return buf;
-}
-
-// The demo account and its password, from the shipped peer's settings (nowhere else).
-struct Demo {
-  std::string account, password;
-};
-Demo ShippedDemo() {
-  const std::string ini = Shipped("QuorvanePeer.ini");
-  return {Profile(ini, "Demo", "Account"), Profile(ini, "Peer", "Password")};
-}
-
-std::string ReadAll(const std::string& path) {
-  std::string bytes;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (f == nullptr) return bytes;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-  fclose(f);
-  return bytes;
-}
+using namespace program_run;
 
 // The files below folder (or the file itself) written at or after since.
 void FilesWrittenSince(const std::string& path, const FILETIME& since, std::vector<std::string>& out) {
@@ -89,16 +55,6 @@ FILETIME Now() {
   return ft;
 }
 
-double MsSince(ULONGLONG start) { return static_cast<double>(::GetTickCount64() - start); }
-
-const KR_WndKeyInfo* KeyOf(int group, int wndId) {
-  for (int i = 0; i < KR_WND_KEY_COUNT; ++i)
-    if (KR_WND_KEYS[i].wndId == wndId && (group == 0 || KR_WND_KEYS[i].group == group)) return &KR_WND_KEYS[i];
-  return nullptr;
-}
-
-// The in-process road's watchdog: a step that fails leaves a modal window of the road running; every
-// period the watchdog ends the current one (the login by its close button, the frame confirmed without
 // saving) and notes that it had to.
 struct RoadWatchdog {
   static CDlg_Login* login;
@@ -306,154 +262,6 @@ TEST_F(SmokeTest, InProcessRoad) {
 
 // ---- the real programs
 
-// A child process of the program folder whose output goes to a file and whose input is a pipe; ended by
-// its handle in every outcome.
-class Child {
- public:
-  ~Child() { End(); }
-  bool Start(const std::string& commandLine, const std::string& outFile) {
-    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-    HANDLE out = ::CreateFileA(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE inRead = nullptr;
-    if (out == INVALID_HANDLE_VALUE || !::CreatePipe(&inRead, &m_in, &sa, 0)) return false;
-    ::SetHandleInformation(m_in, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = inRead;
-    si.hStdOutput = out;
-    si.hStdError = out;
-    std::string line = commandLine;
-    const std::string folder = BinFolder();
-    BOOL ok = ::CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &si, &m_pi);
-    ::CloseHandle(inRead);
-    ::CloseHandle(out);
-    m_out = outFile;
-    return ok != FALSE;
-  }
-  // Waits up to ms for the process to end; true when it has.
-  bool WaitEnd(DWORD ms) const { return m_pi.hProcess != nullptr && ::WaitForSingleObject(m_pi.hProcess, ms) == WAIT_OBJECT_0; }
-  DWORD ExitCode() const {
-    DWORD code = STILL_ACTIVE;
-    ::GetExitCodeProcess(m_pi.hProcess, &code);
-    return code;
-  }
-  DWORD Pid() const { return m_pi.dwProcessId; }
-  // Waits until the program waits for input with nothing left to do (its windows drawn).
-  void WaitIdle(DWORD ms) const { ::WaitForInputIdle(m_pi.hProcess, ms); }
-  std::string Output() const { return ReadAll(m_out); }
-  const std::string& OutFile() const { return m_out; }
-  void Input(const char* text) {
-    DWORD n = 0;
-    if (m_in != nullptr) ::WriteFile(m_in, text, static_cast<DWORD>(strlen(text)), &n, nullptr);
-  }
-  void End() {
-    if (m_in != nullptr) ::CloseHandle(m_in);
-    m_in = nullptr;
-    if (m_pi.hProcess == nullptr) return;
-    if (!WaitEnd(0)) ::TerminateProcess(m_pi.hProcess, 99);
-    ::WaitForSingleObject(m_pi.hProcess, 10000);
-    ::CloseHandle(m_pi.hProcess);
-    ::CloseHandle(m_pi.hThread);
-    m_pi = PROCESS_INFORMATION();
-  }
-
- private:
-  PROCESS_INFORMATION m_pi = {};
-  HANDLE m_in = nullptr;
-  std::string m_out;
-};
-
-// The visible top-level windows of a process with their captions.
-std::vector<std::pair<HWND, std::string>> WindowsOfProcess(DWORD pid) {
-  struct List {
-    DWORD pid;
-    std::vector<std::pair<HWND, std::string>> windows;
-  } list = {pid, {}};
-  ::EnumWindows(
-      [](HWND h, LPARAM l) -> BOOL {
-        List* ls = reinterpret_cast<List*>(l);
-        DWORD owner = 0;
-        ::GetWindowThreadProcessId(h, &owner);
-        char text[128] = {};
-        ::GetWindowTextA(h, text, sizeof text);
-        if (owner == ls->pid && ::IsWindowVisible(h)) ls->windows.push_back({h, text});
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&list));
-  return list.windows;
-}
-
-// The visible top-level window of the process with that caption.
-HWND WindowOf(DWORD pid, const char* caption) {
-  for (const auto& w : WindowsOfProcess(pid))
-    if (w.second == caption) return w.first;
-  return nullptr;
-}
-
-// The captions of the process's windows, for failure messages; a picture of the screen goes beside the
-// smoke's screenshots.
-std::string WindowsOf(DWORD pid) {
-  std::string text = "; the client's windows:";
-  for (const auto& w : WindowsOfProcess(pid)) text += " [" + w.second + "]";
-  KrWindowTest::SaveScreenshot(::GetDesktopWindow(), SmokeShot("Programs_Failed.png").c_str());
-  return text;
-}
-
-// The login's edit windows: the editable plain one (the account) and the password one.
-void LoginEdits(HWND login, HWND& account, HWND& password) {
-  struct Edits {
-    HWND account, password;
-  } edits = {nullptr, nullptr};
-  ::EnumChildWindows(
-      login,
-      [](HWND h, LPARAM l) -> BOOL {
-        Edits* e = reinterpret_cast<Edits*>(l);
-        char cls[32] = {};
-        ::GetClassNameA(h, cls, sizeof cls);
-        if (_stricmp(cls, "Edit") != 0 || !::IsWindowVisible(h)) return TRUE;
-        const LONG style = ::GetWindowLongA(h, GWL_STYLE);
-        if (style & ES_PASSWORD)
-          e->password = h;
-        else if (!(style & ES_READONLY) && e->account == nullptr)
-          e->account = h;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&edits));
-  account = edits.account;
-  password = edits.password;
-}
-
-// Whether the window's place on the screen shows something else than black: the program has painted it.
-bool PaintedOnScreen(HWND h) {
-  RECT rc;
-  if (!::GetWindowRect(h, &rc)) return false;
-  HDC screen = ::GetDC(nullptr);
-  bool painted = false;
-  for (int i = 1; i < 8 && !painted; ++i) {
-    COLORREF c = ::GetPixel(screen, rc.left + (rc.right - rc.left) * i / 8, rc.top + (rc.bottom - rc.top) / 2);
-    painted = c != CLR_INVALID && c != RGB(0, 0, 0);
-  }
-  ::ReleaseDC(nullptr, screen);
-  return painted;
-}
-
-// Waits for cond while the process runs, up to ms; the wait itself is on the process handle.
-bool WaitWhileRunning(const Child& c, const std::function<bool()>& cond, DWORD ms) {
-  const ULONGLONG end = ::GetTickCount64() + ms;
-  while (!cond()) {
-    if (::GetTickCount64() >= end || c.WaitEnd(20)) return cond();
-  }
-  return true;
-}
-
-// A picture of another process's window once it has painted itself (read from the screen as it is).
-void ShootProgramWindow(const Child& c, HWND h, const char* name) {
-  EXPECT_TRUE(WaitWhileRunning(c, [&] { return PaintedOnScreen(h); }, 10000)) << name << " not painted";
-  EXPECT_TRUE(KrWindowTest::SaveScreenshot(h, SmokeShot(name).c_str(), false)) << name;
-}
-
 // Real programs: the peer and the client of the program folder under the shipped configuration, the login
 // found by its caption and filled through its edit windows, Enter pressed, the frame's caption awaited, the
 // frame closed and the exit dialog's OK pressed; exit code 0 and a layout file written.
@@ -461,54 +269,15 @@ TEST_F(SmokeTest, RealPrograms) {
   const Demo demo = ShippedDemo();
   ASSERT_FALSE(demo.account.empty());
   ASSERT_FALSE(demo.password.empty());
-  HANDLE other = ::OpenMutexA(SYNCHRONIZE, FALSE, "Quorvane");
-  if (other != nullptr) ::CloseHandle(other);
-  ASSERT_EQ(other, nullptr) << "another Quorvane.exe runs under this Wine prefix: the smoke needs it closed";
   const std::string logs = FreshTempFolder("kr_smoke_run");
   const FILETIME since = Now();
-
-  Child peer;
-  ASSERT_TRUE(peer.Start("QuorvanePeer.exe config\\QuorvanePeer.ini", KrPathJoin(logs, "peer.txt")));
-  KR_PeerConfig cfg;
-  KR_PeerDefaultConfig(&cfg);
-  ASSERT_EQ(KR_PeerLoadConfig(Shipped("QuorvanePeer.ini").c_str(), &cfg), 0);
-  const std::string listening = "trade " + std::string(cfg.address) + ":" + std::to_string(cfg.tradePort);
-  ASSERT_TRUE(WaitWhileRunning(peer, [&] { return peer.Output().find(listening) != std::string::npos; }, 30000))
-      << "QuorvanePeer.exe is not listening on the shipped ports (is another peer running on this machine?): "
-      << peer.Output();
-
-  Child client;
-  const ULONGLONG started = ::GetTickCount64();
-  ASSERT_TRUE(client.Start("Quorvane.exe", KrPathJoin(logs, "client.txt")));
-  HWND login = nullptr;
-  ASSERT_TRUE(WaitWhileRunning(client, [&] { return (login = WindowOf(client.Pid(), "期权登录")) != nullptr; }, 30000))
-      << "no login dialog; the client's exit code " << client.ExitCode();
-  const double toLogin = MsSince(started);
-  client.WaitIdle(5000);
-  HWND account = nullptr, password = nullptr;
-  ASSERT_TRUE(WaitWhileRunning(client, [&] { LoginEdits(login, account, password); return account && password; }, 5000));
-  ::SendMessageA(account, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(demo.account.c_str()));
-  ::SendMessageA(password, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(demo.password.c_str()));
-  ShootProgramWindow(client, login, "Programs1_Login.png");
-
-  // Enter sends the login once the dialog has its trade link; until then it says so and keeps the
-  // fields, and the user presses again. A sent login locks and empties the password field.
-  ULONGLONG pressed = 0;
-  // (Another process's edit text is read by message: GetWindowText does not ask the window.)
-  auto sent = [&] {
-    return !::IsWindow(password) || !::IsWindowEnabled(password) || ::SendMessageA(password, WM_GETTEXTLENGTH, 0, 0) == 0;
-  };
-  for (int i = 0; i < 60 && !sent(); ++i) {
-    pressed = ::GetTickCount64();
-    ::PostMessageA(password, WM_KEYDOWN, VK_RETURN, 1);
-    ::PostMessageA(password, WM_KEYUP, VK_RETURN, 0xC0000001);
-    WaitWhileRunning(client, sent, 500);
-  }
-  ASSERT_TRUE(sent()) << "the login was never sent" << WindowsOf(client.Pid());
-  HWND frame = nullptr;
-  ASSERT_TRUE(WaitWhileRunning(client, [&] { return (frame = WindowOf(client.Pid(), "衍生品交易台")) != nullptr; }, 30000))
-      << "no main frame after the login" << WindowsOf(client.Pid());
-  const double toFrame = MsSince(pressed);
+  ProgramRun run;
+  StartAndLogIn(run, demo, logs);
+  if (HasFatalFailure()) return;
+  Child& peer = run.peer;
+  Child& client = run.client;
+  const HWND frame = run.frame;
+  const double toLogin = run.toLogin, toFrame = run.toFrame;
   printf("smoke: program start to login shown %.0f ms, login press to frame shown %.0f ms\n", toLogin, toFrame);
   RecordProperty("StartToLoginMs", static_cast<int>(toLogin));
   RecordProperty("PressToFrameMs", static_cast<int>(toFrame));
