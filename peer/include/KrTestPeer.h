@@ -290,6 +290,10 @@ class PEERCORE_API CKR_TestPeer {
   void Mute(int funNo, bool muted = true);
   // The next request of a function drops its connection at the given point (KR_PEER_DROP_*).
   void DropAt(int funNo, int point);
+  // The next request of a function of several rows, answered row by row as always under its pack id, fails
+  // at the part of row failedPart (from 1): that part is a failure with this code and text, and no part
+  // follows it, as a server that fails midway through an answer.
+  void FailPartOfNext(int funNo, int failedPart, int code, const char* text);
   // Holds the answers of a function until Release; Release sends them in order and stops holding. The
   // number of answers sent.
   void Hold(int funNo);

@@ -29,6 +29,9 @@ struct PeerFunctionCommands {
   std::string failText;
   int dropAt = KR_PEER_DROP_NONE;
   bool held = false;
+  int failedPart = 0;  // FailPartOfNext: the row whose part fails (0: none)
+  int partCode = 0;
+  std::string partText;
 };
 
 // An answer kept back while its function is held.

@@ -291,6 +291,7 @@ PeerFunctionCommands TakeCommands(KR_PeerCore& c, int funNo) {
     if (!f.muted) {
       f.failNext = false;
       f.dropAt = KR_PEER_DROP_NONE;
+      f.failedPart = 0;
     }
   }
   return now;
@@ -332,6 +333,11 @@ void Serve(KR_PeerCore& c, __int64 connId, int service, __int64 packId, int funN
       std::snprintf(text, sizeof text, "暂不支持功能号%d", funNo);
       PeerError(a, funNo, KR_PEER_ERR_UNSERVED, text);
     }
+  }
+  if (cmd.failedPart >= 1 && static_cast<size_t>(cmd.failedPart) <= answers.size()) {
+    // The row's part fails and ends the answer.
+    PeerError(answers[cmd.failedPart - 1], funNo, cmd.partCode, cmd.partText.c_str());
+    answers.resize(cmd.failedPart);
   }
   if (cmd.dropAt == KR_PEER_DROP_AFTER_EXEC) {
     CountServed(c, funNo);
@@ -904,6 +910,14 @@ void CKR_TestPeer::Mute(int funNo, bool muted) {
 void CKR_TestPeer::DropAt(int funNo, int point) {
   std::lock_guard<std::mutex> lock(m_core->cmdMx);
   m_core->commands[funNo].dropAt = point;
+}
+
+void CKR_TestPeer::FailPartOfNext(int funNo, int failedPart, int code, const char* text) {
+  std::lock_guard<std::mutex> lock(m_core->cmdMx);
+  PeerFunctionCommands& f = m_core->commands[funNo];
+  f.failedPart = failedPart;
+  f.partCode = code;
+  f.partText = text ? text : "";
 }
 
 void CKR_TestPeer::Hold(int funNo) {

@@ -104,10 +104,14 @@ class QUERYKIT_API CKR_QueryPaneBase : public CWnd {
   // The first market server of a type (10213 option, 10211 stock); -1 when none.
   static int FindMarketServer(int type);
 
-  // Takes a trade answer whose head copy is wParam: only when its result is 0 and its function is funNo;
-  // then reads its rows (KR_GetAns with the head's pack id into the pane's reused buffer). The row count
-  // (0 when the answer has none), or -1 when the answer is not the pane's.
+  // Takes a trade answer whose head copy is wParam when its function is funNo: reads its rows (KR_GetAns with
+  // the head's pack id into the pane's reused buffer). The row count (0 when the answer has none), or -1 when
+  // the answer is not the pane's or failed without rows. A failed answer with rows (a later part failed after
+  // the first ones came), or a failure of the answer whose rows the pane shows, gives those rows and tells
+  // the trader once per answer that the list is incomplete ("查询结果不完整: " and the answer's text).
   int TakeAnswer(WPARAM wParam, int funNo);
+  // The pack id of the last answer that told the trader its list is incomplete (0 when none did).
+  __int64 IncompleteAnswer() const { return m_nIncompletePack; }
   // Reads the current rows of a query the trade data layer keeps (KR_GetAns with pack id 0) into the same
   // buffer. The row count (0 when none).
   int ReadKeptRows(int funNo);
@@ -126,6 +130,8 @@ class QUERYKIT_API CKR_QueryPaneBase : public CWnd {
   // Places the list at (left + 1, top), width - 2, full height, and shows it.
   virtual void PlaceList();
   int ReadRows(int funNo, __int64 packId);
+  // Logs a failed answer whose rows are shown and tells the trader, once per answer, in a message box.
+  void ReportIncomplete(const __KR_AnsHead_Normal& head);
 
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnWindowPosChanged(WINDOWPOS* pPos);
@@ -139,6 +145,8 @@ class QUERYKIT_API CKR_QueryPaneBase : public CWnd {
   int m_nAnswerBytes;
   int m_nAnswerRows;
   int m_nRowSize;  // the list's record size
+  __int64 m_nShownPack = 0;       // the answer whose rows the buffer holds
+  __int64 m_nIncompletePack = 0;  // the last answer reported incomplete
 };
 
 // ---- order-row helpers --------------------------------------------------------------------------------

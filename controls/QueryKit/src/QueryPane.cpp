@@ -2,10 +2,12 @@
 #include <cstring>
 
 #include <mutex>
+#include <string>
 #include "KrQueryKit.h"
 #include "KrQuoteStore.h"
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
+#include "LogSink.h"
 
 IMPLEMENT_DYNCREATE(CKR_QueryPaneBase, CWnd)
 
@@ -78,8 +80,38 @@ int CKR_QueryPaneBase::TakeAnswer(WPARAM wParam, int funNo) {
   if (!wParam) return -1;
   __KR_AnsHead_Normal head;
   std::memcpy(&head, reinterpret_cast<const void*>(wParam), sizeof head);  // the head is the layer's: copied
-  if (head.nResult != 0 || head.nFunNo != funNo || m_nServer < 0) return -1;
-  return ReadRows(funNo, head.nPackId);
+  if (head.nFunNo != funNo || m_nServer < 0) return -1;
+  const __int64 packId = head.nPackId;
+  if (head.nResult == 0) {
+    const int count = ReadRows(funNo, packId);
+    m_nShownPack = packId;
+    return count;
+  }
+  // A failure: the rows of the parts that came before it (with the head, or already taken under the same
+  // pack id) are shown, never as a complete list. A kept query's notice (pack id 0) names no answer.
+  if (packId == 0) return -1;
+  const bool shown = packId == m_nShownPack;
+  const int shownRows = m_nAnswerRows;
+  int count = ReadRows(funNo, packId);  // also frees the layer's copy of the failed answer
+  if (count <= 0) {
+    m_nAnswerRows = shownRows;  // an empty read leaves the buffer as it was
+    if (!shown) return -1;      // failed as a whole: the pane's list stays as it is
+    count = shownRows;
+  }
+  m_nShownPack = packId;
+  ReportIncomplete(head);
+  return count;
+}
+
+void CKR_QueryPaneBase::ReportIncomplete(const __KR_AnsHead_Normal& head) {
+  const __int64 packId = head.nPackId;
+  const std::string text = std::string(head.szResult, strnlen(head.szResult, sizeof head.szResult));
+  if (packId == m_nIncompletePack) return;  // told once per answer
+  m_nIncompletePack = packId;
+  KR_AddLogInfo(50001, 6, "函数名:%s 代码行号:%d 错误日志:查询结果不完整[%d][%s]", "CKR_QueryPaneBase::TakeAnswer",
+                __LINE__, (int)head.nFunNo, text.c_str());
+  const std::string tip = "查询结果不完整: " + text;
+  MessageBox(tip.c_str(), "提示", MB_OK | MB_ICONWARNING);
 }
 
 int CKR_QueryPaneBase::ReadRows(int funNo, __int64 packId) {

@@ -362,6 +362,51 @@ TEST_F(QueryDeckTallyTest, WithoutTheTradeServerTheExercisePaneRetriesOnItsTimer
   host.DestroyWindow();
 }
 
+// An answer whose later part fails (a request of two rows, answered row by row; the second row's part a
+// failure): the assignment pane keeps the rows of the first part and tells the trader once that the list is
+// incomplete, with the peer's text; its next query, answered whole, is told of nothing.
+TEST_F(QueryDeckTallyTest, AnAssignmentListWhoseLaterPartFailedKeepsItsRowsAndSaysItIsIncomplete) {
+  CKROptionAnsFun0308 a;
+  std::memset(&a, 0, sizeof a);
+  a.nMarket = 12;
+  std::strcpy(a.szContractCode, kTallyCall);
+  a.llExerciseQty = 2;
+  ASSERT_TRUE(peer_.SetExerciseAssignments("10000003", &a, 1));
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(60, 60, 900, 400), nullptr, 0));
+  CKRWnd_QueryBeExerciseDesignate exercise;
+  ASSERT_TRUE(exercise.Create(nullptr, "行权指派", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &host, 1));
+  CKR_ListQueryTrade& list = exercise.List();
+  ASSERT_TRUE(PumpUntil([&] { return list.GetListItems() == 1; }, 15000)) << "the pane's own query";
+  const auto boxes = [&](size_t from) {
+    std::vector<std::string> texts;
+    for (size_t i = from; i < ModalLog().size(); ++i)
+      if (ModalLog()[i].kind == AFX_MODAL_MESSAGEBOX) texts.push_back(ModalLog()[i].text);
+    return texts;
+  };
+
+  size_t modals = ModalLog().size();
+  list.SetListDataPiont(nullptr, 0);
+  peer_.FailPartOfNext(140308, 2, -72, "行权指派查询中断");
+  AnswerMessageBox("提示", IDOK);
+  CKROptionReqFun0302 rows[2] = {exercise.RequestRow(), exercise.RequestRow()};
+  int counts[1] = {2}, sizes[1] = {(int)sizeof rows[0]};
+  ASSERT_TRUE(exercise.SendTradeRequest(140308, reinterpret_cast<char*>(rows), 2, counts, 1, sizes, 1));
+  ASSERT_TRUE(PumpUntil([&] { return !boxes(modals).empty(); }, 15000))
+      << "no tip of an incomplete list; rows shown " << list.GetListItems();
+  EXPECT_EQ("查询结果不完整: 行权指派查询中断", boxes(modals)[0]);
+  ASSERT_TRUE(PumpUntil([&] { return list.GetListItems() == 1; }, 15000)) << "the first part's rows stay";
+  EXPECT_EQ(kTallyCall, Cell(list, 0, 1));
+
+  modals = ModalLog().size();
+  const long asked = peer_.CountOf(140308);
+  exercise.SendMessage(CKRWnd_QueryBeExerciseDesignate::kCmdRefresh);
+  ASSERT_TRUE(peer_.WaitCount(140308, asked + 1, 15000));
+  ASSERT_TRUE(PumpUntil([&] { return list.GetListItems() == 1; }, 15000));
+  EXPECT_TRUE(boxes(modals).empty()) << "a complete list is told of nothing";
+  host.DestroyWindow();
+}
+
 // The statistics pane's expected line and total for fills of qty[i] at price[i], valued at last.
 struct Expect {
   long long qty = 0, avg = 0;
