@@ -165,15 +165,7 @@ void CQXRapidOrderPad::FindServers() {
 }
 
 void CQXRapidOrderPad::LoadCodeTable() {
-  char* rows = nullptr;
-  int count = 0;
-  m_codes.clear();
-  if (KR_RADorivuGetMaintianData(m_nMarketServer, 1010, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) == 0 && rows &&
-      count > 0) {
-    const CKRDCM_struStockMarketCode* r = reinterpret_cast<const CKRDCM_struStockMarketCode*>(rows);
-    m_codes.assign(r, r + count);
-  }
-  delete[] rows;
+  m_codes = KrStockCodeList(m_nMarketServer);
 }
 
 void CQXRapidOrderPad::LoadKeys() {

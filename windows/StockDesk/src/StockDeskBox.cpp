@@ -182,15 +182,7 @@ BOOL CKRDialog_NormalTrade::OnInitDialog() {
 }
 
 void CKRDialog_NormalTrade::LoadCodeList() {
-  m_codes.clear();
-  char* rows = nullptr;
-  int count = 0;
-  if (KR_RADorivuGetMaintianData(m_nMarketServer, 1010, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) == 0 && rows &&
-      count > 0) {
-    const CKRDCM_struStockMarketCode* r = reinterpret_cast<const CKRDCM_struStockMarketCode*>(rows);
-    m_codes.assign(r, r + count);
-  }
-  delete[] rows;
+  m_codes = KrStockCodeList(m_nMarketServer);
 }
 
 void CKRDialog_NormalTrade::LoadServers() {

@@ -443,13 +443,7 @@ void CKR_TradeDialog::FindMarket() {
 
 void CKR_TradeDialog::LoadCodeList() {
   if (m_hMarket == -1 || !m_codes.empty()) return;
-  char* rows = nullptr;
-  int count = 0;
-  if (KR_RADorivuGetMaintianData(m_hMarket, 1010, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) == 0 && rows &&
-      count > 0)
-    m_codes.assign(reinterpret_cast<CKRDCM_struStockMarketCode*>(rows),
-                   reinterpret_cast<CKRDCM_struStockMarketCode*>(rows) + count);
-  delete[] rows;
+  m_codes = KrStockCodeList(m_hMarket);
   if (!m_codes.empty() && m_editCode.GetDropDown())
     m_editCode.GetDropDown()->SetCodeList(m_codes.data(), (int)m_codes.size());
 }

@@ -103,3 +103,5 @@ std::string KrStockTradeServerRefusal(int serverId);
 std::string KrStockMarketServerRefusal(int handle);
 // The stock market server (type 10211) of the market data layer; -1 when none.
 int KrStockFindMarketServer();
+// The stock code list (kind 1010) the market server keeps; empty while it has none (or for -1).
+std::vector<CKRDCM_struStockMarketCode> KrStockCodeList(int marketServer);

@@ -32,6 +32,19 @@ std::string KrStockMarketServerRefusal(int handle) {
   return std::string();
 }
 
+std::vector<CKRDCM_struStockMarketCode> KrStockCodeList(int marketServer) {
+  std::vector<CKRDCM_struStockMarketCode> codes;
+  char* rows = nullptr;
+  int count = 0;
+  if (KR_RADorivuGetMaintianData(marketServer, 1010, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) == 0 && rows &&
+      count > 0) {
+    const CKRDCM_struStockMarketCode* r = reinterpret_cast<const CKRDCM_struStockMarketCode*>(rows);
+    codes.assign(r, r + count);
+  }
+  delete[] rows;
+  return codes;
+}
+
 int KrStockFindMarketServer() {
   CKRRADorivuServerAccountInfo* list = nullptr;
   int count = 0;
