@@ -89,9 +89,11 @@ bool AppendGroup(__KR_AnsHead_Normal* dstHead, char*& dst, int64_t& cap, int g, 
 
 // A failed later part makes the whole answer fail: the joint head takes the first failure's code and text
 // (the rows of the parts before it stay, so the answer reads as incomplete, never as a complete success).
+// A failed part that brings rows of its own (an order's refused row) leaves its failure to those rows, which
+// windows judge one by one; only a part that failed without rows is a failure of the answer itself.
 // Whether dst took a failure it did not have.
-bool TakeFailure(__KR_AnsHead_Normal* dst, const __KR_AnsHead_Normal* src) {
-  if (!dst || !src || src->nResult == 0 || dst->nResult != 0) return false;
+bool TakeFailure(__KR_AnsHead_Normal* dst, const __KR_AnsHead_Normal* src, bool srcHasRows = false) {
+  if (!dst || !src || srcHasRows || src->nResult == 0 || dst->nResult != 0) return false;
   dst->nResult = src->nResult;
   std::memcpy(dst->szResult, src->szResult, sizeof dst->szResult);
   dst->szResult[sizeof dst->szResult - 1] = 0;
@@ -178,8 +180,9 @@ struct CKR_AnsRoad::State {
   void Run(int q);
   // Joins, routes and frees one batch, then purges when due.
   void HandOn(std::vector<KR_struAnsPack*>& batch, std::vector<KR_struAnsPack*>& kept, std::vector<int64_t>& caps);
-  void Join(std::vector<KR_struAnsPack*>& batch, std::vector<KR_struAnsPack*>& kept, std::vector<int64_t>& caps);
-  void Store(KR_struAnsPack* p, int64_t* caps);
+  void Join(std::vector<KR_struAnsPack*>& batch, std::vector<KR_struAnsPack*>& kept, std::vector<int64_t>& caps,
+            std::vector<char>& bare);
+  void Store(KR_struAnsPack* p, int64_t* caps, bool bareFailure);
   int Purge();
   void FreeAll();
 };
@@ -353,14 +356,15 @@ void CKR_AnsRoad::State::Run(int q) {
 
 void CKR_AnsRoad::State::HandOn(std::vector<KR_struAnsPack*>& batch, std::vector<KR_struAnsPack*>& kept,
                                 std::vector<int64_t>& caps) {
-  Join(batch, kept, caps);
+  std::vector<char> bare;
+  Join(batch, kept, caps, bare);
   for (size_t i = 0; i < kept.size(); ++i) {
     KR_struAnsPack* p = kept[i];
     if (policy.onRetained) policy.onRetained(p);
     if (!p->hWnd) {
       if (policy.deliverOwn) policy.deliverOwn(p);
     } else {
-      Store(p, &caps[i * kGroups]);
+      Store(p, &caps[i * kGroups], bare[i] != 0);
     }
     DeletePack(p);
   }
@@ -380,9 +384,10 @@ void CKR_AnsRoad::State::HandOn(std::vector<KR_struAnsPack*>& batch, std::vector
 }
 
 // Joins the parts of one answer within a batch; kept receives the envelopes to deliver in arrival order,
-// caps their array capacities (kGroups per envelope). Dropped envelopes are freed here.
+// caps their array capacities (kGroups per envelope), bare whether each envelope's failure came from a part
+// that failed without rows of its own. Dropped envelopes are freed here.
 void CKR_AnsRoad::State::Join(std::vector<KR_struAnsPack*>& batch, std::vector<KR_struAnsPack*>& kept,
-                              std::vector<int64_t>& caps) {
+                              std::vector<int64_t>& caps, std::vector<char>& bare) {
   std::unordered_map<JoinKey, size_t, JoinKeyHash> index;
   const bool single = batch.size() == 1;
   for (KR_struAnsPack* p : batch) {
@@ -392,15 +397,16 @@ void CKR_AnsRoad::State::Join(std::vector<KR_struAnsPack*>& batch, std::vector<K
       auto ins = index.emplace(key, at);
       if (!ins.second) at = ins.first->second;
     }
+    const bool hasRows = p->pItems[0] && GroupBytes(p->pHead, 0) > 0;
     if (at == kept.size()) {
       kept.push_back(p);
+      bare.push_back(p->pHead->nResult != 0 && !hasRows);
       caps.resize(caps.size() + kGroups);
       InitCaps(p, &caps[at * kGroups]);
       continue;
     }
     // A further part of a kept answer.
     KR_struAnsPack* k = kept[at];
-    const bool hasRows = p->pItems[0] && GroupBytes(p->pHead, 0) > 0;
     if (hasRows && policy.appends && !policy.appends(p->pHead->nFunNo)) {
       kept[at] = p;  // the later answer replaces the earlier one (and keeps a failure it had)
       TakeFailure(p->pHead, k->pHead);
@@ -408,7 +414,7 @@ void CKR_AnsRoad::State::Join(std::vector<KR_struAnsPack*>& batch, std::vector<K
       DeletePack(k);
       continue;
     }
-    TakeFailure(k->pHead, p->pHead);
+    if (TakeFailure(k->pHead, p->pHead, hasRows)) bare[at] = 1;
     // A part without rows in a joined group adds nothing there; the part itself goes.
     for (int g = 0; g < policy.joinGroups; ++g)
       AppendGroup(k->pHead, k->pItems[g], caps[at * kGroups + g], g, p->pHead, p->pItems[g]);
@@ -416,7 +422,7 @@ void CKR_AnsRoad::State::Join(std::vector<KR_struAnsPack*>& batch, std::vector<K
   }
 }
 
-void CKR_AnsRoad::State::Store(KR_struAnsPack* p, int64_t* caps) {
+void CKR_AnsRoad::State::Store(KR_struAnsPack* p, int64_t* caps, bool bareFailure) {
   const int64_t packId = p->pHead->nPackId;
   __KR_AnsHead_Normal announce;
   Stored* rec = nullptr;
@@ -430,7 +436,7 @@ void CKR_AnsRoad::State::Store(KR_struAnsPack* p, int64_t* caps) {
       Stored* s = it->second;
       for (int g = 0; g < policy.joinGroups; ++g)
         AppendGroup(s->head, s->items[g], s->caps[g], g, p->pHead, p->pItems[g]);
-      if (!TakeFailure(s->head, p->pHead)) return;
+      if (!TakeFailure(s->head, p->pHead, !bareFailure)) return;
       std::memcpy(&announce, s->head, sizeof announce);
       again = true;
     } else {

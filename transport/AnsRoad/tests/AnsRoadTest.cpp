@@ -309,6 +309,39 @@ TEST(AnsRoadTest, AFailedLaterPartIsTheAnswersResult) {
   }
 }
 
+// A later part that failed with rows of its own (an order's refused row, whose result the row carries) is
+// joined as rows: the answer's result stays the first part's and the window is not told of it twice.
+TEST(AnsRoadTest, AFailedLaterPartWithItsOwnRowsLeavesTheResultToTheRows) {
+  for (const bool sameBatch : {true, false}) {
+    SCOPED_TRACE(sameBatch ? "one batch" : "after the announcement");
+    Sink sink;
+    CKR_AnsRoad road(TradeLike(sink));
+    if (!sameBatch) ASSERT_EQ(road.Start(), 0);
+    Answer a(kTrade, 140200, 43), b(kTrade, 140200, 43);
+    a.Group(0, 1, 8, 1);
+    b.Group(0, 1, 8, 30);
+    b.head.nResult = -3;
+    std::strcpy(b.head.szResult, "row refused");
+    ASSERT_EQ(road.Receive(Wnd(11), 1925, &a.head, a.Rows()), 0);
+    if (!sameBatch) ASSERT_TRUE(sink.WaitFor(1));
+    ASSERT_EQ(road.Receive(Wnd(11), 1925, &b.head, b.Rows()), 0);
+    if (sameBatch) ASSERT_EQ(road.Start(), 0);
+    Answer probe(kTrade, 1, 1);  // a different answer, to know the queue has moved past b
+    probe.Group(0, 1, 4);
+    ASSERT_EQ(road.Receive(Wnd(6), 1925, &probe.head, probe.Rows()), 0);
+    ASSERT_TRUE(sink.WaitFor(2));
+    __KR_AnsHead_Normal first;
+    {
+      std::lock_guard<std::mutex> l(sink.mx);
+      ASSERT_EQ(2u, sink.posts.size()) << "told once of the order's answer, once of the probe";
+      first = sink.posts[0];
+    }
+    EXPECT_EQ(0, int(first.nResult));
+    int result = 0;
+    EXPECT_EQ(a.rows[0] + b.rows[0], Fetched(road, first, 0, &result)) << "the refused row joined the answer";
+  }
+}
+
 TEST(AnsRoadTest, StoredAnswersAreFetchedGroupByGroup) {
   Sink sink;
   CKR_AnsRoad road(MarketLike(sink));
