@@ -32,7 +32,9 @@ public:
     ~CTradeDataMgr() override;
 
     // Takes the first stock server (10111) of the layer with a copy of its login and shareholder rows,
-    // loads the own-order file; true once the server is linked (state 1 or 2) and logged in.
+    // loads the own-order file; true once the server is linked (state 1 or 2) and logged in. Queries,
+    // orders and cancels take the first stock server again when the one taken has ended or had no login
+    // (an option account's stock part ends with its option server; its next login makes a new one).
     bool Init(HWND wnd) override;
     void Close() override {}
     int GetState() override;
@@ -96,6 +98,10 @@ public:
     CTradeDataMgr& operator=(const CTradeDataMgr&) = delete;
 
 private:
+    // Takes the first stock server with copies of its rows; whether there was one.
+    bool BindServer();
+    // BindServer when no server is taken, the one taken has ended, or it had no login.
+    void RebindIfEnded();
     // Rows of a request waiting for their answers, by pack id.
     struct SentRow {
         std::string code;

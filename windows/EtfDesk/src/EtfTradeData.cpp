@@ -48,33 +48,59 @@ int64_t CTradeDataMgr::NowSeconds() {
 
 bool CTradeDataMgr::Init(HWND wnd) {
     m_hWnd = wnd;
+    const bool found = BindServer();
+    {
+        CWriteGuard g(m_lock);
+        if (!m_pathFixed) m_path = std::string(etfdesk::ProgramFolder().GetString()) + "\\config\\MyEntruct.data";
+    }
+    if (!found) return false;
+    bool loggedIn = false;
+    {
+        CReadGuard g(m_lock);
+        loggedIn = !m_loginRows.empty();
+    }
+    LoadOwnOrders();
+    const int state = GetState();
+    return (state == 1 || state == 2) && loggedIn;
+}
+
+bool CTradeDataMgr::BindServer() {
     CKRZIVeravServerAccountInfo* list = nullptr;
     int count = 0;
     KR_ZIVeravGetServerAccoutInfo(list, count, 0);
     bool found = false;
-    m_lock.WriteLock();
-    for (int i = 0; list && i < count && !found; ++i) {
-        const CKRZIVeravServerAccountInfo& e = list[i];
-        if (e.nKind != KRZIVERAV_STOCK) continue;
-        found = true;
-        m_nServer = e.nServerId;
-        m_loginRows.clear();
-        m_holders.clear();
-        if (e.pLoginRows && e.nLoginCount > 0)
-            m_loginRows.assign(e.pLoginRows, e.pLoginRows + size_t(e.nLoginCount) * kLoginRowSize);
-        if (e.pHolderRows && e.nHolderCount > 0) {
-            m_holders.resize(size_t(e.nHolderCount));
-            std::memcpy(m_holders.data(), e.pHolderRows, m_holders.size() * sizeof(CKRStockAnsFun0300));
+    {
+        CWriteGuard g(m_lock);
+        for (int i = 0; list && i < count && !found; ++i) {
+            const CKRZIVeravServerAccountInfo& e = list[i];
+            if (e.nKind != KRZIVERAV_STOCK) continue;
+            found = true;
+            m_nServer = e.nServerId;
+            m_loginRows.clear();
+            m_holders.clear();
+            if (e.pLoginRows && e.nLoginCount > 0)
+                m_loginRows.assign(e.pLoginRows, e.pLoginRows + size_t(e.nLoginCount) * kLoginRowSize);
+            if (e.pHolderRows && e.nHolderCount > 0) {
+                m_holders.resize(size_t(e.nHolderCount));
+                std::memcpy(m_holders.data(), e.pHolderRows, m_holders.size() * sizeof(CKRStockAnsFun0300));
+            }
         }
     }
-    if (!m_pathFixed) m_path = std::string(etfdesk::ProgramFolder().GetString()) + "\\config\\MyEntruct.data";
-    const bool loggedIn = !m_loginRows.empty();
-    m_lock.WriteUnlock();
     KR_ZIVeravFreeAccountInfo(list, count);
-    if (!found) return false;
-    LoadOwnOrders();
-    const int state = GetState();
-    return (state == 1 || state == 2) && loggedIn;
+    return found;
+}
+
+void CTradeDataMgr::RebindIfEnded() {
+    // An option account's stock part ends with its option server (a lost link, a login on a new server);
+    // the next login makes a new one, which the desk takes here before it sends anything.
+    bool loggedIn = false;
+    {
+        CReadGuard g(m_lock);
+        loggedIn = !m_loginRows.empty();
+    }
+    int state = 0;
+    if (m_nServer >= 0 && loggedIn && KR_ZIVeravGetServerState(m_nServer, state) != -1) return;
+    BindServer();
 }
 
 int CTradeDataMgr::GetState() {
@@ -95,6 +121,7 @@ int CTradeDataMgr::SendReq(int funNo, int count, int rowSize, char* rows, int, i
 }
 
 int CTradeDataMgr::ReqQuery(int funNo) {
+    RebindIfEnded();
     std::vector<char> row;
     CReadGuard g(m_lock);
     if (m_loginRows.empty()) {
@@ -121,6 +148,7 @@ void CTradeDataMgr::OrderErrorLine(const SentRow& row, const char* text) {
 }
 
 int CTradeDataMgr::SendOrderRows(const std::vector<OrderItem>& items, bool single) {
+    RebindIfEnded();
     std::vector<CKRStockReqFun0200> rows;
     std::vector<SentRow> sent;
     int dropped = 0;
@@ -204,6 +232,7 @@ int CTradeDataMgr::SendBasketOrder(const std::vector<OrderItem>& items) {
 }
 
 int CTradeDataMgr::CancelOrders(const std::vector<CKRStockAnsFun0304>& orders) {
+    RebindIfEnded();
     std::vector<CKRStockReqFun0201> rows;
     CReadGuard g(m_lock);
     for (const CKRStockAnsFun0304& o : orders) {

@@ -85,7 +85,7 @@ std::string TempFile(const char* name) {
 
 class EtfTradeDataPeerTest : public KrEnginePeerTest {
 protected:
-    EtfTradeDataPeerTest() : KrEnginePeerTest(KRZIVERAV_STOCK), login_(1038) {}
+    explicit EtfTradeDataPeerTest(int serverKind = KRZIVERAV_STOCK) : KrEnginePeerTest(serverKind), login_(1038) {}
     void SetUp() override {
         KrEnginePeerTest::SetUp();
         if (HasFatalFailure()) return;
@@ -144,9 +144,9 @@ protected:
         }
         return false;
     }
-    int BookOrders(const char* code) {
+    int BookOrders(const char* code, const char* account = "10000001") {
         KR_PeerBooks books;
-        if (!peer_.ReadBooks("10000001", &books)) return -1;
+        if (!peer_.ReadBooks(account, &books)) return -1;
         int n = 0;
         for (const KR_PeerOrderInfo& o : books.orders) n += o.code == code;
         return n;
@@ -441,4 +441,44 @@ TEST_F(EtfTradeDataPeerTest, OwnOrderFileLastsADay) {
     CTradeDataMgr other(path_);
     EXPECT_FALSE(other.LoadOwnOrders());
     EXPECT_TRUE(other.GetOwnOrders().empty());
+}
+
+// The option account (10000003) logged in on an option server: the desk trades its stock part (10000013).
+class EtfTradeDataStockPartTest : public EtfTradeDataPeerTest {
+protected:
+    EtfTradeDataStockPartTest() : EtfTradeDataPeerTest(KRZIVERAV_OPTION) {}
+    // The account logged in through the pipe and its stock part linked: the part's id, or -1.
+    int LogInAndWaitForThePart() {
+        login_.heads.clear();
+        if (!LoginThroughPipe(login_.m_hWnd, 1038, "10000003", login_.heads)) return -1;
+        int part = -1;
+        if (!PumpUntil([&] { return FirstStockServer(&part); }, 15000)) return -1;
+        if (!PumpUntil([&] { int s = -1; return KR_ZIVeravGetServerState(part, s) == 1; }, 15000)) return -1;
+        return part;
+    }
+};
+
+// The option link lost and the account logged in again, on the same option server (the login sent once more)
+// or on a new one (the old server ended, a new one made, as the login dialog does): the desk's next order
+// goes out on the account's new stock part and reaches the peer's book.
+TEST_F(EtfTradeDataStockPartTest, AnOrderReachesThePeerAfterTheOptionLinkWasLostAndTheAccountLoggedInAgain) {
+    const int first = LogInAndWaitForThePart();
+    ASSERT_GT(first, 0) << "the option account's stock part";
+    ASSERT_TRUE(PumpUntil([&] { return mgr_->Init(notice_.m_hWnd); }, 15000));
+    ASSERT_EQ(first, mgr_->GetServer());
+    for (const bool newServer : {false, true}) {
+        SCOPED_TRACE(newServer ? "on a new option server" : "on the same option server");
+        ASSERT_TRUE(LoseTheTradeLink(newServer, login_.heads))
+            << "the option server logged in again by itself and linked";
+        const int part = LogInAndWaitForThePart();
+        ASSERT_GT(part, 0) << "the account's stock part after the login";
+
+        const int booked = BookOrders("600036", "10000013");
+        const int lines = CountLines("[应答]");
+        ASSERT_GT(mgr_->SendOrder(MakeOrderItem("600036", 1, 100, int(Bid("600036") - 5000), kDirBuy), false), 0)
+            << (Lines().empty() ? "" : Lines().back());
+        ASSERT_TRUE(PumpUntil([&] { return CountLines("[应答]") == lines + 1; }, 15000)) << Lines().back();
+        EXPECT_EQ(booked + 1, BookOrders("600036", "10000013"));
+        EXPECT_EQ(part, mgr_->GetServer());
+    }
 }

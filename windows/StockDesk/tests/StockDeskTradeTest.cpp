@@ -629,23 +629,7 @@ TEST_F(StockDeskTradeTest, AStockOrderReachesThePeerAfterTheOptionLinkWasLostAnd
     ::SendMessageA(Item(KR_IDC_BOX_CONFIRM), BM_SETCHECK, BST_UNCHECKED, 0);
     ::SendMessageA(box_, WM_COMMAND, MAKEWPARAM(KR_IDC_BOX_CONFIRM, BN_CLICKED), (LPARAM)Item(KR_IDC_BOX_CONFIRM));
 
-    const long logins = peer_.CountOf(110100);
-    const size_t answers = sink_.heads.size();
-    ASSERT_GE(peer_.DropConnections(KR_PEER_TRADE), 1);
-    ASSERT_TRUE(peer_.WaitCount(110100, logins + 1, 30000)) << "the option server logs in again by itself";
-    ASSERT_TRUE(PumpUntil([&] { return sink_.heads.size() > answers; }, 15000)) << "its login's answer";
-    if (newServer) {
-      KR_ZIVeravEndServer(id_);
-      CKRZIVeravServerInfo site = {};
-      std::strcpy(site.szAddress, "127.0.0.1");
-      site.nPort = peer_.Port(KR_PEER_TRADE);
-      id_ = KR_ZIVeravCreateServer(KRZIVERAV_OPTION, &site, 1, 0);
-      ASSERT_GT(id_, 0);
-    }
-    ASSERT_TRUE(PumpUntil([&] {
-      int state = -1;
-      return KR_ZIVeravGetServerState(id_, state) == 1;
-    }, 15000));
+    ASSERT_TRUE(LoseTheTradeLink(newServer, sink_.heads)) << "the option server logged in again by itself and linked";
     sink_.heads.clear();
     ASSERT_TRUE(LoginThroughPipe(sink_.m_hWnd, 1038, "10000003", sink_.heads)) << "the account's login again";
     int part = -1;

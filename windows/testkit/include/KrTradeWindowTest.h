@@ -155,24 +155,6 @@ class KrTradeWindowTest : public KrEnginePeerTest {
   // succeeded.
   bool LoginCreditAccount(const char* account = "10000002") { return LoginStockAccount(account, KRZIVERAV_CREDIT); }
 
-  // The first stock or credit server of the trade data layer with a logged-in account, as the stock windows
-  // pick it (with the kit's option account logged in, the server of its stock part): its id and the account
-  // of its login row. False when there is none.
-  static bool FirstStockServer(int* server, std::string* account = nullptr) {
-    CKRZIVeravServerAccountInfo* list = nullptr;
-    int count = 0;
-    bool found = false;
-    if (KR_ZIVeravGetServerAccoutInfo(list, count, 0) == 0)
-      for (int i = 0; i < count && !found; ++i)
-        if ((list[i].nKind == KRZIVERAV_STOCK || list[i].nKind == KRZIVERAV_CREDIT) && list[i].nLoginCount > 0) {
-          found = true;
-          if (server) *server = list[i].nServerId;
-          if (account) *account = std::string(list[i].pLoginRows + 24, strnlen(list[i].pLoginRows + 24, 16));
-        }
-    KR_ZIVeravFreeAccountInfo(list, count);
-    return found;
-  }
-
   // Sends one option order of the option account through the trade pipe (its account fields from the login,
   // as the order windows fill them) and waits until the peer has it in its books. Whether it has.
   bool PlaceOptionOrder(const char* code, int side, char openClose, long long qty, long long price,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "KrAccountStore.h"
@@ -29,10 +30,7 @@ class KrEnginePeerTest : public KrWindowTest {
     KR_PeerDefaultConfig(&cfg);
     ConfigurePeer(cfg);
     ASSERT_EQ(0, peer_.Start(cfg));
-    CKRZIVeravServerInfo site = {};
-    std::strcpy(site.szAddress, "127.0.0.1");
-    site.nPort = peer_.Port(KR_PEER_TRADE);
-    id_ = KR_ZIVeravCreateServer(kind_, &site, 1, 0);
+    id_ = CreateServer();
     ASSERT_GT(id_, 0);
     ASSERT_TRUE(PumpUntil(
         [&] {
@@ -66,6 +64,54 @@ class KrEnginePeerTest : public KrWindowTest {
       if (KR_GetAns(110100, id_, buf, count, count * 4, part, answers[0].nPackId) != 0) count = 0;
     delete[] buf;
     return count > 0;
+  }
+
+  // The first stock or credit server of the trade data layer with a logged-in account, as the stock windows
+  // pick it (with an option account logged in, the server of its stock part): its id and the account
+  // of its login row. False when there is none.
+  static bool FirstStockServer(int* server, std::string* account = nullptr) {
+    CKRZIVeravServerAccountInfo* list = nullptr;
+    int count = 0;
+    bool found = false;
+    if (KR_ZIVeravGetServerAccoutInfo(list, count, 0) == 0)
+      for (int i = 0; i < count && !found; ++i)
+        if ((list[i].nKind == KRZIVERAV_STOCK || list[i].nKind == KRZIVERAV_CREDIT) && list[i].nLoginCount > 0) {
+          found = true;
+          if (server) *server = list[i].nServerId;
+          if (account) *account = std::string(list[i].pLoginRows + 24, strnlen(list[i].pLoginRows + 24, 16));
+        }
+    KR_ZIVeravFreeAccountInfo(list, count);
+    return found;
+  }
+
+  // A trade server of the fixture's kind over the peer's trade listener: its id, or -1.
+  int CreateServer() {
+    CKRZIVeravServerInfo site = {};
+    std::strcpy(site.szAddress, "127.0.0.1");
+    site.nPort = peer_.Port(KR_PEER_TRADE);
+    return KR_ZIVeravCreateServer(kind_, &site, 1, 0);
+  }
+
+  // The trade link lost: the peer drops its trade connections and the server logs in again by itself (that
+  // login's answer comes to the window whose heads are given); with newServer the server is then ended and a
+  // new one made, as the login dialog does. Whether the server (id_) is linked again at the end.
+  bool LoseTheTradeLink(bool newServer, const std::vector<__KR_AnsHead_Normal>& heads) {
+    const long logins = peer_.CountOf(110100);
+    const size_t answers = heads.size();
+    if (peer_.DropConnections(KR_PEER_TRADE) < 1) return false;
+    if (!peer_.WaitCount(110100, logins + 1, 30000)) return false;
+    if (!PumpUntil([&] { return heads.size() > answers; }, 15000)) return false;
+    if (newServer) {
+      KR_ZIVeravEndServer(id_);
+      id_ = CreateServer();
+      if (id_ <= 0) return false;
+    }
+    return PumpUntil(
+        [&] {
+          int state = -1;
+          return KR_ZIVeravGetServerState(id_, state) == 1;
+        },
+        15000);
   }
 
   // The peer's config before it starts (accounts, positions, underlyings): a derived fixture changes what it needs.
