@@ -11,6 +11,7 @@
 #include <mmsystem.h>
 #include "KrAdapterMac.h"
 #include "KrOrderRef.h"
+#include "KrQueryKitCore.h"
 #include "LogSink.h"
 #include "SettingsVault.h"
 #include "ToolBox.h"
@@ -33,25 +34,9 @@ std::string FireCodeKey(const char* code) {
   return std::string(code, strnlen(code, 16));
 }
 
-// Trade type text of a row's direction, open/close and covered characters.
+// Trade type text of a row's direction (buy or sell only), open/close and covered characters.
 const char* TradeTypeText(int direction, char openClose, char covered) {
-  if (direction == 1) {
-    if (openClose == '0') return "买开";
-    if (openClose == '1') return covered == '0' ? "买平" : "备平";
-    return "买入";
-  }
-  if (direction == 2) {
-    if (openClose == '0') return covered == '0' ? "卖开" : "备开";
-    if (openClose == '1') return "卖平";
-    return "卖出";
-  }
-  return "";
-}
-
-// Market code of trade rows for a market type of the market data layer; -1 for another type.
-int TradeMarketOf(int marketType) {
-  static const int kCodes[] = {1, 2, 100, 101, 102, 103, 12, 11};
-  return marketType >= 0 && marketType < 8 ? kCodes[marketType] : -1;
+  return direction == 1 || direction == 2 ? krquery::SideWord(direction, openClose, covered, krquery::kLogWords) : "";
 }
 
 struct PlannedRow {
@@ -156,7 +141,7 @@ void CKR_CondTriggerEngine::ScanTriggers() {
       basic = m_pBasic + static_cast<size_t>(b->second) * kFireBasicSize;
       const KRMD_struOptionBasicInfo* info = reinterpret_cast<const KRMD_struOptionBasicInfo*>(basic);
       unit = info->iContractUnit;
-      fourDecimals = std::strncmp(info->szUnderlyingType, "EBS", 4) == 0;
+      fourDecimals = krquery::FourDecimalKind(info->szUnderlyingType, krquery::kEbsOnly);  // "30" has three here
     }
     char code16[17] = {};
     std::memcpy(code16, c.rec.szOptionCode, 16);
@@ -392,7 +377,7 @@ int CKR_CondTriggerEngine::FindShareholderRow(int marketCode) {
 
 bool CKR_CondTriggerEngine::FillAccountFields(char* row) {
   CKROptionReqFun0200& o = *reinterpret_cast<CKROptionReqFun0200*>(row);
-  const int market = TradeMarketOf(o.nMarket);
+  const int market = krquery::TradeMarketOf(o.nMarket);
   if (market < 0) return false;
   o.nMarket = market;
   const std::string ref = MakeOrderReference();
