@@ -297,7 +297,12 @@ int CreateWindowOf(const KR_struRegitWnd& reg, __int64 instance, const RECT& rc)
   }
   Place(h, rc);
   ::SendMessageA(h, WM_KR_WNDINIT, (WPARAM)instance, 0);  // answer ignored
-  if (::IsWindow(h)) BringForward(h);
+  if (::IsWindow(h)) {
+    BringForward(h);
+    // Painted now (its frame and empty grids; data fill them as they come): an opener that opens several
+    // windows in a row, the frame at the start, shows each at once instead of all when its loop runs again.
+    ::UpdateWindow(h);
+  }
   return 0;
 }
 

@@ -254,6 +254,9 @@ TEST_F(WindowHubTest, FullRectangleSizesTheWindow) {
   EXPECT_EQ(r.top, 20);
   EXPECT_EQ(r.right, 410);
   EXPECT_EQ(r.bottom, 320);
+  // It has painted before the opener goes on (a frame opening several windows in a row shows each at once
+  // instead of all of them when its own message loop runs again).
+  EXPECT_FALSE(GetUpdateRect(h, nullptr, FALSE)) << "the new window waits for its first paint";
 }
 
 TEST_F(WindowHubTest, RefusesWhatItCannotOpen) {

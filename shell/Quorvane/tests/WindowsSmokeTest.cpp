@@ -124,6 +124,7 @@ TEST_F(WindowsSmokeTest, FirstStartTilesAndEveryWindowOpensFromTheMenusAndCloses
   ASSERT_GE(shipped.size(), 2u);
   const int noticeLeft = (sw - 750) / 2, noticeTop = (sh - 300) / 2;
   shipped.push_back({50004, RECT{noticeLeft, noticeTop, sw - noticeLeft, sh - noticeTop}, nullptr});
+  double firstPainted = 0;  // login press to the first shipped window painted, ms
   auto allPainted = [&] {
     const auto windows = WindowsOfProcess(pid);
     bool all = true;
@@ -133,14 +134,16 @@ TEST_F(WindowsSmokeTest, FirstStartTilesAndEveryWindowOpensFromTheMenusAndCloses
         RECT rc;
         if (::GetWindowRect(w.first, &rc) && SameRect(rc, s.rc) && ClassOf(w.first) != "#32768") s.h = w.first;
       }
-      all = all && s.h != nullptr && PaintedOnScreen(s.h);
+      const bool painted = s.h != nullptr && PaintedOnScreen(s.h);
+      if (painted && firstPainted == 0) firstPainted = MsSince(run.pressed);
+      all = all && painted;
     }
     return all;
   };
   const bool painted = WaitWhileRunning(run.client, allPainted, 30000);
   const double toPainted = MsSince(run.pressed);
-  printf("smoke: %s login press to frame shown %.0f ms, to every shipped window painted %.0f ms\n", size, run.toFrame,
-         toPainted);
+  printf("smoke: %s login press to frame shown %.0f ms, to the first shipped window painted %.0f ms, to every one "
+         "%.0f ms\n", size, run.toFrame, firstPainted, toPainted);
   RecordProperty("PressToShippedPaintedMs", static_cast<int>(toPainted));
   const std::string first = std::string("Windows1_FirstStart_") + size + ".png";
   EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), SmokeShot(first.c_str()).c_str(), false));
