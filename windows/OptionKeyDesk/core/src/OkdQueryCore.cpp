@@ -1,10 +1,12 @@
 // The query panes' portable rules. See KrOkdQueryCore.h.
 #include "KrOkdQueryCore.h"
+#include "KrQueryKitCore.h"
 #include "KrQueryRecord.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace okdq {
 
@@ -37,22 +39,10 @@ bool CodedCell(int listKind, int code, const char* record, int recordSize, int o
   const char cv = FieldValue<char>(record, recordSize, offset, length);
   switch (code) {
     case 31202:
-      SetCell(out, FromTable({{'0', "普通成交"}, {'1', "撤单成交"}, {'2', "废单成交"}}, cv));
+      SetCell(out, krquery::FillKindText(cv));
       return true;
     case 31203:
-      SetCell(out, FromTable({{'0', "未报"},
-                          {'1', "正报"},
-                          {'2', "已报"},
-                          {'3', "已报待撤"},
-                          {'4', "部成待撤"},
-                          {'5', "部撤"},
-                          {'6', "已撤"},
-                          {'7', "部成"},
-                          {'8', "已成"},
-                          {'9', "废单"},
-                          {'a', "待报"},
-                          {'b', "场内拒绝"}},
-                         cv));
+      SetCell(out, krquery::OrderStatusText(cv));
       return true;
     case 31208:
       SetCell(out, FromTable({{'0', "权利仓"}, {'1', "义务仓"}, {'2', "备兑仓"}}, cv));
@@ -71,29 +61,14 @@ bool CodedCell(int listKind, int code, const char* record, int recordSize, int o
       const int at = code == 31212 ? 362 : 338;
       const int kind = FieldValue<int32_t>(record, recordSize, offset, length);
       const char oc = ByteAt(record, recordSize, at), covered = ByteAt(record, recordSize, at + 1);
-      if (kind == 1) {
-        if (oc == '0')
-          SetCell(out, "买开", kRed);
-        else if (oc == '1')
-          SetCell(out, covered == '0' ? "买平" : "备平", kRed);
-        else
-          SetCell(out, "买入", kRed);
-      } else if (kind == 2) {
-        if (oc == '0')
-          SetCell(out, covered == '0' ? "      卖开" : "      备开", kGreen);
-        else if (oc == '1')
-          SetCell(out, "      卖平", kGreen);
-        else
-          SetCell(out, "      卖出", kGreen);
-      } else if (kind == 31 || kind == 32) {
-        SetCell(out, "行权");
-      } else if (kind == 33) {
-        SetCell(out, "锁定");
-      } else if (kind == 34) {
-        SetCell(out, "解锁");
-      } else {
-        return false;
-      }
+      const char* word = krquery::SideWord(kind, oc, covered, krquery::kShortWords);
+      if (!*word) return false;
+      if (kind == 1)
+        SetCell(out, word, kRed);
+      else if (kind == 2)
+        SetCell(out, (std::string("      ") + word).c_str(), kGreen);  // sells indented
+      else
+        SetCell(out, word);
       return true;
     }
     case 31216: {
