@@ -70,6 +70,16 @@ class TestParts : public CKR_StartupParts {
   }
 };
 
+// The records of a layout file (empty when it cannot be read).
+inline std::vector<KR_struWndLayout> LayoutRecords(const std::string& path) {
+  KR_struWndLayout* list = nullptr;
+  int n = 0;
+  std::vector<KR_struWndLayout> v;
+  if (ReadLayoutFile(list, n, path.c_str()) == 0 && list != nullptr) v.assign(list, list + n);
+  delete[] list;
+  return v;
+}
+
 class StartupTest : public KrWindowTest {
  protected:
   void SetUp() override {
@@ -128,14 +138,7 @@ class StartupTest : public KrWindowTest {
     CObject* w = nullptr;
     return KR_GetWnd(-1, group, id, w) == 0 && w != nullptr;
   }
-  static std::vector<KR_struWndLayout> Layout(const std::string& path) {
-    KR_struWndLayout* list = nullptr;
-    int n = 0;
-    std::vector<KR_struWndLayout> v;
-    if (ReadLayoutFile(list, n, path.c_str()) == 0 && list != nullptr) v.assign(list, list + n);
-    delete[] list;
-    return v;
-  }
+  static std::vector<KR_struWndLayout> Layout(const std::string& path) { return LayoutRecords(path); }
   // Logs the login in and hands the full frame to fn once it is shown.
   void OnFrameAfterLogin(std::function<void(CQuorvaneDlg*)> fn) {
     OnModalShown([fn](CWnd* w) {

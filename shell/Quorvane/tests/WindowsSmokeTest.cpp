@@ -11,6 +11,7 @@
 
 #include "KrMainFrame.h"
 #include "ProgramDriver.h"
+#include "StartupFixture.h"
 
 namespace {
 
@@ -45,15 +46,6 @@ std::string ClassOf(HWND h) {
   return cls;
 }
 
-std::vector<KR_struWndLayout> LayoutOf(const std::string& path) {
-  KR_struWndLayout* list = nullptr;
-  int n = 0;
-  std::vector<KR_struWndLayout> v;
-  if (ReadLayoutFile(list, n, path.c_str()) == 0 && list != nullptr) v.assign(list, list + n);
-  delete[] list;
-  return v;
-}
-
 RECT RectOf(const KR_struWndLayout& r) { return RECT{r.nLeft, r.nTop, r.nLeft + r.nWidth, r.nTop + r.nHeight}; }
 
 bool SameRect(const RECT& a, const RECT& b) { return ::EqualRect(&a, &b) != FALSE; }
@@ -78,7 +70,7 @@ class WindowsSmokeTest : public KrWindowTest {
   static std::vector<KR_struWndLayout> OpenWindowsOfFrame(HWND frame, const std::string& uiData) {
     DWORD_PTR answer = 0;
     ::SendMessageTimeoutA(frame, WM_COMMAND, MAKEWPARAM(KR_CMD_SAVELAYOUT, 0), 0, SMTO_NORMAL, 20000, &answer);
-    return LayoutOf(uiData);
+    return shell_test::LayoutRecords(uiData);
   }
   // The visible popup menu of the process, or null.
   static HWND MenuOf(DWORD pid) {
@@ -114,7 +106,7 @@ TEST_F(WindowsSmokeTest, FirstStartTilesAndEveryWindowOpensFromTheMenusAndCloses
     HWND h;
   };
   std::vector<Shipped> shipped;
-  for (const KR_struWndLayout& r : LayoutOf(program_run::Shipped("Init_UIData.data"))) {
+  for (const KR_struWndLayout& r : shell_test::LayoutRecords(program_run::Shipped("Init_UIData.data"))) {
     if (r.nWndId == 50004 || r.nWndId == 40008) continue;  // never reopened from a layout
     RECT rc = RectOf(r);
     rc.right = std::min<LONG>(rc.right, work.right - work.left);
