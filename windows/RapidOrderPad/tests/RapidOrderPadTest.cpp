@@ -222,7 +222,8 @@ TEST_F(RapidOrderPadTest, DirectionKeysSetDirectionPriceAndAmountAndReload) {
     Set(KR_IDC_RAPID_PRICE, "");
     Set(KR_IDC_RAPID_QUANTITY, "");
     ASSERT_TRUE(Press(kRows[i].vk, kRows[i].label)) << kRows[i].label;
-    ASSERT_TRUE(StockSnapshot(kCode, &snap_));
+    // The market layer holds no snapshot while the pad's watch is asked again; the next answer brings it back.
+    ASSERT_TRUE(PumpUntil([&] { return StockSnapshot(kCode, &snap_); }, 15000));
     EXPECT_EQ(krstock::KeyPriceText(snap_, keys[row].bookPrice, keys[row].priceOffset), Text(KR_IDC_RAPID_PRICE))
         << kRows[i].label;
     // No position of the code on this account: both rules give the saved amount.
