@@ -269,6 +269,32 @@ TEST_F(EtfMarketDataPeerTest, ACrossMarketBasketAsksEachConstituentOnItsOwnMarke
 static std::atomic<ULONGLONG> g_ticksAhead{0};
 static ULONGLONG TicksAhead() { return ::GetTickCount64() + g_ticksAhead.load(); }
 
+// A basket file written for the peer to load as a new list version; the built-in list comes back and the file
+// goes when the test ends.
+struct NewBasketFile {
+    std::string path;
+    explicit NewBasketFile(const char* name, const std::string& text) {
+        char base[MAX_PATH];
+        ::GetTempPathA(MAX_PATH, base);
+        path = std::string(base) + name + std::to_string(::GetCurrentProcessId());
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+    }
+    ~NewBasketFile() {
+        KR_PeerLoadEtfBaskets(nullptr);
+        ::DeleteFileA(path.c_str());
+    }
+};
+
+// Whether basket rows hold a code.
+static bool HoldsCode(const std::vector<KRMD_struETFBasket>& r, const char* code) {
+    for (const KRMD_struETFBasket& b : r)
+        if (Text(b.szStockCode, 24) == code) return true;
+    return false;
+}
+
 // The same ETF chosen again (no new choice of code) after the server's basket changed (a new basket file or
 // day): its new constituents' snapshots are asked for and arrive.
 TEST_F(EtfMarketDataPeerTest, TheSameEtfWithAnotherBasketAsksForTheNewConstituents) {
@@ -285,36 +311,17 @@ TEST_F(EtfMarketDataPeerTest, TheSameEtfWithAnotherBasketAsksForTheNewConstituen
     EXPECT_TRUE(seen.basketRows.empty()) << "the same basket is not asked for twice";
 
     // The server's basket of 510050 becomes 600000 and 000001 (a Shenzhen stock it did not hold).
-    char base[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, base);
-    const std::string path = std::string(base) + "etf_market_new_basket_" + std::to_string(::GetCurrentProcessId());
-    const std::string text =
-        "ETF|510050|50ETF|1|510051|1|1|1|0|0|900000|0.5|1500|1600|2250000|2.5|0\n"
-        "STK|600000|浦发银行|1000|1|0.1|0\n"
-        "STK|000001|平安银行|500|1|0.1|0\n";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(nullptr, f);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-    struct Restore {
-        std::string path;
-        ~Restore() {
-            KR_PeerLoadEtfBaskets(nullptr);
-            ::DeleteFileA(path.c_str());
-        }
-    } restore{path};
-    ASSERT_GT(KR_PeerLoadEtfBaskets(path.c_str()), 0);
+    const NewBasketFile file("etf_market_new_basket_",
+                             "ETF|510050|50ETF|1|510051|1|1|1|0|0|900000|0.5|1500|1600|2250000|2.5|0\n"
+                             "STK|600000|浦发银行|1000|1|0.1|0\n"
+                             "STK|000001|平安银行|500|1|0.1|0\n");
+    ASSERT_GT(KR_PeerLoadEtfBaskets(file.path.c_str()), 0);
     // The layer polls the list's version every 30 s: its clock moves on by that much (and stays ahead, so it
     // never goes back for the tests after this one).
     KRComBaseTool_SetTickHook(&TicksAhead);
     g_ticksAhead += 30000;
-    auto holds = [](const std::vector<KRMD_struETFBasket>& r, const char* code) {
-        for (const KRMD_struETFBasket& b : r)
-            if (Text(b.szStockCode, 24) == code) return true;
-        return false;
-    };
     // Chosen again as the window does for the same code: no request of its own.
-    ASSERT_TRUE(PumpUntil([&] { return seen.GetEtfInfo(&rec, &rows, "510050", false) == 2 && holds(rows, "000001"); },
+    ASSERT_TRUE(PumpUntil([&] { return seen.GetEtfInfo(&rec, &rows, "510050", false) == 2 && HoldsCode(rows, "000001"); },
                           30000))
         << "the new basket";
     ASSERT_EQ(3u, seen.basketRows.size()) << "asked for the new basket (the first had " << asked << " rows)";
@@ -327,6 +334,49 @@ TEST_F(EtfMarketDataPeerTest, TheSameEtfWithAnotherBasketAsksForTheNewConstituen
     last.nSide = etfdesk::kSideBasketBuy;
     last.nPrice = etfdesk::kPriceLast;
     ASSERT_TRUE(PumpUntil([&] { return seen.GetPrice("000001", last, false) > 0; }, 20000));
+    g_mgr = &mgr_;
+}
+
+// A basket list renewed with a constituent new to the market, the ETF chosen while the new code list is still
+// on its way (the layer still holds the old one and leaves the new code out of the snapshot request): once the
+// code list is in, the basket is asked for again and the new constituent is priced.
+TEST_F(EtfMarketDataPeerTest, AConstituentNewToTheMarketIsPricedOnceTheCodeListArrives) {
+    ASSERT_TRUE(Ready());
+    RowsSeenMarketMgr seen;
+    ASSERT_TRUE(seen.ReadyWithLists(wnd_)) << "the ETF list and the code list";
+    seen.SendReq(1010, 0, 0, nullptr, 0);  // told of the code list, as the data thread is
+    const NewBasketFile file("etf_market_new_stock_",
+                             "ETF|510050|50ETF|1|510051|1|1|1|0|0|900000|0.5|1500|1600|2250000|2.5|0\n"
+                             "STK|600000|浦发银行|1000|1|0.1|0\n"
+                             "STK|603997|新股|500|1|0.1|0|12.34\n");
+    struct ReleaseCodeList {
+        ~ReleaseCodeList() {
+            KR_PeerHoldMarket(1010, 0);
+            KR_PeerReleaseMarket(1010);
+        }
+    } releaseAtEnd;
+    ASSERT_EQ(0, seen.GetMarket("603997")) << "not yet in the code list";
+    KR_PeerHoldMarket(1010, 1);
+    ASSERT_GT(KR_PeerLoadEtfBaskets(file.path.c_str()), 0);
+    KRComBaseTool_SetTickHook(&TicksAhead);
+    g_ticksAhead += 30000;
+    KRMD_struETFInfo rec;
+    std::vector<KRMD_struETFBasket> rows;
+    ASSERT_TRUE(PumpUntil([&] { return seen.GetEtfInfo(&rec, &rows, "510050", false) == 2 && HoldsCode(rows, "603997"); },
+                          30000))
+        << "the new basket";
+    etfdesk::PriceParam last;
+    last.nSide = etfdesk::kSideBasketBuy;
+    last.nPrice = etfdesk::kPriceLast;
+    // The old constituent is priced from the request made before the code list: the new one is not.
+    ASSERT_TRUE(PumpUntil([&] { return seen.GetPrice("600000", last, false) > 0 && g_basketAnswers > 0; }, 20000));
+    EXPECT_LE(seen.GetPrice("603997", last, false), 0);
+    seen.basketRows.clear();
+    KR_PeerHoldMarket(1010, 0);
+    ASSERT_GE(KR_PeerReleaseMarket(1010), 1) << "the code list asked for after the new basket list";
+    ASSERT_TRUE(PumpUntil([&] { return seen.GetPrice("603997", last, false) > 0; }, 20000))
+        << seen.basketRows.size() << " rows asked again";
+    EXPECT_EQ(1, seen.GetMarket("603997"));
     g_mgr = &mgr_;
 }
 
