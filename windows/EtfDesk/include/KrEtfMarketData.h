@@ -56,6 +56,10 @@ public:
 
     bool IsEtf(const char* code);
     int GetMarket(const char* code);  // 0 when not found
+    // While some rows of the last basket snapshot request have no snapshot, asks for the basket again with the
+    // layer's code list read anew (a list that came after the request names the codes the layer left out),
+    // first 2 s after the request, then at doubling pauses up to a minute. True when it asked.
+    bool AskMissingSnapshots();
     // The code's name ("" when unknown), asking for its snapshot (sub-kind 2) on the way.
     std::string GetStockName(const char* code);
     // The code-list rows of the market's ETFs (the code list fetched once when missing).
@@ -110,6 +114,10 @@ private:
     std::vector<CKRDCM_struStockMarketCode> m_askedRows;  // the last basket snapshot request's rows
     // Reads the layer's stock code list into m_codes when none is kept (the list is fetched once).
     void LoadCodesIfNone();
+    // Called with m_lock held for writing: m_codes and its index from the layer's list (kept when none).
+    void ReadLayerCodes();
+    ULONGLONG m_nextMissingAsk = 0;
+    int m_missingPause = 0;
     CRWLock m_excludedLock;
     bool m_excludedKept = false;
     std::vector<std::string> m_excludedCodes;

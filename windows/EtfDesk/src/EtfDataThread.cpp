@@ -439,7 +439,10 @@ void CDataUIThread::OnTimer(int id) {
         ETFBaseInfoTask(1);
         ETFBaseInfoTask(0);
         break;
-    case 2: RefreshBasket(); break;
+    case 2:
+        m_market.AskMissingSnapshots();
+        RefreshBasket();
+        break;
     case 3:
         RefreshBasket();
         ETFBaseInfoTask(1);

@@ -1,5 +1,6 @@
 #include "KrEtfMarketData.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "KrEtfHub.h"
@@ -20,6 +21,9 @@ CEtfPriceLog* CEtfPriceLog::Get() {
 namespace {
 
 std::string Text24(const char* code) { return std::string(code, strnlen(code, 24)); }
+
+// From a basket request to the first look for rows left without a snapshot (ms).
+const int kFirstMissingPause = 2000;
 
 // Rows of the layer's array copied into a vector of records of the expected size; false when the
 // answer's rows are of another size.
@@ -182,18 +186,47 @@ std::string CMarketDataMgr::GetStockName(const char* code) {
 
 void CMarketDataMgr::LoadCodesIfNone() {
     m_lock.WriteLock();
-    if (m_codes.empty()) {
-        char* rows = nullptr;
-        int count = 0;
-        if (KR_RADorivuGetMaintianData(m_nServer, 1010, rows, count, 0, nullptr, 0, KR_TICKDATA_ALL) >= 0 &&
-            TakeRows(rows, count, int(sizeof(CKRDCM_struStockMarketCode)), m_codes)) {
-            m_codeIndex.Clear();
-            m_codeIndex.Reserve(int(m_codes.size()));
-            for (size_t i = 0; i < m_codes.size(); ++i) m_codeIndex.Add(m_codes[i].szCode, int(i));
+    if (m_codes.empty()) ReadLayerCodes();
+    m_lock.WriteUnlock();
+}
+
+void CMarketDataMgr::ReadLayerCodes() {
+    char* rows = nullptr;
+    int count = 0;
+    std::vector<CKRDCM_struStockMarketCode> codes;
+    if (KR_RADorivuGetMaintianData(m_nServer, 1010, rows, count, 0, nullptr, 0, KR_TICKDATA_ALL) >= 0 && count > 0 &&
+        TakeRows(rows, count, int(sizeof(CKRDCM_struStockMarketCode)), codes)) {
+        m_codes.swap(codes);
+        m_codeIndex.Clear();
+        m_codeIndex.Reserve(int(m_codes.size()));
+        for (size_t i = 0; i < m_codes.size(); ++i) m_codeIndex.Add(m_codes[i].szCode, int(i));
+    }
+    delete[] rows;
+}
+
+bool CMarketDataMgr::AskMissingSnapshots() {
+    // The layer subscribes only the codes its own list holds when asked: constituents its list lacked then (a
+    // basket list that came before the code list after a new login, or new listings) are left out of the
+    // standing request for good. Asked again with each one's exchange from the list read anew, they are priced
+    // once the list is in; the ETF's row (the last) keeps its market.
+    const ULONGLONG now = KRComBaseTool_GetTickMs();
+    bool asked = false;
+    m_lock.WriteLock();
+    if (!m_askedRows.empty() && m_basketSnaps.size() < m_askedRows.size() && now >= m_nextMissingAsk) {
+        ReadLayerCodes();
+        std::vector<CKRDCM_struStockMarketCode> req = m_askedRows;
+        for (size_t i = 0; i + 1 < req.size(); ++i) {
+            const int at = m_codeIndex.FindField(req[i].szCode);
+            if (at >= 0) req[i].nMarket = m_codes[size_t(at)].nMarket;
         }
-        delete[] rows;
+        char* body = reinterpret_cast<char*>(req.data());
+        asked = SendReq(1101, int(req.size()), int(sizeof req[0]), body, kSubBasket) >= 0;
+        if (asked) m_askedRows.swap(req);
+        m_missingPause = std::min(std::max(2 * m_missingPause, kFirstMissingPause), 60000);
+        m_nextMissingAsk = now + ULONGLONG(m_missingPause);
     }
     m_lock.WriteUnlock();
+    return asked;
 }
 
 int CMarketDataMgr::GetEtfList(int market, std::vector<CKRDCM_struStockMarketCode>& out) {
@@ -255,8 +288,11 @@ int CMarketDataMgr::GetEtfInfo(KRMD_struETFInfo* record, std::vector<KRMD_struET
             const bool other = req.size() != m_askedRows.size() ||
                                std::memcmp(req.data(), m_askedRows.data(), req.size() * sizeof req[0]) != 0;
             char* body = reinterpret_cast<char*>(req.data());
-            if ((request || other) && SendReq(1101, int(req.size()), int(sizeof req[0]), body, kSubBasket) >= 0)
+            if ((request || other) && SendReq(1101, int(req.size()), int(sizeof req[0]), body, kSubBasket) >= 0) {
                 m_askedRows.swap(req);
+                m_missingPause = 0;
+                m_nextMissingAsk = KRComBaseTool_GetTickMs() + kFirstMissingPause;
+            }
         }
     }
     m_lock.WriteUnlock();

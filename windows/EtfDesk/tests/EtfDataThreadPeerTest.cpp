@@ -666,6 +666,17 @@ protected:
 // one request and every row comes back as an answer line; prints the time from ModuleData::Trade to the last
 // answer line beside one single order's round trip through the same call, in alternating blocks.
 TEST_F(EtfDataThreadBigBasketTest, ThreeHundredRowBasketIsOneRequestWithItsFigure) {
+    // The code list comes after the ETF list and the basket's snapshot request (as a slow list answer does on a
+    // busy machine): the layer, still holding an earlier server's list when a test ran before this one, leaves
+    // the new constituents out of that request, and the desk asks again once the list is in.
+    const int codeListAsks = KR_PeerMarketRequestCount(1010);
+    KR_PeerHoldMarket(1010, 1);
+    struct ReleaseCodeList {
+        ~ReleaseCodeList() {
+            KR_PeerHoldMarket(1010, 0);
+            KR_PeerReleaseMarket(1010);
+        }
+    } releaseCodeList;
     ASSERT_NO_FATAL_FAILURE(MakeMarket());
     CDataUIThread* d = CDataUIThread::GetInstance();
     // No order number of an earlier run: the file the manager takes on at its start goes first.
@@ -677,11 +688,15 @@ TEST_F(EtfDataThreadBigBasketTest, ThreeHundredRowBasketIsOneRequestWithItsFigur
     } stopAtEnd{d};
     ASSERT_TRUE(Login());
     ASSERT_TRUE(PumpUntil([&] { return d->IsReady(); }, 5000));
-    ASSERT_TRUE(PumpUntil([&] { return d->Market().IsEtf("512990"); }, 20000)) << "the ETF list";
+    // The ETF's basket from this server's list (the thread may know the code from an earlier start's list).
     KRMD_struETFInfo rec;
     std::vector<KRMD_struETFBasket> basket;
-    ASSERT_EQ(kRows, ModuleData::GetEtfInf(rec, basket, "512990"));
+    ASSERT_TRUE(PumpUntil([&] { return ModuleData::GetEtfInf(rec, basket, "512990") == kRows; }, 20000))
+        << "the ETF list";
     ModuleData::SetETFTradeInfo(kPriceLowerLimit, 0, kPriceUpperLimit, 0, 1);  // buys rest at the lower limit
+    ASSERT_TRUE(KR_PeerWaitMarketRequests(1010, codeListAsks + 1, 20000)) << "the layer asks for the code list";
+    KR_PeerHoldMarket(1010, 0);
+    ASSERT_GE(KR_PeerReleaseMarket(1010), 1);
     int ready = 0;
     size_t listed = 0;
     ASSERT_TRUE(PumpUntil([&] {

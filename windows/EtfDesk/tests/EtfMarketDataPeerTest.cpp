@@ -337,46 +337,30 @@ TEST_F(EtfMarketDataPeerTest, TheSameEtfWithAnotherBasketAsksForTheNewConstituen
     g_mgr = &mgr_;
 }
 
-// A basket list renewed with a constituent new to the market, the ETF chosen while the new code list is still
-// on its way (the layer still holds the old one and leaves the new code out of the snapshot request): once the
-// code list is in, the basket is asked for again and the new constituent is priced.
-TEST_F(EtfMarketDataPeerTest, AConstituentNewToTheMarketIsPricedOnceTheCodeListArrives) {
+// A basket whose every row has its snapshot is not asked for again, however long it stands; rows left without
+// one are asked for again once the first pause has passed.
+TEST_F(EtfMarketDataPeerTest, OnlyABasketWithRowsLeftUnpricedIsAskedForAgain) {
     ASSERT_TRUE(Ready());
     RowsSeenMarketMgr seen;
     ASSERT_TRUE(seen.ReadyWithLists(wnd_)) << "the ETF list and the code list";
-    seen.SendReq(1010, 0, 0, nullptr, 0);  // told of the code list, as the data thread is
-    const NewBasketFile file("etf_market_new_stock_",
-                             "ETF|510050|50ETF|1|510051|1|1|1|0|0|900000|0.5|1500|1600|2250000|2.5|0\n"
-                             "STK|600000|浦发银行|1000|1|0.1|0\n"
-                             "STK|603997|新股|500|1|0.1|0|12.34\n");
-    struct ReleaseCodeList {
-        ~ReleaseCodeList() {
-            KR_PeerHoldMarket(1010, 0);
-            KR_PeerReleaseMarket(1010);
-        }
-    } releaseAtEnd;
-    ASSERT_EQ(0, seen.GetMarket("603997")) << "not yet in the code list";
-    KR_PeerHoldMarket(1010, 1);
-    ASSERT_GT(KR_PeerLoadEtfBaskets(file.path.c_str()), 0);
-    KRComBaseTool_SetTickHook(&TicksAhead);
-    g_ticksAhead += 30000;
     KRMD_struETFInfo rec;
     std::vector<KRMD_struETFBasket> rows;
-    ASSERT_TRUE(PumpUntil([&] { return seen.GetEtfInfo(&rec, &rows, "510050", false) == 2 && HoldsCode(rows, "603997"); },
-                          30000))
-        << "the new basket";
-    etfdesk::PriceParam last;
-    last.nSide = etfdesk::kSideBasketBuy;
-    last.nPrice = etfdesk::kPriceLast;
-    // The old constituent is priced from the request made before the code list: the new one is not.
-    ASSERT_TRUE(PumpUntil([&] { return seen.GetPrice("600000", last, false) > 0 && g_basketAnswers > 0; }, 20000));
-    EXPECT_LE(seen.GetPrice("603997", last, false), 0);
+    const int n = seen.GetEtfInfo(&rec, &rows, "510050", true);
+    ASSERT_GE(n, 2);
+    const std::vector<CKRDCM_struStockMarketCode> asked = seen.basketRows;
+    EXPECT_FALSE(seen.AskMissingSnapshots()) << "no snapshot yet, but within the first pause";
+    KRComBaseTool_SetTickHook(&TicksAhead);
+    g_ticksAhead += 3000;
+    if (seen.BasketSnapshotCount() < n + 1) {
+        seen.basketRows.clear();
+        EXPECT_TRUE(seen.AskMissingSnapshots()) << "rows still unpriced after the pause";
+        EXPECT_EQ(asked.size(), seen.basketRows.size());
+    }
+    ASSERT_TRUE(PumpUntil([&] { return seen.BasketSnapshotCount() == n + 1; }, 20000));
     seen.basketRows.clear();
-    KR_PeerHoldMarket(1010, 0);
-    ASSERT_GE(KR_PeerReleaseMarket(1010), 1) << "the code list asked for after the new basket list";
-    ASSERT_TRUE(PumpUntil([&] { return seen.GetPrice("603997", last, false) > 0; }, 20000))
-        << seen.basketRows.size() << " rows asked again";
-    EXPECT_EQ(1, seen.GetMarket("603997"));
+    g_ticksAhead += 120000;
+    EXPECT_FALSE(seen.AskMissingSnapshots());
+    EXPECT_TRUE(seen.basketRows.empty()) << "every row priced: nothing asked again";
     g_mgr = &mgr_;
 }
 
