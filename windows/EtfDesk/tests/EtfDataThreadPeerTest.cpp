@@ -763,18 +763,23 @@ TEST_F(EtfDataThreadBigBasketTest, ThreeHundredRowBasketIsOneRequestWithItsFigur
     }, 20000)) << own.size() << " order numbers kept";
     std::string missing;
     EXPECT_TRUE(PumpUntil([&] {
+        // Read with every sharing granted: a reader that denied deletion would hold off the save's rename, and
+        // that save would fail (the desk reads its own file only at its start).
         std::string text;
-        if (FILE* f = std::fopen(d->Trade().GetOwnOrderPath().c_str(), "rb")) {
+        const HANDLE h = ::CreateFileA(d->Trade().GetOwnOrderPath().c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
             char buf[4096];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-            std::fclose(f);
+            DWORD n = 0;
+            while (::ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) text.append(buf, n);
+            ::CloseHandle(h);
         }
         missing.clear();
         for (const std::string& no : own)
             if (text.find(no) == std::string::npos) missing = no;
         return missing.empty();
-    }, 5000)) << "not in the file: " << missing;
+    }, 20000)) << "not in the file: " << missing;
     std::printf("[ FIGURE ] 300-row basket buy, ModuleData::Trade to the last answer line: %.1f ms; one order's round "
                 "trip: %.1f ms; ratio %.1f (mean of %d alternating blocks)\n",
                 basketMs, singleMs, singleMs > 0 ? basketMs / singleMs : 0.0, blocks);

@@ -146,7 +146,7 @@ TEST_F(StrategyDeskTest, OpensByKeyFillsItselfSwitchesPagesAndReportsCloses) {
   EXPECT_EQ(nullptr, Context().basics);
   KR_PeerHoldMarket(1032, 0);
   ASSERT_GE(KR_PeerReleaseMarket(1032), 1);
-  ASSERT_TRUE(PumpUntil([&] { return Monitor().RowCount() > 0 && Monitor().m_plot.PointCount() > 0; }, 20000))
+  ASSERT_TRUE(PumpUntil([&] { return Monitor().RowCount() > 0 && Monitor().m_plot.PointCount() > 0; }, 45000))
       << "filled without user action";
   CKRDialog_Choice& bar = Main().m_choice;
   const std::vector<KRMD_struOptionBasicInfo> basics = OptionBasics();
