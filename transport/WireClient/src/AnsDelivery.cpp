@@ -314,31 +314,25 @@ int RecvPackCallback(__int64 connId, char* data, int len, int serviceType, __int
       return -1;
     }
 
-    // A request of several rows is answered row by row, one packet per request row whatever the number of
-    // rows that packet carries (a query row may bring many, a failed row none). A part that failed without
-    // rows of its own is the server's last word on the request: no part follows it, so the request is done.
     std::unique_ptr<KR_PendingRecord> taken;
     KR_PendingRecord copy;
-    int unanswered = 0;
     {
       CKRCriticalLock lock(w.csPending);
       auto it = w.pending.find(packId);
       if (it == w.pending.end()) return 0;
       KR_PendingRecord* rec = it->second;
       copy = *rec;
-      const bool bareFailure = th.resultCode != 0 && th.rowCount[0] <= 0;
-      if (rec->multiRow != 0) {
-        --rec->remaining;
-        if (bareFailure) unanswered = rec->remaining;
-      }
-      if (rec->multiRow == 0 || rec->remaining <= 0 || bareFailure) {
+      if (rec->multiRow == 0) {
         taken.reset(rec);
         w.pending.erase(it);
+      } else {
+        rec->remaining -= th.rowCount[0];
+        if (rec->remaining <= 0) {
+          taken.reset(rec);
+          w.pending.erase(it);
+        }
       }
     }
-    if (unanswered > 0)
-      KR_AddLogInfo(KR_LOG_WIRECLIENT, 3, "请求%d(包%I64d)的一部分失败(%d), 其后%d行不再等待", copy.funNo, packId,
-                    th.resultCode, unanswered);
     __KR_AnsHead_Normal ans;
     BuildAnsHead(ans, serviceType, th.funcNo, copy.tag, packId, th.resultCode, th.resultText, sizeof th.resultText,
                  th.setCount, th.rowCount, th.rowSize, th.date, th.time);

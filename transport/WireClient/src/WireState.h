@@ -21,8 +21,8 @@ struct KR_PendingRecord {
   HWND wnd;
   int ansMsg;
   int64_t packId;
-  int multiRow;    // count[0] > 1: stays until every request row has been answered (one packet each)
-  int remaining;   // request rows whose answer is still expected
+  int multiRow;    // count[0] > 1: stays until as many group-0 rows have come back
+  int remaining;   // group-0 rows still expected
   int funNo;
   int tag;
   int standing;

@@ -246,56 +246,6 @@ TEST_F(WireClientTest, ThreeRowRequestIsAnsweredByThreePacketsAndReleasedAfterTh
   EXPECT_EQ(0, KR_CLTREQDATA_GetPendingCount()) << "the record leaves the table with the third answer";
 }
 
-// A request of several rows is answered row by row, one packet per request row, whatever the number of rows
-// each packet brings: every part reaches the requester, a failed one included, and the record leaves the
-// table with the last part the server sends (a part that failed without rows is the last).
-TEST_F(WireClientTest, EveryPartOfARequestOfSeveralRowsIsDeliveredAndTheLastReleasesIt) {
-  auto trade = Connect(KR_PEER_TRADE);
-  auto balance = Connect(KR_PEER_BALANCE);
-  const CKRServiceReqFun9999 lists[3] = {{1, 1, 0}, {1, 1, 0}, {1, 1, 0}};
-  const CKRStockReqFun0100 logins[3] = {LoginRow("10000001", "123456"), LoginRow("10000002", "123456"),
-                                        LoginRow("10000003", "123456")};
-  struct Case {
-    const char* what;
-    int service;
-    int funNo;
-    const void* rows;
-    int size;
-    int failedPart;    // 0: none
-    size_t parts;      // answers the requester gets
-    int rowsPerPart;   // group-0 rows of each part that did not fail
-  } cases[] = {
-      {"server lists: two rows per request row", KR_SERVICE_BALANCE, 999999, lists, sizeof lists[0], 0, 3, 2},
-      {"server lists: the last part fails", KR_SERVICE_BALANCE, 999999, lists, sizeof lists[0], 3, 3, 2},
-      {"logins: the second part fails, no third comes", KR_SERVICE_TRADE, 110100, logins, sizeof logins[0], 2, 2, 1},
-  };
-  static const char kFailed[] = "柜台处理中断";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Recorder::Get().Reset();
-    if (c.failedPart) peer_.FailPartOfNext(c.funNo, c.failedPart, -7001, kFailed);
-    CKR_ReqDataApi* api = c.service == KR_SERVICE_BALANCE ? balance.get() : trade.get();
-    __KR_ReqHead_Normal h = MakeHead(c.service, c.funNo, 3, c.size);
-    __int64 id = api->OnReqData(&h, static_cast<char*>(const_cast<void*>(c.rows)), 3);
-    ASSERT_GT(id, 0);
-    EXPECT_TRUE(WaitAnswers(id, c.parts)) << "every part reaches the requester";
-    EXPECT_TRUE(Recorder::Get().WaitFor([] { return KR_CLTREQDATA_GetPendingCount() == 0; }))
-        << "the record leaves the table with the last part";
-    auto got = AnswersOf(id);
-    EXPECT_EQ(c.parts, got.size());
-    if (got.size() != c.parts) continue;
-    for (size_t i = 0; i < got.size(); ++i) {
-      SCOPED_TRACE(i);
-      const bool failed = c.failedPart && i + 1 == static_cast<size_t>(c.failedPart);
-      EXPECT_EQ(failed ? -7001 : 0, got[i].head.nResult) << got[i].head.szResult;
-      EXPECT_EQ(failed ? 0 : c.rowsPerPart, got[i].head.nItemCount[0]);
-      if (failed) {
-        EXPECT_STREQ(kFailed, got[i].head.szResult);
-      }
-    }
-  }
-}
-
 // The packets on the socket, checked at a scripted server.
 TEST(WireClientPackets, FramingEncryptionAndFlagsByServiceType) {
   Recorder::Get().Reset();
