@@ -532,14 +532,7 @@ TEST_F(StockDeskTradeTest, APastedQuantityIsTakenWholeOrRefusedWhole) {
   HWND q = Item(KR_IDC_BOX_QTY);
   EXPECT_EQ(krstockdesk::AmountEditTextLimit(), (int)::SendMessageA(q, EM_GETLIMITTEXT, 0, 0));
   auto paste = [&](const char* text) {
-    if (!::OpenClipboard(box_)) return false;
-    ::EmptyClipboard();
-    const size_t n = std::strlen(text) + 1;
-    HGLOBAL g = ::GlobalAlloc(GMEM_MOVEABLE, n);
-    std::memcpy(::GlobalLock(g), text, n);
-    ::GlobalUnlock(g);
-    const bool ok = ::SetClipboardData(CF_TEXT, g) != nullptr;
-    ::CloseClipboard();
+    const bool ok = PutOnClipboard(box_, text);
     if (ok) ::SendMessageA(q, WM_PASTE, 0, 0);
     return ok;
   };
