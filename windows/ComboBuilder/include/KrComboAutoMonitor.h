@@ -23,6 +23,7 @@
 #include "KrComboMonitorRules.h"
 #include "KrDialogExt.h"
 #include "KrGridCombo.h"
+#include "KrMonitorWorker.h"
 #include "KrShellWidgets.h"
 #include "KrWidgetKit.h"
 
@@ -72,12 +73,13 @@ class COMBOBUILDER_API CKR_AutoMonitorDlg : public CKR_DialogExt {
   std::vector<krbuilder::MonitorListItem> m_indicators;
 };
 
-struct KrMonitorWorkerShared;
+struct KrComboWatches;
 
-// The worker thread of one builder window. While no watch runs it waits on its run event; while one runs it
-// waits the period on its stop event, then asks the condition of its copies (LegBook's OnGetPolicyMonitor by
-// default). When the condition holds it clears its run event (later passes send nothing) and posts the watch
-// number to the window. It ends on its stop event. Every member is for the window's thread.
+// The worker thread of one builder window: the monitor worker (KrMonitorWorker) with its gate closed while no
+// watch runs, numbering the watches and firing once. While a watch runs it waits the period, then asks the
+// condition of its copies (LegBook's OnGetPolicyMonitor by default). When the condition holds its gate closes
+// (later passes send nothing) and it posts the watch number to the window. Every member is for the window's
+// thread.
 class COMBOBUILDER_API CKR_MonitorWorker {
  public:
   typedef int (*PolicyTest)(__KR_BasketStock* legs, int count, KR_PolicyMonitorParam* param);
@@ -89,7 +91,7 @@ class COMBOBUILDER_API CKR_MonitorWorker {
 
   // Starts the thread, paused, posting its triggers to notify as message. False when it could not start.
   bool Create(HWND notify, UINT message = KR_COMBO_MONITOR_TRIGGER);
-  bool Created() const { return m_hThread != nullptr; }
+  bool Created() const { return m_thread.Running(); }
   // A new watch of copies of the legs and the trigger record; its number (above 0), or 0 without a thread or
   // without legs.
   int StartWatch(const std::vector<__KR_BasketStock>& legs, const krbuilder::KR_struMonitorTrigger& trigger);
@@ -121,6 +123,6 @@ class COMBOBUILDER_API CKR_MonitorWorker {
   enum { kEndWaitMs = 3000 };
 
  private:
-  std::shared_ptr<KrMonitorWorkerShared> m_pShared;
-  HANDLE m_hThread = nullptr;
+  std::shared_ptr<KrComboWatches> m_pWatches;  // null while the thread does not run
+  KrMonitorWorker m_thread;
 };

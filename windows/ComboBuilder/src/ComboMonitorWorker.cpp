@@ -16,65 +16,37 @@ struct KrMonitorWatch {
   krbuilder::KR_struMonitorTrigger trigger{};
 };
 
-// The state the window and the thread share; the thread holds it too, so a thread that outlives its window's
-// wait never touches freed memory.
-struct KrMonitorWorkerShared {
-  HANDLE stop = nullptr;  // manual reset: ends the thread
-  HANDLE run = nullptr;   // manual reset: set while a watch runs and has not fired
-  HANDLE pass = nullptr;  // auto reset: a pass is done
-  HWND notify = nullptr;
-  UINT message = 0;
-  DWORD period = 500;
+// The watches of one worker: the window's thread starts and ends them, the pass reads the running one. The
+// pass holds this state too, so a thread that outlives its window's wait never touches freed memory.
+struct KrComboWatches {
   CKR_MonitorWorker::PolicyTest test = nullptr;
-  std::atomic<long> passes{0};
   std::mutex lock;                                // guards the two below
   std::shared_ptr<const KrMonitorWatch> current;  // null: no watch
   int lastNumber = 0;
-
-  ~KrMonitorWorkerShared() {
-    for (HANDLE h : {stop, run, pass})
-      if (h) ::CloseHandle(h);
-  }
 };
 
 namespace {
 
-DWORD WINAPI MonitorThreadProc(LPVOID arg) {
-  std::unique_ptr<std::shared_ptr<KrMonitorWorkerShared>> holder(static_cast<std::shared_ptr<KrMonitorWorkerShared>*>(arg));
-  const std::shared_ptr<KrMonitorWorkerShared> s = *holder;
-  const HANDLE waits[2] = {s->stop, s->run};
-  for (;;) {
-    if (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) break;  // stopped (or failed)
-    if (::WaitForSingleObject(s->stop, s->period) != WAIT_TIMEOUT) break;
-    std::shared_ptr<const KrMonitorWatch> watch;
-    {
-      std::lock_guard<std::mutex> g(s->lock);
-      watch = s->current;
-    }
-    bool post = false;
-    if (watch && !watch->legs.empty()) {
-      // The engine takes non-const records: it asks on a copy of the watch's copies.
-      std::vector<__KR_BasketStock> legs = watch->legs;
-      krbuilder::KR_struMonitorTrigger trigger = watch->trigger;
-      const int r = s->test(legs.data(), (int)legs.size(), &trigger.param);
-      if (r == KR_MONITOR_NO_DATA && watch->last.load() != KR_MONITOR_NO_DATA)
-        KR_AddLogInfo(40004, 3, "自动监控:无行情数据,监控条件无法判断,未自动下单(监控%d)", watch->number);
-      watch->last = r;
-      if (r == 0) {
-        std::lock_guard<std::mutex> g(s->lock);
-        if (s->current == watch) {
-          ::ResetEvent(s->run);  // fires once: the next passes wait for a new watch
-          post = true;
-        }
-      }
-    }
-    // The pass is counted before its trigger leaves: whoever handles the trigger finds the pass that fired
-    // it done, and the worker idle until the next watch.
-    ++s->passes;
-    ::SetEvent(s->pass);
-    if (post) ::PostMessageA(s->notify, s->message, (WPARAM)watch->number, 0);
+// One pass of the worker: asks the condition of the running watch; its number when it holds (the worker then
+// closes its gate and posts the number), 0 otherwise.
+WPARAM AskWatch(KrComboWatches& s) {
+  std::shared_ptr<const KrMonitorWatch> watch;
+  {
+    std::lock_guard<std::mutex> g(s.lock);
+    watch = s.current;
   }
-  return 0;
+  if (!watch || watch->legs.empty()) return 0;
+  // The engine takes non-const records: it asks on a copy of the watch's copies.
+  std::vector<__KR_BasketStock> legs = watch->legs;
+  krbuilder::KR_struMonitorTrigger trigger = watch->trigger;
+  const int r = s.test(legs.data(), (int)legs.size(), &trigger.param);
+  if (r == KR_MONITOR_NO_DATA && watch->last.load() != KR_MONITOR_NO_DATA)
+    KR_AddLogInfo(40004, 3, "自动监控:无行情数据,监控条件无法判断,未自动下单(监控%d)", watch->number);
+  watch->last = r;
+  if (r != 0) return 0;
+  // A watch stopped or replaced while it was asked fires nothing.
+  std::lock_guard<std::mutex> g(s.lock);
+  return s.current == watch ? (WPARAM)watch->number : 0;
 }
 
 int DefaultPolicyTest(__KR_BasketStock* legs, int count, KR_PolicyMonitorParam* param) {
@@ -88,55 +60,48 @@ CKR_MonitorWorker::CKR_MonitorWorker() {}
 CKR_MonitorWorker::~CKR_MonitorWorker() { End(kEndWaitMs); }
 
 bool CKR_MonitorWorker::Create(HWND notify, UINT message) {
-  if (m_hThread) return true;
-  auto s = std::make_shared<KrMonitorWorkerShared>();
-  s->stop = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  s->run = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  s->pass = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
-  if (!s->stop || !s->run || !s->pass) return false;
-  s->notify = notify;
-  s->message = message;
-  s->period = m_nPeriod;
+  if (m_thread.Running()) return true;
+  auto s = std::make_shared<KrComboWatches>();
   s->test = m_pTest ? m_pTest : &DefaultPolicyTest;
-  auto* holder = new std::shared_ptr<KrMonitorWorkerShared>(s);
-  DWORD id = 0;
-  m_hThread = ::CreateThread(nullptr, 0, &MonitorThreadProc, holder, 0, &id);
-  if (!m_hThread) {
-    delete holder;
+  KrMonitorWorker::Options options;
+  options.paused = true;  // no watch yet
+  options.fireOnce = true;
+  options.fireMessage = message;
+  if (!m_thread.Start(notify, m_nPeriod, [s](HWND, const std::atomic<int>&) { return AskWatch(*s); }, options)) {
     KR_AddLogInfo(40009, 6, "函数名:CKR_MonitorWorker::Create 代码行号:%d 错误日志:创建监控线程失败[%lu]", __LINE__,
                   ::GetLastError());
     return false;
   }
-  m_pShared = s;
+  m_pWatches = s;
   return true;
 }
 
 int CKR_MonitorWorker::StartWatch(const std::vector<__KR_BasketStock>& legs,
                                   const krbuilder::KR_struMonitorTrigger& trigger) {
-  if (!m_pShared || legs.empty()) return 0;
+  if (!m_pWatches || legs.empty()) return 0;
   auto w = std::make_shared<KrMonitorWatch>();
   w->legs = legs;
   w->trigger = trigger;
-  std::lock_guard<std::mutex> g(m_pShared->lock);
-  w->number = ++m_pShared->lastNumber;
-  m_pShared->current = w;
-  ::SetEvent(m_pShared->run);
+  std::lock_guard<std::mutex> g(m_pWatches->lock);
+  w->number = ++m_pWatches->lastNumber;
+  m_pWatches->current = w;
+  m_thread.Resume();
   return w->number;
 }
 
 void CKR_MonitorWorker::StopWatch() {
-  if (!m_pShared) return;
-  std::lock_guard<std::mutex> g(m_pShared->lock);
-  m_pShared->current.reset();
-  ::ResetEvent(m_pShared->run);
+  if (!m_pWatches) return;
+  std::lock_guard<std::mutex> g(m_pWatches->lock);
+  m_pWatches->current.reset();
+  m_thread.Pause();
 }
 
 bool CKR_MonitorWorker::TakeTrigger(WPARAM watch) {
-  if (!m_pShared) return false;
-  std::lock_guard<std::mutex> g(m_pShared->lock);
-  if (!m_pShared->current || (WPARAM)m_pShared->current->number != watch) return false;
-  m_pShared->current.reset();
-  ::ResetEvent(m_pShared->run);
+  if (!m_pWatches) return false;
+  std::lock_guard<std::mutex> g(m_pWatches->lock);
+  if (!m_pWatches->current || (WPARAM)m_pWatches->current->number != watch) return false;
+  m_pWatches->current.reset();
+  m_thread.Pause();
   return true;
 }
 
@@ -156,31 +121,28 @@ int CKR_MonitorWorker::AskToStop(CWnd* owner, const char* question) {
 bool CKR_MonitorWorker::Watching() const { return RunningWatch() != 0; }
 
 int CKR_MonitorWorker::LastResult() const {
-  if (!m_pShared) return 1;
-  std::lock_guard<std::mutex> g(m_pShared->lock);
-  return m_pShared->current ? m_pShared->current->last.load() : 1;
+  if (!m_pWatches) return 1;
+  std::lock_guard<std::mutex> g(m_pWatches->lock);
+  return m_pWatches->current ? m_pWatches->current->last.load() : 1;
 }
 
 int CKR_MonitorWorker::RunningWatch() const {
-  if (!m_pShared) return 0;
-  std::lock_guard<std::mutex> g(m_pShared->lock);
-  return m_pShared->current ? m_pShared->current->number : 0;
+  if (!m_pWatches) return 0;
+  std::lock_guard<std::mutex> g(m_pWatches->lock);
+  return m_pWatches->current ? m_pWatches->current->number : 0;
 }
 
 bool CKR_MonitorWorker::End(DWORD ms) {
-  if (!m_hThread) return true;
+  if (!m_thread.Running()) return true;
   StopWatch();
-  ::SetEvent(m_pShared->stop);
-  const bool ended = ::WaitForSingleObject(m_hThread, ms) == WAIT_OBJECT_0;
+  const bool ended = m_thread.Stop(ms);
   if (!ended)
     KR_AddLogInfo(40009, 6, "函数名:CKR_MonitorWorker::End 代码行号:%d 错误日志:监控线程未在%lu毫秒内结束", __LINE__,
                   (unsigned long)ms);
-  ::CloseHandle(m_hThread);
-  m_hThread = nullptr;
-  m_pShared.reset();  // a thread still running keeps its own reference
+  m_pWatches.reset();  // a thread still running keeps its own reference
   return ended;
 }
 
-HANDLE CKR_MonitorWorker::PassEvent() const { return m_pShared ? m_pShared->pass : nullptr; }
+HANDLE CKR_MonitorWorker::PassEvent() const { return m_thread.PassEvent(); }
 
-long CKR_MonitorWorker::Passes() const { return m_pShared ? m_pShared->passes.load() : 0; }
+long CKR_MonitorWorker::Passes() const { return m_thread.Passes(); }
