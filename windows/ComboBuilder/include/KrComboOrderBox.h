@@ -4,14 +4,14 @@
 // places the order on buy, sell or Enter in the quantity edit (form checks, per-order bounds, rows, RiskGate,
 // confirmation, split, 140200). The order's answer goes to the builder window; the box closes after a send.
 //
-// It runs the ordinary trade window's order road: OrderDesk's order entry (CKR_OrderEntry, its controls and
+// It runs the ordinary trade window's order road: OrderKit's order entry (CKR_OrderEntry, its controls and
 // looks from CKR_OrderBoxBase) over OrderKit's rules, with the builder's differences as the entry's settings
 // and overrides: the leg's price type chosen on the first load, the answer window, five integer digits of
 // price, the client tag over the mask-and-gateway adapter, closing after a send. Window thread only.
 #pragma once
 
 #include "KrComboBuilderWidgets.h"
-#include "KrOrderBox.h"
+#include "KrOrderEntry.h"
 
 enum : UINT {
   KR_IDD_COMBO_ORDERBOX = 7006,

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "KrOrderKitLayers.h"
 #include "KrSymbolPicker.h"
 #include "KrWindowKeys.h"
 
@@ -168,7 +169,9 @@ CKR_OrderBox::CKR_OrderBox(CWnd* pParent)
       m_nLegSide(KR_OPT_TRADE_BUY),
       m_nLegPriceType(-1),
       m_llLegQuantity(0),
-      m_llLegPrice(0) {}
+      m_llLegPrice(0) {
+  KR_BindOrderKitLayers();
+}
 
 CKR_OrderBox::~CKR_OrderBox() { delete m_entry; }
 

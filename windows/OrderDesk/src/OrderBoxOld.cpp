@@ -3,6 +3,7 @@
 
 #include "KrDialogExt.h"
 #include "KrOrderBoxOld.h"
+#include "KrOrderKitLayers.h"
 #include "KrPath.h"
 #include "KrShellFiles.h"
 #include "KrSymbolPicker.h"
@@ -179,7 +180,9 @@ END_MESSAGE_MAP()
 CKR_OrderBoxOld::CKR_OrderBoxOld(CWnd* pParent)
     : CKR_OrderBoxBase(IDD, pParent, IDC_OO_PHASE, kOldBlackText, sizeof kOldBlackText / sizeof kOldBlackText[0]),
       m_entry(new CKR_OrderEntryOld),
-      m_pBidAsk(nullptr) {}
+      m_pBidAsk(nullptr) {
+  KR_BindOrderKitLayers();
+}
 
 CKR_OrderBoxOld::~CKR_OrderBoxOld() { delete m_entry; }
 

@@ -1,4 +1,4 @@
-// Reads of the wire records' fields the order entry takes apart, each within its width (OrderDesk only).
+// Reads of the wire records' fields the order entry takes apart, each within its width (OrderKit only).
 #pragma once
 
 #include <stdint.h>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-namespace orderdesk {
+namespace krentry {
 
 // A text field of a record, read within its width.
 inline std::string Field(const char* p, size_t n) {
@@ -24,4 +24,4 @@ inline int32_t IntAt(const char* p, size_t at) { return ValueAt<int32_t>(p, at);
 inline uint32_t UIntAt(const char* p, size_t at) { return ValueAt<uint32_t>(p, at); }
 inline long long Int64At(const char* p, size_t at) { return ValueAt<long long>(p, at); }
 
-}  // namespace orderdesk
+}  // namespace krentry

@@ -1,30 +1,26 @@
-// The order entry's order send (KrOrderBox.h): the order command's form checks, EntrustOrder's record and
+// The order entry's order send (KrOrderEntry.h): the order command's form checks, EntrustOrder's record and
 // server checks, the four preparation cases with the position read, the risk checks and contract
 // warnings, the confirmation, the split, 140200 and its answers.
 #include <cstring>
 #include <new>
 #include <string>
 
-#include "KrAccountStore.h"
-#include "KrOrderBox.h"
+#include "KrOrderEntry.h"
 #include "KrOrderRowCheck.h"
 #include "KrOrderSendRules.h"
+#include "KrQueryKit.h"
 #include "KrQueryKitCore.h"
-#include "KrQueryKitLayers.h"
-#include "KrOrderSplitter.h"
-#include "KrRiskGate.h"
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
 #include "LogSink.h"
 #include "RecordFields.h"
-#include "SettingsVault.h"
 
 namespace {
 
-using orderdesk::Field;
-using orderdesk::Int64At;
-using orderdesk::IntAt;
-using orderdesk::UIntAt;
+using krentry::Field;
+using krentry::Int64At;
+using krentry::IntAt;
+using krentry::UIntAt;
 bool LimitType(int t) { return t == KR_OPT_PRICE_LIMIT || t == KR_OPT_PRICE_LIMIT_FOK; }
 bool MarketPriceType(int t) {
   return t == 2 || t == 3 || t == 4 || t == 6 || t == 7 || t == 8;
@@ -166,9 +162,10 @@ long long CKR_OrderEntry::UnderlyingPrice(const char* key) const {
 
 bool CKR_OrderEntry::ServersUp() const {
   if (m_nOptionMarket == -1 || m_nOptionServer == -1) return false;
+  const KR_OrderEntryCalls calls = KR_OrderEntryBound();
   int market = -1, trade = -1;
-  return krquery::ServerLinked(KR_RADorivuGetServerState(m_nOptionMarket, market)) &&
-         krquery::ServerLinked(KR_ZIVeravGetServerState(m_nOptionServer, trade));
+  return krquery::ServerLinked(KR_RADorivuGetServerState(m_nOptionMarket, market)) && calls.ServerState &&
+         krquery::ServerLinked(calls.ServerState(m_nOptionServer, trade));
 }
 
 // ---- EntrustOrder -------------------------------------------------------------------------------------------
@@ -199,11 +196,18 @@ int CKR_OrderEntry::EntrustOrder() {
     prepared = covered ? NonBilaterAndCovered(type, side) : NonBilaterAndNonCovered(type, side);
   if (!prepared || m_nRows0200 <= 0) return 0;
 
+  const KR_OrderEntryCalls calls = KR_OrderEntryBound();
+  if (!calls.JudgeOrder || !calls.JudgeUnderlying || !calls.ContractType || !calls.SetContractPointOut ||
+      !calls.SplitRows) {
+    Log6("CKR_OrderBox::EntrustOrder", __LINE__, "风控或拆单未就绪,禁止委托下单");
+    Box(kServerText, kTip, MB_OK);
+    return 0;
+  }
   // Risk check 1: the order.
   char message[300];
   std::memset(message, 0, sizeof message);
   const long long unit = IntAt(m_pBasicRow, 94);
-  int r = KR_JudgeRiskControl(m_pBasicRow, int(m_llOrderQty & 0xffffffff), side, message, 295, unit, 0);
+  int r = calls.JudgeOrder(m_pBasicRow, int(m_llOrderQty & 0xffffffff), side, message, 295, unit, 0);
   if (!KrRiskCheckPasses(r, message, covered, side)) {
     Box(message, "风控提示", MB_OK);
     FocusEdit(m_c.code);
@@ -211,7 +215,7 @@ int CKR_OrderEntry::EntrustOrder() {
   }
   // Risk check 2: the underlying's price.
   std::memset(message, 0, sizeof message);
-  r = KR_JudgeRiskControl(m_pBasicRow, (__int64)UnderlyingPrice(m_underlyingKey), message, 295);
+  r = calls.JudgeUnderlying(m_pBasicRow, (__int64)UnderlyingPrice(m_underlyingKey), message, 295);
   if (r <= 0 && message[0]) {
     Box(message, "风控提示", MB_OK);
     FocusEdit(m_c.code);
@@ -231,7 +235,7 @@ int CKR_OrderEntry::EntrustOrder() {
     FocusEdit(m_c.quantity);
     return 0;
   }
-  if (sure.m_nDontRemind) KR_SetContractPointOut(m_pBasicRow, remind & ~kinds);
+  if (sure.m_nDontRemind) calls.SetContractPointOut(m_pBasicRow, remind & ~kinds);
 
   if (m_c.split && m_c.split->GetCheck() == BST_CHECKED) {
     long long maxQ;
@@ -244,7 +248,7 @@ int CKR_OrderEntry::EntrustOrder() {
       return 0;
     }
     int count = m_nRows0200;
-    if (SplitEntrust(m_pRows0200, count, maxQ) != 0) {
+    if (calls.SplitRows(m_pRows0200, count, maxQ) != 0) {
       Box("拆单失败,禁止委托下单!", kTip, MB_OK | MB_ICONWARNING);
       return -1;
     }
@@ -287,14 +291,16 @@ int CKR_OrderEntry::CheckOrderRiskControl(std::string* warning, int* kinds, int*
   // The key names the underlying by its code; its market is the contract's underlying market.
   std::memcpy(key + 56, m_underlyingKey + 56, 4);
   const long long price = UnderlyingPrice(key);
+  const KR_OrderEntryCalls calls = KR_OrderEntryBound();
+  if (!calls.JudgeUnderlying || !calls.ContractType) return 1;
   char message[256];
   std::memset(message, 0, sizeof message);
-  KR_JudgeRiskControl(m_pBasicRow, (__int64)price, message, 256);
+  calls.JudgeUnderlying(m_pBasicRow, (__int64)price, message, 256);
   if (message[0]) {
     Box(message, "错误", MB_OK);
     return 1;
   }
-  if (KR_ContractType(m_pBasicRow, (__int64)price, *kinds, *remind) != 0) *kinds = *remind = 0;
+  if (calls.ContractType(m_pBasicRow, (__int64)price, *kinds, *remind) != 0) *kinds = *remind = 0;
   *warning = KrContractWarning(*kinds, *remind);
   return 0;
 }
@@ -331,7 +337,7 @@ bool CKR_OrderEntry::NonBilaterAndNonCovered(int priceType, int side) {
 bool CKR_OrderEntry::NonBilater(int priceType, int side, bool covered, const char* function) {
   KrHeldQuantities held;
   const int read = Field(m_pBasicRow + 16, 24) == m_tradeCode
-                       ? KrReadHeldPositions(&KR_ZIVeravGetMaintianRows, m_nOptionServer, m_tradeCode.c_str(),
+                       ? KrReadHeldPositions(KR_OrderEntryBound().KeptRows, m_nOptionServer, m_tradeCode.c_str(),
                                              m_contractNo.c_str(), &held, nullptr, nullptr)
                        : KR_HELD_READ_FAILED;
   if (read == KR_HELD_READ_FAILED) {
@@ -397,12 +403,11 @@ bool CKR_OrderEntry::PrepareData0200Single(CKROptionReqFun0200* row, int side, c
     Log6(function, __LINE__, text);
     return false;
   }
-  if (m_nAccountIndex < 0 || m_nAccountIndex >= m_nTradeServers || !m_pTradeServers[m_nAccountIndex].pLoginRows)
-    return false;
+  if (!m_bTradeAccount || m_login.empty()) return false;
   MakeClientTag();
-  const CKRZIVeravServerAccountInfo& acc = m_pTradeServers[m_nAccountIndex];
   KrRow0200Input in = {{m_nMarketType, m_contractNo.c_str(), side, openClose, covered, priceType, m_llOrderPrice,
-                        acc.pLoginRows, acc.pHolderRows, acc.nHolderCount, m_szTag},
+                        m_login.data(), m_holders.empty() ? nullptr : m_holders.data(),
+                        int(m_holders.size() / kHolderSize), m_szTag},
                        qty};
   const int r = KrFill0200Row(in, row, nullptr, nullptr);
   if (r == KR_ROW0202_BAD_MARKET) {
@@ -421,7 +426,8 @@ bool CKR_OrderEntry::PrepareData0200Single(CKROptionReqFun0200* row, int side, c
 // ---- answers ------------------------------------------------------------------------------------------------
 
 void CKR_OrderEntry::PlayOrderSound(bool success) {
-  KR_BindQueryKitLayers();  // the sounds and their files are the order-default settings' (QueryKit plays them)
+  // The sounds and their files are the order-default settings' (QueryKit plays them; the window library binds
+  // QueryKit's calls with the entry's).
   KR_QueryPlayTradeSound(success ? krquery::kSoundOrderSent : krquery::kSoundOrderFailed);
 }
 

@@ -1,9 +1,9 @@
-// The order entry's steps (KrOrderBox.h): reference data, contract selection, price types, button prices,
+// The order entry's steps (KrOrderEntry.h): reference data, contract selection, price types, button prices,
 // snapshots and phase, spins and the openable/closable quantity (140202).
 #include <cstring>
 
 #include "KrMarketHead.h"
-#include "KrOrderBox.h"
+#include "KrOrderEntry.h"
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
 #include "LogSink.h"
@@ -13,9 +13,9 @@
 
 namespace {
 
-using orderdesk::Field;
-using orderdesk::IntAt;
-using orderdesk::UIntAt;
+using krentry::Field;
+using krentry::IntAt;
+using krentry::UIntAt;
 
 template <class T>
 void FreeArray(T*& p) {
@@ -26,10 +26,15 @@ void FreeArray(T*& p) {
 const char kBuyTitle[] = "买  入";
 const char kSellTitle[] = "卖  出";
 
+KR_OrderEntryCalls g_calls = {};
+
 }  // namespace
 
+void KR_BindOrderEntry(const KR_OrderEntryCalls& calls) { g_calls = calls; }
+KR_OrderEntryCalls KR_OrderEntryBound() { return g_calls; }
+
 CKR_OrderEntry::CKR_OrderEntry()
-    : m_pTradeServers(nullptr), m_nTradeServers(0), m_nOptionServer(-1), m_nAccountIndex(-1), m_nHolderIndex(-1),
+    : m_bTradeAccount(false), m_nOptionServer(-1), m_nHolderIndex(-1),
       m_nTagCounter(0), m_pCodes(nullptr), m_nCodes(0), m_nCodeRow(0), m_pSnapshots(nullptr), m_nSnapshots(0),
       m_nSnapshotBytes(0), m_pMarketServers(nullptr), m_nMarketServers(0), m_nOptionMarket(-1), m_nStockMarket(-1),
       m_nMarketType(-1), m_nSide(KR_OPT_TRADE_BUY), m_llSellPrice(0), m_llSellQty(0), m_llBuyPrice(0), m_llBuyQty(0),
@@ -45,7 +50,6 @@ CKR_OrderEntry::CKR_OrderEntry()
 }
 
 CKR_OrderEntry::~CKR_OrderEntry() {
-  KR_ZIVeravFreeAccountInfo(m_pTradeServers, m_nTradeServers);
   FreeArray(m_pCodes);
   FreeArray(m_pSnapshots);
   FreeArray(m_pMarketServers);
@@ -72,26 +76,25 @@ void CKR_OrderEntry::Log6(const char* function, int line, const char* text) {
 // ---- reference data ------------------------------------------------------------------------------------
 
 bool CKR_OrderEntry::LoadTradeAccount() {
-  KR_ZIVeravFreeAccountInfo(m_pTradeServers, m_nTradeServers);
-  m_nTradeServers = 0;
-  m_nOptionServer = m_nAccountIndex = -1;
-  if (KR_ZIVeravGetServerAccoutInfo(m_pTradeServers, m_nTradeServers, 0) != 0 || !m_pTradeServers) {
-    m_nTradeServers = 0;
+  m_bTradeAccount = false;
+  m_nOptionServer = -1;
+  m_login.clear();
+  m_holders.clear();
+  int server = -1;
+  if (!g_calls.FindTradeServer || !g_calls.FindTradeServer(kOptionTradeKind, &server, &m_login, &m_holders)) {
+    m_login.clear();
+    m_holders.clear();
     return false;
   }
-  for (int i = 0; i < m_nTradeServers; ++i) {
-    if (m_pTradeServers[i].nKind != kOptionTradeKind) continue;
-    m_nOptionServer = m_pTradeServers[i].nServerId;
-    m_nAccountIndex = i;
-    return true;
-  }
-  return false;
+  m_nOptionServer = server;
+  m_bTradeAccount = true;
+  return true;
 }
 
 bool CKR_OrderEntry::LoadContractRows() {
   if (m_nOptionServer == -1) return false;
-  if (KR_ZIVeravGetMaintianData(m_nOptionServer, 140122, m_pContracts, m_nContracts, 0) == 0 && m_pContracts &&
-      m_nContracts > 0)
+  if (g_calls.KeptData && g_calls.KeptData(m_nOptionServer, 140122, m_pContracts, m_nContracts, 0) == 0 &&
+      m_pContracts && m_nContracts > 0)
     return true;
   FreeArray(m_pContracts);
   m_nContracts = 0;
@@ -547,12 +550,14 @@ bool CKR_OrderEntry::KR_PrepareData0202() {
     Log6("CKR_OrderBox::KR_PrepareData0202", __LINE__, text);
     return false;
   }
-  if (m_nAccountIndex < 0 || m_nAccountIndex >= m_nTradeServers) return false;
+  if (!m_bTradeAccount) return false;
   MakeClientTag();
-  const CKRZIVeravServerAccountInfo& acc = m_pTradeServers[m_nAccountIndex];
+  const char* login = m_login.empty() ? nullptr : m_login.data();
+  const char* holders = m_holders.empty() ? nullptr : m_holders.data();
+  const int holderCount = int(m_holders.size() / kHolderSize);
   KrRow0202Input in = {m_nMarketType, m_contractNo.c_str(), m_nSide,          m_cOpenClose,
-                       m_cCovered,    m_nPriceType,         m_llOrderPrice0202, acc.pLoginRows,
-                       acc.pHolderRows, acc.nHolderCount,   m_szTag};
+                       m_cCovered,    m_nPriceType,         m_llOrderPrice0202, login,
+                       holders,       holderCount,          m_szTag};
   int market = -1;
   const int r = KrFill0202Row(in, m_pRow0202, &market, &m_nHolderIndex);
   if (r == KR_ROW0202_BAD_MARKET) {
@@ -567,7 +572,7 @@ bool CKR_OrderEntry::KR_PrepareData0202() {
     Log6("CKR_OrderBox::KR_PrepareData0202", __LINE__, text);
     return false;
   }
-  return acc.pLoginRows != nullptr;
+  return login != nullptr;
 }
 
 LRESULT CKR_OrderEntry::OnTradeAnswer(const __KR_AnsHead_Normal* head) {
