@@ -195,6 +195,9 @@ TEST_F(OrderBoxOldTest, PicksInTheBidAskWindowFillThePrice) {
   const int requests = bidAsk_.Requests();
   ASSERT_TRUE(Pick(kLong));
   EXPECT_EQ(requests, bidAsk_.Requests()) << "the same contract set twice asks once";
+  // The pick wrote "对手价" and the box's next quote writes the best ask into the price edit: the levels are
+  // clicked once the box has taken that quote, which would otherwise overwrite a price picked before it.
+  ASSERT_TRUE(PumpUntil([&] { return E().FirstQuote() == 1; }, 10000)) << "the box's quote after the pick";
   bidAsk_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   ASSERT_FALSE(bidAsk_.RowBoxes().empty());
   // The footer shows the contract's limit prices, and a click on either half fills that very price (never the
