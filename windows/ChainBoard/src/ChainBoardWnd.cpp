@@ -13,10 +13,6 @@
 #define CBW_LOG(fn, fmt, ...) \
   KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:" fmt, "CKR_MarketQuoteDlg::" fn, __LINE__, ##__VA_ARGS__)
 
-// To a trend window: show the trend page (733), the window that opened it (725).
-#define WM_KR_TRENDSHOWPAGE (WM_USER + 733)
-#define WM_KR_TRENDOPENER (WM_USER + 725)
-
 namespace {
 const COLORREF kBack = RGB(190, 190, 190);
 // The band's combo boxes, value statics and labels (hidden with the grid).
@@ -25,33 +21,12 @@ const int kTrendGroup = 30000, kTrendWnd = 30003;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CKR_MarketQuoteDlg, CKR_DialogExt)
-ON_WM_PAINT()
-ON_WM_CTLCOLOR()
-ON_WM_ERASEBKGND()
-ON_WM_HELPINFO()
-ON_WM_WINDOWPOSCHANGED()
-ON_WM_NCHITTEST()
-ON_WM_NCLBUTTONDOWN()
-ON_WM_NCLBUTTONDBLCLK()
-ON_WM_TIMER()
-ON_WM_DESTROY()
-ON_CBN_SELCHANGE(CKR_MarketQuoteDlg::IDC_UNDERLYING, OnObjectSecChange)
-ON_CBN_SELCHANGE(CKR_MarketQuoteDlg::IDC_MONTH, OnDateChange)
+KR_TBOARD_MESSAGES()
 ON_BN_CLICKED(CKR_MarketQuoteDlg::IDC_PIN, OnBnClickedButtonTop)
 ON_BN_CLICKED(CKR_MarketQuoteDlg::IDC_MIN, OnBnClickedButtonMin)
 ON_BN_CLICKED(CKR_MarketQuoteDlg::IDC_CLOSE, OnBnClickedButtonClose)
 ON_BN_CLICKED(CKR_MarketQuoteDlg::IDC_VIEW_T, OnBnClickedSwitchTradewnd)
 ON_BN_CLICKED(CKR_MarketQuoteDlg::IDC_VIEW_TREND, OnBnClickedSwitchTrendwnd)
-ON_MESSAGE(WM_KR_WNDINIT, OnWndInit)
-ON_MESSAGE(WM_KR_MARKETUPDATED, OnMsgMarketReflesh)
-ON_MESSAGE(WM_KR_MARKETANSWER, OnMsgMarketCentre)
-ON_MESSAGE(WM_KR_TGRID_CLICK, OnGridCtrlLButtonDown)
-ON_MESSAGE(WM_KR_TGRID_DBLCLK, OnGridCtrlDBButtonDown)
-ON_MESSAGE(WM_KR_TGRID_BUTTONUP, OnGridCtrlLButtonUp)
-ON_MESSAGE(WM_KR_TGRID_UPPOINT, OnGridCtrlLButtonUpPt)
-ON_MESSAGE(WM_KR_TGRID_COPY, OnMsgMenuCopy)
-ON_MESSAGE(WM_KR_TGRID_REFRESH, OnMsgMenuRefesh)
-ON_MESSAGE(WM_KR_TGRID_COLUMNS, OnMsgMenuShowSet)
 END_MESSAGE_MAP()
 
 void CKR_UnityMarketQuote::PreSubclassWindow() {
@@ -169,18 +144,6 @@ void CKR_MarketQuoteDlg::OnNcLButtonDblClk(UINT hit, CPoint point) {
 
 // ---- rows clicked ---------------------------------------------------------------------------------------
 
-bool CKR_MarketQuoteDlg::ReadClickedRow(int row, bool call) {
-  int count = 0;
-  const KR_TBoardHalf* h = krtboard::ClickedHalf(m_grid, row, call, count);
-  if (!h) {
-    CBW_LOG("ReadClickedRow", "获取列表数据错误获取数据个数[%d]与行数[%d]不等", count, row - 1);
-    return false;
-  }
-  m_strTradeCode = krtboard::Field(h->szTradeCode, sizeof h->szTradeCode).c_str();
-  m_strName = krtboard::Field(h->szName, sizeof h->szName).c_str();
-  return true;
-}
-
 LRESULT CKR_MarketQuoteDlg::OnGridCtrlLButtonDown(WPARAM row, LPARAM half) {
   if (!ReadClickedRow(int(row), half != 0)) return 0;
   if (m_trend->m_hWnd && !m_strTradeCode.IsEmpty() && !m_strName.IsEmpty())
@@ -214,20 +177,7 @@ LRESULT CKR_MarketQuoteDlg::OnGridCtrlLButtonUp(WPARAM row, LPARAM half) {
   ClientToScreen(&rc);
   if (rc.PtInRect(pt)) return 0;
   m_ptRelease = CPoint(0, 0);
-  if (!ReadClickedRow(int(row), half != 0)) return 0;
-  bool noneFree = false;
-  CWnd* wnd = krtboard::OpenNextInstance(InstanceCounter(), kTrendGroup, kTrendWnd, RECT{50, 75, 0, 0}, &noneFree);
-  if (noneFree) CBW_LOG("OnGridCtrlLButtonUp", "走势窗口已全部打开,无可用的窗口编号");
-  if (!wnd) return 0;
-  if (wnd->m_hWnd && !m_strTradeCode.IsEmpty() && !m_strName.IsEmpty()) {
-    ::PostMessageA(wnd->m_hWnd, WM_KR_TRENDSHOWPAGE, 0, 0);
-    KR_PostTexts(wnd->m_hWnd, WM_KR_SHOWTRADECODE, m_strTradeCode, m_strName);
-    ::PostMessageA(wnd->m_hWnd, WM_KR_TRENDOPENER, (WPARAM)m_hWnd, 0);
-  } else {
-    CBW_LOG("OnGridCtrlLButtonUp", "发送走势图消息失败!交易代码[%s]-合约名称[%s]", (LPCSTR)m_strTradeCode,
-            (LPCSTR)m_strName);
-  }
-  return 1;
+  return OpenTrendWindow(InstanceCounter(), kTrendGroup, kTrendWnd, int(row), half != 0);
 }
 
 // ---- keys and painting ----------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "KrPngButton.h"
 #include "KrQuoteBoardRows.h"
 #include "KrQuoteRows.h"
+#include "KrTBoardData.h"
 #include "KrTrendScope.h"
 #include "KrWindowKeys.h"
 
@@ -34,9 +35,6 @@
 #ifndef WM_KR_CAPTIONCMD
 #define WM_KR_CAPTIONCMD (WM_USER + 1011)  // wParam 0 pin or unpin, 1 minimise, 2 close
 #endif
-// To a trend window: show the trend page (733), the trade code and name (713), the window that opened it (725).
-#define WM_KR_TRENDSHOWPAGE (WM_USER + 733)
-#define WM_KR_TRENDOPENER (WM_USER + 725)
 
 // A view button: the image button held down while its view is shown.
 class CKR_ViewButton : public PngButton {
@@ -45,7 +43,9 @@ class CKR_ViewButton : public PngButton {
   void DrawItem(LPDRAWITEMSTRUCT lpDIS) override;
 };
 
-class CKR_MarketQuoteDlg : public CDialogEx {
+// The data side (tables, drop-downs, requests, rows, band, columns, files) is OrderKit's CKR_TBoardData; this
+// class adds the board's own window and the contract the trade frame hands it (SetActiveCode).
+class CKR_MarketQuoteDlg : public CDialogEx, public CKR_TBoardData {
   DECLARE_DYNCREATE(CKR_MarketQuoteDlg)
  public:
   enum { IDD = 22000 };
@@ -64,40 +64,18 @@ class CKR_MarketQuoteDlg : public CDialogEx {
   void SetNotify(HWND wnd, UINT msg) { m_hNotify = wnd; m_nNotifyMsg = msg; }
   int m_nMainFrame = 0;  // 1: F12 goes to the program's main window
 
-  // ---- data side
-  void GetOptionInfo();
-  int GetMarketAccountInfo();
-  int GetOptionSecurityCode();
-  int GetOptionBasicListInfo();
-  int GetStockSecurityCode();
-  void FilterData();
+  // Shows an underlying (by code) and a month among the months listed.
   void SetActiveCode(const CString& underlyingCode, const CString& month);
+  // The request of one row block: CKR_TBoardData's with one group, no flag byte and the market answer message.
   int SendMarketRequest(HWND notify, const int counts[5], const int sizes[5], int handle, int funNo, char* body);
-  void SetOptionColor(const CKRDCM_struStockMarketData* records, int count);
-  void FormShowData();
-  void CalTime();
-  void InitGridCtrlHead();
-  void FillListHeadInfo(const KRGRIDCTRL_HEAD* heads, int count);
+  using CKR_TBoardData::SendMarketRequest;
 
   // ---- what tests and the frame read
-  const std::vector<KR_TBoardRow>& Rows() const { return m_rows; }
-  // The option price rows of the last read (1104), as the layer handed them over.
-  const KRMD_struOptionSnapshot* Snapshots(int& count) const {
-    count = m_pSnaps ? m_nSnaps : 0;
-    return reinterpret_cast<const KRMD_struOptionSnapshot*>(m_pSnaps);
-  }
-  const CString& TradeCode() const { return m_strTradeCode; }
   const CString& PairedCode() const { return m_strPairCode; }
-  CString Underlying() const { return m_strUnderlying.c_str(); }
-  CString Month() const { return m_strMonth.c_str(); }
   int CurrentView() const { return m_nView; }
-  CKR_Com_TWnd& Grid() { return m_grid; }
   CKR_MarketTrendWnd& Trend() { return m_trend; }
   CKR_MultiTrendWnd& Compare() { return m_compare; }
-  const std::vector<KRGRIDCTRL_HEAD>& CallHeads() const { return m_callHeads; }
-  COLORREF UnderlyingColour() const { return m_crUnderlying; }
-  const CString& StateFile() const { return m_strStateFile; }
-  const CString& ColumnFile() const { return m_strColumnFile; }
+  COLORREF UnderlyingColour() const { return m_crValue; }
   // The trend-window instance counter of the process (starts at 1).
   static int& InstanceCounter();
 
@@ -119,8 +97,6 @@ class CKR_MarketQuoteDlg : public CDialogEx {
   afx_msg void OnNcLButtonDblClk(UINT hit, CPoint point);
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnDestroy();
-  afx_msg void OnObjectSecChange();
-  afx_msg void OnDateChange();
   afx_msg void OnBnClickedSwitchTradewnd();
   afx_msg void OnBnClickedSwitchTrendwnd();
   afx_msg void OnBnClickedSwitchCompare();
@@ -128,87 +104,32 @@ class CKR_MarketQuoteDlg : public CDialogEx {
   afx_msg void OnUnpin();
   afx_msg void OnMinimise();
   afx_msg void OnCloseButton();
-  afx_msg LRESULT OnWndInit(WPARAM, LPARAM) { return 1; }
-  afx_msg LRESULT OnMsgMarketReflesh(WPARAM, LPARAM);
   afx_msg LRESULT OnGridCtrlLButtonDown(WPARAM row, LPARAM half);
   afx_msg LRESULT OnGridCtrlDBButtonDown(WPARAM row, LPARAM half);
   afx_msg LRESULT OnGridCtrlLButtonUp(WPARAM row, LPARAM half);
   afx_msg LRESULT OnGridCtrlLButtonUpPt(WPARAM, LPARAM point);
   afx_msg LRESULT OnShowContract(WPARAM code, LPARAM name);
-  afx_msg LRESULT OnMsgMarketCentre(WPARAM head, LPARAM);
   afx_msg LRESULT OnEmbedded(WPARAM, LPARAM);
   afx_msg LRESULT OnLBinMsg(WPARAM code, LPARAM name);
-  afx_msg LRESULT OnMsgMenuCopy(WPARAM, LPARAM);
-  afx_msg LRESULT OnMsgMenuRefesh(WPARAM, LPARAM);
-  afx_msg LRESULT OnMsgMenuShowSet(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
-  void Log(const char* function, int line, const char* format, ...);
-  void FreeTables();
-  // The current underlying's records, in list order.
-  const std::vector<const KRMD_struOptionBasicInfo*>* RecordsOf(const std::string& name) const;
-  // Rebuilds the strike list and the request list for the current underlying and month, sends the requests.
-  void RebuildMonth();
-  // Sends the underlying's 1101 for a record; false when its market does not map or nothing was sent.
-  void RequestUnderlying(const KRMD_struOptionBasicInfo& r, int optionMarket);
-  void RequestOptions();
-  bool ReadClickedRow(int row, bool call);
   int FindPairedOption(const CString& tradeCode);
   void SwitchView(int view);
   void AutoSize();
   void PostTrendCode(CWnd* wnd);
   void SetComparePair();
-  void ReadShowSetDataFromFile();
   void InitUIData();
-  CString ComboText(UINT id);
-  bool SelectPrefix(UINT id, const std::string& prefix);
-
-  // Market tables (new[] arrays of the market data layer).
-  int m_nOptionHandle = -1, m_nStockHandle = -1;
-  char* m_pBasics = nullptr;
-  int m_nBasics = 0;
-  char* m_pOptionCodes = nullptr;
-  int m_nOptionCodes = 0;
-  char* m_pStockCodes = nullptr;
-  int m_nStockCodes = 0;
-  char* m_pUnderSnap = nullptr;
-  int m_nUnderSnap = 0, m_nUnderSnapCap = 0;
-  char* m_pSnaps = nullptr;
-  int m_nSnaps = 0, m_nSnapCap = 0;
-  char* m_pInds = nullptr;
-  int m_nInds = 0, m_nIndCap = 0;
-
-  // Derived.
-  std::vector<std::pair<std::string, std::vector<const KRMD_struOptionBasicInfo*>>> m_index;
-  CKRDCM_struStockMarketCode* m_pUnderReq = nullptr;
-  int m_nUnderReq = 0;
-  std::vector<CKRDCM_struOptionMarketCode> m_reqList;
-  int m_nReqCount = 0;
-  std::vector<KR_struExercisePrice> m_strikes;
-  std::string m_strUnderlying, m_strMonth;
-  int m_nExpiry = 0;
-  std::vector<KR_TBoardRow> m_rows;
-  std::vector<KRGRIDCTRL_HEAD> m_callHeads, m_putHeads, m_saved;
-  KRGRIDCTRL_HEAD m_middle;
-  std::vector<KR_MarketQuoteSaveData> m_state;
-  bool m_bFiltered = false, m_bUnderRequested = false, m_bResetScroll = false;
-  uint32_t m_nLastUnderPrice = 0;
-  COLORREF m_crUnderlying = 0;
-  CString m_strStateFile, m_strColumnFile;
 
   // Window side.
   HWND m_hNotify = nullptr;
   UINT m_nNotifyMsg = UINT(-1);
-  CString m_strTradeCode, m_strName, m_strPairCode, m_strPairName;
-  CPoint m_ptRelease;
+  CString m_strPairCode, m_strPairName;
   bool m_bHaveRelease = false;
   bool m_bEmbedded = false;
   int m_nView = kViewT;
   CBrush m_brBack;
-  CKR_Com_TWnd m_grid;
   CKR_MarketTrendWnd m_trend;
   CKR_MultiTrendWnd m_compare;
   CKR_ViewButton m_btnView[3];
   PngButton m_btnCaption[4];  // pin, unpin, minimise, close
-  CComboBox m_cbUnderlying, m_cbMonth;
 };

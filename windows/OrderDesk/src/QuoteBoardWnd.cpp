@@ -5,7 +5,6 @@
 #include "KrDialogExt.h"
 #include "KrPostedHeads.h"
 #include "KrQuoteBoard.h"
-#include "KrTBoardMarket.h"
 #include "KrWindowHub.h"
 #include "LogSink.h"
 
@@ -132,18 +131,6 @@ void CKR_MarketQuoteDlg::OnNcLButtonDblClk(UINT hit, CPoint point) {
   if (!m_bEmbedded) CDialogEx::OnNcLButtonDblClk(hit, point);
 }
 
-bool CKR_MarketQuoteDlg::ReadClickedRow(int row, bool call) {
-  int count = 0;
-  const KR_TBoardHalf* h = krtboard::ClickedHalf(m_grid, row, call, count);
-  if (!h) {
-    QBW_LOG("ReadClickedRow", "获取列表数据错误获取数据个数[%d]与行数[%d]不等", count, row - 1);
-    return false;
-  }
-  m_strTradeCode = krtboard::Field(h->szTradeCode, sizeof h->szTradeCode).c_str();
-  m_strName = krtboard::Field(h->szName, sizeof h->szName).c_str();
-  return true;
-}
-
 int CKR_MarketQuoteDlg::FindPairedOption(const CString& tradeCode) {
   if (!m_pBasics || m_nBasics <= 0 || !m_pOptionCodes || m_nOptionCodes <= 0 || tradeCode.IsEmpty()) return 0;
   const auto* basics = reinterpret_cast<const KRMD_struOptionBasicInfo*>(m_pBasics);
@@ -226,20 +213,8 @@ LRESULT CKR_MarketQuoteDlg::OnGridCtrlLButtonUp(WPARAM row, LPARAM half) {
   if (rc.PtInRect(m_ptRelease)) return 0;
   m_bHaveRelease = false;
   m_ptRelease = CPoint(0, 0);
-  if (int(row) < 1 || !ReadClickedRow(int(row), half != 0)) return 0;
-  bool noneFree = false;
-  CWnd* wnd = krtboard::OpenNextInstance(InstanceCounter(), kTrendGroup, kTrendWnd, RECT{50, 75, 0, 0}, &noneFree);
-  if (noneFree) QBW_LOG("OnGridCtrlLButtonUp", "走势窗口已全部打开,无可用的窗口编号");
-  if (!wnd) return 0;
-  if (wnd->m_hWnd && !m_strTradeCode.IsEmpty() && !m_strName.IsEmpty()) {
-    ::PostMessageA(wnd->m_hWnd, WM_KR_TRENDSHOWPAGE, 0, 0);
-    PostTrendCode(wnd);
-    ::PostMessageA(wnd->m_hWnd, WM_KR_TRENDOPENER, (WPARAM)m_hWnd, 0);
-  } else {
-    QBW_LOG("OnGridCtrlLButtonUp", "发送走势图消息失败!交易代码[%s]-合约名称[%s]", (LPCSTR)m_strTradeCode,
-            (LPCSTR)m_strName);
-  }
-  return 1;
+  if (int(row) < 1) return 0;
+  return OpenTrendWindow(InstanceCounter(), kTrendGroup, kTrendWnd, int(row), half != 0);
 }
 
 LRESULT CKR_MarketQuoteDlg::OnLBinMsg(WPARAM code, LPARAM name) {
@@ -326,7 +301,7 @@ HBRUSH CKR_MarketQuoteDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
       return static_cast<HBRUSH>(m_brBack.GetSafeHandle());
     case IDC_LAST: case IDC_PCT: case IDC_CHANGE: case IDC_VOLUME:
       pDC->SetBkMode(TRANSPARENT);
-      pDC->SetTextColor(m_crUnderlying);
+      pDC->SetTextColor(m_crValue);
       return static_cast<HBRUSH>(m_brBack.GetSafeHandle());
   }
   return br;
