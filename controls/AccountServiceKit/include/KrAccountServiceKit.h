@@ -13,7 +13,10 @@
 //   CKR_ServiceModuleScope a plug-in's module state switched in around its modal dialogs;
 //   CKRDialog_MessageBox   the plug-ins' message box (template 6004 of this library);
 //   KrServiceSendMarketRequest  a market request over QueryKit's market request head, its refusal logged;
-//   CKR_ServiceOrderRef    the local order reference: QueryKit's builder over its terminal MAC text.
+//   CKR_ServiceOrderRef    the local order reference: QueryKit's builder over its terminal MAC text;
+//   CKR_ServicePageHost    the page host of a service window: a tab strip over the window's pages, placed in
+//                          its frame, with each window's look (least size, margin, repaint, strip fill);
+//   CKR_ServicePageFrame   the registered window around such a host.
 // The trade data layer sits above the controls: a window library binds the account reader once
 // (KR_BindAccountServiceKit of KrAccountServiceLayers.h). The rules without windows are the portable core
 // (KrAccountServiceCore.h).
@@ -27,6 +30,7 @@
 #include "KrDialogExt.h"
 #include "KrExport.h"
 #include "KrQueryKit.h"
+#include "KrShellWidgets.h"
 
 #ifdef ACCOUNTSERVICEKIT_BUILD
 #define ACCOUNTSERVICEKIT_API KR_DLL_EXPORT
@@ -185,3 +189,89 @@ class ACCOUNTSERVICEKIT_API CKRDialog_MessageBox : public CKR_DialogExt {
 
 // Shows the message box with the text over parent (may be null). Its result (1 OK, 2 Cancel, 0 closed).
 ACCOUNTSERVICEKIT_API int KrServiceMessage(CWnd* parent, const char* text);
+
+// ---- the page host ---------------------------------------------------------------------------------------------
+
+// What differs between the service windows' page hosts; each window library gives its own.
+struct KrServicePageLook {
+  LONG minWidth = 600, minHeight = 400;  // the frame's least tracking size
+  int stripGap = 1;                       // the strip is the host's width less this many pixels
+  bool stripRepaints = true;              // the strip repaints when the host is resized (else SWP_NOREDRAW)
+  bool stripFilled = false;               // the strip's background is filled with stripFill
+  COLORREF stripFill = 0;
+  bool needsStrip = false;                // without its strip the host's creation fails (else it stays empty)
+  DWORD hostStyle = 0;                    // added to the host's WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN
+  UINT stripId = 32000;
+};
+
+// One page of the host: its window object (a member of the host's subclass), its tab text and control id.
+struct KrServicePage {
+  CWnd* wnd;
+  const char* title;
+  UINT id;
+};
+
+// The page host of a service window (a CWnd child of its frame, caption "行权操作"): on WM_CREATE it makes the
+// tab strip (tabs at the top, the wide look) and, in order, each page of Pages() as a child of the strip
+// (WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, (0, 0, 1000, 400)); only when every page exists are they added to
+// the strip in that order, the first made active. A page that fails ends the making; the pages made so far
+// stay as windows. Its strip follows its size: (0, 0, width - stripGap, height).
+// The frame calls CreateIn from OnInitDialog (with its own module state current: the pages come from its
+// templates), PlaceIn from WM_WINDOWPOSCHANGED and LimitTracking from WM_GETMINMAXINFO, each after the
+// default handling. A subclass owns the pages and calls DestroyStrip first in its destructor, while its
+// pages still live.
+class ACCOUNTSERVICEKIT_API CKR_ServicePageHost : public CWnd {
+ public:
+  explicit CKR_ServicePageHost(const KrServicePageLook& look) : m_look(look) {}
+  ~CKR_ServicePageHost() override;
+
+  CCoolTabCtrl& Strip() { return m_tab; }
+  const KrServicePageLook& Look() const { return m_look; }
+
+  // Adds WS_CLIPCHILDREN to the frame and makes the host over the frame's whole client area with id. Whether
+  // the host exists.
+  BOOL CreateIn(CWnd* frame, UINT id);
+  // The host at (1, 0) with the frame's client width less 1 and its height, not activated nor reordered.
+  void PlaceIn(CWnd* frame);
+  // Raises the least tracking size to the look's.
+  void LimitTracking(MINMAXINFO* info) const;
+
+ protected:
+  // The pages, in the order they are made and added (called once, from WM_CREATE).
+  virtual std::vector<KrServicePage> Pages() = 0;
+  void DestroyStrip();
+
+  afx_msg int OnCreate(LPCREATESTRUCTA cs);
+  afx_msg void OnWindowPosChanged(WINDOWPOS* pPos);
+  DECLARE_MESSAGE_MAP()
+
+  KrServicePageLook m_look;
+  CCoolTabCtrl m_tab;
+};
+
+// The registered window of a service library that shows its pages in a page host: OnInitDialog makes the host
+// (with the library's module state current: the pages come from its templates) and posts itself WM_SETFOCUS;
+// every move places the host; the frame keeps the host's least tracking size; Enter and Escape are
+// swallowed and F1 gives no help. A subclass passes its host member and destroys its window first in its
+// destructor.
+class ACCOUNTSERVICEKIT_API CKR_ServicePageFrame : public CKR_DialogExt {
+  DECLARE_DYNAMIC(CKR_ServicePageFrame)
+
+ public:
+  // pages: the library's own module state (its AfxGetStaticModuleState()); hostId: the host's control id.
+  CKR_ServicePageFrame(UINT idd, AFX_MODULE_STATE* pages, CKR_ServicePageHost& host, UINT hostId);
+  // False when the host could not be made.
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
+ protected:
+  afx_msg void OnWindowPosChanged(WINDOWPOS* pPos);
+  afx_msg void OnGetMinMaxInfo(MINMAXINFO* pInfo);
+  afx_msg BOOL OnHelpInfo(HELPINFO*) { return TRUE; }
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  AFX_MODULE_STATE* m_pPageState;
+  CKR_ServicePageHost& m_rHost;
+  UINT m_nHostId;
+};

@@ -199,6 +199,8 @@ class SHELLWIDGETS_API CCoolTabCtrl : public CWnd {
     m_bStripFill = TRUE;
     m_crStripFill = cr;
   }
+  // The fill set, CLR_INVALID when none is.
+  COLORREF GetStripFill() const { return m_bStripFill ? m_crStripFill : CLR_INVALID; }
   // Times the tab images were read from their files (tests).
   static int ImageLoads();
   // The look of the tabs at the top (KrTopTabLook; the family's by default).

@@ -179,42 +179,35 @@ class BANKLINKDESK_API CKRWnd_Exercise : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 
-// The page host: the tab strip with "转账" and "转账明细".
-class BANKLINKDESK_API CKRWnd_ExerciseOperate : public CWnd {
+// The page host: the kit's, with the tab strip's pages "转账" and "转账明细"; the frame at least 600 by 200, the
+// strip 2 pixels narrower than the host and repainted as it follows it, an empty host without its strip.
+class BANKLINKDESK_API CKRWnd_ExerciseOperate : public CKR_ServicePageHost {
  public:
-  CCoolTabCtrl& Strip() { return m_tab; }
+  CKRWnd_ExerciseOperate();
+  ~CKRWnd_ExerciseOperate() override;
   CKRWnd_Exercise& TransferPage() { return m_transfer; }
   CKRWnd_CancelExercise& HistoryPage() { return m_history; }
-  ~CKRWnd_ExerciseOperate() override;
 
  protected:
-  afx_msg int OnCreate(LPCREATESTRUCTA cs);
-  afx_msg void OnWindowPosChanged(WINDOWPOS* pPos);
-  DECLARE_MESSAGE_MAP()
+  std::vector<KrServicePage> Pages() override;
 
-  CCoolTabCtrl m_tab;
   CKRWnd_Exercise m_transfer;
   CKRWnd_CancelExercise m_history;
 };
 
 // The registered window.
-class BANKLINKDESK_API CKRDialog_CallExercise : public CKR_DialogExt {
+class BANKLINKDESK_API CKRDialog_CallExercise : public CKR_ServicePageFrame {
   DECLARE_DYNCREATE(CKRDialog_CallExercise)
 
  public:
   CKRDialog_CallExercise();
   ~CKRDialog_CallExercise() override;
-  BOOL OnInitDialog() override;
-  BOOL PreTranslateMessage(MSG* pMsg) override;
 
   CKRWnd_ExerciseOperate& Host() { return m_host; }
   CKRDialog_Exercise& Form() { return m_host.TransferPage().m_form; }
   CKRWnd_CancelExercise& History() { return m_host.HistoryPage(); }
 
  protected:
-  afx_msg void OnWindowPosChanged(WINDOWPOS* pPos);
-  afx_msg void OnGetMinMaxInfo(MINMAXINFO* pInfo);
-  afx_msg BOOL OnHelpInfo(HELPINFO*) { return TRUE; }
   afx_msg LRESULT OnWndInit(WPARAM, LPARAM) { return 0; }
   afx_msg LRESULT OnTradePassword(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()

@@ -2,51 +2,18 @@
 #include "KrBankLinkDesk.h"
 #include "KrWindowKeys.h"
 
-IMPLEMENT_DYNCREATE(CKRDialog_CallExercise, CKR_DialogExt)
+IMPLEMENT_DYNCREATE(CKRDialog_CallExercise, CKR_ServicePageFrame)
 
-BEGIN_MESSAGE_MAP(CKRDialog_CallExercise, CKR_DialogExt)
-  ON_WM_WINDOWPOSCHANGED()
-  ON_WM_GETMINMAXINFO()
-  ON_WM_HELPINFO()
+BEGIN_MESSAGE_MAP(CKRDialog_CallExercise, CKR_ServicePageFrame)
   ON_MESSAGE(WM_KR_WNDINIT, OnWndInit)
   ON_MESSAGE(WM_KR_TRADEPASSWORD, OnTradePassword)
 END_MESSAGE_MAP()
 
-CKRDialog_CallExercise::CKRDialog_CallExercise() : CKR_DialogExt(KR_IDD_BANK_WINDOW, nullptr) {}
+CKRDialog_CallExercise::CKRDialog_CallExercise()
+    : CKR_ServicePageFrame(KR_IDD_BANK_WINDOW, AfxGetStaticModuleState(), m_host, KR_ID_BANK_HOST) {}
 
 CKRDialog_CallExercise::~CKRDialog_CallExercise() {
   if (m_host.m_hWnd) m_host.DestroyWindow();
-}
-
-BOOL CKRDialog_CallExercise::OnInitDialog() {
-  CKR_DialogExt::OnInitDialog();
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());  // the pages' templates are this library's
-  ModifyStyle(0, WS_CLIPCHILDREN);
-  CRect rc;
-  GetClientRect(&rc);
-  CString cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_BTNFACE + 1));
-  m_host.Create(cls, "行权操作", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rc, this, KR_ID_BANK_HOST);
-  PostMessage(WM_SETFOCUS, 0, 0);
-  return TRUE;
-}
-
-BOOL CKRDialog_CallExercise::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) return TRUE;
-  return CKR_DialogExt::PreTranslateMessage(pMsg);
-}
-
-void CKRDialog_CallExercise::OnWindowPosChanged(WINDOWPOS* pPos) {
-  CKR_DialogExt::OnWindowPosChanged(pPos);
-  if (!m_host.m_hWnd) return;
-  CRect rc;
-  GetClientRect(&rc);
-  m_host.MoveWindow(1, 0, rc.Width() - 1, rc.Height());
-}
-
-void CKRDialog_CallExercise::OnGetMinMaxInfo(MINMAXINFO* pInfo) {
-  CKR_DialogExt::OnGetMinMaxInfo(pInfo);
-  pInfo->ptMinTrackSize.x = 600;
-  pInfo->ptMinTrackSize.y = 200;
 }
 
 LRESULT CKRDialog_CallExercise::OnTradePassword(WPARAM, LPARAM) {
@@ -59,41 +26,24 @@ LRESULT CKRDialog_CallExercise::OnTradePassword(WPARAM, LPARAM) {
 
 // ---- the page host
 
-BEGIN_MESSAGE_MAP(CKRWnd_ExerciseOperate, CWnd)
-  ON_WM_CREATE()
-  ON_WM_WINDOWPOSCHANGED()
-END_MESSAGE_MAP()
+namespace {
 
-CKRWnd_ExerciseOperate::~CKRWnd_ExerciseOperate() {
-  if (m_tab.m_hWnd) m_tab.DestroyWindow();
+KrServicePageLook BankPageLook() {
+  KrServicePageLook look;
+  look.minHeight = 200;
+  look.stripGap = 2;
+  look.stripId = KR_ID_BANK_STRIP;
+  return look;
 }
 
-int CKRWnd_ExerciseOperate::OnCreate(LPCREATESTRUCTA cs) {
-  if (CWnd::OnCreate(cs) == -1) return -1;
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  if (!m_tab.Create(CRect(0, 0, 400, 400), this)) return 0;
-  m_tab.SetDlgCtrlID(KR_ID_BANK_STRIP);
-  m_tab.SetStyle(KR_TAB_TOP);
-  m_tab.SetTopTabLook(KR_TOPTAB_WIDE);
-  const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
-  CString cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_BTNFACE + 1));
-  const BOOL transfer = m_transfer.Create(cls, "转账", style, CRect(0, 0, 1000, 400), &m_tab, KR_ID_BANK_TRANSFER_PAGE);
-  const BOOL history = m_history.Create(cls, "转账明细", style, CRect(0, 0, 1000, 400), &m_tab, KR_ID_BANK_HISTORY_PAGE);
-  if (transfer && history) {
-    m_tab.AddPage(&m_transfer, "转账");
-    m_tab.AddPage(&m_history, "转账明细");
-    m_tab.SetActivePage(0);
-    m_tab.Relayout();
-  }
-  return 0;
-}
+}  // namespace
 
-void CKRWnd_ExerciseOperate::OnWindowPosChanged(WINDOWPOS* pPos) {
-  CWnd::OnWindowPosChanged(pPos);
-  if (!m_tab.m_hWnd) return;
-  CRect rc;
-  GetClientRect(&rc);
-  m_tab.MoveWindow(0, 0, rc.Width() - 2, rc.Height());
+CKRWnd_ExerciseOperate::CKRWnd_ExerciseOperate() : CKR_ServicePageHost(BankPageLook()) {}
+
+CKRWnd_ExerciseOperate::~CKRWnd_ExerciseOperate() { DestroyStrip(); }
+
+std::vector<KrServicePage> CKRWnd_ExerciseOperate::Pages() {
+  return {{&m_transfer, "转账", KR_ID_BANK_TRANSFER_PAGE}, {&m_history, "转账明细", KR_ID_BANK_HISTORY_PAGE}};
 }
 
 // ---- the transfer page

@@ -474,22 +474,21 @@ class EXERCISEDESK_API CKR_AutoExerciseDesk : public CWnd {
   CKR_Com_Label m_label;
 };
 
-// The page host: the tab strip and the pages.
-class EXERCISEDESK_API CKRWnd_ExerciseOperate : public CWnd {
+// The page host: the kit's, with the tab strip's pages "行权", "自动行权" (as [SYSTEM] SHOWAUTOEXERCISE says)
+// and "撤消行权"; the frame at least 600 by 400, the strip 1 pixel narrower than the host, filled grey and not
+// repainted as it follows it; no host without its strip.
+class EXERCISEDESK_API CKRWnd_ExerciseOperate : public CKR_ServicePageHost {
  public:
+  CKRWnd_ExerciseOperate();
   ~CKRWnd_ExerciseOperate() override;
-  CCoolTabCtrl& Strip() { return m_tab; }
   CKRWnd_Exercise& ExercisePage() { return m_exercise; }
   CKRWnd_CancelExercise& CancelPage() { return m_cancel; }
   CKR_AutoExerciseDesk& AutoPage() { return m_auto; }
   int ShowAutoExercise() const { return m_nShowAuto; }
 
  protected:
-  afx_msg int OnCreate(LPCREATESTRUCTA cs);
-  afx_msg void OnWindowPosChanged(WINDOWPOS* pPos);
-  DECLARE_MESSAGE_MAP()
+  std::vector<KrServicePage> Pages() override;
 
-  CCoolTabCtrl m_tab;
   CKRWnd_Exercise m_exercise;
   CKRWnd_CancelExercise m_cancel;
   CKR_AutoExerciseDesk m_auto;
@@ -497,22 +496,15 @@ class EXERCISEDESK_API CKRWnd_ExerciseOperate : public CWnd {
 };
 
 // The registered window.
-class EXERCISEDESK_API CKRDialog_CallExercise : public CKR_DialogExt {
+class EXERCISEDESK_API CKRDialog_CallExercise : public CKR_ServicePageFrame {
   DECLARE_DYNCREATE(CKRDialog_CallExercise)
 
  public:
   CKRDialog_CallExercise();
   ~CKRDialog_CallExercise() override;
-  BOOL OnInitDialog() override;
-  BOOL PreTranslateMessage(MSG* pMsg) override;
   CKRWnd_ExerciseOperate& Host() { return m_host; }
 
  protected:
-  afx_msg void OnWindowPosChanged(WINDOWPOS* pPos);
-  afx_msg void OnGetMinMaxInfo(MINMAXINFO* pInfo);
-  afx_msg BOOL OnHelpInfo(HELPINFO*) { return TRUE; }
-  DECLARE_MESSAGE_MAP()
-
   CKRWnd_ExerciseOperate m_host;
 };
 

@@ -1,8 +1,6 @@
 // The application, the registered window and the page host.
 #include <windows.h>
 
-#include <algorithm>
-
 #include "KrAccountServiceLayers.h"
 #include "KrExerciseDesk.h"
 #include "KrPath.h"
@@ -37,101 +35,44 @@ int KrExerciseConfigInt(const char* key, int def) {
 
 // ---- the registered window
 
-IMPLEMENT_DYNCREATE(CKRDialog_CallExercise, CKR_DialogExt)
+IMPLEMENT_DYNCREATE(CKRDialog_CallExercise, CKR_ServicePageFrame)
 
-BEGIN_MESSAGE_MAP(CKRDialog_CallExercise, CKR_DialogExt)
-  ON_WM_WINDOWPOSCHANGED()
-  ON_WM_GETMINMAXINFO()
-  ON_WM_HELPINFO()
-END_MESSAGE_MAP()
-
-CKRDialog_CallExercise::CKRDialog_CallExercise() : CKR_DialogExt(KR_IDD_EXERCISE_WINDOW, nullptr) {}
+CKRDialog_CallExercise::CKRDialog_CallExercise()
+    : CKR_ServicePageFrame(KR_IDD_EXERCISE_WINDOW, AfxGetStaticModuleState(), m_host, KR_ID_EX_HOST) {}
 
 CKRDialog_CallExercise::~CKRDialog_CallExercise() {
   if (m_host.m_hWnd) m_host.DestroyWindow();
 }
 
-BOOL CKRDialog_CallExercise::OnInitDialog() {
-  CKR_DialogExt::OnInitDialog();
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());  // the pages' templates are this library's
-  CRect rc;
-  GetClientRect(&rc);
-  ModifyStyle(0, WS_CLIPCHILDREN);
-  CString cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_BTNFACE + 1));
-  if (!m_host.Create(cls, "行权操作", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rc, this, KR_ID_EX_HOST))
-    return FALSE;
-  PostMessage(WM_SETFOCUS, 0, 0);
-  return TRUE;
-}
-
-BOOL CKRDialog_CallExercise::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) return TRUE;
-  return CKR_DialogExt::PreTranslateMessage(pMsg);
-}
-
-void CKRDialog_CallExercise::OnWindowPosChanged(WINDOWPOS* pPos) {
-  CKR_DialogExt::OnWindowPosChanged(pPos);
-  if (!m_host.m_hWnd) return;
-  CRect rc;
-  GetClientRect(&rc);
-  m_host.SetWindowPos(nullptr, 1, 0, rc.Width() - 1, rc.Height(), SWP_NOACTIVATE | SWP_NOZORDER);
-}
-
-void CKRDialog_CallExercise::OnGetMinMaxInfo(MINMAXINFO* pInfo) {
-  pInfo->ptMinTrackSize.x = 600;
-  pInfo->ptMinTrackSize.y = 400;
-  CKR_DialogExt::OnGetMinMaxInfo(pInfo);
-  pInfo->ptMinTrackSize.x = std::max<LONG>(pInfo->ptMinTrackSize.x, 600);
-  pInfo->ptMinTrackSize.y = std::max<LONG>(pInfo->ptMinTrackSize.y, 400);
-}
-
 // ---- the page host
 
-BEGIN_MESSAGE_MAP(CKRWnd_ExerciseOperate, CWnd)
-  ON_WM_CREATE()
-  ON_WM_WINDOWPOSCHANGED()
-END_MESSAGE_MAP()
+namespace {
 
-CKRWnd_ExerciseOperate::~CKRWnd_ExerciseOperate() {
-  if (m_tab.m_hWnd) m_tab.DestroyWindow();
+KrServicePageLook ExercisePageLook() {
+  KrServicePageLook look;
+  look.stripRepaints = false;
+  look.stripFilled = true;
+  look.stripFill = RGB(208, 207, 207);
+  look.needsStrip = true;
+  look.hostStyle = WS_CLIPSIBLINGS;
+  look.stripId = KR_ID_EX_STRIP;
+  return look;
 }
 
-int CKRWnd_ExerciseOperate::OnCreate(LPCREATESTRUCTA cs) {
-  if (CWnd::OnCreate(cs) == -1) return -1;
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}  // namespace
+
+CKRWnd_ExerciseOperate::CKRWnd_ExerciseOperate() : CKR_ServicePageHost(ExercisePageLook()) {}
+
+CKRWnd_ExerciseOperate::~CKRWnd_ExerciseOperate() { DestroyStrip(); }
+
+std::vector<KrServicePage> CKRWnd_ExerciseOperate::Pages() {
   m_nShowAuto = KrExerciseConfigInt("SHOWAUTOEXERCISE", 1);
-  ModifyStyle(0, WS_CLIPCHILDREN);
-  if (!m_tab.Create(CRect(0, 0, 400, 400), this)) return -1;
-  m_tab.SetDlgCtrlID(KR_ID_EX_STRIP);
-  m_tab.SetStyle(KR_TAB_TOP);
-  m_tab.SetTopTabLook(KR_TOPTAB_WIDE);
-  m_tab.SetStripFill(RGB(208, 207, 207));
-  const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
-  CString cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_BTNFACE + 1));
-  bool all = true;
-  std::vector<std::pair<CWnd*, const char*>> pages;
+  std::vector<KrServicePage> pages;
   for (const krexercise::Page& p : krexercise::Pages(m_nShowAuto)) {
     CWnd* w = p.id == 32001 ? static_cast<CWnd*>(&m_exercise) : p.id == 32002 ? static_cast<CWnd*>(&m_cancel) : &m_auto;
-    if (!w->Create(cls, p.title, style, CRect(0, 0, 1000, 400), &m_tab, p.id)) {
-      all = false;
-      break;
-    }
-    pages.push_back({w, p.title});
+    pages.push_back({w, p.title, static_cast<UINT>(p.id)});
   }
-  if (all) {
-    for (const auto& p : pages) m_tab.AddPage(p.first, p.second);
-    m_tab.SetActivePage(0);
-    m_tab.Relayout();
-  }
-  return 0;
-}
-
-void CKRWnd_ExerciseOperate::OnWindowPosChanged(WINDOWPOS* pPos) {
-  CWnd::OnWindowPosChanged(pPos);
-  if (!m_tab.m_hWnd) return;
-  CRect rc;
-  GetClientRect(&rc);
-  m_tab.SetWindowPos(nullptr, 0, 0, rc.Width() - 1, rc.Height(), SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOREDRAW);
+  return pages;
 }
 
 // ---- the market servers
