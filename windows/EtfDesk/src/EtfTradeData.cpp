@@ -10,6 +10,7 @@
 #include "KrFileReplace.h"
 #include "KrHeads.h"
 #include "KrReqDataApi.h"
+#include "KrStockKit.h"
 #include "ToolBox.h"
 
 using namespace etfdesk;
@@ -65,42 +66,37 @@ bool CTradeDataMgr::Init(HWND wnd) {
 }
 
 bool CTradeDataMgr::BindServer() {
+    // The first stock server, logged in or not: RebindIfEnded asks again until its account is.
     CKRZIVeravServerAccountInfo* list = nullptr;
     int count = 0;
-    KR_ZIVeravGetServerAccoutInfo(list, count, 0);
-    bool found = false;
-    {
+    int index = -1;
+    const int server = KrStockFindTradeServer(list, count, &index, kStockServerOnly, false);
+    if (server >= 0) {
+        const CKRZIVeravServerAccountInfo& e = list[index];
         CWriteGuard g(m_lock);
-        for (int i = 0; list && i < count && !found; ++i) {
-            const CKRZIVeravServerAccountInfo& e = list[i];
-            if (e.nKind != KRZIVERAV_STOCK) continue;
-            found = true;
-            m_nServer = e.nServerId;
-            m_loginRows.clear();
-            m_holders.clear();
-            if (e.pLoginRows && e.nLoginCount > 0)
-                m_loginRows.assign(e.pLoginRows, e.pLoginRows + size_t(e.nLoginCount) * kLoginRowSize);
-            if (e.pHolderRows && e.nHolderCount > 0) {
-                m_holders.resize(size_t(e.nHolderCount));
-                std::memcpy(m_holders.data(), e.pHolderRows, m_holders.size() * sizeof(CKRStockAnsFun0300));
-            }
+        m_nServer = server;
+        m_loginRows.clear();
+        m_holders.clear();
+        if (e.pLoginRows && e.nLoginCount > 0)
+            m_loginRows.assign(e.pLoginRows, e.pLoginRows + size_t(e.nLoginCount) * kLoginRowSize);
+        if (e.pHolderRows && e.nHolderCount > 0) {
+            m_holders.resize(size_t(e.nHolderCount));
+            std::memcpy(m_holders.data(), e.pHolderRows, m_holders.size() * sizeof(CKRStockAnsFun0300));
         }
     }
     KR_ZIVeravFreeAccountInfo(list, count);
-    return found;
+    return server >= 0;
 }
 
 void CTradeDataMgr::RebindIfEnded() {
-    // An option account's stock part ends with its option server (a lost link, a login on a new server);
-    // the next login makes a new one, which the desk takes here before it sends anything.
+    int server = -1;
     bool loggedIn = false;
     {
-        CReadGuard g(m_lock);
+        CReadGuard g(m_lock);  // BindServer writes both under it
+        server = m_nServer;
         loggedIn = !m_loginRows.empty();
     }
-    int state = 0;
-    if (m_nServer >= 0 && loggedIn && KR_ZIVeravGetServerState(m_nServer, state) != -1) return;
-    BindServer();
+    if (KrStockTradeServerStale(server, loggedIn)) BindServer();
 }
 
 int CTradeDataMgr::GetState() {

@@ -199,9 +199,7 @@ void CKRDialog_NormalTrade::BindTradeServer() {
   // The stock server: looked up again until one with a logged-in account is found, and again once the one
   // found has ended (an option account's stock part ends with its option server; its next login makes a new
   // one).
-  int state = -1;
-  const bool ended = m_nTradeServer >= 0 && KR_ZIVeravGetServerState(m_nTradeServer, state) == -1;
-  if (m_nTradeServer < 0 || ended || !Account() || Account()->nLoginCount <= 0) {
+  if (KrStockTradeServerStale(m_nTradeServer, Account() && Account()->nLoginCount > 0)) {
     KR_ZIVeravFreeAccountInfo(m_pAccounts, m_nAccounts);
     m_nAccounts = 0;
     // The first stock server, logged in or not: the account check above asks again until it is.

@@ -1,7 +1,8 @@
 // StockKit: what the stock window libraries (StockDesk, StockKeyDesk, RapidOrderPad) share, linked statically
 // by each: the stock variant of QueryKit's query grid with its header cell, the amount dialog CCInputNumber
 // and the stock order helpers (the trade server, the server-state checks, the order row of an account). The
-// rules without windows are StockKitCore (KrStockKitCore.h).
+// rules without windows are StockKitCore (KrStockKitCore.h). The ETF desk's trade data takes only the stock
+// server lookup and its staleness rule.
 //
 // The amount dialog's template (KR_IDD_STOCK_INPUTNUMBER) is in StockKitInput.rc: a library that shows the
 // dialog includes that file in its own .rc, so the template is found in its module.
@@ -97,6 +98,11 @@ class CCInputNumber : public CDialogEx {
 enum KrStockServerKinds { kStockOrCreditServer = 0, kStockServerOnly = 1 };
 int KrStockFindTradeServer(CKRZIVeravServerAccountInfo*& list, int& count, int* index,
                            int kinds = kStockOrCreditServer, bool loggedInOnly = true);
+// Whether a window's bound stock trade server must be looked up again: none is bound (serverId -1), its
+// account has no login row (loggedIn false), or the trade data layer no longer knows it (an option account's
+// stock part ends with its option server, after a lost link or a login on a new server; the next login makes
+// a new one).
+bool KrStockTradeServerStale(int serverId, bool loggedIn);
 // The refusal of the trade server's state ("获取交易服务器连接状态失败..." / "尚未连接交易服务器..."), "" when
 // usable; and the same for a market server.
 std::string KrStockTradeServerRefusal(int serverId);

@@ -18,6 +18,12 @@ int KrStockFindTradeServer(CKRZIVeravServerAccountInfo*& list, int& count, int* 
   return -1;
 }
 
+bool KrStockTradeServerStale(int serverId, bool loggedIn) {
+  if (serverId < 0 || !loggedIn) return true;
+  int state = -1;
+  return KR_ZIVeravGetServerState(serverId, state) == -1;
+}
+
 std::string KrStockTradeServerRefusal(int serverId) {
   int state = -1;
   if (KR_ZIVeravGetServerState(serverId, state) == -1) return "获取交易服务器连接状态失败,禁止任何相关交易操作";
