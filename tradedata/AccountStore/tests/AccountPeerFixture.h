@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -51,7 +52,7 @@ protected:
   }
 
   // Creates a server of the kind on the peer, logs the account in and fetches the login answer as the
-  // login window does. The server id.
+  // login window does. The server id; -1 when the login was not answered, failed or its rows were not held.
   int LogIn(int kind, const char* account) {
     CKRZIVeravServerInfo site = Entry("127.0.0.1", peer.Port(KR_PEER_TRADE));
     const int id = KR_ZIVeravCreateServer(kind, &site, 1, 0);
@@ -63,15 +64,31 @@ protected:
     std::strcpy(login.szAccount, account);
     std::strcpy(login.szPassword, "123456");
     const size_t before = w.heads.size();
-    if (Send(id, 110100, &login, sizeof login) <= 0) return -1;
-    if (!PumpUntil([&] { return w.CountOf(110100) > 0 && w.heads.size() > before; }, 15000)) return -1;
-    __KR_AnsHead_Normal ans = w.heads.back();
+    const int sent = Send(id, 110100, &login, sizeof login);
+    if (sent <= 0) return -1;
+    // This login's own answer, known by its pack id: the window may first be handed the notices of an
+    // earlier server's rows that changed just before it ended, or the answer of an earlier login.
+    size_t at = 0;
+    auto answered = [&] {
+      for (size_t i = before; i < w.heads.size(); ++i)
+        if (w.heads[i].nFunNo == 110100 && static_cast<int>(static_cast<uint32_t>(w.heads[i].nPackId)) == sent) {
+          at = i;
+          return true;
+        }
+      return false;
+    };
+    if (!PumpUntil(answered, 15000)) return -1;
+    __KR_AnsHead_Normal ans = w.heads[at];
     if (ans.nResult != 0) return -1;
     char* buf = nullptr;
     int count = 0;
-    for (int g = 0; g < 3; ++g) KR_ZIVeravGetAnsData(id, reinterpret_cast<char*>(&ans), g, buf, count, 0);
+    int fetched = 0;
+    for (int g = 0; g < 3; ++g) {
+      const int r = KR_ZIVeravGetAnsData(id, reinterpret_cast<char*>(&ans), g, buf, count, 0);
+      if (g == 0) fetched = r;
+    }
     delete[] buf;
-    return id;
+    return fetched == 0 ? id : -1;
   }
 
   // How many rows a server keeps for a function (copied out as a window does).

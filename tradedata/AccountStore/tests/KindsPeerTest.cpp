@@ -36,12 +36,8 @@ TEST_F(KindsPeerTest, AnOptionAccountTellsItsWindowOfOrdersAndFillsAndItsStockPa
   EXPECT_EQ(std::string("10000013"), std::string(info[1].pLoginRows + 24));
   EXPECT_EQ(2, info[1].nHolderCount);
   const int stockId = info[1].nServerId;
-  for (int i = 0; i < count; ++i) {
-    delete[] info[i].pLoginRows;
-    delete[] info[i].pHolderRows;
-    delete[] reinterpret_cast<char*>(info[i].pItems);
-  }
-  delete[] info;
+  // Freed and nulled: the listing below frees the array it is handed, so a freed pointer must not reach it.
+  KR_ZIVeravFreeAccountInfo(info, count);
 
   // A window asking for orders and fills is subscribed, not answered, and hears of the rows at once.
   EXPECT_EQ(0, Send(id, 140303));
