@@ -67,6 +67,23 @@ struct KR_TBoardSettings {
   ON_MESSAGE(WM_KR_TGRID_REFRESH, OnMsgMenuRefesh)              \
   ON_MESSAGE(WM_KR_TGRID_COLUMNS, OnMsgMenuShowSet)
 
+// The board's own handlers that KR_TBOARD_MESSAGES routes to it, declared in its class.
+#define KR_TBOARD_WINDOW_HANDLERS()                                 \
+  afx_msg void OnPaint();                                           \
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor); \
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }                  \
+  afx_msg BOOL OnHelpInfo(HELPINFO*) { return TRUE; }               \
+  afx_msg void OnWindowPosChanged(WINDOWPOS* wp);                   \
+  afx_msg LRESULT OnNcHitTest(CPoint point);                        \
+  afx_msg void OnNcLButtonDown(UINT hit, CPoint point);             \
+  afx_msg void OnNcLButtonDblClk(UINT hit, CPoint point);           \
+  afx_msg void OnTimer(UINT_PTR id);                                \
+  afx_msg void OnDestroy();                                         \
+  afx_msg LRESULT OnGridCtrlLButtonDown(WPARAM row, LPARAM half);   \
+  afx_msg LRESULT OnGridCtrlDBButtonDown(WPARAM row, LPARAM half);  \
+  afx_msg LRESULT OnGridCtrlLButtonUp(WPARAM row, LPARAM half);     \
+  afx_msg LRESULT OnGridCtrlLButtonUpPt(WPARAM, LPARAM point);
+
 class ORDERKIT_API CKR_TBoardData {
  public:
   enum { kDataModule = 40002, kOptionServer = 10213, kStockServer = 10211 };
@@ -152,6 +169,11 @@ class ORDERKIT_API CKR_TBoardData {
 
   // The current underlying's records, in list order; null for a name the index lacks.
   const std::vector<const KRMD_struOptionBasicInfo*>* RecordsOf(const std::string& name) const;
+  // Fills the month list of the underlying shown: false when the index lacks it or it has no months (logged
+  // for fn).
+  bool FillMonths(const char* fn);
+  // Takes the month list's choice as the month shown and builds it: false when there is none (logged for fn).
+  bool TakeMonth(const char* fn);
   // Strikes, requests and days left of the current underlying and month.
   void RebuildMonth();
   // The 1101 request of an option's underlying (its row rebuilt); nothing for an unmapped market.
@@ -164,6 +186,8 @@ class ORDERKIT_API CKR_TBoardData {
   // Opens the next free trend window (group, key) from counter on for the contract of a grid row, and shows
   // that contract there: 1 when shown.
   LRESULT OpenTrendWindow(int& counter, int group, int wndId, int row, bool call);
+  // The two drop-downs (22000 underlying, 22001 month) bound from the board's DoDataExchange.
+  void BindDropDowns(CDataExchange* pDX);
   CString ComboText(CComboBox& cb);
   bool SelectPrefix(CComboBox& cb, const std::string& prefix);
   void FreeTables();

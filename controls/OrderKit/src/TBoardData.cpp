@@ -114,6 +114,11 @@ CString CKR_TBoardData::ComboText(CComboBox& cb) {
   return text;
 }
 
+void CKR_TBoardData::BindDropDowns(CDataExchange* pDX) {
+  DDX_Control(pDX, 22000, m_cbUnderlying);
+  DDX_Control(pDX, 22001, m_cbMonth);
+}
+
 bool CKR_TBoardData::SelectPrefix(CComboBox& cb, const std::string& prefix) {
   return !prefix.empty() && cb.SelectString(-1, prefix.c_str()) != CB_ERR;
 }
@@ -167,23 +172,33 @@ void CKR_TBoardData::FilterData() {
     return;
   }
   m_strUnderlying = (LPCSTR)name;
+  if (!FillMonths("FilterData")) return;
+  TBoardChoose(m_cbMonth, shownUnderlying == m_strUnderlying ? shownMonth : "",
+               saved ? krtboard::Field(m_state[0].szMonth, 5) : "", "");
+  TakeMonth("FilterData");
+}
+
+bool CKR_TBoardData::FillMonths(const char* fn) {
   const auto* records = RecordsOf(m_strUnderlying);
-  if (!records) return;
+  if (!records) return false;
   const std::vector<std::string> months = krtboard::MonthsOf(*records);
   if (months.empty()) {
-    TB_LOG("FilterData", "日期个数为0");
-    return;
+    TB_LOG_IN(fn, "日期个数为0");
+    return false;
   }
   TBoardFill(m_cbMonth, months);
-  TBoardChoose(m_cbMonth, shownUnderlying == m_strUnderlying ? shownMonth : "",
-         saved ? krtboard::Field(m_state[0].szMonth, 5) : "", "");
+  return true;
+}
+
+bool CKR_TBoardData::TakeMonth(const char* fn) {
   const CString month = ComboText(m_cbMonth);
   if (month.IsEmpty()) {
-    TB_LOG("FilterData", "获取日期下拉框的值为空");
-    return;
+    TB_LOG_IN(fn, "获取日期下拉框的值为空");
+    return false;
   }
   m_strMonth = (LPCSTR)month;
   RebuildMonth();
+  return true;
 }
 
 void CKR_TBoardData::OnObjectSecChange() {
@@ -196,22 +211,9 @@ void CKR_TBoardData::OnObjectSecChange() {
     return;
   }
   m_strUnderlying = (LPCSTR)name;
-  const auto* records = RecordsOf(m_strUnderlying);
-  if (!records) return;
-  const std::vector<std::string> months = krtboard::MonthsOf(*records);
-  if (months.empty()) {
-    TB_LOG("OnObjectSecChange", "日期个数为0");
-    return;
-  }
-  TBoardFill(m_cbMonth, months);
+  if (!FillMonths("OnObjectSecChange")) return;
   m_cbMonth.SetCurSel(0);
-  const CString month = ComboText(m_cbMonth);
-  if (month.IsEmpty()) {
-    TB_LOG("OnObjectSecChange", "获取日期下拉框的值为空");
-    return;
-  }
-  m_strMonth = (LPCSTR)month;
-  RebuildMonth();
+  if (!TakeMonth("OnObjectSecChange")) return;
   m_grid.SetGridCtrlData(nullptr, 0);
 }
 

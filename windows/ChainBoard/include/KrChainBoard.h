@@ -73,16 +73,7 @@ class CHAINBOARD_API CKR_MarketQuoteDlg : public CKR_DialogExt, public CKR_TBoar
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
 
-  afx_msg void OnPaint();
-  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
-  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
-  afx_msg BOOL OnHelpInfo(HELPINFO*) { return TRUE; }
-  afx_msg void OnWindowPosChanged(WINDOWPOS* wp);
-  afx_msg LRESULT OnNcHitTest(CPoint point);
-  afx_msg void OnNcLButtonDown(UINT hit, CPoint point);
-  afx_msg void OnNcLButtonDblClk(UINT hit, CPoint point);
-  afx_msg void OnTimer(UINT_PTR id);
-  afx_msg void OnDestroy();
+  KR_TBOARD_WINDOW_HANDLERS()
   afx_msg void OnBnClickedButtonTop();
   afx_msg void OnBnClickedButtonMin();
   afx_msg void OnBnClickedButtonClose();
@@ -90,10 +81,6 @@ class CHAINBOARD_API CKR_MarketQuoteDlg : public CKR_DialogExt, public CKR_TBoar
   afx_msg void OnBnClickedSwitchTrendwnd();
   // Counts the notice, then CKR_TBoardData's.
   afx_msg LRESULT OnMsgMarketCentre(WPARAM head, LPARAM);
-  afx_msg LRESULT OnGridCtrlLButtonDown(WPARAM row, LPARAM half);
-  afx_msg LRESULT OnGridCtrlDBButtonDown(WPARAM row, LPARAM half);
-  afx_msg LRESULT OnGridCtrlLButtonUp(WPARAM row, LPARAM half);
-  afx_msg LRESULT OnGridCtrlLButtonUpPt(WPARAM, LPARAM point);
   DECLARE_MESSAGE_MAP()
 
   // One box at a time: answers keep coming while it is open (the others are logged).

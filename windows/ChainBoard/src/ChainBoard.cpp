@@ -60,15 +60,9 @@ CKR_MarketQuoteDlg::CKR_MarketQuoteDlg(CWnd* pParent)
 
 CKR_MarketQuoteDlg::~CKR_MarketQuoteDlg() = default;
 
-int& CKR_MarketQuoteDlg::InstanceCounter() {
-  static int counter = 1;
-  return counter;
-}
-
 void CKR_MarketQuoteDlg::DoDataExchange(CDataExchange* pDX) {
   CKR_DialogExt::DoDataExchange(pDX);
-  DDX_Control(pDX, IDC_UNDERLYING, m_cbUnderlying);
-  DDX_Control(pDX, IDC_MONTH, m_cbMonth);
+  BindDropDowns(pDX);
   DDX_Control(pDX, IDC_VIEW_T, m_btnView[0]);
   DDX_Control(pDX, IDC_VIEW_TREND, m_btnView[1]);
   DDX_Control(pDX, IDC_PIN, m_btnCaption[0]);
@@ -132,4 +126,9 @@ void CKR_MarketQuoteDlg::InitUIData() {
 void CKR_MarketQuoteDlg::OnDestroy() {
   StopData(kTimer);
   CKR_DialogExt::OnDestroy();
+}
+
+int& CKR_MarketQuoteDlg::InstanceCounter() {
+  static int counter = 1;
+  return counter;
 }

@@ -19,7 +19,7 @@
 #include "KrQuoteStoreTest.h"
 #include "KrShowSetDlg.h"
 #include "KrShowSetSteps.h"
-#include "KrTradeWindowTest.h"
+#include "KrTBoardWindowTest.h"
 #include "KrUnifyHub.h"
 #include "KrWindowHub.h"
 #include "LayoutStore.h"
@@ -28,7 +28,7 @@ namespace {
 
 const char kUnderlyings[] = "510050:50ETF:25000:500:6;159919:300ETF:40000:1000:7:A:10";
 
-class ChainBoardTest : public KrTradeWindowTest {
+class ChainBoardTest : public KrTBoardWindowTest {
  protected:
   std::string Plugins() override { return "ChainBoard\n"; }
   void ConfigurePeer(KR_PeerConfig& cfg) override {
@@ -70,21 +70,6 @@ class ChainBoardTest : public KrTradeWindowTest {
              std::to_string(r.call.iLast) + " " + Trade(r.put) + "=" + std::to_string(r.put.iLast);
     return out;
   }
-  static bool LastsShown(const CKR_MarketQuoteDlg& b) {
-    for (const KR_TBoardRow& r : b.Rows())
-      if (r.call.iLast <= 0 || r.put.iLast <= 0) return false;
-    return true;
-  }
-  std::set<uint32_t> StrikesOf(const std::string& underlying, const std::string& month) {
-    std::set<uint32_t> out;
-    for (const KRMD_struOptionBasicInfo& r : OptionBasics())
-      if (krtboard::Field(r.szUnderlyingName, 16) == underlying && krtboard::MonthOf(r) == month)
-        out.insert(r.nExercisePrice);
-    return out;
-  }
-  static std::string Code(const KR_TBoardHalf& h) { return krtboard::Field(h.szCode, sizeof h.szCode); }
-  static std::string Trade(const KR_TBoardHalf& h) { return krtboard::Field(h.szTradeCode, sizeof h.szTradeCode); }
-  static std::string Name(const KR_TBoardHalf& h) { return krtboard::Field(h.szName, sizeof h.szName); }
   std::string ItemText(CKR_MarketQuoteDlg* b, UINT id) { return (LPCSTR)TextOf(::GetDlgItem(b->m_hWnd, id)); }
   void SelectCombo(CKR_MarketQuoteDlg* b, UINT id, int index) {
     CComboBox* cb = static_cast<CComboBox*>(b->GetDlgItem(id));
@@ -222,21 +207,7 @@ TEST_F(ChainBoardTest, DropDownsRequestTheSelectionAndColumnsAreKept) {
 
   // The column chooser from the grid's menu: Delta added, 最新 refused as shown; the board changes at once.
   ASSERT_EQ(14u, board_->CallHeads().size());
-  AllowReal(AFX_MODAL_DIALOG);
-  AnswerMenu(WM_KR_TGRID_COLUMNS);
-  bool shown = false;
-  OnModalShown([&](CWnd* w) {
-    shown = true;
-    CKR_ShowSet_Dlg& d = *static_cast<CKR_ShowSet_Dlg*>(w);
-    EXPECT_EQ(33, d.CatalogueList().GetListItems());
-    EXPECT_EQ(14u, d.Shown().size());
-    krtest::AddChooserRows(d, {9, 2});
-    EXPECT_EQ("该指标已显示", krtest::ChooserNote(d));
-    EXPECT_TRUE(SaveScreenshot(d.m_hWnd, ShotPath("ChainBoard_chooser.png").c_str()));
-    ::SendMessageA(::GetDlgItem(d.m_hWnd, IDOK), BM_CLICK, 0, 0);
-  });
-  RightClick(board_->Grid().GetGrid()->m_hWnd, 60, 40);
-  ASSERT_TRUE(PumpUntil([&] { return shown && board_->CallHeads().size() == 15u; }, 10000));
+  ASSERT_TRUE(AddDeltaThroughChooser(*board_, "ChainBoard_chooser.png"));
   EXPECT_EQ(24, board_->CallHeads().back().nId);
   EXPECT_EQ(62, board_->PutHeads().back().nId);
   EXPECT_STREQ("Delta", board_->CallHeads().back().szTitle);

@@ -58,7 +58,6 @@ class CKR_MarketQuoteDlg : public CDialogEx, public CKR_TBoardData {
   enum View { kViewT = 0, kViewTrend = 1, kViewCompare = 2 };
 
   CKR_MarketQuoteDlg(CWnd* pParent = nullptr);
-  ~CKR_MarketQuoteDlg() override;
 
   // The owner's settings.
   void SetNotify(HWND wnd, UINT msg) { m_hNotify = wnd; m_nNotifyMsg = msg; }
@@ -87,16 +86,7 @@ class CKR_MarketQuoteDlg : public CDialogEx, public CKR_TBoardData {
   void OnOK() override {}
   void OnCancel() override {}
 
-  afx_msg void OnPaint();
-  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
-  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
-  afx_msg BOOL OnHelpInfo(HELPINFO*) { return TRUE; }
-  afx_msg void OnWindowPosChanged(WINDOWPOS* wp);
-  afx_msg LRESULT OnNcHitTest(CPoint point);
-  afx_msg void OnNcLButtonDown(UINT hit, CPoint point);
-  afx_msg void OnNcLButtonDblClk(UINT hit, CPoint point);
-  afx_msg void OnTimer(UINT_PTR id);
-  afx_msg void OnDestroy();
+  KR_TBOARD_WINDOW_HANDLERS()
   afx_msg void OnBnClickedSwitchTradewnd();
   afx_msg void OnBnClickedSwitchTrendwnd();
   afx_msg void OnBnClickedSwitchCompare();
@@ -104,10 +94,6 @@ class CKR_MarketQuoteDlg : public CDialogEx, public CKR_TBoardData {
   afx_msg void OnUnpin();
   afx_msg void OnMinimise();
   afx_msg void OnCloseButton();
-  afx_msg LRESULT OnGridCtrlLButtonDown(WPARAM row, LPARAM half);
-  afx_msg LRESULT OnGridCtrlDBButtonDown(WPARAM row, LPARAM half);
-  afx_msg LRESULT OnGridCtrlLButtonUp(WPARAM row, LPARAM half);
-  afx_msg LRESULT OnGridCtrlLButtonUpPt(WPARAM, LPARAM point);
   afx_msg LRESULT OnShowContract(WPARAM code, LPARAM name);
   afx_msg LRESULT OnEmbedded(WPARAM, LPARAM);
   afx_msg LRESULT OnLBinMsg(WPARAM code, LPARAM name);

@@ -65,8 +65,6 @@ END_MESSAGE_MAP()
 
 CKR_MarketQuoteDlg::CKR_MarketQuoteDlg(CWnd* pParent) : CDialogEx(IDD, pParent), CKR_TBoardData(this, BoardSettings()) {}
 
-CKR_MarketQuoteDlg::~CKR_MarketQuoteDlg() = default;
-
 int& CKR_MarketQuoteDlg::InstanceCounter() {
   static int counter = 1;
   return counter;
@@ -74,8 +72,7 @@ int& CKR_MarketQuoteDlg::InstanceCounter() {
 
 void CKR_MarketQuoteDlg::DoDataExchange(CDataExchange* pDX) {
   CDialogEx::DoDataExchange(pDX);
-  DDX_Control(pDX, IDC_UNDERLYING, m_cbUnderlying);
-  DDX_Control(pDX, IDC_MONTH, m_cbMonth);
+  BindDropDowns(pDX);
   DDX_Control(pDX, IDC_VIEW_T, m_btnView[0]);
   DDX_Control(pDX, IDC_VIEW_TREND, m_btnView[1]);
   DDX_Control(pDX, IDC_VIEW_COMPARE, m_btnView[2]);

@@ -24,7 +24,7 @@
 #include "KrShowSetDlg.h"
 #include "KrShowSetSteps.h"
 #include "KrTrendScope.h"
-#include "KrTradeWindowTest.h"
+#include "KrTBoardWindowTest.h"
 #include "KrWindowHub.h"
 #include "KrPostedHeads.h"
 #include "LayoutStore.h"
@@ -75,7 +75,7 @@ class NoticedBoard : public CKR_MarketQuoteDlg {
   }
 };
 
-class QuoteBoardTest : public KrTradeWindowTest {
+class QuoteBoardTest : public KrTBoardWindowTest {
  protected:
   void ConfigurePeer(KR_PeerConfig& cfg) override {
     std::snprintf(cfg.underlyings, sizeof cfg.underlyings, "%s", kUnderlyings);
@@ -99,21 +99,6 @@ class QuoteBoardTest : public KrTradeWindowTest {
     b.ShowWindow(SW_SHOW);
     ASSERT_TRUE(PumpUntil([&] { return !b.Rows().empty() && LastsShown(b); }, 20000)) << "the rows of the chain";
   }
-  static bool LastsShown(CKR_MarketQuoteDlg& b) {
-    for (const KR_TBoardRow& r : b.Rows())
-      if (r.call.iLast <= 0 || r.put.iLast <= 0) return false;
-    return true;
-  }
-  // The strikes of an underlying's month as the basic information has them.
-  std::set<uint32_t> StrikesOf(const std::string& underlying, const std::string& month) {
-    std::set<uint32_t> out;
-    for (const KRMD_struOptionBasicInfo& r : OptionBasics())
-      if (krtboard::Field(r.szUnderlyingName, 16) == underlying && krtboard::MonthOf(r) == month)
-        out.insert(r.nExercisePrice);
-    return out;
-  }
-  static std::string Code(const KR_TBoardHalf& h) { return krtboard::Field(h.szCode, sizeof h.szCode); }
-  static std::string Trade(const KR_TBoardHalf& h) { return krtboard::Field(h.szTradeCode, sizeof h.szTradeCode); }
   std::string ItemText(UINT id) { return (LPCSTR)TextOf(::GetDlgItem(board_.m_hWnd, id)); }
   void SelectCombo(UINT id, int index) {
     CComboBox* cb = static_cast<CComboBox*>(board_.GetDlgItem(id));
@@ -208,6 +193,25 @@ TEST_F(QuoteBoardTest, DropDownsAndSetActiveCodeRebuildAndRequest) {
   bool logged = false;
   for (const std::string& t : LogTexts(40002)) logged |= t.find("日期下拉框选择日期[9912]失败") != std::string::npos;
   EXPECT_TRUE(logged);
+}
+
+TEST_F(QuoteBoardTest, RenewedTablesChooseAsTheFirstFill) {
+  // Renewed market tables (WM_USER+261) do not keep the month the user chose: the board chooses as when it
+  // was opened (the saved selection, else "50ETF" and its first month) and its rows follow.
+  const std::string firstUnderlying = (LPCSTR)board_.Underlying(), firstMonth = (LPCSTR)board_.Month();
+  CComboBox* months = static_cast<CComboBox*>(board_.GetDlgItem(CKR_MarketQuoteDlg::IDC_MONTH));
+  ASSERT_GE(months->GetCount(), 2);
+  SelectCombo(CKR_MarketQuoteDlg::IDC_MONTH, months->GetCurSel() == 0 ? 1 : 0);
+  const std::string chosen = (LPCSTR)board_.Month();
+  ASSERT_NE(firstMonth, chosen);
+  ASSERT_TRUE(PumpUntil([&] { return !board_.Rows().empty() && Trade(board_.Rows()[0].call).substr(7, 4) == chosen; },
+                        15000));
+  board_.SendMessage(WM_KR_MARKETUPDATED, 0, 0);
+  EXPECT_EQ(firstUnderlying, std::string((LPCSTR)board_.Underlying()));
+  EXPECT_EQ(firstMonth, std::string((LPCSTR)board_.Month()));
+  EXPECT_EQ(firstMonth, ItemText(CKR_MarketQuoteDlg::IDC_MONTH));
+  EXPECT_TRUE(PumpUntil([&] { return !board_.Rows().empty() && LastsShown(board_) &&
+                                     Trade(board_.Rows()[0].call).substr(7, 4) == firstMonth; }, 15000));
 }
 
 TEST_F(QuoteBoardTest, ClicksGoToTheHostAndDoubleClickShowsTheTrend) {
@@ -310,22 +314,8 @@ TEST_F(QuoteBoardTest, KeysCaptionButtonsAndEmbedding) {
 
 TEST_F(QuoteBoardTest, ColumnChooserFromTheGridMenuAndTheSavedFiles) {
   ASSERT_EQ(14u, board_.CallHeads().size());
-  AllowReal(AFX_MODAL_DIALOG);
-  AnswerMenu(WM_KR_TGRID_COLUMNS);
-  bool shown = false;
-  OnModalShown([&](CWnd* w) {
-    shown = true;
-    CKR_ShowSet_Dlg& d = *static_cast<CKR_ShowSet_Dlg*>(w);
-    EXPECT_EQ(33, d.CatalogueList().GetListItems());
-    EXPECT_EQ(14u, d.Shown().size());
-    // Delta (row 9 of the catalogue) added; 最新 (row 2) refused as shown.
-    krtest::AddChooserRows(d, {9, 2});
-    EXPECT_EQ("该指标已显示", krtest::ChooserNote(d));
-    EXPECT_TRUE(SaveScreenshot(d.m_hWnd, ShotPath("QuoteBoard_chooser.png").c_str()));
-    ::SendMessageA(::GetDlgItem(d.m_hWnd, IDOK), BM_CLICK, 0, 0);
-  });
-  RightClick(board_.Grid().GetGrid()->m_hWnd, 60, 40);
-  ASSERT_TRUE(PumpUntil([&] { return shown && board_.CallHeads().size() == 15u; }, 10000));
+  // Delta added, 最新 refused as shown.
+  ASSERT_TRUE(AddDeltaThroughChooser(board_, "QuoteBoard_chooser.png"));
   EXPECT_EQ(24, board_.CallHeads().back().nId);  // Delta's call id
   EXPECT_STREQ("Delta", board_.CallHeads().back().szTitle);
 
