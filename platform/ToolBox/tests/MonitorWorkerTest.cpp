@@ -124,11 +124,13 @@ TEST(MonitorWorker, TheGateHoldsPassesBackUntilItOpens) {
   for (int i = 0; i < 3; ++i) ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(pass, 5000)) << "pass " << i;
   worker.Pause();
   EXPECT_TRUE(worker.Paused());
-  ::WaitForSingleObject(pass, 200);  // a pass that had begun before the pause may still end
   const int held = passes->load();
-  EXPECT_EQ(WAIT_TIMEOUT, ::WaitForSingleObject(pass, 200)) << "paused: no further pass";
-  EXPECT_EQ(held, passes->load());
-  EXPECT_EQ(held, worker.Passes());
+  // Running, a pass came every millisecond or so; paused, only one that had passed the gate may still end
+  // (and the event of one before the pause may still be set). Three events in a row would be passes made.
+  for (int i = 0; i < 3 && ::WaitForSingleObject(pass, 300) == WAIT_OBJECT_0; ++i) {
+  }
+  EXPECT_LE(passes->load(), held + 1) << "paused: no further pass";
+  EXPECT_EQ(passes->load(), worker.Passes());
   worker.Resume();
   ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(pass, 5000)) << "opened again";
   worker.Pause();
