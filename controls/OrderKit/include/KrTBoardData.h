@@ -40,6 +40,19 @@ struct KR_TBoardSettings {
   const char* columnFile;
 };
 
+// Settings with a board class's band ids (its IDC_DAYS, IDC_LAST, IDC_PCT, IDC_CHANGE and IDC_VOLUME), the
+// rest zero.
+template <class Board>
+KR_TBoardSettings KrTBoardSettingsOf() {
+  KR_TBoardSettings s = {};
+  s.idDays = Board::IDC_DAYS;
+  s.idLast = Board::IDC_LAST;
+  s.idPct = Board::IDC_PCT;
+  s.idChange = Board::IDC_CHANGE;
+  s.idVolume = Board::IDC_VOLUME;
+  return s;
+}
+
 // The message-map entries every board routes: its frame's messages to the board's own handlers, the
 // drop-downs, the market layer's notices and the grid's menu commands to this class (a board may hide a
 // handler with its own, which then calls this class's).

@@ -20,12 +20,7 @@ namespace {
 
 // What this board does its own way on the shared data side.
 KR_TBoardSettings BoardSettings() {
-  KR_TBoardSettings s;
-  s.idDays = CKR_MarketQuoteDlg::IDC_DAYS;
-  s.idLast = CKR_MarketQuoteDlg::IDC_LAST;
-  s.idPct = CKR_MarketQuoteDlg::IDC_PCT;
-  s.idChange = CKR_MarketQuoteDlg::IDC_CHANGE;
-  s.idVolume = CKR_MarketQuoteDlg::IDC_VOLUME;
+  KR_TBoardSettings s = KrTBoardSettingsOf<CKR_MarketQuoteDlg>();
   s.valueColour = RGB(255, 255, 255);
   s.keepShown = true;  // renewed tables keep the underlying and month shown when the new lists still hold them
   s.strikeLogModule = CKR_MarketQuoteDlg::kStrikeModule;

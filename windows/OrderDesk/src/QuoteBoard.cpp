@@ -18,12 +18,7 @@ const char kDataFolder[] = "CommonTradeWnd";
 
 // What this board does its own way on the shared data side.
 KR_TBoardSettings BoardSettings() {
-  KR_TBoardSettings s;
-  s.idDays = CKR_MarketQuoteDlg::IDC_DAYS;
-  s.idLast = CKR_MarketQuoteDlg::IDC_LAST;
-  s.idPct = CKR_MarketQuoteDlg::IDC_PCT;
-  s.idChange = CKR_MarketQuoteDlg::IDC_CHANGE;
-  s.idVolume = CKR_MarketQuoteDlg::IDC_VOLUME;
+  KR_TBoardSettings s = KrTBoardSettingsOf<CKR_MarketQuoteDlg>();
   s.valueColour = 0;
   s.keepShown = false;  // renewed tables choose as the first fill: saved, "50ETF", the first
   s.strikeLogModule = CKR_MarketQuoteDlg::kModule;
