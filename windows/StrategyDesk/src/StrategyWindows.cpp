@@ -204,7 +204,10 @@ void CKRWnd_Strategy::LoadTick() {
       m_monitor.RequestQuotes();
       m_choice.RequestUnderlyingQuotes();
     }
-    if (!c.basics && c.LoadBasics()) {
+    // The basic information is the library's and the bar, the page's showing and its risk refresh read it too:
+    // whichever read it first, the window fills itself from it once, going by its own bar, never by whether
+    // this tick was the one that read it.
+    if ((c.basics || c.LoadBasics()) && m_choice.m_underlyings.empty()) {
       m_monitor.BuildCodeTable();
       m_choice.FillUnderlyings();
       m_choice.FillMonths();

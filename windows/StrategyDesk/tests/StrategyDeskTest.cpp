@@ -144,8 +144,18 @@ TEST_F(StrategyDeskTest, OpensByKeyFillsItselfSwitchesPagesAndReportsCloses) {
   EXPECT_EQ(0, Main().m_choice.m_cbUnderlying.GetCount());
   EXPECT_EQ(0, Monitor().m_plot.PointCount());
   EXPECT_EQ(nullptr, Context().basics);
+  // The answer comes, and the page's risk refresh reads the basic information into the library's context
+  // before the window's loading tick does (the order the two timers may take on a busy machine): the next tick
+  // still fills the window. The test gives the loading ticks itself from here.
+  Main().KillTimer(KR_STRATEGY_LOAD_TIMER);
   KR_PeerHoldMarket(1032, 0);
   ASSERT_GE(KR_PeerReleaseMarket(1032), 1);
+  ASSERT_TRUE(PumpUntil([&] { return Held(held, 1032) > 0; }, 20000)) << "the released basic information";
+  Monitor().SendMessage(WM_TIMER, KR_STRATEGY_RISK_TIMER);
+  ASSERT_NE(nullptr, Context().basics) << "read by the risk refresh";
+  EXPECT_EQ(0, Monitor().RowCount());
+  Main().SendMessage(WM_TIMER, KR_STRATEGY_LOAD_TIMER);
+  EXPECT_GT(Monitor().RowCount(), 0) << "filled by the next loading tick";
   ASSERT_TRUE(PumpUntil([&] { return Monitor().RowCount() > 0 && Monitor().m_plot.PointCount() > 0; }, 45000))
       << "filled without user action";
   CKRDialog_Choice& bar = Main().m_choice;
