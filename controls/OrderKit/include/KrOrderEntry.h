@@ -257,15 +257,29 @@ class ORDERKIT_API CKR_OrderEntry {
   const char* m_pszCoveredCloseText = "委托方式错误，委托方式错误，备兑平仓只能买入";
 };
 
-// What both order boxes share (CKR_OrderBox here, CKR_OrderBoxOld of the other edition): the timers of 0202 and
-// of the reference data's retry, the quote board's window, the brush, the font and the controls both templates
-// carry, the entry's controls taken from them, and the looks: the grey fill with its top and right border lines
-// (no background erase), the phase's text in red and the box's list of ids in black on the fill, the timers
-// killed on destroy. Each box gives its template, its phase id and its list of black-text ids.
+// The ids of the controls every order box's template carries, in each box's own numbers, and of the labels a
+// box takes as controls (0: a label the box leaves as it is).
+struct KR_OrderBoxIds {
+  int code, change, name, phase, open, close, automatic, covered, split;
+  int priceType, price, priceSpin, quantity, quantitySpin, valueLabel, value, buy, sell;
+  int codeLabel, nameLabel, kindLabel, priceLabel, quantityLabel;
+};
+
+// What the order boxes share (OrderDesk's CKR_OrderBox and CKR_OrderBoxOld, ComboBuilder's leg box): the
+// timers of 0202 and of the reference data's retry, the quote board's window, the brush, the font and the
+// controls every template carries (exchanged by the box's ids), the entry's controls taken from them, the
+// events of those controls handed to the entry (a box's own message map comes first), the keys, and the looks:
+// the grey fill with its top and right border lines (no background erase), the phase's text in red and the
+// box's list of ids in black on the fill, the timers killed on destroy. Each box gives its template, its ids,
+// its style and its list of black-text ids.
 class ORDERKIT_API CKR_OrderBoxBase : public CDialog {
   DECLARE_DYNAMIC(CKR_OrderBoxBase)
  public:
   enum { kTimer0202 = 10011, kTimerReference = 10012 };
+  // A box's style: F12 left to the frame (not taken by the dialog manager); Enter selecting the whole text
+  // of the edit it moves to (else the caret goes to the end of the quantity); the code's and the price's
+  // text changes handed to the entry.
+  enum { kF12ToFrame = 1, kEnterSelectsAll = 2, kFollowTexts = 4 };
 
   // The quote board's window, told of the box's contracts (WM_KR_SETCONTRACTCODE); null: none.
   void SetBoardWindow(HWND board) { m_hBoard = board; }
@@ -278,28 +292,40 @@ class ORDERKIT_API CKR_OrderBoxBase : public CDialog {
   // The entry the box runs (each box has its own).
   virtual CKR_OrderEntry& Entry() = 0;
 
+  // Escape is kept from the dialog manager; Enter walks code, price and quantity (the code list and the price
+  // list take their own Enter first) and in the quantity places the order (OnQuantityEnter).
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
  protected:
-  // blackIds: blackCount ids of static storage whose text is drawn black on the box's fill.
-  CKR_OrderBoxBase(UINT idd, CWnd* pParent, int phaseId, const int* blackIds, size_t blackCount);
+  // blackIds: blackCount ids of static storage whose text is drawn black on the box's fill; style: k* above.
+  CKR_OrderBoxBase(UINT idd, CWnd* pParent, const KR_OrderBoxIds& ids, int style, const int* blackIds,
+                   size_t blackCount);
   // The entry's controls on the box's own (owner, code to sell).
   KR_OrderEntryControls EntryControls();
+  // The shared controls and the labels by the box's ids (the price edit: *m_pPrice); a box exchanges its own
+  // after these.
+  void DoDataExchange(CDataExchange* pDX) override;
+  // The shared controls' events not in the box's own map, handed to the handlers below.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  // Enter in the quantity: the order button's click (IDOK).
+  virtual void OnQuantityEnter();
 
-  // The events the boxes hand to their entry as they come; each box maps its own control ids to these
-  // and declares its own handler where it does more.
+  // The events the boxes hand to their entry as they come.
   void OnOK() override;  // IDOK and Enter: the order on the chosen side
   afx_msg LRESULT OnMarketAnswer(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnTradeAnswer(WPARAM wParam, LPARAM lParam);
-  afx_msg void OnBuy();
-  afx_msg void OnSell();
-  afx_msg void OnOpen();
-  afx_msg void OnClose();
-  afx_msg void OnAuto();
-  afx_msg void OnCovered();
-  afx_msg void OnPriceTypeChange();
-  afx_msg void OnCodeChange();
-  afx_msg void OnPriceChange();
-  afx_msg void OnPriceSpin(NMHDR* pNMHDR, LRESULT* pResult);
-  afx_msg void OnQuantitySpin(NMHDR* pNMHDR, LRESULT* pResult);
+  void OnBuy();
+  void OnSell();
+  void OnOpen();
+  void OnClose();
+  void OnAuto();
+  void OnCovered();
+  virtual void OnPriceTypeChange();
+  void OnCodeChange();
+  void OnPriceChange();
+  void OnPriceSpin(NMHDR* pNMHDR, LRESULT* pResult);
+  void OnQuantitySpin(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   // After a click of 开仓, 平仓, 自动 or 备兑 has been handed to the entry: nothing here (a box that shows
   // what its side holds refreshes it).
@@ -315,18 +341,22 @@ class ORDERKIT_API CKR_OrderBoxBase : public CDialog {
   CBrush m_brBack;
   CFont m_font;
   CStatic m_phase, m_valueLabel, m_value;
+  CStatic m_codeLabel, m_nameLabel, m_kindLabel, m_priceLabel, m_qtyLabel;
   CKR_SmartSearchEdit m_code;
   PngButton m_change;
   CEdit m_name;
   CButton m_open, m_close, m_auto, m_covered, m_split;
   CKRComboBoxEx m_priceType;
   CPriceEdit m_price;
+  CPriceEdit* m_pPrice;  // the price edit the box runs: m_price unless the box has its own form of it
   CSpinButtonCtrl m_priceSpin, m_qtySpin;
   CNumEdit m_qty;
   CButton_Ext m_buy, m_sell, m_order;
 
  private:
-  int m_nPhaseId;
+  bool RouteCommand(int id, int code);
+  KR_OrderBoxIds m_ids;
+  int m_nStyle;
   const int* m_pBlackIds;
   size_t m_nBlackIds;
 };

@@ -1,5 +1,5 @@
-// The order boxes' shared part (KrOrderEntry.h): the entry's controls taken from the box, the events handed
-// to the entry, the timers of 0202 and of the reference data's retry, and the looks.
+// The order boxes' shared part (KrOrderEntry.h): the shared controls and the entry's controls taken from them,
+// the events handed to the entry, the keys, the timers of 0202 and of the reference data's retry, and the looks.
 #include <algorithm>
 
 #include "KrDialogExt.h"
@@ -9,19 +9,122 @@
 IMPLEMENT_DYNAMIC(CKR_OrderBoxBase, CDialog)
 
 BEGIN_MESSAGE_MAP(CKR_OrderBoxBase, CDialog)
+  ON_MESSAGE(WM_KR_MARKETANSWER, OnMarketAnswer)
+  ON_MESSAGE(WM_KR_TRADEANSWER, OnTradeAnswer)
+  ON_WM_TIMER()
   ON_WM_CTLCOLOR()
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CKR_OrderBoxBase::CKR_OrderBoxBase(UINT idd, CWnd* pParent, int phaseId, const int* blackIds, size_t blackCount)
+CKR_OrderBoxBase::CKR_OrderBoxBase(UINT idd, CWnd* pParent, const KR_OrderBoxIds& ids, int style,
+                                   const int* blackIds, size_t blackCount)
     : CDialog(idd, pParent),
       m_hBoard(nullptr),
+      m_pPrice(&m_price),
       m_qty(KR_NUMEDIT_ORDER),
-      m_nPhaseId(phaseId),
+      m_ids(ids),
+      m_nStyle(style),
       m_pBlackIds(blackIds),
       m_nBlackIds(blackCount) {}
+
+void CKR_OrderBoxBase::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  const struct {
+    int id;
+    CWnd* control;
+  } kShared[] = {
+      {m_ids.code, &m_code},           {m_ids.change, &m_change},         {m_ids.name, &m_name},
+      {m_ids.phase, &m_phase},         {m_ids.open, &m_open},             {m_ids.close, &m_close},
+      {m_ids.automatic, &m_auto},      {m_ids.covered, &m_covered},       {m_ids.split, &m_split},
+      {m_ids.priceType, &m_priceType}, {m_ids.price, m_pPrice},           {m_ids.priceSpin, &m_priceSpin},
+      {m_ids.quantity, &m_qty},        {m_ids.quantitySpin, &m_qtySpin},  {m_ids.valueLabel, &m_valueLabel},
+      {m_ids.value, &m_value},         {m_ids.buy, &m_buy},               {m_ids.sell, &m_sell},
+      {m_ids.codeLabel, &m_codeLabel}, {m_ids.nameLabel, &m_nameLabel},   {m_ids.kindLabel, &m_kindLabel},
+      {m_ids.priceLabel, &m_priceLabel}, {m_ids.quantityLabel, &m_qtyLabel},
+  };
+  for (const auto& c : kShared)
+    if (c.id) DDX_Control(pDX, c.id, *c.control);
+}
+
+BOOL CKR_OrderBoxBase::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (CDialog::OnCommand(wParam, lParam)) return TRUE;
+  return lParam && RouteCommand(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
+}
+
+bool CKR_OrderBoxBase::RouteCommand(int id, int code) {
+  if (code == BN_CLICKED) {
+    const struct {
+      int id;
+      void (CKR_OrderBoxBase::*handler)();
+    } kClicks[] = {{m_ids.buy, &CKR_OrderBoxBase::OnBuy},   {m_ids.sell, &CKR_OrderBoxBase::OnSell},
+                   {m_ids.open, &CKR_OrderBoxBase::OnOpen}, {m_ids.close, &CKR_OrderBoxBase::OnClose},
+                   {m_ids.automatic, &CKR_OrderBoxBase::OnAuto}, {m_ids.covered, &CKR_OrderBoxBase::OnCovered}};
+    for (const auto& c : kClicks)
+      if (id == c.id) {
+        (this->*c.handler)();
+        return true;
+      }
+    return false;
+  }
+  if (code == CBN_SELCHANGE && id == m_ids.priceType) {
+    OnPriceTypeChange();
+    return true;
+  }
+  if (code == EN_CHANGE && (m_nStyle & kFollowTexts) && (id == m_ids.code || id == m_ids.price)) {
+    if (id == m_ids.code)
+      OnCodeChange();
+    else
+      OnPriceChange();
+    return true;
+  }
+  return false;
+}
+
+BOOL CKR_OrderBoxBase::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (CDialog::OnNotify(wParam, lParam, pResult)) return TRUE;
+  NMHDR* hdr = reinterpret_cast<NMHDR*>(lParam);
+  if (!hdr || hdr->code != UDN_DELTAPOS) return FALSE;
+  if (int(hdr->idFrom) == m_ids.priceSpin) {
+    OnPriceSpin(hdr, pResult);
+    return TRUE;
+  }
+  if (int(hdr->idFrom) == m_ids.quantitySpin) {
+    OnQuantitySpin(hdr, pResult);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CKR_OrderBoxBase::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) {
+    if (pMsg->wParam == VK_ESCAPE) return TRUE;
+    if ((m_nStyle & kF12ToFrame) && (pMsg->wParam & 0xFF) == VK_F12) return FALSE;
+    if (pMsg->wParam == VK_RETURN && pMsg->message == WM_KEYDOWN) {
+      CPriceEdit& price = *m_pPrice;
+      if (pMsg->hwnd == m_code.m_hWnd && m_code.GetTipShowState()) return CDialog::PreTranslateMessage(pMsg);
+      if (pMsg->hwnd == price.m_hWnd && price.m_nListShown) return CDialog::PreTranslateMessage(pMsg);
+      const bool all = (m_nStyle & kEnterSelectsAll) != 0;
+      if (pMsg->hwnd == m_code.m_hWnd) {
+        price.SetFocus();
+        if (all) price.SetSel(0, -1);
+      } else if (pMsg->hwnd == price.m_hWnd) {
+        const int end = all ? -1 : m_qty.GetWindowTextLength();
+        m_qty.SetFocus();
+        m_qty.SetSel(all ? 0 : end, end);
+      } else if (pMsg->hwnd == m_qty.m_hWnd) {
+        OnQuantityEnter();
+      }
+      return TRUE;
+    }
+  }
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CKR_OrderBoxBase::OnQuantityEnter() {
+  SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)m_order.m_hWnd);
+}
 
 KR_OrderEntryControls CKR_OrderBoxBase::EntryControls() {
   KR_OrderEntryControls c;
@@ -35,7 +138,7 @@ KR_OrderEntryControls CKR_OrderBoxBase::EntryControls() {
   c.covered = &m_covered;
   c.split = &m_split;
   c.priceType = &m_priceType;
-  c.price = &m_price;
+  c.price = m_pPrice;
   c.priceSpin = &m_priceSpin;
   c.quantity = &m_qty;
   c.valueLabel = &m_valueLabel;
@@ -48,7 +151,7 @@ KR_OrderEntryControls CKR_OrderBoxBase::EntryControls() {
 HBRUSH CKR_OrderBoxBase::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   HBRUSH hbr = CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
   const int id = pWnd ? pWnd->GetDlgCtrlID() : 0;
-  if (id == m_nPhaseId)
+  if (id == m_ids.phase)
     pDC->SetTextColor(RGB(255, 0, 0));
   else if (std::find(m_pBlackIds, m_pBlackIds + m_nBlackIds, id) != m_pBlackIds + m_nBlackIds)
     pDC->SetTextColor(RGB(0, 0, 0));

@@ -60,7 +60,6 @@ class COMBOBUILDER_API CKR_OrderBox : public CKR_OrderBoxBase {
   using CKR_OrderBoxBase::Create;
   BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr) override;
   BOOL OnInitDialog() override;
-  BOOL PreTranslateMessage(MSG* pMsg) override;
 
   // Loads a contract by trade code with the leg's price type, quantity and open mode (the code search too).
   void LoadContract(const char* tradeCode);
@@ -71,8 +70,8 @@ class COMBOBUILDER_API CKR_OrderBox : public CKR_OrderBoxBase {
   const CString& LegTradeCode() const { return m_legCode; }
 
  protected:
-  void DoDataExchange(CDataExchange* pDX) override;
   void OnCancel() override;
+  void OnQuantityEnter() override;
   void CloseDropDowns();
 
   afx_msg LRESULT OnCodePick(WPARAM wParam, LPARAM lParam);
@@ -84,7 +83,6 @@ class COMBOBUILDER_API CKR_OrderBox : public CKR_OrderBoxBase {
   friend class CKR_OrderBoxEntry;
   CKR_OrderBoxEntry* m_entry;
   CPriceEditExt m_priceExt;
-  CStatic m_codeLabel, m_nameLabel, m_kindLabel, m_priceLabel, m_qtyLabel;
   CString m_legCode;
   int m_nLegSide;          // 1 buy, 2 sell
   int m_nLegPriceType;     // -1 none

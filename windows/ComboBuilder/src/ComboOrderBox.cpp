@@ -132,6 +132,13 @@ class CKR_OrderBoxEntry : public CKR_OrderEntry {
 // ---- the box ----------------------------------------------------------------------------------------------
 
 namespace {
+// The shared controls of template 7006.
+const KR_OrderBoxIds kIds = {KR_IDC_CBOX_CODE,    KR_IDC_CBOX_CHANGE,     KR_IDC_CBOX_NAME,      KR_IDC_CBOX_PHASE,
+                             KR_IDC_CBOX_OPEN,    KR_IDC_CBOX_CLOSE,      KR_IDC_CBOX_AUTO,      KR_IDC_CBOX_COVERED,
+                             KR_IDC_CBOX_SPLIT,   KR_IDC_CBOX_PRICETYPE,  KR_IDC_CBOX_PRICE,     KR_IDC_CBOX_PRICE_SPIN,
+                             KR_IDC_CBOX_QTY,     KR_IDC_CBOX_QTY_SPIN,   KR_IDC_CBOX_VALUE_LABEL, KR_IDC_CBOX_VALUE,
+                             KR_IDC_CBOX_BUY,     KR_IDC_CBOX_SELL,       KR_IDC_CBOX_CODE_LABEL, KR_IDC_CBOX_NAME_LABEL,
+                             KR_IDC_CBOX_KIND_LABEL, KR_IDC_CBOX_PRICE_LABEL, KR_IDC_CBOX_QTY_LABEL};
 // The controls whose text is black on the box's fill.
 const int kBlackText[] = {KR_IDC_CBOX_QTY_LABEL,   KR_IDC_CBOX_CODE_LABEL, KR_IDC_CBOX_NAME_LABEL,
                           KR_IDC_CBOX_KIND_LABEL,  KR_IDC_CBOX_PRICE_LABEL, KR_IDC_CBOX_VALUE_LABEL,
@@ -143,33 +150,20 @@ const int kBlackText[] = {KR_IDC_CBOX_QTY_LABEL,   KR_IDC_CBOX_CODE_LABEL, KR_ID
 IMPLEMENT_DYNAMIC(CKR_OrderBox, CKR_OrderBoxBase)
 
 BEGIN_MESSAGE_MAP(CKR_OrderBox, CKR_OrderBoxBase)
-  ON_MESSAGE(WM_KR_MARKETANSWER, OnMarketAnswer)
-  ON_MESSAGE(WM_KR_TRADEANSWER, OnTradeAnswer)
   ON_MESSAGE(WM_KRSEARCH_PICK, OnCodePick)
   ON_BN_CLICKED(KR_IDC_CBOX_CHANGE, OnChange)
-  ON_BN_CLICKED(KR_IDC_CBOX_BUY, OnBuy)
-  ON_BN_CLICKED(KR_IDC_CBOX_SELL, OnSell)
-  ON_BN_CLICKED(KR_IDC_CBOX_OPEN, OnOpen)
-  ON_BN_CLICKED(KR_IDC_CBOX_CLOSE, OnClose)
-  ON_BN_CLICKED(KR_IDC_CBOX_AUTO, OnAuto)
-  ON_BN_CLICKED(KR_IDC_CBOX_COVERED, OnCovered)
-  ON_CBN_SELCHANGE(KR_IDC_CBOX_PRICETYPE, OnPriceTypeChange)
-  ON_EN_CHANGE(KR_IDC_CBOX_CODE, OnCodeChange)
-  ON_EN_CHANGE(KR_IDC_CBOX_PRICE, OnPriceChange)
-  ON_NOTIFY(UDN_DELTAPOS, KR_IDC_CBOX_PRICE_SPIN, OnPriceSpin)
-  ON_NOTIFY(UDN_DELTAPOS, KR_IDC_CBOX_QTY_SPIN, OnQuantitySpin)
-  ON_WM_TIMER()
   ON_WM_LBUTTONDOWN()
   ON_WM_MOVE()
 END_MESSAGE_MAP()
 
 CKR_OrderBox::CKR_OrderBox(CWnd* pParent)
-    : CKR_OrderBoxBase(IDD, pParent, KR_IDC_CBOX_PHASE, kBlackText, sizeof kBlackText / sizeof kBlackText[0]),
+    : CKR_OrderBoxBase(IDD, pParent, kIds, kFollowTexts, kBlackText, sizeof kBlackText / sizeof kBlackText[0]),
       m_entry(new CKR_OrderBoxEntry(this)),
       m_nLegSide(KR_OPT_TRADE_BUY),
       m_nLegPriceType(-1),
       m_llLegQuantity(0),
       m_llLegPrice(0) {
+  m_pPrice = &m_priceExt;
   KR_BindOrderKitLayers();
 }
 
@@ -195,33 +189,6 @@ INT_PTR CKR_OrderBox::DoModal() {
 BOOL CKR_OrderBox::Create(UINT nIDTemplate, CWnd* pParentWnd) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   return CKR_OrderBoxBase::Create(nIDTemplate, pParentWnd);
-}
-
-void CKR_OrderBox::DoDataExchange(CDataExchange* pDX) {
-  CDialog::DoDataExchange(pDX);
-  DDX_Control(pDX, KR_IDC_CBOX_CODE_LABEL, m_codeLabel);
-  DDX_Control(pDX, KR_IDC_CBOX_CODE, m_code);
-  DDX_Control(pDX, KR_IDC_CBOX_CHANGE, m_change);
-  DDX_Control(pDX, KR_IDC_CBOX_NAME_LABEL, m_nameLabel);
-  DDX_Control(pDX, KR_IDC_CBOX_NAME, m_name);
-  DDX_Control(pDX, KR_IDC_CBOX_PHASE, m_phase);
-  DDX_Control(pDX, KR_IDC_CBOX_KIND_LABEL, m_kindLabel);
-  DDX_Control(pDX, KR_IDC_CBOX_OPEN, m_open);
-  DDX_Control(pDX, KR_IDC_CBOX_CLOSE, m_close);
-  DDX_Control(pDX, KR_IDC_CBOX_AUTO, m_auto);
-  DDX_Control(pDX, KR_IDC_CBOX_COVERED, m_covered);
-  DDX_Control(pDX, KR_IDC_CBOX_SPLIT, m_split);
-  DDX_Control(pDX, KR_IDC_CBOX_PRICE_LABEL, m_priceLabel);
-  DDX_Control(pDX, KR_IDC_CBOX_PRICETYPE, m_priceType);
-  DDX_Control(pDX, KR_IDC_CBOX_PRICE, m_priceExt);
-  DDX_Control(pDX, KR_IDC_CBOX_PRICE_SPIN, m_priceSpin);
-  DDX_Control(pDX, KR_IDC_CBOX_QTY_LABEL, m_qtyLabel);
-  DDX_Control(pDX, KR_IDC_CBOX_QTY, m_qty);
-  DDX_Control(pDX, KR_IDC_CBOX_QTY_SPIN, m_qtySpin);
-  DDX_Control(pDX, KR_IDC_CBOX_VALUE_LABEL, m_valueLabel);
-  DDX_Control(pDX, KR_IDC_CBOX_VALUE, m_value);
-  DDX_Control(pDX, KR_IDC_CBOX_BUY, m_buy);
-  DDX_Control(pDX, KR_IDC_CBOX_SELL, m_sell);
 }
 
 BOOL CKR_OrderBox::OnInitDialog() {
@@ -257,9 +224,7 @@ BOOL CKR_OrderBox::OnInitDialog() {
   m_priceExt.m_nDecDigits = 3;
   m_code.LimitText(8);
 
-  KR_OrderEntryControls c = EntryControls();
-  c.price = &m_priceExt;
-  m_entry->Bind(c);
+  m_entry->Bind(EntryControls());
   CWnd* parent = GetParent();
   m_entry->SetOrderNotify(m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : parent ? parent->GetSafeHwnd() : nullptr);
   m_entry->SetPriceIntDigits(5);
@@ -281,27 +246,8 @@ void CKR_OrderBox::LoadContract(const char* tradeCode) {
   m_entry->LoadLeg(tradeCode, m_entry->Side(), m_entry->PriceType(), m_llLegPrice, m_llLegQuantity);
 }
 
-BOOL CKR_OrderBox::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) {
-    if (pMsg->wParam == VK_ESCAPE) return TRUE;
-    if (pMsg->wParam == VK_RETURN && pMsg->message == WM_KEYDOWN) {
-      // The code list and the price list take their own Enter first.
-      if (pMsg->hwnd == m_code.m_hWnd && m_code.GetTipShowState()) return CDialog::PreTranslateMessage(pMsg);
-      if (pMsg->hwnd == m_priceExt.m_hWnd && m_priceExt.m_nListShown) return CDialog::PreTranslateMessage(pMsg);
-      if (pMsg->hwnd == m_code.m_hWnd) {
-        m_priceExt.SetFocus();
-      } else if (pMsg->hwnd == m_priceExt.m_hWnd) {
-        const int end = m_qty.GetWindowTextLength();
-        m_qty.SetFocus();
-        m_qty.SetSel(end, end);
-      } else if (pMsg->hwnd == m_qty.m_hWnd) {
-        OnOK();
-      }
-      return TRUE;
-    }
-  }
-  return CDialog::PreTranslateMessage(pMsg);
-}
+// Enter in the quantity places the order directly (the template has no order button).
+void CKR_OrderBox::OnQuantityEnter() { OnOK(); }
 
 // Only the frame's close button ends the box without an order (Escape never reaches here).
 void CKR_OrderBox::OnCancel() { EndDialog(IDCANCEL); }

@@ -19,7 +19,6 @@ class CKR_OrderBox : public CKR_OrderBoxBase {
   CKR_OrderEntry& Entry() override { return *m_entry; }
 
   BOOL OnInitDialog() override;
-  BOOL PreTranslateMessage(MSG* pMsg) override;
 
  protected:
   // The entry the box runs (the send step's box gives its own).
@@ -35,5 +34,4 @@ class CKR_OrderBox : public CKR_OrderBoxBase {
   DECLARE_MESSAGE_MAP()
 
   CKR_OrderEntry* m_entry;
-  CStatic m_codeLabel, m_nameLabel, m_kindLabel, m_priceLabel, m_qtyLabel;
 };

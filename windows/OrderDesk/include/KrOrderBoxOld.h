@@ -69,7 +69,6 @@ class CKR_OrderBoxOld : public CKR_OrderBoxBase {
   CKR_OrderEntryOld& Entry() override { return *m_entry; }
 
   BOOL OnInitDialog() override;
-  BOOL PreTranslateMessage(MSG* pMsg) override;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -85,7 +84,7 @@ class CKR_OrderBoxOld : public CKR_OrderBoxBase {
   afx_msg LRESULT OnCodePick(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnPricePick(WPARAM wParam, LPARAM lParam);
   afx_msg void OnChooser();
-  afx_msg void OnPriceTypeChange();
+  void OnPriceTypeChange() override;
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   DECLARE_MESSAGE_MAP()
 

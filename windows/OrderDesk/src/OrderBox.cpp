@@ -15,6 +15,14 @@
 namespace {
 
 // The controls of template 7016 whose text is black on the fill.
+// The shared controls of template 7016.
+const KR_OrderBoxIds kIds = {IDC_OB_CODE,      IDC_OB_CHANGE,    IDC_OB_NAME,       IDC_OB_PHASE,       IDC_OB_OPEN,
+                             IDC_OB_CLOSE,     IDC_OB_AUTO,      IDC_OB_COVERED,    IDC_OB_SPLIT,       IDC_OB_PRICETYPE,
+                             IDC_OB_PRICE,     IDC_OB_PRICE_SPIN, IDC_OB_QTY,       IDC_OB_QTY_SPIN,    IDC_OB_VALUE_LABEL,
+                             IDC_OB_VALUE,     IDC_OB_BUY,       IDC_OB_SELL,       IDC_OB_CODE_LABEL,  IDC_OB_NAME_LABEL,
+                             IDC_OB_KIND_LABEL, IDC_OB_PRICE_LABEL, IDC_OB_QTY_LABEL};
+
+// The controls of template 7016 whose text is black on the fill.
 const int kBlackText[] = {IDC_OB_PRICE_LABEL, IDC_OB_OPEN,       IDC_OB_CLOSE,      IDC_OB_AUTO,
                           IDC_OB_COVERED,     IDC_OB_SPLIT,      IDC_OB_QTY_LABEL,  IDC_OB_ACCOUNT_LABEL,
                           IDC_OB_CODE_LABEL,  IDC_OB_NAME_LABEL, IDC_OB_KIND_LABEL, IDC_OB_VALUE_LABEL,
@@ -25,29 +33,16 @@ const int kBlackText[] = {IDC_OB_PRICE_LABEL, IDC_OB_OPEN,       IDC_OB_CLOSE,  
 IMPLEMENT_DYNCREATE(CKR_OrderBox, CKR_OrderBoxBase)
 
 BEGIN_MESSAGE_MAP(CKR_OrderBox, CKR_OrderBoxBase)
-  ON_MESSAGE(WM_KR_MARKETANSWER, OnMarketAnswer)
-  ON_MESSAGE(WM_KR_TRADEANSWER, OnTradeAnswer)
   ON_MESSAGE(WM_KRSEARCH_PICK, OnCodePick)
   ON_BN_CLICKED(IDC_OB_CHANGE, OnChooser)
-  ON_BN_CLICKED(IDC_OB_BUY, OnBuy)
-  ON_BN_CLICKED(IDC_OB_SELL, OnSell)
-  ON_BN_CLICKED(IDC_OB_OPEN, OnOpen)
-  ON_BN_CLICKED(IDC_OB_CLOSE, OnClose)
-  ON_BN_CLICKED(IDC_OB_AUTO, OnAuto)
-  ON_BN_CLICKED(IDC_OB_COVERED, OnCovered)
-  ON_CBN_SELCHANGE(IDC_OB_PRICETYPE, OnPriceTypeChange)
-  ON_EN_CHANGE(IDC_OB_CODE, OnCodeChange)
-  ON_EN_CHANGE(IDC_OB_PRICE, OnPriceChange)
-  ON_NOTIFY(UDN_DELTAPOS, IDC_OB_PRICE_SPIN, OnPriceSpin)
-  ON_NOTIFY(UDN_DELTAPOS, IDC_OB_QTY_SPIN, OnQuantitySpin)
-  ON_WM_TIMER()
   ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
 CKR_OrderBox::CKR_OrderBox(CWnd* pParent) : CKR_OrderBox(new CKR_OrderEntry, pParent) {}
 
 CKR_OrderBox::CKR_OrderBox(CKR_OrderEntry* entry, CWnd* pParent)
-    : CKR_OrderBoxBase(IDD, pParent, IDC_OB_PHASE, kBlackText, sizeof kBlackText / sizeof kBlackText[0]),
+    : CKR_OrderBoxBase(IDD, pParent, kIds, kF12ToFrame | kFollowTexts, kBlackText,
+                       sizeof kBlackText / sizeof kBlackText[0]),
       m_entry(entry) {
   KR_BindOrderKitLayers();
 }
@@ -55,30 +50,7 @@ CKR_OrderBox::CKR_OrderBox(CKR_OrderEntry* entry, CWnd* pParent)
 CKR_OrderBox::~CKR_OrderBox() { delete m_entry; }
 
 void CKR_OrderBox::DoDataExchange(CDataExchange* pDX) {
-  CDialog::DoDataExchange(pDX);
-  DDX_Control(pDX, IDC_OB_CODE_LABEL, m_codeLabel);
-  DDX_Control(pDX, IDC_OB_CODE, m_code);
-  DDX_Control(pDX, IDC_OB_CHANGE, m_change);
-  DDX_Control(pDX, IDC_OB_NAME_LABEL, m_nameLabel);
-  DDX_Control(pDX, IDC_OB_NAME, m_name);
-  DDX_Control(pDX, IDC_OB_PHASE, m_phase);
-  DDX_Control(pDX, IDC_OB_KIND_LABEL, m_kindLabel);
-  DDX_Control(pDX, IDC_OB_OPEN, m_open);
-  DDX_Control(pDX, IDC_OB_CLOSE, m_close);
-  DDX_Control(pDX, IDC_OB_AUTO, m_auto);
-  DDX_Control(pDX, IDC_OB_COVERED, m_covered);
-  DDX_Control(pDX, IDC_OB_PRICE_LABEL, m_priceLabel);
-  DDX_Control(pDX, IDC_OB_PRICETYPE, m_priceType);
-  DDX_Control(pDX, IDC_OB_PRICE, m_price);
-  DDX_Control(pDX, IDC_OB_PRICE_SPIN, m_priceSpin);
-  DDX_Control(pDX, IDC_OB_QTY_LABEL, m_qtyLabel);
-  DDX_Control(pDX, IDC_OB_QTY, m_qty);
-  DDX_Control(pDX, IDC_OB_QTY_SPIN, m_qtySpin);
-  DDX_Control(pDX, IDC_OB_VALUE_LABEL, m_valueLabel);
-  DDX_Control(pDX, IDC_OB_VALUE, m_value);
-  DDX_Control(pDX, IDC_OB_SPLIT, m_split);
-  DDX_Control(pDX, IDC_OB_BUY, m_buy);
-  DDX_Control(pDX, IDC_OB_SELL, m_sell);
+  CKR_OrderBoxBase::DoDataExchange(pDX);
   DDX_Control(pDX, IDOK, m_order);
 }
 
@@ -160,30 +132,6 @@ BOOL CKR_OrderBox::OnInitDialog() {
   SetTimer(kTimer0202, 3000, nullptr);
   SetTimer(kTimerReference, 500, nullptr);
   return TRUE;
-}
-
-BOOL CKR_OrderBox::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) {
-    if (pMsg->wParam == VK_ESCAPE) return TRUE;
-    // F12 belongs to the trade frame (its layout switch): not taken by the dialog manager here.
-    if ((pMsg->wParam & 0xFF) == VK_F12) return FALSE;
-    if (pMsg->wParam == VK_RETURN && pMsg->message == WM_KEYDOWN) {
-      // The code list and the price list take their own Enter first.
-      if (pMsg->hwnd == m_code.m_hWnd && m_code.GetTipShowState()) return CDialog::PreTranslateMessage(pMsg);
-      if (pMsg->hwnd == m_price.m_hWnd && m_price.m_nListShown) return CDialog::PreTranslateMessage(pMsg);
-      if (pMsg->hwnd == m_code.m_hWnd) {
-        m_price.SetFocus();
-      } else if (pMsg->hwnd == m_price.m_hWnd) {
-        const int end = m_qty.GetWindowTextLength();
-        m_qty.SetFocus();
-        m_qty.SetSel(end, end);
-      } else if (pMsg->hwnd == m_qty.m_hWnd) {
-        SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)m_order.m_hWnd);
-      }
-      return TRUE;
-    }
-  }
-  return CDialog::PreTranslateMessage(pMsg);
 }
 
 LRESULT CKR_OrderBox::OnCodePick(WPARAM wParam, LPARAM lParam) {

@@ -150,6 +150,13 @@ void CKR_OrderEntryOld::ForgetContract() {
 
 namespace {
 
+// The shared controls of template 23019 (its labels are left as they are).
+const KR_OrderBoxIds kOldIds = {IDC_OO_CODE,  IDC_OO_CHANGE,     IDC_OO_NAME, IDC_OO_PHASE,    IDC_OO_OPEN,
+                                IDC_OO_CLOSE, IDC_OO_AUTO,       IDC_OO_COVERED, IDC_OO_SPLIT, IDC_OO_PRICETYPE,
+                                IDC_OO_PRICE, IDC_OO_PRICE_SPIN, IDC_OO_QTY,  IDC_OO_QTY_SPIN, IDC_OO_VALUE_LABEL,
+                                IDC_OO_VALUE, IDC_OO_BUY,        IDC_OO_SELL, 0,               0,
+                                0,            0,                 0};
+
 // The controls of template 23019 whose text is black on the fill.
 const int kOldBlackText[] = {IDC_OO_SPLIT,      IDC_OO_ACCOUNT_LABEL, IDC_OO_CODE_LABEL, IDC_OO_NAME_LABEL,
                           IDC_OO_KIND_LABEL, IDC_OO_PRICE_LABEL,   IDC_OO_QTY_LABEL,  IDC_OO_VALUE_LABEL,
@@ -160,25 +167,15 @@ const int kOldBlackText[] = {IDC_OO_SPLIT,      IDC_OO_ACCOUNT_LABEL, IDC_OO_COD
 IMPLEMENT_DYNCREATE(CKR_OrderBoxOld, CKR_OrderBoxBase)
 
 BEGIN_MESSAGE_MAP(CKR_OrderBoxOld, CKR_OrderBoxBase)
-  ON_MESSAGE(WM_KR_MARKETANSWER, OnMarketAnswer)
-  ON_MESSAGE(WM_KR_TRADEANSWER, OnTradeAnswer)
   ON_MESSAGE(WM_KRSEARCH_PICK, OnCodePick)
   ON_MESSAGE(WM_KR_PRICEPICK, OnPricePick)
   ON_BN_CLICKED(IDC_OO_CHANGE, OnChooser)
-  ON_BN_CLICKED(IDC_OO_BUY, OnBuy)
-  ON_BN_CLICKED(IDC_OO_SELL, OnSell)
-  ON_BN_CLICKED(IDC_OO_OPEN, OnOpen)
-  ON_BN_CLICKED(IDC_OO_CLOSE, OnClose)
-  ON_BN_CLICKED(IDC_OO_AUTO, OnAuto)
-  ON_BN_CLICKED(IDC_OO_COVERED, OnCovered)
-  ON_CBN_SELCHANGE(IDC_OO_PRICETYPE, OnPriceTypeChange)
-  ON_NOTIFY(UDN_DELTAPOS, IDC_OO_PRICE_SPIN, OnPriceSpin)
-  ON_NOTIFY(UDN_DELTAPOS, IDC_OO_QTY_SPIN, OnQuantitySpin)
   ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CKR_OrderBoxOld::CKR_OrderBoxOld(CWnd* pParent)
-    : CKR_OrderBoxBase(IDD, pParent, IDC_OO_PHASE, kOldBlackText, sizeof kOldBlackText / sizeof kOldBlackText[0]),
+    : CKR_OrderBoxBase(IDD, pParent, kOldIds, kF12ToFrame | kEnterSelectsAll, kOldBlackText,
+                       sizeof kOldBlackText / sizeof kOldBlackText[0]),
       m_entry(new CKR_OrderEntryOld),
       m_pBidAsk(nullptr) {
   KR_BindOrderKitLayers();
@@ -187,27 +184,9 @@ CKR_OrderBoxOld::CKR_OrderBoxOld(CWnd* pParent)
 CKR_OrderBoxOld::~CKR_OrderBoxOld() { delete m_entry; }
 
 void CKR_OrderBoxOld::DoDataExchange(CDataExchange* pDX) {
-  CDialog::DoDataExchange(pDX);
+  CKR_OrderBoxBase::DoDataExchange(pDX);
   DDX_Control(pDX, IDC_OO_ACCOUNT, m_account);
-  DDX_Control(pDX, IDC_OO_CODE, m_code);
-  DDX_Control(pDX, IDC_OO_CHANGE, m_change);
-  DDX_Control(pDX, IDC_OO_NAME, m_name);
-  DDX_Control(pDX, IDC_OO_PHASE, m_phase);
-  DDX_Control(pDX, IDC_OO_OPEN, m_open);
-  DDX_Control(pDX, IDC_OO_CLOSE, m_close);
-  DDX_Control(pDX, IDC_OO_AUTO, m_auto);
-  DDX_Control(pDX, IDC_OO_COVERED, m_covered);
-  DDX_Control(pDX, IDC_OO_PRICETYPE, m_priceType);
-  DDX_Control(pDX, IDC_OO_PRICE, m_price);
-  DDX_Control(pDX, IDC_OO_PRICE_SPIN, m_priceSpin);
-  DDX_Control(pDX, IDC_OO_QTY, m_qty);
-  DDX_Control(pDX, IDC_OO_QTY_SPIN, m_qtySpin);
-  DDX_Control(pDX, IDC_OO_VALUE_LABEL, m_valueLabel);
-  DDX_Control(pDX, IDC_OO_VALUE, m_value);
   DDX_Control(pDX, IDC_OO_HELD, m_held);
-  DDX_Control(pDX, IDC_OO_SPLIT, m_split);
-  DDX_Control(pDX, IDC_OO_BUY, m_buy);
-  DDX_Control(pDX, IDC_OO_SELL, m_sell);
   DDX_Control(pDX, IDOK, m_order);
 }
 
@@ -309,29 +288,6 @@ void CKR_OrderBoxOld::FillFromPosition(const CKROptionAnsFun0302& row) {
   if (m_entry->TradeCode().empty()) return;
   m_entry->QuoteEvent(m_price.IsWindowEnabled() ? krother::kContractPicked : krother::kContractPickedFixed);
   AfterContract(false);
-}
-
-BOOL CKR_OrderBoxOld::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) {
-    if (pMsg->wParam == VK_ESCAPE) return TRUE;
-    if ((pMsg->wParam & 0xFF) == VK_F12) return FALSE;
-    if (pMsg->wParam == VK_RETURN && pMsg->message == WM_KEYDOWN) {
-      if (pMsg->hwnd == m_code.m_hWnd && m_code.GetTipShowState()) return CDialog::PreTranslateMessage(pMsg);
-      if (pMsg->hwnd == m_price.m_hWnd && m_price.m_nListShown) return CDialog::PreTranslateMessage(pMsg);
-      const auto moveTo = [](CEdit& e) {
-        e.SetFocus();
-        e.SetSel(0, -1);
-      };
-      if (pMsg->hwnd == m_code.m_hWnd)
-        moveTo(m_price);
-      else if (pMsg->hwnd == m_price.m_hWnd)
-        moveTo(m_qty);
-      else if (pMsg->hwnd == m_qty.m_hWnd)
-        SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)m_order.m_hWnd);
-      return TRUE;
-    }
-  }
-  return CDialog::PreTranslateMessage(pMsg);
 }
 
 void CKR_OrderBoxOld::OnOK() {
