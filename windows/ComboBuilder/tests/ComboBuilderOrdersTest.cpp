@@ -37,14 +37,6 @@ class ComboBuilderOrdersTest : public ComboBuilderLegsTestBase {
     sounds_.Restore();
     ComboBuilderLegsTestBase::TearDown();
   }
-  static std::vector<CKROptionReqFun0200> Request(int index) {
-    std::vector<CKROptionReqFun0200> rows(16);
-    KR_PeerTradeRequest h = {};
-    const int bytes = KR_PeerGetTradeRequest(140200, index, &h, reinterpret_cast<char*>(rows.data()),
-                                             int(rows.size() * sizeof(CKROptionReqFun0200)));
-    rows.resize(bytes > 0 ? size_t(bytes) / sizeof(CKROptionReqFun0200) : 0);
-    return rows;
-  }
   std::vector<std::string> Boxes(const char* caption, size_t from) const {
     std::vector<std::string> out;
     for (size_t i = from; i < ModalLog().size(); ++i)
@@ -161,7 +153,7 @@ TEST_F(ComboBuilderOrdersTest, OneClickOrdersFourLegsOnceWithTipsRefusalsAndTheO
   ASSERT_TRUE(PumpUntil([&] { return Boxes("提示", modals).size() >= 4; }, 15000));
   const double fourMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - confirmed).count();
   ASSERT_EQ(before + 1, KR_PeerTradeRequestCount(140200)) << "one request";
-  const std::vector<CKROptionReqFun0200> sent = Request(before);
+  const std::vector<CKROptionReqFun0200> sent = LoggedOrderRows(before);
   ASSERT_EQ(4u, sent.size());
   const int sides[4] = {2, 1, 1, 2};
   std::set<std::string> contracts;
@@ -277,7 +269,7 @@ TEST_F(ComboBuilderOrdersTest, OneClickOrdersFourLegsOnceWithTipsRefusalsAndTheO
   ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140200) > boxBefore; }, 15000));
   EXPECT_TRUE(PumpUntil([&] { return !Boxes("提示", at).empty(); }, 15000)) << "its answer reaches the window";
   EXPECT_EQ(boxBefore + 1, KR_PeerTradeRequestCount(140200));
-  const std::vector<CKROptionReqFun0200> boxed = Request(boxBefore);
+  const std::vector<CKROptionReqFun0200> boxed = LoggedOrderRows(boxBefore);
   ASSERT_EQ(1u, boxed.size());
   EXPECT_EQ(trade.empty() ? "" : krtboard::Field(b->StrategyLegs()[0].szContractCode, 16),
             krtboard::Field(boxed[0].szContractCode, 16));
@@ -344,7 +336,7 @@ TEST_F(ComboBuilderOrdersTest, AWatchFiresOnceStopsOnRequestAndEndsWithTheWindow
   EXPECT_EQ("自动监控", Caption(*b));
   EXPECT_TRUE(ListsEnabled(*b));
   EXPECT_TRUE(PumpUntil([&] { return Boxes("提示", 0).size() >= 2 && Boxes("提示", 0).back().find("下单成功") == 0; }, 10000));
-  const std::vector<CKROptionReqFun0200> sent = Request(before);
+  const std::vector<CKROptionReqFun0200> sent = LoggedOrderRows(before);
   ASSERT_EQ(2u, sent.size());
   for (size_t k = 0; k < 2; ++k) {
     const auto& leg = b->StrategyLegs()[k];

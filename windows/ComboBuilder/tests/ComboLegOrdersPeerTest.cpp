@@ -114,16 +114,6 @@ class ComboLegOrdersTest : public KrTradeWindowTest {
   krbuilder::OrderReferenceMaker Refs() {
     return [this] { return sender_.MakeOrderReference(); };
   }
-  // The rows of the index-th 140200 request the peer logged.
-  static std::vector<CKROptionReqFun0200> Request(int index, KR_PeerTradeRequest* head = nullptr) {
-    std::vector<CKROptionReqFun0200> rows(16);
-    KR_PeerTradeRequest h = {};
-    const int bytes = KR_PeerGetTradeRequest(140200, index, &h, reinterpret_cast<char*>(rows.data()),
-                                             int(rows.size() * sizeof(CKROptionReqFun0200)));
-    rows.resize(bytes > 0 ? size_t(bytes) / sizeof(CKROptionReqFun0200) : 0);
-    if (head) *head = h;
-    return rows;
-  }
   std::vector<std::string> BoxTexts(const char* caption, size_t from = 0) const {
     std::vector<std::string> out;
     for (size_t i = from; i < ModalLog().size(); ++i)
@@ -194,7 +184,7 @@ TEST_F(ComboLegOrdersTest, FourLegsGoAsOneRequestEachOnceAndTheAnswersShowTipsAn
   const double sendMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   ASSERT_EQ(before + 1, KR_PeerTradeRequestCount(140200)) << "one request";
   KR_PeerTradeRequest head = {};
-  const std::vector<CKROptionReqFun0200> sent = Request(before, &head);
+  const std::vector<CKROptionReqFun0200> sent = LoggedOrderRows(before, &head);
   ASSERT_EQ(4, head.rowCount);
   ASSERT_EQ(4u, sent.size());
   std::set<std::string> contracts;
@@ -349,7 +339,7 @@ TEST_F(ComboLegOrdersTest, WatchFiresOnceOrdersAtTheMonitorPricesAndStopsCleanly
   ASSERT_TRUE(PumpUntil([&] { return ordered == 1; }, 5000));
   ASSERT_TRUE(PumpUntil([&] { return host_.rows == 2; }, 15000));
   EXPECT_EQ(requests + 1, KR_PeerTradeRequestCount(140200));
-  const std::vector<CKROptionReqFun0200> sent = Request(requests);
+  const std::vector<CKROptionReqFun0200> sent = LoggedOrderRows(requests);
   ASSERT_EQ(2u, sent.size());
   for (size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(Text(picked[i].szOptionCode, 16), Text(sent[i].szContractCode, 16));

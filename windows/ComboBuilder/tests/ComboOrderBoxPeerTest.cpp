@@ -155,14 +155,6 @@ class ComboOrderBoxTest : public KrTradeWindowTest {
     ::SetWindowTextA(Item(KR_IDC_CBOX_QTY), qty);
     ::SendMessageA(Item(KR_IDC_CBOX_SPLIT), BM_SETCHECK, split ? BST_CHECKED : BST_UNCHECKED, 0);
   }
-  std::vector<CKROptionReqFun0200> Logged0200(int index) {
-    KR_PeerTradeRequest head;
-    std::vector<CKROptionReqFun0200> rows(64);
-    const int bytes = KR_PeerGetTradeRequest(140200, index, &head, reinterpret_cast<char*>(rows.data()),
-                                             int(rows.size() * sizeof(CKROptionReqFun0200)));
-    rows.resize(bytes > 0 ? size_t(bytes) / sizeof(CKROptionReqFun0200) : 0);
-    return rows;
-  }
   std::vector<KR_PeerOrderInfo> Orders() {
     KR_PeerBooks books;
     EXPECT_TRUE(peer_.ReadBooks(kAccount, &books));
@@ -426,7 +418,7 @@ TEST_F(ComboOrderBoxTest, OrdersReachThePeersBookOnceAndTheBoxCloses) {
     ASSERT_EQ(sent + 1, KR_PeerTradeRequestCount(140200)) << "one 140200";
     EXPECT_FALSE(IsVisible(box_->m_hWnd)) << "the box closed after the send";
     EXPECT_FALSE(E().LastSummary().empty());
-    const std::vector<CKROptionReqFun0200> rows = Logged0200(sent);
+    const std::vector<CKROptionReqFun0200> rows = LoggedOrderRows(sent);
     ASSERT_EQ(c.rows.size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
       EXPECT_STREQ(c.contract, rows[i].szContractCode) << i;

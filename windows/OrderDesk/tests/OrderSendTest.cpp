@@ -105,14 +105,6 @@ class OrderSendTest : public KrOrderBoxHostTest<CKR_OrderBox> {
     ::SetWindowTextA(Item(IDC_OB_QTY), qty);
     ::SendMessageA(Item(IDC_OB_SPLIT), BM_SETCHECK, split ? BST_CHECKED : BST_UNCHECKED, 0);
   }
-  std::vector<CKROptionReqFun0200> Logged0200(int index) {
-    KR_PeerTradeRequest head;
-    std::vector<CKROptionReqFun0200> rows(64);
-    const int bytes = KR_PeerGetTradeRequest(140200, index, &head, reinterpret_cast<char*>(rows.data()),
-                                             int(rows.size() * sizeof(CKROptionReqFun0200)));
-    rows.resize(bytes > 0 ? size_t(bytes) / sizeof(CKROptionReqFun0200) : 0);
-    return rows;
-  }
   std::vector<KR_PeerOrderInfo> Orders() {
     KR_PeerBooks books;
     EXPECT_TRUE(peer_.ReadBooks(kAccount, &books));
@@ -213,7 +205,7 @@ TEST_F(OrderSendTest, EveryOrderStyleReachesThePeersBooksOnceWithItsAnswerShown)
     ASSERT_TRUE(PumpUntil([&] { return E().OrderAnswers() > answers; }, 15000)) << "the answer";
     ASSERT_EQ(sent + 1, KR_PeerTradeRequestCount(140200)) << "one 140200";
     EXPECT_FALSE(E().LastSummary().empty());
-    const std::vector<CKROptionReqFun0200> rows = Logged0200(sent);
+    const std::vector<CKROptionReqFun0200> rows = LoggedOrderRows(sent);
     std::string got;
     for (const CKROptionReqFun0200& r : rows)
       got += std::to_string(r.nTradeType) + r.cOpenClose + r.cCovered + ":" + std::to_string((long long)r.llQuantity) + " ";
@@ -399,7 +391,7 @@ TEST_F(OrderSendTest, PastesThatTypingWouldRefuseLeaveTheEditsAndTheOrderAsTheyW
   Command(IDC_OB_BUY);
   ASSERT_TRUE(PumpUntil([&] { return E().OrderAnswers() > answers; }, 15000)) << "the answer";
   ASSERT_EQ(sent + 1, KR_PeerTradeRequestCount(140200));
-  const std::vector<CKROptionReqFun0200> rows = Logged0200(sent);
+  const std::vector<CKROptionReqFun0200> rows = LoggedOrderRows(sent);
   ASSERT_EQ(1u, rows.size());
   EXPECT_EQ(234, rows[0].llPrice);
   EXPECT_EQ(3, rows[0].llQuantity);
@@ -476,7 +468,7 @@ TEST_F(OrderSendTest, AnAnswerOfTwoRowsWithOneFailureShowsOneBoxEach) {
   Command(IDC_OB_SELL);
   ASSERT_TRUE(PumpUntil([&] { return E().OrderAnswers() > answers; }, 15000));
   ASSERT_EQ(sent + 1, KR_PeerTradeRequestCount(140200));
-  ASSERT_EQ(2u, Logged0200(sent).size()) << "close ten, open two";
+  ASSERT_EQ(2u, LoggedOrderRows(sent).size()) << "close ten, open two";
   const std::vector<KR_PeerOrderInfo> after = Orders();
   ASSERT_EQ(orders + 2, after.size());
   EXPECT_EQ(KR_ORDER_STATUS_FILLED, after[orders].status);

@@ -383,6 +383,18 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     return ok;
   }
 
+  // The option order rows of the index-th 140200 request the peer logged (none when there is no such request);
+  // head, when given, gets the request's head.
+  static std::vector<CKROptionReqFun0200> LoggedOrderRows(int index, KR_PeerTradeRequest* head = nullptr) {
+    std::vector<CKROptionReqFun0200> rows(64);
+    KR_PeerTradeRequest h = {};
+    const int bytes = KR_PeerGetTradeRequest(140200, index, &h, reinterpret_cast<char*>(rows.data()),
+                                             int(rows.size() * sizeof(CKROptionReqFun0200)));
+    rows.resize(bytes > 0 ? size_t(bytes) / sizeof(CKROptionReqFun0200) : 0);
+    if (head) *head = h;
+    return rows;
+  }
+
   // What the hooks caught (the window thread and the layers' threads alike).
   std::vector<LogLine> LogLines() const {
     std::lock_guard<std::mutex> g(Hooks().lock);
