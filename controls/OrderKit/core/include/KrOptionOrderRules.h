@@ -18,8 +18,23 @@ int KrOptionExchangeOfMarket(int market);
 // "EBS" or "30", else 3.
 int KrOptionPriceDecimals(const char* underlyingType, size_t n);
 
-// Trade-type text of side (1 buy, 2 sell), open/close ('0' open, '1' close) and covered ('1' yes):
-// 买开, 买平, 备平, 卖开, 备开, 卖平; an empty text for any other side.
+// The one trade-way word rule of an order row: side 1 (buy) open "买开", close "买平" or covered "备平";
+// side 2 (sell) open "卖开" or covered "备开", close "卖平". Open/close reads '0' open and '1' close,
+// covered '1' covered and '0' not; only the flag a word depends on is read (a buy open and a sell close
+// ignore the covered flag). The form says how the other flag values and sides read:
+enum KrTradeWayForm {
+  // Exact flags: another open/close, or another covered flag where it matters, or another side has no
+  // word (null): the row is not one the caller can name.
+  KR_WAY_EXACT = 0,
+  // Any open/close but '0' is a close, any covered flag but '1' not covered; other sides an empty text.
+  KR_WAY_LOOSE = 1,
+  // Another open/close gives the side's word "买入" / "卖出", any covered flag but '1' is not covered;
+  // sides 31..34 give "认购行权", "认沽行权", "锁定", "解锁"; other sides an empty text.
+  KR_WAY_SIDE_WORD = 2,
+};
+const char* KrOptionTradeWayWord(int side, char openClose, char covered, KrTradeWayForm form);
+
+// Trade-type text of side (1 buy, 2 sell), open/close and covered: the loose trade-way word.
 const char* KrOptionTradeTypeText(int side, char openClose, char covered);
 
 // The sent-order log line of one row by its price type (1 limit, 9 limit FOK, 4/6/8 market FAK/FOK/GFD);

@@ -46,7 +46,8 @@ int KrFill0200Row(const KrRow0200Input& in, CKROptionReqFun0200* row, int* trade
 
 // ---- texts
 
-// The trade-way word of a row: buy "买开" / "买平" / "备平", sell "卖开" / "备开" / "卖平"; null for other values.
+// The trade-way word of a row: buy "买开" / "买平" / "备平", sell "卖开" / "备开" / "卖平"; null for other values
+// (KrOptionTradeWayWord, exact form).
 const char* KrTradeWayWord(int side, char openClose, char covered);
 // A price type's list text ("限价", "限价FOK", "市价FAK", ...); empty for an unknown type.
 std::string KrPriceTypeWord(int priceType);

@@ -20,16 +20,31 @@ int KrOptionPriceDecimals(const char* underlyingType, size_t n) {
   return KrPriceDecimals(kind);
 }
 
+const char* KrOptionTradeWayWord(int side, char openClose, char covered, KrTradeWayForm form) {
+  if (form == KR_WAY_SIDE_WORD) {
+    switch (side) {
+      case 31: return "认购行权";
+      case 32: return "认沽行权";
+      case 33: return "锁定";
+      case 34: return "解锁";
+      default: break;
+    }
+  }
+  if (side != 1 && side != 2) return form == KR_WAY_EXACT ? nullptr : "";
+  const bool buy = side == 1;
+  const bool open = openClose == '0';
+  if (!open && openClose != '1') {  // neither open nor close
+    if (form == KR_WAY_EXACT) return nullptr;
+    if (form == KR_WAY_SIDE_WORD) return buy ? "买入" : "卖出";
+  }
+  if (buy == open) return buy ? "买开" : "卖平";  // words without a covered form
+  if (form == KR_WAY_EXACT && covered != '0' && covered != '1') return nullptr;
+  if (buy) return covered == '1' ? "备平" : "买平";
+  return covered == '1' ? "备开" : "卖开";
+}
+
 const char* KrOptionTradeTypeText(int side, char openClose, char covered) {
-  if (side == 1) {
-    if (openClose == '0') return "买开";
-    return covered == '1' ? "备平" : "买平";
-  }
-  if (side == 2) {
-    if (openClose == '0') return covered == '1' ? "备开" : "卖开";
-    return "卖平";
-  }
-  return "";
+  return KrOptionTradeWayWord(side, openClose, covered, KR_WAY_LOOSE);
 }
 
 bool KrOptionSentOrderLine(int priceType, const char* tradeType, const char* code, const char* name,

@@ -1,5 +1,6 @@
 // The option order rows' rules (KrOrderSendRules.h).
 #include "KrOrderSendRules.h"
+#include "KrOptionOrderRules.h"
 #include "KrFormat.h"
 
 #include "KrQueryKitCore.h"
@@ -78,16 +79,7 @@ int KrFill0200Row(const KrRow0200Input& in, CKROptionReqFun0200* row, int* trade
 // ---- texts ----------------------------------------------------------------------------------------------
 
 const char* KrTradeWayWord(int side, char openClose, char covered) {
-  if (side == KR_OPT_TRADE_BUY) {
-    if (openClose == KR_OPT_OPEN) return "买开";
-    if (openClose == KR_OPT_CLOSE && covered == KR_OPT_NOT_COVERED) return "买平";
-    if (openClose == KR_OPT_CLOSE && covered == KR_OPT_COVERED) return "备平";
-  } else if (side == KR_OPT_TRADE_SELL) {
-    if (openClose == KR_OPT_OPEN && covered == KR_OPT_NOT_COVERED) return "卖开";
-    if (openClose == KR_OPT_OPEN && covered == KR_OPT_COVERED) return "备开";
-    if (openClose == KR_OPT_CLOSE) return "卖平";
-  }
-  return nullptr;
+  return KrOptionTradeWayWord(side, openClose, covered, KR_WAY_EXACT);
 }
 
 std::string KrPriceTypeWord(int priceType) {

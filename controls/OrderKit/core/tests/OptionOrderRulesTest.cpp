@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
 
 #include "KrOptionOrderRules.h"
+#include "KrOrderSendRules.h"
 #include "TradeRecOptionQuery.h"
 
 TEST(OptionOrderRules, ExchangeOfMarket) {
@@ -22,6 +24,71 @@ TEST(OptionOrderRules, TradeTypeTexts) {
       {1, '0', '0', "买开"}, {1, '0', '1', "买开"}, {1, '1', '0', "买平"}, {1, '1', '1', "备平"},
       {2, '0', '0', "卖开"}, {2, '0', '1', "备开"}, {2, '1', '0', "卖平"}, {2, '1', '1', "卖平"}, {3, '0', '0', ""}};
   for (auto& r : table) EXPECT_STREQ(r.text, KrOptionTradeTypeText(r.side, r.oc, r.cov)) << r.side << r.oc << r.cov;
+}
+
+// Every form of the trade-way word over sides, open/close and covered flags, the odd ones included. Each
+// cell lists the words for covered '0', '1' and '2' ("-" for no word); the order send rules' exact name and
+// the order boxes' loose name read as their forms.
+TEST(OptionOrderRules, TradeWayWordForms) {
+  struct {
+    int side;
+    char oc;
+    const char* exact;
+    const char* loose;
+    const char* sideWord;
+  } table[] = {
+      {0, '0', "-|-|-", "||", "||"},
+      {0, '1', "-|-|-", "||", "||"},
+      {0, '2', "-|-|-", "||", "||"},
+      {0, 0, "-|-|-", "||", "||"},
+      {1, '0', "买开|买开|买开", "买开|买开|买开", "买开|买开|买开"},
+      {1, '1', "买平|备平|-", "买平|备平|买平", "买平|备平|买平"},
+      {1, '2', "-|-|-", "买平|备平|买平", "买入|买入|买入"},
+      {1, 0, "-|-|-", "买平|备平|买平", "买入|买入|买入"},
+      {2, '0', "卖开|备开|-", "卖开|备开|卖开", "卖开|备开|卖开"},
+      {2, '1', "卖平|卖平|卖平", "卖平|卖平|卖平", "卖平|卖平|卖平"},
+      {2, '2', "-|-|-", "卖平|卖平|卖平", "卖出|卖出|卖出"},
+      {2, 0, "-|-|-", "卖平|卖平|卖平", "卖出|卖出|卖出"},
+      {31, '0', "-|-|-", "||", "认购行权|认购行权|认购行权"},
+      {31, '1', "-|-|-", "||", "认购行权|认购行权|认购行权"},
+      {31, '2', "-|-|-", "||", "认购行权|认购行权|认购行权"},
+      {31, 0, "-|-|-", "||", "认购行权|认购行权|认购行权"},
+      {32, '0', "-|-|-", "||", "认沽行权|认沽行权|认沽行权"},
+      {32, '1', "-|-|-", "||", "认沽行权|认沽行权|认沽行权"},
+      {32, '2', "-|-|-", "||", "认沽行权|认沽行权|认沽行权"},
+      {32, 0, "-|-|-", "||", "认沽行权|认沽行权|认沽行权"},
+      {33, '0', "-|-|-", "||", "锁定|锁定|锁定"},
+      {33, '1', "-|-|-", "||", "锁定|锁定|锁定"},
+      {33, '2', "-|-|-", "||", "锁定|锁定|锁定"},
+      {33, 0, "-|-|-", "||", "锁定|锁定|锁定"},
+      {34, '0', "-|-|-", "||", "解锁|解锁|解锁"},
+      {34, '1', "-|-|-", "||", "解锁|解锁|解锁"},
+      {34, '2', "-|-|-", "||", "解锁|解锁|解锁"},
+      {34, 0, "-|-|-", "||", "解锁|解锁|解锁"},
+      {99, '0', "-|-|-", "||", "||"},
+      {99, '1', "-|-|-", "||", "||"},
+      {99, '2', "-|-|-", "||", "||"},
+      {99, 0, "-|-|-", "||", "||"},
+  };
+  const auto cell = [](const std::function<const char*(char)>& word) {
+    std::string s;
+    for (char cov : {'0', '1', '2'}) {
+      const char* w = word(cov);
+      s += std::string(cov == '0' ? "" : "|") + (w ? w : "-");
+    }
+    return s;
+  };
+  for (auto& r : table) {
+    const std::string at = std::to_string(r.side) + " oc " + std::to_string(int(r.oc));
+    const auto form = [&](KrTradeWayForm f) {
+      return cell([&](char cov) { return KrOptionTradeWayWord(r.side, r.oc, cov, f); });
+    };
+    EXPECT_EQ(r.exact, form(KR_WAY_EXACT)) << at;
+    EXPECT_EQ(r.loose, form(KR_WAY_LOOSE)) << at;
+    EXPECT_EQ(r.sideWord, form(KR_WAY_SIDE_WORD)) << at;
+    EXPECT_EQ(r.exact, cell([&](char cov) { return KrTradeWayWord(r.side, r.oc, cov); })) << at;
+    EXPECT_EQ(r.loose, cell([&](char cov) { return KrOptionTradeTypeText(r.side, r.oc, cov); })) << at;
+  }
 }
 
 TEST(OptionOrderRules, SentOrderLines) {

@@ -188,7 +188,8 @@ char KindOfText(const char* text);
 // The close-all limit price of a position: the first snapshot of its contract, its ask 1 for a buy to close
 // or its bid 1 for a sell, else the last price, else the previous close; 0 without a snapshot.
 int64_t CloseAllPrice(const CKROptionAnsFun0302& pos, const KRMD_struOptionSnapshot* snaps, int count);
-// The trade text of an order row: 买开 买平 备平 买入 / 卖开 备开 卖平 卖出 / 认购行权 认沽行权 锁定 解锁.
+// The trade text of an order row: 买开 买平 备平 买入 / 卖开 备开 卖平 卖出 / 认购行权 认沽行权 锁定 解锁
+// (KrOptionTradeWayWord, side-word form).
 const char* CloseTradeText(int kind, char openClose, char covered);
 // The log line of a close row by price type (1, 9, 4, 6, 8; empty for others), the price with decimals.
 std::string CloseLine(const CKROptionReqFun0200& row, const char* contractName, int decimals);

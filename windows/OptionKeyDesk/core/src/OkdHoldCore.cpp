@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "KrOkdQueryCore.h"
+#include "KrOptionOrderRules.h"
 #include "KrOrderBoxRules.h"
 #include "KrQueryRecord.h"
 
@@ -109,21 +110,7 @@ int64_t CloseAllPrice(const CKROptionAnsFun0302& pos, const KRMD_struOptionSnaps
 }
 
 const char* CloseTradeText(int kind, char openClose, char covered) {
-  switch (kind) {
-    case 1:
-      if (openClose == '0') return "买开";
-      if (openClose == '1') return covered == '1' ? "备平" : "买平";
-      return "买入";
-    case 2:
-      if (openClose == '0') return covered == '1' ? "备开" : "卖开";
-      if (openClose == '1') return "卖平";
-      return "卖出";
-    case 31: return "认购行权";
-    case 32: return "认沽行权";
-    case 33: return "锁定";
-    case 34: return "解锁";
-    default: return "";
-  }
+  return KrOptionTradeWayWord(kind, openClose, covered, KR_WAY_SIDE_WORD);
 }
 
 std::string CloseLine(const CKROptionReqFun0200& row, const char* name, int decimals) {
