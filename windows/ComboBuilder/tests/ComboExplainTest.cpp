@@ -22,9 +22,15 @@ class ComboExplainTest : public ComboHostTest {
     host.SetFocus();
   }
   // Shows the panel as a first move over the button does (the pointer put there so no leave comes first).
+  // The pointer comes from outside: a leave ends an earlier visit, whose hover (reported by the mouse
+  // tracking once the pointer has rested there a moment) keeps the panel down. The panel shows only while
+  // this thread has the focus window: on a display shared with other programs one of theirs may have been
+  // made the foreground window meanwhile, so the host is brought back first.
   bool ShowByMove() {
+    if (!::GetFocus() && !BringToForeground(host.m_hWnd, 10000)) return false;
     CRect r;
     button.GetWindowRect(&r);
+    button.SendMessage(WM_MOUSELEAVE, 0, 0);
     ::SetCursorPos(r.left + 5, r.top + 5);
     button.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
     return PumpUntil([&] { return IsVisible(panel.m_hWnd); }, 2000);
@@ -47,9 +53,12 @@ TEST_F(ComboExplainTest, ShownOnMoveBesideTheButtonHiddenOnLeaveAndPress) {
   button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
   button.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
   EXPECT_FALSE(IsVisible(panel.m_hWnd));
+  // Only a first move shows it: once the pointer rests on the button, moves leave it down until a leave.
+  button.SendMessage(WM_MOUSEHOVER, 0, MAKELPARAM(5, 5));
+  button.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(6, 5));
+  EXPECT_FALSE(IsVisible(panel.m_hWnd));
   // A kind without a text shows an empty panel.
   button.m_nKind = 5;
-  button.SendMessage(WM_MOUSELEAVE, 0, 0);
   ASSERT_TRUE(ShowByMove());
   panel.GetExplainText(title, text);
   EXPECT_STREQ("", title);
