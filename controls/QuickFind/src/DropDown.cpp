@@ -212,9 +212,9 @@ void CKR_DropDownWnd::ShowDropDown(RECT rcScreen, CWnd* pOwner, const char* text
                  rcScreen.bottom - rcScreen.top, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     return;
   }
-  if (!m_hWnd || ::IsRectEmpty(&rcScreen) || !::GetFocus() || !text) return;
-  SetWindowPos(&wndTopMost, rcScreen.left, rcScreen.top, rcScreen.right - rcScreen.left, rcScreen.bottom - rcScreen.top,
-               SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  if (!m_hWnd || !text) return;
+  // The rows follow the text even when the list cannot show (no window of this thread has the focus: another
+  // program took it while the characters were on their way): the edit tells a completed code by them.
   FilterCodes(text);
   if (m_grid.m_hWnd) {
     if (m_nRows > 0)
@@ -222,6 +222,9 @@ void CKR_DropDownWnd::ShowDropDown(RECT rcScreen, CWnd* pOwner, const char* text
     else
       m_grid.SetGridCtrlData(nullptr, 0);
   }
+  if (::IsRectEmpty(&rcScreen) || !::GetFocus()) return;
+  SetWindowPos(&wndTopMost, rcScreen.left, rcScreen.top, rcScreen.right - rcScreen.left, rcScreen.bottom - rcScreen.top,
+               SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 void CKR_DropDownWnd::HideDropDown() {

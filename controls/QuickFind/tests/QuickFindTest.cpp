@@ -256,6 +256,33 @@ TEST_F(QuickFindTest, CompletedCodesTellTheParentAtOnce) {
   EXPECT_EQ(-1, host.picks[0].market);
 }
 
+// Characters that reach the edit while no window of its thread has the focus (another program took it as they
+// came, before the first or after the list had shown): the list stays hidden, yet its rows follow the text and
+// the completed code is told with its own market.
+TEST_F(QuickFindTest, CodesCompletedWithoutTheFocusAreToldByTheirOwnRow) {
+  const struct {
+    const char* before;  // typed while the edit has the focus
+    const char* after;   // typed after the focus went away
+  } cases[] = {{"", "10000002"}, {"1000000", "3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    Clear();
+    host.picks.clear();
+    if (*c.before) {
+      Type(c.before);
+      ASSERT_TRUE(PumpUntil([&] { return Shown(); }));
+    }
+    ::SetFocus(nullptr);
+    ASSERT_EQ(nullptr, ::GetFocus());
+    Type(c.after);
+    ASSERT_FALSE(host.picks.empty()) << "the completed code told";
+    const std::string code = std::string(c.before) + c.after;
+    EXPECT_EQ(code, host.picks.back().code);
+    EXPECT_EQ(1, host.picks.back().market) << "its row's market, not the unknown one";
+    EXPECT_EQ(std::vector<std::string>{code}, ListCodes());
+  }
+}
+
 TEST_F(QuickFindTest, ClearingEscapeBackspaceAndTheSilentText) {
   Type("15");
   ASSERT_TRUE(PumpUntil([&] { return Shown(); }));
