@@ -270,7 +270,7 @@ TEST_F(QuickFindTest, CodesCompletedWithoutTheFocusAreToldByTheirOwnRow) {
     host.picks.clear();
     if (*c.before) {
       Type(c.before);
-      ASSERT_TRUE(PumpUntil([&] { return Shown(); }));
+      ASSERT_EQ(3u, ListCodes().size()) << "the rows of the first characters";
     }
     ::SetFocus(nullptr);
     ASSERT_EQ(nullptr, ::GetFocus());
