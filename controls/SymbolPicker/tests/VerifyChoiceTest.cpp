@@ -22,12 +22,17 @@ struct Shown {
   CPoint at;
 };
 std::vector<Shown> g_shown;
+std::vector<HWND> g_activated;  // each activation, in order
 
-// Stands in for the quick-trade window: records what the chooser tells it.
+// Stands in for the quick-trade window: records what the chooser tells it and when it is activated.
 class CQuickTradeStandIn : public CKR_DialogExt {
   DECLARE_DYNCREATE(CQuickTradeStandIn)
  public:
   CQuickTradeStandIn() : CKR_DialogExt(IDD_QUICKTRADE_STANDIN, nullptr) {}
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) g_activated.push_back(m_hWnd);
+    return CKR_DialogExt::WindowProc(message, wParam, lParam);
+  }
   afx_msg LRESULT OnShowOption(WPARAM, LPARAM code) {
     CRect rc;
     GetWindowRect(&rc);
@@ -62,6 +67,7 @@ class VerifyChoiceTest : public PickerTest {
     KRComBaseTool_SetClockHook(FixedClock);
     KrLogCapture::Start(20001);
     g_shown.clear();
+    g_activated.clear();
     FakeMarket::Install(FakeMarket::Chain(), true, true);
     ASSERT_EQ(0, KR_RegistInit());
     ASSERT_EQ(0, KR_RegistWndInfo(40000, 40001, KR_WNDKIND_MULTI, "极速交易", "极速交易", GetModuleHandleA(nullptr),
@@ -168,16 +174,25 @@ TEST_F(VerifyChoiceTest, ChoosesOpensCascadesTracksAndKeepsItsUnderlying) {
   grid.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   EXPECT_EQ(marked, CKR_VerifyChoiceItemCell::GetGradientCount() - before);
 
-  // A double click on an open contract brings its own window forward instead of opening another.
+  // A double click on an open contract brings its own window forward instead of opening another: it is
+  // activated and raised above the one in front. Both are read from this program's own windows (the
+  // activation it was sent, their order), which another program taking the foreground meanwhile, as on a
+  // display shared with other tests, leaves as they are.
+  auto upper = [] {  // the first of the two in the z-order
+    HWND w = ::GetTopWindow(nullptr);
+    while (w && w != g_shown[0].wnd && w != g_shown[2].wnd) w = ::GetWindow(w, GW_HWNDNEXT);
+    return w;
+  };
   ::SetForegroundWindow(g_shown[2].wnd);
+  ASSERT_EQ(g_shown[2].wnd, upper());
+  g_activated.clear();
   ClickCell(grid, c0.first, c0.second, true);
   EXPECT_EQ(3u, g_shown.size());
-  CObject* first = nullptr;
   int open = 0;
   GetManageItemSize(open);
   EXPECT_EQ(3, open);
-  KR_GetWnd(-1, 40000, 40001, first);
-  EXPECT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == g_shown[0].wnd; }, 2000));
+  EXPECT_EQ(std::vector<HWND>{g_shown[0].wnd}, g_activated);
+  EXPECT_EQ(g_shown[0].wnd, upper());
 
   // A quit report unmarks its cell.
   wnd->SendMessage(WM_KR_QUICKTRADEQUIT, (WPARAM) "50ETF", (LPARAM)codes[0]);
