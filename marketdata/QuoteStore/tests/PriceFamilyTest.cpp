@@ -909,9 +909,15 @@ TEST_F(PriceFamilyTest, AWindowsGapPerKindPacesItsIndicatorNotices) {
     return n;
   };
   ASSERT_TRUE(PumpUntil([&] { return count(a, 1104) > 0 && count(a, 1105) > 0; }, 20000));
-  g_now += 2000;  // every gap is long past
-  ASSERT_TRUE(KR_QuoteStoreTest_WaitPasses(h, 2, 10000));
-  Drain();
+  // Every gap long past, twice: a change of the subscription's answers still waiting for its gap goes out at the
+  // first advance, so that the steps below start with no notice pending and the last one sent two seconds
+  // back. Otherwise the gap's phase follows how the first answers happened to arrive: a notice sent at the
+  // first advance puts the even steps on the gap's edge and leaves the last step nothing to trail.
+  for (int i = 0; i < 2; ++i) {
+    g_now += 2000;
+    ASSERT_TRUE(KR_QuoteStoreTest_WaitPasses(h, 2, 10000));
+    Drain();
+  }
   a.heads.clear();
   other.heads.clear();
   // Six steps half a second apart on the layer's clock.
