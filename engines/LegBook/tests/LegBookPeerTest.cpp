@@ -103,13 +103,23 @@ class LegBookPeerTest : public AccountPeerTest {
     return out;
   }
   // The position's file as the reader sees it.
+  // Read with every sharing granted: the position's thread replaces the file whole (a rename), which a reader
+  // denying deletion would hold off.
   bool ReadFile(const __KR_ArbPositionHead& head, KR_ArbFileImage& image) {
-    FILE* f = std::fopen(KR_ArbFilePath(root_ + "\\OPTARBDATA", head).c_str(), "rb");
-    if (!f) return false;
+    HANDLE f = ::CreateFileA(KR_ArbFilePath(root_ + "\\OPTARBDATA", head).c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
     std::vector<char> bytes(1 << 20);
-    const size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    return KR_ArbFileRead(bytes.data(), n, image, nullptr) == 0;
+    DWORD n = 0;
+    const BOOL read = ::ReadFile(f, bytes.data(), DWORD(bytes.size()), &n, nullptr);
+    ::CloseHandle(f);
+    return read && KR_ArbFileRead(bytes.data(), n, image, nullptr) == 0;
+  }
+  // The position's thread saves after it has set the status (outside the position's lock): wait for the file
+  // to say it.
+  bool SavedWithStatus(const __KR_ArbPositionHead& head, int status, KR_ArbFileImage& image) {
+    return PumpUntil([&] { return ReadFile(head, image) && image.head.nStatus == status; }, 20000);
   }
   std::string root_;
   int market_ = -1;
@@ -297,8 +307,7 @@ TEST_F(LegBookPeerTest, TwoSidedPositionOpensFillsInStepsClosesAndReloads) {
   h = Head(id);
   EXPECT_DOUBLE_EQ(100.0, h.dOpenProgress);
   KR_ArbFileImage image;
-  ASSERT_TRUE(ReadFile(h, image)) << "the position is saved once opened";
-  EXPECT_EQ(8, image.head.nStatus);
+  ASSERT_TRUE(SavedWithStatus(h, 8, image)) << "the position is saved once opened";
   for (int s = 0; s < 2; ++s) {
     const __KR_BasketStock leg = Legs(id, s)[0];
     EXPECT_EQ(units[s], leg.nOpenFilled) << s;
@@ -316,8 +325,7 @@ TEST_F(LegBookPeerTest, TwoSidedPositionOpensFillsInStepsClosesAndReloads) {
   ASSERT_TRUE(PumpUntil([&] { return Head(id).nStatus == 16; }, 30000)) << "closed";
   h = Head(id);
   EXPECT_DOUBLE_EQ(100.0, h.dCloseProgress);
-  ASSERT_TRUE(ReadFile(h, image));
-  EXPECT_EQ(16, image.head.nStatus) << "saved again once closed";
+  ASSERT_TRUE(SavedWithStatus(h, 16, image)) << "saved again once closed";
   ASSERT_TRUE(peer.ReadBooks(kOptionAccount, &books));
   for (const KR_PeerPositionInfo& p : books.positions)
     for (const char* code : optionCodes) EXPECT_FALSE(p.code == code && p.total > 0) << code << " still held";
