@@ -738,7 +738,26 @@ TEST_F(StrategyMonitorTest, FillsCancelsChasesAndAnAutomaticClose) {
   const long cancels = peer_.CountOf(140201);
   AnswerMessageBox("", IDOK);
   ClickButton(u0.Bar().GetDlgItem(CKRDialog_ComboCancel::IDC_CANCELALL)->m_hWnd);
-  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140201) >= cancels + 1; }, 15000));
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140201) >= cancels + 1; }, 15000)) << [&] {
+    // What the leg book knew of side 0 when no cancel came: its status, cancellable orders, list rows and log.
+    __KR_ArbPositionHead h{};
+    OnGetArbPosit(made.nId, h);
+    CKROptionAnsFun0304* cancellable = nullptr;
+    int nCancellable = -1;
+    OnGetArbCombData(made.nId, KR_COMBPOS_FIRST, cancellable, nCancellable, KR_ARB_CANCELLABLE);
+    delete[] cancellable;
+    char* shown = nullptr;
+    int nShown = 0;
+    u0.List().GetListDataPiont(shown, nShown);
+    std::string all = "status " + std::to_string(h.nStatus) + ", cancellable " + std::to_string(nCancellable) +
+                      ", rows shown " + std::to_string(nShown) + ", modals " + std::to_string(ModalLog().size()) + "\n";
+    __KR_TradeInfo_Log* rows = nullptr;
+    int n = 0;
+    OnGetArbCombData(made.nId, KR_COMBPOS_FIRST, rows, n);
+    for (int i = 0; rows && i < n; ++i) all += std::to_string(rows[i].nTime) + " " + Field(rows[i].szText, 256) + "\n";
+    delete[] rows;
+    return all;
+  }();
   PumpUntil([] { return false; }, 300);
   EXPECT_EQ(cancels + 1, peer_.CountOf(140201));
   // "全追" on side 1: its unfinished leg is cancelled and ordered again, once.
