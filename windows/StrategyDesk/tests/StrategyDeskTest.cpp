@@ -702,6 +702,9 @@ TEST_F(StrategyMonitorTest, FillsCancelsChasesAndAnAutomaticClose) {
   const KR_struPolicyCode row = Monitor().Rows()[0];
   const std::string c1 = Field(row.arrLeg[0].szOptionCode, 16), c2 = Field(row.arrLeg[1].szOptionCode, 16);
   const size_t peerOrders = PeerOrders().size();
+  // The cancellable-order lists are held back until side 0 has tried a cancel-all: the leg shows its part
+  // fill before the leg book knows its order as cancellable, as when that list comes late.
+  peer_.Hold(140304);
   AnswerDialog("确认下单", IDOK);
   PressOrder(1);
   ASSERT_TRUE(PumpUntil([&] { return PeerOrders().size() == peerOrders + 2; }, 15000));
@@ -724,18 +727,38 @@ TEST_F(StrategyMonitorTest, FillsCancelsChasesAndAnAutomaticClose) {
   CKR_Clt_ComboLedger& ledger = Main().m_manage.m_ledger;
   ASSERT_TRUE(PumpUntil([&] { return ledger.PositionId() == krcombo::Low32(made.nId) || ledger.PositionId() == made.nId; }));
   CKRWnd_UnFinished& u0 = ledger.SideView(0)->UnFinished();
-  ASSERT_TRUE(PumpUntil([&] {
-    u0.Reload();
-    return u0.List().GetListItems() == 1 && std::string((LPCSTR)u0.List().GetCellText(0, 3)) == "1" &&
-           std::string((LPCSTR)u0.List().GetCellText(0, 4)) == "1";
-  }, 15000));
+  // The one unfinished leg of a side as its row shows it: filled, unfilled and its order's state.
+  auto legRow = [](CKRWnd_UnFinished& u, const char* filled, const char* unfilled, const char* state) {
+    u.Reload();
+    return u.List().GetListItems() == 1 && std::string((LPCSTR)u.List().GetCellText(0, 3)) == filled &&
+           std::string((LPCSTR)u.List().GetCellText(0, 4)) == unfilled &&
+           std::string((LPCSTR)u.List().GetCellText(0, 5)) == state;
+  };
+  auto side0Logged = [&](const std::string& text) {
+    __KR_TradeInfo_Log* rows = nullptr;
+    int n = 0;
+    OnGetArbCombData(made.nId, KR_COMBPOS_FIRST, rows, n);
+    bool found = false;
+    for (int i = 0; rows && i < n; ++i) found = found || Field(rows[i].szText, 256) == text;
+    delete[] rows;
+    return found;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return legRow(u0, "1", "1", "未委托"); }, 15000));
   ledger.SideView(0)->Fills().Reload();
   EXPECT_EQ(1, ledger.SideView(0)->Fills().List().GetListItems());
+  // "全撤" while the leg's order is not yet known as cancellable: nothing is sent and the log says so.
+  const long cancels = peer_.CountOf(140201);
+  ASSERT_FALSE(side0Logged("没有需要撤单数据"));
+  AnswerMessageBox("", IDOK);
+  ClickButton(u0.Bar().GetDlgItem(CKRDialog_ComboCancel::IDC_CANCELALL)->m_hWnd);
+  ASSERT_TRUE(PumpUntil([&] { return side0Logged("没有需要撤单数据"); }, 15000));
+  EXPECT_EQ(cancels, peer_.CountOf(140201));
+  // Once the cancellable list comes the row says "已委托", and "全撤" sends one cancel of the leg.
+  peer_.Release(140304);
+  ASSERT_TRUE(PumpUntil([&] { return legRow(u0, "1", "1", "已委托"); }, 15000));
   list->m_grid.RedrawWindow();
   PumpUntil([] { return false; }, 100);
   EXPECT_TRUE(SaveScreenshot(frame_->m_hWnd, Shot("manage-partial-fill.png").c_str()));
-  // "全撤" on side 0: one cancel of the partly filled leg.
-  const long cancels = peer_.CountOf(140201);
   AnswerMessageBox("", IDOK);
   ClickButton(u0.Bar().GetDlgItem(CKRDialog_ComboCancel::IDC_CANCELALL)->m_hWnd);
   ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140201) >= cancels + 1; }, 15000)) << [&] {
@@ -760,14 +783,15 @@ TEST_F(StrategyMonitorTest, FillsCancelsChasesAndAnAutomaticClose) {
   }();
   PumpUntil([] { return false; }, 300);
   EXPECT_EQ(cancels + 1, peer_.CountOf(140201));
-  // "全追" on side 1: its unfinished leg is cancelled and ordered again, once.
+  // "全追" on side 1: its unfinished leg's order is cancelled and the leg ordered again, once.
   CKRWnd_UnFinished& u1 = ledger.SideView(1)->UnFinished();
-  ASSERT_TRUE(PumpUntil([&] { u1.Reload(); return u1.List().GetListItems() == 1; }, 15000));
+  ASSERT_TRUE(PumpUntil([&] { return legRow(u1, "0", "2", "已委托"); }, 15000));
   const long orders0 = peer_.CountOf(140200);
   AnswerMessageBox("", IDOK);
   ClickButton(u1.Bar().GetDlgItem(CKRDialog_ComboCancel::IDC_CHASEALL)->m_hWnd);
   ASSERT_TRUE(PumpUntil([&] { return OrdersOf(c2) == 2; }, 20000)) << "the chase's new order";
   PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(cancels + 2, peer_.CountOf(140201)) << "the chase cancelled the leg's order first";
   EXPECT_EQ(orders0 + 1, peer_.CountOf(140200));
 
   // A position filled whole: "建仓完成"; then its automatic close fires once and the window says so.
