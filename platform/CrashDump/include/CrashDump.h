@@ -40,7 +40,10 @@ int KR_BuildCrashDumpPath(const char* modulePath, const KR_CrashDumpTime& t, cha
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exceptionPointers);
 
 // Writes a normal minidump of the current process to path (an existing file is
-// replaced). Nothing is reported when the file cannot be created.
+// replaced): the fault, every thread with its registers and stack, the module
+// list; no symbols and no unwind data, so that a crashed process ends within a
+// second or two even on a busy machine. Nothing is reported when the file
+// cannot be created.
 void WriteMiniDump(const char* path, EXCEPTION_POINTERS* exceptionPointers);
 
 // The filter writes through writer instead of WriteMiniDump (null: WriteMiniDump again); for tests. The filter

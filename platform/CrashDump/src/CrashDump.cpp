@@ -97,12 +97,21 @@ int KR_BuildCrashDumpPath(const char* modulePath, const KR_CrashDumpTime& t, cha
 void WriteMiniDump(const char* path, EXCEPTION_POINTERS* exceptionPointers) {
     HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
+    // The dump holds the module list, the threads and their stacks; no symbols. Left to itself, DbgHelp sets up
+    // symbol handling for the process with every module loaded (Wine's reads each module's debugging
+    // information, seconds apiece, and copies the unwind data of every function of every module, one read per
+    // function through the Wine server: tens of thousands of reads, a minute and more on a busy machine, while
+    // the crashed program should be ending). Set up here without loading the modules, it does neither; the
+    // module list is still written in full.
+    SymSetOptions(SymGetOptions() | SYMOPT_DEFERRED_LOADS);
+    const BOOL symbols = SymInitialize(GetCurrentProcess(), nullptr, FALSE);
     MINIDUMP_EXCEPTION_INFORMATION info;
     info.ThreadId = GetCurrentThreadId();
     info.ExceptionPointers = exceptionPointers;
     info.ClientPointers = TRUE;
     MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal,
                       exceptionPointers ? &info : nullptr, nullptr, nullptr);
+    if (symbols) SymCleanup(GetCurrentProcess());
     CloseHandle(file);
 }
 

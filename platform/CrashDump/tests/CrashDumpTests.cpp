@@ -1,10 +1,12 @@
 #include "CrashDump.h"
 
+#include <dbghelp.h>
 #include <gtest/gtest.h>
 
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,59 @@ std::vector<std::string> DumpsBeside(const std::string& folder, const std::strin
     return found;
 }
 
+// What a dump file holds, read back through DbgHelp.
+struct DumpContents {
+    bool read = false;
+    DWORD exceptionCode = 0;
+    DWORD exceptionThread = 0;
+    size_t threads = 0;
+    bool crashedThreadHasStackAndContext = false;
+    std::vector<std::string> modules;  // file names, lowered
+    ULONG memoryRanges = 0;
+};
+
+DumpContents ReadDump(const std::string& path) {
+    DumpContents c;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return c;
+    HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    void* base = mapping ? MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0) : nullptr;
+    void* stream = nullptr;
+    ULONG size = 0;
+    if (base != nullptr && MiniDumpReadDumpStream(base, ExceptionStream, nullptr, &stream, &size)) {
+        const auto* e = static_cast<const MINIDUMP_EXCEPTION_STREAM*>(stream);
+        c.exceptionCode = e->ExceptionRecord.ExceptionCode;
+        c.exceptionThread = e->ThreadId;
+        if (MiniDumpReadDumpStream(base, ThreadListStream, nullptr, &stream, &size)) {
+            const auto* list = static_cast<const MINIDUMP_THREAD_LIST*>(stream);
+            c.threads = list->NumberOfThreads;
+            for (ULONG i = 0; i < list->NumberOfThreads; ++i) {
+                const MINIDUMP_THREAD& t = list->Threads[i];
+                if (t.ThreadId == c.exceptionThread && t.Stack.Memory.DataSize > 0 && t.ThreadContext.DataSize > 0)
+                    c.crashedThreadHasStackAndContext = true;
+            }
+        }
+        if (MiniDumpReadDumpStream(base, ModuleListStream, nullptr, &stream, &size)) {
+            const auto* list = static_cast<const MINIDUMP_MODULE_LIST*>(stream);
+            for (ULONG i = 0; i < list->NumberOfModules; ++i) {
+                const auto* name = reinterpret_cast<const MINIDUMP_STRING*>(static_cast<const char*>(base) +
+                                                                           list->Modules[i].ModuleNameRva);
+                std::string narrow;
+                for (ULONG k = 0; k < name->Length / sizeof(WCHAR); ++k)
+                    narrow += static_cast<char>(tolower(name->Buffer[k] < 128 ? name->Buffer[k] : '?'));
+                c.modules.push_back(narrow.substr(narrow.find_last_of("\\/") + 1));
+            }
+        }
+        if (MiniDumpReadDumpStream(base, MemoryListStream, nullptr, &stream, &size))
+            c.memoryRanges = static_cast<const MINIDUMP_MEMORY_LIST*>(stream)->NumberOfMemoryRanges;
+        c.read = true;
+    }
+    if (base != nullptr) UnmapViewOfFile(base);
+    if (mapping != nullptr) CloseHandle(mapping);
+    CloseHandle(file);
+    return c;
+}
+
 }  // namespace
 
 TEST(CrashDumpFilter, ACrashingChildLeavesADumpBesideItsExecutable) {
@@ -152,6 +207,19 @@ TEST(CrashDumpFilter, ACrashingChildLeavesADumpBesideItsExecutable) {
     EXPECT_GT(info.nFileSizeLow, 1000u);
     const std::string name = dumps[0].substr(folder.size());
     EXPECT_EQ(stem.size() + 18, name.size()) << name;  // YYYYMMDDhhmmss.dmp
+
+    // The fault, the thread it struck with its registers and stack, and the modules. The memory is the threads'
+    // stacks and the code around where each stands, never a copy of every function's unwind data: gathering that
+    // costs one read per function of every module (tens of thousands in the client) and kept a crashed process
+    // alive past a minute on a busy machine.
+    const DumpContents c = ReadDump(dumps[0]);
+    ASSERT_TRUE(c.read);
+    EXPECT_EQ(static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION), c.exceptionCode);
+    EXPECT_TRUE(c.crashedThreadHasStackAndContext);
+    EXPECT_NE(c.modules.end(), std::find(c.modules.begin(), c.modules.end(), stem + ".exe"));
+    EXPECT_NE(c.modules.end(), std::find(c.modules.begin(), c.modules.end(), "kernel32.dll"));
+    EXPECT_GE(c.memoryRanges, 1u);
+    EXPECT_LE(c.memoryRanges, 2 * c.threads);
     for (const std::string& d : dumps) DeleteFileA(d.c_str());
 }
 
@@ -161,7 +229,9 @@ TEST(CrashDumpFilter, AFaultWhileWritingEndsTheProcess) {
     ASSERT_FALSE(kIsChild);
     char temp[MAX_PATH] = {};
     ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
-    const std::string marker = std::string(temp) + "kr_crash_in_writer.txt";
+    // Named after this process: copies of this program run side by side must not share it.
+    const std::string marker =
+        std::string(temp) + "kr_crash_in_writer_" + std::to_string(GetCurrentProcessId()) + ".txt";
     DeleteFileA(marker.c_str());
     const long code = RunChild("--crash-in-writer " + marker);
     ASSERT_NE(-2, code) << "started";
