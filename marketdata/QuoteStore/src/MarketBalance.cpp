@@ -70,7 +70,7 @@ void CMarketServeBalance::OnTimerTick() {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     apply = m_nFailures >= kFailuresToFallBack && m_nAsking;
   }
-  if (apply) ApplyServers();
+  if (apply) ApplyServers(false);
 }
 
 void CMarketServeBalance::RequestServers() {
@@ -135,34 +135,38 @@ void CMarketServeBalance::OnMaintainAnswer(KR_struAnsPack* pack) {
       m_nRows = n;
     }
   }
-  ApplyServers();
+  ApplyServers(true);
 }
 
-void CMarketServeBalance::ApplyServers() {
+void CMarketServeBalance::ApplyServers(bool answered) {
   KR_ServerRef typed = QS_FindServer(m_nHandle - kCompanionBase);
   std::vector<KR_struSpeedSite> sites;
   bool fallback = false;
   {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    // The fallback is made once per round of asking; an answer after it (the one more request) is
-    // judged like any other: usable rows move the typed server again, others count one more failure.
-    if (m_nFailures >= kFailuresToFallBack && m_nAsking) {
-      fallback = true;
-      m_nAsking = 0;
-    } else {
-      if (m_nRows < 1) return;
+    // A fresh answer is judged by its rows first, also when the fallback is due and the worker's pass has
+    // not made it yet: the answer may come between the pass's request and its fallback.
+    if (answered && m_nRows >= 1) {
       sites = KR_MarketBalanceSites(m_rows.data(), m_nRows, KR_BALANCE_ROW_SIZE, SubtypeOf(m_nType));
       if (!typed || sites.empty()) {
         // Rows that name nothing for this kind are not kept, so that the next request is made.
+        sites.clear();
         m_rows.clear();
         m_nRows = 0;
         ++m_nFailures;
         KR_AddLogInfo(KR_LOG_QUOTESTORE, 3, "均衡服务器未给出可用的行情服务器(伙伴%d, 第%d次)", m_nHandle,
                       m_nFailures);
-        return;
+      } else {
+        m_nFailures = 0;
       }
-      m_nFailures = 0;
     }
+    // The fallback is made once per round of asking; an answer after it (the one more request) is
+    // judged like any other: usable rows move the typed server again, others count one more failure.
+    if (sites.empty() && m_nFailures >= kFailuresToFallBack && m_nAsking) {
+      fallback = true;
+      m_nAsking = 0;
+    }
+    if (!fallback && sites.empty()) return;
   }
   if (!typed || typed->Type() != m_nType) return;
   if (fallback) {

@@ -534,8 +534,9 @@ public:
   int AskBalancer();
   // Sends the request when one is due.
   void RequestServers();
-  // Gives the typed server its servers, or its fallback.
-  void ApplyServers();
+  // Gives the typed server its servers, or its fallback; answered: the rows held are a fresh answer's,
+  // to be judged.
+  void ApplyServers(bool answered);
 
   // The market subtype asked for: 20001 stock, 20002 future, 20003 option, 0 otherwise.
   static int SubtypeOf(int type);

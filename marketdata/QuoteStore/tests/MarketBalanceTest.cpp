@@ -17,6 +17,7 @@ protected:
   }
   void TearDown() override {
     QuoteStoreTest::TearDown();
+    peer_->Release(999999);
     peer_->SetBalanceRows(nullptr, -1);
     peer_->SetBalanceError(0, nullptr);
     peer_->Mute(999999, false);
@@ -182,6 +183,56 @@ TEST_F(MarketBalanceTest, LostBalancerLinksCountAsFailures) {
   ASSERT_TRUE(KR_QuoteStoreTest_HoldPolls(h + 20000, 0));
   ASSERT_TRUE(WaitLinkedTo(h, tradePort_));
   EXPECT_EQ(State(h).asking, 0);
+}
+
+// An answer that comes while the fallback is due but not yet made by the companion's pass is judged by its
+// rows: rows that name nothing count one more failure and are dropped, usable rows move the typed server to
+// the given server instead of its own entry. The passes are held so that the answer comes first.
+TEST_F(MarketBalanceTest, AnAnswerThatComesBeforeTheFallbackIsJudgedByItsRows) {
+  struct Case {
+    const char* name;
+    bool usable;
+  } cases[] = {{"rows of other kinds only", false}, {"a row of the kind", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(KR_QuoteStoreTest_Exit());
+    KR_PeerBalanceRow rows[2] = {{20001, "127.0.0.1", port_}, {20003, "127.0.0.1", port_}};
+    peer_->SetBalanceRows(rows, c.usable ? 2 : 1);
+    peer_->Hold(999999);
+    const long before = peer_->CountOf(999999);
+    const int h = CreateBehindBalancer();
+    ASSERT_GT(h, 0);
+    g_now += 5000;
+    ASSERT_TRUE(peer_->WaitCount(999999, before + 1, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return State(h).pending == 1; }, 10000));
+    ASSERT_TRUE(KR_QuoteStoreTest_HoldPolls(h + 20000, 1));
+    for (int k = 0; k < 3; ++k) KR_QuoteStoreTest_LinkStatus(h + 20000, 0, 1);
+    KR_QuoteBalanceView v = State(h);
+    ASSERT_EQ(v.failures, 3);
+    ASSERT_EQ(v.asking, 1) << "the fallback waits for the companion's pass";
+
+    ASSERT_EQ(peer_->Release(999999), 1);
+    if (c.usable) {
+      ASSERT_TRUE(WaitLinkedTo(h, port_)) << "the given server, not the own entry";
+      v = State(h);
+      EXPECT_EQ(v.failures, 0);
+      EXPECT_EQ(v.rows, 2);
+    } else {
+      ASSERT_TRUE(PumpUntil([&] { return State(h).failures == 4; }, 10000)) << "the answer counts as a failure";
+      ASSERT_TRUE(WaitLinkedTo(h, tradePort_)) << "its own entry 0";
+      v = State(h);
+      EXPECT_EQ(v.rows, 0) << "rows that name nothing are not kept";
+      EXPECT_EQ(v.asking, 0);
+    }
+    // The passes change nothing more: no request follows, the typed server stays where it went.
+    ASSERT_TRUE(KR_QuoteStoreTest_HoldPolls(h + 20000, 0));
+    g_now += 60000;
+    Passes(h, 5);
+    EXPECT_EQ(peer_->CountOf(999999), before + 1);
+    EXPECT_EQ(LinkedPort(h), c.usable ? port_ : tradePort_);
+    EXPECT_EQ(State(h).failures, c.usable ? 0 : 4);
+    peer_->SetBalanceRows(nullptr, -1);
+  }
 }
 
 TEST_F(MarketBalanceTest, TheTypedServersFailoverAsksAgainAndMovesToTheNewlyGivenServer) {
