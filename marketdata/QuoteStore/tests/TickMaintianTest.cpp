@@ -522,7 +522,8 @@ TEST_F(QuoteTickTest, StockIndexAndFutureTicks) {
 
 // Ten codes of 30,000 ticks each, read by one window on a notice. Both hand-outs run in alternating blocks
 // beside a bare copy of the same bytes into a kept buffer and an allocate-and-copy-and-free of them; the
-// medians of the blocks are printed. What is checked: every record, from both hand-outs, in every block.
+// medians of the blocks are printed. What is checked: every record, from both hand-outs, in every block, and
+// the hand-out's speed as a ratio to the allocate-and-copy measured beside it.
 TEST_F(QuoteTickTest, TenCodesOfThirtyThousandTicksOnANotice) {
   const int h = Ready(KRRADORIVU_OPTION, 1012, 76);
   ASSERT_GT(h, 0);
@@ -654,7 +655,10 @@ TEST_F(QuoteTickTest, TenCodesOfThirtyThousandTicksOnANotice) {
       "[ figures ]   KR_RADorivuGetAnsData (new array, freed) %.2f ms = %.2f x allocate-and-copy\n",
       kTicks, kRecords, double(bytes) / 1e6, loadMs, kRounds, kPerBlock, bare, double(bytes) / bare / 1e6, alloc,
       maintain, maintain / bare, answer, answer / alloc);
-  EXPECT_LT(answer, 2000.0);
+  // The hand-out allocates the array the window frees, so its baseline is the allocate-and-copy measured in
+  // the same blocks: both slow down alike on a busy machine, and building the records on top of the copy
+  // stays within a small multiple of it (about 1 when it is well done).
+  EXPECT_LT(answer / alloc, 2.0) << "the hand-out against allocate-and-copy";
 }
 
 namespace {
