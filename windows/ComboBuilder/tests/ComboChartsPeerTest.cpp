@@ -157,25 +157,24 @@ class ComboChartsTest : public KrTradeWindowTest {
     return out;
   }
 
-  // A pixel of a window as the screen shows it (client coordinates).
-  static COLORREF ScreenPixel(CWnd& w, int x, int y) {
-    POINT p = {x, y};
-    ::ClientToScreen(w.m_hWnd, &p);
-    HDC screen = ::GetDC(nullptr);
-    const COLORREF c = ::GetPixel(screen, p.x, p.y);
-    ::ReleaseDC(nullptr, screen);
+  // A pixel of the window's own picture, the one its paints leave for the display (client coordinates). The
+  // display itself is shared with other programs' windows, which may lie over this one.
+  static COLORREF PicturePixel(const CWnd& w, int x, int y) {
+    HDC dc = ::GetDC(w.m_hWnd);
+    const COLORREF c = ::GetPixel(dc, x, y);
+    ::ReleaseDC(w.m_hWnd, dc);
     return c;
   }
 
-  // Whether the screen shows the graphic's last paint: its break-even marks white where the figure put them, or
-  // the plot's grey in its upper half when it is empty (a window's picture reaches the screen a little later).
-  static bool ScreenShows(CKR_StrategyGraphic& g) {
+  // Whether the graphic's picture shows its last paint: its break-even marks white where the figure put them, or
+  // the plot's grey in its upper half when it is empty.
+  static bool PictureShows(const CKR_StrategyGraphic& g) {
     const krbuilder::PayoffFigure& f = g.LastFigure();
     const krbuilder::Box& plot = g.Layout().plot;
-    if (!f.drawn) return ScreenPixel(g, plot.right - 10, plot.top + 30) == RGB(165, 165, 165);
+    if (!f.drawn) return PicturePixel(g, plot.right - 10, plot.top + 30) == RGB(165, 165, 165);
     for (const krbuilder::PixelF& m : f.marks) {
       if (m.x < plot.left || m.x >= plot.right || m.y < plot.top || m.y >= plot.bottom) continue;
-      const COLORREF c = ScreenPixel(g, static_cast<int>(m.x), static_cast<int>(m.y));
+      const COLORREF c = PicturePixel(g, static_cast<int>(m.x), static_cast<int>(m.y));
       if (GetRValue(c) < 230 || GetGValue(c) < 230 || GetBValue(c) < 230) return false;
     }
     return true;
@@ -334,12 +333,8 @@ TEST_F(ComboChartsTest, PayoffGraphicOfThe50EtfChainThroughPlaybookStore) {
     EXPECT_EQ(static_cast<size_t>(zeros), f.marks.size() - (f.pairs.front().profit == 0) - (f.pairs.back().profit == 0));
     EXPECT_FALSE(f.breakEvens.empty());
     EXPECT_TRUE(f.triangle) << "the underlying's price lies inside the curve's range";
+    EXPECT_TRUE(PictureShows(g)) << "the marks in the picture where the figure put them";
   }
-  EXPECT_TRUE(PumpUntil([&] {
-    for (CKR_StrategyGraphic* g : graphics)
-      if (!ScreenShows(*g)) return false;
-    return true;
-  }, 3000)) << "the marks on the screen where the figures put them";
   EXPECT_TRUE(KrWindowTest::SaveScreenshot(host_.m_hWnd, Shot("payoff_spread_straddle_four_legs.png").c_str()));
 
   // Legs the computation cannot serve: a contract whose snapshot is not held (a later month nobody subscribed)
@@ -354,8 +349,11 @@ TEST_F(ComboChartsTest, PayoffGraphicOfThe50EtfChainThroughPlaybookStore) {
   ASSERT_TRUE(SubscribeOptions({Code(otherCall)}));
   const std::vector<char> unserved[2] = {LegRecords({{later, {'B', 1}}}),
                                          LegRecords({{midCall, {'B', 1}}, {otherCall, {'S', 1}}})};
+  // The spread's profit area where the empty plot's grey will be.
+  CKR_StrategyGraphic& g = *graphics[0];
+  const krbuilder::Box plot = g.Layout().plot;
+  EXPECT_NE(RGB(165, 165, 165), PicturePixel(g, plot.right - 10, plot.top + 30));
   for (const std::vector<char>& legs : unserved) {
-    CKR_StrategyGraphic& g = *graphics[0];
     const int paints = g.PaintCount();
     g.SetStrategyLegs(static_cast<int>(legs.size() / KR_POLICYLEG_SIZE), legs.data());
     EXPECT_EQ(0, g.PointCount());
@@ -364,10 +362,8 @@ TEST_F(ComboChartsTest, PayoffGraphicOfThe50EtfChainThroughPlaybookStore) {
     ASSERT_TRUE(PumpUntil([&] { return g.PaintCount() > paints; }, 5000));
     EXPECT_FALSE(g.LastFigure().drawn);
     EXPECT_TRUE(g.LastFigure().summary.empty());
+    EXPECT_TRUE(PictureShows(g)) << "the plot's grey where the spread's profit area was";
   }
-  // What the screen shows once the window's picture reached it: the plot's grey where the spread's profit area was.
-  CKR_StrategyGraphic& g = *graphics[0];
-  EXPECT_TRUE(PumpUntil([&] { return ScreenShows(g); }, 3000));
   EXPECT_TRUE(KrWindowTest::SaveScreenshot(g.m_hWnd, Shot("payoff_empty.png").c_str()));
 }
 
@@ -406,7 +402,7 @@ TEST_F(ComboChartsTest, TimerRefreshFollowsThePeerWhileShownAndClearCurveEmpties
   EXPECT_TRUE(Holds(*shown, after)) << "the shown graphic asked again and paints the new curve";
   EXPECT_EQ(asked[1], hidden->CurveRequests()) << "a hidden graphic does not ask";
   EXPECT_TRUE(Holds(*hidden, before));
-  EXPECT_TRUE(PumpUntil([&] { return ScreenShows(*shown); }, 3000)) << "the moved break-even marked on the screen";
+  EXPECT_TRUE(PictureShows(*shown)) << "the moved break-even marked in the picture";
   EXPECT_TRUE(KrWindowTest::SaveScreenshot(shown->m_hWnd, Shot("payoff_refreshed_call.png").c_str()));
 
   // ClearCurve: the empty state, and the timer no longer asks.
