@@ -128,7 +128,7 @@ stop_burners() {
 finish() {
   local p
   stop_burners
-  for p in "$root/build/wineprefix" "$root"/build/wine-d*/wineprefix; do
+  for p in "$root"/build/wine-d*/wineprefix; do
     [ -d "$p" ] && WINEPREFIX="$p" /usr/lib/wine/wineserver -k >/dev/null 2>&1
   done
   kill "${xvfb_pids[@]}" 2>/dev/null
@@ -139,17 +139,19 @@ trap finish EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
-# Each display's Wine prefix made and its server started before the tests rather than inside the first test
-# that lands there: the first display's prefix, then the others side by side as copies of it.
+# Each display's Wine prefix (build/wine-d<N>, scripts/wine-run.sh) made and its server started before the tests
+# rather than inside the first test that lands there: the first display's prefix as a copy of the default one
+# (made afresh when there is none yet), then the others side by side as copies of the first. The default prefix
+# and its server stay to the programs run by hand meanwhile.
 warm_display() {
-  KR_FOCUS=1 CTEST_RESOURCE_GROUP_0_FOCUS="id:$1,slots:1" KR_WINEPREFIX_FROM="$root/build/wineprefix" \
+  KR_FOCUS=1 CTEST_RESOURCE_GROUP_0_FOCUS="id:$1,slots:1" KR_WINEPREFIX_FROM="$2" \
     bash scripts/wine-run.sh cmd /c exit >/dev/null 2>&1
 }
-warm_display 0
+warm_display 0 "$root/build/wineprefix"
 warm=()
 for i in "${!displays[@]}"; do
   [ "$i" -eq 0 ] && continue
-  warm_display "$i" &
+  warm_display "$i" "$root/build/wine-d0/wineprefix" &
   warm+=($!)
 done
 # ctest's resource file for the run: one "focus" slot for each display past the shared one.

@@ -11,7 +11,7 @@
 #    own display and stops it at the end);
 #  - Wine's output written to a file (Wine's daemons inherit pipes) and copied to our stdout at the end;
 #  - the program's exit code returned (and named on stderr when it is not zero); a program still running after
-#    KR_TIMEOUT seconds is killed.
+#    KR_TIMEOUT seconds is killed; a program whose Wine server ended under it fails as a start failure.
 # KR_WINEPREFIX_FROM=<a ready prefix>: a prefix that does not exist yet is made as a copy of that one.
 # Usage: wine-run.sh program.exe [arguments...]
 set -uo pipefail
@@ -23,19 +23,21 @@ WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 
 export WINEPREFIX=${KR_WINEPREFIX:-$root/build/wineprefix}
-# A test that takes the display's focus (KR_FOCUS=1) is handed a display of its own by ctest (resource "focus";
-# its id is the display's place in KR_DISPLAY_LIST, which scripts/test.sh sets): no other test uses that display
-# meanwhile. Each display past the first has a Wine prefix of its own, since a Wine server keeps its desktop on
-# the display it started with. Id 0 (or no list, as when ctest is run by hand with the build's one-slot resource
-# file) is the default display and prefix.
-if [ "${KR_FOCUS:-0}" = 1 ] && [ -n "${CTEST_RESOURCE_GROUP_0_FOCUS:-}" ] && [ -n "${KR_DISPLAY_LIST:-}" ]; then
-  focus_id=
-  [[ $CTEST_RESOURCE_GROUP_0_FOCUS =~ ^id:([0-9]+), ]] && focus_id=${BASH_REMATCH[1]}
-  read -r -a focus_displays <<<"$KR_DISPLAY_LIST"
-  if [ -n "$focus_id" ] && [ "$focus_id" -gt 0 ] && [ "$focus_id" -lt ${#focus_displays[@]} ]; then
-    export DISPLAY=${focus_displays[$focus_id]}
-    export WINEPREFIX=${WINEPREFIX%/*}/wine-d$focus_id/wineprefix
+# Under scripts/test.sh (KR_DISPLAY_LIST set) every test runs on one of the run's displays with that display's own
+# Wine prefix (build/wine-d<N>/wineprefix), since a Wine server keeps its desktop on the display it started with: a
+# test that takes the display's focus (KR_FOCUS=1) on the display ctest handed it (resource "focus"; its id is the
+# display's place in the list), every other test on the first. So the run never shares a server with programs
+# started by hand on the default prefix, whose server another display's run would have to end, and every program
+# on it with it. Without the list (a program or ctest run by hand) the default prefix and display serve.
+if [ -n "${KR_DISPLAY_LIST:-}" ]; then
+  read -r -a run_displays <<<"$KR_DISPLAY_LIST"
+  slot=0
+  if [ "${KR_FOCUS:-0}" = 1 ] && [[ ${CTEST_RESOURCE_GROUP_0_FOCUS:-} =~ ^id:([0-9]+), ]] &&
+     [ "${BASH_REMATCH[1]}" -lt ${#run_displays[@]} ]; then
+    slot=${BASH_REMATCH[1]}
   fi
+  export DISPLAY=${run_displays[$slot]}
+  export WINEPREFIX=${WINEPREFIX%/*}/wine-d$slot/wineprefix
 fi
 export WINEARCH=win64
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
@@ -183,10 +185,19 @@ cleanup() { rm -f "${out:-}"; }
 trap cleanup EXIT
 
 out=$logdir/run.$$.$RANDOM
+# The server the program starts on, to tell a program that failed from one whose server went away under it.
+kr_read_server_run
 timeout -k 5 "${KR_TIMEOUT:-600}" "$WINE" "$@" </dev/null >"$out" 2>&1
 rc=$?
 tr -d '\r' <"$out"
-if [ $rc -eq 124 ]; then
+if [ -n "$run_pid" ] && ! [ "/proc/$run_pid/cwd" -ef "${run_sock%/*}" ] && { [ $rc -ne 0 ] || ! [ -s "$out" ]; }; then
+  # A server that is stopped (wineserver -k) or shuts down ends every program still on it, with exit code 1 or
+  # even 0, often before the program has written a line: a failure of the start, whatever the code says. (A
+  # program that found the server gone as it started starts one of its own, and may run to its end on it.)
+  echo "wine-run: start failure, not the program's: the Wine server of $WINEPREFIX (pid $run_pid) ended while" \
+    "the program ran (its exit code $rc): $*" >&2
+  [ $rc -ne 0 ] || rc=1
+elif [ $rc -eq 124 ]; then
   echo "wine-run: killed after ${KR_TIMEOUT:-600} s: $*" >&2
 elif [ $rc -ne 0 ]; then
   # The code says what ended a program that wrote nothing (Wine passes on the low byte of a Windows exit code:
