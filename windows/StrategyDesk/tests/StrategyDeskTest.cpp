@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -532,8 +533,12 @@ TEST_F(StrategyOrderTest, HandOpensThroughTheConfirmationAndTheHubsExitWithThrea
   frame_ = nullptr;
   CObject* w = nullptr;
   EXPECT_NE(0, KR_GetWnd(0, 40000, 40004, w)) << "the window is gone";
-  EXPECT_LT(ms, 3000) << "both workers ended within their bound";
+  std::printf("[ FIGURES  ] the hub's exit with both workers running: %lld ms\n", static_cast<long long>(ms));
+  // Each worker ended within its bound: a stop that ran out its bound is logged, whatever the machine's load.
   for (const std::string& line : LogTexts(40004)) EXPECT_EQ(std::string::npos, line.find("未按时结束")) << line;
+  // The whole exit (windows, files, both stops) waits on nothing without a bound: a busy machine stretches its
+  // few hundred milliseconds, not to this.
+  EXPECT_LT(ms, 10000) << "the exit waited on something without a bound";
   // What the library's unload does last: the positions saved and freed.
   ASSERT_EQ(0, OnExitData());
   EXPECT_TRUE(Positions().empty());
@@ -851,11 +856,30 @@ double Ms(LARGE_INTEGER a, LARGE_INTEGER b) {
   return (b.QuadPart - a.QuadPart) * 1000.0 / f.QuadPart;
 }
 
+// The least and the middle of samples. A busy machine only ever adds time to a sample (a lost time slice, a
+// late wake), so the least of many is the figure a bound may compare; the middle is printed beside it.
+struct Spread {
+  double least = 0, middle = 0;
+};
+Spread SpreadOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? Spread{} : Spread{v.front(), v[v.size() / 2]};
+}
+
+// The poll period of both workers in the figures: long beside what a busy machine adds to a stop, so that a
+// stop that waits out the period cannot pass for a prompt one.
+constexpr DWORD kFiguresPollMs = 5000;
+
 class StrategyFiguresTest : public StrategyMonitorTest {
  protected:
   void ConfigurePeer(KR_PeerConfig& cfg) override {
     StrategyMonitorTest::ConfigurePeer(cfg);
     cfg.strikes = 40;
+  }
+  void SetUp() override {
+    StrategyMonitorTest::SetUp();
+    CKRWnd_StrategyMonitor::SetMonitorPeriodForTest(kFiguresPollMs);
+    CKRWnd_ComboHoldings::SetWorkerPeriodForTest(kFiguresPollMs);
   }
 };
 
@@ -864,9 +888,11 @@ TEST_F(StrategyFiguresTest, RefreshOfTheStrangleRowsAndTheWorkersStopAndPass) {
   ASSERT_TRUE(PressKind(6));
   const int n = Monitor().RowCount();
   ASSERT_GE(n, 30) << "the strangles of 40 strikes";
-  // The window thread's refresh (risk of every row, the grid refilled) beside a bare risk call on the same rows.
+  // The window thread's refresh (risk of every row, the grid refilled) beside a bare risk call on the same rows,
+  // one after the other in each round so that both meet the same load.
+  constexpr int kRounds = 25;
   std::vector<double> whole, bare;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < kRounds; ++i) {
     LARGE_INTEGER t0, t1, t2;
     std::vector<KR_struPolicyCode> copy(Monitor().Rows(), Monitor().Rows() + n);
     const long refreshes = Monitor().m_nRefreshes;
@@ -882,49 +908,71 @@ TEST_F(StrategyFiguresTest, RefreshOfTheStrangleRowsAndTheWorkersStopAndPass) {
     bare.push_back(Ms(t1, t2));
     Grid().UpdateWindow();
   }
-  std::sort(whole.begin(), whole.end());
-  std::sort(bare.begin(), bare.end());
+  const Spread w = SpreadOf(whole), b = SpreadOf(bare);
   std::printf("[ FIGURES  ] risk refresh of %d strangle rows: %.2f ms on the window thread, bare OnGetPolicyRisk %.2f ms "
-              "(medians of 5)\n", n, whole[2], bare[2]);
-  EXPECT_LT(whole[2], 4 * bare[2] + 20) << "the grid refill stays near the bare call";
+              "(medians of %d; least %.2f ms and %.2f ms)\n", n, w.middle, b.middle, kRounds, w.least, b.least);
+  EXPECT_LT(w.least, 4 * b.least + 20) << "the grid refill stays near the bare call";
 
-  // One pass over 20 monitored rows beside 20 bare LegBook calls on the same legs.
+  // One pass over 20 monitored rows beside 20 bare LegBook calls on the same legs, in alternating rounds.
   krstrategy::MonitorMap map;
   krcombo::MonitorSettings never;
   never.quantityKind = 1;
   never.compare = 1;
   never.threshold = 99999;
-  for (int k = 1; k <= 20; ++k) map.Put(k, krstrategy::MakeEntry(never, &Monitor().Rows()[k - 1], 6));
-  LARGE_INTEGER t0, t1, t2;
-  QueryPerformanceCounter(&t0);
-  const auto met = CKRWnd_StrategyMonitor::MonitorPass(map, nullptr);
-  QueryPerformanceCounter(&t1);
-  for (int k = 1; k <= 20; ++k) {
-    __KR_BasketStock leg{};
-    std::memcpy(leg.szCode, reinterpret_cast<const char*>(&Monitor().Rows()[k - 1]) + 36, 32);
-    KR_PolicyMonitorParam p = krstrategy::MakeEntry(never, &Monitor().Rows()[k - 1], 6).image.param;
-    OnGetPolicyMonitor(&leg, 1, &p);
+  std::vector<double> passes, calls;
+  for (int round = 0; round < 5; ++round) {
+    for (int k = 1; k <= 20; ++k) map.Put(k, krstrategy::MakeEntry(never, &Monitor().Rows()[k - 1], 6));
+    LARGE_INTEGER t0, t1, t2;
+    QueryPerformanceCounter(&t0);
+    const auto met = CKRWnd_StrategyMonitor::MonitorPass(map, nullptr);
+    QueryPerformanceCounter(&t1);
+    for (int k = 1; k <= 20; ++k) {
+      __KR_BasketStock leg{};
+      std::memcpy(leg.szCode, reinterpret_cast<const char*>(&Monitor().Rows()[k - 1]) + 36, 32);
+      KR_PolicyMonitorParam p = krstrategy::MakeEntry(never, &Monitor().Rows()[k - 1], 6).image.param;
+      OnGetPolicyMonitor(&leg, 1, &p);
+    }
+    QueryPerformanceCounter(&t2);
+    EXPECT_TRUE(met.empty());
+    EXPECT_EQ(20, map.Count());
+    passes.push_back(Ms(t0, t1));
+    calls.push_back(Ms(t1, t2));
   }
-  QueryPerformanceCounter(&t2);
-  EXPECT_TRUE(met.empty());
-  EXPECT_EQ(20, map.Count());
-  std::printf("[ FIGURES  ] monitor pass over 20 rows: %.3f ms, 20 bare OnGetPolicyMonitor calls: %.3f ms\n", Ms(t0, t1),
-              Ms(t1, t2));
+  const Spread pass = SpreadOf(passes), call = SpreadOf(calls);
+  std::printf("[ FIGURES  ] monitor pass over 20 rows: %.3f ms, 20 bare OnGetPolicyMonitor calls: %.3f ms (medians of 5; "
+              "least %.3f ms and %.3f ms)\n", pass.middle, call.middle, pass.least, call.least);
 
-  // The stop of each worker beside its poll period (100 ms in these tests).
+  // The stop of each worker beside its poll period. Each is stopped as soon as it is seen to have made a pass,
+  // so it is then waiting out a whole period: a stop that did not wake it would take that period.
   CKRWnd_ComboHoldings* list = Main().m_manage.m_holdings.Inner();
   ASSERT_TRUE(Monitor().MonitorRunning());
   ASSERT_TRUE(list->WorkerRunning());
-  QueryPerformanceCounter(&t0);
-  EXPECT_TRUE(Monitor().StopMonitor(3000));
-  QueryPerformanceCounter(&t1);
-  EXPECT_TRUE(list->StopWorker(3000));
-  QueryPerformanceCounter(&t2);
-  std::printf("[ FIGURES  ] stop to end: monitor thread %.2f ms, automatic-close worker %.2f ms; poll period 100 ms\n",
-              Ms(t0, t1), Ms(t1, t2));
-  EXPECT_LT(Ms(t0, t1), 100.0);
-  EXPECT_LT(Ms(t1, t2), 100.0);
+  const HANDLE monitorPass = Monitor().PassEvent(), workerPass = list->PassEvent();
+  ASSERT_TRUE(monitorPass && workerPass);
+  ::ResetEvent(monitorPass);
+  ::ResetEvent(workerPass);
+  double monitorMs = -1, workerMs = -1;
+  auto stopOnPass = [](HANDLE pass, const std::function<bool()>& stop, double& ms) {
+    if (ms >= 0 || ::WaitForSingleObject(pass, 0) != WAIT_OBJECT_0) return;
+    LARGE_INTEGER a, z;
+    QueryPerformanceCounter(&a);
+    EXPECT_TRUE(stop());
+    QueryPerformanceCounter(&z);
+    ms = Ms(a, z);
+  };
+  ASSERT_TRUE(PumpUntil([&] {
+    stopOnPass(monitorPass, [&] { return Monitor().StopMonitor(3000); }, monitorMs);
+    stopOnPass(workerPass, [&] { return list->StopWorker(3000); }, workerMs);
+    return monitorMs >= 0 && workerMs >= 0;
+  }, 3 * kFiguresPollMs)) << "a pass of each worker";
+  std::printf("[ FIGURES  ] stop to end: monitor thread %.2f ms, automatic-close worker %.2f ms; poll period %lu ms\n",
+              monitorMs, workerMs, static_cast<unsigned long>(kFiguresPollMs));
+  // Half the period: a busy machine adds tens, at worst hundreds of milliseconds to a stop; a stop that did not
+  // wake the worker would take about the whole period.
+  EXPECT_LT(monitorMs, kFiguresPollMs / 2.0);
+  EXPECT_LT(workerMs, kFiguresPollMs / 2.0);
   EXPECT_FALSE(Monitor().MonitorRunning());
+  EXPECT_FALSE(list->WorkerRunning());
 }
 
 }  // namespace
