@@ -386,7 +386,11 @@ TEST_F(ComboBuilderOrdersTest, AWatchFiresOnceStopsOnRequestAndEndsWithTheWindow
   ASSERT_EQ(0, KR_ExitSystem());
   const double stopMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   std::printf("[ FIGURES  ] builder window: exit with a watch running took %.1f ms (one poll period: 500 ms)\n", stopMs);
-  EXPECT_LT(stopMs, double(CKR_MonitorWorker::kEndWaitMs));
+  // The worker ended within its bound: an end that ran the bound out is logged, whatever the machine's load.
+  for (const std::string& t : LogTexts(40009)) EXPECT_EQ(std::string::npos, t.find("监控线程未在")) << t;
+  // The whole exit waits on nothing without a bound: a busy machine stretches its few hundred milliseconds,
+  // not to this.
+  EXPECT_LT(stopMs, 10000.0) << "the exit waited on something without a bound";
   CObject* w = nullptr;
   EXPECT_NE(0, KR_GetWnd(0, 40000, 40009, w)) << "the window is gone";
   peer_.SetPrice("510050", v[4] + 500);
