@@ -572,33 +572,40 @@ double BareQueueSeconds(int threads, int perThread, Crafted& a) {
 TEST_F(AnswerRoadTest, DispatchPathSpeedBesideABareQueue) {
   auto server = std::make_shared<CountServer>(5);
   ASSERT_TRUE(KR_RegisterServer(5, server));
-  const int threads = 4, perThread = 10000;
+  const int threads = 4, perThread = 10000, rounds = 3;
   Crafted proto = MakeAnswer(2000000, 150000, 1, {{1, 64}});
-  LARGE_INTEGER f, t0, t1;
+  LARGE_INTEGER f;
   QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t0);
-  std::vector<std::thread> feeders;
-  for (int t = 0; t < threads; ++t) {
-    feeders.emplace_back([&, t] {
-      Crafted a = proto;
-      for (int i = 0; i < perThread; ++i) {
-        a.head.nPackId = static_cast<__int64>(t) * 1000000 + i + 1;  // distinct answers: nothing merges
-        Feed(nullptr, 5, a);
-      }
-    });
+  // The road and the bare queue take turns (road, bare, road, bare, road), so that both meet the same load; a
+  // busy machine only ever adds time, so the least of each is what it costs.
+  double road = 1e9, bare = 1e9;
+  for (int round = 0; round < rounds; ++round) {
+    LARGE_INTEGER t0, t1;
+    const long routed0 = server->routed.load();
+    QueryPerformanceCounter(&t0);
+    std::vector<std::thread> feeders;
+    for (int t = 0; t < threads; ++t) {
+      feeders.emplace_back([&, t] {
+        Crafted a = proto;
+        for (int i = 0; i < perThread; ++i) {  // distinct answers, in every round: nothing merges
+          a.head.nPackId = static_cast<__int64>(round) * 100000000 + static_cast<__int64>(t) * 1000000 + i + 1;
+          Feed(nullptr, 5, a);
+        }
+      });
+    }
+    for (auto& th : feeders) th.join();
+    ASSERT_TRUE(WaitUntil([&] { return server->routed.load() == routed0 + threads * perThread; }, 120000)) << round;
+    QueryPerformanceCounter(&t1);
+    road = std::min(road, double(t1.QuadPart - t0.QuadPart) / f.QuadPart);
+    if (round + 1 < rounds) bare = std::min(bare, BareQueueSeconds(threads, perThread, proto));
   }
-  for (auto& th : feeders) th.join();
-  ASSERT_TRUE(WaitUntil([&] { return server->routed.load() == threads * perThread; }, 120000));
-  QueryPerformanceCounter(&t1);
-  const double road = double(t1.QuadPart - t0.QuadPart) / f.QuadPart;
-  const double bare = BareQueueSeconds(threads, perThread, proto);
   const double perSecond = threads * perThread / road;
   std::printf("trade answer road: %d answers in %.3f s (%.0f/s, %.2f us each); bare queue %.3f s (%.2f us each); "
-              "ratio %.2f\n",
+              "ratio %.2f (the least of %d and %d turns)\n",
               threads * perThread, road, perSecond, road * 1e6 / (threads * perThread), bare,
-              bare * 1e6 / (threads * perThread), road / bare);
-  // The figure against the bare queue holds on any machine; the absolute rate, which a loaded machine pulls
-  // down with everything else, only guards against a road that has become many times slower.
+              bare * 1e6 / (threads * perThread), road / bare, rounds, rounds - 1);
+  // The figure against the bare queue holds on any machine; the absolute rate of the best turn only guards
+  // against a road that has become many times slower.
   EXPECT_GE(perSecond, 25000.0);
   EXPECT_LE(road, 3.0 * bare);
 }
