@@ -70,6 +70,12 @@ struct KR_QuoteBalanceView {
   int rows, failures, pending, asking;
 };
 QUOTESTORE_API BOOL KR_QuoteStoreTest_BalanceState(int handle, KR_QuoteBalanceView* out);
+// Hears a balancer companion hand its decision to the typed server: once the decision is made (applied 0, no
+// lock held, on the thread that made it: the companion's own for a fallback of its pass, the one delivering an
+// answer) and once the typed server has been given it (applied 1). fallback: the decision sends the typed
+// server to its own entry, else to the servers an answer gave. Null: none.
+typedef void (*KR_BalanceApplyHook)(int handle, int fallback, int applied);
+QUOTESTORE_API void KR_QuoteStoreTest_SetBalanceApplyHook(KR_BalanceApplyHook hook);
 // The notice pacing interval of the price family (ms; 50 by default, 0: a notice for every push).
 QUOTESTORE_API void KR_QuoteStoreTest_SetNoticePacing(unsigned ms);
 // The gap a window's notices of a kind get (the common one or what the window asked for).

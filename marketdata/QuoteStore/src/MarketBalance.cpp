@@ -4,9 +4,12 @@
 //
 // The companion's state changes only under its server lock. Nothing is sent and the typed server is
 // never called with that lock held: the transport calls the link-status walk (and so this object) holding
-// its own locks, and the typed server's failover calls AskBalancer holding the typed server's.
+// its own locks, and the typed server's failover calls AskBalancer holding the typed server's. Its
+// decisions reach the typed server in the order they were made, under a lock of their own that is taken
+// with no other held and holds only the typed server's call.
 #include <cstring>
 
+#include "KrQuoteStoreTest.h"
 #include "LogSink.h"
 #include "QuoteStoreInternal.h"
 #include "SiteRows.h"
@@ -19,6 +22,12 @@ const int kFailuresToFallBack = 3;
 const int kBalanceFun = 999999;
 
 std::string BalanceText(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
+
+std::atomic<KR_BalanceApplyHook> g_applyHook{nullptr};
+
+void HearApply(int handle, bool fallback, bool applied) {
+  if (KR_BalanceApplyHook hook = g_applyHook.load()) hook(handle, fallback ? 1 : 0, applied ? 1 : 0);
+}
 
 }  // namespace
 
@@ -142,6 +151,7 @@ void CMarketServeBalance::ApplyServers(bool answered) {
   KR_ServerRef typed = QS_FindServer(m_nHandle - kCompanionBase);
   std::vector<KR_struSpeedSite> sites;
   bool fallback = false;
+  uint64_t turn;
   {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     // A fresh answer is judged by its rows first, also when the fallback is due and the worker's pass has
@@ -167,19 +177,29 @@ void CMarketServeBalance::ApplyServers(bool answered) {
       m_nAsking = 0;
     }
     if (!fallback && sites.empty()) return;
+    turn = ++m_nDecided;
   }
+  HearApply(m_nHandle, fallback, false);
+  // The typed server is called without the server lock, so a decision made earlier (a pass's fallback) may
+  // reach this point after a later one (an answer's servers): the typed server keeps the later one.
+  std::lock_guard<std::mutex> order(m_applyMx);
+  if (m_nApplied > turn) return;
+  m_nApplied = turn;
   if (!typed || typed->Type() != m_nType) return;
   if (fallback) {
     if (!typed->HasConfigured()) return;
     KR_AddLogInfo(KR_LOG_QUOTESTORE, 3, "均衡服务器%d次未给出服务器，行情服务对象%d改连自身站点",
                   kFailuresToFallBack, typed->Handle());
     typed->UseServerList(nullptr, 0);
-    return;
+  } else {
+    std::vector<CKRRADorivuServerInfo> list(sites.size());
+    std::memcpy(list.data(), sites.data(), sites.size() * sizeof sites[0]);
+    typed->UseServerList(list.data(), int(list.size()));
   }
-  std::vector<CKRRADorivuServerInfo> list(sites.size());
-  std::memcpy(list.data(), sites.data(), sites.size() * sizeof sites[0]);
-  typed->UseServerList(list.data(), int(list.size()));
+  HearApply(m_nHandle, fallback, true);
 }
+
+void KR_QuoteStoreTest_SetBalanceApplyHook(KR_BalanceApplyHook hook) { g_applyHook = hook; }
 
 int CMarketServeBalance::OnLinkStatus(CKR_ReqDataApi* api, int newState, int oldState) {
   const int result = CKR_RADorivuServe::OnLinkStatus(api, newState, oldState);

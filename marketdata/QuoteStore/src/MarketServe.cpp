@@ -100,6 +100,7 @@ DWORD WINAPI CKR_RADorivuServe::ServerThreadProc(LPVOID p) {
     if (self->m_stop) break;
     self->RunDeferred();
     try {
+      std::lock_guard<std::mutex> tick(self->m_tickMx);
       self->OnTimerTick();
     } catch (const std::exception& e) {
       KR_AddLogInfo(KR_LOG_QUOTESTORE, 1, "行情服务对象%d轮询出错: %s", self->m_nHandle, e.what());
@@ -111,6 +112,13 @@ DWORD WINAPI CKR_RADorivuServe::ServerThreadProc(LPVOID p) {
     self->m_passCv.notify_all();
   }
   return 0;
+}
+
+void CKR_RADorivuServe::HoldPolls(bool on) {
+  m_holdPolls = on;
+  if (!on) return;
+  // A poll reads the flag under m_tickMx: once that lock is had here, a poll that read it before has ended.
+  std::lock_guard<std::mutex> tick(m_tickMx);
 }
 
 bool CKR_RADorivuServe::WaitPasses(int n, int ms) {

@@ -428,8 +428,9 @@ public:
   CKRRADorivuServerInfo CurrentServer();
   bool WaitPasses(int n, int ms);
   bool HasConfigured();
-  // Tests: the server's own thread makes its passes without polling the maintainers.
-  void HoldPolls(bool on) { m_holdPolls = on; }
+  // Tests: the server's own thread makes its passes without polling the maintainers. Holding returns once
+  // a poll already under way has ended, so that none runs after it.
+  void HoldPolls(bool on);
   int UpdateCount() const { return m_updateCount.load(); }
 
 protected:
@@ -453,6 +454,7 @@ protected:
   HANDLE m_hThread = nullptr;
   std::atomic<int> m_stop{0};
   std::atomic<bool> m_holdPolls{false};
+  std::mutex m_tickMx;  // held by the worker through a poll (OnTimerTick)
   uint64_t m_created;
   std::vector<CKRRADorivuServerInfo> m_configured;
   std::vector<CKRRADorivuServerInfo> m_balancer;
@@ -553,6 +555,10 @@ private:
   int m_nFailures = 0;
   int m_nAsking = 1;
   unsigned m_seq = 0;
+  // Decisions for the typed server, numbered as made (under m_lock); the last one given to it (under m_applyMx).
+  uint64_t m_nDecided = 0;
+  uint64_t m_nApplied = 0;
+  std::mutex m_applyMx;
 };
 
 // The receive and link-status routines every server's transport calls.

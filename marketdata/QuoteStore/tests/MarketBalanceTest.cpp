@@ -2,6 +2,10 @@
 // server, the fallback after failures (silence, error answers, rows of other kinds, lost links), and the
 // question the typed server's failover asks again. The peer's trade port stands in for a second server:
 // the typed server's own entry names it, so that where the typed server went is seen by its port.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include "QuoteTestKit.h"
 
 namespace {
@@ -233,6 +237,95 @@ TEST_F(MarketBalanceTest, AnAnswerThatComesBeforeTheFallbackIsJudgedByItsRows) {
     EXPECT_EQ(State(h).failures, c.usable ? 0 : 4);
     peer_->SetBalanceRows(nullptr, -1);
   }
+}
+
+// The companion's pass makes the fallback and sends its one more request; that request's answer, with a row of
+// the kind, is judged and given to the typed server while the pass has yet to hand over its fallback. The later
+// decision is what the typed server keeps: the given server, not its own entry handed over late.
+namespace latefallback {
+std::mutex mx;
+std::condition_variable cv;
+int companion = 0;
+bool fallbackDecided = false, answerApplied = false, quit = false;
+
+void Hear(int handle, int fallback, int applied) {
+  std::unique_lock<std::mutex> lock(mx);
+  if (handle != companion) return;
+  if (fallback && !applied) {
+    // The pass waits here until the answer has reached the typed server.
+    fallbackDecided = true;
+    cv.notify_all();
+    cv.wait_for(lock, std::chrono::seconds(20), [] { return answerApplied || quit; });
+  } else if (!fallback && applied) {
+    answerApplied = true;
+    cv.notify_all();
+  }
+}
+}  // namespace latefallback
+
+TEST_F(MarketBalanceTest, AFallbackHandedOverAfterALaterAnswerDoesNotUndoIt) {
+  namespace lf = latefallback;
+  KR_PeerBalanceRow row = {20003, "127.0.0.1", port_};
+  peer_->SetBalanceRows(&row, 1);
+  peer_->Mute(999999);
+  const long before = peer_->CountOf(999999);
+  const int h = CreateBehindBalancer();
+  ASSERT_GT(h, 0);
+  {
+    std::lock_guard<std::mutex> lock(lf::mx);
+    lf::companion = h + 20000;
+    lf::fallbackDecided = lf::answerApplied = lf::quit = false;
+  }
+  KR_QuoteStoreTest_SetBalanceApplyHook(&lf::Hear);
+  struct Unhook {
+    ~Unhook() {
+      {
+        std::lock_guard<std::mutex> lock(lf::mx);
+        lf::quit = true;
+        lf::cv.notify_all();
+      }
+      KR_QuoteStoreTest_SetBalanceApplyHook(nullptr);
+    }
+  } unhook;
+
+  // Two requests go unanswered; the third failure, at 30 s, comes with the one more request.
+  g_now += 5000;
+  ASSERT_TRUE(peer_->WaitCount(999999, before + 1, 10000));
+  for (int k = 2; k <= 3; ++k) {
+    g_now += 10000;
+    ASSERT_TRUE(peer_->WaitCount(999999, before + k, 10000));
+  }
+  peer_->Mute(999999, false);
+  peer_->Hold(999999);
+  g_now += 10000;
+  ASSERT_TRUE(peer_->WaitCount(999999, before + 4, 10000));
+  {
+    std::unique_lock<std::mutex> lock(lf::mx);
+    ASSERT_TRUE(lf::cv.wait_for(lock, std::chrono::seconds(20), [] { return lf::fallbackDecided; }));
+  }
+  KR_QuoteBalanceView v = State(h);
+  EXPECT_EQ(v.failures, 3);
+  EXPECT_EQ(v.asking, 0) << "the fallback is decided";
+  EXPECT_EQ(v.pending, 1) << "the one more request waits for its answer";
+
+  ASSERT_EQ(peer_->Release(999999), 1);
+  {
+    std::unique_lock<std::mutex> lock(lf::mx);
+    ASSERT_TRUE(lf::cv.wait_for(lock, std::chrono::seconds(20), [] { return lf::answerApplied; }));
+  }
+  // The pass hands over (or drops) its fallback and ends; the typed server's thread acts on what it was given.
+  Passes(h, 2);
+  ASSERT_TRUE(KR_QuoteStoreTest_WaitPasses(h, 2, 10000));
+  EXPECT_EQ(LinkedPort(h), port_) << "the given server, not the own entry";
+  ASSERT_TRUE(WaitLinkedTo(h, port_));
+  v = State(h);
+  EXPECT_EQ(v.failures, 0);
+  EXPECT_EQ(v.rows, 1);
+
+  g_now += 60000;
+  Passes(h, 5);
+  EXPECT_EQ(peer_->CountOf(999999), before + 4) << "rows held: nothing more is asked";
+  EXPECT_EQ(LinkedPort(h), port_);
 }
 
 TEST_F(MarketBalanceTest, TheTypedServersFailoverAsksAgainAndMovesToTheNewlyGivenServer) {
