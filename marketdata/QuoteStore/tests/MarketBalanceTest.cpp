@@ -14,6 +14,7 @@ class MarketBalanceTest : public QuoteStoreTest {
 protected:
   void SetUp() override {
     QuoteStoreTest::SetUp();
+    ASSERT_TRUE(BalancerLinksGone());
     peer_->SetBalanceRows(nullptr, -1);
     peer_->SetBalanceError(0, nullptr);
     peer_->Mute(999999, false);
@@ -25,6 +26,12 @@ protected:
     peer_->SetBalanceRows(nullptr, -1);
     peer_->SetBalanceError(0, nullptr);
     peer_->Mute(999999, false);
+  }
+  // After the layer's exit: the peer has dropped every balancer link of the servers that ended. It reads a link
+  // to its end before it drops it, so a request an ended server sent has been counted (and held, or answered
+  // into the void) by then, not after a test has taken its count or set its hold.
+  static bool BalancerLinksGone() {
+    return PumpUntil([] { return peer_->ClientCount(KR_PEER_BALANCE) == 0; }, 20000);
   }
   // An option server whose own entry is the trade port, behind the peer's balancer. Its handle.
   int CreateBehindBalancer() {
@@ -133,6 +140,7 @@ TEST_F(MarketBalanceTest, ABalancerThatGivesNothingSendsTheTypedServerToItsOwnEn
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(KR_QuoteStoreTest_Exit());
+    ASSERT_TRUE(BalancerLinksGone());
     c.arrange(*peer_, port_);
     const long before = peer_->CountOf(999999);
     const int h = CreateBehindBalancer();
@@ -200,6 +208,7 @@ TEST_F(MarketBalanceTest, AnAnswerThatComesBeforeTheFallbackIsJudgedByItsRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(KR_QuoteStoreTest_Exit());
+    ASSERT_TRUE(BalancerLinksGone());
     KR_PeerBalanceRow rows[2] = {{20001, "127.0.0.1", port_}, {20003, "127.0.0.1", port_}};
     peer_->SetBalanceRows(rows, c.usable ? 2 : 1);
     peer_->Hold(999999);
