@@ -8,6 +8,7 @@
 #include <atomic>
 #include <list>
 #include <memory>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -160,6 +161,38 @@ protected:
         ASSERT_GE(mgr_->ReqCancellable(), 0);
         ASSERT_TRUE(PumpUntil([&] { return mgr_->GetCancellable(rows, nullptr, true) == 2; }, 10000));
     }
+    // Whether a request of funNo logged from index `from` on carries the row `want` past the account block;
+    // `seen` says what each of those requests carried.
+    static bool SentQuerySince(int funNo, int from, const std::vector<char>& want, std::string* seen) {
+        seen->clear();
+        const int count = KR_PeerTradeRequestCount(funNo);
+        bool found = false;
+        for (int i = from; i < count; ++i) {
+            KR_PeerTradeRequest head = {};
+            std::vector<char> sent(want.size() + 64);
+            const int bytes = KR_PeerGetTradeRequest(funNo, i, &head, sent.data(), int(sent.size()));
+            size_t at = kAccountBlockSize;
+            const bool sized = bytes == int(want.size()) && head.rowCount == 1;
+            while (sized && at < want.size() && sent[at] == want[at]) ++at;
+            found = found || (sized && at == want.size());
+            if (i >= from + 12) continue;  // the layer polls: the first few tell enough
+            char line[160];
+            std::snprintf(line, sizeof line, " [%d: %d row(s) of %d bytes, %d bytes", i, head.rowCount, head.rowSize, bytes);
+            *seen += line;
+            if (!sized)
+                *seen += "]";
+            else if (at == want.size())
+                *seen += ", the query's row]";
+            else {
+                std::snprintf(line, sizeof line, ", byte %d is 0x%02x, the query's 0x%02x]", int(at),
+                              unsigned(static_cast<unsigned char>(sent[at])), unsigned(static_cast<unsigned char>(want[at])));
+                *seen += line;
+            }
+        }
+        if (count == from) *seen += " nothing";
+        if (count > from + 12) *seen += " and " + std::to_string(count - from - 12) + " more";
+        return found;
+    }
     long long Ask(const char* code) {
         KR_PeerQuote q = {};
         return peer_.Quote(code, &q) ? q.ask : 0;
@@ -181,21 +214,13 @@ TEST_F(EtfTradeDataPeerTest, QueriesPostTheirKindsAndFillTheFilters) {
     for (int funNo : queries) {
         const int before = KR_PeerTradeRequestCount(funNo);
         EXPECT_GE(mgr_->ReqQuery(funNo), 0) << funNo;
-        ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(funNo) > before; }, 10000)) << funNo;
-        // The layer may ask the same query for itself meanwhile: one of the requests since is ours.
+        // The layer asks the same queries for itself, with rows of its own, and its request may reach the
+        // peer first: wait for ours, the row past the account block the query's own.
         std::vector<char> want;
-        const int size = BuildQueryRow(funNo, nullptr, want);
-        bool ours = false;
-        for (int i = before; i < KR_PeerTradeRequestCount(funNo) && !ours; ++i) {
-            KR_PeerTradeRequest head = {};
-            std::vector<char> sent(512);
-            const int bytes = KR_PeerGetTradeRequest(funNo, i, &head, sent.data(), int(sent.size()));
-            // The row past the account block is the query's own.
-            ours = bytes == size && head.rowCount == 1 &&
-                   std::memcmp(sent.data() + kAccountBlockSize, want.data() + kAccountBlockSize,
-                               size_t(size - kAccountBlockSize)) == 0;
-        }
-        EXPECT_TRUE(ours) << funNo;
+        BuildQueryRow(funNo, nullptr, want);
+        std::string seen;
+        ASSERT_TRUE(PumpUntil([&] { return SentQuerySince(funNo, before, want, &seen); }, 10000))
+            << funNo << ", sent since:" << seen;
         const WPARAM kind = WPARAM(TradeDataKind(funNo));
         ASSERT_TRUE(PumpUntil([&] {
             for (const HubPost& p : Posts(MSG_TRADE_DATA))
