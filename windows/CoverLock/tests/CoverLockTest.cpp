@@ -216,7 +216,10 @@ TEST_F(CoverLockTest, CodeFieldKeysQueryAndMoveToTheQuantity) {
                  Text(form, KR_IDC_LOCK_AVAILABLE) == available;
         },
         10000))
-        << c.name;
+        << c.name << ": queries " << peer_.CountOf(140204) << " (before " << queries << "), focus " << ::GetFocus()
+        << " (quantity " << quantity->m_hWnd << ", code " << code->m_hWnd << ", active " << ::GetActiveWindow()
+        << ", foreground " << ::GetForegroundWindow() << ", window " << dlg->m_hWnd << "), available '"
+        << Text(form, KR_IDC_LOCK_AVAILABLE) << "' (want '" << available << "')";
     EXPECT_EQ(queries + 1, peer_.CountOf(140204)) << c.name;
     // The key went no further: Enter did not press the default button "锁定", the window is still up.
     EXPECT_EQ(locks, peer_.CountOf(140203)) << c.name;
