@@ -261,10 +261,13 @@ TEST_F(ComboLedgerPeerTest, PartialFillCancelAndChaseReachThePeerOnceEach) {
   ASSERT_TRUE(u0.List().GetItemRect(0, &item, LVIR_BOUNDS));
   const LPARAM at = MAKELPARAM(item.left + 40, item.CenterPoint().y);
   const HWND list = u0.List().m_hWnd;
-  ::PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  ::PostMessageA(list, WM_LBUTTONUP, 0, at);
-  ::PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-  ::PostMessageA(list, WM_LBUTTONUP, 0, at);
+  // The double click cancels the selected row, and the list drops its selection when it loses the focus: sent,
+  // the press selects and the double click reads the selection with no message between them, so another
+  // program's window taking the foreground then cannot empty it.
+  ::SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::SendMessageA(list, WM_LBUTTONUP, 0, at);
+  ::SendMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  ::SendMessageA(list, WM_LBUTTONUP, 0, at);
   ASSERT_TRUE(PumpUntil([&] { return !ModalLog().empty(); }));
   EXPECT_EQ("确定是否进行撤单操作", ModalLog().back().text);
   ASSERT_TRUE(peer_.WaitCount(140201, cancels + 1, 15000));
