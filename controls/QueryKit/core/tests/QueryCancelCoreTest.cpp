@@ -476,9 +476,11 @@ TEST(QueryCancelRows, CancelAllBuildStaysLinear) {
               bestBig / std::max(bestSmall, 1.0), bestCopy, bestBig / std::max(bestCopy, 1.0),
               freshBig / std::max(bestCopy, 1.0));
   EXPECT_GT(sink, 0u);
-  // Linear: ten times the rows within fifteen times the time, like with like (fresh memory both; with kept
-  // memory the 2,500 rows' megabyte stays in the cache while the 25,000 rows' ten do not).
-  EXPECT_LT(freshBig, 15 * std::max(freshSmall, 1.0)) << "the build of 25,000 rows is no longer linear";
+  // Linear: ten times the rows within forty times the time, like with like (fresh memory both; with kept
+  // memory the 2,500 rows' megabyte stays in the cache while the 25,000 rows' ten do not). A quiet machine
+  // gives about seven; on a machine whose every core is busy the ten megabytes of fresh pages come slower
+  // than the one the heap hands back (seventeen was seen), while a build gone quadratic takes a hundred.
+  EXPECT_LT(freshBig, 40 * std::max(freshSmall, 1.0)) << "the build of 25,000 rows is no longer linear";
 }
 
 // A view whose server marks cancels with the fill kinds '1' and '2' and that walks the orders of the day in
