@@ -37,6 +37,18 @@ std::string Text(CWnd& w) {
   return static_cast<LPCSTR>(s);
 }
 
+// The leg book's log of one side of a position, a line per row, each after its time when times is set.
+std::vector<std::string> SideLog(__int64 id, COMBPOS side, bool times = false) {
+  std::vector<std::string> lines;
+  __KR_TradeInfo_Log* rows = nullptr;
+  int n = 0;
+  OnGetArbCombData(id, side, rows, n);
+  for (int i = 0; rows && i < n; ++i)
+    lines.push_back((times ? std::to_string(rows[i].nTime) + " " : std::string()) + Field(rows[i].szText, 256));
+  delete[] rows;
+  return lines;
+}
+
 class StrategyDeskTest : public KrTradeWindowTest {
  protected:
   std::string Plugins() override { return "StrategyDesk\n"; }
@@ -480,11 +492,7 @@ TEST_F(StrategyOrderTest, HandOpensThroughTheConfirmationAndTheHubsExitWithThrea
     ASSERT_TRUE(PumpUntil([&] { return OrdersOf(c1) == had1 + 1 && (k.kind < 5 || OrdersOf(c2) == had2 + 1); }, 15000))
         << c1 << " " << c2 << " " << [&] {
              std::string all;
-             __KR_TradeInfo_Log* rows = nullptr;
-             int n = 0;
-             OnGetArbCombData(made.nId, KR_COMBPOS_FIRST, rows, n);
-             for (int i = 0; rows && i < n; ++i) all += Field(rows[i].szText, 256) + "\n";
-             delete[] rows;
+             for (const std::string& line : SideLog(made.nId, KR_COMBPOS_FIRST)) all += line + "\n";
              for (auto& o : PeerOrders()) all += "peer:" + o.code + "\n";
              return all;
            }();
@@ -740,13 +748,8 @@ TEST_F(StrategyMonitorTest, FillsCancelsChasesAndAnAutomaticClose) {
            std::string((LPCSTR)u.List().GetCellText(0, 5)) == state;
   };
   auto side0Logged = [&](const std::string& text) {
-    __KR_TradeInfo_Log* rows = nullptr;
-    int n = 0;
-    OnGetArbCombData(made.nId, KR_COMBPOS_FIRST, rows, n);
-    bool found = false;
-    for (int i = 0; rows && i < n; ++i) found = found || Field(rows[i].szText, 256) == text;
-    delete[] rows;
-    return found;
+    const std::vector<std::string> log = SideLog(made.nId, KR_COMBPOS_FIRST);
+    return std::find(log.begin(), log.end(), text) != log.end();
   };
   ASSERT_TRUE(PumpUntil([&] { return legRow(u0, "1", "1", "未委托"); }, 15000));
   ledger.SideView(0)->Fills().Reload();
@@ -779,11 +782,7 @@ TEST_F(StrategyMonitorTest, FillsCancelsChasesAndAnAutomaticClose) {
     u0.List().GetListDataPiont(shown, nShown);
     std::string all = "status " + std::to_string(h.nStatus) + ", cancellable " + std::to_string(nCancellable) +
                       ", rows shown " + std::to_string(nShown) + ", modals " + std::to_string(ModalLog().size()) + "\n";
-    __KR_TradeInfo_Log* rows = nullptr;
-    int n = 0;
-    OnGetArbCombData(made.nId, KR_COMBPOS_FIRST, rows, n);
-    for (int i = 0; rows && i < n; ++i) all += std::to_string(rows[i].nTime) + " " + Field(rows[i].szText, 256) + "\n";
-    delete[] rows;
+    for (const std::string& line : SideLog(made.nId, KR_COMBPOS_FIRST, true)) all += line + "\n";
     return all;
   }();
   PumpUntil([] { return false; }, 300);
