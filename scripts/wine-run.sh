@@ -108,12 +108,18 @@ kr_read_server_run() {
   { read -r run_sock && read -r run_pid && read -r run_disp; } 2>/dev/null <"$state/server.run"
 }
 
+# Whether the server server.run names (kr_read_server_run) still runs: its pid is a process whose working folder
+# is the socket's folder.
+kr_run_server_alive() {
+  [ -n "$run_pid" ] && [ "/proc/$run_pid/cwd" -ef "${run_sock%/*}" ]
+}
+
 # Whether the prefix, its server and its desktop's display are as the last run left them, tested without
 # starting a process. A server that has ended (it stays 120 s after its last program) or that another display's
 # run replaced fails the test.
 kr_server_ready() {
-  [ -f "$WINEPREFIX/.kr-ready" ] && kr_read_server_run && [ -n "$run_pid" ] && [ "$run_disp" = "$DISPLAY" ] &&
-    [ -S "$run_sock" ] && [ "/proc/$run_pid/cwd" -ef "${run_sock%/*}" ]
+  [ -f "$WINEPREFIX/.kr-ready" ] && kr_read_server_run && [ "$run_disp" = "$DISPLAY" ] && [ -S "$run_sock" ] &&
+    kr_run_server_alive
 }
 
 # The display comes first: Wine's desktop process binds to the display it was started with.
@@ -190,7 +196,7 @@ kr_read_server_run
 timeout -k 5 "${KR_TIMEOUT:-600}" "$WINE" "$@" </dev/null >"$out" 2>&1
 rc=$?
 tr -d '\r' <"$out"
-if [ -n "$run_pid" ] && ! [ "/proc/$run_pid/cwd" -ef "${run_sock%/*}" ] && { [ $rc -ne 0 ] || ! [ -s "$out" ]; }; then
+if [ -n "$run_pid" ] && ! kr_run_server_alive && { [ $rc -ne 0 ] || ! [ -s "$out" ]; }; then
   # A server that is stopped (wineserver -k) or shuts down ends every program still on it, with exit code 1 or
   # even 0, often before the program has written a line: a failure of the start, whatever the code says. (A
   # program that found the server gone as it started starts one of its own, and may run to its end on it.)
