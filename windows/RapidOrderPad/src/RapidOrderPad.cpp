@@ -332,6 +332,8 @@ void CQXRapidOrderPad::SetKeyPrice() {
   const int row = (int)(std::find(krstock::kDirections, krstock::kDirections + 6, m_nDirection) - krstock::kDirections);
   if (row >= m_nKeyCount) return;
   const KR_struQXShortKey& k = m_keys[(size_t)row];
+  // A key without a price (its level is empty, or the snapshot was zeroed by a market reset) empties the box:
+  // neither a price the key does not mean nor the last direction's price stays there to be sent.
   SetDlgItemText(KR_IDC_RAPID_PRICE, krstock::KeyPriceText(m_snapshot, k.bookPrice, k.priceOffset).c_str());
 }
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "KrPeerMarket.h"
+#include "KrQuoteStoreTest.h"
 #include "KrRapidOrderPad.h"
 #include "KrStockKitCore.h"
 #include "KrTradeWindowTest.h"
@@ -66,11 +68,34 @@ class RapidOrderPadTest : public KrTradeWindowTest {
   std::string Cell(int row, int col) const { return std::string((LPCSTR)book_->GetItemText(row, col)); }
   void Set(int id, const char* text) { ::SetWindowTextA(Item(id), text); }
 
-  // Selects the code and waits until the pad shows its book.
+  // Selects the code and waits until the pad shows its book and the layer holds the code's full snapshot.
   bool Select(const char* code) {
     Set(KR_IDC_RAPID_CODE, code);
     return PumpUntil(
-        [&] { return !Cell(1, 0).empty() && !Text(KR_IDC_RAPID_LAST).empty() && StockSnapshot(code, &snap_); }, 15000);
+        [&] { return !Cell(1, 0).empty() && !Text(KR_IDC_RAPID_LAST).empty() && FullSnapshot(code); }, 15000);
+  }
+  // The layer's snapshot of the code into snap_, with its prices: a market reset zeroes the layer's
+  // snapshots (code and decimals kept) until the renewed request is answered.
+  bool FullSnapshot(const char* code) {
+    return StockSnapshot(code, &snap_) && snap_.nLowerLimit > 0 && snap_.arrnAskPrice[0] > 0;
+  }
+  // Holds the polls of the pad's market server (a poll acting on a market reset is what zeroes the layer's
+  // snapshots) once the layer holds the code's full snapshot, read into snap_. Polls run between tries: after
+  // a new login the code list they fetch comes first.
+  bool HoldOverPrices(const char* code) {
+    return PumpUntil([&] {
+      if (!FullSnapshot(code) || !KR_QuoteStoreTest_HoldPolls(stockMarket_, 1)) return false;
+      if (FullSnapshot(code)) return true;
+      KR_QuoteStoreTest_HoldPolls(stockMarket_, 0);
+      return false;
+    }, 15000);
+  }
+  // Presses a direction key over the code's full snapshot, so snap_ is what the pad read at the key.
+  bool PressOverPrices(const char* code, UINT vk, const char* label) {
+    if (!HoldOverPrices(code)) return false;
+    const bool pressed = Press(vk, label);
+    KR_QuoteStoreTest_HoldPolls(stockMarket_, 0);
+    return pressed;
   }
   std::string Price(int64_t units) const { return krstock::PriceText(units, krstock::SnapshotDecimals(snap_)); }
 
@@ -221,9 +246,7 @@ TEST_F(RapidOrderPadTest, DirectionKeysSetDirectionPriceAndAmountAndReload) {
     const int row = (int)(kRows[i].vk - VK_F1);
     Set(KR_IDC_RAPID_PRICE, "");
     Set(KR_IDC_RAPID_QUANTITY, "");
-    ASSERT_TRUE(Press(kRows[i].vk, kRows[i].label)) << kRows[i].label;
-    // The market layer holds no snapshot while the pad's watch is asked again; the next answer brings it back.
-    ASSERT_TRUE(PumpUntil([&] { return StockSnapshot(kCode, &snap_); }, 15000));
+    ASSERT_TRUE(PressOverPrices(kCode, kRows[i].vk, kRows[i].label)) << kRows[i].label;
     EXPECT_EQ(krstock::KeyPriceText(snap_, keys[row].bookPrice, keys[row].priceOffset), Text(KR_IDC_RAPID_PRICE))
         << kRows[i].label;
     // No position of the code on this account: both rules give the saved amount.
@@ -241,11 +264,59 @@ TEST_F(RapidOrderPadTest, DirectionKeysSetDirectionPriceAndAmountAndReload) {
   ASSERT_TRUE(Press(VK_F7, "普通买入"));
 }
 
+TEST_F(RapidOrderPadTest, AKeyOverASnapshotZeroedByAMarketResetEmptiesThePrice) {
+  ASSERT_TRUE(Open());
+  SetKeys({Key(6, 12, VK_F1), Key(5, 5, VK_F2)});  // limit-down less a tick; the first ask
+  ASSERT_TRUE(Select(kCode));
+  ASSERT_TRUE(PressOverPrices(kCode, VK_F1, "普通买入"));
+  ASSERT_EQ(krstock::KeyPriceText(snap_, 12, 6), Text(KR_IDC_RAPID_PRICE));
+  ASSERT_NE("", Text(KR_IDC_RAPID_PRICE));
+
+  // A stock market reset, then a new login: the layer zeroes its snapshots and asks again; the answers are held
+  // back, so the pad shows the zeroed values.
+  KR_PeerMuteMarket(1101, 1);
+  KR_PeerMuteMarket(1102, 1);
+  KR_QuoteWordsView words = {};
+  KR_QuoteStoreTest_GetWords(&words);
+  const int resets = words.stockResetCount;
+  const int reset[3] = {1, 0, 0};
+  ASSERT_GE(KR_PeerPushMarketRows(3002, reinterpret_cast<const char*>(reset), 1, 12), 1);
+  ASSERT_TRUE(PumpUntil([&] {
+    KR_QuoteStoreTest_GetWords(&words);
+    return words.stockResetCount > resets;
+  }, 15000)) << "the reset notice heard";
+  ASSERT_GE(peer_.DropConnections(KR_PEER_MARKET), 1);
+  CKRDCM_struStockMarketData zeroed = {};
+  ASSERT_TRUE(PumpUntil([&] {
+    return StockSnapshot(kCode, &zeroed) && zeroed.nLowerLimit == 0 && Text(KR_IDC_RAPID_LOWER) == Price(0);
+  }, 15000)) << "the zeroed snapshot shown";
+  EXPECT_EQ(snap_.nDecimals, zeroed.nDecimals);
+
+  // Neither key has a price now: the box is emptied, not left with the last price nor given 0 or less.
+  const struct {
+    UINT vk;
+    const char* label;
+  } kKeys[] = {{VK_F2, "普通卖出"}, {VK_F1, "普通买入"}};
+  for (const auto& k : kKeys) {
+    Set(KR_IDC_RAPID_PRICE, "9.50");
+    ASSERT_TRUE(Press(k.vk, k.label));
+    EXPECT_EQ("", Text(KR_IDC_RAPID_PRICE)) << k.label;
+  }
+
+  // The answers again: the next login's request brings the prices back, and the key its price.
+  KR_PeerMuteMarket(1101, 0);
+  KR_PeerMuteMarket(1102, 0);
+  ASSERT_GE(peer_.DropConnections(KR_PEER_MARKET), 1);
+  ASSERT_TRUE(PressOverPrices(kCode, VK_F2, "普通卖出"));
+  EXPECT_EQ(krstock::KeyPriceText(snap_, 5, 5), Text(KR_IDC_RAPID_PRICE));
+  EXPECT_NE("", Text(KR_IDC_RAPID_PRICE));
+}
+
 TEST_F(RapidOrderPadTest, EnterSendsOneOrderThePeerHoldsOnceAndTheAnswersShow) {
   ASSERT_TRUE(Open());
   SetKeys({Key(5, 0, VK_F1), Key(5, 6, VK_F2)});  // F1: the limit-up price, so the buy fills at once
   ASSERT_TRUE(Select(kCode));
-  ASSERT_TRUE(Press(VK_F1, "普通买入"));
+  ASSERT_TRUE(PressOverPrices(kCode, VK_F1, "普通买入"));
   const std::string upper = Price(snap_.nUpperLimit);
   ASSERT_EQ(upper, Text(KR_IDC_RAPID_PRICE));
   Set(KR_IDC_RAPID_QUANTITY, "1,500");
@@ -288,11 +359,13 @@ TEST_F(RapidOrderPadTest, EnterSendsOneOrderThePeerHoldsOnceAndTheAnswersShow) {
   for (int i = 0; i < 4; ++i) {
     if (i == 0) {
       ASSERT_TRUE(Select("510050"));
-      ASSERT_TRUE(Press(VK_F2, "普通卖出"));
+      ASSERT_TRUE(PressOverPrices("510050", VK_F2, "普通卖出"));
       Set(KR_IDC_RAPID_QUANTITY, "150");
     } else {
-      if (i == 1) ASSERT_TRUE(Select(kCode));
-      ASSERT_TRUE(Press(VK_F1, "普通买入"));
+      if (i == 1) {
+        ASSERT_TRUE(Select(kCode));
+      }
+      ASSERT_TRUE(PressOverPrices(kCode, VK_F1, "普通买入"));
       Set(KR_IDC_RAPID_QUANTITY, "100");
     }
     const long n = peer_.CountOf(110200);
@@ -343,6 +416,8 @@ TEST_F(RapidOrderPadTest, EveryRefusalShowsItsTextAndSendsNothing) {
   };
   const long sent = peer_.CountOf(110200);
   size_t n = 0;
+  // The limit checks read the snapshot at Enter: no market reset may zero it while the cases run.
+  ASSERT_TRUE(HoldOverPrices(kCode));
   for (const auto& c : kCases) {
     if (c.key) {
       PostKey(Item(KR_IDC_RAPID_CODE), c.key);
@@ -356,8 +431,11 @@ TEST_F(RapidOrderPadTest, EveryRefusalShowsItsTextAndSendsNothing) {
     ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == n + 1; })) << c.box;
     EXPECT_EQ(c.box, Boxes()[n]) << "case " << n;
     ++n;
-    if (std::strcmp(c.code, kCode) != 0) ASSERT_TRUE(Select(kCode));
+    if (std::strcmp(c.code, kCode) != 0) {
+      ASSERT_TRUE(Select(kCode));
+    }
   }
+  KR_QuoteStoreTest_HoldPolls(stockMarket_, 0);
   EXPECT_EQ(sent, peer_.CountOf(110200));
   EXPECT_TRUE(Lines(2).empty()) << "nothing sent";
 

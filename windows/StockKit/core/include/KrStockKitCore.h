@@ -123,7 +123,8 @@ int64_t BasePrice(const CKRDCM_struStockMarketData& s, int baseKind);
 // for any other kind.
 int OffsetTicks(int offsetKind);
 // The key price text: base / 10000 + 0.00005 plus the offset in ticks (0.01 with 2 decimals, else 0.001),
-// with the snapshot's decimals.
+// with the snapshot's decimals; empty when the base price is 0 (an empty level, a snapshot zeroed by a market
+// reset, an unknown kind) or the offset takes the price to zero or below.
 std::string KeyPriceText(const CKRDCM_struStockMarketData& s, int baseKind, int offsetKind);
 // The change text of last against the previous close: "-" without a last price or a previous close, or when
 // the change is within 0.00001 percent of zero; else "%.2f%%".

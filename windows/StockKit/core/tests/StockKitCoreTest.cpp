@@ -253,12 +253,30 @@ TEST(StockKitCore, KeyPricesOverBaseAndOffsetKindsAtBothTicks) {
   } kCases[] = {
       {2, 6, 3, "10.52"},  {2, 6, 5, "10.50"},  {2, 6, 10, "10.30"}, {2, 0, 5, "11.55"}, {2, 12, 6, "9.44"},
       {2, 1, 5, "10.55"},  {2, 5, 4, "10.52"},  {2, 7, 7, "10.47"},  {2, 11, 0, "10.65"}, {2, 6, 11, "10.50"},
-      {3, 6, 3, "10.502"}, {3, 6, 0, "10.520"}, {3, 5, 9, "10.500"}, {0, 6, 8, "10.495"}, {2, 13, 5, "0.00"},
+      {3, 6, 3, "10.502"}, {3, 6, 0, "10.520"}, {3, 5, 9, "10.500"}, {0, 6, 8, "10.495"}, {2, 13, 5, ""},
       {3, 6, -1, "10.500"},
   };
   for (const auto& c : kCases) {
     s.nDecimals = c.decimals;
     EXPECT_EQ(c.text, KeyPriceText(s, c.base, c.offset)) << c.decimals << " " << c.base << " " << c.offset;
+  }
+  // No price to start from, or an offset to zero or below: no price at all, never zero or a negative one. A
+  // snapshot zeroed by a market reset keeps its code and decimals.
+  CKRDCM_struStockMarketData z;
+  std::memset(&z, 0, sizeof z);
+  z.arrnBidPrice[0] = 1000;  // 0.10
+  z.arrnBidPrice[1] = 190;   // 0.019
+  const struct {
+    int decimals, base, offset;
+    const char* text;
+  } kNone[] = {
+      {2, 12, 6, ""},    {2, 5, 0, ""},     {2, 6, 5, ""},     {3, 0, 4, ""},      // zeroed: limits, ask 1, last
+      {2, 7, 9, ""},     {2, 7, 10, ""},    {2, 7, 8, "0.05"}, {2, 7, 6, "0.09"},  // 0.10 less 10, 20, 5, 1 ticks
+      {3, 8, 6, "0.018"}, {3, 8, 10, ""},   {3, 8, 9, "0.009"},                    // 0.019 less 1, 20, 10 ticks
+  };
+  for (const auto& c : kNone) {
+    z.nDecimals = c.decimals;
+    EXPECT_EQ(c.text, KeyPriceText(z, c.base, c.offset)) << c.decimals << " " << c.base << " " << c.offset;
   }
   EXPECT_EQ(3, SnapshotDecimals(s)) << "decimals 0 shows three";
   EXPECT_EQ("10.500", PriceText(105000, 3));
