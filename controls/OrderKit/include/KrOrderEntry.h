@@ -174,7 +174,9 @@ class ORDERKIT_API CKR_OrderEntry {
   virtual void OrderSent() {}
   void ResetForm();
   void ShowButtons();
-  void SetValueLabel(const char* text);
+  // The open/close choice: its value label ("可开:" or "可平:") and the members the order and the value query
+  // read; check: the radio shown checked, the other two unchecked (null: the radios as a click left them).
+  void ChooseOpenClose(char openClose, int explicitFlag, CButton* check);
   void Log6(const char* function, int line, const char* text);
   const char* FindBasicRow(const char* tradeCode) const;
   const char* FindContractRow(const char* tradeCode) const;

@@ -284,12 +284,7 @@ bool CKR_OrderEntry::SelectContract(const char* tradeCode) {
 }
 
 void CKR_OrderEntry::ResetForm() {
-  if (m_c.close) m_c.close->SetCheck(BST_UNCHECKED);
-  if (m_c.automatic) m_c.automatic->SetCheck(BST_UNCHECKED);
-  if (m_c.open) m_c.open->SetCheck(BST_CHECKED);
-  SetValueLabel("可开:");
-  m_cOpenClose = KR_OPT_OPEN;
-  m_nExplicit = 1;
+  ChooseOpenClose(KR_OPT_OPEN, 1, m_c.open);
   if (m_c.covered) m_c.covered->SetCheck(BST_UNCHECKED);
   m_cCovered = KR_OPT_NOT_COVERED;
   if (m_c.price && m_c.price->IsWindowEnabled()) m_c.price->SetWindowText(kKrPriceOther);
@@ -362,12 +357,7 @@ void CKR_OrderEntry::FillFromPosition(const CKROptionAnsFun0302& row) {
     if (code.empty()) return;
   }
   if (!SelectContract(code.c_str())) return;
-  if (m_c.open) m_c.open->SetCheck(BST_UNCHECKED);
-  if (m_c.automatic) m_c.automatic->SetCheck(BST_UNCHECKED);
-  if (m_c.close) m_c.close->SetCheck(BST_CHECKED);
-  SetValueLabel("可平:");
-  m_cOpenClose = KR_OPT_CLOSE;
-  m_nExplicit = 1;
+  ChooseOpenClose(KR_OPT_CLOSE, 1, m_c.close);
   const bool covered = row.cPositionSide == '2';
   if (m_c.covered) m_c.covered->SetCheck(covered ? BST_CHECKED : BST_UNCHECKED);
   m_cCovered = covered ? KR_OPT_COVERED : KR_OPT_NOT_COVERED;
@@ -400,31 +390,30 @@ void CKR_OrderEntry::OnPriceTypeChanged() {
   if (m_c.priceSpin) m_c.priceSpin->EnableWindow(needs);
 }
 
-void CKR_OrderEntry::SetValueLabel(const char* text) {
-  if (m_c.valueLabel) m_c.valueLabel->SetWindowText(text);
+void CKR_OrderEntry::ChooseOpenClose(char openClose, int explicitFlag, CButton* check) {
+  if (check)
+    for (CButton* b : {m_c.open, m_c.close, m_c.automatic})
+      if (b) b->SetCheck(b == check ? BST_CHECKED : BST_UNCHECKED);
+  if (m_c.valueLabel) m_c.valueLabel->SetWindowText(openClose == KR_OPT_CLOSE ? "可平:" : "可开:");
+  m_cOpenClose = openClose;
+  m_nExplicit = explicitFlag;
 }
 
 void CKR_OrderEntry::OnOpen() {
   if (m_cOpenClose == KR_OPT_OPEN && m_nExplicit == 1) return;
-  m_cOpenClose = KR_OPT_OPEN;
-  m_nExplicit = 1;
-  SetValueLabel("可开:");
+  ChooseOpenClose(KR_OPT_OPEN, 1, nullptr);
   ReqOptionAns0202();
 }
 
 void CKR_OrderEntry::OnClose() {
   if (m_cOpenClose == KR_OPT_CLOSE) return;
-  m_cOpenClose = KR_OPT_CLOSE;
-  m_nExplicit = 1;
-  SetValueLabel("可平:");
+  ChooseOpenClose(KR_OPT_CLOSE, 1, nullptr);
   ReqOptionAns0202();
 }
 
 void CKR_OrderEntry::OnAuto() {
   if (m_nExplicit != 1) return;
-  m_cOpenClose = KR_OPT_OPEN;
-  m_nExplicit = 0;
-  SetValueLabel("可开:");
+  ChooseOpenClose(KR_OPT_OPEN, 0, nullptr);
   ReqOptionAns0202();
 }
 

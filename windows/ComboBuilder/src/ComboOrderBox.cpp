@@ -51,12 +51,7 @@ class CKR_OrderBoxEntry : public CKR_OrderEntry {
     const bool ok = SelectContract(tradeCode);
     m_bLegLoad = false;
     if (!ok) return false;
-    if (m_c.close) m_c.close->SetCheck(BST_UNCHECKED);
-    if (m_c.automatic) m_c.automatic->SetCheck(BST_UNCHECKED);
-    if (m_c.open) m_c.open->SetCheck(BST_CHECKED);
-    m_cOpenClose = KR_OPT_OPEN;
-    m_nExplicit = 1;
-    SetValueLabel("可开:");
+    ChooseOpenClose(KR_OPT_OPEN, 1, m_c.open);
     if (m_c.covered) m_c.covered->SetCheck(BST_UNCHECKED);
     m_cCovered = KR_OPT_NOT_COVERED;
     if (m_c.quantity) {
