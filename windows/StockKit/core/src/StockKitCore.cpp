@@ -260,13 +260,11 @@ int OffsetTicks(int kind) {
 
 std::string KeyPriceText(const CKRDCM_struStockMarketData& s, int baseKind, int offsetKind) {
   const int64_t base = BasePrice(s, baseKind);
-  const int64_t tickUnits = s.nDecimals == 2 ? 100 : 10;
+  const int64_t units = base + OffsetTicks(offsetKind) * (s.nDecimals == 2 ? 100 : 10);  // 0.01 or 0.001 a tick
   // No price to start from (an empty level, or a snapshot zeroed by a market reset), or an offset that takes
   // the price to zero or below: the key has no price.
-  if (base <= 0 || base + OffsetTicks(offsetKind) * tickUnits <= 0) return std::string();
-  const double tick = s.nDecimals == 2 ? 0.01 : 0.001;
-  const double p = base / 10000.0 + 0.00005 + OffsetTicks(offsetKind) * tick;
-  return Format("%.*f", SnapshotDecimals(s), p);
+  if (base <= 0 || units <= 0) return std::string();
+  return Format("%.*f", SnapshotDecimals(s), units / 10000.0 + 0.00005);
 }
 
 std::string ChangeText(int64_t last, int64_t preClose) {
