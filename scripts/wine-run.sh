@@ -44,6 +44,8 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
 export WINEDEBUG=${WINEDEBUG:--all}
 export LC_ALL=zh_CN.UTF-8
 export LANG=zh_CN.UTF-8
+# The exchange's time, whatever the machine's zone: local time, request heads and trading-day checks agree.
+export TZ=${TZ:-Asia/Shanghai}
 unset WINELOADERNOEXEC
 
 if [ $# -lt 1 ]; then echo "usage: wine-run.sh program.exe [args...]" >&2; exit 2; fi
