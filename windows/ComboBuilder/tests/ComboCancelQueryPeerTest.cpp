@@ -265,22 +265,7 @@ TEST_F(ComboCancelQueryTest, ADroppedTradeLinkRefusesEveryCommand) {
   ASSERT_TRUE(PlaceRestingOptionOrder(a.c_str(), 2));
   ASSERT_TRUE(Open(1));
   const int server = view_.ServerId();
-  const int interval = KR_CLTREQDATA_SetReconnectInterval(600000);
-  peer_.DropConnections(KR_PEER_TRADE);
-  // The transport's reconnect thread may still be in a wait of the old interval and bring the link back
-  // once: drop it again whenever it is up, until it has stayed down past a whole old interval.
-  const DWORD settle = (DWORD)(interval * 3 > 500 ? interval * 3 : 500);
-  DWORD downSince = 0;
-  const bool down = PumpUntil([&] {
-    int state = -1;
-    if (KR_ZIVeravGetServerState(server, state) == -1 || state == 1) {
-      peer_.DropConnections(KR_PEER_TRADE);
-      downSince = 0;
-      return false;
-    }
-    if (!downSince) downSince = GetTickCount();
-    return GetTickCount() - downSince >= settle;
-  }, 20000);
+  const bool down = KeepTheTradeLinkDown(server);
   const int cancels = KR_PeerTradeRequestCount(140201);
   const UINT commands[] = {KR_COMBOQ_CANCEL_ONE, KR_COMBOQ_CANCEL_ALL, KR_COMBOQ_CHASE_ONE, KR_COMBOQ_CHASE_ALL};
   if (down) {
@@ -293,7 +278,7 @@ TEST_F(ComboCancelQueryTest, ADroppedTradeLinkRefusesEveryCommand) {
       EXPECT_EQ("尚未连接交易服务器,不允许进行任何交易相关操作!", ModalLog().back().text) << c;
     }
   }
-  KR_CLTREQDATA_SetReconnectInterval(interval);
+  ReconnectQuickly();
   ASSERT_TRUE(down);
   EXPECT_EQ(cancels, KR_PeerTradeRequestCount(140201));
   EXPECT_TRUE(view_.Pending().empty());

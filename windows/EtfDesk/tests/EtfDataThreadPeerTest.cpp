@@ -818,26 +818,10 @@ TEST_P(EtfDataThreadDropTest, BasketBuyBooksEachRowAtMostOnce) {
     for (const KRMD_struETFBasket& b : basket) before.push_back(booked(b));
     const size_t lines = Lines().size();
     const int requests = KR_PeerTradeRequestCount(110200);
-    int interval = 0;
     if (linkDown) {
-        // The trade link dropped and kept down: the transport's reconnect thread may still be in a wait of the
-        // old interval and bring the link back once, so it is dropped again whenever it is up, until it has
-        // stayed down past a whole old interval.
-        interval = KR_CLTREQDATA_SetReconnectInterval(600000);
-        peer_.DropConnections(KR_PEER_TRADE);
-        const DWORD settle = DWORD(interval * 3 > 500 ? interval * 3 : 500);
-        ULONGLONG downSince = 0;
-        const bool down = PumpUntil([&] {
-            int state = -1;
-            if (KR_ZIVeravGetServerState(id_, state) == -1 || state == 1) {
-                peer_.DropConnections(KR_PEER_TRADE);
-                downSince = 0;
-                return false;
-            }
-            if (!downSince) downSince = ::GetTickCount64();
-            return ::GetTickCount64() - downSince >= settle;
-        }, 20000);
-        if (!down) KR_CLTREQDATA_SetReconnectInterval(interval);
+        // The trade link dropped and kept down.
+        const bool down = KeepTheTradeLinkDown(id_);
+        if (!down) ReconnectQuickly();
         ASSERT_TRUE(down) << "the link kept down";
     } else {
         peer_.DropAt(110200, GetParam());
@@ -846,7 +830,7 @@ TEST_P(EtfDataThreadDropTest, BasketBuyBooksEachRowAtMostOnce) {
     p.nSide = kKindBasketBuy;
     const int sent = data_->PlaceOrder("510050", p);
     if (linkDown) {
-        KR_CLTREQDATA_SetReconnectInterval(interval);
+        ReconnectQuickly();
         EXPECT_LT(sent, 0) << "the transport refused the request";
     } else {
         EXPECT_GT(sent, 0);

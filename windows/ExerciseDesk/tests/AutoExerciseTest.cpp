@@ -262,28 +262,13 @@ TEST_F(AutoExerciseTest, RefusalsBeforeSendingAndKeysThatChangeNothing) {
 
   // The trade link dropped and kept down: "执行" refuses and nothing reaches the peer.
   const int server = form.Account().ServerId();
-  const int interval = KR_CLTREQDATA_SetReconnectInterval(600000);
-  peer_.DropConnections(KR_PEER_TRADE);
-  // The transport's reconnect thread may still be in a wait of the old interval and bring the link back
-  // once: drop it again whenever it is up, until it has stayed down past a whole old interval.
-  const DWORD settle = (DWORD)(interval * 3 > 500 ? interval * 3 : 500);
-  DWORD downSince = 0;
-  const bool down = PumpUntil([&] {
-    int state = -1;
-    if (KR_ZIVeravGetServerState(server, state) == -1 || state == 1) {
-      peer_.DropConnections(KR_PEER_TRADE);
-      downSince = 0;
-      return false;
-    }
-    if (!downSince) downSince = GetTickCount();
-    return GetTickCount() - downSince >= settle;
-  }, 20000);
+  const bool down = KeepTheTradeLinkDown(server);
   const long adds = peer_.CountOf(140500);
   if (down) {
     AnswerMessageBox("提示", IDOK);
     Press(form, KR_IDC_AX_SEND);
   }
-  KR_CLTREQDATA_SetReconnectInterval(interval);
+  ReconnectQuickly();
   ASSERT_TRUE(down);
   EXPECT_EQ("尚未连接交易服务器,不允许进行任何交易相关操作!", ModalLog().back().text);
   PumpFor(50);

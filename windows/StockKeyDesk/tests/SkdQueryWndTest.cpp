@@ -487,14 +487,10 @@ TEST_F(SkdQueryWndTest, MarketChaseGoesOutAtPriceZeroAndDownServerStopsEveryActi
   for (const std::string& l : Lines(2)) sevenLogged |= l.find("最优五档剩余转限价") != std::string::npos;
   EXPECT_TRUE(sevenLogged) << "the re-order carries the strip's price kind";
 
-  // The server down: every action stops with its message and nothing reaches the peer.
+  // The server down (and kept down: the transport reconnects at once): every action stops with its message and
+  // nothing reaches the peer.
   const long cancels = peer_.CountOf(110201);
-  peer_.DropConnections(0);
-  ASSERT_TRUE(PumpUntil([&] {
-    int state = -1;
-    KR_ZIVeravGetServerState(server_, state);
-    return state != 1;
-  }, 15000));
+  ASSERT_TRUE(KeepTheTradeLinkDown(server_));
   const size_t boxes = Boxes().size();
   for (int i = 0; i < 4; ++i) AnswerMessageBox("提示", IDOK);
   for (UINT msg : {(UINT)KR_SKD_CANCEL_ALL, (UINT)KR_SKD_CHASE_ALL, (UINT)(WM_USER + 31478), (UINT)(WM_USER + 31480)})
@@ -503,6 +499,7 @@ TEST_F(SkdQueryWndTest, MarketChaseGoesOutAtPriceZeroAndDownServerStopsEveryActi
   for (size_t i = boxes; i < boxes + 4; ++i)
     EXPECT_NE(std::string::npos, Boxes()[i].find("禁止任何相关交易操作")) << Boxes()[i];
   EXPECT_EQ(cancels, peer_.CountOf(110201));
+  ReconnectQuickly();
 }
 
 TEST_F(SkdQueryWndTest, ErrorAnswersAreLoggedWithTheirNamesAndLines) {

@@ -25,7 +25,7 @@ class KrEnginePeerTest : public KrWindowTest {
 
   void SetUp() override {
     KrWindowTest::SetUp();
-    interval_ = KR_CLTREQDATA_SetReconnectInterval(100);
+    interval_ = KR_CLTREQDATA_SetReconnectInterval(kQuickReconnectMs);
     KR_PeerConfig cfg;
     KR_PeerDefaultConfig(&cfg);
     ConfigurePeer(cfg);
@@ -114,6 +114,31 @@ class KrEnginePeerTest : public KrWindowTest {
         15000);
   }
 
+  // The trade link dropped and kept down: the transport reconnects only after ten minutes from now on, and the
+  // peer drops its trade connections again whenever server is linked, until it has stayed unlinked for three of
+  // the fixture's quick reconnect intervals (at least 500 ms): the reconnect thread may still be in a wait of
+  // the quick interval and bring the link back once. Whether it stayed down within 20 s. ReconnectQuickly()
+  // lets the link come back.
+  bool KeepTheTradeLinkDown(int server) {
+    KR_CLTREQDATA_SetReconnectInterval(600000);
+    peer_.DropConnections(KR_PEER_TRADE);
+    const ULONGLONG settle = kQuickReconnectMs * 3 > 500 ? kQuickReconnectMs * 3 : 500;
+    ULONGLONG downSince = 0;
+    return PumpUntil(
+        [&] {
+          int state = -1;
+          if (KR_ZIVeravGetServerState(server, state) == -1 || state == 1) {
+            peer_.DropConnections(KR_PEER_TRADE);
+            downSince = 0;
+            return false;
+          }
+          if (!downSince) downSince = ::GetTickCount64();
+          return ::GetTickCount64() - downSince >= settle;
+        },
+        20000);
+  }
+  static void ReconnectQuickly() { KR_CLTREQDATA_SetReconnectInterval(kQuickReconnectMs); }
+
   // The peer's config before it starts (accounts, positions, underlyings): a derived fixture changes what it needs.
   virtual void ConfigurePeer(KR_PeerConfig& cfg) { (void)cfg; }
 
@@ -124,6 +149,7 @@ class KrEnginePeerTest : public KrWindowTest {
     return c;
   }
 
+  static constexpr int kQuickReconnectMs = 100;
   CKR_TestPeer peer_;
   int id_ = -1;
   int interval_ = 5000;
