@@ -107,6 +107,12 @@ class OkdQueryCancelTest : public KrTradeWindowTest {
   bool TippedPart(const std::string& part) const {
     return std::any_of(tips_.begin(), tips_.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
   }
+  // The tips shown, one after another, for a failure message.
+  std::string TipsText() const {
+    std::string all;
+    for (const std::string& t : tips_) all += "[" + t + "]";
+    return all;
+  }
 
   KR_PeerBooks Books() {
     KR_PeerBooks b;
@@ -242,7 +248,7 @@ TEST_F(OkdQueryCancelTest, CancelsByDoubleClickEnterAndMenuEachOnce) {
   ASSERT_TRUE(PumpUntil([&] { return OrderOf(nos[2]).status == '6'; }, 5000));
   ASSERT_TRUE(Ticks(1));
   EXPECT_EQ(before + 3, peer_.CountOf(140201)) << "each order cancelled once";
-  EXPECT_TRUE(tips_.empty()) << "no confirmation when it is off";
+  EXPECT_TRUE(tips_.empty()) << "no confirmation when it is off: " << TipsText();
   for (const std::string& no : nos) EXPECT_EQ(1, Logged("撤单:  合同号: " + no + " 合约编码: ")) << no;
   ASSERT_TRUE(PumpUntil([&] { return Logged("撤单指令已发送") == 3; }, 5000));
 }
@@ -307,6 +313,11 @@ TEST_F(OkdQueryCancelTest, ChaseOneAndAllReorderTheCancelledQuantityOnceAtTheBar
   const long orders = peer_.CountOf(140200), cancels = peer_.CountOf(140201);
   const int requests = KR_PeerTradeRequestCount(140200);
 
+  // Both contracts quoted before the chases, as in a trader's windows: the pane asks for their quotes as it
+  // cancels, and a tick that finds the cancel reported before that answer has come tips "没有取得行情价格"
+  // and re-orders on a later tick.
+  ASSERT_TRUE(SubscribeOptions({kCall, kPut}));
+
   // "追单" on the partly filled order: its cancel, then one re-order of the cancelled 3 at the best ask.
   AnswerMenu(32504);
   const CPoint p = RowPoint(RowOf(partly));
@@ -352,7 +363,7 @@ TEST_F(OkdQueryCancelTest, ChaseOneAndAllReorderTheCancelledQuantityOnceAtTheBar
   EXPECT_EQ(shown, Logged("委托方式:FOK"));
   ASSERT_TRUE(Ticks(1));
   EXPECT_EQ(orders + 2, peer_.CountOf(140200));
-  EXPECT_TRUE(tips_.empty());
+  EXPECT_TRUE(tips_.empty()) << TipsText();
 }
 
 TEST_F(OkdQueryCancelTest, RefusalsTellTheUserAndSendNothing) {
@@ -578,7 +589,7 @@ TEST_F(OkdQueryCancelTest, CloseDialogOfAllPositionsPostsItsTypeAndCancelPostsNo
   PumpFor(100);
   EXPECT_EQ(1, host_.Count(KR_OKDQ_CLOSE_ALL));
   EXPECT_EQ(0, host_.Count(KR_OKDQ_CLOSE_ONE));
-  EXPECT_TRUE(tips_.empty());
+  EXPECT_TRUE(tips_.empty()) << TipsText();
 }
 
 // ---- the order and fill panes -------------------------------------------------------------------------------
