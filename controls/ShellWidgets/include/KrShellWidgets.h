@@ -75,9 +75,10 @@ SHELLWIDGETS_API std::string KrNumEditTidy(const std::string& text, const KrNumE
 
 // An edit that takes numbers only, under the digit limits, and tidies the number when it loses the focus.
 // The owner sets the public members after construction; the rule set is chosen at construction (the
-// ladder's set starts with negatives allowed) and may be changed before the edit is used. A paste (WM_PASTE,
-// from the context menu or Shift+Insert) goes in only when KrNumEditPasteAccepts passes it, else the edit keeps
-// its text. A refused typed or pasted character is not dropped silently: the edit beeps (MB_OK's sound).
+// ladder's set starts with negatives allowed) and may be changed before the edit is used. Every paste (Ctrl+V,
+// Shift+Insert, the context menu's WM_PASTE) goes in only when KrNumEditPasteAccepts passes it, held to the edit's
+// text limit, else the edit keeps its text: a paste is never cut into another number. A refused typed character
+// or paste is not dropped silently: the edit beeps (MB_OK's sound).
 class SHELLWIDGETS_API CNumEdit : public CEdit {
  public:
   explicit CNumEdit(int ruleSet = KR_NUMEDIT_SHELL);

@@ -140,13 +140,23 @@ KrNumEditRules CNumEdit::Rules() const {
 }
 
 void CNumEdit::OnChar(UINT nChar, UINT, UINT) {
+  // Ctrl+V pastes through the same check as every other paste; Ctrl+C, Ctrl+X, Ctrl+Z and Ctrl+A keep the edit's
+  // own handling (a cut or an undo only ever gives back a text the edit held).
+  if (nChar == 0x16) {
+    SendMessage(WM_PASTE);
+    return;
+  }
+  if (nChar == 0x03 || nChar == 0x18 || nChar == 0x1A || nChar == 0x01) {
+    Default();
+    return;
+  }
   CString text;
   GetWindowText(text);
   int start = 0, end = 0;
   GetSel(start, end);
   if (KrNumEditAccepts(std::string((LPCSTR)text), start, end, static_cast<unsigned char>(nChar), Rules()))
     Default();
-  else if (nChar >= 0x20)  // a refused printable character (control characters such as Ctrl+V do nothing)
+  else if (nChar >= 0x20)  // a refused printable character (other control characters do nothing)
     Refuse();
 }
 

@@ -201,11 +201,59 @@ TEST_F(NumEditWindows, PastesGoInWholeOrNotAtAll) {
   TypeText(price.m_hWnd, "-0.5");
   ASSERT_TRUE(PumpUntil([&] { return TextOf(price.m_hWnd) == "0.5"; }, 3000)) << (LPCSTR)TextOf(price.m_hWnd);
   EXPECT_EQ(refusals + 1, price.Refusals());
-  // Control characters (Ctrl+V typed) do nothing and are not signalled; the digit typed after it is handled
-  // after it.
-  TypeText(price.m_hWnd, "\x16" "1");
-  ASSERT_TRUE(PumpUntil([&] { return TextOf(price.m_hWnd) == "0.51"; }, 3000)) << (LPCSTR)TextOf(price.m_hWnd);
+  // Ctrl+V arrives as its control character: it pastes through the same check (here "1" at the caret), and the
+  // digit typed after it is handled after it.
+  ASSERT_TRUE(PutOnClipboard(host.m_hWnd, "1"));
+  TypeText(price.m_hWnd, "\x16" "2");
+  ASSERT_TRUE(PumpUntil([&] { return TextOf(price.m_hWnd) == "0.512"; }, 3000)) << (LPCSTR)TextOf(price.m_hWnd);
   EXPECT_EQ(refusals + 1, price.Refusals());
+  host.DestroyWindow();
+}
+
+// The keys a trader pastes with, pressed for real (Ctrl+V, Shift+Insert) beside the context menu's WM_PASTE: each
+// paste goes in whole or leaves the text as it was with the beep, and the text limit never cuts a paste.
+TEST_F(NumEditWindows, CtrlVShiftInsertAndTheMenuPasteAlikeWholeOrNotAtAll) {
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "数字编辑", WS_POPUP | WS_VISIBLE, 0, 0, 420, 140, nullptr, nullptr, nullptr));
+  CNumEdit price(KR_NUMEDIT_ORDER), qty(KR_NUMEDIT_ORDER);
+  price.m_bDecimal = TRUE;
+  price.m_nDecDigits = 4;
+  ASSERT_TRUE(price.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(5, 5, 135, 27), &host, 100));
+  ASSERT_TRUE(qty.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(140, 5, 270, 27), &host, 101));
+  price.LimitText(8);
+  qty.LimitText(3);
+  ASSERT_TRUE(BringToForeground(host.m_hWnd));
+  enum Way { kCtrlV, kShiftInsert, kMenu };
+  const char* const wayNames[] = {"Ctrl+V", "Shift+Insert", "WM_PASTE"};
+  struct Case {
+    CNumEdit* edit;
+    const char* pasted;
+    const char* after;  // the text after the paste over the whole text "7"
+  } cases[] = {
+      {&price, "0.23456", "7"},   {&price, "0.2345", "0.2345"}, {&price, "-1", "7"},
+      {&price, "123456789", "7"},  // longer than the price's 8 characters: refused, not cut
+      {&qty, "1.5", "7"},         {&qty, "1,000", "7"},         {&qty, "-1", "7"},
+      {&qty, "1000", "7"},  // past the 3-character limit: refused, not cut to 100
+      {&qty, "999", "999"},
+  };
+  for (int way = kCtrlV; way <= kMenu; ++way)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.pasted) + " by " + wayNames[way]);
+      c.edit->SetWindowText("7");
+      c.edit->SetFocus();
+      c.edit->SetSel(0, -1);
+      ASSERT_TRUE(PutOnClipboard(host.m_hWnd, c.pasted));
+      const int refusals = c.edit->Refusals();
+      if (way == kCtrlV) ASSERT_TRUE(SendKeyChord(MOD_CONTROL, 'V'));
+      if (way == kShiftInsert) ASSERT_TRUE(SendKeyChord(MOD_SHIFT, VK_INSERT));
+      if (way == kMenu) c.edit->SendMessage(WM_PASTE);
+      const bool taken = std::string(c.after) != "7";
+      EXPECT_TRUE(PumpUntil([&] { return taken ? TextOf(c.edit->m_hWnd) == c.after : c.edit->Refusals() > refusals; },
+                            5000))
+          << (LPCSTR)TextOf(c.edit->m_hWnd) << " refusals " << c.edit->Refusals() - refusals;
+      EXPECT_STREQ(c.after, (LPCSTR)TextOf(c.edit->m_hWnd));
+      EXPECT_EQ(refusals + (taken ? 0 : 1), c.edit->Refusals());
+    }
   host.DestroyWindow();
 }
 
@@ -222,6 +270,7 @@ TEST_F(NumEditWindows, EachSetTypesAndTidiesItsWay) {
   }
   CEdit other;
   ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(5, 100, 150, 122), &host, 110));
+  ASSERT_TRUE(PutOnClipboard(host.m_hWnd, "x"));  // the Ctrl+V typed below pastes a text every set refuses
 
   struct Step {
     const char* typed;
