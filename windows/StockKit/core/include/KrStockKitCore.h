@@ -68,6 +68,26 @@ int64_t PriceUnits(const std::string& text);
 // The quantity of the quantity box's text with every "," removed; 0 for an empty text, no number, a value
 // at or below zero or a number that does not fit the order record's 64-bit quantity.
 int64_t QuantityOf(const std::string& text);
+// ---- the one strict parse of the stock windows' order fields -----------------------------------------------
+//
+// Every stock window (the stock trade window's order box, the hot-key desk's panels, the rapid pad) reads the
+// price and quantity of an order with these two and nothing else: a field's text is taken as exactly the
+// number it shows, or refused whole. Never truncated, rounded or cut into another number.
+//
+// The most digits before the point of an order price (a price below a hundred million yuan).
+enum { kOrderPriceWholeDigits = 8 };
+// The price of a price text in 1/10000 yuan, read digit by digit: digits with at most one point, at least one
+// digit before or after it, at most kOrderPriceWholeDigits before it and at most `decimals` after it (the
+// stock's own: 2, or 3 for funds; more than 4 is taken as 4). 0 (refused) for anything else: an empty text, a
+// sign, a space, a comma, more decimals than the stock's (9.775 for a two-decimal stock is no price of it),
+// and a price of zero.
+int64_t OrderPrice(const std::string& text, int decimals);
+// The quantity of a quantity text: plain digits, or digits grouped by "," every three from the right exactly
+// as the stock windows' quantity edits show a number when the focus leaves them ("1,000", "12,345,678"; never
+// "1,00" nor ",100"), at most 15 digits. 0 for an empty text; -1 (refused) for anything else: a point ("1.5"),
+// a sign, a space, a misplaced comma, more digits.
+int64_t OrderQuantity(const std::string& text);
+
 // Directions whose quantity must be a multiple of 100: 1, 11, 12 and 13.
 bool NeedsRoundLot(int direction);
 

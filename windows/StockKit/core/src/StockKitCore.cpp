@@ -120,6 +120,51 @@ int64_t QuantityOf(const std::string& text) {
   return q > 0 ? q : 0;
 }
 
+int64_t OrderPrice(const std::string& text, int decimals) {
+  const int most = decimals < 0 ? 0 : decimals > 4 ? 4 : decimals;
+  int64_t whole = 0, fraction = 0;
+  int wholeDigits = 0, fractionDigits = 0;
+  bool point = false;
+  for (char c : text) {
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return 0;
+    if (point) {
+      if (++fractionDigits > most) return 0;
+      fraction = fraction * 10 + (c - '0');
+    } else {
+      if (++wholeDigits > kOrderPriceWholeDigits) return 0;
+      whole = whole * 10 + (c - '0');
+    }
+  }
+  if (wholeDigits + fractionDigits == 0) return 0;
+  for (int i = fractionDigits; i < 4; ++i) fraction *= 10;
+  return whole * 10000 + fraction;
+}
+
+int64_t OrderQuantity(const std::string& text) {
+  if (text.empty()) return 0;
+  const bool grouped = text.find(',') != std::string::npos;
+  int64_t q = 0;
+  int digits = 0, sinceComma = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ',') {
+      // A comma closes a group: one to three digits before the first, exactly three before each later one.
+      if (sinceComma == 0 || sinceComma > 3 || (digits > sinceComma && sinceComma != 3)) return -1;
+      sinceComma = 0;
+      continue;
+    }
+    if (c < '0' || c > '9' || ++digits > 15) return -1;
+    ++sinceComma;
+    q = q * 10 + (c - '0');
+  }
+  if (grouped && sinceComma != 3) return -1;  // the last group holds three digits
+  return q;
+}
+
 bool NeedsRoundLot(int direction) { return direction == 1 || direction == 11 || direction == 12 || direction == 13; }
 
 LimitResult CheckLimitPrice(const std::string& code, int64_t price, const CKRDCM_struStockMarketData* s,

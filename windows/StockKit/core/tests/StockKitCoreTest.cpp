@@ -119,6 +119,35 @@ TEST(StockKitCore, BoxTextsAndRoundLots) {
   for (int d : {2, 14, 0, 3}) EXPECT_FALSE(NeedsRoundLot(d)) << d;
 }
 
+// The one strict parse: a field's number is taken exactly as shown or refused whole; nothing is cut into another
+// number (the entries a trader types or pastes: more decimals than the stock's, a fraction, a grouping, a sign).
+TEST(StockKitCore, OrderPriceAndQuantityTakeTheNumberShownOrRefuseIt) {
+  const struct {
+    const char* text;
+    int decimals;
+    int64_t units;
+  } kPrices[] = {
+      {"10.52", 2, 105200}, {"9.775", 3, 97750}, {"9.775", 2, 0},  // more decimals than the stock's: refused
+      {"0.23456", 3, 0},    {"0.234", 3, 2340},  {"1.5", 2, 15000},    {"12", 2, 120000},     {"12.", 2, 120000},
+      {".5", 2, 5000},      {"0", 2, 0},         {"0.00", 2, 0},       {"", 2, 0},            {".", 2, 0},
+      {"-1", 2, 0},         {"+1", 2, 0},        {" 1", 2, 0},         {"1,000", 2, 0},       {"1.2.3", 3, 0},
+      {"99999999.99", 2, 999999999900LL},        {"100000000", 2, 0},  // a ninth digit before the point
+      {"1e3", 2, 0},        {"0x10", 2, 0},      {"1.23456", 6, 0},    // at most four decimals whatever is asked
+  };
+  for (const auto& c : kPrices) EXPECT_EQ(c.units, OrderPrice(c.text, c.decimals)) << c.text << " /" << c.decimals;
+  const struct {
+    const char* text;
+    int64_t qty;
+  } kQty[] = {
+      {"1000", 1000},       {"1,000", 1000},         {"12,345,678", 12345678}, {"999,999,999,999", 999999999999LL},
+      {"", 0},              {"0", 0},                {"1.5", -1},              {"-1", -1},
+      {"+1", -1},           {" 1", -1},              {"1,00", -1},             {"10,00", -1},
+      {",100", -1},         {"100,", -1},            {"1,,000", -1},           {"1000,000", -1},
+      {"1,0000", -1},       {"999999999999999", 999999999999999LL},           {"1000000000000000", -1},  // 16 digits
+  };
+  for (const auto& c : kQty) EXPECT_EQ(c.qty, OrderQuantity(c.text)) << c.text;
+}
+
 TEST(StockKitCore, LimitCheckSkipsABoundWithoutData) {
   CKRDCM_struStockMarketData s;
   std::memset(&s, 0, sizeof s);
