@@ -215,6 +215,15 @@ function(kr_add_fuzzer name)
   get_property(all GLOBAL PROPERTY KR_FUZZERS)
   string(REPLACE ";" "\n" text "${all}")
   file(WRITE ${CMAKE_BINARY_DIR}/fuzzers.txt "${text}\n")
+  # The sources of every target, one absolute path a line: scripts/fuzz.sh fails a run in which a source of the
+  # tree defines a fuzz entry point that no target builds.
+  foreach(src ${A_SOURCES})
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    set_property(GLOBAL APPEND PROPERTY KR_FUZZ_SOURCES "${abs}")
+  endforeach()
+  get_property(srcs GLOBAL PROPERTY KR_FUZZ_SOURCES)
+  string(REPLACE ";" "\n" text "${srcs}")
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz-sources.txt "${text}\n")
 endfunction()
 
 # The fuzz targets and every library they link, at KR_FUZZ_OPT (called at the end of the configure, once every

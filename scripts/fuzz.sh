@@ -16,7 +16,7 @@
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(cd "$here/.." && pwd)
+root=$(cd "$here/.." && pwd -P)
 build=${1:-$root/build/host}
 out=${2:-$root/build/test-logs/fuzz}
 case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
@@ -42,10 +42,30 @@ rm -rf "$out"
 mkdir -p "$out"
 results=$out/results.txt
 : >"$results"
+# Every source of the tree that defines a fuzz entry point must be built by a target (kr_add_fuzzer writes their
+# sources into fuzz-sources.txt), so that none is forgotten; a tree with such sources and a build without targets
+# has lost them.
+entry_sources=()
+while IFS= read -r -d '' f; do entry_sources+=("$f"); done < <(
+  find "$root" \( -path "$root/build" -o -path "$root/.git" \) -prune -o \
+       \( -name '*.cpp' -o -name '*.cc' -o -name '*.c' \) -type f -print0 |
+  xargs -0 -r grep -lZ -E 'LLVMFuzzerTestOneInput[[:space:]]*\(')
 if [ ! -s "$list" ]; then
-  echo "no fuzz targets yet"
+  if [ ${#entry_sources[@]} -gt 0 ]; then
+    echo "fuzz: FAILED: $build registers no fuzz target, while ${#entry_sources[@]} sources of the tree define one"
+    exit 1
+  fi
+  echo "no fuzz targets (no source defines one)"
   exit 0
 fi
+unregistered=0
+for f in "${entry_sources[@]}"; do
+  if ! grep -qxF "$f" "$build/fuzz-sources.txt" 2>/dev/null; then
+    echo "fuzz: FAILED: ${f#"$root"/} defines a fuzz entry point that no target builds (kr_add_fuzzer)"
+    unregistered=$((unregistered + 1))
+  fi
+done
+[ "$unregistered" -eq 0 ] || exit 1
 
 # The CPU time (user + system, in milliseconds) of the processes this shell has waited for, into cpu_ms: the
 # second line of bash's `times`, written to a file (a command substitution would run it in a new process, which

@@ -71,7 +71,8 @@ host_side() {
   echo "building" >"$log/host-side.txt"
   cmake --build build/host -j"$jobs" >"$log/build-host.log" 2>&1 || { echo "build failed" >"$log/host-side.txt"; return 1; }
   echo "built $(( $(date +%s) - start ))" >"$log/host-side.txt"
-  ctest --test-dir build/host -j"$jobs" --output-on-failure >"$log/ctest-host.log" 2>&1
+  ctest --test-dir build/host -j"$jobs" --output-on-failure --test-output-size-passed 262144 \
+    --test-output-truncation head --output-junit "$root/$log/ctest-host.xml" >"$log/ctest-host.log" 2>&1
   echo "$?" >"$log/ctest-host.rc"
   rm -f "$log/fuzz.rc" "$log/fuzz-report.txt"
   fuzz_all
@@ -163,6 +164,22 @@ wait "${warm[@]}"
 
 passed=0
 failed=0
+# Each ctest run writes a JUnit report with the end of every test's output (GoogleTest's closing summary stands
+# there); scripts/ctest-check.py then fails a test binary that exited 0 without running a test or without that
+# summary, and a run that left out registered tests. Each of its faults counts as a failure.
+report_args=(--test-output-size-passed 262144 --test-output-truncation head)
+registered() { ctest --test-dir "$1" -N 2>/dev/null | sed -nE 's/^Total Tests: ([0-9]+).*/\1/p'; }
+check_report() {  # <build folder> <report> <label>
+  local out n
+  out=$(python3 scripts/ctest-check.py "$2" "$(registered "$1")" "$3")
+  n=$?
+  echo "$out"
+  [ $n -eq 0 ] && return 0
+  n=$(echo "$out" | grep -vc "registered, .* in the report")
+  [ "$n" -gt 0 ] || n=1
+  failed=$((failed + n))
+  rc=1
+}
 count() {  # adds a ctest log's counts to the totals
   local line t f
   line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -n1)
@@ -188,7 +205,7 @@ else
   step "tests: win (under Wine, DISPLAY=$DISPLAY)"
 fi
 ctest --test-dir build/win -j"$win_test_jobs" --resource-spec-file "$focus_slots" --output-on-failure "${repeat[@]}" \
-  >"$log/ctest-win.log" 2>&1 || rc=1
+  "${report_args[@]}" --output-junit "$root/$log/ctest-win.xml" >"$log/ctest-win.log" 2>&1 || rc=1
 stop_burners
 grep -E -A200 '(tests passed|The following tests FAILED)' "$log/ctest-win.log" | grep -v '^$' | head -n 40
 second_runs=()
@@ -204,6 +221,7 @@ if [ "$stress" = 0 ]; then
 fi
 [ $rc -eq 0 ] || grep -E -B2 -A40 '\*\*\*Failed|\*\*\*Timeout|Exception' "$log/ctest-win.log" | head -n 200
 count "$log/ctest-win.log" || { echo "test: no ctest summary for win" >&2; rc=1; }
+check_report build/win "$log/ctest-win.xml" win
 
 if [ -n "$host_pid" ]; then
   wait "$host_pid" || host_failed
@@ -213,12 +231,22 @@ echo "== host side: built $(sed -nE 's/^built ([0-9]+)/\1/p' "$log/host-side.txt
 step "tests: host (ASan, UBSan)"
 hrc=0
 [ "$(cat "$log/ctest-host.rc" 2>/dev/null)" = 0 ] || hrc=1
+# A library whose CMakeLists.txt registers tests and is not Windows-only has host tests: on such a tree a host
+# build that registered none has lost them, which fails the run.
+portable_tests=$(find . -name CMakeLists.txt -not -path './build/*' -not -path './.git/*' -print0 |
+                 xargs -0 -r grep -l 'kr_add_gtest' | xargs -r grep -L 'kr_windows_only' | wc -l)
 if grep -q 'No tests were found' "$log/ctest-host.log"; then
-  echo "no host tests yet"
+  if [ "$portable_tests" -gt 0 ]; then
+    echo "test: the host build registered no test, while $portable_tests portable libraries register tests" >&2
+    failed=$((failed + 1)); rc=1
+  else
+    echo "no host tests (no portable library registers one)"
+  fi
 else
   grep -E -A200 '(tests passed|The following tests FAILED)' "$log/ctest-host.log" | grep -v '^$' | head -n 40
   [ $hrc -eq 0 ] || { grep -E -B2 -A60 '\*\*\*Failed|\*\*\*Timeout|ERROR: AddressSanitizer|runtime error' "$log/ctest-host.log" | head -n 200; rc=1; }
   count "$log/ctest-host.log" || { echo "test: no ctest summary for host" >&2; rc=1; }
+  check_report build/host "$log/ctest-host.xml" host
 fi
 
 step "fuzzing: every target for its budget of inputs (scripts/fuzz.sh)"
