@@ -72,12 +72,78 @@ inline const KR_WndKeyInfo* KeyOf(int group, int wndId) {
 // The in-process road's watchdog: a step that fails leaves a modal window of the road running; every
 // period the watchdog ends the current one (the login by its close button, the frame confirmed without
 
+// A program folder of one run, <bin>\runs\<name>: every program, library and data file of the program folder
+// linked (hard links; a copy where a link is refused), its configuration copied, and nothing of an earlier run
+// (no Data, no Log: a first start). The run's peer listens on ports the system hands out (its copy of
+// QuorvanePeer.ini says port 0) and the client's copy of UserConfig.ini is pointed at the ports the peer
+// printed, so two suites on one machine never meet on the shipped fixed ports.
+class RunFolder {
+ public:
+  bool Make(const char* name) {
+    const std::string runs = KrPathJoin(BinFolder(), "runs");
+    ::CreateDirectoryA(runs.c_str(), nullptr);
+    m_path = KrPathJoin(runs, name);
+    KrWindowTest::RemoveFolder(m_path);
+    if (!Fill(BinFolder(), m_path, true)) return false;
+    // The peer of the run on free ports.
+    const std::string peerIni = Config("QuorvanePeer.ini");
+    for (const char* key : {"MarketPort", "TradePort", "BalancePort"})
+      if (!::WritePrivateProfileStringA("Peer", key, "0", peerIni.c_str())) return false;
+    return true;
+  }
+  const std::string& Path() const { return m_path; }
+  std::string Config(const char* file) const { return KrPathJoin(m_path, "config", file); }
+  std::string Program(const char* exe) const { return "\"" + KrPathJoin(m_path, exe) + "\""; }
+  // Every server section of the client's UserConfig.ini with a port: the market sections to the peer's market
+  // port, the trade sections to its trade port. The number of sections rewritten.
+  int PointClientAt(int marketPort, int tradePort) const {
+    const std::string ini = Config("UserConfig.ini");
+    char names[4096] = {};
+    const DWORD n = ::GetPrivateProfileSectionNamesA(names, sizeof names, ini.c_str());
+    int rewritten = 0;
+    for (const char* sec = names; sec < names + n && *sec != '\0'; sec += strlen(sec) + 1) {
+      if (::GetPrivateProfileIntA(sec, "Port", -1, ini.c_str()) < 0) continue;
+      const bool market = _strnicmp(sec, "Market", 6) == 0;
+      const bool trade = _strnicmp(sec, "Trade", 5) == 0;
+      if (!market && !trade) continue;
+      const std::string port = std::to_string(market ? marketPort : tradePort);
+      if (::WritePrivateProfileStringA(sec, "Port", port.c_str(), ini.c_str())) ++rewritten;
+    }
+    return rewritten;
+  }
+
+ private:
+  // The files below from, linked into to, or copied (copy: the configuration, which the run rewrites); a run's
+  // own folders (Data, Log, screenshots, runs) are left out.
+  static bool Fill(const std::string& from, const std::string& to, bool top, bool copy = false) {
+    if (!::CreateDirectoryA(to.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    WIN32_FIND_DATAA d;
+    HANDLE h = ::FindFirstFileA(KrPathJoin(from, "*").c_str(), &d);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bool ok = true;
+    do {
+      const std::string n = d.cFileName;
+      if (n == "." || n == "..") continue;
+      if (top && (n == "Data" || n == "Log" || n == "screenshots" || n == "runs")) continue;
+      const std::string src = KrPathJoin(from, n), dst = KrPathJoin(to, n);
+      if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        ok = Fill(src, dst, false, copy || (top && _stricmp(n.c_str(), "config") == 0));
+      else if (copy || !::CreateHardLinkA(dst.c_str(), src.c_str(), nullptr))
+        ok = ::CopyFileA(src.c_str(), dst.c_str(), FALSE) != FALSE;
+    } while (ok && ::FindNextFileA(h, &d));
+    ::FindClose(h);
+    return ok;
+  }
+  std::string m_path;
+};
+
 // A child process of the program folder whose output goes to a file and whose input is a pipe; ended by
 // its handle in every outcome.
 class Child {
  public:
   ~Child() { End(); }
-  bool Start(const std::string& commandLine, const std::string& outFile) {
+  // Starts the command line in folder (the program folder when empty).
+  bool Start(const std::string& commandLine, const std::string& outFile, const std::string& folderIn = "") {
     SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
     HANDLE out = ::CreateFileA(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -91,7 +157,7 @@ class Child {
     si.hStdOutput = out;
     si.hStdError = out;
     std::string line = commandLine;
-    const std::string folder = BinFolder();
+    const std::string folder = folderIn.empty() ? BinFolder() : folderIn;
     BOOL ok = ::CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &si, &m_pi);
     ::CloseHandle(inRead);
     ::CloseHandle(out);
@@ -220,8 +286,10 @@ inline void ShootProgramWindow(const Child& c, HWND h, const char* name) {
   EXPECT_TRUE(KrWindowTest::SaveScreenshot(h, SmokeShot(name).c_str(), false)) << name;
 }
 
-// The two programs of a run: the peer on the shipped ports, the client, its main frame once shown.
+// The two programs of a run in a program folder of their own: the peer on free ports, the client pointed at
+// them, its main frame once shown.
 struct ProgramRun {
+  RunFolder folder;
   Child peer, client;
   HWND frame = nullptr;
   ULONGLONG pressed = 0;       // the last press of Enter in the login's password field
@@ -229,24 +297,45 @@ struct ProgramRun {
   double toFrame = 0;          // that press to the frame shown, ms
 };
 
-// Starts the peer and the client of the program folder (their output in logs), types the demo login into
-// the login's edit windows, presses Enter there until the login is sent and waits for the main frame.
+// The port the peer's output names for a server ("trade 127.0.0.1:<port>"), 0 before it has said.
+inline int PrintedPort(const std::string& output, const std::string& server, const char* address) {
+  const std::string head = server + " " + address + ":";
+  const size_t at = output.find(head);
+  if (at == std::string::npos) return 0;
+  const size_t from = at + head.size();
+  const size_t end = output.find_first_not_of("0123456789", from);
+  if (end == std::string::npos || end == from) return 0;  // the line is not whole yet
+  return atoi(output.substr(from, end - from).c_str());
+}
+
+// Makes the run's program folder (<bin>\runs\<runName>), starts its peer and client (their output in logs),
+// types the demo login into the login's edit windows, presses Enter there until the login is sent and waits for
+// the main frame.
 inline void StartAndLogIn(ProgramRun& run, const Demo& demo, const std::string& logs,
-                          const char* loginShot = "Programs1_Login.png") {
+                          const char* loginShot = "Programs1_Login.png", const char* runName = "programs") {
+  // The program's own single-instance mutex is one per Wine prefix: a client started by hand under the same
+  // prefix would turn this one away.
   HANDLE other = ::OpenMutexA(SYNCHRONIZE, FALSE, "Quorvane");
   if (other != nullptr) ::CloseHandle(other);
   ASSERT_EQ(other, nullptr) << "another Quorvane.exe runs under this Wine prefix: the smoke needs it closed";
-  ASSERT_TRUE(run.peer.Start("QuorvanePeer.exe config\\QuorvanePeer.ini", KrPathJoin(logs, "peer.txt")));
+  ASSERT_TRUE(run.folder.Make(runName)) << "could not make the run's program folder " << run.folder.Path();
+  const std::string& home = run.folder.Path();
+  ASSERT_TRUE(run.peer.Start(run.folder.Program("QuorvanePeer.exe") + " config\\QuorvanePeer.ini",
+                             KrPathJoin(logs, "peer.txt"), home));
   KR_PeerConfig cfg;
   KR_PeerDefaultConfig(&cfg);
-  ASSERT_EQ(KR_PeerLoadConfig(Shipped("QuorvanePeer.ini").c_str(), &cfg), 0);
-  const std::string listening = "trade " + std::string(cfg.address) + ":" + std::to_string(cfg.tradePort);
-  ASSERT_TRUE(WaitWhileRunning(run.peer, [&] { return run.peer.Output().find(listening) != std::string::npos; }, 30000))
-      << "QuorvanePeer.exe is not listening on the shipped ports (is another peer running on this machine?): "
-      << run.peer.Output();
+  ASSERT_EQ(KR_PeerLoadConfig(run.folder.Config("QuorvanePeer.ini").c_str(), &cfg), 0);
+  int marketPort = 0, tradePort = 0;
+  ASSERT_TRUE(WaitWhileRunning(run.peer, [&] {
+    const std::string out = run.peer.Output();
+    marketPort = PrintedPort(out, "market", cfg.address);
+    tradePort = PrintedPort(out, "trade", cfg.address);
+    return marketPort > 0 && tradePort > 0;
+  }, 30000)) << "QuorvanePeer.exe does not listen: " << run.peer.Output();
+  ASSERT_GE(run.folder.PointClientAt(marketPort, tradePort), 2) << "no server section in the run's UserConfig.ini";
 
   const ULONGLONG started = ::GetTickCount64();
-  ASSERT_TRUE(run.client.Start("Quorvane.exe", KrPathJoin(logs, "client.txt")));
+  ASSERT_TRUE(run.client.Start(run.folder.Program("Quorvane.exe"), KrPathJoin(logs, "client.txt"), home));
   HWND login = nullptr;
   ASSERT_TRUE(WaitWhileRunning(run.client, [&] { return (login = WindowOf(run.client.Pid(), "期权登录")) != nullptr; }, 30000))
       << "no login dialog; the client's exit code " << run.client.ExitCode();

@@ -262,7 +262,8 @@ TEST_F(SmokeTest, InProcessRoad) {
 
 // ---- the real programs
 
-// Real programs: the peer and the client of the program folder under the shipped configuration, the login
+// Real programs: the peer and the client of the program folder under the shipped configuration (in a program
+// folder of the run's own, on free ports), the login
 // found by its caption and filled through its edit windows, Enter pressed, the frame's caption awaited, the
 // frame closed and the exit dialog's OK pressed; exit code 0 and a layout file written.
 TEST_F(SmokeTest, RealPrograms) {
@@ -303,7 +304,7 @@ TEST_F(SmokeTest, RealPrograms) {
   peer.End();
 
   // The layout written at the exit: a head of 36-byte records that the bytes hold, keys of the system.
-  const std::string uiData = KrPathJoin(BinFolder(), "Data", "UIPos", "UIData.data");
+  const std::string uiData = KrPathJoin(run.folder.Path(), "Data", "UIPos", "UIData.data");
   std::vector<std::string> fresh;
   FilesWrittenSince(uiData, since, fresh);
   EXPECT_EQ(fresh.size(), 1u) << uiData << " was not written by the run";
@@ -319,8 +320,8 @@ TEST_F(SmokeTest, RealPrograms) {
 
   // Nothing the client wrote or printed holds the password.
   std::vector<std::string> written = {client.OutFile()};
-  for (const char* folder : {"Data", "Log"}) FilesWrittenSince(KrPathJoin(BinFolder(), folder), since, written);
-  FilesWrittenSince(Shipped("UserConfig.ini"), since, written);
+  for (const char* folder : {"Data", "Log"}) FilesWrittenSince(KrPathJoin(run.folder.Path(), folder), since, written);
+  FilesWrittenSince(run.folder.Config("UserConfig.ini"), since, written);
   EXPECT_GE(ExpectNoFileHolds(written, demo.password), 3u);  // the output, Account.data, UIData.data
   RemoveFolder(logs);
 }

@@ -1,5 +1,5 @@
 // The smoke of every window: the real programs of the program folder under the shipped configuration and a
-// first start (no saved layout), driven from outside as a user would. The first start's windows must come
+// first start (a program folder of the run's own, no saved layout, the peer on free ports), driven from outside as a user would. The first start's windows must come
 // up where the shipped layout puts them, side by side inside the work area, and paint; then every window
 // of the window table is opened from the frame's bar menus (the menu driven by its keys), found by the
 // layout the frame saves, checked for its caption, pictured and closed with WM_CLOSE. Screenshots go to
@@ -16,23 +16,6 @@
 namespace {
 
 using namespace program_run;
-
-// A file moved aside for the test's time and put back afterwards (a file the test made in its place goes).
-class KeptAside {
- public:
-  explicit KeptAside(const std::string& path) : m_path(path), m_aside(path + ".smoke-kept") {
-    ::DeleteFileA(m_aside.c_str());
-    m_moved = ::MoveFileA(m_path.c_str(), m_aside.c_str()) != FALSE;
-  }
-  ~KeptAside() {
-    ::DeleteFileA(m_path.c_str());
-    if (m_moved) ::MoveFileA(m_aside.c_str(), m_path.c_str());
-  }
-
- private:
-  std::string m_path, m_aside;
-  bool m_moved = false;
-};
 
 std::string RectText(const RECT& r) {
   char t[96];
@@ -85,8 +68,6 @@ TEST_F(WindowsSmokeTest, FirstStartTilesAndEveryWindowOpensFromTheMenusAndCloses
   const Demo demo = ShippedDemo();
   ASSERT_FALSE(demo.account.empty());
   const std::string logs = FreshTempFolder("kr_smoke_windows");
-  const std::string uiData = KrPathJoin(BinFolder(), "Data", "UIPos", "UIData.data");
-  KeptAside firstStart(uiData);
   RECT work;
   ASSERT_TRUE(::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
   const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
@@ -94,8 +75,10 @@ TEST_F(WindowsSmokeTest, FirstStartTilesAndEveryWindowOpensFromTheMenusAndCloses
   snprintf(size, sizeof size, "%dx%d", sw, sh);
 
   ProgramRun run;
-  StartAndLogIn(run, demo, logs, "Windows0_Login.png");
+  StartAndLogIn(run, demo, logs, "Windows0_Login.png", "windows");
   if (HasFatalFailure()) return;
+  // The run's own program folder holds no saved layout: a first start.
+  const std::string uiData = KrPathJoin(run.folder.Path(), "Data", "UIPos", "UIData.data");
   const DWORD pid = run.client.Pid();
 
   // ---- the first start: the shipped layout's windows at their rectangles (cut to the work area), the risk
