@@ -379,14 +379,17 @@ TEST_F(ComboLegOrdersTest, WatchFiresOnceOrdersAtTheMonitorPricesAndStopsCleanly
   EXPECT_FALSE(PumpUntil([&] { return host_.triggers.size() > 2; }, 300));
   EXPECT_EQ(requests + 1, KR_PeerTradeRequestCount(140200));
 
-  // The end: during a running watch at the real period, within a bound.
+  // The end during a running watch, just after a pass: the worker then waits a whole period (3 s), so an end
+  // that does not wake it, but waits for the period to run out, takes about three seconds and fails the bound.
   CKR_MonitorWorker real;
+  real.m_nPeriod = 3000;
   ASSERT_TRUE(real.Create(host_.m_hWnd));
   ASSERT_GT(real.StartWatch(krbuilder::WatchedLegsOf(grid), krbuilder::MonitorTriggerOf(high)), 0);
+  ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(real.PassEvent(), 15000)) << "the watch's first pass";
   const auto t0 = std::chrono::steady_clock::now();
-  EXPECT_TRUE(real.End(2000));
+  EXPECT_TRUE(real.End(5000));
   const double stopMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  EXPECT_LT(stopMs, 1000);
+  EXPECT_LT(stopMs, 1000) << "the end waited for the worker's period instead of waking it";
   EXPECT_TRUE(real.End(100)) << "a second end does nothing";
   std::printf("[ FIGURES  ] worker stop during a watch: %.1f ms, poll period %lu ms\n", stopMs,
               (unsigned long)real.m_nPeriod);
