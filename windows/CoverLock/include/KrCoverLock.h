@@ -14,6 +14,7 @@
 #include "KrCoverLockCore.h"
 #include "KrDialogExt.h"
 #include "KrExport.h"
+#include "KrShellWidgets.h"
 #include "KrWidgetKit.h"
 
 enum : UINT {
@@ -85,6 +86,7 @@ class CKRDialog_LockSwitch : public CDialogEx {
   char m_szMac[13];
   bool m_bMacRead;
   int m_nCounter;
+  CNumEdit m_editQuantity;  // whole shares only; a paste goes in whole or not at all
 };
 
 // The list: its own menu ("复制" 32500, "刷新" 32501), a right press selects nothing.

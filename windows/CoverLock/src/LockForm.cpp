@@ -40,6 +40,10 @@ CKRDialog_LockSwitch::~CKRDialog_LockSwitch() {}
 BOOL CKRDialog_LockSwitch::OnInitDialog() {
   CDialogEx::OnInitDialog();
   if (CEdit* code = static_cast<CEdit*>(GetDlgItem(KR_IDC_LOCK_CODE))) code->LimitText(6);
+  m_editQuantity.m_nRuleSet = KR_NUMEDIT_ORDER;
+  m_editQuantity.m_bDecimal = FALSE;
+  m_editQuantity.SubclassDlgItem(KR_IDC_LOCK_QUANTITY, this);
+  m_editQuantity.LimitText(8);
   CheckRadioButton(KR_IDC_LOCK_RADIO_LOCK, KR_IDC_LOCK_RADIO_UNLOCK, KR_IDC_LOCK_RADIO_LOCK);
   SetCaptions();
   SetDlgItemText(KR_IDC_LOCK_AVAILABLE, "0");

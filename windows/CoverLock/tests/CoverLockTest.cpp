@@ -301,8 +301,12 @@ TEST_F(CoverLockTest, RefusedInputSendsNothing) {
       {"", "100", "委托品种不能为空！"},
       {"510050", "100000000", "委托数量不能超过99999999"},
       {"510050", "000000001", "委托数量不能超过99999999"},
-      {"510050", "abc", "委托数量不能为0！"},
-      {"510050", "-5", "委托数量不能为0！"},
+      {"510050", "abc", krcover::kNotWholeText},
+      {"510050", "-5", krcover::kNotWholeText},
+      // Never read as another number: these were once locked as 1 share.
+      {"510050", "1.5", krcover::kNotWholeText},
+      {"510050", "1,000", krcover::kNotWholeText},
+      {"510050", "", "委托数量不能为0！"},
   };
   const long before = peer_.CountOf(140203);
   for (const Case& c : cases) {
@@ -314,6 +318,59 @@ TEST_F(CoverLockTest, RefusedInputSendsNothing) {
     EXPECT_EQ(c.message, Boxes::Seen()[0]) << c.qty;
   }
   EXPECT_EQ(before, peer_.CountOf(140203));
+}
+
+// The quantity field takes a paste (Ctrl+V, Shift+Insert) or typed keys whole or not at all; the lock sends
+// exactly the whole number the field then holds, and a field left empty is refused with nothing sent.
+TEST_F(CoverLockTest, PastedAndTypedQuantitiesLockExactlyWhatTheFieldHolds) {
+  CKRDialog_CallLockSwitch* dlg = OpenOn510050();
+  ASSERT_NE(nullptr, dlg);
+  CKRDialog_LockSwitch& form = dlg->Pane().Form();
+  auto* qty = dynamic_cast<CNumEdit*>(form.GetDlgItem(KR_IDC_LOCK_QUANTITY));
+  ASSERT_NE(nullptr, qty) << "the quantity field is the kit's numeric edit";
+  enum How { kCtrlV, kShiftInsert, kTyped };
+  const char* const hows[] = {"Ctrl+V", "Shift+Insert", "typed"};
+  struct Case {
+    const char* entry;
+    How how;
+    const char* field;  // what the field holds afterwards
+    int refusals;       // inputs the field refused with its beep
+    long long locked;   // shares locked at the peer; 0: nothing sent, the box says why
+  } cases[] = {
+      {"0.23456", kCtrlV, "", 1, 0},        {"1.5", kShiftInsert, "", 1, 0},   {"1,000", kCtrlV, "", 1, 0},
+      {"-1", kTyped, "1", 1, 1},            {"123456789", kShiftInsert, "", 1, 0},  // over the 8 characters
+      {"1.5", kTyped, "15", 1, 15},         {"20", kCtrlV, "20", 0, 20},       {"300", kShiftInsert, "300", 0, 300},
+  };
+  long long locked = Locked("510050");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.entry) + " " + hows[c.how]);
+    SetText(form, KR_IDC_LOCK_QUANTITY, "");
+    const int refusals = qty->Refusals();
+    if (c.how == kTyped) {
+      qty->SetFocus();
+      TypeText(qty->m_hWnd, c.entry);
+    } else {
+      ASSERT_TRUE(PasteByKeys(qty, c.entry, c.how == kCtrlV));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return qty->Refusals() == refusals + c.refusals && Text(form, KR_IDC_LOCK_QUANTITY) == c.field; },
+                          5000))
+        << "field '" << Text(form, KR_IDC_LOCK_QUANTITY) << "' refusals " << qty->Refusals() - refusals;
+    Boxes::Seen().clear();
+    const long sent = peer_.CountOf(140203);
+    Press(form, KR_IDC_LOCK_SEND);
+    ASSERT_TRUE(PumpUntil([&] { return !Boxes::Seen().empty(); }, 10000));
+    if (c.locked == 0) {
+      EXPECT_EQ("委托数量不能为0！", Boxes::Seen()[0]);
+      PumpFor(100);
+      EXPECT_EQ(sent, peer_.CountOf(140203));
+      continue;
+    }
+    EXPECT_EQ(0u, Boxes::Seen()[0].find("锁定品种:510050," + std::to_string(c.locked) + ", 委托已发送"))
+        << Boxes::Seen()[0];
+    EXPECT_EQ(sent + 1, peer_.CountOf(140203));
+    locked += c.locked;
+    EXPECT_EQ(locked, Locked("510050"));
+  }
 }
 
 TEST_F(CoverLockTest, NoOptionAccountAndARefusedSend) {

@@ -459,6 +459,20 @@ class KrTradeWindowTest : public KrEnginePeerTest {
   }
 
  public:
+  // Pastes a text into an edit as a trader does: the edit's top-level window in front, the focus in the edit,
+  // its whole text selected, the text on the clipboard, then Ctrl+V (ctrlV) or Shift+Insert typed for real
+  // through SendInput (FOCUS tests only). Whether every step took; the paste itself lands as messages are pumped.
+  static bool PasteByKeys(CWnd* edit, const char* text, bool ctrlV) {
+    if (!edit || !edit->m_hWnd) return false;
+    const HWND top = ::GetAncestor(edit->m_hWnd, GA_ROOT);
+    if (::GetForegroundWindow() != top && !BringToForeground(top)) return false;
+    edit->SetFocus();
+    if (::GetFocus() != edit->m_hWnd) return false;
+    edit->SendMessage(EM_SETSEL, 0, -1);
+    if (!PutOnClipboard(top, text)) return false;
+    return ctrlV ? SendKeyChord(MOD_CONTROL, 'V') : SendKeyChord(MOD_SHIFT, VK_INSERT);
+  }
+
   // Forget what the hooks caught so far.
   static void ClearCaught() {
     std::lock_guard<std::mutex> g(Hooks().lock);

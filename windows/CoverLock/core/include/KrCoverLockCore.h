@@ -37,9 +37,10 @@ int MarketOfCode(const std::string& code);
 // The trade type of a mode: 33 lock, 34 unlock.
 inline int TradeTypeOf(int mode) { return mode == kModeUnlock ? kTradeUnlock : kTradeLock; }
 
-// The lock button's checks in their order: empty code, more than 8 characters of quantity, a quantity (read as
-// a decimal integer) of 0 or less, no option trade server. The message of the first that fails (GBK), or null
-// when all pass; quantity gets the value read.
+// The lock button's checks in their order: empty code, more than 8 characters of quantity, a quantity that is
+// no whole number as typed (kNotWholeText: a sign, a point, a group comma), a quantity of 0 or none, no option
+// trade server. The message of the first that fails (GBK), or null when all pass; quantity gets the value read.
+extern const char kNotWholeText[];  // "委托数量必须为整数,请重新输入！"
 const char* CheckLock(const std::string& code, const std::string& quantityText, bool hasServer, int64_t* quantity);
 
 // The own and counterpart shareholder rows (indexes into count 119-byte rows, -1 when none): market 12 pairs

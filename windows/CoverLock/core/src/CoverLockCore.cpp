@@ -1,6 +1,8 @@
 // The lock and unlock window's rules without windows.
 #include "KrCoverLockCore.h"
 
+#include "KrOrderBoxRules.h"
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -72,6 +74,8 @@ bool Fill(const Target& t, const Accounts& acc) {
 
 }  // namespace
 
+const char kNotWholeText[] = "委托数量必须为整数,请重新输入！";
+
 std::string Text(const char* field, size_t size) { return field ? std::string(field, strnlen(field, size)) : ""; }
 
 int MarketOfCode(const std::string& code) {
@@ -82,10 +86,11 @@ const char* CheckLock(const std::string& code, const std::string& quantityText, 
   if (quantity) *quantity = 0;
   if (code.empty()) return "委托品种不能为空！";
   if (quantityText.size() > 8) return "委托数量不能超过99999999";
-  long long q = 0;
-  if (std::sscanf(quantityText.c_str(), "%lld", &q) != 1) q = 0;
+  // Whole shares as typed: "1.5", "1,000" or "-1" is refused, never read as another number.
+  const long long q = KrOrderQuantity(quantityText.c_str());
+  if (q < 0) return kNotWholeText;
   if (quantity) *quantity = q;
-  if (q <= 0) return "委托数量不能为0！";
+  if (q == 0) return "委托数量不能为0！";
   if (!hasServer) return "无法获取到对应的期权账号信息！";
   return nullptr;
 }
