@@ -27,6 +27,12 @@ enum { KR_ANSRESULT_LINKLOST = -3102001 };
 // frame its codec refuses, rows that run past the data, a head that is no answer head, a failed decryption):
 // no rows; the text says why. The log names the function number, the row widths and the reason.
 enum { KR_ANSRESULT_UNREADABLE = -3102002 };
+// Result code of the answer the transport itself gives a request of several rows some of whose parts came
+// and the rest of which did not come within the parts wait (30 s after the latest part; see
+// KR_CLTREQDATA_SetPartsWait): the outcome of the missing rows is unknown. No rows; the text is
+// "部分委托未收到应答,请查询当日委托". The record is gone: no lost-link answer follows it, and a part that
+// comes later is logged and dropped.
+enum { KR_ANSRESULT_PARTSLOST = -3102003 };
 
 // Link states read with GetLinkStates and reported to the status callback.
 enum {
@@ -111,4 +117,8 @@ WIRECLIENT_API int KR_CLTREQDATA_GetPendingCount();
 // Sets how long the reconnect thread waits between its rounds (ms, at least 10; default 5000) and returns the
 // previous value (tests).
 WIRECLIENT_API int KR_CLTREQDATA_SetReconnectInterval(int ms);
+// Sets how long a request of several rows waits for its missing parts after its latest part came (ms, at least
+// 10; default 30000) and returns the previous value (tests). The wait is checked every second, or every quarter
+// of the wait when that is shorter.
+WIRECLIENT_API int KR_CLTREQDATA_SetPartsWait(int ms);
 }

@@ -18,6 +18,7 @@
 #include "WireState.h"
 
 volatile LONG g_krReconnectIntervalMs = 5000;
+volatile LONG g_krPartsWaitMs = 30000;
 
 namespace {
 
@@ -186,6 +187,13 @@ void BuildAnsHead(__KR_AnsHead_Normal& ans, int service, int funNo, int tag, __i
   ans.nTime = time;
 }
 
+// An answer that finds no request waiting under its pack id (answered already, released, replaced, or never
+// asked for) is dropped with a line that says what it was.
+void LogUnmatched(int service, int funNo, __int64 packId, int result, int rows) {
+  KR_AddLogInfo(KR_LOG_WIRECLIENT, 3, "应答%d/%d(包%I64d)无请求等待, 丢弃: 结果%d, %d行", service, funNo, packId, result,
+                rows);
+}
+
 // The request an answer is for: copied into copy and done with (its record freed), except a standing
 // request when keepStanding, whose record stays for the answers to come. False when none waits.
 bool TakePending(KR_WireState& w, __int64 packId, bool keepStanding, KR_PendingRecord* copy) {
@@ -277,9 +285,14 @@ int RecvPackCallback(__int64 connId, char* data, int len, int serviceType, __int
     {
       CKRCriticalLock lock(w.csPending);
       auto it = w.pending.find(id);
-      if (it == w.pending.end()) return 0;
-      rec.reset(it->second);
-      w.pending.erase(it);
+      if (it != w.pending.end()) {
+        rec.reset(it->second);
+        w.pending.erase(it);
+      }
+    }
+    if (!rec) {
+      LogUnmatched(serviceType, KR_ReadInt32At(data, 8), id, head->nResult, counts[0]);
+      return 0;
     }
     Deliver(w, connId, rec->wnd, rec->ansMsg, head, rows);
     return 0;
@@ -314,24 +327,35 @@ int RecvPackCallback(__int64 connId, char* data, int len, int serviceType, __int
       return -1;
     }
 
+    // A request of several rows is counted down by the group-0 rows each part brings; a part without rows (a
+    // row refused by itself, or a failure of the part) stands for one request row, so that a refused row is
+    // answered once and the record does not outlive its answers.
     std::unique_ptr<KR_PendingRecord> taken;
     KR_PendingRecord copy;
+    bool found = false;
     {
       CKRCriticalLock lock(w.csPending);
       auto it = w.pending.find(packId);
-      if (it == w.pending.end()) return 0;
-      KR_PendingRecord* rec = it->second;
-      copy = *rec;
-      if (rec->multiRow == 0) {
-        taken.reset(rec);
-        w.pending.erase(it);
-      } else {
-        rec->remaining -= th.rowCount[0];
-        if (rec->remaining <= 0) {
+      if (it != w.pending.end()) {
+        found = true;
+        KR_PendingRecord* rec = it->second;
+        copy = *rec;
+        if (rec->multiRow == 0) {
           taken.reset(rec);
           w.pending.erase(it);
+        } else {
+          rec->remaining -= th.rowCount[0] > 0 ? th.rowCount[0] : 1;
+          rec->lastPartMs = GetTickCount64();
+          if (rec->remaining <= 0) {
+            taken.reset(rec);
+            w.pending.erase(it);
+          }
         }
       }
+    }
+    if (!found) {
+      LogUnmatched(serviceType, th.funcNo, packId, th.resultCode, th.rowCount[0]);
+      return 0;
     }
     __KR_AnsHead_Normal ans;
     BuildAnsHead(ans, serviceType, th.funcNo, copy.tag, packId, th.resultCode, th.resultText, sizeof th.resultText,
@@ -371,7 +395,10 @@ int RecvPackCallback(__int64 connId, char* data, int len, int serviceType, __int
     }
     KR_PendingRecord copy{};
     if (!TakePending(w, packId, true, &copy)) {
-      if (mh.nFunNo != 3002 && mh.nFunNo != 3003) return 0;
+      if (mh.nFunNo != 3002 && mh.nFunNo != 3003) {
+        LogUnmatched(serviceType, mh.nFunNo, packId, mh.nResult, mh.nItemCount[0]);
+        return 0;
+      }
       copy.wnd = nullptr;
       copy.ansMsg = 0;
       copy.tag = 0;
@@ -479,11 +506,63 @@ void KR_AnswerLostRequests(CKR_ReqDataApi* owner, const std::vector<__int64>& co
   }
 }
 
+void KR_ReleaseOverdueParts(ULONGLONG now) {
+  KR_WireState& w = KR_Wire();
+  const ULONGLONG wait = static_cast<ULONGLONG>(g_krPartsWaitMs);
+  std::vector<KR_PendingRecord> overdue;
+  {
+    CKRCriticalLock lock(w.csPending);
+    for (auto it = w.pending.begin(); it != w.pending.end();) {
+      KR_PendingRecord* rec = it->second;
+      if (rec->multiRow == 0 || rec->lastPartMs == 0 || now < rec->lastPartMs + wait) {
+        ++it;
+        continue;
+      }
+      overdue.push_back(*rec);
+      delete rec;
+      it = w.pending.erase(it);
+    }
+  }
+  for (const KR_PendingRecord& rec : overdue) {
+    const bool told = rec.wnd && rec.standing != 1;
+    KR_AddLogInfo(KR_LOG_WIRECLIENT, 3, "请求%d(包%I64d)尚有%d行的应答%I64u毫秒未到, 不再等待%s", rec.funNo,
+                  static_cast<__int64>(rec.packId), rec.remaining, now - rec.lastPartMs, told ? ", 已告知窗口" : "");
+    if (!told) continue;
+    int date = 0, time = 0;
+    KRComBaseTool_GetDateMillTime(&date, &time);
+    static const char kText[] = "部分委托未收到应答,请查询当日委托";
+    const int none[3] = {0, 0, 0};
+    __KR_AnsHead_Normal ans;
+    BuildAnsHead(ans, rec.service, rec.funNo, rec.tag, rec.packId, KR_ANSRESULT_PARTSLOST, kText, sizeof kText, 0,
+                 none, none, date, time);
+    Deliver(w, rec.connId, rec.wnd, rec.ansMsg, &ans, Rows());
+  }
+}
+
+namespace {
+// How often the reconnect thread looks for requests whose missing parts are overdue: every second, or every
+// quarter of the wait when that is shorter.
+DWORD PartsSweepEvery() {
+  const LONG quarter = g_krPartsWaitMs / 4;
+  return static_cast<DWORD>(quarter < 10 ? 10 : (quarter > 1000 ? 1000 : quarter));
+}
+}  // namespace
+
 DWORD WINAPI ReconnectThreadProc(LPVOID param) {
   KR_WireState& w = KR_Wire();
   HANDLE wake = static_cast<HANDLE>(param);
+  // The reconnect rounds keep their own beat; between them the thread wakes for the overdue parts.
+  ULONGLONG roundStart = GetTickCount64();
   while (!w.stop) {
-    if (WaitForSingleObject(wake, static_cast<DWORD>(g_krReconnectIntervalMs)) != WAIT_TIMEOUT) break;
+    const ULONGLONG due = roundStart + static_cast<ULONGLONG>(g_krReconnectIntervalMs);
+    const ULONGLONG now = GetTickCount64();
+    DWORD wait = PartsSweepEvery();
+    if (due <= now) wait = 0;
+    else if (due - now < wait) wait = static_cast<DWORD>(due - now);
+    if (WaitForSingleObject(wake, wait) != WAIT_TIMEOUT) break;
+    KR_ReleaseOverdueParts(GetTickCount64());
+    if (GetTickCount64() < roundStart + static_cast<ULONGLONG>(g_krReconnectIntervalMs)) continue;
+    roundStart = GetTickCount64();
     CKRCriticalLock lock(w.csObject);
     if (!w.connectRan) continue;
     for (auto& e : w.reconnectQueue) {

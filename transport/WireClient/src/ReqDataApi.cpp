@@ -79,6 +79,10 @@ extern "C" int KR_CLTREQDATA_SetReconnectInterval(int ms) {
   return static_cast<int>(InterlockedExchange(&g_krReconnectIntervalMs, ms < 10 ? 10 : ms));
 }
 
+extern "C" int KR_CLTREQDATA_SetPartsWait(int ms) {
+  return static_cast<int>(InterlockedExchange(&g_krPartsWaitMs, ms < 10 ? 10 : ms));
+}
+
 extern "C" int KR_CLTREQDATA_GetPendingCount() {
   KR_WireState& w = KR_Wire();
   CKRCriticalLock lock(w.csPending);
@@ -438,6 +442,7 @@ __int64 CKR_ReqDataApi::OnReqData(__KR_ReqHead_Normal* head, const char* body, i
   rec->packId = 0;
   rec->multiRow = h.nItemCount[0] > 1 ? 1 : 0;
   rec->remaining = h.nItemCount[0];
+  rec->lastPartMs = 0;
   rec->funNo = h.nFunNo;
   rec->tag = h.cTag;
   rec->standing = h.nStanding;

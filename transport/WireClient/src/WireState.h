@@ -22,7 +22,8 @@ struct KR_PendingRecord {
   int ansMsg;
   int64_t packId;
   int multiRow;    // count[0] > 1: stays until as many group-0 rows have come back
-  int remaining;   // group-0 rows still expected
+  int remaining;   // group-0 rows still expected (a part without rows stands for one)
+  ULONGLONG lastPartMs;  // multi-row: when its latest part came (GetTickCount64); 0 before the first
   int funNo;
   int tag;
   int standing;
@@ -74,6 +75,13 @@ DWORD WINAPI ReconnectThreadProc(LPVOID);
 void KR_AnswerLostRequests(CKR_ReqDataApi* owner, const std::vector<__int64>& connIds, KR_CltRecvDataCallBack fn);
 // How long the reconnect thread waits between its rounds (ms).
 extern volatile LONG g_krReconnectIntervalMs;
+// How long a request of several rows waits for its missing parts after its latest part came (ms).
+extern volatile LONG g_krPartsWaitMs;
+
+// Releases every request of several rows whose latest part came at least g_krPartsWaitMs before now and
+// whose other parts never came: one answer KR_ANSRESULT_PARTSLOST to its window (a windowed request that is
+// not standing; the others are logged and forgotten). Called without csObject and csPending held.
+void KR_ReleaseOverdueParts(ULONGLONG now);
 
 // Starts the reconnect thread when none is recorded (under csObject).
 void KR_StartReconnectThreadLocked(KR_WireState& w);

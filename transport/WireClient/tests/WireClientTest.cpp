@@ -246,6 +246,103 @@ TEST_F(WireClientTest, ThreeRowRequestIsAnsweredByThreePacketsAndReleasedAfterTh
   EXPECT_EQ(0, KR_CLTREQDATA_GetPendingCount()) << "the record leaves the table with the third answer";
 }
 
+// The shapes in which a server answers a request of three rows: each part brings some group-0 rows, or fails
+// without rows (-1). Every part reaches the requester once. A part without rows stands for one request row, so
+// the record leaves the table with the last part; a record whose other parts never come is released once the
+// parts wait has passed since its latest part, with one answer that says so, and nothing follows it: neither
+// a part that comes late (logged and dropped) nor a lost-link answer when the connection goes.
+TEST(WireClientPackets, EveryShapeOfTheAnswersToARequestOfSeveralRowsIsDeliveredOnceAndEnds) {
+  Recorder::Get().Reset();
+  const int before = KR_CLTREQDATA_GetPendingCount();
+  const int savedWait = KR_CLTREQDATA_SetPartsWait(300);
+  LogCapture log(3102);
+  Script script;
+  CKR_ReqDataApi api;
+  api.KR_CLTREQDATA_SetRecvDataCallBackFun(&Recorder::OnRecv);
+  ASSERT_GE(api.OnConnect("127.0.0.1", script.port, "", "", 1), 0);
+  HWND wnd = reinterpret_cast<HWND>(0x45);
+  const struct Case {
+    const char* what;
+    std::vector<int> parts;
+    bool whole;  // the parts account for every request row
+  } cases[] = {
+      {"one row per part", {1, 1, 1}, true},
+      {"several rows in one packet", {3}, true},
+      {"two rows in the first packet", {2, 1}, true},
+      {"a failed part without rows between two", {1, -1, 1}, true},
+      {"every part failed without rows", {-1, -1, -1}, true},
+      {"the part after a failed one never comes", {1, -1}, false},
+      {"the last part never comes", {2}, false},
+  };
+  static const char kFailed[] = "合约代码不存在";
+  const CKRServiceReqFun9997 rows[3] = {};
+  size_t sent = 0, answers = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    __KR_ReqHead_Normal h = MakeHead(KR_SERVICE_TRADE, 999997, 3, sizeof rows[0], wnd, 1825, 'p');
+    const __int64 id = api.OnReqData(&h, reinterpret_cast<const char*>(rows), 3);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(script.WaitPackets(++sent));
+    const __int64 conn = script.packets.back().connId;
+    auto part = [&](int n) {
+      KR_struTradeAnsFrameHead a;
+      std::memset(&a, 0, sizeof a);
+      a.headSize = static_cast<int32_t>(sizeof a);
+      a.funcNo = 999997;
+      a.setCount = 1;
+      a.rowCount[0] = n < 0 ? 0 : n;
+      a.rowSize[0] = 16;
+      if (n < 0) {
+        a.resultCode = -31;
+        std::strcpy(a.resultText, kFailed);
+      }
+      const std::string sets[3] = {std::string(static_cast<size_t>(a.rowCount[0]) * a.rowSize[0], 'r'), "", ""};
+      script.Send(conn, id, KR_SERVICE_TRADE, RawTradeAnswer(a, sets), 1);
+    };
+    for (int n : c.parts) part(n);
+    answers += c.parts.size() + (c.whole ? 0 : 1);
+    ASSERT_TRUE(Recorder::Get().WaitFor([&] { return Recorder::Get().answers.size() >= answers; }))
+        << Recorder::Get().AnswerCount() << " answers";
+    EXPECT_TRUE(Recorder::Get().WaitFor([&] { return KR_CLTREQDATA_GetPendingCount() == before; }))
+        << "the record leaves the table";
+    const std::vector<RecordedAnswer> got = Recorder::Get().Answers();
+    ASSERT_EQ(answers, got.size()) << "each part once, and one answer for the parts that never came";
+    for (size_t i = 0; i < c.parts.size(); ++i) {
+      const RecordedAnswer& a = got[got.size() - c.parts.size() - (c.whole ? 0 : 1) + i];
+      SCOPED_TRACE(i);
+      EXPECT_EQ(id, a.head.nPackId);
+      EXPECT_EQ(wnd, a.wnd);
+      EXPECT_EQ(c.parts[i] < 0 ? -31 : 0, a.head.nResult);
+      EXPECT_EQ(c.parts[i] < 0 ? 0 : c.parts[i], a.head.nItemCount[0]);
+    }
+    if (!c.whole) {
+      const RecordedAnswer& a = got.back();
+      EXPECT_EQ(id, a.head.nPackId);
+      EXPECT_EQ(wnd, a.wnd);
+      EXPECT_EQ(1825, a.msg);
+      EXPECT_EQ('p', a.head.cTag);
+      EXPECT_EQ(999997, a.head.nFunNo);
+      EXPECT_EQ(KR_SERVICE_TRADE, a.head.nServiceType);
+      EXPECT_EQ(KR_ANSRESULT_PARTSLOST, a.head.nResult);
+      EXPECT_STREQ("部分委托未收到应答,请查询当日委托", a.head.szResult);
+      EXPECT_EQ(0, a.head.nItemCount[0]);
+      // The part that never came comes after all: the request is done with, so it is logged and dropped.
+      part(1);
+      bool logged = false;
+      for (int waited = 0; !logged && waited < 10000; waited += 5) {
+        logged = !log.With({"无请求等待", std::to_string(id)}).empty();
+        if (!logged) Sleep(5);
+      }
+      EXPECT_TRUE(logged) << "a line for the late part";
+      EXPECT_EQ(answers, Recorder::Get().AnswerCount());
+    }
+  }
+  // The connection goes: no request is left to be told of a lost link.
+  api.OnClose();
+  EXPECT_EQ(answers, Recorder::Get().AnswerCount());
+  KR_CLTREQDATA_SetPartsWait(savedWait);
+}
+
 // The packets on the socket, checked at a scripted server.
 TEST(WireClientPackets, FramingEncryptionAndFlagsByServiceType) {
   Recorder::Get().Reset();
