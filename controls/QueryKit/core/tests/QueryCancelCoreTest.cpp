@@ -419,8 +419,13 @@ TEST(QueryCancelReorder, StepOverFillsAndOrdersOfTheDay) {
   }
 }
 
-// The cancel-all build (sorting the numbers, building the rows, batching) of 25,000 and of 2,500 rows beside
-// one copy of the 25,000 rows, in alternating blocks of one run: it stays linear.
+// The cancel-all build (sorting the numbers, building the rows, batching) of 250,000 and of 25,000 rows, in
+// alternating blocks of one run, each timed in the same memory state: the pane's kept working memory for both
+// (faulted in by a first build, reused after), working sets both larger than a core's own cache, and the caches
+// emptied before every timed build by a walk over a buffer far larger than them, so that neither size finds its
+// rows or keys cached by the one before. The least of several blocks is compared: ten times the rows must take
+// less than fifteen times the time (about ten and a half with the sorts' n log n; with 2,500 and 25,000 rows the
+// smaller keys stayed in the core's cache and gave fourteen; a build gone quadratic takes a hundred).
 TEST(QueryCancelRows, CancelAllBuildStaysLinear) {
   char login[220];
   std::memset(login, 'L', sizeof login);
@@ -435,16 +440,19 @@ TEST(QueryCancelRows, CancelAllBuildStaysLinear) {
   };
   std::vector<CKROptionAnsFun0303> big, small;
   std::vector<std::string> bigNo, smallNo;
-  make(25000, big, bigNo);
-  make(2500, small, smallNo);
-  std::vector<CKROptionReqFun0201> built(big.size()), copy(big.size());
-  for (size_t i = 0; i < big.size(); ++i) ASSERT_TRUE(MakeCancelRow(big[i], login, accounts.data(), 1, built[i]));
+  make(250000, big, bigNo);
+  make(25000, small, smallNo);
   using Clock = std::chrono::steady_clock;
   unsigned long long sink = 0;
-  // The pane keeps its working memory between commands; a build without it takes fresh memory each time.
+  std::vector<unsigned char> sweep(64u << 20, 1);
+  auto emptyCaches = [&] {
+    for (size_t i = 0; i < sweep.size(); i += 64) sweep[i] = (unsigned char)(sweep[i] + 1);
+    sink += sweep[sweep.size() / 2];
+  };
   CancelBatchBuffers keptBig, keptSmall;
   auto build = [&](const std::vector<CKROptionAnsFun0303>& o, const std::vector<std::string>& no,
                    CancelBatchBuffers* kept) {
+    emptyCaches();
     const Clock::time_point t = Clock::now();
     sink += BuildCancelBatches(
         o.data(), (int)o.size(), no, login, accounts.data(), 1, kCancelBatchRows,
@@ -455,32 +463,18 @@ TEST(QueryCancelRows, CancelAllBuildStaysLinear) {
         kept);
     return std::chrono::duration<double, std::micro>(Clock::now() - t).count();
   };
-  auto memcpyRows = [&]() {
-    const Clock::time_point t = Clock::now();
-    std::memcpy(copy.data(), built.data(), copy.size() * sizeof copy[0]);  // the 25,000 cancel rows
-    sink += (unsigned long long)copy[copy.size() / 2].llQuantity;
-    return std::chrono::duration<double, std::micro>(Clock::now() - t).count();
-  };
-  double bestBig = 1e30, bestSmall = 1e30, bestCopy = 1e30, freshBig = 1e30, freshSmall = 1e30;
-  for (int block = 0; block < 9; ++block) {
-    freshBig = std::min(freshBig, build(big, bigNo, nullptr));
-    freshSmall = std::min(freshSmall, build(small, smallNo, nullptr));
-    bestCopy = std::min(bestCopy, memcpyRows());
+  build(big, bigNo, &keptBig);  // faults the kept memory in
+  build(small, smallNo, &keptSmall);
+  double bestBig = 1e30, bestSmall = 1e30;
+  for (int block = 0; block < 7; ++block) {
     bestBig = std::min(bestBig, build(big, bigNo, &keptBig));
     bestSmall = std::min(bestSmall, build(small, smallNo, &keptSmall));
   }
-  std::printf("cancel-all build in fresh memory: 25000 rows %.0f us, 2500 rows %.0f us (x%.1f); with the pane's kept "
-              "memory: 25000 rows %.0f us, 2500 rows %.0f us (x%.1f); one memcpy of the 25000 rows %.0f us (kept "
-              "build x%.1f, fresh build x%.1f)\n",
-              freshBig, freshSmall, freshBig / std::max(freshSmall, 1.0), bestBig, bestSmall,
-              bestBig / std::max(bestSmall, 1.0), bestCopy, bestBig / std::max(bestCopy, 1.0),
-              freshBig / std::max(bestCopy, 1.0));
+  const double ratio = bestBig / std::max(bestSmall, 1.0);
+  std::printf("figure cancel-all build: 250000 rows %.0f us vs 25000 rows %.0f us = %.1fx (aim <= 15x)\n", bestBig,
+              bestSmall, ratio);
   EXPECT_GT(sink, 0u);
-  // Linear: ten times the rows within forty times the time, like with like (fresh memory both; with kept
-  // memory the 2,500 rows' megabyte stays in the cache while the 25,000 rows' ten do not). A quiet machine
-  // gives about seven; on a machine whose every core is busy the ten megabytes of fresh pages come slower
-  // than the one the heap hands back (seventeen was seen), while a build gone quadratic takes a hundred.
-  EXPECT_LT(freshBig, 40 * std::max(freshSmall, 1.0)) << "the build of 25,000 rows is no longer linear";
+  EXPECT_LT(bestBig, 15 * std::max(bestSmall, 1.0)) << "the build of 250,000 rows is no longer linear";
 }
 
 // A view whose server marks cancels with the fill kinds '1' and '2' and that walks the orders of the day in
