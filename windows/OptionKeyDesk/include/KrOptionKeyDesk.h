@@ -1,6 +1,7 @@
 // The option hot-key window's order panel: one contract, its default price, the maximum quantity and the
 // closable positions, price and quantity steps, the quantity lock and, with Enter on the last field, the
-// order: checks, risk gate, confirmation, close-first rows and one 140200 request.
+// order: checks (the order kit's strict parse), risk gate, the close-first and split rows built once, the
+// confirmation made from those rows, and exactly those rows in one 140200 request.
 #pragma once
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "KrPngButton.h"
 #include "KrQuickFind.h"
 #include "KrSettingsWidgets.h"
+#include "KrShellWidgets.h"
 #include "SettingsVault.h"
 #include "TradeRecOptionOrder.h"
 
@@ -31,6 +33,20 @@ enum {
 class COkdCodeEdit : public CKR_SmartSearchEdit {
  public:
   BOOL PreTranslateMessage(MSG* pMsg) override;
+};
+
+// The panel's price and quantity edits: the kit's numeric edit with the hot-key window's rule set (typing, every
+// paste by Ctrl+V, Shift+Insert or the context menu taken whole or refused with the beep, the text limit never
+// cutting a paste), its panel's look at a typed character first (a step key steps, the window hears of the key,
+// each field keeps to its own characters), and the panel's frame drawn one pixel inside.
+class COkdNumEdit : public CNumEdit {
+ public:
+  COkdNumEdit() : CNumEdit(KR_NUMEDIT_KEYDESK) {}
+
+ protected:
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnPaint();
+  DECLARE_MESSAGE_MAP()
 };
 
 class CKRDialog_OptBS : public CDialogEx {
@@ -64,7 +80,8 @@ class CKRDialog_OptBS : public CDialogEx {
   void TakeExternalCode(const char* code, const char* price);
   bool ExternalCode() const { return m_bExternal; }
   bool ExternalPending() const { return m_bExternalPending; }
-  // Asked by the price and quantity edits before a typed character goes in: true discards it.
+  // Asked by the price and quantity edits before a typed character (not a control character) goes in: true
+  // discards it.
   bool FilterChar(UINT c);
   // A copy of a mouse press to the parent's PreTranslateMessage (WM_USER+256, or +257 when highlighted).
   void HandPress(const MSG* pMsg);
@@ -133,7 +150,7 @@ class CKRDialog_OptBS : public CDialogEx {
   bool m_bParamRead = false;
   std::vector<KR_struShortCutHotKeyTrd> m_shortcuts;
   std::vector<std::pair<int, int>> m_nav;  // (control id, kind)
-  CEditEx m_editPrice, m_editQty;
+  COkdNumEdit m_editPrice, m_editQty;
   PngButton m_btnChoose;  // "换": the option chooser
   COkdCodeEdit m_editCode;
   CString m_strPicked;  // the last code text the search edit picked

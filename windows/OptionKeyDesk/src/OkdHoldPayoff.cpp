@@ -4,6 +4,7 @@
 
 #include "KrOkdQuery.h"
 #include "KrOptionKeyDeskCore.h"
+#include "KrOrderBoxRules.h"
 #include "KrQueryKept.h"
 #include "KrQuoteStore.h"
 #include "OptionKeyDeskRes.h"
@@ -183,7 +184,7 @@ void CKRDialog_HoldPayoff::OnCloseClicked() {
   if (m_nPriceType == 1 && !m_nAllMode) {
     CString text;
     m_editPrice.GetWindowText(text);
-    m_llPrice = OkdPriceOf(text);  // rounded at the sixth decimal: "0.1236" is 1236, not 1235
+    m_llPrice = KrOrderPrice(text, m_nDecimals);  // exactly the price shown; 0 (refused below) for any other text
   } else if (m_nPriceType == 1 && m_nAllMode) {
     // "对手盘": limit orders, each position priced at its counterparty by the pane (a market method
     // here would send market orders for a limit choice).
@@ -202,7 +203,7 @@ void CKRDialog_HoldPayoff::OnCloseClicked() {
   }
   CString text;
   m_editQuantity.GetWindowText(text);
-  const __int64 quantity = _atoi64(text);
+  const __int64 quantity = KrOrderQuantity(text);  // exactly the whole number shown; -1 (refused below) otherwise
   if (m_pCloseParam) {
     m_pCloseParam->llQuantity = quantity;
     m_pCloseParam->nPriceChoice = m_nPriceChoice;

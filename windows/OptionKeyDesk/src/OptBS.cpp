@@ -9,6 +9,7 @@
 #include "KrMarketHead.h"
 #include "KrOptionKeyDeskCore.h"
 #include "KrOptionOrderRules.h"
+#include "KrOrderBoxRules.h"
 #include "KrOrderKit.h"
 #include "KrOrderRowCheck.h"
 #include "KrOrderSendRules.h"
@@ -30,20 +31,6 @@ const int kModule = 40005;
 const char kServersDown[] = "请检查行情或者交易服务器连接是否正常!";
 enum { kTimerFill = 1000, kTimerReprice = 2002 };
 
-// The panel's numeric edits: the panel's own filter first, then the edit rules of the order panel.
-BOOL PanelCharFilter(CWnd* parent, UINT c) {
-  CKRDialog_OptBS* panel = dynamic_cast<CKRDialog_OptBS*>(parent);
-  return panel && panel->FilterChar(c);
-}
-BOOL PanelCharTest(const std::string& text, int selStart, int selEnd, UINT c, int limited, int intDigits, int decDigits) {
-  OkdEditRules rules;
-  rules.decimalMode = limited;
-  rules.maxInteger = intDigits;
-  rules.maxDecimal = decDigits;
-  return c < 256 && OkdEditAccepts(rules, text.c_str(), selStart, selEnd, (char)c);
-}
-std::string PanelFocusRule(const std::string& text) { return OkdEditNormalise(OkdEditRules(), text.c_str(), false); }
-
 bool MarketUp(int h) {
   int state = 0;
   return h > 0 && krquery::ServerLinked(KR_RADorivuGetServerState(h, state));
@@ -53,6 +40,32 @@ bool TradeUp(int h) {
   return h > 0 && krquery::ServerLinked(KR_ZIVeravGetServerState(h, state));
 }
 }  // namespace
+
+BEGIN_MESSAGE_MAP(COkdNumEdit, CNumEdit)
+  ON_WM_CHAR()
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+// A printable character or a backspace meets the panel's filter first; Ctrl+V and the other editing chords go
+// straight to the numeric edit.
+void COkdNumEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (nChar >= 0x20 || nChar == '\b')
+    if (CKRDialog_OptBS* panel = dynamic_cast<CKRDialog_OptBS*>(GetParent()))
+      if (panel->FilterChar(nChar)) return;
+  CNumEdit::OnChar(nChar, nRepCnt, nFlags);
+}
+
+void COkdNumEdit::OnPaint() {
+  Default();
+  CWindowDC dc(this);
+  CRect rc;
+  GetWindowRect(&rc);
+  rc.OffsetRect(-rc.left, -rc.top);
+  rc.DeflateRect(1, 1);
+  CBrush frame;
+  frame.CreateSolidBrush(RGB(0, 0, 178));
+  dc.FrameRect(&rc, &frame);
+}
 
 BEGIN_MESSAGE_MAP(CKRDialog_OptBS, CDialogEx)
   ON_WM_TIMER()
@@ -101,15 +114,10 @@ BOOL CKRDialog_OptBS::OnInitDialog() {
   m_editCode.OnCreate_Drop(KR_SEARCH_OPTION);
   m_editPrice.SubclassDlgItem(IDC_OPTBS_PRICE, this);
   m_editQty.SubclassDlgItem(IDC_OPTBS_QTY, this);
-  for (CEditEx* e : {&m_editPrice, &m_editQty}) {
-    e->SetLimits(0, 4, 3);
-    e->m_bRangeTip = FALSE;
-    e->m_pfnOwnerFilter = &PanelCharFilter;
-    e->m_pfnCharTest = &PanelCharTest;
-    e->m_pfnFocusRule = &PanelFocusRule;
-    e->m_crFrame = RGB(0, 0, 178);
-    e->m_nFrameInset = 1;
-  }
+  m_editPrice.m_bDecimal = TRUE;
+  m_editPrice.m_nIntDigits = 4;
+  m_editPrice.m_nDecDigits = m_nDecimals;
+  m_editQty.m_bDecimal = FALSE;
   SendDlgItemMessage(IDC_OPTBS_CODE, EM_LIMITTEXT, 8, 0);
   m_btnChoose.SubclassDlgItem(IDC_OPTBS_CHOOSE, this);
   m_btnChoose.m_strImage = KR_PNGBUTTON_ORDER_IMAGE;
@@ -291,7 +299,7 @@ void CKRDialog_OptBS::CodeEntry(const char* code) {
   }
   const KRMD_struOptionBasicInfo basic = *b;
   m_nDecimals = KrOptionPriceDecimals(basic.szUnderlyingType, sizeof basic.szUnderlyingType);
-  m_editPrice.SetLimits(-1, 4, m_nDecimals);
+  m_editPrice.m_nDecDigits = m_nDecimals;
   memset(m_underlyingKey, 0, sizeof m_underlyingKey);
   memcpy(m_underlyingKey, reinterpret_cast<const char*>(&basic) + 64, 24);
   memcpy(m_underlyingKey + 24, reinterpret_cast<const char*>(&basic) + 72, 32);
@@ -338,7 +346,7 @@ void CKRDialog_OptBS::PriceFill(bool fromTimer) {
 }
 
 void CKRDialog_OptBS::RequestMax() {
-  const int64_t price = OkdPriceOf(Text(IDC_OPTBS_PRICE));
+  const int64_t price = KrOrderPrice(Text(IDC_OPTBS_PRICE), m_nDecimals);
   if (price <= 0 || !m_selected.szOptionCode[0] || m_hTrade <= 0) return;
   CKROptionReqFun0200 full;
   memset(&full, 0, sizeof full);
@@ -603,7 +611,7 @@ bool CKRDialog_OptBS::TakeLinkedCode(const char* code) {
   if (!found) return false;
   const KRMD_struOptionBasicInfo basic = *found;
   m_nDecimals = KrOptionPriceDecimals(basic.szUnderlyingType, sizeof basic.szUnderlyingType);
-  m_editPrice.SetLimits(-1, 4, m_nDecimals);
+  m_editPrice.m_nDecDigits = m_nDecimals;
   memset(m_underlyingKey, 0, sizeof m_underlyingKey);
   memcpy(m_underlyingKey, reinterpret_cast<const char*>(&basic) + 64, 24);
   memcpy(m_underlyingKey + 24, reinterpret_cast<const char*>(&basic) + 72, 32);
@@ -656,7 +664,7 @@ void CKRDialog_OptBS::ResolveExternal() {
   const KRMD_struOptionBasicInfo* b = Basic(code.c_str());
   if (b) {
     m_nDecimals = KrOptionPriceDecimals(b->szUnderlyingType, sizeof b->szUnderlyingType);
-    m_editPrice.SetLimits(-1, 4, m_nDecimals);
+    m_editPrice.m_nDecDigits = m_nDecimals;
   }
   // The name as the lists know it now (also when a code kept pending is taken later).
   SetDlgItemText(IDC_OPTBS_NAME,
@@ -765,6 +773,10 @@ bool CKRDialog_OptBS::FillAccount(CKROptionReqFun0200& row) {
   return ok;
 }
 
+// The order is built once, before anything is asked: the contract, its basic row, the settings, the price and
+// the quantity as they stand, the close-first and split rows. The confirmation shows those rows, and after 确定
+// exactly those rows leave: a contract switch, a quote or a setting changed while the confirmation is open
+// changes nothing that is sent.
 int CKRDialog_OptBS::PlaceOrder() {
   UpdateData(TRUE);
   // 1. Input checks.
@@ -773,19 +785,23 @@ int CKRDialog_OptBS::PlaceOrder() {
     ResetFocus();
     return -1;
   }
+  const CKRDCM_struOptionMarketCode selected = m_selected;
+  const KR_struParamHotKeyTrd param = m_param;
+  const int decimals = m_nDecimals, side = m_nSide;
   const CString priceText = Text(IDC_OPTBS_PRICE), qtyText = Text(IDC_OPTBS_QTY);
   OkdInputCheck check;
-  check.tradeCode = m_selected.szTradeCode;
-  check.contractCode = m_selected.szOptionCode;
+  check.tradeCode = selected.szTradeCode;
+  check.contractCode = selected.szOptionCode;
   check.priceText = priceText;
   check.quantityText = qtyText;
-  check.decimals = m_nDecimals;
-  check.split = m_param.autoSplit != 0;
-  check.maxPerOrder = m_param.maxOrderAmount;
+  check.decimals = decimals;
+  check.split = param.autoSplit != 0;
+  check.maxPerOrder = param.maxOrderAmount;
   check.limitCheck = m_hOptionMarket > 0;
-  check.basic = Basic(m_selected.szTradeCode);
+  check.basic = Basic(selected.szTradeCode);
   std::string message;
-  const OkdFocus focus = OkdCheckInput(check, &message);
+  int64_t price = 0, quantity = 0;
+  const OkdFocus focus = OkdCheckInput(check, &message, &price, &quantity);
   if (!message.empty()) {
     Tip(message.c_str(), nullptr);
     const int id = focus == OKD_FOCUS_CODE ? IDC_OPTBS_CODE : focus == OKD_FOCUS_QUANTITY ? IDC_OPTBS_QTY : IDC_OPTBS_PRICE;
@@ -793,23 +809,17 @@ int CKRDialog_OptBS::PlaceOrder() {
     FocusControl(w && w->IsWindowEnabled() ? id : IDC_OPTBS_PRICE);
     return -1;
   }
-  CKROptionReqFun0200 tmpl;
-  memset(&tmpl, 0, sizeof tmpl);
-  tmpl.llQuantity = _atoi64(qtyText);
-  tmpl.llPrice = OkdPriceOf(priceText);
-  tmpl.nMarket = KrOptionExchangeOfMarket(m_selected.nMarket);
-  memcpy(tmpl.szContractCode, m_selected.szOptionCode, sizeof tmpl.szContractCode);
-  const char* mode = m_nSide == 2 ? "限价卖出" : "限价买入";
+  const char* mode = side == 2 ? "限价卖出" : "限价买入";
   KRMD_struOptionBasicInfo basic;
   memset(&basic, 0, sizeof basic);
-  if (const KRMD_struOptionBasicInfo* b = Basic(m_selected.szTradeCode)) basic = *b;
-  else memcpy(basic.szOptionCode, m_selected.szOptionCode, sizeof basic.szOptionCode);
+  if (const KRMD_struOptionBasicInfo* b = Basic(selected.szTradeCode)) basic = *b;
+  else memcpy(basic.szOptionCode, selected.szOptionCode, sizeof basic.szOptionCode);
   // 2. The risk gate, quantity form.
   char text[300];
   memset(text, 0, sizeof text);
-  int r = KR_JudgeRiskControl(reinterpret_cast<const char*>(&basic), (int)tmpl.llQuantity, m_nSide, text, 295,
+  int r = KR_JudgeRiskControl(reinterpret_cast<const char*>(&basic), (int)quantity, side, text, 295,
                               (__int64)basic.iContractUnit, 0);
-  if (r < 1 && text[0] && !(m_param.sellAsCoveredOpen == 1 && m_nSide == 2 && r == -2)) {
+  if (r < 1 && text[0] && !(param.sellAsCoveredOpen == 1 && side == 2 && r == -2)) {
     Tip(text, this);
     ResetFocus();
     return 0;
@@ -826,22 +836,62 @@ int CKRDialog_OptBS::PlaceOrder() {
     }
     delete[] rows;
   }
+  const int64_t underlyingPrice = m_llUnderlyingPrice;
   memset(text, 0, sizeof text);
-  r = KR_JudgeRiskControl(reinterpret_cast<const char*>(&basic), (__int64)m_llUnderlyingPrice, text, 295);
+  r = KR_JudgeRiskControl(reinterpret_cast<const char*>(&basic), (__int64)underlyingPrice, text, 295);
   if (r < 1 && text[0]) {
     Tip(text, this);
     ResetFocus();
     return 0;
   }
-  // 4. The confirmation.
-  if (m_param.confirmOrder) {
+  // 4. The rows: close first unless two-sided positions are allowed, then the own split.
+  KrOptionPositionTotals positions;
+  KrOptionPlanInput plan;
+  plan.side = side;
+  plan.quantity = quantity;
+  plan.coveredOpen = param.sellAsCoveredOpen == 1;
+  plan.closeCoveredFirst = param.closeCoveredFirst != 0;
+  plan.split = param.autoSplit != 0;
+  plan.maxPerOrder = param.maxOrderAmount;
+  if (param.allowBothSides != 1) {
+    if (!ReadPositions(&positions, selected.szOptionCode)) {
+      Tip("持仓数据尚未取得,请选择开仓或平仓", this);
+      ResetFocus();
+      return 0;
+    }
+    plan.positions = &positions;
+  }
+  const std::vector<KrOptionPlannedRow> planned = KrOptionPlanRows(plan);
+  std::vector<CKROptionReqFun0200> rows;
+  CKROptionReqFun0200 base;
+  memset(&base, 0, sizeof base);
+  base.llPrice = price;
+  base.nMarket = KrOptionExchangeOfMarket(selected.nMarket);
+  memcpy(base.szContractCode, selected.szOptionCode, sizeof base.szContractCode);
+  if (!FillAccount(base))
+    KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:获取股东代码失败!", "CKRDialog_OptBS::PlaceOrder", __LINE__);
+  for (const KrOptionPlannedRow& p : planned) {
+    CKROptionReqFun0200 row = base;
+    row.nTradeType = side;
+    row.cOpenClose = p.openClose;
+    row.cCovered = p.covered;
+    row.nPriceType = 1;
+    row.llQuantity = p.quantity;
+    rows.push_back(row);
+  }
+  const std::string name(selected.szName, strnlen(selected.szName, sizeof selected.szName));
+  // 5. The confirmation, made from the rows about to leave.
+  if (param.confirmOrder && !rows.empty()) {
     int kinds = 0, remind = 0;
-    KR_ContractType(reinterpret_cast<const char*>(&basic), (__int64)m_llUnderlyingPrice, kinds, remind);
-    const std::string name(m_selected.szName, strnlen(m_selected.szName, sizeof m_selected.szName));
+    KR_ContractType(reinterpret_cast<const char*>(&basic), (__int64)underlyingPrice, kinds, remind);
+    int64_t total = 0;
+    for (const CKROptionReqFun0200& row : rows) total += row.llQuantity;
+    const std::string code(rows[0].szContractCode, strnlen(rows[0].szContractCode, sizeof rows[0].szContractCode));
     CKR_EntrustSure sure(this);
     sure.SetTitle("委托下单");
-    sure.SetEntrustText(OkdSummaryText(mode, m_selected.szOptionCode, name.c_str(), tmpl.llQuantity, tmpl.llPrice,
-                                       basic.iContractUnit, m_nDecimals).c_str());
+    sure.SetEntrustText(OkdSummaryText(mode, code.c_str(), name.c_str(), total, rows[0].llPrice, basic.iContractUnit,
+                                       decimals, (int)rows.size())
+                            .c_str());
     const int shown = kinds & remind & 7;
     std::string warn;
     if (shown & 1) warn = "严重价外合约";
@@ -855,37 +905,7 @@ int CKRDialog_OptBS::PlaceOrder() {
     }
     if (shown && sure.m_nDontRemind) KR_SetContractPointOut(reinterpret_cast<const char*>(&basic), remind & ~shown);
   }
-  // 5. The rows: close first unless two-sided positions are allowed, then the own split.
-  KrOptionPositionTotals positions;
-  KrOptionPlanInput plan;
-  plan.side = m_nSide;
-  plan.quantity = tmpl.llQuantity;
-  plan.coveredOpen = m_param.sellAsCoveredOpen == 1;
-  plan.closeCoveredFirst = m_param.closeCoveredFirst != 0;
-  plan.split = m_param.autoSplit != 0;
-  plan.maxPerOrder = m_param.maxOrderAmount;
-  if (m_param.allowBothSides != 1) {
-    if (!ReadPositions(&positions, m_selected.szOptionCode)) {
-      Tip("持仓数据尚未取得,请选择开仓或平仓", this);
-      ResetFocus();
-      return 0;
-    }
-    plan.positions = &positions;
-  }
-  const std::vector<KrOptionPlannedRow> planned = KrOptionPlanRows(plan);
-  std::vector<CKROptionReqFun0200> rows;
-  CKROptionReqFun0200 base = tmpl;
-  if (!FillAccount(base))
-    KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:获取股东代码失败!", "CKRDialog_OptBS::PlaceOrder", __LINE__);
-  for (const KrOptionPlannedRow& p : planned) {
-    CKROptionReqFun0200 row = base;
-    row.nTradeType = m_nSide;
-    row.cOpenClose = p.openClose;
-    row.cCovered = p.covered;
-    row.nPriceType = 1;
-    row.llQuantity = p.quantity;
-    rows.push_back(row);
-  }
+  // 6. Exactly the rows built above.
   if (!rows.empty()) {
     const int pack = KrOptionOrderRowsSendable(rows.data(), (int)rows.size())
                          ? KR_SendRequest(m_hWnd, 140200, KR_OKD_TRADE_ANSWER, m_hTrade, reinterpret_cast<char*>(rows.data()),
@@ -900,13 +920,13 @@ int CKRDialog_OptBS::PlaceOrder() {
       KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:委托发送失败", "CKRDialog_OptBS::PlaceOrder", __LINE__);
       Tip(kServersDown, this);
     } else {
-      const std::string name(m_selected.szName, strnlen(m_selected.szName, sizeof m_selected.szName));
       for (const CKROptionReqFun0200& row : rows) {
         char type[10];
         snprintf(type, sizeof type, "%s", KrOptionTradeTypeText(row.nTradeType, row.cOpenClose, row.cCovered));
         char line[256];
-        if (KrOptionSentOrderLine(row.nPriceType, type, m_selected.szOptionCode, name.c_str(), row.llQuantity, row.llPrice,
-                                  false, line, sizeof line))
+        const std::string code(row.szContractCode, strnlen(row.szContractCode, sizeof row.szContractCode));
+        if (KrOptionSentOrderLine(row.nPriceType, type, code.c_str(), name.c_str(), row.llQuantity, row.llPrice, false,
+                                  line, sizeof line))
           KR_AddLogInfo(kModule, 2, "%s", line);
       }
     }

@@ -8,6 +8,7 @@
 
 #include "KrOptionKeyDesk.h"
 #include "KrOptionKeyDeskCore.h"
+#include "KrOrderBoxRules.h"
 #include "KrOrderKit.h"
 #include "KrRiskGate.h"
 #include "KrShellWidgets.h"
@@ -168,7 +169,7 @@ TEST_F(OptBSPeerTest, CodeFillsNamePriceAndMaximumThenEnterPlacesTheOrder) {
   EXPECT_TRUE(PumpUntil([&] { return peer_.CountOf(140202) > 0; }, 15000)) << "140202 sent";
   // The maximum is the peer's answer for this contract, side and price, shown in the label.
   const long long peerMax = peer_.MaxQuantity("10000003", "10000001", 1, '0', '0', 1,
-                                              OkdPriceOf(TextOf(Item(buy, IDC_OPTBS_PRICE))));
+                                              KrOrderPrice(TextOf(Item(buy, IDC_OPTBS_PRICE)), buy->Decimals()));
   ASSERT_GT(peerMax, 0);
   EXPECT_TRUE(PumpUntil([&] { return buy->MaxQuantity() == peerMax; }, 15000)) << buy->MaxQuantity() << " / " << peerMax;
   EXPECT_TRUE(PumpUntil([&] { return TextOf(Item(buy, IDC_OPTBS_AVAIL)) == ("可买数:" + std::to_string(peerMax) + "\t 持买数:0").c_str(); }, 5000))
@@ -522,7 +523,7 @@ TEST_F(OptBSTwoMarketsPeerTest, FourAndThreeDecimalContractsFillAndAskTheirOwnMa
     const std::string price = (LPCSTR)TextOf(Item(buy, IDC_OPTBS_PRICE));
     ASSERT_NE(std::string::npos, price.find('.'));
     EXPECT_EQ((size_t)c.decimals, price.size() - price.find('.') - 1) << price;
-    const long long peerMax = peer_.MaxQuantity("10000003", c.code.c_str(), 1, '0', '0', 1, OkdPriceOf(price.c_str()));
+    const long long peerMax = peer_.MaxQuantity("10000003", c.code.c_str(), 1, '0', '0', 1, KrOrderPrice(price.c_str(), c.decimals));
     ASSERT_GT(peerMax, 0);
     EXPECT_TRUE(PumpUntil([&] { return buy->MaxQuantity() == peerMax; }, 15000)) << buy->MaxQuantity() << " / " << peerMax;
     const long before = peer_.CountOf(140200);
@@ -613,11 +614,11 @@ TEST_F(OptBSPeerTest, TypedCharactersKeepToEachFieldAndReachTheWindow) {
   EXPECT_TRUE(told('A'));
   EXPECT_TRUE(told('X'));
   EXPECT_TRUE(told('.'));
-  // Leaving the price edit tidies its text.
+  // Leaving the price edit tidies its text (the kit's tidy of the window's rule set: zeros alone give "0").
   const struct {
     const char* text;
     const char* tidy;
-  } tidy[] = {{"007.50", "7.50"}, {"12.", "12"}, {".5", "0.5"}, {"000", ""}};
+  } tidy[] = {{"007.50", "7.50"}, {"12.", "12"}, {".5", "0.5"}, {"000", "0"}};
   for (const auto& t : tidy) {
     ::SetWindowTextA(Item(buy, IDC_OPTBS_PRICE), t.text);
     ::SetFocus(Item(buy, IDC_OPTBS_PRICE));
@@ -776,6 +777,125 @@ TEST_F(OptBSPeerTest, ConstructionMakesTheDataFolders) {
   ASSERT_NE(INVALID_FILE_ATTRIBUTES, attr);
   EXPECT_TRUE(attr & FILE_ATTRIBUTE_DIRECTORY);
   RemoveFolder(home);
+}
+
+// What a trader types or pastes (Ctrl+V and Shift+Insert pressed for real) into the price and the 3-character
+// quantity field, then Enter: either nothing leaves and a tip says why, or the confirmation shows exactly the
+// numbers the fields held and the peer receives exactly the confirmed order. A paste is never cut: the field
+// holds the pasted text or what it held before.
+TEST_F(OptBSPeerTest, TypedAndPastedEntriesLeaveAsConfirmedOrNotAtAll) {
+  KR_struParamHotKeyTrd p = Params();
+  p.confirmOrder = 1;
+  StoreParams(p);
+  CKRDialog_OptBS* buy = Panel(1);
+  ASSERT_TRUE(EnterCode(buy, "10000001"));
+  const int decimals = buy->Decimals();
+  const HWND price = Item(buy, IDC_OPTBS_PRICE), qty = Item(buy, IDC_OPTBS_QTY);
+  const CString startPrice = TextOf(price);
+  ASSERT_GT(KrOrderPrice(startPrice, decimals), 0);
+  struct Seen {
+    bool confirmation;
+    std::string text, price, qty;  // the dialog's text, the fields as they stood when it showed
+  };
+  std::vector<Seen> seen;
+  AllowReal(AFX_MODAL_DIALOG);
+  OnModalShown([&](CWnd* dlg) {
+    const HWND h = dlg->m_hWnd, confirm = ::GetDlgItem(h, KR_IDC_ENTRUST_TEXT), tip = ::GetDlgItem(h, IDC_OKD_TIP_TEXT);
+    seen.push_back({confirm != nullptr, (LPCSTR)TextOf(confirm ? confirm : tip), (LPCSTR)TextOf(price),
+                    (LPCSTR)TextOf(qty)});
+    ::PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(h, IDOK));
+  });
+  ASSERT_TRUE(BringToForeground(host_.m_hWnd));
+  enum Way { kTyped, kCtrlV, kShiftInsert };
+  const char* const wayNames[] = {"typed", "Ctrl+V", "Shift+Insert"};
+  const struct {
+    HWND field;
+    const char* entry;
+  } entries[] = {{price, "0.23456"}, {price, "1.5"}, {price, "1,000"}, {price, "-1"}, {price, "123456789"},
+                 {qty, "0.23456"},   {qty, "1.5"},   {qty, "1,000"},   {qty, "-1"},   {qty, "1000"},
+                 {qty, "123456789012345678901"}};
+  int orders = 0, refusals = 0;
+  for (int way = kTyped; way <= kShiftInsert; ++way)
+    for (const auto& e : entries) {
+      SCOPED_TRACE(std::string(e.entry) + (e.field == price ? " into the price, " : " into the quantity, ") +
+                   wayNames[way]);
+      ::SetWindowTextA(price, startPrice);
+      ::SetWindowTextA(qty, "2");
+      ::SetFocus(e.field);
+      ::SendMessageA(e.field, EM_SETSEL, 0, -1);
+      ASSERT_TRUE(PutOnClipboard(host_.m_hWnd, e.entry));
+      const int sent = KR_PeerTradeRequestCount(140200);
+      const size_t shown = seen.size();
+      if (way == kTyped) TypeText(e.field, e.entry);
+      if (way == kCtrlV) ASSERT_TRUE(SendKeyChord(MOD_CONTROL, 'V'));
+      if (way == kShiftInsert) ASSERT_TRUE(SendKeyChord(MOD_SHIFT, VK_INSERT));
+      // Enter walks from the price to the quantity, and Enter there places the order.
+      if (e.field == price) ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+      ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+      ASSERT_TRUE(PumpUntil([&] { return seen.size() > shown; }, 10000)) << "a confirmation or a tip";
+      const Seen s = seen.back();
+      if (way != kTyped) {
+        const std::string before = e.field == price ? std::string((LPCSTR)startPrice) : "2";
+        const std::string held = e.field == price ? s.price : s.qty;
+        EXPECT_TRUE(held == e.entry || held == before) << "the paste was cut into " << held;
+      }
+      if (!s.confirmation) {
+        ++refusals;
+        EXPECT_FALSE(s.text.empty());
+        PumpFor(300);  // guards the check that nothing was sent
+        EXPECT_EQ(sent, KR_PeerTradeRequestCount(140200)) << "refused with \"" << s.text << "\"";
+        continue;
+      }
+      ++orders;
+      const long long p = KrOrderPrice(s.price.c_str(), decimals), q = KrOrderQuantity(s.qty.c_str());
+      ASSERT_GT(p, 0) << s.price;
+      ASSERT_GT(q, 0) << s.qty;
+      EXPECT_NE(std::string::npos, s.text.find("委托数量:" + s.qty + "\r\n")) << s.text;
+      EXPECT_NE(std::string::npos, s.text.find("委托价格:" + KrPriceText(p, decimals) + "元")) << s.text;
+      ASSERT_TRUE(KR_PeerWaitTradeRequests(140200, sent + 1, 15000));
+      const std::vector<CKROptionReqFun0200> rows = LoggedOrderRows(sent);
+      ASSERT_EQ(1u, rows.size());
+      EXPECT_EQ(p, rows[0].llPrice);
+      EXPECT_EQ(q, rows[0].llQuantity);
+      EXPECT_EQ(0, strncmp(rows[0].szContractCode, "10000001", sizeof rows[0].szContractCode));
+    }
+  EXPECT_GT(orders, 0);
+  EXPECT_GT(refusals, 0);
+}
+
+// A contract handed over from another window and a settings change while the confirmation is open change
+// nothing that leaves: the confirmed contract, price and single row go out.
+TEST_F(OptBSPeerTest, AContractSwitchDuringTheConfirmationSendsTheConfirmedOrder) {
+  KR_struParamHotKeyTrd p = Params();
+  p.confirmOrder = 1;
+  StoreParams(p);
+  CKRDialog_OptBS* buy = Panel(1);
+  ASSERT_TRUE(EnterCode(buy, "10000001"));
+  const long long price = KrOrderPrice(TextOf(Item(buy, IDC_OPTBS_PRICE)), buy->Decimals());
+  ASSERT_GT(price, 0);
+  std::string confirmed;
+  AllowReal(AFX_MODAL_DIALOG);
+  OnModalShown([&](CWnd* dlg) {
+    confirmed = (LPCSTR)TextOf(::GetDlgItem(dlg->m_hWnd, KR_IDC_ENTRUST_TEXT));
+    // Another window hands the panel a contract with its price, and the settings now split every order.
+    buy->TakeExternalCode("10000002", "0.0500");
+    KR_struParamHotKeyTrd split = p;
+    split.autoSplit = 1;
+    split.maxOrderAmount = 1;
+    StoreParams(split);
+    buy->SendMessage(KR_OKD_RELOAD_SETTINGS);
+    ::PostMessageA(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg->m_hWnd, IDOK));
+  });
+  const int sent = KR_PeerTradeRequestCount(140200);
+  EnterQuantity(buy, "3");
+  ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140200) > sent; }, 15000))
+      << confirmed << " modals " << ModalLog().size() << " " << (ModalLog().empty() ? "" : ModalLog().back().caption);
+  EXPECT_NE(std::string::npos, confirmed.find("合约编码:10000001")) << confirmed;
+  const std::vector<CKROptionReqFun0200> rows = LoggedOrderRows(sent);
+  ASSERT_EQ(1u, rows.size()) << "the confirmed single row, not a split made after the confirmation";
+  EXPECT_EQ(0, strncmp(rows[0].szContractCode, "10000001", sizeof rows[0].szContractCode));
+  EXPECT_EQ(price, rows[0].llPrice);
+  EXPECT_EQ(3, rows[0].llQuantity);
 }
 
 // The window's numeric edit: the shell's typing without a minus sign, the order boxes' tidy.

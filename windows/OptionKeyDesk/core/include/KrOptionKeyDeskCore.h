@@ -1,7 +1,8 @@
 // OptionKeyDeskCore: the order panel's rules of the option hot-key window, without windows (portable),
 // so the panel and a table test give the same answers: the default price from a snapshot, the price and
 // quantity steps, the price edit's selection, the input and limit checks with their texts, the summary
-// and failure texts, the numeric edit's typing and focus-loss rules.
+// and failure texts. The panel's edits are the kit's numeric edit (ShellWidgets, the hot-key window's rule
+// set); prices and quantities are read with the order kit's one strict parse (KrOrderPrice, KrOrderQuantity).
 #pragma once
 
 #include <stddef.h>
@@ -11,9 +12,6 @@
 
 #include "FeedRows.h"
 #include "KrQuoteRows.h"
-
-// Price text as x 10000, rounded as the panel reads prices: (value + 0.0000005) x 10000, truncated.
-int64_t OkdPriceOf(const char* text);
 
 // The basic-information record of a code: the first whose text at byte 16 (trade code) equals the code or
 // whose first 16 bytes equal the code's first 16 characters; null when none.
@@ -31,10 +29,12 @@ int32_t OkdDefaultPrice(const KRMD_struOptionSnapshot* snap, const KRMD_struOpti
 // length without '.'); n > 2 selects the last two characters, n == 1 the last one; false: unchanged.
 bool OkdPriceSelection(const char* text, int* start, int* end);
 
-// Price step: add (action 14) or subtract (15) tick x step; true with the new text when it is above
-// 0.000005, false (text not written) otherwise.
+// Price step: add (action 14) or subtract (15) tick x step from the price the text shows (KrOrderPrice at the
+// contract's decimals; a text that is no such price steps from 0); true with the new text when it is above 0,
+// false (text not written) otherwise.
 bool OkdStepPrice(const char* text, int decimals, bool add, int step, std::string* out);
-// Quantity step: add (16) or subtract (17) step, not below 0; true with the new text when above 0.
+// Quantity step: add (16) or subtract (17) step from the quantity the text shows (KrOrderQuantity; a text that is
+// no whole number steps from 0), not below 0; true with the new text when above 0.
 bool OkdStepQuantity(const char* text, bool add, int step, std::string* out);
 
 // The control an input refusal focuses.
@@ -53,32 +53,25 @@ struct OkdInputCheck {
 };
 
 // The input check: the refusal text in *message and the control to focus (OKD_FOCUS_NONE and an empty
-// message when the order may go on). The limit check's text replaces the earlier ones; a missing contract
-// code replaces them all.
-OkdFocus OkdCheckInput(const OkdInputCheck& in, std::string* message);
+// message when the order may go on). The price and quantity are read with the one strict parse: a price with
+// more decimals than the contract's, a fractional, signed or grouped quantity is refused, never cut into
+// another number. The limit check's text (for a price that was read) replaces the earlier ones; a missing
+// contract code replaces them all. When the order may go on, *price (1/10000 yuan) and *quantity get the
+// numbers read (either may be null).
+OkdFocus OkdCheckInput(const OkdInputCheck& in, std::string* message, int64_t* price = nullptr,
+                       int64_t* quantity = nullptr);
 
 // The limit check alone: the text for a price (x 10000) below the limit-down or above the limit-up price
 // of the record (null: both 0), empty when within.
 std::string OkdLimitMessage(int64_t price, const KRMD_struOptionBasicInfo* basic, int decimals);
 
-// The confirmation's summary text and the failure dialog's text of one answer row.
+// The confirmation's summary text and the failure dialog's text of one answer row. The summary is made from the
+// rows about to be sent: their code, their total quantity, their price at the contract's decimals and, when the
+// order is more than one row (a split, a close before an open), "委托笔数" with their number.
 std::string OkdSummaryText(const char* tradeMode, const char* code, const char* name, int64_t quantity,
-                           int64_t price, int64_t contractUnit, int decimals);
+                           int64_t price, int64_t contractUnit, int decimals, int rows = 1);
 std::string OkdFailureText(const char* error, const char* tradeType, const char* code, int64_t quantity,
                            int64_t price);
-
-// The numeric edit's rules: decimal mode (0 digits only), maximum integer and decimal digits.
-struct OkdEditRules {
-  int decimalMode = 0;
-  int maxInteger = 4;
-  int maxDecimal = 3;
-  int grouping = 0;
-};
-// Whether a typed character is inserted into text with the selection [selStart, selEnd) (after the
-// owner's character filter has let it through).
-bool OkdEditAccepts(const OkdEditRules& rules, const char* text, int selStart, int selEnd, char c);
-// The text after focus loss; zerosToZero: a text of zeros only becomes "0" (else empty).
-std::string OkdEditNormalise(const OkdEditRules& rules, const char* text, bool zerosToZero);
 
 // The key code a typed character is told to the window as: '*' 106, '+' 107, '-' 109, '/' 111, '=' 187,
 // '\' 220, 'a'..'z' as 'A'..'Z'; any other character its own code.

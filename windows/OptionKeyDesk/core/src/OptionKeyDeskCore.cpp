@@ -1,5 +1,6 @@
 #include "KrOptionKeyDeskCore.h"
 #include "KrFormat.h"
+#include "KrOrderBoxRules.h"
 
 #include <stdarg.h>
 #include <stdint.h>
@@ -11,11 +12,6 @@ namespace {
 
 
 }  // namespace
-
-int64_t OkdPriceOf(const char* text) {
-  if (!text || !*text) return 0;
-  return (int64_t)((atof(text) + 0.0000005) * 10000);
-}
 
 const KRMD_struOptionBasicInfo* OkdFindBasic(const KRMD_struOptionBasicInfo* basics, int count, const char* code) {
   if (!basics || !code || !*code) return nullptr;
@@ -70,17 +66,16 @@ bool OkdPriceSelection(const char* text, int* start, int* end) {
 }
 
 bool OkdStepPrice(const char* text, int decimals, bool add, int step, std::string* out) {
-  double value = atof(text ? text : "") + 0.00000005;
-  const double tick = decimals == 4 ? 0.0001 : 0.001;
-  value += (add ? 1 : -1) * tick * step;
-  if (value < 0.0000005) value = 0;
-  if (value <= 0.000005) return false;
-  *out = KrFormat(decimals == 4 ? "%.4f" : "%.3f", value);
+  const int64_t tick = decimals == 4 ? 1 : 10;
+  const int64_t value = KrOrderPrice(text ? text : "", decimals) + (add ? 1 : -1) * tick * step;
+  if (value <= 0) return false;
+  *out = KrPriceText(value, decimals);
   return true;
 }
 
 bool OkdStepQuantity(const char* text, bool add, int step, std::string* out) {
-  long long value = atoll(text ? text : "");
+  long long value = KrOrderQuantity(text ? text : "");
+  if (value < 0) value = 0;
   value += add ? step : -step;
   if (value < 0) value = 0;
   if (value <= 0) return false;
@@ -98,18 +93,19 @@ std::string OkdLimitMessage(int64_t price, const KRMD_struOptionBasicInfo* basic
   return std::string();
 }
 
-OkdFocus OkdCheckInput(const OkdInputCheck& in, std::string* message) {
+OkdFocus OkdCheckInput(const OkdInputCheck& in, std::string* message, int64_t* priceOut, int64_t* quantityOut) {
   message->clear();
   OkdFocus focus = OKD_FOCUS_NONE;
   const char* priceText = in.priceText ? in.priceText : "";
   const char* quantityText = in.quantityText ? in.quantityText : "";
-  // The formatted price is empty only for an empty price text.
   const bool hasPrice = *priceText != '\0';
-  const long long quantity = atoll(quantityText);
+  // Exactly the numbers shown, or refused: "0.23456" at four decimals and "1.5" are no price and no quantity.
+  const int64_t price = KrOrderPrice(priceText, in.decimals);
+  const long long quantity = KrOrderQuantity(quantityText);
   if (!in.tradeCode || !*in.tradeCode) {
     *message = "请选择委托品种";
     focus = OKD_FOCUS_CODE;
-  } else if (!hasPrice || OkdPriceOf(priceText) <= 0) {
+  } else if (!hasPrice || price <= 0) {
     // A price of 0 is no limit price: the row would be refused right before the send.
     *message = "请输入正确的委托价格";
     focus = OKD_FOCUS_PRICE;
@@ -118,11 +114,11 @@ OkdFocus OkdCheckInput(const OkdInputCheck& in, std::string* message) {
     *message = "请输入正确的委托数量";
     focus = OKD_FOCUS_QUANTITY;
   } else if (!in.split && quantity > in.maxPerOrder) {
-    *message = KrFormat("委托数量[%d]大于单笔限价委托数量上限[%d]", (int)quantity, in.maxPerOrder);
+    *message = KrFormat("委托数量[%lld]大于单笔限价委托数量上限[%d]", quantity, in.maxPerOrder);
     focus = OKD_FOCUS_QUANTITY;
   }
-  if (hasPrice && in.limitCheck) {
-    std::string limit = OkdLimitMessage(OkdPriceOf(priceText), in.basic, in.decimals);
+  if (price > 0 && in.limitCheck) {
+    std::string limit = OkdLimitMessage(price, in.basic, in.decimals);
     if (!limit.empty()) {
       *message = limit;
       focus = OKD_FOCUS_PRICE;
@@ -132,17 +128,21 @@ OkdFocus OkdCheckInput(const OkdInputCheck& in, std::string* message) {
     *message = "未获取到行情代码表信息!";
     focus = OKD_FOCUS_NONE;
   }
+  if (message->empty()) {
+    if (priceOut) *priceOut = price;
+    if (quantityOut) *quantityOut = quantity;
+  }
   return focus;
 }
 
 std::string OkdSummaryText(const char* tradeMode, const char* code, const char* name, int64_t quantity,
-                           int64_t price, int64_t contractUnit, int decimals) {
+                           int64_t price, int64_t contractUnit, int decimals, int rows) {
   const double amount = (double)(contractUnit * price * quantity) / 10000.0;
-  return KrFormat(decimals == 4 ? "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n委托价格:%.4f元\r\n"
-                                "委托金额:%.2f元\n-------------------------------\n"
-                              : "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n委托价格:%.3f元\r\n"
-                                "委托金额:%.2f元\n-------------------------------\n",
-                tradeMode, code, name, (long long)quantity, price / 10000.0, amount);
+  const std::string count = rows > 1 ? KrFormat("\r\n委托笔数:%d", rows) : std::string();
+  return KrFormat("\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n委托价格:%s元\r\n"
+                  "委托金额:%.2f元%s\n-------------------------------\n",
+                  tradeMode, code, name, (long long)quantity, KrPriceText(price, decimals).c_str(), amount,
+                  count.c_str());
 }
 
 std::string OkdFailureText(const char* error, const char* tradeType, const char* code, int64_t quantity,
@@ -152,61 +152,6 @@ std::string OkdFailureText(const char* error, const char* tradeType, const char*
 }
 
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool OkdEditAccepts(const OkdEditRules& r, const char* text, int selStart, int selEnd, char c) {
-  const std::string t = text ? text : "";
-  if (!IsDigit(c)) {
-    if (c == '\b') return true;
-    return r.decimalMode != 0 && c == '.' && t.find('.') == std::string::npos;
-  }
-  if (r.decimalMode == 0) return !(c == '0' && t.empty());
-  if (selStart < 0) selStart = 0;
-  if (selStart > (int)t.size()) selStart = (int)t.size();
-  if (selEnd == selStart) {
-    const size_t dot = t.find('.');
-    if (dot == std::string::npos) return (int)t.size() < r.maxInteger;
-    if ((int)dot < selStart) {
-      const size_t last = t.rfind('.');
-      return (int)(t.size() - last - 1) < r.maxDecimal;
-    }
-    return (int)dot < r.maxInteger;
-  }
-  const std::string before = t.substr(0, (size_t)selStart);
-  if (before.empty()) return true;
-  const size_t first = before.find('.');
-  if (first == std::string::npos) return true;
-  const size_t last = before.rfind('.');
-  if ((int)first >= r.maxInteger || (int)(before.size() - last - 1) >= r.maxDecimal) return false;
-  return true;
-}
-
-std::string OkdEditNormalise(const OkdEditRules& r, const char* text, bool zerosToZero) {
-  std::string t = text ? text : "";
-  if (t.empty()) return t;
-  std::string digits;
-  if (r.grouping && r.decimalMode == 0) {
-    for (char c : t)
-      if (c != ',') digits += c;
-    t = digits;
-  }
-  size_t i = 0;
-  while (i < t.size() && t[i] == '0') ++i;
-  const bool zerosOnly = i == t.size();
-  t.erase(0, i);
-  if (zerosOnly) return zerosToZero ? "0" : "";
-  if (!t.empty() && t.back() == '.') t.pop_back();
-  if (!t.empty() && t[0] == '.') t.insert(0, "0");
-  if (r.grouping && r.decimalMode == 0) {
-    std::string g;
-    const int n = (int)t.size();
-    for (int k = 0; k < n; ++k) {
-      if (k > 0 && (n - k) % 3 == 0) g += ',';
-      g += t[(size_t)k];
-    }
-    t = g;
-  }
-  return t;
-}
 
 int OkdCharKeyCode(unsigned char c) {
   switch (c) {

@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "KrOptionKeyDeskCore.h"
+#include "KrOrderBoxRules.h"
 
 namespace {
 
@@ -62,9 +63,6 @@ TEST(OptionKeyDeskCore, BasicLookupAndPriceText) {
   EXPECT_EQ(&basics[1], OkdFindBasic(basics, 2, "510050P2412M02500"));
   EXPECT_EQ(nullptr, OkdFindBasic(basics, 2, "10000009"));
   EXPECT_EQ(nullptr, OkdFindBasic(basics, 2, ""));
-  struct { const char* text; int64_t price; } table[] = {{"", 0}, {"0.1235", 1235}, {"0.123", 1230}, {"1.2345", 12345},
-                                                         {"0.0001", 1}, {"abc", 0}};
-  for (auto& r : table) EXPECT_EQ(r.price, OkdPriceOf(r.text)) << r.text;
 }
 
 TEST(OptionKeyDeskCore, PriceSelection) {
@@ -84,7 +82,8 @@ TEST(OptionKeyDeskCore, PriceSelection) {
 TEST(OptionKeyDeskCore, Steps) {
   struct { const char* text; int decimals; bool add; int step; bool written; const char* out; } prices[] = {
       {"0.001", 3, false, 1, false, ""}, {"0.100", 3, true, 2, true, "0.102"}, {"0.1000", 4, true, 3, true, "0.1003"},
-      {"0.0001", 4, false, 5, false, ""}, {"", 3, true, 1, true, "0.001"}, {"0.105", 3, false, 5, true, "0.100"}};
+      {"0.0001", 4, false, 5, false, ""}, {"", 3, true, 1, true, "0.001"}, {"0.105", 3, false, 5, true, "0.100"},
+      {"0.2345", 4, true, 1, true, "0.2346"}, {"0.2345", 3, true, 1, true, "0.001"}};  // no price at 3: from 0
   for (auto& r : prices) {
     std::string out;
     EXPECT_EQ(r.written, OkdStepPrice(r.text, r.decimals, r.add, r.step, &out)) << r.text;
@@ -93,7 +92,8 @@ TEST(OptionKeyDeskCore, Steps) {
     }
   }
   struct { const char* text; bool add; int step; bool written; const char* out; } quantities[] = {
-      {"0", true, 2, true, "2"}, {"1", false, 5, false, ""}, {"", true, 1, true, "1"}, {"10", false, 3, true, "7"}};
+      {"0", true, 2, true, "2"}, {"1", false, 5, false, ""}, {"", true, 1, true, "1"}, {"10", false, 3, true, "7"},
+      {"1.5", true, 1, true, "1"}};  // no whole number: from 0
   for (auto& r : quantities) {
     std::string out;
     EXPECT_EQ(r.written, OkdStepQuantity(r.text, r.add, r.step, &out)) << r.text;
@@ -128,6 +128,15 @@ TEST(OptionKeyDeskCore, InputCheckOrderTextsAndFocus) {
       {"T1", "10000001", "0.2", "5", false, 10, true, nullptr, 3, OKD_FOCUS_PRICE, "委托价格[0.200]大于涨停价[0.000]"},
       // no contract code replaces every other text
       {"", "", "", "", false, 10, true, &b, 3, OKD_FOCUS_NONE, "未获取到行情代码表信息!"},
+      // the one strict parse: taken exactly as shown or refused, never cut into another number
+      {"T1", "10000001", "0.23456", "1", false, 10, true, &b4, 4, OKD_FOCUS_PRICE, "请输入正确的委托价格"},
+      {"T1", "10000001", "0.2345", "1", false, 10, true, &b, 3, OKD_FOCUS_PRICE, "请输入正确的委托价格"},
+      {"T1", "10000001", "-1", "1", false, 10, true, &b, 3, OKD_FOCUS_PRICE, "请输入正确的委托价格"},
+      {"T1", "10000001", "0.2", "1.5", false, 10, true, &b, 3, OKD_FOCUS_QUANTITY, "请输入正确的委托数量"},
+      {"T1", "10000001", "0.2", "1,000", true, 10, true, &b, 3, OKD_FOCUS_QUANTITY, "请输入正确的委托数量"},
+      {"T1", "10000001", "0.2", "-1", false, 10, true, &b, 3, OKD_FOCUS_QUANTITY, "请输入正确的委托数量"},
+      {"T1", "10000001", "0.2", "123456789012", false, 10, true, &b, 3, OKD_FOCUS_QUANTITY,
+       "委托数量[123456789012]大于单笔限价委托数量上限[10]"},  // the quantity as typed, not cut to an int
   };
   for (auto& r : table) {
     OkdInputCheck in;
@@ -141,8 +150,15 @@ TEST(OptionKeyDeskCore, InputCheckOrderTextsAndFocus) {
     in.basic = r.basic;
     in.decimals = r.decimals;
     std::string message;
-    EXPECT_EQ(r.focus, OkdCheckInput(in, &message)) << r.text;
-    EXPECT_EQ(r.text, message);
+    int64_t price = -7, quantity = -7;
+    EXPECT_EQ(r.focus, OkdCheckInput(in, &message, &price, &quantity)) << r.text;
+    EXPECT_EQ(r.text, message) << r.price << " " << r.qty;
+    if (message.empty()) {
+      EXPECT_EQ(KrOrderPrice(r.price, r.decimals), price) << r.price;
+      EXPECT_EQ(KrOrderQuantity(r.qty), quantity) << r.qty;
+    } else {
+      EXPECT_EQ(-7, price) << "nothing read for a refused order";
+    }
   }
 }
 
@@ -162,39 +178,12 @@ TEST(OptionKeyDeskCore, SummaryAndFailureTexts) {
   EXPECT_EQ("\r\n交易方式:限价卖出\r\n合约编码:10000001\r\n合约简称:x\r\n委托数量:2\r\n委托价格:0.1235元\r\n"
             "委托金额:2470.00元\n-------------------------------\n",
             OkdSummaryText("限价卖出", "10000001", "x", 2, 1235, 10000, 4));
+  EXPECT_EQ("\r\n交易方式:限价买入\r\n合约编码:10000001\r\n合约简称:x\r\n委托数量:5\r\n委托价格:0.2346元\r\n"
+            "委托金额:11730.00元\r\n委托笔数:3\n-------------------------------\n",
+            OkdSummaryText("限价买入", "10000001", "x", 5, 2346, 10000, 4, 3));
   EXPECT_EQ("委托失败:资金不足\r\n交易方式:买开\r\n合约编码:10000001\r\n委托数量:3\r\n委托价格:0.1230元\n"
             "-------------------------------\n",
             OkdFailureText("资金不足", "买开", "10000001", 3, 1230));
-}
-
-TEST(OptionKeyDeskCore, EditTyping) {
-  OkdEditRules integer;  // digits only
-  OkdEditRules price;
-  price.decimalMode = -1;
-  price.maxInteger = 4;
-  price.maxDecimal = 3;
-  struct { const OkdEditRules* rules; const char* text; int s, e; char c; bool accepted; } table[] = {
-      {&integer, "", 0, 0, '0', false}, {&integer, "", 0, 0, '5', true}, {&integer, "5", 1, 1, '0', true},
-      {&integer, "5", 1, 1, '.', false}, {&integer, "5", 1, 1, 'a', false}, {&integer, "5", 1, 1, '\b', true},
-      {&price, "1234", 4, 4, '5', false}, {&price, "123", 3, 3, '4', true}, {&price, "1.234", 5, 5, '5', false},
-      {&price, "1.23", 4, 4, '4', true}, {&price, "1.234", 4, 5, '9', true}, {&price, "1234.5", 0, 0, '1', false},
-      {&price, "123.5", 0, 0, '1', true}, {&price, "1.2", 3, 3, '.', false}, {&price, "12", 2, 2, '.', true},
-      {&price, "1.234", 0, 5, '7', true}, {&price, "1234.567", 6, 8, '1', false}, {&price, "1.234", 5, 5, '\b', true}};
-  for (auto& r : table)
-    EXPECT_EQ(r.accepted, OkdEditAccepts(*r.rules, r.text, r.s, r.e, r.c)) << r.text << " + " << r.c;
-}
-
-TEST(OptionKeyDeskCore, EditFocusLoss) {
-  OkdEditRules price;
-  price.decimalMode = -1;
-  OkdEditRules grouped;
-  grouped.grouping = 1;
-  struct { const OkdEditRules* rules; const char* text; bool zerosToZero; const char* out; } table[] = {
-      {&price, "007.50", false, "7.50"}, {&price, "12.", false, "12"}, {&price, ".5", false, "0.5"},
-      {&price, "000", false, ""}, {&price, "000", true, "0"}, {&price, "", true, ""}, {&price, "1.50", false, "1.50"},
-      {&grouped, "1234567", false, "1,234,567"}, {&grouped, "1,234", false, "1,234"}, {&grouped, "0012", false, "12"},
-      {&grouped, "123", false, "123"}, {&grouped, "0,000", true, "0"}};
-  for (auto& r : table) EXPECT_EQ(r.out, OkdEditNormalise(*r.rules, r.text, r.zerosToZero)) << r.text;
 }
 
 TEST(OptionKeyDeskCore, TypedCharactersKeyCodesAndFilter) {
