@@ -371,6 +371,21 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   int m_nAns0200, m_nAns0200Bytes;
   char* m_pAns0201;
   int m_nAns0201, m_nAns0201Bytes;
+  // An order as it stands when the trader acts: the contract's basic record and codes, its market and decimals,
+  // the quantity and price read then and the settings it goes by. Taken once, before any confirmation; the
+  // rows, the confirmation's text, the after-confirmation steps and the log lines are made from it and from
+  // the rows built with it, so a contract switch, a quote or a setting changed while the confirmation is open
+  // changes nothing that leaves.
+  struct OrderTicket {
+    char basic[220];
+    CString optionCode, contractNo;
+    int market;
+    bool fourDecimals;
+    long long quantity, price;
+    KR_struDefaultParam settings;
+  };
+  // The ticket of the contract held now; false (with the box) when the ladder settings cannot be read.
+  bool TakeTicket(OrderTicket* t, const char* noSettings);
   // 1 when the option market server and the trade server are both linked.
   int IsServerLinked();
   // The trade-way word of a row into text (left as it was for other combinations).
@@ -385,10 +400,17 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   int NonBilaterAndNonCovered(int priceType, int side);
   int PrepareData0201Ext(const std::vector<CKROptionAnsFun0304>& orders);
   int CheckQuantityLimit(int kind);
-  int HintAndRiskControl(int priceType, int side, BOOL bothSides, BOOL covered);
+  // The confirmation of an order whose rows are built: its text made from the rows (splitRows: the count the
+  // split made, 0 when not split); after 确定 the ticket's don't-remind mark and its same-kind cancel. 1 go on.
+  int HintAndRiskControl(const OrderTicket& t, int priceType, int side, BOOL bothSides, const std::vector<char>& rows,
+                         int splitRows);
   int EntrustOrder(int side, int priceType, BOOL bothSides, BOOL covered);
   int EntrustRevoke(int kind);
-  // The quantity of the edit (0 when empty or no number; the edit then emptied and focused with the box text).
+  // A cancel of a kind among the orders of the given contract (option code, contract number, basic record).
+  int EntrustRevokeOf(int kind, const CString& optionCode, const CString& contractNo, const char* basic);
+  // The quantity of the edit, read whole by the order kit's strict parse into m_llOrderQty; false, with the box
+  // text and the edit emptied and focused, for an empty text, 0 or anything that is no whole number ("1.5",
+  // "-1", "1,000" are refused, never cut to another number).
   bool ReadOrderQuantity(const char* refusal);
   // A market buy or sell from its box's type.
   void MarketOrder(int side);

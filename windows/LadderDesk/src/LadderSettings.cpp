@@ -3,6 +3,7 @@
 // closes the window with saving asked for; and the clicks of the short-cut and covered boxes.
 #include <cstring>
 
+#include "KrOrderBoxRules.h"
 #include "FeedRows.h"
 #include "KrLadderDesk.h"
 #include "KrPath.h"
@@ -99,7 +100,8 @@ int CKR_QuicklyTrade::SaveUIData() {
   s.bilateral = m_chkBothSides.GetCheck() == BST_CHECKED;
   s.shortcut = m_chkShortcut.GetCheck() == BST_CHECKED;
   m_edQty.GetWindowText(text);
-  s.quantity = _atoi64(text);
+  const long long quantity = KrOrderQuantity(text);  // the text whole, or none
+  s.quantity = quantity > 0 ? quantity : 0;
   // The boxes show their contract's market list; the saved index is the text's place in the six-item list
   // that InitUIData fills and selects from.
   m_cbMarketBuy.GetWindowText(text);

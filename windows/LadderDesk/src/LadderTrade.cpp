@@ -264,7 +264,7 @@ int CKR_QuicklyTrade::CheckQuantityLimit(int kind) {
 bool CKR_QuicklyTrade::ReadOrderQuantity(const char* refusal) {
   CString text;
   m_edQty.GetWindowText(text);
-  m_llOrderQty = text.IsEmpty() ? 0 : _atoi64(text);
+  m_llOrderQty = KrOrderQuantity(text);
   if (m_llOrderQty > 0) return true;
   MessageBox(refusal, kTip, MB_ICONWARNING);
   m_edQty.SetWindowText("");
@@ -282,15 +282,26 @@ long long UnderlyingPrice(CKR_QuicklyTrade& w) {
 }
 }  // namespace
 
-int CKR_QuicklyTrade::HintAndRiskControl(int priceType, int side, BOOL bothSides, BOOL covered) {
-  char message[256];
-  std::memset(message, 0, sizeof message);
-  const long long unit = reinterpret_cast<const KRMD_struOptionBasicInfo*>(m_basic)->iContractUnit;
-  const int r = KR_JudgeRiskControl(m_basic, int(m_llOrderQty & 0xffffffff), side, message, 256, unit, 0);
-  if (!(covered && side == 2 && r == -2) && message[0]) {
-    MessageBox(message, kTip, MB_ICONWARNING);
-    return 0;
+bool CKR_QuicklyTrade::TakeTicket(OrderTicket* t, const char* noSettings) {
+  const KR_struDefaultParam* d = Defaults();
+  if (!d) {
+    MessageBox(noSettings, kTip, MB_ICONWARNING);
+    return false;
   }
+  std::memcpy(t->basic, m_basic, sizeof t->basic);
+  t->optionCode = m_strOptionCode;
+  t->contractNo = m_strContractNo;
+  t->market = m_nMarket;
+  t->fourDecimals = m_ladder.m_state.fourDecimals;
+  t->quantity = m_llOrderQty;
+  t->price = m_llOrderPrice;
+  t->settings = *d;
+  return true;
+}
+
+int CKR_QuicklyTrade::HintAndRiskControl(const OrderTicket& t, int priceType, int side, BOOL bothSides,
+                                         const std::vector<char>& rowBytes, int splitRows) {
+  char message[256];
   const char* way = ConfirmTradeWay(priceType, side);
   if (!way) {
     CString text;
@@ -298,28 +309,30 @@ int CKR_QuicklyTrade::HintAndRiskControl(int priceType, int side, BOOL bothSides
     LogError("CKR_QuicklyTrade::HintAndRiskControl", __LINE__, text);
     return 0;
   }
-  const KR_struDefaultParam* d = Defaults();
-  if (!d) {
-    MessageBox("获取[设置]-[交易设置]-[极速交易]数据失败", kTip, MB_ICONWARNING);
-    return 0;
-  }
-  const bool cancelSame = d->cancelSameBeforeOrder != 0;
+  const KR_struDefaultParam& d = t.settings;
+  const bool cancelSame = d.cancelSameBeforeOrder != 0;
   int revokeKind = -1;
   if (cancelSame) revokeKind = side == 1 ? (bothSides ? 5 : 1) : side == 2 ? (bothSides ? 6 : 3) : -1;
-  if (d->confirmOrder) {
+  const long long unit = reinterpret_cast<const KRMD_struOptionBasicInfo*>(t.basic)->iContractUnit;
+  if (d.confirmOrder) {
+    // The text tells what leaves: the rows' contract, their whole quantity and their price.
+    const int n = int(rowBytes.size() / kRow);
+    const CKROptionReqFun0200* rows = reinterpret_cast<const CKROptionReqFun0200*>(rowBytes.data());
+    long long quantity = 0;
+    for (int i = 0; i < n; ++i) quantity += rows[i].llQuantity;
     const std::string summary =
-        OrderSummaryText(priceType, way, Field(m_basic, 16).c_str(), Field(m_basic + 40, 24).c_str(), m_llOrderQty,
-                         m_llOrderPrice, unit, m_ladder.m_state.fourDecimals, cancelSame);
+        OrderSummaryText(priceType, way, Field(rows[0].szContractCode, 16).c_str(), Field(t.basic + 40, 24).c_str(),
+                         quantity, rows[0].llPrice, unit, t.fourDecimals, cancelSame, splitRows);
     const long long under = UnderlyingPrice(*this);
     std::memset(message, 0, sizeof message);
-    KR_JudgeRiskControl(m_basic, (__int64)under, message, 256);
+    KR_JudgeRiskControl(t.basic, (__int64)under, message, 256);
     int kinds = 0, remind = 0;
     if (message[0]) {
       MessageBox(message, kTip, MB_ICONWARNING);
       LogError("CKR_QuicklyTrade::HintAndRiskControl", __LINE__, "获取合约类型信息失败");
       return 0;
     }
-    if (KR_ContractType(m_basic, (__int64)under, kinds, remind) != 0) {
+    if (KR_ContractType(t.basic, (__int64)under, kinds, remind) != 0) {
       LogError("CKR_QuicklyTrade::HintAndRiskControl", __LINE__, "获取合约类型信息失败");
       return 0;
     }
@@ -331,29 +344,32 @@ int CKR_QuicklyTrade::HintAndRiskControl(int priceType, int side, BOOL bothSides
     sure.SetWarnText(warning.c_str());
     sure.m_nNoWarning = warning.empty() ? 1 : 0;
     if (sure.DoModal() != IDOK) return 0;
-    if (sure.m_nDontRemind) KR_SetContractPointOut(m_basic, remind & ~kinds);
+    // The ladder may show another contract by now: what follows is the confirmed contract's.
+    if (sure.m_nDontRemind) KR_SetContractPointOut(t.basic, remind & ~kinds);
     if (!cancelSame) return 1;
     if (revokeKind < 0) {
       LogError("CKR_QuicklyTrade::HintAndRiskControl", __LINE__, "同品种同类型撤单交易方式错误");
       return 0;
     }
     m_bRevoking = TRUE;
-    EntrustRevoke(revokeKind);
+    EntrustRevokeOf(revokeKind, t.optionCode, t.contractNo, t.basic);
     m_bRevoking = FALSE;
     return 1;
   }
   std::memset(message, 0, sizeof message);
-  KR_JudgeRiskControl(m_basic, (__int64)UnderlyingPrice(*this), message, 256);
+  KR_JudgeRiskControl(t.basic, (__int64)UnderlyingPrice(*this), message, 256);
   if (message[0]) {
     MessageBox(message, kTip, MB_ICONWARNING);
     return 0;
   }
-  if (cancelSame && revokeKind >= 0) EntrustRevoke(revokeKind);
+  if (cancelSame && revokeKind >= 0) EntrustRevokeOf(revokeKind, t.optionCode, t.contractNo, t.basic);
   return 1;
 }
 
 // ---- the order ------------------------------------------------------------------------------------------------
 
+// The rows are built once, from the contract, quantity, price and settings as they stand when the trader acts,
+// and split before the confirmation; the confirmation shows them and exactly they leave after 确定.
 int CKR_QuicklyTrade::EntrustOrder(int side, int priceType, BOOL bothSides, BOOL covered) {
   if (!IsServerLinked()) {
     MessageBox(kNotLinked, kTip, MB_ICONWARNING);
@@ -363,32 +379,45 @@ int CKR_QuicklyTrade::EntrustOrder(int side, int priceType, BOOL bothSides, BOOL
     MessageBox("委托方式错误:备兑开仓只允许卖出方向", kTip, MB_ICONWARNING);
     return -1;
   }
-  if (!HintAndRiskControl(priceType, side, bothSides, covered)) return -1;
+  OrderTicket t;
+  if (!TakeTicket(&t, "获取[设置]-[交易设置]-[极速交易]数据失败")) return -1;
+  char message[256];
+  std::memset(message, 0, sizeof message);
+  const long long unit = reinterpret_cast<const KRMD_struOptionBasicInfo*>(t.basic)->iContractUnit;
+  const int r = KR_JudgeRiskControl(t.basic, int(t.quantity & 0xffffffff), side, message, 256, unit, 0);
+  if (!(covered && side == 2 && r == -2) && message[0]) {
+    MessageBox(message, kTip, MB_ICONWARNING);
+    return -1;
+  }
   int made = 0;
   if (bothSides) made = covered ? BilateralAndCovered(side, priceType) : BilateralAndNonCovered(side, priceType);
   else made = covered ? NonBilaterAndCovered(priceType, side) : NonBilaterAndNonCovered(priceType, side);
   if (!made) return -1;
-  const KR_struDefaultParam* d = Defaults();
-  if (d && d->autoSplit) {
+  int splitRows = 0;
+  if (t.settings.autoSplit) {
     int count = m_nRows0200;
-    if (SplitEntrust(m_pRows0200, count, d->maxOrderAmount) != 0) {
+    if (SplitEntrust(m_pRows0200, count, t.settings.maxOrderAmount) != 0) {
       MessageBox("拆单失败,禁止委托下单!", kTip, MB_ICONWARNING);
       return -1;
     }
+    if (count > m_nRows0200) splitRows = count;
     m_nRows0200 = m_nRows0200Cap = count;
   }
-  const CKROptionReqFun0200* rows = reinterpret_cast<const CKROptionReqFun0200*>(m_pRows0200);
-  if (!rows || m_nRows0200 <= 0) {
+  if (!m_pRows0200 || m_nRows0200 <= 0) {
     LogError("CKR_QuicklyTrade::EntrustOrder", __LINE__, "委托数据为NULL");
     return -1;
   }
   // No row leaves with a limit price at or below zero or a quantity of zero.
-  if (!KrOptionOrderRowsSendable(rows, m_nRows0200)) {
+  if (!KrOptionOrderRowsSendable(reinterpret_cast<const CKROptionReqFun0200*>(m_pRows0200), m_nRows0200)) {
     LogError("CKR_QuicklyTrade::EntrustOrder", __LINE__, "委托数据无效");
     return -1;
   }
-  const int sent = KR_SendRequest(m_hWnd, 140200, WM_KR_TRADEANSWER, m_nTradeServer, m_pRows0200, m_nRows0200, nullptr,
-                                  0, nullptr, 0);
+  // The order's own copy: nothing the window does while the confirmation is open reaches it.
+  const std::vector<char> rowBytes(m_pRows0200, m_pRows0200 + size_t(m_nRows0200) * kRow);
+  if (!HintAndRiskControl(t, priceType, side, bothSides, rowBytes, splitRows)) return -1;
+  const int n = int(rowBytes.size() / kRow);
+  const int sent = KR_SendRequest(m_hWnd, 140200, WM_KR_TRADEANSWER, m_nTradeServer,
+                                  const_cast<char*>(rowBytes.data()), n, nullptr, 0, nullptr, 0);
   if (sent < 1) {
     CString text;
     text.Format("发送委托请求失败返回值[%d]", sent);
@@ -396,8 +425,9 @@ int CKR_QuicklyTrade::EntrustOrder(int side, int priceType, BOOL bothSides, BOOL
     MessageBox(kNotLinked, kTip, MB_ICONWARNING);
     return -1;
   }
-  const std::string name = Field(m_basic + 40, 24);
-  for (int i = 0; i < m_nRows0200; ++i) {
+  const CKROptionReqFun0200* rows = reinterpret_cast<const CKROptionReqFun0200*>(rowBytes.data());
+  const std::string name = Field(t.basic + 40, 24);
+  for (int i = 0; i < n; ++i) {
     const CKROptionReqFun0200& r = rows[i];
     if (r.nTradeType != 1 && r.nTradeType != 2) {
       CString text;
@@ -408,7 +438,7 @@ int CKR_QuicklyTrade::EntrustOrder(int side, int priceType, BOOL bothSides, BOOL
     CString way;
     TradeWayText(r.cOpenClose, r.nTradeType, r.cCovered, way);
     const std::string line = SendLogText(r.nPriceType, way, Field(r.szContractCode, 16).c_str(), name.c_str(),
-                                         r.llQuantity, r.llPrice, m_ladder.m_state.fourDecimals);
+                                         r.llQuantity, r.llPrice, t.fourDecimals);
     if (!line.empty()) KR_AddLogInfo(kModule, 2, "%s", line.c_str());
   }
   return 0;
@@ -443,7 +473,36 @@ void CKR_QuicklyTrade::OnMarketSell() { MarketOrder(2); }
 
 // ---- cancels --------------------------------------------------------------------------------------------------
 
-int CKR_QuicklyTrade::EntrustRevoke(int kind) {
+namespace {
+// Sends the cancel rows built, after the question when cancels are confirmed (question null: none is asked).
+int SendCancels(CKR_QuicklyTrade& w, const char* question, UINT icon) {
+  const KR_struDefaultParam* d = w.Defaults();
+  if (!d) {
+    w.MessageBox("获取[设置]-[交易设置]-[极速交易]数据失败!", kTip, MB_ICONWARNING);
+    return 0;
+  }
+  const int n = w.m_nCancelRows;
+  if (n <= 0) return 0;
+  // The cancels as the question names them: the rows built before it leave as they are.
+  std::vector<char> cancelRows(w.m_cancelRows.begin(), w.m_cancelRows.begin() + size_t(n) * sizeof(CKROptionReqFun0201));
+  const int decimals = w.m_ladder.m_state.fourDecimals ? 4 : 3;
+  if (question && d->confirmCancel && w.MessageBox(question, kTip, MB_OKCANCEL | icon) != IDOK) return 0;
+  const int sent =
+      KR_SendRequest(w.m_hWnd, 140201, WM_KR_TRADEANSWER, w.m_nTradeServer, cancelRows.data(), n, nullptr, 0, nullptr, 0);
+  if (sent <= 0) {
+    LogError("CKR_QuicklyTrade::SendCancels", __LINE__, "发送撤单请求失败!");
+    w.MessageBox(kNotLinked, kTip, MB_ICONWARNING);
+    return 0;
+  }
+  const CKROptionReqFun0201* rows = reinterpret_cast<const CKROptionReqFun0201*>(cancelRows.data());
+  for (int i = 0; i < n; ++i) KR_AddLogInfo(kModule, 2, "%s", krquery::CancelLogLine(rows[i], decimals).c_str());
+  return 1;
+}
+}  // namespace
+
+int CKR_QuicklyTrade::EntrustRevoke(int kind) { return EntrustRevokeOf(kind, m_strOptionCode, m_strContractNo, m_basic); }
+
+int CKR_QuicklyTrade::EntrustRevokeOf(int kind, const CString& optionCode, const CString& contractNo, const char* basic) {
   if (!IsServerLinked()) {
     MessageBox("尚未连接服务器,请检查网络状态再进行交易!", kTip, MB_ICONWARNING);
     return 0;
@@ -460,7 +519,7 @@ int CKR_QuicklyTrade::EntrustRevoke(int kind) {
     CKROptionAnsFun0304 r;
     std::memcpy(&r, buffer + size_t(i) * sizeof r, sizeof r);
     const std::string code = Field(r.szTradeCode, sizeof r.szTradeCode), number = Field(r.szContractCode, 16);
-    if ((!code.empty() && code == (LPCSTR)m_strOptionCode) || (!number.empty() && number == (LPCSTR)m_strContractNo))
+    if ((!code.empty() && code == (LPCSTR)optionCode) || (!number.empty() && number == (LPCSTR)contractNo))
       mine.push_back(r);
   }
   delete[] buffer;
@@ -478,55 +537,46 @@ int CKR_QuicklyTrade::EntrustRevoke(int kind) {
   std::vector<CKROptionAnsFun0304> picked;
   for (int i : chosen) picked.push_back(mine[size_t(i)]);
   PrepareData0201Ext(picked);
-  const KR_struDefaultParam* d = Defaults();
-  if (!d) {
-    MessageBox("获取[设置]-[交易设置]-[极速交易]数据失败", kTip, MB_ICONWARNING);
-    return 0;
-  }
-  if (d->confirmCancel && !m_bRevoking) {
-    const std::string code = kind <= 4 ? std::string((LPCSTR)m_strOptionCode) : Field(m_basic, 16);
-    const std::string question = RevokeQuestion(kind, code.c_str(), m_llOrderPrice, quantity, m_ladder.m_state.fourDecimals);
-    if (MessageBox(question.c_str(), kTip, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return 0;
-  }
-  if (m_nCancelRows <= 0) return 0;
-  const int sent = KR_SendRequest(m_hWnd, 140201, WM_KR_TRADEANSWER, m_nTradeServer, m_cancelRows.data(), m_nCancelRows,
-                                  nullptr, 0, nullptr, 0);
-  if (sent <= 0) {
-    LogError("CKR_QuicklyTrade::EntrustRevoke", __LINE__, "发送撤单请求失败!");
-    MessageBox(kNotLinked, kTip, MB_ICONWARNING);
-    return 0;
-  }
-  const CKROptionReqFun0201* rows = reinterpret_cast<const CKROptionReqFun0201*>(m_cancelRows.data());
-  for (int i = 0; i < m_nCancelRows; ++i)
-    KR_AddLogInfo(kModule, 2, "%s", krquery::CancelLogLine(rows[i], m_ladder.m_state.fourDecimals ? 4 : 3).c_str());
-  return 1;
+  const std::string code = kind <= 4 ? std::string((LPCSTR)optionCode) : Field(basic, 16);
+  const std::string question = RevokeQuestion(kind, code.c_str(), m_llOrderPrice, quantity, m_ladder.m_state.fourDecimals);
+  return SendCancels(*this, m_bRevoking ? nullptr : question.c_str(), MB_ICONQUESTION);
 }
 
 // ---- condition orders -------------------------------------------------------------------------------------------
 
 int CKR_QuicklyTrade::AddCondTrigger(int side) {
+  // The condition is made from the contract, quantity and trigger as they stand now, before the confirmation.
+  OrderTicket t;
+  if (!TakeTicket(&t, "获取[设置]-[交易设置]-[极速交易]数据失败!")) return 0;
   char message[256];
   std::memset(message, 0, sizeof message);
-  const KRMD_struOptionBasicInfo& b = *reinterpret_cast<const KRMD_struOptionBasicInfo*>(m_basic);
+  const KRMD_struOptionBasicInfo& b = *reinterpret_cast<const KRMD_struOptionBasicInfo*>(t.basic);
   const BOOL covered = m_chkCovered.GetCheck() == BST_CHECKED, both = m_chkBothSides.GetCheck() == BST_CHECKED;
-  const int r = KR_JudgeRiskControl(m_basic, int(m_llOrderQty & 0xffffffff), side, message, 256, b.iContractUnit, 0);
+  const int r = KR_JudgeRiskControl(t.basic, int(t.quantity & 0xffffffff), side, message, 256, b.iContractUnit, 0);
   if (!(covered && side == 2 && r == -2) && message[0]) {
     MessageBox(message, kTip, MB_ICONWARNING);
     return 0;
   }
-  const KR_struDefaultParam* d = Defaults();
-  if (!d) {
-    MessageBox("获取[设置]-[交易设置]-[极速交易]数据失败!", kTip, MB_ICONWARNING);
-    return 0;
-  }
-  const std::string way = side == 1 ? ConditionTradeWay(1, d->condBuyPriceKind, d->condBuyPriceIndex)
-                                    : ConditionTradeWay(2, d->condSellPriceKind, d->condSellPriceIndex);
+  const KR_struDefaultParam& d = t.settings;
+  const std::string way = side == 1 ? ConditionTradeWay(1, d.condBuyPriceKind, d.condBuyPriceIndex)
+                                    : ConditionTradeWay(2, d.condSellPriceKind, d.condSellPriceIndex);
+  KR_struCondTrigger made;
+  std::memset(&made, 0, sizeof made);
+  made.nKind = side;
+  made.nTwoWay = both ? 1 : 0;
+  made.nCovered = covered ? 1 : 0;
+  std::memcpy(made.szContractName, t.basic + 40, 24);
+  std::memcpy(made.szOptionCode, t.basic, 16);
+  std::memcpy(made.szTradeCode, t.basic + 16, 24);
+  made.szContractName[39] = made.szOptionCode[15] = made.szTradeCode[23] = 0;
+  made.llQuantity = t.quantity;
+  made.llTriggerPrice = t.price;
   const long long under = UnderlyingPrice(*this);
-  if (d->confirmOrder) {
+  if (d.confirmOrder) {
     std::memset(message, 0, sizeof message);
-    KR_JudgeRiskControl(m_basic, (__int64)under, message, 256);
+    KR_JudgeRiskControl(t.basic, (__int64)under, message, 256);
     int kinds = 0, remind = 0;
-    if (message[0] || KR_ContractType(m_basic, (__int64)under, kinds, remind) != 0) {
+    if (message[0] || KR_ContractType(t.basic, (__int64)under, kinds, remind) != 0) {
       if (message[0]) MessageBox(message, kTip, MB_ICONWARNING);
       LogError("CKR_QuicklyTrade::AddCondTrigger", __LINE__, "获取合约类型信息失败");
       return 0;
@@ -535,16 +585,17 @@ int CKR_QuicklyTrade::AddCondTrigger(int side) {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     CKR_EntrustSure sure(this);
     sure.SetTitle("条件单委托");
-    sure.SetEntrustText(ConditionSummaryText(way.c_str(), Field(m_basic, 16).c_str(), Field(m_basic + 40, 24).c_str(),
-                                             m_llOrderQty, m_llOrderPrice, m_ladder.m_state.fourDecimals)
+    sure.SetEntrustText(ConditionSummaryText(way.c_str(), Field(made.szOptionCode, 16).c_str(),
+                                             Field(made.szContractName, 24).c_str(), made.llQuantity,
+                                             made.llTriggerPrice, t.fourDecimals)
                             .c_str());
     sure.SetWarnText(warning.c_str());
     sure.m_nNoWarning = warning.empty() ? 1 : 0;
     if (sure.DoModal() != IDOK) return 0;
-    if (sure.m_nDontRemind) KR_SetContractPointOut(m_basic, remind & ~kinds);
+    if (sure.m_nDontRemind) KR_SetContractPointOut(t.basic, remind & ~kinds);
   } else {
     std::memset(message, 0, sizeof message);
-    KR_JudgeRiskControl(m_basic, (__int64)under, message, 256);
+    KR_JudgeRiskControl(t.basic, (__int64)under, message, 256);
     if (message[0]) {
       MessageBox(message, kTip, MB_ICONWARNING);
       return 0;
@@ -553,30 +604,17 @@ int CKR_QuicklyTrade::AddCondTrigger(int side) {
   KR_struCondTrigger* table = nullptr;
   int count = 0;
   if (KR_GetCondTrigger(table, count, 0) != 0) return -1;
-  KR_struCondTrigger record;
-  std::memset(&record, 0, sizeof record);
-  bool merged = false;
-  for (int i = 0; table && i < count && !merged; ++i) {
-    const KR_struCondTrigger& t = table[i];
-    if (Field(t.szOptionCode, 16) == Field(m_basic, 16) && t.llTriggerPrice == m_llOrderPrice && t.nKind == side &&
-        t.nTwoWay == (both ? 1 : 0) && t.nCovered == (covered ? 1 : 0)) {
-      record = t;
-      record.llQuantity = (long long)((unsigned long long)record.llQuantity + (unsigned long long)m_llOrderQty);
-      merged = true;
+  KR_struCondTrigger record = made;
+  for (int i = 0; table && i < count; ++i) {
+    const KR_struCondTrigger& e = table[i];
+    if (Field(e.szOptionCode, 16) == Field(made.szOptionCode, 16) && e.llTriggerPrice == made.llTriggerPrice &&
+        e.nKind == side && e.nTwoWay == made.nTwoWay && e.nCovered == made.nCovered) {
+      record = e;
+      record.llQuantity = (long long)((unsigned long long)record.llQuantity + (unsigned long long)made.llQuantity);
+      break;
     }
   }
   delete[] table;
-  if (!merged) {
-    record.nKind = side;
-    record.nTwoWay = both ? 1 : 0;
-    record.nCovered = covered ? 1 : 0;
-    std::memcpy(record.szContractName, m_basic + 40, 24);
-    std::memcpy(record.szOptionCode, m_basic, 16);
-    std::memcpy(record.szTradeCode, m_basic + 16, 24);
-    record.szContractName[39] = record.szOptionCode[15] = record.szTradeCode[23] = 0;
-    record.llQuantity = m_llOrderQty;
-    record.llTriggerPrice = m_llOrderPrice;
-  }
   KR_SetCondTrigger(&record, 1);
   RefreshCondTriggerColumns();
   return 0;
@@ -635,7 +673,7 @@ int CKR_QuicklyTrade::ShortKeyEntrustDispatch(int action) {
   }
   CString text;
   m_edQty.GetWindowText(text);
-  m_llOrderQty = text.IsEmpty() ? 0 : _atoi64(text);
+  m_llOrderQty = KrOrderQuantity(text);
   if (m_llOrderQty <= 0) {
     MessageBox("请输入正确的委托数量", kTip, MB_ICONWARNING);
     m_edQty.SetFocus();
@@ -720,26 +758,6 @@ bool CancellableOfContract(CKR_QuicklyTrade& w, std::vector<CKROptionAnsFun0304>
   return true;
 }
 
-int SendCancels(CKR_QuicklyTrade& w, const char* question, UINT icon) {
-  const KR_struDefaultParam* d = w.Defaults();
-  if (!d) {
-    w.MessageBox("获取[设置]-[交易设置]-[极速交易]数据失败!", kTip, MB_ICONWARNING);
-    return 0;
-  }
-  if (w.m_nCancelRows <= 0) return 0;
-  if (d->confirmCancel && w.MessageBox(question, kTip, MB_OKCANCEL | icon) != IDOK) return 0;
-  const int sent = KR_SendRequest(w.m_hWnd, 140201, WM_KR_TRADEANSWER, w.m_nTradeServer, w.m_cancelRows.data(),
-                                  w.m_nCancelRows, nullptr, 0, nullptr, 0);
-  if (sent <= 0) {
-    LogError("CKR_QuicklyTrade::SendCancels", __LINE__, "发送撤单请求失败!");
-    w.MessageBox(kNotLinked, kTip, MB_ICONWARNING);
-    return 0;
-  }
-  const CKROptionReqFun0201* rows = reinterpret_cast<const CKROptionReqFun0201*>(w.m_cancelRows.data());
-  for (int i = 0; i < w.m_nCancelRows; ++i)
-    KR_AddLogInfo(kModule, 2, "%s", krquery::CancelLogLine(rows[i], w.m_ladder.m_state.fourDecimals ? 4 : 3).c_str());
-  return 1;
-}
 }  // namespace
 
 int CKR_QuicklyTrade::ShortKeyEntrustAllCancel() {
@@ -800,40 +818,39 @@ int CKR_QuicklyTrade::ShortKeyEntrustAllClose() {
     MessageBox(none, kTip, MB_ICONWARNING);
     return 0;
   }
-  const KR_struDefaultParam* d = Defaults();
-  if (!d) {
-    MessageBox("获取[设置]-[交易设置]-[极速交易]数据失败!", kTip, MB_ICONWARNING);
-    return 0;
-  }
-  if (d->confirmCloseAll) {
+  // The rows above and the contract and settings of this ticket are what the question confirms and what leaves.
+  OrderTicket t;
+  if (!TakeTicket(&t, "获取[设置]-[交易设置]-[极速交易]数据失败!")) return 0;
+  const int n = int(rows.size() / kRow);
+  const CKROptionReqFun0200* sendRows = reinterpret_cast<const CKROptionReqFun0200*>(rows.data());
+  if (!KrOptionOrderRowsSendable(sendRows, n)) return 0;
+  if (t.settings.confirmCloseAll) {
     CString question;
-    question.Format(d->cancelSameBeforeOrder ? "当前账户下,确定对该期权合约[%s]所有持仓进行平仓交易且对\n同类型进行撤单?"
-                                             : "当前账户下,确定对该期权合约[%s]所有持仓进行平仓交易?",
-                    (LPCSTR)m_strOptionCode);
+    question.Format(t.settings.cancelSameBeforeOrder
+                        ? "当前账户下,确定对该期权合约[%s]所有持仓进行平仓交易且对\n同类型进行撤单?"
+                        : "当前账户下,确定对该期权合约[%s]所有持仓进行平仓交易?",
+                    (LPCSTR)t.optionCode);
     if (MessageBox(question, kTip, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return 0;
-    if (d->cancelSameBeforeOrder) {
+    if (t.settings.cancelSameBeforeOrder) {
       m_bRevoking = TRUE;
-      EntrustRevoke(9);
+      EntrustRevokeOf(9, t.optionCode, t.contractNo, t.basic);
       m_bRevoking = FALSE;
     }
   }
-  PutRows(*this, rows);
-  const CKROptionReqFun0200* sendRows = reinterpret_cast<const CKROptionReqFun0200*>(m_pRows0200);
-  if (!KrOptionOrderRowsSendable(sendRows, m_nRows0200)) return 0;
-  const int sent = KR_SendRequest(m_hWnd, 140200, WM_KR_TRADEANSWER, m_nTradeServer, m_pRows0200, m_nRows0200, nullptr,
-                                  0, nullptr, 0);
+  const int sent = KR_SendRequest(m_hWnd, 140200, WM_KR_TRADEANSWER, m_nTradeServer, rows.data(), n, nullptr, 0,
+                                  nullptr, 0);
   if (sent <= 0) {
     LogError("CKR_QuicklyTrade::ShortKeyEntrustAllClose", __LINE__, "发送委托失败!");
     MessageBox(kNotLinked, kTip, MB_ICONWARNING);
     return 0;
   }
-  const std::string name = Field(m_basic + 40, 24);
-  for (int i = 0; i < m_nRows0200; ++i) {
+  const std::string name = Field(t.basic + 40, 24);
+  for (int i = 0; i < n; ++i) {
     CString way;
     TradeWayText(sendRows[i].cOpenClose, sendRows[i].nTradeType, sendRows[i].cCovered, way);
     KR_AddLogInfo(kModule, 2, "%s",
                   SendLogText(1, way, number.c_str(), name.c_str(), sendRows[i].llQuantity, sendRows[i].llPrice,
-                              m_ladder.m_state.fourDecimals)
+                              t.fourDecimals)
                       .c_str());
   }
   return 1;

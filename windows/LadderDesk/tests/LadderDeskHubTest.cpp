@@ -14,6 +14,10 @@
 
 #include "GridCtrl.h"
 #include "KrCondTrigger.h"
+#include "KrContractBoard.h"
+#include "KrOrderBoxRules.h"
+#include "KrQueryKit.h"
+#include "KrShellWidgets.h"
 #include "KrSymbolPicker.h"
 #include "KrPath.h"
 #include "KrPeerMarket.h"
@@ -1597,4 +1601,192 @@ TEST_F(LadderTradeNoPositionsHubTest, OneSidedOrdersAndCloseAllRefusedWithoutThe
   EXPECT_TRUE(PumpUntil([] { return KR_PeerTradeRequestCount(140200) == 1; }, 5000));
   KR_SetShortCut(savedS, savedSn);
   delete[] static_cast<char*>(savedS);
+}
+
+// ---- the order confirmed is the order sent --------------------------------------------------------------------
+
+// The ladder beside its contract list "合约列表", whose double click hands a contract to the ladder it opens.
+class LadderListHubTest : public LadderTradeHubTest {
+ protected:
+  std::string Plugins() override { return "LadderDesk\nContractBoard\n"; }
+  // Opens the contract list and waits for the peer's contracts; its list, or null.
+  CKR_ListQueryTrade* OpenList() {
+    RECT rc = {0, 400, 0, 0};
+    CObject* o = nullptr;
+    if (KR_ActivaWnd(0, 50000, 50007, rc) != 0 || KR_GetWnd(0, 50000, 50007, o) != 0) return nullptr;
+    auto* dlg = dynamic_cast<CKRDialog_CallContractDisplay*>(o);
+    if (!dlg) return nullptr;
+    CKRWnd_ContractDisplay* pane = &dlg->Pane();
+    if (!PumpUntil([&] { return pane->ContractCount() > 0 && pane->List().GetListItems() > 0; }, 20000)) return nullptr;
+    return &pane->List();
+  }
+  // A double click on the row of a contract number, as the mouse gives it (press, release, double click,
+  // release at the row). The trade code the row hands over, empty when no row shows the number.
+  static std::string DoubleClickContract(CKR_ListQueryTrade* list, const std::string& number) {
+    for (int i = 0; i < list->GetListItems(); ++i) {
+      if (std::string((LPCSTR)list->GetCellText(i, 1)) != number) continue;
+      list->EnsureVisible(i, FALSE);
+      CRect rc;
+      list->GetItemRect(i, &rc, LVIR_BOUNDS);
+      const LPARAM at = MAKELPARAM(rc.left + 60, rc.CenterPoint().y);
+      ::PostMessageA(list->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      ::PostMessageA(list->m_hWnd, WM_LBUTTONUP, 0, at);
+      ::PostMessageA(list->m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+      ::PostMessageA(list->m_hWnd, WM_LBUTTONUP, 0, at);
+      return std::string((LPCSTR)list->GetCellText(i, 2));
+    }
+    return std::string();
+  }
+  // The ladder the contract list opened (its own instance), or null.
+  static HWND ListLadder() {
+    for (const auto& l : Ladders())
+      if (l.first == CKRWnd_ContractDisplay::kLadderInstance) return l.second;
+    return nullptr;
+  }
+  // Whether the ladder's contract box shows the code.
+  static bool Shows(HWND w, const std::string& code) { return w && Text(w, 20001) == code; }
+  KRMD_struOptionBasicInfo BasicOf(const std::string& number) {
+    for (const KRMD_struOptionBasicInfo& b : OptionBasics())
+      if (Field(b.szOptionCode, 16) == number) return b;
+    ADD_FAILURE() << "no basic information of " << number;
+    return KRMD_struOptionBasicInfo();
+  }
+};
+
+// A real click on a ladder cell: the grid scrolled to it, the press and release at its centre.
+void ClickCell(HWND ladder, int row, int col) {
+  CGridCtrl* g = dynamic_cast<CGridCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(ladder, 100007)));
+  if (!g) return;
+  g->EnsureVisible(row, col);
+  CRect rc;
+  g->GetCellRect(row, col, &rc);
+  KrWindowTest::Click(g->m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y);
+}
+
+// A double click in 合约列表 while the ladder's confirmation is open switches the ladder, as the trader asked,
+// but what leaves is what the confirmation showed: the confirmed contract's order, and the confirmed
+// contract's condition.
+TEST_F(LadderListHubTest, ASwitchDuringTheConfirmationLeavesTheConfirmedContract) {
+  const std::string first = "10000011", second = "10000013";
+  const KRMD_struOptionBasicInfo o = BasicOf(first);
+  CKR_ListQueryTrade* list = OpenList();
+  ASSERT_NE(nullptr, list);
+  const std::string firstCode = DoubleClickContract(list, first);
+  ASSERT_FALSE(firstCode.empty());
+  ASSERT_TRUE(PumpUntil([&] { return ListLadder() != nullptr; }, 10000));
+  HWND w = ListLadder();
+  ASSERT_TRUE(FollowsPeer(w, first));
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(first.c_str(), &q));
+  AllowReal(AFX_MODAL_DIALOG);
+  const struct Case {
+    const char* what;
+    int col;
+    long long price;
+    const char* title;
+  } cases[] = {{"an order", 3, q.bid - 5 * q.tick, "委托下单"}, {"a condition", 1, q.last + 10 * q.tick, "条件单委托"}};
+  for (const Case& c : cases) {
+    if (!Shows(w, firstCode)) {
+      DoubleClickContract(list, first);
+      ASSERT_TRUE(PumpUntil([&] { return Shows(w, firstCode); }, 10000)) << c.what;
+      ASSERT_TRUE(FollowsPeer(w, first)) << c.what;
+    }
+    Quantity(w, "2");
+    std::string title, shown, secondCode;
+    bool switched = false;
+    OnModalShown([&](CWnd* dlg) {
+      title = std::string(TextOf(dlg->m_hWnd));
+      shown = std::string(TextOf(::GetDlgItem(dlg->m_hWnd, 23061)));
+      secondCode = DoubleClickContract(list, second);
+      switched = PumpUntil([&] { return Shows(w, secondCode); }, 10000);
+      dlg->PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg->m_hWnd, IDOK));
+    });
+    const long orders = peer_.CountOf(140200);
+    ClickCell(w, RowOf(o, c.price), c.col);
+    if (c.col == 3) {
+      ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == orders + 1; }, 15000)) << c.what;
+      const CKROptionReqFun0200 r = LastOrder();
+      EXPECT_EQ(first, Field(r.szContractCode, 16)) << "the confirmed contract leaves";
+      EXPECT_EQ(2, r.llQuantity);
+      EXPECT_EQ(c.price, r.llPrice);
+      EXPECT_NE(std::string::npos, shown.find("委托价格:" + PriceText4(c.price) + "元")) << shown;
+    } else {
+      ASSERT_TRUE(PumpUntil([&] { return !title.empty() && ::IsWindowEnabled(w); }, 15000)) << c.what;
+      KR_struCondTrigger* table = nullptr;
+      int count = 0;
+      ASSERT_EQ(0, KR_GetCondTrigger(table, count, 0));
+      ASSERT_EQ(1, count);
+      EXPECT_EQ(first, Field(table[0].szOptionCode, 16)) << "the confirmed contract's condition";
+      EXPECT_EQ(2, table[0].llQuantity);
+      EXPECT_EQ(c.price, table[0].llTriggerPrice);
+      delete[] table;
+      EXPECT_NE(std::string::npos, shown.find("触发价格:" + PriceText4(c.price) + "元")) << shown;
+    }
+    OnModalShown(nullptr);
+    EXPECT_EQ(c.title, title) << c.what;
+    EXPECT_NE(std::string::npos, shown.find("合约编码:" + first + "\r\n")) << shown;
+    EXPECT_NE(std::string::npos, shown.find("委托数量:2\r\n")) << shown;
+    EXPECT_TRUE(switched) << c.what << ": the double click reached the ladder during the confirmation";
+    EXPECT_TRUE(Shows(w, secondCode)) << c.what << ": and the ladder shows the contract the trader asked for";
+  }
+  EXPECT_EQ(1, peer_.CountOf(140200)) << "the condition waits";
+}
+
+// What the trader puts into the ladder's quantity by Ctrl+V or Shift+Insert either stays out whole (the edit
+// keeps its text, with the kit's beep) or goes in whole; a click then orders exactly the quantity the edit
+// shows and the confirmation showed, or refuses it and sends nothing. Never a cut number.
+TEST_F(LadderTradeHubTest, PastedQuantitiesLeaveWholeOrNotAtAll) {
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string number = Field(call.szOptionCode, 16);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  const long long price = q.bid - 5 * q.tick;
+  HWND edit = ::GetDlgItem(w, 23005);
+  CNumEdit* num = dynamic_cast<CNumEdit*>(CWnd::FromHandlePermanent(edit));
+  ASSERT_NE(nullptr, num);
+  ASSERT_TRUE(BringToForeground(w));
+  AllowReal(AFX_MODAL_DIALOG);
+  const char* entries[] = {"0.23456", "1.5", "1,000", "-1", "1000", "123456789012345678901234", "7"};
+  const struct {
+    const char* name;
+    UINT modifiers, vk;
+  } ways[] = {{"Ctrl+V", MOD_CONTROL, 'V'}, {"Shift+Insert", MOD_SHIFT, VK_INSERT}};
+  for (const auto& way : ways)
+    for (const char* entry : entries) {
+      const std::string what = std::string(way.name) + " \"" + entry + "\"";
+      ::SetWindowTextA(edit, "2");
+      ::SetFocus(edit);
+      ::SendMessageA(edit, EM_SETSEL, 0, -1);
+      ASSERT_TRUE(PutOnClipboard(w, entry)) << what;
+      const int refusals = num->Refusals();
+      ASSERT_TRUE(SendKeyChord(way.modifiers, way.vk)) << what;
+      ASSERT_TRUE(PumpUntil([&] { return std::string(TextOf(edit)) == entry || num->Refusals() > refusals; }, 5000))
+          << what << ": the paste went neither in nor out";
+      const std::string held(TextOf(edit));
+      EXPECT_TRUE(held == entry || held == "2") << what << ": the edit holds " << held;
+      const long long whole = KrOrderQuantity(held.c_str());
+      std::string shown;
+      OnModalShown([&](CWnd* dlg) {
+        shown = std::string(TextOf(::GetDlgItem(dlg->m_hWnd, 23061)));
+        dlg->PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg->m_hWnd, IDOK));
+      });
+      const size_t boxes = ModalLog().size();
+      if (whole <= 0) AnswerMessageBox("", IDOK);
+      const long orders = peer_.CountOf(140200);
+      ClickCell(w, RowOf(call, price), 3);
+      if (whole > 0) {
+        ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == orders + 1; }, 15000)) << what;
+        EXPECT_EQ(whole, LastOrder().llQuantity) << what;
+        EXPECT_NE(std::string::npos, shown.find("委托数量:" + held + "\r\n")) << what << ": " << shown;
+      } else {
+        ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() > boxes; }, 5000)) << what;
+        EXPECT_EQ("请输入正确的委托数量!", ModalLog().back().text) << what;
+        EXPECT_TRUE(shown.empty()) << what << ": no confirmation of " << held;
+        PumpFor(100);
+        EXPECT_EQ(orders, peer_.CountOf(140200)) << what << ": nothing leaves";
+      }
+      OnModalShown(nullptr);
+    }
 }

@@ -32,11 +32,16 @@ std::string KrPriceText(long long value, int decimals);
 bool KrIsPriceNumber(const char* text);
 // A typed price in 1/10000 yuan: (value + 0.0000005) x 10000, truncated; 0 for a text that is no number.
 long long KrTypedPrice(const char* text);
-// The price an order takes from a typed text: KrTypedPrice, but 0 (refused) for a text with more decimals than
-// the contract's (3 or 4), which would otherwise be cut to another price.
+// The most digits before the point of a price an order takes (a price below ten billion yuan).
+constexpr int kKrOrderPriceWholeDigits = 10;
+// The price an order takes from a typed text, in 1/10000 yuan, read digit by digit (exactly the number shown):
+// 0 (refused) for a text that is no plain price number, has more decimals than the contract's (3 or 4), which
+// would otherwise be cut to another price, or more than kKrOrderPriceWholeDigits digits before the point.
+// The one parse of a typed or pasted order price; every order window takes it.
 long long KrOrderPrice(const char* text, int decimals);
 // The quantity an order takes from a typed text: digits only, at most 18 of them; -1 (refused) for any other
-// text (a sign, a point, a space: never read as another number). An empty text gives 0.
+// text (a sign, a point, a group separator "1,000", a space: never read as another number). An empty text
+// gives 0. The one parse of a typed or pasted order quantity.
 long long KrOrderQuantity(const char* text);
 
 // ---- price types
@@ -80,7 +85,8 @@ std::string KrPhaseText(int mdMarket, char phase, char suspended, bool restrictO
 // hasSnapshot false); going down never goes below one step. False when the text stays as it is.
 bool KrPriceSpin(const char* text, int delta, int decimals, bool hasSnapshot, long long last, std::string* out);
 // The quantity spin: down to at least 1 (an empty text stays empty), up to at most 999 (an empty text
-// becomes "1"). False when the text stays as it is.
+// becomes "1"); a text that is no whole number (KrOrderQuantity) stays as it is. False when the text stays
+// as it is.
 bool KrQuantitySpin(const char* text, int delta, std::string* out);
 
 // ---- 140202

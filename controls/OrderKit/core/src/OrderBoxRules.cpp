@@ -77,8 +77,15 @@ long long KrTypedPrice(const char* text) {
 long long KrOrderPrice(const char* text, int decimals) {
   if (!KrIsPriceNumber(text)) return 0;
   const char* point = std::strchr(text, '.');
-  if (point && static_cast<int>(std::strlen(point + 1)) > decimals) return 0;
-  return KrTypedPrice(text);
+  const int whole = point ? static_cast<int>(point - text) : static_cast<int>(std::strlen(text));
+  const int fraction = point ? static_cast<int>(std::strlen(point + 1)) : 0;
+  if (fraction > decimals || fraction > 4 || whole > kKrOrderPriceWholeDigits) return 0;
+  // Read digit by digit in 1/10000 yuan: the number shown is the number taken, with no rounding on the way.
+  long long value = 0;
+  for (int i = 0; i < whole; ++i) value = value * 10 + (text[i] - '0');
+  long long tenThousandths = 0;
+  for (int i = 0; i < 4; ++i) tenThousandths = tenThousandths * 10 + (i < fraction ? point[1 + i] - '0' : 0);
+  return value * 10000 + tenThousandths;
 }
 
 long long KrOrderQuantity(const char* text) {
@@ -205,7 +212,8 @@ bool KrQuantitySpin(const char* text, int delta, std::string* out) {
     *out = "1";
     return true;
   }
-  const long long v = std::atoll(now.c_str());
+  const long long v = KrOrderQuantity(now.c_str());
+  if (v < 0) return false;  // no whole number: left for the trader to mend, never stepped from a cut value
   long long next;
   if (delta < 0)
     next = v + 1 > 999 ? 999 : v + 1;

@@ -63,7 +63,9 @@ TEST(OrderBoxRules, OrderPriceAndQuantityAreRefusedRatherThanCut) {
     long long price;
   } prices[] = {{"0.2345", 4, 2345}, {"0.23456", 4, 0}, {"0.234", 3, 2340}, {"0.2345", 3, 0}, {"12", 3, 120000},
                 {"12.", 3, 120000}, {".5", 4, 5000},    {"-0.5", 4, 0},     {"0.5", 4, 5000}, {"1.2.3", 4, 0},
-                {"对手价", 4, 0},   {"", 4, 0}};
+                {"对手价", 4, 0},   {"", 4, 0},         {"1,000", 4, 0},    {"0.23456", 4, 0}, {"1.5", 3, 15000},
+                {"0.0010", 4, 10},  {"0.001", 3, 10},   {"2.0005", 4, 20005}, {"9999999999.9999", 4, 99999999999999LL},
+                {"10000000000", 4, 0}, {"123456789012345", 4, 0}, {"0.00000", 4, 0}};
   for (const auto& p : prices) EXPECT_EQ(p.price, KrOrderPrice(p.text, p.decimals)) << p.text << " " << p.decimals;
   const struct {
     const char* text;
@@ -163,7 +165,7 @@ TEST(OrderBoxRules, QuantitySpinEdgeCases) {
     const char* out;
   } cases[] = {{"1", down, false, "1"}, {"2", down, true, "1"},   {"0", down, true, "1"},  {"999", up, false, "999"},
                {"998", up, true, "999"}, {"", up, true, "1"},     {"", down, false, ""},   {"5", up, true, "6"},
-               {"5", down, true, "4"}};
+               {"5", down, true, "4"},   {"1.5", up, false, ""},  {"-1", down, false, ""}, {"1,000", up, false, ""}};
   for (const auto& c : cases) {
     std::string out;
     EXPECT_EQ(c.changes, KrQuantitySpin(c.text, c.delta, &out)) << c.text << c.delta;

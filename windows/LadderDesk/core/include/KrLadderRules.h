@@ -181,9 +181,11 @@ int MarketTypeOfText(const char* text);
 // ladder does not confirm (9 and unknown types). A sell of type 3 says "市卖本方最优价".
 const char* ConfirmTradeWay(int priceType, int side);
 // The confirmation's summary: with a price for type 1 (price, amount = price x quantity x unit), without one
-// for the market types; the same-kind-cancel forms when cancelSame.
+// for the market types; the same-kind-cancel forms when cancelSame; a line "拆单笔数:n" under the quantity
+// when the split made splitRows > 1 orders of it.
 std::string OrderSummaryText(int priceType, const char* tradeWay, const char* contract, const char* name,
-                             int64_t quantity, int64_t price, int64_t unit, bool fourDecimals, bool cancelSame);
+                             int64_t quantity, int64_t price, int64_t unit, bool fourDecimals, bool cancelSame,
+                             int splitRows = 0);
 // The send log line of one order row ("" for the types without one): 1 limit, 9 limit FOK, 4/6/8 market.
 std::string SendLogText(int priceType, const char* tradeWay, const char* contract, const char* name,
                         int64_t quantity, int64_t price, bool fourDecimals);
@@ -206,8 +208,8 @@ std::string RevokeQuestion(int kind, const char* code, int64_t price, int64_t qu
 // The single-order limit check: "" when lower <= quantity <= upper, else the refusal text (kind 0 limit, 1
 // market).
 std::string QuantityLimitText(int kind, int64_t quantity, int64_t lower, int64_t upper);
-// A clicked price cell's price: trunc((text + 0.0000005) x 10000); false for an empty text, one that is no
-// number, or a value below 0.00001 (no order ever goes at a price at or below zero).
+// A clicked price cell's price, read whole by the order kit's price parse (at most four decimals); false for
+// an empty text, one that is no plain price, or a price of 0 (no order ever goes at a price at or below zero).
 bool ClickedPrice(const char* text, int64_t* price);
 
 // ---- short-cut keys and condition orders -----------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "KrLadderRules.h"
+#include "KrOrderBoxRules.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -451,26 +452,32 @@ const char* ConfirmTradeWay(int priceType, int side) {
 }
 
 std::string OrderSummaryText(int priceType, const char* tradeWay, const char* contract, const char* name,
-                             int64_t quantity, int64_t price, int64_t unit, bool fourDecimals, bool cancelSame) {
+                             int64_t quantity, int64_t price, int64_t unit, bool fourDecimals, bool cancelSame,
+                             int splitRows) {
   char t[512];
   const double p = double(price) / 10000.0;
+  // The quantity line, with the number of orders the split makes of it when it was split.
+  char q[96];
+  if (splitRows > 1)
+    std::snprintf(q, sizeof q, "委托数量:%lld\r\n拆单笔数:%d", (long long)quantity, splitRows);
+  else
+    std::snprintf(q, sizeof q, "委托数量:%lld", (long long)quantity);
   if (priceType == 1) {
     if (cancelSame)
       std::snprintf(t, sizeof t,
-                    fourDecimals ? "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n委托价格:%.4f元\r\n委托金额:%.2f元\r\n---------将同品种,同类型的委托撤单?\n"
-                                 : "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n委托价格:%.3f元\r\n委托金额:%.2f元\r\n---------将同品种,同类型的委托撤单?\n",
-                    tradeWay, contract, name, (long long)quantity, p, p * double(quantity) * double(unit));
+                    fourDecimals ? "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n%s\r\n委托价格:%.4f元\r\n委托金额:%.2f元\r\n---------将同品种,同类型的委托撤单?\n"
+                                 : "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n%s\r\n委托价格:%.3f元\r\n委托金额:%.2f元\r\n---------将同品种,同类型的委托撤单?\n",
+                    tradeWay, contract, name, q, p, p * double(quantity) * double(unit));
     else
       std::snprintf(t, sizeof t,
-                    fourDecimals ? "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n委托价格:%.4f元\n委托金额:%.2f元\n-------------------------------"
-                                 : "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n委托价格:%.3f元\n委托金额:%.2f元\n-------------------------------",
-                    tradeWay, contract, name, (long long)quantity, p + 0.000005,
-                    (p + 0.0000000005) * double(quantity) * double(unit));
+                    fourDecimals ? "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n%s\r\n委托价格:%.4f元\n委托金额:%.2f元\n-------------------------------"
+                                 : "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n%s\r\n委托价格:%.3f元\n委托金额:%.2f元\n-------------------------------",
+                    tradeWay, contract, name, q, p + 0.000005, (p + 0.0000000005) * double(quantity) * double(unit));
   } else {
     std::snprintf(t, sizeof t,
-                  cancelSame ? "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n\r\n---------将同品种,同类型的委托撤单?\n"
-                             : "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n\n-------------------------------",
-                  tradeWay, contract, name, (long long)quantity);
+                  cancelSame ? "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n%s\r\n\r\n---------将同品种,同类型的委托撤单?\n"
+                             : "\r\n交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n%s\r\n\n-------------------------------",
+                  tradeWay, contract, name, q);
   }
   return t;
 }
@@ -573,12 +580,10 @@ std::string QuantityLimitText(int kind, int64_t quantity, int64_t lower, int64_t
 }
 
 bool ClickedPrice(const char* text, int64_t* price) {
-  if (!text || !*text) return false;
-  char* end = nullptr;
-  const double v = std::strtod(text, &end);
-  if (end == text || !(v > -1.0e12 && v < 1.0e12)) return false;
-  if (v < 0.00001) return false;  // no order at a price at or below zero
-  if (price) *price = int64_t((v + 0.0000005) * 10000.0);
+  // The cell's text read whole, as every order price is: a text that is no plain price is refused.
+  const long long v = text ? KrOrderPrice(text, 4) : 0;
+  if (v <= 0) return false;  // no order at a price at or below zero
+  if (price) *price = int64_t(v);
   return true;
 }
 

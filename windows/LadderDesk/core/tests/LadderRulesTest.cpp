@@ -353,7 +353,9 @@ TEST(LadderTrading, MarketTypesTradeWaysAndClickedPrices) {
     bool ok;
     int64_t price;
   } prices[] = {{"1.2345", true, 12345}, {"0.0001", true, 1}, {"0.300", true, 3000}, {"", false, 0},
-                {"0.000005", false, 0},  {"-0.5", false, 0},  {"无", false, 0},        {nullptr, false, 0}};
+                {"0.000005", false, 0},  {"-0.5", false, 0},  {"无", false, 0},        {nullptr, false, 0},
+                {"0.23456", false, 0},   {"1,000", false, 0}, {"0.0000", false, 0},   {"1e3", false, 0},
+                {"12345678901.5", false, 0}};
   for (const auto& p : prices) {
     int64_t v = -1;
     EXPECT_EQ(p.ok, ClickedPrice(p.text, &v)) << (p.text ? p.text : "null");
@@ -374,6 +376,12 @@ TEST(LadderTrading, SummariesAndSendLinesOfEachPriceType) {
             OrderSummaryText(4, "市买FAK", "1", "X", 5, 0, 10000, true, false));
   EXPECT_EQ("\r\n交易方式:市买FAK\r\n合约编码:1\r\n合约简称:X\r\n委托数量:5\r\n\r\n---------将同品种,同类型的委托撤单?\n",
             OrderSummaryText(4, "市买FAK", "1", "X", 5, 0, 10000, true, true));
+  EXPECT_EQ("\r\n交易方式:限价买入\r\n合约编码:10000009\r\n合约简称:X\r\n委托数量:25\r\n拆单笔数:3\r\n委托价格:0.123元\n"
+            "委托金额:3075.00元\n-------------------------------",
+            OrderSummaryText(1, "限价买入", "10000009", "X", 25, 1230, 1000, false, false, 3));
+  EXPECT_EQ(OrderSummaryText(4, "市买FAK", "1", "X", 5, 0, 10000, true, false),
+            OrderSummaryText(4, "市买FAK", "1", "X", 5, 0, 10000, true, false, 1))
+      << "one order is no split";
   EXPECT_EQ("限价下单:  买开 10000009 50ETF购 委托数量:2张  委托价格:0.1234元",
             SendLogText(1, "买开", "10000009", "50ETF购", 2, 1234, true));
   EXPECT_EQ("限价FOK下单:  卖平 1 X 委托数量:1张  委托价格:1.234元", SendLogText(9, "卖平", "1", "X", 1, 12340, false));
