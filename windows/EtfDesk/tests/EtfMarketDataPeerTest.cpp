@@ -345,17 +345,20 @@ TEST_F(EtfMarketDataPeerTest, OnlyABasketWithRowsLeftUnpricedIsAskedForAgain) {
     ASSERT_TRUE(seen.ReadyWithLists(wnd_)) << "the ETF list and the code list";
     KRMD_struETFInfo rec;
     std::vector<KRMD_struETFBasket> rows;
+    // The peer holds its snapshot answers until the rows have been asked for again.
+    KR_PeerHoldMarket(1101, 1);
     const int n = seen.GetEtfInfo(&rec, &rows, "510050", true);
     ASSERT_GE(n, 2);
     const std::vector<CKRDCM_struStockMarketCode> asked = seen.basketRows;
     EXPECT_FALSE(seen.AskMissingSnapshots()) << "no snapshot yet, but within the first pause";
     KRComBaseTool_SetTickHook(&TicksAhead);
     g_ticksAhead += 3000;
-    if (seen.BasketSnapshotCount() < n + 1) {
-        seen.basketRows.clear();
-        EXPECT_TRUE(seen.AskMissingSnapshots()) << "rows still unpriced after the pause";
-        EXPECT_EQ(asked.size(), seen.basketRows.size());
-    }
+    ASSERT_LT(seen.BasketSnapshotCount(), n + 1) << "the held snapshots came all the same";
+    seen.basketRows.clear();
+    EXPECT_TRUE(seen.AskMissingSnapshots()) << "rows still unpriced after the pause";
+    EXPECT_EQ(asked.size(), seen.basketRows.size());
+    KR_PeerHoldMarket(1101, 0);
+    KR_PeerReleaseMarket(1101);
     ASSERT_TRUE(PumpUntil([&] { return seen.BasketSnapshotCount() == n + 1; }, 20000));
     seen.basketRows.clear();
     g_ticksAhead += 120000;
