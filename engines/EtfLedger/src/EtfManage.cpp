@@ -53,7 +53,10 @@ int CKRETFPosManage::GetStage() {
   const int s = m_info.nStage;
   return s >= 0 && s <= 7 ? s : 0;
 }
+// The stage and the kind are written under the info lock (the worker's steps hold it; a step that calls these
+// holds it already).
 int CKRETFPosManage::SetStage(int step) {
+  CKRCriticalLock infoLock(Lock(KR_ETFLOCK_INFO));
   if (step >= 0 && step <= 7) m_info.nStage = step;
   return 0;
 }
@@ -82,6 +85,7 @@ bool CKRETFPosManage::IsLegDone() {
   return m_info.nProgress == 10000 && (m_info.nStage == 5 || m_info.nStage == 6);
 }
 int CKRETFPosManage::UndoExchange() {
+  CKRCriticalLock infoLock(Lock(KR_ETFLOCK_INFO));
   if (m_info.nStage == 3)
     m_info.nStage = 1;
   else if (m_info.nStage == 4)
@@ -118,6 +122,7 @@ int CKRETFSP1Manage::GetStage() {
   return 0;
 }
 int CKRETFSP1Manage::SetStage(int step) {
+  CKRCriticalLock infoLock(Lock(KR_ETFLOCK_INFO));
   if (step >= 0 && step <= 6) {
     m_info.nStage = 8 + step;
   } else if (step == 7) {
@@ -149,6 +154,7 @@ bool CKRETFSP1Manage::IsLegDone() {
   return m_info.nProgress == 10000 && m_info.nStage >= 9 && m_info.nStage <= 14;
 }
 int CKRETFSP1Manage::UndoExchange() {
+  CKRCriticalLock infoLock(Lock(KR_ETFLOCK_INFO));
   if (m_info.nStage == 11 || m_info.nStage == 12) m_info.nStage = 8;
   m_info.nKind = 100;
   return 0;

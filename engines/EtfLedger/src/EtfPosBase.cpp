@@ -235,7 +235,10 @@ int CKRETFPosBase::LogCreate(int kind) {
   return 0;
 }
 
+// The setters write the position's information under the info lock, as the worker's steps do, so that a
+// step never sees them half done and a copy handed out never holds half a change.
 int CKRETFPosBase::SetUnit(int units) {
+  CKRCriticalLock infoLock(Lock(KR_ETFLOCK_INFO));
   if (units == m_info.nUnits) return 0;
   m_info.nUnits = units;
   m_info.dCashDiff = units * m_dCashDiffUnit;
@@ -246,6 +249,7 @@ int CKRETFPosBase::SetUnit(int units) {
 }
 
 int CKRETFPosBase::SetUseStoreFlag(int flag) {
+  CKRCriticalLock infoLock(Lock(KR_ETFLOCK_INFO));
   if (flag == m_info.nUseStore) return 0;
   m_info.nUseStore = flag;
   AddLog(2, kOpCategory, flag == 1 ? "设置为使用库存" : "设置为不使用库存", '0');
@@ -254,6 +258,7 @@ int CKRETFPosBase::SetUseStoreFlag(int flag) {
 }
 
 int CKRETFPosBase::SetUpDownFlag(int flag) {
+  CKRCriticalLock infoLock(Lock(KR_ETFLOCK_INFO));
   if (flag == m_info.nUpDown) return 0;
   m_info.nUpDown = flag;
   AddLog(2, kOpCategory, flag == 1 ? "设置为涨跌停委托" : "设置为涨跌停不委托", '0');

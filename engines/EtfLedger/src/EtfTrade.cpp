@@ -360,6 +360,7 @@ int CKRETFPosBase::SendLeg(int etf, HWND notifyWnd, int answerMsg, int kind) {
   int date, time;
   KrEtfNow(date, time);
   const int step = etf ? (kind == 0 ? 5 : 2) : (kind == 0 ? 1 : 6);
+  CKRCriticalLock infoLock(Lock(KR_ETFLOCK_INFO));  // the stage and the leg's information change together
   SetStage(step);
   if (step == 1 || step == 2) {
     m_info.nLeg1Date = date;
@@ -424,6 +425,9 @@ int CKRETFPosBase::SendExchangeEntrust(HWND notifyWnd, int answerMsg, int kind) 
   row.llQuantity = static_cast<int64_t>(info.nUnits * info.nMinUnit);
   row.llPrice = 10000;
 
+  // The info lock before the sent-request lock, in the worker's order: the exchange's stage and information
+  // change under it below.
+  CKRCriticalLock infoLock(Lock(KR_ETFLOCK_INFO));
   CKRCriticalLock sentLock(Lock(KR_ETFLOCK_SENTPACK));
   int64_t packId = 0;
   if (SendTradeRequest(m_login.nTradeHandle, static_cast<UINT>(answerMsg), 110200, 1, sizeof row, notifyWnd,

@@ -767,6 +767,54 @@ TEST_F(EtfLedgerTest, APositionsInformationIsCopiedBetweenTheWorkersSteps) {
   ASSERT_EQ(0, p.StopPositionThread());
 }
 
+// The setters of a position write its information under the info lock the worker's steps hold: a setter called
+// while the worker is inside a step (stopped there half way through its own writes) waits for the step's end
+// and its value is the one that stays. A setter that wrote without the lock would return while the step is
+// held, and the step's second write would then overwrite the units.
+TEST_F(EtfLedgerTest, ThePositionsSettersWaitForTheWorkersStep) {
+  const struct Case {
+    const char* what;
+    int stage;  // before the worker starts
+    std::function<void(CKRETFPosBase&)> set;
+    std::function<bool(const __KR_ETFPosInfo&)> holds;
+  } cases[] = {
+      {"SetUnit", 0, [](CKRETFPosBase& p) { p.SetUnit(5); }, [](const __KR_ETFPosInfo& i) { return i.nUnits == 5; }},
+      {"SetUseStoreFlag", 0, [](CKRETFPosBase& p) { p.SetUseStoreFlag(1); },
+       [](const __KR_ETFPosInfo& i) { return i.nUseStore == 1; }},
+      {"SetUpDownFlag", 0, [](CKRETFPosBase& p) { p.SetUpDownFlag(1); },
+       [](const __KR_ETFPosInfo& i) { return i.nUpDown == 1; }},
+      {"SetStage", 0, [](CKRETFPosBase& p) { p.SetStage(2); }, [](const __KR_ETFPosInfo& i) { return i.nStage == 2; }},
+      {"UndoExchange", 3, [](CKRETFPosBase& p) { p.UndoExchange(); },
+       [](const __KR_ETFPosInfo& i) { return i.nStage == 1 && i.nKind == 100; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoppedInAStep p;
+    Files(p);
+    p.m_dwStepWait = 0;
+    p.m_info.nStage = c.stage;
+    p.m_info.nKind = 0;
+    ASSERT_EQ(0, p.StartPositionThread());
+    p.tester = GetThreadId(p.m_hThread);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(p.inStep, 20000)) << "the worker in its step";
+    std::atomic<bool> set{false};
+    std::thread setter([&] {
+      c.set(p);
+      set = true;
+    });
+    const bool waiting = PumpUntil([&] { return set.load() || p.InfoWaited(); }, 20000);
+    const bool setInTheStep = set.load();
+    SetEvent(p.goOn);
+    setter.join();
+    ASSERT_TRUE(waiting);
+    EXPECT_FALSE(setInTheStep) << "written while the worker's step held the information";
+    __KR_ETFPosInfo info{};
+    p.CopyInfo(info);
+    EXPECT_TRUE(c.holds(info)) << "units " << info.nUnits << ", stage " << info.nStage << ", kind " << info.nKind;
+    ASSERT_EQ(0, p.StopPositionThread());
+  }
+}
+
 std::vector<CKRStockAnsFun0302> Holdings(const char* code, int64_t qty) {
   CKRStockAnsFun0302 h = Zero<CKRStockAnsFun0302>();
   KrEtfCopyText(h.szSecCode, 24, code);
