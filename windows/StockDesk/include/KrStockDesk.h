@@ -72,10 +72,15 @@ class CKRAmountStatic : public CStatic {
   static void SetAmountText(CWnd* pWnd, const CString& text);
 };
 
-// The code edit: at most six characters, no Ctrl+digit.
+// The code edit: at most six characters, no Ctrl+digit; a paste (Ctrl+V, Shift+Insert, the context menu) the
+// six characters would cut is refused whole.
 class CKRStockCodeEdit : public CEdit {
  public:
   BOOL PreTranslateMessage(MSG* pMsg) override;
+
+ protected:
+  afx_msg LRESULT OnPaste(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
 };
 
 // WidgetKit's list box letting only Tab, Enter, Esc, Up and Down through.

@@ -266,6 +266,7 @@ void CKRDialog_NormalTrade::OnCodeChange() {
     ClearCode();
     return;
   }
+  const std::string previous = m_strCode;
   m_record = *found;
   m_bHasRecord = true;
   m_strCode = text;
@@ -277,7 +278,9 @@ void CKRDialog_NormalTrade::OnCodeChange() {
   m_bHasSnapshot = false;
   m_nLimitUp = m_nLimitDown = 0;
   // A followed price is the new code's only: empty until its snapshot comes.
-  if (m_bFollow) SetDlgItemText(KR_IDC_BOX_PRICE, "");
+  // A price is the code's own: a typed one goes with a new code as a followed one does (a price typed at
+  // three decimals for a fund would otherwise be ordered for a stock of two); the same code keeps it.
+  if (m_bFollow || text != previous) SetDlgItemText(KR_IDC_BOX_PRICE, "");
   if (m_bLimitMode)
     m_nPriceType = 1;
   else
@@ -637,7 +640,9 @@ BOOL CKRDialog_NormalTrade::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message == WM_KEYDOWN) {
     const WPARAM k = pMsg->wParam;
     if (k == VK_ESCAPE) return TRUE;
-    if ((k >= VK_F1 && k <= VK_F12) || (k >= 'A' && k <= 'Z')) return TRUE;
+    // Letters and function keys do nothing in the box; the edits' clipboard keys (Ctrl+C, Ctrl+V, Ctrl+X) go on.
+    const bool clipboardKey = (k == 'C' || k == 'V' || k == 'X') && ::GetKeyState(VK_CONTROL) < 0;
+    if ((k >= VK_F1 && k <= VK_F12) || (k >= 'A' && k <= 'Z' && !clipboardKey)) return TRUE;
     if (k == VK_RETURN) {
       const HWND focus = pMsg->hwnd;
       const auto within = [&](CWnd& w) { return w.m_hWnd && (focus == w.m_hWnd || ::IsChild(w.m_hWnd, focus)); };
@@ -733,6 +738,9 @@ void CKRDialog_NormalTrade::EntrustOrder(int side) {
     MessageBox("在证券代码表中未找到该表项,不允许委托交易", "提示", MB_OK | MB_ICONWARNING);
     return;
   }
+  const int marketKind = record->nMarket;
+  // The decimals of the code ordered: the box's own while it holds that code.
+  const int decimals = code == m_strCode ? m_nDecimals : krstockdesk::CodeDecimals(code);
   int64_t price = 0;
   int priceType = m_nPriceType;
   if (m_bLimitMode) {
@@ -743,22 +751,24 @@ void CKRDialog_NormalTrade::EntrustOrder(int side) {
       m_price.SetFocus();
       return;
     }
-    price = krstock::PriceUnits(text);
+    // Exactly the price shown, or refused: never cut or rounded to the code's decimals.
+    std::string refusal;
+    price = krstockdesk::BoxPrice(text, decimals, &refusal);
     if (price <= 0) {
-      MessageBox("请输入正确的委托价格", "提示", MB_OK);
+      MessageBox(refusal.c_str(), "提示", MB_OK);
       return;
     }
     // The limits of this code's snapshot; without one the check is skipped.
     if (ReadSnapshot()) {
       m_nLimitUp = (uint32_t)m_snapshot.nUpperLimit;
       m_nLimitDown = (uint32_t)m_snapshot.nLowerLimit;
-      const std::string refusal = krstockdesk::LimitRefusal(price, m_nLimitUp, m_nLimitDown, m_nDecimals);
-      if (!refusal.empty()) {
-        MessageBox(refusal.c_str(), "提示", MB_OK | MB_ICONWARNING);
+      const std::string limit = krstockdesk::LimitRefusal(price, m_nLimitUp, m_nLimitDown, decimals);
+      if (!limit.empty()) {
+        MessageBox(limit.c_str(), "提示", MB_OK | MB_ICONWARNING);
         return;
       }
     }
-  } else if (krstockdesk::MarketOrderList(record->nMarket).empty()) {
+  } else if (krstockdesk::MarketOrderList(marketKind).empty()) {
     // A market without market-order types: nothing a market order could carry.
     MessageBox("请输入正确的委托价格", "提示", MB_OK);
     return;
@@ -769,7 +779,7 @@ void CKRDialog_NormalTrade::EntrustOrder(int side) {
     FocusQuantity();
     return;
   }
-  const int64_t quantity = krstock::QuantityOf(qtyText);
+  const int64_t quantity = krstockdesk::BoxQuantity(qtyText);
   if (quantity <= 0) {
     MessageBox("请输入正确的委托数量", "提示", MB_OK | MB_ICONWARNING);
     FocusQuantity();
@@ -794,19 +804,8 @@ void CKRDialog_NormalTrade::EntrustOrder(int side) {
   if (!ServerReady(false) &&
       MessageBox("现货行情服务器尚未连接,是否继续委托下单?", "提示", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
     return;
-  m_nPrice = price;
-  m_nQuantity = quantity;
-  if (m_bConfirm) {
-    // The confirmation names exactly the shares the rows carry.
-    const krstockdesk::Confirmation c =
-        krstockdesk::ConfirmationOf(side, m_bLimitMode != 0, code, quantity, price, m_nDecimals, priceType);
-    if (MessageBox(c.text.c_str(), c.title.c_str(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
-      FocusQuantity();
-      return;
-    }
-  }
   int market = 0;
-  if (!krstock::TradeMarketOf(record->nMarket, &market) || record->nMarket == 7) {
+  if (!krstock::TradeMarketOf(marketKind, &market) || marketKind == 7) {
     MessageBox("行情市场类别转交易市场类型失败", "提示", MB_OK | MB_ICONWARNING);
     return;
   }
@@ -816,6 +815,8 @@ void CKRDialog_NormalTrade::EntrustOrder(int side) {
     MessageBox("获取股东代码失败", "提示", MB_OK | MB_ICONERROR);
     return;
   }
+  // The rows are built once, from the fields as they stand now; the confirmation names them, and exactly
+  // they are sent: a code, a quote or a setting that changes while it is open changes nothing that leaves.
   krstock::OrderFields f;
   f.code = code;
   f.market = market;
@@ -823,16 +824,26 @@ void CKRDialog_NormalTrade::EntrustOrder(int side) {
   f.priceType = priceType;
   f.quantity = quantity;
   f.price = price;
-  const std::vector<CKRStockReqFun0200> rows = krstockdesk::BoxOrderRows(
+  std::vector<CKRStockReqFun0200> rows = krstockdesk::BoxOrderRows(
       f, a->nLoginCount > 0 ? a->pLoginRows : nullptr, holder, MakeOrderRef());
   if (rows.empty()) {
     MessageBox("拆单失败", "提示", MB_OK | MB_ICONERROR);
     return;
   }
+  const int server = m_nTradeServer;
+  m_nPrice = price;
+  m_nQuantity = quantity;
+  if (m_bConfirm) {
+    const krstockdesk::Confirmation c = krstockdesk::ConfirmationOfRows(rows, decimals);
+    if (MessageBox(c.text.c_str(), c.title.c_str(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
+      FocusQuantity();
+      return;
+    }
+  }
   const int n = (int)rows.size();
   int counts[5] = {n, 0, 0, 0, 0}, sizes[5] = {(int)sizeof(CKRStockReqFun0200), 0, 0, 0, 0};
   std::vector<CKRStockReqFun0200> sent = rows;
-  const int r = KR_SendRequest(m_hWnd, kOrderFun, WM_KR_TRADEANSWER, m_nTradeServer,
+  const int r = KR_SendRequest(m_hWnd, kOrderFun, WM_KR_TRADEANSWER, server,
                                reinterpret_cast<char*>(sent.data()), n, counts, 5, sizes, 5);
   if (r < 1) {
     KR_AddLogInfo(kLogSent, 6, "%s", krstock::ErrorLine(kEntrust, 2053, "发送委托下单指令失败").c_str());

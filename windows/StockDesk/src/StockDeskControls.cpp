@@ -34,7 +34,19 @@ BEGIN_MESSAGE_MAP(CKRAmountEdit, CEdit)
   ON_MESSAGE(WM_PASTE, OnPaste)
 END_MESSAGE_MAP()
 
+namespace {
+// Shift+Insert pastes through WM_PASTE (the edit control would paste by itself), so it meets the paste checks.
+bool ShiftInsertPastes(CWnd& edit, const MSG* pMsg) {
+  if (pMsg->message != WM_KEYDOWN || pMsg->hwnd != edit.m_hWnd || pMsg->wParam != VK_INSERT ||
+      ::GetKeyState(VK_SHIFT) >= 0 || ::GetKeyState(VK_CONTROL) < 0)
+    return false;
+  edit.SendMessage(WM_PASTE);
+  return true;
+}
+}  // namespace
+
 BOOL CKRAmountEdit::PreTranslateMessage(MSG* pMsg) {
+  if (ShiftInsertPastes(*this, pMsg)) return TRUE;
   if (pMsg->message == WM_KEYDOWN && pMsg->hwnd == m_hWnd) {
     int start = 0, end = 0;
     GetSel(start, end);
@@ -83,6 +95,7 @@ void CKRAmountStatic::SetAmountText(CWnd* pWnd, const CString& text) {
 }
 
 BOOL CKRStockCodeEdit::PreTranslateMessage(MSG* pMsg) {
+  if (ShiftInsertPastes(*this, pMsg)) return TRUE;
   if (pMsg->message == WM_KEYDOWN && pMsg->hwnd == m_hWnd) {
     int start = 0, end = 0;
     GetSel(start, end);
@@ -93,6 +106,24 @@ BOOL CKRStockCodeEdit::PreTranslateMessage(MSG* pMsg) {
       return TRUE;
   }
   return CEdit::PreTranslateMessage(pMsg);
+}
+
+BEGIN_MESSAGE_MAP(CKRStockCodeEdit, CEdit)
+  ON_MESSAGE(WM_PASTE, OnPaste)
+END_MESSAGE_MAP()
+
+// A paste goes in whole or not at all: one the edit's six characters would cut is refused with the beep.
+LRESULT CKRStockCodeEdit::OnPaste(WPARAM, LPARAM) {
+  const std::string pasted = KrClipboardText(m_hWnd);
+  if (pasted.empty()) return 0;
+  int start = 0, end = 0;
+  GetSel(start, end);
+  const int limit = static_cast<int>(SendMessage(EM_GETLIMITTEXT, 0, 0));
+  if (GetWindowTextLength() - (end - start) + static_cast<int>(pasted.size()) > limit) {
+    ::MessageBeep(MB_OK);
+    return 0;
+  }
+  return Default();
 }
 
 // ---- the query list --------------------------------------------------------------------------------------------

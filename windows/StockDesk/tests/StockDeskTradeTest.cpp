@@ -554,6 +554,139 @@ TEST_F(StockDeskTradeTest, APastedQuantityIsTakenWholeOrRefusedWhole) {
   }
 }
 
+// Pasted numbers by Ctrl+V and Shift+Insert, as a trader pastes them: each is taken whole or refused whole by
+// its edit, and then either nothing leaves and the trader is told, or the confirmation shows exactly what the
+// fields hold and the peer receives exactly that.
+TEST_F(StockDeskTradeTest, PastedNumbersLeaveAsShownOrNotAtAll) {
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(Select(kCode, "浦发银行"));
+  ASSERT_TRUE(PumpUntil([&] { return !Text(KR_IDC_BOX_PRICE).empty() && StockSnapshot(kCode, &snap_); }, 15000));
+  ClickLabel(KR_IDC_BOX_PRICELABEL);  // a typed price
+  ASSERT_TRUE(IsEnabled(Item(KR_IDC_BOX_PRICE)));
+  CNumEdit* price = dynamic_cast<CNumEdit*>(CWnd::FromHandlePermanent(Item(KR_IDC_BOX_PRICE)));
+  ASSERT_NE(nullptr, price);
+  const std::string ok = BoxPrice(snap_.nLastPrice);
+  const std::string low = "1.5";  // below the limit-down price
+  char below[80];
+  std::snprintf(below, sizeof below, "委托价格[1.50]小于跌停价[%.2f]", snap_.nLowerLimit / 10000.0 + 0.00005);
+  ASSERT_LT(15000, snap_.nLowerLimit);
+  const std::string over = "1234567890123";
+  const struct {
+    int field;
+    const char* pasted;
+    const char* held;       // the field's text after the paste
+    std::string outcome;    // the box shown: a refusal's text, or "" for the confirmation and the order
+  } kCases[] = {
+      {KR_IDC_BOX_PRICE, "0.23456", "", "请输入正确委托价格"},
+      {KR_IDC_BOX_PRICE, "1.5", "1.5", below},
+      {KR_IDC_BOX_PRICE, "1,000", "", "请输入正确委托价格"},
+      {KR_IDC_BOX_PRICE, "-1", "-1", "请输入正确的委托价格"},
+      {KR_IDC_BOX_PRICE, over.c_str(), "", "请输入正确委托价格"},
+      {KR_IDC_BOX_QTY, "0.23456", "", "请输入委托数量"},
+      {KR_IDC_BOX_QTY, "1.5", "", "请输入委托数量"},
+      {KR_IDC_BOX_QTY, "1,000", "1,000", ""},
+      {KR_IDC_BOX_QTY, "-1", "", "请输入委托数量"},
+      {KR_IDC_BOX_QTY, over.c_str(), "", "请输入委托数量"},
+  };
+  for (bool ctrlV : {true, false}) {
+    for (const auto& k : kCases) {
+      const std::string what = std::string(ctrlV ? "Ctrl+V " : "Shift+Insert ") + k.pasted +
+                               (k.field == KR_IDC_BOX_PRICE ? " as the price" : " as the quantity");
+      Set(KR_IDC_BOX_PRICE, k.field == KR_IDC_BOX_PRICE ? "" : ok.c_str());
+      Set(KR_IDC_BOX_QTY, k.field == KR_IDC_BOX_QTY ? "" : "100");
+      const int refusals = price->Refusals();
+      ASSERT_TRUE(PasteByKeys(CWnd::FromHandle(Item(k.field)), k.pasted, ctrlV)) << what;
+      // Taken (the text changes) or refused (the price edit counts it; the quantity edit's keys are all
+      // handled once the queue holds no more of them).
+      ASSERT_TRUE(PumpUntil([&] {
+        if (!Text(k.field).empty()) return true;
+        if (k.field == KR_IDC_BOX_PRICE) return price->Refusals() > refusals;
+        return HIWORD(::GetQueueStatus(QS_KEY | QS_POSTMESSAGE)) == 0;
+      }, 5000)) << what;
+      ASSERT_TRUE(Handled());
+      EXPECT_EQ(k.held, Text(k.field)) << what;
+      const size_t shown = Boxes().size();
+      const long sent = peer_.CountOf(110200);
+      if (!k.outcome.empty()) {
+        AnswerMessageBox("提示", IDOK);
+        Press(KR_IDC_BOX_BUY);
+        ASSERT_TRUE(Handled());
+        ASSERT_EQ(shown + 1, Boxes().size()) << what;
+        EXPECT_EQ(k.outcome, Boxes().back().text) << what;
+        PumpFor(100);  // guards the check that nothing left
+        EXPECT_EQ(sent, peer_.CountOf(110200)) << what;
+        continue;
+      }
+      AnswerMessageBox("普通买入", IDOK);
+      ASSERT_TRUE(PlaceAndWait(KR_IDC_BOX_BUY)) << what;
+      const std::vector<CKRStockReqFun0200> rows = LastOrderRows();
+      ASSERT_EQ(1u, rows.size()) << what;
+      EXPECT_EQ(1000, rows[0].llQuantity) << what;
+      EXPECT_EQ(krstock::PriceUnits(ok), rows[0].llPrice) << what;
+      EXPECT_EQ(krstockdesk::ConfirmationOf(1, true, kCode, 1000, rows[0].llPrice, 2, 1).text, Boxes()[shown].text)
+          << what;
+    }
+  }
+}
+
+// The answerer of the confirmation that switches the box's code from another window while it is open.
+AFX_MODAL_ANSWERER g_previousAnswerer = nullptr;
+HWND g_switchFrame = nullptr;
+BOOL SwitchWhileConfirming(const AFX_MODAL_REQUEST* req, INT_PTR* result) {
+  if (g_switchFrame && req->nKind == AFX_MODAL_MESSAGEBOX && std::string(req->lpszCaption) == "普通买入") {
+    char text[16] = "600000";
+    ::SendMessageA(g_switchFrame, kTakeCode, (WPARAM)text, 0);  // a position row or a list elsewhere
+    g_switchFrame = nullptr;
+  }
+  return g_previousAnswerer ? g_previousAnswerer(req, result) : FALSE;
+}
+
+// The code switched from another window while the confirmation is open: the confirmed order leaves as it was
+// shown. The price typed for the fund (three decimals) goes with its code: the stock taken then has no price,
+// and nothing leaves (it once went as 97750 for a price typed 9.775, confirmed as "9.78").
+TEST_F(StockDeskTradeTest, ACodeSwitchedDuringTheConfirmationChangesNothingThatLeaves) {
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(Select(kFund, "50ETF"));
+  ASSERT_TRUE(PumpUntil([&] { return !Text(KR_IDC_BOX_PRICE).empty() && StockSnapshot(kFund, &snap_); }, 15000));
+  ClickLabel(KR_IDC_BOX_PRICELABEL);
+  ASSERT_EQ(3u, snap_.nDecimals);
+  const int64_t units = (snap_.nLastPrice / 100) * 100 + 50;  // a third decimal of 5
+  const std::string typed = BoxPrice(units);
+  ASSERT_EQ('5', typed.back()) << typed;
+  ::SetFocus(Item(KR_IDC_BOX_PRICE));
+  ::SendMessageA(Item(KR_IDC_BOX_PRICE), EM_SETSEL, 0, -1);
+  TypeText(Item(KR_IDC_BOX_PRICE), typed.c_str());
+  ASSERT_TRUE(PumpUntil([&] { return Text(KR_IDC_BOX_PRICE) == typed; }, 5000)) << Text(KR_IDC_BOX_PRICE);
+  Set(KR_IDC_BOX_QTY, "100");
+
+  g_switchFrame = frame_;
+  g_previousAnswerer = AfxSetModalAnswerer(&SwitchWhileConfirming);
+  AnswerMessageBox("普通买入", IDOK);
+  const size_t shown = Boxes().size();
+  const bool placed = PlaceAndWait(KR_IDC_BOX_BUY);
+  AfxSetModalAnswerer(g_previousAnswerer);
+  ASSERT_TRUE(placed);
+  EXPECT_EQ(nullptr, g_switchFrame) << "the switch ran inside the confirmation";
+  EXPECT_EQ(kCode, Text(KR_IDC_BOX_CODE));
+  const std::vector<CKRStockReqFun0200> rows = LastOrderRows();
+  ASSERT_EQ(1u, rows.size());
+  EXPECT_STREQ(kFund, rows[0].szSecCode);
+  EXPECT_EQ(units, rows[0].llPrice);
+  EXPECT_EQ(100, rows[0].llQuantity);
+  ASSERT_LT(shown, Boxes().size());
+  EXPECT_EQ(krstockdesk::ConfirmationOf(1, true, kFund, 100, units, 3, 1).text, Boxes()[shown].text);
+
+  // The stock now in the box has no price of the fund's.
+  EXPECT_EQ("", Text(KR_IDC_BOX_PRICE));
+  const long sent = peer_.CountOf(110200);
+  AnswerMessageBox("", IDOK);
+  Press(KR_IDC_BOX_BUY);
+  ASSERT_TRUE(Handled());
+  EXPECT_EQ("请输入正确委托价格", Boxes().back().text);
+  PumpFor(100);  // guards the check that nothing left
+  EXPECT_EQ(sent, peer_.CountOf(110200));
+}
+
 TEST_F(StockDeskTradeTest, ServerFailuresAndPeerRefusalsAreShown) {
   ASSERT_TRUE(Open());
   ::SendMessageA(Item(KR_IDC_BOX_CONFIRM), BM_CLICK, 0, 0);  // no confirmation

@@ -11,6 +11,7 @@
 #include "KrStockDeskCore.h"
 #include "KrStockTradeLines.h"
 #include "KrStockKitCore.h"
+#include "KrOrderBoxRules.h"
 
 namespace krstockdesk {
 
@@ -112,10 +113,12 @@ BoardClick BoardClickOf(int index, bool tenLevels) {
 }
 
 std::string SpinPrice(const std::string& text, int decimals, int delta) {
-  const double step = decimals == 3 ? 0.001 : 0.01;
-  double v = std::strtod(text.c_str(), nullptr) - delta * step;
+  // The text read exactly (to four decimals; anything else counts as no price), stepped in price units.
+  const int64_t step = decimals == 3 ? 10 : 100;
+  const long long units = KrOrderPrice(text.c_str(), 4);
+  int64_t v = units - static_cast<int64_t>(delta) * step;
   if (v < step) v = step;
-  return KrFormat(decimals == 3 ? "%.3f" : "%.2f", v + step / 100);
+  return BoxPriceText(v, decimals == 3 ? 3 : 2);
 }
 
 int CodeDecimals(const std::string& code) {
@@ -183,6 +186,43 @@ Confirmation ConfirmationOf(int side, bool limit, const std::string& code, int64
              PriceTypeText(priceType) + "\r\n\r\n确定是否下单?";
   }
   return c;
+}
+
+Confirmation ConfirmationOfRows(const std::vector<CKRStockReqFun0200>& rows, int decimals) {
+  if (rows.empty()) return Confirmation();
+  const CKRStockReqFun0200& r = rows[0];
+  int64_t quantity = 0;
+  for (const CKRStockReqFun0200& row : rows) quantity += row.llQuantity;
+  const std::string code(r.szSecCode, strnlen(r.szSecCode, sizeof r.szSecCode));
+  Confirmation c = ConfirmationOf(r.nTradeType, r.nPriceType == 1, code, quantity, r.llPrice, decimals, r.nPriceType);
+  if (rows.size() > 1) {
+    const size_t question = c.text.rfind("\r\n\r\n");
+    if (question != std::string::npos) c.text.insert(question, KrFormat("\r\n拆分为%d笔委托", int(rows.size())));
+  }
+  return c;
+}
+
+int64_t BoxPrice(const std::string& text, int decimals, std::string* refusal) {
+  if (refusal) refusal->clear();
+  if (text.empty()) return 0;
+  const long long price = KrOrderPrice(text.c_str(), decimals);
+  if (price > 0) return price;
+  if (refusal) {
+    const size_t point = text.find('.');
+    if (KrIsPriceNumber(text.c_str()) && point != std::string::npos && int(text.size() - point - 1) > decimals)
+      *refusal = KrFormat("委托价格[%s]超出该证券的价格精度(%d位小数),请重新输入", text.c_str(), decimals);
+    else
+      *refusal = "请输入正确的委托价格";
+  }
+  return 0;
+}
+
+int64_t BoxQuantity(const std::string& text) {
+  std::string digits;
+  for (char c : text)
+    if (c != ',') digits += c;
+  if (digits.size() != text.size() && GroupDigits(digits) != text) return -1;
+  return KrOrderQuantity(digits.c_str());
 }
 
 std::string LimitRefusal(int64_t price, int64_t up, int64_t down, int decimals) {

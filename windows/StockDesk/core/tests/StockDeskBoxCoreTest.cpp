@@ -279,3 +279,63 @@ TEST(StockDeskBoxCore, OrderRowsCarryTheShareholderTextsTheReferenceAndTheSplit)
   f.quantity = 0;
   EXPECT_TRUE(BoxOrderRows(f, login, reinterpret_cast<const char*>(&holder), "R").empty());
 }
+
+// The numbers of the box's edits are taken exactly as shown or refused: never cut, rounded or read in part.
+TEST(StockDeskBoxCore, PricesAndQuantitiesAreTakenWholeOrRefused) {
+  const struct {
+    const char* text;
+    int decimals;
+    int64_t price;
+    const char* refusal;
+  } kPrices[] = {
+      {"9.775", 3, 97750, ""},
+      {"9.775", 2, 0, "委托价格[9.775]超出该证券的价格精度(2位小数),请重新输入"},
+      {"0.23456", 3, 0, "委托价格[0.23456]超出该证券的价格精度(3位小数),请重新输入"},
+      {"1.5", 2, 15000, ""},
+      {"10", 2, 100000, ""},
+      {"1,000", 2, 0, "请输入正确的委托价格"},
+      {"-1", 2, 0, "请输入正确的委托价格"},
+      {"0", 2, 0, "请输入正确的委托价格"},
+      {"0.00", 2, 0, "请输入正确的委托价格"},
+      {"9.7x", 2, 0, "请输入正确的委托价格"},
+      {"", 2, 0, ""},
+  };
+  for (const auto& k : kPrices) {
+    std::string refusal = "unset";
+    EXPECT_EQ(k.price, BoxPrice(k.text, k.decimals, &refusal)) << k.text << " at " << k.decimals;
+    EXPECT_EQ(k.refusal, refusal) << k.text << " at " << k.decimals;
+  }
+  const struct {
+    const char* text;
+    int64_t quantity;
+  } kQuantities[] = {{"1000", 1000},  {"1,000", 1000}, {"2,500,000", 2500000}, {"1,00", -1}, {"10,00,000", -1},
+                     {",100", -1},    {"1.5", -1},     {"-1", -1},             {"1e3", -1}, {" 100", -1},
+                     {"0", 0},        {"", 0},         {"9999999999999999999", -1}};
+  for (const auto& k : kQuantities) EXPECT_EQ(k.quantity, BoxQuantity(k.text)) << k.text;
+}
+
+// The confirmation is made from the rows that leave: their code, side, price and the shares they carry, with
+// the number of orders when the quantity is split.
+TEST(StockDeskBoxCore, TheConfirmationNamesTheRowsThatLeave) {
+  krstock::OrderFields f;
+  f.code = "510050";
+  f.market = 2;
+  f.tradeType = 2;
+  f.priceType = 1;
+  f.quantity = 2500000;
+  f.price = 97750;
+  char login[220] = {};
+  CKRStockAnsFun0300 holder;
+  std::memset(&holder, 0, sizeof holder);
+  std::vector<CKRStockReqFun0200> rows = BoxOrderRows(f, login, reinterpret_cast<const char*>(&holder), "R");
+  ASSERT_EQ(3u, rows.size());
+  EXPECT_EQ("普通卖出:510050\r\n卖出数量:2500000股\r\n委托价格:9.775元\r\n拆分为3笔委托\r\n\r\n确定是否下单?",
+            ConfirmationOfRows(rows, 3).text);
+  EXPECT_EQ("普通卖出", ConfirmationOfRows(rows, 3).title);
+  rows.resize(1);
+  EXPECT_EQ(ConfirmationOf(2, true, "510050", 1000000, 97750, 3, 1).text, ConfirmationOfRows(rows, 3).text);
+  rows[0].nPriceType = 7;
+  rows[0].llPrice = 0;
+  EXPECT_EQ(ConfirmationOf(2, false, "510050", 1000000, 0, 3, 7).text, ConfirmationOfRows(rows, 3).text);
+  EXPECT_TRUE(ConfirmationOfRows({}, 2).text.empty());
+}
