@@ -161,6 +161,7 @@ class EXERCISEDESK_API CKRDialog_Exercise : public CDialogEx {
   bool m_bTip;
   CKR_ServiceOrderRef m_refs;
   PngButton m_btnChange, m_btnAll;
+  CNumEdit m_editQuantity;  // whole numbers only; a paste goes in whole or not at all
 };
 
 // The cancel form.
@@ -355,8 +356,11 @@ class EXERCISEDESK_API CKR_AutoExerciseDlg : public CDialogEx {
   // keep the form's) of an agreement, or only the contract code of a position.
   void FillFromList(const std::string& contract, const std::string& agreement, const std::string& accountText,
                     int strategyType);
-  void AddAutoExercise();
-  void DeleteAutoExercise();
+  // The add and delete rows of the form as it stands (false, logged, when one cannot be made), and their send.
+  bool PrepareAdd(CKROptionReqFun0500* row);
+  bool PrepareDelete(CKROptionReqFun0501* row);
+  void AddAutoExercise(const CKROptionReqFun0500& row);
+  void DeleteAutoExercise(const CKROptionReqFun0501& row);
   void Reset();
 
   CKR_ServiceAccount& Account() { return m_account; }

@@ -264,23 +264,30 @@ void CKR_AutoExerciseDlg::OnSend() {
   if (m_account.ServerId() <= 0 && !m_account.Rebind()) return;
   if (!AxTradeLinkUp(this, m_account.ServerId())) return;
   const std::string code((LPCSTR)m_strContract), name((LPCSTR)m_strName), number((LPCSTR)m_strAgreement);
+  const int strategy = m_nStrategy;
+  // Each row is made from the form before its question: the answer sends exactly that row, whatever the list
+  // or "换" put into the form while the question was open.
   if (m_nMode == 0) {
     if (!number.empty()) {
       MessageBox(krautoex::AlreadyText(code, name).c_str(), "提示", MB_OK | MB_ICONWARNING);
       return;
     }
-    if (MessageBox(krautoex::AddQuestion(code, name, m_nStrategy).c_str(), "添加自动行权",
-                   MB_YESNO | MB_ICONQUESTION) == IDYES)
-      AddAutoExercise();
+    CKROptionReqFun0500 row;
+    if (!PrepareAdd(&row)) return;
+    if (MessageBox(krautoex::AddQuestion(code, name, strategy).c_str(), "添加自动行权", MB_YESNO | MB_ICONQUESTION) ==
+        IDYES)
+      AddAutoExercise(row);
     return;
   }
   if (number.empty()) {
     MessageBox("关闭自动行权功能需选入有协议编码的合约", "提示", MB_OK | MB_ICONWARNING);
     return;
   }
-  if (MessageBox(krautoex::DeleteQuestion(code, name, number, m_nStrategy).c_str(), "删除自动行权",
+  CKROptionReqFun0501 row;
+  if (!PrepareDelete(&row)) return;
+  if (MessageBox(krautoex::DeleteQuestion(code, name, number, strategy).c_str(), "删除自动行权",
                  MB_YESNO | MB_ICONQUESTION) == IDYES)
-    DeleteAutoExercise();
+    DeleteAutoExercise(row);
 }
 
 bool CKR_AutoExerciseDlg::FormRow(krautoex::FormContract& f, const char** holder, const char* caller, int line) {
@@ -295,29 +302,33 @@ bool CKR_AutoExerciseDlg::FormRow(krautoex::FormContract& f, const char** holder
   return *holder != nullptr;
 }
 
-void CKR_AutoExerciseDlg::AddAutoExercise() {
+bool CKR_AutoExerciseDlg::PrepareAdd(CKROptionReqFun0500* row) {
   const char* caller = "CKR_AutoExerciseDlg::AddAutoExercise";
   krautoex::FormContract f;
   const char* holder = nullptr;
   if (krautoex::OptionKindCode(m_cOptionType) < 0 ||
       !FormRow(f, &holder, "CKR_AutoExerciseDlg::PrepareData0500Single", __LINE__)) {
     AxLog(6, AxFailureLine(caller, __LINE__, "添加自动行权封装数据失败"));
-    return;
+    return false;
   }
   char common[krservice::kCommonSize], ref[24];
   m_account.CommonBlock(common);
   m_refs.MakeOrderRef(ref);
-  const CKROptionReqFun0500 row = krautoex::AddRow(common, f, holder, ref);
+  *row = krautoex::AddRow(common, f, holder, ref);
+  return true;
+}
+
+void CKR_AutoExerciseDlg::AddAutoExercise(const CKROptionReqFun0500& row) {
   const int r = AxSendRow(m_hWnd, krautoex::kFunAdd, m_account.ServerId(), &row, sizeof row);
   if (r < 1) {
-    AxLog(6, AxSendFailureLine(caller, __LINE__, true, r));
+    AxLog(6, AxSendFailureLine("CKR_AutoExerciseDlg::AddAutoExercise", __LINE__, true, r));
     return;
   }
   AxLog(2, krautoex::AddSentLog(row));
   Reset();
 }
 
-void CKR_AutoExerciseDlg::DeleteAutoExercise() {
+bool CKR_AutoExerciseDlg::PrepareDelete(CKROptionReqFun0501* row) {
   const char* caller = "CKR_AutoExerciseDlg::DeleteAutoExercise";
   krautoex::FormContract f;
   const char* holder = nullptr;
@@ -326,14 +337,18 @@ void CKR_AutoExerciseDlg::DeleteAutoExercise() {
     char line[256];
     std::snprintf(line, sizeof line, "函数名:%s 代码行号:%d 删除自动行权数据准备失败!", caller, __LINE__);
     AxLog(6, line);
-    return;
+    return false;
   }
   char common[krservice::kCommonSize];
   m_account.CommonBlock(common);
-  const CKROptionReqFun0501 row = krautoex::DeleteRow(common, f, holder);
+  *row = krautoex::DeleteRow(common, f, holder);
+  return true;
+}
+
+void CKR_AutoExerciseDlg::DeleteAutoExercise(const CKROptionReqFun0501& row) {
   const int r = AxSendRow(m_hWnd, krautoex::kFunDelete, m_account.ServerId(), &row, sizeof row);
   if (r < 1) {
-    AxLog(6, AxSendFailureLine(caller, __LINE__, false, r));
+    AxLog(6, AxSendFailureLine("CKR_AutoExerciseDlg::DeleteAutoExercise", __LINE__, false, r));
     return;
   }
   AxLog(2, krautoex::DeleteSentLog(row));

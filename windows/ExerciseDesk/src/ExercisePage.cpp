@@ -8,6 +8,7 @@
 
 #include "KrAccountStore.h"
 #include "KrExerciseDesk.h"
+#include "KrOrderBoxRules.h"
 #include "KrQuoteStore.h"
 #include "KrSymbolPicker.h"
 #include "KrTradePipe.h"
@@ -345,7 +346,10 @@ BOOL CKRDialog_Exercise::OnInitDialog() {
   CString all;
   m_btnAll.GetWindowText(all);
   m_btnAll.m_strCaption = all;
-  SendDlgItemMessage(KR_IDC_EX_QUANTITY, EM_LIMITTEXT, 7, 0);
+  m_editQuantity.m_nRuleSet = KR_NUMEDIT_ORDER;
+  m_editQuantity.m_bDecimal = FALSE;
+  m_editQuantity.SubclassDlgItem(KR_IDC_EX_QUANTITY, this);
+  m_editQuantity.LimitText(7);
   m_bTip = KrExerciseConfigInt("OrderSuccessTip", 0) != 0;
   SetTimer(KR_EX_TIMER_LOAD, 1000, nullptr);
   return TRUE;
@@ -428,7 +432,8 @@ void CKRDialog_Exercise::OnAll() {
 void CKRDialog_Exercise::OnExercise() {
   CString text;
   GetDlgItemText(KR_IDC_EX_QUANTITY, text);
-  const int quantity = std::atoi(text);
+  // The quantity as typed, whole: "1.5", "1,000" or "-1" is refused, never read as another number.
+  const long long quantity = KrOrderQuantity(text);
   if (m_account.ServerId() <= 0 && !m_account.Rebind()) {
     Box(kNoOptionAccountText);
     return;
@@ -446,24 +451,29 @@ void CKRDialog_Exercise::OnExercise() {
     Box(kNoHolderText);
     return;
   }
-  bool known = false;
-  CKR_ExercisePositions* page = Page();
-  if (page && page->OutOfTheMoney(m_strContract, &known) && known &&
-      MessageBox("合约为虚值合约,是否继续行权？", "行权", MB_OKCANCEL) != IDOK)
-    return;
+  // The row is made before the question: what the trader agrees to is what is sent, whatever the form or the
+  // position list takes in while the question is open.
   char common[krservice::kCommonSize], ref[24];
   m_account.CommonBlock(common);
   m_refs.MakeOrderRef(ref);
+  const std::string contract = m_strContract;
+  const int server = m_account.ServerId();
   const CKROptionReqFun0200 row =
-      krexercise::ExerciseRow(common, m_nMarket, m_strContract.c_str(), m_nTradeType, quantity, holder, ref);
-  if (!KrServiceSend(m_hWnd, krexercise::kFunOrder, m_account.ServerId(), &row, sizeof row, KR_SERVICE_NO_ARRAYS)) {
+      krexercise::ExerciseRow(common, m_nMarket, contract.c_str(), m_nTradeType, quantity, holder, ref);
+  bool known = false;
+  CKR_ExercisePositions* page = Page();
+  if (page && page->OutOfTheMoney(contract, &known) && known &&
+      MessageBox("合约为虚值合约,是否继续行权？", "行权", MB_OKCANCEL) != IDOK)
+    return;
+  if (!KrServiceSend(m_hWnd, krexercise::kFunOrder, server, &row, sizeof row, KR_SERVICE_NO_ARRAYS)) {
     KrServiceLog(krexercise::kLogModule, 6, "行权委托发送失败!");
     Box("行权委托发送失败!");
     return;
   }
   char line[256];
-  std::snprintf(line, sizeof line, "行权 期权编码:%s 委托数量：%d", m_strContract.c_str(), quantity);
+  std::snprintf(line, sizeof line, "行权 期权编码:%s 委托数量：%lld", contract.c_str(), quantity);
   KrServiceLog(krexercise::kLogModule, 2, line);
+  if (m_strContract != contract) return;  // another contract came in meanwhile: the form keeps it
   for (int id : {KR_IDC_EX_AVAILABLE, KR_IDC_EX_QUANTITY, KR_IDC_EX_TRADECODE, KR_IDC_EX_NAME, KR_IDC_EX_CONTRACT})
     SetDlgItemText(id, " ");
 }

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -343,6 +344,145 @@ TEST_F(ExerciseDeskTest, PositionListShowsEveryPositionAndRefusesShortAndCovered
   }
   list.DestroyWindow();
   host.DestroyWindow();
+}
+
+// A modal answerer that runs a step when a message box of a caption comes up (as if the trader clicked
+// elsewhere while it is open), then lets the fixture's script answer it.
+struct DuringBox {
+  static std::string& Caption() {
+    static std::string c;
+    return c;
+  }
+  static std::function<void()>& Step() {
+    static std::function<void()> f;
+    return f;
+  }
+  static AFX_MODAL_ANSWERER& Prev() {
+    static AFX_MODAL_ANSWERER p = nullptr;
+    return p;
+  }
+  static BOOL Answer(const AFX_MODAL_REQUEST* r, INT_PTR* result) {
+    if (r->nKind == AFX_MODAL_MESSAGEBOX && r->lpszCaption && Caption() == r->lpszCaption && Step()) {
+      std::function<void()> step = std::move(Step());
+      Step() = nullptr;
+      step();
+    }
+    return Prev() ? Prev()(r, result) : FALSE;
+  }
+};
+
+// The quantity field takes a paste (Ctrl+V, Shift+Insert) or typed keys whole or not at all, and the exercise
+// sends exactly the whole number the field then holds; an empty field is refused with nothing sent.
+TEST_F(ExerciseDeskTest, PastedAndTypedQuantitiesExerciseExactlyWhatTheFieldHolds) {
+  CKRDialog_CallExercise* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  CKRWnd_Exercise& page = dlg->Host().ExercisePage();
+  CKRDialog_Exercise& form = page.m_form;
+  ASSERT_TRUE(PumpUntil([&] { return DataRows(page.Grid()) == 2 && form.CodeCount() > 0; }, 10000));
+  auto* qty = dynamic_cast<CNumEdit*>(form.GetDlgItem(KR_IDC_EX_QUANTITY));
+  ASSERT_NE(nullptr, qty) << "the quantity field is the kit's numeric edit";
+  enum How { kCtrlV, kShiftInsert, kTyped };
+  const char* const hows[] = {"Ctrl+V", "Shift+Insert", "typed"};
+  struct Case {
+    const char* entry;
+    How how;
+    const char* field;   // what the field holds afterwards
+    int refusals;        // inputs the field refused with its beep
+    long long exercised; // 0: nothing sent, the box says why
+  } cases[] = {
+      {"0.23456", kCtrlV, "", 1, 0}, {"1.5", kShiftInsert, "", 1, 0},       {"1,000", kCtrlV, "", 1, 0},
+      {"-1", kTyped, "1", 1, 1},     {"12345678", kShiftInsert, "", 1, 0},  // over the 7 characters
+      {"1.5", kTyped, "15", 1, 0},   {"2", kCtrlV, "2", 0, 2},
+  };
+  long long total = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.entry) + " " + hows[c.how]);
+    form.LookupContract(kCall);
+    ASSERT_EQ(kCall, Text(form, KR_IDC_EX_CONTRACT));
+    ASSERT_TRUE(PumpUntil([&] { return Text(form, KR_IDC_EX_AVAILABLE) == std::to_string(10 - total); }, 10000));
+    SetText(form, KR_IDC_EX_QUANTITY, "");
+    const int refusals = qty->Refusals();
+    if (c.how == kTyped) {
+      qty->SetFocus();
+      TypeText(qty->m_hWnd, c.entry);
+    } else {
+      ASSERT_TRUE(PasteByKeys(qty, c.entry, c.how == kCtrlV));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return qty->Refusals() == refusals + c.refusals && Text(form, KR_IDC_EX_QUANTITY) == c.field; },
+                          5000))
+        << "field '" << Text(form, KR_IDC_EX_QUANTITY) << "' refusals " << qty->Refusals() - refusals << " focus "
+        << ::GetFocus() << " (" << (::GetFocus() ? std::string((LPCSTR)TextOf(::GetFocus())) : "") << ") edit "
+        << qty->m_hWnd;
+    if (std::string(c.field) == "15") continue;  // typed as the field shows it; more than the position, not sent
+    const long orders = peer_.CountOf(140200);
+    bool known = false;
+    if (c.exercised && page.OutOfTheMoney(kCall, &known) && known) AnswerMessageBox("行权", IDOK);
+    AnswerMessageBox("提示", IDOK);
+    Press(form, KR_IDC_EX_SEND);
+    if (c.exercised == 0) {
+      ASSERT_FALSE(ModalLog().empty());
+      EXPECT_EQ("行权数量不合法,不允许发单！", ModalLog().back().text);
+      PumpFor(100);
+      EXPECT_EQ(orders, peer_.CountOf(140200));
+      continue;
+    }
+    ASSERT_TRUE(peer_.WaitCount(140200, orders + 1, 10000));
+    total += c.exercised;
+    std::vector<KR_PeerOrderInfo> ex = ExerciseOrders();
+    ASSERT_FALSE(ex.empty());
+    EXPECT_EQ(kCall, ex.back().code);
+    EXPECT_EQ(c.exercised, ex.back().quantity);
+    ASSERT_TRUE(PumpUntil([&] { return ModalCount("合约编码:[10000009],行权委托已发送") == int(ex.size()); }, 10000));
+  }
+  EXPECT_EQ(2u, ExerciseOrders().size());
+}
+
+// The positions with one more long call, 10000011, a strike above 10000009's: out of the money.
+class ExerciseDeskOutOfTheMoneyTest : public ExerciseDeskTest {
+ protected:
+  void ConfigurePeer(KR_PeerConfig& cfg) override {
+    SetHoldings(cfg, kAccount, {{"10000009", '0', 10, 1000}, {"10000011", '0', 3, 300}});
+  }
+};
+
+// The out-of-the-money question is about the row made before it: a position taken into the form while it is
+// open (a double click on the list) changes nothing that leaves, and the form keeps the contract taken.
+TEST_F(ExerciseDeskOutOfTheMoneyTest, AContractTakenDuringTheQuestionChangesNothingThatLeaves) {
+  const char kOut[] = "10000011";
+  CKRDialog_CallExercise* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  CKRWnd_Exercise& page = dlg->Host().ExercisePage();
+  CKRDialog_Exercise& form = page.m_form;
+  ASSERT_TRUE(PumpUntil([&] { return DataRows(page.Grid()) == 2 && form.CodeCount() > 0; }, 10000));
+  bool known = false;
+  ASSERT_TRUE(PumpUntil([&] { return page.OutOfTheMoney(kOut, &known) && known; }, 15000))
+      << "10000011 out of the money once the prices are in (known " << known << ")";
+  form.LookupContract(kOut);
+  ASSERT_TRUE(PumpUntil([&] { return Text(form, KR_IDC_EX_AVAILABLE) == "3"; }, 10000));
+  SetText(form, KR_IDC_EX_QUANTITY, "2");
+  DuringBox::Caption() = "行权";
+  // The box's own loop would deliver the pick while it is open: the step pumps until the form has taken it.
+  bool taken = false;
+  DuringBox::Step() = [&] {
+    DoubleClick(page.Grid(), RowOf(page.Grid(), 1, kCall), 1);
+    taken = PumpUntil([&] { return Text(form, KR_IDC_EX_CONTRACT) == kCall; }, 5000);
+  };
+  DuringBox::Prev() = AfxSetModalAnswerer(&DuringBox::Answer);
+  const long orders = peer_.CountOf(140200);
+  AnswerMessageBox("行权", IDOK);
+  AnswerMessageBox("提示", IDOK);
+  Press(form, KR_IDC_EX_SEND);
+  AfxSetModalAnswerer(DuringBox::Prev());
+  EXPECT_FALSE(DuringBox::Step()) << "the question came";
+  EXPECT_TRUE(taken) << "the double click took the other contract into the form during the question";
+  ASSERT_TRUE(peer_.WaitCount(140200, orders + 1, 10000));
+  const std::vector<KR_PeerOrderInfo> ex = ExerciseOrders();
+  ASSERT_EQ(1u, ex.size());
+  EXPECT_EQ(kOut, ex[0].code);
+  EXPECT_EQ(2, ex[0].quantity);
+  EXPECT_EQ(kCall, Text(form, KR_IDC_EX_CONTRACT)) << "the contract taken meanwhile stays in the form";
+  PumpFor(100);
+  EXPECT_EQ(orders + 1, peer_.CountOf(140200));
 }
 
 class ExerciseDeskNoAutoTest : public ExerciseDeskTest {
