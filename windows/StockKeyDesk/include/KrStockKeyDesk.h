@@ -1,8 +1,8 @@
 // The stock hot-key window's order panels: CKR_TradeDialog, a buy panel (side 0) or a sell panel (side 1) with
 // the trade kind, the code edit and its code-search list, the name, price, quantity with a lock and the line of
 // available quantities. Keys step price and quantity and call up code short-cuts; Enter walks the fields,
-// proposes price and quantity and places the order (checks, price limits, confirmation, split, one 110200
-// request); the answers show as HotKeyTrade.ini's switches say. The rules without windows are
+// proposes price and quantity and places the order (checks with StockKit's strict parse, price limits, the row
+// and its split built once, the confirmation made from them, exactly those rows in one 110200 request); the answers show as HotKeyTrade.ini's switches say. The rules without windows are
 // StockKeyDeskCore (KrStockKeyDeskCore.h); the switches are module-wide and read once per window start.
 #pragma once
 
@@ -167,7 +167,6 @@ class CKR_TradeDialog : public CDialogEx {
   int m_nSnapBytes = 0;
   krskd::Availability m_avail;
   CKR_QueryOrderRows* m_pRefs = nullptr;  // the order references
-  std::vector<CKRStockReqFun0200> m_rows;
 
   CKR_SkdCodeEdit m_editCode;
   CNumEdit m_editPrice, m_editQty;

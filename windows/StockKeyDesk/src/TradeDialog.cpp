@@ -574,9 +574,7 @@ void CKR_TradeDialog::OnPriceChange() {
 // ---- account data -------------------------------------------------------------------------------------------
 
 bool CKR_TradeDialog::ComputeMaxBuy() {
-  int64_t price = 0;
-  const double typed = atof(Text(KR_IDC_SKD_PRICE));
-  price = (int64_t)((typed + 0.00005) * 10000);
+  int64_t price = krstock::OrderPrice((LPCSTR)Text(KR_IDC_SKD_PRICE), m_nDecimals);
   if (price <= 0) {
     const CKRDCM_struStockMarketData* s = ReadSnapshot();
     price = s ? (s->nLastPrice != 0 ? s->nLastPrice : s->nPreClose) : 0;
@@ -908,6 +906,9 @@ bool CKR_TradeDialog::PrepareOrderRow(CKRStockReqFun0200* row, int market) {
   return true;
 }
 
+// The order is built once, before anything is asked: the code, its name and market, the kind, the settings,
+// the price and quantity as the fields stand, the row and its split. The confirmation shows those rows, and after
+// OK exactly those rows leave: a code, a setting or a quote changed while the box is open changes nothing sent.
 void CKR_TradeDialog::EntrustOrder() {
   const Field last = LastField(m_bQuantityFirst);
   const char* fn = "CKR_TradeDialog::EntrustOrder";
@@ -917,24 +918,29 @@ void CKR_TradeDialog::EntrustOrder() {
     FocusField(kFieldCode);
     return;
   }
-  // 2. The price: none at or below zero leaves.
-  const int64_t price = OrderPrice((LPCSTR)Text(KR_IDC_SKD_PRICE));
+  const std::string code = m_strCode, name = m_strName;
+  const int kind = m_nKind, decimals = m_nDecimals, codeMarket = m_nCodeMarket;
+  const bool hasParams = !m_params.empty();
+  const KR_struParamHotKeyStock params = hasParams ? m_params[0] : KR_struParamHotKeyStock();
+  // 2. The price: exactly the number shown at the stock's decimals, none at or below zero.
+  const int64_t price = krstock::OrderPrice((LPCSTR)Text(KR_IDC_SKD_PRICE), decimals);
   if (price <= 0) {
     Warn("请输入正确的委托价格");
     FocusField(kFieldPrice);
     return;
   }
-  // 3. The quantity.
-  const int64_t quantity = QuantityValue((LPCSTR)Text(KR_IDC_SKD_QTY));
+  // 3. The quantity: exactly the whole number shown.
+  const int64_t quantity = krstock::OrderQuantity((LPCSTR)Text(KR_IDC_SKD_QTY));
   if (quantity <= 0) {
     Warn("请输入正确的委托数量");
     m_editQty.SetFocus();
     SelectField(kFieldQuantity);
     return;
   }
+  const bool split = hasParams && params.autoSplit != 0 && quantity > params.maxOrderAmount;
   // One entry becomes at most StockKit's bound of orders: a larger split is refused before anything is asked.
-  if (!m_params.empty() && m_params[0].autoSplit != 0 && m_params[0].maxOrderAmount > 0 &&
-      !krstock::SplitWithinBound(quantity, m_params[0].maxOrderAmount)) {
+  if (hasParams && params.autoSplit != 0 && params.maxOrderAmount > 0 &&
+      !krstock::SplitWithinBound(quantity, params.maxOrderAmount)) {
     Warn(krstock::SplitBoundRefusal(quantity).c_str());
     m_editQty.SetFocus();
     SelectField(kFieldQuantity);
@@ -954,24 +960,24 @@ void CKR_TradeDialog::EntrustOrder() {
   }
   // 6. The day's limits.
   std::string limitText;
-  if (krstock::CheckLimitPrice(m_strCode, price, ReadSnapshot(), &limitText) != krstock::kLimitOk) {
+  if (krstock::CheckLimitPrice(code, price, ReadSnapshot(), &limitText) != krstock::kLimitOk) {
     Warn(limitText.c_str());
     m_editPrice.SetFocus();
     m_editPrice.SetSel(0, -1);
     return;
   }
   // 7. to 9. One row.
-  m_rows.assign(1, CKRStockReqFun0200());
-  memset(&m_rows[0], 0, sizeof m_rows[0]);
+  std::vector<CKRStockReqFun0200> rows(1);
+  memset(&rows[0], 0, sizeof rows[0]);
   int market = 0;
-  if (!krstock::TradeMarketOf(m_nCodeMarket, &market)) {
-    ErrorLog(fn, __LINE__, Fmt("行情市场[%d]转交易市场失败", m_nCodeMarket));
+  if (!krstock::TradeMarketOf(codeMarket, &market)) {
+    ErrorLog(fn, __LINE__, Fmt("行情市场[%d]转交易市场失败", codeMarket));
     FocusField(last);
     return;
   }
-  CKRStockReqFun0200& row = m_rows[0];
-  strncpy(row.szSecCode, m_strCode.c_str(), sizeof row.szSecCode - 1);
-  row.nTradeType = m_nKind;
+  CKRStockReqFun0200& row = rows[0];
+  strncpy(row.szSecCode, code.c_str(), sizeof row.szSecCode - 1);
+  row.nTradeType = kind;
   row.nPriceType = 1;
   row.llQuantity = quantity;
   row.llPrice = price;
@@ -981,32 +987,34 @@ void CKR_TradeDialog::EntrustOrder() {
     FocusField(last);
     return;
   }
-  // 10. The confirmation.
-  if (!m_params.empty() && m_params[0].confirmOrder != 0) {
-    const std::string text = ConfirmText(m_strName, Str(row.szSecCode), m_nKind, price, quantity);
+  // 10. The split, before anything is asked.
+  if (split && !krstock::SplitOrderRows(&rows, params.maxOrderAmount)) {
+    Warn("拆单失败,禁止委托下单!");
+    FocusField(last);
+    return;
+  }
+  // 11. The confirmation, made from the rows about to leave.
+  if (hasParams && params.confirmOrder != 0) {
+    int64_t total = 0;
+    for (const CKRStockReqFun0200& r : rows) total += r.llQuantity;
+    const std::string text =
+        ConfirmText(name, Str(rows[0].szSecCode), rows[0].nTradeType, rows[0].llPrice, total, decimals, (int)rows.size());
     if (MessageBox(text.c_str(), "委托提示", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
       FocusField(last);
       return;
     }
   }
-  // 11. The split.
-  if (!m_params.empty() && m_params[0].autoSplit != 0 && quantity > m_params[0].maxOrderAmount &&
-      !krstock::SplitOrderRows(&m_rows, m_params[0].maxOrderAmount)) {
-    Warn("拆单失败,禁止委托下单!");
-    FocusField(last);
-    return;
-  }
-  // 12. One request.
-  const int n = (int)m_rows.size();
+  // 12. Exactly those rows, in one request.
+  const int n = (int)rows.size();
   int counts[5] = {n, 0, 0, 0, 0}, sizes[5] = {(int)sizeof(CKRStockReqFun0200), 0, 0, 0, 0};
-  const int r = KR_SendRequest(m_hWnd, 110200, KR_SKD_TRADE_ANSWER, m_hTrade, reinterpret_cast<char*>(m_rows.data()), n,
+  const int r = KR_SendRequest(m_hWnd, 110200, KR_SKD_TRADE_ANSWER, m_hTrade, reinterpret_cast<char*>(rows.data()), n,
                                counts, 5, sizes, 5);
   if (r <= 0) {
     ErrorLog(fn, __LINE__, "发送委托下单指令失败");
     Warn("发送委托下单指令失败");
     return;
   }
-  for (const CKRStockReqFun0200& sent : m_rows)
+  for (const CKRStockReqFun0200& sent : rows)
     KR_AddLogInfo(KR_SKD_LOG_MODULE, kLevelSent, "%s", krstock::OrderSentLine(sent).c_str());
   if (KrSkdSwitches().bsAutoChange && GetParent()) GetParent()->PostMessage(KR_SKD_AUTO_SWITCH, (WPARAM)m_nSide, 0);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -210,7 +211,7 @@ TEST_F(StockKeyDeskPanelTest, TypedCodesFillNameSnapshotPriceAndQuantity) {
   ASSERT_TRUE(peer_.ReadBooks(account_.c_str(), &books));
   ASSERT_TRUE(PumpUntil([&] {
     return Text(buy, KR_IDC_SKD_AVAIL) ==
-           "可买数:" + std::to_string((long long)krskd::MaxBuy(books.available, krskd::OrderPrice(last))) + "      持仓数:0";
+           "可买数:" + std::to_string((long long)krskd::MaxBuy(books.available, krstock::OrderPrice(last, 2))) + "      持仓数:0";
   }, 15000)) << Text(buy, KR_IDC_SKD_AVAIL);
   // Price keys: "+" of the main keyboard steps up by two ticks, "-" down by one.
   ASSERT_TRUE(Key(buy, Item(buy, KR_IDC_SKD_PRICE), 187));
@@ -366,18 +367,18 @@ TEST_F(StockKeyDeskPanelTest, EnterPlacesSplitRowsInOneRequestWithAnswerBoxes) {
     EXPECT_EQ(kCode, o.code);
     EXPECT_EQ(1, o.tradeType);
     EXPECT_EQ(want[i], o.quantity);
-    EXPECT_EQ(krskd::OrderPrice(price), o.price);
+    EXPECT_EQ(krstock::OrderPrice(price, 2), o.price);
     EXPECT_EQ("证券代码:600000 委托成功,返回合同号[" + o.orderNo + "]", Boxes()[i]);
   }
   ASSERT_EQ(1u, Boxes("委托提示").size());
-  EXPECT_EQ(krskd::ConfirmText(kName, kCode, 1, krskd::OrderPrice(price), 2500), Boxes("委托提示")[0]);
+  EXPECT_EQ(krskd::ConfirmText(kName, kCode, 1, krstock::OrderPrice(price, 2), 2500, 2, 3), Boxes("委托提示")[0]);
   EXPECT_EQ(3, host_.Count(KR_SKD_ANSWER_CLOSED));
   // The switch is posted after the send: it arrives once the queue is pumped.
   EXPECT_TRUE(PumpUntil([&] { return host_.Count(KR_SKD_AUTO_SWITCH) == 1; }, 5000)) << host_.Count(KR_SKD_AUTO_SWITCH);
   const std::vector<std::string> lines = Lines(2);
   ASSERT_EQ(3u, lines.size());
   char line[160];
-  std::snprintf(line, sizeof line, "证券发送委托:代码:%s,市场:SH,数量:1000,价格:%.4f", kCode, krskd::OrderPrice(price) / 10000.0);
+  std::snprintf(line, sizeof line, "证券发送委托:代码:%s,市场:SH,数量:1000,价格:%.4f", kCode, krstock::OrderPrice(price, 2) / 10000.0);
   EXPECT_EQ(line, lines[0]);
   ASSERT_TRUE(PumpUntil([&] { return Lines(7).size() >= 3; }));
 
@@ -480,24 +481,164 @@ TEST_F(StockKeyDeskPanelTest, AQuantityThatSplitsBeyondTheBoundIsRefusedBeforeTh
   ASSERT_TRUE(EnterCode(buy, kCode));
   EXPECT_EQ(krskd::kQuantityTextLimit, (int)::SendMessageA(Item(buy, KR_IDC_SKD_QTY), EM_GETLIMITTEXT, 0, 0));
   const long sent = peer_.CountOf(110200);
-  const char* const refused[] = {"100,100", "100,000,000", "99999999999999999999"};
-  for (const char* qty : refused) {
+  // The refusal quotes the quantity as typed (never a clamped one); a number of more digits than any quantity
+  // is no quantity at all.
+  const struct {
+    const char* qty;
+    std::string box;
+  } refused[] = {{"100,100", krstock::SplitBoundRefusal(100100)},
+                 {"100,000,000", krstock::SplitBoundRefusal(100000000)},
+                 {"999,999,999,999,999", "委托数量[999999999999999]拆单后超过1000笔,禁止委托下单!"},
+                 {"99999999999999999999", "请输入正确的委托数量"}};
+  for (const auto& r : refused) {
     AnswerMessageBox("提示", IDOK);
     const size_t n = Boxes().size();
-    Place(buy, Price(snap_.nLastPrice), qty);
-    ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == n + 1; }, 15000)) << qty;
-    EXPECT_EQ(krstock::SplitBoundRefusal(krskd::QuantityValue(qty)), Boxes().back()) << qty;
-    EXPECT_EQ(Item(buy, KR_IDC_SKD_QTY), ::GetFocus()) << qty;
+    Place(buy, Price(snap_.nLastPrice), r.qty);
+    ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == n + 1; }, 15000)) << r.qty;
+    EXPECT_EQ(r.box, Boxes().back()) << r.qty;
+    EXPECT_EQ(Item(buy, KR_IDC_SKD_QTY), ::GetFocus()) << r.qty;
   }
   EXPECT_TRUE(Boxes("委托提示").empty()) << "no confirmation was asked";
   // At the bound the order goes on to its confirmation (cancelled here).
   AnswerMessageBox("委托提示", IDCANCEL);
   Place(buy, Price(snap_.nLastPrice), "100,000");
   ASSERT_TRUE(PumpUntil([&] { return Boxes("委托提示").size() == 1; }, 15000));
-  EXPECT_EQ(krskd::ConfirmText(kName, kCode, 1, krskd::OrderPrice(Price(snap_.nLastPrice)), 100000),
+  EXPECT_EQ(krskd::ConfirmText(kName, kCode, 1, krstock::OrderPrice(Price(snap_.nLastPrice), 2), 100000, 2, 1000),
             Boxes("委托提示")[0]);
   ASSERT_TRUE(Handled(buy));
   EXPECT_EQ(sent, peer_.CountOf(110200)) << "nothing sent";
+}
+
+// The stock order rows of the index-th 110200 request the peer logged.
+std::vector<CKRStockReqFun0200> LoggedStockRows(int index) {
+  std::vector<CKRStockReqFun0200> rows(16);
+  const int bytes = KR_PeerGetTradeRequest(110200, index, nullptr, reinterpret_cast<char*>(rows.data()),
+                                           int(rows.size() * sizeof(CKRStockReqFun0200)));
+  rows.resize(bytes > 0 ? size_t(bytes) / sizeof(CKRStockReqFun0200) : 0);
+  return rows;
+}
+
+// What a trader types or pastes (Ctrl+V and Shift+Insert pressed for real) into the price and the quantity, then
+// Enter: either nothing leaves and a box says why, or the confirmation shows exactly the numbers the fields held
+// and the peer receives exactly the confirmed order. A paste is never cut into another number.
+TEST_F(StockKeyDeskPanelTest, TypedAndPastedEntriesLeaveAsConfirmedOrNotAtAll) {
+  KR_struParamHotKeyStock param = Params();
+  param.confirmOrder = 1;
+  krskd::HotKeySwitches quiet;
+  quiet.orderSuccessTip = false;
+  quiet.orderFailedTip = false;
+  KrSkdSetSwitches(quiet);
+  CKR_TradeDialog* buy = Panel(0, param);
+  ASSERT_TRUE(EnterCode(buy, kCode));
+  ASSERT_EQ(2, buy->PriceDecimals());
+  const HWND price = Item(buy, KR_IDC_SKD_PRICE), qty = Item(buy, KR_IDC_SKD_QTY);
+  const std::string startPrice = Price(snap_.arrnBidPrice[2]);  // rests in the book
+  ASSERT_TRUE(BringToForeground(host_.m_hWnd));
+  enum Way { kTyped, kCtrlV, kShiftInsert };
+  const char* const wayNames[] = {"typed", "Ctrl+V", "Shift+Insert"};
+  const struct {
+    HWND field;
+    const char* entry;
+  } entries[] = {{price, "0.23456"}, {price, "1.5"}, {price, "1,000"}, {price, "-1"}, {price, "123456789"},
+                 {qty, "0.23456"},   {qty, "1.5"},   {qty, "1,000"},   {qty, "-1"},   {qty, "1000"},
+                 {qty, "1234567890123456"}};
+  int orders = 0, refusals = 0;
+  for (int way = kTyped; way <= kShiftInsert; ++way)
+    for (const auto& e : entries) {
+      SCOPED_TRACE(std::string(e.entry) + (e.field == price ? " into the price, " : " into the quantity, ") +
+                   wayNames[way]);
+      ::SetWindowTextA(price, startPrice.c_str());
+      ::SetWindowTextA(qty, "200");
+      ::SetFocus(e.field);
+      ::SendMessageA(e.field, EM_SETSEL, 0, -1);
+      ASSERT_TRUE(PutOnClipboard(host_.m_hWnd, e.entry));
+      const int sent = KR_PeerTradeRequestCount(110200);
+      const size_t boxes = ModalLog().size();
+      AnswerMessageBox("", IDOK);
+      if (way == kTyped) TypeText(e.field, e.entry);
+      if (way == kCtrlV) ASSERT_TRUE(SendKeyChord(MOD_CONTROL, 'V'));
+      if (way == kShiftInsert) ASSERT_TRUE(SendKeyChord(MOD_SHIFT, VK_INSERT));
+      // Enter walks from the price to the quantity, and Enter there places the order.
+      if (e.field == price) ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+      ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+      ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() > boxes; }, 10000)) << "a confirmation or a refusal";
+      const ModalRecord box = ModalLog().back();
+      const std::string heldPrice = Text(buy, KR_IDC_SKD_PRICE), heldQty = Text(buy, KR_IDC_SKD_QTY);
+      if (way != kTyped) {
+        const std::string held = e.field == price ? heldPrice : heldQty, before = e.field == price ? startPrice : "200";
+        EXPECT_TRUE(held == e.entry || held == before || krstock::OrderQuantity(held) == krstock::OrderQuantity(e.entry))
+            << "the paste was cut into " << held;
+      }
+      if (box.caption != "委托提示") {
+        ++refusals;
+        EXPECT_EQ("提示", box.caption);
+        ASSERT_TRUE(Handled(buy));
+        PumpFor(300);  // guards the check that nothing was sent
+        EXPECT_EQ(sent, KR_PeerTradeRequestCount(110200)) << "refused with \"" << box.text << "\"";
+        continue;
+      }
+      ++orders;
+      const int64_t p = krstock::OrderPrice(heldPrice, 2), q = krstock::OrderQuantity(heldQty);
+      ASSERT_GT(p, 0) << heldPrice;
+      ASSERT_GT(q, 0) << heldQty;
+      EXPECT_EQ(krskd::ConfirmText(kName, kCode, 1, p, q, 2, 1), box.text);
+      ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(110200) > sent; }, 15000));
+      const std::vector<CKRStockReqFun0200> rows = LoggedStockRows(sent);
+      ASSERT_EQ(1u, rows.size());
+      EXPECT_EQ(p, rows[0].llPrice);
+      EXPECT_EQ(q, rows[0].llQuantity);
+      EXPECT_STREQ(kCode, rows[0].szSecCode);
+    }
+  EXPECT_GT(orders, 0);
+  EXPECT_GT(refusals, 0);
+}
+
+// Runs once, inside the next message box's request, before the fixture's scripted answer.
+std::function<void()> g_duringBox;
+AFX_MODAL_ANSWERER g_fixtureAnswerer = nullptr;
+BOOL AnswerAfterDuringBox(const AFX_MODAL_REQUEST* request, INT_PTR* result) {
+  if (request->nKind == AFX_MODAL_MESSAGEBOX && g_duringBox) {
+    const std::function<void()> during = g_duringBox;
+    g_duringBox = nullptr;
+    during();
+  }
+  return g_fixtureAnswerer(request, result);
+}
+
+// A code handed over from outside (the other panel, a short-cut) and a settings change while the confirmation is
+// open change nothing that leaves: the confirmed code and single row go out, not a split made after the box.
+TEST_F(StockKeyDeskPanelTest, ACodeSwitchDuringTheConfirmationSendsTheConfirmedOrder) {
+  KR_struParamHotKeyStock param = Params();
+  param.confirmOrder = 1;
+  krskd::HotKeySwitches quiet;
+  quiet.orderSuccessTip = false;
+  KrSkdSetSwitches(quiet);
+  CKR_TradeDialog* buy = Panel(0, param);
+  ASSERT_TRUE(EnterCode(buy, kCode));
+  const std::string price = Price(snap_.arrnBidPrice[2]);
+  KR_struParamHotKeyStock split = param;
+  split.autoSplit = 1;
+  split.maxOrderAmount = 100;
+  g_duringBox = [&] {
+    EXPECT_EQ(1, buy->SetCodeFromOutside("510050"));
+    buy->TakeSettings(nullptr, 0, &split, 1, nullptr, 0);
+  };
+  g_fixtureAnswerer = AfxSetModalAnswerer(&AnswerAfterDuringBox);
+  AnswerMessageBox("委托提示", IDOK);
+  const int sent = KR_PeerTradeRequestCount(110200);
+  Place(buy, price, "300");
+  const bool arrived = PumpUntil([&] { return KR_PeerTradeRequestCount(110200) > sent; }, 15000);
+  AfxSetModalAnswerer(g_fixtureAnswerer);
+  g_duringBox = nullptr;
+  ASSERT_TRUE(arrived);
+  EXPECT_EQ("510050", buy->CurrentCode()) << "the switch happened while the box was up";
+  ASSERT_FALSE(Boxes("委托提示").empty());
+  EXPECT_EQ(krskd::ConfirmText(kName, kCode, 1, krstock::OrderPrice(price, 2), 300, 2, 1), Boxes("委托提示").back());
+  const std::vector<CKRStockReqFun0200> rows = LoggedStockRows(sent);
+  ASSERT_EQ(1u, rows.size()) << "the confirmed single row";
+  EXPECT_STREQ(kCode, rows[0].szSecCode);
+  EXPECT_EQ(300, rows[0].llQuantity);
+  EXPECT_EQ(krstock::OrderPrice(price, 2), rows[0].llPrice);
 }
 
 TEST_F(StockKeyDeskPanelTest, CreditKindsCycleShowTheirQuantitiesAndPlaceOrders) {

@@ -3,7 +3,9 @@
 // trade kinds with their texts and their cycle, the Enter and focus tables, the price edit's selection, the
 // price and quantity steps, the price from a snapshot, the maximum buy, the automatic quantity, the
 // availability line and the confirmation text. The split of order rows and the trade log lines live in
-// StockKitCore (KrStockTradeLines.h), shared with the other stock windows.
+// StockKitCore (KrStockTradeLines.h), shared with the other stock windows, and so does the one strict parse
+// of an order's price and quantity (krstock::OrderPrice, krstock::OrderQuantity) that every reading of the
+// panels' fields goes through.
 #pragma once
 
 #include <stdint.h>
@@ -102,11 +104,13 @@ void QuantitySelection(const std::string& text, int* start, int* end);
 
 // The price decimals of a code: 3 for codes beginning "51" or "159", else 2.
 int CodeDecimals(const std::string& code);
-// Price step: the edit's number (0 when empty) plus or minus steps ticks; "" when below one tick.
+// Price step: the edit's price (krstock::OrderPrice at the decimals; 0 when empty or no such price) plus or
+// minus steps ticks; "" when below one tick.
 std::string StepPrice(const std::string& text, int decimals, bool up, int steps);
-// Quantity step: separators removed, plus or minus step; "" when not above 0.
+// Quantity step: the edit's quantity (QuantityValue) plus or minus step; "" when not above 0.
 std::string StepQuantity(const std::string& text, bool up, int step);
-// The whole number of a quantity text with its separators removed (0 when empty or no number).
+// The whole number a quantity text shows (krstock::OrderQuantity: plain or grouped as the edit groups it); 0 when
+// empty or no such number.
 int64_t QuantityValue(const std::string& text);
 // The most characters the panels' quantity edits take: twelve digits with their separators
 // ("999,999,999,999"), far beyond any order and far inside the order record's quantity.
@@ -121,9 +125,6 @@ int64_t SnapshotPrice(const CKRDCM_struStockMarketData& s, int level, int offset
 // A price (1/10000) with the snapshot's decimals (2, or 3 for any other value): "" for a price at or below 0.
 std::string SnapshotPriceText(int64_t price, int snapshotDecimals);
 
-// The price of the price edit for orders: (number + 0.00005) x 10000 truncated toward zero; 0 for an empty
-// text, no number or a value within 0.0001 of zero (a negative value stays negative).
-int64_t OrderPrice(const std::string& text);
 // The maximum buy with available funds (yuan) at a price (1/10000): (F - F x 0.003) x 10000 / P truncated;
 // 0 when either is not above 0.
 int64_t MaxBuy(double funds, int64_t price);
@@ -131,7 +132,9 @@ int64_t MaxBuy(double funds, int64_t price);
 // negative value (the edit is emptied).
 int64_t ShareQuantity(int64_t value, int percent);
 
-// The confirmation text.
-std::string ConfirmText(const std::string& name, const std::string& code, int kind, int64_t price, int64_t quantity);
+// The confirmation text of the rows about to be sent: the name, their code, their kind, their price at the stock's
+// decimals, their total quantity and, when the order is split into more than one row, "委托笔数" with their number.
+std::string ConfirmText(const std::string& name, const std::string& code, int kind, int64_t price, int64_t quantity,
+                        int decimals, int rows);
 
 }  // namespace krskd

@@ -1,5 +1,6 @@
 // The stock hot-key window's order-panel rules. See KrStockKeyDeskCore.h.
 #include "KrStockKeyDeskCore.h"
+#include "KrStockKitCore.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -206,23 +207,18 @@ int CodeDecimals(const std::string& code) {
 }
 
 std::string StepPrice(const std::string& text, int decimals, bool up, int steps) {
-  const double tick = decimals == 3 ? 0.001 : 0.01;
-  const double price = text.empty() ? 0 : atof(text.c_str());
-  const double r = up ? price + steps * tick : price - steps * tick;
-  // Below one tick (with a margin for the binary representation) the edit empties; one tick is written.
-  if (r < tick - tick / 100) return std::string();
-  return Format("%.*f", r + 0.000005, decimals == 3 ? 3 : 2);
+  const int places = decimals == 3 ? 3 : 2;
+  const int64_t tick = places == 3 ? 10 : 100;
+  const int64_t r = krstock::OrderPrice(text, places) + (up ? 1 : -1) * tick * steps;
+  // Below one tick the edit empties; one tick is written.
+  if (r < tick) return std::string();
+  return krstock::PriceText(r, places);
 }
 
 int64_t QuantityValue(const std::string& text) {
-  std::string plain;
-  for (char c : text)
-    if (c != ',') plain += c;
-  if (plain.empty()) return 0;
-  const long long v = strtoll(plain.c_str(), nullptr, 10);
-  // No quantity of an order comes near this; a text beyond it cannot overflow a step.
-  const long long kMost = 1000000000000000LL;
-  return v > kMost ? kMost : v < -kMost ? -kMost : v;
+  // At most 15 digits: a step cannot overflow.
+  const int64_t q = krstock::OrderQuantity(text);
+  return q < 0 ? 0 : q;
 }
 
 std::string StepQuantity(const std::string& text, bool up, int step) {
@@ -256,14 +252,6 @@ std::string SnapshotPriceText(int64_t price, int snapshotDecimals) {
   return Format("%.*f", price / 10000.0 + 0.00005, snapshotDecimals == 2 ? 2 : 3);
 }
 
-int64_t OrderPrice(const std::string& text) {
-  if (text.empty()) return 0;
-  char* end = nullptr;
-  const double v = strtod(text.c_str(), &end);
-  if (end == text.c_str() || !(v == v) || (v > -0.0001 && v < 0.0001) || v > 1e12 || v < -1e12) return 0;
-  return (int64_t)((v + 0.00005) * 10000);
-}
-
 int64_t MaxBuy(double funds, int64_t price) {
   if (!(funds > 0) || price <= 0) return 0;
   return (int64_t)((funds - funds * 0.003) * 10000 / (double)price);
@@ -279,11 +267,14 @@ int64_t ShareQuantity(int64_t value, int percent) {
   return q / 100 * 100;
 }
 
-std::string ConfirmText(const std::string& name, const std::string& code, int kind, int64_t price, int64_t quantity) {
+std::string ConfirmText(const std::string& name, const std::string& code, int kind, int64_t price, int64_t quantity,
+                        int decimals, int rows) {
   char text[400];
-  snprintf(text, sizeof text, "证券名称:%s\n证券代码:%s\n交易方式:%s\n委托价格:%.3f\n委托数量:%lld\n", name.c_str(),
-           code.c_str(), KindLabel(kind), price / 10000.0 + 0.00005, (long long)quantity);
-  return text;
+  snprintf(text, sizeof text, "证券名称:%s\n证券代码:%s\n交易方式:%s\n委托价格:%s\n委托数量:%lld\n", name.c_str(),
+           code.c_str(), KindLabel(kind), krstock::PriceText(price, decimals == 3 ? 3 : 2).c_str(), (long long)quantity);
+  std::string out = text;
+  if (rows > 1) out += "委托笔数:" + std::to_string(rows) + "\n";
+  return out;
 }
 
 }  // namespace krskd

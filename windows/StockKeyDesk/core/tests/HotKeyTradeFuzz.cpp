@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StepPrice(input, 2, true, 3);
   StepPrice(input, 3, false, 1);
   StepQuantity(input, true, 100);
-  OrderPrice(input);
+  QuantityValue(input);
   int a = 0, b = 0;
   PriceSelection(input, &a, &b);
   if (a < 0 || a > (int)input.size() || b < a || b > (int)input.size()) std::abort();

@@ -198,12 +198,16 @@ TEST(StockKeyDeskSteps, PriceAndQuantitySteps) {
     const char* want;
   } prices[] = {{"0.01", 2, false, 1, ""},      {"", 3, true, 5, "0.005"}, {"0.02", 2, false, 1, "0.01"},
                 {"10.00", 2, true, 3, "10.03"}, {"3.456", 3, false, 6, "3.450"}, {"", 2, false, 1, ""},
-                {"0.001", 3, false, 0, "0.001"}};
+                {"0.001", 3, false, 0, "0.001"}, {"9.775", 2, true, 1, "0.01"},  // no price at 2 decimals: from 0
+                {"-5", 2, true, 1, "0.01"}};
   for (const auto& c : prices) EXPECT_EQ(c.want, StepPrice(c.text, c.decimals, c.up, c.steps)) << c.text;
   EXPECT_EQ("", StepQuantity("100", false, 100));
   EXPECT_EQ("1100", StepQuantity("1,000", true, 100));
   EXPECT_EQ("100", StepQuantity("", true, 100));
   EXPECT_EQ(1000, QuantityValue("1,000"));
+  EXPECT_EQ(0, QuantityValue("1.5")) << "no whole number: never cut to 1";
+  EXPECT_EQ(0, QuantityValue("1,00"));
+  EXPECT_EQ(999999999999999LL, QuantityValue("999999999999999")) << "as typed, not clamped";
   EXPECT_EQ("1,234,567", GroupDigits(1234567));
   EXPECT_EQ("100", GroupDigits(100));
   EXPECT_EQ(3, CodeDecimals("510050"));
@@ -239,20 +243,17 @@ TEST(StockKeyDeskPrices, SnapshotLevelsAndOffsets) {
   EXPECT_EQ("", SnapshotPriceText(0, 2));
 }
 
-TEST(StockKeyDeskPrices, OrderPriceMaxBuyAndShares) {
-  EXPECT_EQ(0, OrderPrice(""));
-  EXPECT_EQ(0, OrderPrice("0.00001"));
-  EXPECT_EQ(0, OrderPrice("abc"));
-  EXPECT_EQ(101000, OrderPrice("10.10"));
-  EXPECT_EQ(-49999, OrderPrice("-5")) << "a negative price stays negative (truncated toward zero)";
+TEST(StockKeyDeskPrices, MaxBuySharesAndConfirmation) {
   EXPECT_EQ(997, MaxBuy(10000.0, 100000));
   EXPECT_EQ(0, MaxBuy(0, 100000));
   EXPECT_EQ(0, MaxBuy(10000.0, 0));
   EXPECT_EQ(600, ShareQuantity(1250, 50));
   EXPECT_EQ(0, ShareQuantity(99, 100));
   EXPECT_EQ(-1, ShareQuantity(-1, 50));
-  EXPECT_EQ("证券名称:浦发银行\n证券代码:600000\n交易方式:融资买入\n委托价格:10.120\n委托数量:300\n",
-            ConfirmText("浦发银行", "600000", 11, 101200, 300));
+  EXPECT_EQ("证券名称:浦发银行\n证券代码:600000\n交易方式:融资买入\n委托价格:10.12\n委托数量:300\n",
+            ConfirmText("浦发银行", "600000", 11, 101200, 300, 2, 1));
+  EXPECT_EQ("证券名称:50ETF\n证券代码:510050\n交易方式:普通买入\n委托价格:2.775\n委托数量:2500\n委托笔数:3\n",
+            ConfirmText("50ETF", "510050", 1, 27750, 2500, 3, 3));
 }
 
 TEST(StockKitSplit, RowsOverTheMaximum) {
