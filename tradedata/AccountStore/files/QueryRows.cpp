@@ -20,20 +20,45 @@ T Load(const char* p) {
 
 
 // Compared fields of the replaced row sets, and the duplicate keys of the fills.
-// The option orders' set includes the order status and the cancelled quantity, as the stock orders' does: a
-// cancel changes nothing else of the row, and without them the windows never heard that an order was cancelled
-// (the kept rows had "已撤", the order list kept showing "已报").
+// A replaced row set compares every field its record declares but the position string (the server's place
+// mark, which no window shows): the windows show nearly all of them between them (the order lists the order
+// number, name, market, shareholder, status, cancelled quantity and remark; the position lists the holding,
+// market value and current price; the fund strips every amount), and a field left out is a change no window
+// hears of. Each list leads with the fields that tell its rows apart, which alone are hashed.
 const KR_RowField kOptionOrderFields[] = {
-    {172, 24, KR_ROWFIELD_TEXT},  {334, 0, KR_ROWFIELD_INT32}, {348, 0, KR_ROWFIELD_INT32},
-    {352, 0, KR_ROWFIELD_INT64},  {360, 0, KR_ROWFIELD_INT64}, {368, 0, KR_ROWFIELD_INT64},
-    {376, 0, KR_ROWFIELD_INT64},  {333, 0, KR_ROWFIELD_BYTE},  {384, 0, KR_ROWFIELD_INT64}};
+    {260, 24, KR_ROWFIELD_TEXT},  {92, 16, KR_ROWFIELD_TEXT},   {333, 0, KR_ROWFIELD_BYTE},
+    {368, 0, KR_ROWFIELD_INT64},  {384, 0, KR_ROWFIELD_INT64},  {0, 8, KR_ROWFIELD_TEXT},
+    {8, 16, KR_ROWFIELD_TEXT},    {24, 16, KR_ROWFIELD_TEXT},   {40, 0, KR_ROWFIELD_INT32},
+    {44, 16, KR_ROWFIELD_TEXT},   {60, 32, KR_ROWFIELD_TEXT},   {108, 24, KR_ROWFIELD_TEXT},
+    {132, 40, KR_ROWFIELD_TEXT},  {172, 24, KR_ROWFIELD_TEXT},  {196, 24, KR_ROWFIELD_TEXT},
+    {284, 24, KR_ROWFIELD_TEXT},  {308, 24, KR_ROWFIELD_TEXT},  {332, 0, KR_ROWFIELD_BYTE},
+    {334, 0, KR_ROWFIELD_INT32},  {338, 0, KR_ROWFIELD_BYTE},   {339, 0, KR_ROWFIELD_BYTE},
+    {340, 0, KR_ROWFIELD_INT32},  {344, 0, KR_ROWFIELD_INT32},  {348, 0, KR_ROWFIELD_INT32},
+    {352, 0, KR_ROWFIELD_INT64},  {360, 0, KR_ROWFIELD_INT64},  {376, 0, KR_ROWFIELD_INT64},
+    {392, 0, KR_ROWFIELD_DOUBLE}, {400, 64, KR_ROWFIELD_TEXT}};
+const size_t kOptionOrderHashed = 5;
 const KR_RowField kOptionHoldFields[] = {
-    {140, 24, KR_ROWFIELD_TEXT},  {239, 0, KR_ROWFIELD_INT64}, {247, 0, KR_ROWFIELD_INT64},
-    {263, 0, KR_ROWFIELD_INT64},  {319, 0, KR_ROWFIELD_INT64}, {343, 0, KR_ROWFIELD_DOUBLE},
-    {351, 0, KR_ROWFIELD_DOUBLE}};
-const KR_RowField kFundFields[] = {
-    {24, 16, KR_ROWFIELD_TEXT}, {40, 0, KR_ROWFIELD_BYTE}, {82, 0, KR_ROWFIELD_DOUBLE},
-    {90, 0, KR_ROWFIELD_DOUBLE}, {66, 0, KR_ROWFIELD_DOUBLE}};
+    {60, 16, KR_ROWFIELD_TEXT},   {230, 0, KR_ROWFIELD_BYTE},   {255, 0, KR_ROWFIELD_INT64},
+    {247, 0, KR_ROWFIELD_INT64},  {0, 8, KR_ROWFIELD_TEXT},     {8, 16, KR_ROWFIELD_TEXT},
+    {24, 16, KR_ROWFIELD_TEXT},   {40, 0, KR_ROWFIELD_INT32},   {44, 16, KR_ROWFIELD_TEXT},
+    {76, 24, KR_ROWFIELD_TEXT},   {100, 40, KR_ROWFIELD_TEXT},  {140, 24, KR_ROWFIELD_TEXT},
+    {164, 24, KR_ROWFIELD_TEXT},  {228, 0, KR_ROWFIELD_BYTE},   {229, 0, KR_ROWFIELD_BYTE},
+    {231, 0, KR_ROWFIELD_INT64},  {239, 0, KR_ROWFIELD_INT64},  {263, 0, KR_ROWFIELD_INT64},
+    {271, 0, KR_ROWFIELD_INT64},  {279, 0, KR_ROWFIELD_INT64},  {287, 0, KR_ROWFIELD_INT64},
+    {295, 0, KR_ROWFIELD_INT64},  {303, 0, KR_ROWFIELD_DOUBLE}, {311, 0, KR_ROWFIELD_DOUBLE},
+    {319, 0, KR_ROWFIELD_INT64},  {327, 0, KR_ROWFIELD_DOUBLE}, {335, 0, KR_ROWFIELD_DOUBLE},
+    {343, 0, KR_ROWFIELD_DOUBLE}, {351, 0, KR_ROWFIELD_DOUBLE}};
+const size_t kOptionHoldHashed = 4;
+// The option fund row (138 bytes) and the stock fund row (98 bytes): the same fields as far as the stock row goes.
+const KR_RowField kOptionFundFields[] = {
+    {24, 16, KR_ROWFIELD_TEXT},   {40, 0, KR_ROWFIELD_BYTE},    {42, 0, KR_ROWFIELD_DOUBLE},
+    {0, 8, KR_ROWFIELD_TEXT},     {8, 16, KR_ROWFIELD_TEXT},    {41, 0, KR_ROWFIELD_BYTE},
+    {50, 0, KR_ROWFIELD_DOUBLE},  {58, 0, KR_ROWFIELD_DOUBLE},  {66, 0, KR_ROWFIELD_DOUBLE},
+    {74, 0, KR_ROWFIELD_DOUBLE},  {82, 0, KR_ROWFIELD_DOUBLE},  {90, 0, KR_ROWFIELD_DOUBLE},
+    {98, 0, KR_ROWFIELD_DOUBLE},  {106, 0, KR_ROWFIELD_DOUBLE}, {114, 0, KR_ROWFIELD_DOUBLE},
+    {122, 0, KR_ROWFIELD_DOUBLE}, {130, 0, KR_ROWFIELD_DOUBLE}};
+const size_t kStockFundFieldCount = 12;  // up to the double at 90
+const size_t kFundHashed = 3;
 // The fill keys lead with the fields that tell fills apart (fill and order numbers), which alone are
 // hashed.
 const KR_RowField kOptionFillKey[] = {
@@ -46,23 +71,38 @@ const KR_RowField kStockFillKey[] = {
     {40, 0, KR_ROWFIELD_INT32},  {44, 16, KR_ROWFIELD_TEXT},  {252, 24, KR_ROWFIELD_TEXT},
     {277, 0, KR_ROWFIELD_BYTE}};
 const size_t kStockFillHashed = 2;
-const KR_RowField kStockCancelFields[] = {
-    {92, 24, KR_ROWFIELD_TEXT},  {254, 0, KR_ROWFIELD_INT32}, {266, 0, KR_ROWFIELD_INT32},
-    {270, 0, KR_ROWFIELD_INT64}, {278, 0, KR_ROWFIELD_INT64}, {286, 0, KR_ROWFIELD_INT64},
-    {294, 0, KR_ROWFIELD_INT64}};
+// The stock orders of the day and the cancellable orders share one row.
 const KR_RowField kStockOrderFields[] = {
-    {92, 24, KR_ROWFIELD_TEXT},  {254, 0, KR_ROWFIELD_INT32}, {266, 0, KR_ROWFIELD_INT32},
-    {270, 0, KR_ROWFIELD_INT64}, {278, 0, KR_ROWFIELD_INT64}, {286, 0, KR_ROWFIELD_INT64},
-    {253, 0, KR_ROWFIELD_BYTE},  {302, 0, KR_ROWFIELD_INT64}, {294, 0, KR_ROWFIELD_INT64}};
+    {180, 24, KR_ROWFIELD_TEXT},  {92, 24, KR_ROWFIELD_TEXT},   {253, 0, KR_ROWFIELD_BYTE},
+    {286, 0, KR_ROWFIELD_INT64},  {302, 0, KR_ROWFIELD_INT64},  {0, 8, KR_ROWFIELD_TEXT},
+    {8, 16, KR_ROWFIELD_TEXT},    {24, 16, KR_ROWFIELD_TEXT},   {40, 0, KR_ROWFIELD_INT32},
+    {44, 16, KR_ROWFIELD_TEXT},   {60, 32, KR_ROWFIELD_TEXT},   {116, 24, KR_ROWFIELD_TEXT},
+    {204, 24, KR_ROWFIELD_TEXT},  {228, 24, KR_ROWFIELD_TEXT},  {252, 0, KR_ROWFIELD_BYTE},
+    {254, 0, KR_ROWFIELD_INT32},  {258, 0, KR_ROWFIELD_INT32},  {262, 0, KR_ROWFIELD_INT32},
+    {266, 0, KR_ROWFIELD_INT32},  {270, 0, KR_ROWFIELD_INT64},  {278, 0, KR_ROWFIELD_INT64},
+    {294, 0, KR_ROWFIELD_INT64},  {310, 0, KR_ROWFIELD_DOUBLE}};
+const size_t kStockOrderHashed = 5;
 const KR_RowField kStockHoldFields[] = {
-    {60, 24, KR_ROWFIELD_TEXT},  {149, 0, KR_ROWFIELD_INT64}, {157, 0, KR_ROWFIELD_INT64},
-    {165, 0, KR_ROWFIELD_INT64}, {181, 0, KR_ROWFIELD_INT64}, {189, 0, KR_ROWFIELD_INT64},
-    {221, 0, KR_ROWFIELD_DOUBLE}};
-const KR_RowField kLoanFields[] = {{4, 24, KR_ROWFIELD_TEXT}, {92, 0, KR_ROWFIELD_INT64}};  // the whole code
+    {60, 24, KR_ROWFIELD_TEXT},   {40, 0, KR_ROWFIELD_INT32},   {173, 0, KR_ROWFIELD_INT64},
+    {157, 0, KR_ROWFIELD_INT64},  {0, 8, KR_ROWFIELD_TEXT},     {8, 16, KR_ROWFIELD_TEXT},
+    {24, 16, KR_ROWFIELD_TEXT},   {44, 16, KR_ROWFIELD_TEXT},   {84, 24, KR_ROWFIELD_TEXT},
+    {148, 0, KR_ROWFIELD_BYTE},   {149, 0, KR_ROWFIELD_INT64},  {165, 0, KR_ROWFIELD_INT64},
+    {181, 0, KR_ROWFIELD_INT64},  {189, 0, KR_ROWFIELD_INT64},  {197, 0, KR_ROWFIELD_INT64},
+    {205, 0, KR_ROWFIELD_DOUBLE}, {213, 0, KR_ROWFIELD_DOUBLE}, {221, 0, KR_ROWFIELD_DOUBLE},
+    {229, 0, KR_ROWFIELD_DOUBLE}};
+const size_t kStockHoldHashed = 4;
+// The lendable securities (100 bytes: the 64-bit value at 92 is what the row holds of the amounts).
+const KR_RowField kLoanFields[] = {
+    {4, 24, KR_ROWFIELD_TEXT}, {0, 0, KR_ROWFIELD_INT32}, {28, 24, KR_ROWFIELD_TEXT}, {92, 0, KR_ROWFIELD_INT64}};
 const KR_RowField kCreditFields[] = {
-    {24, 16, KR_ROWFIELD_TEXT},  {40, 0, KR_ROWFIELD_BYTE},    {81, 0, KR_ROWFIELD_DOUBLE},
-    {129, 0, KR_ROWFIELD_DOUBLE}, {97, 0, KR_ROWFIELD_DOUBLE}, {89, 0, KR_ROWFIELD_DOUBLE},
-    {65, 0, KR_ROWFIELD_DOUBLE}};
+    {24, 16, KR_ROWFIELD_TEXT},   {40, 0, KR_ROWFIELD_BYTE},    {41, 0, KR_ROWFIELD_DOUBLE},
+    {0, 8, KR_ROWFIELD_TEXT},     {8, 16, KR_ROWFIELD_TEXT},    {49, 0, KR_ROWFIELD_DOUBLE},
+    {57, 0, KR_ROWFIELD_DOUBLE},  {65, 0, KR_ROWFIELD_DOUBLE},  {73, 0, KR_ROWFIELD_DOUBLE},
+    {81, 0, KR_ROWFIELD_DOUBLE},  {89, 0, KR_ROWFIELD_DOUBLE},  {97, 0, KR_ROWFIELD_DOUBLE},
+    {105, 0, KR_ROWFIELD_DOUBLE}, {113, 0, KR_ROWFIELD_DOUBLE}, {121, 0, KR_ROWFIELD_DOUBLE},
+    {129, 0, KR_ROWFIELD_DOUBLE}, {137, 0, KR_ROWFIELD_DOUBLE}, {145, 0, KR_ROWFIELD_DOUBLE},
+    {153, 0, KR_ROWFIELD_DOUBLE}, {161, 0, KR_ROWFIELD_DOUBLE}};
+const size_t kCreditHashed = 3;
 
 }  // namespace
 
@@ -202,14 +242,19 @@ bool CKR_RowSnapshot::Changed(const char* rows, int count, int rowSize, const KR
   } else if (count == 0 || m_rows.size() != bytes) {
     return false;
   } else {
-    // Every snapshot row needs a current row equal to it on the fields (any one, not one each).
+    // Every snapshot row needs a current row of its own equal to it on the fields: with one current row
+    // standing for two equal snapshot rows, a row that came while its twin went would pass unseen.
     CKR_RowIndex index;
     index.Reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) index.Add(KR_RowHashOn(rows + static_cast<size_t>(i) * rowSize, f), i);
+    std::vector<char> taken(static_cast<size_t>(count), 0);
     for (int s = 0; s < count && !changed; ++s) {
       const char* old = m_rows.data() + static_cast<size_t>(s) * rowSize;
       changed = !index.Find(KR_RowHashOn(old, f), [&](int i) {
-        return KR_RowsEqualOn(old, rows + static_cast<size_t>(i) * rowSize, f);
+        if (taken[static_cast<size_t>(i)] || !KR_RowsEqualOn(old, rows + static_cast<size_t>(i) * rowSize, f))
+          return false;
+        taken[static_cast<size_t>(i)] = 1;
+        return true;
       });
     }
     if (!changed) return false;
@@ -300,16 +345,20 @@ void CKR_FillBook::Clear() {
 
 KR_RowFields KR_QueryFields(int funNo) {
   switch (funNo) {
-    case 140303: case 140304: return kOptionOrderFields;
-    case 140302: return kOptionHoldFields;
-    case 140301: case 110301: return kFundFields;
+    case 140303: case 140304: return KR_RowFields(kOptionOrderFields, kOptionOrderHashed);
+    case 140302: return KR_RowFields(kOptionHoldFields, kOptionHoldHashed);
+    case 140301: return KR_RowFields(kOptionFundFields, kFundHashed);
+    case 110301: {
+      KR_RowFields f(kOptionFundFields, kFundHashed);
+      f.count = kStockFundFieldCount;
+      return f;
+    }
     case 140306: return KR_RowFields(kOptionFillKey, kOptionFillHashed);
     case 110306: return KR_RowFields(kStockFillKey, kStockFillHashed);
-    case 110304: return kStockCancelFields;
-    case 110303: return kStockOrderFields;
-    case 110302: return kStockHoldFields;
+    case 110303: case 110304: return KR_RowFields(kStockOrderFields, kStockOrderHashed);
+    case 110302: return KR_RowFields(kStockHoldFields, kStockHoldHashed);
     case 120301: return kLoanFields;
-    case 120302: return kCreditFields;
+    case 120302: return KR_RowFields(kCreditFields, kCreditHashed);
     default: return KR_RowFields();
   }
 }

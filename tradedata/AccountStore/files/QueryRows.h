@@ -94,14 +94,16 @@ bool KR_RowsEqualOn(const char* a, const char* b, const KR_RowFields& f);
 // A hash of the list's hashed fields: rows equal on the list hash alike.
 uint64_t KR_RowHashOn(const char* row, const KR_RowFields& f);
 
-// The fields a kept query compares (the fill queries: their duplicate key); none for the others.
+// The fields a kept query compares (the fill queries: their duplicate key); none for the others. A replaced
+// row set compares every field of its record that a window can show.
 KR_RowFields KR_QueryFields(int funNo);
 
 // The change test of a replaced row set: the rows as they were when the last change was seen.
 class CKR_RowSnapshot {
 public:
-  // Compares the current rows with the snapshot. Changed: the counts differ, or some snapshot row has no
-  // current row equal to it on the fields; the snapshot then becomes a copy of the current rows.
+  // Compares the current rows with the snapshot. Changed: the counts differ, or the snapshot rows cannot each
+  // be paired with a current row of its own equal to it on the fields; the snapshot then becomes a copy of
+  // the current rows.
   bool Changed(const char* rows, int count, int rowSize, const KR_RowFields& f);
   int Count() const { return m_count; }
   void Clear() {

@@ -1,13 +1,17 @@
 // The change test and the fill merge of the kept queries, on plain rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "QueryRows.h"
+#include "TradeRecCreditQuery.h"
 #include "TradeRecOptionQuery.h"
+#include "TradeRecStockQuery.h"
 
 namespace {
 
@@ -71,7 +75,8 @@ TEST(QueryRowsTest, ChangeTestLooksOnlyAtTheComparedFields) {
 }
 
 // The option orders of the day and the cancellable orders: a cancel, whole or in part, changes only the status
-// and the cancelled quantity of its row, and is a change the windows hear of; the remark is not compared.
+// and the cancelled quantity of its row, and is a change the windows hear of; so is the remark, which the order
+// lists show.
 TEST(QueryRowsTest, AnOptionOrdersCancelIsAChange) {
   CKROptionAnsFun0303 rows[2];
   std::memset(rows, 0, sizeof rows);
@@ -93,7 +98,7 @@ TEST(QueryRowsTest, AnOptionOrdersCancelIsAChange) {
   } cases[] = {
       {"cancelled", '6', 3, 0, "", true},          {"partly filled, the rest cancelled", '5', 2, 1, "", true},
       {"the status alone", '8', 0, 0, "", true},   {"the cancelled quantity alone", '2', 1, 0, "", true},
-      {"the remark alone", '2', 0, 0, "撤单", false},
+      {"the remark alone", '2', 0, 0, "撤单", true},
   };
   for (int fun : {140303, 140304}) {
     const KR_RowFields fields = KR_QueryFields(fun);
@@ -112,14 +117,16 @@ TEST(QueryRowsTest, AnOptionOrdersCancelIsAChange) {
   }
 }
 
-TEST(QueryRowsTest, ChangeTestWithoutRowsOrWithAPartnerForEveryOldRow) {
+TEST(QueryRowsTest, ChangeTestWithoutRowsOrWithAPartnerOfItsOwnForEveryOldRow) {
   CKR_RowSnapshot snap;
   EXPECT_FALSE(snap.Changed(nullptr, 0, kRow, kFields)) << "no rows, none before";
-  // Every old row finds an equal current row; the two current rows need not be distinct partners.
+  // Every old row needs a current row of its own: two old A and one current A is a row gone and one come.
   const std::vector<char> two = Rows({{"A", 1, 1, 1, '0', 0}, {"B", 1, 1, 1, '0', 0}});
   const std::vector<char> twoA = Rows({{"A", 1, 1, 1, '0', 0}, {"A", 1, 1, 1, '0', 0}});
   ASSERT_TRUE(snap.Changed(twoA.data(), 2, kRow, kFields));
-  EXPECT_FALSE(snap.Changed(two.data(), 2, kRow, kFields)) << "each old A finds the current A";
+  EXPECT_FALSE(snap.Changed(twoA.data(), 2, kRow, kFields)) << "the same twins";
+  EXPECT_TRUE(snap.Changed(two.data(), 2, kRow, kFields)) << "one A went, B came";
+  EXPECT_TRUE(snap.Changed(twoA.data(), 2, kRow, kFields)) << "B went, an A came";
   EXPECT_TRUE(snap.Changed(nullptr, 0, kRow, kFields)) << "emptied";
   EXPECT_EQ(0, snap.Count());
   // Doubles by value: minus zero is zero.
@@ -127,6 +134,160 @@ TEST(QueryRowsTest, ChangeTestWithoutRowsOrWithAPartnerForEveryOldRow) {
   const std::vector<char> minusZero = Rows({{"A", 1, 1, -0.0, '0', 0}});
   ASSERT_TRUE(snap.Changed(zero.data(), 1, kRow, kFields));
   EXPECT_FALSE(snap.Changed(minusZero.data(), 1, kRow, kFields));
+}
+
+// Every kept query with a change test, against the fields its windows show (the columns of the query panes, the
+// order boxes' fund and position reads, the credit strips): a change of any one of them in one row, a row
+// added, a row gone and a row that came while its twin went each make a notice; the same rows in another order
+// and a change of the position string alone (the server's place mark, shown nowhere) do not.
+enum ShownKind { kText, kByte, kInt32, kInt64, kDouble };
+struct Shown {
+  const char* name;
+  int offset;
+  int size;  // bytes of a text
+  ShownKind kind;
+};
+#define SHOWN_TEXT(Rec, f) {#f, static_cast<int>(offsetof(Rec, f)), static_cast<int>(sizeof(Rec::f)), kText}
+#define SHOWN(Rec, f, k) {#f, static_cast<int>(offsetof(Rec, f)), 0, k}
+
+// A field set to a value of the row's own (row 0 and row 1 differ in every field), or moved on from it.
+void SetField(char* row, const Shown& f, int rowNo, bool moved) {
+  char* p = row + f.offset;
+  switch (f.kind) {
+    case kText: {
+      const std::string t = (moved ? "CHG" : "T") + std::to_string(rowNo) + f.name;
+      std::memset(p, 0, static_cast<size_t>(f.size));
+      std::memcpy(p, t.data(), std::min(t.size(), static_cast<size_t>(f.size) - 1));
+      break;
+    }
+    case kByte: *p = static_cast<char>((moved ? 'a' : '0') + rowNo); break;
+    case kInt32: {
+      const int32_t v = 10 + rowNo + (moved ? 1000 : 0);
+      std::memcpy(p, &v, sizeof v);
+      break;
+    }
+    case kInt64: {
+      const int64_t v = 100 + rowNo + (moved ? 1000 : 0);
+      std::memcpy(p, &v, sizeof v);
+      break;
+    }
+    case kDouble: {
+      const double v = 1.5 + rowNo + (moved ? 0.25 : 0);
+      std::memcpy(p, &v, sizeof v);
+      break;
+    }
+  }
+}
+
+TEST(QueryRowsTest, EveryKeptQueryTellsOfEachFieldItsWindowsShowAndOfRowsComeAndGone) {
+  typedef CKRStockAnsFun0303 SO;
+  typedef CKROptionAnsFun0303 OO;
+  typedef CKRStockAnsFun0302 SH;
+  typedef CKROptionAnsFun0302 OH;
+  typedef CKRStockAnsFun0301 SF;
+  typedef CKROptionAnsFun0301 OF;
+  typedef CKRCreditAnsFun0300 CL;
+  typedef CKRCreditAnsFun0302 CA;
+  const std::vector<Shown> stockOrder = {
+      SHOWN(SO, nMarket, kInt32),     SHOWN_TEXT(SO, szHolderAccount), SHOWN_TEXT(SO, szSecCode),
+      SHOWN_TEXT(SO, szSecName),      SHOWN_TEXT(SO, szOrderNo),       SHOWN(SO, cOrderStatus, kByte),
+      SHOWN(SO, nKind, kInt32),       SHOWN(SO, nDate, kInt32),        SHOWN(SO, nTime, kInt32),
+      SHOWN(SO, llOrderQty, kInt64),  SHOWN(SO, llOrderPrice, kInt64), SHOWN(SO, llFilledQty, kInt64),
+      SHOWN(SO, llAvgPrice, kInt64),  SHOWN(SO, llCancelledQty, kInt64)};
+  const std::vector<Shown> optionOrder = {
+      SHOWN(OO, nMarket, kInt32),      SHOWN_TEXT(OO, szHolderAccount), SHOWN_TEXT(OO, szContractCode),
+      SHOWN_TEXT(OO, szTradeCode),     SHOWN_TEXT(OO, szContractName),  SHOWN_TEXT(OO, szSecCode),
+      SHOWN_TEXT(OO, szUnderlyingName), SHOWN_TEXT(OO, szOrderNo),      SHOWN(OO, cOrderStatus, kByte),
+      SHOWN(OO, nTradeType, kInt32),   SHOWN(OO, cOpenClose, kByte),    SHOWN(OO, cCovered, kByte),
+      SHOWN(OO, nPriceType, kInt32),   SHOWN(OO, nOrderDate, kInt32),   SHOWN(OO, nOrderTime, kInt32),
+      SHOWN(OO, llOrderQty, kInt64),   SHOWN(OO, llOrderPrice, kInt64), SHOWN(OO, llFilledQty, kInt64),
+      SHOWN(OO, llAvgPrice, kInt64),   SHOWN(OO, llCancelledQty, kInt64), SHOWN_TEXT(OO, szRemark)};
+  const std::vector<Shown> stockHold = {
+      SHOWN(SH, nMarket, kInt32),        SHOWN_TEXT(SH, szHolderAccount),  SHOWN_TEXT(SH, szSecCode),
+      SHOWN_TEXT(SH, szSecName),         SHOWN(SH, llShareBalance, kInt64), SHOWN(SH, llSellable, kInt64),
+      SHOWN(SH, llCreateRedeem, kInt64), SHOWN(SH, llHolding, kInt64),    SHOWN(SH, llFrozen, kInt64),
+      SHOWN(SH, llCostPrice, kInt64),    SHOWN(SH, dMarketValue, kDouble), SHOWN(SH, dFloatProfit, kDouble)};
+  const std::vector<Shown> optionHold = {
+      SHOWN(OH, nMarket, kInt32),         SHOWN_TEXT(OH, szHolderAccount),    SHOWN_TEXT(OH, szContractCode),
+      SHOWN_TEXT(OH, szTradeCode),        SHOWN_TEXT(OH, szContractName),     SHOWN_TEXT(OH, szSecCode),
+      SHOWN_TEXT(OH, szUnderlyingName),   SHOWN(OH, cPositionSide, kByte),    SHOWN(OH, llPrevPosition, kInt64),
+      SHOWN(OH, llQuantity2, kInt64),     SHOWN(OH, llAvailable, kInt64),     SHOWN(OH, llTotalPosition, kInt64),
+      SHOWN(OH, llQuantity5, kInt64),     SHOWN(OH, llQuantity6, kInt64),     SHOWN(OH, llCurPrice, kInt64),
+      SHOWN(OH, llOpenedToday, kInt64),   SHOWN(OH, llClosedToday, kInt64),   SHOWN(OH, dMargin, kDouble),
+      SHOWN(OH, llCostPrice, kInt64),     SHOWN(OH, dContractCost, kDouble),  SHOWN(OH, dMarketValue, kDouble),
+      SHOWN(OH, dFloatProfit, kDouble),   SHOWN(OH, dExerciseProfit, kDouble)};
+  const std::vector<Shown> stockFunds = {
+      SHOWN_TEXT(SF, szAccText3),   SHOWN(SF, cCurrency, kByte),      SHOWN(SF, dAvailable, kDouble),
+      SHOWN(SF, dAmount2, kDouble), SHOWN(SF, dAmount3, kDouble),     SHOWN(SF, dMarketValue, kDouble),
+      SHOWN(SF, dAmount5, kDouble), SHOWN(SF, dTotalAssets, kDouble), SHOWN(SF, dAmount7, kDouble)};
+  const std::vector<Shown> optionFunds = {
+      SHOWN_TEXT(OF, szFundAccount),    SHOWN(OF, cCurrency, kByte),     SHOWN(OF, dAvailable, kDouble),
+      SHOWN(OF, dWithdrawable, kDouble), SHOWN(OF, dAmount3, kDouble),   SHOWN(OF, dOptionMarketValue, kDouble),
+      SHOWN(OF, dAmount5, kDouble),     SHOWN(OF, dDynamicEquity, kDouble), SHOWN(OF, dAmount7, kDouble),
+      SHOWN(OF, dAmount8, kDouble),     SHOWN(OF, dMarginFrozen, kDouble), SHOWN(OF, dAmount10, kDouble),
+      SHOWN(OF, dRiskDegree1, kDouble), SHOWN(OF, dRiskDegree2, kDouble)};
+  // The lendable securities' local row is 100 bytes: its amount is the 64-bit value at 92.
+  const std::vector<Shown> loan = {SHOWN(CL, nMarket, kInt32), SHOWN_TEXT(CL, szSecCode), SHOWN_TEXT(CL, szSecName),
+                                   {"amount", 92, 0, kInt64}};
+  const std::vector<Shown> credit = {
+      SHOWN_TEXT(CA, szAccText3),    SHOWN(CA, cCurrency, kByte),   SHOWN(CA, dAvailable, kDouble),
+      SHOWN(CA, dAmount2, kDouble),  SHOWN(CA, dAmount3, kDouble),  SHOWN(CA, dAmount4, kDouble),
+      SHOWN(CA, dAmount5, kDouble),  SHOWN(CA, dAmount6, kDouble),  SHOWN(CA, dAmount7, kDouble),
+      SHOWN(CA, dAmount8, kDouble),  SHOWN(CA, dAmount9, kDouble),  SHOWN(CA, dAmount10, kDouble),
+      SHOWN(CA, dAmount11, kDouble), SHOWN(CA, dAmount12, kDouble), SHOWN(CA, dAmount13, kDouble),
+      SHOWN(CA, dAmount14, kDouble), SHOWN(CA, dAmount15, kDouble), SHOWN(CA, dAmount16, kDouble)};
+  struct Kind {
+    int funNo;
+    int rowSize;
+    const std::vector<Shown>* shown;
+    int positionAt;  // -1: the row has no position string
+  } kinds[] = {
+      {110303, sizeof(SO), &stockOrder, offsetof(SO, szPosition)},
+      {110304, sizeof(SO), &stockOrder, offsetof(SO, szPosition)},
+      {140303, sizeof(OO), &optionOrder, offsetof(OO, szPosition)},
+      {140304, sizeof(OO), &optionOrder, offsetof(OO, szPosition)},
+      {110302, sizeof(SH), &stockHold, offsetof(SH, szPosition)},
+      {140302, sizeof(OH), &optionHold, offsetof(OH, szPosition)},
+      {110301, sizeof(SF), &stockFunds, -1},
+      {140301, sizeof(OF), &optionFunds, -1},
+      {120301, 100, &loan, offsetof(CL, szPosition)},
+      {120302, sizeof(CA), &credit, -1},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.funNo);
+    const KR_RowFields fields = KR_QueryFields(k.funNo);
+    ASSERT_GT(fields.count, 0u);
+    const size_t size = static_cast<size_t>(k.rowSize);
+    // Three rows that differ in every shown field.
+    std::vector<char> rows(3 * size, 0);
+    for (int r = 0; r < 3; ++r)
+      for (const Shown& f : *k.shown) SetField(&rows[r * size], f, r, false);
+    auto rowsOf = [&](std::initializer_list<int> which) {
+      std::vector<char> v;
+      for (int r : which) v.insert(v.end(), rows.begin() + r * size, rows.begin() + (r + 1) * size);
+      return v;
+    };
+    auto changedFrom = [&](const std::vector<char>& before, const std::vector<char>& after) {
+      CKR_RowSnapshot snap;
+      snap.Changed(before.data(), static_cast<int>(before.size() / size), k.rowSize, fields);
+      return snap.Changed(after.data(), static_cast<int>(after.size() / size), k.rowSize, fields);
+    };
+    const std::vector<char> base = rowsOf({0, 1});
+    for (const Shown& f : *k.shown) {
+      std::vector<char> next = base;
+      SetField(&next[size], f, 1, true);
+      EXPECT_TRUE(changedFrom(base, next)) << f.name << " changed";
+    }
+    EXPECT_TRUE(changedFrom(base, rowsOf({0, 1, 2}))) << "a row added";
+    EXPECT_TRUE(changedFrom(base, rowsOf({0}))) << "a row gone";
+    EXPECT_TRUE(changedFrom(rowsOf({0, 0}), base)) << "a row came while its twin went";
+    EXPECT_FALSE(changedFrom(base, rowsOf({1, 0}))) << "the same rows in another order";
+    if (k.positionAt >= 0) {
+      std::vector<char> next = base;
+      std::memcpy(&next[size + k.positionAt], "KRCD_9", 6);
+      EXPECT_FALSE(changedFrom(base, next)) << "the position string alone";
+    }
+  }
 }
 
 TEST(QueryRowsTest, FillBookDropsRowsHeldBeforeAndKeepsTwinsOfOneAnswer) {

@@ -462,12 +462,15 @@ TEST_F(TradeQueriesTest, ChangeTestsLookAtTheirFields) {
     bool announced;
     int keepAt = 0, keepSize = 0;  // bytes set alike in both answers
   } cases[] = {
-      {140302, 255, 8, false}, {140302, 239, 8, true},  {140302, 343, 8, true},  {110302, 173, 8, false},
-      {110302, 213, 8, false}, {110302, 149, 8, true},  {110303, 253, 1, true},  {110303, 302, 8, true},
-      {110304, 253, 1, false}, {110304, 302, 8, false}, {110304, 294, 8, true},  {140303, 333, 1, true},
-      {140303, 384, 8, true},  {140304, 333, 1, true},  {140304, 384, 8, true},  {140303, 400, 8, false},
-      {140303, 368, 8, true},  {140301, 82, 8, true},   {140301, 100, 8, false}, {120301, 92, 8, true},
-      {120302, 129, 8, true},  {120302, 140, 8, false},
+      // Every field a window shows is compared (the total and the market value of the holdings, the status,
+      // cancelled quantity and remark of the orders among them); the position string, shown nowhere, is not.
+      {140302, 255, 8, true},  {140302, 239, 8, true},  {140302, 343, 8, true},  {140302, 188, 8, false},
+      {110302, 173, 8, true},  {110302, 213, 8, true},  {110302, 149, 8, true},  {110302, 108, 8, false},
+      {110303, 253, 1, true},  {110303, 302, 8, true},  {110303, 140, 8, false}, {110304, 253, 1, true},
+      {110304, 302, 8, true},  {110304, 294, 8, true},  {110304, 180, 8, true},  {140303, 333, 1, true},
+      {140303, 384, 8, true},  {140304, 333, 1, true},  {140304, 384, 8, true},  {140303, 400, 8, true},
+      {140303, 220, 8, false}, {140303, 368, 8, true},  {140301, 82, 8, true},   {140301, 100, 8, true},
+      {120301, 92, 8, true},   {120301, 52, 8, false},  {120302, 129, 8, true},  {120302, 140, 8, true},
       {120301, 20, 8, true, 4, 16},  // codes alike in their first 16 bytes: the whole 24-byte code counts
   };
   for (const Case& c : cases) {
