@@ -95,6 +95,9 @@ public:
 
   // Subscribes a window (kept once, ascending); polls at once when the query is bound to a link.
   void AddWindow(HWND wnd);
+  // Records a window that is told of every change from now on, without a poll or a notice now (its own request
+  // goes out as it is and is answered to it).
+  void ListenWindow(HWND wnd);
   // Tells every subscribed window that still exists: 1825 with a registered copy of the last answer head.
   int NotifyWindows();
   // Gives the query the account's login information and the link (null unbinds).
@@ -190,6 +193,8 @@ public:
   CKRZIVeravServerInfo CurrentEntry();
   int LostLinkCount();
   std::vector<int> AutoList();
+  // True when the server's own polled list holds the function number.
+  bool InOwnAutoList(int funNo);
   std::vector<CKRZIVeravServerInfo> ConfiguredList();
   // Worker turns that threw (and were logged).
   long FailedTurns() const { return m_nFailedTurns; }

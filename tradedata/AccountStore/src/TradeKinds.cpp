@@ -135,12 +135,21 @@ int CTradeServeAccount::FilterRequest(char* head, char* body) {
     CKRCriticalLock lock(m_csServer);
     SaveBody(m_savedChange, sizeof m_savedChange, body, have);
   }
-  if (!InLibraryAutoList(m_nKind, funNo)) return 1;
+  const bool named = InLibraryAutoList(m_nKind, funNo);
+  if (!named && !InOwnAutoList(funNo)) return 1;
   CKRCriticalLock lock(m_csServer);
   auto it = m_queries.find(funNo);
   if (it == m_queries.end()) return 1;
-  it->second->AddWindow(static_cast<HWND>(LongToHandle(KR_ReadInt32At(head, 73))));
-  return 0;
+  const HWND wnd = static_cast<HWND>(LongToHandle(KR_ReadInt32At(head, 73)));
+  if (named) {
+    it->second->AddWindow(wnd);
+    return 0;
+  }
+  // A query the server keeps of its own, which no login named (an option account's stock part keeps its five):
+  // the request goes out and is answered as before, and the window is told of every later change too, instead
+  // of seeing its one answer go stale until it asks again.
+  if (wnd) it->second->ListenWindow(wnd);
+  return 1;
 }
 
 void CTradeServeAccount::BindQueries() {

@@ -48,12 +48,14 @@ void CKR_TradeMaintian::Bind(KR_struTradeLoginInfo* stockLogin, KR_struTradeLogi
     std::memcpy(m_accountBlock, login->pLoginRows, sizeof m_accountBlock);
 }
 
+void CKR_TradeMaintian::ListenWindow(HWND wnd) {
+  CKRCriticalLock lock(m_csWnds);
+  auto it = std::lower_bound(m_wnds.begin(), m_wnds.end(), wnd);
+  if (it == m_wnds.end() || *it != wnd) m_wnds.insert(it, wnd);
+}
+
 void CKR_TradeMaintian::AddWindow(HWND wnd) {
-  {
-    CKRCriticalLock lock(m_csWnds);
-    auto it = std::lower_bound(m_wnds.begin(), m_wnds.end(), wnd);
-    if (it == m_wnds.end() || *it != wnd) m_wnds.insert(it, wnd);
-  }
+  ListenWindow(wnd);
   // Before the query is bound the window is only recorded; it hears of the rows with the next poll.
   if (m_pLink) OnPoll(10000);
 }

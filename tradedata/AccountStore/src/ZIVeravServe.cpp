@@ -294,6 +294,11 @@ std::vector<int> CKR_ZIVeravServe::AutoList() {
   return m_autoList;
 }
 
+bool CKR_ZIVeravServe::InOwnAutoList(int funNo) {
+  CKRCriticalLock lock(m_csList);
+  return std::find(m_autoList.begin(), m_autoList.end(), funNo) != m_autoList.end();
+}
+
 CKRZIVeravServerInfo CKR_ZIVeravServe::CurrentEntry() {
   CKRCriticalLock lock(m_csLink);
   return m_current;

@@ -205,4 +205,55 @@ TEST_F(KindsPeerTest, AStockAccountPollsItsQueriesAndTellsItsWindowOfOrdersAndFi
   EXPECT_EQ(300, Field64(id, 110306, offsetof(CKRStockAnsFun0306, llFillQty)));
 }
 
+// The option login names only the option queries; its stock part keeps its five of its own. A window asking the
+// stock part for its cancellable orders is answered as before, and from then on hears of an order that comes and
+// goes without asking again.
+TEST_F(KindsPeerTest, AnOptionAccountsStockPartTellsTheWindowThatAskedOfEachChangeOfItsKeptQueries) {
+  const int id = LogIn(KRZIVERAV_OPTION, "10000003");
+  ASSERT_GT(id, 0);
+  int funs[] = {140303, 140306, 140304, 140302, 140301};
+  ASSERT_EQ(0, KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, funs, 5));
+  int stockId = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    CKRZIVeravServerAccountInfo* list = nullptr;
+    int n = 0;
+    if (KR_ZIVeravGetServerAccoutInfo(list, n, 0) == 0)
+      for (int i = 0; i < n; ++i)
+        if (list[i].nKind == KRZIVERAV_STOCK && list[i].nLoginCount > 0) stockId = list[i].nServerId;
+    KR_ZIVeravFreeAccountInfo(list, n);
+    return stockId != 0;
+  }, 10000));
+  ASSERT_TRUE(peer.WaitCount(110304, 1, 10000)) << "the stock part polls its cancellable orders";
+
+  const long asked = peer.CountOf(110304);
+  EXPECT_GT(Send(stockId, 110304), 0) << "sent";
+  ASSERT_TRUE(PumpUntil([&] { return w.CountOf(110304) > 0; }, 10000)) << "answered";
+  EXPECT_GT(peer.CountOf(110304), asked);
+  EXPECT_EQ(0, RowCount(stockId, 110304));
+
+  // A buy order below the market rests: the window hears of the new row without asking again.
+  const std::string block = LoginBlock(stockId);
+  ASSERT_EQ(220u, block.size());
+  KR_PeerQuote quote;
+  ASSERT_TRUE(peer.Quote("600000", &quote));
+  CKRStockReqFun0200 order;
+  std::memset(&order, 0, sizeof order);
+  std::memcpy(order.Common, block.data(), 220);
+  order.nMarket = 2;
+  std::strcpy(order.szSecCode, "600000");
+  order.nTradeType = 1;
+  order.nPriceType = 1;
+  order.llQuantity = 100;
+  order.llPrice = quote.lower;
+  const int before = w.CountOf(110304);
+  ASSERT_GT(Send(stockId, 110200, &order, sizeof order), 0);
+  ASSERT_TRUE(PumpUntil([&] { return RowCount(stockId, 110304) == 1 && w.CountOf(110304) > before; }, 5000));
+  // Filled in full, the order leaves the list: the window hears of that too.
+  const std::string orderNo = FirstOrderNo("10000013");
+  ASSERT_FALSE(orderNo.empty());
+  const int listed = w.CountOf(110304);
+  ASSERT_EQ(0, peer.FillPart("10000013", orderNo.c_str(), 100));
+  EXPECT_TRUE(PumpUntil([&] { return RowCount(stockId, 110304) == 0 && w.CountOf(110304) > listed; }, 5000));
+}
+
 }  // namespace

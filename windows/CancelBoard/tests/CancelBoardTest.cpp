@@ -1,10 +1,15 @@
 // The stock cancellable-order window against the test peer, opened by its key through the hub with the stock
 // account 10000001 logged in: the peer's resting stock orders listed, each single cancel path (double click,
 // Enter, the menu) and the cancel of all reaching the peer's book once, the refusals that send nothing, the
-// answer lines, both boxes of the server check; a screenshot of the sorted grid for people to look at.
+// answer lines, both boxes of the server check; a screenshot of the sorted grid for people to look at. Beside
+// 股票交易's 可撤单 page, both lists follow the book after each order and each cancel without a refresh.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,9 +41,7 @@ class CancelBoardTest : public KrTradeWindowTest {
           return KR_ZIVeravGetServerState(server_, state) == 1;
         },
         15000));
-    // The queries the login keeps for a stock account, as the login dialog asks for them.
-    int kept[] = {110306, 110304, 110302, 110303, 110301};
-    KR_ZIVeravSetAutoMaintian(KRZIVERAV_STOCK, kept, 5);
+    // As after the option login: the login names the option queries only, the stock part keeps its own.
   }
 
   void TearDown() override {
@@ -394,6 +397,117 @@ TEST_F(CancelBoardTest, RefusedCancelsAreReadAndLoggedRowByRow) {
   ASSERT_TRUE(PumpUntil([&] { return Lines(7).size() == 2; }, 15000));
   EXPECT_EQ(0u, Lines(7)[1].find("合同号:" + b + " ")) << Lines(7)[1];
   EXPECT_EQ(before + 2, peer_.CountOf(110201));
+}
+
+// The first start's windows beside 股票交易: the cancellable-order window and the stock window's 可撤单 page are
+// open before the orders. Two resting orders of one stock, then one cancel from each window: after each step
+// both lists show the peer's book within a few of the layer's polls, with no 刷新 anywhere.
+class CancelBoardBesideStockDeskTest : public CancelBoardTest {
+ protected:
+  std::string Plugins() override { return "CancelBoard\nStockDesk\n"; }
+
+  // Opens 股票交易 by its key and finds its 可撤单 page's list.
+  bool OpenStockDesk() {
+    RECT rc = {20, 440, 0, 0};
+    if (KR_ActivaWnd(0, 40000, 40008, rc) != 0) return false;
+    CObject* w = nullptr;
+    if (KR_GetWnd(0, 40000, 40008, w) != 0 || !w) return false;
+    CWnd* frame = dynamic_cast<CWnd*>(w);
+    if (!frame || !frame->m_hWnd) return false;
+    ::SetWindowPos(frame->m_hWnd, nullptr, 20, 440, 1100, 420, SWP_NOZORDER);
+    // The frame's query window, the 可撤单 page on its tab strip, the page's list.
+    const HWND query = ::GetDlgItem(frame->m_hWnd, kStockQueryWnd);
+    HWND page = nullptr;
+    for (HWND c = query ? ::GetWindow(query, GW_CHILD) : nullptr; c && !page; c = ::GetWindow(c, GW_HWNDNEXT))
+      page = ::GetDlgItem(c, kStockCancelPage);
+    stockList_ = page ? ::GetDlgItem(page, kStockCancelList) : nullptr;
+    return stockList_ != nullptr;
+  }
+  // The order numbers the stock window's list shows (its third column), in its order.
+  std::vector<std::string> StockRows() {
+    std::vector<std::string> v;
+    const int n = (int)::SendMessageA(stockList_, LVM_GETITEMCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+      char text[64] = {};
+      LVITEMA item = {};
+      item.iSubItem = kStockOrderNoColumn;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      ::SendMessageA(stockList_, LVM_GETITEMTEXTA, i, (LPARAM)&item);
+      v.push_back(text);
+    }
+    return v;
+  }
+  std::vector<std::string> StockShown() {
+    std::vector<std::string> v = StockRows();
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+  std::vector<std::string> BoardShown() {
+    std::vector<std::string> v = Shown();
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+  // Both lists show these orders (sorted), within the bound; the time it took goes to the output.
+  bool BothShow(std::vector<std::string> orders, const char* step) {
+    std::sort(orders.begin(), orders.end());
+    const ULONGLONG from = ::GetTickCount64();
+    const bool shown = PumpUntil([&] { return BoardShown() == orders && StockShown() == orders; }, kBoundMs);
+    std::printf("%s: both lists followed the book in %llu ms\n", step, (unsigned long long)(::GetTickCount64() - from));
+    return shown;
+  }
+  void DoubleClickStockRow(const std::string& orderNo) {
+    const std::vector<std::string> rows = StockRows();
+    const int row = (int)(std::find(rows.begin(), rows.end(), orderNo) - rows.begin());
+    RECT rc = {};
+    rc.top = 3;  // a column outside the tick boxes
+    rc.left = LVIR_BOUNDS;
+    ::SendMessageA(stockList_, LVM_GETSUBITEMRECT, row, (LPARAM)&rc);
+    const LPARAM at = MAKELPARAM(rc.left + 8, (rc.top + rc.bottom) / 2);
+    ::SendMessageA(stockList_, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageA(stockList_, WM_LBUTTONUP, 0, at);
+    ::SendMessageA(stockList_, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    ::SendMessageA(stockList_, WM_LBUTTONUP, 0, at);
+  }
+
+  // The stock window's query window, its 可撤单 page and the page's list; the order number is the list's third
+  // column.
+  static constexpr int kStockQueryWnd = 32015;
+  static constexpr int kStockCancelPage = 32011;
+  static constexpr int kStockCancelList = 10004;
+  static constexpr int kStockOrderNoColumn = 2;
+  // The cancellable orders are asked every 250 ms after trading: a few polls and the posts, on a busy machine.
+  static constexpr DWORD kBoundMs = 3000;
+  HWND stockList_ = nullptr;
+};
+
+TEST_F(CancelBoardBesideStockDeskTest, BothListsFollowTheBookAfterEachOrderAndEachCancelWithoutARefresh) {
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(OpenStockDesk());
+  ASSERT_TRUE(BothShow({}, "opened"));
+
+  // Two buy orders of 600000 at two prices rest on the option account's stock part.
+  const std::string a = PlaceResting("600000", 100, 5);
+  ASSERT_FALSE(a.empty());
+  EXPECT_TRUE(BothShow({a}, "first order"));
+  const std::string b = PlaceResting("600000", 100, 4);
+  ASSERT_FALSE(b.empty());
+  EXPECT_TRUE(BothShow({a, b}, "second order"));
+
+  // The first cancelled from the cancellable-order window.
+  long before = peer_.CountOf(110201);
+  DoubleClick(Centre(RowOf(a), 3));
+  ASSERT_TRUE(CancelledOnPeer(before + 1, a));
+  EXPECT_TRUE(BothShow({b}, "cancel from 可撤单查询"));
+
+  // The second from the stock window's page, after its confirmation.
+  before = peer_.CountOf(110201);
+  AnswerMessageBox("确认撤单", IDOK);
+  DoubleClickStockRow(b);
+  ASSERT_TRUE(CancelledOnPeer(before + 1, b));
+  EXPECT_TRUE(BothShow({}, "cancel from 股票交易"));
+  EXPECT_EQ(100, Cancelled(a));
+  EXPECT_EQ(100, Cancelled(b));
 }
 
 }  // namespace
