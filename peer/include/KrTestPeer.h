@@ -292,12 +292,16 @@ class PEERCORE_API CKR_TestPeer {
   void DropAt(int funNo, int point);
   // The next request of a function of several rows, answered row by row as always under its pack id, fails
   // at the part of row failedPart (from 1): that part is a failure with this code and text, and no part
-  // follows it, as a server that fails midway through an answer.
+  // follows it, as a server that fails midway through an answer. The failed row and the rows after it are
+  // not carried out (an order function places no order for them).
   void FailPartOfNext(int funNo, int failedPart, int code, const char* text);
   // Holds the answers of a function until Release; Release sends them in order and stops holding. The
   // number of answers sent.
   void Hold(int funNo);
   int Release(int funNo);
+  // Sends the first n held answers of a function (the parts of a request of several rows, in order) and
+  // keeps holding the rest, as a server whose answer arrives in pieces. The number sent.
+  int ReleaseFirst(int funNo, int n);
   // Requests of a function carried out so far (muted, failed and dropped ones included). A request counts
   // once the peer has acted on it (an order is in the books, a held answer is put aside) and before its
   // answer is sent.

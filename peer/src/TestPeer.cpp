@@ -317,14 +317,19 @@ void Serve(KR_PeerCore& c, __int64 connId, int service, __int64 packId, int funN
     return CloseConnection(c, connId);
   }
   KR_PeerTradeHandler handler = KR_PeerFindHandler(funNo, service);
-  // A request of several rows is answered row by row, one packet each.
+  // A request of several rows is answered row by row, one packet each. A failed part ends the request: its row
+  // and the rows after it are not carried out (no order is placed for them) and get no answer but the failure.
   std::vector<TradeAnswer> answers(std::max(count, 1));
+  const bool breaks = cmd.failedPart >= 1 && static_cast<size_t>(cmd.failedPart) <= answers.size();
+  if (breaks) answers.resize(cmd.failedPart);
   for (size_t i = 0; i < answers.size(); ++i) {
     TradeAnswer& a = answers[i];
     a.funNo = funNo;
     const PeerTradeRequest req{connId, service, funNo,
                                count > 0 && size > 0 ? recs + static_cast<int64_t>(i) * size : nullptr, size};
-    if (cmd.failNext) {
+    if (breaks && i + 1 == answers.size()) {
+      PeerError(a, funNo, cmd.partCode, cmd.partText.c_str());
+    } else if (cmd.failNext) {
       PeerError(a, funNo, cmd.failCode, cmd.failText.c_str());
     } else if (handler) {
       handler(c, req, a);
@@ -333,11 +338,6 @@ void Serve(KR_PeerCore& c, __int64 connId, int service, __int64 packId, int funN
       std::snprintf(text, sizeof text, "暂不支持功能号%d", funNo);
       PeerError(a, funNo, KR_PEER_ERR_UNSERVED, text);
     }
-  }
-  if (cmd.failedPart >= 1 && static_cast<size_t>(cmd.failedPart) <= answers.size()) {
-    // The row's part fails and ends the answer.
-    PeerError(answers[cmd.failedPart - 1], funNo, cmd.partCode, cmd.partText.c_str());
-    answers.resize(cmd.failedPart);
   }
   if (cmd.dropAt == KR_PEER_DROP_AFTER_EXEC) {
     CountServed(c, funNo);
@@ -933,6 +933,23 @@ int CKR_TestPeer::Release(int funNo) {
     std::deque<std::pair<int, PeerHeldAnswer>> keep;
     for (auto& h : m_core->held) {
       if (h.first == funNo)
+        out.push_back(h.second);
+      else
+        keep.push_back(h);
+    }
+    m_core->held.swap(keep);
+  }
+  for (auto& h : out) PeerSendTradeAnswer(*m_core, h.connId, h.service, h.packId, h.answer);
+  return static_cast<int>(out.size());
+}
+
+int CKR_TestPeer::ReleaseFirst(int funNo, int n) {
+  std::vector<PeerHeldAnswer> out;
+  {
+    std::lock_guard<std::mutex> lock(m_core->cmdMx);
+    std::deque<std::pair<int, PeerHeldAnswer>> keep;
+    for (auto& h : m_core->held) {
+      if (h.first == funNo && static_cast<int>(out.size()) < n)
         out.push_back(h.second);
       else
         keep.push_back(h);

@@ -954,6 +954,36 @@ TEST_F(PeerBrokerTest, MuteFailNextHoldAndCount) {
   EXPECT_EQ(0, peer_.CountOf(140301));
 }
 
+// A request of three orders whose second part fails: the first order is placed and answered, the failure is
+// the last part, and neither the failed row nor the row after it is placed.
+TEST_F(PeerBrokerTest, AFailedPartEndsARequestOfSeveralOrdersAndPlacesNothingAfterIt) {
+  auto c = Trade();
+  const std::string block = c->Block("10000001");
+  const long long limit = Q("600000").last - 300;  // rests
+  std::string rows;
+  for (long long qty : {100, 200, 300}) rows += StockOrder(block, "600000", 1, 1, qty, limit);
+  const size_t before = Books("10000001").orders.size();
+  peer_.FailPartOfNext(110200, 2, -31, "委托处理中断");
+  const __int64 id = c->Send(110200, rows, 3, sizeof(CKRStockReqFun0200));
+  ASSERT_TRUE(Conn::Wait(id, 2));
+  ASSERT_TRUE(peer_.WaitCount(110200, 1, 5000));
+  const std::vector<RecordedAnswer> got = Conn::AnswersOf(id);
+  ASSERT_EQ(2u, got.size());
+  EXPECT_EQ(0, got[0].head.nResult);
+  EXPECT_EQ(1, got[0].head.nItemCount[0]);
+  EXPECT_EQ(-31, got[1].head.nResult);
+  EXPECT_STREQ("委托处理中断", got[1].head.szResult);
+  EXPECT_EQ(0, got[1].head.nItemCount[0]);
+  const KR_PeerBooks books = Books("10000001");
+  ASSERT_EQ(before + 1, books.orders.size()) << "the first row only";
+  EXPECT_EQ(100, books.orders.back().quantity);
+  // The next request of three is served whole.
+  const __int64 next = c->Send(110200, rows, 3, sizeof(CKRStockReqFun0200));
+  ASSERT_TRUE(Conn::Wait(next, 3));
+  for (const RecordedAnswer& a : Conn::AnswersOf(next)) EXPECT_EQ(0, a.head.nResult) << a.head.szResult;
+  EXPECT_EQ(before + 4, Books("10000001").orders.size());
+}
+
 TEST_F(PeerBrokerTest, BalancerProbeAndContracts) {
   Conn balance(peer_.Port(KR_PEER_BALANCE));
   auto list = [&](int cls) {

@@ -1790,3 +1790,73 @@ TEST_F(LadderTradeHubTest, PastedQuantitiesLeaveWholeOrNotAtAll) {
       OnModalShown(nullptr);
     }
 }
+
+// A split order whose middle part the server fails and whose last part never comes: the ladder shows the first
+// part taken and the failed part's box; the transport releases the request once the parts wait has passed and
+// the ladder shows that notice once; the link lost afterwards tells it nothing more (no second failure, no
+// "连接中断" of an order long answered). Only the first row is placed.
+TEST_F(LadderTradeHubTest, ASplitOrderWithAFailedMiddlePartIsToldOnceAndNotAgainWhenTheLinkGoes) {
+  const int savedWait = KR_CLTREQDATA_SetPartsWait(3000);
+  const KRMD_struOptionBasicInfo call = Option(true);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(Field(call.szOptionCode, 16).c_str(), &q));
+  KR_struDefaultParam d;
+  std::memset(&d, 0, sizeof d);
+  d.autoSplit = 1;
+  d.maxOrderAmount = 1;
+  d.soundOnFail = 1;
+  std::strcpy(d.soundFailFile, "fail.wav");
+  d.soundOnAccept = 1;
+  std::strcpy(d.soundAcceptFile, "ok.wav");
+  KR_SetDefaultParam(&d, 1);
+  ::SendMessageA(w, WM_KR_SETTINGCHANGED, 0, 0);  // as the settings window tells every window
+  Quantity(w, "3");
+  const size_t placed = [&] {
+    KR_PeerBooks b;
+    return peer_.ReadBooks("10000003", &b) ? b.orders.size() : size_t(0);
+  }();
+  const long orders = peer_.CountOf(140200);
+  const int logged = KR_PeerTradeRequestCount(140200);
+  // The peer's parts come one at a time: the first (taken), then the failed second; the third never comes.
+  peer_.FailPartOfNext(140200, 2, -31, "委托处理中断");
+  peer_.Hold(140200);
+  const auto boxesWith = [&](const char* piece) {
+    int n = 0;
+    for (const ModalRecord& m : ModalLog()) n += m.kind == AFX_MODAL_MESSAGEBOX && m.text.find(piece) != std::string::npos;
+    return n;
+  };
+  ClickCell(w, RowOf(call, q.bid - 5 * q.tick), 3);
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == orders + 1; }, 15000)) << "the split order";
+  KR_PeerTradeRequest head;
+  ASSERT_GT(KR_PeerGetTradeRequest(140200, logged, &head, nullptr, 0), -1);
+  EXPECT_EQ(3, head.rowCount) << "three rows of one";
+  ASSERT_EQ(1, peer_.ReleaseFirst(140200, 1));
+  ASSERT_TRUE(PumpUntil([&] { return !Sounds().empty() && Sounds().back() == "ok.wav"; }, 15000)) << "the first part";
+  AnswerMessageBox("", IDOK);
+  ASSERT_EQ(1, peer_.ReleaseFirst(140200, 1));
+  ASSERT_TRUE(PumpUntil([&] { return boxesWith("委托处理中断") == 1; }, 15000)) << "the failed part's box";
+  EXPECT_EQ(0, peer_.Release(140200)) << "no third part";
+  AnswerMessageBox("", IDOK);
+  ASSERT_TRUE(PumpUntil([&] { return boxesWith("部分委托未收到应答,请查询当日委托") == 1; }, 15000))
+      << "the notice of the part that never came";
+  // The link goes and comes back: nothing more is told of the order.
+  const size_t boxes = ModalLog().size();
+  ASSERT_GE(peer_.DropConnections(KR_PEER_TRADE), 1);
+  ASSERT_TRUE(PumpUntil([&] {
+    int state = -1;
+    return KR_ZIVeravGetServerState(id_, state) != 1;
+  }, 15000)) << "the link lost";
+  ASSERT_TRUE(PumpUntil([&] {
+    int state = -1;
+    return KR_ZIVeravGetServerState(id_, state) == 1;
+  }, 30000)) << "the link back";
+  PumpFor(300);
+  EXPECT_EQ(boxes, ModalLog().size()) << "no box after the link went: " << ModalLog().back().text;
+  EXPECT_EQ(0, boxesWith("连接中断"));
+  KR_PeerBooks books;
+  ASSERT_TRUE(peer_.ReadBooks("10000003", &books));
+  EXPECT_EQ(placed + 1, books.orders.size()) << "the first row only";
+  KR_CLTREQDATA_SetPartsWait(savedWait);
+}
