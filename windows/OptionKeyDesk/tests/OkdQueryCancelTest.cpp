@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "KrOkdQuery.h"
+#include "KrPeerMarket.h"
 #include "KrPeerTrade.h"
 #include "KrQueryKitLayers.h"
 #include "KrTradeWindowTest.h"
@@ -313,17 +314,28 @@ TEST_F(OkdQueryCancelTest, ChaseOneAndAllReorderTheCancelledQuantityOnceAtTheBar
   const long orders = peer_.CountOf(140200), cancels = peer_.CountOf(140201);
   const int requests = KR_PeerTradeRequestCount(140200);
 
-  // Both contracts quoted before the chases, as in a trader's windows: the pane asks for their quotes as it
-  // cancels, and a tick that finds the cancel reported before that answer has come tips "没有取得行情价格"
-  // and re-orders on a later tick.
-  ASSERT_TRUE(SubscribeOptions({kCall, kPut}));
+  // The pane asks for the chased contract's quote itself as it cancels. The peer holds the quote back: a tick
+  // that finds the cancel reported without a price tips "没有取得行情价格" and re-orders nothing; once the
+  // quote comes, a later tick re-orders.
+  const int quoteAsks = KR_PeerMarketRequestCount(1104);
+  KR_PeerHoldMarket(1104, 1);
 
   // "追单" on the partly filled order: its cancel, then one re-order of the cancelled 3 at the best ask.
   AnswerMenu(32504);
   const CPoint p = RowPoint(RowOf(partly));
   RightClick(pane.QueryList().m_hWnd, p.x, p.y);
   ASSERT_TRUE(Reached(140201, cancels + 1));
-  ASSERT_TRUE(Reached(140200, orders + 1, 20000)) << "the re-order";
+  // The only quote request of the test is the pane's own (the layer asks the peer for the contract then).
+  ASSERT_TRUE(PumpUntil([&] { return KR_PeerMarketRequestCount(1104) > quoteAsks; }, 15000))
+      << "the pane never asked for the chased contract's quote";
+  ASSERT_TRUE(PumpUntil([&] { return TippedPart("没有取得行情价格"); }, 15000)) << TipsText();
+  ASSERT_TRUE(Ticks(2));
+  EXPECT_EQ(orders, peer_.CountOf(140200)) << "no re-order without a quote";
+  EXPECT_EQ(1u, pane.Chase().size()) << "the chase waits for its quote";
+  tips_.clear();
+  KR_PeerHoldMarket(1104, 0);
+  KR_PeerReleaseMarket(1104);
+  ASSERT_TRUE(Reached(140200, orders + 1, 20000)) << "the re-order once the quote came";
   std::vector<KR_PeerOrderInfo> fresh = NewOrders(known);
   ASSERT_EQ(1u, fresh.size());
   EXPECT_EQ(kCall, fresh[0].code);
