@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "KrOrderEntry.h"
 #include "KrOrderRowCheck.h"
@@ -221,22 +222,9 @@ int CKR_OrderEntry::EntrustOrder() {
     FocusEdit(m_c.code);
     return 0;
   }
-  const std::string contract = Field(m_pBasicRow, 16), name = Field(m_pBasicRow + 40, 24);
-  m_lastSummary = KrOrderSummary(side, type, contract.c_str(), name.c_str(), m_llOrderQty, m_llOrderPrice, unit);
-  int kinds = 0, remind = 0;
-  if (CheckOrderRiskControl(&m_lastWarning, &kinds, &remind) != 0) return 0;
-
-  CKR_EntrustSure sure(m_c.owner);
-  sure.SetTitle("委托下单");
-  sure.SetEntrustText(m_lastSummary.c_str());
-  sure.SetWarnText(m_lastWarning.c_str());
-  sure.m_nNoWarning = m_lastWarning.empty() ? 1 : 0;
-  if (sure.DoModal() != IDOK) {
-    FocusEdit(m_c.quantity);
-    return 0;
-  }
-  if (sure.m_nDontRemind) calls.SetContractPointOut(m_pBasicRow, remind & ~kinds);
-
+  // The split, before the confirmation: the confirmation tells into how many orders, and after 确定 nothing of
+  // the box (its contract, the records, the tick, the split's maximum) is read again.
+  int splitRows = 0;
   if (m_c.split && m_c.split->GetCheck() == BST_CHECKED) {
     long long maxQ;
     if (m_nMarketType == 6)
@@ -252,15 +240,41 @@ int CKR_OrderEntry::EntrustOrder() {
       Box("拆单失败,禁止委托下单!", kTip, MB_OK | MB_ICONWARNING);
       return -1;
     }
+    if (count > m_nRows0200) splitRows = count;
     m_nRows0200 = m_nRowsCap = count;
   }
+  // The order's own copy of its rows and of the contract's basic row: the confirmation is made from them and
+  // exactly they leave.
+  const std::vector<char> rowBytes(m_pRows0200, m_pRows0200 + size_t(m_nRows0200) * sizeof(CKROptionReqFun0200));
+  const std::vector<char> basic(m_pBasicRow, m_pBasicRow + kBasicSize);
+  const int n = m_nRows0200;
+  const CKROptionReqFun0200* rows = reinterpret_cast<const CKROptionReqFun0200*>(rowBytes.data());
+  const bool fourDecimals = m_nFourDecimals != 0;
+  const std::string name = Field(basic.data() + 40, 24);
+  long long quantity = 0;
+  for (int i = 0; i < n; ++i) quantity += rows[i].llQuantity;
+  m_lastSummary = n > 0 ? KrOrderSummary(side, type, Field(rows[0].szContractCode, 16).c_str(), name.c_str(), quantity,
+                                         rows[0].llPrice, unit, m_nDecimals, splitRows)
+                        : std::string();
+  int kinds = 0, remind = 0;
+  if (CheckOrderRiskControl(&m_lastWarning, &kinds, &remind) != 0) return 0;
 
-  CKROptionReqFun0200* rows = reinterpret_cast<CKROptionReqFun0200*>(m_pRows0200);
+  CKR_EntrustSure sure(m_c.owner);
+  sure.SetTitle("委托下单");
+  sure.SetEntrustText(m_lastSummary.c_str());
+  sure.SetWarnText(m_lastWarning.c_str());
+  sure.m_nNoWarning = m_lastWarning.empty() ? 1 : 0;
+  if (sure.DoModal() != IDOK) {
+    FocusEdit(m_c.quantity);
+    return 0;
+  }
+  if (sure.m_nDontRemind) calls.SetContractPointOut(basic.data(), remind & ~kinds);
+
   int sent = 0;
-  if (rows && m_nRows0200 > 0 && KrOptionOrderRowsSendable(rows, m_nRows0200)) {
+  if (n > 0 && KrOptionOrderRowsSendable(rows, n)) {
     const HWND wnd = m_bOrderNotifySet ? m_hOrderNotify : m_c.owner ? m_c.owner->m_hWnd : nullptr;
-    sent = KR_SendRequest(wnd, 140200, WM_KR_TRADEANSWER, m_nOptionServer, m_pRows0200, m_nRows0200, nullptr, 0,
-                          nullptr, 0);
+    sent = KR_SendRequest(wnd, 140200, WM_KR_TRADEANSWER, m_nOptionServer, const_cast<char*>(rowBytes.data()), n,
+                          nullptr, 0, nullptr, 0);
   }
   // The form for the next order; a text or focus already in place is not set again (each costs a repaint
   // while the answer is on its way).
@@ -274,8 +288,8 @@ int CKR_OrderEntry::EntrustOrder() {
     Box(kServerText, kTip, MB_OK);
     return 0;
   }
-  for (int i = 0; i < m_nRows0200; ++i) {
-    const std::string line = KrSendLogLine(rows[i], name.c_str(), m_nFourDecimals != 0);
+  for (int i = 0; i < n; ++i) {
+    const std::string line = KrSendLogLine(rows[i], name.c_str(), fourDecimals);
     if (!line.empty()) KR_AddLogInfo(kModule, 2, "%s", line.c_str());
   }
   return 1;

@@ -325,7 +325,7 @@ TEST_F(OrderSendTest, RefusalsShowTheirMessageAndSendNothing) {
          Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "对手价", "3");
        },
        IDOK, "风控提示", "标的510050单边持仓10张加开仓3张超过风控上限12张,禁止开仓!", IDC_OB_CODE},
-      // more rows than a split may make (after the confirmation)
+      // more rows than a split may make (before the confirmation, which tells the split's count)
       {"refused split", [&] { Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "对手价", "900000", true); }, IDOK, "提示",
        "拆单失败,禁止委托下单!", 0},
   };
@@ -334,14 +334,12 @@ TEST_F(OrderSendTest, RefusalsShowTheirMessageAndSendNothing) {
     c.form();
     const int sent = KR_PeerTradeRequestCount(140200);
     const size_t modals = ModalLog().size();
-    const bool confirmed = std::string(c.name) == "refused split";
     if (std::string(c.name) == "cancelled confirmation")
       AnswerDialog("", IDCANCEL);
     else
       AnswerMessageBox(c.caption, IDOK);
-    if (confirmed) AnswerDialog("", IDOK);
     Command(IDC_OB_BUY);
-    ASSERT_EQ(modals + (confirmed ? 2 : 1), ModalLog().size());
+    ASSERT_EQ(modals + 1, ModalLog().size());
     const KrWindowTest::ModalRecord& m = ModalLog().back();
     if (c.text) {
       EXPECT_EQ(c.caption, m.caption);
@@ -549,6 +547,72 @@ TEST_F(OrderSendTest, ANearExpiryWarnsUntilTheTickSaysNoMore) {
   Command(IDC_OB_BUY);
   EXPECT_EQ("", E().LastWarning());
   EXPECT_TRUE(KR_PeerWaitTradeRequests(140200, sent + 1, 10000));
+  KR_SetWindContTrade(nullptr, 0);
+}
+
+// The contract switches while the confirmation is open (another window hands the frame a contract, which the
+// frame gives the box): the split made before the confirmation, of the confirmed contract by its own per-order
+// maximum, leaves as the confirmation told it, and the tick not to be reminded marks the confirmed contract.
+TEST_F(OrderSendTest, ASwitchDuringTheConfirmationChangesNothingThatLeaves) {
+  // The confirmed contract (Shenzhen) splits by its contract row's maximum; the other (a Shanghai contract no
+  // test marked yet) allows more.
+  long long maxLimit = 0;
+  {
+    char* rows = nullptr;
+    int count = 0;
+    ASSERT_EQ(0, KR_ZIVeravGetMaintianData(id_, 140122, rows, count, 0));
+    for (int i = 0; i < count; ++i)
+      if (std::strncmp(rows + size_t(i) * 285 + 4, kSendShenzhen, 16) == 0) std::memcpy(&maxLimit, rows + size_t(i) * 285 + 263, 8);
+    delete[] rows;
+  }
+  ASSERT_GT(maxLimit, 0);
+  std::vector<char> other;
+  ASSERT_NE(nullptr, BasicRowOf(kCovered, &other));
+  long long otherMax = 0;
+  std::memcpy(&otherMax, other.data() + 188, 8);
+  ASSERT_GT(otherMax, maxLimit + 1) << "read after the confirmation, the other contract's maximum makes one row";
+  const std::string otherCode(other.data() + 16, strnlen(other.data() + 16, 24));
+  KR_struWindContTrade rule = {};
+  rule.enabled = 1;
+  rule.kind = 9;
+  rule.value1 = 100000;  // every expiry is near: both contracts warn
+  ASSERT_EQ(0, KR_SetWindContTrade(&rule, 1));
+  Form(kSendShenzhen, IDC_OB_OPEN, false, "限价", "对手价", std::to_string(maxLimit + 1).c_str(), true);
+  E().SetSuccessTip(0);
+  AllowReal(AFX_MODAL_DIALOG);
+  std::string shown;
+  OnModalShown([&](CWnd* w) {
+    HWND h = w->m_hWnd;
+    shown = std::string(TextOf(::GetDlgItem(h, KR_IDC_ENTRUST_TEXT)));
+    box_.SetContractCode(otherCode.c_str());
+    EXPECT_EQ(std::string(kCovered), E().ContractNo()) << "the box shows the other contract";
+    ::SendMessageA(::GetDlgItem(h, KR_IDC_ENTRUST_TICK), BM_SETCHECK, BST_CHECKED, 0);
+    ::PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(h, IDOK));
+  });
+  int sent = KR_PeerTradeRequestCount(140200);
+  Command(IDC_OB_BUY);
+  OnModalShown(nullptr);
+  ASSERT_TRUE(KR_PeerWaitTradeRequests(140200, sent + 1, 10000));
+  const std::vector<CKROptionReqFun0200> rows = LoggedOrderRows(sent);
+  ASSERT_EQ(2u, rows.size()) << "split by the confirmed contract's maximum";
+  EXPECT_STREQ(kSendShenzhen, rows[0].szContractCode);
+  EXPECT_STREQ(kSendShenzhen, rows[1].szContractCode);
+  EXPECT_EQ(maxLimit, rows[0].llQuantity);
+  EXPECT_EQ(1, rows[1].llQuantity);
+  EXPECT_NE(std::string::npos, shown.find("合约编码:" + std::string(kSendShenzhen) + "\r\n")) << shown;
+  EXPECT_NE(std::string::npos, shown.find("委托数量:" + std::to_string(maxLimit + 1) + "\r\n拆单笔数:2\r\n")) << shown;
+  EXPECT_NE(std::string::npos, shown.find("委托价格:" + KrPriceText(rows[0].llPrice, 3) + "元")) << "at the contract's decimals: " << shown;
+  // The confirmed contract is not reminded again; the other one still is.
+  Form(kSendShenzhen, IDC_OB_OPEN, false, "限价", "对手价", "1");
+  AnswerDialog("", IDOK);
+  sent = KR_PeerTradeRequestCount(140200);
+  Command(IDC_OB_BUY);
+  EXPECT_EQ("", E().LastWarning()) << "the confirmed contract carries the mark";
+  EXPECT_TRUE(KR_PeerWaitTradeRequests(140200, sent + 1, 10000));
+  Form(kCovered, IDC_OB_OPEN, false, "限价", "对手价", "1");
+  AnswerDialog("", IDCANCEL);
+  Command(IDC_OB_BUY);
+  EXPECT_NE(std::string::npos, E().LastWarning().find("合约临近到期日;")) << "the other contract still warns";
   KR_SetWindContTrade(nullptr, 0);
 }
 

@@ -51,9 +51,10 @@ int KrFill0200Row(const KrRow0200Input& in, CKROptionReqFun0200* row, int* trade
 const char* KrTradeWayWord(int side, char openClose, char covered);
 // A price type's list text ("限价", "限价FOK", "市价FAK", ...); empty for an unknown type.
 std::string KrPriceTypeWord(int priceType);
-// The confirmation's body by side and price type (empty for other types). price in 1/10000 yuan.
+// The confirmation's body by side and price type (empty for other types). price in 1/10000 yuan, shown at the
+// contract's decimals (3 or 4); a line "拆单笔数:n" under the quantity when the split made splitRows > 1 orders.
 std::string KrOrderSummary(int side, int priceType, const char* contract, const char* name, long long quantity,
-                           long long price, long long contractUnit);
+                           long long price, long long contractUnit, int decimals = 4, int splitRows = 0);
 // The warning line from the bits set in both words: 1 "严重价外合约;", 2 "合约近期调整;", 4 "合约临近到期日;".
 std::string KrContractWarning(int kinds, int remind);
 // The pass rule of the order risk check: a result above 0, an empty message, or -2 for a covered sell.

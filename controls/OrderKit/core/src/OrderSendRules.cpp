@@ -93,10 +93,13 @@ std::string KrPriceTypeWord(int priceType) {
 }
 
 std::string KrOrderSummary(int side, int priceType, const char* contract, const char* name, long long quantity,
-                           long long price, long long contractUnit) {
-  const char* kA = "交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n委托价格:%.4f元\r\n委托金额:%.2f元\r\n\r\n"
-                   "---------------------";
-  const char* kB = "交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n委托数量:%lld\r\n\r\n---------------------";
+                           long long price, long long contractUnit, int decimals, int splitRows) {
+  const char* kA = decimals == 3
+                       ? "交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n%s\r\n委托价格:%.3f元\r\n委托金额:%.2f元\r\n\r\n"
+                         "---------------------"
+                       : "交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n%s\r\n委托价格:%.4f元\r\n委托金额:%.2f元\r\n\r\n"
+                         "---------------------";
+  const char* kB = "交易方式:%s\r\n合约编码:%s\r\n合约简称:%s\r\n%s\r\n\r\n---------------------";
   const char* way = nullptr;
   char form = 0;
   switch (priceType) {
@@ -112,10 +115,13 @@ std::string KrOrderSummary(int side, int priceType, const char* contract, const 
   }
   if (side != KR_OPT_TRADE_BUY && side != KR_OPT_TRADE_SELL) return std::string();
   const std::string c = SendField(contract, 16), n = SendField(name, 40);
+  // The quantity line, with the number of orders the split makes of it when it was split.
+  const std::string q = splitRows > 1 ? KrFormat("委托数量:%lld\r\n拆单笔数:%d", quantity, splitRows)
+                                      : KrFormat("委托数量:%lld", quantity);
   const double amount = double(price * quantity * contractUnit) / 10000 + 0.000000005;
   if (form == 'A' || form == 'C')
-    return (form == 'C' ? "\r\n" : "") + KrFormat(kA, way, c.c_str(), n.c_str(), quantity, price / 10000.0, amount);
-  return (form == 'D' ? "\r\n" : "") + KrFormat(kB, way, c.c_str(), n.c_str(), quantity);
+    return (form == 'C' ? "\r\n" : "") + KrFormat(kA, way, c.c_str(), n.c_str(), q.c_str(), price / 10000.0, amount);
+  return (form == 'D' ? "\r\n" : "") + KrFormat(kB, way, c.c_str(), n.c_str(), q.c_str());
 }
 
 std::string KrContractWarning(int kinds, int remind) {

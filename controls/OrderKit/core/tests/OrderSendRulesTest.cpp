@@ -223,6 +223,11 @@ TEST(OrderSendRules, SummaryTexts) {
   for (const Case& c : cases)
     EXPECT_EQ(c.want, KrOrderSummary(c.side, c.type, "10000001", "50ETF购12月2500", 3, 1234, 10000))
         << c.side << " " << c.type;
+  // A three-decimal contract's price at its own decimals; a split order says into how many orders.
+  EXPECT_EQ("交易方式:限价买入\r\n合约编码:10000001\r\n合约简称:X\r\n委托数量:25\r\n拆单笔数:3\r\n委托价格:0.123元\r\n"
+            "委托金额:3075.00元" + tail,
+            KrOrderSummary(1, 1, "10000001", "X", 25, 1230, 1000, 3, 3));
+  EXPECT_EQ(KrOrderSummary(1, 6, "10000001", "X", 25, 0, 1000), KrOrderSummary(1, 6, "10000001", "X", 25, 0, 1000, 4, 1));
 }
 
 TEST(OrderSendRules, WarningAndRiskPassRule) {
