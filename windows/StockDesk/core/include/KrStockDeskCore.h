@@ -154,7 +154,7 @@ class FillBook {
 // ---- keep ticks -------------------------------------------------------------------------------------------
 
 // Whether the cancellable pane's list keeps what it shows: as many new rows as previous ones and every
-// previous row has a new row with the same code, market, shareholder, filled quantity and type.
+// previous row has a new row with the same order number, code, market, shareholder, filled quantity and type.
 bool SameCancelRows(const char* previous, int previousCount, const char* rows, int count);
 
 // ---- cancels ----------------------------------------------------------------------------------------------

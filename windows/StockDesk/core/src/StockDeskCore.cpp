@@ -304,7 +304,10 @@ int FillBook::Take(const char* rows, int count) {
 
 namespace {
 std::string TickKey(const char* r) {
-  std::string k = TextAt(r, 92, 24);
+  // The order number first: another order of the same stock, kind and shareholder is another row.
+  std::string k = TextAt(r, 180, 24);
+  k += '\x01';
+  k += TextAt(r, 92, 24);
   k += '\x01';
   k.append(r + 40, 4);
   k += TextAt(r, 44, 16);

@@ -324,6 +324,10 @@ TEST(StockDeskCore, KeepTicksComparesTheKeyFieldsOfEveryPreviousRow) {
   b = {a[0], Order("3", "000001", 1)};
   EXPECT_FALSE(SameCancelRows(Bytes(a), 2, Bytes(b), 2));  // another type
   EXPECT_TRUE(SameCancelRows(nullptr, 0, nullptr, 0));
+  // One order cancelled and another of the same stock, kind and shareholder placed between two answers: the
+  // list shows the new order, not the cancelled one under its row.
+  b = {a[0], Order("4", "000001", 2)};
+  EXPECT_FALSE(SameCancelRows(Bytes(a), 2, Bytes(b), 2));
 }
 
 // ---- cancels ---------------------------------------------------------------------------------------------------
