@@ -17,6 +17,7 @@
 #include "KrOrderSendRules.h"
 #include "KrPeerMarket.h"
 #include "KrPeerTrade.h"
+#include "KrShellWidgets.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowKeys.h"
 #include "OrderDeskRes.h"
@@ -548,6 +549,71 @@ TEST_F(OrderSendTest, ANearExpiryWarnsUntilTheTickSaysNoMore) {
   EXPECT_EQ("", E().LastWarning());
   EXPECT_TRUE(KR_PeerWaitTradeRequests(140200, sent + 1, 10000));
   KR_SetWindContTrade(nullptr, 0);
+}
+
+// Ctrl+V and Shift+Insert into the box's price and quantity: each paste goes in whole or stays out with the
+// kit's beep; the order then leaves exactly as the edits show it and as the confirmation told it, or is refused
+// with its box and nothing sent. Never a number cut from the text.
+TEST_F(OrderSendTest, PastedPricesAndQuantitiesLeaveWholeOrNotAtAll) {
+  E().SetSuccessTip(0);
+  ASSERT_TRUE(BringToForeground(host_.m_hWnd));
+  AllowReal(AFX_MODAL_DIALOG);
+  HWND price = box_.PriceEdit().m_hWnd, qty = Item(IDC_OB_QTY);
+  const char* kLong = "123456789012345678901234";
+  const struct {
+    HWND edit;
+    const char* entry;
+  } cases[] = {{price, "0.23456"}, {price, "1,000"}, {price, "-1"},    {price, kLong}, {price, "0.0234"},
+               {qty, "0.23456"},   {qty, "1.5"},     {qty, "1,000"},   {qty, "-1"},    {qty, "1000"},
+               {qty, kLong},       {qty, "3"}};
+  const struct {
+    const char* name;
+    UINT modifiers, vk;
+  } ways[] = {{"Ctrl+V", MOD_CONTROL, 'V'}, {"Shift+Insert", MOD_SHIFT, VK_INSERT}};
+  for (const auto& way : ways)
+    for (const auto& c : cases) {
+      const std::string what = std::string(way.name) + (c.edit == price ? " price \"" : " quantity \"") + c.entry + "\"";
+      Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "0.0100", "2");
+      CNumEdit* num = dynamic_cast<CNumEdit*>(CWnd::FromHandle(c.edit));
+      ASSERT_NE(nullptr, num);
+      ::SetFocus(c.edit);
+      ::SendMessageA(c.edit, EM_SETSEL, 0, -1);
+      ASSERT_TRUE(PutOnClipboard(box_.m_hWnd, c.entry)) << what;
+      const int refusals = num->Refusals();
+      ASSERT_TRUE(SendKeyChord(way.modifiers, way.vk)) << what;
+      ASSERT_TRUE(PumpUntil([&] { return std::string(TextOf(c.edit)) == c.entry || num->Refusals() > refusals; }, 5000))
+          << what << ": the paste went neither in nor out";
+      const std::string priceText(TextOf(price)), qtyText(TextOf(qty));
+      EXPECT_TRUE(std::string(TextOf(c.edit)) == c.entry || std::string(TextOf(c.edit)) == (c.edit == price ? "0.0100" : "2"))
+          << what << ": the edit holds " << std::string(TextOf(c.edit));
+      const long long wantPrice = KrOrderPrice(priceText.c_str(), 4), wantQty = KrOrderQuantity(qtyText.c_str());
+      std::string shown;
+      OnModalShown([&](CWnd* dlg) {
+        shown = std::string(TextOf(::GetDlgItem(dlg->m_hWnd, KR_IDC_ENTRUST_TEXT)));
+        dlg->PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg->m_hWnd, IDOK));
+      });
+      const bool goes = wantPrice > 0 && wantQty > 0;
+      const size_t boxes = ModalLog().size();
+      if (!goes) AnswerMessageBox("提示", IDOK);
+      const int sent = KR_PeerTradeRequestCount(140200), answers = E().OrderAnswers();
+      Command(IDC_OB_BUY);
+      OnModalShown(nullptr);
+      if (goes) {
+        ASSERT_TRUE(PumpUntil([&] { return E().OrderAnswers() > answers; }, 15000)) << what;
+        const std::vector<CKROptionReqFun0200> rows = LoggedOrderRows(sent);
+        ASSERT_EQ(1u, rows.size()) << what;
+        EXPECT_EQ(wantPrice, rows[0].llPrice) << what;
+        EXPECT_EQ(wantQty, rows[0].llQuantity) << what;
+        EXPECT_NE(std::string::npos, shown.find("委托数量:" + qtyText + "\r\n")) << what << ": " << shown;
+        EXPECT_NE(std::string::npos, shown.find("委托价格:" + KrPriceText(wantPrice, 4) + "元")) << what << ": " << shown;
+      } else {
+        ASSERT_EQ(boxes + 1, ModalLog().size()) << what;
+        EXPECT_EQ(wantQty > 0 ? "请输入正确的委托价格" : "请输入正确的委托数量", ModalLog().back().text) << what;
+        EXPECT_TRUE(shown.empty()) << what << ": no confirmation";
+        PumpFor(50);
+        EXPECT_EQ(sent, KR_PeerTradeRequestCount(140200)) << what << ": nothing sent";
+      }
+    }
 }
 
 // The contract switches while the confirmation is open (another window hands the frame a contract, which the

@@ -30,10 +30,12 @@ int KrPriceDecimals(const char* kindText4);
 std::string KrPriceText(long long value, int decimals);
 // Whether a text is a plain price number: digits with at most one point, at least one digit, nothing else.
 bool KrIsPriceNumber(const char* text);
-// A typed price in 1/10000 yuan: (value + 0.0000005) x 10000, truncated; 0 for a text that is no number.
-long long KrTypedPrice(const char* text);
 // The most digits before the point of a price an order takes (a price below ten billion yuan).
 constexpr int kKrOrderPriceWholeDigits = 10;
+// A typed price in 1/10000 yuan, read digit by digit, the decimals past the fourth cut off (for the displays
+// and the spin; an order takes KrOrderPrice); 0 for a text that is no number or has more than
+// kKrOrderPriceWholeDigits digits before the point.
+long long KrTypedPrice(const char* text);
 // The price an order takes from a typed text, in 1/10000 yuan, read digit by digit (exactly the number shown):
 // 0 (refused) for a text that is no plain price number, has more decimals than the contract's (3 or 4), which
 // would otherwise be cut to another price, or more than kKrOrderPriceWholeDigits digits before the point.

@@ -69,23 +69,35 @@ bool KrIsPriceNumber(const char* text) {
   return digits > 0 && digits <= 15;
 }
 
-long long KrTypedPrice(const char* text) {
-  if (!KrIsPriceNumber(text)) return 0;
-  return static_cast<long long>((std::atof(text) + 0.0000005) * 10000);
-}
-
-long long KrOrderPrice(const char* text, int decimals) {
+namespace {
+// A plain price number read digit by digit in 1/10000 yuan, the decimals past the fourth cut off; 0 for a text
+// that is no plain price number or has more than kKrOrderPriceWholeDigits digits before the point. *fraction
+// gets the number of decimals the text has.
+long long PriceDigits(const char* text, int* fraction) {
+  *fraction = 0;
   if (!KrIsPriceNumber(text)) return 0;
   const char* point = std::strchr(text, '.');
   const int whole = point ? static_cast<int>(point - text) : static_cast<int>(std::strlen(text));
-  const int fraction = point ? static_cast<int>(std::strlen(point + 1)) : 0;
-  if (fraction > decimals || fraction > 4 || whole > kKrOrderPriceWholeDigits) return 0;
-  // Read digit by digit in 1/10000 yuan: the number shown is the number taken, with no rounding on the way.
+  *fraction = point ? static_cast<int>(std::strlen(point + 1)) : 0;
+  if (whole > kKrOrderPriceWholeDigits) return 0;
   long long value = 0;
   for (int i = 0; i < whole; ++i) value = value * 10 + (text[i] - '0');
   long long tenThousandths = 0;
-  for (int i = 0; i < 4; ++i) tenThousandths = tenThousandths * 10 + (i < fraction ? point[1 + i] - '0' : 0);
+  for (int i = 0; i < 4; ++i) tenThousandths = tenThousandths * 10 + (i < *fraction ? point[1 + i] - '0' : 0);
   return value * 10000 + tenThousandths;
+}
+}  // namespace
+
+long long KrTypedPrice(const char* text) {
+  int fraction = 0;
+  return PriceDigits(text, &fraction);
+}
+
+long long KrOrderPrice(const char* text, int decimals) {
+  // The number shown is the number taken: no rounding on the way, and no decimal the contract has not.
+  int fraction = 0;
+  const long long value = PriceDigits(text, &fraction);
+  return fraction > decimals || fraction > 4 ? 0 : value;
 }
 
 long long KrOrderQuantity(const char* text) {
