@@ -5,6 +5,7 @@
 
 #include "AllocationTexts.h"
 #include "KrAllocationDesk.h"
+#include "KrOrderBoxRules.h"
 #include "KrWindowKeys.h"
 
 using kralloc::kDirections;
@@ -25,11 +26,9 @@ END_MESSAGE_MAP()
 
 CAllocationDeskDlg::CAllocationDeskDlg()
     : CDialogEx(KR_IDD_STOCKPAGE, nullptr), m_account(krservice::kStockTradeType), m_nMarket(0), m_nHolder(-1) {
-  m_editQuantity.m_bDecimal = TRUE;
-  m_editQuantity.m_nIntDigits = 20;
-  m_editQuantity.m_nDecDigits = 2;
+  m_editQuantity.m_bDecimal = FALSE;  // shares are whole
   m_editQuantity.m_bGrouping = FALSE;
-  m_editQuantity.m_bNegative = TRUE;
+  m_editQuantity.m_bNegative = FALSE;
 }
 
 CAllocationDeskDlg::~CAllocationDeskDlg() {}
@@ -100,7 +99,8 @@ void CAllocationDeskDlg::OnBnClickedTransferbtn() {
   const int direction = m_comboDirect.GetCurSel() < 0 ? 0 : m_comboDirect.GetCurSel();
   CString text;
   m_editQuantity.GetWindowText(text);
-  const long long quantity = _atoi64(text);
+  // Whole shares as typed: "1.5", "1,000" or "-1" is refused, never read as another number.
+  const long long quantity = KrOrderQuantity(text);
   if (m_account.ServerId() <= 0) {
     ShowMessage(kNoAccount);
     return;

@@ -23,10 +23,10 @@ END_MESSAGE_MAP()
 
 CKR_FundTransferDlg::CKR_FundTransferDlg() : CDialogEx(KR_IDD_FUNDPAGE, nullptr), m_account(krservice::kStockTradeType) {
   m_editAmount.m_bDecimal = TRUE;
-  m_editAmount.m_nIntDigits = 20;
+  m_editAmount.m_nIntDigits = krservice::kMoneyWholeDigits;
   m_editAmount.m_nDecDigits = 2;
   m_editAmount.m_bGrouping = FALSE;
-  m_editAmount.m_bNegative = TRUE;
+  m_editAmount.m_bNegative = FALSE;
 }
 
 CKR_FundTransferDlg::~CKR_FundTransferDlg() {}
@@ -87,13 +87,15 @@ void CKR_FundTransferDlg::OnBnClickedTransferbtn() {
   const int direction = m_comboDirect.GetCurSel() < 0 ? 0 : m_comboDirect.GetCurSel();
   CString text;
   m_editAmount.GetWindowText(text);
-  const double amount = atof(text);
+  // The amount as typed, whole: "1,000", "0.234" or "-1" is refused, never read as another amount.
+  const long long cents = krservice::MoneyCents((LPCSTR)text);
+  const double amount = krservice::MoneyOfCents(cents);
   if (m_account.ServerId() <= 0) m_account.Bind();
   if (m_account.ServerId() <= 0) {
     ShowMessage(kNoAccount, this);
     return;
   }
-  if (!(amount > 0)) {
+  if (cents <= 0) {
     ShowMessage("转账金额不正确,请重新输入！", this);
     m_editAmount.SetFocus();
     return;

@@ -11,6 +11,7 @@
 
 #include "KrAccountServiceKit.h"
 #include "KrAllocationDesk.h"
+#include "KrNumberEntryTest.h"
 #include "KrServiceKitTestHooks.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
@@ -163,6 +164,79 @@ TEST_F(AllocationDeskTest, FundsMoveAndRefusalsAreShown) {
     EXPECT_EQ(0, Boxes::Count("资金划转成功!")) << c.amount;
   }
   EXPECT_DOUBLE_EQ(fc + 1000.0, CentreFunds(1, 0));
+}
+
+// Amounts and shares typed, pasted (Ctrl+V, Shift+Insert) or left in a field are taken whole or refused whole:
+// what moves at the peer is exactly what the field held, and a field that holds no such number sends nothing.
+TEST_F(AllocationDeskTest, TypedAndPastedNumbersMoveExactlyWhatTheFieldHolds) {
+  CKR_FundStockTransferDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  CKR_FundTransferDlg& fund = dlg->FundPage();
+  CAllocationDeskDlg& stock = dlg->StockPage();
+  // Both pages' lists first: the stock page's answers may put the focus in its own fields.
+  ASSERT_TRUE(ListsFilled(fund.ListNC(), fund.ListFC()));
+  ASSERT_TRUE(ListsFilled(stock.ListNC(), stock.ListFC()));
+  struct Case {
+    const char* entry;
+    int how;            // KrEntryWay
+    const char* field;  // what the field holds afterwards
+    double moved;       // 0: refused with the box, nothing sent
+  };
+  const int kCtrlV = kKrEntryCtrlV, kShiftInsert = kKrEntryShiftInsert, kTyped = kKrEntryTyped, kLeft = kKrEntryLeft;
+  const Case amounts[] = {
+      {"0.23456", kCtrlV, "", 0},         {"1,000", kShiftInsert, "", 0},  {"-1", kTyped, "1", 1.0},
+      {"1.5", kShiftInsert, "1.5", 1.5},  {"12.34", kCtrlV, "12.34", 12.34},
+      {"12345678901234", kCtrlV, "", 0},  // more digits than any amount
+      {"1,000", kLeft, "1,000", 0},       {"0.234", kLeft, "0.234", 0},
+  };
+  double nc = CentreFunds(0, 0), fc = CentreFunds(1, 0);
+  for (const Case& c : amounts) {
+    SCOPED_TRACE(std::string("amount ") + c.entry + " " + KrEntryWayName(c.how));
+    ASSERT_TRUE(KrEnterNumber(fund.GetDlgItem(KR_IDC_FUND_AMOUNT), c.entry, c.how, c.field))
+        << "field '" << Text(fund, KR_IDC_FUND_AMOUNT) << "'";
+    Boxes::Seen().clear();
+    const long sent = peer_.CountOf(110404);
+    Press(fund, KR_IDC_FUND_TRANSFER);
+    if (c.moved == 0) {
+      ASSERT_TRUE(WaitBox("转账金额不正确,请重新输入！"));
+      PumpFor(100);
+      EXPECT_EQ(sent, peer_.CountOf(110404));
+      continue;
+    }
+    ASSERT_TRUE(WaitBox("资金划转成功!"));
+    nc -= c.moved;
+    fc += c.moved;
+    EXPECT_NEAR(nc, CentreFunds(0, 0), 0.001);
+    EXPECT_NEAR(fc, CentreFunds(1, 0), 0.001);
+  }
+
+  dlg->Strip().SetActivePage(1);
+  ASSERT_EQ(1, stock.SendMessage(WM_KRSEARCH_PICK, (WPARAM) "600000", 1));
+  const Case shares[] = {
+      {"1.5", kCtrlV, "", 0},  {"1,000", kShiftInsert, "", 0}, {"-1", kTyped, "1", 1}, {"100", kCtrlV, "100", 100},
+      {"1.5", kLeft, "1.5", 0}, {"1,000", kLeft, "1,000", 0},  {"12345678901234567890", kShiftInsert, "12345678901234567890", 0},
+  };
+  long long moved = 0;
+  for (const Case& c : shares) {
+    SCOPED_TRACE(std::string("shares ") + c.entry + " " + KrEntryWayName(c.how));
+    ASSERT_TRUE(KrEnterNumber(stock.GetDlgItem(KR_IDC_STOCK_QUANTITY), c.entry, c.how, c.field))
+        << "field '" << Text(stock, KR_IDC_STOCK_QUANTITY) << "'";
+    Boxes::Seen().clear();
+    const long sent = peer_.CountOf(110405);
+    Press(stock, KR_IDC_STOCK_TRANSFER);
+    if (c.moved == 0) {
+      ASSERT_TRUE(WaitBox("调拨数量不正确,请重新输入！"));
+      PumpFor(100);
+      EXPECT_EQ(sent, peer_.CountOf(110405));
+      continue;
+    }
+    ASSERT_TRUE(WaitBox("股份调拨成功！"));
+    moved += static_cast<long long>(c.moved);
+    EXPECT_EQ(800 - moved, CentreQuantity(0, "600000"));
+    EXPECT_EQ(moved, CentreQuantity(1, "600000"));
+    // The form takes the code again from the refreshed list before the next case.
+    ASSERT_TRUE(PumpUntil([&] { return Text(stock, KR_IDC_STOCK_AVAILABLE) == std::to_string(800 - moved); }, 10000));
+  }
 }
 
 TEST_F(AllocationDeskTest, SharesMoveAndTheCodeIsTakenAgain) {

@@ -67,7 +67,7 @@ CKRDialog_Exercise::CKRDialog_Exercise()
       m_bBankRequired(true),
       m_withdrawPacer(krbank::kWithdrawableGapMs) {
   m_editAmount.m_bDecimal = TRUE;
-  m_editAmount.m_nIntDigits = 20;
+  m_editAmount.m_nIntDigits = krservice::kMoneyWholeDigits;
   m_editAmount.m_nDecDigits = 2;
   m_editAmount.m_bGrouping = FALSE;
   m_editAmount.m_bNegative = FALSE;
@@ -250,8 +250,10 @@ void CKRDialog_Exercise::OnSend() {
   }
   CString text;
   m_editAmount.GetWindowText(text);
-  const double amount = std::atof(text);
-  if (!(amount > 0)) {
+  // The amount as typed, whole: "1,000", "0.234" or "-1" is refused, never read as another amount.
+  const long long cents = krservice::MoneyCents((LPCSTR)text);
+  const double amount = krservice::MoneyOfCents(cents);
+  if (cents <= 0) {
     Message("转账金额不正确,请重新输入！");
     m_editAmount.SetFocus();
     return;

@@ -17,6 +17,7 @@
 #include "KrBankLinkDesk.h"
 #include "KrPeerTrade.h"
 #include "KrServiceKitTestHooks.h"
+#include "KrNumberEntryTest.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
 #include "LogSink.h"
@@ -328,6 +329,48 @@ TEST_F(BankLinkDeskTest, TransfersMoveMoneyAndRefusalsShowTheirTexts) {
   Press(form, KR_IDC_BANK_SEND);
   ASSERT_TRUE(WaitBoxStarting("银行转券商成功"));
   EXPECT_DOUBLE_EQ(7950.0, BankBalance("9002"));
+}
+
+// An amount typed, pasted (Ctrl+V, Shift+Insert) or left in the field is taken whole or refused whole: the
+// bank moves exactly what the field held, and a field that holds no such amount sends nothing.
+TEST_F(BankLinkDeskTest, TypedAndPastedAmountsMoveExactlyWhatTheFieldHolds) {
+  CKRDialog_CallExercise* dlg = OpenWithBanks();
+  ASSERT_NE(nullptr, dlg);
+  CKRDialog_Exercise& form = dlg->Form();
+  ASSERT_TRUE(PumpUntil([&] { return !Text(form, KR_IDC_BANK_WITHDRAWABLE).empty(); }, 10000));
+  const struct Case {
+    const char* entry;
+    int how;            // KrEntryWay
+    const char* field;  // what the field holds afterwards
+    double moved;       // 0: refused with the box, nothing sent
+  } cases[] = {
+      {"0.23456", kKrEntryCtrlV, "", 0},          {"1,000", kKrEntryShiftInsert, "", 0},
+      {"-1", kKrEntryTyped, "1", 1.0},            {"1.5", kKrEntryShiftInsert, "1.5", 1.5},
+      {"12.34", kKrEntryCtrlV, "12.34", 12.34},   {"12345678901234", kKrEntryCtrlV, "", 0},  // beyond any amount
+      {"1,000", kKrEntryLeft, "1,000", 0},        {"0.234", kKrEntryLeft, "0.234", 0},
+  };
+  double bank = BankBalance("9001");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.entry) + " " + KrEntryWayName(c.how));
+    ASSERT_TRUE(KrEnterNumber(form.GetDlgItem(KR_IDC_BANK_AMOUNT), c.entry, c.how, c.field))
+        << "field '" << Text(form, KR_IDC_BANK_AMOUNT) << "'";
+    Type(form, KR_IDC_BANK_BANKPWD, kBankPassword);
+    Boxes::Seen().clear();
+    const long sent = peer_.CountOf(140402);
+    Press(form, KR_IDC_BANK_SEND);
+    if (c.moved == 0) {
+      ASSERT_TRUE(WaitBox("转账金额不正确,请重新输入！"));
+      PumpFor(100);
+      EXPECT_EQ(sent, peer_.CountOf(140402));
+      continue;
+    }
+    ASSERT_TRUE(WaitBoxStarting("银行转券商成功"));
+    bank -= c.moved;
+    EXPECT_NEAR(bank, BankBalance("9001"), 0.001);
+    CKROptionReqFun0402 row;
+    ASSERT_TRUE(LastTransferRequest(&row));
+    EXPECT_NEAR(c.moved, row.dTransferAmount, 1e-9);
+  }
 }
 
 TEST_F(BankLinkDeskTest, BalanceQuerySendsOperationThreeAndShowsTheBalance) {

@@ -11,6 +11,7 @@
 
 #include "KrAccountServiceKit.h"
 #include "KrCoverLock.h"
+#include "KrNumberEntryTest.h"
 #include "KrServiceKitTestHooks.h"
 #include "KrSettingsWidgets.h"
 #include "KrShellWidgets.h"
@@ -326,35 +327,21 @@ TEST_F(CoverLockTest, PastedAndTypedQuantitiesLockExactlyWhatTheFieldHolds) {
   CKRDialog_CallLockSwitch* dlg = OpenOn510050();
   ASSERT_NE(nullptr, dlg);
   CKRDialog_LockSwitch& form = dlg->Pane().Form();
-  auto* qty = dynamic_cast<CNumEdit*>(form.GetDlgItem(KR_IDC_LOCK_QUANTITY));
-  ASSERT_NE(nullptr, qty) << "the quantity field is the kit's numeric edit";
-  enum How { kCtrlV, kShiftInsert, kTyped };
-  const char* const hows[] = {"Ctrl+V", "Shift+Insert", "typed"};
   struct Case {
     const char* entry;
-    How how;
+    int how;            // KrEntryWay
     const char* field;  // what the field holds afterwards
-    int refusals;       // inputs the field refused with its beep
     long long locked;   // shares locked at the peer; 0: nothing sent, the box says why
   } cases[] = {
-      {"0.23456", kCtrlV, "", 1, 0},        {"1.5", kShiftInsert, "", 1, 0},   {"1,000", kCtrlV, "", 1, 0},
-      {"-1", kTyped, "1", 1, 1},            {"123456789", kShiftInsert, "", 1, 0},  // over the 8 characters
-      {"1.5", kTyped, "15", 1, 15},         {"20", kCtrlV, "20", 0, 20},       {"300", kShiftInsert, "300", 0, 300},
+      {"0.23456", kKrEntryCtrlV, "", 0},      {"1.5", kKrEntryShiftInsert, "", 0}, {"1,000", kKrEntryCtrlV, "", 0},
+      {"-1", kKrEntryTyped, "1", 1},          {"123456789", kKrEntryShiftInsert, "", 0},  // over the 8 characters
+      {"1.5", kKrEntryTyped, "15", 15},       {"20", kKrEntryCtrlV, "20", 20},    {"300", kKrEntryShiftInsert, "300", 300},
   };
   long long locked = Locked("510050");
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.entry) + " " + hows[c.how]);
-    SetText(form, KR_IDC_LOCK_QUANTITY, "");
-    const int refusals = qty->Refusals();
-    if (c.how == kTyped) {
-      qty->SetFocus();
-      TypeText(qty->m_hWnd, c.entry);
-    } else {
-      ASSERT_TRUE(PasteByKeys(qty, c.entry, c.how == kCtrlV));
-    }
-    ASSERT_TRUE(PumpUntil([&] { return qty->Refusals() == refusals + c.refusals && Text(form, KR_IDC_LOCK_QUANTITY) == c.field; },
-                          5000))
-        << "field '" << Text(form, KR_IDC_LOCK_QUANTITY) << "' refusals " << qty->Refusals() - refusals;
+    SCOPED_TRACE(std::string(c.entry) + " " + KrEntryWayName(c.how));
+    ASSERT_TRUE(KrEnterNumber(form.GetDlgItem(KR_IDC_LOCK_QUANTITY), c.entry, c.how, c.field))
+        << "field '" << Text(form, KR_IDC_LOCK_QUANTITY) << "'";
     Boxes::Seen().clear();
     const long sent = peer_.CountOf(140203);
     Press(form, KR_IDC_LOCK_SEND);

@@ -14,6 +14,7 @@
 
 #include "KrAccountServiceKit.h"
 #include "KrExerciseDesk.h"
+#include "KrNumberEntryTest.h"
 #include "KrSymbolPicker.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
@@ -379,41 +380,25 @@ TEST_F(ExerciseDeskTest, PastedAndTypedQuantitiesExerciseExactlyWhatTheFieldHold
   CKRWnd_Exercise& page = dlg->Host().ExercisePage();
   CKRDialog_Exercise& form = page.m_form;
   ASSERT_TRUE(PumpUntil([&] { return DataRows(page.Grid()) == 2 && form.CodeCount() > 0; }, 10000));
-  auto* qty = dynamic_cast<CNumEdit*>(form.GetDlgItem(KR_IDC_EX_QUANTITY));
-  ASSERT_NE(nullptr, qty) << "the quantity field is the kit's numeric edit";
-  enum How { kCtrlV, kShiftInsert, kTyped };
-  const char* const hows[] = {"Ctrl+V", "Shift+Insert", "typed"};
   struct Case {
     const char* entry;
-    How how;
-    const char* field;   // what the field holds afterwards
-    int refusals;        // inputs the field refused with its beep
-    long long exercised; // 0: nothing sent, the box says why
+    int how;              // KrEntryWay
+    const char* field;    // what the field holds afterwards
+    long long exercised;  // 0: nothing sent, the box says why
   } cases[] = {
-      {"0.23456", kCtrlV, "", 1, 0}, {"1.5", kShiftInsert, "", 1, 0},       {"1,000", kCtrlV, "", 1, 0},
-      {"-1", kTyped, "1", 1, 1},     {"12345678", kShiftInsert, "", 1, 0},  // over the 7 characters
-      {"1.5", kTyped, "15", 1, 0},   {"2", kCtrlV, "2", 0, 2},
+      {"0.23456", kKrEntryCtrlV, "", 0}, {"1.5", kKrEntryShiftInsert, "", 0},      {"1,000", kKrEntryCtrlV, "", 0},
+      {"-1", kKrEntryTyped, "1", 1},     {"12345678", kKrEntryShiftInsert, "", 0},  // over the 7 characters
+      {"1.5", kKrEntryTyped, "15", -1},  {"2", kKrEntryCtrlV, "2", 2},
   };
   long long total = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.entry) + " " + hows[c.how]);
+    SCOPED_TRACE(std::string(c.entry) + " " + KrEntryWayName(c.how));
     form.LookupContract(kCall);
     ASSERT_EQ(kCall, Text(form, KR_IDC_EX_CONTRACT));
     ASSERT_TRUE(PumpUntil([&] { return Text(form, KR_IDC_EX_AVAILABLE) == std::to_string(10 - total); }, 10000));
-    SetText(form, KR_IDC_EX_QUANTITY, "");
-    const int refusals = qty->Refusals();
-    if (c.how == kTyped) {
-      qty->SetFocus();
-      TypeText(qty->m_hWnd, c.entry);
-    } else {
-      ASSERT_TRUE(PasteByKeys(qty, c.entry, c.how == kCtrlV));
-    }
-    ASSERT_TRUE(PumpUntil([&] { return qty->Refusals() == refusals + c.refusals && Text(form, KR_IDC_EX_QUANTITY) == c.field; },
-                          5000))
-        << "field '" << Text(form, KR_IDC_EX_QUANTITY) << "' refusals " << qty->Refusals() - refusals << " focus "
-        << ::GetFocus() << " (" << (::GetFocus() ? std::string((LPCSTR)TextOf(::GetFocus())) : "") << ") edit "
-        << qty->m_hWnd;
-    if (std::string(c.field) == "15") continue;  // typed as the field shows it; more than the position, not sent
+    ASSERT_TRUE(KrEnterNumber(form.GetDlgItem(KR_IDC_EX_QUANTITY), c.entry, c.how, c.field))
+        << "field '" << Text(form, KR_IDC_EX_QUANTITY) << "'";
+    if (c.exercised < 0) continue;  // typed as the field shows it; more than the position, not sent
     const long orders = peer_.CountOf(140200);
     bool known = false;
     if (c.exercised && page.OutOfTheMoney(kCall, &known) && known) AnswerMessageBox("行权", IDOK);

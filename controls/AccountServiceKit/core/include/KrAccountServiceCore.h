@@ -78,6 +78,18 @@ int HolderRowOf(const char* holders, int count, int market);
 // The shareholder code (text at 44, at most 15 characters) of a shareholder row.
 std::string HolderCode(const char* holderRow);
 
+// ---- money typed by the trader -------------------------------------------------------------------------------
+
+// The most digits before the point of a typed money amount (below ten thousand billion yuan).
+constexpr int kMoneyWholeDigits = 13;
+// A money amount as typed, in fen (1/100 yuan), read digit by digit: digits with at most one point, at most
+// two decimals and at most kMoneyWholeDigits digits before it. -1 (refused) for any other text: a sign, a group
+// comma ("1,000"), a space, a third decimal ("0.234"), nothing but a point; never read as another amount. An
+// empty text gives 0. The one parse of a transfer's amount (the allocation and the bank transfer windows).
+long long MoneyCents(const std::string& text);
+// The amount of MoneyCents in yuan, as the transfer rows carry it.
+inline double MoneyOfCents(long long cents) { return static_cast<double>(cents) / 100.0; }
+
 // ---- allocation rows ---------------------------------------------------------------------------------------
 
 CKRStockReqFun0404 FundAllocationRow(const char* common, int direction, char currency, double amount);

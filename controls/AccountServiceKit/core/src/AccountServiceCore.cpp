@@ -97,6 +97,32 @@ int HolderRowOf(const char* holders, int count, int market) {
 
 std::string HolderCode(const char* holderRow) { return holderRow ? Field(holderRow + 44, 15) : std::string(); }
 
+long long MoneyCents(const std::string& text) {
+  if (text.empty()) return 0;
+  long long whole = 0, cents = 0;
+  int wholeDigits = 0, decimals = 0;
+  bool point = false;
+  for (char c : text) {
+    if (c == '.') {
+      if (point) return -1;
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      if (!point) {
+        if (++wholeDigits > kMoneyWholeDigits) return -1;
+        whole = whole * 10 + (c - '0');
+      } else {
+        if (++decimals > 2) return -1;
+        cents = cents * 10 + (c - '0');
+      }
+    } else {
+      return -1;
+    }
+  }
+  if (wholeDigits + decimals == 0) return -1;  // "." alone
+  if (decimals == 1) cents *= 10;
+  return whole * 100 + cents;
+}
+
 CKRStockReqFun0404 FundAllocationRow(const char* common, int direction, char currency, double amount) {
   CKRStockReqFun0404 r;
   std::memset(&r, 0, sizeof r);

@@ -284,3 +284,16 @@ TEST(AccountServiceCore, StockAnswersChooseListRowAndTexts) {
 }
 
 }  // namespace
+
+TEST(AccountServiceCore, TypedMoneyIsTakenWholeOrRefused) {
+  const struct {
+    const char* text;
+    long long cents;
+  } cases[] = {{"", 0},           {"0", 0},          {"1", 100},        {"1.5", 150},     {"1.05", 105},
+               {"12.", 1200},     {".5", 50},        {"0.01", 1},       {"0.234", -1},    {"0.23456", -1},
+               {"1,000", -1},     {"-1", -1},        {"+1", -1},        {" 1", -1},       {"1 ", -1},
+               {".", -1},         {"1.2.3", -1},     {"1e3", -1},       {"abc", -1},      {"１", -1},
+               {"9999999999999.99", 999999999999999LL},                 {"10000000000000", -1}};
+  for (const auto& c : cases) EXPECT_EQ(c.cents, krservice::MoneyCents(c.text)) << c.text;
+  EXPECT_DOUBLE_EQ(1.05, krservice::MoneyOfCents(105));
+}
