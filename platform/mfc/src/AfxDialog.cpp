@@ -1,5 +1,6 @@
 // CDialog (modal and modeless, from templates), CDialogEx and dialog data exchange.
 #include "KrAfx.h"
+#include "KrAfxPlace.h"
 #include "AfxInternal.h"
 
 #include <errno.h>
@@ -163,7 +164,21 @@ void CDialog::EndDialog(int nResult) {
     m_nModalResult = nResult;
 }
 
-LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) {
+    CRect before;
+    ::GetWindowRect(m_hWnd, &before);
+    const DWORD style = GetStyle();
+    const LRESULT result = OnInitDialog();
+    // A top-level dialog that neither placed nor sized itself opens centred on its owner; every one opens
+    // on the screen, inside the work area of its monitor.
+    if (m_hWnd && !(style & WS_CHILD) && !::IsZoomed(m_hWnd) && !::IsIconic(m_hWnd)) {
+        CRect after;
+        ::GetWindowRect(m_hWnd, &after);
+        if (after == before && !(style & WS_VISIBLE)) CenterWindow();
+        AfxKeepWindowOnWorkArea(m_hWnd);
+    }
+    return result;
+}
 
 BOOL CDialog::OnInitDialog() {
     UpdateData(FALSE);

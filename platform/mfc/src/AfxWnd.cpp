@@ -1,6 +1,7 @@
 // CWnd: handle maps, creation and subclassing, message dispatch through the maps, reflection,
 // pre-translation, modal loops, window classes, message boxes and the modal answerer.
 #include "KrAfx.h"
+#include "KrAfxPlace.h"
 #include "AfxInternal.h"
 
 #include <atomic>
@@ -8,6 +9,8 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
+#include <algorithm>
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -531,24 +534,104 @@ const CWnd CWnd::wndTopMost;
 const CWnd CWnd::wndNoTopMost;
 
 void CWnd::CenterWindow(CWnd* pAlternateOwner) {
-    RECT rc, area;
+    RECT rc;
     ::GetWindowRect(m_hWnd, &rc);
     HWND hCenter = pAlternateOwner ? pAlternateOwner->m_hWnd : nullptr;
     DWORD style = GetStyle();
     if (!hCenter) hCenter = (style & WS_CHILD) ? ::GetParent(m_hWnd) : ::GetWindow(m_hWnd, GW_OWNER);
+    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
     if (style & WS_CHILD) {
+        RECT area;
         ::GetClientRect(hCenter, &area);
-        RECT pr = rc;
-        ::MapWindowPoints(nullptr, hCenter, (LPPOINT)&pr, 2);
-        rc = pr;
-    } else if (hCenter && ::IsWindowVisible(hCenter) && !::IsIconic(hCenter)) {
-        ::GetWindowRect(hCenter, &area);
-    } else {
-        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+        ::SetWindowPos(m_hWnd, nullptr, (area.left + area.right - w) / 2, (area.top + area.bottom - h) / 2, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
     }
-    int w = rc.right - rc.left, h = rc.bottom - rc.top;
-    int x = (area.left + area.right - w) / 2, y = (area.top + area.bottom - h) / 2;
-    ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CRect at = AfxCentredOn(hCenter, CSize(w, h));
+    ::SetWindowPos(m_hWnd, nullptr, at.left, at.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Placement on screen
+
+namespace {
+
+std::mutex g_stripLock;
+std::set<HWND>& StripBars() {
+    static std::set<HWND> bars;
+    return bars;
+}
+
+}  // namespace
+
+void AfxReserveScreenStrip(HWND hBar, BOOL bReserve) {
+    std::lock_guard<std::mutex> lock(g_stripLock);
+    if (bReserve)
+        StripBars().insert(hBar);
+    else
+        StripBars().erase(hBar);
+}
+
+CRect AfxWorkAreaFor(const RECT& rc, BOOL belowBars, HWND hSkip) {
+    CRect area(0, 0, 1024, 768);
+    MONITORINFO mi = {sizeof mi};
+    HMONITOR mon = ::MonitorFromRect(&rc, MONITOR_DEFAULTTONEAREST);
+    if (mon && ::GetMonitorInfoA(mon, &mi))
+        area = mi.rcWork;
+    else if (!::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0))
+        area = CRect(0, 0, 1024, 768);
+    if (!belowBars) return area;
+    std::vector<HWND> bars;
+    {
+        std::lock_guard<std::mutex> lock(g_stripLock);
+        bars.assign(StripBars().begin(), StripBars().end());
+    }
+    for (HWND bar : bars) {
+        if (bar == hSkip || !::IsWindow(bar) || !::IsWindowVisible(bar) || ::IsIconic(bar)) continue;
+        CRect b, meet;
+        ::GetWindowRect(bar, &b);
+        if (!meet.IntersectRect(&b, &area)) continue;
+        // A bar in the upper half takes its strip off the top, one in the lower half off the bottom.
+        if (b.top + b.bottom < area.top + area.bottom)
+            area.top = std::max(area.top, std::min(b.bottom, area.bottom - 1));
+        else
+            area.bottom = std::min(area.bottom, std::max(b.top, area.top + 1));
+    }
+    return area;
+}
+
+CRect AfxKeepOnWorkArea(const RECT& rc, BOOL belowBars, HWND hSkip) {
+    const CRect area = AfxWorkAreaFor(rc, belowBars, hSkip);
+    CRect r(rc);
+    if (r.right > area.right) r.OffsetRect(area.right - r.right, 0);
+    if (r.left < area.left) r.OffsetRect(area.left - r.left, 0);
+    if (r.bottom > area.bottom) r.OffsetRect(0, area.bottom - r.bottom);
+    if (r.top < area.top) r.OffsetRect(0, area.top - r.top);
+    return r;
+}
+
+CRect AfxCentredOn(HWND hOn, SIZE size) {
+    CRect on;
+    if (hOn && ::IsWindowVisible(hOn) && !::IsIconic(hOn)) {
+        ::GetWindowRect(hOn, &on);
+    } else {
+        POINT cursor = {0, 0};
+        ::GetCursorPos(&cursor);
+        on = AfxWorkAreaFor(CRect(cursor, CSize(1, 1)));
+    }
+    const CPoint c = on.CenterPoint();
+    return AfxKeepOnWorkArea(CRect(CPoint(c.x - size.cx / 2, c.y - size.cy / 2), size));
+}
+
+BOOL AfxKeepWindowOnWorkArea(HWND h) {
+    if (!h || !::IsWindow(h) || (::GetWindowLongA(h, GWL_STYLE) & WS_CHILD) || ::IsZoomed(h) || ::IsIconic(h))
+        return FALSE;
+    CRect rc;
+    ::GetWindowRect(h, &rc);
+    const CRect kept = AfxKeepOnWorkArea(rc);
+    if (kept.TopLeft() == rc.TopLeft()) return FALSE;
+    ::SetWindowPos(h, nullptr, kept.left, kept.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return TRUE;
 }
 
 int CWnd::ReleaseDC(CDC* pDC) {

@@ -1,5 +1,7 @@
 #include "KrWindowTest.h"
 
+#include <atomic>
+#include <thread>
 #include <gdiplus.h>
 #include <string.h>
 
@@ -166,6 +168,42 @@ bool KrWindowTest::SendKeyChord(UINT modifiers, UINT vk) {
     for (int k = 2; k >= 0; --k)
         if (modifiers & mods[k][0]) key(mods[k][1], true);
     return SendInput((UINT)in.size(), in.data(), sizeof(INPUT)) == (UINT)in.size();
+}
+
+namespace {
+bool SendButton(bool up) {
+    INPUT i = {};
+    i.type = INPUT_MOUSE;
+    i.mi.dwFlags = up ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
+    return SendInput(1, &i, sizeof(INPUT)) == 1;
+}
+}  // namespace
+
+bool KrWindowTest::SendClick(POINT screen) {
+    if (!SetCursorPos(screen.x, screen.y)) return false;
+    const bool down = SendButton(false);
+    return SendButton(true) && down;
+}
+
+bool KrWindowTest::SendDrag(POINT from, POINT to) {
+    // A hand that holds the button: the pointer moves only once the press was taken (the system's move of
+    // a window began, or a window took the mouse), from a thread of its own while this one serves messages.
+    const DWORD tid = GetCurrentThreadId();
+    std::atomic<int> done{0};
+    std::thread hand([&] {
+        bool ok = SetCursorPos(from.x, from.y) && SendButton(false);
+        GUITHREADINFO gi = {sizeof gi};
+        for (int i = 0; ok && i < 500; ++i) {
+            if (GetGUIThreadInfo(tid, &gi) && ((gi.flags & GUI_INMOVESIZE) || gi.hwndCapture)) break;
+            Sleep(10);
+        }
+        ok = SetCursorPos(to.x, to.y) && ok;
+        ok = SendButton(true) && ok;
+        done = ok ? 1 : 2;
+    });
+    PumpUntil([&] { return done != 0; }, 10000);
+    hand.join();
+    return done == 1;
 }
 
 bool KrWindowTest::BringToForeground(HWND top, DWORD timeoutMs) {

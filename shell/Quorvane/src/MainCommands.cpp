@@ -100,11 +100,19 @@ void CQuorvaneDlg::FillToolMenu(CMenu& menu, UINT nButton) {
 }
 
 void CQuorvaneDlg::OnLButtonDown(UINT nFlags, CPoint pt) {
+  bool menu = false;
   for (UINT id = 2001; id <= 2006; ++id) {
     CControlBase* c = GetControl(id);
     if (c == nullptr || !c->IsVisible() || !c->GetRect().PtInRect(pt)) continue;
     SetControlDisable(c, TRUE);
     ShowToolMenu(id, c->GetRect());
+    menu = true;
+  }
+  // The menu took this press and its release: the press is over, so the bar neither keeps the mouse nor
+  // drags itself after the pointer.
+  if (menu) {
+    EndPress();
+    return;
   }
   CFrameDlgBase::OnLButtonDown(nFlags, pt);
 }

@@ -68,10 +68,24 @@ protected:
   virtual BOOL CaptionStrip() const { return FALSE; }
   // Paints the icon while minimized (and records nothing about being minimized).
   virtual BOOL PaintsIconMinimized() const { return FALSE; }
+  // A bar reserves the screen strip it covers: windows that maximise leave it free.
+  virtual BOOL ReservesStrip() const { return TRUE; }
   void PrepareBackground(CBitmap& skin);
   // Takes a skin image that was loaded (its size becomes the skin's) or not, and prepares the background.
   BOOL TakeSkin(BOOL bLoaded, CBitmap& skin, const CSize& size);
   void HoverRecheck();
+  // The part of the client area (whole-window coordinates) that stays inside the work area after any move,
+  // drag or display change, as the system keeps a caption reachable: by default the visible controls.
+  virtual CRect KeptOnScreen() const;
+  // The window position at which that part lies on the work area, for a window asked to go to at.
+  CPoint KeptPosition(CPoint at) const;
+  // Ends the press in hand: the capture goes, a pressed control is told the button came up away from it.
+  void EndPress();
+  // A press arriving while the capture of an earlier one is still held ends that one; false when the new
+  // press is not on this window (it came only through that capture).
+  bool TakeNewPress(CPoint pt);
+  // Asks the system to drag the window, for the press in hand, at this client point.
+  void AskDrag(CPoint pt);
   LRESULT SizingHitTest(CPoint ptClient);
   void TogglePin();
   void DrawIconMinimized(CDC& dc);
@@ -98,6 +112,9 @@ protected:
   afx_msg BOOL OnHelpInfo(HELPINFO*) { return TRUE; }
   afx_msg void OnDestroy();
   afx_msg LRESULT OnTimerTick(WPARAM w, LPARAM l) { return DispatchTimerEx(w, l); }
+  afx_msg LRESULT OnCaptureChangedMsg(WPARAM, LPARAM lParam);
+  afx_msg LRESULT OnNcLButtonDownMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnScreenChanged(WPARAM, LPARAM);
   // Mouse rules, replaced by the login base.
   virtual void MouseMove(UINT nFlags, CPoint pt);
   virtual void MouseLeave();
@@ -128,6 +145,8 @@ protected:
   HWND m_hExitWnd;
   CString m_strTitle;
   BYTE m_bMinimizedAtPaint;
+  BOOL m_bDragPress;  // the press that asked for a drag lasts
+  int m_nDragAsked;   // drags asked for whose WM_NCLBUTTONDOWN has not come yet
 };
 
 // The login dialog's base: 580 x 426 on template 105, close button 3002, no pin, no exit request.
@@ -145,6 +164,7 @@ protected:
   BOOL ShowAtInit() const override { return TRUE; }
   BOOL CaptionStrip() const override { return TRUE; }
   BOOL PaintsIconMinimized() const override { return TRUE; }
+  BOOL ReservesStrip() const override { return FALSE; }
   void MouseMove(UINT nFlags, CPoint pt) override;
   void MouseLeave() override;
   void MouseHover() override;

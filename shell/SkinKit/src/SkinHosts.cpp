@@ -1,5 +1,6 @@
 // The frame dialog base, the login dialog base and the skin popup.
 #include <algorithm>
+#include "KrAfxPlace.h"
 
 #include "KrSkinHosts.h"
 
@@ -98,13 +99,17 @@ void RouteHostMove(HWND hWnd, BOOL& tracking, BOOL buttonDown, CControlBase*& ho
   hover = nullptr;
 }
 
+// Lets the capture go (marked first, so that the WM_CAPTURECHANGED it causes is known as the host's own).
+void LetCaptureGo(BOOL& capture) {
+  if (!capture) return;
+  capture = FALSE;
+  ::ReleaseCapture();
+}
+
 // A release: the capture goes, a visible hover control gets it and stays hover only while the point
 // is on it; an invisible one is dropped.
 void HostButtonUp(BOOL& capture, BOOL& buttonDown, CControlBase*& hover, UINT f, CPoint pt) {
-  if (capture) {
-    ::ReleaseCapture();
-    capture = FALSE;
-  }
+  LetCaptureGo(capture);
   buttonDown = FALSE;
   if (hover == nullptr) return;
   if (!hover->IsVisible()) {
@@ -119,7 +124,9 @@ void HostButtonUp(BOOL& capture, BOOL& buttonDown, CControlBase*& hover, UINT f,
 
 // A press as the frame and popup hosts take it: a focus control other than the hover control loses the
 // focus; a visible hover control under the point gets the press, the focus and the capture (true when
-// it took the capture now). dropHidden: a hidden hover control is dropped.
+// a control took the press). dropHidden: a hidden hover control is dropped. The capture is taken before
+// the control acts: an action that takes the mouse itself (a menu, a modal window) then ends the press
+// through WM_CAPTURECHANGED instead of leaving the capture behind with no release to come.
 bool HostButtonDown(HWND hWnd, BOOL& capture, BOOL& buttonDown, CControlBase*& hover, CControlBase*& focus,
                     bool dropHidden, UINT f, CPoint pt) {
   if (focus != nullptr && focus != hover) {
@@ -134,11 +141,24 @@ bool HostButtonDown(HWND hWnd, BOOL& capture, BOOL& buttonDown, CControlBase*& h
   if (!hover->HitTest(pt)) return false;
   buttonDown = TRUE;
   focus = hover;
+  if (!capture) {
+    capture = TRUE;
+    ::SetCapture(hWnd);
+  }
   hover->RouteLButtonDown(f, pt);
-  if (capture) return false;
-  ::SetCapture(hWnd);
-  capture = TRUE;
   return true;
+}
+
+// Whether a press at this client point is on the host's own window (and not on one over it or beside it
+// that the press reached the host through a capture from).
+bool PressOnSelf(HWND hWnd, CPoint pt) {
+  RECT rc;
+  ::GetClientRect(hWnd, &rc);
+  if (!::PtInRect(&rc, pt)) return false;
+  POINT screen = pt;
+  ::ClientToScreen(hWnd, &screen);
+  HWND at = ::WindowFromPoint(screen);
+  return at == hWnd || ::IsChild(hWnd, at);
 }
 
 }  // namespace
@@ -199,6 +219,10 @@ BEGIN_MESSAGE_MAP(CFrameDlgBase, CDialog)
   ON_WM_DROPFILES()
   ON_WM_HELPINFO()
   ON_WM_DESTROY()
+  ON_MESSAGE(WM_CAPTURECHANGED, OnCaptureChangedMsg)
+  ON_MESSAGE(WM_NCLBUTTONDOWN, OnNcLButtonDownMsg)
+  ON_MESSAGE(WM_DISPLAYCHANGE, OnScreenChanged)
+  ON_MESSAGE(WM_SETTINGCHANGE, OnScreenChanged)
   ON_REGISTERED_MESSAGE(g_tickMsg, OnTimerTick)
 END_MESSAGE_MAP()
 
@@ -209,7 +233,7 @@ CFrameDlgBase::CFrameDlgBase(int nWidth, int nHeight, UINT nIDTemplate)
       m_nFrameW(nWidth), m_nFrameH(nHeight), m_clrBk(RGB(186, 226, 239)), m_hIcon(nullptr), m_nSkinW(100),
       m_nSkinH(100), m_hBkOld(nullptr), m_bSkinLoaded(FALSE), m_nBorderW(3), m_nBorderH(3), m_nFadeW(100),
       m_nFadeH(100), m_bTracking(FALSE), m_bButtonDown(FALSE), m_bCapture(FALSE), m_pHover(nullptr),
-      m_pFocus(nullptr), m_hExitWnd(nullptr), m_bMinimizedAtPaint(0) {
+      m_pFocus(nullptr), m_hExitWnd(nullptr), m_bMinimizedAtPaint(0), m_bDragPress(FALSE), m_nDragAsked(0) {
   m_hIcon = (HICON)::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(128), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE);
 }
 
@@ -356,6 +380,7 @@ BOOL CFrameDlgBase::OnInitDialog() {
   SetTimerWindow(m_hWnd);
   m_nAnimTimer = SetTimerEx(30);
   m_bInit = TRUE;
+  if (ReservesStrip()) AfxReserveScreenStrip(m_hWnd, TRUE);
   return TRUE;
 }
 
@@ -558,11 +583,96 @@ void CFrameDlgBase::OnWindowPosChanging(WINDOWPOS* p) {
     if (p->cx < m_nFrameW) p->cx = m_nFrameW;
     if (p->cy < m_nFrameH) p->cy = m_nFrameH;
   }
+  if (!(p->flags & SWP_NOMOVE)) {
+    CPoint at = KeptPosition(CPoint(p->x, p->y));
+    p->x = at.x;
+    p->y = at.y;
+  }
+}
+
+CRect CFrameDlgBase::KeptOnScreen() const {
+  CRect keep;
+  for (const auto* v : {&m_vecSys, &m_vecUser})
+    for (CControlBase* c : *v) {
+      CRect r = c->GetRect();
+      if (c->IsVisible() && !r.IsRectEmpty()) keep.UnionRect(&keep, &r);
+    }
+  if (keep.IsRectEmpty() && m_hWnd != nullptr) {
+    CRect rc;
+    ::GetClientRect(m_hWnd, &rc);
+    keep = CRect(0, 0, rc.Width(), std::min(30, (int)rc.Height()));
+  }
+  return keep;
+}
+
+CPoint CFrameDlgBase::KeptPosition(CPoint at) const {
+  // Only a window on show is held: a minimised or maximised one is placed by the system.
+  if (!m_bInit || m_hWnd == nullptr || ::IsIconic(m_hWnd) || ::IsZoomed(m_hWnd) || at.x <= -32000) return at;
+  const CRect keep = KeptOnScreen();
+  if (keep.IsRectEmpty()) return at;
+  const CRect onScreen = keep + at;  // the whole window is client area
+  const CRect kept = AfxKeepOnWorkArea(onScreen, FALSE, m_hWnd);
+  return at + (kept.TopLeft() - onScreen.TopLeft());
+}
+
+LRESULT CFrameDlgBase::OnScreenChanged(WPARAM, LPARAM) {
+  Default();
+  CRect wr;
+  if (m_hWnd == nullptr) return 0;
+  ::GetWindowRect(m_hWnd, &wr);
+  const CPoint at = KeptPosition(wr.TopLeft());
+  if (at != wr.TopLeft()) ::SetWindowPos(m_hWnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return 0;
+}
+
+void CFrameDlgBase::EndPress() {
+  m_bDragPress = FALSE;
+  LetCaptureGo(m_bCapture);
+  if (!m_bButtonDown) return;
+  m_bButtonDown = FALSE;
+  if (m_pHover != nullptr) m_pHover->RouteLButtonUp(0, CPoint(-1, -1));
+}
+
+LRESULT CFrameDlgBase::OnCaptureChangedMsg(WPARAM, LPARAM lParam) {
+  // Another window took the mouse (a menu, a modal window a control opened): the press is over, and its
+  // release will not come here.
+  if (m_bCapture && reinterpret_cast<HWND>(lParam) != m_hWnd) {
+    m_bCapture = FALSE;
+    EndPress();
+  }
+  return 0;
+}
+
+bool CFrameDlgBase::TakeNewPress(CPoint pt) {
+  if (!m_bCapture) return true;
+  // The capture is still held, so the last press never got its release here: that press ends now. A
+  // press elsewhere reached the window only through that capture and is not the window's.
+  const bool own = PressOnSelf(m_hWnd, pt);
+  EndPress();
+  return own;
+}
+
+void CFrameDlgBase::AskDrag(CPoint pt) {
+  m_bDragPress = TRUE;
+  ++m_nDragAsked;
+  ::PostMessageA(m_hWnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(pt.x, pt.y));
+}
+
+LRESULT CFrameDlgBase::OnNcLButtonDownMsg(WPARAM wParam, LPARAM) {
+  if (wParam == HTCAPTION && m_nDragAsked > 0) {
+    --m_nDragAsked;
+    // The drag a press asked for starts only while that press lasts: started after its release (a quick
+    // click, a release that went to a menu) the system would move the window after the pointer until the
+    // next click, which it would swallow.
+    if (!m_bDragPress || !(::GetKeyState(VK_LBUTTON) & 0x8000)) return 0;
+  }
+  return Default();
 }
 
 void CFrameDlgBase::Deactivated() {
   m_bTracking = FALSE;
-  m_bCapture = FALSE;
+  m_bDragPress = FALSE;
+  LetCaptureGo(m_bCapture);
   if (m_bButtonDown) {
     m_bButtonDown = FALSE;
     if (m_pHover != nullptr) m_pHover->RouteLButtonUp(0, CPoint(-1, -1));
@@ -599,12 +709,14 @@ void CFrameDlgBase::MouseLeave() {
 }
 
 void CFrameDlgBase::LButtonDown(UINT f, CPoint pt) {
+  if (!TakeNewPress(pt)) return;
   if (HostButtonDown(m_hWnd, m_bCapture, m_bButtonDown, m_pHover, m_pFocus, false, f, pt)) return;
-  if (!m_bPinned) ::PostMessageA(m_hWnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(pt.x, pt.y));
+  if (!m_bPinned) AskDrag(pt);
   Default();
 }
 
 void CFrameDlgBase::LButtonUp(UINT f, CPoint pt) {
+  m_bDragPress = FALSE;
   HostButtonUp(m_bCapture, m_bButtonDown, m_pHover, f, pt);
   Default();
 }
@@ -618,6 +730,7 @@ void CFrameDlgBase::LButtonDblClk(UINT f, CPoint pt) {
 }
 
 void CFrameDlgBase::OnDestroy() {
+  AfxReserveScreenStrip(m_hWnd, FALSE);
   Default();
   KillAllTimers();
 }
@@ -699,30 +812,29 @@ void CLoginDlgBase::MouseHover() {
 }
 
 void CLoginDlgBase::LButtonDown(UINT f, CPoint pt) {
+  if (!TakeNewPress(pt)) return;
   if (m_pFocus != nullptr && m_pFocus != m_pHover) {
     m_pFocus->SetFocus(FALSE);
     m_pFocus = nullptr;
   }
   if (m_pHover != nullptr && m_pHover->GetRect().PtInRect(pt)) {
-    m_rcPressed = m_pHover->GetRect();
+    CControlBase* pressed = m_pHover;
+    m_rcPressed = pressed->GetRect();
     m_bButtonDown = TRUE;
-    m_pFocus = m_pHover;
-    if (m_pHover->RouteLButtonDown(f, pt)) InvalidateOf(m_pHover);
-    if (!m_bCapture) {
-      ::SetCapture(m_hWnd);
-      m_bCapture = TRUE;
-      return;
-    }
+    m_pFocus = pressed;
+    // The capture first: a control whose press takes the mouse itself ends the press (WM_CAPTURECHANGED).
+    m_bCapture = TRUE;
+    ::SetCapture(m_hWnd);
+    if (pressed->RouteLButtonDown(f, pt)) InvalidateOf(pressed);
+    return;
   }
   m_rcPressed = CRect(-1, -1, -1, -1);
-  ::PostMessageA(m_hWnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(pt.x, pt.y));
+  AskDrag(pt);
 }
 
 void CLoginDlgBase::LButtonUp(UINT f, CPoint pt) {
-  if (m_bCapture) {
-    ::ReleaseCapture();
-    m_bCapture = FALSE;
-  }
+  m_bDragPress = FALSE;
+  LetCaptureGo(m_bCapture);
   m_bButtonDown = FALSE;
   if (m_pHover != nullptr) {
     CRect r = m_pHover->GetRect();
@@ -780,7 +892,8 @@ CDlgPopup::~CDlgPopup() {
   delete m_pBkImage;
 }
 
-BOOL CDlgPopup::Create(CWnd* pParent, const CRect& rc, UINT nNotifyMsg, UINT nBkResId, int nBkMode, int nCorner) {
+BOOL CDlgPopup::Create(CWnd* pParent, const CRect& rcAsked, UINT nNotifyMsg, UINT nBkResId, int nBkMode, int nCorner) {
+  const CRect rc = AfxKeepOnWorkArea(rcAsked);
   m_nX = rc.left;
   m_nY = rc.top;
   m_nW = rc.Width();
@@ -849,6 +962,9 @@ int CDlgPopup::OnCreate(LPCREATESTRUCTA cs) {
   if (m_nBkMode == 0 && m_pBkImage != nullptr) {
     m_nW = m_nBkW;
     m_nH = m_nBkH;
+    const CRect kept = AfxKeepOnWorkArea(CRect(CPoint(m_nX, m_nY), CSize(m_nW, m_nH)));
+    m_nX = kept.left;
+    m_nY = kept.top;
     ::SetWindowPos(m_hWnd, nullptr, m_nX, m_nY, m_nW, m_nH, SWP_SHOWWINDOW | SWP_NOZORDER | SWP_FRAMECHANGED);
   }
   ::InvalidateRect(m_hWnd, nullptr, TRUE);

@@ -4,6 +4,8 @@
 
 #include <stdio.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,9 +45,11 @@ public:
   void OnSizeUI(const CRect&) override { ++sizeUI; }
   LRESULT OnControlMessage(UINT id, UINT code, WPARAM, LPARAM) override {
     messages.push_back({id, code});
+    if (onMessage) onMessage(id, code);
     return 0;
   }
   using CFrameDlgBase::Deactivated;
+  std::function<void(UINT, UINT)> onMessage;
 };
 
 // A window that records what reaches it.
@@ -294,14 +298,67 @@ public:
     CButtonEx* ok = new CButtonEx(m_hWnd, this, 2907, CRect(150, 320, 256, 358), "登 录");
     EXPECT_TRUE(ok->SetImage(160, "PNG"));
     m_vecUser.push_back(ok);
+    CButtonEx* sites = new CButtonEx(m_hWnd, this, 2908, CRect(300, 320, 406, 358), "站 点");
+    EXPECT_TRUE(sites->SetImage(160, "PNG"));
+    m_vecUser.push_back(sites);
     CCheckButton* save = new CCheckButton(m_hWnd, this, 2906, CRect(340, 234, 435, 258), "保存账号");
     save->SetImage(157, "PNG");
     save->SetCheck();
     m_vecUser.push_back(save);
   }
   void OnSizeUI(const CRect&) override {}
-  LRESULT OnControlMessage(UINT, UINT, WPARAM, LPARAM) override { return 0; }
+  LRESULT OnControlMessage(UINT id, UINT code, WPARAM, LPARAM) override {
+    messages.push_back({id, code});
+    if (onMessage) onMessage(id, code);
+    return 0;
+  }
+  std::vector<std::pair<UINT, UINT>> messages;
+  std::function<void(UINT, UINT)> onMessage;
 };
+
+// A control whose press takes the mouse itself (as a menu or a modal window does, whose loop then takes the
+// release), then a press on another control of the same host: that press reaches its control, and no window
+// drag is asked for (the capture the host took for the first press is not left behind).
+template <class Host>
+void PressAfterAnActionThatTookTheMouse(Host& host, HWND h, UINT first, UINT second, CPoint a, CPoint b) {
+  Listener menu;
+  ASSERT_TRUE(menu.Make());
+  host.onMessage = [&](UINT id, UINT code) {
+    if (id == first && code == KR_SKIN_PRESSED) ::SetCapture(menu.m_hWnd);
+  };
+  ::SendMessageA(h, WM_MOUSEMOVE, 0, MAKELPARAM(a.x, a.y));
+  ::SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(a.x, a.y));
+  EXPECT_EQ(::GetCapture(), menu.m_hWnd) << "the action holds the mouse, not the host";
+  ::ReleaseCapture();  // the action ends; its loop took the release
+  host.onMessage = nullptr;
+  host.messages.clear();
+  ::SendMessageA(h, WM_MOUSEMOVE, 0, MAKELPARAM(b.x, b.y));
+  ::SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(b.x, b.y));
+  MSG m;
+  EXPECT_FALSE(::PeekMessageA(&m, h, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE)) << "a press on a control drags nothing";
+  EXPECT_NE(std::find(host.messages.begin(), host.messages.end(), std::make_pair(second, (UINT)KR_SKIN_PRESSED)),
+            host.messages.end())
+      << "the second control got its press";
+  ::SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(b.x, b.y));
+  EXPECT_NE(::GetCapture(), h) << "the release let the mouse go";
+  menu.DestroyWindow();
+}
+
+TEST_F(SkinHosts, APressAfterAnActionThatTookTheMouseReachesItsControlInBothHosts) {
+  TestFrame f(900);
+  ASSERT_TRUE(f.Create(200));
+  PressAfterAnActionThatTookTheMouse(f, f.m_hWnd, 2001, 2002, f.GetControl(2001)->GetRect().CenterPoint(),
+                                     f.GetControl(2002)->GetRect().CenterPoint());
+  f.DestroyWindow();
+
+  TestLogin dlg;
+  OnModalShown([&](CWnd* w) {
+    PressAfterAnActionThatTookTheMouse(dlg, w->m_hWnd, 2907, 2908, CPoint(200, 340), CPoint(350, 340));
+    ::PostMessageA(w->m_hWnd, WM_CLOSE, 0, 0);
+  });
+  AllowReal(AFX_MODAL_DIALOG);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
 
 TEST_F(SkinHosts, LoginBaseSizeCloseAndScreenshot) {
   TestLogin dlg;

@@ -56,6 +56,14 @@ public:
     // It reaches the window with the keyboard focus, or becomes WM_HOTKEY for a chord registered
     // system-wide. Tests using it are registered FOCUS. Whether every event was inserted.
     static bool SendKeyChord(UINT modifiers, UINT vk);
+    // Real mouse input through SendInput, as a user's hand gives it: the pointer moved in one step to the
+    // screen point, then the left button down and up. It reaches the window under the point, or the one
+    // holding the capture. Tests using it are registered FOCUS. Whether every event was inserted.
+    static bool SendClick(POINT screen);
+    // The left button pressed at from and held; once the press was taken (a window holds the mouse or the
+    // system moves one), the pointer moved in one step to to (the screen's edge stops it) and the button
+    // released there. Messages are served meanwhile.
+    static bool SendDrag(POINT from, POINT to);
     // Makes a top-level window the foreground window (activated, with the keyboard focus in it) and pumps
     // until the system reports it so, at most timeoutMs. Whether it is.
     static bool BringToForeground(HWND top, DWORD timeoutMs = 3000);
