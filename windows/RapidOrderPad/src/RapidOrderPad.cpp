@@ -427,12 +427,18 @@ void CQXRapidOrderPad::EntrustOrder() {
       break;
     }
   if (!record) return Tip("请输入合法的证券代码");
+  // The price and quantity exactly as the fields show them (StockKit's strict parse), at the stock's decimals as
+  // its snapshot gives them (the price edit's three without one): never cut or rounded into another number.
+  m_selected = *record;
+  m_bHasSelected = true;
+  const bool quoted = ReadSnapshot();
+  const int decimals = quoted ? krstock::SnapshotDecimals(m_snapshot) : 3;
   GetDlgItemText(KR_IDC_RAPID_PRICE, text);
-  const int64_t price = krstock::PriceUnits(Trimmed(text));
+  const int64_t price = krstock::OrderPrice(Trimmed(text), decimals);
   if (price <= 0) return Tip("请输入正确的委托价格");
   m_nPrice = price;
   GetDlgItemText(KR_IDC_RAPID_QUANTITY, text);
-  const int64_t quantity = krstock::QuantityOf(Trimmed(text));
+  const int64_t quantity = krstock::OrderQuantity(Trimmed(text));
   if (quantity <= 0) return Tip("请输入正确的委托数量");
   if (krstock::NeedsRoundLot(m_nDirection) && quantity % 100 != 0) return Tip("委托数量必须为100的整数倍!");
   m_nQuantity = quantity;
@@ -440,12 +446,9 @@ void CQXRapidOrderPad::EntrustOrder() {
   std::string refusal = KrStockTradeServerRefusal(m_nTradeServer);
   if (refusal.empty()) refusal = KrStockMarketServerRefusal(m_nMarketServer);
   if (!refusal.empty()) return Tip(refusal.c_str());
-  // The limit check on the latest snapshot of the code (none: no check).
-  m_selected = *record;
-  m_bHasSelected = true;
+  // The limit check on the snapshot of the code read above (none: no check).
   std::string limitText;
-  if (krstock::CheckLimitPrice(m_strCode, price, ReadSnapshot() ? &m_snapshot : nullptr, &limitText) !=
-      krstock::kLimitOk)
+  if (krstock::CheckLimitPrice(m_strCode, price, quoted ? &m_snapshot : nullptr, &limitText) != krstock::kLimitOk)
     return Tip(limitText.c_str());
   int market = 0;
   if (!krstock::TradeMarketOf(record->nMarket, &market)) return LogError(__LINE__, "市场类型转换失败");

@@ -467,6 +467,92 @@ TEST_F(RapidOrderPadTest, EveryRefusalShowsItsTextAndSendsNothing) {
   EXPECT_EQ(1u, Lines(2).size()) << "only the order the server refused went out";
 }
 
+// The texts of the message boxes answered with OK by BoxesAnsweredOk (an order either shows one or none).
+std::vector<std::string> g_okBoxes;
+BOOL BoxesAnsweredOk(const AFX_MODAL_REQUEST* request, INT_PTR* result) {
+  if (request->nKind != AFX_MODAL_MESSAGEBOX) return FALSE;
+  g_okBoxes.push_back(request->lpszText ? request->lpszText : "");
+  *result = IDOK;
+  return TRUE;
+}
+
+// What a trader types or pastes (Ctrl+V and Shift+Insert pressed for real) into the price and the quantity, then
+// Enter: either nothing leaves and a box says why, or the peer receives exactly the numbers the fields held (the
+// pad asks no question). A paste is never cut into another number: the field holds it whole or as it was.
+TEST_F(RapidOrderPadTest, TypedAndPastedEntriesLeaveAsShownOrNotAtAll) {
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(Select(kCode));
+  ASSERT_TRUE(HoldOverPrices(kCode));
+  const int decimals = krstock::SnapshotDecimals(snap_);
+  const std::string startPrice = Price(snap_.arrnBidPrice[2]);  // rests in the book
+  ASSERT_EQ(2, decimals);
+  const std::string thirdDecimal = startPrice + "5";  // within the day's limits, but no price of this stock
+  const HWND price = Item(KR_IDC_RAPID_PRICE), qty = Item(KR_IDC_RAPID_QUANTITY);
+  ASSERT_TRUE(BringToForeground(::GetAncestor(pad_, GA_ROOT)));
+  enum Way { kTyped, kCtrlV, kShiftInsert };
+  const char* const wayNames[] = {"typed", "Ctrl+V", "Shift+Insert"};
+  const struct {
+    HWND field;
+    const char* entry;
+  } entries[] = {{price, "0.23456"}, {price, "1.5"}, {price, "1,000"}, {price, "-1"}, {price, "123456789"},
+                 {price, thirdDecimal.c_str()},
+                 {qty, "0.23456"},   {qty, "1.5"},   {qty, "1,000"},   {qty, "-1"},   {qty, "1000"},
+                 {qty, "1234567890123456789012"}};
+  int orders = 0, refusals = 0;
+  g_okBoxes.clear();
+  const AFX_MODAL_ANSWERER fixture = AfxSetModalAnswerer(&BoxesAnsweredOk);
+  struct Restore {
+    AFX_MODAL_ANSWERER answerer;
+    ~Restore() { AfxSetModalAnswerer(answerer); }
+  } restore{fixture};
+  auto Boxes = [] { return g_okBoxes; };
+  for (int way = kTyped; way <= kShiftInsert; ++way)
+    for (const auto& e : entries) {
+      SCOPED_TRACE(std::string(e.entry) + (e.field == price ? " into the price, " : " into the quantity, ") +
+                   wayNames[way]);
+      ::SetWindowTextA(price, startPrice.c_str());
+      ::SetWindowTextA(qty, "200");
+      ::SetFocus(e.field);
+      ::SendMessageA(e.field, EM_SETSEL, 0, -1);
+      ASSERT_TRUE(PutOnClipboard(pad_, e.entry));
+      const int sent = KR_PeerTradeRequestCount(110200);
+      const size_t boxes = Boxes().size();
+      if (way == kTyped) TypeText(e.field, e.entry);
+      if (way == kCtrlV) ASSERT_TRUE(SendKeyChord(MOD_CONTROL, 'V'));
+      if (way == kShiftInsert) ASSERT_TRUE(SendKeyChord(MOD_SHIFT, VK_INSERT));
+      ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+      ASSERT_TRUE(PumpUntil([&] { return Boxes().size() > boxes || KR_PeerTradeRequestCount(110200) > sent; }, 10000))
+          << "a refusal or an order";
+      const std::string heldPrice = Text(KR_IDC_RAPID_PRICE), heldQty = Text(KR_IDC_RAPID_QUANTITY);
+      if (way != kTyped) {
+        const std::string held = e.field == price ? heldPrice : heldQty, before = e.field == price ? startPrice : "200";
+        EXPECT_TRUE(held == e.entry || held == before) << "the paste was cut into " << held;
+      }
+      if (Boxes().size() > boxes) {
+        ++refusals;
+        ASSERT_TRUE(Handled());
+        PumpFor(300);  // guards the check that nothing was sent
+        EXPECT_EQ(sent, KR_PeerTradeRequestCount(110200)) << "refused with \"" << Boxes().back() << "\"";
+        continue;
+      }
+      ++orders;
+      std::vector<CKRStockReqFun0200> rows(4);
+      const int bytes = KR_PeerGetTradeRequest(110200, sent, nullptr, reinterpret_cast<char*>(rows.data()),
+                                               int(rows.size() * sizeof(CKRStockReqFun0200)));
+      ASSERT_EQ((int)sizeof(CKRStockReqFun0200), bytes) << "one row";
+      // Exactly the numbers shown, each a number of this stock (its decimals, a whole quantity).
+      EXPECT_GT(krstock::OrderPrice(heldPrice, decimals), 0) << heldPrice << " left as " << rows[0].llPrice;
+      EXPECT_GT(krstock::OrderQuantity(heldQty), 0) << heldQty << " left as " << rows[0].llQuantity;
+      EXPECT_EQ(krstock::OrderPrice(heldPrice, decimals), rows[0].llPrice) << heldPrice;
+      EXPECT_EQ(krstock::OrderQuantity(heldQty), rows[0].llQuantity) << heldQty;
+      EXPECT_STREQ(kCode, rows[0].szSecCode);
+      ASSERT_TRUE(Handled());
+    }
+  KR_QuoteStoreTest_HoldPolls(stockMarket_, 0);
+  EXPECT_GT(orders, 0);
+  EXPECT_GT(refusals, 0);
+}
+
 TEST_F(RapidOrderPadTest, AmountDialogKeepsItsAmountInTheFileAndAReopenedPadShowsIt) {
   ASSERT_TRUE(Open());
   ASSERT_TRUE(Select(kCode));
