@@ -57,8 +57,9 @@ public:
     int SendOrder(const etfdesk::OrderItem& item, bool remember);
     // All the items' rows in one request.
     int SendBasketOrder(const std::vector<etfdesk::OrderItem>& items);
-    // One cancel row per order row, one request.
-    int CancelOrders(const std::vector<CKRStockAnsFun0304>& orders);
+    // One cancel row per order row, one request. sent, when given, receives the order numbers whose cancel
+    // rows went out (a market without a shareholder row sends none for its orders).
+    int CancelOrders(const std::vector<CKRStockAnsFun0304>& orders, std::vector<std::string>* sent = nullptr);
     typedef std::function<int(const CKRStockAnsFun0304&)> PriceFn;
     // Remembers a re-order per order at the price the function gives, then cancels the orders.
     int ReCancelOrders(const std::vector<CKRStockAnsFun0304>& orders, const PriceFn& price);
@@ -117,6 +118,9 @@ private:
     void TakePending(int64_t packId, const char* code, std::vector<SentRow>* taken, bool all);
     // Drops the re-orders still kept for the cancel request of the pack id (called with m_lock written).
     void DropReOrderBatch(int64_t packId);
+    // Counts answered rows of the cancel request of the pack id (a part without rows stands for one); once
+    // every row of the request is answered, what its rows did not name goes (called with m_lock written).
+    void CountReOrderBatch(int64_t packId, int rows);
 
     CTradeLog m_log;
     bool m_pathFixed;
@@ -134,9 +138,15 @@ private:
     char m_postedCode[24] = {};  // the text a 10093 post points at
     std::vector<std::string> m_ownOrders;
     std::map<std::string, etfdesk::OrderItem> m_reOrders;
-    // The order numbers each chase's cancel request (by pack id) re-orders: an answer that fails at its
-    // head drops only its own request's re-orders.
-    std::map<int64_t, std::vector<std::string>> m_reOrderBatches;
+    // The order numbers each chase's cancel request (by pack id) re-orders and the rows of the request not
+    // answered yet. The answer road may hand the parts of one request over as several answers: a batch
+    // ends when all its rows are answered (or the link is lost), so an order a later part names is still
+    // placed again, once; a failure drops only its own request's re-orders.
+    struct ReOrderBatch {
+        std::vector<std::string> numbers;
+        int left = 0;
+    };
+    std::map<int64_t, ReOrderBatch> m_reOrderBatches;
     CRITICAL_SECTION m_pendingCs;
     std::map<int64_t, std::vector<SentRow>> m_pending;
     // One save of the own-order file queued at a time: the answers of a basket arrive row by row, and each

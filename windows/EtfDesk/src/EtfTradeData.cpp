@@ -227,9 +227,10 @@ int CTradeDataMgr::SendBasketOrder(const std::vector<OrderItem>& items) {
     return SendOrderRows(items, false);
 }
 
-int CTradeDataMgr::CancelOrders(const std::vector<CKRStockAnsFun0304>& orders) {
+int CTradeDataMgr::CancelOrders(const std::vector<CKRStockAnsFun0304>& orders, std::vector<std::string>* sent) {
     RebindIfEnded();
     std::vector<CKRStockReqFun0201> rows;
+    std::vector<std::string> numbers;
     CReadGuard g(m_lock);
     for (const CKRStockAnsFun0304& o : orders) {
         const TradeLogLine* l = FindTradeLogLine(kCancelSent, o.nKind);
@@ -247,10 +248,12 @@ int CTradeDataMgr::CancelOrders(const std::vector<CKRStockAnsFun0304>& orders) {
             m_log.Output(l->category, l->format, RowText(o.szSecCode, sizeof o.szSecCode).c_str(), market,
                          RowText(o.szOrderNo, sizeof o.szOrderNo).c_str());
         rows.push_back(row);
+        numbers.push_back(RowText(o.szOrderNo, sizeof o.szOrderNo));
     }
     if (rows.empty()) return -1;
     const int id = SendReq(110201, int(rows.size()), int(sizeof(CKRStockReqFun0201)), reinterpret_cast<char*>(rows.data()));
     if (id < 0) m_log.Output(kLogError, "撤单未发送, 交易服务器未连接, 数量: %d", int(rows.size()));
+    if (id > 0 && sent) *sent = numbers;
     return id;
 }
 
@@ -258,22 +261,33 @@ int CTradeDataMgr::ReCancelOrders(const std::vector<CKRStockAnsFun0304>& orders,
     CWriteGuard g(m_lock);
     for (const CKRStockAnsFun0304& o : orders)
         m_reOrders[RowText(o.szOrderNo, sizeof o.szOrderNo)] = ReOrderItem(o, price ? price(o) : 0);
-    const int id = CancelOrders(orders);
-    if (id < 0) {  // nothing goes out: no answer will come for these
-        for (const CKRStockAnsFun0304& o : orders) m_reOrders.erase(RowText(o.szOrderNo, sizeof o.szOrderNo));
-        return id;
+    std::vector<std::string> sent;
+    const int id = CancelOrders(orders, &sent);
+    // An order whose cancel did not go out gets no answer: its re-order goes now.
+    for (const CKRStockAnsFun0304& o : orders) {
+        const std::string no = RowText(o.szOrderNo, sizeof o.szOrderNo);
+        if (id <= 0 || std::find(sent.begin(), sent.end(), no) == sent.end()) m_reOrders.erase(no);
     }
+    if (id <= 0) return id;
     // The answer waits for this lock, so the batch is known before it is read.
-    std::vector<std::string>& batch = m_reOrderBatches[id];
-    for (const CKRStockAnsFun0304& o : orders) batch.push_back(RowText(o.szOrderNo, sizeof o.szOrderNo));
+    ReOrderBatch& batch = m_reOrderBatches[id];
+    batch.numbers = sent;
+    batch.left = int(sent.size());
     return id;
 }
 
 void CTradeDataMgr::DropReOrderBatch(int64_t packId) {
     const auto it = m_reOrderBatches.find(packId);
     if (it == m_reOrderBatches.end()) return;
-    for (const std::string& no : it->second) m_reOrders.erase(no);
+    for (const std::string& no : it->second.numbers) m_reOrders.erase(no);
     m_reOrderBatches.erase(it);
+}
+
+void CTradeDataMgr::CountReOrderBatch(int64_t packId, int rows) {
+    const auto it = m_reOrderBatches.find(packId);
+    if (it == m_reOrderBatches.end()) return;
+    it->second.left -= std::max(rows, 1);
+    if (it->second.left <= 0) DropReOrderBatch(packId);
 }
 
 int CTradeDataMgr::ReOrderAfterCancel() {
@@ -359,9 +373,13 @@ int CTradeDataMgr::GetAnsAck(char* head) {
         if (ans.nFunNo != 110201 || count == 0) {
             m_log.Output(kLogError, FindTradeLogLine(kOtherFailure, 0)->format, RowText(ans.szResult, sizeof ans.szResult).c_str());
             if (ans.nFunNo == 110201) {
-                // This request's cancels will not be answered: its re-orders go, other chases' stay.
+                // A part without rows stands for one row of the request; a lost link answers none of the
+                // rest. Other chases' re-orders stay.
                 CWriteGuard g(m_lock);
-                DropReOrderBatch(ans.nPackId);
+                if (ans.nResult == KR_ANSRESULT_LINKLOST)
+                    DropReOrderBatch(ans.nPackId);
+                else
+                    CountReOrderBatch(ans.nPackId, 1);
             }
             delete[] rows;
             return -1;
@@ -437,9 +455,10 @@ int CTradeDataMgr::GetAnsAck(char* head) {
         ETF_LOG(ETF_LOG_WARNING, "返回数据大小不符 nFuncId: %d, nSize: %d", ans.nFunNo, size);
     if (reOrder) ReOrderAfterCancel();
     if (ans.nFunNo == 110201) {
-        // Whatever of the request's batch its rows did not name will not be answered either.
+        // Later parts of the request may still come as answers of their own: its batch ends once every row
+        // is answered.
         CWriteGuard g(m_lock);
-        DropReOrderBatch(ans.nPackId);
+        CountReOrderBatch(ans.nPackId, count);
     }
     // One save queued at a time: the save clears the flag before it reads the list, so an order number added
     // after that read queues the next one.

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <list>
+#include <map>
 #include <memory>
 #include <cstdio>
 #include <cstring>
@@ -378,6 +379,57 @@ TEST_F(EtfTradeDataPeerTest, ACancelFailedAtItsHeadDropsOnlyItsOwnChasesReOrders
     // The answers come in order: the failed one was handled before the placement was seen.
     ASSERT_TRUE(PumpUntil([&] { return mgr_->ReOrderCount() == 0; }, 5000));
     EXPECT_EQ(orders + 1, KR_PeerTradeRequestCount(110200)) << "nothing for the failed chase";
+}
+
+// A chase of three orders whose cancel answer arrives in two pieces, handed over as two answers of the one
+// request: every cancelled order is placed again, once (the first answer once ended the whole chase, and the
+// orders the later piece named were never placed again).
+TEST_F(EtfTradeDataPeerTest, AChaseWhoseCancelAnswerArrivesInPartsPlacesEveryOrderAgainOnce) {
+    ASSERT_NO_FATAL_FAILURE(Ready());
+    long long low = 0;
+    std::vector<CKRStockAnsFun0304> rows;
+    ASSERT_NO_FATAL_FAILURE(TwoRestingBuys(low, rows));
+    ASSERT_GT(mgr_->SendOrder(MakeOrderItem("600000", 1, 500, int(Bid("600000") - 5000), kDirBuy), false), 0);
+    ASSERT_TRUE(PumpUntil([&] { return CountLines("[应答]") == 3; }, 10000));
+    ASSERT_GE(mgr_->ReqCancellable(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return mgr_->GetCancellable(rows, nullptr, true) == 3; }, 10000));
+
+    const long cancels = peer_.CountOf(110201);
+    const int orders = KR_PeerTradeRequestCount(110200);
+    peer_.Hold(110201);
+    ASSERT_GT(mgr_->ReCancelOrders(rows, [](const CKRStockAnsFun0304& o) { return int(o.llOrderPrice + 100); }), 0);
+    ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110201) == cancels + 1; }, 10000));
+    KR_PeerTradeRequest head = {};
+    KR_PeerGetTradeRequest(110201, KR_PeerTradeRequestCount(110201) - 1, &head, nullptr, 0);
+    ASSERT_EQ(3, head.rowCount) << "one cancel request for the chase";
+    EXPECT_EQ(3u, mgr_->ReOrderCount());
+
+    // The first row's answer alone; its order is placed again before the rest of the answer comes.
+    ASSERT_EQ(1, peer_.ReleaseFirst(110201, 1));
+    ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(110200) == orders + 1; }, 10000));
+    ASSERT_EQ(2, peer_.Release(110201));
+    // Every order of the chase again, each once, at its own price plus the chase's offset.
+    auto placed = [&] {
+        std::map<std::string, std::vector<long long>> prices;
+        for (int i = orders; i < KR_PeerTradeRequestCount(110200); ++i) {
+            KR_PeerTradeRequest h = {};
+            std::vector<CKRStockReqFun0200> sent(8);
+            KR_PeerGetTradeRequest(110200, i, &h, reinterpret_cast<char*>(sent.data()), int(sent.size() * sizeof sent[0]));
+            for (int r = 0; r < h.rowCount && r < 8; ++r) prices[sent[r].szSecCode].push_back(sent[r].llPrice);
+        }
+        return prices;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return placed().size() == 3; }, 10000))
+        << "orders placed again: " << placed().size() << " of 3";
+    ASSERT_TRUE(PumpUntil([&] { return mgr_->ReOrderCount() == 0; }, 5000));
+    PumpFor(300);  // guards the check that nothing is placed twice
+    const auto prices = placed();
+    for (const CKRStockAnsFun0304& o : rows) {
+        const auto it = prices.find(o.szSecCode);
+        ASSERT_NE(prices.end(), it) << o.szSecCode;
+        ASSERT_EQ(1u, it->second.size()) << o.szSecCode;
+        EXPECT_EQ(o.llOrderPrice + 100, it->second[0]) << o.szSecCode;
+    }
 }
 
 TEST_F(EtfTradeDataPeerTest, EveryDropPointLeavesEachOrderAtMostOnceAndEveryRowALine) {
