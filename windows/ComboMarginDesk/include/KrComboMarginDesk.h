@@ -257,6 +257,7 @@ class COMBOMARGINDESK_API CKR_TradeOrderBox : public CDialogEx {
   CComboBox m_type[4];
   CKR_SmartSearchEdit m_code[4];
   CComboBox m_strategy;
+  CNumEdit m_quantity;  // whole numbers only; a paste goes in whole or not at all
   int m_nLegExchange[4];
   int m_nActiveLeg;
   int m_nStatusColour;

@@ -62,7 +62,10 @@ BOOL CKR_TradeOrderBox::OnInitDialog() {
     m_code[leg].OnCreate_Drop(KR_SEARCH_OPTION);
     m_code[leg].LimitText(8);
   }
-  if (CWnd* q = GetDlgItem(KR_IDC_CM_QUANTITY)) static_cast<CEdit*>(q)->LimitText(9);
+  m_quantity.m_nRuleSet = KR_NUMEDIT_ORDER;
+  m_quantity.m_bDecimal = FALSE;
+  m_quantity.SubclassDlgItem(KR_IDC_CM_QUANTITY, this);
+  m_quantity.LimitText(9);
   m_strategy.AddString("");
   m_strategy.SetCurSel(0);
   return TRUE;

@@ -14,6 +14,7 @@
 
 #include "KrAccountServiceLayers.h"
 #include "KrComboMarginDesk.h"
+#include "KrNumberEntryTest.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
 #include "SettingsVault.h"
@@ -366,6 +367,52 @@ TEST_F(ComboMarginWindowTest, RefusalsBeforeSendingAndAtThePeer) {
   EXPECT_EQ(1u, Books().combos.size()) << "nothing combined";
   PumpFor(100);
   SaveScreenshot(w->m_hWnd, ShotPath("combo_margin_refused.png").c_str());
+}
+
+// The quantity typed, pasted (Ctrl+V, Shift+Insert) or left in the field is taken whole or refused whole: the
+// peer combines exactly what the field held, and a field that holds no whole number sends nothing.
+TEST_F(ComboMarginWindowTest, TypedAndPastedQuantitiesCombineExactlyWhatTheFieldHolds) {
+  CKR_CombineMarginDlg* w = OpenReady();
+  ASSERT_NE(nullptr, w);
+  CKR_TradeOrderBox& box = w->OrderBox();
+  const struct Case {
+    const char* entry;
+    int how;             // KrEntryWay
+    const char* field;   // what the field holds afterwards
+    long long combined;  // 0: refused with the box, nothing sent
+  } cases[] = {
+      {"0.23456", kKrEntryCtrlV, "", 0},      {"1.5", kKrEntryShiftInsert, "", 0}, {"1,000", kKrEntryCtrlV, "", 0},
+      {"-1", kKrEntryTyped, "1", 1},          {"1234567890", kKrEntryShiftInsert, "", 0},  // over the 9 characters
+      {"1.5", kKrEntryLeft, "1.5", 0},        {"1,000", kKrEntryLeft, "1,000", 0},         {"1", kKrEntryCtrlV, "1", 1},
+  };
+  size_t combos = Books().combos.size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.entry) + " " + KrEntryWayName(c.how));
+    box.SetLeg(kLong, "", 12, 0, krcombo::kKeepQuantity, '0');
+    box.SetLeg(kShort, "", 12, 1, krcombo::kKeepQuantity, '1');
+    box.SelectStrategy("认购牛市价差");
+    ASSERT_TRUE(KrEnterNumber(box.GetDlgItem(KR_IDC_CM_QUANTITY), c.entry, c.how, c.field))
+        << "field '" << Text(box, KR_IDC_CM_QUANTITY) << "'";
+    const int orders = KR_PeerTradeRequestCount(140509);
+    if (c.combined == 0) {
+      const size_t told = ModalLog().size();
+      AnswerMessageBox("提示", IDOK);
+      ClickButton(::GetDlgItem(box.m_hWnd, KR_IDC_CM_COMBINE));
+      ASSERT_EQ(told + 1, ModalLog().size());
+      EXPECT_EQ("请填写委托数量!", ModalLog().back().text);
+      PumpFor(100);
+      EXPECT_EQ(orders, KR_PeerTradeRequestCount(140509));
+      continue;
+    }
+    ClickButton(::GetDlgItem(box.m_hWnd, KR_IDC_CM_COMBINE));
+    ASSERT_TRUE(PumpUntil([&] { return Books().combos.size() == combos + 1; }, 10000)) << Text(box, KR_IDC_CM_STATUS);
+    ++combos;
+    EXPECT_EQ(orders + 1, KR_PeerTradeRequestCount(140509));
+    EXPECT_EQ(c.combined, Books().combos.back().quantity);
+    EXPECT_EQ(c.combined, LastOrderRow().llOrderQty);
+    // The answer empties the box (and puts the focus in its first code) before the next case.
+    ASSERT_TRUE(PumpUntil([&] { return BoxCleared(box); }, 10000));
+  }
 }
 
 TEST_F(ComboMarginWindowTest, RefusedStrategyTableLeavesOnlyTheEmptyEntry) {

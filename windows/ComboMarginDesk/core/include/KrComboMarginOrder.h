@@ -50,7 +50,8 @@ struct OrderInput {
   int strategy = -1;
   int64_t quantity = 0;
 };
-// Reads the state; false (the box shows "请填写委托数量!") when the quantity is empty, unreadable, 0 or below.
+// Reads the state; false (the box shows "请填写委托数量!") when the quantity is empty, 0, above 2147483647 or
+// not a whole number as typed (KrOrderQuantity: a sign, a point, a group comma, a blank).
 bool ReadOrderInput(const OrderBoxState& s, OrderInput& out);
 extern const char kNoQuantityText[];  // "请填写委托数量!"
 

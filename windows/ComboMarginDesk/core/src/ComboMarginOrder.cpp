@@ -1,6 +1,8 @@
 // The combination-margin window's order road without windows.
 #include "KrComboMarginOrder.h"
 
+#include "KrOrderBoxRules.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,12 +64,9 @@ bool ReadOrderInput(const OrderBoxState& s, OrderInput& out) {
     ++out.count;
   }
   out.strategy = s.strategyEntry - 1;
-  // A signed decimal of at most nine digits after optional blanks and sign; anything else is no quantity.
-  const char* p = s.quantity.c_str();
-  while (*p == ' ') ++p;
-  char* end = nullptr;
-  const long long q = std::strtoll(p, &end, 10);
-  if (end == p || q <= 0 || q > 0x7fffffffLL) return false;
+  // The quantity as typed, whole: "1.5", "1,000" or "-1" is no quantity, never read as another number.
+  const long long q = KrOrderQuantity(s.quantity.c_str());
+  if (q <= 0 || q > 0x7fffffffLL) return false;
   out.quantity = q;
   return true;
 }

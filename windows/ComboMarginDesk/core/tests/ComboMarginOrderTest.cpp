@@ -208,6 +208,11 @@ TEST(ComboMarginOrder, OrderInputHasNoGapsAndNeedsAQuantity) {
       {"missing quantity", State({"10000007"}, {1}, "", 1), false, 0, "", 0, 0, 0, 0},
       {"zero quantity", State({"10000007"}, {1}, "0", 1), false, 0, "", 0, 0, 0, 0},
       {"unreadable quantity", State({"10000007"}, {1}, "x", 1), false, 0, "", 0, 0, 0, 0},
+      {"fraction", State({"10000007"}, {1}, "1.5", 1), false, 0, "", 0, 0, 0, 0},
+      {"grouped", State({"10000007"}, {1}, "1,000", 1), false, 0, "", 0, 0, 0, 0},
+      {"signed", State({"10000007"}, {1}, "-1", 1), false, 0, "", 0, 0, 0, 0},
+      {"blank before", State({"10000007"}, {1}, " 3", 1), false, 0, "", 0, 0, 0, 0},
+      {"above the row's field", State({"10000007"}, {1}, "2147483648", 1), false, 0, "", 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     OrderInput in;
