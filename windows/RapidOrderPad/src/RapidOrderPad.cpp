@@ -367,7 +367,7 @@ void CQXRapidOrderPad::OnSetAmount() {
   SetDlgItemText(KR_IDC_RAPID_AMOUNT, text.c_str());
   SetDlgItemText(KR_IDC_RAPID_QUANTITY, text.c_str());
   m_strAmountText = text;
-  krstock::SetSavedAmount(&m_amounts, m_strCode, (int32_t)std::atoi(text.c_str()));
+  krstock::SetSavedAmount(&m_amounts, m_strCode, (int32_t)krstock::OrderQuantity(text));  // the dialog took it whole
 }
 
 void CQXRapidOrderPad::OnRemainClicked() {

@@ -566,6 +566,16 @@ TEST_F(RapidOrderPadTest, AmountDialogKeepsItsAmountInTheFileAndAReopenedPadShow
     HWND edit = ::GetDlgItem(h, KR_IDC_STOCK_INPUTNUMBER);
     EXPECT_EQ(9, (int)::SendMessageA(edit, EM_GETLIMITTEXT, 0, 0));
     SaveScreenshot(h, ShotPath("rapidorderpad_amount.png").c_str());
+    // A paste past the 9-character limit is refused whole, never cut to 100000000 (nor a fraction to its
+    // whole part).
+    for (const char* pasted : {"1000000000", "100.5"}) {
+      ::SetWindowTextA(edit, "3");
+      ::SetFocus(edit);
+      ::SendMessageA(edit, EM_SETSEL, 0, -1);
+      ASSERT_TRUE(PutOnClipboard(h, pasted));
+      ::SendMessageA(edit, WM_PASTE, 0, 0);
+      EXPECT_EQ(CString("3"), TextOf(edit)) << pasted;
+    }
     ::SetWindowTextA(edit, "150");
     ::SendMessageA(h, WM_COMMAND, IDOK, 0);
     ::SetWindowTextA(edit, "200");

@@ -1,5 +1,18 @@
 // The amount dialog. See KrStockKit.h.
+#include "KrShellWidgets.h"
 #include "KrStockKit.h"
+
+namespace {
+// The dialog's amount edit: the kit's numeric edit in whole-number mode (a paste is taken whole or refused, never
+// cut by the 9-character limit), freed with its window.
+class CAmountEdit : public CNumEdit {
+ public:
+  CAmountEdit() : CNumEdit(KR_NUMEDIT_STOCK) { m_bNegative = FALSE; }
+
+ protected:
+  void PostNcDestroy() override { delete this; }
+};
+}  // namespace
 
 CCInputNumber::CCInputNumber(CWnd* pParent) : CDialogEx(KR_IDD_STOCK_INPUTNUMBER, pParent) {}
 
@@ -10,6 +23,7 @@ INT_PTR CCInputNumber::DoModal() {
 
 BOOL CCInputNumber::OnInitDialog() {
   CDialogEx::OnInitDialog();
+  (new CAmountEdit)->SubclassDlgItem(KR_IDC_STOCK_INPUTNUMBER, this);
   ::SendDlgItemMessageA(m_hWnd, KR_IDC_STOCK_INPUTNUMBER, EM_LIMITTEXT, 9, 0);
   return TRUE;
 }

@@ -180,7 +180,8 @@ std::string AmountFileBytes(const AmountMap& map);
 int64_t SavedAmount(const AmountMap& map, const std::string& code);
 // Sets the amount of the code (the same code exactly) or adds it, its code cut to 23 characters.
 void SetSavedAmount(AmountMap* map, const std::string& code, int32_t amount);
-// The amount dialog's rule: the text's number (empty counts as 0) is a multiple of 100.
+// The amount dialog's rule: the text is a whole number (OrderQuantity; empty counts as 0) that is a multiple of
+// 100 and fits the saved amount's 32 bits; "100.5" or "1,00" is no amount.
 bool AmountTextAccepted(const std::string& text);
 
 // ---- the stock grid -----------------------------------------------------------------------------------------

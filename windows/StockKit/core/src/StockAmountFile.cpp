@@ -1,5 +1,6 @@
 // The saved-amount file of the rapid pad. See KrStockKitCore.h.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -58,6 +59,9 @@ void SetSavedAmount(AmountMap* map, const std::string& code, int32_t amount) {
   (*map)[code.substr(0, 23)] = amount;
 }
 
-bool AmountTextAccepted(const std::string& text) { return std::atoi(text.c_str()) % 100 == 0; }
+bool AmountTextAccepted(const std::string& text) {
+  const int64_t amount = OrderQuantity(text);
+  return amount >= 0 && amount <= INT32_MAX && amount % 100 == 0;
+}
 
 }  // namespace krstock

@@ -383,7 +383,7 @@ TEST(StockKitCore, AmountFileRoundTripAndOddFiles) {
 
   // The dialog's rule.
   for (const char* ok : {"200", "", "0", "100000"}) EXPECT_TRUE(AmountTextAccepted(ok)) << ok;
-  for (const char* bad : {"150", "1", "99"}) EXPECT_FALSE(AmountTextAccepted(bad)) << bad;
+  for (const char* bad : {"150", "1", "99", "100.5", "1,00", "-100", "4294967300"}) EXPECT_FALSE(AmountTextAccepted(bad)) << bad;
 }
 
 TEST(StockKitCore, GridMenusPerKindAndCopyText) {
