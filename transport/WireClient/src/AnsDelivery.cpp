@@ -187,6 +187,15 @@ void BuildAnsHead(__KR_AnsHead_Normal& ans, int service, int funNo, int tag, __i
   ans.nTime = time;
 }
 
+// The answer the transport itself gives a pending request: result and text, no rows, stamped now.
+void BuildOwnAnswer(__KR_AnsHead_Normal& ans, const KR_PendingRecord& rec, int result, const char* text,
+                    size_t textSize) {
+  int date = 0, time = 0;
+  KRComBaseTool_GetDateMillTime(&date, &time);
+  const int none[3] = {0, 0, 0};
+  BuildAnsHead(ans, rec.service, rec.funNo, rec.tag, rec.packId, result, text, textSize, 0, none, none, date, time);
+}
+
 // An answer that finds no request waiting under its pack id (answered already, released, replaced, or never
 // asked for) is dropped with a line that says what it was.
 void LogUnmatched(int service, int funNo, __int64 packId, int result, int rows) {
@@ -494,13 +503,9 @@ void KR_AnswerLostRequests(CKR_ReqDataApi* owner, const std::vector<__int64>& co
   }
   if (!fn) return;
   for (const KR_PendingRecord& rec : answered) {
-    int date = 0, time = 0;
-    KRComBaseTool_GetDateMillTime(&date, &time);
     static const char kText[] = "连接中断,请求结果未知,请查询当日委托";
-    const int none[3] = {0, 0, 0};
     __KR_AnsHead_Normal ans;
-    BuildAnsHead(ans, rec.service, rec.funNo, rec.tag, rec.packId, KR_ANSRESULT_LINKLOST, kText, sizeof kText, 0,
-                 none, none, date, time);
+    BuildOwnAnswer(ans, rec, KR_ANSRESULT_LINKLOST, kText, sizeof kText);
     KR_AddLogInfo(KR_LOG_WIRECLIENT, 3, "连接中断, 请求%d(包%I64d)结果未知", rec.funNo, static_cast<__int64>(rec.packId));
     fn(rec.wnd, rec.ansMsg, &ans, nullptr, nullptr, nullptr, nullptr, nullptr);
   }
@@ -528,13 +533,9 @@ void KR_ReleaseOverdueParts(ULONGLONG now) {
     KR_AddLogInfo(KR_LOG_WIRECLIENT, 3, "请求%d(包%I64d)尚有%d行的应答%I64u毫秒未到, 不再等待%s", rec.funNo,
                   static_cast<__int64>(rec.packId), rec.remaining, now - rec.lastPartMs, told ? ", 已告知窗口" : "");
     if (!told) continue;
-    int date = 0, time = 0;
-    KRComBaseTool_GetDateMillTime(&date, &time);
     static const char kText[] = "部分委托未收到应答,请查询当日委托";
-    const int none[3] = {0, 0, 0};
     __KR_AnsHead_Normal ans;
-    BuildAnsHead(ans, rec.service, rec.funNo, rec.tag, rec.packId, KR_ANSRESULT_PARTSLOST, kText, sizeof kText, 0,
-                 none, none, date, time);
+    BuildOwnAnswer(ans, rec, KR_ANSRESULT_PARTSLOST, kText, sizeof kText);
     Deliver(w, rec.connId, rec.wnd, rec.ansMsg, &ans, Rows());
   }
 }
