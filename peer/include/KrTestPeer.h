@@ -295,6 +295,9 @@ class PEERCORE_API CKR_TestPeer {
   // follows it, as a server that fails midway through an answer. The failed row and the rows after it are
   // not carried out (an order function places no order for them).
   void FailPartOfNext(int funNo, int failedPart, int code, const char* text);
+  // The next request of a function is carried out and answered as always, rows included, but its last part
+  // carries this result code and text: a server that says it cut the answer short (a query's rows so far).
+  void CutShortNext(int funNo, int code, const char* text);
   // Holds the answers of a function until Release; Release sends them in order and stops holding. The
   // number of answers sent.
   void Hold(int funNo);

@@ -32,6 +32,9 @@ struct PeerFunctionCommands {
   int failedPart = 0;  // FailPartOfNext: the row whose part fails (0: none)
   int partCode = 0;
   std::string partText;
+  bool cutShort = false;  // CutShortNext: the rows as always, the last part a failure
+  int cutCode = 0;
+  std::string cutText;
 };
 
 // An answer kept back while its function is held.

@@ -292,6 +292,7 @@ PeerFunctionCommands TakeCommands(KR_PeerCore& c, int funNo) {
       f.failNext = false;
       f.dropAt = KR_PEER_DROP_NONE;
       f.failedPart = 0;
+      f.cutShort = false;
     }
   }
   return now;
@@ -338,6 +339,10 @@ void Serve(KR_PeerCore& c, __int64 connId, int service, __int64 packId, int funN
       std::snprintf(text, sizeof text, "暂不支持功能号%d", funNo);
       PeerError(a, funNo, KR_PEER_ERR_UNSERVED, text);
     }
+  }
+  if (cmd.cutShort) {
+    answers.back().result = cmd.cutCode;
+    PeerCopyText(answers.back().text, sizeof answers.back().text, cmd.cutText.c_str());
   }
   if (cmd.dropAt == KR_PEER_DROP_AFTER_EXEC) {
     CountServed(c, funNo);
@@ -918,6 +923,14 @@ void CKR_TestPeer::FailPartOfNext(int funNo, int failedPart, int code, const cha
   f.failedPart = failedPart;
   f.partCode = code;
   f.partText = text ? text : "";
+}
+
+void CKR_TestPeer::CutShortNext(int funNo, int code, const char* text) {
+  std::lock_guard<std::mutex> lock(m_core->cmdMx);
+  PeerFunctionCommands& f = m_core->commands[funNo];
+  f.cutShort = true;
+  f.cutCode = code;
+  f.cutText = text ? text : "";
 }
 
 void CKR_TestPeer::Hold(int funNo) {

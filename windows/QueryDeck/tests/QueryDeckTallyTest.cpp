@@ -407,6 +407,39 @@ TEST_F(QueryDeckTallyTest, AnAssignmentListWhoseLaterPartFailedKeepsItsRowsAndSa
   host.DestroyWindow();
 }
 
+// The pane's own query, of one row as every query pane sends it, answered with the rows the server has and a
+// failure that says the answer was cut short: the pane shows those rows and tells the trader once that the list
+// is incomplete. (A later part under a one-row query's pack id never reaches a pane: the transport ends a
+// one-row request with its first answer and drops, with a log line, whatever comes after it.)
+TEST_F(QueryDeckTallyTest, AnAssignmentListCutShortByTheServerShowsItsRowsAndSaysItIsIncomplete) {
+  CKROptionAnsFun0308 a;
+  std::memset(&a, 0, sizeof a);
+  a.nMarket = 12;
+  std::strcpy(a.szContractCode, kTallyCall);
+  a.llExerciseQty = 2;
+  ASSERT_TRUE(peer_.SetExerciseAssignments("10000003", &a, 1));
+  const int logged = KR_PeerTradeRequestCount(140308);
+  peer_.CutShortNext(140308, -73, "查询超时,结果不完整");
+  AnswerMessageBox("提示", IDOK);
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(60, 60, 900, 400), nullptr, 0));
+  CKRWnd_QueryBeExerciseDesignate exercise;
+  ASSERT_TRUE(exercise.Create(nullptr, "行权指派", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &host, 1));
+  CKR_ListQueryTrade& list = exercise.List();
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const ModalRecord& m : ModalLog())
+      if (m.kind == AFX_MODAL_MESSAGEBOX) return true;
+    return false;
+  }, 15000)) << "no tip of an incomplete list; rows shown " << list.GetListItems();
+  EXPECT_EQ("查询结果不完整: 查询超时,结果不完整", ModalLog().back().text);
+  ASSERT_TRUE(PumpUntil([&] { return list.GetListItems() == 1; }, 15000)) << "the rows that came are shown";
+  EXPECT_EQ(kTallyCall, Cell(list, 0, 1));
+  KR_PeerTradeRequest head;
+  ASSERT_GE(KR_PeerGetTradeRequest(140308, logged, &head, nullptr, 0), 0);
+  EXPECT_EQ(1, head.rowCount) << "the pane's query is of one row";
+  host.DestroyWindow();
+}
+
 // The statistics pane's expected line and total for fills of qty[i] at price[i], valued at last.
 struct Expect {
   long long qty = 0, avg = 0;
