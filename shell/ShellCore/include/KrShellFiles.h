@@ -4,7 +4,8 @@
 // Record files: readers hand out a list made with array new (the caller deletes it with array delete)
 // and its count; on -2 and -4 they leave both untouched. Writers take the count, the records and the
 // path; a write goes to a temporary file beside the target that then replaces it, so a failed write
-// leaves the previous file as it was.
+// leaves the previous file as it was; the failure (-2) is also reported in the shell's log with the file
+// and the system's error code. The caller tells the user where the user acted.
 #pragma once
 
 
@@ -60,7 +61,8 @@ public:
   CString GetString(LPCSTR section, LPCSTR key);
   // The value through the C library's atoi ("9x" is 9, missing is 0).
   int GetInt(LPCSTR section, LPCSTR key);
-  // FALSE, and nothing written, for an empty section or key name or a failed write.
+  // FALSE, and nothing written, for an empty section or key name or a failed write (the failure is
+  // reported in the shell's log with the file, the key and the system's error code).
   BOOL WriteInt(LPCSTR section, LPCSTR key, int value);
   BOOL WriteString(LPCSTR section, LPCSTR key, LPCSTR value);
 

@@ -5,6 +5,7 @@
 
 #include "KrPath.h"
 #include "KrShellFiles.h"
+#include "LogSink.h"
 
 int IsFolderExist(LPCSTR path) {
   if (path == nullptr || *path == 0) return 0;
@@ -55,7 +56,12 @@ BOOL CKR_IniFile::WriteInt(LPCSTR section, LPCSTR key, int value) {
 BOOL CKR_IniFile::WriteString(LPCSTR section, LPCSTR key, LPCSTR value) {
   if (section == nullptr || *section == 0 || key == nullptr || *key == 0) return FALSE;
   ResolvePath();
-  return ::WritePrivateProfileStringA(section, key, value != nullptr ? value : "", m_strPath);
+  if (::WritePrivateProfileStringA(section, key, value != nullptr ? value : "", m_strPath)) return TRUE;
+  const DWORD error = ::GetLastError();
+  KR_AddLogInfo(KR_SHELL_LOG_MODULE, 5, "配置文件%s写入失败:[%s]%s(错误码:%lu)", (LPCSTR)m_strPath, section, key,
+                static_cast<unsigned long>(error));
+  ::SetLastError(error);
+  return FALSE;
 }
 
 CKR_LockedIntMap::CKR_LockedIntMap() {

@@ -34,16 +34,25 @@ QuickCopy& Quick() {
   return copy;
 }
 
-// The bytes replace the file through a temporary file beside it (KrFileReplace.h).
+// The bytes replace the file through a temporary file beside it (KrFileReplace.h). A write that fails is
+// reported in the shell's log with the system's error code; the file stays as it was.
 int WriteImage(const std::vector<uint8_t>& bytes, LPCSTR path) {
-  return KrReplaceFile(path, bytes.data(), bytes.size()) ? KR_DATAFILE_OK : KR_DATAFILE_NOFILE;
+  if (KrReplaceFile(path, bytes.data(), bytes.size())) return KR_DATAFILE_OK;
+  const DWORD error = ::GetLastError();
+  KR_AddLogInfo(KR_SHELL_LOG_MODULE, kShellLogWarning, "文件%s保存失败(错误码:%lu),原文件保持不变", path,
+                static_cast<unsigned long>(error));
+  ::SetLastError(error);
+  return KR_DATAFILE_NOFILE;
 }
 
 template <typename T>
 int WriteKind(Kind kind, int count, const T* records, LPCSTR path) {
   std::lock_guard<std::mutex> lock(KindLock(kind));
   if (count < 0) return KR_DATAFILE_OK;
-  if (path == nullptr || *path == 0) return KR_DATAFILE_NOPATH;
+  if (path == nullptr || *path == 0) {
+    KR_AddLogInfo(KR_SHELL_LOG_MODULE, kShellLogWarning, "文件未保存:没有文件路径");
+    return KR_DATAFILE_NOPATH;
+  }
   try {
     if (records == nullptr) count = 0;
     int rc = WriteImage(KrDataFileBuild(count, records, sizeof(T)), path);

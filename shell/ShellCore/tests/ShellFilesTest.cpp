@@ -145,6 +145,24 @@ TEST_F(RecordFiles, EveryKindRoundTripsAndAnEmptyListIsTheHeadAlone) {
   }
 }
 
+// The lines of the shell's log while it is alive (GBK texts as written).
+std::vector<std::string>* g_shellLog = nullptr;
+void CatchShellLog(int module, int, const char* text) {
+  if (g_shellLog != nullptr && module == KR_SHELL_LOG_MODULE) g_shellLog->push_back(text);
+}
+struct ShellLog {
+  std::vector<std::string> lines;
+  KR_LogSinkHookFun before;
+  ShellLog() {
+    g_shellLog = &lines;
+    before = KR_SetLogSinkHook(CatchShellLog);
+  }
+  ~ShellLog() {
+    KR_SetLogSinkHook(before);
+    g_shellLog = nullptr;
+  }
+};
+
 TEST_F(RecordFiles, RefusalsLeaveFilesAndCallersAlone) {
   for (const Kind& k : Kinds()) {
     SCOPED_TRACE(k.name);
@@ -177,10 +195,15 @@ TEST_F(RecordFiles, RefusalsLeaveFilesAndCallersAlone) {
     EXPECT_EQ(k.write(2, recs.data(), nowhere.c_str()), -2);
     EXPECT_FALSE(Exists(nowhere));
 
-    // A write that cannot finish leaves the previous file as it was.
+    // A write that cannot finish leaves the previous file as it was and says so in the log, naming the file.
     ASSERT_TRUE(::CreateDirectoryA((path + ".tmp").c_str(), nullptr));
     Bytes other = Records(k.size, 5);
-    EXPECT_EQ(k.write(5, other.data(), path.c_str()), -2);
+    {
+      ShellLog log;
+      EXPECT_EQ(k.write(5, other.data(), path.c_str()), -2);
+      ASSERT_EQ(log.lines.size(), 1u);
+      EXPECT_NE(log.lines[0].find("文件" + path + "保存失败(错误码:"), std::string::npos) << log.lines[0];
+    }
     ::RemoveDirectoryA((path + ".tmp").c_str());
     EXPECT_EQ(ReadBytes(path), before);
 
@@ -192,24 +215,6 @@ TEST_F(RecordFiles, RefusalsLeaveFilesAndCallersAlone) {
     EXPECT_EQ(r.list, recs);
   }
 }
-
-// The lines of the shell's log while it is alive (GBK texts as written).
-std::vector<std::string>* g_shellLog = nullptr;
-void CatchShellLog(int module, int, const char* text) {
-  if (g_shellLog != nullptr && module == KR_SHELL_LOG_MODULE) g_shellLog->push_back(text);
-}
-struct ShellLog {
-  std::vector<std::string> lines;
-  KR_LogSinkHookFun before;
-  ShellLog() {
-    g_shellLog = &lines;
-    before = KR_SetLogSinkHook(CatchShellLog);
-  }
-  ~ShellLog() {
-    KR_SetLogSinkHook(before);
-    g_shellLog = nullptr;
-  }
-};
 
 TEST_F(RecordFiles, StoredFilesByTable) {
   struct Case {

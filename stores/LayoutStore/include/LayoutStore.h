@@ -8,8 +8,9 @@
 // Reads: 0 when done, also when the file was missing and has been created empty (count and pointer are then
 // left as the caller set them); -1 for an empty path, a file that can be neither opened nor created, or no
 // memory (count 0). Writes: 0 when done; -1 when nothing was attempted (empty path, no records) or the file
-// could not be created or written in full. A write replaces the file whole through a temporary file beside
-// it, so a failed or interrupted write leaves the old file as it was.
+// could not be created or written in full (that failure is reported in the log, module
+// KR_LAYOUTSTORE_LOG_MODULE, with the file and the system's error code). A write replaces the file whole
+// through a temporary file beside it, so a failed or interrupted write leaves the old file as it was.
 //
 // A read that finds a file damaged (cut short, or a head no records are read from) reports it in the log
 // (module KR_LAYOUTSTORE_LOG_MODULE) with the records it dropped and keeps the file aside as "<path>.bad";

@@ -64,10 +64,15 @@ FileRead ReadWhole(const CString& path, std::vector<unsigned char>& bytes, bool 
 
 // Replaces the file's content by bytes (created when missing) through a temporary file, so an interrupted
 // or failed write leaves the old file whole. False when the file cannot be created or the bytes were not all
-// written.
+// written: the log then names the file and the system's error code.
 bool WriteWhole(const CString& path, const std::vector<unsigned char>& bytes) {
   StartModule();
-  return KrReplaceFile(path.GetString(), bytes.data(), bytes.size());
+  if (KrReplaceFile(path.GetString(), bytes.data(), bytes.size())) return true;
+  const DWORD error = GetLastError();
+  KR_AddLogInfo(KR_LAYOUTSTORE_LOG_MODULE, kLogWarning, "设置文件%s保存失败(错误码:%lu),原文件保持不变", path.GetString(),
+                static_cast<unsigned long>(error));
+  SetLastError(error);
+  return false;
 }
 
 // A damaged file, before its records are used (and the file is written anew): kept aside as "<path>.bad" and

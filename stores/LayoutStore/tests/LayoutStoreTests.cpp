@@ -227,9 +227,18 @@ TEST(LayoutStoreFile, AWriteReplacesTheFileWholeAndAFailedOneLeavesIt) {
   // The write goes through "<path>.tmp": while that cannot be made (here a folder stands in its place, as a
   // full disk or a crash would stop the write) the old file stays whole; a write in place would have
   // replaced it, or cut it short when it stopped.
+  // The failure is logged with the file it could not write.
   ASSERT_TRUE(CreateDirectoryA((path + ".tmp").c_str(), nullptr));
+  std::vector<std::string> log;
+  g_layoutLog = &log;
+  const KR_LogSinkHookFun before = KR_SetLogSinkHook(CatchLayoutLog);
   EXPECT_EQ(-1, CKR_DataSaveEx().KR_SetSelfHelpStrategyData(one.data(), 1, CString(path.c_str())));
+  EXPECT_EQ(-1, CKR_DataSaveEx().KR_SetMarketTrendUIData(nullptr, 0, CString(path.c_str()), 0)) << "nothing to write";
+  KR_SetLogSinkHook(before);
+  g_layoutLog = nullptr;
   EXPECT_EQ(Slurp(path), old);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("设置文件" + path + "保存失败(错误码:"), std::string::npos) << log[0];
   RemoveDirectoryA((path + ".tmp").c_str());
   // Once it can, the new file takes the old one's place whole and no temporary file stays behind.
   ASSERT_EQ(0, CKR_DataSaveEx().KR_SetSelfHelpStrategyData(one.data(), 1, CString(path.c_str())));

@@ -260,7 +260,7 @@ TEST_F(AssetPanelTest, SwitchDragCloseAndTheLayoutKeptForTheNextOpen) {
   std::remove(file.c_str());
   CKRDialog_CallFundQuery* host = Open();
   ASSERT_NE(nullptr, host);
-  EXPECT_EQ(0L, FileSize(file)) << "a missing file is created empty: the panel";
+  EXPECT_EQ(-1L, FileSize(file)) << "a missing file gives the panel and is not made by the read";
   EXPECT_EQ(krasset::kLayoutPanel, host->m_nFlag);
   CKRDialog_QueryFund& panel = host->m_panel;
   CDialog_FundH& strip = host->m_strip;

@@ -99,8 +99,8 @@ enum { kLayoutPanel = 0, kLayoutStrip = 1 };
 int32_t LayoutFlagFromBytes(const unsigned char* bytes, size_t n, int32_t held);
 // The flag's 4 bytes, little-endian.
 void LayoutFlagBytes(int32_t flag, unsigned char out[4]);
-// Reads the flag from the file (opened for reading and writing, shared; created empty when it cannot be
-// opened). False when it could be neither opened nor created: flag untouched.
+// Reads the flag from the file, opened for reading only and shared: a read never creates, empties or changes
+// the file. False, the flag untouched, when the file is missing or cannot be opened.
 bool ReadLayoutFlag(const std::string& path, int32_t& flag);
 // Writes the flag's 4 bytes at offset 0, the file's later bytes kept, replacing the file whole through a
 // temporary file beside it (a failed write leaves the old file). False when the write failed.

@@ -200,18 +200,13 @@ void LayoutFlagBytes(int32_t flag, unsigned char out[4]) {
 namespace {
 // The most of a layout file a write carries over behind the flag.
 const size_t kMaxLayoutFileBytes = 64 * 1024;
-// Open for reading and writing (the C runtime shares the file with others); when that fails, created
-// empty.
-std::FILE* OpenLayoutFile(const std::string& path) {
-  if (path.empty()) return nullptr;
-  std::FILE* f = std::fopen(path.c_str(), "r+b");
-  if (!f) f = std::fopen(path.c_str(), "w+b");
-  return f;
-}
 }  // namespace
 
 bool ReadLayoutFlag(const std::string& path, int32_t& flag) {
-  std::FILE* f = OpenLayoutFile(path);
+  if (path.empty()) return false;
+  // Opened for reading only (the C runtime shares the file with others): a read never creates, empties or
+  // changes the file, whatever else holds it.
+  std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   unsigned char bytes[4] = {0, 0, 0, 0};
   const size_t n = std::fread(bytes, 1, sizeof bytes, f);

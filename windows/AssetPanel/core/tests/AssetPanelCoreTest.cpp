@@ -291,9 +291,9 @@ class FundLayoutFile : public ::testing::Test {
 
 TEST_F(FundLayoutFile, ReadGivesTheFlagOverWhatWasHeld) {
   int32_t flag = 0;
-  ASSERT_TRUE(ReadLayoutFlag(path_, flag)) << "missing: created empty";
+  EXPECT_FALSE(ReadLayoutFlag(path_, flag)) << "missing: the flag as held";
   EXPECT_EQ(kLayoutPanel, flag);
-  EXPECT_EQ("", Read());
+  EXPECT_EQ("<missing>", Read()) << "a read makes no file";
 
   struct Case {
     std::string bytes;
@@ -350,6 +350,23 @@ TEST_F(FundLayoutFile, AWriteReplacesTheFileWholeAndAFailedOneLeavesIt) {
   EXPECT_EQ(nullptr, left);
   if (left) std::fclose(left);
 }
+
+#ifdef _WIN32
+// A file the read cannot open for writing (held open by another reader that shares only reading) still gives
+// its flag and stays whole: a read never creates, empties or changes the file.
+TEST_F(FundLayoutFile, AReadNeverWritesTheFile) {
+  const std::string stored("\x01\x00\x00\x00\xaa\xbb", 6);
+  Write(stored);
+  HANDLE holder =
+      CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+  int32_t flag = 0;
+  EXPECT_TRUE(ReadLayoutFlag(path_, flag));
+  EXPECT_EQ(kLayoutStrip, flag);
+  CloseHandle(holder);
+  EXPECT_EQ(stored, Read());
+}
+#endif
 
 TEST_F(FundLayoutFile, AFileThatCannotBeOpenedKeepsThePanelAndIsNotWritten) {
   const std::string none = dir_ + "/kr_no_such_folder_79/sub/funddata.data";
