@@ -426,7 +426,8 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   int ShortKeyEntrustAllCancel();
   int ShortKeyEntrustCancelLatest();
   int ShortKeyEntrustAllClose();
-  // A key-down for the short-cuts, Home, End, Enter and Escape: TRUE when it was taken.
+  // A key-down for the short-cuts, Home, End, Enter and Escape, and a paste (Ctrl+V, Shift+Insert) into the
+  // contract box's field, whose pasted code is the contract to trade when known: TRUE when it was taken.
   BOOL HandleShortcutKey(MSG* pMsg);
   // The contract's condition orders of a side at a price, or all of the side, leave the engine's table.
   void CancelCondTriggerAtPrice(int side, long long price);

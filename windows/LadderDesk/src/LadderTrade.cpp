@@ -856,11 +856,47 @@ int CKR_QuicklyTrade::ShortKeyEntrustAllClose() {
   return 1;
 }
 
+namespace {
+// A paste (Ctrl+V, Shift+Insert) into the contract box's field, which takes no typing: the pasted code, taken
+// whole, becomes the contract to trade when the basic information knows it; any other text is refused with the
+// box and the ladder keeps its contract.
+void PasteContract(CKR_QuicklyTrade& w) {
+  std::string text = KrClipboardText(w.m_hWnd);
+  const size_t first = text.find_first_not_of(" \t\r\n"), last = text.find_last_not_of(" \t\r\n");
+  text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+  if (text.empty()) {
+    ::MessageBeep(MB_OK);
+    return;
+  }
+  const CString code(text.c_str());
+  if (code == w.m_strOptionCode) return;
+  if (text.size() > 24 || !w.FindBasicInfo(code)) {
+    CString refusal;
+    refusal.Format("在基本信息中找不到该合约[%s]的相关信息,禁止交易", text.substr(0, 24).c_str());
+    w.MessageBox(refusal, kTip, MB_ICONERROR);
+    if (!w.m_strOptionCode.IsEmpty()) w.FindBasicInfo(w.m_strOptionCode);
+    return;
+  }
+  w.m_strOptionCode = code;
+  w.m_ladder.m_state.rebuildPending = true;
+  w.SwitchContract();
+}
+
+bool IsPasteKey(int vk) {
+  const bool ctrl = ::GetKeyState(VK_CONTROL) < 0, shift = ::GetKeyState(VK_SHIFT) < 0;
+  return (vk == 'V' && ctrl && !shift) || (vk == VK_INSERT && shift && !ctrl);
+}
+}  // namespace
+
 BOOL CKR_QuicklyTrade::HandleShortcutKey(MSG* pMsg) {
   if (pMsg->message != WM_KEYDOWN) return FALSE;
   const int vk = NormaliseKey(int(pMsg->wParam));
   HWND edit = ::GetWindow(m_cbCode.m_hWnd, GW_CHILD);
   const bool inCodeEdit = pMsg->hwnd && (pMsg->hwnd == edit || pMsg->hwnd == m_cbCode.m_hWnd);
+  if (inCodeEdit && IsPasteKey(vk)) {
+    PasteContract(*this);
+    return TRUE;
+  }
   if (!inCodeEdit && (vk == VK_ESCAPE || vk == VK_RETURN)) return TRUE;
   int keys[kKeyActions];
   for (int a = 0; a < kKeyActions; ++a) keys[a] = m_shortcutKey[a];
