@@ -5,6 +5,8 @@
 // (wParam 1, lParam the position id, -1 none).
 #pragma once
 
+#include <vector>
+
 #include "KrAfx.h"
 #include "KrAfxTabs.h"
 #include "KrComboLedgerCore.h"
@@ -111,6 +113,8 @@ class COMBOLEDGER_API CKRWnd_UnFinished : public CKRWnd_UnfinishedRows {
   int OptionServer() const { return m_nServer; }
   // Cancels one shown row (-1: all rows), asking first; nothing without rows.
   void CancelRows(int row);
+  // Copies of the shown rows a question is about (-1: all), taken before it is asked.
+  std::vector<__KR_Unfinish> ShownRows(int row);
   // Cancels and sends again all shown rows at the price code, asking first; nothing without rows.
   void ChaseRows(int priceCode);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "ComboLedgerRes.h"
 #include "CrashDump.h"
@@ -230,42 +231,46 @@ LRESULT CKRWnd_UnFinished::OnChaseAll(WPARAM, LPARAM lParam) {
   return 0;
 }
 
-void CKRWnd_UnFinished::CancelRows(int row) {
+// The rows a question is about, copied as the list shows them when it is asked: row -1 every row, else that
+// one. Empty when there is none.
+std::vector<__KR_Unfinish> CKRWnd_UnFinished::ShownRows(int row) {
   char* shown = nullptr;
   int count = 0;
   List().GetListDataPiont(shown, count);
-  if (!shown || count <= 0 || row >= count) return;
+  std::vector<__KR_Unfinish> rows;
+  if (!shown || count <= 0 || row >= count) return rows;
+  const int first = row < 0 ? 0 : row, n = row < 0 ? count : 1;
+  rows.resize((size_t)n);
+  std::memcpy(rows.data(), shown + (size_t)first * sizeof(__KR_Unfinish), (size_t)n * sizeof(__KR_Unfinish));
+  return rows;
+}
+
+// The orders confirmed are the orders shown when the question was asked: a refill of the list while it is open
+// changes nothing that leaves.
+void CKRWnd_UnFinished::CancelRows(int row) {
+  std::vector<__KR_Unfinish> rows = ShownRows(row);
+  if (rows.empty()) return;
+  const __int64 id = m_nId;
+  const COMBPOS side = m_side;
   if (MessageBox("确定是否进行撤单操作", "确认撤单", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
-  // The list may have been refilled while the question was open: take its rows as they are now.
-  List().GetListDataPiont(shown, count);
-  if (!shown || count <= 0 || row >= count) return;
-  const int n = row < 0 ? count : 1;
-  __KR_Unfinish* rows = new __KR_Unfinish[(size_t)n];
-  std::memcpy(rows, shown + (size_t)(row < 0 ? 0 : row) * sizeof(__KR_Unfinish), (size_t)n * sizeof(__KR_Unfinish));
-  OnCancelData(m_nId, m_side, m_hWnd, WM_KR_TRADEANSWER, rows, n);
-  delete[] rows;
+  OnCancelData(id, side, m_hWnd, WM_KR_TRADEANSWER, rows.data(), (int)rows.size());
   Reload();
   List().SetCheckAll(0);
 }
 
 void CKRWnd_UnFinished::ChaseRows(int priceCode) {
-  char* shown = nullptr;
-  int count = 0;
-  List().GetListDataPiont(shown, count);
-  if (!shown || count <= 0) return;
+  std::vector<__KR_Unfinish> rows = ShownRows(-1);
+  if (rows.empty()) return;
+  const __int64 id = m_nId;
+  const COMBPOS side = m_side;
   if (MessageBox("确定是否进行撤单重下操作", "确认撤单重下", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
-  List().GetListDataPiont(shown, count);
-  if (!shown || count <= 0) return;
-  __KR_Unfinish* rows = new __KR_Unfinish[(size_t)count];
-  std::memcpy(rows, shown, (size_t)count * sizeof(__KR_Unfinish));
   const krledger::ChaseType t = krledger::ChaseTypeOf(priceCode);
   __KR_TradeType type;
   type.nPriceKind = t.v[0];
   type.nStepCode = t.v[1];
   type.nTradeKind = t.v[2];
   type.nChaseKind = t.v[3];
-  OnReSendData(m_nId, m_side, m_hWnd, WM_KR_TRADEANSWER, type, rows, count);
-  delete[] rows;
+  OnReSendData(id, side, m_hWnd, WM_KR_TRADEANSWER, type, rows.data(), (int)rows.size());
   Reload();
   List().SetCheckAll(0);
 }

@@ -8,6 +8,7 @@
 
 #include "KrComboLedger.h"
 #include "KrLegBook.h"
+#include "KrDuringModal.h"
 #include "KrTradeWindowTest.h"
 
 namespace {
@@ -194,6 +195,65 @@ TEST_F(ComboLedgerPeerTest, UnfinishedLegsShowTheirSidesDirection) {
   EXPECT_EQ("卖出", Cell(*lists[1], 0, 1));
   Shot("ComboLedger_unfinished_directions.png");
   EXPECT_EQ(0, peer_.CountOf(140200)) << "nothing ordered";
+}
+
+// The cancel confirmed is the cancel sent: the question is about the rows shown when it is asked, and a
+// position chosen in the holdings while it is open (the list refilled with that position's legs) changes
+// nothing that leaves.
+TEST_F(ComboLedgerPeerTest, APositionChosenDuringTheQuestionChangesNothingThatLeaves) {
+  const __int64 first = MakePosition(6, 1), second = MakePosition(6, 1);
+  CKRWnd_UnFinished& u0 = Side(0).UnFinished();
+  view_.SendMessage(WM_KR_POSITIONINFO, 1, (LPARAM)first);
+  Tick(0);
+  ASSERT_GT(u0.OptionServer(), 0);
+  ASSERT_EQ(0, OnSendData(first, u0.m_hWnd, KR_PRJ_OPEN_START, WM_KR_TRADEANSWER));
+  ASSERT_EQ(0, OnSendData(second, u0.m_hWnd, KR_PRJ_OPEN_START, WM_KR_TRADEANSWER));
+  std::vector<KR_PeerOrderInfo> orders;
+  ASSERT_TRUE(PumpUntil([&] {
+    orders = PeerOrders("10000001");
+    return orders.size() == 2;
+  }, 15000));
+  // Each position's leg knows its order number once the answers reached the engine.
+  auto orderOf = [](__int64 id) {
+    CKROptionAnsFun0303* rows = nullptr;
+    int n = 0;
+    std::string no;
+    if (OnGetArbCombData(id, KR_COMBPOS_FIRST, rows, n) == 0 && n == 1)
+      no.assign(rows[0].szOrderNo, strnlen(rows[0].szOrderNo, sizeof rows[0].szOrderNo));
+    delete[] rows;
+    return no;
+  };
+  std::string firstOrder, secondOrder;
+  ASSERT_TRUE(PumpUntil([&] {
+    Tick(0);
+    firstOrder = orderOf(first);
+    secondOrder = orderOf(second);
+    return !firstOrder.empty() && !secondOrder.empty() && Rows(u0) == 1;
+  }, 15000));
+  ASSERT_NE(firstOrder, secondOrder);
+
+  const long cancels = peer_.CountOf(140201);
+  bool refilled = false;
+  KrDuringModal::Install("确认撤单", [&] {
+    view_.SendMessage(WM_KR_POSITIONINFO, 1, (LPARAM)second);
+    u0.Reload();
+    refilled = PumpUntil([&] { return Rows(u0) == 1 && u0.PositionId() == second; }, 5000);
+  });
+  AnswerMessageBox("确认撤单", IDOK);
+  u0.CancelRows(0);
+  KrDuringModal::Remove();
+  EXPECT_TRUE(KrDuringModal::Ran()) << "the question came";
+  EXPECT_TRUE(refilled) << "the list showed the other position during the question";
+  ASSERT_TRUE(peer_.WaitCount(140201, cancels + 1, 15000));
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const KR_PeerOrderInfo& o : PeerOrders("10000001"))
+      if (o.orderNo == firstOrder) return o.status == '6';
+    return false;
+  }, 15000)) << "the first position's order is cancelled";
+  for (const KR_PeerOrderInfo& o : PeerOrders("10000001"))
+    if (o.orderNo == secondOrder) EXPECT_EQ('2', o.status) << "the other position's order rests";
+  PumpFor(100);
+  EXPECT_EQ(cancels + 1, peer_.CountOf(140201));
 }
 
 TEST_F(ComboLedgerPeerTest, PartialFillCancelAndChaseReachThePeerOnceEach) {

@@ -8,11 +8,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "KrAccountServiceKit.h"
+#include "KrDuringModal.h"
 #include "KrExerciseDesk.h"
 #include "KrNumberEntryTest.h"
 #include "KrSymbolPicker.h"
@@ -347,31 +347,6 @@ TEST_F(ExerciseDeskTest, PositionListShowsEveryPositionAndRefusesShortAndCovered
   host.DestroyWindow();
 }
 
-// A modal answerer that runs a step when a message box of a caption comes up (as if the trader clicked
-// elsewhere while it is open), then lets the fixture's script answer it.
-struct DuringBox {
-  static std::string& Caption() {
-    static std::string c;
-    return c;
-  }
-  static std::function<void()>& Step() {
-    static std::function<void()> f;
-    return f;
-  }
-  static AFX_MODAL_ANSWERER& Prev() {
-    static AFX_MODAL_ANSWERER p = nullptr;
-    return p;
-  }
-  static BOOL Answer(const AFX_MODAL_REQUEST* r, INT_PTR* result) {
-    if (r->nKind == AFX_MODAL_MESSAGEBOX && r->lpszCaption && Caption() == r->lpszCaption && Step()) {
-      std::function<void()> step = std::move(Step());
-      Step() = nullptr;
-      step();
-    }
-    return Prev() ? Prev()(r, result) : FALSE;
-  }
-};
-
 // The quantity field takes a paste (Ctrl+V, Shift+Insert) or typed keys whole or not at all, and the exercise
 // sends exactly the whole number the field then holds; an empty field is refused with nothing sent.
 TEST_F(ExerciseDeskTest, PastedAndTypedQuantitiesExerciseExactlyWhatTheFieldHolds) {
@@ -445,20 +420,18 @@ TEST_F(ExerciseDeskOutOfTheMoneyTest, AContractTakenDuringTheQuestionChangesNoth
   form.LookupContract(kOut);
   ASSERT_TRUE(PumpUntil([&] { return Text(form, KR_IDC_EX_AVAILABLE) == "3"; }, 10000));
   SetText(form, KR_IDC_EX_QUANTITY, "2");
-  DuringBox::Caption() = "行权";
   // The box's own loop would deliver the pick while it is open: the step pumps until the form has taken it.
   bool taken = false;
-  DuringBox::Step() = [&] {
+  KrDuringModal::Install("行权", [&] {
     DoubleClick(page.Grid(), RowOf(page.Grid(), 1, kCall), 1);
     taken = PumpUntil([&] { return Text(form, KR_IDC_EX_CONTRACT) == kCall; }, 5000);
-  };
-  DuringBox::Prev() = AfxSetModalAnswerer(&DuringBox::Answer);
+  });
   const long orders = peer_.CountOf(140200);
   AnswerMessageBox("行权", IDOK);
   AnswerMessageBox("提示", IDOK);
   Press(form, KR_IDC_EX_SEND);
-  AfxSetModalAnswerer(DuringBox::Prev());
-  EXPECT_FALSE(DuringBox::Step()) << "the question came";
+  KrDuringModal::Remove();
+  EXPECT_TRUE(KrDuringModal::Ran()) << "the question came";
   EXPECT_TRUE(taken) << "the double click took the other contract into the form during the question";
   ASSERT_TRUE(peer_.WaitCount(140200, orders + 1, 10000));
   const std::vector<KR_PeerOrderInfo> ex = ExerciseOrders();
