@@ -184,8 +184,16 @@ int KrRunMultiLogin(CWnd* owner = nullptr);
 struct CKRRADorivuServerInfo;
 void KrKeepMissingMarketSite(int kind, const CKRRADorivuServerInfo* list, int count);
 // Makes the server of each kept site whose kind has no server now; a site whose server was made (or whose
-// kind has a server again) is forgotten. The number still kept.
+// kind has a server again) is forgotten. The number still kept. It waits for each connect (seconds for a
+// site that does not answer): the frame's status pass runs it through KrStartMissingMarketRetry.
 int KrRetryMissingMarketSites();
+// Has KrRetryMissingMarketSites run on the retry thread (made once, when the first site is kept) when sites
+// are kept and no earlier pass still runs; 1 when it asked for one. The passes running (0 or 1) and the passes finished in the process, for the tests.
+int KrStartMissingMarketRetry();
+int KrMarketRetryRunning();
+int KrMarketRetryPasses();
+// Forgets every kept site (a test's end).
+void KrForgetMissingMarketSites();
 
 // The confirmation box: message and caption, each set only when the new text is not empty. With the
 // caption "提示" it shows a single "是" button in the place of "否".
@@ -300,7 +308,9 @@ class CQuorvaneDlg : public CFrameDlgBase {
   void LoadWindowTables();
   void RestoreSavedWindows();
   virtual CRect GetWndRect(int nWndId, __int64 nInstance) const;
-  void SaveLayout(LPCSTR path);
+  // Writes the open windows' places to path (empty: the layout file). FALSE when the file could not be
+  // written: the old file stays whole and the trader is told in a "提示" box.
+  BOOL SaveLayout(LPCSTR path);
   void RestoreDefaultLayout();
   void LoadTemplate(LPCSTR path);
   void SaveTemplateAs();

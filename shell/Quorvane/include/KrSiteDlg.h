@@ -71,8 +71,9 @@ const char* KrTradePageCaption(int nKind);
 
 // "站点设置": the trade sites of the login's account kind, the option and stock market sites, each on a
 // page of a tab strip with its list. The user speed-tests, connects, adds, edits and deletes sites; "确定"
-// writes each list's chosen site into UserConfig.ini and the others into the site files. Connections
-// change at once (through the data layers), the files only on "确定".
+// writes each list's chosen site into UserConfig.ini and the others into the site files; a file it cannot
+// write is named to the user in a "提示" box (the old file stays as it was). Connections change at once
+// (through the data layers), the files only on "确定".
 class KR_Site_Dlg : public CKR_DialogExt {
  public:
   // Null links: the real data layers.
@@ -125,6 +126,8 @@ class KR_Site_Dlg : public CKR_DialogExt {
   int FirstServerOfKind(int nPage, BOOL bConnectedOnly, int* pState);
   void ApplySpeedRows(int nPage, const char* rows, int count);
   void WriteSection(int nPage, const KR_struSiteRecord* pRow);
+  // Notes a file that "确定" could not write (each once).
+  void NoteUnsaved(const CString& path);
 
   CKR_LoginLinks* m_links;
   std::vector<KR_struSiteEntry> m_entries[KR_SITE_PAGES];
@@ -139,6 +142,7 @@ class KR_Site_Dlg : public CKR_DialogExt {
   BOOL m_bListsMade;
   CString m_strConfigPath, m_strIniPath, m_strMarketSitePath;
   std::vector<KR_struSiteRecord> m_savedMarket;  // market rows collected by the saves under way
+  std::vector<CString> m_unsaved;                // files the saves under way could not write
   CCoolTabCtrl m_tabs;
   CWnd* m_pPages[KR_SITE_PAGES];
   KRLISTCTRL_HEAD m_heads[5];  // the lists keep a pointer to their column heads

@@ -255,7 +255,7 @@ std::vector<KR_struOpenWnd> CQuorvaneDlg::OpenWindows() {
   return v;
 }
 
-void CQuorvaneDlg::SaveLayout(LPCSTR path) {
+BOOL CQuorvaneDlg::SaveLayout(LPCSTR path) {
   std::vector<KR_struWndLayout> recs;
   for (const KR_struOpenWnd& w : OpenWindows()) {
     if (w.wnd == nullptr || !::IsWindow(w.wnd->GetSafeHwnd())) continue;
@@ -273,7 +273,15 @@ void CQuorvaneDlg::SaveLayout(LPCSTR path) {
     recs.push_back(r);
   }
   LPCSTR target = (path == nullptr || *path == '\0') ? (LPCSTR)m_strLayoutPath : path;
-  WriteLayoutFile(static_cast<int>(recs.size()), recs.empty() ? nullptr : recs.data(), target);
+  if (WriteLayoutFile(static_cast<int>(recs.size()), recs.empty() ? nullptr : recs.data(), target) == 0) return TRUE;
+  // The record file's writer has logged why; the trader is told here, where the save was asked for.
+  CString text;
+  if (target == nullptr || *target == '\0')
+    text = "界面未能保存:没有数据文件夹。";
+  else
+    text.Format("界面未能保存到文件%s,原有文件保持不变。", target);
+  MessageBox(text, "提示", MB_OK | MB_ICONWARNING);
+  return FALSE;
 }
 
 void CQuorvaneDlg::RestoreDefaultLayout() {

@@ -1,8 +1,11 @@
 // The main frame's server watch: the two status lights, the slot texts and the watchdog's text.
 #include <string.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "KrAccountStore.h"
 #include "KrMainFrame.h"
@@ -171,12 +174,6 @@ void CQuorvaneDlg::ShowLights(UINT first, int listed, int notConnected) {
   }
 }
 
-void KrKeepMissingMarketSite(int kind, const CKRRADorivuServerInfo* list, int count) {
-  if (list == nullptr || count <= 0) return;
-  std::lock_guard<std::mutex> g(Missing().lock);
-  Missing().byKind[kind].assign(list, list + count);
-}
-
 int KrRetryMissingMarketSites() {
   std::map<int, std::vector<CKRRADorivuServerInfo>> kept;
   {
@@ -198,6 +195,85 @@ int KrRetryMissingMarketSites() {
   for (int kind : done) Missing().byKind.erase(kind);
   return static_cast<int>(Missing().byKind.size());
 }
+
+namespace {
+std::atomic<int> g_retryRunning{0};
+std::atomic<int> g_retryPasses{0};
+
+// The thread the frame's passes of the kept sites run on: a site that does not answer holds its connect for
+// seconds, and the frame goes on answering meanwhile, as the login does its creations. Started once, by the
+// first site kept (on the login's creation thread, so the frame's thread never waits for a thread's start),
+// it waits for the frame to want a pass.
+struct RetryWorker {
+  std::mutex lock;
+  std::condition_variable wake;
+  bool wanted = false;
+  bool started = false;
+};
+RetryWorker& Worker() {
+  static RetryWorker* w = new RetryWorker;  // the detached thread may outlive the statics
+  return *w;
+}
+void RunRetryPasses() {
+  RetryWorker& w = Worker();
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> g(w.lock);
+      w.wake.wait(g, [&] { return w.wanted; });
+    }
+    KrRetryMissingMarketSites();
+    ++g_retryPasses;
+    std::lock_guard<std::mutex> g(w.lock);
+    w.wanted = false;
+    g_retryRunning.store(0);
+  }
+}
+// Whether the worker runs (started now when it did not).
+bool EnsureRetryWorker() {
+  RetryWorker& w = Worker();
+  std::lock_guard<std::mutex> g(w.lock);
+  if (w.started) return true;
+  try {
+    std::thread(RunRetryPasses).detach();
+    w.started = true;
+  } catch (...) {
+  }
+  return w.started;
+}
+}  // namespace
+
+void KrKeepMissingMarketSite(int kind, const CKRRADorivuServerInfo* list, int count) {
+  if (list == nullptr || count <= 0) return;
+  {
+    std::lock_guard<std::mutex> g(Missing().lock);
+    Missing().byKind[kind].assign(list, list + count);
+  }
+  EnsureRetryWorker();
+}
+
+void KrForgetMissingMarketSites() {
+  std::lock_guard<std::mutex> g(Missing().lock);
+  Missing().byKind.clear();
+}
+
+int KrStartMissingMarketRetry() {
+  {
+    std::lock_guard<std::mutex> g(Missing().lock);
+    if (Missing().byKind.empty()) return 0;
+  }
+  if (!EnsureRetryWorker()) return 0;
+  RetryWorker& w = Worker();
+  std::lock_guard<std::mutex> g(w.lock);
+  if (w.wanted) return 0;  // the last pass is still connecting
+  w.wanted = true;
+  g_retryRunning.store(1);
+  w.wake.notify_one();
+  return 1;
+}
+
+int KrMarketRetryRunning() { return g_retryRunning.load(); }
+
+int KrMarketRetryPasses() { return g_retryPasses.load(); }
 
 void CQuorvaneDlg::RefreshMarketServers() {
   for (int i = 0; i < 3; ++i) m_strSlot[i].Empty(), m_nSlotState[i] = 0;
@@ -256,7 +332,7 @@ BOOL CQuorvaneDlg::WatchdogText(CString& text) {
 void CQuorvaneDlg::OnStatusTimer() {
   if (m_nTimerBusy != 0) return;
   m_nTimerBusy = 1;
-  KrRetryMissingMarketSites();
+  KrStartMissingMarketRetry();
   RefreshMarketServers();
   RefreshTradeServers();
   CheckConnections();

@@ -554,11 +554,21 @@ void KR_Site_Dlg::WriteSection(int nPage, const KR_struSiteRecord* pRow) {
   if (section.IsEmpty()) return;  // no section of this kind: nothing is written
   CString port;
   if (pRow != nullptr) port.Format("%d", pRow->nPort);
-  ini.WriteString(section, "IP",
-                  pRow != nullptr ? CString(pRow->szAddress, static_cast<int>(strnlen(pRow->szAddress, 20))) : "");
-  ini.WriteString(section, "Port", port);
-  ini.WriteString(section, "SiteName",
-                  pRow != nullptr ? CString(pRow->szSiteName, static_cast<int>(strnlen(pRow->szSiteName, 20))) : "");
+  BOOL written =
+      ini.WriteString(section, "IP",
+                      pRow != nullptr ? CString(pRow->szAddress, static_cast<int>(strnlen(pRow->szAddress, 20))) : "");
+  written = ini.WriteString(section, "Port", port) && written;
+  written = ini.WriteString(section, "SiteName",
+                            pRow != nullptr ? CString(pRow->szSiteName, static_cast<int>(strnlen(pRow->szSiteName, 20)))
+                                            : "") &&
+            written;
+  if (!written) NoteUnsaved(ini.GetPath());
+}
+
+void KR_Site_Dlg::NoteUnsaved(const CString& path) {
+  for (const CString& p : m_unsaved)
+    if (p == path) return;
+  m_unsaved.push_back(path);
 }
 
 void KR_Site_Dlg::SaveSites(int nPage) {
@@ -608,25 +618,38 @@ void KR_Site_Dlg::SaveSites(int nPage) {
       default:
         break;
     }
-    if (file != nullptr)
-      WriteTradeSiteFile(static_cast<int>(others.size()), others.empty() ? nullptr : others.data(),
-                         KrPathJoin((LPCSTR)m_strConfigPath, file).c_str());
+    const std::string path = file != nullptr ? KrPathJoin((LPCSTR)m_strConfigPath, file) : std::string();
+    if (file != nullptr &&
+        WriteTradeSiteFile(static_cast<int>(others.size()), others.empty() ? nullptr : others.data(), path.c_str()) != 0)
+      NoteUnsaved(path.c_str());
   } else {
     m_savedMarket.insert(m_savedMarket.end(), others.begin(), others.end());
-    WriteMarketSiteFile(static_cast<int>(m_savedMarket.size()), m_savedMarket.empty() ? nullptr : m_savedMarket.data(),
-                        m_strMarketSitePath);
+    if (WriteMarketSiteFile(static_cast<int>(m_savedMarket.size()), m_savedMarket.empty() ? nullptr : m_savedMarket.data(),
+                            m_strMarketSitePath) != 0)
+      NoteUnsaved(m_strMarketSitePath);
   }
 }
 
 void KR_Site_Dlg::OnOK() {
   if (!m_strConfigPath.IsEmpty()) {
     m_savedMarket.clear();
+    m_unsaved.clear();
     for (int page : {KR_SITE_PAGE_OPTION, KR_SITE_PAGE_STOCK})
       if (m_bPage[page] && !Rows(page).empty()) SaveSites(page);
     // The market file is written also when no market row is left.
-    WriteMarketSiteFile(static_cast<int>(m_savedMarket.size()), m_savedMarket.empty() ? nullptr : m_savedMarket.data(),
-                        m_strMarketSitePath);
+    if (WriteMarketSiteFile(static_cast<int>(m_savedMarket.size()), m_savedMarket.empty() ? nullptr : m_savedMarket.data(),
+                            m_strMarketSitePath) != 0)
+      NoteUnsaved(m_strMarketSitePath);
     SaveSites(KR_SITE_PAGE_TRADE);
+    // The sites connected now stay; what could not be written (each failure is in the shell's log) is named.
+    if (!m_unsaved.empty()) {
+      CString text = "站点设置未能全部保存,以下文件保持原样:";
+      for (const CString& p : m_unsaved) {
+        text += "\n";
+        text += p;
+      }
+      MessageBox(text, "提示", MB_OK | MB_ICONWARNING);
+    }
   }
   CKR_DialogExt::OnOK();
 }

@@ -2,6 +2,8 @@
 // end of every server the data layers hold.
 #pragma once
 
+#include <stdio.h>
+
 #include <string>
 #include <vector>
 
@@ -20,6 +22,18 @@ inline std::vector<std::string>& Opened() {
 inline BOOL RecordOpen(LPCSTR, LPCSTR file, int) {
   Opened().push_back(file);
   return TRUE;
+}
+
+// The whole content of a file ("" when it cannot be read).
+inline std::string ReadAll(const std::string& path) {
+  std::string bytes;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (f == nullptr) return bytes;
+  char buf[4096];
+  size_t n = 0;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+  fclose(f);
+  return bytes;
 }
 
 // Ends every trade and market server of the data layers.

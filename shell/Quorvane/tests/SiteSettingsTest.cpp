@@ -440,6 +440,65 @@ TEST_F(SiteSettingsTest, SavesWithoutServersAndWithoutMatchingSection) {
   }
 }
 
+// "确定" with a file it cannot write: UserConfig.ini held open by a reader that shares only reading, or a
+// folder where a site file's temporary file would go (as a full disk would stop the write). The dialog names the file in a "提示" box and every
+// file that was there stays whole.
+TEST_F(SiteSettingsTest, AFileThatCannotBeWrittenIsNamedAndStaysWhole) {
+  const std::string ini = "[TradeServerOne]\nType=Option\nIP=127.0.0.1\nPort=1\nSiteName=旧站点\n"
+                          "[MarketServerOption]\nIP=127.0.0.1\nPort=1\n";
+  struct Case {
+    const char* name;
+    const char* file;  // the file made unwritable, in the configuration folder
+    bool held;         // held open; otherwise a folder at "<file>.tmp"
+  } cases[] = {
+      {"settings held by a reader", "UserConfig.ini", true},
+      {"trade site file", "TradeSiteOption.data", false},
+      {"market site file", "MarketSite.data", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteIni(ini);
+    KR_struSiteRecord old = KrSiteRowFromEntry(Entry("10.9.9.9", 9999, "旧", 0), 10114);
+    ASSERT_EQ(WriteTradeSiteFile(1, &old, KrPathJoin(m_config, "TradeSiteOption.data").c_str()), 0);
+    ASSERT_EQ(WriteMarketSiteFile(1, &old, KrPathJoin(m_config, "MarketSite.data").c_str()), 0);
+    const std::vector<std::string> names = {"UserConfig.ini", "TradeSiteOption.data", "MarketSite.data"};
+    std::map<std::string, std::string> before;
+    for (const std::string& n : names) before[n] = shell_test::ReadAll(KrPathJoin(m_config, n));
+    const std::string target = KrPathJoin(m_config, c.file);
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    if (c.held) {
+      holder = ::CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    } else {
+      ASSERT_TRUE(::CreateDirectoryA((target + ".tmp").c_str(), nullptr));
+    }
+
+    SiteLinks links;
+    KR_Site_Dlg dlg(&links);
+    dlg.SetAccountKind(10114);
+    KR_struSiteEntry trade[] = {Entry("127.0.0.1", 7001, "一", 10114), Entry("127.0.0.1", 7002, "二", 10114)};
+    KR_struSiteEntry option[] = {Entry("127.0.0.1", 7011, "期权一", 0), Entry("127.0.0.1", 7012, "期权二", 0)};
+    dlg.SetTradeSites(2, trade);
+    dlg.SetOptionMarketSites(2, option);
+    const size_t boxes = ModalLog().size();
+    AnswerMessageBox("提示", IDOK);
+    OnModalShown([&](CWnd*) { Press(dlg, IDOK); });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    OnModalShown(nullptr);
+
+    if (holder != INVALID_HANDLE_VALUE) ::CloseHandle(holder);
+    ::RemoveDirectoryA((target + ".tmp").c_str());
+    std::vector<std::string> told;
+    for (size_t i = boxes; i < ModalLog().size(); ++i)
+      if (ModalLog()[i].kind == AFX_MODAL_MESSAGEBOX) told.push_back(ModalLog()[i].caption + "|" + ModalLog()[i].text);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "提示|站点设置未能全部保存,以下文件保持原样:\n" + target);
+    EXPECT_EQ(shell_test::ReadAll(target), before[c.file]);
+    shell_test::EndAllServers();
+  }
+}
+
 TEST_F(SiteSettingsTest, SpeedTestsWaitForMissingAnswersAndRouteThem) {
   WriteIni(kBothMarkets);
   SiteLinks links;

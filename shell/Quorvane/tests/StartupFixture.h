@@ -100,7 +100,9 @@ class StartupTest : public KrWindowTest {
   }
   static void WriteFile(const std::string& path, const std::string& text) { ASSERT_TRUE(KrHubHome::WriteFile(path, text)); }
   void EndServers() {
-    EXPECT_TRUE(PumpUntil([] { return CDlg_Login::CreationThreadsRunning() == 0; }, 20000));
+    EXPECT_TRUE(PumpUntil([] { return CDlg_Login::CreationThreadsRunning() == 0 && KrMarketRetryRunning() == 0; },
+                          20000));
+    KrForgetMissingMarketSites();
     shell_test::EndAllServers();
   }
   // extra: more sections of UserConfig.ini, with "PORT" standing for the peer's trade port.

@@ -714,6 +714,43 @@ TEST_F(StartupTest, TemplatesThemesAndSkin) {
   EXPECT_EQ(KrRunStartup(&parts), 0);
 }
 
+// A layout save that cannot write its file (a folder where its temporary file would go, as a full disk would
+// stop the write): 保存界面, 另存模板 and the exit's save each tell the trader in a "提示" box naming the file,
+// and the file that was there stays whole.
+TEST_F(StartupTest, AFailedLayoutSaveIsToldAndTheOldFileStaysWhole) {
+  StartPeerAndConfig();
+  TestParts parts;
+  const std::string tpl = KrPathJoin(m_home, "Blocked.data");
+  ::CreateDirectoryA(KrPathJoin(m_home, "Data").c_str(), nullptr);
+  ::CreateDirectoryA(KrPathJoin(m_home, "Data", "UIPos").c_str(), nullptr);
+  KR_struWndLayout kept[1] = {{30000, 30002, 1, 40, 90, 300, 200, 0}};
+  ASSERT_EQ(WriteLayoutFile(1, kept, UIData().c_str()), 0);
+  ASSERT_EQ(WriteLayoutFile(1, kept, tpl.c_str()), 0);
+  const std::string layoutBefore = shell_test::ReadAll(UIData()), tplBefore = shell_test::ReadAll(tpl);
+  ASSERT_TRUE(::CreateDirectoryA((UIData() + ".tmp").c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryA((tpl + ".tmp").c_str(), nullptr));
+  for (int i = 0; i < 3; ++i) AnswerMessageBox("提示", IDOK);
+  OnFrameAfterLogin([&](CQuorvaneDlg* f) {
+    g_nextAnswerer = AfxSetModalAnswerer(&PickFile);
+    g_pick = tpl;
+    f->ExecCommand(KR_CMD_SAVELAYOUT);
+    f->ExecCommand(KR_CMD_SAVETEMPLATE);
+    AfxSetModalAnswerer(g_nextAnswerer);
+    f->PostMessage(WM_KR_EXITCONFIRM, 0, 0);  // exit, saving the layout
+  });
+  EXPECT_EQ(KrRunStartup(&parts), 0);
+  ::RemoveDirectoryA((UIData() + ".tmp").c_str());
+  ::RemoveDirectoryA((tpl + ".tmp").c_str());
+  std::vector<std::string> told;
+  for (const ModalRecord& m : ModalLog())
+    if (m.kind == AFX_MODAL_MESSAGEBOX) told.push_back(m.caption + "|" + m.text);
+  const std::string layoutTold = "提示|界面未能保存到文件" + UIData() + ",原有文件保持不变。";
+  EXPECT_EQ(told, (std::vector<std::string>{layoutTold, "提示|界面未能保存到文件" + tpl + ",原有文件保持不变。",
+                                            layoutTold}));
+  EXPECT_EQ(shell_test::ReadAll(UIData()), layoutBefore);
+  EXPECT_EQ(shell_test::ReadAll(tpl), tplBefore);
+}
+
 // Two windows of one key in a template come back as two, each at its own place, whether they are
 // open when the template is loaded (moved) or closed (opened again).
 TEST_F(StartupTest, TemplateKeepsTwoWindowsOfOneKey) {
@@ -945,6 +982,142 @@ TEST_F(StartupTest, MarketSiteClosedAtTheLoginComesUpWhenItOpens) {
     EXPECT_EQ(optionMarket(), -1) << "no option market server after the login";
     ASSERT_TRUE(relay.Open(port, m_peer.Port(KR_PEER_MARKET)));
     EXPECT_TRUE(PumpUntil([&] { return optionMarket() == 1; }, 30000)) << "the option market comes up";
+    f->PostMessage(WM_KR_EXITCONFIRM, 1, 0);
+  });
+  EXPECT_EQ(KrRunStartup(&parts), 0);
+}
+
+// A loopback port that neither takes nor refuses a connection, as a host that drops packets: a listening
+// socket that never accepts, its backlog filled by connects of its own until one of them waits (the system
+// then drops the new connection's packets), so a connect to it waits for the caller's own time-out.
+class SilentPort {
+ public:
+  SilentPort() {
+    WSADATA data;
+    m_started = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }
+  ~SilentPort() {
+    for (SOCKET s : m_clients) ::closesocket(s);
+    if (m_listen != INVALID_SOCKET) ::closesocket(m_listen);
+    if (m_started) ::WSACleanup();
+  }
+  // Whether a connect to the port now waits (at least 1 s).
+  bool Open() {
+    m_listen = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int len = sizeof a;
+    if (m_listen == INVALID_SOCKET || ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(m_listen, 1) != 0 || ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      return false;
+    m_addr = a;
+    for (int i = 0; i < 64; ++i) {
+      const int r = Connect(i == 0 ? 1000 : 300);
+      steps += std::to_string(r) + " ";
+      if (r < 0) return false;  // refused or failed
+      if (r == 0) return Connect(1000) == 0;  // this one waits: the backlog is full, and the next waits too
+    }
+    return false;
+  }
+  int Port() const { return ntohs(m_addr.sin_port); }
+  std::string steps;  // each connect's result (1 made, 0 waiting, -1 failed and why)
+
+ private:
+  // 1 connected, 0 still waiting after ms, -1 refused or failed. The socket is kept open either way.
+  int Connect(int ms) {
+    SOCKET c = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (c == INVALID_SOCKET) return -1;
+    m_clients.push_back(c);
+    u_long nonBlocking = 1;
+    ::ioctlsocket(c, FIONBIO, &nonBlocking);
+    if (::connect(c, reinterpret_cast<const sockaddr*>(&m_addr), sizeof m_addr) == 0) return 1;
+    if (::WSAGetLastError() != WSAEWOULDBLOCK) {
+      steps += "(connect " + std::to_string(::WSAGetLastError()) + ")";
+      return -1;
+    }
+    fd_set w, e;
+    FD_ZERO(&w);
+    FD_ZERO(&e);
+    FD_SET(c, &w);
+    FD_SET(c, &e);
+    timeval tv = {ms / 1000, (ms % 1000) * 1000};
+    const int n = ::select(0, nullptr, &w, &e, &tv);
+    if (n == 0) return 0;
+    if (n > 0 && FD_ISSET(c, &w) && !FD_ISSET(c, &e)) return 1;
+    int error = 0, size = sizeof error;
+    ::getsockopt(c, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
+    steps += "(select " + std::to_string(n) + " error " + std::to_string(error) + ")";
+    return -1;
+  }
+  bool m_started = false;
+  SOCKET m_listen = INVALID_SOCKET;
+  sockaddr_in m_addr = {};
+  std::vector<SOCKET> m_clients;
+};
+
+// The option market's site never answers at the login: the frame's status pass makes its server again every
+// pass, each try waiting out its connect, and through three such passes the frame answers a message sent to
+// it at once (the tries run beside it, never on its thread).
+TEST_F(StartupTest, AMarketSiteThatNeverAnswersNeverFreezesTheFrame) {
+  SilentPort silent;
+  ASSERT_TRUE(silent.Open()) << "a port whose connects wait: " << silent.steps;
+  StartPeerAndConfig();
+  ::WritePrivateProfileStringA("MarketServerOption", "Port", std::to_string(silent.Port()).c_str(),
+                               KrPathJoin(m_config, "UserConfig.ini").c_str());
+  TestParts parts;
+  OnFrameAfterLogin([&](CQuorvaneDlg* f) {
+    ASSERT_TRUE(PumpUntil([] { return CDlg_Login::CreationThreadsRunning() == 0; }, 20000));
+    // A thread sends the frame a message again and again while the frame's own thread runs its passes, and
+    // beside each one a message to an idle window of a thread of its own: that one's answers show what the
+    // machine itself adds, printed beside the frame's.
+    std::atomic<bool> stop{false}, ended{false};
+    std::atomic<HWND> idle{nullptr};
+    std::atomic<DWORD> idleId{0};
+    std::atomic<unsigned> worst{0}, worstIdle{0}, answered{0}, slow{0};
+    const HWND frame = f->m_hWnd;
+    std::thread idleThread([&] {
+      HWND h = ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+      idleId.store(::GetCurrentThreadId());
+      idle.store(h);
+      MSG msg;
+      while (::GetMessageA(&msg, nullptr, 0, 0) > 0) ::DispatchMessageA(&msg);
+      ::DestroyWindow(h);
+    });
+    EXPECT_TRUE(PumpUntil([&] { return idle.load() != nullptr; }));
+    auto answer = [](HWND h) {
+      const ULONGLONG sent = ::GetTickCount64();
+      DWORD_PTR result = 0;
+      const bool done = ::SendMessageTimeoutA(h, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &result) != 0;
+      return done ? static_cast<unsigned>(::GetTickCount64() - sent) : 20000u;
+    };
+    std::thread prober([&] {
+      while (!stop.load()) {
+        const unsigned took = answer(frame), base = answer(idle.load());
+        ++answered;
+        if (took > worst.load()) worst.store(took);
+        if (base > worstIdle.load()) worstIdle.store(base);
+        if (took >= 100) ++slow;
+        ::Sleep(10);
+      }
+      ended.store(true);
+    });
+    const int before = KrMarketRetryPasses();
+    const bool three = PumpUntil([&] { return KrMarketRetryPasses() >= before + 3; }, 60000);
+    stop.store(true);
+    PumpUntil([&] { return ended.load(); }, 30000);  // its last message is answered here
+    prober.join();
+    ::PostThreadMessageA(idleId.load(), WM_QUIT, 0, 0);
+    idleThread.join();
+    printf("frame answers: worst %u ms (an idle window's worst %u ms), %u of %u at 100 ms or more\n", worst.load(),
+           worstIdle.load(), slow.load(), answered.load());
+    EXPECT_TRUE(three) << "passes: " << KrMarketRetryPasses() - before;
+    EXPECT_GT(answered.load(), 10u);
+    // A pass on the frame's thread would hold one answer for the whole connect (5 s) in every pass. The frame's
+    // own work and a busy machine's lost time slices (the idle window's worst) delay a rare answer past 100 ms:
+    // nearly every answer comes within 100 ms, and none comes near a connect's wait.
+    EXPECT_LT(worst.load(), 1000u) << "the frame's longest answer, ms";
+    EXPECT_LE(slow.load() * 100, answered.load()) << "answers at 100 ms or more";
     f->PostMessage(WM_KR_EXITCONFIRM, 1, 0);
   });
   EXPECT_EQ(KrRunStartup(&parts), 0);
