@@ -60,6 +60,13 @@ SHELLWIDGETS_API BOOL KrNumEditPasteAccepts(const std::string& text, int selStar
 // The clipboard's text (CF_TEXT, up to its first zero), the clipboard opened by owner; empty when there is none
 // or the clipboard cannot be opened. What an edit's own paste handling reads.
 SHELLWIDGETS_API std::string KrClipboardText(HWND owner);
+// The numeric edit's paste into an edit: the clipboard's text replaces the selection when KrNumEditPasteAccepts
+// passes it at the edit's text limit and, when given, within(the text that results) holds too. 1 pasted, 0 nothing
+// to paste (or a read-only edit), -1 refused (the edit keeps its text; the caller signals it). Every numeric edit's
+// paste handler calls this.
+SHELLWIDGETS_API int KrNumEditPasteInto(HWND edit, const KrNumEditRules& rules,
+                                        bool (*within)(const std::string& result, const void* context) = nullptr,
+                                        const void* context = nullptr);
 // The prefix test for typing a digit over a selection: FALSE refuses.
 SHELLWIDGETS_API BOOL KrNumEditPrefixOk(const std::string& prefix, const KrNumEditRules& rules);
 // The grouping of integer mode when the focus leaves: commas and leading zeros removed, then regrouped.

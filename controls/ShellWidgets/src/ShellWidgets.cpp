@@ -1,6 +1,7 @@
 // The numeric edit, the transparent label and the record lists' popup commands.
 #include "KrShellWidgets.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "KrListRules.h"
@@ -190,20 +191,27 @@ void CNumEdit::OnKeyDown(UINT nChar, UINT, UINT) {
 // A paste goes in whole or not at all: the clipboard's text, typed in turn over the selection, must pass the
 // typing rules and the edit's text limit; what was checked is what goes in.
 LRESULT CNumEdit::OnPaste(WPARAM, LPARAM) {
-  if (GetStyle() & ES_READONLY) return 0;
-  const std::string pasted = KrClipboardText(m_hWnd);
-  if (pasted.empty()) return 0;
-  CString text;
-  GetWindowText(text);
-  int start = 0, end = 0;
-  GetSel(start, end);
-  const int limit = static_cast<int>(SendMessage(EM_GETLIMITTEXT, 0, 0));
-  if (!KrNumEditPasteAccepts(std::string((LPCSTR)text), start, end, pasted, Rules(), limit)) {
-    Refuse();
-    return 0;
-  }
-  SendMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(pasted.c_str()));
+  if (KrNumEditPasteInto(m_hWnd, Rules()) < 0) Refuse();
   return 0;
+}
+
+int KrNumEditPasteInto(HWND edit, const KrNumEditRules& rules, bool (*within)(const std::string&, const void*),
+                       const void* context) {
+  if (!edit || (::GetWindowLongA(edit, GWL_STYLE) & ES_READONLY)) return 0;
+  const std::string pasted = KrClipboardText(edit);
+  if (pasted.empty()) return 0;
+  std::string text(static_cast<size_t>(::GetWindowTextLengthA(edit)) + 1, '\0');
+  text.resize(static_cast<size_t>(::GetWindowTextA(edit, &text[0], static_cast<int>(text.size()))));
+  DWORD start = 0, end = 0;
+  ::SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  const int limit = static_cast<int>(::SendMessageA(edit, EM_GETLIMITTEXT, 0, 0));
+  if (!KrNumEditPasteAccepts(text, static_cast<int>(start), static_cast<int>(end), pasted, rules, limit)) return -1;
+  if (within) {
+    const size_t from = std::min<size_t>(start, text.size()), to = std::max<size_t>(from, std::min<size_t>(end, text.size()));
+    if (!within(text.substr(0, from) + pasted + text.substr(to), context)) return -1;
+  }
+  ::SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(pasted.c_str()));
+  return 1;
 }
 
 void CNumEdit::OnKillFocus(CWnd*) {

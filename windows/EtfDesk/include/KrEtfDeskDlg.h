@@ -193,4 +193,8 @@ protected:
     bool m_bFiguresShown;
     // The code of the ETF whose basket the grid shows (the figures are asked for it); empty when none.
     CString m_strBasketEtf;
+    // The sell half of the cross order last confirmed, sent as it was confirmed when the panel asks for it.
+    bool m_bCrossSell = false;
+    CString m_strCrossCode;
+    etfdesk::PriceParam m_crossSell;
 };

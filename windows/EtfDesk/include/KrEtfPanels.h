@@ -16,6 +16,7 @@
 #include "KrEtfDataThread.h"
 #include "KrEtfGrids.h"
 #include "KrEtfPanelRules.h"
+#include "KrShellWidgets.h"
 #include "KrEtfPanelsRes.h"
 #include "KrEtfSkin.h"
 #include "KrWidgetKit.h"
@@ -62,6 +63,9 @@ public:
 
 protected:
     afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    // A paste (Ctrl+V, Shift+Insert, the context menu) is taken whole or refused whole with a beep.
+    afx_msg LRESULT OnPaste(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 };
 
@@ -90,6 +94,7 @@ public:
 
     CEtfPickerCombo m_combo;
     CLMGButton m_btnBuy, m_btnSell;
+    CNumEdit m_units{KR_NUMEDIT_ORDER};
     CLinkCtrl m_quickLinks[etfdesk::kQuickLinkCount];
     CString m_quickTexts[etfdesk::kQuickLinkCount];  // the links' texts as last set
     // The ids of the quick links in list order.
@@ -184,8 +189,6 @@ public:
     ~CSinglePenDlg() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
-    int GetOrderQuantity();
-    double GetOrderPrice();
     // The check state of check box 1076 of the panel given ("确认下单" here, "使用库存" on the basket panel).
     static BOOL GetOptionCheck(CWnd* pPanel);
     void FillOrder(const CString& code, const CString& quantity, const CString& price);
@@ -194,6 +197,8 @@ public:
 
     StockInfo m_info;
     CEditNumber m_price;
+    // The quantity: the shell kit's numeric edit, digits only, nine at most; a paste is taken whole or refused.
+    CNumEdit m_quantity{KR_NUMEDIT_ORDER};
     CLMGButton m_btnBuy, m_btnSell;
     CSpinButtonCtrl m_priceSpin, m_quantitySpin;
     std::vector<UINT> m_skip;

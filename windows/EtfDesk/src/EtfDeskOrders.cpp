@@ -105,26 +105,18 @@ LRESULT CEtfDeskDlg::PlaceBasketOrder(int kind) {
         return 1;
     }
     const std::string code(info.szETFCode, strnlen(info.szETFCode, sizeof info.szETFCode));
+    // Everything the order takes is read once, before anything is asked: the units, the flag, the price
+    // setting and the constituents ticked 不交易.
     CBasketOderPanelDlg* panel = BasketPanel();
     const UINT flagBox = kind <= 1 ? kUseStock : kSellAvailable;
     PriceParam p;
     p.nSide = OrderTradeType(kind);
     p.bFlag = panel && panel->IsDlgButtonChecked(flagBox) == BST_CHECKED;
     p.nQuantity = m_SelectPanel.m_hWnd ? m_SelectPanel.GetUnitCount() : 0;
-
-    if (IsSwitchOn(ConfirmationSwitch(kind))) {
-        OrderConfirmation c;
-        BasketConfirmation(kind, code, p.nQuantity, c);
-        if (!Confirm(c)) return 1;
-    }
-    CString units;
-    if (m_SelectPanel.m_hWnd) m_SelectPanel.GetDlgItemText(kUnitsEdit, units);
-    p.nQuantity = atoi(units);
     int setting[2] = {0, 0};
     if (panel) panel->GetPriceSetting(kind, setting);
     p.nPrice = setting[0];
     p.nTicks = setting[1];
-
     // The constituents ticked 不交易, in grid order.
     std::vector<std::string> excluded;
     if (m_pBasketView) {
@@ -134,6 +126,30 @@ LRESULT CEtfDeskDlg::PlaceBasketOrder(int kind) {
             CLMGGridRow* row = grid.GetRow(i);
             const CLMGGridCheckItem* box = dynamic_cast<CLMGGridCheckItem*>(row->GetItem(check->second));
             if (box && box->GetState()) excluded.push_back((LPCSTR)BasketCell(row, "代码"));
+        }
+    }
+
+    if (IsSwitchOn(ConfirmationSwitch(kind))) {
+        OrderConfirmation c;
+        BasketConfirmation(kind, code, p.nQuantity, c);
+        if (!Confirm(c)) return 1;
+    }
+    // A basket is bought or sold from the rows the data layer holds for the desk's current ETF: when another
+    // ETF was chosen meanwhile (or its rows are not there yet), the confirmed basket cannot leave, and the
+    // trader is told so rather than finding one line in the trade log.
+    if (kind == 0 || kind == 2) {
+        KRMD_struETFInfo now;
+        std::vector<KRMD_struETFBasket> nowRows;
+        GetSelectedEtf(now, nowRows);
+        const std::string shown(now.szETFCode, strnlen(now.szETFCode, sizeof now.szETFCode));
+        std::vector<ListParam> rows;
+        const bool same = shown == code && CDataUIThread::GetInstance()->GetCurrentEtf() == code;
+        if (!same || ModuleData::GetStockMarketData(rows) == 0) {
+            const std::string text = same ? "ETF " + code + " 的篮子数据尚未就绪, 篮子委托未下单, 请稍后再试"
+                                          : "ETF已切换, 已确认的 " + code + " 篮子委托未下单";
+            ETF_LOG(ETF_LOG_WARNING, "%s", text.c_str());
+            MessageBox(text.c_str(), "提示", MB_OK);
+            return 1;
         }
     }
     ModuleData::SetUnTrade(excluded);
@@ -148,31 +164,48 @@ LRESULT CEtfDeskDlg::PlaceBasketOrder(int kind) {
 LRESULT CEtfDeskDlg::PlaceSingleOrder(int kind, bool cross) {
     CSinglePenDlg* panel = SinglePanel();
     if (!panel) return 1;
-    CString code, price, quantity;
-    panel->GetDlgItemText(kSingleCode, code);
-    panel->GetDlgItemText(kSinglePrice, price);
-    panel->GetDlgItemText(kSingleQuantity, quantity);
-    const bool confirm = panel->IsDlgButtonChecked(kSingleConfirm) == BST_CHECKED;
-    const bool sellHalf = kind == 5 && cross;
-    if (confirm && !sellHalf) {
+    PriceParam p;
+    CString code;
+    if (kind == 5 && cross) {
+        // The sell half of a cross order: the one its confirmation named with the buy half, nothing read again.
+        if (!m_bCrossSell) return 1;
+        m_bCrossSell = false;
+        p = m_crossSell;
+        code = m_strCrossCode;
+    } else {
+        m_bCrossSell = false;
+        // Code, price and quantity read once, before anything is asked: the confirmation shows these values
+        // and exactly they are ordered, whatever the panel holds when the confirmation closes.
+        CString price, quantity;
+        panel->GetDlgItemText(kSingleCode, code);
+        panel->GetDlgItemText(kSinglePrice, price);
+        panel->GetDlgItemText(kSingleQuantity, quantity);
+        const bool confirm = panel->IsDlgButtonChecked(kSingleConfirm) == BST_CHECKED;
         StockInfo info;
         ModuleData::GetStockInfo(code, info);
-        OrderConfirmation c;
-        SingleConfirmation(kind, cross, (LPCSTR)code, info.name, atoi(quantity), c);
-        if (!Confirm(c)) return kind == 4 ? 0 : 1;
-    }
-    panel->GetDlgItemText(kSingleCode, code);
-    panel->GetDlgItemText(kSinglePrice, price);
-    panel->GetDlgItemText(kSingleQuantity, quantity);
-    PriceParam p;
-    p.nSide = OrderTradeType(kind);
-    p.nQuantity = atoi(quantity);
-    p.nPrice = SinglePriceValue(atof(price));
-    StockInfo info;
-    ModuleData::GetStockInfo(code, info);
-    if (info.name.size() < 5) {
-        if (!sellHalf) MessageBox("股票代码错误", "提示", MB_OK);
-        return 1;
+        if (info.name.size() < 5) {
+            MessageBox("股票代码错误", "提示", MB_OK);
+            return kind == 4 && cross ? 0 : 1;
+        }
+        const SingleOrder order = SingleOrderOf(kind, (LPCSTR)price, (LPCSTR)quantity, info.bEtf);
+        if (!order.refusal.empty()) {
+            MessageBox(order.refusal.c_str(), "提示", MB_OK);
+            return kind == 4 && cross ? 0 : 1;
+        }
+        if (confirm) {
+            OrderConfirmation c;
+            SingleConfirmation(kind, cross, (LPCSTR)code, info.name, order, c);
+            if (!Confirm(c)) return kind == 4 ? 0 : 1;
+        }
+        p.nSide = OrderTradeType(kind);
+        p.nQuantity = order.quantity;
+        p.nPrice = order.price;
+        if (kind == 4 && cross) {
+            m_crossSell = p;
+            m_crossSell.nSide = OrderTradeType(5);
+            m_strCrossCode = code;
+            m_bCrossSell = true;
+        }
     }
     ModuleData::Trade(code, p);
     ETF_LOG(ETF_LOG_INFO, "交易下单, 交易类型: %d, 交易品种: %s", p.nSide, (LPCSTR)code);

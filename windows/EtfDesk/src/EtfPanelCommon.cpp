@@ -2,6 +2,9 @@
 // code's market number for the depth board.
 #include "KrEtfPanels.h"
 
+
+#include "KrShellWidgets.h"
+
 #include "KrEtfLogs.h"
 
 namespace {
@@ -49,6 +52,8 @@ IMPLEMENT_DYNAMIC(CEditNumber, CLMGEdit)
 
 BEGIN_MESSAGE_MAP(CEditNumber, CLMGEdit)
     ON_WM_CHAR()
+    ON_WM_KEYDOWN()
+    ON_MESSAGE(WM_PASTE, OnPaste)
 END_MESSAGE_MAP()
 
 CEditNumber::CEditNumber() : m_nDecimals(10), m_fMax(8999999488.0f), m_fMin(-1000000000.0f), m_bPoint(0) {}
@@ -69,5 +74,30 @@ void CEditNumber::OnChar(UINT nChar, UINT, UINT) {
     state.pointTyped = m_bPoint != 0;
     const bool accept = nChar < 256 && etfdesk::EditNumberAccepts((LPCSTR)text, start, end, (char)nChar, state);
     m_bPoint = state.pointTyped ? 1 : 0;
-    if (accept) Default();
+    // Ctrl+V goes on to the edit, which pastes through WM_PASTE and its check.
+    if (accept || nChar == 0x16) Default();
+}
+
+// Shift+Insert pastes through WM_PASTE (the edit control would paste by itself), so it meets the check.
+void CEditNumber::OnKeyDown(UINT nChar, UINT, UINT) {
+    if (nChar == VK_INSERT && ::GetKeyState(VK_SHIFT) < 0 && ::GetKeyState(VK_CONTROL) >= 0) {
+        SendMessage(WM_PASTE);
+        return;
+    }
+    Default();
+}
+
+// A paste goes in whole or not at all, held to the numeric edit's rules of the shell kit at this edit's
+// decimals and within its maximum: it is never cut into another number; a refused one beeps.
+LRESULT CEditNumber::OnPaste(WPARAM, LPARAM) {
+    KrNumEditRules rules;
+    rules.bDecimal = m_nDecimals > 0;
+    rules.nIntDigits = 10;
+    rules.nDecDigits = m_nDecimals;
+    rules.nSet = KR_NUMEDIT_ORDER;
+    const auto within = [](const std::string& result, const void* max) {
+        return etfdesk::NumberWithin(result, *static_cast<const float*>(max));
+    };
+    if (KrNumEditPasteInto(m_hWnd, rules, within, &m_fMax) < 0) ::MessageBeep(MB_OK);
+    return 0;
 }

@@ -1,6 +1,7 @@
 // The ETF selection panel: the picker of both markets' ETFs, the unit count and its links, the twelve
 // quick-code links, the list and settings links and the two basket buttons.
 #include "KrEtfPanels.h"
+#include "KrOrderBoxRules.h"
 
 #include "KrEtfLogs.h"
 #include "KrEtfModuleState.h"
@@ -58,6 +59,9 @@ void CSelectEtfKindDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, kCombo, m_combo);
     DDX_Control(pDX, kBasketBuy, m_btnBuy);
     DDX_Control(pDX, kBasketSell, m_btnSell);
+    // The units: digits, two at most (the unit rule keeps counts below 100); a paste is taken whole or refused.
+    DDX_Control(pDX, kUnits, m_units);
+    m_units.SetLimitText(2);
     for (int i = 0; i < kQuickLinkCount; ++i) DDX_Control(pDX, kQuickLinkIds[i], m_quickLinks[i]);
     m_btnBuy.SetTextColor(RGB(255, 0, 0));
     m_btnSell.SetTextColor(RGB(46, 137, 137));
@@ -96,7 +100,9 @@ void CSelectEtfKindDlg::RefreshQuickLinks() {
 int CSelectEtfKindDlg::GetUnitCount() {
     CString text;
     GetDlgItemText(kUnits, text);
-    return atoi(text);
+    // Whole units only: a text that is no whole number counts as none.
+    const long long units = KrOrderQuantity((LPCSTR)text);
+    return units > 0 && units <= 2147483647LL ? int(units) : 0;
 }
 
 std::vector<std::string> CSelectEtfKindDlg::ComboItems() {

@@ -2,7 +2,9 @@
 // can buy, sell and holds, and the buy, sell and cross buttons; arrow keys, Tab and Enter walk the fields.
 #include "KrEtfPanels.h"
 
+#include "KrEtfWindowRules.h"
 #include "KrListRules.h"
+#include "KrOrderBoxRules.h"
 
 using namespace etfdesk;
 
@@ -46,6 +48,8 @@ void CSinglePenDlg::DoDataExchange(CDataExchange* pDX) {
     m_price.SetWindowText("0");
     m_price.SetMaximum(1000000000.0f);
     m_price.SetDecimals(3);
+    DDX_Control(pDX, kQuantity, m_quantity);
+    m_quantity.SetLimitText(9);
     SetDlgItemText(kQuantity, "0");
     DDX_Control(pDX, kBuy, m_btnBuy);
     DDX_Control(pDX, kSell, m_btnSell);
@@ -67,9 +71,6 @@ CString CSinglePenDlg::Text(UINT id) {
     return s;
 }
 
-int CSinglePenDlg::GetOrderQuantity() { return atoi(Text(kQuantity)); }
-double CSinglePenDlg::GetOrderPrice() { return atof(Text(kPrice)); }
-
 BOOL CSinglePenDlg::GetOptionCheck(CWnd* pPanel) {
     return pPanel && pPanel->m_hWnd && pPanel->IsDlgButtonChecked(kConfirm) == BST_CHECKED;
 }
@@ -88,7 +89,7 @@ void CSinglePenDlg::ClearLabels() {
 
 void CSinglePenDlg::ShowStockInfo() {
     SetLabel(kName, m_info.name.c_str());
-    const double price = atof(Text(kPrice));
+    const double price = double(KrOrderPrice((LPCSTR)Text(kPrice), 4)) / 10000.0;  // 0 for no price
     SetLabel(kCanBuy, Grouped(CanBuyQuantity(m_info.dFunds, price)).c_str());
     SetLabel(kCanSell, Grouped(m_info.nSellable).c_str());
     SetLabel(kHeld, Grouped(m_info.nHeld).c_str());
@@ -100,6 +101,8 @@ void CSinglePenDlg::OnCodeChanged(bool bTell) {
     const CString code = Text(kCode);
     if (code.GetLength() == 6) {
         ModuleData::GetStockInfo(code, m_info);
+        // Typed and pasted prices take the security's decimals, never more.
+        m_price.SetDecimals(m_info.bEtf ? 3 : 2);
         if (m_info.name.size() >= 2) {
             if (HWND main = MainWnd())
                 ::SendMessageA(main, WM_ETF_CODE_SHOWN, (WPARAM)(LPCSTR)code, ModuleData::GetCodeMarket(code));
@@ -169,20 +172,15 @@ BOOL CSinglePenDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
             OnPriceChanged();
             return TRUE;
         }
-        if (id == kQuantity) {
-            const CString q = Text(kQuantity);
-            const std::string cut = CutQuantityText((LPCSTR)q);
-            if (cut != (LPCSTR)q) SetDlgItemText(kQuantity, cut.c_str());
-            return TRUE;
-        }
+        if (id == kQuantity) return TRUE;  // the edit holds nine digits at most; a longer paste is refused
     }
     if (code == BN_CLICKED && (id == kBuy || id == kSell || id == kCross)) {
-        const int n = GetOrderQuantity();
-        const double price = GetOrderPrice();
-        const OrderCheck check = id == kSell ? CheckSell(n, price) : CheckBuy(n, price);
-        if (check != kOrderOk) {
-            MessageBox(OrderCheckText(check), "提示", MB_OK);
-            if (check == kOrderBadPrice) m_price.SetWindowText("1");
+        // The same reading of the fields as the order's: refused here, nothing is asked or sent.
+        const SingleOrder order =
+            SingleOrderOf(id == kSell ? 5 : 4, (LPCSTR)Text(kPrice), (LPCSTR)Text(kQuantity), m_info.bEtf);
+        if (!order.refusal.empty()) {
+            MessageBox(order.refusal.c_str(), "提示", MB_OK);
+            if (order.refusal == OrderCheckText(kOrderBadPrice)) m_price.SetWindowText("1");
             return TRUE;
         }
         const HWND main = MainWnd();

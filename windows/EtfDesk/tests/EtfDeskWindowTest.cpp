@@ -23,6 +23,8 @@
 #include "KrEtfSettingDlg.h"
 #include "KrEtfSettingRules.h"
 #include "KrEtfWindowRules.h"
+#include "KrOrderBoxRules.h"
+#include "KrPeerTrade.h"
 #include "KrPostedHeads.h"
 #include "KrTradeWindowTest.h"
 #include "KrPlugin.h"
@@ -537,9 +539,11 @@ TEST_F(EtfDeskWindowTest, SingleAndCrossOrdersAnswerBoxLogAndBatchCommands) {
     AnswerConfirmation(seen, IDC_ETF_MSG_ORDER);
     EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 4, 0));
     EXPECT_EQ("单笔下单(买入)", seen.title);
-    EXPECT_EQ("\n\r\n" + six + "证券代码：600000  浦发银行\r\n" + six + "证券数量：100\r\n\r\n" + six + "确定是否下单?", seen.text);
+    EXPECT_EQ("\n\r\n" + six + "证券代码：600000  浦发银行\r\n" + six + "证券数量：100\r\n" + six + "委托价格：" + price +
+                  "\r\n\r\n" + six + "确定是否下单?",
+              seen.text);
     ASSERT_TRUE(PumpUntil([&] { return NewOrders(before).size() == 1; }, 5000));
-    EXPECT_EQ(SinglePriceValue(atof(price)), NewOrders(before)[0].price);
+    EXPECT_EQ(KrOrderPrice(price, 2), NewOrders(before)[0].price);
     EXPECT_EQ("", std::string((LPCSTR)TextOf(single->GetDlgItem(1073)->m_hWnd))) << "下单后清空";
     ASSERT_TRUE(PumpUntil([&] {
         for (const ModalRecord& r : ModalLog())
@@ -687,6 +691,143 @@ TEST_F(EtfDeskWindowTest, SingleAndCrossOrdersAnswerBoxLogAndBatchCommands) {
     dlg->SendMessage(WM_ETF_BAR_COMMAND, 5, 0);
     EXPECT_TRUE(KR_PeerWaitTradeRequests(110201, cancelsBefore + 1, 5000)) << "the chase's cancel";
     EXPECT_TRUE(KR_PeerWaitTradeRequests(110200, ordersBefore + 1, 5000)) << "the chase's order again";
+}
+
+// The single order panel's price and quantity pasted by Ctrl+V and Shift+Insert: each paste is taken whole or
+// refused whole (a pasted "1,000" or "1.5" once became a quantity of 1, a long one was cut to nine characters),
+// and then either nothing leaves and the trader is told, or the confirmation shows the code, quantity and price
+// the fields hold and exactly those reach the peer, whatever the fields hold when the confirmation closes.
+TEST_F(EtfDeskWindowTest, SingleOrderPastesLeaveAsConfirmedOrNotAtAll) {
+    CEtfDeskDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+    SetSwitches({0, 0, 0});
+    CSinglePenDlg* single = dlg->SinglePanel();
+    ASSERT_NE(nullptr, single);
+    KR_PeerQuote quote = {};
+    ASSERT_TRUE(peer_.Quote("600000", &quote));
+    char rest[32];
+    std::snprintf(rest, sizeof rest, "%.2f", (quote.bid - 5000) / 10000.0);  // rests in the book
+    single->SetDlgItemText(1086, "600000");
+    ASSERT_TRUE(PumpUntil([&] { return single->m_info.name.size() >= 2; }, 5000));
+    single->CheckDlgButton(1076, BST_CHECKED);
+    single->CheckDlgButton(1007, BST_UNCHECKED);
+    const std::string six(6, ' ');
+    const struct {
+        int field;  // 1074 price, 1073 quantity
+        const char* pasted;
+        const char* held;     // the field's text after the paste
+        const char* refusal;  // the box the order button shows, or null: confirmed and sent
+    } kCases[] = {
+        {1073, "0.23456", "", "买入数量必须大于0且为100的整数倍"},
+        {1073, "1.5", "", "买入数量必须大于0且为100的整数倍"},
+        {1073, "1,000", "", "买入数量必须大于0且为100的整数倍"},
+        {1073, "-1", "", "买入数量必须大于0且为100的整数倍"},
+        {1073, "1234567890", "", "买入数量必须大于0且为100的整数倍"},
+        {1073, "1000", "1000", nullptr},
+        {1074, "0.23456", "", "价格必须大于0"},
+        {1074, "1,000", "", "价格必须大于0"},
+        {1074, "-1", "", "价格必须大于0"},
+        {1074, "12345678901234", "", "价格必须大于0"},
+        {1074, rest, rest, nullptr},
+    };
+    for (bool ctrlV : {true, false}) {
+        for (const auto& k : kCases) {
+            const std::string what = std::string(ctrlV ? "Ctrl+V " : "Shift+Insert ") + k.pasted +
+                                     (k.field == 1074 ? " as the price" : " as the quantity");
+            single->SetDlgItemText(1086, "600000");
+            single->SetDlgItemText(1074, k.field == 1074 ? "" : rest);
+            single->SetDlgItemText(1073, k.field == 1073 ? "" : "1000");
+            ASSERT_TRUE(PasteByKeys(single->GetDlgItem(k.field), k.pasted, ctrlV)) << what;
+            // Taken (the text changes) or refused: every key of the chord handled.
+            ASSERT_TRUE(PumpUntil([&] {
+                return !std::string((LPCSTR)TextOf(single->GetDlgItem(k.field)->m_hWnd)).empty() ||
+                       HIWORD(::GetQueueStatus(QS_KEY | QS_POSTMESSAGE)) == 0;
+            }, 5000)) << what;
+            PumpFor(50);
+            EXPECT_EQ(k.held, std::string((LPCSTR)TextOf(single->GetDlgItem(k.field)->m_hWnd))) << what;
+            const int requests = KR_PeerTradeRequestCount(110200);
+            const size_t modals = ModalLog().size();
+            Seen seen;
+            if (k.refusal) {
+                AnswerMessageBox("提示", IDOK);
+                ClickButton(single->GetDlgItem(1084)->m_hWnd);
+                ASSERT_LT(modals, ModalLog().size()) << what;
+                EXPECT_EQ(k.refusal, ModalLog().back().text) << what;
+                PumpFor(100);  // guards the check that nothing left
+                EXPECT_EQ(requests, KR_PeerTradeRequestCount(110200)) << what;
+                continue;
+            }
+            AnswerConfirmation(seen, IDC_ETF_MSG_ORDER);
+            ClickButton(single->GetDlgItem(1084)->m_hWnd);
+            ASSERT_EQ(1, seen.count) << what;
+            EXPECT_EQ("\n\r\n" + six + "证券代码：600000  浦发银行\r\n" + six + "证券数量：1000\r\n" + six + "委托价格：" +
+                          rest + "\r\n\r\n" + six + "确定是否下单?",
+                      seen.text)
+                << what;
+            ASSERT_TRUE(KR_PeerWaitTradeRequests(110200, requests + 1, 5000)) << what;
+            CKRStockReqFun0200 row = {};
+            KR_PeerGetTradeRequest(110200, requests, nullptr, reinterpret_cast<char*>(&row), sizeof row);
+            EXPECT_STREQ("600000", row.szSecCode) << what;
+            EXPECT_EQ(1000, row.llQuantity) << what;
+            EXPECT_EQ(KrOrderPrice(rest, 2), row.llPrice) << what;
+            OnModalShown(nullptr);
+        }
+    }
+
+    // Fields changed while the confirmation is open change nothing that leaves.
+    single->SetDlgItemText(1086, "600000");
+    single->SetDlgItemText(1074, rest);
+    single->SetDlgItemText(1073, "300");
+    const int requests = KR_PeerTradeRequestCount(110200);
+    AllowReal(AFX_MODAL_DIALOG);
+    std::string confirmed;
+    OnModalShown([&](CWnd* w) {
+        confirmed = (LPCSTR)TextOf(::GetDlgItem(w->m_hWnd, IDC_ETF_MSG_TEXT));
+        single->SetDlgItemText(1086, "600036");
+        single->SetDlgItemText(1074, "1.00");
+        single->SetDlgItemText(1073, "9900");
+        ClickButton(::GetDlgItem(w->m_hWnd, IDC_ETF_MSG_ORDER));
+    });
+    ClickButton(single->GetDlgItem(1084)->m_hWnd);
+    OnModalShown(nullptr);
+    EXPECT_NE(std::string::npos, confirmed.find("证券数量：300")) << confirmed;
+    ASSERT_TRUE(KR_PeerWaitTradeRequests(110200, requests + 1, 5000));
+    CKRStockReqFun0200 row = {};
+    KR_PeerGetTradeRequest(110200, requests, nullptr, reinterpret_cast<char*>(&row), sizeof row);
+    EXPECT_STREQ("600000", row.szSecCode);
+    EXPECT_EQ(300, row.llQuantity);
+    EXPECT_EQ(KrOrderPrice(rest, 2), row.llPrice);
+    PumpFor(100);  // guards the check that nothing else left
+    EXPECT_EQ(requests + 1, KR_PeerTradeRequestCount(110200));
+}
+
+// Another ETF chosen while a basket order's confirmation is open: the confirmed basket cannot leave (its rows
+// went with the switch), and the trader is told so; nothing is sent (it was dropped with only a log line).
+TEST_F(EtfDeskWindowTest, ABasketConfirmedAcrossAnEtfSwitchIsRefusedAloud) {
+    CEtfDeskDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+    ASSERT_TRUE(LiveRows(dlg));
+    SetSwitches({1, 0, 0});
+    const int requests = KR_PeerTradeRequestCount(110200);
+    AllowReal(AFX_MODAL_DIALOG);
+    int shown = 0;
+    OnModalShown([&](CWnd* w) {
+        ++shown;
+        ASSERT_TRUE(dlg->m_SelectPanel.SelectEtfByCode("159919"));
+        PumpUntil([&] { return CDataUIThread::GetInstance()->GetCurrentEtf() == "159919"; }, 5000);
+        ClickButton(::GetDlgItem(w->m_hWnd, IDC_ETF_MSG_ORDER));
+    });
+    AnswerMessageBox("提示", IDOK);
+    const size_t modals = ModalLog().size();
+    EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 0, 0));
+    OnModalShown(nullptr);
+    EXPECT_EQ(1, shown);
+    ASSERT_LT(modals, ModalLog().size());
+    EXPECT_EQ(std::string("ETF已切换, 已确认的 ") + Basket().etf + " 篮子委托未下单", ModalLog().back().text);
+    PumpFor(300);  // guards the check that nothing left
+    EXPECT_EQ(requests, KR_PeerTradeRequestCount(110200));
 }
 
 // One refresh of a 300-row basket (rows found through the code map, twelve cells written) beside a bare

@@ -359,8 +359,11 @@ TEST_F(EtfPanelsTest, SinglePanelChecksStepsLinksPicksAndKeys) {
     EXPECT_STREQ("500000", Text(panel, 1073).GetString());
     PostKey(panel.GetDlgItem(1045)->m_hWnd, VK_RETURN);  // Enter on a link sets its amount too
     ASSERT_TRUE(PumpUntil([&] { return Text(panel, 1073) == "200000"; }, 3000));
-    panel.SetDlgItemText(1073, "1234567890");
-    EXPECT_STREQ("123456789", Text(panel, 1073).GetString());
+    // A paste longer than the quantity edit's nine digits is refused whole, never cut to nine.
+    ASSERT_TRUE(PutOnClipboard(panel.m_hWnd, "1234567890"));
+    panel.GetDlgItem(1073)->SendMessage(EM_SETSEL, 0, -1);
+    panel.GetDlgItem(1073)->SendMessage(WM_PASTE);
+    EXPECT_STREQ("200000", Text(panel, 1073).GetString());
 
     // A stock's price takes two decimals: a third is refused with its message and cut.
     AnswerMessageBox("提示", IDOK);

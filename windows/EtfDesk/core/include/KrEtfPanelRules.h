@@ -44,6 +44,9 @@ struct NumberEditState {
 // Whether a typed character goes into the edit holding text with the selection [selStart, selEnd);
 // updates state.pointTyped as the edit does. Backspace (8) always passes.
 bool EditNumberAccepts(const std::string& text, int selStart, int selEnd, char ch, NumberEditState& state);
+// Whether a text of digits and at most one point is a number not above maximum, read digit by digit (a
+// text of more than 18 digits before the point is above any maximum).
+bool NumberWithin(const std::string& text, double maximum);
 // The text SetNumber shows: the value with `decimals` decimals.
 std::string NumberText(double value, int decimals);
 
@@ -72,8 +75,6 @@ int64_t CanBuyQuantity(double funds, double price);
 std::string CutPriceDecimals(const std::string& price, bool etf);
 // True when the price text has more decimals than the security takes (the edit then cuts and tells).
 bool TooManyDecimals(const std::string& price, bool etf);
-// The quantity edit keeps its first nine characters.
-std::string CutQuantityText(const std::string& text);
 // The checks of the order buttons: kOrderOk or the message to show.
 enum OrderCheck { kOrderOk = 0, kOrderBadBuyQuantity, kOrderBadQuantity, kOrderBadPrice };
 OrderCheck CheckBuy(int quantity, double price);

@@ -41,6 +41,21 @@ std::string FundsLabelText(double available, double marketValue, double totalAss
 // (negative, not a number, above 214748.3647) give 0, which the data layer refuses.
 int32_t SinglePriceValue(double price);
 
+// A single order of the panel (kind 4 buy, 5 sell), read once from the panel's texts before anything is
+// asked: the request the data layer takes (side, quantity, price in 1/10000 yuan) and, when it is refused,
+// the text the trader is told. The price is read exactly with the security's decimals (3 for an ETF, 2
+// otherwise) and refused with more; the quantity is digits only ("1,000", "1.5" and "-1" are refused, never
+// read as 1), at most nine of them. The confirmation and the order take these values and nothing else.
+constexpr int kSingleQuantityMax = 999999999;  // the quantity edit's nine digits
+struct SingleOrder {
+    int side = 0;          // the trade type: 0 buy, 1 sell
+    int quantity = 0;
+    int price = 0;         // 1/10000 yuan
+    int decimals = 2;
+    std::string refusal;   // not empty: nothing is ordered
+};
+SingleOrder SingleOrderOf(int kind, const std::string& priceText, const std::string& quantityText, bool etf);
+
 // A confirmation: the text (as the dialog's SetInfo takes it), title and colour kind.
 struct OrderConfirmation {
     std::string text;
@@ -54,6 +69,10 @@ bool BasketConfirmation(int kind, const std::string& code, int units, OrderConfi
 // of both halves of a cross order (kind 4 only). False for another kind.
 bool SingleConfirmation(int kind, bool cross, const std::string& code, const std::string& name, int quantity,
                         OrderConfirmation& out);
+// The same with the order's price, shown at its decimals on a line of its own ("委托价格：%s") after the
+// quantity: the confirmation of a single order as it is sent.
+bool SingleConfirmation(int kind, bool cross, const std::string& code, const std::string& name,
+                        const SingleOrder& order, OrderConfirmation& out);
 // The confirmation's background colour of a kind as 0x00BBGGRR: 0 RGB(174, 221, 129), 1 RGB(249, 205,
 // 173), any other RGB(205, 179, 128).
 uint32_t ConfirmationColour(int colourKind);

@@ -1,6 +1,7 @@
 // The panels' input rules, texts and layouts (KrEtfPanelRules.h). GBK texts are written as byte escapes
 // so that both presets compile the same bytes.
 #include "KrEtfPanelRules.h"
+#include "KrOrderBoxRules.h"
 
 #include <cmath>
 #include <cstdio>
@@ -24,7 +25,7 @@ int PriceDecimalsOf(bool etf) { return etf ? 3 : 2; }
 
 // ---- ETF selection panel --------------------------------------------------------------------------
 std::string UnitEditText(const std::string& text) {
-    const int n = std::atoi(text.c_str());
+    const long long n = KrOrderQuantity(text.c_str());
     if (n <= 0) return "1";
     if (n >= 100) return text.substr(0, 2);
     return text;
@@ -79,8 +80,7 @@ bool EditNumberAccepts(const std::string& text, int selStart, int selEnd, char c
     }
     std::string candidate = text;
     candidate.insert(size_t(selStart), 1, ch);
-    const double value = std::atof(candidate.c_str());
-    if (value > state.maximum) return selection;
+    if (!NumberWithin(candidate, state.maximum)) return selection;
     const size_t point = candidate.find('.');
     if (selection && ch == '.') return false;
     if (ch != '.' && point != std::string::npos && size_t(selStart) < point) return true;
@@ -91,6 +91,22 @@ bool EditNumberAccepts(const std::string& text, int selStart, int selEnd, char c
     return true;
 }
 
+bool NumberWithin(const std::string& text, double maximum) {
+    const size_t point = text.find('.');
+    const long long whole = KrOrderQuantity(text.substr(0, point).c_str());
+    if (whole < 0) return false;
+    const double top = std::floor(maximum);
+    if (double(whole) != top) return double(whole) < top;
+    // At the maximum's whole part: a fraction above the maximum's own goes over it.
+    const std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
+    double f = 0, scale = 0.1;
+    for (char c : fraction) {
+        f += (c - '0') * scale;
+        scale /= 10;
+    }
+    return top + f <= maximum;
+}
+
 std::string NumberText(double value, int decimals) {
     char format[16];
     std::snprintf(format, sizeof format, "%%.%df", decimals < 0 ? 0 : (decimals > 20 ? 20 : decimals));
@@ -99,8 +115,8 @@ std::string NumberText(double value, int decimals) {
 
 // ---- single order panel -----------------------------------------------------------------------------
 std::string QuantityStep(const std::string& text, bool up) {
-    const long long n = std::atoll(text.c_str());
-    if (n < 0) return text;
+    const long long n = KrOrderQuantity(text.c_str());
+    if (n < 0) return text;  // no whole number: nothing moves
     if (n == 0) return up ? "1" : text;
     const int L = int(text.size());
     long long step = 1;
@@ -118,10 +134,11 @@ std::string QuantityStep(const std::string& text, bool up) {
 }
 
 std::string PriceStep(const std::string& text, bool etf, bool up) {
-    const double step = etf ? 0.001 : 0.01;
-    double v = std::atof(text.c_str()) + (up ? step : -step);
+    // The text read exactly (to four decimals; anything else counts as 0), stepped in price units.
+    const long long step = etf ? 10 : 100;
+    long long v = KrOrderPrice(text.c_str(), 4) + (up ? step : -step);
     if (v < 0) v = 0;  // a price never goes below zero
-    return NumberText(v, PriceDecimalsOf(etf));
+    return NumberText(double(v) / 10000.0, PriceDecimalsOf(etf));
 }
 
 std::string AmountLinkQuantity(const std::string& linkText) { return LinkInner(linkText, 3, 6) + "0000"; }
@@ -157,7 +174,6 @@ std::string CutPriceDecimals(const std::string& price, bool etf) {
 
 bool TooManyDecimals(const std::string& price, bool etf) { return CutPriceDecimals(price, etf) != price; }
 
-std::string CutQuantityText(const std::string& text) { return text.size() > 9 ? text.substr(0, 9) : text; }
 
 OrderCheck CheckBuy(int quantity, double price) {
     if (quantity <= 0 || quantity % 100 != 0) return kOrderBadBuyQuantity;

@@ -1,6 +1,8 @@
 // The ETF arbitrage window's texts, formats, confirmations, layout and sort directions.
 #include "KrEtfWindowRules.h"
 #include "KrFormat.h"
+#include "KrEtfPanelRules.h"
+#include "KrOrderBoxRules.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -126,6 +128,48 @@ bool SingleConfirmation(int kind, bool cross, const std::string& code, const std
                       kIndent, quantity, kIndent);
     out.title = kind == 4 ? "单笔下单(买入)" : "单笔下单(卖出)";
     out.colourKind = kind == 4 ? 1 : 0;
+    return true;
+}
+
+SingleOrder SingleOrderOf(int kind, const std::string& priceText, const std::string& quantityText, bool etf) {
+    SingleOrder o;
+    o.side = kind == 4 ? 0 : 1;
+    o.decimals = etf ? 3 : 2;
+    const long long quantity = KrOrderQuantity(quantityText.c_str());
+    if (quantity < 0 || quantity > kSingleQuantityMax) {
+        o.refusal = KrFormat("证券数量[%s]不是整数,请重新输入", quantityText.c_str());
+        return o;
+    }
+    o.quantity = int(quantity);
+    if (o.quantity <= 0 || (kind == 4 && o.quantity % 100 != 0)) {
+        o.refusal = OrderCheckText(kind == 4 ? kOrderBadBuyQuantity : kOrderBadQuantity);
+        return o;
+    }
+    const long long price = KrOrderPrice(priceText.c_str(), o.decimals);
+    const size_t point = priceText.find('.');
+    if (price <= 0 && KrIsPriceNumber(priceText.c_str()) && point != std::string::npos &&
+        int(priceText.size() - point - 1) > o.decimals) {
+        o.refusal = etf ? "ETF价格不得超过3位小数" : "个股价格不得超过2位小数";
+        return o;
+    }
+    if (price <= 0 || price > 2147483647LL) {
+        o.refusal = OrderCheckText(kOrderBadPrice);
+        return o;
+    }
+    o.price = int(price);
+    return o;
+}
+
+bool SingleConfirmation(int kind, bool cross, const std::string& code, const std::string& name,
+                        const SingleOrder& order, OrderConfirmation& out) {
+    if (!SingleConfirmation(kind, cross, code, name, order.quantity, out)) return false;
+    // The price after the quantity (after the sell quantity of a cross order).
+    const std::string line = KrFormat("\r\n%s委托价格：%s", kIndent, TradePriceText(order.price, order.decimals).c_str());
+    const std::string after = kind == 4 && cross ? "卖出数量：" : "证券数量：";
+    size_t at = out.text.find(after);
+    if (at != std::string::npos) at = out.text.find("\r\n", at);
+    if (at == std::string::npos) return false;
+    out.text.insert(at, line);
     return true;
 }
 

@@ -165,8 +165,6 @@ TEST(EtfPanelRules, CanBuyAndCuts) {
         EXPECT_EQ(c.out, CutPriceDecimals(c.in, c.etf)) << c.in;
         EXPECT_EQ(std::string(c.out) != c.in, TooManyDecimals(c.in, c.etf)) << c.in;
     }
-    EXPECT_EQ("123456789", CutQuantityText("1234567890"));
-    EXPECT_EQ("12", CutQuantityText("12"));
 }
 
 TEST(EtfPanelRules, OrderChecks) {
@@ -292,4 +290,14 @@ TEST(EtfPanelRules, QueryWindowLayoutAndTabs) {
                 {5, kQpPanel},
                 {-1, kQpPanel}};
     for (const auto& t : tabs) EXPECT_EQ(t.parts, QueryTabParts(t.tab)) << t.tab;
+}
+
+// The numeric edit's maximum, read digit by digit.
+TEST(EtfPanelRules, NumbersWithinTheMaximum) {
+    const struct {
+        const char* text;
+        bool within;
+    } cases[] = {{"999999999", true}, {"1000000000", true}, {"1000000000.5", false}, {"1000000001", false},
+                 {"0.001", true},     {"", true},           {"12345678901234567890", false}};
+    for (const auto& c : cases) EXPECT_EQ(c.within, NumberWithin(c.text, 1000000000.0)) << c.text;
 }

@@ -10,6 +10,7 @@
 
 #include "KrEtfSettingRules.h"
 #include "KrEtfWindowRules.h"
+#include "KrEtfPanelRules.h"
 
 using namespace etfdesk;
 
@@ -208,4 +209,53 @@ TEST(EtfWindowRules, WhatSwitchArraysOfEachLengthTurnOn) {
         EXPECT_EQ(c.ownFills, SwitchOn(stored, kSwitchOwnFills)) << c.length;
         EXPECT_EQ(c.unitReset, SwitchOn(stored, kSwitchUnitReset)) << c.length;
     }
+}
+
+// A single order is read once from the panel's texts: quantities as whole digits only, prices exactly at the
+// security's decimals; anything else is refused with the text the trader sees, never read as another number.
+TEST(EtfWindowRules, SingleOrdersAreReadWholeOrRefused) {
+    const struct {
+        int kind;
+        const char* price;
+        const char* quantity;
+        bool etf;
+        int wantQuantity, wantPrice;
+        std::string refusal;
+    } cases[] = {
+        {5, "9.50", "1000", false, 1000, 95000, ""},
+        {5, "9.5", "1,000", false, 0, 0, "证券数量[1,000]不是整数,请重新输入"},
+        {5, "9.5", "1.5", false, 0, 0, "证券数量[1.5]不是整数,请重新输入"},
+        {5, "9.5", "-1", false, 0, 0, "证券数量[-1]不是整数,请重新输入"},
+        {5, "9.5", "1000000000", false, 0, 0, "证券数量[1000000000]不是整数,请重新输入"},
+        {5, "9.5", "", false, 0, 0, OrderCheckText(kOrderBadQuantity)},
+        {4, "9.5", "150", false, 0, 0, OrderCheckText(kOrderBadBuyQuantity)},
+        {4, "0.23456", "100", true, 0, 0, "ETF价格不得超过3位小数"},
+        {4, "9.775", "100", false, 0, 0, "个股价格不得超过2位小数"},
+        {4, "9.775", "100", true, 100, 97750, ""},
+        {4, "1,000", "100", false, 0, 0, OrderCheckText(kOrderBadPrice)},
+        {4, "-1", "100", false, 0, 0, OrderCheckText(kOrderBadPrice)},
+        {4, "0", "100", false, 0, 0, OrderCheckText(kOrderBadPrice)},
+        {4, "", "100", false, 0, 0, OrderCheckText(kOrderBadPrice)},
+    };
+    for (const auto& c : cases) {
+        const SingleOrder o = SingleOrderOf(c.kind, c.price, c.quantity, c.etf);
+        const std::string what = std::string(c.price) + " x " + c.quantity;
+        EXPECT_EQ(c.refusal, o.refusal) << what;
+        if (o.refusal.empty()) {
+            EXPECT_EQ(c.wantQuantity, o.quantity) << what;
+            EXPECT_EQ(c.wantPrice, o.price) << what;
+            EXPECT_EQ(c.kind == 4 ? 0 : 1, o.side) << what;
+        }
+    }
+    // The confirmation shows the price at the security's decimals after the quantity.
+    const std::string six(6, ' ');
+    OrderConfirmation k;
+    ASSERT_TRUE(SingleConfirmation(5, false, "600000", "浦发银行", SingleOrderOf(5, "9.5", "1000", false), k));
+    EXPECT_EQ("\r\n" + six + "证券代码：600000  浦发银行\r\n" + six + "证券数量：1000\r\n" + six + "委托价格：9.50\r\n\r\n" + six +
+                  "确定是否下单?",
+              k.text);
+    ASSERT_TRUE(SingleConfirmation(4, true, "510050", "50ETF", SingleOrderOf(4, "2.5", "300", true), k));
+    EXPECT_EQ("\r\n" + six + "证券代码：510050  50ETF\r\n" + six + "买入数量：300\r\n" + six + "卖出数量：300  \r\n" + six +
+                  "委托价格：2.500\r\n" + six + "确定是否下单?",
+              k.text);
 }
