@@ -254,7 +254,10 @@ TEST_F(WireClientTest, ThreeRowRequestIsAnsweredByThreePacketsAndReleasedAfterTh
 TEST(WireClientPackets, EveryShapeOfTheAnswersToARequestOfSeveralRowsIsDeliveredOnceAndEnds) {
   Recorder::Get().Reset();
   const int before = KR_CLTREQDATA_GetPendingCount();
-  const int savedWait = KR_CLTREQDATA_SetPartsWait(300);
+  struct PartsWait {  // the transport's parts wait for this test, set back however it ends
+    int saved;
+    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
+  } partsWait{KR_CLTREQDATA_SetPartsWait(300)};
   LogCapture log(3102);
   Script script;
   CKR_ReqDataApi api;
@@ -340,7 +343,6 @@ TEST(WireClientPackets, EveryShapeOfTheAnswersToARequestOfSeveralRowsIsDelivered
   // The connection goes: no request is left to be told of a lost link.
   api.OnClose();
   EXPECT_EQ(answers, Recorder::Get().AnswerCount());
-  KR_CLTREQDATA_SetPartsWait(savedWait);
 }
 
 // The packets on the socket, checked at a scripted server.

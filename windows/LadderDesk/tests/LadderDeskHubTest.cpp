@@ -19,6 +19,8 @@
 #include "KrQueryKit.h"
 #include "KrShellWidgets.h"
 #include "KrSymbolPicker.h"
+#include "KrOptionBoard.h"
+#include "KrVerifyChoice.h"
 #include "KrPath.h"
 #include "KrPeerMarket.h"
 #include "KrOrderSendRules.h"
@@ -1603,6 +1605,46 @@ TEST_F(LadderTradeNoPositionsHubTest, OneSidedOrdersAndCloseAllRefusedWithoutThe
   delete[] static_cast<char*>(savedS);
 }
 
+// Ctrl+V and Shift+Insert into the contract box's field, which takes no typing: a pasted code of the basic
+// information switches the ladder to it; any other text is refused with the box and the ladder keeps its contract.
+TEST_F(LadderTradeHubTest, APastedCodeInTheContractBoxSwitchesTheLadderOrIsRefused) {
+  const KRMD_struOptionBasicInfo call = Option(true), put = Option(false);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  HWND edit = ::GetWindow(::GetDlgItem(w, 20001), GW_CHILD);
+  ASSERT_TRUE(edit);
+  ASSERT_TRUE(BringToForeground(w));
+  const struct {
+    const char* way;
+    UINT modifiers, vk;
+    std::string pasted;
+    std::string shows;  // the code the box shows after it
+    const char* box;    // the refusal, or null
+  } cases[] = {
+      {"Ctrl+V", MOD_CONTROL, 'V', Field(put.szTradeCode, 24), Field(put.szTradeCode, 24), nullptr},
+      {"Shift+Insert", MOD_SHIFT, VK_INSERT, "1,000", Field(put.szTradeCode, 24), "在基本信息中找不到该合约[1,000]的相关信息,禁止交易"},
+      {"Shift+Insert", MOD_SHIFT, VK_INSERT, " " + Field(call.szTradeCode, 24) + "\r\n", Field(call.szTradeCode, 24), nullptr},
+      {"Ctrl+V", MOD_CONTROL, 'V', "123456789012345678901234567890", Field(call.szTradeCode, 24),
+       "在基本信息中找不到该合约[123456789012345678901234]的相关信息,禁止交易"},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.way) + " \"" + c.pasted + "\"";
+    ::SetFocus(edit);
+    ASSERT_TRUE(PutOnClipboard(w, c.pasted.c_str())) << what;
+    const size_t boxes = ModalLog().size();
+    if (c.box) AnswerMessageBox("", IDOK);
+    ASSERT_TRUE(SendKeyChord(c.modifiers, c.vk)) << what;
+    if (c.box) {
+      ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() > boxes; }, 5000)) << what;
+      EXPECT_EQ(c.box, ModalLog().back().text) << what;
+    } else {
+      ASSERT_TRUE(PumpUntil([&] { return Text(w, 20001) == c.shows; }, 10000)) << what;
+    }
+    EXPECT_EQ(c.shows, Text(w, 20001)) << what;
+  }
+  EXPECT_TRUE(FollowsPeer(w, Field(call.szOptionCode, 16))) << "the ladder follows the contract it shows";
+}
+
 // ---- the order confirmed is the order sent --------------------------------------------------------------------
 
 // The ladder beside its contract list "合约列表", whose double click hands a contract to the ladder it opens.
@@ -1796,7 +1838,10 @@ TEST_F(LadderTradeHubTest, PastedQuantitiesLeaveWholeOrNotAtAll) {
 // the ladder shows that notice once; the link lost afterwards tells it nothing more (no second failure, no
 // "连接中断" of an order long answered). Only the first row is placed.
 TEST_F(LadderTradeHubTest, ASplitOrderWithAFailedMiddlePartIsToldOnceAndNotAgainWhenTheLinkGoes) {
-  const int savedWait = KR_CLTREQDATA_SetPartsWait(3000);
+  struct PartsWait {  // the transport's parts wait for this test, set back however it ends
+    int saved;
+    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
+  } partsWait{KR_CLTREQDATA_SetPartsWait(3000)};
   const KRMD_struOptionBasicInfo call = Option(true);
   HWND w = OpenOn(call);
   ASSERT_TRUE(w);
@@ -1858,5 +1903,124 @@ TEST_F(LadderTradeHubTest, ASplitOrderWithAFailedMiddlePartIsToldOnceAndNotAgain
   KR_PeerBooks books;
   ASSERT_TRUE(peer_.ReadBooks("10000003", &books));
   EXPECT_EQ(placed + 1, books.orders.size()) << "the first row only";
-  KR_CLTREQDATA_SetPartsWait(savedWait);
+}
+
+// ---- the ladder and the chooser on the screen
+
+class LadderScreenHubTest : public LadderHubTest {
+ protected:
+  std::string Plugins() override { return "LadderDesk\nSymbolPicker\n"; }
+  static CRect WorkArea() {
+    CRect work;
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+  }
+  // The colour the screen shows at a point of a window (client coordinates), after it painted.
+  static COLORREF ShownAt(HWND h, int x, int y) {
+    ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    HDC dc = ::GetDC(h);
+    const COLORREF c = ::GetPixel(dc, x, y);
+    ::ReleaseDC(h, dc);
+    return c;
+  }
+  // The point of a grid halfway between its last row and its bottom, in the grid's client coordinates;
+  // false when the rows fill it.
+  static bool BelowTheRows(CGridCtrl* g, CPoint& at) {
+    CRect rc, last;
+    g->GetClientRect(&rc);
+    if (!g->GetCellRect(g->GetRowCount() - 1, 0, &last) || last.bottom + 4 >= rc.bottom) return false;
+    at = CPoint(last.left + 5, (last.bottom + rc.bottom) / 2);
+    return true;
+  }
+};
+
+// The ladder docked at the right edge of the work area: 换 opens the chooser inside the work area, so every
+// put of the board can be reached; and an empty ladder shows its own grey ground below its rows.
+TEST_F(LadderScreenHubTest, TheChooserOfALadderAtTheRightEdgeOpensOnTheScreenAndTheEmptyLadderShowsItsGround) {
+  HWND w = Open(0);
+  ASSERT_TRUE(w);
+  const CRect work = WorkArea();
+  CRect wr;
+  ::GetWindowRect(w, &wr);
+  // Docked as the first start puts it: at the right edge, from under the bar to the bottom.
+  ::SetWindowPos(w, nullptr, work.right - wr.Width(), work.top + 71, wr.Width(), work.Height() - 71, SWP_NOZORDER);
+  CPoint below;
+  ASSERT_TRUE(BelowTheRows(GridOf(w), below));
+  EXPECT_EQ(RGB(208, 206, 207), ShownAt(GridOf(w)->m_hWnd, below.x, below.y)) << "the ladder's ground, not black";
+
+  AllowReal(AFX_MODAL_DIALOG);
+  CRect at;
+  bool shown = false;
+  OnModalShown([&](CWnd* dlg) {
+    auto* pick = dynamic_cast<CKR_Com_VerifySelect*>(dlg);
+    ASSERT_NE(nullptr, pick);
+    // The board filled: the chooser has its full size.
+    EXPECT_TRUE(PumpUntil([&] { return pick->GetGrid() && pick->GetGrid()->GetItemText(1, 4).GetLength() > 0; }, 10000));
+    dlg->GetWindowRect(&at);
+    shown = true;
+    pick->EndDialog(IDCANCEL);
+  });
+  Click(::GetDlgItem(w, 23002));
+  ASSERT_TRUE(PumpUntil([&] { return shown; }, 10000)) << "换 opened the chooser";
+  CRect inside;
+  inside.IntersectRect(&at, &work);
+  EXPECT_TRUE(inside == at) << "the chooser (" << at.left << ", " << at.top << ", " << at.right << ", " << at.bottom
+                            << ") lies inside the work area (" << work.right << " x " << work.bottom << ")";
+}
+
+// A double click on a contract of 品种选择 opens a ladder that shows that contract; the chooser's board
+// shows the window's ground below its rows.
+TEST_F(LadderScreenHubTest, ADoubleClickInTheChooserOpensALadderOfThatContract) {
+  ASSERT_EQ(0, KR_ActivaWnd(0, 20000, 20001, CRect(20, 100, 0, 0)));
+  CObject* obj = nullptr;
+  ASSERT_EQ(0, KR_GetWnd(-1, 20000, 20001, obj));
+  auto* chooser = dynamic_cast<CKR_VerifyChoice*>(obj);
+  ASSERT_NE(nullptr, chooser);
+  CKR_VerifyChoiceGridCtrl& g = chooser->GetGrid();
+  ASSERT_TRUE(PumpUntil([&] { return g.GetRowCount() > 2 && g.GetItemText(1, 4).GetLength() > 0; }, 15000))
+      << "the board filled";
+  // A call of the underlying shown, and its cell: the column of its month, the row of its strike.
+  CString underlying;
+  g.GetCurUnderlying(underlying);
+  const KRMD_struOptionBasicInfo* rec = nullptr;
+  const std::vector<KRMD_struOptionBasicInfo> basics = OptionBasics();
+  for (const KRMD_struOptionBasicInfo& b : basics)
+    if (krboard::UnderlyingName(&b) == (LPCSTR)underlying && b.cCallOrPut == 'C' && krboard::HasBoardCode(&b)) {
+      rec = &b;
+      break;
+    }
+  ASSERT_NE(nullptr, rec) << "a call of " << (LPCSTR)underlying;
+  KR_struExercisePrice strike = {};
+  std::strncpy(strike.szExercisePrice, krboard::StrikeText(rec, krboard::Variant::Window).c_str(), 39);
+  strike.cContractFlag = krboard::LetterOf(rec);
+  int row = -1, col = -1;
+  for (int c = 0; c < krboard::kStrikeColumn; ++c)
+    if (std::string(g.GetItemText(0, c)) == krboard::MonthOf(rec)) col = c;
+  for (int r = 1; r < g.GetRowCount(); ++r)
+    if (std::string(g.GetItemText(r, krboard::kStrikeColumn)) == krboard::StrikeCellText(strike)) row = r;
+  ASSERT_GE(row, 1) << krboard::StrikeCellText(strike);
+  ASSERT_GE(col, 0) << krboard::MonthOf(rec);
+  ASSERT_TRUE(Ladders().empty());
+
+  CRect cell;
+  ASSERT_TRUE(g.GetCellRect(row, col, &cell));
+  const LPARAM lp = MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y);
+  ::PostMessageA(g.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, lp);
+  ::PostMessageA(g.m_hWnd, WM_LBUTTONUP, 0, lp);
+  ::PostMessageA(g.m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, lp);
+  ::PostMessageA(g.m_hWnd, WM_LBUTTONUP, 0, lp);
+  ASSERT_TRUE(PumpUntil([&] { return Ladders().size() == 1; }, 10000)) << "the double click opened a ladder";
+  const HWND ladder = Ladders()[0].second;
+  const std::string code = krboard::TradeCode(rec);
+  EXPECT_TRUE(PumpUntil([&] { return Text(ladder, 20001) == code; }, 10000))
+      << "the ladder shows " << code << ", not '" << Text(ladder, 20001) << "'";
+  EXPECT_EQ(krboard::ContractName(rec) + "-", Title(ladder).substr(0, krboard::ContractName(rec).size() + 1));
+
+  // Taller than its rows: below them the window's ground.
+  CRect cr;
+  chooser->GetWindowRect(&cr);
+  chooser->SetWindowPos(nullptr, 0, 0, cr.Width(), cr.Height() + 150, SWP_NOMOVE | SWP_NOZORDER);
+  CPoint below;
+  ASSERT_TRUE(BelowTheRows(&g, below));
+  EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), ShownAt(g.m_hWnd, below.x, below.y)) << "the window's ground, not black";
 }
