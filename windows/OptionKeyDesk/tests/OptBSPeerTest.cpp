@@ -13,6 +13,7 @@
 #include "KrRiskGate.h"
 #include "KrShellWidgets.h"
 #include "KrSymbolPicker.h"
+#include "KrNumberEntryTest.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
 #include "KrWindowHubHost.h"
@@ -806,8 +807,6 @@ TEST_F(OptBSPeerTest, TypedAndPastedEntriesLeaveAsConfirmedOrNotAtAll) {
     ::PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(h, IDOK));
   });
   ASSERT_TRUE(BringToForeground(host_.m_hWnd));
-  enum Way { kTyped, kCtrlV, kShiftInsert };
-  const char* const wayNames[] = {"typed", "Ctrl+V", "Shift+Insert"};
   const struct {
     HWND field;
     const char* entry;
@@ -815,26 +814,24 @@ TEST_F(OptBSPeerTest, TypedAndPastedEntriesLeaveAsConfirmedOrNotAtAll) {
                  {qty, "0.23456"},   {qty, "1.5"},   {qty, "1,000"},   {qty, "-1"},   {qty, "1000"},
                  {qty, "123456789012345678901"}};
   int orders = 0, refusals = 0;
-  for (int way = kTyped; way <= kShiftInsert; ++way)
+  for (int way : {kKrEntryTyped, kKrEntryCtrlV, kKrEntryShiftInsert})
     for (const auto& e : entries) {
       SCOPED_TRACE(std::string(e.entry) + (e.field == price ? " into the price, " : " into the quantity, ") +
-                   wayNames[way]);
+                   KrEntryWayName(way));
       ::SetWindowTextA(price, startPrice);
       ::SetWindowTextA(qty, "2");
-      ::SetFocus(e.field);
-      ::SendMessageA(e.field, EM_SETSEL, 0, -1);
-      ASSERT_TRUE(PutOnClipboard(host_.m_hWnd, e.entry));
       const int sent = KR_PeerTradeRequestCount(140200);
       const size_t shown = seen.size();
-      if (way == kTyped) TypeText(e.field, e.entry);
-      if (way == kCtrlV) ASSERT_TRUE(SendKeyChord(MOD_CONTROL, 'V'));
-      if (way == kShiftInsert) ASSERT_TRUE(SendKeyChord(MOD_SHIFT, VK_INSERT));
+      ASSERT_TRUE(KrEnterOver(e.field, e.entry, way))
+          << "focus " << ::GetFocus() << " foreground " << ::GetForegroundWindow() << " field " << e.field;
       // Enter walks from the price to the quantity, and Enter there places the order.
       if (e.field == price) ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
       ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
-      ASSERT_TRUE(PumpUntil([&] { return seen.size() > shown; }, 10000)) << "a confirmation or a tip";
+      ASSERT_TRUE(PumpUntil([&] { return seen.size() > shown; }, 10000))
+          << "a confirmation or a tip; focus " << ::GetFocus() << " foreground " << ::GetForegroundWindow() << " host "
+          << host_.m_hWnd << " price [" << (LPCSTR)TextOf(price) << "] qty [" << (LPCSTR)TextOf(qty) << "]";
       const Seen s = seen.back();
-      if (way != kTyped) {
+      if (way != kKrEntryTyped) {
         const std::string before = e.field == price ? std::string((LPCSTR)startPrice) : "2";
         const std::string held = e.field == price ? s.price : s.qty;
         EXPECT_TRUE(held == e.entry || held == before) << "the paste was cut into " << held;

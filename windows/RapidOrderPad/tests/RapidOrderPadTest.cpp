@@ -17,6 +17,7 @@
 #include "KrQuoteStoreTest.h"
 #include "KrRapidOrderPad.h"
 #include "KrStockKitCore.h"
+#include "KrNumberEntryTest.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
 #include "KrWindowKeys.h"
@@ -489,8 +490,6 @@ TEST_F(RapidOrderPadTest, TypedAndPastedEntriesLeaveAsShownOrNotAtAll) {
   const std::string thirdDecimal = startPrice + "5";  // within the day's limits, but no price of this stock
   const HWND price = Item(KR_IDC_RAPID_PRICE), qty = Item(KR_IDC_RAPID_QUANTITY);
   ASSERT_TRUE(BringToForeground(::GetAncestor(pad_, GA_ROOT)));
-  enum Way { kTyped, kCtrlV, kShiftInsert };
-  const char* const wayNames[] = {"typed", "Ctrl+V", "Shift+Insert"};
   const struct {
     HWND field;
     const char* entry;
@@ -506,25 +505,21 @@ TEST_F(RapidOrderPadTest, TypedAndPastedEntriesLeaveAsShownOrNotAtAll) {
     ~Restore() { AfxSetModalAnswerer(answerer); }
   } restore{fixture};
   auto Boxes = [] { return g_okBoxes; };
-  for (int way = kTyped; way <= kShiftInsert; ++way)
+  for (int way : {kKrEntryTyped, kKrEntryCtrlV, kKrEntryShiftInsert})
     for (const auto& e : entries) {
       SCOPED_TRACE(std::string(e.entry) + (e.field == price ? " into the price, " : " into the quantity, ") +
-                   wayNames[way]);
+                   KrEntryWayName(way));
       ::SetWindowTextA(price, startPrice.c_str());
       ::SetWindowTextA(qty, "200");
-      ::SetFocus(e.field);
-      ::SendMessageA(e.field, EM_SETSEL, 0, -1);
-      ASSERT_TRUE(PutOnClipboard(pad_, e.entry));
       const int sent = KR_PeerTradeRequestCount(110200);
       const size_t boxes = Boxes().size();
-      if (way == kTyped) TypeText(e.field, e.entry);
-      if (way == kCtrlV) ASSERT_TRUE(SendKeyChord(MOD_CONTROL, 'V'));
-      if (way == kShiftInsert) ASSERT_TRUE(SendKeyChord(MOD_SHIFT, VK_INSERT));
+      ASSERT_TRUE(KrEnterOver(e.field, e.entry, way))
+          << "focus " << ::GetFocus() << " foreground " << ::GetForegroundWindow() << " field " << e.field;
       ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
       ASSERT_TRUE(PumpUntil([&] { return Boxes().size() > boxes || KR_PeerTradeRequestCount(110200) > sent; }, 10000))
           << "a refusal or an order";
       const std::string heldPrice = Text(KR_IDC_RAPID_PRICE), heldQty = Text(KR_IDC_RAPID_QUANTITY);
-      if (way != kTyped) {
+      if (way != kKrEntryTyped) {
         const std::string held = e.field == price ? heldPrice : heldQty, before = e.field == price ? startPrice : "200";
         EXPECT_TRUE(held == e.entry || held == before) << "the paste was cut into " << held;
       }

@@ -16,6 +16,7 @@
 #include "KrStockKeyDeskCore.h"
 #include "KrStockKitCore.h"
 #include "KrStockTradeLines.h"
+#include "KrNumberEntryTest.h"
 #include "KrTradeWindowTest.h"
 #include "StockKeyDeskRes.h"
 
@@ -534,8 +535,6 @@ TEST_F(StockKeyDeskPanelTest, TypedAndPastedEntriesLeaveAsConfirmedOrNotAtAll) {
   const HWND price = Item(buy, KR_IDC_SKD_PRICE), qty = Item(buy, KR_IDC_SKD_QTY);
   const std::string startPrice = Price(snap_.arrnBidPrice[2]);  // rests in the book
   ASSERT_TRUE(BringToForeground(host_.m_hWnd));
-  enum Way { kTyped, kCtrlV, kShiftInsert };
-  const char* const wayNames[] = {"typed", "Ctrl+V", "Shift+Insert"};
   const struct {
     HWND field;
     const char* entry;
@@ -543,28 +542,24 @@ TEST_F(StockKeyDeskPanelTest, TypedAndPastedEntriesLeaveAsConfirmedOrNotAtAll) {
                  {qty, "0.23456"},   {qty, "1.5"},   {qty, "1,000"},   {qty, "-1"},   {qty, "1000"},
                  {qty, "1234567890123456"}};
   int orders = 0, refusals = 0;
-  for (int way = kTyped; way <= kShiftInsert; ++way)
+  for (int way : {kKrEntryTyped, kKrEntryCtrlV, kKrEntryShiftInsert})
     for (const auto& e : entries) {
       SCOPED_TRACE(std::string(e.entry) + (e.field == price ? " into the price, " : " into the quantity, ") +
-                   wayNames[way]);
+                   KrEntryWayName(way));
       ::SetWindowTextA(price, startPrice.c_str());
       ::SetWindowTextA(qty, "200");
-      ::SetFocus(e.field);
-      ::SendMessageA(e.field, EM_SETSEL, 0, -1);
-      ASSERT_TRUE(PutOnClipboard(host_.m_hWnd, e.entry));
       const int sent = KR_PeerTradeRequestCount(110200);
       const size_t boxes = ModalLog().size();
       AnswerMessageBox("", IDOK);
-      if (way == kTyped) TypeText(e.field, e.entry);
-      if (way == kCtrlV) ASSERT_TRUE(SendKeyChord(MOD_CONTROL, 'V'));
-      if (way == kShiftInsert) ASSERT_TRUE(SendKeyChord(MOD_SHIFT, VK_INSERT));
+      ASSERT_TRUE(KrEnterOver(e.field, e.entry, way))
+          << "focus " << ::GetFocus() << " foreground " << ::GetForegroundWindow() << " field " << e.field;
       // Enter walks from the price to the quantity, and Enter there places the order.
       if (e.field == price) ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
       ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
       ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() > boxes; }, 10000)) << "a confirmation or a refusal";
       const ModalRecord box = ModalLog().back();
       const std::string heldPrice = Text(buy, KR_IDC_SKD_PRICE), heldQty = Text(buy, KR_IDC_SKD_QTY);
-      if (way != kTyped) {
+      if (way != kKrEntryTyped) {
         const std::string held = e.field == price ? heldPrice : heldQty, before = e.field == price ? startPrice : "200";
         EXPECT_TRUE(held == e.entry || held == before || krstock::OrderQuantity(held) == krstock::OrderQuantity(e.entry))
             << "the paste was cut into " << held;

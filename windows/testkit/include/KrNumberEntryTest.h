@@ -16,6 +16,25 @@ inline const char* KrEntryWayName(int way) {
   return way >= 0 && way <= kKrEntryLeft ? names[way] : "?";
 }
 
+// Enters the text into a numeric edit (a CNumEdit) over its whole text the given way, not kKrEntryLeft: typed
+// key by key (posted: what follows through the input, an Enter pressed for real, meets the edit as the typing
+// left it), or pasted by real keys and waited for until the edit holds the text or has refused it with its beep.
+// Whether every step took.
+inline bool KrEnterOver(HWND field, const char* entry, int way) {
+  auto* edit = dynamic_cast<CNumEdit*>(CWnd::FromHandlePermanent(field));
+  if (!edit) return false;
+  if (way == kKrEntryTyped) {
+    edit->SetFocus();
+    edit->SendMessage(EM_SETSEL, 0, -1);
+    KrWindowTest::TypeText(field, entry);
+    return ::GetFocus() == field;
+  }
+  const int refusals = edit->Refusals();
+  if (!KrTradeWindowTest::PasteByKeys(edit, entry, way == kKrEntryCtrlV)) return false;
+  return KrWindowTest::PumpUntil(
+      [&] { return KrWindowTest::TextOf(field) == entry || edit->Refusals() > refusals; }, 5000);
+}
+
 // Empties the edit (a CNumEdit, or false), enters the text the given way and waits until the edit holds `held`
 // and, for an entry not taken as it is (typed or pasted), the edit has signalled a refusal with its beep. Whether
 // it did within five seconds.
