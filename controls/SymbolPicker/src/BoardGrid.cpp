@@ -123,7 +123,8 @@ CKR_VerifyChoiceGridCtrl::CKR_VerifyChoiceGridCtrl() {
   SetVirtualMode(FALSE);
   DeleteAllItems();
   EnableSelection(FALSE);
-  SetGridBkColor(RGB(0, 0, 0));
+  // Right of the last column and below the last row the window's own ground shows, not a black hole.
+  SetGridBkColor(::GetSysColor(COLOR_BTNFACE));
   SetGridLineColor(RGB(120, 120, 120));
   SetDefaultCellType(RUNTIME_CLASS(CKR_VerifyChoiceItemCell));
   for (BOOL r : {FALSE, TRUE})

@@ -9,6 +9,8 @@
 
 #include "KrPath.h"
 #include "KrWindowHub.h"
+#include "KrWindowKeys.h"
+#include "KrAfxPlace.h"
 #include "LayoutStore.h"
 #include "LogSink.h"
 #include "MarketApi.h"
@@ -217,6 +219,7 @@ void CKR_VerifyChoice::DynamicAlterControl(int count) {
   m_grid.Invalidate();
   CSize size = m_grid.BoardWindowSize(13);
   SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+  AfxKeepWindowOnWorkArea(m_hWnd);  // grown with the board: still on the screen
 }
 
 bool CKR_VerifyChoice::CurrentRecords(std::vector<Rec>& records, const char* fn, const char* emptyText) {
@@ -363,6 +366,11 @@ LRESULT CKR_VerifyChoice::OnCellDbClick(WPARAM wRow, LPARAM lCol) {
   }
   if (wnd->m_hWnd) {
     wnd->SendMessage(WM_KR_SHOWOPTION, 0, (LPARAM)code.c_str());
+    // The ladder takes a contract through its switch (the contract list hands it one the same way): the
+    // window opened shows the contract that was double-clicked, not an empty ladder.
+    char buffer[25] = {};
+    strncpy(buffer, code.c_str(), 24);
+    wnd->SendMessage(WM_KR_QUICKTRADECODE, (WPARAM)buffer, 0);
     AddManageItem(name, code.c_str());
     m_openWindows[code] = id;
     CRect rc;

@@ -1,5 +1,6 @@
 // The modal option chooser that trade windows run on their own templates.
 #include <algorithm>
+#include "KrAfxPlace.h"
 
 #include "MarketApi.h"
 #include "ToolBox.h"
@@ -79,6 +80,8 @@ void CKR_Com_VerifySelect::ResizeToGrid(int extraHeight) {
   if (!m_pGrid || !m_pGrid->m_hWnd) return;
   CSize size = m_pGrid->BoardWindowSize(extraHeight);
   SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+  // Opened at a button's corner and grown with the board: moved back onto the screen where it would run off.
+  AfxKeepWindowOnWorkArea(m_hWnd);
 }
 
 void CKR_Com_VerifySelect::InitializeGridCtrl(int rows, int columns) {

@@ -151,7 +151,8 @@ CKR_QuicklyTradeGridCtrl::CKR_QuicklyTradeGridCtrl()
   ResetSelection();
   SetGridLines(GVL_BOTH);
   SetGridLineColor(RGB(102, 99, 106));
-  SetGridBkColor(RGB(0, 0, 0));
+  // Below the last row the window's own grey ground shows, not a black hole.
+  SetGridBkColor(RGB(208, 206, 207));
   SetDefaultCellType(RUNTIME_CLASS(CKR_QuicklyTradeItemCell));
   InitDefaultCells(20);
   CGridDefaultCell* def = GetDefaultCell(FALSE, FALSE);

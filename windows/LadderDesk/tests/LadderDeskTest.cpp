@@ -214,7 +214,7 @@ TEST_F(LadderGridTest, ConstructionDefaultsAndDressing) {
   EXPECT_EQ(0, fresh.m_nTrackLeave);
   EXPECT_EQ(0, fresh.m_nFocusOnHover);
   EXPECT_EQ(RGB(102, 99, 106), fresh.GetGridLineColor());
-  EXPECT_EQ(RGB(0, 0, 0), fresh.GetGridBkColor());
+  EXPECT_EQ(RGB(208, 206, 207), fresh.GetGridBkColor()) << "below the rows the window's ground";
   EXPECT_EQ(RUNTIME_CLASS(CKR_QuicklyTradeItemCell), fresh.GetDefaultCellType());
   EXPECT_EQ(RGB(1, 28, 58), fresh.GetDefaultCell(FALSE, FALSE)->GetBackClr());
   EXPECT_EQ(20, fresh.GetDefaultCell(FALSE, FALSE)->GetHeight());
