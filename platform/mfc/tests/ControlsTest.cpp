@@ -103,7 +103,7 @@ protected:
                                                      ICC_LINK_CLASS | ICC_STANDARD_CLASSES};
         InitCommonControlsEx(&icc);
         ASSERT_TRUE(host.Make());
-        PumpFor(50);
+        PumpFor(0);  // what the host's creation queued
     }
     void TearDown() override {
         host.DestroyWindow();
@@ -155,7 +155,7 @@ TEST_F(ControlsTest, EditSelectionLimitsPasswordAndNumbers) {
     e.SetWindowText("");
     e.SetFocus();
     TypeText(e, "abcdef");
-    PumpFor(100);
+    PumpFor(0);  // every posted character handled
     EXPECT_STREQ("abcd", (LPCSTR)TextOf(e)) << "typing stops at the limit";
     EXPECT_FALSE(e.GetStyle() & ES_READONLY);
     e.SetReadOnly(TRUE);
@@ -172,7 +172,7 @@ TEST_F(ControlsTest, EditSelectionLimitsPasswordAndNumbers) {
     ASSERT_TRUE(num.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_NUMBER, CRect(10, 70, 200, 94), &host, 112));
     num.SetFocus();
     TypeText(num, "1a2.3");
-    PumpFor(100);
+    PumpFor(0);
     EXPECT_STREQ("123", (LPCSTR)TextOf(num)) << "ES_NUMBER refuses letters and points";
 }
 
@@ -205,7 +205,7 @@ TEST_F(ControlsTest, ComboAndListBoxItems) {
     EXPECT_TRUE(cb.LimitText(3));
     cb.SetFocus();
     TypeText(cb.GetWindow(GW_CHILD)->m_hWnd, "abcdef");
-    PumpFor(100);
+    PumpFor(0);
     EXPECT_STREQ("abc", (LPCSTR)TextOf(cb));
     cb.ResetContent();
     EXPECT_EQ(0, cb.GetCount());
@@ -366,7 +366,7 @@ TEST_F(ControlsTest, TabsSpinSliderDateTimeAndAddress) {
     tab.AdjustRect(FALSE, &page);
     EXPECT_GT(page.top, 0) << "the page lies below the tabs";
     tab.SetCurSel(0);
-    PumpFor(50);
+    PumpFor(0);
     CRect item1;
     ASSERT_TRUE(tab.GetItemRect(1, &item1));
     EXPECT_GT(item1.Width(), 0);
@@ -701,7 +701,7 @@ TEST_F(ControlsTest, ScreenshotOfSeveralControls) {
     progress.SetRange32(0, 100);
     progress.SetPos(60);
     host.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE);
-    PumpFor(300);
+    PumpFor(300);  // the screenshot's settling: Wine shows what was painted once the thread waits
     CreateDirectoryA("screenshots", nullptr);
     EXPECT_TRUE(SaveScreenshot(host, "screenshots\\controls.png"));
 }

@@ -106,7 +106,6 @@ TEST_F(TabsTest, PagesUnderTopTabsOneShownOwnerToldOfChanges) {
     tabs.ScreenToClient(&page);
     EXPECT_EQ(359, page.right);
     EXPECT_EQ(239, page.bottom);
-    PumpFor(30);
     for (CPage& p : pages) p.DestroyWindow();
     tabs.DestroyWindow();
     owner.DestroyWindow();

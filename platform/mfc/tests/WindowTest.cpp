@@ -548,6 +548,7 @@ TEST_F(OwnerDrawTest, ButtonPaintedThroughReflection) {
     png.Format("%s\\KrAfxTestDialog.png", dir);
     EXPECT_TRUE(SaveScreenshot(dlg.m_hWnd, png));
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(png));
+    // For a person to look at the dialog (KRAFX_KEEP_DIALOG=ms); the test itself waits for nothing here.
     if (getenv("KRAFX_KEEP_DIALOG")) PumpFor(atoi(getenv("KRAFX_KEEP_DIALOG")));
     dlg.DestroyWindow();
 }

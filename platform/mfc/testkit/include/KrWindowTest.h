@@ -24,6 +24,9 @@ public:
     // Pumps this thread's messages (through PreTranslateMessage) until cond() holds or
     // timeoutMs passes. Returns cond()'s last value.
     static bool PumpUntil(const std::function<bool()>& cond, DWORD timeoutMs = 5000);
+    // Pumps for a fixed time. PumpFor(0) handles every message already queued (posted keys, text and
+    // clicks, and what they post in turn) and waits for nothing. A longer fixed pump only guards a check
+    // that nothing was sent or nothing changed, or lets a screenshot settle: wait for events with PumpUntil.
     static void PumpFor(DWORD ms);
 
     // Scripted answers, used once each in order of arrival. An empty caption matches any.
