@@ -59,7 +59,7 @@ TEST_F(TrendPeerTest, DialogOpenedThroughTheHubShowsAPeerOption) {
   ASSERT_TRUE(PumpUntil([&] { return c.m_tick.Series().Size() > 1; }, 20000));
   c.m_tabOuter.SetActivePage(1);
   c.SendMessage(WM_KR_TABCLICK, 1, 0);
-  PumpFor(300);
+  PumpFor(300);  // the screenshot's settling
   d->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   CreateDirectoryA("..\\screenshots", nullptr);
   EXPECT_TRUE(SaveScreenshot(d->m_hWnd, "..\\screenshots\\TrendScope-dialog-peer.png"));

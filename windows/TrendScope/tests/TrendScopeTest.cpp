@@ -222,7 +222,7 @@ class TrendScopeTest : public KrWindowTest {
     right_.AddPage(&book_, "盘口");
     right_.AddPage(&ind_, "指标");
     right_.Relayout();
-    PumpFor(30);
+    PumpFor(0);
   }
   void TearDown() override {
     host_.DestroyWindow();
@@ -379,7 +379,7 @@ TEST_F(TrendScopeTest, ClicksReachTheTrendWindowAndTabsReportTheirPage) {
   // A click beside every tab changes nothing; an index beyond the last only hides the page.
   const size_t before = host_.posted.size();
   outer_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 10));
-  PumpFor(20);
+  PumpFor(20);  // time for a post, which must not come
   EXPECT_EQ(before, host_.posted.size());
   right_.SetActivePage(5);
   EXPECT_EQ(0, right_.GetActiveIndex());

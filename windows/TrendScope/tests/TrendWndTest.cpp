@@ -468,7 +468,7 @@ TEST_F(TrendWndTest, StockViewAnswersFillTheOrderBookAndTickView) {
   ASSERT_EQ(0, KR_ActivaWnd(-1, 40000, 40002, CRect(0, 0, 0, 0)));
   EXPECT_EQ(1, w.SendMessage(WM_KR_TRENDCLICK, 0, 0));
   w.SendMessage(WM_KR_SHOWCONTRACT, 0, 0);
-  PumpFor(30);
+  PumpFor(30);  // time for a hand-over, which must not come
   EXPECT_TRUE(g_handed.empty());
 }
 
@@ -566,7 +566,7 @@ TEST_F(TrendWndTest, ContainerRemembersBothHalves) {
     CKR_MultiTrendWnd box;
     ASSERT_TRUE(box.Create(nullptr, "对比", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1280, 720), &host_, 7));
     box.SetWindowPos(nullptr, 0, 0, 1280, 720, SWP_NOZORDER | SWP_FRAMECHANGED);
-    PumpFor(20);
+    PumpFor(0);
     if (round == 0) {
       EXPECT_TRUE(box.Child(0).TradeCode().IsEmpty());
       box.SetTrendPara(0, kPut, "50ETF沽3月2950");
@@ -692,7 +692,7 @@ class MultiTrendDlgTest : public TrendWndTest {
     if (!ok || !d->m_hWnd) return nullptr;  // deleted itself
     d->SendMessage(WM_KR_DLGINDEX, instance, 0);
     d->ShowWindow(SW_SHOW);
-    PumpFor(20);
+    PumpFor(0);
     return d;
   }
   void WriteLimit(const char* line) {
@@ -703,7 +703,7 @@ class MultiTrendDlgTest : public TrendWndTest {
   }
   static void Radio(CKR_MultiTrendDlg* d, int id) {
     d->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)::GetDlgItem(d->m_hWnd, id));
-    PumpFor(10);
+    PumpFor(0);
   }
 };
 
@@ -711,7 +711,7 @@ TEST_F(MultiTrendDlgTest, LayoutsRadiosComboAndOutline) {
   CKR_MultiTrendDlg* d = NewDialog(1);
   ASSERT_NE(nullptr, d);
   d->MoveWindow(0, 0, 1600, 900);
-  PumpFor(20);
+  PumpFor(0);
   EXPECT_EQ(1, CheckOf(::GetDlgItem(d->m_hWnd, 5005)));
   EXPECT_FALSE(IsVisible(::GetDlgItem(d->m_hWnd, 5011)));
   CComboBox* combo = &d->m_combo;
@@ -743,7 +743,7 @@ TEST_F(MultiTrendDlgTest, LayoutsRadiosComboAndOutline) {
     EXPECT_EQ(l.count == 9, IsVisible(d->m_edit.m_hWnd));
     EXPECT_EQ(l.count == 9, IsVisible(d->Child(0).m_edit.m_hWnd) == false);
     d->SendMessage(WM_KR_SHOWTRADECODE, (WPARAM)kCall, (LPARAM) "50ETF购3月2950");
-    PumpFor(30);
+    PumpFor(0);
     Answer(d->Child(0).m_hWnd, 1203);
     d->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     EXPECT_TRUE(Shot(d->m_hWnd, l.shot));
@@ -761,17 +761,17 @@ TEST_F(MultiTrendDlgTest, LayoutsRadiosComboAndOutline) {
   EXPECT_EQ(1, combo->GetCurSel());
   combo->SetCurSel(0);
   d->SendMessage(WM_COMMAND, MAKEWPARAM(5011, CBN_SELCHANGE), (LPARAM)combo->m_hWnd);
-  PumpFor(20);
+  EXPECT_TRUE(PumpUntil([&] { return d->Child(4).GetActivePage() == 1; }, 3000));
   EXPECT_EQ(1, d->Child(4).GetActivePage());
   // Enter and Escape do not close the dialog.
   PostKey(d->m_hWnd, VK_RETURN);
   PostKey(d->m_hWnd, VK_ESCAPE);
-  PumpFor(30);
+  PumpFor(30);  // both keys handled: the dialog must not close
   EXPECT_TRUE(::IsWindow(d->m_hWnd));
   // Up zooms the active child's tick view.
   const int shown = d->Child(4).m_tick.Shown();
   PostKey(d->m_hWnd, VK_UP);
-  PumpFor(30);
+  EXPECT_TRUE(PumpUntil([&] { return d->Child(4).m_tick.Shown() != shown; }, 3000));
   EXPECT_NE(shown, d->Child(4).m_tick.Shown());
   EXPECT_EQ(d->Child(0).m_tick.Shown(), shown);
   d->DestroyWindow();
@@ -830,7 +830,7 @@ TEST_F(TrendWndTest, StandaloneScreenshotsOfOptionAndStockView) {
   EXPECT_TRUE(Shot(host_.m_hWnd, "TrendScope-window-option.png"));
   w.SendMessage(WM_KR_TRENDSEARCH, (WPARAM) "510050", 0);
   w.SwitchTickView(1);
-  PumpFor(20);
+  PumpFor(0);
   for (int k : {1101, 1200}) Answer(w.m_hWnd, k);
   w.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   EXPECT_TRUE(Shot(host_.m_hWnd, "TrendScope-window-stock.png"));
@@ -890,7 +890,7 @@ TEST_F(MultiTrendDlgTest, NineChartFigures) {
   d->MoveWindow(0, 0, 1600, 900);
   Radio(d, 5008);
   d->SendMessage(WM_KR_SHOWTRADECODE, (WPARAM)kCall, (LPARAM) "50ETF购3月2950");
-  PumpFor(30);
+  PumpFor(0);
   for (int i = 0; i < 9; ++i) {  // both tick selections requested: the Tick page, then 分时 again
     CKR_MarketTrendWnd& c = d->Child(i);
     c.m_tabOuter.SetActivePage(0);
