@@ -210,7 +210,7 @@ TEST_F(WatchlistTest, RankingPagesWheelAndHeader) {
   EXPECT_EQ(20, +all.Rows()[0].iAskVolume);
   EXPECT_GE(all.Rows()[0].iOpenInterest, 1000);
   EXPECT_EQ(CString("1"), all.Grid().GetItemText(1, 0)) << "the row number";
-  PumpFor(200);
+  PumpFor(200);  // the screenshot's settling
   EXPECT_TRUE(SaveScreenshot(wnd_->m_hWnd, ShotPath("Watchlist_all.png").c_str()));
 
   // The wheel: down one page, up back, up again wraps to the last page, down from there wraps to the top.
@@ -227,13 +227,14 @@ TEST_F(WatchlistTest, RankingPagesWheelAndHeader) {
     EXPECT_TRUE(PumpUntil([&] { return CodesShown(all) == Slice(asc, s.first - 1, s.rows); }, 10000));
     EXPECT_EQ(s.first, all.Paging().first);
   }
-  PumpFor(100);
-  EXPECT_EQ(CString(std::to_string(2 * R + 1).c_str()), all.Grid().GetItemText(1, 0));
+  const CString firstNumber(std::to_string(2 * R + 1).c_str());
+  EXPECT_TRUE(PumpUntil([&] { return all.Grid().GetItemText(1, 0) == firstNumber; }, 5000));
+  EXPECT_EQ(firstNumber, all.Grid().GetItemText(1, 0));
 
   // A click on the code header flips to descending from row 1; the row-number header asks nothing.
   const int asked = KR_PeerMarketRequestCount(1303);
   Click(all.Grid().m_hWnd, CellPoint(all.Grid(), 0, 0).x, CellPoint(all.Grid(), 0, 0).y);
-  PumpFor(100);
+  PumpFor(100);  // time for a request, which must not come
   EXPECT_EQ(asked, KR_PeerMarketRequestCount(1303));
   Click(all.Grid().m_hWnd, CellPoint(all.Grid(), 0, 1).x, CellPoint(all.Grid(), 0, 1).y);
   const krwatch::RankingBody desc = {0, 1, 1, R};
@@ -259,7 +260,7 @@ TEST_F(WatchlistTest, RankingPagesWheelAndHeader) {
   // Enter and Escape close nothing.
   PostKey(all.Grid().m_hWnd, VK_ESCAPE);
   PostKey(all.Grid().m_hWnd, VK_RETURN);
-  PumpFor(100);
+  PumpFor(100);  // both keys handled: the window must stay
   EXPECT_TRUE(::IsWindow(wnd_->m_hWnd));
   EXPECT_TRUE(IsVisible(wnd_->m_hWnd));
 }
@@ -280,7 +281,7 @@ TEST_F(WatchlistTest, OwnListAddRemoveCopyAndLivePrices) {
   // The same option again: not added twice.
   AnswerMenu(1327);
   RightClickRow(all.Grid(), 2);
-  PumpFor(100);
+  PumpFor(100);  // time for a second entry, which must not come
   EXPECT_EQ(1u, KR_WatchOwnList().size());
   std::string file = ReadFile(DataFile("selfOption"));
   ASSERT_EQ(12u + 48u, file.size());
@@ -326,13 +327,13 @@ TEST_F(WatchlistTest, OwnListAddRemoveCopyAndLivePrices) {
   EXPECT_TRUE(PumpUntil([&] { return own.Builds() > builds && follows(); }, 10000));
   EXPECT_EQ(name, krwatch::Field(own.Rows()[0].szName, 32));
   EXPECT_EQ(0, own.Rows()[0].nOwn);
-  PumpFor(200);
+  PumpFor(200);  // the screenshot's settling
   EXPECT_TRUE(SaveScreenshot(wnd_->m_hWnd, ShotPath("Watchlist_own.png").c_str()));
   // The menu, open for real, for a look.
   EXPECT_TRUE(WithOpenMenu(
       own.Grid().m_hWnd, [&] { RightClickRow(own.Grid(), 1); },
       [&](HWND menu) { SaveScreenshot(menu, ShotPath("Watchlist_menu.png").c_str(), false); }));
-  PumpFor(100);
+  PumpFor(0);
 
   // "移除自选": the list and the file empty, the grid too.
   AnswerMenu(1327);
@@ -402,13 +403,13 @@ TEST_F(WatchlistTest, LinkFeedsTheOrderWindowOnlyWhenOn) {
   EXPECT_FALSE(IsEnabled(::GetDlgItem(wnd_->m_hWnd, CKR_SelectOption::IDC_TREND)));
   const size_t got = CWatchStandIn::Texts().size();
   DoubleClickRow(all.Grid(), 2);
-  PumpFor(200);
+  PumpFor(200);  // time for a text, which must not come
   EXPECT_EQ(got, CWatchStandIn::Texts().size());
   // The header row posts nothing either.
   wnd_->SendMessage(WM_COMMAND, MAKEWPARAM(CKR_SelectOption::IDC_LINK, BN_CLICKED), 0);
   ::SendMessageA(::GetDlgItem(wnd_->m_hWnd, CKR_SelectOption::IDC_LINK), BM_SETCHECK, 1, 0);
   DoubleClickRow(all.Grid(), 0);
-  PumpFor(200);
+  PumpFor(200);  // time for a text, which must not come
   EXPECT_EQ(got, CWatchStandIn::Texts().size());
 }
 
