@@ -89,15 +89,21 @@ class RiskNoticeBoardTest : public KrTradeWindowTest {
     dlg->CheckRadioButton(KR_IDC_RISK_FIRSTKIND, KR_IDC_RISK_LASTKIND, id);
     dlg->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)::GetDlgItem(dlg->m_hWnd, id));
   }
-  // One position pass now, as timer 10005 would run it; true once the list shows what is wanted.
+  // Position passes, as timer 10005 runs them but one every 200 ms, until what is wanted holds (at most ms);
+  // what the last pass posted to the list is handled before it returns. Whether it holds.
   template <class F>
   bool PassUntil(CKRWnd_RiskPointOut* pane, F wanted, DWORD ms = 20000) {
-    return PumpUntil([&] {
+    ULONGLONG next = 0;
+    const bool held = PumpUntil([&] {
       if (wanted()) return true;
-      pane->PostMessage(WM_TIMER, CKRWnd_RiskPointOut::kTimerPosition, 0);
-      PumpFor(200);
-      return wanted();
+      if (GetTickCount64() >= next) {
+        pane->PostMessage(WM_TIMER, CKRWnd_RiskPointOut::kTimerPosition, 0);
+        next = GetTickCount64() + 200;
+      }
+      return false;
     }, ms);
+    PumpFor(0);
+    return held && wanted();
   }
 };
 
@@ -206,7 +212,7 @@ TEST_F(RiskNoticeBoardTest, AlertsOfContractsPositionsAndAssignmentsByKind) {
   ASSERT_TRUE(PumpUntil([&] { return pane->AssignmentAnswers() > answers && Has(Shown(pane), assigned); }, 15000));
   const int passes = pane->PositionPasses();
   ASSERT_TRUE(PassUntil(pane, [&] { return pane->PositionPasses() >= passes + 2; }));
-  PumpFor(100);
+  PumpFor(100);  // the list, as the passes left it, must stay
   EXPECT_EQ((std::vector<Alert>{longInMoney, shortExpiry, assigned}), Shown(pane));
 
   // "调整提醒": a position pass leaves the list alone; a new load of the basic information shows all alerts.
@@ -215,7 +221,7 @@ TEST_F(RiskNoticeBoardTest, AlertsOfContractsPositionsAndAssignmentsByKind) {
   EXPECT_EQ(std::vector<Alert>{adjusted}, Shown(pane));
   const int shows = pane->KindShows(), passes2 = pane->PositionPasses();
   ASSERT_TRUE(PassUntil(pane, [&] { return pane->PositionPasses() > passes2; }));
-  PumpFor(200);
+  PumpFor(200);  // time for a new show of the list, which must not come
   EXPECT_EQ(shows, pane->KindShows());
   EXPECT_EQ(WM_USER + 102, pane->CurrentKind());
   const int loads = pane->BasicLoads();
@@ -243,7 +249,7 @@ TEST_F(RiskNoticeBoardTest, AlertsOfContractsPositionsAndAssignmentsByKind) {
   ASSERT_TRUE(PumpUntil([&] { return pane->AssignmentRequests() > requests && pane->BasicLoads() > loads2; }, 5000));
   EXPECT_TRUE(PumpUntil([&] { return peer_.CountOf(140308) >= peerQueries + 1; }, 15000));
   ASSERT_TRUE(PumpUntil([&] { return Has(Shown(pane), assigned) && Has(Shown(pane), delisted); }, 15000));
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   EXPECT_TRUE(SaveScreenshot(dlg->m_hWnd, ShotPath("risknoticeboard_alerts.png").c_str()));
 }
 
@@ -270,7 +276,7 @@ TEST_F(RiskNoticeBoardTest, NoRequestWithoutTheServerAndNoMoneynessWithoutTheSto
   ASSERT_TRUE(PumpUntil([&] { return pane->BasicLoads() >= 1; }, 15000));
   pane->PostMessage(WM_TIMER, CKRWnd_RiskPointOut::kTimerAssign, 0);
   pane->PostMessage(WM_TIMER, CKRWnd_RiskPointOut::kTimerPosition, 0);
-  PumpFor(500);
+  PumpFor(500);  // time for a request, which must not come
   EXPECT_EQ(before, peer_.CountOf(140308));
   EXPECT_EQ(0, pane->AssignmentRequests());
   EXPECT_EQ(-1, pane->StockMarket());
