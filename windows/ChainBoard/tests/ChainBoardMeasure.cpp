@@ -100,7 +100,7 @@ TEST_F(ChainBoardMeasure, FiveBoardsFollowTheSteppingPeer) {
     return true;
   }, 30000));
   const size_t options = boards_[0]->Rows().size() * 2;
-  PumpFor(300);
+  PumpFor(300);  // the boards settle before they are measured
   // A full paint of each board's visible grid.
   std::vector<double> fullMs;
   int fullCells = 0;

@@ -107,7 +107,7 @@ TEST_F(ChainBoardTest, OpensByKeyAndFollowsThePeersChain) {
   int marked = 0;
   for (const KR_TBoardRow& r : board_->Rows()) marked += r.nAtTheMoney;
   EXPECT_EQ(1, marked);
-  PumpFor(200);
+  PumpFor(200);  // the screenshot's settling
   EXPECT_TRUE(SaveScreenshot(board_->m_hWnd, ShotPath("ChainBoard_T.png").c_str()));
 
   // The peer steps: every row follows its last prices, the band the underlying's.
@@ -273,7 +273,7 @@ TEST_F(ChainBoardTest, ClicksPointTheChartDoubleClickSwitchesEscapeReturns) {
   // A re-layout keeps the trend view.
   board_->MoveWindow(10, 10, 1100, 440);
   EXPECT_FALSE(IsVisible(board_->Grid().m_hWnd));
-  PumpFor(300);
+  PumpFor(300);  // the screenshot's settling
   EXPECT_TRUE(SaveScreenshot(board_->m_hWnd, ShotPath("ChainBoard_trend.png").c_str()));
   // A double click on a row the grid lacks still switches, and logs.
   board_->SendMessage(WM_COMMAND, CKR_MarketQuoteDlg::IDC_VIEW_T, 0);
@@ -284,7 +284,7 @@ TEST_F(ChainBoardTest, ClicksPointTheChartDoubleClickSwitchesEscapeReturns) {
 
   // Enter does nothing; Escape returns to the T view; the board stays open.
   PostKey(board_->Grid().m_hWnd, VK_RETURN);
-  PumpFor(50);
+  PumpFor(50);  // the key handled: the view must not change
   EXPECT_EQ(CKR_MarketQuoteDlg::kViewTrend, board_->CurrentView());
   PostKey(board_->Grid().m_hWnd, VK_ESCAPE);
   EXPECT_TRUE(PumpUntil([&] { return board_->CurrentView() == CKR_MarketQuoteDlg::kViewT; }, 3000));
@@ -365,7 +365,7 @@ TEST_F(ChainBoardDragTest, ReleaseOutsideOpensTrendWindowsAtFreeKeys) {
   ASSERT_TRUE(IsOpen(1));
   // Released inside the board: nothing opens.
   Release(1, 1, POINT{40, 60});
-  PumpFor(100);
+  PumpFor(100);  // time for a window, which must not open
   EXPECT_FALSE(IsOpen(2));
   // Two drags out: keys 2 and 3, each with its contract.
   struct Case {
