@@ -221,7 +221,7 @@ TEST_F(PricingCalcPeerTest, PickFollowAndCalculate) {
   ASSERT_EQ(0, peer_->SetPrice("510050", Last("510050") + 40));
   peer_->Step(0);
   ASSERT_TRUE(PumpUntil([&] { return std::string(Field(p, IDC_FOLLOWPRICE)) == Price(Quote("510050").bid); }, 20000));
-  PumpFor(200);
+  PumpFor(200);  // time for a recalculation, which must not come
   EXPECT_EQ(before, Rows(p)) << "no recalculation on another source";
   // 卖1: the first ask.
   AnswerMenu(5);
