@@ -113,7 +113,7 @@ TEST_F(BreadthViewTest, DefaultFiltersQueryAndTimer) {
   EXPECT_EQ("50ETF", krbreadth::Field(wnd_->Row().szUnderlying, 16));
   EXPECT_EQ(CString("50ETF"), wnd_->Grid().GetItemText(1, 1));
   EXPECT_EQ(CString(std::to_string(n).c_str()), wnd_->Grid().GetItemText(1, 4));
-  PumpFor(200);
+  PumpFor(200);  // the screenshot's settling
   EXPECT_TRUE(SaveScreenshot(wnd_->m_hWnd, ShotPath("BreadthView.png").c_str()));
 
   // Another underlying refills the months, "全部" chosen; nothing is asked until the next request.
