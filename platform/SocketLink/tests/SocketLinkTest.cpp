@@ -432,7 +432,7 @@ TEST_F(SocketLinkTest, FailuresAreResults) {
     EXPECT_EQ(0, client.OnSendData_Ext("x", 1, 1, 0, 0, 1000000));
     EXPECT_LT(client.OnReconnect(text), 0);
     EXPECT_EQ(-1, DelIOCP(id));
-    Sleep(300);
+    Sleep(300);  // time for a status, which must not come
     EXPECT_EQ(0u, g_client.CountStatus(id, KR_LINK_LOST));
     EXPECT_EQ(0, server_.OnSendData_To(123456789, "x", 1, 1, 0, 0, 1000000, 1));
 }
