@@ -82,7 +82,7 @@ TEST_F(GridComboTest, ComboEmptiesEveryKeyDownButItsPassKeys) {
   PostKey(plainEdit, VK_DOWN);
   PostKey(comboEdit, VK_DOWN);
   EXPECT_TRUE(PumpUntil([&] { return plain.GetCurSel() == 1; }, 3000));
-  PumpFor(50);
+  PumpFor(50);  // the combo's own key handled: its choice must not move
   EXPECT_EQ(0, combo.GetCurSel());
   combo.DestroyWindow();
   plain.DestroyWindow();
