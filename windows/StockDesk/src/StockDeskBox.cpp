@@ -779,7 +779,7 @@ void CKRDialog_NormalTrade::EntrustOrder(int side) {
     FocusQuantity();
     return;
   }
-  const int64_t quantity = krstockdesk::BoxQuantity(qtyText);
+  const int64_t quantity = krstock::OrderQuantity(qtyText);
   if (quantity <= 0) {
     MessageBox("请输入正确的委托数量", "提示", MB_OK | MB_ICONWARNING);
     FocusQuantity();

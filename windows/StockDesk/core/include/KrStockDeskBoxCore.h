@@ -104,15 +104,11 @@ Confirmation ConfirmationOfRows(const std::vector<CKRStockReqFun0200>& rows, int
 
 // ---- the typed numbers --------------------------------------------------------------------------------------
 
-// The price of the price edit's text for a code of these decimals, in 1/10000 yuan: the one strict parse of
-// the order windows (exactly the number shown); 0 with the refusal the box shows for an empty text (refusal
+// The price of the price edit's text for a code of these decimals, in 1/10000 yuan, by StockKit's strict parse
+// (krstock::OrderPrice: exactly the number shown); 0 with the refusal the box shows for an empty text (refusal
 // empty: the box asks for a price), a text that is no price above zero, or a price with more decimals than the
-// code's, which is never cut or rounded into another price.
+// code's, which is never cut or rounded into another price. (The quantity is krstock::OrderQuantity's.)
 int64_t BoxPrice(const std::string& text, int decimals, std::string* refusal);
-// The quantity of the quantity edit's text: digits, or digits in the edit's own grouping by three ("1,000",
-// "2,500,000"); -1 for anything else (a point, a sign, a misplaced ",", more than 18 digits); 0 for "0" or an
-// empty text.
-int64_t BoxQuantity(const std::string& text);
 
 // The limit check of a limit price: "委托价格[..]大于涨停价[..]" or "..小于跌停价..", "" when inside; a limit of
 // 0 is no limit data and is not checked.

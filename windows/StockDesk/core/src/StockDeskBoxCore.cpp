@@ -11,7 +11,6 @@
 #include "KrStockDeskCore.h"
 #include "KrStockTradeLines.h"
 #include "KrStockKitCore.h"
-#include "KrOrderBoxRules.h"
 
 namespace krstockdesk {
 
@@ -115,7 +114,7 @@ BoardClick BoardClickOf(int index, bool tenLevels) {
 std::string SpinPrice(const std::string& text, int decimals, int delta) {
   // The text read exactly (to four decimals; anything else counts as no price), stepped in price units.
   const int64_t step = decimals == 3 ? 10 : 100;
-  const long long units = KrOrderPrice(text.c_str(), 4);
+  const int64_t units = krstock::OrderPrice(text, 4);
   int64_t v = units - static_cast<int64_t>(delta) * step;
   if (v < step) v = step;
   return BoxPriceText(v, decimals == 3 ? 3 : 2);
@@ -205,24 +204,19 @@ Confirmation ConfirmationOfRows(const std::vector<CKRStockReqFun0200>& rows, int
 int64_t BoxPrice(const std::string& text, int decimals, std::string* refusal) {
   if (refusal) refusal->clear();
   if (text.empty()) return 0;
-  const long long price = KrOrderPrice(text.c_str(), decimals);
+  const int64_t price = krstock::OrderPrice(text, decimals);
   if (price > 0) return price;
   if (refusal) {
+    // A plain number with more decimals than the code's is named as such; anything else is no price.
     const size_t point = text.find('.');
-    if (KrIsPriceNumber(text.c_str()) && point != std::string::npos && int(text.size() - point - 1) > decimals)
+    const bool plain = text.find_first_not_of("0123456789.") == std::string::npos && point != std::string::npos &&
+                       text.find('.', point + 1) == std::string::npos;
+    if (plain && int(text.size() - point - 1) > decimals)
       *refusal = KrFormat("委托价格[%s]超出该证券的价格精度(%d位小数),请重新输入", text.c_str(), decimals);
     else
       *refusal = "请输入正确的委托价格";
   }
   return 0;
-}
-
-int64_t BoxQuantity(const std::string& text) {
-  std::string digits;
-  for (char c : text)
-    if (c != ',') digits += c;
-  if (digits.size() != text.size() && GroupDigits(digits) != text) return -1;
-  return KrOrderQuantity(digits.c_str());
 }
 
 std::string LimitRefusal(int64_t price, int64_t up, int64_t down, int decimals) {

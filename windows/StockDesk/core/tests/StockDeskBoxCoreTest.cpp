@@ -280,8 +280,8 @@ TEST(StockDeskBoxCore, OrderRowsCarryTheShareholderTextsTheReferenceAndTheSplit)
   EXPECT_TRUE(BoxOrderRows(f, login, reinterpret_cast<const char*>(&holder), "R").empty());
 }
 
-// The numbers of the box's edits are taken exactly as shown or refused: never cut, rounded or read in part.
-TEST(StockDeskBoxCore, PricesAndQuantitiesAreTakenWholeOrRefused) {
+// The box's price is taken exactly as shown or refused, with the refusal the trader reads: never cut or rounded.
+TEST(StockDeskBoxCore, PricesAreTakenWholeOrRefusedWithTheirText) {
   const struct {
     const char* text;
     int decimals;
@@ -305,13 +305,6 @@ TEST(StockDeskBoxCore, PricesAndQuantitiesAreTakenWholeOrRefused) {
     EXPECT_EQ(k.price, BoxPrice(k.text, k.decimals, &refusal)) << k.text << " at " << k.decimals;
     EXPECT_EQ(k.refusal, refusal) << k.text << " at " << k.decimals;
   }
-  const struct {
-    const char* text;
-    int64_t quantity;
-  } kQuantities[] = {{"1000", 1000},  {"1,000", 1000}, {"2,500,000", 2500000}, {"1,00", -1}, {"10,00,000", -1},
-                     {",100", -1},    {"1.5", -1},     {"-1", -1},             {"1e3", -1}, {" 100", -1},
-                     {"0", 0},        {"", 0},         {"9999999999999999999", -1}};
-  for (const auto& k : kQuantities) EXPECT_EQ(k.quantity, BoxQuantity(k.text)) << k.text;
 }
 
 // The confirmation is made from the rows that leave: their code, side, price and the shares they carry, with
