@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "KrStockKeyDeskCore.h"
 #include "KrStockKitCore.h"
 #include "KrStockTradeLines.h"
+#include "KrDuringModal.h"
 #include "KrNumberEntryTest.h"
 #include "KrTradeWindowTest.h"
 #include "StockKeyDeskRes.h"
@@ -588,18 +588,6 @@ TEST_F(StockKeyDeskPanelTest, TypedAndPastedEntriesLeaveAsConfirmedOrNotAtAll) {
   EXPECT_GT(refusals, 0);
 }
 
-// Runs once, inside the next message box's request, before the fixture's scripted answer.
-std::function<void()> g_duringBox;
-AFX_MODAL_ANSWERER g_fixtureAnswerer = nullptr;
-BOOL AnswerAfterDuringBox(const AFX_MODAL_REQUEST* request, INT_PTR* result) {
-  if (request->nKind == AFX_MODAL_MESSAGEBOX && g_duringBox) {
-    const std::function<void()> during = g_duringBox;
-    g_duringBox = nullptr;
-    during();
-  }
-  return g_fixtureAnswerer(request, result);
-}
-
 // A code handed over from outside (the other panel, a short-cut) and a settings change while the confirmation is
 // open change nothing that leaves: the confirmed code and single row go out, not a split made after the box.
 TEST_F(StockKeyDeskPanelTest, ACodeSwitchDuringTheConfirmationSendsTheConfirmedOrder) {
@@ -614,18 +602,17 @@ TEST_F(StockKeyDeskPanelTest, ACodeSwitchDuringTheConfirmationSendsTheConfirmedO
   KR_struParamHotKeyStock split = param;
   split.autoSplit = 1;
   split.maxOrderAmount = 100;
-  g_duringBox = [&] {
+  AnswerMessageBox("委托提示", IDOK);
+  KrDuringModal::Install("委托提示", [&] {
     EXPECT_EQ(1, buy->SetCodeFromOutside("510050"));
     buy->TakeSettings(nullptr, 0, &split, 1, nullptr, 0);
-  };
-  g_fixtureAnswerer = AfxSetModalAnswerer(&AnswerAfterDuringBox);
-  AnswerMessageBox("委托提示", IDOK);
+  });
   const int sent = KR_PeerTradeRequestCount(110200);
   Place(buy, price, "300");
   const bool arrived = PumpUntil([&] { return KR_PeerTradeRequestCount(110200) > sent; }, 15000);
-  AfxSetModalAnswerer(g_fixtureAnswerer);
-  g_duringBox = nullptr;
+  KrDuringModal::Remove();
   ASSERT_TRUE(arrived);
+  EXPECT_TRUE(KrDuringModal::Ran());
   EXPECT_EQ("510050", buy->CurrentCode()) << "the switch happened while the box was up";
   ASSERT_FALSE(Boxes("委托提示").empty());
   EXPECT_EQ(krskd::ConfirmText(kName, kCode, 1, krstock::OrderPrice(price, 2), 300, 2, 1), Boxes("委托提示").back());
