@@ -215,7 +215,7 @@ TEST_F(QueryCancelPaneTest, CancelAllCancelsEveryOrderOnceAndLogsEachRow) {
   CKRWnd_QueryCancel* pane = OpenPane();
   ASSERT_NE(nullptr, pane);
   ASSERT_TRUE(PumpUntil([&] { return pane->List().GetListItems() == 3; }, 15000));
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   EXPECT_TRUE(SaveScreenshot(dlg_->m_hWnd, ShotPath("querydeck_cancel.png").c_str()));
   const long before = peer_.CountOf(140201);
   AnswerMessageBox("撤单", IDOK);

@@ -89,7 +89,7 @@ TEST_F(QueryDeckTest, OpenedByKeyShowsThePeersOrdersAndFillsAndTheForcedAnswers)
 
   deck.Tabs().SetActivePage(1);
   deck.Tabs().Invalidate();
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   SaveScreenshot(dlg->m_hWnd, ShotPath("querydeck_orders.png").c_str());
 
   // "刷新" sends the forced query once; its answer comes headed 140303 and is shown.
@@ -98,7 +98,7 @@ TEST_F(QueryDeckTest, OpenedByKeyShowsThePeersOrdersAndFillsAndTheForcedAnswers)
   ChooseMenu(entrust->List(), 32507);
   ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(990000) >= forced + 1; }, 15000));
   ASSERT_TRUE(PumpUntil([&] { return entrust->AnswersShown() > shown; }, 15000));
-  PumpFor(200);
+  PumpFor(200);  // time for a second query, which must not come
   EXPECT_EQ(forced + 1, peer_.CountOf(990000));
   EXPECT_EQ(want, Codes(entrust->List(), 92, 464));
 
@@ -126,7 +126,7 @@ TEST_F(QueryDeckTest, OpenedByKeyShowsThePeersOrdersAndFillsAndTheForcedAnswers)
   ChooseMenu(business->List(), 32506);
   ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(990001) >= forcedFills + 1; }, 15000));
   ASSERT_TRUE(PumpUntil([&] { return Rows(business->List()) == 1; }, 15000));
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   SaveScreenshot(dlg->m_hWnd, ShotPath("querydeck_fills.png").c_str());
 
   // "复制" puts the list's exact text on the clipboard.
@@ -244,7 +244,7 @@ TEST_F(QueryDeckTest, TheMultiQueLimitRefusesTheThirdWindowUntilOneCloses) {
   EXPECT_EQ(2, CKRDialog_CallTradeQuery::OpenCount());
 
   first->DestroyWindow();
-  PumpFor(50);
+  EXPECT_TRUE(PumpUntil([] { return CKRDialog_CallTradeQuery::OpenCount() == 1; }, 5000));
   EXPECT_EQ(1, CKRDialog_CallTradeQuery::OpenCount());
   EXPECT_NE(nullptr, Open(2));
   EXPECT_EQ(2, CKRDialog_CallTradeQuery::OpenCount());
@@ -279,7 +279,7 @@ TEST_F(QueryDeckTest, EmbeddedDeckAndTheFillPanesAnswersInArrivalOrder) {
   ASSERT_NE(nullptr, business);
   deck.Tabs().SetActivePage(2);
   ASSERT_TRUE(PumpUntil([&] { return Rows(business->List()) == 1; }, 15000));
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   SaveScreenshot(host.m_hWnd, ShotPath("querydeck_embedded.png").c_str());
 
   // Two quick refreshes: the peer holds both answers (one fill, then two) and releases them together.
@@ -300,7 +300,7 @@ TEST_F(QueryDeckTest, EmbeddedDeckAndTheFillPanesAnswersInArrivalOrder) {
   business->SendMessage(CKRWnd_QueryBusiness::kRefreshCmd);
   ASSERT_TRUE(peer_.WaitCount(990001, before + 3, 15000));
   ASSERT_TRUE(PumpUntil([&] { return business->AnswersShown() >= shown + 3; }, 15000));
-  PumpFor(200);
+  PumpFor(200);  // the list, emptied with the answer, must stay empty
   EXPECT_EQ(0, Rows(business->List()));
   deck.DestroyWindow();
   host.DestroyWindow();

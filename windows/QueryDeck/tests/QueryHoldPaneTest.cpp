@@ -118,6 +118,11 @@ class QueryHoldPaneTest : public KrTradeWindowTest {
       if (o.openClose == '1') v.push_back(o);
     return v;
   }
+  // Whether the last modal so far is a message box whose text holds this.
+  bool Boxed(const char* text) const {
+    return !ModalLog().empty() && ModalLog().back().kind == AFX_MODAL_MESSAGEBOX &&
+           ModalLog().back().text.find(text) != std::string::npos;
+  }
   static long long Tick(const KR_PeerQuote& q) { return q.tick; }
 
   // A host window that keeps what it is sent.
@@ -214,7 +219,7 @@ TEST_F(QueryHoldPaneTest, OpenedByKeyListsLongShortAndCoveredWithThePeersPrices)
   CString price;
   price.Format("%.4f", q.last / 10000.0);
   EXPECT_EQ(price, list.GetCellText(row, 12));
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   SaveScreenshot(dlg->m_hWnd, ShotPath("queryhold_pane.png").c_str());
 }
 
@@ -247,7 +252,7 @@ TEST_F(QueryHoldPaneTest, CloseOneAtBid1UpOneStepReachesTheBookOnceAndRefusalsKe
   for (const auto& m : ModalLog())
     if (m.kind == AFX_MODAL_MESSAGEBOX) boxes.push_back(m.text);
   EXPECT_EQ((std::vector<std::string>{"请输入正确的平仓价格!", "请输入正确的委托数量!"}), boxes);
-  PumpFor(300);
+  PumpFor(300);  // time for an order, which must not come
   EXPECT_EQ(before, peer_.CountOf(140200));
 
   // "买1" moved up one step, quantity 3.
@@ -269,7 +274,7 @@ TEST_F(QueryHoldPaneTest, CloseOneAtBid1UpOneStepReachesTheBookOnceAndRefusalsKe
   const long long want = (long long)(std::atof(shown.c_str()) * 10000 + 0.5);
   EXPECT_TRUE(want == q.bid + 1 || want == q.bid + 10) << shown << " bid " << q.bid;
   ASSERT_TRUE(PumpUntil([&] { return !LogTexts(50001).empty(); }, 15000)) << "the answer is logged";
-  PumpFor(300);
+  PumpFor(300);  // time for a second order, which must not come
   EXPECT_EQ(before + 1, peer_.CountOf(140200));
   const std::vector<KR_PeerOrderInfo> closes = Closes();
   ASSERT_EQ(1u, closes.size());
@@ -321,7 +326,7 @@ TEST_F(QueryHoldPaneTest, CloseAllAtTheOppositeBestOneRequestPerPositionSplitWhe
   EXPECT_EQ("对手盘", price);
   EXPECT_FALSE(priceEnabled);
   ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) >= before + 3; }, 15000));
-  PumpFor(400);
+  PumpFor(400);  // time for a fourth order, which must not come
   EXPECT_EQ(before + 3, peer_.CountOf(140200)) << "one request per position";
   // The long position of 60 above the limit maximum of 50 went out as 50 and 10.
   std::vector<long long> longs;
@@ -398,7 +403,7 @@ TEST_F(QueryHoldPaneTest, TheCloseKeepsItsContractWhileTheRowsReorder) {
   pane->SendMessage(CKRWnd_QueryHold::kCmdClose);
   EXPECT_NE(row, movedTo) << "the rows reordered while the dialog was open";
   ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) >= before + 2; }, 15000));
-  PumpFor(300);
+  PumpFor(300);  // time for a second close, which must not come
   const std::vector<KR_PeerOrderInfo> closes = Closes();
   ASSERT_EQ(1u, closes.size());
   EXPECT_EQ(kLong, closes[0].code);
@@ -421,8 +426,9 @@ TEST_F(QueryHoldPaneTest, ZeroAvailableAndARefusedSendSendNothing) {
     ClickButton(Item(dlg, CKRDialog_HoldPayoff::kOk));
   });
   pane->SendMessage(CKRWnd_QueryHold::kCmdClose);
-  PumpFor(200);
+  const bool boxed = PumpUntil([&] { return Boxed("持仓可用数为0,无法进行平仓交易!"); }, 15000);
   KR_BindQueryKitLayers();
+  EXPECT_TRUE(boxed);
   ASSERT_FALSE(ModalLog().empty());
   EXPECT_NE(std::string::npos, ModalLog().back().text.find("持仓可用数为0,无法进行平仓交易!"));
   bool line = false;
@@ -466,7 +472,7 @@ TEST_F(QueryHoldPaneTest, ZeroAvailableAndARefusedSendSendNothing) {
   ASSERT_EQ(modals + 1, ModalLog().size()) << "the box only, no dialog";
   EXPECT_EQ(0u, ModalLog().back().text.find(std::string("合约编码:") + kShort + "\n合约名称:"));
   EXPECT_NE(std::string::npos, ModalLog().back().text.find("持仓可用数为0,无法进行平仓交易!"));
-  PumpFor(200);
+  PumpFor(200);  // time for an order, which must not come
   EXPECT_EQ(held, peer_.CountOf(140200));
 
   // A send the pipe refuses (the trade server ended): "发送委托失败!", nothing reaches the peer.
@@ -480,7 +486,7 @@ TEST_F(QueryHoldPaneTest, ZeroAvailableAndARefusedSendSendNothing) {
   pane->SendMessage(CKRWnd_QueryHold::kCmdClose);
   ASSERT_EQ(0, KR_ZIVeravEndServer(server));
   id_ = -1;
-  PumpFor(300);
+  EXPECT_TRUE(PumpUntil([&] { return Boxed("发送委托失败!"); }, 15000));
   ASSERT_FALSE(ModalLog().empty());
   EXPECT_EQ("发送委托失败!", ModalLog().back().text);
   EXPECT_EQ(held, peer_.CountOf(140200));
@@ -559,7 +565,8 @@ TEST_F(QueryHoldSplitTest, AFailedSplitStopsTheCloseAll) {
     ClickButton(Item(dlg, CKRDialog_HoldPayoff::kOk));
   });
   pane->SendMessage(CKRWnd_QueryHold::kCmdCloseAll);
-  PumpFor(400);
+  EXPECT_TRUE(PumpUntil([&] { return Boxed("拆单失败,禁止委托下单!"); }, 15000));
+  PumpFor(300);  // time for an order, which must not come
   ASSERT_FALSE(ModalLog().empty());
   EXPECT_EQ("拆单失败,禁止委托下单!", ModalLog().back().text);
   EXPECT_EQ(before, peer_.CountOf(140200));
