@@ -87,6 +87,8 @@ public:
     afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
     afx_msg LRESULT OnNcHitTest(CPoint point);
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    // Maximised into the work area beside the bar (AfxWorkAreaFor), not over it.
+    afx_msg void OnGetMinMaxInfo(MINMAXINFO* p);
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
 
     // Module-wide state, for the program and tests to read.

@@ -1,5 +1,6 @@
 // The skinned dialog frame: title bar, glyphs, frame, pinning, minimising and the modeless life.
 #include "KrDialogExt.h"
+#include "KrAfxPlace.h"
 
 #include <string>
 
@@ -74,6 +75,7 @@ BEGIN_MESSAGE_MAP(CKR_DialogExt, CDialogEx)
     ON_WM_SIZE()
     ON_WM_NCCALCSIZE()
     ON_WM_NCHITTEST()
+    ON_WM_GETMINMAXINFO()
 END_MESSAGE_MAP()
 
 CKR_DialogExt::CKR_DialogExt(UINT nIDTemplate, CWnd* pParent)
@@ -295,6 +297,22 @@ void CKR_DialogExt::OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* p) {
         if (measured > 0) m_nTitleHeight = measured;
     }
     Default();
+}
+
+void CKR_DialogExt::OnGetMinMaxInfo(MINMAXINFO* p) {
+    Default();
+    if (GetStyle() & WS_CHILD) return;
+    // Maximised, the window fills the work area of its monitor beside the bar, whose menus and lights stay
+    // reachable. The maximised position counts from the monitor's corner.
+    CRect wr;
+    GetWindowRect(&wr);
+    const CRect area = AfxWorkAreaFor(wr, TRUE, m_hWnd);
+    MONITORINFO mi = {sizeof mi};
+    CPoint origin(0, 0);
+    if (::GetMonitorInfoA(::MonitorFromRect(&wr, MONITOR_DEFAULTTONEAREST), &mi))
+        origin = CPoint(mi.rcMonitor.left, mi.rcMonitor.top);
+    p->ptMaxPosition = CPoint(area.left - origin.x, area.top - origin.y);
+    p->ptMaxSize = CPoint(area.Width(), area.Height());
 }
 
 LRESULT CKR_DialogExt::OnNcHitTest(CPoint point) {

@@ -54,6 +54,8 @@ class CKRDialog_HotTrade : public CKR_DialogExt {
   void SwitchPanel(int index);
   void RunKeys(const okdk::Run& run, bool panelSwitch, bool windowActions);
   void PlaceBar();
+  // The wider of the two panels as their windows came out.
+  int PanelWidth() const;
   void Unregister();
   CKRDialog_OptBS& Panel(int index) { return index == 1 ? m_sell : m_buy; }
 

@@ -1,4 +1,5 @@
 // The option hot-key trade window. See KrOkdHotTrade.h.
+#include <algorithm>
 #include <cstring>
 
 #include "KrOkdHotTrade.h"
@@ -308,8 +309,19 @@ void CKRDialog_HotTrade::PlaceBar() {
   GetClientRect(&client);
   const bool bottom = (m_deck.UpperStrip().GetStyle() & KR_TAB_BOTTOM) != 0;
   const int tab = m_deck.UpperStrip().DeskLook() ? m_deck.UpperStrip().DeskLook()->nStripHeight : 23;
-  const okdk::Box b = okdk::BarRect({strip.left, strip.top, strip.right, strip.bottom}, bottom, tab, client.left);
+  // Over the foot of the query window, wherever the panels' width put its left edge.
+  const int queryShift = okdk::LayoutOf({client.left, client.top, client.right, client.bottom}, PanelWidth()).query.left -
+                         okdk::LayoutOf({client.left, client.top, client.right, client.bottom}).query.left;
+  const okdk::Box b =
+      okdk::BarRect({strip.left, strip.top, strip.right, strip.bottom}, bottom, tab, client.left + queryShift);
   m_bar.SetWindowPos(&CWnd::wndTop, b.left, b.top, b.right - b.left, b.bottom - b.top, SWP_NOACTIVATE);
+}
+
+int CKRDialog_HotTrade::PanelWidth() const {
+  CRect buy, sell;
+  m_buy.GetWindowRect(&buy);
+  m_sell.GetWindowRect(&sell);
+  return std::max(buy.Width(), sell.Width());
 }
 
 void CKRDialog_HotTrade::OnWindowPosChanged(WINDOWPOS* pPos) {
@@ -317,7 +329,7 @@ void CKRDialog_HotTrade::OnWindowPosChanged(WINDOWPOS* pPos) {
   if (!m_buy.m_hWnd || !m_sell.m_hWnd) return;
   CRect client;
   GetClientRect(&client);
-  const okdk::Layout l = okdk::LayoutOf({client.left, client.top, client.right, client.bottom});
+  const okdk::Layout l = okdk::LayoutOf({client.left, client.top, client.right, client.bottom}, PanelWidth());
   InvalidateRect(CRect(client.left, client.top, client.right, client.top + 30), FALSE);
   if (m_deck.m_hWnd) {
     m_deck.MoveWindow(ToRect(l.query), TRUE);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "KrAfxPlace.h"
 #include "KrOkdHotTrade.h"
 #include "KrPeerTrade.h"
 #include "KrTradeWindowTest.h"
@@ -110,23 +111,26 @@ TEST_F(OkdHotTradeTest, OpensThroughTheHubMaximisesOnceAndLaysOutPanelsQueryAndB
   EXPECT_TRUE(dlg->BuyPanel().Highlighted());
   EXPECT_FALSE(dlg->SellPanel().Highlighted());
   EXPECT_EQ(2, dlg->SellPanel().Side());
-  // The layout of the maximised window.
+  // The layout of the maximised window: the query window right of the panels as they came out.
   CRect client;
   dlg->GetClientRect(&client);
-  const okdk::Layout l = okdk::LayoutOf({client.left, client.top, client.right, client.bottom});
   auto at = [&](CWnd& w) {
     CRect r;
     w.GetWindowRect(&r);
     dlg->ScreenToClient(&r);
     return r;
   };
+  const int panelWidth = std::max(at(dlg->BuyPanel()).Width(), at(dlg->SellPanel()).Width());
+  const okdk::Layout l = okdk::LayoutOf({client.left, client.top, client.right, client.bottom}, panelWidth);
+  EXPECT_GE(at(dlg->QueryWindow()).left, std::max(at(dlg->BuyPanel()).right, at(dlg->SellPanel()).right))
+      << "the panels cover none of the query's columns";
   EXPECT_EQ(CRect(l.query.left, l.query.top, l.query.right, l.query.bottom), at(dlg->QueryWindow()));
   EXPECT_EQ(CPoint(l.buyX, l.buyY), at(dlg->BuyPanel()).TopLeft());
   EXPECT_EQ(CPoint(l.sellX, l.sellY), at(dlg->SellPanel()).TopLeft());
   EXPECT_EQ(CRect(10, 30, 294, 249), dlg->FrameRect());
   EXPECT_TRUE(IsVisible(dlg->CancelBar().m_hWnd));
   EXPECT_EQ(35, at(dlg->CancelBar()).Height());
-  EXPECT_EQ(304, at(dlg->CancelBar()).left);
+  EXPECT_EQ(l.query.left + 4, at(dlg->CancelBar()).left);
   // Only Alt+Z is registered system-wide with the default records.
   const std::vector<okdk::Slot>& slots = dlg->Slots();
   EXPECT_EQ(1, std::count_if(slots.begin(), slots.end(), [](const okdk::Slot& s) { return s.registered; }));
@@ -344,6 +348,51 @@ TEST_F(OkdHotTradeTest, AnOrderTypedWithKeysOnlyReachesThePeerOnceWithArrowsAndS
   PumpFor(300);
   EXPECT_EQ(1, placed()) << "once";
   EXPECT_EQ(before + 1, peer_.CountOf(140200));
+}
+
+// With the main bar across the top of the screen (it reserves its strip, as the frame does), the window
+// maximises into the work area below it, so the bar's menus stay reachable; the cancel question of "/" opens
+// centred on the window.
+TEST_F(OkdHotTradeTest, MaximisedBelowTheBarAndTheCancelQuestionCentredOnTheWindow) {
+  CRect work;
+  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  CWnd bar;
+  ASSERT_TRUE(bar.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_WINDOW + 1)), "衍生品交易台", WS_POPUP | WS_VISIBLE,
+                           work.left, work.top, work.Width() + 1, 71, nullptr, nullptr, nullptr));
+  AfxReserveScreenStrip(bar.m_hWnd, TRUE);
+  KR_struParamHotKeyTrd p = param_;
+  p.confirmOrder = 1;
+  ASSERT_EQ(0, KR_SetParam_HotKeyTrd(&p, 1));
+  ASSERT_TRUE(PlaceRestingOptionOrder(kCall, 1));
+  CKRDialog_HotTrade* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  CRect wr;
+  dlg->GetWindowRect(&wr);
+  EXPECT_TRUE(wr == CRect(work.left, work.top + 71, work.right, work.bottom))
+      << "maximised to (" << wr.left << ", " << wr.top << ", " << wr.right << ", " << wr.bottom << ")";
+  const CPoint menus(work.right - 300, work.top + 44);  // where the bar's menu buttons stand
+  EXPECT_EQ(bar.m_hWnd, ::WindowFromPoint(menus)) << "the bar's menus are not covered";
+
+  ASSERT_TRUE(BringToForeground(dlg->m_hWnd));
+  okd::CKR_ListQueryTrade& list = dlg->QueryWindow().CancelPane().QueryList();
+  ASSERT_TRUE(PumpUntil([&] { return list.GetListItems() == 1; }, 15000));
+  CRect question;
+  std::string asked;
+  OnModalShown([&](CWnd* q) {
+    char text[512] = {};
+    if (HWND body = ::GetDlgItem(q->m_hWnd, IDC_OKD_TIP_TEXT)) ::GetWindowTextA(body, text, sizeof text);
+    asked = text;
+    q->GetWindowRect(&question);
+    q->PostMessage(WM_COMMAND, IDCANCEL, 0);
+  });
+  ASSERT_TRUE(SendKeyChord(0, VK_DIVIDE));
+  ASSERT_TRUE(PumpUntil([&] { return !asked.empty(); }, 5000)) << "the cancel question";
+  EXPECT_EQ("确定是否进行撤单操作", asked);
+  dlg->GetWindowRect(&wr);
+  EXPECT_LE(std::abs(question.CenterPoint().x - wr.CenterPoint().x), 1) << question.left << "," << question.top;
+  EXPECT_LE(std::abs(question.CenterPoint().y - wr.CenterPoint().y), 1) << question.left << "," << question.top;
+  AfxReserveScreenStrip(bar.m_hWnd, FALSE);
+  bar.DestroyWindow();
 }
 
 }  // namespace okdhottradetest

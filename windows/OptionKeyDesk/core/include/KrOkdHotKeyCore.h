@@ -78,8 +78,9 @@ struct Layout {
   Box frame[2];           // the red frame of the buy and the sell panel
   Box hit[2];             // where a press on the window's surface activates a panel
 };
-// The layout of a client rectangle (left, top, right, bottom).
-Layout LayoutOf(const Box& client);
+// The layout of a client rectangle (left, top, right, bottom). panelWidth: the wider panel's width as its
+// window came out; the query window starts right of the panels, so that they cover none of its columns.
+Layout LayoutOf(const Box& client, int panelWidth = 0);
 // The batch-cancel bar from the client rectangle of the upper strip (its own coordinates), whether its tabs
 // are at the bottom, the tab height and the client's left edge.
 Box BarRect(const Box& stripClient, bool tabsAtBottom, int tabHeight, int clientLeft);

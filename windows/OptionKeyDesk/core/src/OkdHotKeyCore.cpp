@@ -1,6 +1,8 @@
 // The hot-key window's portable rules. See KrOkdHotKeyCore.h.
 #include "KrOkdHotKeyCore.h"
 
+#include <algorithm>
+
 namespace okdk {
 
 namespace {
@@ -118,12 +120,13 @@ int StartPanel(const std::vector<HotKey>& keys) {
   return -1;
 }
 
-Layout LayoutOf(const Box& c) {
+Layout LayoutOf(const Box& c, int panelWidth) {
   Layout l;
   const int w = c.right - c.left, h = c.bottom - c.top;
   const int half = (h - 25) / 2;
-  l.query = Box{300, 29, 300 + (w - 300), 29 + (h - 29)};
   l.buyX = c.left + 14, l.buyY = c.top + 29;
+  const int queryLeft = std::max(300, l.buyX + panelWidth + 6);
+  l.query = Box{queryLeft, 29, std::max(queryLeft, w), 29 + (h - 29)};
   l.sellX = c.left + 14, l.sellY = c.top + 29 + half;
   l.legend = Box{9, 0, 9 + (c.right - 15), 29};
   const int sellTop = (h - 45) / 2 + 40;

@@ -142,6 +142,10 @@ TEST(OkdHotKeys, LayoutOverClientSizes) {
     EXPECT_TRUE(l.hit[1] == c.sellHit) << c.client.bottom;
     EXPECT_TRUE(l.legend == (Box{9, 0, 9 + c.client.right - 15, 29}));
   }
+  // Panels that came out wider than the room left of the query window push it right: none of its columns
+  // lies under them.
+  EXPECT_TRUE(LayoutOf({0, 0, 1000, 300}, 280).query == (Box{300, 29, 1000, 300}));
+  EXPECT_TRUE(LayoutOf({0, 0, 1000, 300}, 320).query == (Box{340, 29, 1000, 300}));
   // The bar over the foot of the upper strip's page, tabs at the bottom or at the top.
   EXPECT_TRUE(BarRect({0, 0, 700, 135}, true, 23, 0) == (Box{304, 105, 996, 140}));
   EXPECT_TRUE(BarRect({0, 0, 700, 135}, false, 23, 0) == (Box{304, 126, 996, 161}));
