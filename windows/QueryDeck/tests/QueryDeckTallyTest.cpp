@@ -362,16 +362,21 @@ TEST_F(QueryDeckTallyTest, WithoutTheTradeServerTheExercisePaneRetriesOnItsTimer
   host.DestroyWindow();
 }
 
-// An answer whose later part fails (a request of two rows, answered row by row; the second row's part a
-// failure): the assignment pane keeps the rows of the first part and tells the trader once that the list is
-// incomplete, with the peer's text; its next query, answered whole, is told of nothing.
-TEST_F(QueryDeckTallyTest, AnAssignmentListWhoseLaterPartFailedKeepsItsRowsAndSaysItIsIncomplete) {
+// The option account's one assignment at the peer: 2 of the call.
+bool OneAssignment(CKR_TestPeer& peer) {
   CKROptionAnsFun0308 a;
   std::memset(&a, 0, sizeof a);
   a.nMarket = 12;
   std::strcpy(a.szContractCode, kTallyCall);
   a.llExerciseQty = 2;
-  ASSERT_TRUE(peer_.SetExerciseAssignments("10000003", &a, 1));
+  return peer.SetExerciseAssignments("10000003", &a, 1);
+}
+
+// An answer whose later part fails (a request of two rows, answered row by row; the second row's part a
+// failure): the assignment pane keeps the rows of the first part and tells the trader once that the list is
+// incomplete, with the peer's text; its next query, answered whole, is told of nothing.
+TEST_F(QueryDeckTallyTest, AnAssignmentListWhoseLaterPartFailedKeepsItsRowsAndSaysItIsIncomplete) {
+  ASSERT_TRUE(OneAssignment(peer_));
   CWnd host;
   ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(60, 60, 900, 400), nullptr, 0));
   CKRWnd_QueryBeExerciseDesignate exercise;
@@ -412,12 +417,7 @@ TEST_F(QueryDeckTallyTest, AnAssignmentListWhoseLaterPartFailedKeepsItsRowsAndSa
 // is incomplete. (A later part under a one-row query's pack id never reaches a pane: the transport ends a
 // one-row request with its first answer and drops, with a log line, whatever comes after it.)
 TEST_F(QueryDeckTallyTest, AnAssignmentListCutShortByTheServerShowsItsRowsAndSaysItIsIncomplete) {
-  CKROptionAnsFun0308 a;
-  std::memset(&a, 0, sizeof a);
-  a.nMarket = 12;
-  std::strcpy(a.szContractCode, kTallyCall);
-  a.llExerciseQty = 2;
-  ASSERT_TRUE(peer_.SetExerciseAssignments("10000003", &a, 1));
+  ASSERT_TRUE(OneAssignment(peer_));
   const int logged = KR_PeerTradeRequestCount(140308);
   peer_.CutShortNext(140308, -73, "查询超时,结果不完整");
   AnswerMessageBox("提示", IDOK);
