@@ -1826,7 +1826,7 @@ TEST_F(LadderTradeHubTest, PastedQuantitiesLeaveWholeOrNotAtAll) {
         ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() > boxes; }, 5000)) << what;
         EXPECT_EQ("请输入正确的委托数量!", ModalLog().back().text) << what;
         EXPECT_TRUE(shown.empty()) << what << ": no confirmation of " << held;
-        PumpFor(100);
+        PumpFor(100);  // guards an order that must not come
         EXPECT_EQ(orders, peer_.CountOf(140200)) << what << ": nothing leaves";
       }
       OnModalShown(nullptr);

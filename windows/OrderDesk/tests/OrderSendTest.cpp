@@ -610,7 +610,7 @@ TEST_F(OrderSendTest, PastedPricesAndQuantitiesLeaveWholeOrNotAtAll) {
         ASSERT_EQ(boxes + 1, ModalLog().size()) << what;
         EXPECT_EQ(wantQty > 0 ? "请输入正确的委托价格" : "请输入正确的委托数量", ModalLog().back().text) << what;
         EXPECT_TRUE(shown.empty()) << what << ": no confirmation";
-        PumpFor(50);
+        PumpFor(50);  // guards an order that must not come
         EXPECT_EQ(sent, KR_PeerTradeRequestCount(140200)) << what << ": nothing sent";
       }
     }
