@@ -1,7 +1,7 @@
 // The ETF selection panel: the picker of both markets' ETFs, the unit count and its links, the twelve
 // quick-code links, the list and settings links and the two basket buttons.
 #include "KrEtfPanels.h"
-#include "KrOrderBoxRules.h"
+#include "KrStockKitCore.h"
 
 #include "KrEtfLogs.h"
 #include "KrEtfModuleState.h"
@@ -101,7 +101,7 @@ int CSelectEtfKindDlg::GetUnitCount() {
     CString text;
     GetDlgItemText(kUnits, text);
     // Whole units only: a text that is no whole number counts as none.
-    const long long units = KrOrderQuantity((LPCSTR)text);
+    const long long units = krstock::OrderQuantity((LPCSTR)text);
     return units > 0 && units <= 2147483647LL ? int(units) : 0;
 }
 

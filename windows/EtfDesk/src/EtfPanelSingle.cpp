@@ -4,7 +4,7 @@
 
 #include "KrEtfWindowRules.h"
 #include "KrListRules.h"
-#include "KrOrderBoxRules.h"
+#include "KrStockKitCore.h"
 
 using namespace etfdesk;
 
@@ -89,7 +89,7 @@ void CSinglePenDlg::ClearLabels() {
 
 void CSinglePenDlg::ShowStockInfo() {
     SetLabel(kName, m_info.name.c_str());
-    const double price = double(KrOrderPrice((LPCSTR)Text(kPrice), 4)) / 10000.0;  // 0 for no price
+    const double price = double(krstock::OrderPrice((LPCSTR)Text(kPrice), 4)) / 10000.0;  // 0 for no price
     SetLabel(kCanBuy, Grouped(CanBuyQuantity(m_info.dFunds, price)).c_str());
     SetLabel(kCanSell, Grouped(m_info.nSellable).c_str());
     SetLabel(kHeld, Grouped(m_info.nHeld).c_str());

@@ -23,7 +23,7 @@
 #include "KrEtfSettingDlg.h"
 #include "KrEtfSettingRules.h"
 #include "KrEtfWindowRules.h"
-#include "KrOrderBoxRules.h"
+#include "KrStockKitCore.h"
 #include "KrPeerTrade.h"
 #include "KrPostedHeads.h"
 #include "KrTradeWindowTest.h"
@@ -543,7 +543,7 @@ TEST_F(EtfDeskWindowTest, SingleAndCrossOrdersAnswerBoxLogAndBatchCommands) {
                   "\r\n\r\n" + six + "确定是否下单?",
               seen.text);
     ASSERT_TRUE(PumpUntil([&] { return NewOrders(before).size() == 1; }, 5000));
-    EXPECT_EQ(KrOrderPrice(price, 2), NewOrders(before)[0].price);
+    EXPECT_EQ(krstock::OrderPrice(price, 2), NewOrders(before)[0].price);
     EXPECT_EQ("", std::string((LPCSTR)TextOf(single->GetDlgItem(1073)->m_hWnd))) << "下单后清空";
     ASSERT_TRUE(PumpUntil([&] {
         for (const ModalRecord& r : ModalLog())
@@ -770,7 +770,7 @@ TEST_F(EtfDeskWindowTest, SingleOrderPastesLeaveAsConfirmedOrNotAtAll) {
             KR_PeerGetTradeRequest(110200, requests, nullptr, reinterpret_cast<char*>(&row), sizeof row);
             EXPECT_STREQ("600000", row.szSecCode) << what;
             EXPECT_EQ(1000, row.llQuantity) << what;
-            EXPECT_EQ(KrOrderPrice(rest, 2), row.llPrice) << what;
+            EXPECT_EQ(krstock::OrderPrice(rest, 2), row.llPrice) << what;
             OnModalShown(nullptr);
         }
     }
@@ -797,7 +797,7 @@ TEST_F(EtfDeskWindowTest, SingleOrderPastesLeaveAsConfirmedOrNotAtAll) {
     KR_PeerGetTradeRequest(110200, requests, nullptr, reinterpret_cast<char*>(&row), sizeof row);
     EXPECT_STREQ("600000", row.szSecCode);
     EXPECT_EQ(300, row.llQuantity);
-    EXPECT_EQ(KrOrderPrice(rest, 2), row.llPrice);
+    EXPECT_EQ(krstock::OrderPrice(rest, 2), row.llPrice);
     PumpFor(100);  // guards the check that nothing else left
     EXPECT_EQ(requests + 1, KR_PeerTradeRequestCount(110200));
 }

@@ -45,7 +45,7 @@ struct NumberEditState {
 // updates state.pointTyped as the edit does. Backspace (8) always passes.
 bool EditNumberAccepts(const std::string& text, int selStart, int selEnd, char ch, NumberEditState& state);
 // Whether a text of digits and at most one point is a number not above maximum, read digit by digit (a
-// text of more than 18 digits before the point is above any maximum).
+// text of more than 15 digits before the point is above any maximum).
 bool NumberWithin(const std::string& text, double maximum);
 // The text SetNumber shows: the value with `decimals` decimals.
 std::string NumberText(double value, int decimals);

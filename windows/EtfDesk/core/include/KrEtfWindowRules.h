@@ -43,9 +43,10 @@ int32_t SinglePriceValue(double price);
 
 // A single order of the panel (kind 4 buy, 5 sell), read once from the panel's texts before anything is
 // asked: the request the data layer takes (side, quantity, price in 1/10000 yuan) and, when it is refused,
-// the text the trader is told. The price is read exactly with the security's decimals (3 for an ETF, 2
-// otherwise) and refused with more; the quantity is digits only ("1,000", "1.5" and "-1" are refused, never
-// read as 1), at most nine of them. The confirmation and the order take these values and nothing else.
+// the text the trader is told. StockKit's strict parse reads both: the price exactly with the security's
+// decimals (3 for an ETF, 2 otherwise), refused with more; the quantity as a whole number ("1.5", "-1" and
+// "1,00" are refused, never read as 1), at most nine digits. The confirmation and the order take these values
+// and nothing else.
 constexpr int kSingleQuantityMax = 999999999;  // the quantity edit's nine digits
 struct SingleOrder {
     int side = 0;          // the trade type: 0 buy, 1 sell

@@ -1,7 +1,7 @@
 // The panels' input rules, texts and layouts (KrEtfPanelRules.h). GBK texts are written as byte escapes
 // so that both presets compile the same bytes.
 #include "KrEtfPanelRules.h"
-#include "KrOrderBoxRules.h"
+#include "KrStockKitCore.h"
 
 #include <cmath>
 #include <cstdio>
@@ -25,7 +25,7 @@ int PriceDecimalsOf(bool etf) { return etf ? 3 : 2; }
 
 // ---- ETF selection panel --------------------------------------------------------------------------
 std::string UnitEditText(const std::string& text) {
-    const long long n = KrOrderQuantity(text.c_str());
+    const long long n = krstock::OrderQuantity(text);
     if (n <= 0) return "1";
     if (n >= 100) return text.substr(0, 2);
     return text;
@@ -93,7 +93,7 @@ bool EditNumberAccepts(const std::string& text, int selStart, int selEnd, char c
 
 bool NumberWithin(const std::string& text, double maximum) {
     const size_t point = text.find('.');
-    const long long whole = KrOrderQuantity(text.substr(0, point).c_str());
+    const long long whole = krstock::OrderQuantity(text.substr(0, point));
     if (whole < 0) return false;
     const double top = std::floor(maximum);
     if (double(whole) != top) return double(whole) < top;
@@ -115,7 +115,7 @@ std::string NumberText(double value, int decimals) {
 
 // ---- single order panel -----------------------------------------------------------------------------
 std::string QuantityStep(const std::string& text, bool up) {
-    const long long n = KrOrderQuantity(text.c_str());
+    const long long n = krstock::OrderQuantity(text);
     if (n < 0) return text;  // no whole number: nothing moves
     if (n == 0) return up ? "1" : text;
     const int L = int(text.size());
@@ -136,7 +136,7 @@ std::string QuantityStep(const std::string& text, bool up) {
 std::string PriceStep(const std::string& text, bool etf, bool up) {
     // The text read exactly (to four decimals; anything else counts as 0), stepped in price units.
     const long long step = etf ? 10 : 100;
-    long long v = KrOrderPrice(text.c_str(), 4) + (up ? step : -step);
+    long long v = krstock::OrderPrice(text, 4) + (up ? step : -step);
     if (v < 0) v = 0;  // a price never goes below zero
     return NumberText(double(v) / 10000.0, PriceDecimalsOf(etf));
 }

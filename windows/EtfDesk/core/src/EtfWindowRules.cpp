@@ -2,7 +2,7 @@
 #include "KrEtfWindowRules.h"
 #include "KrFormat.h"
 #include "KrEtfPanelRules.h"
-#include "KrOrderBoxRules.h"
+#include "KrStockKitCore.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -135,7 +135,7 @@ SingleOrder SingleOrderOf(int kind, const std::string& priceText, const std::str
     SingleOrder o;
     o.side = kind == 4 ? 0 : 1;
     o.decimals = etf ? 3 : 2;
-    const long long quantity = KrOrderQuantity(quantityText.c_str());
+    const long long quantity = krstock::OrderQuantity(quantityText);
     if (quantity < 0 || quantity > kSingleQuantityMax) {
         o.refusal = KrFormat("证券数量[%s]不是整数,请重新输入", quantityText.c_str());
         return o;
@@ -145,10 +145,11 @@ SingleOrder SingleOrderOf(int kind, const std::string& priceText, const std::str
         o.refusal = OrderCheckText(kind == 4 ? kOrderBadBuyQuantity : kOrderBadQuantity);
         return o;
     }
-    const long long price = KrOrderPrice(priceText.c_str(), o.decimals);
+    const long long price = krstock::OrderPrice(priceText, o.decimals);
     const size_t point = priceText.find('.');
-    if (price <= 0 && KrIsPriceNumber(priceText.c_str()) && point != std::string::npos &&
-        int(priceText.size() - point - 1) > o.decimals) {
+    const bool plain = priceText.find_first_not_of("0123456789.") == std::string::npos &&
+                       point != std::string::npos && priceText.find('.', point + 1) == std::string::npos;
+    if (price <= 0 && plain && int(priceText.size() - point - 1) > o.decimals) {
         o.refusal = etf ? "ETF价格不得超过3位小数" : "个股价格不得超过2位小数";
         return o;
     }
