@@ -290,7 +290,8 @@ class STRATEGYDESK_API CKRWnd_StrategyMonitor : public CWnd {
   int RowCount() const { return m_pRows ? m_nRows : 0; }
   const std::vector<KRMD_struOptionBasicInfo>& CodeTableRows() const { return m_table; }
   // Opens row r (0-based) with a price type and offset: LegBook's sequence; true when a position was sent.
-  bool OpenRow(int r, int priceType, int offset);
+  // Opens a strategy row of a kind of a strategy (copies taken when the order was decided).
+  bool OpenRow(const KR_struPolicyCode& row, unsigned kind, int64_t strategyId, int priceType, int offset);
   // Test hooks: the monitor thread's period and an event set after each pass.
   static void SetMonitorPeriodForTest(DWORD ms);
   HANDLE PassEvent() const;

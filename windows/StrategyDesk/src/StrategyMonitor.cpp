@@ -10,6 +10,7 @@
 
 #include "KrLegBook.h"
 #include "KrMarketHead.h"
+#include "KrOrderBoxRules.h"
 #include "KrPlaybookStore.h"
 #include "KrStrategyDesk.h"
 #include "KrTradePipe.h"
@@ -120,7 +121,14 @@ void CKR_ListStrategyMonitor::OnLButtonDown(UINT nFlags, CPoint point) {
 }
 
 void CKR_ListStrategyMonitor::OnEndEditCell(int nRow, int nCol, CString strNew, CString strOld) {
-  const long long value = std::atoll(strNew);
+  // The quantity as typed, whole: "1.5", "1,000" or "-1" is refused with the edits' beep and the cell keeps
+  // its quantity; it is never read as another number.
+  const long long value = nCol == 3 ? KrOrderQuantity(strNew) : 0;
+  if (nCol == 3 && value <= 0 && strNew != strOld) {
+    ::MessageBeep(MB_OK);
+    CKR_GridCtrlExt::OnEndEditCell(nRow, nCol, strOld, strOld);
+    return;
+  }
   if (nCol == 3 && value > 0 && GetRecordCount() > 0) {
     m_nEditRow = nRow - 1;
     m_nEditCol = 3;
@@ -386,35 +394,35 @@ LRESULT CKRWnd_StrategyMonitor::OnQtyChanged(WPARAM, LPARAM) {
 
 // ---- orders ---------------------------------------------------------------------------------------------
 
-bool CKRWnd_StrategyMonitor::OpenRow(int r, int priceType, int offset) {
+bool CKRWnd_StrategyMonitor::OpenRow(const KR_struPolicyCode& row, unsigned kindOfRow, int64_t strategyId, int priceType,
+                                     int offset) {
   StrategyDeskContext& c = KR_StrategyDeskContext();
-  if (r < 0 || r >= RowCount()) return false;
   if (!c.FindTradeServer()) {
     KR_AddLogInfo(40004, 5, "函数名:CKRWnd_StrategyMonitor::OpenRow 代码行号:%d 错误日志:未找到期权交易账户", __LINE__);
     ShowTip("未找到期权交易账户,无法开仓", "下单");
     return false;
   }
   ++m_nOpens;
-  if (OnCreateArb(c.strategyId, m_pHead) != 0 || !m_pHead) return false;
+  if (OnCreateArb(strategyId, m_pHead) != 0 || !m_pHead) return false;
   const int64_t id = m_pHead->nId;
   CKRZIVeravServerAccountInfo* account = &c.accounts[c.optionTradeIndex];
   OnSetTradeAcc(id, KR_COMBPOS_FIRST, account);
   OnSetTradeAcc(id, KR_COMBPOS_SECOND, account);
   if (!c.tradeType) c.tradeType = new __KR_TradeType{};
-  const int kind = static_cast<int>(c.kind);
+  const int kind = static_cast<int>(kindOfRow);
   c.tradeType->nPriceKind = priceType;
   c.tradeType->nStepCode = offset;
   c.tradeType->nTradeKind = krstrategy::OrderCodeOf(kind, c.tradeType->nTradeKind);
   c.tradeType->nChaseKind = 0;
   OnSetTradeType(id, KR_COMBPOS_FIRST, KR_OPENCLOSE_OPEN, c.tradeType);
   OnSetTradeType(id, KR_COMBPOS_SECOND, KR_OPENCLOSE_OPEN, c.tradeType);
-  krstrategy::OrderLegs(Rows()[r], m_orderLegs);
-  const double qty = static_cast<double>(Rows()[r].iQuantity);
+  krstrategy::OrderLegs(row, m_orderLegs);
+  const double qty = static_cast<double>(row.iQuantity);
   char name[1] = {0};
   OnSetTradeComb(id, KR_COMBPOS_FIRST, qty, name, &m_orderLegs[0], 1);
   if (krstrategy::LegCountOf(kind) == 2) OnSetTradeComb(id, KR_COMBPOS_SECOND, qty, name, &m_orderLegs[1], 1);
   const int sent = OnSendData(id, m_hWnd, static_cast<PRJSTATUS>(KR_PRJ_OPEN_START), WM_KR_STRATEGYORDERANSWER);
-  KR_AddLogInfo(40004, 2, "策略建仓:策略%lld 头寸%lld 价格类型%d 浮动%d 数量%.0f 结果%d", static_cast<long long>(c.strategyId),
+  KR_AddLogInfo(40004, 2, "策略建仓:策略%lld 头寸%lld 价格类型%d 浮动%d 数量%.0f 结果%d", static_cast<long long>(strategyId),
                 static_cast<long long>(id), priceType, offset, qty, sent);
   return sent == 0;
 }
@@ -424,7 +432,12 @@ LRESULT CKRWnd_StrategyMonitor::ManualOpen(int row) {
   const int r = row - 1;
   if (r < 0 || r >= RowCount()) return 1;
   StrategyDeskContext& c = KR_StrategyDeskContext();
-  const krstrategy::Confirmation texts = krstrategy::ConfirmTexts(static_cast<int>(c.kind), Rows()[r]);
+  // The strategy row, its kind and the strategy are taken before the question and are what is opened after
+  // it: a reload of the list or another kind chosen while it is open changes nothing that leaves.
+  const KR_struPolicyCode chosen = Rows()[r];
+  const unsigned kind = c.kind;
+  const int64_t strategyId = c.strategyId;
+  const krstrategy::Confirmation texts = krstrategy::ConfirmTexts(static_cast<int>(kind), chosen);
   CKR_OrderSure dlg(this);
   dlg.m_strLine[0] = texts.action.c_str();
   dlg.m_strLine[1] = texts.first.c_str();
@@ -433,7 +446,7 @@ LRESULT CKRWnd_StrategyMonitor::ManualOpen(int row) {
   c.orderPriceType = dlg.m_nPriceType;
   c.orderOffset = dlg.m_nOffset;
   if (answer != IDOK) return 0;
-  OpenRow(r, c.orderPriceType, c.orderOffset);
+  OpenRow(chosen, kind, strategyId, c.orderPriceType, c.orderOffset);
   if (m_hMain) ::PostMessageA(m_hMain, WM_KR_STRATEGYOPENED, 0, 0);
   return 1;
 }
@@ -538,7 +551,7 @@ LRESULT CKRWnd_StrategyMonitor::OnTrigger(WPARAM wParam, LPARAM lParam) {
   const std::string text = krstrategy::TriggerText(static_cast<int>(c.kind),
                                                    krstrategy::Field(Rows()[r].szUnderlyingName, 16));
   ShowTip(text.c_str(), "下单");
-  OpenRow(r, entry->image.param.nWnd1, entry->image.param.nWnd2);
+  OpenRow(Rows()[r], c.kind, c.strategyId, entry->image.param.nWnd1, entry->image.param.nWnd2);
   if (m_grid.m_hWnd) m_grid.Invalidate();
   return 1;
 }

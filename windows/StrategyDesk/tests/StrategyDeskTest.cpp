@@ -350,16 +350,16 @@ TEST_F(StrategyDeskTest, QuantityEditAndRiskRefreshAfterAPriceMove) {
   ASSERT_EQ(1, first.iQuantity);
   struct Case {
     const char* typed;
-    long long want;
-  } cases[] = {{"0", 1}, {"-3", 1}, {"abc", 1}, {"4", 4}};
+    long long want;  // 0: refused, the row keeps its quantity
+  } cases[] = {{"0", 0}, {"-3", 0}, {"abc", 0}, {"4", 4}, {"1.5", 0}, {"1,000", 0}};  // never read as 1
   for (const Case& k : cases) {
     SCOPED_TRACE(k.typed);
-    const long long posted = Grid().m_nEditValue;
-    Grid().OnEndEditCell(1, 3, k.typed, "1");
-    if (k.want == 1) {
+    const long long posted = Grid().m_nEditValue, kept = Monitor().Rows()[0].iQuantity;
+    Grid().OnEndEditCell(1, 3, k.typed, std::to_string(kept).c_str());
+    if (k.want == 0) {
       PumpUntil([] { return false; }, 100);
       EXPECT_EQ(posted, Grid().m_nEditValue) << "nothing kept, nothing posted";
-      EXPECT_EQ(1, Monitor().Rows()[0].iQuantity);
+      EXPECT_EQ(kept, Monitor().Rows()[0].iQuantity);
     } else {
       ASSERT_TRUE(PumpUntil([&] { return Monitor().Rows()[0].iQuantity == k.want; }));
       // Money values at once: the row recomputed equals PlaybookStore's figures for that quantity.
@@ -575,6 +575,36 @@ uint32_t HeldUnderlying(int stockMarket, const char* code) {
     last = reinterpret_cast<CKRDCM_struStockMarketData*>(rows)->nLastPrice;
   delete[] rows;
   return last;
+}
+
+// The confirmation is about the row, the kind and the strategy taken when it was asked: another kind chosen
+// while it is open (the rows reloaded under it) changes nothing that leaves.
+TEST_F(StrategyOrderTest, AnotherKindChosenDuringTheConfirmationChangesNothingThatLeaves) {
+  ASSERT_NE(nullptr, Open());
+  ASSERT_TRUE(PressKind(6));
+  const KR_struPolicyCode row = Monitor().Rows()[0];
+  const std::string c1 = Field(row.arrLeg[0].szOptionCode, 16), c2 = Field(row.arrLeg[1].szOptionCode, 16);
+  const size_t before = Positions().size(), peerOrders = PeerOrders().size();
+  bool switched = false;
+  AllowReal(AFX_MODAL_DIALOG);
+  OnModalShown([&](CWnd* w) {
+    CKR_OrderSure* d = dynamic_cast<CKR_OrderSure*>(w);
+    ASSERT_NE(nullptr, d);
+    switched = PressKind(1) && Context().strategyId == 1;
+    d->PostMessage(WM_COMMAND, IDOK, 0);
+  });
+  PressOrder(1);
+  ASSERT_TRUE(PumpUntil([&] { return Positions().size() == before + 1; }, 10000));
+  EXPECT_TRUE(switched) << "kind 1 was chosen while the confirmation was open";
+  EXPECT_EQ(6, Positions().back().nReference) << "the strategy confirmed";
+  ASSERT_TRUE(PumpUntil([&] { return PeerOrders().size() >= peerOrders + 2; }, 15000));
+  PumpUntil([] { return false; }, 300);
+  const std::vector<KR_PeerOrderInfo> orders = PeerOrders();
+  ASSERT_EQ(peerOrders + 2, orders.size()) << "the two legs of the row confirmed, nothing else";
+  for (size_t i = peerOrders; i < orders.size(); ++i) {
+    EXPECT_TRUE(orders[i].code == c1 || orders[i].code == c2) << orders[i].code;
+    EXPECT_EQ(2, orders[i].tradeType) << "sold, as kind 6 does";
+  }
 }
 
 class StrategyMonitorTest : public StrategyOrderTest {
