@@ -419,13 +419,15 @@ TEST(QueryCancelReorder, StepOverFillsAndOrdersOfTheDay) {
   }
 }
 
-// The cancel-all build (sorting the numbers, building the rows, batching) of 250,000 and of 25,000 rows, in
-// alternating blocks of one run, each timed in the same memory state: the pane's kept working memory for both
-// (faulted in by a first build, reused after), working sets both larger than a core's own cache, and the caches
-// emptied before every timed build by a walk over a buffer far larger than them, so that neither size finds its
-// rows or keys cached by the one before. The least of several blocks is compared: ten times the rows must take
-// less than fifteen times the time (about ten and a half with the sorts' n log n; with 2,500 and 25,000 rows the
-// smaller keys stayed in the core's cache and gave fourteen; a build gone quadratic takes a hundred).
+// The cancel-all build (sorting the numbers, building the rows, batching) of one list of 250,000 rows against
+// ten lists of 25,000 rows built one after another, in alternating blocks of one run. Both sides do the same
+// amount of work over the same amount of memory in about the same time: ten inputs and ten kept working
+// memories of the pane's for the small lists beside one of each for the large one (faulted in by a first build,
+// reused after), the caches emptied by a walk over a buffer far larger than them before each timed side. So a
+// busy machine, whose lost time slices fall on long measurements more often than on short ones, costs both
+// sides alike, and the least of several blocks compares the rows alone. One build of ten times the rows must
+// take less than fifteen times one small build, that is less than 1.5 times the ten (about 1.05 to 1.25 with
+// the sorts' n log n; a build gone quadratic takes ten times the ten).
 TEST(QueryCancelRows, CancelAllBuildStaysLinear) {
   char login[220];
   std::memset(login, 'L', sizeof login);
@@ -438,10 +440,13 @@ TEST(QueryCancelRows, CancelAllBuildStaysLinear) {
       chosen.push_back(no);
     }
   };
-  std::vector<CKROptionAnsFun0303> big, small;
-  std::vector<std::string> bigNo, smallNo;
+  const int kSmallLists = 10;
+  std::vector<CKROptionAnsFun0303> big;
+  std::vector<std::string> bigNo;
   make(250000, big, bigNo);
-  make(25000, small, smallNo);
+  std::vector<std::vector<CKROptionAnsFun0303>> small(kSmallLists);
+  std::vector<std::vector<std::string>> smallNo(kSmallLists);
+  for (int k = 0; k < kSmallLists; ++k) make(25000, small[k], smallNo[k]);
   using Clock = std::chrono::steady_clock;
   unsigned long long sink = 0;
   std::vector<unsigned char> sweep(64u << 20, 1);
@@ -449,11 +454,10 @@ TEST(QueryCancelRows, CancelAllBuildStaysLinear) {
     for (size_t i = 0; i < sweep.size(); i += 64) sweep[i] = (unsigned char)(sweep[i] + 1);
     sink += sweep[sweep.size() / 2];
   };
-  CancelBatchBuffers keptBig, keptSmall;
+  CancelBatchBuffers keptBig;
+  std::vector<CancelBatchBuffers> keptSmall(kSmallLists);
   auto build = [&](const std::vector<CKROptionAnsFun0303>& o, const std::vector<std::string>& no,
                    CancelBatchBuffers* kept) {
-    emptyCaches();
-    const Clock::time_point t = Clock::now();
     sink += BuildCancelBatches(
         o.data(), (int)o.size(), no, login, accounts.data(), 1, kCancelBatchRows,
         [&](const CKROptionReqFun0201* rows, int n) {
@@ -461,20 +465,31 @@ TEST(QueryCancelRows, CancelAllBuildStaysLinear) {
           return true;
         },
         kept);
+  };
+  auto timeBig = [&] {
+    emptyCaches();
+    const Clock::time_point t = Clock::now();
+    build(big, bigNo, &keptBig);
     return std::chrono::duration<double, std::micro>(Clock::now() - t).count();
   };
-  build(big, bigNo, &keptBig);  // faults the kept memory in
-  build(small, smallNo, &keptSmall);
-  double bestBig = 1e30, bestSmall = 1e30;
+  auto timeSmalls = [&] {
+    emptyCaches();
+    const Clock::time_point t = Clock::now();
+    for (int k = 0; k < kSmallLists; ++k) build(small[k], smallNo[k], &keptSmall[k]);
+    return std::chrono::duration<double, std::micro>(Clock::now() - t).count();
+  };
+  timeBig();  // faults the kept memories in
+  timeSmalls();
+  double bestBig = 1e30, bestSmalls = 1e30;
   for (int block = 0; block < 7; ++block) {
-    bestBig = std::min(bestBig, build(big, bigNo, &keptBig));
-    bestSmall = std::min(bestSmall, build(small, smallNo, &keptSmall));
+    bestBig = std::min(bestBig, timeBig());
+    bestSmalls = std::min(bestSmalls, timeSmalls());
   }
-  const double ratio = bestBig / std::max(bestSmall, 1.0);
+  const double perSmall = std::max(bestSmalls / kSmallLists, 1.0);
   std::printf("figure cancel-all build: 250000 rows %.0f us vs 25000 rows %.0f us = %.1fx (aim <= 15x)\n", bestBig,
-              bestSmall, ratio);
+              perSmall, bestBig / perSmall);
   EXPECT_GT(sink, 0u);
-  EXPECT_LT(bestBig, 15 * std::max(bestSmall, 1.0)) << "the build of 250,000 rows is no longer linear";
+  EXPECT_LT(bestBig, 15 * perSmall) << "the build of 250,000 rows is no longer linear";
 }
 
 // A view whose server marks cancels with the fill kinds '1' and '2' and that walks the orders of the day in
