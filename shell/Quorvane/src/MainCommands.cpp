@@ -127,7 +127,7 @@ LRESULT CQuorvaneDlg::OnMenuClosed(WPARAM, LPARAM) {
 }
 
 LRESULT CQuorvaneDlg::OnControlMessage(UINT nId, UINT nCode, WPARAM, LPARAM) {
-  if (nId >= 2021 && nId <= 2032 && nCode == KR_SKIN_CLICKED) {
+  if (nId >= 2021 && nId <= 2032 && nCode == KR_SKIN_PRESSED) {
     OpenQuickWnd(nId);
     return 0;
   }

@@ -145,4 +145,45 @@ TEST_F(StartupTest, BarDraggedFarKeepsItsMenusOnScreen) {
   EXPECT_EQ(KrRunStartup(&parts), 0);
 }
 
+// The left button alone, as a hand presses or lets go of it (SendInput, at the pointer's place).
+bool SendButton(bool up) {
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = up ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
+  return ::SendInput(1, &in, sizeof in) == 1;
+}
+
+// A quick-window button on the bar (the bar makes none itself: the test puts one there, as a layout with
+// quick windows would) opens its window on the press, before the button is let go; the release afterwards
+// leaves the bar holding nothing.
+TEST_F(StartupTest, AQuickWindowButtonOpensItsWindowOnThePress) {
+  StartPeerAndConfig();
+  TestParts parts;
+  OnFrameAfterLogin([&](CQuorvaneDlg* f) {
+    KR_struQuickWnd rec = {};
+    rec.nWndId = 10001;
+    rec.nButtonId = 2021;
+    strcpy(rec.szName, "期权计算器");
+    ASSERT_EQ(WriteQuickWndFile(1, &rec, KrPathJoin(m_home, "Data", "KeyWnd", "KeyWnd.data").c_str()), 0);
+    ASSERT_EQ(f->SendMessage(WM_KR_QUICKWNDCHANGED), 1);
+    ASSERT_EQ(f->QuickCount(), 1);
+    CButtonEx* quick = new CButtonEx(f->m_hWnd, f, 2021, CRect(300, 29, 381, 59), "计算器");
+    f->m_vecUser.push_back(quick);
+    f->Invalidate();
+    ASSERT_TRUE(BringToForeground(f->m_hWnd));
+    ASSERT_FALSE(IsOpen(10000, 10001));
+
+    ASSERT_TRUE(::SetCursorPos(OnScreen(f, 2021).CenterPoint().x, OnScreen(f, 2021).CenterPoint().y));
+    ASSERT_TRUE(SendButton(false));
+    EXPECT_TRUE(PumpUntil([] { return IsOpen(10000, 10001); }, 5000)) << "the press opened the window";
+    ASSERT_TRUE(SendButton(true));
+    EXPECT_TRUE(PumpUntil([] { return HIWORD(::GetQueueStatus(QS_INPUT)) == 0; }, 5000));
+    EXPECT_TRUE(IsOpen(10000, 10001));
+    EXPECT_NE(::GetCapture(), f->m_hWnd) << "the bar holds the mouse no more";
+    EXPECT_NE(quick->GetState(), 2) << "the button is not left pressed";
+    f->PostMessage(WM_KR_EXITCONFIRM, 1, 0);
+  });
+  EXPECT_EQ(KrRunStartup(&parts), 0);
+}
+
 }  // namespace

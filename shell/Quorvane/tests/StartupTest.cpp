@@ -602,8 +602,8 @@ TEST_F(StartupTest, QuickWindowDialog) {
     EXPECT_EQ(Quick(keyWnd).size(), 5u);
     // A quick button opens its window; a button no record has does nothing.
     EXPECT_FALSE(IsOpen(10000, 10001));
-    f->OnControlMessage(2028, KR_SKIN_CLICKED, 0, 0);
-    f->OnControlMessage(2021, KR_SKIN_CLICKED, 0, 0);
+    f->OnControlMessage(2028, KR_SKIN_PRESSED, 0, 0);
+    f->OnControlMessage(2021, KR_SKIN_PRESSED, 0, 0);
     EXPECT_TRUE(PumpUntil([] { return IsOpen(10000, 10001); }));
     f->ExecCommand(KR_CMD_QUICKWND);  // cancelled: nothing written or reloaded
     EXPECT_EQ(f->QuickCount(), 5);
