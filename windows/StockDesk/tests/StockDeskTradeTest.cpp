@@ -627,6 +627,17 @@ TEST_F(StockDeskTradeTest, PastedNumbersLeaveAsShownOrNotAtAll) {
           << what;
     }
   }
+  // The code edit: a paste its six characters would cut ("6000361" to "600036") is refused whole; a code
+  // that fits is taken.
+  for (bool ctrlV : {true, false}) {
+    Set(KR_IDC_BOX_CODE, kCode);
+    ASSERT_TRUE(PasteByKeys(CWnd::FromHandle(Item(KR_IDC_BOX_CODE)), "6000361", ctrlV));
+    ASSERT_TRUE(PumpUntil([&] { return HIWORD(::GetQueueStatus(QS_KEY | QS_POSTMESSAGE)) == 0; }, 5000));
+    ASSERT_TRUE(Handled());
+    EXPECT_EQ(kCode, Text(KR_IDC_BOX_CODE)) << (ctrlV ? "Ctrl+V" : "Shift+Insert");
+    ASSERT_TRUE(PasteByKeys(CWnd::FromHandle(Item(KR_IDC_BOX_CODE)), kShenzhen, ctrlV));
+    ASSERT_TRUE(PumpUntil([&] { return Text(KR_IDC_BOX_CODE) == kShenzhen; }, 5000)) << Text(KR_IDC_BOX_CODE);
+  }
 }
 
 // The answerer of the confirmation that switches the box's code from another window while it is open.
