@@ -488,6 +488,12 @@ LRESULT CKR_SelfHelpStrategy::OnMsgLegQtyEdit(WPARAM text, LPARAM packed) {
   auto* cell = i < 0 ? nullptr : dynamic_cast<CNumSpinCtrlButtonCell*>(m_legs.GetCell(row, col));
   if (!cell) return 0;
   const krbuilder::QuantityEdit e = krbuilder::QuantityFromText(text ? reinterpret_cast<LPCSTR>(text) : "");
+  if (e.refused) {  // no whole number: the cell shows the leg's quantity again, with the edits' beep
+    ::MessageBeep(MB_OK);
+    RefreshLegGrid();
+    m_legs.RedrawCell(row, col);
+    return 0;
+  }
   m_strategyLegs[size_t(i)].nQuantity = e.quantity;
   cell->m_nDownState = e.state;
   RefreshLegGrid();

@@ -3,7 +3,6 @@
 // KrComboMonitorRules.h); the sender and the worker are CKR_LegOrderSender and CKR_MonitorWorker. Window
 // thread only.
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "KrComboEntrustSureDlg.h"
@@ -103,7 +102,16 @@ LRESULT CKR_SelfHelpStrategy::OnMsgLegOrder(WPARAM wRow, LPARAM) {
     int priceType = 1;
     int64_t price = 0;
     if (in.row.nPriceMode == 0 || in.row.nPriceMode == 2) {
-      price = in.priceText.empty() ? 0 : int64_t((std::atof(in.priceText.c_str()) + 0.0000005) * 10000);
+      // The leg's price exactly as shown at the contract's decimals; a text that is no such price is refused
+      // here rather than handed to the box as another price. A leg without a price yet ("0.0000") opens the
+      // box without one.
+      price = krbuilder::LegPriceOf(in.priceText, MarketData(), in.row.szTradeCode);
+      const bool noPrice = in.priceText.find_first_not_of("0.") == std::string::npos;
+      if (noPrice) price = 0;
+      if (!noPrice && price <= 0) {
+        MessageBox("委托价格不合法", "提示", MB_OK | MB_ICONERROR);
+        return 0;
+      }
     } else if (in.row.nPriceMode == 1) {
       priceType = in.marketPriceType;
     } else {

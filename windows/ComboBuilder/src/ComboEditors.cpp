@@ -7,6 +7,8 @@
 
 BEGIN_MESSAGE_MAP(CNumberEdit, CInPlaceEdit)
 ON_WM_CTLCOLOR_REFLECT()
+ON_WM_KEYDOWN()
+ON_MESSAGE(WM_PASTE, OnPaste)
 END_MESSAGE_MAP()
 
 CNumberEdit::CNumberEdit(CWnd* pParent, CRect& rect, DWORD dwStyle, UINT nID, int nRow, int nColumn,
@@ -17,6 +19,35 @@ CNumberEdit::CNumberEdit(CWnd* pParent, CRect& rect, DWORD dwStyle, UINT nID, in
 }
 
 CNumberEdit::~CNumberEdit() {}
+
+// Shift+Insert pastes through WM_PASTE too, so it meets the same check.
+void CNumberEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (nChar == VK_INSERT && ::GetKeyState(VK_SHIFT) < 0 && ::GetKeyState(VK_CONTROL) >= 0) {
+    SendMessage(WM_PASTE);
+    return;
+  }
+  CInPlaceEdit::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+// A paste goes in whole or not at all, under the numeric edit's rules for whole numbers and the three
+// characters of the cell: "1000" is refused with the edits' beep, never cut to "100".
+LRESULT CNumberEdit::OnPaste(WPARAM, LPARAM) {
+  const std::string pasted = KrClipboardText(m_hWnd);
+  if (pasted.empty()) return 0;
+  CString text;
+  GetWindowText(text);
+  int start = 0, end = 0;
+  GetSel(start, end);
+  KrNumEditRules rules;
+  rules.nSet = KR_NUMEDIT_ORDER;
+  const int limit = static_cast<int>(SendMessage(EM_GETLIMITTEXT, 0, 0));
+  if (!KrNumEditPasteAccepts(std::string((LPCSTR)text), start, end, pasted, rules, limit)) {
+    ::MessageBeep(MB_OK);
+    return 0;
+  }
+  SendMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(pasted.c_str()));
+  return 0;
+}
 
 HBRUSH CNumberEdit::CtlColor(CDC* pDC, UINT) {
   pDC->SetBkMode(TRANSPARENT);

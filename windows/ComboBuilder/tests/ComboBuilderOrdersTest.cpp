@@ -117,7 +117,11 @@ TEST_F(ComboBuilderOrdersTest, OneClickOrdersFourLegsOnceWithTipsRefusalsAndTheO
     const char* copies;
     const char* price;
     const char* box;
-  } refusals[] = {{"0", nullptr, "请输入正确的份数"}, {"", nullptr, "请输入正确的份数"}, {"2", "0", "委托价格不合法"}};
+  } refusals[] = {{"0", nullptr, "请输入正确的份数"},  {"", nullptr, "请输入正确的份数"},
+                  {"1.5", nullptr, "请输入正确的份数"}, {"1,000", nullptr, "请输入正确的份数"},
+                  {"2", "0", "委托价格不合法"},
+                  // More decimals than the contract's four, or no plain number: refused, never rounded or cut.
+                  {"2", "0.23456", "委托价格不合法"},    {"2", "1,000", "委托价格不合法"}};
   for (const auto& r : refusals) {
     b->SetDlgItemText(CKR_SelfHelpStrategy::IDC_COPIES, r.copies);
     third->SetShowText(r.price ? r.price : (LPCSTR)thirdPrice);

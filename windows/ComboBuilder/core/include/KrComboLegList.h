@@ -103,11 +103,13 @@ struct QuantityStep {
 // Up adds 1 (and enables down); down does nothing while disabled, else takes 1 away, disabling down at 1.
 // A quantity never goes below 1.
 QuantityStep QuantitySpin(int64_t quantity, bool downDisabled, bool up);
-// An edited quantity: an empty text, 1, or a value below 1 gives 1 with down disabled; any other value
-// that value with down enabled. state: kQtyCellState or kQtyCellStateAtOne.
+// An edited quantity: an empty text, 0 or 1 gives 1 with down disabled; any other whole number that value with
+// down enabled. state: kQtyCellState or kQtyCellStateAtOne. A text that is no whole number as typed (a sign, a
+// point, a group comma, a letter) is refused: the leg keeps its quantity.
 struct QuantityEdit {
   int64_t quantity;
   int state;
+  bool refused = false;
 };
 QuantityEdit QuantityFromText(const std::string& text);
 

@@ -54,6 +54,9 @@ struct OrderAccount {
   int holderCount = 0;
 };
 
+// The limit price of a leg's price text at its contract's decimals (its basic information's), taken exactly as
+// shown; 0 when the text is no price, has more decimals than the contract's, or the contract has no basic row.
+int64_t LegPriceOf(const std::string& text, const OrderMarketData& md, const char* tradeCode24);
 // The first code-list row whose trade code equals the text within its 24 bytes; null when none.
 const CKRDCM_struOptionMarketCode* FindCodeRow(const OrderMarketData& md, const char* tradeCode24);
 // The first basic row whose trade code equals the text within its 24 bytes; null when none.

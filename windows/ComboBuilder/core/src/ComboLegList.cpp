@@ -1,5 +1,7 @@
 #include "KrComboLegList.h"
 
+#include "KrOrderBoxRules.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -125,8 +127,11 @@ QuantityStep QuantitySpin(int64_t quantity, bool downDisabled, bool up) {
 }
 
 QuantityEdit QuantityFromText(const std::string& text) {
-  int64_t q = 0;
-  if (text.empty() || !ReadInteger(text, q) || q <= 1) return QuantityEdit{1, kQtyCellStateAtOne};
+  // Whole as typed: "1.5", "1,000", "-3" or "x" is refused (the leg keeps its quantity), never read as another
+  // number.
+  const long long q = KrOrderQuantity(text.c_str());
+  if (q < 0) return QuantityEdit{0, 0, true};
+  if (q <= 1) return QuantityEdit{1, kQtyCellStateAtOne};
   return QuantityEdit{q, kQtyCellState};
 }
 

@@ -42,12 +42,11 @@ std::string OrderFailLine(const char* function, int line, const std::string& tex
 
 bool IsLegMarketPriceType(int code) { return krquery::BuilderPriceTypeName(code) != nullptr; }
 
-// The price of a price text of price modes 0 and 2; 0 when it is no price.
-int64_t LegLimitPriceOf(const std::string& text) {
-  if (text.empty() || !KrIsPriceNumber(text.c_str())) return 0;
-  const double v = std::atof(text.c_str());
-  if (v <= 0.0000001 || v >= 1e9) return 0;
-  return static_cast<int64_t>((v + 0.000005) * 10000);
+// The price of a price text of price modes 0 and 2 at the contract's decimals, exactly as shown; 0 when it is
+// no price (more decimals than the contract's are refused, never cut or rounded to another price).
+int64_t LegLimitPriceOf(const std::string& text, int decimals) {
+  const long long v = KrOrderPrice(text.c_str(), decimals);
+  return v > 0 && v < 1000000000LL * 10000 ? v : 0;
 }
 
 const char kOneClickFunction[] = "CKR_SelfHelpStrategy::OnBnClickedButtonOrder";
@@ -58,6 +57,11 @@ const char kMonitoredFunction[] = "CKR_SelfHelpStrategy::OrderMonitoredLegs";
 
 const char kMonitorNotSent[] = "自动监控已触发,委托未发出:";
 const char kSendFailed[] = "发送委托失败!";
+
+int64_t LegPriceOf(const std::string& text, const OrderMarketData& md, const char* tradeCode24) {
+  const KRMD_struOptionBasicInfo* basic = FindOptionBasicInfo(md, tradeCode24);
+  return basic ? LegLimitPriceOf(text, KrPriceDecimals(basic->szUnderlyingType)) : 0;
+}
 
 const CKRDCM_struOptionMarketCode* FindCodeRow(const OrderMarketData& md, const char* tradeCode24) {
   if (!tradeCode24 || !tradeCode24[0]) return nullptr;
@@ -143,8 +147,12 @@ LegCheckResult CheckLegsForOrder(const std::vector<LegOrderInput>& legs, const s
     const int64_t quantity = copies * g.nQuantity;
     int priceType = 1;
     int64_t price = 0;
-    if (g.nPriceMode == 0 || g.nPriceMode == 2) {
-      price = LegLimitPriceOf(legs[i].priceText);
+    const bool limit = g.nPriceMode == 0 || g.nPriceMode == 2;
+    // The decimals of the contract's own kind; a leg without basic information is refused below.
+    const KRMD_struOptionBasicInfo* known = FindOptionBasicInfo(md, g.szTradeCode);
+    const int decimals = known ? KrPriceDecimals(known->szUnderlyingType) : 4;
+    if (limit) {
+      price = LegLimitPriceOf(legs[i].priceText, decimals);
       if (price <= 0) return refuse("委托价格不合法");
     } else if (g.nPriceMode == 1 && IsLegMarketPriceType(legs[i].marketPriceType)) {
       priceType = legs[i].marketPriceType;

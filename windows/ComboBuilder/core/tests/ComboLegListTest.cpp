@@ -146,10 +146,14 @@ TEST(ComboLegList, CopiesQuantityAndPriceSteps) {
     const char* text;
     int64_t quantity;
     int state;
-  } edits[] = {{"", 1, 0x4101}, {"1", 1, 0x4101}, {"12", 12, 0x4001}, {"0", 1, 0x4101},
-               {"-3", 1, 0x4101}, {"x", 1, 0x4101}, {"9000000000", 9000000000LL, 0x4001}};
+    bool refused;
+  } edits[] = {{"", 1, 0x4101, false},        {"1", 1, 0x4101, false},       {"12", 12, 0x4001, false},
+               {"0", 1, 0x4101, false},       {"-3", 0, 0, true},            {"x", 0, 0, true},
+               {"1.5", 0, 0, true},           {"1,000", 0, 0, true},         {" 2", 0, 0, true},
+               {"9000000000", 9000000000LL, 0x4001, false}};
   for (const Edit& e : edits) {
     const QuantityEdit r = QuantityFromText(e.text);
+    EXPECT_EQ(e.refused, r.refused) << e.text;
     EXPECT_EQ(r.quantity, e.quantity) << e.text;
     EXPECT_EQ(r.state, e.state) << e.text;
   }
