@@ -170,19 +170,17 @@ bool KrWindowTest::SendKeyChord(UINT modifiers, UINT vk) {
     return SendInput((UINT)in.size(), in.data(), sizeof(INPUT)) == (UINT)in.size();
 }
 
-namespace {
-bool SendButton(bool up) {
+bool KrWindowTest::SendLeftButton(bool up) {
     INPUT i = {};
     i.type = INPUT_MOUSE;
     i.mi.dwFlags = up ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
     return SendInput(1, &i, sizeof(INPUT)) == 1;
 }
-}  // namespace
 
 bool KrWindowTest::SendClick(POINT screen) {
     if (!SetCursorPos(screen.x, screen.y)) return false;
-    const bool down = SendButton(false);
-    return SendButton(true) && down;
+    const bool down = SendLeftButton(false);
+    return SendLeftButton(true) && down;
 }
 
 bool KrWindowTest::SendDrag(POINT from, POINT to) {
@@ -191,14 +189,14 @@ bool KrWindowTest::SendDrag(POINT from, POINT to) {
     const DWORD tid = GetCurrentThreadId();
     std::atomic<int> done{0};
     std::thread hand([&] {
-        bool ok = SetCursorPos(from.x, from.y) && SendButton(false);
+        bool ok = SetCursorPos(from.x, from.y) && SendLeftButton(false);
         GUITHREADINFO gi = {sizeof gi};
         for (int i = 0; ok && i < 500; ++i) {
             if (GetGUIThreadInfo(tid, &gi) && ((gi.flags & GUI_INMOVESIZE) || gi.hwndCapture)) break;
             Sleep(10);
         }
         ok = SetCursorPos(to.x, to.y) && ok;
-        ok = SendButton(true) && ok;
+        ok = SendLeftButton(true) && ok;
         done = ok ? 1 : 2;
     });
     PumpUntil([&] { return done != 0; }, 10000);

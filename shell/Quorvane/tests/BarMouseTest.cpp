@@ -145,14 +145,6 @@ TEST_F(StartupTest, BarDraggedFarKeepsItsMenusOnScreen) {
   EXPECT_EQ(KrRunStartup(&parts), 0);
 }
 
-// The left button alone, as a hand presses or lets go of it (SendInput, at the pointer's place).
-bool SendButton(bool up) {
-  INPUT in = {};
-  in.type = INPUT_MOUSE;
-  in.mi.dwFlags = up ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
-  return ::SendInput(1, &in, sizeof in) == 1;
-}
-
 // A quick-window button on the bar (the bar makes none itself: the test puts one there, as a layout with
 // quick windows would) opens its window on the press, before the button is let go; the release afterwards
 // leaves the bar holding nothing.
@@ -174,9 +166,9 @@ TEST_F(StartupTest, AQuickWindowButtonOpensItsWindowOnThePress) {
     ASSERT_FALSE(IsOpen(10000, 10001));
 
     ASSERT_TRUE(::SetCursorPos(OnScreen(f, 2021).CenterPoint().x, OnScreen(f, 2021).CenterPoint().y));
-    ASSERT_TRUE(SendButton(false));
+    ASSERT_TRUE(SendLeftButton(false));
     EXPECT_TRUE(PumpUntil([] { return IsOpen(10000, 10001); }, 5000)) << "the press opened the window";
-    ASSERT_TRUE(SendButton(true));
+    ASSERT_TRUE(SendLeftButton(true));
     EXPECT_TRUE(PumpUntil([] { return HIWORD(::GetQueueStatus(QS_INPUT)) == 0; }, 5000));
     EXPECT_TRUE(IsOpen(10000, 10001));
     EXPECT_NE(::GetCapture(), f->m_hWnd) << "the bar holds the mouse no more";

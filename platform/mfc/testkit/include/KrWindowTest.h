@@ -63,6 +63,8 @@ public:
     // screen point, then the left button down and up. It reaches the window under the point, or the one
     // holding the capture. Tests using it are registered FOCUS. Whether every event was inserted.
     static bool SendClick(POINT screen);
+    // The left button alone going down (up false) or up, where the pointer is.
+    static bool SendLeftButton(bool up);
     // The left button pressed at from and held; once the press was taken (a window holds the mouse or the
     // system moves one), the pointer moved in one step to to (the screen's edge stops it) and the button
     // released there. Messages are served meanwhile.
