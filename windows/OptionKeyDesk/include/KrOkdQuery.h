@@ -169,8 +169,14 @@ class CKRWnd_QueryCancel : public CKR_QueryPaneBase {
   bool AskMarket();
   int Tip(const char* text, bool twoButtons);
   void FocusBack();
-  void CancelOrders(int row);
-  void CollectRows(int row);
+  // The cancels of one operation, made from the shown rows as they stand before any question is asked.
+  struct CancelPlan {
+    std::set<std::string> numbers;
+    std::vector<CKROptionReqFun0201> rows;
+    std::vector<CKRDCM_struOptionMarketCode> codes;
+  };
+  CancelPlan CollectRows(int row);
+  void CancelOrders(const CancelPlan& plan);
   void SendCancels(std::vector<CKROptionReqFun0201>& rows);
   void RequestSnapshots();
   bool ReadSnapshot(const CKRDCM_struOptionMarketCode& key, KRMD_struOptionSnapshot& snap);
@@ -204,7 +210,6 @@ class CKRWnd_QueryCancel : public CKR_QueryPaneBase {
   std::vector<CKRDCM_struOptionMarketCode> m_codes;     // the option code list (1012)
   std::vector<KRMD_struOptionBasicInfo> m_basics;       // basic information (1032)
   std::vector<CKRDCM_struOptionMarketCode> m_opCodes;   // the code list of the current operation
-  std::set<std::string> m_cancelSet;
   okdq::ChaseList m_chase;
   int m_nChaseType, m_nChaseChoice;
   int m_nChaseFlag, m_nAllFlag, m_nKind;

@@ -28,7 +28,6 @@ const KRLISTCTRL_HEAD kCancelColumns[] = {
     {"成交均价", 31010, 376, 8, 4, 50, 0, 3, 2},   {"合同号", 31009, 260, 24, 0, 80, 0, 5, 2},
     {"合约编码", 31005, 92, 16, 0, 80, 0, 5, 2},   {"序", 31000, 0, 0, 0, 45, 0, 1, 2},
 };
-const int kOrderNoColumn = 7;
 
 }  // namespace
 
@@ -314,111 +313,109 @@ int CKRWnd_QueryCancel::RunOperation(int op, int row) {
     FocusBack();
     return -1;
   }
+  // The rows acted on are taken now, as the list shows them: a reload while a question is open changes
+  // nothing that leaves.
+  const int selected = m_qlist.GetNextItem(-1, LVNI_SELECTED);
+  int target = -2;  // -2: nothing to act on, -1: every row
+  bool focusBack = true;
+  switch (op) {
+    case kCancelSelected:
+    case kEnterKey:
+      m_nChaseFlag = 0, m_nAllFlag = 0, m_nKind = 0;
+      target = selected >= 0 ? selected : -2;  // nothing selected: nothing to cancel (never all)
+      focusBack = false;
+      break;
+    case kDoubleClick:
+      m_nChaseFlag = 0, m_nAllFlag = 0, m_nKind = 0;
+      target = row >= 0 && row < m_qlist.GetListItems() ? row : -2;
+      break;
+    case kCancelAll:
+    case kCancelAllHotKey:
+      m_nChaseFlag = 0, m_nAllFlag = 1, m_nKind = 0;
+      target = -1;
+      break;
+    case kChaseSelected:
+      m_nChaseFlag = 1, m_nAllFlag = 0, m_nKind = 1;
+      target = selected >= 0 ? selected : -2;
+      focusBack = selected >= 0;
+      break;
+    case kChaseAll:
+      m_nChaseFlag = 1, m_nAllFlag = 1, m_nKind = 2;
+      target = -1;
+      break;
+    default: return 0;
+  }
+  m_nMarket = FindMarketServer(kOptionMarketType);
+  LoadCodes();
+  const CancelPlan plan = target >= -1 ? CollectRows(target) : CancelPlan();
   const bool asked = op == kCancelAll || op == kChaseSelected || op == kChaseAll;
   if (asked && !AskMarket()) {
     FocusBack();
     return 1;
   }
-  m_nMarket = FindMarketServer(kOptionMarketType);
-  LoadCodes();
-  const int selected = m_qlist.GetNextItem(-1, LVNI_SELECTED);
-  switch (op) {
-    case kCancelSelected:
-    case kEnterKey:
-      m_nChaseFlag = 0, m_nAllFlag = 0, m_nKind = 0;
-      if (selected >= 0) CancelOrders(selected);  // nothing selected: nothing to cancel (never all)
-      break;
-    case kDoubleClick:
-      m_nChaseFlag = 0, m_nAllFlag = 0, m_nKind = 0;
-      if (row >= 0 && row < m_qlist.GetListItems()) CancelOrders(row);
-      FocusBack();
-      break;
-    case kCancelAll:
-    case kCancelAllHotKey:
-      m_nChaseFlag = 0, m_nAllFlag = 1, m_nKind = 0;
-      CancelOrders(-1);
-      FocusBack();
-      break;
-    case kChaseSelected:
-      m_nChaseFlag = 1, m_nAllFlag = 0, m_nKind = 1;
-      if (selected >= 0) {
-        CancelOrders(selected);
-        FocusBack();
-      }
-      break;
-    case kChaseAll:
-      m_nChaseFlag = 1, m_nAllFlag = 1, m_nKind = 2;
-      CancelOrders(-1);
-      FocusBack();
-      break;
-    default: break;
-  }
+  if (target >= -1) CancelOrders(plan);
+  if (focusBack) FocusBack();
   return 0;
 }
 
-void CKRWnd_QueryCancel::CollectRows(int row) {
-  m_opCodes.clear();
+CKRWnd_QueryCancel::CancelPlan CKRWnd_QueryCancel::CollectRows(int row) {
+  CancelPlan plan;
   char* shown = nullptr;
   int count = 0;
   m_qlist.GetListDataPiont(shown, count);
-  for (int i = 0; shown && i < count; ++i) {
-    if (!(m_nAllFlag == 1 || m_nKind == 2 || (m_nKind == 1 && i == row))) continue;
-    const CKROptionAnsFun0304& r = reinterpret_cast<const CKROptionAnsFun0304*>(shown)[i];
-    const std::string no = krquery::FieldText(r.szOrderNo, sizeof r.szOrderNo);
-    m_cancelSet.insert(no);
-    if (m_nChaseFlag) m_chase.emplace(no, okdq::ChaseEntry());
+  if (!shown || count <= 0 || row >= count) return plan;
+  const CKROptionAnsFun0304* rows = reinterpret_cast<const CKROptionAnsFun0304*>(shown);
+  for (int i = row < 0 ? 0 : row; i < (row < 0 ? count : row + 1); ++i) {
+    const CKROptionAnsFun0304& r = rows[i];
+    if (!plan.numbers.insert(krquery::FieldText(r.szOrderNo, sizeof r.szOrderNo)).second) continue;
     for (const CKRDCM_struOptionMarketCode& c : m_codes)
       if (std::strncmp(c.szOptionCode, r.szContractCode, sizeof c.szOptionCode) == 0) {
-        m_opCodes.push_back(c);
+        plan.codes.push_back(c);
         break;
       }
   }
+  int accountCount = 0;
+  const char* accounts = AccountRecords(accountCount);
+  okdq::BuildCancelAll(rows, count, plan.numbers, LoginBlock(), accounts, accountCount, okdq::kCancelBatch,
+                       [&](const CKROptionReqFun0201* batch, int n) {
+                         plan.rows.insert(plan.rows.end(), batch, batch + n);
+                         return true;
+                       });
+  return plan;
 }
 
-void CKRWnd_QueryCancel::CancelOrders(int row) {
-  if (m_qlist.GetListItems() <= 0) {
+void CKRWnd_QueryCancel::CancelOrders(const CancelPlan& plan) {
+  if (plan.rows.empty()) {
     Tip(m_nChaseFlag ? "没有可撤单数据，不需要进行撤单重下" : "没有可撤单数据，不需要进行撤单", false);
     return;
   }
   if (m_param.confirmOrder && Tip(m_nChaseFlag ? "确定是否进行撤单重下操作" : "确定是否进行撤单操作", true) != IDOK)
     return;
-  CollectRows(row);
-  int accountCount = 0;
-  const char* accounts = AccountRecords(accountCount);
-  const CKROptionAnsFun0304* rows = reinterpret_cast<const CKROptionAnsFun0304*>(m_cancellable.data);
-  std::set<std::string> chosen;
-  if (row < 0) {
-    chosen.swap(m_cancelSet);
-  } else {
-    m_cancelSet.clear();
-    const CString no = m_qlist.GetCellText(row, kOrderNoColumn);
-    chosen.insert(std::string((LPCSTR)no));
-  }
+  // Exactly the rows made before the question leave, in batches.
+  std::vector<CKROptionReqFun0201> batch;
   std::set<std::string> sent;
   bool refused = false;
-  okdq::BuildCancelAll(rows, m_cancellable.count, chosen, LoginBlock(), accounts, accountCount, okdq::kCancelBatch,
-                       [&](const CKROptionReqFun0201* batch, int n) {
-                         if (!SendTradeRequest(140201, reinterpret_cast<char*>(const_cast<CKROptionReqFun0201*>(batch)), n)) {
-                           refused = true;
-                           return false;
-                         }
-                         for (int i = 0; i < n; ++i) {
-                           KR_AddLogInfo(kModule, 2, "%s", okdq::CancelLine(batch[i]).c_str());
-                           sent.insert(krquery::FieldText(batch[i].szOrderNo, sizeof batch[i].szOrderNo));
-                         }
-                         return true;
-                       });
-  if (m_nChaseFlag) {
-    // A chased order whose cancel did not go out is never reported cancelled: it waits for nothing.
-    for (const std::string& no : chosen)
-      if (!sent.count(no)) m_chase.erase(no);
+  for (size_t at = 0; at < plan.rows.size() && !refused; at += (size_t)okdq::kCancelBatch) {
+    batch.assign(plan.rows.begin() + at, plan.rows.begin() + std::min(plan.rows.size(), at + (size_t)okdq::kCancelBatch));
+    if (!SendTradeRequest(140201, reinterpret_cast<char*>(batch.data()), (int)batch.size())) {
+      refused = true;
+      break;
+    }
+    for (const CKROptionReqFun0201& r : batch) {
+      KR_AddLogInfo(kModule, 2, "%s", okdq::CancelLine(r).c_str());
+      sent.insert(krquery::FieldText(r.szOrderNo, sizeof r.szOrderNo));
+    }
   }
+  // A chased order whose cancel did not go out is never reported cancelled: it waits for nothing.
+  if (m_nChaseFlag)
+    for (const std::string& no : sent) m_chase.emplace(no, okdq::ChaseEntry());
   if (refused) {
-    KR_AddLogInfo(kModule, 7, "撤单指令发送失败,%d条", (int)(chosen.size() - sent.size()));
+    KR_AddLogInfo(kModule, 7, "撤单指令发送失败,%d条", (int)(plan.rows.size() - sent.size()));
     Tip("撤单指令发送失败!", false);
     return;
   }
   if (!m_nChaseFlag) return;
+  m_opCodes = plan.codes;
   RequestSnapshots();
   ReadKept(140306, kFillRow, m_fills);
   ReadKept(140303, kOrderRow, m_orders);

@@ -94,6 +94,11 @@ class OkdQueryCancelTest : public KrTradeWindowTest {
       }
       ::GetWindowTextA(body, text, sizeof text);
       tips_.push_back(text);
+      if (during_) {  // what reaches the pane while the question is open
+        std::function<void()> step = std::move(during_);
+        during_ = nullptr;
+        step();
+      }
       if (shoot_) SaveScreenshot(dlg->m_hWnd, ShotPath(shoot_).c_str());
       shoot_ = nullptr;
       int answer = IDOK;
@@ -199,6 +204,7 @@ class OkdQueryCancelTest : public KrTradeWindowTest {
   std::deque<int> answers_;
   const char* shoot_ = nullptr;
   std::function<void(CWnd*)> script_;
+  std::function<void()> during_;
 };
 
 TEST_F(OkdQueryCancelTest, CancelsByDoubleClickEnterAndMenuEachOnce) {
@@ -296,6 +302,74 @@ TEST_F(OkdQueryCancelTest, CancelAllAfterTheConfirmationCancelsEveryOrderOnce) {
   pane.CancelAll();
   EXPECT_TRUE(Tipped("没有可撤单数据，不需要进行撤单"));
   EXPECT_EQ(before + 1, peer_.CountOf(140201));
+}
+
+// The order asked about is the order cancelled or chased: while the question is open the first listed order
+// fills and the list reloads, so the selected index names the next order.
+TEST_F(OkdQueryCancelTest, AReloadDuringTheQuestionChangesNotWhichOrderLeaves) {
+  struct Case {
+    const char* name;
+    UINT command;
+    const char* question;
+  };
+  const Case cases[] = {{"cancel", KR_OKDQ_CMD_CANCEL, "确定是否进行撤单操作"},
+                        {"chase", KR_OKDQ_CMD_CHASE, "确定是否进行撤单重下操作"}};
+  for (const char* code : {kCall, kPut, kCall2, kCall, kPut, kCall2}) ASSERT_TRUE(PlaceRestingOptionOrder(code, 2));
+  okd::CKRWnd_QueryCancel& pane = Pane(true);
+  ASSERT_TRUE(Shows(6));
+  int rows = 6;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto numberAt = [&](int row) {
+      char* data = nullptr;
+      int n = 0;
+      pane.QueryList().GetListDataPiont(data, n);
+      return row < n ? krquery::FieldText(data + (size_t)row * 464 + 260, 24) : std::string();
+    };
+    const std::string first = numberAt(0), asked = numberAt(1), next = numberAt(2);
+    ASSERT_FALSE(asked.empty());
+    ASSERT_FALSE(next.empty());
+    const KR_PeerOrderInfo askedOrder = OrderOf(asked);
+    const std::vector<std::string> known = Numbers();
+    Select(1);
+    const long cancels = peer_.CountOf(140201);
+    const int requests = KR_PeerTradeRequestCount(140201);
+    bool reloaded = false;
+    during_ = [&] {
+      ASSERT_EQ(0, peer_.FillPart("10000003", first.c_str(), 2));
+      reloaded = Shows(rows - 1) && numberAt(1) == next;
+    };
+    pane.PostMessage(c.command);
+    ASSERT_TRUE(Reached(140201, cancels + 1));
+    EXPECT_TRUE(reloaded) << "the list reloaded while the question was open";
+    EXPECT_TRUE(Tipped(c.question)) << TipsText();
+    ASSERT_TRUE(PumpUntil([&] { return OrderOf(asked).status == '6'; }, 5000)) << "the order asked about";
+    ASSERT_EQ(requests + 1, KR_PeerTradeRequestCount(140201));
+    std::vector<char> body(sizeof(CKROptionReqFun0201) * 4, 0);
+    KR_PeerTradeRequest head = {};
+    EXPECT_EQ((int)sizeof(CKROptionReqFun0201),
+              KR_PeerGetTradeRequest(140201, requests, &head, body.data(), (int)body.size()))
+        << "one row";
+    const CKROptionReqFun0201& sent = *reinterpret_cast<const CKROptionReqFun0201*>(body.data());
+    EXPECT_EQ(asked, krquery::FieldText(sent.szOrderNo, sizeof sent.szOrderNo));
+    EXPECT_NE('6', OrderOf(next).status) << "the order the index names now stays";
+    if (c.command == KR_OKDQ_CMD_CHASE) {
+      ASSERT_TRUE(PumpUntil([&] { return pane.Chase().empty() && !NewOrders(known).empty(); }, 20000))
+          << "the chase re-ordered";
+      const std::vector<KR_PeerOrderInfo> fresh = NewOrders(known);
+      ASSERT_EQ(1u, fresh.size());
+      EXPECT_EQ(askedOrder.code, fresh[0].code) << "the chased order placed again";
+      EXPECT_EQ(askedOrder.quantity, fresh[0].quantity);
+    }
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          pane.SendMessage(KR_OKDQ_CANCEL_ROWS);
+          return RowOf(asked) < 0 && RowOf(first) < 0;
+        },
+        15000));
+    rows = pane.QueryList().GetListItems();
+    tips_.clear();
+  }
 }
 
 TEST_F(OkdQueryCancelTest, ChaseOneAndAllReorderTheCancelledQuantityOnceAtTheBarsPrice) {
