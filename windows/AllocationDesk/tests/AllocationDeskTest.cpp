@@ -183,6 +183,26 @@ TEST_F(AllocationDeskTest, TypedAndPastedNumbersMoveExactlyWhatTheFieldHolds) {
     double moved;       // 0: refused with the box, nothing sent
   };
   const int kCtrlV = kKrEntryCtrlV, kShiftInsert = kKrEntryShiftInsert, kTyped = kKrEntryTyped, kLeft = kKrEntryLeft;
+  // Enters a case and presses the page's button: a refused entry is told and sends no request of funNo (false);
+  // a taken one is confirmed by the success box (true). A failure ends the test.
+  auto EnterAndSend = [&](CWnd& page, int field, int button, int funNo, const Case& c, const char* refused,
+                          const char* done) {
+    if (!KrEnterNumber(page.GetDlgItem(field), c.entry, c.how, c.field)) {
+      ADD_FAILURE() << "field '" << Text(page, field) << "'";
+      return false;
+    }
+    Boxes::Seen().clear();
+    const long sent = peer_.CountOf(funNo);
+    Press(page, button);
+    if (c.moved == 0) {
+      EXPECT_TRUE(WaitBox(refused));
+      PumpFor(100);
+      EXPECT_EQ(sent, peer_.CountOf(funNo));
+      return false;
+    }
+    EXPECT_TRUE(WaitBox(done));
+    return true;
+  };
   const Case amounts[] = {
       {"0.23456", kCtrlV, "", 0},         {"1,000", kShiftInsert, "", 0},  {"-1", kTyped, "1", 1.0},
       {"1.5", kShiftInsert, "1.5", 1.5},  {"12.34", kCtrlV, "12.34", 12.34},
@@ -192,18 +212,9 @@ TEST_F(AllocationDeskTest, TypedAndPastedNumbersMoveExactlyWhatTheFieldHolds) {
   double nc = CentreFunds(0, 0), fc = CentreFunds(1, 0);
   for (const Case& c : amounts) {
     SCOPED_TRACE(std::string("amount ") + c.entry + " " + KrEntryWayName(c.how));
-    ASSERT_TRUE(KrEnterNumber(fund.GetDlgItem(KR_IDC_FUND_AMOUNT), c.entry, c.how, c.field))
-        << "field '" << Text(fund, KR_IDC_FUND_AMOUNT) << "'";
-    Boxes::Seen().clear();
-    const long sent = peer_.CountOf(110404);
-    Press(fund, KR_IDC_FUND_TRANSFER);
-    if (c.moved == 0) {
-      ASSERT_TRUE(WaitBox("转账金额不正确,请重新输入！"));
-      PumpFor(100);
-      EXPECT_EQ(sent, peer_.CountOf(110404));
+    if (!EnterAndSend(fund, KR_IDC_FUND_AMOUNT, KR_IDC_FUND_TRANSFER, 110404, c, "转账金额不正确,请重新输入！",
+                      "资金划转成功!"))
       continue;
-    }
-    ASSERT_TRUE(WaitBox("资金划转成功!"));
     nc -= c.moved;
     fc += c.moved;
     EXPECT_NEAR(nc, CentreFunds(0, 0), 0.001);
@@ -219,18 +230,9 @@ TEST_F(AllocationDeskTest, TypedAndPastedNumbersMoveExactlyWhatTheFieldHolds) {
   long long moved = 0;
   for (const Case& c : shares) {
     SCOPED_TRACE(std::string("shares ") + c.entry + " " + KrEntryWayName(c.how));
-    ASSERT_TRUE(KrEnterNumber(stock.GetDlgItem(KR_IDC_STOCK_QUANTITY), c.entry, c.how, c.field))
-        << "field '" << Text(stock, KR_IDC_STOCK_QUANTITY) << "'";
-    Boxes::Seen().clear();
-    const long sent = peer_.CountOf(110405);
-    Press(stock, KR_IDC_STOCK_TRANSFER);
-    if (c.moved == 0) {
-      ASSERT_TRUE(WaitBox("调拨数量不正确,请重新输入！"));
-      PumpFor(100);
-      EXPECT_EQ(sent, peer_.CountOf(110405));
+    if (!EnterAndSend(stock, KR_IDC_STOCK_QUANTITY, KR_IDC_STOCK_TRANSFER, 110405, c, "调拨数量不正确,请重新输入！",
+                      "股份调拨成功！"))
       continue;
-    }
-    ASSERT_TRUE(WaitBox("股份调拨成功！"));
     moved += static_cast<long long>(c.moved);
     EXPECT_EQ(800 - moved, CentreQuantity(0, "600000"));
     EXPECT_EQ(moved, CentreQuantity(1, "600000"));
