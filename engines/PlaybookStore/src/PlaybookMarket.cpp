@@ -1,6 +1,8 @@
 // The market-data lookups of the strategy library, through the engine kit.
 #include "PlaybookMarket.h"
 
+#include "KrServerHeld.h"
+
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -26,9 +28,10 @@ std::string Key(const char* field, size_t width) {
 
 int KrPlaybook_FindOptionMarketHandle() {
   const int known = g_handle.load();
-  if (known != -1) return known;
+  if (known != -1 && !KrHeldServerStale(known, KR_Kit().RADorivuGetServerState)) return known;
   std::lock_guard<std::mutex> lock(g_handleLock);
-  if (g_handle.load() != -1) return g_handle.load();
+  const int kept = g_handle.load();
+  if (kept != -1 && !KrHeldServerStale(kept, KR_Kit().RADorivuGetServerState)) return kept;
   CKRRADorivuServerAccountInfo* list = nullptr;
   int count = 0;
   if (KR_Kit().RADorivuGetServerAccoutInfo(list, count, 0) == -1) return -1;

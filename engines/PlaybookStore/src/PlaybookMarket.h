@@ -14,8 +14,9 @@
 #include "KrMarketCodes.h"
 #include "KrPlaybookCore.h"
 
-// The option market server's handle (the first server of type 10213), looked up until found and then kept;
-// -1 while there is none.
+// The option market server's handle (the first server of type 10213), looked up until found and then kept
+// while the market data layer knows it (KrHeldServerStale: a switch of site or a new login ends it and makes
+// a new one); -1 while there is none.
 int KrPlaybook_FindOptionMarketHandle();
 // Forgets the kept handle (tests that change the fake market servers).
 void KrPlaybook_ForgetMarketHandle();

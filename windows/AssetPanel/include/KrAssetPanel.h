@@ -44,8 +44,11 @@ class ASSETPANEL_API CKRFundSource {
   // Finds the option trade server (kind 10114) in the trade server list, read when none is held. 1 found;
   // 0 not (id and index unchanged). The account text is that server's first login row's account, or empty.
   // A list without the option server or without its login rows is read again next time, so an account
-  // that logs in after the window opened is found.
+  // that logs in after the window opened is found; so is a list whose option server has ended (a lost link
+  // and a new login on a new server, KrHeldServerStale).
   int FindTradeServer();
+  // Whether the option trade server held has ended: the window looks it up again.
+  bool TradeServerEnded() const;
   // Reads the market server list again: the last option (10213) and stock (10211) servers. 1 when the
   // option market server is known.
   int FindMarketServers();

@@ -4,6 +4,7 @@
 #include "KrAssetPanel.h"
 #include "KrHeads.h"
 #include "KrMarketHead.h"
+#include "KrServerHeld.h"
 #include "LogSink.h"
 #include "ToolBox.h"
 
@@ -31,7 +32,15 @@ const CKRZIVeravServerAccountInfo* CKRFundSource::OptionEntry() const {
   return &m_pServers[m_nOptionIndex];
 }
 
+bool CKRFundSource::TradeServerEnded() const {
+  return m_nOptionServer != -1 && KrHeldServerStale(m_nOptionServer, &KR_ZIVeravGetServerState);
+}
+
 int CKRFundSource::FindTradeServer() {
+  if (m_nServers != 0 && TradeServerEnded()) {
+    FreeServers();  // the kept list names a server that has ended: read it again
+    m_nOptionIndex = -1;
+  }
   if (m_nServers == 0) {
     CKRZIVeravServerAccountInfo* list = nullptr;
     int count = 0;
@@ -99,7 +108,7 @@ int CKRFundSource::ReadFunds() {
 }
 
 void CKRFundSource::LoadOptionBasicInfo() {
-  if (m_nOptionMarket == -1) FindMarketServers();
+  if (KrHeldServerStale(m_nOptionMarket, &KR_RADorivuGetServerState)) FindMarketServers();
   if (m_nOptionMarket == -1) return;
   m_index.Clear();
   delete[] m_pBasic;
@@ -118,7 +127,7 @@ void CKRFundSource::LoadOptionBasicInfo() {
 }
 
 void CKRFundSource::LoadPositions(bool findServer) {
-  if (m_nOptionServer == -1) {
+  if (m_nOptionServer == -1 || TradeServerEnded()) {
     if (!findServer) return;  // the panel keeps the rows it has
     FindTradeServer();
     if (m_nOptionServer == -1) return;
@@ -139,7 +148,7 @@ void CKRFundSource::LoadPositions(bool findServer) {
 }
 
 bool CKRFundSource::Snapshot(const CKRDCM_struStockMarketCode& code, CKRDCM_struStockMarketData& out) {
-  if (m_nStockMarket < 0) FindMarketServers();
+  if (KrHeldServerStale(m_nStockMarket, &KR_RADorivuGetServerState)) FindMarketServers();
   if (m_nStockMarket <= 0) return false;
   CKRDCM_struStockMarketCode item = code;
   char* rows = nullptr;

@@ -90,7 +90,7 @@ CString CKRDialog_QueryFund::CalPutDeliveryFund() {
 void CKRDialog_QueryFund::ShowDelivery() { SetDlgItemText(IDC_FUND_DELIVERY, CalPutDeliveryFund()); }
 
 void CKRDialog_QueryFund::RefreshFunds() {
-  if (m_src.m_nOptionServer == -1) FindTradeServer();
+  if (m_src.m_nOptionServer == -1 || m_src.TradeServerEnded()) FindTradeServer();
   const int count = m_src.ReadFunds();
   if (count > 0) {
     ShowFunds(count, m_src.Funds());

@@ -165,6 +165,43 @@ TEST_F(AssetPanelTest, PanelShowsTheKeptFundsInTheirFormats) {
   SaveScreenshot(host->m_hWnd, ShotPath("assetpanel_panel.png").c_str());
 }
 
+// The trade link lost and kept down, then a new server and a new login as the login dialog makes them: the
+// panel looks its server up again, and funds that change on the new login (an order freezes some) show.
+TEST_F(AssetPanelTest, AfterANewLoginOnANewServerTheFundsComeBack) {
+  CKROptionAnsFun0301 row;
+  ASSERT_TRUE(PumpUntil([&] { return KeptFunds(row); }, 15000)) << "the login keeps 140301";
+  CKRDialog_CallFundQuery* host = Open();
+  ASSERT_NE(nullptr, host);
+  CKRDialog_QueryFund& panel = host->m_panel;
+  ASSERT_TRUE(PumpUntil([&] { return Text(panel, IDC_FUND_AVAILABLE) == krasset::FormatAmount(row.dAvailable); }, 5000));
+
+  ASSERT_TRUE(KeepTheTradeLinkDown(id_));
+  ReconnectQuickly();
+  KR_ZIVeravEndServer(id_);
+  id_ = CreateServer();
+  ASSERT_GT(id_, 0);
+  ASSERT_TRUE(PumpUntil([&] {
+    int state = -1;
+    return KR_ZIVeravGetServerState(id_, state) == 1;
+  }, 15000));
+  KrAnswerSink relogin{1038};
+  ASSERT_TRUE(relogin.Create());
+  ASSERT_TRUE(LoginThroughPipe(relogin.m_hWnd, 1038, "10000003", relogin.heads)) << "the new login";
+  std::vector<int> kept = KeptQueries();
+  ASSERT_EQ(0, KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, kept.data(), int(kept.size())));
+  ASSERT_TRUE(PumpUntil([&] { return KeptFunds(row); }, 15000)) << "the new login keeps 140301";
+
+  ASSERT_TRUE(PlaceRestingOptionOrder(kShortPut, 3));
+  CKROptionAnsFun0301 after = row;
+  ASSERT_TRUE(PumpUntil([&] { return KeptFunds(after) && after.dAvailable != row.dAvailable; }, 15000))
+      << "the order freezes funds on the new login";
+  EXPECT_TRUE(PumpUntil([&] { return Text(panel, IDC_FUND_AVAILABLE) == krasset::FormatAmount(after.dAvailable); },
+                        10000))
+      << Text(panel, IDC_FUND_AVAILABLE) << " want " << krasset::FormatAmount(after.dAvailable);
+  EXPECT_EQ("账号:10000003", std::string((LPCSTR)panel.m_strAccount));
+  relogin.DestroyWindow();
+}
+
 // The login keeps no funds query: the panel has no rows to read.
 class AssetPanelUnkeptTest : public AssetPanelTest {
  protected:

@@ -101,7 +101,7 @@ int KrStockFindTradeServer(CKRZIVeravServerAccountInfo*& list, int& count, int* 
 // Whether a window's bound stock trade server must be looked up again: none is bound (serverId -1), its
 // account has no login row (loggedIn false), or the trade data layer no longer knows it (an option account's
 // stock part ends with its option server, after a lost link or a login on a new server; the next login makes
-// a new one).
+// a new one). The stock windows' form of KrHeldServerStale (KrServerHeld.h) on the trade data layer.
 bool KrStockTradeServerStale(int serverId, bool loggedIn);
 // The refusal of the trade server's state ("获取交易服务器连接状态失败..." / "尚未连接交易服务器..."), "" when
 // usable; and the same for a market server.

@@ -2,6 +2,7 @@
 #include "KrQuoteStore.h"
 #include "KrStockKit.h"
 #include "KrQueryKitCore.h"
+#include "KrServerHeld.h"
 
 int KrStockFindTradeServer(CKRZIVeravServerAccountInfo*& list, int& count, int* index, int kinds,
                            bool loggedInOnly) {
@@ -19,9 +20,7 @@ int KrStockFindTradeServer(CKRZIVeravServerAccountInfo*& list, int& count, int* 
 }
 
 bool KrStockTradeServerStale(int serverId, bool loggedIn) {
-  if (serverId < 0 || !loggedIn) return true;
-  int state = -1;
-  return KR_ZIVeravGetServerState(serverId, state) == -1;
+  return KrHeldServerStale(serverId, &KR_ZIVeravGetServerState, loggedIn);
 }
 
 std::string KrStockTradeServerRefusal(int serverId) {

@@ -10,6 +10,7 @@
 #include "KrWindowHub.h"
 #include "LogSink.h"
 #include "KrQueryKitLayers.h"
+#include "KrServerHeld.h"
 
 class CStrategyDeskApp : public CKR_PluginApp {
  public:
@@ -37,16 +38,22 @@ StrategyDeskContext& KR_StrategyDeskContext() {
 }
 
 bool StrategyDeskContext::FindTradeServer() {
-  if (optionTradeIndex >= 0) return true;
-  if (!accounts || accountCount == 0) {
-    if (KR_ZIVeravGetServerAccoutInfo(accounts, accountCount, 0) != 0 || !accounts) {
-      accounts = nullptr;
-      accountCount = 0;
-      return false;
-    }
+  // The server found is kept while the trade data layer knows it and its account is logged in; after a lost
+  // link and a new login on a new server (or a switch of site) it has ended and the list is asked again.
+  if (optionTradeIndex >= 0 && accounts &&
+      !KrHeldServerStale(optionTradeServer, &KR_ZIVeravGetServerState, accounts[optionTradeIndex].nLoginCount > 0))
+    return true;
+  if (accounts) KR_ZIVeravFreeAccountInfo(accounts, accountCount);
+  accounts = nullptr;
+  accountCount = 0;
+  optionTradeIndex = optionTradeServer = -1;
+  if (KR_ZIVeravGetServerAccoutInfo(accounts, accountCount, 0) != 0 || !accounts) {
+    accounts = nullptr;
+    accountCount = 0;
+    return false;
   }
   const int at = KrQueryKitTradeServerIndex(accounts, accountCount, KR_ARB_ACC_OPTION);
-  if (at >= 0) {
+  if (at >= 0 && accounts[at].nLoginCount > 0) {
     optionTradeIndex = at;
     optionTradeServer = accounts[at].nServerId;
     return true;
@@ -59,18 +66,32 @@ bool StrategyDeskContext::FindTradeServer() {
 }
 
 bool StrategyDeskContext::FindMarketServers() {
-  if (!marketServers || marketCount == 0) {
+  // Kept while the market data layer knows them; a switch of site or a new login ends them and makes new
+  // ones: the list is asked again, and the option lists read from the old server are read anew from the new
+  // one (the window then asks its quotes there).
+  const bool stockEnded = stockMarketServer > 0 && KrHeldServerStale(stockMarketServer, &KR_RADorivuGetServerState);
+  if (marketServers && !stockEnded && !KrHeldServerStale(optionMarketServer, &KR_RADorivuGetServerState)) return true;
+  const int oldOption = optionMarketServer;
+  delete[] marketServers;
+  marketServers = nullptr;
+  marketCount = 0;
+  optionMarketServer = stockMarketServer = -1;
+  if (KR_RADorivuGetServerAccoutInfo(marketServers, marketCount, 0) != 0 || !marketServers) {
     marketServers = nullptr;
     marketCount = 0;
-    if (KR_RADorivuGetServerAccoutInfo(marketServers, marketCount, 0) != 0 || !marketServers) {
-      marketServers = nullptr;
-      marketCount = 0;
-      return false;
-    }
+    return false;
   }
   for (int i = 0; i < marketCount; ++i) {
     if (marketServers[i].nType == KRRADORIVU_OPTION) optionMarketServer = marketServers[i].nHandle;
     if (marketServers[i].nType == KRRADORIVU_STOCK) stockMarketServer = marketServers[i].nHandle;
+  }
+  if (oldOption > 0 && optionMarketServer != oldOption) {
+    delete[] codes;
+    codes = nullptr;
+    codeCount = 0;
+    delete[] basics;
+    basics = nullptr;
+    basicCount = 0;
   }
   if (optionMarketServer >= 0) return true;
   delete[] marketServers;  // no option market yet: asked again next time

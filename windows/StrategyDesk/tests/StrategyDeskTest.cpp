@@ -607,6 +607,67 @@ TEST_F(StrategyOrderTest, AnotherKindChosenDuringTheConfirmationChangesNothingTh
   }
 }
 
+// The window looks its servers up again once they have ended. The trade link lost and kept down, then a new
+// trade server with a new login (as the login dialog makes them): a hand open reaches the peer on the new
+// login. Then the option market server ended and a new one made (a switch of site): the window asks its
+// quotes there, and a price moved at the peer comes into the row again.
+TEST_F(StrategyOrderTest, AfterANewLoginAndANewMarketServerTheWindowsDataComesBack) {
+  ASSERT_NE(nullptr, Open());
+  ASSERT_TRUE(Context().FindTradeServer());
+  const int oldTrade = Context().optionTradeServer;
+  ASSERT_TRUE(KeepTheTradeLinkDown(id_));
+  ReconnectQuickly();
+  KR_ZIVeravEndServer(id_);
+  id_ = CreateServer();
+  ASSERT_GT(id_, 0);
+  ASSERT_TRUE(PumpUntil([&] {
+    int state = -1;
+    return KR_ZIVeravGetServerState(id_, state) == 1;
+  }, 15000));
+  KrAnswerSink relogin{1038};
+  ASSERT_TRUE(relogin.Create());
+  ASSERT_TRUE(LoginThroughPipe(relogin.m_hWnd, 1038, "10000003", relogin.heads)) << "the new login";
+  ASSERT_NE(oldTrade, id_);
+
+  const KR_struPolicyCode row = Monitor().Rows()[0];
+  const std::string c1 = Field(row.arrLeg[0].szOptionCode, 16);
+  const int had = OrdersOf(c1);
+  AnswerDialog("确认下单", IDOK);
+  PressOrder(1);
+  EXPECT_TRUE(PumpUntil([&] { return OrdersOf(c1) == had + 1; }, 15000)) << "the leg's order on the new login";
+  EXPECT_EQ(id_, Context().optionTradeServer);
+  relogin.DestroyWindow();
+  // The open shows the positions; the strategies' page comes back for the prices.
+  ASSERT_TRUE(PumpUntil([&] { return Main().m_tab.GetActiveIndex() == 1; }));
+  Main().m_tab.SetActivePage(0);
+  ASSERT_TRUE(PumpUntil([&] { return Monitor().IsWindowVisible(); }));
+
+  KR_RADorivuEndServer(optionMarket_);
+  optionMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_OPTION);
+  ASSERT_GT(optionMarket_, 0);
+  ASSERT_TRUE(PumpUntil([&] { return Held(optionMarket_, 1012) > 0 && Held(optionMarket_, 1032) > 0; }, 30000));
+  const std::string code = Field(row.arrLeg[0].szOptionCode, 36);
+  ASSERT_TRUE(PumpUntil([&] {
+    KRMD_struOptionSnapshot s;
+    return OptionSnapshot(code, &s);
+  }, 15000)) << "the window's quotes asked at the new server";
+  KRMD_struOptionSnapshot snap{};
+  ASSERT_TRUE(OptionSnapshot(code, &snap));
+  KR_PeerQuote q{};
+  for (int i = 0; i < 50 && (q.last == 0 || q.last == snap.nLastPrice); ++i) {
+    peer_.Step(1);
+    ASSERT_TRUE(peer_.Quote(code.c_str(), &q));
+  }
+  const uint32_t moved = static_cast<uint32_t>(q.last);
+  ASSERT_NE(snap.nLastPrice, moved);
+  ASSERT_TRUE(WaitOptionLast(code, moved)) << code;
+  EXPECT_TRUE(PumpUntil([&] {
+    Monitor().SendMessage(WM_TIMER, KR_STRATEGY_RISK_TIMER, 0);
+    return Monitor().RowCount() > 0 && Monitor().Rows()[0].arrLeg[0].nLastPrice == int32_t(moved);
+  }, 15000)) << "the row's price from the new server: " << Monitor().Rows()[0].arrLeg[0].nLastPrice << " moved "
+              << moved << " before " << snap.nLastPrice << " refreshes " << Monitor().m_nRefreshes;
+}
+
 class StrategyMonitorTest : public StrategyOrderTest {
  protected:
   // The dialog for real: the indicator it offers, then compare index, threshold text and OK.
