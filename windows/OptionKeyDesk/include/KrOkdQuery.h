@@ -405,6 +405,7 @@ class CKRWnd_QueryHold : public CKR_QueryPaneBase {
   std::string m_closeCode;
   char m_closeKind;
   KR_struCloseParam m_close;
+  std::vector<CKROptionAnsFun0302> m_closing;  // the positions a close of all was asked for, as they stood
   CKR_QueryOrderRows m_refs;
   std::vector<char> m_answer;
   bool m_bBusy;

@@ -313,10 +313,16 @@ LRESULT CKRWnd_QueryHold::OnClosePosition(WPARAM, LPARAM) {
 
 LRESULT CKRWnd_QueryHold::OnCloseAllPositions(WPARAM, LPARAM) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());  // the templates are this library's, wherever it is linked
+  // The positions closed are those the dialog counts: a reload while it is open changes nothing that leaves.
+  m_closing.clear();
   long long total = 0;
-  for (const CKROptionAnsFun0302& r : m_holds)
-    if (Closable(r.cPositionSide) && r.llAvailable > 0) total = std::min<long long>(total + r.llAvailable, (long long)1 << 62);
+  for (const CKROptionAnsFun0302& r : m_holds) {
+    if (!Closable(r.cPositionSide)) continue;
+    m_closing.push_back(r);
+    if (r.llAvailable > 0) total = std::min<long long>(total + r.llAvailable, (long long)1 << 62);
+  }
   if (total == 0) {
+    m_closing.clear();
     Tip("所有合约可用数量为0，无法平仓！");
     FocusBack();
     return 0;
@@ -326,7 +332,7 @@ LRESULT CKRWnd_QueryHold::OnCloseAllPositions(WPARAM, LPARAM) {
   dlg.m_llQuantity = total;
   dlg.m_nDirection = 0;
   dlg.m_hNotifyWnd = m_hWnd;
-  dlg.DoModal();
+  if (dlg.DoModal() != IDOK) m_closing.clear();
   FocusBack();
   return 0;
 }
@@ -354,11 +360,12 @@ LRESULT CKRWnd_QueryHold::OnCloseOne(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CKRWnd_QueryHold::OnCloseAll(WPARAM wParam, LPARAM) {
   const int priceType = (int)wParam;
-  if (priceType == 1) ReadSnapshots();  // the prices as they are now
+  std::vector<CKROptionAnsFun0302> closing;
+  closing.swap(m_closing);  // one close per question
+  if (priceType == 1) ReadSnapshots();  // the counterparty prices as they are now
   std::vector<CKROptionReqFun0200> rows;
   std::string unpriced;
-  for (const CKROptionAnsFun0302& r : m_holds) {
-    if (!Closable(r.cPositionSide)) continue;
+  for (const CKROptionAnsFun0302& r : closing) {
     if (r.llAvailable <= 0) {
       KR_AddLogInfo(kModule, 5, "合约代码:%s 可用数量为0，无法平仓", Field(r.szTradeCode, sizeof r.szTradeCode).c_str());
       continue;

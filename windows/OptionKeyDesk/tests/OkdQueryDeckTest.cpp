@@ -409,6 +409,50 @@ TEST_F(OkdQueryDeckTest, ClosesReachThePeerOncePerRowWithRefusalsSoundsAndLogLin
   EXPECT_EQ(mid + 1, KR_PeerTradeRequestCount(140200));
 }
 
+// The close of all positions closes the positions its dialog counted: a position that appears and a reload
+// of the list while the dialog is open leave nothing more.
+TEST_F(OkdQueryDeckTest, CloseAllSendsThePositionsTheDialogCounted) {
+  okd::CKRQueryDeck& deck = Deck();
+  ClickTab(deck.LowerStrip(), 1);
+  okd::CKRWnd_QueryHold& pane = deck.HoldPane();
+  ASSERT_TRUE(Valued(pane));
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(kCall, &q));
+  const int before = KR_PeerTradeRequestCount(140200);
+  bool appeared = false;
+  std::string total;
+  script_ = [&](CWnd* d) {
+    total = Text(d, okd::IDC_OKD_HP_TOTAL);
+    // A buy to open fills while the dialog is open, and the list reloads with its position, closable and
+    // valued.
+    appeared = PlaceOptionOrder(kCall, 1, '0', 2, q.ask) && PumpUntil([&] {
+                 pane.SendMessage(KR_OKDQ_HOLDS_CHANGED);
+                 const bool held = std::any_of(pane.Holds().begin(), pane.Holds().end(), [](const CKROptionAnsFun0302& r) {
+                   return krquery::FieldText(r.szContractCode, 16) == kCall && r.llAvailable > 0;
+                 });
+                 return held && RowOf(pane.QueryList(), kCall, '0') >= 0 && pane.OptionSnaps().size() == 4;
+               }, 15000);
+    Press(d, okd::IDC_OKD_HP_CLOSE);
+  };
+  pane.SendMessage(WM_USER + 31486);
+  EXPECT_TRUE(appeared) << "the new position listed while the dialog was open";
+  EXPECT_EQ("14", total) << "6 long, 5 short and 3 covered";
+  ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140200) >= before + 2; }, 10000))
+      << "the opening order and the close";
+  const std::vector<CKROptionReqFun0200> sent = LastCloseRows();
+  std::vector<std::string> codes;
+  long long quantity = 0;
+  for (const CKROptionReqFun0200& r : sent) {
+    codes.push_back(krquery::FieldText(r.szContractCode, 16));
+    quantity += r.llQuantity;
+  }
+  std::sort(codes.begin(), codes.end());
+  EXPECT_EQ((std::vector<std::string>{kLong, kCovered, kShort}), codes);
+  EXPECT_EQ(14, quantity);
+  PumpFor(200);  // guards that no other close follows
+  EXPECT_EQ(before + 2, KR_PeerTradeRequestCount(140200));
+}
+
 TEST_F(OkdQueryDeckTest, ARefusedCloseSoundsTheFailure) {
   okd::CKRQueryDeck& deck = Deck();
   ClickTab(deck.LowerStrip(), 1);
