@@ -6,6 +6,7 @@
 #include "KrHeads.h"
 #include "KrMarketHead.h"
 #include "KrPath.h"
+#include "KrOrderBoxRules.h"
 #include "KrQuoteStore.h"
 #include "KrSelfHelpStrategy.h"
 #include "KrTBoardMarket.h"
@@ -396,7 +397,7 @@ void CKR_SelfHelpStrategy::SelectMonth(bool withUnderlying) {
     items.push_back(*code);
     if (tried) continue;
     tried = true;
-    const int market = krbuilder::UnderlyingMarketOf(code->nMarket);
+    const int market = KrOptionToStockMarket(code->nMarket);
     if (market < 0) {
       m_bHasUnderlyingItems = false;
       continue;

@@ -80,8 +80,6 @@ std::string SavedUnderlying(const KR_SelfHelpStrategySaveData& record);
 std::string SavedMonth(const KR_SelfHelpStrategySaveData& record);
 
 // ---- request items -----------------------------------------------------------------------------------------
-// The underlying's market of the option code list's exchange: 1 for 6, 0 for 7, -1 for any other.
-int UnderlyingMarketOf(int exchange);
 // The 60-byte quote item and the 72-byte tick item (one tick a minute) of an option's underlying.
 CKRDCM_struStockMarketCode UnderlyingQuoteItem(const KRMD_struOptionBasicInfo& option, int market);
 KR_struStockTickQuery UnderlyingTickItem(const KRMD_struOptionBasicInfo& option, int market);

@@ -238,8 +238,7 @@ KR_struStrategyLeg OtherContractLeg(const KRMD_struOptionBasicInfo& basic) {
   std::memcpy(leg.szUnderlyingCode, basic.szUnderlyingCode, sizeof leg.szUnderlyingCode);
   leg.nSide = 0;
   leg.nQuantity = 1;
-  const std::string kind(basic.szUnderlyingType, strnlen(basic.szUnderlyingType, sizeof basic.szUnderlyingType));
-  leg.nFourDecimals = (kind == "EBS" || kind == "30") ? 1 : 0;
+  leg.nFourDecimals = KrFourDecimals(basic.szUnderlyingType) ? 1 : 0;
   leg.nQuoteRow = -1;
   leg.nQuoteCol = -1;
   return leg;

@@ -153,8 +153,6 @@ KR_SelfHelpStrategySaveData SaveStateRecord(const std::string& underlying, const
 std::string SavedUnderlying(const KR_SelfHelpStrategySaveData& r) { return krtboard::Field(r.szFirst, sizeof r.szFirst); }
 std::string SavedMonth(const KR_SelfHelpStrategySaveData& r) { return krtboard::Field(r.szSecond, sizeof r.szSecond); }
 
-int UnderlyingMarketOf(int exchange) { return exchange == 6 ? 1 : exchange == 7 ? 0 : -1; }
-
 CKRDCM_struStockMarketCode UnderlyingQuoteItem(const KRMD_struOptionBasicInfo& option, int market) {
   CKRDCM_struStockMarketCode item;
   std::memset(&item, 0, sizeof item);

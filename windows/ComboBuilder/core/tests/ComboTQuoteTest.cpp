@@ -547,9 +547,6 @@ TEST(ComboWindowRules, SavedStateRecordBytes) {
 }
 
 TEST(ComboWindowRules, UnderlyingRequestItems) {
-  EXPECT_EQ(1, UnderlyingMarketOf(6));
-  EXPECT_EQ(0, UnderlyingMarketOf(7));
-  EXPECT_EQ(-1, UnderlyingMarketOf(-1));
   const KRMD_struOptionBasicInfo r = Basic("1", "510050C2703M02500", "x", 'C', 25000);
   const CKRDCM_struStockMarketCode q = UnderlyingQuoteItem(r, 1);
   unsigned char want[60] = {};
