@@ -177,18 +177,7 @@ TEST_F(AssetPanelTest, AfterANewLoginOnANewServerTheFundsComeBack) {
 
   ASSERT_TRUE(KeepTheTradeLinkDown(id_));
   ReconnectQuickly();
-  KR_ZIVeravEndServer(id_);
-  id_ = CreateServer();
-  ASSERT_GT(id_, 0);
-  ASSERT_TRUE(PumpUntil([&] {
-    int state = -1;
-    return KR_ZIVeravGetServerState(id_, state) == 1;
-  }, 15000));
-  KrAnswerSink relogin{1038};
-  ASSERT_TRUE(relogin.Create());
-  ASSERT_TRUE(LoginThroughPipe(relogin.m_hWnd, 1038, "10000003", relogin.heads)) << "the new login";
-  std::vector<int> kept = KeptQueries();
-  ASSERT_EQ(0, KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, kept.data(), int(kept.size())));
+  ASSERT_TRUE(LogInOnANewServer());
   ASSERT_TRUE(PumpUntil([&] { return KeptFunds(row); }, 15000)) << "the new login keeps 140301";
 
   ASSERT_TRUE(PlaceRestingOptionOrder(kShortPut, 3));
@@ -199,7 +188,6 @@ TEST_F(AssetPanelTest, AfterANewLoginOnANewServerTheFundsComeBack) {
                         10000))
       << Text(panel, IDC_FUND_AVAILABLE) << " want " << krasset::FormatAmount(after.dAvailable);
   EXPECT_EQ("账号:10000003", std::string((LPCSTR)panel.m_strAccount));
-  relogin.DestroyWindow();
 }
 
 // The login keeps no funds query: the panel has no rows to read.

@@ -617,16 +617,7 @@ TEST_F(StrategyOrderTest, AfterANewLoginAndANewMarketServerTheWindowsDataComesBa
   const int oldTrade = Context().optionTradeServer;
   ASSERT_TRUE(KeepTheTradeLinkDown(id_));
   ReconnectQuickly();
-  KR_ZIVeravEndServer(id_);
-  id_ = CreateServer();
-  ASSERT_GT(id_, 0);
-  ASSERT_TRUE(PumpUntil([&] {
-    int state = -1;
-    return KR_ZIVeravGetServerState(id_, state) == 1;
-  }, 15000));
-  KrAnswerSink relogin{1038};
-  ASSERT_TRUE(relogin.Create());
-  ASSERT_TRUE(LoginThroughPipe(relogin.m_hWnd, 1038, "10000003", relogin.heads)) << "the new login";
+  ASSERT_TRUE(LogInOnANewServer());
   ASSERT_NE(oldTrade, id_);
 
   const KR_struPolicyCode row = Monitor().Rows()[0];
@@ -636,7 +627,6 @@ TEST_F(StrategyOrderTest, AfterANewLoginAndANewMarketServerTheWindowsDataComesBa
   PressOrder(1);
   EXPECT_TRUE(PumpUntil([&] { return OrdersOf(c1) == had + 1; }, 15000)) << "the leg's order on the new login";
   EXPECT_EQ(id_, Context().optionTradeServer);
-  relogin.DestroyWindow();
   // The open shows the positions; the strategies' page comes back for the prices.
   ASSERT_TRUE(PumpUntil([&] { return Main().m_tab.GetActiveIndex() == 1; }));
   Main().m_tab.SetActivePage(0);

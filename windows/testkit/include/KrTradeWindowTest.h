@@ -130,6 +130,27 @@ class KrTradeWindowTest : public KrEnginePeerTest {
                                 "\n[VERSION]\nTradeVer=T1\nMarketVer=M1\n" + extra);
   }
 
+  // The option account logged in again on a new trade server, as the login dialog does after a lost link: the
+  // fixture's server (id_) is ended, a new one made and linked, the account logged in on it and the kept
+  // queries asked again. Whether it all succeeded.
+  bool LogInOnANewServer() {
+    KR_ZIVeravEndServer(id_);
+    id_ = CreateServer();
+    if (id_ <= 0 || !PumpUntil(
+                        [&] {
+                          int state = -1;
+                          return KR_ZIVeravGetServerState(id_, state) == 1;
+                        },
+                        15000))
+      return false;
+    KrAnswerSink relogin{1038};
+    if (!relogin.Create()) return false;
+    const bool in = LoginThroughPipe(relogin.m_hWnd, 1038, "10000003", relogin.heads);
+    relogin.DestroyWindow();
+    std::vector<int> kept = KeptQueries();
+    return in && KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, kept.data(), int(kept.size())) == 0;
+  }
+
   // Logs a stock (or credit) account in on a trade server of its kind of its own. Whether it succeeded.
   bool LoginStockAccount(const char* account = "10000001", int kind = KRZIVERAV_STOCK) {
     CKRZIVeravServerInfo site = {};
