@@ -166,8 +166,10 @@ int ModuleOf(int textSet);
 // the row's open/close ('0' open, '1' close, else neither) and covered ('0' not covered) characters: 买开 买平
 // 备平 买入 卖开 备开 卖平 卖出 in every word set; the exercise and lock words by the set: 行权 行权 锁定 解锁
 // (the lists' short words), 认购行权 认沽行权 锁定 解锁 (the combination ledger's), 认购行权 认沽行权 证券锁定 证券解锁
-// (the log lines'). Empty for other sides.
-enum SideWords { kShortWords = 0, kLedgerWords = 1, kLogWords = 2 };
+// (the log lines'). The re-order lines' set (kTradeWords) names the trade in full instead: 买入开仓 for a buy
+// with '0', 买入平仓 for a buy with any other character, 卖出开仓 卖出平仓 the same, then 认购行权 认沽行权 锁定
+// 解锁; the covered character does not count there. Empty for other sides.
+enum SideWords { kShortWords = 0, kLedgerWords = 1, kLogWords = 2, kTradeWords = 3 };
 const char* SideWord(int side, char openClose, char covered, int words);
 // The direction word of an order row's log line (SideWord with kLogWords).
 const char* DirectionText(int side, char openClose, char covered);

@@ -316,6 +316,8 @@ std::string SoundPath(const char* record880, int kind) {
 int ModuleOf(int textSet) { return textSet == kReorderSet ? 50001 : 40009; }
 
 const char* SideWord(int side, char openClose, char covered, int words) {
+  if (words == kTradeWords && side == 1) return openClose == '0' ? "买入开仓" : "买入平仓";
+  if (words == kTradeWords && side == 2) return openClose == '0' ? "卖出开仓" : "卖出平仓";
   if (side == 1) {
     if (openClose == '0') return "买开";
     if (openClose == '1') return covered == '0' ? "买平" : "备平";

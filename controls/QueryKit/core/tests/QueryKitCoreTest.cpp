@@ -281,19 +281,21 @@ TEST(QuerySideWords, EachSideInEachWordSet) {
     const char* shortWord;
     const char* ledgerWord;
     const char* logWord;
+    const char* tradeWord;
   } cases[] = {
-      {1, '0', '0', "买开", "买开", "买开"},       {1, '1', '0', "买平", "买平", "买平"},
-      {1, '1', '1', "备平", "备平", "备平"},       {1, 'x', '0', "买入", "买入", "买入"},
-      {2, '0', '0', "卖开", "卖开", "卖开"},       {2, '0', '1', "备开", "备开", "备开"},
-      {2, '1', '1', "卖平", "卖平", "卖平"},       {2, 0, 0, "卖出", "卖出", "卖出"},
-      {31, '0', '0', "行权", "认购行权", "认购行权"}, {32, '0', '0', "行权", "认沽行权", "认沽行权"},
-      {33, 0, 0, "锁定", "锁定", "证券锁定"},      {34, 0, 0, "解锁", "解锁", "证券解锁"},
-      {3, '0', '0', "", "", ""},                   {0, '0', '0', "", "", ""},
+      {1, '0', '0', "买开", "买开", "买开", "买入开仓"},          {1, '1', '0', "买平", "买平", "买平", "买入平仓"},
+      {1, '1', '1', "备平", "备平", "备平", "买入平仓"},          {1, 'x', '0', "买入", "买入", "买入", "买入平仓"},
+      {2, '0', '0', "卖开", "卖开", "卖开", "卖出开仓"},          {2, '0', '1', "备开", "备开", "备开", "卖出开仓"},
+      {2, '1', '1', "卖平", "卖平", "卖平", "卖出平仓"},          {2, 0, 0, "卖出", "卖出", "卖出", "卖出平仓"},
+      {31, '0', '0', "行权", "认购行权", "认购行权", "认购行权"}, {32, '0', '0', "行权", "认沽行权", "认沽行权", "认沽行权"},
+      {33, 0, 0, "锁定", "锁定", "证券锁定", "锁定"},             {34, 0, 0, "解锁", "解锁", "证券解锁", "解锁"},
+      {3, '0', '0', "", "", "", ""},                             {0, '0', '0', "", "", "", ""},
   };
   for (const auto& c : cases) {
     EXPECT_STREQ(c.shortWord, SideWord(c.side, c.openClose, c.covered, kShortWords)) << c.side;
     EXPECT_STREQ(c.ledgerWord, SideWord(c.side, c.openClose, c.covered, kLedgerWords)) << c.side;
     EXPECT_STREQ(c.logWord, DirectionText(c.side, c.openClose, c.covered)) << c.side;
+    EXPECT_STREQ(c.tradeWord, SideWord(c.side, c.openClose, c.covered, kTradeWords)) << c.side << c.openClose;
   }
 }
 

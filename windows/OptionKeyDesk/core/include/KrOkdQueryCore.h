@@ -148,9 +148,8 @@ std::vector<char> NewestKeptFills(const char* rows, int count);
 
 // "撤单:  合同号: %s 合约编码: %s 撤单数量: %lld张  委托价格: %.4f元".
 std::string CancelLine(const CKROptionReqFun0201& row);
-// The trade text of a re-order: 买入开仓 买入平仓 卖出开仓 卖出平仓 认购行权 认沽行权 锁定 解锁, else empty.
-const char* TradeText(int kind, char openClose);
-// The re-order line by price type (1, 9, 4, 6, 8; empty for others).
+// The re-order line by price type (1, 9, 4, 6, 8; empty for others), its trade text the full words of the
+// query kit's direction table (买入开仓 ... 解锁).
 std::string ReorderLine(const CKROptionReqFun0200& row, const char* contractName);
 
 // ---- positions ----------------------------------------------------------------------------------------------

@@ -441,32 +441,15 @@ std::string CancelLine(const CKROptionReqFun0201& row) {
                 (long long)(row.llQuantity - row.llFilledQuantity), (double)row.llPrice / 10000.0);
 }
 
-const char* TradeText(int kind, char openClose) {
-  switch (kind) {
-    case 1: return openClose == '0' ? "买入开仓" : "买入平仓";
-    case 2: return openClose == '0' ? "卖出开仓" : "卖出平仓";
-    case 31: return "认购行权";
-    case 32: return "认沽行权";
-    case 33: return "锁定";
-    case 34: return "解锁";
-    default: return "";
-  }
-}
-
 std::string ReorderLine(const CKROptionReqFun0200& row, const char* name) {
-  const std::string code = Text(row.szContractCode, sizeof row.szContractCode);
-  const char* trade = TradeText(row.nTradeType, row.cOpenClose);
-  const char* n = name ? name : "";
-  const long long qty = (long long)row.llQuantity;
-  const double price = (double)row.llPrice / 10000.0;
-  switch (row.nPriceType) {
-    case 1: return FormatText("重下限价单:  %s %s %s 委托数量:%lld张  委托价格:%.3f元", trade, code.c_str(), n, qty, price);
-    case 9: return FormatText("重下限价FOK下单:  %s %s %s 委托数量:%lld张  委托价格:%.3f元", trade, code.c_str(), n, qty, price);
-    case 4: return FormatText("重下市价单:  %s %s %s 委托数量:%lld张  委托方式:FAK", trade, code.c_str(), n, qty);
-    case 6: return FormatText("重下市价单:  %s %s %s 委托数量:%lld张  委托方式:FOK", trade, code.c_str(), n, qty);
-    case 8: return FormatText("重下市价单:  %s %s %s 委托数量:%lld张  委托方式:GFD", trade, code.c_str(), n, qty);
+  switch (row.nPriceType) {  // the limit, FOK, FAK, FOK and GFD re-orders only, prices at three decimals
+    case 1: case 9: case 4: case 6: case 8: break;
     default: return std::string();
   }
+  const std::string code = Text(row.szContractCode, sizeof row.szContractCode);
+  return krquery::OrderLineText(krquery::SideWord(row.nTradeType, row.cOpenClose, '0', krquery::kTradeWords),
+                                code.c_str(), name, (long long)row.llQuantity, row.nPriceType, (int64_t)row.llPrice,
+                                3, krquery::kReorderSet);
 }
 
 }  // namespace okdq

@@ -426,9 +426,6 @@ TEST(OkdQueryCore, LogLinesOfReorders) {
     row.nPriceType = r.type;
     EXPECT_EQ(r.line, ReorderLine(row, "50ETF购"));
   }
-  EXPECT_STREQ("认购行权", TradeText(31, '0'));
-  EXPECT_STREQ("认沽行权", TradeText(32, '0'));
-  EXPECT_STREQ("解锁", TradeText(34, '0'));
   // The re-order's account fields and reference.
   std::vector<char> login(220, 'L');
   const std::vector<char> acc = Account(12, "SHHOLDER", "SHTEXT");
