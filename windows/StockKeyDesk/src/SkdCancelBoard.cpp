@@ -3,6 +3,7 @@
 #include <stdarg.h>
 #include <string.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "KrMarketHead.h"
@@ -259,19 +260,22 @@ bool CancelBoard::AllCancelEntrust(bool chase) {
     Box(chase ? "没有可撤单数据,无法进行全追操作!" : "没有可撤单数据,无法进行全撤操作!", MB_ICONWARNING);
     return false;
   }
-  // The grid's copy may change under a message box: work on our own.
+  // The grid's copy may change under a message box: the cancel rows are made from our own copy before it.
   const std::vector<CKRStockAnsFun0303> rows(reinterpret_cast<const CKRStockAnsFun0303*>(data),
                                              reinterpret_cast<const CKRStockAnsFun0303*>(data) + n);
-  if (KrSkdSwitches().beforeCancelSure &&
-      MessageBox(chase ? "确定对所有可撤单进行撤单重下操作?" : "确定对所有可撤单进行撤单操作?", "提示",
-                 MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
-    return false;
   std::vector<const CKRStockAnsFun0303*> used;
   const int k = PrepareData0201(rows.data(), n, &used);
   if (k <= 0) {
     BoardLog("CancelBoard::AllCancelEntrust", 970, "委托撤单数据准备失败");
     return false;
   }
+  const std::vector<CKRStockReqFun0201> made(m_cancels.begin(), m_cancels.begin() + k);
+  if (KrSkdSwitches().beforeCancelSure &&
+      MessageBox(chase ? "确定对所有可撤单进行撤单重下操作?" : "确定对所有可撤单进行撤单操作?", "提示",
+                 MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    return false;
+  // Exactly the rows made before the question, whatever another cancel left in the buffer meanwhile.
+  std::copy(made.begin(), made.end(), m_cancels.begin());
   if (!SendCancels(k, "CancelBoard::AllCancelEntrust", 1003)) return false;
   if (chase)
     for (const CKRStockAnsFun0303* r : used) krskd::AddToChase(&m_chase, BoardText(r->szOrderNo));
@@ -289,15 +293,17 @@ bool CancelBoard::SingleCancelEntrust(bool chase, int row) {
   m_grid.GetGridData(data, n);
   if (!data || n != m_grid.GetRowCount() - fixed) return false;
   const CKRStockAnsFun0303 order = reinterpret_cast<const CKRStockAnsFun0303*>(data)[row - fixed];
-  if (KrSkdSwitches().beforeCancelSure) {
-    const std::string text = "证券代码:" + BoardText(order.szSecCode) + (chase ? ",确定进行撤单重下操作?" : ",确定进行撤单操作?");
-    if (MessageBox(text.c_str(), "提示", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return false;
-  }
   std::vector<const CKRStockAnsFun0303*> used;
   if (PrepareData0201(&order, 1, &used) <= 0) {
     BoardLog("CancelBoard::SingleCancelEntrust", 1846, "委托撤单数据准备失败");
     return false;
   }
+  const std::vector<CKRStockReqFun0201> made(m_cancels.begin(), m_cancels.begin() + 1);
+  if (KrSkdSwitches().beforeCancelSure) {
+    const std::string text = "证券代码:" + BoardText(order.szSecCode) + (chase ? ",确定进行撤单重下操作?" : ",确定进行撤单操作?");
+    if (MessageBox(text.c_str(), "提示", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return false;
+  }
+  m_cancels[0] = made[0];  // another cancel may have used the buffer meanwhile
   if (!SendCancels(1, "CancelBoard::SingleCancelEntrust", 1878)) return false;
   if (chase) krskd::AddToChase(&m_chase, BoardText(order.szOrderNo));
   return true;

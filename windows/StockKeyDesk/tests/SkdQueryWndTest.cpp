@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "KrDuringModal.h"
 #include "KrSkdQueryWnd.h"
 #include "KrStockKeyDesk.h"
 #include "KrStockOrderTest.h"
@@ -426,6 +427,56 @@ TEST_F(SkdQueryWndTest, CancelAllAndSingleCancelsReachThePeerOnce) {
   cancel.PostMessage(WM_USER + 31478, 7);
   ASSERT_TRUE(PumpUntil([&] { return Boxes().back() == "提示|请选择有效的可撤单记录进行交易"; }));
   EXPECT_EQ(sent2 + 2, peer_.CountOf(110201));
+}
+
+// The cancel confirmed is the cancel sent: while a single cancel's question is open a new order reloads the
+// list and another cancel runs to its end; after OK the order asked about is cancelled, once, and the other
+// cancel's row is not sent again.
+TEST_F(SkdQueryWndTest, ACancelSendsTheRowItAskedAboutWhateverHappensDuringTheQuestion) {
+  const std::string a = Place("600000", 100, 3), b = Place("000001", 200, 4);
+  ASSERT_FALSE(a.empty() || b.empty());
+  ASSERT_TRUE(Open());
+  CancelBoard& cancel = area_->CancelPane();
+  ASSERT_TRUE(Rows(cancel, 2));
+  const std::string asked = Shown(cancel, 180)[0], other = Shown(cancel, 180)[1];
+  const long sent = peer_.CountOf(110201);
+  const int requests = KR_PeerTradeRequestCount(110201);
+  std::string fresh;
+  bool reloaded = false;
+  AnswerMessageBox("提示", IDOK);  // the other cancel's question
+  AnswerMessageBox("提示", IDOK);  // the question asked first
+  KrDuringModal::Install("提示", [&] {
+    fresh = Place("600000", 300, 5);
+    reloaded = Rows(cancel, 3);
+    const std::vector<std::string> now = Shown(cancel, 180);
+    const int at = (int)(std::find(now.begin(), now.end(), other) - now.begin());
+    cancel.SendMessage(WM_USER + 31478, (WPARAM)(at + cancel.Grid().GetFixedRowCount()));
+  });
+  cancel.PostMessage(WM_USER + 31478, (WPARAM)cancel.Grid().GetFixedRowCount());
+  const bool arrived = PumpUntil([&] { return peer_.CountOf(110201) >= sent + 2; }, 15000);
+  KrDuringModal::Remove();
+  ASSERT_TRUE(arrived);
+  EXPECT_TRUE(KrDuringModal::Ran());
+  EXPECT_TRUE(reloaded) << "the new order listed while the question was open";
+  ASSERT_FALSE(fresh.empty());
+  ASSERT_TRUE(PumpUntil([&] {
+    const KR_PeerBooks bk = Books();
+    return Order(bk, asked)->cancelled > 0 && Order(bk, other)->cancelled > 0;
+  }, 15000));
+  EXPECT_EQ(0, Order(Books(), fresh)->cancelled) << "the new order stays";
+  // Two requests of one row each: the other cancel's, then the question's.
+  ASSERT_EQ(requests + 2, KR_PeerTradeRequestCount(110201));
+  std::vector<std::string> numbers;
+  for (int i = requests; i < requests + 2; ++i) {
+    std::vector<char> body(sizeof(CKRStockReqFun0201) * 4, 0);
+    KR_PeerTradeRequest head = {};
+    ASSERT_EQ((int)sizeof(CKRStockReqFun0201), KR_PeerGetTradeRequest(110201, i, &head, body.data(), (int)body.size()));
+    const CKRStockReqFun0201& r = *reinterpret_cast<const CKRStockReqFun0201*>(body.data());
+    numbers.push_back(std::string(r.szOrderNo, strnlen(r.szOrderNo, sizeof r.szOrderNo)));
+  }
+  EXPECT_EQ((std::vector<std::string>{other, asked}), numbers);
+  PumpFor(200);  // guards that nothing more is sent
+  EXPECT_EQ(sent + 2, peer_.CountOf(110201));
 }
 
 TEST_F(SkdQueryWndTest, ChaseAllAtSell1ReordersEachCancelledQuantityOnce) {
