@@ -174,7 +174,7 @@ void CKRWnd_QueryHold::ReqOptionMarketData() {
     std::memcpy(k.szOptionCode, r.szContractCode, sizeof k.szOptionCode);
     std::memcpy(k.szTradeCode, r.szTradeCode, sizeof k.szTradeCode);
     std::memcpy(k.szName, r.szContractName, sizeof k.szName);
-    k.nMarket = r.nMarket == 12 ? 6 : r.nMarket == 11 ? 7 : 0;
+    k.nMarket = krhold::SnapMarketOf(r.nMarket);
     m_optionKeys.push_back(k);
   }
   if (m_nOptionMarket >= 0)

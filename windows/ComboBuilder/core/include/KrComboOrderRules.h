@@ -156,7 +156,7 @@ extern const char kMonitorNotSent[];  // "自动监控已触发,委托未发出:
 extern const char kSendFailed[];  // "发送委托失败!"
 
 // The order log line's contract name and decimals of a sent row: the code-list row of its contract number and
-// market (trade market 11 -> 7, 12 -> 6), then the basic row of that trade code. False (no line) when either
+// market-data market (krquery::MarketTypeOf of its trade market), then the basic row of that trade code. False (no line) when either
 // is missing or the trade market has no market-data market.
 bool OrderLineFacts(const CKROptionReqFun0200& row, const OrderMarketData& md, std::string* name, int* decimals);
 

@@ -271,7 +271,7 @@ MonitoredOrderPlan PlanMonitoredOrder(const std::vector<LegOrderInput>& legs, co
 }
 
 bool OrderLineFacts(const CKROptionReqFun0200& row, const OrderMarketData& md, std::string* name, int* decimals) {
-  const int market = row.nMarket == 11 ? 7 : row.nMarket == 12 ? 6 : -1;
+  const int market = krquery::MarketTypeOf(row.nMarket);
   if (market < 0) return false;
   const CKRDCM_struOptionMarketCode* code = krquery::FindOptionCode(md.codes, md.codeCount, row.szContractCode, market);
   if (!code) return false;

@@ -95,9 +95,8 @@ void CalcHoldProfit(krhold::HoldRow* rows, int count, const krhold::HoldMarket& 
 
 // ---- strategy positions and contract names ------------------------------------------------------------------
 
-// The market number of the option code table for a trade exchange code: 1→0, 2→1, 12→6, 11→7, others 0.
-int ExchangeToMarket(int exchange);
-// The name (text at 40) of the code record with the contract code and the exchange's market; false when none.
+// The name (text at 40) of the code record with the contract code and the exchange's market-data market
+// (krquery::MarketTypeOf: 1→0, 2→1, 12→6, 11→7); false when none, and at once for any other exchange.
 bool LookupContractName(const CKRDCM_struOptionMarketCode* codes, int count, const std::string& contract,
                         int exchange, std::string& name);
 // The index of the first 140510 row of the exchange whose legs 1..legCount have the codes and kinds ('0' → 0,

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "KrQueryKitCore.h"
+
 namespace krcombo {
 
 namespace {
@@ -171,19 +173,10 @@ void CalcHoldProfit(krhold::HoldRow* rows, int count, const krhold::HoldMarket& 
   }
 }
 
-int ExchangeToMarket(int exchange) {
-  switch (exchange) {
-    case 1: return 0;
-    case 2: return 1;
-    case 12: return 6;
-    case 11: return 7;
-    default: return 0;
-  }
-}
-
 bool LookupContractName(const CKRDCM_struOptionMarketCode* codes, int count, const std::string& contract,
                         int exchange, std::string& name) {
-  const int market = ExchangeToMarket(exchange);
+  const int market = krquery::MarketTypeOf(exchange);
+  if (market < 0) return false;
   for (int i = 0; codes && i < count; ++i)
     if (Text(codes[i].szOptionCode, sizeof codes[i].szOptionCode) == contract && codes[i].nMarket == market) {
       name = Text(codes[i].szName, sizeof codes[i].szName);

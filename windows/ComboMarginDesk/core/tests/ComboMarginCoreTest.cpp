@@ -208,18 +208,17 @@ TEST(ComboLookups, HoldRowsRecordsAndStrategyPositions) {
   std::strcpy(table[2].szOptionCode, "X1");
   std::strcpy(table[2].szName, "零");
   table[2].nMarket = 0;
-  const int want[] = {0, 0, 1, 0, 0, 6, 7, 0};
-  const int exchanges[] = {-1, 1, 2, 3, 10, 12, 11, 100};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(want[i], ExchangeToMarket(exchanges[i])) << exchanges[i];
-  std::string name = "kept";
-  EXPECT_TRUE(LookupContractName(table, 3, "C250", 11, name));
-  EXPECT_EQ("深购", name);
-  EXPECT_TRUE(LookupContractName(table, 3, "C250", 12, name));
-  EXPECT_EQ("沪购", name);
-  EXPECT_TRUE(LookupContractName(table, 3, "X1", 100, name)) << "another exchange reads market 0";
-  name = "kept";
-  EXPECT_FALSE(LookupContractName(table, 3, "C250", 2, name));
-  EXPECT_EQ("kept", name);
+  const struct {
+    const char* code;
+    int exchange;
+    const char* name;  // nullptr: not found, the name is kept
+  } lookups[] = {{"C250", 11, "深购"}, {"C250", 12, "沪购"}, {"X1", 1, "零"},   {"C250", 2, nullptr},
+                 {"X1", 100, nullptr}, {"X1", 3, nullptr},  {"X1", -1, nullptr}, {"X1", 0, nullptr}};
+  for (const auto& l : lookups) {
+    std::string name = "kept";
+    EXPECT_EQ(l.name != nullptr, LookupContractName(table, 3, l.code, l.exchange, name)) << l.code << l.exchange;
+    EXPECT_EQ(l.name ? l.name : "kept", name) << l.code << l.exchange;
+  }
 }
 
 TEST(ComboCellTexts, LegSidesSplitFlagsAndStrategyNames) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "KrQueryGridCore.h"
+#include "KrQueryHoldCore.h"
 
 namespace krexercise {
 
@@ -90,7 +91,7 @@ void AddCodeRecords(const CKROptionAnsFun0302* rows, int count, std::vector<CKRD
       std::memcpy(o.szOptionCode, r.szContractCode, sizeof o.szOptionCode);
       std::memcpy(o.szTradeCode, r.szTradeCode, sizeof o.szTradeCode);
       std::memcpy(o.szName, r.szContractName, sizeof o.szName);
-      o.nMarket = r.nMarket == 12 ? 6 : r.nMarket == 11 ? 7 : 0;
+      o.nMarket = krhold::SnapMarketOf(r.nMarket);
       options.push_back(o);
     }
     have = false;
