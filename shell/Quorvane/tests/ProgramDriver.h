@@ -72,11 +72,12 @@ inline const KR_WndKeyInfo* KeyOf(int group, int wndId) {
 // The in-process road's watchdog: a step that fails leaves a modal window of the road running; every
 // period the watchdog ends the current one (the login by its close button, the frame confirmed without
 
-// A program folder of one run, <bin>\runs\<name>: every program, library and data file of the program folder
-// linked (hard links; a copy where a link is refused), its configuration copied, and nothing of an earlier run
-// (no Data, no Log: a first start). The run's peer listens on ports the system hands out (its copy of
-// QuorvanePeer.ini says port 0) and the client's copy of UserConfig.ini is pointed at the ports the peer
-// printed, so two suites on one machine never meet on the shipped fixed ports.
+// A program folder of one run, <bin>\runs\<name>: the programs, libraries and data of the program folder
+// copied (not the test programs), and nothing of an earlier run (no Data, no Log: a first start). Copies, not
+// links: the test itself has the program folder's libraries loaded, and Wine refuses to delete any name of a
+// file in use, so a second run could not clear the folder of links the first left. The run's peer listens on
+// ports the system hands out (its copy of QuorvanePeer.ini says port 0) and the client's copy of UserConfig.ini
+// is pointed at the ports the peer printed, so two suites on one machine never meet on the shipped fixed ports.
 class RunFolder {
  public:
   bool Make(const char* name) {
@@ -113,9 +114,9 @@ class RunFolder {
   }
 
  private:
-  // The files below from, linked into to, or copied (copy: the configuration, which the run rewrites); a run's
-  // own folders (Data, Log, screenshots, runs) are left out.
-  static bool Fill(const std::string& from, const std::string& to, bool top, bool copy = false) {
+  // The files below from copied into to; a run's own folders (Data, Log, screenshots, runs) and the test programs
+  // are left out.
+  static bool Fill(const std::string& from, const std::string& to, bool top) {
     if (!::CreateDirectoryA(to.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) return false;
     WIN32_FIND_DATAA d;
     HANDLE h = ::FindFirstFileA(KrPathJoin(from, "*").c_str(), &d);
@@ -124,12 +125,12 @@ class RunFolder {
     do {
       const std::string n = d.cFileName;
       if (n == "." || n == "..") continue;
-      if (top && (n == "Data" || n == "Log" || n == "screenshots" || n == "runs")) continue;
+      const bool folder = (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      if (top && folder && (n == "Data" || n == "Log" || n == "screenshots" || n == "runs")) continue;
+      const bool exe = n.size() > 4 && _stricmp(n.c_str() + n.size() - 4, ".exe") == 0;
+      if (top && exe && _stricmp(n.c_str(), "Quorvane.exe") != 0 && _stricmp(n.c_str(), "QuorvanePeer.exe") != 0) continue;
       const std::string src = KrPathJoin(from, n), dst = KrPathJoin(to, n);
-      if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        ok = Fill(src, dst, false, copy || (top && _stricmp(n.c_str(), "config") == 0));
-      else if (copy || !::CreateHardLinkA(dst.c_str(), src.c_str(), nullptr))
-        ok = ::CopyFileA(src.c_str(), dst.c_str(), FALSE) != FALSE;
+      ok = folder ? Fill(src, dst, false) : ::CopyFileA(src.c_str(), dst.c_str(), FALSE) != FALSE;
     } while (ok && ::FindNextFileA(h, &d));
     ::FindClose(h);
     return ok;
