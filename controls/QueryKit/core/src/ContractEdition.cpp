@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "KrQueryContractEdition.h"
+#include "KrQueryKitCore.h"
 
 namespace krquery {
 
@@ -31,14 +32,9 @@ const char* TextOf(const Text (&table)[N], int value) {
   return "";
 }
 
-const Text kBusinessKinds[] = {{1, "普通买入"},   {2, "普通卖出"},   {3, "ETF申购"},  {4, "ETF赎回"},
-                               {11, "融资买入"},  {12, "融券卖出"},  {13, "买券还券"}, {14, "卖券还款"},
-                               {15, "直接还券"},  {16, "直接还款"},  {21, "担保品划入"}, {22, "担保品划出"},
-                               {31, "认购行权"},  {32, "认沽行权"},  {33, "证券锁定"}, {34, "证券解锁"}};
-const Text kFillKinds[] = {{'0', "普通成交"}, {'1', "撤单成交"}, {'2', "废单成交"}};
-const Text kOrderStates[] = {{'0', "未报"}, {'1', "正报"},     {'2', "已报"},     {'3', "已报待撤"},
-                             {'4', "部成待撤"}, {'5', "部撤"}, {'6', "已撤"}, {'7', "部成"},
-                             {'8', "已成"}, {'9', "废单"},     {'a', "待报"}};
+// The business kinds this edition names its own way; the others read as in the kit's coded texts.
+const Text kEditionBusinessKinds[] = {{1, "普通买入"}, {2, "普通卖出"}, {31, "认购行权"},
+                                      {32, "认沽行权"}, {33, "证券锁定"}, {34, "证券解锁"}};
 const Text kSides[] = {{1, "买"}, {2, "卖"}};
 const Text kSideWords[] = {{1, "买入"}, {2, "卖出"}};
 const Text kCovered[] = {{'0', "风险仓"}, {'1', "备兑仓"}};
@@ -54,9 +50,12 @@ bool FormatContractEditionCell(int code, const char* record, int recordSize, int
   const char ch = EditionChar(record, recordSize, offset, length);
   char buf[64];
   switch (code) {
-    case 31201: out.text = TextOf(kBusinessKinds, value); break;
-    case 31202: out.text = TextOf(kFillKinds, ch); break;
-    case 31203: out.text = TextOf(kOrderStates, ch); break;
+    case 31201:
+      out.text = TextOf(kEditionBusinessKinds, value);
+      if (out.text.empty()) out.text = BusinessKindText(value);
+      break;
+    case 31202: out.text = FillKindText(ch); break;
+    case 31203: out.text = OrderStatusText(ch); break;
     case 31204: out.text = TextOf(kSides, value); break;
     case 31205: out.text = TextOf(kSideWords, value); break;
     case 31206:

@@ -31,7 +31,7 @@ TEST(ContractEdition, CodesGiveTheEditionsTextsWithoutColours) {
       {31201, IntRecord(34), 4, "证券解锁"},      {31201, IntRecord(35), 4, ""},
       {31201, IntRecord(0), 4, ""},               {31202, CharRecord('1'), 1, "撤单成交"},
       {31202, CharRecord('3'), 1, ""},            {31203, CharRecord('a'), 1, "待报"},
-      {31203, CharRecord('b'), 1, ""},            {31204, IntRecord(2), 4, "卖"},
+      {31203, CharRecord('b'), 1, "场内拒绝"},      {31204, IntRecord(2), 4, "卖"},
       {31204, IntRecord(3), 4, ""},               {31205, IntRecord(1), 4, "买入"},
       {31205, IntRecord(2), 4, "卖出"},           {31206, CharRecord('x'), 1, "是"},
       {31207, CharRecord(0), 1, "否"},            {31208, CharRecord('0'), 1, "风险仓"},

@@ -1,5 +1,6 @@
 // The ETF desk's log rules (see KrEtfLogRules.h).
 #include "KrEtfLogRules.h"
+#include "KrQueryKitCore.h"
 
 #include <cctype>
 #include <cstdio>
@@ -55,10 +56,7 @@ const TradeLogLine* FindTradeLogLine(int event, int kase) {
     return other;
 }
 
-const char* TradeLogMarketText(int market) {
-    static const char* const texts[] = {"", "深A", "沪A", "深B", "沪B", "特转A", "特转B"};
-    return market >= 1 && market <= 6 ? texts[market] : "";
-}
+const char* TradeLogMarketText(int market) { return krquery::StockMarketText(market); }
 
 LogFileLocation LogLocationOf(const std::string& programPath) {
     std::string path = programPath.substr(0, 512);

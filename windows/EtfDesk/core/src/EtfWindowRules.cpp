@@ -3,6 +3,7 @@
 #include "KrFormat.h"
 #include "KrEtfPanelRules.h"
 #include "KrStockKitCore.h"
+#include "KrQueryKitCore.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -27,28 +28,14 @@ std::string TradeTypeText(int32_t type) {
 }
 
 std::string OrderStatusText(char status) {
-    static const char* const digits[] = {"未报", "正报", "已报", "已报待撤", "部成待撤",
-                                         "部撤", "已撤", "部成", "已成", "废单"};
-    if (status >= '0' && status <= '9') return digits[status - '0'];
-    if (status == 'a') return "待报";
-    if (status == 'b') return "场内拒绝";
-    return status ? std::string(1, status) : std::string();
+    const char* text = krquery::OrderStatusText(status);
+    if (*text) return text;
+    return status ? std::string(1, status) : std::string();  // a status the table does not know shows as itself
 }
 
-std::string FillStatusText(char status) {
-    switch (status) {
-    case '0': return "普通成交";
-    case '1': return "撤单成交";
-    case '2': return "废单成交";
-    default: return std::string();
-    }
-}
+std::string FillStatusText(char status) { return krquery::FillKindText(status); }
 
-std::string MarketText(int32_t market) {
-    static const char* const texts[] = {"深A", "沪A", "深B", "沪B", "特转A", "特转B"};
-    if (market >= 1 && market <= 6) return texts[market - 1];
-    return std::string();
-}
+std::string MarketText(int32_t market) { return krquery::StockMarketText(market); }
 
 std::string LimitStatusText(int32_t status) {
     switch (status) {
