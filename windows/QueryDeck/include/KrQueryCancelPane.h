@@ -66,8 +66,11 @@ class QUERYDECK_API CKRWnd_QueryCancel : public CKR_QueryPaneBase {
   bool MarketLinked();
   bool ReadSnapshot(const CKRDCM_struOptionMarketCode& key, KRMD_struOptionSnapshot& snap);
   void RequestSnapshots(const std::vector<CKRDCM_struOptionMarketCode>& keys);
+  // The cancel rows of one command, request by request.
+  typedef std::vector<std::vector<CKROptionReqFun0201>> CancelBatches;
   void ChooseAndSend(bool all, int row);
-  void SendCancels(const std::vector<std::string>& chosen, std::set<std::string>& sent);
+  // Sends the requests in turn until one is refused; sent gets the order numbers of the rows that went out.
+  void SendCancels(CancelBatches& batches, std::set<std::string>& sent);
   void ReorderStep();
   void Tip(const char* text);
   int DecimalsOf(const char* contract) const;
@@ -96,8 +99,7 @@ class QUERYDECK_API CKRWnd_QueryCancel : public CKR_QueryPaneBase {
   Rows m_answer200, m_answer201;
   std::vector<CKRDCM_struOptionMarketCode> m_codes;
   std::vector<KRMD_struOptionBasicInfo> m_basics;
-  krquery::CancelBatchBuffers m_cancelRows;  // the cancel rows of a request, kept between commands
-  std::set<std::string> m_cancelSet;
+  krquery::CancelBatchBuffers m_cancelRows;  // the working memory of the cancel builds, kept between commands
   std::map<std::string, bool> m_pending;
   int m_nChase, m_nAll, m_nChaseKind;
   int m_nPriceType, m_nChoice;  // copied from the strip at the last chase

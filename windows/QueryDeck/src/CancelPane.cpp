@@ -284,15 +284,16 @@ void CKRWnd_QueryCancel::ChooseAndSend(bool all, int row) {
   m_list.GetListDataPiont(shown, shownCount);
   if (!all && row < 0) row = m_list.GetNextItem(-1, LVNI_SELECTED);
   const bool one = !all && row >= 0 && row < shownCount;
-  const CKROptionAnsFun0304* picked = one ? reinterpret_cast<const CKROptionAnsFun0304*>(shown) + row : nullptr;
+  const CKROptionAnsFun0304* orders = reinterpret_cast<const CKROptionAnsFun0304*>(shown);
+  const CKROptionAnsFun0304* picked = one ? orders + row : nullptr;
 
   // Choose: the order numbers, and the market keys of their contracts for the snapshots of the re-orders.
-  m_cancelSet.clear();
+  std::vector<std::string> chosen;
   std::vector<CKRDCM_struOptionMarketCode> keys;
   for (int i = 0; i < shownCount; ++i) {
-    const CKROptionAnsFun0304* o = reinterpret_cast<const CKROptionAnsFun0304*>(shown) + i;
+    const CKROptionAnsFun0304* o = orders + i;
     if (!all && o != picked) continue;
-    m_cancelSet.insert(krquery::FieldText(o->szOrderNo, sizeof o->szOrderNo));
+    chosen.push_back(krquery::FieldText(o->szOrderNo, sizeof o->szOrderNo));
     const CKRDCM_struOptionMarketCode* key = krquery::FindOptionCode(
         m_codes.data(), (int)m_codes.size(), o->szContractCode, krquery::MarketOfExchange(o->nMarket));
     if (key) keys.push_back(*key);
@@ -304,44 +305,53 @@ void CKRWnd_QueryCancel::ChooseAndSend(bool all, int row) {
   }
   if (!all && !picked) return;  // nothing happens without a selection
 
+  // The cancel rows are made now, from the rows the trader chose as the list shows them: the refresh timer
+  // goes on while the question is open, and what it reads then (a new order, one filled or cancelled
+  // elsewhere) changes nothing that leaves.
+  CancelBatches batches;
+  {
+    int accountCount = 0;
+    const char* accounts = AccountRecords(accountCount);
+    CKRCriticalLock lock(m_csRows);
+    krquery::BuildCancelBatches(
+        orders, shownCount, chosen, LoginBlock(), accounts, accountCount, krquery::kCancelBatchRows,
+        [&](const CKROptionReqFun0201* rows, int count) {
+          batches.emplace_back(rows, rows + count);
+          return true;
+        },
+        &m_cancelRows);
+  }
   const std::string name = picked ? krquery::FieldText(picked->szContractName, sizeof picked->szContractName) : "";
   std::string text = m_nChase ? "确定是否进行撤单重下操作?" : "确定是否进行撤单操作?";
   if (picked) text = "合约名称：" + name + (m_nChase ? ",确定是否进行撤单重下操作?" : ",确定是否进行撤单操作?");
   if (MessageBox(text.c_str(), "撤单", MB_OKCANCEL) != IDOK) return;
 
-  const std::vector<std::string> chosen(m_cancelSet.begin(), m_cancelSet.end());
+  std::vector<std::string> numbers;  // of the rows made
+  for (const std::vector<CKROptionReqFun0201>& rows : batches)
+    for (const CKROptionReqFun0201& r : rows) numbers.push_back(krquery::FieldText(r.szOrderNo, sizeof r.szOrderNo));
   if (m_nChase)
-    for (const std::string& no : chosen) m_pending.emplace(no, false);
+    for (const std::string& no : numbers) m_pending.emplace(no, false);
   std::set<std::string> sent;
-  SendCancels(chosen, sent);
+  SendCancels(batches, sent);
   // A chased order whose cancel did not go out is never cancelled by it: it waits for nothing.
   if (m_nChase)
-    for (const std::string& no : chosen)
+    for (const std::string& no : numbers)
       if (!sent.count(no)) m_pending.erase(no);
-  m_cancelSet.clear();
   m_list.SetListDataPiont(nullptr, 0);  // until the next refresh
 }
 
-void CKRWnd_QueryCancel::SendCancels(const std::vector<std::string>& chosen, std::set<std::string>& sent) {
-  int accountCount = 0;
-  const char* accounts = AccountRecords(accountCount);
-  bool refused = false;
-  CKRCriticalLock lock(m_csRows);
-  krquery::BuildCancelBatches(
-      reinterpret_cast<const CKROptionAnsFun0304*>(m_cancellable.data), m_cancellable.count, chosen, LoginBlock(),
-      accounts, accountCount, krquery::kCancelBatchRows, [&](const CKROptionReqFun0201* rows, int count) {
-        if (!SendTradeRequest(140201, reinterpret_cast<char*>(const_cast<CKROptionReqFun0201*>(rows)), count)) {
-          refused = true;
-          return false;
-        }
-        for (int i = 0; i < count; ++i) {
-          KR_AddLogInfo(kModule, 2, "%s", krquery::CancelLogLine(rows[i], DecimalsOf(rows[i].szContractCode)).c_str());
-          sent.insert(krquery::FieldText(rows[i].szOrderNo, sizeof rows[i].szOrderNo));
-        }
-        return true;
-      },
-      &m_cancelRows);
-  if (refused) Tip("撤单指令发送失败!");
+void CKRWnd_QueryCancel::SendCancels(CancelBatches& batches, std::set<std::string>& sent) {
+  for (std::vector<CKROptionReqFun0201>& rows : batches) {
+    if (rows.empty()) continue;
+    if (!SendTradeRequest(140201, reinterpret_cast<char*>(rows.data()), (int)rows.size())) {
+      Tip("撤单指令发送失败!");
+      return;
+    }
+    for (const CKROptionReqFun0201& r : rows) {
+      KR_AddLogInfo(kModule, 2, "%s", krquery::CancelLogLine(r, DecimalsOf(r.szContractCode)).c_str());
+      sent.insert(krquery::FieldText(r.szOrderNo, sizeof r.szOrderNo));
+    }
+  }
 }
 
 // ---- re-orders ----------------------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The cancellable-order pane against the test peer: the deck opened by its key, tab "可撤单". Cancels by a
 // double click, the row image, the menu and "全撤" reach the peer once each; chases re-order the cancelled
 // quantity once at the strip's price, also with the pane hidden; the server checks, the empty list, the
-// peer's refusals, their log lines and sounds; a screenshot of the pane with its strip.
+// peer's refusals, their log lines and sounds; a screenshot of the pane with its strip. What the question asks
+// about is what leaves, whatever the list shows when it is answered.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "KrQueryCancelPane.h"
 #include "KrQueryDeck.h"
 #include "KrQueryKitLayers.h"
+#include "KrDuringModal.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
 #include "SettingsVault.h"
@@ -138,6 +140,11 @@ class QueryCancelPaneTest : public KrTradeWindowTest {
     for (const LogLine& l : LogLines()) s += std::to_string(l.module) + "/" + std::to_string(l.level) + " " + l.text + "\n";
     for (const std::string& t : Sounds()) s += "sound " + t + "\n";
     return s;
+  }
+  // Whether the failure sound played after the first n sounds.
+  bool BadSince(size_t n) const {
+    const std::vector<std::string> s = Sounds();
+    return std::find(s.begin() + std::min(n, s.size()), s.end(), "bad.wav") != s.end();
   }
   bool Heard(const char* sound) const {
     const std::vector<std::string> s = Sounds();
@@ -301,6 +308,93 @@ TEST_F(QueryCancelPaneTest, ChasesReorderTheCancelledQuantityOnceAtTheChosenPric
   ASSERT_TRUE(PumpUntil([&] { return Logged("价格:FOK"); }, 5000)) << "the answer names price type 6";
   ASSERT_TRUE(Ticks(pane, 2));
   EXPECT_EQ(orders + 2, peer_.CountOf(140200));
+}
+
+// The list changes while the question is open: a new order is placed and a chosen order is filled elsewhere,
+// and the pane's refresh shows both before 确定. Exactly the orders asked about are cancelled: the filled one's
+// cancel goes out too and the peer's refusal reaches the trader; the new order rests.
+TEST_F(QueryCancelPaneTest, TheOrdersAskedAboutAreTheOrdersCancelledWhateverTheListShowsAtTheAnswer) {
+  struct Case {
+    const char* what;
+    bool all;  // "全撤" (else a double click on the order that gets filled)
+  };
+  const Case cases[] = {{"one order by a double click", false}, {"全撤", true}};
+  CKRWnd_QueryCancel* pane = OpenPane();
+  ASSERT_NE(nullptr, pane);
+  CKR_ListQueryTrade& list = pane->List();
+  // The order numbers the list shows, and those resting in the books, each sorted.
+  auto listed = [&] {
+    std::vector<std::string> v;
+    char* rows = nullptr;
+    int n = 0;
+    list.GetListDataPiont(rows, n);
+    for (int i = 0; i < n; ++i) v.push_back(krquery::FieldText(rows + (size_t)i * 464 + 260, 24));
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  auto resting = [&] {
+    std::vector<std::string> v;
+    for (const KR_PeerOrderInfo& o : Books().orders)
+      if (o.status == '2') v.push_back(o.orderNo);
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> known = Numbers(Books());
+    ASSERT_TRUE(PlaceRestingOptionOrder(kCancelCall, 3));
+    ASSERT_TRUE(PlaceRestingOptionOrder(kCancelPut, 2));
+    const std::vector<KR_PeerOrderInfo> placed = NewOrders(known);
+    ASSERT_EQ(2u, placed.size());
+    const std::string filled = placed[0].orderNo;
+    ASSERT_TRUE(PumpUntil([&] { return listed() == resting(); }, 15000));
+    const std::vector<std::string> asked = c.all ? listed() : std::vector<std::string>{filled};
+    std::string newcomer;
+    bool shown = false;
+    KrDuringModal::Install("撤单", [&] {
+      const std::vector<std::string> before = Numbers(Books());
+      if (!PlaceRestingOptionOrder(kCall2, 1)) return;
+      const std::vector<KR_PeerOrderInfo> fresh = NewOrders(before);
+      if (fresh.size() != 1 || peer_.FillPart("10000003", filled.c_str(), 3) != 0) return;
+      newcomer = fresh[0].orderNo;
+      shown = PumpUntil([&] { return RowOf(pane, newcomer) >= 0 && RowOf(pane, filled) < 0; }, 15000);
+    });
+    const int requests = KR_PeerTradeRequestCount(140201);
+    const int refusals = LoggedCount("委托已成交，不能撤单");
+    const size_t sounds = Sounds().size();
+    AnswerMessageBox("撤单", IDOK);
+    if (c.all) {
+      ClickButton(pane->Strip().CancelAllButton().m_hWnd);
+    } else {
+      const CPoint p = RowPoint(list, RowOf(pane, filled), LVIR_LABEL);
+      DoubleClick(list.m_hWnd, CPoint(p.x + 200, p.y));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return KrDuringModal::Ran(); }, 15000)) << "the question came";
+    KrDuringModal::Remove();
+    ASSERT_TRUE(shown) << "the list showed the new order and lost the filled one during the question";
+    ASSERT_TRUE(KR_PeerWaitTradeRequests(140201, requests + 1, 15000)) << "the cancels of the orders asked about";
+    std::vector<CKROptionReqFun0201> rows(16);
+    const int bytes = KR_PeerGetTradeRequest(140201, requests, nullptr, reinterpret_cast<char*>(rows.data()),
+                                             int(rows.size() * sizeof rows[0]));
+    rows.resize(bytes > 0 ? size_t(bytes) / sizeof rows[0] : 0);
+    std::vector<std::string> cancelled;
+    for (const CKROptionReqFun0201& r : rows) cancelled.push_back(krquery::FieldText(r.szOrderNo, sizeof r.szOrderNo));
+    std::sort(cancelled.begin(), cancelled.end());
+    EXPECT_EQ(asked, cancelled);
+    // The refusal is logged; a request of one row sounds its failure (one of several sounds the request's).
+    ASSERT_TRUE(PumpUntil([&] { return LoggedCount("委托已成交，不能撤单") > refusals && (c.all || BadSince(sounds)); },
+                          5000))
+        << Caught();
+    ASSERT_TRUE(PumpUntil([&] {
+      for (const std::string& no : asked)
+        if (no != filled && OrderOf(no).status != '6') return false;
+      return true;
+    }, 5000)) << "the resting orders asked about are cancelled";
+    ASSERT_TRUE(Ticks(pane, 2));
+    EXPECT_EQ(requests + 1, KR_PeerTradeRequestCount(140201)) << "one request, nothing more";
+    EXPECT_EQ('2', OrderOf(newcomer).status) << "the order placed during the question rests";
+    if (!c.all) EXPECT_EQ('2', OrderOf(placed[1].orderNo).status) << "the order not asked about rests";
+  }
 }
 
 TEST_F(QueryCancelPaneTest, ServerChecksEmptyListAndThePeersRefusals) {
