@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "KrQueryKitCore.h"
 #include "LogSink.h"
 #include "SettingsVault.h"
 #include "ToolBox.h"
@@ -255,21 +256,17 @@ void CKR_CondTriggerEngine::CheckFills() {
   if (KR_Kit().ZIVeravGetMaintianData(m_nTradeServer, 140306, m_pFills, m_nFills, m_nFills * kFillSize) != 0) return;
   if (m_nFills != m_nLastFillCount) {
     if (m_nLastFillCount != -1)
-      PlayParamSound(offsetof(KR_struDefaultParam, soundOnFill), offsetof(KR_struDefaultParam, soundFillFile));
+      PlayParamSound(krquery::kSoundFill);
     m_nLastFillCount = m_nFills;
   }
 }
 
-void CKR_CondTriggerEngine::PlayParamSound(int flagOffset, int pathOffset) {
+void CKR_CondTriggerEngine::PlayParamSound(int kind) {
   void* buf = nullptr;
   int count = 0;
   if (KR_Kit().GetDefaultParam(buf, count, 0) == 0 && buf && count > 0) {
-    const char* p = static_cast<const char*>(buf);
-    int flag = 0;
-    std::memcpy(&flag, p + flagOffset, sizeof flag);
-    char path[261] = {};
-    std::memcpy(path, p + pathOffset, 260);
-    if (flag && path[0]) AfxPlaySound(path, SND_FILENAME | SND_ASYNC);
+    const std::string path = krquery::SoundPath(static_cast<const char*>(buf), kind);
+    if (!path.empty()) AfxPlaySound(path.c_str(), SND_FILENAME | SND_ASYNC);
   }
   delete[] static_cast<char*>(buf);
 }

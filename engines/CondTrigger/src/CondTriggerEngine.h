@@ -129,7 +129,7 @@ class CKR_CondTriggerEngine {
   bool FillAccountFields(char* row);
   int FindShareholderRow(int marketCode);
   void ReportFailure(int level, const char* text);
-  void PlayParamSound(int flagOffset, int pathOffset);
+  void PlayParamSound(int kind);  // krquery::kSoundFill, kSoundOrderSent or kSoundOrderFailed
 
   // table and its state
   std::vector<KR_CondEntry> m_table;

@@ -164,7 +164,7 @@ void CKR_CondTriggerEngine::ScanTriggers() {
 // left the table and would otherwise vanish from the list without a word.
 void CKR_CondTriggerEngine::ReportFailure(int level, const char* text) {
   KR_AddLogInfo(0, level, "%s", text);
-  PlayParamSound(offsetof(KR_struDefaultParam, soundOnFail), offsetof(KR_struDefaultParam, soundFailFile));
+  PlayParamSound(krquery::kSoundOrderFailed);
   if (!m_pFiring) return;
   KR_struCondTriggerFailure f;
   std::memset(&f, 0, sizeof f);
@@ -234,7 +234,7 @@ void CKR_CondTriggerEngine::FireCondition(KR_CondEntry& c, int marketType, __int
   if ((c.rec.nKind == KR_COND_BUY && buyType == 1 && buyPrice == 0) ||
       (c.rec.nKind == KR_COND_SELL && sellType == 1 && sellPrice == 0)) {
     KR_AddLogInfo(0, 2, "条件单委托价格为0,无法下单！");
-    PlayParamSound(offsetof(KR_struDefaultParam, soundOnFail), offsetof(KR_struDefaultParam, soundFailFile));
+    PlayParamSound(krquery::kSoundOrderFailed);
     return;
   }
 
@@ -479,9 +479,7 @@ void CKR_CondTriggerEngine::OnTradeAnswer(const __KR_AnsHead_Normal& head) {
   if (head.nResult == 0) {
     LogOrderAnswers(m_pAnswers, m_nAnswers);
     if (order) order->state = rowError ? KR_CONDSTATE_FAILED : KR_CONDSTATE_ANSWERED;
-    PlayParamSound(
-        rowError ? offsetof(KR_struDefaultParam, soundOnFail) : offsetof(KR_struDefaultParam, soundOnAccept),
-        rowError ? offsetof(KR_struDefaultParam, soundFailFile) : offsetof(KR_struDefaultParam, soundAcceptFile));
+    PlayParamSound(rowError ? krquery::kSoundOrderFailed : krquery::kSoundOrderSent);
     return;
   }
   // An error answer is logged once: by its rows' texts, or by the head's text when no row has one.
@@ -502,5 +500,5 @@ void CKR_CondTriggerEngine::OnTradeAnswer(const __KR_AnsHead_Normal& head) {
     std::memcpy(text, head.szResult, 128);
     KR_AddLogInfo(0, 7, "委托失败,合约编码:%s,%s ", order ? order->szOptionCode : "", text[0] ? text : "委托应答错误");
   }
-  PlayParamSound(offsetof(KR_struDefaultParam, soundOnFail), offsetof(KR_struDefaultParam, soundFailFile));
+  PlayParamSound(krquery::kSoundOrderFailed);
 }
