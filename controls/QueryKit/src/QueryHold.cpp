@@ -169,13 +169,7 @@ void CKRWnd_QueryHold::ReqOptionMarketData() {
     const std::string key = std::string(r.nMarket == 12 ? "SH" : r.nMarket == 11 ? "SZ" : "") +
                             Text(r.szContractCode, sizeof r.szContractCode);
     if (!seen.insert(key).second) continue;
-    krhold::OptionCode k;
-    std::memset(&k, 0, sizeof k);
-    std::memcpy(k.szOptionCode, r.szContractCode, sizeof k.szOptionCode);
-    std::memcpy(k.szTradeCode, r.szTradeCode, sizeof k.szTradeCode);
-    std::memcpy(k.szName, r.szContractName, sizeof k.szName);
-    k.nMarket = krhold::SnapMarketOf(r.nMarket);
-    m_optionKeys.push_back(k);
+    m_optionKeys.push_back(krhold::OptionKeyOf(r));
   }
   if (m_nOptionMarket >= 0)
     SendMarketRequest(m_nOptionMarket, 1104, (int)m_optionKeys.size(), (int)sizeof(krhold::OptionCode),

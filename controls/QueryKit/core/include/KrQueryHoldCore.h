@@ -32,6 +32,9 @@ enum { kRateFees = 14 };
 
 // Market-data market of a position's exchange: 6 for 12 (Shanghai), 7 for 11 (Shenzhen), else 0.
 int SnapMarketOf(int exchange);
+// The option key of a position row for a 1104 snapshot request: its contract code, trade code and contract
+// name (the first 32 bytes), and SnapMarketOf its exchange.
+OptionCode OptionKeyOf(const HoldRow& r);
 // The market the close dialog is given: 1 -> 0, 2 -> 1, 12 -> 6, 11 -> 7, else -1.
 int DialogMarketOf(int exchange);
 // The market of a basic-information record: 6 when its underlying code begins "600" or "51", else 7.

@@ -52,6 +52,16 @@ int SnapMarketOf(int exchange) {
   return market == 6 || market == 7 ? market : 0;
 }
 
+OptionCode OptionKeyOf(const HoldRow& r) {
+  OptionCode k;
+  std::memset(&k, 0, sizeof k);
+  std::memcpy(k.szOptionCode, r.szContractCode, sizeof k.szOptionCode);
+  std::memcpy(k.szTradeCode, r.szTradeCode, sizeof k.szTradeCode);
+  std::memcpy(k.szName, r.szContractName, sizeof k.szName);
+  k.nMarket = SnapMarketOf(r.nMarket);
+  return k;
+}
+
 int DialogMarketOf(int exchange) { return krquery::MarketTypeOf(exchange); }
 
 int BasicMarket(const BasicInfo& b) {

@@ -412,3 +412,18 @@ TEST(QueryHoldCore, PerOrderMaximumByExchange) {
   EXPECT_EQ(-1, DialogMarketOf(5));
   EXPECT_EQ(0, SnapMarketOf(2));
 }
+
+TEST(QueryHoldCore, OptionKeyOfAPositionRow) {
+  const struct {
+    int exchange, market;
+  } cases[] = {{12, 6}, {11, 7}, {1, 0}, {2, 0}, {0, 0}, {-1, 0}};
+  for (const auto& c : cases) {
+    HoldRow r = Pos("10000001", c.exchange, '0', 1);
+    std::memset(r.szContractName, 'N', sizeof r.szContractName);  // longer than the key's name
+    const OptionCode k = OptionKeyOf(r);
+    EXPECT_EQ(c.market, k.nMarket) << c.exchange;
+    EXPECT_STREQ("10000001", k.szOptionCode);
+    EXPECT_STREQ("T10000001", k.szTradeCode);
+    EXPECT_EQ(std::string(sizeof k.szName, 'N'), std::string(k.szName, sizeof k.szName));
+  }
+}

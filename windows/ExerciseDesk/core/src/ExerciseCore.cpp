@@ -85,15 +85,7 @@ void AddCodeRecords(const CKROptionAnsFun0302* rows, int count, std::vector<CKRD
     const CKROptionAnsFun0302& r = rows[i];
     bool have = false;
     for (const auto& o : options) have |= std::memcmp(o.szOptionCode, r.szContractCode, 16) == 0;
-    if (!have) {
-      CKRDCM_struOptionMarketCode o;
-      std::memset(&o, 0, sizeof o);
-      std::memcpy(o.szOptionCode, r.szContractCode, sizeof o.szOptionCode);
-      std::memcpy(o.szTradeCode, r.szTradeCode, sizeof o.szTradeCode);
-      std::memcpy(o.szName, r.szContractName, sizeof o.szName);
-      o.nMarket = krhold::SnapMarketOf(r.nMarket);
-      options.push_back(o);
-    }
+    if (!have) options.push_back(krhold::OptionKeyOf(r));
     have = false;
     for (const auto& u : underlyings) have |= std::memcmp(u.szCode, r.szSecCode, 24) == 0;
     if (!have) {
