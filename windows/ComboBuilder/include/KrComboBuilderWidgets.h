@@ -311,7 +311,8 @@ namespace krbuilder {
 
 // The price editor: the grid's in-place edit with the price filter (3 integer digits, 4 decimals, one
 // point), ten characters at most, no border painted, on white; page keys and arrows end it unless it was
-// opened by a click; the character that opened it is posted to it (WM_IME_CHAR above 127).
+// opened by a click; the character that opened it is posted to it (WM_IME_CHAR above 127). A paste (Ctrl+V,
+// Shift+Insert, the context menu) goes in whole under the same filter and limit, or not at all.
 class COMBOBUILDER_API CPriceEdit : public CInPlaceEdit {
  public:
   CPriceEdit(CRect& rect, CWnd* pParent, DWORD dwStyle, UINT nID, int nRow, int nColumn, CString sInitText,
@@ -321,15 +322,20 @@ class COMBOBUILDER_API CPriceEdit : public CInPlaceEdit {
   BOOL ExitsOnArrows() const { return m_bExitOnArrows; }
   int m_nDecimals;   // 4
   int m_nIntDigits;  // 3
+  // Pastes refused so far, each signalled by the edits' beep.
+  int Refusals() const { return m_nRefusals; }
 
  protected:
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg LRESULT OnPaste(WPARAM, LPARAM);
   afx_msg HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
   afx_msg void OnTextChanged();
   afx_msg void OnNcPaint() {}
   afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
   DECLARE_MESSAGE_MAP()
   CBrush m_brWhite;
+  int m_nRefusals = 0;
 };
 
 // The builder's numeric edit: ShellWidgets' edit with the builder's rule set.

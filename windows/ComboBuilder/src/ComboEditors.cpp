@@ -32,20 +32,9 @@ void CNumberEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 // A paste goes in whole or not at all, under the numeric edit's rules for whole numbers and the three
 // characters of the cell: "1000" is refused with the edits' beep, never cut to "100".
 LRESULT CNumberEdit::OnPaste(WPARAM, LPARAM) {
-  const std::string pasted = KrClipboardText(m_hWnd);
-  if (pasted.empty()) return 0;
-  CString text;
-  GetWindowText(text);
-  int start = 0, end = 0;
-  GetSel(start, end);
   KrNumEditRules rules;
   rules.nSet = KR_NUMEDIT_ORDER;
-  const int limit = static_cast<int>(SendMessage(EM_GETLIMITTEXT, 0, 0));
-  if (!KrNumEditPasteAccepts(std::string((LPCSTR)text), start, end, pasted, rules, limit)) {
-    ::MessageBeep(MB_OK);
-    return 0;
-  }
-  SendMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(pasted.c_str()));
+  if (KrNumEditPasteInto(m_hWnd, rules) < 0) ::MessageBeep(MB_OK);
   return 0;
 }
 
@@ -61,6 +50,8 @@ namespace krbuilder {
 
 BEGIN_MESSAGE_MAP(CPriceEdit, CInPlaceEdit)
 ON_WM_CHAR()
+ON_WM_KEYDOWN()
+ON_MESSAGE(WM_PASTE, OnPaste)
 ON_WM_CTLCOLOR_REFLECT()
 ON_EN_CHANGE_REFLECT(OnTextChanged)
 ON_WM_NCPAINT()
@@ -99,12 +90,41 @@ void CPriceEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
     CInPlaceEdit::OnChar(nChar, nRepCnt, nFlags);  // Escape restores the text; all three end the edit
     return;
   }
+  if (nChar == 0x16) {  // Ctrl+V
+    SendMessage(WM_PASTE);
+    return;
+  }
   CString text;
   GetWindowText(text);
   int start = 0, end = 0;
   GetSel(start, end);
   if (!PriceEditAccepts(std::string((LPCSTR)text), start, end, nChar, m_nIntDigits, m_nDecimals)) return;
   CInPlaceEdit::OnChar(nChar, nRepCnt, nFlags);  // typed, then widened to the text
+}
+
+// Shift+Insert pastes through WM_PASTE too, so it meets the same check.
+void CPriceEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (nChar == VK_INSERT && ::GetKeyState(VK_SHIFT) < 0 && ::GetKeyState(VK_CONTROL) >= 0) {
+    SendMessage(WM_PASTE);
+    return;
+  }
+  CInPlaceEdit::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+// A paste goes in whole or not at all, held character by character to the filter typing meets (the shell's
+// decimal rules at the editor's digits are that filter) and to the ten characters of the editor: "0.23456"
+// is refused with the edits' beep, never kept to be refused only when the leg is ordered.
+LRESULT CPriceEdit::OnPaste(WPARAM, LPARAM) {
+  KrNumEditRules rules;
+  rules.bDecimal = TRUE;
+  rules.nIntDigits = m_nIntDigits;
+  rules.nDecDigits = m_nDecimals;
+  rules.nSet = KR_NUMEDIT_SHELL;
+  if (KrNumEditPasteInto(m_hWnd, rules) < 0) {
+    ++m_nRefusals;
+    ::MessageBeep(MB_OK);
+  }
+  return 0;
 }
 
 HBRUSH CPriceEdit::CtlColor(CDC* pDC, UINT) {
