@@ -2,8 +2,12 @@
 #include "KrTBoardData.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "KrErrorLog.h"
 #include "KrMarketHead.h"
 #include "KrOrderBoxRules.h"
 #include "KrPostedHeads.h"
@@ -14,14 +18,22 @@
 #include "KrWindowHub.h"
 #include "LogSink.h"
 
-#define TB_LOG(fn, fmt, ...)                                                                                 \
-  KR_AddLogInfo(kDataModule, 6, "函数名:%s 代码行号:%d 错误日志:" fmt, "CKR_MarketQuoteDlg::" fn, __LINE__, \
-                ##__VA_ARGS__)
+#define TB_LOG(fn, fmt, ...) TBoardErrorLog("CKR_MarketQuoteDlg::" fn, __LINE__, fmt, ##__VA_ARGS__)
 // The same for a step shared by several functions, named at run time.
 #define TB_LOG_IN(fn, fmt, ...) \
-  KR_AddLogInfo(kDataModule, 6, "函数名:CKR_MarketQuoteDlg::%s 代码行号:%d 错误日志:" fmt, fn, __LINE__, ##__VA_ARGS__)
+  TBoardErrorLog((std::string("CKR_MarketQuoteDlg::") + (fn)).c_str(), __LINE__, fmt, ##__VA_ARGS__)
 
 namespace {
+
+// One error line of the board's log: the text from fmt and its values, in the windows' error line.
+void TBoardErrorLog(const char* function, int line, const char* fmt, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  KR_AddErrorLog(CKR_TBoardData::kDataModule, 6, function, line, text);
+}
 
 template <class T>
 void TBoardFree(T*& p) {
@@ -134,8 +146,8 @@ void CKR_TBoardData::WipeOffRepeat(CStringArray& items) {
 void CKR_TBoardData::WipeOffRepeatAndSort(std::vector<KR_struExercisePrice>& list) {
   std::vector<KR_struExercisePrice> sorted;
   if (!krboard::WipeOffRepeatAndSort(list, sorted)) {
-    KR_AddLogInfo(m_settings.strikeLogModule, 6, "函数名:%s 代码行号:%d 错误日志:%s",
-                  "CKR_MarketQuoteDlg::WipeOffRepeatAndSort", __LINE__, m_settings.strikeLogText);
+    KR_AddErrorLog(m_settings.strikeLogModule, 6, "CKR_MarketQuoteDlg::WipeOffRepeatAndSort", __LINE__,
+                   m_settings.strikeLogText);
     return;
   }
   m_strikes.swap(sorted);

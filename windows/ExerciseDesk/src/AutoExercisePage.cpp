@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "KrAccountStore.h"
+#include "KrErrorLine.h"
 #include "KrExerciseDesk.h"
 #include "KrQuoteStore.h"
 #include "KrSymbolPicker.h"
@@ -22,23 +23,16 @@ std::string AxField(const char* p, size_t n) { return std::string(p, strnlen(p, 
 void AxLog(int level, const std::string& text) { KrServiceLog(krexercise::kLogModule, level, text.c_str()); }
 
 std::string AxFailureLine(const char* caller, int line, const char* what) {
-  char out[512];
-  std::snprintf(out, sizeof out, "函数名:%s 代码行号:%d 错误日志:%s", caller, line, what);
-  return out;
+  return KrErrorLine(caller, line, what ? what : "");
 }
 
 std::string AxNoHolderLine(const char* caller, int line, const std::string& contract, int market) {
-  char out[256];
-  std::snprintf(out, sizeof out, "函数名:%s 代码行号:%d 错误日志:获取股东代码失败!%s,%d", caller, line, contract.c_str(),
-                market);
-  return out;
+  return KrErrorLine(caller, line, "获取股东代码失败!" + contract + "," + std::to_string(market));
 }
 
 std::string AxSendFailureLine(const char* caller, int line, bool add, int result) {
-  char out[256];
-  std::snprintf(out, sizeof out, "函数名:%s 代码行号:%d 错误日志:%s自动行权指令发送失败!返回[%d]", caller, line,
-                add ? "添加" : "删除", result);
-  return out;
+  return KrErrorLine(caller, line,
+                     std::string(add ? "添加" : "删除") + "自动行权指令发送失败!返回[" + std::to_string(result) + "]");
 }
 
 // Whether trading may go on: the trade server's link must be up. Tells why not over owner.
@@ -442,10 +436,9 @@ void CKR_AutoExerciseQuery::ReqAutoExerciseData() {
   const CKROptionReqFun0503 row = krautoex::ListRow(common);
   const int r = AxSendRow(m_hWnd, krautoex::kFunList, m_account.ServerId(), &row, sizeof row);
   if (r < 0) {
-    char line[256];
-    std::snprintf(line, sizeof line, "函数名:%s 代码行号:%d 错误日志:请求自动行权查询数据失败![%d][%p][%d]",
-                  "CKR_AutoExerciseQuery::ReqAutoExerciseData", __LINE__, m_account.ServerId(), (void*)&row, 1);
-    AxLog(6, line);
+    char what[160];
+    std::snprintf(what, sizeof what, "请求自动行权查询数据失败![%d][%p][%d]", m_account.ServerId(), (void*)&row, 1);
+    AxLog(6, AxFailureLine("CKR_AutoExerciseQuery::ReqAutoExerciseData", __LINE__, what));
   }
 }
 

@@ -14,6 +14,7 @@
 #include "KrQuoteStore.h"
 #include "KrTradePipe.h"
 #include "LadderLocal.h"
+#include "KrErrorLog.h"
 #include "LogSink.h"
 #include "ToolBox.h"
 #include "TradeRecOptionOrder.h"
@@ -39,7 +40,7 @@ uint32_t UIntAt(const char* p, int at) {
 }
 
 void Log6(const char* function, int line, const char* text) {
-  KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:%s", function, line, text);
+  KR_AddErrorLog(kModule, 6, function, line, text);
 }
 
 }  // namespace
@@ -138,18 +139,17 @@ int CKR_QuicklyTrade::OnVerifyMsg(const CString& code) {
   PutOnTop(m_cbCode, code);
   const std::string current = Field(m_basic + 16, 24);
   if (current != (LPCSTR)code && Field(m_basic, 16) != (LPCSTR)code && !FindBasicInfo(code)) {
-    KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:在期权基本信息清单中无法找到合约[%s]的基本信息项",
-                  "CKR_QuicklyTrade::OnVerifyMsg", __LINE__, (LPCSTR)code);
+    Log6("CKR_QuicklyTrade::OnVerifyMsg", __LINE__,
+         ("在期权基本信息清单中无法找到合约[" + std::string((LPCSTR)code) + "]的基本信息项").c_str());
     return 0;
   }
   const std::string row = Field(m_contract + 20, 24);
   if (row.empty() || (row != (LPCSTR)code && Field(m_contract + 4, 16) != (LPCSTR)code)) {
     const bool had = !row.empty();
     if (!FindContractRow(code)) {
-      KR_AddLogInfo(kModule, 6,
-                    had ? "函数名:%s 代码行号:%d 错误日志:在期权合约列表中无法找到合约[%s]的基本信息项"
-                        : "函数名:%s 代码行号:%d 错误日志:在合约列表中无法找到合约[%s]的基本信息项",
-                    "CKR_QuicklyTrade::OnVerifyMsg", __LINE__, (LPCSTR)code);
+      Log6("CKR_QuicklyTrade::OnVerifyMsg", __LINE__,
+           (std::string(had ? "在期权合约列表中" : "在合约列表中") + "无法找到合约[" + (LPCSTR)code + "]的基本信息项")
+               .c_str());
       return 0;
     }
   }
@@ -298,10 +298,8 @@ LRESULT CKR_QuicklyTrade::OnMsgMarketCentre(WPARAM wParam, LPARAM) {
   if (h.nResult != 0) {
     const std::string text = Field(h.szResult, sizeof h.szResult);
     if (!text.empty() && (h.nFunNo == 1101 || h.nFunNo == 1104))
-      KR_AddLogInfo(kModule, 6,
-                    h.nFunNo == 1101 ? "函数名:%s 代码行号:%d 错误日志:请求现货行情快照失败:%s"
-                                     : "函数名:%s 代码行号:%d 错误日志:请求期权行情快照失败:%s",
-                    "CKR_QuicklyTrade::OnMsgMarketCentre", __LINE__, text.c_str());
+      Log6("CKR_QuicklyTrade::OnMsgMarketCentre", __LINE__,
+           ((h.nFunNo == 1101 ? "请求现货行情快照失败:" : "请求期权行情快照失败:") + text).c_str());
     return 1;
   }
   if (h.nFunNo == 1101) {

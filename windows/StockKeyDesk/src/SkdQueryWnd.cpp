@@ -5,6 +5,7 @@
 #include "KrSkdQueryWnd.h"
 #include "KrStockKeyDesk.h"
 #include "KrTradePipe.h"
+#include "KrErrorLog.h"
 #include "LogSink.h"
 
 namespace skd {
@@ -40,7 +41,7 @@ void QueryLog(const char* fn, int line, const char* format, ...) {
   va_start(args, format);
   vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  KR_AddLogInfo(KR_SKD_LOG_MODULE, kQueryLevelError, "函数名:%s 代码行号:%d 错误日志:%s", fn, line, text);
+  KR_AddErrorLog(KR_SKD_LOG_MODULE, kQueryLevelError, fn, line, text);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "KrAccountStore.h"
+#include "KrErrorLog.h"
 #include "KrHeads.h"
 #include "KrMarketHead.h"
 #include "KrPath.h"
@@ -31,7 +32,7 @@ const int kLevelError = 6, kLevelSent = 2, kLevelAnswer = 7;
 krskd::HotKeySwitches g_switches;  // the table's defaults until a window start reads the file
 
 void ErrorLog(const char* fn, int line, const std::string& text) {
-  KR_AddLogInfo(KR_SKD_LOG_MODULE, kLevelError, "函数名:%s 代码行号:%d 错误日志:%s", fn, line, text.c_str());
+  KR_AddErrorLog(KR_SKD_LOG_MODULE, kLevelError, fn, line, text.c_str());
 }
 std::string Fmt(const char* fmt, int v) {
   char t[160];

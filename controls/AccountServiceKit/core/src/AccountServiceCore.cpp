@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "KrErrorLine.h"
+
 namespace krservice {
 
 namespace {
@@ -66,9 +68,7 @@ std::string MarketFailureLine(int kind, const char* caller, int line) {
     case 1200: what = "发送期权走势图数据请求失败"; break;
     default: return std::string();
   }
-  char text[256];
-  std::snprintf(text, sizeof text, "函数名:%s 代码行号:%d 错误日志:%s", caller ? caller : "", line, what);
-  return text;
+  return KrErrorLine(caller, line, what);
 }
 
 int FirstOfKind(const int* kinds, int count, int kind) {
