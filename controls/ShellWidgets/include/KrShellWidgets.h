@@ -314,6 +314,9 @@ SHELLWIDGETS_API BOOL KrCopyListToClipboard(CListCtrl* pList);
 // A popup command of a record list: 32500 copies, any other id is posted (0, 0) to the list's parent, or to
 // the thread's queue when the list has none.
 SHELLWIDGETS_API void KrRouteListCommand(CListCtrl* pList, UINT nId);
+// The record lists' right-click menu "复制" (32500) and "刷新" (refreshId), popped at a point of the list's
+// client area; the chosen command comes back to the list as WM_COMMAND (route it with KrRouteListCommand).
+SHELLWIDGETS_API void KrShowCopyRefreshMenu(CListCtrl* pList, CPoint clientPoint, UINT refreshId);
 
 // ---- operation tip
 

@@ -303,3 +303,15 @@ void KrRouteListCommand(CListCtrl* pList, UINT nId) {
   else
     ::PostThreadMessageA(::GetCurrentThreadId(), nId, 0, 0);
 }
+
+void KrShowCopyRefreshMenu(CListCtrl* pList, CPoint clientPoint, UINT refreshId) {
+  if (pList == nullptr || pList->m_hWnd == nullptr) return;
+  CPoint screen = clientPoint;
+  pList->ClientToScreen(&screen);
+  CMenu menu;
+  if (!menu.CreatePopupMenu()) return;
+  menu.AppendMenu(MF_STRING, KR_LIST_CMD_COPY, "复制");
+  menu.AppendMenu(MF_STRING, refreshId, "刷新");
+  menu.TrackPopupMenu(TPM_LEFTALIGN, screen.x, screen.y, pList);
+  menu.DestroyMenu();
+}

@@ -192,6 +192,13 @@ TEST_F(ShellWidgetsWindows, ListCommandsCopyAndRoute) {
   MSG msg;
   KrRouteListCommand(&list, 32510);
   EXPECT_TRUE(::PeekMessageA(&msg, host.m_hWnd, 32510, 32510, PM_REMOVE));
+  // The copy-and-refresh menu: its two items, the refresh under the caller's id.
+  AnswerMenu(32510);
+  KrShowCopyRefreshMenu(&list, CPoint(10, 10), 32510);
+  ASSERT_FALSE(ModalLog().empty());
+  EXPECT_EQ(AFX_MODAL_MENU, ModalLog().back().kind);
+  EXPECT_EQ("复制|刷新", ModalLog().back().text);
+  EXPECT_EQ(32510, ModalLog().back().result);
   host.DestroyWindow();
 }
 

@@ -45,15 +45,7 @@ int CKR_BankHistoryList::OnUpDataItemParam(int nRow, int nColumn, int bFocused, 
 
 void CKR_BankHistoryList::OnRButtonDown(UINT nFlags, CPoint point) {
   CKR_Com_ListCtrl::OnLButtonDown(nFlags, point);  // the press selects the row under it
-  if (!m_hWnd) return;
-  CPoint screen = point;
-  ClientToScreen(&screen);
-  CMenu menu;
-  if (!menu.CreatePopupMenu()) return;
-  menu.AppendMenu(MF_STRING, KR_LIST_CMD_COPY, "复制");
-  menu.AppendMenu(MF_STRING, WM_KRBANK_LIST_REFRESH, "刷新");
-  menu.TrackPopupMenu(TPM_LEFTALIGN, screen.x, screen.y, this);
-  menu.DestroyMenu();
+  KrShowCopyRefreshMenu(this, point, WM_KRBANK_LIST_REFRESH);
 }
 
 // ---- the bar

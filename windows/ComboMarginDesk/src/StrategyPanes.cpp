@@ -61,15 +61,7 @@ void CKR_ComboListCtrl::OnLButtonDblClk(UINT nFlags, CPoint point) {
 
 void CKR_ComboListCtrl::OnRButtonDown(UINT nFlags, CPoint point) {
   CKR_Com_ListCtrl::OnLButtonDown(nFlags, point);  // the press selects the row under it
-  if (!m_hWnd) return;
-  CPoint screen = point;
-  ClientToScreen(&screen);
-  CMenu menu;
-  if (!menu.CreatePopupMenu()) return;
-  menu.AppendMenu(MF_STRING, KR_LIST_CMD_COPY, "复制");
-  menu.AppendMenu(MF_STRING, WM_KRCM_REFRESH, "刷新");
-  menu.TrackPopupMenu(TPM_LEFTALIGN, screen.x, screen.y, this);
-  menu.DestroyMenu();
+  KrShowCopyRefreshMenu(this, point, WM_KRCM_REFRESH);
 }
 
 void CKR_ComboListCtrl::OnMenuRefresh() {

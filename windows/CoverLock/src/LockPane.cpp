@@ -13,16 +13,7 @@ BEGIN_MESSAGE_MAP(CKR_ListLockSwitch, CKR_Com_ListCtrl)
   ON_COMMAND_RANGE(KR_LIST_CMD_FIRST, KR_LIST_CMD_LAST, OnMenuCommand)
 END_MESSAGE_MAP()
 
-void CKR_ListLockSwitch::OnRButtonDown(UINT, CPoint point) {
-  CPoint screen = point;
-  ClientToScreen(&screen);
-  CMenu menu;
-  if (!menu.CreatePopupMenu()) return;
-  menu.AppendMenu(MF_STRING, KR_LIST_CMD_COPY, "复制");
-  menu.AppendMenu(MF_STRING, KR_LOCK_CMD_REFRESH, "刷新");
-  menu.TrackPopupMenu(TPM_LEFTALIGN, screen.x, screen.y, this);
-  menu.DestroyMenu();
-}
+void CKR_ListLockSwitch::OnRButtonDown(UINT, CPoint point) { KrShowCopyRefreshMenu(this, point, KR_LOCK_CMD_REFRESH); }
 
 void CKR_ListLockSwitch::OnMenuCommand(UINT nId) { KrRouteListCommand(this, nId); }
 
