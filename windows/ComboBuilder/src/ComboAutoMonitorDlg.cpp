@@ -1,5 +1,6 @@
 // The auto-monitor settings dialog and the module's monitor settings. See KrComboAutoMonitor.h.
 #include "KrComboAutoMonitor.h"
+#include "KrComboHoldings.h"
 
 namespace {
 
@@ -56,17 +57,7 @@ BOOL CKR_AutoMonitorDlg::OnInitDialog() {
   m_indicators = krbuilder::MonitorIndicators(m_nMonitorMode);
   FillMonitorList(m_cbIndicator, m_indicators, 0);
   FillMonitorList(m_cbCompare, krbuilder::MonitorCompares(), krbuilder::kCompareAtOpen);
-  m_edThreshold.m_bDecimal = TRUE;
-  m_edThreshold.m_nDecDigits = 4;
-  m_edThreshold.m_nIntDigits = 5;
-  m_edThreshold.m_bNegative = TRUE;  // an intrinsic value or a price difference may be below 0
-  m_stMessage.SetTextColor(RGB(255, 0, 0));
-  m_stMessage.SetBkColor(RGB(240, 240, 240));
-  m_stMessage.SetFontName("宋体");
-  m_stMessage.SetFontBold(false);
-  m_stMessage.SetFontItalic(false);
-  m_stMessage.SetFontSize(20);
-  m_stMessage.SetText("");
+  KR_SetUpMonitorFields(m_edThreshold, m_stMessage);  // the combination holdings' monitor dialog's fields
   return TRUE;
 }
 

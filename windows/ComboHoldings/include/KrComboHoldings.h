@@ -64,6 +64,11 @@ enum {
 
 // ---- the shared dialogs --------------------------------------------------------------------------------
 
+// The monitor settings dialogs' threshold edit (up to 5 whole and 4 decimal digits, a sign allowed: an
+// intrinsic value or a price difference may be below 0) and their message line (red, 宋体, empty), set up
+// alike in this library's dialog and the strategy builder's.
+COMBOHOLDINGS_API void KR_SetUpMonitorFields(CNumEdit& threshold, CKR_Com_Label& message);
+
 // "监控设置": indicator, comparison, price type, offset, threshold. The caller sets the two-leg flag
 // (strategy ids 5..8) and, for StrategyDesk's copy of the template, the template and message label ids;
 // IDOK means m_settings is valid (its threshold from krcombo::ParseThreshold).

@@ -12,6 +12,20 @@ void FillCombo(CKRComboBox& cb, const krcombo::CodeItem* table, int count, int s
 
 }  // namespace
 
+void KR_SetUpMonitorFields(CNumEdit& threshold, CKR_Com_Label& message) {
+  threshold.m_bDecimal = TRUE;
+  threshold.m_nDecDigits = 4;
+  threshold.m_nIntDigits = 5;
+  threshold.m_bNegative = TRUE;
+  message.SetTextColor(RGB(255, 0, 0));
+  message.SetBkColor(RGB(240, 240, 240));
+  message.SetFontName("宋体");
+  message.SetFontBold(false);
+  message.SetFontItalic(false);
+  message.SetFontSize(20);
+  message.SetText("");
+}
+
 // ---- CKR_MontiorSure ----------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CKR_MontiorSure, CKR_DialogExt)
@@ -49,17 +63,7 @@ BOOL CKR_MontiorSure::OnInitDialog() {
   m_cbIndicator.SetCurSel(0);
   m_settings.quantityKind = m_bTwoLegs ? 1 : 0;
   FillCombo(m_cbCompare, krcombo::kCompares, 5, krcombo::kDefaultCompareIndex);
-  m_edThreshold.m_bDecimal = TRUE;
-  m_edThreshold.m_nDecDigits = 4;
-  m_edThreshold.m_nIntDigits = 5;
-  m_edThreshold.m_bNegative = TRUE;
-  m_stMessage.SetTextColor(RGB(255, 0, 0));
-  m_stMessage.SetBkColor(RGB(240, 240, 240));
-  m_stMessage.SetFontName("宋体");
-  m_stMessage.SetFontBold(false);
-  m_stMessage.SetFontItalic(false);
-  m_stMessage.SetFontSize(20);
-  m_stMessage.SetText("");
+  KR_SetUpMonitorFields(m_edThreshold, m_stMessage);
   return TRUE;
 }
 

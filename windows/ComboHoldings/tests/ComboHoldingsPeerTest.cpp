@@ -143,6 +143,30 @@ class ComboHoldingsTest : public KrTradeWindowTest {
   CKR_Clt_ComboHoldings* list_ = nullptr;
 };
 
+class ComboMonitorFieldsTest : public KrWindowTest {};
+
+// The fields both monitor settings dialogs set up alike: a signed threshold of at most 5 places before the point
+// and 4 decimals, typed; the message line red on grey in 宋体, empty.
+TEST_F(ComboMonitorFieldsTest, ASignedFiveByFourThresholdAndAnEmptyRedMessage) {
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr, nullptr, nullptr));
+  CNumEdit threshold;
+  ASSERT_TRUE(threshold.Create(WS_CHILD | WS_VISIBLE, CRect(5, 5, 150, 25), &host, 100));
+  CKR_Com_Label message;
+  ASSERT_TRUE(message.Create("旧", WS_CHILD | WS_VISIBLE, CRect(5, 40, 150, 60), &host, 101));
+  KR_SetUpMonitorFields(threshold, message);
+  EXPECT_EQ(RGB(255, 0, 0), message.GetTextColor());
+  EXPECT_EQ(RGB(240, 240, 240), message.GetBkColor());
+  EXPECT_STREQ("宋体", (LPCSTR)message.GetFontName());
+  EXPECT_STREQ("", (LPCSTR)TextOf(message.m_hWnd));
+  threshold.SetFocus();
+  // Below 0 is taken; the sign is one of the five places before the point; a fifth decimal is refused.
+  TypeText(threshold.m_hWnd, "-123456.123456");
+  PumpUntil([&] { return TextOf(threshold.m_hWnd) == "-1234.1234"; }, 3000);
+  EXPECT_STREQ("-1234.1234", (LPCSTR)TextOf(threshold.m_hWnd));
+  host.DestroyWindow();
+}
+
 TEST_F(ComboHoldingsTest, RowsSelectionCloseQuestionAndDeleteThroughTheMenu) {
   const long long a = MakePosition(1), b = MakePosition(5);
   ASSERT_GT(a, 0);
