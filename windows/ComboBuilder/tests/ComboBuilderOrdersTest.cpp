@@ -280,6 +280,74 @@ TEST_F(ComboBuilderOrdersTest, OneClickOrdersFourLegsOnceWithTipsRefusalsAndTheO
   EXPECT_EQ(2, boxed[0].llQuantity);
 }
 
+// The order cell of one leg, pressed with the leg's limit price as its cell shows it: a text that is no price
+// at the contract's decimals is refused with "委托价格不合法" and no box opens; a good one opens the order box
+// with exactly that price, and that price reaches the peer.
+TEST_F(ComboBuilderOrdersTest, TheOrderCellHandsTheBoxExactlyTheLegsPriceOrRefusesIt) {
+  CKR_SelfHelpStrategy* b = Open();
+  ASSERT_NE(nullptr, b);
+  ClickLeg(*b, 4, kLegBC);
+  ASSERT_EQ(1u, b->StrategyLegs().size());
+  CKR_OrderGridCtrl& grid = b->LegGrid();
+  const int row = grid.GetFixedRowCount();
+  auto* cell = dynamic_cast<CPriceSpinCtrlButtonCell*>(grid.GetCell(row, 5));
+  ASSERT_NE(nullptr, cell);
+  int orderCol = -1;
+  for (int c = 0; c < 2; ++c)
+    if (grid.ColumnId(c) == KR_LEGCOL_ORDER) orderCol = c;
+  ASSERT_GE(orderCol, 0);
+  CRect rc;
+  ASSERT_TRUE(grid.GetCellRect(row, orderCol, &rc));
+  KR_PeerQuote q{};
+  ASSERT_TRUE(peer_.Quote(krtboard::Field(b->StrategyLegs()[0].szContractCode, 16).c_str(), &q));
+  const long long goodPrice = (q.lower + q.upper) / 2;  // within the limits, at four decimals
+  char good[32];
+  std::snprintf(good, sizeof good, "%lld.%04lld", goodPrice / 10000, goodPrice % 10000);
+  struct Case {
+    const char* price;
+    bool opens;
+  } cases[] = {{"0.23456", false}, {"1,000", false}, {"1.2.3", false}, {"-0.1", false}, {good, true}};
+  const int before = KR_PeerTradeRequestCount(140200);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.price);
+    cell->SetShowText(c.price);
+    bool boxShown = false;
+    std::string boxPrice;
+    AllowReal(AFX_MODAL_DIALOG);
+    OnModalShown([&](CWnd* w) {
+      auto* box = dynamic_cast<krbuilder::CKR_OrderBox*>(w);
+      if (!box) {
+        w->PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(w->m_hWnd, IDOK));
+        return;
+      }
+      boxShown = true;
+      boxPrice = (LPCSTR)TextOf(::GetDlgItem(box->m_hWnd, KR_IDC_CBOX_PRICE));
+      HWND qty = ::GetDlgItem(box->m_hWnd, KR_IDC_CBOX_QTY);
+      ::SetFocus(qty);
+      PostKey(qty, VK_RETURN);
+    });
+    AnswerMessageBox("提示", IDOK);
+    const size_t at = ModalLog().size();
+    Click(grid.m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y);
+    ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() > at; }, 15000)) << "the click was answered";
+    OnModalShown(nullptr);
+    if (!c.opens) {
+      EXPECT_FALSE(boxShown);
+      ASSERT_EQ(1u, Boxes("提示", at).size());
+      EXPECT_EQ("委托价格不合法", Boxes("提示", at)[0]);
+      continue;
+    }
+    EXPECT_TRUE(boxShown);
+    EXPECT_EQ(good, boxPrice) << "the box shows the leg's price";
+    ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140200) > before; }, 15000));
+    const std::vector<CKROptionReqFun0200> sent = LoggedOrderRows(before);
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(goodPrice, sent[0].llPrice);
+    EXPECT_EQ(1, sent[0].nPriceType);
+  }
+  EXPECT_EQ(before + 1, KR_PeerTradeRequestCount(140200)) << "the refused prices sent nothing";
+}
+
 TEST_F(ComboBuilderOrdersTest, AWatchFiresOnceStopsOnRequestAndEndsWithTheWindow) {
   CKR_SelfHelpStrategy* b = Open();
   ASSERT_NE(nullptr, b);
