@@ -263,6 +263,10 @@ public:
     virtual void OnDrawHeader(CDC* pDC);
     virtual void OnFillHeaderBackground(CDC* pDC, CRect rect);
     virtual void DrawHeaderPart(CDC* pDC, const CRect& rect, int nColumn);
+    // Draws every shown column's header part within the header rectangle: the scrolled columns clipped right
+    // of the frozen ones, then the frozen ones; rowTop < rowBottom puts the parts in that band instead of the
+    // columns' own (a grid with a second header row).
+    void DrawColumnHeaders(CDC* pDC, const CRect& header, int rowTop, int rowBottom);
     virtual void FillHeaderPartBackground(CDC* pDC, const CRect& rect, int nColumn);
     // Order of two items of a column for sorting: numbers (by value), then texts (by bytes), then empty
     // values. The grid's sort keeps that rank of the kinds in both directions and reverses only the order

@@ -1189,7 +1189,12 @@ void CLMGGridCtrl::OnDrawHeader(CDC* pDC) {
     CRect h = GetHeaderRect();
     if (h.IsRectEmpty()) return;
     OnFillHeaderBackground(pDC, h);
-    int frozenRight = GetDataRect().left + FrozenWidth();
+    DrawColumnHeaders(pDC, h, 0, 0);
+}
+
+void CLMGGridCtrl::DrawColumnHeaders(CDC* pDC, const CRect& h, int rowTop, int rowBottom) {
+    const int frozenRight = GetDataRect().left + FrozenWidth();
+    // The scrolled columns first, clipped right of the frozen ones, then the frozen ones over their own part.
     for (int pass = 0; pass < 2; ++pass) {
         int saved = pDC->SaveDC();
         if (pass == 0)
@@ -1200,6 +1205,10 @@ void CLMGGridCtrl::OnDrawHeader(CDC* pDC) {
             if (IsColumnFrozen(c) != (pass == 1)) continue;
             CRect r;
             if (!GetColumnRect(c, r) || r.right <= h.left || r.left >= h.right || !r.Width()) continue;
+            if (rowTop < rowBottom) {
+                r.top = rowTop;
+                r.bottom = rowBottom;
+            }
             DrawHeaderPart(pDC, r, c);
         }
         pDC->RestoreDC(saved);

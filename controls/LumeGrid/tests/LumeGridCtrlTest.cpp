@@ -42,6 +42,20 @@ public:
 class CTestGrid : public CLMGGridCtrl {
 public:
     GridLog log;
+    struct HeaderPart {
+        int column;
+        CRect rect, clip;
+    };
+    std::vector<HeaderPart> headerParts;  // while logHeader: each header part drawn, with the clip it had
+    bool logHeader = false;
+    void DrawHeaderPart(CDC* pDC, const CRect& rect, int nColumn) override {
+        if (logHeader) {
+            CRect clip;
+            pDC->GetClipBox(&clip);
+            headerParts.push_back({nColumn, rect, clip});
+        }
+        CLMGGridCtrl::DrawHeaderPart(pDC, rect, nColumn);
+    }
     std::map<int, COLORREF> colours;
     bool colourItems = false;
     CLMGGridItem* CreateItem(int nRow, int nColumn) override {
@@ -441,6 +455,46 @@ TEST_F(LumeGridCtrlTest, FrozenColumnsStayWhenTheGridScrollsSideways) {
     CRect last;
     grid.GetColumnRect(7, last);
     EXPECT_EQ(d.right, last.right);
+}
+
+TEST_F(LumeGridCtrlTest, ScrolledHeadersAreClippedRightOfTheFrozenOnesWhichComeLast) {
+    AddNumberedColumns(grid, 8, 120);
+    grid.FreezeColumns(2);
+    grid.AddRow(grid.CreateRow(8), FALSE);
+    grid.AdjustLayout();
+    for (int i = 0; i < 3; ++i)
+        grid.SendMessage(WM_HSCROLL, SB_LINERIGHT, (LPARAM)grid.GetScrollBarCtrl(SB_HORZ)->m_hWnd);
+    ASSERT_EQ(60, grid.GetHorzScroll());
+    const CRect h = grid.GetHeaderRect();
+    CRect frozen;
+    grid.GetColumnRect(1, frozen);
+    CClientDC dc(&grid);
+    // In the columns' own rectangles, then in a band (a second header row's).
+    const int bands[][2] = {{0, 0}, {h.top + 5, h.bottom}};
+    for (const auto& band : bands) {
+        grid.headerParts.clear();
+        grid.logHeader = true;
+        grid.DrawColumnHeaders(&dc, h, band[0], band[1]);
+        grid.logHeader = false;
+        ASSERT_FALSE(grid.headerParts.empty());
+        bool frozenSeen = false;
+        for (const CTestGrid::HeaderPart& p : grid.headerParts) {
+            if (p.column < 2) {
+                frozenSeen = true;
+                EXPECT_LE(p.clip.right, frozen.right) << p.column;
+            } else {
+                EXPECT_FALSE(frozenSeen) << "a scrolled column drawn over a frozen one: " << p.column;
+                EXPECT_GE(p.clip.left, frozen.right) << p.column;
+            }
+            CRect own;
+            grid.GetColumnRect(p.column, own);
+            EXPECT_EQ(own.left, p.rect.left) << p.column;
+            EXPECT_EQ(own.right, p.rect.right) << p.column;
+            EXPECT_EQ(band[0] < band[1] ? band[0] : own.top, p.rect.top) << p.column;
+            EXPECT_EQ(band[0] < band[1] ? band[1] : own.bottom, p.rect.bottom) << p.column;
+        }
+        EXPECT_TRUE(frozenSeen);
+    }
 }
 
 class LumeGridLayoutTest : public LumeGridCtrlTest {

@@ -247,25 +247,9 @@ void CTwoHeaderGridCtrl::OnDrawHeader(CDC* pDC) {
     const etfdesk::TwoHeaderLayout l = GetHeaderLayout();
     CRect whole(h.left, h.top, h.right, h.bottom);
     OnFillHeaderBackground(pDC, whole);
-    const int frozenRight = GetDataRect().left + FrozenWidth();
     // The column captions, moved down under the group row, with the grid's own clipping of scrolled
     // and frozen columns.
-    for (int pass = 0; pass < 2; ++pass) {
-        int saved = pDC->SaveDC();
-        if (pass == 0)
-            pDC->IntersectClipRect(frozenRight, h.top, h.right, h.bottom);
-        else
-            pDC->IntersectClipRect(h.left, h.top, frozenRight, h.bottom);
-        for (int c : m_order) {
-            if (IsColumnFrozen(c) != (pass == 1)) continue;
-            CRect r;
-            if (!GetColumnRect(c, r) || r.right <= h.left || r.left >= h.right || !r.Width()) continue;
-            r.top = l.rowTop;
-            r.bottom = l.rowBottom;
-            DrawHeaderPart(pDC, r, c);
-        }
-        pDC->RestoreDC(saved);
-    }
+    DrawColumnHeaders(pDC, h, l.rowTop, l.rowBottom);
     int saved = pDC->SaveDC();
     pDC->IntersectClipRect(h.left, h.top, h.right, h.bottom);
     for (size_t i = 0; i < l.groups.size(); ++i) {
