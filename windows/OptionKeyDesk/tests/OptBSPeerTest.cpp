@@ -807,55 +807,47 @@ TEST_F(OptBSPeerTest, TypedAndPastedEntriesLeaveAsConfirmedOrNotAtAll) {
     ::PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(h, IDOK));
   });
   ASSERT_TRUE(BringToForeground(host_.m_hWnd));
-  const struct {
-    HWND field;
-    const char* entry;
-  } entries[] = {{price, "0.23456"}, {price, "1.5"}, {price, "1,000"}, {price, "-1"}, {price, "123456789"},
-                 {qty, "0.23456"},   {qty, "1.5"},   {qty, "1,000"},   {qty, "-1"},   {qty, "1000"},
-                 {qty, "123456789012345678901"}};
   int orders = 0, refusals = 0;
-  for (int way : {kKrEntryTyped, kKrEntryCtrlV, kKrEntryShiftInsert})
-    for (const auto& e : entries) {
-      SCOPED_TRACE(std::string(e.entry) + (e.field == price ? " into the price, " : " into the quantity, ") +
-                   KrEntryWayName(way));
-      ::SetWindowTextA(price, startPrice);
-      ::SetWindowTextA(qty, "2");
-      const int sent = KR_PeerTradeRequestCount(140200);
-      const size_t shown = seen.size();
-      ASSERT_TRUE(KrEnterOver(e.field, e.entry, way))
-          << "focus " << ::GetFocus() << " foreground " << ::GetForegroundWindow() << " field " << e.field;
-      // Enter walks from the price to the quantity, and Enter there places the order.
-      if (e.field == price) ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
-      ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
-      ASSERT_TRUE(PumpUntil([&] { return seen.size() > shown; }, 10000))
-          << "a confirmation or a tip; focus " << ::GetFocus() << " foreground " << ::GetForegroundWindow() << " host "
-          << host_.m_hWnd << " price [" << (LPCSTR)TextOf(price) << "] qty [" << (LPCSTR)TextOf(qty) << "]";
-      const Seen s = seen.back();
-      if (way != kKrEntryTyped) {
-        const std::string before = e.field == price ? std::string((LPCSTR)startPrice) : "2";
-        const std::string held = e.field == price ? s.price : s.qty;
-        EXPECT_TRUE(held == e.entry || held == before) << "the paste was cut into " << held;
-      }
-      if (!s.confirmation) {
-        ++refusals;
-        EXPECT_FALSE(s.text.empty());
-        PumpFor(300);  // guards the check that nothing was sent
-        EXPECT_EQ(sent, KR_PeerTradeRequestCount(140200)) << "refused with \"" << s.text << "\"";
-        continue;
-      }
-      ++orders;
-      const long long p = KrOrderPrice(s.price.c_str(), decimals), q = KrOrderQuantity(s.qty.c_str());
-      ASSERT_GT(p, 0) << s.price;
-      ASSERT_GT(q, 0) << s.qty;
-      EXPECT_NE(std::string::npos, s.text.find("委托数量:" + s.qty + "\r\n")) << s.text;
-      EXPECT_NE(std::string::npos, s.text.find("委托价格:" + KrPriceText(p, decimals) + "元")) << s.text;
-      ASSERT_TRUE(KR_PeerWaitTradeRequests(140200, sent + 1, 15000));
-      const std::vector<CKROptionReqFun0200> rows = LoggedOrderRows(sent);
-      ASSERT_EQ(1u, rows.size());
-      EXPECT_EQ(p, rows[0].llPrice);
-      EXPECT_EQ(q, rows[0].llQuantity);
-      EXPECT_EQ(0, strncmp(rows[0].szContractCode, "10000001", sizeof rows[0].szContractCode));
+  for (const KrOrderFieldEntry& e : KrOrderFieldEntries(price, qty, "123456789012345678901")) {
+    SCOPED_TRACE(KrEntryTrace(e, price));
+    ::SetWindowTextA(price, startPrice);
+    ::SetWindowTextA(qty, "2");
+    const int sent = KR_PeerTradeRequestCount(140200);
+    const size_t shown = seen.size();
+    ASSERT_TRUE(KrEnterOver(e.field, e.entry, e.way))
+        << "focus " << ::GetFocus() << " foreground " << ::GetForegroundWindow() << " field " << e.field;
+    // Enter walks from the price to the quantity, and Enter there places the order.
+    if (e.field == price) ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+    ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() > shown; }, 10000))
+        << "a confirmation or a tip; focus " << ::GetFocus() << " foreground " << ::GetForegroundWindow() << " host "
+        << host_.m_hWnd << " price [" << (LPCSTR)TextOf(price) << "] qty [" << (LPCSTR)TextOf(qty) << "]";
+    const Seen s = seen.back();
+    if (e.way != kKrEntryTyped) {
+      const std::string before = e.field == price ? std::string((LPCSTR)startPrice) : "2";
+      const std::string held = e.field == price ? s.price : s.qty;
+      EXPECT_TRUE(held == e.entry || held == before) << "the paste was cut into " << held;
     }
+    if (!s.confirmation) {
+      ++refusals;
+      EXPECT_FALSE(s.text.empty());
+      PumpFor(300);  // guards the check that nothing was sent
+      EXPECT_EQ(sent, KR_PeerTradeRequestCount(140200)) << "refused with \"" << s.text << "\"";
+      continue;
+    }
+    ++orders;
+    const long long p = KrOrderPrice(s.price.c_str(), decimals), q = KrOrderQuantity(s.qty.c_str());
+    ASSERT_GT(p, 0) << s.price;
+    ASSERT_GT(q, 0) << s.qty;
+    EXPECT_NE(std::string::npos, s.text.find("委托数量:" + s.qty + "\r\n")) << s.text;
+    EXPECT_NE(std::string::npos, s.text.find("委托价格:" + KrPriceText(p, decimals) + "元")) << s.text;
+    ASSERT_TRUE(KR_PeerWaitTradeRequests(140200, sent + 1, 15000));
+    const std::vector<CKROptionReqFun0200> rows = LoggedOrderRows(sent);
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ(p, rows[0].llPrice);
+    EXPECT_EQ(q, rows[0].llQuantity);
+    EXPECT_EQ(0, strncmp(rows[0].szContractCode, "10000001", sizeof rows[0].szContractCode));
+  }
   EXPECT_GT(orders, 0);
   EXPECT_GT(refusals, 0);
 }

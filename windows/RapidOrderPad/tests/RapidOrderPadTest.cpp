@@ -490,13 +490,6 @@ TEST_F(RapidOrderPadTest, TypedAndPastedEntriesLeaveAsShownOrNotAtAll) {
   const std::string thirdDecimal = startPrice + "5";  // within the day's limits, but no price of this stock
   const HWND price = Item(KR_IDC_RAPID_PRICE), qty = Item(KR_IDC_RAPID_QUANTITY);
   ASSERT_TRUE(BringToForeground(::GetAncestor(pad_, GA_ROOT)));
-  const struct {
-    HWND field;
-    const char* entry;
-  } entries[] = {{price, "0.23456"}, {price, "1.5"}, {price, "1,000"}, {price, "-1"}, {price, "123456789"},
-                 {price, thirdDecimal.c_str()},
-                 {qty, "0.23456"},   {qty, "1.5"},   {qty, "1,000"},   {qty, "-1"},   {qty, "1000"},
-                 {qty, "1234567890123456789012"}};
   int orders = 0, refusals = 0;
   g_okBoxes.clear();
   const AFX_MODAL_ANSWERER fixture = AfxSetModalAnswerer(&BoxesAnsweredOk);
@@ -505,44 +498,42 @@ TEST_F(RapidOrderPadTest, TypedAndPastedEntriesLeaveAsShownOrNotAtAll) {
     ~Restore() { AfxSetModalAnswerer(answerer); }
   } restore{fixture};
   auto Boxes = [] { return g_okBoxes; };
-  for (int way : {kKrEntryTyped, kKrEntryCtrlV, kKrEntryShiftInsert})
-    for (const auto& e : entries) {
-      SCOPED_TRACE(std::string(e.entry) + (e.field == price ? " into the price, " : " into the quantity, ") +
-                   KrEntryWayName(way));
-      ::SetWindowTextA(price, startPrice.c_str());
-      ::SetWindowTextA(qty, "200");
-      const int sent = KR_PeerTradeRequestCount(110200);
-      const size_t boxes = Boxes().size();
-      ASSERT_TRUE(KrEnterOver(e.field, e.entry, way))
-          << "focus " << ::GetFocus() << " foreground " << ::GetForegroundWindow() << " field " << e.field;
-      ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
-      ASSERT_TRUE(PumpUntil([&] { return Boxes().size() > boxes || KR_PeerTradeRequestCount(110200) > sent; }, 10000))
-          << "a refusal or an order";
-      const std::string heldPrice = Text(KR_IDC_RAPID_PRICE), heldQty = Text(KR_IDC_RAPID_QUANTITY);
-      if (way != kKrEntryTyped) {
-        const std::string held = e.field == price ? heldPrice : heldQty, before = e.field == price ? startPrice : "200";
-        EXPECT_TRUE(held == e.entry || held == before) << "the paste was cut into " << held;
-      }
-      if (Boxes().size() > boxes) {
-        ++refusals;
-        ASSERT_TRUE(Handled());
-        PumpFor(300);  // guards the check that nothing was sent
-        EXPECT_EQ(sent, KR_PeerTradeRequestCount(110200)) << "refused with \"" << Boxes().back() << "\"";
-        continue;
-      }
-      ++orders;
-      std::vector<CKRStockReqFun0200> rows(4);
-      const int bytes = KR_PeerGetTradeRequest(110200, sent, nullptr, reinterpret_cast<char*>(rows.data()),
-                                               int(rows.size() * sizeof(CKRStockReqFun0200)));
-      ASSERT_EQ((int)sizeof(CKRStockReqFun0200), bytes) << "one row";
-      // Exactly the numbers shown, each a number of this stock (its decimals, a whole quantity).
-      EXPECT_GT(krstock::OrderPrice(heldPrice, decimals), 0) << heldPrice << " left as " << rows[0].llPrice;
-      EXPECT_GT(krstock::OrderQuantity(heldQty), 0) << heldQty << " left as " << rows[0].llQuantity;
-      EXPECT_EQ(krstock::OrderPrice(heldPrice, decimals), rows[0].llPrice) << heldPrice;
-      EXPECT_EQ(krstock::OrderQuantity(heldQty), rows[0].llQuantity) << heldQty;
-      EXPECT_STREQ(kCode, rows[0].szSecCode);
-      ASSERT_TRUE(Handled());
+  for (const KrOrderFieldEntry& e : KrOrderFieldEntries(price, qty, "1234567890123456789012", {thirdDecimal.c_str()})) {
+    SCOPED_TRACE(KrEntryTrace(e, price));
+    ::SetWindowTextA(price, startPrice.c_str());
+    ::SetWindowTextA(qty, "200");
+    const int sent = KR_PeerTradeRequestCount(110200);
+    const size_t boxes = Boxes().size();
+    ASSERT_TRUE(KrEnterOver(e.field, e.entry, e.way))
+        << "focus " << ::GetFocus() << " foreground " << ::GetForegroundWindow() << " field " << e.field;
+    ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+    ASSERT_TRUE(PumpUntil([&] { return Boxes().size() > boxes || KR_PeerTradeRequestCount(110200) > sent; }, 10000))
+        << "a refusal or an order";
+    const std::string heldPrice = Text(KR_IDC_RAPID_PRICE), heldQty = Text(KR_IDC_RAPID_QUANTITY);
+    if (e.way != kKrEntryTyped) {
+      const std::string held = e.field == price ? heldPrice : heldQty, before = e.field == price ? startPrice : "200";
+      EXPECT_TRUE(held == e.entry || held == before) << "the paste was cut into " << held;
     }
+    if (Boxes().size() > boxes) {
+      ++refusals;
+      ASSERT_TRUE(Handled());
+      PumpFor(300);  // guards the check that nothing was sent
+      EXPECT_EQ(sent, KR_PeerTradeRequestCount(110200)) << "refused with \"" << Boxes().back() << "\"";
+      continue;
+    }
+    ++orders;
+    std::vector<CKRStockReqFun0200> rows(4);
+    const int bytes = KR_PeerGetTradeRequest(110200, sent, nullptr, reinterpret_cast<char*>(rows.data()),
+                                             int(rows.size() * sizeof(CKRStockReqFun0200)));
+    ASSERT_EQ((int)sizeof(CKRStockReqFun0200), bytes) << "one row";
+    // Exactly the numbers shown, each a number of this stock (its decimals, a whole quantity).
+    EXPECT_GT(krstock::OrderPrice(heldPrice, decimals), 0) << heldPrice << " left as " << rows[0].llPrice;
+    EXPECT_GT(krstock::OrderQuantity(heldQty), 0) << heldQty << " left as " << rows[0].llQuantity;
+    EXPECT_EQ(krstock::OrderPrice(heldPrice, decimals), rows[0].llPrice) << heldPrice;
+    EXPECT_EQ(krstock::OrderQuantity(heldQty), rows[0].llQuantity) << heldQty;
+    EXPECT_STREQ(kCode, rows[0].szSecCode);
+    ASSERT_TRUE(Handled());
+  }
   KR_QuoteStoreTest_HoldPolls(stockMarket_, 0);
   EXPECT_GT(orders, 0);
   EXPECT_GT(refusals, 0);

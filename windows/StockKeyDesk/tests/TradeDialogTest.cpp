@@ -535,55 +535,47 @@ TEST_F(StockKeyDeskPanelTest, TypedAndPastedEntriesLeaveAsConfirmedOrNotAtAll) {
   const HWND price = Item(buy, KR_IDC_SKD_PRICE), qty = Item(buy, KR_IDC_SKD_QTY);
   const std::string startPrice = Price(snap_.arrnBidPrice[2]);  // rests in the book
   ASSERT_TRUE(BringToForeground(host_.m_hWnd));
-  const struct {
-    HWND field;
-    const char* entry;
-  } entries[] = {{price, "0.23456"}, {price, "1.5"}, {price, "1,000"}, {price, "-1"}, {price, "123456789"},
-                 {qty, "0.23456"},   {qty, "1.5"},   {qty, "1,000"},   {qty, "-1"},   {qty, "1000"},
-                 {qty, "1234567890123456"}};
   int orders = 0, refusals = 0;
-  for (int way : {kKrEntryTyped, kKrEntryCtrlV, kKrEntryShiftInsert})
-    for (const auto& e : entries) {
-      SCOPED_TRACE(std::string(e.entry) + (e.field == price ? " into the price, " : " into the quantity, ") +
-                   KrEntryWayName(way));
-      ::SetWindowTextA(price, startPrice.c_str());
-      ::SetWindowTextA(qty, "200");
-      const int sent = KR_PeerTradeRequestCount(110200);
-      const size_t boxes = ModalLog().size();
-      AnswerMessageBox("", IDOK);
-      ASSERT_TRUE(KrEnterOver(e.field, e.entry, way))
-          << "focus " << ::GetFocus() << " foreground " << ::GetForegroundWindow() << " field " << e.field;
-      // Enter walks from the price to the quantity, and Enter there places the order.
-      if (e.field == price) ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
-      ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
-      ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() > boxes; }, 10000)) << "a confirmation or a refusal";
-      const ModalRecord box = ModalLog().back();
-      const std::string heldPrice = Text(buy, KR_IDC_SKD_PRICE), heldQty = Text(buy, KR_IDC_SKD_QTY);
-      if (way != kKrEntryTyped) {
-        const std::string held = e.field == price ? heldPrice : heldQty, before = e.field == price ? startPrice : "200";
-        EXPECT_TRUE(held == e.entry || held == before || krstock::OrderQuantity(held) == krstock::OrderQuantity(e.entry))
-            << "the paste was cut into " << held;
-      }
-      if (box.caption != "委托提示") {
-        ++refusals;
-        EXPECT_EQ("提示", box.caption);
-        ASSERT_TRUE(Handled(buy));
-        PumpFor(300);  // guards the check that nothing was sent
-        EXPECT_EQ(sent, KR_PeerTradeRequestCount(110200)) << "refused with \"" << box.text << "\"";
-        continue;
-      }
-      ++orders;
-      const int64_t p = krstock::OrderPrice(heldPrice, 2), q = krstock::OrderQuantity(heldQty);
-      ASSERT_GT(p, 0) << heldPrice;
-      ASSERT_GT(q, 0) << heldQty;
-      EXPECT_EQ(krskd::ConfirmText(kName, kCode, 1, p, q, 2, 1), box.text);
-      ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(110200) > sent; }, 15000));
-      const std::vector<CKRStockReqFun0200> rows = LoggedStockRows(sent);
-      ASSERT_EQ(1u, rows.size());
-      EXPECT_EQ(p, rows[0].llPrice);
-      EXPECT_EQ(q, rows[0].llQuantity);
-      EXPECT_STREQ(kCode, rows[0].szSecCode);
+  for (const KrOrderFieldEntry& e : KrOrderFieldEntries(price, qty, "1234567890123456")) {
+    SCOPED_TRACE(KrEntryTrace(e, price));
+    ::SetWindowTextA(price, startPrice.c_str());
+    ::SetWindowTextA(qty, "200");
+    const int sent = KR_PeerTradeRequestCount(110200);
+    const size_t boxes = ModalLog().size();
+    AnswerMessageBox("", IDOK);
+    ASSERT_TRUE(KrEnterOver(e.field, e.entry, e.way))
+        << "focus " << ::GetFocus() << " foreground " << ::GetForegroundWindow() << " field " << e.field;
+    // Enter walks from the price to the quantity, and Enter there places the order.
+    if (e.field == price) ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+    ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+    ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() > boxes; }, 10000)) << "a confirmation or a refusal";
+    const ModalRecord box = ModalLog().back();
+    const std::string heldPrice = Text(buy, KR_IDC_SKD_PRICE), heldQty = Text(buy, KR_IDC_SKD_QTY);
+    if (e.way != kKrEntryTyped) {
+      const std::string held = e.field == price ? heldPrice : heldQty, before = e.field == price ? startPrice : "200";
+      EXPECT_TRUE(held == e.entry || held == before || krstock::OrderQuantity(held) == krstock::OrderQuantity(e.entry))
+          << "the paste was cut into " << held;
     }
+    if (box.caption != "委托提示") {
+      ++refusals;
+      EXPECT_EQ("提示", box.caption);
+      ASSERT_TRUE(Handled(buy));
+      PumpFor(300);  // guards the check that nothing was sent
+      EXPECT_EQ(sent, KR_PeerTradeRequestCount(110200)) << "refused with \"" << box.text << "\"";
+      continue;
+    }
+    ++orders;
+    const int64_t p = krstock::OrderPrice(heldPrice, 2), q = krstock::OrderQuantity(heldQty);
+    ASSERT_GT(p, 0) << heldPrice;
+    ASSERT_GT(q, 0) << heldQty;
+    EXPECT_EQ(krskd::ConfirmText(kName, kCode, 1, p, q, 2, 1), box.text);
+    ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(110200) > sent; }, 15000));
+    const std::vector<CKRStockReqFun0200> rows = LoggedStockRows(sent);
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ(p, rows[0].llPrice);
+    EXPECT_EQ(q, rows[0].llQuantity);
+    EXPECT_STREQ(kCode, rows[0].szSecCode);
+  }
   EXPECT_GT(orders, 0);
   EXPECT_GT(refusals, 0);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "KrShellWidgets.h"
 #include "KrTradeWindowTest.h"
@@ -54,4 +55,33 @@ inline bool KrEnterNumber(CWnd* field, const char* entry, int way, const char* h
   const bool refused = way != kKrEntryLeft && std::string(held) != entry;
   return KrWindowTest::PumpUntil(
       [&] { return KrWindowTest::TextOf(edit->m_hWnd) == held && (!refused || edit->Refusals() > refusals); }, 5000);
+}
+
+// One entry of the order windows' table of "taken whole or refused whole": the field, the text, the way.
+struct KrOrderFieldEntry {
+  HWND field;
+  const char* entry;
+  int way;
+};
+
+// The table an order window's test enters into its price and quantity edits, each entry typed, pasted by Ctrl+V
+// and by Shift+Insert: "0.23456", "1.5", "1,000", "-1" and a nine-digit number into the price (then morePrices),
+// "0.23456", "1.5", "1,000", "-1", "1000" and overLongQty into the quantity. The texts must outlive the table.
+inline std::vector<KrOrderFieldEntry> KrOrderFieldEntries(HWND price, HWND qty, const char* overLongQty,
+                                                          std::vector<const char*> morePrices = {}) {
+  std::vector<std::pair<HWND, const char*>> table = {
+      {price, "0.23456"}, {price, "1.5"}, {price, "1,000"}, {price, "-1"}, {price, "123456789"}};
+  for (const char* p : morePrices) table.push_back({price, p});
+  for (const char* q : {"0.23456", "1.5", "1,000", "-1", "1000"}) table.push_back({qty, q});
+  table.push_back({qty, overLongQty});
+  std::vector<KrOrderFieldEntry> entries;
+  for (int way : {kKrEntryTyped, kKrEntryCtrlV, kKrEntryShiftInsert})
+    for (const auto& t : table) entries.push_back({t.first, t.second, way});
+  return entries;
+}
+
+// An entry as a failure message names it.
+inline std::string KrEntryTrace(const KrOrderFieldEntry& e, HWND price) {
+  return std::string(e.entry) + (e.field == price ? " into the price, " : " into the quantity, ") +
+         KrEntryWayName(e.way);
 }
