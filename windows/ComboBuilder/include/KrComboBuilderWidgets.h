@@ -298,6 +298,8 @@ class COMBOBUILDER_API CNumberEdit : public CInPlaceEdit {
   CNumberEdit(CWnd* pParent, CRect& rect, DWORD dwStyle, UINT nID, int nRow, int nColumn, CString sInitText,
               UINT nFirstChar);
   ~CNumberEdit() override;
+  // Pastes refused so far, each signalled by the edits' beep.
+  int Refusals() const { return m_nRefusals; }
 
  protected:
   afx_msg HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
@@ -305,6 +307,7 @@ class COMBOBUILDER_API CNumberEdit : public CInPlaceEdit {
   afx_msg LRESULT OnPaste(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
   CBrush m_brWhite;
+  int m_nRefusals = 0;
 };
 
 namespace krbuilder {

@@ -34,7 +34,10 @@ void CNumberEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 LRESULT CNumberEdit::OnPaste(WPARAM, LPARAM) {
   KrNumEditRules rules;
   rules.nSet = KR_NUMEDIT_ORDER;
-  if (KrNumEditPasteInto(m_hWnd, rules) < 0) ::MessageBeep(MB_OK);
+  if (KrNumEditPasteInto(m_hWnd, rules) < 0) {
+    ++m_nRefusals;
+    ::MessageBeep(MB_OK);
+  }
   return 0;
 }
 

@@ -78,41 +78,50 @@ TEST_F(ComboEditorsTest, ArrowsEndAnEditorOpenedByTypingNotOneOpenedByAClick) {
   }
 }
 
-// A paste into the price editor by real Ctrl+V and Shift+Insert goes in whole under the filter typing meets,
-// or the editor keeps its text and beeps: a price the leg cannot take never sits in the cell.
-TEST_F(ComboEditorsTest, PriceEditorTakesAPasteWholeOrNotAtAll) {
+// A paste into the price and the quantity editor by real Ctrl+V and Shift+Insert goes in whole under the
+// filter typing meets, or the editor keeps its text and beeps: a number the leg cannot take never sits in a
+// cell.
+TEST_F(ComboEditorsTest, PriceAndQuantityEditorsTakeAPasteWholeOrNotAtAll) {
   struct Case {
+    int col;
     const char* pasted;
     bool taken;
-  } cases[] = {{"0.2345", true},   {"1.5", true},  {"123.4567", true}, {"0.23456", false},
-               {"1,000", false},   {"-1", false},  {"1000", false},    {"0.000000000001", false},
-               {"0.1a", false}};
+  } cases[] = {{kPriceCol, "0.2345", true},  {kPriceCol, "1.5", true},   {kPriceCol, "123.4567", true},
+               {kPriceCol, "0.23456", false}, {kPriceCol, "1,000", false}, {kPriceCol, "-1", false},
+               {kPriceCol, "1000", false},    {kPriceCol, "0.000000000001", false}, {kPriceCol, "0.1a", false},
+               // The quantity cell beside it: whole numbers of its three characters.
+               {kQtyCol, "12", true},         {kQtyCol, "1000", false},   {kQtyCol, "1.5", false},
+               {kQtyCol, "-1", false}};
   ASSERT_TRUE(BringToForeground(::GetAncestor(grid.m_hWnd, GA_ROOT)));
   for (bool ctrlV : {true, false})
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(ctrlV ? "Ctrl+V " : "Shift+Insert ") + c.pasted);
       host.ended.clear();
-      HWND edit = Open(1, kPriceCol, 1);
+      HWND edit = Open(1, c.col, 1);
       ASSERT_NE(nullptr, edit);
-      auto* editor = dynamic_cast<krbuilder::CPriceEdit*>(CWnd::FromHandlePermanent(edit));
-      ASSERT_NE(nullptr, editor);
       ASSERT_EQ(edit, ::GetFocus());
-      const int refused = editor->Refusals();
+      const std::string shown = (LPCSTR)TextOf(edit);
+      auto* price = dynamic_cast<krbuilder::CPriceEdit*>(CWnd::FromHandlePermanent(edit));
+      auto* qty = dynamic_cast<CNumberEdit*>(CWnd::FromHandlePermanent(edit));
+      ASSERT_EQ(c.col == kPriceCol, price != nullptr);
+      ASSERT_EQ(c.col == kQtyCol, qty != nullptr);
+      auto refusals = [&] { return price ? price->Refusals() : qty->Refusals(); };
+      const int refused = refusals();
       ::SendMessageA(edit, EM_SETSEL, 0, -1);
       ASSERT_TRUE(PutOnClipboard(edit, c.pasted));
       ASSERT_TRUE(ctrlV ? SendKeyChord(MOD_CONTROL, 'V') : SendKeyChord(MOD_SHIFT, VK_INSERT));
       if (c.taken) {
         ASSERT_TRUE(PumpUntil([&] { return TextOf(edit) == c.pasted; }, 3000)) << (LPCSTR)TextOf(edit);
       } else {
-        ASSERT_TRUE(PumpUntil([&] { return editor->Refusals() > refused; }, 3000)) << (LPCSTR)TextOf(edit);
-        EXPECT_STREQ("1.2345", TextOf(edit));
+        ASSERT_TRUE(PumpUntil([&] { return refusals() > refused; }, 3000)) << (LPCSTR)TextOf(edit);
+        EXPECT_EQ(shown, std::string((LPCSTR)TextOf(edit)));
       }
       // The chord's modifier is let go before Enter ends the edit.
       ASSERT_TRUE(PumpUntil([] { return ::GetKeyState(VK_CONTROL) >= 0 && ::GetKeyState(VK_SHIFT) >= 0; }, 3000));
       PostKey(edit, VK_RETURN);
       ASSERT_TRUE(PumpUntil([&] { return !host.ended.empty(); }, 3000));
       PumpUntil([&] { return !::IsWindow(edit); }, 3000);
-      EXPECT_EQ(c.taken ? std::string(c.pasted) : "1.2345", host.ended[0].text) << "what the cell gets";
+      EXPECT_EQ(c.taken ? std::string(c.pasted) : shown, host.ended[0].text) << "what the cell gets";
     }
 }
 
