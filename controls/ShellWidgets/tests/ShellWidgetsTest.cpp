@@ -131,6 +131,17 @@ BOOL KeepClip(LPCSTR text) {
   return TRUE;
 }
 
+// The command ids of the last popup menu, kept before the window test kit answers it.
+std::vector<UINT> g_menuIds;
+AFX_MODAL_ANSWERER g_kitAnswerer = nullptr;
+BOOL KeepMenuIds(const AFX_MODAL_REQUEST* r, INT_PTR* result) {
+  if (r->nKind == AFX_MODAL_MENU && r->hMenu) {
+    g_menuIds.clear();
+    for (int i = 0; i < ::GetMenuItemCount(r->hMenu); ++i) g_menuIds.push_back(::GetMenuItemID(r->hMenu, i));
+  }
+  return g_kitAnswerer ? g_kitAnswerer(r, result) : FALSE;
+}
+
 class ShellWidgetsWindows : public KrWindowTest {};
 
 TEST(TabRects, TopTabDrawAreaOfBothLooks) {
@@ -194,11 +205,13 @@ TEST_F(ShellWidgetsWindows, ListCommandsCopyAndRoute) {
   EXPECT_TRUE(::PeekMessageA(&msg, host.m_hWnd, 32510, 32510, PM_REMOVE));
   // The copy-and-refresh menu: its two items, the refresh under the caller's id.
   AnswerMenu(32510);
+  g_kitAnswerer = AfxSetModalAnswerer(&KeepMenuIds);
   KrShowCopyRefreshMenu(&list, CPoint(10, 10), 32510);
+  AfxSetModalAnswerer(g_kitAnswerer);
   ASSERT_FALSE(ModalLog().empty());
   EXPECT_EQ(AFX_MODAL_MENU, ModalLog().back().kind);
   EXPECT_EQ("复制|刷新", ModalLog().back().text);
-  EXPECT_EQ(32510, ModalLog().back().result);
+  EXPECT_EQ((std::vector<UINT>{KR_LIST_CMD_COPY, 32510}), g_menuIds);
   host.DestroyWindow();
 }
 
