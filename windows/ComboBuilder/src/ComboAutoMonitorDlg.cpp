@@ -40,12 +40,9 @@ INT_PTR CKR_AutoMonitorDlg::DoModal() {
 
 void CKR_AutoMonitorDlg::DoDataExchange(CDataExchange* pDX) {
   CKR_DialogExt::DoDataExchange(pDX);
-  DDX_Control(pDX, KR_IDC_AUTOMONITOR_INDICATOR, m_cbIndicator);
-  DDX_Control(pDX, KR_IDC_AUTOMONITOR_COMPARE, m_cbCompare);
-  DDX_Control(pDX, KR_IDC_AUTOMONITOR_PRICE, m_cbPrice);
-  DDX_Control(pDX, KR_IDC_AUTOMONITOR_OFFSET, m_cbOffset);
-  DDX_Control(pDX, KR_IDC_AUTOMONITOR_THRESHOLD, m_edThreshold);
-  DDX_Control(pDX, KR_IDC_AUTOMONITOR_MESSAGE, m_stMessage);
+  const UINT ids[6] = {KR_IDC_AUTOMONITOR_INDICATOR, KR_IDC_AUTOMONITOR_COMPARE,   KR_IDC_AUTOMONITOR_PRICE,
+                       KR_IDC_AUTOMONITOR_OFFSET,    KR_IDC_AUTOMONITOR_THRESHOLD, KR_IDC_AUTOMONITOR_MESSAGE};
+  KR_BindMonitorControls(pDX, ids, m_cbIndicator, m_cbCompare, m_cbPrice, m_cbOffset, m_edThreshold, m_stMessage);
 }
 
 BOOL CKR_AutoMonitorDlg::OnInitDialog() {

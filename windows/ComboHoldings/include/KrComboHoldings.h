@@ -68,6 +68,11 @@ enum {
 // intrinsic value or a price difference may be below 0) and their message line (red, 宋体, empty), set up
 // alike in this library's dialog and the strategy builder's.
 COMBOHOLDINGS_API void KR_SetUpMonitorFields(CNumEdit& threshold, CKR_Com_Label& message);
+// Binds the monitor settings dialogs' six controls to their template's items; ids in the order indicator,
+// compare, price, offset, threshold, message.
+COMBOHOLDINGS_API void KR_BindMonitorControls(CDataExchange* pDX, const UINT (&ids)[6], CKRComboBox& indicator,
+                                              CKRComboBox& compare, CKRComboBox& price, CKRComboBox& offset,
+                                              CNumEdit& threshold, CKR_Com_Label& message);
 
 // "监控设置": indicator, comparison, price type, offset, threshold. The caller sets the two-leg flag
 // (strategy ids 5..8) and, for StrategyDesk's copy of the template, the template and message label ids;

@@ -26,6 +26,12 @@ void KR_SetUpMonitorFields(CNumEdit& threshold, CKR_Com_Label& message) {
   message.SetText("");
 }
 
+void KR_BindMonitorControls(CDataExchange* pDX, const UINT (&ids)[6], CKRComboBox& indicator, CKRComboBox& compare,
+                            CKRComboBox& price, CKRComboBox& offset, CNumEdit& threshold, CKR_Com_Label& message) {
+  CWnd* const controls[6] = {&indicator, &compare, &price, &offset, &threshold, &message};
+  for (int i = 0; i < 6; ++i) DDX_Control(pDX, (int)ids[i], *controls[i]);
+}
+
 // ---- CKR_MontiorSure ----------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CKR_MontiorSure, CKR_DialogExt)
@@ -45,12 +51,9 @@ INT_PTR CKR_MontiorSure::DoModal() {
 
 void CKR_MontiorSure::DoDataExchange(CDataExchange* pDX) {
   CKR_DialogExt::DoDataExchange(pDX);
-  DDX_Control(pDX, KR_IDC_MONITOR_INDICATOR, m_cbIndicator);
-  DDX_Control(pDX, KR_IDC_MONITOR_COMPARE, m_cbCompare);
-  DDX_Control(pDX, KR_IDC_MONITOR_PRICETYPE, m_cbPriceType);
-  DDX_Control(pDX, KR_IDC_MONITOR_OFFSET, m_cbOffset);
-  DDX_Control(pDX, KR_IDC_MONITOR_THRESHOLD, m_edThreshold);
-  DDX_Control(pDX, m_nMessageId, m_stMessage);
+  const UINT ids[6] = {KR_IDC_MONITOR_INDICATOR, KR_IDC_MONITOR_COMPARE, KR_IDC_MONITOR_PRICETYPE,
+                       KR_IDC_MONITOR_OFFSET,    KR_IDC_MONITOR_THRESHOLD, m_nMessageId};
+  KR_BindMonitorControls(pDX, ids, m_cbIndicator, m_cbCompare, m_cbPriceType, m_cbOffset, m_edThreshold, m_stMessage);
 }
 
 BOOL CKR_MontiorSure::OnInitDialog() {
