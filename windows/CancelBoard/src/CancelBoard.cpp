@@ -131,15 +131,9 @@ const CKRZIVeravServerAccountInfo* CancelBoard::Account() const {
 int CancelBoard::GetStockServer() {
   KR_ZIVeravFreeAccountInfo(m_pAccounts, m_nAccountCount);
   m_nAccountCount = 0;
-  m_nServerId = m_nServerIndex = -1;
-  if (KR_ZIVeravGetServerAccoutInfo(m_pAccounts, m_nAccountCount, 0) != 0 || !m_pAccounts) return 0;
-  for (int i = 0; i < m_nAccountCount; ++i)
-    if (m_pAccounts[i].nKind == KRZIVERAV_STOCK || m_pAccounts[i].nKind == KRZIVERAV_CREDIT) {
-      m_nServerId = m_pAccounts[i].nServerId;
-      m_nServerIndex = i;
-      return 1;
-    }
-  return 0;
+  // The first stock or credit server, its account logged in or not.
+  m_nServerId = KrStockFindTradeServer(m_pAccounts, m_nAccountCount, &m_nServerIndex, kStockOrCreditServer, false);
+  return m_nServerId == -1 ? 0 : 1;
 }
 
 bool CancelBoard::PrepareData0304() {

@@ -6,6 +6,7 @@
 #include "KrCondTrigger.h"
 #include "KrAccountStore.h"
 #include "KrLadderDesk.h"
+#include "KrQueryKitLayers.h"
 #include "KrQuoteStore.h"
 #include "KrSymbolPicker.h"
 #include "KrTradePipe.h"
@@ -529,12 +530,8 @@ int CKR_QuicklyTrade::FindTradeServer() {
   }
   m_pAccounts = table;
   m_nAccounts = count;
-  for (int i = 0; i < count; ++i)
-    if (table[i].nKind == KRZIVERAV_OPTION) {
-      m_nTradeServer = table[i].nServerId;
-      m_nTradeIndex = i;
-      break;
-    }
+  m_nTradeIndex = KrQueryKitTradeServerIndex(table, count, KRZIVERAV_OPTION);
+  if (m_nTradeIndex >= 0) m_nTradeServer = table[m_nTradeIndex].nServerId;
   return m_nTradeServer;
 }
 

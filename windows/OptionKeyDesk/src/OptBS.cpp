@@ -15,6 +15,7 @@
 #include "KrOrderSendRules.h"
 #include "KrPath.h"
 #include "KrQueryKitCore.h"
+#include "KrQueryKitLayers.h"
 #include "KrQuoteStore.h"
 #include "KrRiskGate.h"
 #include "KrSettingsWidgets.h"
@@ -231,12 +232,11 @@ void CKRDialog_OptBS::FindServers() {
   CKRZIVeravServerAccountInfo* trades = nullptr;
   n = 0;
   if (KR_ZIVeravGetServerAccoutInfo(trades, n, 0) == 0 && trades) {
-    for (int i = 0; i < n; ++i)
-      if (trades[i].nKind == KRZIVERAV_OPTION) {
-        m_hTrade = trades[i].nServerId;
-        m_nTradeIndex = i;
-        break;
-      }
+    const int at = KrQueryKitTradeServerIndex(trades, n, KRZIVERAV_OPTION);
+    if (at >= 0) {
+      m_hTrade = trades[at].nServerId;
+      m_nTradeIndex = at;
+    }
   }
   KR_ZIVeravFreeAccountInfo(trades, n);
 }

@@ -111,14 +111,8 @@ int CSkdQueryPane::OnCreate(LPCREATESTRUCTA cs) {
 
 void CSkdQueryPane::PickTradeServer() {
   KR_ZIVeravFreeAccountInfo(m_pServers, m_nServers);
-  m_nServerId = m_nServerIndex = -1;
-  if (KR_ZIVeravGetServerAccoutInfo(m_pServers, m_nServers, 0) != 0 || !m_pServers || m_nServers <= 0) return;
-  for (int i = 0; i < m_nServers; ++i)
-    if (m_pServers[i].nKind == KRZIVERAV_STOCK || m_pServers[i].nKind == KRZIVERAV_CREDIT) {
-      m_nServerId = m_pServers[i].nServerId;
-      m_nServerIndex = i;
-      return;
-    }
+  // The first stock or credit server, its account logged in or not.
+  m_nServerId = KrStockFindTradeServer(m_pServers, m_nServers, &m_nServerIndex, kStockOrCreditServer, false);
 }
 
 const CKRZIVeravServerAccountInfo* CSkdQueryPane::Server() const {
