@@ -6,6 +6,7 @@
 #include "KrOrderKit.h"
 #include "KrOrderRowCheck.h"
 #include "KrPath.h"
+#include "KrQueryHoldCore.h"
 #include "KrQueryKept.h"
 #include "KrQuoteStore.h"
 #include "KrTradePipe.h"
@@ -129,15 +130,7 @@ void CKRWnd_QueryHold::ShowRows() {
 void CKRWnd_QueryHold::RequestSnapshots() {
   // One option code record per position row, in row order.
   m_holdCodes.clear();
-  for (const CKROptionAnsFun0302& r : m_holds) {
-    CKRDCM_struOptionMarketCode c;
-    std::memset(&c, 0, sizeof c);
-    std::memcpy(c.szOptionCode, r.szContractCode, sizeof c.szOptionCode);
-    std::memcpy(c.szTradeCode, r.szTradeCode, sizeof c.szTradeCode);
-    std::memcpy(c.szName, r.szContractName, sizeof c.szName);
-    c.nMarket = r.nMarket == 12 ? 6 : r.nMarket == 11 ? 7 : 0;
-    m_holdCodes.push_back(c);
-  }
+  for (const CKROptionAnsFun0302& r : m_holds) m_holdCodes.push_back(krhold::OptionKeyOf(r));
   if (!m_holdCodes.empty() && m_nOptionMarket >= 0) {
     __KR_ReqHead_Normal head =
         KrQueryMarketHead(1104, (int)m_holdCodes.size(), (int)sizeof(CKRDCM_struOptionMarketCode), nullptr);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "KrErrorLog.h"
 #include "KrMarketHead.h"
 #include "KrQueryKit.h"
 #include "KrQuoteStore.h"
@@ -32,7 +33,7 @@ void BoardLog(const char* fn, int line, const char* format, ...) {
   va_start(args, format);
   vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  KR_AddLogInfo(KR_SKD_LOG_MODULE, kBoardLevelError, "函数名:%s 代码行号:%d 错误日志:%s", fn, line, text);
+  KR_AddErrorLog(KR_SKD_LOG_MODULE, kBoardLevelError, fn, line, text);
 }
 
 template <size_t N>
