@@ -384,6 +384,7 @@ class STRATEGYDESK_API CKRWnd_Strategy : public CWnd {
   afx_msg LRESULT OnPositionInfo(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
   BOOL m_bBusy = FALSE;
+  int m_nQuotesServer = -1;  // the option market server the quotes were last asked on
 };
 
 class STRATEGYDESK_API CKRDialog_CallStrategy : public CKR_DialogExt {

@@ -200,7 +200,12 @@ void CKRWnd_Strategy::LoadTick() {
   m_bBusy = TRUE;
   StrategyDeskContext& c = KR_StrategyDeskContext();
   if (c.FindMarketServers()) {
-    if (!c.codes && c.LoadCodes()) {
+    // The quotes follow the option market server: asked once its code list is held, and again on a new server
+    // (a switch of site, a new login), whichever reader of the window read the codes there first (the page's
+    // showing and its risk refresh read them too; asking only when this tick read them missed the new server
+    // whenever another reader came first).
+    if ((c.codes || c.LoadCodes()) && m_nQuotesServer != c.optionMarketServer) {
+      m_nQuotesServer = c.optionMarketServer;
       m_monitor.RequestQuotes();
       m_choice.RequestUnderlyingQuotes();
     }

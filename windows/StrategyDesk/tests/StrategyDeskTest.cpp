@@ -632,10 +632,19 @@ TEST_F(StrategyOrderTest, AfterANewLoginAndANewMarketServerTheWindowsDataComesBa
   Main().m_tab.SetActivePage(0);
   ASSERT_TRUE(PumpUntil([&] { return Monitor().IsWindowVisible(); }));
 
+  // The new server's lists are read first by the page's risk refresh, not by the window's loading tick (the
+  // order the two timers may take on a busy machine): the next tick still asks the quotes on the new server. The
+  // test gives the loading ticks itself from here.
+  Main().KillTimer(KR_STRATEGY_LOAD_TIMER);
   KR_RADorivuEndServer(optionMarket_);
   optionMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_OPTION);
   ASSERT_GT(optionMarket_, 0);
   ASSERT_TRUE(PumpUntil([&] { return Held(optionMarket_, 1012) > 0 && Held(optionMarket_, 1032) > 0; }, 30000));
+  Monitor().SendMessage(WM_TIMER, KR_STRATEGY_RISK_TIMER);
+  ASSERT_EQ(optionMarket_, Context().optionMarketServer);
+  ASSERT_NE(nullptr, Context().codes) << "the new server's codes read by the risk refresh";
+  Main().SendMessage(WM_TIMER, KR_STRATEGY_LOAD_TIMER);
+  Main().SetTimer(KR_STRATEGY_LOAD_TIMER, 500, nullptr);
   const std::string code = Field(row.arrLeg[0].szOptionCode, 36);
   ASSERT_TRUE(PumpUntil([&] {
     KRMD_struOptionSnapshot s;
