@@ -11,6 +11,7 @@
 #include "KrPluginApp.h"
 #include "KrQuoteStore.h"
 #include "KrShellWidgets.h"
+#include "KrServerHeld.h"
 #include "KrSymbolPicker.h"
 #include "KrWindowHub.h"
 #include "KrWindowKeys.h"
@@ -180,7 +181,14 @@ void CDlgTheoPrice::Tip(const char* text) {
 }
 
 void CDlgTheoPrice::GetMarketAccountInfo() {
-  if (m_optionServer != -1) return;
+  // The servers found are kept while the market data layer knows them; a switch of site or a new login ends
+  // them and makes new ones: the list is asked again, and the option lists read from an ended option server
+  // are read anew from the new one.
+  if (!KrHeldServerStale(m_optionServer, &KR_RADorivuGetServerState) &&
+      !KrHeldServerStale(m_stockServer, &KR_RADorivuGetServerState))
+    return;
+  const int oldOption = m_optionServer;
+  m_optionServer = m_stockServer = -1;
   CKRRADorivuServerAccountInfo* list = nullptr;
   int count = 0;
   if (KR_RADorivuGetServerAccoutInfo(list, count, 0) != 0) list = nullptr;
@@ -189,6 +197,11 @@ void CDlgTheoPrice::GetMarketAccountInfo() {
     if (list[i].nType == 10211 && m_stockServer == -1) m_stockServer = list[i].nHandle;
   }
   delete[] list;
+  if (m_optionServer != oldOption) {
+    m_basic.clear();
+    m_codes.clear();
+    m_haveCodes = false;
+  }
 }
 
 void CDlgTheoPrice::FetchBasicInfo() {
@@ -356,6 +369,7 @@ void CDlgTheoPrice::OnCbnSelchangeContract() {
   std::strncpy(m_item.szCode, std::string((LPCSTR)m_current.underCode).substr(0, 8).c_str(), 8);
   std::strncpy(m_item.szName, std::string((LPCSTR)m_current.underName).substr(0, 16).c_str(), 16);
   m_item.nMarket = m_current.market;
+  GetMarketAccountInfo();  // the stock market server may have been replaced since the pick
   SendMarketRequest();
 }
 

@@ -61,12 +61,40 @@ class PricingCalcPeerTest : public KrQuoteStorePeerSuite<PickerTest> {
     PickerTest::TearDown();
   }
 
-  // The market server of a kind, created once for the suite.
-  static int Server(int kind) {
+  // The market server of a kind, created once for the suite (or again by Renew).
+  static int& Handle(int kind) {
     static std::map<int, int> handles;
-    int& h = handles[kind];
+    return handles[kind];
+  }
+  static int Server(int kind) {
+    int& h = Handle(kind);
     if (h <= 0) h = CreateMarketServer(kind);
     return h;
+  }
+  // A switch of site or a new login: the server of a kind ends and a new one is made.
+  static int Renew(int kind) {
+    int& h = Handle(kind);
+    if (h > 0) KR_RADorivuEndServer(h);
+    h = CreateMarketServer(kind);
+    return h;
+  }
+  // Both market servers up, linked and holding the code lists the page reads (the snapshot request names
+  // 510050 by the stock list).
+  static bool ServersReady() {
+    const int option = Server(KRRADORIVU_OPTION), stock = Server(KRRADORIVU_STOCK);
+    if (option <= 0 || stock <= 0) return false;
+    return PumpUntil([&] {
+      int state = 0;
+      if (KR_RADorivuGetServerState(stock, state) != 1 || state != 1) return false;
+      return Held(stock, 1010) && Held(option, 1012) && Held(option, 1032);
+    }, 30000);
+  }
+  static bool Held(int server, int fun) {
+    char* rows = nullptr;
+    int count = 0;
+    KR_RADorivuGetMaintianData(server, fun, rows, count, 0, nullptr, 0, KR_TICKDATA_ALL);
+    delete[] rows;
+    return count > 0;
   }
   CDlgTheoPrice* Open() {
     EXPECT_EQ(0, KR_RegistInit());
@@ -161,13 +189,8 @@ TEST_F(PricingCalcPeerTest, PickFollowAndCalculate) {
     int state = 0;
     return KR_RADorivuGetServerState(stock, state) == 1 && state == 1;
   }, 20000)) << "the stock market link is ready";
-  ASSERT_TRUE(PumpUntil([&] {
-    char* rows = nullptr;
-    int count = 0;
-    KR_RADorivuGetMaintianData(stock, 1010, rows, count, 0, nullptr, 0, KR_TICKDATA_ALL);
-    delete[] rows;
-    return count > 0;
-  }, 20000)) << "and has its code list (the snapshot request names 510050 by it)";
+  ASSERT_TRUE(PumpUntil([&] { return Held(stock, 1010); }, 20000))
+      << "and has its code list (the snapshot request names 510050 by it)";
   CDlgTheoPrice* p = Open();
   ASSERT_NE(nullptr, p);
   EXPECT_EQ(CString("<a>最新价</a>"), TextOf(p->m_link.m_hWnd));
@@ -270,6 +293,36 @@ TEST_F(PricingCalcPeerTest, PickFollowAndCalculate) {
   EXPECT_EQ(0, p->m_combo.GetCount());
   EXPECT_EQ(CString("<a>卖1</a>"), TextOf(p->m_link.m_hWnd));
   EXPECT_EQ(std::vector<std::string>{"请选择一个期权品种！"}, Press(p, IDC_CALC));
+  host_->DestroyWindow();
+}
+
+// A switch of site or a new login ends both market servers and makes new ones: the next pick reads the
+// option lists and asks the underlying's snapshot at the new servers, and a price moved at the peer reaches
+// the page.
+TEST_F(PricingCalcPeerTest, AfterNewMarketServersThePriceFollowsAgain) {
+  ASSERT_TRUE(ServersReady());
+  CDlgTheoPrice* p = Open();
+  ASSERT_NE(nullptr, p);
+  Pick(p, "2.5000", "2703", true);
+  ASSERT_TRUE(PumpUntil([&] { return Field(p, IDC_STRIKE) == "2.5000"; }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return std::string(Field(p, IDC_FOLLOWPRICE)) == Price(Last("510050")); }, 20000));
+
+  const int oldStock = p->m_stockServer;
+  Renew(KRRADORIVU_OPTION);
+  ASSERT_GT(Renew(KRRADORIVU_STOCK), 0);
+  ASSERT_NE(oldStock, Server(KRRADORIVU_STOCK));
+  ASSERT_TRUE(ServersReady());
+  const int asked = KR_PeerMarketRequestCount(1101);
+  Pick(p, "2.4000", "2701", false);
+  ASSERT_TRUE(PumpUntil([&] { return Field(p, IDC_STRIKE) == "2.4000"; }, 30000)) << "the new option server's lists";
+  ASSERT_TRUE(PumpUntil([&] { return KR_PeerMarketRequestCount(1101) > asked; }, 20000))
+      << "the snapshot asked again, stock server held " << p->m_stockServer;
+  EXPECT_EQ(Server(KRRADORIVU_STOCK), p->m_stockServer);
+  EXPECT_EQ(Server(KRRADORIVU_OPTION), p->m_optionServer);
+  ASSERT_EQ(0, peer_->SetPrice("510050", Last("510050") + 50));
+  peer_->Step(0);
+  EXPECT_TRUE(PumpUntil([&] { return std::string(Field(p, IDC_FOLLOWPRICE)) == Price(Last("510050")); }, 20000))
+      << "follows 510050's moved price " << Price(Last("510050")) << ", shows " << Field(p, IDC_FOLLOWPRICE);
   host_->DestroyWindow();
 }
 
