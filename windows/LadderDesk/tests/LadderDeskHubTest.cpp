@@ -195,7 +195,7 @@ TEST_F(LadderHubTest, RegistersAndOpensTwoLaddersWithTheirIdentitiesAndTheDresse
   std::strcpy(cut.keyName, "C");
   KR_SetShortCut(&cut, 1);
   EXPECT_EQ(0, KR_OnUpdateTradeSet());
-  PumpFor(50);
+  EXPECT_TRUE(PumpUntil([&] { return Text(one, 23011) == "32" && Text(two, 23011) == "32"; }, 3000));
   for (HWND w : {one, two}) {
     EXPECT_EQ("4", Text(w, 23006));
     EXPECT_EQ("8", Text(w, 23007));
@@ -204,7 +204,7 @@ TEST_F(LadderHubTest, RegistersAndOpensTwoLaddersWithTheirIdentitiesAndTheDresse
     EXPECT_EQ("关", Text(w, 23033));
   }
   ClickButton(::GetDlgItem(two, 23007));
-  PumpFor(30);
+  EXPECT_TRUE(PumpUntil([&] { return Text(two, 23005) == "8"; }, 3000));
   EXPECT_EQ("8", Text(two, 23005));
   EXPECT_EQ("1", Text(one, 23005)) << "each ladder keeps its own quantity";
   KR_SetDefaultParam(savedD, savedDn);
@@ -319,7 +319,7 @@ TEST_F(LadderHubTest, AHandedCodeSwitchesTitleBoxesAndRowsSubscribesAndTheLadder
   EXPECT_EQ("300", std::string(g->GetItemText(1, 5)));
   EXPECT_EQ("33:67", shares);
   ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   SaveScreenshot(w, ShotPath("ladder_following_peer.png").c_str());
 
   // A phase change reaches the title, with the suffixes of a change.
@@ -354,7 +354,7 @@ TEST_F(LadderHubTest, AHandedCodeSwitchesTitleBoxesAndRowsSubscribesAndTheLadder
     return std::string(g->GetItemText(8, 4)) == PriceText4(q.last) && std::string(g->GetItemText(7, 4)) == PriceText4(q.ask);
   }, 15000)) << "the book follows the peer";
   ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   SaveScreenshot(w, ShotPath("ladder_book_mode.png").c_str());
   ::SendMessageA(w, WM_USER + 500, 0, 5);
   EXPECT_EQ(PriceText4(call.nHighLimitPrice), std::string(g->GetItemText(2, 4)));
@@ -376,7 +376,7 @@ TEST_F(LadderHubTest, PutsClearCoveredTheContractBoxAndTheChooserSwitchAndPriceT
   // Ticking the covered box on a put is refused with the reason.
   AnswerMessageBox("提示", IDOK);
   ClickButton(::GetDlgItem(w, 23003));
-  PumpFor(30);
+  EXPECT_TRUE(PumpUntil([&] { return Shown("合约为认沽合约,无法进行备兑交易"); }, 3000));
   EXPECT_TRUE(Shown("合约为认沽合约,无法进行备兑交易"));
   EXPECT_EQ(0, CheckOf(::GetDlgItem(w, 23003)));
 
@@ -398,7 +398,7 @@ TEST_F(LadderHubTest, PutsClearCoveredTheContractBoxAndTheChooserSwitchAndPriceT
   });
   ::SendMessageA(::GetDlgItem(w, 23009), CB_SETCURSEL, 2, 0);
   ::SendMessageA(w, WM_COMMAND, MAKEWPARAM(23002, BN_CLICKED), (LPARAM)::GetDlgItem(w, 23002));
-  PumpFor(50);
+  EXPECT_TRUE(PumpUntil([&] { return Text(w, 20001) == Field(other.szTradeCode, 24); }, 3000));
   EXPECT_EQ(Field(other.szContractName, 24) + "-", Title(w).substr(0, Field(other.szContractName, 24).size() + 1));
   EXPECT_EQ(Field(other.szTradeCode, 24), Text(w, 20001));
   EXPECT_EQ(5, (int)::SendMessageA(::GetDlgItem(w, 23009), CB_GETCOUNT, 0, 0));
@@ -453,7 +453,7 @@ TEST_F(LadderHubTest, LimitsAndSettlementSetAtThePeerReachTheBasicInformationThe
   EXPECT_EQ(1u, lower);
   ASSERT_TRUE(FollowsPeer(w, number));
   ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   SaveScreenshot(w, ShotPath("ladder_short_limits.png").c_str());
 }
 
@@ -478,7 +478,7 @@ TEST_F(LadderHubTest, SavedOnTheHubsExitMessageAndRestoredWhenTheSameIdentityOpe
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(file.c_str())) << file;
   KR_OnExitWindow(w);
   ::DestroyWindow(w);
-  PumpFor(30);
+  PumpFor(0);
 
   HWND again = Open(5);
   ASSERT_TRUE(again);
@@ -684,7 +684,7 @@ TEST_F(LadderAccountHubTest, PositionLabelsFollowThePeerAndTheirTipsShowOnHover)
     POINT client = screen;
     ::ScreenToClient(w, &client);
     ::PostMessageA(w, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
-    PumpFor(60);
+    PumpFor(0);
   };
   auto tip = [&]() -> HWND {
     HWND t = ::FindWindowA("CTIPWND", nullptr);
@@ -721,9 +721,10 @@ TEST_F(LadderAccountHubTest, PositionLabelsFollowThePeerAndTheirTipsShowOnHover)
   }
   SaveScreenshot(w, ShotPath("ladder_quantity_labels.png").c_str(), false);
   move(centre(23022));
+  PumpFor(60);  // guards the check that nothing changed
   EXPECT_NE(std::string::npos, tipText().find("可买开")) << "a shown tip is not updated";
   move(centre(23019));
-  EXPECT_EQ(nullptr, tip()) << "another point hides it";
+  EXPECT_TRUE(PumpUntil([&] { return tip() == nullptr; }, 3000)) << "another point hides it";
   move(centre(23022));
   ASSERT_TRUE(PumpUntil([&] { return tip() != nullptr; }, 3000));
   EXPECT_EQ(" 可卖开:" + std::to_string(openSell) + "/可卖平:3/持卖:0 ", tipText());
@@ -903,7 +904,7 @@ TEST_F(LadderTradeHubTest, RefusalsShowTheirMessageAndSendNothing) {
     const size_t boxes = ModalLog().size();
     if (c.box) AnswerMessageBox("", IDOK);
     c.act();
-    PumpFor(100);
+    PumpFor(100);  // guards the check that nothing was sent
     EXPECT_EQ(orders, peer_.CountOf(140200)) << c.what;
     EXPECT_EQ(cancels, peer_.CountOf(140201)) << c.what;
     if (c.box) {
@@ -934,7 +935,7 @@ TEST_F(LadderTradeHubTest, ARefusedOrderSoundsAndShowsItsFailureBox) {
   }, 15000)) << "the failure box";
   EXPECT_TRUE(Shown("资金不足"));
   EXPECT_TRUE(PumpUntil([&] { return !Sounds().empty() && Sounds().back() == "fail.wav"; }, 5000));
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   SaveScreenshot(w, ShotPath("ladder_after_refused_order.png").c_str());
 }
@@ -960,7 +961,7 @@ TEST_F(LadderTradeHubTest, ShortcutKeysOrderAtTheirLevelsAndCancelAndConditionsA
 
   // Unticked, every key does nothing.
   for (UINT key : {UINT(VK_F1), UINT(187), UINT('C')}) PostKey(::GetDlgItem(w, 23005), key);
-  PumpFor(150);
+  PumpFor(150);  // guards the check that nothing was sent
   EXPECT_EQ(0, KR_PeerTradeRequestCount(140200));
   EXPECT_EQ(0, KR_PeerTradeRequestCount(140201));
 
@@ -1097,7 +1098,7 @@ TEST_F(LadderTradeHubTest, ALinkLostAfterThePeerTookTheOrderShowsOneFailureBoxAn
       if (m.kind == AFX_MODAL_MESSAGEBOX && m.text.find("委托失败") != std::string::npos) return true;
     return false;
   }, 20000)) << "the failure box of the lost link";
-  PumpFor(300);
+  PumpFor(300);  // guards the checks that no second box came and nothing more was sent
   int boxes = 0;
   for (const ModalRecord& m : ModalLog()) boxes += m.kind == AFX_MODAL_MESSAGEBOX;
   EXPECT_EQ(1, boxes);
@@ -1147,7 +1148,7 @@ TEST_F(LadderTradeHubTest, EveryMarketBoxItemOfBothMarketsOrdersItsPriceType) {
     }
     EXPECT_EQ(1, ::SendMessageA(w, WM_KR_WNDEXIT, 0, 0));
   }
-  PumpFor(100);
+  PumpFor(100);  // guards the check that no box came
   for (const ModalRecord& rec : ModalLog()) ADD_FAILURE() << "unexpected box: " << rec.text;
 }
 
@@ -1268,7 +1269,7 @@ TEST_F(LadderTradeHubTest, OneSidedOrdersCloseByThePriorityAndSplitAndBothSidedO
     }
     EXPECT_TRUE(got == c.rows) << c.what << ": " << ::testing::PrintToString(head.rowCount);
   }
-  PumpFor(100);
+  PumpFor(100);  // guards the check that no box came
   for (const ModalRecord& rec : ModalLog()) ADD_FAILURE() << "unexpected box: " << rec.text;
 }
 
@@ -1419,7 +1420,7 @@ TEST_F(LadderTradeHubTest, CoveredCancelLatestCloseAllAndMarketKeysAtThePeerAndW
     PostKey(qty, c.key);
     ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() > boxes; }, 3000)) << c.box;
     EXPECT_NE(std::string::npos, ModalLog().back().text.find(c.box)) << ModalLog().back().text;
-    PumpFor(50);
+    PumpFor(50);  // guards the check that nothing was sent
     EXPECT_EQ(before, KR_PeerTradeRequestCount(140200)) << c.box;
   }
   KR_SetShortCut(savedS, savedSn);
@@ -1456,7 +1457,8 @@ TEST_F(LadderTradeHubTest, RiskRefusalWarningConfirmationRefusedCancelsAndServer
   Quantity(w, "3");
   AnswerMessageBox("", IDOK);
   Left(w, row, 3);
-  PumpFor(50);
+  EXPECT_TRUE(PumpUntil([&] { return Shown("超过风控上限2张"); }, 3000));
+  PumpFor(50);  // guards the check that nothing was sent
   EXPECT_TRUE(Shown("超过风控上限2张"));
   EXPECT_EQ(0, KR_PeerTradeRequestCount(140200));
 
@@ -1480,7 +1482,7 @@ TEST_F(LadderTradeHubTest, RiskRefusalWarningConfirmationRefusedCancelsAndServer
   ASSERT_TRUE(PumpUntil([&] { return !warning.empty(); }, 5000));
   EXPECT_NE(std::string::npos, warning.find("合约临近到期")) << warning;
   EXPECT_EQ("委托下单", title);
-  PumpFor(50);
+  PumpFor(50);  // guards the check that nothing was sent
   EXPECT_EQ(0, KR_PeerTradeRequestCount(140200));
   OnModalShown(nullptr);
   KR_SetWindContTrade(nullptr, 0);
@@ -1517,7 +1519,8 @@ TEST_F(LadderTradeHubTest, RiskRefusalWarningConfirmationRefusedCancelsAndServer
   }, 5000)) << "the trade link seen down";
   AnswerMessageBox("", IDOK);
   Left(w, row, 3);
-  PumpFor(50);
+  EXPECT_TRUE(PumpUntil([&] { return Shown("尚未连接服务器,请检查网络状态再进行交易"); }, 3000));
+  PumpFor(50);  // guards the check that nothing was sent
   EXPECT_TRUE(Shown("尚未连接服务器,请检查网络状态再进行交易"));
   EXPECT_EQ(before, KR_PeerTradeRequestCount(140200));
 }
@@ -1540,7 +1543,7 @@ TEST_F(LadderTradeHubTest, AConditionSetByAClickFiresOnceAtThePeerWhenThePriceRe
   Quantity(w, "2");
   Left(w, row, 1);
   ASSERT_TRUE(CellIs(g, row, 1, "2", 3000));
-  PumpFor(100);
+  PumpFor(100);  // guards the check that nothing was sent
   EXPECT_EQ(0, KR_PeerTradeRequestCount(140200)) << "below its trigger it waits";
   ASSERT_EQ(0, peer_.SetPrice(number.c_str(), trigger + 5 * q.tick));
   peer_.Step(1);  // the market data carries the moved price with the next step
@@ -1558,7 +1561,7 @@ TEST_F(LadderTradeHubTest, AConditionSetByAClickFiresOnceAtThePeerWhenThePriceRe
   EXPECT_EQ(0, count);
   delete[] table;
   peer_.Step(1);
-  PumpFor(300);
+  PumpFor(300);  // guards the check that nothing more was sent
   EXPECT_EQ(1, KR_PeerTradeRequestCount(140200)) << "once";
 }
 
@@ -1596,7 +1599,7 @@ TEST_F(LadderTradeNoPositionsHubTest, OneSidedOrdersAndCloseAllRefusedWithoutThe
     ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() > boxes; }, 3000));
     EXPECT_EQ("获取持仓数据失败!禁止委托下单!", ModalLog().back().text);
   }
-  PumpFor(50);
+  PumpFor(50);  // guards the check that nothing was sent
   EXPECT_EQ(0, KR_PeerTradeRequestCount(140200));
   ::SendMessageA(::GetDlgItem(w, 23004), BM_SETCHECK, BST_CHECKED, 0);
   Left(w, row, 3);
@@ -1897,7 +1900,7 @@ TEST_F(LadderTradeHubTest, ASplitOrderWithAFailedMiddlePartIsToldOnceAndNotAgain
     int state = -1;
     return KR_ZIVeravGetServerState(id_, state) == 1;
   }, 30000)) << "the link back";
-  PumpFor(300);
+  PumpFor(300);  // guards the check that no box came
   EXPECT_EQ(boxes, ModalLog().size()) << "no box after the link went: " << ModalLog().back().text;
   EXPECT_EQ(0, boxesWith("连接中断"));
   KR_PeerBooks books;

@@ -177,7 +177,7 @@ class LadderGridTest : public KrWindowTest {
     ASSERT_TRUE(grid_.Create(CRect(0, 0, 485, 420), &host_, IDC_KR_LADDER_GRID, WS_CHILD | WS_VISIBLE));
     grid_.DressLadder(30);
     grid_.UpdateWindow();
-    PumpFor(50);
+    PumpFor(0);
   }
   void TearDown() override {
     grid_.DestroyWindow();
@@ -192,12 +192,12 @@ class LadderGridTest : public KrWindowTest {
   void Move(int row, int col) {
     const CPoint p = Centre(row, col);
     grid_.PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
-    PumpFor(30);
+    PumpFor(0);
   }
   void Press(int row, int col, UINT msg = WM_LBUTTONDOWN) {
     const CPoint p = Centre(row, col);
     grid_.PostMessage(msg, 0, MAKELPARAM(p.x, p.y));
-    PumpFor(30);
+    PumpFor(0);
   }
   std::string Tip() { return grid_.GetTitleTip().m_hWnd ? std::string(grid_.GetTitleTip().GetTipText()) : ""; }
   bool TipShown() { return grid_.GetTitleTip().IsShown(); }
@@ -289,7 +289,7 @@ TEST_F(LadderGridTest, HoverGivesTheStateAndTheHintsAndALeaveClearsThem) {
   Move(0, 2);
   ASSERT_TRUE(TipShown());
   grid_.PostMessage(WM_MOUSELEAVE, 0, 0);
-  PumpFor(30);
+  PumpFor(0);
   EXPECT_FALSE(grid_.IsTrackingLeave());
   EXPECT_EQ(0u, grid_.GetItemState(0, 2) & kStateHover);
   EXPECT_FALSE(TipShown());
@@ -335,7 +335,7 @@ TEST_F(LadderGridTest, ClicksPostRowAndColumnAndHeadPairsPressAndRelease) {
   // Outside all cells (right of the last column): nothing posted.
   grid_.MoveWindow(0, 0, 520, 420);
   grid_.PostMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(505, 100));
-  PumpFor(30);
+  PumpFor(30);  // guards the check that nothing was sent
   EXPECT_EQ(want.size(), host_.clicks.size());
 }
 
@@ -367,7 +367,7 @@ TEST_F(LadderGridTest, HoverClicksAndHeadsRedrawSingleCellsOnly) {
 TEST_F(LadderGridTest, NoScrollBarsWithTwoThousandRowsAndScrollRowToMiddle) {
   grid_.DressLadder(2000);
   grid_.MoveWindow(0, 0, 485, 420);
-  PumpFor(50);
+  PumpFor(0);
   const LONG style = ::GetWindowLongA(grid_.m_hWnd, GWL_STYLE);
   EXPECT_EQ(0, style & (WS_VSCROLL | WS_HSCROLL));
   SCROLLBARINFO sb = {sizeof sb};
@@ -423,7 +423,7 @@ TEST_F(LadderGridTest, CellsDrawHoverPressedMarkAndSplitColours) {
   grid_.SetItemState(10, 2, kStatePressed);
   grid_.Invalidate();
   grid_.UpdateWindow();
-  PumpFor(50);
+  PumpFor(50);  // the screenshot's settling: the pixels below are read from the surface
 
   CClientDC dc(&grid_);
   auto at = [&](int row, int col, int dx, int dy) {
@@ -465,7 +465,7 @@ class LadderContentTest : public KrWindowTest {
     ladder_.snapshot = [this]() -> const KRMD_struOptionSnapshot* { return hasSnap_ ? &snap_ : nullptr; };
     ladder_.refresh = [this](CKR_LadderContent::Overlay o) { refreshes_.push_back(int(o)); };
     ladder_.hasContract = [this] { return contract_; };
-    PumpFor(30);
+    PumpFor(0);
   }
   void TearDown() override {
     grid_.DestroyWindow();
@@ -871,7 +871,7 @@ class LadderWindowTest : public KrWindowTest {
     wnd_ = new CKR_QuicklyTrade;  // modeless: deletes itself when destroyed
     ASSERT_TRUE(wnd_->Create(IDD_KR_QUICKLYTRADE, nullptr));
     wnd_->ShowWindow(SW_SHOW);
-    PumpFor(50);
+    PumpFor(0);
   }
   void TearDown() override {
     if (wnd_ && ::IsWindow(wnd_->m_hWnd)) wnd_->DestroyWindow();
@@ -925,7 +925,7 @@ TEST_F(LadderWindowTest, DressedWithThirtyRowsSizedByTheRuleAndOnlyTheHeightCanC
   EXPECT_EQ("市卖", Text(23013));
   EXPECT_EQ(1, ::SendMessageA(wnd_->m_hWnd, WM_ERASEBKGND, 0, 0));
   wnd_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   SaveScreenshot(wnd_->m_hWnd, ShotPath("ladder_window_empty.png").c_str());
 }
 
@@ -974,10 +974,10 @@ TEST_F(LadderWindowTest, SettingsChangeShowsQuickQuantitiesAndLegendsAndAButtonF
   EXPECT_EQ(VK_F5, wnd_->m_shortcutKey[0]);
 
   ClickButton(::GetDlgItem(wnd_->m_hWnd, 23008));
-  PumpFor(30);
+  EXPECT_TRUE(PumpUntil([&] { return Text(23005) == "15"; }, 3000));
   EXPECT_EQ("15", Text(23005));
   ClickButton(::GetDlgItem(wnd_->m_hWnd, 23011));
-  PumpFor(30);
+  EXPECT_TRUE(PumpUntil([&] { return Text(23005) == "120"; }, 3000));
   EXPECT_EQ("120", Text(23005));
 
   KR_SetDefaultParam(savedD, savedDn);
@@ -995,7 +995,7 @@ TEST_F(LadderWindowTest, TypedKeysDoNotChangeTheMarketTypeBoxes) {
     ::SendMessageA(box, CB_SETCURSEL, 0, 0);
     ::SetFocus(box);
     for (UINT vk : {(UINT)VK_DOWN, (UINT)VK_END, (UINT)'2'}) PostKey(box, vk);
-    PumpFor(100);
+    PumpFor(100);  // guards the check that nothing changed
     EXPECT_EQ(0, (int)::SendMessageA(box, CB_GETCURSEL, 0, 0)) << id;
   }
 }
@@ -1410,7 +1410,7 @@ TEST_F(LadderPeerTest, PushToScreenOfTwoLaddersBesideTheFloor) {
   wnd_ = ladders[0];
   for (CKR_QuicklyTrade* l : ladders)
     ASSERT_TRUE(PumpUntil([&] { return l->m_nOptionSnaps > 0 && l->m_nRefPriceRow >= 2; }, 15000));
-  PumpFor(200);
+  PumpFor(0);
   // The full visible repaint of one ladder.
   CKR_QuicklyTradeGridCtrl& g0 = ladders[0]->Grid();
   g0.Invalidate(FALSE);
