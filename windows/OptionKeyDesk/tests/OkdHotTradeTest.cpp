@@ -136,7 +136,7 @@ TEST_F(OkdHotTradeTest, OpensThroughTheHubMaximisesOnceAndLaysOutPanelsQueryAndB
   EXPECT_EQ(1, std::count_if(slots.begin(), slots.end(), [](const okdk::Slot& s) { return s.registered; }));
   EXPECT_TRUE(slots[0].registered);
   EXPECT_FALSE(Free(MOD_ALT, 'Z'));
-  PumpFor(200);
+  PumpFor(200);  // the screenshot's settling
   EXPECT_TRUE(SaveScreenshot(dlg->m_hWnd, ShotPath("okd_hottrade.png").c_str()));
 
   // The upper tab to "委托" hides the bar, back shows it.
@@ -152,10 +152,10 @@ TEST_F(OkdHotTradeTest, OpensThroughTheHubMaximisesOnceAndLaysOutPanelsQueryAndB
   CRect wr;
   dlg->GetWindowRect(&wr);
   dlg->SetWindowPos(nullptr, wr.left + 10, wr.top + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  PumpFor(50);
+  PumpFor(50);  // guards the check that a move alone changes nothing
   EXPECT_EQ(changes, dlg->SizeChanges()) << "moved only";
   dlg->SetWindowPos(nullptr, 0, 0, wr.Width() - 40, wr.Height() - 41, SWP_NOMOVE | SWP_NOZORDER);
-  PumpFor(50);
+  ASSERT_TRUE(PumpUntil([&] { return dlg->SizeChanges() >= changes + 1; }, 3000));
   EXPECT_EQ(changes + 1, dlg->SizeChanges());
   dlg->GetClientRect(&client);
   EXPECT_EQ(okdk::LayoutOf({0, 0, client.right, client.bottom}).sellY, at(dlg->SellPanel()).top);
@@ -180,7 +180,7 @@ TEST_F(OkdHotTradeTest, ChordsFromAnotherWindowZoomAndSwitchAndTheOldChordIsFree
   ASSERT_EQ(1, dlg->ActivePanel());
   ASSERT_TRUE(BringToForeground(other_.m_hWnd));
   ASSERT_TRUE(SendKeyChord(0, VK_F1));
-  PumpFor(150);
+  PumpFor(150);  // guards the check that F1 alone changed nothing
   EXPECT_EQ(1, dlg->ActivePanel()) << "F1 alone does nothing now";
   ASSERT_TRUE(SendKeyChord(MOD_CONTROL, VK_F1));
   ASSERT_TRUE(PumpUntil([&] { return dlg->ActivePanel() == 0; }, 3000));
@@ -245,7 +245,7 @@ TEST_F(OkdHotTradeTest, KeysInTheWindowSwitchPanelsCancelAllAndFocusTheCancelLis
     peer_.ReadBooks("10000003", &b);
     return std::all_of(b.orders.begin(), b.orders.end(), [](const KR_PeerOrderInfo& o) { return o.cancelled > 0; });
   }, 10000));
-  PumpFor(300);
+  PumpFor(300);  // guards the check that no second cancel was sent
   EXPECT_EQ(cancels + 1, KR_PeerTradeRequestCount(140201)) << "one cancel request, once";
 }
 
@@ -345,7 +345,7 @@ TEST_F(OkdHotTradeTest, AnOrderTypedWithKeysOnlyReachesThePeerOnceWithArrowsAndS
     });
   };
   ASSERT_TRUE(PumpUntil([&] { return placed() == 1; }, 15000));
-  PumpFor(300);
+  PumpFor(300);  // guards the check that nothing was sent twice
   EXPECT_EQ(1, placed()) << "once";
   EXPECT_EQ(before + 1, peer_.CountOf(140200));
 }

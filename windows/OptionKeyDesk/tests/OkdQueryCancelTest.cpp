@@ -236,7 +236,7 @@ TEST_F(OkdQueryCancelTest, CancelsByDoubleClickEnterAndMenuEachOnce) {
   const int keys = host_.Count(KR_OKDQ_KEY);
   ::SetFocus(list.m_hWnd);
   ::PostMessageA(list.m_hWnd, WM_KEYUP, VK_RETURN, 0xC0000001);
-  PumpFor(200);
+  PumpFor(200);  // guards the check that nothing was sent
   EXPECT_EQ(before + 1, peer_.CountOf(140201)) << "a key-up cancels nothing";
   PostKey(list.m_hWnd, VK_RETURN);
   ASSERT_TRUE(Reached(140201, before + 2)) << "Enter's cancel";
@@ -265,7 +265,7 @@ TEST_F(OkdQueryCancelTest, CancelAllAfterTheConfirmationCancelsEveryOrderOnce) {
   const std::vector<std::string> nos = Numbers();
   okd::CKRWnd_QueryCancel& pane = Pane(true);
   ASSERT_TRUE(Shows(3));
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   EXPECT_TRUE(SaveScreenshot(host_.m_hWnd, ShotPath("okd_cancel_pane.png").c_str()));
   const long before = peer_.CountOf(140201);
 
@@ -273,7 +273,7 @@ TEST_F(OkdQueryCancelTest, CancelAllAfterTheConfirmationCancelsEveryOrderOnce) {
   answers_ = {IDCANCEL};
   ClickButton(bar_.CancelAllButton().m_hWnd);
   ASSERT_TRUE(PumpUntil([&] { return Tipped("确定是否进行撤单操作"); }, 5000));
-  PumpFor(200);
+  PumpFor(200);  // guards the check that nothing was sent
   EXPECT_EQ(before, peer_.CountOf(140201));
 
   // The menu shown for the picture, then "全撤" of the bar answered OK: one request of three rows.
@@ -549,7 +549,7 @@ TEST_F(OkdQueryCancelTest, BarPostsItsSettingsAndButtonsAndForwardsKeys) {
   PostKey(bar_.TypeBox().m_hWnd, VK_RETURN);
   PostKey(bar_.TypeBox().m_hWnd, VK_F5);
   ASSERT_TRUE(PumpUntil([&] { return host_.Count(KR_OKDQ_KEY) > keys; }, 5000));
-  PumpFor(100);
+  PumpFor(100);  // guards the check that Enter reached nobody
   EXPECT_EQ(keys + 1, host_.Count(KR_OKDQ_KEY));
   EXPECT_EQ((LPARAM)VK_F5, host_.seen.back().lp);
 }
@@ -672,7 +672,7 @@ TEST_F(OkdQueryCancelTest, CloseDialogOfAllPositionsPostsItsTypeAndCancelPostsNo
     d->PostMessage(WM_COMMAND, MAKEWPARAM(okd::IDC_OKD_HP_CANCEL, BN_CLICKED), (LPARAM)::GetDlgItem(d->m_hWnd, okd::IDC_OKD_HP_CANCEL));
   };
   EXPECT_EQ(IDCANCEL, one.DoModal());
-  PumpFor(100);
+  ASSERT_TRUE(PumpUntil([&] { return host_.Count(KR_OKDQ_CLOSE_ALL) >= 1; }, 5000));
   EXPECT_EQ(1, host_.Count(KR_OKDQ_CLOSE_ALL));
   EXPECT_EQ(0, host_.Count(KR_OKDQ_CLOSE_ONE));
   EXPECT_TRUE(tips_.empty()) << TipsText();
@@ -703,7 +703,7 @@ TEST_F(OkdQueryCancelTest, OrderAndFillPanesShowTheDayAndAskOnlyWhileShown) {
   EXPECT_EQ(nos[1], std::string((LPCSTR)fills.QueryList().GetCellText(0, 3)));
   EXPECT_EQ(nos[0], std::string((LPCSTR)fills.QueryList().GetCellText(1, 3)));
   EXPECT_EQ("普通成交", std::string((LPCSTR)fills.QueryList().GetCellText(0, 4)));
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   EXPECT_TRUE(SaveScreenshot(host_.m_hWnd, ShotPath("okd_orders_fills.png").c_str()));
 
   // Its own query every step while shown, none while hidden; shown again, one at once.
@@ -711,7 +711,7 @@ TEST_F(OkdQueryCancelTest, OrderAndFillPanesShowTheDayAndAskOnlyWhileShown) {
   ASSERT_TRUE(PumpUntil([&] { return orders.QueriesSent() >= sent + 2; }, 5000));
   orders.ShowWindow(SW_HIDE);
   const int hidden = orders.QueriesSent();
-  PumpFor(2600);
+  PumpFor(2600);  // guards the check that nothing was sent while hidden
   EXPECT_EQ(hidden, orders.QueriesSent());
   orders.ShowWindow(SW_SHOW);
   EXPECT_EQ(hidden + 1, orders.QueriesSent());

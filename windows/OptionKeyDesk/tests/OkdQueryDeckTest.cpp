@@ -192,7 +192,7 @@ TEST_F(OkdQueryDeckTest, FourPagesOnTwoStripsTellTheHostOfUpperChangesOnlyAndFoc
   ASSERT_TRUE(PumpUntil([&] {
     return deck.CancelPane().QueryList().GetListItems() == 2 && deck.BusinessPane().QueryList().GetListItems() == 1;
   }, 15000));
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   EXPECT_TRUE(SaveScreenshot(host_.m_hWnd, ShotPath("okd_deck_cancel_fills.png").c_str()));
 
   // The upper strip to "委托": the host hears (1, strip); the lower strip's changes stay inside.
@@ -212,7 +212,7 @@ TEST_F(OkdQueryDeckTest, FourPagesOnTwoStripsTellTheHostOfUpperChangesOnlyAndFoc
     // Three configured positions and the call bought by the fill.
     return deck.EntrustPane().QueryList().GetListItems() == 2 && deck.HoldPane().QueryList().GetListItems() == 4;
   }, 15000)) << deck.EntrustPane().QueryList().GetListItems() << " " << deck.HoldPane().QueryList().GetListItems();
-  PumpFor(100);
+  PumpFor(100);  // guards the check that the lower strip posted nothing; the screenshot's settling
   EXPECT_EQ(1, host_.Count(KR_OKDQ_TAB_CHANGED)) << "the lower strip tells nobody";
   EXPECT_TRUE(SaveScreenshot(host_.m_hWnd, ShotPath("okd_deck_orders_holds.png").c_str()));
   // Activating the active tab again posts nothing; back to "可撤单" posts 0.
@@ -225,11 +225,11 @@ TEST_F(OkdQueryDeckTest, FourPagesOnTwoStripsTellTheHostOfUpperChangesOnlyAndFoc
 
   // From "委托" with another row selected: page 0, the focus in the list, row 0 alone selected.
   ClickTab(deck.UpperStrip(), 1);
-  PumpFor(50);
+  PumpFor(0);
   okd::CKR_ListQueryTrade& list = deck.CancelPane().QueryList();
   list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
   deck.FocusCancelList();
-  PumpFor(50);
+  ASSERT_TRUE(PumpUntil([&] { return deck.UpperStrip().GetActiveIndex() == 0 && ::GetFocus() == list.m_hWnd; }, 3000));
   EXPECT_EQ(0, deck.UpperStrip().GetActiveIndex());
   EXPECT_TRUE(IsVisible(deck.CancelPane().m_hWnd));
   EXPECT_FALSE(IsVisible(deck.EntrustPane().m_hWnd));
@@ -362,7 +362,7 @@ TEST_F(OkdQueryDeckTest, ClosesReachThePeerOncePerRowWithRefusalsSoundsAndLogLin
   host_.seen.clear();
   pane.SendMessage(WM_USER + 31485);
   EXPECT_EQ((std::vector<std::string>{"合约可用数量为0，无法平仓！"}), tips_);
-  PumpFor(50);
+  ASSERT_TRUE(PumpUntil([&] { return host_.Count(KR_OKDQ_FOCUS_BACK) >= 1; }, 3000));
   EXPECT_EQ(1, host_.Count(KR_OKDQ_FOCUS_BACK));
 
   // All positions at the counterparty price: one request of two rows, the short one logged.

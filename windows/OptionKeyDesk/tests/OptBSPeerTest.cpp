@@ -179,7 +179,7 @@ TEST_F(OptBSPeerTest, CodeFillsNamePriceAndMaximumThenEnterPlacesTheOrder) {
   EXPECT_TRUE(Posted(KR_OKD_CODE_TO_PARENT, "10000001"));
   EXPECT_TRUE(Posted(KR_OKD_KEY_TO_MAIN));
   buy->SetHighlighted(true);
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   SaveScreenshot(host_.m_hWnd, ShotPath("optionkeydesk_panels.png").c_str());
 
   const long before = peer_.CountOf(140200);
@@ -239,7 +239,7 @@ TEST_F(OptBSPeerTest, RefusalsShowTheirTextAndSendNothing) {
   ASSERT_TRUE(PumpUntil([&] { return tips_.size() == 4; }, 5000));
   EXPECT_EQ(0u, tips_[3].find(buy->Decimals() == 4 ? "委托价格[999.0000]大于涨停价[" : "委托价格[999.000]大于涨停价["))
       << tips_[3];
-  PumpFor(200);
+  PumpFor(200);  // guards the check that nothing was sent
   EXPECT_EQ(before, peer_.CountOf(140200));
 }
 
@@ -254,7 +254,7 @@ TEST_F(OptBSPeerTest, AFailedRowShowsOneErrorDialog) {
   ASSERT_TRUE(PumpUntil([&] { return tips_.size() == 1; }, 15000)) << "the error dialog";
   EXPECT_EQ(0u, tips_[0].find("委托失败:")) << tips_[0];
   EXPECT_NE(std::string::npos, tips_[0].find("合约编码:10000003")) << tips_[0];
-  PumpFor(300);
+  PumpFor(300);  // guards the check that no second dialog follows
   EXPECT_EQ(1u, tips_.size()) << "one dialog for the one row";
 }
 
@@ -278,7 +278,7 @@ TEST_F(OptBSPeerTest, ConfirmationCancelSendsNothingOkSends) {
   EnterQuantity(buy, "1");
   ASSERT_TRUE(PumpUntil([&] { return titles.size() == 1; }, 5000));
   EXPECT_EQ("委托下单", titles[0]);
-  PumpFor(300);
+  PumpFor(300);  // guards the check that nothing was sent
   EXPECT_EQ(before, peer_.CountOf(140200)) << "Cancel sends nothing";
   answer = IDOK;
   EnterQuantity(buy, "1");
@@ -364,7 +364,7 @@ TEST_F(OptBSPeerTest, RiskGateRefusalsShowTheirTextAndTheCoveredSellGoesOn) {
     if (c.tip) {
       ASSERT_TRUE(PumpUntil([&] { return !tips_.empty(); }, 5000));
       EXPECT_NE(std::string::npos, tips_[0].find(c.tip)) << tips_[0];
-      PumpFor(200);
+      PumpFor(200);  // guards the check that nothing was sent
       EXPECT_EQ(before, peer_.CountOf(140200)) << "nothing sent";
     } else {
       EXPECT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == before + 1; }, 15000)) << "the order goes out";
@@ -384,7 +384,7 @@ TEST_F(OptBSPeerTest, ALostTradeServerRefusesWithTheConnectionTextAndSendsNothin
   EnterQuantity(buy, "1");
   ASSERT_TRUE(PumpUntil([&] { return !tips_.empty(); }, 5000));
   EXPECT_EQ("请检查行情或者交易服务器连接是否正常!", tips_[0]);
-  PumpFor(200);
+  PumpFor(200);  // guards the check that nothing was sent
   EXPECT_EQ(sent, KR_PeerTradeRequestCount(140200));
   EXPECT_EQ(1u, tips_.size());
 }
@@ -488,7 +488,7 @@ TEST_F(OptBSPeerTest, MousePressesReachTheParentMarkedByTheHighlight) {
     if (c.press != WM_RBUTTONDOWN) ::PostMessageA(edit, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
     ASSERT_TRUE(PumpUntil([&] { return !host_.presses.empty(); }, 5000)) << c.press;
 
-    PumpFor(50);
+    PumpFor(50);  // guards the check that no other press follows
     EXPECT_EQ(std::vector<UINT>{c.expected}, host_.presses) << c.press;
   }
 }
@@ -551,7 +551,7 @@ TEST_F(OptBSUnreadPositionsPeerTest, CloseFirstRefusesWithoutPositionsTwoSidedGo
   EnterQuantity(sell, "2");
   ASSERT_TRUE(PumpUntil([&] { return !tips_.empty(); }, 5000));
   EXPECT_EQ("持仓数据尚未取得,请选择开仓或平仓", tips_[0]);
-  PumpFor(200);
+  PumpFor(200);  // guards the check that nothing was sent
   EXPECT_EQ(before, peer_.CountOf(140200));
   // Two-sided positions allowed: nothing is closed, so nothing needs reading.
   p.allowBothSides = 1;
@@ -603,7 +603,7 @@ TEST_F(OptBSPeerTest, TypedCharactersKeepToEachFieldAndReachTheWindow) {
     ::SetFocus(edit);
     for (const char* t = c.typed; *t; ++t) ::PostMessageA(edit, WM_CHAR, (WPARAM)(unsigned char)*t, 1);
     EXPECT_TRUE(PumpUntil([&] { return TextOf(edit) == c.shown; }, 5000)) << (LPCSTR)TextOf(edit);
-    PumpFor(50);
+    PumpFor(50);  // guards the check that the text changes no further
     EXPECT_EQ(CString(c.shown), TextOf(edit));
   }
   // Every typed character reached the window as its key code: 'a' as 'A', 'x' as 'X'.
