@@ -133,12 +133,12 @@ TEST_F(BidAskWndTest, ShowsThePeersBookAndHandsTheClickedPriceToTheBox) {
   // A point on no row and no footer hands nothing.
   const size_t picks = sink_.picks.size();
   Click(wnd_.m_hWnd, 100, 3);
-  PumpFor(100);
+  PumpFor(100);  // guards the check that nothing was handed
   EXPECT_EQ(picks, sink_.picks.size());
 
   wnd_.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(RowCentre(9).x, RowCentre(9).y));
   EXPECT_EQ(9, wnd_.Hover());
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   EXPECT_TRUE(SaveScreenshot(host_.m_hWnd, ShotPath("BidAsk_hover_ask1.png").c_str()));
 }
 

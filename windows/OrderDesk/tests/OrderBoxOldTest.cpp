@@ -322,7 +322,7 @@ TEST_F(OrderBoxOldTest, PriceTypesKeptOrFallingBackOnAPickedContract) {
     } else {
       ASSERT_TRUE(BidAskShows(c.to));
       ASSERT_TRUE(Quoted());
-      PumpFor(100);
+      PumpFor(100);  // guards the check that the price stays empty
       EXPECT_EQ("", Price()) << "a market type keeps the price edit empty";
     }
   }

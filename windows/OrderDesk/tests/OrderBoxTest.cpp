@@ -168,7 +168,7 @@ TEST_F(OrderBoxTest, TypedContractsOfBothMarketsShowNamePriceTypesPricesAndPhase
     EXPECT_EQ(CString(KrPriceText(q.bid, c.decimals).c_str()), box_.SellButton().m_strPrice);
     EXPECT_EQ(c.decimals == 4 ? 6 : 5, box_.BuyButton().m_strPrice.GetLength()) << "the contract's decimals";
     ASSERT_TRUE(PumpUntil([&] { return ItemText(IDC_OB_PHASE) == "连续交易"; }, 10000));
-    PumpFor(100);
+    PumpFor(100);  // the screenshot's settling
     EXPECT_TRUE(SaveScreenshot(host_.m_hWnd, ShotPath(c.shot).c_str()));
 
     // The phase follows the peer's.
@@ -293,10 +293,10 @@ TEST_F(OrderBoxTest, ShortNumbersKeepTheContractUnknownOnesAndOtherMarketsClearI
   Select(kShenzhen);
   const std::string code = E().TradeCode();
   box_.CodeEdit().SetWindowText("1000008");
-  PumpFor(50);
+  PumpFor(50);  // guards the check that the contract stays
   EXPECT_EQ(code, E().TradeCode()) << "seven characters keep the contract";
   box_.CodeEdit().SetWindowText("19999999");
-  PumpFor(50);
+  ASSERT_TRUE(PumpUntil([&] { return E().TradeCode().empty(); }, 3000));
   EXPECT_EQ("", E().TradeCode()) << "an unknown number clears it";
   EXPECT_EQ(CString(""), ItemText(IDC_OB_NAME));
   EXPECT_EQ(CString("0.000"), box_.BuyButton().m_strPrice);
@@ -326,7 +326,7 @@ TEST_F(OrderBoxTest, EnterMovesThroughTheFormEscapeDoesNothingAndAClickClosesBot
   ASSERT_TRUE(PumpUntil([&] { return box_.Starts().size() == 1u; }, 3000)) << "Enter in the quantity orders";
   EXPECT_EQ(1, box_.Starts()[0]) << "with the current side";
   PostKey(Item(IDC_OB_QTY), VK_ESCAPE);
-  PumpFor(100);
+  PumpFor(100);  // guards the check that Escape does nothing
   EXPECT_TRUE(IsVisible(box_.m_hWnd)) << "Escape does nothing";
   EXPECT_EQ(std::string(kShanghai), E().ContractNo());
 

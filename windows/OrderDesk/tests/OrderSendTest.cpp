@@ -350,7 +350,7 @@ TEST_F(OrderSendTest, RefusalsShowTheirMessageAndSendNothing) {
       EXPECT_EQ(CString(""), TextOf(Item(IDC_OB_QTY))) << "emptied";
     }
     if (c.focus) EXPECT_EQ(Item(c.focus), ::GetFocus());
-    PumpFor(50);
+    PumpFor(50);  // guards the check that nothing was sent
     EXPECT_EQ(sent, KR_PeerTradeRequestCount(140200)) << "nothing sent";
     ASSERT_EQ(0, peer_.SetOptionBook(kSendShanghai, nullptr, nullptr));
     const bool emptied = std::string(c.name).find("empty ask side") != std::string::npos;
@@ -435,7 +435,7 @@ TEST_F(OrderSendUnkeptTest, AutomaticOrderWithoutKeptPositionsIsRefusedInTheBox)
   ASSERT_EQ(modals + 1, ModalLog().size());
   EXPECT_EQ("提示", ModalLog().back().caption);
   EXPECT_EQ("持仓数据尚未取得,请选择开仓或平仓", ModalLog().back().text);
-  PumpFor(50);
+  PumpFor(50);  // guards the check that nothing was sent
   EXPECT_EQ(sent, KR_PeerTradeRequestCount(140200)) << "nothing sent";
 
   Mode(IDC_OB_OPEN);
@@ -472,7 +472,7 @@ TEST_F(OrderSendTest, AnAnswerOfTwoRowsWithOneFailureShowsOneBoxEach) {
   ASSERT_EQ(orders + 2, after.size());
   EXPECT_EQ(KR_ORDER_STATUS_FILLED, after[orders].status);
   EXPECT_EQ(KR_ORDER_STATUS_INVALID, after[orders + 1].status);
-  PumpFor(100);
+  ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() >= modals + 3; }, 5000));
   ASSERT_EQ(modals + 3, ModalLog().size()) << "the confirmation, one tip, one failure box";
   int tips = 0, failures = 0;
   for (size_t m = modals + 1; m < ModalLog().size(); ++m) {
@@ -510,7 +510,7 @@ TEST_F(OrderSendTest, RefusedOrderAndLostLinkShowOneFailureBoxEach) {
   AnswerMessageBox("提示", IDOK);
   Command(IDC_OB_BUY);
   ASSERT_TRUE(PumpUntil([&] { return E().OrderAnswers() > answers; }, 20000)) << "the pipe's link-lost answer";
-  PumpFor(200);
+  PumpFor(200);  // guards the check that nothing was sent again
   EXPECT_EQ(modals + 2, ModalLog().size()) << "the confirmation and one failure box";
   EXPECT_FALSE(ModalLog().back().text.empty());
   EXPECT_EQ(orders + 1, Orders().size()) << "the order once";

@@ -222,7 +222,7 @@ TEST_F(QuoteBoardTest, ClicksGoToTheHostAndDoubleClickShowsTheTrend) {
   board_.SendMessage(WM_KR_TGRID_CLICK, 2, 0);
   board_.SendMessage(WM_KR_TGRID_CLICK, 99, 0);  // no such row: nothing
   ASSERT_TRUE(PumpUntil([&] { return host_.Count(WM_KR_SETCONTRACTCODE) >= 2; }, 5000));
-  PumpFor(50);
+  PumpFor(50);  // guards the check that nothing more was sent
   ASSERT_EQ(2, host_.Count(WM_KR_SETCONTRACTCODE));
   EXPECT_EQ(Trade(r0.call), host_.got[0].text);
   EXPECT_EQ(Trade(r1.put), host_.got[1].text);
@@ -238,12 +238,12 @@ TEST_F(QuoteBoardTest, ClicksGoToTheHostAndDoubleClickShowsTheTrend) {
   EXPECT_FALSE(IsVisible(::GetDlgItem(board_.m_hWnd, CKR_MarketQuoteDlg::IDC_UNDERLYING)));
   EXPECT_TRUE(PumpUntil([&] { return std::string((LPCSTR)board_.Trend().TradeCode()) == Trade(r0.put); }, 10000));
   EXPECT_EQ(2, host_.Count(WM_KR_SETCONTRACTCODE));
-  PumpFor(300);
+  PumpFor(300);  // the screenshot's settling
   EXPECT_TRUE(SaveScreenshot(board_.m_hWnd, ShotPath("QuoteBoard_trend.png").c_str()));
 
   // Escape: back to the T view; Enter changes nothing.
   PostKey(board_.Grid().m_hWnd, VK_RETURN);
-  PumpFor(50);
+  PumpFor(50);  // guards the check that nothing happened
   EXPECT_EQ(CKR_MarketQuoteDlg::kViewTrend, board_.CurrentView());
   EXPECT_TRUE(::IsWindow(board_.m_hWnd));
   PostKey(board_.Grid().m_hWnd, VK_ESCAPE);
@@ -461,7 +461,7 @@ TEST_F(QuoteBoardTest, ShowContractCompareViewAndZoomKeys) {
     if (z.trendMoves || z.compareMoves)
       EXPECT_TRUE(PumpUntil([&] { return trendTick->Shown() != t0 || compareTick->Shown() != c0; }, 3000));
     else
-      PumpFor(100);
+      PumpFor(100);  // guards the check that nothing moved
     EXPECT_EQ(z.trendMoves, sign(trendTick->Shown() - t0));
     EXPECT_EQ(z.compareMoves, sign(compareTick->Shown() - c0));
   }
@@ -490,7 +490,7 @@ TEST_F(QuoteBoardDragTest, ReleaseOutsideOpensTheNextFreeTrendWindow) {
   EXPECT_FALSE(Open(2));
   // Released inside the board: nothing opens.
   Release(1, 1, POINT{40, 60});
-  PumpFor(100);
+  PumpFor(100);  // guards the check that nothing opens
   EXPECT_FALSE(Open(2));
   // Released outside: the next free instance (2) shows the put of row 2.
   const std::string put = Trade(board_.Rows()[1].put);
@@ -581,7 +581,7 @@ TEST_F(QuoteBoardMeasure, StepsToScreenAndPaintCost) {
   ASSERT_GE(board_.Rows().size(), 90u);  // 101 strikes; strikes that print alike share a row
   CKR_GridCtrlExt* grid = board_.Grid().GetGrid();
   ASSERT_NE(nullptr, grid);
-  PumpFor(200);
+  PumpFor(0);
   // A full repaint of the visible grid.
   std::vector<double> fullMs;
   int fullCells = 0;

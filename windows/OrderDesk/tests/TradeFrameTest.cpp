@@ -148,7 +148,7 @@ class TradeFrameTest : public KrTradeWindowTest {
   }
   static void Shot(CWnd& w, const char* name) {
     w.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    PumpFor(200);
+    PumpFor(200);  // the screenshot's settling
     EXPECT_TRUE(SaveScreenshot(w.m_hWnd, ShotPath(name).c_str()));
   }
 
@@ -212,7 +212,7 @@ TEST_F(TradeFrameTest, RegisteredWithBothHubsAndOpenedByKeyWithEveryChildInPlace
   EXPECT_EQ(1, f->SendMessage(WM_KR_LOCKLAYOUT, 1));
   EXPECT_EQ(1, f->Board().m_nMainFrame);
   PostKey(f->Box().CodeEdit().m_hWnd, VK_F12);
-  PumpFor(100);
+  PumpFor(100);  // guards the check that the layout stays
   EXPECT_EQ(1, f->Layout().full);
   EXPECT_EQ(1, f->SendMessage(WM_KR_TOGGLELAYOUT, 0));
   EXPECT_EQ(1, f->Layout().full);
@@ -228,7 +228,7 @@ TEST_F(TradeFrameTest, RegisteredWithBothHubsAndOpenedByKeyWithEveryChildInPlace
   for (HWND h : {f->Box().CodeEdit().m_hWnd, f->Box().PriceEdit().m_hWnd, f->Board().Grid().m_hWnd, f->m_hWnd,
                  f->Deck().Tabs().m_hWnd})
     for (UINT vk : {VK_RETURN, VK_ESCAPE}) PostKey(h, vk);
-  PumpFor(200);
+  PumpFor(200);  // guards the check that nothing closed
   ASSERT_TRUE(::IsWindow(f->m_hWnd));
   EXPECT_TRUE(IsVisible(f->Box().m_hWnd));
 
@@ -389,7 +389,7 @@ TEST_F(TradeFrameTest, APositionDoubleClickClosesItOnceAndABoardClickOrderReache
   EXPECT_EQ(kLongCall, e.ContractNo());
   EXPECT_EQ('1', e.OpenClose());
   ASSERT_TRUE(PumpUntil([&] { return OrdersOf(kLongCall, '1') == 1; }, 15000)) << "the close in the peer's book";
-  PumpFor(300);
+  PumpFor(300);  // guards the check that nothing was sent again
   EXPECT_EQ(1, OrdersOf(kLongCall, '1')) << "once";
   EXPECT_EQ(sent + 1, peer_.CountOf(140200));
 
@@ -417,7 +417,7 @@ TEST_F(TradeFrameTest, APositionDoubleClickClosesItOnceAndABoardClickOrderReache
   AnswerDialog("", IDOK);
   box.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_OB_BUY, BN_CLICKED), (LPARAM)box.GetDlgItem(IDC_OB_BUY)->m_hWnd);
   ASSERT_TRUE(PumpUntil([&] { return OrdersOf(contract, '0') == before + 1; }, 15000)) << price;
-  PumpFor(300);
+  PumpFor(300);  // guards the check that nothing was sent again
   EXPECT_EQ(before + 1, OrdersOf(contract, '0')) << "once";
   auto* orders = PaneOf<CKRWnd_QueryEntrust>(f->Deck());
   ASSERT_NE(nullptr, orders);
@@ -449,7 +449,7 @@ TEST_F(TradeFrameTest, TheEmbeddedVariantIsAChildWithoutCaptionDragOrBoardCaptio
   CRect before, after;
   f->GetWindowRect(&before);
   f->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(before.left + 50, before.top + 5));
-  PumpFor(100);
+  PumpFor(100);  // guards the check that nothing moved
   f->GetWindowRect(&after);
   EXPECT_EQ(before, after);
   f->DestroyWindow();
@@ -488,7 +488,7 @@ TEST_F(TradeFrameTest, TheFundStripFollowsThePeerAndTipsTheMainFrameAcrossTheLim
 
   // The same value again: no second tip (the readings between the limits are the rule table's).
   fund.SendMessage(WM_TIMER, COrderTradeFund::kTimerFunds);
-  PumpFor(100);
+  PumpFor(100);  // guards the check that no second tip was sent
   EXPECT_EQ(1u, main_.tips.size());
 
   // The estimate counts the short put in the money (the long call never counts).
@@ -503,7 +503,7 @@ TEST_F(TradeFrameTest, TheFundStripFollowsThePeerAndTipsTheMainFrameAcrossTheLim
   const ULONGLONG end = ::GetTickCount64() + 20000;
   while (fund.Figures().delivery != want && ::GetTickCount64() < end) {
     fund.SendMessage(WM_TIMER, COrderTradeFund::kTimerEstimate);
-    PumpFor(200);
+    PumpUntil([&] { return fund.Figures().delivery == want; }, 200);
   }
   EXPECT_EQ(want, fund.Figures().delivery);
   Shot(fund, "TradeFrame_fund_strip.png");
@@ -512,13 +512,14 @@ TEST_F(TradeFrameTest, TheFundStripFollowsThePeerAndTipsTheMainFrameAcrossTheLim
   ASSERT_TRUE(PumpUntil([&] { return f->Layout().full == 0; }, 3000));
   ASSERT_TRUE(StepRisk(0.5));
   fund.SendMessage(WM_TIMER, COrderTradeFund::kTimerFunds);
-  PumpFor(100);
+  PumpFor(100);  // guards the check that the hidden strip reads nothing
   EXPECT_EQ("95.00%", fund.Figures().risk1);
   EXPECT_EQ(9500, fund.LastRisk());
   PostKey(f->Board().Grid().m_hWnd, VK_F12);
   ASSERT_TRUE(PumpUntil([&] { return f->Layout().full == 1; }, 3000));
   fund.SendMessage(WM_TIMER, COrderTradeFund::kTimerFunds);
-  PumpFor(100);
+  ASSERT_TRUE(PumpUntil([&] { return fund.Figures().risk1 == "50.00%"; }, 5000));
+  PumpFor(100);  // guards the check that no tip was sent
   EXPECT_EQ(1u, main_.tips.size()) << "below both limits";
   EXPECT_EQ("50.00%", fund.Figures().risk1);
   EXPECT_EQ(5000, fund.LastRisk());
