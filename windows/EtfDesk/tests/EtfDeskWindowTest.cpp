@@ -247,12 +247,12 @@ TEST_F(EtfDeskWindowTest, OpensByKeyShowsTheBasketLiveAndClosesWithItsThreadsEnd
     PostKey(dlg->m_hWnd, VK_RETURN);
     PostKey(dlg->m_SelectPanel.m_hWnd, VK_RETURN);
     dlg->SendMessage(WM_COMMAND, IDOK, 0);
-    PumpFor(50);
+    PumpFor(50);  // guards the check that Enter closed nothing
     ASSERT_TRUE(::IsWindow(dlg->m_hWnd));
     dlg->SendMessage(WM_SYSCOMMAND, IDM_ETF_ABOUTBOX, 0);
     EXPECT_TRUE(ModalLog().empty());
 
-    PumpFor(300);
+    PumpFor(300);  // the screenshots' settling
     ::RedrawWindow(dlg->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     EXPECT_TRUE(SaveScreenshot(dlg->m_hWnd, ShotPath("etf_desk_window.png").c_str()));
     EXPECT_TRUE(SaveScreenshot(dlg->m_SelectPanel.m_hWnd, ShotPath("etf_desk_select_panel.png").c_str()));
@@ -267,7 +267,7 @@ TEST_F(EtfDeskWindowTest, OpensByKeyShowsTheBasketLiveAndClosesWithItsThreadsEnd
     for (int tab = 0; tab < 5; ++tab) {
         q->m_Tab.SetCurFocus(tab);
         q->ShowTab();
-        PumpFor(30);
+        PumpFor(30);  // the screenshot's settling
         char name[64];
         std::snprintf(name, sizeof name, "etf_desk_query_tab%d.png", tab);
         EXPECT_TRUE(SaveScreenshot(q->m_hWnd, ShotPath(name).c_str()));
@@ -505,7 +505,7 @@ TEST_F(EtfDeskWindowTest, TheRightHandColumnShowsEveryControlAt1600By1000) {
     }
     EXPECT_GE(controls, 12) << "the picker, units, links and the two basket buttons";
     for (int id : {1005, 1018}) EXPECT_TRUE(IsVisible(dlg->m_SelectPanel.GetDlgItem(id)->m_hWnd)) << id;
-    PumpFor(300);
+    PumpFor(300);  // the screenshot's settling
     ::RedrawWindow(dlg->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     EXPECT_TRUE(SaveScreenshot(dlg->m_hWnd, ShotPath("etf_desk_1600x1000.png").c_str()));
 }
@@ -744,7 +744,7 @@ TEST_F(EtfDeskWindowTest, SingleOrderPastesLeaveAsConfirmedOrNotAtAll) {
                 return !std::string((LPCSTR)TextOf(single->GetDlgItem(k.field)->m_hWnd)).empty() ||
                        HIWORD(::GetQueueStatus(QS_KEY | QS_POSTMESSAGE)) == 0;
             }, 5000)) << what;
-            PumpFor(50);
+            PumpFor(50);  // guards the check that the text changes no further
             EXPECT_EQ(k.held, std::string((LPCSTR)TextOf(single->GetDlgItem(k.field)->m_hWnd))) << what;
             const int requests = KR_PeerTradeRequestCount(110200);
             const size_t modals = ModalLog().size();
@@ -966,11 +966,11 @@ TEST_F(EtfDeskWindowTest, SettingsAndListDialogsFromTheOpenedWindow) {
         d->m_tab.SetCurFocus(1);
         for (int i : {kSwitchConfirmBasket, kSwitchConfirmCreation, kSwitchUnitReset})
             ClickButton(::GetDlgItem(d->m_fun.m_hWnd, kSwitchBoxes[i]));
-        PumpFor(20);
+        PumpFor(20);  // the screenshot's settling
         EXPECT_TRUE(SaveScreenshot(d->m_hWnd, ShotPath("etf_desk_setting_dialog.png").c_str()));
         // The quick list: the first Shanghai ETF not yet in it is ticked.
         d->m_tab.SetCurFocus(2);
-        PumpFor(20);
+        EXPECT_TRUE(PumpUntil([&] { return IsVisible(d->m_gridSh.m_hWnd); }, 3000));
         for (int row = 0; row < d->m_gridSh.GetRowCount() && quickCode.empty(); ++row) {
             if (etfsteps::Ticked(d->m_gridSh, row)) continue;
             etfsteps::ClickBox(d->m_gridSh, row);

@@ -172,7 +172,7 @@ protected:
     static void Press(CSettingDlg& d, UINT id) { ClickButton(::GetDlgItem(d.m_hWnd, id)); }
     static void ShowTab(CSettingDlg& d, int tab) {
         d.m_tab.SetCurFocus(tab);  // the user's click: the dialog hears TCN_SELCHANGE
-        PumpFor(20);
+        PumpFor(0);
     }
     static CLMGGridCheckItem* Box(CLMGGridCtrl& g, int row) { return etfsteps::Box(g, row); }
     static bool Ticked(CLMGGridCtrl& g, int row) { return etfsteps::Ticked(g, row); }
@@ -486,7 +486,7 @@ TEST_F(EtfSettingDlgTest, ListDialogShowsItsSnapshotInItsColoursAndKeysDoNothing
         // Keys reach the dialog with their code cleared: no edit, no Escape.
         ::SetFocus(edit);
         for (UINT vk : {UINT(VK_DELETE), UINT('A'), UINT(VK_BACK), UINT(VK_RETURN), UINT(VK_ESCAPE)}) PostKey(edit, vk);
-        PumpFor(100);
+        PumpFor(100);  // guards the check that the keys changed nothing
         EXPECT_STREQ(want.c_str(), TextOf(edit));
         EXPECT_TRUE(::IsWindowVisible(w->m_hWnd)) << "Escape did not close it";
         w->SendMessage(WM_COMMAND, IDCANCEL, 0);

@@ -147,7 +147,7 @@ TEST_F(EtfSettingPeerTest, PanelLinksShowThePeersEtfListAndItsEtfsInTheSettings)
         }
         EXPECT_STREQ(FeeText(fees[0]).c_str(), TextOf(d->m_trade.Field(kFeeMarketShanghai, 0).m_hWnd));
         d->m_tab.SetCurFocus(2);
-        PumpFor(20);
+        PumpUntil([&] { return IsVisible(d->m_gridSh.m_hWnd) && IsVisible(d->m_gridSz.m_hWnd); }, 3000);
         EXPECT_TRUE(IsVisible(d->m_gridSh.m_hWnd) && IsVisible(d->m_gridSz.m_hWnd));
         ::UpdateWindow(d->m_gridSz.m_hWnd);
         ::UpdateWindow(d->m_gridSh.m_hWnd);

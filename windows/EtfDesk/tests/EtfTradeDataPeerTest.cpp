@@ -142,7 +142,7 @@ protected:
             if (!PumpUntil([&] { int s = 0; return KR_ZIVeravGetServerState(id_, s) == 1; }, 5000)) continue;
             ClearPosts();
             if (mgr_->ReqPositions() > 0 && PumpUntil([&] { return !Posts(MSG_TRADE_DATA).empty(); }, 3000)) return true;
-            PumpFor(50);
+            PumpFor(50);  // the pause between asks of this bounded wait
         }
         return false;
     }
