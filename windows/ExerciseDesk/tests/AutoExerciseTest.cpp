@@ -163,7 +163,7 @@ TEST_F(AutoExerciseTest, AddsListsAndDeletesAgreementsAtThePeer) {
   EXPECT_EQ(held[0].agreementNo, Cell(grid, 1, 5));
   Press(list.Bar(), KR_IDC_AX_REFRESH);
   EXPECT_TRUE(PumpUntil([&] { return peer_.CountOf(140503) == lists + 2; }, 5000));
-  PumpFor(150);
+  PumpFor(150);  // the screenshot's settling
   SaveScreenshot(dlg_->m_hWnd, ShotPath("auto_exercise_page.png").c_str());
 
   // A double click fills the form with the agreement; a second add for it sends nothing.
@@ -175,7 +175,7 @@ TEST_F(AutoExerciseTest, AddsListsAndDeletesAgreementsAtThePeer) {
   AnswerMessageBox("提示", IDOK);
   Press(form, KR_IDC_AX_SEND);
   EXPECT_EQ("合约编码:" + std::string(kAutoCall) + "\n合约名称:" + callName + "\n已进行自动行权", ModalLog().back().text);
-  PumpFor(100);
+  PumpFor(100);  // guards the check that nothing was sent
   EXPECT_EQ(adds, peer_.CountOf(140500));
 
   // "关闭" then "执行" deletes it at the peer.
@@ -215,7 +215,7 @@ TEST_F(AutoExerciseTest, AddsListsAndDeletesAgreementsAtThePeer) {
   ClickCell(grid, 1, 0, false);
   ASSERT_TRUE(PumpUntil([&] { return ModalLog().back().caption == "删除自动行权"; }, 5000));
   EXPECT_EQ(0u, ModalLog().back().text.find("合约编码:" + std::string(kAutoPut) + "\n"));
-  PumpFor(100);
+  PumpFor(100);  // guards the check that nothing was sent
   EXPECT_EQ(deletes, peer_.CountOf(140502));
   EXPECT_EQ(1u, Agreements().size());
   AnswerMessageBox("删除自动行权", IDYES);
@@ -256,7 +256,7 @@ TEST_F(AutoExerciseTest, RefusalsBeforeSendingAndKeysThatChangeNothing) {
   PostKey(edit->m_hWnd, VK_ESCAPE);
   form.SendMessage(WM_COMMAND, IDOK, 0);
   form.SendMessage(WM_COMMAND, IDCANCEL, 0);
-  PumpFor(100);
+  PumpFor(100);  // guards the check that nothing changed
   EXPECT_TRUE(IsVisible(form.m_hWnd));
   EXPECT_EQ(kAutoCall, Text(form, KR_IDC_AX_CONTRACT));
 
@@ -271,7 +271,7 @@ TEST_F(AutoExerciseTest, RefusalsBeforeSendingAndKeysThatChangeNothing) {
   ReconnectQuickly();
   ASSERT_TRUE(down);
   EXPECT_EQ("尚未连接交易服务器,不允许进行任何交易相关操作!", ModalLog().back().text);
-  PumpFor(50);
+  PumpFor(50);  // guards the check that nothing was sent
   EXPECT_EQ(adds, peer_.CountOf(140500));
 }
 

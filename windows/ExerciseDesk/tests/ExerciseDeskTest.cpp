@@ -179,7 +179,7 @@ TEST_F(ExerciseDeskTest, OpensByKeyAndListsOnlyLongPositionsWithTheirEstimatedPr
   const std::string copy = std::string((LPCSTR)grid.CopyText());
   EXPECT_EQ(0u, copy.find("合约名称\t合约编码\t合约性质\t类别\t预估行权盈亏\t总持仓\t\r\n"));
   EXPECT_TRUE(krexercise::CKRCancelGridCell::ImageLoaded()) << "the delete icon beside the program";
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   SaveScreenshot(dlg->m_hWnd, ShotPath("exercise_page.png").c_str());
 }
 
@@ -254,7 +254,7 @@ TEST_F(ExerciseDeskTest, ExercisesALongCallAndCancelsTheOrderOnce) {
   EXPECT_EQ(kCall, Cell(cancel.Grid(), 1, 0));
   EXPECT_EQ("认购", Cell(cancel.Grid(), 1, 2));
   EXPECT_EQ("2", Cell(cancel.Grid(), 1, 3));
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   SaveScreenshot(dlg->m_hWnd, ShotPath("exercise_cancel_page.png").c_str());
   DoubleClick(cancel.Grid(), 1, 1);
   ASSERT_TRUE(PumpUntil([&] { return Text(cform, KR_IDC_EXC_CONTRACT) == kCall; }, 5000));
@@ -273,7 +273,7 @@ TEST_F(ExerciseDeskTest, ExercisesALongCallAndCancelsTheOrderOnce) {
   AnswerMessageBox("提示", IDOK);
   Press(cform, KR_IDC_EXC_SEND);
   EXPECT_EQ("请选择撤单合约！", ModalLog().back().text);
-  PumpFor(100);
+  PumpFor(100);  // guards the check that nothing was sent
   EXPECT_EQ(1, peer_.CountOf(140201));
   EXPECT_EQ(1, ModalCount("合约编码:[10000009]撤销行权成功"));
 }
@@ -296,7 +296,7 @@ TEST_F(ExerciseDeskTest, AMarketWithoutAShareholderRowIsRefusedBeforeSending) {
   SetText(form, KR_IDC_EX_QUANTITY, "1");
   Press(form, KR_IDC_EX_SEND);
   EXPECT_EQ("股东代码获取失败!", ModalLog().back().text);
-  PumpFor(100);
+  PumpFor(100);  // guards the check that nothing was sent
   EXPECT_EQ(quantities, peer_.CountOf(140202));
   EXPECT_EQ(orders, peer_.CountOf(140200));
 }
@@ -333,7 +333,10 @@ TEST_F(ExerciseDeskTest, PositionListShowsEveryPositionAndRefusesShortAndCovered
     if (c.why) AnswerMessageBox("提示", IDOK);
     const size_t boxes = ModalLog().size();
     DoubleClick(grid, row, 2);
-    PumpFor(50);
+    if (c.why)
+      ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() > boxes; }, 5000)) << c.code;
+    else
+      PumpFor(50);  // guards the check that no box was shown
     if (c.why) {
       ASSERT_EQ(boxes + 1, ModalLog().size()) << c.code;
       EXPECT_EQ("合约编码:" + std::string(c.code) + "\n合约名称:" + Cell(grid, row, 2) + "\n错误信息:" + c.why,
@@ -382,7 +385,7 @@ TEST_F(ExerciseDeskTest, PastedAndTypedQuantitiesExerciseExactlyWhatTheFieldHold
     if (c.exercised == 0) {
       ASSERT_FALSE(ModalLog().empty());
       EXPECT_EQ("行权数量不合法,不允许发单！", ModalLog().back().text);
-      PumpFor(100);
+      PumpFor(100);  // guards the check that nothing was sent
       EXPECT_EQ(orders, peer_.CountOf(140200));
       continue;
     }
@@ -439,7 +442,7 @@ TEST_F(ExerciseDeskOutOfTheMoneyTest, AContractTakenDuringTheQuestionChangesNoth
   EXPECT_EQ(kOut, ex[0].code);
   EXPECT_EQ(2, ex[0].quantity);
   EXPECT_EQ(kCall, Text(form, KR_IDC_EX_CONTRACT)) << "the contract taken meanwhile stays in the form";
-  PumpFor(100);
+  PumpFor(100);  // guards the check that nothing was sent again
   EXPECT_EQ(orders + 1, peer_.CountOf(140200));
 }
 
