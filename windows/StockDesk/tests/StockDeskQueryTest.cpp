@@ -94,7 +94,7 @@ class StockDeskQueryTest : public KrTradeWindowTest {
   }
   void Shot(const char* name) {
     frame_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASE);
-    PumpFor(50);
+    PumpFor(50);  // the screenshot's settling
     SaveScreenshot(frame_.m_hWnd, ShotPath(name).c_str());
   }
 
@@ -291,13 +291,15 @@ TEST_F(StockDeskQueryTest, FillPaneKeepsEveryDistinctFillAndItsPositionTextForTh
   ASSERT_EQ(0, peer_.FillPart(account_.c_str(), a.c_str(), 300));
   ClickButton(StripItem(query_->FillPane().Strip(), KR_IDC_STOCKDESK_REFRESH));
   ASSERT_TRUE(Lists(fills, 3));
+  const long asked = peer_.CountOf(110306);
   ClickButton(StripItem(query_->FillPane().Strip(), KR_IDC_STOCKDESK_REFRESH));
   AnswerMenu(32506);
   RightClick(fills.m_hWnd, 40, 30);
   ASSERT_TRUE(PumpUntil([&] { return ModalLog().size() >= 1; }, 5000));
   EXPECT_EQ(AFX_MODAL_MENU, ModalLog()[0].kind);
   EXPECT_EQ("复制|刷新", ModalLog()[0].text) << "the fill list's menu";
-  PumpFor(300);
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110306) > asked; }, 5000)) << "the repeated query reaches the peer";
+  PumpFor(300);  // guards the check that the repeated query adds nothing
   EXPECT_EQ(3, fills.GetListItems());
   EXPECT_EQ(3, query_->FillPane().Book().Count());
 
@@ -325,7 +327,7 @@ TEST_F(StockDeskQueryTest, PositionDoubleClickHandsItsRowToTheFrame) {
   hold.PostMessage(WM_LBUTTONUP, 0, below);
   hold.PostMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, below);
   hold.PostMessage(WM_LBUTTONUP, 0, below);
-  PumpFor(300);
+  PumpFor(300);  // guards the check that nothing was handed to the frame
   EXPECT_EQ(1u, frame_.codes.size());
   EXPECT_EQ(0, ::SendMessageA(query_->HoldPane().m_hWnd, WM_KRLIST_DBLCLK, 999, 0));
 }
@@ -359,7 +361,7 @@ TEST_F(StockDeskQueryTest, TickedAllAndSingleCancelsReachThePeerOncePerOrder) {
   ClickButton(StripItem(strip, KR_IDC_STOCKDESK_CANCEL));
   ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 3; }));
   EXPECT_EQ("确认撤单|确定是否进行撤单操作", Boxes()[2]);
-  PumpFor(200);
+  PumpFor(200);  // guards the check that nothing was sent
   EXPECT_EQ(before, peer_.CountOf(110201));
   EXPECT_EQ(0, list.GetCheckState(RowOf(a)));
   EXPECT_EQ(0, list.GetCheckState(RowOf(c)));
@@ -368,8 +370,10 @@ TEST_F(StockDeskQueryTest, TickedAllAndSingleCancelsReachThePeerOncePerOrder) {
   // keeps the ticks.
   list.SetCheckState(RowOf(a), 1);
   list.SetCheckState(RowOf(c), 1);
+  const long asked = peer_.CountOf(110304);
   ::SendMessageA(pane.m_hWnd, WM_KR_CANCEL_REFRESH, 0, 0);
-  PumpFor(300);
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110304) > asked; }, 5000)) << "the refresh reaches the peer";
+  PumpFor(300);  // guards the check that the refresh keeps the ticks
   ASSERT_EQ(5, list.GetListItems());
   EXPECT_EQ(1, list.GetCheckState(RowOf(a)));
   AnswerMessageBox("确认撤单", IDOK);
@@ -385,7 +389,7 @@ TEST_F(StockDeskQueryTest, TickedAllAndSingleCancelsReachThePeerOncePerOrder) {
   before = peer_.CountOf(110201);
   const size_t boxes = Boxes().size();
   DoubleClickRow(list, RowOf(d), 0);
-  PumpFor(300);
+  PumpFor(300);  // guards the check that nothing was shown
   EXPECT_EQ(boxes, Boxes().size()) << "the tick column cancels nothing";
   AnswerMessageBox("确认撤单", IDOK);
   DoubleClickRow(list, RowOf(d), 3);

@@ -262,7 +262,7 @@ TEST_F(StockDeskTradeTest, OpensByKeyAndFollowsAPeerStock) {
   }, 15000)) << Text(KR_IDC_BOX_PRICE);
   ASSERT_TRUE(PumpUntil([&] { return std::string(board_->GetSnapshot().szCode) == kFund; }, 15000));
   ::RedrawWindow(frame_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASE);
-  PumpFor(50);
+  PumpFor(50);  // the screenshot's settling
   EXPECT_TRUE(SaveScreenshot(frame_, ShotPath("stockdesk_trade.png").c_str()));
 
   // Five characters clear the box and the board.
@@ -461,7 +461,7 @@ TEST_F(StockDeskTradeTest, OrdersReachThePeerOnceWithTheirRows) {
   EXPECT_EQ(500000, rows[2].llQuantity);
   EXPECT_EQ(std::string(rows[0].szBatchNo), std::string(rows[2].szBatchNo)) << "one reference for the order";
   ASSERT_TRUE(PumpUntil([&] { return Boxes().size() >= shown + 3; }, 15000));
-  PumpFor(100);
+  PumpFor(100);  // guards the check that no fourth box comes
   ASSERT_EQ(shown + 3, Boxes().size());
   for (size_t i = shown; i < shown + 3; ++i) EXPECT_EQ(0u, Boxes()[i].text.find("证券代码:[600000] 委托失败:[")) << Boxes()[i].text;
 }
