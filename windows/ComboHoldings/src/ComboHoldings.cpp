@@ -18,6 +18,7 @@
 #include "KrWindowKeys.h"
 #include "KrPostedHeads.h"
 #include "KrQueryKitLayers.h"
+#include "KrServerHeld.h"
 
 // ---- application object ----------------------------------------------------------------------------------
 
@@ -305,12 +306,23 @@ void CKRWnd_ComboHoldings::OnTimer(UINT_PTR nIDEvent) {
     return;
   }
   if (!IsWindowVisible()) return;
-  if (m_nServer < 0) FindServer();
+  FindServer();
   Reload();
 }
 
 void CKRWnd_ComboHoldings::FindServer() {
-  if (!m_pAccounts) KR_ZIVeravGetServerAccoutInfo(m_pAccounts, m_nAccounts, 0);
+  // The server found is kept while the trade data layer knows it and its account is logged in; after a lost
+  // link and a new login on a new server (or a switch of site) it has ended and the list is asked again.
+  if (m_pAccounts && m_nServer >= 0) {
+    const int held = KrQueryKitTradeServerIndex(m_pAccounts, m_nAccounts, KR_ARB_ACC_OPTION);
+    if (!KrHeldServerStale(m_nServer, &KR_ZIVeravGetServerState, held >= 0 && m_pAccounts[held].nLoginCount > 0))
+      return;
+  }
+  m_nServer = -1;
+  if (m_pAccounts) KR_ZIVeravFreeAccountInfo(m_pAccounts, m_nAccounts);
+  m_pAccounts = nullptr;
+  m_nAccounts = 0;
+  KR_ZIVeravGetServerAccoutInfo(m_pAccounts, m_nAccounts, 0);
   if (!m_pAccounts) {
     m_nAccounts = 0;
     return;
@@ -494,7 +506,7 @@ LRESULT CKRWnd_ComboHoldings::OnTradeAnswer(WPARAM wParam, LPARAM) {
   if (!wParam) return 1;
   __KR_AnsHead_Normal head;
   std::memcpy(&head, reinterpret_cast<const void*>(wParam), sizeof head);
-  if (m_nServer < 0) FindServer();
+  FindServer();
   if (head.nFunNo == 140200) {
     const int n = FetchAnswer(140200, head.nPackId, m_pOrderAns, m_nOrderBytes);
     OnSetTradeCombData(head.nPackId, &head, m_pOrderAns, n);

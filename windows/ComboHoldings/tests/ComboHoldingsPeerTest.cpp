@@ -27,6 +27,16 @@ class InfoHost : public CWnd {
   }
 };
 
+// Open orders of the option account at the peer, of one open/close kind, not yet filled.
+static std::vector<KR_PeerOrderInfo> Unfilled(CKR_TestPeer& peer, char openClose) {
+  std::vector<KR_PeerOrderInfo> out;
+  KR_PeerBooks books;
+  if (!peer.ReadBooks("10000003", &books)) return out;
+  for (const KR_PeerOrderInfo& o : books.orders)
+    if (o.openClose == openClose && o.filled < o.quantity && o.cancelled == 0) out.push_back(o);
+  return out;
+}
+
 class ComboHoldingsTest : public KrTradeWindowTest {
  protected:
   bool UsesLegBook() override { return true; }
@@ -93,6 +103,17 @@ class ComboHoldingsTest : public KrTradeWindowTest {
     }
     KR_ZIVeravFreeAccountInfo(info, count);
     return id;
+  }
+  // Opens position `a` through LegBook once its legs' quotes are in, the answers going to the list, which
+  // hands them back; both legs' opening orders are filled at the peer.
+  void OpenAndFill(long long a) {
+  ASSERT_TRUE(PumpUntil([&] {
+    KRMD_struOptionSnapshot s;
+    return OptionSnapshot("10000001", &s) && s.nLastPrice > 0 && OptionSnapshot("10000002", &s) && s.nLastPrice > 0;
+  }, 15000)) << "the legs' quotes";
+  ASSERT_EQ(0, OnSendData(a, Inner()->m_hWnd, KR_PRJ_OPEN_START, 1825));
+  ASSERT_TRUE(PumpUntil([&] { return Unfilled(peer_, '0').size() == 2; }, 15000)) << "both legs' opening orders";
+  for (const KR_PeerOrderInfo& o : Unfilled(peer_, '0')) ASSERT_EQ(0, peer_.FillPart("10000003", o.orderNo.c_str(), o.quantity));
   }
   static __KR_ArbPositionHead Head(long long id) {
     __KR_ArbPositionHead h{};
@@ -399,27 +420,33 @@ TEST_F(ComboHoldingsTest, MouseMovesFoldIntoAtMostTenReloadsASecond) {
   EXPECT_TRUE(SaveScreenshot(Grid().m_hWnd, ShotPath("ComboHoldings_list.png").c_str()));
 }
 
-// Open orders of the option account at the peer, of one open/close kind, not yet filled.
-static std::vector<KR_PeerOrderInfo> Unfilled(CKR_TestPeer& peer, char openClose) {
-  std::vector<KR_PeerOrderInfo> out;
-  KR_PeerBooks books;
-  if (!peer.ReadBooks("10000003", &books)) return out;
-  for (const KR_PeerOrderInfo& o : books.orders)
-    if (o.openClose == openClose && o.filled < o.quantity && o.cancelled == 0) out.push_back(o);
-  return out;
+// A lost link and a new login on a new server end the server the list found at start: the answers of an
+// opening sent on the new login are fetched from the new server and handed back, and the position opens.
+TEST_F(ComboHoldingsTest, AfterANewLoginOnANewServerTheOrderAnswersComeBack) {
+  CKRWnd_ComboHoldings::SetWorkerPeriodForTest(100);
+  MakeList();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(PumpUntil([&] { return Inner()->m_nServer == id_; }, 10000)) << "the list's server at start";
+  const int oldServer = id_;
+  ASSERT_TRUE(KeepTheTradeLinkDown(id_));
+  ASSERT_TRUE(LogInOnANewServer());
+  ASSERT_NE(oldServer, id_);
+  const long long a = MakePosition(1);
+  ASSERT_GT(a, 0);
+  OpenAndFill(a);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(PumpUntil([&] { return Head(a).nStatus == 8; }, 30000))
+      << "opened on the new server's answers, status " << Head(a).nStatus << ", list's server " << Inner()->m_nServer;
+  EXPECT_EQ(id_, Inner()->m_nServer);
+  CKRWnd_ComboHoldings::SetWorkerPeriodForTest(1500);
 }
 
 TEST_F(ComboHoldingsTest, OpenedPositionClosesAtThePeerOncePerLegAndAnswersByState) {
   const long long a = ListOfOnePosition();
   ASSERT_GT(a, 0);
   // Open through LegBook, the answers going to the list, which hands them back.
-  ASSERT_TRUE(PumpUntil([&] {
-    KRMD_struOptionSnapshot s;
-    return OptionSnapshot("10000001", &s) && s.nLastPrice > 0 && OptionSnapshot("10000002", &s) && s.nLastPrice > 0;
-  }, 15000)) << "the legs' quotes";
-  ASSERT_EQ(0, OnSendData(a, Inner()->m_hWnd, KR_PRJ_OPEN_START, 1825));
-  ASSERT_TRUE(PumpUntil([&] { return Unfilled(peer_, '0').size() == 2; }, 15000)) << "both legs' opening orders";
-  for (const KR_PeerOrderInfo& o : Unfilled(peer_, '0')) ASSERT_EQ(0, peer_.FillPart("10000003", o.orderNo.c_str(), o.quantity));
+  OpenAndFill(a);
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(PumpUntil([&] { return Head(a).nStatus == 8; }, 30000)) << "opened";
   ASSERT_TRUE(PumpUntil([&] { Inner()->Reload(); return Grid().GetItemText(1, 4) == CString("建仓完成"); }));
 
