@@ -44,6 +44,10 @@ log=build/test-logs
 mkdir -p "$log"
 
 step() { echo "== $*"; }
+# Each ctest run writes a JUnit report with the end of every test's output (GoogleTest's closing summary stands
+# there); scripts/ctest-check.py then fails a test binary that exited 0 without running a test or without that
+# summary, and a run that left out registered tests. Each of its faults counts as a failure.
+report_args=(--test-output-size-passed 262144 --test-output-truncation head)
 
 # Includes run one way between the top-level folders; an upward one fails the run (after the tests).
 step "layout: includes between top-level folders"
@@ -71,8 +75,8 @@ host_side() {
   echo "building" >"$log/host-side.txt"
   cmake --build build/host -j"$jobs" >"$log/build-host.log" 2>&1 || { echo "build failed" >"$log/host-side.txt"; return 1; }
   echo "built $(( $(date +%s) - start ))" >"$log/host-side.txt"
-  ctest --test-dir build/host -j"$jobs" --output-on-failure --test-output-size-passed 262144 \
-    --test-output-truncation head --output-junit "$root/$log/ctest-host.xml" >"$log/ctest-host.log" 2>&1
+  ctest --test-dir build/host -j"$jobs" --output-on-failure "${report_args[@]}" \
+    --output-junit "$root/$log/ctest-host.xml" >"$log/ctest-host.log" 2>&1
   echo "$?" >"$log/ctest-host.rc"
   rm -f "$log/fuzz.rc" "$log/fuzz-report.txt"
   fuzz_all
@@ -164,10 +168,6 @@ wait "${warm[@]}"
 
 passed=0
 failed=0
-# Each ctest run writes a JUnit report with the end of every test's output (GoogleTest's closing summary stands
-# there); scripts/ctest-check.py then fails a test binary that exited 0 without running a test or without that
-# summary, and a run that left out registered tests. Each of its faults counts as a failure.
-report_args=(--test-output-size-passed 262144 --test-output-truncation head)
 registered() { ctest --test-dir "$1" -N 2>/dev/null | sed -nE 's/^Total Tests: ([0-9]+).*/\1/p'; }
 check_report() {  # <build folder> <report> <label>
   local out n
