@@ -4,10 +4,13 @@
 
 namespace {
 
-void FillMonitorList(CKRComboBox& cb, const std::vector<krbuilder::MonitorListItem>& items, int selected) {
-  cb.ResetContent();
-  for (const krbuilder::MonitorListItem& i : items) cb.AddString(i.text);
-  cb.SetCurSel(selected);
+// The dialog's six controls, as the combination holdings' monitor dialog set-up takes them.
+KrMonitorControls ControlsOf(CKR_AutoMonitorDlg& d) {
+  return {d.m_cbIndicator, d.m_cbCompare, d.m_cbPrice, d.m_cbOffset, d.m_edThreshold, d.m_stMessage};
+}
+
+KrMonitorListOpen ListOf(const std::vector<krbuilder::MonitorListItem>& items, int selected) {
+  return KR_MonitorListOf(items.data(), items.size(), selected);
 }
 
 // The code of the selected entry, or keep when nothing is selected.
@@ -42,19 +45,18 @@ void CKR_AutoMonitorDlg::DoDataExchange(CDataExchange* pDX) {
   CKR_DialogExt::DoDataExchange(pDX);
   const UINT ids[6] = {KR_IDC_AUTOMONITOR_INDICATOR, KR_IDC_AUTOMONITOR_COMPARE,   KR_IDC_AUTOMONITOR_PRICE,
                        KR_IDC_AUTOMONITOR_OFFSET,    KR_IDC_AUTOMONITOR_THRESHOLD, KR_IDC_AUTOMONITOR_MESSAGE};
-  KR_BindMonitorControls(pDX, ids, m_cbIndicator, m_cbCompare, m_cbPrice, m_cbOffset, m_edThreshold, m_stMessage);
+  KR_BindMonitorControls(pDX, ids, ControlsOf(*this));
 }
 
 BOOL CKR_AutoMonitorDlg::OnInitDialog() {
   CKR_DialogExt::OnInitDialog();
-  krbuilder::AutoMonitorSettings& s = KR_AutoMonitorSettings();
-  krbuilder::ResetMonitorSettings(s, m_nMonitorMode);
-  FillMonitorList(m_cbPrice, krbuilder::MonitorPriceChoices(), krbuilder::kPriceChoiceAtOpen);
-  FillMonitorList(m_cbOffset, krbuilder::MonitorOffsets(), krbuilder::kOffsetAtOpen);
+  krbuilder::ResetMonitorSettings(KR_AutoMonitorSettings(), m_nMonitorMode);
   m_indicators = krbuilder::MonitorIndicators(m_nMonitorMode);
-  FillMonitorList(m_cbIndicator, m_indicators, 0);
-  FillMonitorList(m_cbCompare, krbuilder::MonitorCompares(), krbuilder::kCompareAtOpen);
-  KR_SetUpMonitorFields(m_edThreshold, m_stMessage);  // the combination holdings' monitor dialog's fields
+  // The lists and fields as the combination holdings' monitor dialog sets them up, with the builder's lists.
+  KR_OpenMonitorControls(ControlsOf(*this), ListOf(m_indicators, 0),
+                         ListOf(krbuilder::MonitorCompares(), krbuilder::kCompareAtOpen),
+                         ListOf(krbuilder::MonitorPriceChoices(), krbuilder::kPriceChoiceAtOpen),
+                         ListOf(krbuilder::MonitorOffsets(), krbuilder::kOffsetAtOpen));
   return TRUE;
 }
 

@@ -68,11 +68,38 @@ enum {
 // intrinsic value or a price difference may be below 0) and their message line (red, 宋体, empty), set up
 // alike in this library's dialog and the strategy builder's.
 COMBOHOLDINGS_API void KR_SetUpMonitorFields(CNumEdit& threshold, CKR_Com_Label& message);
-// Binds the monitor settings dialogs' six controls to their template's items; ids in the order indicator,
-// compare, price, offset, threshold, message.
-COMBOHOLDINGS_API void KR_BindMonitorControls(CDataExchange* pDX, const UINT (&ids)[6], CKRComboBox& indicator,
-                                              CKRComboBox& compare, CKRComboBox& price, CKRComboBox& offset,
-                                              CNumEdit& threshold, CKR_Com_Label& message);
+// The six controls of a monitor settings dialog (this library's and the strategy builder's), in the order of
+// their template's items.
+struct KrMonitorControls {
+  CKRComboBox& indicator;
+  CKRComboBox& compare;
+  CKRComboBox& price;
+  CKRComboBox& offset;
+  CNumEdit& threshold;
+  CKR_Com_Label& message;
+};
+// What one of a monitor settings dialog's lists shows as the dialog opens: its entries' texts (GBK, static)
+// and the entry selected.
+struct KrMonitorListOpen {
+  std::vector<const char*> texts;
+  int selected = 0;
+};
+// The texts of a table of entries with a `text` member (a dialog's code table), the entry `selected` chosen.
+template <class Item>
+KrMonitorListOpen KR_MonitorListOf(const Item* items, size_t count, int selected) {
+  KrMonitorListOpen open;
+  for (size_t i = 0; i < count; ++i) open.texts.push_back(items[i].text);
+  open.selected = selected;
+  return open;
+}
+// Binds the six controls to their template's items; ids in the order of KrMonitorControls.
+COMBOHOLDINGS_API void KR_BindMonitorControls(CDataExchange* pDX, const UINT (&ids)[6], const KrMonitorControls& c);
+// Sets a monitor settings dialog up as it opens (from its OnInitDialog): the price, offset, indicator and
+// compare lists filled, each at its opening entry, then the threshold edit and the message line
+// (KR_SetUpMonitorFields).
+COMBOHOLDINGS_API void KR_OpenMonitorControls(const KrMonitorControls& c, const KrMonitorListOpen& indicator,
+                                              const KrMonitorListOpen& compare, const KrMonitorListOpen& price,
+                                              const KrMonitorListOpen& offset);
 
 // "监控设置": indicator, comparison, price type, offset, threshold. The caller sets the two-leg flag
 // (strategy ids 5..8) and, for StrategyDesk's copy of the template, the template and message label ids;
@@ -100,6 +127,7 @@ class COMBOHOLDINGS_API CKR_MontiorSure : public CKR_DialogExt {
   afx_msg void OnSelPriceType();
   afx_msg void OnSelOffset();
   DECLARE_MESSAGE_MAP()
+  KrMonitorControls Controls();
   UINT m_nMessageId;
 };
 

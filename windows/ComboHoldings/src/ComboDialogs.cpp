@@ -2,6 +2,8 @@
 // library's own; the code tables and the threshold rule are ComboHoldingsCore's.
 #include "KrComboHoldings.h"
 
+#include <utility>
+
 namespace {
 
 void FillCombo(CKRComboBox& cb, const krcombo::CodeItem* table, int count, int selected) {
@@ -26,10 +28,22 @@ void KR_SetUpMonitorFields(CNumEdit& threshold, CKR_Com_Label& message) {
   message.SetText("");
 }
 
-void KR_BindMonitorControls(CDataExchange* pDX, const UINT (&ids)[6], CKRComboBox& indicator, CKRComboBox& compare,
-                            CKRComboBox& price, CKRComboBox& offset, CNumEdit& threshold, CKR_Com_Label& message) {
-  CWnd* const controls[6] = {&indicator, &compare, &price, &offset, &threshold, &message};
+void KR_BindMonitorControls(CDataExchange* pDX, const UINT (&ids)[6], const KrMonitorControls& c) {
+  CWnd* const controls[6] = {&c.indicator, &c.compare, &c.price, &c.offset, &c.threshold, &c.message};
   for (int i = 0; i < 6; ++i) DDX_Control(pDX, (int)ids[i], *controls[i]);
+}
+
+void KR_OpenMonitorControls(const KrMonitorControls& c, const KrMonitorListOpen& indicator,
+                            const KrMonitorListOpen& compare, const KrMonitorListOpen& price,
+                            const KrMonitorListOpen& offset) {
+  const std::pair<CKRComboBox*, const KrMonitorListOpen*> lists[4] = {
+      {&c.price, &price}, {&c.offset, &offset}, {&c.indicator, &indicator}, {&c.compare, &compare}};
+  for (const auto& l : lists) {
+    l.first->ResetContent();
+    for (const char* text : l.second->texts) l.first->AddString(text);
+    l.first->SetCurSel(l.second->selected);
+  }
+  KR_SetUpMonitorFields(c.threshold, c.message);
 }
 
 // ---- CKR_MontiorSure ----------------------------------------------------------------------------------
@@ -49,24 +63,26 @@ INT_PTR CKR_MontiorSure::DoModal() {
   return CKR_DialogExt::DoModal();
 }
 
+KrMonitorControls CKR_MontiorSure::Controls() {
+  return {m_cbIndicator, m_cbCompare, m_cbPriceType, m_cbOffset, m_edThreshold, m_stMessage};
+}
+
 void CKR_MontiorSure::DoDataExchange(CDataExchange* pDX) {
   CKR_DialogExt::DoDataExchange(pDX);
   const UINT ids[6] = {KR_IDC_MONITOR_INDICATOR, KR_IDC_MONITOR_COMPARE, KR_IDC_MONITOR_PRICETYPE,
                        KR_IDC_MONITOR_OFFSET,    KR_IDC_MONITOR_THRESHOLD, m_nMessageId};
-  KR_BindMonitorControls(pDX, ids, m_cbIndicator, m_cbCompare, m_cbPriceType, m_cbOffset, m_edThreshold, m_stMessage);
+  KR_BindMonitorControls(pDX, ids, Controls());
 }
 
 BOOL CKR_MontiorSure::OnInitDialog() {
   CKR_DialogExt::OnInitDialog();
-  FillCombo(m_cbPriceType, krcombo::kPriceTypes, 13, krcombo::kDefaultPriceTypeIndex);
-  FillCombo(m_cbOffset, krcombo::kPriceOffsets, 11, krcombo::kDefaultOffsetIndex);
   m_settings = krcombo::MonitorSettings();
-  m_cbIndicator.ResetContent();
-  m_cbIndicator.AddString(m_bTwoLegs ? "标的现价" : "内在价值");
-  m_cbIndicator.SetCurSel(0);
   m_settings.quantityKind = m_bTwoLegs ? 1 : 0;
-  FillCombo(m_cbCompare, krcombo::kCompares, 5, krcombo::kDefaultCompareIndex);
-  KR_SetUpMonitorFields(m_edThreshold, m_stMessage);
+  // One indicator for a list: the kind follows the strategy.
+  KR_OpenMonitorControls(Controls(), {{m_bTwoLegs ? "标的现价" : "内在价值"}, 0},
+                         KR_MonitorListOf(krcombo::kCompares, 5, krcombo::kDefaultCompareIndex),
+                         KR_MonitorListOf(krcombo::kPriceTypes, 13, krcombo::kDefaultPriceTypeIndex),
+                         KR_MonitorListOf(krcombo::kPriceOffsets, 11, krcombo::kDefaultOffsetIndex));
   return TRUE;
 }
 
