@@ -163,7 +163,7 @@ void CKR_CombineMarginDlg::OnWindowPosChanged(WINDOWPOS* pPos) {
 
 // ---- the account
 
-int CKR_CombineMarginDlg::GetTradeAccountInfo() { return m_account.Bind() ? 1 : 0; }
+int CKR_CombineMarginDlg::GetTradeAccountInfo() { return KrCmHoldAccount(m_account) ? 1 : 0; }
 
 int CKR_CombineMarginDlg::FindAccountIndex(int exchange) {
   int index = -1;
@@ -173,12 +173,12 @@ int CKR_CombineMarginDlg::FindAccountIndex(int exchange) {
 }
 
 void CKR_CombineMarginDlg::FillAccountBlock(char* row) {
-  if (!row || !m_account.Bind()) return;
+  if (!row || !GetTradeAccountInfo()) return;
   m_account.CommonBlock(row);
 }
 
 int CKR_CombineMarginDlg::FillAccountFields(CKROptionReqFun0509& row) {
-  m_account.Bind();
+  GetTradeAccountInfo();  // the account of the server the order goes to
   if (!FindAccountIndex(row.nMarket)) {
     Tell("股东代码获取失败!");
     return 0;
@@ -194,7 +194,7 @@ void CKR_CombineMarginDlg::QueryStrategyCodes() {
   CKROptionReqFun0513 row;
   std::memset(&row, 0, sizeof row);
   FillAccountBlock(row.Common);
-  if (m_account.ServerId() <= 0 && !GetTradeAccountInfo()) return;
+  if (m_account.ServerId() <= 0) return;
   if (!KrServiceSend(m_hWnd, KR_CM_FUN_STRATEGIES, m_account.ServerId(), &row, sizeof row))
     KrServiceLog(KR_CM_LOG_MODULE, 6, "函数名:CKR_CombineMarginDlg::QueryStrategyCodes 错误日志:组合策略查询发送失败!");
 }
@@ -226,7 +226,7 @@ void CKR_CombineMarginDlg::PlaySound(AnswerSound sound) {
 }
 
 bool CKR_CombineMarginDlg::Send(const CKROptionReqFun0509& row) {
-  if (m_account.ServerId() <= 0 && !GetTradeAccountInfo()) return false;  // no option server: nothing to say
+  if (!GetTradeAccountInfo()) return false;  // no option server: nothing to say
   if (KrServiceSend(m_hWnd, KR_CM_FUN_ORDER, m_account.ServerId(), &row, sizeof row)) return true;
   ShowStatus(kSendFailedText, kColourRed, true);  // the order box keeps the order
   return false;

@@ -9,6 +9,7 @@
 #include "KrComboMarginDesk.h"
 #include "KrQueryColumns.h"
 #include "KrQuoteStore.h"
+#include "KrServerHeld.h"
 #include "KrShellWidgets.h"
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
@@ -22,6 +23,19 @@ const COLORREF kCmListAlternate = RGB(229, 221, 207);
 std::string CmText(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
 
 }  // namespace
+
+bool KrCmHoldAccount(CKR_ServiceAccount& account) {
+  const int server = account.ServerId();
+  bool loggedIn = false;
+  if (server > 0) {
+    CKRZIVeravServerAccountInfo* info = nullptr;
+    int count = 0;
+    if (KR_ZIVeravGetServerAccoutInfo(info, count, server) == 0 && info && count > 0) loggedIn = info[0].nLoginCount > 0;
+    if (info) KR_ZIVeravFreeAccountInfo(info, count);
+  }
+  if (KrHeldServerStale(server, &KR_ZIVeravGetServerState, loggedIn)) account.Rebind();
+  return account.ServerId() > 0;
+}
 
 // ---- the list
 
@@ -119,7 +133,10 @@ void CKR_ComboPane::OnShowWindow(BOOL bShow, UINT nStatus) {
 }
 
 void CKR_ComboPane::LoadMarkets() {
-  if (m_nOptionMarket <= 0 || m_nStockMarket <= 0) {
+  // A market server that ended (a switch of site, a new login) is looked up again.
+  if (KrHeldServerStale(m_nOptionMarket, &KR_RADorivuGetServerState) ||
+      KrHeldServerStale(m_nStockMarket, &KR_RADorivuGetServerState)) {
+    m_nOptionMarket = m_nStockMarket = -1;
     CKRRADorivuServerAccountInfo* entries = nullptr;
     int count = 0;
     if (KR_RADorivuGetServerAccoutInfo(entries, count, 0) == 0 && entries)
@@ -147,14 +164,15 @@ void CKR_ComboPane::OnTimer(UINT_PTR nIDEvent) {
   }
   if (IsWindowVisible()) {
     LoadMarkets();
-    if (m_account.ServerId() <= 0 && m_account.Rebind()) Query();
+    const int held = m_account.ServerId();
+    if (KrCmHoldAccount(m_account) && m_account.ServerId() != held) Query();
   }
   if (!m_codes.empty() && m_account.ServerId() > 0) KillTimer(KR_CM_TIMER_BIND);
 }
 
 void CKR_ComboPane::Query() {
   if (!m_hWnd) return;
-  if (m_account.ServerId() <= 0 && !m_account.Rebind()) return;
+  if (!KrCmHoldAccount(m_account)) return;
   char common[krservice::kCommonSize];
   m_account.CommonBlock(common);
   std::vector<char> row;

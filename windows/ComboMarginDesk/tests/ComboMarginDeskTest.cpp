@@ -53,8 +53,8 @@ class ComboMarginDeskTest : public KrTradeWindowTest {
     if (host_.m_hWnd) host_.DestroyWindow();
     KrTradeWindowTest::TearDown();
   }
-  // Combines one call bull spread at the peer through the trade pipe.
-  bool Combine() {
+  // Combines one call bull spread at the peer through the trade pipe; the peer then holds `combos`.
+  bool Combine(size_t combos = 1) {
     CKR_ServiceAccount account(krservice::kOptionTradeType);
     if (!PumpUntil([&] { return account.Rebind() && account.HolderRow(12); }, 10000)) return false;
     const char* holder = account.HolderRow(12);
@@ -76,7 +76,7 @@ class ComboMarginDeskTest : public KrTradeWindowTest {
     if (!KrServiceSend(host_.m_hWnd, 140509, account.ServerId(), &r, sizeof r, KR_SERVICE_ARRAYS_1)) return false;
     return PumpUntil([&] {
       KR_PeerServiceBooks books;
-      return peer_.ReadServices(kAccount, &books) && books.combos.size() == 1;
+      return peer_.ReadServices(kAccount, &books) && books.combos.size() == combos;
     }, 10000);
   }
   template <typename Pane>
@@ -163,6 +163,29 @@ TEST_F(ComboMarginDeskTest, StrategyPositionsAndOrdersFromThePeer) {
   orders.ShowWindow(SW_SHOW);
   EXPECT_TRUE(PumpUntil([&] { return peer_.CountOf(140515) >= before + 2; }, 5000));
   orders.DestroyWindow();
+  hold.DestroyWindow();
+}
+
+// A lost link and a new login on a new server end the server the pane found when it opened: "刷新" of its
+// menu asks the new server, and a combination made on the new login is listed.
+TEST_F(ComboMarginDeskTest, AfterANewLoginOnANewServerTheStrategyPositionsComeBack) {
+  ASSERT_TRUE(Combine());
+  CKRWnd_QueryComStraHold hold;
+  ASSERT_TRUE(Place(hold, "组合策略持仓", 3001));
+  ASSERT_TRUE(PumpUntil([&] { return hold.List().GetListItems() == 1; }, 10000));
+  ASSERT_EQ(id_, hold.Account().ServerId()) << "the pane's server at start";
+  const int oldServer = id_;
+  ASSERT_TRUE(KeepTheTradeLinkDown(id_));
+  ASSERT_TRUE(LogInOnANewServer());
+  ASSERT_NE(oldServer, id_);
+  ASSERT_TRUE(Combine(2)) << "a second combination on the new login";
+  const long asked = peer_.CountOf(140510);
+  AnswerMenu(WM_KRCM_REFRESH);
+  RightClick(hold.List().m_hWnd, 40, 30);
+  EXPECT_TRUE(PumpUntil([&] { return hold.List().GetListItems() == 2; }, 10000))
+      << "listed from the new server; the pane's server " << hold.Account().ServerId() << ", asked "
+      << peer_.CountOf(140510) - asked;
+  EXPECT_EQ(id_, hold.Account().ServerId());
   hold.DestroyWindow();
 }
 

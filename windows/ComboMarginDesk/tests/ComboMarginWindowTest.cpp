@@ -415,6 +415,33 @@ TEST_F(ComboMarginWindowTest, TypedAndPastedQuantitiesCombineExactlyWhatTheField
   }
 }
 
+// A lost link and a new login on a new server end the server the window found when it opened: the strategy
+// positions are listed from the new server and a split ordered from them goes to it, and the peer makes it.
+TEST_F(ComboMarginWindowTest, AfterANewLoginOnANewServerASplitReachesThePeer) {
+  CKR_CombineMarginDlg* w = OpenReady();
+  ASSERT_NE(nullptr, w);
+  CKR_TradeOrderBox& box = w->OrderBox();
+  const int oldServer = id_;
+  ASSERT_TRUE(KeepTheTradeLinkDown(id_));
+  ASSERT_TRUE(LogInOnANewServer());
+  ASSERT_NE(oldServer, id_);
+  const long asked = peer_.CountOf(140510);
+  w->Strip().SetActivePage(1);
+  CKR_ComboListCtrl& positions = w->StrategyHoldPane().List();
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140510) > asked && positions.GetListItems() == 1; }, 10000))
+      << "the strategy positions asked of the new server";
+  DoubleClick(positions, 0);
+  ASSERT_TRUE(PumpUntil([&] { return Code(box, 0) == kLong; }, 5000));
+  const std::string id = reinterpret_cast<const CKROptionAnsFun0510*>(positions.DisplayedRecord(0))->szCombinationId;
+  box.SetDlgItemText(KR_IDC_CM_QUANTITY, "1");
+  ClickButton(::GetDlgItem(box.m_hWnd, KR_IDC_CM_SPLIT));
+  ASSERT_TRUE(StatusIs(*w, "组合保证金委托成功,合约号1:10000007,合约号2:10000011,下单方式为:拆分策略!", krcombo::kColourBlack))
+      << Text(box, KR_IDC_CM_STATUS);
+  ASSERT_EQ(1u, Books().combos.size());
+  EXPECT_EQ(id, Books().combos[0].id);
+  EXPECT_EQ(1, Books().combos[0].quantity) << "one of the two split";
+}
+
 TEST_F(ComboMarginWindowTest, RefusedStrategyTableLeavesOnlyTheEmptyEntry) {
   peer_.FailNext(140513, -1, "无组合权限");
   CKR_CombineMarginDlg* w = Open();
