@@ -299,9 +299,11 @@ TEST_F(LoginDlgTest, NoServerRefusesTheLogin) {
             },
             15000));
       } else {
+        // The server is made and its connect tried; the ticks then give a link the time to come, which it must not.
+        ASSERT_TRUE(PumpUntil([] { return CDlg_Login::CreationThreadsRunning() == 0; }, 20000));
         for (int i = 0; i < 6; ++i) {
           timers.Advance(KR_LOGIN_LINK_MS);
-          PumpFor(50);
+          PumpFor(50);  // guards the check that the link stays down
         }
         EXPECT_EQ(dlg.LinkImage(), "Login_Status_Red.png");
       }
@@ -334,7 +336,7 @@ TEST_F(LoginDlgTest, TimeOutThenLateAnswer) {
     ASSERT_TRUE(dlg.IsLoginPending());
     ASSERT_TRUE(m_peer.WaitCount(110100, 1, 10000));
     timers.Advance(KR_LOGIN_TIMEOUT_MS - 1);
-    PumpFor(100);
+    PumpFor(100);  // guards the check that the login still waits a millisecond before its time-out
     EXPECT_TRUE(dlg.IsLoginPending());
     EXPECT_TRUE(dlg.Disabled(2907));
     EXPECT_NE(dlg.StatusText(), "登录超时,请重新登录!");
@@ -375,7 +377,7 @@ TEST_F(LoginDlgTest, VersionOfferOnlyForWebAddresses) {
       // The answer is handled, then a trade-kind change and more ticks send no second request.
       EXPECT_TRUE(PumpUntil([&] { return dlg.VersionAnswers() == 1; }, 10000));
       dlg.SelectTradeKind(10111);
-      PumpFor(50);
+      ASSERT_TRUE(PumpUntil([&] { return dlg.TradeKind() == 10111; }, 2000));
       EXPECT_TRUE(WaitConnected(dlg, timers));
       for (int i = 0; i < 4; ++i) timers.Advance(KR_LOGIN_LINK_MS);
       dlg.OnCloseButton();
@@ -407,7 +409,7 @@ TEST_F(LoginDlgTest, TradeKindChangeWaitsForTheNewServer) {
     EXPECT_EQ(dlg.TradeKind(), 10114);
     int old = dlg.ServerId();
     dlg.SelectTradeKind(10114);  // the current kind: nothing happens
-    PumpFor(50);
+    PumpFor(50);  // guards the check that choosing the current kind changes nothing
     EXPECT_TRUE(dlg.IsReady());
     dlg.SelectTradeKind(10111);
     EXPECT_TRUE(PumpUntil([&] { return dlg.TradeKind() == 10111; }, 2000));
@@ -448,7 +450,7 @@ TEST_F(LoginDlgTest, SpeedAnswerWithErrorStillCreatesServers) {
   TestLogin dlg(&links, &timers);
   OnModalShown([&](CWnd*) {
     EXPECT_EQ(links.tradeSpeeds, 1);
-    PumpFor(100);
+    PumpFor(100);  // guards the check that no server is made before the speed answer
     EXPECT_TRUE(links.tradeCreates.empty());
     __KR_AnsHead_Normal head;
     memset(&head, 0, sizeof head);

@@ -138,7 +138,7 @@ class SmokeTest : public StartupTest {
     Click(f->m_hWnd, at.x, at.y);
   }
   static void ShootScreen(const char* name) {
-    PumpFor(50);
+    PumpFor(50);  // the screenshot's settling
     EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), SmokeShot(name).c_str())) << name;
   }
 };

@@ -74,7 +74,7 @@ TEST_F(StartupTest, GoodLoginOpensTheFrameAndTheExitSavesTheLayout) {
       EXPECT_FALSE(f->GetControl(KR_LIGHT_TRADE_NONE)->IsVisible());
       EXPECT_EQ(f->SlotText(2).Find("期权交易已连接：127.0.0.1:"), 0) << (LPCSTR)f->SlotText(2);
       f->RedrawWindow();
-      PumpFor(100);
+      PumpFor(100);  // the screenshot's settling
       EXPECT_TRUE(SaveScreenshot(f->m_hWnd, Shot("MainFrameBar.png").c_str()));
       // The market menu lists the group's windows in table order; choosing one opens it.
       AnswerMenu(23002);
@@ -221,7 +221,7 @@ TEST_F(StartupTest, CancelledLoginRunsTheMarketOnlyFrame) {
         EXPECT_EQ(m->LastMenu()[0], std::make_pair(24001, std::string("进入期权交易")));
         if (logInFromFrame == 0) {
           m->RedrawWindow();
-          PumpFor(100);
+          PumpFor(100);  // the screenshot's settling
           EXPECT_TRUE(SaveScreenshot(m->m_hWnd, Shot("MainFrameMarketOnly.png").c_str()));
           SetBeforExit(-1);
           m->SendMessage(WM_CLOSE);
@@ -796,7 +796,7 @@ TEST_F(StartupTest, TemplateKeepsTwoWindowsOfOneKey) {
                      SWP_NOSIZE | SWP_NOZORDER);
     delete[] static_cast<KR_struOpenWnd*>(list);
     f->ExecCommand(KR_CMD_OPENTEMPLATE);
-    PumpFor(50);
+    PumpFor(50);  // guards the check that neither window was closed (the template moves them back at once)
     EXPECT_EQ(ladders(), places);
     // Both closed: the template opens both again.
     list = nullptr;
@@ -1098,7 +1098,7 @@ TEST_F(StartupTest, AMarketSiteThatNeverAnswersNeverFreezesTheFrame) {
         if (took > worst.load()) worst.store(took);
         if (base > worstIdle.load()) worstIdle.store(base);
         if (took >= 100) ++slow;
-        ::Sleep(10);
+        ::Sleep(10);  // the pause between probes; the probing ends once the frame has run three passes (60 s at most)
       }
       ended.store(true);
     });
