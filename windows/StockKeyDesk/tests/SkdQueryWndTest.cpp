@@ -79,7 +79,7 @@ class SkdQueryWndTest : public KrTradeWindowTest {
   }
   void Shot(const char* name) {
     host_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASE);
-    PumpFor(50);
+    PumpFor(50);  // the screenshot's settling
     SaveScreenshot(host_.m_hWnd, ShotPath(name).c_str());
   }
 
@@ -287,7 +287,7 @@ TEST_F(SkdQueryWndTest, WithoutAStockServerEveryGridStaysEmptyAndNothingIsSent) 
   // Actions stop silently without a server.
   area_->CancelPane().PostMessage(KR_SKD_CANCEL_ALL);
   area_->CancelPane().PostMessage(KR_SKD_CHASE_ALL);
-  PumpFor(100);
+  PumpFor(100);  // guards the check that nothing was shown or sent
   EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(before, peer_.CountOf(110304) + peer_.CountOf(110303) + peer_.CountOf(110306) + peer_.CountOf(110302));
 }
@@ -362,7 +362,7 @@ TEST_F(SkdQueryWndTest, StripListsButtonsAndKeys) {
   PostKey(StripItem(KR_IDC_SKD_PRICE_CHOICE), VK_RETURN);
   PostKey(StripItem(KR_IDC_SKD_PRICE_CHOICE), VK_ESCAPE);
   PostKey(StripItem(KR_IDC_SKD_PRICE_CHOICE), VK_DOWN);
-  PumpFor(50);
+  PumpFor(50);  // guards the check that the keys changed nothing
   EXPECT_TRUE(strip.IsWindowVisible());
   EXPECT_EQ(6, (int)::SendMessageA(StripItem(KR_IDC_SKD_PRICE_CHOICE), CB_GETCURSEL, 0, 0));
   EXPECT_TRUE(Boxes().empty());
@@ -475,7 +475,7 @@ TEST_F(SkdQueryWndTest, ACancelSendsTheRowItAskedAboutWhateverHappensDuringTheQu
     numbers.push_back(std::string(r.szOrderNo, strnlen(r.szOrderNo, sizeof r.szOrderNo)));
   }
   EXPECT_EQ((std::vector<std::string>{other, asked}), numbers);
-  PumpFor(200);  // guards that nothing more is sent
+  PumpFor(200);  // guards the check that nothing more was sent
   EXPECT_EQ(sent + 2, peer_.CountOf(110201));
 }
 

@@ -169,7 +169,7 @@ TEST_F(StockHotKeyTradeTest, ClosesOnWmCloseButNotOnEnterOrEscape) {
   ASSERT_TRUE(Open());
   for (UINT vk : {VK_ESCAPE, VK_RETURN}) {
     PostKey(w_, vk);
-    PumpFor(100);
+    PumpFor(100);  // guards the check that the key closed nothing
     ASSERT_TRUE(::IsWindow(w_)) << vk;
   }
   ::PostMessageA(w_, WM_CLOSE, 0, 0);

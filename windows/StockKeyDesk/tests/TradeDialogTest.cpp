@@ -702,7 +702,7 @@ TEST_F(StockKeyDeskPanelTest, LinkDroppedAfterTheOrderGivesOneFailureBox) {
   Place(buy, Price(snap_.arrnBidPrice[2]), "100");
   ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 1; }, 20000));
   EXPECT_EQ(0u, Boxes()[0].find("证券代码:[600000] 委托失败:[")) << Boxes()[0];
-  PumpFor(200);
+  PumpFor(200);  // guards the check that no second failure box comes
   EXPECT_EQ(1u, Boxes().size());
   EXPECT_EQ(before + 1, Orders().size()) << "the order once";
 }
