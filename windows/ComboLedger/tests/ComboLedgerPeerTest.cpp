@@ -98,7 +98,7 @@ class ComboLedgerPeerTest : public KrTradeWindowTest {
   }
   void Shot(const char* name) {
     host_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    PumpFor(30);
+    PumpFor(30);  // the screenshot's settling
     EXPECT_TRUE(SaveScreenshot(host_.m_hWnd, ShotPath(name).c_str()));
   }
 
@@ -139,7 +139,7 @@ TEST_F(ComboLedgerPeerTest, LayoutFollowsTheStrategyAndEmptyPositionsAskNothing)
   // "全撤" on an empty list asks nothing and sends nothing.
   const long cancels = peer_.CountOf(140201);
   ClickButton(Side(0).UnFinished().Bar().GetDlgItem(CKRDialog_ComboCancel::IDC_CANCELALL)->m_hWnd);
-  PumpFor(50);
+  PumpFor(50);  // time for a question or a cancel, which must not come
   EXPECT_TRUE(ModalLog().empty());
   EXPECT_EQ(cancels, peer_.CountOf(140201));
   // Before the position opened: each list shows its leg (put there by the test, whether or not the engine's
@@ -252,7 +252,7 @@ TEST_F(ComboLedgerPeerTest, APositionChosenDuringTheQuestionChangesNothingThatLe
   }, 15000)) << "the first position's order is cancelled";
   for (const KR_PeerOrderInfo& o : PeerOrders("10000001"))
     if (o.orderNo == secondOrder) EXPECT_EQ('2', o.status) << "the other position's order rests";
-  PumpFor(100);
+  PumpFor(100);  // guards the check that no second cancel follows
   EXPECT_EQ(cancels + 1, peer_.CountOf(140201));
 }
 
@@ -306,7 +306,7 @@ TEST_F(ComboLedgerPeerTest, PartialFillCancelAndChaseReachThePeerOnceEach) {
   EXPECT_EQ("已委托", Cell(u0, 0, 5));
   for (int t = 0; t < 4; ++t) {
     for (int s = 0; s < 2; ++s) Side(s).Tabs().SetActiveTab(t);
-    PumpFor(20);
+    PumpFor(0);  // the change is told to the pane at once; its repaint is queued
     // After a change the active tab is white and the others the pane's blue grey.
     for (int i = 0; i < 4 && t > 0; ++i)
       EXPECT_EQ(i == t ? RGB(255, 255, 255) : RGB(158, 181, 196), Side(0).Tabs().GetTabBkColor(i)) << t << " " << i;
