@@ -246,7 +246,7 @@ TEST_F(BankLinkDeskTest, OpensByKeyWithBanksPermissionsAndTheWithdrawableAmount)
   // Flags 0 at the peer: neither field.
   ASSERT_TRUE(peer_.SetBankFlags(kAccount, "9001", 1, 0));
   ASSERT_TRUE(Choose(form, 0, 0, false, false));
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling, and time for a box, which must not come
   SaveScreenshot(dlg->m_hWnd, ShotPath("banklink_transfer_form.png").c_str());
   EXPECT_TRUE(Boxes::Seen().empty());
 
@@ -360,7 +360,7 @@ TEST_F(BankLinkDeskTest, TypedAndPastedAmountsMoveExactlyWhatTheFieldHolds) {
     Press(form, KR_IDC_BANK_SEND);
     if (c.moved == 0) {
       ASSERT_TRUE(WaitBox("转账金额不正确,请重新输入！"));
-      PumpFor(100);
+      PumpFor(100);  // time for a transfer, which must not be sent
       EXPECT_EQ(sent, peer_.CountOf(140402));
       continue;
     }
@@ -438,7 +438,7 @@ TEST_F(BankLinkDeskTest, HistoryListsTransfersAfterTheDateChecks) {
     ASSERT_FALSE(ModalLog().empty());
     EXPECT_EQ(r.shown, ModalLog().back().text);
   }
-  PumpFor(50);
+  PumpFor(50);  // time for a history query, which must not be sent
   EXPECT_EQ(0, peer_.CountOf(140403));
 
   // 20 January to 10 April is within three months: the history comes.
@@ -459,7 +459,7 @@ TEST_F(BankLinkDeskTest, HistoryListsTransfersAfterTheDateChecks) {
   for (const KR_PeerTransferInfo& t : Transfers()) serials.insert(t.serialNo);
   EXPECT_EQ(serials, listed);
   EXPECT_EQ("银行密码错误", std::string((LPCSTR)list.GetCellText(failed, 8)));
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   SaveScreenshot(dlg->m_hWnd, ShotPath("banklink_history_page.png").c_str());
 
   // Again at once: too soon. Five seconds on: sent.
