@@ -115,7 +115,7 @@ TEST_F(AllocationDeskTest, OpensOnTheFundPageWithBothCentresFunds) {
   EXPECT_EQ("30.50", Text(fund, KR_IDC_FUND_AVAILABLE));
   // A row outside the list is refused by the host.
   EXPECT_EQ(0, fund.ListFC().SendMessage(WM_KRALLOC_LIST_DBLCLK, 7, 0));
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling, and time for a box, which must not come
   SaveScreenshot(dlg->m_hWnd, ShotPath("allocation_fund_page.png").c_str());
   EXPECT_TRUE(Boxes::Seen().empty());
 }
@@ -196,7 +196,7 @@ TEST_F(AllocationDeskTest, TypedAndPastedNumbersMoveExactlyWhatTheFieldHolds) {
     Press(page, button);
     if (c.moved == 0) {
       EXPECT_TRUE(WaitBox(refused));
-      PumpFor(100);
+      PumpFor(100);  // time for a request, which must not be sent
       EXPECT_EQ(sent, peer_.CountOf(funNo));
       return false;
     }
@@ -273,7 +273,7 @@ TEST_F(AllocationDeskTest, SharesMoveAndTheCodeIsTakenAgain) {
   ASSERT_TRUE(PumpUntil([&] { return Text(stock, KR_IDC_STOCK_AVAILABLE) == "700"; }, 10000));
   EXPECT_EQ("600000", Text(stock, KR_IDC_STOCK_CODE));
   EXPECT_EQ("", stock.PendingCode());
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   SaveScreenshot(dlg->m_hWnd, ShotPath("allocation_stock_page.png").c_str());
 
   // Refused by the peer (more than is held) and by the form (no quantity).
