@@ -127,7 +127,7 @@ TEST_F(CondTriggerPeerTest, APriceSetAcrossTheTriggerSendsThePeerExactlyOneOrder
   ASSERT_TRUE(PumpUntil([&] { return engine_->Orders()[0].state != KR_CONDSTATE_SENT; }, 15000));
   EXPECT_EQ(KR_CONDSTATE_ANSWERED, engine_->Orders()[0].state) << "the peer accepted the row:\n" << Lines();
   for (int i = 0; i < 5; ++i) engine_->RunCycle();
-  PumpFor(100);
+  PumpFor(100);  // guards the check that the further cycles send no second order
   EXPECT_EQ(1, peer_.CountOf(140200));
   KR_PeerBooks books;
   ASSERT_TRUE(peer_.ReadBooks("10000003", &books));
@@ -177,7 +177,7 @@ TEST_F(CondTriggerPeerTest, ALinkLostAfterTheOrderWentGivesNoSecondOrderAfterThe
       << "the link comes back";
   for (int i = 0; i < 6; ++i) {
     engine_->RunCycle();
-    PumpFor(20);
+    PumpFor(20);  // time after each cycle for a second order, which must not come
   }
   EXPECT_EQ(1, peer_.CountOf(140200));
   int failures = 0;

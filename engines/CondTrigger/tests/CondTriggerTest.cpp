@@ -943,7 +943,7 @@ TEST_F(CondTriggerTest, ALinkDroppedAfterTheSendGivesNoSecondOrder) {
   EXPECT_EQ(1, CountLog("连接断开", 7));
   fakes.RestoreTradeLink(kTrade);
   for (int i = 0; i < 10; ++i) Cycle();
-  PumpFor(50);
+  PumpFor(50);  // guards the check that the cycles after the reconnect send no second order
   EXPECT_EQ(1u, fakes.PipeSendCount());
   EXPECT_EQ(1, CountLog("委托失败", 7));
   EXPECT_EQ(KR_CONDSTATE_FAILED, engine->Orders()[0].state);
