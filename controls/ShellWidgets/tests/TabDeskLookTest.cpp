@@ -126,11 +126,12 @@ TEST_F(TabDeskWindow, ClicksActivateTellTheOwnerAndPaintTheColours) {
     const RECT r1 = tab.GetItem(1)->rc;
     EXPECT_EQ(176, r1.top);
     EXPECT_EQ(199, r1.bottom);
-    PumpFor(50);  // the layout's activation of page 0
+    PumpFor(0);  // the layout's activation of page 0, posted already
     host.seen.clear();
     for (int click = 0; click < 2; ++click)  // the second click hits the active tab: nothing posted
       ::SendMessageA(tab.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r1.left + 3, r1.top + 8));
-    PumpFor(50);
+    if (mode == 0) EXPECT_TRUE(PumpUntil([&] { return !host.seen.empty(); }, 5000)) << "the first click's message";
+    PumpFor(50);  // time for a message of the second click (or, without messages, of either), which must not come
     EXPECT_EQ(1, tab.GetActiveIndex());
     EXPECT_TRUE(IsVisible(pages[1].m_hWnd));
     EXPECT_FALSE(IsVisible(pages[0].m_hWnd));
@@ -150,7 +151,7 @@ TEST_F(TabDeskWindow, ClicksActivateTellTheOwnerAndPaintTheColours) {
     tab.ReleaseDC(dc);
     if (mode == 0) {
       tab.SetActivePage(0);  // the owner shows page 0 itself
-      PumpFor(50);
+      EXPECT_TRUE(PumpUntil([&] { return host.seen.size() >= 2; }, 5000)) << "the activation message";
       EXPECT_FALSE(IsVisible(pages[0].m_hWnd));
       ASSERT_EQ(2u, host.seen.size());
       EXPECT_EQ(0u, host.seen[1].first);
