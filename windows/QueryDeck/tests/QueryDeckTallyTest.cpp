@@ -167,7 +167,7 @@ TEST_F(QueryDeckTallyTest, ConditionPaneListsTheEngineAndCancelsExactlyTheRowSho
   std::memcpy(&second, shown + sizeof(KR_struCondTrigger), sizeof second);
   EXPECT_EQ(200000000, second.llTriggerPrice) << "sorted by trigger price, the middle one is second";
   list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-  PumpFor(50);
+  PumpFor(50);  // the screenshot's settling
   SaveScreenshot(dlg->m_hWnd, ShotPath("querydeck_conditions.png").c_str());
 
   // The row image asks the same question; Cancel keeps the table.
@@ -276,7 +276,7 @@ TEST_F(QueryDeckTallyTest, AssignmentAndShortageRowsOfThePeerAndTheShortageError
   EXPECT_EQ("备兑", Cell(el, put, 6));
   EXPECT_EQ("义务仓", Cell(el, 1 - put, 5));
   EXPECT_EQ("非备兑", Cell(el, 1 - put, 6));
-  PumpFor(50);
+  PumpFor(50);  // the screenshot's settling
   SaveScreenshot(dlg->m_hWnd, ShotPath("querydeck_exercise.png").c_str());
 
   // The shortage pane asked when it was made.
@@ -287,7 +287,7 @@ TEST_F(QueryDeckTallyTest, AssignmentAndShortageRowsOfThePeerAndTheShortageError
   EXPECT_EQ("2500", Cell(sl, 0, 3));
   EXPECT_EQ('0', shortage->RequestRow().cDirection);
   ShowTab(deck, 7);
-  PumpFor(50);
+  PumpFor(50);  // the screenshot's settling
   SaveScreenshot(dlg->m_hWnd, ShotPath("querydeck_shortage.png").c_str());
 
   // An error answer: one log line, the list stays.
@@ -297,7 +297,7 @@ TEST_F(QueryDeckTallyTest, AssignmentAndShortageRowsOfThePeerAndTheShortageError
   shortage->SendMessage(CKRWnd_QueryCoveredShortage::kCmdRefresh);
   ASSERT_TRUE(peer_.WaitCount(140309, before + 1, 15000));
   ASSERT_TRUE(PumpUntil([&] { return !LogTexts(50001).empty(); }, 15000));
-  PumpFor(50);
+  PumpFor(50);  // guards the check that the error answer logs one line only
   const std::vector<std::string> lines = LogTexts(50001);
   ASSERT_EQ(1u, lines.size());
   EXPECT_EQ(0u, lines[0].find("函数名:CKRWnd_QueryCoveredShortage::OnMsgKRTradeCenter 代码行号:")) << lines[0];
@@ -533,7 +533,7 @@ TEST_F(QueryDeckTallyTest, StatisticsLineFromPeerFillsAndTheTotalOnRefresh) {
   EXPECT_DOUBLE_EQ(moved, +pane->ShownLines()[0].dProfit);
   EXPECT_EQ(q.last, +pane->ShownLines()[0].llLastPrice);
   EXPECT_EQ(unit, +pane->ShownLines()[0].llMultiplier);
-  PumpFor(50);
+  PumpFor(50);  // the screenshot's settling
   SaveScreenshot(dlg->m_hWnd, ShotPath("querydeck_statistics.png").c_str());
 }
 
