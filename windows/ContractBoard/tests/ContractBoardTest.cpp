@@ -187,7 +187,7 @@ TEST_F(ContractBoardTest, ListsThePeersContractsWithBasicInformationAndFiltersTh
   Choose(pane, 1, 2);
   EXPECT_EQ(0, bar.List(3).GetCurSel());
   ASSERT_TRUE(PumpUntil([&] { return list.GetListItems() == 72; }, 5000));
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   EXPECT_TRUE(SaveScreenshot(dlg->m_hWnd, ShotPath("contractboard_list.png").c_str()));
 }
 
