@@ -331,12 +331,7 @@ TEST(WireClientPackets, EveryShapeOfTheAnswersToARequestOfSeveralRowsIsDelivered
       EXPECT_EQ(0, a.head.nItemCount[0]);
       // The part that never came comes after all: the request is done with, so it is logged and dropped.
       part(1);
-      bool logged = false;
-      for (int waited = 0; !logged && waited < 10000; waited += 5) {
-        logged = !log.With({"无请求等待", std::to_string(id)}).empty();
-        if (!logged) Sleep(5);
-      }
-      EXPECT_TRUE(logged) << "a line for the late part";
+      EXPECT_TRUE(log.WaitWith({"无请求等待", std::to_string(id)})) << "a line for the late part";
       EXPECT_EQ(answers, Recorder::Get().AnswerCount());
     }
   }

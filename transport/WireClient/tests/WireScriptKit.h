@@ -4,6 +4,8 @@
 // cases, and a capture of log lines.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <initializer_list>
 
@@ -293,6 +295,16 @@ public:
   // The lines that contain every one of the texts.
   std::vector<std::string> With(std::initializer_list<std::string> texts) {
     std::lock_guard<std::mutex> lock(Mx());
+    return Matching(texts);
+  }
+  // Waits until a line contains every one of the texts, at most ms. True when one did.
+  bool WaitWith(std::initializer_list<std::string> texts, int ms = 10000) {
+    std::unique_lock<std::mutex> lock(Mx());
+    return Cv().wait_for(lock, std::chrono::milliseconds(ms), [&] { return !Matching(texts).empty(); });
+  }
+
+private:
+  static std::vector<std::string> Matching(std::initializer_list<std::string> texts) {
     std::vector<std::string> found;
     for (const std::string& line : Lines()) {
       bool all = true;
@@ -301,12 +313,13 @@ public:
     }
     return found;
   }
-
-private:
   static void Hook(int module, int, const char* text) {
     if (module != Module() || !text) return;
-    std::lock_guard<std::mutex> lock(Mx());
-    Lines().push_back(text);
+    {
+      std::lock_guard<std::mutex> lock(Mx());
+      Lines().push_back(text);
+    }
+    Cv().notify_all();
   }
   static int& Module() {
     static int m = 0;
@@ -319,6 +332,10 @@ private:
   static std::mutex& Mx() {
     static std::mutex m;
     return m;
+  }
+  static std::condition_variable& Cv() {
+    static std::condition_variable cv;
+    return cv;
   }
   KR_LogSinkHookFun previous_;
 };
