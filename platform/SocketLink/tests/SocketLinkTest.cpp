@@ -160,7 +160,8 @@ protected:
                 if (s.conn == id && s.status == KR_LINK_READY) return true;
             return false;
         }));
-        for (int i = 0; i < 200 && server_.GetClientCount() == before; ++i) Sleep(10);
+        // The server holds a client before its side reports the link ready.
+        EXPECT_TRUE(g_server.Wait([&] { return server_.GetClientCount() != before; })) << "the server holds the client";
         return id;
     }
 
@@ -352,6 +353,8 @@ TEST_F(SocketLinkTest, BadHeadClosesTheLinkAndReportsLost) {
     ASSERT_TRUE(g_server.Wait([&] { return g_server.CountStatus(serverConn, KR_LINK_LOST) == 1; }));
     EXPECT_TRUE(WaitForClose(raw));
     closesocket(raw);
+    // The server lets the connection go just after it reports the loss, with no event of its own: asked
+    // every 10 ms, at most 2 s.
     for (int i = 0; i < 200 && server_.GetClientCount() != 0; ++i) Sleep(10);
     EXPECT_EQ(0, server_.GetClientCount());
 }
@@ -466,6 +469,13 @@ TEST_F(SocketLinkTest, ServerAnswersEachClientOnItsOwnConnection) {
     // Destroying a client drops it from the server without a status on its side.
     const __int64 gone = clients[0]->OnGetOnlysigns();
     clients[0].reset();
+    ASSERT_TRUE(g_server.Wait([&] {
+        for (const Status& s : g_server.statuses)
+            if (s.status == KR_LINK_LOST) return true;
+        return false;
+    })) << "the server sees the client go";
+    // It lets the connection go just after it reports the loss, with no event of its own: asked every 10 ms,
+    // at most 2 s.
     for (int i = 0; i < 200 && server_.GetClientCount() != n - 1; ++i) Sleep(10);
     EXPECT_EQ(n - 1, server_.GetClientCount());
     EXPECT_EQ(0u, g_client.CountStatus(gone, KR_LINK_LOST));
@@ -546,6 +556,8 @@ TEST_F(SocketLinkTest, CloseWhileTheReaderWaitsInReceiveEndsItsThreadAndReportsO
         EXPECT_EQ(c.clientStatuses, g_client.StatusesOf(id));
         EXPECT_EQ(c.serverStatuses, g_server.StatusesOf(serverConn));
         client.reset();
+        // The server lets a connection go just after it reports the loss, with no event of its own: asked
+        // every 10 ms, at most 2 s.
         for (int i = 0; i < 200 && server_.GetClientCount() != 0; ++i) Sleep(10);
         EXPECT_EQ(0, server_.GetClientCount());
     }
@@ -556,7 +568,7 @@ bool WaitBytesIn(__int64 conn, __int64 n) {
     const ULONGLONG until = GetTickCount64() + 10000;
     while (KR_SockLinkBytesIn(conn) < n) {
         if (GetTickCount64() > until) return false;
-        Sleep(1);
+        Sleep(1);  // the pause between asks of this bounded wait: the reader's count of bytes has no event
     }
     return true;
 }
