@@ -193,7 +193,7 @@ bool KrWindowTest::SendDrag(POINT from, POINT to) {
         GUITHREADINFO gi = {sizeof gi};
         for (int i = 0; ok && i < 500; ++i) {
             if (GetGUIThreadInfo(tid, &gi) && ((gi.flags & GUI_INMOVESIZE) || gi.hwndCapture)) break;
-            Sleep(10);
+            Sleep(10);  // the pause between asks of this bounded wait (at most 5 s): the press has no event here
         }
         ok = SetCursorPos(to.x, to.y) && ok;
         ok = SendLeftButton(true) && ok;
