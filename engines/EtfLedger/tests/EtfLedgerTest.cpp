@@ -979,7 +979,7 @@ TEST_F(EtfLedgerTest, NotificationsReachTheirFamilysWindowOnly) {
   EXPECT_EQ(0, a.PostNotify(reinterpret_cast<INT_PTR>(NewText("申购成功"))));
   EXPECT_EQ(0, s.PostNotify(reinterpret_cast<INT_PTR>(NewText("无人接收"))));  // freed by the position
   ASSERT_TRUE(PumpUntil([] { return !g_notes.empty(); }, 3000));
-  PumpFor(50);
+  PumpFor(50);  // time for the self-help family's notice, which must reach no window
   ASSERT_EQ(1u, g_notes.size());
   EXPECT_EQ("申购成功", g_notes[0]);
   arb.SetMainHwnd(nullptr, 0);
