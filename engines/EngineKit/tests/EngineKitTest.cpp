@@ -179,7 +179,7 @@ TEST_F(EngineKitTest, FakePipeRecordsSendsPostsAnswersAndDropsALinkOnce) {
   EXPECT_EQ(-1, KR_Kit().SendRequest(sink.GetSafeHwnd(), 140200, 1825, 3, row, 1, nullptr, 0, nullptr, 0));
   f.RestoreTradeLink(3);
   EXPECT_GT(KR_Kit().SendRequest(sink.GetSafeHwnd(), 140200, 1825, 3, row, 1, nullptr, 0, nullptr, 0), id2);
-  PumpFor(30);
+  PumpFor(30);  // guards the check that the restored link brings no further answer
   EXPECT_EQ(2u, sink.heads.size());
   sink.DestroyWindow();
 }
