@@ -170,7 +170,7 @@ TEST_F(ServiceKitPeer, EachArrayShapeIsSentAndAnswered) {
     answers_.heads.clear();
     ASSERT_EQ(c.sent, KrServiceSend(answers_.m_hWnd, c.funNo, acc.ServerId(), c.row, c.size, c.shape)) << c.shape;
     if (!c.sent) {
-      PumpFor(50);
+      PumpFor(50);  // time for a request, which must not reach the peer
       EXPECT_EQ(before, peer_.CountOf(c.funNo));
       continue;
     }
