@@ -103,7 +103,7 @@ void PickerTest::Drain(HWND h) {
         return !::PeekMessageA(&m, h, g_drain, g_drain, PM_NOREMOVE);
       },
       2000);
-  PumpFor(20);
+  PumpFor(0);  // and what their handling posted in turn
 }
 
 void PickerTest::ClickCell(CGridCtrl& grid, int row, int col, bool twice) {
