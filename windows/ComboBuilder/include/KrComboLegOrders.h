@@ -2,7 +2,7 @@
 // order row of one leg, the one request 140200 that carries all rows, and the handling of its answers.
 //
 // The builder window (CKR_SelfHelpStrategy) owns one sender for its life and calls, on its own thread only:
-//   - FindOptionAccount() when it starts (and again when a send finds no account);
+//   - HoldOptionAccount() when it starts and before each order road builds its rows;
 //   - for "一键下单": krbuilder::CheckLegsForOrder(..., Account(), risk, [&]{ return MakeOrderReference(); }),
 //     its refusal shown with ShowRefusal, then CKR_EntrustSureDlg and on IDOK EntrustOrder(this window, rows);
 //   - for a triggered watch: krbuilder::PlanMonitoredOrder(...) and EntrustOrder, or ShowRefusal of the plan;
@@ -27,10 +27,14 @@ class COMBOBUILDER_API CKR_LegOrderSender {
   CKR_LegOrderSender(const CKR_LegOrderSender&) = delete;
   CKR_LegOrderSender& operator=(const CKR_LegOrderSender&) = delete;
 
-  // The first logged-in option trade server (kind 10114) and its account rows, kept for the sender's life.
-  // False when there is none.
+  // The first option trade server (kind 10114) and its account rows, looked up now. False when there is none.
   bool FindOptionAccount();
+  // The option trade server held, kept while the trade data layer knows it and its account is logged in; after
+  // a lost link and a new login on a new server (or a switch of site) it is looked up again. Whether one is
+  // held. The order roads call it before they build their rows.
+  bool HoldOptionAccount();
   int ServerId() const { return m_nServerId; }
+  int AccountIndex() const { return m_nAccountIndex; }
   // The account block and shareholder rows of the current account (all null before FindOptionAccount).
   krbuilder::OrderAccount Account() const;
 

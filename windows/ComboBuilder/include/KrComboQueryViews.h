@@ -2,7 +2,9 @@
 // (CKR_EntrustQuery, 140303), each a plain child window filled by one query grid in the builder's form. A view
 // finds the option trade server, asks it once (again on the grid's "刷新"), and on every answer for its
 // function shows the rows the trade data layer maintains; the fill view leaves out the rows the data layer
-// itself makes for cancels ("KRCD_"). Errors go to the log (module 40009). User-interface thread only.
+// itself makes for cancels ("KRCD_"). The server is kept while it lives and its account is logged in: after a
+// lost link and a new login on a new server the view's timer (while shown) looks it up again and asks the new
+// one. Errors go to the log (module 40009). User-interface thread only.
 #pragma once
 
 #include <vector>
@@ -31,6 +33,10 @@ class COMBOBUILDER_API CKR_ComboQueryView : public CWnd {
   BOOL CreateView(CWnd* parent, const CRect& rect, UINT nId);
   // Looks the option trade server up again; false when there is none.
   bool GetTradeAccountInfo();
+  // Keeps the option trade server while the trade data layer knows it and its account is logged in; otherwise
+  // looks it up again, and when a logged-in server is held that was not, sends the view's query there (its
+  // rows' notices come from the server asked). Whether it looked up and asked a new one.
+  bool HoldTradeServer();
   // Sends the view's query; false when the row could not be prepared or the send failed (both logged).
   bool RequestRows();
 

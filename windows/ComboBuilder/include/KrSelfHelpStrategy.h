@@ -101,6 +101,7 @@ class COMBOBUILDER_API CKR_SelfHelpStrategy : public CKR_DialogExt {
   CKR_StockTrendChart& Trend() { return m_trend; }
   CKR_StrategyGraphic& Payoff() { return m_payoff; }
   CKR_CancelQuery& Cancels() { return m_cancels; }
+  CKR_EntrustQuery& Orders() { return m_orders; }
   CKR_BusinessQuery& Fills() { return m_fills; }
   const krbuilder::BuilderLayout& Layout() const { return m_layout; }
 
@@ -185,6 +186,12 @@ class COMBOBUILDER_API CKR_SelfHelpStrategy : public CKR_DialogExt {
   // Server search and the three maintained lists (1012, 1032 from the option server, 1010 from the stock one).
   bool FindMarketServers();
   void FindTradeServer();
+  // The market servers held, looked up again when one has ended (a switch of site, a new login): what was read
+  // from or asked of a replaced one is read and asked anew from the new one.
+  void HoldMarketServers();
+  // Both option lists read again from the option server and the lists filled again, keeping the choice shown
+  // (and the legs, when the choice and its strikes stay); false when the server holds them not yet.
+  bool ReloadLists();
   bool ReadList(int server, int kind, char*& rows, int& count);
   void ReadShowSet();
   void ReadSavedState();
@@ -233,8 +240,10 @@ class COMBOBUILDER_API CKR_SelfHelpStrategy : public CKR_DialogExt {
   bool ReadCopies(int64_t* copies);
   const KRMD_struOptionSnapshot* SnapshotOf(const char* tradeCode24) const;
 
-  // Servers (-1 none) and the server lists the layers handed out.
+  // Servers (-1 none); the trade server is the order sender's. m_bListsStale: the option server was replaced
+  // and its lists are still to be read from the new one.
   int m_nOptionServer = -1, m_nStockServer = -1, m_nTradeServer = -1, m_nTradeIndex = -1;
+  bool m_bListsStale = false;
   // Maintained copies.
   char* m_pBasics = nullptr;
   int m_nBasics = 0;

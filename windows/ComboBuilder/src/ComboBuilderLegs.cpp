@@ -183,7 +183,9 @@ void CKR_SelfHelpStrategy::OnKindButton(UINT id) {
 
 void CKR_SelfHelpStrategy::SelectStrategyKind(int kind) {
   if (!krbuilder::FindStrategyKind(kind)) return;
-  // The layer answers the link state itself, or -1 for a server it does not know.
+  // The layer answers the link state itself, or -1 for a server it does not know (one that has ended is looked
+  // up again first).
+  HoldMarketServers();
   int state = 0;
   if (m_nOptionServer == -1 || !krquery::ServerLinked(KR_RADorivuGetServerState(m_nOptionServer, state))) return;
   if (!CheckMonitorStop()) return;

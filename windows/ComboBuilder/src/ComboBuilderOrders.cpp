@@ -68,7 +68,7 @@ void CKR_SelfHelpStrategy::OnBnClickedButtonOrder() {
   EnableLists();
   // The grid must show the legs the window holds; otherwise nothing is ordered.
   if (!m_legs.m_hWnd || m_legs.GetRecordCount() != int(m_legRows.size())) return;
-  if (m_sender.ServerId() < 0) m_sender.FindOptionAccount();
+  FindTradeServer();
   CString copies;
   m_copies.GetWindowText(copies);
   const krbuilder::OrderMarketData md = MarketData();
@@ -178,7 +178,7 @@ void CKR_SelfHelpStrategy::OrderMonitoredLegs() {
   std::vector<const KRMD_struOptionSnapshot*> snapshots;
   const std::vector<krbuilder::LegOrderInput> legs = LegOrderInputs();
   for (const krbuilder::LegOrderInput& in : legs) snapshots.push_back(SnapshotOf(in.row.szTradeCode));
-  if (m_sender.ServerId() < 0) m_sender.FindOptionAccount();
+  FindTradeServer();
   CString copies;
   m_copies.GetWindowText(copies);
   const krbuilder::OrderMarketData md = MarketData();

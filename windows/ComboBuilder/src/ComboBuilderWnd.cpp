@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ComboHeldServers.h"
 #include "KrHeads.h"
 #include "KrMarketHead.h"
 #include "KrPath.h"
@@ -236,8 +237,7 @@ BOOL CKR_SelfHelpStrategy::OnInitDialog() {
     m_bLoaded = true;
   }
   ShowDaysToExpiry();
-  // The order sender's account and the watch's worker (paused until a watch starts).
-  m_sender.FindOptionAccount();
+  // The watch's worker (paused until a watch starts).
   if (!m_worker.Create(m_hWnd)) LogFailure("CKR_SelfHelpStrategy::OnInitDialog", __LINE__, "自动监控线程创建失败");
   // 11. Timers.
   SetTimer(kStartTimer, kStartTimerMs, nullptr);
@@ -282,14 +282,11 @@ void CKR_SelfHelpStrategy::ReadSavedState() {
 }
 
 void CKR_SelfHelpStrategy::FindTradeServer() {
-  CKRZIVeravServerAccountInfo* servers = nullptr;
-  int count = 0;
-  m_nTradeServer = m_nTradeIndex = -1;
-  if (KR_ZIVeravGetServerAccoutInfo(servers, count, 0) == 0 && servers) {
-    m_nTradeIndex = KrQueryKitTradeServerIndex(servers, count, kOptionTradeServer);
-    if (m_nTradeIndex >= 0) m_nTradeServer = servers[m_nTradeIndex].nServerId;
-  }
-  KR_ZIVeravFreeAccountInfo(servers, count);
+  // The order sender holds the option trade server for the window: kept while the trade data layer knows it
+  // and its account is logged in, looked up again after a lost link and a new login on a new server.
+  m_sender.HoldOptionAccount();
+  m_nTradeServer = m_sender.ServerId();
+  m_nTradeIndex = m_sender.AccountIndex();
 }
 
 bool CKR_SelfHelpStrategy::ReadList(int server, int kind, char*& rows, int& count) {
@@ -297,19 +294,36 @@ bool CKR_SelfHelpStrategy::ReadList(int server, int kind, char*& rows, int& coun
 }
 
 bool CKR_SelfHelpStrategy::FindMarketServers() {
-  CKRRADorivuServerAccountInfo* servers = nullptr;
-  int count = 0;
-  if (KR_RADorivuGetServerAccoutInfo(servers, count, 0) == 0 && servers)
-    for (int i = 0; i < count; ++i) {
-      if (servers[i].nType == kOptionServer) m_nOptionServer = servers[i].nHandle;
-      if (servers[i].nType == kStockServer) m_nStockServer = servers[i].nHandle;
-    }
-  delete[] servers;
+  HoldMarketServers();
   if (m_nOptionServer == -1) return false;
   if (!ReadList(m_nOptionServer, 1012, m_pOptionCodes, m_nOptionCodes)) return false;
   if (!ReadList(m_nOptionServer, 1032, m_pBasics, m_nBasics)) return false;
   ReadList(m_nStockServer, 1010, m_pStockCodes, m_nStockCodes);
   return true;
+}
+
+void CKR_SelfHelpStrategy::HoldMarketServers() {
+  // Kept while the market data layer knows them; a switch of site or a new login ends them and makes new ones.
+  const int oldOption = m_nOptionServer, oldStock = m_nStockServer;
+  if (!krbuilder::HoldMarketServers(m_nOptionServer, m_nStockServer, true)) return;
+  if (m_nStockServer != oldStock) {
+    // The underlying's code list, quote and ticks come from the new stock server once its code list is held.
+    FreeRows(m_pStockCodes);
+    m_nStockCodes = 0;
+    m_bQuoteSent = m_bTickSent = false;
+  }
+  if (oldOption != -1 && m_nOptionServer != oldOption) {
+    if (m_bLoaded) {
+      // The shown lists stay until the new server's replace them (the underlying map points into them); the
+      // choice shown and the legs stay when the new lists hold them, and the board's quotes are asked there.
+      m_bListsStale = true;
+    } else {
+      FreeRows(m_pOptionCodes);
+      FreeRows(m_pBasics);
+      m_nOptionCodes = m_nBasics = 0;
+    }
+  }
+  if (m_hWnd) SetTimer(kStartTimer, kStartTimerMs, nullptr);  // the start-up tick reads and asks the rest
 }
 
 // ---- the lists and the selection ------------------------------------------------------------------------------
@@ -619,7 +633,12 @@ LRESULT CKR_SelfHelpStrategy::OnMsgBarColumn(WPARAM field, LPARAM) {
 }
 
 LRESULT CKR_SelfHelpStrategy::OnMsgReloadMarket(WPARAM, LPARAM) {
-  if (m_nOptionServer == -1) return 1;
+  ReloadLists();
+  return 1;
+}
+
+bool CKR_SelfHelpStrategy::ReloadLists() {
+  if (m_nOptionServer == -1) return false;
   // Read into fresh arrays first: the underlying map points into the held basic information, which is only
   // replaced (and the map rebuilt) once both lists came back.
   char *codes = nullptr, *basics = nullptr;
@@ -627,7 +646,7 @@ LRESULT CKR_SelfHelpStrategy::OnMsgReloadMarket(WPARAM, LPARAM) {
   if (!ReadList(m_nOptionServer, 1012, codes, nCodes) || !ReadList(m_nOptionServer, 1032, basics, nBasics)) {
     delete[] codes;
     delete[] basics;
-    return 1;
+    return false;
   }
   m_index.clear();
   FreeRows(m_pOptionCodes);
@@ -644,26 +663,27 @@ LRESULT CKR_SelfHelpStrategy::OnMsgReloadMarket(WPARAM, LPARAM) {
   LoadUnderlyingList();
   m_bReloadKeepsLegs = false;
   m_bLoaded = true;
+  m_bListsStale = false;
   SetTimer(kStartTimer, kStartTimerMs, nullptr);
-  return 1;
+  return true;
 }
 
 void CKR_SelfHelpStrategy::OnTimer(UINT_PTR id) {
   if (id == kStartTimer) {
     if (!IsWindowVisible()) return;
-    if (m_nOptionServer != -1) {
+    HoldMarketServers();
+    if (m_bListsStale) {
+      ReloadLists();  // the new option server's lists, once it holds them
+    } else if (m_nOptionServer != -1) {
       if (!m_pOptionCodes) ReadList(m_nOptionServer, 1012, m_pOptionCodes, m_nOptionCodes);
       if (!m_pBasics) ReadList(m_nOptionServer, 1032, m_pBasics, m_nBasics);
-      if (!m_pStockCodes) ReadList(m_nStockServer, 1010, m_pStockCodes, m_nStockCodes);
-    } else if (FindMarketServers()) {
-      LoadUnderlyingList();
-      m_bLoaded = true;
     }
+    if (m_nOptionServer != -1 && !m_pStockCodes) ReadList(m_nStockServer, 1010, m_pStockCodes, m_nStockCodes);
     if (m_nOptionServer != -1 && m_pOptionCodes && m_pBasics && !m_bLoaded) {
       LoadUnderlyingList();
       m_bLoaded = true;
     }
-    if (!m_bLoaded) return;
+    if (!m_bLoaded || m_bListsStale) return;
     if (m_bQuoteSent && m_bTickSent) {
       KillTimer(kStartTimer);
       return;
@@ -673,6 +693,7 @@ void CKR_SelfHelpStrategy::OnTimer(UINT_PTR id) {
   }
   if (id == kFigureTimer) {
     if (!IsWindowVisible()) return;
+    HoldMarketServers();  // a server that has ended is looked up again (the start-up tick reads the rest)
     if (ReadFigures()) RebuildRows(false);
     return;
   }

@@ -1,5 +1,6 @@
 // The builder's cancellable-order view and its bar. See KrComboCancelQuery.h.
 #include "KrComboCancelQuery.h"
+#include "ComboHeldServers.h"
 #include "ComboViewColumns.h"
 
 #include <algorithm>
@@ -29,7 +30,6 @@ const int kCancelModule = 40009;
 const int kOrderRow = (int)sizeof(CKROptionAnsFun0304);
 const int kFillRow = (int)sizeof(CKROptionAnsFun0306);
 const int kBarHeight = 30;
-const int kOptionMarketType = 10213, kStockMarketType = 10211;
 
 // Cancellable orders (464-byte rows), five fixed columns; column 0 is the cancel button.
 const krbuilderview::ViewColumn kCancelColumns[] = {
@@ -143,8 +143,16 @@ void CKR_CancelQuery::OnSize(UINT nType, int cx, int cy) {
 }
 
 bool CKR_CancelQuery::GetMarketAccountInfo() {
-  m_nOptionMarket = CKR_QueryPaneBase::FindMarketServer(kOptionMarketType);
-  m_nStockMarket = CKR_QueryPaneBase::FindMarketServer(kStockMarketType);
+  // Kept while the market data layer knows them; after a switch of site or a new login the code lists and the
+  // listed contracts' snapshots are read and asked anew from the new option server.
+  const int oldOption = m_nOptionMarket;
+  if (krbuilder::HoldMarketServers(m_nOptionMarket, m_nStockMarket, false) && m_nOptionMarket != oldOption) {
+    m_codes.clear();
+    m_basics.clear();
+    m_items.clear();
+    if (m_pRows && m_grid.m_hWnd)
+      SubscribeSnapshots(reinterpret_cast<const CKROptionAnsFun0304*>(m_pRows), m_grid.GetRecordCount());
+  }
   return m_nOptionMarket >= 0;
 }
 
@@ -164,18 +172,16 @@ void CKR_CancelQuery::OnTimer(UINT_PTR nIDEvent) {
     return;
   }
   if (!IsWindowVisible()) return;
-  if (m_nServerId < 0 && GetTradeAccountInfo()) RequestRows();
-  if (m_nOptionMarket < 0) GetMarketAccountInfo();
+  // The servers are kept while they live; one that has ended is looked up again (and asked again).
+  HoldTradeServer();
+  GetMarketAccountInfo();
   LoadMarketLists();
-  if (m_nServerId >= 0 && m_nOptionMarket >= 0 && !m_codes.empty() && !m_basics.empty())
-    KillTimer(KR_COMBOQ_CANCEL_SETUP_TIMER);
 }
 
 LRESULT CKR_CancelQuery::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case KR_COMBOQ_CANCEL_REFRESH:
-      if (m_nServerId < 0) GetTradeAccountInfo();
-      ReqCancelData();
+      if (!HoldTradeServer()) ReqCancelData();
       return 0;
     case KR_COMBOQ_CANCEL_ONE: Command(false, false); return 0;
     case KR_COMBOQ_CANCEL_ALL: Command(true, false); return 0;
@@ -200,6 +206,7 @@ LRESULT CKR_CancelQuery::OnRowClick(WPARAM, LPARAM) {
 }
 
 bool CKR_CancelQuery::ConnectionReady() {
+  HoldTradeServer();
   if (m_nServerId < 0) return false;
   int state = 0;
   if (KR_ZIVeravGetServerState(m_nServerId, state) == -1) {
@@ -365,7 +372,9 @@ void CKR_CancelQuery::ReadKept(int funNo, int rowSize, std::vector<char>& out) {
 }
 
 void CKR_CancelQuery::ReorderPass() {
-  if (m_pending.empty() || m_nServerId < 0) return;
+  if (m_pending.empty()) return;
+  HoldTradeServer();
+  if (m_nServerId < 0) return;
   ReadKept(140303, kOrderRow, m_dayOrders);
   ReadKept(140306, kFillRow, m_dayFills);
   LoadMarketLists();

@@ -1,5 +1,6 @@
 // The leg confirmation dialog and its grid.
 #include "KrComboEntrustSureDlg.h"
+#include "ComboHeldServers.h"
 
 #include <cstring>
 
@@ -117,15 +118,7 @@ BOOL CKR_EntrustSureDlg::OnInitDialog() {
   }
   if (!m_grid.Create(CRect(0, 0, 0, 0), this, KR_IDC_ENTRUSTSURE_GRID)) return FALSE;
   m_grid.SetColumns();
-  CKRRADorivuServerAccountInfo* servers = nullptr;
-  int count = 0;
-  if (KR_RADorivuGetServerAccoutInfo(servers, count, 0) == 0 && servers) {
-    for (int i = 0; i < count; ++i) {
-      if (servers[i].nType == KRRADORIVU_OPTION && m_nOptionMarket < 0) m_nOptionMarket = servers[i].nHandle;
-      if (servers[i].nType == KRRADORIVU_STOCK && m_nStockMarket < 0) m_nStockMarket = servers[i].nHandle;
-    }
-  }
-  delete[] servers;
+  krbuilder::HoldMarketServers(m_nOptionMarket, m_nStockMarket, false);
   CRect rc;
   GetClientRect(&rc);
   m_grid.MoveWindow(rc.left + 4, rc.top, rc.Width() - 9, rc.Height() - 50, TRUE);

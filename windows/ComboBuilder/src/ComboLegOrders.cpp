@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "KrAdapterMac.h"
+#include "ComboHeldServers.h"
 #include "KrComboCancelQuery.h"
 #include "KrHeads.h"
 #include "KrOrderRowCheck.h"
@@ -45,19 +46,12 @@ CKR_LegOrderSender::~CKR_LegOrderSender() {
 }
 
 bool CKR_LegOrderSender::FindOptionAccount() {
-  KR_ZIVeravFreeAccountInfo(m_pAccounts, m_nAccountCount);
-  m_nAccountCount = 0;
-  m_nAccountIndex = -1;
-  m_nServerId = -1;
-  if (KR_ZIVeravGetServerAccoutInfo(m_pAccounts, m_nAccountCount, 0) != 0 || !m_pAccounts) {
-    m_pAccounts = nullptr;
-    m_nAccountCount = 0;
-    return false;
-  }
-  m_nAccountIndex = KrQueryKitTradeServerIndex(m_pAccounts, m_nAccountCount, KRZIVERAV_OPTION);
-  if (m_nAccountIndex < 0) return false;
-  m_nServerId = m_pAccounts[m_nAccountIndex].nServerId;
-  return true;
+  return krbuilder::FindOptionTradeServer(m_pAccounts, m_nAccountCount, m_nAccountIndex, m_nServerId);
+}
+
+bool CKR_LegOrderSender::HoldOptionAccount() {
+  krbuilder::HoldOptionTradeServer(m_pAccounts, m_nAccountCount, m_nAccountIndex, m_nServerId);
+  return m_nServerId >= 0;
 }
 
 krbuilder::OrderAccount CKR_LegOrderSender::Account() const {

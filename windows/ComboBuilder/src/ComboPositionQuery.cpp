@@ -1,5 +1,6 @@
 // The builder's position view. See KrComboPositionQuery.h.
 #include "KrComboPositionQuery.h"
+#include "ComboHeldServers.h"
 #include "ComboViewColumns.h"
 
 #include <algorithm>
@@ -94,8 +95,20 @@ int CKR_PositionQuery::AfterCreate() {
 }
 
 bool CKR_PositionQuery::GetMarketAccountInfo() {
-  m_nOptionMarket = CKR_QueryPaneBase::FindMarketServer(CKR_QueryPaneBase::kOptionMarketType);
-  m_nStockMarket = CKR_QueryPaneBase::FindMarketServer(CKR_QueryPaneBase::kStockMarketType);
+  // Kept while the market data layer knows them; after a switch of site or a new login the code lists are read
+  // anew and the held contracts' and underlyings' snapshots asked anew of the new servers (the next refresh).
+  const int oldOption = m_nOptionMarket, oldStock = m_nStockMarket;
+  if (!krbuilder::HoldMarketServers(m_nOptionMarket, m_nStockMarket, false)) return m_nOptionMarket >= 0;
+  if (m_nOptionMarket != oldOption) {
+    m_codes.clear();
+    m_basics.clear();
+    m_optionItems.clear();
+    m_optionSnaps.clear();
+  }
+  if (m_nStockMarket != oldStock) {
+    m_underItems.clear();
+    m_underSnaps.clear();
+  }
   return m_nOptionMarket >= 0;
 }
 
@@ -111,8 +124,9 @@ void CKR_PositionQuery::OnTimer(UINT_PTR nIDEvent) {
     return;
   }
   if (!IsWindowVisible()) return;
-  if (m_nServerId < 0) GetTradeAccountInfo();
-  if (m_nOptionMarket < 0) GetMarketAccountInfo();
+  // The servers are kept while they live; one that has ended is looked up again (and asked again).
+  HoldTradeServer();
+  GetMarketAccountInfo();
   LoadMarketLists();
   RefreshGrid();
 }
@@ -125,7 +139,7 @@ void CKR_PositionQuery::OnShowWindow(BOOL bShow, UINT nStatus) {
 LRESULT CKR_PositionQuery::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case KR_COMBOQ_HOLD_REFRESH:
-      if (m_nServerId < 0) GetTradeAccountInfo();
+      HoldTradeServer();
       RefreshGrid(true);
       return 1;
     case KR_COMBOQ_HOLD_CLOSE:
@@ -354,6 +368,7 @@ bool CKR_PositionQuery::SendClose(const CKROptionAnsFun0302& pos, int priceType,
     LogFailureLine(function, __LINE__, "委托准备数据失败", kHoldModule);
     return true;
   }
+  HoldTradeServer();
   const CKRZIVeravServerAccountInfo* a =
       m_pAccounts && m_nServerIndex >= 0 && m_nServerIndex < m_nAccountCount ? &m_pAccounts[m_nServerIndex] : nullptr;
   if (!m_bMacRead) {

@@ -1,5 +1,6 @@
 // The builder's fill and order views. See KrComboQueryViews.h.
 #include "KrComboQueryViews.h"
+#include "ComboHeldServers.h"
 #include "ComboViewColumns.h"
 
 #include <algorithm>
@@ -112,11 +113,7 @@ void CKR_ComboQueryView::OnTimer(UINT_PTR nIDEvent) {
     return;
   }
   if (!IsWindowVisible()) return;
-  if (m_nServerId >= 0) {
-    KillTimer(m_set.timer);
-    return;
-  }
-  if (GetTradeAccountInfo()) RequestRows();
+  HoldTradeServer();
 }
 
 void CKR_ComboQueryView::OnPaint() {
@@ -132,14 +129,12 @@ void CKR_ComboQueryView::LogError(const char* function, int line, const char* te
 }
 
 bool CKR_ComboQueryView::GetTradeAccountInfo() {
-  KR_ZIVeravFreeAccountInfo(m_pAccounts, m_nAccountCount);
-  m_pAccounts = nullptr;
-  m_nAccountCount = 0;
-  m_nServerId = m_nServerIndex = -1;
-  if (KR_ZIVeravGetServerAccoutInfo(m_pAccounts, m_nAccountCount, 0) != 0 || !m_pAccounts) return false;
-  m_nServerIndex = KrQueryKitTradeServerIndex(m_pAccounts, m_nAccountCount, KRZIVERAV_OPTION);
-  if (m_nServerIndex < 0) return false;
-  m_nServerId = m_pAccounts[m_nServerIndex].nServerId;
+  return krbuilder::FindOptionTradeServer(m_pAccounts, m_nAccountCount, m_nServerIndex, m_nServerId);
+}
+
+bool CKR_ComboQueryView::HoldTradeServer() {
+  if (!krbuilder::HoldOptionTradeServer(m_pAccounts, m_nAccountCount, m_nServerIndex, m_nServerId)) return false;
+  RequestRows();
   return true;
 }
 
@@ -162,8 +157,7 @@ bool CKR_ComboQueryView::RequestRows() {
 }
 
 LRESULT CKR_ComboQueryView::OnRefresh(WPARAM, LPARAM) {
-  if (m_nServerId < 0) GetTradeAccountInfo();
-  RequestRows();
+  if (!HoldTradeServer()) RequestRows();
   return 0;
 }
 

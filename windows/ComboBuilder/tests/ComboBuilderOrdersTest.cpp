@@ -280,6 +280,54 @@ TEST_F(ComboBuilderOrdersTest, OneClickOrdersFourLegsOnceWithTipsRefusalsAndTheO
   EXPECT_EQ(2, boxed[0].llQuantity);
 }
 
+// A lost trade link and a new login on a new server end the server the window found when it opened: the
+// order of "一键下单" goes out on the new server's link, its tip with the peer's order number shows, and the
+// order page, shown by its tab, lists that order from the new server.
+TEST_F(ComboBuilderOrdersTest, AfterANewLoginOnANewServerTheOrderGoesThereAndItsAnswerShows) {
+  CKR_SelfHelpStrategy* b = Open();
+  ASSERT_NE(nullptr, b);
+  const int oldServer = id_;
+  ASSERT_TRUE(KeepTheTradeLinkDown(id_));
+  ReconnectQuickly();
+  ASSERT_TRUE(LogInOnANewServer());
+  ASSERT_NE(oldServer, id_);
+  KR_PeerTradeRequest login = {};
+  ASSERT_GE(KR_PeerGetTradeRequest(110100, KR_PeerTradeRequestCount(110100) - 1, &login, nullptr, 0), 0);
+
+  ClickLeg(*b, 4, kLegBC);
+  ASSERT_EQ(1u, b->StrategyLegs().size());
+  const int before = KR_PeerTradeRequestCount(140200);
+  AllowReal(AFX_MODAL_DIALOG);
+  OnModalShown([](CWnd* w) { w->PostMessage(WM_COMMAND, IDOK, 0); });
+  AnswerMessageBox("提示", IDOK);
+  const size_t modals = ModalLog().size();
+  Press(*b, CKR_SelfHelpStrategy::IDC_ORDER);
+  OnModalShown(nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return !Boxes("提示", modals).empty(); }, 15000)) << "the order's answer";
+  const std::string tip = Boxes("提示", modals)[0];
+  ASSERT_EQ(0u, tip.find("下单成功,返回合同号[")) << tip;
+  ASSERT_EQ(before + 1, KR_PeerTradeRequestCount(140200));
+  KR_PeerTradeRequest order = {};
+  ASSERT_EQ(1u, LoggedOrderRows(before, &order).size());
+  EXPECT_EQ(login.connId, order.connId) << "the order on the new server's link";
+  const size_t open = tip.find('['), close = tip.find(']');
+  ASSERT_LT(open, close);
+  const std::string number = tip.substr(open + 1, close - open - 1);
+
+  const CCoolTabCtrl::Item* tab = b->Tabs().GetItem(1);
+  ASSERT_NE(nullptr, tab);
+  Click(b->Tabs().m_hWnd, (tab->rc.left + tab->rc.right) / 2, (tab->rc.top + tab->rc.bottom) / 2);
+  ASSERT_TRUE(PumpUntil([&] { return b->Tabs().GetActiveIndex() == 1 && b->Orders().IsWindowVisible(); }, 5000));
+  EXPECT_TRUE(PumpUntil([&] {
+    CKR_QueryGridCtrl& g = b->Orders().Grid();
+    for (int r = 1; r <= g.GetRecordCount(); ++r) {
+      const auto* o = reinterpret_cast<const CKROptionAnsFun0303*>(g.GetRecord(r));
+      if (o && krtboard::Field(o->szOrderNo, 24) == number) return true;
+    }
+    return false;
+  }, 15000)) << "the order page lists order " << number << " from the new server";
+}
+
 // The order cell of one leg, pressed with the leg's limit price as its cell shows it: a text that is no price
 // at the contract's decimals is refused with "委托价格不合法" and no box opens; a good one opens the order box
 // with exactly that price, and that price reaches the peer.

@@ -267,6 +267,30 @@ TEST_F(ComboBuilderWindowTest, MonthsUnderlyingsOrderBarsAndTheHubsReload) {
   EXPECT_EQ(rebuilds + 1, b->RebuildCount());
 }
 
+// A switch of site or a new login ends the option market server and makes a new one: the window reads its
+// lists from the new server and asks its quotes there, so a price moved at the peer shows on the board.
+TEST_F(ComboBuilderWindowTest, AfterANewOptionMarketServerAMovedPriceShowsOnTheBoard) {
+  CKR_SelfHelpStrategy* b = Open();
+  ASSERT_NE(nullptr, b);
+  const int before = KR_PeerMarketRequestCount(1104);
+  KR_RADorivuEndServer(optionMarket_);
+  optionMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_OPTION);
+  ASSERT_GT(optionMarket_, 0);
+  ASSERT_TRUE(PumpUntil([&] { return Held(optionMarket_, 1012) > 0 && Held(optionMarket_, 1032) > 0; }, 30000));
+  const std::string code = krtboard::Field(b->Rows()[0].call.szCode, 16);
+  const std::string trade = krtboard::Field(b->Rows()[0].call.szTradeCode, 24), underlying = b->Underlying();
+  KR_PeerQuote q{};
+  ASSERT_TRUE(peer_.Quote(code.c_str(), &q));
+  const long long moved = q.last + (q.last + 10 * q.tick <= q.upper ? 10 : -10) * q.tick;
+  ASSERT_EQ(0, peer_.SetPrice(code.c_str(), moved));
+  peer_.Step(0);  // the moved price goes out to the subscribers
+  EXPECT_TRUE(PumpUntil([&] { return !b->Rows().empty() && b->Rows()[0].call.iLast == moved; }, 15000))
+      << "the board shows " << (b->Rows().empty() ? 0 : b->Rows()[0].call.iLast) << ", the peer " << moved;
+  EXPECT_EQ(optionMarket_, b->OptionServer());
+  EXPECT_TRUE(combosteps::AskedCode(1104, 2, trade.c_str(), before)) << "the board's quotes asked again of the new server";
+  EXPECT_EQ(underlying, b->Underlying()) << "the choice shown stays";
+}
+
 TEST_F(ComboBuilderWindowTest, ShowSettingsChangeTheBoardsColumns) {
   CKR_SelfHelpStrategy* b = Open();
   ASSERT_NE(nullptr, b);
