@@ -84,6 +84,10 @@ class ORDERKIT_API CKR_OrderEntry {
   bool LoadReferenceData();
   bool RetryReferenceData();
   bool ReferenceComplete() const;
+  // Looks the trade server (and its contracts) or the market servers (and their lists) up again when the one
+  // held has ended or the account on it has no login; before a contract is selected, an order or a 0202 goes
+  // out. Whether any was looked up again.
+  bool RenewServers();
 
   // ---- contract
   // Selects the contract of a trade code (the frame's call): steps 1 to 9 of the selection.

@@ -4,6 +4,7 @@
 
 #include "KrMarketHead.h"
 #include "KrOrderEntry.h"
+#include "KrServerHeld.h"
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
 #include "LogSink.h"
@@ -159,6 +160,33 @@ bool CKR_OrderEntry::RetryReferenceData() {
   return ReferenceComplete();
 }
 
+bool CKR_OrderEntry::RenewServers() {
+  // The servers found are kept while their data layers know them and the option account is logged in; after a
+  // lost link and a new login on a new server, or a switch of site, they have ended: the servers are looked up
+  // again with what was read from them (the contracts, the code list and basic information), and the selected
+  // contract's quotes are asked anew on the new market server.
+  bool renewed = false;
+  if (m_nOptionServer != -1 && KrHeldServerStale(m_nOptionServer, g_calls.ServerState, !m_login.empty())) {
+    FreeArray(m_pContracts);
+    m_nContracts = 0;
+    if (LoadTradeAccount()) LoadContractRows();
+    renewed = true;
+  }
+  const bool stockEnded = m_nStockMarket != -1 && KrHeldServerStale(m_nStockMarket, &KR_RADorivuGetServerState);
+  if (m_nOptionMarket != -1 && (stockEnded || KrHeldServerStale(m_nOptionMarket, &KR_RADorivuGetServerState))) {
+    FreeArray(m_pCodes);
+    FreeArray(m_pBasic);
+    m_nCodes = m_nBasic = 0;
+    if (LoadMarketServers()) {
+      LoadCodeList();
+      LoadBasicInfo();
+    }
+    if (m_nCodeRow && !m_tradeCode.empty()) Subscribe();
+    renewed = true;
+  }
+  return renewed;
+}
+
 bool CKR_OrderEntry::ReferenceComplete() const {
   return m_nOptionServer != -1 && m_nOptionMarket != -1 && m_pContracts && m_pCodes && m_pBasic;
 }
@@ -254,6 +282,7 @@ void CKR_OrderEntry::FillPriceTypes() {
 
 bool CKR_OrderEntry::SelectContract(const char* tradeCode) {
   if (!tradeCode || !*tradeCode) return false;
+  RenewServers();
   if (!m_pBasicRow) m_pBasicRow = new char[kBasicSize];
   if (!m_pContractRow) m_pContractRow = new char[kContractSize];
   std::memset(m_pContractRow, 0, kContractSize);
@@ -519,6 +548,7 @@ void CKR_OrderEntry::MakeClientTag() { KR_OrderClientTag(&m_nTagCounter, m_szTag
 
 void CKR_OrderEntry::ReqOptionAns0202() {
   if (m_contractNo.empty() || m_tradeCode.empty()) return;
+  RenewServers();
   long long price = 0;
   if (m_pBasicRow) price = UIntAt(m_pBasicRow, 135);
   if (RefreshSnapshot()) price = UIntAt(m_pSnapshots, 136);

@@ -179,6 +179,7 @@ int CKR_OrderEntry::EntrustOrder() {
     Box("选择的合约已获取到的期权基本信息不符,禁止下单", kTip, MB_OK | MB_ICONERROR);
     return 0;
   }
+  RenewServers();
   if (!ServersUp()) {
     Box(kServerText, kTip, MB_OK);
     return 0;

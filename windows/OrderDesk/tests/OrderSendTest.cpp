@@ -416,6 +416,42 @@ TEST_F(OrderSendTest, AStoppedPeerRefusesTheOrderWithTheServerMessage) {
   EXPECT_EQ(0, E().RowCount()) << "nothing prepared";
 }
 
+// A lost link and a new login on a new server end the trade server the box found when it opened, and a
+// switch of site ends its market servers: the box looks them up again, its buy price follows the contract's
+// moved ask on the new market server, and its next order reaches the peer's books through the new login.
+TEST_F(OrderSendTest, AfterANewLoginOnANewServerTheOrderReachesThePeer) {
+  Form(kSendShanghai, IDC_OB_OPEN, false, "限价", "对手价", "1");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(id_, E().OptionServer());
+  ASSERT_EQ(optionMarket_, E().OptionMarket());
+  const int oldTrade = id_, oldMarket = optionMarket_;
+  ASSERT_TRUE(KeepTheTradeLinkDown(id_));
+  ReconnectQuickly();
+  ASSERT_TRUE(LogInOnANewServer());
+  ASSERT_NE(oldTrade, id_);
+  ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_OPTION));
+
+  // The peer's ask moves away from the price the box shows.
+  KR_PeerQuote q{};
+  const long long shown = E().BuyPrice();
+  for (int i = 0; i < 50 && (q.ask == 0 || q.ask == shown); ++i) {
+    peer_.Step(1);
+    ASSERT_TRUE(peer_.Quote(kSendShanghai, &q));
+  }
+  ASSERT_NE(shown, q.ask);
+  EXPECT_TRUE(PumpUntil([&] { return E().BuyPrice() == q.ask; }, 20000))
+      << "the moved ask " << q.ask << " from the new market server, shows " << E().BuyPrice() << ", market server "
+      << E().OptionMarket() << " (old " << oldMarket << ")";
+  EXPECT_EQ(optionMarket_, E().OptionMarket());
+
+  const size_t orders = Orders().size();
+  AnswerDialog("", IDOK);
+  Command(IDC_OB_BUY);
+  EXPECT_TRUE(PumpUntil([&] { return Orders().size() == orders + 1; }, 15000))
+      << "the order in the peer's books, box's trade server " << E().OptionServer() << ", new " << id_;
+  EXPECT_EQ(id_, E().OptionServer());
+}
+
 // 自动 needs the kept positions: without them the box says so and sends nothing, while an explicit open
 // of the same form goes out.
 class OrderSendUnkeptTest : public OrderSendTest {

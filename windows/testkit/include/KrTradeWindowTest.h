@@ -151,6 +151,18 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     return in && KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, kept.data(), int(kept.size())) == 0;
   }
 
+  // The fixture's market server of a kind (KRRADORIVU_OPTION or KRRADORIVU_STOCK) ended and a new one made on
+  // the peer, as a switch of site does; whether the new one came to hold its code list (the option's basic
+  // information too).
+  bool ReplaceMarketServer(int kind) {
+    int& held = kind == KRRADORIVU_STOCK ? stockMarket_ : optionMarket_;
+    KR_RADorivuEndServer(held);
+    held = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), kind);
+    return held > 0 && PumpUntil([&] {
+             return kind == KRRADORIVU_STOCK ? Held(held, 1010) > 0 : Held(held, 1012) > 0 && Held(held, 1032) > 0;
+           }, 30000);
+  }
+
   // Logs a stock (or credit) account in on a trade server of its kind of its own. Whether it succeeded.
   bool LoginStockAccount(const char* account = "10000001", int kind = KRZIVERAV_STOCK) {
     CKRZIVeravServerInfo site = {};
