@@ -181,6 +181,10 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   BOOL ReloadSettings();
   int FindTradeServer();
   int FindMarketServers();
+  // Looks the trade server or the market servers up again when the one held has ended or the account on it
+  // has no login (a lost link and a new login on a new server, a switch of site), with what was read from
+  // them: the contracts, the lists, the contract's quotes and its account queries. Whether any was renewed.
+  bool RenewServers();
   int LoadCodeList();
   int LoadBasicList();
   int LoadContractList();

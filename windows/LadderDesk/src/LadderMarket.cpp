@@ -272,6 +272,7 @@ void CKR_QuicklyTrade::OnTimer(UINT_PTR nIDEvent) {
     return;
   }
   if (!IsWindowVisible()) return;
+  RenewServers();
   if (m_nOptionMarket == -1) {
     if (FindMarketServers() != -1) {
       LoadCodeList();

@@ -52,6 +52,7 @@ const KR_struDefaultParam* CKR_QuicklyTrade::Defaults() const {
 }
 
 int CKR_QuicklyTrade::IsServerLinked() {
+  RenewServers();
   if (m_nOptionMarket == -1 || m_nTradeServer == -1) return 0;
   int market = 0, trade = 0;
   return krquery::ServerLinked(KR_RADorivuGetServerState(m_nOptionMarket, market)) &&

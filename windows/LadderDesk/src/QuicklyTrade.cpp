@@ -8,6 +8,7 @@
 #include "KrLadderDesk.h"
 #include "KrQueryKitLayers.h"
 #include "KrQuoteStore.h"
+#include "KrServerHeld.h"
 #include "KrSymbolPicker.h"
 #include "KrTradePipe.h"
 #include "FeedRows.h"
@@ -533,6 +534,38 @@ int CKR_QuicklyTrade::FindTradeServer() {
   m_nTradeIndex = KrQueryKitTradeServerIndex(table, count, KRZIVERAV_OPTION);
   if (m_nTradeIndex >= 0) m_nTradeServer = table[m_nTradeIndex].nServerId;
   return m_nTradeServer;
+}
+
+bool CKR_QuicklyTrade::RenewServers() {
+  bool trade = false, market = false;
+  if (m_nTradeServer != -1) {
+    const bool loggedIn = m_pAccounts && m_nTradeIndex >= 0 && m_nTradeIndex < m_nAccounts &&
+                          m_pAccounts[m_nTradeIndex].nLoginCount > 0;
+    if (KrHeldServerStale(m_nTradeServer, &KR_ZIVeravGetServerState, loggedIn)) {
+      const int held = m_nTradeServer;
+      delete[] m_pContractList;
+      m_pContractList = nullptr;
+      m_nContractCount = 0;
+      if (FindTradeServer() != -1) LoadContractList();
+      trade = m_nTradeServer != held;
+    }
+  }
+  if (m_nOptionMarket != -1 &&
+      (KrHeldServerStale(m_nOptionMarket, &KR_RADorivuGetServerState) ||
+       (m_nStockMarket != -1 && KrHeldServerStale(m_nStockMarket, &KR_RADorivuGetServerState)))) {
+    FindMarketServers();
+    LoadCodeList();
+    LoadBasicList();
+    // The contract's quotes, asked where they are now.
+    if (m_nOptionMarket != -1 && m_nCodeKeys > 0)
+      SendMarketRequest(m_nOptionMarket, 1104, int(sizeof m_codeKey), m_codeKey);
+    if (m_nStockMarket != -1 && m_nUnderKeys > 0)
+      SendMarketRequest(m_nStockMarket, 1101, int(sizeof m_underKey), m_underKey);
+    market = true;
+  }
+  // The contract's account queries, asked of a new server (not again of the same one while its account logs in).
+  if (trade && m_nTradeServer != -1 && HasContract()) AfterSwitch();
+  return trade || market;
 }
 
 int CKR_QuicklyTrade::FindMarketServers() {

@@ -859,6 +859,47 @@ TEST_F(LadderTradeHubTest, ClicksAndMarketButtonsOrderAndRightClicksCancelAtTheP
   EXPECT_EQ(2, two[1].llQuantity) << "sell-open the rest";
 }
 
+// A lost link and a new login on a new server end the trade server the ladder found when it opened, and a
+// switch of site ends its market servers: the ladder looks them up again, marks a price moved at the peer from
+// the new market server, and a click orders at the peer through the new login.
+TEST_F(LadderTradeHubTest, AfterANewLoginOnANewServerAClickOrdersAtThePeer) {
+  const KRMD_struOptionBasicInfo call = Option(true);
+  const std::string number = Field(call.szOptionCode, 16);
+  HWND w = OpenOn(call);
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(FollowsPeer(w, number));
+  const int oldTrade = id_;
+  ASSERT_TRUE(KeepTheTradeLinkDown(id_));
+  ReconnectQuickly();
+  ASSERT_TRUE(LogInOnANewServer());
+  ASSERT_NE(oldTrade, id_);
+  ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_OPTION));
+
+  // The peer's last price moves away from the one the ladder marks.
+  CGridCtrl* g = GridOf(w);
+  ASSERT_GE(MarkedRow(g), 2);
+  const std::string marked = std::string(g->GetItemText(MarkedRow(g), 4));
+  KR_PeerQuote q = {};
+  for (int i = 0; i < 50 && (q.last == 0 || PriceText4(q.last) == marked); ++i) {
+    peer_.Step(1);
+    ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  }
+  ASSERT_NE(marked, PriceText4(q.last));
+  EXPECT_TRUE(FollowsPeer(w, number)) << "the moved price marked from the new market server";
+
+  ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
+  const long long buyAt = q.bid - 5 * q.tick;
+  Quantity(w, "1");
+  AnswerDialog("", IDOK);
+  const long before = peer_.CountOf(140200);
+  Left(w, RowOf(call, buyAt), 3);
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) == before + 1; }, 15000))
+      << "the order through the new login";
+  const CKROptionReqFun0200 r = LastOrder();
+  EXPECT_EQ(number, std::string(r.szContractCode));
+  EXPECT_EQ(buyAt, r.llPrice);
+}
+
 TEST_F(LadderTradeHubTest, RefusalsShowTheirMessageAndSendNothing) {
   const KRMD_struOptionBasicInfo call = Option(true);
   HWND w = OpenOn(call);
