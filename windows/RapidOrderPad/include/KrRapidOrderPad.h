@@ -72,6 +72,8 @@ class CQXRapidOrderPad : public CKR_DialogExt {
   void ClearPad();
   void LoadCodeTable();
   void FindServers();
+  // Asks the selected code's quotes (1101) of the market server held.
+  void RequestSnapshot();
   void LoadKeys();
   bool ReadSnapshot();
   const CKRZIVeravServerAccountInfo* Account() const;

@@ -150,18 +150,32 @@ BOOL CQXRapidOrderPad::OnInitDialog() {
 }
 
 void CQXRapidOrderPad::FindServers() {
-  if (m_nMarketServer < 0) {
-    m_nMarketServer = KrStockFindMarketServer();
+  // The servers found are kept while their data layers know them (and the account is logged in); a switch of
+  // site, or a lost link and a new login on a new server, ends them: they are looked up again, the code table
+  // read anew and the selected code's quotes asked where they are now.
+  const int market = KrStockHoldMarketServer(m_nMarketServer);
+  if (market != m_nMarketServer) {
+    const bool renewed = m_nMarketServer >= 0;
+    m_nMarketServer = market;
+    m_codes.clear();
     if (m_nMarketServer >= 0) LoadCodeTable();
-  } else if (m_codes.empty()) {
+    if (renewed && m_nMarketServer >= 0 && m_bHasSelected) RequestSnapshot();
+  } else if (m_nMarketServer >= 0 && m_codes.empty()) {
     LoadCodeTable();
   }
-  if (m_nTradeServer < 0) {
+  const CKRZIVeravServerAccountInfo* a = Account();
+  if (KrStockTradeServerStale(m_nTradeServer, a && a->nLoginCount > 0)) {
     KR_ZIVeravFreeAccountInfo(m_pAccounts, m_nAccountCount);
     m_pAccounts = nullptr;
     m_nAccountCount = 0;
     m_nTradeServer = KrStockFindTradeServer(m_pAccounts, m_nAccountCount, &m_nTradeIndex);
   }
+}
+
+void CQXRapidOrderPad::RequestSnapshot() {
+  __KR_ReqHead_Normal head = KrQueryMarketHead(1101, 1, (int)sizeof(CKRDCM_struStockMarketCode), m_hWnd);
+  KR_RADorivuSendReqData(m_nMarketServer, reinterpret_cast<char*>(&head), reinterpret_cast<char*>(&m_selected),
+                         nullptr, nullptr, nullptr, nullptr);
 }
 
 void CQXRapidOrderPad::LoadCodeTable() {
@@ -189,11 +203,10 @@ void CQXRapidOrderPad::OnTimer(UINT_PTR nIDEvent) {
   }
   if (!IsWindowVisible()) return;
   const bool hadCodes = !m_codes.empty();
-  FindServers();
+  FindServers();  // every tick: the servers found are watched for their end as well
   // A code typed before the code table came is selected now.
   if (!hadCodes && !m_codes.empty() && !m_bHasSelected && m_code.m_hWnd && m_code.GetWindowTextLength() == 6)
     SelectCode();
-  if (m_nMarketServer >= 0 && m_nTradeServer >= 0 && !m_codes.empty()) KillTimer(KR_RAPID_TIMER);
 }
 
 LRESULT CQXRapidOrderPad::OnSettingChanged(WPARAM, LPARAM) {
@@ -244,11 +257,7 @@ void CQXRapidOrderPad::SelectCode() {
   m_bHasSelected = true;
   m_bHasSnapshot = false;
   m_nMarketType = found->nMarket;
-  if (m_nMarketServer >= 0) {
-    __KR_ReqHead_Normal head = KrQueryMarketHead(1101, 1, (int)sizeof(CKRDCM_struStockMarketCode), m_hWnd);
-    KR_RADorivuSendReqData(m_nMarketServer, reinterpret_cast<char*>(&head), reinterpret_cast<char*>(&m_selected),
-                           nullptr, nullptr, nullptr, nullptr);
-  }
+  if (m_nMarketServer >= 0) RequestSnapshot();
   char title[96];
   std::snprintf(title, sizeof title, "%s %s", code.c_str(),
                 std::string(found->szName, strnlen(found->szName, sizeof found->szName)).c_str());
@@ -416,6 +425,7 @@ void CQXRapidOrderPad::LogError(int line, const char* text) {
 }
 
 void CQXRapidOrderPad::EntrustOrder() {
+  FindServers();
   CString text;
   GetDlgItemText(KR_IDC_RAPID_CODE, text);
   m_strCode = Trimmed(text);

@@ -383,6 +383,46 @@ TEST_F(RapidOrderPadTest, EnterSendsOneOrderThePeerHoldsOnceAndTheAnswersShow) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// A lost link and a new login on a new server end the stock trade server the pad found when it opened (the
+// option account's stock part ends with its option server), and a switch of site ends its market server: the pad
+// looks them up again, shows a price moved at the peer from the new market server, and its next order reaches
+// the peer's books on the new stock part.
+TEST_F(RapidOrderPadTest, AfterANewLoginOnNewServersThePadQuotesAndOrdersAgain) {
+  ASSERT_TRUE(Open());
+  SetKeys({Key(5, 0, VK_F1)});  // F1: the limit-up price, so the buy fills at once
+  ASSERT_TRUE(Select(kCode));
+  ASSERT_TRUE(KeepTheTradeLinkDown(id_));
+  ReconnectQuickly();
+  ASSERT_TRUE(LogInOnANewServer());
+  int part = -1;
+  ASSERT_TRUE(PumpUntil([&] { return FirstStockServer(&part) && part != server_; }, 15000)) << "the new stock part";
+  server_ = part;
+  ASSERT_TRUE(PumpUntil([&] {
+    int state = -1;
+    return KR_ZIVeravGetServerState(server_, state) == 1;
+  }, 15000));
+  ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_STOCK));
+
+  // The peer's last price moves away from the one the pad shows.
+  const std::string shown = Text(KR_IDC_RAPID_LAST);
+  KR_PeerQuote q = {};
+  for (int i = 0; i < 50 && (q.last == 0 || Price(q.last) == shown); ++i) {
+    peer_.Step(1);
+    ASSERT_TRUE(peer_.Quote(kCode, &q));
+  }
+  ASSERT_NE(shown, Price(q.last));
+  EXPECT_TRUE(PumpUntil([&] { return Text(KR_IDC_RAPID_LAST) == Price(q.last); }, 20000))
+      << "the moved price " << Price(q.last) << " from the new market server, shows " << Text(KR_IDC_RAPID_LAST);
+
+  ASSERT_TRUE(PressOverPrices(kCode, VK_F1, "普通买入"));
+  Set(KR_IDC_RAPID_QUANTITY, "100");
+  const size_t before = Orders(account_).size();
+  PostKey(Item(KR_IDC_RAPID_CODE), VK_RETURN);
+  EXPECT_TRUE(PumpUntil([&] { return Orders(account_).size() == before + 1; }, 15000))
+      << "the order on the new stock part; boxes " << (Boxes().empty() ? std::string("none") : Boxes().back());
+  EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(RapidOrderPadTest, EveryRefusalShowsItsTextAndSendsNothing) {
   ASSERT_TRUE(Open());
   ASSERT_TRUE(Select(kCode));

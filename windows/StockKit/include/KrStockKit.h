@@ -109,5 +109,9 @@ std::string KrStockTradeServerRefusal(int serverId);
 std::string KrStockMarketServerRefusal(int handle);
 // The stock market server (type 10211) of the market data layer; -1 when none.
 int KrStockFindMarketServer();
+// The stock market server a window holds, looked up again once the market data layer no longer knows it (a
+// switch of site or a new login ends it and makes a new one): held while it is known, else the one found now
+// (-1 when none). The stock windows' form of KrHeldServerStale (KrServerHeld.h) on the market data layer.
+int KrStockHoldMarketServer(int held);
 // The stock code list (kind 1010) the market server keeps; empty while it has none (or for -1).
 std::vector<CKRDCM_struStockMarketCode> KrStockCodeList(int marketServer);

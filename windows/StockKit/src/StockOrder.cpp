@@ -23,6 +23,10 @@ bool KrStockTradeServerStale(int serverId, bool loggedIn) {
   return KrHeldServerStale(serverId, &KR_ZIVeravGetServerState, loggedIn);
 }
 
+int KrStockHoldMarketServer(int held) {
+  return KrHeldServerStale(held, &KR_RADorivuGetServerState) ? KrStockFindMarketServer() : held;
+}
+
 std::string KrStockTradeServerRefusal(int serverId) {
   int state = -1;
   if (KR_ZIVeravGetServerState(serverId, state) == -1) return "获取交易服务器连接状态失败,禁止任何相关交易操作";
