@@ -107,14 +107,15 @@ class AssetPanelTest : public KrTradeWindowTest {
     return MAKELPARAM(rc.left + x, rc.top + y);
   }
   // Hurries the 5-second estimate of the given layouts along (their timer messages) until done() holds or
-  // ms pass; the pump runs between the ticks, so the timers' repaints do not keep it busy.
+  // ms pass; the pump runs between the ticks, so the timers' repaints do not keep it busy. A retry loop with
+  // a bounded total: the ticks (and the asks they send) are at most 200 ms apart.
   static bool TickUntil(std::initializer_list<CWnd*> layouts, const std::function<bool()>& done, DWORD ms) {
     const ULONGLONG end = ::GetTickCount64() + ms;
     for (;;) {
       for (CWnd* w : layouts) w->SendMessage(WM_TIMER, 10000, 0);
       if (done()) return true;
       if (::GetTickCount64() >= end) return false;
-      PumpFor(200);
+      PumpUntil(done, 200);  // done as it comes, or the next tick 200 ms on: spaces the asks of the bounded wait
     }
   }
   int HeldLast(const char* code) {
@@ -161,7 +162,7 @@ TEST_F(AssetPanelTest, PanelShowsTheKeptFundsInTheirFormats) {
   for (int id : {IDC_FUND_EQUITY, IDC_FUND_DELIVERY})
     EXPECT_TRUE(::GetWindowLongA(panel.GetDlgItem(id)->m_hWnd, GWL_STYLE) & ES_READONLY);
   panel.Invalidate();
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   SaveScreenshot(host->m_hWnd, ShotPath("assetpanel_panel.png").c_str());
 }
 
@@ -267,7 +268,7 @@ TEST_F(AssetPanelTest, ShortPutInTheMoneyGivesTheEstimateOnThePanelAndTheStrip) 
   ASSERT_TRUE(PumpUntil([&] { return !strip.m_strEquity.IsEmpty(); }, 8000));
   EXPECT_EQ(0, strip.m_strAvailable.Find("可用资金:"));
   strip.Invalidate();
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   SaveScreenshot(strip.m_hWnd, ShotPath("assetpanel_strip.png").c_str());
 
   // Above the strike the put adds nothing.
@@ -325,7 +326,7 @@ TEST_F(AssetPanelTest, SwitchDragCloseAndTheLayoutKeptForTheNextOpen) {
   const CPoint closeAt = strip.m_rcClose.CenterPoint();
   strip.SendMessage(WM_NCMOUSEMOVE, HTCAPTION, ScreenAt(strip, closeAt.x, closeAt.y));
   EXPECT_EQ(1, strip.m_nCloseFrame);
-  PumpFor(50);
+  PumpFor(50);  // the screenshot's settling
   SaveScreenshot(strip.m_hWnd, ShotPath("assetpanel_strip_hover.png").c_str(), false);
   strip.SendMessage(WM_NCMOUSEMOVE, HTCAPTION, middle);
   EXPECT_EQ(0, strip.m_nCloseFrame);
@@ -366,7 +367,7 @@ TEST_F(AssetPanelTest, SwitchDragCloseAndTheLayoutKeptForTheNextOpen) {
   PostKey(host->m_panel.m_hWnd, VK_RETURN);
   PostKey(host->m_hWnd, VK_ESCAPE);
   PostKey(host->m_panel.GetDlgItem(IDC_FUND_EQUITY)->m_hWnd, VK_ESCAPE);
-  PumpFor(200);
+  PumpFor(200);  // time for the keys to close the window, which they must not
   EXPECT_TRUE(::IsWindow(hostWnd) && IsVisible(hostWnd));
 }
 

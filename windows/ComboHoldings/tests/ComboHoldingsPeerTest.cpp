@@ -288,7 +288,7 @@ TEST_F(ComboHoldingsTest, WorkerClosesAMetPositionOnceAndStopsWithItsList) {
   EXPECT_EQ(krcombo::Low32(a), top_.infos[0].first);
   // Never opened: LegBook has nothing to close and refuses, which the list reports as not sent.
   EXPECT_EQ(-3, top_.infos[0].second);
-  KrWindowTest::PumpFor(400);
+  KrWindowTest::PumpFor(400);  // time for a second close by the other list, which must not come
   EXPECT_EQ(1u, top_.infos.size()) << "closed once, by one of the two lists";
   second.DestroyWindow();
 
@@ -299,7 +299,7 @@ TEST_F(ComboHoldingsTest, WorkerClosesAMetPositionOnceAndStopsWithItsList) {
   const krcombo::MonitorSettings always = AlwaysMet();
   KR_ComboHoldingsContext().monitored.Put(a + 1000, krcombo::MakeMonitorEntry(always, code.c_str()));
   ASSERT_TRUE(PumpUntil([&] { return KR_ComboHoldingsContext().monitored.Count() == 0; }, 10000));
-  KrWindowTest::PumpFor(300);
+  KrWindowTest::PumpFor(300);  // time for a close to be told, which must not come
   EXPECT_TRUE(top_.infos.empty());
   // Destroying the list ends its worker within the bound.
   ASSERT_TRUE(Inner()->WorkerRunning());
@@ -371,7 +371,7 @@ TEST_F(ComboHoldingsTest, MouseMovesFoldIntoAtMostTenReloadsASecond) {
   long before = Inner()->m_nReloads;
   for (int i = 0; i < 50; ++i) Inner()->PostMessage(WM_KR_POSITIONACTION, 3, 1);
   ASSERT_TRUE(PumpUntil([&] { return Inner()->m_nReloads > before; }, 2000));
-  KrWindowTest::PumpFor(150);
+  KrWindowTest::PumpFor(150);  // time for a second reload, which must not come
   EXPECT_EQ(1, Inner()->m_nReloads - before) << "50 moves at once: one reload";
 
   // 50 moves a second for 5 s; the one-reload-per-move rule in the same run as the baseline.
@@ -388,13 +388,15 @@ TEST_F(ComboHoldingsTest, MouseMovesFoldIntoAtMostTenReloadsASecond) {
     for (int i = 0; i < 250; ++i) {
       if (folded) Inner()->PostMessage(WM_KR_POSITIONACTION, 3, 1);
       else Inner()->Reload();
-      // Sleep until a message or the next move is due, so the thread's CPU time is the work done.
+      // Sleep until a message or the next move is due, so the thread's CPU time is the work done: the
+      // measured moves' pacing, 20 ms apart, 5 s in all.
       for (DWORD now = ::GetTickCount() - t0; now < static_cast<DWORD>((i + 1) * 20); now = ::GetTickCount() - t0) {
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>((i + 1) * 20) - now, QS_ALLINPUT);
         KrWindowTest::PumpFor(0);
       }
     }
-    KrWindowTest::PumpFor(150);
+    // The last folded reload, armed by the last moves, runs before the count is taken.
+    EXPECT_TRUE(PumpUntil([&] { return !Inner()->m_gate.pending(); }, 2000));
     reloads = Inner()->m_nReloads - r0;
     share = 100.0 * (cpuMs() - c0) / (::GetTickCount() - t0);
   };
@@ -415,7 +417,7 @@ TEST_F(ComboHoldingsTest, MouseMovesFoldIntoAtMostTenReloadsASecond) {
                                           krcombo::MakeMonitorEntry(krcombo::MonitorSettings(), "x"));
   const CPoint p = CKR_GridListCell::FirstButton([&] { CRect rc; Grid().GetCellRect(1, 12, &rc); return rc; }()).CenterPoint();
   Grid().SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
-  KrWindowTest::PumpFor(300);
+  KrWindowTest::PumpFor(300);  // the screenshot's settling
   Grid().RedrawWindow();
   EXPECT_TRUE(SaveScreenshot(Grid().m_hWnd, ShotPath("ComboHoldings_list.png").c_str()));
 }
@@ -454,7 +456,7 @@ TEST_F(ComboHoldingsTest, OpenedPositionClosesAtThePeerOncePerLegAndAnswersBySta
   AnswerDialog("平仓确认", IDOK);
   Inner()->PostMessage(WM_KR_POSITIONACTION, 1, 1);
   ASSERT_TRUE(PumpUntil([&] { return Unfilled(peer_, '1').size() == 2; }, 15000)) << "one close order per leg";
-  KrWindowTest::PumpFor(300);
+  KrWindowTest::PumpFor(300);  // time for a third close order, which must not come
   EXPECT_EQ(2u, Unfilled(peer_, '1').size());
   const int state = Head(a).nStatus;
   EXPECT_TRUE(state >= 9 && state <= 15) << state;
@@ -496,7 +498,7 @@ TEST_F(ComboHoldingsTest, OpenedPositionClosesAtThePeerOncePerLegAndAnswersBySta
   const size_t modals = ModalLog().size();
   Grid().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(second.x, second.y));
   Grid().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(second.x, second.y));
-  KrWindowTest::PumpFor(200);
+  KrWindowTest::PumpFor(200);  // time for a monitor dialog, which must not come
   EXPECT_EQ(modals, ModalLog().size());
   EXPECT_EQ(0, KR_ComboHoldingsContext().monitored.Count());
   Grid().RedrawWindow();

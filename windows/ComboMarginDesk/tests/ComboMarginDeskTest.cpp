@@ -128,7 +128,7 @@ TEST_F(ComboMarginDeskTest, StrategyPositionsAndOrdersFromThePeer) {
   hold.List().SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
   hold.List().SendMessage(WM_LBUTTONUP, 0, at);
   EXPECT_TRUE(PumpUntil([&] { return host_.picked == 0; }, 3000));
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   SaveScreenshot(host_.m_hWnd, ShotPath("combo_strategy_positions.png").c_str());
 
   // A failed query leaves the list and logs its reason.
@@ -155,7 +155,7 @@ TEST_F(ComboMarginDeskTest, StrategyPositionsAndOrdersFromThePeer) {
   EXPECT_EQ("买", Cell(orders, 0, 10));
   EXPECT_EQ(kShort, Cell(orders, 0, 11));
   EXPECT_EQ("卖", Cell(orders, 0, 13));
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   SaveScreenshot(host_.m_hWnd, ShotPath("combo_strategy_orders.png").c_str());
   // Hiding and showing each send the query again.
   const long before = peer_.CountOf(140515);
@@ -262,7 +262,7 @@ TEST_F(ComboMarginDeskTest, PositionPaneValuesSortsAndFindsTheSpread) {
   EXPECT_EQ(12, host_.exchange);
   ASSERT_NE(nullptr, pane.GetListRow(host_.picked));
   EXPECT_STREQ(kLong, pane.GetListRow(host_.picked)->szContractCode);
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   SaveScreenshot(host_.m_hWnd, ShotPath("combo_positions.png").c_str());
   pane.DestroyWindow();
 }

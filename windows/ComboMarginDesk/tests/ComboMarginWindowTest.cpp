@@ -224,7 +224,7 @@ TEST_F(ComboMarginWindowTest, CombinesSplitsAndConvertsAtThePeer) {
   CKRDCM_struOptionMarketCode longCode;
   ASSERT_TRUE(OptionCodeRow(kLong, &longCode));
   EXPECT_EQ(std::string(longCode.szName, strnlen(longCode.szName, sizeof longCode.szName)), Text(box, 11007));
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   EXPECT_TRUE(SaveScreenshot(w->m_hWnd, ShotPath("combo_margin_window.png").c_str()));
 
   // "组合策略": the peer holds the combination once.
@@ -332,7 +332,7 @@ TEST_F(ComboMarginWindowTest, RefusalsBeforeSendingAndAtThePeer) {
     ASSERT_EQ(told + 1, ModalLog().size()) << c.name;
     EXPECT_EQ(c.told, ModalLog().back().text) << c.name;
   }
-  PumpFor(200);
+  PumpFor(200);  // time for an order, which must not reach the peer
   EXPECT_EQ(orders, KR_PeerTradeRequestCount(140509)) << "nothing reached the peer";
 
   // A picked code that is not held: told, the leg and the quantity emptied.
@@ -365,7 +365,7 @@ TEST_F(ComboMarginWindowTest, RefusalsBeforeSendingAndAtThePeer) {
   EXPECT_TRUE(Sounded("fail.wav"));
   EXPECT_TRUE(BoxCleared(box));
   EXPECT_EQ(1u, Books().combos.size()) << "nothing combined";
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   SaveScreenshot(w->m_hWnd, ShotPath("combo_margin_refused.png").c_str());
 }
 
@@ -400,7 +400,7 @@ TEST_F(ComboMarginWindowTest, TypedAndPastedQuantitiesCombineExactlyWhatTheField
       ClickButton(::GetDlgItem(box.m_hWnd, KR_IDC_CM_COMBINE));
       ASSERT_EQ(told + 1, ModalLog().size());
       EXPECT_EQ("请填写委托数量!", ModalLog().back().text);
-      PumpFor(100);
+      PumpFor(100);  // time for an order, which must not reach the peer
       EXPECT_EQ(orders, KR_PeerTradeRequestCount(140509));
       continue;
     }

@@ -183,6 +183,7 @@ class ReloadGate {
   bool Request();
   void Begin();
   long requests() const { return requests_; }
+  bool pending() const { return queued_; }  // a reload is armed and has not begun
 
  private:
   bool queued_ = false;
