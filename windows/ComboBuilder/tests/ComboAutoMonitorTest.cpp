@@ -132,7 +132,7 @@ TEST_F(ComboAutoMonitorTest, EqualsCarriesTheTypedThresholdKeysStayOutOfTheLists
       EXPECT_TRUE(d.PreTranslateMessage(&key)) << "an arrow never reaches a list";
       const int before = d.m_cbPrice.GetCurSel();
       PostKey(d.m_cbPrice.m_hWnd, 'A');
-      PumpFor(30);
+      PumpFor(0);  // the key and the character it makes are handled (a list takes them at once)
       EXPECT_EQ(before, d.m_cbPrice.GetCurSel());
       MSG tab = {d.m_cbPrice.m_hWnd, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
       d.PreTranslateMessage(&tab);  // Tab moves on as in every dialog (the dialog's own handling)

@@ -102,6 +102,7 @@ class ComboBuilderWindowTest : public KrTradeWindowTest {
 TEST_F(ComboBuilderWindowTest, WaitsForTheListsThenLoadsItselfAndShowsTheLiveBoard) {
   // A fresh option market server whose basic information the peer holds back: the window has nothing yet.
   KR_PeerHoldMarket(1032, 1);
+  const int asked = KR_PeerMarketRequestCount(1032);
   const int held = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_OPTION);
   ASSERT_GT(held, 0);
   KR_RADorivuEndServer(optionMarket_);
@@ -109,7 +110,9 @@ TEST_F(ComboBuilderWindowTest, WaitsForTheListsThenLoadsItselfAndShowsTheLiveBoa
   CKR_SelfHelpStrategy* b = Open(false);
   ASSERT_NE(nullptr, b);
   EXPECT_EQ(std::string("自助策略"), (LPCSTR)TextOf(b->m_hWnd));
-  PumpFor(1200);  // two start-up ticks with nothing to load
+  // The new server's basic information is asked and held at the peer; two start-up ticks then load nothing.
+  ASSERT_TRUE(PumpUntil([&] { return KR_PeerMarketRequestCount(1032) > asked; }, 15000)) << "the held request";
+  for (int tick = 0; tick < 2; ++tick) b->SendMessage(WM_TIMER, CKR_SelfHelpStrategy::kStartTimer, 0);
   EXPECT_FALSE(b->InitialLoadDone());
   EXPECT_EQ(0, static_cast<CComboBox*>(b->GetDlgItem(CKR_SelfHelpStrategy::IDC_UNDERLYING))->GetCount());
   EXPECT_TRUE(b->Rows().empty());
@@ -394,7 +397,7 @@ TEST_F(ComboBuilderWindowTest, AnErrorAnswerIsLoggedOnce) {
   }
   int n = 0;
   ASSERT_TRUE(PumpUntil([&] { return LoggedCount("请求行情快照包头错误信息[", &n); }, 5000));
-  PumpFor(200);
+  PumpFor(0);  // the other two heads, queued behind the first, are handled (each logs, if at all, as it is)
   LoggedCount("请求行情快照包头错误信息[", &n);
   EXPECT_EQ(1, n) << "an error without a text and any other answer write nothing";
   for (const std::string& t : LogTexts(40009))

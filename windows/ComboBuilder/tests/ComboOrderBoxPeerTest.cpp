@@ -202,7 +202,7 @@ TEST_F(ComboOrderBoxTest, TheLegOpensWithItsSidePriceTypePriceAndQuantity) {
     EXPECT_EQ(BST_CHECKED, CheckOf(Item(KR_IDC_CBOX_OPEN)));
     if (c.shot) {
       Priced();
-      PumpFor(100);
+      PumpFor(100);  // the screenshot's settling
       SaveScreenshot(box_->m_hWnd, ShotPath(c.shot).c_str());
     }
   }
@@ -352,7 +352,7 @@ TEST_F(ComboOrderBoxTest, RefusalsShowTheirTextAndSendNothing) {
     ASSERT_EQ(modals + 1, ModalLog().size());
     EXPECT_EQ(c.caption, ModalLog().back().caption);
     EXPECT_EQ(0u, ModalLog().back().text.find(c.text)) << ModalLog().back().text;
-    PumpFor(50);
+    PumpFor(50);  // time for an order to reach the peer, which must not come
     EXPECT_EQ(sent, KR_PeerTradeRequestCount(140200)) << "nothing sent";
     EXPECT_TRUE(IsVisible(box_->m_hWnd)) << "the box stays open";
     KR_SetWindContTrade(nullptr, 0);
@@ -403,7 +403,7 @@ TEST_F(ComboOrderBoxTest, OrdersReachThePeersBookOnceAndTheBoxCloses) {
       // The confirmation, looked at once.
       AllowReal(AFX_MODAL_DIALOG);
       OnModalShown([&](CWnd* w) {
-        PumpFor(100);
+        PumpFor(100);  // the screenshot's settling
         SaveScreenshot(w->m_hWnd, ShotPath("combobuilder_orderbox_confirm.png").c_str());
         w->PostMessage(WM_COMMAND, IDOK, 0);
       });
@@ -450,8 +450,9 @@ TEST_F(ComboOrderBoxTest, TheModalBoxOrdersOnEnterWarnsUntilTickedAndEndsAfterTh
       box->BoxPriceEdit().SetWindowText("对手价");
       EXPECT_TRUE(Priced());
       PostKey(box->m_hWnd, VK_ESCAPE);
-      PumpFor(100);
+      PumpFor(0);  // the key is handled (the box would end at once)
       EXPECT_TRUE(IsVisible(box->m_hWnd)) << "Escape does not close the box";
+      EXPECT_TRUE(box->ContinueModal()) << "Escape does not end the box";
       const int sent = KR_PeerTradeRequestCount(140200);
       ::SetWindowTextA(Item(KR_IDC_CBOX_QTY), "1");
       ::SetFocus(Item(KR_IDC_CBOX_QTY));

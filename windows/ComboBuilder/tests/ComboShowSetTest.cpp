@@ -43,7 +43,7 @@ class ComboShowSetTest : public KrWindowTest {
     const CPoint at(r.left + m + (r.Width() - side) / 2 + side / 2, r.top + m + 2 + side / 3);
     ::PostMessageA(grid.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
     ::PostMessageA(grid.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-    PumpFor(60);
+    PumpFor(0);  // the press and what it posts in turn are handled
   }
   static std::vector<krbuilder::ShowSetRowState> States(CKR_ShowSetDlg& d) { return d.Grid().States(); }
 };
@@ -156,8 +156,9 @@ TEST_F(ComboShowSetTest, WithoutADataFolderOkDoesNothing) {
     EXPECT_TRUE(d.GetFilePath().IsEmpty());
     EXPECT_TRUE(States(d)[19].bar);  // the defaults
     Press(&d, IDOK);
-    PumpFor(50);
+    PumpFor(0);  // what OK posted in turn is handled (the dialog would end at once)
     EXPECT_TRUE(IsVisible(d.m_hWnd));  // still open
+    EXPECT_TRUE(d.ContinueModal());
     Press(&d, IDCANCEL);
   });
   EXPECT_EQ(IDCANCEL, dlg.DoModal());
