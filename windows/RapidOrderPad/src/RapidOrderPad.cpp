@@ -151,15 +151,16 @@ BOOL CQXRapidOrderPad::OnInitDialog() {
 
 void CQXRapidOrderPad::FindServers() {
   // The servers found are kept while their data layers know them (and the account is logged in); a switch of
-  // site, or a lost link and a new login on a new server, ends them: they are looked up again, the code table
-  // read anew and the selected code's quotes asked where they are now.
+  // site, or a lost link and a new login on a new server, ends them: they are looked up again and the selected
+  // code's quotes asked where they are now. The code table read is kept until the new server holds its own.
   const int market = KrStockHoldMarketServer(m_nMarketServer);
   if (market != m_nMarketServer) {
-    const bool renewed = m_nMarketServer >= 0;
     m_nMarketServer = market;
-    m_codes.clear();
-    if (m_nMarketServer >= 0) LoadCodeTable();
-    if (renewed && m_nMarketServer >= 0 && m_bHasSelected) RequestSnapshot();
+    if (m_nMarketServer >= 0) {
+      std::vector<CKRDCM_struStockMarketCode> codes = KrStockCodeList(m_nMarketServer);
+      if (!codes.empty()) m_codes.swap(codes);
+      if (m_bHasSelected) RequestSnapshot();
+    }
   } else if (m_nMarketServer >= 0 && m_codes.empty()) {
     LoadCodeTable();
   }

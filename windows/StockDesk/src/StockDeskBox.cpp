@@ -186,10 +186,17 @@ void CKRDialog_NormalTrade::LoadCodeList() {
 }
 
 void CKRDialog_NormalTrade::LoadServers() {
-  if (m_nMarketServer < 0) {
-    m_nMarketServer = KrStockFindMarketServer();
-    if (m_nMarketServer >= 0) LoadCodeList();
-  } else if (m_codes.empty()) {
+  // The market server: kept while the market data layer knows it; a switch of site or a new login ends it, and
+  // the code's quotes are asked of the new one. The code list read is kept until the new server holds its own.
+  const int market = KrStockHoldMarketServer(m_nMarketServer);
+  if (market != m_nMarketServer) {
+    m_nMarketServer = market;
+    if (m_nMarketServer >= 0) {
+      std::vector<CKRDCM_struStockMarketCode> codes = KrStockCodeList(m_nMarketServer);
+      if (!codes.empty()) m_codes.swap(codes);
+      RequestSnapshot();
+    }
+  } else if (m_nMarketServer >= 0 && m_codes.empty()) {
     LoadCodeList();
   }
   BindTradeServer();
@@ -224,11 +231,9 @@ void CKRDialog_NormalTrade::OnTimer(UINT_PTR nIDEvent) {
   }
   if (!IsWindowVisible()) return;
   const bool hadCodes = !m_codes.empty();
-  LoadServers();
+  LoadServers();  // every tick: the servers found are watched for their end as well
   // A code typed before the list came is taken now.
   if (!hadCodes && !m_codes.empty() && !m_bHasRecord && m_code.GetWindowTextLength() == 6) OnCodeChange();
-  const CKRZIVeravServerAccountInfo* a = Account();
-  if (m_nMarketServer >= 0 && a && a->nLoginCount > 0 && !m_codes.empty()) KillTimer(kBoxTimer);
 }
 
 void CKRDialog_NormalTrade::OnDestroy() {
@@ -796,7 +801,7 @@ void CKRDialog_NormalTrade::EntrustOrder(int side) {
     FocusQuantity();
     return;
   }
-  BindTradeServer();
+  LoadServers();
   if (!ServerReady(true)) {
     MessageBox("现货交易服务器尚未连接,禁止交易操作", "提示", MB_OK | MB_ICONERROR);
     return;

@@ -789,6 +789,35 @@ TEST_F(StockDeskTradeTest, AStockOrderReachesThePeerAfterTheOptionLinkWasLostAnd
   server_ = -1;  // the stock part ends with its option server
 }
 
+// A switch of site ends the stock market server the box found when it opened: the box looks it up again,
+// follows a price moved at the peer from the new server, and orders without asking about an unlinked market
+// server.
+TEST_F(StockDeskTradeTest, AfterANewMarketServerTheBoxFollowsAndOrdersAgain) {
+  ASSERT_TRUE(Open());
+  ::SendMessageA(Item(KR_IDC_BOX_CONFIRM), BM_CLICK, 0, 0);  // no confirmation
+  ASSERT_TRUE(Select(kCode, "浦发银行"));
+  ASSERT_TRUE(PumpUntil([&] { return !Text(KR_IDC_BOX_PRICE).empty(); }, 15000));
+  ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_STOCK));
+
+  // The peer's last price moves away from the followed price the box shows.
+  const std::string shown = Text(KR_IDC_BOX_PRICE);
+  KR_PeerQuote q = {};
+  for (int i = 0; i < 50 && (q.last == 0 || BoxPrice(q.last) == shown); ++i) {
+    peer_.Step(1);
+    ASSERT_TRUE(peer_.Quote(kCode, &q));
+  }
+  ASSERT_NE(shown, BoxPrice(q.last));
+  EXPECT_TRUE(PumpUntil([&] { return Text(KR_IDC_BOX_PRICE) == BoxPrice(q.last); }, 20000))
+      << "the moved price " << BoxPrice(q.last) << " from the new market server, shows " << Text(KR_IDC_BOX_PRICE);
+
+  Set(KR_IDC_BOX_QTY, "100");
+  const size_t orders = Orders().size(), shownBoxes = Boxes().size();
+  ASSERT_TRUE(PlaceAndWait(KR_IDC_BOX_BUY))
+      << (Boxes().size() > shownBoxes ? Boxes().back().text : "no order sent");
+  EXPECT_TRUE(PumpUntil([&] { return Orders().size() == orders + 1; }, 15000));
+  EXPECT_EQ(shownBoxes, Boxes().size()) << "no question about the market server";
+}
+
 TEST_F(StockDeskTradeTest, CodesFromOtherWindowsPassTheStockLoginCheck) {
   ASSERT_TRUE(Open());
   // The check looks at the first stock server of the layer: ready with its account logged in.

@@ -128,6 +128,20 @@ TEST_F(StockKitServerTest, TradeServerStaleWhenNoneNoLoginOrEnded) {
     EXPECT_EQ(c.stale, KrStockTradeServerStale(c.server, c.loggedIn)) << c.server << "/" << c.loggedIn;
 }
 
+// A held stock market server is kept while the market data layer knows it; none held, or one ended, gives the
+// stock market server found now (none when there is none).
+TEST_F(StockKitServerTest, MarketServerHeldUntilEnded) {
+  const int first = stockMarket_;
+  EXPECT_EQ(first, KrStockHoldMarketServer(first)) << "a known server is kept";
+  EXPECT_EQ(first, KrStockHoldMarketServer(-1)) << "none held: the one there is";
+  ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_STOCK));
+  ASSERT_NE(first, stockMarket_);
+  EXPECT_EQ(stockMarket_, KrStockHoldMarketServer(first)) << "an ended one: the new one";
+  KR_RADorivuEndServer(stockMarket_);
+  EXPECT_EQ(-1, KrStockHoldMarketServer(stockMarket_)) << "ended and none new";
+  stockMarket_ = -1;
+}
+
 // The stock code list of the stock market server holds the peer's stock codes; no server, or one that keeps
 // no stock list, gives none.
 TEST_F(StockKitServerTest, CodeListIsTheStockServersList) {
