@@ -36,6 +36,14 @@ enum : UINT {
   KR_LOCK_REFRESH_UNLESS_ASKED = 1,  // WM_KRLOCK_REFRESH's wParam: only when the pane has not queried yet
 };
 
+// The option account the window sends through, for the form and the list: the trade server found is kept while
+// the trade data layer knows it and its account has a login; after a lost link and a new login on a new server
+// (or a switch of site) it has ended, and the accounts are read again for the first option account. Whether
+// one is held.
+bool KrLockOptionAccount(int& server, KrServiceAccountEntry& entry);
+// The account rows of an entry as the requests read them.
+krcover::Accounts KrLockAccountsOf(const KrServiceAccountEntry& entry);
+
 // The order form.
 class CKRDialog_LockSwitch : public CDialogEx {
  public:

@@ -2,10 +2,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "KrAccountStore.h"
 #include "KrCoverLock.h"
 #include "KrOrderRef.h"
 #include "KrQueryKit.h"
 #include "KrQuoteStore.h"
+#include "KrServerHeld.h"
 #include "KrSettingsWidgets.h"
 #include "KrWindowKeys.h"
 #include "FeedRows.h"
@@ -67,35 +69,47 @@ std::string CKRDialog_LockSwitch::Code() const {
   return std::string((LPCSTR)code);
 }
 
-krcover::Accounts CKRDialog_LockSwitch::AccountsView() const {
+krcover::Accounts KrLockAccountsOf(const KrServiceAccountEntry& entry) {
   krcover::Accounts a;
-  a.login = m_entry.login.empty() ? nullptr : m_entry.login.data();
-  a.loginCount = static_cast<int>(m_entry.login.size() / krcover::kLoginRowSize);
-  a.holders = m_entry.holders.empty() ? nullptr : m_entry.holders.data();
-  a.holderCount = static_cast<int>(m_entry.holders.size() / krcover::kHolderRowSize);
+  a.login = entry.login.empty() ? nullptr : entry.login.data();
+  a.loginCount = static_cast<int>(entry.login.size() / krcover::kLoginRowSize);
+  a.holders = entry.holders.empty() ? nullptr : entry.holders.data();
+  a.holderCount = static_cast<int>(entry.holders.size() / krcover::kHolderRowSize);
   return a;
 }
+
+bool KrLockOptionAccount(int& server, KrServiceAccountEntry& entry) {
+  if (!KrHeldServerStale(server, &KR_ZIVeravGetServerState, !entry.login.empty())) return true;
+  server = -1;
+  entry = KrServiceAccountEntry();
+  std::vector<KrServiceAccountEntry> all;
+  const KR_ServiceKitCalls calls = KR_ServiceKitBound();
+  if (!calls.ReadAccounts || !calls.ReadAccounts(&all)) return false;
+  for (const KrServiceAccountEntry& e : all)
+    if (e.kind == krservice::kOptionTradeType) {
+      entry = e;
+      server = e.server;
+      return true;
+    }
+  return false;
+}
+
+krcover::Accounts CKRDialog_LockSwitch::AccountsView() const { return KrLockAccountsOf(m_entry); }
 
 void CKRDialog_LockSwitch::ShowMessage(const char* text) {
   CKR_ServiceModuleScope scope(AfxGetStaticModuleState());
   KrServiceMessage(this, text);
 }
 
-bool CKRDialog_LockSwitch::FindOptionAccount() {
-  if (m_nServer > 0) return true;
-  std::vector<KrServiceAccountEntry> all;
-  const KR_ServiceKitCalls calls = KR_ServiceKitBound();
-  if (!calls.ReadAccounts || !calls.ReadAccounts(&all)) return false;
-  for (const KrServiceAccountEntry& e : all)
-    if (e.kind == krservice::kOptionTradeType) {
-      m_entry = e;
-      m_nServer = e.server;
-      return true;
-    }
-  return false;
-}
+bool CKRDialog_LockSwitch::FindOptionAccount() { return KrLockOptionAccount(m_nServer, m_entry); }
 
 void CKRDialog_LockSwitch::GetMarketAccountInfo() {
+  // The servers found are kept while the market data layer knows both; a switch of site or a new login ends
+  // them, and both are looked up again.
+  if (!KrHeldServerStale(m_nOptionMarket, &KR_RADorivuGetServerState) &&
+      !KrHeldServerStale(m_nStockMarket, &KR_RADorivuGetServerState))
+    return;
+  m_nOptionMarket = m_nStockMarket = -1;
   CKRRADorivuServerAccountInfo* list = nullptr;
   int count = 0;
   if (KR_RADorivuGetServerAccoutInfo(list, count, 0) == 0 && list)
@@ -109,7 +123,7 @@ void CKRDialog_LockSwitch::GetMarketAccountInfo() {
 void CKRDialog_LockSwitch::OnShowWindow(BOOL bShow, UINT nStatus) {
   CDialogEx::OnShowWindow(bShow, nStatus);
   if (!bShow || !FindOptionAccount()) return;
-  if (m_nOptionMarket < 0 || m_nStockMarket < 0) GetMarketAccountInfo();
+  GetMarketAccountInfo();
 }
 
 void CKRDialog_LockSwitch::SetCaptions() {
@@ -169,8 +183,8 @@ void CKRDialog_LockSwitch::ShowSecurityName() {
       SetDlgItemText(KR_IDC_LOCK_NAME, m_strName.c_str());
       return;
     }
-  if (m_nStockMarket < 0) GetMarketAccountInfo();
-  if (m_nStockMarket < 0) return;
+  GetMarketAccountInfo();
+  if (m_nStockMarket <= 0) return;
   char* rows = nullptr;
   int count = 0;
   if (KR_RADorivuGetMaintianData(m_nStockMarket, 1010, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) == 0 && rows) {
@@ -186,8 +200,8 @@ void CKRDialog_LockSwitch::ShowSecurityName() {
 }
 
 std::string CKRDialog_LockSwitch::FindContractNumber() {
-  if (m_nOptionMarket < 0) GetMarketAccountInfo();
-  if (m_nOptionMarket < 0) return std::string();
+  GetMarketAccountInfo();
+  if (m_nOptionMarket <= 0) return std::string();
   const std::string under = Code().substr(0, 8);
   std::string contract;
   char* rows = nullptr;

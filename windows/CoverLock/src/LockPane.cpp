@@ -65,24 +65,9 @@ void CKRWnd_LockSwitch::OnShowWindow(BOOL bShow, UINT nStatus) {
 }
 
 int CKRWnd_LockSwitch::ReqLockData() {
-  if (m_nServer == -1) {
-    std::vector<KrServiceAccountEntry> all;
-    const KR_ServiceKitCalls calls = KR_ServiceKitBound();
-    if (calls.ReadAccounts && calls.ReadAccounts(&all))
-      for (const KrServiceAccountEntry& e : all)
-        if (e.kind == krservice::kOptionTradeType) {
-          m_entry = e;
-          m_nServer = e.server;
-          break;
-        }
-  }
-  if (m_nServer == -1) return 0;
+  if (!KrLockOptionAccount(m_nServer, m_entry)) return 0;
   m_bAsked = true;
-  krcover::Accounts a;
-  a.login = m_entry.login.empty() ? nullptr : m_entry.login.data();
-  a.loginCount = static_cast<int>(m_entry.login.size() / krcover::kLoginRowSize);
-  a.holders = m_entry.holders.empty() ? nullptr : m_entry.holders.data();
-  a.holderCount = static_cast<int>(m_entry.holders.size() / krcover::kHolderRowSize);
+  const krcover::Accounts a = KrLockAccountsOf(m_entry);
   const CKRStockReqFun0302 covered = krcover::CoveredQuery(a);
   const CKROptionReqFun0504 unlockable = krcover::UnlockableQuery(a);
   if (!KrServiceSend(m_hWnd, krcover::kFunCovered, m_nServer, &covered, sizeof covered, KR_SERVICE_NO_ARRAYS))

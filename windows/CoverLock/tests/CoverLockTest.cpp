@@ -12,6 +12,7 @@
 #include "KrAccountServiceKit.h"
 #include "KrCoverLock.h"
 #include "KrNumberEntryTest.h"
+#include "KrPeerTrade.h"
 #include "KrServiceKitTestHooks.h"
 #include "KrSettingsWidgets.h"
 #include "KrShellWidgets.h"
@@ -358,6 +359,70 @@ TEST_F(CoverLockTest, PastedAndTypedQuantitiesLockExactlyWhatTheFieldHolds) {
     locked += c.locked;
     EXPECT_EQ(locked, Locked("510050"));
   }
+}
+
+// The trade link lost and kept down, then a new server and a new login, as the login dialog makes them: the form
+// and the list look their server up again; a lock reaches the peer on the new login and the list follows it.
+TEST_F(CoverLockTest, AfterANewLoginOnANewServerALockGoesAndTheListFollows) {
+  CKRDialog_CallLockSwitch* dlg = OpenOn510050();
+  ASSERT_NE(nullptr, dlg);
+  CKRWnd_LockSwitch& pane = dlg->Pane();
+  CKRDialog_LockSwitch& form = pane.Form();
+  ASSERT_EQ(id_, form.OptionServer());
+  const int oldServer = id_;
+  ASSERT_TRUE(KeepTheTradeLinkDown(id_));
+  ReconnectQuickly();
+  ASSERT_TRUE(LogInOnANewServer());
+  ASSERT_NE(oldServer, id_);
+
+  const long locks = peer_.CountOf(140203), lists = peer_.CountOf(140504);
+  SetText(form, KR_IDC_LOCK_QUANTITY, "1000");
+  Press(form, KR_IDC_LOCK_SEND);
+  ASSERT_TRUE(PumpUntil([&] { return !Boxes::Seen().empty(); }, 10000));
+  EXPECT_EQ(0u, Boxes::Seen()[0].find("锁定品种:510050,1000, 委托已发送")) << Boxes::Seen()[0];
+  EXPECT_EQ(locks + 1, peer_.CountOf(140203));
+  EXPECT_EQ(1000, Locked("510050"));
+  EXPECT_EQ(id_, form.OptionServer());
+  // The answer refreshes the list from the new server: 510050 shows its unlockable 1000.
+  EXPECT_TRUE(PumpUntil([&] { return peer_.CountOf(140504) > lists; }, 10000)) << "the list asked on the new login";
+  EXPECT_TRUE(PumpUntil([&] { return std::string((LPCSTR)pane.List().GetCellText(0, 3)) == "1000"; }, 10000))
+      << "shows " << (LPCSTR)pane.List().GetCellText(0, 3);
+}
+
+// Both market servers ended and new ones made (a switch of site or a new login): the form looks them up again. A
+// code the list does not hold takes its name from the new stock server's code list, and a lock carries the
+// contract number of the new option server's basic information.
+TEST_F(CoverLockTest, AfterNewMarketServersTheNameAndTheContractComeFromThem) {
+  CKRDialog_CallLockSwitch* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  CKRDialog_LockSwitch& form = dlg->Pane().Form();
+  ASSERT_TRUE(PumpUntil([&] { return dlg->Pane().List().GetListItems() > 0; }, 10000));
+  SetText(form, KR_IDC_LOCK_CODE, "600000");
+  ASSERT_EQ("浦发银行", Text(form, KR_IDC_LOCK_NAME)) << "the name from the stock server at start";
+
+  for (int server : {optionMarket_, stockMarket_}) KR_RADorivuEndServer(server);
+  optionMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_OPTION);
+  stockMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_STOCK);
+  ASSERT_TRUE(PumpUntil([&] { return Held(optionMarket_, 1032) > 0 && Held(stockMarket_, 1010) > 0; }, 30000))
+      << "the new servers' lists";
+  SetText(form, KR_IDC_LOCK_CODE, "600036");
+  EXPECT_EQ("招商银行", Text(form, KR_IDC_LOCK_NAME)) << "the name from the new stock server";
+
+  std::string contract;  // the first option of 510050 in the new server's basic information
+  for (const KRMD_struOptionBasicInfo& b : OptionBasics())
+    if (contract.empty() && krcover::Text(b.szUnderlyingCode, sizeof b.szUnderlyingCode) == "510050")
+      contract = krcover::Text(b.szOptionCode, sizeof b.szOptionCode);
+  ASSERT_FALSE(contract.empty());
+  SetText(form, KR_IDC_LOCK_CODE, "510050");
+  SetText(form, KR_IDC_LOCK_QUANTITY, "100");
+  const int sent = KR_PeerTradeRequestCount(140203);
+  Press(form, KR_IDC_LOCK_SEND);
+  ASSERT_TRUE(KR_PeerWaitTradeRequests(140203, sent + 1, 10000));
+  CKROptionReqFun0203 row{};
+  ASSERT_EQ(int(sizeof row), KR_PeerGetTradeRequest(140203, sent, nullptr, reinterpret_cast<char*>(&row), sizeof row));
+  EXPECT_EQ(contract, krcover::Text(row.szContractCode, sizeof row.szContractCode));
+  ASSERT_TRUE(PumpUntil([&] { return !Boxes::Seen().empty(); }, 10000)) << "the lock's answer";
+  EXPECT_EQ(0u, Boxes::Seen()[0].find("锁定品种:510050,100, 委托已发送")) << Boxes::Seen()[0];
 }
 
 TEST_F(CoverLockTest, NoOptionAccountAndARefusedSend) {
