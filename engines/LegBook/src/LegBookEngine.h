@@ -192,12 +192,18 @@ int KR_OptionPriceByKind(int kind, const KRMD_struOptionSnapshot& snapshot, int 
 int KR_SyncTradeAccounts();
 // Registers one account (nothing when its server id is known) and re-binds matching sides. 0.
 int KR_RegisterTradeAccount(const CKRZIVeravServerAccountInfo& account);
+// The registry follows the trade data layer: its servers that have ended (a lost link and a new login on a new
+// server, a switch of site) or whose account has no login are dropped, and the layer's servers not yet known
+// are registered, which re-binds the sides of every position on their accounts to the live server. Takes the
+// feed lock: a caller holds no table or position lock. The number of servers dropped.
+int KR_RefreshTradeAccounts();
 void KR_ClearAccountRegistry();
 void KR_StartFeedWorker();
 // Stops the feed worker, waiting at most timeoutMs. True when it ended (or never ran).
 bool KR_StopFeedWorker(DWORD timeoutMs);
 bool KR_FeedWorkerRunning();
-// One pass of the feed worker (it takes the feed lock): what the worker does every 1500 ms.
+// One pass of the feed worker (it takes the feed lock): the registry refreshed, then what the worker does every
+// 1500 ms.
 void KR_FeedPass();
 
 // ---- module entry ------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // that offers every option account's fills, orders and cancellable orders to the positions every 1500 ms.
 #include <cstring>
 
+#include "KrServerHeld.h"
 #include "LegBookEngine.h"
 #include "ToolBox.h"
 
@@ -87,6 +88,25 @@ int KR_SyncTradeAccounts() {
   return 0;
 }
 
+int KR_RefreshTradeAccounts() {
+  KR_LegBookState& st = KR_LegBook();
+  CKRCriticalLock f(st.feed);
+  int dropped = 0;
+  for (auto it = st.registry.begin(); it != st.registry.end();) {
+    const int id = static_cast<int>(it->first);
+    if (!KrHeldServerStale(id, KR_Kit().ZIVeravGetServerState, it->second.LoginCount() > 0)) {
+      ++it;
+      continue;
+    }
+    it = st.registry.erase(it);
+    ++dropped;
+  }
+  // Whether or not one ended: a server made since (a new login after the held one ended at an earlier pass) is
+  // registered now.
+  KR_SyncTradeAccounts();
+  return dropped;
+}
+
 void KR_ClearAccountRegistry() {
   CKRCriticalLock f(KR_LegBook().feed);
   KR_LegBook().registry.clear();
@@ -96,6 +116,7 @@ void KR_FeedPass() {
   KR_LegBookState& st = KR_LegBook();
   FeedWorker& w = Worker();
   CKRCriticalLock f(st.feed);
+  KR_RefreshTradeAccounts();
   for (const auto& e : st.registry) {
     const KR_ArbAccount& a = e.second;
     if (e.first <= 0 || a.type != KR_ARB_ACC_OPTION) continue;

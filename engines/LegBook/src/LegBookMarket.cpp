@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 
+#include "KrServerHeld.h"
 #include "LegBookEngine.h"
 #include "ToolBox.h"
 
@@ -17,6 +18,7 @@ const int kBasicSize = sizeof(KRMD_struOptionBasicInfo);
 
 std::atomic<__int64> g_optionHandle(-1);
 std::atomic<__int64> g_stockHandle(-1);
+std::mutex g_handleLock;  // one look-up of the handles at a time
 
 std::string Key(const char* p, size_t n) {
   return std::string(p, strnlen(p, n));
@@ -83,6 +85,13 @@ void SubscribeAll(SubscribedCodes& list, __int64 handle, int kind, const std::ve
   if (all > 0 && handle > 0) SendMarket(handle, kind, list.rows, all, size);
 }
 
+// Sends the kind's whole list as held (nothing when none is held).
+void ResendAll(SubscribedCodes& list, __int64 handle, int kind, int size) {
+  std::lock_guard<std::mutex> g(list.mx);
+  const int all = static_cast<int>(list.rows.size() / size);
+  if (all > 0) SendMarket(handle, kind, list.rows, all, size);
+}
+
 }  // namespace
 
 __int64 KR_OptionMarketHandle() {
@@ -97,16 +106,35 @@ void KR_ResetMarketServerHandles() {
   for (SubscribedCodes* l : {&g_optionQuotes, &g_optionIndicators, &g_stockQuotes}) l->Clear();
 }
 
+// A handle is kept while the market data layer knows its server; a switch of site or a new login ends it, and
+// then the lists of both kinds are read again. The subscriptions held went to the ended server: every list is
+// sent again to the server that replaces it, so the legs' quotes keep coming.
 void KR_LoadMarketServerHandles() {
-  if (g_optionHandle.load() > 0 && g_stockHandle.load() > 0) return;
+  const auto stateOf = KR_Kit().RADorivuGetServerState;
+  auto held = [&] {
+    return !KrHeldServerStale(static_cast<int>(g_optionHandle.load()), stateOf) &&
+           !KrHeldServerStale(static_cast<int>(g_stockHandle.load()), stateOf);
+  };
+  if (held()) return;
+  std::lock_guard<std::mutex> g(g_handleLock);
+  if (held()) return;
+  const __int64 oldOption = g_optionHandle.load(), oldStock = g_stockHandle.load();
   CKRRADorivuServerAccountInfo* list = nullptr;
   int count = 0;
   if (KR_Kit().RADorivuGetServerAccoutInfo(list, count, 0) == -1) return;
+  __int64 option = -1, stock = -1;
   for (int i = 0; list && i < count; ++i) {
-    if (list[i].nType == 10213 && g_optionHandle.load() <= 0) g_optionHandle = list[i].nHandle;
-    if (list[i].nType == 10211 && g_stockHandle.load() <= 0) g_stockHandle = list[i].nHandle;
+    if (list[i].nType == 10213 && option <= 0) option = list[i].nHandle;
+    if (list[i].nType == 10211 && stock <= 0) stock = list[i].nHandle;
   }
   delete[] list;
+  g_optionHandle = option;
+  g_stockHandle = stock;
+  if (option > 0 && option != oldOption) {
+    ResendAll(g_optionQuotes, option, 1104, kCodeSize);
+    ResendAll(g_optionIndicators, option, 1105, kCodeSize);
+  }
+  if (stock > 0 && stock != oldStock) ResendAll(g_stockQuotes, stock, 1101, sizeof(CKRDCM_struStockMarketCode));
 }
 
 // ---- the indexed copies ---------------------------------------------------------------------------------

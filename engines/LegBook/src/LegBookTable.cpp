@@ -319,6 +319,7 @@ LEGBOOK_API int OnSetTradeComb(__int64 id, COMBPOS side, double multiple, char* 
 
 LEGBOOK_API int OnSendData(__int64 id, HWND wnd, PRJSTATUS status, int message) {
   KR_LegBookEnter();
+  KR_RefreshTradeAccounts();  // the sides on the live servers before anything is sent
   CKRCriticalLock t(St().table);
   CKR_ArbPosition* p = Find(id);
   if (!p) return -1;
@@ -328,12 +329,14 @@ LEGBOOK_API int OnSendData(__int64 id, HWND wnd, PRJSTATUS status, int message) 
 
 LEGBOOK_API int OnCancelData(__int64 id, COMBPOS side, HWND wnd, int message, CKRStockAnsFun0304* rows, int count) {
   KR_LegBookEnter();
+  KR_RefreshTradeAccounts();
   return WithPosition(
       id, [&](CKR_ArbPosition& p) { return p.CancelStockOrders(wnd, side, message, rows, count, nullptr, 0); });
 }
 
 LEGBOOK_API int OnCancelData(__int64 id, COMBPOS side, HWND wnd, int message, CKROptionAnsFun0304* rows, int count) {
   KR_LegBookEnter();
+  KR_RefreshTradeAccounts();
   return WithPosition(
       id, [&](CKR_ArbPosition& p) { return p.CancelOptionOrders(wnd, side, message, rows, count, nullptr, 0); });
 }
@@ -341,6 +344,7 @@ LEGBOOK_API int OnCancelData(__int64 id, COMBPOS side, HWND wnd, int message, CK
 LEGBOOK_API int OnReSendData(__int64 id, COMBPOS side, HWND wnd, int message, __KR_TradeType type,
                              CKRStockAnsFun0304* rows, int count) {
   KR_LegBookEnter();
+  KR_RefreshTradeAccounts();
   return WithPosition(
       id, [&](CKR_ArbPosition& p) { return p.CancelStockOrders(wnd, side, message, rows, count, &type, 1); });
 }
@@ -348,6 +352,7 @@ LEGBOOK_API int OnReSendData(__int64 id, COMBPOS side, HWND wnd, int message, __
 LEGBOOK_API int OnReSendData(__int64 id, COMBPOS side, HWND wnd, int message, __KR_TradeType type,
                              CKROptionAnsFun0304* rows, int count) {
   KR_LegBookEnter();
+  KR_RefreshTradeAccounts();
   return WithPosition(
       id, [&](CKR_ArbPosition& p) { return p.CancelOptionOrders(wnd, side, message, rows, count, &type, 1); });
 }
@@ -358,6 +363,7 @@ namespace {
 // thread or feed pass waits on the user.
 int CancelUnfinishedOf(__int64 id, COMBPOS side, HWND wnd, int message, __KR_Unfinish* rows, int count,
                        const __KR_TradeType* type, int reSend) {
+  KR_RefreshTradeAccounts();
   const int r = WithPosition(
       id, [&](CKR_ArbPosition& p) { return p.CancelUnfinished(wnd, message, side, rows, count, type, reSend); });
   if (r != KR_ARB_UNOPENED) return r;

@@ -2,7 +2,9 @@
 // A position saved in one run is re-bound to the live option account in the next (a new login, so a new
 // server id) before anything is sent, while a side never given an account stays unbound. A two-sided
 // position opens at the options' last prices, fills in steps on the peer's book, closes at the lower
-// limit, and reloads with the same rows.
+// limit, and reloads with the same rows. Within one run the engine follows its servers: after a lost link
+// and a new login on a new trade server an opening reaches the peer on the new server, and after new market
+// servers the legs' quotes come from them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,10 +13,13 @@
 #include <vector>
 
 #include "AccountPeerFixture.h"
+#include "KrAnswerSink.h"
 #include "KrEngineKit.h"
-#include "KrQuoteStore.h"
 #include "KrEngineKitLayers.h"
+#include "KrEnginePeerTest.h"
 #include "KrLegBook.h"
+#include "KrQuoteStore.h"
+#include "KrQuoteStorePeerSuite.h"
 #include "LegBookEngine.h"
 #include "ToolBox.h"
 
@@ -22,15 +27,60 @@ namespace {
 
 const char kOptionAccount[] = "10000003";
 
+// The engine's data folder of one test process, and its removal with the position files in it.
+std::string MakeDataRoot() {
+  char base[MAX_PATH];
+  GetTempPathA(MAX_PATH, base);
+  const std::string root = std::string(base) + "legbookpeer" + std::to_string(GetCurrentProcessId());
+  CreateDirectoryA(root.c_str(), nullptr);
+  return root;
+}
+void RemoveDataRoot(const std::string& root) {
+  WIN32_FIND_DATAA fd;
+  const std::string dir = root + "\\OPTARBDATA";
+  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((dir + "\\" + fd.cFileName).c_str());
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryA(dir.c_str());
+  RemoveDirectoryA(root.c_str());
+}
+
+std::vector<__KR_BasketStock> Legs(__int64 id, int side) {
+  __KR_BasketStock* legs = nullptr;
+  int n = 0;
+  OnGetArbComb(id, static_cast<COMBPOS>(side), legs, n);
+  std::vector<__KR_BasketStock> out(legs, legs + n);
+  delete[] legs;
+  return out;
+}
+// What the position holds, for a failure message.
+std::string Dump(__int64 id) {
+  std::string out;
+  KR_LegBookState& st = KR_LegBook();
+  CKRCriticalLock t(st.table);
+  auto it = st.positions.find(id);
+  if (it == st.positions.end()) return out;
+  CKRCriticalLock g(it->second->lock);
+  const KR_ArbPositionData& d = it->second->data;
+  for (int s = 0; s < 2; ++s) {
+    out += "\nside " + std::to_string(s) + ": fills " + std::to_string(d.side[s].optFills.size()) + ", orders " +
+           std::to_string(d.side[s].optOrders.size()) + ", answers " + std::to_string(d.side[s].optAnsKeeps.size()) +
+           ", fill rows seen " + std::to_string(d.side[s].fillRowsSeen);
+    for (const auto& l : d.side[s].logs) out += std::string("\n  ") + l.szText;
+  }
+  return out;
+}
+
 class LegBookPeerTest : public AccountPeerTest {
  protected:
   void SetUp() override {
     AccountPeerTest::SetUp();
     KR_BindEngineKitToLayers();
-    char base[MAX_PATH];
-    GetTempPathA(MAX_PATH, base);
-    root_ = std::string(base) + "legbookpeer" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(root_.c_str(), nullptr);
+    root_ = MakeDataRoot();
   }
   void TearDown() override {
     OnExitData();
@@ -38,17 +88,7 @@ class LegBookPeerTest : public AccountPeerTest {
     if (market_ > 0) KR_RADorivuEndServer(market_);
     KR_ResetMarketServerHandles();
     KR_BindEngineKit(KR_UnboundEngineCalls());
-    WIN32_FIND_DATAA fd;
-    const std::string dir = root_ + "\\OPTARBDATA";
-    HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((dir + "\\" + fd.cFileName).c_str());
-      } while (FindNextFileA(h, &fd));
-      FindClose(h);
-    }
-    RemoveDirectoryA(dir.c_str());
-    RemoveDirectoryA(root_.c_str());
+    RemoveDataRoot(root_);
     AccountPeerTest::TearDown();
   }
   // The trade data layer's record of a logged-in server (the caller frees it with KR_KitFreeTradeAccounts).
@@ -76,31 +116,6 @@ class LegBookPeerTest : public AccountPeerTest {
     __KR_ArbPositionHead h{};
     OnGetArbPosit(id, h);
     return h;
-  }
-  static std::vector<__KR_BasketStock> Legs(__int64 id, int side) {
-    __KR_BasketStock* legs = nullptr;
-    int n = 0;
-    OnGetArbComb(id, static_cast<COMBPOS>(side), legs, n);
-    std::vector<__KR_BasketStock> out(legs, legs + n);
-    delete[] legs;
-    return out;
-  }
-  // What the position holds, for a failure message.
-  static std::string Dump(__int64 id) {
-    std::string out;
-    KR_LegBookState& st = KR_LegBook();
-    CKRCriticalLock t(st.table);
-    auto it = st.positions.find(id);
-    if (it == st.positions.end()) return out;
-    CKRCriticalLock g(it->second->lock);
-    const KR_ArbPositionData& d = it->second->data;
-    for (int s = 0; s < 2; ++s) {
-      out += "\nside " + std::to_string(s) + ": fills " + std::to_string(d.side[s].optFills.size()) + ", orders " +
-             std::to_string(d.side[s].optOrders.size()) + ", answers " + std::to_string(d.side[s].optAnsKeeps.size()) +
-             ", fill rows seen " + std::to_string(d.side[s].fillRowsSeen);
-      for (const auto& l : d.side[s].logs) out += std::string("\n  ") + l.szText;
-    }
-    return out;
   }
   // The position's file as the reader sees it.
   // Read with every sharing granted: the position's thread replaces the file whole (a rename), which a reader
@@ -348,6 +363,191 @@ TEST_F(LegBookPeerTest, TwoSidedPositionOpensFillsInStepsClosesAndReloads) {
   ASSERT_EQ(fillsBefore.size(), static_cast<size_t>(nFills));
   EXPECT_EQ(0, std::memcmp(fillsBefore.data(), fills, fillsBefore.size() * sizeof fills[0]));
   delete[] fills;
+}
+
+// The engine within one run of the program: the option account logged in through the trade pipe as the login
+// dialog does it, with the rows the login keeps, both market servers on the peer, the engine kit on the real
+// layers and the engine started. One position of one option leg on side 0, bound to the live account.
+class LegBookServerTest : public KrEnginePeerTest {
+ protected:
+  LegBookServerTest() : KrEnginePeerTest(KRZIVERAV_OPTION) {}
+  void SetUp() override {
+    KrEnginePeerTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(sink_.Create());
+    ASSERT_TRUE(LogInTheOptionAccount()) << "the option account's login";
+    KR_BindEngineKitToLayers();
+    ASSERT_TRUE(NewMarketServers());
+    root_ = MakeDataRoot();
+    ASSERT_EQ(0, OnInitPosit(&root_[0]));
+    started_ = true;
+  }
+  void TearDown() override {
+    if (started_) OnExitData();
+    EXPECT_TRUE(KR_LegBookTestReset()) << "the feed worker did not end in time";
+    for (int m : {optionMarket_, stockMarket_})
+      if (m > 0) KR_RADorivuEndServer(m);
+    if (sink_.m_hWnd) sink_.DestroyWindow();
+    if (!root_.empty()) RemoveDataRoot(root_);
+    KrEnginePeerTest::TearDown();
+  }
+  // The login's answer comes to a window of its own (the kit reads the first answer its window holds).
+  bool LogInTheOptionAccount() {
+    KrAnswerSink login{1038};
+    if (!login.Create()) return false;
+    const bool in = LoginThroughPipe(login.m_hWnd, 1038, kOptionAccount, login.heads);
+    login.DestroyWindow();
+    if (!in) return false;
+    int kept[] = {140303, 140304, 140306};
+    return KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, kept, 3) == 0;
+  }
+  // The link lost and kept down, then the server ended and a new one made, linked and logged in on, as the
+  // login dialog does after a lost link.
+  bool LogInOnANewServer() {
+    if (!KeepTheTradeLinkDown(id_)) return false;
+    ReconnectQuickly();
+    KR_ZIVeravEndServer(id_);
+    id_ = CreateServer();
+    return id_ > 0 && PumpUntil(
+                          [&] {
+                            int state = -1;
+                            return KR_ZIVeravGetServerState(id_, state) == 1;
+                          },
+                          15000) &&
+           LogInTheOptionAccount();
+  }
+  static int Held(int server, int kind) {
+    char* rows = nullptr;
+    int count = 0;
+    if (KR_RADorivuGetMaintianData(server, kind, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) != 0) count = 0;
+    delete[] rows;
+    return count;
+  }
+  // The market servers there are ended and new ones made, as a switch of site does; true once the new option
+  // server holds its code list and basic information and the stock server its code list.
+  bool NewMarketServers() {
+    for (int m : {optionMarket_, stockMarket_})
+      if (m > 0) KR_RADorivuEndServer(m);
+    optionMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_OPTION);
+    stockMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_STOCK);
+    return optionMarket_ > 0 && stockMarket_ > 0 && PumpUntil(
+                                                        [&] {
+                                                          return Held(optionMarket_, 1012) > 0 &&
+                                                                 Held(optionMarket_, 1032) > 0 &&
+                                                                 Held(stockMarket_, 1010) > 0;
+                                                        },
+                                                        30000);
+  }
+  // A position of one leg on side 0 (the option, one unit, bought at the last price when opened), bound to the
+  // account as the trade server holds it now. Its id, or 0.
+  __int64 MakePosition() {
+    if (!KR_FindOptionCode(kLegOption, &code_) || !code_.szTradeCode[0]) return 0;
+    __KR_ArbPositionHead* head = nullptr;
+    if (OnCreateArb(31, head) != 0 || !head) return 0;
+    const __int64 id = head->nId;
+    delete head;
+    CKRZIVeravServerAccountInfo* info = nullptr;
+    int count = 0;
+    const bool bound = KR_ZIVeravGetServerAccoutInfo(info, count, id_) == 0 && count == 1 &&
+                       OnSetTradeAcc(id, KR_COMBPOS_FIRST, info) == 0;
+    KR_KitFreeTradeAccounts(info, count);
+    __KR_TradeType buyAtLast{2, 0, 6, 0};
+    __KR_BasketStock leg{};
+    std::memcpy(leg.szCode, code_.szTradeCode, sizeof code_.szTradeCode);
+    std::strcpy(leg.szOptionCode, kLegOption);
+    leg.nMarket = 6;
+    leg.nUnitQty = 1;
+    if (!bound || OnSetTradeType(id, KR_COMBPOS_FIRST, KR_OPENCLOSE_OPEN, &buyAtLast) != 0 ||
+        OnSetTradeComb(id, KR_COMBPOS_FIRST, 1.0, nullptr, &leg, 1) != 0)
+      return 0;
+    return id;
+  }
+  // The server side 0 of the position is bound to.
+  static int BoundServer(__int64 id) {
+    CKRZIVeravServerAccountInfo bound[2] = {};
+    if (OnGetArbTrade(id, bound) != 0) return -1;
+    for (CKRZIVeravServerAccountInfo& b : bound) {
+      delete[] b.pLoginRows;
+      delete[] b.pHolderRows;
+      delete[] b.pItems;
+    }
+    return bound[0].nServerId;
+  }
+  // The last prices the engine reads of the leg and of its underlying.
+  uint32_t LegLast() {
+    KRMD_struOptionSnapshot s{};
+    KR_GetOptionSnapshot(code_.szTradeCode, &s, 6);
+    return s.nLastPrice;
+  }
+  static uint32_t UnderlyingLast() {
+    KRMD_struStockSnapshot s{};
+    KR_GetStockSnapshot("510050", &s, 1);
+    return s.nLastPrice;
+  }
+  // The orders of the leg's option at the peer.
+  int OrdersAtThePeer() {
+    KR_PeerBooks books;
+    int n = 0;
+    if (peer_.ReadBooks(kOptionAccount, &books))
+      for (const KR_PeerOrderInfo& o : books.orders) n += o.code == kLegOption;
+    return n;
+  }
+
+  static constexpr const char* kLegOption = "10000001";
+  KrAnswerSink sink_{1038};
+  int optionMarket_ = -1, stockMarket_ = -1;
+  std::string root_;
+  bool started_ = false;
+  CKRDCM_struOptionMarketCode code_{};
+};
+
+// The trade link lost and kept down, then a new server and a new login: the position's side, bound to the ended
+// server, is bound to the new one before the opening goes, and the opening reaches the peer.
+TEST_F(LegBookServerTest, AfterANewLoginOnANewServerAnOpeningReachesThePeer) {
+  const __int64 id = MakePosition();
+  ASSERT_GT(id, 0);
+  ASSERT_EQ(id_, BoundServer(id));
+  ASSERT_TRUE(PumpUntil([&] { return LegLast() > 0; }, 30000)) << "the leg's quote";
+  const int oldServer = id_;
+  ASSERT_TRUE(LogInOnANewServer());
+  ASSERT_NE(oldServer, id_);
+
+  const int orders = OrdersAtThePeer();
+  const long sent = peer_.CountOf(140200);
+  EXPECT_EQ(0, OnSendData(id, sink_.m_hWnd, static_cast<PRJSTATUS>(1), 1825)) << "side 0 opens" << Dump(id);
+  ASSERT_TRUE(peer_.WaitCount(140200, sent + 1, 15000)) << "the opening at the peer, side bound to "
+                                                         << BoundServer(id) << ", live server " << id_;
+  EXPECT_TRUE(PumpUntil([&] { return OrdersAtThePeer() == orders + 1; }, 15000)) << "in the account's books";
+  EXPECT_EQ(id_, BoundServer(id));
+}
+
+// Both market servers ended and new ones made (a switch of site): the engine looks them up again and asks its
+// legs' quotes there; prices moved at the peer reach the leg's and the underlying's snapshots and the position's
+// leg.
+TEST_F(LegBookServerTest, AfterNewMarketServersTheLegsQuotesComeBack) {
+  const __int64 id = MakePosition();
+  ASSERT_GT(id, 0);
+  ASSERT_TRUE(PumpUntil([&] { return LegLast() > 0 && UnderlyingLast() > 0; }, 30000)) << "the quotes at start";
+  ASSERT_TRUE(NewMarketServers());
+
+  KR_PeerQuote option{}, underlying{};
+  ASSERT_TRUE(peer_.Quote(kLegOption, &option));
+  ASSERT_TRUE(peer_.Quote("510050", &underlying));
+  const long long legPrice = option.last + 50, underlyingPrice = underlying.last + 30;
+  ASSERT_EQ(0, peer_.SetPrice(kLegOption, legPrice));
+  ASSERT_EQ(0, peer_.SetPrice("510050", underlyingPrice));
+  peer_.Step(0);
+  EXPECT_TRUE(PumpUntil([&] { return LegLast() == uint32_t(legPrice) && UnderlyingLast() == uint32_t(underlyingPrice); },
+                        30000))
+      << "the leg " << LegLast() << " (moved to " << legPrice << "), the underlying " << UnderlyingLast()
+      << " (moved to " << underlyingPrice << ")";
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        KR_RefreshAllValues();
+        return Legs(id, 0)[0].nLastPrice == legPrice;
+      },
+      10000))
+      << "the position's leg shows " << Legs(id, 0)[0].nLastPrice;
 }
 
 }  // namespace
