@@ -288,6 +288,32 @@ TEST_F(ComboPositionQueryTest, MarketRequestsFollowTheHeldSetNotTheTicks) {
   EXPECT_EQ(requests0 + 2, view_.MarketRequests());
 }
 
+// A lost trade link with a new login on a new server, and a new option market server: the view reads its
+// positions from the new trade server and asks their snapshots of the new market server, so a price moved at
+// the peer shows in its row.
+TEST_F(ComboPositionQueryTest, AfterNewServersAMovedPriceShowsInItsRow) {
+  const int oldServer = id_;
+  ASSERT_TRUE(KeepTheTradeLinkDown(id_));
+  ReconnectQuickly();
+  ASSERT_TRUE(LogInOnANewServer());
+  ASSERT_NE(oldServer, id_);
+  KR_RADorivuEndServer(optionMarket_);
+  optionMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_OPTION);
+  ASSERT_GT(optionMarket_, 0);
+  ASSERT_TRUE(PumpUntil([&] { return Held(optionMarket_, 1012) > 0 && Held(optionMarket_, 1032) > 0; }, 30000));
+  KR_PeerQuote q{};
+  ASSERT_TRUE(peer_.Quote("10000001", &q));
+  const long long moved = q.last + (q.last + 10 * q.tick <= q.upper ? 10 : -10) * q.tick;
+  ASSERT_EQ(0, peer_.SetPrice("10000001", moved));
+  peer_.Step(0);  // the moved price goes out to the subscribers
+  EXPECT_TRUE(PumpUntil([&] {
+    const int r = RowOf("10000001");
+    return r > 0 && Row(r).llCurPrice == moved;
+  }, 15000)) << "the row's price from the new servers (the peer's " << moved << ")";
+  EXPECT_EQ(id_, view_.ServerId());
+  EXPECT_EQ(int(Holdings().size()), view_.Grid().GetRecordCount());
+}
+
 // Positions whose closes are refused: a split above 10,000 rows stops close-all with its box and later
 // positions stay unsent; a position with nothing available gives its box.
 class ComboPositionRefusalsTest : public ComboPositionQueryTest {
