@@ -7,9 +7,11 @@
 // Lock order: the data lock, then the managers' and the fee table's locks, then the task worker's.
 //
 // Timers of the worker: 0 (1 s) retries InitManagers until the servers are linked; 1 (300 ms) values
-// both sides; 2 (1 s) rebuilds the basket rows; 3 (200 ms, once) both after a new ETF; 4 (60 s) asks
-// for the ETF list and the code list again. Tasks: 0 an order, 1 cancels, 2 chases, 3 a recalculation;
-// a task taken before the managers are ready is dropped with a warning and a trade log error line.
+// both sides; 2 (1 s) follows a new market server and rebuilds the basket rows; 3 (200 ms, once) both
+// after a new ETF; 4 (60 s) asks for the ETF list and the code list again (on a new market server: the
+// basket's quotes too). Tasks: 0 an order, 1 cancels, 2 chases, 3 a recalculation, 4 the order items a
+// window built and confirmed (sent as they are, nothing read again); a task taken before the managers are
+// ready is dropped with a warning and a trade log error line, and a window that waits for its items is told.
 #pragma once
 #include <windows.h>
 
@@ -37,12 +39,20 @@ struct EtfTask {
     std::vector<CKRStockAnsFun0304> rows;
     int nPriceMode = 0;
     int nTicks = 0;
+    // Task 4: the window's order kind (0-3) and items, and where what did not leave is told (a copy of the
+    // text, freed by the window).
+    int nWindowKind = 0;
+    std::vector<etfdesk::OrderItem> items;
+    HWND hReply = nullptr;
+    UINT nReplyMsg = 0;
 };
 
 class CDataUIThread : public CUIThread {
 public:
     enum { kAnsTrade = WM_USER + 801, kAnsMarket = WM_USER + 901 };
-    enum { kTaskOrder = 0, kTaskCancel = 1, kTaskChase = 2, kTaskRefresh = 3, kTaskInit = 100 };
+    enum { kTaskOrder = 0, kTaskCancel = 1, kTaskChase = 2, kTaskRefresh = 3, kTaskItems = 4, kTaskInit = 100 };
+    // What BuildOrderItems gives.
+    enum { kItemsBuilt = 0, kItemsNotHeld = -1, kItemsNone = -2 };
     enum { kStartWaitMs = 5000 };
 
     // The process's one data thread, made on first use and never destroyed.
@@ -76,6 +86,16 @@ public:
     int GetUnfinishedRows(std::vector<CKRStockAnsFun0304>& out, bool etf, bool onlyOwn);
     // The order of a task (see the order kinds of KrEtfTradeRules.h); the send result, -1 when refused.
     int PlaceOrder(const char* code, const etfdesk::PriceParam& p);
+    // The items an order of kind p.nSide (2-5) of the ETF code would send now, built once from the data the
+    // thread holds, under the data lock: a basket's from its constituents priced by p's price mode and ticks with
+    // p's flag, p.nQuantity units and the excluded codes; a creation's or redemption's from the ETF's record.
+    // kItemsNotHeld when the thread holds another ETF's basket (or none yet), kItemsNone when nothing would trade.
+    int BuildOrderItems(const char* code, const etfdesk::PriceParam& p, const std::vector<std::string>& excluded,
+                        std::vector<etfdesk::OrderItem>& items);
+    // Queues task 4: the items of a confirmed order of the window's kind (0-3) of code, sent as they are. What
+    // does not leave is told to reply as replyMsg with a copy of the text (new[]; the window frees it).
+    void PostOrderItems(int kind, const char* code, const std::vector<etfdesk::OrderItem>& items, HWND reply,
+                        UINT replyMsg);
     // Both sides' valuation of the current ETF.
     void ETFBaseInfoTask(int side);
 
@@ -99,6 +119,11 @@ public:
 private:
     CDataUIThread();
     void QueueTask(const EtfTask& task);
+    void SendItems(const EtfTask& task);
+    // When the stock market server held has ended and another is found: the lists and the basket's quotes asked
+    // on the new one (timers 2 and 4). True then.
+    bool FollowMarketServer();
+    static void TellUnsent(const EtfTask& task, int unsent, const std::string& why);
     static int OnHub(int nMsg, WPARAM wParam, LPARAM lParam, INT_PTR nUser);
 
     CWndMsg m_wnd;

@@ -26,6 +26,7 @@
 #define WM_ETF_TRADE_LOG (WM_USER + 205)     // hub 10092: wParam time text, lParam line text
 #define WM_ETF_ORDER_ANSWER (WM_USER + 212)  // hub 10093: wParam a copy of the code (freed by the window), lParam 1/0
 #define WM_ETF_STOCK_QUOTE (WM_USER + 213)   // hub 10094: wParam a copy of the snapshot (freed by the window)
+#define WM_ETF_ORDER_UNSENT (WM_USER + 214)  // data thread: wParam a copy of the text (freed by the window)
 
 // The module's registration of the window with the hub: KR_RegistWndInfo (40000, 40010, 1, "交易",
 // "ETF", module, CEtfDeskDlg, null). 0 whatever the hub answers.
@@ -44,6 +45,8 @@ public:
     // The message becomes "\n" followed by the text; the kind picks the background (KrEtfWindowRules.h).
     void SetInfo(const CString& text, const CString& title, int kind);
     BOOL OnInitDialog() override;
+    // Grows the dialog when the message needs more lines than its text area holds.
+    void FitText();
 
     CString m_strTitle;
     CString m_strMessage;
@@ -155,6 +158,7 @@ protected:
     afx_msg LRESULT OnShowQuoteCode(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGridRefresh(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnOrderAnswer(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnOrderUnsent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnStockQuote(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnWndExit(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()

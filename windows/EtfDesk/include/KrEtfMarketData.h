@@ -45,6 +45,11 @@ public:
 
     // The last stock market server of the layer; true once it is linked (state 1 or 2).
     bool Init(HWND wnd) override;
+    // Looks the stock market server up again when the one held has ended (a switch of site, a new login): true
+    // when another one is held now, whose lists and quotes must be asked anew (AskBasketAgain).
+    bool RebindIfEnded();
+    // Asks the last basket snapshot request again (on a new server). True when there was one and it went.
+    bool AskBasketAgain();
     void Close() override {}
     // A request of the function with rows (sub-kind at 12); the layer's answer.
     int SendReq(int funNo, int count, int rowSize, char* rows, int subKind, int last = 0) override;
@@ -67,6 +72,8 @@ public:
     // The ETF's record and basket rows (-1 when the layer has none); with request, the basket's and
     // the ETF's snapshots are asked for (sub-kind 0).
     int GetEtfInfo(KRMD_struETFInfo* record, std::vector<KRMD_struETFBasket>* rows, const char* code, bool request);
+    // The record of the ETF whose basket the manager holds now (the last GetEtfInfo's), when it is code's.
+    bool HeldRecord(const char* code, KRMD_struETFInfo* record);
     // Price (or, with value, the book value) of p's quantity of the code, in 1/10000 yuan.
     int64_t GetPrice(const char* code, const etfdesk::PriceParam& p, bool value);
     static uint32_t GetPrice(const etfdesk::Snapshot& s, const etfdesk::PriceParam& p);
@@ -94,6 +101,8 @@ public:
 
 private:
     void RebuildSnapshotIndex();
+    // The layer's last stock market server, or -1.
+    static int FindServer();
     // The excluded codes' index, rebuilt only when the list differs from the kept one; called with
     // m_excludedLock held for writing (held until the index is no longer read).
     const etfdesk::CodeIndex& KeptExcluded(const std::vector<std::string>& excluded);

@@ -55,8 +55,13 @@ public:
     // One order (split into its rows, one request); with remember its code becomes the current single
     // order's. Negative when nothing was sent (error lines say why).
     int SendOrder(const etfdesk::OrderItem& item, bool remember);
-    // All the items' rows in one request.
-    int SendBasketOrder(const std::vector<etfdesk::OrderItem>& items);
+    // What of a request's items did not leave: their number and the first reason (none: all left).
+    struct Shortfall {
+        int unsent = 0;
+        std::string why;
+    };
+    // All the items' rows in one request; shortfall, when given, receives what did not leave.
+    int SendBasketOrder(const std::vector<etfdesk::OrderItem>& items, Shortfall* shortfall = nullptr);
     // One cancel row per order row, one request. sent, when given, receives the order numbers whose cancel
     // rows went out (a market without a shareholder row sends none for its orders).
     int CancelOrders(const std::vector<CKRStockAnsFun0304>& orders, std::vector<std::string>* sent = nullptr);
@@ -111,7 +116,7 @@ private:
         int64_t quantity;
         int64_t price;
     };
-    int SendOrderRows(const std::vector<etfdesk::OrderItem>& items, bool single);
+    int SendOrderRows(const std::vector<etfdesk::OrderItem>& items, bool single, Shortfall* shortfall = nullptr);
     void OrderFailure(const __KR_AnsHead_Normal& ans, const char* rows, int count);
     void OrderErrorLine(const SentRow& row, const char* text);
     bool IsOwn(const char* orderNo) const;

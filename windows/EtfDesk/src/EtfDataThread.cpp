@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "KrEtfLogs.h"
+#include "KrEtfWindowRules.h"
 #include "KrPostedHeads.h"
 
 using namespace etfdesk;
@@ -136,6 +137,9 @@ bool CDataUIThread::InitManagers() {
     if (!market || !trade) return false;
     m_market.SendReq(1031, 0, 0, nullptr, 0);
     m_market.SendReq(1010, 0, 0, nullptr, 0);
+    // A start after an earlier one (the window opened again) keeps the chosen ETF: its quotes are asked on the
+    // server found now, which may be another than the one they were asked on.
+    m_market.AskBasketAgain();
     m_worker.AddTimer(60000, 4);
     m_trade.ReqFunds();
     m_bReady = true;
@@ -353,32 +357,93 @@ std::vector<std::string> CDataUIThread::GetUnTradeCodes() {
 
 // ---- orders -------------------------------------------------------------------------------------
 
+int CDataUIThread::BuildOrderItems(const char* code, const PriceParam& p, const std::vector<std::string>& excluded,
+                                   std::vector<OrderItem>& items) {
+    items.clear();
+    const std::string c = CodeText(code);
+    const int kind = p.nSide;
+    if (kind == kKindCreate || kind == kKindRedeem) {
+        KRMD_struETFInfo record;
+        std::memset(&record, 0, sizeof record);
+        if (!m_market.HeldRecord(c.c_str(), &record)) return kItemsNotHeld;
+        OrderItem item;
+        if (!CreationItem(record, p.nQuantity, kind, item)) return kItemsNone;
+        items.push_back(item);
+        return kItemsBuilt;
+    }
+    if (kind != kKindBasketBuy && kind != kKindBasketSell) return kItemsNone;
+    int result = kItemsNotHeld;
+    ::EnterCriticalSection(&m_cs);
+    if (!c.empty() && c == m_etf && m_market.HeldRecord(c.c_str(), nullptr)) {
+        // The other side keeps the thread's parameters: only the side of the kind is ordered.
+        PriceParam buy = m_buy, sell = m_sell;
+        (kind == kKindBasketBuy ? buy : sell) = p;
+        buy.nSide = kSideBasketBuy;
+        sell.nSide = kSideBasketSell;
+        TradeRowFiller filler(m_trade);
+        std::vector<ListParam> rows;
+        m_market.BuildBasketDetail(buy, rows, excluded, sell, p.nQuantity, &filler);
+        BasketOrderItems(rows, kind, items);
+        result = items.empty() ? kItemsNone : kItemsBuilt;
+    }
+    ::LeaveCriticalSection(&m_cs);
+    return result;
+}
+
+void CDataUIThread::PostOrderItems(int kind, const char* code, const std::vector<OrderItem>& items, HWND reply,
+                                   UINT replyMsg) {
+    EtfTask t;
+    t.nType = kTaskItems;
+    t.code = CodeText(code);
+    t.nWindowKind = kind;
+    t.items = items;
+    t.hReply = reply;
+    t.nReplyMsg = replyMsg;
+    QueueTask(t);
+}
+
+void CDataUIThread::TellUnsent(const EtfTask& task, int unsent, const std::string& why) {
+    const std::string text = OrderUnsentText(task.nWindowKind, task.code, int(task.items.size()), unsent, why);
+    ETF_LOG(ETF_LOG_WARNING, "%s", text.c_str());
+    if (!task.hReply || !task.nReplyMsg) return;
+    char* copy = new char[text.size() + 1];
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    if (!::PostMessageA(task.hReply, task.nReplyMsg, WPARAM(copy), 0)) delete[] copy;
+}
+
+void CDataUIThread::SendItems(const EtfTask& task) {
+    CTradeDataMgr::Shortfall missing;
+    m_trade.SendBasketOrder(task.items, &missing);
+    if (missing.unsent > 0) TellUnsent(task, missing.unsent, missing.why);
+}
+
 int CDataUIThread::PlaceOrder(const char* code, const PriceParam& p) {
     const std::string c = CodeText(code);
     const int kind = p.nSide;
     if (kind >= kKindBasketBuy && kind <= kKindRedeem && m_market.IsEtf(c.c_str())) {
-        KRMD_struETFInfo record;
-        std::memset(&record, 0, sizeof record);
-        std::vector<KRMD_struETFBasket> basket;
-        const int got = SelectEtf(c.c_str(), &record, &basket);
+        const bool same = GetCurrentEtf() == c;
+        SelectEtf(c.c_str(), nullptr, nullptr);
+        std::vector<OrderItem> items;
         if (kind == kKindBasketBuy || kind == kKindBasketSell) {
-            std::vector<OrderItem> items;
+            // The basket of the thread's parameters; an ETF chosen by this order has no rows yet.
             ::EnterCriticalSection(&m_cs);
-            BasketOrderItems(m_rows, kind, items);
+            PriceParam side = kind == kKindBasketBuy ? m_buy : m_sell;
+            const std::vector<std::string> excluded = m_unTrade;
+            side.nSide = kind;
+            side.nQuantity = int(m_units);
             ::LeaveCriticalSection(&m_cs);
-            if (items.empty()) {
+            if (!same || BuildOrderItems(c.c_str(), side, excluded, items) != kItemsBuilt) {
                 m_trade.GetTradeLog().Output(kLogError, "篮子委托没有可交易的成分股, ETF: %s", c.c_str());
                 return -1;
             }
             return m_trade.SendBasketOrder(items);
         }
-        OrderItem item;
-        if (got < 0 || !CreationItem(record, p.nQuantity, kind, item)) {
+        if (BuildOrderItems(c.c_str(), p, std::vector<std::string>(), items) != kItemsBuilt) {
             m_trade.GetTradeLog().Output(kLogError, "%s失败, 没有ETF申赎信息或份数为0, Code: %s",
                                          kind == kKindCreate ? "ETF申购" : "ETF赎回", c.c_str());
             return -1;
         }
-        return m_trade.SendOrder(item, false);
+        return m_trade.SendOrder(items[0], false);
     }
     if (kind == kKindCreate || kind == kKindRedeem) {
         // Creation and redemption only exist for the listed ETFs.
@@ -403,10 +468,12 @@ void CDataUIThread::OnTask(EtfTask& task) {
     if (!m_bReady) {
         ETF_LOG(ETF_LOG_WARNING, "数据未就绪, 任务被丢弃 nType:%d", task.nType);
         m_trade.GetTradeLog().Output(kLogError, "交易服务器未就绪, 操作未执行, 代码%s", task.code.c_str());
+        if (task.nType == kTaskItems) TellUnsent(task, int(task.items.size()), "交易服务器未就绪");
         return;
     }
     switch (task.nType) {
     case kTaskOrder: PlaceOrder(task.code.c_str(), task.param); break;
+    case kTaskItems: SendItems(task); break;
     case kTaskCancel: m_trade.CancelOrders(task.rows); break;
     case kTaskChase: {
         const int mode = task.nPriceMode, ticks = task.nTicks;
@@ -430,6 +497,15 @@ void CDataUIThread::OnTask(EtfTask& task) {
     }
 }
 
+bool CDataUIThread::FollowMarketServer() {
+    if (!m_bReady || !m_market.RebindIfEnded()) return false;
+    // The lists and the chosen basket's quotes asked on the new server, as at the start.
+    m_market.SendReq(1031, 0, 0, nullptr, 0);
+    m_market.SendReq(1010, 0, 0, nullptr, 0);
+    m_market.AskBasketAgain();
+    return true;
+}
+
 void CDataUIThread::OnTimer(int id) {
     switch (id) {
     case 0:
@@ -440,6 +516,7 @@ void CDataUIThread::OnTimer(int id) {
         ETFBaseInfoTask(0);
         break;
     case 2:
+        FollowMarketServer();
         m_market.AskMissingSnapshots();
         RefreshBasket();
         break;
@@ -450,6 +527,7 @@ void CDataUIThread::OnTimer(int id) {
         m_worker.RemoveTimer(3);
         break;
     case 4:
+        if (FollowMarketServer()) break;
         m_market.SendReq(1031, 0, 0, nullptr, 0);
         m_market.SendReq(1010, 0, 0, nullptr, 0);
         break;

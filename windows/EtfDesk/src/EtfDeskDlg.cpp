@@ -69,6 +69,7 @@ BEGIN_MESSAGE_MAP(CEtfDeskDlg, CKR_DialogExt)
     ON_MESSAGE(WM_ETF_CODE_SHOWN, OnShowQuoteCode)
     ON_MESSAGE(WM_ETF_GRID_REFRESH, OnGridRefresh)
     ON_MESSAGE(WM_ETF_ORDER_ANSWER, OnOrderAnswer)
+    ON_MESSAGE(WM_ETF_ORDER_UNSENT, OnOrderUnsent)
     ON_MESSAGE(WM_ETF_STOCK_QUOTE, OnStockQuote)
     ON_MESSAGE(WM_KR_WNDEXIT, OnWndExit)
 END_MESSAGE_MAP()
@@ -258,9 +259,18 @@ LRESULT CEtfDeskDlg::OnOrderAnswer(WPARAM wParam, LPARAM lParam) {
     return 1;
 }
 
+// Orders of a confirmed basket, creation or redemption that the data thread could not send: the trader is told.
+LRESULT CEtfDeskDlg::OnOrderUnsent(WPARAM wParam, LPARAM) {
+    std::unique_ptr<char[]> text(reinterpret_cast<char*>(wParam));
+    if (text) MessageBox(text.get(), "提示", MB_OK);
+    return 1;
+}
+
 void CEtfDeskDlg::DropPendingCopies() {
     if (!m_hWnd) return;
     MSG msg;
+    while (::PeekMessageA(&msg, m_hWnd, WM_ETF_ORDER_UNSENT, WM_ETF_ORDER_UNSENT, PM_REMOVE))
+        delete[] reinterpret_cast<char*>(msg.wParam);
     while (::PeekMessageA(&msg, m_hWnd, WM_ETF_ORDER_ANSWER, WM_ETF_ORDER_ANSWER, PM_REMOVE))
         delete[] reinterpret_cast<char*>(msg.wParam);
     while (::PeekMessageA(&msg, m_hWnd, WM_ETF_STOCK_QUOTE, WM_ETF_STOCK_QUOTE, PM_REMOVE))

@@ -47,7 +47,37 @@ BOOL CKRDialog_Message::OnInitDialog() {
     m_font.CreatePointFont(110, "宋体");
     if (CWnd* text = GetDlgItem(IDC_ETF_MSG_TEXT)) text->SetFont(&m_font);
     for (int i = 0; i < 3; ++i) m_brushes[i].CreateSolidBrush(m_colours[i]);
+    FitText();
     return TRUE;
+}
+
+// A message longer than the text area (a basket's constituent orders) grows the dialog: every line shows, the
+// buttons below it.
+void CKRDialog_Message::FitText() {
+    CWnd* text = GetDlgItem(IDC_ETF_MSG_TEXT);
+    if (!text) return;
+    CRect area;
+    text->GetWindowRect(&area);
+    ScreenToClient(&area);
+    CClientDC dc(text);
+    CFont* old = dc.SelectObject(m_font.m_hObject ? &m_font : text->GetFont());
+    CRect need(0, 0, area.Width(), 0);
+    dc.DrawText(m_strMessage, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    dc.SelectObject(old);
+    const int grow = need.Height() + 8 - area.Height();
+    if (grow <= 0) return;
+    text->SetWindowPos(nullptr, 0, 0, area.Width(), area.Height() + grow, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (int id : {IDC_ETF_MSG_ORDER, IDC_ETF_MSG_CANCEL}) {
+        CWnd* button = GetDlgItem(id);
+        if (!button) continue;
+        CRect r;
+        button->GetWindowRect(&r);
+        ScreenToClient(&r);
+        button->SetWindowPos(nullptr, r.left, r.top + grow, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    CRect frame;
+    GetWindowRect(&frame);
+    SetWindowPos(nullptr, 0, 0, frame.Width(), frame.Height() + grow, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 BOOL CKRDialog_Message::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -129,32 +159,30 @@ LRESULT CEtfDeskDlg::PlaceBasketOrder(int kind) {
         }
     }
 
+    // The orders themselves are built now, once, from the data the data thread holds: the confirmation names
+    // them, and exactly they leave after it, whatever the prices, the settings or the chosen ETF are by then.
+    std::vector<OrderItem> items;
+    const int built = CDataUIThread::GetInstance()->BuildOrderItems(code.c_str(), p, excluded, items);
+    if (built != CDataUIThread::kItemsBuilt) {
+        std::string text;
+        if (built == CDataUIThread::kItemsNotHeld)
+            text = "ETF " + code + " 的篮子数据尚未就绪, 请稍后再试";
+        else if (kind == 1 || kind == 3)
+            text = "ETF " + code + " 没有申赎信息或份数为0, 未下单";
+        else
+            text = "ETF " + code + " 的篮子没有可交易的成分股, 未下单";
+        ETF_LOG(ETF_LOG_WARNING, "%s", text.c_str());
+        MessageBox(text.c_str(), "提示", MB_OK);
+        return 1;
+    }
     if (IsSwitchOn(ConfirmationSwitch(kind))) {
         OrderConfirmation c;
-        BasketConfirmation(kind, code, p.nQuantity, c);
+        BasketConfirmation(kind, code, p.nQuantity, items, c);
         if (!Confirm(c)) return 1;
-    }
-    // A basket is bought or sold from the rows the data layer holds for the desk's current ETF: when another
-    // ETF was chosen meanwhile (or its rows are not there yet), the confirmed basket cannot leave, and the
-    // trader is told so rather than finding one line in the trade log.
-    if (kind == 0 || kind == 2) {
-        KRMD_struETFInfo now;
-        std::vector<KRMD_struETFBasket> nowRows;
-        GetSelectedEtf(now, nowRows);
-        const std::string shown(now.szETFCode, strnlen(now.szETFCode, sizeof now.szETFCode));
-        std::vector<ListParam> rows;
-        const bool same = shown == code && CDataUIThread::GetInstance()->GetCurrentEtf() == code;
-        if (!same || ModuleData::GetStockMarketData(rows) == 0) {
-            const std::string text = same ? "ETF " + code + " 的篮子数据尚未就绪, 篮子委托未下单, 请稍后再试"
-                                          : "ETF已切换, 已确认的 " + code + " 篮子委托未下单";
-            ETF_LOG(ETF_LOG_WARNING, "%s", text.c_str());
-            MessageBox(text.c_str(), "提示", MB_OK);
-            return 1;
-        }
     }
     ModuleData::SetUnTrade(excluded);
     ETF_LOG(ETF_LOG_INFO, "设置不交易项, nCount");
-    ModuleData::Trade(code.c_str(), p);
+    CDataUIThread::GetInstance()->PostOrderItems(kind, code.c_str(), items, m_hWnd, WM_ETF_ORDER_UNSENT);
     ETF_LOG(ETF_LOG_INFO, "交易下单, 交易类型: %d, 交易品种: %s", p.nSide, code.c_str());
     RequestAllTradeData();
     if (IsSwitchOn(kSwitchUnitReset) && m_SelectPanel.m_hWnd) m_SelectPanel.SetDlgItemText(kUnitsEdit, "1");

@@ -7,6 +7,7 @@
 #include "KrEtfLogs.h"
 #include "KrHeads.h"
 #include "KrQuoteStore.h"
+#include "KrServerHeld.h"
 #include "ToolBox.h"
 
 using namespace etfdesk;
@@ -38,16 +39,52 @@ bool TakeRows(const char* rows, int count, int rowSize, std::vector<Row>& out) {
 
 }  // namespace
 
-bool CMarketDataMgr::Init(HWND wnd) {
-    m_hWnd = wnd;
+int CMarketDataMgr::FindServer() {
     CKRRADorivuServerAccountInfo* entries = nullptr;
     int count = 0;
+    int server = -1;
     KR_RADorivuGetServerAccoutInfo(entries, count, 0);
     for (int i = 0; entries && i < count; ++i)
-        if (entries[i].nType == KRRADORIVU_STOCK) m_nServer = entries[i].nHandle;
+        if (entries[i].nType == KRRADORIVU_STOCK) server = entries[i].nHandle;
     delete[] entries;
+    return server;
+}
+
+bool CMarketDataMgr::Init(HWND wnd) {
+    m_hWnd = wnd;
+    const int server = FindServer();
+    if (server > 0) {
+        m_lock.WriteLock();
+        m_nServer = server;
+        m_lock.WriteUnlock();
+    }
     const int state = GetState();
     return state == 1 || state == 2;
+}
+
+bool CMarketDataMgr::RebindIfEnded() {
+    if (!KrHeldServerStale(m_nServer, &KR_RADorivuGetServerState)) return false;
+    const int server = FindServer();
+    if (server <= 0 || server == m_nServer) return false;
+    m_lock.WriteLock();
+    m_nServer = server;
+    m_lock.WriteUnlock();
+    ETF_LOG(ETF_LOG_INFO, "行情服务器已更换, 新服务器Id: %d", server);
+    return true;
+}
+
+bool CMarketDataMgr::AskBasketAgain() {
+    m_lock.WriteLock();
+    std::vector<CKRDCM_struStockMarketCode> req = m_askedRows;
+    bool asked = false;
+    if (!req.empty())
+        asked = SendReq(1101, int(req.size()), int(sizeof req[0]), reinterpret_cast<char*>(req.data()), kSubBasket) >= 0;
+    if (asked) {
+        m_missingPause = 0;
+        m_nextMissingAsk = KRComBaseTool_GetTickMs() + kFirstMissingPause;
+    }
+    m_lock.WriteUnlock();
+    return asked;
 }
 
 int CMarketDataMgr::GetState() {
@@ -299,6 +336,14 @@ int CMarketDataMgr::GetEtfInfo(KRMD_struETFInfo* record, std::vector<KRMD_struET
     delete[] info;
     delete[] basket;
     return result;
+}
+
+bool CMarketDataMgr::HeldRecord(const char* code, KRMD_struETFInfo* record) {
+    m_lock.ReadLock();
+    const bool held = code && *code && m_hasRecord && !m_basket.empty() && Text24(m_record.szETFCode) == Text24(code);
+    if (held && record) *record = m_record;
+    m_lock.ReadUnlock();
+    return held;
 }
 
 int64_t CMarketDataMgr::GetPrice(const char* code, const PriceParam& p, bool value) {

@@ -143,36 +143,38 @@ void CTradeDataMgr::OrderErrorLine(const SentRow& row, const char* text) {
         m_log.Output(l->category, l->format, text);
 }
 
-int CTradeDataMgr::SendOrderRows(const std::vector<OrderItem>& items, bool single) {
+int CTradeDataMgr::SendOrderRows(const std::vector<OrderItem>& items, bool single, Shortfall* shortfall) {
     RebindIfEnded();
     std::vector<CKRStockReqFun0200> rows;
     std::vector<SentRow> sent;
     int dropped = 0;
+    Shortfall missing;
+    auto drop = [&](const SentRow& s, const char* text) {
+        OrderErrorLine(s, text);
+        ++dropped;
+        if (missing.why.empty()) missing.why = text;
+    };
     {
         CReadGuard g(m_lock);
         for (const OrderItem& item : items) {
             SentRow s{RowText(item.szCode, sizeof item.szCode), item.nMarket + 1, item.nDirection, item.nQuantity,
                       item.nPrice};
             if (m_loginRows.empty()) {
-                OrderErrorLine(s, "股票账号未登录");
-                ++dropped;
+                drop(s, "股票账号未登录");
                 continue;
             }
             if (const char* refusal = OrderItemRefusal(item)) {
-                OrderErrorLine(s, refusal);
-                ++dropped;
+                drop(s, refusal);
                 continue;
             }
             CKRStockReqFun0200 row;
             if (!BuildOrderRow(m_loginRows.data(), m_holders.data(), int(m_holders.size()), item, row)) {
-                OrderErrorLine(s, "该市场没有股东账号");
-                ++dropped;
+                drop(s, "该市场没有股东账号");
                 continue;
             }
             const size_t before = rows.size();
             if (SplitOrder(row, rows) == 0) {
-                OrderErrorLine(s, "拆分后委托数量为0, 未发送");
-                ++dropped;
+                drop(s, "拆分后委托数量为0, 未发送");
                 continue;
             }
             for (size_t i = before; i < rows.size(); ++i) {
@@ -188,7 +190,9 @@ int CTradeDataMgr::SendOrderRows(const std::vector<OrderItem>& items, bool singl
                                        r.llPrice});
             }
         }
+        missing.unsent = dropped;
         if (rows.empty()) {
+            if (shortfall) *shortfall = missing;
             if (single && dropped > 0 && !m_currentCode.empty()) {
                 // The order the single-order panel waits for will not be answered: tell it now.
                 CMsgHub::GetInstance()->Post(MSG_ORDER_ANSWER, (WPARAM)m_postedCode, 0);
@@ -204,7 +208,10 @@ int CTradeDataMgr::SendOrderRows(const std::vector<OrderItem>& items, bool singl
         if (id < 0) {
             for (const SentRow& s : sent) OrderErrorLine(s, "委托未发送, 交易服务器未连接");
             if (single) CMsgHub::GetInstance()->Post(MSG_ORDER_ANSWER, (WPARAM)m_postedCode, 0);
+            missing.unsent = int(items.size());
+            missing.why = "交易服务器未连接";
         }
+        if (shortfall) *shortfall = missing;
         return id;
     }
 }
@@ -219,12 +226,13 @@ int CTradeDataMgr::SendOrder(const OrderItem& item, bool remember) {
     return SendOrderRows(std::vector<OrderItem>(1, item), remember);
 }
 
-int CTradeDataMgr::SendBasketOrder(const std::vector<OrderItem>& items) {
+int CTradeDataMgr::SendBasketOrder(const std::vector<OrderItem>& items, Shortfall* shortfall) {
     if (items.empty()) {
         m_log.Output(kLogError, "篮子委托为空, 未发送");
+        if (shortfall) *shortfall = Shortfall{0, "篮子委托为空"};
         return -1;
     }
-    return SendOrderRows(items, false);
+    return SendOrderRows(items, false, shortfall);
 }
 
 int CTradeDataMgr::CancelOrders(const std::vector<CKRStockAnsFun0304>& orders, std::vector<std::string>* sent) {

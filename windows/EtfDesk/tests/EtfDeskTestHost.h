@@ -15,6 +15,15 @@ inline std::string ShotFile(const char* name) {
     return std::string((LPCSTR)dir) + "\\" + name;
 }
 
+// Chooses the item of a panel's combo box by its text, as a pick from the list does (the panel hears CBN_SELCHANGE).
+inline void SelectCombo(CWnd& panel, UINT id, const char* text) {
+    HWND combo = ::GetDlgItem(panel.m_hWnd, int(id));
+    const int at = (int)::SendMessageA(combo, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)text);
+    ASSERT_GE(at, 0) << text;
+    ::SendMessageA(combo, CB_SETCURSEL, at, 0);
+    panel.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)combo);
+}
+
 struct EtfSentMessage {
     UINT msg;
     WPARAM wParam;

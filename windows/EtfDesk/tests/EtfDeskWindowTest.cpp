@@ -321,7 +321,11 @@ TEST_F(EtfDeskWindowTest, BasketCreationAndRedemptionOrdersWithTheirConfirmation
     EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 0, 0));
     EXPECT_EQ(1, seen.count);
     EXPECT_EQ("买入篮子", seen.title);
-    EXPECT_EQ("\n\r\n" + six + "买入篮子：510050\r\n" + six + "买入数量：1\r\n\r\n" + six + "确定是否下单?", seen.text);
+    EXPECT_EQ(0u, seen.text.find("\n\r\n" + six + "买入篮子：510050\r\n" + six + "买入数量：1\r\n" + six + "成分股委托：2只\r\n" +
+                                  six + Basket().constituents[0] + "  买入"))
+        << seen.text;
+    const std::string question = "\r\n\r\n" + six + "确定是否下单?";
+    EXPECT_EQ(seen.text.size() - question.size(), seen.text.rfind(question)) << seen.text;
     EXPECT_EQ(1, seen.kind);
 
     // 不交易 on the second constituent keeps it out of the basket buy.
@@ -802,32 +806,215 @@ TEST_F(EtfDeskWindowTest, SingleOrderPastesLeaveAsConfirmedOrNotAtAll) {
     EXPECT_EQ(requests + 1, KR_PeerTradeRequestCount(110200));
 }
 
-// Another ETF chosen while a basket order's confirmation is open: the confirmed basket cannot leave (its rows
-// went with the switch), and the trader is told so; nothing is sent (it was dropped with only a log line).
-TEST_F(EtfDeskWindowTest, ABasketConfirmedAcrossAnEtfSwitchIsRefusedAloud) {
+// The constituent orders a basket confirmation names, in its order: "      600000  买入1000股  10.230元".
+struct NamedOrder {
+    std::string code;
+    int direction = 0;
+    long long quantity = 0;
+    long long price = 0;  // 1/10000 yuan
+    bool operator==(const NamedOrder& o) const {
+        return code == o.code && direction == o.direction && quantity == o.quantity && price == o.price;
+    }
+};
+std::ostream& operator<<(std::ostream& os, const NamedOrder& o) {
+    return os << o.code << " " << o.direction << " " << o.quantity << " @" << o.price;
+}
+std::vector<NamedOrder> OrdersNamedIn(const std::string& text) {
+    std::vector<NamedOrder> out;
+    const size_t list = text.find("成分股委托：");
+    if (list == std::string::npos) return out;
+    size_t at = text.find("\r\n", list);
+    while (at != std::string::npos) {
+        const size_t end = text.find("\r\n", at + 2);
+        std::string line = text.substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2);
+        at = end;
+        line.erase(0, line.find_first_not_of(' '));
+        const size_t gap = line.find("  ");
+        const size_t shares = line.find("股");
+        const size_t yuan = line.find("元");
+        if (line.empty() || gap == std::string::npos || shares == std::string::npos || yuan == std::string::npos) break;
+        NamedOrder o;
+        o.code = line.substr(0, gap);
+        const std::string side = line.substr(gap + 2, 4);
+        o.direction = side == "买入" ? kDirBuy : side == "卖出" ? kDirSell : 0;
+        o.quantity = std::atoll(line.substr(gap + 6, shares - gap - 6).c_str());
+        o.price = std::llround(std::atof(line.substr(shares + 4, yuan - shares - 4).c_str()) * 10000.0);
+        out.push_back(o);
+    }
+    return out;
+}
+// The orders of the index-th 110200 request the peer logged.
+std::vector<NamedOrder> OrdersAtThePeer(int index) {
+    KR_PeerTradeRequest head = {};
+    if (KR_PeerGetTradeRequest(110200, index, &head, nullptr, 0) < 0 || head.rowCount <= 0) return {};
+    std::vector<CKRStockReqFun0200> rows(size_t(head.rowCount));
+    KR_PeerGetTradeRequest(110200, index, nullptr, reinterpret_cast<char*>(rows.data()), int(rows.size() * sizeof rows[0]));
+    std::vector<NamedOrder> out;
+    for (const CKRStockReqFun0200& r : rows) {
+        NamedOrder o;
+        o.code.assign(r.szSecCode, strnlen(r.szSecCode, sizeof r.szSecCode));
+        o.direction = r.nTradeType;
+        o.quantity = r.llQuantity;
+        o.price = r.llPrice;
+        out.push_back(o);
+    }
+    return out;
+}
+// The data thread's basket row of a code (all zero when it holds none).
+ListParam BasketRowOfCode(const std::string& code) {
+    std::vector<ListParam> rows;
+    ModuleData::GetStockMarketData(rows);
+    for (const ListParam& r : rows)
+        if (code == r.snapshot.szCode) return r;
+    ListParam none;
+    std::memset(&none, 0, sizeof none);
+    return none;
+}
+
+// The basket a confirmation names is the basket that leaves: its constituent orders are built before the
+// question, from the prices and settings as they stand, and the confirmation lists them; whatever changes while
+// it is open (a price at the peer, the units and the price offset, the chosen ETF) exactly the confirmed orders
+// reach the peer, in one request. The old desk built them when its data thread took the order (at the new price
+// or units) and dropped a basket confirmed across a switch.
+TEST_F(EtfDeskWindowTest, TheBasketConfirmedIsTheBasketSentWhateverChangesDuringTheConfirmation) {
+    CEtfDeskDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    SetSwitches({1, 0, 0});
+    const std::string first = Basket().constituents[0];
+    const struct {
+        const char* what;
+        // Made while the confirmation is open; then true once the desk's data thread holds what it changed.
+        std::function<bool(const std::vector<NamedOrder>&)> change;
+    } cases[] = {
+        {"a price moved at the peer",
+         [&](const std::vector<NamedOrder>& confirmed) {
+             KR_PeerQuote q = {};
+             if (!peer_.Quote(first.c_str(), &q) || peer_.SetPrice(first.c_str(), q.last + 2000) != 0) return false;
+             peer_.Step(1);  // the market's next push carries it (a step moves two ticks at most)
+             return PumpUntil([&] { return BasketRowOfCode(first).nBuyPrice > confirmed[0].price; }, 15000);
+         }},
+        {"the units and the price offset changed",
+         [&](const std::vector<NamedOrder>& confirmed) {
+             dlg->m_SelectPanel.SetDlgItemText(1055, "2");
+             CBasketOderPanelDlg* panel = dlg->BasketPanel();
+             HWND offset = ::GetDlgItem(panel->m_hWnd, 1002);
+             if (::SendMessageA(offset, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "上浮5") < 0) return false;
+             SelectCombo(*panel, 1002, "上浮5");
+             return PumpUntil([&] {
+                 const ListParam r = BasketRowOfCode(first);
+                 return r.nBuyQuantity == 2 * confirmed[0].quantity && r.nBuyPrice > confirmed[0].price;
+             }, 15000);
+         }},
+        {"another ETF chosen",
+         [&](const std::vector<NamedOrder>&) {
+             return dlg->m_SelectPanel.SelectEtfByCode("159919") &&
+                    PumpUntil([&] { return CDataUIThread::GetInstance()->GetCurrentEtf() == "159919"; }, 5000);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+        dlg->m_SelectPanel.SetDlgItemText(1055, "1");
+        ASSERT_NO_FATAL_FAILURE(SelectCombo(*dlg->BasketPanel(), 1002, "不浮动"));
+        ASSERT_TRUE(LiveRows(dlg));
+        const int requests = KR_PeerTradeRequestCount(110200);
+        AllowReal(AFX_MODAL_DIALOG);
+        std::string text;
+        std::vector<NamedOrder> confirmed;
+        bool changed = false;
+        OnModalShown([&](CWnd* w) {
+            text = (LPCSTR)TextOf(::GetDlgItem(w->m_hWnd, IDC_ETF_MSG_TEXT));
+            confirmed = OrdersNamedIn(text);
+            changed = !confirmed.empty() && c.change(confirmed);
+            ClickButton(::GetDlgItem(w->m_hWnd, IDC_ETF_MSG_ORDER));
+        });
+        EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 0, 0));
+        OnModalShown(nullptr);
+        ASSERT_EQ(Basket().constituents.size(), confirmed.size()) << text;
+        EXPECT_NE(std::string::npos, text.find("买入篮子：510050")) << text;
+        EXPECT_NE(std::string::npos, text.find("成分股委托：2只")) << text;
+        for (size_t i = 0; i < confirmed.size(); ++i) {
+            EXPECT_EQ(Basket().constituents[i], confirmed[i].code);
+            EXPECT_EQ(kDirBuy, confirmed[i].direction);
+            EXPECT_GT(confirmed[i].quantity, 0);
+            EXPECT_GT(confirmed[i].price, 0);
+        }
+        EXPECT_TRUE(changed) << "the change reached the desk while the confirmation was open";
+        ASSERT_TRUE(KR_PeerWaitTradeRequests(110200, requests + 1, 5000)) << "the confirmed basket left";
+        EXPECT_EQ(confirmed, OrdersAtThePeer(requests));
+        PumpFor(300);  // guards the check that nothing else left
+        EXPECT_EQ(requests + 1, KR_PeerTradeRequestCount(110200));
+    }
+}
+
+// A confirmed basket the data thread cannot send (the trade link lost while the confirmation is open) is told in
+// the window's own box; nothing leaves. The old desk wrote only a trade log line.
+TEST_F(EtfDeskWindowTest, ABasketThatCannotLeaveIsToldInTheWindow) {
     CEtfDeskDlg* dlg = Open();
     ASSERT_NE(nullptr, dlg);
     ASSERT_NO_FATAL_FAILURE(Choose(dlg));
     ASSERT_TRUE(LiveRows(dlg));
     SetSwitches({1, 0, 0});
+    dlg->m_SelectPanel.SetDlgItemText(1055, "1");
     const int requests = KR_PeerTradeRequestCount(110200);
     AllowReal(AFX_MODAL_DIALOG);
-    int shown = 0;
+    bool down = false;
     OnModalShown([&](CWnd* w) {
-        ++shown;
-        ASSERT_TRUE(dlg->m_SelectPanel.SelectEtfByCode("159919"));
-        PumpUntil([&] { return CDataUIThread::GetInstance()->GetCurrentEtf() == "159919"; }, 5000);
+        down = KeepTheTradeLinkDown(server_);
         ClickButton(::GetDlgItem(w->m_hWnd, IDC_ETF_MSG_ORDER));
     });
     AnswerMessageBox("提示", IDOK);
-    const size_t modals = ModalLog().size();
     EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 0, 0));
     OnModalShown(nullptr);
-    EXPECT_EQ(1, shown);
-    ASSERT_LT(modals, ModalLog().size());
-    EXPECT_EQ(std::string("ETF已切换, 已确认的 ") + Basket().etf + " 篮子委托未下单", ModalLog().back().text);
-    PumpFor(300);  // guards the check that nothing left
+    const size_t modals = ModalLog().size();  // the confirmation's own entry in
+    const bool told = PumpUntil([&] { return ModalLog().size() > modals; }, 10000);
+    ReconnectQuickly();
+    ASSERT_TRUE(down) << "the link kept down";
+    ASSERT_TRUE(told) << "the trader is told";
+    EXPECT_EQ(std::string("买入篮子 ") + Basket().etf + " 未下单: 交易服务器未连接", ModalLog().back().text);
     EXPECT_EQ(requests, KR_PeerTradeRequestCount(110200));
+}
+
+// The stock market server ended and a new one made (a switch of site, a new login), while the window is open or
+// while it is closed: the desk looks its market server up again and asks the chosen basket's quotes on the new
+// one, so a price moved at the peer reaches the basket grid again. The old desk kept the server it found at its
+// start and its quotes stopped for good; opened again, it kept the quotes of the ended server (the data thread
+// knew the ETF already and asked nothing).
+TEST_F(EtfDeskWindowTest, AfterANewMarketServerTheBasketsQuotesComeBack) {
+    CEtfDeskDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+    ASSERT_TRUE(LiveRows(dlg));
+    const std::string code = Basket().constituents[0];
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "while the window was closed" : "while the window was open");
+        const int asked = KR_PeerMarketRequestCount(1101);
+        if (reopened) CloseHubWindows(40000, 40010);
+        KR_RADorivuEndServer(stockMarket_);
+        stockMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_STOCK);
+        ASSERT_GT(stockMarket_, 0);
+        ASSERT_TRUE(PumpUntil([&] {
+            int state = -1;
+            return KR_RADorivuGetServerState(stockMarket_, state) == 1;
+        }, 15000)) << "the new market server linked";
+        if (reopened) {
+            dlg = Open();
+            ASSERT_NE(nullptr, dlg);
+            ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+        }
+        EXPECT_TRUE(KR_PeerWaitMarketRequests(1101, asked + 1, 15000)) << "the basket's quotes asked on the new server";
+        KR_PeerQuote q = {};
+        ASSERT_TRUE(peer_.Quote(code.c_str(), &q));
+        ASSERT_EQ(0, peer_.SetPrice(code.c_str(), q.last + 1500));
+        peer_.Step(1);  // the market's next push carries it
+        ASSERT_TRUE(peer_.Quote(code.c_str(), &q));
+        const long long moved = q.last;
+        EXPECT_TRUE(PumpUntil([&] {
+            const double shown = std::atof(Cell(dlg->BasketRowOf(code.c_str()), Column(dlg, "最新")).c_str());
+            return std::llround(shown * 10000.0) == moved;
+        }, 15000)) << "the moved price in the grid: " << moved << ", shown "
+                   << Cell(dlg->BasketRowOf(code.c_str()), Column(dlg, "最新"));
+    }
 }
 
 // One refresh of a 300-row basket (rows found through the code map, twelve cells written) beside a bare

@@ -115,14 +115,6 @@ void UpDown(CWnd& panel, UINT id, int delta) {
     panel.SendMessage(WM_NOTIFY, id, (LPARAM)&ud);
 }
 
-void SelectCombo(CWnd& panel, UINT id, const char* text) {
-    HWND combo = ::GetDlgItem(panel.m_hWnd, int(id));
-    const int at = (int)::SendMessageA(combo, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)text);
-    ASSERT_GE(at, 0) << text;
-    ::SendMessageA(combo, CB_SETCURSEL, at, 0);
-    panel.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)combo);
-}
-
 CRect ChildRect(CWnd& parent, CWnd& child) {
     CRect r;
     child.GetWindowRect(&r);

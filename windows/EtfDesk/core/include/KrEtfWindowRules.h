@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "KrEtfTradeRules.h"
+
 namespace etfdesk {
 
 // ---- code texts ----------------------------------------------------------------------------------
@@ -66,6 +68,16 @@ struct OrderConfirmation {
 // The basket kinds 0 (basket buy), 1 (creation), 2 (basket sell), 3 (redemption) of an ETF code and a
 // unit count; false for another kind.
 bool BasketConfirmation(int kind, const std::string& code, int units, OrderConfirmation& out);
+// The confirmation of a basket buy (0) or sell (2) made from the constituent orders that leave: the lines above,
+// then "成分股委托：N只" and the first orders, each with its code, side, quantity and price (three decimals, as the
+// trade grids show prices); of more than kBasketRowsShown orders the first kBasketRowsShown - 1 and "……等N只".
+// Creation (1) and redemption (3) name their one order by the ETF and the units: the lines above.
+enum { kBasketRowsShown = 5 };
+bool BasketConfirmation(int kind, const std::string& code, int units, const std::vector<OrderItem>& rows,
+                        OrderConfirmation& out);
+// What the trader is told when orders of a confirmed basket kind (0-3) did not leave: all of them ("买入篮子 510050
+// 未下单: why") or some ("买入篮子 510050 有2只成分股未下单: why").
+std::string OrderUnsentText(int kind, const std::string& code, int orders, int unsent, const std::string& why);
 // The single kinds 4 (buy) and 5 (sell) of a code, its name and a quantity; cross: the one confirmation
 // of both halves of a cross order (kind 4 only). False for another kind.
 bool SingleConfirmation(int kind, bool cross, const std::string& code, const std::string& name, int quantity,

@@ -101,6 +101,30 @@ bool BasketConfirmation(int kind, const std::string& code, int units, OrderConfi
     return true;
 }
 
+bool BasketConfirmation(int kind, const std::string& code, int units, const std::vector<OrderItem>& rows,
+                        OrderConfirmation& out) {
+    if (!BasketConfirmation(kind, code, units, out)) return false;
+    if (kind != 0 && kind != 2) return true;
+    std::string lines = KrFormat("\r\n%s成分股委托：%d只", kIndent, int(rows.size()));
+    const size_t shown = rows.size() > size_t(kBasketRowsShown) ? size_t(kBasketRowsShown - 1) : rows.size();
+    for (size_t i = 0; i < shown; ++i) {
+        const OrderItem& r = rows[i];
+        lines += KrFormat("\r\n%s%s  %s%d股  %s元", kIndent, std::string(r.szCode, strnlen(r.szCode, sizeof r.szCode)).c_str(),
+                          r.nDirection == kDirBuy ? "买入" : "卖出", r.nQuantity, TradePriceText(r.nPrice, 3).c_str());
+    }
+    if (shown < rows.size()) lines += KrFormat("\r\n%s……等%d只", kIndent, int(rows.size()));
+    const size_t question = out.text.rfind("\r\n\r\n");
+    out.text.insert(question == std::string::npos ? out.text.size() : question, lines);
+    return true;
+}
+
+std::string OrderUnsentText(int kind, const std::string& code, int orders, int unsent, const std::string& why) {
+    OrderConfirmation c;
+    const std::string what = BasketConfirmation(kind, code, 0, c) ? c.title + " " + code : code;
+    if (unsent >= orders || kind == 1 || kind == 3) return what + " 未下单: " + why;
+    return KrFormat("%s 有%d只成分股未下单: %s", what.c_str(), unsent, why.c_str());
+}
+
 bool SingleConfirmation(int kind, bool cross, const std::string& code, const std::string& name, int quantity,
                         OrderConfirmation& out) {
     if (kind == 4 && cross) {

@@ -87,6 +87,32 @@ TEST(EtfWindowRules, ConfirmationsByteForByte) {
     EXPECT_FALSE(BasketConfirmation(4, "510050", 1, k));
     EXPECT_FALSE(BasketConfirmation(-1, "510050", 1, k));
 
+    // A basket's confirmation names its constituent orders: all of a few, the first four of many and their number.
+    std::vector<OrderItem> orders;
+    for (int i = 0; i < 6; ++i)
+        orders.push_back(MakeOrderItem(("60000" + std::to_string(i)).c_str(), 1, 100 * (i + 1), 102300 + 10 * i, kDirSell));
+    const std::string head = "\r\n" + six + "卖出篮子：510050\r\n" + six + "卖出数量：2\r\n";
+    const std::string question = "\r\n\r\n" + six + "确定是否下单?";
+    ASSERT_TRUE(BasketConfirmation(2, "510050", 2, std::vector<OrderItem>(orders.begin(), orders.begin() + 2), k));
+    EXPECT_EQ(head + six + "成分股委托：2只\r\n" + six + "600000  卖出100股  10.230元\r\n" + six +
+                  "600001  卖出200股  10.231元" + question,
+              k.text);
+    ASSERT_TRUE(BasketConfirmation(2, "510050", 2, std::vector<OrderItem>(orders.begin(), orders.begin() + 5), k));
+    EXPECT_NE(std::string::npos, k.text.find("600004  卖出500股  10.234元" + question)) << "five shown whole";
+    ASSERT_TRUE(BasketConfirmation(2, "510050", 2, orders, k));
+    EXPECT_EQ(head + six + "成分股委托：6只\r\n" + six + "600000  卖出100股  10.230元\r\n" + six +
+                  "600001  卖出200股  10.231元\r\n" + six + "600002  卖出300股  10.232元\r\n" + six +
+                  "600003  卖出400股  10.233元\r\n" + six + "……等6只" + question,
+              k.text);
+    EXPECT_EQ("卖出篮子", k.title);
+    // Creation and redemption keep their two lines.
+    ASSERT_TRUE(BasketConfirmation(1, "510050", 3, orders, k));
+    EXPECT_EQ("\r\n" + six + "申购ETF：510050\r\n" + six + "申购ETF数量：3" + question, k.text);
+    // What did not leave.
+    EXPECT_EQ("买入篮子 510050 未下单: 交易服务器未连接", OrderUnsentText(0, "510050", 2, 2, "交易服务器未连接"));
+    EXPECT_EQ("卖出篮子 510050 有1只成分股未下单: 该市场没有股东账号", OrderUnsentText(2, "510050", 2, 1, "该市场没有股东账号"));
+    EXPECT_EQ("申购ETF 510050 未下单: 交易服务器未就绪", OrderUnsentText(1, "510050", 1, 1, "交易服务器未就绪"));
+
     ASSERT_TRUE(SingleConfirmation(4, false, "600000", "浦发银行", 1000, k));
     EXPECT_EQ("\r\n" + six + "证券代码：600000  浦发银行\r\n" + six + "证券数量：1000\r\n\r\n" + six + "确定是否下单?", k.text);
     EXPECT_EQ("单笔下单(买入)", k.title);
