@@ -82,6 +82,8 @@ public:
     int64_t AdjustQuantity(const char* code, const etfdesk::PriceParam& p);
     // The row's sellable, creatable and held quantities (zeros when the code is not held).
     void FillPosition(etfdesk::ListParam& row);
+    // The same from a copy of the position rows (GetPositions), without this manager's lock.
+    static void FillPositionFrom(const std::vector<CKRStockAnsFun0302>& positions, etfdesk::ListParam& row);
     // The first funds row's available funds (0 without one) and the code's market code, sellable quantity
     // and shares held (0 when not held).
     void ReadStockInfo(const char* code, int& marketCode, int64_t& sellable, int64_t& held, double& funds);

@@ -22,6 +22,17 @@ private:
     CTradeDataMgr& m_trade;
 };
 
+// The same from a copy of the positions taken first: a window thread's build then takes no trade lock under the
+// market manager's (the worker's chase takes them the other way round).
+class CopiedRowFiller : public RowFiller {
+public:
+    explicit CopiedRowFiller(CTradeDataMgr& trade) { trade.GetPositions(m_positions); }
+    void FillPosition(ListParam& row) override { CTradeDataMgr::FillPositionFrom(m_positions, row); }
+
+private:
+    std::vector<CKRStockAnsFun0302> m_positions;
+};
+
 std::string CodeText(const char* code) { return code ? std::string(code, strnlen(code, 24)) : std::string(); }
 
 CRITICAL_SECTION* InstanceLock() {
@@ -372,6 +383,7 @@ int CDataUIThread::BuildOrderItems(const char* code, const PriceParam& p, const 
         return kItemsBuilt;
     }
     if (kind != kKindBasketBuy && kind != kKindBasketSell) return kItemsNone;
+    CopiedRowFiller filler(m_trade);
     int result = kItemsNotHeld;
     ::EnterCriticalSection(&m_cs);
     if (!c.empty() && c == m_etf && m_market.HeldRecord(c.c_str(), nullptr)) {
@@ -380,7 +392,6 @@ int CDataUIThread::BuildOrderItems(const char* code, const PriceParam& p, const 
         (kind == kKindBasketBuy ? buy : sell) = p;
         buy.nSide = kSideBasketBuy;
         sell.nSide = kSideBasketSell;
-        TradeRowFiller filler(m_trade);
         std::vector<ListParam> rows;
         m_market.BuildBasketDetail(buy, rows, excluded, sell, p.nQuantity, &filler);
         BasketOrderItems(rows, kind, items);

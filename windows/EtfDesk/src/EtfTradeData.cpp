@@ -529,10 +529,14 @@ int64_t CTradeDataMgr::AdjustQuantity(const char* code, const PriceParam& p) {
 }
 
 void CTradeDataMgr::FillPosition(ListParam& row) {
+    CReadGuard g(m_lock);
+    FillPositionFrom(m_positions, row);
+}
+
+void CTradeDataMgr::FillPositionFrom(const std::vector<CKRStockAnsFun0302>& positions, ListParam& row) {
     row.nSellable = row.nAvailable = row.nHeld = 0;
     const std::string code = RowText(row.snapshot.szCode, sizeof row.snapshot.szCode);
-    CReadGuard g(m_lock);
-    for (const CKRStockAnsFun0302& r : m_positions)
+    for (const CKRStockAnsFun0302& r : positions)
         if (SameTradeCode(r.szSecCode, sizeof r.szSecCode, code)) {
             row.nSellable = r.llSellable;
             row.nAvailable = r.llCreateRedeem;
