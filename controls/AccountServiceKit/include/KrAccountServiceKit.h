@@ -4,7 +4,8 @@
 //   KrServiceAppInit       the application's crash-dump filter where the row asks for it;
 //   CKR_ServiceAccount     the bound trade account: the trade servers' account records read when none are
 //                          held, the first of a trade type, its server id, the 220-byte common block and the
-//                          shareholder row of an exchange; rebinding and release;
+//                          shareholder row of an exchange; rebinding and release; held before each request
+//                          (bound again once its server has ended or its account has no login);
 //   KrServiceSend          one-row requests through the trade pipe with count and size arrays of length 1,
 //                          of length 5, or none; sent only with a pack id above 0;
 //   CKR_ServiceAnswer      the answer head copied first and read by name, the rows read into a buffer that is
@@ -59,7 +60,10 @@ struct KrServiceAccountEntry {
 struct KR_ServiceKitCalls {
   // The records of every trade server (KR_ZIVeravGetServerAccoutInfo with 0, the list freed at once). False
   // when the layer answered with an error.
-  bool (*ReadAccounts)(std::vector<KrServiceAccountEntry>* out);
+  bool (*ReadAccounts)(std::vector<KrServiceAccountEntry>* out) = nullptr;
+  // The state of a trade server (KR_ZIVeravGetServerState): -1 for one the layer does not know (ended). Without
+  // it a held account is bound again before each request.
+  int (*ServerState)(int server, int& state) = nullptr;
 };
 ACCOUNTSERVICEKIT_API void KR_BindServiceKit(const KR_ServiceKitCalls& calls);
 ACCOUNTSERVICEKIT_API KR_ServiceKitCalls KR_ServiceKitBound();
@@ -72,6 +76,12 @@ class ACCOUNTSERVICEKIT_API CKR_ServiceAccount {
   bool Bind();
   // Drops the records (count 0, index -1, server id -1) and binds again.
   bool Rebind();
+  // Holds the account for a request: the bound record is kept while its server lives and its account is
+  // logged in (a server only reconnecting is kept: the layer brings it back under the same id); otherwise,
+  // when none is bound, its server has ended (a lost link and a new login on a new server, a switch of site)
+  // or it was bound without a login or has none now, the records are read again. Whether a record of a
+  // server whose account is logged in is held afterwards. Call it before each request.
+  bool Hold();
   void Release();
 
   int TradeType() const { return m_nTradeType; }

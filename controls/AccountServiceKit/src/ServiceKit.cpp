@@ -4,14 +4,24 @@
 #include "CrashDump.h"
 #include "KrAccountServiceKit.h"
 #include "KrQuoteStore.h"
+#include "KrServerHeld.h"
 #include "KrTradePipe.h"
 #include "KrWindowHub.h"
 #include "LogSink.h"
 
 namespace {
 KR_ServiceKitCalls& Bound() {
-  static KR_ServiceKitCalls calls = {nullptr};
+  static KR_ServiceKitCalls calls;
   return calls;
+}
+
+// Whether the trade data layer holds a login of the server's account now (its records read afresh).
+bool LoggedInNow(int server) {
+  std::vector<KrServiceAccountEntry> now;
+  if (server <= 0 || !Bound().ReadAccounts || !Bound().ReadAccounts(&now)) return false;
+  for (const KrServiceAccountEntry& e : now)
+    if (e.server == server) return !e.login.empty();
+  return false;
 }
 }  // namespace
 
@@ -55,6 +65,14 @@ bool CKR_ServiceAccount::Bind() {
 bool CKR_ServiceAccount::Rebind() {
   Release();
   return Bind();
+}
+
+bool CKR_ServiceAccount::Hold() {
+  // The login of the records held too: records read before the login carry no common block.
+  const auto heldLogin = [this] { return m_nIndex >= 0 && !m_entries[m_nIndex].login.empty(); };
+  if (!KrHeldServerStale(m_nServer, Bound().ServerState, heldLogin() && LoggedInNow(m_nServer))) return true;
+  Rebind();
+  return heldLogin();
 }
 
 void CKR_ServiceAccount::Release() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,69 @@ TEST_F(ServiceAccountTable, CommonBlockHoldersAndRebinding) {
   EXPECT_EQ(0, stock.Count());
 }
 
+// The trade layer's state of each server as the table test sets it: -1 for one it does not know (ended).
+std::map<int, int>& States() {
+  static std::map<int, int> m;
+  return m;
+}
+int StateOf(int server, int& state) {
+  const auto it = States().find(server);
+  state = it == States().end() ? -1 : it->second;
+  return state;
+}
+
+TEST_F(ServiceAccountTable, HoldKeepsALiveLoggedInServerAndBindsAgainOtherwise) {
+  KR_ServiceKitCalls calls = KR_ServiceKitBound();
+  calls.ServerState = &StateOf;
+  KR_BindServiceKit(calls);
+  struct Case {
+    const char* name;
+    KrServiceAccountEntry bound;              // the record bound first
+    std::vector<KrServiceAccountEntry> now;   // the layer's records when the account is held
+    std::map<int, int> states;                // the layer's servers and their states
+    bool held;
+    int server;
+  } cases[] = {
+      {"linked and logged in: kept though another is first now", Entry(3, 10114, 1),
+       {Entry(5, 10114, 1), Entry(3, 10114, 1)}, {{3, 1}, {5, 1}}, true, 3},
+      {"only reconnecting: kept", Entry(3, 10114, 1), {Entry(5, 10114, 1), Entry(3, 10114, 1)}, {{3, 0}, {5, 1}},
+       true, 3},
+      {"ended: the new server bound", Entry(3, 10114, 1), {Entry(5, 10114, 1)}, {{5, 1}}, true, 5},
+      {"ended, the new one not logged in yet: bound, not held", Entry(3, 10114, 1), {Entry(5, 10114, 0)}, {{5, 1}},
+       false, 5},
+      {"its login gone: read again", Entry(3, 10114, 1), {Entry(3, 10114, 0)}, {{3, 1}}, false, 3},
+      {"bound before its login: read again, the login taken", Entry(3, 10114, 0), {Entry(3, 10114, 2)}, {{3, 1}},
+       true, 3},
+      {"ended, none of the kind left", Entry(3, 10114, 1), {Entry(8, 10111, 1)}, {{8, 1}}, false, -1},
+  };
+  for (const Case& c : cases) {
+    Table() = {c.bound};
+    States() = {{c.bound.server, 1}};
+    CKR_ServiceAccount acc(10114);
+    ASSERT_TRUE(acc.Bind()) << c.name;
+    Table() = c.now;
+    States() = c.states;
+    EXPECT_EQ(c.held, acc.Hold()) << c.name;
+    EXPECT_EQ(c.server, acc.ServerId()) << c.name;
+    if (!c.held || acc.Index() < 0) continue;
+    char block[krservice::kCommonSize];
+    acc.CommonBlock(block);
+    for (const KrServiceAccountEntry& e : c.now) {
+      if (e.server != c.server) continue;
+      EXPECT_EQ(std::string(e.login.data(), krservice::kCommonSize), std::string(block, sizeof block)) << c.name;
+    }
+  }
+  // Without the layer's state call nothing tells a live server from an ended one: read again each time.
+  calls.ServerState = nullptr;
+  KR_BindServiceKit(calls);
+  Table() = {Entry(3, 10114, 1)};
+  CKR_ServiceAccount acc(10114);
+  ASSERT_TRUE(acc.Hold());
+  Table() = {Entry(5, 10114, 1), Entry(3, 10114, 1)};
+  EXPECT_TRUE(acc.Hold());
+  EXPECT_EQ(5, acc.ServerId());
+}
+
 TEST(ServiceKitRegistration, UnknownLibrariesAreRefused) {
   EXPECT_EQ(-1, KrServiceRegister("NoSuchDesk", nullptr, nullptr));
   EXPECT_FALSE(KrServiceAppInit("AllocationDesk"));  // the allocation window installs no filter
@@ -210,6 +274,44 @@ TEST_F(ServiceKitPeer, RefusedAnswerAndUnsentRequest) {
   // A server the pipe does not know: not sent.
   EXPECT_FALSE(KrServiceSend(answers_.m_hWnd, krservice::kFunFundAllocation, 987654, &row, sizeof row));
   EXPECT_FALSE(KrServiceSend(answers_.m_hWnd, krservice::kFunFundAllocation, acc.ServerId(), nullptr, 0));
+}
+
+// The option account held against the layer: kept while its link is down (the layer brings the server back
+// under the same id), bound to the new server once the old one has ended, held only once the new server's
+// account has logged in, and then its requests reach the peer.
+TEST_F(ServiceKitPeer, HoldFollowsTheAccountToANewServer) {
+  CKR_ServiceAccount acc(krservice::kOptionTradeType);
+  ASSERT_TRUE(acc.Hold());
+  ASSERT_EQ(id_, acc.ServerId());
+  const int oldServer = id_;
+  ASSERT_TRUE(KeepTheTradeLinkDown(id_));
+  EXPECT_TRUE(acc.Hold()) << "only reconnecting";
+  EXPECT_EQ(oldServer, acc.ServerId());
+
+  // The login dialog ends the server and makes a new one, linked before the account logs in on it.
+  KR_ZIVeravEndServer(id_);
+  id_ = CreateServer();
+  ASSERT_GT(id_, 0);
+  ASSERT_TRUE(PumpUntil([&] {
+    int state = -1;
+    return KR_ZIVeravGetServerState(id_, state) == 1;
+  }, 15000));
+  EXPECT_FALSE(acc.Hold()) << "no login on the new server";
+  EXPECT_NE(oldServer, acc.ServerId());
+
+  KrAnswerSink login{1038};
+  ASSERT_TRUE(login.Create());
+  ASSERT_TRUE(LoginThroughPipe(login.m_hWnd, 1038, "10000003", login.heads));
+  login.DestroyWindow();
+  ASSERT_TRUE(acc.Hold());
+  EXPECT_EQ(id_, acc.ServerId());
+  char common[krservice::kCommonSize];
+  acc.CommonBlock(common);
+  EXPECT_EQ("10000003", std::string(common + 24, strnlen(common + 24, 16))) << "the new login's block";
+  const CKRStockReqFun0406 row = krservice::CentreFundsRow(common, 1, 0);
+  const long before = peer_.CountOf(krservice::kFunCentreFunds);
+  ASSERT_TRUE(KrServiceSend(answers_.m_hWnd, krservice::kFunCentreFunds, acc.ServerId(), &row, sizeof row));
+  EXPECT_TRUE(peer_.WaitCount(krservice::kFunCentreFunds, before + 1, 10000));
 }
 
 TEST_F(ServiceKitPeer, MarketRequestOverTheQueryHeadAndItsRefusalLogged) {

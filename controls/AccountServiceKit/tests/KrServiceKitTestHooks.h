@@ -46,7 +46,7 @@ struct HiddenAccounts {
   static void Hide(int tradeType) {
     if (!Real().ReadAccounts) Real() = KR_ServiceKitBound();
     Kind() = tradeType;
-    KR_ServiceKitCalls calls;
+    KR_ServiceKitCalls calls = Real();  // the layer's state call kept
     calls.ReadAccounts = &Read;
     KR_BindServiceKit(calls);
   }

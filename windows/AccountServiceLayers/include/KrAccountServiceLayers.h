@@ -36,6 +36,7 @@ inline bool ReadAccounts(std::vector<KrServiceAccountEntry>* out) {
 inline void KR_BindAccountServiceKit() {
   KR_ServiceKitCalls calls;
   calls.ReadAccounts = &krservicelayers::ReadAccounts;
+  calls.ServerState = &KR_ZIVeravGetServerState;
   KR_BindServiceKit(calls);
 }
 

@@ -32,12 +32,6 @@ enum : UINT {
   KR_CM_FUN_ORDERS = 140515,
 };
 
-// The option trade account of the panes and the window, held or bound again: bound again when none is bound or
-// the server it holds is to be looked up again (KrHeldServerStale: ended after a lost link and a new login on
-// a new server or a switch of site, or its account has no login); a server only reconnecting is kept. Whether
-// a server is held afterwards.
-COMBOMARGINDESK_API bool KrCmHoldAccount(CKR_ServiceAccount& account);
-
 // The strategy lists: the query list with the cell texts 31219 (leg side), 31220 (combine or split) and
 // 31221 (strategy name), its menu "复制" and "刷新", and the double click told to its owner.
 class COMBOMARGINDESK_API CKR_ComboListCtrl : public CKR_ListQueryTrade {
@@ -57,7 +51,7 @@ class COMBOMARGINDESK_API CKR_ComboListCtrl : public CKR_ListQueryTrade {
 };
 
 // What both strategy panes share: the list, the option trade account, the query sent on creation, on every
-// showing or hiding and on "刷新" (each to the server KrCmHoldAccount holds), its answer (a failed one leaves
+// showing or hiding and on "刷新" (each to the server the account holds: CKR_ServiceAccount::Hold), its answer (a failed one leaves
 // the list and is logged), the market handles (looked up again once ended) and the option code table loaded
 // on timer 20001 while the pane is visible.
 class COMBOMARGINDESK_API CKR_ComboPane : public CWnd {
@@ -323,7 +317,7 @@ class COMBOMARGINDESK_API CKR_CombineMarginDlg : public CKR_DialogExt {
   int StrategyCount() const { return m_nStrategies; }
 
   // Holds the option trade server (the first record of type 10114), bound again once the one held has ended
-  // or has no login (KrCmHoldAccount). 1 bound, 0 not.
+  // or has no login (CKR_ServiceAccount::Hold). 1 held, 0 not.
   int GetTradeAccountInfo();
   // Picks the bound record's shareholder row of an exchange. 1 found, 0 not.
   int FindAccountIndex(int exchange);

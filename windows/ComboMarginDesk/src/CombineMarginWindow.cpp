@@ -163,7 +163,7 @@ void CKR_CombineMarginDlg::OnWindowPosChanged(WINDOWPOS* pPos) {
 
 // ---- the account
 
-int CKR_CombineMarginDlg::GetTradeAccountInfo() { return KrCmHoldAccount(m_account) ? 1 : 0; }
+int CKR_CombineMarginDlg::GetTradeAccountInfo() { return m_account.Hold() ? 1 : 0; }
 
 int CKR_CombineMarginDlg::FindAccountIndex(int exchange) {
   int index = -1;

@@ -24,19 +24,6 @@ std::string CmText(const char* p, size_t n) { return std::string(p, strnlen(p, n
 
 }  // namespace
 
-bool KrCmHoldAccount(CKR_ServiceAccount& account) {
-  const int server = account.ServerId();
-  bool loggedIn = false;
-  if (server > 0) {
-    CKRZIVeravServerAccountInfo* info = nullptr;
-    int count = 0;
-    if (KR_ZIVeravGetServerAccoutInfo(info, count, server) == 0 && info && count > 0) loggedIn = info[0].nLoginCount > 0;
-    if (info) KR_ZIVeravFreeAccountInfo(info, count);
-  }
-  if (KrHeldServerStale(server, &KR_ZIVeravGetServerState, loggedIn)) account.Rebind();
-  return account.ServerId() > 0;
-}
-
 // ---- the list
 
 BEGIN_MESSAGE_MAP(CKR_ComboListCtrl, CKR_ListQueryTrade)
@@ -165,14 +152,14 @@ void CKR_ComboPane::OnTimer(UINT_PTR nIDEvent) {
   if (IsWindowVisible()) {
     LoadMarkets();
     const int held = m_account.ServerId();
-    if (KrCmHoldAccount(m_account) && m_account.ServerId() != held) Query();
+    if (m_account.Hold() && m_account.ServerId() != held) Query();
   }
   if (!m_codes.empty() && m_account.ServerId() > 0) KillTimer(KR_CM_TIMER_BIND);
 }
 
 void CKR_ComboPane::Query() {
   if (!m_hWnd) return;
-  if (!KrCmHoldAccount(m_account)) return;
+  if (!m_account.Hold()) return;
   char common[krservice::kCommonSize];
   m_account.CommonBlock(common);
   std::vector<char> row;
