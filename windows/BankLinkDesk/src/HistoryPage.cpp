@@ -148,7 +148,7 @@ LRESULT CKRWnd_CancelExercise::OnHistoryQuery(WPARAM, LPARAM) {
     return 0;
   }
   m_pacer.Forget();
-  if (m_account.ServerId() <= 0 && !m_account.Rebind()) {
+  if (!m_account.Hold()) {
     MessageBox("尚未连接到期权交易服务器,查询失败", "提示", MB_OK);
     return 0;
   }
@@ -174,6 +174,6 @@ LRESULT CKRWnd_CancelExercise::OnTradeAnswer(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CKRWnd_CancelExercise::OnListRefresh(WPARAM, LPARAM) {
-  if (m_account.ServerId() == -1) m_account.Rebind();  // an account logged in since is found
+  m_account.Hold();  // an account logged in since, or on a new server, is found
   return 0;
 }

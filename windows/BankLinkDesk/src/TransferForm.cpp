@@ -100,8 +100,9 @@ void CKRDialog_Exercise::Message(const char* text) {
   KrServiceMessage(this, text);
 }
 
-// Without a bound account the records are read again: an account logged in since is found.
-bool CKRDialog_Exercise::Bind() { return m_account.ServerId() != -1 || m_account.Rebind(); }
+// Before each request: the account held, read again when none is bound, its server has ended (a lost link and
+// a new login on a new server) or it has no login, so an account logged in since is found.
+bool CKRDialog_Exercise::Bind() { return m_account.Hold(); }
 
 int CKRDialog_Exercise::BankIndex() const {
   if (!m_comboBank.m_hWnd) return -1;
@@ -129,7 +130,7 @@ void CKRDialog_Exercise::OnRefresh() { QueryBankInfo(); }
 
 void CKRDialog_Exercise::QueryBankRight() {
   const int bank = BankIndex();
-  if (bank < 0 || m_account.ServerId() <= 0) return;
+  if (bank < 0 || !Bind()) return;
   char common[krservice::kCommonSize];
   m_account.CommonBlock(common);
   const CKROptionReqFun0400 row = krbank::BankRightsRow(common, m_banks[bank].szBankCode);
@@ -169,7 +170,8 @@ void CKRDialog_Exercise::OnDirectionChange() {
 }
 
 void CKRDialog_Exercise::QueryWithdrawable() {
-  if (m_account.ServerId() > 0) {
+  const bool held = Bind();
+  if (held) {
     char* rows = nullptr;
     int count = 0;
     if (KR_ZIVeravGetMaintianData(m_account.ServerId(), krbank::kFunOptionFunds, rows, count, 0) == 0 && rows &&
@@ -179,7 +181,7 @@ void CKRDialog_Exercise::QueryWithdrawable() {
     }
     delete[] rows;
   }
-  if (m_account.ServerId() <= 0) {
+  if (!held) {
     Message(kNoOptionAccount);
     return;
   }
@@ -232,7 +234,7 @@ void CKRDialog_Exercise::OnSend() {
   const int direction = Direction();
   if (BankIndex() < 0) return;
   if (direction == 2) {
-    if (m_account.ServerId() <= 0) {
+    if (!Bind()) {
       Message(kNoOptionAccount);
       return;
     }
@@ -244,7 +246,7 @@ void CKRDialog_Exercise::OnSend() {
     }
     return;
   }
-  if (m_account.ServerId() <= 0) {
+  if (!Bind()) {
     Message(kNoOptionAccount);
     return;
   }

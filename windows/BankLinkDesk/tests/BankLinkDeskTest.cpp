@@ -499,6 +499,37 @@ TEST_F(BankLinkDeskTest, WithoutAnOptionAccountTheUserIsTold) {
   EXPECT_EQ(0, peer_.CountOf(140403));
 }
 
+// A lost link and a new login on a new server end the server both pages found when they opened: a transfer
+// and the history query go to the new server, and the peer answers them.
+TEST_F(BankLinkDeskTest, AfterANewLoginOnANewServerTransferAndHistoryReachThePeer) {
+  CKRDialog_CallExercise* dlg = OpenWithBanks();
+  ASSERT_NE(nullptr, dlg);
+  CKRDialog_Exercise& form = dlg->Form();
+  ASSERT_EQ(id_, form.Account().ServerId()) << "the form's server at start";
+  const int oldServer = id_;
+  ASSERT_TRUE(KeepTheTradeLinkDown(id_));
+  ASSERT_TRUE(LogInOnANewServer());
+  ASSERT_NE(oldServer, id_);
+  const double bank = BankBalance("9001");
+  SetText(form, KR_IDC_BANK_AMOUNT, "500");
+  Type(form, KR_IDC_BANK_BANKPWD, kBankPassword);
+  Press(form, KR_IDC_BANK_SEND);
+  ASSERT_TRUE(WaitBoxStarting("银行转券商成功")) << (Boxes::Seen().empty() ? "" : Boxes::Seen().back());
+  EXPECT_DOUBLE_EQ(bank - 500.0, BankBalance("9001"));
+  EXPECT_EQ(id_, form.Account().ServerId());
+
+  dlg->Host().Strip().SetActivePage(1);
+  CKRWnd_CancelExercise& page = dlg->History();
+  SYSTEMTIME from = {}, to = {};
+  from.wYear = to.wYear = 2026, from.wMonth = 1, to.wMonth = 3, from.wDay = to.wDay = 10;
+  page.Bar().From().SetTime(&from);
+  page.Bar().To().SetTime(&to);
+  Press(page.Bar(), KR_IDC_BANK_HISTORY_QUERY);
+  EXPECT_TRUE(PumpUntil([&] { return page.List().GetListItems() == 1; }, 10000))
+      << "the history from the new server; asked " << peer_.CountOf(140403);
+  EXPECT_EQ(id_, page.Account().ServerId());
+}
+
 TEST_F(BankLinkDeskTest, ATransferThePipeRefusesIsReportedAndTheAmountKept) {
   CKRDialog_CallExercise* dlg = OpenWithBanks();
   ASSERT_NE(nullptr, dlg);
