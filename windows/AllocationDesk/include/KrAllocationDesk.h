@@ -128,7 +128,9 @@ class CKR_FundTransferDlg : public CDialogEx {
   // queries stay silent).
   void QueryTransferFundMax(int system, bool userAsked = false);
   void SetDlgPara(const CKRStockAnsFun0406* row);
-  bool GetTradeAccountInfo() { return m_account.Bind(); }
+  // The stock account held before each request: read again when none is bound, its server has ended (a lost
+  // link and a new login on a new server) or it has no login. Whether one with a login is held.
+  bool GetTradeAccountInfo() { return m_account.Hold(); }
   void RebindAccount();
   CKR_ServiceAccount& Account() { return m_account; }
   CKRWnd_FundList& ListNC() { return m_listNC; }
@@ -166,6 +168,7 @@ class ALLOCATIONDESK_API CAllocationDeskDlg : public CDialogEx {
   BOOL PreTranslateMessage(MSG* pMsg) override;
   void QueryTransferStockMax(int system, bool userAsked = false);
   void SetDlgPara(const CKRStockAnsFun0407* row);
+  // As the fund page's: the stock account held before each request.
   bool GetTradeAccountInfo();
   // The shareholder row of the kept market: its index, -1 when none.
   int GetOperateHolder();

@@ -63,26 +63,22 @@ void CAllocationDeskDlg::ShowMessage(const char* text) {
   KrServiceMessage(this, text);
 }
 
-bool CAllocationDeskDlg::GetTradeAccountInfo() { return m_account.Bind(); }
+bool CAllocationDeskDlg::GetTradeAccountInfo() { return m_account.Hold(); }
 
 void CAllocationDeskDlg::ReGetTradeAccountInfo() { m_account.Rebind(); }
 
 void CAllocationDeskDlg::EmptyAccount() { SetDlgItemText(KR_IDC_STOCK_AVAILABLE, ""); }
 
 void CAllocationDeskDlg::QueryTransferStockMax(int system, bool userAsked) {
-  if (m_account.ServerId() == -1 && !GetTradeAccountInfo()) {
+  if (!GetTradeAccountInfo()) {
     if (userAsked) ShowMessage(kNoAccount);
     return;
   }
-  if (m_account.ServerId() > 0) {
-    char common[krservice::kCommonSize];
-    m_account.CommonBlock(common);
-    const CKRStockReqFun0407 row = krservice::CentreStocksRow(common, system);
-    if (!KrServiceSend(m_hWnd, krservice::kFunCentreStocks, m_account.ServerId(), &row, sizeof row))
-      KrServiceLog(KR_ALLOC_LOG_MODULE, 6, system == 0 ? "普通交易中心可转数量查询发送失败" : "极速交易中心可转数量查询发送失败");
-  } else {
-    ShowMessage(kNoAccount);
-  }
+  char common[krservice::kCommonSize];
+  m_account.CommonBlock(common);
+  const CKRStockReqFun0407 row = krservice::CentreStocksRow(common, system);
+  if (!KrServiceSend(m_hWnd, krservice::kFunCentreStocks, m_account.ServerId(), &row, sizeof row))
+    KrServiceLog(KR_ALLOC_LOG_MODULE, 6, system == 0 ? "普通交易中心可转数量查询发送失败" : "极速交易中心可转数量查询发送失败");
 }
 
 int CAllocationDeskDlg::GetOperateHolder() {
@@ -91,7 +87,7 @@ int CAllocationDeskDlg::GetOperateHolder() {
 }
 
 void CAllocationDeskDlg::OnBnClickedTransferbtn() {
-  if (m_account.ServerId() == -1 && !GetTradeAccountInfo()) {
+  if (!GetTradeAccountInfo()) {
     ShowMessage(kNoAccount);
     return;
   }
@@ -101,10 +97,6 @@ void CAllocationDeskDlg::OnBnClickedTransferbtn() {
   m_editQuantity.GetWindowText(text);
   // Whole shares as typed: "1.5", "1,000" or "-1" is refused, never read as another number.
   const long long quantity = KrOrderQuantity(text);
-  if (m_account.ServerId() <= 0) {
-    ShowMessage(kNoAccount);
-    return;
-  }
   if (quantity <= 0) {
     ShowMessage("调拨数量不正确,请重新输入！");
     m_editQuantity.SetFocus();

@@ -65,20 +65,16 @@ char CKR_FundTransferDlg::SelectedCurrency() const {
 }
 
 void CKR_FundTransferDlg::QueryTransferFundMax(int system, bool userAsked) {
-  if (m_account.ServerId() == -1 && !m_account.Bind()) {
+  if (!GetTradeAccountInfo()) {
     // The queries of the page's start stay silent without an account; one the user asked for says why.
     if (userAsked) ShowMessage(kNoAccount, this);
     return;
   }
-  if (m_account.ServerId() > 0) {
-    char common[krservice::kCommonSize];
-    m_account.CommonBlock(common);
-    const CKRStockReqFun0406 row = krservice::CentreFundsRow(common, system, 0);
-    if (!KrServiceSend(m_hWnd, krservice::kFunCentreFunds, m_account.ServerId(), &row, sizeof row))
-      KrServiceLog(KR_ALLOC_LOG_MODULE, 6, system == 0 ? "普通交易中心可用资金查询发送失败" : "极速交易中心可用资金查询发送失败");
-  } else {
-    ShowMessage(kNoAccount, this);
-  }
+  char common[krservice::kCommonSize];
+  m_account.CommonBlock(common);
+  const CKRStockReqFun0406 row = krservice::CentreFundsRow(common, system, 0);
+  if (!KrServiceSend(m_hWnd, krservice::kFunCentreFunds, m_account.ServerId(), &row, sizeof row))
+    KrServiceLog(KR_ALLOC_LOG_MODULE, 6, system == 0 ? "普通交易中心可用资金查询发送失败" : "极速交易中心可用资金查询发送失败");
 }
 
 void CKR_FundTransferDlg::OnBnClickedTransferbtn() {
@@ -90,8 +86,7 @@ void CKR_FundTransferDlg::OnBnClickedTransferbtn() {
   // The amount as typed, whole: "1,000", "0.234" or "-1" is refused, never read as another amount.
   const long long cents = krservice::MoneyCents((LPCSTR)text);
   const double amount = krservice::MoneyOfCents(cents);
-  if (m_account.ServerId() <= 0) m_account.Bind();
-  if (m_account.ServerId() <= 0) {
+  if (!GetTradeAccountInfo()) {
     ShowMessage(kNoAccount, this);
     return;
   }

@@ -78,6 +78,17 @@ class AllocationDeskTest : public KrTradeWindowTest {
   bool ListsFilled(CKRWnd_CentreList& nc, CKRWnd_CentreList& fc) {
     return PumpUntil([&] { return Rows(nc) > 0 && Rows(fc) > 0; }, 10000);
   }
+  // The window with both pages' lists filled (the stock page's answers may put the focus in its own fields);
+  // null, with a failure, when it did not open or a list stayed empty.
+  CKR_FundStockTransferDlg* OpenFilled() {
+    CKR_FundStockTransferDlg* dlg = Open();
+    EXPECT_NE(nullptr, dlg);
+    if (!dlg) return nullptr;
+    const bool fund = ListsFilled(dlg->FundPage().ListNC(), dlg->FundPage().ListFC());
+    const bool stock = ListsFilled(dlg->StockPage().ListNC(), dlg->StockPage().ListFC());
+    EXPECT_TRUE(fund && stock) << "the fund page's lists " << fund << ", the stock page's " << stock;
+    return fund && stock ? dlg : nullptr;
+  }
 
   int server_ = -1;
   std::string account_;
@@ -169,13 +180,10 @@ TEST_F(AllocationDeskTest, FundsMoveAndRefusalsAreShown) {
 // Amounts and shares typed, pasted (Ctrl+V, Shift+Insert) or left in a field are taken whole or refused whole:
 // what moves at the peer is exactly what the field held, and a field that holds no such number sends nothing.
 TEST_F(AllocationDeskTest, TypedAndPastedNumbersMoveExactlyWhatTheFieldHolds) {
-  CKR_FundStockTransferDlg* dlg = Open();
+  CKR_FundStockTransferDlg* dlg = OpenFilled();
   ASSERT_NE(nullptr, dlg);
   CKR_FundTransferDlg& fund = dlg->FundPage();
   CAllocationDeskDlg& stock = dlg->StockPage();
-  // Both pages' lists first: the stock page's answers may put the focus in its own fields.
-  ASSERT_TRUE(ListsFilled(fund.ListNC(), fund.ListFC()));
-  ASSERT_TRUE(ListsFilled(stock.ListNC(), stock.ListFC()));
   struct Case {
     const char* entry;
     int how;            // KrEntryWay
@@ -332,13 +340,42 @@ TEST_F(AllocationDeskTest, WithoutAStockAccountEveryActionSaysSoUntilThePassword
   EXPECT_EQ(stockSent, peer_.CountOf(110405));
 }
 
-TEST_F(AllocationDeskTest, ASendThePipeRefusesIsReportedAndTheFormKept) {
-  CKR_FundStockTransferDlg* dlg = Open();
+// A lost link and a new login on a new server end the option login's stock part both pages found when they
+// opened: the funds and the shares moved afterwards go to the new login's stock part, and the peer moves them.
+TEST_F(AllocationDeskTest, AfterANewLoginOnANewServerFundsAndSharesMoveAgain) {
+  CKR_FundStockTransferDlg* dlg = OpenFilled();
   ASSERT_NE(nullptr, dlg);
   CKR_FundTransferDlg& fund = dlg->FundPage();
   CAllocationDeskDlg& stock = dlg->StockPage();
-  ASSERT_TRUE(ListsFilled(fund.ListNC(), fund.ListFC()));
-  ASSERT_TRUE(ListsFilled(stock.ListNC(), stock.ListFC()));
+  ASSERT_EQ(server_, fund.Account().ServerId()) << "the pages' server at start";
+  ASSERT_TRUE(KeepTheTradeLinkDown(id_));
+  ASSERT_TRUE(LogInOnANewServer());
+  int now = -1;
+  ASSERT_TRUE(PumpUntil([&] { return FirstStockServer(&now) && now != server_; }, 10000)) << "the new stock part";
+
+  const double nc = CentreFunds(0, 0), fc = CentreFunds(1, 0);
+  SetText(fund, KR_IDC_FUND_AMOUNT, "1000");
+  Press(fund, KR_IDC_FUND_TRANSFER);
+  ASSERT_TRUE(WaitBox("资金划转成功!")) << (Boxes::Seen().empty() ? "" : Boxes::Seen().back());
+  EXPECT_DOUBLE_EQ(nc - 1000.0, CentreFunds(0, 0));
+  EXPECT_DOUBLE_EQ(fc + 1000.0, CentreFunds(1, 0));
+  EXPECT_EQ(now, fund.Account().ServerId());
+
+  dlg->Strip().SetActivePage(1);
+  ASSERT_EQ(1, stock.SendMessage(WM_KRSEARCH_PICK, (WPARAM) "600000", 1));
+  SetText(stock, KR_IDC_STOCK_QUANTITY, "100");
+  Press(stock, KR_IDC_STOCK_TRANSFER);
+  ASSERT_TRUE(WaitBox("股份调拨成功！")) << (Boxes::Seen().empty() ? "" : Boxes::Seen().back());
+  EXPECT_EQ(700, CentreQuantity(0, "600000"));
+  EXPECT_EQ(100, CentreQuantity(1, "600000"));
+  EXPECT_EQ(now, stock.Account().ServerId());
+}
+
+TEST_F(AllocationDeskTest, ASendThePipeRefusesIsReportedAndTheFormKept) {
+  CKR_FundStockTransferDlg* dlg = OpenFilled();
+  ASSERT_NE(nullptr, dlg);
+  CKR_FundTransferDlg& fund = dlg->FundPage();
+  CAllocationDeskDlg& stock = dlg->StockPage();
   ASSERT_EQ(1, stock.SendMessage(WM_KRSEARCH_PICK, (WPARAM) "600000", 1));
   peer_.Stop();
   ASSERT_TRUE(PumpUntil(
