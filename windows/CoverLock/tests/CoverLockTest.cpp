@@ -135,7 +135,7 @@ TEST_F(CoverLockTest, LockAndUnlockMoveTheSharesOnceEach) {
   EXPECT_TRUE(PumpUntil([&] { return peer_.CountOf(140204) > queries; }, 10000)) << "the query runs again";
   // The list follows: 510050 now shows its unlockable 1000.
   ASSERT_TRUE(PumpUntil([&] { return std::string((LPCSTR)pane.List().GetCellText(0, 3)) == "1000"; }, 10000));
-  PumpFor(100);
+  PumpFor(100);  // the screenshot's settling
   SaveScreenshot(dlg->m_hWnd, ShotPath("cover_lock_after_lock.png").c_str());
 
   Press(form, KR_IDC_LOCK_RADIO_UNLOCK);
@@ -287,13 +287,18 @@ TEST_F(CoverLockTest, RefusedInputSendsNothing) {
   // The name at once, then the query's answer (the peer has counted it by then).
   ASSERT_TRUE(PumpUntil([&] { return Text(form, KR_IDC_LOCK_NAME) == "50ETF" && Text(form, KR_IDC_LOCK_AVAILABLE) != "0"; },
                         10000));
-  const long queries = peer_.CountOf(140204);
+  const int queries = KR_PeerTradeRequestCount(140204);
   SetText(form, KR_IDC_LOCK_CODE, "51005");
   EXPECT_EQ("", Text(form, KR_IDC_LOCK_NAME));
-  PumpFor(100);
-  EXPECT_EQ(queries, peer_.CountOf(140204));
   SetText(form, KR_IDC_LOCK_CODE, "510050");
-  EXPECT_TRUE(PumpUntil([&] { return peer_.CountOf(140204) == queries + 1; }, 10000));
+  // The form's queries go over one link in the order sent: the first logged after the five characters is the
+  // sixth's (a query of the five would come before it), and it is the only one.
+  ASSERT_TRUE(KR_PeerWaitTradeRequests(140204, queries + 1, 10000));
+  CKROptionReqFun0204 query{};
+  ASSERT_EQ(int(sizeof query),
+            KR_PeerGetTradeRequest(140204, queries, nullptr, reinterpret_cast<char*>(&query), sizeof query));
+  EXPECT_EQ("510050", krcover::Text(query.szSecCode, sizeof query.szSecCode));
+  EXPECT_EQ(queries + 1, KR_PeerTradeRequestCount(140204));
 
   struct Case {
     const char* code;
@@ -349,7 +354,7 @@ TEST_F(CoverLockTest, PastedAndTypedQuantitiesLockExactlyWhatTheFieldHolds) {
     ASSERT_TRUE(PumpUntil([&] { return !Boxes::Seen().empty(); }, 10000));
     if (c.locked == 0) {
       EXPECT_EQ("委托数量不能为0！", Boxes::Seen()[0]);
-      PumpFor(100);
+      PumpFor(100);  // guards the check that nothing was sent
       EXPECT_EQ(sent, peer_.CountOf(140203));
       continue;
     }
