@@ -119,7 +119,15 @@ EXERCISEDESK_API int MakeHeads(KRGRIDCTRL_HEAD (&heads)[40], const Column* colum
 struct KrExerciseMarkets {
   int option = -1, stock = -1;
   bool Bind();
+  // Looks the servers up again when none is held or one held has ended (a switch of site or a new login ends
+  // them and makes new ones). Whether an option server was found anew (what was read from the old one is to
+  // be read again).
+  bool Renew();
 };
+
+// The page's trade account, bound again when its server has ended or its account has no login (a lost link and
+// a new login on a new server end the server found). Whether an account is bound.
+bool KrExerciseAccountBound(CKR_ServiceAccount& account);
 
 class CKR_ExercisePositions;
 

@@ -8,6 +8,7 @@
 
 #include "KrAccountStore.h"
 #include "KrExerciseDesk.h"
+#include "KrServerHeld.h"
 #include "KrOrderBoxRules.h"
 #include "KrQuoteStore.h"
 #include "KrSymbolPicker.h"
@@ -80,15 +81,18 @@ void CKR_ExercisePositions::OnTimer(UINT_PTR nIDEvent) {
     CWnd::OnTimer(nIDEvent);
     return;
   }
+  // Every tick while shown: the servers found are watched for their end as well (a switch of site, a lost link
+  // and a new login on a new server); new ones are read and asked again.
   if (IsWindowVisible()) {
-    const bool marketsLate = m_markets.option <= 0 && m_markets.Bind();
+    const bool marketsLate = m_markets.Renew();
+    if (marketsLate) m_bOptionsAsked = m_bStocksAsked = false;  // the quotes asked of the old servers
     if (marketsLate || (m_markets.option > 0 && m_basics.empty())) ReadBasics();
-    if (m_account.ServerId() <= 0 && m_account.Rebind())
+    const int held = m_account.ServerId();
+    if (KrExerciseAccountBound(m_account) && m_account.ServerId() != held)
       ReqPositionData();
     else if (marketsLate && m_account.ServerId() > 0)
       Refresh();  // the snapshots of the rows held can be asked for now
   }
-  if (m_account.ServerId() > 0 && m_markets.option > 0 && !m_basics.empty()) KillTimer(KR_EX_TIMER_BIND);
   CWnd::OnTimer(nIDEvent);
 }
 
@@ -365,8 +369,8 @@ void CKRDialog_Exercise::Box(const char* text) { MessageBox(text, "提示", MB_O
 CKR_ExercisePositions* CKRDialog_Exercise::Page() { return dynamic_cast<CKR_ExercisePositions*>(GetParent()); }
 
 void CKRDialog_Exercise::LoadCodeList() {
-  if (m_account.ServerId() <= 0 && !m_account.Rebind()) return;
-  if (m_nOptionMarket <= 0) {
+  if (!KrExerciseAccountBound(m_account)) return;
+  if (KrHeldServerStale(m_nOptionMarket, &KR_RADorivuGetServerState)) {
     KrExerciseMarkets markets;
     markets.Bind();
     m_nOptionMarket = markets.option;
@@ -409,7 +413,7 @@ void CKRDialog_Exercise::LookupContract(const std::string& key) {
   m_strContract = code;
   m_nMarket = krexercise::TradeMarketOf(c.nMarket, m_nMarket);
   m_nTradeType = krexercise::ExerciseTypeOf(c.szTradeCode, sizeof c.szTradeCode);
-  if (m_account.ServerId() <= 0) return;
+  if (!KrExerciseAccountBound(m_account)) return;
   const char* holder = m_account.HolderRow(m_nMarket);
   if (!holder) {
     Box(kNoHolderText);
@@ -434,7 +438,7 @@ void CKRDialog_Exercise::OnExercise() {
   GetDlgItemText(KR_IDC_EX_QUANTITY, text);
   // The quantity as typed, whole: "1.5", "1,000" or "-1" is refused, never read as another number.
   const long long quantity = KrOrderQuantity(text);
-  if (m_account.ServerId() <= 0 && !m_account.Rebind()) {
+  if (!KrExerciseAccountBound(m_account)) {
     Box(kNoOptionAccountText);
     return;
   }

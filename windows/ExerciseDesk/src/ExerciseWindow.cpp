@@ -6,6 +6,7 @@
 #include "KrPath.h"
 #include "KrPlugin.h"
 #include "KrQuoteStore.h"
+#include "KrServerHeld.h"
 #include "KrWindowHub.h"
 
 // The application: GDI+ for the images, the kit's account reader and the crash-dump filter.
@@ -91,4 +92,19 @@ bool KrExerciseMarkets::Bind() {
   }
   delete[] entries;
   return option > 0;
+}
+
+bool KrExerciseMarkets::Renew() {
+  const bool stockEnded = stock > 0 && KrHeldServerStale(stock, &KR_RADorivuGetServerState);
+  if (!stockEnded && !KrHeldServerStale(option, &KR_RADorivuGetServerState)) return false;
+  return Bind();
+}
+
+bool KrExerciseAccountBound(CKR_ServiceAccount& account) {
+  char common[krservice::kCommonSize];
+  account.CommonBlock(common);
+  bool loggedIn = false;
+  for (char c : common) loggedIn = loggedIn || c != 0;
+  if (!KrHeldServerStale(account.ServerId(), &KR_ZIVeravGetServerState, loggedIn)) return true;
+  return account.Rebind() && account.ServerId() > 0;
 }

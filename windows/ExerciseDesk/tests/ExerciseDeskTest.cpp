@@ -88,6 +88,16 @@ class ExerciseDeskTest : public KrTradeWindowTest {
     if (KR_GetWnd(0, 40000, 40006, w) != 0) return nullptr;
     return dynamic_cast<CKRDialog_CallExercise*>(w);
   }
+  // Opens the window and waits until its exercise page lists the two long positions and its form holds the
+  // code list; null (with a failure) when it does not.
+  CKRDialog_CallExercise* OpenWithPositions() {
+    CKRDialog_CallExercise* dlg = Open();
+    if (!dlg) return nullptr;
+    CKRWnd_Exercise& page = dlg->Host().ExercisePage();
+    const bool listed = PumpUntil([&] { return DataRows(page.Grid()) == 2 && page.m_form.CodeCount() > 0; }, 10000);
+    EXPECT_TRUE(listed) << "the long positions and the code list";
+    return listed ? dlg : nullptr;
+  }
   static std::string Text(CWnd& w, int id) { return std::string((LPCSTR)TextOf(w.GetDlgItem(id)->m_hWnd)); }
   static void SetText(CWnd& w, int id, const char* t) { w.GetDlgItem(id)->SetWindowText(t); }
   static void Press(CWnd& w, int id) { ClickButton(w.GetDlgItem(id)->m_hWnd); }
@@ -110,6 +120,15 @@ class ExerciseDeskTest : public KrTradeWindowTest {
     g.SendMessage(WM_LBUTTONUP, 0, at);
     g.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
     g.SendMessage(WM_LBUTTONUP, 0, at);
+  }
+  // Sends an exercise of the form's contract for a quantity: the out-of-the-money question, when the page asks
+  // it, and the answer's tip are answered OK.
+  void SendExercise(CKRWnd_Exercise& page, const char* code, const char* quantity) {
+    bool known = false;
+    if (page.OutOfTheMoney(code, &known) && known) AnswerMessageBox("行权", IDOK);
+    AnswerMessageBox("提示", IDOK);
+    SetText(page.m_form, KR_IDC_EX_QUANTITY, quantity);
+    Press(page.m_form, KR_IDC_EX_SEND);
   }
   bool WaitModal(const std::string& text, DWORD ms = 10000) {
     return PumpUntil([&] {
@@ -184,12 +203,11 @@ TEST_F(ExerciseDeskTest, OpensByKeyAndListsOnlyLongPositionsWithTheirEstimatedPr
 }
 
 TEST_F(ExerciseDeskTest, ExercisesALongCallAndCancelsTheOrderOnce) {
-  CKRDialog_CallExercise* dlg = Open();
+  CKRDialog_CallExercise* dlg = OpenWithPositions();
   ASSERT_NE(nullptr, dlg);
   CKRWnd_Exercise& page = dlg->Host().ExercisePage();
   CKRDialog_Exercise& form = page.m_form;
   krexercise::CKR_QueryGridCtrl& grid = page.Grid();
-  ASSERT_TRUE(PumpUntil([&] { return DataRows(grid) == 2 && form.CodeCount() > 0; }, 10000));
 
   // A double click takes the position into the form and asks for its exercisable quantity.
   DoubleClick(grid, RowOf(grid, 1, kCall), 1);
@@ -209,11 +227,7 @@ TEST_F(ExerciseDeskTest, ExercisesALongCallAndCancelsTheOrderOnce) {
   EXPECT_EQ("行权数量不合法,不允许发单！", ModalLog().back().text);
 
   // 2 contracts: one exercise order of type 31 at the peer, the tip box from its answer.
-  bool known = false;
-  if (page.OutOfTheMoney(kCall, &known) && known) AnswerMessageBox("行权", IDOK);
-  AnswerMessageBox("提示", IDOK);
-  SetText(form, KR_IDC_EX_QUANTITY, "2");
-  Press(form, KR_IDC_EX_SEND);
+  SendExercise(page, kCall, "2");
   ASSERT_TRUE(WaitModal("合约编码:[10000009],行权委托已发送"));
   EXPECT_EQ(orders + 1, peer_.CountOf(140200));
   std::vector<KR_PeerOrderInfo> ex = ExerciseOrders();
@@ -276,6 +290,50 @@ TEST_F(ExerciseDeskTest, ExercisesALongCallAndCancelsTheOrderOnce) {
   PumpFor(100);  // guards the check that nothing was sent
   EXPECT_EQ(1, peer_.CountOf(140201));
   EXPECT_EQ(1, ModalCount("合约编码:[10000009]撤销行权成功"));
+}
+
+// A lost link and a new login on a new server end the trade server the window bound when it opened, and a
+// switch of site ends its market servers: the window binds the new ones, a position bought on the new login
+// shows, and an exercise reaches the peer through the new login.
+TEST_F(ExerciseDeskTest, AfterANewLoginOnANewServerThePositionsComeBackAndAnExerciseReachesThePeer) {
+  CKRDialog_CallExercise* dlg = OpenWithPositions();
+  ASSERT_NE(nullptr, dlg);
+  CKRWnd_Exercise& page = dlg->Host().ExercisePage();
+  CKRDialog_Exercise& form = page.m_form;
+  krexercise::CKR_QueryGridCtrl& grid = page.Grid();
+  ASSERT_TRUE(LoseTheLinkAndLogInOnANewServer());
+  ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_OPTION));
+  ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_STOCK));
+
+  // One more of the call bought on the new login (at the ask: it fills at once).
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(kCall, &q));
+  ASSERT_TRUE(PlaceOptionOrder(kCall, 1, '0', 1, q.ask));
+  EXPECT_TRUE(PumpUntil([&] {
+    const int r = RowOf(grid, 1, kCall);
+    return r > 0 && Cell(grid, r, 5) == "11";
+  }, 15000)) << "the positions of the new login, the call shows " << Cell(grid, RowOf(grid, 1, kCall), 5);
+  // The peer's prices move until the call's estimated profit differs from the one shown.
+  char want[32] = "";
+  const std::string shown = Cell(grid, RowOf(grid, 1, kCall), 4);
+  for (int i = 0; i < 50 && (want[0] == 0 || shown == want); ++i) {
+    peer_.Step(1);
+    std::snprintf(want, sizeof want, "%.2f", ExpectedProfit(kCall, 11));
+  }
+  ASSERT_NE(shown, want);
+  EXPECT_TRUE(PumpUntil([&] { return Cell(grid, RowOf(grid, 1, kCall), 4) == want; }, 15000))
+      << "the profit from the new market servers' prices " << want << ", shows "
+      << Cell(grid, RowOf(grid, 1, kCall), 4);
+
+  DoubleClick(grid, RowOf(grid, 1, kCall), 1);
+  ASSERT_TRUE(PumpUntil([&] { return Text(form, KR_IDC_EX_CONTRACT) == kCall; }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return Text(form, KR_IDC_EX_AVAILABLE) == "11"; }, 10000)) << "asked of the new server";
+  SendExercise(page, kCall, "2");
+  EXPECT_TRUE(WaitModal("合约编码:[10000009],行权委托已发送"));
+  const std::vector<KR_PeerOrderInfo> ex = ExerciseOrders();
+  ASSERT_EQ(1u, ex.size()) << "the exercise in the peer's books";
+  EXPECT_EQ(kCall, ex[0].code);
+  EXPECT_EQ(2, ex[0].quantity);
 }
 
 TEST_F(ExerciseDeskTest, AMarketWithoutAShareholderRowIsRefusedBeforeSending) {
