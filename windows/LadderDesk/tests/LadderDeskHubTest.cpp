@@ -868,11 +868,7 @@ TEST_F(LadderTradeHubTest, AfterANewLoginOnANewServerAClickOrdersAtThePeer) {
   HWND w = OpenOn(call);
   ASSERT_TRUE(w);
   ASSERT_TRUE(FollowsPeer(w, number));
-  const int oldTrade = id_;
-  ASSERT_TRUE(KeepTheTradeLinkDown(id_));
-  ReconnectQuickly();
-  ASSERT_TRUE(LogInOnANewServer());
-  ASSERT_NE(oldTrade, id_);
+  ASSERT_TRUE(LoseTheLinkAndLogInOnANewServer());
   ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_OPTION));
 
   // The peer's last price moves away from the one the ladder marks.

@@ -424,11 +424,8 @@ TEST_F(OrderSendTest, AfterANewLoginOnANewServerTheOrderReachesThePeer) {
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(id_, E().OptionServer());
   ASSERT_EQ(optionMarket_, E().OptionMarket());
-  const int oldTrade = id_, oldMarket = optionMarket_;
-  ASSERT_TRUE(KeepTheTradeLinkDown(id_));
-  ReconnectQuickly();
-  ASSERT_TRUE(LogInOnANewServer());
-  ASSERT_NE(oldTrade, id_);
+  const int oldMarket = optionMarket_;
+  ASSERT_TRUE(LoseTheLinkAndLogInOnANewServer());
   ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_OPTION));
 
   // The peer's ask moves away from the price the box shows.

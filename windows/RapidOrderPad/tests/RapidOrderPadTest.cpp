@@ -391,9 +391,7 @@ TEST_F(RapidOrderPadTest, AfterANewLoginOnNewServersThePadQuotesAndOrdersAgain) 
   ASSERT_TRUE(Open());
   SetKeys({Key(5, 0, VK_F1)});  // F1: the limit-up price, so the buy fills at once
   ASSERT_TRUE(Select(kCode));
-  ASSERT_TRUE(KeepTheTradeLinkDown(id_));
-  ReconnectQuickly();
-  ASSERT_TRUE(LogInOnANewServer());
+  ASSERT_TRUE(LoseTheLinkAndLogInOnANewServer());
   int part = -1;
   ASSERT_TRUE(PumpUntil([&] { return FirstStockServer(&part) && part != server_; }, 15000)) << "the new stock part";
   server_ = part;

@@ -151,6 +151,15 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     return in && KR_ZIVeravSetAutoMaintian(KRZIVERAV_OPTION, kept.data(), int(kept.size())) == 0;
   }
 
+  // The option trade link lost and kept down, then the account logged in on a new server (LogInOnANewServer),
+  // the layer reconnecting quickly again. Whether it all succeeded on a server other than the one lost.
+  bool LoseTheLinkAndLogInOnANewServer() {
+    const int lost = id_;
+    if (!KeepTheTradeLinkDown(id_)) return false;
+    ReconnectQuickly();
+    return LogInOnANewServer() && id_ != lost;
+  }
+
   // The fixture's market server of a kind (KRRADORIVU_OPTION or KRRADORIVU_STOCK) ended and a new one made on
   // the peer, as a switch of site does; whether the new one came to hold its code list (the option's basic
   // information too).
