@@ -125,10 +125,6 @@ struct KrExerciseMarkets {
   bool Renew();
 };
 
-// The page's trade account, bound again when its server has ended or its account has no login (a lost link and
-// a new login on a new server end the server found). Whether an account is bound.
-bool KrExerciseAccountBound(CKR_ServiceAccount& account);
-
 class CKR_ExercisePositions;
 
 // The exercise form.

@@ -144,7 +144,7 @@ void CKR_AutoExerciseDlg::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == KR_EX_TIMER_BIND) {
     // Every tick while shown: the servers found are watched for their end as well.
     if (IsWindowVisible()) {
-      KrExerciseAccountBound(m_account);
+      m_account.Hold();
       m_markets.Renew();
       if (m_markets.option > 0) LoadLists();
     }
@@ -256,7 +256,7 @@ void CKR_AutoExerciseDlg::OnSend() {
     MessageBox("请选择合约进行自动行权交易", "提示", MB_OK | MB_ICONWARNING);
     return;
   }
-  if (!KrExerciseAccountBound(m_account)) return;
+  if (!m_account.Hold()) return;
   if (!AxTradeLinkUp(this, m_account.ServerId())) return;
   const std::string code((LPCSTR)m_strContract), name((LPCSTR)m_strName), number((LPCSTR)m_strAgreement);
   const int strategy = m_nStrategy;
@@ -431,7 +431,7 @@ void CKR_AutoExerciseQuery::OnSize(UINT nType, int cx, int cy) {
 void CKR_AutoExerciseQuery::OnPaint() { AxPaintBack(this); }
 
 void CKR_AutoExerciseQuery::ReqAutoExerciseData() {
-  if (!KrExerciseAccountBound(m_account)) return;
+  if (!m_account.Hold()) return;
   char common[krservice::kCommonSize];
   m_account.CommonBlock(common);
   const CKROptionReqFun0503 row = krautoex::ListRow(common);
@@ -514,7 +514,7 @@ LRESULT CKR_AutoExerciseQuery::OnMsgCancelAutoExercise(WPARAM, LPARAM) {
   const CKROptionAnsFun0503* picked = RememberedRow();
   if (!picked) return 0;
   const CKROptionAnsFun0503 a = *picked;  // the list may be refreshed while the question is open
-  if (!KrExerciseAccountBound(m_account)) return 0;
+  if (!m_account.Hold()) return 0;
   if (!AxTradeLinkUp(this, m_account.ServerId())) return 0;
   if (MessageBox(krautoex::ListDeleteQuestion(a).c_str(), "删除自动行权", MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
   const char* caller = "CKR_AutoExerciseQuery::PrepareData0502";

@@ -54,7 +54,7 @@ void CKRWnd_CancelExercise::OnSize(UINT nType, int cx, int cy) {
 }
 
 void CKRWnd_CancelExercise::ReqCancelData() {
-  if (!KrExerciseAccountBound(m_account)) return;
+  if (!m_account.Hold()) return;
   char common[krservice::kCommonSize];
   m_account.CommonBlock(common);
   const CKROptionReqFun0303 row = krexercise::OpenOrderQueryRow(common);
@@ -149,7 +149,7 @@ void CKRDialog_CancelExercise::Box(const char* text) { MessageBox(text, "提示"
 
 void CKRDialog_CancelExercise::QueryContracts() {
   if (!m_contracts.empty()) return;
-  if (!KrExerciseAccountBound(m_account)) return;
+  if (!m_account.Hold()) return;
   // The contract list the trade data layer keeps, when it keeps one; else the query.
   char* rows = nullptr;
   int count = 0;
@@ -204,7 +204,7 @@ void CKRDialog_CancelExercise::ClearTexts() {
 }
 
 void CKRDialog_CancelExercise::OnCancelExercise() {
-  if (!KrExerciseAccountBound(m_account)) {
+  if (!m_account.Hold()) {
     Box("没有登录期权账号，无法进行操作！");
     return;
   }

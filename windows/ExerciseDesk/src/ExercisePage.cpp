@@ -88,7 +88,7 @@ void CKR_ExercisePositions::OnTimer(UINT_PTR nIDEvent) {
     if (marketsLate) m_bOptionsAsked = m_bStocksAsked = false;  // the quotes asked of the old servers
     if (marketsLate || (m_markets.option > 0 && m_basics.empty())) ReadBasics();
     const int held = m_account.ServerId();
-    if (KrExerciseAccountBound(m_account) && m_account.ServerId() != held)
+    if (m_account.Hold() && m_account.ServerId() != held)
       ReqPositionData();
     else if (marketsLate && m_account.ServerId() > 0)
       Refresh();  // the snapshots of the rows held can be asked for now
@@ -369,7 +369,7 @@ void CKRDialog_Exercise::Box(const char* text) { MessageBox(text, "提示", MB_O
 CKR_ExercisePositions* CKRDialog_Exercise::Page() { return dynamic_cast<CKR_ExercisePositions*>(GetParent()); }
 
 void CKRDialog_Exercise::LoadCodeList() {
-  if (!KrExerciseAccountBound(m_account)) return;
+  if (!m_account.Hold()) return;
   if (KrHeldServerStale(m_nOptionMarket, &KR_RADorivuGetServerState)) {
     KrExerciseMarkets markets;
     markets.Bind();
@@ -413,7 +413,7 @@ void CKRDialog_Exercise::LookupContract(const std::string& key) {
   m_strContract = code;
   m_nMarket = krexercise::TradeMarketOf(c.nMarket, m_nMarket);
   m_nTradeType = krexercise::ExerciseTypeOf(c.szTradeCode, sizeof c.szTradeCode);
-  if (!KrExerciseAccountBound(m_account)) return;
+  if (!m_account.Hold()) return;
   const char* holder = m_account.HolderRow(m_nMarket);
   if (!holder) {
     Box(kNoHolderText);
@@ -438,7 +438,7 @@ void CKRDialog_Exercise::OnExercise() {
   GetDlgItemText(KR_IDC_EX_QUANTITY, text);
   // The quantity as typed, whole: "1.5", "1,000" or "-1" is refused, never read as another number.
   const long long quantity = KrOrderQuantity(text);
-  if (!KrExerciseAccountBound(m_account)) {
+  if (!m_account.Hold()) {
     Box(kNoOptionAccountText);
     return;
   }

@@ -99,12 +99,3 @@ bool KrExerciseMarkets::Renew() {
   if (!stockEnded && !KrHeldServerStale(option, &KR_RADorivuGetServerState)) return false;
   return Bind();
 }
-
-bool KrExerciseAccountBound(CKR_ServiceAccount& account) {
-  char common[krservice::kCommonSize];
-  account.CommonBlock(common);
-  bool loggedIn = false;
-  for (char c : common) loggedIn = loggedIn || c != 0;
-  if (!KrHeldServerStale(account.ServerId(), &KR_ZIVeravGetServerState, loggedIn)) return true;
-  return account.Rebind() && account.ServerId() > 0;
-}

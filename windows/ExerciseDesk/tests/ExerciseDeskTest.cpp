@@ -51,7 +51,7 @@ struct NoHolderOf {
   static void Hide(int market) {
     if (!Real().ReadAccounts) Real() = KR_ServiceKitBound();
     Market() = market;
-    KR_ServiceKitCalls calls;
+    KR_ServiceKitCalls calls = Real();  // the layer's state call kept
     calls.ReadAccounts = &Read;
     KR_BindServiceKit(calls);
   }
