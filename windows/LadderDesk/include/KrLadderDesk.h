@@ -479,6 +479,7 @@ class CKR_QuicklyTrade : public CKR_DialogExt {
   afx_msg void OnChooser();
   afx_msg void OnQuickQty(UINT nID);
   afx_msg void OnWindowPosChanged(WINDOWPOS* lpwndpos);
+  afx_msg void OnWindowPosChanging(WINDOWPOS* wp);
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnPaint();

@@ -3,6 +3,7 @@
 // the account overlays.
 #include <cstring>
 
+#include "KrAfxPlace.h"
 #include "KrCondTrigger.h"
 #include "KrAccountStore.h"
 #include "KrLadderDesk.h"
@@ -61,6 +62,7 @@ ON_MESSAGE(WM_KR_LADDER_LCLICK, OnLadderLClick)
 ON_MESSAGE(WM_KR_LADDER_RCLICK, OnLadderRClick)
 ON_COMMAND(23002, OnChooser)
 ON_COMMAND_RANGE(23006, 23011, OnQuickQty)
+ON_WM_WINDOWPOSCHANGING()
 ON_WM_WINDOWPOSCHANGED()
 ON_WM_GETMINMAXINFO()
 ON_WM_SIZE()
@@ -650,6 +652,29 @@ void CKR_QuicklyTrade::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
   CRect rc;
   GetWindowRect(&rc);
   m_grid.MoveWindow(0, 130, rc.Width(), rc.Height() - 160);
+}
+
+// The ladder is as wide as its grid whatever width it is asked for. Grown past the asked width (a layout made
+// for a wider screen gives it a narrow place at the right edge) or grown in place by its grid, it would run
+// off the work area's right edge: it is moved left so that it stays on the screen. A move the trader makes is
+// left alone.
+void CKR_QuicklyTrade::OnWindowPosChanging(WINDOWPOS* wp) {
+  const int asked = wp->cx;
+  CKR_DialogExt::OnWindowPosChanging(wp);
+  if ((wp->flags & SWP_NOSIZE) || m_hWnd == nullptr || ::IsIconic(m_hWnd) || ::IsZoomed(m_hWnd) ||
+      (GetStyle() & WS_CHILD))
+    return;
+  CRect now;
+  ::GetWindowRect(m_hWnd, &now);
+  const bool moved = !(wp->flags & SWP_NOMOVE);
+  const bool grown = wp->cx > asked || (!moved && wp->cx > now.Width());
+  if (!grown) return;
+  const CRect after(CPoint(moved ? wp->x : now.left, moved ? wp->y : now.top), CSize(wp->cx, wp->cy));
+  const CRect kept = AfxKeepOnWorkArea(after);
+  if (kept.left == after.left) return;
+  wp->x = kept.left;
+  wp->y = after.top;
+  wp->flags &= ~SWP_NOMOVE;
 }
 
 void CKR_QuicklyTrade::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {

@@ -2008,6 +2008,24 @@ TEST_F(LadderScreenHubTest, TheChooserOfALadderAtTheRightEdgeOpensOnTheScreenAnd
                             << ") lies inside the work area (" << work.right << " x " << work.bottom << ")";
 }
 
+// A ladder asked for at a place too narrow for its grid, at the right edge (the shipped layout on a screen
+// narrower than it was made for): the ladder takes its grid's width and stays inside the work area.
+TEST_F(LadderScreenHubTest, ALadderAskedTooNarrowAtTheRightEdgeStaysOnTheScreen) {
+  const CRect work = WorkArea();
+  const CRect asked(work.right - 165, work.top + 72, work.right, work.bottom);
+  ASSERT_EQ(0, KR_ActivaWnd(0, 40000, 40001, asked));
+  HWND w = nullptr;
+  for (const auto& l : Ladders()) w = l.second;
+  ASSERT_TRUE(w);
+  CRect wr;
+  ::GetWindowRect(w, &wr);
+  EXPECT_GT(wr.Width(), asked.Width()) << "the ladder keeps its grid's width";
+  CRect inside;
+  inside.IntersectRect(&wr, &work);
+  EXPECT_TRUE(inside == wr) << "the ladder (" << wr.left << ", " << wr.top << ", " << wr.right << ", " << wr.bottom
+                            << ") lies inside the work area (" << work.right << " x " << work.bottom << ")";
+}
+
 // A double click on a contract of 品种选择 opens a ladder that shows that contract; the chooser's board
 // shows the window's ground below its rows.
 TEST_F(LadderScreenHubTest, ADoubleClickInTheChooserOpensALadderOfThatContract) {
