@@ -5,6 +5,7 @@
 // Locking: one lock guards the hub's tables. It is never held while plug-in code runs (entry
 // points, window creation, messages to windows), because that code calls back into the hub.
 #include "KrAfx.h"
+#include "KrAfxPlace.h"
 
 #include <algorithm>
 #include <fstream>
@@ -246,14 +247,33 @@ bool FindRegistration(int group, int wndId, KR_struRegitWnd* out) {
   return false;
 }
 
+// A window placed where it would run off the work area (a layout saved on a larger screen, a window larger
+// than the place it is given or grown to its own least size) is moved onto it: left from the right edge but
+// never past the left one, up from the bottom but never above the bars' strip it stood below or in, so that
+// its caption stays reachable.
+void KeepPlacedOnScreen(HWND h) {
+  if (!::IsWindow(h) || (::GetWindowLongA(h, GWL_STYLE) & WS_CHILD) || ::IsZoomed(h) || ::IsIconic(h)) return;
+  CRect rc;
+  ::GetWindowRect(h, &rc);
+  const CRect area = AfxWorkAreaFor(rc);
+  const CRect below = AfxWorkAreaFor(rc, TRUE, h);
+  CRect kept = rc;
+  if (kept.right > area.right) kept.OffsetRect(area.right - kept.right, 0);
+  if (kept.left < area.left) kept.OffsetRect(area.left - kept.left, 0);
+  if (kept.bottom > area.bottom) kept.OffsetRect(0, std::max(area.bottom - kept.bottom, std::min(0L, below.top - kept.top)));
+  if (kept.top < area.top) kept.OffsetRect(0, area.top - kept.top);
+  if (kept.TopLeft() != rc.TopLeft())
+    ::SetWindowPos(h, nullptr, kept.left, kept.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void Place(HWND h, const RECT& rc) {
   if (rc.left == 0 && rc.top == 0 && rc.right == 0 && rc.bottom == 0) return;  // where it is
-  if (rc.right == 0 && rc.bottom == 0) {
+  if (rc.right == 0 && rc.bottom == 0)
     ::SetWindowPos(h, nullptr, rc.left, rc.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    return;
-  }
-  ::SetWindowPos(h, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  else
+    ::SetWindowPos(h, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+  KeepPlacedOnScreen(h);
 }
 
 void BringForward(HWND h) {

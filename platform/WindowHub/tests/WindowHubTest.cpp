@@ -259,6 +259,41 @@ TEST_F(WindowHubTest, FullRectangleSizesTheWindow) {
   EXPECT_FALSE(GetUpdateRect(h, nullptr, FALSE)) << "the new window waits for its first paint";
 }
 
+// A window asked for at a place where it would run off the work area (a layout saved on a larger screen, a
+// window larger than the place it is given) is moved onto it, its top left corner first; opening it again
+// at such a place does the same.
+TEST_F(WindowHubTest, AWindowAskedPartlyOffTheScreenOpensOnIt) {
+  RECT work;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+  const struct {
+    RECT asked;
+    const char* what;
+  } cases[] = {
+      {Rc(work.right - 40, work.bottom - 40, 0, 0), "its own size at the bottom right corner"},
+      {Rc(work.right - 300, 100, work.right + 100, 400), "a rectangle past the right edge"},
+      {Rc(50, work.bottom - 100, 450, work.bottom + 150), "a rectangle past the bottom"},
+      {Rc(-500, 100, -100, 400), "a rectangle left of the screen"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(KR_ActivaWnd(0, 50000, 50009, c.asked), 0);  // opened the first time, placed again after
+    HWND h = WndOf(0, 50000, 50009);
+    ASSERT_NE(h, nullptr);
+    RECT r, inside;
+    GetWindowRect(h, &r);
+    IntersectRect(&inside, &r, &work);
+    EXPECT_TRUE(EqualRect(&inside, &r)) << "(" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom
+                                        << ") inside (" << work.right << " x " << work.bottom << ")";
+    if (c.asked.right != 0) EXPECT_EQ(r.right - r.left, c.asked.right - c.asked.left) << "the size asked is kept";
+  }
+  // Larger than the work area: its top left corner stays on the screen.
+  ASSERT_EQ(KR_ActivaWnd(0, 50000, 50009, Rc(200, 150, 200 + (work.right - work.left) + 300, 300)), 0);
+  RECT r;
+  GetWindowRect(WndOf(0, 50000, 50009), &r);
+  EXPECT_EQ(r.left, work.left);
+  EXPECT_EQ(r.top, 150);
+}
+
 TEST_F(WindowHubTest, RefusesWhatItCannotOpen) {
   struct Case {
     __int64 instance;
