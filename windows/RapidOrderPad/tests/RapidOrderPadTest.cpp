@@ -393,12 +393,8 @@ TEST_F(RapidOrderPadTest, AfterANewLoginOnNewServersThePadQuotesAndOrdersAgain) 
   ASSERT_TRUE(Select(kCode));
   ASSERT_TRUE(LoseTheLinkAndLogInOnANewServer());
   int part = -1;
-  ASSERT_TRUE(PumpUntil([&] { return FirstStockServer(&part) && part != server_; }, 15000)) << "the new stock part";
+  ASSERT_TRUE(WaitNewStockPart(server_, &part)) << "the new stock part";
   server_ = part;
-  ASSERT_TRUE(PumpUntil([&] {
-    int state = -1;
-    return KR_ZIVeravGetServerState(server_, state) == 1;
-  }, 15000));
   ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_STOCK));
 
   // The peer's last price moves away from the one the pad shows.

@@ -160,6 +160,15 @@ class KrTradeWindowTest : public KrEnginePeerTest {
     return LogInOnANewServer() && id_ != lost;
   }
 
+  // After a new login of the option account: its stock part other than old, listed with its login and linked,
+  // in *part. Whether it came.
+  bool WaitNewStockPart(int old, int* part) {
+    return PumpUntil([&] { return FirstStockServer(part) && *part != old; }, 15000) && PumpUntil([&] {
+             int state = -1;
+             return KR_ZIVeravGetServerState(*part, state) == 1;
+           }, 15000);
+  }
+
   // The fixture's market server of a kind (KRRADORIVU_OPTION or KRRADORIVU_STOCK) ended and a new one made on
   // the peer, as a switch of site does; whether the new one came to hold its code list (the option's basic
   // information too).
