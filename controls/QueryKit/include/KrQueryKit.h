@@ -41,6 +41,9 @@ struct KR_QueryKitCalls {
   bool (*FindTradeServer)(int kind, int* server, std::vector<char>* login, std::vector<char>* accounts);
   // The first order-default settings record (880 bytes). False when there is none.
   bool (*FirstDefaultParam)(std::vector<char>* record);
+  // The trade server's link state (-1 for a server the layer does not know: never made, or ended). Unbound,
+  // a server found is kept.
+  int (*ServerState)(int server, int& state);
 };
 QUERYKIT_API void KR_BindQueryKit(const KR_QueryKitCalls& calls);
 QUERYKIT_API KR_QueryKitCalls KR_QueryKitBound();
@@ -91,8 +94,11 @@ class QUERYKIT_API CKR_QueryPaneBase : public CWnd {
   ~CKR_QueryPaneBase() override;
 
   CKR_ListQueryTrade& List() { return m_list; }
-  // The option trade server's handle, -1 until found.
-  int OptionServer() const { return m_nServer; }
+  // The option trade server's handle: -1 until found, and again once the server found has ended or had no
+  // login block when it was found (after a lost link and a new login on a new server, or a switch of site), so
+  // the panes' "none yet: find it" steps find the server there is now. A server the trade data layer did not
+  // know when it was found is kept.
+  int OptionServer() const;
 
   // Finds the option trade server (the first record of type 10114) and keeps its login block and account
   // records. True when found with a login block.
@@ -139,6 +145,7 @@ class QUERYKIT_API CKR_QueryPaneBase : public CWnd {
 
   CKR_ListQueryTrade m_list;
   int m_nServer;
+  bool m_bServerKnown = false;  // the layer knew m_nServer when it was found
   std::vector<char> m_login;
   std::vector<char> m_accounts;  // 119-byte records
   char* m_pAnswer;               // the pipe's buffer, reused

@@ -42,7 +42,10 @@ void CKR_QueryOrderRows::SetAdapterRule(const char* matchIp, int fallbackRule) {
 }
 
 bool CKR_QueryOrderRows::FillAccount(CKR_QueryPaneBase& pane, CKROptionReqFun0200& row) {
-  if (!pane.LoginBlock() && !pane.FindOptionServer()) return false;
+  // The login block of the server there is now: one kept from a server that has ended is found again. With no
+  // server there the kept block stays, and the send to no server fails where the trader sees it.
+  if ((!pane.LoginBlock() || pane.OptionServer() < 0) && !pane.FindOptionServer() && !pane.LoginBlock())
+    return false;
   int count = 0;
   const char* records = pane.AccountRecords(count);
   return krquery::FillOrderAccount(row, pane.LoginBlock(), records, count, m_szRef);

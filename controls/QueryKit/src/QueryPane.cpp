@@ -5,6 +5,7 @@
 #include <string>
 #include "KrQueryKit.h"
 #include "KrQuoteStore.h"
+#include "KrServerHeld.h"
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
 #include "LogSink.h"
@@ -31,7 +32,7 @@ CKR_QueryPaneBase::~CKR_QueryPaneBase() {
 
 namespace {
 std::mutex g_callsLock;
-KR_QueryKitCalls g_calls = {nullptr, nullptr};
+KR_QueryKitCalls g_calls = {nullptr, nullptr, nullptr};
 }  // namespace
 
 void KR_BindQueryKit(const KR_QueryKitCalls& calls) {
@@ -44,12 +45,22 @@ KR_QueryKitCalls KR_QueryKitBound() {
   return g_calls;
 }
 
+int CKR_QueryPaneBase::OptionServer() const {
+  if (m_nServer < 0) return -1;
+  // Only a server the layer knew when it was found can end; one it never knew is kept (the pipe refuses it).
+  const KR_QueryKitCalls calls = KR_QueryKitBound();
+  if (!calls.ServerState || !m_bServerKnown) return m_nServer;
+  return KrHeldServerStale(m_nServer, calls.ServerState, !m_login.empty()) ? -1 : m_nServer;
+}
+
 bool CKR_QueryPaneBase::FindOptionServer() {
   const KR_QueryKitCalls calls = KR_QueryKitBound();
   int server = -1;
   std::vector<char> login, accounts;
   if (!calls.FindTradeServer || !calls.FindTradeServer(kOptionTradeType, &server, &login, &accounts)) return false;
   m_nServer = server;
+  int state = -1;
+  m_bServerKnown = calls.ServerState && calls.ServerState(server, state) != -1;
   m_login.swap(login);
   if (m_login.size() < (size_t)krquery::kLoginBlockSize) m_login.clear();
   m_accounts.swap(accounts);

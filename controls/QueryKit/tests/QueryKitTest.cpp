@@ -306,7 +306,7 @@ TEST(QueryOrderRowsTest, SoundsPerFlagAndPath) {
   int savedCount = 0;
   KR_GetDefaultParam(saved, savedCount, 0);
   AfxSetSoundHook(KeepSound);
-  KR_BindQueryKit(KR_QueryKitCalls{nullptr, nullptr});
+  KR_BindQueryKit(KR_QueryKitCalls{nullptr, nullptr, nullptr});
   g_sounds.clear();
   EXPECT_FALSE(KR_QueryPlayTradeSound(1000)) << "unbound: no settings, no sound";
   KR_BindQueryKitLayers();

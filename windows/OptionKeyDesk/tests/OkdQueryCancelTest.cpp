@@ -260,6 +260,34 @@ TEST_F(OkdQueryCancelTest, CancelsByDoubleClickEnterAndMenuEachOnce) {
   ASSERT_TRUE(PumpUntil([&] { return Logged("撤单指令已发送") == 3; }, 5000));
 }
 
+// A lost link and a new login on a new server end the trade server the list found when it opened: the list
+// finds the new one, shows the orders of the account there (one placed on the new login too), and a double
+// click cancels through the new login.
+TEST_F(OkdQueryCancelTest, AfterANewLoginOnANewServerTheListComesBackAndCancels) {
+  ASSERT_TRUE(PlaceRestingOptionOrder(kCall, 2));
+  okd::CKRWnd_QueryCancel& pane = Pane();
+  ASSERT_TRUE(Shows(1));
+  ASSERT_TRUE(LoseTheLinkAndLogInOnANewServer());
+  ASSERT_TRUE(PlaceRestingOptionOrder(kPut, 2));
+  const std::vector<std::string> nos = Numbers();
+  ASSERT_EQ(2u, nos.size());
+  ASSERT_TRUE(Shows(2)) << "the orders read from the new server, the list's server " << pane.OptionServer()
+                        << ", new " << id_;
+  EXPECT_EQ(id_, pane.OptionServer());
+
+  const long before = peer_.CountOf(140201);
+  const CPoint p = RowPoint(RowOf(nos[1]));
+  const LPARAM at = MAKELPARAM(p.x, p.y);
+  CKR_ListQueryTrade& list = pane.QueryList();
+  ::PostMessageA(list.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::PostMessageA(list.m_hWnd, WM_LBUTTONUP, 0, at);
+  ::PostMessageA(list.m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  ::PostMessageA(list.m_hWnd, WM_LBUTTONUP, 0, at);
+  ASSERT_TRUE(Reached(140201, before + 1)) << "the double click's cancel";
+  EXPECT_TRUE(PumpUntil([&] { return OrderOf(nos[1]).status == '6'; }, 5000));
+  EXPECT_TRUE(tips_.empty()) << TipsText();
+}
+
 TEST_F(OkdQueryCancelTest, CancelAllAfterTheConfirmationCancelsEveryOrderOnce) {
   for (const char* code : {kCall, kPut, kCall2}) ASSERT_TRUE(PlaceRestingOptionOrder(code, 1));
   const std::vector<std::string> nos = Numbers();

@@ -55,7 +55,7 @@ inline bool KrQueryKitFirstDefaultParam(std::vector<char>* record) {
 }
 
 inline void KR_BindQueryKitLayers() {
-  const KR_QueryKitCalls calls = {&KrQueryKitFindTradeServer, &KrQueryKitFirstDefaultParam};
+  const KR_QueryKitCalls calls = {&KrQueryKitFindTradeServer, &KrQueryKitFirstDefaultParam, &KR_ZIVeravGetServerState};
   KR_BindQueryKit(calls);
   KR_BindQueryHoldLayers();
 }
