@@ -24,6 +24,8 @@ enum {
   kLevelAnswer = 7,
   kFixedColumns = 5,
   kSortColumn = 1,
+  kServerWatchTimer = 1,
+  kServerWatchMs = 1000,
 };
 
 struct Column {
@@ -51,6 +53,7 @@ BEGIN_MESSAGE_MAP(CancelBoard, CWnd)
   ON_WM_SIZE()
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
+  ON_WM_TIMER()
   ON_MESSAGE(WM_KR_TRADEANSWER, OnMsgKRTradeCenter)
   ON_MESSAGE(kCmdRefresh, ReqCancelData)
   ON_MESSAGE(kCmdCancelOne, OnMsgCancelSingle)
@@ -81,7 +84,18 @@ int CancelBoard::OnCreate(LPCREATESTRUCTA cs) {
   m_grid.SetVirtualMode(FALSE);
   InitGridHead();
   if (GetStockServer()) ReqCancelData();
+  SetTimer(kServerWatchTimer, kServerWatchMs, nullptr);
   return 0;
+}
+
+void CancelBoard::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent != kServerWatchTimer) {
+    CWnd::OnTimer(nIDEvent);
+    return;
+  }
+  // A server found anew (the account logged in after the window opened, or again on a new server after a lost
+  // link) is asked for its list: the old one's reports of changes end with it.
+  if (HoldStockServer()) ReqCancelData();
 }
 
 void CancelBoard::InitGridHead() {
@@ -131,9 +145,18 @@ const CKRZIVeravServerAccountInfo* CancelBoard::Account() const {
 int CancelBoard::GetStockServer() {
   KR_ZIVeravFreeAccountInfo(m_pAccounts, m_nAccountCount);
   m_nAccountCount = 0;
-  // The first stock or credit server, its account logged in or not.
-  m_nServerId = KrStockFindTradeServer(m_pAccounts, m_nAccountCount, &m_nServerIndex, kStockOrCreditServer, false);
+  // The first stock or credit server of a logged-in account: one without a login has no list to give.
+  m_nServerId = KrStockFindTradeServer(m_pAccounts, m_nAccountCount, &m_nServerIndex, kStockOrCreditServer, true);
   return m_nServerId == -1 ? 0 : 1;
+}
+
+bool CancelBoard::HoldStockServer() {
+  // Kept while the trade data layer knows it and its account is logged in; after a lost link and a new login
+  // on a new server (or a switch of site) it has ended, and the server there is now is taken.
+  const CKRZIVeravServerAccountInfo* a = Account();
+  if (!KrStockTradeServerStale(m_nServerId, a && a->nLoginCount > 0)) return false;
+  const int held = m_nServerId;
+  return GetStockServer() && m_nServerId != held;
 }
 
 bool CancelBoard::PrepareData0304() {
@@ -147,6 +170,7 @@ bool CancelBoard::PrepareData0304() {
 }
 
 LRESULT CancelBoard::ReqCancelData(WPARAM, LPARAM) {
+  HoldStockServer();
   if (!PrepareData0304()) return 0;
   int counts[5] = {1, 0, 0, 0, 0}, sizes[5] = {kQueryRowSize, 0, 0, 0, 0};
   const int r =
@@ -196,7 +220,10 @@ void CancelBoard::RefreshGrid() {
 void CancelBoard::Tip(const char* text, UINT icon) { MessageBox(text, "提示", MB_OK | icon); }
 
 int CancelBoard::CheckServerState() {
-  if (m_nServerId < 0) return 0;
+  const int held = m_nServerId;
+  HoldStockServer();
+  // Silent only while no server was ever taken; one that has ended with none after it is refused in a box.
+  if (m_nServerId < 0 && held < 0) return 0;
   const std::string refusal = KrStockTradeServerRefusal(m_nServerId);
   if (!refusal.empty()) {
     Tip(refusal.c_str(), MB_ICONEXCLAMATION);

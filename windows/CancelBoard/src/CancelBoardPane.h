@@ -23,6 +23,7 @@ class CancelBoard : public CWnd {
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg LRESULT OnMsgKRTradeCenter(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT ReqCancelData(WPARAM wParam = 0, LPARAM lParam = 0);
   afx_msg LRESULT OnMsgCancelSingle(WPARAM wParam, LPARAM lParam);
@@ -32,6 +33,9 @@ class CancelBoard : public CWnd {
 
   void InitGridHead();
   int GetStockServer();
+  // Takes the stock server again when the one held has ended or its account has no login. Whether another
+  // server was taken.
+  bool HoldStockServer();
   bool PrepareData0304();
   void RefreshGrid();
   int CheckServerState();

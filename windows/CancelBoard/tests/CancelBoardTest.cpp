@@ -235,6 +235,25 @@ TEST_F(CancelBoardTest, ListsTheOrdersAndEachSingleCancelPathCancelsOnceWithoutA
   EXPECT_EQ("合同号:" + a + " 新合同号:100 股票撤单指令已发送", Lines(7)[0]);
 }
 
+// A lost link and a new login on a new server end the stock server the window took when it opened (the option
+// account's stock part ends with its option server): the window takes the new stock part by itself, its list
+// comes back with an order rested there too, and a double click cancels that order through the new login.
+TEST_F(CancelBoardTest, AfterANewLoginOnANewServerTheListComesBackAndCancels) {
+  ASSERT_EQ(1u, OpenWithResting({{"600000", 100, 3}}).size());
+  ASSERT_TRUE(LoseTheLinkAndLogInOnANewServer());
+  int part = -1;
+  ASSERT_TRUE(WaitNewStockPart(server_, &part)) << "the new stock part";
+  server_ = part;
+  const std::string b = PlaceResting("000001", 200, 4);
+  ASSERT_FALSE(b.empty());
+  ASSERT_TRUE(Lists(2)) << "both resting orders, read from the new stock part";
+  const long before = peer_.CountOf(110201);
+  DoubleClick(Centre(RowOf(b), 3));
+  ASSERT_TRUE(CancelledOnPeer(before + 1, b));
+  EXPECT_EQ(200, Cancelled(b));
+  EXPECT_TRUE(Boxes().empty());
+}
+
 // The list is built again between a double click and the window's handling of it (as when an answer of the
 // trade layer is taken in between): the order the clicked row showed is cancelled, not the one the row
 // shows now; an order that has left the list meanwhile is cancelled by no one.
