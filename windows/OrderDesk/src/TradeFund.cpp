@@ -97,7 +97,7 @@ void COrderTradeFund::CalPutDeliveryFund() {
 void COrderTradeFund::OnTimer(UINT_PTR id) {
   if (id == kTimerFunds) {
     if (!IsWindowVisible()) return;
-    if (m_src.m_nOptionServer == -1) FindTradeServer();
+    FindTradeServer();  // the server found is kept until it has ended (a lost link and a new login on a new one)
     RefreshFund();
   } else if (id == kTimerEstimate) {
     if (IsWindowVisible()) CalPutDeliveryFund();

@@ -456,6 +456,21 @@ TEST_F(TradeFrameTest, TheEmbeddedVariantIsAChildWithoutCaptionDragOrBoardCaptio
   host.DestroyWindow();
 }
 
+// A lost link and a new login on a new server end the trade server the fund strip found when it opened: the
+// strip reads the new server's funds, a risk reading moved at the peer shows.
+TEST_F(TradeFrameTest, AfterANewLoginOnANewServerTheFundStripFollowsThePeerAgain) {
+  CKRDialog_StockTrade* f = Open();
+  ASSERT_NE(nullptr, f);
+  COrderTradeFund& fund = f->Fund();
+  ASSERT_TRUE(PumpUntil([&] { return fund.Figures().account == kAccount; }, 8000));
+  ASSERT_TRUE(LoseTheLinkAndLogInOnANewServer());
+  ASSERT_TRUE(StepRisk(0.65)) << "the new server's kept funds";
+  EXPECT_TRUE(PumpUntil([&] {
+    fund.SendMessage(WM_TIMER, COrderTradeFund::kTimerFunds);
+    return fund.Figures().risk1 == "65.00%";
+  }, 15000)) << "the strip shows " << fund.Figures().risk1;
+}
+
 TEST_F(TradeFrameTest, TheFundStripFollowsThePeerAndTipsTheMainFrameAcrossTheLimits) {
   ASSERT_TRUE(WriteUserConfig("", "[RISK]\nLimit=80-90\n"));
   ASSERT_TRUE(StepRisk(0.95));
