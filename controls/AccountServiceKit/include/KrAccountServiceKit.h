@@ -88,6 +88,8 @@ class ACCOUNTSERVICEKIT_API CKR_ServiceAccount {
   int Count() const { return static_cast<int>(m_entries.size()); }
   int Index() const { return m_nIndex; }
   int ServerId() const { return m_nServer; }
+  // The bound record with its login and shareholder rows; null when none is bound.
+  const KrServiceAccountEntry* Record() const { return m_nIndex >= 0 ? &m_entries[m_nIndex] : nullptr; }
   // The bound record's common block: the first 220 bytes of its first login row, zeros without one (or
   // without a bound record).
   void CommonBlock(char out[krservice::kCommonSize]) const;

@@ -36,13 +36,10 @@ enum : UINT {
   KR_LOCK_REFRESH_UNLESS_ASKED = 1,  // WM_KRLOCK_REFRESH's wParam: only when the pane has not queried yet
 };
 
-// The option account the window sends through, for the form and the list: the trade server found is kept while
-// the trade data layer knows it and its account has a login; after a lost link and a new login on a new server
-// (or a switch of site) it has ended, and the accounts are read again for the first option account. Whether
-// one is held.
-bool KrLockOptionAccount(int& server, KrServiceAccountEntry& entry);
-// The account rows of an entry as the requests read them.
-krcover::Accounts KrLockAccountsOf(const KrServiceAccountEntry& entry);
+// The account rows of the held option account as the requests read them (none without one). The form and the
+// list each hold the account through the kit's rule (CKR_ServiceAccount::Hold) before every request: after a lost
+// link and a new login on a new server, or a switch of site, the ended server is looked up again.
+krcover::Accounts KrLockAccountsOf(const CKR_ServiceAccount& account);
 
 // The order form.
 class CKRDialog_LockSwitch : public CDialogEx {
@@ -61,7 +58,7 @@ class CKRDialog_LockSwitch : public CDialogEx {
   bool FindOptionAccount();
   int Mode() const { return m_nMode; }
   long long Available() const { return m_llAvailable; }
-  int OptionServer() const { return m_nServer; }
+  int OptionServer() const { return m_account.ServerId(); }
 
  protected:
   afx_msg void OnRadioLock();
@@ -89,8 +86,8 @@ class CKRDialog_LockSwitch : public CDialogEx {
   CKROptionReqFun0203 m_lastReq;
   bool m_bHasReq;
   std::vector<CKROptionAnsFun0307> m_paneRows;
-  int m_nServer, m_nOptionMarket, m_nStockMarket;
-  KrServiceAccountEntry m_entry;
+  int m_nOptionMarket, m_nStockMarket;
+  CKR_ServiceAccount m_account;  // the option account
   char m_szMac[13];
   bool m_bMacRead;
   int m_nCounter;
@@ -127,8 +124,7 @@ class CKRWnd_LockSwitch : public CWnd {
   KRLISTCTRL_HEAD m_heads[40];
   CKR_ListLockSwitch m_list;
   CKRDialog_LockSwitch m_form;
-  int m_nServer;
-  KrServiceAccountEntry m_entry;
+  CKR_ServiceAccount m_account;  // the option account
   krcover::PaneRows m_rows;
   bool m_bAsked;  // the queries went out once
 };

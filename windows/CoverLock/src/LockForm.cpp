@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "KrAccountStore.h"
 #include "KrCoverLock.h"
 #include "KrOrderRef.h"
 #include "KrQueryKit.h"
@@ -28,9 +27,9 @@ CKRDialog_LockSwitch::CKRDialog_LockSwitch()
       m_nMode(krcover::kModeLock),
       m_llAvailable(0),
       m_bHasReq(false),
-      m_nServer(-1),
       m_nOptionMarket(-1),
       m_nStockMarket(-1),
+      m_account(krservice::kOptionTradeType),
       m_bMacRead(false),
       m_nCounter(0) {
   std::memset(&m_lastReq, 0, sizeof m_lastReq);
@@ -69,39 +68,25 @@ std::string CKRDialog_LockSwitch::Code() const {
   return std::string((LPCSTR)code);
 }
 
-krcover::Accounts KrLockAccountsOf(const KrServiceAccountEntry& entry) {
+krcover::Accounts KrLockAccountsOf(const CKR_ServiceAccount& account) {
   krcover::Accounts a;
-  a.login = entry.login.empty() ? nullptr : entry.login.data();
-  a.loginCount = static_cast<int>(entry.login.size() / krcover::kLoginRowSize);
-  a.holders = entry.holders.empty() ? nullptr : entry.holders.data();
-  a.holderCount = static_cast<int>(entry.holders.size() / krcover::kHolderRowSize);
+  const KrServiceAccountEntry* entry = account.Record();
+  if (!entry) return a;
+  a.login = entry->login.empty() ? nullptr : entry->login.data();
+  a.loginCount = static_cast<int>(entry->login.size() / krcover::kLoginRowSize);
+  a.holders = entry->holders.empty() ? nullptr : entry->holders.data();
+  a.holderCount = static_cast<int>(entry->holders.size() / krcover::kHolderRowSize);
   return a;
 }
 
-bool KrLockOptionAccount(int& server, KrServiceAccountEntry& entry) {
-  if (!KrHeldServerStale(server, &KR_ZIVeravGetServerState, !entry.login.empty())) return true;
-  server = -1;
-  entry = KrServiceAccountEntry();
-  std::vector<KrServiceAccountEntry> all;
-  const KR_ServiceKitCalls calls = KR_ServiceKitBound();
-  if (!calls.ReadAccounts || !calls.ReadAccounts(&all)) return false;
-  for (const KrServiceAccountEntry& e : all)
-    if (e.kind == krservice::kOptionTradeType) {
-      entry = e;
-      server = e.server;
-      return true;
-    }
-  return false;
-}
-
-krcover::Accounts CKRDialog_LockSwitch::AccountsView() const { return KrLockAccountsOf(m_entry); }
+krcover::Accounts CKRDialog_LockSwitch::AccountsView() const { return KrLockAccountsOf(m_account); }
 
 void CKRDialog_LockSwitch::ShowMessage(const char* text) {
   CKR_ServiceModuleScope scope(AfxGetStaticModuleState());
   KrServiceMessage(this, text);
 }
 
-bool CKRDialog_LockSwitch::FindOptionAccount() { return KrLockOptionAccount(m_nServer, m_entry); }
+bool CKRDialog_LockSwitch::FindOptionAccount() { return m_account.Hold(); }
 
 void CKRDialog_LockSwitch::GetMarketAccountInfo() {
   // The servers found are kept while the market data layer knows both; a switch of site or a new login ends
@@ -234,7 +219,7 @@ void CKRDialog_LockSwitch::ReqTransferable() {
   CKROptionReqFun0204 row;
   const bool filled = krcover::TransferableRequest(row, AccountsView(), code, m_nMode, FindContractNumber());
   if (!filled && row.nMarket == 11) return;  // a Shenzhen code needs both shareholder rows
-  if (!KrServiceSend(m_hWnd, krcover::kFunTransferable, m_nServer, &row, sizeof row, KR_SERVICE_NO_ARRAYS))
+  if (!KrServiceSend(m_hWnd, krcover::kFunTransferable, m_account.ServerId(), &row, sizeof row, KR_SERVICE_NO_ARRAYS))
     KrServiceLog(krcover::kLogModule, 6, "可划转数量查询发送失败");
 }
 
@@ -258,7 +243,7 @@ void CKRDialog_LockSwitch::OnBtnLock() {
   }
   m_lastReq = row;
   m_bHasReq = true;
-  const bool sent = KrServiceSend(m_hWnd, krcover::kFunLock, m_nServer, &row, sizeof row, KR_SERVICE_NO_ARRAYS);
+  const bool sent = KrServiceSend(m_hWnd, krcover::kFunLock, m_account.ServerId(), &row, sizeof row, KR_SERVICE_NO_ARRAYS);
   const std::string line = krcover::SentLine(m_nMode, sent, row);
   KrServiceLog(krcover::kLogModule, 7, line.c_str());
   if (!sent) ShowMessage(line.c_str());
@@ -269,7 +254,7 @@ LRESULT CKRDialog_LockSwitch::OnTradeAnswer(WPARAM wParam, LPARAM) {
   if (!ans.TakeHead(wParam)) return 1;
   const krservice::AnsHead& head = ans.Head();
   if (head.funNo == krcover::kFunTransferable && head.result == 0) {
-    if (ans.Fetch(m_nServer, sizeof(CKROptionAnsFun0204)) > 0) {
+    if (ans.Fetch(m_account.ServerId(), sizeof(CKROptionAnsFun0204)) > 0) {
       m_llAvailable = ans.Rows<CKROptionAnsFun0204>()[0].llAvailQuantity;
       char text[32];
       std::snprintf(text, sizeof text, "%lld", m_llAvailable);
@@ -278,7 +263,7 @@ LRESULT CKRDialog_LockSwitch::OnTradeAnswer(WPARAM wParam, LPARAM) {
     return 1;
   }
   if (head.funNo != krcover::kFunLock) return 1;
-  const int n = ans.Fetch(m_nServer, sizeof(CKROptionAnsFun0203));
+  const int n = ans.Fetch(m_account.ServerId(), sizeof(CKROptionAnsFun0203));
   const CKROptionAnsFun0203* rows = ans.Rows<CKROptionAnsFun0203>();
   if (head.result == 0) {
     if (n <= 0) {

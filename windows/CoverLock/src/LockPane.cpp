@@ -28,7 +28,7 @@ BEGIN_MESSAGE_MAP(CKRWnd_LockSwitch, CWnd)
   ON_MESSAGE(WM_KRLOCK_REFRESH, OnMenuRefresh)
 END_MESSAGE_MAP()
 
-CKRWnd_LockSwitch::CKRWnd_LockSwitch() : m_nServer(-1), m_bAsked(false) {
+CKRWnd_LockSwitch::CKRWnd_LockSwitch() : m_account(krservice::kOptionTradeType), m_bAsked(false) {
   std::memset(m_heads, 0, sizeof m_heads);
   for (KRLISTCTRL_HEAD& h : m_heads) h.nAlign = 2;
 }
@@ -65,14 +65,14 @@ void CKRWnd_LockSwitch::OnShowWindow(BOOL bShow, UINT nStatus) {
 }
 
 int CKRWnd_LockSwitch::ReqLockData() {
-  if (!KrLockOptionAccount(m_nServer, m_entry)) return 0;
+  if (!m_account.Hold()) return 0;
   m_bAsked = true;
-  const krcover::Accounts a = KrLockAccountsOf(m_entry);
+  const krcover::Accounts a = KrLockAccountsOf(m_account);
   const CKRStockReqFun0302 covered = krcover::CoveredQuery(a);
   const CKROptionReqFun0504 unlockable = krcover::UnlockableQuery(a);
-  if (!KrServiceSend(m_hWnd, krcover::kFunCovered, m_nServer, &covered, sizeof covered, KR_SERVICE_NO_ARRAYS))
+  if (!KrServiceSend(m_hWnd, krcover::kFunCovered, m_account.ServerId(), &covered, sizeof covered, KR_SERVICE_NO_ARRAYS))
     KrServiceLog(krcover::kLogModule, 6, "备兑持仓查询发送失败");
-  const bool sent = KrServiceSend(m_hWnd, krcover::kFunUnlockable, m_nServer, &unlockable, sizeof unlockable,
+  const bool sent = KrServiceSend(m_hWnd, krcover::kFunUnlockable, m_account.ServerId(), &unlockable, sizeof unlockable,
                                   KR_SERVICE_ARRAYS_1);
   if (!sent) KrServiceLog(krcover::kLogModule, 6, "备兑持仓可划转查询发送失败");
   return sent ? 1 : -1;
@@ -84,7 +84,7 @@ LRESULT CKRWnd_LockSwitch::OnTradeAnswer(WPARAM wParam, LPARAM) {
   const krservice::AnsHead& head = ans.Head();
   if (head.result != 0 || (head.funNo != krcover::kFunCovered && head.funNo != krcover::kFunUnlockable)) return 1;
   const int size = head.funNo == krcover::kFunCovered ? sizeof(CKROptionAnsFun0307) : sizeof(CKROptionAnsFun0504);
-  const int n = ans.Fetch(m_nServer, size);
+  const int n = ans.Fetch(m_account.ServerId(), size);
   krcover::MergeRows(m_rows, head.funNo, ans.Rows<char>(), n);
   m_list.SetListDataPiont(m_rows.rows.empty() ? nullptr : reinterpret_cast<char*>(m_rows.rows.data()),
                           static_cast<int>(m_rows.rows.size()));

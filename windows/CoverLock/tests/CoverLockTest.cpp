@@ -374,11 +374,7 @@ TEST_F(CoverLockTest, AfterANewLoginOnANewServerALockGoesAndTheListFollows) {
   CKRWnd_LockSwitch& pane = dlg->Pane();
   CKRDialog_LockSwitch& form = pane.Form();
   ASSERT_EQ(id_, form.OptionServer());
-  const int oldServer = id_;
-  ASSERT_TRUE(KeepTheTradeLinkDown(id_));
-  ReconnectQuickly();
-  ASSERT_TRUE(LogInOnANewServer());
-  ASSERT_NE(oldServer, id_);
+  ASSERT_TRUE(LoseTheLinkAndLogInOnANewServer());
 
   const long locks = peer_.CountOf(140203), lists = peer_.CountOf(140504);
   SetText(form, KR_IDC_LOCK_QUANTITY, "1000");
@@ -405,11 +401,8 @@ TEST_F(CoverLockTest, AfterNewMarketServersTheNameAndTheContractComeFromThem) {
   SetText(form, KR_IDC_LOCK_CODE, "600000");
   ASSERT_EQ("浦发银行", Text(form, KR_IDC_LOCK_NAME)) << "the name from the stock server at start";
 
-  for (int server : {optionMarket_, stockMarket_}) KR_RADorivuEndServer(server);
-  optionMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_OPTION);
-  stockMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_STOCK);
-  ASSERT_TRUE(PumpUntil([&] { return Held(optionMarket_, 1032) > 0 && Held(stockMarket_, 1010) > 0; }, 30000))
-      << "the new servers' lists";
+  ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_OPTION));
+  ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_STOCK));
   SetText(form, KR_IDC_LOCK_CODE, "600036");
   EXPECT_EQ("招商银行", Text(form, KR_IDC_LOCK_NAME)) << "the name from the new stock server";
 
