@@ -198,6 +198,11 @@ kr_read_server_run
 timeout -k 5 "${KR_TIMEOUT:-600}" "$WINE" "$@" </dev/null >"$out" 2>&1
 rc=$?
 tr -d '\r' <"$out"
+# A server being stopped ends its programs first and itself only after them: a program that failed or wrote
+# nothing is judged once the server it started on has had a moment to go (2 s at most).
+if [ -n "$run_pid" ] && { [ $rc -ne 0 ] || ! [ -s "$out" ]; }; then
+  for _ in $(seq 20); do kr_run_server_alive || break; sleep 0.1; done
+fi
 if [ -n "$run_pid" ] && ! kr_run_server_alive && { [ $rc -ne 0 ] || ! [ -s "$out" ]; }; then
   # A server that is stopped (wineserver -k) or shuts down ends every program still on it, with exit code 1 or
   # even 0, often before the program has written a line: a failure of the start, whatever the code says. (A
