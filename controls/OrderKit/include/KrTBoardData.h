@@ -171,7 +171,8 @@ class ORDERKIT_API CKR_TBoardData {
   afx_msg LRESULT OnMsgMenuShowSet(WPARAM, LPARAM);
 
   // The timer's work while the board is visible: loads what is missing, filters once, sends the underlying's
-  // request until it went out, then kills the timer.
+  // request until it went out; and finds the market servers again, as after a reset, once those held have ended
+  // (a switch of site or a new login). The timer keeps running.
   void TimerStep(UINT_PTR timer);
   // On destroy: saves the selection shown, kills the timer, gives up the indicators' notice gap.
   void StopData(UINT_PTR timer);

@@ -12,6 +12,7 @@
 #include "KrOrderBoxRules.h"
 #include "KrPostedHeads.h"
 #include "KrQuoteStore.h"
+#include "KrServerHeld.h"
 #include "KrShowSetDlg.h"
 #include "KrTBoardFiles.h"
 #include "KrTBoardMarket.h"
@@ -374,6 +375,13 @@ LRESULT CKR_TBoardData::OnMsgMarketCentre(WPARAM wHead, LPARAM) {
 }
 
 void CKR_TBoardData::TimerStep(UINT_PTR timer) {
+  // The servers found are kept while the market data layer knows them; a switch of site or a new login ends
+  // them: the new ones are found, their tables read and the board's quotes asked there (as after a reset).
+  (void)timer;  // kept running: it watches the servers
+  const bool stockEnded = m_nStockHandle != -1 && KrHeldServerStale(m_nStockHandle, &KR_RADorivuGetServerState);
+  if (m_nOptionHandle != -1 && (stockEnded || KrHeldServerStale(m_nOptionHandle, &KR_RADorivuGetServerState)) &&
+      GetMarketAccountInfo())
+    OnMsgMarketReflesh(0, 0);
   if (m_nOptionHandle == -1) {
     GetOptionInfo();
   } else {
@@ -386,10 +394,7 @@ void CKR_TBoardData::TimerStep(UINT_PTR timer) {
     m_bFiltered = true;
   }
   if (!m_bFiltered) return;
-  if (m_bUnderRequested) {
-    m_pBoard->KillTimer(timer);
-    return;
-  }
+  if (m_bUnderRequested) return;
   if (m_nUnderReq > 0 && m_underReq.szCode[0] && m_pStockCodes && m_nStockCodes > 0) SendUnderlyingRequest();
 }
 

@@ -100,6 +100,23 @@ class QuoteBoardTest : public KrTBoardWindowTest {
     ASSERT_TRUE(PumpUntil([&] { return !b.Rows().empty() && LastsShown(b); }, 20000)) << "the rows of the chain";
   }
   std::string ItemText(UINT id) { return (LPCSTR)TextOf(::GetDlgItem(board_.m_hWnd, id)); }
+  // Whether every row shows the peer's last prices of its call and put.
+  bool RowsFollowThePeer() {
+    for (const KR_TBoardRow& r : board_.Rows()) {
+      KR_PeerQuote c, p;
+      if (!peer_.Quote(Code(r.call).c_str(), &c) || !peer_.Quote(Code(r.put).c_str(), &p)) return false;
+      if (r.call.iLast != c.last || r.put.iLast != p.last) return false;
+    }
+    return true;
+  }
+  // The peer's last price of 510050 as the band shows it.
+  std::string UnderlyingLast() {
+    KR_PeerQuote u = {};
+    peer_.Quote("510050", &u);
+    char last[32];
+    std::snprintf(last, sizeof last, "%.3f", u.last / 10000.0 + 0.0000005);
+    return last;
+  }
   void SelectCombo(UINT id, int index) {
     CComboBox* cb = static_cast<CComboBox*>(board_.GetDlgItem(id));
     cb->SetCurSel(index);
@@ -139,22 +156,28 @@ TEST_F(QuoteBoardTest, RowsOfThePeerChainFollowItsSteps) {
 
   // The peer steps: every row follows the peer's last prices.
   peer_.Step(3);
-  auto follows = [&] {
-    for (const KR_TBoardRow& r : board_.Rows()) {
-      KR_PeerQuote c, p;
-      if (!peer_.Quote(Code(r.call).c_str(), &c) || !peer_.Quote(Code(r.put).c_str(), &p)) return false;
-      if (r.call.iLast != c.last || r.put.iLast != p.last) return false;
-    }
-    return true;
-  };
-  EXPECT_TRUE(PumpUntil(follows, 15000)) << "rows after the steps";
+  EXPECT_TRUE(PumpUntil([&] { return RowsFollowThePeer(); }, 15000)) << "rows after the steps";
   ASSERT_TRUE(peer_.Quote("510050", &u));
-  char last[32];
-  std::snprintf(last, sizeof last, "%.3f", u.last / 10000.0 + 0.0000005);
+  const std::string last = UnderlyingLast();
   EXPECT_TRUE(PumpUntil([&] { return ItemText(CKR_MarketQuoteDlg::IDC_LAST) == last; }, 15000))
       << ItemText(CKR_MarketQuoteDlg::IDC_LAST) << " vs " << last;
   const COLORREF colour = u.last > u.prevClose ? RGB(167, 10, 10) : u.last < u.prevClose ? RGB(50, 133, 13) : 0;
   EXPECT_EQ(colour, board_.UnderlyingColour());
+}
+
+// A switch of site ends the market servers the board found when it opened: the board finds the new ones, and
+// its rows and the underlying's last price follow the peer's steps again.
+TEST_F(QuoteBoardTest, AfterNewMarketServersTheRowsFollowThePeerAgain) {
+  ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_OPTION));
+  ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_STOCK));
+  const std::string shown = ItemText(CKR_MarketQuoteDlg::IDC_LAST);
+  for (int i = 0; i < 50 && UnderlyingLast() == shown; ++i) peer_.Step(1);
+  peer_.Step(3);
+  ASSERT_NE(shown, UnderlyingLast());
+  EXPECT_TRUE(PumpUntil([&] { return RowsFollowThePeer(); }, 15000)) << "rows from the new option server";
+  EXPECT_TRUE(PumpUntil([&] { return ItemText(CKR_MarketQuoteDlg::IDC_LAST) == UnderlyingLast(); }, 15000))
+      << "the underlying from the new stock server: " << ItemText(CKR_MarketQuoteDlg::IDC_LAST) << " vs "
+      << UnderlyingLast();
 }
 
 TEST_F(QuoteBoardTest, DropDownsAndSetActiveCodeRebuildAndRequest) {
