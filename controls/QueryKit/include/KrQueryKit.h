@@ -109,6 +109,9 @@ class QUERYKIT_API CKR_QueryPaneBase : public CWnd {
   const char* AccountRecords(int& count) const;
   // The first market server of a type (10213 option, 10211 stock); -1 when none.
   static int FindMarketServer(int type);
+  // The market server of a type a pane holds, found again once the market data layer no longer knows it (a
+  // switch of site or a new login ends it and makes a new one): held while known, else FindMarketServer(type).
+  static int HoldMarketServer(int held, int type);
 
   // Takes a trade answer whose head copy is wParam when its function is funNo: reads its rows (KR_GetAns with
   // the head's pack id into the pane's reused buffer). The row count (0 when the answer has none), or -1 when

@@ -87,6 +87,10 @@ int CKR_QueryPaneBase::FindMarketServer(int type) {
   return handle;
 }
 
+int CKR_QueryPaneBase::HoldMarketServer(int held, int type) {
+  return KrHeldServerStale(held, &KR_RADorivuGetServerState) ? FindMarketServer(type) : held;
+}
+
 int CKR_QueryPaneBase::TakeAnswer(WPARAM wParam, int funNo) {
   if (!wParam) return -1;
   __KR_AnsHead_Normal head;

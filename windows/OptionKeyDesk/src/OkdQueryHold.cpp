@@ -102,7 +102,7 @@ void CKRWnd_QueryHold::PlaceList() {
 // ---- refresh --------------------------------------------------------------------------------------------------
 
 void CKRWnd_QueryHold::FindServers() {
-  if (m_nOptionMarket < 0) m_nOptionMarket = FindMarketServer(kOptionMarketType);
+  m_nOptionMarket = HoldMarketServer(m_nOptionMarket, kOptionMarketType);  // found again once it has ended
   if (m_nOptionMarket >= 0) {
     if (m_basics.empty()) krquery::ReadKeptMarket(m_nOptionMarket, 1032, m_basics);
     if (m_codes.empty()) krquery::ReadKeptMarket(m_nOptionMarket, 1012, m_codes);

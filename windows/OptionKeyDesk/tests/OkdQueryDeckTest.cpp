@@ -311,6 +311,30 @@ TEST_F(OkdQueryDeckTest, PositionsAreValuedAsTheRulesSayAndTitledByTheProductNam
   }
 }
 
+// A switch of site ends the option market server the position pane found: the pane finds the new one, and a
+// price moved at the peer reaches its valuation.
+TEST_F(OkdQueryDeckTest, AfterANewOptionMarketServerThePositionsAreValuedFromItsPrices) {
+  okd::CKRQueryDeck& deck = Deck();
+  ClickTab(deck.LowerStrip(), 1);
+  okd::CKRWnd_QueryHold& pane = deck.HoldPane();
+  ASSERT_TRUE(Valued(pane));
+  ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_OPTION));
+  auto shownLast = [&]() -> long long {
+    for (const KRMD_struOptionSnapshot& snap : pane.OptionSnaps())
+      if (std::strncmp(snap.szCode, kLong, 16) == 0) return snap.nLastPrice;
+    return -1;
+  };
+  const long long shown = shownLast();
+  KR_PeerQuote q = {};
+  for (int i = 0; i < 50 && (q.last == 0 || q.last == shown); ++i) {
+    peer_.Step(1);
+    ASSERT_TRUE(peer_.Quote(kLong, &q));
+  }
+  ASSERT_NE(shown, q.last);
+  EXPECT_TRUE(PumpUntil([&] { return shownLast() == q.last; }, 15000))
+      << "the moved price " << q.last << " from the new market server, the pane holds " << shownLast();
+}
+
 TEST_F(OkdQueryDeckTest, ClosesReachThePeerOncePerRowWithRefusalsSoundsAndLogLines) {
   okd::CKRQueryDeck& deck = Deck();
   ClickTab(deck.LowerStrip(), 1);
