@@ -37,6 +37,8 @@ class CKRWnd_BSHQ : public CWnd {
 
   // ---- what the box and tests read
   const KRMD_struOptionSnapshot& Snapshot() const { return m_snap; }
+  // The market server the code is asked of (as the order box handed it).
+  int MarketHandle() const { return m_nHandle; }
   const CKRDCM_struOptionMarketCode& CodeRecord() const { return m_record; }
   int Hover() const { return m_nHover; }
   int Requests() const { return m_nRequests; }

@@ -95,6 +95,7 @@ void CKRWnd_BSHQ::SetStockCode(const char* code, int marketId, const CString& na
   }
   m_hNotify = notifyWnd;
   m_nNotifyMsg = notifyMsg;
+  if (m_nHandle != marketHandle) changed = true;  // a new market server: the code is asked there again
   m_nHandle = marketHandle;
   LoadBasic();
   if (!changed) return;

@@ -363,7 +363,10 @@ void CKR_OrderBoxOld::OnPriceTypeChange() {
 void CKR_OrderBoxOld::OnTimer(UINT_PTR nIDEvent) {
   if (!IsWindowVisible()) return;
   if (nIDEvent == kTimer0202) {
-    m_entry->ReqOptionAns0202();
+    m_entry->ReqOptionAns0202();  // finds the servers again first once those held have ended
+    if (m_pBidAsk && m_pBidAsk->m_hWnd && !m_entry->TradeCode().empty() &&
+        m_pBidAsk->MarketHandle() != m_entry->OptionMarket())
+      AfterContract(false);  // the bid/ask window asks the contract of the new market server
     m_entry->RefreshHeld();
   } else if (nIDEvent == kTimerReference) {
     if (m_entry->RetryReferenceData()) KillTimer(kTimerReference);

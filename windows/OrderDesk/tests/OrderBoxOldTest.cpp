@@ -245,6 +245,26 @@ TEST_F(OrderBoxOldTest, PicksInTheBidAskWindowFillThePrice) {
   SaveScreenshot(host_.m_hWnd, ShotPath("orderboxold_bidask.png").c_str());
 }
 
+// A switch of site ends the option market server the box and its bid/ask window took: both find the new one,
+// and the window shows the contract's price moved at the peer.
+TEST_F(OrderBoxOldTest, AfterANewMarketServerTheBidAskWindowFollowsThePeerAgain) {
+  ASSERT_TRUE(Pick(kLong));
+  ASSERT_TRUE(Quoted());
+  ASSERT_TRUE(PumpUntil([&] { return FieldOf(bidAsk_.Snapshot().szCode, 16) == kLong; }, 15000));
+  ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_OPTION));
+  const long long shown = bidAsk_.Snapshot().nLastPrice;
+  KR_PeerQuote q = {};
+  for (int i = 0; i < 50 && (q.last == 0 || q.last == shown); ++i) {
+    peer_.Step(1);
+    ASSERT_TRUE(peer_.Quote(kLong, &q));
+  }
+  ASSERT_NE(shown, q.last);
+  EXPECT_TRUE(PumpUntil([&] { return bidAsk_.Snapshot().nLastPrice == q.last; }, 20000))
+      << "the moved price " << q.last << " from the new market server, the window shows "
+      << bidAsk_.Snapshot().nLastPrice << " of server " << bidAsk_.MarketHandle();
+  EXPECT_EQ(optionMarket_, bidAsk_.MarketHandle());
+}
+
 TEST_F(OrderBoxOldTest, HeldFigureFollowsTheSideAndFillFromPositionWaitsForTheOrderButton) {
   const struct {
     const char* contract;
