@@ -15,29 +15,16 @@ namespace krbuilder {
 // The trade data layer's account list asked now (the one held freed first) and its first option trade server
 // taken: the list, its count, the server's place in it and its id (-1 when none). Whether one was found.
 inline bool FindOptionTradeServer(CKRZIVeravServerAccountInfo*& list, int& count, int& index, int& server) {
-  KR_ZIVeravFreeAccountInfo(list, count);
-  list = nullptr;
-  count = 0;
-  index = server = -1;
-  if (KR_ZIVeravGetServerAccoutInfo(list, count, 0) != 0 || !list) {
-    list = nullptr;
-    count = 0;
-    return false;
-  }
-  index = KrQueryKitTradeServerIndex(list, count, KRZIVERAV_OPTION);
-  if (index < 0) return false;
-  server = list[index].nServerId;
-  return true;
+  return KrQueryKitReadTradeServer(list, count, KRZIVERAV_OPTION, index, server);
 }
 
 // The option trade server held (as FindOptionTradeServer leaves it), kept while it lives and its account is
 // logged in; otherwise looked up again. True when a server whose account is logged in is held now that was not
 // held with its login before: the caller then asks the new one what it had asked the old one.
 inline bool HoldOptionTradeServer(CKRZIVeravServerAccountInfo*& list, int& count, int& index, int& server) {
-  const bool loggedIn = list && index >= 0 && index < count && list[index].nLoginCount > 0;
-  if (!KrHeldServerStale(server, &KR_ZIVeravGetServerState, loggedIn)) return false;
-  const int had = loggedIn ? server : -1;
-  return FindOptionTradeServer(list, count, index, server) && list[index].nLoginCount > 0 && server != had;
+  bool newlyHeld = false;
+  KrQueryKitHoldTradeServer(list, count, KRZIVERAV_OPTION, index, server, &newlyHeld);
+  return newlyHeld;
 }
 
 // The option and stock market servers held (-1 none). Both kept while the market data layer knows them;

@@ -39,30 +39,9 @@ StrategyDeskContext& KR_StrategyDeskContext() {
 
 bool StrategyDeskContext::FindTradeServer() {
   // The server found is kept while the trade data layer knows it and its account is logged in; after a lost
-  // link and a new login on a new server (or a switch of site) it has ended and the list is asked again.
-  if (optionTradeIndex >= 0 && accounts &&
-      !KrHeldServerStale(optionTradeServer, &KR_ZIVeravGetServerState, accounts[optionTradeIndex].nLoginCount > 0))
-    return true;
-  if (accounts) KR_ZIVeravFreeAccountInfo(accounts, accountCount);
-  accounts = nullptr;
-  accountCount = 0;
-  optionTradeIndex = optionTradeServer = -1;
-  if (KR_ZIVeravGetServerAccoutInfo(accounts, accountCount, 0) != 0 || !accounts) {
-    accounts = nullptr;
-    accountCount = 0;
-    return false;
-  }
-  const int at = KrQueryKitTradeServerIndex(accounts, accountCount, KR_ARB_ACC_OPTION);
-  if (at >= 0 && accounts[at].nLoginCount > 0) {
-    optionTradeIndex = at;
-    optionTradeServer = accounts[at].nServerId;
-    return true;
-  }
-  // Not logged in yet: the list is asked again next time.
-  KR_ZIVeravFreeAccountInfo(accounts, accountCount);
-  accounts = nullptr;
-  accountCount = 0;
-  return false;
+  // link and a new login on a new server (or a switch of site) it has ended and the list is asked again. Only
+  // a server whose account is logged in counts as found.
+  return KrQueryKitHoldTradeServer(accounts, accountCount, KR_ARB_ACC_OPTION, optionTradeIndex, optionTradeServer);
 }
 
 bool StrategyDeskContext::FindMarketServers() {
