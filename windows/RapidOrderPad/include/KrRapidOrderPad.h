@@ -70,7 +70,6 @@ class CQXRapidOrderPad : public CKR_DialogExt {
   DECLARE_MESSAGE_MAP()
 
   void ClearPad();
-  void LoadCodeTable();
   void FindServers();
   // Asks the selected code's quotes (1101) of the market server held.
   void RequestSnapshot();

@@ -153,17 +153,7 @@ void CQXRapidOrderPad::FindServers() {
   // The servers found are kept while their data layers know them (and the account is logged in); a switch of
   // site, or a lost link and a new login on a new server, ends them: they are looked up again and the selected
   // code's quotes asked where they are now. The code table read is kept until the new server holds its own.
-  const int market = KrStockHoldMarketServer(m_nMarketServer);
-  if (market != m_nMarketServer) {
-    m_nMarketServer = market;
-    if (m_nMarketServer >= 0) {
-      std::vector<CKRDCM_struStockMarketCode> codes = KrStockCodeList(m_nMarketServer);
-      if (!codes.empty()) m_codes.swap(codes);
-      if (m_bHasSelected) RequestSnapshot();
-    }
-  } else if (m_nMarketServer >= 0 && m_codes.empty()) {
-    LoadCodeTable();
-  }
+  if (KrStockHoldMarket(m_nMarketServer, m_codes) && m_bHasSelected) RequestSnapshot();
   const CKRZIVeravServerAccountInfo* a = Account();
   if (KrStockTradeServerStale(m_nTradeServer, a && a->nLoginCount > 0)) {
     KR_ZIVeravFreeAccountInfo(m_pAccounts, m_nAccountCount);
@@ -177,10 +167,6 @@ void CQXRapidOrderPad::RequestSnapshot() {
   __KR_ReqHead_Normal head = KrQueryMarketHead(1101, 1, (int)sizeof(CKRDCM_struStockMarketCode), m_hWnd);
   KR_RADorivuSendReqData(m_nMarketServer, reinterpret_cast<char*>(&head), reinterpret_cast<char*>(&m_selected),
                          nullptr, nullptr, nullptr, nullptr);
-}
-
-void CQXRapidOrderPad::LoadCodeTable() {
-  m_codes = KrStockCodeList(m_nMarketServer);
 }
 
 void CQXRapidOrderPad::LoadKeys() {

@@ -114,7 +114,6 @@ class CKRDialog_NormalTrade : public CKRDialog {
   void LoadServers();
   // Binds the first stock server with a logged-in account (again when the bound one has ended).
   void BindTradeServer();
-  void LoadCodeList();
   const CKRZIVeravServerAccountInfo* Account() const;
   const CKRDCM_struStockMarketCode* FindCode(const std::string& code) const;
   void ClearCode();

@@ -181,24 +181,10 @@ BOOL CKRDialog_NormalTrade::OnInitDialog() {
   return TRUE;
 }
 
-void CKRDialog_NormalTrade::LoadCodeList() {
-  m_codes = KrStockCodeList(m_nMarketServer);
-}
-
 void CKRDialog_NormalTrade::LoadServers() {
   // The market server: kept while the market data layer knows it; a switch of site or a new login ends it, and
   // the code's quotes are asked of the new one. The code list read is kept until the new server holds its own.
-  const int market = KrStockHoldMarketServer(m_nMarketServer);
-  if (market != m_nMarketServer) {
-    m_nMarketServer = market;
-    if (m_nMarketServer >= 0) {
-      std::vector<CKRDCM_struStockMarketCode> codes = KrStockCodeList(m_nMarketServer);
-      if (!codes.empty()) m_codes.swap(codes);
-      RequestSnapshot();
-    }
-  } else if (m_nMarketServer >= 0 && m_codes.empty()) {
-    LoadCodeList();
-  }
+  if (KrStockHoldMarket(m_nMarketServer, m_codes)) RequestSnapshot();
   BindTradeServer();
 }
 

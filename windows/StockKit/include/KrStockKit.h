@@ -115,3 +115,8 @@ int KrStockFindMarketServer();
 int KrStockHoldMarketServer(int held);
 // The stock code list (kind 1010) the market server keeps; empty while it has none (or for -1).
 std::vector<CKRDCM_struStockMarketCode> KrStockCodeList(int marketServer);
+// The stock market server a window holds (KrStockHoldMarketServer) with the code list it read from it. On a
+// change to a new server its code list is read, the one read before kept until the new server holds its own;
+// with the server unchanged, a list still empty is read again. True when a new server is held: the caller asks
+// it the quotes it had asked the old one. None found leaves server -1 and the codes as they were.
+bool KrStockHoldMarket(int& server, std::vector<CKRDCM_struStockMarketCode>& codes);

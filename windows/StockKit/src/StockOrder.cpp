@@ -54,6 +54,19 @@ std::vector<CKRDCM_struStockMarketCode> KrStockCodeList(int marketServer) {
   return codes;
 }
 
+bool KrStockHoldMarket(int& server, std::vector<CKRDCM_struStockMarketCode>& codes) {
+  const int market = KrStockHoldMarketServer(server);
+  if (market == server) {
+    if (server >= 0 && codes.empty()) codes = KrStockCodeList(server);
+    return false;
+  }
+  server = market;
+  if (server < 0) return false;
+  std::vector<CKRDCM_struStockMarketCode> read = KrStockCodeList(server);
+  if (!read.empty()) codes.swap(read);
+  return true;
+}
+
 int KrStockFindMarketServer() {
   CKRRADorivuServerAccountInfo* list = nullptr;
   int count = 0;

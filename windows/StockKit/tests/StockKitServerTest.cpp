@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "KrQueryKitLayers.h"
 #include "KrStockKit.h"
 #include "KrTradeWindowTest.h"
 
@@ -139,6 +140,64 @@ TEST_F(StockKitServerTest, MarketServerHeldUntilEnded) {
   EXPECT_EQ(stockMarket_, KrStockHoldMarketServer(first)) << "an ended one: the new one";
   KR_RADorivuEndServer(stockMarket_);
   EXPECT_EQ(-1, KrStockHoldMarketServer(stockMarket_)) << "ended and none new";
+  stockMarket_ = -1;
+}
+
+// The query kit's hold of a trade server of a kind (the option windows' rule, here on a stock server): not taken
+// while its account has no login, newly held at the login, then kept; once ended, looked up again.
+TEST_F(StockKitFindServerTest, QueryKitHoldsATradeServerOfAKindWhileItLivesLoggedIn) {
+  const int stock = StockKitServerTest::LinkedServer(peer_.Port(KR_PEER_TRADE), KRZIVERAV_STOCK);
+  ASSERT_GT(stock, 0);
+  CKRZIVeravServerAccountInfo* list = nullptr;
+  int count = 0, index = -1, server = -1;
+  bool newlyHeld = true;
+  const auto hold = [&] { return KrQueryKitHoldTradeServer(list, count, KRZIVERAV_STOCK, index, server, &newlyHeld); };
+  struct Step {
+    const char* when;
+    bool held, newly;
+    int server;
+  };
+  const auto check = [&](const Step& s) {
+    EXPECT_EQ(s.held, hold()) << s.when;
+    EXPECT_EQ(s.newly, newlyHeld) << s.when;
+    EXPECT_EQ(s.server, server) << s.when;
+    if (server >= 0) EXPECT_TRUE(index >= 0 && index < count && list[index].nServerId == server) << s.when;
+  };
+  check({"no login: found, not held", false, false, stock});
+  check({"still no login", false, false, stock});
+  ASSERT_TRUE(LogIn(stock, "10000001")) << "the stock account's login";
+  check({"logged in: newly held", true, true, stock});
+  check({"kept", true, false, stock});
+  KR_ZIVeravEndServer(stock);
+  check({"ended, none other", false, false, -1});
+  EXPECT_EQ(-1, index);
+  KR_ZIVeravFreeAccountInfo(list, count);
+}
+
+// The market server held with the code list read from it: a new server is reported once and its list read, an
+// empty list is read again from the same server, and an ended server with none new keeps the list read before.
+TEST_F(StockKitServerTest, MarketServerHeldWithItsCodeList) {
+  int server = -1;
+  std::vector<CKRDCM_struStockMarketCode> codes;
+  EXPECT_TRUE(KrStockHoldMarket(server, codes)) << "none held: the one there is, new";
+  EXPECT_EQ(stockMarket_, server);
+  ASSERT_FALSE(codes.empty()) << "its code list read";
+  const size_t listed = codes.size();
+  EXPECT_FALSE(KrStockHoldMarket(server, codes)) << "a known server is kept";
+  EXPECT_EQ(listed, codes.size());
+  codes.clear();
+  EXPECT_FALSE(KrStockHoldMarket(server, codes)) << "same server, no list: read again, no change";
+  EXPECT_EQ(listed, codes.size());
+  const int first = stockMarket_;
+  ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_STOCK));
+  EXPECT_TRUE(KrStockHoldMarket(server, codes)) << "an ended one: the new one";
+  EXPECT_EQ(stockMarket_, server);
+  EXPECT_NE(first, server);
+  EXPECT_FALSE(codes.empty());
+  KR_RADorivuEndServer(stockMarket_);
+  EXPECT_FALSE(KrStockHoldMarket(server, codes)) << "ended and none new";
+  EXPECT_EQ(-1, server);
+  EXPECT_FALSE(codes.empty()) << "the list read before is kept";
   stockMarket_ = -1;
 }
 
