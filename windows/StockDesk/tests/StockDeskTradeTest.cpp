@@ -382,7 +382,7 @@ TEST_F(StockDeskTradeTest, OrdersReachThePeerOnceWithTheirRows) {
   ASSERT_TRUE(PumpUntil([&] { return !Text(KR_IDC_BOX_PRICE).empty(); }, 15000));
   Set(KR_IDC_BOX_QTY, "1,000");
   const std::string price = Text(KR_IDC_BOX_PRICE);
-  const int64_t units = krstock::PriceUnits(price);
+  const int64_t units = krstock::OrderPrice(price, snap_.nDecimals);
 
   // Cancel at the confirmation sends nothing.
   AnswerMessageBox("普通买入", IDCANCEL);
@@ -622,7 +622,7 @@ TEST_F(StockDeskTradeTest, PastedNumbersLeaveAsShownOrNotAtAll) {
       const std::vector<CKRStockReqFun0200> rows = LastOrderRows();
       ASSERT_EQ(1u, rows.size()) << what;
       EXPECT_EQ(1000, rows[0].llQuantity) << what;
-      EXPECT_EQ(krstock::PriceUnits(ok), rows[0].llPrice) << what;
+      EXPECT_EQ(krstock::OrderPrice(ok, snap_.nDecimals), rows[0].llPrice) << what;
       EXPECT_EQ(krstockdesk::ConfirmationOf(1, true, kCode, 1000, rows[0].llPrice, 2, 1).text, Boxes()[shown].text)
           << what;
     }

@@ -62,12 +62,6 @@ bool FillOrderRow(const OrderFields& f, const char* login220, const char* holder
 
 // ---- the order boxes' texts ---------------------------------------------------------------------------------
 
-// The price of the price box's text in 1/10000 yuan ((v + 0.00000005) * 10000, truncated); 0 for an empty
-// text, a value within 0.0001 of zero or a value below it: no order leaves with a price at or below zero.
-int64_t PriceUnits(const std::string& text);
-// The quantity of the quantity box's text with every "," removed; 0 for an empty text, no number, a value
-// at or below zero or a number that does not fit the order record's 64-bit quantity.
-int64_t QuantityOf(const std::string& text);
 // ---- the one strict parse of the stock windows' order fields -----------------------------------------------
 //
 // Every stock window (the stock trade window's order box, the hot-key desk's panels, the rapid pad) reads the

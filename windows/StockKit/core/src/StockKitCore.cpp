@@ -5,7 +5,6 @@
 #include "KrStockOrderLines.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -100,25 +99,6 @@ bool FillOrderRow(const OrderFields& f, const char* login220, const char* holder
 }
 
 // ---- the order boxes' texts ---------------------------------------------------------------------------------
-
-int64_t PriceUnits(const std::string& text) {
-  if (text.empty()) return 0;
-  const double v = std::atof(text.c_str());
-  if (!(v >= 0.0001) || v > 1e12) return 0;  // NaN, zero, negative and absurd values alike
-  return static_cast<int64_t>((v + 0.00000005) * 10000);
-}
-
-int64_t QuantityOf(const std::string& text) {
-  std::string plain;
-  for (char c : text)
-    if (c != ',') plain += c;
-  if (plain.empty()) return 0;
-  errno = 0;
-  const long long q = std::strtoll(plain.c_str(), nullptr, 10);
-  // A number beyond the order record's 64-bit field is no quantity (strtoll would give its largest value).
-  if (errno == ERANGE) return 0;
-  return q > 0 ? q : 0;
-}
 
 int64_t OrderPrice(const std::string& text, int decimals) {
   const int most = decimals < 0 ? 0 : decimals > 4 ? 4 : decimals;

@@ -29,12 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&s, data, sizeof s);
     for (int k = -1; k <= 13; ++k) KeyPriceText(s, k, k % 12);
     std::string text;
-    CheckLimitPrice("600000", PriceUnits(std::string(bytes, size % 16)), &s, &text);
+    CheckLimitPrice("600000", OrderPrice(std::string(bytes, size % 16), 3), &s, &text);
     ChangeText(s.nLastPrice, s.nPreClose);
   }
   const int rows = static_cast<int>(size / kPositionRowSize);
   PositionOf(bytes, rows, "600000");
   HolderRowOf(bytes, static_cast<int>(size / kHolderRowSize), 1);
-  QuantityOf(std::string(bytes, size % 32));
+  OrderQuantity(std::string(bytes, size % 32));
   return 0;
 }

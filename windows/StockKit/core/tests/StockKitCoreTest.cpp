@@ -101,20 +101,7 @@ TEST(StockKitCore, OrderRowTakesTheShareholderRowOfItsMarket) {
   EXPECT_EQ(0, row.nMarket);
 }
 
-TEST(StockKitCore, BoxTextsAndRoundLots) {
-  const struct {
-    const char* text;
-    int64_t units;
-  } kPrices[] = {{"10.52", 105200}, {"0.001", 10}, {"12345.678", 123456780}, {"", 0},   {"0", 0},
-                 {"0.00005", 0},     {"-1", 0},     {"abc", 0},              {"1.2345", 12345}};
-  for (const auto& c : kPrices) EXPECT_EQ(c.units, PriceUnits(c.text)) << c.text;
-  const struct {
-    const char* text;
-    int64_t qty;
-  } kQty[] = {{"1,500", 1500}, {"150", 150}, {"", 0}, {",", 0}, {"0", 0}, {"-100", 0}, {"12,345,678,901", 12345678901LL},
-               {"9,223,372,036,854,775,807", 9223372036854775807LL}, {"9223372036854775808", 0},
-               {"99999999999999999999999", 0}};
-  for (const auto& c : kQty) EXPECT_EQ(c.qty, QuantityOf(c.text)) << c.text;
+TEST(StockKitCore, RoundLots) {
   for (int d : {1, 11, 12, 13}) EXPECT_TRUE(NeedsRoundLot(d)) << d;
   for (int d : {2, 14, 0, 3}) EXPECT_FALSE(NeedsRoundLot(d)) << d;
 }
@@ -132,7 +119,8 @@ TEST(StockKitCore, OrderPriceAndQuantityTakeTheNumberShownOrRefuseIt) {
       {".5", 2, 5000},      {"0", 2, 0},         {"0.00", 2, 0},       {"", 2, 0},            {".", 2, 0},
       {"-1", 2, 0},         {"+1", 2, 0},        {" 1", 2, 0},         {"1,000", 2, 0},       {"1.2.3", 3, 0},
       {"99999999.99", 2, 999999999900LL},        {"100000000", 2, 0},  // a ninth digit before the point
-      {"1e3", 2, 0},        {"0x10", 2, 0},      {"1.23456", 6, 0},    // at most four decimals whatever is asked
+      {"1e3", 2, 0},        {"0x10", 2, 0},      {"abc", 2, 0},        {"1.2345", 4, 12345},  // four decimals
+      {"1.23456", 6, 0},    // at most four decimals whatever is asked
   };
   for (const auto& c : kPrices) EXPECT_EQ(c.units, OrderPrice(c.text, c.decimals)) << c.text << " /" << c.decimals;
   const struct {
@@ -143,7 +131,8 @@ TEST(StockKitCore, OrderPriceAndQuantityTakeTheNumberShownOrRefuseIt) {
       {"", 0},              {"0", 0},                {"1.5", -1},              {"-1", -1},
       {"+1", -1},           {" 1", -1},              {"1,00", -1},             {"10,00", -1},
       {",100", -1},         {"100,", -1},            {"1,,000", -1},           {"1000,000", -1},
-      {"1,0000", -1},       {"999999999999999", 999999999999999LL},           {"1000000000000000", -1},  // 16 digits
+      {"1,0000", -1},       {",", -1},               {"999999999999999", 999999999999999LL},
+      {"1000000000000000", -1},  // 16 digits
   };
   for (const auto& c : kQty) EXPECT_EQ(c.qty, OrderQuantity(c.text)) << c.text;
 }
