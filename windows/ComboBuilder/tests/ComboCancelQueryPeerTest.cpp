@@ -242,11 +242,14 @@ TEST_F(ComboCancelQueryTest, MarketChaseAllOrdersAtPriceZeroAndAFilledOrderLeave
   // fills; the order leaves the waiting set and nothing is ordered again.
   const int before = KR_PeerTradeRequestCount(140200);
   ASSERT_TRUE(PlaceRestingOptionOrder(a.c_str(), 3));
-  ASSERT_TRUE(PumpUntil([&] { return view_.Grid().GetRecordCount() >= 1; }, 15000));
+  // Waited for by its own row: the list may still show the re-orders above while they are answered.
   int row = -1;
-  for (int r = 1; r <= view_.Grid().GetRecordCount(); ++r)
-    if (Listed(r).llOrderQty == 3) row = r;
-  ASSERT_GT(row, 0);
+  ASSERT_TRUE(PumpUntil([&] {
+    row = -1;
+    for (int r = 1; r <= view_.Grid().GetRecordCount(); ++r)
+      if (Listed(r).llOrderQty == 3) row = r;
+    return row > 0;
+  }, 15000)) << "the resting order of 3 listed";
   const std::string no = Text(Listed(row).szOrderNo, 24);
   peer_.FailNext(140201, -1, "cancel refused");
   AnswerMessageBox("提示", IDOK);
