@@ -212,10 +212,17 @@ void CKRWnd_QueryStatistics::PlaceList() {
 
 bool CKRWnd_QueryStatistics::LoadServersAndLists() {
   if (OptionServer() < 0) FindOptionServer();
-  if (m_nMarket < 0) m_nMarket = FindMarketServer(kOptionMarketType);
-  if (m_nMarket < 0) return OptionServer() >= 0;
+  const int market = HoldMarketServer(m_nMarket, kOptionMarketType);  // found again once it has ended
   Shared& s = *m_state;
   CKRCriticalLock lock(s.cs);
+  if (market != m_nMarket) {
+    // A new server: its code lists are read again, and the lines' snapshots asked of it with the next read.
+    m_nMarket = market;
+    s.codes.clear();
+    s.basics.clear();
+    m_nLastFillCount = -1;
+  }
+  if (m_nMarket < 0) return OptionServer() >= 0;
   if (s.codes.empty()) {
     char* rows = nullptr;
     int count = 0;

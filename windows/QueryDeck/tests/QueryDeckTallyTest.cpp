@@ -537,6 +537,37 @@ TEST_F(QueryDeckTallyTest, StatisticsLineFromPeerFillsAndTheTotalOnRefresh) {
   SaveScreenshot(dlg->m_hWnd, ShotPath("querydeck_statistics.png").c_str());
 }
 
+// A switch of site ends the option market server the statistics pane found: the pane finds the new one,
+// reads its code lists again and asks it for the lines' prices, so a price moved at the peer reaches the line.
+TEST_F(QueryDeckTallyTest, AfterANewOptionMarketServerAMovedPriceReachesTheStatistics) {
+  KR_PeerQuote q = {};
+  ASSERT_TRUE(peer_.Quote(kTallyCall, &q));
+  ASSERT_TRUE(BuyOpenFilled(kTallyCall, 2, q.bid - 5 * q.tick));
+  CKRDialog_CallTradeQuery* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  auto* pane = dynamic_cast<CKRWnd_QueryStatistics*>(dlg->Deck().Pane(5));
+  ASSERT_NE(nullptr, pane);
+  ShowTab(dlg->Deck(), 5);
+  // The line shows the peer's last price through the pane's own refreshes ("刷新", then the timed one).
+  auto shows = [&](long long last) {
+    pane->SendMessage(WM_KR_STATREFRESH);
+    pane->SendMessage(WM_TIMER, CKRWnd_QueryStatistics::kTimer);
+    return pane->ShownLines().size() == 1 && pane->ShownLines()[0].llLastPrice == last;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return shows(q.last); }, 15000));
+
+  ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_OPTION));
+  const long long before = q.last;
+  for (int i = 0; i < 200 && q.last == before; ++i) {
+    peer_.Step(1);
+    ASSERT_TRUE(peer_.Quote(kTallyCall, &q));
+  }
+  ASSERT_NE(before, q.last);
+  EXPECT_TRUE(PumpUntil([&] { return shows(q.last); }, 15000))
+      << "the moved price " << q.last << " from the new market server, the line shows "
+      << (pane->ShownLines().empty() ? -1 : +pane->ShownLines()[0].llLastPrice);
+}
+
 TEST_F(QueryDeckTallyTest, StatisticsWorkerSharesTheLinesWithTheWindowThreadAndEndsWithThePane) {
   KR_PeerQuote q = {};
   ASSERT_TRUE(peer_.Quote(kTallyCall, &q));
