@@ -75,8 +75,9 @@ void CKRWnd_ContractDisplay::ArmTimer(int period) {
 }
 
 void CKRWnd_ContractDisplay::FindServers() {
-  if (m_nServer < 0 || !LoginBlock()) FindOptionServer();
-  if (m_nMarket < 0) m_nMarket = FindMarketServer(kOptionMarketType);
+  // Both are found again once the ones held have ended (the trade server also once its login is gone).
+  if (OptionServer() < 0 || !LoginBlock()) FindOptionServer();
+  m_nMarket = HoldMarketServer(m_nMarket, kOptionMarketType);
 }
 
 void CKRWnd_ContractDisplay::ReadBasicInfo() {
@@ -99,7 +100,7 @@ void CKRWnd_ContractDisplay::PrepareData0122() {
 
 bool CKRWnd_ContractDisplay::ReqContractData() {
   // No request without the option trade server and its login block: a row without them reaches no one.
-  if (m_nServer < 0 || !LoginBlock()) return false;
+  if (OptionServer() < 0 || !LoginBlock()) return false;
   PrepareData0122();
   if (!SendTradeRequest(140122, m_request.data(), 1)) return false;
   ++m_nRequests;
@@ -163,6 +164,9 @@ LRESULT CKRWnd_ContractDisplay::OnMsgKRTradeCenter(WPARAM wParam, LPARAM) {
   ShowRows(m_rows, m_nRows);
   FillFilterLists();
   ++m_nAnswers;
+  // An answer without rows (after a new login the server's list may not be there yet) is asked again each
+  // second, as before the first rows.
+  if (m_nRows == 0 && m_nTimerPeriod != kFirstPeriod) ArmTimer(kFirstPeriod);
   return 1;
 }
 

@@ -283,6 +283,28 @@ TEST_F(ContractBoardTest, DoubleClickHandsTheContractToTheWindowUnderTheLaddersK
   EXPECT_EQ((std::vector<std::string>{first, second}), ladder->codes);
 }
 
+// After a lost link and a new login on a new server, "刷新" asks the new server, and again while its answer has
+// no rows: the list comes back.
+TEST_F(ContractBoardTest, AfterANewLoginOnANewServerTheRefreshedListComesBack) {
+  CKRWnd_ContractDisplay* pane = OpenWithRows();
+  ASSERT_NE(nullptr, pane);
+  CKR_ListQueryTrade& list = pane->List();
+  ASSERT_TRUE(PumpUntil([&] { return pane->TimerPeriod() == 600000; }, 5000));  // the rows held: no more asking
+  ASSERT_TRUE(LoseTheLinkAndLogInOnANewServer());
+  const long asked = peer_.CountOf(140122);
+  const int answers = pane->AnswersShown();
+  AnswerMenu(32501);
+  RightClick(list.m_hWnd, 200, 40);
+  EXPECT_TRUE(PumpUntil([&] { return peer_.CountOf(140122) > asked; }, 15000)) << "the refresh reached no server";
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        return pane->AnswersShown() > answers && pane->ContractCount() == kPeerContracts &&
+               list.GetListItems() == kPeerContracts;
+      },
+      15000))
+      << pane->AnswersShown() - answers << " answers, " << list.GetListItems() << " rows shown";
+}
+
 TEST_F(ContractBoardTest, WithoutTheOptionServerNothingIsSentUntilTheServerIsThere) {
   g_serverThere = false;
   KR_BindQueryKit({&FindServerWhenThere, &KrQueryKitFirstDefaultParam});
