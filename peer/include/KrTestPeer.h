@@ -371,3 +371,15 @@ class PEERCORE_API CKR_TestPeer {
  private:
   KR_PeerCore* m_core;
 };
+
+// Steps the peer's walk until the code's last price is set and no longer the one a window shows (shown(last)
+// false), at most `most` steps; q holds the quote then. Whether it moved.
+template <class Shown>
+inline bool KrPeerStepUntilMoved(CKR_TestPeer& peer, const char* code, Shown shown, KR_PeerQuote* q, int most = 50) {
+  *q = KR_PeerQuote{};
+  for (int i = 0; i < most && (q->last == 0 || shown(q->last)); ++i) {
+    peer.Step(1);
+    if (!peer.Quote(code, q)) return false;
+  }
+  return q->last != 0 && !shown(q->last);
+}

@@ -876,11 +876,7 @@ TEST_F(LadderTradeHubTest, AfterANewLoginOnANewServerAClickOrdersAtThePeer) {
   ASSERT_GE(MarkedRow(g), 2);
   const std::string marked = std::string(g->GetItemText(MarkedRow(g), 4));
   KR_PeerQuote q = {};
-  for (int i = 0; i < 50 && (q.last == 0 || PriceText4(q.last) == marked); ++i) {
-    peer_.Step(1);
-    ASSERT_TRUE(peer_.Quote(number.c_str(), &q));
-  }
-  ASSERT_NE(marked, PriceText4(q.last));
+  ASSERT_TRUE(KrPeerStepUntilMoved(peer_, number.c_str(), [&](long long last) { return PriceText4(last) == marked; }, &q));
   EXPECT_TRUE(FollowsPeer(w, number)) << "the moved price marked from the new market server";
 
   ASSERT_TRUE(peer_.Quote(number.c_str(), &q));

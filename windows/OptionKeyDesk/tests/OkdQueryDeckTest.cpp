@@ -326,11 +326,7 @@ TEST_F(OkdQueryDeckTest, AfterANewOptionMarketServerThePositionsAreValuedFromIts
   };
   const long long shown = shownLast();
   KR_PeerQuote q = {};
-  for (int i = 0; i < 50 && (q.last == 0 || q.last == shown); ++i) {
-    peer_.Step(1);
-    ASSERT_TRUE(peer_.Quote(kLong, &q));
-  }
-  ASSERT_NE(shown, q.last);
+  ASSERT_TRUE(KrPeerStepUntilMoved(peer_, kLong, [&](long long last) { return last == shown; }, &q));
   EXPECT_TRUE(PumpUntil([&] { return shownLast() == q.last; }, 15000))
       << "the moved price " << q.last << " from the new market server, the pane holds " << shownLast();
 }

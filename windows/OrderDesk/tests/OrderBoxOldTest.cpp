@@ -254,11 +254,7 @@ TEST_F(OrderBoxOldTest, AfterANewMarketServerTheBidAskWindowFollowsThePeerAgain)
   ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_OPTION));
   const long long shown = bidAsk_.Snapshot().nLastPrice;
   KR_PeerQuote q = {};
-  for (int i = 0; i < 50 && (q.last == 0 || q.last == shown); ++i) {
-    peer_.Step(1);
-    ASSERT_TRUE(peer_.Quote(kLong, &q));
-  }
-  ASSERT_NE(shown, q.last);
+  ASSERT_TRUE(KrPeerStepUntilMoved(peer_, kLong, [&](long long last) { return last == shown; }, &q));
   EXPECT_TRUE(PumpUntil([&] { return bidAsk_.Snapshot().nLastPrice == q.last; }, 20000))
       << "the moved price " << q.last << " from the new market server, the window shows "
       << bidAsk_.Snapshot().nLastPrice << " of server " << bidAsk_.MarketHandle();

@@ -400,11 +400,7 @@ TEST_F(RapidOrderPadTest, AfterANewLoginOnNewServersThePadQuotesAndOrdersAgain) 
   // The peer's last price moves away from the one the pad shows.
   const std::string shown = Text(KR_IDC_RAPID_LAST);
   KR_PeerQuote q = {};
-  for (int i = 0; i < 50 && (q.last == 0 || Price(q.last) == shown); ++i) {
-    peer_.Step(1);
-    ASSERT_TRUE(peer_.Quote(kCode, &q));
-  }
-  ASSERT_NE(shown, Price(q.last));
+  ASSERT_TRUE(KrPeerStepUntilMoved(peer_, kCode, [&](long long last) { return Price(last) == shown; }, &q));
   EXPECT_TRUE(PumpUntil([&] { return Text(KR_IDC_RAPID_LAST) == Price(q.last); }, 20000))
       << "the moved price " << Price(q.last) << " from the new market server, shows " << Text(KR_IDC_RAPID_LAST);
 

@@ -802,11 +802,7 @@ TEST_F(StockDeskTradeTest, AfterANewMarketServerTheBoxFollowsAndOrdersAgain) {
   // The peer's last price moves away from the followed price the box shows.
   const std::string shown = Text(KR_IDC_BOX_PRICE);
   KR_PeerQuote q = {};
-  for (int i = 0; i < 50 && (q.last == 0 || BoxPrice(q.last) == shown); ++i) {
-    peer_.Step(1);
-    ASSERT_TRUE(peer_.Quote(kCode, &q));
-  }
-  ASSERT_NE(shown, BoxPrice(q.last));
+  ASSERT_TRUE(KrPeerStepUntilMoved(peer_, kCode, [&](long long last) { return BoxPrice(last) == shown; }, &q));
   EXPECT_TRUE(PumpUntil([&] { return Text(KR_IDC_BOX_PRICE) == BoxPrice(q.last); }, 20000))
       << "the moved price " << BoxPrice(q.last) << " from the new market server, shows " << Text(KR_IDC_BOX_PRICE);
 

@@ -375,11 +375,8 @@ TEST_F(StrategyDeskTest, QuantityEditAndRiskRefreshAfterAPriceMove) {
   const std::string code = Field(first.arrLeg[0].szOptionCode, 36);
   KRMD_struOptionSnapshot snap{};
   ASSERT_TRUE(OptionSnapshot(code, &snap));
-  KR_PeerQuote q{};
-  for (int i = 0; i < 50 && (q.last == 0 || q.last == snap.nLastPrice); ++i) {
-    peer_.Step(1);  // the walk moves it; the standing requests get the moved rows
-    ASSERT_TRUE(peer_.Quote(code.c_str(), &q));
-  }
+  KR_PeerQuote q{};  // the walk moves it; the standing requests get the moved rows
+  ASSERT_TRUE(KrPeerStepUntilMoved(peer_, code.c_str(), [&](long long last) { return last == snap.nLastPrice; }, &q));
   const uint32_t moved = static_cast<uint32_t>(q.last);
   ASSERT_NE(snap.nLastPrice, moved);
   ASSERT_TRUE(WaitOptionLast(code, moved)) << code << " " << snap.nLastPrice;
@@ -653,10 +650,7 @@ TEST_F(StrategyOrderTest, AfterANewLoginAndANewMarketServerTheWindowsDataComesBa
   KRMD_struOptionSnapshot snap{};
   ASSERT_TRUE(OptionSnapshot(code, &snap));
   KR_PeerQuote q{};
-  for (int i = 0; i < 50 && (q.last == 0 || q.last == snap.nLastPrice); ++i) {
-    peer_.Step(1);
-    ASSERT_TRUE(peer_.Quote(code.c_str(), &q));
-  }
+  ASSERT_TRUE(KrPeerStepUntilMoved(peer_, code.c_str(), [&](long long last) { return last == snap.nLastPrice; }, &q));
   const uint32_t moved = static_cast<uint32_t>(q.last);
   ASSERT_NE(snap.nLastPrice, moved);
   ASSERT_TRUE(WaitOptionLast(code, moved)) << code;
