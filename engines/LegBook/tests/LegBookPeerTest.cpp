@@ -416,13 +416,6 @@ class LegBookServerTest : public KrEnginePeerTest {
                           15000) &&
            LogInTheOptionAccount();
   }
-  static int Held(int server, int kind) {
-    char* rows = nullptr;
-    int count = 0;
-    if (KR_RADorivuGetMaintianData(server, kind, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) != 0) count = 0;
-    delete[] rows;
-    return count;
-  }
   // The market servers there are ended and new ones made, as a switch of site does; true once the new option
   // server holds its code list and basic information and the stock server its code list.
   bool NewMarketServers() {
@@ -432,9 +425,9 @@ class LegBookServerTest : public KrEnginePeerTest {
     stockMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_STOCK);
     return optionMarket_ > 0 && stockMarket_ > 0 && PumpUntil(
                                                         [&] {
-                                                          return Held(optionMarket_, 1012) > 0 &&
-                                                                 Held(optionMarket_, 1032) > 0 &&
-                                                                 Held(stockMarket_, 1010) > 0;
+                                                          return KrMarketRecordsHeld(optionMarket_, 1012) > 0 &&
+                                                                 KrMarketRecordsHeld(optionMarket_, 1032) > 0 &&
+                                                                 KrMarketRecordsHeld(stockMarket_, 1010) > 0;
                                                         },
                                                         30000);
   }

@@ -22,6 +22,16 @@ inline int KrCreatePeerMarketServer(int marketPort, int kind) {
   return KR_RADorivuCreateServer((KRRADORIVU_TYPE)kind, &e, 1, 0);
 }
 
+// How many records of a kind the market server maintains (0 when none or unknown): a test's way to see a
+// server's code list or basic information arrive.
+inline int KrMarketRecordsHeld(int handle, int kind) {
+  char* rows = nullptr;
+  int count = 0;
+  if (KR_RADorivuGetMaintianData(handle, kind, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) != 0) count = 0;
+  delete[] rows;
+  return count;
+}
+
 template <class Base>
 class KrQuoteStorePeerSuite : public Base {
  public:

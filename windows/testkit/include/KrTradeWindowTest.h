@@ -394,13 +394,7 @@ class KrTradeWindowTest : public KrEnginePeerTest {
   }
 
   // Records of a kind the market server maintains (0 when none or unknown).
-  static int Held(int handle, int kind) {
-    char* rows = nullptr;
-    int count = 0;
-    if (KR_RADorivuGetMaintianData(handle, kind, rows, count, 0, nullptr, 0, (KR_ENUM_TICKDATA)0) != 0) count = 0;
-    delete[] rows;
-    return count;
-  }
+  static int Held(int handle, int kind) { return KrMarketRecordsHeld(handle, kind); }
 
   // The first positions' answer when the login keeps them: rows, or an answer without rows for an account
   // that holds nothing (true at once when the positions are not kept).
