@@ -913,6 +913,7 @@ TEST_F(EtfDeskWindowTest, TheBasketConfirmedIsTheBasketSentWhateverChangesDuring
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const bool first = &c == &cases[0];  // its confirmation kept as a picture
         ASSERT_NO_FATAL_FAILURE(Choose(dlg));
         dlg->m_SelectPanel.SetDlgItemText(1055, "1");
         ASSERT_NO_FATAL_FAILURE(SelectCombo(*dlg->BasketPanel(), 1002, "不浮动"));
@@ -925,6 +926,10 @@ TEST_F(EtfDeskWindowTest, TheBasketConfirmedIsTheBasketSentWhateverChangesDuring
         OnModalShown([&](CWnd* w) {
             text = (LPCSTR)TextOf(::GetDlgItem(w->m_hWnd, IDC_ETF_MSG_TEXT));
             confirmed = OrdersNamedIn(text);
+            if (first) {
+                ::RedrawWindow(w->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                EXPECT_TRUE(SaveScreenshot(w->m_hWnd, ShotPath("etf_desk_basket_confirmation.png").c_str()));
+            }
             changed = !confirmed.empty() && c.change(confirmed);
             ClickButton(::GetDlgItem(w->m_hWnd, IDC_ETF_MSG_ORDER));
         });
