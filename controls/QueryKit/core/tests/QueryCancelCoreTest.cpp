@@ -480,8 +480,12 @@ TEST(QueryCancelRows, CancelAllBuildStaysLinear) {
   };
   timeBig();  // faults the kept memories in
   timeSmalls();
+  // Seven blocks at least; while the least times are still over the bound, more blocks (up to forty): a machine
+  // busy with other work for a while has quieter moments within them, and a build gone quadratic stays ten
+  // times over in every block.
   double bestBig = 1e30, bestSmalls = 1e30;
-  for (int block = 0; block < 7; ++block) {
+  for (int block = 0; block < 40 && (block < 7 || bestBig >= 15 * std::max(bestSmalls / kSmallLists, 1.0));
+       ++block) {
     bestBig = std::min(bestBig, timeBig());
     bestSmalls = std::min(bestSmalls, timeSmalls());
   }
