@@ -274,8 +274,12 @@ TEST_F(SkdQueryWndTest, CreditAccountFirstAndNoServerLeaveTheirMarks) {
 }
 
 TEST_F(SkdQueryWndTest, WithoutAStockServerEveryGridStaysEmptyAndNothingIsSent) {
+  // The link dropped and kept down before the server ends: a poll of its own queries it sent just before could
+  // otherwise reach the peer after the count below was taken.
+  ASSERT_TRUE(KeepTheTradeLinkDown(server_));
   ASSERT_EQ(0, KR_ZIVeravEndServer(server_));
   server_ = -1;
+  ReconnectQuickly();
   const long before = peer_.CountOf(110304) + peer_.CountOf(110303) + peer_.CountOf(110306) + peer_.CountOf(110302);
   ASSERT_TRUE(Open());
   for (CSkdQueryPane* p : std::vector<CSkdQueryPane*>{&area_->CancelPane(), &area_->OrderPane(), &area_->FillPane(),
