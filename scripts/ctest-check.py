@@ -8,8 +8,10 @@ run that left out registered tests.
 
 Every test of this tree is a GoogleTest binary (cmake/KrHelpers.cmake, kr_add_gtest). For each test the report
 lists as passed, its output must end with GoogleTest's "[  PASSED  ] N test(s)." with N at least 1 and show no
-"[  FAILED  ]" line. The report must list as many tests as the build registered (ctest -N). Prints one line per
-fault and a closing count; exits 1 on any fault, 2 on a report it cannot read.
+"[  FAILED  ]" line. A test the report lists as not run or disabled (ctest's DISABLED, SKIP_RETURN_CODE or
+SKIP_REGULAR_EXPRESSION properties) is a fault too: ctest itself exits 0 for it. The report must list as many
+tests as the build registered (ctest -N). Prints one line per fault and a closing count; exits 1 on any fault, 2
+on a report it cannot read.
 """
 import re
 import sys
@@ -29,8 +31,15 @@ def faults_of(report, registered):
     for case in cases:
         name = case.get("name", "?")
         status = case.get("status", "")
-        if case.find("failure") is not None or status not in ("run", ""):
-            continue  # counted as failed by ctest itself
+        if case.find("failure") is not None or status == "fail":
+            continue  # a failed test: ctest exits non-zero and its own summary counts it
+        if status in ("notrun", "disabled") or case.find("skipped") is not None:
+            faults.append((name, f"was not run ({status or 'skipped'}): a skipped or disabled test hides what it"
+                                 " tests"))
+            continue
+        if status not in ("run", ""):
+            faults.append((name, f"has a status the check does not know ({status})"))
+            continue
         out = case.findtext("system-out") or ""
         summary = PASSED.findall(out)
         if not summary:

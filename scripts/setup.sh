@@ -40,4 +40,11 @@ if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
   fi
   locale-gen >/dev/null
 fi
+# The libraries the host build's tests read through pkg-config: one missing would drop its tests, so setup fails.
+for lib in freexl; do
+  if ! pkg-config --exists "$lib"; then
+    echo "setup: the library $lib is not found by pkg-config after the install (its -dev package)" >&2
+    exit 1
+  fi
+done
 exit 0

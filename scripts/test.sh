@@ -33,6 +33,18 @@ if [ "$stress" = 1 ]; then
   win_test_jobs=${KR_WIN_TEST_JOBS:-$((jobs * 2))}
   : "${KR_HOST_BESIDE:=0}"
 fi
+# Variables that narrow what a run covers. Under CI=true a run may not be narrowed: one set in the environment
+# fails the run before it builds, with a line naming it; elsewhere the closing total line names it.
+narrowing=()
+for v in GTEST_FILTER KR_FUZZ_ONLY KR_FUZZ_RUNS; do
+  [ -n "${!v+set}" ] && narrowing+=("$v=${!v}")
+done
+if [ "${CI:-}" = true ] && [ ${#narrowing[@]} -gt 0 ]; then
+  for n in "${narrowing[@]}"; do
+    echo "test: FAILED: ${n%%=*} is set ($n) under CI=true: a CI run runs every test and every fuzz target in full"
+  done
+  exit 1
+fi
 focus_displays=${KR_FOCUS_DISPLAYS:-$(( jobs / 2 ))}
 [ "$focus_displays" -lt 2 ] && focus_displays=2
 start=$(date +%s)
@@ -42,6 +54,9 @@ bash scripts/setup.sh || { echo "test: setup failed" >&2; exit 1; }
 mkdir -p build
 log=build/test-logs
 mkdir -p "$log"
+# Nothing of the last run is read as this one's: a step that writes no report or result must be seen missing.
+rm -f "$log"/ctest-*.xml "$log"/ctest-*.log "$log"/ctest-host.rc "$log"/fuzz.rc "$log"/fuzz-report.txt \
+      "$log"/host-side.txt
 
 step() { echo "== $*"; }
 # Each ctest run writes a JUnit report with the end of every test's output (GoogleTest's closing summary stands
@@ -54,6 +69,10 @@ step "layout: includes between top-level folders"
 layout_rc=0
 bash scripts/check-layout.sh || layout_rc=1
 [ $layout_rc -eq 0 ] && echo "no upward include"
+# The run's own guards (the report check, the refusals of a narrowed run) fed what they must refuse.
+step "script checks: the run's guards"
+scripts_rc=0
+bash scripts/check-scripts.sh || scripts_rc=1
 
 step "configure and build: win"
 { cmake --preset win >"$log/configure-win.log" 2>&1 && cmake --build build/win -j"$jobs" >"$log/build-win.log" 2>&1; } || {
@@ -192,6 +211,7 @@ count() {  # adds a ctest log's counts to the totals
 
 rc=$layout_rc
 [ $layout_rc -eq 0 ] || failed=$((failed + 1))
+[ $scripts_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
 # A Windows test that fails is run once more: under Wine a window test can still lose a race with the display
 # or the Wine server. Every test that needed the second run is named below with its first failure and counted
 # in the closing summary (the count should be 0: a test that needs it has a timing fault of its own); one that
@@ -270,5 +290,5 @@ if [ "$stress" = 1 ]; then
 else
   echo "second runs: ${#second_runs[@]} (Windows tests that passed only on their second run${second_runs[*]:+: ${second_runs[*]}})"
 fi
-echo "total: $passed passed, $failed failed"
+echo "total: $passed passed, $failed failed${narrowing[*]:+ (narrowed by ${narrowing[*]})}"
 exit $rc
