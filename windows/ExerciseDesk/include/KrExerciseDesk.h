@@ -154,12 +154,14 @@ class EXERCISEDESK_API CKRDialog_Exercise : public CDialogEx {
   DECLARE_MESSAGE_MAP()
 
   void Box(const char* text);
+  void ClearForm();
   CKR_ExercisePositions* Page();
 
   CKR_ServiceAccount m_account;
   int m_nOptionMarket;
   std::vector<CKRDCM_struOptionMarketCode> m_codes;
   std::string m_strContract;
+  std::string m_strSent;  // the contract of the exercise sent, until its answer
   int m_nMarket;
   int m_nTradeType;
   bool m_bTip;

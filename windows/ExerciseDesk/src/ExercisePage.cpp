@@ -455,6 +455,19 @@ void CKRDialog_Exercise::OnExercise() {
     Box(kNoHolderText);
     return;
   }
+  // Checked against the exercisable quantity the form shows (the answer of its quantity query): more than that
+  // is refused here, before any question, rather than by the counter after the send. A field that holds no
+  // number yet (the query not answered, the form cleared) refuses every quantity.
+  CString availableText;
+  GetDlgItemText(KR_IDC_EX_AVAILABLE, availableText);
+  const long long available = KrOrderQuantity(availableText);
+  if (quantity > available) {
+    char refusal[160];
+    std::snprintf(refusal, sizeof refusal, "行权数量(%lld)超过可用数量(%lld),不允许发单！", quantity,
+                  std::max(0LL, available));
+    Box(refusal);
+    return;
+  }
   // The row is made before the question: what the trader agrees to is what is sent, whatever the form or the
   // position list takes in while the question is open.
   char common[krservice::kCommonSize], ref[24];
@@ -477,9 +490,15 @@ void CKRDialog_Exercise::OnExercise() {
   char line[256];
   std::snprintf(line, sizeof line, "行权 期权编码:%s 委托数量：%lld", contract.c_str(), quantity);
   KrServiceLog(krexercise::kLogModule, 2, line);
-  if (m_strContract != contract) return;  // another contract came in meanwhile: the form keeps it
+  // The form keeps what was sent until the answer: cleared when the exercise is taken, kept for a correction
+  // when it is refused.
+  m_strSent = contract;
+}
+
+void CKRDialog_Exercise::ClearForm() {
   for (int id : {KR_IDC_EX_AVAILABLE, KR_IDC_EX_QUANTITY, KR_IDC_EX_TRADECODE, KR_IDC_EX_NAME, KR_IDC_EX_CONTRACT})
     SetDlgItemText(id, " ");
+  m_strContract.clear();
 }
 
 LRESULT CKRDialog_Exercise::OnTradeAnswer(WPARAM wParam, LPARAM) {
@@ -499,12 +518,29 @@ LRESULT CKRDialog_Exercise::OnTradeAnswer(WPARAM wParam, LPARAM) {
     return 1;
   }
   if (head.funNo == krexercise::kFunOrder) {
+    const std::string sent = m_strSent;
+    m_strSent.clear();
+    if (head.result != 0) {
+      // Refused as a whole (or its answer lost): said whatever the success-tip setting.
+      char text[512];
+      std::snprintf(text, sizeof text, "合约编码:[%s]行权失败\n失败原因[%s]", sent.c_str(),
+                    head.error.empty() ? "未收到应答,请查询当日委托" : head.error.c_str());
+      KrServiceLog(krexercise::kLogModule, 7, text);
+      Box(text);
+      return 1;
+    }
     const int n = ans.Fetch(m_account.ServerId(), sizeof(CKROptionAnsFun0200));
-    const std::vector<krexercise::AnswerLine> lines = krexercise::ExerciseAnswerLines(ans.Rows<CKROptionAnsFun0200>(), n);
+    const CKROptionAnsFun0200* rows = ans.Rows<CKROptionAnsFun0200>();
+    bool taken = n > 0;
+    for (int i = 0; rows && i < n; ++i) taken &= rows[i].nResult == 0;
+    const std::vector<krexercise::AnswerLine> lines = krexercise::ExerciseAnswerLines(rows, n);
     ans.Release();
+    // The form is cleared only for an exercise taken, and only when it still shows what was sent.
+    if (taken && !sent.empty() && m_strContract == sent) ClearForm();
     for (const krexercise::AnswerLine& l : lines) {
       KrServiceLog(krexercise::kLogModule, l.level, l.log.c_str());
-      if (m_bTip) Box(l.box.c_str());
+      // A refusal reaches the trader whatever the setting; the success tip stays optional.
+      if (m_bTip || l.level != 2) Box(l.box.c_str());
     }
   }
   return 1;

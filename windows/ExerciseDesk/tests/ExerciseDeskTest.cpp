@@ -524,4 +524,58 @@ TEST_F(ExerciseDeskNoAutoTest, TwoPagesAndNoTipBoxes) {
   EXPECT_EQ(400, mm.ptMinTrackSize.y);
 }
 
+// With the success tip off, every refusal still reaches the trader. More than the form's 可用数量 is refused
+// before anything leaves; a quantity the form allows but the counter refuses (the position exercised from
+// elsewhere meanwhile, so the form's figure is old) shows the counter's reason, and the form keeps the contract
+// and quantity for a correction. An exercise taken clears the form without a box.
+TEST_F(ExerciseDeskNoAutoTest, ARefusedExerciseShowsItsMessageAndKeepsTheForm) {
+  CKRDialog_CallExercise* dlg = OpenWithPositions();
+  ASSERT_NE(nullptr, dlg);
+  CKRWnd_Exercise& page = dlg->Host().ExercisePage();
+  CKRDialog_Exercise& form = page.m_form;
+  form.LookupContract(kCall);
+  ASSERT_TRUE(PumpUntil([&] { return Text(form, KR_IDC_EX_AVAILABLE) == "10"; }, 10000));
+  const long orders = peer_.CountOf(140200);
+
+  // 15 of 10: refused at the form, nothing sent.
+  AnswerMessageBox("提示", IDOK);
+  SetText(form, KR_IDC_EX_QUANTITY, "15");
+  Press(form, KR_IDC_EX_SEND);
+  ASSERT_FALSE(ModalLog().empty());
+  EXPECT_EQ("行权数量(15)超过可用数量(10),不允许发单！", ModalLog().back().text);
+  PumpFor(100);  // guards the check that nothing was sent
+  EXPECT_EQ(orders, peer_.CountOf(140200));
+
+  // 4 of them exercised through another path: the form still shows 10, the counter has 6.
+  ASSERT_TRUE(PlaceOptionOrder(kCall, 31, '0', 4, 0));
+  ASSERT_EQ("10", Text(form, KR_IDC_EX_AVAILABLE));
+  bool known = false;
+  if (page.OutOfTheMoney(kCall, &known) && known) AnswerMessageBox("行权", IDOK);
+  AnswerMessageBox("提示", IDOK);
+  SetText(form, KR_IDC_EX_QUANTITY, "8");
+  Press(form, KR_IDC_EX_SEND);
+  ASSERT_TRUE(peer_.WaitCount(140200, orders + 2, 10000));
+  ASSERT_TRUE(WaitModal("合约编码:[10000009]行权失败\n失败原因[可行权数量不足]")) << "the counter's refusal is shown";
+  EXPECT_EQ(kCall, Text(form, KR_IDC_EX_CONTRACT)) << "the form keeps what was refused";
+  EXPECT_EQ("8", Text(form, KR_IDC_EX_QUANTITY));
+  auto taken = [&] {
+    size_t n = 0;
+    for (const KR_PeerOrderInfo& o : ExerciseOrders()) n += o.status != KR_ORDER_STATUS_INVALID;
+    return n;
+  };
+  EXPECT_EQ(1u, taken()) << "only the other path's exercise is taken";
+
+  // A correction to 6 is taken: no box (the tip is off), the form cleared.
+  const size_t boxes = ModalLog().size();
+  if (page.OutOfTheMoney(kCall, &known) && known) AnswerMessageBox("行权", IDOK);
+  SetText(form, KR_IDC_EX_QUANTITY, "6");
+  Press(form, KR_IDC_EX_SEND);
+  ASSERT_TRUE(peer_.WaitCount(140200, orders + 3, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return Text(form, KR_IDC_EX_CONTRACT) == " "; }, 10000)) << "cleared once taken";
+  EXPECT_EQ(2u, taken());
+  size_t questions = 0;
+  for (size_t i = boxes; i < ModalLog().size(); ++i) questions += ModalLog()[i].caption == "行权";
+  EXPECT_EQ(boxes + questions, ModalLog().size()) << "no tip for a success with the tip off";
+}
+
 }  // namespace
