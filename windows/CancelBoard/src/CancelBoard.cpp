@@ -6,6 +6,8 @@
 
 #include "CancelBoardRes.h"
 #include "KrHeads.h"
+#include "KrReqDataApi.h"
+#include "KrStockTradeLines.h"
 #include "KrStockKit.h"
 #include "KrTradePipe.h"
 #include "KrWindowKeys.h"
@@ -188,9 +190,20 @@ LRESULT CancelBoard::OnMsgKRTradeCenter(WPARAM wParam, LPARAM) {
   __KR_AnsHead_Normal head;
   std::memcpy(&head, reinterpret_cast<const void*>(wParam), sizeof head);
   if (head.nFunNo == kCancelFun) {
+    if (head.nResult == KR_ANSRESULT_PARTSLOST || head.nResult == KR_ANSRESULT_LINKLOST) {
+      // The rest of a request never came (or its link went first): the cancels still awaited are named, to be
+      // looked up in the day's orders.
+      const std::string text = krstock::UnansweredCancelsText(m_waited.Unanswered(head.nPackId));
+      if (!text.empty()) {
+        LogError("CancelBoard::OnMsgKRTradeCenter", __LINE__, text.c_str());
+        Tip(text.c_str(), MB_ICONEXCLAMATION);
+      }
+      return 1;
+    }
     if (KR_GetAns(kCancelFun, m_nServerId, m_pAnswer, m_nAnswerCount, m_nAnswerBytes, 0, head.nPackId) == 0 &&
         m_pAnswer && m_nAnswerCount > 0) {
       m_nAnswerBytes = std::max(m_nAnswerBytes, m_nAnswerCount * krcancel::kAnswerRowSize);
+      m_waited.Answered(head.nPackId, reinterpret_cast<const CKRStockAnsFun0201*>(m_pAnswer), m_nAnswerCount);
       LogCancelAnswer();
     }
   } else if (head.nFunNo == kQueryFun && head.nResult == 0) {
@@ -282,9 +295,15 @@ void CancelBoard::AllCancelEntrust() {
     Tip("没有可撤单数据,无法进行全撤操作!", MB_ICONEXCLAMATION);
     return;
   }
-  if (MessageBox("确定对所有可撤单进行撤单操作?", "提示", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
-  // The maintained order, not the grid's.
-  if (!PrepareData0201(m_pRows, m_nRowCount, "CancelBoard::AllCancelEntrust")) return;
+  // The maintained orders as the list shows them now, kept before the question: an order placed, or a list
+  // read again, while the question is open is no order the trader was asked about.
+  const std::vector<char> asked(m_pRows, m_pRows + static_cast<size_t>(m_nRowCount) * krcancel::kOrderRowSize);
+  const int count = m_nRowCount;
+  const std::string question = krstock::CancelAllQuestion(static_cast<size_t>(count), "确定对所有可撤单进行撤单操作?");
+  if (MessageBox(question.c_str(), "提示", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+  // The answer may have come on a new server or after the account's login ended: checked again.
+  if (!CheckServerState()) return;
+  if (!PrepareData0201(asked.data(), count, "CancelBoard::AllCancelEntrust")) return;
   SendCancelRows("CancelBoard::AllCancelEntrust");
 }
 
@@ -314,6 +333,7 @@ void CancelBoard::SendCancelRows(const char* caller) {
                                reinterpret_cast<char*>(m_cancelRows.data()), n, counts, 5, sizes, 5);
   if (r > 0) {
     LogCancelSent();
+    m_waited.Sent(r, m_cancelRows);
     return;
   }
   char text[64];

@@ -11,6 +11,7 @@
 #include "KrDialogExt.h"
 #include "KrLayoutRecords.h"
 #include "KrQueryGrid.h"
+#include "KrStockTradeLines.h"
 
 class CancelBoard : public CWnd {
  public:
@@ -64,6 +65,7 @@ class CancelBoard : public CWnd {
   int m_nRowCount;
   int m_nRowBytes;
   std::vector<CKRStockReqFun0201> m_cancelRows;
+  krstock::WaitedCancels m_waited;  // the cancels sent whose answers are still awaited
   char* m_pAnswer;  // 110201 answer rows, the trade pipe's buffer reused
   int m_nAnswerCount;
   int m_nAnswerBytes;

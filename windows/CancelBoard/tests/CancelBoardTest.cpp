@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "KrCancelBoard.h"
+#include "KrDuringModal.h"
 #include "KrQueryGrid.h"
+#include "KrReqDataApi.h"
 #include "KrStockOrderTest.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
@@ -333,7 +335,7 @@ TEST_F(CancelBoardTest, SortedSingleCancelTakesTheShownRowAndCancelAllAsksOnce) 
   AnswerMessageBox("提示", IDCANCEL);
   Menu(32503, 1);
   ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 1; }));
-  EXPECT_EQ("确定对所有可撤单进行撤单操作?", Boxes()[0]);
+  EXPECT_EQ("共2笔可撤单,确定对所有可撤单进行撤单操作?", Boxes()[0]);
   AnswerMessageBox("提示", IDOK);
   Menu(32503, 2);
   ASSERT_TRUE(CancelledOnPeer(before + 1, a));
@@ -349,6 +351,64 @@ TEST_F(CancelBoardTest, SortedSingleCancelTakesTheShownRowAndCancelAllAsksOnce) 
   ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 3; }));
   EXPECT_EQ("没有可撤单数据,无法进行全撤操作!", Boxes()[2]);
   EXPECT_EQ(before + 1, peer_.CountOf(110201));
+}
+
+// 全撤 cancels the orders the list showed when it asked: an order placed while the question is open (the list
+// shows it before the answer) rests, and one request carries exactly the orders asked about.
+TEST_F(CancelBoardTest, CancelAllSendsTheOrdersAskedAboutNotOnePlacedDuringTheQuestion) {
+  const std::vector<std::string> asked = OpenWithResting({{"600000", 100, 3}, {"000001", 200, 4}});
+  ASSERT_EQ(2u, asked.size());
+  std::string newcomer;
+  bool shown = false;
+  KrDuringModal::Install("提示", [&] {
+    newcomer = PlaceResting("600000", 300, 5);
+    shown = !newcomer.empty() && Lists(3);
+  });
+  const long before = peer_.CountOf(110201);
+  AnswerMessageBox("提示", IDOK);
+  Menu(32503, 1);
+  ASSERT_TRUE(PumpUntil([&] { return KrDuringModal::Ran(); }, 15000)) << "the question came";
+  KrDuringModal::Remove();
+  ASSERT_TRUE(shown) << "the list showed the order placed during the question";
+  ASSERT_EQ(1u, Boxes().size());
+  EXPECT_EQ("共2笔可撤单,确定对所有可撤单进行撤单操作?", Boxes()[0]);
+  ASSERT_TRUE(CancelledOnPeer(before + 1, asked[0]));
+  ASSERT_TRUE(PumpUntil([&] { return Cancelled(asked[1]) > 0; }, 15000));
+  ASSERT_TRUE(Lists(1)) << "the order placed during the question is listed alone";
+  EXPECT_EQ(newcomer, Shown()[0]);
+  EXPECT_EQ(0, Cancelled(newcomer)) << "the order placed during the question rests";
+  EXPECT_EQ(before + 1, peer_.CountOf(110201));
+  EXPECT_EQ(2u, Lines(2).size()) << "two cancels sent";
+}
+
+// A 全撤 of three orders whose answer comes in part: the first part's cancel is answered, the rest never come.
+// Once the transport gives up on them the trader is told which two to look up in 当日委托.
+TEST_F(CancelBoardTest, CancelAllWhoseLaterPartsNeverComeNamesTheCancelsToLookUp) {
+  const std::vector<std::string> orders =
+      OpenWithResting({{"600000", 100, 3}, {"000001", 200, 4}, {"600000", 300, 5}});
+  ASSERT_EQ(3u, orders.size());
+  struct PartsWait {
+    int saved;
+    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
+  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  peer_.Hold(110201);
+  const long before = peer_.CountOf(110201);
+  AnswerMessageBox("提示", IDOK);  // the question
+  AnswerMessageBox("提示", IDOK);  // the cancels whose answers never came
+  Menu(32503, 1);
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110201) >= before + 1; }, 15000));
+  ASSERT_EQ(1, peer_.ReleaseFirst(110201, 1));
+  ASSERT_TRUE(PumpUntil([&] { return Lines(7).size() == 1; }, 15000)) << "the first part's answer";
+  std::string answered;
+  for (const std::string& o : orders)
+    if (Lines(7)[0].find("合同号:" + o + " ") == 0) answered = o;
+  ASSERT_FALSE(answered.empty()) << Lines(7)[0];
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 2; }, 15000)) << "the trader is told";
+  const std::string box = Boxes()[1];
+  EXPECT_EQ(0u, box.find("2笔撤单未收到应答,请在当日委托中查询:")) << box;
+  for (const std::string& o : orders)
+    EXPECT_EQ(o != answered, box.find("合同号:" + o + " ") != std::string::npos) << o << " in " << box;
+  peer_.Release(110201);
 }
 
 TEST_F(CancelBoardTest, WithTheTradeLinkDownEveryCancelPathRefusesAndSendsNothing) {

@@ -3,6 +3,7 @@
 // Portable; tested natively.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,5 +38,28 @@ std::string ResentOrderLine(const CKRStockReqFun0200& row);
 std::string CancelRequestLine(const CKRStockReqFun0201& row);
 // The line of a cancel answer row (110201): by its own result code, with its error text and new contract number.
 std::string CancelAnswerLine(const CKRStockAnsFun0201& row);
+
+// The cancels of requests of several rows whose answers are still awaited, by pack id. A cancel window keeps
+// what it sent; each answer row (named by its order number) takes its cancel off; when the transport says the
+// rest of a request never came (or its link went before), the cancels left are the ones whose outcome is
+// unknown, which the trader is told to look up in 当日委托.
+class WaitedCancels {
+ public:
+  void Sent(long long packId, const std::vector<CKRStockReqFun0201>& rows);
+  // Takes off the cancels of the answer rows of a request (by order number; a row without number takes off
+  // the first cancel still awaited). A request with nothing left is forgotten.
+  void Answered(long long packId, const CKRStockAnsFun0201* rows, int count);
+  // The cancels of a request still awaited, and the request forgotten.
+  std::vector<CKRStockReqFun0201> Unanswered(long long packId);
+  size_t Requests() const { return m_waiting.size(); }
+
+ private:
+  std::map<long long, std::vector<CKRStockReqFun0201>> m_waiting;
+};
+// The box text for cancels whose answers never came: one line per cancel with its order number, code and
+// quantity, and where to look. "" for none.
+std::string UnansweredCancelsText(const std::vector<CKRStockReqFun0201>& rows);
+// The question of a cancel of all: the count of the orders it acts on named before the window's question.
+std::string CancelAllQuestion(size_t count, const std::string& question);
 
 }  // namespace krstock

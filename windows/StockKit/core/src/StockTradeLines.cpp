@@ -2,6 +2,7 @@
 #include "KrStockTradeLines.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -101,6 +102,54 @@ std::string CancelAnswerLine(const CKRStockAnsFun0201& row) {
                            : "合同号:" + number + " 新合同号:" + renewed + " 股票撤单指令已发送";
   return renewed.empty() ? "股票撤单失败,合同号:" + number + "," + error + " "
                          : "股票撤单失败,合同号:" + number + ",新合同号:" + renewed + ",:" + error + " ";
+}
+
+void WaitedCancels::Sent(long long packId, const std::vector<CKRStockReqFun0201>& rows) {
+  if (packId <= 0 || rows.empty()) return;
+  m_waiting[packId] = rows;
+}
+
+void WaitedCancels::Answered(long long packId, const CKRStockAnsFun0201* rows, int count) {
+  auto it = m_waiting.find(packId);
+  if (it == m_waiting.end()) return;
+  std::vector<CKRStockReqFun0201>& left = it->second;
+  for (int i = 0; rows && i < count && !left.empty(); ++i) {
+    const std::string number = Field(rows[i].szText1);
+    size_t at = 0;
+    if (!number.empty()) {
+      while (at < left.size() && Field(left[at].szOrderNo) != number) ++at;
+      if (at == left.size()) continue;  // a row of no cancel of this request
+    }
+    left.erase(left.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  if (left.empty()) m_waiting.erase(it);
+}
+
+std::vector<CKRStockReqFun0201> WaitedCancels::Unanswered(long long packId) {
+  auto it = m_waiting.find(packId);
+  if (it == m_waiting.end()) return {};
+  std::vector<CKRStockReqFun0201> left = std::move(it->second);
+  m_waiting.erase(it);
+  return left;
+}
+
+std::string UnansweredCancelsText(const std::vector<CKRStockReqFun0201>& rows) {
+  if (rows.empty()) return "";
+  char line[160];
+  snprintf(line, sizeof line, "%lld笔撤单未收到应答,请在当日委托中查询:", static_cast<long long>(rows.size()));
+  std::string text = line;
+  for (const CKRStockReqFun0201& r : rows) {
+    snprintf(line, sizeof line, "\r\n合同号:%s 证券代码:%s 委托数量:%lld", Field(r.szOrderNo).c_str(),
+             Field(r.szSecCode).c_str(), static_cast<long long>(r.llQuantity));
+    text += line;
+  }
+  return text;
+}
+
+std::string CancelAllQuestion(size_t count, const std::string& question) {
+  char head[64];
+  snprintf(head, sizeof head, "共%lld笔可撤单,", static_cast<long long>(count));
+  return head + question;
 }
 
 }  // namespace krstock
