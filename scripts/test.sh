@@ -69,6 +69,13 @@ step "layout: includes between top-level folders"
 layout_rc=0
 bash scripts/check-layout.sh || layout_rc=1
 [ $layout_rc -eq 0 ] && echo "no upward include"
+# Every sender of an order-class request is named in scripts/order-senders.txt, and the files it names read no
+# trader's entry with a loose parse; the check is first fed a small tree it must refuse. A fault fails the run
+# (after the tests).
+step "order senders: every order path in one list"
+senders_rc=0
+python3 scripts/check-senders.py --self-test || senders_rc=1
+python3 scripts/check-senders.py || senders_rc=1
 # The run's own guards (the report check, the refusals of a narrowed run) fed what they must refuse.
 step "script checks: the run's guards"
 scripts_rc=0
@@ -211,6 +218,7 @@ count() {  # adds a ctest log's counts to the totals
 
 rc=$layout_rc
 [ $layout_rc -eq 0 ] || failed=$((failed + 1))
+[ $senders_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
 [ $scripts_rc -eq 0 ] || { failed=$((failed + 1)); rc=1; }
 # A Windows test that fails is run once more: under Wine a window test can still lose a race with the display
 # or the Wine server. Every test that needed the second run is named below with its first failure and counted
