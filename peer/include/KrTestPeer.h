@@ -63,6 +63,7 @@ struct KR_PeerAccountConfig {
   char stockPart[16];  // option accounts: the stock account served on the option login as its stock part
   int holdingCount;
   KR_PeerHoldingConfig holdings[8];
+  int holderlessMarket;  // option accounts: a trade market (11, 12) whose shareholder row the login leaves out; 0 none
 };
 
 // A bank account linked to an option account. flags[k] are the passwords operation k+1 asks for (1 bank to

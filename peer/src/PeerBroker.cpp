@@ -123,6 +123,7 @@ void PeerBroker::Build(const KR_PeerConfig& cfg) {
     acc.password.assign(c.password, strnlen(c.password, sizeof c.password));
     if (acc.password.empty()) acc.password.assign(cfg.password, strnlen(cfg.password, sizeof cfg.password));
     acc.stockPart.assign(c.stockPart, strnlen(c.stockPart, sizeof c.stockPart));
+    acc.holderlessMarket = c.holderlessMarket;
     acc.available = c.funds;
     for (int h = 0; h < std::min(std::max(c.holdingCount, 0), 8); ++h) {
       const KR_PeerHoldingConfig& hc = c.holdings[h];

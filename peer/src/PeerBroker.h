@@ -51,6 +51,7 @@ struct PeerAccount {
   std::string id, password, stockPart, text40;
   int kind = KR_PEER_STOCK;
   bool isStockPart = false;  // the stock part of an option account
+  int holderlessMarket = 0;  // a trade market without a shareholder row in the login answer (0: none)
   double available = 0, frozen = 0, margin = 0;
   double riskDegree1 = -1, riskDegree2 = -1;  // set by a test: the funds row's risk degrees (-1: from the books)
   std::vector<PeerPosition> positions;

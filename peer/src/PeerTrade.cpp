@@ -105,8 +105,8 @@ void ServeLogin(KR_PeerCore& c, const PeerTradeRequest& q, TradeAnswer& a) {
     session.insert(part->id);
   }
   if (acc->kind == KR_PEER_OPTION) {
-    PeerAddRow(a, 1, HolderRow(b, *acc, 12));
-    PeerAddRow(a, 1, HolderRow(b, *acc, 11));
+    for (int market : {12, 11})
+      if (market != acc->holderlessMarket) PeerAddRow(a, 1, HolderRow(b, *acc, market));
   }
   const PeerAccount* stock = acc->kind == KR_PEER_OPTION ? part : acc;
   if (stock) {

@@ -30,6 +30,7 @@
 namespace {
 const int kModule = 40005;
 const char kServersDown[] = "请检查行情或者交易服务器连接是否正常!";
+const char kNoHolder[] = "获取股东代码失败,委托未发送!";
 enum { kTimerFill = 1000, kTimerReprice = 2002 };
 
 bool MarketUp(int h) {
@@ -868,8 +869,14 @@ int CKRDialog_OptBS::PlaceOrder() {
   base.llPrice = price;
   base.nMarket = KrOptionExchangeOfMarket(selected.nMarket);
   memcpy(base.szContractCode, selected.szOptionCode, sizeof base.szContractCode);
-  if (!FillAccount(base))
+  // Without the account's shareholder row of the contract's market the rows cannot be made: said, and nothing
+  // is asked or sent.
+  if (!FillAccount(base)) {
     KR_AddLogInfo(kModule, 6, "函数名:%s 代码行号:%d 错误日志:获取股东代码失败!", "CKRDialog_OptBS::PlaceOrder", __LINE__);
+    Tip(kNoHolder, this);
+    ResetFocus();
+    return 0;
+  }
   for (const KrOptionPlannedRow& p : planned) {
     CKROptionReqFun0200 row = base;
     row.nTradeType = side;

@@ -287,6 +287,36 @@ TEST_F(OptBSPeerTest, ConfirmationCancelSendsNothingOkSends) {
   EXPECT_EQ(before + 1, peer_.CountOf(140200));
 }
 
+// The option account without a shareholder row of Shanghai's option market (12): a Shanghai contract's order
+// cannot be made. The panel says so and sends nothing, with or without the confirmation.
+class OptBSHolderlessPeerTest : public OptBSPeerTest {
+ protected:
+  void ConfigurePeer(KR_PeerConfig& cfg) override {
+    for (int i = 0; i < cfg.accountCount; ++i)
+      if (std::string(cfg.accounts[i].account) == "10000003") cfg.accounts[i].holderlessMarket = 12;
+  }
+};
+
+TEST_F(OptBSHolderlessPeerTest, NoShareholderRowSaysWhyAndSendsNothing) {
+  for (int confirm : {0, 1}) {
+    SCOPED_TRACE(confirm ? "with the confirmation" : "without the confirmation");
+    KR_struParamHotKeyTrd p = Params();
+    p.confirmOrder = confirm;
+    StoreParams(p);
+    tips_.clear();
+    CatchTips();  // a confirmation would show here as well and fail the count below
+    CKRDialog_OptBS* buy = Panel(1);
+    ASSERT_TRUE(EnterCode(buy, "10000001"));
+    const long before = peer_.CountOf(140200);
+    EnterQuantity(buy, "2");
+    ASSERT_TRUE(PumpUntil([&] { return !tips_.empty(); }, 5000));
+    EXPECT_EQ("获取股东代码失败,委托未发送!", tips_[0]);
+    PumpFor(200);  // guards the check that nothing was sent
+    EXPECT_EQ(1u, tips_.size()) << "no question after the tip";
+    EXPECT_EQ(before, peer_.CountOf(140200));
+  }
+}
+
 // Positions held at the start: 10000005 long 4; 10000006 short 3 and covered 5.
 class OptBSHeldPeerTest : public OptBSPeerTest {
  protected:
