@@ -363,10 +363,12 @@ void Serve(KR_PeerCore& c, __int64 connId, int service, __int64 packId, int funN
 }
 
 // A request whose head does not match its rows: an error answer under its pack id, so that the client
-// never waits for it.
+// never waits for it. On the trade road it refuses the request as a whole, none of its rows carried out: a
+// failure without rows that names no function (function number 0), where the failure of one row names its
+// function. The management answer keeps the function number of the head it answers.
 void Malformed(KR_PeerCore& c, __int64 connId, int service, __int64 packId, int funNo) {
   TradeAnswer a;
-  PeerError(a, funNo, KR_PEER_ERR_MALFORMED, "请求格式错误");
+  PeerError(a, service == KR_SERVICE_MANAGE ? funNo : 0, KR_PEER_ERR_MALFORMED, "请求格式错误");
   PeerSendTradeAnswer(c, connId, service, packId, a);
 }
 

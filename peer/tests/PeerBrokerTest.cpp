@@ -1128,7 +1128,8 @@ TEST_F(PeerBrokerTest, FramesWithBadCountsOrBadBytesGetErrorAnswers) {
   RawAnswers& r = RawAnswers::Get();
   std::unique_lock<std::mutex> lock(r.mx);
   ASSERT_TRUE(r.cv.wait_for(lock, std::chrono::seconds(10), [&] { return r.got.size() >= 2; }));
-  const std::pair<__int64, int> expected[] = {{bad, 110301}, {junkId, 0}};
+  // Both refuse the request as a whole: a failure without rows that names no function.
+  const std::pair<__int64, int> expected[] = {{bad, 0}, {junkId, 0}};
   for (size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(expected[i].first, r.got[i].packId);
     std::string head = r.got[i].data;

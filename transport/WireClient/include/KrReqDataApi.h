@@ -25,14 +25,20 @@ class CKR_CltReqDataProcessIOCP;
 enum { KR_ANSRESULT_LINKLOST = -3102001 };
 // Result code of the answer the transport itself gives a request whose answer came but cannot be read (a
 // frame its codec refuses, rows that run past the data, a head that is no answer head, a failed decryption):
-// no rows; the text says why. The log names the function number, the row widths and the reason.
+// no rows; the text says why. The log names the function number, the row widths and the reason. For a
+// request of several rows it answers one part only: that part stands for one request row, and the other parts
+// are still counted and delivered.
 enum { KR_ANSRESULT_UNREADABLE = -3102002 };
 // Result code of the answer the transport itself gives a request of several rows some of whose parts came
 // and the rest of which did not come within the parts wait (30 s after the latest part; see
 // KR_CLTREQDATA_SetPartsWait): the outcome of the missing rows is unknown. No rows; the text is
 // "部分委托未收到应答,请查询当日委托". The record is gone: no lost-link answer follows it, and a part that
-// comes later is logged and dropped.
+// comes later is logged and dropped. It is one answer for every row of the request that is still waited for.
 enum { KR_ANSRESULT_PARTSLOST = -3102003 };
+// The server's answer that refuses a trade request as a whole (a failure that names no function, function
+// number 0, and carries no rows) reaches the requester once for every row of the request still waited for,
+// each with the server's result code and text, no rows and the request's function number; nothing follows it.
+// A failure that names the request's function is the answer of one part and stands for one row.
 
 // Link states read with GetLinkStates and reported to the status callback.
 enum {

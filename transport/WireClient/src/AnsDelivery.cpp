@@ -217,14 +217,48 @@ bool TakePending(KR_WireState& w, __int64 packId, bool keepStanding, KR_PendingR
   return true;
 }
 
+// Rows a part of a trade answer stands for when it ends every row still waited for.
+enum { kAllRows = -1 };
+
+// The request a part of a trade or balance answer is for, copied into copy. A request of one row is done
+// with at its first part. A request of several rows is counted down by rows (kAllRows: every row still
+// waited for) and done with once none is left; until then its record stays, stamped with the time of this
+// part for the parts wait. answered receives how many request rows the part answers (at least 1). False
+// when none waits.
+bool TakePart(KR_WireState& w, __int64 packId, int rows, KR_PendingRecord* copy, int* answered) {
+  CKRCriticalLock lock(w.csPending);
+  auto it = w.pending.find(packId);
+  if (it == w.pending.end()) return false;
+  KR_PendingRecord* rec = it->second;
+  *copy = *rec;
+  int n = 1;
+  bool done = true;
+  if (rec->multiRow != 0) {
+    n = rows == kAllRows ? (rec->remaining > 1 ? rec->remaining : 1) : rows;
+    rec->remaining -= n;
+    rec->lastPartMs = GetTickCount64();
+    done = rec->remaining <= 0;
+  }
+  if (done) {
+    delete rec;
+    w.pending.erase(it);
+  }
+  *answered = n;
+  return true;
+}
+
 // An answer that cannot be read: logged with its function number, widths and reason, and answered to its
 // requester (when one waits under its pack id) with KR_ANSRESULT_UNREADABLE and no rows, so that nobody
-// waits for it in vain. The request is done with, except a standing market request, which keeps its
-// record for the answers to come.
+// waits for it in vain. A market request is done with, except a standing one, which keeps its record for the
+// answers to come. A trade or balance answer ends only its own part: whatever its head announced, the part
+// stands for one request row (a head that cannot be read is not trusted for more), and a request of several
+// rows stays for its other parts, counted as before; rows that never come are told by the parts wait.
 void AnswerUnreadable(KR_WireState& w, __int64 connId, int service, __int64 packId, int64_t length, int result,
                       const Unreadable& why) {
   KR_PendingRecord copy{};
-  const bool found = TakePending(w, packId, service == KR_SERVICE_MARKET, &copy);
+  int answered = 1;
+  const bool found = service == KR_SERVICE_MARKET ? TakePending(w, packId, true, &copy)
+                                                  : TakePart(w, packId, 1, &copy, &answered);
   const int funNo = found ? copy.funNo : why.funNo;
   KR_AddLogInfo(KR_LOG_WIRECLIENT, 1,
                 "应答%d/%d(包%I64d)无法读取(%d): %s; 应答功能号%d 组数%d 行数%d/%d/%d 行长%d/%d/%d, 长度%I64d%s",
@@ -240,6 +274,14 @@ void AnswerUnreadable(KR_WireState& w, __int64 connId, int service, __int64 pack
   BuildAnsHead(ans, service, funNo, copy.tag, packId, KR_ANSRESULT_UNREADABLE, text, sizeof text, 0, none, none,
                date, time);
   Deliver(w, connId, copy.wnd, copy.ansMsg, &ans, Rows());
+}
+
+// A trade answer that refuses its request as a whole: a failure that names no function (function number 0)
+// and carries no rows. The server sends it when it turned the request away before any of its rows was
+// carried out (a request it could not take apart, for one). A part that fails one row is an answer of the
+// request's function: it names the function, with or without rows.
+bool RefusesWholeRequest(const KR_struTradeAnsFrameHead& th) {
+  return th.resultCode != 0 && th.funcNo == 0 && th.rowCount[0] <= 0 && th.rowCount[1] <= 0 && th.rowCount[2] <= 0;
 }
 
 }  // namespace
@@ -338,38 +380,27 @@ int RecvPackCallback(__int64 connId, char* data, int len, int serviceType, __int
 
     // A request of several rows is counted down by the group-0 rows each part brings; a part without rows (a
     // row refused by itself, or a failure of the part) stands for one request row, so that a refused row is
-    // answered once and the record does not outlive its answers.
-    std::unique_ptr<KR_PendingRecord> taken;
+    // answered once and the record does not outlive its answers. A refusal of the whole request answers every
+    // row still waited for at once: the window receives the failure once for each of them, under the
+    // request's function number.
+    const bool refusal = RefusesWholeRequest(th);
     KR_PendingRecord copy;
-    bool found = false;
-    {
-      CKRCriticalLock lock(w.csPending);
-      auto it = w.pending.find(packId);
-      if (it != w.pending.end()) {
-        found = true;
-        KR_PendingRecord* rec = it->second;
-        copy = *rec;
-        if (rec->multiRow == 0) {
-          taken.reset(rec);
-          w.pending.erase(it);
-        } else {
-          rec->remaining -= th.rowCount[0] > 0 ? th.rowCount[0] : 1;
-          rec->lastPartMs = GetTickCount64();
-          if (rec->remaining <= 0) {
-            taken.reset(rec);
-            w.pending.erase(it);
-          }
-        }
-      }
-    }
-    if (!found) {
+    int answered = 1;
+    if (!TakePart(w, packId, refusal ? kAllRows : (th.rowCount[0] > 0 ? th.rowCount[0] : 1), &copy, &answered)) {
       LogUnmatched(serviceType, th.funcNo, packId, th.resultCode, th.rowCount[0]);
       return 0;
     }
     __KR_AnsHead_Normal ans;
-    BuildAnsHead(ans, serviceType, th.funcNo, copy.tag, packId, th.resultCode, th.resultText, sizeof th.resultText,
-                 th.setCount, th.rowCount, th.rowSize, th.date, th.time);
-    Deliver(w, connId, copy.wnd, copy.ansMsg, &ans, rows);
+    BuildAnsHead(ans, serviceType, refusal ? copy.funNo : th.funcNo, copy.tag, packId, th.resultCode, th.resultText,
+                 sizeof th.resultText, th.setCount, th.rowCount, th.rowSize, th.date, th.time);
+    if (!refusal) {
+      Deliver(w, connId, copy.wnd, copy.ansMsg, &ans, rows);
+      return 0;
+    }
+    if (answered > 1)
+      KR_AddLogInfo(KR_LOG_WIRECLIENT, 3, "请求%d(包%I64d)被整体拒绝(%d): %s, 未应答的%d行同告失败", copy.funNo,
+                    packId, th.resultCode, ans.szResult, answered);
+    for (int i = 0; i < answered; ++i) Deliver(w, connId, copy.wnd, copy.ansMsg, &ans, rows);
     return 0;
   }
 

@@ -22,7 +22,8 @@ struct KR_PendingRecord {
   int ansMsg;
   int64_t packId;
   int multiRow;    // count[0] > 1: stays until as many group-0 rows have come back
-  int remaining;   // group-0 rows still expected (a part without rows stands for one)
+  int remaining;   // group-0 rows still expected (a part without rows, or one that cannot be read, stands for
+                   // one; a refusal of the whole request for all of them)
   ULONGLONG lastPartMs;  // multi-row: when its latest part came (GetTickCount64); 0 before the first
   int funNo;
   int tag;

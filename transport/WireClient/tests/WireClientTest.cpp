@@ -340,6 +340,129 @@ TEST(WireClientPackets, EveryShapeOfTheAnswersToARequestOfSeveralRowsIsDelivered
   EXPECT_EQ(answers, Recorder::Get().AnswerCount());
 }
 
+// What the window of a request of three rows receives, and when, for each shape its parts can take: answers at
+// once as their parts come, the parts-lost answer once the parts wait has passed since the latest part, or the
+// lost-link answer when the link drops first. Parts: a digit is a part with that many rows, 'f' a part that
+// fails its row (it names the function, no rows), 'u' a part that cannot be read (its head announces more rows
+// than the packet holds), 'x' the refusal of the whole request as the peer sends it for a request it cannot take
+// apart (function number 0, no rows). Every row is answered exactly once; a record that is gone can tell nothing
+// more (no parts-lost, no lost-link answer), so the pending count stands for "nothing follows".
+TEST(WireClientPackets, EveryRowIsAnsweredOnceWhateverShapeTheParts) {
+  Recorder::Get().Reset();
+  const int before = KR_CLTREQDATA_GetPendingCount();
+  struct PartsWait {  // the transport's parts wait for this test, set back however it ends
+    int saved;
+    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
+  } partsWait{KR_CLTREQDATA_SetPartsWait(60000)};
+  Script script;
+  const HWND wnd = reinterpret_cast<HWND>(0x46);
+  enum When { kAtOnce, kAfterPartsWait, kAtLinkDrop };
+  enum Then { kNothing, kPartsWaitPasses, kLinkDrops };
+  struct Want {
+    int result;
+    int rows;
+    When when;
+  };
+  const int kUnreadable = KR_ANSRESULT_UNREADABLE, kPartsLost = KR_ANSRESULT_PARTSLOST,
+            kLinkLost = KR_ANSRESULT_LINKLOST, kRefused = KR_PEER_ERR_MALFORMED;
+  const struct Case {
+    const char* what;
+    const char* parts;
+    Then then;
+    std::vector<Want> want;
+  } cases[] = {
+      {"an unreadable middle part", "1u1", kNothing, {{0, 1, kAtOnce}, {kUnreadable, 0, kAtOnce}, {0, 1, kAtOnce}}},
+      {"an unreadable first part", "u2", kNothing, {{kUnreadable, 0, kAtOnce}, {0, 2, kAtOnce}}},
+      {"an unreadable middle part and a lost last part", "1u", kPartsWaitPasses,
+       {{0, 1, kAtOnce}, {kUnreadable, 0, kAtOnce}, {kPartsLost, 0, kAfterPartsWait}}},
+      {"one refusal of the whole request", "x", kNothing,
+       {{kRefused, 0, kAtOnce}, {kRefused, 0, kAtOnce}, {kRefused, 0, kAtOnce}}},
+      {"a refusal after the first row", "1x", kNothing, {{0, 1, kAtOnce}, {kRefused, 0, kAtOnce}, {kRefused, 0, kAtOnce}}},
+      {"a failed middle row", "1f1", kNothing, {{0, 1, kAtOnce}, {-31, 0, kAtOnce}, {0, 1, kAtOnce}}},
+      {"a lost part", "11", kPartsWaitPasses, {{0, 1, kAtOnce}, {0, 1, kAtOnce}, {kPartsLost, 0, kAfterPartsWait}}},
+      {"a lost part, then the link dropped", "11", kLinkDrops,
+       {{0, 1, kAtOnce}, {0, 1, kAtOnce}, {kLinkLost, 0, kAtLinkDrop}}},
+  };
+  const CKRServiceReqFun9997 rows[3] = {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recorder::Get().Reset();
+    KR_CLTREQDATA_SetPartsWait(60000);
+    CKR_ReqDataApi api;
+    api.KR_CLTREQDATA_SetRecvDataCallBackFun(&Recorder::OnRecv);
+    ASSERT_GE(api.OnConnect("127.0.0.1", script.port, "", "", 1), 0);
+    const size_t sent = script.packets.size();
+    __KR_ReqHead_Normal h = MakeHead(KR_SERVICE_TRADE, 999997, 3, sizeof rows[0], wnd, 1825, 'p');
+    const __int64 id = api.OnReqData(&h, reinterpret_cast<const char*>(rows), 3);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(script.WaitPackets(sent + 1));
+    const __int64 conn = script.packets.back().connId;
+    for (const char* p = c.parts; *p; ++p) {
+      KR_struTradeAnsFrameHead a;
+      std::memset(&a, 0, sizeof a);
+      a.headSize = static_cast<int32_t>(sizeof a);
+      a.funcNo = 999997;
+      a.setCount = 1;
+      a.rowSize[0] = 16;
+      std::string set0;
+      if (*p >= '1' && *p <= '9') {
+        a.rowCount[0] = *p - '0';
+        set0.assign(static_cast<size_t>(a.rowCount[0]) * 16, 'r');
+      } else if (*p == 'f') {
+        a.resultCode = -31;
+        std::strcpy(a.resultText, "合约代码不存在");
+      } else if (*p == 'u') {
+        a.rowCount[0] = 5;
+        set0.assign(16, 'r');  // five rows announced, one in the packet
+      } else if (*p == 'x') {
+        a.funcNo = 0;
+        a.setCount = 0;
+        a.rowSize[0] = 0;
+        a.resultCode = kRefused;
+        std::strcpy(a.resultText, "请求格式错误");
+      }
+      const std::string sets[3] = {set0, "", ""};
+      script.Send(conn, id, KR_SERVICE_TRADE, RawTradeAnswer(a, sets), 1);
+    }
+    size_t atOnce = 0;
+    for (const Want& want : c.want) atOnce += want.when == kAtOnce;
+    ASSERT_TRUE(Recorder::Get().WaitFor([&] { return Recorder::Get().answers.size() >= atOnce; }))
+        << Recorder::Get().AnswerCount() << " answers";
+    if (c.then == kNothing) {
+      EXPECT_EQ(before, KR_CLTREQDATA_GetPendingCount()) << "the request is done with: nothing can follow";
+    } else {
+      EXPECT_EQ(before + 1, KR_CLTREQDATA_GetPendingCount()) << "the request still waits for its last row";
+      EXPECT_EQ(atOnce, Recorder::Get().AnswerCount()) << "nothing else before the parts wait or the link drop";
+      if (c.then == kPartsWaitPasses) {
+        KR_CLTREQDATA_SetPartsWait(50);  // the parts wait passes
+      } else {
+        EXPECT_EQ(0, script.server.CloseClient(conn));
+      }
+      ASSERT_TRUE(Recorder::Get().WaitFor([&] { return Recorder::Get().answers.size() >= c.want.size(); }))
+          << Recorder::Get().AnswerCount() << " answers";
+      EXPECT_TRUE(Recorder::Get().WaitFor([&] { return KR_CLTREQDATA_GetPendingCount() == before; }))
+          << "the request is done with: nothing can follow";
+    }
+    const std::vector<RecordedAnswer> got = Recorder::Get().Answers();
+    ASSERT_EQ(c.want.size(), got.size()) << "one answer for each row";
+    for (size_t i = 0; i < got.size(); ++i) {
+      SCOPED_TRACE(i);
+      const RecordedAnswer& a = got[i];
+      EXPECT_EQ(id, a.head.nPackId);
+      EXPECT_EQ(wnd, a.wnd);
+      EXPECT_EQ(1825, a.msg);
+      EXPECT_EQ('p', a.head.cTag);
+      EXPECT_EQ(999997, a.head.nFunNo) << "every answer names the request's function, the refusal's too";
+      EXPECT_EQ(c.want[i].result, a.head.nResult) << a.head.szResult;
+      EXPECT_EQ(c.want[i].rows, a.head.nItemCount[0]);
+      EXPECT_EQ(static_cast<size_t>(c.want[i].rows) * 16, a.rows[0].size());
+      if (c.want[i].result == kRefused) EXPECT_STREQ("请求格式错误", a.head.szResult);
+    }
+    api.OnClose();
+    EXPECT_EQ(c.want.size(), Recorder::Get().AnswerCount()) << "closing the link tells nothing more";
+  }
+}
+
 // The packets on the socket, checked at a scripted server.
 TEST(WireClientPackets, FramingEncryptionAndFlagsByServiceType) {
   Recorder::Get().Reset();
