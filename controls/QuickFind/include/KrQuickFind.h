@@ -6,8 +6,12 @@
 // parent WM_KRSEARCH_PICK (wParam: the code text, valid during the call; lParam: the market number).
 //
 // The code tables come from the market data layer: the option code list (kind 1012) of the option market
-// server and the stock code list (kind 1010) of the stock market server, fetched every 500 ms until both
-// are there.
+// server and the stock code list (kind 1010) of the stock market server, as the list's kind searches them.
+// The list takes what the layer has when it is made and again before every filter, and asks every 500 ms
+// while one is missing; a code completed before its table came is picked once it is there. The market
+// servers follow the one server rule (KrServerHeld.h): a server the layer no longer knows is looked up
+// again and its table read anew. The list opens under its edit, or above it where the work area ends
+// below (KrAfxPlace.h).
 //
 // The same pop-up with the list kind KR_SEARCH_PRICE is the order boxes' price-level list: one head
 // "盘口价位" over the four names "对手价", "涨停价", "跌停价", "最新价", no code tables, no edit of this
@@ -144,9 +148,13 @@ class QUICKFIND_API CKR_DropDownWnd : public CWnd {
   long long GetStockHandle() const { return m_nStockHandle; }
   // Runs the filter alone, as a keystroke does.
   int FilterCodes(const char* text);
-  // Whether the load timer (1000) still runs: until both code tables are there, or for the price list
-  // until its first tick.
+  // Whether the load timer (1000) still runs: until the code tables of the list's kind are there, or for the
+  // price list until its first tick.
   BOOL IsLoading() const { return m_bLoadTimer; }
+  // Whether the code tables the list's kind searches are there (always for the price and owner lists).
+  bool HasTables() const;
+  // Whether a market server of the list's kind was found.
+  bool HasServer() const;
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCTA lpcs);
@@ -158,7 +166,9 @@ class QUICKFIND_API CKR_DropDownWnd : public CWnd {
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   DECLARE_MESSAGE_MAP()
 
+  // The market servers by the one server rule, then the missing tables; the timer again while one is missing.
   void LoadTables();
+  void HoldServers();
 
   CKR_SpecialGridCtrl m_grid;
   KRGRIDCTRL_HEAD m_heads[40];
@@ -205,6 +215,12 @@ class QUICKFIND_API CKR_SmartSearchEdit : public CEdit {
   // When the list is shown: hides it, clears the shown state and gives the edit the focus with the caret at
   // the end of its text.
   void HideDropDownAndFocus();
+  // A code completed while the list's tables were still on their way is picked now that they are there
+  // (the list's timer calls it); nothing when no code waits or the text changed since.
+  void TakeWaitingPick();
+  // The screen rectangle a list of this size opens at: under the edit from its left edge to right, or above
+  // it where the work area ends below; kept inside the work area.
+  CRect DropRect(int right, int height) const;
 
   BOOL PreTranslateMessage(MSG* pMsg) override;
   afx_msg BOOL OnEditChanged();
@@ -218,6 +234,7 @@ class QUICKFIND_API CKR_SmartSearchEdit : public CEdit {
 
   void Notify(const CString& code, int market);
   void PlaceDrop(int right);
+  void PickCompleted();
   bool OwnerList() const { return m_pDrop && m_pDrop->GetKind() == KR_SEARCH_OWNER_STOCK; }
   BOOL OwnerListChanged();
   BOOL OwnerListKey(MSG* pMsg);
@@ -230,4 +247,5 @@ class QUICKFIND_API CKR_SmartSearchEdit : public CEdit {
   RECT m_rcDrop;
   int m_nMarketType;
   int m_nChange;
+  CString m_strWaiting;  // a completed code waiting for the list's tables
 };

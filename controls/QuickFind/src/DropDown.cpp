@@ -4,6 +4,7 @@
 #include "KrDialogExt.h"
 #include "KrQuickFind.h"
 #include "KrQuoteStore.h"
+#include "KrServerHeld.h"
 
 namespace {
 
@@ -16,6 +17,9 @@ const char* const kPriceLevels[KR_PRICE_LEVEL_COUNT] = {"对手价", "涨停价"
 const KR_MarketCalls kLayerCalls = {&KR_RADorivuGetServerAccoutInfo, &KR_RADorivuGetMaintianData,
                                     &KR_RADorivuSendReqData};
 KR_MarketCalls g_calls = kLayerCalls;
+// The layer's state call for the held servers; none with a test's table (its servers are looked up again each
+// time the tables are wanted).
+KrServerStateCall g_stateOf = &KR_RADorivuGetServerState;
 
 void SetHead(KRGRIDCTRL_HEAD& h, const char* title, int type, int offset, int size, int width, int align) {
   h = KRGRIDCTRL_HEAD();
@@ -34,6 +38,7 @@ void SetHead(KRGRIDCTRL_HEAD& h, const char* title, int type, int offset, int si
 
 void KR_QuickFindSetMarketCalls(const KR_MarketCalls* calls) {
   g_calls = calls ? *calls : kLayerCalls;
+  g_stateOf = calls ? nullptr : &KR_RADorivuGetServerState;
 }
 
 BEGIN_MESSAGE_MAP(CKR_DropDownWnd, CWnd)
@@ -123,7 +128,10 @@ int CKR_DropDownWnd::OnCreate(LPCREATESTRUCTA lpcs) {
   m_nHeads = 3;
   m_grid.SetHeadInfo(m_heads, m_nHeads, kRowSize);
   if (m_nKind == KR_SEARCH_OWNER_STOCK) return 0;  // the owner hands the list in
-  m_bLoadTimer = SetTimer(kLoadTimer, 500) != 0;
+  // The tables the layer already has are taken now, so the first keystroke filters over them; the timer
+  // asks for the rest until they are there.
+  LoadTables();
+  if (!HasTables()) m_bLoadTimer = SetTimer(kLoadTimer, 500) != 0;
   return 0;
 }
 
@@ -145,35 +153,73 @@ void CKR_DropDownWnd::OnPaint() {
   dc.FillSolidRect(&rc, RGB(0, 0, 0));
 }
 
-void CKR_DropDownWnd::LoadTables() {
-  if ((m_nOptionHandle == -1 || m_nStockHandle == -1) && !m_pServers) {
-    CKRRADorivuServerAccountInfo* entries = nullptr;
-    int count = 0;
-    if (g_calls.GetServerAccoutInfo(entries, count, 0) != -1 && entries && count > 0) {
-      m_pServers = entries;
-      m_nServers = count;
-      for (int i = 0; i < count; ++i) {
-        if (entries[i].nType == KRRADORIVU_OPTION) m_nOptionHandle = entries[i].nHandle;
-        if (entries[i].nType == KRRADORIVU_STOCK) m_nStockHandle = entries[i].nHandle;
-      }
-    } else {
-      delete[] entries;
+void CKR_DropDownWnd::HoldServers() {
+  const bool options = (m_nKind & KR_SEARCH_OPTION) != 0, stocks = (m_nKind & KR_SEARCH_STOCK) != 0;
+  // A server the layer still knows is kept; one that ended (a switch of site, a new login) or was never there
+  // is looked up again, so a market that comes later reaches the list.
+  if (!(options && KrHeldServerStale((int)m_nOptionHandle, g_stateOf)) &&
+      !(stocks && KrHeldServerStale((int)m_nStockHandle, g_stateOf)))
+    return;
+  CKRRADorivuServerAccountInfo* entries = nullptr;
+  int count = 0;
+  long long option = -1, stock = -1;
+  if (g_calls.GetServerAccoutInfo(entries, count, 0) != -1 && entries && count > 0) {
+    for (int i = 0; i < count; ++i) {
+      if (entries[i].nType == KRRADORIVU_OPTION) option = entries[i].nHandle;
+      if (entries[i].nType == KRRADORIVU_STOCK) stock = entries[i].nHandle;
     }
+    delete[] m_pServers;
+    m_pServers = entries;
+    m_nServers = count;
+  } else {
+    delete[] entries;
+    delete[] m_pServers;
+    m_pServers = nullptr;
+    m_nServers = 0;
   }
-  if (m_nOptions <= 0 && m_nOptionHandle >= 0) {
+  // A table read from a server that is gone is read again from the one there is now.
+  if (option != m_nOptionHandle) {
+    delete[] m_pOptions;
+    m_pOptions = nullptr;
+    m_nOptions = 0;
+    m_nOptionHandle = option;
+  }
+  if (stock != m_nStockHandle) {
+    delete[] m_pStocks;
+    m_pStocks = nullptr;
+    m_nStocks = 0;
+    m_nStockHandle = stock;
+  }
+}
+
+bool CKR_DropDownWnd::HasTables() const {
+  if (m_nKind == KR_SEARCH_PRICE || m_nKind == KR_SEARCH_OWNER_STOCK) return true;
+  return (!(m_nKind & KR_SEARCH_OPTION) || m_nOptions > 0) && (!(m_nKind & KR_SEARCH_STOCK) || m_nStocks > 0);
+}
+
+bool CKR_DropDownWnd::HasServer() const {
+  return ((m_nKind & KR_SEARCH_OPTION) && m_nOptionHandle >= 0) || ((m_nKind & KR_SEARCH_STOCK) && m_nStockHandle >= 0);
+}
+
+void CKR_DropDownWnd::LoadTables() {
+  if (m_nKind == KR_SEARCH_PRICE || m_nKind == KR_SEARCH_OWNER_STOCK) return;
+  HoldServers();
+  if ((m_nKind & KR_SEARCH_OPTION) && m_nOptions <= 0 && m_nOptionHandle >= 0) {
     char* rows = (char*)m_pOptions;
     int count = 0;
     int r = g_calls.GetMaintianData((int)m_nOptionHandle, 1012, rows, count, 0, nullptr, 0, 0);
     m_pOptions = (CKRDCM_struOptionMarketCode*)rows;
     m_nOptions = r == 0 && rows ? count : 0;
   }
-  if (m_nStocks <= 0 && m_nStockHandle >= 0) {
+  if ((m_nKind & KR_SEARCH_STOCK) && m_nStocks <= 0 && m_nStockHandle >= 0) {
     char* rows = (char*)m_pStocks;
     int count = 0;
     int r = g_calls.GetMaintianData((int)m_nStockHandle, 1010, rows, count, 0, nullptr, 0, 0);
     m_pStocks = (CKRDCM_struStockMarketCode*)rows;
     m_nStocks = r == 0 && rows ? count : 0;
   }
+  // Tables still missing (a server that came later, or one whose lists are on their way): the timer asks again.
+  if (!HasTables() && !m_bLoadTimer && m_hWnd) m_bLoadTimer = SetTimer(kLoadTimer, 500) != 0;
 }
 
 void CKR_DropDownWnd::OnTimer(UINT_PTR nIDEvent) {
@@ -182,10 +228,12 @@ void CKR_DropDownWnd::OnTimer(UINT_PTR nIDEvent) {
     m_bLoadTimer = FALSE;
   } else if (nIDEvent == kLoadTimer) {
     LoadTables();
-    if (m_nOptions > 0 && m_nStocks > 0) {
+    if (HasTables()) {
       KillTimer(kLoadTimer);
       m_bLoadTimer = FALSE;
     }
+    // A code completed before the tables came is picked now.
+    if (CKR_SmartSearchEdit* edit = GetOwnerEdit()) edit->TakeWaitingPick();
   }
   Default();
 }
@@ -201,6 +249,8 @@ void CKR_DropDownWnd::SetCodeList(const CKRDCM_struStockMarketCode* records, int
 }
 
 int CKR_DropDownWnd::FilterCodes(const char* text) {
+  // The list has its tables before it filters: a code typed the moment its box opens is matched too.
+  LoadTables();
   return KR_FilterCodes(text, m_nKind == KR_SEARCH_OWNER_STOCK ? KR_SEARCH_STOCK : m_nKind, m_pOptions, m_nOptions, m_pStocks, m_nStocks, m_pRows, m_nRows, m_nCapacity);
 }
 

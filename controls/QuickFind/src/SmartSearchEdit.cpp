@@ -1,6 +1,7 @@
 // QuickFind: the code-search edit CKR_SmartSearchEdit. See KrQuickFind.h.
 #include <string.h>
 
+#include "KrAfxPlace.h"
 #include "KrQuickFind.h"
 
 namespace {
@@ -61,13 +62,18 @@ void CKR_SmartSearchEdit::Notify(const CString& code, int market) {
   if (parent) parent->SendMessage(WM_KRSEARCH_PICK, (WPARAM)(LPCSTR)code, (LPARAM)market);
 }
 
-void CKR_SmartSearchEdit::PlaceDrop(int right) {
+CRect CKR_SmartSearchEdit::DropRect(int right, int height) const {
   CRect rc;
   GetWindowRect(&rc);
-  m_rcDrop.left = rc.left;
-  m_rcDrop.top = rc.bottom;
-  m_rcDrop.right = right;
-  m_rcDrop.bottom = rc.bottom + kDropHeight;
+  CRect drop(rc.left, rc.bottom, right, rc.bottom + height);
+  // Where the work area ends under the edit, the list opens above it so the edit stays uncovered.
+  const CRect area = AfxWorkAreaFor(rc);
+  if (drop.bottom > area.bottom && rc.top - height >= area.top) drop = CRect(rc.left, rc.top - height, right, rc.top);
+  return AfxKeepOnWorkArea(drop);
+}
+
+void CKR_SmartSearchEdit::PlaceDrop(int right) {
+  m_rcDrop = DropRect(right, kDropHeight);
   m_pDrop->ShowDropDown(m_rcDrop, this, m_strText);
 }
 
@@ -77,6 +83,7 @@ BOOL CKR_SmartSearchEdit::OnEditChanged() {
     return TRUE;
   }
   if (OwnerList()) return OwnerListChanged();
+  m_strWaiting.Empty();
   GetWindowText(m_strText);
   int len = m_strText.GetLength();
   if (m_pDrop && len == 6 && (m_pDrop->GetKind() & KR_SEARCH_STOCK)) {
@@ -101,6 +108,32 @@ BOOL CKR_SmartSearchEdit::OnEditChanged() {
     Notify(m_strText, m_nMarketType);
     return FALSE;
   }
+  if (m_pDrop && !m_pDrop->HasTables()) {
+    m_pDrop->FilterCodes(m_strText);  // takes what the layer has now
+    if (!m_pDrop->HasTables() && m_pDrop->HasServer()) {
+      // The market server is there but its code list is not yet: the code waits for it (the list's timer)
+      // instead of going out with no market.
+      m_strWaiting = m_strText;
+      return FALSE;
+    }
+  }
+  PickCompleted();
+  return FALSE;
+}
+
+void CKR_SmartSearchEdit::TakeWaitingPick() {
+  if (m_strWaiting.IsEmpty() || !m_pDrop || !m_pDrop->HasTables()) return;
+  CString text;
+  GetWindowText(text);
+  const bool same = text == m_strWaiting;
+  m_strWaiting.Empty();
+  if (!same) return;
+  m_strText = text;
+  PickCompleted();
+}
+
+// A completed option code: the list shows its rows, and one matching row (or none) picks by itself.
+void CKR_SmartSearchEdit::PickCompleted() {
   if (m_pDrop) {
     SetTipWndShow();
     if (m_pDrop->GetGrid().GetRowCount() <= 2) {
@@ -112,7 +145,6 @@ BOOL CKR_SmartSearchEdit::OnEditChanged() {
       m_nMarketType = 0;
     }
   }
-  return FALSE;
 }
 
 void CKR_SmartSearchEdit::SetTipWndShow() {
@@ -222,7 +254,7 @@ BOOL CKR_SmartSearchEdit::OwnerListChanged() {
   }
   CRect rc;
   GetWindowRect(&rc);
-  m_rcDrop = CRect(rc.left, rc.bottom, rc.right + kOwnerListExtra, rc.bottom + kOwnerListHeight);
+  m_rcDrop = DropRect(rc.right + kOwnerListExtra, kOwnerListHeight);
   m_pDrop->ShowDropDown(m_rcDrop, GetParent(), m_strText);
   m_nShown = 1;
   return FALSE;
@@ -256,7 +288,7 @@ BOOL CKR_SmartSearchEdit::OwnerListKey(MSG* pMsg) {
         GetWindowText(m_strText);
         CRect rc;
         GetWindowRect(&rc);
-        m_rcDrop = CRect(rc.left, rc.bottom, rc.right + kOwnerListExtra, rc.bottom + kOwnerListHeight);
+        m_rcDrop = DropRect(rc.right + kOwnerListExtra, kOwnerListHeight);
         m_pDrop->ShowDropDown(m_rcDrop, GetParent(), m_strText);
       }
       m_pDrop->FocusList();

@@ -76,4 +76,40 @@ TEST_F(LayerWiringTest, SearchListOpensOverTheLayersServers) {
   EXPECT_EQ(0, KR_RADorivuEndServer(option));
 }
 
+TEST_F(LayerWiringTest, AnOptionMarketThatComesLaterOrReplacesTheOldOneReachesTheList) {
+  const int stock = Linked(KRRADORIVU_STOCK);
+  ASSERT_GT(stock, 0);
+  LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS);
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, cls, "代码查找", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 560, 360, nullptr, nullptr));
+  CKR_SmartSearchEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(20, 20, 160, 44), &host, 1001));
+  edit.OnCreate_Drop(KR_SEARCH_BOTH);
+  CKR_DropDownWnd* drop = edit.GetDropDown();
+  host.SetForegroundWindow();
+  edit.SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return drop->GetStockCount() == 7; }, 30000)) << "the stock market alone";
+  EXPECT_EQ(-1, drop->GetOptionHandle());
+  // Each option market in turn: the first one made after the list, then a new one after it ended (a switch
+  // of site). The list's next keystrokes find it and read its code list.
+  int previous = -1;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const int option = Linked(KRRADORIVU_OPTION);
+    ASSERT_GT(option, 0);
+    ASSERT_NE(previous, option);
+    edit.SetEditText("", -1);
+    TypeText(edit.m_hWnd, "100000");
+    // The keystroke finds the new server; its code list is read once the login has brought it.
+    ASSERT_TRUE(PumpUntil([&] { return drop->GetOptionHandle() == option && drop->GetOptionCount() == 144; }, 30000));
+    TypeText(edit.m_hWnd, "0");
+    ASSERT_TRUE(PumpUntil([&] { return drop->GetRowCount() == 9; })) << drop->GetRowCount();
+    EXPECT_EQ(stock, drop->GetStockHandle()) << "the stock market kept";
+    EXPECT_EQ(0, KR_RADorivuEndServer(option));
+    previous = option;
+  }
+  host.DestroyWindow();
+  EXPECT_EQ(0, KR_RADorivuEndServer(stock));
+}
+
 }  // namespace

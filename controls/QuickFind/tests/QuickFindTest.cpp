@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CodeRows.h"
+#include "KrAfxPlace.h"
 #include "KrQuickFind.h"
 #include "KrQuoteStore.h"
 #include "KrWindowTest.h"
@@ -17,15 +18,16 @@ struct FakeTables {
   std::vector<CKRDCM_struOptionMarketCode> options;
   std::vector<CKRDCM_struStockMarketCode> stocks;
   int serverCalls = 0;
+  int optionHandle = 2;  // the option market server's handle; 0: the layer has none (yet)
   static FakeTables* me;
 
   static int Servers(CKRRADorivuServerAccountInfo*& entries, int& count, int handle) {
     ++me->serverCalls;
     if (handle != 0) return -1;
-    count = 2;
+    count = me->optionHandle > 0 ? 2 : 1;
     entries = new CKRRADorivuServerAccountInfo[2];
     entries[0] = {1, KRRADORIVU_STOCK};
-    entries[1] = {2, KRRADORIVU_OPTION};
+    entries[1] = {me->optionHandle, KRRADORIVU_OPTION};
     return 0;
   }
   template <class T>
@@ -43,7 +45,7 @@ struct FakeTables {
     return 0;
   }
   static int Read(int handle, int kind, char*& rows, int& count, int, char*, int, int) {
-    if (handle == 2 && kind == 1012) return CopyOut(me->options, rows, count);
+    if (handle == me->optionHandle && kind == 1012) return CopyOut(me->options, rows, count);
     if (handle == 1 && kind == 1010) return CopyOut(me->stocks, rows, count);
     return -1;
   }
@@ -539,6 +541,114 @@ TEST_F(QuickFindTest, OwnerListKeepsItsShownStateWhenTheFocusLeaves) {
   EXPECT_EQ(0, owner.GetTipShowState());
   EXPECT_TRUE(host.picks.empty());
   owner.DestroyWindow();
+}
+
+// A box whose list was just made: the search edit and its list, of the order boxes' option kind.
+struct FreshBox {
+  CKR_SmartSearchEdit edit;
+  CKR_DropDownWnd* drop = nullptr;
+  bool Open(CWnd& host, const CRect& rc, int kind = KR_SEARCH_OPTION) {
+    if (!edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, rc, &host, 1003)) return false;
+    edit.OnCreate_Drop(kind);
+    drop = edit.GetDropDown();
+    edit.SetFocus();
+    return drop && drop->m_hWnd;
+  }
+};
+
+TEST_F(QuickFindTest, ACodeTypedTheMomentItsBoxOpensIsTakenWithItsMarket) {
+  // No wait for any timer: the characters are typed as soon as the list exists.
+  FreshBox box;
+  ASSERT_TRUE(box.Open(host, CRect(20, 60, 160, 84)));
+  TypeText(box.edit.m_hWnd, "10000104");
+  ASSERT_TRUE(PumpUntil([&] { return !host.picks.empty(); }));
+  ASSERT_EQ(1u, host.picks.size());
+  EXPECT_EQ("10000104", host.picks[0].code);
+  EXPECT_EQ(tables.options[3].nMarket, host.picks[0].market) << "the contract's market, never the unknown -1";
+}
+
+TEST_F(QuickFindTest, ACodeCompletedBeforeItsTableCameIsPickedOnceItComes) {
+  const std::vector<CKRDCM_struOptionMarketCode> later = tables.options;
+  struct Case {
+    const char* what;
+    int optionHandle;  // the option market server while the code is typed (0: none yet)
+  } cases[] = {{"the server is there, its code list on its way", 2}, {"the option market comes later", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.picks.clear();
+    tables.options.clear();
+    tables.optionHandle = c.optionHandle;
+    FreshBox box;
+    ASSERT_TRUE(box.Open(host, CRect(20, 60, 160, 84)));
+    TypeText(box.edit.m_hWnd, "10000002");
+    ASSERT_TRUE(PumpUntil([&] { return TextOf(box.edit.m_hWnd) == "10000002"; }));
+    if (c.optionHandle > 0) {
+      PumpFor(700);  // time for the list's timer to tick, which must pick nothing while the table is missing
+      EXPECT_TRUE(host.picks.empty()) << "no pick without a market";
+    } else {
+      // With no option market at all the code cannot wait: it goes out unknown, as before.
+      ASSERT_TRUE(PumpUntil([&] { return !host.picks.empty(); }));
+      EXPECT_EQ(-1, host.picks[0].market);
+      host.picks.clear();
+      tables.optionHandle = 7;  // the option market arrives under a handle of its own
+      box.edit.SetEditText("", -1);
+      TypeText(box.edit.m_hWnd, "1000000");
+      ASSERT_TRUE(PumpUntil([&] { return TextOf(box.edit.m_hWnd) == "1000000"; }));
+      TypeText(box.edit.m_hWnd, "2");
+      ASSERT_TRUE(PumpUntil([&] { return TextOf(box.edit.m_hWnd) == "10000002"; }));
+      PumpFor(0);
+      EXPECT_TRUE(host.picks.empty()) << "the new server found, its code list still on its way";
+      EXPECT_EQ(7, box.drop->GetOptionHandle());
+    }
+    tables.options = later;
+    ASSERT_TRUE(PumpUntil([&] { return !host.picks.empty(); }));
+    ASSERT_EQ(1u, host.picks.size());
+    EXPECT_EQ("10000002", host.picks[0].code);
+    EXPECT_EQ(later[1].nMarket, host.picks[0].market);
+    EXPECT_FALSE(box.drop->IsLoading()) << "the timer stops once the table is there";
+    tables.optionHandle = 2;
+  }
+}
+
+TEST_F(QuickFindTest, TheListNearTheScreensBottomOpensAboveItsEditInsideTheWorkArea) {
+  CRect hostRc;
+  host.GetWindowRect(&hostRc);
+  const CRect area = AfxWorkAreaFor(hostRc);
+  struct Case {
+    const char* what;
+    int editBottomFromAreaBottom;
+    bool above;
+  } cases[] = {{"room below", 400, false}, {"near the bottom", 40, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clear();
+    // The host moved so its edit's bottom lies that far above the work area's bottom.
+    CRect er;
+    edit.GetWindowRect(&er);
+    CRect now;
+    host.GetWindowRect(&now);
+    const int dy = (area.bottom - c.editBottomFromAreaBottom) - er.bottom;
+    host.SetWindowPos(nullptr, now.left, now.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    Drain();
+    edit.SetFocus();
+    Type("1");
+    ASSERT_TRUE(PumpUntil([&] { return Shown(); }));
+    edit.GetWindowRect(&er);
+    CRect dr;
+    drop->GetWindowRect(&dr);
+    EXPECT_EQ(197, dr.Height());
+    EXPECT_EQ(er.left, dr.left);
+    SCOPED_TRACE(testing::Message() << "area " << area.top << ".." << area.bottom << " edit " << er.top << ".."
+                                    << er.bottom);
+    if (c.above)
+      EXPECT_EQ(er.top, dr.bottom) << "above the edit";
+    else
+      EXPECT_EQ(er.bottom, dr.top) << "under the edit";
+    EXPECT_GE(dr.top, area.top);
+    EXPECT_LE(dr.bottom, area.bottom);
+    Key(edit.m_hWnd, VK_ESCAPE);
+  }
+  host.SetWindowPos(nullptr, hostRc.left, hostRc.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
 }  // namespace

@@ -100,6 +100,12 @@ class OrderBoxTest : public KrOrderBoxHostTest<CountingBox> {
     };
     if (!PumpUntil(asked, 10000)) return ::testing::AssertionFailure() << "no 140202 of the form";
     *out = row;
+    // The ask is priced at the snapshot's last price, or at the basic row's reference price (the peer's previous
+    // close) when the box holds no snapshot yet: never the typed price, nor 0.
+    const KR_PeerQuote q = Q(row.szContractCode);
+    if (row.llPrice <= 0 || (row.llPrice != q.last && row.llPrice != q.prevClose))
+      return ::testing::AssertionFailure() << "asked at price " << row.llPrice << ", the last " << q.last
+                                           << ", the reference " << q.prevClose;
     const CString want = std::to_string(RuleOf(row)).c_str();
     if (!PumpUntil([&] { return ItemText(IDC_OB_VALUE) == want; }, 10000))
       return ::testing::AssertionFailure() << "shown " << (LPCSTR)ItemText(IDC_OB_VALUE) << ", the rule " << (LPCSTR)want;
@@ -180,6 +186,28 @@ TEST_F(OrderBoxTest, TypedContractsOfBothMarketsShowNamePriceTypesPricesAndPhase
   }
 }
 
+TEST_F(OrderBoxTest, ACodeTypedTheMomentTheBoxOpensIsTakenWithItsMarket) {
+  // A box of its own, typed into as soon as it exists: no wait for its code list.
+  const struct {
+    const char* contract;
+    int market;
+  } cases[] = {{kShanghai, 6}, {kShenzhen, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.contract);
+    CountingBox fresh;
+    ASSERT_TRUE(fresh.Create(CKR_OrderBox::IDD, &host_));
+    fresh.MoveWindow(0, 0, 300, 260);
+    fresh.ShowWindow(SW_SHOW);
+    fresh.CodeEdit().SetFocus();
+    TypeText(fresh.CodeEdit().m_hWnd, c.contract);
+    ASSERT_TRUE(PumpUntil([&] { return fresh.Entry().ContractNo() == c.contract; }, 10000)) << "the typed code taken";
+    EXPECT_EQ(c.market, fresh.Entry().MarketType());
+    EXPECT_EQ(TradeCodeOf(c.contract), fresh.Entry().TradeCode());
+    EXPECT_EQ(CString(c.contract), TextOf(fresh.CodeEdit().m_hWnd)) << "the box keeps the code";
+    fresh.DestroyWindow();
+  }
+}
+
 TEST_F(OrderBoxTest, EachOpenCloseAutoCoveredChangeAndTheTimerAskTheFigureOfThePeersRule) {
   int n = KR_PeerTradeRequestCount(140202);
   Select(kShanghai);
@@ -192,6 +220,10 @@ TEST_F(OrderBoxTest, EachOpenCloseAutoCoveredChangeAndTheTimerAskTheFigureOfTheP
   EXPECT_EQ(11u, std::strlen(row.szBatchNo)) << "the client tag keeps its eleven bytes";
   EXPECT_STRNE("", row.szHolderAccount);
   EXPECT_GT(RuleOf(row), 0) << "funds open a buy";
+  // A typed price is the order's, not the ask's: every ask below must still carry the last or reference price.
+  const KR_PeerQuote q = Q(kShanghai);
+  ASSERT_TRUE(q.last != 1234 && q.prevClose != 1234);
+  SetPrice("0.1234");
 
   struct Step {
     UINT id;
