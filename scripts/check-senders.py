@@ -57,7 +57,21 @@ ORDER_KINDS = {
     140512: "组合策略拆分",
 }
 
+# Besides those, every function the trade journal's table marks as a trade function (kind 1) counts.
+JOURNAL_TABLE = "stores/TradeJournal/core/src/JournalFuncTable.cpp"
+JOURNAL_ROW_RE = re.compile(r'\{\s*(\d{6})\s*,\s*"([^"]*)"\s*,\s*\d+\s*,\s*\d+\s*,\s*1\s*,')
+
+
+def add_journal_kinds(root):
+    path = os.path.join(root, JOURNAL_TABLE)
+    if not os.path.isfile(path):
+        return
+    for m in JOURNAL_ROW_RE.finditer(open(path, encoding="utf-8", errors="replace").read()):
+        ORDER_KINDS.setdefault(int(m.group(1)), m.group(2))
+
+
 SCAN_TOPS = ("windows", "controls", "engines")
+SENDER_FIELDS = ("window", "kinds", "rows", "question", "parse", "test")
 CONST_TOPS = ("include", "windows", "controls", "engines", "tradedata", "transport", "stores", "platform")
 SKIP_DIRS = {"tests", "test", "testkit", "fuzz", "bench", "benchmarks", "benchmark"}
 SOURCE_EXT = (".cpp", ".cc", ".cxx", ".c", ".h", ".hpp", ".hh", ".inl")
@@ -314,7 +328,7 @@ DEFINE_RE = re.compile(r"^\s*#\s*define\s+([A-Za-z_]\w*)\s+\(?\s*([0-9]{6})\s*\)
 
 
 def read_constants(root):
-    """Every named six-digit constant of the tree: name -> {file: value}."""
+    """Every name given a six-digit number in the tree: name -> {file: {values}}."""
     consts = {}
     for f in list_sources(root, CONST_TOPS):
         try:
@@ -322,9 +336,9 @@ def read_constants(root):
         except OSError:
             continue
         for m in DEFINE_RE.finditer(raw):
-            consts.setdefault(m.group(1), {})[f] = int(m.group(2))
+            consts.setdefault(m.group(1), {}).setdefault(f, set()).add(int(m.group(2)))
         for m in CONST_RE.finditer(code):
-            consts.setdefault(m.group(1), {})[f] = int(m.group(2))
+            consts.setdefault(m.group(1), {}).setdefault(f, set()).add(int(m.group(2)))
     return consts
 
 
@@ -334,24 +348,25 @@ def library_of(path):
 
 
 def resolve_name(name, path, consts):
-    """The value of a constant seen from path: its own file, then its library, then the only value there is."""
+    """The value of a name seen from path: its own file's, then its library's, then the tree's, each only when
+    that place gives it one value; None when it gives it none or several."""
+    if "." in name or "->" in name:
+        return None  # a member: whatever the object holds
     base = name.split("::")[-1].strip()
     seen = consts.get(base)
     if not seen:
         return None
-    if path in seen:
-        return seen[path]
     lib = library_of(path)
-    values = {v for f, v in seen.items() if library_of(f) == lib}
-    if len(values) == 1:
-        return values.pop()
-    values = set(seen.values())
-    if len(values) == 1:
-        return values.pop()
+    for values in (seen.get(path, set()), set().union(*[v for f, v in seen.items() if library_of(f) == lib]),
+                   set().union(*seen.values())):
+        if len(values) == 1:
+            return next(iter(values))
+        if len(values) > 1:
+            return None
     return None
 
 
-IDENT_RE = re.compile(r"(?:[A-Za-z_]\w*\s*::\s*)*[A-Za-z_]\w*|\d+")
+IDENT_RE = re.compile(r"(?:[A-Za-z_]\w*\s*(?:::|\.|->)\s*)*[A-Za-z_]\w*|\d+")
 NOISE = {"static_cast", "int", "UINT", "long", "unsigned", "const", "true", "false", "nullptr", "int32_t",
          "int64_t", "__int64", "size_t"}
 
@@ -520,6 +535,7 @@ def find_calls(root, sources, entries, consts):
 # kit holds them (its KR_Kit() calls are followed above).
 ESCAPE_RE = re.compile(r"(?<![\w.>])(KR_SendRequest|KR_ZIVeravSendReqData)\b(?!\s*\()")
 ESCAPE_ALLOWED = ("engines/EngineKit/",)
+MACRO_RE = re.compile(r"\b(?:KR_SendRequest|ZIVeravSendReqData|OnReqData|SendRequest)\b")
 
 
 def check_escapes(root, sources):
@@ -527,10 +543,13 @@ def check_escapes(root, sources):
     for path in sources:
         if path.startswith(ESCAPE_ALLOWED):
             continue
-        code = stripped_source(root, path)[1]
+        raw, code = stripped_source(root, path)
         for m in ESCAPE_RE.finditer(code):
             faults.append("%s:%d: %s taken without a call: a send the check cannot follow" % (
                 path, line_of(code, m.start()), m.group(1)))
+        for n, text in enumerate(raw.split("\n"), 1):
+            if text.lstrip().startswith("#") and MACRO_RE.search(text):
+                faults.append("%s:%d: a macro holds a send: a send the check cannot follow" % (path, n))
     return faults
 
 
@@ -591,7 +610,8 @@ def self_test():
     import io
     import shutil
     import tempfile
-    table_base = ("sender windows/Demo/src/Demo.cpp CDemo::Listed\nwindow: demo\nkinds: 110200\n\n"
+    fields = "window: demo\nrows: Listed\nquestion: none\nparse: none\ntest: none\n"
+    table_base = ("sender windows/Demo/src/Demo.cpp CDemo::Listed\nkinds: 110200\n" + fields + "\n"
                   "routine windows/Demo/src/Demo.cpp CDemo::Passed\nvia: KrDemoSend kind-arg 2\n\n")
     cases = [
         # name, call in Other.cpp, extra code in Demo.cpp, extra table text, expected rc, expected in output
@@ -606,14 +626,21 @@ def self_test():
         ("a sender whose kind cannot be read fails", "KR_ZIVeravSendReqData(1, head, rows);", "", "", 1,
          "kind the check cannot read"),
         ("a listed sender through a routine passes", "KrDemoSend(m_hWnd, 110201, rows);", "",
-         "sender windows/Demo/src/Other.cpp CDemoOther::Cancel\nwindow: demo\n\n", 0,
+         "sender windows/Demo/src/Other.cpp CDemoOther::Cancel\nkinds: 110201\n" + fields + "\n", 0,
          "2 listed, 0 unlisted, 0 unmarked parses"),
+        ("a sender of a kind its entry does not name fails", "KrDemoSend(m_hWnd, 110201, rows);", "",
+         "sender windows/Demo/src/Other.cpp CDemoOther::Cancel\nkinds: 110200\n" + fields + "\n", 1,
+         "sends 110201, which its kinds line does not name"),
+        ("a sender without its question line fails", "", "", "sender windows/Demo/src/Demo.cpp CDemo::Refresh\n"
+         "kinds: 110302\nwindow: demo\nrows: x\nparse: none\ntest: none\n\n", 1, "without its question line"),
         ("a pointer to the send routine fails", "auto f = &KR_SendRequest;", "", "", 1, "taken without a call"),
+        ("a macro that sends fails", "", "#define DEMO_SEND(r) KR_SendRequest(0, 140200, 0, 1, r, 1, 0, 0, 0, 0)", "",
+         1, "a macro holds a send"),
         ("an unmarked parse in a listed file fails", "",
          "int CDemo::Quantity(const char* t) { return (int)strtoll(t, nullptr, 10); }", "", 1,
          "windows/Demo/src/Demo.cpp:18: strtoll in a file"),
-        ("a stale entry fails", "", "", "sender windows/Demo/src/Demo.cpp CDemo::Gone\nwindow: demo\n\n", 1,
-         "a stale entry"),
+        ("a stale entry fails", "", "", "sender windows/Demo/src/Demo.cpp CDemo::Gone\nkinds: 110200\n" + fields +
+         "\n", 1, "a stale entry"),
     ]
     failed = 0
     for name, call, extra, table_extra, rc_want, text in cases:
@@ -660,6 +687,11 @@ def main(argv=None):
             faults.append("%s:%d: %s names %s, which is not in the tree" % (table, e.lineno, e.kind, e.path))
         if e.kind == "queries" and not e.fields.get("why"):
             faults.append("%s:%d: queries entry %s without why" % (table, e.lineno, e.func))
+        if e.kind == "sender":
+            for key in SENDER_FIELDS:
+                if not e.fields.get(key):
+                    faults.append("%s:%d: sender %s without its %s line" % (table, e.lineno, e.func, key))
+    add_journal_kinds(root)
     consts = read_constants(root)
     sources = list_sources(root, SCAN_TOPS)
     calls = find_calls(root, sources, entries, consts)
@@ -677,6 +709,10 @@ def main(argv=None):
         if order:
             if e is not None and e.kind in ("sender", "routine"):
                 e.used = True
+                named = {int(k) for k in re.findall(r"\d{6}", e.fields.get("kinds", ""))}
+                if e.kind == "sender" and set(order) - named:
+                    faults.append("%s:%d: sender %s sends %s, which its kinds line does not name" % (
+                        path, line, func, ", ".join(str(k) for k in sorted(set(order) - named))))
                 continue
             why = "sends %s" % ", ".join("%d %s" % (k, ORDER_KINDS[k]) for k in order)
         elif not ok:
