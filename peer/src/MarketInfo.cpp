@@ -140,8 +140,8 @@ EtfList BuildEtfListHeld(KR_PeerCore& c, int revision, int shape) {
     r.cPublishIOPV = '1';
     r.cCreationOpen = '1';
     r.cChar = '1';
-    r.nTradingDay = c.cfg.tradingDate;
-    r.nPreTradingDay = c.cfg.tradingDate - 1;
+    r.nTradingDay = PeerTradingDay(c);
+    r.nPreTradingDay = WeekdayBefore(r.nTradingDay);
     r.nCreationUnit = 900000;
     r.dMaxCashRatio = 0.5;
     r.dEstimatedCash = 1000.0 + 10.0 * revision + double(k);

@@ -1283,3 +1283,146 @@ TEST_F(PeerBrokerTest, StockMarketPriceTypesTwoToSevenFillAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The clock: the peer dates its orders and fills by the one clock, in-process and as a program
+// ---------------------------------------------------------------------------------------------
+
+// The peer program, started with this process's environment (so KR_CLOCK as the test clock set it) in a folder
+// of its own without a config (default accounts, free ports); ended through its input on destruction.
+class PeerProgram {
+ public:
+  PeerProgram() {
+    char exe[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string path = exe;
+    path = path.substr(0, path.find_last_of("\\/") + 1) + "QuorvanePeer.exe";
+    char temp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, temp);
+    folder_ = std::string(temp) + "kr_peer_clock_" + std::to_string(::GetCurrentProcessId());
+    ::CreateDirectoryA(folder_.c_str(), nullptr);
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    HANDLE outWrite = nullptr, inRead = nullptr;
+    if (!::CreatePipe(&outRead_, &outWrite, &sa, 0) || !::CreatePipe(&inRead, &inWrite_, &sa, 0)) return;
+    ::SetHandleInformation(outRead_, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(inWrite_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = inRead;
+    si.hStdOutput = outWrite;
+    si.hStdError = outWrite;
+    std::string line = "\"" + path + "\"";
+    started_ = ::CreateProcessA(path.c_str(), &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                folder_.c_str(), &si, &pi_) != 0;
+    ::CloseHandle(outWrite);
+    ::CloseHandle(inRead);
+  }
+  ~PeerProgram() {
+    if (started_) {
+      DWORD n = 0;
+      ::WriteFile(inWrite_, "\n", 1, &n, nullptr);  // Enter ends the run
+      if (::WaitForSingleObject(pi_.hProcess, 15000) != WAIT_OBJECT_0) ::TerminateProcess(pi_.hProcess, 1);
+      ::CloseHandle(pi_.hProcess);
+      ::CloseHandle(pi_.hThread);
+    }
+    if (outRead_) ::CloseHandle(outRead_);
+    if (inWrite_) ::CloseHandle(inWrite_);
+    ::RemoveDirectoryA(folder_.c_str());
+  }
+  // Reads what the program prints until it names its trade port (it listens by then); 0 when it ends first.
+  int TradePort() {
+    std::string out;
+    char buf[256];
+    DWORD n = 0;
+    while (started_ && ::ReadFile(outRead_, buf, sizeof buf, &n, nullptr) && n > 0) {
+      out.append(buf, n);
+      const size_t at = out.find("trade 127.0.0.1:");
+      if (at != std::string::npos && out.find('\n', at) != std::string::npos) return std::atoi(out.c_str() + at + 16);
+    }
+    return 0;
+  }
+
+ private:
+  std::string folder_;
+  HANDLE outRead_ = nullptr, inWrite_ = nullptr;
+  PROCESS_INFORMATION pi_ = {};
+  bool started_ = false;
+};
+
+SYSTEMTIME LocalAt(int day, int hhmmss) {
+  SYSTEMTIME st = {};
+  st.wYear = WORD(day / 10000);
+  st.wMonth = WORD(day / 100 % 100);
+  st.wDay = WORD(day % 100);
+  st.wHour = WORD(hhmmss / 10000);
+  st.wMinute = WORD(hhmmss / 100 % 100);
+  st.wSecond = WORD(hhmmss % 100);
+  return st;
+}
+
+// A stock market order of 10000001 on the peer at this port, filled at once; its order row and its fill row.
+void OrderAndFill(int port, CKRStockAnsFun0303* order, CKRStockAnsFun0306* fill) {
+  Conn c(port);
+  const std::string block = c.Block("10000001");
+  const RecordedAnswer a = c.One(110200, StockOrder(block, "600000", 1, 2, 100, 0));
+  ASSERT_EQ(0, a.head.nResult) << a.head.szResult;
+  const std::vector<CKRStockAnsFun0303> orders = StockOrders(c, block);
+  const std::vector<CKRStockAnsFun0306> fills = StockFills(c, block);
+  ASSERT_EQ(1u, orders.size());
+  ASSERT_EQ(1u, fills.size());
+  *order = orders[0];
+  *fill = fills[0];
+}
+
+TEST(PeerClock, OrderAndFillTimesFollowTheTestClockInProcessAndInThePeerProgram) {
+  ASSERT_EQ(nullptr, KRComBaseTool_SetClockHook(nullptr)) << "no hook stands in front of the test clock";
+  Recorder::Get().Reset();
+  struct Case {
+    const char* name;
+    bool program;  // the peer as a program of its own, which reads KR_CLOCK
+    bool running;
+    int day, time;
+  } cases[] = {
+      {"in-process, running from just before the close", false, true, 20261216, 145959},
+      {"in-process, standing on a day after the first expiry", false, false, 20270203, 93000},
+      {"program, standing before the open", true, false, 20270105, 91500},
+      {"program, running at night", true, true, 20261231, 221500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SYSTEMTIME at = LocalAt(c.day, c.time);
+    ASSERT_EQ(0, KRComBaseTool_SetTestClock(&at, c.running ? 1 : 0));
+    const ULONGLONG t0 = ::GetTickCount64();
+    CKRStockAnsFun0303 order{};
+    CKRStockAnsFun0306 fill{};
+    if (c.program) {
+      PeerProgram program;
+      const int port = program.TradePort();
+      ASSERT_GT(port, 0) << "the peer program names its trade port";
+      OrderAndFill(port, &order, &fill);
+    } else {
+      CKR_TestPeer peer;
+      KR_PeerConfig cfg;
+      KR_PeerDefaultConfig(&cfg);
+      ASSERT_EQ(0, peer.Start(cfg));
+      OrderAndFill(peer.Port(KR_PEER_TRADE), &order, &fill);
+      peer.Stop();
+    }
+    KRComBaseTool_SetTestClock(nullptr, 0);
+    if (HasFatalFailure()) return;
+    // A running clock has moved on by at most the seconds the case took (the cases stay clear of midnight).
+    const int spent = c.running ? int((::GetTickCount64() - t0) / 1000) + 1 : 0;
+    for (const auto& got : {std::make_pair(order.nDate, order.nTime), std::make_pair(fill.nDate, fill.nTime)}) {
+      EXPECT_EQ(c.day, got.first);
+      const int s = got.second / 10000 * 3600 + got.second / 100 % 100 * 60 + got.second % 100;
+      const int want = c.time / 10000 * 3600 + c.time / 100 % 100 * 60 + c.time % 100;
+      EXPECT_GE(s, want) << got.second;
+      EXPECT_LE(s, want + spent) << got.second;
+    }
+  }
+}
+
+}  // namespace

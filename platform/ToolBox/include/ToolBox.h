@@ -32,6 +32,18 @@ private:
     CRITICAL_SECTION* m_cs;
 };
 
+// The clock. Every reading of the date or the time of day that a trader or a server sees (request heads,
+// order and fill times, trading dates, log and file stamps) goes through KRComBaseTool_GetLocalTime: the local
+// time, which is the exchange's time (the runner sets TZ), unless a test clock stands in for it.
+// A test clock comes, in this order, from:
+//  - a clock hook (below), in-process only;
+//  - KRComBaseTool_SetTestClock, in-process and handed on to the processes started afterwards;
+//  - the environment variable KR_CLOCK, read at the first reading, so that the program and the peer a test
+//    starts read the same time: "YYYYMMDD-HHMMSS" (or with 'T' or a space between) stands at that local time;
+//    "+S" or "-S" (seconds, up to three decimals) is the local time shifted by S seconds, running on. Any
+//    other text leaves the system clock (and says so on stderr).
+// Intervals are not the clock's: they use KRComBaseTool_GetTickMs.
+
 // Clock hook for tests: fills *now with the local time to use instead of the
 // system clock. Null restores the system clock.
 typedef void (*KR_ClockHookFun)(SYSTEMTIME* now);
@@ -47,6 +59,15 @@ TOOLBOX_API void KRComBaseTool_GetLocalTime(SYSTEMTIME* now);
 
 // Installs the clock hook; returns the previous one.
 TOOLBOX_API KR_ClockHookFun KRComBaseTool_SetClockHook(KR_ClockHookFun fn);
+
+// Sets the test clock: at non-null, the clock stands at *at (running 0) or runs on from *at as the wall
+// clock does (running 1); null puts back the clock the process started with (KR_CLOCK's, else the system's).
+// KR_CLOCK in this process's environment is set to the same clock (put back with null), so a peer or a
+// program started afterwards reads the same time. Result 0, or -1 for a time that is no date (nothing changed).
+TOOLBOX_API int KRComBaseTool_SetTestClock(const SYSTEMTIME* at, int running);
+// The KR_CLOCK text of the test clock in use ("" for the system clock) into text (size bytes with its zero).
+// Result its length, or -1 when it does not fit.
+TOOLBOX_API int KRComBaseTool_GetTestClockText(char* text, int size);
 
 // Milliseconds of a monotonic clock (GetTickCount64, or the tick hook) for every interval the
 // data layers measure: poll intervals, expiries, time-outs. Never goes back with the system clock.

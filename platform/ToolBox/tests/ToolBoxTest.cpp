@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -202,7 +205,184 @@ TEST(TickMs, HookReplacesTheSystemTickAndIsRemovedAgain) {
     EXPECT_GE(KRComBaseTool_GetTickMs(), system);
 }
 
+// ---- The test clock
+
+std::string TestClockText() {
+    char t[64] = {};
+    EXPECT_GE(KRComBaseTool_GetTestClockText(t, sizeof t), 0);
+    return t;
+}
+std::string EnvClock() {
+    char t[64] = {};
+    return GetEnvironmentVariableA("KR_CLOCK", t, sizeof t) ? t : "<unset>";
+}
+SYSTEMTIME LocalAt(WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s) {
+    SYSTEMTIME st = {};
+    st.wYear = y;
+    st.wMonth = mo;
+    st.wDay = d;
+    st.wHour = h;
+    st.wMinute = mi;
+    st.wSecond = s;
+    return st;
+}
+long long MsOf(const SYSTEMTIME& st) {
+    FILETIME ft;
+    EXPECT_TRUE(SystemTimeToFileTime(&st, &ft));
+    return static_cast<long long>(((ULONGLONG)ft.dwHighDateTime << 32 | ft.dwLowDateTime) / 10000);
+}
+long long ClockMs() {
+    SYSTEMTIME st;
+    KRComBaseTool_GetLocalTime(&st);
+    return MsOf(st);
+}
+long long WallMs() {
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    return MsOf(st);
+}
+
+TEST(TestClock, StandsOrRunsFromTheTimeSetHandsItOnAndGoesBack) {
+    if (!TestClockText().empty()) GTEST_SKIP() << "the run fixed the clock through KR_CLOCK";
+    ASSERT_EQ(nullptr, KRComBaseTool_SetClockHook(nullptr));
+    const std::string envBefore = EnvClock();
+
+    // Standing: every reading is the time set, the day of the week filled in, whatever time passes.
+    const SYSTEMTIME standing = LocalAt(2026, 12, 16, 10, 30, 0);
+    ASSERT_EQ(0, KRComBaseTool_SetTestClock(&standing, 0));
+    const ULONGLONG t0 = GetTickCount64();
+    while (GetTickCount64() < t0 + 30) {
+    }
+    SYSTEMTIME st;
+    KRComBaseTool_GetLocalTime(&st);
+    EXPECT_EQ(MsOf(standing), MsOf(st));
+    EXPECT_EQ(3, st.wDayOfWeek) << "a Wednesday";
+    int date = 0, time = 0;
+    KRComBaseTool_GetDateMillTime(&date, &time);
+    EXPECT_EQ(20261216, date);
+    EXPECT_EQ(103000000, time);
+    long d = 0, t = 0;
+    KR_GetTimeInfo(d, t);
+    EXPECT_EQ(20261216, d);
+    EXPECT_EQ(103000, t);
+    EXPECT_EQ("20261216-103000", TestClockText());
+    EXPECT_EQ("20261216-103000", EnvClock()) << "handed on to the processes started from now";
+
+    // Running: the clock moves on with the wall clock from the time set, across the month's end.
+    const SYSTEMTIME running = LocalAt(2027, 2, 28, 23, 59, 59);
+    const long long wall0 = WallMs();
+    ASSERT_EQ(0, KRComBaseTool_SetTestClock(&running, 1));
+    const long long read = ClockMs(), wall1 = WallMs();
+    EXPECT_GE(read, MsOf(running) - 1);
+    EXPECT_LE(read, MsOf(running) + (wall1 - wall0) + 1);
+    const std::string text = TestClockText();
+    ASSERT_FALSE(text.empty());
+    EXPECT_TRUE(text[0] == '+' || text[0] == '-') << text;
+    const long long offset = static_cast<long long>(std::llround(std::strtod(text.c_str(), nullptr) * 1000.0));
+    EXPECT_LE(std::llabs(offset - (MsOf(running) - wall0)), (wall1 - wall0) + 2) << text;
+    EXPECT_EQ(text, EnvClock());
+    // The hook still comes first.
+    g_fixed = LocalAt(2001, 1, 1, 0, 0, 0);
+    KRComBaseTool_SetClockHook(FixedClock);
+    EXPECT_EQ(MsOf(g_fixed), ClockMs());
+    KRComBaseTool_SetClockHook(nullptr);
+
+    // A time that is no date changes nothing.
+    const SYSTEMTIME noDate = LocalAt(2026, 2, 30, 10, 0, 0);
+    EXPECT_EQ(-1, KRComBaseTool_SetTestClock(&noDate, 0));
+    EXPECT_EQ(text, TestClockText());
+
+    // Back to the system clock and the environment as it was.
+    ASSERT_EQ(0, KRComBaseTool_SetTestClock(nullptr, 0));
+    EXPECT_EQ("", TestClockText());
+    EXPECT_EQ(envBefore, EnvClock());
+    const long long w0 = WallMs(), c = ClockMs(), w1 = WallMs();
+    EXPECT_GE(c, w0);
+    EXPECT_LE(c, w1);
+}
+
+// The child of the next test: writes its clock's reading (date, time of day in ms) to KR_CLOCK_CHILD_OUT.
+TEST(TestClockChild, DISABLED_WritesItsReading) {
+    char out[MAX_PATH] = {};
+    ASSERT_GT(GetEnvironmentVariableA("KR_CLOCK_CHILD_OUT", out, sizeof out), 0u);
+    int date = 0, time = 0;
+    KRComBaseTool_GetDateMillTime(&date, &time);
+    FILE* f = std::fopen(out, "w");
+    ASSERT_NE(nullptr, f);
+    std::fprintf(f, "%d %d\n", date, time);
+    std::fclose(f);
+}
+
+// A process started with KR_CLOCK reads that clock from its first reading: each form, and texts that are none.
+TEST(TestClock, AProcessStartedWithKrClockReadsIt) {
+    if (!TestClockText().empty()) GTEST_SKIP() << "the run fixed the clock through KR_CLOCK";
+    char exe[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameA(nullptr, exe, MAX_PATH), 0u);
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    const std::string out = std::string(temp) + "kr_clock_child_" + std::to_string(GetCurrentProcessId()) + ".txt";
+    const std::string envBefore = EnvClock();
+    struct Case {
+        const char* text;
+        int kind;  // 1 standing (time of day in ms, date below), 2 shifted by the ms below, 0 the system clock
+        long long value;
+        int date;
+    } cases[] = {
+        {"20261216-103000", 1, 103000000, 20261216},
+        {"20270101T000000", 1, 0, 20270101},
+        {"20240229 235959", 1, 235959000, 20240229},
+        {"+86400", 2, 86400000, 0},
+        {"-3600.5", 2, -3600500, 0},
+        {"20260230-100000", 0, 0, 0},
+        {"10:30", 0, 0, 0},
+        {"+", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        DeleteFileA(out.c_str());
+        SetEnvironmentVariableA("KR_CLOCK", c.text);
+        SetEnvironmentVariableA("KR_CLOCK_CHILD_OUT", out.c_str());
+        std::string line = std::string("\"") + exe +
+                           "\" --gtest_also_run_disabled_tests --gtest_filter=TestClockChild.DISABLED_WritesItsReading";
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi = {};
+        const long long wall0 = WallMs();
+        const BOOL started = CreateProcessA(exe, &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                            &si, &pi);
+        SetEnvironmentVariableA("KR_CLOCK", envBefore == "<unset>" ? nullptr : envBefore.c_str());
+        SetEnvironmentVariableA("KR_CLOCK_CHILD_OUT", nullptr);
+        ASSERT_TRUE(started);
+        WaitForSingleObject(pi.hProcess, 60000);
+        DWORD code = 1;
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+        const long long wall1 = WallMs();
+        EXPECT_EQ(0u, code);
+        int date = 0, time = -1;
+        FILE* f = std::fopen(out.c_str(), "r");
+        ASSERT_NE(nullptr, f);
+        EXPECT_EQ(2, std::fscanf(f, "%d %d", &date, &time));
+        std::fclose(f);
+        if (c.kind == 1) {
+            EXPECT_EQ(c.date, date);
+            EXPECT_EQ(c.value, time);
+            continue;
+        }
+        // The child's reading as ms since 1601, against the wall clock around its run (shifted).
+        const SYSTEMTIME got = LocalAt(WORD(date / 10000), WORD(date / 100 % 100), WORD(date % 100),
+                                       WORD(time / 10000000), WORD(time / 100000 % 100), WORD(time / 1000 % 100));
+        const long long ms = MsOf(got) + time % 1000;
+        const long long shift = c.kind == 2 ? c.value : 0;
+        EXPECT_GE(ms, wall0 + shift - 1) << date << " " << time;
+        EXPECT_LE(ms, wall1 + shift + 1) << date << " " << time;
+    }
+    DeleteFileA(out.c_str());
+}
+
 TEST(DateMillTime, SystemClockWithoutHook) {
+    if (!TestClockText().empty()) GTEST_SKIP() << "the run fixed the clock through KR_CLOCK";
     ASSERT_EQ(nullptr, KRComBaseTool_SetClockHook(nullptr));
     SYSTEMTIME before;
     GetLocalTime(&before);

@@ -888,7 +888,8 @@ KRAFX_API int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpC
 // ---------------------------------------------------------------------------------------------
 // Test hooks
 // ---------------------------------------------------------------------------------------------
-// The clock: AfxGetLocalTime gives the hook's time when one is set, else GetLocalTime.
+// The clock: ToolBox's (KRComBaseTool_GetLocalTime), so the windows, the data layers and the peer read one
+// time. AfxSetClockHook installs ToolBox's clock hook; AfxSetTestNow stands the clock at a time.
 typedef void (*AFX_CLOCK_HOOK)(SYSTEMTIME* pNow);
 KRAFX_API void AfxSetClockHook(AFX_CLOCK_HOOK pfn);
 KRAFX_API void AfxGetLocalTime(SYSTEMTIME* pNow);

@@ -2,6 +2,7 @@
 #include "KrAfxCore.h"
 #include "AfxInternal.h"
 #include "LogSink.h"
+#include "ToolBox.h"
 
 #include <mmsystem.h>
 #include <shellapi.h>
@@ -549,36 +550,16 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow) {
 // Test hooks
 // ---------------------------------------------------------------------------------------------
 namespace {
-std::atomic<AFX_CLOCK_HOOK> g_clockHook{nullptr};
-std::mutex g_nowLock;
-bool g_haveNow = false;
-SYSTEMTIME g_now;
 std::atomic<AFX_SOUND_HOOK> g_soundHook{nullptr};
 std::atomic<AFX_CLIPBOARD_HOOK> g_clipHook{nullptr};
 std::atomic<AFX_SHELLOPEN_HOOK> g_shellHook{nullptr};
 }  // namespace
 
-void AfxSetClockHook(AFX_CLOCK_HOOK pfn) { g_clockHook = pfn; }
-void AfxSetTestNow(const SYSTEMTIME* pNow) {
-    std::lock_guard<std::mutex> g(g_nowLock);
-    g_haveNow = pNow != nullptr;
-    if (pNow) g_now = *pNow;
-}
-void AfxGetLocalTime(SYSTEMTIME* pNow) {
-    if (!pNow) return;
-    if (AFX_CLOCK_HOOK h = g_clockHook.load()) {
-        h(pNow);
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> g(g_nowLock);
-        if (g_haveNow) {
-            *pNow = g_now;
-            return;
-        }
-    }
-    GetLocalTime(pNow);
-}
+// The clock is ToolBox's, the one the data layers and the peer read: a hook or a test time set here holds for
+// them too.
+void AfxSetClockHook(AFX_CLOCK_HOOK pfn) { KRComBaseTool_SetClockHook(pfn); }
+void AfxSetTestNow(const SYSTEMTIME* pNow) { KRComBaseTool_SetTestClock(pNow, 0); }
+void AfxGetLocalTime(SYSTEMTIME* pNow) { KRComBaseTool_GetLocalTime(pNow); }
 
 void AfxSetSoundHook(AFX_SOUND_HOOK pfn) { g_soundHook = pfn; }
 BOOL AfxPlaySound(LPCSTR lpszSound, DWORD fdwSound) {
