@@ -24,7 +24,8 @@ krstock::OrderPrice, krstock::OrderQuantity, krservice::MoneyCents) read what a 
 
 Prints one line of result, "order senders: N listed, N unlisted, N unmarked parses" (and one line per fault
 before it); exits 1 on any fault. Usage: scripts/check-senders.py [--root DIR] [--table FILE] [--list]
-(--list prints every send call found, with its function and kinds, for the list's keeper).
+(--list prints every send call found, with its function and kinds, for the list's keeper; --note prints the
+senders as one Markdown table; --self-test feeds the check a small tree it must refuse).
 """
 import argparse
 import os
@@ -553,6 +554,25 @@ def check_escapes(root, sources):
     return faults
 
 
+TEST_RE = re.compile(r"\bTEST(?:_F|_P)?\s*\(\s*(\w+)\s*,\s*(\w+)\s*\)")
+TEST_NAME_RE = re.compile(r"\b([A-Z]\w*)\.([A-Z]\w*)\b")
+
+
+def known_tests(root):
+    """Every GoogleTest case of the tree's tests folders, as "Suite.Name"."""
+    names = set()
+    for top in SCAN_TOPS:
+        for dirpath, dirnames, filenames in os.walk(os.path.join(root, top)):
+            dirnames[:] = [d for d in dirnames if not d.startswith(".")]
+            if "/tests" not in dirpath.replace(os.sep, "/") + "/":
+                continue
+            for f in filenames:
+                if f.endswith(SOURCE_EXT):
+                    text = open(os.path.join(dirpath, f), encoding="utf-8", errors="replace").read()
+                    names.update("%s.%s" % m.groups() for m in TEST_RE.finditer(text))
+    return names
+
+
 def check_parses(root, files):
     faults = []
     for path in sorted(files):
@@ -639,6 +659,9 @@ def self_test():
         ("an unmarked parse in a listed file fails", "",
          "int CDemo::Quantity(const char* t) { return (int)strtoll(t, nullptr, 10); }", "", 1,
          "windows/Demo/src/Demo.cpp:18: strtoll in a file"),
+        ("a test the tree does not hold fails", "", "", "sender windows/Demo/src/Demo.cpp CDemo::Refresh\n"
+         "kinds: 110302\nwindow: demo\nrows: x\nquestion: none\nparse: none\ntest: DemoTest.Missing\n\n", 1,
+         "names the test DemoTest.Missing, which the tree does not hold"),
         ("a stale entry fails", "", "", "sender windows/Demo/src/Demo.cpp CDemo::Gone\nkinds: 110200\n" + fields +
          "\n", 1, "a stale entry"),
     ]
@@ -666,6 +689,24 @@ def self_test():
     return 1 if failed else 0
 
 
+def print_note(table):
+    """The list's senders as one Markdown table, for a closing note."""
+    entries, errors = read_table(table)
+    for line in errors:
+        print(line)
+    cell = lambda t: " ".join(t.split()).replace("|", "/")
+    print("| window | sender (file, function) | kinds | rows built | question | parse | test |")
+    print("|---|---|---|---|---|---|---|")
+    for e in entries:
+        if e.kind != "sender":
+            continue
+        f = e.fields
+        print("| %s | `%s` `%s` | %s | %s | %s | %s | %s |" % (
+            cell(f.get("window", "")), e.path, e.func, cell(f.get("kinds", "")), cell(f.get("rows", "")),
+            cell(f.get("question", "")), cell(f.get("parse", "")), cell(f.get("test", ""))))
+    return 1 if errors else 0
+
+
 def main(argv=None):
     ap = argparse.ArgumentParser()
     here = os.path.dirname(os.path.abspath(__file__))
@@ -673,9 +714,12 @@ def main(argv=None):
     ap.add_argument("--table", default=None)
     ap.add_argument("--list", action="store_true")
     ap.add_argument("--self-test", action="store_true")
+    ap.add_argument("--note", action="store_true")
     a = ap.parse_args(argv)
     if a.self_test:
         return self_test()
+    if a.note:
+        return print_note(a.table or os.path.join(a.root, "scripts", "order-senders.txt"))
     root = a.root
     table = a.table or os.path.join(root, "scripts", "order-senders.txt")
     if not os.path.isfile(table):
@@ -691,6 +735,12 @@ def main(argv=None):
             for key in SENDER_FIELDS:
                 if not e.fields.get(key):
                     faults.append("%s:%d: sender %s without its %s line" % (table, e.lineno, e.func, key))
+    tests = known_tests(root)
+    for e in entries:
+        for m in TEST_NAME_RE.finditer(e.fields.get("test", "")):
+            if "%s.%s" % m.groups() not in tests:
+                faults.append("%s:%d: %s %s names the test %s.%s, which the tree does not hold" % (
+                    os.path.relpath(table, root), e.lineno, e.kind, e.func, m.group(1), m.group(2)))
     add_journal_kinds(root)
     consts = read_constants(root)
     sources = list_sources(root, SCAN_TOPS)
