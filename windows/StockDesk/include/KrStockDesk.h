@@ -320,9 +320,11 @@ class CKRWnd_QueryCancel : public CStockQueryPane {
   void ApplyFilters();
   // The batch cancel of the ticked rows (or all listed ones with the "all" flag).
   void BatchCancel();
-  // Builds the cancel rows of these held rows and sends them as one request. Whether it was sent.
-  bool SendCancel(const std::vector<int>& held, std::vector<CKRStockReqFun0201>* sent);
-  bool ConfirmCancel();
+  // Builds the cancel rows of these rows (318 bytes each, as the list showed them) and sends them as one request.
+  // Whether it was sent.
+  bool SendCancel(const std::vector<char>& rows, const std::vector<int>& held, std::vector<CKRStockReqFun0201>* sent);
+  // The question before a cancel of count orders (named when more than one); with no rows the box that says so.
+  bool ConfirmCancel(size_t count);
   void LogSent(const std::vector<CKRStockReqFun0201>& rows);
 
   afx_msg int OnCreate(LPCREATESTRUCTA cs);
@@ -342,7 +344,7 @@ class CKRWnd_QueryCancel : public CStockQueryPane {
   CString m_strCode;
   int m_nTypeFilter;
   int m_bAll;
-  std::set<std::string> m_numbers;
+  krstock::WaitedCancels m_waited;  // the cancels sent whose answers are still awaited
   char* m_pCancelAnswer;
   int m_nCancelAnswerBytes;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "KrStockDesk.h"
+#include "KrReqDataApi.h"
 #include "KrTimeInfo.h"
 #include "KrTradePipe.h"
 #include "LogSink.h"
@@ -516,36 +517,50 @@ LRESULT CKRWnd_QueryCancel::OnCancelAll(WPARAM, LPARAM) {
   return 0;
 }
 
-bool CKRWnd_QueryCancel::ConfirmCancel() {
+bool CKRWnd_QueryCancel::ConfirmCancel(size_t count) {
   if (m_rows.empty()) {
     MessageBox("无可撤单数据,无法进行全撤操作", "提示", MB_OK | MB_ICONWARNING);
     return false;
   }
-  return MessageBox("确定是否进行撤单操作", "确认撤单", MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+  const std::string question =
+      count > 1 ? krstock::CancelAllQuestion(count, "确定是否进行撤单操作") : std::string("确定是否进行撤单操作");
+  return MessageBox(question.c_str(), "确认撤单", MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
 }
 
 void CKRWnd_QueryCancel::BatchCancel() {
-  if (!ConfirmCancel()) return;
+  if (m_rows.empty()) {
+    ConfirmCancel(0);
+    return;
+  }
+  // The rows chosen as the list shows them now (every listed row for 全撤, else the ticked ones), kept before the
+  // question: a list read again while it is open (an order placed elsewhere, a tick lost) changes nothing sent.
   char* shown = nullptr;
   int shownCount = 0;
   m_list.GetListDataPiont(shown, shownCount);
-  m_numbers.clear();
   if (!shown || shownCount != m_list.GetItemCount()) return;
-  for (int i = 0; i < shownCount; ++i)
-    if (m_bAll || m_list.GetCheckState(i) == 1) m_numbers.insert(ContractNumber(shown + static_cast<size_t>(i) * kOrderRowSize));
-  const int count = static_cast<int>(m_rows.size() / kOrderRowSize);
-  const std::vector<std::vector<int>> plan = CancelPlan(m_numbers, m_rows.data(), count);
-  m_numbers.clear();
+  std::vector<char> asked;
+  std::set<std::string> numbers;
+  for (int i = 0; i < shownCount; ++i) {
+    if (!m_bAll && m_list.GetCheckState(i) != 1) continue;
+    const char* row = shown + static_cast<size_t>(i) * kOrderRowSize;
+    if (!numbers.insert(ContractNumber(row)).second) continue;
+    asked.insert(asked.end(), row, row + kOrderRowSize);
+  }
+  if (asked.empty()) return;
+  if (!ConfirmCancel(numbers.size())) return;
+  const std::vector<std::vector<int>> plan =
+      CancelPlan(numbers, asked.data(), static_cast<int>(asked.size() / kOrderRowSize));
   std::vector<CKRStockReqFun0201> sent;
   for (const std::vector<int>& request : plan)
-    if (!SendCancel(request, &sent)) break;
+    if (!SendCancel(asked, request, &sent)) break;
 }
 
-bool CKRWnd_QueryCancel::SendCancel(const std::vector<int>& held, std::vector<CKRStockReqFun0201>* sent) {
+bool CKRWnd_QueryCancel::SendCancel(const std::vector<char>& rows, const std::vector<int>& held,
+                                    std::vector<CKRStockReqFun0201>* sent) {
   sent->clear();
   sent->reserve(held.size());
   for (int i : held) {
-    const char* row = m_rows.data() + static_cast<size_t>(i) * kOrderRowSize;
+    const char* row = rows.data() + static_cast<size_t>(i) * kOrderRowSize;
     // Each order goes with its account's shareholder row of the order's market.
     sent->push_back(CancelRow(LoginRow(), HolderRow(KR_ReadInt32At(row, 40)), row));
   }
@@ -565,6 +580,7 @@ bool CKRWnd_QueryCancel::SendCancel(const std::vector<int>& held, std::vector<CK
     return false;
   }
   LogSent(*sent);
+  m_waited.Sent(r, *sent);
   return true;
 }
 
@@ -579,22 +595,33 @@ LRESULT CKRWnd_QueryCancel::OnDblClk(WPARAM wParam, LPARAM) {
   m_list.GetListDataPiont(shown, shownCount);
   if (!shown || row < 0 || row >= shownCount) return 0;
   // The contract number the row shows (its third column).
-  const std::string number = ContractNumber(shown + static_cast<size_t>(row) * kOrderRowSize);
-  if (!ConfirmCancel()) return 0;
-  const int held = FirstRowOf(number, m_rows.data(), static_cast<int>(m_rows.size() / kOrderRowSize));
-  if (held < 0) return 0;
+  // The order the row shows now, kept before the question and sent as it was shown.
+  const char* at = shown + static_cast<size_t>(row) * kOrderRowSize;
+  const std::vector<char> asked(at, at + kOrderRowSize);
+  if (!ConfirmCancel(1)) return 0;
   std::vector<CKRStockReqFun0201> sent;
-  SendCancel({held}, &sent);
+  SendCancel(asked, {0}, &sent);
   return 0;
 }
 
 LRESULT CKRWnd_QueryCancel::OtherAnswer(const __KR_AnsHead_Normal& head) {
   if (head.nFunNo != kCancelFun) return 0;
+  if (head.nResult == KR_ANSRESULT_PARTSLOST || head.nResult == KR_ANSRESULT_LINKLOST) {
+    // The rest of a request never came (or its link went first): the cancels still awaited are named, to be
+    // looked up in the day's orders.
+    const std::string text = krstock::UnansweredCancelsText(m_waited.Unanswered(head.nPackId));
+    if (!text.empty()) {
+      LogError("CKRWnd_QueryCancel::OtherAnswer", __LINE__, text.c_str());
+      MessageBox(text.c_str(), "提示", MB_OK | MB_ICONWARNING);
+    }
+    return 0;
+  }
   int count = 0;
   if (KR_GetAns(kCancelFun, m_nServerId, m_pCancelAnswer, count, m_nCancelAnswerBytes, 0, head.nPackId) != 0 ||
       !m_pCancelAnswer || count <= 0)
     return 0;
   m_nCancelAnswerBytes = std::max(m_nCancelAnswerBytes, count * kCancelAnswerSize);
+  m_waited.Answered(head.nPackId, reinterpret_cast<const CKRStockAnsFun0201*>(m_pCancelAnswer), count);
   for (int i = 0; i < count; ++i) {
     CKRStockAnsFun0201 a;
     std::memcpy(&a, m_pCancelAnswer + static_cast<size_t>(i) * kCancelAnswerSize, sizeof a);

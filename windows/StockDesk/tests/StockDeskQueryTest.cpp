@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "KrDuringModal.h"
+#include "KrReqDataApi.h"
 #include "KrStockDesk.h"
 #include "KrStockOrderTest.h"
 #include "KrTradeWindowTest.h"
@@ -276,7 +278,7 @@ TEST_F(StockDeskQueryTest, FillPaneKeepsEveryDistinctFillAndItsPositionTextForTh
   const std::string a = Place("600000", 1000, 3), b = Place("000001", 1000, 4);
   ASSERT_FALSE(a.empty() || b.empty());
   ASSERT_EQ(0, peer_.FillPart(account_.c_str(), a.c_str(), 100));
-  GetLocalTime(&g_now);
+  KRComBaseTool_GetLocalTime(&g_now);  // the test's exchange time
   AfxSetClockHook(&FixedClock);
   ASSERT_TRUE(Open());
   Page(2);
@@ -360,7 +362,7 @@ TEST_F(StockDeskQueryTest, TickedAllAndSingleCancelsReachThePeerOncePerOrder) {
   AnswerMessageBox("确认撤单", IDCANCEL);
   ClickButton(StripItem(strip, KR_IDC_STOCKDESK_CANCEL));
   ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 3; }));
-  EXPECT_EQ("确认撤单|确定是否进行撤单操作", Boxes()[2]);
+  EXPECT_EQ("确认撤单|共2笔可撤单,确定是否进行撤单操作", Boxes()[2]);
   PumpFor(200);  // guards the check that nothing was sent
   EXPECT_EQ(before, peer_.CountOf(110201));
   EXPECT_EQ(0, list.GetCheckState(RowOf(a)));
@@ -432,6 +434,83 @@ TEST_F(StockDeskQueryTest, TickedAllAndSingleCancelsReachThePeerOncePerOrder) {
   ::PostMessageA(pane.m_hWnd, WM_KR_CANCEL_ALL, 1, 0);
   ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == n + 1; }));
   EXPECT_EQ("提示|无可撤单数据,无法进行全撤操作", Boxes().back());
+}
+
+// 全撤 and the cancel of the ticked rows send the orders the list showed when they asked: an order placed while
+// the question is open (the list shows it, a tick of it included) rests, and the question names the count.
+TEST_F(StockDeskQueryTest, CancelsSendTheOrdersAskedAboutNotOnePlacedDuringTheQuestion) {
+  struct Case {
+    const char* what;
+    bool all;  // 全撤, else the ticked rows
+  } cases[] = {{"全撤", true}, {"勾选撤单", false}};
+  ASSERT_TRUE(Open());
+  CKRWnd_QueryCancel& pane = query_->CancelPane();
+  stockdesk::CKR_ListQueryTrade& list = pane.List();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::string a = Place("600000", 100, 3), b = Place("000001", 200, 4);
+    ASSERT_FALSE(a.empty() || b.empty());
+    ASSERT_TRUE(PumpUntil([&] { return RowOf(a) >= 0 && RowOf(b) >= 0; }, 15000));
+    const int listed = list.GetListItems();
+    if (!k.all) {
+      list.SetCheckState(RowOf(a), 1);
+      list.SetCheckState(RowOf(b), 1);
+    }
+    std::string newcomer;
+    bool shown = false;
+    KrDuringModal::Install("确认撤单", [&] {
+      newcomer = Place("600000", 300, 5);
+      shown = !newcomer.empty() && PumpUntil([&] { return RowOf(newcomer) >= 0; }, 15000);
+      if (shown && !k.all) list.SetCheckState(RowOf(newcomer), 1);  // ticked as well, after the question
+    });
+    const long before = peer_.CountOf(110201);
+    const size_t boxes = Boxes().size();
+    AnswerMessageBox("确认撤单", IDOK);
+    ClickButton(StripItem(pane.Strip(), k.all ? KR_IDC_STOCKDESK_CANCELALL : KR_IDC_STOCKDESK_CANCEL));
+    ASSERT_TRUE(PumpUntil([&] { return KrDuringModal::Ran(); }, 15000)) << "the question came";
+    KrDuringModal::Remove();
+    ASSERT_TRUE(shown) << "the list showed the order placed during the question";
+    ASSERT_EQ(boxes + 1, Boxes().size());
+    EXPECT_EQ("确认撤单|共" + std::to_string(k.all ? listed : 2) + "笔可撤单,确定是否进行撤单操作", Boxes().back());
+    ASSERT_TRUE(PumpUntil([&] { return Cancelled(a) > 0 && Cancelled(b) > 0; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return RowOf(a) < 0 && RowOf(b) < 0; }, 15000));
+    EXPECT_EQ(before + 1, peer_.CountOf(110201)) << "one request";
+    EXPECT_EQ(0, Cancelled(newcomer)) << "the order placed during the question rests";
+    EXPECT_GE(RowOf(newcomer), 0);
+    ASSERT_EQ(0, peer_.FillPart(account_.c_str(), newcomer.c_str(), 300)) << "out of the next case's way";
+    ASSERT_TRUE(PumpUntil([&] { return RowOf(newcomer) < 0; }, 15000));
+  }
+}
+
+// A 全撤 of three orders whose answer comes in part: the cancels whose answers never came are named to the trader.
+TEST_F(StockDeskQueryTest, CancelAllWhoseLaterPartsNeverComeNamesTheCancelsToLookUp) {
+  const std::string a = Place("600000", 100, 3), b = Place("000001", 200, 4), c = Place("600000", 300, 5);
+  ASSERT_FALSE(a.empty() || b.empty() || c.empty());
+  ASSERT_TRUE(Open());
+  CKRWnd_QueryCancel& pane = query_->CancelPane();
+  ASSERT_TRUE(Lists(pane.List(), 3));
+  struct PartsWait {
+    int saved;
+    ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
+  } partsWait{KR_CLTREQDATA_SetPartsWait(500)};
+  peer_.Hold(110201);
+  const long before = peer_.CountOf(110201);
+  AnswerMessageBox("确认撤单", IDOK);
+  AnswerMessageBox("提示", IDOK);
+  ClickButton(StripItem(pane.Strip(), KR_IDC_STOCKDESK_CANCELALL));
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110201) >= before + 1; }, 15000));
+  ASSERT_EQ(1, peer_.ReleaseFirst(110201, 1));
+  ASSERT_TRUE(PumpUntil([&] { return Lines(40012, 7).size() == 1; }, 15000)) << "the first part's answer";
+  std::string answered;
+  for (const std::string& o : {a, b, c})
+    if (Lines(40012, 7)[0].find("合同号:" + o + " ") == 0) answered = o;
+  ASSERT_FALSE(answered.empty()) << Lines(40012, 7)[0];
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 2; }, 15000)) << "the trader is told";
+  const std::string box = Boxes()[1];
+  EXPECT_EQ(0u, box.find("提示|2笔撤单未收到应答,请在当日委托中查询:")) << box;
+  for (const std::string& o : {a, b, c})
+    EXPECT_EQ(o != answered, box.find("合同号:" + o + " ") != std::string::npos) << o << " in " << box;
+  peer_.Release(110201);
 }
 
 TEST_F(StockDeskQueryTest, CreditAccountFirstGivesSevenTypesAndImageTabsTakeTheirWidths) {
