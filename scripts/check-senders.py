@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The order senders' check: every place in windows/, controls/ and engines/ that sends an order-class request
-is named in scripts/order-senders.txt, and no file the list names reads a number with the loose C parses.
+(and in shell/, the program's frame) is named in scripts/order-senders.txt, and no file the list names reads a
+number with the loose C parses.
 
 What counts as a send: a call, inside a function body of a source that is not a test, test kit, fuzz target or
 benchmark, of one of the trade layer's send routines
@@ -71,7 +72,7 @@ def add_journal_kinds(root):
         ORDER_KINDS.setdefault(int(m.group(1)), m.group(2))
 
 
-SCAN_TOPS = ("windows", "controls", "engines")
+SCAN_TOPS = ("windows", "controls", "engines", "shell")
 SENDER_FIELDS = ("window", "kinds", "rows", "question", "parse", "test")
 CONST_TOPS = ("include", "windows", "controls", "engines", "tradedata", "transport", "stores", "platform")
 SKIP_DIRS = {"tests", "test", "testkit", "fuzz", "bench", "benchmarks", "benchmark"}
