@@ -6,9 +6,10 @@ number with the loose C parses.
 What counts as a send: a call, inside a function body of a source that is not a test, test kit, fuzz target or
 benchmark, of one of the trade layer's send routines
     KR_SendRequest(wnd, kind, ...)              the trade pipe (tradedata/TradePipe)
-    KR_Kit().SendRequest(wnd, kind, ...)        the same pipe through the engines' kit
+    KR_Kit().SendRequest(wnd, kind, ...)        the same pipe through the engines' kit (any object's
+                                                .SendRequest or ->SendRequest counts)
     KR_ZIVeravSendReqData(server, head, rows)   the trade data layer itself, the kind in head.nFunNo
-    KR_Kit().ZIVeravSendReqData(...)            the same through the engines' kit
+    KR_Kit().ZIVeravSendReqData(...)            the same through the engines' kit (any object's)
     <link>.OnReqData(head, rows, n)             the transport itself, the kind in head.nFunNo
 or of a routine the list names ("via" lines: a routine that passes a kind on, or a sender that others call).
 
@@ -88,9 +89,9 @@ PARSE_RE = re.compile(
 # Base send routines: (name, call pattern, kind argument index (0-based) or None when the kind is in the head)
 BASE_ROUTINES = [
     ("KR_SendRequest", re.compile(r"(?<![\w.>:])(?:::\s*)?KR_SendRequest\s*\("), 1),
-    ("KR_Kit().SendRequest", re.compile(r"\bKR_Kit\s*\(\s*\)\s*\.\s*SendRequest\s*\("), 1),
+    ("KR_Kit().SendRequest", re.compile(r"(?:\.|->)\s*SendRequest\s*\("), 1),
     ("KR_ZIVeravSendReqData", re.compile(r"(?<![\w.>:])(?:::\s*)?KR_ZIVeravSendReqData\s*\("), None),
-    ("KR_Kit().ZIVeravSendReqData", re.compile(r"\bKR_Kit\s*\(\s*\)\s*\.\s*ZIVeravSendReqData\s*\("), None),
+    ("KR_Kit().ZIVeravSendReqData", re.compile(r"(?:\.|->)\s*ZIVeravSendReqData\s*\("), None),
     ("OnReqData", re.compile(r"(?:\.|->)\s*OnReqData\s*\("), None),
 ]
 
@@ -255,6 +256,17 @@ def header_kind(header):
     return ("data", "")
 
 
+def member_initializer(header):
+    """Whether a brace after header opens a member's initializer in a constructor's list ("X::X(int a) : m_a{"),
+    not the constructor's body ("X::X(int a) : m_a{a}, m_b(0) {")."""
+    h = " ".join(header.split())
+    m = NAME_CALL.search(h)
+    if not m or not re.search(r"[A-Za-z_]\w*\s*$", h):
+        return False
+    close = match_paren(h, m.end() - 1)
+    return re.match(r"^\s*(?:noexcept\s*)?:(?!:)", h[close:]) is not None
+
+
 class Function:
     def __init__(self, path, name, start, end, body_start):
         self.path, self.name, self.start, self.end, self.body_start = path, name, start, end, body_start
@@ -279,6 +291,11 @@ def functions_of(path, code):
         if c == "{":
             if in_func:
                 stack.append(("block", None))
+            elif stack and stack[-1][0] == "initbrace" or member_initializer(code[last:i]):
+                # a member's braced initializer in a constructor's list: the body comes after it
+                stack.append(("initbrace", None))
+                i += 1
+                continue
             else:
                 kind, name = header_kind(code[last:i])
                 if kind == "func" or kind == "data":
@@ -290,13 +307,16 @@ def functions_of(path, code):
                     stack.append((kind, name))
             last = i + 1
         elif c == "}":
+            if stack and stack[-1][0] == "initbrace":
+                stack.pop()
+                i += 1
+                continue
             if stack:
                 k, v = stack.pop()
                 if k == "func" or k == "data":
                     in_func -= 1
                     v.end = i
-                    if k == "func" or v.name != "<init>":
-                        result.append(v)
+                    result.append(v)  # an initializer's block too: a send in it is not left unseen
             last = i + 1
         elif c == ";" and not in_func:
             last = i + 1
@@ -654,6 +674,11 @@ def self_test():
          "sends 110201, which its kinds line does not name"),
         ("a sender without its question line fails", "", "", "sender windows/Demo/src/Demo.cpp CDemo::Refresh\n"
          "kinds: 110302\nwindow: demo\nrows: x\nparse: none\ntest: none\n\n", 1, "without its question line"),
+        ("a send through a kept kit fails", "const KR_EngineCalls& kit = KR_Kit(); kit.SendRequest(m_hWnd, 140200, 1, 1,"
+         " rows, 1, nullptr, 0, nullptr, 0);", "", "", 1, "unlisted sender CDemoOther::Cancel: sends 140200"),
+        ("a send in a constructor with braced initializers is found", "", "CDemoInit::CDemoInit(char* rows) : m_a{1},"
+         " m_b{2} {\n  KR_SendRequest(m_hWnd, 110201, 1, 1, rows, 1, nullptr, 0, nullptr, 0);\n}", "", 1,
+         "unlisted sender CDemoInit::CDemoInit: sends 110201"),
         ("a pointer to the send routine fails", "auto f = &KR_SendRequest;", "", "", 1, "taken without a call"),
         ("a macro that sends fails", "", "#define DEMO_SEND(r) KR_SendRequest(0, 140200, 0, 1, r, 1, 0, 0, 0, 0)", "",
          1, "a macro holds a send"),
