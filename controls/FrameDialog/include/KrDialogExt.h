@@ -67,9 +67,14 @@ public:
     BOOL Create(LPCSTR lpszTemplateName, CWnd* pParentWnd = nullptr) override;
     BOOL DestroyWindow() override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
+
+    // Where the last window of a registered window (group, id) that the window hub opened stood when it was
+    // destroyed during this run (its normal place: not minimised, not maximised). FALSE when none was.
+    static BOOL GetLastPlace(int group, int wndId, RECT* rc);
 
     void DrawTitleBar(CDC* pDC);
     // Pins the window on top: 0, or -1 when it is pinned already or has no window.

@@ -28,8 +28,11 @@ enum {
 // The hit test answered by the frame, or this value when the default procedure answers.
 const int KR_FRAME_DEFAULT_HIT = -1;
 
-// Border rules, first match wins: edges (3 pixels) before corners (10 pixels).
-inline int KrFrameHitTest(const RECT& wnd, POINT pt) {
+// Border rules, first match wins: edges (3 pixels) before corners (10 pixels). sizable: the window can be
+// sized (a sizing frame, neither maximised nor minimised); one that cannot leaves its border to the default
+// procedure, so the pointer shows no sizing arrow where no sizing follows.
+inline int KrFrameHitTest(const RECT& wnd, POINT pt, bool sizable = true) {
+    if (!sizable) return KR_FRAME_DEFAULT_HIT;
     if (pt.x <= wnd.left + 3) return HTLEFT;
     if (pt.x >= wnd.right - 3) return HTRIGHT;
     if (pt.y <= wnd.top + 3) return HTTOP;
@@ -41,11 +44,13 @@ inline int KrFrameHitTest(const RECT& wnd, POINT pt) {
     return KR_FRAME_DEFAULT_HIT;
 }
 
-// The system command a border or caption click becomes (the caption moves without the drag
-// rectangle's keyboard step); 0 = the default procedure handles the click.
+// The system command a border or caption click becomes: the standard move by the caption (SC_MOVE with
+// HTCAPTION, the one form every platform the program runs on moves by the mouse) and sizing from the edge or
+// corner; 0 = no command. These are what the default procedure sends for such a click, after it brought
+// the window to the front.
 inline UINT KrFrameSysCommandOf(int hit) {
     switch (hit) {
-    case HTCAPTION: return 0xF014;
+    case HTCAPTION: return 0xF012;
     case HTLEFT: return 0xF001;
     case HTRIGHT: return 0xF002;
     case HTTOP: return 0xF003;
@@ -150,4 +155,18 @@ inline void KrFrameWidenClient(RECT* proposed, int cyFrame, int cyDlgFrame) {
     proposed->bottom += cyFrame - 1;
     proposed->left += 3 - cyFrame - cyDlgFrame;
     proposed->right += cyDlgFrame + cyFrame - 3;
+}
+
+// Width of the sizing band along the left, right and bottom edges of a sizable window: the points the
+// hit test answers as edges (3 pixels inside and the edge's own).
+const int KR_FRAME_SIZING_BAND = 4;
+
+// The client rectangle the default calculation gave, kept that far off the window's left, right and
+// bottom edges, so that no child covers the points that size the window.
+inline void KrFrameKeepSizingBand(RECT* client, const RECT& wnd) {
+    if (client->left < wnd.left + KR_FRAME_SIZING_BAND) client->left = wnd.left + KR_FRAME_SIZING_BAND;
+    if (client->right > wnd.right - KR_FRAME_SIZING_BAND) client->right = wnd.right - KR_FRAME_SIZING_BAND;
+    if (client->bottom > wnd.bottom - KR_FRAME_SIZING_BAND) client->bottom = wnd.bottom - KR_FRAME_SIZING_BAND;
+    if (client->right < client->left) client->right = client->left;
+    if (client->bottom < client->top) client->bottom = client->top;
 }

@@ -2,7 +2,9 @@
 #include "KrDialogExt.h"
 #include "KrAfxPlace.h"
 
+#include <map>
 #include <string>
+#include <utility>
 
 #include "KrPath.h"
 #include "KrWindowHub.h"
@@ -61,6 +63,40 @@ private:
 };
 
 bool HasCaption(HWND h) { return (::GetWindowLongA(h, GWL_STYLE) & WS_CAPTION) == WS_CAPTION; }
+
+// The places of the hub's windows (UI thread only). A window learns its registration once the hub lists it
+// (the hub lists a window before it places it) and notes its normal place at every change; at its end the
+// place is kept for the next window of its registration.
+struct KnownPlace {
+    int group = 0, wndId = 0;
+    CRect rc;
+};
+std::map<HWND, KnownPlace>& KnownPlaces() {
+    static std::map<HWND, KnownPlace> known;
+    return known;
+}
+std::map<std::pair<int, int>, CRect>& LastPlaces() {
+    static std::map<std::pair<int, int>, CRect> last;
+    return last;
+}
+
+bool HubKeyOf(HWND h, int* group, int* wndId) {
+    void* list = nullptr;
+    int n = 0;
+    KR_GetWnd(-1, 0, 0, list, n);
+    KR_struOpenWnd* open = static_cast<KR_struOpenWnd*>(list);
+    bool found = false;
+    for (int i = 0; open != nullptr && i < n && !found; ++i) {
+        CWnd* w = dynamic_cast<CWnd*>(open[i].wnd);
+        if (w != nullptr && w->GetSafeHwnd() == h) {
+            *group = open[i].reg.group;
+            *wndId = open[i].reg.wndId;
+            found = true;
+        }
+    }
+    delete[] open;
+    return found;
+}
 
 }  // namespace
 
@@ -183,6 +219,35 @@ void CKR_DialogExt::CloseModeless() {
     DestroyWindow();
 }
 
+BOOL CKR_DialogExt::GetLastPlace(int group, int wndId, RECT* rc) {
+    auto it = LastPlaces().find(std::make_pair(group, wndId));
+    if (it == LastPlaces().end() || rc == nullptr) return FALSE;
+    *rc = it->second;
+    return TRUE;
+}
+
+LRESULT CKR_DialogExt::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if ((message == WM_WINDOWPOSCHANGED || message == WM_DESTROY) && m_nModeless && m_hWnd &&
+        !(::GetWindowLongA(m_hWnd, GWL_STYLE) & WS_CHILD)) {
+        auto it = KnownPlaces().find(m_hWnd);
+        KnownPlace* known = it != KnownPlaces().end() ? &it->second : nullptr;
+        if (known == nullptr) {
+            // A window the hub does not list by the time it is shown is not the hub's (group 0): it is not
+            // looked up again.
+            KnownPlace k;
+            if (HubKeyOf(m_hWnd, &k.group, &k.wndId) || ::IsWindowVisible(m_hWnd)) known = &(KnownPlaces()[m_hWnd] = k);
+        }
+        if (known != nullptr && known->group != 0 && !::IsIconic(m_hWnd) && !::IsZoomed(m_hWnd))
+            ::GetWindowRect(m_hWnd, &known->rc);
+        if (known != nullptr && message == WM_DESTROY) {
+            if (known->group != 0 && !known->rc.IsRectEmpty())
+                LastPlaces()[std::make_pair(known->group, known->wndId)] = known->rc;
+            KnownPlaces().erase(m_hWnd);
+        }
+    }
+    return CDialogEx::WindowProc(message, wParam, lParam);
+}
+
 LRESULT CKR_DialogExt::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT r = CDialogEx::DefWindowProc(message, wParam, lParam);
     if (!m_hWnd || !::IsWindow(m_hWnd)) return r;
@@ -201,6 +266,19 @@ void CKR_DialogExt::DrawFrame(CDC* pDC) {
     CRect wr;
     GetWindowRect(&wr);
     const int w = wr.Width(), h = wr.Height();
+    // The band between the client and the frame line of a sizable window, in the dialog's own background.
+    CRect cr;
+    GetClientRect(&cr);
+    ClientToScreen(&cr);
+    cr.OffsetRect(-wr.left, -wr.top);
+    if (cr.left > 1 || cr.right < w - 1 || cr.bottom < h - 1) {
+        HBRUSH brush = (HBRUSH)::SendMessageA(m_hWnd, WM_CTLCOLORDLG, (WPARAM)pDC->m_hDC, (LPARAM)m_hWnd);
+        if (brush == nullptr) brush = ::GetSysColorBrush(COLOR_BTNFACE);
+        const int top = std::max(0, (int)cr.top);
+        const RECT band[3] = {{0, top, cr.left, h}, {cr.right, top, w, h}, {0, cr.bottom, w, h}};
+        for (const RECT& b : band)
+            if (b.right > b.left && b.bottom > b.top) ::FillRect(pDC->m_hDC, &b, brush);
+    }
     pDC->FillSolidRect(0, 0, 1, h, kFrameColour);
     pDC->FillSolidRect(0, h - 1, w, 1, kFrameColour);
     pDC->FillSolidRect(w - 1, 0, 1, h, kFrameColour);
@@ -288,6 +366,7 @@ BOOL CKR_DialogExt::OnNcActivate(BOOL bActive) {
 
 void CKR_DialogExt::OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* p) {
     if (!HasCaption(m_hWnd)) return;
+    const RECT wnd = p->rgrc[0];
     KrFrameWidenClient(&p->rgrc[0], ::GetSystemMetrics(SM_CYFRAME), ::GetSystemMetrics(SM_CYDLGFRAME));
     int major = 0, minor = 0;
     OsVersion(&major, &minor);
@@ -297,6 +376,10 @@ void CKR_DialogExt::OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* p) {
         if (measured > 0) m_nTitleHeight = measured;
     }
     Default();
+    // The widened client reaches the window's edges, where a child would take the clicks that size the
+    // window: a sizable window keeps its sizing band outside the client (painted by DrawFrame).
+    if ((GetStyle() & WS_THICKFRAME) && !(GetExStyle() & WS_EX_DLGMODALFRAME) && !IsZoomed() && !IsIconic())
+        KrFrameKeepSizingBand(&p->rgrc[0], wnd);
 }
 
 void CKR_DialogExt::OnGetMinMaxInfo(MINMAXINFO* p) {
@@ -319,7 +402,8 @@ LRESULT CKR_DialogExt::OnNcHitTest(CPoint point) {
     if (GetExStyle() & WS_EX_DLGMODALFRAME) return Default();
     CRect wr;
     GetWindowRect(&wr);
-    int hit = KrFrameHitTest(wr, point);
+    const bool sizable = (GetStyle() & WS_THICKFRAME) && !IsZoomed() && !IsIconic();
+    int hit = KrFrameHitTest(wr, point, sizable);
     return hit == KR_FRAME_DEFAULT_HIT ? Default() : hit;
 }
 
@@ -354,16 +438,18 @@ void CKR_DialogExt::OnNcLButtonDown(UINT nHitTest, CPoint point) {
         ClickMax(point);
         return;
     }
-    if (m_nPinned && m_nHover != KR_GLYPH_CLOSE && m_nHover != KR_GLYPH_HELP) return;
-    if (GetExStyle() & WS_EX_DLGMODALFRAME) {
-        Default();
+    if (m_nPinned && m_nHover != KR_GLYPH_CLOSE && m_nHover != KR_GLYPH_HELP) {
+        // Neither moved nor sized while pinned, but a click on it still brings it to the front.
+        HWND top = ::GetAncestor(m_hWnd, GA_ROOT);
+        if (!::SetForegroundWindow(top)) ::SetActiveWindow(top);
         return;
     }
-    UINT cmd = KrFrameSysCommandOf((int)nHitTest);
-    if (cmd)
-        SendMessage(WM_SYSCOMMAND, cmd, MAKELPARAM(point.x, point.y));
-    else
-        Default();
+    // The default procedure takes caption and border clicks as both platforms know them: a caption click
+    // brings the window to the front and moves it (SC_MOVE with HTCAPTION), a border click sizes it from that
+    // edge (KrFrameSysCommandOf). A caption click is not activated by the mouse activation before it: without
+    // the default handling a covered window stayed covered, and the system would not move it by another form
+    // of the command.
+    Default();
 }
 
 void CKR_DialogExt::OnNcMouseMove(UINT, CPoint point) {

@@ -22,7 +22,8 @@ class CFrameTestDlg : public CKR_DialogExt {
 public:
     CFrameTestDlg() : CKR_DialogExt(IDD_FRAME_TEST, nullptr) {}
     ~CFrameTestDlg() override { ++g_destroyed; }
-    std::vector<UINT> sysCommands;  // move and size commands, recorded instead of run
+    std::vector<UINT> sysCommands;  // move and size commands, recorded (and run only when runLoops)
+    bool runLoops = false;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override {
@@ -38,7 +39,7 @@ protected:
         // The move and size loops would block the test: record them instead.
         if (cmd == SC_MOVE || cmd == SC_SIZE) {
             sysCommands.push_back(nID);
-            return;
+            if (!runLoops) return;
         }
         CKR_DialogExt::DefWindowProc(WM_SYSCOMMAND, nID, lParam);
     }
@@ -154,9 +155,10 @@ TEST_F(FrameDialogTest, HitTestAnswersEdgesAndCornersAndLeavesTheRest) {
     EXPECT_EQ(HTBOTTOMRIGHT, hit(wr.right - 10, wr.bottom - 10));
     EXPECT_EQ(HTCLIENT, hit((wr.left + wr.right) / 2, (wr.top + wr.bottom) / 2)) << "the middle is the default's";
     EXPECT_EQ(HTCAPTION, hit((wr.left + wr.right) / 2, wr.top + 12));
-    // A modal-frame dialog gets the default answer everywhere.
+    // A modal-frame dialog gets the default answer everywhere: the corner the frame's rule answers is the
+    // default's caption (its sizing border, outside the client, is the default's own too).
     dlg->ModifyStyleEx(0, WS_EX_DLGMODALFRAME);
-    EXPECT_NE(HTLEFT, hit(wr.left + 3, (wr.top + wr.bottom) / 2));
+    EXPECT_NE(HTTOPLEFT, hit(wr.left + 10, wr.top + 10));
     dlg->ModifyStyleEx(WS_EX_DLGMODALFRAME, 0);
     dlg->DestroyWindow();
     EXPECT_EQ(before + 1, g_destroyed) << "a modeless dialog deletes itself with its window";
@@ -188,7 +190,7 @@ TEST_F(FrameDialogTest, CaptionGlyphClicksMaximisePinAndClose) {
     dlg->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(title.x, title.y));
     dlg->SendMessage(WM_NCLBUTTONDOWN, HTLEFT, MAKELPARAM(wr.left + 1, wr.top + 60));
     ASSERT_EQ(2u, dlg->sysCommands.size());
-    EXPECT_EQ(0xF014u, dlg->sysCommands[0]);
+    EXPECT_EQ(0xF012u, dlg->sysCommands[0]) << "the standard move by the caption";
     EXPECT_EQ(0xF001u, dlg->sysCommands[1]);
 
     // The pin: topmost, no maximise or minimise glyph, the pin in place, drags ignored.
@@ -229,6 +231,95 @@ TEST_F(FrameDialogTest, CaptionGlyphClicksMaximisePinAndClose) {
     PumpUntil([&] { return !IsWindow(h); }, 2000);
     EXPECT_FALSE(IsWindow(h));
     EXPECT_EQ(before + 1, g_destroyed);
+}
+
+// The top-level window a click at this screen point reaches (this test's display holds only its own).
+HWND TopAt(CPoint pt) { return GetAncestor(WindowFromPoint(pt), GA_ROOT); }
+
+// Every input taken and nobody holding the mouse: a move or sizing the system ran has ended.
+bool InputSettled() {
+    return KrWindowTest::PumpUntil([] { return HIWORD(::GetQueueStatus(QS_INPUT)) == 0 && ::GetCapture() == nullptr; },
+                                   5000);
+}
+
+// The real pointer on a sizable window: the caption dragged moves the window by the drag, the right edge and
+// the bottom-right corner dragged size it, also where a child covers the client up to the edges, as the
+// panes of the larger windows do; a window without a sizing frame is moved, never sized.
+TEST_F(FrameDialogTest, CaptionAndEdgeDragsMoveAndSizeTheWindowUnderTheRealPointer) {
+    CFrameTestDlg* dlg = OpenModeless(100, 120);
+    dlg->runLoops = true;
+    HWND h = dlg->m_hWnd;
+    ASSERT_TRUE(BringToForeground(h));
+    CRect before;
+    GetWindowRect(h, &before);
+    const CPoint title(before.left + 40, before.top + dlg->GetTitleHeight() / 2);
+    ASSERT_EQ(WindowAtPoint(h, title), h);
+    ASSERT_TRUE(SendDrag(title, title + CPoint(70, 45)));
+    ASSERT_TRUE(InputSettled());
+    CRect moved;
+    GetWindowRect(h, &moved);
+    EXPECT_TRUE(moved == before + CPoint(70, 45)) << "moved to (" << moved.left << ", " << moved.top << ") from ("
+                                                  << before.left << ", " << before.top << ")";
+
+    // A child over the whole client, as a window's panes lie.
+    CRect client;
+    dlg->GetClientRect(&client);
+    HWND pane = CreateWindowExA(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_NOINTEGRALHEIGHT, 0, 0, client.Width(),
+                                client.Height(), h, nullptr, nullptr, nullptr);
+    ASSERT_NE(pane, nullptr);
+    dlg->RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const struct {
+        const char* name;
+        int x, y;  // the pressed point, from the window's right and bottom edges
+        int dx, dy;
+        bool wider, higher;
+    } edges[] = {{"right edge", 1, -1, 60, 0, true, false}, {"bottom-right corner", 5, 5, 40, 30, true, true}};
+    for (const auto& e : edges) {
+        SCOPED_TRACE(e.name);
+        CRect was;
+        GetWindowRect(h, &was);
+        const CPoint at(was.right - e.x, e.y < 0 ? was.CenterPoint().y : was.bottom - e.y);
+        EXPECT_EQ(WindowAtPoint(h, at), h) << "the edge is the frame's, not the pane's";
+        ASSERT_TRUE(SendDrag(at, at + CPoint(e.dx, e.dy)));
+        ASSERT_TRUE(InputSettled());
+        CRect now;
+        GetWindowRect(h, &now);
+        EXPECT_EQ(was.TopLeft(), now.TopLeft());
+        EXPECT_EQ(was.Width() + (e.wider ? e.dx : 0), now.Width());
+        EXPECT_EQ(was.Height() + (e.higher ? e.dy : 0), now.Height());
+    }
+    EXPECT_TRUE(SaveScreenshot(h, ScreenshotPath("FrameDialog-sized.png").c_str()));
+
+    // Without a sizing frame the edge is no sizing edge.
+    dlg->ModifyStyle(WS_THICKFRAME, 0, SWP_FRAMECHANGED);
+    CRect fixed;
+    GetWindowRect(h, &fixed);
+    EXPECT_NE(HTRIGHT, (int)SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(fixed.right - 1, fixed.CenterPoint().y)));
+    dlg->DestroyWindow();
+}
+
+// A click on the caption of a window that another covers brings it to the front, the pointer held still.
+TEST_F(FrameDialogTest, ACaptionClickBringsACoveredWindowToTheFront) {
+    CFrameTestDlg* under = OpenModeless(100, 120);
+    CFrameTestDlg* over = OpenModeless(180, 150);
+    under->runLoops = over->runLoops = true;
+    ASSERT_TRUE(BringToForeground(over->m_hWnd));
+    CRect ur, orc;
+    under->GetWindowRect(&ur);
+    over->GetWindowRect(&orc);
+    const CPoint shared((orc.left + ur.right) / 2, (orc.top + ur.bottom) / 2);
+    ASSERT_EQ(TopAt(shared), over->m_hWnd) << "the later window covers the first";
+    const CPoint title(ur.left + 30, ur.top + under->GetTitleHeight() / 2);
+    ASSERT_LT(title.x, orc.left);
+    ASSERT_TRUE(SendClick(title));
+    ASSERT_TRUE(InputSettled());
+    EXPECT_TRUE(PumpUntil([&] { return TopAt(shared) == under->m_hWnd; }, 3000))
+        << "the clicked window is in front";
+    CRect still;
+    under->GetWindowRect(&still);
+    EXPECT_TRUE(still == ur) << "a click is no drag";
+    over->DestroyWindow();
+    under->DestroyWindow();
 }
 
 TEST_F(FrameDialogTest, ActivationSwapsTheTitleAndTheDefaultCaptionNeverShows) {

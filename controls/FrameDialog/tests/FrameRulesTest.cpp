@@ -24,6 +24,8 @@ TEST(FrameRules, HitTestTakesEdgesBeforeCornersInOrder) {
         {300, 300, KR_FRAME_DEFAULT_HIT},
     };
     for (const Case& c : cases) EXPECT_EQ(c.want, KrFrameHitTest(w, POINT{c.x, c.y})) << c.x << "," << c.y;
+    // A window that cannot be sized leaves every point to the default procedure.
+    for (const Case& c : cases) EXPECT_EQ(KR_FRAME_DEFAULT_HIT, KrFrameHitTest(w, POINT{c.x, c.y}, false)) << c.x << "," << c.y;
 }
 
 TEST(FrameRules, BorderClicksBecomeSystemCommands) {
@@ -31,11 +33,35 @@ TEST(FrameRules, BorderClicksBecomeSystemCommands) {
         int hit;
         UINT cmd;
     } cases[] = {
-        {HTCAPTION, 0xF014}, {HTLEFT, 0xF001},     {HTRIGHT, 0xF002},      {HTTOP, 0xF003},
+        {HTCAPTION, 0xF012}, {HTLEFT, 0xF001},     {HTRIGHT, 0xF002},      {HTTOP, 0xF003},
         {HTTOPLEFT, 0xF004}, {HTTOPRIGHT, 0xF005}, {HTBOTTOM, 0xF006},     {HTBOTTOMLEFT, 0xF007},
         {HTBOTTOMRIGHT, 0xF008}, {HTCLIENT, 0},    {HTSYSMENU, 0},         {HTNOWHERE, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(c.cmd, KrFrameSysCommandOf(c.hit)) << c.hit;
+}
+
+TEST(FrameRules, SizingBandStaysOutsideTheClient) {
+    const RECT w = {100, 200, 500, 400};
+    struct Case {
+        const char* name;
+        RECT client, want;
+    } cases[] = {
+        {"over the whole width", {100, 223, 500, 399}, {104, 223, 496, 396}},
+        {"already inside", {106, 230, 490, 380}, {106, 230, 490, 380}},
+        {"narrower than the band", {100, 223, 105, 224}, {104, 223, 105, 224}},
+        {"lower than the band", {100, 398, 500, 399}, {104, 398, 496, 398}},
+    };
+    for (const Case& c : cases) {
+        RECT r = c.client;
+        KrFrameKeepSizingBand(&r, w);
+        EXPECT_TRUE(Same(r, c.want)) << c.name << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+        // The client's outer pixels are no sizing points.
+        if (r.right > r.left && r.bottom > r.top) {
+            EXPECT_NE(HTLEFT, KrFrameHitTest(w, POINT{r.left, 300})) << c.name;
+            EXPECT_NE(HTRIGHT, KrFrameHitTest(w, POINT{r.right - 1, 300})) << c.name;
+            EXPECT_NE(HTBOTTOM, KrFrameHitTest(w, POINT{300, r.bottom - 1})) << c.name;
+        }
+    }
 }
 
 TEST(FrameRules, TitleHeightByMeasureAndSystem) {

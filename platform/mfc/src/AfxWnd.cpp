@@ -5,6 +5,7 @@
 #include "AfxInternal.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <string>
@@ -621,6 +622,44 @@ CRect AfxCentredOn(HWND hOn, SIZE size) {
     }
     const CPoint c = on.CenterPoint();
     return AfxKeepOnWorkArea(CRect(CPoint(c.x - size.cx / 2, c.y - size.cy / 2), size));
+}
+
+CRect AfxPopupBeside(const RECT& anchor, SIZE size) {
+    const CRect area = AfxWorkAreaFor(anchor);
+    CRect r(CPoint(anchor.left, anchor.bottom), size);
+    if (r.bottom > area.bottom && anchor.top - size.cy >= area.top) r = CRect(CPoint(anchor.left, anchor.top - size.cy), size);
+    return AfxKeepOnWorkArea(r);
+}
+
+CPoint AfxCascadeFrom(const RECT* last, SIZE size, const POINT* taken, int nTaken, const RECT& area, int step) {
+    if (step < 2) step = 2;
+    const CRect a(area);
+    auto fits = [&](CPoint p) { return p.x + size.cx <= a.right && p.y + size.cy <= a.bottom; };
+    auto isTaken = [&](CPoint p) {
+        for (int i = 0; i < nTaken; ++i)
+            if (std::abs(taken[i].x - p.x) < step / 2 && std::abs(taken[i].y - p.y) < step / 2) return true;
+        return false;
+    };
+    // A window larger than the area keeps the area's top-left corner: nothing better is on the screen.
+    if (size.cx >= a.Width() || size.cy >= a.Height()) {
+        CPoint p = a.TopLeft();
+        for (int i = 0; i < 64 && isTaken(p); ++i) p += CPoint(step, 0);
+        return AfxKeepOnWorkArea(CRect(p, size)).TopLeft();
+    }
+    CPoint p = last ? CPoint(last->left + step, last->top + step) : a.TopLeft();
+    if (p.x < a.left || p.y < a.top) p = a.TopLeft();
+    int diagonal = 0;
+    const int columns = std::max(1, (int)((a.Width() - size.cx) / step) + 1);
+    for (int tries = 0; tries < 4096; ++tries) {
+        if (!fits(p)) {
+            // A new diagonal from the top edge, one step further right than the one before.
+            diagonal = (diagonal + 1) % columns;
+            p = CPoint(a.left + diagonal * step, a.top);
+        }
+        if (!isTaken(p)) return p;
+        p += CPoint(step, step);
+    }
+    return AfxKeepOnWorkArea(CRect(p, size)).TopLeft();
 }
 
 BOOL AfxKeepWindowOnWorkArea(HWND h) {
