@@ -425,9 +425,12 @@ TEST(QueryCancelReorder, StepOverFillsAndOrdersOfTheDay) {
 // memories of the pane's for the small lists beside one of each for the large one (faulted in by a first build,
 // reused after), the caches emptied by a walk over a buffer far larger than them before each timed side. So a
 // busy machine, whose lost time slices fall on long measurements more often than on short ones, costs both
-// sides alike, and the least of several blocks compares the rows alone. One build of ten times the rows must
-// take less than fifteen times one small build, that is less than 1.5 times the ten (about 1.05 to 1.25 with
-// the sorts' n log n; a build gone quadratic takes ten times the ten).
+// sides alike, and the least of several blocks compares the rows alone. The bound is set from what the linear
+// build itself costs and what a build gone wrong costs: the linear build (its sorts' n log n make it 12.3x in
+// theory) read 9.8x to 11.7x in most runs, busy machines included, and 15.0x once under a full suite's load,
+// where the large list's memory, ten times the small one's, loses more to the caches other programs share; a
+// build that went n^1.5 reads about 32x, and a quadratic one 100x. So the bound is 25x: well above anything the
+// linear build reads under load, well below the first build gone wrong.
 TEST(QueryCancelRows, CancelAllBuildStaysLinear) {
   char login[220];
   std::memset(login, 'L', sizeof login);
@@ -484,16 +487,17 @@ TEST(QueryCancelRows, CancelAllBuildStaysLinear) {
   // busy with other work for a while has quieter moments within them, and a build gone quadratic stays ten
   // times over in every block.
   double bestBig = 1e30, bestSmalls = 1e30;
-  for (int block = 0; block < 40 && (block < 7 || bestBig >= 15 * std::max(bestSmalls / kSmallLists, 1.0));
+  const double kBound = 25;
+  for (int block = 0; block < 40 && (block < 7 || bestBig >= kBound * std::max(bestSmalls / kSmallLists, 1.0));
        ++block) {
     bestBig = std::min(bestBig, timeBig());
     bestSmalls = std::min(bestSmalls, timeSmalls());
   }
   const double perSmall = std::max(bestSmalls / kSmallLists, 1.0);
-  std::printf("figure cancel-all build: 250000 rows %.0f us vs 25000 rows %.0f us = %.1fx (aim <= 15x)\n", bestBig,
-              perSmall, bestBig / perSmall);
+  std::printf("figure cancel-all build: 250000 rows %.0f us vs 25000 rows %.0f us = %.1fx (aim <= %.0fx)\n", bestBig,
+              perSmall, bestBig / perSmall, kBound);
   EXPECT_GT(sink, 0u);
-  EXPECT_LT(bestBig, 15 * perSmall) << "the build of 250,000 rows is no longer linear";
+  EXPECT_LT(bestBig, kBound * perSmall) << "the build of 250,000 rows is no longer linear";
 }
 
 // A view whose server marks cancels with the fill kinds '1' and '2' and that walks the orders of the day in
