@@ -32,7 +32,7 @@ struct KR_struCondTrigger {
   char szTradeCode[24];     // "合约代码": carried along
   int64_t llQuantity;       // "委托数量": contracts
   int64_t llTriggerPrice;   // "触发价格": x 10000
-  int32_t nReserved;        // callers leave it 0
+  int32_t nPriceWay;        // the 交易方式 the trader confirmed (KrCondPriceWay); 0: the trade settings when it fires
 };
 #pragma pack(pop)
 
@@ -45,7 +45,22 @@ static_assert(offsetof(KR_struCondTrigger, szOptionCode) == 56, "");
 static_assert(offsetof(KR_struCondTrigger, szTradeCode) == 72, "");
 static_assert(offsetof(KR_struCondTrigger, llQuantity) == 96, "");
 static_assert(offsetof(KR_struCondTrigger, llTriggerPrice) == 104, "");
-static_assert(offsetof(KR_struCondTrigger, nReserved) == 112, "");
+static_assert(offsetof(KR_struCondTrigger, nPriceWay) == 112, "");
+
+// The 交易方式 a condition carries from its confirmation to its order, in nPriceWay: the price kind and index
+// of the trade settings' condition order entries as they stood when the trader confirmed (kind 1 limit, index the
+// price level 0..12 the limit is taken from when it fires; kind 0 market, index 0 FAK, 1 FOK). A record whose
+// field is 0 (made before the field was used) takes the settings as they stand when it fires.
+enum { KR_COND_WAY_SET = 0x10000 };
+inline int32_t KrCondPriceWay(int priceKind, int priceIndex) {
+  return KR_COND_WAY_SET | ((priceKind & 0xFF) << 8) | (priceIndex & 0xFF);
+}
+inline bool KrCondPriceWayOf(int32_t way, int* priceKind, int* priceIndex) {
+  if ((way & KR_COND_WAY_SET) == 0) return false;
+  *priceKind = (way >> 8) & 0xFF;
+  *priceIndex = way & 0xFF;
+  return true;
+}
 
 // A reached condition whose order failed (nothing sent, or the trade pipe refused it): it has left the
 // table (a condition fires once, whatever becomes of its order) and is reported once, here, for the
@@ -62,7 +77,7 @@ CONDTRIGGER_API int KR_SetCondTriggerRun();
 // Stops the engine and discards its conditions. 0.
 CONDTRIGGER_API int KR_ExitCondTriggerRun();
 // Stamps the time of each of the caller's records, then adds each one, replacing the first equal
-// condition (same code, kind, two-way flag, covered flag and trigger price). The number added; -1 when
+// condition (same code, kind, two-way flag, covered flag, trigger price and 交易方式). The number added; -1 when
 // the engine is not running or the arguments are bad.
 CONDTRIGGER_API int KR_SetCondTrigger(KR_struCondTrigger* records, int count);
 // Copies the table into the caller's buffer, an array made with new KR_struCondTrigger[] and freed with

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "KrQueryKitCore.h"
+#include "KrServerHeld.h"
 #include "LogSink.h"
 #include "SettingsVault.h"
 #include "ToolBox.h"
@@ -197,8 +198,7 @@ DWORD WINAPI CKR_CondTriggerEngine::ConditionWorkerProc(LPVOID param) {
 // ---- the worker cycle -----------------------------------------------------------------------------
 
 void CKR_CondTriggerEngine::RunCycle() {
-  if (m_nMarketHandle == -1) FindMarketHandle();
-  if (m_nTradeServer == -1) FindOptionTradeAccount();
+  RenewServers();
   ScanTriggers();
   CheckFills();
   bool complete;
@@ -216,8 +216,39 @@ void CKR_CondTriggerEngine::RunCycle() {
   }
 }
 
+// Every cycle, before the pass: a server that has ended (a switch of site, a lost link and a new login on a new
+// server) or whose account has no login is looked up again, so conditions are checked against the live market
+// server's snapshots and fire through the live trade server.
+void CKR_CondTriggerEngine::RenewServers() {
+  if (KrHeldServerStale(m_nMarketHandle, KR_Kit().RADorivuGetServerState)) {
+    const int before = m_nMarketHandle;
+    FindMarketHandle();
+    if (m_nMarketHandle > 0 && m_nMarketHandle != before) {
+      {
+        // The old server's snapshots are no price any more; the new one is asked for the table's codes.
+        CKRCriticalLock lock(m_csTable);
+        m_nSnapshots = 0;
+        m_snapIndex.clear();
+      }
+      RefreshSubscription();
+    }
+  }
+  bool loggedIn = false;
+  {
+    CKRCriticalLock lock(m_csTable);
+    loggedIn = m_nTradeAccount >= 0 && m_nTradeAccount < m_nTradeAccounts && m_pTradeAccounts &&
+               m_pTradeAccounts[m_nTradeAccount].pLoginRows && m_pTradeAccounts[m_nTradeAccount].nLoginCount > 0;
+  }
+  if (KrHeldServerStale(m_nTradeServer, KR_Kit().ZIVeravGetServerState, loggedIn)) {
+    const int before = m_nTradeServer;
+    FindOptionTradeAccount();
+    if (m_nTradeServer != before) m_nLastFillCount = -1;  // the new server's fills are counted from now
+  }
+}
+
 void CKR_CondTriggerEngine::FindMarketHandle() {
   CKRCriticalLock lock(m_csTable);
+  m_nMarketHandle = -1;
   delete[] m_pMarketAccounts;
   m_pMarketAccounts = nullptr;
   m_nMarketAccounts = 0;
@@ -236,6 +267,7 @@ void CKR_CondTriggerEngine::FindMarketHandle() {
 void CKR_CondTriggerEngine::FindOptionTradeAccount() {
   CKRCriticalLock lock(m_csTable);
   KR_KitFreeTradeAccounts(m_pTradeAccounts, m_nTradeAccounts);
+  m_nTradeServer = -1;
   m_nTradeAccount = -1;
   m_nHolderRow = -1;
   if (KR_Kit().ZIVeravGetServerAccoutInfo(m_pTradeAccounts, m_nTradeAccounts, 0) != 0) {
@@ -283,7 +315,7 @@ int CKR_CondTriggerEngine::SetConditions(KR_struCondTrigger* records, int count)
       const KR_struCondTrigger& r = records[i];
       auto same = std::find_if(m_table.begin(), m_table.end(), [&](const KR_CondEntry& e) {
         return SameCode(e.rec.szOptionCode, r.szOptionCode) && e.rec.nKind == r.nKind && e.rec.nTwoWay == r.nTwoWay &&
-               e.rec.nCovered == r.nCovered && e.rec.llTriggerPrice == r.llTriggerPrice;
+               e.rec.nCovered == r.nCovered && e.rec.llTriggerPrice == r.llTriggerPrice && e.rec.nPriceWay == r.nPriceWay;
       });
       if (same != m_table.end()) m_table.erase(same);
       KR_CondEntry e;

@@ -113,6 +113,7 @@ class CKR_CondTriggerEngine {
 
  private:
   static DWORD WINAPI ConditionWorkerProc(LPVOID param);
+  void RenewServers();
   void FindMarketHandle();
   void FindOptionTradeAccount();
   void CheckFills();

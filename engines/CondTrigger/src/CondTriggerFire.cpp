@@ -101,9 +101,11 @@ void CKR_CondTriggerEngine::ScanTriggers() {
       IndexCodeList();
   }
   if (m_table.empty()) return;
-  KR_Kit().RADorivuGetMaintianData(m_nMarketHandle, 1104, m_pSnapshots, m_nSnapshots,
-                                   m_nSnapshots * static_cast<int>(sizeof(KRMD_struOptionSnapshot)), m_pRequest,
-                                   m_nRequest, 0);
+  // A copy that fails (no server, a server ended) leaves no snapshot of an earlier copy to fire on.
+  if (KR_Kit().RADorivuGetMaintianData(m_nMarketHandle, 1104, m_pSnapshots, m_nSnapshots,
+                                       m_nSnapshots * static_cast<int>(sizeof(KRMD_struOptionSnapshot)), m_pRequest,
+                                       m_nRequest, 0) != 0)
+    m_nSnapshots = 0;
   // One index of the copy per pass: each condition finds its snapshot without walking the copy.
   m_snapIndex.clear();
   for (int i = 0; i < m_nSnapshots && m_pSnapshots; ++i) {
@@ -227,10 +229,18 @@ void CKR_CondTriggerEngine::FireCondition(KR_CondEntry& c, int marketType, __int
   std::memcpy(&p, params, sizeof p);
   delete[] static_cast<char*>(params);
 
-  const int buyType = p.condBuyPriceKind ? 1 : (p.condBuyPriceIndex ? 6 : 4);
-  const __int64 buyPrice = p.condBuyPriceKind ? PriceByKind(code16, p.condBuyPriceIndex) : 0;
-  const int sellType = p.condSellPriceKind ? 1 : (p.condSellPriceIndex ? 6 : 4);
-  const __int64 sellPrice = p.condSellPriceKind ? PriceByKind(code16, p.condSellPriceIndex) : 0;
+  // The 交易方式 the trader confirmed, carried by the condition; the settings' only for a condition without one.
+  int buyKind = p.condBuyPriceKind, buyIndex = p.condBuyPriceIndex;
+  int sellKind = p.condSellPriceKind, sellIndex = p.condSellPriceIndex;
+  int wayKind = 0, wayIndex = 0;
+  if (KrCondPriceWayOf(c.rec.nPriceWay, &wayKind, &wayIndex)) {
+    if (c.rec.nKind == KR_COND_BUY) buyKind = wayKind, buyIndex = wayIndex;
+    if (c.rec.nKind == KR_COND_SELL) sellKind = wayKind, sellIndex = wayIndex;
+  }
+  const int buyType = buyKind ? 1 : (buyIndex ? 6 : 4);
+  const __int64 buyPrice = buyKind ? PriceByKind(code16, buyIndex) : 0;
+  const int sellType = sellKind ? 1 : (sellIndex ? 6 : 4);
+  const __int64 sellPrice = sellKind ? PriceByKind(code16, sellIndex) : 0;
   if ((c.rec.nKind == KR_COND_BUY && buyType == 1 && buyPrice == 0) ||
       (c.rec.nKind == KR_COND_SELL && sellType == 1 && sellPrice == 0)) {
     KR_AddLogInfo(0, 2, "条件单委托价格为0,无法下单！");

@@ -572,6 +572,10 @@ int CKR_QuicklyTrade::AddCondTrigger(int side) {
   made.szContractName[39] = made.szOptionCode[15] = made.szTradeCode[23] = 0;
   made.llQuantity = t.quantity;
   made.llTriggerPrice = t.price;
+  // The 交易方式 shown (and confirmed) goes with the condition: the order it sends later takes it, not the
+  // settings as they stand then.
+  made.nPriceWay = side == 1 ? KrCondPriceWay(d.condBuyPriceKind, d.condBuyPriceIndex)
+                             : KrCondPriceWay(d.condSellPriceKind, d.condSellPriceIndex);
   const long long under = UnderlyingPrice(*this);
   if (d.confirmOrder) {
     std::memset(message, 0, sizeof message);
@@ -609,7 +613,7 @@ int CKR_QuicklyTrade::AddCondTrigger(int side) {
   for (int i = 0; table && i < count; ++i) {
     const KR_struCondTrigger& e = table[i];
     if (Field(e.szOptionCode, 16) == Field(made.szOptionCode, 16) && e.llTriggerPrice == made.llTriggerPrice &&
-        e.nKind == side && e.nTwoWay == made.nTwoWay && e.nCovered == made.nCovered) {
+        e.nKind == side && e.nTwoWay == made.nTwoWay && e.nCovered == made.nCovered && e.nPriceWay == made.nPriceWay) {
       record = e;
       record.llQuantity = (long long)((unsigned long long)record.llQuantity + (unsigned long long)made.llQuantity);
       break;

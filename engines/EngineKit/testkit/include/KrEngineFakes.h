@@ -85,6 +85,8 @@ class CKR_EngineFakes {
 
   // ---- market data layer
   void AddMarketServer(int handle, int type);
+  // Ends a market server as a switch of site does: the layer no longer knows its handle (state -1).
+  void EndMarketServer(int handle);
   void SetMarketRows(int handle, int kind, const void* rows, int count, int recSize);
   // Key selection of a kind: rows whose bytes [recOffset, recOffset + len) equal the key record's
   // [keyOffset, keyOffset + len) (texts compared up to their zero). Default: 0, 0, 16.

@@ -108,6 +108,12 @@ void CKR_EngineFakes::AddMarketServer(int handle, int type) {
   marketServers_.push_back(CKRRADorivuServerAccountInfo{handle, type});
 }
 
+void CKR_EngineFakes::EndMarketServer(int handle) {
+  std::lock_guard<std::mutex> g(mx_);
+  for (auto it = marketServers_.begin(); it != marketServers_.end();)
+    it = it->nHandle == handle ? marketServers_.erase(it) : it + 1;
+}
+
 void CKR_EngineFakes::SetMarketRows(int handle, int kind, const void* rows, int count, int recSize) {
   std::lock_guard<std::mutex> g(mx_);
   Rows& r = marketRows_[{handle, kind}];
