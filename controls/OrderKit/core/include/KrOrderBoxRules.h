@@ -45,6 +45,12 @@ long long KrOrderPrice(const char* text, int decimals);
 // text (a sign, a point, a group separator "1,000", a space: never read as another number). An empty text
 // gives 0. The one parse of a typed or pasted order quantity.
 long long KrOrderQuantity(const char* text);
+// A typed signed decimal, for a setting that may lie below zero (a watch's threshold): an optional leading '-',
+// then a plain price number (KrIsPriceNumber: digits with at most one point, at least one and at most 15
+// digits); *value gets the number, rounded once to the nearest double. False, *value untouched, for any other
+// text: a '+', a space, an exponent ("1e3"), a hex form ("0x10"), "inf", "nan", a group comma. The one parse of
+// a typed or pasted signed decimal.
+bool KrSignedDecimal(const char* text, double* value);
 
 // ---- price types
 

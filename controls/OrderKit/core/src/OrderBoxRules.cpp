@@ -111,6 +111,31 @@ long long KrOrderQuantity(const char* text) {
   return q;
 }
 
+bool KrSignedDecimal(const char* text, double* value) {
+  if (!text || !value) return false;
+  const bool negative = *text == '-';
+  const char* p = negative ? text + 1 : text;
+  if (!KrIsPriceNumber(p)) return false;
+  // At most 15 digits: the digits are an exact double, and so is ten to the power of the decimals, so the one
+  // division rounds the typed number once, to the nearest double.
+  long long digits = 0;
+  int fraction = 0;
+  bool point = false;
+  for (; *p; ++p) {
+    if (*p == '.') {
+      point = true;
+      continue;
+    }
+    digits = digits * 10 + (*p - '0');
+    if (point) ++fraction;
+  }
+  static const double kTens[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double v = static_cast<double>(digits) / kTens[fraction];
+  *value = negative ? -v : v;
+  return true;
+}
+
 int KrPriceTypes(int mdMarket, const KrPriceTypeEntry** list) {
   const KrPriceTypeEntry* t = nullptr;
   int n = 0;

@@ -27,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KrTypedPrice(text.c_str());
   KrOrderPrice(text.c_str(), market % 2 ? 4 : 3);
   KrOrderQuantity(text.c_str());
+  double decimal = 0;
+  KrSignedDecimal(text.c_str(), &decimal);
   std::vector<CKROptionAnsFun0202> rows(size / sizeof(CKROptionAnsFun0202));
   if (!rows.empty()) std::memcpy(rows.data(), data, rows.size() * sizeof rows[0]);
   KrPick0202Answer(rows.data(), int(rows.size()), snap.szCode, KrMarketToTradeMarket(market), side);

@@ -77,6 +77,33 @@ TEST(OrderBoxRules, OrderPriceAndQuantityAreRefusedRatherThanCut) {
   EXPECT_EQ(-1, KrOrderQuantity(nullptr));
 }
 
+// A typed signed decimal is exactly the number shown, or refused: none of the C library's other forms (an
+// exponent, a hex number, "inf", "nan", a sign '+', spaces) is read as a number.
+TEST(OrderBoxRules, SignedDecimalTakesOnlyAPlainNumber) {
+  const struct {
+    const char* text;
+    bool ok;
+    double value;
+  } cases[] = {{"2.75", true, 2.75},   {"-0.5", true, -0.5},   {"3", true, 3},        {"0", true, 0},
+               {".5", true, 0.5},      {"-.5", true, -0.5},    {"12.", true, 12},     {"0.1", true, 0.1},
+               {"-1.000000", true, -1}, {"123456789012345", true, 123456789012345.0},
+               {"1234567890.12345", true, 1234567890.12345}, {"0.000000000000001", false, 0},
+               {"1234567890123456", false, 0}, {"", false, 0}, {"-", false, 0},   {".", false, 0},
+               {"-.", false, 0},       {"+1", false, 0},       {"--1", false, 0}, {"1-", false, 0},
+               {" 1", false, 0},       {"1 ", false, 0},       {"1e3", false, 0}, {"1E-3", false, 0},
+               {"0x10", false, 0},     {"inf", false, 0},      {"-inf", false, 0}, {"nan", false, 0},
+               {"infinity", false, 0}, {"1,000", false, 0},    {"1.2.3", false, 0}, {"１", false, 0},
+               {"1.2x", false, 0}};
+  for (const auto& c : cases) {
+    double v = -12345;
+    EXPECT_EQ(c.ok, KrSignedDecimal(c.text, &v)) << "'" << c.text << "'";
+    EXPECT_EQ(c.ok ? c.value : -12345, v) << "'" << c.text << "'";  // exact: the nearest double, or untouched
+  }
+  double v = 0;
+  EXPECT_FALSE(KrSignedDecimal(nullptr, &v));
+  EXPECT_FALSE(KrSignedDecimal("1", nullptr));
+}
+
 TEST(OrderBoxRules, PriceTypesOfEachMarket) {
   const KrPriceTypeEntry* list = nullptr;
   ASSERT_EQ(5, KrPriceTypes(6, &list));

@@ -89,7 +89,8 @@ bool HasTradeCode(const std::vector<KR_struStrategyLeg>& legs, const char* trade
 
 // ---- the steps of the leg grid's cells and the copies box ----------------------------------------------------
 // The copies box after an up-down step: -1 adds a copy (up to 999), +1 takes one away (down to 1); an empty
-// box (or one without a number) becomes "1".
+// box becomes "1". The box is read whole (KrOrderQuantity, spaces around it allowed as the order allows them):
+// a text that is no whole number ("1.5", "+5", "-3") is returned as it is.
 std::string CopiesAfterStep(const std::string& text, int delta);
 
 // The quantity cell's spin states: the edit shown, down enabled (0x4001) or disabled (0x4101).
@@ -115,7 +116,8 @@ QuantityEdit QuantityFromText(const std::string& text);
 
 // The price cell after a spin step: one step is 0.0001 (four decimals) or 0.001; up adds a step and enables
 // down; down does nothing while disabled, else takes a step away, and a result of one step or less becomes
-// one step with down disabled.
+// one step with down disabled. The cell is read whole at the leg's decimals (KrOrderPrice; an empty cell is 0):
+// a text the order would refuse ("1.2345" at three decimals, "2.45x", "1e1") stays as it is.
 struct PriceStep {
   std::string text;
   bool downDisabled;

@@ -2,10 +2,7 @@
 
 #include "KrOrderBoxRules.h"
 
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace krbuilder {
@@ -20,17 +17,19 @@ void CopyText(char (&to)[To], const char (&from)[From], size_t n) {
   std::memcpy(to, from, strnlen(from, limit < From ? limit : From));
 }
 
-// A decimal number of the whole text (spaces around it allowed); false for anything else.
-bool ReadInteger(const std::string& text, int64_t& out) {
-  const char* p = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(p, &end, 10);
-  if (end == p || errno == ERANGE) return false;
-  while (*end == ' ') ++end;
-  if (*end) return false;
-  out = v;
-  return true;
+// The text without the spaces around it (the copies box's reading: CopiesOf).
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(' ') + 1 - first);
+}
+
+// A price text of nothing but zeros (and a point) within the contract's decimals: the 0 KrOrderPrice gives it
+// is the number shown, not a refusal.
+bool IsZeroPrice(const char* text, int decimals) {
+  if (!KrIsPriceNumber(text) || std::strspn(text, "0.") != std::strlen(text)) return false;
+  const char* point = std::strchr(text, '.');
+  return !point || int(std::strlen(point + 1)) <= decimals;
 }
 
 }  // namespace
@@ -107,8 +106,12 @@ bool HasTradeCode(const std::vector<KR_struStrategyLeg>& legs, const char* trade
 }
 
 std::string CopiesAfterStep(const std::string& text, int delta) {
-  int64_t copies = 0;
-  if (!ReadInteger(text, copies)) return "1";
+  const std::string shown = Trimmed(text);
+  if (shown.empty()) return "1";
+  // The copies the order would take, read whole: a text that is no whole number ("1.5", "+5", "-3") is left for
+  // the trader to mend, never stepped from a number cut out of it.
+  long long copies = KrOrderQuantity(shown.c_str());
+  if (copies < 0) return text;
   if (delta < 0) copies = copies + 1;
   if (delta > 0) copies = copies - 1;
   if (copies > 999) copies = 999;
@@ -136,10 +139,13 @@ QuantityEdit QuantityFromText(const std::string& text) {
 }
 
 PriceStep PriceSpin(const std::string& text, bool fourDecimals, bool downDisabled, bool up) {
-  const double scale = fourDecimals ? 10000.0 : 1000.0;
-  const double value = std::atof(text.c_str());
-  // Whole steps: the text is read to the nearest step so repeated steps do not drift.
-  int64_t steps = std::isfinite(value) && std::fabs(value) < 1e12 ? int64_t(std::llround(value * scale)) : 0;
+  const int decimals = fourDecimals ? 4 : 3;
+  const long long unit = fourDecimals ? 1 : 10;  // one step in 1/10000 yuan
+  // The price the order would take, read whole at the leg's decimals (an empty cell is 0): a text the order
+  // refuses ("1.2345" for three decimals, "2.45x", "1e1") stays as it is, never stepped from another number.
+  const long long value = text.empty() ? 0 : KrOrderPrice(text.c_str(), decimals);
+  if (value <= 0 && !text.empty() && !IsZeroPrice(text.c_str(), decimals)) return PriceStep{text, downDisabled};
+  long long steps = value / unit;
   bool disabled = downDisabled;
   if (up) {
     ++steps;
@@ -153,9 +159,7 @@ PriceStep PriceSpin(const std::string& text, bool fourDecimals, bool downDisable
   } else {
     return PriceStep{text, true};
   }
-  char out[64];
-  std::snprintf(out, sizeof out, fourDecimals ? "%.4f" : "%.3f", double(steps) / scale);
-  return PriceStep{out, disabled};
+  return PriceStep{KrPriceText(steps * unit, decimals), disabled};
 }
 
 }  // namespace krbuilder

@@ -126,7 +126,12 @@ TEST(ComboLegList, CopiesQuantityAndPriceSteps) {
     int delta;
     const char* want;
   } copies[] = {{"5", -1, "6"}, {"5", 1, "4"}, {"999", -1, "999"}, {"1", 1, "1"},
-                {"", -1, "1"},  {"", 1, "1"},  {"abc", 1, "1"},    {"5000", 1, "999"}};
+                {"", -1, "1"},  {"", 1, "1"},  {"5000", 1, "999"}, {" 7 ", -1, "8"}, {"  ", -1, "1"},
+                {"0", -1, "1"},
+                // A text the order refuses is left for the trader to mend, never stepped from a number cut
+                // out of it ("1.5" was stepped from 1, "+5" from 5, "-3" from -3).
+                {"abc", 1, "abc"}, {"1.5", -1, "1.5"}, {"1.5", 1, "1.5"}, {"+5", -1, "+5"}, {"-3", 1, "-3"},
+                {"\t5", -1, "\t5"}, {"1,0", -1, "1,0"}};
   for (const Copies& c : copies) EXPECT_EQ(CopiesAfterStep(c.text, c.delta), c.want) << c.text << " " << c.delta;
 
   struct Spin {
@@ -168,6 +173,15 @@ TEST(ComboLegList, CopiesQuantityAndPriceSteps) {
       {"0.001", false, true, true, "0.002", false},     {"0.1235", true, false, true, "0.1236", false},
       {"0.1235", true, false, false, "0.1234", false},  {"0.0001", true, false, false, "0.0001", true},
       {"2.450", false, false, false, "2.449", false},   {"", false, false, false, "0.001", true},
+      {"", false, false, true, "0.001", false},         {"0.000", false, false, true, "0.001", false},
+      {"0.0000", true, false, true, "0.0001", false},   {"2.45", false, false, true, "2.451", false},
+      {"12", true, false, false, "11.9999", false},     {".5", false, false, true, "0.501", false},
+      // A price the order would refuse stays as typed, whichever arrow: it was read as another number and the
+      // stepped price, never typed, was then ordered ("1.2345" at three decimals became 1.235 and then 1.236).
+      {"1.2345", false, false, true, "1.2345", false},  {"1.2345", false, false, false, "1.2345", false},
+      {"0.00001", true, false, true, "0.00001", false}, {"2.45x", false, false, true, "2.45x", false},
+      {"1e1", false, false, true, "1e1", false},        {"-0.5", true, false, true, "-0.5", false},
+      {" 2.45", false, false, true, " 2.45", false},    {"inf", true, true, true, "inf", true},
   };
   for (const Price& p : prices) {
     const PriceStep r = PriceSpin(p.text, p.four, p.disabled, p.up);

@@ -34,8 +34,9 @@ int CodeAt(const CodeItem* table, int count, int index, int fallback);
 const char* CompareText(int code);
 
 // ---- monitor threshold
-// The typed threshold text: false for an empty text or one that is not a number (a lone "-" or "."),
-// which the dialog refuses with "请设定监控阀值". Otherwise *value is the number, plus 1e-7 for the
+// The typed threshold text, read by the order kit's signed decimal (KrSignedDecimal; spaces around it allowed):
+// false for an empty text or one that is not exactly a signed decimal (a lone "-" or ".", "1e3", "0x10", "inf",
+// "nan"), which the dialog refuses with "请设定监控阀值". Otherwise *value is the number, plus 1e-7 for the
 // truncating comparisons (codes other than 3); "=" carries the typed value itself.
 bool ParseThreshold(const char* text, int compareCode, double* value);
 extern const char kThresholdMissing[];  // "请设定监控阀值"

@@ -1,9 +1,12 @@
 // The position list's pure rules (see KrComboHoldingsCore.h).
 #include "KrComboHoldingsCore.h"
 
+#include "KrOrderBoxRules.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace krcombo {
 
@@ -32,13 +35,14 @@ const char* CompareText(int code) {
 
 bool ParseThreshold(const char* text, int compareCode, double* value) {
   if (!text || !value) return false;
-  while (*text == ' ') ++text;
-  if (!*text) return false;
-  char* end = nullptr;
-  const double v = std::strtod(text, &end);
-  if (end == text) return false;  // "-", ".", letters
-  while (*end == ' ') ++end;
-  if (*end) return false;
+  // The spaces around the number are the edit's; the number itself is read strictly (no exponent, hex form,
+  // "inf" or "nan": a threshold the trader did not type would close or open at once, or never).
+  const char* begin = text;
+  while (*begin == ' ') ++begin;
+  const char* end = begin + std::strlen(begin);
+  while (end > begin && end[-1] == ' ') --end;
+  double v = 0;
+  if (!KrSignedDecimal(std::string(begin, end).c_str(), &v)) return false;
   *value = compareCode == 3 ? v : v + 1e-7;
   return true;
 }

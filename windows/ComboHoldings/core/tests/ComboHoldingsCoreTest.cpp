@@ -136,6 +136,12 @@ TEST(ComboHoldingsCore, ThresholdRules) {
       {"", 3, false, 0},      {"-", 3, false, 0},          {".", 1, false, 0},        {"abc", 1, false, 0},
       {"1.2x", 1, false, 0},  {"2.75", 3, true, 2.75},     {"2.75", 1, true, 2.75 + 1e-7},
       {"-0.5", 5, true, -0.5 + 1e-7}, {"3", 4, true, 3 + 1e-7}, {" 1.5", 3, true, 1.5},
+      {"1.5  ", 3, true, 1.5}, {" -2 ", 1, true, -2 + 1e-7},
+      // Only the number typed: the C library's other forms would set a threshold the trader never typed,
+      // one met at once or never ("inf", "nan"), or another number ("0x10" is 16, "1e3" is 1000).
+      {"inf", 1, false, 0},   {"-inf", 5, false, 0},      {"nan", 3, false, 0},      {"infinity", 1, false, 0},
+      {"0x10", 1, false, 0},  {"1e3", 3, false, 0},       {"+1", 1, false, 0},       {"1 2", 3, false, 0},
+      {"\t1", 3, false, 0},   {"1,5", 3, false, 0},
   };
   for (auto& c : cases) {
     double v = -12345;
