@@ -21,7 +21,7 @@ else is an unlisted sender and fails the check, one line each.
 
 In every file a sender or routine entry names (its own file and its "files" line), a call of atoi, atof,
 atol, strtol, strtod, sscanf, std::stoi and the like fails the check unless the line, or the line above it,
-carries the marker "reads-no-entry: <why>": the strict readers (KrOrderPrice, KrOrderQuantity,
+carries the marker "reads-no-entry: <why>": the strict readers (KrOrderPrice, KrOrderQuantity, KrSignedDecimal,
 krstock::OrderPrice, krstock::OrderQuantity, krservice::MoneyCents) read what a trader typed.
 
 Prints one line of result, "order senders: N listed, N unlisted, N unmarked parses" (and one line per fault
