@@ -39,7 +39,7 @@ inline int LoadKind(int handle, int kind, char*& rows, int& count) {
 // Local date (YYYYMMDD) and time (HHMMSS) of one clock reading.
 inline void LocalStamp(int& date, int& time) {
   SYSTEMTIME st;
-  ::GetLocalTime(&st);
+  AfxGetLocalTime(&st);  // the one clock (ToolBox's)
   long d = 0, t = 0;
   KrTimeInfoFrom(st, d, t);
   date = int(d);

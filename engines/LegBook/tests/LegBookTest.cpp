@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "KrTestClock.h"
 #include "KrEngineFakes.h"
 #include "LegBookEngine.h"
 #include "KrWindowTest.h"
@@ -130,6 +131,9 @@ void MarketLists(int n);  // the market lists of n options (below)
 class LegBookTest : public KrWindowTest {
  protected:
   void SetUp() override {
+    // The engine's day and the rows the tests date "today" come from one clock, the tests' exchange time: no
+    // midnight falls between them.
+    KrHoldTestClock();
     KrWindowTest::SetUp();
     CKR_EngineFakes::Get().Install();
     KR_ResetMarketServerHandles();
@@ -150,6 +154,7 @@ class LegBookTest : public KrWindowTest {
     KrWindowTest::TearDown();
   }
   void Init() { OnInitPosit(const_cast<char*>(root_.c_str())); }
+
   __int64 Create(__int64 ref = 11) {
     __KR_ArbPositionHead* head = nullptr;
     EXPECT_EQ(0, OnCreateArb(ref, head));

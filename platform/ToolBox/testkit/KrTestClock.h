@@ -56,3 +56,13 @@ class KrTestClock {
  private:
   bool set_ = false;
 };
+
+// Sets the clock running from the tests' exchange time unless a clock is set already: by an earlier test of this
+// process (kept, so that the references, rows and stamps of one test stay older than the next test's: the clock
+// never goes back within a process) or by the run (KR_CLOCK). For fixtures whose tests share the process's state.
+inline void KrHoldTestClock() {
+  char text[64] = {};
+  if (KRComBaseTool_GetTestClockText(text, sizeof text) > 0) return;
+  const SYSTEMTIME at = KrTestClockAt(kKrTestTradingDay, kKrTestTimeOfDay);
+  KRComBaseTool_SetTestClock(&at, 1);
+}

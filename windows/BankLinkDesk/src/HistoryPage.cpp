@@ -61,6 +61,11 @@ BOOL CKRDialog_Query::OnInitDialog() {
   CDialogEx::OnInitDialog();
   m_from.SubclassDlgItem(KR_IDC_BANK_HISTORY_FROM, this);
   m_to.SubclassDlgItem(KR_IDC_BANK_HISTORY_TO, this);
+  // Both dates start at today by the program's clock, not the picker's own reading of the system's.
+  SYSTEMTIME today;
+  AfxGetLocalTime(&today);
+  m_from.SetTime(&today);
+  m_to.SetTime(&today);
   m_btnQuery.SubclassDlgItem(KR_IDC_BANK_HISTORY_QUERY, this);
   m_btnQuery.LoadImageFile(L"config\\icon\\image_allcancel.png");
   m_btnQuery.m_strCaption = "查询";

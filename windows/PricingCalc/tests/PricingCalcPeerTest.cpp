@@ -21,6 +21,7 @@
 #include "KrWindowHubHost.h"
 #include "PickerTestKit.h"
 #include "PricingCalcRes.h"
+#include "KrTestClock.h"
 #include "ToolBox.h"
 
 namespace {
@@ -159,6 +160,8 @@ class PricingCalcPeerTest : public KrQuoteStorePeerSuite<PickerTest> {
     return q;
   }
 
+  // The clock stands at the tests' exchange time: the page and ModelRows read the same time to expiry.
+  KrTestClock clock_{kKrTestTradingDay, kKrTestTimeOfDay, false};
   std::string home_;
   CTargetCalc* host_ = nullptr;
   std::vector<std::string> tips_;

@@ -191,9 +191,7 @@ TEST_F(StrategyDeskTest, OpensByKeyFillsItselfSwitchesPagesAndReportsCloses) {
   EXPECT_EQ(1105, h.nFunNo);
   EXPECT_EQ(int(Monitor().CodeTableRows().size()), h.nItemCount[0]);
   EXPECT_EQ(HandleToLong(Monitor().m_hWnd), h.nWnd);
-  long date = 0, time = 0;
-  KR_GetTimeInfo(date, time);
-  EXPECT_EQ(date, h.nDate);
+  EXPECT_EQ(KrTestClock::Today(), h.nDate) << "the fixture's clock, which no midnight turns";
   EXPECT_EQ(1104, bar.LastHead().nFunNo) << "the bar asks the underlying's options";
   EXPECT_GT(bar.LastHead().nItemCount[0], 0);
   // The pages, the frame's minimum size, the position list's selection and the closing reports.

@@ -4,7 +4,10 @@
 // QuoteStore's option and stock market servers on the peer, the option account 10000003 logged in through the
 // trade pipe with the queries the login keeps (140301-140306), and bounded waits until the option code list
 // (1012) and basic information (1032) are held. Log lines, sounds and clipboard texts are captured through their
-// hooks. A test may log a stock account in too (LoginStockAccount).
+// hooks. A test may log a stock account in too (LoginStockAccount). The clock runs from the tests' exchange time
+// (KrTestClock.h: a trading day at 10:30, set at the process's first test and kept, so it never goes back between
+// tests) for the program and the peer alike, unless the run fixed it itself through KR_CLOCK; a test that needs
+// another time sets it with KRComBaseTool_SetTestClock.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,6 +32,7 @@
 #include "KrQueryKitCore.h"
 #include "KrQuoteRows.h"
 #include "KrQuoteStorePeerSuite.h"
+#include "KrTestClock.h"
 #include "KrTestPeer.h"
 #include "KrTradePipe.h"
 #include "KrWindowHub.h"
@@ -55,6 +59,7 @@ class KrTradeWindowTest : public KrEnginePeerTest {
   KrTradeWindowTest() : KrEnginePeerTest(KRZIVERAV_OPTION) {}
 
   void SetUp() override {
+    KrHoldTestClock();  // before the peer starts
     KrEnginePeerTest::SetUp();
     if (HasFatalFailure()) return;
     Hooks().owner = this;
