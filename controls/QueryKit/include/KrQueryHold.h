@@ -19,7 +19,8 @@
 #include "KrQueryKit.h"
 #include "KrShellWidgets.h"
 
-// Posted by the close dialog to its owner on "平仓": wParam the price type, lParam the price (type 1).
+// Posted by the close dialog to its owner on "平仓": wParam the price type, lParam the price (type 1). What
+// was confirmed goes with it, left for the owner to take (KR_HoldPayoffTake).
 #define WM_KR_HOLDPAYOFF 3000
 // Sent to the pane to refresh at once (as "刷新").
 #define WM_KRQUERY_REFRESHHOLD 10004
@@ -40,6 +41,21 @@ struct KR_QueryHoldCalls {
 QUERYKIT_API void KR_BindQueryHold(const KR_QueryHoldCalls& calls);
 QUERYKIT_API KR_QueryHoldCalls KR_QueryHoldBound();
 
+// ---- what the close dialog confirmed ---------------------------------------------------------------------
+
+// What the trader confirmed in the close dialog. The dialog leaves it for its owner before it posts
+// WM_KR_HOLDPAYOFF; the owner takes it once and builds its closes from it alone, never from its fields or
+// its list read again.
+struct KrHoldPayoffPick {
+  bool allMode = false;
+  int priceType = 1;                  // 1 limit, 4 FAK, 6 FOK
+  long long price = 0;                // 1/10000 yuan, type 1
+  long long quantity = 0;             // one position: the confirmed quantity
+  std::vector<krhold::HoldRow> rows;  // the positions as shown when the question was asked (m_closeRows)
+};
+// Takes what the close dialog confirmed for owner (and forgets it). False when nothing waits for owner.
+QUERYKIT_API bool KR_HoldPayoffTake(HWND owner, KrHoldPayoffPick* pick);
+
 // ---- the price edit ---------------------------------------------------------------------------------------
 
 class QUERYKIT_API CNumEditExt : public CNumEdit {
@@ -47,6 +63,15 @@ class QUERYKIT_API CNumEditExt : public CNumEdit {
 
  public:
   CNumEditExt();
+};
+
+// The quantity edit: digits as typed (ES_NUMBER); a paste (Ctrl+V, Shift+Insert, the menu) goes in whole, less
+// the blanks and line ends around it (KrPasteTrim), and "平仓" refuses what is no whole number.
+class QUERYKIT_API CKR_HoldQuantityEdit : public CEdit {
+ protected:
+  afx_msg LRESULT OnPaste(WPARAM, LPARAM);
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  DECLARE_MESSAGE_MAP()
 };
 
 // ---- the close dialog -------------------------------------------------------------------------------------
@@ -87,6 +112,9 @@ class QUERYKIT_API CKRDialog_HoldPayoff : public CKR_DialogExt {
   int m_nMarket;          // 6 Shanghai, 7 Shenzhen, -1
   HWND m_hOwnerWnd;       // where WM_KR_HOLDPAYOFF goes
   int m_nForm;            // KrHoldPayoffForm, KR_HOLDPAYOFF_DECK unless the caller picks another
+  // The positions the question is asked on, as shown (one, or every one of "全平"): carried to the owner with
+  // what is confirmed.
+  std::vector<krhold::HoldRow> m_closeRows;
   // Read by the caller after DoModal.
   int m_nPriceType;       // 1 limit, 4 FAK, 6 FOK
   __int64 m_llPrice;
@@ -108,8 +136,11 @@ class QUERYKIT_API CKRDialog_HoldPayoff : public CKR_DialogExt {
   bool LoadLists();  // the market servers, 1012 table and 1032 list; whether all are there
   int CurData(CComboBox& box) const;
 
+  // The contract's price decimals (3 or 4) by its basic record; 4 when none is found.
+  int PriceDecimals();
+
   CNumEditExt m_editPrice;
-  CEdit m_editQuantity;
+  CKR_HoldQuantityEdit m_editQuantity;
   PngButton m_btnOk, m_btnCancel;  // the builder's form only
   CKRComboBox m_comboChoice, m_comboSteps, m_comboMarketType;
   int m_nOptionMarket, m_nStockMarket;
@@ -159,12 +190,14 @@ class QUERYKIT_API CKRWnd_QueryHold : public CKR_QueryPaneBase {
   void LoadMarketLists();
   void ReadSnapshots();
 
-  void HoldPayOffSingle(int priceType, __int64 price);
-  void HoldPayOffAll(int priceType);
+  void HoldPayOffSingle(const KrHoldPayoffPick& pick);
+  void HoldPayOffAll(const KrHoldPayoffPick& pick);
   bool PrepareData0200Single(CKROptionReqFun0200& row);
   // Splits the rows of one position when above its maximum; false (with the box) when the split failed.
   bool SplitRows(const krhold::HoldRow& pos, int priceType, std::vector<CKROptionReqFun0200>& rows);
   bool SendCloseOrders(std::vector<CKROptionReqFun0200>& rows);
+  // The rows of the closes sent, until their answers come: an answer of unknown outcome names the rest.
+  krhold::WaitingOrders m_waiting;
   int LogDecimals(const char* tradeCode) const;
 
   afx_msg int OnCreate(LPCREATESTRUCTA cs);
@@ -192,7 +225,8 @@ class QUERYKIT_API CKRWnd_QueryHold : public CKR_QueryPaneBase {
   std::vector<krhold::StockSnap> m_underSnaps;
   std::vector<int32_t> m_rates;
   int m_nSelfCalc;
-  // The close: mode (0 none, 1 one, 2 all), the contract and kind chosen at "平仓", the entered quantity.
+  // The close: mode (0 none, 1 one, 2 all), the contract and kind chosen at "平仓", the entered quantity (what
+  // the dialog confirmed comes with its post; these only follow it).
   int m_nCloseMode;
   std::string m_closeCode;
   char m_closeKind;

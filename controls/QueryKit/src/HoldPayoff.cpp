@@ -1,10 +1,54 @@
 // The close-position dialog "平仓确认" and its price edit. See KrQueryHold.h.
 #include <cstring>
+#include <map>
 
 #include "HoldMarketRead.h"
 #include "KrQueryHold.h"
 
 using krholdwnd::ReadMarket;
+
+// ---- what the dialog confirmed, by owner -------------------------------------------------------------------
+
+namespace {
+// User-interface thread only: a modal dialog leaves one pick for its owner at a time.
+std::map<HWND, KrHoldPayoffPick>& Picks() {
+  static std::map<HWND, KrHoldPayoffPick> picks;
+  return picks;
+}
+}  // namespace
+
+bool KR_HoldPayoffTake(HWND owner, KrHoldPayoffPick* pick) {
+  auto it = Picks().find(owner);
+  if (it == Picks().end()) return false;
+  if (pick) *pick = std::move(it->second);
+  Picks().erase(it);
+  return true;
+}
+
+// ---- the quantity edit ------------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CKR_HoldQuantityEdit, CEdit)
+  ON_MESSAGE(WM_PASTE, OnPaste)
+  ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
+
+// The whole clipboard text goes in (less what lies around it), so that "平仓" sees what was pasted and refuses
+// it when it is no whole number; the edit never keeps a part of it.
+LRESULT CKR_HoldQuantityEdit::OnPaste(WPARAM, LPARAM) {
+  if (GetStyle() & ES_READONLY) return 0;
+  const std::string pasted = KrPasteTrim(KrClipboardText(m_hWnd));
+  if (!pasted.empty()) ReplaceSel(pasted.c_str(), TRUE);
+  return 0;
+}
+
+// Shift+Insert pastes through WM_PASTE too.
+void CKR_HoldQuantityEdit::OnKeyDown(UINT nChar, UINT, UINT) {
+  if (nChar == VK_INSERT && ::GetKeyState(VK_SHIFT) < 0 && ::GetKeyState(VK_CONTROL) >= 0) {
+    SendMessage(WM_PASTE);
+    return;
+  }
+  Default();
+}
 
 // ---- the price edit ---------------------------------------------------------------------------------------
 
@@ -216,6 +260,15 @@ void CKRDialog_HoldPayoff::RefreshContractQuote() {
   m_editPrice.SetWindowText(p.text.c_str());
 }
 
+int CKRDialog_HoldPayoff::PriceDecimals() {
+  if (m_basics.empty()) LoadLists();
+  const std::string code((LPCSTR)m_strCode);
+  for (const krhold::BasicInfo& b : m_basics)
+    if (krholdwnd::Text(b.szOptionCode, sizeof b.szOptionCode) == code && krhold::BasicMarket(b) == m_nMarket)
+      return krhold::PriceDecimals(b);
+  return 4;
+}
+
 void CKRDialog_HoldPayoff::OnPayoff() {
   krhold::OkInput in;
   in.allMode = m_nAllMode != 0;
@@ -227,17 +280,29 @@ void CKRDialog_HoldPayoff::OnPayoff() {
   in.priceText = (LPCSTR)price;
   in.quantityText = (LPCSTR)quantity;
   in.bareTexts = m_nForm == KR_HOLDPAYOFF_BUILDER;
+  if (!m_nAllMode && in.priceType == 1) in.decimals = PriceDecimals();
+  // Checked before anything goes: a refused text keeps the dialog open and the owner hears nothing.
   const krhold::OkResult r = krhold::CheckOk(in);
   if (!r.ok) {
     MessageBox(r.message, "提示", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
+  if (!UpdateData(TRUE)) return;
   m_nPriceType = r.priceType;
   m_llPrice = r.price;
   if (!m_nAllMode) m_llEntered = r.quantity;
-  if (m_hOwnerWnd)
+  if (m_hOwnerWnd) {
+    // What was confirmed goes with the post: the owner closes exactly this.
+    KrHoldPayoffPick pick;
+    pick.allMode = m_nAllMode != 0;
+    pick.priceType = r.priceType;
+    pick.price = r.priceType == 1 ? r.price : 0;
+    pick.quantity = m_nAllMode ? 0 : r.quantity;
+    pick.rows = m_closeRows;
+    Picks()[m_hOwnerWnd] = std::move(pick);
     ::PostMessageA(m_hOwnerWnd, WM_KR_HOLDPAYOFF, (WPARAM)r.priceType,
                    r.priceType == 1 ? (LPARAM)(int32_t)(uint32_t)(r.price & 0xFFFFFFFF) : 0);
+  }
   OnOK();
 }
 

@@ -14,6 +14,7 @@
 #include "KrQueryColumns.h"
 #include "HoldMarketRead.h"
 #include "KrQuoteStore.h"
+#include "KrReqDataApi.h"
 #include "KrTradePipe.h"
 #include "KrWindowHub.h"
 #include "KrWindowKeys.h"
@@ -299,6 +300,7 @@ LRESULT CKRWnd_QueryHold::OnCloseOne(WPARAM, LPARAM) {
   dlg.m_nSide = krhold::CloseSide(r.cPositionSide);
   dlg.m_nMarket = krhold::DialogMarketOf(r.nMarket);
   dlg.m_hOwnerWnd = m_hWnd;
+  dlg.m_closeRows.assign(1, r);  // the position as the row shows it
   PrepareDialog(dlg);
   if (dlg.DoModal() == IDOK) m_llCloseQuantity = dlg.m_llEntered;
   return 0;
@@ -307,10 +309,15 @@ LRESULT CKRWnd_QueryHold::OnCloseOne(WPARAM, LPARAM) {
 LRESULT CKRWnd_QueryHold::OnCloseAll(WPARAM, LPARAM) {
   m_nCloseMode = 2;
   long long total = 0;
+  // The positions as shown now: the question totals them, and the closes are built from exactly these.
+  std::vector<krhold::HoldRow> shown;
   for (const krhold::HoldRow& r : m_holds)
     if (r.cPositionSide == '0' || r.cPositionSide == '1' || r.cPositionSide == '2') {
       const long long a = r.llAvailable;
-      if (a > 0) total = total > LLONG_MAX - a ? LLONG_MAX : total + a;  // a server's values: no overflow
+      if (a > 0) {
+        total = total > LLONG_MAX - a ? LLONG_MAX : total + a;  // a server's values: no overflow
+        shown.push_back(r);
+      }
     }
   if (total == 0) {
     MessageBox("所有合约可用数量为0，无法平仓！", "提示", MB_OK);
@@ -322,24 +329,34 @@ LRESULT CKRWnd_QueryHold::OnCloseAll(WPARAM, LPARAM) {
   dlg.m_nSide = -1;
   dlg.m_nMarket = -1;
   dlg.m_hOwnerWnd = m_hWnd;
+  dlg.m_closeRows = shown;
   PrepareDialog(dlg);
   dlg.DoModal();
   return 0;
 }
 
-LRESULT CKRWnd_QueryHold::OnHoldPayOff(WPARAM wParam, LPARAM lParam) {
-  if (m_nCloseMode == 1)
-    HoldPayOffSingle((int)wParam, (__int64)(int)lParam);
-  else if (m_nCloseMode == 2)
-    HoldPayOffAll((int)wParam);
+LRESULT CKRWnd_QueryHold::OnHoldPayOff(WPARAM, LPARAM) {
+  // What the dialog confirmed came with the post; nothing of the dialog's or the pane's fields is read again.
+  KrHoldPayoffPick pick;
+  if (!KR_HoldPayoffTake(m_hWnd, &pick)) return 1;
+  if (pick.allMode)
+    HoldPayOffAll(pick);
   else
-    return 1;
+    HoldPayOffSingle(pick);
   m_nCloseMode = 0;
   return 1;
 }
 
-void CKRWnd_QueryHold::HoldPayOffSingle(int priceType, __int64 price) {
-  // The position chosen at "平仓", as the last refresh holds it.
+void CKRWnd_QueryHold::HoldPayOffSingle(const KrHoldPayoffPick& pick) {
+  const int priceType = pick.priceType;
+  const __int64 price = pick.price;
+  if (pick.rows.size() == 1) {
+    m_closeCode = Text(pick.rows[0].szContractCode, sizeof pick.rows[0].szContractCode);
+    m_closeKind = pick.rows[0].cPositionSide;
+  }
+  m_llCloseQuantity = pick.quantity;
+  // The position chosen at "平仓" must still be held with some available (as the last refresh holds it); the
+  // close itself is the confirmed one.
   const krhold::HoldRow* pos = nullptr;
   for (const krhold::HoldRow& r : m_holds)
     if (r.cPositionSide == m_closeKind && Text(r.szContractCode, sizeof r.szContractCode) == m_closeCode) {
@@ -356,9 +373,9 @@ void CKRWnd_QueryHold::HoldPayOffSingle(int priceType, __int64 price) {
     }
     return;
   }
-  const krhold::HoldRow chosen = *pos;  // the rows may be read again while boxes are up
+  const krhold::HoldRow chosen = pick.rows.size() == 1 ? pick.rows[0] : *pos;  // as shown at the question
   std::vector<CKROptionReqFun0200> rows(1);
-  krhold::CloseRow(chosen, priceType, price, m_llCloseQuantity, rows[0]);
+  krhold::CloseRow(chosen, priceType, price, pick.quantity, rows[0]);
   if (!PrepareData0200Single(rows[0])) {
     KR_AddLogInfo(40009, 6, "函数名:%s 代码行号:%d 错误日志:准备数据失败", "CKRWnd_QueryHold::HoldPayOffSingle",
                   __LINE__);
@@ -368,14 +385,18 @@ void CKRWnd_QueryHold::HoldPayOffSingle(int priceType, __int64 price) {
   SendCloseOrders(rows);
 }
 
-void CKRWnd_QueryHold::HoldPayOffAll(int priceType) {
+void CKRWnd_QueryHold::HoldPayOffAll(const KrHoldPayoffPick& pick) {
+  const int priceType = pick.priceType;
+  // The positions the question totalled, as shown then: a refresh since changes nothing that leaves.
   std::vector<krhold::HoldRow> closing;
-  for (const krhold::HoldRow& r : m_holds)
-    if ((r.cPositionSide == '0' || r.cPositionSide == '1' || r.cPositionSide == '2') && r.llAvailable != 0)
+  for (const krhold::HoldRow& r : pick.rows)
+    if ((r.cPositionSide == '0' || r.cPositionSide == '1' || r.cPositionSide == '2') && r.llAvailable > 0)
       closing.push_back(r);
   if (closing.empty()) return;
   ReadMarket(m_nOptionMarket, 1104, m_optionSnaps, reinterpret_cast<char*>(m_optionKeys.data()),
              (int)m_optionKeys.size());
+  // Every position's rows are built (and split) before any goes: a split that fails sends none.
+  std::vector<std::vector<CKROptionReqFun0200>> requests;
   for (const krhold::HoldRow& pos : closing) {
     const __int64 price =
         priceType == 1 ? krhold::CloseAllPrice(pos, m_optionSnaps.data(), (int)m_optionSnaps.size()) : 0;
@@ -386,9 +407,11 @@ void CKRWnd_QueryHold::HoldPayOffAll(int priceType) {
                     __LINE__);
       continue;
     }
-    if (!SplitRows(pos, priceType, rows)) return;  // nothing more goes out
-    SendCloseOrders(rows);
+    if (!SplitRows(pos, priceType, rows)) return;  // nothing goes out
+    requests.push_back(std::move(rows));
   }
+  for (std::vector<CKROptionReqFun0200>& rows : requests)
+    if (!SendCloseOrders(rows)) return;  // told; the rest stays unsent
 }
 
 bool CKRWnd_QueryHold::PrepareData0200Single(CKROptionReqFun0200& row) {
@@ -439,6 +462,7 @@ bool CKRWnd_QueryHold::SendCloseOrders(std::vector<CKROptionReqFun0200>& rows) {
     MessageBox("发送委托失败!", "提示", MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
+  m_waiting.Sent(sent, rows.data(), count);
   for (const CKROptionReqFun0200& row : rows) {
     std::string name, tradeCode;
     for (const CKROptionAnsFun0122& c : m_contracts)
@@ -468,6 +492,16 @@ LRESULT CKRWnd_QueryHold::OnTradeAnswer(WPARAM wParam, LPARAM) {
   int count = 0;
   if (OptionServer() < 0 || KR_GetAns(140200, OptionServer(), rows, count, 0, 0, head.nPackId) != 0 || !rows) count = 0;
   const CKROptionAnsFun0200* ans = reinterpret_cast<const CKROptionAnsFun0200*>(rows);
+  // Rows whose outcome the transport cannot tell (the rest of the request never came, or the link was lost)
+  // are named to the trader, to be looked up in 当日委托.
+  const bool unknown = head.nResult == KR_ANSRESULT_PARTSLOST || head.nResult == KR_ANSRESULT_LINKLOST;
+  const std::vector<CKROptionReqFun0200> lost =
+      m_waiting.Answered(head.nPackId, unknown, head.nResult != 0 && !unknown, ans, count);
+  if (!lost.empty()) {
+    const std::string text = krhold::UnknownOrdersText(lost);
+    KR_AddLogInfo(40009, 5, "%s", text.c_str());
+    MessageBox(text.c_str(), "提示", MB_OK | MB_ICONEXCLAMATION);
+  }
   if (head.nResult != 0) {
     for (int i = 0; i < count; ++i) {
       const std::string err = Text(ans[i].szErrText, sizeof ans[i].szErrText);

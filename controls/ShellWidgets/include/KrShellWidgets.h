@@ -60,8 +60,11 @@ SHELLWIDGETS_API BOOL KrNumEditPasteAccepts(const std::string& text, int selStar
 // The clipboard's text (CF_TEXT, up to its first zero), the clipboard opened by owner; empty when there is none
 // or the clipboard cannot be opened. What an edit's own paste handling reads.
 SHELLWIDGETS_API std::string KrClipboardText(HWND owner);
-// The numeric edit's paste into an edit: the clipboard's text replaces the selection when KrNumEditPasteAccepts
-// passes it at the edit's text limit and, when given, within(the text that results) holds too. 1 pasted, 0 nothing
+// A pasted text without the blanks, tabs and line ends around it, as a number copied from a spreadsheet's cell
+// comes ("1000\r\n", " 9.80 "); what lies between them stays.
+SHELLWIDGETS_API std::string KrPasteTrim(const std::string& pasted);
+// The numeric edit's paste into an edit: the clipboard's text, less the blanks and line ends around it
+// (KrPasteTrim), replaces the selection when KrNumEditPasteAccepts passes it at the edit's text limit and, when given, within(the text that results) holds too. 1 pasted, 0 nothing
 // to paste (or a read-only edit), -1 refused (the edit keeps its text; the caller signals it). Every numeric edit's
 // paste handler calls this.
 SHELLWIDGETS_API int KrNumEditPasteInto(HWND edit, const KrNumEditRules& rules,

@@ -195,10 +195,21 @@ LRESULT CNumEdit::OnPaste(WPARAM, LPARAM) {
   return 0;
 }
 
+std::string KrPasteTrim(const std::string& pasted) {
+  const char* blanks = " \t\r\n";
+  const size_t from = pasted.find_first_not_of(blanks);
+  if (from == std::string::npos) return std::string();
+  return pasted.substr(from, pasted.find_last_not_of(blanks) - from + 1);
+}
+
 int KrNumEditPasteInto(HWND edit, const KrNumEditRules& rules, bool (*within)(const std::string&, const void*),
                        const void* context) {
   if (!edit || (::GetWindowLongA(edit, GWL_STYLE) & ES_READONLY)) return 0;
-  const std::string pasted = KrClipboardText(edit);
+  const std::string copied = KrClipboardText(edit);
+  if (copied.empty()) return 0;
+  // A cell copied from a spreadsheet brings its line end, and a number may come with blanks around it.
+  const std::string pasted = KrPasteTrim(copied);
+  if (pasted.empty()) return -1;
   if (pasted.empty()) return 0;
   std::string text(static_cast<size_t>(::GetWindowTextLengthA(edit)) + 1, '\0');
   text.resize(static_cast<size_t>(::GetWindowTextA(edit, &text[0], static_cast<int>(text.size()))));

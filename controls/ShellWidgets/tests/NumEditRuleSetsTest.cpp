@@ -151,6 +151,15 @@ class NumEditWindows : public KrWindowTest {};
 // Pastes through WM_PASTE (the context menu's) and Shift+Insert: a paste the rules refuse leaves the edit's text
 // as it was and is signalled, one they pass goes in whole; a typed "-0.5" in the order boxes' set is signalled
 // at its sign.
+TEST(NumEditRuleSets, PasteTrimTakesOnlyWhatLiesAroundTheNumber) {
+  const struct {
+    const char* pasted;
+    const char* trimmed;
+  } cases[] = {{"1000\r\n", "1000"}, {" 9.80 ", "9.80"}, {"\t12\t", "12"}, {"1 000", "1 000"},
+               {"\r\n", ""},         {"", ""},            {"7", "7"}};
+  for (const auto& c : cases) EXPECT_EQ(c.trimmed, KrPasteTrim(c.pasted)) << c.pasted;
+}
+
 TEST_F(NumEditWindows, PastesGoInWholeOrNotAtAll) {
   CWnd host;
   ASSERT_TRUE(host.CreateEx(0, nullptr, "数字编辑", WS_POPUP | WS_VISIBLE, 0, 0, 420, 140, nullptr, nullptr, nullptr));
@@ -171,6 +180,10 @@ TEST_F(NumEditWindows, PastesGoInWholeOrNotAtAll) {
       {&price, "0.1", "-0.5", true, "0.1"},     {&price, "0.1", "0.5", true, "0.5"},
       {&qty, "1", "1.5", false, "1"},           {&qty, "1", "1000", false, "1"},
       {&qty, "1", "12", true, "12"},
+      // A number copied with blanks or a line end around it goes in as that number; inside it they refuse it.
+      {&qty, "1", "100\r\n", false, "100"},   {&price, "0.1", " 9.80 ", true, "9.80"},
+      {&price, "0.1", "\t0.25\n", false, "0.25"}, {&qty, "1", "1 00", false, "1"},
+      {&qty, "1", " 1.5 ", true, "1"},          {&qty, "1", " \r\n", false, "1"},
   };
   for (const Step& st : steps) {
     SCOPED_TRACE(std::string(st.pasted) + (st.shiftInsert ? " by Shift+Insert" : " by WM_PASTE"));

@@ -285,8 +285,13 @@ void CKR_PositionQuery::HoldPayOffAllCommand() {
   m_nCloseMode = 2;
   if (m_rows.empty()) return;
   long long sum = 0;
+  // The positions as shown now: the question totals them, and the closes are built from exactly these.
+  std::vector<CKROptionAnsFun0302> shown;
   for (const CKROptionAnsFun0302& r : m_rows)
-    if (r.cPositionSide == '0' || r.cPositionSide == '1' || r.cPositionSide == '2') sum += r.llAvailable;
+    if ((r.cPositionSide == '0' || r.cPositionSide == '1' || r.cPositionSide == '2') && r.llAvailable > 0) {
+      sum += r.llAvailable;
+      shown.push_back(r);
+    }
   if (sum == 0) {
     MessageBox("所有合约持仓可用数量总计为0,无法进行全平交易!", "提示", MB_OK | MB_ICONWARNING);
     return;
@@ -298,6 +303,7 @@ void CKR_PositionQuery::HoldPayOffAllCommand() {
   dlg.m_nSide = -1;
   dlg.m_nMarket = -1;
   dlg.m_hOwnerWnd = m_hWnd;
+  dlg.m_closeRows = shown;
   m_pDialog = &dlg;
   dlg.DoModal();
   m_pDialog = nullptr;
@@ -315,7 +321,13 @@ LRESULT CKR_PositionQuery::OnPayoffChosen(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-void CKR_PositionQuery::HoldPayOffSingle(int priceType, long long price) {
+void CKR_PositionQuery::HoldPayOffSingle(int, long long) {
+  // What the dialog confirmed came with its post: its price type, price and quantity, never the old fields.
+  KrHoldPayoffPick pick;
+  if (!KR_HoldPayoffTake(m_hWnd, &pick) || pick.allMode || pick.quantity <= 0) return;
+  const int priceType = pick.priceType;
+  const long long price = pick.price;
+  m_llCloseQuantity = pick.quantity;
   // The position the dialog was opened on, looked up again: a refresh may have moved or removed it.
   const CKROptionAnsFun0302* found = FindPosition(m_closeCode, m_cCloseKind, m_nCloseMarket);
   if (!found || found->llAvailable <= 0) {
@@ -325,14 +337,19 @@ void CKR_PositionQuery::HoldPayOffSingle(int priceType, long long price) {
     return;
   }
   const CKROptionAnsFun0302 pos = *found;
-  const long long quantity = std::min<long long>(pos.llAvailable, m_llCloseQuantity > 0 ? m_llCloseQuantity : pos.llAvailable);
+  // The confirmed quantity, at most what is available.
+  const long long quantity = std::min<long long>(pos.llAvailable, pick.quantity);
   SendClose(pos, priceType, quantity, priceType == 1 ? price : 0, "CKR_PositionQuery::HoldPayOffSingle");
 }
 
-void CKR_PositionQuery::HoldPayOffAll(int priceType) {
+void CKR_PositionQuery::HoldPayOffAll(int) {
+  KrHoldPayoffPick pick;
+  if (!KR_HoldPayoffTake(m_hWnd, &pick) || !pick.allMode) return;
+  const int priceType = pick.priceType;
+  // The positions the question totalled, as shown then: a refresh since changes nothing that leaves.
   std::vector<CKROptionAnsFun0302> picked;
-  for (const CKROptionAnsFun0302& r : m_rows)
-    if ((r.cPositionSide == '0' || r.cPositionSide == '1' || r.cPositionSide == '2') && r.llAvailable != 0)
+  for (const CKROptionAnsFun0302& r : pick.rows)
+    if ((r.cPositionSide == '0' || r.cPositionSide == '1' || r.cPositionSide == '2') && r.llAvailable > 0)
       picked.push_back(r);
   if (picked.empty()) return;
   ReadSnapshots();

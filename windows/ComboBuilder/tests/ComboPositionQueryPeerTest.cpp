@@ -149,10 +149,11 @@ TEST_F(ComboPositionQueryTest, PositionsShowTheirFiguresAndCloseOneThroughTheDia
 
 TEST_F(ComboPositionQueryTest, CloseAllSendsEachPositionOnceSplitAboveTheMaximum) {
   const int from = KR_PeerTradeRequestCount(140200);
-  AnswerDialog("", IDOK);
+  // The dialog's choice: limit close-all, confirmed by its "平仓".
+  AllowReal(AFX_MODAL_DIALOG);
+  OnModalShown([&](CWnd* dlg) { ClickButton(dlg->GetDlgItem(CKRDialog_HoldPayoff::kOk)->m_hWnd); });
   view_.SendMessage(KR_COMBOQ_HOLD_CLOSEALL, 0, 0);
-  // The dialog's choice: limit close-all.
-  view_.PostMessage(WM_KR_HOLDPAYOFF, 1, 0);
+  OnModalShown(nullptr);
   const size_t n = Holdings().size();
   ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140200) >= from + (int)n; }, 15000));
   std::vector<int> perRequest;
@@ -177,6 +178,45 @@ TEST_F(ComboPositionQueryTest, CloseAllSendsEachPositionOnceSplitAboveTheMaximum
       lines += l.module == 40009 && l.level == 7 && l.text.rfind("委托成功", 0) == 0;
     return lines >= 6;
   }, 10000));
+}
+
+// A quantity of "1.5" pasted (Ctrl+V) into the builder's close dialog: refused with its message, nothing
+// leaves (not the whole available position); the corrected "2" closes exactly 2.
+TEST_F(ComboPositionQueryTest, APastedFractionalQuantityClosesNothing) {
+  ASSERT_TRUE(BringToForeground(host_.m_hWnd));
+  AllowReal(AFX_MODAL_DIALOG);
+  const int from = KR_PeerTradeRequestCount(140200);
+  std::vector<std::string> boxes;
+  size_t stayedOpen = 0;
+  OnModalShown([&](CWnd* dlg) {
+    const HWND quantity = dlg->GetDlgItem(CKRDialog_HoldPayoff::kQuantity)->m_hWnd;
+    ::SetWindowTextA(dlg->GetDlgItem(CKRDialog_HoldPayoff::kPrice)->m_hWnd, "0.1");
+    ::SetFocus(quantity);
+    ::SendMessageA(quantity, EM_SETSEL, 0, -1);
+    ASSERT_TRUE(PutOnClipboard(dlg->m_hWnd, "1.5"));
+    ASSERT_TRUE(SendKeyChord(MOD_CONTROL, 'V'));
+    ASSERT_TRUE(PumpUntil([&] { return std::string((LPCSTR)TextOf(quantity)) == "1.5"; }, 5000));
+    const size_t before = ModalLog().size();
+    AnswerMessageBox("提示", IDOK);
+    ClickButton(dlg->GetDlgItem(CKRDialog_HoldPayoff::kOk)->m_hWnd);
+    if (ModalLog().size() > before) boxes.push_back(ModalLog().back().text);
+    PumpFor(300);  // time for a close, which must not come while the dialog is open
+    stayedOpen += ::IsWindowVisible(dlg->m_hWnd) != FALSE;
+    EXPECT_EQ(from, KR_PeerTradeRequestCount(140200)) << "nothing left";
+    ::SetWindowTextA(quantity, "2");
+    ClickButton(dlg->GetDlgItem(CKRDialog_HoldPayoff::kOk)->m_hWnd);
+  });
+  view_.PostMessage(KR_COMBOQ_HOLD_CLOSE, RowOf("10000001"), 0);
+  ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140200) > from; }, 15000));
+  OnModalShown(nullptr);
+  EXPECT_EQ((std::vector<std::string>{"请输入正确的委托数量"}), boxes);
+  EXPECT_EQ(1u, stayedOpen);
+  PumpFor(300);  // time for a second close, which must not come
+  const std::vector<CKROptionReqFun0200> rows = Sent(from);
+  ASSERT_EQ(1u, rows.size());
+  EXPECT_EQ("10000001", Text(rows[0].szContractCode, 16));
+  EXPECT_EQ(2, rows[0].llQuantity) << "exactly the confirmed quantity";
+  EXPECT_EQ(1000, rows[0].llPrice);
 }
 
 // The builder's form of the close dialog: buttons drawn on btn.png, the builder's price edit (no minus
@@ -326,10 +366,12 @@ class ComboPositionRefusalsTest : public ComboPositionQueryTest {
 TEST_F(ComboPositionRefusalsTest, SplitFailureStopsCloseAll) {
   const int from = KR_PeerTradeRequestCount(140200);
   ASSERT_EQ(1, RowOf("10000001")) << "the large position comes first";
-  AnswerDialog("", IDOK);
-  view_.SendMessage(KR_COMBOQ_HOLD_CLOSEALL, 0, 0);
+  AllowReal(AFX_MODAL_DIALOG);
+  OnModalShown([&](CWnd* dlg) { ClickButton(dlg->GetDlgItem(CKRDialog_HoldPayoff::kOk)->m_hWnd); });
   AnswerMessageBox("提示", IDOK);
-  view_.SendMessage(WM_KR_HOLDPAYOFF, 1, 0);
+  view_.SendMessage(KR_COMBOQ_HOLD_CLOSEALL, 0, 0);
+  OnModalShown(nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return !ModalLog().empty() && ModalLog().back().text == "拆单失败,禁止委托下单!"; }, 10000));
   EXPECT_EQ("拆单失败,禁止委托下单!", ModalLog().back().text);
   EXPECT_EQ(from, KR_PeerTradeRequestCount(140200)) << "the later position stays unsent";
 }

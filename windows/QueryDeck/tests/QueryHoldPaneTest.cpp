@@ -13,6 +13,7 @@
 #include "KrQueryDeck.h"
 #include "KrQueryHold.h"
 #include "KrQueryKitLayers.h"
+#include "KrReqDataApi.h"
 #include "KrTradeWindowTest.h"
 #include "KrWindowHub.h"
 #include "SettingsVault.h"
@@ -302,6 +303,154 @@ TEST_F(QueryHoldPaneTest, CloseOneAtBid1UpOneStepReachesTheBookOnceAndRefusalsKe
   EXPECT_NE(std::string::npos, Sounds().back().find("failed.wav"));
   EXPECT_EQ(before + 2, peer_.CountOf(140200));
   EXPECT_EQ(1u, Closes().size()) << "the refused order is not in the book";
+}
+
+// The quantity pasted into the close dialog (Ctrl+V, Shift+Insert): "1.5" is refused with its message before
+// anything leaves, the dialog stays; a number copied with a line end or blanks around it closes exactly that.
+TEST_F(QueryHoldPaneTest, APastedFractionalQuantityClosesNothingAndATrimmedOneClosesExactlyIt) {
+  CKRWnd_QueryHold* pane = Embed();
+  ASSERT_NE(nullptr, pane);
+  ASSERT_TRUE(Valued(*pane));
+  ASSERT_TRUE(BringToForeground(host_.m_hWnd));
+  AllowReal(AFX_MODAL_DIALOG);
+  const struct {
+    const char* way;
+    UINT modifiers, vk;
+    const char* pasted;
+    long long closes;  // 0: refused
+  } cases[] = {{"Ctrl+V", MOD_CONTROL, 'V', "1.5", 0},
+               {"Shift+Insert", MOD_SHIFT, VK_INSERT, "1.5", 0},
+               {"Ctrl+V", MOD_CONTROL, 'V', "2\r\n", 2},
+               {"Shift+Insert", MOD_SHIFT, VK_INSERT, " 3 ", 3}};
+  long long closed = 0;
+  auto messageBoxes = [&] {
+    std::vector<std::string> texts;
+    for (const auto& m : ModalLog())
+      if (m.kind == AFX_MODAL_MESSAGEBOX) texts.push_back(m.text);
+    return texts;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.way) + " \"" + c.pasted + "\"");
+    Select(pane->List(), RowOf(pane->List(), kLong, '0'));
+    const long before = peer_.CountOf(140200);
+    const size_t boxes = messageBoxes().size();
+    if (!c.closes) AnswerMessageBox("提示", IDOK);
+    std::string inEdit;
+    bool stayed = false;
+    OnModalShown([&](CWnd* dlg) {
+      const HWND qty = Item(dlg, CKRDialog_HoldPayoff::kQuantity);
+      ::SetFocus(qty);
+      ::SendMessageA(qty, EM_SETSEL, 0, -1);
+      const std::string available(TextOf(qty));  // the dialog starts with the available quantity
+      ASSERT_TRUE(PutOnClipboard(dlg->m_hWnd, c.pasted));
+      ASSERT_TRUE(SendKeyChord(c.modifiers, c.vk));
+      ASSERT_TRUE(PumpUntil([&] { return std::string(TextOf(qty)) != available; }, 5000)) << "the paste went in";
+      inEdit = TextOf(qty);
+      ClickButton(Item(dlg, CKRDialog_HoldPayoff::kOk));
+      stayed = ::IsWindow(dlg->m_hWnd) && ::IsWindowVisible(dlg->m_hWnd);
+      if (stayed) ClickButton(Item(dlg, CKRDialog_HoldPayoff::kCancel));
+    });
+    pane->SendMessage(CKRWnd_QueryHold::kCmdClose);
+    OnModalShown(nullptr);
+    if (!c.closes) {
+      EXPECT_EQ("1.5", inEdit) << "taken whole";
+      EXPECT_TRUE(stayed) << "the dialog stays";
+      ASSERT_EQ(boxes + 1, messageBoxes().size());
+      EXPECT_EQ("请输入正确的委托数量!", messageBoxes().back());
+      PumpFor(400);  // time for a close, which must not come
+      EXPECT_EQ(before, peer_.CountOf(140200)) << "nothing left";
+      EXPECT_EQ(0u, Closes().size());
+      continue;
+    }
+    EXPECT_EQ(std::to_string(c.closes), inEdit) << "the number without what lay around it";
+    ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) >= before + 1; }, 15000));
+    PumpFor(300);  // time for a second close, which must not come
+    EXPECT_EQ(before + 1, peer_.CountOf(140200));
+    closed += c.closes;
+    long long atPeer = 0;
+    for (const KR_PeerOrderInfo& o : Closes()) atPeer += o.code == kLong ? o.quantity : 0;
+    EXPECT_EQ(closed, atPeer) << "exactly the confirmed quantity";
+    EXPECT_EQ(boxes, messageBoxes().size()) << "no box";
+  }
+}
+
+// "全平" closes the positions the question totalled, as shown then: a position opened while the question is
+// open is not closed, and each shown one leaves with the quantity shown.
+TEST_F(QueryHoldPaneTest, CloseAllSendsThePositionsAsShownWhenTheQuestionWasAsked) {
+  CKRWnd_QueryHold* pane = Embed();
+  ASSERT_NE(nullptr, pane);
+  ASSERT_TRUE(Valued(*pane));
+  const char kOpened[] = "10000010";  // held by nobody until the question is open
+  const long before = peer_.CountOf(140200);
+  AllowReal(AFX_MODAL_DIALOG);
+  std::string total;
+  OnModalShown([&](CWnd* dlg) {
+    total = TextOf(Item(dlg, CKRDialog_HoldPayoff::kTotal));
+    // Another window buys kOpened at the market while the question is open, and the pane refreshes.
+    CKROptionReqFun0200 r;
+    std::memset(&r, 0, sizeof r);
+    r.nMarket = 12;
+    std::strcpy(r.szContractCode, kOpened);
+    r.nTradeType = 1;
+    r.cOpenClose = '0';
+    r.cCovered = '0';
+    r.nPriceType = 4;
+    r.llQuantity = 4;
+    CKR_QueryOrderRows refs;
+    char ref[24];
+    refs.MakeOrderRef(ref);
+    ASSERT_TRUE(refs.FillAccount(*pane, r));
+    ASSERT_GT(KR_SendRequest(sink_.m_hWnd, 140200, 1038, id_, reinterpret_cast<char*>(&r), 1, nullptr, 0, nullptr, 0), 0);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          pane->SendMessage(WM_KRQUERY_REFRESHHOLD);
+          for (const krhold::HoldRow& h : pane->Holds())
+            if (krquery::FieldText(h.szContractCode, 16) == kOpened && h.llAvailable == 4) return true;
+          return false;
+        },
+        15000));
+    ClickButton(Item(dlg, CKRDialog_HoldPayoff::kOk));
+  });
+  pane->SendMessage(CKRWnd_QueryHold::kCmdCloseAll);
+  EXPECT_EQ("68", total);
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(140200) >= before + 4; }, 15000));
+  PumpFor(400);  // time for a close of the position opened meanwhile, which must not come
+  EXPECT_EQ(before + 4, peer_.CountOf(140200)) << "the test's own order and one request per position shown";
+  long long sum = 0;
+  for (const KR_PeerOrderInfo& o : Closes()) {
+    EXPECT_NE(kOpened, o.code) << "not shown when asked";
+    sum += o.quantity;
+  }
+  EXPECT_EQ(68, sum) << "the total the question showed";
+}
+
+// A close sent as one request of several rows whose later parts never come: the trader is told which rows to
+// look up in 当日委托, exactly those still waited for.
+TEST_F(QueryHoldPaneTest, RowsWhoseAnswersNeverCameAreNamedToTheTrader) {
+  CKRWnd_QueryHold* pane = Embed();
+  ASSERT_NE(nullptr, pane);
+  ASSERT_TRUE(Valued(*pane));
+  const int wait = KR_CLTREQDATA_SetPartsWait(300);
+  // The 60 long at FAK go as six rows of 10; the third part fails and no part follows it.
+  peer_.FailPartOfNext(140200, 3, KR_PEER_ERR_REFUSED, "委托失败");
+  const long before = peer_.CountOf(140200);
+  Select(pane->List(), RowOf(pane->List(), kLong, '0'));
+  AllowReal(AFX_MODAL_DIALOG);
+  AnswerMessageBox("提示", IDOK);
+  OnModalShown([&](CWnd* dlg) {
+    ClickButton(Item(dlg, CKRDialog_HoldPayoff::kMarket));
+    ClickButton(Item(dlg, CKRDialog_HoldPayoff::kOk));
+  });
+  pane->SendMessage(CKRWnd_QueryHold::kCmdClose);
+  OnModalShown(nullptr);
+  const bool told = PumpUntil([&] { return Boxed("部分委托未收到应答,请查询当日委托"); }, 15000);
+  KR_CLTREQDATA_SetPartsWait(wait);
+  ASSERT_TRUE(told);
+  EXPECT_EQ(before + 1, peer_.CountOf(140200)) << "one request";
+  const std::string line = std::string("\n合约编码:") + kLong + " 卖出平仓 数量:10";
+  std::string want = "部分委托未收到应答,请查询当日委托:";
+  for (int i = 0; i < 3; ++i) want += line;
+  EXPECT_EQ(want, ModalLog().back().text) << "the three rows after the failed part";
 }
 
 TEST_F(QueryHoldPaneTest, CloseAllAtTheOppositeBestOneRequestPerPositionSplitWhenAboveTheMaximum) {

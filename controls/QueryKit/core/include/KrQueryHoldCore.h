@@ -132,12 +132,16 @@ ProposedPrice ResolvePrice(int choiceCode, int steps, const OptionSnap& snap, co
 
 // The dialog's check of "平仓". priceType: 1 limit, else market; marketItem: the selected item of the FAK/FOK
 // combo. On success post says what goes to the pane (wParam, the price) and quantity the entered one.
+// The texts are read with the order windows' one strict parse (KrOrderPrice at the contract's decimals,
+// KrOrderQuantity): a text that is not exactly a number of its kind ("1.5" as a quantity, a price with more
+// decimals than the contract's, a blank or a group comma) is refused, never read as another number.
 struct OkInput {
   bool allMode = false;
   int priceType = 1;
   int marketItem = 0;
   std::string priceText, quantityText;
   bool bareTexts = false;  // the refusal texts without the closing "!" (the strategy builder's)
+  int decimals = 4;        // the contract's price decimals (3 or 4)
 };
 struct OkResult {
   bool ok = false;
@@ -167,5 +171,29 @@ int64_t CloseAllPrice(const HoldRow& pos, const OptionSnap* snaps, int count);
 // market maximum. 0 when none applies.
 int64_t CloseMaxPerOrder(const HoldRow& pos, int priceType, const CKROptionAnsFun0122* contracts, int contractCount,
                          const BasicInfo* basics, int basicCount);
+
+// ---- requests of several rows waiting for their answers ----------------------------------------------------
+
+// The order rows of each request sent (by pack id) that no answer row has answered yet. The transport answers
+// a request of several rows in parts; when the rest never comes (or the link is lost), its own answer carries
+// no rows and the outcome of the rows still waited for is unknown: they are named to the trader, to be looked
+// up in 当日委托.
+class WaitingOrders {
+ public:
+  void Sent(int64_t packId, const CKROptionReqFun0200* rows, int count);
+  // One answer of packId. Answer rows take the waited rows they name (contract, side, quantity; else the first
+  // still waited); a failure that carries no rows (failedWithoutRows) is one part and takes the first row
+  // still waited. unknown: the transport's answer for rows whose outcome is unknown. Returns the rows whose
+  // outcome is unknown (none otherwise); a request with nothing left waiting is forgotten.
+  std::vector<CKROptionReqFun0200> Answered(int64_t packId, bool unknown, bool failedWithoutRows,
+                                            const CKROptionAnsFun0200* rows, int count);
+  size_t Waiting(int64_t packId) const;
+
+ private:
+  std::vector<std::pair<int64_t, std::vector<CKROptionReqFun0200>>> m_sent;
+};
+// The trader's text for rows whose outcome is unknown: the transport's notice, then one line per row with its
+// contract, side and quantity.
+std::string UnknownOrdersText(const std::vector<CKROptionReqFun0200>& rows);
 
 }  // namespace krhold

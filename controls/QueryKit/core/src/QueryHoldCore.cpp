@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "KrOrderBoxRules.h"
 #include "KrQueryKitCore.h"
 
 static_assert(sizeof(krhold::BasicInfo) == 220, "basic information record");
@@ -264,17 +265,17 @@ OkResult CheckOk(const OkInput& in) {
   if (in.priceType != 1) r.priceType = in.marketItem == 1 ? 6 : 4;
   if (!in.allMode) {
     if (in.priceType == 1) {
-      const double v = std::atof(in.priceText.c_str());
-      // A price of 0 or below is refused like a price too small to show, and so is one the 32-bit price
-      // of the message to the pane cannot carry.
-      if (in.priceText.empty() || !(v >= 0.00001) || (v + 0.000005) * 10000.0 > (double)INT32_MAX) {
+      const long long v = KrOrderPrice(in.priceText.c_str(), in.decimals == 3 ? 3 : 4);
+      // A price of 0 (refused or typed) is refused, and so is one the 32-bit price of the message to the
+      // pane cannot carry.
+      if (v <= 0 || v > (long long)INT32_MAX) {
         r.message = in.bareTexts ? "请输入正确的平仓价格" : "请输入正确的平仓价格!";
         return r;
       }
-      r.price = ToInt64((v + 0.000005) * 10000.0);
+      r.price = v;
     }
-    const long long q = std::strtoll(in.quantityText.c_str(), nullptr, 10);
-    if (in.quantityText.empty() || q <= 0) {
+    const long long q = KrOrderQuantity(in.quantityText.c_str());
+    if (q <= 0) {
       r.message = in.bareTexts ? "请输入正确的委托数量" : "请输入正确的委托数量!";
       return r;
     }
@@ -338,6 +339,52 @@ int64_t CloseMaxPerOrder(const HoldRow& pos, int priceType, const CKROptionAnsFu
         return limit ? basics[i].iLimitOrderMaxQty : basics[i].iMarketOrderMaxQty;
   }
   return 0;
+}
+
+// ---- requests of several rows waiting for their answers ----------------------------------------------------
+
+void WaitingOrders::Sent(int64_t packId, const CKROptionReqFun0200* rows, int count) {
+  if (packId <= 0 || !rows || count <= 0) return;
+  m_sent.emplace_back(packId, std::vector<CKROptionReqFun0200>(rows, rows + count));
+}
+
+std::vector<CKROptionReqFun0200> WaitingOrders::Answered(int64_t packId, bool unknown, bool failedWithoutRows,
+                                                         const CKROptionAnsFun0200* rows, int count) {
+  std::vector<CKROptionReqFun0200> out;
+  auto it = std::find_if(m_sent.begin(), m_sent.end(), [&](const auto& p) { return p.first == packId; });
+  if (it == m_sent.end()) return out;
+  std::vector<CKROptionReqFun0200>& waiting = it->second;
+  for (int i = 0; rows && i < count && !waiting.empty(); ++i) {
+    auto match = std::find_if(waiting.begin(), waiting.end(), [&](const CKROptionReqFun0200& w) {
+      return FieldText(w.szContractCode, sizeof w.szContractCode) ==
+                 FieldText(rows[i].szContractCode, sizeof rows[i].szContractCode) &&
+             w.nTradeType == rows[i].nTradeType && w.llQuantity == rows[i].llQuantity;
+    });
+    waiting.erase(match != waiting.end() ? match : waiting.begin());
+  }
+  if (failedWithoutRows && (!rows || count <= 0) && !waiting.empty()) waiting.erase(waiting.begin());
+  if (unknown) out.swap(waiting);
+  if (waiting.empty()) m_sent.erase(it);
+  return out;
+}
+
+size_t WaitingOrders::Waiting(int64_t packId) const {
+  for (const auto& p : m_sent)
+    if (p.first == packId) return p.second.size();
+  return 0;
+}
+
+std::string UnknownOrdersText(const std::vector<CKROptionReqFun0200>& rows) {
+  std::string text = "部分委托未收到应答,请查询当日委托:";
+  for (const CKROptionReqFun0200& r : rows) {
+    const char* side = r.nTradeType == 1 ? (r.cOpenClose == '1' ? "买入平仓" : "买入开仓")
+                                         : (r.cOpenClose == '1' ? "卖出平仓" : "卖出开仓");
+    char line[128];
+    std::snprintf(line, sizeof line, "\n合约编码:%s %s 数量:%lld", FieldText(r.szContractCode, sizeof r.szContractCode).c_str(),
+                  side, (long long)r.llQuantity);
+    text += line;
+  }
+  return text;
 }
 
 }  // namespace krhold

@@ -271,7 +271,17 @@ TEST(QueryHoldCore, OkCheckByModeTextsAndSelections) {
       {false, 1, 0, "nan", "3", price, 0, 0, 0},
       {false, 1, 0, "0.1", "0", qty, 0, 0, 0},
       {false, 1, 0, "0.1", "", qty, 0, 0, 0},
-      {false, 1, 0, "1.23456", "9000000000", nullptr, 1, 12345, 9000000000LL},  // 64-bit quantity
+      {false, 1, 0, "1.2345", "9000000000", nullptr, 1, 12345, 9000000000LL},  // 64-bit quantity
+      // Texts the strict parse refuses, never read as another number.
+      {false, 1, 0, "1.23456", "3", price, 0, 0, 0},  // more decimals than the contract's
+      {false, 1, 0, " 0.1", "3", price, 0, 0, 0},
+      {false, 1, 0, "0.1", "1.5", qty, 0, 0, 0},  // not read as 1
+      {false, 1, 0, "0.1", "1,000", qty, 0, 0, 0},
+      {false, 1, 0, "0.1", " 3", qty, 0, 0, 0},
+      {false, 1, 0, "0.1", "3 ", qty, 0, 0, 0},
+      {false, 1, 0, "0.1", "-3", qty, 0, 0, 0},
+      {false, 1, 0, "0.1", "3x", qty, 0, 0, 0},
+      {false, 4, 0, "", "1.5", qty, 0, 0, 0},
       {false, 4, 0, "", "5", nullptr, 4, 0, 5},
       {false, 4, 1, "", "5", nullptr, 6, 0, 5},
       {false, 4, 1, "", "0", qty, 0, 0, 0},
@@ -291,6 +301,35 @@ TEST(QueryHoldCore, OkCheckByModeTextsAndSelections) {
     EXPECT_EQ(c.wType, r.priceType);
     EXPECT_EQ(c.wPrice, r.price);
     EXPECT_EQ(c.quantity, r.quantity);
+  }
+}
+
+// The contract's decimals bound the price the check takes.
+TEST(QueryHoldCore, OkCheckHoldsThePriceToTheContractsDecimals) {
+  struct Case {
+    const char* priceText;
+    int decimals;
+    bool bare;
+    const char* message;
+    long long price;
+  } cases[] = {
+      {"0.123", 3, false, nullptr, 1230},
+      {"0.1235", 3, false, "请输入正确的平仓价格!", 0},
+      {"0.1235", 3, true, "请输入正确的平仓价格", 0},
+      {"0.1235", 4, false, nullptr, 1235},
+  };
+  for (const Case& c : cases) {
+    OkInput in;
+    in.priceText = c.priceText, in.decimals = c.decimals, in.quantityText = "8";
+    in.bareTexts = c.bare;
+    const OkResult r = CheckOk(in);
+    EXPECT_EQ(c.message == nullptr, r.ok) << c.priceText << "/" << c.decimals;
+    if (c.message) {
+      EXPECT_STREQ(c.message, r.message);
+      continue;
+    }
+    EXPECT_EQ(c.price, r.price);
+    EXPECT_EQ(8, r.quantity);
   }
 }
 
@@ -425,5 +464,67 @@ TEST(QueryHoldCore, OptionKeyOfAPositionRow) {
     EXPECT_STREQ("10000001", k.szOptionCode);
     EXPECT_STREQ("T10000001", k.szTradeCode);
     EXPECT_EQ(std::string(sizeof k.szName, 'N'), std::string(k.szName, sizeof k.szName));
+  }
+}
+
+namespace {
+
+CKROptionReqFun0200 Waited(const char* code, int side, long long qty) {
+  CKROptionReqFun0200 r;
+  std::memset(&r, 0, sizeof r);
+  std::strcpy(r.szContractCode, code);
+  r.nTradeType = side;
+  r.cOpenClose = '1';
+  r.llQuantity = qty;
+  return r;
+}
+CKROptionAnsFun0200 AnswerRow(const char* code, int side, long long qty) {
+  CKROptionAnsFun0200 a;
+  std::memset(&a, 0, sizeof a);
+  std::strcpy(a.szContractCode, code);
+  a.nTradeType = side;
+  a.llQuantity = qty;
+  return a;
+}
+
+}  // namespace
+
+// A request of three rows answered in parts: the rows an answer names leave, and the transport's answer for
+// the rest names exactly the rows still waited for; a failed part without rows answers one row.
+TEST(QueryHoldCore, WaitingOrdersNameTheRowsWhoseOutcomeIsUnknown) {
+  using krhold::WaitingOrders;
+  const CKROptionReqFun0200 rows[] = {Waited("10000009", 2, 50), Waited("10000009", 2, 10), Waited("10000012", 1, 5)};
+  const CKROptionAnsFun0200 second = AnswerRow("10000009", 2, 10);
+  {
+    WaitingOrders w;
+    w.Sent(7, rows, 3);
+    EXPECT_TRUE(w.Answered(7, false, false, &second, 1).empty());
+    EXPECT_EQ(2u, w.Waiting(7));
+    const std::vector<CKROptionReqFun0200> lost = w.Answered(7, true, false, nullptr, 0);
+    ASSERT_EQ(2u, lost.size());
+    EXPECT_EQ(50, (long long)lost[0].llQuantity);
+    EXPECT_STREQ("10000012", lost[1].szContractCode);
+    EXPECT_EQ(0u, w.Waiting(7)) << "forgotten once told";
+    EXPECT_EQ("部分委托未收到应答,请查询当日委托:\n合约编码:10000009 卖出平仓 数量:50\n合约编码:10000012 买入平仓 数量:5",
+              krhold::UnknownOrdersText(lost));
+  }
+  {
+    WaitingOrders w;
+    w.Sent(8, rows, 3);
+    EXPECT_TRUE(w.Answered(8, false, true, nullptr, 0).empty()) << "a failed part";
+    EXPECT_EQ(2u, w.Waiting(8));
+    EXPECT_TRUE(w.Answered(8, false, false, &second, 1).empty());
+    const std::vector<CKROptionReqFun0200> lost = w.Answered(8, true, false, nullptr, 0);
+    ASSERT_EQ(1u, lost.size());
+    EXPECT_STREQ("10000012", lost[0].szContractCode);
+    EXPECT_TRUE(w.Answered(8, true, false, nullptr, 0).empty()) << "nothing waits any more";
+  }
+  {
+    WaitingOrders w;
+    w.Sent(9, rows, 3);
+    const CKROptionAnsFun0200 all[] = {AnswerRow("10000009", 2, 50), second, AnswerRow("10000012", 1, 5)};
+    EXPECT_TRUE(w.Answered(9, false, false, all, 3).empty());
+    EXPECT_EQ(0u, w.Waiting(9));
+    EXPECT_TRUE(w.Answered(5, true, false, nullptr, 0).empty()) << "an unknown pack id";
   }
 }
