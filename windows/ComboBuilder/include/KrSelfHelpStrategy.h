@@ -321,6 +321,10 @@ class COMBOBUILDER_API CKR_SelfHelpStrategy : public CKR_DialogExt {
   CKR_LegOrderSender m_sender;
   // The price basis and offset of the running watch, taken when it started.
   int m_nWatchBasis = 2, m_nWatchOffset = 0;
+  // What the watch was started on (the legs and the copies as confirmed): its order is made from these when it
+  // fires, never from the grid or the copies edit as they stand then. The copies edit is locked meanwhile.
+  std::vector<krbuilder::LegOrderInput> m_watchLegs;
+  std::string m_watchCopies;
   // A market reload in progress, and the choice it started from.
   bool m_bReloadKeepsLegs = false;
   std::string m_strReloadUnderlying, m_strReloadMonth;

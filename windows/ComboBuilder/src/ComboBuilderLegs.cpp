@@ -550,6 +550,10 @@ LRESULT CKR_SelfHelpStrategy::OnMsgLegDelete(WPARAM wRow, LPARAM) {
 
 void CKR_SelfHelpStrategy::OnDeltaposCopies(NMHDR* nm, LRESULT* result) {
   const NMUPDOWN* ud = reinterpret_cast<const NMUPDOWN*>(nm);
+  if (m_nMonitoring) {  // the copies a running watch orders stay as confirmed
+    if (result) *result = 1;
+    return;
+  }
   CString text;
   m_copies.GetWindowText(text);
   const std::string next = krbuilder::CopiesAfterStep((LPCSTR)text, ud ? ud->iDelta : 0);

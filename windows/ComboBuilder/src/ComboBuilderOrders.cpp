@@ -15,6 +15,7 @@
 bool CKR_SelfHelpStrategy::EndWatch() {
   m_worker.StopWatch();
   m_nMonitoring = 0;
+  if (m_copies.m_hWnd) m_copies.EnableWindow(TRUE);
   m_rowButtons[2].m_strCaption = krbuilder::kCaptionStart;
   if (m_rowButtons[2].m_hWnd) {
     m_rowButtons[2].SetWindowText(krbuilder::kCaptionStart);
@@ -147,6 +148,15 @@ void CKR_SelfHelpStrategy::OnBnClickedButtonMonitor() {
     MessageBox(refusal.c_str(), "提示", MB_OK | MB_ICONWARNING);
     return;
   }
+  // The legs and copies the watch is confirmed on, taken before the question: what leaves when it fires.
+  int64_t copyCount = 0;
+  if (!ReadCopies(&copyCount)) {
+    MessageBox("请输入正确的份数", "提示", MB_OK | MB_ICONERROR);
+    return;
+  }
+  CString copiesText;
+  m_copies.GetWindowText(copiesText);
+  std::vector<krbuilder::LegOrderInput> legs = LegOrderInputs();
   CKR_AutoMonitorDlg dlg(this);
   dlg.SetMonitorMode(krbuilder::MonitorModeOf(int(m_legRows.size())));
   if (dlg.DoModal() != IDOK) return;
@@ -157,6 +167,9 @@ void CKR_SelfHelpStrategy::OnBnClickedButtonMonitor() {
   }
   m_nWatchBasis = settings.TriggerPriceChoice;
   m_nWatchOffset = settings.TriggerPriceOffset;
+  m_watchLegs.swap(legs);
+  m_watchCopies = (LPCSTR)copiesText;
+  m_copies.EnableWindow(FALSE);
   m_nMonitoring = 1;
   m_rowButtons[2].m_strCaption = krbuilder::kCaptionStop;
   m_rowButtons[2].SetWindowText(krbuilder::kCaptionStop);
@@ -176,14 +189,12 @@ LRESULT CKR_SelfHelpStrategy::OnMsgMonitorTrigger(WPARAM watch, LPARAM) {
 void CKR_SelfHelpStrategy::OrderMonitoredLegs() {
   ReadPrices();
   std::vector<const KRMD_struOptionSnapshot*> snapshots;
-  const std::vector<krbuilder::LegOrderInput> legs = LegOrderInputs();
+  const std::vector<krbuilder::LegOrderInput>& legs = m_watchLegs;
   for (const krbuilder::LegOrderInput& in : legs) snapshots.push_back(SnapshotOf(in.row.szTradeCode));
   FindTradeServer();
-  CString copies;
-  m_copies.GetWindowText(copies);
   const krbuilder::OrderMarketData md = MarketData();
   const krbuilder::MonitoredOrderPlan plan =
-      krbuilder::PlanMonitoredOrder(legs, (LPCSTR)copies, snapshots, m_nWatchBasis, m_nWatchOffset, md,
+      krbuilder::PlanMonitoredOrder(legs, m_watchCopies, snapshots, m_nWatchBasis, m_nWatchOffset, md,
                                     m_sender.Account(), [this] { return m_sender.MakeOrderReference(); });
   if (!plan.ok) {
     KR_AddLogInfo(kModule, 6, "%s", plan.log.c_str());

@@ -264,13 +264,15 @@ void CKR_CancelQuery::AllCancelEntrust(bool reorder) {
                MB_OK | MB_ICONWARNING);
     return;
   }
-  if (MessageBox(reorder ? "确定对所有可撤单进行撤单重下操作?" : "确定对所有可撤单进行撤单操作?", "提示",
-                 MB_OKCANCEL) != IDOK)
-    return;
-  // The listed rows as they were when the user said OK (the grid may take new rows meanwhile).
-  m_grid.GetGridData(rows, count);
+  // The rows are taken once, as listed, before the question, which names their count: an order the grid takes
+  // in while the question is open (one placed in another window) is neither cancelled nor chased.
   const std::vector<CKROptionAnsFun0304> copy(reinterpret_cast<const CKROptionAnsFun0304*>(rows),
-                                              reinterpret_cast<const CKROptionAnsFun0304*>(rows) + std::max(0, count));
+                                              reinterpret_cast<const CKROptionAnsFun0304*>(rows) + count);
+  char head[64];
+  std::snprintf(head, sizeof head, "共%d笔可撤单,", count);
+  const std::string question =
+      std::string(head) + (reorder ? "确定对所有可撤单进行撤单重下操作?" : "确定对所有可撤单进行撤单操作?");
+  if (MessageBox(question.c_str(), "提示", MB_OKCANCEL) != IDOK) return;
   std::vector<const CKROptionAnsFun0304*> orders;
   for (const CKROptionAnsFun0304& o : copy) orders.push_back(&o);
   const std::vector<std::string> sent = SendCancels(orders);

@@ -396,6 +396,43 @@ TEST_F(ComboBuilderOrdersTest, TheOrderCellHandsTheBoxExactlyTheLegsPriceOrRefus
   EXPECT_EQ(before + 1, KR_PeerTradeRequestCount(140200)) << "the refused prices sent nothing";
 }
 
+// A watch orders what it was started on: the copies edit is locked while it runs, its spin changes nothing, and
+// a text put into the edit meanwhile does not reach the order that fires.
+TEST_F(ComboBuilderOrdersTest, AWatchOrdersTheCopiesItWasStartedOnAndLocksTheCopiesEdit) {
+  CKR_SelfHelpStrategy* b = Open();
+  ASSERT_NE(nullptr, b);
+  ClickLeg(*b, 4, kLegBC);
+  ClickLeg(*b, 3, kLegSP);
+  ASSERT_EQ(2u, b->StrategyLegs().size());
+  std::vector<int64_t> v;
+  for (const auto& s : b->Strikes()) v.push_back(krbuilder::StrikeValue(s));
+  ASSERT_TRUE(SetUnderlying(*b, v[4]));
+  HWND copies = ::GetDlgItem(b->m_hWnd, CKR_SelfHelpStrategy::IDC_COPIES);
+  b->SetDlgItemText(CKR_SelfHelpStrategy::IDC_COPIES, "2");
+  const int before = KR_PeerTradeRequestCount(140200);
+  ASSERT_TRUE(StartWatch(*b, (v[4] + 200) / 10000.0));
+  EXPECT_FALSE(IsEnabled(copies)) << "the copies edit is locked during the watch";
+  NMUPDOWN ud = {};
+  ud.hdr.hwndFrom = ::GetDlgItem(b->m_hWnd, CKR_SelfHelpStrategy::IDC_COPIES_SPIN);
+  ud.hdr.idFrom = CKR_SelfHelpStrategy::IDC_COPIES_SPIN;
+  ud.hdr.code = UDN_DELTAPOS;
+  ud.iDelta = 1;
+  b->SendMessage(WM_NOTIFY, ud.hdr.idFrom, (LPARAM)&ud);
+  EXPECT_EQ("2", Text(*b, CKR_SelfHelpStrategy::IDC_COPIES)) << "the spin changes nothing during the watch";
+  b->SetDlgItemText(CKR_SelfHelpStrategy::IDC_COPIES, "5");  // what an unlocked edit would have taken
+
+  AnswerMessageBox("提示", IDOK);
+  AnswerMessageBox("提示", IDOK);
+  ASSERT_TRUE(SetUnderlying(*b, v[4] + 500));
+  ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(140200) > before; }, 10000)) << "the watch fired";
+  ASSERT_TRUE(PumpUntil([&] { return b->Monitoring() == 0; }, 5000));
+  EXPECT_TRUE(IsEnabled(copies)) << "unlocked once the watch ends";
+  const std::vector<CKROptionReqFun0200> sent = LoggedOrderRows(before);
+  ASSERT_EQ(2u, sent.size());
+  for (size_t k = 0; k < 2; ++k)
+    EXPECT_EQ(int64_t(b->StrategyLegs()[k].nQuantity) * 2, sent[k].llQuantity) << "the copies confirmed, leg " << k;
+}
+
 TEST_F(ComboBuilderOrdersTest, AWatchFiresOnceStopsOnRequestAndEndsWithTheWindow) {
   CKR_SelfHelpStrategy* b = Open();
   ASSERT_NE(nullptr, b);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "KrComboCancelQuery.h"
+#include "KrDuringModal.h"
 #include "KrPeerMarket.h"
 #include "KrPeerTrade.h"
 #include "KrQueryCancelCore.h"
@@ -136,7 +137,7 @@ TEST_F(ComboCancelQueryTest, CancelOneAndAllReachThePeerOnceAndAnEmptyListSendsN
   AnswerMessageBox("提示", IDOK);
   ClickButton(view_.Bar().CancelAllButton().m_hWnd);
   ASSERT_TRUE(PumpUntil([&] { return view_.Grid().GetRecordCount() == 0; }, 15000));
-  EXPECT_EQ("确定对所有可撤单进行撤单操作?", ModalLog().back().text);
+  EXPECT_EQ("共1笔可撤单,确定对所有可撤单进行撤单操作?", ModalLog().back().text);
   sent = RequestRows<CKROptionReqFun0201>(140201, cancels);
   ASSERT_EQ(2u, sent.size());
   EXPECT_EQ(left, Text(sent[1].szOrderNo, 24));
@@ -156,6 +157,64 @@ TEST_F(ComboCancelQueryTest, CancelOneAndAllReachThePeerOnceAndAnEmptyListSendsN
     EXPECT_EQ(cancels + 2, KR_PeerTradeRequestCount(140201));
   }
   EXPECT_TRUE(view_.Pending().empty());
+}
+
+// 全撤 and 全追 act on the orders listed when asked: an order placed in another window while the question is
+// open (the grid takes it in meanwhile) is neither cancelled nor chased, and the question names the count.
+TEST_F(ComboCancelQueryTest, AnOrderPlacedDuringTheCancelAllQuestionStays) {
+  const std::string a = Code(0), b = Code(1);
+  std::string c = Code(2);
+  ASSERT_TRUE(PlaceRestingOptionOrder(a.c_str(), 2));
+  ASSERT_TRUE(PlaceRestingOptionOrder(b.c_str(), 3));
+  ASSERT_TRUE(Open(2));
+  struct Case {
+    UINT message;
+    const char* question;
+  } cases[] = {{WM_KR_CANCELALL, "共2笔可撤单,确定对所有可撤单进行撤单操作?"},
+               {KR_COMBOQ_CHASE_ALL, "共2笔可撤单,确定对所有可撤单进行撤单重下操作?"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.question);
+    ASSERT_TRUE(PumpUntil([&] { return view_.Grid().GetRecordCount() == 2; }, 15000));
+    std::vector<std::string> asked;
+    for (int r = 1; r <= 2; ++r) asked.push_back(Text(Listed(r).szOrderNo, 24));
+    const int cancels = KR_PeerTradeRequestCount(140201);
+    bool listed = false;
+    std::string placed;
+    KrDuringModal::Install("提示", [&] {
+      if (!PlaceRestingOptionOrder(c.c_str(), 1)) return;
+      listed = PumpUntil([&] { return view_.Grid().GetRecordCount() == 3; }, 15000);
+      for (int r = 1; r <= view_.Grid().GetRecordCount(); ++r) {
+        const std::string no = Text(Listed(r).szOrderNo, 24);
+        if (std::find(asked.begin(), asked.end(), no) == asked.end()) placed = no;
+      }
+    });
+    AnswerMessageBox("提示", IDOK);
+    view_.PostMessage(k.message, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return KrDuringModal::Ran(); }, 15000));
+    KrDuringModal::Remove();
+    ASSERT_TRUE(listed) << "the grid took in the order placed during the question";
+    ASSERT_FALSE(placed.empty());
+    ASSERT_TRUE(KR_PeerWaitTradeRequests(140201, cancels + 1, 15000));
+    EXPECT_EQ(k.question, ModalLog().back().text);
+    const std::vector<CKROptionReqFun0201> sent = RequestRows<CKROptionReqFun0201>(140201, cancels);
+    ASSERT_EQ(2u, sent.size()) << "exactly the rows asked about";
+    for (const CKROptionReqFun0201& r : sent) EXPECT_NE(placed, Text(r.szOrderNo, 24));
+    // The order placed meanwhile stays at the peer, uncancelled (and, after 全撤, alone in the list; a chase
+    // lists its new orders beside it).
+    if (k.message == WM_KR_CANCELALL) {
+      ASSERT_TRUE(PumpUntil([&] { return view_.Grid().GetRecordCount() == 1; }, 15000));
+      EXPECT_EQ(placed, Text(Listed(1).szOrderNo, 24));
+    }
+    KR_PeerBooks books;
+    ASSERT_TRUE(peer_.ReadBooks("10000003", &books));
+    for (const KR_PeerOrderInfo& o : books.orders)
+      if (o.orderNo == placed) EXPECT_EQ(0, o.cancelled);
+    // For the next case: the order left becomes one of two listed.
+    if (k.message == WM_KR_CANCELALL) {
+      ASSERT_TRUE(PlaceRestingOptionOrder(b.c_str(), 3));
+    }
+    c = Code(3);
+  }
 }
 
 TEST_F(ComboCancelQueryTest, ChaseOrdersTheCancelledQuantityOnceAtTheBarsPrice) {
@@ -223,7 +282,7 @@ TEST_F(ComboCancelQueryTest, MarketChaseAllOrdersAtPriceZeroAndAFilledOrderLeave
   AnswerMessageBox("提示", IDOK);
   ClickButton(view_.Bar().ChaseAllButton().m_hWnd);
   ASSERT_TRUE(PumpUntil([&] { return RequestRows<CKROptionReqFun0200>(140200, orders).size() >= 2; }, 15000));
-  EXPECT_EQ("确定对所有可撤单进行撤单重下操作?", ModalLog().back().text);
+  EXPECT_EQ("共2笔可撤单,确定对所有可撤单进行撤单重下操作?", ModalLog().back().text);
   std::vector<CKROptionReqFun0200> re = RequestRows<CKROptionReqFun0200>(140200, orders);
   ASSERT_EQ(2u, re.size());
   std::vector<std::string> codes;
