@@ -15,6 +15,7 @@
 #include "KrDialogExt.h"
 #include "KrExport.h"
 #include "KrShellWidgets.h"
+#include "KrStockKit.h"
 #include "KrWidgetKit.h"
 
 enum : UINT {
@@ -92,6 +93,7 @@ class CKRDialog_LockSwitch : public CDialogEx {
   bool m_bMacRead;
   int m_nCounter;
   CNumEdit m_editQuantity;  // whole shares only; a paste goes in whole or not at all
+  CKRStockCodeEdit m_editCode;  // six characters; a paste goes in whole or not at all
 };
 
 // The list: its own menu ("复制" 32500, "刷新" 32501), a right press selects nothing.

@@ -40,7 +40,8 @@ CKRDialog_LockSwitch::~CKRDialog_LockSwitch() {}
 
 BOOL CKRDialog_LockSwitch::OnInitDialog() {
   CDialogEx::OnInitDialog();
-  if (CEdit* code = static_cast<CEdit*>(GetDlgItem(KR_IDC_LOCK_CODE))) code->LimitText(6);
+  m_editCode.SubclassDlgItem(KR_IDC_LOCK_CODE, this);
+  m_editCode.LimitText(6);
   m_editQuantity.m_nRuleSet = KR_NUMEDIT_ORDER;
   m_editQuantity.m_bDecimal = FALSE;
   m_editQuantity.SubclassDlgItem(KR_IDC_LOCK_QUANTITY, this);

@@ -231,6 +231,44 @@ TEST_F(CoverLockTest, CodeFieldKeysQueryAndMoveToTheQuantity) {
   }
 }
 
+// A code pasted into the form (Ctrl+V and Shift+Insert pressed for real, the context menu's paste) is taken whole or
+// refused whole: "5100501" is never cut to "510050" and queried; a code copied from a sheet is taken as the code.
+TEST_F(CoverLockTest, APastedCodeIsTakenWholeOrRefused) {
+  CKRDialog_CallLockSwitch* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  CKRDialog_LockSwitch& form = dlg->Pane().Form();
+  auto* code = dynamic_cast<CKRStockCodeEdit*>(CWnd::FromHandlePermanent(form.GetDlgItem(KR_IDC_LOCK_CODE)->m_hWnd));
+  ASSERT_NE(nullptr, code);
+  const struct {
+    const char* pasted;
+    const char* held;  // "" refused
+  } cases[] = {{"5100501", ""}, {"51 0050", ""}, {"\t510050\r\n", "510050"}, {"510050", "510050"}};
+  enum { kMenu = 2 };
+  for (const auto& c : cases)
+    for (int way : {(int)kKrEntryCtrlV, (int)kKrEntryShiftInsert, (int)kMenu}) {
+      SCOPED_TRACE(std::string(c.pasted) + (way == kMenu ? " by the menu" : " by " + std::string(KrEntryWayName(way))));
+      SetText(form, KR_IDC_LOCK_CODE, "");
+      const int refusals = code->Refusals();
+      const long queries = peer_.CountOf(140204);
+      if (way == kMenu) {
+        ASSERT_TRUE(PutOnClipboard(form.m_hWnd, c.pasted));
+        code->SendMessage(EM_SETSEL, 0, -1);
+        code->SendMessage(WM_PASTE);  // what the edit's context menu sends
+      } else {
+        ASSERT_TRUE(KrTradeWindowTest::PasteByKeys(code, c.pasted, way == kKrEntryCtrlV));
+      }
+      const bool refused = !*c.held;
+      ASSERT_TRUE(PumpUntil([&] { return refused ? code->Refusals() > refusals : Text(form, KR_IDC_LOCK_CODE) == c.held; },
+                            5000))
+          << Text(form, KR_IDC_LOCK_CODE);
+      EXPECT_EQ(c.held, Text(form, KR_IDC_LOCK_CODE));
+      if (!refused) {
+        EXPECT_TRUE(PumpUntil([&] { return peer_.CountOf(140204) > queries; }, 10000)) << "the code is queried";
+      }
+    }
+  EXPECT_TRUE(Boxes::Seen().empty());
+}
+
 TEST_F(CoverLockTest, ListMenuCopiesAndRefreshes) {
   CKRDialog_CallLockSwitch* dlg = Open();
   ASSERT_NE(nullptr, dlg);

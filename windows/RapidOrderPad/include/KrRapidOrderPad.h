@@ -117,7 +117,7 @@ class CQXRapidOrderPad : public CKR_DialogExt {
   int m_nDecimals;
   COLORREF m_crLast, m_crOpen;
 
-  CEdit m_code;
+  CKRStockCodeEdit m_code;  // a paste is taken whole or refused
   CNumEdit m_price, m_quantity;
   CKR_Com_Label m_frame;
   CKR_StockGridCtrl m_book;

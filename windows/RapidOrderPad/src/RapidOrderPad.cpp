@@ -425,11 +425,12 @@ void CQXRapidOrderPad::EntrustOrder() {
     }
   if (!record) return Tip("请输入合法的证券代码");
   // The price and quantity exactly as the fields show them (StockKit's strict parse), at the stock's decimals as
-  // its snapshot gives them (the price edit's three without one): never cut or rounded into another number.
+  // its snapshot gives them (by its code without one): never cut or rounded into another number; a price with
+  // more decimals than the stock's is refused.
   m_selected = *record;
   m_bHasSelected = true;
   const bool quoted = ReadSnapshot();
-  const int decimals = quoted ? krstock::SnapshotDecimals(m_snapshot) : 3;
+  const int decimals = quoted ? krstock::SnapshotDecimals(m_snapshot) : krstock::CodePriceDecimals(m_strCode);
   GetDlgItemText(KR_IDC_RAPID_PRICE, text);
   const int64_t price = krstock::OrderPrice(Trimmed(text), decimals);
   if (price <= 0) return Tip("请输入正确的委托价格");

@@ -569,6 +569,40 @@ TEST_F(RapidOrderPadTest, TypedAndPastedEntriesLeaveAsShownOrNotAtAll) {
   EXPECT_GT(refusals, 0);
 }
 
+// A code pasted into the pad's code edit (Ctrl+V and Shift+Insert pressed for real, the context menu's paste) is
+// taken whole or refused whole: "5100501" is never cut to "510050", which the pad would quote and send at Enter
+// without a question. A code copied from a sheet (blanks and a line end around it) is taken as the code.
+TEST_F(RapidOrderPadTest, APastedCodeIsTakenWholeOrRefused) {
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(Select(kCode));
+  auto* code = dynamic_cast<CKRStockCodeEdit*>(CWnd::FromHandlePermanent(Item(KR_IDC_RAPID_CODE)));
+  ASSERT_NE(nullptr, code);
+  const struct {
+    const char* pasted;
+    const char* held;  // what the edit holds after the paste over its whole text
+  } cases[] = {{"5100501", kCode}, {"51005", "51005"}, {" 510050\r\n", "510050"}, {"51 0050", kCode},
+               {"510050", "510050"}};
+  enum { kMenu = 2 };
+  for (const auto& c : cases)
+    for (int way : {(int)kKrEntryCtrlV, (int)kKrEntryShiftInsert, (int)kMenu}) {
+      SCOPED_TRACE(std::string(c.pasted) + (way == kMenu ? " by the menu" : " by " + std::string(KrEntryWayName(way))));
+      ::SetWindowTextA(code->m_hWnd, kCode);
+      const int refusals = code->Refusals();
+      if (way == kMenu) {
+        ASSERT_TRUE(PutOnClipboard(pad_, c.pasted));
+        code->SendMessage(EM_SETSEL, 0, -1);
+        code->SendMessage(WM_PASTE);  // what the edit's context menu sends
+      } else {
+        ASSERT_TRUE(PasteByKeys(code, c.pasted, way == kKrEntryCtrlV));
+      }
+      const bool refused = std::string(c.held) == kCode;
+      ASSERT_TRUE(PumpUntil([&] { return refused ? code->Refusals() > refusals : Text(KR_IDC_RAPID_CODE) == c.held; },
+                            5000))
+          << Text(KR_IDC_RAPID_CODE);
+      EXPECT_EQ(c.held, Text(KR_IDC_RAPID_CODE));
+    }
+}
+
 TEST_F(RapidOrderPadTest, AmountDialogKeepsItsAmountInTheFileAndAReopenedPadShowsIt) {
   ASSERT_TRUE(Open());
   ASSERT_TRUE(Select(kCode));

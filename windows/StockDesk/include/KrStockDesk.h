@@ -24,6 +24,7 @@
 #include "KrShellWidgets.h"
 #include "KrStockDeskCore.h"
 #include "KrStockDeskRes.h"
+#include "KrStockKit.h"
 #include "KrWidgetKit.h"
 
 #define WM_KR_STOCKDESK_HOLDROW (WM_USER + 356)   // to the frame: wParam the 237-byte position row
@@ -72,15 +73,11 @@ class CKRAmountStatic : public CStatic {
   static void SetAmountText(CWnd* pWnd, const CString& text);
 };
 
-// The code edit: at most six characters, no Ctrl+digit; a paste (Ctrl+V, Shift+Insert, the context menu) the
-// six characters would cut is refused whole.
-class CKRStockCodeEdit : public CEdit {
+// The code edit: at most six characters, no Ctrl+digit; a paste (Ctrl+V, Shift+Insert, the context menu) goes
+// in whole or not at all (StockKit's code edit).
+class CKRStockCodeEdit : public ::CKRStockCodeEdit {
  public:
   BOOL PreTranslateMessage(MSG* pMsg) override;
-
- protected:
-  afx_msg LRESULT OnPaste(WPARAM, LPARAM);
-  DECLARE_MESSAGE_MAP()
 };
 
 // WidgetKit's list box letting only Tab, Enter, Esc, Up and Down through.

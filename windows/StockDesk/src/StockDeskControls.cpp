@@ -95,7 +95,7 @@ void CKRAmountStatic::SetAmountText(CWnd* pWnd, const CString& text) {
 }
 
 BOOL CKRStockCodeEdit::PreTranslateMessage(MSG* pMsg) {
-  if (ShiftInsertPastes(*this, pMsg)) return TRUE;
+  if (::CKRStockCodeEdit::PreTranslateMessage(pMsg)) return TRUE;  // Shift+Insert pastes by the kit's rule
   if (pMsg->message == WM_KEYDOWN && pMsg->hwnd == m_hWnd) {
     int start = 0, end = 0;
     GetSel(start, end);
@@ -105,25 +105,7 @@ BOOL CKRStockCodeEdit::PreTranslateMessage(MSG* pMsg) {
                                    (::GetKeyState(VK_CONTROL) & 0x8000) != 0))
       return TRUE;
   }
-  return CEdit::PreTranslateMessage(pMsg);
-}
-
-BEGIN_MESSAGE_MAP(CKRStockCodeEdit, CEdit)
-  ON_MESSAGE(WM_PASTE, OnPaste)
-END_MESSAGE_MAP()
-
-// A paste goes in whole or not at all: one the edit's six characters would cut is refused with the beep.
-LRESULT CKRStockCodeEdit::OnPaste(WPARAM, LPARAM) {
-  const std::string pasted = KrClipboardText(m_hWnd);
-  if (pasted.empty()) return 0;
-  int start = 0, end = 0;
-  GetSel(start, end);
-  const int limit = static_cast<int>(SendMessage(EM_GETLIMITTEXT, 0, 0));
-  if (GetWindowTextLength() - (end - start) + static_cast<int>(pasted.size()) > limit) {
-    ::MessageBeep(MB_OK);
-    return 0;
-  }
-  return Default();
+  return FALSE;
 }
 
 // ---- the query list --------------------------------------------------------------------------------------------

@@ -90,6 +90,22 @@ class CCInputNumber : public CDialogEx {
   void OnOK() override;
 };
 
+// A code edit of the stock windows (and of the lock form's underlying): a paste (Ctrl+V, Shift+Insert, the context
+// menu) goes in whole or not at all. The pasted text, blanks and line ends around it dropped (a cell copied from a
+// sheet), must be letters and digits and must fit the edit's limit with the selection replaced; otherwise the edit
+// keeps its text and beeps: "5100501" is never cut to "510050".
+class CKRStockCodeEdit : public CEdit {
+ public:
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  // Pastes refused so far, each signalled by the beep.
+  int Refusals() const { return m_nRefusals; }
+
+ protected:
+  afx_msg LRESULT OnPaste(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
+  int m_nRefusals = 0;
+};
+
 // ---- the stock order road ---------------------------------------------------------------------------------
 
 // The first stock or credit server of the trade data layer with a logged-in account: its id and its index in

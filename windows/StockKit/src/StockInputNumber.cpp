@@ -38,3 +38,38 @@ void CCInputNumber::OnOK() {
   m_strNumber = text;
   CDialogEx::OnOK();
 }
+
+// ---- the code edit ----------------------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CKRStockCodeEdit, CEdit)
+  ON_MESSAGE(WM_PASTE, OnPaste)
+END_MESSAGE_MAP()
+
+BOOL CKRStockCodeEdit::PreTranslateMessage(MSG* pMsg) {
+  // Shift+Insert pastes through WM_PASTE (the edit control would paste by itself), so it meets the paste rule.
+  if (pMsg->message == WM_KEYDOWN && pMsg->hwnd == m_hWnd && pMsg->wParam == VK_INSERT &&
+      ::GetKeyState(VK_SHIFT) < 0 && ::GetKeyState(VK_CONTROL) >= 0) {
+    SendMessage(WM_PASTE);
+    return TRUE;
+  }
+  return CEdit::PreTranslateMessage(pMsg);
+}
+
+LRESULT CKRStockCodeEdit::OnPaste(WPARAM, LPARAM) {
+  if (GetStyle() & ES_READONLY) return 0;
+  const std::string pasted = KrClipboardText(m_hWnd);
+  if (pasted.empty()) return 0;
+  int start = 0, end = 0;
+  GetSel(start, end);
+  CString text;
+  GetWindowText(text);
+  const int limit = static_cast<int>(SendMessage(EM_GETLIMITTEXT, 0, 0));
+  std::string taken;
+  if (!krstock::CodePasteText(std::string(text.GetString()), start, end, pasted, limit, &taken)) {
+    ++m_nRefusals;
+    ::MessageBeep(MB_OK);
+    return 0;
+  }
+  ReplaceSel(taken.c_str(), TRUE);
+  return 0;
+}

@@ -120,9 +120,7 @@ std::string SpinPrice(const std::string& text, int decimals, int delta) {
   return BoxPriceText(v, decimals == 3 ? 3 : 2);
 }
 
-int CodeDecimals(const std::string& code) {
-  return code.compare(0, 2, "51") == 0 || code.compare(0, 3, "159") == 0 ? 3 : 2;
-}
+int CodeDecimals(const std::string& code) { return krstock::CodePriceDecimals(code); }
 
 int64_t BuyableQuantity(const char* rows, int count, int64_t price) {
   if (!rows || price == 0) return 0;

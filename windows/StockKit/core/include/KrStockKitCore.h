@@ -72,15 +72,26 @@ bool FillOrderRow(const OrderFields& f, const char* login220, const char* holder
 enum { kOrderPriceWholeDigits = 8 };
 // The price of a price text in 1/10000 yuan, read digit by digit: digits with at most one point, at least one
 // digit before or after it, at most kOrderPriceWholeDigits before it and at most `decimals` after it (the
-// stock's own: 2, or 3 for funds; more than 4 is taken as 4). 0 (refused) for anything else: an empty text, a
-// sign, a space, a comma, more decimals than the stock's (9.775 for a two-decimal stock is no price of it),
-// and a price of zero.
+// stock's own: 2, or 3 for funds; more than 4 is taken as 4). Blanks, tabs and line ends around the number (a
+// cell copied from a sheet: " 9.80 ", "9.80\r\n") are dropped first. 0 (refused) for anything else: an empty
+// text, a sign, a space inside, a comma, more decimals than the stock's (9.775 for a two-decimal stock is no
+// price of it), and a price of zero.
 int64_t OrderPrice(const std::string& text, int decimals);
 // The quantity of a quantity text: plain digits, or digits grouped by "," every three from the right exactly
 // as the stock windows' quantity edits show a number when the focus leaves them ("1,000", "12,345,678"; never
-// "1,00" nor ",100"), at most 15 digits. 0 for an empty text; -1 (refused) for anything else: a point ("1.5"),
-// a sign, a space, a misplaced comma, more digits.
+// "1,00", ",100" nor "0,001": a grouping starts with a digit that is not 0), at most 15 digits. Blanks, tabs and
+// line ends around the number ("1000\r\n") are dropped first. 0 for an empty text; -1 (refused) for anything
+// else: a point ("1.5"), a sign, a space inside, a misplaced comma, more digits, blanks alone.
 int64_t OrderQuantity(const std::string& text);
+
+// The price decimals of a stock code where no snapshot gives them: 3 for a fund (Shanghai "51", Shenzhen "159"),
+// else 2.
+int CodePriceDecimals(const std::string& code);
+// The text a code edit takes from a paste: the pasted text without the blanks, tabs and line ends around it, when
+// what is left is letters and digits only and the edit's text with the selection [selStart, selEnd) replaced by
+// it is at most limit characters (0: no limit). False (the paste refused whole) otherwise, an empty paste too.
+bool CodePasteText(const std::string& text, int selStart, int selEnd, const std::string& pasted, int limit,
+                   std::string* taken);
 
 // Directions whose quantity must be a multiple of 100: 1, 11, 12 and 13.
 bool NeedsRoundLot(int direction);

@@ -100,8 +100,13 @@ bool FillOrderRow(const OrderFields& f, const char* login220, const char* holder
 
 // ---- the order boxes' texts ---------------------------------------------------------------------------------
 
-int64_t OrderPrice(const std::string& text, int decimals) {
+int64_t OrderPrice(const std::string& entry, int decimals) {
   const int most = decimals < 0 ? 0 : decimals > 4 ? 4 : decimals;
+  // Blanks and line ends around the number (a cell copied from a sheet) are no part of it.
+  const char* blanks = " \t\r\n";
+  const size_t from = entry.find_first_not_of(blanks);
+  if (from == std::string::npos) return 0;
+  const std::string text = entry.substr(from, entry.find_last_not_of(blanks) - from + 1);
   int64_t whole = 0, fraction = 0;
   int wholeDigits = 0, fractionDigits = 0;
   bool point = false;
@@ -124,9 +129,15 @@ int64_t OrderPrice(const std::string& text, int decimals) {
   return whole * 10000 + fraction;
 }
 
-int64_t OrderQuantity(const std::string& text) {
-  if (text.empty()) return 0;
+int64_t OrderQuantity(const std::string& entry) {
+  // Blanks and line ends around the number (a cell copied from a sheet) are no part of it.
+  const char* blanks = " \t\r\n";
+  const size_t from = entry.find_first_not_of(blanks);
+  if (from == std::string::npos) return entry.empty() ? 0 : -1;
+  const std::string text = entry.substr(from, entry.find_last_not_of(blanks) - from + 1);
   const bool grouped = text.find(',') != std::string::npos;
+  // A grouped number starts with a digit that is not 0: "0,001" is no grouping of one.
+  if (grouped && text[0] == '0') return -1;
   int64_t q = 0;
   int digits = 0, sinceComma = 0;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -143,6 +154,26 @@ int64_t OrderQuantity(const std::string& text) {
   }
   if (grouped && sinceComma != 3) return -1;  // the last group holds three digits
   return q;
+}
+
+int CodePriceDecimals(const std::string& code) {
+  return code.compare(0, 2, "51") == 0 || code.compare(0, 3, "159") == 0 ? 3 : 2;
+}
+
+bool CodePasteText(const std::string& text, int selStart, int selEnd, const std::string& pasted, int limit,
+                   std::string* taken) {
+  const char* blanks = " \t\r\n";
+  const size_t from = pasted.find_first_not_of(blanks);
+  if (from == std::string::npos) return false;
+  const std::string code = pasted.substr(from, pasted.find_last_not_of(blanks) - from + 1);
+  for (unsigned char c : code)
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  const int size = static_cast<int>(text.size());
+  const int a = std::max(0, std::min(std::min(selStart, selEnd), size));
+  const int b = std::max(0, std::min(std::max(selStart, selEnd), size));
+  if (limit > 0 && size - (b - a) + static_cast<long long>(code.size()) > limit) return false;
+  if (taken) *taken = code;
+  return true;
 }
 
 bool NeedsRoundLot(int direction) { return direction == 1 || direction == 11 || direction == 12 || direction == 13; }

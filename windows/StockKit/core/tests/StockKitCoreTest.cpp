@@ -117,7 +117,8 @@ TEST(StockKitCore, OrderPriceAndQuantityTakeTheNumberShownOrRefuseIt) {
       {"10.52", 2, 105200}, {"9.775", 3, 97750}, {"9.775", 2, 0},  // more decimals than the stock's: refused
       {"0.23456", 3, 0},    {"0.234", 3, 2340},  {"1.5", 2, 15000},    {"12", 2, 120000},     {"12.", 2, 120000},
       {".5", 2, 5000},      {"0", 2, 0},         {"0.00", 2, 0},       {"", 2, 0},            {".", 2, 0},
-      {"-1", 2, 0},         {"+1", 2, 0},        {" 1", 2, 0},         {"1,000", 2, 0},       {"1.2.3", 3, 0},
+      {"-1", 2, 0},         {"+1", 2, 0},        {" 1", 2, 10000},     {"1,000", 2, 0},       {"1.2.3", 3, 0},
+      {" 9.80 ", 2, 98000}, {"9.80\r\n", 2, 98000}, {"\t9.975\n", 2, 0},  {"9. 80", 2, 0},       {"  ", 2, 0},
       {"99999999.99", 2, 999999999900LL},        {"100000000", 2, 0},  // a ninth digit before the point
       {"1e3", 2, 0},        {"0x10", 2, 0},      {"abc", 2, 0},        {"1.2345", 4, 12345},  // four decimals
       {"1.23456", 6, 0},    // at most four decimals whatever is asked
@@ -129,12 +130,39 @@ TEST(StockKitCore, OrderPriceAndQuantityTakeTheNumberShownOrRefuseIt) {
   } kQty[] = {
       {"1000", 1000},       {"1,000", 1000},         {"12,345,678", 12345678}, {"999,999,999,999", 999999999999LL},
       {"", 0},              {"0", 0},                {"1.5", -1},              {"-1", -1},
-      {"+1", -1},           {" 1", -1},              {"1,00", -1},             {"10,00", -1},
+      {"+1", -1},           {" 1", 1},               {"1,00", -1},             {"10,00", -1},
+      {"1000\r\n", 1000},    {" 1,000 ", 1000},       {"10 00", -1},            {" ", -1},
+      {"0,001", -1},        {"00,100", -1},          {"0,000", -1},            {"0", 0},
       {",100", -1},         {"100,", -1},            {"1,,000", -1},           {"1000,000", -1},
       {"1,0000", -1},       {",", -1},               {"999999999999999", 999999999999999LL},
       {"1000000000000000", -1},  // 16 digits
   };
   for (const auto& c : kQty) EXPECT_EQ(c.qty, OrderQuantity(c.text)) << c.text;
+}
+
+// A code edit takes a paste whole or refuses it: never cut at the edit's limit into another code.
+TEST(StockKitCore, CodePasteIsTakenWholeOrRefused) {
+  const struct {
+    const char* text;
+    int selStart, selEnd;
+    const char* pasted;
+    bool taken;
+    const char* code;
+  } kCases[] = {
+      {"", 0, 0, "5100501", false, ""},   {"600000", 0, 6, "5100501", false, ""}, {"", 0, 0, "510050", true, "510050"},
+      {"600000", 0, 6, "510050", true, "510050"},  {"600000", 6, 6, "1", false, ""},  {"60", 2, 2, "0000", true, "0000"},
+      {"", 0, 0, " 510050\r\n", true, "510050"},  {"", 0, 0, "51 0050", false, ""}, {"", 0, 0, "\r\n", false, ""},
+      {"", 0, 0, "51005-", false, ""},      {"", 0, 0, "IF2406", true, "IF2406"},
+  };
+  for (const auto& c : kCases) {
+    std::string code;
+    EXPECT_EQ(c.taken, CodePasteText(c.text, c.selStart, c.selEnd, c.pasted, 6, &code)) << c.text << " + " << c.pasted;
+    if (c.taken) EXPECT_EQ(c.code, code) << c.pasted;
+  }
+  EXPECT_EQ(3, CodePriceDecimals("510050"));
+  EXPECT_EQ(3, CodePriceDecimals("159919"));
+  EXPECT_EQ(2, CodePriceDecimals("600000"));
+  EXPECT_EQ(2, CodePriceDecimals("000001"));
 }
 
 TEST(StockKitCore, LimitCheckSkipsABoundWithoutData) {
