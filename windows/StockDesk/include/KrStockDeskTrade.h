@@ -126,6 +126,8 @@ class CKRDialog_NormalTrade : public CKRDialog {
   void SetFollow(bool follow);
   void SetPriceText(int64_t price);
   void SetPriceDecimals(int decimals);
+  // Whether a click at lParam (client point) sent to target is one on a greyed control of the box.
+  bool GreyedControlAt(HWND target, LPARAM lParam) const;
   void FocusQuantity();
   int HoverIdAt(CPoint point) const;
   bool ServerReady(bool trade) const;

@@ -579,6 +579,13 @@ void CKRDialog_NormalTrade::FocusQuantity() {
   m_quantity.SetSel(n, n);
 }
 
+bool CKRDialog_NormalTrade::GreyedControlAt(HWND target, LPARAM lParam) const {
+  if (target != m_hWnd) return false;
+  const POINT p = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+  const HWND child = ::ChildWindowFromPointEx(m_hWnd, p, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+  return child && child != m_hWnd && !::IsWindowEnabled(child);
+}
+
 void CKRDialog_NormalTrade::OnLButtonDown(UINT nFlags, CPoint point) {
   CKRDialog::OnLButtonDown(nFlags, point);
   const int id = HoverIdAt(point);
@@ -665,8 +672,16 @@ BOOL CKRDialog_NormalTrade::PreTranslateMessage(MSG* pMsg) {
     }
   }
   if ((pMsg->message == WM_LBUTTONDOWN || pMsg->message == WM_RBUTTONDOWN) && m_quantity.m_hWnd &&
-      (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd)))
-    FocusQuantity();
+      (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd))) {
+    // A click on a greyed control (the price while it follows the market) reaches the box itself: it is no
+    // click for the quantity, or a price typed next would land there. The price's label takes the focus
+    // instead (the box itself would hand it on to its first edit, the code): what is typed goes nowhere.
+    if (GreyedControlAt(pMsg->hwnd, pMsg->lParam)) {
+      if (CWnd* label = GetDlgItem(KR_IDC_BOX_PRICELABEL)) label->SetFocus();
+    } else {
+      FocusQuantity();
+    }
+  }
   return CDialogEx::PreTranslateMessage(pMsg);
 }
 

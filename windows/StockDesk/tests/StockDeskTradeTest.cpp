@@ -376,6 +376,43 @@ TEST_F(StockDeskTradeTest, BoardClicksFollowToggleAndMarketMode) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// With the price following the market its edit is greyed: a trader's click on it, then a price typed, must not
+// put that price into the quantity. The keys go nowhere; a click back into the quantity and a digit show it
+// kept what it held.
+TEST_F(StockDeskTradeTest, AClickOnTheGreyedPriceGivesTheQuantityNoPrice) {
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(Select(kCode, "浦发银行"));
+  ASSERT_FALSE(IsEnabled(Item(KR_IDC_BOX_PRICE))) << "跟盘价格";
+  ASSERT_TRUE(BringToForeground(frame_));
+  const auto centre = [&](int id) {
+    RECT r;
+    ::GetWindowRect(Item(id), &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  const auto type = [&](const char* keys) {
+    for (const char* k = keys; *k; ++k)
+      if (!SendKeyChord(0, *k == '.' ? VK_OEM_PERIOD : (UINT)(unsigned char)*k)) return false;
+    return true;
+  };
+  Set(KR_IDC_BOX_QTY, "");
+  ASSERT_TRUE(SendClick(centre(KR_IDC_BOX_QTY)));
+  ASSERT_TRUE(type("100"));
+  ASSERT_TRUE(PumpUntil([&] { return Text(KR_IDC_BOX_QTY) == "100"; }, 5000)) << Text(KR_IDC_BOX_QTY);
+  const long orders = peer_.CountOf(110200);
+  ASSERT_TRUE(SendClick(centre(KR_IDC_BOX_PRICE)));
+  ASSERT_TRUE(type("9.80"));
+  // Back into the quantity, at its end one digit more: once it shows, every key before it was handled.
+  ASSERT_TRUE(SendClick(centre(KR_IDC_BOX_QTY)));
+  ASSERT_TRUE(SendKeyChord(0, VK_END));
+  ASSERT_TRUE(type("5"));
+  ASSERT_TRUE(PumpUntil([&] { return Text(KR_IDC_BOX_QTY).find('5') != std::string::npos; }, 5000))
+      << Text(KR_IDC_BOX_QTY);
+  EXPECT_EQ("1,005", Text(KR_IDC_BOX_QTY)) << "the price typed after the click on the greyed price went nowhere";
+  EXPECT_FALSE(IsEnabled(Item(KR_IDC_BOX_PRICE)));
+  EXPECT_EQ(orders, peer_.CountOf(110200));
+  EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(StockDeskTradeTest, OrdersReachThePeerOnceWithTheirRows) {
   ASSERT_TRUE(Open());
   ASSERT_TRUE(Select(kCode, "浦发银行"));
