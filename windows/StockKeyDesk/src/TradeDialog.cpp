@@ -92,8 +92,7 @@ END_MESSAGE_MAP()
 CKR_TradeDialog::CKR_TradeDialog(int side, CWnd* pParent)
     : CDialogEx(KR_IDD_SKD_TRADE, pParent),
       m_nSide(side == 1 ? 1 : 0),
-      m_editPrice(KR_NUMEDIT_STOCK),
-      m_editQty(KR_NUMEDIT_STOCK) {
+      m_editPrice(KR_NUMEDIT_STOCK) {
   memset(&m_selected, 0, sizeof m_selected);
   m_pRefs = new CKR_QueryOrderRows();
 }
@@ -930,10 +929,16 @@ void CKR_TradeDialog::EntrustOrder() {
     FocusField(kFieldPrice);
     return;
   }
-  // 3. The quantity: exactly the whole number shown.
+  // 3. The quantity: exactly the whole number shown; a buy in whole lots only.
   const int64_t quantity = krstock::OrderQuantity((LPCSTR)Text(KR_IDC_SKD_QTY));
   if (quantity <= 0) {
     Warn("请输入正确的委托数量");
+    m_editQty.SetFocus();
+    SelectField(kFieldQuantity);
+    return;
+  }
+  if (krstock::NeedsRoundLot(kind) && quantity % 100 != 0) {
+    Warn("委托数量必须为100的整数倍!");
     m_editQty.SetFocus();
     SelectField(kFieldQuantity);
     return;
@@ -1076,4 +1081,29 @@ HBRUSH CKR_TradeDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
     return m_brBack;
   }
   return hbr;
+}
+
+// ---- the quantity edit --------------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CKR_SkdQuantityEdit, CNumEdit)
+  ON_WM_CHAR()
+  ON_WM_KILLFOCUS()
+END_MESSAGE_MAP()
+
+void CKR_SkdQuantityEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (nChar == '.') {
+    Default();  // shown as typed: the order refuses a quantity that is no whole number
+    return;
+  }
+  CNumEdit::OnChar(nChar, nRepCnt, nFlags);
+}
+
+void CKR_SkdQuantityEdit::OnKillFocus(CWnd* pNewWnd) {
+  CString text;
+  GetWindowText(text);
+  if (text.Find('.') >= 0) {
+    Default();
+    return;
+  }
+  CNumEdit::OnKillFocus(pNewWnd);
 }

@@ -580,6 +580,48 @@ TEST_F(StockKeyDeskPanelTest, TypedAndPastedEntriesLeaveAsConfirmedOrNotAtAll) {
   EXPECT_GT(refusals, 0);
 }
 
+// A buy is refused unless it is a whole number of lots, as the rapid pad refuses it; the point of a typed "1.5" is
+// kept in the quantity (it once vanished, and "15" left as a 15-share buy), and such a quantity is refused.
+TEST_F(StockKeyDeskPanelTest, AnOddLotOrAFractionalBuyIsRefusedAndTheTypedPointStays) {
+  CKR_TradeDialog* buy = Panel(0);
+  ASSERT_TRUE(EnterCode(buy, kCode));
+  const HWND qty = Item(buy, KR_IDC_SKD_QTY);
+  const std::string price = Price(snap_.arrnBidPrice[2]);  // rests in the book
+  ASSERT_TRUE(BringToForeground(host_.m_hWnd));
+  const struct {
+    const char* typed;
+    const char* shown;
+    const char* box;  // nullptr: the order leaves
+  } cases[] = {{"1.5", "1.5", "请输入正确的委托数量"},
+               {"15", "15", "委托数量必须为100的整数倍!"},
+               {"1550", "1550", "委托数量必须为100的整数倍!"},
+               {"0.5", ".5", "请输入正确的委托数量"},  // a leading 0 is no digit of a quantity
+               {"200", "200", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ::SetWindowTextA(Item(buy, KR_IDC_SKD_PRICE), price.c_str());
+    ::SetWindowTextA(qty, "");
+    const int sent = KR_PeerTradeRequestCount(110200);
+    const size_t boxes = Boxes().size();
+    if (c.box) AnswerMessageBox("提示", IDOK);
+    ASSERT_TRUE(KrEnterOver(qty, c.typed, kKrEntryTyped));
+    ASSERT_TRUE(SendKeyChord(0, VK_RETURN));
+    if (!c.box) {
+      ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(110200) > sent; }, 15000));
+      const std::vector<CKRStockReqFun0200> rows = LoggedStockRows(sent);
+      ASSERT_EQ(1u, rows.size());
+      EXPECT_EQ(200, rows[0].llQuantity);
+      continue;
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Boxes().size() > boxes; }, 10000)) << "the refusal";
+    EXPECT_EQ(c.box, Boxes().back());
+    EXPECT_EQ(c.shown, Text(buy, KR_IDC_SKD_QTY));
+    ASSERT_TRUE(Handled(buy));
+    PumpFor(300);  // guards the check that nothing was sent
+    EXPECT_EQ(sent, KR_PeerTradeRequestCount(110200)) << "nothing leaves";
+  }
+}
+
 // A code handed over from outside (the other panel, a short-cut) and a settings change while the confirmation is
 // open change nothing that leaves: the confirmed code and single row go out, not a split made after the box.
 TEST_F(StockKeyDeskPanelTest, ACodeSwitchDuringTheConfirmationSendsTheConfirmedOrder) {
