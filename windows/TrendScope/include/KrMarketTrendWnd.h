@@ -26,6 +26,7 @@
 #define KR_TREND_LOG_MODULE 30003
 #define KR_TREND_TIMER_LOAD 600001
 #define KR_TREND_TIMER_DAY 600002
+#define KR_TREND_TIMER_SERVERS 600003
 
 // Null: back to QuoteStore's exports.
 extern "C" TRENDSCOPE_API void KR_TrendScopeUseMarketCalls(const KR_EngineCalls* calls);
@@ -54,6 +55,9 @@ class TRENDSCOPE_API CKR_MarketTrendWnd : public CWnd {
 
   // Market data.
   int GetMarketAccountInfo();
+  // Once loaded, every second while shown: a market server held that has ended (a switch of site, a new login)
+  // is looked up again, the lists are read from the new servers and the view asked of them anew.
+  void RenewServers();
   int GetOptionSecurityCode();
   int GetStockSecurityCode();
   int GetOptionBasicListInfo();
@@ -88,6 +92,7 @@ class TRENDSCOPE_API CKR_MarketTrendWnd : public CWnd {
 
   // Read-back for hosts and tests.
   const CString& TradeCode() const { return m_strTradeCode; }
+  const CString& ContractCode() const { return m_strContractCode; }
   const CString& ContractName() const { return m_strContractName; }
   const CString& UnderlyingCode() const { return m_strUnderlyingCode; }
   const CString& UnderlyingName() const { return m_strUnderlyingName; }

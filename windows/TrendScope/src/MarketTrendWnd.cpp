@@ -1,5 +1,5 @@
 // The trend window: composition, layout, title, search, change button, hand-over and saved settings, and
-// its market-data half (servers, lists, requests, answers, timers).
+// its market-data half (servers, lists, requests, answers, timers, and the watch on the servers held).
 #include "KrMarketTrendWnd.h"
 
 #include <cstring>
@@ -8,6 +8,7 @@
 #include "KrEngineKitLayers.h"
 #include "KrPath.h"
 #include "KrPostedHeads.h"
+#include "KrServerHeld.h"
 #include "KrSymbolPicker.h"
 #include "KrTrendWndCore.h"
 #include "KrWindowHub.h"
@@ -157,6 +158,7 @@ int CKR_MarketTrendWnd::OnCreate(LPCREATESTRUCTA lpcs) {
   }
   SetTimer(KR_TREND_TIMER_LOAD, 500);
   SetTimer(KR_TREND_TIMER_DAY, 600000);
+  SetTimer(KR_TREND_TIMER_SERVERS, 1000);
   return 0;
 }
 
@@ -581,6 +583,22 @@ int CKR_MarketTrendWnd::GetMarketAccountInfo() {
   return m_nOptionHandle != -1 ? 1 : 0;
 }
 
+void CKR_MarketTrendWnd::RenewServers() {
+  // Until loaded the load timer looks the servers up; afterwards only an ended server is looked up again.
+  if (!m_nLoaded) return;
+  if (!KrHeldServerStale(m_nOptionHandle, KR_Kit().RADorivuGetServerState) &&
+      !KrHeldServerStale(m_nStockHandle, KR_Kit().RADorivuGetServerState))
+    return;
+  GetMarketAccountInfo();
+  // The lists and the view are read again from the servers found (the load timer's path, as at creation).
+  m_optCodes.Free();
+  m_basics.Free();
+  m_stockCodes.Free();
+  m_nLoaded = 0;
+  m_nAllTicksReq = m_nMinuteTicksReq = m_nStockMinutesReq = 0;
+  SetTimer(KR_TREND_TIMER_LOAD, 500);
+}
+
 bool CKR_MarketTrendWnd::ReadInto(Cache& c, int handle, int kind, int recSize, void* key, int selection) {
   if (KR_Kit().RADorivuGetMaintianData(handle, kind, c.rows, c.count, c.bytes, (char*)key, key ? 1 : 0,
                                        selection) != 0 ||
@@ -991,6 +1009,8 @@ void CKR_MarketTrendWnd::OnTimer(UINT_PTR id) {
       }
       KillTimer(KR_TREND_TIMER_LOAD);
     }
+  } else if (id == KR_TREND_TIMER_SERVERS && IsWindowVisible()) {
+    RenewServers();
   } else if (id == KR_TREND_TIMER_DAY && IsWindowVisible()) {
     const int today = TodayStamp();
     if (today != m_nDayStamp) {

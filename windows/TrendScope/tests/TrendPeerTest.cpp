@@ -67,4 +67,52 @@ TEST_F(TrendPeerTest, DialogOpenedThroughTheHubShowsAPeerOption) {
   d->DestroyWindow();
 }
 
+// A switch of site ends both market servers the window holds: it looks the new ones up by itself, reads its
+// lists from them and asks them for the option shown, whose book then follows the new server's prices.
+TEST_F(TrendPeerTest, AfterASwitchOfMarketServersTheShownOptionFollowsTheNewServers) {
+  const int option = CreateMarketServer(KRRADORIVU_OPTION), stock = CreateMarketServer(KRRADORIVU_STOCK);
+  ASSERT_GT(option, 0);
+  ASSERT_GT(stock, 0);
+  ASSERT_EQ(0, KR_RegistInit());
+  ASSERT_EQ(0, KR_ActivaWnd(-1, 30000, 30003, CRect(0, 0, 1400, 800)));
+  CObject* obj = nullptr;
+  ASSERT_EQ(0, KR_GetWnd(-1, 30000, 30003, obj));
+  CKR_MultiTrendDlg* d = dynamic_cast<CKR_MultiTrendDlg*>(obj);
+  ASSERT_NE(nullptr, d);
+  CKR_MarketTrendWnd& c = d->Child(0);
+  ASSERT_TRUE(PumpUntil([&] { return c.ListsLoaded(); }, 30000));
+  const char code[] = "510050C2703M02500";
+  d->SendMessage(WM_KR_SHOWTRADECODE, (WPARAM)code, (LPARAM) "50ETF购3月2500");
+  ASSERT_TRUE(PumpUntil([&] { return CString(code) == c.TradeCode() && c.m_book.AskPrice(1) > 0; }, 20000));
+  const std::string contract = (LPCSTR)c.ContractCode();
+  ASSERT_FALSE(contract.empty());
+  ASSERT_EQ(option, c.OptionHandle());
+
+  // The switch: both servers end, new ones come up on the peer.
+  ASSERT_EQ(0, KR_RADorivuEndServer(option));
+  ASSERT_EQ(0, KR_RADorivuEndServer(stock));
+  const int option2 = CreateMarketServer(KRRADORIVU_OPTION), stock2 = CreateMarketServer(KRRADORIVU_STOCK);
+  ASSERT_GT(option2, 0);
+  ASSERT_GT(stock2, 0);
+  ASSERT_TRUE(PumpUntil([&] { return c.OptionHandle() == option2 && c.StockHandle() == stock2; }, 15000))
+      << "held " << c.OptionHandle() << "/" << c.StockHandle() << ", new " << option2 << "/" << stock2;
+  // The peer's price of the option moves away from the one shown: the book takes the new server's price.
+  KR_PeerQuote q = {};
+  const uint32_t shown = c.m_book.AskPrice(1);
+  peer_->Step(1);
+  ASSERT_TRUE(peer_->Quote(contract.c_str(), &q));
+  for (int i = 0; i < 50 && uint32_t(q.ask) == shown; ++i) {
+    peer_->Step(1);
+    ASSERT_TRUE(peer_->Quote(contract.c_str(), &q));
+  }
+  ASSERT_NE(shown, uint32_t(q.ask));
+  EXPECT_TRUE(PumpUntil([&] {
+    KR_PeerQuote now = {};
+    return peer_->Quote(contract.c_str(), &now) && c.m_book.AskPrice(1) == uint32_t(now.ask);
+  }, 20000)) << "the book shows " << c.m_book.AskPrice(1) << ", the peer asks " << q.ask;
+  EXPECT_EQ(CString(code), c.TradeCode()) << "the same option shown";
+  d->SendMessage(WM_KR_DLGEXIT, 0, 0);
+  d->DestroyWindow();
+}
+
 }  // namespace
