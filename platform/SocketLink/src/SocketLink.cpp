@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "KrAfxCore.h"
+#include "KrAfxFault.h"
 #include "SockFrame.h"
 #include "ToolBox.h"
 
@@ -513,6 +514,14 @@ int CKR_CltReqDataProcessIOCP::ConnectServer(CString& outText, const char* addre
         st.port = port;
     }
     if (old) old->CloseQuiet();
+
+    // The connect below waits up to its time-out for a silent host: made while a window handles a message,
+    // it freezes that window's thread. Such a call is a fault of the caller (the window test kit fails the
+    // test); the connect still runs.
+    if (AfxInWindowMessage())
+        AfxReportFault(Text("窗口线程%lu在处理窗口消息时阻塞连接服务器%s:%d: 连接应在后台作业中进行",
+                            static_cast<unsigned long>(::GetCurrentThreadId()), address, port)
+                           .c_str());
 
     int err = 0;
     std::string text;

@@ -1,5 +1,6 @@
 // Module states, deferred module start and end, the application object, threads and test hooks.
 #include "KrAfxCore.h"
+#include "KrAfxFault.h"
 #include "AfxInternal.h"
 #include "LogSink.h"
 #include "ToolBox.h"
@@ -573,6 +574,17 @@ BOOL AfxShellOpen(HWND hWnd, LPCSTR lpszVerb, LPCSTR lpszFile, int nShowCmd) {
     if (AFX_SHELLOPEN_HOOK h = g_shellHook.load()) return h(lpszVerb, lpszFile, nShowCmd);
     // Above 32 means the shell started something.
     return (INT_PTR)::ShellExecuteA(hWnd, lpszVerb, lpszFile, nullptr, nullptr, nShowCmd) > 32;
+}
+
+namespace {
+std::atomic<AFX_FAULT_HOOK> g_faultHook{nullptr};
+}  // namespace
+
+void AfxSetFaultHook(AFX_FAULT_HOOK pfn) { g_faultHook = pfn; }
+void AfxReportFault(LPCSTR lpszFault) {
+    if (!lpszFault) return;
+    ::OutputDebugStringA(lpszFault);
+    if (AFX_FAULT_HOOK h = g_faultHook.load()) h(lpszFault);
 }
 
 void AfxSetClipboardHook(AFX_CLIPBOARD_HOOK pfn) { g_clipHook = pfn; }

@@ -3,6 +3,7 @@
 #include "KrAfx.h"
 #include "KrAfxPlace.h"
 #include "AfxInternal.h"
+#include "KrAfxFault.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -235,9 +236,21 @@ BOOL CWnd::DestroyWindow() {
 
 void CWnd::PostNcDestroy() {}
 
+namespace {
+// How deep this thread is in the window procedures of its CWnds (AfxInWindowMessage).
+thread_local int t_windowMessageDepth = 0;
+struct WindowMessageScope {
+    WindowMessageScope() { ++t_windowMessageDepth; }
+    ~WindowMessageScope() { --t_windowMessageDepth; }
+};
+}  // namespace
+
+BOOL AfxInWindowMessage() { return t_windowMessageDepth > 0; }
+
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     CWnd* p = CWnd::FromHandlePermanent(hWnd);
     if (!p) return ::DefWindowProcA(hWnd, nMsg, wParam, lParam);
+    WindowMessageScope inMessage;
     MSG saved = ThreadWnd().lastMsg;
     ThreadWnd().lastMsg.hwnd = hWnd;
     ThreadWnd().lastMsg.message = nMsg;

@@ -1,11 +1,24 @@
 #include "KrWindowTest.h"
 
+#include "KrAfxFault.h"
+
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <gdiplus.h>
 #include <string.h>
 
 KrWindowTest* KrWindowTest::current_ = nullptr;
+
+namespace {
+std::mutex g_faultMx;
+std::vector<std::string> g_faults;  // reported while a test runs, failed at its end
+}  // namespace
+
+void KrWindowTest::OnFault(LPCSTR lpszFault) {
+    std::lock_guard<std::mutex> lock(g_faultMx);
+    g_faults.push_back(lpszFault ? lpszFault : "");
+}
 
 void KrWindowTest::SetUp() {
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_LINK_CLASS | ICC_DATE_CLASSES |
@@ -14,11 +27,22 @@ void KrWindowTest::SetUp() {
     current_ = this;
     prevAnswerer_ = AfxSetModalAnswerer(&KrWindowTest::Answerer);
     prevShown_ = AfxSetModalShownHook(&KrWindowTest::Shown);
+    {
+        std::lock_guard<std::mutex> lock(g_faultMx);
+        g_faults.clear();
+    }
+    AfxSetFaultHook(&KrWindowTest::OnFault);
 }
 
 void KrWindowTest::TearDown() {
     AfxSetModalAnswerer(prevAnswerer_);
     AfxSetModalShownHook(prevShown_);
+    AfxSetFaultHook(nullptr);
+    {
+        std::lock_guard<std::mutex> lock(g_faultMx);
+        for (const std::string& f : g_faults) ADD_FAILURE() << "fault reported during the test: " << f;
+        g_faults.clear();
+    }
     current_ = nullptr;
     for (const Answer& a : answers_)
         ADD_FAILURE() << "scripted answer never used: kind " << a.kind << " caption '" << a.caption << "'";

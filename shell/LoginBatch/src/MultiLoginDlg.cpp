@@ -322,12 +322,16 @@ void CDlg_Multi_Login::OnInitLoginList() {
   // No section named for ordinary accounts: no server list, so no connection is asked for.
   const KR_struSiteSection* sec = KrSectionNamed(m_sections, kNormalSection);
   if (sec == nullptr) return;
+  // Connected on a job as every other row: the dialog opens at once, whatever the server does.
   m_servers = KrServerList(*sec);
-  const int id = KR_ZIVeravCreateServer(10111, m_servers.data(), static_cast<int>(m_servers.size()), -1);
-  m_slots.UpdataPtrInfo(row, 1, id, 0);
+  StartRowJob(row, 10111);
 }
 
 void CDlg_Multi_Login::StartRowJob(int row, int kind) {
+  // The row says its connection is under way until the link tick reads the new connection's state.
+  CString link, info;
+  KrLinkTexts(6, link, info);  // the state of a connection under way: "正在连接..."
+  m_list.SetItemText(row, KR_COL_LINK, link);
   std::unique_ptr<ConnJob> job(new ConnJob);
   job->dialog = m_hWnd;
   ConnJob::Item it;
@@ -536,6 +540,7 @@ void CDlg_Multi_Login::CheckServerLinkStatus() {
     if (!GetItemLink(r)) continue;
     const int id = m_slots.GetID(r);
     if (id == 0) continue;
+    if (id < 0 && m_slots.Awaits(r)) continue;  // its first connection is still being made: "正在连接..." stays
     int state = 0;
     if (KR_ZIVeravGetServerState(id, state) == -1) state = 0;
     CString col6, col7 = m_list.GetItemText(r, KR_COL_INFO);

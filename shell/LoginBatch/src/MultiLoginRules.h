@@ -119,6 +119,8 @@ class CKR_RowSlots {
   unsigned Expect(int row);
   // The row that waits for the ticket (its ticket is then spent), or -1.
   int Arrived(unsigned ticket);
+  // Whether a job is still making the row's connection.
+  bool Awaits(int row) const { return Valid(row) && m_slots[row].ticket != 0; }
   // The row whose slot holds the connection, or -1.
   int RowOfId(int id) const;
 

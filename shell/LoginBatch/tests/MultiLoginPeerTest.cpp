@@ -165,7 +165,14 @@ TEST_F(MultiLoginTest, OpensLogsSeveralAccountsInTicksAndSavesOnClose) {
     EXPECT_EQ(CString("普通账户"), Cell(d, 3, KR_COL_ACCOUNT));
     EXPECT_EQ(CString(""), Cell(d, 3, KR_COL_CODE)) << "the prompt is a hint, not the cell's text";
     EXPECT_EQ(CString("请输入账号代码"), l.GetItemHint(3, KR_COL_CODE));
-    EXPECT_GT(d.GetID(3), 0);
+    // The default row connects on a job: the dialog is up at once and says so, and the connection
+    // reaches the row on the dialog's thread.
+    EXPECT_EQ(CString("正在连接..."), Cell(d, 3, KR_COL_LINK));
+    EXPECT_TRUE(PumpUntil([&] { return d.GetID(3) > 0; }, 15000)) << "the default row's connection arrives";
+    EXPECT_TRUE(PumpUntil([&] {
+      Tick(d, KR_MULTI_TIMER_LINK);
+      return Cell(d, 3, KR_COL_LINK) == "已连接";
+    }, 15000));
     EXPECT_EQ(1, d.GetSaveFlag());
     EXPECT_EQ(BST_CHECKED, d.IsDlgButtonChecked(IDC_MULTI_SAVE));
     ASSERT_TRUE(WaitConnected(d, 1));

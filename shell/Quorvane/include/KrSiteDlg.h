@@ -56,6 +56,7 @@ enum : UINT {
   KR_IDC_SITES_EDIT = 1026,
   KR_IDC_SITES_DELETE = 1016,
   KR_WM_SITE_SPEED_ANSWER = WM_USER + 20,
+  KR_WM_SITE_CONNECTED = WM_USER + 21,  // a connection job is done: wParam its ticket, lParam the server made
 };
 // The pages of the dialog, also the indexes of its lists.
 enum : int { KR_SITE_PAGE_OPTION = 0, KR_SITE_PAGE_STOCK = 1, KR_SITE_PAGE_TRADE = 2, KR_SITE_PAGES = 3 };
@@ -73,7 +74,8 @@ const char* KrTradePageCaption(int nKind);
 // page of a tab strip with its list. The user speed-tests, connects, adds, edits and deletes sites; "确定"
 // writes each list's chosen site into UserConfig.ini and the others into the site files; a file it cannot
 // write is named to the user in a "提示" box (the old file stays as it was). Connections change at once
-// (through the data layers), the files only on "确定".
+// (through the data layers, on a job of their own: the dialog's thread never waits for a connect), the files
+// only on "确定".
 class KR_Site_Dlg : public CKR_DialogExt {
  public:
   // Null links: the real data layers.
@@ -91,6 +93,10 @@ class KR_Site_Dlg : public CKR_DialogExt {
   int MarketKind() const { return m_nMarketKind; }
   int ConnectedRow(int nPage) const { return m_nConnected[nPage]; }
   int Outstanding(int nPage) const { return m_nOutstanding[nPage]; }
+  // TRUE while a connection of the connect button or the edit is being made.
+  BOOL Connecting() const { return m_bConnecting; }
+  // Connection and speed-test jobs of every site dialog still at work (those of "确定" included).
+  static int ConnectJobsRunning();
   CKR_ListTypeEx& List(int nPage) { return m_lists[nPage]; }
   CCoolTabCtrl& Tabs() { return m_tabs; }
   std::vector<KR_struSiteRecord> Rows(int nPage);
@@ -111,6 +117,7 @@ class KR_Site_Dlg : public CKR_DialogExt {
   afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
   afx_msg LRESULT OnTabClicked(WPARAM, LPARAM);
   afx_msg LRESULT OnSpeedAns(WPARAM, LPARAM);
+  afx_msg LRESULT OnConnected(WPARAM, LPARAM);
   afx_msg void OnSpeedTest();
   afx_msg void OnConnect();
   afx_msg void OnAddSite();
@@ -122,7 +129,9 @@ class KR_Site_Dlg : public CKR_DialogExt {
   void SetRows(int nPage, const std::vector<KR_struSiteRecord>& rows);
   int SelectedRow(int nPage);
   void ShowPage(int nPage);
+  // Connects the page's row on a job; the dialog shows the connection under way until it is done.
   void ConnectRow(int nPage, int nRow);
+  void ShowConnecting(BOOL connecting);
   int FirstServerOfKind(int nPage, BOOL bConnectedOnly, int* pState);
   void ApplySpeedRows(int nPage, const char* rows, int count);
   void WriteSection(int nPage, const KR_struSiteRecord* pRow);
@@ -147,4 +156,6 @@ class KR_Site_Dlg : public CKR_DialogExt {
   CWnd* m_pPages[KR_SITE_PAGES];
   KRLISTCTRL_HEAD m_heads[5];  // the lists keep a pointer to their column heads
   CKR_ListTypeEx m_lists[KR_SITE_PAGES];
+  unsigned m_nConnectTicket;  // the connection job the dialog waits for
+  BOOL m_bConnecting;
 };

@@ -3,6 +3,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 #include "KrLoginRules.h"
 #include "KrPath.h"
 #include "KrShellFiles.h"
@@ -35,7 +39,69 @@ KRLISTCTRL_HEAD Column(const char* title, int code, int offset, int length, int 
   return h;
 }
 
+std::atomic<int> g_siteJobs{0};
+
+// What a connection job needs, by value: the links, the server to end first, the server to make, and the
+// dialog to tell (none for the saves of "确定", whose dialog is gone by then).
+struct SiteConnectJob {
+  CKR_LoginLinks* links = nullptr;
+  HWND dialog = nullptr;
+  int page = 0;
+  unsigned ticket = 0;
+  bool trade = false;
+  int kind = 0;
+  int oldServer = 0;
+  int preferred = 0;
+  std::vector<KR_struSiteRecord> rows;
+};
+
+// Ends the old server and makes the new one on a thread of its own: making a server connects, which waits
+// up to the socket's time-out for a silent host, and the dialog's thread never waits for it. The result goes
+// back to the dialog's thread as KR_WM_SITE_CONNECTED (wParam the ticket, lParam the new server or <= 0).
+void RunSiteJob(std::unique_ptr<SiteConnectJob> job) {
+  ++g_siteJobs;
+  std::thread([job = std::shared_ptr<SiteConnectJob>(std::move(job))]() {
+    SiteConnectJob& j = *job;
+    int made = 0;
+    if (j.trade) {
+      if (j.oldServer > 0) j.links->TradeEnd(j.oldServer);
+      std::vector<CKRZIVeravServerInfo> entries(j.rows.size());
+      for (size_t i = 0; i < j.rows.size(); ++i) memcpy(&entries[i], &j.rows[i], sizeof entries[i]);
+      made = j.links->TradeCreate(j.kind, entries.data(), static_cast<int>(entries.size()), j.preferred);
+    } else {
+      if (j.oldServer > 0) j.links->MarketEnd(j.oldServer);
+      std::vector<CKRRADorivuServerInfo> entries(j.rows.size());
+      for (size_t i = 0; i < j.rows.size(); ++i) memcpy(&entries[i], &j.rows[i], sizeof entries[i]);
+      made = j.links->MarketCreate(j.kind, entries.data(), static_cast<int>(entries.size()), j.preferred);
+    }
+    if (j.dialog != nullptr) ::PostMessageA(j.dialog, KR_WM_SITE_CONNECTED, j.ticket, made);
+    --g_siteJobs;
+  }).detach();
+}
+
+// A speed test connects to every site in turn: it runs on a thread of its own too, and its answers reach the
+// dialog as the data layer posts them (KR_WM_SITE_SPEED_ANSWER, to the window the head names).
+void RunSpeedJob(CKR_LoginLinks* links, bool trade, std::vector<KR_struSiteRecord> rows, __KR_ReqHead_Normal head) {
+  ++g_siteJobs;
+  std::thread([links, trade, rows, head]() mutable {
+    if (trade) {
+      std::vector<CKRZIVeravServerInfo> entries(rows.size());
+      for (size_t i = 0; i < rows.size(); ++i) memcpy(&entries[i], &rows[i], sizeof entries[i]);
+      links->TradeSpeed(entries.data(), static_cast<int>(entries.size()), reinterpret_cast<char*>(&head));
+    } else {
+      std::vector<CKRRADorivuServerInfo> entries(rows.size());
+      for (size_t i = 0; i < rows.size(); ++i) memcpy(&entries[i], &rows[i], sizeof entries[i]);
+      links->MarketSpeed(entries.data(), static_cast<int>(entries.size()), reinterpret_cast<char*>(&head));
+    }
+    --g_siteJobs;
+  }).detach();
+}
+
 }  // namespace
+
+int KR_Site_Dlg::ConnectJobsRunning() {
+  return g_siteJobs.load();
+}
 
 int KrSiteSaveRow(int nRows) {
   if (nRows <= 0) return -1;
@@ -79,6 +145,7 @@ ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_MESSAGE(KR_WM_TAB_CLICKED, OnTabClicked)
 ON_MESSAGE(KR_WM_SITE_SPEED_ANSWER, OnSpeedAns)
+ON_MESSAGE(KR_WM_SITE_CONNECTED, OnConnected)
 ON_BN_CLICKED(KR_IDC_SITES_SPEED, OnSpeedTest)
 ON_BN_CLICKED(KR_IDC_SITES_CONNECT, OnConnect)
 ON_BN_CLICKED(KR_IDC_SITES_ADD, OnAddSite)
@@ -94,7 +161,9 @@ KR_Site_Dlg::KR_Site_Dlg(CKR_LoginLinks* links, CWnd* pParent)
       m_nAccountKind(10114),
       m_nLastMarketTest(KR_SITE_PAGE_OPTION),
       m_bFirstOptionTest(TRUE),
-      m_bListsMade(FALSE) {
+      m_bListsMade(FALSE),
+      m_nConnectTicket(0),
+      m_bConnecting(FALSE) {
   for (int i = 0; i < KR_SITE_PAGES; ++i) {
     m_bPage[i] = i == KR_SITE_PAGE_TRADE;
     m_nConnected[i] = -1;
@@ -365,25 +434,44 @@ void KR_Site_Dlg::RefreshConnectedRow(int nPage) {
 }
 
 void KR_Site_Dlg::ConnectRow(int nPage, int nRow) {
+  if (m_bConnecting) return;  // one connection at a time: a second press waits for the first
   std::vector<KR_struSiteRecord> rows = Rows(nPage);
   if (nRow < 0 || nRow >= static_cast<int>(rows.size())) return;
-  const int kind = PageKind(nPage);
-  if (nPage == KR_SITE_PAGE_TRADE) {
-    int old = FirstServerOfKind(nPage, FALSE, nullptr);
-    if (old > 0) m_links->TradeEnd(old);
-    m_nConnected[nPage] = nRow;
-    std::vector<CKRZIVeravServerInfo> entries(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) memcpy(&entries[i], &rows[i], sizeof entries[i]);
-    m_links->TradeCreate(kind, entries.data(), static_cast<int>(entries.size()), nRow);
-  } else if (nRow != m_nConnected[nPage]) {
-    int old = FirstServerOfKind(nPage, FALSE, nullptr);
-    if (old > 0) m_links->MarketEnd(old);
-    m_nConnected[nPage] = nRow;
-    std::vector<CKRRADorivuServerInfo> entries(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) memcpy(&entries[i], &rows[i], sizeof entries[i]);
-    m_links->MarketCreate(kind, entries.data(), static_cast<int>(entries.size()), nRow);
-  }
+  const BOOL trade = nPage == KR_SITE_PAGE_TRADE;
+  if (!trade && nRow == m_nConnected[nPage]) return;
+  std::unique_ptr<SiteConnectJob> job(new SiteConnectJob);
+  job->links = m_links;
+  job->dialog = m_hWnd;
+  job->page = nPage;
+  job->ticket = ++m_nConnectTicket;
+  job->trade = trade != FALSE;
+  job->kind = PageKind(nPage);
+  job->oldServer = FirstServerOfKind(nPage, FALSE, nullptr);
+  job->preferred = nRow;
+  job->rows = rows;
+  m_nConnected[nPage] = nRow;
+  ShowConnecting(TRUE);
+  RunSiteJob(std::move(job));
   m_lists[nPage].Invalidate();
+}
+
+// While a connection is being made the dialog says so on the connect button and takes no second connect,
+// edit, delete or "确定" (which would make a server of the same kind beside the one under way).
+void KR_Site_Dlg::ShowConnecting(BOOL connecting) {
+  m_bConnecting = connecting;
+  if (CWnd* b = GetDlgItem(KR_IDC_SITES_CONNECT)) b->SetWindowText(connecting ? "正在连接..." : "连接");
+  for (UINT id : {static_cast<UINT>(KR_IDC_SITES_CONNECT), static_cast<UINT>(KR_IDC_SITES_EDIT),
+                  static_cast<UINT>(KR_IDC_SITES_DELETE), static_cast<UINT>(IDOK)})
+    if (CWnd* w = GetDlgItem(id)) w->EnableWindow(connecting ? FALSE : TRUE);
+}
+
+// The connection job is done: the lists show the server that runs now.
+LRESULT KR_Site_Dlg::OnConnected(WPARAM ticket, LPARAM) {
+  if (static_cast<unsigned>(ticket) != m_nConnectTicket) return 0;
+  ShowConnecting(FALSE);
+  for (CKR_ListTypeEx& l : m_lists)
+    if (l.m_hWnd != nullptr) l.Invalidate();
+  return 1;
 }
 
 // ---- buttons
@@ -401,16 +489,8 @@ void KR_Site_Dlg::OnSpeedTest() {
   const BOOL trade = page == KR_SITE_PAGE_TRADE;
   __KR_ReqHead_Normal head = KrSpeedHead(trade ? 41000 : 31012, static_cast<int>(rows.size()), m_hWnd);
   head.nHeadSize = 0;
-  if (trade) {
-    std::vector<CKRZIVeravServerInfo> entries(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) memcpy(&entries[i], &rows[i], sizeof entries[i]);
-    m_links->TradeSpeed(entries.data(), static_cast<int>(entries.size()), reinterpret_cast<char*>(&head));
-  } else {
-    m_nLastMarketTest = page;
-    std::vector<CKRRADorivuServerInfo> entries(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) memcpy(&entries[i], &rows[i], sizeof entries[i]);
-    m_links->MarketSpeed(entries.data(), static_cast<int>(entries.size()), reinterpret_cast<char*>(&head));
-  }
+  if (!trade) m_nLastMarketTest = page;
+  RunSpeedJob(m_links, trade != FALSE, rows, head);
 }
 
 void KR_Site_Dlg::ApplySpeedRows(int nPage, const char* rows, int count) {
@@ -494,6 +574,7 @@ void KR_Site_Dlg::OnAddSite() {
 }
 
 void KR_Site_Dlg::OnEditSite() {
+  if (m_bConnecting) return;
   const int page = m_nShownPage;
   int row = SelectedRow(page);
   if (row < 0) return;
@@ -519,6 +600,7 @@ void KR_Site_Dlg::OnEditSite() {
 }
 
 void KR_Site_Dlg::OnDeleteSite() {
+  if (m_bConnecting) return;
   const int page = m_nShownPage;
   RefreshConnectedRow(page);
   int row = SelectedRow(page);
@@ -581,15 +663,15 @@ void KR_Site_Dlg::SaveSites(int nPage) {
       chosen = m_nConnected[nPage] >= 0 && m_nConnected[nPage] < static_cast<int>(rows.size()) ? m_nConnected[nPage] : 0;
     } else {
       chosen = KrSiteSaveRow(static_cast<int>(rows.size()));
-      if (nPage == KR_SITE_PAGE_TRADE) {
-        std::vector<CKRZIVeravServerInfo> entries(rows.size());
-        for (size_t i = 0; i < rows.size(); ++i) memcpy(&entries[i], &rows[i], sizeof entries[i]);
-        m_links->TradeCreate(kind, entries.data(), static_cast<int>(entries.size()), chosen);
-      } else {
-        std::vector<CKRRADorivuServerInfo> entries(rows.size());
-        for (size_t i = 0; i < rows.size(); ++i) memcpy(&entries[i], &rows[i], sizeof entries[i]);
-        m_links->MarketCreate(kind, entries.data(), static_cast<int>(entries.size()), chosen);
-      }
+      // The server is made by a job: the dialog closes at once, and nobody waits for the connection.
+      std::unique_ptr<SiteConnectJob> job(new SiteConnectJob);
+      job->links = m_links;
+      job->page = nPage;
+      job->trade = nPage == KR_SITE_PAGE_TRADE;
+      job->kind = kind;
+      job->preferred = chosen;
+      job->rows = rows;
+      RunSiteJob(std::move(job));
       m_nConnected[nPage] = chosen;
     }
   }
@@ -631,6 +713,7 @@ void KR_Site_Dlg::SaveSites(int nPage) {
 }
 
 void KR_Site_Dlg::OnOK() {
+  if (m_bConnecting) return;  // the connection under way decides which server runs: "确定" waits for it
   if (!m_strConfigPath.IsEmpty()) {
     m_savedMarket.clear();
     m_unsaved.clear();

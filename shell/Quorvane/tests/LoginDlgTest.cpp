@@ -516,6 +516,8 @@ TEST_F(LoginDlgTest, SiteButtonChoosesTheServerTheLoginUses) {
       EXPECT_TRUE(SaveScreenshot(sites->m_hWnd, Shot("SiteDialogFromLogin.png").c_str()));
       sites->List(KR_SITE_PAGE_TRADE).SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
       ::SendMessageA(sites->m_hWnd, WM_COMMAND, KR_IDC_SITES_CONNECT, 0);
+      // The connection is made on a job; "确定" is taken once it is done.
+      EXPECT_TRUE(PumpUntil([&] { return !sites->Connecting(); }, 15000));
       ::SendMessageA(sites->m_hWnd, WM_COMMAND, IDOK, 0);
       return;
     }

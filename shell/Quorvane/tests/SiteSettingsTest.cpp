@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -81,11 +82,20 @@ class SiteLinks : public CKR_LoginLinks {
   struct Create {
     int kind, count, preferred;
   };
-  std::vector<Create> tradeCreates, marketCreates;
+  std::vector<Create> tradeCreates, marketCreates;  // read once the connection jobs are done (Settle)
+  HANDLE tradeGate = nullptr;  // when set, a trade server is made only once it is signalled: a silent host
+  std::atomic<int> tradeCreatesEntered{0};
+  ~SiteLinks() { Settle(); }
+  // Waits for every connection job of the site dialogs: they call these links from their own threads.
+  static bool Settle() {
+    return KrWindowTest::PumpUntil([] { return KR_Site_Dlg::ConnectJobsRunning() == 0; }, 30000);
+  }
   std::vector<int> marketSpeeds;  // row counts tested
   std::vector<__KR_ReqHead_Normal> marketHeads;
   std::map<int, std::vector<KR_struSiteRecord>> marketRows;  // by the answer head's tag byte
   int TradeCreate(int kind, CKRZIVeravServerInfo* list, int count, int preferred) override {
+    ++tradeCreatesEntered;
+    if (tradeGate != nullptr) ::WaitForSingleObject(tradeGate, 30000);
     tradeCreates.push_back({kind, count, preferred});
     return CKR_LoginLinks::TradeCreate(kind, list, count, preferred);
   }
@@ -98,7 +108,7 @@ class SiteLinks : public CKR_LoginLinks {
     __KR_ReqHead_Normal h;
     memcpy(&h, head, sizeof h);
     marketHeads.push_back(h);
-    return CKR_LoginLinks::MarketSpeed(list, count, head);
+    return 0;  // the answers come from the test
   }
   int MarketSpeedRows(char* head, char*& rows, int& count) override {
     const __KR_AnsHead_Normal* h = reinterpret_cast<const __KR_AnsHead_Normal*>(head);
@@ -299,6 +309,8 @@ TEST_F(SiteSettingsTest, AddEditAndDelete) {
     EXPECT_EQ(d.Rows(0)[2].nPort, 7010);
     EXPECT_STREQ(d.Rows(0)[2].szSiteName, "改过");
     EXPECT_EQ(d.Rows(0)[2].nServerType, 10213);
+    ASSERT_TRUE(PumpUntil([&] { return !d.Connecting(); }, 15000)) << "the edit's connection is made on a job";
+    ASSERT_TRUE(SiteLinks::Settle());
     ASSERT_EQ(links.marketCreates.size(), 1u);
     EXPECT_EQ(links.marketCreates[0].kind, 10213);
     EXPECT_EQ(links.marketCreates[0].count, 3);
@@ -351,6 +363,8 @@ TEST_F(SiteSettingsTest, ConnectTradeSiteAndConfirmWritesTheFiles) {
     ASSERT_EQ(dlg.ShownPage(), KR_SITE_PAGE_TRADE);
     Select(dlg, KR_SITE_PAGE_TRADE, 1);
     Press(dlg, KR_IDC_SITES_CONNECT);
+    ASSERT_TRUE(PumpUntil([&] { return !dlg.Connecting(); }, 15000)) << "the connection is made on a job";
+    ASSERT_TRUE(SiteLinks::Settle());
     ASSERT_EQ(links.tradeCreates.size(), 1u);
     EXPECT_EQ(links.tradeCreates[0].preferred, 1);
     EXPECT_EQ(links.tradeCreates[0].count, 2);
@@ -390,6 +404,7 @@ TEST_F(SiteSettingsTest, ConnectTradeSiteAndConfirmWritesTheFiles) {
     EXPECT_EQ(rand(), expectNext);
   });
   EXPECT_EQ(dlg.DoModal(), IDOK);
+  ASSERT_TRUE(SiteLinks::Settle()) << "the save's server is made on a job after the dialog closed";
   const int chosen = KrSiteSaveRow(3);
   ASSERT_EQ(links.marketCreates.size(), 1u);
   EXPECT_EQ(links.marketCreates[0].kind, 10213);
@@ -429,6 +444,7 @@ TEST_F(SiteSettingsTest, SavesWithoutServersAndWithoutMatchingSection) {
       Press(dlg, IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_TRUE(SiteLinks::Settle());
     ASSERT_EQ(links.tradeCreates.size(), 1u);
     EXPECT_EQ(links.tradeCreates[0].preferred, KrSiteSaveRow(3)) << pass;
     EXPECT_EQ(IniValue("TradeServerOne", "Port"), "1");
@@ -495,6 +511,7 @@ TEST_F(SiteSettingsTest, AFileThatCannotBeWrittenIsNamedAndStaysWhole) {
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], "提示|站点设置未能全部保存,以下文件保持原样:\n" + target);
     EXPECT_EQ(shell_test::ReadAll(target), before[c.file]);
+    ASSERT_TRUE(SiteLinks::Settle());
     shell_test::EndAllServers();
   }
 }
@@ -527,6 +544,7 @@ TEST_F(SiteSettingsTest, SpeedTestsWaitForMissingAnswersAndRouteThem) {
   OnModalShown([&](CWnd*) {
     // Option page: the first test runs, the second waits for the two answers.
     Press(dlg, KR_IDC_SITES_SPEED);
+    ASSERT_TRUE(SiteLinks::Settle()) << "the test runs on a job";
     ASSERT_EQ(links.marketSpeeds, std::vector<int>{2});
     const __KR_ReqHead_Normal& h = links.marketHeads[0];
     EXPECT_EQ(h.nHeadSize, 0);
@@ -536,6 +554,7 @@ TEST_F(SiteSettingsTest, SpeedTestsWaitForMissingAnswersAndRouteThem) {
     EXPECT_EQ(h.nAnsMsg, (int)(WM_USER + 20));
     EXPECT_EQ(h.nReqClass, 2000000);
     Press(dlg, KR_IDC_SITES_SPEED);
+    ASSERT_TRUE(SiteLinks::Settle()) << "the test runs on a job";
     EXPECT_EQ(links.marketSpeeds.size(), 1u);
     KR_struSiteRecord graded = dlg.Rows(KR_SITE_PAGE_OPTION)[1];
     graded.nDelay = 42;
@@ -544,11 +563,13 @@ TEST_F(SiteSettingsTest, SpeedTestsWaitForMissingAnswersAndRouteThem) {
     EXPECT_EQ(dlg.Rows(KR_SITE_PAGE_OPTION)[1].nDelay, 42);
     EXPECT_EQ(dlg.List(KR_SITE_PAGE_OPTION).GetCellText(1, 3), "良好");
     Press(dlg, KR_IDC_SITES_SPEED);  // one answer still missing
+    ASSERT_TRUE(SiteLinks::Settle());
     EXPECT_EQ(links.marketSpeeds.size(), 1u);
     answer(1, -5, nullptr);  // an error answer: its box, and the test is complete
     EXPECT_EQ(dlg.Outstanding(KR_SITE_PAGE_OPTION), 0);
     // All answers in: the next test starts.
     Press(dlg, KR_IDC_SITES_SPEED);
+    ASSERT_TRUE(SiteLinks::Settle()) << "the test runs on a job";
     EXPECT_EQ(links.marketSpeeds.size(), 2u);
     // A stock answer arriving while the option page is shown updates the stock list.
     KR_struSiteRecord stockRow = dlg.Rows(KR_SITE_PAGE_STOCK)[0];
@@ -570,6 +591,76 @@ TEST_F(SiteSettingsTest, SpeedTestsWaitForMissingAnswersAndRouteThem) {
     Press(dlg, IDCANCEL);
   });
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// 连接 to a host that is slow to answer: the server is made on a job while the dialog says "正在连接..." on the
+// button and takes no second connect, no edit, no delete and no "确定" (clicked as a trader does); its thread
+// keeps handling its messages. Once the job is done, the result reaches the dialog: the button is back, the
+// chosen row shows the server that runs, and "确定" closes. A connect on the dialog's thread would be a fault
+// of the window test kit's guard.
+TEST_F(SiteSettingsTest, ConnectRunsOnAJobWhileTheDialogShowsItAndTakesNoSecondPress) {
+  WriteIni("[TradeServerOne]\nType=Option\nIP=127.0.0.1\nPort=1\n");
+  SiteLinks links;
+  links.tradeGate = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(links.tradeGate, nullptr);
+  struct GateOpen {  // however the test ends, the job is let go
+    HANDLE h;
+    ~GateOpen() { ::SetEvent(h); }
+  } gateOpen{links.tradeGate};
+  KR_Site_Dlg dlg(&links);
+  dlg.SetAccountKind(10114);
+  KR_struSiteEntry trade[] = {Entry("127.0.0.1", ClosedPort(), "关闭站点", 10114),
+                              Entry("127.0.0.1", Port(), "测试站点", 10114)};
+  dlg.SetTradeSites(2, trade);
+  OnModalShown([&](CWnd*) {
+    struct Closer {  // a check that stops the test closes the dialog
+      HWND h;
+      ~Closer() {
+        if (::IsWindowVisible(h)) ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
+      }
+    } closer{dlg.m_hWnd};
+    HWND connect = ::GetDlgItem(dlg.m_hWnd, KR_IDC_SITES_CONNECT);
+    HWND ok = ::GetDlgItem(dlg.m_hWnd, IDOK);
+    ASSERT_TRUE(connect && ok);
+    EXPECT_EQ(TextOf(connect), "连接");
+    Select(dlg, KR_SITE_PAGE_TRADE, 1);
+    Press(dlg, KR_IDC_SITES_CONNECT);
+    ASSERT_TRUE(PumpUntil([&] { return links.tradeCreatesEntered.load() == 1; }, 15000)) << "the job makes the server";
+    EXPECT_TRUE(dlg.Connecting());
+    EXPECT_EQ(TextOf(connect), "正在连接...");
+    for (UINT id : {static_cast<UINT>(KR_IDC_SITES_CONNECT), static_cast<UINT>(KR_IDC_SITES_EDIT),
+                    static_cast<UINT>(KR_IDC_SITES_DELETE), static_cast<UINT>(IDOK)})
+      EXPECT_FALSE(IsEnabled(::GetDlgItem(dlg.m_hWnd, id))) << id;
+    SaveScreenshot(dlg.m_hWnd, Shot("SiteDialogConnecting.png").c_str());
+    // A second press of 连接, of another row, and of 确定: none is taken.
+    Select(dlg, KR_SITE_PAGE_TRADE, 0);
+    ClickButton(connect);
+    Press(dlg, KR_IDC_SITES_CONNECT);
+    ClickButton(ok);
+    Press(dlg, IDOK);
+    PumpFor(200);  // time for a second job or a close, which must not come
+    EXPECT_EQ(links.tradeCreatesEntered.load(), 1) << "no second connection";
+    EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd)) << "确定 waits for the connection";
+    EXPECT_EQ(dlg.ConnectedRow(KR_SITE_PAGE_TRADE), 1);
+    // The host answers: the result comes back to the dialog.
+    ::SetEvent(links.tradeGate);
+    ASSERT_TRUE(PumpUntil([&] { return !dlg.Connecting(); }, 15000));
+    EXPECT_EQ(TextOf(connect), "连接");
+    EXPECT_TRUE(IsEnabled(connect));
+    EXPECT_TRUE(IsEnabled(ok));
+    ASSERT_TRUE(SiteLinks::Settle());
+    ASSERT_EQ(links.tradeCreates.size(), 1u);
+    EXPECT_EQ(links.tradeCreates[0].preferred, 1);
+    EXPECT_TRUE(PumpUntil([&] {
+      dlg.List(KR_SITE_PAGE_TRADE).Invalidate();
+      PumpFor(0);
+      return dlg.List(KR_SITE_PAGE_TRADE).GetCellText(1, 4) == "√";
+    }, 15000)) << "the chosen row shows the server that runs";
+    Press(dlg, IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  ASSERT_TRUE(SiteLinks::Settle());
+  EXPECT_EQ(IniValue("TradeServerOne", "Port"), std::to_string(Port()));
 }
 
 }  // namespace

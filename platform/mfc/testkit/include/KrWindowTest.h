@@ -109,6 +109,8 @@ private:
     };
     static BOOL Answerer(const AFX_MODAL_REQUEST* req, INT_PTR* pResult);
     static void Shown(CWnd* pDlg);
+    // Faults the libraries report while the test runs (AfxReportFault), from any thread; each fails the test.
+    static void OnFault(LPCSTR lpszFault);
     static KrWindowTest* current_;
     std::vector<Answer> answers_;
     std::vector<ModalRecord> log_;
