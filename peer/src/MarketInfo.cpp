@@ -238,6 +238,7 @@ KRMD_struOptionBasicInfo BasicInfo(const CKR_PeerMarket& m, const PeerInstrument
   r.nChartRefPrice = uint32_t(s.prevClose);
   r.nHighLimitPrice = uint32_t(s.upper);
   r.nLowLimitPrice = uint32_t(s.lower);
+  r.dAmount = m.OptionMargin(s);  // the margin per contract the broker charges a short
   r.iLimitOrderMinQty = 1;
   r.iLimitOrderMaxQty = 50;
   r.iMarketOrderMinQty = 1;

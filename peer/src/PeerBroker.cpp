@@ -208,11 +208,7 @@ double PeerBroker::Value(const PeerInstrument& s, long long quantity, long long 
   return static_cast<double>(quantity) * static_cast<double>(price) / 10000.0 * s.unit;
 }
 
-double PeerBroker::OptionMargin(const PeerInstrument& s) const {
-  const PeerInstrument* u = market.Find(s.underlying);
-  // Per contract: the option's previous close plus 12% of the underlying, both per unit, in yuan.
-  return static_cast<double>(s.prevClose) + (u ? static_cast<double>(u->last) * 12 / 100 : 0);
-}
+double PeerBroker::OptionMargin(const PeerInstrument& s) const { return market.OptionMargin(s); }
 
 // Validates an order and freezes what it needs. Null when accepted.
 const char* PeerBroker::Check(PeerAccount& acc, PeerOrder& o, const PeerInstrument* s) {

@@ -109,6 +109,13 @@ class CKR_PeerMarket {
   bool AddSecurity(const std::string& code, const std::string& name, int mdMarket, long long close);
 
   const PeerInstrument* Find(const std::string& code) const;
+  // The margin of one short contract of an option, in yuan: the option's previous close plus 12% of its
+  // underlying's last price, both per unit (1/10000 yuan over the 10000 units of a contract). What the broker
+  // charges for a short and what the basic information carries as the contract's margin.
+  double OptionMargin(const PeerInstrument& s) const {
+    const PeerInstrument* u = Find(s.underlying);
+    return static_cast<double>(s.prevClose) + (u ? static_cast<double>(u->last) * 12 / 100 : 0);
+  }
   const std::vector<PeerInstrument>& Instruments() const { return m_items; }
   // The option contracts in chain order (underlying, expiry, strike, call before put).
   std::vector<const PeerInstrument*> Options() const;

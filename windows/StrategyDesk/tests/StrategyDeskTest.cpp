@@ -306,6 +306,43 @@ TEST_F(StrategyDeskTest, EachKindGivesItsRowsTextsAndGraph) {
   EXPECT_EQ(7, Context().strategyId);
 }
 
+// The account holds five short puts of one contract and nothing else short: the peer's margin of the account
+// is five times its margin for that contract.
+class StrategyMarginTest : public StrategyDeskTest {
+ protected:
+  void ConfigurePeer(KR_PeerConfig& cfg) override {
+    StrategyDeskTest::ConfigurePeer(cfg);
+    SetHoldings(cfg, "10000003", {{"10000012", '1', 5, 700}});
+  }
+};
+
+// The short strategies (卖put, 卖call) show the margin the peer charges: for the contract the peer holds short,
+// the row's 所需保证金 is its quantity times the peer's margin of one contract, and no short row shows 0.
+TEST_F(StrategyMarginTest, AShortStrategysMarginIsThePeersMarginForTheContract) {
+  KR_PeerBooks books;
+  ASSERT_TRUE(peer_.ReadBooks("10000003", &books));
+  ASSERT_GT(books.margin, 0);
+  const double each = books.margin / 5;  // the peer's margin of one short 10000012
+  std::string putTrade;
+  for (const KRMD_struOptionBasicInfo& b : OptionBasics())
+    if (Field(b.szOptionCode, 16) == "10000012") putTrade = Field(b.szTradeCode, 24);
+  ASSERT_FALSE(putTrade.empty());
+  ASSERT_NE(nullptr, Open());
+  bool seen = false;
+  for (int kind : {2, 4}) {
+    SCOPED_TRACE(kind);
+    ASSERT_TRUE(PressKind(kind));
+    for (int i = 0; i < Monitor().RowCount(); ++i) {
+      const KR_struPolicyCode& r = Monitor().Rows()[i];
+      EXPECT_GT(r.dMargin, 0) << Field(r.arrLeg[0].szTradeCode, 24) << " shows 所需保证金 0.00";
+      if (Field(r.arrLeg[0].szTradeCode, 24) != putTrade) continue;
+      seen = true;
+      EXPECT_DOUBLE_EQ(double(r.iQuantity) * each, r.dMargin) << "the record the 所需保证金 cell shows";
+    }
+  }
+  EXPECT_TRUE(seen) << "the short put " << putTrade << " is a row of 卖put";
+}
+
 TEST_F(StrategyDeskTest, MonthsUnderlyingsAndASelectionMatchingNothing) {
   ASSERT_NE(nullptr, Open());
   CKRDialog_Choice& bar = Main().m_choice;
