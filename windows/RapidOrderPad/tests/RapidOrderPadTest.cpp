@@ -569,6 +569,35 @@ TEST_F(RapidOrderPadTest, TypedAndPastedEntriesLeaveAsShownOrNotAtAll) {
   EXPECT_GT(refusals, 0);
 }
 
+// Without a snapshot of the code (its market server gone, the code table kept) the pad reads the price at the
+// stock's own decimals, not at the price edit's three: "9.975" for a two-decimal stock is refused as a price,
+// never read as 99750; a price of two decimals passes on to the next check, the market server's refusal.
+TEST_F(RapidOrderPadTest, WithoutASnapshotThePriceIsReadAtTheStocksDecimals) {
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(Select(kCode));
+  ASSERT_EQ(2, krstock::SnapshotDecimals(snap_));
+  ASSERT_EQ(0, KR_RADorivuEndServer(stockMarket_));
+  stockMarket_ = -1;
+  const long sent = peer_.CountOf(110200);
+  const struct {
+    const char* price;
+    const char* box;
+  } cases[] = {{"9.975", "请输入正确的委托价格"}, {"9.97", "获取行情服务器连接状态失败,禁止任何相关交易操作"}};
+  size_t n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.price);
+    Set(KR_IDC_RAPID_CODE, kCode);
+    Set(KR_IDC_RAPID_PRICE, c.price);
+    Set(KR_IDC_RAPID_QUANTITY, "100");
+    AnswerMessageBox("提示", IDOK);
+    PostKey(Item(KR_IDC_RAPID_CODE), VK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == n + 1; }));
+    EXPECT_EQ(c.box, Boxes()[n]);
+    ++n;
+  }
+  EXPECT_EQ(sent, peer_.CountOf(110200));
+}
+
 // A code pasted into the pad's code edit (Ctrl+V and Shift+Insert pressed for real, the context menu's paste) is
 // taken whole or refused whole: "5100501" is never cut to "510050", which the pad would quote and send at Enter
 // without a question. A code copied from a sheet (blanks and a line end around it) is taken as the code.
