@@ -62,6 +62,10 @@ PEERCORE_API int KR_PeerSetOptionStatus(const char* contract, const char* status
 // writes the step number into the option price rows (1104, the int at 204) for measurements. The option
 // price rows carry the upper and lower limits at 208 and 212.
 PEERCORE_API void KR_PeerSetPushMode(int alone, int stamp);
+// Leaves a code's rows out of every price answer and push (on != 0) or sends them again from the next push (0),
+// so a client gets answers that hold only some of the codes it asked for. A null code releases every code. Kept for
+// the process: a test that withholds releases.
+PEERCORE_API void KR_PeerWithholdQuote(const char* code, int on);
 // Sets an option's price limits and previous settlement price (1/10000 yuan; a settlement of 0 keeps the
 // contract's own): the last price stays within the new limits, the basic information (1032) and the price
 // rows carry them, and the code lists are renewed as KR_PeerSetOptionStatus does, so a client's next option

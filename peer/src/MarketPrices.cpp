@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -84,6 +85,7 @@ struct Prices {
   // Contract number -> place in the market's instruments (the last of a number), for one generation.
   std::unordered_map<int, int> places;
   int placesGeneration = -1;
+  std::set<std::string> withheld;  // codes left out of every price answer and push (a test's partial answers)
 };
 
 Prices& P() {
@@ -430,6 +432,7 @@ void ContractFrames(Prices& p, Frames& out, __int64 conn, Standing& st, int funN
     const size_t k = size_t(st.slot[i]);
     if (st.at[k] < 0) continue;
     const PeerInstrument& s = items[size_t(st.at[k])];
+    if (!p.withheld.empty() && p.withheld.count(s.code)) continue;  // as if not moved: sent once released
     const long long key = funNo == 1105 ? IndicatorKey(m, s) : s.last;
     if (movedOnly && st.hasSent[k] && st.sent[k] == key) continue;
     st.sent[k] = key;
@@ -538,6 +541,19 @@ void PeerPushMarketStep(KR_PeerCore& c, int steps) {
     }
   }
   p.pushes.SendAll();
+}
+
+void KR_PeerWithholdQuote(const char* code, int on) {
+  Prices& p = P();
+  std::lock_guard<std::mutex> lock(p.mx);
+  if (!code) {
+    p.withheld.clear();
+    return;
+  }
+  if (on)
+    p.withheld.insert(code);
+  else
+    p.withheld.erase(code);
 }
 
 void KR_PeerSetPushMode(int alone, int stamp) {

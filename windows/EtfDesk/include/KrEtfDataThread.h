@@ -40,7 +40,7 @@ struct EtfTask {
     int nPriceMode = 0;
     int nTicks = 0;
     // Task 4: the window's order kind (0-3) and items, and where what did not leave is told (a copy of the
-    // text, freed by the window).
+    // text, freed by the window). Task 0 of a window's single order: its kind (4, 5) and where it is told.
     int nWindowKind = 0;
     std::vector<etfdesk::OrderItem> items;
     HWND hReply = nullptr;
@@ -77,7 +77,9 @@ public:
     void AddUnTradeCode(const char* code);
     void DelUnTradeCode(const char* code);
     void SetUnTradeCodes(const std::vector<std::string>& codes);
-    void PostOrderTask(const char* code, const etfdesk::PriceParam& p);
+    // An order task; a window that waits for it (reply, replyMsg) is told, as for task 4, when it cannot go (the
+    // worker not ready).
+    void PostOrderTask(const char* code, const etfdesk::PriceParam& p, HWND reply = nullptr, UINT replyMsg = 0);
     void PostCancelTask(const std::vector<CKRStockAnsFun0304>& rows);
     void PostReCancelTask(const std::vector<CKRStockAnsFun0304>& rows, int priceMode, int ticks);
     int RefreshBasket();
@@ -90,8 +92,9 @@ public:
     // thread holds, under the data lock: a basket's from its constituents priced by p's price mode and ticks with
     // p's flag, p.nQuantity units and the excluded codes; a creation's or redemption's from the ETF's record.
     // kItemsNotHeld when the thread holds another ETF's basket (or none yet), kItemsNone when nothing would trade.
+    // The constituents that would trade but have no price go to unpriced (may be null): they are not ordered.
     int BuildOrderItems(const char* code, const etfdesk::PriceParam& p, const std::vector<std::string>& excluded,
-                        std::vector<etfdesk::OrderItem>& items);
+                        std::vector<etfdesk::OrderItem>& items, std::vector<std::string>* unpriced = nullptr);
     // Queues task 4: the items of a confirmed order of the window's kind (0-3) of code, sent as they are. What
     // does not leave is told to reply as replyMsg with a copy of the text (new[]; the window frees it).
     void PostOrderItems(int kind, const char* code, const std::vector<etfdesk::OrderItem>& items, HWND reply,
@@ -172,10 +175,13 @@ void GetStockInfo(const char* code, StockInfo& out);
 void SetETFTradeInfo(int buyMode, int buyTicks, int sellMode, int sellTicks, unsigned int units);
 void SetETFbUseStore(bool useStock, bool sellAll);
 void SetUnTrade(const std::vector<std::string>& codes);
-void Trade(const char* code, const etfdesk::PriceParam& p);
+void Trade(const char* code, const etfdesk::PriceParam& p, HWND reply = nullptr, UINT replyMsg = 0);
 int GetETFBaseInfo(const char* code, int side, etfdesk::EtfResult& out);
 bool GetBenefitInfo(int market, float values[etfdesk::kFeeCount]);
 bool SetBenefitInfo(int market, const float values[etfdesk::kFeeCount]);
+// Takes both markets' values (0 Shenzhen, 1 Shanghai) and writes the fee file at once: whether it was written (a
+// window that saves tells the trader when not).
+bool SaveBenefitInfo(const float values[2][etfdesk::kFeeCount]);
 // The market number of a code in the market data's code list (0 when the code is not listed, -1 for
 // no code). The single order panel gives it to the main window for the depth board.
 int GetCodeMarket(const char* code);

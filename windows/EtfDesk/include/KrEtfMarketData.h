@@ -50,6 +50,8 @@ public:
     bool RebindIfEnded();
     // Asks the last basket snapshot request again (on a new server). True when there was one and it went.
     bool AskBasketAgain();
+    // Drops the kept basket snapshots (a new start of the desk: what it kept while closed is no price any more).
+    void ForgetBasketSnapshots();
     void Close() override {}
     // A request of the function with rows (sub-kind at 12); the layer's answer.
     int SendReq(int funNo, int count, int rowSize, char* rows, int subKind, int last = 0) override;
@@ -78,10 +80,11 @@ public:
     int64_t GetPrice(const char* code, const etfdesk::PriceParam& p, bool value);
     static uint32_t GetPrice(const etfdesk::Snapshot& s, const etfdesk::PriceParam& p);
     static int64_t GetMarketValue(const etfdesk::PriceParam& p, const etfdesk::Snapshot& s);
-    // The basket rows over the basket's snapshots (the ETF's own included); filler gives positions.
+    // The basket rows, one per constituent of the held basket whose snapshot is kept, then the ETF's own;
+    // filler gives positions. The constituents that would trade without a price go to unpriced (may be null).
     int BuildBasketDetail(const etfdesk::PriceParam& buy, std::vector<etfdesk::ListParam>& out,
                           const std::vector<std::string>& excluded, const etfdesk::PriceParam& sell, int units,
-                          etfdesk::RowFiller* filler);
+                          etfdesk::RowFiller* filler, std::vector<std::string>* unpriced = nullptr);
     // A side's valuation (0 discount, 1 premium) of the ETF over the kept data.
     int ValueSide(int side, const char* etfCode, const float fees[etfdesk::kFeeCount], int units,
                   const std::vector<std::string>& excluded, etfdesk::EtfResult& result);
@@ -101,6 +104,11 @@ public:
 
 private:
     void RebuildSnapshotIndex();
+    // Called with m_lock held for writing: the rows of a basket answer merged into the kept snapshots by code (an
+    // answer may hold only some of the basket's codes: the others keep their last snapshot).
+    void MergeBasketSnapshots(const std::vector<etfdesk::Snapshot>& rows);
+    // Called with m_lock held for writing: the kept basket snapshots of codes the request no longer asks dropped.
+    void KeepAskedSnapshots();
     // The layer's last stock market server, or -1.
     static int FindServer();
     // The excluded codes' index, rebuilt only when the list differs from the kept one; called with
@@ -112,7 +120,8 @@ private:
     etfdesk::CodeIndex m_etfIndex;
     std::vector<CKRDCM_struStockMarketCode> m_codes;
     etfdesk::CodeIndex m_codeIndex;
-    std::vector<etfdesk::Snapshot> m_basketSnaps, m_otherSnaps;
+    std::vector<etfdesk::Snapshot> m_basketSnaps, m_otherSnaps;  // the basket's: one per code, merged
+    etfdesk::CodeIndex m_basketSnapIndex;                          // code to its place in m_basketSnaps
     etfdesk::SnapshotIndex m_snapIndex;
     etfdesk::Snapshot m_lookedUp = {};
     char m_lastLookedUp[24] = {};

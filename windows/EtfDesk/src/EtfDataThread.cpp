@@ -149,7 +149,9 @@ bool CDataUIThread::InitManagers() {
     m_market.SendReq(1031, 0, 0, nullptr, 0);
     m_market.SendReq(1010, 0, 0, nullptr, 0);
     // A start after an earlier one (the window opened again) keeps the chosen ETF: its quotes are asked on the
-    // server found now, which may be another than the one they were asked on.
+    // server found now, which may be another than the one they were asked on. The snapshots kept from before are
+    // no prices any more: the answers bring them anew.
+    m_market.ForgetBasketSnapshots();
     m_market.AskBasketAgain();
     m_worker.AddTimer(60000, 4);
     m_trade.ReqFunds();
@@ -268,11 +270,14 @@ void CDataUIThread::SetUnTradeCodes(const std::vector<std::string>& codes) {
     ::LeaveCriticalSection(&m_cs);
 }
 
-void CDataUIThread::PostOrderTask(const char* code, const PriceParam& p) {
+void CDataUIThread::PostOrderTask(const char* code, const PriceParam& p, HWND reply, UINT replyMsg) {
     EtfTask t;
     t.nType = kTaskOrder;
     t.code = CodeText(code);
     t.param = p;
+    t.nWindowKind = p.nSide == kKindSingleSell ? 5 : 4;
+    t.hReply = reply;
+    t.nReplyMsg = replyMsg;
     QueueTask(t);
 }
 
@@ -369,8 +374,9 @@ std::vector<std::string> CDataUIThread::GetUnTradeCodes() {
 // ---- orders -------------------------------------------------------------------------------------
 
 int CDataUIThread::BuildOrderItems(const char* code, const PriceParam& p, const std::vector<std::string>& excluded,
-                                   std::vector<OrderItem>& items) {
+                                   std::vector<OrderItem>& items, std::vector<std::string>* unpriced) {
     items.clear();
+    if (unpriced) unpriced->clear();
     const std::string c = CodeText(code);
     const int kind = p.nSide;
     if (kind == kKindCreate || kind == kKindRedeem) {
@@ -393,7 +399,7 @@ int CDataUIThread::BuildOrderItems(const char* code, const PriceParam& p, const 
         buy.nSide = kSideBasketBuy;
         sell.nSide = kSideBasketSell;
         std::vector<ListParam> rows;
-        m_market.BuildBasketDetail(buy, rows, excluded, sell, p.nQuantity, &filler);
+        m_market.BuildBasketDetail(buy, rows, excluded, sell, p.nQuantity, &filler, unpriced);
         BasketOrderItems(rows, kind, items);
         result = items.empty() ? kItemsNone : kItemsBuilt;
     }
@@ -443,10 +449,13 @@ int CDataUIThread::PlaceOrder(const char* code, const PriceParam& p) {
             side.nSide = kind;
             side.nQuantity = int(m_units);
             ::LeaveCriticalSection(&m_cs);
-            if (!same || BuildOrderItems(c.c_str(), side, excluded, items) != kItemsBuilt) {
+            std::vector<std::string> unpriced;
+            if (!same || BuildOrderItems(c.c_str(), side, excluded, items, &unpriced) != kItemsBuilt) {
                 m_trade.GetTradeLog().Output(kLogError, "篮子委托没有可交易的成分股, ETF: %s", c.c_str());
                 return -1;
             }
+            for (const std::string& u : unpriced)
+                m_trade.GetTradeLog().Output(kLogError, "成分股%s没有行情, 未下单, ETF: %s", u.c_str(), c.c_str());
             return m_trade.SendBasketOrder(items);
         }
         if (BuildOrderItems(c.c_str(), p, std::vector<std::string>(), items) != kItemsBuilt) {
@@ -480,6 +489,9 @@ void CDataUIThread::OnTask(EtfTask& task) {
         ETF_LOG(ETF_LOG_WARNING, "数据未就绪, 任务被丢弃 nType:%d", task.nType);
         m_trade.GetTradeLog().Output(kLogError, "交易服务器未就绪, 操作未执行, 代码%s", task.code.c_str());
         if (task.nType == kTaskItems) TellUnsent(task, int(task.items.size()), "交易服务器未就绪");
+        // A window's single order is told too: its box says what did not leave, not only the log.
+        if (task.nType == kTaskOrder && (task.param.nSide == kKindSingleBuy || task.param.nSide == kKindSingleSell))
+            TellUnsent(task, 1, "交易服务器未就绪");
         return;
     }
     switch (task.nType) {

@@ -161,8 +161,11 @@ LRESULT CEtfDeskDlg::PlaceBasketOrder(int kind) {
 
     // The orders themselves are built now, once, from the data the data thread holds: the confirmation names
     // them, and exactly they leave after it, whatever the prices, the settings or the chosen ETF are by then.
+    // A constituent without a price is not ordered: it is named (in the confirmation, else in a box), and the rest
+    // of the basket leaves.
     std::vector<OrderItem> items;
-    const int built = CDataUIThread::GetInstance()->BuildOrderItems(code.c_str(), p, excluded, items);
+    std::vector<std::string> unpriced;
+    const int built = CDataUIThread::GetInstance()->BuildOrderItems(code.c_str(), p, excluded, items, &unpriced);
     if (built != CDataUIThread::kItemsBuilt) {
         std::string text;
         if (built == CDataUIThread::kItemsNotHeld)
@@ -171,13 +174,17 @@ LRESULT CEtfDeskDlg::PlaceBasketOrder(int kind) {
             text = "ETF " + code + " 没有申赎信息或份数为0, 未下单";
         else
             text = "ETF " + code + " 的篮子没有可交易的成分股, 未下单";
+        if (!unpriced.empty()) text += "\r\n" + UnpricedText(code, unpriced);
         ETF_LOG(ETF_LOG_WARNING, "%s", text.c_str());
         MessageBox(text.c_str(), "提示", MB_OK);
         return 1;
     }
+    bool named = unpriced.empty();
     if (IsSwitchOn(ConfirmationSwitch(kind))) {
         OrderConfirmation c;
         BasketConfirmation(kind, code, p.nQuantity, items, c);
+        AddUnpricedLine(unpriced, c);
+        named = true;
         if (!Confirm(c)) return 1;
     }
     ModuleData::SetUnTrade(excluded);
@@ -186,6 +193,11 @@ LRESULT CEtfDeskDlg::PlaceBasketOrder(int kind) {
     ETF_LOG(ETF_LOG_INFO, "交易下单, 交易类型: %d, 交易品种: %s", p.nSide, code.c_str());
     RequestAllTradeData();
     if (IsSwitchOn(kSwitchUnitReset) && m_SelectPanel.m_hWnd) m_SelectPanel.SetDlgItemText(kUnitsEdit, "1");
+    if (!named) {
+        const std::string text = UnpricedText(code, unpriced);
+        ETF_LOG(ETF_LOG_WARNING, "%s", text.c_str());
+        MessageBox(text.c_str(), "提示", MB_OK);
+    }
     return 1;
 }
 
@@ -235,7 +247,7 @@ LRESULT CEtfDeskDlg::PlaceSingleOrder(int kind, bool cross) {
             m_bCrossSell = true;
         }
     }
-    ModuleData::Trade(code, p);
+    ModuleData::Trade(code, p, m_hWnd, WM_ETF_ORDER_UNSENT);
     ETF_LOG(ETF_LOG_INFO, "交易下单, 交易类型: %d, 交易品种: %s", p.nSide, (LPCSTR)code);
     RequestAllTradeData();
     if (panel->IsDlgButtonChecked(kSingleClearAfter) == BST_CHECKED && (kind == 5 || !cross))

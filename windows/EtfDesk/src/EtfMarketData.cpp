@@ -87,6 +87,14 @@ bool CMarketDataMgr::AskBasketAgain() {
     return asked;
 }
 
+void CMarketDataMgr::ForgetBasketSnapshots() {
+    m_lock.WriteLock();
+    m_basketSnaps.clear();
+    m_basketSnapIndex.Clear();
+    RebuildSnapshotIndex();
+    m_lock.WriteUnlock();
+}
+
 int CMarketDataMgr::GetState() {
     int state = 0;
     return KR_RADorivuGetServerState(m_nServer, state);
@@ -110,6 +118,36 @@ int CMarketDataMgr::SendReq(int funNo, int count, int rowSize, char* rows, int s
 
 void CMarketDataMgr::RebuildSnapshotIndex() {
     m_snapIndex.Build(m_basketSnaps.data(), int(m_basketSnaps.size()), m_otherSnaps.data(), int(m_otherSnaps.size()));
+}
+
+void CMarketDataMgr::MergeBasketSnapshots(const std::vector<Snapshot>& rows) {
+    // The layer answers with the rows it holds for the request: after a new subscription or a new server that may
+    // be some of the basket's codes only. Each row replaces its own code's snapshot; no answer empties the others.
+    for (const Snapshot& r : rows) {
+        const int at = m_basketSnapIndex.FindField(r.szCode);
+        if (at >= 0) {
+            m_basketSnaps[size_t(at)] = r;
+        } else {
+            m_basketSnaps.push_back(r);
+            m_basketSnapIndex.Add(m_basketSnaps.back().szCode, int(m_basketSnaps.size()) - 1);
+        }
+    }
+    RebuildSnapshotIndex();
+}
+
+void CMarketDataMgr::KeepAskedSnapshots() {
+    CodeIndex asked;
+    asked.Reserve(int(m_askedRows.size()));
+    for (size_t i = 0; i < m_askedRows.size(); ++i) asked.Add(m_askedRows[i].szCode, int(i));
+    std::vector<Snapshot> kept;
+    kept.reserve(m_basketSnaps.size());
+    for (const Snapshot& s : m_basketSnaps)
+        if (asked.FindField(s.szCode) >= 0) kept.push_back(s);
+    m_basketSnaps.swap(kept);
+    m_basketSnapIndex.Clear();
+    m_basketSnapIndex.Reserve(int(m_basketSnaps.size()));
+    for (size_t i = 0; i < m_basketSnaps.size(); ++i) m_basketSnapIndex.Add(m_basketSnaps[i].szCode, int(i));
+    RebuildSnapshotIndex();
 }
 
 int CMarketDataMgr::GetAnsAck(char* head) {
@@ -156,8 +194,9 @@ int CMarketDataMgr::GetAnsAck(char* head) {
         break;
     case 1101:
         if (ans.cTag == kSubBasket) {
-            if ((taken = TakeRows(rows, count, size, m_basketSnaps))) {
-                RebuildSnapshotIndex();
+            std::vector<Snapshot> answered;
+            if ((taken = TakeRows(rows, count, size, answered))) {
+                MergeBasketSnapshots(answered);
                 postQuotes = true;
             }
         } else if (ans.cTag == kSubOther) {
@@ -327,6 +366,7 @@ int CMarketDataMgr::GetEtfInfo(KRMD_struETFInfo* record, std::vector<KRMD_struET
             char* body = reinterpret_cast<char*>(req.data());
             if ((request || other) && SendReq(1101, int(req.size()), int(sizeof req[0]), body, kSubBasket) >= 0) {
                 m_askedRows.swap(req);
+                if (other) KeepAskedSnapshots();  // another basket: the last one's snapshots go
                 m_missingPause = 0;
                 m_nextMissingAsk = KRComBaseTool_GetTickMs() + kFirstMissingPause;
             }
@@ -380,13 +420,16 @@ int CMarketDataMgr::ExcludedIndexBuilds() {
 
 int CMarketDataMgr::BuildBasketDetail(const PriceParam& buy, std::vector<ListParam>& out,
                                       const std::vector<std::string>& excluded, const PriceParam& sell, int units,
-                                      RowFiller* filler) {
+                                      RowFiller* filler, std::vector<std::string>* unpriced) {
     m_excludedLock.WriteLock();
     const CodeIndex& skip = KeptExcluded(excluded);
     m_lock.ReadLock();
-    const int n = BuildBasketRows(m_basketSnaps.data(), int(m_basketSnaps.size()),
-                                  m_hasRecord && !m_basket.empty() ? m_basket.data() : nullptr, m_basketIndex, &skip,
-                                  buy, sell, units, filler, out, CEtfPriceLog::Get());
+    // One row per constituent of the held basket (not per snapshot held): a constituent without a price is named,
+    // never left out unseen.
+    const bool held = m_hasRecord && !m_basket.empty();
+    const std::string etf = held ? Text24(m_record.szETFCode) : std::string();
+    const int n = BuildConstituentRows(held ? m_basket.data() : nullptr, held ? int(m_basket.size()) : 0, m_snapIndex,
+                                       etf.c_str(), &skip, buy, sell, units, filler, out, unpriced, CEtfPriceLog::Get());
     m_lock.ReadUnlock();
     m_excludedLock.WriteUnlock();
     return n;

@@ -104,8 +104,8 @@ void SetUnTrade(const std::vector<std::string>& codes) {
     ETF_LOG(ETF_LOG_TRACE, "设置不交易项, nCount");
 }
 
-void Trade(const char* code, const PriceParam& p) {
-    Data()->PostOrderTask(code, p);
+void Trade(const char* code, const PriceParam& p, HWND reply, UINT replyMsg) {
+    Data()->PostOrderTask(code, p, reply, replyMsg);
     ETF_LOG(ETF_LOG_TRACE, "交易下单, 交易类型: %d, 交易品种: %s", p.nSide, code ? code : "");
 }
 
@@ -124,6 +124,14 @@ bool GetBenefitInfo(int market, float values[kFeeCount]) {
 bool SetBenefitInfo(int market, const float values[kFeeCount]) {
     const bool ok = Data()->Fees().SetBenefit(market, values);
     ETF_LOG(ETF_LOG_TRACE, "设置费用信息");
+    return ok;
+}
+
+bool SaveBenefitInfo(const float values[2][kFeeCount]) {
+    CBenefitDataMgr& fees = Data()->Fees();
+    const bool set = fees.SetBenefit(0, values[0], false) && fees.SetBenefit(1, values[1], false);
+    const bool ok = set && fees.Write();
+    ETF_LOG(ETF_LOG_TRACE, "保存费用信息, %d", int(ok));
     return ok;
 }
 

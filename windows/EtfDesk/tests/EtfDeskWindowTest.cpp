@@ -995,13 +995,7 @@ TEST_F(EtfDeskWindowTest, AfterANewMarketServerTheBasketsQuotesComeBack) {
         SCOPED_TRACE(reopened ? "while the window was closed" : "while the window was open");
         const int asked = KR_PeerMarketRequestCount(1101);
         if (reopened) CloseHubWindows(40000, 40010);
-        KR_RADorivuEndServer(stockMarket_);
-        stockMarket_ = KrCreatePeerMarketServer(peer_.Port(KR_PEER_MARKET), KRRADORIVU_STOCK);
-        ASSERT_GT(stockMarket_, 0);
-        ASSERT_TRUE(PumpUntil([&] {
-            int state = -1;
-            return KR_RADorivuGetServerState(stockMarket_, state) == 1;
-        }, 15000)) << "the new market server linked";
+        ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_STOCK)) << "the new market server linked";
         if (reopened) {
             dlg = Open();
             ASSERT_NE(nullptr, dlg);
@@ -1232,4 +1226,158 @@ TEST_F(EtfDeskPluginTest, RegistersItsWindowAndExitsThroughOneFunction) {
     EXPECT_EQ(" ETF套利", std::string((LPCSTR)TextOf(h)));
     ::SendMessageA(h, WM_CLOSE, 0, 0);
     EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(h); }, 5000));
+}
+
+// Withholds a code's quotes at the peer for a scope: its answers and pushes leave the code out.
+struct WithheldQuote {
+    explicit WithheldQuote(const char* code) : code_(code) { KR_PeerWithholdQuote(code, 1); }
+    ~WithheldQuote() { KR_PeerWithholdQuote(code_, 0); }
+    const char* code_;
+};
+
+// A quote answer that holds only some of the basket's codes just before a basket order, on the market server held
+// or on a new one (a switch of site: the new server's store has only what it has been sent, so its answer to the
+// desk holds only those codes): the order holds every constituent, the one left out at its last price. The old desk
+// replaced its snapshots with each answer and built the order rows per snapshot, so the constituent left out was
+// dropped from the basket (or, with none priced, the whole basket refused: "的篮子没有可交易的成分股, 未下单").
+TEST_F(EtfDeskWindowTest, ABasketOrderJustAfterAPartialQuoteAnswerHoldsEveryConstituent) {
+    CEtfDeskDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+    SetSwitches({1, 0, 0});
+    const std::string moved = Basket().constituents[0], left = Basket().constituents[1];
+    for (const bool newServer : {false, true}) {
+        SCOPED_TRACE(newServer ? "the first answer of a new market server" : "a push of the server held");
+        dlg->m_SelectPanel.SetDlgItemText(1055, "1");
+        ASSERT_TRUE(LiveRows(dlg));
+        const ListParam kept = BasketRowOfCode(left);
+        ASSERT_GT(kept.nBuyPrice, 0);
+        WithheldQuote withheld(left.c_str());
+        KR_PeerQuote q = {};
+        ASSERT_TRUE(peer_.Quote(moved.c_str(), &q));
+        ASSERT_EQ(0, peer_.SetPrice(moved.c_str(), q.last + 1500));
+        const int asked = KR_PeerMarketRequestCount(1101);
+        if (newServer) {
+            ASSERT_TRUE(ReplaceMarketServer(KRRADORIVU_STOCK));
+            ASSERT_TRUE(KR_PeerWaitMarketRequests(1101, asked + 1, 20000)) << "the basket asked on the new server";
+        } else {
+            peer_.Step(1);  // the push carries the moved price and leaves the other constituent out
+        }
+        ASSERT_TRUE(peer_.Quote(moved.c_str(), &q));
+        // The answer without the other constituent has reached the desk.
+        ASSERT_TRUE(PumpUntil([&] { return BasketRowOfCode(moved).snapshot.nLastPrice == q.last; }, 15000))
+            << "the moved price: " << q.last;
+        const int requests = KR_PeerTradeRequestCount(110200);
+        AllowReal(AFX_MODAL_DIALOG);
+        std::string text;
+        OnModalShown([&](CWnd* w) {
+            text = (LPCSTR)TextOf(::GetDlgItem(w->m_hWnd, IDC_ETF_MSG_TEXT));
+            ClickButton(::GetDlgItem(w->m_hWnd, IDC_ETF_MSG_ORDER));
+        });
+        EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 0, 0));
+        OnModalShown(nullptr);
+        const std::vector<NamedOrder> confirmed = OrdersNamedIn(text);
+        ASSERT_EQ(Basket().constituents.size(), confirmed.size()) << text;
+        EXPECT_EQ(left, confirmed[1].code);
+        EXPECT_EQ(kept.nBuyPrice, confirmed[1].price) << "its last price";
+        EXPECT_EQ(std::string::npos, text.find("没有行情")) << text;
+        ASSERT_TRUE(KR_PeerWaitTradeRequests(110200, requests + 1, 5000));
+        EXPECT_EQ(confirmed, OrdersAtThePeer(requests));
+    }
+}
+
+// A constituent the market has not priced since the window opened is named where the trader looks: in the
+// confirmation, or in a box when no confirmation is asked; the rest of the basket leaves. With no constituent priced
+// the box names them and nothing leaves.
+TEST_F(EtfDeskWindowTest, AConstituentWithoutAPriceIsNamedAndTheRestOfTheBasketLeaves) {
+    const std::string priced = Basket().constituents[0], unpriced = Basket().constituents[1];
+    WithheldQuote withheld(unpriced.c_str());
+    CEtfDeskDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_NO_FATAL_FAILURE(Choose(dlg));
+    dlg->m_SelectPanel.SetDlgItemText(1055, "1");
+    ASSERT_TRUE(PumpUntil([&] {
+        const ListParam r = BasketRowOfCode(priced);
+        return r.nBuyQuantity > 0 && r.nBuyPrice > 0;
+    }, 15000));
+    ASSERT_EQ(0, BasketRowOfCode(unpriced).snapshot.szCode[0]) << "never priced";
+    for (const bool confirm : {true, false}) {
+        SCOPED_TRACE(confirm ? "with the confirmation" : "without the confirmation");
+        SetSwitches({confirm ? 1 : 0, 0, 0});
+        const int requests = KR_PeerTradeRequestCount(110200);
+        const size_t modals = ModalLog().size();
+        std::string text;
+        if (confirm) {
+            AllowReal(AFX_MODAL_DIALOG);
+            OnModalShown([&](CWnd* w) {
+                text = (LPCSTR)TextOf(::GetDlgItem(w->m_hWnd, IDC_ETF_MSG_TEXT));
+                ClickButton(::GetDlgItem(w->m_hWnd, IDC_ETF_MSG_ORDER));
+            });
+        } else {
+            AnswerMessageBox("提示", IDOK);
+        }
+        EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 0, 0));
+        OnModalShown(nullptr);
+        if (confirm) {
+            EXPECT_NE(std::string::npos, text.find("成分股委托：1只")) << text;
+            EXPECT_NE(std::string::npos, text.find("没有行情, 不下单：" + unpriced)) << text;
+        } else {
+            ASSERT_EQ(modals + 1, ModalLog().size());
+            EXPECT_EQ("ETF " + std::string(Basket().etf) + " 的成分股 " + unpriced + " 没有行情, 未下单",
+                      ModalLog().back().text);
+        }
+        ASSERT_TRUE(KR_PeerWaitTradeRequests(110200, requests + 1, 5000));
+        const std::vector<NamedOrder> sent = OrdersAtThePeer(requests);
+        ASSERT_EQ(1u, sent.size());
+        EXPECT_EQ(priced, sent[0].code);
+        if (confirm) EXPECT_EQ(OrdersNamedIn(text), sent);
+    }
+    // Nothing priced: 不交易 on the priced one leaves only the unpriced one; the box names it, nothing leaves.
+    CLMGGridRow* row = dlg->BasketRowOf(priced.c_str());
+    ASSERT_NE(nullptr, row);
+    dynamic_cast<CLMGGridCheckItem*>(row->GetItem(Column(dlg, "不交易")))->SetValue(COleVariant(true), FALSE);
+    const int requests = KR_PeerTradeRequestCount(110200);
+    AnswerMessageBox("提示", IDOK);
+    EXPECT_EQ(1, dlg->SendMessage(WM_ETF_ORDER, 0, 0));
+    EXPECT_EQ("ETF " + std::string(Basket().etf) + " 的篮子没有可交易的成分股, 未下单\r\nETF " + Basket().etf +
+                  " 的成分股 " + unpriced + " 没有行情, 未下单",
+              ModalLog().back().text);
+    PumpFor(200);  // guards the check that nothing left
+    EXPECT_EQ(requests, KR_PeerTradeRequestCount(110200));
+}
+
+// A single order the data thread cannot take yet (its stock trade server not linked, so its worker is not ready) is
+// told in the window's own box; nothing leaves. The old desk dropped it with a log line.
+TEST_F(EtfDeskWindowTest, ASingleOrderTheDataThreadIsNotReadyForIsToldInTheWindow) {
+    const bool down = KeepTheTradeLinkDown(server_);
+    CEtfDeskDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    SetSwitches({0, 0, 0});
+    CSinglePenDlg* single = dlg->SinglePanel();
+    ASSERT_NE(nullptr, single);
+    // The market side is up: the code and its name are known, so the panel's checks let the order through.
+    StockInfo info;
+    const bool named = PumpUntil([&] {
+        ModuleData::GetCodeMarket("600000");
+        ModuleData::GetStockInfo("600000", info);
+        return info.name.size() >= 5;
+    }, 15000);
+    single->SetDlgItemText(1086, "600000");
+    single->SetDlgItemText(1074, "10.00");
+    single->SetDlgItemText(1073, "100");
+    single->CheckDlgButton(1076, BST_UNCHECKED);
+    const bool ready = CDataUIThread::GetInstance()->IsReady();
+    const int requests = KR_PeerTradeRequestCount(110200);
+    const size_t modals = ModalLog().size();
+    AnswerMessageBox("提示", IDOK);
+    const LRESULT placed = dlg->SendMessage(WM_ETF_ORDER, 4, 0);
+    const bool told = PumpUntil([&] { return ModalLog().size() > modals; }, 10000);
+    ReconnectQuickly();
+    ASSERT_TRUE(down) << "the link kept down";
+    ASSERT_TRUE(named) << "the code's name";
+    ASSERT_FALSE(ready) << "the data thread waits for its trade server";
+    EXPECT_EQ(1, placed);
+    ASSERT_TRUE(told) << "the trader is told";
+    EXPECT_EQ("单笔下单(买入) 600000 未下单: 交易服务器未就绪", ModalLog().back().text);
+    EXPECT_EQ(requests, KR_PeerTradeRequestCount(110200));
 }

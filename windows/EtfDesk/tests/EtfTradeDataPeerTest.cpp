@@ -263,7 +263,7 @@ TEST_F(EtfTradeDataPeerTest, OrdersAnsweredRefusedAndUnsendable) {
     // A single buy: its row as the peer receives it, an answer line, an own order, 10091 and 10093 (1).
     const long long ask = Ask("600036");
     const int before = KR_PeerTradeRequestCount(110200);
-    ASSERT_GT(mgr_->SendOrder(MakeOrderItem("600036", 1, 250, int(ask), kDirBuy), true), 0);
+    ASSERT_GT(mgr_->SendOrder(MakeOrderItem("600036", 1, 300, int(ask), kDirBuy), true), 0);
     ASSERT_TRUE(PumpUntil([&] { return CountLines("[应答]") == 1; }, 10000));
     CKRStockReqFun0200 sent;
     KR_PeerTradeRequest head = {};
@@ -273,7 +273,7 @@ TEST_F(EtfTradeDataPeerTest, OrdersAnsweredRefusedAndUnsendable) {
     EXPECT_STREQ("600036", sent.szSecCode);
     EXPECT_EQ(kDirBuy, sent.nTradeType);
     EXPECT_EQ(1, sent.nPriceType);
-    EXPECT_EQ(300, sent.llQuantity);  // 250 brought to 300
+    EXPECT_EQ(300, sent.llQuantity);
     EXPECT_EQ(ask, sent.llPrice);
     EXPECT_STRNE("", sent.szHolderAccount);
     EXPECT_EQ(1u, mgr_->GetOwnOrders().size());
@@ -293,7 +293,8 @@ TEST_F(EtfTradeDataPeerTest, OrdersAnsweredRefusedAndUnsendable) {
     EXPECT_EQ(1u, mgr_->GetOwnOrders().size());
     EXPECT_EQ(0u, mgr_->PendingRowCount());
 
-    // Not sent at all, each with an error line: a market without a shareholder row, a buy of 30, a price of 0.
+    // Not sent at all, each with an error line: a market without a shareholder row, a buy of 30 (an odd lot is
+    // refused: what leaves is what was confirmed, never rounded here), a price of 0.
     const int sentBefore = KR_PeerTradeRequestCount(110200);
     const OrderItem unsendable[] = {MakeOrderItem("200002", 2, 100, 50000, kDirBuy),
                                     MakeOrderItem("600036", 1, 30, int(ask), kDirBuy),

@@ -183,6 +183,19 @@ int BuildBasketRows(const Snapshot* snapshots, int count, const KRMD_struETFBask
                     const PriceParam& sell, int units, RowFiller* filler, std::vector<ListParam>& out,
                     PriceLog* log = nullptr);
 
+// The basket rows built per constituent: one row per basket row, in basket order, whose snapshot the index
+// holds, then the ETF's own row when its snapshot is held (etfCode; null or empty: none). A constituent that
+// would trade (substitution flag '0' or '1', not excluded, units above 0) but has no snapshot, or a snapshot
+// without any price (no last price, previous close or book, as after a market reset), is named in unpriced
+// (basket order; may be null, cleared first). Returns the row count.
+int BuildConstituentRows(const KRMD_struETFBasket* rows, int rowCount, const SnapshotIndex& snapshots,
+                         const char* etfCode, const CodeIndex* excluded, const PriceParam& buy, const PriceParam& sell,
+                         int units, RowFiller* filler, std::vector<ListParam>& out, std::vector<std::string>* unpriced,
+                         PriceLog* log = nullptr);
+// A buy's quantity in whole lots of 100 shares (a remainder of 50 or more up, less down): what a basket line
+// buys, decided before the order is confirmed.
+int64_t BuyLotQuantity(int64_t quantity);
+
 // ---- fee file -----------------------------------------------------------------------------------
 // Per market twelve values, written in the index order 2, 4, 6, 8, 7, 9, 5, 3, 0, 10, 1, 11, each
 // followed by one space, one line per market (market 0 first).

@@ -37,12 +37,14 @@ const CKRStockAnsFun0300* FindHolderRow(const CKRStockAnsFun0300* rows, int coun
 // ---- order rows ---------------------------------------------------------------------------------
 enum { kSplitRowQuantity = 1000000 };
 // Appends to out the rows row is sent as: creations and redemptions whole; otherwise rows of
-// 1,000,000 while more is left, then the rest, a buy's brought to a multiple of 100 (50 and more up,
-// less down). Rows that would carry no shares are not appended. Returns the number appended.
+// 1,000,000 while more is left, then the rest as it is. Nothing is rounded here: a buy's lots are decided
+// before its confirmation (BuyLotQuantity), and the rows carry exactly the confirmed quantity. Rows that
+// would carry no shares are not appended. Returns the number appended.
 int SplitOrder(const CKRStockReqFun0200& row, std::vector<CKRStockReqFun0200>& out);
 
-// Why an order item cannot be sent, or null: no shares, a buy or sell without a price above 0, a
-// direction outside 1-4, a market number outside 0-5, an empty code.
+// Why an order item cannot be sent, or null: no shares, a buy that is no whole number of lots of 100 (an odd
+// lot is refused, never rounded after its confirmation), a buy or sell without a price above 0, a direction
+// outside 1-4, a market number outside 0-5, an empty code.
 const char* OrderItemRefusal(const OrderItem& item);
 
 // The 110200 row of an item: the account block at 0, the market code (market + 1) at 220, the

@@ -75,8 +75,15 @@ bool BasketConfirmation(int kind, const std::string& code, int units, OrderConfi
 enum { kBasketRowsShown = 5 };
 bool BasketConfirmation(int kind, const std::string& code, int units, const std::vector<OrderItem>& rows,
                         OrderConfirmation& out);
+// The constituents of a basket order left out for want of a price (codes in basket order): "ETF 510050 的成分股
+// 600036、600519 没有行情, 未下单"; of more than kBasketRowsShown codes the first kBasketRowsShown and "等N只".
+std::string UnpricedText(const std::string& etf, const std::vector<std::string>& codes);
+// The same codes named in a basket confirmation, on a line of their own before its question: "没有行情, 不下单：
+// 600036、600519". Nothing for no codes.
+void AddUnpricedLine(const std::vector<std::string>& codes, OrderConfirmation& c);
 // What the trader is told when orders of a confirmed basket kind (0-3) did not leave: all of them ("买入篮子 510050
-// 未下单: why") or some ("买入篮子 510050 有2只成分股未下单: why").
+// 未下单: why") or some ("买入篮子 510050 有2只成分股未下单: why"); a single kind (4, 5) names its code
+// ("单笔下单(买入) 600000 未下单: why").
 std::string OrderUnsentText(int kind, const std::string& code, int orders, int unsent, const std::string& why);
 // The single kinds 4 (buy) and 5 (sell) of a code, its name and a quantity; cross: the one confirmation
 // of both halves of a cross order (kind 4 only). False for another kind.

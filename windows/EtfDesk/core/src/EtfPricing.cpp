@@ -511,6 +511,8 @@ void RowQuantitiesAndPrices(ListParam& row, const KRMD_struETFBasket* basketRow,
     if ((flag == '0' || flag == '1') && !excluded && row.nStatus != kRowNoTrade) {
         buyQty = need;
         if (buy.bFlag) buyQty = need - row.nAvailable > 0 ? need - row.nAvailable : 0;
+        // A buy leaves in whole lots: rounded here, so the row shows and the confirmation names what is sent.
+        buyQty = BuyLotQuantity(buyQty);
         sellQty = need;
         if (sell.bFlag) sellQty = std::max<int64_t>(0, std::min(need, row.nSellable));
     }
@@ -545,6 +547,58 @@ int BuildBasketRows(const Snapshot* snapshots, int count, const KRMD_struETFBask
         RowQuantitiesAndPrices(row, &rows[at], IsExcluded(excluded, row.snapshot.szCode), buy, sell, units, log);
     }
     return count;
+}
+
+int64_t BuyLotQuantity(int64_t quantity) {
+    if (quantity <= 0) return 0;
+    const int64_t rest = quantity % 100;
+    return rest >= 50 ? quantity - rest + 100 : quantity - rest;
+}
+
+namespace {
+// A snapshot that carries no price at all (as a market reset leaves it).
+bool Unpriced(const Snapshot& s) {
+    return s.nLastPrice == 0 && s.nPreClose == 0 && s.arrnAskPrice[0] == 0 && s.arrnBidPrice[0] == 0;
+}
+}  // namespace
+
+int BuildConstituentRows(const KRMD_struETFBasket* rows, int rowCount, const SnapshotIndex& snapshots,
+                         const char* etfCode, const CodeIndex* excluded, const PriceParam& buy, const PriceParam& sell,
+                         int units, RowFiller* filler, std::vector<ListParam>& out, std::vector<std::string>* unpriced,
+                         PriceLog* log) {
+    out.clear();
+    if (unpriced) unpriced->clear();
+    if (!rows || rowCount <= 0) return 0;
+    out.reserve(size_t(rowCount) + 1);
+    for (int i = 0; i < rowCount; ++i) {
+        const KRMD_struETFBasket& b = rows[i];
+        const bool skipped = IsExcluded(excluded, b.szStockCode);
+        const bool trades = (b.cSubstituteFlag == '0' || b.cSubstituteFlag == '1') && !skipped && units > 0;
+        const Snapshot* s = snapshots.FindField(b.szStockCode);
+        if (!s) {
+            if (trades && unpriced) unpriced->push_back(CodeText(b.szStockCode));
+            continue;
+        }
+        if (trades && unpriced && Unpriced(*s)) unpriced->push_back(CodeText(b.szStockCode));
+        out.emplace_back();
+        ListParam& row = out.back();
+        std::memcpy(&row.snapshot, s, sizeof(Snapshot));
+        std::memset(reinterpret_cast<char*>(&row) + sizeof(Snapshot), 0, sizeof row - sizeof(Snapshot));
+        if (filler) filler->FillPosition(row);
+        RowStatusAndChange(row);
+        RowQuantitiesAndPrices(row, &b, skipped, buy, sell, units, log);
+    }
+    if (etfCode && *etfCode) {
+        if (const Snapshot* s = snapshots.Find(etfCode)) {
+            out.emplace_back();
+            ListParam& row = out.back();
+            std::memcpy(&row.snapshot, s, sizeof(Snapshot));
+            std::memset(reinterpret_cast<char*>(&row) + sizeof(Snapshot), 0, sizeof row - sizeof(Snapshot));
+            if (filler) filler->FillPosition(row);
+            RowStatusAndChange(row);
+        }
+    }
+    return int(out.size());
 }
 
 // ---- fee file -----------------------------------------------------------------------------------

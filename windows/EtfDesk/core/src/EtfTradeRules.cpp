@@ -49,10 +49,6 @@ int SplitOrder(const CKRStockReqFun0200& row, std::vector<CKRStockReqFun0200>& o
         out.back().llQuantity = kSplitRowQuantity;
         left -= kSplitRowQuantity;
     }
-    if (row.nTradeType == kDirBuy && left > 0) {
-        const int64_t rest = left % 100;
-        left = rest >= 50 ? left - rest + 100 : left - rest;
-    }
     if (left > 0) {
         out.push_back(row);
         out.back().llQuantity = left;
@@ -65,6 +61,8 @@ const char* OrderItemRefusal(const OrderItem& item) {
     if (item.nDirection < kDirBuy || item.nDirection > kDirRedeem) return "委托方向错误";
     if (item.nMarket < 0 || item.nMarket > 5) return "市场错误";
     if (item.nQuantity <= 0) return "委托数量为0";
+    // A buy leaves in whole lots: its lots were decided before the confirmation, never rounded here.
+    if (item.nDirection == kDirBuy && item.nQuantity % 100 != 0) return "委托数量必须为100的整数倍";
     if ((item.nDirection == kDirBuy || item.nDirection == kDirSell) && item.nPrice <= 0) return "委托价格为0";
     return nullptr;
 }

@@ -118,10 +118,33 @@ bool BasketConfirmation(int kind, const std::string& code, int units, const std:
     return true;
 }
 
+namespace {
+std::string CodeList(const std::vector<std::string>& codes) {
+    std::string list;
+    const size_t shown = codes.size() > size_t(kBasketRowsShown) ? size_t(kBasketRowsShown) : codes.size();
+    for (size_t i = 0; i < shown; ++i) list += (i ? "、" : "") + codes[i];
+    if (shown < codes.size()) list += KrFormat("等%d只", int(codes.size()));
+    return list;
+}
+}  // namespace
+
+std::string UnpricedText(const std::string& etf, const std::vector<std::string>& codes) {
+    return "ETF " + etf + " 的成分股 " + CodeList(codes) + " 没有行情, 未下单";
+}
+
+void AddUnpricedLine(const std::vector<std::string>& codes, OrderConfirmation& c) {
+    if (codes.empty()) return;
+    const std::string line = KrFormat("\r\n%s没有行情, 不下单：%s", kIndent, CodeList(codes).c_str());
+    const size_t question = c.text.rfind("\r\n\r\n");
+    c.text.insert(question == std::string::npos ? c.text.size() : question, line);
+}
+
 std::string OrderUnsentText(int kind, const std::string& code, int orders, int unsent, const std::string& why) {
     OrderConfirmation c;
-    const std::string what = BasketConfirmation(kind, code, 0, c) ? c.title + " " + code : code;
-    if (unsent >= orders || kind == 1 || kind == 3) return what + " 未下单: " + why;
+    const std::string what = BasketConfirmation(kind, code, 0, c) || SingleConfirmation(kind, false, code, "", 0, c)
+                                 ? c.title + " " + code
+                                 : code;
+    if (unsent >= orders || kind == 1 || kind >= 3) return what + " 未下单: " + why;
     return KrFormat("%s 有%d只成分股未下单: %s", what.c_str(), unsent, why.c_str());
 }
 

@@ -516,7 +516,7 @@ TEST(EtfBasketRows, BuildOverTheSnapshotList) {
     ASSERT_EQ(BuildBasketRows(snaps.data(), int(snaps.size()), rows.data(), basket, &none, buy, sell, 2, &pos, out), 3);
     EXPECT_EQ(pos.calls, 3);
     EXPECT_STREQ(out[0].snapshot.szCode, "600001");
-    EXPECT_EQ(out[0].nBuyQuantity, 250);  // 400 needed, 150 available
+    EXPECT_EQ(out[0].nBuyQuantity, 300);  // 400 needed, 150 available: 250, in whole lots half up
     EXPECT_EQ(out[0].nSellQuantity, 400);
     EXPECT_EQ(out[0].nBuyPrice, 50120);
     EXPECT_EQ(out[0].nSellPrice, 49900);
@@ -529,6 +529,80 @@ TEST(EtfBasketRows, BuildOverTheSnapshotList) {
     // Without basket rows nothing is added.
     EXPECT_EQ(BuildBasketRows(snaps.data(), int(snaps.size()), nullptr, basket, &none, buy, sell, 2, &pos, out), 0);
     EXPECT_TRUE(out.empty());
+}
+
+// Rows per constituent of the basket, whatever snapshots are held: a snapshot list that holds some of the basket's
+// codes (an answer of a new subscription or a new server) builds the others' rows from nothing and names those
+// that would trade; a snapshot without any price (a market reset's zeros) is named too; the ETF's own row last.
+TEST(EtfBasketRows, BuiltPerConstituentNamingThoseWithoutAPrice) {
+    std::vector<KRMD_struETFBasket> rows(5);
+    std::memset(rows.data(), 0, rows.size() * sizeof rows[0]);
+    const struct {
+        const char* code;
+        int quantity;
+        char flag;
+    } basket[5] = {{"600000", 100, '1'}, {"600036", 200, '1'}, {"601318", 300, '2'}, {"600519", 10, '0'},
+                   {"600030", 50, '1'}};
+    for (int i = 0; i < 5; ++i) {
+        std::strncpy(rows[size_t(i)].szStockCode, basket[i].code, 24);
+        rows[size_t(i)].nQuantity = basket[i].quantity;
+        rows[size_t(i)].cSubstituteFlag = basket[i].flag;
+    }
+    // Held: 600000 and the ETF priced, 600519 zeroed by a reset; 600036, 601318 (cash) and 600030 (excluded) not.
+    Snapshot zeroed = Book("600519", 0, 0, 0);
+    zeroed.nPreClose = 0;
+    const std::vector<Snapshot> held = {Book("510050", 30000, 30010, 29990), zeroed, Book("600000", 100000, 100100, 99900)};
+    SnapshotIndex index;
+    index.Build(held.data(), int(held.size()), nullptr, 0);
+    CodeIndex excluded;
+    excluded.Add("600030", 0);
+    Positions pos;
+    std::vector<ListParam> out;
+    std::vector<std::string> unpriced = {"left over"};
+    const PriceParam buy = Ask(0, 0, kPriceAsk1), sell = Ask(0, 0, kPriceBid1);
+    ASSERT_EQ(3, BuildConstituentRows(rows.data(), int(rows.size()), index, "510050", &excluded, buy, sell, 1, &pos, out,
+                                      &unpriced));
+    EXPECT_STREQ("600000", out[0].snapshot.szCode) << "basket order, not the snapshots' order";
+    EXPECT_EQ(100, out[0].nBuyQuantity);
+    EXPECT_EQ(100100, out[0].nBuyPrice);
+    EXPECT_STREQ("600519", out[1].snapshot.szCode);
+    EXPECT_EQ(0, out[1].nBuyQuantity) << "zeros trade nothing";
+    EXPECT_STREQ("510050", out[2].snapshot.szCode) << "the ETF's own row last";
+    EXPECT_EQ(0, out[2].nBuyQuantity);
+    EXPECT_EQ(3, pos.calls);
+    EXPECT_EQ((std::vector<std::string>{"600036", "600519"}), unpriced) << "cash and excluded lines are not wanted";
+    // Without units nothing would trade, so nothing is named; without a basket there are no rows.
+    ASSERT_EQ(3, BuildConstituentRows(rows.data(), int(rows.size()), index, "510050", &excluded, buy, sell, 0, &pos, out,
+                                      &unpriced));
+    EXPECT_TRUE(unpriced.empty());
+    EXPECT_EQ(0, BuildConstituentRows(nullptr, 0, index, "510050", nullptr, buy, sell, 1, &pos, out, &unpriced));
+    EXPECT_TRUE(out.empty());
+}
+
+// A buy's whole lots, decided before the question: what the row shows is what leaves.
+TEST(EtfBasketRows, BuyLotsHalfUp) {
+    const struct {
+        int64_t need, lots;
+    } cases[] = {{0, 0}, {-5, 0}, {30, 0}, {49, 0}, {50, 100}, {149, 100}, {150, 200}, {870, 900}, {1000, 1000},
+                 {1000049, 1000000}};
+    for (const auto& c : cases) EXPECT_EQ(c.lots, BuyLotQuantity(c.need)) << c.need;
+    // A use-stock line whose need less what is available is an odd lot: the row's quantity is the lots.
+    KRMD_struETFBasket b;
+    std::memset(&b, 0, sizeof b);
+    b.nQuantity = 1000;
+    b.cSubstituteFlag = '1';
+    ListParam row;
+    std::memset(&row, 0, sizeof row);
+    row.snapshot = Book("600000", 100000, 100100, 99900);
+    row.nAvailable = 130;
+    row.nSellable = 130;
+    RowStatusAndChange(row);
+    PriceParam buy = Ask(0, 0, kPriceAsk1), sell = Ask(0, 0, kPriceBid1);
+    buy.bFlag = true;
+    sell.bFlag = true;
+    RowQuantitiesAndPrices(row, &b, false, buy, sell, 1, nullptr);
+    EXPECT_EQ(900, row.nBuyQuantity) << "870 needed";
+    EXPECT_EQ(130, row.nSellQuantity) << "a sell is never rounded";
 }
 
 TEST(EtfBenefitText, WriteAndRead) {

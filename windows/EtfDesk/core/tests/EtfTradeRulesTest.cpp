@@ -58,16 +58,17 @@ TEST(EtfTradeRules, SplitOrderByDirection) {
         int64_t quantity;
         std::vector<int64_t> rows;
     } cases[] = {
-        {kDirBuy, 2500030, {1000000, 1000000, 500000}},
-        {kDirBuy, 2000070, {1000000, 1000000, 100}},
+        // Rows carry exactly what was confirmed: a buy's odd lot is not rounded after the confirmation.
+        {kDirBuy, 2500030, {1000000, 1000000, 500030}},
+        {kDirBuy, 2000070, {1000000, 1000000, 70}},
         {kDirSell, 2000070, {1000000, 1000000, 70}},
         {kDirCreate, 900000, {900000}},
         {kDirRedeem, 3000000, {3000000}},
-        {kDirBuy, 30, {}},  // half up takes 30 to 0: no row is sent
-        {kDirBuy, 50, {100}},
-        {kDirBuy, 149, {100}},
+        {kDirBuy, 30, {30}},
+        {kDirBuy, 50, {50}},
+        {kDirBuy, 149, {149}},
         {kDirBuy, 1000000, {1000000}},
-        {kDirBuy, 1000049, {1000000}},  // the rest of 49 goes down to nothing
+        {kDirBuy, 1000049, {1000000, 49}},
         {kDirSell, 1000001, {1000000, 1}},
         {kDirSell, 0, {}},
         {kDirBuy, -300, {}},
@@ -157,6 +158,10 @@ TEST(EtfTradeRules, OrderRowBytes) {
         {MakeOrderItem("000001", 0, 100, 100, 0), true},
         {MakeOrderItem("000001", 6, 100, 100, kDirBuy), true},
         {MakeOrderItem("", 0, 100, 100, kDirBuy), true},
+        {MakeOrderItem("000001", 0, 250, 100, kDirBuy), true},  // an odd-lot buy
+        {MakeOrderItem("000001", 0, 30, 100, kDirBuy), true},
+        {MakeOrderItem("000001", 0, 250, 100, kDirSell), false},  // a sell of what is held may be odd
+        {MakeOrderItem("159901", 0, 1000050, 0, kDirCreate), false},
     };
     for (const Refusal& r : refusals)
         EXPECT_EQ(r.refused, OrderItemRefusal(r.item) != nullptr) << r.item.szCode << " " << r.item.nQuantity;

@@ -108,10 +108,23 @@ TEST(EtfWindowRules, ConfirmationsByteForByte) {
     // Creation and redemption keep their two lines.
     ASSERT_TRUE(BasketConfirmation(1, "510050", 3, orders, k));
     EXPECT_EQ("\r\n" + six + "申购ETF：510050\r\n" + six + "申购ETF数量：3" + question, k.text);
+    // Constituents without a price: named before the question, or in a box.
+    ASSERT_TRUE(BasketConfirmation(2, "510050", 2, std::vector<OrderItem>(orders.begin(), orders.begin() + 1), k));
+    AddUnpricedLine({"600036", "600519"}, k);
+    EXPECT_EQ(head + six + "成分股委托：1只\r\n" + six + "600000  卖出100股  10.230元\r\n" + six +
+                  "没有行情, 不下单：600036、600519" + question,
+              k.text);
+    const std::string before = k.text;
+    AddUnpricedLine({}, k);
+    EXPECT_EQ(before, k.text);
+    EXPECT_EQ("ETF 510050 的成分股 600036 没有行情, 未下单", UnpricedText("510050", {"600036"}));
+    EXPECT_EQ("ETF 159919 的成分股 1、2、3、4、5等6只 没有行情, 未下单", UnpricedText("159919", {"1", "2", "3", "4", "5", "6"}));
     // What did not leave.
     EXPECT_EQ("买入篮子 510050 未下单: 交易服务器未连接", OrderUnsentText(0, "510050", 2, 2, "交易服务器未连接"));
     EXPECT_EQ("卖出篮子 510050 有1只成分股未下单: 该市场没有股东账号", OrderUnsentText(2, "510050", 2, 1, "该市场没有股东账号"));
     EXPECT_EQ("申购ETF 510050 未下单: 交易服务器未就绪", OrderUnsentText(1, "510050", 1, 1, "交易服务器未就绪"));
+    EXPECT_EQ("单笔下单(买入) 600000 未下单: 交易服务器未就绪", OrderUnsentText(4, "600000", 1, 1, "交易服务器未就绪"));
+    EXPECT_EQ("单笔下单(卖出) 600000 未下单: 交易服务器未就绪", OrderUnsentText(5, "600000", 1, 1, "交易服务器未就绪"));
 
     ASSERT_TRUE(SingleConfirmation(4, false, "600000", "浦发银行", 1000, k));
     EXPECT_EQ("\r\n" + six + "证券代码：600000  浦发银行\r\n" + six + "证券数量：1000\r\n\r\n" + six + "确定是否下单?", k.text);
