@@ -23,8 +23,9 @@ public:
     bool Write();
     // Copies the market's twelve values; another market copies nothing (logged) and gives false.
     bool GetBenefit(int market, float values[kCount]);
-    // Takes the market's values and posts MSG_SAVE_DATA with the market; another market is refused.
-    bool SetBenefit(int market, const float values[kCount]);
+    // Takes the market's values and, with save, posts MSG_SAVE_DATA with the market (a caller that writes the
+    // file itself, to tell the trader when it cannot, passes false); another market is refused.
+    bool SetBenefit(int market, const float values[kCount], bool save = true);
     const std::string& GetPath() const { return m_path; }
 
     CBenefitDataMgr(const CBenefitDataMgr&) = delete;

@@ -68,7 +68,7 @@ bool CBenefitDataMgr::GetBenefit(int market, float values[kCount]) {
     return true;
 }
 
-bool CBenefitDataMgr::SetBenefit(int market, const float values[kCount]) {
+bool CBenefitDataMgr::SetBenefit(int market, const float values[kCount], bool save) {
     if (market != 0 && market != 1) {
         ETF_LOG(ETF_LOG_WARNING, "错误的市场类型, nType = %d", market);
         return false;
@@ -76,6 +76,6 @@ bool CBenefitDataMgr::SetBenefit(int market, const float values[kCount]) {
     m_lock.WriteLock();
     std::memcpy(m_values[market], values, sizeof m_values[market]);
     m_lock.WriteUnlock();
-    CMsgHub::GetInstance()->Post(MSG_SAVE_DATA, (WPARAM)market, 0);
+    if (save) CMsgHub::GetInstance()->Post(MSG_SAVE_DATA, (WPARAM)market, 0);
     return true;
 }

@@ -236,12 +236,10 @@ void CSettingDlg::OnSaveAll() {
     // Switches: only when their key opens for writing.
     const bool switchesStored = StoreSwitches(SwitchesFromBoxes(m_fun.GetBoxes())) != FALSE;
     if (!switchesStored) ETF_LOG(ETF_LOG_WARNING, "功能设置无法写入注册表, %s", (LPCSTR)SwitchKeyName());
-    // Fees: Shanghai, then Shenzhen.
-    for (int market : {kFeeMarketShanghai, kFeeMarketShenzhen}) {
-        float values[kFeeCount] = {};
-        m_trade.ReadFees(market, values);
-        ModuleData::SetBenefitInfo(market, values);
-    }
+    // Fees: both markets, written here so that a file that cannot be written is told in this window.
+    float fees[2][kFeeCount] = {};
+    for (int market : {kFeeMarketShanghai, kFeeMarketShenzhen}) m_trade.ReadFees(market, fees[market]);
+    const bool feesStored = ModuleData::SaveBenefitInfo(fees);
     // The quick list, Shanghai's ticked rows before Shenzhen's; an empty list is stored too, so what
     // the user confirmed is what the next start shows.
     CStringArray& quick = QuickEtfList();
@@ -250,11 +248,8 @@ void CSettingDlg::OnSaveAll() {
     const bool quickStored = SaveQuickEtfList() != FALSE;
     if (!quickStored) ETF_LOG(ETF_LOG_WARNING, "常用ETF列表无法写入注册表");
     // What could not be kept is said, not swallowed; the rest stays stored.
-    if (!switchesStored || !quickStored)
-        MessageBox(!switchesStored && !quickStored ? "功能设置和常用ETF保存失败"
-                   : !switchesStored               ? "功能设置保存失败,其它设置已保存"
-                                                   : "常用ETF保存失败,其它设置已保存",
-                   "提示", MB_OK);
+    const std::string failed = SettingsSaveText(feesStored, switchesStored, quickStored);
+    if (!failed.empty()) MessageBox(failed.c_str(), "提示", MB_OK);
     EndDialog(IDOK);
 }
 

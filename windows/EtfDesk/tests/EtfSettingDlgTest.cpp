@@ -13,6 +13,7 @@
 #include "KrEtfHub.h"
 #include "KrEtfModuleState.h"
 #include "KrEtfSettingDlg.h"
+#include "KrFileReplace.h"
 
 using namespace etfdesk;
 
@@ -375,6 +376,50 @@ TEST_F(EtfSettingDlgTest, SwitchKeyNotWritableStillStoresFeesAndAnEmptyQuickList
     EXPECT_TRUE(StoredQuick(&present).empty());
     EXPECT_TRUE(present) << "the empty list replaces the stored one";
     EXPECT_TRUE(MemoryQuick().empty());
+}
+
+// A fee file that cannot be written (another writer holds its temporary file): 确定 says so in its box, the
+// switches and the quick list are stored, and the fees stay in the table, so the next 确定 writes them. The old
+// dialog left the write to the data thread, which only logged the failure.
+TEST_F(EtfSettingDlgTest, FeeFileThatCannotBeWrittenIsToldByTheDialogThatSaved) {
+    const std::string file = CDataUIThread::GetInstance()->Fees().GetPath();
+    ::CreateDirectoryA(file.substr(0, file.find_last_of("\\/")).c_str(), nullptr);
+    HANDLE held = INVALID_HANDLE_VALUE;
+    // Taken once no other writer of the file (another test program) is in its own write.
+    ASSERT_TRUE(PumpUntil([&] {
+        held = ::CreateFileA(KrReplaceTempPath(file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        return held != INVALID_HANDLE_VALUE;
+    }, 5000)) << file << " " << ::GetLastError();
+    AnswerMessageBox("提示", IDOK);
+    int ticked = -1;
+    const INT_PTR r = Run([&](CSettingDlg& d) {
+        d.m_trade.Field(kFeeMarketShanghai, 2).SetWindowText("3.75");
+        ShowTab(d, 1);
+        ClickButton(::GetDlgItem(d.m_fun.m_hWnd, kSwitchBoxes[1]));
+        ticked = d.m_fun.GetBoxes()[1] ? 1 : 0;
+        Press(d, IDC_ETF_SET_OK);
+    });
+    ::CloseHandle(held);
+    ::DeleteFileA(KrReplaceTempPath(file).c_str());
+    EXPECT_EQ(IDOK, r);
+    ASSERT_EQ(2u, ModalLog().size());
+    EXPECT_EQ("交易费用保存失败,其它设置已保存", ModalLog()[1].text);
+    EXPECT_FLOAT_EQ(3.75f, Fees(kFeeMarketShanghai)[2]) << "kept in the table";
+    ASSERT_EQ(7u, StoredSwitches().size()) << "the switches stored";
+    EXPECT_EQ(ticked, StoredSwitches()[1]);
+    // Written by the next 确定, with nothing to tell.
+    const INT_PTR again = Run([&](CSettingDlg& d) { Press(d, IDC_ETF_SET_OK); });
+    EXPECT_EQ(IDOK, again);
+    EXPECT_EQ(3u, ModalLog().size()) << "the dialog, no box";
+    float fromFile[2][kFeeCount] = {};
+    FILE* f = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(nullptr, f);
+    char buf[2048];
+    const size_t n = std::fread(buf, 1, sizeof buf, f);
+    std::fclose(f);
+    ASSERT_EQ(2 * kFeeCount, ReadBenefitText(std::string(buf, n), fromFile));
+    EXPECT_FLOAT_EQ(3.75f, fromFile[kFeeMarketShanghai][2]);
 }
 
 TEST_F(EtfSettingDlgTest, FunctionPageFromStoredArraysOfEveryLength) {

@@ -70,6 +70,9 @@ bool InQuickList(const std::vector<std::string>& list, const std::string& code);
 bool QuickClickAllowed(int ticked, bool boxTicked);
 // The text of the refusal.
 extern const char* const kQuickFullText;  // "快速品种设定已达最大数"
+// What the settings dialog's 保存 tells of the parts it could not keep (the fee file, the switches, the quick
+// list), "" when all were kept: "交易费用保存失败,其它设置已保存", "功能设置和常用ETF保存失败", ...
+std::string SettingsSaveText(bool feesStored, bool switchesStored, bool quickStored);
 
 // ---- creation/redemption list report ----------------------------------------------------------------
 // The fixed-layout report of one ETF: its basic data, the cash and net-value figures of the previous and

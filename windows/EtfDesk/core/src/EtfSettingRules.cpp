@@ -81,6 +81,21 @@ bool InQuickList(const std::vector<std::string>& list, const std::string& code) 
 
 bool QuickClickAllowed(int ticked, bool boxTicked) { return boxTicked || ticked + 1 <= kQuickEtfMax; }
 
+std::string SettingsSaveText(bool feesStored, bool switchesStored, bool quickStored) {
+    std::vector<std::string> failed;
+    if (!feesStored) failed.push_back("交易费用");
+    if (!switchesStored) failed.push_back("功能设置");
+    if (!quickStored) failed.push_back("常用ETF");
+    if (failed.empty()) return std::string();
+    std::string text;
+    for (size_t i = 0; i < failed.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == failed.size() ? "和" : "、") + failed[i];
+    text += "保存失败";
+    // The switches and the quick list are the dialog's other settings when the fees are kept.
+    if (failed.size() < 3 && !(feesStored && failed.size() == 2)) text += ",其它设置已保存";
+    return text;
+}
+
 // ---- creation/redemption list report ----------------------------------------------------------------
 namespace {
 

@@ -220,6 +220,24 @@ TEST(EtfSettingRulesTest, StoredSwitchArraysOfEveryLength) {
     EXPECT_EQ(1009, kSwitchBoxes[kSwitchUnitReset]);
 }
 
+// What 保存 tells of the parts it could not keep: every part named, the kept ones said to be kept.
+TEST(EtfSettingRulesTest, SaveTextsNameWhatWasNotKept) {
+    const struct {
+        bool fees, switches, quick;
+        const char* text;
+    } cases[] = {
+        {true, true, true, ""},
+        {false, true, true, "交易费用保存失败,其它设置已保存"},
+        {true, false, true, "功能设置保存失败,其它设置已保存"},
+        {true, true, false, "常用ETF保存失败,其它设置已保存"},
+        {true, false, false, "功能设置和常用ETF保存失败"},
+        {false, false, true, "交易费用和功能设置保存失败,其它设置已保存"},
+        {false, true, false, "交易费用和常用ETF保存失败,其它设置已保存"},
+        {false, false, false, "交易费用、功能设置和常用ETF保存失败"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.text, SettingsSaveText(c.fees, c.switches, c.quick));
+}
+
 TEST(EtfSettingRulesTest, QuickListRowsEntriesAndLimit) {
     EXPECT_EQ("159915    创业板", QuickRowText("159915", "创业板", 0));
     EXPECT_EQ("510050  50ETF", QuickRowText("510050", "50ETF", 1));
