@@ -1874,10 +1874,13 @@ TEST_F(LadderTradeHubTest, PastedQuantitiesLeaveWholeOrNotAtAll) {
 // the ladder shows that notice once; the link lost afterwards tells it nothing more (no second failure, no
 // "连接中断" of an order long answered). Only the first row is placed.
 TEST_F(LadderTradeHubTest, ASplitOrderWithAFailedMiddlePartIsToldOnceAndNotAgainWhenTheLinkGoes) {
-  struct PartsWait {  // the transport's parts wait for this test, set back however it ends
+  // The transport's parts wait for this test, set back however it ends. It gives up on the missing parts only
+  // when the test lets it: long while the test releases the parts one by one (the wait runs from the latest
+  // part, and a busy machine can take seconds between two releases), cut short once the failed part was told.
+  struct PartsWait {
     int saved;
     ~PartsWait() { KR_CLTREQDATA_SetPartsWait(saved); }
-  } partsWait{KR_CLTREQDATA_SetPartsWait(3000)};
+  } partsWait{KR_CLTREQDATA_SetPartsWait(600000)};
   const KRMD_struOptionBasicInfo call = Option(true);
   HWND w = OpenOn(call);
   ASSERT_TRUE(w);
@@ -1920,6 +1923,7 @@ TEST_F(LadderTradeHubTest, ASplitOrderWithAFailedMiddlePartIsToldOnceAndNotAgain
   ASSERT_TRUE(PumpUntil([&] { return boxesWith("委托处理中断") == 1; }, 15000)) << "the failed part's box";
   EXPECT_EQ(0, peer_.Release(140200)) << "no third part";
   AnswerMessageBox("", IDOK);
+  KR_CLTREQDATA_SetPartsWait(10);  // from now the third part is given up
   ASSERT_TRUE(PumpUntil([&] { return boxesWith("部分委托未收到应答,请查询当日委托") == 1; }, 15000))
       << "the notice of the part that never came";
   // The link goes and comes back: nothing more is told of the order.
