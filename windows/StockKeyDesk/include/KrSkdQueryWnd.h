@@ -30,6 +30,8 @@ class CKR_QueryOrderRows;
 enum { KR_SKD_CHASE_ALL = 34001, KR_SKD_CANCEL_ALL = 34002 };
 // The chase timer of the cancellable pane.
 enum { KR_SKD_CHASE_TIMER = 112245, KR_SKD_CHASE_MS = 1200 };
+// The query panes' watch of their trade server (and the cancel board's of its market server).
+enum { KR_SKD_SERVER_TIMER = 112246, KR_SKD_SERVER_MS = 1000 };
 // Ids of the area, its strips and panes.
 enum {
   KR_IDC_SKD_QUERY = 200007,
@@ -104,6 +106,10 @@ class CSkdQueryPane : public CWnd {
   virtual void OtherAnswer(const __KR_AnsHead_Normal&) {}
   virtual void PlaceChildren(const CRect& client);
   void PickTradeServer();
+  // The trade server held, looked up again when it has ended or its account has no login (a lost link and a new
+  // login on a new server, a switch of site). Whether the pane must ask again: another server taken, or the one
+  // held has come to have a login.
+  bool HoldTradeServer();
   void LoadQueryRows();
   void FreeRows();
   const CKRZIVeravServerAccountInfo* Server() const;
@@ -115,6 +121,7 @@ class CSkdQueryPane : public CWnd {
   afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
   afx_msg LRESULT OnTradeAnswer(WPARAM wp, LPARAM lp);
   afx_msg LRESULT OnRefresh(WPARAM, LPARAM);
+  afx_msg void OnTimer(UINT_PTR id);
   DECLARE_MESSAGE_MAP()
 
   const int m_nPane;

@@ -130,6 +130,9 @@ class CKR_TradeDialog : public CDialogEx {
   void FindMarket();
   void LoadCodeList();
   void FindTrade();
+  // The trade server held, looked up again when it has ended or its account has no login. Whether another
+  // server was taken, or the one held has come to have a login (the positions are asked then).
+  bool HoldTrade();
   const CKRDCM_struStockMarketCode* CodeRow(const std::string& code) const;
   void TakeCode(const CKRDCM_struStockMarketCode& row);
   void ClearEntry();

@@ -202,6 +202,8 @@ void CancelBoard::PlaceChildren(const CRect& c) {
 void CancelBoard::Box(const char* text, UINT icon) { MessageBox(text, "提示", MB_OK | icon); }
 
 bool CancelBoard::ServerCheck() {
+  // The server there is now: one that ended after a lost link and a new login is replaced first.
+  if (HoldTradeServer()) SendQuery();
   if (m_nServerId == -1) return false;
   const std::string refusal = KrStockTradeServerRefusal(m_nServerId);
   if (refusal.empty()) return true;
@@ -355,6 +357,13 @@ LRESULT CancelBoard::OnMenuChase(WPARAM row, LPARAM) {
 }
 
 void CancelBoard::OnTimer(UINT_PTR id) {
+  if (id == KR_SKD_SERVER_TIMER) {
+    // The market server held, looked up again once it has ended (a switch of site, a new login): the listed
+    // orders' quotes are asked of the new one.
+    const int held = m_nMarketServer;
+    m_nMarketServer = KrStockHoldMarketServer(m_nMarketServer);
+    if (m_nMarketServer != held && m_nMarketServer != -1 && m_pRows && m_nRows > 0) SendMarketRequest();
+  }
   if (id == KR_SKD_CHASE_TIMER && !m_chase.empty()) SearchReorders();
   CSkdQueryPane::OnTimer(id);
 }
@@ -388,6 +397,7 @@ void CancelBoard::SendReorders(const std::vector<krskd::ReorderWork>& work, cons
   if (work.empty()) return;
   char* snaps = nullptr;
   int nSnaps = 0;
+  m_nMarketServer = KrStockHoldMarketServer(m_nMarketServer);
   if (m_nChaseKind == 1 && m_nMarketServer != -1 && !m_codes.empty()) {
     std::vector<CKRDCM_struStockMarketCode> codes = m_codes;
     if (KR_RADorivuGetMaintianData(m_nMarketServer, 1101, snaps, nSnaps, 0, reinterpret_cast<char*>(codes.data()),
@@ -446,6 +456,7 @@ void CancelBoard::SendReorders(const std::vector<krskd::ReorderWork>& work, cons
 }
 
 void CancelBoard::AfterReload() {
+  m_nMarketServer = KrStockHoldMarketServer(m_nMarketServer);
   if (m_pRows && m_nRows > 0 && m_nMarketServer != -1) SendMarketRequest();
 }
 

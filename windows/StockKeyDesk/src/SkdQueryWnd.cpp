@@ -53,6 +53,7 @@ BEGIN_MESSAGE_MAP(CSkdQueryPane, CWnd)
   ON_WM_SIZE()
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
+  ON_WM_TIMER()
   ON_MESSAGE(KR_SKD_TRADE_ANSWER, OnTradeAnswer)
   ON_MESSAGE(WM_USER + 31477, OnRefresh)
   ON_MESSAGE(WM_USER + 31482, OnRefresh)
@@ -99,13 +100,9 @@ int CSkdQueryPane::OnCreate(LPCREATESTRUCTA cs) {
     m_grid.SetSortAscending(FALSE);
   }
   PickTradeServer();
-  if (m_nServerId != -1) {
-    const CKRZIVeravServerAccountInfo* s = Server();
-    if (m_nPane != krskd::kPanePositions && s && s->pLoginRows && s->nLoginCount > 0)
-      m_strAccount = CString(s->pLoginRows + 24, (int)strnlen(s->pLoginRows + 24, 16));
-    SendQuery();
-  }
+  if (m_nServerId != -1) SendQuery();
   AfterQuery();
+  SetTimer(KR_SKD_SERVER_TIMER, KR_SKD_SERVER_MS, nullptr);
   return 0;
 }
 
@@ -113,6 +110,35 @@ void CSkdQueryPane::PickTradeServer() {
   KR_ZIVeravFreeAccountInfo(m_pServers, m_nServers);
   // The first stock or credit server, its account logged in or not.
   m_nServerId = KrStockFindTradeServer(m_pServers, m_nServers, &m_nServerIndex, kStockOrCreditServer, false);
+  const CKRZIVeravServerAccountInfo* s = Server();
+  if (m_nPane != krskd::kPanePositions && s && s->pLoginRows && s->nLoginCount > 0)
+    m_strAccount = CString(s->pLoginRows + 24, (int)strnlen(s->pLoginRows + 24, 16));
+}
+
+bool CSkdQueryPane::HoldTradeServer() {
+  const bool hadLogin = LoginRow() != nullptr;
+  if (!KrStockTradeServerStale(m_nServerId, hadLogin)) return false;
+  const int held = m_nServerId;
+  PickTradeServer();
+  // None there now: the ended one stays held, so a cancel meets its refusal in a box rather than silence.
+  if (m_nServerId == -1) {
+    m_nServerId = held;
+    return false;
+  }
+  return m_nServerId != held || (!hadLogin && LoginRow() != nullptr);
+}
+
+void CSkdQueryPane::OnTimer(UINT_PTR id) {
+  if (id != KR_SKD_SERVER_TIMER) {
+    CWnd::OnTimer(id);
+    return;
+  }
+  // A server found anew is asked for the pane's list: the rows of the one that ended end with it.
+  if (HoldTradeServer()) {
+    FreeRows();
+    if (m_grid.m_hWnd) m_grid.SetGridCtrlData(nullptr, 0);
+    SendQuery();
+  }
 }
 
 const CKRZIVeravServerAccountInfo* CSkdQueryPane::Server() const {
@@ -125,6 +151,7 @@ const char* CSkdQueryPane::LoginRow() const {
 }
 
 int CSkdQueryPane::SendQuery() {
+  HoldTradeServer();
   const char* login = LoginRow();
   if (m_nServerId == -1 || !login) return 0;
   if (!m_pRequest) m_pRequest = new char[m_info.requestSize];

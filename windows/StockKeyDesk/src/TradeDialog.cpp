@@ -438,7 +438,13 @@ int CKR_TradeDialog::SetCodeFromOutside(const char* code) {
 // ---- market data --------------------------------------------------------------------------------------------
 
 void CKR_TradeDialog::FindMarket() {
-  if (m_hMarket == -1) m_hMarket = KrStockFindMarketServer();
+  // The market server held with its code list, looked up again once it has ended (a switch of site, a new
+  // login): the code list of the new one, and the selected code's snapshot asked there.
+  const size_t codes = m_codes.size();
+  const bool renewed = KrStockHoldMarket(m_hMarket, m_codes);
+  if ((renewed || m_codes.size() != codes) && !m_codes.empty() && m_editCode.GetDropDown())
+    m_editCode.GetDropDown()->SetCodeList(m_codes.data(), (int)m_codes.size());
+  if (renewed) SendMarketRequest();
 }
 
 void CKR_TradeDialog::LoadCodeList() {
@@ -446,6 +452,23 @@ void CKR_TradeDialog::LoadCodeList() {
   m_codes = KrStockCodeList(m_hMarket);
   if (!m_codes.empty() && m_editCode.GetDropDown())
     m_editCode.GetDropDown()->SetCodeList(m_codes.data(), (int)m_codes.size());
+}
+
+bool CKR_TradeDialog::HoldTrade() {
+  const CKRZIVeravServerAccountInfo* a = Account();
+  const bool hadLogin = a && a->pLoginRows && a->nLoginCount > 0;
+  if (!KrStockTradeServerStale(m_hTrade, hadLogin)) return false;
+  const int held = m_hTrade;
+  m_hTrade = -1;
+  FindTrade();
+  // None there now: the ended one stays held, so an order meets its refusal in a box rather than silence.
+  if (m_hTrade == -1) {
+    m_hTrade = held;
+    return false;
+  }
+  const CKRZIVeravServerAccountInfo* now = Account();
+  const bool login = now && now->pLoginRows && now->nLoginCount > 0;
+  return m_hTrade != -1 && (m_hTrade != held || (!hadLogin && login));
 }
 
 void CKR_TradeDialog::FindTrade() {
@@ -469,13 +492,14 @@ const CKRZIVeravServerAccountInfo* CKR_TradeDialog::Account() {
 void CKR_TradeDialog::OnTimer(UINT_PTR id) {
   if (!IsWindowVisible()) return;
   if (id == kTimerServers) {
+    // The servers are watched for the panel's life: one that ends (a lost link and a new login on a new
+    // server, a switch of site) is replaced by the one there is now. Quickly until both are found, then each
+    // second.
+    const bool found = m_hMarket != -1 && m_hTrade != -1 && !m_codes.empty();
     FindMarket();
     LoadCodeList();
-    if (m_hTrade == -1) {
-      FindTrade();
-      if (m_hTrade != -1) RequestPositions();
-    }
-    if (m_hMarket != -1 && m_hTrade != -1 && !m_codes.empty()) KillTimer(kTimerServers);
+    if (HoldTrade()) RequestPositions();
+    if (!found && m_hMarket != -1 && m_hTrade != -1 && !m_codes.empty()) SetTimer(kTimerServers, 1000, nullptr);
     return;
   }
   if (id == kTimerAvail) {
@@ -929,16 +953,10 @@ void CKR_TradeDialog::EntrustOrder() {
     FocusField(kFieldPrice);
     return;
   }
-  // 3. The quantity: exactly the whole number shown; a buy in whole lots only.
+  // 3. The quantity: exactly the whole number shown.
   const int64_t quantity = krstock::OrderQuantity((LPCSTR)Text(KR_IDC_SKD_QTY));
   if (quantity <= 0) {
     Warn("请输入正确的委托数量");
-    m_editQty.SetFocus();
-    SelectField(kFieldQuantity);
-    return;
-  }
-  if (krstock::NeedsRoundLot(kind) && quantity % 100 != 0) {
-    Warn("委托数量必须为100的整数倍!");
     m_editQty.SetFocus();
     SelectField(kFieldQuantity);
     return;
@@ -952,7 +970,16 @@ void CKR_TradeDialog::EntrustOrder() {
     SelectField(kFieldQuantity);
     return;
   }
-  // 4. and 5. The servers.
+  // A buy in whole lots only.
+  if (krstock::NeedsRoundLot(kind) && quantity % 100 != 0) {
+    Warn("委托数量必须为100的整数倍!");
+    m_editQty.SetFocus();
+    SelectField(kFieldQuantity);
+    return;
+  }
+  // 4. and 5. The servers, the ones there are now.
+  if (HoldTrade()) RequestPositions();
+  FindMarket();
   if (m_hTrade == -1) {
     FocusField(last);
     return;

@@ -433,6 +433,40 @@ TEST_F(SkdQueryWndTest, CancelAllAndSingleCancelsReachThePeerOnce) {
   EXPECT_EQ(sent2 + 2, peer_.CountOf(110201));
 }
 
+// A lost link and a new login on a new server end the stock server the panes took when they opened (the option
+// account's stock part ends with its option server): each pane takes the new one by itself, the lists come
+// back from it with an order placed there, and 全撤 cancels through the new login.
+TEST_F(SkdQueryWndTest, AfterANewLoginOnANewServerTheListsComeFromItAndCancelsGoThere) {
+  const std::string a = Place("600000", 100, 3);
+  ASSERT_FALSE(a.empty());
+  ASSERT_TRUE(Open());
+  CancelBoard& cancel = area_->CancelPane();
+  ASSERT_TRUE(Rows(cancel, 1));
+  const int old = server_;
+  ASSERT_EQ(old, cancel.ServerId());
+  ASSERT_TRUE(LoseTheLinkAndLogInOnANewServer());
+  int part = -1;
+  ASSERT_TRUE(WaitNewStockPart(old, &part)) << "the new stock part";
+  server_ = part;
+  Keep();
+  const std::string b = Place("000001", 200, 4);
+  ASSERT_FALSE(b.empty());
+  ASSERT_TRUE(PumpUntil([&] {
+    return cancel.ServerId() == part && area_->OrderPane().ServerId() == part &&
+           area_->FillPane().ServerId() == part && area_->PositionPane().ServerId() == part;
+  }, 15000)) << "every pane holds the new stock part";
+  ASSERT_TRUE(Rows(cancel, 2)) << "both resting orders, read from the new stock part";
+  const long sent = peer_.CountOf(110201);
+  AnswerMessageBox("提示", IDOK);
+  ClickButton(StripItem(KR_IDC_SKD_CANCEL_ALL));
+  ASSERT_TRUE(PumpUntil([&] { return peer_.CountOf(110201) == sent + 1; }, 15000));
+  ASSERT_TRUE(PumpUntil([&] {
+    const KR_PeerBooks bk = Books();
+    return Order(bk, a)->cancelled == 100 && Order(bk, b)->cancelled == 200;
+  }, 15000));
+  ASSERT_TRUE(Rows(cancel, 0));
+}
+
 // The cancel confirmed is the cancel sent: while a single cancel's question is open a new order reloads the
 // list and another cancel runs to its end; after OK the order asked about is cancelled, once, and the other
 // cancel's row is not sent again.

@@ -622,6 +622,29 @@ TEST_F(StockKeyDeskPanelTest, AnOddLotOrAFractionalBuyIsRefusedAndTheTypedPointS
   }
 }
 
+// A lost link and a new login on a new server end the stock server the panel found (the option account's stock
+// part ends with its option server): the panel takes the new one by itself and an order reaches the peer through
+// the new login.
+TEST_F(StockKeyDeskPanelTest, AfterANewLoginOnANewServerThePanelOrdersThere) {
+  CKR_TradeDialog* buy = Panel(0);
+  ASSERT_TRUE(EnterCode(buy, kCode));
+  const int old = server_;
+  ASSERT_EQ(old, buy->TradeServer());
+  ASSERT_TRUE(LoseTheLinkAndLogInOnANewServer());
+  int part = -1;
+  ASSERT_TRUE(WaitNewStockPart(old, &part)) << "the new stock part";
+  server_ = part;
+  ASSERT_TRUE(PumpUntil([&] { return buy->TradeServer() == part; }, 15000)) << "the panel holds the new stock part";
+  const int sent = KR_PeerTradeRequestCount(110200);
+  Place(buy, Price(snap_.arrnBidPrice[2]), "200");
+  ASSERT_TRUE(PumpUntil([&] { return KR_PeerTradeRequestCount(110200) > sent; }, 15000)) << "the order";
+  const std::vector<CKRStockReqFun0200> rows = LoggedStockRows(sent);
+  ASSERT_EQ(1u, rows.size());
+  EXPECT_EQ(200, rows[0].llQuantity);
+  EXPECT_STREQ(kCode, rows[0].szSecCode);
+  EXPECT_TRUE(Boxes().empty() || Boxes().back().find("委托失败") == std::string::npos);
+}
+
 // A code handed over from outside (the other panel, a short-cut) and a settings change while the confirmation is
 // open change nothing that leaves: the confirmed code and single row go out, not a split made after the box.
 TEST_F(StockKeyDeskPanelTest, ACodeSwitchDuringTheConfirmationSendsTheConfirmedOrder) {
