@@ -376,6 +376,13 @@ class CQuorvaneDlg : public CFrameDlgBase {
   virtual LRESULT OnExitRequest(WPARAM, LPARAM);
   // The window command's part after the id was found in a window range.
   virtual void OpenWindowCommand(int group, int nCmd);
+  // Whether the frame places this window by a rule of its own (GetWndRect) wherever the trader left it.
+  virtual BOOL FramePlaces(int nWndId) const;
+  // Opens a window from a menu or a quick-window button, or brings the open one forward where it stands.
+  // A window the frame does not place opens where the last one of its kind stood when it closed, else where
+  // the saved layout has it, else one step right and down from the window opened before; always inside the
+  // work area below the bar and never with its top-left corner on another open window's.
+  void OpenPlaced(int group, int wndId);
 
   BOOL PreTranslateMessage(MSG* pMsg) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -420,6 +427,7 @@ class CQuorvaneDlg : public CFrameDlgBase {
   int m_nTipCreated;
   CSerInfoTip* m_pSerTip;  // deletes itself with its window
   BOOL m_bSerTipShown;
+  HWND m_hLastOpened;  // the window OpenPlaced opened last
 };
 
 // The market-only frame after a cancelled login: the same bar without the saved layout, the query
@@ -435,6 +443,7 @@ class CQuorvaneDlgMarket : public CQuorvaneDlg {
   BOOL ReadsSavedLayout() const override { return FALSE; }
   void OpenStartWindow() override;
   BOOL ShowsQueryButton() const override { return FALSE; }
+  BOOL FramePlaces(int nWndId) const override;
   void FillToolMenu(CMenu& menu, UINT nButton) override;
   LRESULT OnExitRequest(WPARAM, LPARAM) override;
   LRESULT OnMarketExitConfirmed(WPARAM wParam, LPARAM lParam);

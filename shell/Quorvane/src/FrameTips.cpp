@@ -232,10 +232,9 @@ void CQuorvaneDlg::OpenQuickWnd(UINT nButton) {
       break;
     }
   if (rec == nullptr || m_regs.empty()) return;
-  CRect rc = GetWndRect(rec->nWndId, 0);
   for (const KR_struRegitWnd& r : m_regs)
     if (r.wndId == rec->nWndId) {
-      KR_ActivaWnd(0, r.group, r.wndId, rc);
+      OpenPlaced(r.group, r.wndId);
       return;
     }
 }

@@ -229,9 +229,8 @@ void CQuorvaneDlg::ExecCommand(int nId) {
 
 void CQuorvaneDlg::OpenWindowCommand(int group, int nCmd) {
   const int wndId = m_cmdMap.Lookup(nCmd);
-  CRect rc = GetWndRect(wndId, 0);
   if (group == 40000 && wndId == 40008 && CheckStockAccountLogin() == 0) return;
-  KR_ActivaWnd(0, group, wndId, rc);
+  OpenPlaced(group, wndId);
 }
 
 int CQuorvaneDlg::CheckStockAccountLogin() {

@@ -3,6 +3,9 @@
 #include <string.h>
 #include <time.h>
 
+#include <algorithm>
+
+#include "KrAfxPlace.h"
 #include "KrMainFrame.h"
 #include "KrPath.h"
 
@@ -51,7 +54,8 @@ CQuorvaneDlg::CQuorvaneDlg(int nFrameWidth, UINT nTemplate)
       m_pTip(nullptr),
       m_nTipCreated(0),
       m_pSerTip(nullptr),
-      m_bSerTipShown(FALSE) {
+      m_bSerTipShown(FALSE),
+      m_hLastOpened(nullptr) {
   m_hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(KR_IDI_PROGRAM));
   if (KR_OnGetConfigPath(m_strConfigFolder) == 0) {
     m_strDefaultLayoutPath = KrPathJoin((LPCSTR)m_strConfigFolder, "Init_UIData.data").c_str();
@@ -242,6 +246,80 @@ CRect CQuorvaneDlg::GetWndRect(int nWndId, __int64 nInstance) const {
     rc = CRect(left, top, sw - left, sh - top);
   }
   return rc;
+}
+
+BOOL CQuorvaneDlg::FramePlaces(int nWndId) const {
+  return nWndId == 50004 || nWndId == 40002 || nWndId == 40006 || nWndId == 50006 || nWndId == 50001 ||
+         nWndId == 40007;
+}
+
+void CQuorvaneDlg::OpenPlaced(int group, int wndId) {
+  if (FramePlaces(wndId)) {
+    KR_ActivaWnd(0, group, wndId, GetWndRect(wndId, 0));
+    return;
+  }
+  CObject* open = nullptr;
+  if (KR_GetWnd(0, group, wndId, open) == 0 && open != nullptr) {
+    KR_ActivaWnd(0, group, wndId, CRect(0, 0, 0, 0));  // forward, where it stands
+    return;
+  }
+  // The other windows' corners, and the window opened before this one.
+  std::vector<HWND> before;
+  std::vector<POINT> corners;
+  for (const KR_struOpenWnd& w : OpenWindows()) {
+    HWND h = w.wnd != nullptr ? w.wnd->GetSafeHwnd() : nullptr;
+    if (h == nullptr || !::IsWindow(h)) continue;
+    before.push_back(h);
+    CRect wr;
+    ::GetWindowRect(h, &wr);
+    if (::IsWindowVisible(h) && !::IsIconic(h)) corners.push_back(wr.TopLeft());
+  }
+  CRect lastRect;
+  const BOOL hasLast = m_hLastOpened != nullptr && ::IsWindow(m_hLastOpened) && ::IsWindowVisible(m_hLastOpened) &&
+                       ::GetWindowRect(m_hLastOpened, &lastRect);
+  CRect bar;
+  GetWindowRect(&bar);
+  const CRect area = AfxWorkAreaFor(bar, TRUE, nullptr);
+  const int step = 28;
+  auto placeOk = [&](const CRect& rc) {
+    for (const POINT& c : corners)
+      if (abs(c.x - rc.left) < step / 2 && abs(c.y - rc.top) < step / 2) return false;
+    return rc.left >= area.left && rc.top >= area.top && (rc.right <= area.right || rc.left == area.left) &&
+           (rc.bottom <= area.bottom || rc.top == area.top);
+  };
+  RECT known = {};
+  CRect rc;
+  if (CKR_DialogExt::GetLastPlace(group, wndId, &known))
+    rc = known;
+  else if (SavedRect(wndId, 0) != CRect(0, 70, 0, 0))
+    rc = SavedRect(wndId, 0);
+  else {
+    // The size is known once the window is made: the corner is checked again then.
+    const CPoint at = AfxCascadeFrom(hasLast ? &lastRect : nullptr, CSize(1, 1), corners.data(),
+                                     static_cast<int>(corners.size()), area, step);
+    rc = CRect(at.x, at.y, 0, 0);
+  }
+  KR_ActivaWnd(0, group, wndId, rc);
+  // The new window: the one of this key the hub lists now and did not list before.
+  HWND made = nullptr;
+  void* list = nullptr;
+  int n = 0;
+  KR_GetWnd(-1, group, wndId, list, n);
+  KR_struOpenWnd* now = static_cast<KR_struOpenWnd*>(list);
+  for (int i = 0; now != nullptr && i < n; ++i) {
+    HWND h = now[i].wnd != nullptr ? now[i].wnd->GetSafeHwnd() : nullptr;
+    if (h != nullptr && std::find(before.begin(), before.end(), h) == before.end()) made = h;
+  }
+  delete[] now;
+  if (made == nullptr || !::IsWindow(made) || ::IsZoomed(made) || ::IsIconic(made)) return;
+  CRect wr;
+  ::GetWindowRect(made, &wr);
+  if (!placeOk(wr)) {
+    const CPoint at = AfxCascadeFrom(hasLast ? &lastRect : nullptr, wr.Size(), corners.data(),
+                                     static_cast<int>(corners.size()), area, step);
+    ::SetWindowPos(made, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  m_hLastOpened = made;
 }
 
 std::vector<KR_struOpenWnd> CQuorvaneDlg::OpenWindows() {

@@ -24,6 +24,10 @@ CRect CQuorvaneDlgMarket::GetWndRect(int nWndId, __int64 nInstance) const {
   return rc;
 }
 
+BOOL CQuorvaneDlgMarket::FramePlaces(int nWndId) const {
+  return nWndId == 30001 || nWndId == 40002 || nWndId == 50004;
+}
+
 void CQuorvaneDlgMarket::FillToolMenu(CMenu& menu, UINT nButton) {
   if (nButton == KR_BAR_TRADE) {
     AppendMenuItem(menu, 24001, "进入期权交易");

@@ -1,6 +1,7 @@
 // The bar under a trader's hand: real clicks and drags through SendInput (the pointer moved in one step),
 // against the program's start-up with the real window hub and the shell's test plug-in.
 
+#include "KrAfxPlace.h"
 #include "StartupFixture.h"
 
 namespace {
@@ -34,6 +35,7 @@ struct MenuItemClicker {
   CQuorvaneDlg* frame = nullptr;
   std::string text;
   bool clicked = false;
+  int ticks = 0;
   UINT_PTR timer = 0;
 
   static BOOL CALLBACK FindMenu(HWND h, LPARAM out) {
@@ -57,7 +59,11 @@ struct MenuItemClicker {
       if (items[i].second == self->text) index = static_cast<int>(i);
     HMENU menu = reinterpret_cast<HMENU>(::SendMessageA(menuWnd, MN_GETHMENU, 0, 0));
     CRect rc;
-    if (index < 0 || menu == nullptr || !::GetMenuItemRect(nullptr, menu, index, &rc)) return;
+    if (index < 0 || menu == nullptr || !::GetMenuItemRect(nullptr, menu, index, &rc)) {
+      // A menu without the item ends after 5 s instead of holding the test in its loop.
+      if (++self->ticks > 100) ::EndMenu();
+      return;
+    }
     self->clicked = true;
     ::KillTimer(nullptr, self->timer);
     KrWindowTest::SendClick(rc.CenterPoint());
@@ -74,6 +80,45 @@ struct MenuItemClicker {
   }
 };
 MenuItemClicker* MenuItemClicker::current = nullptr;
+
+// Every input taken and nobody holding the mouse: a click or a drag the system ran has ended.
+bool InputSettled() {
+  return KrWindowTest::PumpUntil([] { return HIWORD(::GetQueueStatus(QS_INPUT)) == 0 && ::GetCapture() == nullptr; },
+                                 5000);
+}
+
+// A window opened from a bar menu by real clicks (the button, then the item); null when it did not open.
+CKR_DialogExt* OpenFromMenu(CQuorvaneDlg* f, UINT button, const char* item, int group, int id) {
+  // The pointer over the button first: the bar takes a press on the control it saw the pointer enter.
+  const CPoint at = OnScreen(f, button).CenterPoint();
+  ::SetCursorPos(at.x, at.y);
+  KrWindowTest::PumpUntil([&] { return HIWORD(::GetQueueStatus(QS_INPUT)) == 0; }, 3000);
+  MenuItemClicker clicker;
+  clicker.Arm(f, item);
+  if (!KrWindowTest::SendClick(at)) return nullptr;
+  CObject* obj = nullptr;
+  KrWindowTest::PumpUntil([&] {
+    obj = nullptr;
+    return KR_GetWnd(-1, group, id, obj) == 0 && obj != nullptr && ::IsWindowVisible(static_cast<CWnd*>(obj)->m_hWnd);
+  }, 10000);
+  InputSettled();
+  return dynamic_cast<CKR_DialogExt*>(obj);
+}
+
+CRect WindowRect(CWnd* w) {
+  CRect rc;
+  ::GetWindowRect(w->m_hWnd, &rc);
+  return rc;
+}
+
+// The top-level window a click at this screen point reaches.
+HWND TopAt(CPoint pt) { return ::GetAncestor(::WindowFromPoint(pt), GA_ROOT); }
+
+// A point of the window's caption clear of its glyphs.
+CPoint CaptionPoint(CKR_DialogExt* w) {
+  const CRect rc = WindowRect(w);
+  return CPoint(rc.left + 12, rc.top + w->GetTitleHeight() / 2);
+}
 
 // Typed through the keyboard, as the trader types: digits only.
 void TypeDigits(const char* digits) {
@@ -141,6 +186,97 @@ TEST_F(StartupTest, BarDraggedFarKeepsItsMenusOnScreen) {
                              << moved.left << ", " << moved.top << ")";
     EXPECT_LT(moved.left, bar.left + 1) << "the bar followed the drag as far as it may";
     f->PostMessage(WM_KR_EXITCONFIRM, 1, 0);
+  });
+  EXPECT_EQ(KrRunStartup(&parts), 0);
+}
+
+// Windows a trader arranges with the real pointer through the real bar: three windows opened from the menus
+// open apart, inside the work area below the bar; the sizable one moves by a caption drag and sizes by its
+// right edge, and opened again after its close it stands where it was; a click on the caption of a covered
+// window brings it to the front.
+TEST_F(StartupTest, WindowsFromTheMenusOpenApartMoveSizeReopenWhereTheyWereAndRise) {
+  StartPeerAndConfig();
+  TestParts parts;
+  AllowReal(AFX_MODAL_MENU);
+  std::function<void(CQuorvaneDlg*)> body = [&](CQuorvaneDlg* f) {
+    struct ExitAtEnd {  // the frame ends however the checks end
+      CQuorvaneDlg* f;
+      ~ExitAtEnd() { f->PostMessage(WM_KR_EXITCONFIRM, 1, 0); }
+    } exitAtEnd{f};
+    ASSERT_TRUE(BringToForeground(f->m_hWnd));
+    CRect bar;
+    f->GetWindowRect(&bar);
+    const CRect area = AfxWorkAreaFor(bar, TRUE);
+    CKR_DialogExt* calc = OpenFromMenu(f, KR_BAR_TOOL, "期权计算器", 10000, 10001);
+    ASSERT_NE(calc, nullptr);
+    CKR_DialogExt* trend = OpenFromMenu(f, KR_BAR_MARKET, "分时走势", 30000, 30002);
+    ASSERT_NE(trend, nullptr);
+    // A window with a sizing frame, registered now: the frame's table takes it.
+    auto sizable = reinterpret_cast<ShellPlugRegisterSizableFn>(
+        ::GetProcAddress(::GetModuleHandleA(SHELLPLUG_DLL), "ShellPlug_RegisterSizable"));
+    ASSERT_NE(sizable, nullptr);
+    sizable();
+    f->LoadWindowTables();
+    ASSERT_TRUE(BringToForeground(f->m_hWnd));
+    CKR_DialogExt* keys = OpenFromMenu(f, KR_BAR_TRADE, "热键交易", 40000, 40003);
+    ASSERT_NE(keys, nullptr);
+    const CRect rects[] = {WindowRect(calc), WindowRect(trend), WindowRect(keys)};
+    for (size_t i = 0; i < 3; ++i) {
+      CRect inside;
+      inside.IntersectRect(&rects[i], &area);
+      EXPECT_TRUE(inside == rects[i]) << "window " << i << " at (" << rects[i].left << ", " << rects[i].top
+                                      << ") inside the work area below the bar";
+      for (size_t j = 0; j < i; ++j)
+        EXPECT_NE(rects[i].TopLeft(), rects[j].TopLeft()) << "windows " << j << " and " << i << " share a corner";
+    }
+    EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), "..\\screenshots\\Frame-menu-windows.png", false));
+
+    // The caption dragged: the window follows the drag.
+    const CRect before = WindowRect(keys);
+    const CPoint title = CaptionPoint(keys);
+    ASSERT_EQ(TopAt(title), keys->m_hWnd);
+    ASSERT_TRUE(SendDrag(title, title + CPoint(90, 60)));
+    ASSERT_TRUE(InputSettled());
+    EXPECT_TRUE(WindowRect(keys) == before + CPoint(90, 60)) << "moved to (" << WindowRect(keys).left << ", "
+                                                             << WindowRect(keys).top << ")";
+    // The right edge dragged, over the list that fills the window: the window is wider by the drag.
+    const CRect moved = WindowRect(keys);
+    const CPoint edge(moved.right - 1, moved.CenterPoint().y);
+    ASSERT_EQ(TopAt(edge), keys->m_hWnd);
+    ASSERT_TRUE(SendDrag(edge, edge + CPoint(50, 0)));
+    ASSERT_TRUE(InputSettled());
+    const CRect sized = WindowRect(keys);
+    EXPECT_EQ(sized.TopLeft(), moved.TopLeft());
+    EXPECT_EQ(sized.Width(), moved.Width() + 50);
+    EXPECT_EQ(sized.Height(), moved.Height());
+
+    // Closed and opened again from its menu: where it was, at its size.
+    keys->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(PumpUntil([] { return !IsOpen(40000, 40003); }));
+    keys = OpenFromMenu(f, KR_BAR_TRADE, "热键交易", 40000, 40003);
+    ASSERT_NE(keys, nullptr);
+    EXPECT_TRUE(WindowRect(keys) == sized) << "opened again at (" << WindowRect(keys).left << ", "
+                                           << WindowRect(keys).top << ")";
+
+    // 分时走势 lies over 期权计算器; a click on the calculator's caption brings it forward.
+    CRect shared;
+    ASSERT_TRUE(shared.IntersectRect(&rects[0], &rects[1]));
+    const CPoint overlap = shared.CenterPoint();
+    ::SetWindowPos(keys->m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_EQ(TopAt(overlap), trend->m_hWnd);
+    const CPoint calcTitle = CaptionPoint(calc);
+    ASSERT_EQ(TopAt(calcTitle), calc->m_hWnd);
+    ASSERT_TRUE(SendClick(calcTitle));
+    ASSERT_TRUE(InputSettled());
+    EXPECT_TRUE(PumpUntil([&] { return TopAt(overlap) == calc->m_hWnd; }, 3000)) << "the calculator came forward";
+    EXPECT_TRUE(WindowRect(calc) == rects[0]) << "a click is no drag";
+  };
+  OnModalShown([&](CWnd* w) {
+    if (CDlg_Login* login = dynamic_cast<CDlg_Login*>(w)) {
+      LogIn(login);
+    } else if (CQuorvaneDlg* f = dynamic_cast<CQuorvaneDlg*>(w)) {
+      body(f);
+    }
   });
   EXPECT_EQ(KrRunStartup(&parts), 0);
 }

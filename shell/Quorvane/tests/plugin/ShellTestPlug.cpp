@@ -19,7 +19,7 @@ CShellPlugApp theApp;
 class CShellPlugDlg : public CKR_DialogExt {
   DECLARE_DYNCREATE(CShellPlugDlg)
  public:
-  CShellPlugDlg() : CKR_DialogExt(300, nullptr) {}
+  explicit CShellPlugDlg(UINT nTemplate = 300) : CKR_DialogExt(nTemplate, nullptr) {}
   void OnOK() override { OnCancel(); }
   void OnCancel() override {
     KR_OnExitWindow(m_hWnd);
@@ -30,6 +30,14 @@ class CShellPlugDlg : public CKR_DialogExt {
   void PostNcDestroy() override { delete this; }
 };
 IMPLEMENT_DYNCREATE(CShellPlugDlg, CKR_DialogExt)
+
+// A window with a sizing frame, as the larger windows have (template 301).
+class CShellPlugSizableDlg : public CShellPlugDlg {
+  DECLARE_DYNCREATE(CShellPlugSizableDlg)
+ public:
+  CShellPlugSizableDlg() : CShellPlugDlg(301) {}
+};
+IMPLEMENT_DYNCREATE(CShellPlugSizableDlg, CShellPlugDlg)
 
 KR_PLUGIN_EXPORT int KR_RegistInit() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -72,4 +80,11 @@ extern "C" __declspec(dllexport) void ShellPlug_SetBeforExit(int answer) {
 }
 extern "C" __declspec(dllexport) void ShellPlug_Counts(ShellPlugCounts* out) {
   *out = g_counts;
+}
+
+// Registers a window with a sizing frame (40003 "热键交易") for the tests that size one by its edge.
+extern "C" __declspec(dllexport) void ShellPlug_RegisterSizable() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  KR_RegistWndInfo(40000, 40003, KR_WNDKIND_SINGLE, "热键交易", "热键交易", AfxGetInstanceHandle(),
+                   RUNTIME_CLASS(CShellPlugSizableDlg), nullptr);
 }

@@ -8,5 +8,6 @@ struct ShellPlugCounts {
 typedef void (*ShellPlugSetBeforExitFn)(int answer);
 typedef void (*ShellPlugCountsFn)(ShellPlugCounts* out);
 typedef void (*ShellPlugRegisterMultiFn)();
+typedef void (*ShellPlugRegisterSizableFn)();
 #define SHELLPLUG_DLL "KrShellTestPlug.dll"
 #define SHELLPLUG_NAME "KrShellTestPlug"
