@@ -224,6 +224,7 @@ protected:
   afx_msg void OnLButtonUp(UINT nFlags, CPoint pt);
   afx_msg void OnClose();
   afx_msg void OnDestroy();
+  afx_msg LRESULT OnCaptureChangedMsg(WPARAM, LPARAM lParam);
   afx_msg LRESULT OnTimerTick(WPARAM w, LPARAM l) { return DispatchTimerEx(w, l); }
   DECLARE_MESSAGE_MAP()
 

@@ -106,9 +106,13 @@ class CWndPopup : public CWnd {
   afx_msg void OnLButtonUp(UINT nFlags, CPoint pt);
   afx_msg BOOL OnNcActivate(BOOL bActive);
   afx_msg void OnClose();
+  afx_msg LRESULT OnCaptureChangedMsg(WPARAM, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
   CPoint CursorInClient() const;
+  // A press that ends without its release coming here: the mouse is let go and the content hears a
+  // release outside the window.
+  void EndPress();
 
   BOOL m_bTracking;
   BOOL m_bButtonDown;

@@ -106,6 +106,24 @@ void LetCaptureGo(BOOL& capture) {
   ::ReleaseCapture();
 }
 
+// A press that ends without its release coming here (another window took the mouse, the host was
+// deactivated): the capture goes and the pressed control hears a release outside itself, so it shows its
+// normal look again and acts on nothing.
+void HostEndPress(BOOL& capture, BOOL& buttonDown, CControlBase* hover) {
+  LetCaptureGo(capture);
+  if (!buttonDown) return;
+  buttonDown = FALSE;
+  if (hover != nullptr) hover->RouteLButtonUp(0, CPoint(-1, -1));
+}
+
+// WM_CAPTURECHANGED as every host takes it: when another window took the mouse from a press the host held
+// (a menu, a modal window its control opened), that press is over.
+void HostCaptureTaken(HWND self, HWND taker, BOOL& capture, BOOL& buttonDown, CControlBase* hover) {
+  if (!capture || taker == self) return;
+  capture = FALSE;
+  HostEndPress(capture, buttonDown, hover);
+}
+
 // A release: the capture goes, a visible hover control gets it and stays hover only while the point
 // is on it; an invisible one is dropped.
 void HostButtonUp(BOOL& capture, BOOL& buttonDown, CControlBase*& hover, UINT f, CPoint pt) {
@@ -627,19 +645,14 @@ LRESULT CFrameDlgBase::OnScreenChanged(WPARAM, LPARAM) {
 
 void CFrameDlgBase::EndPress() {
   m_bDragPress = FALSE;
-  LetCaptureGo(m_bCapture);
-  if (!m_bButtonDown) return;
-  m_bButtonDown = FALSE;
-  if (m_pHover != nullptr) m_pHover->RouteLButtonUp(0, CPoint(-1, -1));
+  HostEndPress(m_bCapture, m_bButtonDown, m_pHover);
 }
 
 LRESULT CFrameDlgBase::OnCaptureChangedMsg(WPARAM, LPARAM lParam) {
   // Another window took the mouse (a menu, a modal window a control opened): the press is over, and its
   // release will not come here.
-  if (m_bCapture && reinterpret_cast<HWND>(lParam) != m_hWnd) {
-    m_bCapture = FALSE;
-    EndPress();
-  }
+  if (m_bCapture && reinterpret_cast<HWND>(lParam) != m_hWnd) m_bDragPress = FALSE;
+  HostCaptureTaken(m_hWnd, reinterpret_cast<HWND>(lParam), m_bCapture, m_bButtonDown, m_pHover);
   return 0;
 }
 
@@ -877,6 +890,7 @@ BEGIN_MESSAGE_MAP(CDlgPopup, CWnd)
   ON_WM_LBUTTONUP()
   ON_WM_CLOSE()
   ON_WM_DESTROY()
+  ON_MESSAGE(WM_CAPTURECHANGED, OnCaptureChangedMsg)
   ON_REGISTERED_MESSAGE(g_tickMsg, OnTimerTick)
 END_MESSAGE_MAP()
 
@@ -1015,21 +1029,24 @@ void CDlgPopup::OnPaint() {
   mem.DeleteDC();
 }
 
+LRESULT CDlgPopup::OnCaptureChangedMsg(WPARAM, LPARAM lParam) {
+  HostCaptureTaken(m_hWnd, reinterpret_cast<HWND>(lParam), m_bCapture, m_bButtonDown, m_pHover);
+  return 0;
+}
+
 BOOL CDlgPopup::OnNcActivate(BOOL bActive) {
-  if (!bActive && m_bCloseOnDeactivate) {
-    ::PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
-    return TRUE;
-  }
   if (!bActive) {
+    // Another window came forward (a modal window a control opened, a click elsewhere): a press under way
+    // ends and the mouse is let go, whether the popup closes or stays.
     m_bTracking = FALSE;
-    m_bCapture = FALSE;
+    const BOOL wasDown = m_bButtonDown;
+    HostEndPress(m_bCapture, m_bButtonDown, m_pHover);
+    if (m_bCloseOnDeactivate) {
+      ::PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
+      return TRUE;
+    }
     if (m_pHover != nullptr) {
-      if (m_bButtonDown) {
-        m_bButtonDown = FALSE;
-        m_pHover->RouteLButtonUp(0, CPoint(-1, -1));
-      } else {
-        m_pHover->RouteMouseMove(0, CPoint(-1, -1));
-      }
+      if (!wasDown) m_pHover->RouteMouseMove(0, CPoint(-1, -1));
       m_pHover = nullptr;
     }
   }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "KrAfxPlace.h"
 #include "KrSkinWidgets.h"
 
 // ---- pure rules
@@ -125,6 +126,7 @@ ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_NCACTIVATE()
 ON_WM_CLOSE()
+ON_MESSAGE(WM_CAPTURECHANGED, OnCaptureChangedMsg)
 END_MESSAGE_MAP()
 
 CWndPopup::CWndPopup()
@@ -152,8 +154,9 @@ CWndPopup::~CWndPopup() {
   delete m_pBkImage;
 }
 
-int CWndPopup::Create(const CRect& rc, UINT nNotifyMsg, CWnd* pParent) {
+int CWndPopup::Create(const CRect& rcAsked, UINT nNotifyMsg, CWnd* pParent) {
   LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, (LPCSTR)IDC_ARROW), nullptr, nullptr);
+  const CRect rc = AfxKeepOnWorkArea(rcAsked);  // on the screen, as every popup
   m_nX = rc.left;
   m_nY = rc.top;
   m_nNotifyMsg = nNotifyMsg;
@@ -290,8 +293,29 @@ void CWndPopup::OnLButtonUp(UINT, CPoint pt) {
   if (::IsWindow(h)) Default();
 }
 
+void CWndPopup::EndPress() {
+  if (m_bCaptured) {
+    m_bCaptured = FALSE;
+    ::ReleaseCapture();
+  }
+  if (!m_bButtonDown) return;
+  m_bButtonDown = FALSE;
+  HWND h = m_hWnd;
+  if (OnPopupLButtonUp(-1, -1) && ::IsWindow(h)) DrawWindow();
+}
+
+LRESULT CWndPopup::OnCaptureChangedMsg(WPARAM, LPARAM lParam) {
+  // Another window took the mouse from a press (a menu, a modal window): the press is over.
+  if (m_bCaptured && reinterpret_cast<HWND>(lParam) != m_hWnd) {
+    m_bCaptured = FALSE;
+    EndPress();
+  }
+  return 0;
+}
+
 BOOL CWndPopup::OnNcActivate(BOOL bActive) {
-  if (!bActive && !m_bKeepOpen) ::PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
+  if (!bActive) EndPress();
+  if (!bActive && !m_bKeepOpen && ::IsWindow(m_hWnd)) ::PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
   return TRUE;
 }
 
@@ -434,9 +458,12 @@ void CLoginList::Layout() {
   if (m_hWnd == nullptr) return;
   CRect wr;
   GetWindowRect(&wr);
-  // A hover change keeps the size: no window change then (each one is a round trip to the display).
-  if (wr.Width() != m_nWidth || wr.Height() != m_nHeight)
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, m_nWidth, m_nHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // A hover change keeps the size: no window change then (each one is a round trip to the display). A list
+  // grown past the work area's end moves back onto it.
+  if (wr.Width() != m_nWidth || wr.Height() != m_nHeight) {
+    const CRect kept = AfxKeepOnWorkArea(CRect(wr.TopLeft(), CSize(m_nWidth, m_nHeight)));
+    ::SetWindowPos(m_hWnd, nullptr, kept.left, kept.top, m_nWidth, m_nHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 void CLoginList::DrawTextLayer(CDC& dc, const CRect&) {

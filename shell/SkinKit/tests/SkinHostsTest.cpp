@@ -453,4 +453,72 @@ TEST_F(SkinHosts, PopupFacesModesAndClosing) {
   parent.DestroyWindow();
 }
 
+// A popup whose button opens a modal window on its press, the real button held down meanwhile: once the
+// modal window is forward the popup holds the mouse no more, and after it nothing holds the mouse and the
+// button is not left pressed.
+struct ModalInPopup {
+  static ModalInPopup* current;
+  HWND popup = nullptr;
+  HWND captureSeen = reinterpret_cast<HWND>(-1);
+  bool released = false;
+  static void CALLBACK Look(HWND dlg, UINT, UINT_PTR id, DWORD) {
+    ModalInPopup* self = current;
+    // The modal window forward is the event looked for (its loop shows and activates it).
+    if (self == nullptr || ::GetForegroundWindow() != dlg || !::IsWindowVisible(dlg)) return;
+    ::KillTimer(dlg, id);
+    self->captureSeen = ::GetCapture();
+    self->released = KrWindowTest::SendLeftButton(true);
+    ::PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
+  }
+};
+ModalInPopup* ModalInPopup::current = nullptr;
+
+class ModalPopup : public CDlgPopup {
+public:
+  CButtonEx* button = nullptr;
+  int modals = 0;
+  void InitUI(const CRect&) override {
+    button = new CButtonEx(m_hWnd, this, 1, CRect(20, 20, 77, 34), "打开");
+    EXPECT_TRUE(button->SetImage(160, "PNG"));
+    m_vecControls.push_back(button);
+  }
+  LRESULT OnControlMessage(UINT nId, UINT nCode, WPARAM, LPARAM) override {
+    if (nId == 1 && nCode == KR_SKIN_PRESSED) {
+      ++modals;
+      CDialog dlg(200);
+      dlg.DoModal();
+    }
+    return 0;
+  }
+};
+
+TEST_F(SkinHosts, PopupLetsGoOfTheMouseWhenItsButtonOpensAModalWindow) {
+  Listener parent;
+  ASSERT_TRUE(parent.Make());
+  ModalPopup* popup = new ModalPopup;
+  popup->SetCloseWhenDeactivated(FALSE);
+  ASSERT_EQ(popup->Create(&parent, CRect(200, 200, 400, 300), WM_USER + 50, 0, 1, 4), 0);
+  HWND h = popup->m_hWnd;
+  ASSERT_TRUE(BringToForeground(h));
+  ::UpdateWindow(h);
+  ModalInPopup watch;
+  ModalInPopup::current = &watch;
+  AllowReal(AFX_MODAL_DIALOG);
+  OnModalShown([](CWnd* dlg) { ::SetTimer(dlg->m_hWnd, 77, 20, &ModalInPopup::Look); });
+  CRect b = popup->button->GetRect();
+  popup->ClientToScreen(&b);
+  ASSERT_TRUE(::SetCursorPos(b.CenterPoint().x, b.CenterPoint().y));
+  PumpUntil([&] { return HIWORD(::GetQueueStatus(QS_INPUT)) == 0; }, 3000);  // the pointer's move taken
+  ASSERT_TRUE(SendLeftButton(false));
+  EXPECT_TRUE(PumpUntil([&] { return popup->modals == 1 && watch.captureSeen != reinterpret_cast<HWND>(-1); }, 10000));
+  EXPECT_TRUE(watch.released);
+  EXPECT_NE(watch.captureSeen, h) << "the popup let go of the mouse while the modal window was forward";
+  EXPECT_TRUE(PumpUntil([] { return HIWORD(::GetQueueStatus(QS_INPUT)) == 0; }, 3000));
+  EXPECT_EQ(::GetCapture(), nullptr) << "nothing holds the mouse afterwards";
+  EXPECT_FALSE(popup->button->IsPressed()) << "the button is not left pressed";
+  ModalInPopup::current = nullptr;
+  ::SendMessageA(h, WM_CLOSE, 0, 0);
+  parent.DestroyWindow();
+}
+
 }  // namespace
