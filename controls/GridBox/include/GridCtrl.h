@@ -562,6 +562,9 @@ protected:
     afx_msg void OnDestroy();
     afx_msg LRESULT OnSetFontMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGetFontMsg(WPARAM wParam, LPARAM lParam);
+    // Another window took the mouse (a menu, a modal window a notice opened): a drag selection ends there.
+    // Grids derived from this one that hold a press of their own end it in theirs and call this one.
+    afx_msg LRESULT OnCaptureChangedMsg(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
     // Sends a grid notification to the parent; returns its answer.

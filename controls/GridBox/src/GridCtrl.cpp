@@ -55,6 +55,7 @@ BEGIN_MESSAGE_MAP(CGridCtrl, CWnd)
     ON_WM_DESTROY()
     ON_MESSAGE(WM_SETFONT, OnSetFontMsg)
     ON_MESSAGE(WM_GETFONT, OnGetFontMsg)
+    ON_MESSAGE(WM_CAPTURECHANGED, OnCaptureChangedMsg)
 END_MESSAGE_MAP()
 
 BOOL CGridCtrl::RegisterWindowClass() {
@@ -1557,7 +1558,14 @@ void CGridCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
         m_SelectionStartCell = cell;
     }
     m_bSelecting = TRUE;
-    ::SetCapture(m_hWnd);
+    // The selection's notices may have run a modal window or a menu that took the release: the mouse is
+    // taken only while the button is still down, so no capture stays behind with no release to come.
+    if (::GetKeyState(VK_LBUTTON) & 0x8000) ::SetCapture(m_hWnd);
+}
+
+LRESULT CGridCtrl::OnCaptureChangedMsg(WPARAM, LPARAM lParam) {
+    if (reinterpret_cast<HWND>(lParam) != m_hWnd) m_bSelecting = FALSE;
+    return 0;
 }
 
 void CGridCtrl::OnLButtonUp(UINT, CPoint point) {

@@ -18,6 +18,7 @@ protected:
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
     afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+    afx_msg LRESULT OnCaptureChangedMsg(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -35,7 +36,15 @@ BEGIN_MESSAGE_MAP(CKR_TGridCtrl, CKR_GridCtrlExt)
     ON_WM_LBUTTONUP()
     ON_WM_LBUTTONDBLCLK()
     ON_WM_RBUTTONUP()
+    ON_MESSAGE(WM_CAPTURECHANGED, OnCaptureChangedMsg)
 END_MESSAGE_MAP()
+
+// Another window took the mouse from a press (a menu, a modal window): the press ends without a release,
+// and no release is reported for it.
+LRESULT CKR_TGridCtrl::OnCaptureChangedMsg(WPARAM wParam, LPARAM lParam) {
+    if (reinterpret_cast<HWND>(lParam) != m_hWnd) m_bPressed = FALSE;
+    return CKR_GridCtrlExt::OnCaptureChangedMsg(wParam, lParam);
+}
 
 int CKR_TGridCtrl::OnUpdateItem(int nRow, int nCol, CString&, unsigned long&, unsigned long& crBack, unsigned int&,
                                 LOGFONTA*&, unsigned long&) {

@@ -632,6 +632,47 @@ TEST_F(TGridTest, ClicksAndReleasesGoToTheParent) {
     EXPECT_EQ(0, dbl->l);
 }
 
+// A press held on the board with the real pointer while a menu takes the mouse: the board lets the press go.
+// A release that comes later from a press elsewhere (the pointer pressed beside the board, released over it)
+// reports nothing for the press the menu ended.
+TEST_F(TGridTest, APressEndsWhenAMenuTakesTheMouse) {
+    ASSERT_TRUE(BringToForeground(host.m_hWnd));
+    CPoint p = Centre(4, 2);
+    ::ClientToScreen(GridWnd(), &p);
+    ASSERT_TRUE(::SetCursorPos(p.x, p.y));
+    ASSERT_TRUE(SendLeftButton(false));
+    ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() == GridWnd(); }, 5000)) << "the press holds the mouse";
+    HWND captureInMenu = nullptr;
+    EXPECT_TRUE(WithOpenMenu(
+        host.m_hWnd,
+        [&] {
+            CMenu menu;
+            menu.CreatePopupMenu();
+            menu.AppendMenu(MF_STRING, 1, "刷新");
+            menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, p.x, p.y, &host);
+        },
+        [&](HWND) { captureInMenu = ::GetCapture(); }));
+    EXPECT_NE(captureInMenu, GridWnd());
+    // Released beside the board; then a press beside it and a release over it.
+    CRect board;
+    ::GetWindowRect(GridWnd(), &board);
+    CRect hostRect;
+    host.GetWindowRect(&hostRect);
+    ASSERT_LT(board.bottom, hostRect.bottom) << "the host shows ground below the board";
+    const CPoint beside(board.left + 5, (board.bottom + hostRect.bottom) / 2);
+    ASSERT_TRUE(::SetCursorPos(beside.x, beside.y));
+    ASSERT_TRUE(SendLeftButton(true));
+    ASSERT_TRUE(PumpUntil([] { return HIWORD(::GetQueueStatus(QS_INPUT)) == 0; }, 3000));
+    host.posted.clear();
+    ASSERT_TRUE(SendLeftButton(false));
+    ASSERT_TRUE(::SetCursorPos(p.x, p.y));
+    ASSERT_TRUE(SendLeftButton(true));
+    ASSERT_TRUE(PumpUntil([] { return HIWORD(::GetQueueStatus(QS_INPUT)) == 0; }, 3000));
+    Drain();
+    EXPECT_EQ(::GetCapture(), nullptr);
+    for (const Posted& m : host.posted) EXPECT_NE((UINT)WM_KR_TGRID_BUTTONUP, m.msg) << "a release reported for row " << m.w;
+}
+
 TEST_F(TGridTest, ContextMenuItemsPostTheirMessages) {
     const UINT items[] = {WM_KR_TGRID_COPY, WM_KR_TGRID_REFRESH, WM_KR_TGRID_COLUMNS};
     for (UINT id : items) {

@@ -1,4 +1,5 @@
 // The explanation panel of a strategy kind.
+#include "KrAfxPlace.h"
 #include "KrComboBuilderWidgets.h"
 
 BEGIN_MESSAGE_MAP(CKRStrategyExplain, CWnd)
@@ -93,9 +94,14 @@ void CKRStrategyExplain::ShowExplain(CWnd* pParent, const CRect& rect) {
     else if (rgn)
       ::DeleteObject(rgn);
   }
-  POINT tl = {rect.right, rect.top};
-  ::ClientToScreen(pParent->m_hWnd, &tl);
-  ::SetWindowPos(m_hWnd, HWND_TOPMOST, tl.x, tl.y, 180, 95, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  // Right of the rectangle, or left of it where the work area ends; always on the work area.
+  CRect anchor = rect;
+  ::ClientToScreen(pParent->m_hWnd, reinterpret_cast<POINT*>(&anchor.left));
+  ::ClientToScreen(pParent->m_hWnd, reinterpret_cast<POINT*>(&anchor.right));
+  CRect box(CPoint(anchor.right, anchor.top), CSize(180, 95));
+  if (box.right > AfxWorkAreaFor(box).right) box.OffsetRect(anchor.left - 180 - box.left, 0);
+  box = AfxKeepOnWorkArea(box);
+  ::SetWindowPos(m_hWnd, HWND_TOPMOST, box.left, box.top, 180, 95, SWP_SHOWWINDOW | SWP_NOACTIVATE);
   // Painted at once; a later paint of the window (shown, uncovered) draws the same.
   HDC dc = ::GetDC(m_hWnd);
   if (!dc) return;

@@ -1,5 +1,6 @@
 // The quantity tip under the ladder window's position labels: a borderless topmost strip, black with the text
 // in the caller's colour, shown only when the text does not fit the rectangle under the label.
+#include "KrAfxPlace.h"
 #include "KrLadderDesk.h"
 
 namespace {
@@ -86,7 +87,13 @@ void CTipWnd::Show(const CRect* hover, const char* text, const LOGFONTA* font, C
   else if (used) used->GetLogFont(&lf);
   m_font.CreateFontIndirect(&lf);
   SetWindowText(m_strText);  // no caption shows it; it names the tip to accessibility tools and tests
-  SetWindowPos(&wndTopMost, rect.left, rect.top, w, rect.Height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  // On the work area: a cell near the screen's right edge has its tip moved left, the cell's place in the
+  // tip moved with it.
+  const CRect kept = AfxKeepOnWorkArea(CRect(rect.TopLeft(), CSize(w, rect.Height())));
+  const CPoint shift = rect.TopLeft() - kept.TopLeft();
+  m_rcHover.OffsetRect(shift);
+  m_rcTitle.OffsetRect(shift);
+  SetWindowPos(&wndTopMost, kept.left, kept.top, w, rect.Height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
   UpdateWindow();
 }
 
