@@ -72,6 +72,12 @@ int QuoteStoreTest::port_ = 0;
 
 void QuoteStoreTest::SetUpTestSuite() {
   KRComBaseTool_SetTickHook(&FakeTick);
+  FreshPeer();
+}
+
+void QuoteStoreTest::FreshPeer() {
+  delete peer_;
+  peer_ = nullptr;
   KR_PeerConfig cfg;
   KR_PeerDefaultConfig(&cfg);
   cfg.tradingDate = kPeerTradingDate;

@@ -48,6 +48,9 @@ class QuoteStoreTest : public KrWindowTest {
 public:
   static void SetUpTestSuite();
   static void TearDownTestSuite();
+  // Ends the suite's peer and starts a new one at the start of its market day, for a test that must not
+  // inherit what an earlier test did to the market (a day stepped to its close).
+  static void FreshPeer();
 
 protected:
   void SetUp() override;

@@ -167,6 +167,9 @@ bool Rising(const std::vector<int32_t>& t) {
 class QuoteTickTest : public QuoteStoreTest {
  protected:
   void SetUp() override {
+    // Each test reads the ticks of a market day from its start: a test before it may have stepped the shared
+    // peer's day to its close.
+    FreshPeer();
     QuoteStoreTest::SetUp();
     folder_ = Folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
     KR_QuoteStoreTest_SetDataFolder(folder_.c_str());
